@@ -37,59 +37,59 @@ SingleEpisodeStart g_SingleEpisodeStart;
 
 namespace {
 
-constexpr const char* kTextPath = "System/str_jp/SingleModeText.csv";
-constexpr const char* kEpisodePath = "System/str_jp/SingleModeMemoryEpisode.csv";
-constexpr const char* kUnlockPath = "System/str_jp/CharaUnlockCondition.csv";
-constexpr const char* kLayoutPath = "System/str_jp/SingleMenuCSText.csv";
-constexpr const char* kScreenCut = "./grpdat/singleplay/single00.pat";
-constexpr const char* kBandTexture = "./grpdat/singleplay/single_list00";
+constexpr const char* kSmTextPath = "System/str_jp/SingleModeText.csv";
+constexpr const char* kSmEpisodePath = "System/str_jp/SingleModeMemoryEpisode.csv";
+constexpr const char* kSmUnlockPath = "System/str_jp/CharaUnlockCondition.csv";
+constexpr const char* kSmLayoutPath = "System/str_jp/SingleMenuCSText.csv";
+constexpr const char* kSmScreenCut = "./grpdat/singleplay/single00.pat";
+constexpr const char* kSmBandTexture = "./grpdat/singleplay/single_list00";
 
-constexpr int32_t kFadeFrames = 12;
-constexpr int32_t kMenuMusic = 40;
-constexpr int32_t kSeCursor = 150, kSeOpen = 151, kSeColour = 152, kSeDecide = 156, kSeCancel = 143;
-constexpr int32_t kDirUp = 8, kDirDown = 2, kDirLeft = 4, kDirRight = 6;
-constexpr int32_t kGridColumns = 4;
-constexpr int32_t kOptionArcade = 13, kOptionSingle = 14, kOptionValue = 50;
-constexpr int32_t kEntryFromGame = 0x10, kEntryFromEpisode = 0x100;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr int32_t kSmFadeFrames = 12;
+constexpr int32_t kSmMenuMusic = 40;
+constexpr int32_t kSmSeCursor = 150, kSmSeOpen = 151, kSmSeColour = 152, kSmSeDecide = 156, kSmSeCancel = 143;
+constexpr int32_t kSmDirUp = 8, kSmDirDown = 2, kSmDirLeft = 4, kSmDirRight = 6;
+constexpr int32_t kSmGridColumns = 4;
+constexpr int32_t kSmOptionArcade = 13, kSmOptionSingle = 14, kSmOptionValue = 50;
+constexpr int32_t kSmEntryFromGame = 0x10, kSmEntryFromEpisode = 0x100;
+constexpr uint32_t kSmWhite = 0xFFFFFFFFu;
 // Profile byte sets: whether score attack and survival were played, and
 // the favourite colour.
-constexpr int32_t kScorePlayedSet = 0, kSurvivalPlayedSet = 1, kFavouriteColourSet = 2;
-constexpr int32_t kEpisodeGateChara = 6;
+constexpr int32_t kSmScorePlayedSet = 0, kSmSurvivalPlayedSet = 1, kSmFavouriteColourSet = 2;
+constexpr int32_t kSmEpisodeGateChara = 6;
 
 CSingleMenu* g_menu = nullptr;
 
-void Se(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
+void SmSe(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
 
-uint32_t Alpha(int32_t a, uint32_t rgb) {
+uint32_t SmAlpha(int32_t a, uint32_t rgb) {
   const uint32_t v = static_cast<uint32_t>(a < 0 ? 0 : a > 255 ? 255 : a);
   return v << 24 | (rgb & 0xFFFFFFu);
 }
 
-void Centred(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t priority, bool outline) {
+void SmCentred(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t priority, bool outline) {
   const int32_t w = static_cast<int32_t>(MeasureGlyphText(text, 100, 100, 0));
   DrawGlyphTextAligned(x - w / 2, y, text, GetGuideIconTexture(), colour, priority, outline, 100, 100, 0);
 }
 
-bool ReadTable(const char* path, std::string* text) {
+bool SmReadTable(const char* path, std::string* text) {
   if (core::ReadGameFileText(path, text)) return true;
   std::fprintf(stderr, "single-player menu: %s cannot be read; its table is empty\n", path);
   text->clear();
   return false;
 }
 
-uint8_t Dir(const input::CPadSnapshot& snap) {
+uint8_t SmDir(const input::CPadSnapshot& snap) {
   const uint8_t d = input::DirByte(snap.dir, 1);
   return d == 0xFF ? 0 : d;
 }
 
-bool Pushed(const input::CPadSnapshot& snap, int32_t button) {
+bool SmPushed(const input::CPadSnapshot& snap, int32_t button) {
   return (snap.buttons[button] & input::kPadPushed) != 0;
 }
 
 // The band of each mode slides in from the left: its rest x.
-constexpr int32_t kBandStartX = -270, kBandRestX = 130, kBandTop = 136, kRowStep = 50;
-constexpr int32_t kBandW = 256, kBandH = 32;
+constexpr int32_t kSmBandStartX = -270, kSmBandRestX = 130, kSmBandTop = 136, kSmRowStep = 50;
+constexpr int32_t kSmBandW = 256, kSmBandH = 32;
 
 }  // namespace
 
@@ -106,13 +106,13 @@ void CSingleEpisodeList::Reset() {
 void CSingleEpisodeList::CursorUp() {
   if (state != 2) return;
   EpisodeCursorUp(Count(), &row, &scroll);
-  Se(kSeCursor);
+  SmSe(kSmSeCursor);
 }
 
 void CSingleEpisodeList::CursorDown() {
   if (state != 2) return;
   EpisodeCursorDown(Count(), &row, &scroll);
-  Se(kSeCursor);
+  SmSe(kSmSeCursor);
 }
 
 void CSingleEpisodeList::Close(int32_t decided_flag) {
@@ -161,7 +161,7 @@ CSingleMenu::CSingleMenu() {
   cursor_block[0] = grid.empty() ? -1 : grid.front();
   cursor_block[1] = 0;
   StepMover5_Init(&band, 0, 134, 0, 134);
-  row_x.fill(kBandStartX);
+  row_x.fill(kSmBandStartX);
   row_alpha.fill(0);
 }
 
@@ -180,21 +180,21 @@ void CSingleMenu::Release() {
 
 void CSingleMenu::LoadTables() {
   std::string text;
-  ReadTable(kTextPath, &text);
+  SmReadTable(kSmTextPath, &text);
   texts = ReadSingleMenuTexts(text);
-  ReadTable(kEpisodePath, &text);
+  SmReadTable(kSmEpisodePath, &text);
   episodes = ReadEpisodeTable(text);
-  ReadTable(kUnlockPath, &text);
+  SmReadTable(kSmUnlockPath, &text);
   unlock = ReadUnlockConditions(text);
-  ReadTable(kLayoutPath, &text);
-  layout = ReadSingleModeLayout(text, kLayoutPath);
+  SmReadTable(kSmLayoutPath, &text);
+  layout = ReadSingleModeLayout(text, kSmLayoutPath);
 }
 
 void CSingleMenu::LoadPictures() {
-  band_texture = gfx::LoadTextureFromFile(kBandTexture);
-  if (band_texture == nullptr) std::fprintf(stderr, "single-player menu: %s is missing; the modes show no bands\n", kBandTexture);
-  if (!screen_data.Load(kScreenCut)) {
-    std::fprintf(stderr, "single-player menu: %s is missing; the screen shows no pictures\n", kScreenCut);
+  band_texture = gfx::LoadTextureFromFile(kSmBandTexture);
+  if (band_texture == nullptr) std::fprintf(stderr, "single-player menu: %s is missing; the modes show no bands\n", kSmBandTexture);
+  if (!screen_data.Load(kSmScreenCut)) {
+    std::fprintf(stderr, "single-player menu: %s is missing; the screen shows no pictures\n", kSmScreenCut);
     return;
   }
   CPaniData_Anime* bg = screen.Add(&screen_data, "Single_Bg");
@@ -251,7 +251,7 @@ std::vector<int32_t> CSingleMenu::ColourList() const {
 
 int32_t CSingleMenu::FavouriteColour(int32_t chara) const {
   if (chara == kRandomChara || chara < 0) return 0;
-  const int32_t c = ::PlayerResult_GetLocal().CharaByte(kFavouriteColourSet, chara);
+  const int32_t c = ::PlayerResult_GetLocal().CharaByte(kSmFavouriteColourSet, chara);
   return c < kColourCount ? c : 0;
 }
 
@@ -263,8 +263,8 @@ void CSingleMenu::MoveCursor(int32_t direction) {
     if (grid[static_cast<size_t>(i)] == cursor_block[0]) at = i;
   int32_t next = at;
   switch (direction) {
-    case 0: next = at - kGridColumns >= 0 ? at - kGridColumns : at; break;
-    case 1: next = at + kGridColumns < n ? at + kGridColumns : at; break;
+    case 0: next = at - kSmGridColumns >= 0 ? at - kSmGridColumns : at; break;
+    case 1: next = at + kSmGridColumns < n ? at + kSmGridColumns : at; break;
     case 2: next = (at + n - 1) % n; break;
     default: next = (at + 1) % n; break;
   }
@@ -300,7 +300,7 @@ void CSingleMenu::RestoreFromMemory() {
   cursor_block[2] = 1;
   BuildRecordLines(menu_chara);
   for (int32_t r = 0; r < kSingleModeRows; ++r) {
-    row_x[static_cast<size_t>(r)] = kBandRestX;
+    row_x[static_cast<size_t>(r)] = kSmBandRestX;
     row_alpha[static_cast<size_t>(r)] = 255;
   }
   panel_alpha = 255;
@@ -315,12 +315,12 @@ void CSingleMenu::BuildRecordLines(int32_t chara) {
   const auto text = [&](int32_t row) { return std::string(texts.Get(row) != nullptr ? texts.Get(row) : ""); };
   record_lines[0] = text(label);
   const uint64_t score = chara >= 0 && chara < 40 ? p.BestScore(chara) : 0;
-  const bool score_played = chara >= 0 && chara < 40 && p.CharaByte(kScorePlayedSet, chara) != 0;
+  const bool score_played = chara >= 0 && chara < 40 && p.CharaByte(kSmScorePlayedSet, chara) != 0;
   record_lines[1] = text(37) + " " + (score != 0 || score_played ? FormatThousands(score) : std::string("----"));
   const int32_t time = chara >= 0 && chara < 40 ? static_cast<int32_t>(p.BestTime(chara)) : 0;
   record_lines[2] = text(37) + " " + FormatBestTime(time);
   const int32_t wins = chara >= 0 && chara < 40 ? static_cast<int32_t>(p.BestCount(chara)) : 0;
-  const bool survival_played = chara >= 0 && chara < 40 && p.CharaByte(kSurvivalPlayedSet, chara) != 0;
+  const bool survival_played = chara >= 0 && chara < 40 && p.CharaByte(kSmSurvivalPlayedSet, chara) != 0;
   record_lines[3] = text(37) + " " + FormatMostWins(wins, survival_played, "WIN", "WINS");
   record_lines[4] = FormatLessonCompletion(chara, 0, 0);
 }
@@ -351,7 +351,7 @@ void CSingleMenu::StepTransition() {
       icon_alpha = 0;
       page = kSinglePageModes;
       for (int32_t r = 0; r < kSingleModeRows; ++r) {
-        row_x[static_cast<size_t>(r)] = kBandStartX;
+        row_x[static_cast<size_t>(r)] = kSmBandStartX;
         row_alpha[static_cast<size_t>(r)] = r < layout.tops_read ? 255 : 0;
       }
       transition = kSingleRowsIn;
@@ -372,7 +372,7 @@ void CSingleMenu::StepTransition() {
       for (int32_t& a : row_alpha) a = a - 51 < 0 ? 0 : a - 51;
       panel_alpha = transition_frames >= 5 ? 0 : panel_alpha - 51;
       if (transition_frames >= 5) {
-        row_x.fill(kBandStartX);
+        row_x.fill(kSmBandStartX);
         row_alpha.fill(0);
         transition = kSingleIconsIn;
         transition_frames = 0;
@@ -393,7 +393,7 @@ void CSingleMenu::StepTransition() {
 
 void CSingleMenu::FinishPage() {
   ScreenFade_SetBlack();
-  StartColorFade(kFadeFrames);
+  StartColorFade(kSmFadeFrames);
   state = kSingleStateFinish;
 }
 
@@ -408,15 +408,15 @@ int32_t CSingleMenu::Update() {
     case kSingleStateLoaded:
       loaded = true;
       ready = 1;
-      if (audio::GetPlayingBgmNo() != kMenuMusic) {
+      if (audio::GetPlayingBgmNo() != kSmMenuMusic) {
         audio::StopBgmIfPlaying();
-        if (audio::LoadBgm(kMenuMusic)) audio::StartBgm();
+        if (audio::LoadBgm(kSmMenuMusic)) audio::StartBgm();
       }
       ScreenFade_SetBlack();
-      StartColorFadeFrom(kFadeFrames);
+      StartColorFadeFrom(kSmFadeFrames);
       if (page == kSinglePageModes || page == kSinglePageEpisodes) RestoreFromMemory();
       if (page == kSinglePageEpisodes) {
-        options::COptionCS::Init(kOptionArcade, kOptionValue);
+        options::COptionCS::Init(kSmOptionArcade, kSmOptionValue);
         option_open = 1;
         BuildEpisodeList();
         episode_list.row = g_SingleMenuMemory.episode_row;
@@ -467,32 +467,32 @@ int32_t CSingleMenu::StepGrid() {
   input::CPadSnapshot snap;
   snap.ReadAllPads();
   if (transition != kSingleIdle) return 0;
-  const uint8_t dir = Dir(snap);
+  const uint8_t dir = SmDir(snap);
   int32_t move = -1;
-  if (dir == kDirUp) move = 0;
-  if (dir == kDirDown) move = 1;
-  if (dir == kDirLeft) move = 2;
-  if (dir == kDirRight) move = 3;
+  if (dir == kSmDirUp) move = 0;
+  if (dir == kSmDirDown) move = 1;
+  if (dir == kSmDirLeft) move = 2;
+  if (dir == kSmDirRight) move = 3;
   if (move >= 0) {
     const int32_t before = CursorChara();
     MoveCursor(move);
-    if (CursorChara() != before) Se(kSeCursor);
+    if (CursorChara() != before) SmSe(kSmSeCursor);
     return 0;
   }
-  if (Pushed(snap, input::kPadFaceY)) {
+  if (SmPushed(snap, input::kPadFaceY)) {
     // The pad settings of the side's controller, over the grid.
     pad_settings = std::make_unique<screens::CPadSetCS>();
     pad_settings->StartLoad();
-    Se(kSeOpen);
+    SmSe(kSmSeOpen);
     page = kSinglePageSettings;
     return 0;
   }
-  if (Pushed(snap, input::kPadStart) && CursorChara() >= 0) {
+  if (SmPushed(snap, input::kPadStart) && CursorChara() >= 0) {
     colour = FavouriteColour(CursorChara());
     colour_chara = CursorChara();
     colour_opened = colour;
     palette_row = 0;
-    Se(kSeOpen);
+    SmSe(kSmSeOpen);
     page = kSinglePageColour;
     return 0;
   }
@@ -502,11 +502,11 @@ int32_t CSingleMenu::StepGrid() {
     if (colour_chara != menu_chara) colour = FavouriteColour(menu_chara);
     colour_chara = menu_chara;
     ChangeToModeLayout();
-    Se(kSeDecide);
+    SmSe(kSmSeDecide);
     return 0;
   }
   if (snap.IsCancelPushed(1)) {
-    Se(kSeCancel);
+    SmSe(kSmSeCancel);
     return -1;
   }
   return 0;
@@ -516,11 +516,11 @@ int32_t CSingleMenu::StepModes() {
   input::CPadSnapshot snap;
   snap.ReadAllPads();
   if (transition != kSingleIdle) return 0;
-  const uint8_t dir = Dir(snap);
-  if (dir == kDirUp || dir == kDirDown) {
-    mode_cursor = dir == kDirUp ? (mode_cursor + kSingleModeCount - 1) % kSingleModeCount
+  const uint8_t dir = SmDir(snap);
+  if (dir == kSmDirUp || dir == kSmDirDown) {
+    mode_cursor = dir == kSmDirUp ? (mode_cursor + kSingleModeCount - 1) % kSingleModeCount
                                 : (mode_cursor + 1) % kSingleModeCount;
-    Se(kSeCursor);
+    SmSe(kSmSeCursor);
     return 0;
   }
   const auto back_to_grid = [&]() {
@@ -533,12 +533,12 @@ int32_t CSingleMenu::StepModes() {
     if (mode_cursor < 5) decide_effect_frames = 80;
     switch (mode_cursor) {
       case 0:
-        options::COptionCS::Init(kOptionArcade, kOptionValue);
+        options::COptionCS::Init(kSmOptionArcade, kSmOptionValue);
         option_open = 1;
         page = kSinglePageOption;
         break;
       case 1: case 2: case 3:
-        options::COptionCS::Init(kOptionSingle, kOptionValue);
+        options::COptionCS::Init(kSmOptionSingle, kSmOptionValue);
         option_open = 1;
         page = kSinglePageOption;
         break;
@@ -548,14 +548,14 @@ int32_t CSingleMenu::StepModes() {
         break;
       default: back_to_grid(); break;
     }
-    Se(kSeDecide);
+    SmSe(kSmSeDecide);
     return 0;
   }
   if (snap.IsCancelPushed(1)) {
     back_to_grid();
     colour = FavouriteColour(menu_chara);
     colour_chara = -1;
-    Se(kSeCancel);
+    SmSe(kSmSeCancel);
   }
   return 0;
 }
@@ -586,17 +586,17 @@ int32_t CSingleMenu::StepLessons() {
 int32_t CSingleMenu::StepColour() {
   input::CPadSnapshot snap;
   snap.ReadAllPads();
-  const uint8_t dir = Dir(snap);
+  const uint8_t dir = SmDir(snap);
   int32_t step = 0;
-  if (dir == kDirDown) step = 10;
-  if (dir == kDirUp) step = -10;
-  if (dir == kDirRight) step = 1;
-  if (dir == kDirLeft) step = -1;
+  if (dir == kSmDirDown) step = 10;
+  if (dir == kSmDirUp) step = -10;
+  if (dir == kSmDirRight) step = 1;
+  if (dir == kSmDirLeft) step = -1;
   if (step != 0) {
     const int32_t next = StepColourInList(ColourList(), colour, step);
     if (next != colour) {
       colour = next;
-      Se(kSeColour);
+      SmSe(kSmSeColour);
     }
     return 0;
   }
@@ -604,11 +604,11 @@ int32_t CSingleMenu::StepColour() {
     const bool unlocked = ::PlayerResult_GetLocal().IsColorUnlocked(colour_chara, colour);
     colour = ColourAtDecide(colour, colour_chara, unlocked);
     colour_opened = colour;
-    Se(kSeOpen);
+    SmSe(kSmSeOpen);
     page = kSinglePageGrid;
   } else if (snap.IsCancelPushed(1)) {
     colour = colour_opened;
-    Se(kSeCancel);
+    SmSe(kSmSeCancel);
     page = kSinglePageGrid;
   }
   return 0;
@@ -656,7 +656,7 @@ void CSingleMenu::BuildEpisodeList() {
   if (const save::sysdata::CharaProgress* c = save::sysdata::Chara(menu_chara)) progress.story_progress = c->best_progress;
   for (int32_t level = 0; level < static_cast<int32_t>(progress.episode_flags.size()) && level < save::sysdata::kFlagsPerTable; ++level)
     if (const uint8_t* f = save::sysdata::FlagTableEntry(menu_chara, level)) progress.episode_flags[static_cast<size_t>(level)] = *f;
-  if (const save::sysdata::CharaProgress* gate = save::sysdata::Chara(kEpisodeGateChara)) progress.gate_clear_word = gate->clear_record[0];
+  if (const save::sysdata::CharaProgress* gate = save::sysdata::Chara(kSmEpisodeGateChara)) progress.gate_clear_word = gate->clear_record[0];
   for (size_t e = 0; e < episodes.size(); ++e) {
     const EpisodeRecord& r = episodes[e];
     if (r.chara != menu_chara) continue;
@@ -680,13 +680,13 @@ int32_t CSingleMenu::StepEpisodes() {
   snap.ReadAllPads();
   l.Update();
   if (l.state == 2) {
-    const uint8_t dir = Dir(snap);
-    if (dir == kDirUp) {
+    const uint8_t dir = SmDir(snap);
+    if (dir == kSmDirUp) {
       l.CursorUp();
-    } else if (dir == kDirDown) {
+    } else if (dir == kSmDirDown) {
       l.CursorDown();
     } else if (snap.IsDecidePushed(1)) {
-      Se(kSeDecide);
+      SmSe(kSmSeDecide);
       const int32_t at = l.row + l.scroll;
       if (at >= l.Count() - 1) {
         l.Close(0);
@@ -695,7 +695,7 @@ int32_t CSingleMenu::StepEpisodes() {
         const std::string path = EpisodeScriptPath(menu_chara, r.suffix);
         if (path.empty()) {
           std::fprintf(stderr, "single-player menu: %s: episode \"%s\" names no script of its character; it is not started\n",
-                       kEpisodePath, r.title.c_str());
+                       kSmEpisodePath, r.title.c_str());
         } else {
           episode_started = 1;
           g_SingleEpisodeStart.script = path;
@@ -705,7 +705,7 @@ int32_t CSingleMenu::StepEpisodes() {
         }
       }
     } else if (snap.IsCancelPushed(1)) {
-      Se(kSeCancel);
+      SmSe(kSmSeCancel);
       l.Close(0);
     }
   }
@@ -732,9 +732,9 @@ void CSingleMenu::DrawGrid() {
     std::snprintf(name, sizeof name, "CharaIcon_%d", static_cast<int>(i));
     CPaniData_Anime* icon = screen.FindByName(name);
     if (icon == nullptr) continue;
-    const int32_t x = 120 + 130 * (i % kGridColumns), y = 520 + 110 * (i / kGridColumns);
+    const int32_t x = 120 + 130 * (i % kSmGridColumns), y = 520 + 110 * (i / kSmGridColumns);
     icon->SetPosition(x, y);
-    icon->colour = Alpha(icon_alpha, 0xFFFFFF);
+    icon->colour = SmAlpha(icon_alpha, 0xFFFFFF);
     icon->SetView(icon_alpha > 0 ? 1 : 0);
     if (grid[static_cast<size_t>(i)] == CursorChara()) {
       if (CPaniData_Anime* cursor = screen.FindByName("Single_Cursor")) {
@@ -753,16 +753,16 @@ void CSingleMenu::DrawGrid() {
   }
   if (CPaniData_Anime* b = screen.FindByName("Mode_CursorBand"))
     b->SetView(page == kSinglePageModes && transition == kSingleIdle ? 1 : 0);
-  if (CPaniData_Anime* b = screen.FindByName("Mode_CursorBand")) b->SetPosition(640 + band.x, 360 + band.y - 152 + kRowStep * mode_cursor);
+  if (CPaniData_Anime* b = screen.FindByName("Mode_CursorBand")) b->SetPosition(640 + band.x, 360 + band.y - 152 + kSmRowStep * mode_cursor);
   if (CPaniData_Anime* info = screen.FindByName("Single_Info")) {
-    info->colour = Alpha(panel_alpha, 0xFFFFFF);
+    info->colour = SmAlpha(panel_alpha, 0xFFFFFF);
     info->SetView(panel_alpha > 0 ? 1 : 0);
   }
   screen.Render();
   faces.Render();
   const std::string name = battle::BtlCharaTbl_GetLongName(CursorChara());
   if (!name.empty() && (page == kSinglePageGrid || page == kSinglePageColour) && transition == kSingleIdle)
-    Centred(640, 610, name.c_str(), kWhite, 30, true);
+    SmCentred(640, 610, name.c_str(), kSmWhite, 30, true);
 }
 
 void CSingleMenu::DrawModeRows() {
@@ -771,12 +771,12 @@ void CSingleMenu::DrawModeRows() {
     const int32_t a = row_alpha[static_cast<size_t>(m)];
     if (a <= 0) continue;
     const int32_t picture = layout.top_pictures[static_cast<size_t>(m)];
-    const int32_t y = kBandTop + kRowStep * m;
+    const int32_t y = kSmBandTop + kSmRowStep * m;
     const bool current = m == mode_cursor && page == kSinglePageModes;
-    gfx::DrawTexQuad(nullptr, band_texture, row_x[static_cast<size_t>(m)], y, kBandW, kBandH, 0, kBandH * picture,
-                     kBandW, kBandH, Alpha(a, current ? 0xFFFFFF : 0xA0A0A0), 0, 25, 1);
+    gfx::DrawTexQuad(nullptr, band_texture, row_x[static_cast<size_t>(m)], y, kSmBandW, kSmBandH, 0, kSmBandH * picture,
+                     kSmBandW, kSmBandH, SmAlpha(a, current ? 0xFFFFFF : 0xA0A0A0), 0, 25, 1);
     if (current && decide_effect_frames > 0 && decide_effect_frames % 20 < 10)
-      gfx::DrawColorQuad(nullptr, row_x[static_cast<size_t>(m)], y, kBandW, kBandH, 0x60FFFFFFu, 0x60FFFFFFu,
+      gfx::DrawColorQuad(nullptr, row_x[static_cast<size_t>(m)], y, kSmBandW, kSmBandH, 0x60FFFFFFu, 0x60FFFFFFu,
                          0x60FFFFFFu, 0x60FFFFFFu, 26, 1);
   }
 }
@@ -785,10 +785,10 @@ void CSingleMenu::DrawRecords() {
   if (panel_alpha <= 0) return;
   for (int32_t i = 0; i < 5; ++i) {
     if (const char* label = texts.Get(39 + i))
-      DrawGlyphTextAligned(962, 286 + 45 * i, label, GetGuideIconTexture(), Alpha(panel_alpha, 0xFFE800), 23, false, 78,
+      DrawGlyphTextAligned(962, 286 + 45 * i, label, GetGuideIconTexture(), SmAlpha(panel_alpha, 0xFFE800), 23, false, 78,
                            78, 0);
     DrawGlyphTextAligned(995, 309 + 45 * i, record_lines[static_cast<size_t>(i)].c_str(), GetGuideIconTexture(),
-                         Alpha(panel_alpha, 0xFFFFFF), 23, false, 78, 78, 0);
+                         SmAlpha(panel_alpha, 0xFFFFFF), 23, false, 78, 78, 0);
   }
 }
 
@@ -796,7 +796,7 @@ void CSingleMenu::DrawColourSelect() {
   gfx::DrawColorQuad(nullptr, 860, 230, 360, 200, 0xC0101828u, 0xC0101828u, 0xC0101828u, 0xC0101828u, 40, 1);
   char line[64];
   std::snprintf(line, sizeof line, "COLOR %02d", static_cast<int>(colour + 1));
-  DrawGlyphTextAligned(1040, 270, line, GetGuideIconTexture(), kWhite, 41, true, 100, 100, 0);
+  DrawGlyphTextAligned(1040, 270, line, GetGuideIconTexture(), kSmWhite, 41, true, 100, 100, 0);
   // The forty-seven colours as a strip of marks, the current one raised.
   for (int32_t c = 0; c < kColourCount; ++c) {
     const int32_t x = 876 + 7 * c, y = c == colour ? 330 : 340;
@@ -812,14 +812,14 @@ void CSingleMenu::DrawEpisodeList() {
   const std::string name = battle::BtlCharaTbl_GetLongName(l.title_chara);
   if (!name.empty()) {
     const std::string title = name + " " + (texts.Get(16) != nullptr ? texts.Get(16) : "");
-    Centred(640, 204, title.c_str(), Alpha(a, 0xFFFFFF), 160, false);
+    SmCentred(640, 204, title.c_str(), SmAlpha(a, 0xFFFFFF), 160, false);
   }
   for (int32_t r = 0; r < kEpisodeRowsShown && l.scroll + r < l.Count(); ++r) {
     const CSingleEpisodeList::Item& item = l.items[static_cast<size_t>(l.scroll + r)];
-    Centred(640, 260 + 40 * r, item.text.c_str(), Alpha(a, item.enabled ? 0xFFFFFF : 0x808080), 161, false);
+    SmCentred(640, 260 + 40 * r, item.text.c_str(), SmAlpha(a, item.enabled ? 0xFFFFFF : 0x808080), 161, false);
     if (r == l.row)
-      gfx::DrawColorQuad(nullptr, 480, 250 + 40 * r, 320, 36, Alpha(a * 96 / 255, 0x4080FF), Alpha(a * 96 / 255, 0x4080FF),
-                         Alpha(a * 96 / 255, 0x4080FF), Alpha(a * 96 / 255, 0x4080FF), 160, 1);
+      gfx::DrawColorQuad(nullptr, 480, 250 + 40 * r, 320, 36, SmAlpha(a * 96 / 255, 0x4080FF), SmAlpha(a * 96 / 255, 0x4080FF),
+                         SmAlpha(a * 96 / 255, 0x4080FF), SmAlpha(a * 96 / 255, 0x4080FF), 160, 1);
   }
   const char* t17 = texts.Get(17);
   const char* t18 = texts.Get(18);
@@ -827,10 +827,10 @@ void CSingleMenu::DrawEpisodeList() {
   char guide[256];
   std::snprintf(guide, sizeof guide, "%s%s %s%s %s%s", "%DPAD_V%", t17 != nullptr ? t17 : "", "%OK%",
                 t18 != nullptr ? t18 : "", "%CANCEL%", t19 != nullptr ? t19 : "");
-  DrawGuideLine(640, 688, 2, guide, Alpha(a, 0xFFFFFF), 160, frame_counter);
-  DrawCenteredWindowFrame(640, 360, 320, 220, Alpha(a, 0xFFFFFF), 160);
-  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, Alpha(a * 128 / 255, 0), Alpha(a * 128 / 255, 0),
-                     Alpha(a * 128 / 255, 0), Alpha(a * 128 / 255, 0), 159, 1);
+  DrawGuideLine(640, 688, 2, guide, SmAlpha(a, 0xFFFFFF), 160, frame_counter);
+  DrawCenteredWindowFrame(640, 360, 320, 220, SmAlpha(a, 0xFFFFFF), 160);
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, SmAlpha(a * 128 / 255, 0), SmAlpha(a * 128 / 255, 0),
+                     SmAlpha(a * 128 / 255, 0), SmAlpha(a * 128 / 255, 0), 159, 1);
   if (l.Count() > kEpisodeRowsShown)
     DrawScrollBar(946, 250, l.scroll, kEpisodeRowsShown, l.Count(), 240, a, frame_counter, 162);
 }
@@ -846,7 +846,7 @@ void CSingleMenu::DrawKeyGuide() {
     std::snprintf(guide, sizeof guide, "%s%s %s%s %s%s", page == kSinglePageModes ? "%DPAD_V%" : "%DPAD_ON%", t(17),
                   "%OK%", t(18), "%CANCEL%", t(19));
   }
-  DrawGuideLine(640, 688, 2, guide, kWhite, 900, frame_counter);
+  DrawGuideLine(640, 688, 2, guide, kSmWhite, 900, frame_counter);
 }
 
 void CSingleMenu::Draw() {
@@ -861,7 +861,7 @@ void CSingleMenu::Draw() {
   DrawRecords();
   if (page == kSinglePageModes && transition == kSingleIdle) {
     const char* text = ModeText();
-    if (text != nullptr) DrawGlyphTextAligned(620, 190, text, GetGuideIconTexture(), kWhite, 30, false, 100, 100, 0);
+    if (text != nullptr) DrawGlyphTextAligned(620, 190, text, GetGuideIconTexture(), kSmWhite, 30, false, 100, 100, 0);
   }
   if (page == kSinglePageSettings && pad_settings != nullptr) pad_settings->Draw();
   if (page == kSinglePageColour) DrawColourSelect();
@@ -887,12 +887,12 @@ int32_t SingleMenuScene_Update() {
     delete g_menu;
     g_menu = new CSingleMenu();
     const int32_t s = g_SingleMenuMemory.side;
-    if ((code & (kEntryFromGame | kEntryFromEpisode)) != 0) {
-      g_menu->page = (code & kEntryFromEpisode) != 0 ? kSinglePageEpisodes : kSinglePageModes;
+    if ((code & (kSmEntryFromGame | kSmEntryFromEpisode)) != 0) {
+      g_menu->page = (code & kSmEntryFromEpisode) != 0 ? kSinglePageEpisodes : kSinglePageModes;
       input::SetPlayerPad(s != 0 ? 1 : 0, g_SingleMenuMemory.controller);
       core::g_BtlSceneWords.active_player = s != 0 ? 1 : 0;
     }
-    if ((code & kEntryFromEpisode) == 0) {
+    if ((code & kSmEntryFromEpisode) == 0) {
       g_SingleMenuMemory.episode_row = 0;
       g_SingleMenuMemory.episode_scroll = 0;
     }
@@ -958,9 +958,9 @@ struct EpisodeStartState {
 };
 EpisodeStartState g_episode;
 
-constexpr int32_t kFailedEpisodeFrames = 180;
-constexpr uint32_t kFailedEpisodeColour = 0xFF006400u;
-constexpr int32_t kTalkSceneMode = 26;
+constexpr int32_t kSmFailedEpisodeFrames = 180;
+constexpr uint32_t kSmFailedEpisodeColour = 0xFF006400u;
+constexpr int32_t kSmTalkSceneMode = 26;
 
 }  // namespace
 
@@ -974,7 +974,7 @@ int32_t SingleBattleStartScene_Update() {
     if (!path.empty() && talk::TalkScriptExists(path) &&
         talk::StartTalkFromFile(talk::GetSceneStateClass(), path) != 0) {
       talk::SetTalkKind(talk::kTalkKindDefault);
-      g_SceneControl.scene_no = kTalkSceneMode;
+      g_SceneControl.scene_no = kSmTalkSceneMode;
       return 1;
     }
     std::fprintf(stderr, "single-player menu: the episode's script %s could not be set up; back to the episode list\n",
@@ -983,10 +983,10 @@ int32_t SingleBattleStartScene_Update() {
   }
   // A script that could not be set up shows a dark green screen for three
   // seconds and goes back to the episode list.
-  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kFailedEpisodeColour, kFailedEpisodeColour, kFailedEpisodeColour,
-                     kFailedEpisodeColour, 0, 1);
-  if (g_episode.failed_frames > kFailedEpisodeFrames) {
-    g_SceneControl.ChangeToSingleMenu(kEntryFromEpisode);
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kSmFailedEpisodeColour, kSmFailedEpisodeColour, kSmFailedEpisodeColour,
+                     kSmFailedEpisodeColour, 0, 1);
+  if (g_episode.failed_frames > kSmFailedEpisodeFrames) {
+    g_SceneControl.ChangeToSingleMenu(kSmEntryFromEpisode);
     return 1;
   }
   ++g_episode.failed_frames;
