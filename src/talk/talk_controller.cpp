@@ -207,6 +207,10 @@ void CTalkController::Reset() {
   messageWindowShown = 1;
   ReleaseLayers();
   quake.Reset();
+  lastVoice = TalkLastVoice{};
+  for (CTalkSoundBGM& b : bgm) b.RefreshVolume();
+  for (CTalkSoundVoice& v : voices) v.RefreshVolume();
+  for (CTalkSoundSE& e : se) e.RefreshVolume();
   staffRollPicture.clear();
   npcShadowKind = -1;
   npcEffectMode = -1;
@@ -577,25 +581,80 @@ void CTalkController::SetCharaMove(int32_t /*kind*/, int32_t /*slot*/, int32_t /
   waitPatternActive = 0;
 }
 
-void CTalkController::PlayBgm(int32_t player, int32_t number, int32_t /*volume*/) {
+namespace {
+
+bool PlayerIndex(int32_t i) { return i >= 0 && i < kTalkSoundPlayers; }
+
+}  // namespace
+
+void CTalkController::PlayBgm(int32_t player, int32_t number, int32_t volume) {
   if (player == 99) {
     endingBgm = number;
     return;
   }
-  audio::StopBgmIfPlaying();
-  talkMusicPlaying = 0;
-  if (!audio::LoadBgm(number)) {
+  if (!PlayerIndex(player)) return;
+  std::string path;
+  double loop_position = 0.0;
+  uint8_t loop = 0;
+  if (!audio::GetBgmInfo(number, &path, &loop_position, &loop)) {
     std::fprintf(stderr, "talk: no music %d\n", number);
     return;
   }
-  audio::StartBgm();
-  talkMusicPlaying = 1;
+  // The talk's music takes over from the game's: two tracks never play
+  // over each other.
+  audio::StopBgmIfPlaying();
+  bgm[player].Play(path, loop_position, loop, 2.0f, volume);
 }
 
-void CTalkController::StopBgm(int32_t /*player*/) {
-  if (talkMusicPlaying == 0) return;
-  audio::StopBgmIfPlaying();
-  talkMusicPlaying = 0;
+void CTalkController::StopBgm(int32_t player) {
+  if (PlayerIndex(player)) bgm[player].stream.Stop();
+}
+
+void CTalkController::FadeBgm(int32_t player, int32_t from, int32_t to, int32_t frames, int32_t stop) {
+  if (PlayerIndex(player)) bgm[player].stream.StartFade(from, to, TalkFramesPreset(frames), stop);
+}
+
+void CTalkController::PlayVoice(int32_t player, const std::string& name, int32_t volume) {
+  if (!PlayerIndex(player)) return;
+  const bool named = TalkSoundNameAllowed(name);
+  if (!named) std::fprintf(stderr, "talk: the voice name \"%s\" is not a name in se/talk\n", name.c_str());
+  const bool ok = named && voices[player].Play(CTalkSoundVoice::kFolder + name, 0.0, 0, 1.0f, volume);
+  if (player == 0) voicedMessage = ok ? (voicedMessage | 1) : (voicedMessage & ~1);
+  // The backlog replays the voice of a message; replaying it there must
+  // not make the replayed voice the last one.
+  if (state != kStateBackLog) {
+    lastVoice.recorded = 1;
+    lastVoice.player = player;
+    lastVoice.name = name.substr(0, 255);
+    lastVoice.volume = volume;
+  }
+}
+
+void CTalkController::StopVoice(int32_t player) {
+  if (!PlayerIndex(player)) return;
+  voices[player].stream.Stop();
+  voices[player].Release();
+  if (player == 0) voicedMessage &= ~1;
+}
+
+void CTalkController::PlayTalkSe(int32_t player, const std::string& name, int32_t loop, int32_t volume) {
+  if (!PlayerIndex(player)) return;
+  const bool named = TalkSoundNameAllowed(name);
+  if (!named) std::fprintf(stderr, "talk: the sound name \"%s\" is not a name in se/talk/talk_se\n", name.c_str());
+  const bool ok =
+      named && se[player].Play(std::string(CTalkSoundSE::kFolder) + "talk/talk_se/" + name, 0.0, loop, 1.0f, volume);
+  if (player == 0) voicedMessage = ok ? (voicedMessage | 2) : (voicedMessage & ~2);
+}
+
+void CTalkController::StopTalkSe(int32_t player) {
+  if (!PlayerIndex(player)) return;
+  se[player].stream.Stop();
+  se[player].Release();
+  if (player == 0) voicedMessage &= ~2;
+}
+
+bool CTalkController::SoundPlaying() const {
+  return voices[0].stream.IsPlaying() || se[0].stream.IsPlaying();
 }
 
 void CTalkController::ApplyMessageFonts() {
@@ -668,13 +727,13 @@ void CTalkController::ShowEasyMessage(const std::string& text, int32_t x, int32_
   easyStyle = style;
 }
 
-void CTalkController::ReleaseSoundPlayers(bool /*all*/) {
-  // The talk's voice and effect players are not built yet; its music, on
-  // the game's stream, stops with it.
-  if (talkMusicPlaying != 0) {
-    audio::StopAndFreeBgm();
-    talkMusicPlaying = 0;
-  }
+void CTalkController::ReleaseSoundPlayers(bool all) {
+  // The third music player may carry on into what follows the talk.
+  bgm[0].Release();
+  bgm[1].Release();
+  if (all) bgm[2].Release();
+  for (CTalkSoundVoice& v : voices) v.Release();
+  for (CTalkSoundSE& e : se) e.Release();
 }
 
 bool CTalkController::IsAdvancePressed() {
@@ -844,6 +903,9 @@ void CTalkController::UpdateLayers() {
   for (CTalkChara& c : charas) c.Update();
   speakerCg.Update();
   for (CTalkEventCG& e : eventCgs) e.Update();
+  for (CTalkSoundBGM& b : bgm) b.stream.UpdateFade();
+  for (CTalkSoundVoice& v : voices) v.stream.UpdateFade();
+  for (CTalkSoundSE& e : se) e.stream.UpdateFade();
   background.Update();
   quake.Update();
   ++frameCount;
@@ -931,10 +993,14 @@ int32_t CTalkController::Step(bool* update_layers) {
         break;
       return 0;
     case kStateWaitMusic:
+      if (bgm[waitArg].stream.fadeState == 0) break;
+      return 0;
     case kStateWaitVoice:
+      if (!voices[waitArg].stream.IsPlaying()) break;
+      return 0;
     case kStateWaitSound:
-      // No music, voice or effect plays in a talk yet: nothing to wait for.
-      break;
+      if (!se[waitArg].stream.IsPlaying()) break;
+      return 0;
     case kStateWaitScript: {
       const int32_t r = CallCompanionWait(waitArg);
       if (r == 1) return 0;
@@ -1075,8 +1141,8 @@ int32_t CTalkController::StepKeyWait() {
   if (IsAdvancePressed()) {
     EndAutoAdvance();
   } else {
-    // No voice plays yet, so only the countdowns hold an automatic advance.
-    if (noKeyAdvance == 0 && autoAdvance != 1) return 0;
+    // An automatic advance waits for the voice, then for the countdowns.
+    if ((noKeyAdvance == 0 && autoAdvance != 1) || SoundPlaying()) return 0;
     if (autoCountdown > 0) {
       --autoCountdown;
       return 0;

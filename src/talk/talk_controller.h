@@ -29,6 +29,7 @@
 #include "talk/talk_params.h"
 #include "talk/talk_picture.h"
 #include "talk/talk_quake.h"
+#include "talk/talk_sound.h"
 #include "talk/talk_paths.h"
 #include "talk/talk_simple_text.h"
 
@@ -134,6 +135,14 @@ inline constexpr const char* kTalkPaniDataPath = "BattleRes/talk/st_pat/story_a0
 inline constexpr int32_t kTalkTableRows = 128;
 inline constexpr int32_t kTalkCharaSlots = 5;
 inline constexpr int32_t kTalkColourSlots = 11;
+inline constexpr int32_t kTalkSoundPlayers = 3;
+
+struct TalkLastVoice {
+  int32_t recorded = 0;
+  int32_t player = 0;
+  std::string name;
+  int32_t volume = 0;
+};
 
 class CTalkController : public TalkCommandHost {
  public:
@@ -271,10 +280,18 @@ class CTalkController : public TalkCommandHost {
   void ShowEventCg(int32_t slot, const std::string& name, int32_t code) override;
   void HideEventCg(int32_t slot, int32_t code) override;
   void ClearEventCg(int32_t slot) override;
-  // The talk's music plays on the game's music stream: players 0 to 2 share
-  // it until the talk's own players are built.
+  // Music players 0 to 2 (99 only names the ending's music), voices and
+  // effects 0 to 2; player 0 of the voices and of the effects sets or
+  // clears its bit of `voicedMessage` (0 the voice's, 1 the effect's).
   void PlayBgm(int32_t player, int32_t number, int32_t volume) override;
   void StopBgm(int32_t player) override;
+  void FadeBgm(int32_t player, int32_t from, int32_t to, int32_t frames, int32_t stop) override;
+  void PlayVoice(int32_t player, const std::string& name, int32_t volume) override;
+  void StopVoice(int32_t player) override;
+  void PlayTalkSe(int32_t player, const std::string& name, int32_t loop, int32_t volume) override;
+  void StopTalkSe(int32_t player) override;
+  // Voice 0 or effect 0 is still sounding.
+  bool SoundPlaying() const;
   int32_t BranchOverride() override { return branchOverride; }
   void SetBranchOverride(int32_t value) override { branchOverride = value; }
   void CallScript(int32_t n) override { CallCompanionInts("Call", {n}); }
@@ -338,10 +355,14 @@ class CTalkController : public TalkCommandHost {
   int32_t charaLoadPending = 0;
   int32_t battleBgLoadPending = 0;
   int32_t battleBgIndex = -1;
-  // The music the ending plays (the script's player 99), and whether the
-  // talk started the music now playing.
+  // The music the ending plays (the script's player 99).
   int32_t endingBgm = -1;
-  int32_t talkMusicPlaying = 0;
+  // The talk's own music, voice and effect players.
+  CTalkSoundBGM bgm[kTalkSoundPlayers];
+  CTalkSoundVoice voices[kTalkSoundPlayers];
+  CTalkSoundSE se[kTalkSoundPlayers];
+  // The voice played last outside the backlog, which the backlog replays.
+  TalkLastVoice lastVoice;
   std::string scriptPath;
   CTalkScriptFileData scriptFile;
   std::vector<TalkIncludedFile> includedFiles;

@@ -1,6 +1,7 @@
 #include "talk/talk_sound.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "audio/bgm_player.h"
 #include "audio/sound_device.h"
@@ -87,7 +88,10 @@ bool CSoundStreamPlay::Load(const std::string& name, double loop_position, int32
   path.clear();
   std::string file;
   const int32_t found = FindSoundFile(name, &file);
-  if (found < 0) return false;
+  if (found < 0) {
+    std::fprintf(stderr, "talk: no sound %s (.wav or .ogg)\n", name.c_str());
+    return false;
+  }
   kind = found;
   path = file;
   stream = audio::CDSoundStreamBuffer::OpenFile(audio::GetSoundDevice(), file, found, stream_factor);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/bgm_player.h"
+#include "audio/sound_device.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "gfx/dx_texture.h"
@@ -15,6 +17,7 @@
 #include "talk/talk_controller.h"
 #include "talk/talk_picture.h"
 #include "talk/talk_quake.h"
+#include "talk/talk_sound.h"
 #include "talk_fixture.h"
 
 namespace {
@@ -432,6 +435,115 @@ TEST(TalkSceneTags, ArgumentsAndTheTagsThatNeedTheirList) {
       EXPECT_EQ(host.log[0], c.logged) << c.script;
     }
   }
+}
+
+
+// ---- sounds ----
+
+namespace sound_case {
+
+// A mono 16-bit wave of `samples` samples of a quiet square wave.
+std::string WaveBytes(int32_t samples) {
+  std::string w;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) w += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  auto u16 = [&](uint16_t v) {
+    w += static_cast<char>(v & 0xFF);
+    w += static_cast<char>(v >> 8);
+  };
+  const uint32_t data = static_cast<uint32_t>(samples) * 2;
+  w += "RIFF";
+  u32(36 + data);
+  w += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(22050);
+  u32(44100);
+  u16(2);
+  u16(16);
+  w += "data";
+  u32(data);
+  for (int32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i / 50) % 2 == 0 ? 2000 : -2000));
+  return w;
+}
+
+}  // namespace sound_case
+
+TEST(TalkSoundPlayers, AFadeStartsAtTheCurrentVolumeAndEndsAtItsTarget) {
+  CSoundStreamPlay p;
+  p.volume = 6000;
+  p.StartFade(-1, 0, 10, 1);
+  EXPECT_EQ(p.fadeFrom, 6000);
+  for (int i = 0; i < 5; ++i) p.UpdateFade();
+  EXPECT_EQ(p.volume, 3000);
+  for (int i = 0; i < 5; ++i) p.UpdateFade();
+  EXPECT_EQ(p.volume, 0);
+  EXPECT_EQ(p.fadeState, 0);
+  // From a percentage; a fade of no frames is at its end at once.
+  p.StartFade(20, 90, 0, 0);
+  EXPECT_EQ(p.volume, 2000);
+  p.UpdateFade();
+  EXPECT_EQ(p.volume, 9000);
+  EXPECT_EQ(p.fadeState, 0);
+  EXPECT_EQ(TalkFramesPreset(-3), 180);
+}
+
+class TalkSoundTest : public TalkSceneTest {
+ protected:
+  void SetUp() override {
+    TalkSceneTest::SetUp();
+    audio::SetSoundAttractFlag(0);
+    ASSERT_TRUE(audio::CreateSoundDevice(vrk::SoundOutput::kLoopback));
+    ASSERT_TRUE(audio::GetSoundDevice()->has_output);
+    Write("se/talk/hello.wav", sound_case::WaveBytes(22050), true);
+    Write("se/talk/talk_se/bell.wav", sound_case::WaveBytes(2205), true);
+  }
+  void TearDown() override {
+    c.Release();
+    audio::ReleaseSoundDevice();
+    TalkSceneTest::TearDown();
+  }
+};
+
+TEST_F(TalkSoundTest, VoicesSetTheVoiceBitAndTheLastVoiceOutsideTheBacklog) {
+  std::string path;
+  EXPECT_EQ(FindSoundFile("se/talk/hello", &path), 1);
+  EXPECT_NE(path.find("hello.wav"), std::string::npos);
+  EXPECT_EQ(FindSoundFile("se/talk/none", &path), -1);
+  c.PlayVoice(0, "hello", 80);
+  EXPECT_EQ(c.voicedMessage & 1, 1);
+  EXPECT_TRUE(c.voices[0].stream.IsPlaying());
+  EXPECT_EQ(c.voices[0].stream.volume, 8000);
+  EXPECT_EQ(c.lastVoice.name, "hello");
+  EXPECT_EQ(c.lastVoice.volume, 80);
+  // Replayed in the backlog, a voice is not the last one; a missing one
+  // clears the bit.
+  c.state = kStateBackLog;
+  c.PlayVoice(0, "missing", 50);
+  EXPECT_EQ(c.voicedMessage & 1, 0);
+  EXPECT_EQ(c.lastVoice.name, "hello");
+  c.state = kStateIdle;
+  c.PlayTalkSe(0, "bell", 0, 100);
+  EXPECT_EQ(c.voicedMessage & 2, 2);
+  c.PlayTalkSe(0, "../bell", 0, 100);
+  EXPECT_EQ(c.voicedMessage & 2, 0);
+  c.PlayVoice(0, "hello", 100);
+  c.StopVoice(0);
+  EXPECT_EQ(c.voicedMessage & 1, 0);
+  EXPECT_FALSE(c.voices[0].stream.Open());
+}
+
+TEST_F(TalkSoundTest, TheVoiceWaitHoldsWhileTheVoicePlays) {
+  Write(talktest::kScript, "\\@VOICE_PLAY@<1,\"hello\",100>\\vpw1Hi\\k\\e");
+  Begin();
+  EXPECT_EQ(c.state, kStateWaitVoice);
+  RunFrames(c, 3, [] { return false; });
+  EXPECT_EQ(c.state, kStateWaitVoice);
+  c.voices[1].stream.Stop();
+  RunFrames(c, 2, [] { return false; });
+  EXPECT_EQ(c.messageText, "Hi");
 }
 
 }  // namespace
