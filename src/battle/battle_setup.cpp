@@ -49,6 +49,7 @@ void CBtlPcInfo::Reset(int32_t) {
   time_attack_cleared = 0;
   for (int32_t& t : stage_times) t = 0;
   survival_wins = 0;
+  run_new_record = 0;
   bonus_score = 0;
   for (int32_t& b : round_bonus) b = 0;
   best_combo_hits = 0;

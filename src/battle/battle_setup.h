@@ -74,6 +74,10 @@ struct CBtlPcInfo {
   uint8_t time_attack_cleared = 0;
   int32_t stage_times[kStageTimeSlots] = {};
   int32_t survival_wins = 0;
+  // Set when a match end of this run beat the character's kept best for the
+  // run's mode: the result screen shows the new-record mark by it, since by
+  // then the kept best already is the run's own.
+  uint8_t run_new_record = 0;
   // The score of the single-play modes (battle/score_calc.h): the bonus
   // score (kept within 0..999,999,999), the round-end bonus record (life,
   // time, combo, straight victory, perfect, finish) and the best combo the

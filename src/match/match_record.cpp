@@ -154,7 +154,9 @@ int32_t RecordBattleResults() {
     if (m.versus_challenge != 0) CountSessionMatch(m);
     AwardVersusPlayPoints(m);
   }
-  if (m.mode_record_kind >= 0) AcResult_ComputeRecord(m.mode_record_side, m.mode_record_kind);
+  if (m.mode_record_kind >= 0 && AcResult_ComputeRecord(m.mode_record_side, m.mode_record_kind)) {
+    g_BtlPcInfo[m.mode_record_side].run_new_record = 1;
+  }
   HandBackCredit(m);
   // The match is kept: the rankings and the chart at once, the system data
   // at the next menu when autosave is on.

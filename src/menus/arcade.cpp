@@ -1,8 +1,19 @@
 #include "menus/arcade.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "battle/battle_setup.h"
+#include "battle/chara_table.h"
+#include "gfx/bmfont.h"
+#include "gfx/draw_list.h"
+#include "input/pad_input.h"
+#include "menus/ac_result_text.h"
+#include "menus/vs_record_text.h"
+#include "menus/win_demo.h"
+#include "save/player_result.h"
 #include "core/battle_setting.h"
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
@@ -26,28 +37,191 @@ int32_t ActiveSide() { return core::g_BtlSceneWords.active_player != 0 ? 1 : 0; 
 // 180-frame timer, both texts empty. The scenes after a run wait for it.
 void ResetActiveCreditLine() { GetAppCredit().players[ActiveSide()].Reset(); }
 
+constexpr int32_t kAcRevealFrames = 333;
+constexpr int32_t kAcWaitFrames = 1199;
+constexpr int32_t kAcFadeFull = 10000;
+constexpr int32_t kAcFadeStep = 333;
+constexpr int32_t kAcStateStart = 0, kAcStateReveal = 1, kAcStateLeave = 2, kAcStateWait = 4;
+
+// The character's best for the kind in the side's profile slot (0 when the
+// slot holds no profile).
+int64_t AcBest(int32_t side, int32_t kind, int32_t chara) {
+  const save::ProfileSlot& slot = save::GetProfileSlot(side);
+  if (slot.holds_profile == 0 || chara < 0 || chara >= 40) return 0;
+  switch (kind) {
+    case kAcResultScore: return static_cast<int64_t>(slot.profile.BestScore(chara));
+    case kAcResultTime: return slot.profile.BestTime(chara);
+    default: return slot.profile.BestCount(chara);
+  }
+}
+
+// The run's status for the result script: its kind, grade, whether it beat
+// the kept best, the wins and whether the route was cleared.
+void AcFillStatus(CAcResultScene& r, int32_t side) {
+  const battle::CBtlPcInfo& info = battle::g_BtlPcInfo[side];
+  AcGradeTable grades;
+  AcResult_ReadGradeTable(&grades);
+  r.wins = std::clamp(info.survival_wins, 0, 999);
+  r.cleared = info.time_attack_cleared != 0;
+  const int64_t best = AcBest(side, r.kind, info.chara_no);
+  // The match ends of the run already kept its bests, so a best beaten then
+  // reads as the run's own value here: the run's mark says it was beaten.
+  const bool beaten_before = info.run_new_record != 0;
+  switch (r.kind) {
+    case kAcResultScore:
+      r.value = info.GetScoreSortKey();
+      r.new_record = beaten_before || r.value > best;
+      r.rank = AcResult_Grade(kAcResultScore, r.value, grades);
+      break;
+    case kAcResultTime:
+      r.value = static_cast<int64_t>(info.time_words[0]) + info.time_words[1];
+      // An uncleared run has no time to grade or keep.
+      r.new_record = r.cleared && r.value > 0 && (beaten_before || best == 0 || r.value < best);
+      r.rank = r.cleared ? AcResult_Grade(kAcResultTime, r.value, grades) : -1;
+      break;
+    default:
+      r.value = r.wins;
+      r.new_record = beaten_before || r.value > best;
+      r.rank = AcResult_Grade(kAcResultSurvival, r.value, grades);
+      break;
+  }
+  for (int32_t i = 0; i < CAcResultScene::kLines; ++i) {
+    r.line_values[i] = r.kind == kAcResultScore ? std::clamp<int64_t>(info.stage_scores[i], 0, 999999999) * 100
+                                                : info.stage_time.Get(i);
+  }
+  const battle::CBtlStageTable& route = info.stage_route;
+  r.line_count = route.loaded != 0 ? std::clamp(route.count, 0, static_cast<int32_t>(CAcResultScene::kLines)) : 0;
+  // Only the stages reached show, unless the route was run to its end.
+  if (!r.cleared) r.line_count = std::min(r.line_count, std::max(info.route_index, 0));
+  CSceneWinDemo_St& st = WinDemoStatus();
+  std::string name;
+  st.Winner = battle::BtlCharaTbl_CopyName(info.chara_no, &name) ? name : std::string();
+  st.ResultType = r.kind;
+  st.TotalWins = r.wins;
+  st.Clear = r.cleared;
+  st.Rank = r.rank;
+  st.NewRecord = r.new_record;
+}
+
+void AcDrawFade(const CAcResultScene& r) {
+  if (r.fade == 0) return;
+  const uint32_t black = static_cast<uint32_t>(r.fade * 255 / kAcFadeFull) << 24;
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, black, black, black, black, 21, 1);
+}
+
+bool AcAnyButtonPushed() {
+  input::CPadSnapshot snap;
+  return snap.ReadPlayerPad(ActiveSide(), 0) && (snap.IsDecidePushed(1) || snap.IsAnyPushedButCancel() ||
+                                                 snap.IsCancelPushed(1));
+}
+
 }  // namespace
 
 void AcResultScene_Create(int32_t kind) {
   g_result = std::make_unique<CAcResultScene>();
-  g_result->kind = kind;
+  g_result->kind = std::clamp(kind, 0, 2);
+  AcFillStatus(*g_result, ActiveSide());
 }
 
 void AcResultScene_Update() {
   if (g_result == nullptr) return;
   CAcResultScene& r = *g_result;
-  ++r.frames;
-  if (r.state == 0) {
-    match::AcResult_ComputeRecord(ActiveSide(), r.kind);
-    r.state = 1;
-    return;
+  switch (r.state) {
+    case kAcStateStart:
+      r.state = kAcStateReveal;
+      r.wait_timer = kAcWaitFrames;
+      match::AcResult_ComputeRecord(ActiveSide(), r.kind);
+      r.best = AcBest(ActiveSide(), r.kind, battle::g_BtlPcInfo[ActiveSide()].chara_no);
+      break;
+    case kAcStateReveal:
+      r.fade = 0;
+      if (r.frames >= kAcRevealFrames) r.state = kAcStateWait;
+      break;
+    case kAcStateWait:
+      if (AcAnyButtonPushed()) r.wait_timer = 0;
+      if (--r.wait_timer <= 0) {
+        r.wait_timer = 0;
+        r.state = kAcStateLeave;
+      }
+      break;
+    case kAcStateLeave:
+      r.fade = std::min(kAcFadeFull, r.fade + kAcFadeStep);
+      if (r.fade >= kAcFadeFull) r.done = 1;
+      break;
+    default:
+      break;
   }
-  // The result screens (grades, records, the upload) are not built: the run
-  // ends once its records are kept.
-  r.done = 1;
+  ++r.frames;
 }
 
-void AcResultScene_Draw() {}
+void AcResultScene_Draw() {
+  if (g_result == nullptr) return;
+  CAcResultScene& r = *g_result;
+  ++r.draw_frames;
+  constexpr uint32_t kBack = 0xFF101626u, kPanel = 0xC0202C48u;
+  constexpr uint32_t kWhite = 0xFFFFFFFFu, kLabel = 0xFFA8C0E0u, kGold = 0xFFFFD040u;
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kBack, kBack, kBack, kBack, 1, 1);
+  gfx::DrawColorQuad(nullptr, 700, 150, 520, 480, kPanel, kPanel, kPanel, kPanel, 2, 1);
+  gfx::CBMFont* font = gfx::GetBMFont(-1);
+  if (font == nullptr) return AcDrawFade(r);
+  static constexpr const char* kModeKeys[3] = {"EN_SCOREATTACKMODE", "EN_TIMEATTACKMODE", "EN_SURVIVALMODE"};
+  font->DrawText(nullptr, 80, 80, VsText(kModeKeys[r.kind]), kWhite, 9);
+  // The stage lines come in one after another from frame 170.
+  if (r.kind != kAcResultSurvival) {
+    const int32_t top = r.kind == kAcResultScore ? 184 : 186;
+    for (int32_t i = 0; i < r.line_count; ++i) {
+      if (r.draw_frames < 170 + 5 * i) break;
+      char label[32];
+      std::snprintf(label, sizeof label, "%s%2d", VsText("EN_STAGE"), i + 1);
+      const int32_t y = top + 30 * i;
+      font->DrawText(nullptr, 734, y, label, kLabel, 10);
+      const int64_t v = r.line_values[i];
+      const std::string text = r.kind == kAcResultScore ? FormatCommaNumber(static_cast<uint64_t>(v))
+                               : v > 0                  ? FormatResultTime(v)
+                                                        : std::string(kAcNoTime);
+      font->DrawTextRight(nullptr, 1195, y, text.c_str(), kWhite, 10);
+    }
+  }
+  if (r.draw_frames >= 220 || (r.kind == kAcResultSurvival && r.draw_frames >= 170)) {
+    std::string value;
+    std::string best;
+    const char* total_key = "EN_TOTALSCORE";
+    const char* best_key = "EN_BESTSCORE";
+    if (r.kind == kAcResultScore) {
+      value = FormatCommaNumber(static_cast<uint64_t>(std::max<int64_t>(r.value, 0)));
+      best = FormatCommaNumber(static_cast<uint64_t>(std::max<int64_t>(r.best, 0)));
+    } else if (r.kind == kAcResultTime) {
+      total_key = "EN_TOTALTIME";
+      best_key = "EN_BESTTIME";
+      value = !r.cleared ? std::string(kAcNoTime) : r.value > 0 ? FormatResultTime(r.value) : std::string("99'59\"99");
+      best = r.best > 0 ? FormatResultTime(r.best) : kAcNoTime;
+    } else {
+      total_key = "EN_WINS";
+      best_key = "EN_BESTWIN";
+      // The wins count up one every fifth frame.
+      const int32_t shown = std::min(r.wins, std::max(0, (r.draw_frames - 170) / 5));
+      char text[16];
+      std::snprintf(text, sizeof text, "%02d", shown);
+      value = text;
+      best = std::to_string(r.best);
+    }
+    font->DrawText(nullptr, 734, 507, VsText(total_key), kLabel, 9);
+    font->DrawTextRight(nullptr, 1195, 507, value.c_str(), kWhite, 9);
+    font->DrawText(nullptr, 734, 584, VsText(best_key), kLabel, 9);
+    font->DrawTextRight(nullptr, 1195, 584, best.c_str(), kWhite, 9);
+    if (r.new_record) font->DrawTextRight(nullptr, 1195, 460, "NEW RECORD", kGold, 9);
+    if (r.rank >= 0 && r.rank <= 4) {
+      // The grade, large, where the eye lands first.
+      static constexpr const char* kGrades[5] = {"S", "A", "B", "C", "D"};
+      const int32_t sx = font->draw_scale_x, sy = font->draw_scale_y;
+      font->draw_scale_x = font->draw_scale_y = 800;
+      font->DrawTextCentered(nullptr, 340, 250, kGrades[r.rank], kGold, 9);
+      font->draw_scale_x = sx;
+      font->draw_scale_y = sy;
+    }
+  }
+  AcDrawFade(r);
+}
 
 int32_t AcResultScene_State() { return g_result != nullptr ? g_result->state : 0; }
 bool AcResultScene_IsDone() { return g_result != nullptr && g_result->done != 0; }

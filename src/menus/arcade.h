@@ -3,8 +3,8 @@
 // arcade_menu.h).
 //
 // The result object keeps the run's records on its first frame
-// (match::AcResult_ComputeRecord) and, having no screen to show yet, is
-// done on the next. Game thread.
+// (match::AcResult_ComputeRecord), shows the run's stages, total, best and
+// grade, and waits for a button. Game thread.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +13,30 @@
 namespace menus {
 
 // The result object of one run: kind 0 score, 1 time, 2 survival (the
-// records' kinds), its state word and its done word.
+// records' kinds). On its first update it keeps the run's records; the
+// run's lines show over 333 frames, then the scene waits 1,199 frames (any
+// button ends the wait) and fades to black over 30 frames before it is
+// done. The grade (0 best to 4) and whether a best was beaten go into the
+// win demo's status record for the result script. The upload to the online
+// boards is not offered: no online service runs.
 struct CAcResultScene {
   int32_t kind = 0;
   int32_t state = 0;
   int32_t frames = 0;
   int32_t done = 0;
+  int32_t fade = 10000;
+  int32_t wait_timer = 10000;
+  int32_t draw_frames = 0;
+  int32_t rank = -1;
+  bool new_record = false;
+  int32_t wins = 0;
+  int64_t value = 0;  // the score key, the total time (frames) or the wins
+  bool cleared = false;
+  int64_t best = 0;   // the character's best after the run
+  // The per-stage lines: the scores (times 100) or the stage times.
+  static constexpr int32_t kLines = 16;
+  int32_t line_count = 0;
+  int64_t line_values[kLines] = {};
 };
 // Creates the object and starts it for `kind`.
 void AcResultScene_Create(int32_t kind);

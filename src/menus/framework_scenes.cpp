@@ -574,7 +574,7 @@ class FrameworkScene : public SceneObject {
   int32_t (*run_)();
 };
 
-// An arcade result number: 7 a win, 8 a loss, 9 a draw.
+// A result scene: 7 time attack (kind 1), 8 score attack (0), 9 survival (2).
 class ArcadeResultScene : public SceneObject {
  public:
   explicit ArcadeResultScene(int32_t kind) : kind_(kind) {}

@@ -572,7 +572,9 @@ TEST_F(FrameworkScenesTest, ArcadeResultsGoToClearOrOverByKind) {
     EXPECT_EQ(AcResultScene_State(), 1);  // the records are kept on the first frame
     EXPECT_TRUE(GetFrameworkSceneState().result_alive);
     EXPECT_EQ(g_SceneControl.scene_no, c.scene);
-    SceneProc_ArcadeResult(c.kind);
+    // Left alone: the 333-frame reveal, the 1,199-frame wait and the
+    // 31-frame fade (333 a frame) after the entry frame.
+    EXPECT_EQ(RunUntilLeft([&] { SceneProc_ArcadeResult(c.kind); }, c.scene), 333 + 1199 + 31);
     EXPECT_EQ(g_SceneControl.scene_no, c.want) << c.kind << " " << c.cleared;
     EXPECT_EQ(SceneEntryCode, 1);
     EXPECT_EQ(AcResultScene_Get(), nullptr);

@@ -93,11 +93,23 @@ constexpr KeyWord kVersusWords[] = {
     {"REPSAVE", "Save the replay"},
 };
 
+// The words of the screens after a single-player run: its result, the
+// continue countdown and the game over.
+constexpr KeyWord kRunEndWords[] = {
+    {"EN_STAGE", "STAGE"},           {"EN_TOTALSCORE", "TOTAL SCORE"}, {"EN_TOTALTIME", "TOTAL TIME"},
+    {"EN_WINS", "WINS"},             {"EN_BESTSCORE", "BEST SCORE"},   {"EN_BESTTIME", "BEST TIME"},
+    {"EN_BESTWIN", "BEST WINS"},     {"EN_CONTINUE", "CONTINUE?"},     {"EN_GAMEOVER", "GAME OVER"},
+    {"EN_SCOREATTACKMODE", "SCORE ATTACK"}, {"EN_TIMEATTACKMODE", "TIME ATTACK"},
+    {"EN_SURVIVALMODE", "SURVIVAL"},
+};
+
 const char* BattleWordOf(uint32_t id) {
   for (const BattleWord& w : kBattleWords)
     if (w.id == id) return w.text;
   const char* key = SystemStringKeyName(id);
   for (const KeyWord& w : kVersusWords)
+    if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
+  for (const KeyWord& w : kRunEndWords)
     if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
   return nullptr;
 }
