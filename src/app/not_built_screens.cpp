@@ -18,7 +18,6 @@ void InstallNotBuiltScreens() {
       {n::kGallery, "The gallery"},
       {n::kCustomize, "The customisation"},
       {n::kReplayMenu, "The replay menu"},
-      {n::kLightCharaSelect, "The light character select"},
       {n::kNetworkMenu, "The network menu"},
   };
   for (CNotBuiltScreen& s : screens)

@@ -79,6 +79,7 @@
 #include "select/color_edit.h"
 #include "select/color_edit_info.h"
 #include "select/fighter_load.h"
+#include "select/light_select.h"
 #include "select/remembered_picks.h"
 #include "scene/sound_services.h"
 #include "scene/sys_window.h"
@@ -268,6 +269,8 @@ void InitDrawingFontsAndScenes() {
   // battle. The VS screen slows the game loop's pause while it shows.
   InstallCharaSelectScene();
   CharaSelect_SetHost(&SelectScreensHostInstance());
+  // The single-player menu's modes start through the light select.
+  InstallLightSelectScene();
   RegisterScene(scene_no::kVsScreen, &vs_screen::BattlePreparationScene());
   vs_screen::VsScreen_SetFramePauseAccess({GetSleepValue, SetSleepValue});
   // The title's demonstration goes through the same preparation.

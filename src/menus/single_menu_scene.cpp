@@ -145,6 +145,7 @@ void SingleMenu_StartLightSelect(int32_t chara, int32_t kind) {
   if (controller < 0) side = 0;
   SingleMenuLightSelectRequest& r = g_SingleMenuLightSelect;
   r = SingleMenuLightSelectRequest{};
+  r.pending = 1;
   r.side = side;
   r.chara = chara;
   r.colour = g_menu != nullptr ? g_menu->colour : g_SingleMenuMemory.colour;

@@ -88,8 +88,9 @@ struct CSingleEpisodeList {
 };
 
 // What the light character select takes over from the menu when it starts
-// a mode (the light select reads it on entry).
+// a mode (the light select reads it on entry and clears `pending`).
 struct SingleMenuLightSelectRequest {
+  int32_t pending = 0;
   int32_t side = 0;
   int32_t chara = -1;
   int32_t colour = 0;

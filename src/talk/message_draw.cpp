@@ -6,14 +6,13 @@
 #include <cstring>
 
 namespace talk {
-namespace {
 
 
 // The argument list of a tag: integers and quoted strings separated by ","
 // up to ">". Nothing is read past the end of the text.
-class TagArgs {
+class TalkTagArgs {
  public:
-  TagArgs(const char* text, uint32_t length, uint32_t pos) : t_(text), n_(length), pos_(pos) {}
+  TalkTagArgs(const char* text, uint32_t length, uint32_t pos) : t_(text), n_(length), pos_(pos) {}
   uint32_t Pos() const { return pos_; }
   bool AtComma() const { return pos_ < n_ && t_[pos_] == ','; }
   void SkipComma() {
@@ -58,17 +57,11 @@ class TagArgs {
   uint32_t pos_;
 };
 
-// The scene commands, read by pieces of the talk not built yet: their tags
-// are taken and stepped over.
-constexpr const char* kSceneCommands[] = {
-    "@CHARA_FACE@", "@CHARA_IN@", "@CHARA_OUT@", "@CHARA_CLEAR@", "@CHARA_MUKI@", "@CHARA_FOCUS_COLOR@",
-    "@CHARA_EMOVE@", "@FADE_IN@", "@FADE_OUT@", "@FADE_CLEAR@", "@STAFFCREDIT_CG_SET@", "@SPEAKERCG_IN@",
-    "@SPEAKERCG_OUT@", "@SPEAKERCG_CLEAR@", "@QUAKE@", "@BGM_FADE@",
-    "@VOICE_PLAY@", "@VOICE_STOP@", "@SE_PLAY@", "@SE_STOP@", "@NPC_CHARA_SHADOW@", "@NPC_CHARA_EFFECT@",
-    "@EMG_SETUP@", "@EMG_PRINT@", "@EMG_PRINT_TEXT@",
-    "@CHARA_SET_PATTERN@", "@CHARA_SET_COMMAND@", "@CHARA_SET_MVNAME@", "@NPC_LOAD_SYNC@",
-    "@NPC_LOAD_ASYNC@", "@LOAD_BATTLE_BG@", "@CHARA_SET_COLOR@", "@CHARA_WAIT_PATTERN@",
-    // The renderer's own tags: colour, ruby, emphasis, inline picture.
+namespace {
+
+// The renderer's own tags (colour, ruby, emphasis, inline picture): taken
+// and stepped over.
+constexpr const char* kSteppedOver[] = {
     "@COLOR@", "@RUBY_S@", "@RUBY_D@", "@RUBY_E@", "@TXE_S@", "@TXE_E@", "@CG_IMAGE@",
 };
 
@@ -430,7 +423,7 @@ bool CD3DXTalkMessageDraw::StartTextId(int32_t id, uint32_t at) {
 bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args_at) {
   TalkCommandHost& host = host_ != nullptr ? *host_ : default_host_;
   const bool has_list = args_at < length_ && text_[args_at] == '<';
-  TagArgs a(text_, length_, has_list ? args_at + 1 : args_at);
+  TalkTagArgs a(text_, length_, has_list ? args_at + 1 : args_at);
   const uint32_t after_name = args_at;
   if (name == "@START_JUMP_POS@") {
     pos_ = after_name;
@@ -606,7 +599,7 @@ bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args
 bool CD3DXTalkMessageDraw::RunSceneCommand(const std::string& name, uint32_t args_at) {
   TalkCommandHost& host = host_ != nullptr ? *host_ : default_host_;
   const bool has_list = args_at < length_ && text_[args_at] == '<';
-  TagArgs a(text_, length_, has_list ? args_at + 1 : args_at);
+  TalkTagArgs a(text_, length_, has_list ? args_at + 1 : args_at);
   if (name == "@BG_IN@") {
     // The name and both numbers must be there; the condition may not.
     std::string picture;
@@ -647,10 +640,127 @@ bool CD3DXTalkMessageDraw::RunSceneCommand(const std::string& name, uint32_t arg
     int32_t player = 0;
     a.Int(&player, false);
     host.StopBgm(player);
-  } else {
+  } else if (!RunStageCommand(name, &a, has_list)) {
     return false;
   }
   SkipPastCloser(a.Pos());
+  return true;
+}
+
+bool CD3DXTalkMessageDraw::RunStageCommand(const std::string& name, TalkTagArgs* args, bool has_list) {
+  TalkCommandHost& host = host_ != nullptr ? *host_ : default_host_;
+  TalkTagArgs& a = *args;
+  // Reads n integers, all required (the last without a "," after it).
+  auto ints = [&](int32_t* out, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+      if (!a.Int(&out[i], i + 1 < n)) return false;
+    return true;
+  };
+  // Integers while a "," follows each; the rest count as 0.
+  auto optional_ints = [&](int32_t* out, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) out[i] = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      a.Int(&out[i], false);
+      if (!a.AtComma() || i + 1 == n) break;
+      a.SkipComma();
+    }
+  };
+  int32_t v[13] = {};
+  std::string text;
+  if (name == "@CHARA_FACE@") {
+    if (ints(v, 4)) host.SetCharaFace(v[0], v[1], v[2], v[3]);
+  } else if (name == "@CHARA_IN@" || name == "@CHARA_OUT@") {
+    if (ints(v, 5)) {
+      if (name == "@CHARA_IN@") {
+        host.CharaIn(v[0], v[1], v[2], v[3], v[4]);
+      } else {
+        host.CharaOut(v[0], v[1], v[2], v[3], v[4]);
+      }
+    }
+  } else if (name == "@CHARA_CLEAR@") {
+    a.Int(&v[0], false);
+    host.ClearChara(v[0]);
+  } else if (name == "@CHARA_MUKI@") {
+    if (ints(v, 2)) host.SetCharaMirror(v[0], v[1]);
+  } else if (name == "@CHARA_FOCUS_COLOR@") {
+    if (ints(v, 2)) host.SetCharaFocusColor(v[0], v[1]);
+  } else if (name == "@CHARA_EMOVE@") {
+    if (ints(v, 3)) host.CharaEmotion(v[0], v[1], v[2]);
+  } else if (name == "@FADE_OUT@" || name == "@FADE_IN@") {
+    if (ints(v, 5)) host.ScreenFadeCommand(v[0], name == "@FADE_IN@" ? 1 : 0, v[1], v[2], v[3], v[4]);
+  } else if (name == "@FADE_CLEAR@") {
+    a.Int(&v[0], false);
+    host.ScreenFadeCommand(v[0], 2, 0, 0, 0, 0);
+  } else if (name == "@SPEAKERCG_IN@" || name == "@SPEAKERCG_OUT@") {
+    if (ints(v, 13)) {
+      if (name == "@SPEAKERCG_IN@") {
+        host.ShowSpeakerCg(v + 1);
+      } else {
+        host.HideSpeakerCg(v + 1);
+      }
+    }
+  } else if (name == "@SPEAKERCG_CLEAR@") {
+    if (has_list) host.ClearSpeakerCg();
+  } else if (name == "@QUAKE@") {
+    if (has_list) {
+      // The kind, then at most ten values while "," parts them.
+      int32_t kind = 0;
+      a.Int(&kind, false);
+      int32_t values[10] = {};
+      int32_t count = 0;
+      while (a.AtComma() && count < 10) {
+        a.SkipComma();
+        a.Int(&values[count++], false);
+      }
+      host.Quake(kind, values, count);
+    }
+  } else if (name == "@STAFFCREDIT_CG_SET@") {
+    a.Str(&text, false);
+    host.SetStaffRollText(text);
+  } else if (name == "@BGM_FADE@") {
+    if (ints(v, 5)) host.FadeBgm(v[0], v[1], v[2], v[3], v[4]);
+  } else if (name == "@VOICE_PLAY@") {
+    if (a.Int(&v[0], true) && a.Str(&text, true) && a.Int(&v[1], false)) host.PlayVoice(v[0], text, v[1]);
+  } else if (name == "@VOICE_STOP@") {
+    a.Int(&v[0], false);
+    host.StopVoice(v[0]);
+  } else if (name == "@SE_PLAY@") {
+    if (a.Int(&v[0], true) && a.Str(&text, true) && a.Int(&v[1], true) && a.Int(&v[2], false))
+      host.PlayTalkSe(v[0], text, v[1], v[2]);
+  } else if (name == "@SE_STOP@") {
+    a.Int(&v[0], false);
+    host.StopTalkSe(v[0]);
+  } else if (name == "@EMG_SETUP@") {
+    if (ints(v, 7)) host.SetupEasyMessage(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+  } else if (name == "@EMG_PRINT@") {
+    if (a.Str(&text, true) && ints(v, 3)) host.ShowEasyMessage(text, v[0], v[1], v[2]);
+  } else if (name == "@NPC_LOAD_ASYNC@" || name == "@NPC_LOAD_SYNC@") {
+    optional_ints(v, 5);
+    if (host.LoadNpcChara(v[0], v[1], v[2], v[3], v[4])) SetWait(kWaitCharaLoad, 1, 0);
+  } else if (name == "@LOAD_BATTLE_BG@") {
+    a.Int(&v[0], false);
+    if (host.RequestBattleBg(v[0])) SetWait(kWaitStageLoad, 1, 0);
+  } else if (name == "@CHARA_SET_COLOR@") {
+    optional_ints(v, 2);
+    host.SetTalkColour(v[0], v[1]);
+  } else if (name == "@CHARA_WAIT_PATTERN@") {
+    optional_ints(v, 2);
+    host.WatchCharaPattern(v[0], v[1]);
+  } else if (name == "@CHARA_SET_MVNAME@") {
+    if (a.Int(&v[0], true)) a.Str(&text, false);
+    host.SetCharaMove(0, v[0], 0, text);
+  } else if (name == "@CHARA_SET_COMMAND@" || name == "@CHARA_SET_PATTERN@") {
+    optional_ints(v, 2);
+    host.SetCharaMove(name == "@CHARA_SET_COMMAND@" ? 1 : 2, v[0], v[1], std::string());
+  } else if (name == "@NPC_CHARA_SHADOW@") {
+    a.Int(&v[0], false);
+    host.SetNpcShadow(v[0]);
+  } else if (name == "@NPC_CHARA_EFFECT@") {
+    optional_ints(v, 2);
+    host.SetNpcEffect(v[0], v[1]);
+  } else {
+    return false;
+  }
   return true;
 }
 
@@ -676,7 +786,7 @@ bool CD3DXTalkMessageDraw::RunCommand() {
   }
   if (name == "@TITLE@") {
     std::string a, b;
-    TagArgs args(text_, length_, name_end < length_ && text_[name_end] == '<' ? name_end + 1 : name_end);
+    TalkTagArgs args(text_, length_, name_end < length_ && text_[name_end] == '<' ? name_end + 1 : name_end);
     if (!(args.Str(&a, true) && args.Str(&b, false)) || a.empty() || b.empty()) return false;
     SkipPastCloser(args.Pos());
     return true;
@@ -684,9 +794,10 @@ bool CD3DXTalkMessageDraw::RunCommand() {
   if (name == "@CHARA_VIEW@") {
     // Only the two views it knows; any other value is laid out as text.
     int32_t v = -1;
-    TagArgs args(text_, length_, name_end < length_ && text_[name_end] == '<' ? name_end + 1 : name_end);
+    TalkTagArgs args(text_, length_, name_end < length_ && text_[name_end] == '<' ? name_end + 1 : name_end);
     args.Int(&v, false);
     if (v != 0 && v != 1) return false;
+    (host_ != nullptr ? *host_ : default_host_).SetTalkCharasOnly(v);
     SkipPastCloser(args.Pos());
     return true;
   }
@@ -696,7 +807,7 @@ bool CD3DXTalkMessageDraw::RunCommand() {
     SkipPastCloser(name_end);
     return true;
   }
-  for (const char* known : kSceneCommands) {
+  for (const char* known : kSteppedOver) {
     if (name == known) {
       SkipPastCloser(name_end);
       return true;

@@ -4,12 +4,9 @@
 // controller to wait, and keeps the lines of the message it read on the way:
 // line breaks and page ends (a blank line after text), comments, labels,
 // speaker names ("[\"Name\"]" or a line holding a name table key), the wait
-// codes and the command tags ("\@NAME@<args>"). The flow and system
-// commands run here, through the host the controller hands in; the scene
-// commands of the background, the event pictures and the music run through
-// the host; the other
-// scene commands (characters, event pictures, voices, effects, fades) are
-// not built yet and are stepped over, and so are ruby and emphasis. The lines are kept as text,
+// codes and the command tags ("\@NAME@<args>"). The flow, system and scene
+// commands run here, through the host the controller hands in; ruby and
+// emphasis are stepped over. The lines are kept as text,
 // each with the font it is drawn in (the normal one, or the large one the
 // font size tags switch to); the controller draws them with the bitmap
 // fonts. A tag nothing knows is laid out as text.
@@ -21,6 +18,8 @@
 #include <vector>
 
 namespace talk {
+
+class TalkTagArgs;
 
 // Why the reading stopped (the controller acts on it after the reveal).
 enum TalkWaitKind : int32_t {
@@ -83,6 +82,54 @@ class TalkCommandHost {
   // Music: player 99 only names the ending's music.
   virtual void PlayBgm(int32_t /*player*/, int32_t /*number*/, int32_t /*volume*/) {}
   virtual void StopBgm(int32_t /*player*/) {}
+  // From below 0 is the current volume; frames -1 to -3 are 60, 120, 180.
+  virtual void FadeBgm(int32_t /*player*/, int32_t /*from*/, int32_t /*to*/, int32_t /*frames*/, int32_t /*stop*/) {}
+  // A voice ("se/talk/" + name) and an effect ("se/talk/talk_se/" + name)
+  // on players 0 to 2.
+  virtual void PlayVoice(int32_t /*player*/, const std::string& /*name*/, int32_t /*volume*/) {}
+  virtual void StopVoice(int32_t /*player*/) {}
+  virtual void PlayTalkSe(int32_t /*player*/, const std::string& /*name*/, int32_t /*loop*/, int32_t /*volume*/) {}
+  virtual void StopTalkSe(int32_t /*player*/) {}
+  // Talk characters 0 to 4: in and out with a picture set, face, path code
+  // and preset; a new face (with a delayed one); mirror, focus colour, an
+  // emotion move; cleared.
+  virtual void CharaIn(int32_t /*slot*/, int32_t /*set*/, int32_t /*face*/, int32_t /*path*/, int32_t /*preset*/) {}
+  virtual void CharaOut(int32_t /*slot*/, int32_t /*set*/, int32_t /*face*/, int32_t /*path*/, int32_t /*preset*/) {}
+  virtual void SetCharaFace(int32_t /*slot*/, int32_t /*face*/, int32_t /*delayed*/, int32_t /*delay*/) {}
+  virtual void ClearChara(int32_t /*slot*/) {}
+  virtual void SetCharaMirror(int32_t /*slot*/, int32_t /*code*/) {}
+  virtual void SetCharaFocusColor(int32_t /*slot*/, int32_t /*mode*/) {}
+  virtual void CharaEmotion(int32_t /*slot*/, int32_t /*face*/, int32_t /*kind*/) {}
+  // The speaker face: the twelve values after the unused first one, in the
+  // script's order (set, face, start x, start y, end x, end y, start
+  // opacity, end opacity, frames, width, height, mirror code).
+  virtual void ShowSpeakerCg(const int32_t* /*v12*/) {}
+  virtual void HideSpeakerCg(const int32_t* /*v12*/) {}
+  virtual void ClearSpeakerCg() {}
+  // Fade -1 is the screen's, 0 to 2 the extra ones: 0 out (to the colour),
+  // 1 in (from it), 2 cleared.
+  virtual void ScreenFadeCommand(int32_t /*fade*/, int32_t /*mode*/, int32_t /*red*/, int32_t /*green*/,
+                                 int32_t /*blue*/, int32_t /*speed*/) {}
+  // The quake's kind and up to ten values.
+  virtual void Quake(int32_t /*kind*/, const int32_t* /*values*/, int32_t /*count*/) {}
+  virtual void SetStaffRollText(const std::string& /*name*/) {}
+  // The easy message: set up with its font heights and size, printed.
+  virtual void SetupEasyMessage(int32_t /*normal*/, int32_t /*ruby*/, int32_t /*emphasis*/, int32_t /*offset*/,
+                                int32_t /*line*/, int32_t /*columns*/, int32_t /*lines*/) {}
+  virtual void ShowEasyMessage(const std::string& /*text*/, int32_t /*x*/, int32_t /*y*/, int32_t /*style*/) {}
+  // Battle characters on the talk stage (slots 4 to 10). The loads answer
+  // whether the talk must wait for them.
+  virtual bool LoadNpcChara(int32_t /*slot*/, int32_t /*chara*/, int32_t /*x*/, int32_t /*y*/, int32_t /*facing*/) {
+    return false;
+  }
+  virtual bool RequestBattleBg(int32_t /*stage*/) { return false; }
+  virtual void SetTalkColour(int32_t /*slot*/, int32_t /*colour*/) {}
+  virtual void SetTalkCharasOnly(int32_t /*flag*/) {}
+  virtual void WatchCharaPattern(int32_t /*slot*/, int32_t /*pattern*/) {}
+  // Move by name (kind 0), by command id (1), a pattern (2).
+  virtual void SetCharaMove(int32_t /*kind*/, int32_t /*slot*/, int32_t /*value*/, const std::string& /*name*/) {}
+  virtual void SetNpcShadow(int32_t /*kind*/) {}
+  virtual void SetNpcEffect(int32_t /*mode*/, int32_t /*stage*/) {}
 };
 
 // The pattern a call searches for: a label's mark, or the start marker of
@@ -155,8 +202,9 @@ class CD3DXTalkMessageDraw {
   // after it. False: the backslash is stepped over and the rest is text.
   bool RunCommand();
   bool RunFlowCommand(const std::string& name, uint32_t args);
-  // The background and music tags; false for other names.
+  // The scene's tags; false for other names.
   bool RunSceneCommand(const std::string& name, uint32_t args);
+  bool RunStageCommand(const std::string& name, TalkTagArgs* args, bool has_list);
   // Continues after the first ">" at or after `from`, or at the text's end.
   void SkipPastCloser(uint32_t from);
   // Moves the reading to just after the label, searched from `from`; to the

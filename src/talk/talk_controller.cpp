@@ -205,8 +205,19 @@ void CTalkController::Reset() {
   messageDraw.SetHost(this);
   dimScreen = 0;
   messageWindowShown = 1;
-  background.Release();
-  for (CTalkPictureLayer& e : eventCgs) e.Release();
+  ReleaseLayers();
+  quake.Reset();
+  lastVoice = TalkLastVoice{};
+  for (CTalkSoundBGM& b : bgm) b.RefreshVolume();
+  for (CTalkSoundVoice& v : voices) v.RefreshVolume();
+  for (CTalkSoundSE& e : se) e.RefreshVolume();
+  staffRollPicture.clear();
+  npcShadowKind = -1;
+  npcEffectMode = -1;
+  for (int32_t& c : talkColours) c = 0;
+  talkCharasOnly = 0;
+  charaLoadPending = battleBgLoadPending = 0;
+  battleBgIndex = -1;
   endingBgm = -1;
   loadAbort = 0;
   loadKind = 0;
@@ -266,11 +277,17 @@ void CTalkController::Release() {
   nameText.Reset();
   easyMessage.Reset();
   messageBody.Reset();
-  background.Release();
-  for (CTalkPictureLayer& e : eventCgs) e.Release();
+  ReleaseLayers();
 }
 
-void CTalkController::PlaySe(int32_t number) {
+void CTalkController::ReleaseLayers() {
+  for (CTalkChara& c : charas) c.Release();
+  speakerCg.Release();
+  for (CTalkEventCG& e : eventCgs) e.Release();
+  background.Release();
+}
+
+void CTalkController::PlayMenuSe(int32_t number) {
   playedSounds.push_back(number);
   audio::SoundEffectManager().PlayNormal(number);
 }
@@ -337,54 +354,307 @@ void CTalkController::WindowControl(int32_t code) {
 void CTalkController::ShowBackground(const std::string& name, int32_t preset, int32_t condition) {
   if (!(condition == -1 || (condition == 0 && sceneClass == 1))) return;
   const TalkParamPair p = TalkParamPair::FromPreset(preset);
-  if (!background.ShowIn(kTalkBackgroundFolder, name, TalkFramesCode(p.first), p.second != 0,
-                         kTalkBackgroundPriority))
-    ReportTalkPictureNotLoaded(kTalkBackgroundFolder, name);
+  background.ShowIn(name, p.first, p.second != 0);
 }
 
 void CTalkController::HideBackground(int32_t preset) {
   const TalkParamPair p = TalkParamPair::FromPreset(preset);
-  background.FadeOut(TalkFramesCode(p.first), p.second != 0);
+  background.FadeOut(p.first, p.second != 0);
 }
 
 void CTalkController::ShowEventCg(int32_t slot, const std::string& name, int32_t code) {
-  if (slot < 0 || slot >= kTalkEventCgSlots) return;
+  if (slot < 0 || slot >= CTalkEventCG::kSlots) return;
   const TalkParamEventCode e = TalkParamEventCode::FromCode(code);
-  if (!eventCgs[slot].ShowIn(kTalkEventCgFolder, name, TalkFramesCode(e.frameDigit), false,
-                             TalkEventCGPriority(e.sizeCode)))
-    ReportTalkPictureNotLoaded(kTalkEventCgFolder, name);
+  eventCgs[slot].ShowIn(name, e.frameDigit, false, e.sizeCode);
 }
 
 void CTalkController::HideEventCg(int32_t slot, int32_t code) {
-  if (slot < 0 || slot >= kTalkEventCgSlots) return;
+  if (slot < 0 || slot >= CTalkEventCG::kSlots) return;
+  CTalkEventCG& e = eventCgs[slot];
+  if (!e.Loaded()) return;
   const int32_t units = code >= 0 ? code % 10 : 0;
   const int32_t frames = units == 4 ? 120 : units == 5 ? 180 : units == 6 ? 240 : 30;
-  eventCgs[slot].FadeOut(frames, false);
+  e.StartMotionEaseOut(3, e.picture.x, e.picture.y, e.picture.x, e.picture.y, 255, 0, frames, 0, -1);
+  e.releaseWhenStill = 1;
 }
 
 void CTalkController::ClearEventCg(int32_t slot) {
-  if (slot >= 0 && slot < kTalkEventCgSlots) eventCgs[slot].Release();
+  if (slot >= 0 && slot < CTalkEventCG::kSlots) eventCgs[slot].Release();
 }
 
-void CTalkController::PlayBgm(int32_t player, int32_t number, int32_t /*volume*/) {
+// ---- characters ----
+
+namespace {
+
+bool CharaSlot(int32_t slot) { return slot >= 0 && slot < kTalkCharaSlots; }
+
+// The partner of a character slot (0 and 2, 1 and 3), or -1.
+int32_t PartnerOf(int32_t slot) { return slot >= 0 && slot < 4 ? slot ^ 2 : -1; }
+
+}  // namespace
+
+void CTalkController::PushPriority(int32_t priority, int32_t step, int32_t depth) {
+  // Room is made at the next priority first, so a row of characters moves
+  // back (or forward) one step each.
+  bool taken = false;
+  for (const CTalkChara& c : charas)
+    if (c.Loaded() && c.picture.priority == priority) taken = true;
+  if (!taken) return;
+  if (depth < kTalkCharaSlots) PushPriority(priority + step, step, depth + 1);
+  for (CTalkChara& c : charas)
+    if (c.Loaded() && c.picture.priority == priority) c.picture.priority = priority + step;
+}
+
+void CTalkController::CharaIn(int32_t slot, int32_t set, int32_t face, int32_t path, int32_t preset) {
+  if (!CharaSlot(slot)) return;
+  CTalkChara& c = charas[slot];
+  const TalkParamCharaIn p = TalkParamCharaIn::FromPreset(playerSide, preset);
+  if (!c.SetFace(set, face)) return;
+  c.ClearEmotionMove();
+  const TalkStage stage = TalkStage::FromConfig();
+  TalkPos start{c.picture.x, c.picture.y};
+  TalkPos end = start;
+  stage.InPath(playerSide, path, &start, &end);
+  const int32_t mirror = TalkFacingCode(p.hundreds, end.x);
+  c.StartMotionEaseOut(0, start.x, end.y, end.x, end.y, p.tenThousands != 0 ? 255 : 0, 255,
+                       TalkFramesCode(p.thousands), mirror, -1);
+  c.releaseWhenStill = 0;
+  if (p.units != 0) {
+    if (p.tens == 1) {
+      for (CTalkChara& other : charas)
+        if (other.Loaded()) other.SetMultipliers(128);
+      c.SetMultipliers(256);
+    }
+    if (p.units == 1 || p.units == 2) {
+      const int32_t target = p.units == 1 ? 550 : 546;
+      c.picture.priority = -1;
+      PushPriority(target, p.units == 1 ? -1 : 1, 0);
+      c.picture.priority = target;
+    }
+  }
+  PairSide(slot);
+}
+
+void CTalkController::CharaOut(int32_t slot, int32_t set, int32_t face, int32_t path, int32_t preset) {
+  if (!CharaSlot(slot)) return;
+  CTalkChara& c = charas[slot];
+  const TalkParamCharaOut p = TalkParamCharaOut::FromPreset(playerSide, preset);
+  if (!c.SetFace(set, face)) return;
+  c.ClearEmotionMove();
+  const TalkStage stage = TalkStage::FromConfig();
+  const TalkPos from{c.picture.x, c.picture.y};
+  TalkPos end = from;
+  stage.OutPath(playerSide, path, from, &end);
+  const int32_t mirror = TalkFacingCode(p.tens, end.x);
+  c.StartMotionEaseIn(0, from.x, from.y, end.x, end.y, 255, p.thousands != 0 ? 255 : 0,
+                      TalkFramesCode(p.hundreds), mirror, -1);
+  c.releaseWhenStill = 1;
+  FollowPartner(p.tenThousands, slot);
+}
+
+void CTalkController::SetCharaFace(int32_t slot, int32_t face, int32_t delayed, int32_t delay) {
+  if (!CharaSlot(slot)) return;
+  if (charas[slot].SetFace(-1, face, delayed, delay)) PairSide(slot);
+}
+
+void CTalkController::ClearChara(int32_t slot) {
+  if (CharaSlot(slot)) charas[slot].Release();
+}
+
+void CTalkController::SetCharaMirror(int32_t slot, int32_t code) {
+  if (CharaSlot(slot)) charas[slot].SetMirror(code);
+}
+
+void CTalkController::SetCharaFocusColor(int32_t slot, int32_t mode) {
+  if (mode != 0 && mode != 1) return;
+  if (slot != -1 && !CharaSlot(slot)) return;
+  for (int32_t i = 0; i < kTalkCharaSlots; ++i)
+    if ((slot == -1 || slot == i) && charas[i].Loaded()) charas[i].SetMultipliers(mode == 0 ? 256 : 128);
+}
+
+void CTalkController::CharaEmotion(int32_t slot, int32_t face, int32_t kind) {
+  if (!CharaSlot(slot)) return;
+  if (charas[slot].SetFace(-1, face)) charas[slot].SetEmotionMove(playerSide == 1 ? 1 : 0, kind);
+}
+
+void CTalkController::PairSide(int32_t slot) {
+  const int32_t partner_slot = PartnerOf(slot);
+  if (partner_slot < 0 || !charas[partner_slot].Loaded()) return;
+  CTalkChara& c = charas[slot];
+  CTalkChara& partner = charas[partner_slot];
+  TalkStage::SidePair r;
+  if (!TalkStage::FromConfig().ResolveSidePair(c.picture.endX, partner.picture.endX, &r)) return;
+  c.picture.endX = r.ownX;
+  if (!c.Moving()) {
+    c.picture.x = c.picture.endX;
+    c.picture.y = c.picture.endY;
+  }
+  if (r.movePartner) {
+    const TalkPos from{partner.picture.endX, partner.picture.endY};
+    partner.StartMove(1, 2, from, TalkPos{r.partnerX, partner.picture.endY}, 2 * c.picture.motion.total / 3);
+  }
+}
+
+void CTalkController::FollowPartner(int32_t kind, int32_t slot) {
+  const int32_t partner_slot = PartnerOf(slot);
+  if (kind == 0 || partner_slot < 0) return;
+  CTalkChara& partner = charas[partner_slot];
+  if (!partner.Loaded() || partner.Moving()) return;
+  const CTalkChara& c = charas[slot];
+  const TalkStage stage = TalkStage::FromConfig();
+  const int32_t x = c.picture.x;
+  int32_t in_x;
+  if (x < 640 && (x == stage.leftFront || x == stage.leftBack)) {
+    in_x = stage.leftIn;
+  } else if (x > 640 && (x == stage.rightFront || x == stage.rightBack)) {
+    in_x = stage.rightIn;
+  } else {
+    return;
+  }
+  const TalkPos from{partner.picture.x, partner.picture.y};
+  partner.StartMove(kind == 1 ? 1 : 2, 2, from, TalkPos{in_x, from.y}, 3 * c.picture.motion.total / 2);
+}
+
+void CTalkController::ShowSpeakerCg(const int32_t* v) {
+  if (!speakerCg.ChangePicture(v[0], v[1])) return;
+  speakerCg.StartFixedSizeMotion(false, 0, v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[11], v[9], v[10]);
+}
+
+void CTalkController::HideSpeakerCg(const int32_t* v) {
+  if (!speakerCg.ChangePicture(v[0], v[1])) return;
+  speakerCg.StartFixedSizeMotion(true, 0, v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[11], v[9], v[10]);
+}
+
+void CTalkController::ScreenFadeCommand(int32_t fade, int32_t mode, int32_t red, int32_t green, int32_t blue,
+                                        int32_t speed) {
+  if (fade < -1 || fade > 2) return;
+  TalkScreenFade& f = fade == -1 ? screenFade : extraFades[fade];
+  if (mode == 2) {
+    const int32_t keep = f.priority;
+    f.Reset();
+    f.priority = keep;
+    return;
+  }
+  const auto c = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+  // The screen's own fade lies over the whole talk, as the end's fade does:
+  // at its reset priority it would lie behind the background and show
+  // nothing.
+  const int32_t priority = fade == -1 ? kEndFadePriority : f.priority;
+  const int32_t frames = speed == 1 ? 0 : 90;
+  if (mode == 0) {
+    f.Start(0, 255, frames, priority, c(red) << 16 | c(green) << 8 | c(blue));
+    f.clear_when_done = false;
+  } else {
+    f.Start(255, 0, frames, priority, c(red) << 16 | c(green) << 8 | c(blue));
+    f.clear_when_done = true;
+  }
+}
+
+bool CTalkController::LoadNpcChara(int32_t slot, int32_t /*chara*/, int32_t /*x*/, int32_t /*y*/,
+                                   int32_t /*facing*/) {
+  // Battle slots 4 to 10; a talk does not bring battle characters onto its
+  // stage yet, so there is no load to wait for.
+  if (slot < 4 || slot > 10) return false;
+  return charaLoadPending != 0;
+}
+
+bool CTalkController::RequestBattleBg(int32_t stage) {
+  battleBgIndex = stage;
+  return battleBgLoadPending != 0;
+}
+
+void CTalkController::SetTalkColour(int32_t slot, int32_t colour) {
+  if (slot >= 0 && slot < kTalkColourSlots) talkColours[slot] = colour;
+}
+
+void CTalkController::WatchCharaPattern(int32_t slot, int32_t pattern) {
+  waitPatternSlot = slot >= 0 && slot <= 7 ? slot : 0;
+  waitPattern = pattern;
+  waitPatternActive = 1;
+}
+
+void CTalkController::SetCharaMove(int32_t /*kind*/, int32_t /*slot*/, int32_t /*value*/,
+                                   const std::string& /*name*/) {
+  // The pattern watch ends with any order to a battle character.
+  waitPatternSlot = -1;
+  waitPattern = -1;
+  waitPatternActive = 0;
+}
+
+namespace {
+
+bool PlayerIndex(int32_t i) { return i >= 0 && i < kTalkSoundPlayers; }
+
+}  // namespace
+
+void CTalkController::PlayBgm(int32_t player, int32_t number, int32_t volume) {
   if (player == 99) {
     endingBgm = number;
     return;
   }
-  audio::StopBgmIfPlaying();
-  talkMusicPlaying = 0;
-  if (!audio::LoadBgm(number)) {
+  if (!PlayerIndex(player)) return;
+  std::string path;
+  double loop_position = 0.0;
+  uint8_t loop = 0;
+  if (!audio::GetBgmInfo(number, &path, &loop_position, &loop)) {
     std::fprintf(stderr, "talk: no music %d\n", number);
     return;
   }
-  audio::StartBgm();
-  talkMusicPlaying = 1;
+  // The talk's music takes over from the game's: two tracks never play
+  // over each other.
+  audio::StopBgmIfPlaying();
+  bgm[player].Play(path, loop_position, loop, 2.0f, volume);
 }
 
-void CTalkController::StopBgm(int32_t /*player*/) {
-  if (talkMusicPlaying == 0) return;
-  audio::StopBgmIfPlaying();
-  talkMusicPlaying = 0;
+void CTalkController::StopBgm(int32_t player) {
+  if (PlayerIndex(player)) bgm[player].stream.Stop();
+}
+
+void CTalkController::FadeBgm(int32_t player, int32_t from, int32_t to, int32_t frames, int32_t stop) {
+  if (PlayerIndex(player)) bgm[player].stream.StartFade(from, to, TalkFramesPreset(frames), stop);
+}
+
+void CTalkController::PlayVoice(int32_t player, const std::string& name, int32_t volume) {
+  if (!PlayerIndex(player)) return;
+  const bool named = TalkSoundNameAllowed(name);
+  if (!named) std::fprintf(stderr, "talk: the voice name \"%s\" is not a name in se/talk\n", name.c_str());
+  const bool ok = named && voices[player].Play(CTalkSoundVoice::kFolder + name, 0.0, 0, 1.0f, volume);
+  if (player == 0) voicedMessage = ok ? (voicedMessage | 1) : (voicedMessage & ~1);
+  // The backlog replays the voice of a message; replaying it there must
+  // not make the replayed voice the last one.
+  if (state != kStateBackLog) {
+    lastVoice.recorded = 1;
+    lastVoice.player = player;
+    lastVoice.name = name.substr(0, 255);
+    lastVoice.volume = volume;
+  }
+}
+
+void CTalkController::StopVoice(int32_t player) {
+  if (!PlayerIndex(player)) return;
+  voices[player].stream.Stop();
+  voices[player].Release();
+  if (player == 0) voicedMessage &= ~1;
+}
+
+void CTalkController::PlayTalkSe(int32_t player, const std::string& name, int32_t loop, int32_t volume) {
+  if (!PlayerIndex(player)) return;
+  const bool named = TalkSoundNameAllowed(name);
+  if (!named) std::fprintf(stderr, "talk: the sound name \"%s\" is not a name in se/talk/talk_se\n", name.c_str());
+  const bool ok =
+      named && se[player].Play(std::string(CTalkSoundSE::kFolder) + "talk/talk_se/" + name, 0.0, loop, 1.0f, volume);
+  if (player == 0) voicedMessage = ok ? (voicedMessage | 2) : (voicedMessage & ~2);
+}
+
+void CTalkController::StopTalkSe(int32_t player) {
+  if (!PlayerIndex(player)) return;
+  se[player].stream.Stop();
+  se[player].Release();
+  if (player == 0) voicedMessage &= ~2;
+}
+
+bool CTalkController::SoundPlaying() const {
+  return voices[0].stream.IsPlaying() || se[0].stream.IsPlaying();
 }
 
 void CTalkController::ApplyMessageFonts() {
@@ -438,7 +708,13 @@ void CTalkController::SetupEasyMessage(int32_t main_height, int32_t sub_height, 
   easyMessage.mainHeight = main_height;
   easyMessage.subHeight = sub_height;
   easyMessage.lineOffset = line_offset;
-  easyMessage.CreateTexture(main_height * columns, line_offset * rows);
+  // The size comes from the script: a texture is kept to what a screen can
+  // show, and the product never overflows.
+  const auto side = [](int32_t a, int32_t b) {
+    const int64_t v = static_cast<int64_t>(std::clamp(a, 0, 4096)) * std::clamp(b, 0, 4096);
+    return static_cast<int32_t>(std::clamp<int64_t>(v, 1, 2048));
+  };
+  easyMessage.CreateTexture(side(main_height, columns), side(line_offset, rows));
   easyMessage.SetupFonts(0, main_height, sub_height, emphasis_height, extra);
   easyMessage.PrepareTexture(0, line_offset);
 }
@@ -451,13 +727,13 @@ void CTalkController::ShowEasyMessage(const std::string& text, int32_t x, int32_
   easyStyle = style;
 }
 
-void CTalkController::ReleaseSoundPlayers(bool /*all*/) {
-  // The talk's voice and effect players are not built yet; its music, on
-  // the game's stream, stops with it.
-  if (talkMusicPlaying != 0) {
-    audio::StopAndFreeBgm();
-    talkMusicPlaying = 0;
-  }
+void CTalkController::ReleaseSoundPlayers(bool all) {
+  // The third music player may carry on into what follows the talk.
+  bgm[0].Release();
+  bgm[1].Release();
+  if (all) bgm[2].Release();
+  for (CTalkSoundVoice& v : voices) v.Release();
+  for (CTalkSoundSE& e : se) e.Release();
 }
 
 bool CTalkController::IsAdvancePressed() {
@@ -474,9 +750,12 @@ bool CTalkController::AreLayersStill() {
     waitPattern = -1;
     waitPatternActive = 0;
   }
-  if (background.Loaded() && !background.IsStill()) return false;
-  for (const CTalkPictureLayer& e : eventCgs)
-    if (e.Loaded() && !e.IsStill()) return false;
+  for (const CTalkChara& c : charas)
+    if (c.IsBusy()) return false;
+  if (speakerCg.IsBusy()) return false;
+  for (const CTalkEventCG& e : eventCgs)
+    if (e.IsBusy()) return false;
+  if (background.IsBusy()) return false;
   for (const TalkScreenFade& f : extraFades)
     if (f.active && !f.AtEnd()) return false;
   return true;
@@ -615,15 +894,23 @@ void CTalkController::UpdateWithKeys(const bool conditions[CTalkKeyState::kEntri
     }
     if (more == 0) break;
   }
-  if (update_layers) {
-    ++frameCount;
-    for (TalkScreenFade& f : extraFades) f.Step();
-    background.Step();
-    for (CTalkPictureLayer& e : eventCgs) e.Step();
-    if (state != kStateLoading) CallCompanion("Update");
-  }
+  if (update_layers) UpdateLayers();
   screenFade.Step();
   NoticeStep();
+}
+
+void CTalkController::UpdateLayers() {
+  for (CTalkChara& c : charas) c.Update();
+  speakerCg.Update();
+  for (CTalkEventCG& e : eventCgs) e.Update();
+  for (CTalkSoundBGM& b : bgm) b.stream.UpdateFade();
+  for (CTalkSoundVoice& v : voices) v.stream.UpdateFade();
+  for (CTalkSoundSE& e : se) e.stream.UpdateFade();
+  background.Update();
+  quake.Update();
+  ++frameCount;
+  for (TalkScreenFade& f : extraFades) f.Step();
+  if (state != kStateLoading) CallCompanion("Update");
 }
 
 void CTalkController::StepKeys() {
@@ -643,7 +930,7 @@ void CTalkController::StepKeys() {
     } else if (CanOpenMenus()) {
       // The pause menu is not built yet; skipping is what it would offer.
       fastForward = 0;
-      PlaySe(kSeOpen);
+      PlayMenuSe(kSeOpen);
       if (screenFade.active == false && loadBusy == 0 && endBusy == 0) {
         skipRequested = 1;
         Skip();
@@ -654,14 +941,14 @@ void CTalkController::StepKeys() {
     if (fastForward != 0) {
       if (keys.Take(kKeyDecide) || keys.Take(kKeyCancel) || keys.Take(kKeyFastForward)) {
         fastForward = 0;
-        PlaySe(kSeClose);
+        PlayMenuSe(kSeClose);
       }
     } else if (keys.Take(kKeyFastForward)) {
       fastForward = 1;
       fastForwardFrames = 0;
       fastForwardBarActive = 1;
       fastForwardBarOffset = kFastForwardBarStart;
-      PlaySe(kSeOpen);
+      PlayMenuSe(kSeOpen);
     }
   }
 }
@@ -701,13 +988,19 @@ int32_t CTalkController::Step(bool* update_layers) {
     case kStateReveal:
       return StepReveal();
     case kStateWaitMotion:
-      if (waitArg == 0 ? AreLayersStill() : true) break;
+      if (waitArg == 0 ? AreLayersStill()
+                       : waitArg != 1 || quake.kind < TalkQuake::kShakeTimed || quake.kind > TalkQuake::kSineShake)
+        break;
       return 0;
     case kStateWaitMusic:
+      if (bgm[waitArg].stream.fadeState == 0) break;
+      return 0;
     case kStateWaitVoice:
+      if (!voices[waitArg].stream.IsPlaying()) break;
+      return 0;
     case kStateWaitSound:
-      // No music, voice or effect plays in a talk yet: nothing to wait for.
-      break;
+      if (!se[waitArg].stream.IsPlaying()) break;
+      return 0;
     case kStateWaitScript: {
       const int32_t r = CallCompanionWait(waitArg);
       if (r == 1) return 0;
@@ -848,8 +1141,8 @@ int32_t CTalkController::StepKeyWait() {
   if (IsAdvancePressed()) {
     EndAutoAdvance();
   } else {
-    // No voice plays yet, so only the countdowns hold an automatic advance.
-    if (noKeyAdvance == 0 && autoAdvance != 1) return 0;
+    // An automatic advance waits for the voice, then for the countdowns.
+    if ((noKeyAdvance == 0 && autoAdvance != 1) || SoundPlaying()) return 0;
     if (autoCountdown > 0) {
       --autoCountdown;
       return 0;
@@ -887,7 +1180,7 @@ int32_t CTalkController::ChoiceStep() {
   if (keys.Take(kKeyDown)) choiceCursor = (choiceCursor + 1) % count;
   if (!keys.Take(kKeyDecide)) return 0;
   choiceSelected = choiceCursor;
-  PlaySe(kSeOpen);
+  PlayMenuSe(kSeOpen);
   SetChoiceResult(choiceSelected);
   return 1;
 }
@@ -1150,10 +1443,16 @@ void CTalkController::DrawNotice() {
 }
 
 void CTalkController::Draw() {
-  if (state != kStateLoading) CallCompanionInts("Render", {0, 0});
+  // The quake shakes the stage: the characters, the event pictures and the
+  // background; the speaker face and the texts stay put.
+  quake.FlipDirection();
+  const int32_t dx = quake.x, dy = quake.y;
   if (state != kStateLoading) {
-    background.Draw();
-    for (const CTalkPictureLayer& e : eventCgs) e.Draw();
+    for (const CTalkChara& c : charas) c.Draw(dx, dy);
+    for (const CTalkEventCG& e : eventCgs) e.Draw(dx, dy);
+    background.Draw(dx, dy);
+    CallCompanionInts("Render", {dx, dy});
+    speakerCg.Draw(0, 0);
   }
   if (state != kStateBackLog && state != kStateHidden && messageWindowShown != 0 && !messageText.empty()) {
     // The message window: a band across the lower screen behind the text.

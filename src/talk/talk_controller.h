@@ -7,12 +7,12 @@
 // shows a talk calls Update once per frame and Draw to queue the picture; the
 // entry points (talk.h) create, start and release it.
 //
-// Of the controller's layers only the message (drawn with the bitmap fonts),
-// the name plate, the easy message, the fades and the companion script are
-// built so far: character and event pictures,
-// music, voices, the backlog, choices, the pause menu and the staff roll
-// come with their own pieces, and their states step on or wait as a talk
-// without them would. Game thread, except the loader thread's Run.
+// Its layers: the background, five characters, three event pictures and the
+// speaker face, the message (drawn with the bitmap fonts), the name plate,
+// the easy message, the screen fades, the quake and the companion script.
+// The backlog, the pause menu and the staff roll come with their own
+// pieces, and their states step on or wait as a talk without them would.
+// Game thread, except the loader thread's Run.
 #pragma once
 
 #include <atomic>
@@ -26,8 +26,10 @@
 #include "scene/scene_loader.h"
 #include "talk/message_config.h"
 #include "talk/message_draw.h"
-#include "talk/talk_background.h"
 #include "talk/talk_params.h"
+#include "talk/talk_picture.h"
+#include "talk/talk_quake.h"
+#include "talk/talk_sound.h"
 #include "talk/talk_paths.h"
 #include "talk/talk_simple_text.h"
 
@@ -131,6 +133,16 @@ inline constexpr const char* kTalkNameTablePath = "BattleRes/talk/script/talk_ch
 inline constexpr const char* kTalkNoticeTextPath = "System/str_jp/GetWindow.csv";
 inline constexpr const char* kTalkPaniDataPath = "BattleRes/talk/st_pat/story_a00.pat";
 inline constexpr int32_t kTalkTableRows = 128;
+inline constexpr int32_t kTalkCharaSlots = 5;
+inline constexpr int32_t kTalkColourSlots = 11;
+inline constexpr int32_t kTalkSoundPlayers = 3;
+
+struct TalkLastVoice {
+  int32_t recorded = 0;
+  int32_t player = 0;
+  std::string name;
+  int32_t volume = 0;
+};
 
 class CTalkController : public TalkCommandHost {
  public:
@@ -150,6 +162,10 @@ class CTalkController : public TalkCommandHost {
   void Draw();
 
   void StartLoad(int32_t kind);
+  // The layers' frame: characters, speaker face, event pictures,
+  // background, quake, extra fades, and the companion's update.
+  void UpdateLayers();
+  void ReleaseLayers();
   void ClearMessage();
   void ReleaseSoundPlayers(bool all);
   bool IsAdvancePressed();
@@ -201,9 +217,6 @@ class CTalkController : public TalkCommandHost {
   // The speaker named by the script: the name plate shows it (style 1,
   // record {0, 1}) unless the screen is dimmed.
   void SetSpeakerName(const std::string& name);
-  void SetupEasyMessage(int32_t main_height, int32_t sub_height, int32_t emphasis_height, int32_t extra,
-                        int32_t line_offset, int32_t columns, int32_t rows);
-  void ShowEasyMessage(const std::string& text, int32_t x, int32_t y, int32_t style);
 
   // ---- choices, calls and the notice banner ----
   void OpenChoice();
@@ -226,13 +239,59 @@ class CTalkController : public TalkCommandHost {
   void ShowBackground(const std::string& name, int32_t preset, int32_t condition) override;
   void HideBackground(int32_t preset) override;
   void ClearBackground() override { background.Release(); }
+  // ---- characters, the speaker face, fades, the quake ----
+  void CharaIn(int32_t slot, int32_t set, int32_t face, int32_t path, int32_t preset) override;
+  void CharaOut(int32_t slot, int32_t set, int32_t face, int32_t path, int32_t preset) override;
+  void SetCharaFace(int32_t slot, int32_t face, int32_t delayed, int32_t delay) override;
+  void ClearChara(int32_t slot) override;
+  void SetCharaMirror(int32_t slot, int32_t code) override;
+  void SetCharaFocusColor(int32_t slot, int32_t mode) override;
+  void CharaEmotion(int32_t slot, int32_t face, int32_t kind) override;
+  // A character placed beside its partner (slots 0 and 2, 1 and 3): the
+  // two share the side, one in front and one behind.
+  void PairSide(int32_t slot);
+  // Makes room at a priority: the characters there move one step on (and
+  // those in their way first).
+  void PushPriority(int32_t priority, int32_t step, int32_t depth);
+  // A leaving character's partner steps back to the side's in position.
+  void FollowPartner(int32_t kind, int32_t slot);
+  void ShowSpeakerCg(const int32_t* v) override;
+  void HideSpeakerCg(const int32_t* v) override;
+  void ClearSpeakerCg() override { speakerCg.Release(); }
+  void ScreenFadeCommand(int32_t fade, int32_t mode, int32_t red, int32_t green, int32_t blue,
+                         int32_t speed) override;
+  void Quake(int32_t kind, const int32_t* values, int32_t count) override { quake.Start(kind, values, count); }
+  void SetStaffRollText(const std::string& name) override { staffRollPicture = name; }
+  void SetupEasyMessage(int32_t main_height, int32_t sub_height, int32_t emphasis_height, int32_t extra,
+                        int32_t line_offset, int32_t columns, int32_t rows) override;
+  void ShowEasyMessage(const std::string& text, int32_t x, int32_t y, int32_t style) override;
+  bool LoadNpcChara(int32_t slot, int32_t chara, int32_t x, int32_t y, int32_t facing) override;
+  bool RequestBattleBg(int32_t stage) override;
+  void SetTalkColour(int32_t slot, int32_t colour) override;
+  void SetTalkCharasOnly(int32_t flag) override { talkCharasOnly = (flag & 0xFF) == 0 ? 1 : 0; }
+  void WatchCharaPattern(int32_t slot, int32_t pattern) override;
+  void SetCharaMove(int32_t kind, int32_t slot, int32_t value, const std::string& name) override;
+  void SetNpcShadow(int32_t kind) override {
+    if (kind >= -1 && kind <= 4) npcShadowKind = kind;
+  }
+  void SetNpcEffect(int32_t mode, int32_t /*stage*/) override {
+    if (mode >= -1 && mode <= 2) npcEffectMode = mode;
+  }
   void ShowEventCg(int32_t slot, const std::string& name, int32_t code) override;
   void HideEventCg(int32_t slot, int32_t code) override;
   void ClearEventCg(int32_t slot) override;
-  // The talk's music plays on the game's music stream: players 0 to 2 share
-  // it until the talk's own players are built.
+  // Music players 0 to 2 (99 only names the ending's music), voices and
+  // effects 0 to 2; player 0 of the voices and of the effects sets or
+  // clears its bit of `voicedMessage` (0 the voice's, 1 the effect's).
   void PlayBgm(int32_t player, int32_t number, int32_t volume) override;
   void StopBgm(int32_t player) override;
+  void FadeBgm(int32_t player, int32_t from, int32_t to, int32_t frames, int32_t stop) override;
+  void PlayVoice(int32_t player, const std::string& name, int32_t volume) override;
+  void StopVoice(int32_t player) override;
+  void PlayTalkSe(int32_t player, const std::string& name, int32_t loop, int32_t volume) override;
+  void StopTalkSe(int32_t player) override;
+  // Voice 0 or effect 0 is still sounding.
+  bool SoundPlaying() const;
   int32_t BranchOverride() override { return branchOverride; }
   void SetBranchOverride(int32_t value) override { branchOverride = value; }
   void CallScript(int32_t n) override { CallCompanionInts("Call", {n}); }
@@ -278,12 +337,32 @@ class CTalkController : public TalkCommandHost {
   // codes. Its open and close animations come with the window pieces; until
   // then it shows and goes at once, and the message with it.
   int32_t messageWindowShown = 1;
-  CTalkPictureLayer background;
-  CTalkPictureLayer eventCgs[kTalkEventCgSlots];
-  // The music the ending plays (the script's player 99), and whether the
-  // talk started the music now playing.
+  CTalkBG background;
+  CTalkEventCG eventCgs[CTalkEventCG::kSlots];
+  CTalkChara charas[kTalkCharaSlots];
+  CTalkSpeakerCG speakerCg;
+  TalkQuake quake;
+  // The staff roll's backdrop picture, as the script named it.
+  std::string staffRollPicture;
+  // The battle characters of a talk scene (battle slots 4 to 10): how they
+  // are drawn, their colours, the stage behind them, and whether the talk
+  // waits for a load. A talk does not bring battle characters onto its
+  // stage yet, so nothing is ever pending.
+  int32_t npcShadowKind = -1;
+  int32_t npcEffectMode = -1;
+  int32_t talkColours[kTalkColourSlots] = {};
+  int32_t talkCharasOnly = 0;
+  int32_t charaLoadPending = 0;
+  int32_t battleBgLoadPending = 0;
+  int32_t battleBgIndex = -1;
+  // The music the ending plays (the script's player 99).
   int32_t endingBgm = -1;
-  int32_t talkMusicPlaying = 0;
+  // The talk's own music, voice and effect players.
+  CTalkSoundBGM bgm[kTalkSoundPlayers];
+  CTalkSoundVoice voices[kTalkSoundPlayers];
+  CTalkSoundSE se[kTalkSoundPlayers];
+  // The voice played last outside the backlog, which the backlog replays.
+  TalkLastVoice lastVoice;
   std::string scriptPath;
   CTalkScriptFileData scriptFile;
   std::vector<TalkIncludedFile> includedFiles;
@@ -360,7 +439,7 @@ class CTalkController : public TalkCommandHost {
   std::vector<int32_t> playedSounds;
 
  private:
-  void PlaySe(int32_t number);
+  void PlayMenuSe(int32_t number);
   void StepKeys();
   void StepFastForwardBar();
   int32_t StepReadOn();

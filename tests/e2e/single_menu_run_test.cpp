@@ -57,11 +57,10 @@ const std::string kToTheGrid = std::string(kSkipBootPads) +
 // survival chosen (the bands, the portrait aside, the records panel and the
 // mode's description) and demo_a's story episodes over the arcade option
 // page (the title, an episode to play, one not reached yet in grey and the
-// back item) are pictured; survival, then arcade (through its option
-// page's start item), hand over to the light character select,
-// which is not built yet and goes back to the main menu; the lessons wait
-// for the lesson launcher and come back when it is left; cancel goes back
-// step by step. After a meant change, rewrite the pictures and look at them
+// back item) are pictured; the option page is left with cancel (the
+// modes' starts through the light character select are played in
+// light_select_run_test.cpp); the lessons wait for the lesson launcher and
+// come back when it is left; cancel goes back step by step. After a meant change, rewrite the pictures and look at them
 // before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*SingleMenuRun.*'
 TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
@@ -80,9 +79,9 @@ TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
                "6 5 5\n"
                "1 2 5      # survival\n"
                "10 5 5     # the mode list's picture\n"
-               "1 5A 5     # its option page accepts: the fade, then the light select\n"
+               "1 5B 5     # cancel: the grid\n"
                "30 5 5\n"
-               "1 5B 5     # not built yet: back to the main menu\n"
+               "1 5B 5     # cancel: the main menu\n"
                "40 5 5\n"
                "1 5A 5     # single play again\n"
                "40 5 5\n"
@@ -96,16 +95,8 @@ TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
                "14 5 5     # the episode list's picture\n"
                "1 5B 5     # leaving the list: the option page again\n"
                "14 5 5\n"
-               "1 8 5      # up to start\n"
-               "6 5 5\n"
-               "1 5A 5     # its start item\n"
-               "30 5 5\n"
-               "1 5B 5\n"
-               "40 5 5\n"
-               "1 5A 5     # single play once more\n"
-               "40 5 5\n"
-               "1 5A 5\n"
-               "70 5 5\n"
+               "1 5B 5     # cancel: the mode list again\n"
+               "20 5 5\n"
                "1 8 5      # up: back\n"
                "6 5 5\n"
                "1 8 5      # up: the lessons\n"
@@ -119,10 +110,9 @@ TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
                "1 5B 5     # cancel: the main menu\n"
                "40 5 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--print-screen-at",
-                               AfterBoot("155,260,473"), "--frames", AfterBoot("795")});
+                               AfterBoot("155,260,473"), "--frames", AfterBoot("625")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::vector<int> want = {42, 42};
-  EXPECT_EQ(SingleRunNotBuiltScenes(run.err), want) << run.err;
+  EXPECT_EQ(SingleRunNotBuiltScenes(run.err), std::vector<int>{}) << run.err;
   EXPECT_NE(run.err.find("TutorialMenu_Update is not built yet"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("single-player menu:"), std::string::npos) << run.err;
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/";

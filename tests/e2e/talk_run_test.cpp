@@ -59,6 +59,9 @@ TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
                                TalkRunWritePads(dir, pads), "--frames", AfterBoot("1101")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("talk: cannot load"), std::string::npos) << run.err;
+  // Every picture and voice the story names is in the demo data.
+  EXPECT_EQ(run.err.find("talk: no picture"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("talk: no sound"), std::string::npos) << run.err;
   // The talk ended with its fade and handed over to the battle preparation
   // (scene 15), which names the match in the battle log.
   EXPECT_NE(run.err.find("] vs "), std::string::npos) << run.err;

@@ -287,14 +287,22 @@ TEST_F(SysDataLoadTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewData) {
   int timed_status = 0;
   ASSERT_EQ(waitpid(timed, &timed_status, 0), timed);
   const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  // Each kill falls in its own slice of the write's time (with a quarter
+  // more for a slow writer), at a random moment within it: every stretch of
+  // the write is hit, where as many kills at random moments of the whole
+  // leave gaps. Each kill forks this whole sanitized process, about a
+  // sixth of a CPU-second, so a tighter spread than this costs more than it
+  // finds.
+  constexpr int kKills = 64;
+  const int64_t slice = (took.count() * 5 / 4) / kKills + 1;
   std::mt19937 rng(72);
-  std::uniform_int_distribution<int64_t> delay(0, took.count() * 5 / 4 + 1);
+  std::uniform_int_distribution<int64_t> within(0, slice - 1);
   int current = 0;  // the data SYS-DATA holds
   std::vector<uint8_t> last_bytes;
   std::vector<std::vector<uint8_t>> last_record_bytes;
   int current_record[kRecordKinds] = {};
   int record_changes = 0;
-  for (int run = 0; run < 200; ++run) {
+  for (int run = 0; run < kKills; ++run) {
     SCOPED_TRACE(run);
     const int next = 1 - current;
     const pid_t child = fork();
@@ -303,7 +311,7 @@ TEST_F(SysDataLoadTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewData) {
       write(next);
       _exit(0);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+    std::this_thread::sleep_for(std::chrono::microseconds(run * slice + within(rng)));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

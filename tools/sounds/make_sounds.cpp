@@ -4,7 +4,8 @@
 // Effects: wave files under se/system/ and the list script of "normal_se";
 // each demo fighter's voices under se/<name>/ with its own list script
 // "data/<name>/<name>_se_list.txt" (its battle slot's list), and its main
-// menu calls under se/mainmenu_se/<name>/.
+// menu calls under se/mainmenu_se/<name>/. The talk's voices under
+// se/talk/ and its effects under se/talk/talk_se/.
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -217,6 +218,32 @@ int main(int argc, char** argv) {
       std::snprintf(file, sizeof file, "se/mainmenu_se/%s/sys_010_s_07%02d.wav", name.c_str(), n);
       ok = WriteFile(root + file, WaveImage(Voice(word, 22050, 0.5), 1, 22050)) && ok;
     }
+  }
+  // The demo story's voices (se/talk/): a short burbled phrase per line, a
+  // syllable for every few words, each fighter in its own pitch; and the
+  // talk's effect (se/talk/talk_se/): the harbour master's fist on the door.
+  struct TalkLine {
+    const char* file;
+    double pitch;
+    int syllables;
+  };
+  const TalkLine lines[] = {{"demo_a_0101", 180.0, 7}, {"demo_b_0101", 140.0, 5}, {"demo_a_0102", 180.0, 8},
+                            {"harbour_0101", 105.0, 6}, {"demo_b_0102", 140.0, 7}, {"demo_a_0103", 185.0, 4}};
+  for (const TalkLine& line : lines) {
+    std::vector<Syllable> phrase;
+    for (int n = 0; n < line.syllables; ++n) {
+      // The vowels wander; the pitch falls towards the end of the phrase.
+      const double f1 = 350.0 + 90.0 * ((n * 5) % 7), f2 = 2100.0 - 170.0 * ((n * 3) % 8);
+      const double fall = 1.0 - 0.04 * n;
+      phrase.push_back({line.pitch * 1.05 * fall, line.pitch * fall, f1, f2, f1 + 60.0, f2 - 120.0, 0.13,
+                        n % 3 == 0 ? 0.03 : 0.0});
+    }
+    ok = WriteFile(root + "se/talk/" + line.file + ".wav", WaveImage(Voice(phrase, 22050, 0.45), 1, 22050)) && ok;
+  }
+  {
+    std::vector<int16_t> knock = Tone(Wave::kNoise, 0.0, 0.05, kRate, 1, 0.6);
+    Mix(&knock, Sweep(Wave::kSine, 120.0, 50.0, 0.25, kRate, 1, 0.7));
+    ok = WriteFile(root + "se/talk/talk_se/door_bang.wav", WaveImage(knock, 1, kRate)) && ok;
   }
   if (!ok) {
     std::fprintf(stderr, "make_sounds: could not write the sounds under %s\n", root.c_str());

@@ -3,8 +3,10 @@
 // the message window's band and the key-wait mark, and a pattern for each
 // ("MessageWindow", "KeyWaitAnime") around the picture's centre; the demo
 // story's background "BattleRes/talk/st_bg/harbour_dusk.png", a harbour at
-// dusk, and its event picture "BattleRes/talk/st_ev/tea_bowl.png", both
-// drawn here.
+// dusk, its event picture "BattleRes/talk/st_ev/tea_bowl.png" and the two
+// fighters' talk pictures "BattleRes/talk/st_face/000N/st_face_000N_00F.png",
+// all drawn here.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -165,6 +167,116 @@ std::vector<uint32_t> MakeTeaBowl(int32_t w, int32_t h) {
   return px;
 }
 
+// A talk character from the chest up, 360 x 560 on a clear ground, facing
+// right (the talk mirrors it on the right of the screen): a gi with its
+// collar, the neck, the head with the hair, eyes and mouth of the face, and
+// for the first fighter a headband whose tails fly behind. Face 0 is calm,
+// face 1 grins with its eyes shut, face 2 is cross. Every figure pixel next
+// to the clear ground is inked dark, which keeps the figure readable over
+// any background.
+struct CharaLook {
+  uint32_t hair;
+  uint32_t gi;
+  uint32_t trim;
+  uint32_t band;  // 0: none
+  bool spiky;
+};
+
+std::vector<uint32_t> MakeChara(int32_t w, int32_t h, const CharaLook& look, int32_t face) {
+  std::vector<uint32_t> px(static_cast<size_t>(w * h), 0u);
+  auto put = [&](int32_t x, int32_t y, uint32_t c) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y * w + x)] = c;
+  };
+  auto ellipse = [&](int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t c) {
+    for (int32_t y = cy - ry; y <= cy + ry; ++y)
+      for (int32_t x = cx - rx; x <= cx + rx; ++x) {
+        const int64_t dx = x - cx, dy = y - cy;
+        if (dx * dx * ry * ry + dy * dy * rx * rx <= static_cast<int64_t>(rx) * rx * ry * ry) put(x, y, c);
+      }
+  };
+  const uint32_t skin = Rgb(240, 200, 165), skin_dark = Rgb(215, 170, 135), ink = Rgb(30, 22, 28);
+  const int32_t cx = w / 2 - 10;
+  // The gi: shoulders from y 330, widening to the bottom edge.
+  for (int32_t y = 330; y < h; ++y) {
+    const int32_t half = std::min(160, 110 + (y - 330) / 2);
+    for (int32_t x = cx - half; x <= cx + half; ++x) put(x, y, look.gi);
+  }
+  // The collar: a V of skin edged by the trim.
+  for (int32_t y = 330; y < 450; ++y) {
+    const int32_t half = (450 - y) * 40 / 120;
+    for (int32_t x = cx - half - 10; x <= cx + half + 10; ++x) put(x, y, look.trim);
+    for (int32_t x = cx - half; x <= cx + half; ++x) put(x, y, skin_dark);
+  }
+  // The neck and the head.
+  for (int32_t y = 270; y < 340; ++y)
+    for (int32_t x = cx - 32; x <= cx + 32; ++x) put(x, y, skin_dark);
+  ellipse(cx, 200, 82, 100, skin);
+  // The hair: a cap over the top of the head with a fringe, spiky or smooth.
+  for (int32_t y = 90; y < 175; ++y)
+    for (int32_t x = cx - 92; x <= cx + 92; ++x) {
+      const int64_t dx = x - cx, dy = y - 190;
+      if (dx * dx * 105 * 105 + dy * dy * 92 * 92 > static_cast<int64_t>(92) * 92 * 105 * 105) continue;
+      const int32_t fringe = look.spiky ? 150 + ((x - cx + 200) % 36 < 18 ? (x - cx + 200) % 18 : 18 - (x - cx + 200) % 18)
+                                        : 145 + (x - cx) * (x - cx) / 400;
+      if (y < fringe) put(x, y, look.hair);
+    }
+  // The back of the hair behind the head (the figure faces right).
+  for (int32_t y = 150; y < 260; ++y)
+    for (int32_t x = cx - 92; x < cx - 60; ++x) put(x, y, look.hair);
+  // The headband across the forehead, its tails behind.
+  if (look.band != 0) {
+    for (int32_t y = 138; y < 156; ++y)
+      for (int32_t x = cx - 90; x <= cx + 86; ++x)
+        if (px[static_cast<size_t>(y * w + x)] != 0) put(x, y, look.band);
+    for (int32_t t = 0; t < 70; ++t)
+      for (int32_t k = 0; k < 10; ++k) put(cx - 92 - t, 150 + t / 3 + k - (t / 12) % 2 * 4, look.band);
+  }
+  // The eyes on the right half of the face, the mouth below.
+  const int32_t ey = 205;
+  for (const int32_t ex : {cx + 5, cx + 50}) {
+    if (face == 1) {
+      // Shut and smiling: an arch.
+      for (int32_t x = -12; x <= 12; ++x) {
+        const int32_t y = ey - (144 - x * x) / 24;
+        for (int32_t k = 0; k < 4; ++k) put(ex + x, y + k, ink);
+      }
+    } else {
+      ellipse(ex, ey, 9, 13, ink);
+      put(ex + 3, ey - 5, Rgb(255, 255, 255));
+      put(ex + 4, ey - 5, Rgb(255, 255, 255));
+      // Brows: level when calm, slanted down to the nose when cross.
+      for (int32_t x = -14; x <= 14; ++x) {
+        const int32_t slant = face == 2 ? (ex < cx + 30 ? -x : x) / 3 : 0;
+        for (int32_t k = 0; k < 5; ++k) put(ex + x, ey - 26 + slant + k, look.hair);
+      }
+    }
+  }
+  const int32_t my = 255;
+  if (face == 1) {
+    // A wide open grin.
+    for (int32_t x = -24; x <= 24; ++x)
+      for (int32_t y = 0; y < 18 - x * x / 36; ++y) put(cx + 28 + x, my + y, y < 4 ? Rgb(250, 250, 250) : Rgb(150, 40, 50));
+  } else {
+    const int32_t bend = face == 2 ? 1 : -1;  // corners up when calm, down when cross
+    for (int32_t x = -16; x <= 16; ++x)
+      for (int32_t k = 0; k < 4; ++k) put(cx + 28 + x, my + bend * (x * x / 48) + k, ink);
+  }
+  // The ink line around the figure.
+  std::vector<uint32_t> out = px;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      if (px[static_cast<size_t>(y * w + x)] == 0) continue;
+      bool edge = false;
+      for (int32_t d = 1; d <= 3 && !edge; ++d)
+        edge = x < d || y < d || x + d >= w || px[static_cast<size_t>(y * w + x - d)] == 0 ||
+               px[static_cast<size_t>(y * w + x + d)] == 0 || px[static_cast<size_t>((y - d) * w + x)] == 0 ||
+               (y + d < h && px[static_cast<size_t>((y + d) * w + x)] == 0);
+      // The bottom edge runs out of the picture under the screen: no line.
+      if (edge && y < h - 3) out[static_cast<size_t>(y * w + x)] = ink;
+    }
+  return out;
+}
+
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
@@ -192,5 +304,19 @@ int main(int argc, char** argv) {
   constexpr int32_t kBowlW = 320, kBowlH = 240;
   const std::vector<uint32_t> bowl = MakeTeaBowl(kBowlW, kBowlH);
   if (!WriteFile(root / "BattleRes/talk/st_ev/tea_bowl.png", EncodePng(kBowlW, kBowlH, bowl.data()))) return 1;
+  // The two fighters' talk pictures: picture sets 1 and 2, faces 0 to 2.
+  constexpr int32_t kCharaW = 360, kCharaH = 560;
+  const CharaLook looks[2] = {
+      {Rgb(60, 40, 35), Rgb(236, 232, 222), Rgb(200, 60, 50), Rgb(210, 40, 40), true},
+      {Rgb(225, 190, 90), Rgb(60, 80, 150), Rgb(30, 40, 90), 0, false},
+  };
+  for (int32_t set = 1; set <= 2; ++set) {
+    for (int32_t face = 0; face < 3; ++face) {
+      char name[96];
+      std::snprintf(name, sizeof name, "BattleRes/talk/st_face/%04d/st_face_%04d_%03d.png", set, set, face);
+      const std::vector<uint32_t> px = MakeChara(kCharaW, kCharaH, looks[set - 1], face);
+      if (!WriteFile(root / name, EncodePng(kCharaW, kCharaH, px.data()))) return 1;
+    }
+  }
   return 0;
 }

@@ -1,0 +1,249 @@
+#include "select/light_select.h"
+
+#include <cstdio>
+
+#include "battle/battle_setup.h"
+#include "battle/game_mode_query.h"
+#include "battle_view/active_user.h"
+#include "input/pad_input.h"
+#include "menus/main_menu.h"
+#include "menus/single_menu_scene.h"
+#include "save/play_records.h"
+#include "save/player_result.h"
+#include "scene/scene_control.h"
+#include "scene/scene_loader.h"
+#include "scene/scene_object.h"
+#include "select/battle_slot_list.h"
+#include "select/chara_select.h"
+
+namespace selection {
+
+CCharaSelectLite g_CharaSelectLite;
+LightSelectProgress g_LightSelectProgress;
+bool g_LightSelectPending = false;
+
+namespace {
+
+// What applying the active user asks of the sound layer, kept while the
+// loader thread runs and done on the game thread after the join: the sound
+// layer and the menus' generator are the game thread's.
+struct DeferredUserSounds : battle_view::ActiveUserSounds {
+  bool pickVoice = false;
+  bool loadSounds = false;
+  bool applyVolumes = false;
+  void PickSystemVoice() override { pickVoice = true; }
+  void LoadSystemSounds() override { loadSounds = true; }
+  void ApplyVolumes() override { applyVolumes = true; }
+  void RunOnGameThread() {
+    battle_view::ActiveUserSounds direct;
+    if (pickVoice) direct.PickSystemVoice();
+    if (loadSounds) direct.LoadSystemSounds();
+    if (applyVolumes) direct.ApplyVolumes();
+    *this = DeferredUserSounds{};
+  }
+};
+
+class CCSelLightResourceThread : public scene::CSceneResourceThread {
+ public:
+  DeferredUserSounds sounds;
+
+ protected:
+  int32_t Run() override {
+    battle_view::ApplyActiveUserProfile(&SelectActiveUser(), SelectUserTable(), &sounds);
+    SetDone();
+    return 1;
+  }
+};
+
+CCSelLightResourceThread g_light_loader;
+bool g_light_loader_started = false;
+
+// Joins the loader once; a second call finds nothing to join.
+void LightJoinLoaderOnce() {
+  if (!g_light_loader_started) return;
+  g_light_loader.Join();
+  g_light_loader_started = false;
+  g_light_loader.sounds.RunOnGameThread();
+}
+
+bool LightIsSide(int32_t side) { return side == 0 || side == 1; }
+
+void LightApplySide(const CCharaSelectLite& r, int32_t i) {
+  const CharaSelectLiteEntry& e = r.side[i];
+  CharaSelectPlayer& pick = g_CharaSelectPlayer[i];
+  pick.chara = e.chara;
+  pick.color = e.color;
+  pick.option = e.input;
+  CharaSelectSlot_SetChara(i, e.chara);
+  CharaSelectSlot_SetColor(i, e.color);
+  CharaSelectSlot_SetInput(i, e.input);
+  CharaSelectSlot_SetTeam(i, i);
+  // A record left by a match of the computer's (the title's demonstration)
+  // must not hand the player's side to the computer.
+  const bool computer_side = r.mode >= 0 && r.mode <= kLightModeLast && i != r.localSide;
+  CharaSelectSlot_SetKind(i, computer_side ? 1 : 0);
+  battle::CBtlPcInfo& info = battle::g_BtlPcInfo[i];
+  info.colour = e.color;
+  if (computer_side) {
+    // The opponent comes from the route the arcade menu builds.
+    info.chara_no = -1;
+  } else {
+    info.chara_no = e.chara;
+    info.ClearMatchRecord();
+    info.ClearRound();
+    info.round_total = 0;
+    info.match_total = 0;
+    info.win_count = 0;
+  }
+  input::SetPlayerPad(i, r.pad[i]);
+  battle::g_BtlPlayerSettings[i].input = e.input;
+  // The side's profile is the active profile for this game.
+  save::RefillSideProfile(i, PlayerResult_GetLocal().block.data());
+}
+
+class LightSelectLoaderAccess : public scene::SceneLoader {
+ public:
+  bool IsRunning() override { return g_light_loader_started && g_light_loader.IsRunning(); }
+  int32_t State() override { return g_light_loader.GetState(); }
+  void Join() override { LightSelect_JoinLoader(); }
+};
+
+class LightSelectSceneObject : public scene::SceneObject {
+ public:
+  int32_t Update() override { return LightSelectScene_Update(); }
+  void Enter() override { LightSelectScene_Enter(); }
+  void Release() override { LightSelect_JoinLoader(); }
+  scene::SceneLoader* Loader() override { return &loader_; }
+
+ private:
+  LightSelectLoaderAccess loader_;
+};
+
+}  // namespace
+
+void CharaSelectLiteEntry_Clear(CharaSelectLiteEntry* entry) { *entry = CharaSelectLiteEntry{}; }
+
+CCharaSelectLite::~CCharaSelectLite() = default;
+
+void CCharaSelectLite::Reset() {
+  CharaSelectLiteEntry_Clear(&side[0]);
+  CharaSelectLiteEntry_Clear(&side[1]);
+  localSide = 0;
+  mode = 0;
+  pad[0] = pad[1] = -1;
+  modeArg = -1;
+  modeArg2 = -1;
+  g_LightSelectPending = true;
+}
+
+void CCharaSelectLite::SetEntry(int32_t s, const CharaSelectLiteEntry& entry) {
+  if (LightIsSide(s)) side[s] = entry;
+}
+
+void CCharaSelectLite::SetPad(int32_t s, int32_t device) {
+  if (LightIsSide(s)) pad[s] = device;
+}
+
+void CCharaSelectLite::SetLocalSide(int32_t s) { localSide = s != 0 ? 1 : 0; }
+
+void CCharaSelectLite::SetMode(int32_t m) { mode = m; }
+
+LightModeSetup LightSelect_ModeSetup(int32_t mode) {
+  static constexpr int32_t kKinds[kLightModeLast + 1] = {core::kSinglePlayNormal, core::kSinglePlayScoreAttack,
+                                                         core::kSinglePlayTimeAttack, core::kSinglePlaySurvival,
+                                                         core::kSinglePlayCpuBattle, 6, 7};
+  LightModeSetup s;
+  if (mode < 0 || mode > kLightModeLast) return s;
+  s.kind = kKinds[mode];
+  s.gameMode = mode == kLightModeLessons ? 5 : 0;
+  return s;
+}
+
+int32_t LightSelect_ResultCode(int32_t mode) { return mode >= 0 && mode <= kLightModeLast ? mode : 0; }
+
+void CCharaSelectLite::Update(LightSelectProgress* p) {
+  ++p->frames;
+  ++p->totalFrames;
+  switch (p->state) {
+    case kLightStateSetUp: {
+      input::SetPlayerPad(0, pad[0]);
+      input::SetPlayerPad(1, pad[1]);
+      const LightModeSetup setup = LightSelect_ModeSetup(mode);
+      if (mode < 0 || mode > kLightModeLast) {
+        std::fprintf(stderr, "light character select: mode %d is not one it knows; on to the arcade menu\n", mode);
+      }
+      menus::SetupGameMode(localSide, setup.gameMode, modeArg, setup.kind, 0, modeArg2, 0);
+      save::CountCharaUse(localSide, side[localSide].chara, 0);
+      // No thread: the loader's work runs here and the visit goes on.
+      g_light_loader_started = g_light_loader.Start();
+      if (!g_light_loader_started) {
+        battle_view::ApplyActiveUserProfile(&SelectActiveUser(), SelectUserTable(), nullptr);
+      }
+      p->state = kLightStateLoading;
+      break;
+    }
+    case kLightStateLoading:
+      if (g_light_loader_started && g_light_loader.IsRunning()) break;
+      LightJoinLoaderOnce();
+      g_LightSelectPending = false;
+      p->state = kLightStateApply;
+      break;
+    case kLightStateApply:
+      for (int32_t i = 0; i < 2; ++i) LightApplySide(*this, i);
+      p->state = kLightStateFinished;
+      break;
+    case kLightStateFinished:
+      p->done = true;
+      p->state = kLightStateIdle;
+      break;
+    default: break;
+  }
+}
+
+battle::BtlPlayerTable& SelectUserTable() {
+  static battle::BtlPlayerTable table;
+  return table;
+}
+
+battle_view::ActiveUserRecord& SelectActiveUser() {
+  static battle_view::ActiveUserRecord record;
+  return record;
+}
+
+bool LightSelect_TakeSingleMenuRequest() {
+  menus::SingleMenuLightSelectRequest& m = menus::g_SingleMenuLightSelect;
+  if (m.pending == 0) return false;
+  m.pending = 0;
+  CCharaSelectLite& r = g_CharaSelectLite;
+  r.Reset();
+  r.SetLocalSide(m.side);
+  CharaSelectLiteEntry e;
+  e.chara = m.chara;
+  e.color = m.colour;
+  r.SetEntry(r.localSide, e);
+  r.SetPad(r.localSide, m.controller);
+  r.SetMode(m.kind);
+  return true;
+}
+
+void LightSelectScene_Enter() {
+  LightSelect_TakeSingleMenuRequest();
+  g_LightSelectProgress = LightSelectProgress{};
+}
+
+int32_t LightSelectScene_Update() {
+  LightSelectProgress& p = g_LightSelectProgress;
+  g_CharaSelectLite.Update(&p);
+  if (!p.done) return -1;
+  scene::g_SceneWords.lite_select_done = 1;
+  return LightSelect_ResultCode(g_CharaSelectLite.mode);
+}
+
+void LightSelect_JoinLoader() { LightJoinLoaderOnce(); }
+
+void InstallLightSelectScene() {
+  static LightSelectSceneObject scene;
+  scene::RegisterScene(scene::scene_no::kLightCharaSelect, &scene);
+}
+
+}  // namespace selection

@@ -1,0 +1,79 @@
+// The single-player modes from the plain start, driven by scripted pads
+// (--pads): the single-player menu's arcade start goes through the light
+// character select (scene 42, a few black frames) and the arcade menu to
+// the VS screen and the first battle of the route.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../gfx/reference_image.h"
+#include "gfx/image_codec.h"
+#include "run_game.h"
+
+namespace {
+
+std::string LightRunWrite(const std::string& dir, const std::string& text) {
+  const std::string path = dir + "/pads.txt";
+  std::ofstream(path) << text;
+  return path;
+}
+
+std::string LightRunRead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// demo_a's arcade, started from its option page: the menu fades out and
+// the light select runs from frame 241 after the title (four frames).
+const std::string kToTheArcade = std::string(kSkipBootPads) +
+                                 "60 5 5     # the title loads and waits\n"
+                                 "1 5A 5     # a press there: the main menu\n"
+                                 "46 5 5     # the title's fade, then the menu fades in\n"
+                                 "1 5A 5     # single play\n"
+                                 "40 5 5     # the grid loads and fades in\n"
+                                 "1 5A 5     # demo_a\n"
+                                 "70 5 5     # the mode list slides in\n"
+                                 "1 5A 5     # arcade: its option page\n"
+                                 "6 5 5\n"
+                                 "1 5A 5     # its start item\n";
+
+// The light select's picture is the black screen a player sees between the
+// menu and the VS screen. After a meant change, rewrite it and look at it
+// before committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*LightSelectRun.*'
+TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
+  const std::string dir = MakeTempDir("light_select_arcade");
+  const std::string pads = LightRunWrite(dir, kToTheArcade +
+                                                  "130 5 5    # the light select, the arcade menu, the VS screen\n"
+                                                  "1 5A 5     # the player skips it\n"
+                                                  "300 5 5\n");
+  const std::string sums = dir + "/sums.txt";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums", sums,
+                               "--print-screen-at", AfterBoot("242"), "--frames", AfterBoot("450")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err.find("scene 42:"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("light character select:"), std::string::npos) << run.err;
+  // The battle preparation names the match: the player's pick in its menu
+  // colour against the route's first opponent.
+  const size_t match = run.err.find("] Demo Fighter A [0] vs Demo Fighter B [");
+  EXPECT_NE(match, std::string::npos) << run.err;
+  // The route's battle began: its checksum lines from the first frame on,
+  // on the route's stage with its music.
+  const std::string lines = LightRunRead(sums);
+  ASSERT_FALSE(lines.empty()) << "no battle started\n" << run.err;
+  EXPECT_EQ(lines.rfind("1 ", 0), 0u) << lines.substr(0, 80);
+  EXPECT_NE(run.out.find("battle start: stage 1, music 0\n"), std::string::npos) << run.out;
+
+  const std::string bmp = LightRunRead(dir + "/ScreenShot/00000000.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/light_select_black.png"),
+            0);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The light character select (scene 42): the request a menu leaves, the
+// visit's steps with its loader thread, the mode table, and what the two
+// sides end with in the selection records, the battle information and the
+// player pads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "battle/battle_setup.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "input/pad_input.h"
+#include "menus/single_menu_scene.h"
+#include "save/sys_save_data.h"
+#include "scene/scene_control.h"
+#include "scene/scene_loader.h"
+#include "select/battle_slot_list.h"
+#include "select/chara_select.h"
+#include "select/light_select.h"
+
+using namespace selection;
+
+namespace {
+
+class LightSelectTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetAll(); }
+  void TearDown() override {
+    LightSelect_JoinLoader();
+    scene::SceneLoader_SetFailThreadCreation(false);
+    ResetAll();
+  }
+  static void ResetAll() {
+    scene::ResetSceneGlobals();
+    save::sysdata::Reset();
+    input::ResetPadInputState();
+    core::g_BtlSetting = core::CBtlSetting{};
+    core::g_BtlSceneWords = core::BtlSceneWords{};
+    for (int32_t s = 0; s < kSelectSlotCount; ++s) CharaSelectSlot_Reset(s);
+    for (int32_t s = 0; s < 2; ++s) {
+      battle::g_BtlPcInfo[s] = battle::CBtlPcInfo{};
+      battle::g_BtlPlayerSettings[s] = battle::BtlPlayerSettings{};
+      g_CharaSelectPlayer[s] = CharaSelectPlayer{};
+    }
+    menus::g_SingleMenuLightSelect = menus::SingleMenuLightSelectRequest{};
+    g_CharaSelectLite.Reset();
+    g_LightSelectPending = false;
+    g_LightSelectProgress = LightSelectProgress{};
+  }
+  // A request of side `local` playing `chara` in `colour` with pad `pad`.
+  static void Request(int32_t mode, int32_t local = 0, int32_t chara = 1, int32_t colour = 5, int32_t pad = 0) {
+    CCharaSelectLite& r = g_CharaSelectLite;
+    r.Reset();
+    r.SetLocalSide(local);
+    CharaSelectLiteEntry e;
+    e.chara = chara;
+    e.color = colour;
+    e.input = 0x21;
+    r.SetEntry(local, e);
+    r.SetPad(local, pad);
+    r.SetMode(mode);
+  }
+  // One frame: the thread gets a moment while the visit waits for it.
+  static int32_t Step() {
+    if (g_LightSelectProgress.state == kLightStateLoading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return LightSelectScene_Update();
+  }
+  // Steps the visit until done (at most `limit` steps); the steps taken.
+  static int32_t RunVisit(int32_t limit = 5000) {
+    LightSelectScene_Enter();
+    for (int32_t n = 1; n <= limit; ++n) {
+      if (Step() >= 0) return n;
+    }
+    return -1;
+  }
+};
+
+TEST_F(LightSelectTest, TheModesSetUpTheirGameAndLeadToTheirScene) {
+  struct Case {
+    int32_t mode;
+    int32_t game_mode;
+    int32_t kind;
+    int32_t code;  // 4: the battle preparation, others: the arcade menu
+  };
+  const Case cases[] = {
+      {0, 0, core::kSinglePlayNormal, 0},      {1, 0, core::kSinglePlayScoreAttack, 1},
+      {2, 0, core::kSinglePlayTimeAttack, 2},  {3, 0, core::kSinglePlaySurvival, 3},
+      {4, 5, core::kSinglePlayCpuBattle, 4},   {5, 0, 6, 5},
+      {6, 0, 7, 6},
+      // A mode nobody knows still leaves the black screen, for the arcade
+      // menu, with no kind it acts on.
+      {7, 0, 8, 0},                            {-1, 0, 8, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ResetAll();
+    Request(c.mode);
+    EXPECT_EQ(LightSelect_ModeSetup(c.mode).gameMode, c.game_mode);
+    EXPECT_EQ(LightSelect_ModeSetup(c.mode).kind, c.kind);
+    ASSERT_GT(RunVisit(), 0);
+    EXPECT_EQ(LightSelect_ResultCode(c.mode), c.code);
+    EXPECT_EQ(core::g_BtlSetting.GetGameMode(), c.game_mode);
+    // Game mode 0 leaves the kind pending for the arcade menu to take up.
+    if (c.game_mode == 0) {
+      EXPECT_EQ(core::g_BtlSetting.GetPendingKind(), c.kind);
+    }
+    EXPECT_EQ(scene::g_SceneWords.lite_select_done, 1);
+  }
+}
+
+TEST_F(LightSelectTest, TheVisitWaitsForItsLoaderThenAppliesThePicksAndEnds) {
+  Request(0);
+  EXPECT_TRUE(g_LightSelectPending);
+  LightSelectScene_Enter();
+  EXPECT_EQ(LightSelectScene_Update(), -1);
+  EXPECT_EQ(g_LightSelectProgress.state, kLightStateLoading);
+  // Nothing is applied while the loader may run.
+  EXPECT_EQ(CharaSelectSlot_GetChara(0), 0);
+  int32_t steps = 1;
+  int32_t code = -1;
+  while (code < 0 && steps < 5000) {
+    code = Step();
+    ++steps;
+  }
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(g_LightSelectPending);
+  EXPECT_TRUE(g_LightSelectProgress.done);
+  EXPECT_EQ(g_LightSelectProgress.state, kLightStateIdle);
+  EXPECT_EQ(g_LightSelectProgress.totalFrames, steps);
+  // The dispatcher joins again once done: harmless, as a second release is.
+  LightSelect_JoinLoader();
+  LightSelect_JoinLoader();
+}
+
+TEST_F(LightSelectTest, WithoutAThreadTheVisitStillEnds) {
+  scene::SceneLoader_SetFailThreadCreation(true);
+  Request(0);
+  EXPECT_EQ(RunVisit(), 4);
+  EXPECT_FALSE(g_LightSelectPending);
+  EXPECT_EQ(CharaSelectSlot_GetChara(0), 1);
+}
+
+TEST_F(LightSelectTest, OnlyTheLocalSideGetsItsCharacterInTheBattleInformation) {
+  for (int32_t local = 0; local < 2; ++local) {
+    SCOPED_TRACE(local);
+    ResetAll();
+    // A match of the computer's left both records to the computer.
+    CharaSelectSlot_SetKind(0, 1);
+    CharaSelectSlot_SetKind(1, 1);
+    battle::g_BtlPcInfo[local].win_count = 3;
+    Request(0, local, 1, 5, 2);
+    ASSERT_GT(RunVisit(), 0);
+    const int32_t other = local ^ 1;
+    // The selection records hold both entries: the local pick and the other
+    // side's cleared entry.
+    EXPECT_EQ(CharaSelectSlot_GetChara(local), 1);
+    EXPECT_EQ(CharaSelectSlot_GetColor(local), 5);
+    EXPECT_EQ(CharaSelectSlot_GetInput(local), 0x21);
+    EXPECT_EQ(CharaSelectSlot_GetTeam(local), local);
+    EXPECT_EQ(CharaSelectSlot_GetKind(local), 0);
+    EXPECT_EQ(CharaSelectSlot_GetChara(other), 0);
+    EXPECT_EQ(CharaSelectSlot_GetTeam(other), other);
+    EXPECT_EQ(CharaSelectSlot_GetKind(other), 1);
+    EXPECT_EQ(g_CharaSelectPlayer[local].chara, 1);
+    EXPECT_EQ(g_CharaSelectPlayer[local].color, 5);
+    EXPECT_EQ(g_CharaSelectPlayer[local].option, 0x21);
+    // The battle information: the route gives the other side its opponent.
+    EXPECT_EQ(battle::g_BtlPcInfo[local].chara_no, 1);
+    EXPECT_EQ(battle::g_BtlPcInfo[local].colour, 5);
+    EXPECT_EQ(battle::g_BtlPcInfo[local].win_count, 0);
+    EXPECT_EQ(battle::g_BtlPcInfo[other].chara_no, -1);
+    EXPECT_EQ(battle::g_BtlPlayerSettings[local].input, 0x21);
+    // The pads: the local side's device, the other side none.
+    EXPECT_EQ(input::GetPlayerPad(local), 2);
+    EXPECT_EQ(input::GetPlayerPad(other), -1);
+    EXPECT_EQ(core::g_BtlSceneWords.active_player, local);
+    // One use of the character counted.
+    ASSERT_NE(save::sysdata::Chara(1), nullptr);
+    EXPECT_EQ(save::sysdata::Chara(1)->use_count, 1u);
+  }
+}
+
+TEST_F(LightSelectTest, OnlyAModeBeyondTheTableGivesBothSidesTheirCharacter) {
+  const int32_t modes[] = {kLightModeLessons, kLightModeLast + 1};
+  for (int32_t mode : modes) {
+    SCOPED_TRACE(mode);
+    ResetAll();
+    Request(mode, 0, 1, 2);
+    g_CharaSelectLite.side[1].chara = 1;
+    ASSERT_GT(RunVisit(), 0);
+    EXPECT_EQ(battle::g_BtlPcInfo[0].chara_no, 1);
+    EXPECT_EQ(battle::g_BtlPcInfo[1].chara_no, mode == kLightModeLessons ? -1 : 1);
+    EXPECT_EQ(CharaSelectSlot_GetChara(1), 1);
+  }
+}
+
+TEST_F(LightSelectTest, TheSingleMenusRequestIsTakenOverOnce) {
+  menus::SingleMenuLightSelectRequest& m = menus::g_SingleMenuLightSelect;
+  m.pending = 1;
+  m.side = 1;
+  m.chara = 1;
+  m.colour = 7;
+  m.controller = 3;
+  m.kind = 2;
+  EXPECT_TRUE(LightSelect_TakeSingleMenuRequest());
+  EXPECT_FALSE(LightSelect_TakeSingleMenuRequest());
+  const CCharaSelectLite& r = g_CharaSelectLite;
+  EXPECT_EQ(r.localSide, 1);
+  EXPECT_EQ(r.side[1].chara, 1);
+  EXPECT_EQ(r.side[1].color, 7);
+  EXPECT_EQ(r.side[0].chara, 0);
+  EXPECT_EQ(r.pad[1], 3);
+  EXPECT_EQ(r.pad[0], -1);
+  EXPECT_EQ(r.mode, 2);
+  EXPECT_TRUE(g_LightSelectPending);
+}
+
+}  // namespace
