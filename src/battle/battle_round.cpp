@@ -9,6 +9,7 @@
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
+#include "battle/battle_stats.h"
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
@@ -95,6 +96,8 @@ void BtlRound_Update(int32_t advance) {
     CountRoundEnd(r);
     if (r.result_flag != 0 && BtlRound_GetDisplayPhase() == 0) BtlRound_SetDisplayPhase(1);
   }
+  // The online match's activities, once its result is settled.
+  if (ended != 0 && r.result_flag != 0) RecordMatchResultActivities();
   BtlMatch_UpdateFinish(1);
 }
 

@@ -1,5 +1,6 @@
 #include "battle/battle_stats.h"
 
+#include "battle/battle_result.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
@@ -48,6 +49,26 @@ void RecordDamageStatistics(const CHARA_DATA* target, const CHARA_DATA* attacker
   if (combo.running == 0) return;
   if (combo.hits > g_stat_counters->Get(kStatBestComboHits)) g_stat_counters->Set(kStatBestComboHits, combo.hits);
   if (combo.damage[2] > g_stat_counters->Get(kStatBestComboDamage)) g_stat_counters->Set(kStatBestComboDamage, combo.damage[2]);
+}
+
+void RecordMatchResultActivities() {
+  if (!Btl_FeedsMatchStats()) return;
+  const BtlResultRecord& r = BtlResult_Get();
+  const int32_t s = r.winner;
+  if (s < 0) {
+    g_stat_counters->Set(kStatLastResult, 2);
+    return;
+  }
+  if (s > 1 || r.side_flag[s] != 0 || StatsLocalSide() < 0) return;
+  if (s == StatsLocalSide()) {
+    g_stat_counters->Set(kStatLastResult, 1);
+    return;
+  }
+  if (r.ko_grade == 2) g_stat_counters->Increment(kStatLostToSpecialKo2);
+  if (r.ko_grade == 3) g_stat_counters->Increment(kStatLostToSpecialKo3);
+  if (r.perfect != 0) g_stat_counters->Increment(kStatLostPerfect);
+  if (r.finish_kind == kFinishTimeUp) g_stat_counters->Increment(kStatLostOnTime);
+  g_stat_counters->Set(kStatLastResult, 0);
 }
 
 }  // namespace battle

@@ -45,4 +45,17 @@ void Btl_RecordChipStatistics(const CHARA_DATA* attacker, int32_t chip);
 // ever go up.
 void RecordDamageStatistics(const CHARA_DATA* target, const CHARA_DATA* attacker, int32_t damage);
 
+inline constexpr int32_t kStatLastResult = 10;  // 1 won, 0 lost, 2 drawn
+inline constexpr int32_t kStatLostToSpecialKo2 = 15;
+inline constexpr int32_t kStatLostToSpecialKo3 = 16;
+inline constexpr int32_t kStatLostPerfect = 20;
+inline constexpr int32_t kStatLostOnTime = 21;
+// The decided match's activities, from the round-result record: a draw
+// (no winner) sets the last result to 2; a win of the local side to 1; a
+// loss to a player's side counts how it was lost (special knock-outs of
+// grade 2 and 3, a perfect, the time running out) and sets the last result
+// to 0. A winner the computer played, or a battle without a local side,
+// changes nothing more.
+void RecordMatchResultActivities();
+
 }  // namespace battle

@@ -16,6 +16,10 @@ namespace save::sysdata {
 // ---- the options block ----
 enum SettingsOffset : int32_t {
   kSetAutoSave = 1,
+  // Nonzero: the VS screen goes on as soon as the fighters have loaded, as
+  // if a player had pressed to skip it (offline and online matches each).
+  kSetVsSkipOffline = 2,
+  kSetVsSkipOnline = 3,
   kSetLanguage = 4,
   kSetInputDelay = 13,
   kSetVolumeA = 14,

@@ -19,6 +19,7 @@
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
 #include "save/play_records.h"
+#include "save/sysdata_settings.h"
 #include "scene/color_fade.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
@@ -318,7 +319,7 @@ bool ReadSkip() {
     input::CPadSnapshot snap;
     if (snap.ReadPlayerPad(side, 0) && snap.IsDecidePushed(1)) return true;
   }
-  return false;
+  return BattlePrep_VsSkipOptionOn();
 }
 
 // The step's result: -1 to leave for the title, else what BattlePrep_Step
@@ -450,6 +451,11 @@ int32_t BattlePrep_Step() {
   const int32_t result = StepState();
   if (result < 0) g_prep.leave = true;
   return result < 0 ? 1 : result;
+}
+
+bool BattlePrep_VsSkipOptionOn() {
+  const bool online = battle::g_BtlSessionWords.online != 0;
+  return save::sysdata::SettingByte(online ? save::sysdata::kSetVsSkipOnline : save::sysdata::kSetVsSkipOffline) != 0;
 }
 
 int32_t BattlePrep_GetState() { return g_prep.state; }

@@ -71,6 +71,10 @@ int32_t BattlePrep_GetState();
 int32_t BattlePrep_GetStateCounter();
 // A skip asked for this frame (tests and the options' VS skip).
 void BattlePrep_RequestSkip();
+// The options' VS skip for this match (the online switch while online, else
+// the offline one): on, the VS screen gives way as soon as the fighters have
+// loaded.
+bool BattlePrep_VsSkipOptionOn();
 // The talk scenes' pass: no VS screen, no minimum time.
 void BattlePrep_SetTalkOnly(bool on);
 bool BattlePrep_IsTalkOnly();

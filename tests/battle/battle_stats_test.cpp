@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "battle/battle_result.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
@@ -43,6 +44,7 @@ class BattleStatsTest : public ::testing::Test {
     combo_ = Btl_GetComboRecord(0);
   }
   void TearDown() override {
+    BtlResult_Get() = BtlResultRecord{};
     Btl_SetActivityCounters(nullptr);
     g_BtlSessionWords = session_;
     g_BattleInput.local_side = local_;
@@ -99,6 +101,49 @@ TEST_F(BattleStatsTest, OnlyAnOnlineMatchmakingMatchCounts) {
   // Script activity events count in any battle with a keeper.
   Btl_IncrementActivity(3);
   EXPECT_EQ(counters_.values[3], 1);
+}
+
+// The decided match, as the local side 0 sees it.
+TEST_F(BattleStatsTest, TheMatchResultSetsTheLastResultAndCountsHowALossCame) {
+  struct Case {
+    const char* what;
+    int32_t winner, ko_grade, perfect, finish_kind, computer_won, local;
+    std::map<int32_t, int32_t> expected;
+  };
+  const Case cases[] = {
+      {"a draw", -1, 0, 0, kFinishTimeUp, 0, 0, {{kStatLastResult, 2}}},
+      {"a win", 0, 3, 1, kFinishTimeUp, 0, 0, {{kStatLastResult, 1}}},
+      {"a plain loss", 1, 1, 0, 1, 0, 0, {{kStatLastResult, 0}}},
+      {"a loss to grade 2", 1, 2, 0, 1, 0, 0, {{kStatLastResult, 0}, {kStatLostToSpecialKo2, 1}}},
+      {"a perfect loss on time, grade 3", 1, 3, 1, kFinishTimeUp, 0, 0,
+       {{kStatLastResult, 0}, {kStatLostToSpecialKo3, 1}, {kStatLostPerfect, 1}, {kStatLostOnTime, 1}}},
+      {"a winner the computer played", 1, 2, 1, kFinishTimeUp, 1, 0, {}},
+      {"no local side", 1, 2, 1, kFinishTimeUp, 0, -1, {}},
+  };
+  for (const Case& c : cases) {
+    counters_.values.clear();
+    BtlResultRecord& r = BtlResult_Get();
+    r = BtlResultRecord{};
+    r.winner = c.winner;
+    r.ko_grade = c.ko_grade;
+    r.perfect = c.perfect;
+    r.finish_kind = c.finish_kind;
+    if (c.winner >= 0) r.side_flag[c.winner] = c.computer_won;
+    g_BattleInput.local_side = c.local;
+    RecordMatchResultActivities();
+    EXPECT_EQ(counters_.values, c.expected) << c.what;
+  }
+}
+
+TEST_F(BattleStatsTest, TheMatchResultCountsNothingOutsideAnOnlineMatchmakingMatch) {
+  BtlResult_Get().winner = 1;
+  BtlResult_Get().finish_kind = kFinishTimeUp;
+  g_BtlSessionWords.network_kind = 2;
+  RecordMatchResultActivities();
+  g_BtlSessionWords.network_kind = 1;
+  g_BtlSessionWords.online = 0;
+  RecordMatchResultActivities();
+  EXPECT_TRUE(counters_.values.empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/mode_words.h"
 #include "core/script_host.h"
 #include "save/sys_save_data.h"
+#include "save/sysdata_settings.h"
 #include "select/battle_slot_list.h"
 #include "vs_screen/ac_map_resource.h"
 #include "vs_screen/battle_prep.h"
@@ -131,6 +132,31 @@ TEST_F(BattlePrepRulesTest, ARouteBattleSetsTheComputerOpponentAndItsMusic) {
     EXPECT_EQ(g_BtlPcInfo[0].chara_no, c.enemy) << c.index;
     EXPECT_EQ(BattleBgmNumber_Get(), c.music) << c.kind << " " << c.index;
   }
+}
+
+// The options hold one VS skip switch for offline matches and one for
+// online ones: each counts only for its own kind of match.
+TEST_F(BattlePrepRulesTest, TheVsSkipOptionOfTheMatchsKindSkips) {
+  uint8_t* settings = save::sysdata::Get().settings;
+  const uint8_t saved[2] = {settings[save::sysdata::kSetVsSkipOffline], settings[save::sysdata::kSetVsSkipOnline]};
+  const BtlSessionWords session = g_BtlSessionWords;
+  struct Case {
+    uint8_t offline_switch, online_switch, online;
+    bool skips;
+  };
+  const Case cases[] = {
+      {0, 0, 0, false}, {1, 0, 0, true}, {0, 1, 0, false}, {1, 0, 1, false}, {0, 1, 1, true}, {1, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    settings[save::sysdata::kSetVsSkipOffline] = c.offline_switch;
+    settings[save::sysdata::kSetVsSkipOnline] = c.online_switch;
+    g_BtlSessionWords.online = c.online;
+    EXPECT_EQ(BattlePrep_VsSkipOptionOn(), c.skips)
+        << int{c.offline_switch} << int{c.online_switch} << " online " << int{c.online};
+  }
+  settings[save::sysdata::kSetVsSkipOffline] = saved[0];
+  settings[save::sysdata::kSetVsSkipOnline] = saved[1];
+  g_BtlSessionWords = session;
 }
 
 // Nothing loads the route map's pictures: the set stays empty, and the end
