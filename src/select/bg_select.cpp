@@ -46,6 +46,14 @@ Marks g_marks;
 
 void PanelSe(int32_t se) { audio::SoundEffectManager().PlayNormal(se); }
 
+// The online music set's stand-ins for the two tracks past the numbered
+// flags.
+constexpr int32_t kOnlineFlagMusic90 = 62;
+constexpr int32_t kOnlineFlagMusic91 = 63;
+// The steering side sends its panel on every frame while the peer's queue
+// is at most this full (and always on a decision).
+constexpr int32_t kPanelSendQueuePercent = 25;
+
 // A system text by its key name; the key itself when the table lacks it.
 std::string SystemTextByKey(const char* key) {
   for (uint32_t id = 0; id < scene::kSystemStringCount; ++id) {
@@ -311,14 +319,88 @@ void CBgSelect::DecideBgm() {
 
 int32_t CBgSelect::PickRandomBgm(int32_t generator) const {
   std::vector<int32_t> pool;
-  for (size_t i = kFixedBgmEntries; i < music.size(); ++i) {
-    if (!BgSelect_IsBgmIgnored(music[i].number)) pool.push_back(music[i].number);
+  if (context.online_lists) {
+    // The session's set: either of the last two flags ends it.
+    for (int32_t flag = 0; flag <= kOnlineFlagMusic91; ++flag) {
+      if (!context.online_music_flags[flag]) continue;
+      if (flag == kOnlineFlagMusic90 || flag == kOnlineFlagMusic91) {
+        pool.push_back(flag == kOnlineFlagMusic90 ? 90 : 91);
+        break;
+      }
+      pool.push_back(flag);
+    }
+  } else {
+    for (size_t i = kFixedBgmEntries; i < music.size(); ++i) {
+      if (!BgSelect_IsBgmIgnored(music[i].number)) pool.push_back(music[i].number);
+    }
   }
   if (pool.empty()) return 1;
   core::RandGenState* gen = Generator(generator);
   if (gen == nullptr) return pool.front();
   const int32_t v = core::RandGen_Step(gen);
   return pool[static_cast<size_t>(v) % pool.size()];
+}
+
+bool CBgSelect::ApplyMarkPresses(bool stage_mark, bool music_mark, bool stage_moving) {
+  if (!stage_moving) {
+    if (stage_mark && !stages.empty()) {
+      const int32_t number = stages[static_cast<size_t>(Wrap(stage_cursor, static_cast<int32_t>(stages.size())))].number;
+      if (number != 0 && BgSelect_ToggleStageMark(*this, number)) PanelSe(kSeMove);
+    }
+    if (music_mark && music_cursor >= kFixedBgmEntries && music_cursor < static_cast<int32_t>(music.size())) {
+      if (BgSelect_ToggleBgmMark(*this, music[static_cast<size_t>(music_cursor)].number)) PanelSe(kSeMove);
+    }
+  }
+  return stage_mark || music_mark;
+}
+
+void BgSelect_EncodePanelMessage(const BgSelectPanelMessage& message, uint8_t out[kBgSelectMessageBytes]) {
+  out[0] = static_cast<uint8_t>(kBgSelectMessageKind >> 8);
+  out[1] = static_cast<uint8_t>(kBgSelectMessageKind & 0xFF);
+  out[2] = 1;
+  out[3] = static_cast<uint8_t>(message.stage);
+  out[4] = static_cast<uint8_t>(message.music_index);
+  out[5] = message.decided ? 1 : 0;
+}
+
+bool BgSelect_DecodePanelMessage(const uint8_t* bytes, size_t size, BgSelectPanelMessage* out) {
+  if (bytes == nullptr || out == nullptr || size < static_cast<size_t>(kBgSelectMessageBytes)) return false;
+  if ((bytes[0] << 8 | bytes[1]) != kBgSelectMessageKind || bytes[2] != 1) return false;
+  out->stage = bytes[3];
+  out->music_index = bytes[4];
+  out->decided = bytes[5] != 0;
+  return true;
+}
+
+void CBgSelect::FollowHost(const BgSelectPanelMessage& message) {
+  // An index the guest's list does not have (a peer with another list, or
+  // bad data) leaves its music cursor where it is.
+  if (message.music_index >= 0 && message.music_index < static_cast<int32_t>(music.size())) {
+    music_cursor = message.music_index;
+  }
+  const int32_t count = static_cast<int32_t>(stages.size());
+  if (count > 0 && stages[static_cast<size_t>(stage_cursor)].number != message.stage) {
+    previous_stage_cursor = stage_cursor;
+    stage_flash = 255;
+    int32_t at = stage_cursor;
+    int32_t ahead = 0;
+    for (int32_t step = 1; step < count; ++step) {
+      const int32_t i = Wrap(stage_cursor + step, count);
+      if (stages[static_cast<size_t>(i)].number == message.stage) {
+        at = i;
+        ahead = step;
+        break;
+      }
+    }
+    stage_cursor = at;
+    stage_slide = ahead <= count / 2 ? 1.0f : -1.0f;
+  }
+  if (message.decided) {
+    state = kClosingDecided;
+    state_counter = 0;
+    PanelSe(kSeDecide);
+    DecideBgm();
+  }
 }
 
 void CBgSelect::Update() {
@@ -340,6 +422,11 @@ void CBgSelect::Update() {
       break;
     case kActive: {
       alpha = 255;
+      if (context.peer != nullptr && context.peer->FollowsHost()) {
+        BgSelectPanelMessage message;
+        if (context.peer->TakeHostMessage(&message)) FollowHost(message);
+        break;
+      }
       input_allowed = input::CurrentInputLockLevel() <= 0;
       int32_t direction = 0;
       bool decide = false;
@@ -360,8 +447,6 @@ void CBgSelect::Update() {
           }
         }
       }
-      ++scroll_counter;
-      if (timer == 0) decide = true;
       int32_t stage_step = 0;
       int32_t music_step = 0;
       if (music_only) {
@@ -370,6 +455,20 @@ void CBgSelect::Update() {
         stage_step = direction == 4 ? -1 : direction == 6 ? 1 : 0;
         music_step = direction == 8 ? -1 : direction == 2 ? 1 : 0;
       }
+      // The owner's marks, from its pad (the keyboard's keys for them come
+      // through it).
+      if (input_allowed) {
+        input::CPadSnapshot snap;
+        bool stage_mark = false;
+        bool music_mark = false;
+        if (snap.ReadPlayerPad(owner_player, 0)) {
+          stage_mark = (snap.buttons[input::kPadFaceX] & input::kPadPushed) != 0;
+          music_mark = (snap.buttons[input::kPadFaceY] & input::kPadPushed) != 0;
+        }
+        if (ApplyMarkPresses(stage_mark, music_mark, stage_step != 0)) decide = cancel = false;
+      }
+      ++scroll_counter;
+      if (timer == 0) decide = true;
       if (stage_step != 0 && !stages.empty()) {
         previous_stage_cursor = stage_cursor;
         stage_flash = 255;
@@ -392,6 +491,15 @@ void CBgSelect::Update() {
         state = kClosingCancelled;
         state_counter = 0;
         PanelSe(kSeCancel);
+      }
+      if (context.peer != nullptr && (decide || context.peer->SendQueuePercent() <= kPanelSendQueuePercent)) {
+        BgSelectPanelMessage message;
+        message.stage = stages.empty() ? 0 : stages[static_cast<size_t>(stage_cursor)].number;
+        message.music_index = music_cursor;
+        message.decided = decide;
+        uint8_t bytes[kBgSelectMessageBytes];
+        BgSelect_EncodePanelMessage(message, bytes);
+        context.peer->SendPanelMessage(bytes, sizeof bytes);
       }
       break;
     }

@@ -10,12 +10,16 @@
 // track, no music) and the sections "00" to "99" of
 // "grpdat/CSel/bgmselect.txt"; a missing file leaves the fixed entries and
 // is named once on stderr. The entries a player marks as ignored are left
-// out of the random picks; the marks are kept here for the process (the
-// system data's tables for them are not built), stage 90 marked at first.
+// out of the random picks; the owner's pad marks them (its first button
+// the stage, its second the music). The marks are kept here for the process
+// (the system data's tables for them are not built), stage 90 marked at
+// first. Online, a guest's panel follows the host's through the session's
+// panel messages.
 // The panel's pictures are not built: its plain look is drawn with the
 // system font. Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +39,36 @@ struct BgSelectBgmItem {
   int32_t content = 0;
 };
 
+// The panel message of an online panel: the stage under the stage cursor,
+// the music cursor and whether the panel decided. On the wire: a 16-bit
+// kind 9 in network byte order, the byte 1, then the stage number's and the
+// music cursor's low bytes and the decided flag.
+struct BgSelectPanelMessage {
+  int32_t stage = 0;
+  int32_t music_index = 0;
+  bool decided = false;
+};
+inline constexpr int32_t kBgSelectMessageBytes = 6;
+inline constexpr uint16_t kBgSelectMessageKind = 9;
+void BgSelect_EncodePanelMessage(const BgSelectPanelMessage& message, uint8_t out[kBgSelectMessageBytes]);
+// False for bytes that are not a whole panel message.
+bool BgSelect_DecodePanelMessage(const uint8_t* bytes, size_t size, BgSelectPanelMessage* out);
+
+// The network session as an online panel sees it: the guest follows the
+// host's panel, and the side that steers sends its panel to the peer. The
+// online layer hands one in; offline there is none.
+class BgSelectPeer {
+ public:
+  virtual ~BgSelectPeer() = default;
+  // This side follows the host's panel instead of its own pads.
+  virtual bool FollowsHost() const = 0;
+  // The host's latest panel message, when one came since the last call.
+  virtual bool TakeHostMessage(BgSelectPanelMessage* out) = 0;
+  // How full the peer's send queue is, in percent.
+  virtual int32_t SendQueuePercent() const = 0;
+  virtual void SendPanelMessage(const uint8_t* bytes, size_t size) = 0;
+};
+
 // What the panel asks of the session around it.
 struct BgSelectContext {
   // An online match or room play is in progress: the theme entry leaves
@@ -43,6 +77,12 @@ struct BgSelectContext {
   // The game is online and the session's music set applies (online mode 1
   // or 2, its lists active).
   bool online_lists = false;
+  // The session's music set, used while online_lists: flags 0 to 61 are
+  // music numbers, flag 62 stands for music 90 and flag 63 for music 91.
+  bool online_music_flags[128] = {};
+  bool online_stage_flags[128] = {};
+  // The online session's panel link; null offline.
+  BgSelectPeer* peer = nullptr;
 };
 
 class CBgSelect {
@@ -84,6 +124,14 @@ class CBgSelect {
   // A music number drawn from generator `generator` (0 to 9; 10 the master
   // generator): 1 when there is nothing to draw from.
   int32_t PickRandomBgm(int32_t generator) const;
+  // The owner's mark buttons of this frame (its pad's first button marks
+  // the stage, its second the music under the cursor), with whether the
+  // stage cursor moves this frame. True when either was pressed: a press
+  // takes the place of a decide or cancel of the same frame.
+  bool ApplyMarkPresses(bool stage_mark, bool music_mark, bool stage_moving);
+  // A guest's panel takes the host's message: the music cursor, the stage
+  // cursor searched forwards for the host's stage, and the decision.
+  void FollowHost(const BgSelectPanelMessage& message);
 
   // ---- the panel's state (read by the owner and the tests) ----
   bool external_input = false;

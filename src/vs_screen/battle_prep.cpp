@@ -8,6 +8,8 @@
 #include "battle/battle_choices.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_start_setup.h"
+#include "battle/chara_setup_state.h"
 #include "battle/battle_words.h"
 #include "battle/chara_table.h"
 #include "battle/replay_recorder.h"
@@ -64,6 +66,7 @@ struct BattlePrepModule {
   int32_t state = kPrepReady;
   int32_t counter = 0;
   bool talk_only = false;
+  bool keep_loaded = false;
   bool skip = false;
   bool leave = false;
   bool active = false;
@@ -202,9 +205,61 @@ void LogMatch() {
   battle::WriteLogWithTime(line);
 }
 
+// Both sides' fighters are loaded and in place, as the last battle left
+// them.
+bool KeptFightersLoaded() {
+  for (int32_t side = 0; side < 2; ++side) {
+    if (!battle::BtlStart_IsFighterLoaded(side) || battle::g_BtlActiveFighter[side] == nullptr) return false;
+  }
+  return true;
+}
+
+// The fighters fought with again start as freshly loaded ones: their set-up
+// taken and applied again (which resets their state), no gauge.
+void ResetKeptFighters() {
+  for (int32_t i = 0; i < battle::kPlayerDataCount; ++i) {
+    battle::PLAYER_DATA& p = battle::g_PlayerData[i];
+    if (p.exist == 0) continue;
+    if (p.chara_data_set != nullptr) {
+      const uint8_t player_no = p.player_no;
+      battle::CCharaSetupState setup;
+      setup.character = &p;
+      setup.Capture();
+      setup.side = p.side;
+      setup.Apply();
+      p.player_no = player_no;
+      p.exist = 1;
+    }
+    // The set-up's apply reset the fighter's state whole (a reset of its
+    // own here would also drop its pictures).
+    p.sp_gauge.Reset();
+  }
+  battle::ClearLocalPlayerName(0);
+  battle::ClearLocalPlayerName(1);
+  selection::QuickBattle_SeedBattle();
+}
+
 void PrepEnter() {
   core::SceneEntryCode = 0;
   if (!audio::IsBgmLocked()) audio::StopAndFreeBgm();
+  if (g_prep.keep_loaded && !KeptFightersLoaded()) {
+    std::fprintf(stderr, "battle preparation: the fighters to fight again are not loaded; they are loaded again\n");
+    g_prep.keep_loaded = false;
+  }
+  if (g_prep.keep_loaded) {
+    // The same match again: its stage, music and picks stay as they were.
+    scene::ScreenFade_Stop();
+    g_prep.fade.Stop();
+    LogMatch();
+    g_prep.skip = false;
+    g_prep.leave = false;
+    g_prep.start_failures = 0;
+    g_prep.active = true;
+    g_prep.demo = false;
+    core::g_BtlSetting.demo_battle = 0;
+    SetState(kPrepKeepLoaded);
+    return;
+  }
   battle::ClearLocalPlayerName(0);
   battle::ClearLocalPlayerName(1);
   // The screens before leave their last fade in the record the battle's
@@ -378,10 +433,21 @@ int32_t StepState() {
       return 1;
     case kPrepEndWait:
       if (!g_prep.talk_only) loading.Update();
+      if (g_prep.keep_loaded) {
+        SetState(kPrepResetKept);
+        return 1;
+      }
       if (!FinishBattleLoad()) return -1;
       SetState(kPrepReady);
       return 1;
     case kPrepReady:
+      return 1;
+    case kPrepKeepLoaded:
+      SetState(kPrepFinish);
+      return 1;
+    case kPrepResetKept:
+      ResetKeptFighters();
+      SetState(kPrepReady);
       return 1;
     default:
       return 0;
@@ -420,6 +486,8 @@ void PrepEnd(bool release_battle) {
   g_prep.loader.reset();
   g_prep.resource.reset();
   g_prep.active = false;
+  // Another pass may pick other fighters: it loads them unless asked again.
+  g_prep.keep_loaded = false;
   if (release_battle) selection::FighterLoad_ClearAbort();
 }
 
@@ -463,6 +531,8 @@ int32_t BattlePrep_GetStateCounter() { return g_prep.counter; }
 void BattlePrep_RequestSkip() { g_prep.skip = true; }
 void BattlePrep_SetTalkOnly(bool on) { g_prep.talk_only = on; }
 bool BattlePrep_IsTalkOnly() { return g_prep.talk_only; }
+void BattlePrep_SetKeepLoaded(bool on) { g_prep.keep_loaded = on; }
+bool BattlePrep_IsKeepLoaded() { return g_prep.keep_loaded; }
 
 void BattlePrep_Abort() {
   if (!g_prep.active && !g_prep.resource && !g_prep.loader) {

@@ -38,6 +38,10 @@ enum BattlePrepState : int32_t {
   kPrepFadeOut = 4,
   kPrepEndWait = 5,
   kPrepReady = 6,
+  // A pass over fighters already loaded (a battle fought again): straight to
+  // the finish, and the fighters reset after the fade instead of loaded.
+  kPrepKeepLoaded = 7,
+  kPrepResetKept = 8,
 };
 
 // How many frames a loader that cannot be started is retried before the
@@ -75,6 +79,12 @@ void BattlePrep_RequestSkip();
 // the offline one): on, the VS screen gives way as soon as the fighters have
 // loaded.
 bool BattlePrep_VsSkipOptionOn();
+// The next pass fights again with the fighters the last battle left
+// loaded: no VS screen and no loading, the fighters only reset (their set-up
+// taken again, gauge and state cleared). Fighters that are not loaded are
+// loaded as in any pass. The flag holds for one pass.
+void BattlePrep_SetKeepLoaded(bool on);
+bool BattlePrep_IsKeepLoaded();
 // The talk scenes' pass: no VS screen, no minimum time.
 void BattlePrep_SetTalkOnly(bool on);
 bool BattlePrep_IsTalkOnly();

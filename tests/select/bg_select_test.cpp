@@ -2,6 +2,9 @@
 // the ignore marks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "battle/chara_table.h"
 #include "battle/stage_list.h"
 #include "core/random.h"
@@ -162,6 +165,140 @@ TEST_F(BgSelectTest, MarksKeepEnoughEntriesUnmarked) {
   EXPECT_FALSE(BgSelect_ToggleBgmMark(panel_, -2));
   EXPECT_TRUE(BgSelect_ToggleBgmMark(panel_, 12));
   EXPECT_FALSE(BgSelect_IsBgmIgnored(12));
+}
+
+// The owner's mark buttons toggle the entry under each cursor, within the
+// limits, never the random stage or the fixed music, never on a frame the
+// stage moves; a press takes the place of a decide of the same frame.
+TEST_F(BgSelectTest, MarkPressesToggleTheEntriesUnderTheCursorsAndHoldBackADecide) {
+  OpenActive(false);
+  ASSERT_TRUE(BgSelect_ToggleStageMark(panel_, 90));  // free the one stage mark the list allows
+  EXPECT_TRUE(panel_.ApplyMarkPresses(true, false, false));  // on the random entry: nothing
+  EXPECT_FALSE(BgSelect_IsStageIgnored(0));
+  Step(6);
+  EXPECT_TRUE(panel_.ApplyMarkPresses(true, false, true));  // the stage moves this frame
+  EXPECT_FALSE(BgSelect_IsStageIgnored(2));
+  panel_.ApplyMarkPresses(true, false, false);
+  EXPECT_TRUE(BgSelect_IsStageIgnored(2));
+  Step(6);
+  panel_.ApplyMarkPresses(true, false, false);  // a second stage would leave too few
+  EXPECT_FALSE(BgSelect_IsStageIgnored(1));
+  panel_.ApplyMarkPresses(false, true, false);  // the theme entry is not marked
+  EXPECT_FALSE(BgSelect_IsBgmIgnored(1));
+  Step(2);
+  Step(2);
+  Step(2);  // on music 5
+  panel_.ApplyMarkPresses(false, true, false);
+  EXPECT_TRUE(BgSelect_IsBgmIgnored(5));
+  panel_.ApplyMarkPresses(false, true, false);
+  EXPECT_FALSE(BgSelect_IsBgmIgnored(5));
+  EXPECT_FALSE(panel_.ApplyMarkPresses(false, false, false));
+}
+
+// Online the random track comes from the session's music set; flag 62
+// stands for music 90 and ends the set, even with flag 63 set too.
+TEST_F(BgSelectTest, TheOnlineMusicSetGivesTheRandomTrack) {
+  panel_.Setup(false, false);
+  panel_.context.online_lists = true;
+  struct Case {
+    std::vector<int32_t> flags;
+    std::vector<int32_t> allowed;
+  };
+  const Case cases[] = {
+      {{3, 7}, {3, 7}},
+      {{62, 63}, {90}},
+      {{4, 63}, {4, 91}},
+      {{}, {1}},
+  };
+  for (const Case& c : cases) {
+    for (bool& f : panel_.context.online_music_flags) f = false;
+    for (int32_t f : c.flags) panel_.context.online_music_flags[f] = true;
+    for (int32_t seed = 1; seed < 12; ++seed) {
+      core::RandGen_Seed(core::GetRandGen(8), seed);
+      const int32_t music = panel_.PickRandomBgm(8);
+      EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), music), c.allowed.end()) << music;
+    }
+  }
+  // Flags 62 and 63 alone give 90, never 91.
+  for (bool& f : panel_.context.online_music_flags) f = false;
+  panel_.context.online_music_flags[62] = panel_.context.online_music_flags[63] = true;
+  EXPECT_EQ(panel_.PickRandomBgm(8), 90);
+}
+
+class FakePeer : public BgSelectPeer {
+ public:
+  bool FollowsHost() const override { return guest; }
+  bool TakeHostMessage(BgSelectPanelMessage* out) override {
+    if (inbox.empty()) return false;
+    *out = inbox.front();
+    inbox.erase(inbox.begin());
+    return true;
+  }
+  int32_t SendQueuePercent() const override { return queue_percent; }
+  void SendPanelMessage(const uint8_t* bytes, size_t size) override { sent.emplace_back(bytes, bytes + size); }
+  bool guest = false;
+  int32_t queue_percent = 0;
+  std::vector<BgSelectPanelMessage> inbox;
+  std::vector<std::vector<uint8_t>> sent;
+};
+
+// The steering side sends its panel every frame its peer's queue has room
+// (and on its decision, whatever the queue), as 00 09 01 stage cursor
+// decided.
+TEST_F(BgSelectTest, TheSteeringSideSendsItsPanelToThePeer) {
+  FakePeer peer;
+  OpenActive(false);
+  panel_.context.peer = &peer;
+  Step(6);  // stage 2
+  Step(2);
+  ASSERT_EQ(peer.sent.size(), 2u);
+  EXPECT_EQ(peer.sent[1], (std::vector<uint8_t>{0, 9, 1, 2, 1, 0}));
+  peer.queue_percent = 26;
+  Step(0);
+  EXPECT_EQ(peer.sent.size(), 2u);
+  Step(0, true);
+  ASSERT_EQ(peer.sent.size(), 3u);
+  EXPECT_EQ(peer.sent[2], (std::vector<uint8_t>{0, 9, 1, 2, 1, 1}));
+  BgSelectPanelMessage back;
+  ASSERT_TRUE(BgSelect_DecodePanelMessage(peer.sent[2].data(), peer.sent[2].size(), &back));
+  EXPECT_EQ(back.stage, 2);
+  EXPECT_EQ(back.music_index, 1);
+  EXPECT_TRUE(back.decided);
+  const uint8_t other_kind[6] = {0, 8, 1, 2, 1, 1};
+  EXPECT_FALSE(BgSelect_DecodePanelMessage(other_kind, 6, &back));
+  EXPECT_FALSE(BgSelect_DecodePanelMessage(peer.sent[2].data(), 5, &back));
+}
+
+// A guest's panel follows the host's: its own pads do nothing, the stage
+// cursor searches forwards for the host's stage (sliding the short way),
+// a music index its list lacks is ignored, and the host's decision decides.
+TEST_F(BgSelectTest, AGuestsPanelFollowsTheHost) {
+  FakePeer peer;
+  peer.guest = true;
+  OpenActive(false);
+  panel_.context.peer = &peer;
+  Step(6, true);  // the guest's own input counts for nothing
+  EXPECT_EQ(panel_.stage_cursor, 0);
+  EXPECT_EQ(panel_.state, CBgSelect::kActive);
+  peer.inbox.push_back({1, 4, false});  // stage 1 is two entries ahead of three
+  panel_.Update();
+  EXPECT_EQ(panel_.stage_cursor, 2);
+  EXPECT_EQ(panel_.previous_stage_cursor, 0);
+  EXPECT_EQ(panel_.stage_slide, -1.0f);
+  EXPECT_EQ(panel_.music_cursor, 4);
+  peer.inbox.push_back({0, 200, false});  // the random entry, one ahead
+  panel_.Update();
+  EXPECT_EQ(panel_.stage_cursor, 0);
+  EXPECT_EQ(panel_.stage_slide, 1.0f);
+  EXPECT_EQ(panel_.music_cursor, 4);
+  peer.inbox.push_back({77, 5, true});  // a stage the guest lacks stays put
+  panel_.Update();
+  EXPECT_EQ(panel_.stage_cursor, 0);
+  RunOut();
+  EXPECT_EQ(panel_.result, CBgSelect::kDecided);
+  EXPECT_EQ(panel_.decided_stage, 0);
+  EXPECT_EQ(panel_.decided_music, 12);
+  EXPECT_TRUE(peer.sent.empty());
 }
 
 }  // namespace

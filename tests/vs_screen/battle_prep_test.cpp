@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../core/temp_game_folder.h"
 #include "battle/battle_choices.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_start_setup.h"
+#include "battle/chara_data.h"
 #include "battle/battle_words.h"
 #include "battle/chara_table.h"
 #include "battle/stage_table.h"
@@ -15,6 +18,7 @@
 #include "core/mode_words.h"
 #include "core/script_host.h"
 #include "save/sys_save_data.h"
+#include "scene/scene_control.h"
 #include "save/sysdata_settings.h"
 #include "select/battle_slot_list.h"
 #include "vs_screen/ac_map_resource.h"
@@ -157,6 +161,52 @@ TEST_F(BattlePrepRulesTest, TheVsSkipOptionOfTheMatchsKindSkips) {
   settings[save::sysdata::kSetVsSkipOffline] = saved[0];
   settings[save::sysdata::kSetVsSkipOnline] = saved[1];
   g_BtlSessionWords = session;
+}
+
+// A match fought again over the fighters the last battle left loaded goes
+// from its own state straight to the finish, without the VS screen or a
+// loader, resets the fighters after the fade and starts the battle; the
+// flag holds for that pass only.
+TEST_F(BattlePrepRulesTest, AKeptLoadedPassResetsTheFightersAndStartsTheBattleWithoutLoading) {
+  g_BtlSetting.SetMode(1, 0);
+  for (int32_t side = 0; side < 2; ++side) {
+    g_PlayerData[side].exist = 1;
+    g_PlayerData[side].sp_gauge.value = 7000;
+    g_BtlActiveFighter[side] = &g_PlayerData[side];
+    BtlStart_SetFighterLoaded(side, true);
+  }
+  BattlePrep_SetKeepLoaded(true);
+  SceneEntryCode = 1;
+  scene::g_SceneControl.scene_no = scene::scene_no::kVsScreen;
+  std::vector<int32_t> states;
+  for (int32_t frame = 0; frame < 200 && scene::g_SceneControl.scene_no == scene::scene_no::kVsScreen; ++frame) {
+    BattlePreparationScene().Update();
+    const int32_t state = BattlePrep_GetState();
+    if (states.empty() || states.back() != state) states.push_back(state);
+  }
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kBattle);
+  // The entry's own frame steps on from the kept state to the finish.
+  EXPECT_EQ(states, (std::vector<int32_t>{kPrepFinish, kPrepFadeOut, kPrepEndWait, kPrepResetKept, kPrepReady}));
+  EXPECT_EQ(g_PlayerData[0].sp_gauge.value, 0);
+  EXPECT_EQ(g_PlayerData[1].sp_gauge.value, 0);
+  EXPECT_FALSE(BattlePrep_IsKeepLoaded());
+  for (int32_t side = 0; side < 2; ++side) {
+    g_PlayerData[side].exist = 0;
+    g_BtlActiveFighter[side] = nullptr;
+    BtlStart_SetFighterLoaded(side, false);
+  }
+}
+
+// Asked to keep fighters that are not there, the pass loads them as any
+// pass does.
+TEST_F(BattlePrepRulesTest, AKeptLoadedPassWithoutLoadedFightersLoadsThem) {
+  g_BtlSetting.SetMode(1, 0);
+  BattlePrep_SetKeepLoaded(true);
+  SceneEntryCode = 1;
+  BattlePreparationScene().Update();
+  EXPECT_FALSE(BattlePrep_IsKeepLoaded());
+  EXPECT_NE(BattlePrep_GetState(), kPrepKeepLoaded);
+  EXPECT_LE(BattlePrep_GetState(), kPrepResourceWait);
 }
 
 // Nothing loads the route map's pictures: the set stays empty, and the end
