@@ -153,6 +153,10 @@ class CharaSelectHost {
   virtual NetVsPick RemotePick(int32_t /*side*/) { return {}; }
   // A local side's current pick for the peer.
   virtual void PublishPick(int32_t /*side*/, int32_t /*chara*/, int32_t /*color*/) {}
+  // A player match's room, whose select data go out again when the colour
+  // rule parted two picks (net_vs_picks.h).
+  virtual bool IsRoomMatch() { return false; }
+  virtual void SendRoomSelectData() {}
   // The stage and music select (state 4): started with side 0's character,
   // then stepped with the driving side's direction, decide and cancel.
   // Step answers 1 decided (its stage in *stage, a stage number), -1
@@ -219,6 +223,9 @@ int32_t CharaSelect_StepPlayers();
 void CharaSelect_PostStep();
 // The picks into selection records 0 and 1 and the battle players.
 void CharaSelect_CommitPicks();
+// Online: each local side's pick into its network pick record, until the
+// side has decided its colour (net_vs_picks.h).
+void CharaSelect_SyncNetPicks();
 // Local: the side's picks are made on this machine.
 bool CharaSelect_IsLocalSide(int32_t side);
 // The side state's time-up rule: the lowest state among active sides.

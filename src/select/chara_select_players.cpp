@@ -12,6 +12,7 @@
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
+#include "select/net_vs_picks.h"
 #include "select/control_type.h"
 #include "select/select_colors.h"
 #include "select/select_grid.h"
@@ -253,6 +254,14 @@ void StepFinished(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in) {
 void StepRemote(int32_t side, CharaSelectPlayer& p) {
   p.followsRemote = 1;
   const NetVsPick pick = CharaSelect_Host().RemotePick(side);
+  // The side's record follows the peer until its decision; after that the
+  // colour rule may part it from the other side's.
+  NetVsPickRecord& record = g_NetVsPicks[side];
+  if (record.decided == 0) {
+    record.chara = pick.chara;
+    record.color = pick.color;
+    if (pick.decided != 0) NetVsPicks_SetDecided(side);
+  }
   switch (p.state) {
     case kSideChoose: {
       const int32_t cell = CharaSelect_FindCell(pick.chara, nullptr, nullptr);
@@ -456,6 +465,19 @@ void CharaSelect_PostStep() {
     CharaSelectPlayer& p = g_CharaSelectPlayer[side];
     p.selecting = g_CharaSelect.state == kSelStateChoosing ? 1 : 0;
     if (p.wait > 0 && --p.wait == 0) Enter(p, p.nextState);
+  }
+}
+
+void CharaSelect_SyncNetPicks() {
+  for (int32_t side = 0; side < 2; ++side) {
+    if (!CharaSelect_IsLocalSide(side)) continue;
+    NetVsPickRecord& record = g_NetVsPicks[side];
+    if (record.decided != 0) continue;
+    const CharaSelectPlayer& p = g_CharaSelectPlayer[side];
+    record.chara = p.chara;
+    record.color = p.color;
+    // Decided once the colour is: the character alone may still change.
+    if (p.locked != 0 && p.state != kSideChoose && p.state != kSideColor) NetVsPicks_SetDecided(side);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "scene/scene_object.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
+#include "select/net_vs_picks.h"
 #include "select/control_type.h"
 #include "select/remembered_picks.h"
 #include "select/select_grid.h"
@@ -223,6 +224,7 @@ void CharaSelect_Begin(bool allocateSlots, bool /*refreshUser*/) {
     s.inputEnabled = 0;
     s.timerShown = 0;
   }
+  CharaSelectPicks_ClearBoth();
   if (ControlTypeWindows_Get(0) == nullptr) ControlTypeWindows_Create();
   for (CharaSelectInput& in : g_CharaSelectInput) in = CharaSelectInput{};
   // A player coming back finds the cursors on the last picks.
@@ -331,6 +333,12 @@ int32_t CharaSelectUpdate() {
     if (s.frameCount >= kSelInputEnabledFrame) s.inputEnabled = 1;
     CharaSelect_PostStep();
     ExitDialog_Update();
+    // Two machines that decided the same fighter in the same colour part
+    // them the same way.
+    if (NetVs_IsOnlineVersus()) {
+      CharaSelect_SyncNetPicks();
+      if (NetVsPicks_ResolveClash(g_host->IsRoomMatch())) g_host->SendRoomSelectData();
+    }
     ControlTypeWindow* pair = ControlTypeWindows_Get(0);
     ControlTypeSelect_Advance(pair);
     CharaSelect_Draw();

@@ -15,6 +15,7 @@
 #include "scene/scene_object.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
+#include "select/net_vs_picks.h"
 
 namespace selection {
 
@@ -189,6 +190,7 @@ void CCharaSelectLite::Update(LightSelectProgress* p) {
       p->state = kLightStateApply;
       break;
     case kLightStateApply:
+      CharaSelectPicks_ClearBoth();
       for (int32_t i = 0; i < 2; ++i) LightApplySide(*this, i);
       p->state = kLightStateFinished;
       break;

@@ -20,6 +20,7 @@
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
+#include "select/net_vs_picks.h"
 #include "select/control_type.h"
 #include "select/remembered_picks.h"
 #include "select/select_colors.h"
@@ -334,6 +335,24 @@ TEST_F(CharaSelectSceneTest, OnlineTheTimeRunsAndALateDecisionGetsTime) {
   EXPECT_FLOAT_EQ(CharaSelect_TimeLeft(), 0.0f);
   Idle(2);
   EXPECT_EQ(g_CharaSelectPlayer[0].state, 4);
+}
+
+TEST_F(CharaSelectSceneTest, OnlineTheRemoteSideDecidingSecondOnTheSameColourIsParted) {
+  OnlineHost host;
+  CharaSelect_SetHost(&host);
+  EnterAndWait();
+  Decide(0);
+  const int32_t colour = g_CharaSelectPlayer[0].color;
+  Decide(0);
+  ASSERT_EQ(g_NetVsPicks[0].decided, 1);
+  EXPECT_EQ(g_NetVsPicks[0].chara, g_CharaSelectPlayer[0].chara);
+  EXPECT_EQ(g_NetVsPicks[0].color, colour);
+  // The peer decides the same fighter in the same colour afterwards.
+  host.remote = NetVsPick{g_CharaSelectPlayer[0].chara, colour, 1};
+  Idle(3);
+  EXPECT_EQ(g_CharaSelectPlayer[0].color, colour);
+  EXPECT_EQ(g_CharaSelectPlayer[1].color, colour == 0 ? 1 : 0);
+  EXPECT_EQ(g_NetVsPicks[1].color, colour == 0 ? 1 : 0);
 }
 
 TEST_F(CharaSelectSceneTest, AfterTimeUpAForcedCharacterDecisionGivesTenSeconds) {
