@@ -30,6 +30,7 @@
 #include "select/bg_select.h"
 #include "select/chara_select.h"
 #include "select/fighter_load.h"
+#include "select/net_match_selection.h"
 #include "select/select_colors.h"
 #include "vs_screen/ac_map_resource.h"
 #include "vs_screen/vs_screen.h"
@@ -91,10 +92,18 @@ void SetState(int32_t state) {
 // The versus modes' battle music: what the stage and music select decided,
 // or, for the character's theme entry and a decision of 0, the theme of the
 // active player's character. Other modes keep theirs.
+// A network match's music is the one its session agreed: the match's in
+// matchmaking, the room's in a room battle.
+bool OnlineMatchMode() { return battle::g_BtlSessionWords.online != 0 && battle::g_BtlSessionWords.network_kind == 1; }
+bool OnlineRoomMode() { return battle::g_BtlSessionWords.online != 0 && battle::g_BtlSessionWords.network_kind == 2; }
+
 void SettleVersusMusic() {
   const int32_t mode = core::g_BtlSetting.GetGameMode();
   if (mode < 1 || mode > 3) return;
   int32_t music = selection::BgSelect_LastDecidedTheme() ? 0 : selection::BgSelect_LastDecidedBgm();
+  const selection::NetAgreedMusic& agreed = selection::NetAgreedMusic_Get();
+  if (OnlineMatchMode()) music = agreed.match_bgm;
+  if (OnlineRoomMode()) music = agreed.room_bgm;
   if (music == 0) {
     const int32_t side = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
     music = battle::GetCharaThemeBgm(selection::CharaSelectSlot_GetChara(side));
@@ -281,6 +290,8 @@ void PrepEnter() {
     SettleVersusMusic();
     if (mode == 0) SetupRouteOpponent();
     g_prep.match_bgm = GetMatchBgm();
+    // A network match plays what its session agreed, from the VS screen on.
+    if (mode >= 1 && mode <= 3 && (OnlineMatchMode() || OnlineRoomMode())) g_prep.match_bgm = battle::BattleBgmNumber_Get();
   }
   CountPlayersCharaUse();
   LogMatch();
@@ -512,7 +523,11 @@ const battle::CBtlStageEntry* GetCurrentRouteStage() {
 int32_t GetMatchBgm() {
   if (const battle::CBtlStageEntry* entry = GetCurrentRouteStage()) return entry->bgm;
   if (battle::g_BtlChoices.entry == kChallengerEntry) return -1;
-  return battle::g_BtlChoices.select_bgm >= 0 ? battle::g_BtlChoices.select_bgm : -1;
+  int32_t music = battle::g_BtlChoices.select_bgm >= 0 ? battle::g_BtlChoices.select_bgm : -1;
+  const selection::NetAgreedMusic& agreed = selection::NetAgreedMusic_Get();
+  if (OnlineMatchMode() && agreed.match_bgm != 0) music = agreed.match_bgm;
+  if (OnlineRoomMode() && agreed.room_bgm != 0) music = agreed.room_bgm;
+  return music;
 }
 
 int32_t BattlePrep_Step() {

@@ -21,6 +21,7 @@
 #include "scene/scene_control.h"
 #include "save/sysdata_settings.h"
 #include "select/battle_slot_list.h"
+#include "select/net_match_selection.h"
 #include "vs_screen/ac_map_resource.h"
 #include "vs_screen/battle_prep.h"
 
@@ -136,6 +137,32 @@ TEST_F(BattlePrepRulesTest, ARouteBattleSetsTheComputerOpponentAndItsMusic) {
     EXPECT_EQ(g_BtlPcInfo[0].chara_no, c.enemy) << c.index;
     EXPECT_EQ(BattleBgmNumber_Get(), c.music) << c.kind << " " << c.index;
   }
+}
+
+// A network match's music is what its session agreed (the match's in
+// matchmaking, the room's in a room battle) when that is not 0.
+TEST_F(BattlePrepRulesTest, ANetworkMatchPlaysTheAgreedMusic) {
+  g_BtlSetting.SetMode(1, 0);
+  g_BtlChoices.select_bgm = 12;
+  const BtlSessionWords session = g_BtlSessionWords;
+  selection::NetAgreedMusic& agreed = selection::NetAgreedMusic_Get();
+  agreed.match_bgm = 30;
+  agreed.room_bgm = 31;
+  struct Case {
+    uint8_t online;
+    int32_t kind, expected;
+  };
+  const Case cases[] = {{0, 1, 12}, {1, 1, 30}, {1, 2, 31}};
+  for (const Case& c : cases) {
+    g_BtlSessionWords.online = c.online;
+    g_BtlSessionWords.network_kind = c.kind;
+    EXPECT_EQ(GetMatchBgm(), c.expected) << int{c.online} << " " << c.kind;
+  }
+  agreed.match_bgm = 0;
+  g_BtlSessionWords.network_kind = 1;
+  EXPECT_EQ(GetMatchBgm(), 12);
+  agreed = selection::NetAgreedMusic{};
+  g_BtlSessionWords = session;
 }
 
 // The options hold one VS skip switch for offline matches and one for
