@@ -102,7 +102,7 @@
 #include "content/content_catalogue.h"
 #include "content/dlc_system.h"
 #include "core/perf_timer.h"
-#include "options/options_stand_in.h"
+#include "options/options_scene.h"
 #include "save/chara_result.h"
 #include "save/custom_color.h"
 #include "save/play_records.h"
@@ -167,6 +167,9 @@ class ShellWakeupHost : public menus::WakeupSceneHost {
     // The working table is the player's own, not the defaults: a stored
     // profile keeps the colours it was saved with.
     save::CustomColor_LoadFromProfile(&PlayerResult_GetLocal());
+    // The saved options take hold before the first menu: the rules of the
+    // next battle and the volumes.
+    options::COptionCS::ApplySettings();
   }
 };
 
@@ -298,10 +301,8 @@ void InitDrawingFontsAndScenes() {
   // Until the win demo is built, scene 12 runs the menus after a versus
   // match.
   InstallWinDemoStandIn();
-  // Until the options' pages are built, scene 22 saves and loads the system
-  // data on the player's word.
-  static options::COptionsStandIn options_stand_in;
-  if (scene::RegisteredScene(scene_no::kOptions) == nullptr) scene::RegisterScene(scene_no::kOptions, &options_stand_in);
+  // The options: their list and pages.
+  RegisterScene(scene_no::kOptions, &options::OptionsScene());
   InstallNotBuiltScreens();
   static ShellTitleReturnHost title_return_host;
   menus::SetTitleReturnHost(&title_return_host);
@@ -416,9 +417,10 @@ void ReleaseGameSystems() {
     movie::CAppCliMovieManager::Delete();
   }
   {
-    // The main menu's textures go while the device is current.
+    // The main menu's and the options' textures go while the device is current.
     gfx::DeviceContextScope scope(false);
     menus::MainMenuScene_Release();
+    options::COptionCS::Release();
   }
   menus::ReleaseAllSceneResources();
   {

@@ -13,7 +13,7 @@
 #include "menus/framework_scenes.h"
 #include "menus/main_menu.h"
 #include "menus/title_scene.h"
-#include "options/option_page.h"
+#include "options/options_scene.h"
 #include "save/sysdata_save_flow.h"
 #include "save/sysdata_save_request.h"
 #include "scene/color_fade.h"
@@ -184,7 +184,7 @@ void StepOptionPage() {
   options::COptionCS::Update();
   options::COptionCS::ApplySettings();
   if (!options::COptionCS::IsFinished()) return;
-  if (options::COptionCS::IsAccepted()) {
+  if (options::COptionCS::IsApplied()) {
     switch (g_cs.option_page) {
       case 10: OpenPadPanel(2); break;
       case 11: OpenPadPanel(1); break;

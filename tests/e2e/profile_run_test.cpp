@@ -26,12 +26,13 @@ std::vector<uint8_t> ProfileRunRead(const std::string& path) {
 }
 
 // Down seven times from the first entry to the options, then decide; the
-// options open on their save row.
-constexpr const char* kProfileToTheOptionsAndSave =
-    "60 5 5\n1 5A 5\n46 5 5\n"
-    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
-    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
-    "1 5A 5\n40 5 5\n1 5A 5\n60 5 5\n";
+// system page's save.
+const std::string kProfileToTheOptionsAndSave =
+    std::string("60 5 5\n1 5A 5\n46 5 5\n"
+                "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+                "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+                "1 5A 5\n40 5 5\n") +
+    kOptionsSaveNowPads + "60 5 5\n";
 
 TEST(ProfileRun, AStoredProfileIsReadAtStartAndSavedBackWhole) {
   const std::string dir = MakeTempDir("profile_run");
@@ -54,7 +55,7 @@ TEST(ProfileRun, AStoredProfileIsReadAtStartAndSavedBackWhole) {
   std::ofstream(pads) << kSkipBootPads << kProfileToTheOptionsAndSave;
 
   const GameRun run =
-      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", AfterBoot("277")});
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", AfterBoot("309")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("options: the system data was saved"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("could not be loaded"), std::string::npos) << run.err;

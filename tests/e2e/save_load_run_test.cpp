@@ -2,7 +2,7 @@
 // scripted pads: past the title, the main menu leads to the options, whose
 // save shows its messages and writes SYS-DATA and the record files; a
 // second start in the same folder reads them back without a word and loads
-// them again from the options.
+// them again from the options' system page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +30,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 }
 
 // Down seven times from the first entry to the options, then decide; the
-// options open on their save row.
+// options open on their system page's entry, whose page saves.
 const std::string kToTheOptionsAndSave = std::string(kSkipBootPads) +
     "60 5 5     # the title loads and waits\n"
     "1 5A 5     # a press there: the main menu\n"
@@ -38,8 +38,8 @@ const std::string kToTheOptionsAndSave = std::string(kSkipBootPads) +
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
     "1 5A 5     # the options\n"
-    "40 5 5\n"
-    "1 5A 5     # save the system data\n"
+    "40 5 5\n" +
+    kOptionsSaveNowPads +
     "60 5 5\n";
 
 // The save's "saving" message over the options, after a first start in an
@@ -48,10 +48,10 @@ const std::string kToTheOptionsAndSave = std::string(kSkipBootPads) +
 TEST(SaveLoadRun, TheOptionsSaveAndASecondStartLoadsIt) {
   const std::string dir = MakeTempDir("save_load");
   const GameRun saved = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads",
-                                 WriteSavePads(dir, "save.txt", kToTheOptionsAndSave), "--print-screen-at", AfterBoot("249"),
-                                 "--frames", AfterBoot("277")});
+                                 WriteSavePads(dir, "save.txt", kToTheOptionsAndSave), "--print-screen-at", AfterBoot("281"),
+                                 "--frames", AfterBoot("309")});
   ASSERT_EQ(saved.exit_code, 0) << saved.err;
-  EXPECT_NE(saved.err.find("scene 22:"), std::string::npos) << saved.err;
+  EXPECT_EQ(saved.err.find("not built"), std::string::npos) << saved.err;
   EXPECT_NE(saved.err.find("options: the system data was saved"), std::string::npos) << saved.err;
   const std::vector<uint8_t> file = ReadBytes(dir + "/Save/{1}/SYS-DATA");
   std::vector<uint8_t> image(514053);
@@ -76,10 +76,11 @@ TEST(SaveLoadRun, TheOptionsSaveAndASecondStartLoadsIt) {
                                                 std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n"
                                                 "1 8 5\n10 5 5\n1 8 5\n10 5 5\n"
                                                 "1 5A 5     # up twice: the options\n"
-                                                "40 5 5\n1 2 5\n10 5 5\n"
+                                                "40 5 5\n1 5A 5     # the system page\n10 5 5\n"
+                                                "1 2 5\n6 5 5\n1 2 5\n6 5 5\n1 2 5\n6 5 5\n1 2 5\n6 5 5\n"
                                                 "1 5A 5     # load the system data\n"
                                                 "60 5 5\n"),
-                                  "--frames", AfterBoot("257")});
+                                  "--frames", AfterBoot("285")});
   ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
   EXPECT_EQ(loaded.err.find("could not be"), std::string::npos) << loaded.err;
   EXPECT_NE(loaded.err.find("options: the system data was loaded"), std::string::npos) << loaded.err;
@@ -108,11 +109,11 @@ TEST(SaveLoadRun, ADamagedFileIsToldAndKeptUntilThePlayerSaves) {
                                          "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
                                          "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
                                          "1 5A 5     # the options\n"
-                                         "40 5 5\n"
-                                         "1 5A 5     # save the system data\n"
+                                         "40 5 5\n" +
+                                         kOptionsSaveNowPads +
                                          "60 5 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads,
-                               "--frames", AfterBoot("476")});
+                               "--frames", AfterBoot("508")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string host = dir + "/Save/{1}/SYS-DATA";
   // Named at start-up and once more by the load flow on the menu; "no" to

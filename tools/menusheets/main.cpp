@@ -60,6 +60,12 @@ int main(int argc, char** argv) {
   };
   bool ok = WritePng(dir / "mainmenu_list00.png", menusheets::MakeEntryStrip(rows));
   ok = WritePng(dir / "submenu_arrow.png", menusheets::MakeSubMenuArrow()) && ok;
+  // The options' list: one strip row per picture row its entries name.
+  const std::vector<menusheets::StripLabel> option_rows = {
+      {"SYSTEM"}, {"GAME"},     {"SOUND"},       {""},          {"CONTROLLER"}, {"REPLAY"},
+      {"LICENCE"}, {"EXIT"},    {"KEYBOARD"},    {"MENU KEYS"}, {"DISPLAY"},
+  };
+  ok = WritePng(dir / "option_list00.png", menusheets::MakeEntryStrip(option_rows)) && ok;
   ok = WritePat(dir / "mainmenu_bg00.pat", menusheets::MakeBackgrounds()) && ok;
   // Every demo fighter can be the navigator; they share one figure.
   for (const char* name : {"demo_a", "demo_b"})

@@ -95,6 +95,11 @@ gfx::CPatData* MakeBackgrounds() {
   file.Pattern("mainmenu_bgef000", {Spot(stripe, 0, 0, 1280, 720, 64, 64, 0xFFFFFFFFu)});
   file.Pattern("mainmenu_listbg000", {Spot(block, 0, 80, 400, 520, 32, 32, 0xA0080C18u),
                                       Spot(block, 0, 560, 1280, 80, 32, 32, 0xC0080C18u)});
+  // The options' list: the same stripes, a taller panel behind its ten
+  // entries and the help bar under them.
+  file.Pattern("option_bgef000", {Spot(stripe, 0, 0, 1280, 720, 64, 64, 0xFFFFFFFFu)});
+  file.Pattern("option_listbg000", {Spot(block, 0, 80, 400, 420, 32, 32, 0xA0080C18u),
+                                    Spot(block, 0, 560, 1280, 80, 32, 32, 0xC0080C18u)});
   return file.Take("mainmenu_bg00", c.Take(), true);
 }
 

@@ -330,8 +330,8 @@ constexpr CursorKind kCursorKinds[] = {{"cursor384", 384}, {"cursor576", 576}, {
                                        {"Rcursor848", 848}};
 
 // The main menu's cursors: left of the top-level rows, right of the
-// sub-menu rows.
-constexpr CursorKind kSideCursorKinds[] = {{"Lcursor384", 384}, {"Rcursor288", 288}};
+// sub-menu rows; and the options' list cursor, left of its entries.
+constexpr CursorKind kSideCursorKinds[] = {{"Lcursor384", 384}, {"Rcursor288", 288}, {"Lcursor352", 352}};
 
 std::string Three(int32_t n) {
   char text[8];

@@ -1,0 +1,312 @@
+#include "options/option_pages.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "audio/se_manager.h"
+#include "core/settings.h"
+#include "options/option_texts.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_save_flow.h"
+#include "save/sysdata_save_request.h"
+#include "save/sysdata_settings.h"
+#include "scene/sys_window.h"
+
+namespace options {
+
+namespace {
+
+using S = SettingStore;
+namespace sd = save::sysdata;
+
+constexpr int32_t kPercentChoices = 101;
+constexpr int32_t kTestEffect = 6;
+constexpr int32_t kTestEffectFrames = 60;
+
+// The text rows of the common items.
+constexpr int32_t kRowDefaults = 0, kRowBack = 1, kRowConfirm = 2;
+constexpr int32_t kRowSaveNow = 6, kRowLoadNow = 7;
+constexpr int32_t kGuidePage = 47, kGuideRules = 49;
+
+uint8_t* Block() { return sd::Get().settings; }
+
+// The game page: the rules of offline play.
+const PageItemSpec kGameItems[] = {
+    {12, 5, 22, 0, S::kBytePlusOne, 6, 2},   {13, 3, 23, 32, S::kBytePlusOne, 7, 1},
+    {14, 3, 24, 64, S::kBytePlusOne, 8, 1},  {15, 5, 25, 96, S::kByte, 9, 2},
+    {16, 5, 26, 128, S::kByte, 10, 2},       {17, 2, 27, 160, S::kByte, 11, 0},
+    {18, 5, 28, 192, S::kByte, sd::kSetInputDelay, 2},
+    {kRowDefaults, 0, 33, 256, S::kNone, 0, 0}, {kRowBack, 0, 34, 288, S::kNone, 0, 0},
+};
+const PageItemSpec kVersusItems[] = {
+    {kRowConfirm, 0, 35, 0, S::kNone, 0, 0}, {14, 3, 24, 32, S::kBytePlusOne, 8, 1},
+    {16, 5, 26, 64, S::kByte, 10, 2},        {17, 2, 27, 96, S::kByte, 11, 0},
+    {kRowDefaults, 0, 33, 160, S::kNone, 0, 0}, {kRowBack, 0, 34, 192, S::kNone, 0, 0},
+};
+const PageItemSpec kVersusCpuItems[] = {
+    {kRowConfirm, 0, 35, 0, S::kNone, 0, 0}, {12, 5, 22, 32, S::kBytePlusOne, 6, 2},
+    {14, 3, 24, 64, S::kBytePlusOne, 8, 1},  {16, 5, 26, 96, S::kByte, 10, 2},
+    {17, 2, 27, 128, S::kByte, 11, 0},       {kRowDefaults, 0, 33, 192, S::kNone, 0, 0},
+    {kRowBack, 0, 34, 224, S::kNone, 0, 0},
+};
+const PageItemSpec kReplayItems[] = {
+    {54, 2, 36, 0, S::kReplayFlag, 0, 0},     {55, 2, 37, 32, S::kReplayFlag, 1, 0},
+    {56, 2, 38, 64, S::kReplayFlag, 2, 0},    {57, 2, 39, 96, S::kReplayFlag, 3, 0},
+    {58, 2, 40, 128, S::kReplayFlag, 4, 0},   {kRowDefaults, 0, 17, 192, S::kNone, 0, 0},
+    {kRowBack, 0, 18, 224, S::kNone, 0, 0},
+};
+const PageItemSpec kMessageItems[] = {
+    {32, 2, 45, 0, S::kTalkSetting, 0, 1},   {33, 2, 46, 32, S::kTalkSetting, 1, 0},
+    {kRowDefaults, 0, 47, 96, S::kNone, 0, 0}, {kRowBack, 0, 48, 128, S::kNone, 0, 0},
+};
+const PageItemSpec kSoundItems[] = {
+    {23, -1, 12, 0, S::kMasterVolume, 0, 100}, {24, -1, 13, 32, S::kByte, sd::kSetVolumeA, 25},
+    {25, -1, 14, 64, S::kByte, sd::kSetVolumeB, 25}, {26, -1, 15, 96, S::kByte, sd::kSetVolumeC, 25},
+    {kRowDefaults, 0, 17, 160, S::kNone, 0, 0}, {kRowBack, 0, 18, 192, S::kNone, 0, 0},
+};
+constexpr int32_t kSysAutoSave = 0, kSysSaveNow = 3, kSysLoadNow = 4;
+const PageItemSpec kSystemItems[] = {
+    {5, 2, 2, 0, S::kByte, sd::kSetAutoSave, 1},   {10, 2, 6, 32, S::kByte, 2, 0},
+    {11, 2, 7, 64, S::kByte, 3, 0},                {kRowSaveNow, 0, 3, 128, S::kNone, 0, 0},
+    {kRowLoadNow, 0, 4, 160, S::kNone, 0, 0},      {kRowDefaults, 0, 10, 224, S::kNone, 0, 0},
+    {kRowBack, 0, 11, 256, S::kNone, 0, 0},
+};
+
+template <size_t N>
+constexpr int32_t CountOf(const PageItemSpec (&)[N]) {
+  return static_cast<int32_t>(N);
+}
+
+}  // namespace
+
+int32_t ReadSetting(SettingStore store, int32_t where, int32_t choices) {
+  int32_t v = -1;
+  switch (store) {
+    case S::kNone: return -1;
+    case S::kByte: v = where >= 0 && where < sd::kSettingsBytes ? Block()[where] : -1; break;
+    case S::kBytePlusOne: v = where >= 0 && where < sd::kSettingsBytes ? Block()[where] - 1 : -1; break;
+    case S::kWord: v = static_cast<int32_t>(sd::SettingWord(where)); break;
+    case S::kMasterVolume: v = sd::Get().master_volume; break;
+    case S::kReplayFlag:
+      if (where >= 0 && where < 4) v = static_cast<int32_t>(sd::Get().replay_option_value >> (8 * where) & 0xFFu);
+      if (where == 4) v = sd::Get().replay_option_byte;
+      break;
+    case S::kTalkSetting: v = static_cast<int32_t>(where == 0 ? sd::Get().talk_a : sd::Get().talk_b); break;
+  }
+  return v >= 0 && v < choices ? v : -1;
+}
+
+void WriteSetting(SettingStore store, int32_t where, int32_t choice) {
+  const uint8_t byte = static_cast<uint8_t>(choice);
+  switch (store) {
+    case S::kNone: break;
+    case S::kByte:
+      if (where >= 0 && where < sd::kSettingsBytes) Block()[where] = byte;
+      break;
+    case S::kBytePlusOne:
+      if (where >= 0 && where < sd::kSettingsBytes) Block()[where] = static_cast<uint8_t>(choice + 1);
+      break;
+    case S::kWord:
+      if (where == sd::kSetSystemValue || where == sd::kSetPadValue || where == sd::kSetSecondRowInUse) {
+        const uint32_t w = static_cast<uint32_t>(choice);
+        for (int32_t i = 0; i < 4; ++i) Block()[where + i] = static_cast<uint8_t>(w >> (8 * i));
+      }
+      break;
+    case S::kMasterVolume: sd::Get().master_volume = byte; break;
+    case S::kReplayFlag:
+      if (where >= 0 && where < 4) {
+        uint32_t& v = sd::Get().replay_option_value;
+        v = (v & ~(0xFFu << (8 * where))) | static_cast<uint32_t>(byte) << (8 * where);
+      } else if (where == 4) {
+        sd::Get().replay_option_byte = byte;
+      }
+      break;
+    case S::kTalkSetting:
+      (where == 0 ? sd::Get().talk_a : sd::Get().talk_b) = static_cast<uint32_t>(choice);
+      break;
+  }
+}
+
+// ---- the table page ----
+
+COptionTablePage::COptionTablePage(int32_t title_row, int32_t height, int32_t guide_row, const PageItemSpec* items,
+                                   int32_t count)
+    : guide_row_(guide_row), title_row_(title_row), height_(height), items_(items), count_(count) {}
+
+void COptionTablePage::BuildItems() {
+  CreateItems(count_);
+  for (int32_t i = 0; i < count_; ++i) {
+    const PageItemSpec& s = Spec(i);
+    if (s.choices >= 0) {
+      BuildItem(i, s.label_row, s.choices, s.help, s.y);
+    } else {
+      BuildItem(i, s.label_row, 0, s.help, s.y);
+      for (int32_t c = 0; c < kPercentChoices; ++c) AddChoice(i, (std::to_string(c) + "%").c_str(), c);
+    }
+  }
+  if (title_row_ >= 0) SetTitles(OptionText(title_row_, 0), OptionText(title_row_, 1));
+  SetGeometry(height_);
+  LoadSettings();
+}
+
+void COptionTablePage::LoadSettings() {
+  for (int32_t i = 0; i < count_; ++i) {
+    const PageItemSpec& s = Spec(i);
+    if (s.store == S::kNone) continue;
+    const int32_t v = ReadSetting(s.store, s.where, ChoiceCount(i));
+    // A value the game never writes loads as the default.
+    SetChoice(i, v >= 0 ? v : s.default_choice);
+  }
+}
+
+void COptionTablePage::StoreSettings() {
+  for (int32_t i = 0; i < count_; ++i) {
+    const PageItemSpec& s = Spec(i);
+    if (s.store != S::kNone) WriteSetting(s.store, s.where, Choice(i));
+  }
+}
+
+void COptionTablePage::SetDefaults() {
+  for (int32_t i = 0; i < count_; ++i) {
+    const PageItemSpec& s = Spec(i);
+    if (s.store != S::kNone && !IsDisabled(i)) SetChoice(i, s.default_choice);
+  }
+  StoreSettings();
+}
+
+int32_t COptionTablePage::Update() {
+  const int32_t r = UpdateCommon();
+  if (r != kPageStay) return r;
+  StoreSettings();
+  return kPageStay;
+}
+
+void COptionTablePage::Draw() {
+  DrawCommon();
+  DrawGuide(guide_row_);
+}
+
+uint32_t COptionTablePage::GetItemColor(int32_t item, int32_t choice, uint32_t colour) {
+  if (item < 0 || item >= count_ || Spec(item).store == S::kNone) return colour;
+  return choice == Spec(item).default_choice ? colour : kOptionChangedColour;
+}
+
+// ---- sound ----
+
+COptionSound::COptionSound(int32_t input_mode)
+    : COptionTablePage(41, 384, kGuidePage, kSoundItems, CountOf(kSoundItems)) {
+  SetInputMode(input_mode);
+  // Holding left or right runs through a hundred steps quickly.
+  input::SetKeyRepeat(0, 20, 1);
+  input::SetKeyRepeat(1, 60, 4);
+  input::SetKeyRepeat(2, 0, 2);
+}
+
+COptionSound::~COptionSound() {
+  input::ResetKeyRepeatStates();
+  audio::SoundEffectManager().StopByName("normal_se", kTestEffect, 0);
+}
+
+int32_t COptionSound::Update() {
+  const int32_t r = COptionTablePage::Update();
+  if (r != kPageStay) return r;
+  // The effects volume is heard while it is chosen: a test effect once a second.
+  if (Cursor() == 2) {
+    if (test_counter_ == 0) audio::SoundEffectManager().PlayNormal(kTestEffect);
+    test_counter_ = (test_counter_ + 1) % kTestEffectFrames;
+  } else if (test_counter_ != 0) {
+    audio::SoundEffectManager().StopByName("normal_se", kTestEffect, 0);
+    test_counter_ = 0;
+  }
+  return kPageStay;
+}
+
+// ---- system ----
+
+COptionSystem::COptionSystem() : COptionTablePage(34, 448, kGuidePage, kSystemItems, CountOf(kSystemItems)) {}
+
+void COptionSystem::LoadSettings() {
+  COptionTablePage::LoadSettings();
+  // Saving switched off for this run (the player chose to go on without
+  // it): autosave is out of reach. The player's own save stays: it is how a
+  // run that went on without saving still keeps its data.
+  SetDisabled(kSysAutoSave, sd::Flow().auto_save == 0);
+}
+
+void COptionSystem::StoreSettings() {
+  COptionTablePage::StoreSettings();
+}
+
+void COptionSystem::SetDefaults() { COptionTablePage::SetDefaults(); }
+
+int32_t COptionSystem::Update() {
+  if (running_ != 0) {
+    save::UpdateSysDataDialog();
+    if (save::SysDataFlow_IsBusy()) return kPageStay;
+    const bool went_through =
+        running_ == 1 ? save::SysDataSaveFlow_LastResult() > 0 : save::SysDataLoadFlow_LastResult() > 0;
+    std::fprintf(stderr, "options: the system data was %s%s\n", went_through ? "" : "not ",
+                 running_ == 1 ? "saved" : "loaded");
+    running_ = 0;
+    // A load brings other values; a failed save may have switched saving off.
+    LoadSettings();
+    return kPageStay;
+  }
+  const int32_t r = UpdateCommon();
+  if (r != kPageStay) {
+    core::SaveSettingsFile();
+    return r;
+  }
+  StoreSettings();
+  input::CPadSnapshot snap;
+  snap.ReadAllPads();
+  if (!IsZoomDone() || !snap.IsDecidePushed(1)) return kPageStay;
+  if (IsDisabled(Cursor())) {
+    PlaySe(kSeCursor);
+    return kPageStay;
+  }
+  if (Cursor() == kSysSaveNow || Cursor() == kSysLoadNow) {
+    const bool save = Cursor() == kSysSaveNow;
+    if (save) core::SaveSettingsFile();
+    PlaySe(kSeDecide);
+    if (save ? save::SaveSysDataByPlayer() : save::LoadSysData_Begin()) {
+      running_ = save ? 1 : 2;
+    } else {
+      std::fprintf(stderr, "options: the system data was not %s\n", save ? "saved" : "loaded");
+    }
+  }
+  return kPageStay;
+}
+
+void COptionSystem::Draw() {
+  DrawCommon();
+  if (running_ != 0) {
+    save::SaveMessageDlg_Draw();
+    return;
+  }
+  DrawGuide(guide_row_);
+}
+
+// ---- the factory ----
+
+std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind) {
+  switch (kind) {
+    case 0: return std::make_unique<COptionSystem>();
+    case 1: return std::make_unique<COptionSound>(3);
+    case 4: {
+      auto page = std::make_unique<COptionTablePage>(35, 480, kGuidePage, kGameItems, CountOf(kGameItems));
+      page->SetInputMode(1);
+      return page;
+    }
+    case 7: return std::make_unique<COptionTablePage>(36, 416, kGuidePage, kReplayItems, CountOf(kReplayItems));
+    case 10: return std::make_unique<COptionTablePage>(38, 384, kGuideRules, kVersusItems, CountOf(kVersusItems));
+    case 11:
+      return std::make_unique<COptionTablePage>(39, 416, kGuideRules, kVersusCpuItems, CountOf(kVersusCpuItems));
+    case 12:
+      return std::make_unique<COptionTablePage>(40, 416, kGuideRules, kVersusCpuItems, CountOf(kVersusCpuItems));
+    case 15: return std::make_unique<COptionTablePage>(-1, 320, kGuidePage, kMessageItems, CountOf(kMessageItems));
+    default: return nullptr;
+  }
+}
+
+}  // namespace options

@@ -1,0 +1,102 @@
+// Public header of src/options (namespace options): the option pages.
+//
+// Most pages are tables of settings: each item a text row of the option
+// texts (its label and choices), a help line, a place, and the setting its
+// choice edits (a byte of the save data's options block, plus one where the
+// block keeps 1 for the first choice; the master volume; a replay or talk
+// setting). A page stores its items into their settings every frame it
+// stays open, so a change holds at once; the options scene applies them to
+// the game (options/option_settings.h). A stored value outside a setting's
+// choices loads as its default choice.
+//
+// Page kinds (CreateOptionPage): 0 system, 1 sound, 4 game, 7 replay,
+// 10 versus, 11 versus CPU, 12 CPU versus CPU, 15 message; other kinds are
+// not built (null). Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "options/option_page.h"
+
+namespace options {
+
+enum class SettingStore : int32_t {
+  kNone,           // an action, the defaults or back
+  kByte,           // options block byte `where`, the choice as it is
+  kBytePlusOne,    // options block byte `where`, choice + 1
+  kWord,           // options block 32-bit word at `where`
+  kMasterVolume,   // the master volume (0..100)
+  kReplayFlag,     // replay auto-save byte `where` (0..4)
+  kTalkSetting,    // talk setting `where` (0 or 1)
+};
+
+struct PageItemSpec {
+  int32_t label_row = 0;
+  int32_t choices = 0;  // 0: no choices; -1: the 101 percentages
+  int32_t help = 0;
+  int32_t y = 0;
+  SettingStore store = SettingStore::kNone;
+  int32_t where = 0;
+  int32_t default_choice = 0;
+};
+
+// The stored value of a setting as a choice (-1 when it is out of the
+// `choices` range), and a choice into it.
+int32_t ReadSetting(SettingStore store, int32_t where, int32_t choices);
+void WriteSetting(SettingStore store, int32_t where, int32_t choice);
+
+class COptionTablePage : public COptionCSComponent {
+ public:
+  COptionTablePage(int32_t title_row, int32_t height, int32_t guide_row, const PageItemSpec* items, int32_t count);
+  void SetDefaults() override;
+  void StoreSettings() override;
+  void LoadSettings() override;
+  void BuildItems() override;
+  int32_t Update() override;
+  void Draw() override;
+  uint32_t GetItemColor(int32_t item, int32_t choice, uint32_t colour) override;
+
+ protected:
+  const PageItemSpec& Spec(int32_t i) const { return items_[static_cast<size_t>(i)]; }
+  int32_t Count() const { return count_; }
+  int32_t guide_row_;
+
+ private:
+  int32_t title_row_;
+  int32_t height_;
+  const PageItemSpec* items_;
+  int32_t count_;
+};
+
+// The sound page: four volumes, a repeating test effect on the effects item.
+class COptionSound : public COptionTablePage {
+ public:
+  explicit COptionSound(int32_t input_mode);
+  ~COptionSound() override;
+  int32_t Update() override;
+
+ private:
+  int32_t test_counter_ = 0;
+};
+
+// The system page: autosave, the VS screen switches, the button pictures
+// and the save and load actions (whose messages it shows while they run).
+class COptionSystem : public COptionTablePage {
+ public:
+  COptionSystem();
+  void SetDefaults() override;
+  void LoadSettings() override;
+  void StoreSettings() override;
+  int32_t Update() override;
+  void Draw() override;
+  // While the save or load started here runs.
+  bool IsFlowRunning() const { return running_ != 0; }
+
+ private:
+  int32_t running_ = 0;  // 1 save, 2 load
+};
+
+std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind);
+
+}  // namespace options

@@ -1,0 +1,79 @@
+#include "options/option_texts.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/csv_table.h"
+#include "core/game_file.h"
+
+namespace options {
+
+namespace {
+
+constexpr const char* kTextPath = "System/str_jp/OptionCSText.csv";
+constexpr const char* kHelpPath = "System/str_jp/OptionCSHelp.csv";
+
+struct Tables {
+  core::CCsvTable text;
+  core::CCsvTable help;
+  int32_t help_lines = 0;  // lines before the first missing one
+  bool loaded = false;
+};
+Tables g_tables;
+
+bool ReadTable(const char* path, core::CCsvTable* table) {
+  table->Release();
+  std::string bytes;
+  if (!core::ReadGameFileText(path, &bytes)) {
+    std::fprintf(stderr, "options: %s cannot be read; its texts are left out\n", path);
+    return false;
+  }
+  table->Parse(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return true;
+}
+
+}  // namespace
+
+int32_t LoadOptionTextCsv() {
+  ReadTable(kTextPath, &g_tables.text);
+  return 0;
+}
+
+int32_t LoadOptionHelpCsv() {
+  g_tables.help_lines = 0;
+  if (ReadTable(kHelpPath, &g_tables.help)) {
+    while (g_tables.help_lines < kOptionHelpLines &&
+           g_tables.help.GetCell(0, static_cast<uint32_t>(g_tables.help_lines)) != nullptr)
+      ++g_tables.help_lines;
+  }
+  return 0;
+}
+
+void EnsureOptionTexts() {
+  if (g_tables.loaded) return;
+  g_tables.loaded = true;
+  LoadOptionTextCsv();
+  LoadOptionHelpCsv();
+}
+
+void ReleaseOptionTexts() {
+  g_tables.text.Release();
+  g_tables.help.Release();
+  g_tables.help_lines = 0;
+  g_tables.loaded = false;
+}
+
+const char* OptionText(int32_t row, int32_t cell) {
+  if (row < 0 || row >= kOptionTextRows || cell < 0 || cell >= kOptionTextCells) return nullptr;
+  // A row's cells end at its first empty field: a later one is not its.
+  for (int32_t c = 0; c < cell; ++c)
+    if (g_tables.text.GetCell(static_cast<uint32_t>(c), static_cast<uint32_t>(row)) == nullptr) return nullptr;
+  return g_tables.text.GetCell(static_cast<uint32_t>(cell), static_cast<uint32_t>(row));
+}
+
+const char* OptionHelp(int32_t line) {
+  if (line < 0 || line >= g_tables.help_lines) return nullptr;
+  return g_tables.help.GetCell(0, static_cast<uint32_t>(line));
+}
+
+}  // namespace options

@@ -1,0 +1,66 @@
+// Public header of src/options (namespace options): the options scene (22)
+// and the option pages other screens open over themselves.
+//
+// The scene shows a list of ten entries over the menu backdrop; decide on
+// an entry opens its page (options/option_pages.h) zoomed over the list,
+// cancel or the last entry fades out to the main menu (or, after a
+// language change, to the language reload). What the pages change is in
+// the save data's options block at once; ApplySettings copies it into the
+// live game every frame the scene runs: the battle rules the next battle
+// starts with and the sound volumes. The dispatcher writes the record files
+// when the scene is left, and the main menu saves what is pending when
+// autosave is on (nothing reaches the disk before that or the system
+// page's own save).
+//
+// Direct mode: another screen opens one page without the list (Init), then
+// calls Update, ApplySettings and Draw every frame until IsFinished, reads
+// IsApplied (the page was left through its confirm item) and calls
+// Release. The main menu opens the versus rule pages (kinds 10, 11, 12)
+// this way before a versus mode. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/scene_object.h"
+
+namespace options {
+
+class COptionCSComponent;
+
+struct COptionCS {
+  // The scene.
+  static void Enter();
+  // -1 on the frame the scene hands over to another scene, else 0.
+  static int32_t Update();
+  static void Draw();
+  static void Release();
+  // Direct mode.
+  static void Init(int32_t kind, int32_t priority);
+  static bool IsFinished();
+  static bool IsApplied();
+  static int32_t GetOpenPage();
+  // The scene state (0 load, 1 loaded, 2 fade-in, 3 list, 4 page, 6 leaving,
+  // 7 direct page closed); -1 when nothing is open.
+  static int32_t State();
+  static int32_t ListCursor();
+  static COptionCSComponent* Page();
+
+  // The options block into the live game: the battle rules (CPU level,
+  // rounds to win and round time of single play and versus) and the sound
+  // percentages (master, music, effects, voices) with the volumes they
+  // give; and the saved setting records. Values the game never writes are
+  // taken as the defaults. Cheap when nothing changed.
+  static void ApplySettings();
+};
+
+// The scene object the shell registers for scene 22.
+class COptionsScene : public scene::SceneObject {
+ public:
+  void Enter() override { COptionCS::Enter(); }
+  int32_t Update() override { return COptionCS::Update(); }
+  void Draw() override { COptionCS::Draw(); }
+  void Release() override { COptionCS::Release(); }
+};
+COptionsScene& OptionsScene();
+
+}  // namespace options

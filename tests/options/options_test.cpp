@@ -1,0 +1,284 @@
+// The option pages and the options scene without a window: the page base's
+// input rules, pages storing into the save data's options block, the
+// options taking hold in the game (the next battle's rules, the volumes),
+// the list's cursor and the direct mode the main menu uses.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/se_manager.h"
+#include "audio/sound_call_log.h"
+#include "audio/sound_volumes.h"
+#include "battle/battle_start.h"
+#include "core/battle_setting.h"
+#include "core/game_file.h"
+#include "core/settings.h"
+#include "input/keyboard_bindings.h"
+#include "input/pad_config.h"
+#include "input/pad_input.h"
+#include "options/option_pages.h"
+#include "options/option_texts.h"
+#include "options/options_scene.h"
+#include "platform/input_devices.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_settings.h"
+#include "scene/scene_control.h"
+
+using namespace options;
+
+namespace {
+
+namespace sd = save::sysdata;
+
+const std::filesystem::path kRoot =
+    std::filesystem::temp_directory_path() / ("options_tests_" + std::to_string(::getpid()));
+
+// The texts the pages read: the rows and help lines they use, CR LF.
+void WriteTexts() {
+  const std::filesystem::path dir = kRoot / "System/str_jp";
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> rows(60);
+  rows[0] = "Defaults";
+  rows[1] = "Back";
+  rows[2] = "Start";
+  rows[5] = "Autosave,Off,On";
+  rows[6] = "Save now";
+  rows[7] = "Load";
+  rows[10] = "VS offline,Show,Skip";
+  rows[11] = "VS online,Show,Skip";
+  rows[12] = "Difficulty,1,2,3,4,5";
+  rows[13] = "Rounds,1,2,3";
+  rows[14] = "Rounds VS,1,2,3";
+  rows[15] = "Time,45,80,99,120,none";
+  rows[16] = "Time VS,45,80,99,120,none";
+  rows[17] = "Pause,Press,Hold";
+  rows[18] = "Delay,0,1,2,3,4";
+  rows[23] = "Master";
+  rows[24] = "Music";
+  rows[25] = "Effects";
+  rows[26] = "Voices";
+  std::ofstream text(dir / "OptionCSText.csv", std::ios::binary);
+  for (const std::string& r : rows) text << r << "\r\n";
+  std::ofstream help(dir / "OptionCSHelp.csv", std::ios::binary);
+  for (int i = 0; i < 67; ++i) help << "help " << i << "\r\n";
+}
+
+struct RootCleanup {
+  ~RootCleanup() {
+    std::error_code ec;
+    std::filesystem::remove_all(kRoot, ec);
+  }
+} g_cleanup;
+
+constexpr int kUp = 0x26, kRight = 0x27, kDown = 0x28, kLeft = 0x25;
+constexpr int kDecide = 'X', kCancel = 'Z';
+
+class Options : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    input::ResetPadInputState();
+    input::ResetKeyboardContext();
+    vrk::InputDeviceManager::Instance().CreateKeyboard();
+    for (int i = 0; i < 4; ++i) input::GetPadConfig(i).ResetToDefaults();
+    input::GetSystemPadConfig().ResetToDefaults();
+    WriteTexts();
+    core::SetDataRoot(kRoot.string());
+    ReleaseOptionTexts();
+    EnsureOptionTexts();
+    sd::Reset();
+    sd::Flow() = sd::SaveFlowState{};
+    core::GetSystemSettings().SetDefaults();
+    log_ = std::make_unique<audio::SoundCallLog>();
+  }
+  void TearDown() override {
+    COptionCS::Release();
+    log_.reset();
+    input::ResetKeyboardContext();
+  }
+
+  // One frame with exactly these keys down.
+  static void Frame(std::initializer_list<int> keys) {
+    uint8_t bytes[256] = {};
+    for (int k : keys) bytes[k & 0xFF] = 0x80;
+    vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
+    input::UpdatePadInputsStep(1);
+  }
+  // A key down for one frame and up for the next, the page stepped after
+  // each; the first frame's result.
+  static int32_t Tap(COptionCSComponent& page, int key) {
+    Frame({key});
+    const int32_t r = page.Update();
+    Frame({});
+    if (r == kPageStay) page.Update();
+    return r;
+  }
+  static std::unique_ptr<COptionCSComponent> Open(int32_t kind) {
+    std::unique_ptr<COptionCSComponent> page = CreateOptionPage(kind);
+    page->BuildItems();
+    page->ResetZoomKind(0, 1);
+    return page;
+  }
+  std::vector<int32_t> Sounds() const { return log_->Elements(audio::SoundCall::kStartAtOnce); }
+
+  std::unique_ptr<audio::SoundCallLog> log_;
+};
+
+TEST_F(Options, TheGamePageShowsNewDataAsItsDefaultsAndStopsAtItsEnds) {
+  std::unique_ptr<COptionCSComponent> page = Open(4);
+  // New data holds 3, 2, 2, 2, 2, 0 and 2: every item on its default.
+  const std::vector<int32_t> defaults = {2, 1, 1, 2, 2, 0, 2};
+  for (int32_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(page->Choice(i), defaults[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(page->GetItemColor(i, page->Choice(i), 0xFFFFFFFFu), 0xFFFFFFFFu) << i;
+  }
+  EXPECT_EQ(Tap(*page, kRight), kPageStay);
+  EXPECT_EQ(Tap(*page, kRight), kPageStay);
+  EXPECT_EQ(sd::Get().settings[6], 5) << "the fifth difficulty is stored as 5";
+  EXPECT_EQ(sd::Flow().save_pending, 1);
+  EXPECT_EQ(page->GetItemColor(0, page->Choice(0), 0xFFFFFFFFu), kOptionChangedColour);
+  const size_t sounds = Sounds().size();
+  // Right on the last choice: nothing, and silent.
+  EXPECT_EQ(Tap(*page, kRight), kPageStay);
+  EXPECT_EQ(page->Choice(0), 4);
+  EXPECT_EQ(Sounds().size(), sounds);
+  COptionCS::ApplySettings();
+  EXPECT_EQ(core::GetSystemSettings().Battle.CpuLevel, 4);
+  // Up from the first item wraps to the last (back), then the defaults.
+  Tap(*page, kUp);
+  EXPECT_EQ(page->Cursor(), page->ItemCount() - 1);
+  Tap(*page, kUp);
+  EXPECT_EQ(Tap(*page, kDecide), kPageStay) << "the defaults leave the page open";
+  EXPECT_EQ(sd::Get().settings[6], 3);
+  EXPECT_EQ(Sounds().back(), kSeDecide);
+}
+
+TEST_F(Options, StoredValuesTheGameNeverWritesLoadAsTheDefaults) {
+  sd::Get().settings[6] = 0;
+  sd::Get().settings[8] = 9;
+  sd::Get().settings[10] = 200;
+  std::unique_ptr<COptionCSComponent> page = Open(4);
+  EXPECT_EQ(page->Choice(0), 2);
+  EXPECT_EQ(page->Choice(2), 1);
+  EXPECT_EQ(page->Choice(4), 2);
+  // Applied as they are stored: a 0 difficulty is the easiest, not -1.
+  sd::Get().settings[6] = 0;
+  COptionCS::ApplySettings();
+  EXPECT_EQ(core::GetSystemSettings().Battle.CpuLevel, 0);
+  EXPECT_EQ(core::GetSystemSettings().Battle.VsRounds, 2);
+  EXPECT_EQ(core::GetSystemSettings().Battle.VsRoundTime, 2);
+}
+
+TEST_F(Options, VersusRulesFromTheirPageAreTheNextVersusBattlesRules) {
+  std::unique_ptr<COptionCSComponent> page = Open(10);
+  Tap(*page, kDown);
+  Tap(*page, kLeft);  // one round to win
+  Tap(*page, kDown);
+  Tap(*page, kLeft);
+  Tap(*page, kLeft);  // 45 seconds
+  const size_t sounds = Sounds().size();
+  Tap(*page, kLeft);  // the first choice: left does nothing, silently
+  EXPECT_EQ(page->Choice(2), 0);
+  EXPECT_EQ(Sounds().size(), sounds);
+  Tap(*page, kUp);
+  Tap(*page, kUp);
+  EXPECT_EQ(Tap(*page, kDecide), kPageClose);
+  EXPECT_TRUE(page->IsApplied());
+  COptionCS::ApplySettings();
+  core::g_BtlSetting.ResetAll();
+  core::g_BtlSetting.SetGameMode(1);
+  battle::BtlSetup_MakeStartParam();
+  EXPECT_EQ(battle::StartParam_Get().rounds_to_win, 1);
+  EXPECT_EQ(battle::StartParam_Get().round_time, 0) << "the round timer's 45 seconds";
+}
+
+TEST_F(Options, CancelAndBackCloseThePageAndOnlyTheConfirmItemApplies) {
+  std::unique_ptr<COptionCSComponent> page = Open(11);
+  EXPECT_EQ(Tap(*page, kCancel), kPageClose);
+  EXPECT_EQ(Sounds().back(), kSeCancel);
+  EXPECT_FALSE(page->IsApplied());
+  page = Open(11);
+  Tap(*page, kUp);  // back
+  EXPECT_EQ(Tap(*page, kDecide), kPageClose);
+  EXPECT_EQ(Sounds().back(), kSeDecide);
+  EXPECT_FALSE(page->IsApplied());
+}
+
+TEST_F(Options, TheVolumesTakeHoldThroughTheMasterVolume) {
+  sd::Get().master_volume = 50;
+  sd::Get().settings[sd::kSetVolumeA] = 80;
+  COptionCS::ApplySettings();
+  EXPECT_EQ(audio::GetSeVolume(), 4000);
+  EXPECT_EQ(audio::GetChannelVolume(0), audio::SoundVolumeOf(50, 25));
+  // The sound page stores its items at once: the master volume down by one.
+  std::unique_ptr<COptionCSComponent> page = Open(1);
+  EXPECT_EQ(page->Choice(0), 50);
+  Tap(*page, kLeft);
+  EXPECT_EQ(sd::Get().master_volume, 49);
+  audio::SetSoundOptionPercents(audio::SoundOptionPercents{});
+}
+
+TEST_F(Options, TheListWrapsAndCarriesOutAPushMadeDuringASlide) {
+  COptionCS::Enter();
+  for (int i = 0; i < 40 && COptionCS::State() != 3; ++i) {
+    Frame({});
+    COptionCS::Update();
+  }
+  ASSERT_EQ(COptionCS::State(), 3);
+  EXPECT_EQ(COptionCS::ListCursor(), 0);
+  Frame({kUp});
+  COptionCS::Update();
+  EXPECT_EQ(COptionCS::ListCursor(), 9);
+  Frame({});
+  COptionCS::Update();
+  Frame({kDown});
+  COptionCS::Update();
+  EXPECT_EQ(COptionCS::ListCursor(), 9) << "the entry still slides";
+  for (int i = 0; i < 8; ++i) {
+    Frame({});
+    COptionCS::Update();
+  }
+  EXPECT_EQ(COptionCS::ListCursor(), 0);
+  Frame({kCancel});
+  int32_t r = COptionCS::Update();
+  for (int i = 0; i < 30 && r == 0; ++i) {
+    Frame({});
+    r = COptionCS::Update();
+  }
+  EXPECT_EQ(r, -1);
+  EXPECT_TRUE(COptionCS::IsFinished());
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kMainMenu);
+}
+
+TEST_F(Options, ADirectPageClosesIntoTheFinishedStateUntilReleased) {
+  COptionCS::Init(11, 50);
+  ASSERT_NE(COptionCS::Page(), nullptr);
+  // No input while the page zooms open.
+  for (int i = 0; i < 4; ++i) {
+    Frame({});
+    COptionCS::Update();
+  }
+  Frame({kUp});
+  COptionCS::Update();
+  Frame({kDecide});
+  COptionCS::Update();
+  for (int i = 0; i < 6; ++i) {
+    Frame({});
+    COptionCS::Update();
+  }
+  EXPECT_TRUE(COptionCS::IsFinished());
+  EXPECT_FALSE(COptionCS::IsApplied());
+  EXPECT_EQ(COptionCS::State(), 7);
+  EXPECT_EQ(COptionCS::GetOpenPage(), 11);
+  COptionCS::Release();
+  EXPECT_FALSE(COptionCS::IsFinished());
+  EXPECT_EQ(COptionCS::GetOpenPage(), -1);
+}
+
+}  // namespace
