@@ -113,6 +113,11 @@ class COptionCSComponent {
   void ResetZoom();
   bool IsClosed() const { return closing_ && zoom_frame_ >= zoom_frames_; }
   bool IsZoomDone() const { return zoom_frame_ >= zoom_frames_; }
+  bool IsClosing() const { return closing_; }
+  // The zoom's frame over its length (1 with no zoom).
+  float ZoomFraction() const {
+    return zoom_frames_ > 0 ? static_cast<float>(zoom_frame_) / static_cast<float>(zoom_frames_) : 1.0f;
+  }
   float Scale() const { return scale_; }
   bool IsApplied() const { return applied_; }
   bool HasConfirmItem() const { return has_confirm_; }

@@ -1,15 +1,20 @@
 #include "options/option_pages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "audio/se_manager.h"
 #include "core/settings.h"
+#include "gfx/draw_list.h"
 #include "options/option_texts.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_save_flow.h"
 #include "save/sysdata_save_request.h"
 #include "save/sysdata_settings.h"
+#include "scene/glyph_draw.h"
+#include "scene/glyph_text.h"
+#include "scene/select_cursor.h"
 #include "scene/sys_window.h"
 
 namespace options {
@@ -64,12 +69,18 @@ const PageItemSpec kSoundItems[] = {
     {25, -1, 14, 64, S::kByte, sd::kSetVolumeB, 25}, {26, -1, 15, 96, S::kByte, sd::kSetVolumeC, 25},
     {kRowDefaults, 0, 17, 160, S::kNone, 0, 0}, {kRowBack, 0, 18, 192, S::kNone, 0, 0},
 };
-constexpr int32_t kSysAutoSave = 0, kSysSaveNow = 3, kSysLoadNow = 4;
+constexpr int32_t kSysAutoSave = 0, kSysSaveNow = 4, kSysLoadNow = 7;
 const PageItemSpec kSystemItems[] = {
-    {5, 2, 2, 0, S::kByte, sd::kSetAutoSave, 1},   {10, 2, 6, 32, S::kByte, 2, 0},
-    {11, 2, 7, 64, S::kByte, 3, 0},                {kRowSaveNow, 0, 3, 128, S::kNone, 0, 0},
-    {kRowLoadNow, 0, 4, 160, S::kNone, 0, 0},      {kRowDefaults, 0, 10, 224, S::kNone, 0, 0},
-    {kRowBack, 0, 11, 256, S::kNone, 0, 0},
+    {5, 2, 2, 0, S::kByte, sd::kSetAutoSave, 1},
+    {60, 3, 50, 32, S::kWord, sd::kSetSystemValue, 0},
+    {72, 2, 62, 64, S::kWord, sd::kSetPadValue, 0},
+    {68, 2, 58, 96, S::kWord, sd::kSetSecondRowInUse, 0},
+    {kRowSaveNow, 0, 3, 128, S::kNone, 0, 0},
+    {10, 2, 6, 160, S::kByte, 2, 0},
+    {11, 2, 7, 192, S::kByte, 3, 0},
+    {kRowLoadNow, 0, 4, 224, S::kNone, 0, 0},
+    {kRowDefaults, 0, 10, 288, S::kNone, 0, 0},
+    {kRowBack, 0, 11, 320, S::kNone, 0, 0},
 };
 
 template <size_t N>
@@ -223,7 +234,7 @@ int32_t COptionSound::Update() {
 
 // ---- system ----
 
-COptionSystem::COptionSystem() : COptionTablePage(34, 448, kGuidePage, kSystemItems, CountOf(kSystemItems)) {}
+COptionSystem::COptionSystem() : COptionTablePage(34, 512, kGuidePage, kSystemItems, CountOf(kSystemItems)) {}
 
 void COptionSystem::LoadSettings() {
   COptionTablePage::LoadSettings();
@@ -235,6 +246,9 @@ void COptionSystem::LoadSettings() {
 
 void COptionSystem::StoreSettings() {
   COptionTablePage::StoreSettings();
+  // The key guide and the button pictures change as the player steps them.
+  scene::SetKeyGuideSetting(Choice(1));
+  scene::SetGlyphStyleOption(Choice(2));
 }
 
 void COptionSystem::SetDefaults() { COptionTablePage::SetDefaults(); }
@@ -287,6 +301,63 @@ void COptionSystem::Draw() {
   DrawGuide(guide_row_);
 }
 
+// ---- licence ----
+
+int32_t COptionLicense::LastFirstLine() { return std::max(LicenceLineCount() - kLinesShown, 0); }
+
+void COptionLicense::BuildItems() {
+  first_line_ = 0;
+  CreateItems(1);
+}
+
+bool COptionLicense::HookDirection(int32_t direction, int32_t* moved) {
+  const bool forward = direction == 2 || direction == 6;
+  const bool back = direction == 8 || direction == 4;
+  // A move that cannot happen is silent.
+  *moved = (forward && first_line_ < LastFirstLine()) || (back && first_line_ > 0) ? 1 : 0;
+  return true;
+}
+
+void COptionLicense::OnCursorMoved(int32_t direction) {
+  switch (direction) {
+    case 2: ++first_line_; break;
+    case 8: --first_line_; break;
+    case 6: first_line_ = std::min(first_line_ + kLinesShown, LastFirstLine()); break;
+    case 4: first_line_ = std::max(first_line_ - kLinesShown, 0); break;
+    default: break;
+  }
+}
+
+bool COptionLicense::HookButtons(const input::CPadSnapshot& snapshot, int32_t* out) {
+  *out = snapshot.IsDecidePushed(1) || snapshot.IsCancelPushed(1) ? 2 : 0;
+  return true;
+}
+
+void COptionLicense::Draw() {
+  ++frame_counter_;
+  const float z = ZoomFraction();
+  const float f = IsClosing() ? 1.0f - z : z;
+  const float s = f * f;
+  const int32_t p = DrawPriority();
+  const int32_t alpha = static_cast<int32_t>(127.5f * z);
+  const uint32_t dim = static_cast<uint32_t>(IsClosing() ? 127 - alpha : alpha) << 24;
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, dim, dim, dim, dim, p - 2, 1);
+  if (LicenceLineCount() == 0) return;
+  const int32_t hs = static_cast<int32_t>(608.0f * f);
+  if (hs > 80) DrawWindowFrame(1280, hs, 0, 366 - hs / 2, 366 + hs / 2);
+  const uint32_t colour = static_cast<uint32_t>(255.0f * f) << 24 | 0xFFFFFFu;
+  for (int32_t k = 0; k < kLinesShown; ++k) {
+    const char* line = LicenceLine(first_line_ + k);
+    if (line == nullptr || hs <= 80) continue;
+    const int32_t y = 366 + static_cast<int32_t>(static_cast<float>(18 * k - 240) * s);
+    scene::DrawGlyphTextAligned(96, y, line, scene::GetGuideIconTexture(), colour, p + 1, false, 75, 75, 0);
+  }
+  const int32_t h = static_cast<int32_t>(492.0f * s);
+  scene::DrawScrollBar(1220, 384 - h / 2, first_line_, kLinesShown, LicenceLineCount(), h,
+                       static_cast<int32_t>(255.0f * f), frame_counter_, p + 1);
+  DrawGuide(51);
+}
+
 // ---- the factory ----
 
 std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind) {
@@ -299,6 +370,7 @@ std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind) {
       return page;
     }
     case 7: return std::make_unique<COptionTablePage>(36, 416, kGuidePage, kReplayItems, CountOf(kReplayItems));
+    case 8: return std::make_unique<COptionLicense>();
     case 10: return std::make_unique<COptionTablePage>(38, 384, kGuideRules, kVersusItems, CountOf(kVersusItems));
     case 11:
       return std::make_unique<COptionTablePage>(39, 416, kGuideRules, kVersusCpuItems, CountOf(kVersusCpuItems));

@@ -10,8 +10,8 @@
 // choices loads as its default choice.
 //
 // Page kinds (CreateOptionPage): 0 system, 1 sound, 4 game, 7 replay,
-// 10 versus, 11 versus CPU, 12 CPU versus CPU, 15 message; other kinds are
-// not built (null). Game thread only.
+// 8 licence, 10 versus, 11 versus CPU, 12 CPU versus CPU, 15 message;
+// other kinds are not built (null). Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -95,6 +95,31 @@ class COptionSystem : public COptionTablePage {
 
  private:
   int32_t running_ = 0;  // 1 save, 2 load
+};
+
+// The licence page: the licence lines 29 at a time; the direction keys
+// scroll (down and up by a line, right and left by a page), decide or
+// cancel close it.
+class COptionLicense : public COptionCSComponent {
+ public:
+  static constexpr int32_t kLinesShown = 29;
+  void SetDefaults() override {}
+  void StoreSettings() override {}
+  void LoadSettings() override {}
+  void BuildItems() override;
+  int32_t Update() override { return UpdateCommon(); }
+  void Draw() override;
+  bool HookDirection(int32_t direction, int32_t* moved) override;
+  bool HookButtons(const input::CPadSnapshot& snapshot, int32_t* out) override;
+  void OnCursorMoved(int32_t direction) override;
+  uint32_t GetItemColor(int32_t, int32_t, uint32_t colour) override { return colour; }
+  int32_t FirstLine() const { return first_line_; }
+  // The line count less a page, 0 when it fits.
+  static int32_t LastFirstLine();
+
+ private:
+  int32_t first_line_ = 0;
+  int32_t frame_counter_ = 0;
 };
 
 std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind);

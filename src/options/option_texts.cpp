@@ -12,12 +12,14 @@ namespace {
 
 constexpr const char* kTextPath = "System/str_jp/OptionCSText.csv";
 constexpr const char* kHelpPath = "System/str_jp/OptionCSHelp.csv";
+constexpr const char* kLicencePath = "System/str_jp/LicenseTxt.csv";
 
 struct Tables {
   core::CCsvTable text;
   core::CCsvTable help;
   int32_t help_lines = 0;  // lines before the first missing one
   bool loaded = false;
+  core::CCsvTable licence;
 };
 Tables g_tables;
 
@@ -61,6 +63,17 @@ void ReleaseOptionTexts() {
   g_tables.help.Release();
   g_tables.help_lines = 0;
   g_tables.loaded = false;
+}
+
+void LoadLicenceText() { ReadTable(kLicencePath, &g_tables.licence); }
+
+void ReleaseLicenceText() { g_tables.licence.Release(); }
+
+int32_t LicenceLineCount() { return static_cast<int32_t>(g_tables.licence.GetRowCount()); }
+
+const char* LicenceLine(int32_t line) {
+  if (line < 0 || line >= LicenceLineCount()) return nullptr;
+  return g_tables.licence.GetCell(0, static_cast<uint32_t>(line));
 }
 
 const char* OptionText(int32_t row, int32_t cell) {

@@ -25,6 +25,15 @@ int32_t LoadOptionHelpCsv();
 void EnsureOptionTexts();
 void ReleaseOptionTexts();
 
+// The licence page's lines ("System/str_jp/LicenseTxt.csv", one row a line,
+// a blank row a blank line): read when the options scene opens, dropped
+// when it closes; none when the file cannot be read (named on stderr).
+void LoadLicenceText();
+void ReleaseLicenceText();
+int32_t LicenceLineCount();
+// The line's text; null for a blank line or out of range.
+const char* LicenceLine(int32_t line);
+
 // T[row][cell] and H[line]; null when absent or out of range.
 const char* OptionText(int32_t row, int32_t cell);
 const char* OptionHelp(int32_t line);

@@ -21,6 +21,7 @@
 #include "save/sysdata_settings.h"
 #include "scene/color_fade.h"
 #include "scene/glyph_draw.h"
+#include "scene/glyph_text.h"
 #include "scene/not_built.h"
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
@@ -183,6 +184,8 @@ void LoadList(Work& w) {
   } else {
     std::fprintf(stderr, "options: %s cannot be read; the list has no help lines\n", kListHelpPath);
   }
+  // The licence lines live while the list does.
+  LoadLicenceText();
   w.ready = true;
 }
 
@@ -404,6 +407,7 @@ void COptionCS::Release() {
     w.cursors.Finalize();
     w.bg_data.FreePat();
     w.cursor_data.FreePat();
+    if (w.full_scene) ReleaseLicenceText();
     g.work.reset();
   }
   g.state = -1;
@@ -427,7 +431,7 @@ int32_t InRange(int32_t v, int32_t low, int32_t high, int32_t fallback) { return
 
 struct Applied {
   bool valid = false;
-  int32_t words[9] = {};
+  int32_t words[12] = {};
   bool operator==(const Applied& o) const {
     return valid == o.valid && std::equal(std::begin(words), std::end(words), std::begin(o.words));
   }
@@ -450,6 +454,10 @@ void COptionCS::ApplySettings() {
   now.words[6] = InRange(b[save::sysdata::kSetVolumeA], 0, 100, 25);
   now.words[7] = InRange(b[save::sysdata::kSetVolumeB], 0, 100, 25);
   now.words[8] = InRange(b[save::sysdata::kSetVolumeC], 0, 100, 25);
+  now.words[9] = static_cast<int32_t>(save::sysdata::SettingWord(save::sysdata::kSetSystemValue));
+  now.words[10] = static_cast<int32_t>(save::sysdata::SettingWord(save::sysdata::kSetPadValue));
+  now.words[11] = static_cast<int32_t>(save::sysdata::SettingWord(save::sysdata::kSetSecondRowInUse));
+  for (int32_t i = 9; i < 12; ++i) now.words[i] = InRange(now.words[i], 0, i == 9 ? 2 : 1, 0);
   if (now == g_applied) return;
   g_applied = now;
   core::BattleSettings& rules = core::GetSystemSettings().Battle;
@@ -475,6 +483,10 @@ void COptionCS::ApplySettings() {
   percents.voice = now.words[8];
   audio::SetSoundOptionPercents(percents);
   audio::ApplySoundVolumes();
+  scene::SetKeyGuideSetting(now.words[9]);
+  scene::SetGlyphStyleOption(now.words[10]);
+  // On, the keyboard's second key row plays as pad 1 with no device there.
+  input::SetSecondKeyboardPad(now.words[11]);
 }
 
 }  // namespace options

@@ -46,9 +46,10 @@ struct COptionCS {
   static COptionCSComponent* Page();
 
   // The options block into the live game: the battle rules (CPU level,
-  // rounds to win and round time of single play and versus) and the sound
+  // rounds to win and round time of single play and versus), the sound
   // percentages (master, music, effects, voices) with the volumes they
-  // give; and the saved setting records. Values the game never writes are
+  // give, the key guide, the button pictures and the second keyboard
+  // player; and the saved setting records. Values the game never writes are
   // taken as the defaults. Cheap when nothing changed.
   static void ApplySettings();
 };

@@ -55,7 +55,7 @@ TEST(ProfileRun, AStoredProfileIsReadAtStartAndSavedBackWhole) {
   std::ofstream(pads) << kSkipBootPads << kProfileToTheOptionsAndSave;
 
   const GameRun run =
-      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", AfterBoot("309")});
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", AfterBoot("316")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("options: the system data was saved"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("could not be loaded"), std::string::npos) << run.err;

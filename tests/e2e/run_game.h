@@ -56,13 +56,12 @@ inline constexpr const char* kSkipBootPads =
     "1 5A 5     # skips the opening movie: the title follows\n";
 inline constexpr int kBootSkipFrames = 197;
 // From the options' list (its first entry chosen) to the system page's
-// save: the page opens, three steps down, decide; 32 frames.
+// save: the page opens, four steps down, decide; 39 frames.
 inline constexpr const char* kOptionsSaveNowPads =
     "1 5A 5     # the system page\n"
     "10 5 5\n"
-    "1 2 5\n6 5 5\n1 2 5\n6 5 5\n1 2 5\n6 5 5\n"
+    "1 2 5\n6 5 5\n1 2 5\n6 5 5\n1 2 5\n6 5 5\n1 2 5\n6 5 5\n"
     "1 5A 5     # save now\n";
-inline constexpr int kOptionsSaveNowFrames = 32;
 // Comma-separated frame numbers of a run that opened on the title, moved on
 // by kBootSkipFrames.
 std::string AfterBoot(const std::string& frames);

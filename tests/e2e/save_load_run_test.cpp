@@ -48,8 +48,8 @@ const std::string kToTheOptionsAndSave = std::string(kSkipBootPads) +
 TEST(SaveLoadRun, TheOptionsSaveAndASecondStartLoadsIt) {
   const std::string dir = MakeTempDir("save_load");
   const GameRun saved = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads",
-                                 WriteSavePads(dir, "save.txt", kToTheOptionsAndSave), "--print-screen-at", AfterBoot("281"),
-                                 "--frames", AfterBoot("309")});
+                                 WriteSavePads(dir, "save.txt", kToTheOptionsAndSave), "--print-screen-at", AfterBoot("288"),
+                                 "--frames", AfterBoot("316")});
   ASSERT_EQ(saved.exit_code, 0) << saved.err;
   EXPECT_EQ(saved.err.find("not built"), std::string::npos) << saved.err;
   EXPECT_NE(saved.err.find("options: the system data was saved"), std::string::npos) << saved.err;
@@ -77,10 +77,10 @@ TEST(SaveLoadRun, TheOptionsSaveAndASecondStartLoadsIt) {
                                                 "1 8 5\n10 5 5\n1 8 5\n10 5 5\n"
                                                 "1 5A 5     # up twice: the options\n"
                                                 "40 5 5\n1 5A 5     # the system page\n10 5 5\n"
-                                                "1 2 5\n6 5 5\n1 2 5\n6 5 5\n1 2 5\n6 5 5\n1 2 5\n6 5 5\n"
-                                                "1 5A 5     # load the system data\n"
+                                                "1 8 5\n6 5 5\n1 8 5\n6 5 5\n1 8 5\n6 5 5\n"
+                                                "1 5A 5     # up three: load the system data\n"
                                                 "60 5 5\n"),
-                                  "--frames", AfterBoot("285")});
+                                  "--frames", AfterBoot("278")});
   ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
   EXPECT_EQ(loaded.err.find("could not be"), std::string::npos) << loaded.err;
   EXPECT_NE(loaded.err.find("options: the system data was loaded"), std::string::npos) << loaded.err;
@@ -113,7 +113,7 @@ TEST(SaveLoadRun, ADamagedFileIsToldAndKeptUntilThePlayerSaves) {
                                          kOptionsSaveNowPads +
                                          "60 5 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads,
-                               "--frames", AfterBoot("508")});
+                               "--frames", AfterBoot("515")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string host = dir + "/Save/{1}/SYS-DATA";
   // Named at start-up and once more by the load flow on the menu; "no" to

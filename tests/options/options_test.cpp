@@ -281,4 +281,39 @@ TEST_F(Options, ADirectPageClosesIntoTheFinishedStateUntilReleased) {
   EXPECT_EQ(COptionCS::GetOpenPage(), -1);
 }
 
+TEST_F(Options, TheLicencePageScrollsWithinItsLinesAndClosesOnDecide) {
+  const auto write_lines = [](int n) {
+    std::ofstream out(kRoot / "System/str_jp/LicenseTxt.csv", std::ios::binary);
+    for (int i = 0; i < n; ++i) out << "line " << i << "\r\n";
+  };
+  write_lines(100);
+  LoadLicenceText();
+  std::unique_ptr<COptionCSComponent> page = Open(8);
+  auto& licence = static_cast<COptionLicense&>(*page);
+  EXPECT_EQ(COptionLicense::LastFirstLine(), 71);
+  Tap(*page, kRight);
+  Tap(*page, kRight);
+  EXPECT_EQ(licence.FirstLine(), 58);
+  Tap(*page, kRight);
+  EXPECT_EQ(licence.FirstLine(), 71) << "a page forward stops at the last page";
+  const size_t sounds = Sounds().size();
+  Tap(*page, kRight);
+  Tap(*page, kDown);
+  EXPECT_EQ(licence.FirstLine(), 71);
+  EXPECT_EQ(Sounds().size(), sounds) << "a move that does not happen is silent";
+  Tap(*page, kUp);
+  Tap(*page, kLeft);
+  EXPECT_EQ(licence.FirstLine(), 41);
+  EXPECT_EQ(Tap(*page, kDecide), kPageClose);
+  EXPECT_EQ(Sounds().back(), kSeCancel);
+  // Twenty lines fit: nothing scrolls.
+  write_lines(20);
+  LoadLicenceText();
+  page = Open(8);
+  Tap(*page, kDown);
+  Tap(*page, kRight);
+  EXPECT_EQ(static_cast<COptionLicense&>(*page).FirstLine(), 0);
+  ReleaseLicenceText();
+}
+
 }  // namespace

@@ -100,8 +100,9 @@ TEST_F(DemoSysSheets, CursorPictureRoundTrips) {
   int named = 0;
   for (const PatPattern* p : pat->patterns) named += p != nullptr && p->name[0] != '\0';
   // Seven kinds of four frames and the bookmark, then the main menu's two
-  // side cursors: eight active frames and one inactive each.
-  EXPECT_EQ(named, 29 + 2 * 9);
+  // side cursors and the options' list cursor: eight active frames and one
+  // inactive each.
+  EXPECT_EQ(named, 29 + 3 * 9);
   ASSERT_EQ(pat->pages.size(), 1u);
   FreePatData(pat);
 }
