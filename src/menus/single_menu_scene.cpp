@@ -13,7 +13,8 @@
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
 #include "menus/main_menu.h"
-#include "options/option_page.h"
+#include "options/option_pages.h"
+#include "options/options_scene.h"
 #include "save/player_result.h"
 #include "save/sys_save_data.h"
 #include "scene/color_fade.h"
@@ -49,7 +50,8 @@ constexpr int32_t kSmMenuMusic = 40;
 constexpr int32_t kSmSeCursor = 150, kSmSeOpen = 151, kSmSeColour = 152, kSmSeDecide = 156, kSmSeCancel = 143;
 constexpr int32_t kSmDirUp = 8, kSmDirDown = 2, kSmDirLeft = 4, kSmDirRight = 6;
 constexpr int32_t kSmGridColumns = 4;
-constexpr int32_t kSmOptionArcade = 13, kSmOptionSingle = 14, kSmOptionValue = 50;
+constexpr int32_t kSmOptionArcade = options::kOptionPageArcade, kSmOptionSingle = options::kOptionPageSingle,
+                  kSmOptionValue = 50;
 constexpr int32_t kSmEntryFromGame = 0x10, kSmEntryFromEpisode = 0x100;
 constexpr uint32_t kSmWhite = 0xFFFFFFFFu;
 // Profile byte sets: whether score attack and survival were played, and
@@ -638,7 +640,7 @@ int32_t CSingleMenu::StepOption() {
     return 0;
   }
   if (!options::COptionCS::IsFinished()) return 0;
-  const bool start = options::COptionCS::IsAccepted();
+  const bool start = options::COptionCS::IsApplied();
   options::COptionCS::Release();
   option_open = 0;
   page = kSinglePageModes;

@@ -14,6 +14,7 @@
 #include "save/sysdata_settings.h"
 #include "scene/glyph_draw.h"
 #include "scene/glyph_text.h"
+#include "scene/not_built.h"
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
 
@@ -69,6 +70,24 @@ const PageItemSpec kSoundItems[] = {
     {25, -1, 14, 64, S::kByte, sd::kSetVolumeB, 25}, {26, -1, 15, 96, S::kByte, sd::kSetVolumeC, 25},
     {kRowDefaults, 0, 17, 160, S::kNone, 0, 0}, {kRowBack, 0, 18, 192, S::kNone, 0, 0},
 };
+// The hubs' sub-page items, by the label row they show.
+constexpr int32_t kRowSoundPage = 41, kRowControllerPage = 43, kRowMessagePage = 44, kRowProfile = 45,
+                  kRowKeyboardPage = 63;
+constexpr int32_t kHubTitleSource = 192;
+const PageItemSpec kArcadeItems[] = {
+    {kRowConfirm, 0, 35, 0, S::kNone, 0, 0},        {12, 5, 22, 32, S::kBytePlusOne, 6, 2},
+    {13, 3, 23, 64, S::kBytePlusOne, 7, 1},         {15, 5, 25, 96, S::kByte, 9, 2},
+    {kRowControllerPage, 0, 42, 144, S::kNone, 0, 0}, {kRowKeyboardPage, 0, 66, 176, S::kNone, 0, 0},
+    {kRowSoundPage, 0, 41, 208, S::kNone, 0, 0},    {kRowMessagePage, 0, 43, 240, S::kNone, 0, 0},
+    {kRowProfile, 0, 44, 288, S::kNone, 0, 0},      {kRowDefaults, 0, 33, 320, S::kNone, 0, 0},
+    {kRowBack, 0, 34, 352, S::kNone, 0, 0},
+};
+const PageItemSpec kSingleItems[] = {
+    {kRowConfirm, 0, 35, 0, S::kNone, 0, 0},          {kRowControllerPage, 0, 42, 48, S::kNone, 0, 0},
+    {kRowKeyboardPage, 0, 66, 80, S::kNone, 0, 0},    {kRowSoundPage, 0, 41, 112, S::kNone, 0, 0},
+    {kRowBack, 0, 34, 144, S::kNone, 0, 0},
+};
+
 constexpr int32_t kSysAutoSave = 0, kSysSaveNow = 4, kSysLoadNow = 7;
 const PageItemSpec kSystemItems[] = {
     {5, 2, 2, 0, S::kByte, sd::kSetAutoSave, 1},
@@ -358,6 +377,101 @@ void COptionLicense::Draw() {
   DrawGuide(51);
 }
 
+// ---- the hubs ----
+
+uint8_t ProfileViewRequest = 0;
+
+COptionHub::COptionHub(bool arcade)
+    : COptionTablePage(-1, arcade ? 544 : 352, kGuideRules, arcade ? kArcadeItems : kSingleItems,
+                       arcade ? CountOf(kArcadeItems) : CountOf(kSingleItems)),
+      arcade_(arcade) {}
+
+COptionHub::~COptionHub() = default;
+
+void COptionHub::BuildItems() {
+  COptionTablePage::BuildItems();
+  SetTitleSource(kHubTitleSource);
+  sub_.reset();
+  sub_item_ = -1;
+  state_ = 0;
+}
+
+std::unique_ptr<COptionCSComponent> COptionHub::CreateSubPage(int32_t kind) {
+  // The arcade page counts its sub-pages from its controller item (0), the
+  // single page from its own (1).
+  if (!arcade_) --kind;
+  switch (kind) {
+    case 2: return std::make_unique<COptionSound>(2);
+    case 3:
+      if (!arcade_) return nullptr;
+      return std::make_unique<COptionTablePage>(-1, 320, kGuidePage, kMessageItems, CountOf(kMessageItems));
+    default: return nullptr;
+  }
+}
+
+void COptionHub::OpenSubPage(int32_t label_row) {
+  const int32_t kind = arcade_ ? Cursor() - 4 : Cursor();
+  sub_ = CreateSubPage(kind);
+  if (sub_ == nullptr) {
+    scene::ReportNotBuiltOnce(label_row == kRowControllerPage ? "The controller page" : "The keyboard key pages");
+    PlaySe(kSeCancel);
+    return;
+  }
+  const int32_t title = label_row == kRowMessagePage ? scene::kSysSheetTitle1 : scene::kSysSheetTitle0;
+  sub_->SetTextures(scene::GetSysSheet(scene::kSysSheetWindowA), scene::GetGuideIconTexture(), scene::GetSysSheet(title));
+  sub_->BuildItems();
+  sub_->ResetZoomKind(4, 1);
+  sub_item_ = Cursor();
+  state_ = 1;
+  PlaySe(kSeDecide);
+}
+
+int32_t COptionHub::Update() {
+  if (state_ == 1) {
+    if (sub_ != nullptr && sub_->Update() == kPageClose) sub_->ResetZoom();
+    if (sub_ == nullptr || sub_->IsClosed()) {
+      sub_.reset();
+      state_ = 0;
+    }
+    return kPageStay;
+  }
+  if (state_ != 0) return kPageStay;
+  input::CPadSnapshot snap;
+  snap.ReadAllPads();
+  const int32_t r = UpdateCommon();
+  if (r != kPageStay) return r;
+  StoreSettings();
+  if (!IsZoomDone() || !snap.IsDecidePushed(1) || IsDisabled(Cursor())) return kPageStay;
+  const OptionItem* item = Item(Cursor());
+  if (item == nullptr) return kPageStay;
+  const auto is = [&](int32_t row) {
+    const char* text = OptionText(row, 0);
+    return text != nullptr && item->label == text;
+  };
+  if (is(kRowSoundPage)) {
+    OpenSubPage(kRowSoundPage);
+  } else if (is(kRowControllerPage)) {
+    OpenSubPage(kRowControllerPage);
+  } else if (arcade_ && is(kRowMessagePage)) {
+    OpenSubPage(kRowMessagePage);
+  } else if (arcade_ && is(kRowProfile)) {
+    ProfileViewRequest = 1;
+    PlaySe(kSeDecide);
+  } else if (is(kRowKeyboardPage)) {
+    OpenSubPage(kRowKeyboardPage);
+  }
+  return kPageStay;
+}
+
+void COptionHub::Draw() {
+  DrawCommon();
+  if (sub_ == nullptr && !(arcade_ && ProfileViewRequest != 0)) DrawGuide(guide_row_);
+  if (sub_ != nullptr) {
+    sub_->SetDrawPriority(DrawPriority() + 10);
+    sub_->Draw();
+  }
+}
+
 // ---- the factory ----
 
 std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind) {
@@ -376,6 +490,8 @@ std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind) {
       return std::make_unique<COptionTablePage>(39, 416, kGuideRules, kVersusCpuItems, CountOf(kVersusCpuItems));
     case 12:
       return std::make_unique<COptionTablePage>(40, 416, kGuideRules, kVersusCpuItems, CountOf(kVersusCpuItems));
+    case 13: return std::make_unique<COptionHub>(true);
+    case 14: return std::make_unique<COptionHub>(false);
     case 15: return std::make_unique<COptionTablePage>(-1, 320, kGuidePage, kMessageItems, CountOf(kMessageItems));
     default: return nullptr;
   }

@@ -10,8 +10,9 @@
 // choices loads as its default choice.
 //
 // Page kinds (CreateOptionPage): 0 system, 1 sound, 4 game, 7 replay,
-// 8 licence, 10 versus, 11 versus CPU, 12 CPU versus CPU, 15 message;
-// other kinds are not built (null). Game thread only.
+// 8 licence, 10 versus, 11 versus CPU, 12 CPU versus CPU, 13 arcade,
+// 14 single play, 15 message; other kinds are not built (null). Game
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -120,6 +121,39 @@ class COptionLicense : public COptionCSComponent {
  private:
   int32_t first_line_ = 0;
   int32_t frame_counter_ = 0;
+};
+
+// Set to 1 by the arcade page's profile item; the single-player menu that
+// hosts the page shows the character's profile view and clears it.
+extern uint8_t ProfileViewRequest;
+
+inline constexpr int32_t kOptionPageArcade = 13;
+inline constexpr int32_t kOptionPageSingle = 14;
+
+// The arcade and single-play rule pages: hubs that open the controller,
+// keyboard, sound and message pages over themselves (state 1) and take
+// their list back when the page closes (state 0). A hub never closes while
+// a page is open over it.
+class COptionHub : public COptionTablePage {
+ public:
+  explicit COptionHub(bool arcade);
+  ~COptionHub() override;
+  void BuildItems() override;
+  int32_t Update() override;
+  void Draw() override;
+  // 3 built not yet, 0 the list, 1 a page open over it.
+  int32_t State() const { return state_; }
+  COptionCSComponent* SubPage() const { return sub_.get(); }
+  // The item that opened the page over the hub.
+  int32_t SubPageItem() const { return sub_item_; }
+
+ private:
+  std::unique_ptr<COptionCSComponent> CreateSubPage(int32_t kind);
+  void OpenSubPage(int32_t label_row);
+  bool arcade_;
+  int32_t state_ = 3;
+  int32_t sub_item_ = -1;
+  std::unique_ptr<COptionCSComponent> sub_;
 };
 
 std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind);

@@ -38,9 +38,10 @@ size_t EndMenuRunCount(const std::string& text, const std::string& what) {
   return n;
 }
 
-// From the start to the battle: versus, player against player; the left
-// side takes demo_b and the right side demo_a, both in colour 3, on the demo
-// floor; the right side skips the VS screen (frame 964).
+// From the start to the battle: versus, player against player, one round
+// to win of 45 seconds set on the rules page; the left side takes demo_b
+// and the right side demo_a, both in colour 3, on the demo floor; the right
+// side skips the VS screen (frame 985).
 const std::string kEndMenuRunToTheBattle = std::string(kSkipBootPads) +
     "60 5 5     # the title\n"
     "1 5A 5\n"
@@ -51,6 +52,20 @@ const std::string kEndMenuRunToTheBattle = std::string(kSkipBootPads) +
     "10 5 5\n"
     "1 5A 5     # the versus rules page\n"
     "8 5 5\n"
+    "1 2 5      # rounds to win: 1\n"
+    "2 5 5\n"
+    "1 4 5\n"
+    "2 5 5\n"
+    "1 2 5      # round time: 45 seconds\n"
+    "2 5 5\n"
+    "1 4 5\n"
+    "2 5 5\n"
+    "1 4 5\n"
+    "2 5 5\n"
+    "1 8 5      # up to start\n"
+    "2 5 5\n"
+    "1 8 5\n"
+    "2 5 5\n"
     "1 5A 5     # start: the controller panel\n"
     "171 5 5    # the controller panel loads\n"
     "1 4 6\n"
@@ -100,9 +115,9 @@ void EndMenuRunShortMatch(const std::string& dir) {
 }
 
 // One run, two pictures: the end-of-match menu after the replay was saved
-// (frame 2140: the records, the win and lose marks, the three choices, the
+// (frame 2161: the records, the win and lose marks, the three choices, the
 // notice that the replay is saved) and the select the players went back to
-// (frame 3590: player 1's cursor on demo_b, player 2's on demo_a). After a
+// (frame 3611: player 1's cursor on demo_b, player 2's on demo_a). After a
 // meant change, rewrite the pictures and look at them:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='EndMenuRun.*'
 TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
@@ -123,7 +138,7 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
           "180 5 5    # the select opens again\n");
   const std::string sums = dir + "/sums.txt";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums", sums,
-                               "--print-screen-at", "2140,3590", "--frames", "3600"});
+                               "--print-screen-at", "2161,3611", "--frames", "3621"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // The match went to the end-of-match menu, and the replay was saved from it.
   EXPECT_NE(run.err.find("scene 12: The win demo is not built yet"), std::string::npos) << run.err;

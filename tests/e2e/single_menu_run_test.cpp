@@ -89,8 +89,9 @@ TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
                "70 5 5\n"
                "1 5A 5     # arcade: its option page\n"
                "6 5 5\n"
-               "1 2 5      # down to the character profile\n"
-               "6 5 5\n"
+               "1 2 5      # down to the character profile, the ninth item\n"
+               "1 5 5\n1 2 5\n1 5 5\n1 2 5\n1 5 5\n1 2 5\n1 5 5\n"
+               "1 2 5\n1 5 5\n1 2 5\n1 5 5\n1 2 5\n1 5 5\n1 2 5\n1 5 5\n"
                "1 5A 5     # demo_a's story episodes\n"
                "14 5 5     # the episode list's picture\n"
                "1 5B 5     # leaving the list: the option page again\n"
@@ -110,7 +111,7 @@ TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
                "1 5B 5     # cancel: the main menu\n"
                "40 5 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--print-screen-at",
-                               AfterBoot("155,260,473"), "--frames", AfterBoot("625")});
+                               AfterBoot("155,260,482"), "--frames", AfterBoot("634")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(SingleRunNotBuiltScenes(run.err), std::vector<int>{}) << run.err;
   EXPECT_NE(run.err.find("TutorialMenu_Update is not built yet"), std::string::npos) << run.err;

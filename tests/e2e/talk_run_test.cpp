@@ -42,8 +42,9 @@ const std::string kToTheStory = std::string(kSkipBootPads) +
     "70 5 5     # the mode list slides in\n"
     "1 5A 5     # arcade: its option page\n"
     "6 5 5\n"
-    "1 2 5      # down to the character profile\n"
-    "6 5 5\n"
+    "1 2 5      # down to the character profile, the ninth item\n"
+    "1 5 5\n1 2 5\n1 5 5\n1 2 5\n1 5 5\n1 2 5\n1 5 5\n"
+    "1 2 5\n1 5 5\n1 2 5\n1 5 5\n1 2 5\n1 5 5\n1 2 5\n1 5 5\n"
     "1 5A 5     # the story episodes\n"
     "14 5 5\n"
     "1 5A 5     # the first episode\n"
@@ -56,7 +57,7 @@ TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
   for (int i = 0; i < 14; ++i) pads += "49 5 5\n1 5A 5\n";
   pads += "120 5 5\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
-                               TalkRunWritePads(dir, pads), "--frames", AfterBoot("1101")});
+                               TalkRunWritePads(dir, pads), "--frames", AfterBoot("1110")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("talk: cannot load"), std::string::npos) << run.err;
   // Every picture and voice the story names is in the demo data.
@@ -71,7 +72,7 @@ TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
   const std::string dir = MakeTempDir("talk_story_wait");
   const std::string pads = kToTheStory + "400 5 5\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
-                               TalkRunWritePads(dir, pads), "--frames", AfterBoot("671")});
+                               TalkRunWritePads(dir, pads), "--frames", AfterBoot("680")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("scene 15: "), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("the VS screen is not built yet"), std::string::npos) << run.err;
@@ -86,7 +87,7 @@ TEST(TalkRun, PictureOfTheFirstPageMatchesTheReference) {
   const std::string dir = MakeTempDir("talk_story_picture");
   const std::string pads = kToTheStory + "80 5 5\n1 5A 5     # the page whole\n20 5 5\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads",
-                               TalkRunWritePads(dir, pads), "--print-screen-at", AfterBoot("371"), "--frames", AfterBoot("373")});
+                               TalkRunWritePads(dir, pads), "--print-screen-at", AfterBoot("380"), "--frames", AfterBoot("382")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string bmp = TalkRunReadFile(dir + "/ScreenShot/00000000.bmp");
   gfx::DecodedImage shot;

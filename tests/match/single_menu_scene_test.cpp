@@ -15,7 +15,9 @@
 #include "battle/battle_setup.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
-#include "options/option_page.h"
+#include "options/option_pages.h"
+#include "options/option_texts.h"
+#include "options/options_scene.h"
 #include "save/sys_save_data.h"
 #include "scene/color_fade.h"
 #include "scene/not_built.h"
@@ -62,10 +64,28 @@ class SingleMenuSceneTest : public ::testing::Test {
     folder_.Put("System/str_jp/SingleModeMemoryEpisode.csv",
                 "h\r\n0,_01,First,2,0,1\r\n0,_02,Locked,0,3,1\r\n1,_01,Other,2,0,1\r\n0,../x,Outside,2,0,1\r\n");
     folder_.Put("System/str_jp/CharaUnlockCondition.csv", "h\r\n");
+    // The mode pages' rows: start, the sub-page items, the profile item.
+    std::vector<std::string> rows(64);
+    rows[0] = "Defaults";
+    rows[1] = "Back";
+    rows[2] = "Start";
+    rows[12] = "Difficulty,1,2,3,4,5";
+    rows[13] = "Rounds,1,2,3";
+    rows[15] = "Time,45,80,99,120,none";
+    rows[41] = "Sound";
+    rows[43] = "Controller";
+    rows[44] = "Messages";
+    rows[45] = "Profile";
+    rows[63] = "Keyboard";
+    std::string option_text;
+    for (const std::string& r : rows) option_text += r + "\r\n";
+    folder_.Put("System/str_jp/OptionCSText.csv", option_text);
+    options::ReleaseOptionTexts();
   }
   void TearDown() override {
     SingleMenu_Shutdown();
     options::COptionCS::Release();
+    options::ReleaseOptionTexts();
     ResetSceneGlobals();
   }
   // One frame with these buttons and direction on pad 0.
@@ -142,12 +162,11 @@ TEST_F(SingleMenuSceneTest, EachModeStartsThroughTheLightSelectWithItsKind) {
     for (int32_t i = 0; i < mode; ++i) Press(0, 2);
     EXPECT_EQ(SingleMenu_Current()->mode_cursor, mode);
     Press(kA);
-    // The option page of the mode (the plain page accepts at once; the
-    // arcade page waits for its start item).
-    if (mode == 0) {
-      EXPECT_EQ(options::COptionCS::Page(), options::kOptionPageArcade);
-      Press(kA);
-    }
+    // The option page of the mode waits for its start item (the first),
+    // once its opening zoom is over.
+    EXPECT_EQ(options::COptionCS::GetOpenPage(), mode == 0 ? options::kOptionPageArcade : options::kOptionPageSingle);
+    Idle(4);
+    Press(kA);
     EXPECT_GT(FramesUntilLeaving(), 0) << mode;
     EXPECT_EQ(g_SceneControl.scene_no, scene_no::kLightCharaSelect) << mode;
     EXPECT_EQ(g_SingleMenuLightSelect.kind, mode);
@@ -220,7 +239,8 @@ TEST_F(SingleMenuSceneTest, AnEpisodeFromTheProfileItemGoesToTheEpisodeStart) {
   Enter(1);
   PickCharacter();
   Press(kA);  // arcade: its option page
-  Press(0, 2);
+  Idle(4);
+  for (int i = 0; i < 8; ++i) Press(0, 2);
   Press(kA);  // the profile item
   CSingleMenu& m = *SingleMenu_Current();
   ASSERT_EQ(m.page, kSinglePageEpisodes);
