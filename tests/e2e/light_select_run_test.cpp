@@ -28,7 +28,8 @@ std::string LightRunRead(const std::string& path) {
 }
 
 // demo_a's arcade, started from its option page: the menu fades out and
-// the light select runs from frame 241 after the title (four frames).
+// the light select runs from frame 245 after the title, once the page's
+// closing zoom (four frames) is over.
 const std::string kToTheArcade = std::string(kSkipBootPads) +
                                  "60 5 5     # the title loads and waits\n"
                                  "1 5A 5     # a press there: the main menu\n"
@@ -53,7 +54,7 @@ TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
                                                   "300 5 5\n");
   const std::string sums = dir + "/sums.txt";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums", sums,
-                               "--print-screen-at", AfterBoot("242"), "--frames", AfterBoot("450")});
+                               "--print-screen-at", AfterBoot("246"), "--frames", AfterBoot("454")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("scene 42:"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("light character select:"), std::string::npos) << run.err;
