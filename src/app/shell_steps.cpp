@@ -102,6 +102,7 @@
 #include "content/content_catalogue.h"
 #include "content/dlc_system.h"
 #include "core/perf_timer.h"
+#include "options/option_pages.h"
 #include "options/options_scene.h"
 #include "save/chara_result.h"
 #include "save/custom_color.h"
@@ -261,6 +262,9 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kStartUp, &menus::WakeupScene());
   static ShellWakeupHost wakeup_host;
   menus::WakeupScene_SetHost(&wakeup_host);
+  // The display page's window changes go where Alt+Enter's go: the window
+  // applies them between frames.
+  options::SetDisplayRequestHandler([](const int32_t request[4]) { SetPendingDisplayRequest(request); });
   RegisterScene(scene_no::kBootSequence, &menus::BootSequenceScene());
   InstallBuiltInScenes();
   menus::InstallFrameworkScenes();

@@ -70,6 +70,27 @@ const PageItemSpec kSoundItems[] = {
     {25, -1, 14, 64, S::kByte, sd::kSetVolumeB, 25}, {26, -1, 15, 96, S::kByte, sd::kSetVolumeC, 25},
     {kRowDefaults, 0, 17, 160, S::kNone, 0, 0}, {kRowBack, 0, 18, 192, S::kNone, 0, 0},
 };
+// The display page: every value is the settings file's (the store is
+// unused: the page reads and writes them itself).
+constexpr int32_t kDisplayItems = 7;
+constexpr int32_t kDisplayDefaultsItem = 7;
+const PageItemSpec kDisplayTable[] = {
+    {65, 0, 55, 0, S::kNone, 0, 0},   {66, 3, 56, 32, S::kNone, 0, 0},  {53, 2, 8, 64, S::kNone, 0, 1},
+    {71, 3, 61, 96, S::kNone, 0, 0},  {73, 10, 63, 128, S::kNone, 0, 4}, {74, 4, 64, 160, S::kNone, 0, 0},
+    {75, 2, 65, 192, S::kNone, 0, 1}, {kRowDefaults, 0, 20, 256, S::kNone, 0, 0},
+    {kRowBack, 0, 21, 288, S::kNone, 0, 0},
+};
+constexpr const char* kResolutionTexts[] = {"1280 x 720",  "1280 x 768",  "1366 x 768",  "1440 x 864", "1600 x 900",
+                                            "1920 x 1080", "1920 x 1152", "2560 x 1440", "3840 x 2160"};
+DisplayRequestHandler g_display_handler = nullptr;
+
+int32_t* DisplayValue(int32_t item) {
+  core::CSystemSettings& s = core::GetSystemSettings();
+  int32_t* values[kDisplayItems] = {&s.ResolutionType, &s.FullScreen, &s.UseVSync,          &s.Antialias,
+                                    &s.Brightness,     &s.AspectRatio, &s.CharacterQualityUp};
+  return item >= 0 && item < kDisplayItems ? values[item] : nullptr;
+}
+
 // The hubs' sub-page items, by the label row they show.
 constexpr int32_t kRowSoundPage = 41, kRowControllerPage = 43, kRowMessagePage = 44, kRowProfile = 45,
                   kRowKeyboardPage = 63;
@@ -320,6 +341,45 @@ void COptionSystem::Draw() {
   DrawGuide(guide_row_);
 }
 
+// ---- display ----
+
+void SetDisplayRequestHandler(DisplayRequestHandler handler) { g_display_handler = handler; }
+
+COptionDisplay::COptionDisplay() : COptionTablePage(42, 480, kGuidePage, kDisplayTable, CountOf(kDisplayTable)) {}
+
+void COptionDisplay::LoadSettings() {
+  if (ChoiceCount(0) == 0)
+    for (int32_t r = 0; r < 9; ++r) AddChoice(0, kResolutionTexts[r], r);
+  // A value edited by hand outside the choices shows as the default.
+  for (int32_t i = 0; i < kDisplayItems; ++i) {
+    const int32_t v = *DisplayValue(i);
+    SetChoice(i, v >= 0 && v < ChoiceCount(i) ? v : Spec(i).default_choice);
+  }
+}
+
+void COptionDisplay::SetDefaults() {
+  for (int32_t i = 0; i < kDisplayItems; ++i) SetChoice(i, Spec(i).default_choice);
+}
+
+void COptionDisplay::Apply() {
+  const int32_t request[4] = {Choice(1), Choice(0), Choice(2), Choice(3)};
+  if (g_display_handler != nullptr) g_display_handler(request);
+  core::CSystemSettings& s = core::GetSystemSettings();
+  s.Brightness = Choice(4);
+  s.AspectRatio = Choice(5);
+  s.CharacterQualityUp = Choice(6);
+}
+
+int32_t COptionDisplay::Update() {
+  input::CPadSnapshot snap;
+  snap.ReadAllPads();
+  const int32_t r = UpdateCommon();
+  if (r != kPageStay) return r;
+  // The defaults item has already put every value back (the common step).
+  if (IsZoomDone() && snap.IsDecidePushed(1) && Cursor() <= kDisplayDefaultsItem) Apply();
+  return kPageStay;
+}
+
 // ---- licence ----
 
 int32_t COptionLicense::LastFirstLine() { return std::max(LicenceLineCount() - kLinesShown, 0); }
@@ -478,6 +538,7 @@ std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind) {
   switch (kind) {
     case 0: return std::make_unique<COptionSystem>();
     case 1: return std::make_unique<COptionSound>(3);
+    case 2: return std::make_unique<COptionDisplay>();
     case 4: {
       auto page = std::make_unique<COptionTablePage>(35, 480, kGuidePage, kGameItems, CountOf(kGameItems));
       page->SetInputMode(1);

@@ -9,7 +9,7 @@
 // the game (options/option_settings.h). A stored value outside a setting's
 // choices loads as its default choice.
 //
-// Page kinds (CreateOptionPage): 0 system, 1 sound, 4 game, 7 replay,
+// Page kinds (CreateOptionPage): 0 system, 1 sound, 2 display, 4 game, 7 replay,
 // 8 licence, 10 versus, 11 versus CPU, 12 CPU versus CPU, 13 arcade,
 // 14 single play, 15 message; other kinds are not built (null). Game
 // thread only.
@@ -122,6 +122,30 @@ class COptionLicense : public COptionCSComponent {
   int32_t first_line_ = 0;
   int32_t frame_counter_ = 0;
 };
+
+// The display page: the window and screen values of the settings file,
+// shown as they are and applied only by decide on one of them (or on the
+// defaults): the window's mode, size, sync and antialiasing as a display
+// request (handed to whoever SetDisplayRequestHandler named), the
+// brightness, aspect and character quality into the settings at once.
+// Moving a value alone changes nothing.
+class COptionDisplay : public COptionTablePage {
+ public:
+  COptionDisplay();
+  void SetDefaults() override;
+  void StoreSettings() override {}
+  void LoadSettings() override;
+  int32_t Update() override;
+
+ private:
+  void Apply();
+};
+
+// Who takes the display page's request (full-screen mode, resolution,
+// vertical sync, antialiasing): the window layer, handed in from above.
+// With none the request is dropped.
+using DisplayRequestHandler = void (*)(const int32_t request[4]);
+void SetDisplayRequestHandler(DisplayRequestHandler handler);
 
 // Set to 1 by the arcade page's profile item; the single-player menu that
 // hosts the page shows the character's profile view and clears it.

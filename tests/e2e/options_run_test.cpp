@@ -1,5 +1,6 @@
 // The options from the plain start, driven by scripted pads: the main menu
-// leads to the options' list, whose game page changes the versus rules;
+// leads to the options' list, whose game page changes the versus rules
+// and whose display page shows the window's values;
 // leaving saves them (autosave), and a second start in the same folder
 // shows them kept.
 #include <gtest/gtest.h>
@@ -54,8 +55,9 @@ const std::string kToTheGamePage = std::string(kSkipBootPads) +
 // to win are its byte 8, the versus round time its byte 10.
 constexpr size_t kVersusRounds = 61 + 8, kVersusRoundTime = 61 + 10;
 
-// The list with the game entry chosen and the changed page in the first
-// run (frames 260 and 320), the page as the second start shows it (271). After a meant change,
+// The list with the game entry chosen, the changed page and the display
+// page in the first run (frames 260, 320 and 364), the page as the second
+// start shows it (271). After a meant change,
 // rewrite the pictures and look at them:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='OptionsRun*'
 TEST(OptionsRun, AVersusRuleChangedInTheOptionsIsSavedAndKeptAfterARestart) {
@@ -66,11 +68,14 @@ TEST(OptionsRun, AVersusRuleChangedInTheOptionsIsSavedAndKeptAfterARestart) {
       "1 2 5\n6 5 5\n1 2 5\n6 5 5\n"
       "1 4 5\n6 5 5\n1 4 5      # versus round time: 45 seconds\n10 5 5\n"
       "1 5B 5     # the page closes\n10 5 5\n"
+      "1 8 5\n8 5 5\n1 8 5\n8 5 5\n"
+      "1 5A 5     # the display page\n10 5 5\n"
+      "1 5B 5\n10 5 5\n"
       "1 5B 5     # the options fade out to the menu, which saves\n"
       "150 5 5\n";
   const GameRun first = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads",
                                  OptionsRunWrite(dir, "change.txt", change), "--print-screen-at",
-                                 AfterBoot("260,320"), "--frames", AfterBoot("470")});
+                                 AfterBoot("260,320,364"), "--frames", AfterBoot("510")});
   ASSERT_EQ(first.exit_code, 0) << first.err;
   EXPECT_EQ(first.err.find("not built"), std::string::npos) << first.err;
   const std::vector<uint8_t> file = OptionsRunRead(dir + "/Save/{1}/SYS-DATA");
@@ -80,6 +85,7 @@ TEST(OptionsRun, AVersusRuleChangedInTheOptionsIsSavedAndKeptAfterARestart) {
   EXPECT_EQ(image[kVersusRoundTime], 0);
   ExpectShot(dir + "/ScreenShot/00000000.bmp", "options_list.png");
   ExpectShot(dir + "/ScreenShot/00000001.bmp", "options_game_page.png");
+  ExpectShot(dir + "/ScreenShot/00000002.bmp", "options_display_page.png");
 
   // The second start reads the save and the page shows what was chosen.
   const GameRun second = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads",
@@ -87,7 +93,7 @@ TEST(OptionsRun, AVersusRuleChangedInTheOptionsIsSavedAndKeptAfterARestart) {
                                   AfterBoot("271"), "--frames", AfterBoot("272")});
   ASSERT_EQ(second.exit_code, 0) << second.err;
   EXPECT_EQ(second.err.find("could not be"), std::string::npos) << second.err;
-  ExpectShot(dir + "/ScreenShot/00000002.bmp", "options_game_page_kept.png");
+  ExpectShot(dir + "/ScreenShot/00000003.bmp", "options_game_page_kept.png");
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ const std::filesystem::path kRoot =
 void WriteTexts() {
   const std::filesystem::path dir = kRoot / "System/str_jp";
   std::filesystem::create_directories(dir);
-  std::vector<std::string> rows(60);
+  std::vector<std::string> rows(80);
   rows[0] = "Defaults";
   rows[1] = "Back";
   rows[2] = "Start";
@@ -64,6 +64,13 @@ void WriteTexts() {
   rows[24] = "Music";
   rows[25] = "Effects";
   rows[26] = "Voices";
+  rows[53] = "VSync,Off,On";
+  rows[65] = "Size";
+  rows[66] = "Mode,Window,Full,Borderless";
+  rows[71] = "AA,Off,2,4";
+  rows[73] = "Brightness,1,2,3,4,5,6,7,8,9,10";
+  rows[74] = "Aspect,a,b,c,d";
+  rows[75] = "Quality,Normal,High";
   std::ofstream text(dir / "OptionCSText.csv", std::ios::binary);
   for (const std::string& r : rows) text << r << "\r\n";
   std::ofstream help(dir / "OptionCSHelp.csv", std::ios::binary);
@@ -157,6 +164,48 @@ TEST_F(Options, TheGamePageShowsNewDataAsItsDefaultsAndStopsAtItsEnds) {
   EXPECT_EQ(Tap(*page, kDecide), kPageStay) << "the defaults leave the page open";
   EXPECT_EQ(sd::Get().settings[6], 3);
   EXPECT_EQ(Sounds().back(), kSeDecide);
+}
+
+std::vector<std::vector<int32_t>> g_display_requests;
+
+TEST_F(Options, TheDisplayPageAppliesOnlyOnDecide) {
+  g_display_requests.clear();
+  SetDisplayRequestHandler([](const int32_t r[4]) { g_display_requests.push_back({r[0], r[1], r[2], r[3]}); });
+  core::CSystemSettings& s = core::GetSystemSettings();
+  s.ResolutionType = 5;
+  s.Brightness = 12;  // edited by hand past the last choice
+  std::unique_ptr<COptionCSComponent> page = Open(2);
+  EXPECT_EQ(page->ChoiceCount(0), 9);
+  EXPECT_EQ(page->Choice(0), 5);
+  EXPECT_EQ(page->Choice(4), 4) << "out of range shows the default";
+  // Moving values and going back applies nothing.
+  Tap(*page, kRight);
+  Tap(*page, kDown);
+  Tap(*page, kRight);
+  EXPECT_EQ(page->Choice(0), 6);
+  EXPECT_EQ(page->Choice(1), 1);
+  EXPECT_TRUE(g_display_requests.empty());
+  EXPECT_EQ(s.ResolutionType, 5);
+  EXPECT_EQ(s.FullScreen, 0);
+  // Decide on the brightness sends the window's four values with it.
+  for (int i = 0; i < 3; ++i) Tap(*page, kDown);
+  Tap(*page, kLeft);
+  EXPECT_EQ(Tap(*page, kDecide), kPageStay);
+  ASSERT_EQ(g_display_requests.size(), 1u);
+  EXPECT_EQ(g_display_requests[0], (std::vector<int32_t>{1, 6, 1, 0}));
+  EXPECT_EQ(s.Brightness, 3);
+  // The defaults item puts all seven back and applies them at once.
+  for (int i = 0; i < 3; ++i) Tap(*page, kDown);
+  EXPECT_EQ(Tap(*page, kDecide), kPageStay);
+  ASSERT_EQ(g_display_requests.size(), 2u);
+  EXPECT_EQ(g_display_requests[1], (std::vector<int32_t>{0, 0, 1, 0}));
+  EXPECT_EQ(s.Brightness, 4);
+  EXPECT_EQ(s.CharacterQualityUp, 1);
+  // Back closes without another request.
+  Tap(*page, kDown);
+  EXPECT_EQ(Tap(*page, kDecide), kPageClose);
+  EXPECT_EQ(g_display_requests.size(), 2u);
+  SetDisplayRequestHandler(nullptr);
 }
 
 TEST_F(Options, StoredValuesTheGameNeverWritesLoadAsTheDefaults) {
