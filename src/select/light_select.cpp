@@ -71,17 +71,19 @@ bool LightIsSide(int32_t side) { return side == 0 || side == 1; }
 
 void LightApplySide(const CCharaSelectLite& r, int32_t i) {
   const CharaSelectLiteEntry& e = r.side[i];
+  const bool computer_side = r.mode >= 0 && r.mode <= kLightModeLast && i != r.localSide;
   CharaSelectPlayer& pick = g_CharaSelectPlayer[i];
   pick.chara = e.chara;
   pick.color = e.color;
   pick.option = e.input;
+  // The player's pick is decided: the opponent's colour is chosen around it.
+  pick.locked = computer_side ? 0 : 1;
   CharaSelectSlot_SetChara(i, e.chara);
   CharaSelectSlot_SetColor(i, e.color);
   CharaSelectSlot_SetInput(i, e.input);
   CharaSelectSlot_SetTeam(i, i);
   // A record left by a match of the computer's (the title's demonstration)
   // must not hand the player's side to the computer.
-  const bool computer_side = r.mode >= 0 && r.mode <= kLightModeLast && i != r.localSide;
   CharaSelectSlot_SetKind(i, computer_side ? 1 : 0);
   battle::CBtlPcInfo& info = battle::g_BtlPcInfo[i];
   info.colour = e.color;

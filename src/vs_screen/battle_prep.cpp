@@ -167,7 +167,13 @@ void SetupRouteOpponent() {
     stage = info.training_stage;
   } else {
     const battle::CBtlStageEntry* entry = GetCurrentRouteStage();
-    if (entry == nullptr) return;
+    if (entry == nullptr) {
+      // No route stage to name the opponent: the select's stays, though
+      // never in the player's colour on the same fighter.
+      selection::g_CharaSelectPlayer[b].chara = selection::CharaSelectSlot_GetChara(b);
+      selection::SetPlayerColor(b, selection::PickFreeColor(b, selection::CharaSelectSlot_GetColor(b)));
+      return;
+    }
     enemy = entry->enemy;
     stage = entry->bg;
     colour = entry->color;
@@ -180,6 +186,10 @@ void SetupRouteOpponent() {
   selection::CharaSelectSlot_SetKind(b, 1);
   selection::CharaSelectSlot_SetChara(b, enemy);
   battle::g_BtlPcInfo[b].chara_no = enemy;
+  // The colour rules compare the side's own pick record with the player's:
+  // it must name the opponent, or a mirror match may wear the player's
+  // colour.
+  selection::g_CharaSelectPlayer[b].chara = enemy;
   if (colour < 0) colour = selection::CharaSelect_PickAvailableColor(b);
   selection::SetPlayerColor(b, selection::PickFreeColor(b, colour));
   if (stage != 0) battle::BtlBg_SetSelected(stage);

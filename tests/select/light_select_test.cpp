@@ -165,6 +165,10 @@ TEST_F(LightSelectTest, OnlyTheLocalSideGetsItsCharacterInTheBattleInformation) 
     EXPECT_EQ(g_CharaSelectPlayer[local].chara, 1);
     EXPECT_EQ(g_CharaSelectPlayer[local].color, 5);
     EXPECT_EQ(g_CharaSelectPlayer[local].option, 0x21);
+    // The player's pick is decided, so that the opponent's colour is
+    // chosen around it.
+    EXPECT_EQ(g_CharaSelectPlayer[local].locked, 1);
+    EXPECT_EQ(g_CharaSelectPlayer[other].locked, 0);
     // The battle information: the route gives the other side its opponent.
     EXPECT_EQ(battle::g_BtlPcInfo[local].chara_no, 1);
     EXPECT_EQ(battle::g_BtlPcInfo[local].colour, 5);

@@ -17,10 +17,12 @@
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/script_host.h"
+#include "core/random.h"
 #include "save/sys_save_data.h"
 #include "scene/scene_control.h"
 #include "save/sysdata_settings.h"
 #include "select/battle_slot_list.h"
+#include "select/chara_select.h"
 #include "select/net_match_selection.h"
 #include "vs_screen/ac_map_resource.h"
 #include "vs_screen/battle_prep.h"
@@ -163,6 +165,39 @@ TEST_F(BattlePrepRulesTest, ANetworkMatchPlaysTheAgreedMusic) {
   EXPECT_EQ(GetMatchBgm(), 12);
   agreed = selection::NetAgreedMusic{};
   g_BtlSessionWords = session;
+}
+
+TEST_F(BattlePrepRulesTest, AMirrorRouteBattleNeverWearsThePlayersColour) {
+  // The player (side 1) decided fighter 1 in colour 0; its pick record is
+  // locked, the opponent's still names whom it held before.
+  selection::g_CharaSelectPlayer[1] = selection::CharaSelectPlayer{};
+  selection::g_CharaSelectPlayer[1].chara = 1;
+  selection::g_CharaSelectPlayer[1].color = 0;
+  selection::g_CharaSelectPlayer[1].locked = 1;
+  selection::g_CharaSelectPlayer[0] = selection::CharaSelectPlayer{};
+  selection::g_CharaSelectPlayer[0].chara = 0;
+  selection::CharaSelectSlot_SetChara(1, 1);
+  selection::CharaSelectSlot_SetColor(1, 0);
+  g_BtlPcInfo[1].route_index = 1;  // the route's opponent: fighter 1, no colour of its own
+  for (int32_t seed = 1; seed <= 8; ++seed) {
+    RandGen_Seed(GetMasterRandGen(), seed);
+    BattlePrep_Abort();
+    SceneEntryCode = 1;
+    BattlePreparationScene().Update();
+    ASSERT_EQ(selection::CharaSelectSlot_GetChara(0), 1);
+    EXPECT_NE(selection::CharaSelectSlot_GetColor(0), 0) << seed;
+  }
+  // Without a route stage the select's opponent stays, in another colour.
+  g_BtlPcInfo[1].stage_route.loaded = 0;
+  selection::CharaSelectSlot_SetChara(0, 1);
+  selection::CharaSelectSlot_SetColor(0, 0);
+  BattlePrep_Abort();
+  SceneEntryCode = 1;
+  BattlePreparationScene().Update();
+  EXPECT_EQ(selection::CharaSelectSlot_GetChara(0), 1);
+  EXPECT_NE(selection::CharaSelectSlot_GetColor(0), 0);
+  selection::g_CharaSelectPlayer[0] = selection::CharaSelectPlayer{};
+  selection::g_CharaSelectPlayer[1] = selection::CharaSelectPlayer{};
 }
 
 // The options hold one VS skip switch for offline matches and one for
