@@ -13,7 +13,7 @@
 #include "battle/net_battle.h"
 #include "app/process_state.h"
 #include "app/replay_stand_in.h"
-#include "app/win_demo_stand_in.h"
+#include "app/match_end_leave.h"
 #include "core/step_trace.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
@@ -280,7 +280,7 @@ int RunGameFrame() {
       // replay store; a match the menus started goes on to the menu after
       // the match, where a player keeps it with Start.
       KeepFinishedReplay();
-      LeaveFinishedVersusBattle();
+      LeaveFinishedMatch();
       CopyTestFlagAfterDispatch();
       movie::IsMoviePlaying();
       AccountPlayTime();

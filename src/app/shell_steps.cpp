@@ -14,7 +14,7 @@
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
 #include "app/replay_stand_in.h"
-#include "app/win_demo_stand_in.h"
+#include "app/match_end_leave.h"
 #include "talk/message_config.h"
 #include "talk/talk.h"
 #include "gfx/cell_texture_cache.h"
@@ -302,9 +302,9 @@ void InitDrawingFontsAndScenes() {
   // Until the customisation screens are built, scene 45 is the custom
   // colour editor over the colour edit preview.
   InstallCustomizeStandIn();
-  // Until the win demo is built, scene 12 runs the menus after a versus
-  // match.
-  InstallWinDemoStandIn();
+  // The win demo (scene 12, with the menus' scenes) goes back to the
+  // character select through the shell.
+  InstallWinDemoHosts();
   // The options: their list and pages.
   RegisterScene(scene_no::kOptions, &options::OptionsScene());
   InstallNotBuiltScreens();

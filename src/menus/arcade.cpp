@@ -11,6 +11,7 @@
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
 #include "menus/ac_result_text.h"
+#include "menus/ending_scenes.h"
 #include "menus/vs_record_text.h"
 #include "menus/win_demo.h"
 #include "save/player_result.h"
@@ -234,6 +235,7 @@ bool ActiveSideCleared() { return battle::g_BtlPcInfo[ActiveSide()].time_attack_
 
 void AcResult_GoToGameClear() {
   ResetActiveCreditLine();
+  GameClearScene_SetChara(battle::g_BtlPcInfo[ActiveSide()].chara_no);
   g_SceneControl.ChangeToGameClear(0);
 }
 

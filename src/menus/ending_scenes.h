@@ -2,11 +2,15 @@
 // script (scene 18), the game-clear script (scene 19) and the unlock
 // messages (scene 20).
 //
-// The scripts are not built yet: a script scene has nothing to load or play,
-// so it ends on its first frame and its scene goes on as at a script's end
-// (the credit line the run's end started still times it). The unlock
-// messages of scene 20 are in unlock_message.h. The load calls run on the
-// scenes' loader threads, the rest on the game thread.
+// Each runs its script of "./grpdat/Continue/" (gameover.txt, table
+// "SceneGameOverFunc"; gameclear.txt, "SceneGameClearFunc") in the shared
+// script machine, which says when the scene ends, over the end-of-run
+// music (83) and a caption; game clear plays the character's ending voice
+// on its 21st frame. A scene whose script does not load ends after its
+// first frame (the credit line the run's end started still times it). The
+// unlock messages of scene 20 are in unlock_message.h. The load calls run
+// on the scenes' loader threads (they touch no script), the rest on the
+// game thread.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +32,8 @@ int32_t GameOverScene_GetSceneEnd();
 void GameOverScene_Finalize();  // "Finalize", handle released
 const ScriptSceneState& GameOverSceneState();
 
+// The character whose game was cleared (its ending voice); -1 none.
+void GameClearScene_SetChara(int32_t chara);
 bool GameClearScene_Load();
 void GameClearScene_Init();
 void GameClearScene_Update();

@@ -28,6 +28,7 @@
 #include "menus/single_menu_scene.h"
 #include "menus/title_scene.h"
 #include "menus/unlock_message.h"
+#include "menus/win_demo_scene.h"
 #include "scene/now_loading.h"
 #include "scene/obj_num.h"
 #include "scene/scene_control.h"
@@ -550,6 +551,7 @@ void ReleaseAllSceneResources() {
   GetContinueScene().Finalize();
   OpenSecChar_Release();
   AcMenuScene_Release();
+  ReleaseWinDemoScene(false, false);
   if (g_state.result_alive) {
     AcResultScene_Delete();
     g_state.result_alive = false;
@@ -599,6 +601,7 @@ void InstallFrameworkScenes() {
   };
   for (const auto& [number, scene] : scenes)
     if (RegisteredScene(number) == nullptr) RegisterScene(number, scene);
+  InstallWinDemoScene();
 }
 
 }  // namespace menus

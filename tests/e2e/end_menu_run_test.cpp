@@ -101,12 +101,14 @@ const std::string kEndMenuRunToTheBattle = std::string(kSkipBootPads) +
 
 // Player 1 walks in and punches (the pad's first button) every 25 frames
 // until player 2 is knocked out (one round to win, the highest damage);
-// then the finish and the menu's opening (850 + 250 frames). The punches
-// have room to spare for a battle that starts late behind its loading.
+// then the finish and the win demo, which player 1 skips once it can be
+// skipped (about 70 frames in, its loading included), and the menu's
+// opening (850 + 250 frames). The punches have room to spare for a battle
+// that starts late behind its loading.
 std::string EndMenuRunKnockOut() {
   std::string pads = "100 5 5    # the battle's intro\n40 6 5\n";
   for (int i = 0; i < 30; ++i) pads += "1 6C 5\n24 6 5\n";
-  return pads + "250 5 5    # the finish; the end-of-match menu opens\n";
+  return pads + "165 5 5    # the finish; the win demo\n1 5A 5     # skipped\n84 5 5     # the end-of-match menu opens\n";
 }
 
 void EndMenuRunShortMatch(const std::string& dir) {
@@ -140,8 +142,9 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums", sums,
                                "--print-screen-at", "2161,3611", "--frames", "3621"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  // The match went to the end-of-match menu, and the replay was saved from it.
-  EXPECT_NE(run.err.find("scene 12: The win demo is not built yet"), std::string::npos) << run.err;
+  // The match went through the win demo, with its script, to the
+  // end-of-match menu, and the replay was saved from it.
+  EXPECT_EQ(run.err.find("win demo: cannot load"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("replay: the match is saved in slot 0 of "), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("kept in slot"), std::string::npos) << "a match of the menus is kept only on a player's word";
   // Once again: the same pair, in the same colours, fights a second battle.

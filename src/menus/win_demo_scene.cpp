@@ -1,0 +1,601 @@
+#include "menus/win_demo_scene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "audio/bgm_player.h"
+#include "battle/battle_result.h"
+#include "battle/battle_setup.h"
+#include "battle/chara_table.h"
+#include "battle/replay_recorder.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "gfx/bmfont.h"
+#include "gfx/draw_list.h"
+#include "gfx/dx_texture.h"
+#include "input/pad_checks.h"
+#include "input/pad_input.h"
+#include "match/continue_scene.h"
+#include "menus/arcade_menu.h"
+#include "menus/ending_scenes.h"
+#include "menus/main_menu.h"
+#include "menus/vs_end_flow.h"
+#include "menus/vs_record_text.h"
+#include "menus/win_demo.h"
+#include "save/play_points.h"
+#include "scene/credit_service.h"
+#include "scene/now_loading.h"
+#include "scene/scene_control.h"
+#include "scene/scene_loader.h"
+#include "scene/scene_object.h"
+
+namespace menus {
+namespace {
+
+constexpr int32_t kWinDemoSceneNo = 12;
+constexpr int32_t kFadeInFrames = 30;
+constexpr int32_t kFadeOutFrames = 30;
+constexpr int32_t kCountingAfter = 240;
+constexpr int32_t kEndAfterVoice = 120;
+constexpr int32_t kSkipLockVersus = 30, kSkipLockSingle = 90;
+constexpr int32_t kFadePriority = 846;
+constexpr int32_t kLoadingPriority = 999;
+constexpr uint32_t kBackColour = 0xFF141828u;
+constexpr int32_t kOfflineVersusPoints = 500;
+constexpr int32_t kResultTimeScene = 7, kResultScoreScene = 8, kResultSurvivalScene = 9;
+constexpr int32_t kGameOverScene = 18;
+
+WinDemoSceneWords g_words;
+WinDemoSelectHost* g_select_host = nullptr;
+CVsEndFlow* g_end_flow = nullptr;
+gfx::DxTexHandle g_result_marks = nullptr;
+
+class CWinDemoResourceThread : public scene::CSceneResourceThread {
+ public:
+  ~CWinDemoResourceThread() override { Join(); }
+
+ protected:
+  int32_t Run() override {
+    WinDemo_LoadResources();
+    SetDone();
+    return 0;
+  }
+
+ private:
+  static void WinDemo_LoadResources() {
+    WinDemoSceneWords& w = g_words;
+    if (w.end_counter >= kWinDemoNoDemo) return;
+    WinDemo().Setup(w.message_kind, w.demo_kind != 3 && w.demo_kind != 4);
+  }
+};
+CWinDemoResourceThread* g_loader = nullptr;
+
+bool Versus() { return g_words.game_mode == 1 || g_words.game_mode == 2; }
+bool SinglePlay() { return g_words.game_mode == 0; }
+int32_t ActiveSide() { return core::g_BtlSceneWords.active_player != 0 ? 1 : 0; }
+battle::CBtlPcInfo& ActiveInfo() { return battle::g_BtlPcInfo[ActiveSide()]; }
+bool AttackKind() {
+  const int32_t k = g_words.single_play_kind;
+  return k == core::kSinglePlayScoreAttack || k == core::kSinglePlayTimeAttack || k == core::kSinglePlaySurvival;
+}
+
+void SetPhase(int32_t phase) {
+  g_words.phase = phase;
+  g_words.phase_frames = 0;
+  g_words.entered = 1;
+}
+
+void ChangeScene(int32_t scene) { scene::g_SceneControl.ChangeTo(scene); }
+
+void ReleaseBattle() {
+  if (scene::SceneObject* battle = scene::RegisteredScene(scene::scene_no::kBattle)) battle->Release();
+}
+
+// The attack modes end in their result scene.
+void GoToResultScene() {
+  switch (g_words.single_play_kind) {
+    case core::kSinglePlayScoreAttack: ChangeScene(kResultScoreScene); break;
+    case core::kSinglePlayTimeAttack: ChangeScene(kResultTimeScene); break;
+    default: ChangeScene(kResultSurvivalScene); break;
+  }
+}
+
+void WinDemo_AwardPlayPoints() {
+  WinDemoSceneWords& w = g_words;
+  if (Versus()) {
+    // Offline, a match somebody won; a replay played back earns nothing.
+    if (w.winner >= 0 && !battle::ReplayRec_IsPlaying()) PlayPoints_Add(kOfflineVersusPoints);
+    return;
+  }
+  if (!SinglePlay()) return;
+  const battle::CBtlPcInfo& info = ActiveInfo();
+  switch (w.single_play_kind) {
+    case core::kSinglePlaySurvival:
+      if (w.player_lost == 0) PlayPoints_Add((info.survival_wins + 1) * 10 + 200);
+      break;
+    default:
+      break;
+  }
+}
+
+// The route ran to its end.
+void WinDemoScene_ClearRoute() {
+  if (AttackKind()) {
+    GoToResultScene();
+    return;
+  }
+  scene::g_SceneControl.ChangeToEnding(1);
+}
+
+// Whether the demo ends this frame, by the head's flags.
+bool WinDemo_CheckEnd(bool skippable, bool ended) {
+  const WinDemoSceneWords& w = g_words;
+  if (w.end_counter > kEndAfterVoice || w.demo_kind == 3 || w.demo_kind == 4) ended = true;
+  // Offline a skippable demo ends only by a button.
+  if (skippable) {
+    if (battle::ReplayRec_IsPlaying() || Versus()) {
+      ended = input::VsPad_GetBothPushed();
+    } else {
+      ended = input::IsPlayerButtonPushed();
+    }
+  }
+  return ended;
+}
+
+void StepDemo(bool skippable, bool ended) {
+  WinDemoSceneWords& w = g_words;
+  if (w.phase_frames == 1 && w.demo_kind != 4) {
+    if (w.end_counter != kWinDemoNoDemo) audio::StartBgm();
+    WinDemo().CreateWinMessageTexture();
+  }
+  if (!WinDemo_CheckEnd(skippable, ended)) return;
+  WinDemo().EndMessage(true);
+  if (battle::ReplayRec_IsPlaying()) {
+    SetPhase(kWinDemoPhaseFadeSync);
+    return;
+  }
+  WinDemo_AwardPlayPoints();
+  battle::CBtlPcInfo& info = ActiveInfo();
+  if (!SinglePlay()) {
+    SetPhase(kWinDemoPhaseEndMenu);
+    return;
+  }
+  if (w.result_kind == battle::kResultNoDecision) {
+    if (WinDemoScene_ContinueOrResult() != 0) {
+      SetPhase(kWinDemoPhaseGameOver);
+    } else {
+      info.AddRoundTime(1);
+    }
+    return;
+  }
+  if (w.player_lost != 0) {
+    info.AddRoundTime(1);
+    if (w.single_play_kind == core::kSinglePlayScoreAttack) {
+      SetPhase(kWinDemoPhaseFadeSync);
+    } else {
+      WinDemoScene_ContinueOrResult();
+    }
+    return;
+  }
+  info.AddRoundTime(0);
+  if (w.result_kind == battle::kResultRouteComplete) {
+    info.time_attack_cleared = 1;
+    SetPhase(kWinDemoPhaseFade);
+  } else {
+    SetPhase(kWinDemoPhaseFadeSync);
+  }
+}
+
+void StepEndMenu() {
+  WinDemoSceneWords& w = g_words;
+  if (w.entered != 0) {
+    w.entered = 0;
+    delete g_end_flow;
+    g_end_flow = new CVsEndFlow();
+    VsEndFlowStart start;
+    start.winner = w.winner;
+    start.computer[0] = w.computer[0] != 0;
+    start.computer[1] = w.computer[1] != 0;
+    start.playback = battle::ReplayRec_IsPlaying();
+    start.can_save = w.can_save != 0;
+    g_end_flow->Begin(start);
+  }
+  const int32_t code = g_end_flow->Step();
+  g_end_flow->Draw();
+  if (code == kVsExitRunning) return;
+  w.exit_code = code == kVsExitRematch ? kWinDemoExitRetry : code == kVsExitLeave ? kWinDemoExitTitle : kWinDemoExitSelect;
+  delete g_end_flow;
+  g_end_flow = nullptr;
+  SetPhase(kWinDemoPhaseFadeSync);
+}
+
+void StepContinue() {
+  WinDemoSceneWords& w = g_words;
+  const int32_t side = ActiveSide();
+  scene::CAppCredit& credit = scene::GetAppCredit();
+  const scene::CAppCreditPlayerStatus& line = credit.players[side];
+  match::CScene_Continue& c = match::GetContinueScene();
+  bool decided = w.continue_decided != 0;
+  if (!decided) {
+    int32_t seconds = 0, hundredths = 0;
+    line.GetTimeLeft(&seconds, &hundredths);
+    input::CPadSnapshot snap;
+    const bool pushed = snap.ReadPlayerPad(side, 0) &&
+                        (snap.IsAnyPushedButCancel() || snap.IsCancelPushed(1) || snap.TestStartButton(1));
+    if ((seconds > 0 || hundredths > 0) && pushed && credit.CanPlayerStart(side)) {
+      decided = true;
+      w.continue_decided = 1;
+      match::ContinueScene_SetDoContinue();
+      credit.ClearPlayerMessage(side);
+    }
+  }
+  const int32_t answer = match::ContinueScene_UpdateScript(side);
+  const bool done = decided || (line.state != 2 && line.state != 3 && answer != 0) ||
+                    (c.running == 0 && line.state != 2 && line.state != 3);
+  if (c.running != 0) match::ContinueScene_Render();
+  if (!done) return;
+  if (decided) {
+    // Without the continue script nothing counts the decision's frames:
+    // the scene counts them itself, so a decision always goes on.
+    int32_t count = c.running != 0 ? match::ContinueScene_GetConDecisionCnt() : ++w.continue_own_count;
+    if (c.running != 0 && count <= 0 && ++w.continue_own_count > kWinDemoContinueDecisionFrames * 4) {
+      count = kWinDemoContinueDecisionFrames;
+    }
+    if (count > 0) w.fade_alpha = std::min(255, count * 255 / kWinDemoContinueDecisionFrames);
+    if (count < kWinDemoContinueDecisionFrames) return;
+    w.fade_alpha = 255;
+    audio::StopBgmIfPlaying();
+    w.exit_code = w.demo_kind == 4 ? kWinDemoExitRetry : kWinDemoExitContinue;
+    c.Finalize();
+    SetPhase(kWinDemoPhaseLeave);
+    return;
+  }
+  c.Finalize();
+  ChangeScene(kGameOverScene);
+}
+
+void StepEndOfRun(bool clear) {
+  WinDemoSceneWords& w = g_words;
+  const int32_t side = ActiveSide();
+  scene::GetAppCredit().StartPlayerMessage(side);
+  scene::GetAppCredit().players[side].Reset();
+  w.fade_alpha = 255;
+  if (clear) {
+    GameClearScene_SetChara(ActiveInfo().chara_no);
+    scene::g_SceneControl.ChangeToGameClear(0);
+  } else {
+    ChangeScene(kGameOverScene);
+  }
+}
+
+void StepFade() {
+  WinDemoSceneWords& w = g_words;
+  if (w.demo_kind != 0 && w.phase_frames < kFadeOutFrames) w.phase_frames = kFadeOutFrames;
+  w.fade_alpha = std::min(255, w.phase_frames * 255 / kFadeOutFrames);
+  if (w.phase_frames < kFadeOutFrames) return;
+  w.fade_alpha = 255;
+  const bool after_sync = w.phase == kWinDemoPhaseFadeSync;
+  SetPhase(kWinDemoPhaseLeave);
+  if (after_sync && SinglePlay() && w.player_lost != 0) WinDemoScene_ContinueOrResult();
+}
+
+void WinDemoScene_Leave() {
+  WinDemoSceneWords& w = g_words;
+  audio::StopBgmIfPlaying();
+  audio::StopAndFreeBgm();
+  scene::SceneControl& sc = scene::g_SceneControl;
+  if (Versus()) {
+    if (battle::ReplayRec_IsPlaying()) {
+      sc.ChangeToTitle(1, 100);
+      return;
+    }
+    switch (w.exit_code) {
+      case kWinDemoExitRetry:
+        // The selection records still hold the pair, its colours and stage.
+        sc.ChangeTo(scene::scene_no::kVsScreen);
+        scene::g_SceneWords.vs_start_words[0] = 0;
+        scene::g_SceneWords.vs_start_words[1] = 0;
+        break;
+      case kWinDemoExitTitle:
+        sc.ChangeTo(scene::scene_no::kMainMenu);
+        break;
+      default:
+        if (g_select_host != nullptr) g_select_host->EnterLastCharacters();
+        sc.ChangeTo(scene::scene_no::kCharaSelect);
+        break;
+    }
+    return;
+  }
+  if (w.exit_code == kWinDemoExitContinue) {
+    // The lost stage is prepared afresh.
+    GoToBattlePreparation();
+    scene::g_SceneWords.vs_start_words[0] = 0;
+    scene::g_SceneWords.vs_start_words[1] = 0;
+    return;
+  }
+  if (w.result_kind == battle::kResultSessionEnd) {
+    StepEndOfRun(false);
+    return;
+  }
+  if (w.result_kind == battle::kResultRouteComplete) {
+    WinDemoScene_ClearRoute();
+    return;
+  }
+  if (w.single_play_kind == -1) {
+    sc.ChangeTo(scene::scene_no::kArcadeMenu);
+    return;
+  }
+  sc.ChangeTo(scene::scene_no::kVsScreen);
+  scene::g_SceneWords.vs_start_words[0] = 0;
+  scene::g_SceneWords.vs_start_words[1] = 0;
+}
+
+void Enter() {
+  WinDemoSceneWords& w = g_words;
+  const battle::BtlResultRecord& r = battle::BtlResult_Get();
+  const core::CBtlSetting& s = core::g_BtlSetting;
+  w = WinDemoSceneWords{};
+  w.winner = r.winner == 0 || r.winner == 1 ? r.winner : -1;
+  w.result_kind = r.result_code;
+  w.game_mode = s.GetGameMode();
+  w.single_play_kind = s.GetSinglePlayKind();
+  w.player_lost = w.winner != ActiveSide() ? 1 : 0;
+  if (Versus()) w.player_lost = 0;
+  for (int32_t side = 0; side < 2; ++side) w.computer[side] = r.side_flag[side] != 0 ? 1 : 0;
+  w.can_save = battle::ReplayRec_IsRecording() ? 1 : 0;
+  WinDemo().ResetMessageFlags();
+  if (w.single_play_kind == core::kSinglePlayScoreAttack && SinglePlay()) {
+    w.last_pair[0] = ActiveSide();
+    w.last_pair[1] = ActiveInfo().chara_no;
+  } else if (Versus() && w.winner >= 0) {
+    w.last_pair[1] = battle::g_BtlPcInfo[0].chara_no;
+    w.last_pair[3] = battle::g_BtlPcInfo[1].chara_no;
+  }
+  WinDemoScene_DecideKind();
+  if (w.demo_kind == 2) {
+    w.end_counter = kWinDemoNoDemo;
+  } else {
+    WinDemoOutcome o;
+    o.winner_side = w.winner;
+    o.player_lost = w.player_lost;
+    o.active_side = ActiveSide();
+    o.game_mode = w.game_mode;
+    o.single_play_kind = w.single_play_kind;
+    for (int32_t side = 0; side < 2; ++side) {
+      const battle::CBtlPcInfo& info = battle::g_BtlPcInfo[side];
+      o.chara[side] = info.chara_no;
+      o.route_step[side] = info.route_index;
+      o.route_last[side] = info.IsLastEntry();
+      o.streak[side] = info.vs_streak;
+    }
+    if (w.winner >= 0) battle::BtlCharaTbl_CopyName(o.chara[w.winner], &o.winner_name);
+    const WinDemoFill fill = WinDemoStatus_Fill(w.demo_kind == 1, o);
+    w.message_kind = fill.message_kind;
+    if (fill.end_counter != 0) w.end_counter = fill.end_counter;
+  }
+  w.exit_code = kWinDemoExitDefault;
+  // The continue voices are the loser's: the one who would go on.
+  match::ContinueScene_SetChara(w.winner >= 0 ? battle::g_BtlPcInfo[1 - w.winner].chara_no : -1);
+  w.fade_alpha = 0;
+  w.demo_active = 1;
+  if (w.demo_kind == 0 || w.demo_kind == 4) SetPhase(kWinDemoPhaseLoad);
+  core::SceneEntryCode = 0;
+}
+
+void DrawWinner() {
+  const WinDemoSceneWords& w = g_words;
+  if (w.winner < 0 || w.demo_kind == 1 || w.demo_kind == 2) return;
+  constexpr uint32_t kWhite = 0xFFFFFFFFu;
+  if (g_result_marks != nullptr) {
+    gfx::DrawTexQuad(nullptr, g_result_marks, 120, 220, 256, 48, 0, w.winner == 0 ? 0 : 24, 128, 24, kWhite, 0, 20, 1);
+    gfx::DrawTexQuad(nullptr, g_result_marks, 120, 280, 256, 80, 0, 48, 128, 40, kWhite, 0, 20, 1);
+  }
+  const std::string& name = WinDemoStatus().Winner;
+  if (gfx::CBMFont* font = gfx::GetBMFont(-1); font != nullptr && !name.empty()) {
+    font->DrawText(nullptr, 130, 380, name.c_str(), kWhite, 20);
+  }
+}
+
+void DrawContinue() {
+  const scene::CAppCreditPlayerStatus& line = scene::GetAppCredit().players[ActiveSide()];
+  gfx::CBMFont* font = gfx::GetBMFont(-1);
+  if (font == nullptr) return;
+  int32_t seconds = 0;
+  line.GetTimeLeft(&seconds, nullptr);
+  const int32_t count = std::clamp(seconds, 0, 9);
+  char text[8];
+  std::snprintf(text, sizeof text, "%d", count);
+  font->DrawTextCentered(nullptr, 640, 300, VsText("EN_CONTINUE"), 0xFFFFFFFFu, 30);
+  font->DrawTextCentered(nullptr, 640, 360, text, 0xFFFFD040u, 30);
+}
+
+}  // namespace
+
+WinDemoSceneWords& WinDemoScene() { return g_words; }
+
+void ResetWinDemoScene() {
+  ReleaseWinDemoScene(false, false);
+  g_words = WinDemoSceneWords{};
+}
+
+void SetWinDemoSelectHost(WinDemoSelectHost* host) { g_select_host = host; }
+
+void WinDemoScene_DecideKind() {
+  WinDemoSceneWords& w = g_words;
+  w.demo_kind = 0;
+  w.phase = kWinDemoPhaseDemo;
+  bool short_demo = true;
+  if (w.result_kind == battle::kResultNoDecision) {
+    if (SinglePlay() && AttackKind()) {
+      // short stays
+    } else if (!Versus()) {
+      w.demo_kind = 2;
+      w.phase = kWinDemoPhaseGameOver;
+      short_demo = false;
+    } else {
+      short_demo = false;
+    }
+  } else if (SinglePlay() && (w.single_play_kind == core::kSinglePlayTimeAttack ||
+                              w.single_play_kind == core::kSinglePlaySurvival)) {
+    // short stays
+  } else if (!(SinglePlay() && w.single_play_kind == core::kSinglePlayScoreAttack)) {
+    short_demo = false;
+  }
+  if (short_demo) {
+    w.demo_kind = 1;
+    w.phase = kWinDemoPhaseDemo;
+  }
+  w.phase_frames = 0;
+}
+
+int32_t WinDemoScene_ContinueOrResult() {
+  WinDemoSceneWords& w = g_words;
+  if (SinglePlay() && AttackKind()) {
+    GoToResultScene();
+    return 0;
+  }
+  if (w.demo_kind == 0 || w.demo_kind == 4) {
+    SetPhase(kWinDemoPhaseContinue);
+    w.continue_decided = 0;
+    w.continue_own_count = 0;
+    // The countdown's script and the loser's voices go into the shared
+    // script machine here, on the game thread that runs every script call.
+    match::ContinueScene_Load();
+    match::ContinueScene_Init(ActiveSide());
+    return 1;
+  }
+  SetPhase(kWinDemoPhaseGameOver);
+  return 1;
+}
+
+void ReleaseWinDemoScene(bool release_battle, bool stop_music) {
+  if (g_loader != nullptr) {
+    g_loader->Join();
+    delete g_loader;
+    g_loader = nullptr;
+  }
+  if (stop_music) audio::StopBgmIfPlaying();
+  if (g_result_marks != nullptr) gfx::DeleteDxTexture(g_result_marks);
+  g_result_marks = nullptr;
+  WinDemoScene_Finalize(false);
+  // The next user of the message (the gallery's viewer too) starts with
+  // its reveal free, not frozen where this demo's skip left it.
+  WinDemo().ResetMessageFlags();
+  match::GetContinueScene().Finalize();
+  if (release_battle) ReleaseBattle();
+  delete g_end_flow;
+  g_end_flow = nullptr;
+}
+
+int32_t WinDemoScene_Run() {
+  WinDemoSceneWords& w = g_words;
+  if (core::SceneEntryCode != 0) Enter();
+  ++w.phase_frames;
+  w.step_ran = 0;
+  scene::CNowLoading& loading = scene::GetNowLoading();
+  if (w.phase == kWinDemoPhaseLoad || w.phase == kWinDemoPhaseLoadWait || w.phase == kWinDemoPhaseSync) {
+    loading.Update();
+    if (w.phase == kWinDemoPhaseLoad) {
+      loading.anime_priority = kLoadingPriority;
+      loading.Start();
+      if (g_loader == nullptr) g_loader = new CWinDemoResourceThread();
+      if (!g_loader->Start()) {
+        // Nothing could load: the demo goes on with what it has.
+        std::fprintf(stderr, "scene %d: its loader could not start; the win demo shows no message\n",
+                     kWinDemoSceneNo);
+        SetPhase(kWinDemoPhaseDemo);
+      } else {
+        SetPhase(kWinDemoPhaseLoadWait);
+      }
+    } else if (w.phase == kWinDemoPhaseLoadWait) {
+      if (!g_loader->IsRunning()) {
+        g_loader->Join();
+        if (g_result_marks == nullptr) g_result_marks = gfx::LoadTextureFromFile("grpdat/Winner/result_mes00");
+        w.saved_phase = kWinDemoPhaseDemo;
+        SetPhase(kWinDemoPhaseSync);
+      }
+    } else {
+      SetPhase(w.saved_phase);
+    }
+    loading.Draw();
+  } else {
+    w.step_ran = 1;
+    const int32_t fade_in = w.demo_kind == 1 || w.demo_kind == 2 || w.scene_frames >= kFadeInFrames
+                                ? 0
+                                : (kFadeInFrames - w.scene_frames) * 255 / kFadeInFrames;
+    if (fade_in != 0) {
+      w.phase_frames = 0;
+    } else {
+      // The head: whether the demo can be skipped, has ended, and counts.
+      bool skippable = true, ended = false;
+      if (w.demo_kind != 0) {
+        skippable = false;
+      } else if (w.winner < 0) {
+        ended = true;
+      } else {
+        if (w.demo_active != 0) {
+          ++w.demo_frames;
+          WinDemo().Update();
+        } else {
+          skippable = false;
+        }
+      }
+      if (w.demo_kind == 0 && w.winner >= 0) WinDemo().Render();
+      const bool counting = w.phase_frames > kCountingAfter;
+      const int32_t lock = Versus() ? kSkipLockVersus : kSkipLockSingle;
+      if (w.demo_frames < lock) skippable = false;
+      if (counting && w.end_counter < kWinDemoNoDemo) ++w.end_counter;
+      switch (w.phase) {
+        case kWinDemoPhaseDemo:
+          DrawWinner();
+          StepDemo(skippable, ended);
+          break;
+        case kWinDemoPhaseEndMenu: StepEndMenu(); break;
+        case kWinDemoPhaseContinue:
+          DrawContinue();
+          StepContinue();
+          break;
+        case kWinDemoPhaseGameOver: StepEndOfRun(false); break;
+        case kWinDemoPhaseGameClear: StepEndOfRun(true); break;
+        case kWinDemoPhaseFade:
+        case kWinDemoPhaseFadeSync: StepFade(); break;
+        case kWinDemoPhaseLeave: WinDemoScene_Leave(); break;
+        default: break;
+      }
+    }
+    if (fade_in != 0) {
+      const uint32_t black = static_cast<uint32_t>(fade_in) << 24;
+      gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, black, black, black, black, kFadePriority, 1);
+    }
+  }
+  ++w.scene_frames;
+  if (w.fade_alpha != 0) {
+    const uint32_t black = static_cast<uint32_t>(w.fade_alpha) << 24;
+    gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, black, black, black, black, kFadePriority, 1);
+  }
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kBackColour, kBackColour, kBackColour, kBackColour, 1, 1);
+  if (scene::g_SceneControl.scene_no != kWinDemoSceneNo || core::SceneEntryCode != 0) {
+    ReleaseWinDemoScene(true, true);
+  }
+  return w.step_ran;
+}
+
+namespace {
+
+class WinDemoSceneObject : public scene::SceneObject {
+ public:
+  int32_t Update() override {
+    WinDemoScene_Run();
+    return 1;
+  }
+};
+
+}  // namespace
+
+void InstallWinDemoScene() {
+  static WinDemoSceneObject scene;
+  if (scene::RegisteredScene(kWinDemoSceneNo) == nullptr) scene::RegisterScene(kWinDemoSceneNo, &scene);
+}
+
+}  // namespace menus

@@ -1,0 +1,153 @@
+// The win demo (scene 12) after a single-player match, run in process as
+// the dispatcher runs it: where a win, a loss, a continue and a countdown
+// that runs out lead, and a versus match that nobody won.
+#include "menus/win_demo_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "battle/battle_result.h"
+#include "battle/battle_setup.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "input/pad_input.h"
+#include "match/continue_scene.h"
+#include "menus/framework_scenes.h"
+#include "scene/credit_service.h"
+#include "scene/scene_control.h"
+
+using namespace menus;
+
+namespace {
+
+class WinDemoSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scene::ResetSceneGlobals();
+    ResetFrameworkSceneState();
+    ResetWinDemoScene();
+    scene::ResetAppCreditState();
+    input::ResetPadInputState();
+    core::g_BtlSceneWords = core::BtlSceneWords{};
+    battle::BtlResult_Get() = battle::BtlResultRecord{};
+    for (battle::CBtlPcInfo& info : battle::g_BtlPcInfo) info.Reset(1);
+    battle::g_BtlPcInfo[0].chara_no = 0;
+    battle::g_BtlPcInfo[1].chara_no = 1;
+    battle::CBtlPcInfo& me = battle::g_BtlPcInfo[0];
+    me.stage_route.loaded = 1;
+    me.stage_route.count = 3;
+    me.route_index = 1;
+  }
+  void TearDown() override {
+    ResetWinDemoScene();
+    ResetFrameworkSceneState();
+    input::ClearScriptedPads();
+    input::ResetPadInputState();
+    scene::ResetAppCreditState();
+    for (battle::CBtlPcInfo& info : battle::g_BtlPcInfo) info.Reset(1);
+    core::g_BtlSetting.SetMode(0, 0);
+    scene::ResetSceneGlobals();
+  }
+  // A match of `mode` and `kind` that side `winner` won with `code`.
+  static void Finish(int32_t mode, int32_t kind, int32_t winner, int32_t code) {
+    core::g_BtlSetting.SetMode(mode, kind);
+    battle::BtlResultRecord& r = battle::BtlResult_Get();
+    r.winner = winner;
+    r.result_code = code;
+    r.side_flag[1] = mode == 0 ? 1 : 0;
+    scene::g_SceneControl.scene_no = 12;
+    core::SceneEntryCode = 1;
+  }
+  // One frame; pad 0's buttons freshly pushed when given.
+  static void Frame(uint32_t buttons = 0) {
+    input::SetScriptedPad(0, 5, 0);
+    input::UpdatePadInputsStep(1);
+    if (buttons != 0) {
+      input::SetScriptedPad(0, 5, buttons);
+      input::UpdatePadInputsStep(1);
+    }
+    WinDemoScene_Run();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  // Frames until the scene is left, pushing a button every 20th frame when
+  // asked (-1 when it stays).
+  static int RunUntilLeft(bool press, int max_frames = 3000) {
+    for (int f = 1; f <= max_frames; ++f) {
+      Frame(press && f % 20 == 0 ? 1u : 0u);
+      if (scene::g_SceneControl.scene_no != 12 || core::SceneEntryCode != 0) return f;
+    }
+    return -1;
+  }
+  // Runs the demo until the continue countdown shows.
+  static void RunToContinue() {
+    for (int f = 0; f < 1000 && WinDemoScene().phase != kWinDemoPhaseContinue; ++f) Frame(f % 20 == 19 ? 1u : 0u);
+    ASSERT_EQ(WinDemoScene().phase, kWinDemoPhaseContinue);
+  }
+};
+
+TEST_F(WinDemoSceneTest, AStageWonGoesOnToTheNextStageOfTheRoute) {
+  Finish(0, core::kSinglePlayNormal, 0, battle::kResultGoesOn);
+  // Offline a full demo waits for a button.
+  for (int f = 0; f < 400; ++f) Frame();
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 12);
+  EXPECT_EQ(WinDemoScene().phase, kWinDemoPhaseDemo);
+  EXPECT_GT(RunUntilLeft(true), 0);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kVsScreen);
+  EXPECT_EQ(battle::g_BtlPcInfo[0].route_index, 2);
+}
+
+TEST_F(WinDemoSceneTest, ARunThatEndsLeadsToItsResultOrTheEnding) {
+  struct Case {
+    int32_t kind, winner, code, scene;
+  };
+  const Case cases[] = {
+      {core::kSinglePlayNormal, 0, battle::kResultRouteComplete, scene::scene_no::kEnding},
+      {core::kSinglePlayTimeAttack, 1, battle::kResultMainLost, 7},
+      {core::kSinglePlayScoreAttack, 1, battle::kResultMainLost, 8},
+      {core::kSinglePlaySurvival, 1, battle::kResultMainLost, 9},
+      {core::kSinglePlaySurvival, 0, battle::kResultRouteComplete, 9},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Finish(0, c.kind, c.winner, c.code);
+    EXPECT_GT(RunUntilLeft(true), 0) << c.kind;
+    EXPECT_EQ(scene::g_SceneControl.scene_no, c.scene) << c.kind << " " << c.code;
+    TearDown();
+  }
+}
+
+TEST_F(WinDemoSceneTest, AContinuePreparesTheLostStageAgain) {
+  Finish(0, core::kSinglePlayNormal, 1, battle::kResultMainLost);
+  RunToContinue();
+  EXPECT_EQ(scene::GetAppCredit().players[0].state, 2);  // the countdown runs
+  Frame(1u);
+  EXPECT_EQ(WinDemoScene().continue_decided, 1);
+  EXPECT_GT(RunUntilLeft(false, 200), 0);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kVsScreen);
+  EXPECT_EQ(WinDemoScene().exit_code, kWinDemoExitContinue);
+  EXPECT_EQ(battle::g_BtlPcInfo[0].route_index, 1);  // the same stage
+}
+
+TEST_F(WinDemoSceneTest, ACountdownThatRunsOutIsGameOver) {
+  Finish(0, core::kSinglePlayNormal, 1, battle::kResultMainLost);
+  RunToContinue();
+  for (int f = 0; f < 10; ++f) Frame();
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 12);
+  // The credit line's countdown has ended.
+  scene::GetAppCredit().players[0].state = 0;
+  EXPECT_GT(RunUntilLeft(false, 200), 0);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 18);
+}
+
+TEST_F(WinDemoSceneTest, AVersusMatchNobodyWonOpensTheEndMenuAtOnce) {
+  Finish(1, 8, -1, battle::kResultNoDecision);
+  Frame();  // the entry: the loading starts
+  for (int f = 0; f < 5000 && WinDemoScene().phase < kWinDemoPhaseDemo; ++f) Frame();
+  for (int f = 0; f < 31; ++f) Frame();  // the fade-in
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 12);
+  EXPECT_EQ(WinDemoScene().phase, kWinDemoPhaseEndMenu) << WinDemoScene().scene_frames;
+}
+
+}  // namespace
