@@ -145,6 +145,7 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
   // The match went through the win demo, with its script, to the
   // end-of-match menu, and the replay was saved from it.
   EXPECT_EQ(run.err.find("win demo: cannot load"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("AN ERROR HAS OCCURED"), std::string::npos) << "a script failed\n" << run.err;
   EXPECT_NE(run.err.find("replay: the match is saved in slot 0 of "), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("kept in slot"), std::string::npos) << "a match of the menus is kept only on a player's word";
   // Once again: the same pair, in the same colours, fights a second battle.
