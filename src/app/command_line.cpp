@@ -16,7 +16,7 @@ const char* UsageText() {
   return
       "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--no-draw] [--frames N] [--runtime-dir DIR]\n"
       "               [--close-at N] [--print-screen-at N,M,...] [--pads FILE [--checksums FILE]]\n"
-      "               [--print-fps] [--trace-steps] [--storefront-fail init|stats]\n"
+      "               [--print-fps] [--trace-steps] [--storefront-fail init|stats] [--seed N]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
       "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N [--spectator-wait S]]]\n"
@@ -67,6 +67,13 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
     } else if (std::strcmp(arg, "--print-screen-at") == 0 && has_value) {
       if (!ParseFrameList(argv[++i], &options.print_screen_frames, &error)) {
         error = std::string("--print-screen-at wants frame numbers from 1 up, as 60,120 (not \"") + argv[i] + "\")";
+        break;
+      }
+    } else if (std::strcmp(arg, "--seed") == 0 && has_value) {
+      options.seeded = true;
+      const char* text = argv[++i];
+      if (!ParseSeed(text, &options.seed, &error) || options.seed > 0xFFFFFFFFu) {
+        error = std::string("--seed wants a number from 0 to 4294967295 (not \"") + text + "\")";
         break;
       }
     } else if (std::strcmp(arg, "--pads") == 0 && has_value) {

@@ -59,6 +59,11 @@ namespace {
 
 vrk::Thread g_game_thread;
 bool g_game_thread_created = false;
+// --seed: where the random generators start (the clock without it).
+struct {
+  bool seeded = false;
+  uint64_t seed = 0;
+} g_random_seed;
 BattleVersion g_battle_version;
 
 // Headless, nobody watches a movie in real time: it follows the frames run,
@@ -178,7 +183,8 @@ int InitGameSystemsEx() {
             std::to_string(g_battle_version.minor) + "." + std::to_string(g_battle_version.patch));
   gfx::InitVersionInfo(g_battle_version.major, g_battle_version.minor, g_battle_version.patch);
   TraceStep("SeedRandomGenerators");
-  InitRandomGenerators(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)))));
+  InitRandomGenerators(static_cast<int32_t>(static_cast<uint32_t>(
+      g_random_seed.seeded ? g_random_seed.seed : static_cast<uint64_t>(std::time(nullptr)))));
   CreateScreenTargetSet();
   TraceStep("CreateOffscreenDrawLayer");
   if (gfx::GetD3DDevice()) gfx::GetOffscreenDrawLayer().Create();
@@ -240,6 +246,8 @@ void StopGameThread() {
 
 int GameMain(const LaunchOptions& options) {
   ResetProcessState();
+  g_random_seed.seeded = options.seeded;
+  g_random_seed.seed = options.seed;
   ResetFrameRecord();
   vrk::SetHeadless(options.headless);
   movie::SetMovieClock(options.headless ? FrameMovieClock : nullptr);

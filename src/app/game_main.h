@@ -30,6 +30,11 @@ struct LaunchOptions {
   // decide button, B cancel, C the pad's button 0, D its button 1, P start).
   std::string pads_path;
   battle::InputScript pad_script;
+  // --seed N: the game's random generators start from N instead of the
+  // clock, so a scripted run repeats its random choices (a shaking talk, a
+  // demonstration's fighters).
+  bool seeded = false;
+  uint64_t seed = 0;
   bool storefront_fail_init = false;
   bool storefront_fail_stats = false;
   BattleRunOptions battle;   // --battle and its companions; checked by PrepareBattleRun

@@ -37,6 +37,8 @@ constexpr int32_t kAutoAdvanceFrames = 300;
 constexpr int32_t kVoicedKeyWaitDelay = 121;
 constexpr int32_t kEndFadeFrames = 40;
 constexpr int32_t kEndFadePriority = 850;
+constexpr int32_t kMarkPriority = 771;
+constexpr int32_t kBoardPriority = 255;
 constexpr int32_t kFastForwardBarStart = 300;
 constexpr int32_t kFastForwardBarStep = 30;
 
@@ -204,7 +206,7 @@ void CTalkController::Reset() {
   messageDraw.Reset();
   messageDraw.SetHost(this);
   dimScreen = 0;
-  messageWindowShown = 1;
+  ReleaseWindowAnimations();
   ReleaseLayers();
   quake.Reset();
   lastVoice = TalkLastVoice{};
@@ -269,6 +271,7 @@ void CTalkController::Release() {
   FinalizeCompanion();
   scriptFile.Free();
   includedFiles.clear();
+  ReleaseWindowAnimations();
   if (paniData != nullptr) paniData->FreePat();
   loadAbort = 0;
   scriptPath.clear();
@@ -318,37 +321,124 @@ void CTalkController::ClearMessage() {
 void CTalkController::WindowControl(int32_t code) {
   static constexpr int32_t kStyleCodeFlags[7] = {2, 4, 0x10004, 16, 32, 8, 0x10008};
   switch (code) {
-    case 1:
-    case 2:
-    case 20:
-      messageWindowShown = 1;
-      break;
+    case 0: cinemaScape.Play(); break;
+    case 1: OpenWindow(true); break;
+    case 2: OpenWindow(false); break;
     case 10:
-      messageWindowShown = 0;
+      messageWindow.Close();
+      title.PlayOut();
+      cinemaScape.PlayOut();
       if (noticeState == 1 || noticeState == 2) noticeState = 3;
       break;
-    case 21:
-    case 200:
-      messageWindowShown = 0;
+    case 11: cinemaScape.Hide(); break;
+    case 20:
+      messageWindow.FadeIn();
+      title.FadeIn(false);
+      cinemaScape.FadeIn(false);
       break;
+    case 21:
+      messageWindow.FadeOut();
+      title.FadeOut(false);
+      cinemaScape.FadeOut(false);
+      break;
+    case 200: messageWindow.Close(); break;
     case 1000:
       endFlags = 1;
       endCode = 0;
       break;
     case 9999:
-      // The script part ends here: what it played stops and the reading
-      // goes on from where it stands.
+      // The script part ends here: the screen is emptied, what it played
+      // stops and the reading goes on from where it stands.
+      ResetLayers();
       ReleaseSoundPlayers(true);
       voicedMessage = 0;
       state = kStateReadOn;
       break;
     default:
+      if (code >= 100 && code <= 132 && code % 10 <= 2) {
+        messageWindow.SetWindow(code / 10 % 10, code % 10 - 1, false);
+        break;
+      }
       if (code >= 1001 && code <= 1007) {
         endFlags = kStyleCodeFlags[code - 1001];
         ApplyTalkStyle(endFlags);
       }
       break;
   }
+}
+
+void CTalkController::OpenWindow(bool with_title) {
+  messageWindow.Open();
+  if (with_title) title.Play();
+}
+
+void CTalkController::ResetLayers() {
+  ReleaseSoundPlayers(false);
+  screenFade.Reset();
+  screenFade.priority = 0;
+  for (TalkScreenFade& f : extraFades) {
+    const int32_t keep = f.priority;
+    f.Reset();
+    f.priority = keep;
+  }
+  messageWindow.Stop();
+  keyWaitMark.Stop();
+  EndAutoMark();
+  title.Stop();
+  cinemaScape.Stop();
+  stageBgBoard.Stop();
+  ReleaseLayers();
+  quake.Reset();
+  ClearMessage();
+}
+
+void CTalkController::CreateWindowAnimations() {
+  ReleaseWindowAnimations();
+  if (paniData == nullptr) return;
+  // An ending's windows are of their own kind.
+  const int32_t kind = (endFlags & (4 | 8)) != 0 ? 2 : 1;
+  scene::CPaniData_Anime* window = animeManager.Add(paniData, "MessageWindow");
+  scene::CPaniData_Anime* sub = animeManager.Add(paniData, "MessageWindowSub");
+  scene::CPaniData_Anime* side = animeManager.Add(paniData, "MessageWindowSide");
+  messageWindow.Attach(window, sub, side, kind);
+  keyWaitMark.Attach(animeManager.Add(paniData, "KeyWaitAnime"), kMarkPriority);
+  keyWaitMarkAuto.Attach(animeManager.Add(paniData, "KeyWaitAnimeAuto"), kMarkPriority);
+  title.Attach(animeManager.Add(paniData, "TalkTitle"), CTalkCinemaScape::kPriority);
+  cinemaScape.AttachBars(animeManager.Add(paniData, "TalkCinemaScape"), kind);
+  stageBgBoard.Attach(animeManager.Add(paniData, "TalkBgBoard"), kBoardPriority);
+}
+
+void CTalkController::ReleaseWindowAnimations() {
+  messageWindow.Init();
+  keyWaitMark.Reset();
+  keyWaitMarkAuto.Reset();
+  keyWaitMarkAuto.shown = false;
+  title.Reset();
+  cinemaScape.Reset();
+  stageBgBoard.Reset();
+  animeManager.Finalize();
+}
+
+void CTalkController::PlaceKeyWaitMark() {
+  // After the message's last line, at its right end (from the centre, as
+  // the talk picture's cells are placed).
+  int32_t line_height = GetTalkMessageLineHeight();
+  if (line_height <= 0) line_height = 40;
+  const int32_t lines = static_cast<int32_t>(messageDraw.Lines().size());
+  const int32_t y = GetTalkConfigInt(kCfgMessage, kKeyMsgPosY) + std::max(0, lines - 1) * line_height + 20;
+  keyWaitMark.SetPosition(1100 - 640, y - 360);
+}
+
+void CTalkController::ShowAutoMark() {
+  if (keyWaitMarkAuto.shown) return;
+  keyWaitMarkAuto.Play();
+  keyWaitMarkAuto.SetPosition(580, 280);
+  keyWaitMarkAuto.shown = true;
+}
+
+void CTalkController::EndAutoMark() {
+  keyWaitMarkAuto.Stop();
+  keyWaitMarkAuto.shown = false;
 }
 
 void CTalkController::ShowBackground(const std::string& name, int32_t preset, int32_t condition) {
@@ -753,6 +843,7 @@ bool CTalkController::AreLayersStill() {
   for (const CTalkChara& c : charas)
     if (c.IsBusy()) return false;
   if (speakerCg.IsBusy()) return false;
+  if (messageWindow.IsBusy() || title.IsPlaying() || cinemaScape.IsBusy()) return false;
   for (const CTalkEventCG& e : eventCgs)
     if (e.IsBusy()) return false;
   if (background.IsBusy()) return false;
@@ -777,6 +868,7 @@ void CTalkController::Skip() {
   if (revealTotal > 0) revealCount = revealTotal;
   ReleaseSoundPlayers(false);
   BeginEnd();
+  EndAutoMark();
 }
 
 void CTalkController::BeginEnd() {
@@ -792,6 +884,9 @@ void CTalkController::EndAutoAdvance() {
   // Kept in the save data: later talks start without automatic advance.
   SetTalkSetting0(1);
   autoAdvance = 0;
+  // The automatic-advance mark goes and the key-wait mark may be seen.
+  EndAutoMark();
+  keyWaitMark.SetSuppressed(false);
 }
 
 void CTalkController::EnterKeyWait(int32_t clear_after) {
@@ -805,6 +900,12 @@ void CTalkController::EnterKeyWait(int32_t clear_after) {
   } else {
     autoCountdown = kAutoAdvanceFrames;
   }
+  if (noKeyAdvance == 0) {
+    // Under automatic advance the mark runs unseen.
+    keyWaitMark.Play();
+    keyWaitMark.SetSuppressed(autoAdvance != 0);
+  }
+  PlaceKeyWaitMark();
   clearOnAdvance = clear_after;
 }
 
@@ -908,6 +1009,18 @@ void CTalkController::UpdateLayers() {
   for (CTalkSoundSE& e : se) e.stream.UpdateFade();
   background.Update();
   quake.Update();
+  messageWindow.Update();
+  keyWaitMark.Update();
+  keyWaitMarkAuto.Update();
+  title.Update();
+  cinemaScape.Update();
+  // No battle stage stands behind a talk yet: the board stays hidden.
+  stageBgBoard.UpdateWith(false);
+  // The window steps its own animation; the others step here.
+  for (size_t i = 0; i < animeManager.Count(); ++i) {
+    scene::CPaniData_Anime* a = animeManager.At(i);
+    if (a != nullptr && a != messageWindow.window) a->Update();
+  }
   ++frameCount;
   for (TalkScreenFade& f : extraFades) f.Step();
   if (state != kStateLoading) CallCompanion("Update");
@@ -1078,6 +1191,7 @@ int32_t CTalkController::StepReadOn() {
 }
 
 int32_t CTalkController::StepReveal() {
+  if (autoAdvance == 1) ShowAutoMark();
   if (revealCount < revealTotal) {
     if (IsAdvancePressed()) {
       EndAutoAdvance();
@@ -1097,6 +1211,7 @@ void CTalkController::ActOnWaitKind() {
   const int32_t arg1 = messageDraw.waitArg1;
   switch (messageDraw.waitKind) {
     case kWaitEnd:
+      EndAutoMark();
       if ((endFlags == 4 || endFlags == 8 || endFlags == 0x10004 || endFlags == 0x10008) && noEndOnScriptEnd == 0) {
         // The staff roll is not built yet: the ending's talk ends as one
         // without a roll.
@@ -1138,6 +1253,13 @@ void CTalkController::ActOnWaitKind() {
 
 int32_t CTalkController::StepKeyWait() {
   if (keyWaitDelay > 0) --keyWaitDelay;
+  if (autoAdvance == 0) {
+    keyWaitMark.SetSuppressed(false);
+    if (!keyWaitMark.HasItems()) {
+      keyWaitMark.Play();
+      PlaceKeyWaitMark();
+    }
+  }
   if (IsAdvancePressed()) {
     EndAutoAdvance();
   } else {
@@ -1154,6 +1276,12 @@ int32_t CTalkController::StepKeyWait() {
 }
 
 int32_t CTalkController::StepCloseMessage() {
+  // The message's voice and effect end with it.
+  voices[0].stream.Stop();
+  voices[0].Release();
+  se[0].stream.Stop();
+  se[0].Release();
+  keyWaitMark.Stop();
   voicedMessage = 0;
   if (clearOnAdvance == 1) ClearMessage();
   fadeMessageOnClose = 0;
@@ -1366,30 +1494,13 @@ int32_t CTalkController::CallCompanionInts(const char* name, std::initializer_li
 namespace talk {
 namespace {
 
-constexpr int32_t kWindowPriority = 768;
 constexpr int32_t kMessagePriority = 771;
 constexpr int32_t kDimPriority = 769;
 constexpr int32_t kFastForwardBarPriority = 795;
 constexpr int32_t kChoicePriority = 790;
 constexpr int32_t kNoticePriority = 785;
-constexpr uint32_t kWindowColour = 0xC0101828u;
 constexpr uint32_t kNameColour = 0xFFFFE080u;
 constexpr uint32_t kTextColour = 0xFFFFFFFFu;
-
-// The pattern of the talk picture with that name, or -1.
-int32_t FindPattern(const scene::CPaniData* data, const char* name) {
-  if (data == nullptr || data->cut_data == nullptr) return -1;
-  const std::vector<gfx::PatPattern*>& patterns = data->cut_data->patterns;
-  for (size_t i = 0; i < patterns.size(); ++i)
-    if (patterns[i] != nullptr && std::strcmp(patterns[i]->name, name) == 0) return static_cast<int32_t>(i);
-  return -1;
-}
-
-void DrawPattern(scene::CPaniData* data, int32_t cell, int32_t x, int32_t y, int32_t priority) {
-  data->SetPosition(x, y);
-  data->draw_priority = priority;
-  data->DrawCell(cell);
-}
 
 void FadeQuad(const TalkScreenFade& f) {
   if (!f.active) return;
@@ -1454,20 +1565,12 @@ void CTalkController::Draw() {
     CallCompanionInts("Render", {dx, dy});
     speakerCg.Draw(0, 0);
   }
-  if (state != kStateBackLog && state != kStateHidden && messageWindowShown != 0 && !messageText.empty()) {
-    // The message window: a band across the lower screen behind the text.
+  if (state != kStateLoading) animeManager.Render();
+  if (state != kStateBackLog && state != kStateHidden && !messageText.empty()) {
     const int32_t x = GetTalkConfigInt(kCfgMessage, kKeyMsgPosX);
     const int32_t y = GetTalkConfigInt(kCfgMessage, kKeyMsgPosY);
     int32_t line_height = GetTalkMessageLineHeight();
     if (line_height <= 0) line_height = 40;
-    // The window is the talk picture's band; without one, a plain band.
-    const int32_t window = FindPattern(paniData, "MessageWindow");
-    if (window >= 0) {
-      DrawPattern(paniData, window, 640, y - 204, kWindowPriority);
-    } else {
-      gfx::DrawColorQuad(nullptr, 0, y - 24, 1280, 720 - (y - 24), kWindowColour, kWindowColour, kWindowColour,
-                         kWindowColour, kWindowPriority, 1);
-    }
     const gfx::CBMFont* font = gfx::GetBMFont(messageFonts.slot);
     if (font != nullptr && font->IsLoaded() && messageBody.HasTexture()) {
       // The name plate and the message as the bitmap fonts drew them.
@@ -1489,10 +1592,6 @@ void CTalkController::Draw() {
         line_y += line_height;
       }
     }
-    // The key-wait mark while the talk waits for the player.
-    const int32_t mark = FindPattern(paniData, "KeyWaitAnime");
-    if (state == kStateKeyWait && autoAdvance == 0 && mark >= 0)
-      DrawPattern(paniData, mark, 1100, y + 3 * line_height, kMessagePriority);
   }
   if (state != kStateHidden && !easyText.empty()) easyMessage.Draw(kTalkEasyMessagePriority);
   if (state == kStateChoice) DrawChoices();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/script_handle.h"
+#include "scene/part_anime_manager.h"
 #include "scene/scene_loader.h"
 #include "talk/message_config.h"
 #include "talk/message_draw.h"
@@ -30,6 +31,7 @@
 #include "talk/talk_picture.h"
 #include "talk/talk_quake.h"
 #include "talk/talk_sound.h"
+#include "talk/talk_window.h"
 #include "talk/talk_paths.h"
 #include "talk/talk_simple_text.h"
 
@@ -166,6 +168,20 @@ class CTalkController : public TalkCommandHost {
   // background, quake, extra fades, and the companion's update.
   void UpdateLayers();
   void ReleaseLayers();
+  // Everything on the screen back to nothing, the sounds of the message
+  // with it.
+  void ResetLayers();
+  // The window's, the marks', the title's, the bars' and the board's
+  // animations, made afresh from the talk picture.
+  void CreateWindowAnimations();
+  void ReleaseWindowAnimations();
+  // The message window opens (with the title when asked).
+  void OpenWindow(bool with_title);
+  // Where the key-wait mark waits: after the message's last line.
+  void PlaceKeyWaitMark();
+  // The automatic-advance mark shown or ended.
+  void ShowAutoMark();
+  void EndAutoMark();
   void ClearMessage();
   void ReleaseSoundPlayers(bool all);
   bool IsAdvancePressed();
@@ -333,10 +349,15 @@ class CTalkController : public TalkCommandHost {
   int32_t waitPattern = -1;
   int32_t waitPatternActive = 0;
   int32_t dimScreen = 0;
-  // The message window: shown (1) or closed (0) by the script's window
-  // codes. Its open and close animations come with the window pieces; until
-  // then it shows and goes at once, and the message with it.
-  int32_t messageWindowShown = 1;
+  // The animated screen parts, each on an animation of `animeManager` made
+  // from the talk picture when the talk loads.
+  TalkMessageWindow messageWindow;
+  CTalkMessageKeyWaitMark keyWaitMark;
+  CTalkMessageKeyWaitMarkAuto keyWaitMarkAuto;
+  CTalkTitle title;
+  CTalkCinemaScape cinemaScape;
+  CTalkStageBgBoard stageBgBoard;
+  scene::CPaniData_AnimeManager animeManager;
   CTalkBG background;
   CTalkEventCG eventCgs[CTalkEventCG::kSlots];
   CTalkChara charas[kTalkCharaSlots];

@@ -202,6 +202,7 @@ void CTalkController::FinishLoad() {
         return;
       }
       paniData->SetPosition(640, 360);
+      CreateWindowAnimations();
       SetScriptText(0);
       std::vector<std::pair<std::string, std::string>> names;
       for (const NameEntry& e : nameTable) names.emplace_back(e.key, e.name);

@@ -53,6 +53,8 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
       {{"--battle", "demo_a,demo_b", "--screenshot-at", "5,0"}, "--screenshot-at wants frame numbers from 1 up"},
       {{"--battle", "demo_a,demo_b", "--screenshot-at", "5", "--no-draw"}, "which --no-draw does not draw"},
       {{"--inputs", good}, "need --battle A,B"},
+      {{"--seed", "seven"}, "--seed wants a number from 0 to 4294967295"},
+      {{"--seed", "4294967296"}, "--seed wants a number from 0 to 4294967295"},
       {{"--battle", "demo_a,demo_b", "--synctest", "0"}, "--synctest wants a check distance from 1 to 15"},
       {{"--battle", "demo_a,demo_b", "--synctest", "16"}, "--synctest wants a check distance from 1 to 15"},
       {{"--synctest", "3"}, "need --battle A,B"},
@@ -138,6 +140,15 @@ TEST(CommandLine, GameArgumentsPassThroughAndABattleRunGetsItsFrameLimit) {
   EXPECT_FALSE(starts);
   EXPECT_TRUE(line.error.empty());
   EXPECT_NE(line.print_and_exit.find("usage: vrkgame"), std::string::npos);
+}
+
+TEST(CommandLine, ASeedStartsTheGeneratorsFromIt) {
+  bool starts = false;
+  const app::CommandLine line = Read({"--seed", "4294967295"}, &starts);
+  EXPECT_TRUE(starts) << line.error;
+  EXPECT_TRUE(line.options.seeded);
+  EXPECT_EQ(line.options.seed, 4294967295u);
+  EXPECT_FALSE(Read({}, &starts).options.seeded);
 }
 
 }  // namespace

@@ -79,24 +79,49 @@ TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
   EXPECT_EQ(run.err.find("] vs "), std::string::npos) << run.err;
 }
 
-// The story's first page shown whole: the message band, the speaker's name,
-// the two lines and the key-wait mark. After a meant change, rewrite the
-// picture and look at it before committing:
+// The story's pictures: its first page shown whole (the window with Demo
+// A's tail, the speaker's name, the two lines and the key-wait mark), Demo
+// B coming in from the right, the harbour master's shout shaking the stage
+// (no tail, everyone darkened), the tea bowl fading in, and the choice.
+// After a meant change, rewrite the pictures and look at them before
+// committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*TalkRun.Picture*'
-TEST(TalkRun, PictureOfTheFirstPageMatchesTheReference) {
+TEST(TalkRun, PicturesOfTheStoryMatchTheReferences) {
   const std::string dir = MakeTempDir("talk_story_picture");
-  const std::string pads = kToTheStory + "80 5 5\n1 5A 5     # the page whole\n20 5 5\n";
-  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads",
-                               TalkRunWritePads(dir, pads), "--print-screen-at", AfterBoot("380"), "--frames", AfterBoot("382")});
+  const std::string pads = kToTheStory +
+      "80 5 5\n"
+      "1 5A 5     # the first page whole\n"
+      "20 5 5\n"
+      "1 5A 5     # on: Demo B comes in\n"
+      "11 5 5\n"
+      "100 5 5\n"
+      "1 5A 5     # Demo A answers\n"
+      "170 5 5\n"
+      "1 5A 5     # the harbour master shouts\n"
+      "12 5 5\n"
+      "80 5 5\n"
+      "1 5A 5     # the stakes, the tea bowl comes in\n"
+      "12 5 5\n"
+      "1 5A 5     # the page whole: the choice\n"
+      "20 5 5\n";
+  // Seeded: the harbour master's shout shakes the same way every run.
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "7", "--pads",
+                               TalkRunWritePads(dir, pads), "--print-screen-at", AfterBoot("380,397,675,769,789"),
+                               "--frames", AfterBoot("791")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string bmp = TalkRunReadFile(dir + "/ScreenShot/00000000.bmp");
-  gfx::DecodedImage shot;
-  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
-  ASSERT_EQ(shot.width, 1280u);
-  ASSERT_EQ(shot.height, 720u);
-  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/talk_story_first_page.png"),
-            0);
+  const char* refs[] = {"talk_story_first_page.png", "talk_story_entering.png", "talk_story_quake.png",
+                        "talk_story_fade.png", "talk_story_choice.png"};
+  for (int i = 0; i < 5; ++i) {
+    const std::string bmp = TalkRunReadFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << refs[i];
+    ASSERT_EQ(shot.width, 1280u);
+    ASSERT_EQ(shot.height, 720u);
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                        std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/" + refs[i]),
+              0)
+        << refs[i];
+  }
 }
 
 }  // namespace

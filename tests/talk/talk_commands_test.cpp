@@ -273,10 +273,10 @@ TEST_F(TalkFlowTest, WindowCodesCloseAndOpenTheWindowAndSetTheEndFlags) {
   talktest::StartTalk(c);
   talktest::RunFrames(c, 30, [&] { return c.state == kStateKeyWait; });
   ASSERT_EQ(c.messageText, "One");
-  EXPECT_EQ(c.messageWindowShown, 0);
+  EXPECT_EQ(c.messageWindow.state, TalkMessageWindow::kClosing);
   talktest::Frame(c, {kKeyDecide});
   talktest::RunFrames(c, 30, [&] { return c.state == kStateKeyWait; });
-  EXPECT_EQ(c.messageWindowShown, 1);
+  EXPECT_EQ(c.messageWindow.state, TalkMessageWindow::kOpening);
   EXPECT_EQ(c.endFlags, 1);
   EXPECT_EQ(c.endCode, 0);
   talktest::Frame(c, {kKeyDecide});

@@ -18,11 +18,14 @@
 #include "talk/talk_picture.h"
 #include "talk/talk_quake.h"
 #include "talk/talk_sound.h"
+#include "talk/talk_window.h"
+#include "scene/part_anime.h"
 #include "talk_fixture.h"
 
 namespace {
 
 using namespace talk;
+using talktest::Frame;
 using talktest::RunFrames;
 using talktest::StartTalk;
 
@@ -544,6 +547,116 @@ TEST_F(TalkSoundTest, TheVoiceWaitHoldsWhileTheVoicePlays) {
   c.voices[1].stream.Stop();
   RunFrames(c, 2, [] { return false; });
   EXPECT_EQ(c.messageText, "Hi");
+}
+
+// ---- the window and the marks ----
+
+int CellCount(const scene::CPaniData_Anime& a, const char* prefix) {
+  int n = 0;
+  for (const scene::CPaniData_AniFrameTag* item : a.items)
+    if (item->GetCellName() != nullptr && std::string(item->GetCellName()).rfind(prefix, 0) == 0) ++n;
+  return n;
+}
+
+bool HasBlankFrame(const scene::CPaniData_Anime& a) {
+  for (const scene::CPaniData_AniFrameTag* item : a.items)
+    if (item->GetCellName() != nullptr && item->GetCellName()[0] == '\0' && item->GetLength() > 0.4f) return true;
+  return false;
+}
+
+TEST(TalkWindow, OpensLoopsAndTheTailFollowsTheSpeaker) {
+  scene::CPaniData_Anime window, sub, tail;
+  TalkMessageWindow w;
+  w.Init();
+  w.Attach(&window, &sub, &tail, 1);
+  w.Open();
+  EXPECT_EQ(w.state, TalkMessageWindow::kOpening);
+  EXPECT_EQ(CellCount(window, "tk_win00"), 4);
+  // Four frames of an eighth of a second: then it loops.
+  for (int i = 0; i < 31; ++i) w.Update();
+  EXPECT_EQ(w.state, TalkMessageWindow::kIdle);
+  EXPECT_EQ(CellCount(window, "tk_win10"), 4);
+  // A new window: its opening, then the tail after a wait.
+  w.SetWindow(0, 0, false);
+  EXPECT_EQ(CellCount(window, "mes_win1_"), 6);
+  EXPECT_EQ(CellCount(tail, "win1_sippo1p_"), 3);
+  EXPECT_TRUE(HasBlankFrame(tail));
+  // The same window for the other speaker: only the tail, at once.
+  for (int i = 0; i < 60; ++i) w.Update();
+  w.SetWindow(0, 1, false);
+  EXPECT_EQ(w.state, TalkMessageWindow::kIdle);
+  EXPECT_EQ(CellCount(tail, "win1_sippo2p_"), 3);
+  EXPECT_FALSE(HasBlankFrame(tail));
+  // At once with the side unchanged: no tail at all.
+  w.SetWindow(0, 1, true);
+  EXPECT_TRUE(tail.items.empty());
+  // Closing: the sub frames, then the window goes down and it is still.
+  w.Close();
+  EXPECT_EQ(w.state, TalkMessageWindow::kClosing);
+  EXPECT_TRUE(w.IsBusy());
+  for (int i = 0; i < 120 && w.IsBusy(); ++i) {
+    w.Update();
+    sub.Update();
+  }
+  EXPECT_EQ(w.state, TalkMessageWindow::kIdle);
+  EXPECT_EQ(CellCount(window, "tk_win30"), 4);
+}
+
+TEST(TalkWindow, FadesMarksAndBars) {
+  scene::CPaniData_Anime a, b, m;
+  CTalkTitle title;
+  title.Attach(&a, 480);
+  title.FadeIn(true);
+  title.FadeOut(true);
+  EXPECT_EQ(title.fade.state, 0);
+  title.FadeOut(false);
+  int frames = 0;
+  while (title.fade.state != 0 && frames < 100) {
+    title.Update();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 32);
+  EXPECT_EQ(title.fade.opacity, 0);
+  EXPECT_EQ(a.colour >> 24, 0u);
+  CTalkCinemaScape bars;
+  bars.AttachBars(&b, 1);
+  bars.FadeIn(true);
+  EXPECT_EQ(bars.state, CTalkCinemaScape::kFadingIn);
+  EXPECT_EQ(bars.fade.state, 0);
+  bars.disabled = 2;
+  bars.Play();
+  EXPECT_EQ(bars.state, CTalkCinemaScape::kFadingIn);
+  CTalkMessageKeyWaitMark mark;
+  mark.Attach(&m, 771);
+  mark.SetSuppressed(true);
+  mark.Play();
+  mark.SetHidden(false);
+  EXPECT_EQ(m.visible, 0);
+  mark.SetSuppressed(false);
+  EXPECT_EQ(m.visible, 1);
+  mark.SetHidden(true);
+  mark.SetSuppressed(false);
+  EXPECT_EQ(m.visible, 0);
+}
+
+TEST_F(TalkSceneTest, WindowCodesOpenWindowsWithTheirTails) {
+  Write(talktest::kScript, "\\@SYSTEM@<2>\\@SYSTEM@<101>A\\k\\@SYSTEM@<100>B\\k\\@SYSTEM@<0>C\\aw\\k\\e");
+  Begin();
+  EXPECT_EQ(c.messageWindow.number, 0);
+  EXPECT_EQ(c.messageWindow.side, 0);
+  EXPECT_EQ(CellCount(*c.messageWindow.tail, "win1_sippo1p_"), 3);
+  Frame(c, {kKeyDecide});
+  RunFrames(c, 3, [] { return false; });
+  EXPECT_EQ(c.messageText, "B");
+  EXPECT_EQ(c.messageWindow.side, -1);
+  EXPECT_TRUE(c.messageWindow.tail->items.empty());
+  // The bars come in; the motion wait holds the text until they are there.
+  Frame(c, {kKeyDecide});
+  RunFrames(c, 2, [] { return false; });
+  EXPECT_EQ(c.state, kStateWaitMotion);
+  EXPECT_EQ(c.cinemaScape.state, CTalkCinemaScape::kComing);
+  RunFrames(c, 80, [&] { return c.state != kStateWaitMotion; });
+  EXPECT_EQ(c.messageText, "C");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // talkdata_tool <data root>: writes the talk's part-animation picture
 // "BattleRes/talk/st_pat/story_a00.pat" below the data root: one page with
-// the message window's band and the key-wait mark, and a pattern for each
-// ("MessageWindow", "KeyWaitAnime") around the picture's centre; the demo
+// the message window's band, the speaker's tail and the key-wait mark, and
+// the cells the talk's animations show, placed around the screen's centre
+// (the window opening, looping and closing, each window's opening flash,
+// the tails of both sides, the two marks and the cinema-scope bars); the demo
 // story's background "BattleRes/talk/st_bg/harbour_dusk.png", a harbour at
 // dusk, its event picture "BattleRes/talk/st_ev/tea_bowl.png" and the two
 // fighters' talk pictures "BattleRes/talk/st_face/000N/st_face_000N_00F.png",
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <vector>
 
@@ -48,16 +51,36 @@ PatPart* AddPart(CPatData* d, const char* name, int32_t u, int32_t v, int32_t w,
   return part;
 }
 
-void AddPattern(CPatData* d, int32_t index, const char* name, int32_t slot, int32_t x, int32_t y) {
+// One placement of a cell: a part at (x, y) from the centre, its colour
+// (alpha and tint) and an added colour.
+struct Place {
+  int32_t slot;
+  int32_t x, y;
+  uint32_t colour = 0xFFFFFFFFu;
+  uint32_t add = 0;
+};
+
+void AddCell(CPatData* d, int32_t* index, const char* name, std::initializer_list<Place> places) {
   auto* pat = new PatPattern();
   std::snprintf(pat->name, sizeof pat->name, "%s", name);
-  auto* pl = new PatPlacement();
-  pl->part_slot = slot;
-  pl->x = x;
-  pl->y = y;
-  pat->placements[0] = pl;
-  d->patterns[static_cast<size_t>(index)] = pat;
+  int32_t n = 0;
+  for (const Place& p : places) {
+    auto* pl = new PatPlacement();
+    pl->part_slot = p.slot;
+    pl->x = p.x;
+    pl->y = p.y;
+    pl->colour = p.colour;
+    pl->add_colour = p.add;
+    pat->placements[n++] = pl;
+  }
+  d->patterns[static_cast<size_t>((*index)++)] = pat;
 }
+
+// The band's top edge, 24 pixels above the message's first line (at y 560
+// on the screen), from the centre.
+constexpr int32_t kBandY = 176;
+
+uint32_t Alpha(int32_t a) { return static_cast<uint32_t>(a) << 24 | 0xFFFFFFu; }
 
 CPatData* MakeTalkPicture() {
   auto* d = new CPatData();
@@ -66,7 +89,8 @@ CPatData* MakeTalkPicture() {
   page->width = kPageW;
   page->height = kPageH;
   page->pixels.assign(static_cast<size_t>(kPageW * kPageH), 0u);
-  // Left half: the window band's column; right half: the key-wait arrow.
+  // Left half: the window band's column; right half: the key-wait arrow
+  // above the speaker's tail.
   for (int32_t y = 0; y < kPageH; ++y)
     for (int32_t x = 0; x < 32; ++x) page->pixels[static_cast<size_t>(y * kPageW + x)] = BandPixel(y);
   for (int32_t y = 8; y < 24; ++y) {
@@ -74,11 +98,78 @@ CPatData* MakeTalkPicture() {
     for (int32_t x = 48 - half; x <= 48 + half; ++x)
       page->pixels[static_cast<size_t>(y * kPageW + x)] = 0xFFFFF0C0u;
   }
+  for (int32_t y = 32; y < 60; ++y) {
+    const int32_t half = (y - 32) / 2;
+    for (int32_t x = 48 - half; x <= 48 + half; ++x)
+      page->pixels[static_cast<size_t>(y * kPageW + x)] = y < 34 ? 0xF0C8D8F0u : BandPixel(40);
+  }
   d->pages.push_back(page);
   AddPart(d, "window", 0, 0, 32, kPageH, 1280, 200);
   AddPart(d, "keywait", 40, 8, 16, 16, 16, 16);
-  AddPattern(d, 0, "MessageWindow", 0, -640, 180);
-  AddPattern(d, 1, "KeyWaitAnime", 1, -8, -8);
+  AddPart(d, "tail", 34, 32, 28, 28, 64, 60);
+  AddPart(d, "bar", 0, 40, 32, 24, 1280, 90);
+  int32_t n = 0;
+  // The window comes up from below the screen's edge as it shows, and goes
+  // down again as it closes.
+  for (int32_t i = 0; i < 4; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tk_win%03d", i);
+    AddCell(d, &n, name, {{0, -640, kBandY + (3 - i) * 48, Alpha(64 + 64 * i)}});
+    std::snprintf(name, sizeof name, "tk_win%03d", 100 + i);
+    AddCell(d, &n, name, {{0, -640, kBandY}});
+  }
+  AddCell(d, &n, "tk_win300", {{0, -640, kBandY}});
+  for (int32_t i = 1; i <= 4; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tk_win%03d", 300 + i);
+    AddCell(d, &n, name, {{0, -640, kBandY + 48 * i, Alpha(255 - 60 * i)}});
+  }
+  // Each window's opening: a flash of its own tint that dies away; the
+  // ending's window as the first.
+  const uint32_t tints[4] = {0x00404040u, 0x00402410u, 0x00102848u, 0x00143814u};
+  for (int32_t w = 0; w < 4; ++w) {
+    for (int32_t i = 0; i < 6; ++i) {
+      const uint32_t k = static_cast<uint32_t>(5 - i);
+      const uint32_t t = tints[w];
+      const uint32_t add = ((t >> 16 & 0xFF) * k / 5) << 16 | ((t >> 8 & 0xFF) * k / 5) << 8 | (t & 0xFF) * k / 5;
+      char name[32];
+      std::snprintf(name, sizeof name, "mes_win%d_%03d", w + 1, i);
+      AddCell(d, &n, name, {{0, -640, kBandY, 0xFFFFFFFFu, add}});
+      if (w == 0) {
+        std::snprintf(name, sizeof name, "ed_win%03d", i);
+        AddCell(d, &n, name, {{0, -640, kBandY, 0xFFFFFFFFu, add}});
+      }
+    }
+    // The speaker's tail, rising from behind the band on the speaker's
+    // side (1 left, 2 right).
+    for (int32_t side = 1; side <= 2; ++side) {
+      for (int32_t i = 0; i < 3; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "win%d_sippo%dp_%03d", w + 1, side, i);
+        AddCell(d, &n, name, {{2, side == 1 ? -350 : 286, kBandY - 56 + (2 - i) * 18}});
+      }
+    }
+  }
+  // The key-wait mark bobs; the automatic-advance mark is the same arrow in
+  // green.
+  const int32_t bob[4] = {0, 2, 4, 2};
+  for (int32_t i = 0; i < 4; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "icon%03d", i);
+    AddCell(d, &n, name, {{1, -8, -8 + bob[i]}});
+    std::snprintf(name, sizeof name, "icon%03d", 100 + i);
+    AddCell(d, &n, name, {{1, -8, -8 + bob[i], 0xFF90FF90u}});
+  }
+  // The cinema-scope bars close in from the top and the bottom edge.
+  for (int32_t i = 0; i < 6; ++i) {
+    char name[32];
+    const int32_t in = 90 * i / 5;
+    std::snprintf(name, sizeof name, "mes_cinesco%03d", i);
+    AddCell(d, &n, name, {{3, -640, -450 + in, 0xFF000000u}, {3, -640, 360 - in, 0xFF000000u}});
+    std::snprintf(name, sizeof name, "mes_cinesco%03d", 200 + i);
+    AddCell(d, &n, name, {{3, -640, -360 - in, 0xFF000000u}, {3, -640, 270 + in, 0xFF000000u}});
+  }
+  AddCell(d, &n, "mes_cinesco100", {{3, -640, -360, 0xFF000000u}, {3, -640, 270, 0xFF000000u}});
   return d;
 }
 
