@@ -204,7 +204,7 @@ int32_t ContinueScene_UpdateScript(int32_t side) {
     if (c.state != CScene_Continue::kCounting) {
       c.last_count = n;
     } else {
-      if (n <= 9 && n != c.last_count) {
+      if (n >= 0 && n <= 9 && n != c.last_count) {
         SoundEffectManager().PlayNormal(kCountVoiceBase - n);
         c.last_count = n;
       }

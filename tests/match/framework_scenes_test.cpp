@@ -846,10 +846,10 @@ TEST_F(FrameworkScenesTest, TutorialLoadingOverlayRestartsAtPriority999) {
 
 constexpr char kContinueScript[] = R"(
 SceneContinueFunc <- {
-  count = 10, started = 0, count_end = 0, scene_end = 0, log = ""
+  count = 10, started = 0, count_end = 0, scene_end = 0, log = "", held = 0
   function Initialize() { SceneContinueFunc.log += "I"; }
   function IsCountStart() { return SceneContinueFunc.started; }
-  function SetCount(n) { SceneContinueFunc.count = n; }
+  function SetCount(n) { if (SceneContinueFunc.held == 0) SceneContinueFunc.count = n; }
   function SetCountEnd() { SceneContinueFunc.log += "E"; }
   function Update() { SceneContinueFunc.log += "u"; }
   function GetCount() { return SceneContinueFunc.count; }
@@ -899,6 +899,24 @@ TEST_F(ContinueSceneTest, CallScriptIntFunctionAnswersTheDefaultWithoutAFunction
   EXPECT_EQ(CallScriptIntFunction(&GetContinueScene().script, "NoTable", "GetCount", 5), 5);
   CSqScriptHandle unbound;
   EXPECT_EQ(CallScriptIntFunction(&unbound, "SceneContinueFunc", "GetCount", 4), 4);
+}
+
+// Only the counts 9 to 0 have a voice: a count the script shows outside
+// them speaks nothing and is not taken as the last one spoken.
+TEST_F(ContinueSceneTest, ACountOutsideNineToZeroIsNotSpoken) {
+  Enter(13);
+  SceneProc_Continue();
+  CScene_Continue& c = GetContinueScene();
+  Set("started", 1);
+  Set("held", 1);
+  for (int32_t n : {-1, 10, -5}) {
+    Set("count", n);
+    SceneProc_Continue();
+    EXPECT_EQ(c.last_count, -1) << n;
+  }
+  Set("count", 7);
+  SceneProc_Continue();
+  EXPECT_EQ(c.last_count, 7);
 }
 
 TEST_F(ContinueSceneTest, CountdownDrivesTheCountAndTheSceneEndsAfterTheCount) {
