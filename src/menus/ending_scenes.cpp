@@ -9,6 +9,7 @@
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "gfx/bmfont.h"
+#include "match/continue_scene.h"
 #include "menus/vs_record_text.h"
 
 namespace menus {
@@ -60,7 +61,8 @@ int32_t SceneEnd(ScriptScene& s) {
   if (!s.state.running) return 0;
   if (!s.script.IsLoaded()) return s.state.frames > 0 ? 1 : 0;
   const Sqrat::Object f = s.script.GetTableMember(s.table, "GetSceneEnd");
-  return f.IsNull() ? (s.state.frames > 0 ? 1 : 0) : s.script.CallFunction(s.table, "GetSceneEnd");
+  if (f.IsNull()) return s.state.frames > 0 ? 1 : 0;
+  return match::CallScriptIntFunction(&s.script, s.table, "GetSceneEnd", 1);
 }
 
 void DrawCaption(const char* text, int32_t y) {

@@ -407,7 +407,11 @@ void DrawContinue() {
   char text[8];
   std::snprintf(text, sizeof text, "%d", count);
   font->DrawTextCentered(nullptr, 640, 300, VsText("EN_CONTINUE"), 0xFFFFFFFFu, 30);
-  font->DrawTextCentered(nullptr, 640, 360, text, 0xFFFFD040u, 30);
+  const int32_t sx = font->draw_scale_x, sy = font->draw_scale_y;
+  font->draw_scale_x = font->draw_scale_y = 600;
+  font->DrawTextCentered(nullptr, 640, 350, text, 0xFFFFD040u, 30);
+  font->draw_scale_x = sx;
+  font->draw_scale_y = sy;
 }
 
 }  // namespace
