@@ -26,6 +26,7 @@
 #include "battle/chara_data.h"
 #include "../goal_reporter.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -155,8 +156,8 @@ bool FillThePool(Bench& b, battle::FrameInput* burst) {
   b.Rewind();
   burst->players[0].buttons = battle::kRunnerButtonB | battle::kRunnerButtonC | battle::kRunnerButtonD;
   for (int i = 0; i < 60; ++i) b.battle.Step(battle::FrameInput{});
-  for (int i = 0; i < 60 && g_EffectList.count < kPlEffectCount; ++i) b.battle.Step(*burst);
-  return g_EffectList.count >= kPlEffectCount;
+  for (int i = 0; i < 60 && BtlState().EffectList.count < kPlEffectCount; ++i) b.battle.Step(*burst);
+  return BtlState().EffectList.count >= kPlEffectCount;
 }
 
 // A step with all 2,000 effect objects alive, each running its move
@@ -176,7 +177,7 @@ void BM_BattleStepFullPool(benchmark::State& state) {
     BtlState_Load(false, image.data(), image.size());
     state.ResumeTiming();
     b.battle.Step(burst);
-    effects = g_EffectList.count;
+    effects = BtlState().EffectList.count;
   }
   state.counters["effects"] = static_cast<double>(effects);
 }
@@ -199,7 +200,7 @@ void BM_BattleRollback8FullPool(benchmark::State& state) {
       b.battle.Step(burst);
       benchmark::DoNotOptimize(b.Save());
     }
-    effects = g_EffectList.count;
+    effects = BtlState().EffectList.count;
   }
   state.counters["effects"] = static_cast<double>(effects);
 }
@@ -224,7 +225,7 @@ void BM_BattleSaveLoadFullPool(benchmark::State& state) {
     }
   }
   state.counters["image_bytes"] = static_cast<double>(size);
-  state.counters["effects"] = static_cast<double>(g_EffectList.count);
+  state.counters["effects"] = static_cast<double>(BtlState().EffectList.count);
 }
 BENCHMARK(BM_BattleSaveLoadFullPool)->Unit(benchmark::kMicrosecond);
 

@@ -16,6 +16,7 @@
 #include "battle/rand_state.h"
 #include "chardata/mrv6_file.h"
 #include "../goal_reporter.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace battle;
@@ -33,7 +34,7 @@ size_t SetUpBattle() {
     }
     table->patterns[0] = pattern;
     for (int i = 0; i < 2; ++i) {
-      PLAYER_DATA& f = g_PlayerData[i];
+      PLAYER_DATA& f = BtlState().PlayerData[i];
       f.exist = 1;
       f.side = static_cast<uint8_t>(i);
       f.player = &f;
@@ -42,16 +43,16 @@ size_t SetUpBattle() {
       f.frame = pattern->frames[0];
       f.move.name = "Mv_Neutral";
       f.last_move.name = "Mv_Start";
-      g_BtlActiveFighter[i] = &f;
+      BtlState().BtlActiveFighter[i] = &f;
     }
     // A busy moment: a dozen effect objects in flight.
     for (int e = 0; e < 12; ++e) {
-      g_PlEffect[e].exist = 1;
-      g_PlEffect[e].parent = &g_PlayerData[e % 2];
-      g_PlEffect[e].pattern_data = table;
-      g_EffectList.links[e] = &g_PlEffect[e];
+      BtlState().PlEffect[e].exist = 1;
+      BtlState().PlEffect[e].parent = &BtlState().PlayerData[e % 2];
+      BtlState().PlEffect[e].pattern_data = table;
+      BtlState().EffectList.links[e] = &BtlState().PlEffect[e];
     }
-    g_EffectList.count = 12;
+    BtlState().EffectList.count = 12;
     MasterRandSeed(7);
     std::vector<uint8_t> image(kBtlStateBufferSize);
     // The size every later frame's image has: the first save of a battle

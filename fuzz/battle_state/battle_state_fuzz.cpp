@@ -20,6 +20,7 @@
 #include "battle/chara_data.h"
 #include "battle/rand_state.h"
 #include "chardata/mrv6_file.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace battle;
@@ -54,7 +55,7 @@ const std::vector<uint8_t>& Reference() {
   static const std::vector<uint8_t> image = [] {
     static Mrv6DataList* table = Table();
     for (int i = 0; i < 2; ++i) {
-      PLAYER_DATA& f = g_PlayerData[i];
+      PLAYER_DATA& f = BtlState().PlayerData[i];
       f.exist = 1;
       f.side = static_cast<uint8_t>(i);
       f.player = &f;
@@ -65,14 +66,14 @@ const std::vector<uint8_t>& Reference() {
       f.anim.frame = 1;
       f.move.name = "Mv_Neutral";
       f.moveable.time = 9999;
-      g_BtlActiveFighter[i] = &f;
+      BtlState().BtlActiveFighter[i] = &f;
     }
-    g_PlEffect[3].exist = 1;
-    g_PlEffect[3].parent = &g_PlayerData[0];
-    g_PlayerData[0].my_objects = {&g_PlEffect[3]};
-    g_EffectList.count = 1;
-    g_EffectList.links[0] = &g_PlEffect[3];
-    g_BtlStatusStack.Push({&g_PlayerData[1], 0});
+    BtlState().PlEffect[3].exist = 1;
+    BtlState().PlEffect[3].parent = &BtlState().PlayerData[0];
+    BtlState().PlayerData[0].my_objects = {&BtlState().PlEffect[3]};
+    BtlState().EffectList.count = 1;
+    BtlState().EffectList.links[0] = &BtlState().PlEffect[3];
+    BtlState().BtlStatusStack.Push({&BtlState().PlayerData[1], 0});
     MasterRandSeed(99);
     MasterRandStep();
     // A save also records which effects it wrote (the previous-save list),
@@ -83,7 +84,7 @@ const std::vector<uint8_t>& Reference() {
     // no fighter may still list an effect as its child by then. Registered
     // after the first save, so it runs before the table registry goes.
     std::atexit([] {
-      for (PLAYER_DATA& f : g_PlayerData) f.my_objects.clear();
+      for (PLAYER_DATA& f : BtlState().PlayerData) f.my_objects.clear();
       FreeMrv6Data(table);
     });
     return saved;

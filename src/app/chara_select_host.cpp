@@ -3,6 +3,7 @@
 #include "battle/battle_choices.h"
 #include "core/battle_setting.h"
 #include "select/bg_select.h"
+#include "battle/battle_state.h"
 
 namespace app {
 
@@ -38,7 +39,7 @@ void SelectScreensHost::StageSelect_Start(int32_t chara) {
   panel.priority = kStageSelectPriority;
   panel.LoadResources();
   panel.Open();
-  battle::g_BtlChoices.select_bgm = -1;
+  battle::BtlState().BtlChoices.select_bgm = -1;
 }
 
 int32_t SelectScreensHost::StageSelect_Step(int32_t direction, bool decide, bool cancel, int32_t* stage) {
@@ -52,7 +53,7 @@ int32_t SelectScreensHost::StageSelect_Step(int32_t direction, bool decide, bool
   if (decided) {
     *stage = panel.decided_stage;
     // The scripts' selected music: -1 when the character's theme was chosen.
-    battle::g_BtlChoices.select_bgm = panel.theme_flag ? -1 : panel.decided_music;
+    battle::BtlState().BtlChoices.select_bgm = panel.theme_flag ? -1 : panel.decided_music;
     if (!panel.music.empty()) {
       const size_t at = static_cast<size_t>(panel.music_cursor) % panel.music.size();
       remembered_[MusicGroup()] = panel.music[at].number;

@@ -14,6 +14,7 @@
 #include "save/player_result.h"
 #include "save/sys_save_data.h"
 #include "scene/point_gain_notice.h"
+#include "battle/battle_state.h"
 
 using namespace scene;
 
@@ -71,7 +72,7 @@ void InstallCreditServices() {
     options::NameEntry_DrawForPlayer(side, x, y, list);
   };
   // A side that leaves starts its next visit with fresh battle information.
-  hooks.ResetBattleInfo = [](int side) { battle::g_BtlPcInfo[side].Reset(1); };
+  hooks.ResetBattleInfo = [](int side) { battle::BtlState().BtlPcInfo[side].Reset(1); };
   gfx::SetNoticeLayerDrawer(&DrawCreditStatus);
 }
 

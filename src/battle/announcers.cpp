@@ -7,14 +7,13 @@
 #include "battle/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
 namespace {
-
-BtlAnnouncers g_ann_records;
 
 // The first call's recording mark holds the round call back this long.
 constexpr int32_t kAnnFirstCallFrames = 96;
@@ -236,10 +235,10 @@ void CBtlAnnounce_Round::HideRecordingMarks() {
 
 // ---- the battle's announcers -------------------------------------------------
 
-BtlAnnouncers& Btl_GetAnnouncers() { return g_ann_records; }
+BtlAnnouncers& Btl_GetAnnouncers() { return BtlState().ann_records; }
 
 void BtlAnnounce_Reset() {
-  BtlAnnouncers& a = g_ann_records;
+  BtlAnnouncers& a = BtlState().ann_records;
   a.round.Reset();
   a.fight.Reset();
   a.ko.Reset();
@@ -258,7 +257,7 @@ int32_t BtlAnnounce_RoundKind(const RoundCallContext& c) {
 }
 
 void BtlAnnounce_StartRound() {
-  BtlAnnouncers& a = g_ann_records;
+  BtlAnnouncers& a = BtlState().ann_records;
   a.round.rounds_to_win = -1;
   if (AnnLessonMode()) {
     // A lesson has no round call; its runtime would hold the fighters for
@@ -298,12 +297,12 @@ bool BtlAnnounce_EntrancesDone() {
   return true;
 }
 
-void CBtlAnnounce_Ko_Build() { g_ann_records.ko.Build(); }
+void CBtlAnnounce_Ko_Build() { BtlState().ann_records.ko.Build(); }
 
-void CBtlAnnounce_Win_Start() { g_ann_records.win.Build(); }
+void CBtlAnnounce_Win_Start() { BtlState().ann_records.win.Build(); }
 
 void BtlAnnounce_Step() {
-  BtlAnnouncers& a = g_ann_records;
+  BtlAnnouncers& a = BtlState().ann_records;
   // The first round's call is released once the recording phase is over:
   // every entrance has ended, or an entrance that never ends has had its
   // time.
@@ -333,15 +332,15 @@ void BtlAnnounce_Step() {
 
 int32_t BtlAnnounce_SaveState(uint8_t* out) {
   uint8_t* p = out;
-  AnnAllWords(g_ann_records, [&p](int32_t* w) { AnnPut(p, *w); });
+  AnnAllWords(BtlState().ann_records, [&p](int32_t* w) { AnnPut(p, *w); });
   return static_cast<int32_t>(p - out);
 }
 
 int32_t BtlAnnounce_LoadState(const uint8_t* in) {
   const uint8_t* p = in;
-  AnnAllWords(g_ann_records, [&p](int32_t* w) { AnnGet(p, w); });
+  AnnAllWords(BtlState().ann_records, [&p](int32_t* w) { AnnGet(p, w); });
   // A loaded image is of a battle that set its announcers up.
-  BtlAnnouncers& a = g_ann_records;
+  BtlAnnouncers& a = BtlState().ann_records;
   a.round.has_holder = a.fight.has_holder = a.ko.has_holder = a.win.has_holder = 1;
   return static_cast<int32_t>(p - in);
 }

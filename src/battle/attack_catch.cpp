@@ -10,6 +10,7 @@
 #include "battle/hantei_rect_sel.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -21,8 +22,6 @@ constexpr int32_t kAcUnit = 128;
 constexpr int32_t kAcSpecialObjectNo = 240;
 constexpr uint32_t kAcCatcherBits = 0x800F;
 constexpr uint32_t kAcCaughtBits = 0x400F;
-
-CHARA_DATA* g_AcParamChara = nullptr;
 
 // The candidate's attack box that overlaps the catch box, strictly.
 bool AcAttackOverlaps(const CHARA_DATA* c, const HanteiRect& catch_box) {
@@ -49,10 +48,10 @@ int32_t AcPosture(const CHARA_DATA* c) {
 
 }  // namespace
 
-CHARA_DATA* Btl_GetParamChara() { return g_AcParamChara; }
+CHARA_DATA* Btl_GetParamChara() { return BtlState().AcParamChara; }
 
-BtlParamCharaScope::BtlParamCharaScope(CHARA_DATA* other) : saved_(g_AcParamChara) { g_AcParamChara = other; }
-BtlParamCharaScope::~BtlParamCharaScope() { g_AcParamChara = saved_; }
+BtlParamCharaScope::BtlParamCharaScope(CHARA_DATA* other) : saved_(BtlState().AcParamChara) { BtlState().AcParamChara = other; }
+BtlParamCharaScope::~BtlParamCharaScope() { BtlState().AcParamChara = saved_; }
 
 int32_t CheckAttackCatch(CHARA_ATK_CATCH* slot, CHARA_DATA* catcher) {
   if (slot == nullptr || catcher == nullptr || slot->time <= 0 || slot->kind < 0) return 0;

@@ -8,13 +8,11 @@
 #include "battle/chara_data.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
-
-CBtlCamera g_BtlCamera;
-int32_t g_BtlQuakeTable[8] = {0, 4, 0, -4, 0, 8, 0, -8};
 
 namespace {
 
@@ -131,11 +129,11 @@ void Quake(CBtlCamera* cam) {
   switch (s.kind) {
     case 0:
       cam->display.y = Sat(static_cast<int64_t>(cam->display.y) -
-                           Trunc(static_cast<float>(g_BtlQuakeTable[s.frames % 4]) * a));
+                           Trunc(static_cast<float>(BtlState().BtlQuakeTable[s.frames % 4]) * a));
       break;
     case 1:
       cam->display.x = Sat(static_cast<int64_t>(cam->display.x) -
-                           Trunc(static_cast<float>(g_BtlQuakeTable[s.frames % 8]) * a));
+                           Trunc(static_cast<float>(BtlState().BtlQuakeTable[s.frames % 8]) * a));
       break;
     case 2: {
       const double r1 = RandGen_Step(&cam->rand);
@@ -609,10 +607,10 @@ void CBtlCamera_Element::ClearHistory(CBtlCamera* cam) {
 
 // ---- state image ----
 
-size_t BtlCamera_Size() { return kHead + 8 * g_BtlCamera.points.size() + 64 * g_BtlCamera.history.size(); }
+size_t BtlCamera_Size() { return kHead + 8 * BtlState().BtlCamera.points.size() + 64 * BtlState().BtlCamera.history.size(); }
 
 int32_t BtlCamera_Save(uint8_t* block) {
-  const CBtlCamera& cam = g_BtlCamera;
+  const CBtlCamera& cam = BtlState().BtlCamera;
   uint8_t* p = block;
   for (int32_t w : {cam.zoom_dir, cam.narrow_delay, cam.clipping, cam.lock_flags, cam.lock_frames, cam.stage_width})
     p = PutWord(p, w);
@@ -623,7 +621,7 @@ int32_t BtlCamera_Save(uint8_t* block) {
   p = PutFloat(p, cam.history_shift);
   p = PutWord(p, static_cast<int32_t>(cam.history.size()));
   *p++ = cam.history_saved;
-  for (int32_t w : g_BtlQuakeTable) p = PutWord(p, w);
+  for (int32_t w : BtlState().BtlQuakeTable) p = PutWord(p, w);
   p = PutElement(p, cam.display);
   p = PutElement(p, cam.smoothed);
   p = PutElement(p, cam.view);
@@ -659,7 +657,7 @@ int32_t BtlCamera_Save(uint8_t* block) {
 }
 
 int32_t BtlCamera_Load(const uint8_t* block) {
-  CBtlCamera& cam = g_BtlCamera;
+  CBtlCamera& cam = BtlState().BtlCamera;
   const uint8_t* p = block;
   for (int32_t* w : {&cam.zoom_dir, &cam.narrow_delay, &cam.clipping, &cam.lock_flags, &cam.lock_frames,
                      &cam.stage_width})
@@ -672,7 +670,7 @@ int32_t BtlCamera_Load(const uint8_t* block) {
   p = GetFloat(p, &cam.history_shift);
   p = GetWord(p, &m);
   cam.history_saved = *p++ != 0 ? 1 : 0;
-  for (int32_t& w : g_BtlQuakeTable) p = GetWord(p, &w);
+  for (int32_t& w : BtlState().BtlQuakeTable) p = GetWord(p, &w);
   p = GetElement(p, &cam.display);
   p = GetElement(p, &cam.smoothed);
   p = GetElement(p, &cam.view);

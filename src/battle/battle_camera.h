@@ -171,9 +171,6 @@ struct CBtlCamera {
   uint8_t history_saved = 0;
   int32_t extra_word = 0;  // the word Btl_GetCameraRectPart answers for other kinds; not saved
 };
-extern CBtlCamera g_BtlCamera;
-// The quake pattern: 0, 4, 0, -4, 0, 8, 0, -8 (saved with the camera).
-extern int32_t g_BtlQuakeTable[8];
 
 // The camera as a state-image part (1085 + 8 x points + 64 x history
 // matrices bytes): integers big-endian, floats as the machine holds them.

@@ -4,8 +4,6 @@
 
 namespace battle {
 
-BtlChoices g_BtlChoices;
-
 int32_t GetCharaThemeBgm(int32_t chara) {
   const auto& entries = g_BtlCharaTable.entries;
   if (chara < 0 || static_cast<size_t>(chara) >= entries.size()) return 0;

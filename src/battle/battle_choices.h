@@ -18,7 +18,6 @@ struct BtlChoices {
   uint8_t entry = 0;
   uint8_t subtitles = 0;
 };
-extern BtlChoices g_BtlChoices;
 
 // The theme music of a character of the character table; 0 for a number
 // the table does not hold.

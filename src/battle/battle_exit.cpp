@@ -3,6 +3,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_state.h"
 #include "battle/battle_start_setup.h"
 #include "battle/battle_words.h"
 #include "battle/replay_recorder.h"
@@ -10,8 +11,6 @@
 #include "core/mode_words.h"
 
 namespace battle {
-
-int32_t BtlExitRequest = kBtlExitNone;
 
 namespace {
 
@@ -28,7 +27,7 @@ uint32_t GetBe32(const uint8_t* in) {
   return uint32_t{in[0]} << 24 | uint32_t{in[1]} << 16 | uint32_t{in[2]} << 8 | uint32_t{in[3]};
 }
 
-CBtlPcInfo& ExitActiveInfo() { return g_BtlPcInfo[core::g_BtlSceneWords.active_player != 0 ? 1 : 0]; }
+CBtlPcInfo& ExitActiveInfo() { return BtlState().BtlPcInfo[core::g_BtlSceneWords.active_player != 0 ? 1 : 0]; }
 
 // The route marked as run to its end, so that the win demo sees it done.
 void FinishRoute(CBtlPcInfo& info) {
@@ -42,20 +41,20 @@ void Leave(int32_t scene) {
 
 }  // namespace
 
-void BtlExitRequest_Set(int32_t code) { BtlExitRequest = code; }
+void BtlExitRequest_Set(int32_t code) { BtlState().BtlExitRequest = code; }
 
 int32_t* BtlExitRequest_Clear() {
-  BtlExitRequest = kBtlExitNone;
-  return &BtlExitRequest;
+  BtlState().BtlExitRequest = kBtlExitNone;
+  return &BtlState().BtlExitRequest;
 }
 
 int32_t BtlExitRequest_Save(uint8_t* block) {
-  PutBe32(block, static_cast<uint32_t>(BtlExitRequest));
+  PutBe32(block, static_cast<uint32_t>(BtlState().BtlExitRequest));
   return kBtlExitRequestImageSize;
 }
 
 int32_t BtlExitRequest_Load(const uint8_t* block) {
-  BtlExitRequest = static_cast<int32_t>(GetBe32(block));
+  BtlState().BtlExitRequest = static_cast<int32_t>(GetBe32(block));
   return kBtlExitRequestImageSize;
 }
 
@@ -67,25 +66,25 @@ bool Btl_AdvanceRoundAllowed() {
 }
 
 int32_t BtlExitRequest_Process() {
-  const int32_t code = BtlExitRequest;
+  const int32_t code = BtlState().BtlExitRequest;
   if (code == kBtlExitNone) return 0;
   core::SceneEntryCode = 1;
   BtlProc_ResetStopList(0);
   switch (code) {
     case kBtlExitReplayRewind:
       // The replay player rewinds its own round; here the request only ends.
-      BtlExitRequest = kBtlExitNone;
+      BtlState().BtlExitRequest = kBtlExitNone;
       return 0;
     case kBtlExitChallenge:
-      BtlExitRequest = kBtlExitNone;
+      BtlState().BtlExitRequest = kBtlExitNone;
       GameMode_StartVersusChallenge();
       Btl_Reset(1, 0);
       return 0;
     case kBtlExitNextRound: {
-      BtlExitRequest = kBtlExitNone;
+      BtlState().BtlExitRequest = kBtlExitNone;
       if (!Btl_AdvanceRoundAllowed()) return 0;
       // Rounds count 1 to 10 and wrap to the first.
-      g_BtlRoundRecord.round = g_BtlRoundRecord.round % kRoundsKept + 1;
+      BtlState().BtlRoundRecord.round = BtlState().BtlRoundRecord.round % kRoundsKept + 1;
       if (CReplayRecorder::NextRound()) return 0;
       // A played-back replay has no round left: back to the title.
       BtlProc_SceneHost().ChangeScene(kBtlExitSceneTitle, kBtlExitTitleReplayEnd);
@@ -96,12 +95,12 @@ int32_t BtlExitRequest_Process() {
     default:
       break;
   }
-  BtlExitRequest = kBtlExitNone;
+  BtlState().BtlExitRequest = kBtlExitNone;
   BtlProc_StopSounds(1);
   core::CBtlSetting& setting = core::g_BtlSetting;
   const int32_t mode = setting.GetGameMode();
   // The practice and lesson modes leave the battle through their own flow.
-  if (mode < 0 || mode > 2) return g_BtlSessionWords.online != 0 ? 1 : 0;
+  if (mode < 0 || mode > 2) return BtlState().BtlSessionWords.online != 0 ? 1 : 0;
   // The win demo draws over what the battle leaves, so only the leaves to
   // the battle preparation and the ending free the battle's resources.
   int32_t release = 1;

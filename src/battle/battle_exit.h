@@ -35,7 +35,7 @@ inline constexpr int32_t kBtlExitScenePrep = 15;
 // The title's entry code when a replay has no round left.
 inline constexpr int32_t kBtlExitTitleReplayEnd = 100;
 
-extern int32_t BtlExitRequest;
+// The word lives in the battle's record (BattleState::BtlExitRequest).
 void BtlExitRequest_Set(int32_t code);
 // 0 and the word's address.
 int32_t* BtlExitRequest_Clear();

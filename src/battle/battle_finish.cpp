@@ -19,15 +19,13 @@
 #include "battle/side_timer.h"
 #include "battle/win_mark.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
 namespace {
-
-int32_t g_round_end_action = -1;
-int32_t g_lesson_end_request = -1;
 
 // Sound effects of the "normal_se" list the finish plays.
 constexpr int32_t kSeKo = 90;
@@ -83,7 +81,7 @@ void EnterSettle() {
 void AddScoreBonuses() {
   BtlResultRecord& r = R();
   if (r.winner < 0 || r.winner > 1) return;
-  CBtlPcInfo& info = g_BtlPcInfo[r.winner];
+  CBtlPcInfo& info = BtlState().BtlPcInfo[r.winner];
   RoundBonusInput in;
   in.winner = r.winner;
   in.life_per_mille = r.winner_life_percent * 10;
@@ -215,7 +213,7 @@ void StepResultMotions() {
 void StoreSurvivalCarryOver(const BtlResultRecord& r) {
   const PLAYER_DATA* f = Btl_GetActiveFighter(r.winner);
   if (f == nullptr) return;
-  CBtlPcInfo& info = g_BtlPcInfo[MainSide()];
+  CBtlPcInfo& info = BtlState().BtlPcInfo[MainSide()];
   info.carried_life = BtlFinish_SurvivalLife(f->hp, Chara_GetLifeMax(f), RoundTimer_GetSeconds(true), r.ko_grade);
   info.carried_sp = f->sp_gauge.value;
 }
@@ -297,7 +295,7 @@ void StepNextAction() {
       // The arcade-style training's next round starts its marks and its
       // clock afresh.
       Btl_GetWinMark().Reset();
-      SideTimer_SetSeconds(&g_BtlPcInfo[MainSide()].timer, RoundTimer_GetSeconds(false) - 1);
+      SideTimer_SetSeconds(&BtlState().BtlPcInfo[MainSide()].timer, RoundTimer_GetSeconds(false) - 1);
     } else if (r.winner < 0 && r.result_flag != 0 && r.result_code == kResultNoDecision && Mode() != 0) {
       // A drawn match (the draw decided it, see BtlRound_DecideMatchResult)
       // has nobody for the win demo to show.
@@ -314,20 +312,20 @@ void StepHandOver() {
     // A player who took over a side of the replay plays the round again
     // from its start instead of moving on.
     ReplayRec_ResetRoundState();
-    g_round_end_action = kNextRound;
+    BtlState().round_end_action = kNextRound;
   } else if (r.next_action == kNextRound && !CReplayRecorder::NextRound()) {
     // The replay has no further round: its match ends here.
     r.next_action = kNextMatchOver;
-    g_round_end_action = kNextMatchOver;
+    BtlState().round_end_action = kNextMatchOver;
   } else if (r.next_action == kNextRound) {
     SceneEntryCode = 1;
     r.next_action = kNextReentry;
-    g_round_end_action = kNextReentry;
+    BtlState().round_end_action = kNextReentry;
   } else {
-    g_round_end_action = r.next_action;
+    BtlState().round_end_action = r.next_action;
   }
-  if (g_round_end_action == kNextMatchOver || g_round_end_action == kNextMatchOverNoWinner) {
-    Replay_NoteMatchWinner(g_round_end_action == kNextMatchOver ? r.winner : -1);
+  if (BtlState().round_end_action == kNextMatchOver || BtlState().round_end_action == kNextMatchOverNoWinner) {
+    Replay_NoteMatchWinner(BtlState().round_end_action == kNextMatchOver ? r.winner : -1);
   }
   r.override_count = 0;
   r.winner_override = -1;
@@ -385,7 +383,7 @@ void StepFinishState() {
       break;
     case 205:
       if (!Waiting()) {
-        g_lesson_end_request = MainSide() != 0 ? 1 : 0;
+        BtlState().lesson_end_request = MainSide() != 0 ? 1 : 0;
         ChangeState(206);
       }
       break;
@@ -426,7 +424,7 @@ void StepFinishState() {
 // the pause ask them.
 void MirrorFinishWords() {
   const BtlResultRecord& r = R();
-  BtlStateWords& w = g_BtlStateWords;
+  BtlStateWords& w = BtlState().BtlStateWords;
   w.round_finish[0] = r.finish_state;
   w.round_finish[1] = r.confirm_counter;
   w.finish_delay = r.finish_state != 0 ? 1 : 0;
@@ -457,16 +455,16 @@ int32_t BtlFinish_Update() {
   return ended;
 }
 
-int32_t BtlRound_GetRoundEndAction() { return g_round_end_action; }
-void BtlRound_SetRoundEndAction(int32_t action) { g_round_end_action = action; }
+int32_t BtlRound_GetRoundEndAction() { return BtlState().round_end_action; }
+void BtlRound_SetRoundEndAction(int32_t action) { BtlState().round_end_action = action; }
 int32_t BtlRound_TakeLessonEndRequest() {
-  const int32_t request = g_lesson_end_request;
-  g_lesson_end_request = -1;
+  const int32_t request = BtlState().lesson_end_request;
+  BtlState().lesson_end_request = -1;
   return request;
 }
 
 bool BtlRound_IsMatchOver() {
-  return g_round_end_action == kNextMatchOver || g_round_end_action == kNextMatchOverNoWinner;
+  return BtlState().round_end_action == kNextMatchOver || BtlState().round_end_action == kNextMatchOverNoWinner;
 }
 
 int32_t BtlFinish_SurvivalLife(int32_t life, int32_t life_max, int32_t seconds, int32_t ko_grade) {

@@ -268,7 +268,7 @@ class BtlOnlineHost {
  public:
   virtual ~BtlOnlineHost() = default;
   // The network overlay rule: writes the network hold request
-  // (g_BtlHoldWords.net_hold_request).
+  // (BtlState().BtlHoldWords.net_hold_request).
   virtual void UpdateOverlayFlag() = 0;
   // At creation: the in-room extra menu's draw priorities and page, the
   // online battle's random seed.

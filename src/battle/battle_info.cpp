@@ -8,13 +8,12 @@
 
 #include "core/script_handle.h"
 #include "core/script_host.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace squirrel;
 using namespace core;
-
-BattleInfo g_BattleInfo;
 
 namespace {
 
@@ -86,7 +85,7 @@ BattleInfo::BattleInfo() {
 }
 
 int32_t BattleInfo_LoadFile(CSquirrel* vm) {
-  BattleInfo& b = g_BattleInfo;
+  BattleInfo& b = BtlState().BattleInfo;
   b.loaded = 0;
   if (vm == nullptr || !vm->LoadScriptFile(kPath, kPath)) return 0;
   const Sqrat::Object root = GetSlotObject(Sqrat::RootTable(vm->GetVM()), "BattleInfo");
@@ -117,7 +116,7 @@ int32_t BattleInfo_LoadFile(CSquirrel* vm) {
 }
 
 void BattleInfo_Reset() {
-  BattleInfo& b = g_BattleInfo;
+  BattleInfo& b = BtlState().BattleInfo;
   const BattleInfo initial;
   b.exm_damage_plus_val = initial.exm_damage_plus_val;
   b.exm_damage_plus_zero = initial.exm_damage_plus_zero;
@@ -136,18 +135,18 @@ void BattleInfo_Reset() {
   b.message[0] = '\0';
 }
 
-void BattleInfo_ClearLoaded() { g_BattleInfo.loaded = 0; }
+void BattleInfo_ClearLoaded() { BtlState().BattleInfo.loaded = 0; }
 
 void BattleInfo_SetMessage(const char* text) {
-  char* m = g_BattleInfo.message;
+  char* m = BtlState().BattleInfo.message;
   if (text == nullptr) text = "";
-  const size_t n = std::min(std::strlen(text), sizeof g_BattleInfo.message - 1);
+  const size_t n = std::min(std::strlen(text), sizeof BtlState().BattleInfo.message - 1);
   std::memcpy(m, text, n);
   m[n] = '\0';
 }
 
 int32_t BattleInfo_GetComboTimePos(int32_t count) {
-  const BattleInfoTable& t = g_BattleInfo.plus_correct_combo_time;
+  const BattleInfoTable& t = BtlState().BattleInfo.plus_correct_combo_time;
   if (t.count <= 0) return 0;
   if (count >= 0) {
     for (int32_t i = 0; i < t.count; ++i)

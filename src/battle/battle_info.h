@@ -5,7 +5,7 @@
 // percentages, the GRV judge timings and three small step tables). It is a
 // script whose root table "BattleInfo" holds the values; BattleInfo_Load
 // (battle_words.h) reads it with a VM of its own at start-up and from the
-// system settings screen. The values stay in g_BattleInfo until the next
+// system settings screen. The values stay in BtlState().BattleInfo until the next
 // load. A missing file or a script error keeps every value; a missing key or
 // element gives its default. Game thread only.
 #pragma once
@@ -55,9 +55,8 @@ struct BattleInfo {
   BattleInfoTable grv_bound_time_plus;      // "GRVBoundTimePlus": time, val
   char message[64] = {};                    // "EXM_PlusCorrectMessage", at most 63 characters
 };
-extern BattleInfo g_BattleInfo;
 
-// Reads the file into g_BattleInfo with the given VM; returns the loaded flag.
+// Reads the file into BtlState().BattleInfo with the given VM; returns the loaded flag.
 int32_t BattleInfo_LoadFile(core::CSquirrel* vm);
 // Scalars back to their initial values except the liberate-state percentages
 // and the downed-target damage; the tables and the message emptied.

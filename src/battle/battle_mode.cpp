@@ -14,6 +14,7 @@
 #include "battle/side_timer.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -54,45 +55,11 @@ constexpr int32_t kModeSideCount = 2;
 // The replay flag word of a versus challenge.
 constexpr int32_t kModeReplayFlagChallenge = 2;
 
-struct ModeModeFlow {
-  int32_t battle_held = 0;
-  int32_t pausing_player = 0;
-  int32_t pause_source = 0;
-  int32_t pause_pressed = 0;
-  int32_t local_pause_allowed = 0;
-  int32_t training_key_override = 0;
-  uint32_t menu_request = 0;
-  // Hold to pause.
-  int32_t hold_option = 0;
-  int32_t holding_player = -1;
-  int32_t hold_count = 0;
-  int32_t released_count = 0;
-  int32_t forced_player = -1;
-  // Speed control.
-  int32_t training_speed = 0;
-  int32_t speed_accumulator = 0;
-  int32_t skip_request = 0;    // 1: the next frame's simulation is skipped
-  int32_t skip_this_frame = 0;
-  int32_t fast_factor = 0;
-  int32_t fast_phase = 0;
-  int32_t second_request = 0;
-  // Leaving.
-  int32_t leave_fade = 0;
-  int32_t fade_count = 0;
-  int32_t end_request = 0;
-  int32_t result_kind = 0;
-  int32_t replay_flag = 0;
-  // Whether the spectated match is seen as it is played (a setting of the
-  // session, not a battle word).
-  int32_t spectated_live = 1;
-};
-ModeModeFlow g_mode_flow;
-
 bool ModeTrainingFromSingle() { return g_BtlSetting.IsTrainingAC(); }
-bool ModePaused() { return g_BtlHoldWords.pause_state != 0; }
-bool ModeNetHeld() { return g_BtlHoldWords.net_hold != 0; }
-bool ModeOnline() { return g_BtlSessionWords.online != 0; }
-bool ModeReplayPlayback() { return g_BtlSessionWords.replay_mode == kReplayModePlayback; }
+bool ModePaused() { return BtlState().BtlHoldWords.pause_state != 0; }
+bool ModeNetHeld() { return BtlState().BtlHoldWords.net_hold != 0; }
+bool ModeOnline() { return BtlState().BtlSessionWords.online != 0; }
+bool ModeReplayPlayback() { return BtlState().BtlSessionWords.replay_mode == kReplayModePlayback; }
 int32_t ModeLocalPlayer() { return g_BtlSetting.GetMainSide(); }
 
 // The rule every mode but training adds: no pause while the round is being
@@ -101,7 +68,7 @@ int32_t ModeLocalPlayer() { return g_BtlSetting.GetMainSide(); }
 // a battle, never reaches a battle's length, and would keep every pause
 // away from the versus modes whose hold-to-pause needs one.
 bool ModeGeneralPauseRule() {
-  if (g_BtlRoundFlow.round_state == kModeRoundStateNoPause) return false;
+  if (BtlState().BtlRoundFlow.round_state == kModeRoundStateNoPause) return false;
   const int32_t finish = BtlResult_Get().finish_state;
   if (finish == kModeFinishStateNoPause) return false;
   // The states that close the finish sequence take no pause: the battle is
@@ -109,13 +76,13 @@ bool ModeGeneralPauseRule() {
   if (finish >= kFinishFlagStateFirst && finish <= kFinishFlagStateLast &&
       CharaFlagTable_IsNotOne(finish - kFinishFlagStateFirst) == 0)
     return false;
-  if (g_BtlHoldWords.replay_seek != 0) return false;
+  if (BtlState().BtlHoldWords.replay_seek != 0) return false;
   return !ModeOnline();
 }
 
 bool ModeHoldRuleOn() {
   const int32_t mode = g_BtlSetting.GetGameMode();
-  return g_mode_flow.hold_option != 0 && (mode == 1 || mode == 2) && !ModeReplayPlayback() && !ModeOnline();
+  return BtlState().mode_flow.hold_option != 0 && (mode == 1 || mode == 2) && !ModeReplayPlayback() && !ModeOnline();
 }
 
 // The player's pad as the pause and the training keys read it this frame
@@ -129,7 +96,7 @@ bool ModeAnyOfFirstFourPushed(int32_t player) { return FrameInput_Any(ModeMenuPa
 
 // A played-back replay with a round after the one on screen.
 bool ModeNextReplayRoundSelectable() {
-  return ModeReplayPlayback() && g_ReplayInput.current_round + 1 < static_cast<int32_t>(g_ReplayInput.rounds.size());
+  return ModeReplayPlayback() && BtlState().ReplayInput.current_round + 1 < static_cast<int32_t>(BtlState().ReplayInput.rounds.size());
 }
 
 // `spectator_key`: a spectator behind the match pressed their pause key;
@@ -138,9 +105,9 @@ void ModeOpenPauseFor(int32_t player, bool spectator_key = false) {
   int32_t kind = kModeMenuKindSingle;
   uint32_t flags = 0;
   const int32_t mode = g_BtlSetting.GetGameMode();
-  if ((mode == 1 || mode == 2) && g_mode_flow.replay_flag == 0) kind = kModeMenuKindVersus;
+  if ((mode == 1 || mode == 2) && BtlState().mode_flow.replay_flag == 0) kind = kModeMenuKindVersus;
   if (ModeOnline()) {
-    const bool second = g_BtlSessionWords.network_kind == 2;
+    const bool second = BtlState().BtlSessionWords.network_kind == 2;
     if (Net_IsSpectatorView()) {
       kind = second ? kModeMenuKindWatchB : kModeMenuKindWatchA;
       flags |= kModeMenuFlagSpectatorPad;
@@ -163,8 +130,8 @@ void ModeOpenPauseFor(int32_t player, bool spectator_key = false) {
   g_BtlSceneWords.pause_state_request = 1;
   g_BtlSceneWords.pause_counter = 0;
   Btl_UpdatePauseState();
-  g_mode_flow.pausing_player = player;
-  g_mode_flow.pause_source = 0;
+  BtlState().mode_flow.pausing_player = player;
+  BtlState().mode_flow.pause_source = 0;
 }
 
 // While paused: the pausing player's pad drives the menu. Without a menu
@@ -173,17 +140,17 @@ void ModeOpenPauseFor(int32_t player, bool spectator_key = false) {
 // of that press is still a paused one (the request is adopted by the next),
 // so the press itself never reaches the fighters.
 void ModeStepWhilePaused() {
-  const int32_t player = g_mode_flow.pausing_player;
-  if (g_mode_flow.pause_source == 1) {
-    g_mode_flow.pause_pressed = 1;
+  const int32_t player = BtlState().mode_flow.pausing_player;
+  if (BtlState().mode_flow.pause_source == 1) {
+    BtlState().mode_flow.pause_pressed = 1;
     return;
   }
   if (BtlProc_PauseMenu().PauseMenuOpen()) return;
   if (player >= 0 && player <= 1 && Btl_IsPauseButton(player, 0) != 0) {
     g_BtlSceneWords.pause_state_request = 0;
-    g_BtlHoldWords.tutorial_hold = 0;
-    g_mode_flow.pausing_player = 0;
-    g_mode_flow.pause_source = 0;
+    BtlState().BtlHoldWords.tutorial_hold = 0;
+    BtlState().mode_flow.pausing_player = 0;
+    BtlState().mode_flow.pause_source = 0;
   }
 }
 
@@ -192,7 +159,7 @@ void ModeStepWhilePaused() {
 // two sideways ones while recording): with one of those held it does not
 // pause.
 bool ModeDummyLogLetsPause(int32_t player) {
-  const int32_t state = g_TrainingRec.slot_state[kInputLogDummy];
+  const int32_t state = BtlState().TrainingRec.slot_state[kInputLogDummy];
   if (state == kInputLogOff) return true;
   const uint8_t dir = ModeMenuPad(player).direction;
   if (state == kInputLogPlaying) return dir != 2 && dir != 4 && dir != 6 && dir != 8;
@@ -203,13 +170,13 @@ bool ModeDummyLogLetsPause(int32_t player) {
 // at half speed, and may open the spectator's pause menu; a live spectator
 // keeps pace with the players.
 void ModeStepSpectator(int32_t mode, bool held) {
-  if (mode != 1 || !ModeOnline() || !Net_IsSpectatorView() || g_mode_flow.pause_pressed != 0) return;
-  if (ModePaused() || held || g_mode_flow.spectated_live != 0) return;
-  if (g_BtlHoldWords.replay_seek == 0 && g_BtlHoldWords.tutorial_hold == 0) {
-    g_mode_flow.speed_accumulator += kModeSpectatorSpeed;
-    if (g_mode_flow.speed_accumulator >= kModeSpeedThreshold) {
-      g_mode_flow.speed_accumulator -= kModeSpeedThreshold;
-      g_mode_flow.skip_request = 1;
+  if (mode != 1 || !ModeOnline() || !Net_IsSpectatorView() || BtlState().mode_flow.pause_pressed != 0) return;
+  if (ModePaused() || held || BtlState().mode_flow.spectated_live != 0) return;
+  if (BtlState().BtlHoldWords.replay_seek == 0 && BtlState().BtlHoldWords.tutorial_hold == 0) {
+    BtlState().mode_flow.speed_accumulator += kModeSpectatorSpeed;
+    if (BtlState().mode_flow.speed_accumulator >= kModeSpeedThreshold) {
+      BtlState().mode_flow.speed_accumulator -= kModeSpeedThreshold;
+      BtlState().mode_flow.skip_request = 1;
     }
   }
   const int32_t local = ModeLocalPlayer();
@@ -217,8 +184,8 @@ void ModeStepSpectator(int32_t mode, bool held) {
 }
 
 void ModeTakeFrameSkip() {
-  g_mode_flow.skip_this_frame = g_mode_flow.skip_request;
-  g_mode_flow.skip_request = 0;
+  BtlState().mode_flow.skip_this_frame = BtlState().mode_flow.skip_request;
+  BtlState().mode_flow.skip_request = 0;
 }
 
 }  // namespace
@@ -226,26 +193,26 @@ void ModeTakeFrameSkip() {
 // ---- pause words ----
 
 int32_t Btl_UpdatePauseState() {
-  if (g_BtlSceneWords.pause_state_request != g_BtlHoldWords.pause_state) {
-    g_BtlHoldWords.pause_state = g_BtlSceneWords.pause_state_request;
+  if (g_BtlSceneWords.pause_state_request != BtlState().BtlHoldWords.pause_state) {
+    BtlState().BtlHoldWords.pause_state = g_BtlSceneWords.pause_state_request;
     g_BtlSceneWords.pause_counter = 0;
   }
-  g_mode_flow.battle_held = Btl_GetHoldKind() != 0 ? 1 : 0;
-  return g_mode_flow.battle_held;
+  BtlState().mode_flow.battle_held = Btl_GetHoldKind() != 0 ? 1 : 0;
+  return BtlState().mode_flow.battle_held;
 }
 
-int32_t Btl_IsBattleHeldFlag() { return g_mode_flow.battle_held; }
+int32_t Btl_IsBattleHeldFlag() { return BtlState().mode_flow.battle_held; }
 
 int32_t Btl_RequestPause(int32_t player) {
   if (!ModePaused() && !ModeNetHeld()) {
     g_BtlSceneWords.pause_state_request = 1;
     g_BtlSceneWords.pause_counter = 0;
     Btl_UpdatePauseState();
-    g_mode_flow.pausing_player = player;
-    g_mode_flow.pause_source = 1;
-    g_mode_flow.menu_request = kModeHotkeyMenuRequest;
+    BtlState().mode_flow.pausing_player = player;
+    BtlState().mode_flow.pause_source = 1;
+    BtlState().mode_flow.menu_request = kModeHotkeyMenuRequest;
   }
-  return g_mode_flow.battle_held;
+  return BtlState().mode_flow.battle_held;
 }
 
 void Btl_SetPauseRequest(int32_t on) {
@@ -256,77 +223,77 @@ void Btl_SetPauseRequest(int32_t on) {
   } else {
     g_BtlSceneWords.pause_counter = 1;
   }
-  g_mode_flow.menu_request = 0;
-  g_mode_flow.pause_source = 1;
+  BtlState().mode_flow.menu_request = 0;
+  BtlState().mode_flow.pause_source = 1;
 }
 
 void Btl_ClearPause() {
   g_BtlSceneWords.pause_state_request = 0;
   g_BtlSceneWords.pause_counter = 0;
   Btl_UpdatePauseState();
-  g_mode_flow.pause_source = 0;
-  g_BtlHoldWords.tutorial_hold = 0;
+  BtlState().mode_flow.pause_source = 0;
+  BtlState().BtlHoldWords.tutorial_hold = 0;
 }
 
 void Btl_ResetPauseState() {
   g_BtlSceneWords.pause_state_request = 0;
   g_BtlSceneWords.pause_counter = 0;
-  g_BtlHoldWords.pause_state = 0;
-  g_BtlHoldWords.tutorial_hold = 0;
-  g_mode_flow.pausing_player = 0;
-  g_mode_flow.pause_source = 0;
+  BtlState().BtlHoldWords.pause_state = 0;
+  BtlState().BtlHoldWords.tutorial_hold = 0;
+  BtlState().mode_flow.pausing_player = 0;
+  BtlState().mode_flow.pause_source = 0;
 }
 
-void Btl_SetTutorialHold(int32_t v) { g_BtlHoldWords.tutorial_hold = v != 0 ? 1 : 0; }
-void Btl_SetPausingPlayer(int32_t player) { g_mode_flow.pausing_player = player; }
-int32_t Btl_GetPausingPlayer() { return g_mode_flow.pausing_player; }
-void Btl_SetPauseSource(int32_t v) { g_mode_flow.pause_source = v; }
-int32_t Btl_GetPauseSource() { return g_mode_flow.pause_source; }
-void Btl_SetLocalPauseAllowed(int32_t v) { g_mode_flow.local_pause_allowed = v; }
-void Btl_SetTrainingKeyOverride(int32_t v) { g_mode_flow.training_key_override = v; }
+void Btl_SetTutorialHold(int32_t v) { BtlState().BtlHoldWords.tutorial_hold = v != 0 ? 1 : 0; }
+void Btl_SetPausingPlayer(int32_t player) { BtlState().mode_flow.pausing_player = player; }
+int32_t Btl_GetPausingPlayer() { return BtlState().mode_flow.pausing_player; }
+void Btl_SetPauseSource(int32_t v) { BtlState().mode_flow.pause_source = v; }
+int32_t Btl_GetPauseSource() { return BtlState().mode_flow.pause_source; }
+void Btl_SetLocalPauseAllowed(int32_t v) { BtlState().mode_flow.local_pause_allowed = v; }
+void Btl_SetTrainingKeyOverride(int32_t v) { BtlState().mode_flow.training_key_override = v; }
 
 int32_t PauseState_SaveState(uint8_t* out) {
-  const int32_t words[6] = {g_BtlHoldWords.pause_state, g_BtlSceneWords.pause_state_request,
-                            g_BtlSceneWords.pause_counter, g_BtlHoldWords.tutorial_hold,
-                            g_mode_flow.pausing_player, g_mode_flow.pause_source};
+  const int32_t words[6] = {BtlState().BtlHoldWords.pause_state, g_BtlSceneWords.pause_state_request,
+                            g_BtlSceneWords.pause_counter, BtlState().BtlHoldWords.tutorial_hold,
+                            BtlState().mode_flow.pausing_player, BtlState().mode_flow.pause_source};
   for (int32_t i = 0; i < 6; ++i) PutBe32(out + 4 * i, static_cast<uint32_t>(words[i]));
   return kPauseStateImageSize;
 }
 
 int32_t PauseState_LoadState(const uint8_t* in) {
   auto word = [&](int32_t i) { return static_cast<int32_t>(GetBe32(in + 4 * i)); };
-  g_BtlHoldWords.pause_state = word(0);
+  BtlState().BtlHoldWords.pause_state = word(0);
   g_BtlSceneWords.pause_state_request = word(1);
   g_BtlSceneWords.pause_counter = word(2);
-  g_BtlHoldWords.tutorial_hold = word(3) != 0 ? 1 : 0;
-  g_mode_flow.pausing_player = word(4);
-  g_mode_flow.pause_source = word(5);
+  BtlState().BtlHoldWords.tutorial_hold = word(3) != 0 ? 1 : 0;
+  BtlState().mode_flow.pausing_player = word(4);
+  BtlState().mode_flow.pause_source = word(5);
   return kPauseStateImageSize;
 }
 
 // ---- hold to pause ----
 
-void Btl_SetHoldToPauseOption(int32_t on) { g_mode_flow.hold_option = on; }
+void Btl_SetHoldToPauseOption(int32_t on) { BtlState().mode_flow.hold_option = on; }
 
 void Btl_ResetHoldToPause() {
-  g_mode_flow.holding_player = -1;
-  g_mode_flow.hold_count = 0;
-  g_mode_flow.released_count = 0;
-  g_mode_flow.forced_player = -1;
-  g_mode_flow.training_key_override = 0;
+  BtlState().mode_flow.holding_player = -1;
+  BtlState().mode_flow.hold_count = 0;
+  BtlState().mode_flow.released_count = 0;
+  BtlState().mode_flow.forced_player = -1;
+  BtlState().mode_flow.training_key_override = 0;
 }
 
 void Btl_CancelHoldToPause() {
-  g_mode_flow.holding_player = -1;
-  g_mode_flow.hold_count = 0;
+  BtlState().mode_flow.holding_player = -1;
+  BtlState().mode_flow.hold_count = 0;
 }
 
-void Btl_SetForcedPause(int32_t player) { g_mode_flow.forced_player = player; }
+void Btl_SetForcedPause(int32_t player) { BtlState().mode_flow.forced_player = player; }
 
 // ---- pause detection ----
 
 int32_t Btl_IsPauseButton(int32_t player, int32_t hold_mode) {
-  if (g_mode_flow.forced_player >= 0 && g_mode_flow.forced_player == player) return 1;
+  if (BtlState().mode_flow.forced_player >= 0 && BtlState().mode_flow.forced_player == player) return 1;
   const uint8_t flag = hold_mode != 0 ? kFrameButtonHeld : kFrameButtonPushed;
   return FrameInput_Any(ModeMenuPad(player), 1u << kFrameStartButton, flag) ? 1 : 0;
 }
@@ -340,7 +307,7 @@ int32_t Btl_IsPausePressed(int32_t player, int32_t hold_mode, int32_t* any_butto
     // Training while waiting for an online match: no pause while the wait
     // is taking the player to the match.
     if (mode == 3 && BtlProc_Training().NetTrainingWaitForbidsPause()) return 0;
-    const bool button = g_mode_flow.local_pause_allowed != 0 || Btl_IsPauseButton(player, hold_mode) != 0;
+    const bool button = BtlState().mode_flow.local_pause_allowed != 0 || Btl_IsPauseButton(player, hold_mode) != 0;
     if (!button) return 0;
     return mode == 3 || ModeTrainingFromSingle() || ModeGeneralPauseRule() ? 1 : 0;
   }
@@ -351,37 +318,37 @@ int32_t Btl_IsPausePressed(int32_t player, int32_t hold_mode, int32_t* any_butto
 int32_t Btl_CheckPauseRequest(int32_t* player, int32_t* any_button) {
   const bool hold_rule = ModeHoldRuleOn();
   if (!hold_rule) {
-    g_mode_flow.holding_player = -1;
-    g_mode_flow.hold_count = 0;
+    BtlState().mode_flow.holding_player = -1;
+    BtlState().mode_flow.hold_count = 0;
   }
-  if (g_mode_flow.holding_player < 0) {
+  if (BtlState().mode_flow.holding_player < 0) {
     for (int32_t p = 0; p < 2; ++p) {
       if (Btl_IsPausePressed(p, 0, any_button) == 0) continue;
       if (hold_rule) {
         // A tap does nothing yet: the button must stay down.
-        g_mode_flow.holding_player = p;
-        g_mode_flow.hold_count = 0;
+        BtlState().mode_flow.holding_player = p;
+        BtlState().mode_flow.hold_count = 0;
         return 0;
       }
       *player = p;
-      g_mode_flow.pause_pressed = 1;
+      BtlState().mode_flow.pause_pressed = 1;
       return 1;
     }
     return 0;
   }
-  const int32_t p = g_mode_flow.holding_player;
+  const int32_t p = BtlState().mode_flow.holding_player;
   if (Btl_IsPausePressed(p, 1, any_button) != 0) {
-    if (g_mode_flow.hold_count < kHoldToPauseFrames) ++g_mode_flow.hold_count;
+    if (BtlState().mode_flow.hold_count < kHoldToPauseFrames) ++BtlState().mode_flow.hold_count;
   } else {
-    g_mode_flow.released_count = g_mode_flow.hold_count;
-    g_mode_flow.holding_player = -1;
-    g_mode_flow.hold_count = 0;
+    BtlState().mode_flow.released_count = BtlState().mode_flow.hold_count;
+    BtlState().mode_flow.holding_player = -1;
+    BtlState().mode_flow.hold_count = 0;
     return 0;
   }
-  const bool forced = g_mode_flow.forced_player == p;
-  if (!forced && g_mode_flow.hold_count < kHoldToPauseFrames) return 0;
+  const bool forced = BtlState().mode_flow.forced_player == p;
+  if (!forced && BtlState().mode_flow.hold_count < kHoldToPauseFrames) return 0;
   *player = p;
-  g_mode_flow.pause_pressed = 1;
+  BtlState().mode_flow.pause_pressed = 1;
   return 1;
 }
 
@@ -392,7 +359,7 @@ int32_t Btl_GetTrainingResetButton(int32_t player) {
 }
 
 int32_t Btl_CheckTrainingResetKey() {
-  if (g_BtlHoldWords.replay_seek == kModeReplaySeekRunning || Btl_CheckModeFlags() != 0) return 0;
+  if (BtlState().BtlHoldWords.replay_seek == kModeReplaySeekRunning || Btl_CheckModeFlags() != 0) return 0;
   const int32_t player = ModeLocalPlayer();
   const BtlPadRead& pad = ModeMenuPad(player);
   const uint8_t dir = pad.direction;
@@ -404,14 +371,14 @@ int32_t Btl_CheckTrainingResetKey() {
 }
 
 int32_t Btl_CheckTrainingMenuKey() {
-  if (g_BtlHoldWords.replay_seek == kModeReplaySeekRunning) return 0;
+  if (BtlState().BtlHoldWords.replay_seek == kModeReplaySeekRunning) return 0;
   const int32_t player = ModeLocalPlayer();
   // Training lets its local player pause at any time; other modes by their
   // general rule.
   const int32_t mode = g_BtlSetting.GetGameMode();
   if (mode != 3 && !ModeTrainingFromSingle() && !ModeGeneralPauseRule()) return 0;
   const BtlPadRead& pad = ModeMenuPad(player);
-  if (g_mode_flow.training_key_override == 0) {
+  if (BtlState().mode_flow.training_key_override == 0) {
     const int32_t reset = Btl_GetTrainingResetButton(player);
     const bool reset_pushed = reset >= 0 && reset < kFramePadButtons && (pad.buttons[reset] & kFrameButtonPushed) != 0;
     if (!reset_pushed && !BtlProc_Training().PollTrainingPadCommand()) return 0;
@@ -427,19 +394,19 @@ int32_t BtlMode_GetResultKind() {
   const int32_t mode = g_BtlSetting.GetGameMode();
   if (ModeTrainingFromSingle()) {
     kind = 1;
-  } else if (g_mode_flow.replay_flag == -2) {
+  } else if (BtlState().mode_flow.replay_flag == -2) {
     kind = 3;
   } else if (mode == 4 || mode == 5) {
     kind = 2;
   } else if (mode == 3) {
     kind = BtlProc_PauseMenu().PauseMenuOpen() ? 0 : 1;
   }
-  g_mode_flow.result_kind = kind;
+  BtlState().mode_flow.result_kind = kind;
   return kind;
 }
 
 int32_t BtlMode_IsTutorial() { return g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5 ? 1 : 0; }
-void Btl_SetReplayFlagWord(int32_t v) { g_mode_flow.replay_flag = v; }
+void Btl_SetReplayFlagWord(int32_t v) { BtlState().mode_flow.replay_flag = v; }
 
 namespace {
 void ModeStepBody();
@@ -459,7 +426,7 @@ namespace {
 
 void ModeStepBody() {
   // 1.
-  g_mode_flow.pause_pressed = 0;
+  BtlState().mode_flow.pause_pressed = 0;
   ModeTakeFrameSkip();
   Btl_UpdatePauseState();
   // A full dummy recording pauses the battle for the training menu, which
@@ -470,7 +437,7 @@ void ModeStepBody() {
   int32_t any_button = 0;
   if (ModePaused() || ModeNetHeld()) {
     ModeStepWhilePaused();
-    if (g_mode_flow.pause_pressed != 0) player = g_mode_flow.pausing_player;
+    if (BtlState().mode_flow.pause_pressed != 0) player = BtlState().mode_flow.pausing_player;
   } else {
     Btl_CheckPauseRequest(&player, &any_button);
   }
@@ -478,43 +445,43 @@ void ModeStepBody() {
   const bool held = Btl_GetHoldKind() != 0;
   // 3. Training from single play: a press asks for the pause, and the menu
   // opens below.
-  if (ModeTrainingFromSingle() && !ModePaused() && !held && g_mode_flow.pause_pressed != 0 && player >= 0) {
-    g_mode_flow.pausing_player = player;
+  if (ModeTrainingFromSingle() && !ModePaused() && !held && BtlState().mode_flow.pause_pressed != 0 && player >= 0) {
+    BtlState().mode_flow.pausing_player = player;
     Btl_SetPauseRequest(1);
   }
   // 4. Single play, the versus modes and the tutorial modes: a press opens
   // the pause menu.
   // Training from single play pauses into the training menu instead.
   const bool menu_mode = ((mode >= 0 && mode <= 2) || mode == 4 || mode == 5) && !ModeTrainingFromSingle();
-  if (menu_mode && g_mode_flow.pause_source <= 1 && g_mode_flow.pause_pressed != 0 && player >= 0) {
+  if (menu_mode && BtlState().mode_flow.pause_source <= 1 && BtlState().mode_flow.pause_pressed != 0 && player >= 0) {
     ModeOpenPauseFor(player);
   }
   ModeStepSpectator(mode, held);
   // 5. Training: its speed setting, and a press pauses.
   if (mode == 3) {
-    Btl_StepBattleSpeed(g_mode_flow.training_speed);
-    if (!ModePaused() && !held && g_mode_flow.pause_pressed == 0 && Btl_CheckTrainingMenuKey() != 0) {
+    Btl_StepBattleSpeed(BtlState().mode_flow.training_speed);
+    if (!ModePaused() && !held && BtlState().mode_flow.pause_pressed == 0 && Btl_CheckTrainingMenuKey() != 0) {
       // The training menu key: the menu opens for the local player.
       Btl_RequestPause(ModeLocalPlayer());
-    } else if (!ModePaused() && !held && g_mode_flow.pause_pressed != 0 && player >= 0 &&
+    } else if (!ModePaused() && !held && BtlState().mode_flow.pause_pressed != 0 && player >= 0 &&
                ModeDummyLogLetsPause(player)) {
-      g_mode_flow.pausing_player = player;
+      BtlState().mode_flow.pausing_player = player;
       Btl_SetPauseRequest(1);
     }
     // With no menu to take the pause over, the pause button ends it.
-    if (ModePaused() && g_mode_flow.pause_source == 1 && !BtlProc_PauseMenu().PauseMenuOpen()) {
-      g_mode_flow.pause_source = 0;
+    if (ModePaused() && BtlState().mode_flow.pause_source == 1 && !BtlProc_PauseMenu().PauseMenuOpen()) {
+      BtlState().mode_flow.pause_source = 0;
     }
   }
   // 6. The leave fade is asked for afresh each frame.
-  g_mode_flow.leave_fade = 0;
+  BtlState().mode_flow.leave_fade = 0;
   const int32_t kind = BtlMode_GetResultKind();
   const bool undecided = g_BtlSceneWords.pause_counter == 0;
   if (Btl_GetHoldKind() != 0 && undecided) {
     if (kind == 1) {
       BtlProc_Training().UpdateTrainingMenu();
     } else if (kind == 3) {
-      g_mode_flow.leave_fade = 1;
+      BtlState().mode_flow.leave_fade = 1;
     } else {
       BtlProc_PauseMenu().UpdatePauseMenu();
       if (BtlProc_PauseMenu().PauseMenuOpen()) {
@@ -529,41 +496,41 @@ void ModeStepBody() {
 void BtlMode_PostStep() {
   const bool held = Btl_GetHoldKind() != 0;
   // 1. The menu's decision, carried out once.
-  if (g_mode_flow.result_kind != 1 && g_mode_flow.result_kind != 3 && held && g_BtlSceneWords.pause_counter == 0) {
+  if (BtlState().mode_flow.result_kind != 1 && BtlState().mode_flow.result_kind != 3 && held && g_BtlSceneWords.pause_counter == 0) {
     BtlPauseMenuHost& host = BtlProc_PauseMenu();
     if (host.PauseMenuDecided()) BtlMode_ExecuteMenuResult(host.PauseMenuDecision());
   }
   // 2.
-  if (g_mode_flow.training_speed != 0) Btl_StepBattleSpeed(-1);
+  if (BtlState().mode_flow.training_speed != 0) Btl_StepBattleSpeed(-1);
   // Fast forward by f: of every f game frames only one is shown and paced,
   // so the battle runs f times as fast; the simulation is the same.
-  const int32_t factor = g_mode_flow.fast_factor;
+  const int32_t factor = BtlState().mode_flow.fast_factor;
   if (factor > 1 && !held) {
-    g_mode_flow.fast_phase = (g_mode_flow.fast_phase + 1) % factor;
-    if (g_mode_flow.fast_phase != 0) battle::SetFrameFastForward(1);
+    BtlState().mode_flow.fast_phase = (BtlState().mode_flow.fast_phase + 1) % factor;
+    if (BtlState().mode_flow.fast_phase != 0) battle::SetFrameFastForward(1);
   } else {
-    g_mode_flow.fast_phase = 0;
+    BtlState().mode_flow.fast_phase = 0;
   }
   // 3. The hold notice.
-  if (ModeHoldRuleOn() && g_mode_flow.holding_player >= 0) {
+  if (ModeHoldRuleOn() && BtlState().mode_flow.holding_player >= 0) {
     if (BtlPresenter* view = BtlProc_GetPresenter()) {
-      view->DrawPauseNotice(g_mode_flow.holding_player, g_mode_flow.hold_count, kHoldToPauseFrames);
+      view->DrawPauseNotice(BtlState().mode_flow.holding_player, BtlState().mode_flow.hold_count, kHoldToPauseFrames);
     }
   }
   // 4. The leave fade: black over everything, then the battle ends.
-  if (g_mode_flow.leave_fade != 0 && Btl_GetHoldKind() != 0) {
-    ++g_mode_flow.fade_count;
+  if (BtlState().mode_flow.leave_fade != 0 && Btl_GetHoldKind() != 0) {
+    ++BtlState().mode_flow.fade_count;
     if (BtlPresenter* view = BtlProc_GetPresenter()) view->DrawLeaveFade();
-    if (g_mode_flow.fade_count >= kLeaveFadeFrames) {
-      g_mode_flow.end_request = kModeEndRequestLeaveFade;
-      g_mode_flow.fade_count = 0;
-      g_mode_flow.leave_fade = 0;
+    if (BtlState().mode_flow.fade_count >= kLeaveFadeFrames) {
+      BtlState().mode_flow.end_request = kModeEndRequestLeaveFade;
+      BtlState().mode_flow.fade_count = 0;
+      BtlState().mode_flow.leave_fade = 0;
       // Training's clock starts again from the round's time setting.
       if (g_BtlSetting.IsTraining()) {
-        SideTimer_SetSeconds(&g_BtlPcInfo[ModeLocalPlayer()].timer, RoundTimer_GetSeconds(false) - 1);
+        SideTimer_SetSeconds(&BtlState().BtlPcInfo[ModeLocalPlayer()].timer, RoundTimer_GetSeconds(false) - 1);
       }
       BtlProc_PauseMenu().ClosePauseMenu();
-      g_mode_flow.pause_source = 0;
+      BtlState().mode_flow.pause_source = 0;
     }
   }
 }
@@ -583,7 +550,7 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
       // picks back first.
       for (int32_t i = 0; i < kModeSideCount; ++i) {
         if (g_BtlSetting.GetGameMode() == kModeSkillTraining) BtlProc_Select().ApplyCharaSelectPick(i);
-        g_BtlPcInfo[i].ClearRound();
+        BtlState().BtlPcInfo[i].ClearRound();
         // The select shows the players' plates afresh.
         if (BtlPresenter* view = BtlProc_GetPresenter()) view->FreePlateTextures(i);
       }
@@ -601,13 +568,13 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
       break;
     case kMenuResultScene42:
       scenes.ChangeScene(kModeSceneRouteEnd, 1);
-      g_BtlPcInfo[ModeLocalPlayer()].ClearMatchRecord();
+      BtlState().BtlPcInfo[ModeLocalPlayer()].ClearMatchRecord();
       break;
     case kMenuResultReenter:
       scenes.ChangeScene(scenes.CurrentScene(), 1);
       break;
     case kMenuResultRecorderReset:
-      g_mode_flow.end_request = kModeEndRequestRecorderReset;
+      BtlState().mode_flow.end_request = kModeEndRequestRecorderReset;
       break;
     default:
       break;
@@ -617,7 +584,7 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
   if (g_BtlSetting.IsNormalBattle() && code >= kMenuResultScene42) scenes.SetCreditFlag(0);
   g_BtlSceneWords.pause_state_request = 0;
   g_BtlSceneWords.pause_counter = 1;
-  g_mode_flow.pause_source = 0;
+  BtlState().mode_flow.pause_source = 0;
   BtlProc_PauseMenu().ClosePauseMenu();
 }
 
@@ -625,52 +592,52 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
 
 void Btl_StepBattleSpeed(int32_t kind) {
   if (Btl_GetHoldKind() != 0 || kind == 0) {
-    g_mode_flow.speed_accumulator = 0;
-    g_mode_flow.skip_request = 0;
-    g_mode_flow.fast_factor = 0;
+    BtlState().mode_flow.speed_accumulator = 0;
+    BtlState().mode_flow.skip_request = 0;
+    BtlState().mode_flow.fast_factor = 0;
     return;
   }
   if (kind >= 1 && kind <= 5) {
-    g_mode_flow.speed_accumulator += kind;
-    if (g_mode_flow.speed_accumulator >= kModeSpeedThreshold) {
-      g_mode_flow.speed_accumulator -= kModeSpeedThreshold;
-      g_mode_flow.skip_request = 1;
+    BtlState().mode_flow.speed_accumulator += kind;
+    if (BtlState().mode_flow.speed_accumulator >= kModeSpeedThreshold) {
+      BtlState().mode_flow.speed_accumulator -= kModeSpeedThreshold;
+      BtlState().mode_flow.skip_request = 1;
     }
     return;
   }
   static constexpr int32_t kFactors[4] = {2, 3, 4, 9};
   if (kind >= 6 && kind <= 9) {
-    g_mode_flow.fast_factor = kFactors[kind - 6];
+    BtlState().mode_flow.fast_factor = kFactors[kind - 6];
     return;
   }
   if (kind == -1) {
-    g_mode_flow.second_request = 2;
+    BtlState().mode_flow.second_request = 2;
     return;
   }
-  g_mode_flow.speed_accumulator = 0;
-  g_mode_flow.skip_request = 0;
-  g_mode_flow.fast_factor = 0;
+  BtlState().mode_flow.speed_accumulator = 0;
+  BtlState().mode_flow.skip_request = 0;
+  BtlState().mode_flow.fast_factor = 0;
 }
 
-void Btl_SetTrainingSpeed(int32_t kind) { g_mode_flow.training_speed = kind; }
+void Btl_SetTrainingSpeed(int32_t kind) { BtlState().mode_flow.training_speed = kind; }
 // The skip is taken by the mode step, which runs only while a round does:
 // outside a round nothing is skipped.
-int32_t BtlMode_IsFrameSkipped() { return g_BtlRoundFlow.round_state != 0 ? g_mode_flow.skip_this_frame : 0; }
-int32_t BtlMode_GetFastForwardFactor() { return g_mode_flow.fast_factor; }
-int32_t BtlMode_GetSecondSpeedRequest() { return g_mode_flow.second_request; }
+int32_t BtlMode_IsFrameSkipped() { return BtlState().BtlRoundFlow.round_state != 0 ? BtlState().mode_flow.skip_this_frame : 0; }
+int32_t BtlMode_GetFastForwardFactor() { return BtlState().mode_flow.fast_factor; }
+int32_t BtlMode_GetSecondSpeedRequest() { return BtlState().mode_flow.second_request; }
 
 // ---- leaving ----
 
-int32_t Btl_GetEndRequest() { return g_mode_flow.end_request; }
-void Btl_SetEndRequest(int32_t v) { g_mode_flow.end_request = v; }
-int32_t Btl_IsLeaveFading() { return g_mode_flow.leave_fade; }
-int32_t Btl_GetLeaveFadeCount() { return g_mode_flow.fade_count; }
+int32_t Btl_GetEndRequest() { return BtlState().mode_flow.end_request; }
+void Btl_SetEndRequest(int32_t v) { BtlState().mode_flow.end_request = v; }
+int32_t Btl_IsLeaveFading() { return BtlState().mode_flow.leave_fade; }
+int32_t Btl_GetLeaveFadeCount() { return BtlState().mode_flow.fade_count; }
 
 BtlPauseNotice Btl_GetPauseNotice() {
   BtlPauseNotice n;
   if (ModeHoldRuleOn()) {
-    n.player = g_mode_flow.holding_player;
-    n.count = g_mode_flow.hold_count;
+    n.player = BtlState().mode_flow.holding_player;
+    n.count = BtlState().mode_flow.hold_count;
   }
   return n;
 }
@@ -700,35 +667,35 @@ void GameMode_UpdateCreditFlag() {
 
 void GameMode_StartVersusChallenge() {
   g_BtlSetting.SetGameMode(1);
-  g_mode_flow.replay_flag = kModeReplayFlagChallenge;
+  BtlState().mode_flow.replay_flag = kModeReplayFlagChallenge;
   BtlSceneHost& scenes = BtlProc_SceneHost();
   if (scenes.CurrentScene() == kModeSceneCharaSelect) return;
   scenes.ChangeScene(kModeSceneCharaSelect, 1);
-  g_BtlPcInfo[ModeLocalPlayer()].ClearMatchRecord();
+  BtlState().BtlPcInfo[ModeLocalPlayer()].ClearMatchRecord();
   // Out of the arcade-style training the player meets the challenger with
   // the character they trained with.
   if (g_BtlSetting.GetSinglePlayKind() == kSinglePlayTrainingAC) BtlProc_Select().EnterLastCharacter(ModeLocalPlayer());
 }
 
-int32_t Btl_GetReplayFlagWord() { return g_mode_flow.replay_flag; }
-void Btl_SetSpectatedMatchLive(int32_t live) { g_mode_flow.spectated_live = live; }
+int32_t Btl_GetReplayFlagWord() { return BtlState().mode_flow.replay_flag; }
+void Btl_SetSpectatedMatchLive(int32_t live) { BtlState().mode_flow.spectated_live = live; }
 
 void BtlMode_ResetAll() {
   // The hold option and the training speed are settings, not battle words;
   // the replay flag word belongs to the replay player and tells the next
   // battle how it was entered (a challenger's versus keeps it across the
   // reset of the battle it interrupted).
-  const int32_t hold_option = g_mode_flow.hold_option;
-  const int32_t training_speed = g_mode_flow.training_speed;
-  const int32_t replay_flag = g_mode_flow.replay_flag;
-  const int32_t spectated_live = g_mode_flow.spectated_live;
-  g_mode_flow = ModeModeFlow{};
-  g_mode_flow.spectated_live = spectated_live;
-  g_mode_flow.hold_option = hold_option;
-  g_mode_flow.training_speed = training_speed;
-  g_mode_flow.replay_flag = replay_flag;
+  const int32_t hold_option = BtlState().mode_flow.hold_option;
+  const int32_t training_speed = BtlState().mode_flow.training_speed;
+  const int32_t replay_flag = BtlState().mode_flow.replay_flag;
+  const int32_t spectated_live = BtlState().mode_flow.spectated_live;
+  BtlState().mode_flow = ModeModeFlow{};
+  BtlState().mode_flow.spectated_live = spectated_live;
+  BtlState().mode_flow.hold_option = hold_option;
+  BtlState().mode_flow.training_speed = training_speed;
+  BtlState().mode_flow.replay_flag = replay_flag;
   Btl_ResetPauseState();
-  g_mode_flow.battle_held = Btl_GetHoldKind() != 0 ? 1 : 0;
+  BtlState().mode_flow.battle_held = Btl_GetHoldKind() != 0 ? 1 : 0;
 }
 
 }  // namespace battle

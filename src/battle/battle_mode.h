@@ -196,4 +196,37 @@ inline constexpr int32_t kMenuResultRecorderReset = 17;
 // Every word of the mode flow back to its first value (tests, a new battle).
 void BtlMode_ResetAll();
 
+struct ModeModeFlow {
+  int32_t battle_held = 0;
+  int32_t pausing_player = 0;
+  int32_t pause_source = 0;
+  int32_t pause_pressed = 0;
+  int32_t local_pause_allowed = 0;
+  int32_t training_key_override = 0;
+  uint32_t menu_request = 0;
+  // Hold to pause.
+  int32_t hold_option = 0;
+  int32_t holding_player = -1;
+  int32_t hold_count = 0;
+  int32_t released_count = 0;
+  int32_t forced_player = -1;
+  // Speed control.
+  int32_t training_speed = 0;
+  int32_t speed_accumulator = 0;
+  int32_t skip_request = 0;    // 1: the next frame's simulation is skipped
+  int32_t skip_this_frame = 0;
+  int32_t fast_factor = 0;
+  int32_t fast_phase = 0;
+  int32_t second_request = 0;
+  // Leaving.
+  int32_t leave_fade = 0;
+  int32_t fade_count = 0;
+  int32_t end_request = 0;
+  int32_t result_kind = 0;
+  int32_t replay_flag = 0;
+  // Whether the spectated match is seen as it is played (a setting of the
+  // session, not a battle word).
+  int32_t spectated_live = 1;
+};
+
 }  // namespace battle

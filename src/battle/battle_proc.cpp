@@ -54,19 +54,14 @@
 #include "battle/win_mark.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
-BtlProcState g_BtlProc;
-BtlReplaySeekWords g_BtlReplaySeek;
-
 namespace {
 
-BtlHosts g_hosts = HeadlessHosts();
-std::vector<std::string>* g_trace = nullptr;
-std::vector<std::string> g_log;
 constexpr size_t kLogLines = 64;
 
 // The frame counters are the first words of the battle settings record.
@@ -84,7 +79,7 @@ constexpr int32_t kSceneBattlePrep = 15;
 constexpr float kBurstHoldSeconds = 0.5f;
 
 void Trace(const char* name) {
-  if (g_trace != nullptr) g_trace->emplace_back(name);
+  if (BtlState().trace != nullptr) BtlState().trace->emplace_back(name);
 }
 
 uint32_t Counter(int i) { return static_cast<uint32_t>(g_BtlSetting.lead[i]); }
@@ -93,16 +88,16 @@ void RaiseCounter(int i) { SetCounter(i, Counter(i) + 1u); }
 
 // A frame the speed control skips runs as a held one.
 bool IsHeld() { return Btl_GetHoldKind() != 0 || BtlMode_IsFrameSkipped() != 0; }
-bool GlobalStop() { return Btl_IsObjectStopped(&g_StopTimeList, kStopIdEveryone, false); }
-bool RoundFinished() { return g_BtlStateWords.round_finish[0] != 0 || g_BtlStateWords.round_finish[1] != 0; }
-bool OnlineBattle() { return g_BtlSessionWords.online != 0; }
+bool GlobalStop() { return Btl_IsObjectStopped(&BtlState().StopTimeList, kStopIdEveryone, false); }
+bool RoundFinished() { return BtlState().BtlStateWords.round_finish[0] != 0 || BtlState().BtlStateWords.round_finish[1] != 0; }
+bool OnlineBattle() { return BtlState().BtlSessionWords.online != 0; }
 int32_t LocalSide() { return g_BtlSetting.GetMainSide(); }
 // Training: single play of the training kind, or the training mode.
 bool TrainingBattle() { return g_BtlSetting.IsTraining(); }
 
 void RepeatFromEmptyLists() {
   Trace("DiscardFrameDrawing");
-  g_hosts.presenter->DiscardFrameDrawing();
+  BtlState().hosts.presenter->DiscardFrameDrawing();
   Btl_SetSkipDraw(1);
 }
 
@@ -129,7 +124,7 @@ bool ReceivedHitListEmpty(const CHARA_DATA* o) { return o->hit_rects[0].attacker
 // The object pass: every live object of the update list gets its drawing.
 void RunObjectPass(bool update, bool draw, bool latch_clear) {
   Trace("ObjectPass");
-  const BtlUpdateList& list = g_BtlUpdateList;
+  const BtlUpdateList& list = BtlState().BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& e = list.entries[i];
     CHARA_DATA* o = e.object;
@@ -141,7 +136,7 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
     // A bound effect (burning, electric...) sparks on the object and counts
     // down while the battle runs freely and nothing stops the object.
     if (update && !IsHeld()) BoundEffect_Step(o);
-    if (latch_clear) g_hosts.presenter->DrawObject(o, update, draw);
+    if (latch_clear) BtlState().hosts.presenter->DrawObject(o, update, draw);
   }
 }
 
@@ -154,16 +149,16 @@ void RebuildTrainingFighters() { BtlRound_SetUpNextRound(); }
 
 // The training mode's part of a battle's creation.
 void SetUpTrainingBattle() {
-  const bool playback = g_BtlSessionWords.replay_mode == kReplayModePlayback;
+  const bool playback = BtlState().BtlSessionWords.replay_mode == kReplayModePlayback;
   const int32_t local = LocalSide();
   if (!playback) {
-    g_hosts.training->ApplyTrainingRoundSettings(local, 0);
+    BtlState().hosts.training->ApplyTrainingRoundSettings(local, 0);
   } else {
-    g_hosts.training->BeginTrainingRound();
+    BtlState().hosts.training->BeginTrainingRound();
   }
-  g_hosts.training->ResetTrainingForBattle(playback);
-  if (!g_hosts.training->DummyReplayActive()) g_hosts.training->SetTrainingControlledSide(local, local);
-  g_BtlProc.training_started = 1;
+  BtlState().hosts.training->ResetTrainingForBattle(playback);
+  if (!BtlState().hosts.training->DummyReplayActive()) BtlState().hosts.training->SetTrainingControlledSide(local, local);
+  BtlState().BtlProc.training_started = 1;
 }
 
 }  // namespace
@@ -172,27 +167,27 @@ void SetUpTrainingBattle() {
 
 void BtlProc_SetHosts(const BtlHosts& hosts) {
   const BtlHosts headless = HeadlessHosts();
-  g_hosts.presenter = hosts.presenter != nullptr ? hosts.presenter : headless.presenter;
-  g_hosts.training = hosts.training != nullptr ? hosts.training : headless.training;
-  g_hosts.tutorial = hosts.tutorial != nullptr ? hosts.tutorial : headless.tutorial;
-  g_hosts.pause_menu = hosts.pause_menu != nullptr ? hosts.pause_menu : headless.pause_menu;
-  g_hosts.select = hosts.select != nullptr ? hosts.select : headless.select;
-  g_hosts.scene = hosts.scene != nullptr ? hosts.scene : headless.scene;
-  g_hosts.online = hosts.online != nullptr ? hosts.online : headless.online;
+  BtlState().hosts.presenter = hosts.presenter != nullptr ? hosts.presenter : headless.presenter;
+  BtlState().hosts.training = hosts.training != nullptr ? hosts.training : headless.training;
+  BtlState().hosts.tutorial = hosts.tutorial != nullptr ? hosts.tutorial : headless.tutorial;
+  BtlState().hosts.pause_menu = hosts.pause_menu != nullptr ? hosts.pause_menu : headless.pause_menu;
+  BtlState().hosts.select = hosts.select != nullptr ? hosts.select : headless.select;
+  BtlState().hosts.scene = hosts.scene != nullptr ? hosts.scene : headless.scene;
+  BtlState().hosts.online = hosts.online != nullptr ? hosts.online : headless.online;
 }
-const BtlHosts& BtlProc_Hosts() { return g_hosts; }
-BtlTrainingHost& BtlProc_Training() { return *g_hosts.training; }
-BtlTutorialHost& BtlProc_Tutorial() { return *g_hosts.tutorial; }
-BtlPauseMenuHost& BtlProc_PauseMenu() { return *g_hosts.pause_menu; }
-BtlSelectHost& BtlProc_Select() { return *g_hosts.select; }
-BtlSceneHost& BtlProc_SceneHost() { return *g_hosts.scene; }
-BtlOnlineHost& BtlProc_OnlineHost() { return *g_hosts.online; }
-BtlPresenter* BtlProc_GetPresenter() { return g_hosts.presenter == HeadlessHosts().presenter ? nullptr : g_hosts.presenter; }
+const BtlHosts& BtlProc_Hosts() { return BtlState().hosts; }
+BtlTrainingHost& BtlProc_Training() { return *BtlState().hosts.training; }
+BtlTutorialHost& BtlProc_Tutorial() { return *BtlState().hosts.tutorial; }
+BtlPauseMenuHost& BtlProc_PauseMenu() { return *BtlState().hosts.pause_menu; }
+BtlSelectHost& BtlProc_Select() { return *BtlState().hosts.select; }
+BtlSceneHost& BtlProc_SceneHost() { return *BtlState().hosts.scene; }
+BtlOnlineHost& BtlProc_OnlineHost() { return *BtlState().hosts.online; }
+BtlPresenter* BtlProc_GetPresenter() { return BtlState().hosts.presenter == HeadlessHosts().presenter ? nullptr : BtlState().hosts.presenter; }
 
 namespace {
 template <typename Host>
 void ReplaceHost(Host* BtlHosts::*member, Host* host) {
-  BtlHosts hosts = g_hosts;
+  BtlHosts hosts = BtlState().hosts;
   hosts.*member = host;
   BtlProc_SetHosts(hosts);
 }
@@ -205,7 +200,7 @@ void BtlProc_SetPauseMenuHost(BtlPauseMenuHost* host) { ReplaceHost(&BtlHosts::p
 void BtlProc_SetSelectHost(BtlSelectHost* host) { ReplaceHost(&BtlHosts::select, host); }
 void BtlProc_SetSceneHost(BtlSceneHost* host) { ReplaceHost(&BtlHosts::scene, host); }
 void BtlProc_SetOnlineHost(BtlOnlineHost* host) { ReplaceHost(&BtlHosts::online, host); }
-void BtlProc_SetTrace(std::vector<std::string>* trace) { g_trace = trace; }
+void BtlProc_SetTrace(std::vector<std::string>* trace) { BtlState().trace = trace; }
 
 void WriteLogWithTime(const char* message) {
   const std::time_t now = std::time(nullptr);
@@ -216,17 +211,17 @@ void WriteLogWithTime(const char* message) {
                 utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
   std::string line = std::string(stamp) + (message != nullptr ? message : "");
   std::fprintf(stderr, "%s\n", line.c_str());
-  if (g_log.size() >= kLogLines) g_log.erase(g_log.begin());
-  g_log.push_back(std::move(line));
+  if (BtlState().log.size() >= kLogLines) BtlState().log.erase(BtlState().log.begin());
+  BtlState().log.push_back(std::move(line));
 }
 
-const std::vector<std::string>& BtlProc_LogLines() { return g_log; }
-void BtlProc_ClearLog() { g_log.clear(); }
+const std::vector<std::string>& BtlProc_LogLines() { return BtlState().log; }
+void BtlProc_ClearLog() { BtlState().log.clear(); }
 
 // ---- small queries -------------------------------------------------------------
 
-bool BtlProc_IsFastForwarding() { return g_BtlProc.fast_forward != 0 && !IsHeld(); }
-bool BtlProc_UsesNetInput() { return g_BtlProc.net_input[0] != 0 || g_BtlProc.net_input[1] != 0; }
+bool BtlProc_IsFastForwarding() { return BtlState().BtlProc.fast_forward != 0 && !IsHeld(); }
+bool BtlProc_UsesNetInput() { return BtlState().BtlProc.net_input[0] != 0 || BtlState().BtlProc.net_input[1] != 0; }
 
 uint32_t BtlProc_UnheldSteps() { return Counter(kUnheldSteps); }
 uint32_t BtlProc_FreeSteps() { return Counter(kFreeSteps); }
@@ -236,7 +231,7 @@ bool BtlProc_CountedThisStep() { return Counter(kCountedStep) != 0; }
 // ---- the scene's frame -----------------------------------------------------------
 
 bool BtlProc_CountPeerWait(int32_t sync_result) {
-  BtlProcState& s = g_BtlProc;
+  BtlProcState& s = BtlState().BtlProc;
   if (!OnlineBattle()) return false;
   if (sync_result != kSyncPeerMissing) {
     s.peer_wait = 0;
@@ -247,7 +242,7 @@ bool BtlProc_CountPeerWait(int32_t sync_result) {
   if (s.leave_reason != 0) return false;
   uint32_t limit = 0;
   int32_t reason = 0;
-  const int32_t kind = g_BtlSessionWords.network_kind;
+  const int32_t kind = BtlState().BtlSessionWords.network_kind;
   if (kind == 1) {
     limit = kPeerWaitMatchmaking;
     reason = kLeaveMatchmakingPeerLost;
@@ -259,12 +254,12 @@ bool BtlProc_CountPeerWait(int32_t sync_result) {
   }
   if (limit == 0 || s.peer_wait < limit) return false;
   s.leave_reason = reason;
-  g_hosts.online->LeaveNetworkSession(reason);
+  BtlState().hosts.online->LeaveNetworkSession(reason);
   return true;
 }
 
 int32_t BattleScene_Update() {
-  BtlProcState& s = g_BtlProc;
+  BtlProcState& s = BtlState().BtlProc;
   // 1. The black hold after an online burst.
   if (s.black_hold != 0) {
     s.hold_remaining -= s.hold_watch.Control(CPerfTimer::kElapsed);
@@ -275,7 +270,7 @@ int32_t BattleScene_Update() {
       s.black_hold = s.burst = 0;
     } else {
       s.hold_watch.Control(CPerfTimer::kReset);
-      g_hosts.presenter->DrawBlackScreen();
+      BtlState().hosts.presenter->DrawBlackScreen();
     }
     NetBattle_Idle();
     BtlProc_Run(0, 0, 1);
@@ -298,7 +293,7 @@ int32_t BattleScene_Update() {
     } else {
       if (s.room_seat >= 0) {
         Trace("DrawNetPingStatus");
-        g_hosts.online->DrawPingStatus();
+        BtlState().hosts.online->DrawPingStatus();
       }
       NetBattle_Idle();
       pass_result = NetBattle_AddAndSyncInput();
@@ -309,15 +304,15 @@ int32_t BattleScene_Update() {
         BtlProc_Run(0, 0, 1);
       }
     }
-    if (g_BtlHoldWords.replay_seek != 0) RepeatFromEmptyLists();
-  } while (g_BtlHoldWords.replay_seek != 0 && pass_result != -1);
+    if (BtlState().BtlHoldWords.replay_seek != 0) RepeatFromEmptyLists();
+  } while (BtlState().BtlHoldWords.replay_seek != 0 && pass_result != -1);
   return pass_result == -1 ? 0 : scene_result;
 }
 
 void BtlProc_UpdateReplaySkipDraw() {
   const int32_t mode = g_BtlSetting.GetGameMode();
-  if ((mode != 1 && mode != 2) || g_BtlSessionWords.replay_mode != kReplayModePlayback) return;
-  const BtlReplaySeekWords& seek = g_BtlReplaySeek;
+  if ((mode != 1 && mode != 2) || BtlState().BtlSessionWords.replay_mode != kReplayModePlayback) return;
+  const BtlReplaySeekWords& seek = BtlState().BtlReplaySeek;
   const bool fast_seek =
       seek.playback_kind == 0 && seek.seek_fast != 0 && seek.seek_pause == 0 && seek.pending_seeks == 0;
   if (fast_seek && seek.frame % 4 != 0) Btl_SetSkipDraw(1);
@@ -338,10 +333,10 @@ int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
   for (;;) {
     BtlProc_StepFrame(flags);
     Btl_SetSkipDraw(latch);
-    if (flags.update == 0 || g_BtlProc.fast_forward == 0 || IsHeld()) break;
-    if (OnlineBattle() && Scene_GetRunningScene() == 1 && g_BtlProc.burst == 0) {
-      g_BtlProc.burst = 1;
-      g_BtlProc.burst_watch.Control(CPerfTimer::kReset);
+    if (flags.update == 0 || BtlState().BtlProc.fast_forward == 0 || IsHeld()) break;
+    if (OnlineBattle() && Scene_GetRunningScene() == 1 && BtlState().BtlProc.burst == 0) {
+      BtlState().BtlProc.burst = 1;
+      BtlState().BtlProc.burst_watch.Control(CPerfTimer::kReset);
     }
     RepeatFromEmptyLists();
   }
@@ -350,7 +345,7 @@ int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
 }
 
 void NetBattle_PaceFrame() {
-  BtlProcState& s = g_BtlProc;
+  BtlProcState& s = BtlState().BtlProc;
   if (s.burst == 0) return;
   s.burst = 0;
   const float base = s.black_hold != 0 ? s.hold_remaining : kBurstHoldSeconds;
@@ -358,7 +353,7 @@ void NetBattle_PaceFrame() {
   if (s.hold_remaining >= kFrameSeconds) {
     s.black_hold = 1;
     s.hold_watch.Control(CPerfTimer::kReset);
-    g_hosts.presenter->DrawBlackScreen();
+    BtlState().hosts.presenter->DrawBlackScreen();
   } else {
     if (s.hold_remaining > 0.0f)
       std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(s.hold_remaining * 1000.0f)));
@@ -373,7 +368,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   const bool D = flags.draw != 0;
   const bool C = flags.check_session != 0;
   const bool R = Btl_GetSkipDraw() == 0;
-  BtlRoundFlow& round = g_BtlRoundFlow;
+  BtlRoundFlow& round = BtlState().BtlRoundFlow;
 
   // 1. Simulation prelude.
   if (U) {
@@ -389,9 +384,9 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     if (IsHeld()) stop_level = 2;
     Trace("Btl_RefreshPlayerFrameData");
     Btl_RefreshPlayerFrameData();
-    if (g_BtlSetting.GetGameMode() == 0 && g_BtlStateWords.round_call_state == 0 && !RoundFinished() && !IsHeld()) {
+    if (g_BtlSetting.GetGameMode() == 0 && BtlState().BtlStateWords.round_call_state == 0 && !RoundFinished() && !IsHeld()) {
       const int32_t local = LocalSide();
-      ++g_BtlSideBlock[local].battle_time;
+      ++BtlState().BtlSideBlock[local].battle_time;
     }
     if (round.round_state != 0 && stop_level == 0) {
       Trace("Btl_RunPlayerHitInterrupts(3)");
@@ -415,13 +410,13 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     if (stop_level < 2) {
       Trace("CountSteps");
       RaiseCounter(kUnheldSteps);
-      if (g_BtlStateWords.round_call_state == 0) {
+      if (BtlState().BtlStateWords.round_call_state == 0) {
         RaiseCounter(kFreeSteps);
         SetCounter(kCountedStep, 1);
       }
       Trace("SlowMotionList_Step");
       const int32_t tick = SlowMotionList_Step();
-      if (!RoundFinished() && tick == 0 && g_BtlStateWords.round_call_state == 0) RaiseCounter(kLiveSteps);
+      if (!RoundFinished() && tick == 0 && BtlState().BtlStateWords.round_call_state == 0) RaiseCounter(kLiveSteps);
     }
   }
   // 2. The frame's replay input is recorded or played back where the
@@ -436,7 +431,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     if (running != 0) {
       Trace("Btl_UpdateCharas");
       Btl_UpdateCharas();
-      for (PLAYER_DATA& p : g_PlayerData) {
+      for (PLAYER_DATA& p : BtlState().PlayerData) {
         if (p.exist != 0) PruneReceivedHits(p);
       }
       if (!GlobalStop()) {
@@ -450,12 +445,12 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   if (D) {
     if (round.flash_alpha >= 0) {
       Trace("DrawScreenFlash");
-      g_hosts.presenter->DrawScreenFlash(round.flash_alpha, round.flash_color & 0xFFFFFFu);
+      BtlState().hosts.presenter->DrawScreenFlash(round.flash_alpha, round.flash_color & 0xFFFFFFu);
     }
     Trace("DrawRoundInfo");
-    g_hosts.presenter->DrawRoundInfo();
+    BtlState().hosts.presenter->DrawRoundInfo();
     Trace("DrawNetDelayNotice");
-    g_hosts.online->DrawDelayNotice();
+    BtlState().hosts.online->DrawDelayNotice();
   }
   // 5. Post-simulation.
   if (U) {
@@ -468,10 +463,10 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("BtlCutIn_Update");
     BtlCutIn_Update();
     // While a cut-in dominates the battle does not run freely.
-    g_BtlStateWords.cutin_blackout = g_BtlCutIn.current;
+    BtlState().BtlStateWords.cutin_blackout = BtlState().BtlCutIn.current;
     Trace("SetupStageMatrices");
-    g_hosts.presenter->SetupStageMatrices();
-    g_BtlProc.grayscale = Btl_IsBlackoutActive() != 0 ? 1 : 0;
+    BtlState().hosts.presenter->SetupStageMatrices();
+    BtlState().BtlProc.grayscale = Btl_IsBlackoutActive() != 0 ? 1 : 0;
   }
   // 6. The object pass.
   if (U || D) RunObjectPass(U, D, R);
@@ -479,7 +474,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   // the mode's panels).
   if (U) {
     Trace("UpdateTutorialLesson");
-    g_hosts.tutorial->UpdateTutorialLesson();
+    BtlState().hosts.tutorial->UpdateTutorialLesson();
   }
   // 8. The combo bookkeeping with both sides' combo and hit displays, then
   // the numbers the head-up display shows; the GRV gauge and its judge
@@ -498,7 +493,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   if (U && !IsHeld()) {
     PcGauge_UpdateAll();
     Trace("UpdateCockpit");
-    g_hosts.presenter->UpdateCockpit();
+    BtlState().hosts.presenter->UpdateCockpit();
     Trace("GrvGauge_BattleStep");
     GrvGauge_BattleStep();
   }
@@ -512,33 +507,33 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
       // Training and the lessons show the training displays (damage,
       // inputs, frame data) and the training's guide line.
       Trace("Training_UpdateDisplays");
-      g_hosts.training->UpdateTrainingDisplays(U);
+      BtlState().hosts.training->UpdateTrainingDisplays(U);
       Trace("Training_DrawDisplays");
-      g_hosts.presenter->DrawTrainingDisplays();
+      BtlState().hosts.presenter->DrawTrainingDisplays();
     }
     if (TrainingBattle()) {
       Trace("Training_DrawRecorderInfo");
-      g_hosts.presenter->DrawTrainingRecorderInfo();
+      BtlState().hosts.presenter->DrawTrainingRecorderInfo();
     } else {
       Trace("ReplayHud_Update");
-      g_hosts.presenter->UpdateReplayHud();
+      BtlState().hosts.presenter->UpdateReplayHud();
       if (R || lesson) {
         Trace("ReplayHud_Draw");
-        g_hosts.presenter->DrawReplayHud();
+        BtlState().hosts.presenter->DrawReplayHud();
       }
     }
     Trace("DrawPanels");
-    g_hosts.presenter->DrawPanels(U, R);
+    BtlState().hosts.presenter->DrawPanels(U, R);
   }
   // 10. The stage.
   if (D && R) {
     Trace("DrawStage");
-    g_hosts.presenter->DrawStage(g_BtlProc.grayscale != 0);
+    BtlState().hosts.presenter->DrawStage(BtlState().BtlProc.grayscale != 0);
   }
   // 11. The network waiting overlays.
   if (D) {
     Trace("DrawWaitOverlays");
-    g_hosts.online->DrawWaitOverlays();
+    BtlState().hosts.online->DrawWaitOverlays();
   }
   // 12. The demo battle's own step.
   if (U) {
@@ -548,24 +543,24 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   // 13. A room match's input display.
   if (U || D) {
     Trace("RoomInputDisplay");
-    g_hosts.online->RoomInputDisplay(U, D);
+    BtlState().hosts.online->RoomInputDisplay(U, D);
   }
   // 14. The room's notices.
   if (D) {
     Trace("RoomNotices");
-    g_hosts.online->RoomNotices();
+    BtlState().hosts.online->RoomNotices();
   }
   // 15. The session check.
   if (C) {
     Trace("SessionCheck");
-    if (g_hosts.scene->BrokenSessionCheck()) BtlProc_Release(1);
+    if (BtlState().hosts.scene->BrokenSessionCheck()) BtlProc_Release(1);
   }
   // 16. A scene change asked for during this step ends the grey drawing.
-  if (D && g_hosts.scene->CurrentScene() != Scene_GetRunningScene()) g_BtlProc.grayscale = 0;
+  if (D && BtlState().hosts.scene->CurrentScene() != Scene_GetRunningScene()) BtlState().BtlProc.grayscale = 0;
   // 17. The network upkeep.
   if (D) {
     Trace("NetworkUpkeep");
-    g_hosts.online->NetworkUpkeep();
+    BtlState().hosts.online->NetworkUpkeep();
   }
   // 18. What the frame asked of the battle's end or restart, once it is over.
   if (U) BtlExitRequest_Process();
@@ -600,14 +595,14 @@ void Btl_RunHitPasses() {
 // ---- creation, demo upkeep, state slots ---------------------------------------------
 
 int32_t BtlProc_Create() {
-  BtlHoldWords& hold = g_BtlHoldWords;
+  BtlHoldWords& hold = BtlState().BtlHoldWords;
   const bool net_held = hold.net_hold != 0;
   if (net_held) hold.net_hold = hold.net_hold_request = 0;
   Trace("BtlProc_Create");
-  g_hosts.online->PrepareBattle();
+  BtlState().hosts.online->PrepareBattle();
   WriteLogWithTime("BattleProc Create");
   SceneEntryCode = 0;
-  StopTimeList_Clear(&g_StopTimeList);
+  StopTimeList_Clear(&BtlState().StopTimeList);
   // The finish sequence asks for the next round of the match by having the
   // battle create itself again; anything else starts a new match.
   const bool next_round = BtlRound_GetRoundEndAction() == kNextReentry;
@@ -627,7 +622,7 @@ int32_t BtlProc_Create() {
     // run on into it.
     PlEffect_ResetAll();
   }
-  if (!next_round && TrainingBattle() && g_hosts.training->TrainingRestarting()) RebuildTrainingFighters();
+  if (!next_round && TrainingBattle() && BtlState().hosts.training->TrainingRestarting()) RebuildTrainingFighters();
   BtlStart_Setup(next_round);
   BtlState_StartHostBlocks();
   BtlResult_Reset();
@@ -637,13 +632,13 @@ int32_t BtlProc_Create() {
   BtlStart_InitRound();
   // The round's set-up gave the stage its music: the training's picks are
   // remembered as they now stand.
-  if (TrainingBattle()) g_hosts.select->RememberTrainingPicks();
+  if (TrainingBattle()) BtlState().hosts.select->RememberTrainingPicks();
   BtlAnnounce_StartRound();
   WriteLogWithTime("StepBattleStartFrame");
   Btl_StepStartFrames();
-  g_BtlProc.created = 1;
+  BtlState().BtlProc.created = 1;
   Trace("ClearPingTable");
-  g_hosts.online->ClearPingTable();
+  BtlState().hosts.online->ClearPingTable();
   if (net_held) hold.net_hold = hold.net_hold_request = 1;
   return 1;
 }
@@ -651,7 +646,7 @@ int32_t BtlProc_Create() {
 void Btl_StepStartFrames() {
   // The entrances get their first frames before anything is shown: the
   // first drawn frame has every fighter already moving into its entrance.
-  BattleInputState& in = g_BattleInput;
+  BattleInputState& in = BtlState().BattleInput;
   in.startup_frames = 1;
   for (int32_t i = 0; i < kBtlStartFrames; ++i) {
     Trace("StartFrame");
@@ -669,27 +664,27 @@ void Btl_StepStartFrames() {
 int32_t BtlProc_UpdateDemo(BtlStepFlags& flags) {
   if (flags.draw != 0) {
     // The overlay rule runs twice; the hold then follows its request.
-    g_hosts.online->UpdateOverlayFlag();
-    g_hosts.online->UpdateOverlayFlag();
-    g_BtlHoldWords.net_hold = g_BtlHoldWords.net_hold_request;
+    BtlState().hosts.online->UpdateOverlayFlag();
+    BtlState().hosts.online->UpdateOverlayFlag();
+    BtlState().BtlHoldWords.net_hold = BtlState().BtlHoldWords.net_hold_request;
     if (g_BtlSetting.IsDemo() &&
         (BtlProc_FreeSteps() > kDemoBattleSteps || BtlProc_LiveSteps() > kDemoBattleSteps)) {
       WriteLogWithTime("DemoBattle TimeOut");
-      g_BtlProc.demo_end = 1;
+      BtlState().BtlProc.demo_end = 1;
     }
-    if (g_BtlSetting.IsDemo() && g_hosts.scene->CreditOrStartPushed()) g_BtlProc.demo_quit = 1;
+    if (g_BtlSetting.IsDemo() && BtlState().hosts.scene->CreditOrStartPushed()) BtlState().BtlProc.demo_quit = 1;
     if (g_BtlSetting.IsDemo()) {
       Trace("DrawDemoLogo");
-      g_hosts.presenter->DrawDemoLogo();
+      BtlState().hosts.presenter->DrawDemoLogo();
     }
     // The object numbers' per-frame requests start afresh each drawn frame.
-    g_hosts.scene->ClearObjectNumberRequests();
+    BtlState().hosts.scene->ClearObjectNumberRequests();
   }
   return 1;
 }
 
 int32_t BtlProc_RunStateSlots() {
-  if (g_BtlRoundFlow.round_state != 0 && !BtlProc_UsesNetInput()) {
+  if (BtlState().BtlRoundFlow.round_state != 0 && !BtlProc_UsesNetInput()) {
     Trace("BtlMode_PreStep");
     BtlMode_PreStep();
   }
@@ -707,85 +702,84 @@ int32_t BtlProc_RunStateSlots() {
 void BtlProc_Release(int32_t mode) {
   // A battle released while paused (a broken session, shutdown) takes its
   // pause menu with it.
-  if (g_hosts.pause_menu->PauseMenuOpen()) g_hosts.pause_menu->ClosePauseMenu();
+  if (BtlState().hosts.pause_menu->PauseMenuOpen()) BtlState().hosts.pause_menu->ClosePauseMenu();
   BtlSlots_ClearTraining();
   BtlSlots_FreeTutorial();
-  g_BtlProc.black_hold = g_BtlProc.burst = 0;
+  BtlState().BtlProc.black_hold = BtlState().BtlProc.burst = 0;
   BtlProc_ResetStopList(mode);
   BtlProc_StopSounds(mode);
   Btl_Reset(1, 1);
 }
 
 void BtlProc_StopSounds(int32_t mode) {
-  g_hosts.presenter->StopSounds(mode == 1);
-  g_BtlProc.fast_forward = 0;
+  BtlState().hosts.presenter->StopSounds(mode == 1);
+  BtlState().BtlProc.fast_forward = 0;
 }
 
-void BtlProc_ResetStopList(int32_t) { StopTimeList_Clear(&g_StopTimeList); }
+void BtlProc_ResetStopList(int32_t) { StopTimeList_Clear(&BtlState().StopTimeList); }
 
 void Btl_Reset(int32_t release, int32_t) {
   g_BtlSceneWords.pause_request = 0;
   g_BtlSceneWords.pause_state_request = 0;
   g_BtlSceneWords.pause_counter = 0;
   Btl_UpdatePauseState();
-  g_BtlHoldWords.tutorial_hold = 0;
+  BtlState().BtlHoldWords.tutorial_hold = 0;
   BtlMode_ResetAll();
   BtlSlots_ClearTraining();
-  g_BtlProc.black_hold = g_BtlProc.burst = 0;
+  BtlState().BtlProc.black_hold = BtlState().BtlProc.burst = 0;
   if (release != 0) {
-    g_hosts.presenter->ReleaseBattleResources();
+    BtlState().hosts.presenter->ReleaseBattleResources();
     BtlCutIn_ReleaseResources();
     // The hit displays of the battle that ends are not the next one's.
     HitDisp_ResetAll();
   }
   SlowMotionList_Clear();
   BtlBlackOut_Reset();
-  if (release != 0) g_BtlStatusStack.Assign({});
+  if (release != 0) BtlState().BtlStatusStack.Assign({});
   PlEffect_ResetAll();
   // Whatever the battle still holds back (the awards of its last frames)
   // is given now: leaving the battle by any scene change must not lose it.
   BtlState_FinishHostBlocks();
-  g_BtlRoundFlow = BtlRoundFlow{};
+  BtlState().BtlRoundFlow = BtlRoundFlow{};
   // The round call's hold on the fighters goes with the battle.
   Btl_SetRoundCallState(kMoveModeEnable);
   BtlRound_SetRoundEndAction(-1);
-  g_BtlProc.demo_end = g_BtlProc.demo_quit = g_BtlProc.demo_leaving = 0;
+  BtlState().BtlProc.demo_end = BtlState().BtlProc.demo_quit = BtlState().BtlProc.demo_leaving = 0;
   // A decided match the players leave before the round flow recorded it
   // still counts in the versus records.
   BtlMatch_UpdateFinish(0);
   // Leaving for the talk or the battle preparation keeps the lesson that
   // brought the players there; any other scene ends the lessons.
-  const int32_t next_scene = g_hosts.scene->CurrentScene();
+  const int32_t next_scene = BtlState().hosts.scene->CurrentScene();
   if (next_scene == kSceneTalk || next_scene == kSceneBattlePrep) {
     BtlSlots_FreeTutorial();
   } else {
-    g_hosts.tutorial->ResetTutorials();
+    BtlState().hosts.tutorial->ResetTutorials();
   }
-  g_BtlProc.fast_forward = 0;
+  BtlState().BtlProc.fast_forward = 0;
   battle::SetFrameFastForward(0);
   battle::SetSlowDownCountdown(0);
   // The recorder's logs end with the battle: a dummy playing a recording
   // back or a player's take-over of a replay stops, and the take-over's
   // segments go. The training recordings stay in the dummy log's slots for
   // the next training battle.
-  g_TrainingRec.slot_state[0] = g_TrainingRec.slot_state[1] = 0;
+  BtlState().TrainingRec.slot_state[0] = BtlState().TrainingRec.slot_state[1] = 0;
   ReplayRec_Rewind();
   ReplaySegmentList_Clear();
   InputLog_Clear(kInputLogAssist);
   InputLog_Clear(kInputLogDummy);
   // A seek of this battle's replay ends with it.
-  g_BtlHoldWords.replay_seek = 0;
-  g_BtlReplaySeek = BtlReplaySeekWords{};
+  BtlState().BtlHoldWords.replay_seek = 0;
+  BtlState().BtlReplaySeek = BtlReplaySeekWords{};
   ReplaySeek_ClearSnapshot();
 }
 
 // ---- the scene-1 object -------------------------------------------------------------
 
-
 // ---- state image ------------------------------------------------------------------
 
 int32_t BtlProc_SaveState(uint8_t* block) {
-  block[0] = g_BtlProc.fast_forward;
+  block[0] = BtlState().BtlProc.fast_forward;
   for (int i = 0; i < 4; ++i) PutBe32(block + 1 + 4 * i, Counter(i));
   return kBtlProcStateSize;
 }
@@ -793,7 +787,7 @@ int32_t BtlProc_SaveState(uint8_t* block) {
 int32_t BtlProc_LoadState(const uint8_t* block) {
   // Only the byte 1 turns fast forward on: a damaged image must not make the
   // battle skip frames.
-  g_BtlProc.fast_forward = block[0] == 1 ? 1 : 0;
+  BtlState().BtlProc.fast_forward = block[0] == 1 ? 1 : 0;
   for (int i = 0; i < 4; ++i) SetCounter(i, GetBe32(block + 1 + 4 * i));
   return kBtlProcStateSize;
 }

@@ -105,7 +105,6 @@ struct BtlProcState {
   core::CPerfTimer hold_watch;
   float hold_remaining = 0.0f;
 };
-extern BtlProcState g_BtlProc;
 
 // The replay player's seek as the battle scene reads it (the replay player
 // writes these words while it plays a replay back).
@@ -123,7 +122,6 @@ struct BtlReplaySeekWords {
   // (battle/replay_seek.h).
   uint8_t restart_pending = 0;
 };
-extern BtlReplaySeekWords g_BtlReplaySeek;
 
 // Peer-wait limits (frames) and the leave reasons they set.
 inline constexpr uint32_t kPeerWaitCap = 1800;
@@ -194,7 +192,6 @@ bool BtlProc_UsesNetInput();
 // its time-outs (the table of limits by network kind and room seat). True
 // when a time-out fired: the leave reason is set and this pass runs no step.
 bool BtlProc_CountPeerWait(int32_t sync_result);
-
 
 // ---- frame counters (32-bit unsigned, wrapping) ----
 

@@ -10,15 +10,13 @@
 #include "battle/score_bonus_list.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
 namespace {
-
-BtlResultRecord g_result;
-int32_t g_display_phase = 0;
 
 // A human player (not the computer) pushed A, B, C or D on the step the
 // battle last read its input.
@@ -34,13 +32,13 @@ bool HumanPushedButton() {
 
 }  // namespace
 
-BtlResultRecord& BtlResult_Get() { return g_result; }
+BtlResultRecord& BtlResult_Get() { return BtlState().result; }
 
 void BtlResult_Reset() {
-  g_result = BtlResultRecord{};
+  BtlState().result = BtlResultRecord{};
   // The battle's finish words follow the record (battle_finish.cpp): a
   // reset record has no finish under way.
-  BtlStateWords& w = g_BtlStateWords;
+  BtlStateWords& w = BtlState().BtlStateWords;
   w.round_finish[0] = w.round_finish[1] = 0;
   w.finish_delay = 0;
   w.finish_count = 0;
@@ -50,11 +48,11 @@ void BtlResult_Reset() {
 
 void BtlResult_ResetAll() {
   BtlResult_Reset();
-  g_display_phase = 0;
+  BtlState().display_phase = 0;
 }
 
 int32_t BtlResult_SaveState(uint8_t* out) {
-  const BtlResultRecord& r = g_result;
+  const BtlResultRecord& r = BtlState().result;
   const int32_t head[26] = {r.finish_kind, r.ko_grade, r.winner, r.winner_chara, r.loser_chara, r.main_lost,
                             r.perfect, r.winner_life_percent, r.result_flag, r.result_code, r.finish_state,
                             r.frames_since_finish, r.entry_flag, r.once_flag, r.wait, r.frames_after_wait,
@@ -77,7 +75,7 @@ int32_t BtlResult_SaveState(uint8_t* out) {
 }
 
 int32_t BtlResult_LoadState(const uint8_t* in) {
-  BtlResultRecord& r = g_result;
+  BtlResultRecord& r = BtlState().result;
   const auto word = [in](int32_t at) { return static_cast<int32_t>(GetBe32(in + at)); };
   int32_t* head[26] = {&r.finish_kind, &r.ko_grade, &r.winner, &r.winner_chara, &r.loser_chara, &r.main_lost,
                        &r.perfect, &r.winner_life_percent, &r.result_flag, &r.result_code, &r.finish_state,
@@ -103,12 +101,12 @@ int32_t BtlResult_LoadState(const uint8_t* in) {
   return kBtlResultImageSize;
 }
 
-void BtlResult_SetWait(int32_t frames) { g_result.wait = frames; }
+void BtlResult_SetWait(int32_t frames) { BtlState().result.wait = frames; }
 
-bool BtlResult_KnockOutRuns() { return g_result.finish_state != 0 || g_result.confirm_counter != 0; }
+bool BtlResult_KnockOutRuns() { return BtlState().result.finish_state != 0 || BtlState().result.confirm_counter != 0; }
 
-int32_t BtlRound_GetDisplayPhase() { return g_display_phase; }
-void BtlRound_SetDisplayPhase(int32_t phase) { g_display_phase = phase; }
+int32_t BtlRound_GetDisplayPhase() { return BtlState().display_phase; }
+void BtlRound_SetDisplayPhase(int32_t phase) { BtlState().display_phase = phase; }
 
 namespace {
 // One entry per finish state from 200: 1 marks the states that close the
@@ -130,12 +128,12 @@ bool BtlFinish_IsClosingState(int32_t offset) { return CharaFlagTable_IsNotOne(o
 
 bool BtlResult_IsSkipBlocked() {
   const int32_t mode = g_BtlSetting.GetGameMode();
-  if (g_result.no_skip != 0) return true;
-  return (mode == 1 || mode == 2) && g_result.result_flag != 0 && g_result.result_code == kResultSessionEnd;
+  if (BtlState().result.no_skip != 0) return true;
+  return (mode == 1 || mode == 2) && BtlState().result.result_flag != 0 && BtlState().result.result_code == kResultSessionEnd;
 }
 
 int32_t BtlResult_CheckSkip() {
-  BtlResultRecord& r = g_result;
+  BtlResultRecord& r = BtlState().result;
   if (r.skip_flag != 0) return r.skip_flag;
   const int32_t mode = g_BtlSetting.GetGameMode();
   if (BtlResult_IsSkipBlocked() || mode == 4 || mode == 5) return r.skip_flag;
@@ -144,7 +142,7 @@ int32_t BtlResult_CheckSkip() {
 }
 
 void BtlFade_Start(int32_t frames, uint32_t colour) {
-  BtlResultRecord& r = g_result;
+  BtlResultRecord& r = BtlState().result;
   r.fade_active = 0;
   r.fade_length = frames;
   r.fade_colour = colour;
@@ -154,7 +152,7 @@ void BtlFade_Start(int32_t frames, uint32_t colour) {
 }
 
 int32_t BtlFade_Step() {
-  BtlResultRecord& r = g_result;
+  BtlResultRecord& r = BtlState().result;
   if (r.fade_active < 0) return 0;
   ++r.fade_frame;
   if (r.fade_length <= 0) {
@@ -166,11 +164,11 @@ int32_t BtlFade_Step() {
   return 1;
 }
 
-bool BtlFade_IsDone() { return g_result.fade_active < 0 || g_result.fade_done != 0; }
-int32_t BtlFade_GetFrame() { return g_result.fade_frame; }
+bool BtlFade_IsDone() { return BtlState().result.fade_active < 0 || BtlState().result.fade_done != 0; }
+int32_t BtlFade_GetFrame() { return BtlState().result.fade_frame; }
 
 void BtlBanner_Start() {
-  BtlResultRecord& r = g_result;
+  BtlResultRecord& r = BtlState().result;
   r.banner_state = 1;
   r.banner_frame = r.banner_total = 0;
   r.banner_scale = 0.0f;
@@ -178,13 +176,13 @@ void BtlBanner_Start() {
 }
 
 void BtlBanner_Clear() {
-  BtlResultRecord& r = g_result;
+  BtlResultRecord& r = BtlState().result;
   r.banner_state = r.banner_frame = r.banner_total = r.banner_value = 0;
   r.banner_scale = 0.0f;
 }
 
 int32_t BtlBanner_Step() {
-  BtlResultRecord& r = g_result;
+  BtlResultRecord& r = BtlState().result;
   if (r.banner_state <= 0 || r.banner_state == 999) return 0;
   const int32_t before = r.banner_state;
   switch (r.banner_state) {

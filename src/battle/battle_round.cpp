@@ -31,43 +31,19 @@
 #include "core/settings.h"
 #include "battle/net_battle.h"
 #include "rollback/wait_stats.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
-BtlRoundFlow g_BtlRoundFlow;
-BtlSideRating g_BtlSideRating[2];
-BtlLastMatch g_BtlLastMatch[2];
-
 namespace {
-
-// The round ledger (in the state image) and what the takes have taken of
-// it (not in it: a rollback does not give back what the records above
-// the battle already hold).
-struct RoundLedger {
-  int32_t round_ends = 0;
-  int32_t round_end_age = 0;
-  int32_t matches = 0;
-  int32_t match_age = 0;
-};
-RoundLedger g_ledger;
-int32_t g_round_ends_taken = 0;
-int32_t g_matches_taken = 0;
-// The latest simulation of the last decided match's end.
-BtlMatchHandOver g_hand_over;
-// The arcade result record the match end asked for, until the hand-over
-// takes it.
-int32_t g_mode_record_kind = -1;
-int32_t g_mode_record_side = 0;
-bool g_clock_set = false;
-int32_t g_clock[6] = {};
 
 // The round-end bookkeeping of the winner's record: its perfect wins and
 // its special finishes.
 void CountRoundEnd(const BtlResultRecord& r) {
   if (r.winner != 0 && r.winner != 1) return;
-  CBtlPcInfo& info = g_BtlPcInfo[r.winner];
+  CBtlPcInfo& info = BtlState().BtlPcInfo[r.winner];
   if (r.perfect != 0) ++info.perfect_wins;
   if (r.ko_grade == 2 || r.ko_grade == 3) ++info.special_finishes;
 }
@@ -87,12 +63,12 @@ void BtlRound_Update(int32_t advance) {
   const BtlResultRecord& r = BtlResult_Get();
   const int32_t mode = g_BtlSetting.GetGameMode();
   if (!g_BtlSetting.IsDemo() && r.result_flag != 0 && (mode == 1 || mode == 2) &&
-      g_BtlMatchWords.versus_challenge != 0) {
+      BtlState().BtlMatchWords.versus_challenge != 0) {
     BtlRound_AnimateRatingDisplay();
   }
   if (ended != 0 && !g_BtlSetting.IsDemo()) {
-    ++g_ledger.round_ends;
-    g_ledger.round_end_age = 0;
+    ++BtlState().ledger.round_ends;
+    BtlState().ledger.round_end_age = 0;
     CountRoundEnd(r);
     if (r.result_flag != 0 && BtlRound_GetDisplayPhase() == 0) BtlRound_SetDisplayPhase(1);
   }
@@ -102,7 +78,7 @@ void BtlRound_Update(int32_t advance) {
 }
 
 void BtlRound_ClearRatingWords() {
-  for (BtlSideRating& s : g_BtlSideRating) {
+  for (BtlSideRating& s : BtlState().BtlSideRating) {
     s.delta = 0;
     s.word2 = 0;
     s.word3 = -1;
@@ -115,10 +91,10 @@ void BtlRound_ComputeRankPoints(int32_t winner) {
   if (winner != 0 && winner != 1) return;
   NetResultRecord record;
   NetResultRecord_Clear(&record);
-  record.count = g_BtlSideRating[winner].best_points;
+  record.count = BtlState().BtlSideRating[winner].best_points;
   int32_t old_points[2];
   for (int32_t i = 0; i < 2; ++i) {
-    const BtlSideRating& s = g_BtlSideRating[i];
+    const BtlSideRating& s = BtlState().BtlSideRating[i];
     old_points[i] = s.guest != 0 ? 0 : s.points;
     record.values[i] = old_points[i];
     record.values[2 + i] = i == winner ? 1 : 0;
@@ -126,7 +102,7 @@ void BtlRound_ComputeRankPoints(int32_t winner) {
   }
   NetResult_CalcRankPoints(&record);
   for (int32_t i = 0; i < 2; ++i) {
-    BtlSideRating& s = g_BtlSideRating[i];
+    BtlSideRating& s = BtlState().BtlSideRating[i];
     s.delta = record.values[6 + i] - old_points[i];
     s.word2 = 0;
     s.points = record.values[6 + i];
@@ -135,7 +111,7 @@ void BtlRound_ComputeRankPoints(int32_t winner) {
 
 void BtlRound_AnimateRatingDisplay() {
   const int32_t t = BtlResult_Get().frames_in_finish;
-  for (BtlSideRating& s : g_BtlSideRating) {
+  for (BtlSideRating& s : BtlState().BtlSideRating) {
     if (t < 150) {
       s.shown_delta = 0;
       s.shown_points = 0;
@@ -162,8 +138,8 @@ int32_t BtlRound_ComputeModeRecord() {
     case kSinglePlaySurvival: kind = 2; break;
     default: return -1;
   }
-  g_mode_record_side = g_BtlSetting.GetMainSide();
-  g_mode_record_kind = kind;
+  BtlState().mode_record_side = g_BtlSetting.GetMainSide();
+  BtlState().mode_record_kind = kind;
   return kind;
 }
 
@@ -191,12 +167,12 @@ void ApplyMatchBookkeeping(const BtlMatchHandOver& m) {
     if (won) {
       // The session's run of wins: the winner's goes on (its best kept with
       // its character), the loser's ends.
-      CBtlPcInfo& winner = g_BtlPcInfo[w];
+      CBtlPcInfo& winner = BtlState().BtlPcInfo[w];
       if (++winner.best_counter > winner.best_count) {
         winner.best_count = winner.best_counter;
         winner.best_value = m.winner_chara < 0 ? winner.chara_no : m.winner_chara;
       }
-      g_BtlPcInfo[1 - w].best_counter = 0;
+      BtlState().BtlPcInfo[1 - w].best_counter = 0;
       if (m.game_mode != 1) Btl_ClearSideTexts();
       if (m.ranked == 0) BtlRound_ComputeRankPoints(w);
       BtlRound_WriteLastMatch(m.chara[0], m.chara[1], w);
@@ -208,11 +184,11 @@ void ApplyMatchBookkeeping(const BtlMatchHandOver& m) {
   // An offline versus match counts into both sides' records.
   if (!versus || m.online != 0) return;
   if (!won) {
-    for (CBtlPcInfo& info : g_BtlPcInfo) ++info.vs_drawn;
+    for (CBtlPcInfo& info : BtlState().BtlPcInfo) ++info.vs_drawn;
     return;
   }
-  CBtlPcInfo& winner = g_BtlPcInfo[w];
-  CBtlPcInfo& loser = g_BtlPcInfo[1 - w];
+  CBtlPcInfo& winner = BtlState().BtlPcInfo[w];
+  CBtlPcInfo& loser = BtlState().BtlPcInfo[1 - w];
   ++winner.vs_played;
   ++winner.vs_won;
   ++winner.vs_streak;
@@ -226,24 +202,24 @@ void ApplyMatchBookkeeping(const BtlMatchHandOver& m) {
 }  // namespace
 
 int32_t BtlRound_TakeRoundEnds() {
-  if (g_ledger.round_ends <= g_round_ends_taken || g_ledger.round_end_age < UnconfirmedRuns()) return 0;
-  const int32_t n = g_ledger.round_ends - g_round_ends_taken;
-  g_round_ends_taken = g_ledger.round_ends;
+  if (BtlState().ledger.round_ends <= BtlState().round_ends_taken || BtlState().ledger.round_end_age < UnconfirmedRuns()) return 0;
+  const int32_t n = BtlState().ledger.round_ends - BtlState().round_ends_taken;
+  BtlState().round_ends_taken = BtlState().ledger.round_ends;
   return n;
 }
 
 bool BtlMatch_TakeHandOver(BtlMatchHandOver* out) {
-  if (g_ledger.matches <= g_matches_taken || g_ledger.match_age < UnconfirmedRuns()) return false;
-  g_matches_taken = g_ledger.matches;
-  ApplyMatchBookkeeping(g_hand_over);
-  if (out != nullptr) *out = g_hand_over;
+  if (BtlState().ledger.matches <= BtlState().matches_taken || BtlState().ledger.match_age < UnconfirmedRuns()) return false;
+  BtlState().matches_taken = BtlState().ledger.matches;
+  ApplyMatchBookkeeping(BtlState().hand_over);
+  if (out != nullptr) *out = BtlState().hand_over;
   return true;
 }
 
 void BtlMatch_ClearHandOver() {
-  g_ledger = RoundLedger{};
-  g_round_ends_taken = g_matches_taken = 0;
-  g_mode_record_kind = -1;
+  BtlState().ledger = RoundLedger{};
+  BtlState().round_ends_taken = BtlState().matches_taken = 0;
+  BtlState().mode_record_kind = -1;
 }
 
 void BtlRound_ResetLedger() {
@@ -253,20 +229,20 @@ void BtlRound_ResetLedger() {
   // slot or a replay seek that loads a state from before a taken end leaves
   // the ledger below the takes: an end stepped again there is not taken
   // again.
-  g_ledger = RoundLedger{};
-  g_round_ends_taken = g_matches_taken = 0;
+  BtlState().ledger = RoundLedger{};
+  BtlState().round_ends_taken = BtlState().matches_taken = 0;
 }
 
 void BtlRound_AgeLedger() {
   // Ages stop short of overflowing: past a few seconds any age is final.
   constexpr int32_t kOld = 1 << 30;
-  g_ledger.round_end_age = std::min(g_ledger.round_end_age + 1, kOld);
-  g_ledger.match_age = std::min(g_ledger.match_age + 1, kOld);
+  BtlState().ledger.round_end_age = std::min(BtlState().ledger.round_end_age + 1, kOld);
+  BtlState().ledger.match_age = std::min(BtlState().ledger.match_age + 1, kOld);
 }
 
 int32_t BtlRoundLedger_Save(uint8_t* block) {
-  const int32_t words[6] = {g_ledger.round_ends, g_ledger.round_end_age, g_ledger.matches,
-                            g_ledger.match_age,  BtlRound_GetDisplayPhase(), BtlResult_Get().finish_count};
+  const int32_t words[6] = {BtlState().ledger.round_ends, BtlState().ledger.round_end_age, BtlState().ledger.matches,
+                            BtlState().ledger.match_age,  BtlRound_GetDisplayPhase(), BtlResult_Get().finish_count};
   for (int32_t i = 0; i < 6; ++i) PutBe32(block + 4 * i, static_cast<uint32_t>(words[i]));
   return kBtlRoundLedgerImageSize;
 }
@@ -274,7 +250,7 @@ int32_t BtlRoundLedger_Save(uint8_t* block) {
 int32_t BtlRoundLedger_Load(const uint8_t* block) {
   int32_t words[6];
   for (int32_t i = 0; i < 6; ++i) words[i] = static_cast<int32_t>(GetBe32(block + 4 * i));
-  g_ledger = RoundLedger{words[0], words[1], words[2], words[3]};
+  BtlState().ledger = RoundLedger{words[0], words[1], words[2], words[3]};
   BtlRound_SetDisplayPhase(words[4]);
   BtlResult_Get().finish_count = words[5];
   return kBtlRoundLedgerImageSize;
@@ -285,15 +261,15 @@ int32_t BtlRound_MatchupWeight(int32_t winner_rounds, int32_t loser_rounds) {
 }
 
 void BtlRound_SetLastMatchClock(const int32_t* fields) {
-  g_clock_set = fields != nullptr;
-  for (int32_t i = 0; i < 6; ++i) g_clock[i] = fields != nullptr ? fields[i] : 0;
+  BtlState().clock_set = fields != nullptr;
+  for (int32_t i = 0; i < 6; ++i) BtlState().clock[i] = fields != nullptr ? fields[i] : 0;
 }
 
 void StampLocalDateTime(char* date, size_t size) {
   if (date == nullptr || size == 0) return;
   int32_t now[6];
-  if (g_clock_set) {
-    std::copy(g_clock, g_clock + 6, now);
+  if (BtlState().clock_set) {
+    std::copy(BtlState().clock, BtlState().clock + 6, now);
   } else {
     CSysTimeAccess clock;
     clock.Update();
@@ -309,11 +285,11 @@ void StampLocalDateTime(char* date, size_t size) {
 
 void BtlRound_WriteLastMatch(int32_t, int32_t, int32_t winner) {
   for (int32_t i = 0; i < 2; ++i) {
-    BtlLastMatch& m = g_BtlLastMatch[i];
+    BtlLastMatch& m = BtlState().BtlLastMatch[i];
     StampLocalDateTime(m.date, sizeof(m.date));
     m.result = winner != 0 && winner != 1 ? 2 : i == winner ? 0 : 1;
-    m.own_points = g_BtlSideRating[i].points;
-    m.opponent_points = m.opponent_word == -1 ? -1 : g_BtlSideRating[1 - i].points;
+    m.own_points = BtlState().BtlSideRating[i].points;
+    m.opponent_points = m.opponent_word == -1 ? -1 : BtlState().BtlSideRating[1 - i].points;
   }
 }
 
@@ -324,21 +300,21 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
   if (from_round_update != 0 && Btl_IsRoundLive() != 0) return 0;
   const int32_t mode = g_BtlSetting.GetGameMode();
   const int32_t w = r.winner;
-  g_mode_record_kind = -1;
+  BtlState().mode_record_kind = -1;
   BtlMatchHandOver hand_over;
   hand_over.winner = w == 0 || w == 1 ? w : -1;
-  hand_over.chara[0] = g_BtlPcInfo[0].chara_no;
-  hand_over.chara[1] = g_BtlPcInfo[1].chara_no;
+  hand_over.chara[0] = BtlState().BtlPcInfo[0].chara_no;
+  hand_over.chara[1] = BtlState().BtlPcInfo[1].chara_no;
   hand_over.round_wins[0] = r.side_wins[0];
   hand_over.round_wins[1] = r.side_wins[1];
   hand_over.first_finish = r.finish_count == 1 ? 1 : 0;
   hand_over.game_mode = mode;
-  hand_over.versus_challenge = g_BtlMatchWords.versus_challenge;
-  hand_over.online = g_BtlSessionWords.online;
+  hand_over.versus_challenge = BtlState().BtlMatchWords.versus_challenge;
+  hand_over.online = BtlState().BtlSessionWords.online;
   hand_over.ranked = Net_IsRankMatch() ? 1 : 0;
   hand_over.player_match = Net_IsPlayerMatch() ? 1 : 0;
-  hand_over.colour[0] = g_BtlPcInfo[0].colour;
-  hand_over.colour[1] = g_BtlPcInfo[1].colour;
+  hand_over.colour[0] = BtlState().BtlPcInfo[0].colour;
+  hand_over.colour[1] = BtlState().BtlPcInfo[1].colour;
   hand_over.stage = BtlBg_GetCurrentIndex();
   hand_over.music = BattleBgmNumber_Get();
   hand_over.finish_kind = r.finish_kind;
@@ -349,7 +325,7 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
   // Here only what the state image keeps: the rest of the match's end is the
   // take's (BtlMatch_TakeHandOver), done once whatever is stepped again.
   const bool versus = mode == 1 || mode == 2;
-  if (versus && g_BtlMatchWords.versus_challenge != 0) {
+  if (versus && BtlState().BtlMatchWords.versus_challenge != 0) {
     if (w == 0 || w == 1) {
       if (w != g_BtlSetting.GetMainSide()) {
         BtlRound_ComputeModeRecord();
@@ -364,22 +340,22 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
       BtlRound_ComputeModeRecord();
     }
   }
-  if (g_BtlSessionWords.replay_mode == kReplayModeRecord) g_BtlMatchWords.replay_winner = w == 0 || w == 1 ? w : -1;
+  if (BtlState().BtlSessionWords.replay_mode == kReplayModeRecord) BtlState().BtlMatchWords.replay_winner = w == 0 || w == 1 ? w : -1;
   hand_over.main_side = g_BtlSetting.GetMainSide();
-  hand_over.mode_record_kind = g_mode_record_kind;
-  hand_over.mode_record_side = g_mode_record_side;
-  ++g_ledger.matches;
-  g_ledger.match_age = 0;
+  hand_over.mode_record_kind = BtlState().mode_record_kind;
+  hand_over.mode_record_side = BtlState().mode_record_side;
+  ++BtlState().ledger.matches;
+  BtlState().ledger.match_age = 0;
   // A frame stepped again after its match was taken keeps the record taken
   // (the step again finds the main side and the kind as they were before
   // the decision, the state image holds them, and decides them again).
-  if (g_ledger.matches > g_matches_taken) g_hand_over = hand_over;
+  if (BtlState().ledger.matches > BtlState().matches_taken) BtlState().hand_over = hand_over;
   BtlRound_SetDisplayPhase(2);
   return 1;
 }
 
 void SideTimer_AddWinBonus() {
-  SideTimer_AddWinBonusTo(&g_BtlPcInfo[g_BtlSetting.GetMainSide()].timer, GetSystemSettings().Battle.SideTimer);
+  SideTimer_AddWinBonusTo(&BtlState().BtlPcInfo[g_BtlSetting.GetMainSide()].timer, GetSystemSettings().Battle.SideTimer);
 }
 
 void BtlRound_SetUpNextRound() {
@@ -424,7 +400,7 @@ int32_t Chara_RunKoCheck(CHARA_DATA* c, int32_t queue) {
 
 void BtlRound_ApplySurvivalCarryOver() {
   if (!g_BtlSetting.IsSurvival()) return;
-  CBtlPcInfo& info = g_BtlPcInfo[g_BtlSetting.GetMainSide()];
+  CBtlPcInfo& info = BtlState().BtlPcInfo[g_BtlSetting.GetMainSide()];
   if (info.carried_life <= 0) return;
   PLAYER_DATA* p = Btl_GetActiveFighter(g_BtlSetting.GetMainSide());
   if (p == nullptr || p->exist == 0) return;
@@ -445,23 +421,23 @@ void Btl_InitRound() {
   // short.
   Btl_GetWinMark().Update();
   PcAuraEffect_AttachFighters();
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && p.object_no == 0) p.SetEntranceMove();
   }
-  g_BtlRoundFlow.round_state = 1;
+  BtlState().BtlRoundFlow.round_state = 1;
 }
 
 int32_t BtlRoundFlow_Save(uint8_t* block) {
-  PutBe32(block, static_cast<uint32_t>(g_BtlRoundFlow.round_state));
-  PutBe32(block + 4, static_cast<uint32_t>(g_BtlRoundFlow.flash_alpha));
-  PutBe32(block + 8, g_BtlRoundFlow.flash_color);
+  PutBe32(block, static_cast<uint32_t>(BtlState().BtlRoundFlow.round_state));
+  PutBe32(block + 4, static_cast<uint32_t>(BtlState().BtlRoundFlow.flash_alpha));
+  PutBe32(block + 8, BtlState().BtlRoundFlow.flash_color);
   return 12;
 }
 
 int32_t BtlRoundFlow_Load(const uint8_t* block) {
-  g_BtlRoundFlow.round_state = static_cast<int32_t>(GetBe32(block));
-  g_BtlRoundFlow.flash_alpha = static_cast<int32_t>(GetBe32(block + 4));
-  g_BtlRoundFlow.flash_color = GetBe32(block + 8);
+  BtlState().BtlRoundFlow.round_state = static_cast<int32_t>(GetBe32(block));
+  BtlState().BtlRoundFlow.flash_alpha = static_cast<int32_t>(GetBe32(block + 4));
+  BtlState().BtlRoundFlow.flash_color = GetBe32(block + 8);
   return 12;
 }
 

@@ -26,7 +26,6 @@ struct BtlRoundFlow {
   int32_t flash_alpha = -1;
   uint32_t flash_color = 0;
 };
-extern BtlRoundFlow g_BtlRoundFlow;
 
 // The round flow's step; `running` is 1 when the round runs this frame (round
 // state set, battle not held, no slow-motion tick).
@@ -54,7 +53,6 @@ struct BtlSideRating {
   int32_t shown_delta = 0;
   int32_t shown_points = 0;
 };
-extern BtlSideRating g_BtlSideRating[2];
 // Both sides: change 0, second word 0, third -1, fourth and fifth 0.
 void BtlRound_ClearRatingWords();
 // The rank points a match won by `winner` moves (core/rank_points.h): each
@@ -80,7 +78,6 @@ struct BtlLastMatch {
   int32_t opponent_points = 0;
   int32_t opponent_word = 0;
 };
-extern BtlLastMatch g_BtlLastMatch[2];
 // The local time the last-match records are stamped with: year, month, day,
 // hour, minute, second. Reads the wall clock unless a test has set it; it
 // never reaches the battle's state.
@@ -211,5 +208,15 @@ void Chara_RunStdCall9(CHARA_DATA* object);
 // and colour, big-endian (12 bytes).
 int32_t BtlRoundFlow_Save(uint8_t* block);
 int32_t BtlRoundFlow_Load(const uint8_t* block);
+
+// The round ledger (in the state image) and what the takes have taken of
+// it (not in it: a rollback does not give back what the records above
+// the battle already hold).
+struct RoundLedger {
+  int32_t round_ends = 0;
+  int32_t round_end_age = 0;
+  int32_t matches = 0;
+  int32_t match_age = 0;
+};
 
 }  // namespace battle

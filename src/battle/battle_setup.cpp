@@ -9,12 +9,12 @@
 #include "battle/effect_step.h"
 #include "core/byte_order.h"
 #include "rollback/wait_stats.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
-CBtlPcInfo g_BtlPcInfo[2];
 CBtlCharaTable g_BtlCharaTable;
 
 const char* BtlCharaTbl_GetName(int32_t no) {
@@ -22,9 +22,6 @@ const char* BtlCharaTbl_GetName(int32_t no) {
   const CBtlCharaTable::Entry& entry = g_BtlCharaTable.entries[static_cast<size_t>(no)];
   return entry.valid != 0 && entry.alive != 0 ? entry.name_short.c_str() : nullptr;
 }
-BtlPlayerSettings g_BtlPlayerSettings[2];
-std::atomic<int32_t> g_VsLoadingChara{-1};
-BattleSetupGlobals g_BattleSetupGlobals;
 
 int64_t CBtlPcInfo::GetScoreSortKey() const {
   constexpr int64_t kScoreKeyMax = 999999999;
@@ -68,33 +65,31 @@ void CBtlPcInfo::Reset(int32_t) {
 
 int32_t BtlPcInfo_GetRouteBoss(int32_t side) {
   if (side < 0 || side > 1) return 0;
-  const CBtlPcInfo::ArcadeRoute& r = g_BtlPcInfo[side].route;
+  const CBtlPcInfo::ArcadeRoute& r = BtlState().BtlPcInfo[side].route;
   if (r.current < 0 || static_cast<size_t>(r.current) >= r.stages.size()) return 0;
   return r.stages[static_cast<size_t>(r.current)].boss;
 }
 
 namespace {
 
-int32_t g_position_order[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-
 }  // namespace
 
 int32_t Btl_GetPositionBuffer(int32_t row, int32_t player_no) {
   if (row != 0 || player_no < 0 || player_no >= 12) return 0;
-  return g_position_order[player_no];
+  return BtlState().position_order[player_no];
 }
 
 void Btl_ResetPositionOrder() {
-  for (int32_t i = 0; i < 12; ++i) g_position_order[i] = i;
+  for (int32_t i = 0; i < 12; ++i) BtlState().position_order[i] = i;
 }
 
 void Btl_SwapPositionOrder(int32_t a, int32_t b) {
   if (a < 0 || a >= 12 || b < 0 || b >= 12) return;
-  std::swap(g_position_order[a], g_position_order[b]);
+  std::swap(BtlState().position_order[a], BtlState().position_order[b]);
 }
 
 int32_t Btl_PositionOrder_Save(uint8_t* out) {
-  for (int32_t i = 0; i < 12; ++i) PutBe32(out + i * 4, static_cast<uint32_t>(g_position_order[i]));
+  for (int32_t i = 0; i < 12; ++i) PutBe32(out + i * 4, static_cast<uint32_t>(BtlState().position_order[i]));
   return kBtlPositionOrderImageSize;
 }
 
@@ -104,13 +99,13 @@ int32_t Btl_PositionOrder_Load(const uint8_t* in) {
     order[i] = static_cast<int32_t>(GetBe32(in + i * 4));
     if (order[i] < 0 || order[i] >= 12) return 0;
   }
-  std::copy(std::begin(order), std::end(order), std::begin(g_position_order));
+  std::copy(std::begin(order), std::end(order), std::begin(BtlState().position_order));
   return kBtlPositionOrderImageSize;
 }
 
 void ResetBattleCharaSlots() {
   for (int32_t side = 0; side < 2; ++side) {
-    CBtlPcInfo& info = g_BtlPcInfo[side];
+    CBtlPcInfo& info = BtlState().BtlPcInfo[side];
     info.ClearRound();
     info.counters[0] = info.counters[1] = 0;
     info.members[0] = 0;
@@ -138,27 +133,27 @@ void ResetBattleCharaSlots() {
 void ResetBattleGlobals() {
   for (int32_t& w : g_BtlSetting.lead) w = 0;
   g_BtlSetting.word6 = 0;
-  for (int32_t& w : g_BattleSetupGlobals.state_words) w = 0;
+  for (int32_t& w : BtlState().BattleSetupGlobals.state_words) w = 0;
   BtlResult_Reset();
-  g_BattleSetupGlobals.round_flow_word = 0;
-  g_BattleSetupGlobals.blackout_flag = 1;
-  g_BattleSetupGlobals.stage_bg_id[0] = -1;
-  g_BattleSetupGlobals.stage_bg_id[1] = -1;
-  g_BattleSetupGlobals.stage_bg_word = 0;
+  BtlState().BattleSetupGlobals.round_flow_word = 0;
+  BtlState().BattleSetupGlobals.blackout_flag = 1;
+  BtlState().BattleSetupGlobals.stage_bg_id[0] = -1;
+  BtlState().BattleSetupGlobals.stage_bg_id[1] = -1;
+  BtlState().BattleSetupGlobals.stage_bg_word = 0;
 }
 
 void ResetBattleForNewMatch() {
   PlEffect_ResetAll();
-  g_BtlPcInfo[0].Reset(1);
-  g_BtlPcInfo[1].Reset(1);
+  BtlState().BtlPcInfo[0].Reset(1);
+  BtlState().BtlPcInfo[1].Reset(1);
   ResetBattleGlobals();
-  g_BattleSetupGlobals.match_flag = 1;
-  g_BattleSetupGlobals.match_word = 0;
-  g_BattleSetupGlobals.match_byte = 0;
+  BtlState().BattleSetupGlobals.match_flag = 1;
+  BtlState().BattleSetupGlobals.match_word = 0;
+  BtlState().BattleSetupGlobals.match_byte = 0;
   // Once for each side's view of the session.
   rollback::NetWaitStats_Reset();
   rollback::NetWaitStats_Reset();
-  g_BattleSetupGlobals.match_byte_2 = 0;
+  BtlState().BattleSetupGlobals.match_byte_2 = 0;
 }
 
 }  // namespace battle

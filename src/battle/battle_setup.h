@@ -225,7 +225,6 @@ struct CBtlPcInfo {
   // win records stay: they are the profile's, not the match's.
   void Reset(int32_t full);
 };
-extern CBtlPcInfo g_BtlPcInfo[2];
 // The boss word of the side's current arcade route stage; 0 without one.
 int32_t BtlPcInfo_GetRouteBoss(int32_t side);
 
@@ -330,13 +329,6 @@ struct BtlPlayerSettings {
   int32_t variant_flag = 0;
   int32_t variant_number = 0;
 };
-extern BtlPlayerSettings g_BtlPlayerSettings[2];
-
-// The character whose scripts the fighter loader is loading (the two-body
-// pick while one of its bodies loads), -1 outside a load: what the script
-// function VsScreen_GetCharaNo answers. Written by the loader thread while
-// the game thread waits for it.
-extern std::atomic<int32_t> g_VsLoadingChara;
 
 // The battle settings record (CBtlSetting, g_BtlSetting) is core/battle_setting.h.
 
@@ -351,7 +343,6 @@ struct BattleSetupGlobals {
   uint8_t match_byte = 0;
   uint8_t match_byte_2 = 0;
 };
-extern BattleSetupGlobals g_BattleSetupGlobals;
 
 // Both sides: round cleared, counters 0, members 0, 1, 2, member flags 1;
 // a side whose character is in use in the table takes the entry's tag (a

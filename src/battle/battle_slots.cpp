@@ -5,13 +5,11 @@
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
-
-BtlTrainingSlot g_BtlTrainingSlot;
-BtlTutorialSlot g_BtlTutorialSlot;
 
 namespace {
 
@@ -24,25 +22,25 @@ void EnsureImage(std::vector<uint8_t>& image) {
 // The training slot's image also carries the dummy recorder's block.
 bool SaveImage(std::vector<uint8_t>& image, bool training) {
   EnsureImage(image);
-  g_BtlStateSlotFlags.training_slot = training;
+  BtlState().BtlStateSlotFlags.training_slot = training;
   const size_t size = BtlState_Save(false, image.data(), image.size());
-  g_BtlStateSlotFlags.training_slot = false;
+  BtlState().BtlStateSlotFlags.training_slot = false;
   return size != 0;
 }
 
 bool LoadImage(const std::vector<uint8_t>& image, bool training) {
   if (image.size() != kBtlStateBufferSize) return false;
   if (BtlProc_GetPresenter() != nullptr) BtlProc_GetPresenter()->StopSoundEffects();
-  g_BtlStateSlotFlags.training_slot = training;
+  BtlState().BtlStateSlotFlags.training_slot = training;
   const bool ok = BtlState_Load(false, image.data(), image.size());
-  g_BtlStateSlotFlags.training_slot = false;
+  BtlState().BtlStateSlotFlags.training_slot = false;
   return ok;
 }
 
 }  // namespace
 
 void BtlSlots_AllocTutorial() {
-  BtlTutorialSlot& t = g_BtlTutorialSlot;
+  BtlTutorialSlot& t = BtlState().BtlTutorialSlot;
   t.allocated = true;
   EnsureImage(t.image);
   t.request = kSlotRequestNone;
@@ -50,23 +48,23 @@ void BtlSlots_AllocTutorial() {
   t.held_frames = 0;
 }
 
-void BtlSlots_FreeTutorial() { g_BtlTutorialSlot = BtlTutorialSlot{}; }
+void BtlSlots_FreeTutorial() { BtlState().BtlTutorialSlot = BtlTutorialSlot{}; }
 
 void BtlSlots_ClearTraining() {
-  BtlTrainingSlot& t = g_BtlTrainingSlot;
+  BtlTrainingSlot& t = BtlState().BtlTrainingSlot;
   t.request = kSlotRequestNone;
   t.has_data = t.pending = t.busy = t.slot_load = 0;
 }
 
 void BtlSlots_RunTutorial() {
-  BtlTutorialSlot& t = g_BtlTutorialSlot;
+  BtlTutorialSlot& t = BtlState().BtlTutorialSlot;
   if (!t.allocated) return;
   if (t.request == kSlotRequestSave || t.request == kSlotRequestLoad) {
     if (SlotKeyHeld() && t.wait_while_held != 0) return;
     const bool load = t.request == kSlotRequestLoad;
     t.busy = 1;
     // The lesson's own block rides along in this slot's image only.
-    g_BtlStateSlotFlags.tutorial_in_save = true;
+    BtlState().BtlStateSlotFlags.tutorial_in_save = true;
     bool done = false;
     if (load) {
       done = LoadImage(t.image, false);
@@ -74,7 +72,7 @@ void BtlSlots_RunTutorial() {
     } else {
       done = SaveImage(t.image, false);
     }
-    g_BtlStateSlotFlags.tutorial_in_save = false;
+    BtlState().BtlStateSlotFlags.tutorial_in_save = false;
     t.busy = 0;
     t.wait_while_held = 0;
     t.request = kSlotRequestNone;
@@ -83,19 +81,19 @@ void BtlSlots_RunTutorial() {
     t.request = kSlotRequestNone;
   }
   if (t.request != kSlotRequestNone) return;
-  if (Btl_GetHoldKind() == 1 && ++t.held_frames > kTutorialHoldFrames) g_BtlHoldWords.tutorial_hold = 0;
+  if (Btl_GetHoldKind() == 1 && ++t.held_frames > kTutorialHoldFrames) BtlState().BtlHoldWords.tutorial_hold = 0;
   if (t.loaded != 0) {
     // The retry point is the battle of a running scene: no creation follows.
     SceneEntryCode = 0;
     BtlProc_Tutorial().RestoreTutorialLesson();
     t.held_frames = 0;
-    g_BtlHoldWords.tutorial_hold = 1;
+    BtlState().BtlHoldWords.tutorial_hold = 1;
     t.loaded = 0;
   }
 }
 
 void BtlSlots_RunTraining() {
-  BtlTrainingSlot& t = g_BtlTrainingSlot;
+  BtlTrainingSlot& t = BtlState().BtlTrainingSlot;
   if (t.request == kSlotRequestNone) return;
   if (SlotKeyHeld()) {
     // A request the menu marked pending waits for the hold's end; any other

@@ -38,7 +38,6 @@ struct BtlTrainingSlot {
   // Set while the battle settles after a load (panels keep quiet then).
   uint8_t slot_load = 0;
 };
-extern BtlTrainingSlot g_BtlTrainingSlot;
 
 struct BtlTutorialSlot {
   // The tutorial allocates the slot for a lesson and frees it after.
@@ -54,7 +53,6 @@ struct BtlTutorialSlot {
   // A load happened and the lesson has not been restored yet.
   uint8_t loaded = 0;
 };
-extern BtlTutorialSlot g_BtlTutorialSlot;
 
 // Frames the tutorial hold lasts after a lesson's retry point is loaded.
 inline constexpr int32_t kTutorialHoldFrames = 60;

@@ -9,6 +9,7 @@
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 #include "core/settings.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -89,8 +90,8 @@ void BtlSetup_MakeStartParam() {
   c.demo = g_BtlSetting.IsDemo();
   c.arcade_flags = CheckBattleSetupFlags(g_BtlSetting) != 0;
   c.stored_cpu_level = g_BtlSetting.stored_cpu_level;
-  c.online = g_BtlSessionWords.online != 0;
-  c.online_kind = g_BtlSessionWords.network_kind;
+  c.online = BtlState().BtlSessionWords.online != 0;
+  c.online_kind = BtlState().BtlSessionWords.network_kind;
   c.cpu_level = s.CpuLevel;
   c.damage_level = s.DamageLevel;
   c.rounds = s.Rounds;
@@ -115,19 +116,19 @@ int32_t* StartParamWords(BtlStartParam& p, int32_t i) {
 }  // namespace
 
 int32_t StartParam_StoreForReplay() {
-  if (g_BtlSessionWords.replay_mode != kReplayModeRecord) return 0;
+  if (BtlState().BtlSessionWords.replay_mode != kReplayModeRecord) return 0;
   BtlStartParam& p = g_BtlSetting.start_param;
   for (int32_t i = 0; i < 4; ++i) {
-    g_BtlSessionWords.replay_start_param[i] = *StartParamWords(p, i);
+    BtlState().BtlSessionWords.replay_start_param[i] = *StartParamWords(p, i);
     Replay_GetHeader().rules[i] = static_cast<uint32_t>(*StartParamWords(p, i));
   }
   return 1;
 }
 
 int32_t StartParam_TakeFromReplay() {
-  if (g_BtlSessionWords.replay_mode != kReplayModePlayback) return 0;
+  if (BtlState().BtlSessionWords.replay_mode != kReplayModePlayback) return 0;
   BtlStartParam& p = g_BtlSetting.start_param;
-  for (int32_t i = 0; i < 4; ++i) *StartParamWords(p, i) = g_BtlSessionWords.replay_start_param[i];
+  for (int32_t i = 0; i < 4; ++i) *StartParamWords(p, i) = BtlState().BtlSessionWords.replay_start_param[i];
   return 1;
 }
 
@@ -167,7 +168,7 @@ int32_t BtlSetting_GetCpuLevel() {
   c.single_play_kind = g_BtlSetting.GetSinglePlayKind();
   c.arcade_flags = CheckBattleSetupFlags(g_BtlSetting) != 0;
   c.training_cpu_level = GetSystemSettings().Battle.TrainingCpuLevel;
-  const CBtlPcInfo& main_side = g_BtlPcInfo[g_BtlSetting.GetMainSide()];
+  const CBtlPcInfo& main_side = BtlState().BtlPcInfo[g_BtlSetting.GetMainSide()];
   c.survival_wins = main_side.survival_wins;
   // One survival course until the survival modes choose among theirs.
   c.survival_course = 0;
@@ -180,47 +181,42 @@ bool Btl_IsPracticeMode() {
   return g_BtlSetting.IsTraining() || g_BtlSetting.IsTutorial();
 }
 
-BtlSideNames g_BtlSideNames;
-BtlMatchWords g_BtlMatchWords;
+bool Net_IsOnline() { return BtlState().BtlSessionWords.online != 0; }
 
-bool Net_IsOnline() { return g_BtlSessionWords.online != 0; }
-
-bool Net_IsSpectatorView() { return Net_IsOnline() && g_BtlMatchWords.spectator != 0; }
+bool Net_IsSpectatorView() { return Net_IsOnline() && BtlState().BtlMatchWords.spectator != 0; }
 
 bool Net_ShowsSide(int32_t side) {
-  return Net_IsOnline() && (g_BtlMatchWords.spectator != 0 || side == g_BtlSetting.GetMainSide());
+  return Net_IsOnline() && (BtlState().BtlMatchWords.spectator != 0 || side == g_BtlSetting.GetMainSide());
 }
 
-bool Net_IsQuickMatch() { return Net_IsOnline() && g_BtlSessionWords.network_kind == 1; }
+bool Net_IsQuickMatch() { return Net_IsOnline() && BtlState().BtlSessionWords.network_kind == 1; }
 
-bool Net_IsPlayerMatch() { return Net_IsOnline() && g_BtlSessionWords.network_kind == 2; }
+bool Net_IsPlayerMatch() { return Net_IsOnline() && BtlState().BtlSessionWords.network_kind == 2; }
 
 bool Net_IsRankMatchKind() {
-  return g_BtlSessionWords.network_kind == 1 && g_BtlMatchWords.network_sub_kind == kNetMatchRanked;
+  return BtlState().BtlSessionWords.network_kind == 1 && BtlState().BtlMatchWords.network_sub_kind == kNetMatchRanked;
 }
 
 bool Net_IsRankMatch() { return Net_IsOnline() && Net_IsRankMatchKind(); }
 
 bool Net_IsCasualMatch() {
-  return Net_IsOnline() && g_BtlSessionWords.network_kind == 1 && g_BtlMatchWords.network_sub_kind == kNetMatchCasual;
+  return Net_IsOnline() && BtlState().BtlSessionWords.network_kind == 1 && BtlState().BtlMatchWords.network_sub_kind == kNetMatchCasual;
 }
 
 bool Net_IsVersusWaitReady() {
-  const BtlSessionWords& s = g_BtlSessionWords;
-  const BtlMatchWords& m = g_BtlMatchWords;
+  const BtlSessionWords& s = BtlState().BtlSessionWords;
+  const BtlMatchWords& m = BtlState().BtlMatchWords;
   if (s.online != 0) return s.network_kind == 2 && m.versus_wait != 0;
   return m.local_versus != 0 && m.versus_wait != 0;
 }
 
-bool Replay_IsRecording() { return g_BtlSessionWords.replay_mode == kReplayModeRecord; }
+bool Replay_IsRecording() { return BtlState().BtlSessionWords.replay_mode == kReplayModeRecord; }
 
-bool Replay_IsPlayingBack() { return g_BtlSessionWords.replay_mode == kReplayModePlayback; }
+bool Replay_IsPlayingBack() { return BtlState().BtlSessionWords.replay_mode == kReplayModePlayback; }
 
 bool Replay_HasBothNames() {
-  return Replay_IsPlayingBack() && !g_BtlSideNames.name[0].empty() && !g_BtlSideNames.name[1].empty();
+  return Replay_IsPlayingBack() && !BtlState().BtlSideNames.name[0].empty() && !BtlState().BtlSideNames.name[1].empty();
 }
-
-std::string g_BtlPlayerName;
 
 namespace {
 

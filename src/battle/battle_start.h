@@ -102,7 +102,6 @@ struct BtlMatchWords {
   // match is decided.
   int32_t replay_winner = -1;
 };
-extern BtlMatchWords g_BtlMatchWords;
 
 bool Net_IsOnline();
 bool Net_IsSpectatorView();
@@ -128,15 +127,12 @@ bool Replay_IsPlayingBack();
 struct BtlSideNames {
   std::string name[2];
 };
-extern BtlSideNames g_BtlSideNames;
 // While a replay plays back: both sides have a name to show.
 bool Replay_HasBothNames();
 
 // ---- the active user ----
 struct BtlPlayerTable;
 
-// The name the battle shows for the local player (the active user's).
-extern std::string g_BtlPlayerName;
 // The active user's id: the entry the table's user-slot byte names, or the
 // current user's when that byte is 1 or names no entry; -1 when neither is
 // an entry.

@@ -36,19 +36,13 @@
 #include "battle/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
-BtlStartWords g_BtlStartWords;
-BtlRoundRecord g_BtlRoundRecord;
-int32_t g_BtlStageTalkFlag = 1;
-
 namespace {
-
-uint8_t g_fighter_loaded[kPlayerDataCount] = {};
-void (*g_cpu_record_clear)(int32_t) = nullptr;
 
 constexpr int32_t kPixel = 128;
 // The far-apart start: each side at its wall of the standard stage.
@@ -129,7 +123,7 @@ void TakeArcadeRoute(CBtlPcInfo& info) {
 
 void ResetBattleWideState(bool next_round) {
   for (int32_t& counter : g_BtlSetting.lead) counter = 0;
-  for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
+  for (BtlSideBlock& side : BtlState().BtlSideBlock) side = BtlSideBlock{};
   Cockpit_ResetRoundValues();
   BtlHitDisp_InitSlots();
   // A match's score and win marks run through its rounds.
@@ -137,28 +131,28 @@ void ResetBattleWideState(bool next_round) {
     BtlScore_ResetBattle();
     BtlSideVars_Reset();
   }
-  g_MoveSerialCounter = 0;
-  g_PatternSerial = 0;
-  g_AttackSerial = 1;
-  g_BtlObjectCreateCount = 0;
+  BtlState().MoveSerialCounter = 0;
+  BtlState().PatternSerial = 0;
+  BtlState().AttackSerial = 1;
+  BtlState().BtlObjectCreateCount = 0;
   UpdateList_Clear();
-  CBtlCamera_Element::Reset(&g_BtlCamera);
-  g_BtlCamera.points.clear();
-  g_BtlCamera.bounds = BtlRect{};
+  CBtlCamera_Element::Reset(&BtlState().BtlCamera);
+  BtlState().BtlCamera.points.clear();
+  BtlState().BtlCamera.bounds = BtlRect{};
   BtlBg_ResetColours();
-  g_BtlStateWords.cutin_serial = 0;
+  BtlState().BtlStateWords.cutin_serial = 0;
   BtlCutIn_Setup();
   BtlBlackOut_Reset();
-  g_BtlStateWords.cutin_blackout = -1;
-  g_BtlStateWords.std_switch = 0;
+  BtlState().BtlStateWords.cutin_blackout = -1;
+  BtlState().BtlStateWords.std_switch = 0;
   // A super's focus that a knock-out cut short does not hide the objects of
   // the next round. Its side and kind are only read while it is on.
-  g_BtlDrawFocus.flag = 0;
-  BattleInputState& in = g_BattleInput;
+  BtlState().BtlDrawFocus.flag = 0;
+  BattleInputState& in = BtlState().BattleInput;
   in.round_state = in.battle_frame = in.hold_value = in.startup_frames = 0;
   in.dir_hold_count = in.button_block_count = 0;
   in.dir_hold_side = in.button_block_pad = -1;
-  for (SideInputLine& line : g_SideLines) line = SideInputLine{};
+  for (SideInputLine& line : BtlState().SideLines) line = SideInputLine{};
   SlowMotionList_Clear();
   BoundCapture_Reset();
   Btl_ResetPositionOrder();
@@ -173,16 +167,16 @@ void ResetBattleWideState(bool next_round) {
 void StartRoundRecord(int32_t dummy_setting) {
   const int32_t mode = g_BtlSetting.GetGameMode();
   const int32_t kind = g_BtlSetting.GetSinglePlayKind();
-  g_BtlRoundRecord = BtlRoundRecord{};
-  g_BtlRoundRecord.start_value = BtlStart_RoundStartValue(mode, kind, dummy_setting, BtlProc_Training().TrainingForcedAction(),
+  BtlState().BtlRoundRecord = BtlRoundRecord{};
+  BtlState().BtlRoundRecord.start_value = BtlStart_RoundStartValue(mode, kind, dummy_setting, BtlProc_Training().TrainingForcedAction(),
                                                           BtlProc_Tutorial().SceneFlowMode());
   // The timed training runs on the side timer: the round record keeps its
   // seconds.
   if (mode == 0 && kind == kSinglePlayTrainingAC) {
-    g_BtlRoundRecord.stored_seconds = g_BtlPcInfo[g_BtlSetting.GetMainSide() & 1].timer.framesLeft / 60;
+    BtlState().BtlRoundRecord.stored_seconds = BtlState().BtlPcInfo[g_BtlSetting.GetMainSide() & 1].timer.framesLeft / 60;
   }
   const bool arcade = mode == 0 && kind == kSinglePlayNormal;
-  g_BtlStageTalkFlag = arcade ? (Btl_HasStageTalk() ? 1 : 0) : 1;
+  BtlState().BtlStageTalkFlag = arcade ? (Btl_HasStageTalk() ? 1 : 0) : 1;
 }
 
 // A fighter of the slot rebuilt: its set-up values carried over, its place
@@ -202,20 +196,20 @@ void RebuildFighter(PLAYER_DATA& p, int32_t slot) {
   p.exist = 1;
   const int32_t side = slot % 2;
   if (setup.team_member == BtlStart_ActiveMember(side)) {
-    g_BtlActiveFighter[side] = &p;
+    BtlState().BtlActiveFighter[side] = &p;
   } else {
     // Waiting as a switch leaves the member it takes over from: its state
     // byte says it is not in play, its flag word holds the standby bit.
     p.pair_state = 1;
     p.player_flags |= kPairStandbyBit;
   }
-  g_BtlObjectCreateCount = g_BtlObjectCreateCount == INT32_MAX ? 1 : g_BtlObjectCreateCount + 1;
+  BtlState().BtlObjectCreateCount = BtlState().BtlObjectCreateCount == INT32_MAX ? 1 : BtlState().BtlObjectCreateCount + 1;
 }
 
 // Each CPU opponent's reader starts again from its fighter as the set-up
 // left it (placed, facing, the round's state reset).
 void ResetCpuReaders() {
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && p.object_no == 0) Input_GetCpuSource().RoundStart(&p);
   }
 }
@@ -224,7 +218,7 @@ void ResetCpuReaders() {
 
 int32_t BtlStart_ActiveMember(int32_t side) {
   if (side < 0 || side > 1) return 0;
-  const CBtlPcInfo& info = g_BtlPcInfo[side];
+  const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
   if (info.tag != 1) return 0;
   // A tag pair's member index (its first counter, 0 after the side's slot
   // reset) picks one of its member player numbers.
@@ -233,21 +227,21 @@ int32_t BtlStart_ActiveMember(int32_t side) {
 }
 
 void BtlStart_SetFighterLoaded(int32_t slot, bool loaded) {
-  if (slot >= 0 && slot < kPlayerDataCount) g_fighter_loaded[slot] = loaded ? 1 : 0;
+  if (slot >= 0 && slot < kPlayerDataCount) BtlState().fighter_loaded[slot] = loaded ? 1 : 0;
 }
 
 bool BtlStart_IsFighterLoaded(int32_t slot) {
-  return slot >= 0 && slot < kPlayerDataCount && g_fighter_loaded[slot] != 0;
+  return slot >= 0 && slot < kPlayerDataCount && BtlState().fighter_loaded[slot] != 0;
 }
 
-void BtlStart_SetCpuRecordClear(void (*clear)(int32_t slot)) { g_cpu_record_clear = clear; }
+void BtlStart_SetCpuRecordClear(void (*clear)(int32_t slot)) { BtlState().cpu_record_clear = clear; }
 
 void BtlStart_RebuildLoadedFighters() {
   for (int32_t slot = 0; slot < kPlayerDataCount; ++slot) {
-    if (g_cpu_record_clear != nullptr) g_cpu_record_clear(slot);
-    if (g_fighter_loaded[slot] == 0) continue;
-    g_fighter_loaded[slot] = 0;
-    RebuildFighter(g_PlayerData[slot], slot);
+    if (BtlState().cpu_record_clear != nullptr) BtlState().cpu_record_clear(slot);
+    if (BtlState().fighter_loaded[slot] == 0) continue;
+    BtlState().fighter_loaded[slot] = 0;
+    RebuildFighter(BtlState().PlayerData[slot], slot);
   }
 }
 
@@ -260,15 +254,15 @@ int32_t BtlStart_RoundStartValue(int32_t game_mode, int32_t single_play_kind, in
 }
 
 int32_t BtlStartRecord_Save(uint8_t* block) {
-  const BtlRoundRecord& r = g_BtlRoundRecord;
-  const int32_t words[] = {r.running, r.round, r.start_value, r.fade_time, r.stored_seconds, g_BtlStageTalkFlag};
+  const BtlRoundRecord& r = BtlState().BtlRoundRecord;
+  const int32_t words[] = {r.running, r.round, r.start_value, r.fade_time, r.stored_seconds, BtlState().BtlStageTalkFlag};
   for (int32_t i = 0; i < 6; ++i) PutBe32(block + 4 * i, static_cast<uint32_t>(words[i]));
   return kBtlStartRecordImageSize;
 }
 
 int32_t BtlStartRecord_Load(const uint8_t* block) {
-  BtlRoundRecord& r = g_BtlRoundRecord;
-  int32_t* words[] = {&r.running, &r.round, &r.start_value, &r.fade_time, &r.stored_seconds, &g_BtlStageTalkFlag};
+  BtlRoundRecord& r = BtlState().BtlRoundRecord;
+  int32_t* words[] = {&r.running, &r.round, &r.start_value, &r.fade_time, &r.stored_seconds, &BtlState().BtlStageTalkFlag};
   for (int32_t i = 0; i < 6; ++i) *words[i] = static_cast<int32_t>(GetBe32(block + 4 * i));
   return kBtlStartRecordImageSize;
 }
@@ -314,7 +308,7 @@ void Chara_MoveToStartPosition(CHARA_DATA* c, int32_t side, bool far_apart) {
 void Btl_MoveAllToStartPosition() {
   for (int32_t pass = 0; pass < 2; ++pass) {
     for (int32_t slot = 0; slot < kPlayerDataCount; ++slot) {
-      PLAYER_DATA& p = g_PlayerData[slot];
+      PLAYER_DATA& p = BtlState().PlayerData[slot];
       if (p.exist == 0 || FollowsOwner(p) != (pass == 1)) continue;
       Chara_MoveToStartPosition(&p, slot, false);
     }
@@ -356,11 +350,11 @@ void Chara_PlaceByStartKind(PLAYER_DATA* p, int32_t side, int32_t kind, int32_t 
 }
 
 void Btl_PlaceAllAtStart(int32_t kind) {
-  const int32_t half_width = g_BtlCamera.stage_width / 2 * kPixel;
+  const int32_t half_width = BtlState().BtlCamera.stage_width / 2 * kPixel;
   const int32_t active = g_BtlSetting.GetMainSide();
   for (int32_t pass = 0; pass < 2; ++pass) {
     for (int32_t slot = 0; slot < kPlayerDataCount; ++slot) {
-      PLAYER_DATA& p = g_PlayerData[slot];
+      PLAYER_DATA& p = BtlState().PlayerData[slot];
       if (p.exist == 0 || FollowsOwner(p) != (pass == 1)) continue;
       Chara_PlaceByStartKind(&p, slot, kind, active, half_width);
     }
@@ -373,17 +367,17 @@ bool Btl_ShouldSkipEntrance() { return Replay_IsRecording() || Replay_IsPlayingB
 
 bool Btl_HasStageTalk() {
   if (g_BtlSetting.GetGameMode() != 0 || g_BtlSetting.GetSinglePlayKind() != kSinglePlayNormal) return false;
-  return g_BtlHoldWords.talk_active[0] != 0 || g_BtlHoldWords.talk_active[1] != 0;
+  return BtlState().BtlHoldWords.talk_active[0] != 0 || BtlState().BtlHoldWords.talk_active[1] != 0;
 }
 
 // ---- the set-up ------------------------------------------------------------------
 
 void BtlStart_SetDummySetting(int32_t setting) {
   if (IsPracticeSetUp()) {
-    g_BtlStartWords.start_kind = BtlStart_StartKindOfDummySetting(setting);
-    g_BtlStartWords.dummy_flag = 1;
+    BtlState().BtlStartWords.start_kind = BtlStart_StartKindOfDummySetting(setting);
+    BtlState().BtlStartWords.dummy_flag = 1;
   } else {
-    g_BtlStartWords = BtlStartWords{};
+    BtlState().BtlStartWords = BtlStartWords{};
   }
 }
 
@@ -402,13 +396,13 @@ void BtlStart_Setup(bool next_round) {
   ResetBattleWideState(next_round);
   // The battle's queries read each side's arcade route as the set-up finds
   // it (its position moves on between battles, never within one).
-  for (CBtlPcInfo& info : g_BtlPcInfo) TakeArcadeRoute(info);
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) TakeArcadeRoute(info);
   if (next_round) BtlRound_SetUpNextRound();
   const int32_t dummy_setting = BtlProc_Training().TrainingDummySetting();
   StartRoundRecord(dummy_setting);
   // The side records fold their round into the match; a lesson's sides
   // field their members afresh (its pair starts with its first member).
-  for (CBtlPcInfo& info : g_BtlPcInfo) info.ClearRound();
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) info.ClearRound();
   if (g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5) ResetBattleCharaSlots();
   // The replay's round starts once the round's win marks are settled: it
   // keeps them (recording) or puts them back (playing), and seeds the
@@ -421,7 +415,7 @@ void BtlStart_Setup(bool next_round) {
   // anything places them.
   BtlStart_RebuildLoadedFighters();
   Btl_MoveAllToStartPosition();
-  Btl_PlaceAllAtStart(g_BtlStartWords.start_kind);
+  Btl_PlaceAllAtStart(BtlState().BtlStartWords.start_kind);
   // A lesson places its fighters itself and restarts its round; a playback
   // of it gets a clean retry point ready. Other modes may show a hint.
   BtlTutorialHost& host = BtlProc_Tutorial();
@@ -432,7 +426,7 @@ void BtlStart_Setup(bool next_round) {
   } else {
     host.PickTutorialHint();
   }
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && p.object_no == 0) Chara_UpdateFacing(&p);
   }
   // A replay's seeks and restart point belong to the battle they were made in.
@@ -441,7 +435,7 @@ void BtlStart_Setup(bool next_round) {
   // point is kept (ReplaySeek_SaveSnapshot lets it go).
   const bool seeking = ReplaySeek_FastOrSeeking();
   ReplaySeek_Reset();
-  if (seeking) g_BtlHoldWords.replay_seek = 1;
+  if (seeking) BtlState().BtlHoldWords.replay_seek = 1;
   // A battle starts running: a pause held over from the battle before (a
   // pause menu's restart) ends with it.
   Btl_ResetPauseState();

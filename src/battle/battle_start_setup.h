@@ -90,7 +90,7 @@ void BtlStart_SetCpuRecordClear(void (*clear)(int32_t slot));
 // active fighter), any other member waits as the pair's standby partner
 // (state byte 1 and kPairStandbyBit, as a switch leaves the member it takes
 // over from). Each rebuild moves the battle's object serial counter
-// (g_BtlObjectCreateCount, update_list.h) on by one, past the largest value
+// (BtlState().BtlObjectCreateCount, update_list.h) on by one, past the largest value
 // to 1.
 void BtlStart_RebuildLoadedFighters();
 
@@ -104,7 +104,6 @@ struct BtlStartWords {
   int32_t start_kind = kStartKindStandard;
   int32_t dummy_flag = 0;
 };
-extern BtlStartWords g_BtlStartWords;
 // In training and game mode 3 the dummy setting picks the start kind and
 // raises the dummy flag; elsewhere the standard kind.
 void BtlStart_SetDummySetting(int32_t setting);
@@ -119,10 +118,6 @@ struct BtlRoundRecord {
   int32_t fade_time = 333;
   int32_t stored_seconds = 0;
 };
-extern BtlRoundRecord g_BtlRoundRecord;
-// The stage-talk flag: in the arcade's normal play whether a stage talk
-// comes before the round (Btl_HasStageTalk), 1 in every other battle.
-extern int32_t g_BtlStageTalkFlag;
 // The round record's start value: 10,000 in the practice modes (game mode
 // 3 and the training of game mode 0) unless the dummy setting 10 keeps the
 // fighters while a forced action is set, and in the lessons (game modes 4

@@ -40,12 +40,11 @@
 #include "battle/battle_start_setup.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
-
-BtlStateSlotFlags g_BtlStateSlotFlags;
 
 namespace {
 
@@ -68,8 +67,6 @@ struct Block {
   bool training_slot_or_network = false;
   bool tutorial_slot_only = false;
 };
-
-std::array<BtlStateHostBlock, 43> g_host_blocks{};
 
 // ---- parts written by their owners' raw saves ----
 
@@ -109,7 +106,7 @@ void LoadFixed(BtlStateReader& r, bool commit, size_t size, LoadFn load) {
 // ---- 4: the update list ----
 
 void SaveUpdateList(BtlStateWriter& w) {
-  const BtlUpdateList& list = g_BtlUpdateList;
+  const BtlUpdateList& list = BtlState().BtlUpdateList;
   w.I32(BtlUpdateList::kCapacity);
   w.I32(list.count);
   // Every entry, live or not, in one piece.
@@ -147,10 +144,10 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
       r.Fail();
       return;
     }
-    if (commit) g_BtlUpdateList.entries[i] = BtlUpdateEntry{object, at[0]};
+    if (commit) BtlState().BtlUpdateList.entries[i] = BtlUpdateEntry{object, at[0]};
   }
   if (commit) {
-    g_BtlUpdateList.count = count;
+    BtlState().BtlUpdateList.count = count;
     UpdateList_NoteRewritten();
   }
   r.Advance(static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
@@ -257,7 +254,7 @@ void LoadWinMarks(BtlStateReader& r, bool commit) {
 // ---- 17: the stop list ----
 
 void SaveStopList(BtlStateWriter& w) {
-  SaveSized(w, 6 + 15 * g_StopTimeList.entries.size(), [](uint8_t* at) { return StopTimeList_Save(at); });
+  SaveSized(w, 6 + 15 * BtlState().StopTimeList.entries.size(), [](uint8_t* at) { return StopTimeList_Save(at); });
 }
 void LoadStopList(BtlStateReader& r, bool commit) {
   LoadChecked(r, commit, StopTimeList_Check, [](const uint8_t* at) { return StopTimeList_Load(at); });
@@ -352,7 +349,7 @@ void LoadRoundFlow(BtlStateReader& r, bool commit) {
 // the score fields, then the sides' script variables.
 void SaveSideBlocks(BtlStateWriter& w) {
   int32_t side = 0;
-  for (const CBtlPcInfo& info : g_BtlPcInfo) {
+  for (const CBtlPcInfo& info : BtlState().BtlPcInfo) {
     const BtlStateFieldScope scope("side info", side++);
     w.Name("");
     SaveSized(w, CBtlPcInfo::kImageSize, [&info](uint8_t* at) { return info.SaveState(at); });
@@ -365,7 +362,7 @@ void SaveSideBlocks(BtlStateWriter& w) {
   SaveSized(w, kBtlSideVarsBytes, BtlSideVars_Save);
 }
 void LoadSideBlocks(BtlStateReader& r, bool commit) {
-  for (CBtlPcInfo& info : g_BtlPcInfo) {
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
     LoadFixed(r, commit, CBtlPcInfo::kImageSize, [&info](const uint8_t* at) { return info.LoadState(at); });
   }
   LoadFixed(r, commit, kBtlSideBlockBytes, BtlSideBlock_Load);
@@ -375,7 +372,7 @@ void LoadSideBlocks(BtlStateReader& r, bool commit) {
 
 // ---- 31: the slow-motion list ----
 
-void SaveSlowMotion(BtlStateWriter& w) { SaveSized(w, 8 + 24 * g_SlowMotionList.entries.size(), SlowMotionList_Save); }
+void SaveSlowMotion(BtlStateWriter& w) { SaveSized(w, 8 + 24 * BtlState().SlowMotionList.entries.size(), SlowMotionList_Save); }
 void LoadSlowMotion(BtlStateReader& r, bool commit) {
   LoadChecked(r, commit, SlowMotionList_Check, SlowMotionList_Load);
 }
@@ -384,16 +381,16 @@ void LoadSlowMotion(BtlStateReader& r, bool commit) {
 
 void SaveFighters(BtlStateWriter& w) {
   int32_t slot = 0;
-  for (const PLAYER_DATA& fighter : g_PlayerData) {
+  for (const PLAYER_DATA& fighter : BtlState().PlayerData) {
     const BtlStateFieldScope scope("fighter", slot++);
     PLAYER_DATA_SaveState(w, fighter);
   }
   w.Name("active_fighters", 'i');
-  for (PLAYER_DATA* active : g_BtlActiveFighter) w.U32(BtlObject_Handle(active));
+  for (PLAYER_DATA* active : BtlState().BtlActiveFighter) w.U32(BtlObject_Handle(active));
 }
 
 void LoadFighters(BtlStateReader& r, bool commit) {
-  for (PLAYER_DATA& fighter : g_PlayerData) {
+  for (PLAYER_DATA& fighter : BtlState().PlayerData) {
     if (!r.ok()) return;
     if (commit) {
       PLAYER_DATA_LoadState(r, &fighter);
@@ -401,7 +398,7 @@ void LoadFighters(BtlStateReader& r, bool commit) {
       PLAYER_DATA_CheckState(r, fighter);
     }
   }
-  for (PLAYER_DATA*& active : g_BtlActiveFighter) {
+  for (PLAYER_DATA*& active : BtlState().BtlActiveFighter) {
     CHARA_DATA* object = nullptr;
     const uint32_t handle = r.U32();
     if (!BtlObject_FromHandle(handle, &object) || (object != nullptr && handle > kPlayerDataCount)) r.Fail();
@@ -412,7 +409,7 @@ void LoadFighters(BtlStateReader& r, bool commit) {
 // ---- 5: the battle status stack ----
 
 void SaveStatusStack(BtlStateWriter& w) {
-  const std::vector<BtlStatusEntry>& entries = g_BtlStatusStack.Entries();
+  const std::vector<BtlStatusEntry>& entries = BtlState().BtlStatusStack.Entries();
   w.U32(static_cast<uint32_t>(entries.size()));
   for (const BtlStatusEntry& e : entries) {
     const uint32_t handle = BtlObject_Handle(e.chara);
@@ -430,7 +427,7 @@ void LoadStatusStack(BtlStateReader& r, bool commit) {
     if (handle > UINT32_MAX || !BtlObject_FromHandle(static_cast<uint32_t>(handle), &e.chara)) r.Fail();
     e.value = r.I32();
   }
-  if (commit && r.ok()) g_BtlStatusStack.Assign(std::move(entries));
+  if (commit && r.ok()) BtlState().BtlStatusStack.Assign(std::move(entries));
 }
 
 // ---- 8: the effect objects ----
@@ -439,13 +436,13 @@ void LoadStatusStack(BtlStateReader& r, bool commit) {
 void SaveEffects(BtlStateWriter& w) {
   EffectPool_SaveState(w);
   w.Name("object_create_count", 'i');
-  w.I32(g_BtlObjectCreateCount);
+  w.I32(BtlState().BtlObjectCreateCount);
 }
 
 void LoadEffects(BtlStateReader& r, bool commit) {
   EffectPool_LoadState(r, commit);
   const int32_t created = r.I32();
-  if (commit && r.ok()) g_BtlObjectCreateCount = created;
+  if (commit && r.ok()) BtlState().BtlObjectCreateCount = created;
 }
 
 // ---- 20: the battle input state, the sides' delay lines and the scene entry code ----
@@ -466,10 +463,10 @@ void InputStateWords(BattleInputState& s, F&& f) {
 }
 
 void SaveInputState(BtlStateWriter& w) {
-  InputStateWords(g_BattleInput, [&](int32_t& word) { w.I32(word); });
-  w.U8(g_BattleInput.net_direction[0]);
-  w.U8(g_BattleInput.net_direction[1]);
-  for (const SideInputLine& line : g_SideLines) {
+  InputStateWords(BtlState().BattleInput, [&](int32_t& word) { w.I32(word); });
+  w.U8(BtlState().BattleInput.net_direction[0]);
+  w.U8(BtlState().BattleInput.net_direction[1]);
+  for (const SideInputLine& line : BtlState().SideLines) {
     for (const SideLineEntry& e : line.entries) {
       w.U8(e.direction);
       w.Bytes(e.buttons, sizeof e.buttons);
@@ -479,7 +476,7 @@ void SaveInputState(BtlStateWriter& w) {
 }
 
 void LoadInputState(BtlStateReader& r, bool commit) {
-  BattleInputState state = g_BattleInput;
+  BattleInputState state = BtlState().BattleInput;
   InputStateWords(state, [&](int32_t& word) { word = r.I32(); });
   state.net_direction[0] = r.U8();
   state.net_direction[1] = r.U8();
@@ -492,8 +489,8 @@ void LoadInputState(BtlStateReader& r, bool commit) {
   }
   const int32_t entry_code = r.I32();
   if (commit && r.ok()) {
-    g_BattleInput = state;
-    std::copy(std::begin(lines), std::end(lines), std::begin(g_SideLines));
+    BtlState().BattleInput = state;
+    std::copy(std::begin(lines), std::end(lines), std::begin(BtlState().SideLines));
     SceneEntryCode = entry_code;
   }
 }
@@ -524,8 +521,8 @@ void LoadReplayRoundStart(BtlStateReader& r, ReplayRoundStart* start) {
 }
 
 void SaveReplayInput(BtlStateWriter& w) {
-  const ReplayInputData& d = g_ReplayInput;
-  w.I32(g_BtlSessionWords.replay_mode);
+  const ReplayInputData& d = BtlState().ReplayInput;
+  w.I32(BtlState().BtlSessionWords.replay_mode);
   w.I32(d.recording);
   w.I32(d.current_round);
   w.U32(static_cast<uint32_t>(d.rounds.size()));
@@ -567,8 +564,8 @@ void LoadReplayInput(BtlStateReader& r, bool commit) {
     }
   }
   if (commit && r.ok()) {
-    g_BtlSessionWords.replay_mode = mode;
-    g_ReplayInput = std::move(d);
+    BtlState().BtlSessionWords.replay_mode = mode;
+    BtlState().ReplayInput = std::move(d);
   }
 }
 
@@ -670,7 +667,7 @@ void InputLogWords(Log& log, F&& f) {
 }
 
 void SaveTrainingRecorder(BtlStateWriter& w) {
-  const TrainingRecorder& t = g_TrainingRec;
+  const TrainingRecorder& t = BtlState().TrainingRec;
   w.I32("slot_state[0]", t.slot_state[0]);
   w.I32("slot_state[1]", t.slot_state[1]);
   w.I32("pause", t.pause);
@@ -692,7 +689,7 @@ void SaveTrainingRecorder(BtlStateWriter& w) {
 }
 
 void LoadTrainingRecorder(BtlStateReader& r, bool commit) {
-  TrainingRecorder t = g_TrainingRec;
+  TrainingRecorder t = BtlState().TrainingRec;
   for (int32_t* word : {&t.slot_state[0], &t.slot_state[1], &t.pause, &t.side, &t.side_flag,
                         &t.second_buffer_active}) {
     *word = r.I32();
@@ -715,7 +712,7 @@ void LoadTrainingRecorder(BtlStateReader& r, bool commit) {
     p.input[1] = r.U16();
   }
   if (!commit || !r.ok()) return;
-  g_TrainingRec = t;
+  BtlState().TrainingRec = t;
   for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
     InputLog& log = InputLog_Get(id);
     const Place& p = places[id];
@@ -754,7 +751,7 @@ void LoadExitRequest(BtlStateReader& r, bool commit) {
 
 template <int32_t N>
 void SaveHost(BtlStateWriter& w) {
-  const BtlStateHostBlock& h = g_host_blocks[N - 1];
+  const BtlStateHostBlock& h = BtlState().host_blocks[N - 1];
   if (h.save == nullptr || !w.ok()) return;
   const int32_t n = h.save(w.Here(), w.room());
   if (n <= 0) {
@@ -766,7 +763,7 @@ void SaveHost(BtlStateWriter& w) {
 
 template <int32_t N>
 void LoadHost(BtlStateReader& r, bool commit) {
-  const BtlStateHostBlock& h = g_host_blocks[N - 1];
+  const BtlStateHostBlock& h = BtlState().host_blocks[N - 1];
   if (h.save == nullptr || !r.ok()) return;
   const int32_t n = commit ? h.load(r.Here(), r.left()) : h.check(r.Here(), r.left());
   if (n <= 0) {
@@ -832,7 +829,7 @@ bool Present(const Block& b, const Conditions& c) {
 }
 
 Conditions CurrentConditions(bool network) {
-  return Conditions{network, g_BtlStateSlotFlags.training_slot, g_BtlStateSlotFlags.tutorial_in_save};
+  return Conditions{network, BtlState().BtlStateSlotFlags.training_slot, BtlState().BtlStateSlotFlags.tutorial_in_save};
 }
 
 // Reads every present block; with commit false nothing of the battle
@@ -840,7 +837,7 @@ Conditions CurrentConditions(bool network) {
 bool LoadPass(bool network, const uint8_t* buffer, size_t size, bool commit, std::vector<BtlStateBlockSpan>* spans) {
   BtlStateReader r(buffer, size);
   const Conditions c = CurrentConditions(network);
-  const int16_t serial = g_AttackSerial;
+  const int16_t serial = BtlState().AttackSerial;
   for (const Block& b : Blocks()) {
     if (!Present(b, c)) continue;
     const size_t at = r.consumed();
@@ -850,7 +847,7 @@ bool LoadPass(bool network, const uint8_t* buffer, size_t size, bool commit, std
   }
   // The object images carry the process-wide attack serial; a scratch pass
   // must leave it alone.
-  if (!commit) g_AttackSerial = serial;
+  if (!commit) BtlState().AttackSerial = serial;
   return r.ok();
 }
 
@@ -928,9 +925,9 @@ std::string BtlState_DescribeDifference(bool network, const uint8_t* original, s
   // The names: a save of the running battle with its map recorded.
   std::vector<uint8_t> image(kBtlStateBufferSize);
   BtlStateFieldMap map(image.data());
-  g_BtlStateFieldMap = &map;
+  BtlState().BtlStateFieldMap = &map;
   const size_t size = BtlState_Save(network, image.data(), image.size());
-  g_BtlStateFieldMap = nullptr;
+  BtlState().BtlStateFieldMap = nullptr;
   map.Seal();
   // The map reads the image that has the running battle's layout.
   const bool of_replay = size == replay_size && std::memcmp(image.data(), replay, size) == 0;
@@ -992,26 +989,26 @@ bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block) {
     if (b.info.number != number) continue;
     if (!b.info.host) return false;
     const bool complete = block.save != nullptr && block.load != nullptr && block.check != nullptr;
-    g_host_blocks[static_cast<size_t>(number - 1)] = complete ? block : BtlStateHostBlock{};
+    BtlState().host_blocks[static_cast<size_t>(number - 1)] = complete ? block : BtlStateHostBlock{};
     return true;
   }
   return false;
 }
 
 void BtlState_StartHostBlocks() {
-  for (const BtlStateHostBlock& h : g_host_blocks) {
+  for (const BtlStateHostBlock& h : BtlState().host_blocks) {
     if (h.start != nullptr) h.start();
   }
 }
 
 void BtlState_StepHostBlocks() {
-  for (const BtlStateHostBlock& h : g_host_blocks) {
+  for (const BtlStateHostBlock& h : BtlState().host_blocks) {
     if (h.step != nullptr) h.step();
   }
 }
 
 void BtlState_FinishHostBlocks() {
-  for (const BtlStateHostBlock& h : g_host_blocks) {
+  for (const BtlStateHostBlock& h : BtlState().host_blocks) {
     if (h.finish != nullptr) h.finish();
   }
 }

@@ -39,7 +39,6 @@ struct BtlStateSlotFlags {
   bool training_slot = false;
   bool tutorial_in_save = false;
 };
-extern BtlStateSlotFlags g_BtlStateSlotFlags;
 
 // Writes the image; returns its length, or 0 when it does not fit in
 // capacity. network is true only for the rollback session's save.

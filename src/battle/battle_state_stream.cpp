@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/battle_state.h"
 #include "core/byte_order.h"
 
 namespace battle {
@@ -10,8 +11,6 @@ namespace battle {
 using namespace core;
 
 // ---- field names ----
-
-BtlStateFieldMap* g_BtlStateFieldMap = nullptr;
 
 void BtlStateFieldMap::Note(const uint8_t* at, const char* name, char kind) {
   if (at < base_) return;
@@ -176,5 +175,7 @@ size_t BtlState_LoadFiveWords(BtlStateReader& r, int32_t words[5]) {
   for (int i = 0; i < 5; ++i) words[i] = r.I32();
   return StreamRead(r, before);
 }
+
+BtlStateFieldMap* BtlState_RecordingFieldMap() { return BtlState().BtlStateFieldMap; }
 
 }  // namespace battle

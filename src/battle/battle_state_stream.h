@@ -64,11 +64,11 @@ class BtlStateFieldMap {
   std::vector<BtlStateField> fields_;
 };
 
-// The map a save is recording into, null otherwise (every save but a map's).
-extern BtlStateFieldMap* g_BtlStateFieldMap;
+// The map the current battle's save is recording into, null otherwise.
+BtlStateFieldMap* BtlState_RecordingFieldMap();
 
 inline void BtlState_NameField(const uint8_t* at, const char* name, char kind = 0) {
-  if (g_BtlStateFieldMap != nullptr && at != nullptr) g_BtlStateFieldMap->Note(at, name, kind);
+  if (BtlState_RecordingFieldMap() != nullptr && at != nullptr) BtlState_RecordingFieldMap()->Note(at, name, kind);
 }
 
 // Names the fields written while it lives as parts of `name` (with its index
@@ -76,12 +76,12 @@ inline void BtlState_NameField(const uint8_t* at, const char* name, char kind = 
 class BtlStateFieldScope {
  public:
   explicit BtlStateFieldScope(const char* name, int32_t index = -1) {
-    if (g_BtlStateFieldMap == nullptr) return;
-    g_BtlStateFieldMap->PushScope(index >= 0 ? std::string(name) + " " + std::to_string(index) : std::string(name));
+    if (BtlState_RecordingFieldMap() == nullptr) return;
+    BtlState_RecordingFieldMap()->PushScope(index >= 0 ? std::string(name) + " " + std::to_string(index) : std::string(name));
     pushed_ = true;
   }
   ~BtlStateFieldScope() {
-    if (pushed_ && g_BtlStateFieldMap != nullptr) g_BtlStateFieldMap->PopScope();
+    if (pushed_ && BtlState_RecordingFieldMap() != nullptr) BtlState_RecordingFieldMap()->PopScope();
   }
   BtlStateFieldScope(const BtlStateFieldScope&) = delete;
   BtlStateFieldScope& operator=(const BtlStateFieldScope&) = delete;
@@ -125,7 +125,7 @@ class BtlStateWriter {
   void Fail() { ok_ = false; }
   // Names the field written next (see BtlStateFieldMap).
   void Name(const char* name, char kind = 0) {
-    if (g_BtlStateFieldMap != nullptr && ok_ && p_ != nullptr) g_BtlStateFieldMap->Note(p_ + pos_, name, kind);
+    if (BtlState_RecordingFieldMap() != nullptr && ok_ && p_ != nullptr) BtlState_RecordingFieldMap()->Note(p_ + pos_, name, kind);
   }
 
   // The same writes under a name for the field map.

@@ -1,13 +1,14 @@
 #include "battle/battle_status_stack.h"
 
-namespace battle {
+#include "battle/battle_state.h"
 
-CBtlStatusStack g_BtlStatusStack;
+namespace battle {
 
 bool CBtlStatusStack::Pop() {
   if (entries_.empty()) return false;
   entries_.pop_back();
   return true;
 }
+CBtlStatusStack& Btl_GlobalStatusStack() { return BtlState().BtlStatusStack; }
 
 }  // namespace battle

@@ -54,8 +54,8 @@ class CBtlStatusStack_Auto {
   CBtlStatusStack* stack_;
 };
 
-// The character the running script acts for is the top of this stack. It is
-// empty between script calls; the battle state image saves it.
-extern CBtlStatusStack g_BtlStatusStack;
+// The battle's own stack: the character the running script acts for is its
+// top. It is empty between script calls; the battle state image saves it.
+CBtlStatusStack& Btl_GlobalStatusStack();
 
 }  // namespace battle

@@ -9,13 +9,11 @@
 #include "battle/stage_list.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
-
-StopTimeList g_StopTimeList;
-SlowMotionList g_SlowMotionList;
 
 // ---- stop list ----
 
@@ -33,7 +31,7 @@ const PLAYER_DATA* StoppedFighterOf(const CHARA_DATA* c) {
 // knocked down (its capture state is set, or it lies in a bound outside a
 // guard), unless its fighter is exempt for the round.
 bool IsReleased(const StopTimeEntry& e) {
-  const BtlUpdateList& list = g_BtlUpdateList;
+  const BtlUpdateList& list = BtlState().BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& u = list.entries[i];
     if (!UpdateList_IsLive(u)) continue;
@@ -121,7 +119,7 @@ int16_t StopTimeList_NewId(StopTimeList* list) {
 
 bool Chara_IsNotStopped(const CHARA_DATA* object) {
   if (object->object_no != 0 && (object->object_flags & kStopExemptObjectFlags) != 0) return true;
-  return !Btl_IsObjectStopped(&g_StopTimeList, object->stop_id, false);
+  return !Btl_IsObjectStopped(&BtlState().StopTimeList, object->stop_id, false);
 }
 
 int32_t StopTimeEntry_Save(const StopTimeEntry& e, uint8_t* p) {
@@ -175,8 +173,8 @@ int32_t StopTimeList_Check(const uint8_t* block, size_t available) {
   return FitCount(6, GetBe32(block + 2), 15, available);
 }
 
-int32_t StopTimeList_Save(uint8_t* block) { return StopTimeList_Save(&g_StopTimeList, block); }
-int32_t StopTimeList_Load(const uint8_t* block) { return StopTimeList_Load(&g_StopTimeList, block); }
+int32_t StopTimeList_Save(uint8_t* block) { return StopTimeList_Save(&BtlState().StopTimeList, block); }
+int32_t StopTimeList_Load(const uint8_t* block) { return StopTimeList_Load(&BtlState().StopTimeList, block); }
 
 // ---- slow motion ----
 
@@ -191,14 +189,14 @@ void Free(SlowMotionEntry* e) { *e = SlowMotionEntry{}; }
 }  // namespace
 
 void SlowMotionList_Clear() {
-  g_SlowMotionList.tick = 0;
-  g_SlowMotionList.entries.clear();
+  BtlState().SlowMotionList.tick = 0;
+  BtlState().SlowMotionList.entries.clear();
 }
 
-void SlowMotionList_Resize(int32_t n) { g_SlowMotionList.entries.resize(static_cast<size_t>(std::max(n, 0))); }
+void SlowMotionList_Resize(int32_t n) { BtlState().SlowMotionList.entries.resize(static_cast<size_t>(std::max(n, 0))); }
 
 int32_t SlowMotionList_Step() {
-  SlowMotionList& list = g_SlowMotionList;
+  SlowMotionList& list = BtlState().SlowMotionList;
   list.tick = 0;
   int32_t best_rate = 0;
   size_t best = 0;
@@ -224,10 +222,10 @@ int32_t SlowMotionList_Step() {
   return list.tick;
 }
 
-int32_t SlowMotionList_GetTick() { return g_SlowMotionList.tick; }
+int32_t SlowMotionList_GetTick() { return BtlState().SlowMotionList.tick; }
 
 int32_t SlowMotionList_Apply(const SlowMotionEntry& request, int32_t kind) {
-  auto& entries = g_SlowMotionList.entries;
+  auto& entries = BtlState().SlowMotionList.entries;
   if (kind != kSlowMotionKeepAll) {
     for (SlowMotionEntry& e : entries) {
       if (kind == kSlowMotionClearSame) {
@@ -254,7 +252,7 @@ void SlowMotionList_ApplyEffect(int32_t frames) {
 }
 
 int32_t SlowMotionList_Save(uint8_t* block) {
-  const SlowMotionList& list = g_SlowMotionList;
+  const SlowMotionList& list = BtlState().SlowMotionList;
   PutBe32(block, static_cast<uint32_t>(list.tick));
   PutBe32(block + 4, static_cast<uint32_t>(list.entries.size()));
   uint8_t* p = block + 8;
@@ -268,7 +266,7 @@ int32_t SlowMotionList_Save(uint8_t* block) {
 }
 
 int32_t SlowMotionList_Load(const uint8_t* block) {
-  SlowMotionList& list = g_SlowMotionList;
+  SlowMotionList& list = BtlState().SlowMotionList;
   list.tick = static_cast<int32_t>(GetBe32(block));
   list.entries.resize(GetBe32(block + 4));
   const uint8_t* p = block + 8;
@@ -290,9 +288,9 @@ int32_t SlowMotionList_Check(const uint8_t* block, size_t available) {
 
 void Btl_UpdateCameraPoints(bool hold_check) {
   if (hold_check && Btl_GetHoldKind() != 0) return;
-  CBtlCamera& cam = g_BtlCamera;
+  CBtlCamera& cam = BtlState().BtlCamera;
   cam.points.clear();
-  const BtlUpdateList& list = g_BtlUpdateList;
+  const BtlUpdateList& list = BtlState().BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& u = list.entries[i];
     if (!UpdateList_IsLive(u)) continue;
@@ -323,13 +321,13 @@ void BtlBg_ApplyStageZoom(CBtlCamera* cam) {
   cam->stage_width = e.stage_w;
 }
 
-void Btl_ResetCamera() { CBtlCamera_Element::Reset(&g_BtlCamera); }
+void Btl_ResetCamera() { CBtlCamera_Element::Reset(&BtlState().BtlCamera); }
 
-int32_t Btl_GetStageHalfWidth() { return (g_BtlCamera.stage_width >> 1) * 128; }
+int32_t Btl_GetStageHalfWidth() { return (BtlState().BtlCamera.stage_width >> 1) * 128; }
 
 int32_t Btl_GetCameraRectPart(int32_t kind) {
   BtlRect r;
-  g_BtlCamera.display.GetViewRect(&r);
+  BtlState().BtlCamera.display.GetViewRect(&r);
   const int32_t half = Btl_GetStageHalfWidth();
   switch (kind) {
     case 0:
@@ -341,7 +339,7 @@ int32_t Btl_GetCameraRectPart(int32_t kind) {
     case 3:
       return std::min(r.bottom, 0);
     default:
-      return g_BtlCamera.extra_word;
+      return BtlState().BtlCamera.extra_word;
   }
 }
 

@@ -50,7 +50,6 @@ struct StopTimeList {
   uint16_t state = 1;
   std::vector<StopTimeEntry> entries;
 };
-extern StopTimeList g_StopTimeList;
 
 // True when the object with stop id `id` is frozen; id -2 asks whether a global
 // stop holds. Entries added since the last update count only with include_new;
@@ -112,7 +111,6 @@ struct SlowMotionList {
   int32_t tick = 0;  // 1: this stepped frame is stopped
   std::vector<SlowMotionEntry> entries;
 };
-extern SlowMotionList g_SlowMotionList;
 
 // Request kinds of SlowMotionList_Apply: which entries are freed first.
 inline constexpr int32_t kSlowMotionKeepAll = 0;

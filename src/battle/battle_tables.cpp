@@ -5,6 +5,7 @@
 #include "battle/bound_effect_table.h"
 #include "battle/vector_table.h"
 #include "core/script_host.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -22,13 +23,13 @@ bool BattleTables_Load(const char* vector_path, const char* bound_path) {
     std::fprintf(stderr, "VectorTable: \"%s\": battles run without knock-back vectors or hit stops\n",
                  vector_path);
   }
-  const bool bounds = g_PcBoundEff.Load(bound_path);
+  const bool bounds = BtlState().PcBoundEff.Load(bound_path);
   return vectors && bounds;
 }
 
 void BattleTables_Release() {
   VectorTable_Release();
-  g_PcBoundEff.Release();
+  BtlState().PcBoundEff.Release();
 }
 
 }  // namespace battle

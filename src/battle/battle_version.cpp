@@ -5,15 +5,13 @@
 #include <cstdlib>
 
 #include "core/game_file.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
 namespace {
-
-BtlVersion g_file_version;
-BtlVersion g_current_version;
 
 bool InRange(int32_t major, int32_t minor, int32_t patch) {
   return major >= 0 && major <= 99 && minor >= 0 && minor <= 9 && patch >= 0 && patch <= 9;
@@ -42,20 +40,20 @@ BtlVersion BtlVersion_Parse(const std::string& text) {
 BtlVersion BtlVersion_ReadFile() {
   std::string text;
   if (!ReadGameFileText("grpdat/Network/csv/ver_btl.txt", &text)) text.clear();
-  g_file_version = BtlVersion_Parse(text);
-  return g_file_version;
+  BtlState().file_version = BtlVersion_Parse(text);
+  return BtlState().file_version;
 }
 
 void BtlVersion_Set(int32_t major, int32_t minor, int32_t patch) {
-  g_current_version = InRange(major, minor, patch) ? BtlVersion{major, minor, patch} : BtlVersion{};
+  BtlState().current_version = InRange(major, minor, patch) ? BtlVersion{major, minor, patch} : BtlVersion{};
 }
 
-void BtlVersion_RestoreFile() { g_current_version = g_file_version; }
-void BtlVersion_Clear() { g_current_version = BtlVersion{}; }
-BtlVersion BtlVersion_Get() { return g_current_version; }
+void BtlVersion_RestoreFile() { BtlState().current_version = BtlState().file_version; }
+void BtlVersion_Clear() { BtlState().current_version = BtlVersion{}; }
+BtlVersion BtlVersion_Get() { return BtlState().current_version; }
 
 int32_t BtlVersion_GetDigits(int32_t* major_tens, int32_t* major_ones, int32_t* minor, int32_t* patch) {
-  const BtlVersion& v = g_current_version;
+  const BtlVersion& v = BtlState().current_version;
   if (major_tens != nullptr) *major_tens = v.major / 10;
   if (major_ones != nullptr) *major_ones = v.major % 10;
   if (minor != nullptr) *minor = v.minor;
@@ -63,10 +61,10 @@ int32_t BtlVersion_GetDigits(int32_t* major_tens, int32_t* major_ones, int32_t* 
   return v.patch;
 }
 
-bool BtlVersion_IsZero() { return g_current_version.major == 0; }
-int32_t BtlVersion_GetFileMajor() { return g_file_version.major; }
-int32_t BtlVersion_GetFileMinor() { return g_file_version.minor; }
-int32_t BtlVersion_GetFilePatch() { return g_file_version.patch; }
+bool BtlVersion_IsZero() { return BtlState().current_version.major == 0; }
+int32_t BtlVersion_GetFileMajor() { return BtlState().file_version.major; }
+int32_t BtlVersion_GetFileMinor() { return BtlState().file_version.minor; }
+int32_t BtlVersion_GetFilePatch() { return BtlState().file_version.patch; }
 
 void BtlVersion_Split(int32_t value, int32_t* major, int32_t* minor, int32_t* patch) {
   *major = value / 100;

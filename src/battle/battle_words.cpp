@@ -12,31 +12,25 @@
 #include "core/mode_words.h"
 #include "core/system_text.h"
 #include "squirrel/squirrel.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace squirrel;
 using namespace core;
 
-BtlStateWords g_BtlStateWords;
-BtlDrawFocus g_BtlDrawFocus;
-BtlHoldWords g_BtlHoldWords;
-BtlSessionWords g_BtlSessionWords;
-BtlSideInfo g_BtlSideInfo[2];
-
 namespace {
-int32_t g_battle_bgm_number = -1;
 }  // namespace
 
-int32_t BattleBgmNumber_Get() { return g_battle_bgm_number; }
-void BattleBgmNumber_Set(int32_t number) { g_battle_bgm_number = number; }
+int32_t BattleBgmNumber_Get() { return BtlState().battle_bgm_number; }
+void BattleBgmNumber_Set(int32_t number) { BtlState().battle_bgm_number = number; }
 
 int32_t Btl_IsTalkHolding() {
-  return g_BtlHoldWords.talk_active[0] != 0 || g_BtlHoldWords.talk_active[1] != 0 ? 1 : 0;
+  return BtlState().BtlHoldWords.talk_active[0] != 0 || BtlState().BtlHoldWords.talk_active[1] != 0 ? 1 : 0;
 }
 
 int32_t Btl_GetHoldKind() {
-  const BtlHoldWords& h = g_BtlHoldWords;
+  const BtlHoldWords& h = BtlState().BtlHoldWords;
   if (h.pause_state != 0) return 100;
   if (h.net_hold != 0) return 10;
   if (h.replay_seek != 0 || h.tutorial_hold != 0) return 1;
@@ -47,9 +41,9 @@ int32_t Btl_GetHoldKind() {
 
 namespace {
 
-const BtlStateWords& W() { return g_BtlStateWords; }
+const BtlStateWords& W() { return BtlState().BtlStateWords; }
 bool NoFinish() { return W().round_finish[0] == 0 && W().round_finish[1] == 0; }
-bool NoGlobalStop() { return !Btl_IsObjectStopped(&g_StopTimeList, kStopIdEveryone, false); }
+bool NoGlobalStop() { return !Btl_IsObjectStopped(&BtlState().StopTimeList, kStopIdEveryone, false); }
 
 }  // namespace
 
@@ -75,7 +69,7 @@ int32_t Btl_CountsVersusStats() {
   const int32_t mode = g_BtlSetting.GetGameMode();
   const bool counted_mode = (mode >= 1 && mode <= 5) || (mode == 0 && g_BtlSetting.GetSinglePlayKind() == 1);
   if (!counted_mode) return 0;
-  const BtlSessionWords& s = g_BtlSessionWords;
+  const BtlSessionWords& s = BtlState().BtlSessionWords;
   if (s.stats_off != 0) return 0;
   if (s.online != 0 && s.network_kind == 1) return 0;
   if (s.replay_mode == kReplayModePlayback) return 0;
@@ -85,11 +79,11 @@ int32_t Btl_CountsVersusStats() {
 
 // ---- accessors ----
 
-int32_t Btl_GetRoundCallState() { return g_BtlStateWords.round_call_state; }
-void Btl_SetRoundCallState(int32_t v) { g_BtlStateWords.round_call_state = v; }
-void Btl_SetCharaViewOff(int32_t v) { g_BtlStateWords.chara_view_off = v; }
-void Btl_SetSkipDraw(int32_t v) { g_BtlStateWords.skip_draw = v != 0 ? 1 : 0; }
-int32_t Btl_GetSkipDraw() { return g_BtlStateWords.skip_draw; }
+int32_t Btl_GetRoundCallState() { return BtlState().BtlStateWords.round_call_state; }
+void Btl_SetRoundCallState(int32_t v) { BtlState().BtlStateWords.round_call_state = v; }
+void Btl_SetCharaViewOff(int32_t v) { BtlState().BtlStateWords.chara_view_off = v; }
+void Btl_SetSkipDraw(int32_t v) { BtlState().BtlStateWords.skip_draw = v != 0 ? 1 : 0; }
+int32_t Btl_GetSkipDraw() { return BtlState().BtlStateWords.skip_draw; }
 
 // ---- state image parts ----
 
@@ -115,29 +109,29 @@ int32_t LoadWords(const uint8_t* block, std::initializer_list<int32_t*> words) {
 
 }  // namespace
 
-int32_t Btl_SaveRoundCallState(uint8_t* block) { return SaveWords(block, {g_BtlStateWords.round_call_state}); }
-int32_t Btl_LoadRoundCallState(const uint8_t* block) { return LoadWords(block, {&g_BtlStateWords.round_call_state}); }
-int32_t Btl_SaveCharaViewOff(uint8_t* block) { return SaveWords(block, {g_BtlStateWords.chara_view_off}); }
-int32_t Btl_LoadCharaViewOff(const uint8_t* block) { return LoadWords(block, {&g_BtlStateWords.chara_view_off}); }
-int32_t Btl_SaveCutInSerial(uint8_t* block) { return SaveWords(block, {g_BtlStateWords.cutin_serial}); }
-int32_t Btl_LoadCutInSerial(const uint8_t* block) { return LoadWords(block, {&g_BtlStateWords.cutin_serial}); }
+int32_t Btl_SaveRoundCallState(uint8_t* block) { return SaveWords(block, {BtlState().BtlStateWords.round_call_state}); }
+int32_t Btl_LoadRoundCallState(const uint8_t* block) { return LoadWords(block, {&BtlState().BtlStateWords.round_call_state}); }
+int32_t Btl_SaveCharaViewOff(uint8_t* block) { return SaveWords(block, {BtlState().BtlStateWords.chara_view_off}); }
+int32_t Btl_LoadCharaViewOff(const uint8_t* block) { return LoadWords(block, {&BtlState().BtlStateWords.chara_view_off}); }
+int32_t Btl_SaveCutInSerial(uint8_t* block) { return SaveWords(block, {BtlState().BtlStateWords.cutin_serial}); }
+int32_t Btl_LoadCutInSerial(const uint8_t* block) { return LoadWords(block, {&BtlState().BtlStateWords.cutin_serial}); }
 
 int32_t BtlDrawFocus_Save(uint8_t* block) {
-  const BtlDrawFocus& f = g_BtlDrawFocus;
+  const BtlDrawFocus& f = BtlState().BtlDrawFocus;
   return SaveWords(block, {f.flag, f.side, f.mode});
 }
 int32_t BtlDrawFocus_Load(const uint8_t* block) {
-  BtlDrawFocus& f = g_BtlDrawFocus;
+  BtlDrawFocus& f = BtlState().BtlDrawFocus;
   return LoadWords(block, {&f.flag, &f.side, &f.mode});
 }
 
 int32_t BtlRoundWords_Save(uint8_t* block) {
-  const BtlStateWords& w = g_BtlStateWords;
+  const BtlStateWords& w = BtlState().BtlStateWords;
   return SaveWords(block, {w.round_finish[0], w.round_finish[1], w.finish_delay, w.finish_count,
                            w.round_call_override, w.cutin_blackout, w.special_stop, w.std_switch});
 }
 int32_t BtlRoundWords_Load(const uint8_t* block) {
-  BtlStateWords& w = g_BtlStateWords;
+  BtlStateWords& w = BtlState().BtlStateWords;
   return LoadWords(block, {&w.round_finish[0], &w.round_finish[1], &w.finish_delay, &w.finish_count,
                            &w.round_call_override, &w.cutin_blackout, &w.special_stop, &w.std_switch});
 }
@@ -167,27 +161,27 @@ std::string WinsText(int32_t wins) {
 }  // namespace
 
 void Btl_ClearSideTexts() {
-  for (BtlSideInfo& s : g_BtlSideInfo) s.text.clear();
+  for (BtlSideInfo& s : BtlState().BtlSideInfo) s.text.clear();
 }
 
 void Btl_ClearPlayerSideText() {
   if (g_BtlSetting.GetGameMode() != 0) return;
-  g_BtlSideInfo[g_BtlSetting.GetMainSide()].text.clear();
+  BtlState().BtlSideInfo[g_BtlSetting.GetMainSide()].text.clear();
 }
 
 void ClearLocalPlayerName(int32_t side) {
   if (side != 0 && side != 1) return;
   if (g_BtlSetting.GetGameMode() != 0 || side != g_BtlSetting.GetMainSide()) return;
-  g_BtlSideInfo[side].text.clear();
+  BtlState().BtlSideInfo[side].text.clear();
 }
 
 void Btl_MakeSideTexts() {
-  const BtlSessionWords& s = g_BtlSessionWords;
+  const BtlSessionWords& s = BtlState().BtlSessionWords;
   const bool playback = s.replay_mode == kReplayModePlayback;
   const int32_t mode = g_BtlSetting.GetGameMode();
   const bool versus = s.online == 0 && (mode == 1 || mode == 2) && s.stats_off == 0 && !playback;
   for (int32_t side = 0; side < 2; ++side) {
-    const CBtlPcInfo& info = g_BtlPcInfo[side];
+    const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
     std::string text;
     if (versus) {
       char pair[32];
@@ -200,7 +194,7 @@ void Btl_MakeSideTexts() {
     } else {
       text = Text(kTextChallenger);
     }
-    g_BtlSideInfo[side].text = text;
+    BtlState().BtlSideInfo[side].text = text;
   }
 }
 

@@ -43,7 +43,6 @@ struct BtlStateWords {
   // When set, the drawing parts of a step that honour it are suppressed.
   uint8_t skip_draw = 0;
 };
-extern BtlStateWords g_BtlStateWords;
 // The character move mode's values (round_call_state).
 inline constexpr int32_t kMoveModeEnable = 0;
 inline constexpr int32_t kMoveModeLimit = 1;
@@ -55,7 +54,6 @@ struct BtlDrawFocus {
   int32_t side = 0;
   int32_t mode = 0;
 };
-extern BtlDrawFocus g_BtlDrawFocus;
 
 // What holds the battle: the pause, a network hold (current value and the
 // request the network overlay writes), a replay seek and the tutorial hold.
@@ -71,7 +69,6 @@ struct BtlHoldWords {
   // battles that are saved and replayed frame by frame.
   uint8_t talk_active[2] = {0, 0};
 };
-extern BtlHoldWords g_BtlHoldWords;
 
 // How this battle is played: online (with the network kind, 1 matchmaking,
 // 2 room), the replay mode (2 = playback) and the stats-off flag.
@@ -85,7 +82,6 @@ struct BtlSessionWords {
   // with.
   int32_t replay_start_param[4] = {2, 2, 2, 2};
 };
-extern BtlSessionWords g_BtlSessionWords;
 // The kind of a matchmaking match (network kind 1), as the online session
 // sets it: 1 a ranked match (its result moves the players' rank points and
 // shows the rating banner), 2 a casual match. The battle's match words and
@@ -160,7 +156,6 @@ void BattleBgmNumber_Set(int32_t number);
 struct BtlSideInfo {
   std::string text;
 };
-extern BtlSideInfo g_BtlSideInfo[2];
 
 // Both texts empty.
 void Btl_ClearSideTexts();

@@ -11,6 +11,7 @@
 #include "battle/hit_detect.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -116,8 +117,8 @@ void Chara_ResolveBodyBox(CHARA_DATA* o) {
   if (o->frame == nullptr || !Chara_CanBePushed(o)) return;
   HitRect box;
   if (!OverlapBox(o, &box)) return;
-  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    CHARA_DATA* r = PushCandidate(g_BtlUpdateList.entries[i]);
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    CHARA_DATA* r = PushCandidate(BtlState().BtlUpdateList.entries[i]);
     if (r == nullptr || !Chara_CanPushAgainst(o, r) || !Chara_CanBePushed(o)) continue;
     HitRect other;
     if (!OverlapBox(r, &other)) continue;
@@ -149,8 +150,8 @@ int32_t Chara_StopAtBodies(const CHARA_DATA* o, int32_t from_x, int32_t to_x, in
   const int64_t left = box.left + shift_x, right = box.right + shift_x;
   const int64_t top = box.top + shift_y, bottom = box.bottom + shift_y;
   int64_t move = int64_t{to_x} - from_x;
-  for (int32_t i = 0; i < g_BtlUpdateList.count && move != 0; ++i) {
-    const CHARA_DATA* r = PushCandidate(g_BtlUpdateList.entries[i]);
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count && move != 0; ++i) {
+    const CHARA_DATA* r = PushCandidate(BtlState().BtlUpdateList.entries[i]);
     if (r == nullptr || !Chara_CanPushAgainst(o, r)) continue;
     HitRect other;
     if (!OverlapBox(r, &other)) continue;
@@ -167,8 +168,8 @@ int32_t Chara_StopAtBodies(const CHARA_DATA* o, int32_t from_x, int32_t to_x, in
 }
 
 void Btl_RunBodyBoxPass() {
-  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     if (e.object == nullptr || e.object->IsExist() == 0 || (e.flags & kPushEntryOff) != 0) continue;
     Chara_ResolveBodyBox(e.object);
   }

@@ -12,14 +12,13 @@
 #include "battle/rand_state.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace chardata;
 using namespace squirrel;
 using namespace core;
-
-CPcBoundEff g_PcBoundEff;
 
 namespace {
 
@@ -247,7 +246,7 @@ bool BoundEffect_IsActive(const CHARA_DATA *object) {
 
 bool BoundEffect_Step(CHARA_DATA *object) {
   if (!BoundEffect_IsActive(object)) return false;
-  g_PcBoundEff.SpawnStep(object);
+  BtlState().PcBoundEff.SpawnStep(object);
   --object->bound_eff_count;
   return true;
 }

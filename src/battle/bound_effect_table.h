@@ -77,8 +77,6 @@ private:
   std::vector<BoundEffEntry *> entries_; // null: a slot that was not a table
 };
 
-extern CPcBoundEff g_PcBoundEff;
-
 // The object's bound effect runs this step: it has an entry and steps left,
 // no stop holds it and the step is not a slow-down hold frame.
 bool BoundEffect_IsActive(const CHARA_DATA *object);

@@ -5,6 +5,7 @@
 
 #include "battle/battle_camera.h"
 #include "battle/chara_data.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -16,7 +17,7 @@ constexpr int32_t kPositionUnit = 128;
 
 BtlCameraPoint OwnerScreenPoint(const CHARA_DATA& owner, int32_t dx, int32_t dy) {
   BtlCameraPoint p{owner.ofs_x + owner.pos_x + dx, owner.ofs_y + owner.pos_y + dy};
-  CBtlCamera_Element::WorldToScreen(&g_BtlCamera, &p);
+  CBtlCamera_Element::WorldToScreen(&BtlState().BtlCamera, &p);
   return p;
 }
 

@@ -9,12 +9,11 @@
 #include "battle/grv_gauge.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
-
-BoundCaptureRecord g_BoundCapture[2];
 
 namespace {
 
@@ -47,7 +46,7 @@ void MeasureVector(int32_t x, int32_t y, float* angle, int32_t* length) {
 int32_t FightersCentreX() {
   int64_t sum = 0;
   int32_t n = 0;
-  const BtlUpdateList& list = g_BtlUpdateList;
+  const BtlUpdateList& list = BtlState().BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& e = list.entries[i];
     if (!UpdateList_IsLive(e) || e.object->object_no != 0) continue;
@@ -60,7 +59,7 @@ int32_t FightersCentreX() {
 }  // namespace
 
 void BoundCapture_Reset() {
-  for (BoundCaptureRecord& r : g_BoundCapture) r = BoundCaptureRecord{};
+  for (BoundCaptureRecord& r : BtlState().BoundCapture) r = BoundCaptureRecord{};
 }
 
 int32_t BoundCaptureRecord_Save(const BoundCaptureRecord& r, uint8_t* out) {
@@ -76,20 +75,20 @@ int32_t BoundCaptureRecord_Load(BoundCaptureRecord* r, const uint8_t* in) {
 }
 
 int32_t BoundCapture_Save(uint8_t* out) {
-  BoundCaptureRecord_Save(g_BoundCapture[0], out);
-  BoundCaptureRecord_Save(g_BoundCapture[1], out + kBoundCaptureRecordSize);
+  BoundCaptureRecord_Save(BtlState().BoundCapture[0], out);
+  BoundCaptureRecord_Save(BtlState().BoundCapture[1], out + kBoundCaptureRecordSize);
   return kBoundCaptureImageSize;
 }
 
 int32_t BoundCapture_Load(const uint8_t* in) {
-  BoundCaptureRecord_Load(&g_BoundCapture[0], in);
-  BoundCaptureRecord_Load(&g_BoundCapture[1], in + kBoundCaptureRecordSize);
+  BoundCaptureRecord_Load(&BtlState().BoundCapture[0], in);
+  BoundCaptureRecord_Load(&BtlState().BoundCapture[1], in + kBoundCaptureRecordSize);
   return kBoundCaptureImageSize;
 }
 
 int32_t BoundCapture_Update(BoundCaptureRecord* s, PLAYER_DATA* c) {
   if (s == nullptr || c == nullptr || c->bound_capture != kCaptureBoundOn) return 0;
-  if (g_BtlStateWords.round_call_state != 0) {
+  if (BtlState().BtlStateWords.round_call_state != 0) {
     *s = BoundCaptureRecord{};
     s->centre_y = kBoundCaptureUnset;
     s->centre_x = FightersCentreX();
@@ -116,7 +115,7 @@ int32_t BoundCapture_Update(BoundCaptureRecord* s, PLAYER_DATA* c) {
   s->step_x = static_cast<int32_t>(std::sin(a * 3.1415927f) * static_cast<float>(q));
   s->step_y = 0;
   if (!InDamage(c) && !RunsBoundCapture(c) && c->side < 2) {
-    CBtlGrvGauge& g = g_GrvGaugeState.gauge[c->side];
+    CBtlGrvGauge& g = BtlState().GrvGaugeState.gauge[c->side];
     const int32_t n = std::clamp(g.GetStock(), 1, 6);
     const int32_t k1 = 9 / n;
     const int32_t k2 = n * 75 / 100;

@@ -24,7 +24,6 @@ struct BoundCaptureRecord {
   int32_t push = 0;   // grows while the pair leans one way, shrinks the other
   int32_t steer = 0;  // -100..100
 };
-extern BoundCaptureRecord g_BoundCapture[2];
 
 inline constexpr int32_t kBoundCaptureImageSize = 48;
 inline constexpr int32_t kBoundCaptureRecordSize = 24;

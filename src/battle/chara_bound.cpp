@@ -15,6 +15,7 @@
 #include "battle/move_phase.h"
 #include "battle/script_call.h"
 #include "battle/vector_table.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -364,15 +365,15 @@ int32_t Chara_GetBoundWallSide(const CHARA_DATA* object) {
     return e;
   };
   if (BoundStepHas(step, kVecFlag_BoundWallStageSide)) {
-    const int32_t half = g_BtlCamera.stage_width / 2 * 128;
+    const int32_t half = BtlState().BtlCamera.stage_width / 2 * 128;
     return against(-half, half);
   }
   // The shown view's edges, then where the camera is heading.
   BtlRect range;
-  CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &range);
+  CBtlCamera_Element::GetBaseViewRangeX(&BtlState().BtlCamera, &range);
   const int32_t e = against(range.left, range.right);
   if (e != 0) return e;
-  CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &range);
+  CBtlCamera_Element::GetViewRangeX(&BtlState().BtlCamera, &range);
   return against(range.left, range.right);
 }
 

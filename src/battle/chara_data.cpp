@@ -10,27 +10,15 @@
 #include "battle/command_check.h"
 #include "battle/effect_object.h"
 #include "battle/pc_aura_effect.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace chardata;
 
-
-// The effect pool, its list and its lock come first: statics die in reverse
-// order, and a fighter's destructor still walks the effects it owns.
-std::mutex g_PlEffectPoolMutex;
-PL_EFFECT g_PlEffect[kPlEffectCount];
-EffectList g_EffectList;
-// Before the fighters: a fighter's destruction resets the record it points at.
-PcAuraEffect g_PcAuraEffect[kPcAuraEffectCount];
-PLAYER_DATA g_PlayerData[kPlayerDataCount];
-PLAYER_DATA g_PlayerDataSpare;
-std::mutex g_CharaDataSetLoadLock;
-PLAYER_DATA* g_BtlActiveFighter[2] = {nullptr, nullptr};
-
 PLAYER_DATA* Btl_GetActiveFighter(int32_t side) {
   if (side < 0 || side > 1) return nullptr;
-  return g_BtlActiveFighter[side];
+  return BtlState().BtlActiveFighter[side];
 }
 
 // ---- sub-records ----
@@ -464,9 +452,9 @@ void PLAYER_DATA::ReleaseAll() {
 
 PL_EFFECT* EffectList_Next(int32_t* cursor) {
   for (int32_t i = *cursor + 1; i < kPlEffectCount; ++i) {
-    if (g_EffectList.links[i] != nullptr) {
+    if (BtlState().EffectList.links[i] != nullptr) {
       *cursor = i;
-      return g_EffectList.links[i];
+      return BtlState().EffectList.links[i];
     }
   }
   *cursor = kPlEffectCount;
@@ -475,25 +463,19 @@ PL_EFFECT* EffectList_Next(int32_t* cursor) {
 
 namespace {
 
-// Links per slot of the pool: never fewer than the list holds (a link that
-// is emptied or moved by other code leaves its count high, which costs only
-// a walk), exact again after every walk of the whole list.
-uint16_t g_EffectLinkCounts[kPlEffectCount];
-bool g_EffectLinkCountsValid = false;
-
-size_t EffectSlot(const PL_EFFECT* effect) { return static_cast<size_t>(effect - g_PlEffect); }
+size_t EffectSlot(const PL_EFFECT* effect) { return static_cast<size_t>(effect - BtlState().PlEffect); }
 
 bool InPool(const PL_EFFECT* effect) {
-  return std::less_equal<const PL_EFFECT*>()(g_PlEffect, effect) &&
-         std::less<const PL_EFFECT*>()(effect, g_PlEffect + kPlEffectCount);
+  return std::less_equal<const PL_EFFECT*>()(BtlState().PlEffect, effect) &&
+         std::less<const PL_EFFECT*>()(effect, BtlState().PlEffect + kPlEffectCount);
 }
 
 void CountEffectLinks() {
-  std::fill(std::begin(g_EffectLinkCounts), std::end(g_EffectLinkCounts), uint16_t{0});
-  for (const PL_EFFECT* link : g_EffectList.links) {
-    if (link != nullptr && InPool(link)) ++g_EffectLinkCounts[EffectSlot(link)];
+  std::fill(std::begin(BtlState().EffectLinkCounts), std::end(BtlState().EffectLinkCounts), uint16_t{0});
+  for (const PL_EFFECT* link : BtlState().EffectList.links) {
+    if (link != nullptr && InPool(link)) ++BtlState().EffectLinkCounts[EffectSlot(link)];
   }
-  g_EffectLinkCountsValid = true;
+  BtlState().EffectLinkCountsValid = true;
 }
 
 }  // namespace
@@ -501,27 +483,27 @@ void CountEffectLinks() {
 void EffectList_Unlink(const PL_EFFECT* effect) {
   // Every link is looked at (written back unchanged where it does not match,
   // which the compiler turns into a few wide compares per step).
-  for (PL_EFFECT*& link : g_EffectList.links) link = link == effect ? nullptr : link;
-  if (g_EffectLinkCountsValid && InPool(effect)) g_EffectLinkCounts[EffectSlot(effect)] = 0;
+  for (PL_EFFECT*& link : BtlState().EffectList.links) link = link == effect ? nullptr : link;
+  if (BtlState().EffectLinkCountsValid && InPool(effect)) BtlState().EffectLinkCounts[EffectSlot(effect)] = 0;
   // The count stays one past the last used entry.
-  while (g_EffectList.count > 0 && g_EffectList.links[g_EffectList.count - 1] == nullptr) --g_EffectList.count;
+  while (BtlState().EffectList.count > 0 && BtlState().EffectList.links[BtlState().EffectList.count - 1] == nullptr) --BtlState().EffectList.count;
 }
 
 void EffectList_UnlinkSpawning(const PL_EFFECT* effect) {
-  if (!g_EffectLinkCountsValid) CountEffectLinks();
-  if (InPool(effect) && g_EffectLinkCounts[EffectSlot(effect)] == 0) return;
+  if (!BtlState().EffectLinkCountsValid) CountEffectLinks();
+  if (InPool(effect) && BtlState().EffectLinkCounts[EffectSlot(effect)] == 0) return;
   EffectList_Unlink(effect);
 }
 
 void EffectList_NoteLinked(const PL_EFFECT* effect) {
-  if (!g_EffectLinkCountsValid || !InPool(effect)) return;
-  uint16_t& count = g_EffectLinkCounts[EffectSlot(effect)];
+  if (!BtlState().EffectLinkCountsValid || !InPool(effect)) return;
+  uint16_t& count = BtlState().EffectLinkCounts[EffectSlot(effect)];
   // (a slot linked more often than the list is long was linked by hand:
   // counted again at the next spawn)
   if (count < kPlEffectCount) ++count;
-  else g_EffectLinkCountsValid = false;
+  else BtlState().EffectLinkCountsValid = false;
 }
 
-void EffectList_NoteRewritten() { g_EffectLinkCountsValid = false; }
+void EffectList_NoteRewritten() { BtlState().EffectLinkCountsValid = false; }
 
 }  // namespace battle

@@ -618,16 +618,11 @@ struct PLAYER_DATA : CHARA_DATA {
 inline constexpr int kPlayerDataCount = 12;   // record 2 x member + side
 inline constexpr int kPlEffectCount = 2000;
 
-extern PLAYER_DATA g_PlayerData[kPlayerDataCount];
-extern PLAYER_DATA g_PlayerDataSpare;   // scratch of the hit code and the state load
-extern PL_EFFECT g_PlEffect[kPlEffectCount];
-
 // The effect list beside the pool: a count and 2000 links.
 struct EffectList {
   int32_t count = 0;
   PL_EFFECT* links[kPlEffectCount] = {};
 };
-extern EffectList g_EffectList;
 // Next non-empty link after *cursor (start with -1), or null at the end.
 PL_EFFECT* EffectList_Next(int32_t* cursor);
 // Empties every link that holds the effect.
@@ -641,13 +636,6 @@ void EffectList_UnlinkSpawning(const PL_EFFECT* effect);
 void EffectList_NoteLinked(const PL_EFFECT* effect);
 void EffectList_NoteRewritten();
 
-// The lock beside the effect pool (no operation of the records takes it) and
-// the one that guards the loading of character data sets.
-extern std::mutex g_PlEffectPoolMutex;
-extern std::mutex g_CharaDataSetLoadLock;
-
-// The side tables' active fighters (filled by the battle process).
-extern PLAYER_DATA* g_BtlActiveFighter[2];
 PLAYER_DATA* Btl_GetActiveFighter(int32_t side);
 
 }  // namespace battle

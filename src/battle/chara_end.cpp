@@ -10,6 +10,7 @@
 #include "battle/move_phase.h"
 #include "battle/script_call.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -102,17 +103,17 @@ void Chara_EndObject(CHARA_DATA* object) {
   Chara_DetachFollowers(object);
   Chara_GiveBackKindCount(object);
   Chara_UnlinkFromParent(object);
-  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     if (!UpdateList_IsLive(e)) continue;
     for (CHARA_DATA** link : {&e.object->last_catch_chara, &e.object->last_hit_chara, &e.object->last_damage_chara}) {
       if (*link == object) *link = nullptr;
     }
   }
   effect->Reset(kEndedObjectNo);
-  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    if (g_BtlUpdateList.entries[i].object == object) {
-      g_BtlUpdateList.entries[i].flags |= kUpdateEntryRemoved;
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    if (BtlState().BtlUpdateList.entries[i].object == object) {
+      BtlState().BtlUpdateList.entries[i].flags |= kUpdateEntryRemoved;
       break;
     }
   }

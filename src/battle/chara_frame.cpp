@@ -9,13 +9,12 @@
 #include "battle/chara_ops.h"
 #include "battle/chara_timers.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace chardata;
 using namespace core;
-
-uint32_t g_PatternSerial = 0;
 
 namespace {
 
@@ -43,7 +42,7 @@ const Mrv6Pattern* PatternRecord(const CHARA_DATA* o) {
   return p < list->patterns.size() ? list->patterns[p] : nullptr;
 }
 
-uint32_t NextPatternSerial() { return ++g_PatternSerial; }
+uint32_t NextPatternSerial() { return ++BtlState().PatternSerial; }
 
 // The hit state code and the cancel kind it allows: 0 no hit, 1 hit, 2
 // guarded (hit status bit 0x02).
@@ -59,12 +58,12 @@ bool CancelKindMatches(int32_t kind, int32_t h) {
 }  // namespace
 
 int32_t PatternSerial_Save(uint8_t* block) {
-  PutBe32(block, g_PatternSerial);
+  PutBe32(block, BtlState().PatternSerial);
   return 4;
 }
 
 int32_t PatternSerial_Load(const uint8_t* block) {
-  g_PatternSerial = GetBe32(block);
+  BtlState().PatternSerial = GetBe32(block);
   return 4;
 }
 
@@ -178,7 +177,7 @@ bool Chara_HasFlagInSetB(const CHARA_DATA* object) {
 }
 
 void Btl_RefreshPlayerFrameData() {
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0) Chara_RefreshFrameFlags(&p);
   }
 }
@@ -289,7 +288,7 @@ void Chara_SetDrawPriority(int32_t kind, CHARA_DATA* object, int32_t add) {
   object->work_short_2 = static_cast<uint16_t>(kind);
   if (object->object_no == 0) {
     if (kind != 1 && kind != 2) return;
-    for (PLAYER_DATA& p : g_PlayerData) {
+    for (PLAYER_DATA& p : BtlState().PlayerData) {
       if (&p == object || p.exist == 0) continue;
       if (kind == 1 && p.sp_prio >= object->sp_prio) {
         p.sp_prio = p.sp_prio < kFighterFrontOthersBand ? kFighterFrontOthersFloor

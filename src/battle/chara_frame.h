@@ -41,9 +41,6 @@ inline constexpr int32_t kFrameAttrGuardBits = 0x700;
 inline constexpr int32_t kFrameAttrKeepLinked = 0x40000000;
 inline constexpr uint32_t kFrameAttrInvertMoveable = 0x80000000u;
 
-// The battle-wide pattern serial: rises each time an object enters a new
-// pattern; the object's animation keeps the value it got (`anim.stamp`).
-extern uint32_t g_PatternSerial;
 // Its part of the battle state image: 4 bytes big-endian; both return 4.
 int32_t PatternSerial_Save(uint8_t* block);
 int32_t PatternSerial_Load(const uint8_t* block);

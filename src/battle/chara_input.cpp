@@ -9,24 +9,17 @@
 #include "battle/replay_recorder.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
-int32_t g_DirMirror[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
-int32_t g_DirReverse[10] = {0, 9, 8, 7, 6, 5, 4, 3, 2, 1};
-BattleInputState g_BattleInput;
-TrainingRecorder g_TrainingRec;
-SideInputLine g_SideLines[2];
-ReplayInputData g_ReplayInput;
 namespace {
-CpuInputSource g_still_cpu;
-CpuInputSource* g_cpu_source = &g_still_cpu;
 }  // namespace
 
-void Input_SetCpuSource(CpuInputSource* source) { g_cpu_source = source != nullptr ? source : &g_still_cpu; }
-CpuInputSource& Input_GetCpuSource() { return *g_cpu_source; }
+void Input_SetCpuSource(CpuInputSource* source) { BtlState().cpu_source = source != nullptr ? source : &BtlState().still_cpu; }
+CpuInputSource& Input_GetCpuSource() { return *BtlState().cpu_source; }
 
 namespace {
 
@@ -65,13 +58,13 @@ void EnsureHistory(PLAYER_DATA* f) {
 
 // ---- direction tables ----
 
-int32_t MirrorDirection(int32_t dir) { return dir >= 0 && dir < 10 ? g_DirMirror[dir] : dir; }
+int32_t MirrorDirection(int32_t dir) { return dir >= 0 && dir < 10 ? BtlState().DirMirror[dir] : dir; }
 
 int32_t DirTables_Save(uint8_t* out, size_t capacity) {
   if (out == nullptr || capacity < 80) return 0;
   for (int i = 0; i < 10; ++i) {
-    PutBe32(out + i * 8, static_cast<uint32_t>(g_DirMirror[i]));
-    PutBe32(out + i * 8 + 4, static_cast<uint32_t>(g_DirReverse[i]));
+    PutBe32(out + i * 8, static_cast<uint32_t>(BtlState().DirMirror[i]));
+    PutBe32(out + i * 8 + 4, static_cast<uint32_t>(BtlState().DirReverse[i]));
   }
   return 80;
 }
@@ -79,27 +72,27 @@ int32_t DirTables_Save(uint8_t* out, size_t capacity) {
 int32_t DirTables_Load(const uint8_t* in, size_t size) {
   if (in == nullptr || size < 80) return 0;
   for (int i = 0; i < 10; ++i) {
-    g_DirMirror[i] = static_cast<int32_t>(GetBe32(in + i * 8));
-    g_DirReverse[i] = static_cast<int32_t>(GetBe32(in + i * 8 + 4));
+    BtlState().DirMirror[i] = static_cast<int32_t>(GetBe32(in + i * 8));
+    BtlState().DirReverse[i] = static_cast<int32_t>(GetBe32(in + i * 8 + 4));
   }
   return 80;
 }
 
 // ---- training recorder ----
 
-bool TrainingRec_InPlay() { return g_BattleInput.startup_frames == 0 && g_BtlStateWords.round_call_state == 0; }
+bool TrainingRec_InPlay() { return BtlState().BattleInput.startup_frames == 0 && BtlState().BtlStateWords.round_call_state == 0; }
 
 bool TrainingRec_CheckSlotA(int32_t mode) {
-  if (!TrainingRec_InPlay() || g_TrainingRec.slot_state[0] == 0) return false;
-  if (mode == 0) return g_TrainingRec.slot_state[0] == 2;
-  if (mode == 1) return g_TrainingRec.slot_state[0] == 1;
+  if (!TrainingRec_InPlay() || BtlState().TrainingRec.slot_state[0] == 0) return false;
+  if (mode == 0) return BtlState().TrainingRec.slot_state[0] == 2;
+  if (mode == 1) return BtlState().TrainingRec.slot_state[0] == 1;
   return false;
 }
 
 bool TrainingRec_CheckSlotB(int32_t mode) {
-  if (!TrainingRec_InPlay() || g_TrainingRec.slot_state[1] == 0) return false;
-  if (mode == 0) return g_TrainingRec.slot_state[1] == 2;
-  if (mode == 1) return g_TrainingRec.slot_state[1] == 1;
+  if (!TrainingRec_InPlay() || BtlState().TrainingRec.slot_state[1] == 0) return false;
+  if (mode == 0) return BtlState().TrainingRec.slot_state[1] == 2;
+  if (mode == 1) return BtlState().TrainingRec.slot_state[1] == 1;
   return false;
 }
 
@@ -113,8 +106,8 @@ namespace {
 void StepSlotLog(int32_t slot) {
   const int32_t id = slot == 0 ? kInputLogAssist : kInputLogDummy;
   InputLog& log = InputLog_Get(id);
-  log.state = g_TrainingRec.slot_state[slot];
-  uint16_t (&words)[2] = g_TrainingRec.words[slot];
+  log.state = BtlState().TrainingRec.slot_state[slot];
+  uint16_t (&words)[2] = BtlState().TrainingRec.words[slot];
   if (log.state == kInputLogRecording) {
     InputLog_SetInput(id, 0, words[0]);
     InputLog_SetInput(id, 1, words[1]);
@@ -126,11 +119,11 @@ void StepSlotLog(int32_t slot) {
 
 void TrainingRecTwinStep(int32_t state) {
   if (!TrainingRec_InPlay()) return;
-  if (g_TrainingRec.slot_state[1] == state) {
+  if (BtlState().TrainingRec.slot_state[1] == state) {
     StepSlotLog(1);
     if (!TrainingRec_InPlay()) return;
   }
-  if (g_TrainingRec.slot_state[0] == state && g_TrainingRec.pause == 0) StepSlotLog(0);
+  if (BtlState().TrainingRec.slot_state[0] == state && BtlState().TrainingRec.pause == 0) StepSlotLog(0);
 }
 
 }  // namespace
@@ -140,32 +133,32 @@ void TrainingRec_PlaybackStep() { TrainingRecTwinStep(2); }
 
 void TrainingRec_CaptureInput(int32_t side, bool mirror) {
   if (!TrainingRec_InPlay() || side < 0 || side > 1) return;
-  const bool a_records = g_TrainingRec.slot_state[0] == 1;
-  const bool b_records = g_TrainingRec.slot_state[1] == 1;
+  const bool a_records = BtlState().TrainingRec.slot_state[0] == 1;
+  const bool b_records = BtlState().TrainingRec.slot_state[1] == 1;
   if (!a_records && !b_records) return;
-  if (a_records && !b_records && side != g_TrainingRec.side) return;
+  if (a_records && !b_records && side != BtlState().TrainingRec.side) return;
   const int32_t pad = PlayerPad(side);
   int32_t dir = 0, buttons = 0;
-  if (g_BattleInput.network_input != 0) {
+  if (BtlState().BattleInput.network_input != 0) {
     // Under a session the frame's own input words, as the fighters read
     // them: the pad and keyboard hold the present frame's, not a rolled-back
     // frame's.
-    dir = g_BattleInput.net_direction[side];
-    buttons = g_BattleInput.net_buttons[side];
+    dir = BtlState().BattleInput.net_direction[side];
+    buttons = BtlState().BattleInput.net_buttons[side];
   } else {
     dir = KeyBlockDirection(pad);
     buttons = KeyBlockButtons(pad);
   }
-  if (g_BattleInput.network_input == 0 && dir == 0 && buttons == 0) {
+  if (BtlState().BattleInput.network_input == 0 && dir == 0 && buttons == 0) {
     int32_t raw_buttons = 0;
     Input_GetSideInput(side, &dir, &raw_buttons);
-    const int32_t delay = std::clamp(g_BattleInput.input_delay, 0, kSideLineEntries - 1);
-    buttons = GetPlayerHeldButtons(pad < 0 ? -1 : pad, g_SideLines[side].entries[delay]);
+    const int32_t delay = std::clamp(BtlState().BattleInput.input_delay, 0, kSideLineEntries - 1);
+    buttons = GetPlayerHeldButtons(pad < 0 ? -1 : pad, BtlState().SideLines[side].entries[delay]);
   }
   if (mirror) dir = MirrorDirection(dir);
   const uint16_t word = static_cast<uint16_t>((dir & 0xFF) << 8 | (buttons & 0xFF));
-  if (a_records) g_TrainingRec.words[0][side == g_TrainingRec.side ? 0 : side] = word;
-  if (b_records) g_TrainingRec.words[1][side] = word;
+  if (a_records) BtlState().TrainingRec.words[0][side == BtlState().TrainingRec.side ? 0 : side] = word;
+  if (b_records) BtlState().TrainingRec.words[1][side] = word;
 }
 
 // ---- side lines ----
@@ -175,9 +168,9 @@ namespace {
 // The recorder's playback stands in for a side's pad: the dummy plays what
 // was recorded, or the assist plays slot A on side 1.
 bool RecorderSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
-  const TrainingRecorder& r = g_TrainingRec;
+  const TrainingRecorder& r = BtlState().TrainingRec;
   const bool in_play = TrainingRec_InPlay();
-  const int32_t local = g_BattleInput.local_side & 1;
+  const int32_t local = BtlState().BattleInput.local_side & 1;
   if (side == 1 - local && in_play && r.slot_state[1] == 2 && r.slot_state[0] != 2) {
     const uint16_t w = r.words[1][local];
     *direction = w >> 8;
@@ -206,7 +199,7 @@ void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
 
 void Input_PackSide(int32_t side, int32_t delay) {
   if (side < 0 || side > 1) return;
-  SideInputLine& line = g_SideLines[side];
+  SideInputLine& line = BtlState().SideLines[side];
   for (int i = 0; i < kSideLineEntries - 1; ++i) line.entries[i] = line.entries[i + 1];
   const int32_t d = (delay < 0 || delay >= kSideLineEntries) ? 0 : delay;
   int32_t dir = 0, buttons = 0;
@@ -216,11 +209,11 @@ void Input_PackSide(int32_t side, int32_t delay) {
 
 void Input_PackSides(int32_t delay) {
   if (delay >= kSideLineEntries || delay < 0) delay = 0;
-  g_BattleInput.input_delay = delay;
-  if (g_BattleInput.round_state != 0 && g_BattleInput.battle_frame != 0) TrainingRec_PlaybackStep();
+  BtlState().BattleInput.input_delay = delay;
+  if (BtlState().BattleInput.round_state != 0 && BtlState().BattleInput.battle_frame != 0) TrainingRec_PlaybackStep();
   for (int32_t side = 0; side < 2; ++side) {
-    if (g_BattleInput.network_input != 0) {
-      SideLineEntry& e = g_SideLines[side].entries[0];
+    if (BtlState().BattleInput.network_input != 0) {
+      SideLineEntry& e = BtlState().SideLines[side].entries[0];
       int32_t dir = 0, buttons = 0;
       // A rolled-back frame must play the same recorded frame as its live
       // step did, so the playback goes in here, from the recorder's state,
@@ -229,9 +222,9 @@ void Input_PackSides(int32_t delay) {
         FillEntry(&e, dir, buttons);
         continue;
       }
-      e.direction = g_BattleInput.net_direction[side];
+      e.direction = BtlState().BattleInput.net_direction[side];
       for (int i = 0; i < 12; ++i) {
-        if ((g_BattleInput.net_buttons[side] >> i) & 1) e.buttons[i] = 1;
+        if ((BtlState().BattleInput.net_buttons[side] >> i) & 1) e.buttons[i] = 1;
       }
     } else {
       Input_PackSide(side, delay);
@@ -243,7 +236,7 @@ int32_t GetPlayerHeldButtons(int32_t pad_config, const SideLineEntry& entry) {
   const BtlFrameInput& input = Btl_FrameInput();
   if (pad_config < 0) return FrameInput_HeldAttackBits(input, -1, entry.buttons);
   int32_t held = FrameInput_HeldAttackBits(input, pad_config, entry.buttons);
-  BattleInputState& s = g_BattleInput;
+  BattleInputState& s = BtlState().BattleInput;
   if (s.button_block_count > 0) {
     --s.button_block_count;
     if (s.button_block_pad == pad_config) held = 0;
@@ -259,8 +252,8 @@ int32_t GetPlayerHeldButtons(int32_t pad_config, const SideLineEntry& entry) {
 
 void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
   if (side < 0 || side > 1) return;
-  BattleInputState& s = g_BattleInput;
-  const SideLineEntry& entry = g_SideLines[side].entries[0];
+  BattleInputState& s = BtlState().BattleInput;
+  const SideLineEntry& entry = BtlState().SideLines[side].entries[0];
   int32_t dir = entry.direction;
   if (g_BtlSetting.GetGameMode() == 3 && s.dir_hold_count > 0) {
     --s.dir_hold_count;
@@ -280,8 +273,8 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
   if (pad >= 0) buttons = s.network_input != 0 ? s.net_buttons[side] : GetPlayerHeldButtons(pad, entry);
   const bool in_play = TrainingRec_InPlay();
   const int32_t local = s.local_side & 1;
-  if (in_play && ((side == 1 - local && g_TrainingRec.slot_state[1] == 2) ||
-                  (side == 1 && g_TrainingRec.slot_state[0] == 2))) {
+  if (in_play && ((side == 1 - local && BtlState().TrainingRec.slot_state[1] == 2) ||
+                  (side == 1 && BtlState().TrainingRec.slot_state[0] == 2))) {
     buttons = FrameInput_HeldAttackBits(Btl_FrameInput(), -1, entry.buttons);
   }
   *word = static_cast<uint32_t>(dir & 0xFF) << 24 | (static_cast<uint32_t>(buttons) & 0xFFFFFFu);
@@ -299,7 +292,7 @@ void Input_RefreshSide(PLAYER_DATA* body, int32_t side) {
 }
 
 int32_t Input_GetDelay() {
-  return g_BtlSetting.GetGameMode() == kTrainingMode ? g_BattleInput.training_delay : 0;
+  return g_BtlSetting.GetGameMode() == kTrainingMode ? BtlState().BattleInput.training_delay : 0;
 }
 
 // ---- input records ----
@@ -351,7 +344,7 @@ void InputRecord_SetButtons(uint8_t rec[16], uint32_t bits) {
 void Input_MirrorRecord(uint8_t rec[16]) {
   for (int w : {0, 2, 3}) {
     uint8_t& top = rec[w * 4 + 3];
-    if (top != 255 && top < 10) top = static_cast<uint8_t>(g_DirMirror[top]);
+    if (top != 255 && top < 10) top = static_cast<uint8_t>(BtlState().DirMirror[top]);
   }
 }
 
@@ -446,26 +439,26 @@ void InputRle_Push(ReplayInputStream* s, uint8_t byte) {
 
 void ReplayInput_Record(CHARA_DATA* object, int32_t slot) {
   if (object == nullptr || slot < 0 || slot > 3) return;
-  ReplayInputData& r = g_ReplayInput;
-  if (g_BtlSessionWords.replay_mode != kReplayModeRecord) return;
+  ReplayInputData& r = BtlState().ReplayInput;
+  if (BtlState().BtlSessionWords.replay_mode != kReplayModeRecord) return;
   const uint32_t w0 = InputRecord_Word(object->input_a, 0);
   const uint8_t byte = ReplayInputByte(static_cast<int32_t>(w0 >> 24), w0);
-  if (r.recording != 0 && g_BattleInput.round_state != 0 && r.current_round >= 0) {
+  if (r.recording != 0 && BtlState().BattleInput.round_state != 0 && r.current_round >= 0) {
     while (static_cast<int32_t>(r.rounds.size()) <= r.current_round) r.rounds.emplace_back();
     InputRle_Push(&r.rounds[static_cast<size_t>(r.current_round)].streams[slot], byte);
   }
 }
 
 bool ReplayInput_Play(int32_t slot, int32_t* direction, int32_t* buttons) {
-  if (slot < 0 || slot > 3 || g_BtlSessionWords.replay_mode != kReplayModePlayback || g_BattleInput.round_state == 0) {
+  if (slot < 0 || slot > 3 || BtlState().BtlSessionWords.replay_mode != kReplayModePlayback || BtlState().BattleInput.round_state == 0) {
     return false;
   }
   // A player who took over a side keeps the pad (both sides once the
   // take-over plays its recording back on the other).
-  if (g_TrainingRec.second_buffer_active != 0 && (slot == g_TrainingRec.side || g_TrainingRec.side_flag != 0)) {
+  if (BtlState().TrainingRec.second_buffer_active != 0 && (slot == BtlState().TrainingRec.side || BtlState().TrainingRec.side_flag != 0)) {
     return false;
   }
-  const ReplayInputData& r = g_ReplayInput;
+  const ReplayInputData& r = BtlState().ReplayInput;
   uint8_t byte = 0;
   if (r.current_round >= 0 && r.current_round < static_cast<int32_t>(r.rounds.size())) {
     byte = r.rounds[static_cast<size_t>(r.current_round)].streams[slot].PlaybackByte();
@@ -476,7 +469,7 @@ bool ReplayInput_Play(int32_t slot, int32_t* direction, int32_t* buttons) {
 }
 
 void ReplayInput_StepPlayback() {
-  ReplayInputData& r = g_ReplayInput;
+  ReplayInputData& r = BtlState().ReplayInput;
   if (r.current_round < 0 || r.current_round >= static_cast<int32_t>(r.rounds.size())) return;
   ReplayRound& round = r.rounds[static_cast<size_t>(r.current_round)];
   for (ReplayInputStream& s : round.streams) {
@@ -497,23 +490,23 @@ void ReplayInput_StepPlayback() {
 int32_t Input_GetControlSide(const PLAYER_DATA* body) {
   int32_t side = body->side & 1;
   if (g_BtlSetting.GetGameMode() == kTrainingMode &&
-      (g_TrainingRec.slot_state[1] == 1 || g_BattleInput.training_swap_state == 100)) {
+      (BtlState().TrainingRec.slot_state[1] == 1 || BtlState().BattleInput.training_swap_state == 100)) {
     side = 1 - side;
   }
   return side;
 }
 
 void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
-  if (g_BattleInput.hold_value != 0) return;
+  if (BtlState().BattleInput.hold_value != 0) return;
   for (int32_t i = 0; i < count; ++i) {
     PLAYER_DATA* body = bodies[i];
     if (body == nullptr) continue;
     const int32_t side = Input_GetControlSide(body);
-    if (g_BattleInput.round_state != 0) {
+    if (BtlState().BattleInput.round_state != 0) {
       int32_t dir = 0, buttons = 0;
       if (body->control_kind == 1) {
-        g_cpu_source->Think(body, &dir, &buttons);
-        if (g_BtlStateWords.round_call_state == 2 || body->work_byte_9 != 0) dir = buttons = 0;
+        BtlState().cpu_source->Think(body, &dir, &buttons);
+        if (BtlState().BtlStateWords.round_call_state == 2 || body->work_byte_9 != 0) dir = buttons = 0;
       } else {
         TrainingRec_CaptureInput(side, body->muki != 0);
         uint32_t word = 0;
@@ -530,27 +523,27 @@ void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
       const uint32_t a0 = InputRecord_Word(body->input_a, 0);
       InputRecord_SetDirection(body->input_b, static_cast<int32_t>(a0 >> 24));
       InputRecord_SetButtons(body->input_b, a0 & 0xFFFFFFu);
-      if (g_BtlStateWords.round_call_state == 2 || body->work_byte_9 != 0) InputRecord_Reset(body->input_a);
+      if (BtlState().BtlStateWords.round_call_state == 2 || body->work_byte_9 != 0) InputRecord_Reset(body->input_a);
     }
     InputHistory_Push(body, 0);
   }
   // Every fighter's input of the frame is in: the replay moves on a frame
   // (the replay records and plays exactly the frames input is handed out).
-  if (g_BattleInput.round_state != 0) {
+  if (BtlState().BattleInput.round_state != 0) {
     TrainingRec_RecordStep();
     ReplayRec_StepFrame();
   }
 }
 
 void ResetCharaInputState() {
-  g_BattleInput = BattleInputState{};
-  g_TrainingRec = TrainingRecorder{};
-  for (SideInputLine& line : g_SideLines) line = SideInputLine{};
-  g_ReplayInput = ReplayInputData{};
+  BtlState().BattleInput = BattleInputState{};
+  BtlState().TrainingRec = TrainingRecorder{};
+  for (SideInputLine& line : BtlState().SideLines) line = SideInputLine{};
+  BtlState().ReplayInput = ReplayInputData{};
   const int32_t mirror[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
   const int32_t reverse[10] = {0, 9, 8, 7, 6, 5, 4, 3, 2, 1};
-  std::copy(std::begin(mirror), std::end(mirror), g_DirMirror);
-  std::copy(std::begin(reverse), std::end(reverse), g_DirReverse);
+  std::copy(std::begin(mirror), std::end(mirror), BtlState().DirMirror);
+  std::copy(std::begin(reverse), std::end(reverse), BtlState().DirReverse);
 }
 
 // ---- the input blocks of the battle state image ----
@@ -618,11 +611,9 @@ int32_t InputWordRecord_Load(int32_t words[10], const uint8_t* in) {
   return kInputWordRecordImageSize;
 }
 
-InputWordRecord g_GlobalInputRecord;
+int32_t GlobalInputRecord_Save(uint8_t* out) { return InputWordRecord_Save(BtlState().GlobalInputRecord.words, out); }
 
-int32_t GlobalInputRecord_Save(uint8_t* out) { return InputWordRecord_Save(g_GlobalInputRecord.words, out); }
-
-int32_t GlobalInputRecord_Load(const uint8_t* in) { return InputWordRecord_Load(g_GlobalInputRecord.words, in); }
+int32_t GlobalInputRecord_Load(const uint8_t* in) { return InputWordRecord_Load(BtlState().GlobalInputRecord.words, in); }
 
 int32_t InputWordGroup_Save(const TrainRecord& g, uint8_t* out) {
   PutBe32(out, static_cast<uint32_t>(g.words[20]));

@@ -14,8 +14,6 @@
 namespace battle {
 
 // ---- direction tables ----
-extern int32_t g_DirMirror[10];   // 0, 3, 2, 1, 6, 0, 4, 9, 8, 7
-extern int32_t g_DirReverse[10];  // 0, 9, 8, 7, 6, 5, 4, 3, 2, 1
 // Ten big-endian pairs, mirror entry first; both return 80 (0 when the
 // buffer is too short).
 int32_t DirTables_Save(uint8_t* out, size_t capacity);
@@ -39,7 +37,6 @@ struct BattleInputState {
   int32_t dir_hold_count = 0, dir_hold_side = -1;
   int32_t button_block_count = 0, button_block_pad = -1;
 };
-extern BattleInputState g_BattleInput;
 
 // ---- training dummy recorder (its buffers belong to the save data) ----
 struct TrainingRecorder {
@@ -50,7 +47,6 @@ struct TrainingRecorder {
   int32_t second_buffer_active = 0;
   uint16_t words[2][2] = {};        // [slot][side]: direction << 8 | buttons
 };
-extern TrainingRecorder g_TrainingRec;
 bool TrainingRec_InPlay();
 void TrainingRec_CaptureInput(int32_t side, bool mirror);
 void TrainingRec_RecordStep();
@@ -67,7 +63,6 @@ inline constexpr int kSideLineEntries = 9;
 struct SideInputLine {
   SideLineEntry entries[kSideLineEntries];
 };
-extern SideInputLine g_SideLines[2];
 
 void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons);
 void Input_PackSide(int32_t side, int32_t delay);
@@ -128,7 +123,6 @@ int32_t InputWordGroup_Load(TrainRecord* g, const uint8_t* in);
 struct InputWordRecord {
   int32_t words[10] = {};
 };
-extern InputWordRecord g_GlobalInputRecord;
 inline constexpr int32_t kGlobalInputRecordImageSize = 40;
 int32_t GlobalInputRecord_Save(uint8_t* out);
 int32_t GlobalInputRecord_Load(const uint8_t* in);
@@ -176,7 +170,7 @@ struct ReplayRound {
   ReplayInputStream streams[4];
 };
 // The replay the recorder (replay_recorder.h) records or plays; its mode is
-// the battle's replay mode word (g_BtlSessionWords.replay_mode).
+// the battle's replay mode word (BtlState().BtlSessionWords.replay_mode).
 struct ReplayInputData {
   // 1 while inputs may be recorded: a recording starts with it
   // (CReplayRecorder::ClearRounds), a round past the recorder's limit ends it.
@@ -184,7 +178,6 @@ struct ReplayInputData {
   int32_t current_round = 0;
   std::vector<ReplayRound> rounds;
 };
-extern ReplayInputData g_ReplayInput;
 // The input byte of a frame: the direction (numeric keypad, 0 neutral) in
 // the low four bits, the four lowest buttons in the high four, as replay
 // files keep it.

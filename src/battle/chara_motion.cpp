@@ -16,6 +16,7 @@
 #include "battle/move_phase.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -159,8 +160,8 @@ void KeepWithinSpread(CHARA_DATA* object) {
   if (!CountsForSpread(object)) return;
   bool any = false;
   int32_t left = 0, right = 0;
-  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     if (!UpdateList_IsLive(e) || !CountsForSpread(e.object)) continue;
     const int32_t x = e.object->ofs_x + e.object->pos_x;
     left = any ? std::min(left, x) : x;
@@ -266,8 +267,8 @@ int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode) {
 
 void UpdateList_ApplyMovement(int32_t mode) {
   std::vector<CHARA_DATA*> moved;
-  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     if (!UpdateList_IsLive(e)) continue;
     if (mode == 1) {
       if ((e.flags & kUpdateEntryNew) == 0) continue;
@@ -284,10 +285,10 @@ void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) {
   if (object == nullptr || object->GetObjectKind() != 1) return;
   if (object->obj_flag_byte != 0 || (object->exist_level & 0x02) != 0) return;
   if ((static_cast<const PLAYER_DATA*>(object)->player_flags & kPairStandbyBit) != 0) return;  // a standby partner
-  const CBtlCamera_Element& view = g_BtlCamera.display;
+  const CBtlCamera_Element& view = BtlState().BtlCamera.display;
   const float zoom = view.zoom > 0.0f ? view.zoom : 1.0f;
   const int32_t half = std::min(static_cast<int32_t>(163840.0f / zoom), 89600);
-  const int32_t stage_half = g_BtlCamera.stage_width / 2 * 128;
+  const int32_t stage_half = BtlState().BtlCamera.stage_width / 2 * 128;
   const int32_t left = std::max(-stage_half, view.x - half);
   const int32_t right = std::min(stage_half, view.x + half);
   if (object->pos_x < left) {
@@ -320,7 +321,7 @@ void Chara_PushAttackerFromCorner(CHARA_DATA* object) {
   }
   if (pushed->object_no != 0 || pushed->GetObjectKind() != 1) return;
   BtlRect view;
-  CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &view);
+  CBtlCamera_Element::GetViewRangeX(&BtlState().BtlCamera, &view);
   const int32_t m = attacker->ofs_x + attacker->pos_x;
   if (m <= view.left || m >= view.right) return;
   // The defender's knock-back speed, no farther than the view's edge: a
@@ -381,7 +382,7 @@ void Chara_CheckWallBound(CHARA_DATA* object) {
   pending.words[kBoundWallSideWord] = e == -1 ? 1 : 0;
   pending.words[kBoundKindWord] = first == nullptr ? 0 : first->vector_type != 0 ? 2 : 1;
   if (first == nullptr || (first->flags & kVecFlag_NoBoundMutekiPlus) == 0) ++object->wall_count;
-  CBtlCamera_Element::SetQuake(&g_BtlCamera, kWallBoundQuakeFrames, kWallBoundQuakeKind, 0);
+  CBtlCamera_Element::SetQuake(&BtlState().BtlCamera, kWallBoundQuakeFrames, kWallBoundQuakeKind, 0);
   Chara_SetHitStop(object, kWallBoundHitStop, false);
   // A lead of one lets the bound move start during the freeze.
   object->hit_shake = 1;

@@ -13,6 +13,7 @@
 #include "battle/update_list.h"
 #include "chardata/mrv6_file.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -66,9 +67,9 @@ HitRect OppBoundingOf(const CHARA_DATA* object, const std::vector<Mrv6HitRect*>&
 
 // ---- opponents and sides ----
 
-BtlUpdateList* Btl_GetUpdateList() { return &g_BtlUpdateList; }
+BtlUpdateList* Btl_GetUpdateList() { return &BtlState().BtlUpdateList; }
 
-StopTimeList* Btl_GetStopList() { return &g_StopTimeList; }
+StopTimeList* Btl_GetStopList() { return &BtlState().StopTimeList; }
 
 PLAYER_DATA* Chara_GetPlayerData(const CHARA_DATA* object) {
   return object == nullptr ? nullptr : Btl_GetActiveFighter(object->side);
@@ -140,10 +141,10 @@ CHARA_DATA* CFindEnemy::GetNext() {
   if (owner_ == nullptr) return nullptr;
   while (phase_ < 2) {
     while (index_ < end_) {
-      CHARA_DATA* c = phase_ == 0 ? static_cast<CHARA_DATA*>(&g_PlayerData[index_])
-                                  : static_cast<CHARA_DATA*>(&g_PlEffect[index_]);
+      CHARA_DATA* c = phase_ == 0 ? static_cast<CHARA_DATA*>(&BtlState().PlayerData[index_])
+                                  : static_cast<CHARA_DATA*>(&BtlState().PlEffect[index_]);
       ++index_;
-      const bool exists = phase_ == 0 ? g_PlayerData[index_ - 1].exist != 0 : g_PlEffect[index_ - 1].exist != 0;
+      const bool exists = phase_ == 0 ? BtlState().PlayerData[index_ - 1].exist != 0 : BtlState().PlEffect[index_ - 1].exist != 0;
       if (!exists || c == owner_ || c->side == owner_->side || Chara_IsOut(c)) continue;
       current_ = c;
       return c;
@@ -167,8 +168,8 @@ int32_t Btl_ApplyToActivePlayer(int32_t side, BtlMvFunc::MvInterruptInfo* info) 
 }
 
 int32_t Btl_IsSideNotCaptured(int32_t side) {
-  if (g_BtlStateWords.round_call_state != 0) return 0;
-  if (g_BtlStateWords.round_finish[0] != 0 || g_BtlStateWords.round_finish[1] != 0) return 0;
+  if (BtlState().BtlStateWords.round_call_state != 0) return 0;
+  if (BtlState().BtlStateWords.round_finish[0] != 0 || BtlState().BtlStateWords.round_finish[1] != 0) return 0;
   UpdateListIterator it;
   while (BtlUpdateEntry* e = UpdateList_NextLive(&it)) {
     const CHARA_DATA* c = e->object;
@@ -183,7 +184,7 @@ int32_t Btl_IsSideNotCaptured(int32_t side) {
 }
 
 BtlUpdateEntry* UpdateList_NextLive(UpdateListIterator* it) {
-  BtlUpdateList& list = g_BtlUpdateList;
+  BtlUpdateList& list = BtlState().BtlUpdateList;
   while (it->index < list.count) {
     BtlUpdateEntry& e = list.entries[it->index++];
     if (!UpdateList_IsLive(e)) continue;

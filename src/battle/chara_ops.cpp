@@ -8,15 +8,11 @@
 #include "battle/battle_start_setup.h"
 #include "battle/cmd_recognizer.h"
 #include "battle/pair_switch.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace chardata;
-
-int16_t g_AttackSerial = 1;
-int32_t g_BtlRunMode = 0;
-float g_BtlScreenScaleX = 1.0f;
-float g_BtlScreenScaleY = 1.0f;
 
 namespace {
 
@@ -132,9 +128,9 @@ void Chara_SetAttackActive(CHARA_DATA* c, int32_t n) {
   const uint8_t v = static_cast<uint8_t>(n);
   c->attack_active = c->attack_active2 = c->attack_active3 = v;
   if (n > 0) {
-    c->attack_serial = g_AttackSerial;
-    const int16_t next = static_cast<int16_t>(static_cast<uint16_t>(g_AttackSerial) + 1u);
-    g_AttackSerial = next == 0 ? 1 : next;
+    c->attack_serial = BtlState().AttackSerial;
+    const int16_t next = static_cast<int16_t>(static_cast<uint16_t>(BtlState().AttackSerial) + 1u);
+    BtlState().AttackSerial = next == 0 ? 1 : next;
   }
 }
 
@@ -325,7 +321,7 @@ bool Chara_IsSuperArmor(const CHARA_DATA* c) {
   return !(p != nullptr && p->armor_off != 0);
 }
 
-bool Chara_IsKeyCheckOn(const CHARA_DATA* c) { return g_BtlRunMode != 2 && c->work_byte_9 == 0; }
+bool Chara_IsKeyCheckOn(const CHARA_DATA* c) { return BtlState().BtlRunMode != 2 && c->work_byte_9 == 0; }
 
 bool Chara_SetKeyCheck(CHARA_DATA* c, bool on) {
   const bool before = Chara_IsKeyCheckOn(c);
@@ -540,8 +536,8 @@ void CHARA_DATA::ApplyDrawTransform(float m[4][4]) const {
 
 void CHARA_DATA::ApplyScreenTransform(float m[4][4]) const {
   ApplyDrawTransform(m);
-  const float sx = g_BtlScreenScaleX * (muki != 0 ? -1.0f : 1.0f);
-  const float sy = -g_BtlScreenScaleY;
+  const float sx = BtlState().BtlScreenScaleX * (muki != 0 ? -1.0f : 1.0f);
+  const float sy = -BtlState().BtlScreenScaleY;
   for (int r = 0; r < 4; ++r) {
     m[r][0] *= sx;
     m[r][1] *= sy;

@@ -15,15 +15,6 @@
 
 namespace battle {
 
-// The process-wide 16-bit attack serial: starts at 1, counts up and goes from
-// -1 to 1 (0 is never handed out). Saved in the battle state image.
-extern int16_t g_AttackSerial;
-// The battle run mode (2 = key checks off for every object).
-extern int32_t g_BtlRunMode;
-// Screen factors of the screen transform (battle presentation sets them).
-extern float g_BtlScreenScaleX;
-extern float g_BtlScreenScaleY;
-
 // Entry 0 the current move name, then the fighter's queued message texts.
 void Chara_GetMoveName(const CHARA_DATA* c, std::vector<std::string>* out);
 // The current move name alone ("" when there is none); valid until the
@@ -95,7 +86,6 @@ const char* MessageQueue_Get(const PLAYER_DATA* p, int32_t i);
 void MessageQueue_Push(PLAYER_DATA* p, const char* text);
 void MessageQueue_Pop(PLAYER_DATA* p);
 void MessageQueue_Clear(PLAYER_DATA* p);
-
 
 // Puts the object back where a round starts its side's fighter (left of the
 // centre for side 0, right for side 1, on the ground); its facing stays.

@@ -6,6 +6,7 @@
 #include "battle/move_phase.h"
 #include "battle/pair_switch.h"
 #include "battle/vector_table.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -88,7 +89,7 @@ const InputHistory::Entry& InputHistory_FindByAge(const InputHistory& history, i
 int32_t Chara_GetRecoverCommand(const CHARA_DATA* object, uint32_t mask, int32_t* direction) {
   if (object == nullptr) return 0;
   const bool exempt = object->object_no != 0 && (object->object_flags & kRecoverStopExempt) != 0;
-  if (!exempt && Btl_IsObjectStopped(&g_StopTimeList, object->stop_id, false)) return 0;
+  if (!exempt && Btl_IsObjectStopped(&BtlState().StopTimeList, object->stop_id, false)) return 0;
   const PLAYER_DATA* p = RecoverFighter(object);
   if (p == nullptr || p->input_history.count <= 2) return 0;
   const InputHistory::Entry& h = InputHistory_FindByAge(p->input_history, 2);

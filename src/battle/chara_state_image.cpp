@@ -17,6 +17,7 @@
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -27,10 +28,10 @@ uint32_t BtlObject_HandleOf(const CHARA_DATA* object) {
   // A fighter's slot comes straight from its address; the rest as the update
   // list names them.
   const auto at = reinterpret_cast<uintptr_t>(object);
-  const auto first = reinterpret_cast<uintptr_t>(&g_PlayerData[0]);
-  if (at >= first && at < first + sizeof g_PlayerData) {
+  const auto first = reinterpret_cast<uintptr_t>(&BtlState().PlayerData[0]);
+  if (at >= first && at < first + sizeof BtlState().PlayerData) {
     const size_t i = (at - first) / sizeof(PLAYER_DATA);
-    if (static_cast<const CHARA_DATA*>(&g_PlayerData[i]) == object) return static_cast<uint32_t>(i) + 1;
+    if (static_cast<const CHARA_DATA*>(&BtlState().PlayerData[i]) == object) return static_cast<uint32_t>(i) + 1;
   }
   return BtlObjectRef(object);
 }
@@ -39,15 +40,15 @@ bool BtlObject_FromHandleOf(uint32_t handle, CHARA_DATA** out) {
   *out = nullptr;
   if (handle == 0) return true;
   if (handle <= static_cast<uint32_t>(kPlayerDataCount)) {
-    *out = &g_PlayerData[handle - 1];
+    *out = &BtlState().PlayerData[handle - 1];
     return true;
   }
   if (handle == kObjectHandleSpare) {
-    *out = &g_PlayerDataSpare;
+    *out = &BtlState().PlayerDataSpare;
     return true;
   }
   if (handle >= kObjectHandleEffectBase && handle < kObjectHandleEffectBase + kPlEffectCount) {
-    *out = &g_PlEffect[handle - kObjectHandleEffectBase];
+    *out = &BtlState().PlEffect[handle - kObjectHandleEffectBase];
     return true;
   }
   return false;
@@ -448,7 +449,6 @@ class CheckIo {
 // bytes from the checked cursor in one piece and walks them here with no
 // per-field bounds test. A link that cannot be named or loaded clears ok.
 
-
 // Counts the bytes: the fixed part's length, found once.
 class SizeIo {
  public:
@@ -526,7 +526,7 @@ class RawSaveIo {
     if (!Mrv6LinkWords(c, words)) ok = false;
     for (uint32_t w : words) Put32(w);
   }
-  void AttackSerial() { Put16(static_cast<uint16_t>(g_AttackSerial)); }
+  void AttackSerial() { Put16(static_cast<uint16_t>(BtlState().AttackSerial)); }
 
   void Timed(CHARA_TIMED_FLAG& t) {
     if (t.time == 0) {
@@ -655,7 +655,7 @@ class RawLoadIo {
     c.work_word_5 = v.frame != nullptr ? v.frame->attack : nullptr;
   }
   // Loading any object image sets the process-wide attack serial.
-  void AttackSerial() { g_AttackSerial = static_cast<int16_t>(Get16()); }
+  void AttackSerial() { BtlState().AttackSerial = static_cast<int16_t>(Get16()); }
 
  private:
   uint16_t Get16() {
@@ -1460,7 +1460,7 @@ void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEf
   for (int32_t i = 0; i < count && w.ok(); ++i) {
     PL_EFFECT* e = list.links[i];
     if (e == nullptr) continue;
-    const size_t slot = static_cast<size_t>(e - g_PlEffect);
+    const size_t slot = static_cast<size_t>(e - BtlState().PlEffect);
     if (written.test(slot)) continue;
     written.set(slot);
     const BtlStateFieldScope scope("effect", static_cast<int32_t>(slot));
@@ -1490,7 +1490,7 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
   for (uint32_t i = 0; i < count && r.ok(); ++i) {
     PL_EFFECT* e = out->links[i];
     if (e == nullptr) continue;
-    const size_t slot = static_cast<size_t>(e - g_PlEffect);
+    const size_t slot = static_cast<size_t>(e - BtlState().PlEffect);
     if (read.test(slot)) continue;
     read.set(slot);
     const uint8_t exist = r.U8();
@@ -1516,24 +1516,24 @@ size_t EffectPool_SaveState(BtlStateWriter& w) {
   // never), so a save, a load and a save again gave different bytes
   // whenever an object was spawned or ended between two saves, and an image
   // would depend on how often the battle had been saved.
-  CopyEffectList(g_EffectList, &g_EffectListPrevSave);
+  CopyEffectList(BtlState().EffectList, &BtlState().EffectListPrevSave);
   std::bitset<kPlEffectCount> written;
   {
     const BtlStateFieldScope scope("effect_list");
     w.Name("count", 'i');
-    SaveEffectList(w, g_EffectList, written);
+    SaveEffectList(w, BtlState().EffectList, written);
   }
   {
     const BtlStateFieldScope scope("effect_list_prev_save");
     w.Name("count", 'i');
-    SaveEffectList(w, g_EffectListPrevSave, written);
+    SaveEffectList(w, BtlState().EffectListPrevSave, written);
   }
   {
     const BtlStateFieldScope scope("spare_fighter");
-    PLAYER_DATA_SaveState(w, g_PlayerDataSpare);
+    PLAYER_DATA_SaveState(w, BtlState().PlayerDataSpare);
   }
   w.Name("effect_cursor", 'i');
-  w.I32(g_PlEffectCursor);
+  w.I32(BtlState().PlEffectCursor);
   return Written(w, before);
 }
 
@@ -1546,7 +1546,7 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   if (!commit) {
     LoadEffectList(r, &scratch[0], read, false);
     LoadEffectList(r, &scratch[1], read, false);
-    PLAYER_DATA_CheckState(r, g_PlayerDataSpare);
+    PLAYER_DATA_CheckState(r, BtlState().PlayerDataSpare);
     const int32_t cursor = r.I32();
     if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();
     return Read(r, before);
@@ -1555,30 +1555,30 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   // effect list is the list of live slots (a spawn always enters it, and an
   // object leaves it as it ends), so no other slot needs a look.
   std::bitset<kPlEffectCount> reset;
-  for (EffectList* list : {&g_EffectList, &g_EffectListPrevSave}) {
+  for (EffectList* list : {&BtlState().EffectList, &BtlState().EffectListPrevSave}) {
     const int32_t count = std::clamp(list->count, 0, kPlEffectCount);
     for (int32_t i = 0; i < count; ++i) {
       PL_EFFECT* e = list->links[i];
       if (e == nullptr) continue;
-      const size_t slot = static_cast<size_t>(e - g_PlEffect);
+      const size_t slot = static_cast<size_t>(e - BtlState().PlEffect);
       if (reset.test(slot)) continue;
       reset.set(slot);
       e->ResetUnlisted(kEffectResetKind);
       e->unique = 0;
     }
   }
-  std::fill(g_EffectList.links, g_EffectList.links + std::clamp(g_EffectList.count, 0, kPlEffectCount), nullptr);
-  g_EffectList.count = 0;
-  LoadEffectList(r, &g_EffectList, read, true);
+  std::fill(BtlState().EffectList.links, BtlState().EffectList.links + std::clamp(BtlState().EffectList.count, 0, kPlEffectCount), nullptr);
+  BtlState().EffectList.count = 0;
+  LoadEffectList(r, &BtlState().EffectList, read, true);
   EffectList_NoteRewritten();
   LoadEffectList(r, &scratch[0], read, true);
-  PLAYER_DATA_LoadState(r, &g_PlayerDataSpare);
+  PLAYER_DATA_LoadState(r, &BtlState().PlayerDataSpare);
   const int32_t cursor = r.I32();
   if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();
-  if (r.ok()) g_PlEffectCursor = cursor;
+  if (r.ok()) BtlState().PlEffectCursor = cursor;
   // The state the image was written from: the save had copied the effect
   // list into the previous-save list, so both lists read the same.
-  CopyEffectList(g_EffectList, &g_EffectListPrevSave);
+  CopyEffectList(BtlState().EffectList, &BtlState().EffectListPrevSave);
   return Read(r, before);
 }
 

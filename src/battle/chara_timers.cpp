@@ -11,6 +11,7 @@
 #include "battle/pair_switch.h"
 #include "battle/pc_after_image.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -42,39 +43,28 @@ bool CountsDown(uint8_t kind, int32_t time) {
 
 bool HeldByStop(const CHARA_DATA* o) {
   if (o->object_no != 0 && (o->object_flags & kTimerStopExempt) != 0) return false;
-  return Btl_IsObjectStopped(&g_StopTimeList, o->stop_id, true);
+  return Btl_IsObjectStopped(&BtlState().StopTimeList, o->stop_id, true);
 }
-
-// The update-list entries that may hold a fighter (not empty, not an
-// effect object: a slot of the effect pool shows that without reading the
-// object), in list order, while a facing run lasts; `scanned` is how much
-// of the list they cover.
-struct FighterEntries {
-  bool active = false;
-  int32_t scanned = 0;
-  std::vector<int32_t> at;
-};
-FighterEntries g_FacingRun;
 
 bool IsEffectSlot(const CHARA_DATA* object) {
   const auto at = reinterpret_cast<uintptr_t>(object);
-  return at >= reinterpret_cast<uintptr_t>(&g_PlEffect[0]) &&
-         at < reinterpret_cast<uintptr_t>(&g_PlEffect[kPlEffectCount]);
+  return at >= reinterpret_cast<uintptr_t>(&BtlState().PlEffect[0]) &&
+         at < reinterpret_cast<uintptr_t>(&BtlState().PlEffect[kPlEffectCount]);
 }
 
 // Brings the run's entries up to the list: entries added since the last
 // look are scanned; a shorter list (which a run never sees) starts over.
 void RefreshFacingRun() {
-  const int32_t count = g_BtlUpdateList.count;
-  if (count < g_FacingRun.scanned) {
-    g_FacingRun.scanned = 0;
-    g_FacingRun.at.clear();
+  const int32_t count = BtlState().BtlUpdateList.count;
+  if (count < BtlState().FacingRun.scanned) {
+    BtlState().FacingRun.scanned = 0;
+    BtlState().FacingRun.at.clear();
   }
-  for (int32_t i = g_FacingRun.scanned; i < count; ++i) {
-    const CHARA_DATA* c = g_BtlUpdateList.entries[i].object;
-    if (c != nullptr && !IsEffectSlot(c)) g_FacingRun.at.push_back(i);
+  for (int32_t i = BtlState().FacingRun.scanned; i < count; ++i) {
+    const CHARA_DATA* c = BtlState().BtlUpdateList.entries[i].object;
+    if (c != nullptr && !IsEffectSlot(c)) BtlState().FacingRun.at.push_back(i);
   }
-  g_FacingRun.scanned = count;
+  BtlState().FacingRun.scanned = count;
 }
 
 // The nearest live fighter's body of the other side. The full search with
@@ -96,16 +86,16 @@ const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
       best_d = d;
     }
   };
-  if (g_FacingRun.active) {
+  if (BtlState().FacingRun.active) {
     RefreshFacingRun();
-    for (const int32_t i : g_FacingRun.at) {
-      const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+    for (const int32_t i : BtlState().FacingRun.at) {
+      const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
       if (e.object != nullptr && !IsEffectSlot(e.object)) consider(e);
     }
     return best;
   }
-  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     if (!IsEffectSlot(e.object)) consider(e);
   }
   return best;
@@ -179,12 +169,12 @@ void Chara_StepHitStop(CHARA_DATA* object) {
 }
 
 FacingSearchRun::FacingSearchRun() {
-  g_FacingRun.active = true;
-  g_FacingRun.scanned = 0;
-  g_FacingRun.at.clear();
+  BtlState().FacingRun.active = true;
+  BtlState().FacingRun.scanned = 0;
+  BtlState().FacingRun.at.clear();
 }
 
-FacingSearchRun::~FacingSearchRun() { g_FacingRun.active = false; }
+FacingSearchRun::~FacingSearchRun() { BtlState().FacingRun.active = false; }
 
 int32_t Chara_UpdateFacing(CHARA_DATA* object) {
   if (object == nullptr) return 0;

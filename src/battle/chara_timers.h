@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace battle {
 
@@ -71,5 +72,15 @@ class FacingSearchRun {
 // Faces the object `dir` (0 right, 1 left; negative: the other way) at once.
 // Always 1.
 int32_t Chara_SetFacingNow(CHARA_DATA* object, int32_t dir);
+
+// The update-list entries that may hold a fighter (not empty, not an
+// effect object: a slot of the effect pool shows that without reading the
+// object), in list order, while a facing run lasts; `scanned` is how much
+// of the list they cover.
+struct FighterEntries {
+  bool active = false;
+  int32_t scanned = 0;
+  std::vector<int32_t> at;
+};
 
 }  // namespace battle

@@ -25,6 +25,7 @@
 #include "battle/side_block.h"
 #include "battle/training_counters.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -58,7 +59,7 @@ bool Exempt(const CHARA_DATA* o) { return o->object_no != 0 && (o->object_flags 
 // Held: the object is gone, or a stop holds it and it is not exempt.
 bool Held(const CHARA_DATA* o, bool include_new) {
   if (o->IsExist() == 0) return true;
-  return !Exempt(o) && Btl_IsObjectStopped(&g_StopTimeList, o->stop_id, include_new);
+  return !Exempt(o) && Btl_IsObjectStopped(&BtlState().StopTimeList, o->stop_id, include_new);
 }
 
 // The move may change: the object is not in hit stop, or its lead counter
@@ -67,8 +68,8 @@ bool FreeOfHitStop(const CHARA_DATA* o) { return o->hit_stop == 0 || o->hit_shak
 
 void UpdateList_Rebuild() {
   UpdateList_Clear();
-  BtlUpdateList& list = g_BtlUpdateList;
-  const bool view_off = g_BtlStateWords.chara_view_off != 0;
+  BtlUpdateList& list = BtlState().BtlUpdateList;
+  const bool view_off = BtlState().BtlStateWords.chara_view_off != 0;
   auto add = [&](CHARA_DATA* o) {
     // While a talk hides the characters only the objects of player slots 4
     // to 10 (the talk's own) run.
@@ -78,13 +79,13 @@ void UpdateList_Rebuild() {
     }
     if (list.count < BtlUpdateList::kCapacity) list.entries[list.count++] = BtlUpdateEntry{o, 0};
   };
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && !(p.object_no == 0 && (p.player_flags & kPairStandbyBit) != 0)) add(&p);
   }
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && p.object_no == 0 && (p.player_flags & kPairStandbyBit) != 0) add(&p);
   }
-  for (PL_EFFECT& e : g_PlEffect) {
+  for (PL_EFFECT& e : BtlState().PlEffect) {
     if (e.exist != 0) add(&e);
   }
 }
@@ -93,14 +94,14 @@ void UpdateList_Rebuild() {
 void DistributeInput() {
   PLAYER_DATA* bodies[kPlayerDataCount];
   int32_t count = 0;
-  const BtlUpdateList& list = g_BtlUpdateList;
+  const BtlUpdateList& list = BtlState().BtlUpdateList;
   for (int32_t i = 0; i < list.count && count < kPlayerDataCount; ++i) {
     CHARA_DATA* o = list.entries[i].object;
     if (UpdateList_IsLive(list.entries[i]) && IsBody(o)) bodies[count++] = static_cast<PLAYER_DATA*>(o);
   }
   // The input layer hands input out only while it sees a round running; the
   // round flow is the one that knows.
-  g_BattleInput.round_state = g_BtlRoundFlow.round_state;
+  BtlState().BattleInput.round_state = BtlState().BtlRoundFlow.round_state;
   Input_PackSides(Input_GetDelay());
   Input_DistributeToCharas(bodies, count);
 }
@@ -109,8 +110,8 @@ void DistributeInput() {
 // (objects appended during the walk are visited by it), dead entries skipped.
 template <class F>
 void ListWalk(F&& f) {
-  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     if (UpdateList_IsLive(e)) f(e);
   }
 }
@@ -163,7 +164,7 @@ void StepArmourRecovery(PLAYER_DATA* p) {
 void EnterPatternInLoop(CHARA_DATA* o) {
   Chara_ProcessLinkedObjects(o, kLinkPattern, 0);
   Chara_ValidateAnimFrame(o);
-  o->anim.stamp = static_cast<int32_t>(++g_PatternSerial);
+  o->anim.stamp = static_cast<int32_t>(++BtlState().PatternSerial);
   o->work_byte_6 = 2;
   o->counter_hit = 0;
   Chara_RefreshFrameFlags(o);
@@ -189,7 +190,7 @@ int32_t Chara_ReturnToNeutral(CHARA_DATA* object, const char* message) {
 }
 
 void UpdateList_Compact() {
-  BtlUpdateList& list = g_BtlUpdateList;
+  BtlUpdateList& list = BtlState().BtlUpdateList;
   int32_t kept = 0;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& e = list.entries[i];
@@ -380,7 +381,7 @@ void Chara_FighterPreStep(PLAYER_DATA* body, bool held) {
   if ((body->player_flags & kPairStandbyBit) != 0 && Chara_IsMoveAble(body)) Chara_SetDrawPriority(2, body, 0);
   // A command taken now starts its move in this same step.
   Chara_CheckCommandInput(body, 0);
-  if (body->side < 2) BoundCapture_Update(&g_BoundCapture[body->side], body);
+  if (body->side < 2) BoundCapture_Update(&BtlState().BoundCapture[body->side], body);
 }
 
 void Chara_FeedLineTrail(CHARA_DATA* object) {
@@ -410,7 +411,7 @@ void Btl_UpdateCharas() {
     ClearNew(e);
   });
   ListWalk([](BtlUpdateEntry& e) { Chara_PreUpdate(e.object); });
-  StopTimeList_Update(&g_StopTimeList);
+  StopTimeList_Update(&BtlState().StopTimeList);
 
   DistributeInput();
 
@@ -466,7 +467,7 @@ void Btl_UpdateCharas() {
     if (!Held(o, false)) ++o->mv_unique[1];
     o->sp_gauge.Tick();
   });
-  for (BtlSideBlock& side : g_BtlSideBlock) GuardRec_Step(&side.guard);
+  for (BtlSideBlock& side : BtlState().BtlSideBlock) GuardRec_Step(&side.guard);
   TrainingCounters_Step();
 }
 

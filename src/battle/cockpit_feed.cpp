@@ -13,14 +13,13 @@
 #include "battle/training_gauge.h"
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
 namespace {
-
-BtlCockpitFeed g_feed;
 
 constexpr int32_t kFeedTimerNoLimit = 4;
 constexpr int32_t kFeedMaxSeconds = 999;
@@ -34,9 +33,9 @@ float Ratio(int32_t value, int32_t max) {
 
 void FeedSide(int32_t side, BtlCockpitSideFeed* out) {
   *out = BtlCockpitSideFeed{};
-  const PLAYER_DATA* f = g_BtlActiveFighter[side];
+  const PLAYER_DATA* f = BtlState().BtlActiveFighter[side];
   if (f == nullptr || f->exist == 0) return;
-  const CBtlPcInfo& info = g_BtlPcInfo[side];
+  const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
   const int32_t mode = g_BtlSetting.GetGameMode();
   out->present = 1;
   out->cpu = f->control_kind == 1 ? 1 : 0;
@@ -66,7 +65,7 @@ void FeedSide(int32_t side, BtlCockpitSideFeed* out) {
   out->gauge_max = gauge.maximum;
   out->gauge_stock = out->gauge_value / kFeedGaugeStock;
   BtlRect view;
-  CBtlCamera_Element::GetClampedRect(&g_BtlCamera, g_BtlCamera.view, &view);
+  CBtlCamera_Element::GetClampedRect(&BtlState().BtlCamera, BtlState().BtlCamera.view, &view);
   out->marker = Cockpit_PositionMarker(f->pos_x, view.left, view.right, f->muki != 0);
 }
 
@@ -106,7 +105,7 @@ int32_t Cockpit_PositionMarker(int32_t x, int32_t left, int32_t right, bool faci
 
 void TrainingSideTimer_Step() {
   if (!g_BtlSetting.IsTrainingAC() || Btl_GetHoldKind() != 0) return;
-  SideTimer& side_timer = g_BtlPcInfo[1 - g_BtlSetting.GetMainSide()].timer;
+  SideTimer& side_timer = BtlState().BtlPcInfo[1 - g_BtlSetting.GetMainSide()].timer;
   if (side_timer.active != 1) return;
   // The battle's own step: no speed-up from held buttons here (the pads are
   // not part of the battle's state).
@@ -123,25 +122,25 @@ void BtlProc_FeedCockpit() {
   const RoundTimer& round_timer = RoundTimer_Get();
   timer.timer_kind = round_timer.setting;
   timer.frames_left = round_timer.framesLeft;
-  CockpitTimer_Feed(&g_feed.timer, timer);
+  CockpitTimer_Feed(&BtlState().feed.timer, timer);
   // Training keeps life and gauges where its settings put them (nothing in
   // other modes or while the battle is held).
   TrainingGauge_Upkeep();
   if (Btl_GetHoldKind() == 0) Btl_SurvivalGaugeBonus();
-  for (int32_t side = 0; side < 2; ++side) FeedSide(side, &g_feed.sides[side]);
+  for (int32_t side = 0; side < 2; ++side) FeedSide(side, &BtlState().feed.sides[side]);
 }
 
 void Btl_SurvivalGaugeBonus() {
   if (!g_BtlSetting.IsSurvival() || Btl_IsRoundOpen() == 0) return;
   const int32_t player_side = g_BtlSetting.GetMainSide();
-  if (g_BtlPcInfo[player_side].survival_wins < kSurvivalBonusWins) return;
+  if (BtlState().BtlPcInfo[player_side].survival_wins < kSurvivalBonusWins) return;
   for (int32_t slot = 0; slot < kCockpitPlateCount; ++slot) {
-    PLAYER_DATA& p = g_PlayerData[slot];
+    PLAYER_DATA& p = BtlState().PlayerData[slot];
     if (slot == player_side || p.exist == 0) continue;
     Chara_AddSpGauge(&p, std::max(p.sp_gauge.maximum / 256, kSurvivalBonusLeast), false, 0);
   }
 }
 
-const BtlCockpitFeed& BtlCockpit_GetFeed() { return g_feed; }
+const BtlCockpitFeed& BtlCockpit_GetFeed() { return BtlState().feed; }
 
 }  // namespace battle

@@ -15,12 +15,11 @@
 #include "battle/pair_switch.h"
 #include "battle/vector_table.h"
 #include "core/system_text.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
-
-CBtlComboDisp g_BtlComboDisp[2];
 
 // ---- the record ----------------------------------------------------------------------
 
@@ -53,7 +52,7 @@ int32_t ComboRecord::AddHit(int32_t n, const int32_t (&hit)[10], bool count) {
     };
     char line[160];
     std::snprintf(line, sizeof line, "%s %d %s", text_or_empty(148), hits, text_or_empty(hits > 1 ? 155 : 154));
-    g_BtlHitDisp[side & 1].SetInfoText(line, 0);
+    BtlState().BtlHitDisp[side & 1].SetInfoText(line, 0);
   }
   return hits;
 }
@@ -202,7 +201,7 @@ bool PlainToRedStep(int32_t from, int32_t to) {
 // Only a running combo counts its time: an idle record would otherwise walk
 // the table on its own and announce bonuses no combo earned.
 void ComboTimeLine(ComboRecord& r) {
-  const BattleInfoTable& table = g_BattleInfo.plus_correct_combo_time;
+  const BattleInfoTable& table = BtlState().BattleInfo.plus_correct_combo_time;
   ++r.record_frames;
   if (r.running == 0) return;
   const int32_t before = BattleInfo_GetComboTimePos(r.combo_frames);
@@ -213,8 +212,8 @@ void ComboTimeLine(ComboRecord& r) {
   if ((e.words[2] & 1) == 0) return;
   const int32_t value = e.words[1];
   char line[96];
-  std::snprintf(line, sizeof line, "%s%d.%d", g_BattleInfo.message, value / 100, (value % 100) / 10);
-  g_BtlHitDisp[r.side & 1].SetInfoText(line, 1);
+  std::snprintf(line, sizeof line, "%s%d.%d", BtlState().BattleInfo.message, value / 100, (value % 100) / 10);
+  BtlState().BtlHitDisp[r.side & 1].SetInfoText(line, 1);
 }
 
 }  // namespace
@@ -223,13 +222,13 @@ void CBtlComboDisp::Update() {
   ComboRecord& r = record;
   if (r.running != 0) {
     bool held = false;
-    for (const PLAYER_DATA& p : g_PlayerData) {
+    for (const PLAYER_DATA& p : BtlState().PlayerData) {
       if (p.exist != 0 && p.side != side && p.parent == nullptr && ComboVictimHeld(p)) held = true;
     }
     if (!held) {
       r.ended = 1;
       r.running = 0;
-      for (PLAYER_DATA& p : g_PlayerData) {
+      for (PLAYER_DATA& p : BtlState().PlayerData) {
         if (p.exist != 0 && p.side == side) Chara_ClearTimersByMask(&p, 0x40);
       }
       ++display_frames;
@@ -395,33 +394,33 @@ void CBtlComboDisp::LoadState(BtlStateReader& r_in) {
 
 void HitDisp_UpdateAll() {
   for (int32_t side = 0; side < 2; ++side) {
-    g_BtlComboDisp[side].Update();
+    BtlState().BtlComboDisp[side].Update();
     // Before the display's update counts the announcement's frames: the
     // indicator sees an announcement started this frame at frame 0.
-    HitIndicators_Evaluate(g_HitIndicators[side]);
-    g_BtlHitDisp[side].Update();
+    HitIndicators_Evaluate(BtlState().HitIndicators[side]);
+    BtlState().BtlHitDisp[side].Update();
   }
 }
 
 void HitDisp_ResetAll() {
   for (int32_t side = 0; side < 2; ++side) {
-    g_BtlComboDisp[side].Init(side);
-    g_BtlHitDisp[side].Build(side);
-    g_BtlHitDisp[side].Reset();
-    HitIndicatorSlot_Init(&g_HitIndicators[side], side, &g_BtlHitDisp[side]);
+    BtlState().BtlComboDisp[side].Init(side);
+    BtlState().BtlHitDisp[side].Build(side);
+    BtlState().BtlHitDisp[side].Reset();
+    HitIndicatorSlot_Init(&BtlState().HitIndicators[side], side, &BtlState().BtlHitDisp[side]);
   }
 }
 
 void HitDisp_SaveAll(BtlStateWriter& w) {
   for (int32_t side = 0; side < 2; ++side) {
-    g_BtlHitDisp[side].SaveState(w);
-    g_BtlComboDisp[side].SaveState(w);
+    BtlState().BtlHitDisp[side].SaveState(w);
+    BtlState().BtlComboDisp[side].SaveState(w);
   }
 }
 
 bool HitDisp_LoadAll(BtlStateReader& r, bool commit) {
-  CBtlHitDisp hit[2] = {g_BtlHitDisp[0], g_BtlHitDisp[1]};
-  CBtlComboDisp combo[2] = {g_BtlComboDisp[0], g_BtlComboDisp[1]};
+  CBtlHitDisp hit[2] = {BtlState().BtlHitDisp[0], BtlState().BtlHitDisp[1]};
+  CBtlComboDisp combo[2] = {BtlState().BtlComboDisp[0], BtlState().BtlComboDisp[1]};
   for (int32_t side = 0; side < 2; ++side) {
     hit[side].LoadState(r);
     combo[side].LoadState(r);
@@ -429,8 +428,8 @@ bool HitDisp_LoadAll(BtlStateReader& r, bool commit) {
   if (!r.ok()) return false;
   if (commit) {
     for (int32_t side = 0; side < 2; ++side) {
-      g_BtlHitDisp[side] = std::move(hit[side]);
-      g_BtlComboDisp[side] = combo[side];
+      BtlState().BtlHitDisp[side] = std::move(hit[side]);
+      BtlState().BtlComboDisp[side] = combo[side];
     }
   }
   return true;

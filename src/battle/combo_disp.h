@@ -105,7 +105,6 @@ class CBtlComboDisp {
   void SaveState(BtlStateWriter& w) const;
   void LoadState(BtlStateReader& r);
 };
-extern CBtlComboDisp g_BtlComboDisp[2];
 
 // The combo manager's share of the battle frame, side by side: the combo
 // display, the hit indicator (hit_indicator.h), then the hit display.

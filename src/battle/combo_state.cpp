@@ -1,4 +1,5 @@
 #include "battle/combo_state.h"
+#include "battle/battle_state.h"
 
 #include <algorithm>
 
@@ -134,5 +135,7 @@ void Chara_SettleProration(CHARA_DATA* object) {
   v = 0;
   k = 0;
 }
+
+ComboRecord& Btl_GetComboRecord(int32_t side) { return BtlState().BtlComboDisp[side & 1].record; }
 
 }  // namespace battle

@@ -38,7 +38,7 @@ namespace chardata { struct Mrv6AttackBlock; }
 namespace battle {
 
 // The combo record of side 0 or 1 (any other side reads side 1's).
-inline ComboRecord& Btl_GetComboRecord(int32_t side) { return g_BtlComboDisp[side & 1].record; }
+ComboRecord& Btl_GetComboRecord(int32_t side);
 
 // 1 while the side's combo runs.
 int32_t Btl_IsComboDisplayActive(int32_t side);

@@ -11,16 +11,14 @@
 #include "battle/move_phase.h"
 #include "battle/pair_switch.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
-CmdSubCommand g_CmdSubCommand;
-
 namespace {
 
-int32_t g_forced_flag = 0;
 constexpr int32_t kAirSkillActive = 10;
 
 bool HasPendingMove(const CHARA_DATA* object) { return !object->next_move.name.empty(); }
@@ -68,7 +66,7 @@ int32_t Search(PLAYER_DATA* fighter, const CmdCheckTable& table, bool set_global
       CmdSubCommand sub;
       if (matched >= 0) sub = CmdSubCommand{value, matched};
       if (out != nullptr) *out = sub;
-      if (human && set_globals) g_CmdSubCommand = sub;
+      if (human && set_globals) BtlState().CmdSubCommand = sub;
       if (matched < 0) continue;
     }
     if (record.check && record.check(fighter) != 0) return static_cast<int32_t>(i);
@@ -133,7 +131,7 @@ bool CmdFilter_Accepts(const CBtlCmdFilter& filter, const CBtlCmdRecord& record)
   const PLAYER_DATA& f = *filter.fighter;
   if (record.flags & kCmdAddCommand) return false;
   if ((record.flags & kCmdCpuSkill) && f.control_kind != 1) return false;
-  if (g_BtlStateWords.round_call_state == 1 && !(record.flags & kCmdRoundStart)) return false;
+  if (BtlState().BtlStateWords.round_call_state == 1 && !(record.flags & kCmdRoundStart)) return false;
   if (record.cooldown > 0) return false;
   if ((record.flags & kCmdFailedKo) && BtlRound_IsKoRegistered()) return false;
   const bool standby = (f.player_flags & kPairStandbyBit) != 0;
@@ -150,7 +148,7 @@ int32_t CmdRecord_IsStillValid(PLAYER_DATA* fighter, const CmdCheckTable* table,
 
 void Chara_ClearPendingCommand(CHARA_DATA* object) {
   if (object != nullptr) object->next_move.Clear();
-  g_CmdSubCommand = CmdSubCommand{};
+  BtlState().CmdSubCommand = CmdSubCommand{};
 }
 
 int32_t Input_CheckCommandById(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t number) {
@@ -172,7 +170,7 @@ void StartPendingMove(PLAYER_DATA* fighter, int32_t chosen, bool taken) {
   if (chosen >= 0 && taken) {
     Chara_FillCommandSnapshot(now, fighter);
     now[kSnapNumber] = fighter->next_move.kind;
-    now[kSnapLastButton] = g_CmdSubCommand.value;
+    now[kSnapLastButton] = BtlState().CmdSubCommand.value;
   }
   if (Chara_ApplyMoveAndUpdate(fighter, 0) == 0) return;
   fighter->train_b = fighter->train_a;
@@ -188,7 +186,7 @@ void StartPendingMove(PLAYER_DATA* fighter, int32_t chosen, bool taken) {
 }
 
 int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t forced) {
-  g_CmdSubCommand = CmdSubCommand{};
+  BtlState().CmdSubCommand = CmdSubCommand{};
   if (fighter == nullptr || table == nullptr) return -1;
   if (HasPendingMove(fighter)) {
     const int32_t pending = RecordIndexOf(*table, fighter->next_move.kind);
@@ -204,9 +202,9 @@ int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t 
   table->step_word = 0;
   int32_t chosen;
   if (forced > 0) {
-    g_forced_flag = 1;
+    BtlState().forced_flag = 1;
     chosen = Input_CheckCommandById(fighter, table, forced);
-    g_forced_flag = 0;
+    BtlState().forced_flag = 0;
   } else {
     chosen = Search(fighter, *table, true, nullptr);
   }
@@ -246,8 +244,8 @@ int32_t Chara_CheckObjectCommands(CHARA_DATA* object, int32_t forced) {
   return Input_CheckCommands(fighter, fighter->cmd_table.get(), forced);
 }
 
-void Cmd_SetForcedFlag(int32_t value) { g_forced_flag = value; }
-int32_t Cmd_GetForcedFlag() { return g_forced_flag; }
+void Cmd_SetForcedFlag(int32_t value) { BtlState().forced_flag = value; }
+int32_t Cmd_GetForcedFlag() { return BtlState().forced_flag; }
 
 // ---- the fighter's command step ----
 
@@ -309,7 +307,7 @@ int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
   }
   if (code != 0) return DecodeForcedCode(body, code);
   const int32_t mode = g_BtlSetting.GetGameMode();
-  if ((mode == 4 || mode == 5) && body->side != g_BattleInput.local_side) {
+  if ((mode == 4 || mode == 5) && body->side != BtlState().BattleInput.local_side) {
     return BtlProc_Tutorial().TakeTutorialCommand(body);
   }
   return 0;
@@ -338,7 +336,7 @@ int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
   if (!taken && forced != 0 && !Chara_IsMoveAble(body)) {
     if (body->cmd_table != nullptr) body->cmd_table->cpu_command = cpu_choice;
     const bool training = g_BtlSetting.IsTraining();
-    if (training && g_TrainingRec.side != body->side && g_BattleInput.training_swap_state != 100) {
+    if (training && BtlState().TrainingRec.side != body->side && BtlState().BattleInput.training_swap_state != 100) {
       BtlProc_Training().SetDummyReactionWord(dummy_reaction);
     }
   }

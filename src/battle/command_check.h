@@ -90,11 +90,10 @@ struct CmdSubCommand {
   int32_t value = 0;
   int32_t index = 0;
 };
-extern CmdSubCommand g_CmdSubCommand;
 
 int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t forced);
 int32_t Input_CheckCommandById(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t number);
-// The search without choosing a move; the Ex form also sets g_CmdSubCommand.
+// The search without choosing a move; the Ex form also sets BtlState().CmdSubCommand.
 int32_t Input_FindCommand(PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out);
 int32_t Input_FindCommandEx(PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out);
 int32_t CmdRecord_IsStillValid(PLAYER_DATA* fighter, const CmdCheckTable* table, int32_t index);

@@ -1,16 +1,14 @@
 #include "battle/cpu_reader.h"
 
 #include "battle/rand_state.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 namespace {
 
-constexpr int32_t kReaderSlots = 12;
 constexpr int32_t kGeneratorWord = 7;
 constexpr int32_t kReaderGenerator = 1;
-
-CBtlComDat_Reader g_readers[kReaderSlots];
 
 int32_t ReaderDraw(const CBtlComDat_Reader& r, int32_t n) {
   return r.settings[kGeneratorWord] == 0 ? MasterRandDraw(n) : RandDraw(kReaderGenerator, n);
@@ -19,7 +17,7 @@ int32_t ReaderDraw(const CBtlComDat_Reader& r, int32_t n) {
 }  // namespace
 
 CBtlComDat_Reader* Btl_GetComDatReader(int32_t player_no) {
-  return player_no >= 0 && player_no < kReaderSlots ? &g_readers[player_no] : nullptr;
+  return player_no >= 0 && player_no < kReaderSlots ? &BtlState().readers[player_no] : nullptr;
 }
 
 int32_t ComDat_RecoverDirection(int32_t mode) { return mode == 2 ? 4 : mode == 3 ? 6 : 0; }

@@ -14,6 +14,9 @@ namespace battle {
 
 struct CHARA_DATA;
 
+// A record per player slot.
+inline constexpr int32_t kReaderSlots = 12;
+
 struct CBtlComDat_Reader {
   // Recovery modes: 0 off; on, 2 recovers backwards (4), 3 forwards (6),
   // any other value in place.

@@ -8,12 +8,11 @@
 #include "battle/chara_data.h"
 #include "battle/effect_object.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
-
-CBtlCutInBlackOut g_BtlCutIn;
 
 namespace {
 
@@ -144,7 +143,7 @@ size_t ProcSize(const uint8_t* p, size_t left) {
 
 BtlCutInProc BtlCutInProc_Init(int32_t side) {
   BtlCutInProc p;
-  p.serial = ++g_BtlStateWords.cutin_serial;
+  p.serial = ++BtlState().BtlStateWords.cutin_serial;
   p.side = side;
   StopWithDefaultTimes(&p);
   return p;
@@ -211,7 +210,7 @@ void BtlCutInProc_Erase(BtlCutInProc* p) {
 }
 
 void BtlCutIn_Setup() {
-  CBtlCutInBlackOut& b = g_BtlCutIn;
+  CBtlCutInBlackOut& b = BtlState().BtlCutIn;
   if (b.resources_built != 0) BtlCutIn_ReleaseResources();
   for (int i = 0; i < 3; ++i) {
     b.fades[i] = BtlCutInProc_Init(0);
@@ -223,14 +222,14 @@ void BtlCutIn_Setup() {
 }
 
 void BtlCutIn_ReleaseResources() {
-  CBtlCutInBlackOut& b = g_BtlCutIn;
+  CBtlCutInBlackOut& b = BtlState().BtlCutIn;
   b.bg_visible = b.finish_visible = 0;
   b.resources_built = 0;
   b.fades_exist = false;
 }
 
 void BtlBlackOut_Reset() {
-  CBtlCutInBlackOut& b = g_BtlCutIn;
+  CBtlCutInBlackOut& b = BtlState().BtlCutIn;
   b.render_flag = 1;
   b.processes.clear();
   b.current = -1;
@@ -242,18 +241,18 @@ void BtlBlackOut_Reset() {
 }
 
 void BtlCutIn_StartSpecialFinish() {
-  if (g_BtlCutIn.resources_built == 0) return;
-  g_BtlCutIn.finish_frame = 0;
-  g_BtlCutIn.finish_visible = 1;
+  if (BtlState().BtlCutIn.resources_built == 0) return;
+  BtlState().BtlCutIn.finish_frame = 0;
+  BtlState().BtlCutIn.finish_visible = 1;
 }
 
 void BtlCutIn_SetBackgroundVisible(int32_t flag) {
-  if (g_BtlCutIn.resources_built == 0) return;
-  g_BtlCutIn.bg_visible = flag != 0 ? 1 : 0;
+  if (BtlState().BtlCutIn.resources_built == 0) return;
+  BtlState().BtlCutIn.bg_visible = flag != 0 ? 1 : 0;
 }
 
 void BtlCutIn_HideAll() {
-  CBtlCutInBlackOut& b = g_BtlCutIn;
+  CBtlCutInBlackOut& b = BtlState().BtlCutIn;
   if (b.resources_built == 0) return;
   b.bg_frame = b.finish_frame = 0;
   b.bg_visible = b.finish_visible = 0;
@@ -282,19 +281,19 @@ void BtlCutIn_Set(const BtlCutInRequest& r) {
 }
 
 void BtlCutIn_AddProcess(const BtlCutInProc& process) {
-  CBtlCutInBlackOut& b = g_BtlCutIn;
+  CBtlCutInBlackOut& b = BtlState().BtlCutIn;
   if (b.processes.empty()) b.fade_in_count = 0;
   b.processes.push_back(process);
   b.processes.back().priority = b.base_priority;
 }
 
 void BtlCutIn_EraseSide(int32_t side) {
-  for (BtlCutInProc& p : g_BtlCutIn.processes)
+  for (BtlCutInProc& p : BtlState().BtlCutIn.processes)
     if (p.side == side) BtlCutInProc_Erase(&p);
 }
 
 void BtlCutIn_SetFade(int32_t type, const BtlCutInRequest& r) {
-  if (type < 0 || type > 2 || !g_BtlCutIn.fades_exist) return;
+  if (type < 0 || type > 2 || !BtlState().BtlCutIn.fades_exist) return;
   BtlCutInProc p = StartedProcess(r, kCutInKindFade0 + type);
   p.colour = r.colour;
   p.erase_type = r.erase_type;
@@ -302,7 +301,7 @@ void BtlCutIn_SetFade(int32_t type, const BtlCutInRequest& r) {
 }
 
 void BtlCutIn_RestartFade(int32_t kind, const BtlCutInProc& process) {
-  CBtlCutInBlackOut& b = g_BtlCutIn;
+  CBtlCutInBlackOut& b = BtlState().BtlCutIn;
   if (kind < kCutInKindFade0 || kind > kCutInKindFade0 + 2 || !b.fades_exist) return;
   BtlCutInProc& f = b.fades[kind - kCutInKindFade0];
   const int32_t priority = f.priority;
@@ -313,25 +312,25 @@ void BtlCutIn_RestartFade(int32_t kind, const BtlCutInProc& process) {
 }
 
 void BtlCutIn_EraseFade(int32_t type) {
-  if (type < 0 || type > 2 || !g_BtlCutIn.fades_exist) return;
-  BtlCutInProc_Erase(&g_BtlCutIn.fades[type]);
+  if (type < 0 || type > 2 || !BtlState().BtlCutIn.fades_exist) return;
+  BtlCutInProc_Erase(&BtlState().BtlCutIn.fades[type]);
 }
 
-void BtlCutIn_SetRenderFlag(int32_t flag) { g_BtlCutIn.render_flag = flag; }
+void BtlCutIn_SetRenderFlag(int32_t flag) { BtlState().BtlCutIn.render_flag = flag; }
 
 void BtlCutIn_SetStagePriorityWord(int32_t index, int32_t value) {
-  if (index >= 0 && index < 3) g_BtlCutIn.stage_prio[index] = value;
+  if (index >= 0 && index < 3) BtlState().BtlCutIn.stage_prio[index] = value;
 }
 
 bool BtlCutIn_HasStagePriority() {
-  for (int32_t w : g_BtlCutIn.stage_prio)
+  for (int32_t w : BtlState().BtlCutIn.stage_prio)
     if (w > 0) return true;
   return false;
 }
 
 namespace {
 float Level(bool stage_only) {
-  const CBtlCutInBlackOut& b = g_BtlCutIn;
+  const CBtlCutInBlackOut& b = BtlState().BtlCutIn;
   float level = 0.0f;
   if (b.current >= 0 && b.current < static_cast<int32_t>(b.processes.size()))
     level = b.processes[static_cast<size_t>(b.current)].level;
@@ -349,7 +348,7 @@ float BtlBlackOut_GetLevel() { return Level(false); }
 float BtlBlackOut_GetStageLevel() { return Level(true); }
 
 void BtlCutIn_Update() {
-  CBtlCutInBlackOut& b = g_BtlCutIn;
+  CBtlCutInBlackOut& b = BtlState().BtlCutIn;
   for (size_t i = 0; i < b.processes.size();) {
     BtlCutInProc& p = b.processes[i];
     if (BtlCutInProc_Update(&p, true) && p.state == BtlCutInProc::kHold && p.kind == kCutInKindCutIn) {
@@ -399,7 +398,7 @@ void BtlCutIn_Update() {
 // slots (when made) ----
 
 size_t BtlCutIn_Size() {
-  const CBtlCutInBlackOut& b = g_BtlCutIn;
+  const CBtlCutInBlackOut& b = BtlState().BtlCutIn;
   size_t n = kHeadWords * 4 + kPlayStateBytes;
   for (const BtlCutInProc& p : b.processes) n += kProcBytes + p.move.size();
   if (b.fades_exist)
@@ -408,7 +407,7 @@ size_t BtlCutIn_Size() {
 }
 
 int32_t BtlCutIn_Save(uint8_t* block) {
-  const CBtlCutInBlackOut& b = g_BtlCutIn;
+  const CBtlCutInBlackOut& b = BtlState().BtlCutIn;
   uint8_t* p = block;
   const int32_t exist = b.fades_exist ? 1 : 0;
   for (int32_t w : {b.current, static_cast<int32_t>(b.processes.size()), b.fade_in_count, b.base_priority, exist,
@@ -423,7 +422,7 @@ int32_t BtlCutIn_Save(uint8_t* block) {
 }
 
 int32_t BtlCutIn_Load(const uint8_t* block) {
-  CBtlCutInBlackOut& b = g_BtlCutIn;
+  CBtlCutInBlackOut& b = BtlState().BtlCutIn;
   const uint8_t* p = block;
   int32_t count = 0, slots[3] = {0, 0, 0};
   for (int32_t* w : {&b.current, &count, &b.fade_in_count, &b.base_priority, &slots[0], &slots[1], &slots[2],

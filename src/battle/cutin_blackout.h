@@ -93,7 +93,6 @@ struct CBtlCutInBlackOut {
 // The special finish's pictures: ten of 4 frames, six of 4 frames four
 // times over, then 4, 4, 40 and 4 frames; then it hides.
 inline constexpr int32_t kSpecialFinishFrames = 10 * 4 + 6 * 4 * 4 + 4 + 4 + 40 + 4;
-extern CBtlCutInBlackOut g_BtlCutIn;
 
 // Makes the three fade slots (priorities 588, 101, 404; kinds 100..102).
 void BtlCutIn_Setup();

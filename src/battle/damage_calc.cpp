@@ -7,10 +7,9 @@
 #include "battle/chara_ops.h"
 #include "battle/combo_state.h"
 #include "battle/guard_check.h"
+#include "battle/battle_state.h"
 
 namespace battle {
-
-int32_t g_BtlDamageLevel = 2;
 
 namespace {
 
@@ -96,15 +95,15 @@ int32_t ComboManage_ApplyModifiers(DamageCalcParam* param, int32_t d, int32_t co
   }
   // The defender's posture.
   if (t != nullptr) {
-    int32_t rate = g_BattleInfo.damage_val_ground;
+    int32_t rate = BtlState().BattleInfo.damage_val_ground;
     const bool down = t->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0 &&
                       t->guard_rec.words[CHARA_STATUS_REC::kBoundEnd] != 0;
     if (down) {
-      rate = g_BattleInfo.damage_val_down;
+      rate = BtlState().BattleInfo.damage_val_down;
     } else {
       const int32_t p = Chara_GetPosKind(t);
-      rate = p == 2 ? g_BattleInfo.damage_val_crouch : p == 1 ? g_BattleInfo.damage_val_air
-                                                              : g_BattleInfo.damage_val_ground;
+      rate = p == 2 ? BtlState().BattleInfo.damage_val_crouch : p == 1 ? BtlState().BattleInfo.damage_val_air
+                                                              : BtlState().BattleInfo.damage_val_ground;
     }
     d = d * rate / 100;
   }
@@ -122,7 +121,7 @@ int32_t ComboManage_ComputeDamage(DamageCalcParam* param) {
   const bool guarded = (param->flags & kDamageFlagGuarded) != 0;
   CHARA_DATA* a = param->attacker;
   int32_t d = param->base_damage;
-  const int32_t d0 = d * Damage_LevelPercent(g_BtlDamageLevel) / 100;
+  const int32_t d0 = d * Damage_LevelPercent(BtlState().BtlDamageLevel) / 100;
   const int32_t minimum = ComboManage_MinimumDamage(param, d0);
   int32_t dd = d0;
   if (const CHARA_STATUS* s = a != nullptr ? a->GetStatus() : nullptr) {

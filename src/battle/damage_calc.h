@@ -39,8 +39,6 @@ struct DamageCalcParam {
 };
 void DamageCalcParam_Clear(DamageCalcParam* param);
 
-// The game's damage level (0..4; 2 is the normal setting) and its percent.
-extern int32_t g_BtlDamageLevel;
 int32_t Damage_LevelPercent(int32_t level);
 // The survival bonus: with w wins (10 or more) at difficulty k (10, 20, 30
 // for settings 0, 1 and above) d grows by (w - 9) x k x d / 1000.

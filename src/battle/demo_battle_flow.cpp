@@ -2,13 +2,14 @@
 
 #include "battle/battle_proc.h"
 #include "core/battle_setting.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
 bool DemoBattle_Update() {
-  BtlProcState& s = g_BtlProc;
+  BtlProcState& s = BtlState().BtlProc;
   if (!g_BtlSetting.IsDemo() || (s.demo_end == 0 && s.demo_quit == 0) || s.demo_leaving != 0) return false;
   // The scene changes on the dispatcher's next frame; until then the demo
   // goes on stepping and must not ask again.

@@ -9,20 +9,13 @@
 #include "battle/chara_ops.h"
 #include "battle/move_phase.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace chardata;
 
-int32_t g_PlEffectCursor = 0;
-EffectList g_EffectListPrevSave;
-
 namespace {
-
-// Set by a search that found every slot alive; cleared whenever a slot is
-// freed (PlEffect_NoteSlotFreed). Only a shortcut: with it set a search
-// would find nothing either.
-bool g_PlEffectPoolFull = false;
 
 constexpr uint32_t kMoveThroughStop = _ObjFlags_MoveTimeStop | _ObjFlags_MoveTimeStopAll;
 
@@ -52,18 +45,18 @@ CHARA_DATA* OpponentOf(CHARA_DATA* owner) {
 // kept inside the stage.
 int32_t ViewEdgeX(uint8_t muki, bool front) {
   BtlRect view;
-  g_BtlCamera.display.GetViewRect(&view);
+  BtlState().BtlCamera.display.GetViewRect(&view);
   const bool right = (muki == 0) == front;
-  const int32_t half = g_BtlCamera.stage_width * 128 / 2;
+  const int32_t half = BtlState().BtlCamera.stage_width * 128 / 2;
   return std::clamp(right ? view.right : view.left, -half, half);
 }
 
 void AppendToEffectList(PL_EFFECT* object) {
-  if (g_EffectList.count >= kPlEffectCount) PlEffectList_Compact();
+  if (BtlState().EffectList.count >= kPlEffectCount) PlEffectList_Compact();
   // The pool and the list are the same size, so a live object always finds
   // room once the holes are closed.
-  if (g_EffectList.count < kPlEffectCount) {
-    g_EffectList.links[g_EffectList.count++] = object;
+  if (BtlState().EffectList.count < kPlEffectCount) {
+    BtlState().EffectList.links[BtlState().EffectList.count++] = object;
     EffectList_NoteLinked(object);
   }
 }
@@ -103,23 +96,23 @@ PL_EFFECT* NextFiltered(int32_t* cursor, const CHARA_DATA* who, bool by_root) {
 
 }  // namespace
 
-void PlEffect_NoteSlotFreed() { g_PlEffectPoolFull = false; }
+void PlEffect_NoteSlotFreed() { BtlState().PlEffectPoolFull = false; }
 
 PL_EFFECT* PlEffect_Allocate() {
-  if (g_PlEffectPoolFull) return nullptr;
+  if (BtlState().PlEffectPoolFull) return nullptr;
   // From the cursor to the last slot, then from the first up to the cursor.
-  const int32_t from = std::clamp(g_PlEffectCursor, 0, kPlEffectCount - 1);
+  const int32_t from = std::clamp(BtlState().PlEffectCursor, 0, kPlEffectCount - 1);
   for (int32_t pass = 0; pass < 2; ++pass) {
     const int32_t begin = pass == 0 ? from : 0;
     const int32_t end = pass == 0 ? kPlEffectCount : from;
     for (int32_t slot = begin; slot < end; ++slot) {
-      if (g_PlEffect[slot].exist == 0) {
-        g_PlEffectCursor = slot + 1 < kPlEffectCount ? slot + 1 : 0;
-        return &g_PlEffect[slot];
+      if (BtlState().PlEffect[slot].exist == 0) {
+        BtlState().PlEffectCursor = slot + 1 < kPlEffectCount ? slot + 1 : 0;
+        return &BtlState().PlEffect[slot];
       }
     }
   }
-  g_PlEffectPoolFull = true;
+  BtlState().PlEffectPoolFull = true;
   return nullptr;
 }
 
@@ -196,8 +189,8 @@ bool PlEffect_InitSpawn(const BtlStdCallRecord& req, CHARA_DATA* owner, PL_EFFEC
     object->pos_x = req.p[0] * 128;
     object->pos_y = req.p[1] * 128;
     if ((flags & kSpawnScreenNoCamera) == 0) {
-      object->pos_x += g_BtlCamera.display.x;
-      object->pos_y += g_BtlCamera.display.y;
+      object->pos_x += BtlState().BtlCamera.display.x;
+      object->pos_y += BtlState().BtlCamera.display.y;
     }
   }
   if ((flags & kSpawnAbsoluteY) != 0) object->pos_y = req.p[1] * 128;
@@ -303,7 +296,7 @@ PL_EFFECT* PlEffect_SpawnFromRequest(const PlEffectSpawnRequest& req) {
   if (req.unique == 1) {
     // An object whose move has not started yet (its first update applies
     // it) matches nothing: an empty name is no move.
-    for (PL_EFFECT& other : g_PlEffect) {
+    for (PL_EFFECT& other : BtlState().PlEffect) {
       if (&other == object || other.exist == 0 || other.unique == 0 || !other.move.HasName()) continue;
       if (other.move.name == object->move.name || other.move.name == object->next_move.name) Chara_EndObject(&other);
     }
@@ -341,15 +334,15 @@ void PlEffect_SetAttach(CHARA_DATA* object, int32_t attach) {
 
 bool PlEffect_IsNotHeld(const CHARA_DATA* object) {
   if (object != nullptr && (object->object_flags & kMoveThroughStop) != 0) return true;
-  return !Btl_IsObjectStopped(&g_StopTimeList, kStopIdEveryone, false);
+  return !Btl_IsObjectStopped(&BtlState().StopTimeList, kStopIdEveryone, false);
 }
 
 void PlEffectList_Remove(PL_EFFECT* object) {
   if (object == nullptr) return;
-  for (int32_t i = 0; i < g_EffectList.count; ++i) {
-    if (g_EffectList.links[i] == object) g_EffectList.links[i] = nullptr;
+  for (int32_t i = 0; i < BtlState().EffectList.count; ++i) {
+    if (BtlState().EffectList.links[i] == object) BtlState().EffectList.links[i] = nullptr;
   }
-  while (g_EffectList.count > 0 && g_EffectList.links[g_EffectList.count - 1] == nullptr) --g_EffectList.count;
+  while (BtlState().EffectList.count > 0 && BtlState().EffectList.links[BtlState().EffectList.count - 1] == nullptr) --BtlState().EffectList.count;
   object->exist = 0;
   PlEffect_NoteSlotFreed();
 }
@@ -357,12 +350,12 @@ void PlEffectList_Remove(PL_EFFECT* object) {
 void PlEffectList_Compact() {
   int32_t to = 0;
   for (int32_t from = 0; from < kPlEffectCount; ++from) {
-    PL_EFFECT* link = g_EffectList.links[from];
+    PL_EFFECT* link = BtlState().EffectList.links[from];
     if (link == nullptr) continue;
-    g_EffectList.links[from] = nullptr;
-    g_EffectList.links[to++] = link;
+    BtlState().EffectList.links[from] = nullptr;
+    BtlState().EffectList.links[to++] = link;
   }
-  g_EffectList.count = to;
+  BtlState().EffectList.count = to;
 }
 
 PL_EFFECT* EffectList_NextOfCreator(int32_t* cursor, const CHARA_DATA* creator) {

@@ -108,11 +108,6 @@ inline constexpr uint8_t kSpawnRequestPixels = 0x1;
 void PlEffect_SetSharedEffectData(CCharaDataSet* set);
 CCharaDataSet* PlEffect_GetSharedEffectData();
 
-// The allocation cursor: the slot the next search starts at (0 after a reset).
-extern int32_t g_PlEffectCursor;
-// The list as it was at the last image save; only the state image uses it.
-extern EffectList g_EffectListPrevSave;
-
 // The first slot from the cursor on (wrapping from 1,999 to 0) whose exist
 // flag is clear, the cursor moved past it; null when all 2,000 are alive (the
 // cursor does not move).

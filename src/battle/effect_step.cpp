@@ -9,6 +9,7 @@
 #include "battle/hit_pass.h"
 #include "battle/std_call.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -47,20 +48,20 @@ void PlEffect_RunStdCalls() {
 }
 
 void PlEffect_ResetAll() {
-  g_PlEffectCursor = 0;
-  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+  BtlState().PlEffectCursor = 0;
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     if (e.object != nullptr && e.object->GetObjectKind() == 2) e.object = nullptr;
   }
-  for (PL_EFFECT& e : g_PlEffect) {
+  for (PL_EFFECT& e : BtlState().PlEffect) {
     e.exist = 0;
     e.unique = 0;
     e.Reset(kEffectResetKind);
   }
-  g_EffectList.count = 0;
-  for (PL_EFFECT*& link : g_EffectList.links) link = nullptr;
+  BtlState().EffectList.count = 0;
+  for (PL_EFFECT*& link : BtlState().EffectList.links) link = nullptr;
   EffectList_NoteRewritten();
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist == 0) continue;
     for (CHARA_DATA* child : p.my_objects) {
       if (child != nullptr && child->parent == &p) child->parent = nullptr;

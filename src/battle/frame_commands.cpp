@@ -24,6 +24,7 @@
 #include "battle/rand_state.h"
 #include "chardata/mrv6_file.h"
 #include "core/vec_angle.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -206,7 +207,7 @@ void FcPull(CHARA_DATA* o, const int32_t* p) {
       t->pos_x = x;
     }
   };
-  for (PLAYER_DATA& f : g_PlayerData) {
+  for (PLAYER_DATA& f : BtlState().PlayerData) {
     if (f.exist != 0) pull(&f);
   }
   int32_t cursor = -1;
@@ -359,7 +360,7 @@ CHARA_DATA* FcHomingTarget(CHARA_DATA* o, int32_t mode) {
   if (mode == 2) return FcOwner(o);
   if (o->capture_chara != nullptr) return o->capture_chara;
   if (Chara_IsMainPlayerObject(o->last_damage_chara) != 0) return o->last_damage_chara;
-  for (PLAYER_DATA& f : g_PlayerData) {
+  for (PLAYER_DATA& f : BtlState().PlayerData) {
     if (f.exist != 0 && f.GetObjectKind() == 1 && Btl_GetActiveFighter(f.side) == &f && f.side != o->side) return &f;
   }
   return nullptr;
@@ -476,7 +477,7 @@ void Chara_GiveBackFireball(CHARA_DATA* object, int32_t code) {
 }
 
 bool Chara_CheckHitCondition(const CHARA_DATA* o, int32_t kind, int32_t flags) {
-  if (o == nullptr || Chara_IsInBound(o) || g_BtlStateWords.round_call_state == 2) return false;
+  if (o == nullptr || Chara_IsInBound(o) || BtlState().BtlStateWords.round_call_state == 2) return false;
   const PLAYER_DATA* fighter = FcFighter(o);
   if (fighter != nullptr && fighter->cmd_state.input_lock != 0) return false;
   const uint32_t word = o->hit_status;
@@ -558,7 +559,7 @@ bool Chara_CheckInputCondition(CHARA_DATA* o, int32_t direction, int32_t buttons
   if (fighter == nullptr) return false;
   int32_t dir = 0;
   uint32_t held = 0;
-  if (g_BtlStateWords.round_call_state != 2 && fighter->cmd_state.input_lock == 0) {
+  if (BtlState().BtlStateWords.round_call_state != 2 && fighter->cmd_state.input_lock == 0) {
     const uint32_t w0 = InputRecord_Word(fighter->input_a, 0);
     dir = static_cast<int32_t>(w0 >> 24);
     held = ((flags & 0x2) != 0 ? w0 : InputRecord_Word(fighter->input_a, 2)) & 0xFFFFFFu;
@@ -602,7 +603,7 @@ CHARA_DATA* Btl_FindBoxTarget(CHARA_DATA* caller, int32_t own_kind, int32_t targ
     }
     return false;
   };
-  for (PLAYER_DATA& f : g_PlayerData) {
+  for (PLAYER_DATA& f : BtlState().PlayerData) {
     if (f.exist != 0 && touches(&f)) return &f;
   }
   if (passes == 2) {
@@ -642,7 +643,7 @@ int32_t Chara_ExecObjectCommand(CHARA_DATA* o, const Mrv6ConditionBlock& command
       const PLAYER_DATA* fighter = FcFighter(o);
       if (fighter != nullptr && fighter->ko_state[0] != 0) {
         o->bound_eff_no = o->bound_eff_count = 0;
-        g_PcBoundEff.Select(o, 0);
+        BtlState().PcBoundEff.Select(o, 0);
       }
       break;
     }

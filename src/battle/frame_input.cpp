@@ -1,15 +1,13 @@
 #include "battle/frame_input.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 namespace {
-// Not battle state: the input of the frame being run, handed in anew each
-// frame and never saved (a load keeps the frame's input, as the pads were).
-BtlFrameInput g_frame_input;
 }  // namespace
 
-void Btl_SetFrameInput(const BtlFrameInput& input) { g_frame_input = input; }
-const BtlFrameInput& Btl_FrameInput() { return g_frame_input; }
+void Btl_SetFrameInput(const BtlFrameInput& input) { BtlState().frame_input = input; }
+const BtlFrameInput& Btl_FrameInput() { return BtlState().frame_input; }
 
 int32_t FrameInput_HeldAttackBits(const BtlFrameInput& input, int32_t pad, const uint8_t buttons[kFramePadButtons]) {
   const int32_t* bits = pad < 0 ? input.system_attack_bits : input.attack_bits[pad & (kFramePadSlots - 1)];

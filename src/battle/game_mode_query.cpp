@@ -2,18 +2,17 @@
 
 #include "battle/battle_setup.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
-AutoBattleSelection g_AutoBattleSelection;
-
 namespace {
 
 const CBtlPcInfo& ActiveInfo() {
   const int32_t side = g_BtlSceneWords.active_player == 1 ? 1 : 0;
-  return g_BtlPcInfo[side];
+  return BtlState().BtlPcInfo[side];
 }
 
 }  // namespace
@@ -79,15 +78,14 @@ int32_t CurrentChara_GetTalkMode(int32_t flag) {
 }
 
 namespace {
-int32_t g_BtlInfoPlayerId = 0;
 }  // namespace
 
 void BtlInfo_SetPlayerId(const BtlPlayerTable& table) {
   const size_t slot = table.slot[0] == 1 ? table.slot[1] : table.slot[0];
-  if (slot < table.entries.size()) g_BtlInfoPlayerId = table.entries[slot].id;
+  if (slot < table.entries.size()) BtlState().BtlInfoPlayerId = table.entries[slot].id;
 }
 
-int32_t BtlInfo_GetPlayerId() { return g_BtlInfoPlayerId; }
+int32_t BtlInfo_GetPlayerId() { return BtlState().BtlInfoPlayerId; }
 
 bool AutoBattleFlags_Any(const AutoBattleSelection& record) {
   for (uint8_t flag : record.random_chara) {

@@ -70,7 +70,6 @@ struct AutoBattleSelection {
   uint8_t random_stage = 0;
   int32_t stage = 0;
 };
-extern AutoBattleSelection g_AutoBattleSelection;
 // True when any random-character flag or the random-stage flag is set.
 bool AutoBattleFlags_Any(const AutoBattleSelection& record);
 

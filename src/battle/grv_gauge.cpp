@@ -12,12 +12,11 @@
 #include "battle/hit_disp.h"
 #include "core/system_text.h"
 #include "battle/battle_state_stream.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
-
-GrvGaugeState g_GrvGaugeState;
 
 namespace {
 
@@ -28,7 +27,7 @@ int32_t Total(const CBtlGrvGauge& g) { return g.cells * kGrvCellUnits + g.partia
 
 void MarkFlashes(CBtlGrvGauge& g, int32_t from, int32_t to) {
   for (int32_t k = std::max(from, 0); k < to && k < kGrvCells; ++k)
-    g_GrvGaugeState.flash_start[g.side][k] = g_GrvGaugeState.step_frames;
+    BtlState().GrvGaugeState.flash_start[g.side][k] = BtlState().GrvGaugeState.step_frames;
 }
 
 }  // namespace
@@ -53,7 +52,7 @@ void CBtlGrvGauge::Reset() {
   judge_share = 5000;
 }
 
-CBtlGrvGauge& CBtlGrvGauge::Other() const { return g_GrvGaugeState.gauge[side == 0 ? 1 : 0]; }
+CBtlGrvGauge& CBtlGrvGauge::Other() const { return BtlState().GrvGaugeState.gauge[side == 0 ? 1 : 0]; }
 
 void CBtlGrvGauge::AddValue(int32_t amount, bool pressure) {
   if (lock > 0) return;
@@ -111,9 +110,9 @@ void CBtlGrvGauge::SetBreak(int32_t first_time, int32_t second_time) {
     cells = std::max(cells - kGrvCells, 0);
     partial = 0;
   }
-  GrvGaugeState& s = g_GrvGaugeState;
+  GrvGaugeState& s = BtlState().GrvGaugeState;
   std::fill(s.broken + 6 * side, s.broken + 6 * side + 6, uint8_t{1});
-  if ((first_time != 0 || second_time != 0) && !impact_running) g_BtlHitDisp[side].StartGrvBreakAnnounce();
+  if ((first_time != 0 || second_time != 0) && !impact_running) BtlState().BtlHitDisp[side].StartGrvBreakAnnounce();
   if (!impact_running) s.break_start[side] = s.step_frames;
   if (cells > 5) {
     cells = 6;
@@ -217,7 +216,7 @@ void CBtlGrvGauge::StepFrame(bool runs_freely, bool captured, bool own_combo_run
 namespace {
 
 void EndJudgeCycle() {
-  GrvGaugeState& s = g_GrvGaugeState;
+  GrvGaugeState& s = BtlState().GrvGaugeState;
   for (CBtlGrvGauge& g : s.gauge) {
     if (g.lock > 0) --g.lock;
     if ((g.judge_result == 1 || g.judge_result == 3) && g.no_count == 0) ++g.judge_wins;
@@ -236,13 +235,13 @@ void EndJudgeCycle() {
 }
 
 void Announce() {
-  GrvGaugeState& s = g_GrvGaugeState;
+  GrvGaugeState& s = BtlState().GrvGaugeState;
   int32_t winner = -1;
   for (CBtlGrvGauge& g : s.gauge) {
     if (g.judge_result != 1) continue;
     winner = g.side;
-    g_BtlHitDisp[g.side].SetInfoText(GetSystemText(147), 2);
-    ++g_BtlPcInfo[g.side].fervor_count;
+    BtlState().BtlHitDisp[g.side].SetInfoText(GetSystemText(147), 2);
+    ++BtlState().BtlPcInfo[g.side].fervor_count;
   }
   s.announce_kind = winner == 0 ? 1 : winner == 1 ? 2 : 3;
   s.announce_start = s.step_frames;
@@ -251,7 +250,7 @@ void Announce() {
 }  // namespace
 
 int32_t GrvJudge_Step(const GrvSideInput (&sides)[2]) {
-  GrvGaugeState& s = g_GrvGaugeState;
+  GrvGaugeState& s = BtlState().GrvGaugeState;
   if (s.judge_mode < 0) return 1;
   // The clock runs faster while a side is held in a long combo.
   int32_t c = 0;
@@ -262,7 +261,7 @@ int32_t GrvJudge_Step(const GrvSideInput (&sides)[2]) {
   }
   int32_t rate = 100;
   if (c > 0) {
-    const BattleInfoTable& table = g_BattleInfo.grv_bound_time_plus;
+    const BattleInfoTable& table = BtlState().BattleInfo.grv_bound_time_plus;
     for (int32_t i = 0; i < table.count; ++i) {
       const int32_t time = table.entries[i].words[0];
       if (time == 0) break;
@@ -342,7 +341,7 @@ int32_t GrvJudge_Step(const GrvSideInput (&sides)[2]) {
 }
 
 int32_t GrvGauge_StepFrame(bool force, bool runs_freely, const GrvSideInput (&sides)[2]) {
-  GrvGaugeState& s = g_GrvGaugeState;
+  GrvGaugeState& s = BtlState().GrvGaugeState;
   for (int32_t side = 0; side < 2; ++side) {
     CBtlGrvGauge& g = s.gauge[side];
     const GrvSideInput& in = sides[side];
@@ -363,7 +362,7 @@ int32_t GrvGauge_StepFrame(bool force, bool runs_freely, const GrvSideInput (&si
 }
 
 bool GrvJudge_CanForce() {
-  const GrvGaugeState& s = g_GrvGaugeState;
+  const GrvGaugeState& s = BtlState().GrvGaugeState;
   const CBtlGrvGauge& g0 = s.gauge[0];
   const CBtlGrvGauge& g1 = s.gauge[1];
   if (g0.break_state == 10 || g1.break_state == 10) return false;
@@ -375,36 +374,36 @@ bool GrvJudge_CanForce() {
 }
 
 void GrvJudge_AddTime(int32_t amount) {
-  GrvGaugeState& s = g_GrvGaugeState;
+  GrvGaugeState& s = BtlState().GrvGaugeState;
   s.judge_timer += static_cast<int32_t>(static_cast<int64_t>(amount) * s.judge_period / 10000);
 }
 
 void GrvJudge_SetTimer(int32_t v, bool percent) {
-  GrvGaugeState& s = g_GrvGaugeState;
+  GrvGaugeState& s = BtlState().GrvGaugeState;
   if (percent) v = static_cast<int32_t>(static_cast<int64_t>(v) * s.judge_period / 100);
   s.judge_timer = std::max(std::min(v, s.judge_period - 1), 0);
 }
 
-void GrvJudge_Trigger() { g_GrvGaugeState.judge_timer = std::max(g_GrvGaugeState.judge_period - 1, 0); }
-void GrvJudge_ClearTimer() { g_GrvGaugeState.judge_timer = 0; }
+void GrvJudge_Trigger() { BtlState().GrvGaugeState.judge_timer = std::max(BtlState().GrvGaugeState.judge_period - 1, 0); }
+void GrvJudge_ClearTimer() { BtlState().GrvGaugeState.judge_timer = 0; }
 
 int32_t GRV_GetTime(bool remaining) {
-  const GrvGaugeState& s = g_GrvGaugeState;
+  const GrvGaugeState& s = BtlState().GrvGaugeState;
   return remaining ? s.judge_period - s.judge_timer : s.judge_timer;
 }
 
 void GrvGauge_CountFrames() {
-  GrvGaugeState& s = g_GrvGaugeState;
+  GrvGaugeState& s = BtlState().GrvGaugeState;
   for (CBtlGrvGauge& g : s.gauge) ++g.drawn_frames;
   ++s.draw_frames;
 }
 
 void Cockpit_ResetRoundValues() {
-  GrvGaugeState& s = g_GrvGaugeState;
-  s.judge_period = s.first_period = g_BattleInfo.grv_judge_first_time * 100;
-  s.default_period = g_BattleInfo.grv_judge_default_time * 100;
-  s.period_step = g_BattleInfo.grv_judge_add * 100;
-  s.period_limit = g_BattleInfo.grv_judge_limit * 100;
+  GrvGaugeState& s = BtlState().GrvGaugeState;
+  s.judge_period = s.first_period = BtlState().BattleInfo.grv_judge_first_time * 100;
+  s.default_period = BtlState().BattleInfo.grv_judge_default_time * 100;
+  s.period_step = BtlState().BattleInfo.grv_judge_add * 100;
+  s.period_limit = BtlState().BattleInfo.grv_judge_limit * 100;
   for (int32_t side = 0; side < 2; ++side) {
     CBtlGrvGauge& g = s.gauge[side];
     g.side = side;
@@ -425,18 +424,18 @@ void Cockpit_ResetRoundValues() {
 }
 
 void Cockpit_ResetRoundValuesAndMode() {
-  g_GrvGaugeState.judge_mode = 0;
+  BtlState().GrvGaugeState.judge_mode = 0;
   Cockpit_ResetRoundValues();
 }
 
 bool GrvGauge_IsSolvaneFervor(int32_t side) {
-  if ((side != 0 && side != 1) || g_GrvGaugeState.gauge[side].judge_result != 1) return false;
+  if ((side != 0 && side != 1) || BtlState().GrvGaugeState.gauge[side].judge_result != 1) return false;
   const PLAYER_DATA* p = Btl_GetActiveFighter(side);
   return p == nullptr || p->status == nullptr || p->fervor_mode != 0;
 }
 
 int32_t GRV_GetJudgeResult(int32_t side) {
-  switch (g_GrvGaugeState.gauge[side & 1].judge_result) {
+  switch (BtlState().GrvGaugeState.gauge[side & 1].judge_result) {
     case 1: return 255;
     case 2: return -1;
     case 3: return 1;
@@ -445,7 +444,7 @@ int32_t GRV_GetJudgeResult(int32_t side) {
 }
 
 int32_t GRV_GetBreak(int32_t side) {
-  switch (g_GrvGaugeState.gauge[side & 1].break_state) {
+  switch (BtlState().GrvGaugeState.gauge[side & 1].break_state) {
     case 0: return 0;
     case 2: return 255;
     case 10: return 100;
@@ -482,7 +481,7 @@ void Marks(Io& io, State& s) {
 }  // namespace
 
 int32_t GrvGauge_SaveState(uint8_t* out) {
-  const GrvGaugeState& s = g_GrvGaugeState;
+  const GrvGaugeState& s = BtlState().GrvGaugeState;
   BtlStateWriter w(out, kGrvGaugeStateSize);
   w.Bytes(s.broken, sizeof s.broken);
   auto io = [&w](int32_t v) { w.I32(v); };
@@ -500,7 +499,7 @@ int32_t GrvGauge_SaveState(uint8_t* out) {
 }
 
 int32_t GrvGauge_LoadState(const uint8_t* in) {
-  GrvGaugeState& s = g_GrvGaugeState;
+  GrvGaugeState& s = BtlState().GrvGaugeState;
   BtlStateReader r(in, kGrvGaugeStateSize);
   for (uint8_t& b : s.broken) b = r.U8();
   auto io = [&r](int32_t& v) { v = r.I32(); };
@@ -519,7 +518,6 @@ int32_t GrvGauge_LoadState(const uint8_t* in) {
 
 // ---- the battle's feed --------------------------------------------------------------
 
-
 namespace {
 
 bool GrvCaptured(const PLAYER_DATA* p) { return p != nullptr && p->capture_flag != 0; }
@@ -530,11 +528,11 @@ bool GrvBound(const PLAYER_DATA* p) {
 }  // namespace
 
 void GrvGauge_BattleStep() {
-  GrvGaugeState& s = g_GrvGaugeState;
+  GrvGaugeState& s = BtlState().GrvGaugeState;
   const bool free = Btl_IsRunningFree() != 0;
   GrvSideInput in[2];
   BtlRect range;
-  CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &range);
+  CBtlCamera_Element::GetViewRangeX(&BtlState().BtlCamera, &range);
   for (int32_t side = 0; side < 2; ++side) {
     CBtlGrvGauge& g = s.gauge[side];
     const PLAYER_DATA* p = Btl_GetActiveFighter(side);

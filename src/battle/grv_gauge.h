@@ -7,7 +7,7 @@
 // cycles; when it expires the side holding more GRV wins the judge (result
 // 1, "fervor"), the other loses (2), or both are even (3).
 //
-// All of it is battle state: one global block (g_GrvGaugeState) saved in the
+// All of it is battle state: one global block (BtlState().GrvGaugeState) saved in the
 // battle state image. The head-up display (src/hud) draws it and plays its
 // animations from the restart marks kept here (frame numbers of the step
 // counter), so that the state never holds anything of the drawing.
@@ -129,7 +129,6 @@ struct GrvGaugeState {
   int32_t announce_start = -1;
   int32_t announce_kind = 0;
 };
-extern GrvGaugeState g_GrvGaugeState;
 
 // What the step needs from a side's fighters: whether the side's fighter is
 // captured, its combo (the side's combo, against the other side).

@@ -9,12 +9,11 @@
 #include "battle/rand_state.h"
 #include "battle/training_counters.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace chardata;
-
-int32_t g_BtlTrainingAutoGuard = 0;
 
 bool Btl_RollPercent(int32_t percent) {
   if (percent >= 100) return true;
@@ -25,8 +24,8 @@ int32_t Training_UpdateAutoGuard(const CHARA_DATA* object) {
   if (!Btl_IsTrainingMode() || object->control_kind != 1 ||
       object->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0)
     return 0;
-  const int32_t setting = g_BtlTrainingSettings.guard;
-  if (setting == 2) return Btl_RollPercent(g_BtlTrainingSettings.guard_percent) ? 1 : 0;
+  const int32_t setting = BtlState().BtlTrainingSettings.guard;
+  if (setting == 2) return Btl_RollPercent(BtlState().BtlTrainingSettings.guard_percent) ? 1 : 0;
   return setting;
 }
 
@@ -128,7 +127,7 @@ int32_t Chara_GetGuardKindForAttack(const CHARA_DATA* defender, uint32_t attacke
   const int32_t b = Chara_GetPosKind(defender);
   bool shielding = defender->guard_sp != 2;
   uint32_t stand = 0x1, crouch = 0x4, air = 0x2;
-  if (g_BtlTrainingAutoGuard != 0) {
+  if (BtlState().BtlTrainingAutoGuard != 0) {
     crouch = (f & _GuardFlag_ShieldXCrouch) != 0 ? 0 : 0x44;
     stand = (f & _GuardFlag_ShieldXStand) != 0 ? 0 : 0x11;
     air = 0x22;
@@ -166,7 +165,7 @@ int32_t Chara_CheckGuardFlags(const CHARA_DATA* defender, const CHARA_DATA* atta
   static constexpr uint32_t kNoShield[4] = {0, _GuardFlag_ShieldXStand, _GuardFlag_ShieldXCrouch, _GuardFlag_ShieldXAir};
   static constexpr uint32_t kShield[4] = {0, 0x10, 0x40, 0x20};
   uint32_t g = kBit[kind];
-  const bool shield_rule = defender->guard_sp != 0 || g_BtlTrainingAutoGuard != 0;
+  const bool shield_rule = defender->guard_sp != 0 || BtlState().BtlTrainingAutoGuard != 0;
   if (shield_rule) g = (f & kNoShield[kind]) != 0 ? 0 : g | kShield[kind];
   if ((f & g) == 0) {
     if (index != nullptr) *index = posture;
@@ -189,8 +188,8 @@ int32_t Chara_IsAttackNear(const CHARA_DATA* object) {
   if (const CHARA_STATUS* s = object->GetStatus(); s != nullptr && s->words[CHARA_STATUS::kGuardRange] != 0)
     a = s->words[CHARA_STATUS::kGuardRange];
   const int32_t x = object->ofs_x + object->pos_x;
-  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     const CHARA_DATA* o = e.object;
     if (o == nullptr || o == object || o->IsExist() == 0 || (e.flags & 0x4) != 0) continue;
     if (o->side == object->side || Chara_IsOut(o)) continue;

@@ -53,8 +53,6 @@ int32_t Chara_CheckGuardFlags(const CHARA_DATA* defender, const CHARA_DATA* atta
 int32_t Chara_IsAttackNear(const CHARA_DATA* object);
 // May the object act or keep guarding (hit resolution's human guard gate).
 int32_t Chara_IsFreeToAct(const CHARA_DATA* object);
-// The training dummy's auto-guard flag; 0 outside training.
-extern int32_t g_BtlTrainingAutoGuard;
 // True for a percentage of 100 or more, and for a positive one when a draw
 // of 0..99 of the battle random generator is below it (one draw then).
 bool Btl_RollPercent(int32_t percent);

@@ -9,6 +9,7 @@
 #include "battle/guard_check.h"
 #include "battle/hit_gauge.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -299,8 +300,8 @@ void Chara_CheckCatchHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& 
 std::vector<CHARA_DATA*> Btl_MakeSpPrioList() {
   std::vector<CHARA_DATA*> list;
   list.reserve(24);
-  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    const BtlUpdateEntry& e = g_BtlUpdateList.entries[i];
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     if (e.object == nullptr || e.object->IsExist() == 0 || (e.flags & kUpdateEntryOff) != 0) continue;
     if (e.object->object_no != 0) continue;
     list.push_back(e.object);
@@ -389,7 +390,7 @@ CHARA_DATA* Btl_FindBoxContact(const CHARA_DATA* caller, int32_t own_kind, int32
     if (side_filter == 1 && o->side != caller->side) return false;
     return DetQueryTouches(own, o, other_kind, attack_filter);
   };
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && consider(&p)) return &p;
   }
   if (lists == 2) {

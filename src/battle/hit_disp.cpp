@@ -4,8 +4,6 @@
 
 namespace battle {
 
-CBtlHitDisp g_BtlHitDisp[2];
-
 void CBtlHitDisp::Build(int32_t side_arg) {
   side = side_arg;
   announce = HitDispSubRecord{};

@@ -110,6 +110,5 @@ class CBtlHitDisp {
   void SaveState(BtlStateWriter& w) const;
   void LoadState(BtlStateReader& r);
 };
-extern CBtlHitDisp g_BtlHitDisp[2];
 
 }  // namespace battle

@@ -3,15 +3,15 @@
 #include "battle/battle_state_image.h"
 #include "battle/battle_state_stream.h"
 #include "battle/combo_disp.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 namespace {
 
-CBtlStateBufferPair g_hit_disp_buffers;
 // The displays as the last drawing left them, and as the drawing before.
-CBtlStateBuffer& current_image = g_hit_disp_buffers.buffers[0];
-CBtlStateBuffer& previous_image = g_hit_disp_buffers.buffers[1];
+CBtlStateBuffer& CurrentImage() { return BtlState().hit_disp_buffers.buffers[0]; }
+CBtlStateBuffer& PreviousImage() { return BtlState().hit_disp_buffers.buffers[1]; }
 
 bool LoadFrom(const CBtlStateBuffer& buffer) {
   if (!buffer.IsValid()) return false;
@@ -23,24 +23,24 @@ bool LoadFrom(const CBtlStateBuffer& buffer) {
 
 void BtlHitDisp_InitSlots() {
   HitDisp_ResetAll();
-  g_hit_disp_buffers.ClearBoth();
+  BtlState().hit_disp_buffers.ClearBoth();
 }
 
 void HitDisp_TakeSnapshot() {
   uint8_t image[CBtlStateBuffer::kDataSize] = {};
   BtlStateWriter w(image, sizeof image);
   HitDisp_SaveAll(w);
-  previous_image.CopyFrom(current_image);
+  PreviousImage().CopyFrom(CurrentImage());
   if (w.ok()) {
-    current_image.Store(image, sizeof image);
+    CurrentImage().Store(image, sizeof image);
   } else {
-    current_image.Clear();
+    CurrentImage().Clear();
   }
 }
 
-bool HitDisp_RestoreCurrent() { return LoadFrom(current_image); }
+bool HitDisp_RestoreCurrent() { return LoadFrom(CurrentImage()); }
 
-bool HitDisp_RestorePrevious() { return LoadFrom(previous_image); }
+bool HitDisp_RestorePrevious() { return LoadFrom(PreviousImage()); }
 
 void HitDisp_DrawDelayed(void (*draw)()) {
   HitDisp_TakeSnapshot();

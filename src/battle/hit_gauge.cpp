@@ -12,6 +12,7 @@
 #include "battle/hit_resolve.h"
 #include "battle/pair_switch.h"
 #include "battle/training_counters.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -96,7 +97,7 @@ int32_t Chara_AddSpGaugeScaled(CHARA_DATA* object, int32_t amount, bool scaled) 
 }
 
 int32_t BattleInfo_PlusCorrectPercent(int32_t combo_value) {
-  const BattleInfoTable& t = g_BattleInfo.plus_correct;
+  const BattleInfoTable& t = BtlState().BattleInfo.plus_correct;
   if (t.count <= 0 || combo_value >= 1000) return 100;
   for (int32_t i = 0; i + 1 < t.count; ++i)
     if (t.entries[i].words[0] > combo_value / 10) return t.entries[i].words[1];
@@ -104,21 +105,21 @@ int32_t BattleInfo_PlusCorrectPercent(int32_t combo_value) {
 }
 
 int32_t BattleInfo_ComboTimePercent(int32_t combo_time) {
-  const BattleInfoTable& t = g_BattleInfo.plus_correct_combo_time;
+  const BattleInfoTable& t = BtlState().BattleInfo.plus_correct_combo_time;
   return t.entries[BattleInfo_GetComboTimePos(combo_time)].words[1];
 }
 
 int32_t BattleInfo_ScaleAttackerGain(const CHARA_DATA* a, int32_t gain, bool hit) {
   const bool liberate = GaugeIsLiberate(a->owner != nullptr ? a->owner : a);
   if (!hit && gain == 0) return 0;
-  if (liberate) gain = GaugePercent(gain, g_BattleInfo.exm_limit_val_attack);
-  return hit ? gain : GaugePercent(gain, g_BattleInfo.exm_guard_plus_val_attack);
+  if (liberate) gain = GaugePercent(gain, BtlState().BattleInfo.exm_limit_val_attack);
+  return hit ? gain : GaugePercent(gain, BtlState().BattleInfo.exm_guard_plus_val_attack);
 }
 
 int32_t Chara_AddSwingGauge(CHARA_DATA* a, int32_t amount) {
   if (a == nullptr || a->attack_active3 <= 0) return 0;
   int32_t v = Chara_ScaleByStatusRate(a, amount);
-  if (v != 0 && GaugeIsLiberate(GaugeOwnerOrSelf(a))) v = GaugePercent(v, g_BattleInfo.exm_limit_val_attack);
+  if (v != 0 && GaugeIsLiberate(GaugeOwnerOrSelf(a))) v = GaugePercent(v, BtlState().BattleInfo.exm_limit_val_attack);
   const int32_t applied = v != 0 ? Chara_AddSpGaugeScaled(a, v, true) : 0;
   Training_LogValue(BtlTrainingEvent::kGauge, applied);
   --a->attack_active3;
@@ -127,7 +128,7 @@ int32_t Chara_AddSwingGauge(CHARA_DATA* a, int32_t amount) {
 
 void HitParam_GainGauges(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   if (rec->attack == nullptr || Chara_IsStandbyPartner(t)) return;
-  const BattleInfo& rules = g_BattleInfo;
+  const BattleInfo& rules = BtlState().BattleInfo;
   const bool hit = rec->outcome == 0;
   const int32_t attack_damage = attack::Damage(*rec->attack);
   const int32_t b = hit ? rec->final_damage : attack_damage;

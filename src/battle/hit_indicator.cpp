@@ -5,10 +5,9 @@
 #include "battle/chara_data.h"
 #include "battle/combo_state.h"
 #include "battle/hit_disp.h"
+#include "battle/battle_state.h"
 
 namespace battle {
-
-HitIndicatorSlot g_HitIndicators[2];
 
 namespace {
 
@@ -25,13 +24,13 @@ void Clear(CBtlHitDisp& d) {
 int32_t AnnouncedFighter(int32_t side, int32_t kind) {
   if (kind == kHitAnnounceCounter) {
     for (int32_t i = 0; i < kPlayerDataCount; ++i) {
-      const PLAYER_DATA& p = g_PlayerData[i];
+      const PLAYER_DATA& p = BtlState().PlayerData[i];
       if (p.exist != 0 && p.side == side && p.work_byte_11[0] != 0) return i;
     }
   }
   const PLAYER_DATA* active = Btl_GetActiveFighter(side);
-  if (active == nullptr || active < g_PlayerData || active >= g_PlayerData + kPlayerDataCount) return -1;
-  return static_cast<int32_t>(active - g_PlayerData);
+  if (active == nullptr || active < BtlState().PlayerData || active >= BtlState().PlayerData + kPlayerDataCount) return -1;
+  return static_cast<int32_t>(active - BtlState().PlayerData);
 }
 
 }  // namespace
@@ -59,7 +58,7 @@ void HitIndicators_Evaluate(HitIndicatorSlot& slot) {
   if (d.indicator_kind == 0) return;
   ++d.indicator_frames;
   const int32_t i = d.indicator_index;
-  const bool fighter = i >= 0 && i < kPlayerDataCount && g_PlayerData[i].exist != 0;
+  const bool fighter = i >= 0 && i < kPlayerDataCount && BtlState().PlayerData[i].exist != 0;
   const bool combo = fighter && Btl_IsComboDisplayActive(slot.side) != 0;
   if (combo || (fighter && d.indicator_frames < kHitAnnounceFrames)) {
     d.indicator_alpha = 1.0f;

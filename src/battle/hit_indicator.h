@@ -27,7 +27,6 @@ struct HitIndicatorSlot {
   int32_t side = 0;
   CBtlHitDisp* display = nullptr;
 };
-extern HitIndicatorSlot g_HitIndicators[2];
 
 // The slot of `side` on `display` (null: a slot that evaluates nothing),
 // with the display's indicator cleared: kind 0, index -1, counters 0.

@@ -10,6 +10,7 @@
 #include "battle/move_phase.h"
 #include "battle/score_calc.h"
 #include "battle/std_call.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -28,17 +29,16 @@ void Chara_RunHitInterrupt(CHARA_DATA* object, int32_t trigger) {
 }
 
 void Btl_RunPlayerHitInterrupts(int32_t trigger) {
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0) Chara_RunHitInterrupt(&p, trigger);
   }
 }
 
 void Btl_RunHitInterrupts(int32_t trigger) { Btl_RunPlayerHitInterrupts(trigger); }
 
-
 void Btl_CheckSousai(CHARA_DATA* object) { CheckSousai(object); }
 void Btl_RunPlayerStdCalls() {
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0) Chara_RunFrameStdCalls(&p);
   }
 }

@@ -32,6 +32,7 @@
 #include "battle/vector_table.h"
 #include "battle/vguard.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -118,7 +119,7 @@ void ResClearReceived(CHARA_DATA* o) {
 // whatever the attack allows in its posture when its CPU (or the training
 // dummy's guard option) wants to guard; otherwise it guards like a player.
 int32_t ResGuardKindFor(CHARA_DATA* t, const CHARA_DATA* a) {
-  if (t->control_kind == 1 && g_BtlTrainingAutoGuard != 0)
+  if (t->control_kind == 1 && BtlState().BtlTrainingAutoGuard != 0)
     return Chara_GetGuardKindForAttack(t, 0, Chara_GetFrameAttrFlags(a));
   if (t->control_kind == 1 && Input_GetCpuSource().WantsGuard(t) && Input_GetCpuSource().FilterGuard(t, a)) {
     const int32_t kind = Chara_GetGuardKindForAttack(t, 0, Chara_GetFrameAttrFlags(a));
@@ -315,9 +316,9 @@ void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   // No counter of its own: the training or tutorial option may make one.
   int32_t counter = t->counter_hit;
   if (counter == 0 && Btl_IsTrainingMode() && !ResIsBound(t) && t->obj_flag_byte == 0)
-    counter = Training_CounterHitKind(g_BtlTrainingSettings.counter_hit);
+    counter = Training_CounterHitKind(BtlState().BtlTrainingSettings.counter_hit);
   if (counter == 0 && Btl_IsTutorialMode() && !ResIsBound(t) && t->hit_stop == 0)
-    counter = Tutorial_CounterHitKind(g_BtlTutorialSettings.counter_hit);
+    counter = Tutorial_CounterHitKind(BtlState().BtlTutorialSettings.counter_hit);
   if (counter != 0 && t->counter_hit == 0) t->counter_hit = static_cast<decltype(t->counter_hit)>(counter);
   rec->counter = rec->counter_mark = counter;
   if ((flags & _AtkFlag_NoCounter) != 0) rec->counter = 0;
@@ -387,8 +388,8 @@ void HitParam_Fill(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
 
 int32_t HitParam_KoAllowed(const CHARA_DATA* object, int32_t value) {
   // Training may switch knock-outs off; a tutorial lesson must allow them.
-  if (Btl_IsTrainingMode() && g_BtlTrainingSettings.ko == 0) return 0;
-  if (Btl_IsTutorialMode() && g_BtlTutorialSettings.allow_ko == 0) return 0;
+  if (Btl_IsTrainingMode() && BtlState().BtlTrainingSettings.ko == 0) return 0;
+  if (Btl_IsTutorialMode() && BtlState().BtlTutorialSettings.allow_ko == 0) return 0;
   return object != nullptr && ResIsSideActiveFighter(object) ? value : 0;
 }
 
@@ -420,7 +421,7 @@ void Hit_PostResponse(CHARA_DATA* t, CHARA_DATA* a, const CBtlHitParam& hp) {
     Hit_SpawnSpark(t, a, kSparkHit, attack::SparkIndex(atk));
     // A heavy blow shakes the screen for as long as it freezes the target.
     if ((atk_flags & _AtkFlag_HitYure) != 0)
-      CBtlCamera_Element::SetQuake(&g_BtlCamera, std::max(hp.target_hit_stop, 1), attack::QuakeKind(atk), 0);
+      CBtlCamera_Element::SetQuake(&BtlState().BtlCamera, std::max(hp.target_hit_stop, 1), attack::QuakeKind(atk), 0);
     // The combo's last hit: nothing more of it can touch the target.
     if ((atk_flags & _AtkFlag_ComboEnd) != 0 && t->obj_flag_byte == 0 && hp.vector != -2) t->wall_count = 10;
     if ((atk_flags & _AtkFlag_NoBurst) != 0) t->blast_ng = 1;
@@ -525,7 +526,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       }
     }
   }
-  g_BtlTrainingAutoGuard = Training_UpdateAutoGuard(t);
+  BtlState().BtlTrainingAutoGuard = Training_UpdateAutoGuard(t);
   const bool was_guarding = t->guard_state != 0;
   const bool was_captured = t->obj_flag_byte != 0;
   const bool was_bound = ResIsBound(t);
@@ -593,7 +594,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     int32_t damage = 0;
     if (guarded) {
       t->guard_sp_success = 0;
-      if (t->guard_sp != 0 || g_BtlTrainingAutoGuard != 0) t->guard_sp_success = hp.guard_break != 0 ? 255 : 1;
+      if (t->guard_sp != 0 || BtlState().BtlTrainingAutoGuard != 0) t->guard_sp_success = hp.guard_break != 0 ? 255 : 1;
       dc.flags = kDamageFlagGuarded;
       if (a->hp_source_dam_mode.IsActive()) dc.flags |= kDamageFlagRecoverable;
       if ((atk_flags & _AtkFlag_TimeCorrect) != 0) dc.flags |= kDamageFlagTimeCorrected;
@@ -601,7 +602,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       // The attacker side's guard record wears down with each guard and
       // lets less chip through.
       if (a->side < 2) {
-        BtlGuardRec& worn = g_BtlSideBlock[a->side].guard;
+        BtlGuardRec& worn = BtlState().BtlSideBlock[a->side].guard;
         damage = GuardRec_ScaleChip(&worn, damage);
         if (damage > 0 && !t->no_hosei_flag.IsActive()) {
           int32_t m = attack::Proration(atk);
@@ -618,7 +619,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     } else {
       // The attack's bound effect (burning, electric...) takes over the
       // target's; an index the table does not hold changes nothing.
-      if (const int32_t bound = attack::BoundEffect(atk); bound != 0) g_PcBoundEff.Select(t, bound);
+      if (const int32_t bound = attack::BoundEffect(atk); bound != 0) BtlState().PcBoundEff.Select(t, bound);
       // An armour-breaking attack switches the fighter's super armour off
       // for the rest of the reaction; it counts as broken only when it ran.
       if (hp.armor != 0) {

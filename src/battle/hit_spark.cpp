@@ -5,6 +5,7 @@
 #include "battle/hit_resolve.h"
 #include "battle/sound_request_key.h"
 #include "battle/vector_table.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -77,7 +78,7 @@ void Hit_AnnounceCounter(CHARA_DATA* target, CHARA_DATA* attacker) {
 
 void Chara_AnnounceCounterHit(CHARA_DATA* chara) {
   if (chara == nullptr || chara->side > 1) return;
-  CBtlHitDisp& display = g_BtlHitDisp[chara->side];
+  CBtlHitDisp& display = BtlState().BtlHitDisp[chara->side];
   display.StartAnnounce(kHitAnnounceCounter);
   display.announce.restart = -1;
   Btl_RequestSound(chara, kBtlSoundNormalList, kSeCounterHit, kSoundRequestCounter);

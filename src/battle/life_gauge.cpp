@@ -4,17 +4,16 @@
 #include "battle/chara_ops.h"
 #include "battle/pair_switch.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 namespace battle {
-
-BtlLifeGauge g_BtlLifeGauge[2];
 
 namespace {
 constexpr int32_t kGaugeSettleExempt = 0x02;
 }  // namespace
 
 int32_t Btl_IsSideSettled(int32_t side) {
-  const BtlUpdateList& list = g_BtlUpdateList;
+  const BtlUpdateList& list = BtlState().BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& e = list.entries[i];
     if (!UpdateList_IsLive(e)) continue;
@@ -29,7 +28,7 @@ int32_t Btl_IsSideSettled(int32_t side) {
 
 void Chara_UpdateLifeGaugeRatio(CHARA_DATA* body) {
   if (body == nullptr || body->side > 1) return;
-  g_BtlLifeGauge[body->side].ratio = static_cast<float>(Chara_GetLifeRatio(body, body->hp)) / 1000.0f;
+  BtlState().BtlLifeGauge[body->side].ratio = static_cast<float>(Chara_GetLifeRatio(body, body->hp)) / 1000.0f;
 }
 
 void Chara_RefreshLifeGauge(CHARA_DATA* body) {

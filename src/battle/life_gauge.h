@@ -14,7 +14,6 @@ struct CHARA_DATA;
 struct BtlLifeGauge {
   float ratio = 1.0f;  // 0..1
 };
-extern BtlLifeGauge g_BtlLifeGauge[2];
 
 // No live fighter's body of the side (other than one exempt by player flag
 // 0x02) is captured or in a bound that is not a guard.

@@ -7,12 +7,11 @@
 #include "battle/script_call.h"
 #include "battle/skill_buffer.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
-
-uint32_t g_MoveSerialCounter = 0;
 
 namespace {
 
@@ -123,9 +122,9 @@ int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) {
     // The new move's SP-use value goes to the object's SP-use buffer once the
     // gauge code keeps one.
     Chara_SettleProration(object);
-    uint32_t serial = g_MoveSerialCounter + 1;
+    uint32_t serial = BtlState().MoveSerialCounter + 1;
     if (serial == 0) serial = 1;
-    g_MoveSerialCounter = serial;
+    BtlState().MoveSerialCounter = serial;
     object->mv_unique[kMvSerial] = static_cast<int32_t>(serial);
     object->hit_check_mv_flag = 0;
     object->tuto_mv_flag = 0;
@@ -150,12 +149,12 @@ uint32_t Chara_GetMoveSerial(const CHARA_DATA* object) {
 }
 
 int32_t MoveSerial_Save(uint8_t* block) {
-  PutBe32(block, g_MoveSerialCounter);
+  PutBe32(block, BtlState().MoveSerialCounter);
   return 4;
 }
 
 int32_t MoveSerial_Load(const uint8_t* block) {
-  g_MoveSerialCounter = GetBe32(block);
+  BtlState().MoveSerialCounter = GetBe32(block);
   return 4;
 }
 

@@ -55,7 +55,6 @@ int32_t Chara_ReserveMove(CHARA_DATA* object, const char* name, int32_t priority
 // the battle-wide counter behind it: 0 at program start, the next serial is
 // counter + 1, and 0 is never given (0xFFFFFFFF is followed by 1).
 uint32_t Chara_GetMoveSerial(const CHARA_DATA* object);
-extern uint32_t g_MoveSerialCounter;
 // The counter's part of the battle state image: 4 bytes big-endian.
 int32_t MoveSerial_Save(uint8_t* block);
 int32_t MoveSerial_Load(const uint8_t* block);

@@ -18,6 +18,7 @@
 #include "rollback/peer_message.h"
 #include "rollback/spectator_backend.h"
 #include "rollback/sync_test_backend.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -25,52 +26,15 @@ using namespace core;
 
 namespace {
 
-struct NetBattleGlue {
-  std::unique_ptr<rollback::Session> session;
-  rollback::SyncTestBackend* self_test = nullptr;  // the session, when it is a self-test
-  RollbackPeerEntry peers[kNetBattlePeerEntries];
-  int32_t peer_count = 0;
-  int32_t local_handle = -1;
-  bool both_sides_local = false;
-  int32_t cpu_sides = 0;
-  int32_t battle_frame = -1;
-  int32_t restored_frame = -1;
-  bool apply_rollback = true;
-  bool suspend = false;
-  bool session_active = false;
-  int32_t step_mode = 0;
-  bool waiting = false;
-  NetBattleCounters counters;
-  rollback::FrameWaitThrottle throttle;
-  rollback::RollbackStats stats;
-  std::function<int64_t()> now_ms;
-  // Where each save is written before it is copied to a buffer of its own
-  // length: the image's size varies from frame to frame.
-  std::vector<uint8_t> scratch;
-  // The checksum of each save by frame, the last kSavedChecksums of them.
-  struct SavedSum {
-    int32_t frame = -1;
-    uint64_t checksum = 0;
-  };
-  static constexpr int32_t kSavedChecksums = 64;
-  SavedSum sums[kSavedChecksums];
-  bool spectator = false;
-  int32_t spectated_frames = 0;
-  int32_t hold_at = -1;
-  NetBattleDesync desync;
-};
-
-NetBattleGlue g_glue;
-
 void ResetPeers() {
-  for (RollbackPeerEntry& e : g_glue.peers) e = RollbackPeerEntry();
-  g_glue.peer_count = 0;
-  g_glue.local_handle = -1;
+  for (RollbackPeerEntry& e : BtlState().glue.peers) e = RollbackPeerEntry();
+  BtlState().glue.peer_count = 0;
+  BtlState().glue.local_handle = -1;
 }
 
 RollbackPeerEntry* FindPeer(int32_t handle, int32_t limit) {
   for (int32_t i = 0; i < limit && i < kNetBattlePeerEntries; ++i) {
-    if (g_glue.peers[i].in_use != 0 && g_glue.peers[i].handle == handle) return &g_glue.peers[i];
+    if (BtlState().glue.peers[i].in_use != 0 && BtlState().glue.peers[i].handle == handle) return &BtlState().glue.peers[i];
   }
   return nullptr;
 }
@@ -80,7 +44,7 @@ RollbackPeerEntry* FindPeer(int32_t handle, int32_t limit) {
 void ReadSideInput(int32_t side, uint8_t out[kNetBattleInputSize]) {
   // A side the computer plays sends the flag alone: a word that never
   // changes is never mispredicted.
-  if ((g_glue.cpu_sides >> side & 1) != 0) {
+  if ((BtlState().glue.cpu_sides >> side & 1) != 0) {
     NetBattle_PackInput(0, 0, 0, kNetInputCpuFlag, out);
     return;
   }
@@ -97,7 +61,7 @@ void ReadSideInput(int32_t side, uint8_t out[kNetBattleInputSize]) {
 }
 
 // In a room match (online mode 2) a seat below 0 is a member who watches.
-bool RoomWatcher() { return g_BtlSessionWords.network_kind == 2 && g_BtlProc.room_seat < 0; }
+bool RoomWatcher() { return BtlState().BtlSessionWords.network_kind == 2 && BtlState().BtlProc.room_seat < 0; }
 
 // Runs one battle frame on the frame's inputs (both players, 16 bytes each)
 // and ends the session's frame.
@@ -106,31 +70,31 @@ void NetStep(const uint8_t* inputs, int32_t mode) {
     const uint8_t* word = inputs + side * kNetBattleInputSize;
     uint32_t direction = 0, buttons = 0;
     NetBattle_UnpackInput(word, &direction, &buttons);
-    g_BattleInput.net_direction[side] = static_cast<uint8_t>(direction);
-    g_BattleInput.net_buttons[side] = static_cast<int32_t>(buttons);
+    BtlState().BattleInput.net_direction[side] = static_cast<uint8_t>(direction);
+    BtlState().BattleInput.net_buttons[side] = static_cast<int32_t>(buttons);
     // The side's fighters are the computer's on every machine alike, taken
     // from the frame's own words (a re-simulated frame takes them again);
     // without the flag the battle's own set-up decides, as a training
     // dummy's does.
     if ((NetBattle_InputFlags(word) & kNetInputCpuFlag) != 0) {
-      for (PLAYER_DATA& p : g_PlayerData) {
+      for (PLAYER_DATA& p : BtlState().PlayerData) {
         if (p.exist != 0 && p.object_no == 0 && (p.side & 1) == side) p.control_kind = 1;
       }
     }
   }
-  if (mode <= 2) g_glue.step_mode = mode;
+  if (mode <= 2) BtlState().glue.step_mode = mode;
   if (BtlPresenter* presenter = BtlProc_GetPresenter()) {
-    presenter->SetSoundRollbackFrames(true, g_glue.battle_frame, mode == 2 ? g_glue.restored_frame : g_glue.battle_frame);
+    presenter->SetSoundRollbackFrames(true, BtlState().glue.battle_frame, mode == 2 ? BtlState().glue.restored_frame : BtlState().glue.battle_frame);
   }
   BtlProc_Run(1, 0, 0);
-  if (g_glue.session) g_glue.session->EndFrame();
+  if (BtlState().glue.session) BtlState().glue.session->EndFrame();
 }
 
 // ---- session callbacks ----
 
 void RecordChecksum(int32_t frame, uint64_t sum) {
   if (frame < 0) return;
-  NetBattleGlue::SavedSum& slot = g_glue.sums[frame % NetBattleGlue::kSavedChecksums];
+  NetBattleGlue::SavedSum& slot = BtlState().glue.sums[frame % NetBattleGlue::kSavedChecksums];
   slot.frame = frame;
   slot.checksum = sum;
 }
@@ -139,12 +103,12 @@ bool SaveState(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t fra
   *buffer = nullptr;
   *length = 0;
   *checksum = 0;
-  if (g_glue.scratch.size() != kBtlStateBufferSize) g_glue.scratch.assign(kBtlStateBufferSize, 0);
-  const size_t size = BtlState_Save(true, g_glue.scratch.data(), g_glue.scratch.size());
+  if (BtlState().glue.scratch.size() != kBtlStateBufferSize) BtlState().glue.scratch.assign(kBtlStateBufferSize, 0);
+  const size_t size = BtlState_Save(true, BtlState().glue.scratch.data(), BtlState().glue.scratch.size());
   if (size == 0) return false;
   uint8_t* copy = new (std::nothrow) uint8_t[size];
   if (copy == nullptr) return false;
-  std::memcpy(copy, g_glue.scratch.data(), size);
+  std::memcpy(copy, BtlState().glue.scratch.data(), size);
   *buffer = copy;
   *length = static_cast<int32_t>(size);
   // A checksum of the bytes written, so that the self-test compares states
@@ -152,23 +116,23 @@ bool SaveState(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t fra
   const uint64_t sum = BtlState_Checksum(copy, size);
   *checksum = static_cast<int32_t>(static_cast<uint32_t>(sum));
   RecordChecksum(frame, sum);
-  ++g_glue.counters.saves;
-  ++g_glue.counters.live_buffers;
+  ++BtlState().glue.counters.saves;
+  ++BtlState().glue.counters.live_buffers;
   return true;
 }
 
 bool LoadState(const uint8_t* buffer, int32_t length, int32_t frames_back, int32_t /*reason*/) {
-  ++g_glue.counters.loads;
-  const int32_t target = g_glue.battle_frame - frames_back;
-  if (!g_glue.apply_rollback || g_glue.suspend) {
-    g_glue.restored_frame = target;
+  ++BtlState().glue.counters.loads;
+  const int32_t target = BtlState().glue.battle_frame - frames_back;
+  if (!BtlState().glue.apply_rollback || BtlState().glue.suspend) {
+    BtlState().glue.restored_frame = target;
     return true;
   }
   if (buffer == nullptr || length <= 0 || !BtlState_Load(true, buffer, static_cast<size_t>(length))) {
     std::fprintf(stderr, "rollback: the saved battle state of frame %d does not load\n", target);
     return false;
   }
-  g_glue.restored_frame = target;
+  BtlState().glue.restored_frame = target;
   if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->RollbackSoundsLoaded(target);
   return true;
 }
@@ -188,20 +152,20 @@ bool LogState(const char* file_name, const uint8_t* buffer, int32_t length) {
 void FreeState(uint8_t* buffer) {
   if (buffer == nullptr) return;
   delete[] buffer;
-  ++g_glue.counters.frees;
-  --g_glue.counters.live_buffers;
+  ++BtlState().glue.counters.frees;
+  --BtlState().glue.counters.live_buffers;
 }
 
 bool AdvanceFrame(int32_t /*flags*/) {
-  if (g_glue.apply_rollback && !g_glue.suspend) {
+  if (BtlState().glue.apply_rollback && !BtlState().glue.suspend) {
     uint8_t inputs[kNetBattleInputSize * 2] = {};
     int32_t flags = 0;
-    g_glue.session->ReadFrameInputs(inputs, sizeof inputs, &flags);
-    ++g_glue.restored_frame;
+    BtlState().glue.session->ReadFrameInputs(inputs, sizeof inputs, &flags);
+    ++BtlState().glue.restored_frame;
     NetStep(inputs, 2);
   } else {
-    g_glue.session->EndFrame();
-    ++g_glue.restored_frame;
+    BtlState().glue.session->EndFrame();
+    ++BtlState().glue.restored_frame;
   }
   return true;
 }
@@ -213,18 +177,18 @@ bool OnEvent(const rollback::SessionEvent& event) {
       if (RollbackPeerEntry* e = FindPeer(handle, kNetBattlePeerEntries)) e->state = RollbackPeerEntry::kConnected;
       break;
     case rollback::kEventSynchronizing:
-      if (RollbackPeerEntry* e = FindPeer(handle, g_glue.peer_count)) {
+      if (RollbackPeerEntry* e = FindPeer(handle, BtlState().glue.peer_count)) {
         e->progress = event.words[2] > 0 ? event.words[1] * 100 / event.words[2] : 0;
       }
       break;
     case rollback::kEventSynchronized:
-      if (RollbackPeerEntry* e = FindPeer(handle, g_glue.peer_count)) e->progress = 100;
+      if (RollbackPeerEntry* e = FindPeer(handle, BtlState().glue.peer_count)) e->progress = 100;
       break;
     case rollback::kEventRunning:
       // A player dropped while the others synchronised stays dropped: the
       // session runs on without him.
-      for (int32_t i = 0; i < g_glue.peer_count; ++i) {
-        if (g_glue.peers[i].state != RollbackPeerEntry::kDisconnected) g_glue.peers[i].state = RollbackPeerEntry::kRunning;
+      for (int32_t i = 0; i < BtlState().glue.peer_count; ++i) {
+        if (BtlState().glue.peers[i].state != RollbackPeerEntry::kDisconnected) BtlState().glue.peers[i].state = RollbackPeerEntry::kRunning;
       }
       break;
     case rollback::kEventDisconnected:
@@ -234,8 +198,8 @@ bool OnEvent(const rollback::SessionEvent& event) {
       }
       break;
     case rollback::kEventInterrupted:
-      if (RollbackPeerEntry* e = FindPeer(handle, g_glue.peer_count)) {
-        e->interrupt_time = g_glue.now_ms ? g_glue.now_ms() : 0;
+      if (RollbackPeerEntry* e = FindPeer(handle, BtlState().glue.peer_count)) {
+        e->interrupt_time = BtlState().glue.now_ms ? BtlState().glue.now_ms() : 0;
         e->interrupt_timeout = event.words[1];
         e->state = RollbackPeerEntry::kInterrupted;
       }
@@ -244,13 +208,13 @@ bool OnEvent(const rollback::SessionEvent& event) {
       if (RollbackPeerEntry* e = FindPeer(handle, kNetBattlePeerEntries)) e->state = RollbackPeerEntry::kRunning;
       break;
     case rollback::kEventSetupMismatch:
-      g_glue.desync.setup_differs |= event.words[1] != 0 ? event.words[1] : 1;
+      BtlState().glue.desync.setup_differs |= event.words[1] != 0 ? event.words[1] : 1;
       break;
     case rollback::kEventDesync:
-      if (g_glue.desync.frame < 0) {
-        g_glue.desync.frame = event.words[0];
-        g_glue.desync.local_checksum = static_cast<uint32_t>(event.words[1]);
-        g_glue.desync.remote_checksum = static_cast<uint32_t>(event.words[2]);
+      if (BtlState().glue.desync.frame < 0) {
+        BtlState().glue.desync.frame = event.words[0];
+        BtlState().glue.desync.local_checksum = static_cast<uint32_t>(event.words[1]);
+        BtlState().glue.desync.remote_checksum = static_cast<uint32_t>(event.words[2]);
       }
       break;
     default:
@@ -278,41 +242,41 @@ rollback::SessionCallbacks MakeCallbacks() {
 }
 
 void ResetForStart(const NetBattleStartOptions& options) {
-  g_glue.throttle.Reset();
-  g_glue.stats.Reset();
-  g_glue.battle_frame = 0;
-  g_glue.restored_frame = 0;
-  g_glue.session_active = true;
-  g_glue.apply_rollback = true;
-  g_glue.suspend = false;
-  g_glue.step_mode = 0;
-  g_glue.waiting = false;
-  g_glue.counters = NetBattleCounters();
-  for (NetBattleGlue::SavedSum& sum : g_glue.sums) sum = NetBattleGlue::SavedSum();
-  g_glue.spectator = false;
-  g_glue.spectated_frames = 0;
-  g_glue.hold_at = -1;
-  g_glue.desync = NetBattleDesync();
-  g_glue.both_sides_local = options.both_sides_local;
-  g_glue.cpu_sides = options.cpu_sides & 3;
-  g_glue.now_ms = options.environment.now_ms;
+  BtlState().glue.throttle.Reset();
+  BtlState().glue.stats.Reset();
+  BtlState().glue.battle_frame = 0;
+  BtlState().glue.restored_frame = 0;
+  BtlState().glue.session_active = true;
+  BtlState().glue.apply_rollback = true;
+  BtlState().glue.suspend = false;
+  BtlState().glue.step_mode = 0;
+  BtlState().glue.waiting = false;
+  BtlState().glue.counters = NetBattleCounters();
+  for (NetBattleGlue::SavedSum& sum : BtlState().glue.sums) sum = NetBattleGlue::SavedSum();
+  BtlState().glue.spectator = false;
+  BtlState().glue.spectated_frames = 0;
+  BtlState().glue.hold_at = -1;
+  BtlState().glue.desync = NetBattleDesync();
+  BtlState().glue.both_sides_local = options.both_sides_local;
+  BtlState().glue.cpu_sides = options.cpu_sides & 3;
+  BtlState().glue.now_ms = options.environment.now_ms;
   ResetPeers();
-  g_glue.peer_count = 2;
+  BtlState().glue.peer_count = 2;
   // From here on the battle takes its inputs from the session's words.
-  g_BtlProc.net_input[0] = g_BtlProc.net_input[1] = 1;
-  g_BattleInput.network_input = 1;
+  BtlState().BtlProc.net_input[0] = BtlState().BtlProc.net_input[1] = 1;
+  BtlState().BattleInput.network_input = 1;
 }
 
 rollback::SessionEnvironment SharedEnvironment(const NetBattleStartOptions& options) {
   rollback::SessionEnvironment env = options.environment;
-  env.throttle = &g_glue.throttle;
-  env.stats = &g_glue.stats;
+  env.throttle = &BtlState().glue.throttle;
+  env.stats = &BtlState().glue.stats;
   return env;
 }
 
 void SetPeer(int32_t i, int32_t kind, int32_t handle, const rollback::RollbackPlayer& player, int32_t progress) {
   if (i < 0 || i >= kNetBattlePeerEntries) return;
-  RollbackPeerEntry& e = g_glue.peers[i];
+  RollbackPeerEntry& e = BtlState().glue.peers[i];
   e = RollbackPeerEntry();
   e.in_use = 1;
   e.kind = kind;
@@ -348,7 +312,7 @@ uint8_t NetBattle_InputFlags(const uint8_t in[kNetBattleInputSize]) { return in[
 
 bool StartRollbackSession(uint16_t local_port, const rollback::RollbackPlayer* players, int32_t spectators,
                           bool self_test, int32_t frame_delay, const NetBattleStartOptions& options) {
-  if (g_glue.session || players == nullptr || spectators < 0 || spectators > rollback::kMaxSpectators) return false;
+  if (BtlState().glue.session || players == nullptr || spectators < 0 || spectators > rollback::kMaxSpectators) return false;
   const rollback::SessionCallbacks callbacks = MakeCallbacks();
   std::unique_ptr<rollback::Session> session;
   rollback::SyncTestBackend* self_test_session = nullptr;
@@ -365,9 +329,9 @@ bool StartRollbackSession(uint16_t local_port, const rollback::RollbackPlayer* p
     if (!session) return false;
   }
   ResetForStart(options);
-  g_glue.session = std::move(session);
-  g_glue.self_test = self_test_session;
-  rollback::Session& s = *g_glue.session;
+  BtlState().glue.session = std::move(session);
+  BtlState().glue.self_test = self_test_session;
+  rollback::Session& s = *BtlState().glue.session;
   s.SetDropTimeout(kNetBattleDropTimeoutMs);
   s.SetDropNoticeStart(kNetBattleDropNoticeMs);
   s.SetSyncTimeout(kNetBattleSyncTimeoutMs);
@@ -383,7 +347,7 @@ bool StartRollbackSession(uint16_t local_port, const rollback::RollbackPlayer* p
     if (p.type == rollback::kPlayerSpectator) handle = rollback::kSpectatorHandleBase + (i - 2);
     if (p.type == rollback::kPlayerLocal) {
       SetPeer(i, RollbackPeerEntry::kLocal, handle, p, 100);
-      g_glue.local_handle = handle;
+      BtlState().glue.local_handle = handle;
       s.SetInputDelay(handle, frame_delay);
     } else {
       SetPeer(i, p.type == rollback::kPlayerRemote ? RollbackPeerEntry::kRemote : RollbackPeerEntry::kSpectatorLink,
@@ -395,7 +359,7 @@ bool StartRollbackSession(uint16_t local_port, const rollback::RollbackPlayer* p
 
 bool StartSpectatorSession(uint16_t /*local_port*/, const rollback::RollbackPlayer& host,
                            const NetBattleStartOptions& options) {
-  if (g_glue.session) return false;
+  if (BtlState().glue.session) return false;
   rollback::SpectatorHost at;
   at.ip_address = host.ip_address;
   at.port = host.port;
@@ -404,126 +368,126 @@ bool StartSpectatorSession(uint16_t /*local_port*/, const rollback::RollbackPlay
       rollback::StartSpectatorSession(MakeCallbacks(), SharedEnvironment(options), "battle", kNetBattleInputSize, at);
   if (!session) return false;
   ResetForStart(options);
-  g_glue.spectator = true;
-  g_glue.local_handle = 0;
+  BtlState().glue.spectator = true;
+  BtlState().glue.local_handle = 0;
   rollback::RollbackPlayer own;
   SetPeer(0, RollbackPeerEntry::kSpectatorLink, 0, own, 100);
-  g_glue.session = std::move(session);
-  g_glue.session->SetDropTimeout(kNetBattleDropTimeoutMs);
-  g_glue.session->SetSyncTimeout(0);
+  BtlState().glue.session = std::move(session);
+  BtlState().glue.session->SetDropTimeout(kNetBattleDropTimeoutMs);
+  BtlState().glue.session->SetSyncTimeout(0);
   return true;
 }
 
 void CloseRollbackSession() {
-  g_glue.step_mode = 0;
+  BtlState().glue.step_mode = 0;
   ResetPeers();
-  g_glue.session.reset();
-  g_glue.self_test = nullptr;
+  BtlState().glue.session.reset();
+  BtlState().glue.self_test = nullptr;
   rollback::GlobalPeerTable().Reset();
-  g_glue.session_active = false;
-  g_glue.battle_frame = -1;
-  g_glue.restored_frame = -1;
-  g_glue.apply_rollback = true;
-  g_glue.suspend = false;
-  g_glue.waiting = false;
-  g_glue.cpu_sides = 0;
-  g_glue.throttle.Reset();
-  g_BtlProc.net_input[0] = g_BtlProc.net_input[1] = 0;
-  g_BattleInput.network_input = 0;
-  g_glue.scratch.clear();
-  g_glue.scratch.shrink_to_fit();
+  BtlState().glue.session_active = false;
+  BtlState().glue.battle_frame = -1;
+  BtlState().glue.restored_frame = -1;
+  BtlState().glue.apply_rollback = true;
+  BtlState().glue.suspend = false;
+  BtlState().glue.waiting = false;
+  BtlState().glue.cpu_sides = 0;
+  BtlState().glue.throttle.Reset();
+  BtlState().BtlProc.net_input[0] = BtlState().BtlProc.net_input[1] = 0;
+  BtlState().BattleInput.network_input = 0;
+  BtlState().glue.scratch.clear();
+  BtlState().glue.scratch.shrink_to_fit();
   if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->SetSoundRollbackFrames(false, -1, -1);
 }
 
-bool NetBattle_SessionActive() { return g_glue.session_active; }
-rollback::Session* NetBattle_Session() { return g_glue.session.get(); }
+bool NetBattle_SessionActive() { return BtlState().glue.session_active; }
+rollback::Session* NetBattle_Session() { return BtlState().glue.session.get(); }
 
 // ---- per frame ----
 
 void NetBattle_Idle() {
-  if (g_glue.session) g_glue.session->PollSession(false, rollback::kReasonIdle);
+  if (BtlState().glue.session) BtlState().glue.session->PollSession(false, rollback::kReasonIdle);
 }
 
 int32_t NetBattle_AddAndSyncInput() {
   bool waiting = true;
   int32_t result = kNetBattleWaiting;
-  rollback::Session* s = g_glue.session.get();
-  if (s != nullptr && g_glue.hold_at >= 0 && g_glue.battle_frame >= g_glue.hold_at) {
-    g_glue.waiting = false;
+  rollback::Session* s = BtlState().glue.session.get();
+  if (s != nullptr && BtlState().glue.hold_at >= 0 && BtlState().glue.battle_frame >= BtlState().glue.hold_at) {
+    BtlState().glue.waiting = false;
     return kNetBattleWaiting;
   }
   if (s != nullptr) {
     bool submitted = true;
-    if (g_glue.both_sides_local) {
+    if (BtlState().glue.both_sides_local) {
       for (int32_t side = 0; side < 2; ++side) {
         uint8_t input[kNetBattleInputSize];
         ReadSideInput(side, input);
         submitted = submitted && s->SubmitLocalInput(side, input, kNetBattleInputSize) == rollback::kOk;
       }
-    } else if (g_glue.local_handle != -1 && !g_glue.spectator) {
+    } else if (BtlState().glue.local_handle != -1 && !BtlState().glue.spectator) {
       // Player numbers are handles from 1; the side is the number less one.
-      const int32_t side = std::clamp(g_glue.local_handle - 1, 0, 1);
+      const int32_t side = std::clamp(BtlState().glue.local_handle - 1, 0, 1);
       uint8_t input[kNetBattleInputSize] = {};
       // A room member who only watches still adds a frame, with no input.
       if (!RoomWatcher()) ReadSideInput(side, input);
-      submitted = s->SubmitLocalInput(g_glue.local_handle, input, kNetBattleInputSize) == rollback::kOk;
+      submitted = s->SubmitLocalInput(BtlState().glue.local_handle, input, kNetBattleInputSize) == rollback::kOk;
     }
     uint8_t inputs[kNetBattleInputSize * 2] = {};
     int32_t flags = 0;
-    if (submitted && s->ReadFrameInputs(inputs, sizeof inputs, &flags) == rollback::kOk && !g_glue.suspend) {
-      ++g_glue.battle_frame;
+    if (submitted && s->ReadFrameInputs(inputs, sizeof inputs, &flags) == rollback::kOk && !BtlState().glue.suspend) {
+      ++BtlState().glue.battle_frame;
       NetStep(inputs, 1);
       waiting = false;
       result = 0;
-      if (g_glue.spectator) {
+      if (BtlState().glue.spectator) {
         // Nothing saves a spectator's frames: each is final as it is stepped.
-        ++g_glue.spectated_frames;
-        if (g_glue.scratch.size() != kBtlStateBufferSize) g_glue.scratch.assign(kBtlStateBufferSize, 0);
-        const size_t size = BtlState_Save(true, g_glue.scratch.data(), g_glue.scratch.size());
-        RecordChecksum(g_glue.spectated_frames, BtlState_Checksum(g_glue.scratch.data(), size));
+        ++BtlState().glue.spectated_frames;
+        if (BtlState().glue.scratch.size() != kBtlStateBufferSize) BtlState().glue.scratch.assign(kBtlStateBufferSize, 0);
+        const size_t size = BtlState_Save(true, BtlState().glue.scratch.data(), BtlState().glue.scratch.size());
+        RecordChecksum(BtlState().glue.spectated_frames, BtlState_Checksum(BtlState().glue.scratch.data(), size));
       }
     }
-    if (g_glue.self_test != nullptr && !g_glue.self_test->sync_error().empty()) result = -1;
+    if (BtlState().glue.self_test != nullptr && !BtlState().glue.self_test->sync_error().empty()) result = -1;
   }
-  if (waiting && !g_glue.waiting) {
+  if (waiting && !BtlState().glue.waiting) {
     if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->StartNetWaitOverlay();
   }
   if (waiting) {
     if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->DrawNetWaitOverlay();
   }
-  g_glue.waiting = waiting;
+  BtlState().glue.waiting = waiting;
   if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->DropOldSoundRequests();
   return result;
 }
 
-bool NetBattle_IsWaitFrame() { return g_glue.session != nullptr && g_glue.throttle.Tick(); }
+bool NetBattle_IsWaitFrame() { return BtlState().glue.session != nullptr && BtlState().glue.throttle.Tick(); }
 
 void NetBattle_PollWithApply(bool apply) {
-  g_glue.apply_rollback = apply;
+  BtlState().glue.apply_rollback = apply;
   NetBattle_Idle();
-  g_glue.apply_rollback = true;
+  BtlState().glue.apply_rollback = true;
 }
 
-void NetBattle_SetSuspend(bool suspend) { g_glue.suspend = suspend; }
-void NetBattle_HoldAtFrame(int32_t frame) { g_glue.hold_at = frame; }
+void NetBattle_SetSuspend(bool suspend) { BtlState().glue.suspend = suspend; }
+void NetBattle_HoldAtFrame(int32_t frame) { BtlState().glue.hold_at = frame; }
 
-bool NetBattle_IsSynchronizing() { return g_glue.session != nullptr && g_glue.session->IsSynchronizing(); }
+bool NetBattle_IsSynchronizing() { return BtlState().glue.session != nullptr && BtlState().glue.session->IsSynchronizing(); }
 
-int32_t NetBattle_StepMode() { return g_glue.step_mode; }
-int32_t NetBattle_BattleFrame() { return g_glue.battle_frame; }
-int32_t NetBattle_RestoredFrame() { return g_glue.restored_frame; }
-bool NetBattle_Waiting() { return g_glue.waiting; }
+int32_t NetBattle_StepMode() { return BtlState().glue.step_mode; }
+int32_t NetBattle_BattleFrame() { return BtlState().glue.battle_frame; }
+int32_t NetBattle_RestoredFrame() { return BtlState().glue.restored_frame; }
+bool NetBattle_Waiting() { return BtlState().glue.waiting; }
 
 int32_t NetBattle_GetPeerDropState(int32_t online_mode) {
-  if (!g_glue.session_active) return 0;
+  if (!BtlState().glue.session_active) return 0;
   for (int32_t i = 0; i < 2; ++i) {
-    const RollbackPeerEntry& e = g_glue.peers[i];
-    if (e.in_use == 0 || e.handle == g_glue.local_handle || e.state != RollbackPeerEntry::kDisconnected) continue;
+    const RollbackPeerEntry& e = BtlState().glue.peers[i];
+    if (e.in_use == 0 || e.handle == BtlState().glue.local_handle || e.state != RollbackPeerEntry::kDisconnected) continue;
     if (online_mode == 1) return 1;
     if (online_mode == 2 && e.kind != RollbackPeerEntry::kSpectatorLink) return 2;
   }
   if (online_mode == 2) {
-    const RollbackPeerEntry& own = g_glue.peers[0];
+    const RollbackPeerEntry& own = BtlState().glue.peers[0];
     if (own.in_use != 0 && own.kind == RollbackPeerEntry::kSpectatorLink &&
         own.state == RollbackPeerEntry::kDisconnected) {
       return 2;
@@ -534,29 +498,29 @@ int32_t NetBattle_GetPeerDropState(int32_t online_mode) {
 
 const RollbackPeerEntry& NetBattle_PeerEntry(int32_t i) {
   static const RollbackPeerEntry kNone;
-  return i >= 0 && i < kNetBattlePeerEntries ? g_glue.peers[i] : kNone;
+  return i >= 0 && i < kNetBattlePeerEntries ? BtlState().glue.peers[i] : kNone;
 }
-int32_t NetBattle_PeerCount() { return g_glue.peer_count; }
-int32_t NetBattle_LocalHandle() { return g_glue.local_handle; }
-std::string NetBattle_SyncError() { return g_glue.self_test != nullptr ? g_glue.self_test->sync_error() : ""; }
-NetBattleCounters NetBattle_Counters() { return g_glue.counters; }
-NetBattleDesync NetBattle_Desync() { return g_glue.desync; }
+int32_t NetBattle_PeerCount() { return BtlState().glue.peer_count; }
+int32_t NetBattle_LocalHandle() { return BtlState().glue.local_handle; }
+std::string NetBattle_SyncError() { return BtlState().glue.self_test != nullptr ? BtlState().glue.self_test->sync_error() : ""; }
+NetBattleCounters NetBattle_Counters() { return BtlState().glue.counters; }
+NetBattleDesync NetBattle_Desync() { return BtlState().glue.desync; }
 
 int32_t NetBattle_ConfirmedFrame() {
-  if (!g_glue.session) return -1;
-  if (g_glue.spectator) return g_glue.spectated_frames;
-  if (auto* p2p = dynamic_cast<rollback::Peer2PeerBackend*>(g_glue.session.get())) {
+  if (!BtlState().glue.session) return -1;
+  if (BtlState().glue.spectator) return BtlState().glue.spectated_frames;
+  if (auto* p2p = dynamic_cast<rollback::Peer2PeerBackend*>(BtlState().glue.session.get())) {
     // Every input up to the last confirmed frame is final, so is the state
     // after it (state n is the one after n frames).
     const int32_t confirmed = p2p->sync().last_confirmed_frame();
     return confirmed < 0 ? 0 : std::min(confirmed + 1, p2p->sync().frame_count());
   }
-  return g_glue.battle_frame;
+  return BtlState().glue.battle_frame;
 }
 
 bool NetBattle_SavedChecksum(int32_t frame, uint64_t* checksum) {
   if (frame < 0) return false;
-  const NetBattleGlue::SavedSum& slot = g_glue.sums[frame % NetBattleGlue::kSavedChecksums];
+  const NetBattleGlue::SavedSum& slot = BtlState().glue.sums[frame % NetBattleGlue::kSavedChecksums];
   if (slot.frame != frame) return false;
   *checksum = slot.checksum;
   return true;

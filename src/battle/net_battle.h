@@ -29,6 +29,11 @@
 
 #include "rollback/rollback.h"
 
+namespace rollback {
+class SyncTestBackend;
+}
+#include <functional>
+
 namespace battle {
 
 // ---- constants the online flows rely on ----
@@ -161,5 +166,40 @@ void NetBattle_PackInput(uint32_t direction, uint32_t pad_word, uint32_t held_bu
 void NetBattle_UnpackInput(const uint8_t in[kNetBattleInputSize], uint32_t* direction, uint32_t* held_buttons);
 // The flag byte of a player's frame input.
 uint8_t NetBattle_InputFlags(const uint8_t in[kNetBattleInputSize]);
+
+struct NetBattleGlue {
+  std::unique_ptr<rollback::Session> session;
+  rollback::SyncTestBackend* self_test = nullptr;  // the session, when it is a self-test
+  RollbackPeerEntry peers[kNetBattlePeerEntries];
+  int32_t peer_count = 0;
+  int32_t local_handle = -1;
+  bool both_sides_local = false;
+  int32_t cpu_sides = 0;
+  int32_t battle_frame = -1;
+  int32_t restored_frame = -1;
+  bool apply_rollback = true;
+  bool suspend = false;
+  bool session_active = false;
+  int32_t step_mode = 0;
+  bool waiting = false;
+  NetBattleCounters counters;
+  rollback::FrameWaitThrottle throttle;
+  rollback::RollbackStats stats;
+  std::function<int64_t()> now_ms;
+  // Where each save is written before it is copied to a buffer of its own
+  // length: the image's size varies from frame to frame.
+  std::vector<uint8_t> scratch;
+  // The checksum of each save by frame, the last kSavedChecksums of them.
+  struct SavedSum {
+    int32_t frame = -1;
+    uint64_t checksum = 0;
+  };
+  static constexpr int32_t kSavedChecksums = 64;
+  SavedSum sums[kSavedChecksums];
+  bool spectator = false;
+  int32_t spectated_frames = 0;
+  int32_t hold_at = -1;
+  NetBattleDesync desync;
+};
 
 }  // namespace battle

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "battle/battle_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -173,7 +174,7 @@ void NetSyncWatcher::Reset() {
 }
 
 void NetSyncWatcherB::Start() {
-  g_BtlSessionWords.online = 1;
+  BtlState().BtlSessionWords.online = 1;
   state_ = NetSyncWatcher::kWaiting;
 }
 

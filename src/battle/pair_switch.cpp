@@ -5,6 +5,7 @@
 
 #include "battle/battle_state_stream.h"
 #include "battle/chara_data.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -34,7 +35,7 @@ int32_t Chara_SwitchPairPartner(PLAYER_DATA* active, PLAYER_DATA* partner) {
   active->pair_state = 1;
   active->player_flags = kPairStandbyBit;
   active->pair_companion = kPairCompanionSwitched;
-  if (active->side < 2 && g_BtlActiveFighter[active->side] == active) g_BtlActiveFighter[active->side] = partner;
+  if (active->side < 2 && BtlState().BtlActiveFighter[active->side] == active) BtlState().BtlActiveFighter[active->side] = partner;
   PairSwitch_CopyState(active, partner);
   return 1;
 }

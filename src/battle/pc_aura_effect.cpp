@@ -4,6 +4,7 @@
 
 #include "battle/chara_data.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -25,21 +26,21 @@ float GetRawFloat(const uint8_t* at) {
 }  // namespace
 
 PcAuraEffect* PcAuraEffect_Get(int32_t index) {
-  return index >= 0 && index < kPcAuraEffectCount ? &g_PcAuraEffect[index] : nullptr;
+  return index >= 0 && index < kPcAuraEffectCount ? &BtlState().PcAuraEffect[index] : nullptr;
 }
 
 PcAuraEffect* PcAuraEffect_ForFighter(const PLAYER_DATA* fighter) {
   for (int32_t i = 0; i < kPcAuraEffectCount; ++i) {
-    if (fighter == &g_PlayerData[i]) return &g_PcAuraEffect[i];
+    if (fighter == &BtlState().PlayerData[i]) return &BtlState().PcAuraEffect[i];
   }
   return nullptr;
 }
 
 void PcAuraEffect_AttachFighters() {
   for (int32_t i = 0; i < kPcAuraEffectCount; ++i) {
-    PLAYER_DATA& p = g_PlayerData[i];
+    PLAYER_DATA& p = BtlState().PlayerData[i];
     if (p.exist == 0) continue;
-    p.aura = &g_PcAuraEffect[i];
+    p.aura = &BtlState().PcAuraEffect[i];
     // A glow of the last round or the last battle does not go on into this
     // one: the records live for the whole run.
     p.aura->Reset();

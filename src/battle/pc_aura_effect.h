@@ -18,7 +18,6 @@ namespace battle {
 struct PLAYER_DATA;
 
 inline constexpr int32_t kPcAuraEffectCount = 4;
-extern PcAuraEffect g_PcAuraEffect[kPcAuraEffectCount];
 
 // Record 0 to 3; null for any other index.
 PcAuraEffect* PcAuraEffect_Get(int32_t index);

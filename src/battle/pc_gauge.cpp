@@ -1,4 +1,5 @@
 #include "battle/pc_gauge.h"
+#include "battle/battle_state.h"
 
 #include <iterator>
 
@@ -54,7 +55,7 @@ bool PcGauge_Set(PLAYER_DATA* p, int32_t type, int32_t priority) {
 }
 
 void PcGauge_UpdateAll() {
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && p.pc_gauge != nullptr) p.pc_gauge->Update();
   }
 }

@@ -2,6 +2,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -30,7 +31,7 @@ int32_t Chara_GetLifeMax(const CHARA_DATA* chara) {
 PLAYER_DATA* PlayerIter_Next(PlayerIter* it) {
   it->current = nullptr;
   while (it->next < kPlayerDataCount) {
-    PLAYER_DATA* p = &g_PlayerData[it->next++];
+    PLAYER_DATA* p = &BtlState().PlayerData[it->next++];
     if (p->exist != 0) {
       it->current = p;
       return p;

@@ -1,5 +1,7 @@
 #include "battle/replay_file.h"
 
+#include "battle/battle_state.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -320,9 +322,6 @@ bool ReplayFile_Save(const std::string& game_path, const ReplayHeader& header, c
   return true;
 }
 
-ReplayHeader& Replay_GetHeader() {
-  static ReplayHeader header;
-  return header;
-}
+ReplayHeader& Replay_GetHeader() { return BtlState().replay_header; }
 
 }  // namespace battle

@@ -12,6 +12,7 @@
 #include "battle/replay_seek.h"
 #include "battle/win_mark.h"
 #include "core/random.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -23,10 +24,10 @@ constexpr uint32_t kSideFlagsWritten = 0x80000000u;
 constexpr uint32_t kSideFlagMatchPoint = 1u;
 constexpr uint32_t kSideFlagOpponentMatchPoint = 2u;
 
-int32_t& RecorderMode() { return g_BtlSessionWords.replay_mode; }
+int32_t& RecorderMode() { return BtlState().BtlSessionWords.replay_mode; }
 
 ReplayRound* CurrentRound() {
-  ReplayInputData& r = g_ReplayInput;
+  ReplayInputData& r = BtlState().ReplayInput;
   if (r.current_round < 0 || r.current_round >= static_cast<int32_t>(r.rounds.size())) return nullptr;
   return &r.rounds[static_cast<size_t>(r.current_round)];
 }
@@ -49,12 +50,12 @@ void TakeRoundStart(ReplayRoundStart& start) {
     if (slot.match_point != 0) s.flags |= kSideFlagMatchPoint;
     if (slot.opponent_match_point != 0) s.flags |= kSideFlagOpponentMatchPoint;
   }
-  for (int32_t k = 0; k < 4; ++k) start.sp_values[k] = g_PlayerData[k].sp_gauge.value;
+  for (int32_t k = 0; k < 4; ++k) start.sp_values[k] = BtlState().PlayerData[k].sp_gauge.value;
 }
 
 void ApplySpGauges(const ReplayRoundStart& start) {
   for (int32_t k = 0; k < 4; ++k) {
-    CBtlSpGauge& gauge = g_PlayerData[k].sp_gauge;
+    CBtlSpGauge& gauge = BtlState().PlayerData[k].sp_gauge;
     gauge.value = std::clamp(start.sp_values[k], 0, std::max(gauge.maximum, 0));
   }
 }
@@ -83,7 +84,7 @@ void CReplayRecorder::Reset() {
 }
 
 void CReplayRecorder::ClearRounds() {
-  ReplayInputData& r = g_ReplayInput;
+  ReplayInputData& r = BtlState().ReplayInput;
   r.recording = 1;
   r.rounds.clear();
   r.current_round = 0;
@@ -101,7 +102,7 @@ void CReplayRecorder::StartRecording() {
 bool CReplayRecorder::StartPlayback(const ReplayHeader& header, const ReplayInputData& replay) {
   if (!StartPlayback(replay)) return false;
   Replay_GetHeader() = header;
-  for (int32_t i = 0; i < 4; ++i) g_BtlSessionWords.replay_start_param[i] = static_cast<int32_t>(header.rules[i]);
+  for (int32_t i = 0; i < 4; ++i) BtlState().BtlSessionWords.replay_start_param[i] = static_cast<int32_t>(header.rules[i]);
   return true;
 }
 
@@ -111,22 +112,22 @@ void Replay_NoteMatchWinner(int32_t winner) {
 
 bool CReplayRecorder::StartPlayback(const ReplayInputData& replay) {
   if (replay.rounds.empty()) return false;
-  g_ReplayInput = replay;
-  g_ReplayInput.current_round = 0;
-  for (ReplayRound& round : g_ReplayInput.rounds) RewindRound(round);
+  BtlState().ReplayInput = replay;
+  BtlState().ReplayInput.current_round = 0;
+  for (ReplayRound& round : BtlState().ReplayInput.rounds) RewindRound(round);
   RecorderMode() = kReplayModePlayback;
   return true;
 }
 
 bool CReplayRecorder::NextRound() {
   if (RecorderMode() == 0) return true;
-  ReplayInputData& r = g_ReplayInput;
+  ReplayInputData& r = BtlState().ReplayInput;
   ++r.current_round;
   return !(RecorderMode() == kReplayModePlayback && r.current_round >= static_cast<int32_t>(r.rounds.size()));
 }
 
-const ReplayInputData& ReplayRec_GetReplay() { return g_ReplayInput; }
-bool ReplayRec_StoppedForLength() { return g_ReplayInput.recording == 0; }
+const ReplayInputData& ReplayRec_GetReplay() { return BtlState().ReplayInput; }
+bool ReplayRec_StoppedForLength() { return BtlState().ReplayInput.recording == 0; }
 
 bool ReplayRec_IsRecording() { return RecorderMode() == kReplayModeRecord; }
 bool ReplayRec_IsPlaying() { return RecorderMode() == kReplayModePlayback; }
@@ -135,7 +136,7 @@ bool ReplayRec_IsActive() { return RecorderMode() != 0; }
 // ---- the round -------------------------------------------------------------------
 
 void Replay_BeginRound() {
-  ReplayInputData& r = g_ReplayInput;
+  ReplayInputData& r = BtlState().ReplayInput;
   if (RecorderMode() == kReplayModePlayback) {
     ReplayRound* round = CurrentRound();
     if (round == nullptr) return;
@@ -174,7 +175,7 @@ bool Replay_ApplyRoundStart() {
 // ---- the frame -------------------------------------------------------------------
 
 void ReplayRec_StepFrame() {
-  ReplayInputData& r = g_ReplayInput;
+  ReplayInputData& r = BtlState().ReplayInput;
   if (RecorderMode() == kReplayModeRecord) {
     if (r.recording != 0 && ReplayRec_GetCurrentRoundFrames() > kReplayMaxRoundFrames) r.recording = 0;
   } else if (RecorderMode() == kReplayModePlayback) {
@@ -193,16 +194,16 @@ int32_t ReplayRec_GetCurrentRoundFrames() {
 // ---- the replay's controls -----------------------------------------------------------
 
 int32_t ReplayRec_ResetRoundState() {
-  const int32_t was = g_BtlReplaySeek.restart_pending != 0 ? 1 : 0;
+  const int32_t was = BtlState().BtlReplaySeek.restart_pending != 0 ? 1 : 0;
   ReplaySeek_RequestRoundRestart();
   return was;
 }
 
-bool ReplayRec_TakeOverActive() { return ReplayRec_IsPlaying() && g_TrainingRec.second_buffer_active != 0; }
+bool ReplayRec_TakeOverActive() { return ReplayRec_IsPlaying() && BtlState().TrainingRec.second_buffer_active != 0; }
 
 int32_t Replay_GetCurrentSegment() {
   if (!ReplayRec_IsPlaying() || CurrentRound() == nullptr) return 0;
-  return std::min(g_ReplayInput.current_round, kInputLogSlots - 1);
+  return std::min(BtlState().ReplayInput.current_round, kInputLogSlots - 1);
 }
 
 }  // namespace battle

@@ -4,11 +4,11 @@
 // keeps per round is the seeds the round's generators start from, the
 // values that carry over from earlier rounds (the win marks and the SP
 // gauges) and every fighter's input byte on every frame, run-length coded
-// (chara_input.h: the replay input, g_ReplayInput, whose rounds this
+// (chara_input.h: the replay input, BtlState().ReplayInput, whose rounds this
 // recorder fills and reads).
 //
 // The recorder's mode is the battle's replay mode word
-// (g_BtlSessionWords.replay_mode): 0 off, 1 recording, 2 playing back. A
+// (BtlState().BtlSessionWords.replay_mode): 0 off, 1 recording, 2 playing back. A
 // battle is recorded only when the set-up before it switched recording on
 // (CReplayRecorder::StartRecording); a playback starts from a recorded
 // replay (CReplayRecorder::StartPlayback).

@@ -7,38 +7,37 @@
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
-BtlReplayRestartPoint g_BtlReplayRestartPoint;
-
 namespace {
 
-bool ReplayPlaysBack() { return g_BtlSessionWords.replay_mode == kReplayModePlayback; }
+bool ReplayPlaysBack() { return BtlState().BtlSessionWords.replay_mode == kReplayModePlayback; }
 
 // The replay has the round it plays.
 bool ReplayRoundExists() {
-  const ReplayInputData& r = g_ReplayInput;
+  const ReplayInputData& r = BtlState().ReplayInput;
   return r.current_round >= 0 && r.current_round < static_cast<int32_t>(r.rounds.size());
 }
 
 }  // namespace
 
 bool ReplaySeek_FastOrSeeking() {
-  const BtlReplaySeekWords& seek = g_BtlReplaySeek;
+  const BtlReplaySeekWords& seek = BtlState().BtlReplaySeek;
   return ReplayPlaysBack() && (seek.seek_fast != 0 || seek.pending_seeks > 0);
 }
 
 void ReplaySeek_SaveSnapshot() {
   if (SceneEntryCode != 0 || !ReplayPlaysBack()) return;
-  BtlReplayRestartPoint& point = g_BtlReplayRestartPoint;
+  BtlReplayRestartPoint& point = BtlState().BtlReplayRestartPoint;
   // A round's start passed through as a seek holds one pass while its point
   // is kept, and the battle moves on with the next pass; the scene's pass
   // loop repeats while the hold stands, so every way out of here ends it.
-  uint8_t& hold = g_BtlHoldWords.replay_seek;
-  if (!ReplayRoundExists() || point.round == g_ReplayInput.current_round) {
+  uint8_t& hold = BtlState().BtlHoldWords.replay_seek;
+  if (!ReplayRoundExists() || point.round == BtlState().ReplayInput.current_round) {
     hold = 0;
     return;
   }
@@ -54,22 +53,22 @@ void ReplaySeek_SaveSnapshot() {
     return;
   }
   point.image.resize(size);
-  point.round = g_ReplayInput.current_round;
+  point.round = BtlState().ReplayInput.current_round;
 }
 
-void ReplaySeek_RequestRoundRestart() { g_BtlReplaySeek.restart_pending = 1; }
+void ReplaySeek_RequestRoundRestart() { BtlState().BtlReplaySeek.restart_pending = 1; }
 
 bool ReplaySeek_ApplyPendingRestart() {
-  BtlReplaySeekWords& seek = g_BtlReplaySeek;
-  if (SceneEntryCode != 0 || !ReplayPlaysBack() || g_ReplayInput.rounds.empty() || !ReplayRoundExists() ||
+  BtlReplaySeekWords& seek = BtlState().BtlReplaySeek;
+  if (SceneEntryCode != 0 || !ReplayPlaysBack() || BtlState().ReplayInput.rounds.empty() || !ReplayRoundExists() ||
       seek.restart_pending == 0) {
     return false;
   }
   seek.restart_pending = 0;
   seek.pending_seeks = 0;
-  BtlReplayRestartPoint& point = g_BtlReplayRestartPoint;
+  BtlReplayRestartPoint& point = BtlState().BtlReplayRestartPoint;
   // Only the playing round's own start can be gone back to.
-  if (point.image.empty() || point.round != g_ReplayInput.current_round) return false;
+  if (point.image.empty() || point.round != BtlState().ReplayInput.current_round) return false;
   if (BtlPresenter* view = BtlProc_GetPresenter()) view->StopSoundEffects();
   if (!BtlState_Load(false, point.image.data(), point.image.size())) {
     std::fprintf(stderr, "replay: the round's restart point did not load; the replay plays on\n");
@@ -78,10 +77,10 @@ bool ReplaySeek_ApplyPendingRestart() {
   return true;
 }
 
-void ReplaySeek_ClearSnapshot() { g_BtlReplayRestartPoint = BtlReplayRestartPoint{}; }
+void ReplaySeek_ClearSnapshot() { BtlState().BtlReplayRestartPoint = BtlReplayRestartPoint{}; }
 
 void ReplaySeek_Reset() {
-  BtlReplaySeekWords& seek = g_BtlReplaySeek;
+  BtlReplaySeekWords& seek = BtlState().BtlReplaySeek;
   seek.seek_fast = seek.seek_pause = 0;
   seek.pending_seeks = 0;
   seek.frame = 0;

@@ -22,7 +22,6 @@ struct BtlReplayRestartPoint {
   // The replay round it belongs to (-1: none).
   int32_t round = -1;
 };
-extern BtlReplayRestartPoint g_BtlReplayRestartPoint;
 
 // Run with the state slots before each step: in replay playback and while
 // the scene entry code is 0, keeps the state as the playing round's restart
@@ -30,10 +29,10 @@ extern BtlReplayRestartPoint g_BtlReplayRestartPoint;
 // raised ends on the pass after the point was kept.
 void ReplaySeek_SaveSnapshot();
 // A replay plays back fast or with seeks asked for: the battle's start then
-// raises the seek hold (g_BtlHoldWords.replay_seek).
+// raises the seek hold (BtlState().BtlHoldWords.replay_seek).
 bool ReplaySeek_FastOrSeeking();
 // The replay player asks for the playing round to start again
-// (g_BtlReplaySeek.restart_pending).
+// (BtlState().BtlReplaySeek.restart_pending).
 void ReplaySeek_RequestRoundRestart();
 // Run by the battle scene before the frame's steps: when the scene entry
 // code is 0, a replay plays back, the round it plays exists and a restart

@@ -13,6 +13,7 @@
 #include "battle/win_mark.h"
 #include "core/mode_words.h"
 #include "core/settings.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -32,7 +33,7 @@ int32_t MainSide() { return g_BtlSetting.GetMainSide(); }
 // The main fighters, in slot order: each side's active fighter.
 template <class Fn>
 void ForEachMainFighter(Fn fn) {
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist == 0 || p.side > 1 || Btl_GetActiveFighter(p.side) != &p) continue;
     fn(p);
   }
@@ -49,13 +50,13 @@ bool BtlRound_ResultPoseDone(const PLAYER_DATA* fighter) {
 void BtlRound_CollectSideResults(std::vector<BtlSideResult>* list) {
   list->assign(4, BtlSideResult{});
   BtlResultRecord& r = R();
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist == 0) continue;
     const size_t side = p.side;
     if (side >= list->size()) list->resize(side + 1);
     BtlSideResult& e = (*list)[side];
     ++e.fighters;
-    if (e.chara < 0 && side < 2) e.chara = g_BtlPcInfo[side].chara_no;
+    if (e.chara < 0 && side < 2) e.chara = BtlState().BtlPcInfo[side].chara_no;
     const PLAYER_DATA* main = p.player != nullptr ? p.player : &p;
     if (main->ko_state[kKoStateType] != 0) ++e.knocked_out;
     if (main->ko_state[kKoStateFinish] != 0) e.finish_value = main->ko_state[kKoStateFinish];
@@ -104,7 +105,7 @@ int32_t BtlRound_PickWinnerByLife() {
   return winner;
 }
 
-int32_t BtlRound_GetSideCharacter(int32_t side) { return side >= 0 && side <= 1 ? g_BtlPcInfo[side].chara_no : -1; }
+int32_t BtlRound_GetSideCharacter(int32_t side) { return side >= 0 && side <= 1 ? BtlState().BtlPcInfo[side].chara_no : -1; }
 
 bool BtlRound_WinnerWinsMatch(int32_t side) {
   if (side < 0 || side > 1) return false;
@@ -152,11 +153,11 @@ int32_t BtlRound_DecideWinner() {
   // side is a player's when a human plays it, and how far along its route
   // each side is.
   for (int32_t side = 0; side < 2; ++side) {
-    const CBtlPcInfo& info = g_BtlPcInfo[side];
+    const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
     r.in_use[side] = info.is_player != 0 || r.side_flag[side] == 0 ? 1 : 0;
     r.stage_value[side] = info.route_index;
   }
-  const CBtlPcInfo& main_info = g_BtlPcInfo[MainSide()];
+  const CBtlPcInfo& main_info = BtlState().BtlPcInfo[MainSide()];
   r.stage_count = main_info.stage_route.loaded != 0 ? main_info.stage_route.count : 0;
   if (winner != MainSide()) r.main_lost = 1;
   BtlRound_DecideMatchResult();
@@ -182,7 +183,7 @@ void BtlRound_DecideMatchResult() {
     return;
   }
   if (r.result_flag == 0) return;
-  const CBtlPcInfo& main = g_BtlPcInfo[MainSide()];
+  const CBtlPcInfo& main = BtlState().BtlPcInfo[MainSide()];
   if (Mode() == 0) {
     // The single player's game is over when the match went to the other
     // side; a lost round on the way to winning the match is not a loss.
@@ -198,7 +199,7 @@ void BtlRound_DecideMatchResult() {
     // A versus session ends at the win limit: the winner's run of match
     // wins counts this one too. A one-match session ends at every match.
     const int32_t limit = GetVsWinLimit();
-    if (limit > 0 && r.winner >= 0 && g_BtlPcInfo[r.winner].best_counter + 1 >= limit) {
+    if (limit > 0 && r.winner >= 0 && BtlState().BtlPcInfo[r.winner].best_counter + 1 >= limit) {
       r.result_code = kResultSessionEnd;
     }
     if (IsGameSettingFlagSet()) r.result_code = kResultSessionEnd;
@@ -237,7 +238,7 @@ int32_t BtlRound_GetFinisherValue() {
 }
 
 int32_t Btl_IsKoFinishType() {
-  for (const PLAYER_DATA& p : g_PlayerData) {
+  for (const PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist == 0) continue;
     const PLAYER_DATA* main = p.player != nullptr ? p.player : &p;
     if (main->ko_state[kKoStateType] != 0) return main->ko_state[kKoStateType];
@@ -262,7 +263,7 @@ int32_t BtlRound_GetNextAction() {
 
 const CBtlStageEntry* BtlRound_CurrentRouteEntry(int32_t side) {
   if (side < 0 || side > 1) return nullptr;
-  const CBtlPcInfo& info = g_BtlPcInfo[side];
+  const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
   const int32_t i = info.route_index;
   if (info.stage_route.loaded == 0 || i < 0 || i >= info.stage_route.count || i >= kBtlStageMaxEntries) return nullptr;
   return &info.stage_route.entries[i];
@@ -325,7 +326,7 @@ int32_t Btl_SetAllKeyCheck(int32_t skip, int32_t mark) {
 int32_t Btl_MarkPlayersForResult() {
   int32_t busy = 0;
   ForEachMainFighter([&](PLAYER_DATA& p) {
-    const bool newly = p.work_byte_9 == 0 && g_BtlHoldWords.pause_state != 2;
+    const bool newly = p.work_byte_9 == 0 && BtlState().BtlHoldWords.pause_state != 2;
     p.work_byte_9 = 1;
     if (newly) {
       ++busy;
@@ -359,9 +360,9 @@ int32_t BtlRound_StartResultMotions() {
   const BtlResultRecord& r = R();
   // Every winner must be able to take its result motion now.
   bool ready = true;
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist == 0 || p.side > 1) continue;
-    const CBtlPcInfo& info = g_BtlPcInfo[p.side];
+    const CBtlPcInfo& info = BtlState().BtlPcInfo[p.side];
     if (info.tag == 1) {
       if (p.IsPosStateAir()) return 0;
       continue;

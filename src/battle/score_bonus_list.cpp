@@ -9,14 +9,13 @@
 #include "battle/score_calc.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
 namespace {
-
-ScoreBonusList g_ScoreBonus;
 
 constexpr int32_t kRowStep = 14;
 constexpr int32_t kRowSoundFrame = 8;
@@ -37,7 +36,7 @@ int32_t Winner() {
 
 }  // namespace
 
-ScoreBonusList& ScoreBonus_Get() { return g_ScoreBonus; }
+ScoreBonusList& ScoreBonus_Get() { return BtlState().ScoreBonus; }
 
 bool ScoreBonus_Applies() {
   const BtlResultRecord& r = BtlResult_Get();
@@ -51,7 +50,7 @@ int64_t ScoreBonus_Total(const int32_t bonus[6]) {
 }
 
 int32_t BuildStageResultList(bool applies, const int32_t bonus[6]) {
-  ScoreBonusList& l = g_ScoreBonus;
+  ScoreBonusList& l = BtlState().ScoreBonus;
   l = ScoreBonusList{};
   l.rowsDone = 1;
   if (!applies) return 0;
@@ -76,19 +75,19 @@ int32_t BuildStageResultList() {
   const int32_t w = Winner();
   static constexpr int32_t kNone[6] = {};
   const bool applies = ScoreBonus_Applies() && w >= 0;
-  return BuildStageResultList(applies, applies ? g_BtlPcInfo[w].round_bonus : kNone);
+  return BuildStageResultList(applies, applies ? BtlState().BtlPcInfo[w].round_bonus : kNone);
 }
 
 void ScoreBonus_AddTotal() {
   const int32_t w = Winner();
   if (w < 0) return;
-  CBtlPcInfo& info = g_BtlPcInfo[w];
+  CBtlPcInfo& info = BtlState().BtlPcInfo[w];
   const int64_t total = ScoreBonus_Total(info.round_bonus);
   PcInfo_AddScore(&info, static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
 }
 
 void ScoreBonus_Update() {
-  ScoreBonusList& l = g_ScoreBonus;
+  ScoreBonusList& l = BtlState().ScoreBonus;
   ++l.rowFrames;
   if (l.rowsActive != 0) {
     for (int32_t i = 0; i < l.rowCount; ++i) {
@@ -107,7 +106,7 @@ void ScoreBonus_Update() {
 }
 
 void ScoreBonus_Stop() {
-  ScoreBonusList& l = g_ScoreBonus;
+  ScoreBonusList& l = BtlState().ScoreBonus;
   l.rowsDone = 1;
   l.rowsActive = 0;
   l.rowFrames = 0;
@@ -115,14 +114,14 @@ void ScoreBonus_Stop() {
 }
 
 void ScoreBonus_Reset() {
-  ScoreBonusList& l = g_ScoreBonus;
+  ScoreBonusList& l = BtlState().ScoreBonus;
   l.rowsDone = 0;
   l.rowsActive = 0;
   l.rowFrames = 0;
 }
 
 int32_t ScoreBonus_SaveState(uint8_t* out) {
-  const ScoreBonusList& l = g_ScoreBonus;
+  const ScoreBonusList& l = BtlState().ScoreBonus;
   uint8_t* p = out;
   for (int32_t v : {l.rowsActive, l.rowsDone, l.rowFrames, l.rowCount}) {
     PutBe32(p, static_cast<uint32_t>(v));
@@ -158,7 +157,7 @@ int32_t ScoreBonus_LoadState(const uint8_t* in) {
       p += 4;
     }
   }
-  g_ScoreBonus = l;
+  BtlState().ScoreBonus = l;
   return static_cast<int32_t>(p - in);
 }
 

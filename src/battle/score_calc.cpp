@@ -9,6 +9,7 @@
 #include "battle/win_mark.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -66,7 +67,7 @@ int32_t ScoreCalc_AddDamageScore(const CHARA_DATA* attacker, int32_t damage) {
 }
 
 void ScoreCalc_AddScore(int32_t side, int32_t points) {
-  if (side == 0 || side == 1) PcInfo_AddScore(&g_BtlPcInfo[side], points);
+  if (side == 0 || side == 1) PcInfo_AddScore(&BtlState().BtlPcInfo[side], points);
 }
 
 void PcInfo_AddScore(CBtlPcInfo* info, int32_t points) {
@@ -95,14 +96,14 @@ void RoundBonus_Clear(int32_t bonus[kRoundBonusCount]) { std::fill(bonus, bonus 
 bool Chara_IsNotCpu(const CHARA_DATA* object) { return object->control_kind != 1; }
 
 void Btl_UpdateComboState() {
-  for (PLAYER_DATA& fighter : g_PlayerData) {
+  for (PLAYER_DATA& fighter : BtlState().PlayerData) {
     if (fighter.exist == 0) continue;
     const int32_t s = fighter.side;
     const bool active = s < 2 && Btl_IsComboDisplayActive(s) != 0;
     const int32_t hits = active ? Btl_GetComboRecord(s).hits : 0;
     const int32_t damage = active ? Btl_GetComboRecord(s).damage[2] : 0;
     if (s < 2) {
-      CBtlPcInfo& info = g_BtlPcInfo[s];
+      CBtlPcInfo& info = BtlState().BtlPcInfo[s];
       info.best_combo_hits = std::max(info.best_combo_hits, hits);
       info.best_combo_damage = std::max(info.best_combo_damage, damage);
     }
@@ -136,7 +137,7 @@ void Chara_ClearInComboFlag(CHARA_DATA* object) {
 }
 
 void BtlScore_ResetBattle() {
-  for (CBtlPcInfo& info : g_BtlPcInfo) {
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
     info.bonus_score = 0;
     RoundBonus_Clear(info.round_bonus);
     info.best_combo_hits = 0;
@@ -146,7 +147,7 @@ void BtlScore_ResetBattle() {
 
 int32_t BtlScore_Save(uint8_t* block) {
   uint8_t* p = block;
-  for (const CBtlPcInfo& info : g_BtlPcInfo) {
+  for (const CBtlPcInfo& info : BtlState().BtlPcInfo) {
     const auto score = static_cast<uint64_t>(info.bonus_score);
     PutBe32(p, static_cast<uint32_t>(score >> 32));
     PutBe32(p + 4, static_cast<uint32_t>(score));
@@ -164,7 +165,7 @@ int32_t BtlScore_Save(uint8_t* block) {
 
 int32_t BtlScore_Load(const uint8_t* block) {
   const uint8_t* p = block;
-  for (CBtlPcInfo& info : g_BtlPcInfo) {
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
     const uint64_t score = static_cast<uint64_t>(GetBe32(p)) << 32 | GetBe32(p + 4);
     info.bonus_score = std::clamp<int64_t>(static_cast<int64_t>(score), 0, kScoreMax);
     p += 8;

@@ -5,6 +5,7 @@
 #include "battle/chara_data.h"
 #include "core/mode_words.h"
 #include "core/script_handle.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -13,24 +14,21 @@ using namespace core;
 
 namespace {
 
-// The VMs whose budget a scope has set: the outermost scope per VM owns it.
-std::vector<HSQUIRRELVM> g_budgeted_vms;
-
 }  // namespace
 
 // ---- Budget -------------------------------------------------------------------
 
 ScriptBudgetScope::ScriptBudgetScope(HSQUIRRELVM vm, uint64_t budget) : vm_(nullptr) {
-  if (!vm || std::find(g_budgeted_vms.begin(), g_budgeted_vms.end(), vm) != g_budgeted_vms.end()) return;
+  if (!vm || std::find(BtlState().budgeted_vms.begin(), BtlState().budgeted_vms.end(), vm) != BtlState().budgeted_vms.end()) return;
   vm_ = vm;
-  g_budgeted_vms.push_back(vm);
+  BtlState().budgeted_vms.push_back(vm);
   sq_setinstructionlimit(vm, budget);
 }
 
 ScriptBudgetScope::~ScriptBudgetScope() {
   if (!vm_) return;
   sq_setinstructionlimit(vm_, 0);
-  g_budgeted_vms.erase(std::find(g_budgeted_vms.begin(), g_budgeted_vms.end(), vm_));
+  BtlState().budgeted_vms.erase(std::find(BtlState().budgeted_vms.begin(), BtlState().budgeted_vms.end(), vm_));
 }
 
 // ---- Script objects -------------------------------------------------------------

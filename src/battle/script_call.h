@@ -129,7 +129,7 @@ bool CBtlMoveList::Call(const Sqrat::Object& env, const char* name, squirrel::SQ
   Sqrat::Object fn = env.GetSlot(name);
   if (fn.GetType() != squirrel::OT_CLOSURE && fn.GetType() != squirrel::OT_NATIVECLOSURE) return false;
   squirrel::HSQUIRRELVM v = script_.vm->GetVM();
-  CBtlStatusStack_Auto global(&g_BtlStatusStack, Top());
+  CBtlStatusStack_Auto global(&Btl_GlobalStatusStack(), Top());
   ScriptBudgetScope budget(v);
   const squirrel::SQInteger top = squirrel::sq_gettop(v);
   squirrel::sq_pushobject(v, fn.GetObject());

@@ -3,6 +3,7 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/chara_update.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -26,7 +27,7 @@ void FillMvStatus(MvStatus* out, const CHARA_DATA* c) {
   *out = MvStatus{};
   if (c == nullptr) return;
   MvStatus& s = *out;
-  s.CharaNo = static_cast<int16_t>(c->side < 2 ? g_BtlPcInfo[c->side].chara_no : 0);
+  s.CharaNo = static_cast<int16_t>(c->side < 2 ? BtlState().BtlPcInfo[c->side].chara_no : 0);
   s.CallCount = c->frame_step_count;
   s.FrameCallCount = c->frame_update_calls;
   s.MvCount = c->mv_unique[0];

@@ -18,7 +18,6 @@ struct BtlSideBlock {
   // character update lets it fall off.
   BtlGuardRec guard;
 };
-extern BtlSideBlock g_BtlSideBlock[2];
 
 // Both sides' battle-time counters, then both guard records, big-endian.
 inline constexpr int32_t kBtlSideBlockBytes = 48;
@@ -37,7 +36,6 @@ struct BtlSideVars {
   int32_t values[kValues] = {};
   int32_t skill_counts[kSkillCounters] = {};
 };
-extern BtlSideVars g_BtlSideVars[2];
 
 // Side 0's values and skill counters, then side 1's, big-endian words.
 inline constexpr int32_t kBtlSideVarsBytes = 2 * (BtlSideVars::kValues + BtlSideVars::kSkillCounters) * 4;

@@ -8,6 +8,7 @@
 #include "battle/frame_input.h"
 #include "battle/battle_start.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -42,8 +43,8 @@ namespace {
 
 // Every used player slot that is its side's active fighter.
 void LockMainFighters() {
-  for (PLAYER_DATA& p : g_PlayerData) {
-    if (p.exist == 0 || p.side > 1 || g_BtlActiveFighter[p.side] != &p) continue;
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
+    if (p.exist == 0 || p.side > 1 || BtlState().BtlActiveFighter[p.side] != &p) continue;
     Chara_SetKeyCheck(&p, false);
   }
 }
@@ -91,7 +92,7 @@ bool SideTimer_IsStarted(const SideTimer& t) { return t.totalFrames > 0; }
 SideTimerFrame SideTimer_ReadFrame(int32_t side, int32_t scene, const BtlPlayerInput& player) {
   SideTimerFrame frame;
   frame.scene = scene;
-  frame.challenge_state = g_BtlMatchWords.versus_challenge;
+  frame.challenge_state = BtlState().BtlMatchWords.versus_challenge;
   if (side < 0 || side > 1 || player.pad < 0 || !player.menu.readable) return frame;
   frame.held_buttons = 0;
   for (int32_t b = 0; b < kFramePadButtons && b < 31; ++b) {
@@ -170,18 +171,16 @@ SplitTime Time_UnpackFrames(uint32_t packed) {
                    static_cast<int32_t>(std::min<uint32_t>(packed & 0xFF, 99))};
 }
 
-SideTimerLabels g_SideTimerLabels;
-
 SideTimerLabel SideTimer_GetLabel(int32_t side) {
   SideTimerLabel label;
-  const int32_t mode = g_SideTimerLabels.mode;
+  const int32_t mode = BtlState().SideTimerLabels.mode;
   if (mode == 0) return label;
   if (mode == 1) {
-    if (side == 0 || side == 1) label.text = g_BtlSideNames.name[side];
+    if (side == 0 || side == 1) label.text = BtlState().BtlSideNames.name[side];
     label.colour = kSideTimerNameColour;
     return label;
   }
-  if (mode > 0 && static_cast<size_t>(mode) < g_SideTimerLabels.texts.size()) label.text = g_SideTimerLabels.texts[static_cast<size_t>(mode)];
+  if (mode > 0 && static_cast<size_t>(mode) < BtlState().SideTimerLabels.texts.size()) label.text = BtlState().SideTimerLabels.texts[static_cast<size_t>(mode)];
   return label;
 }
 

@@ -91,7 +91,6 @@ struct SideTimerLabels {
   int32_t mode = 0;
   std::vector<std::string> texts;
 };
-extern SideTimerLabels g_SideTimerLabels;
 inline constexpr uint32_t kSideTimerNameColour = 0xFF00C8FFu;
 struct SideTimerLabel {
   std::string text;  // empty: no label

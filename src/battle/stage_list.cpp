@@ -13,6 +13,7 @@
 #include "core/script_host.h"
 #include "core/string_list.h"
 #include "core/system_text.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
@@ -339,7 +340,7 @@ void BtlBg_ResetColours() {
   s.bg_specular = 0;
   // A battle starts with the cut-ins' overlay shown, whatever the last one
   // left it at.
-  g_BtlCutIn.render_flag = 1;
+  BtlState().BtlCutIn.render_flag = 1;
 }
 
 int32_t BtlBg_SaveState(uint8_t* block) {

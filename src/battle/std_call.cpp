@@ -29,12 +29,11 @@
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 #include "core/battle_setting.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace chardata;
-
-uint8_t g_StdCallSoundLatch = 0;
 
 namespace {
 
@@ -109,7 +108,7 @@ void OnTarget(CHARA_DATA* c, const BtlStdCallRecord& call) {
   if (target == nullptr) return;
   switch (call.no) {
     case 0:
-      g_PcBoundEff.Select(target, call.p[0]);
+      BtlState().PcBoundEff.Select(target, call.p[0]);
       break;
     case 1:
       StdCall_DamageTarget(c, target, call.p, NoDamageMode());
@@ -235,8 +234,8 @@ void SetAngleVelocity(CHARA_DATA* c, const int32_t* p) {
     v[kSpeedX] = static_cast<int32_t>(std::cos(rad) * static_cast<float>(speed));
     v[kSpeedY] = static_cast<int32_t>(std::sin(rad) * static_cast<float>(speed));
   } else if (p[11] == 1) {
-    const int32_t dx = g_BtlCamera.display.x + p[0] * kUnitsPerPixel - c->pos_x;
-    const int32_t dy = g_BtlCamera.display.y + p[1] * kUnitsPerPixel - c->pos_y;
+    const int32_t dx = BtlState().BtlCamera.display.x + p[0] * kUnitsPerPixel - c->pos_x;
+    const int32_t dy = BtlState().BtlCamera.display.y + p[1] * kUnitsPerPixel - c->pos_y;
     const int32_t div = p[2] > 1 ? p[2] : 1;
     v[kSpeedX] = dx / div;
     v[kSpeedY] = dy / div;
@@ -291,7 +290,7 @@ void SetPosition(CHARA_DATA* c, CHARA_DATA* k, const int32_t* p) {
         x = move_x(mover, x, x + d, y);
       } else if (p[2] != 0) {
         y = p[1] * kUnitsPerPixel;
-        x = move_x(mover, x, g_BtlCamera.display.x - d, y);
+        x = move_x(mover, x, BtlState().BtlCamera.display.x - d, y);
       } else {
         y += p[1] * kUnitsPerPixel;
         x = move_x(mover, x, x + d, y);
@@ -427,7 +426,7 @@ void FocusNear(CHARA_DATA* c, const int32_t* p) {
   r.in_frames = p[2];
   r.in_kind = p[3];
   r.out_kind = p[4];
-  CBtlCamera_Element::SetFocus(&g_BtlCamera, r);
+  CBtlCamera_Element::SetFocus(&BtlState().BtlCamera, r);
 }
 
 // Type 6 no 8: a push towards K's opponent (or the other side's first live
@@ -525,8 +524,8 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
   int32_t* v = c->vec.words;
   switch (call.no) {
     case 1:
-      if ((p[10] & 1) != 0) CBtlCamera_Element::ClearQuakes(&g_BtlCamera);
-      if (p[0] != 0) CBtlCamera_Element::SetQuake(&g_BtlCamera, p[0], p[4], p[5]);
+      if ((p[10] & 1) != 0) CBtlCamera_Element::ClearQuakes(&BtlState().BtlCamera);
+      if (p[0] != 0) CBtlCamera_Element::SetQuake(&BtlState().BtlCamera, p[0], p[4], p[5]);
       if ((p[3] & kSlowMotionMask) != 0) SlowMotionList_ApplyEffect(p[3] & kSlowMotionMask);
       break;
     case 2:
@@ -549,7 +548,7 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       k->display_switch = p[0] != 0 ? 1 : 0;
       break;
     case 11:
-      if (k->GetObjectKind() == 1 && p[1] != 0) Btl_SetStopTimeAll(&g_StopTimeList, static_cast<uint32_t>(std::max(p[0], 0)));
+      if (k->GetObjectKind() == 1 && p[1] != 0) Btl_SetStopTimeAll(&BtlState().StopTimeList, static_cast<uint32_t>(std::max(p[0], 0)));
       break;
     case 12:
       SetPosition(c, k, p);
@@ -573,7 +572,7 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       ScaleCombo(c->side, p);
       break;
     case 21:
-      CBtlCamera_Element::Snap(&g_BtlCamera);
+      CBtlCamera_Element::Snap(&BtlState().BtlCamera);
       break;
     case 22: {
       const int32_t value = p[0] + (p[1] != 0 ? MasterRandDraw(p[1]) : 0);
@@ -635,7 +634,7 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       FocusNear(c, p);
       break;
     case 302:
-      g_BtlStateWords.std_switch = p[0] != 0 ? 1 : 0;
+      BtlState().BtlStateWords.std_switch = p[0] != 0 ? 1 : 0;
       break;
     case 310:
       if (c->object_no >= kObjectKindFirstEffect) {
@@ -667,7 +666,7 @@ bool OpponentPlays(const CHARA_DATA* c, int32_t chara_no) {
   if (c->side != 0 && c->side != 1) return false;
   const int32_t other = c->side == 0 ? 1 : 0;
   const PLAYER_DATA* fighter = Btl_GetActiveFighter(other);
-  return fighter != nullptr && !Chara_IsOut(fighter) && g_BtlPcInfo[other].chara_no == chara_no;
+  return fighter != nullptr && !Chara_IsOut(fighter) && BtlState().BtlPcInfo[other].chara_no == chara_no;
 }
 
 // Type 9: a sound of "normal_se" (no 0 and 2) or of the character's own
@@ -677,14 +676,14 @@ bool OpponentPlays(const CHARA_DATA* c, int32_t chara_no) {
 // list sounds. The draws happen whether or not anything then plays: the
 // battle's random generator must advance the same with or without sound.
 void Sound(const CHARA_DATA* c, const BtlStdCallRecord& call) {
-  if (g_StdCallSoundLatch != 0 || c->obj_flag_byte != 0) return;
+  if (BtlState().StdCallSoundLatch != 0 || c->obj_flag_byte != 0) return;
   const int32_t* p = call.p;
   int32_t number = -1;
   if (call.no == 0 || call.no == 1) {
-    if (g_BtlProc.fast_forward != 0) return;
+    if (BtlState().BtlProc.fast_forward != 0) return;
     if (p[6] != 0 && p[5] != kAnyOpponent && !OpponentPlays(c, p[5])) return;
     if (p[1] != 0 && StdCall_Rand512() > p[1]) return;
-    if (p[6] == 2) g_StdCallSoundLatch = 1;
+    if (p[6] == 2) BtlState().StdCallSoundLatch = 1;
     number = p[0];
     if (p[2] > 0) number += StdCall_RandBelow(p[2]);
   } else if (call.no == 2 || call.no == 3) {
@@ -775,8 +774,8 @@ void Throw_Release(CHARA_DATA* thrower, CHARA_DATA* target, ReactionParams recor
 
 void Chara_RunFrameStdCalls(CHARA_DATA* object) {
   if (object == nullptr || object->work_byte_6 == 0) return;
-  if (g_BtlHoldWords.pause_state != 0 || object->obj_flag_byte != 0) return;
-  g_StdCallSoundLatch = 0;
+  if (BtlState().BtlHoldWords.pause_state != 0 || object->obj_flag_byte != 0) return;
+  BtlState().StdCallSoundLatch = 0;
   for (size_t i = 0;; ++i) {
     const Mrv6Frame* frame = object->CurrentFrame();
     if (frame == nullptr || i >= frame->effects.size()) break;

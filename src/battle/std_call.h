@@ -49,7 +49,4 @@ void Throw_Release(CHARA_DATA* thrower, CHARA_DATA* target, ReactionParams recor
 int32_t StdCall_RandBelow(int32_t n);
 int32_t StdCall_Rand512();
 
-// The per-frame sound latch (a type 9 call with p6 = 2 sets it).
-extern uint8_t g_StdCallSoundLatch;
-
 }  // namespace battle

@@ -4,15 +4,11 @@
 
 #include "battle/guard_check.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
-
-BtlTrainingCounters g_BtlTrainingCounters;
-BtlTrainingSettings g_BtlTrainingSettings;
-BtlTutorialSettings g_BtlTutorialSettings;
-BtlTrainingLog g_BtlTrainingLog;
 
 const BtlTrainingEvent* BtlTrainingLog::Recent(int32_t back) const {
   if (back < 0 || back >= kEntries || back >= count) return nullptr;
@@ -21,7 +17,7 @@ const BtlTrainingEvent* BtlTrainingLog::Recent(int32_t back) const {
 
 void Training_LogEvent(const BtlTrainingEvent& event) {
   if (!Btl_IsTrainingMode()) return;
-  BtlTrainingLog& log = g_BtlTrainingLog;
+  BtlTrainingLog& log = BtlState().BtlTrainingLog;
   log.entries[log.count % BtlTrainingLog::kEntries] = event;
   // The count wraps back onto the ring instead of overflowing.
   log.count = log.count < INT32_MAX - BtlTrainingLog::kEntries ? log.count + 1
@@ -45,15 +41,15 @@ int32_t Training_CounterHitKind(int32_t setting) {
   switch (setting) {
     case 1: return 2;
     case 2: return 1;
-    case 3: return Btl_RollPercent(g_BtlTrainingSettings.counter_percent) ? 2 : 0;
-    case 4: return Btl_RollPercent(g_BtlTrainingSettings.counter_percent) ? 1 : 0;
+    case 3: return Btl_RollPercent(BtlState().BtlTrainingSettings.counter_percent) ? 2 : 0;
+    case 4: return Btl_RollPercent(BtlState().BtlTrainingSettings.counter_percent) ? 1 : 0;
     default: return 0;
   }
 }
 
 int32_t Tutorial_CounterHitKind(int32_t setting) {
-  if (g_BtlTutorialSettings.force_counter != 0) setting = 1;
-  const bool on = (g_BtlTutorialSettings.alternate & 1) != 0;
+  if (BtlState().BtlTutorialSettings.force_counter != 0) setting = 1;
+  const bool on = (BtlState().BtlTutorialSettings.alternate & 1) != 0;
   switch (setting) {
     case 1: return 2;
     case 2: return 1;
@@ -64,10 +60,10 @@ int32_t Tutorial_CounterHitKind(int32_t setting) {
 }
 
 void TrainingCounters_Step() {
-  for (int32_t& c : g_BtlTrainingCounters.reaction) {
+  for (int32_t& c : BtlState().BtlTrainingCounters.reaction) {
     if (c > 0) --c;
   }
-  for (int32_t& c : g_BtlTrainingCounters.other) {
+  for (int32_t& c : BtlState().BtlTrainingCounters.other) {
     if (c > 0) --c;
   }
 }

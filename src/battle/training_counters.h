@@ -13,7 +13,6 @@ struct BtlTrainingCounters {
   int32_t reaction[5] = {};
   int32_t other[5] = {};
 };
-extern BtlTrainingCounters g_BtlTrainingCounters;
 
 // Each counter drops by 1 while positive.
 void TrainingCounters_Step();
@@ -36,7 +35,6 @@ struct BtlTrainingLog {
   // The event logged `back` events ago (0 the newest); null past the ring.
   const BtlTrainingEvent* Recent(int32_t back) const;
 };
-extern BtlTrainingLog g_BtlTrainingLog;
 // Logs the event in a training battle; ignored in any other.
 void Training_LogEvent(const BtlTrainingEvent& event);
 // A change of `amount` (signed) as a gauge or damage event.
@@ -77,7 +75,6 @@ struct BtlTrainingSettings {
   int32_t cancel_shield_timing = 0;
   int32_t cancel_shield_rate = 0;
 };
-extern BtlTrainingSettings g_BtlTrainingSettings;
 
 struct BtlTutorialSettings {
   int32_t counter_hit = 0;  // as the training setting; 3 and 4 alternate
@@ -90,7 +87,6 @@ struct BtlTutorialSettings {
   // by a script's report.
   int32_t down_status = 0;
 };
-extern BtlTutorialSettings g_BtlTutorialSettings;
 
 // Training: game mode 0 with sub-mode 1, or game mode 3. Tutorial: game
 // modes 4 and 5.

@@ -11,10 +11,9 @@
 #include "battle/grv_gauge.h"
 #include "battle/presentation_queries.h"
 #include "battle/training_counters.h"
+#include "battle/battle_state.h"
 
 namespace battle {
-
-BtlTrainingGaugeSettings g_BtlTrainingGauge;
 
 namespace {
 
@@ -27,7 +26,7 @@ bool TgHeld(const CHARA_DATA* c) {
 
 // Any existing fighter of the side in a bound or held by a catch.
 bool TgSideHit(int32_t side) {
-  for (const PLAYER_DATA& p : g_PlayerData) {
+  for (const PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && p.side == side && TgHeld(&p)) return true;
   }
   return false;
@@ -35,19 +34,19 @@ bool TgSideHit(int32_t side) {
 
 // A side can do nothing now: its main fighter cannot act or is held.
 bool TgSideBusy(int32_t side) {
-  for (const PLAYER_DATA& p : g_PlayerData) {
+  for (const PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist == 0 || p.side != side || Chara_IsMainPlayerObject(&p) == 0) continue;
     if (!p.IsMoveAble() || TgHeld(&p)) return true;
   }
   return false;
 }
 
-int32_t TgSettingIndex(int32_t side) { return side == g_BtlTrainingGauge.player_side ? 0 : 1; }
+int32_t TgSettingIndex(int32_t side) { return side == BtlState().BtlTrainingGauge.player_side ? 0 : 1; }
 
 }  // namespace
 
 int32_t Chara_ApplyTrainingLife(CHARA_DATA* fighter) {
-  BtlTrainingGaugeSettings& t = g_BtlTrainingGauge;
+  BtlTrainingGaugeSettings& t = BtlState().BtlTrainingGauge;
   bool hit = TgSideHit(fighter->side);
   if (t.reset_request != 0) {
     if (t.reset_armed == 0) return 0;
@@ -66,14 +65,14 @@ int32_t Chara_ApplyTrainingLife(CHARA_DATA* fighter) {
 
 void TrainingGauge_Upkeep() {
   if (!Btl_IsTrainingMode() || Btl_GetHoldKind() != 0 || SlowMotionList_GetTick() != 0) return;
-  BtlTrainingGaugeSettings& t = g_BtlTrainingGauge;
+  BtlTrainingGaugeSettings& t = BtlState().BtlTrainingGauge;
   bool someone_hit = false;
-  for (const PLAYER_DATA& p : g_PlayerData) {
+  for (const PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && Chara_IsMainPlayerObject(&p) != 0 && TgHeld(&p)) someone_hit = true;
   }
   const bool busy[2] = {TgSideBusy(0), TgSideBusy(1)};
   const bool counted = BtlProc_CountedThisStep();
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist == 0 || Chara_IsMainPlayerObject(&p) == 0) continue;
     Chara_ApplyTrainingLife(&p);
     const int32_t u = p.sp_gauge.maximum;
@@ -103,7 +102,7 @@ void TrainingGauge_Upkeep() {
 }
 
 bool Cockpit_AreBothSidesActive() {
-  for (const PLAYER_DATA* f : g_BtlActiveFighter) {
+  for (const PLAYER_DATA* f : BtlState().BtlActiveFighter) {
     if (f == nullptr || f->exist == 0) return false;
   }
   return true;
@@ -116,19 +115,19 @@ constexpr int32_t kTrainingGrvEmpty = -120000;
 constexpr int32_t kTrainingClockTenths = 10;
 
 void SetFervorOfFirstFighters(int32_t on) {
-  g_PlayerData[0].fervor_mode = on;
-  g_PlayerData[1].fervor_mode = on;
+  BtlState().PlayerData[0].fervor_mode = on;
+  BtlState().PlayerData[1].fervor_mode = on;
 }
 
 }  // namespace
 
 void TrainingGrv_Upkeep(bool counted) {
-  const BtlTrainingGaugeSettings& t = g_BtlTrainingGauge;
-  GrvGaugeState& s = g_GrvGaugeState;
+  const BtlTrainingGaugeSettings& t = BtlState().BtlTrainingGauge;
+  GrvGaugeState& s = BtlState().GrvGaugeState;
   const int32_t mine = t.player_side == 1 ? 1 : 0, other = 1 - mine;
   for (CBtlGrvGauge& g : s.gauge) g.exclusion = 0;
   s.force_even = 0;
-  const int32_t mode = g_BtlTrainingSettings.fervor_mode;
+  const int32_t mode = BtlState().BtlTrainingSettings.fervor_mode;
   const bool cycle = counted || t.grv_cycle == 1;
   int32_t emptied = -1;
   bool checked[2] = {false, false};

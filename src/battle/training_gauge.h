@@ -37,7 +37,6 @@ struct BtlTrainingGaugeSettings {
   int32_t grv_clock_tenths = 0;
   int32_t grv_cycle = 0;
 };
-extern BtlTrainingGaugeSettings g_BtlTrainingGauge;
 
 // The life step of one fighter; returns the fighter's low-life flag result
 // (0 when the flag was left alone).

@@ -26,11 +26,6 @@ struct BtlUpdateList {
   int32_t count = 0;
   BtlUpdateEntry entries[kCapacity];
 };
-extern BtlUpdateList g_BtlUpdateList;
-
-// The global object-creation counter: rises by 1 with every object added and
-// restarts at 1 after the largest positive value.
-extern int32_t g_BtlObjectCreateCount;
 
 // Appends the object with the new flag; with clear set, every older entry
 // that holds the same object is nulled first. False (nothing added) when the

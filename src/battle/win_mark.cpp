@@ -4,16 +4,13 @@
 
 #include "core/byte_order.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 namespace battle {
 
 using namespace core;
 
 namespace {
-
-CBtlWinMark g_win_mark;
-BtlWinMarkPanel g_win_mark_panel;
-int32_t g_rounds_to_win = 2;
 
 // The win-mark pictures sit beside the round timer: side 0's grow to the
 // right of x 470, side 1's to the left of x 786.
@@ -25,11 +22,11 @@ bool WinMarkTrainingBattle() {
 }
 
 void WinMarkRefreshPanelCopy(const CBtlWinMark& record) {
-  if (g_win_mark_panel.present != 0 && &record == &g_win_mark) g_win_mark_panel.copy = record;
+  if (BtlState().win_mark_panel.present != 0 && &record == &BtlState().win_mark) BtlState().win_mark_panel.copy = record;
 }
 
 void WinMarkRestartPanel(const CBtlWinMark& record) {
-  if (g_win_mark_panel.present != 0 && &record == &g_win_mark) g_win_mark_panel.restart = 1;
+  if (BtlState().win_mark_panel.present != 0 && &record == &BtlState().win_mark) BtlState().win_mark_panel.restart = 1;
 }
 
 }  // namespace
@@ -94,7 +91,7 @@ void CBtlWinMark::Reset() {
   for (int32_t i = 0; i < 2; ++i) {
     slots[i] = WinMarkSlot{};
     slots[i].side = i;
-    slots[i].rounds_to_win = g_rounds_to_win;
+    slots[i].rounds_to_win = BtlState().rounds_to_win;
   }
   rounds_played = 0;
   deciding_draw = 0;
@@ -199,23 +196,23 @@ void CBtlWinMark::SnapToTarget(bool animate) {
 }
 
 void CBtlWinMark::ShowNewMarks(bool animate, bool restart_panel) {
-  if (g_win_mark_panel.present == 0 || this != &g_win_mark) return;
+  if (BtlState().win_mark_panel.present == 0 || this != &BtlState().win_mark) return;
   if (animate) {
     for (int32_t i = 0; i < 2; ++i) {
       const WinMarkSlot& s = slots[i];
       const int32_t a = s.shown;
-      if (g_win_mark_panel.copy.slots[i].shown >= a) continue;
+      if (BtlState().win_mark_panel.copy.slots[i].shown >= a) continue;
       if (s.rounds_to_win > 3 || a < 1 || a > 4) continue;
       const int32_t k = s.kinds[a - 1];
       char name[24];
       std::snprintf(name, sizeof name, "winmk_%d_%d", i, k >= 4 && k <= 6 ? 1 : 0);
       const int32_t x = i == 0 ? kWinMarkSide0X + kWinMarkStep * a + kWinMarkCentre
                                : kWinMarkSide1X - kWinMarkStep * a + kWinMarkCentre;
-      g_win_mark_panel.marks.push_back({name, x, kWinMarkY});
+      BtlState().win_mark_panel.marks.push_back({name, x, kWinMarkY});
     }
   }
-  g_win_mark_panel.copy = *this;
-  if (restart_panel) g_win_mark_panel.restart = 1;
+  BtlState().win_mark_panel.copy = *this;
+  if (restart_panel) BtlState().win_mark_panel.restart = 1;
 }
 
 int32_t CBtlWinMark::SaveState(uint8_t* out) const {
@@ -253,15 +250,15 @@ int32_t CBtlWinMark::LoadState(const uint8_t* in) {
   return at;
 }
 
-CBtlWinMark& Btl_GetWinMark() { return g_win_mark; }
-void Btl_SetRoundsToWin(int32_t rounds) { g_rounds_to_win = rounds; }
-int32_t Btl_GetRoundsToWin() { return g_rounds_to_win; }
-BtlWinMarkPanel& Btl_GetWinMarkPanel() { return g_win_mark_panel; }
+CBtlWinMark& Btl_GetWinMark() { return BtlState().win_mark; }
+void Btl_SetRoundsToWin(int32_t rounds) { BtlState().rounds_to_win = rounds; }
+int32_t Btl_GetRoundsToWin() { return BtlState().rounds_to_win; }
+BtlWinMarkPanel& Btl_GetWinMarkPanel() { return BtlState().win_mark_panel; }
 
 void Btl_ResetWinMarkPanel() {
-  g_win_mark_panel.marks.clear();
-  g_win_mark_panel.restart = 0;
-  g_win_mark_panel.copy = g_win_mark;
+  BtlState().win_mark_panel.marks.clear();
+  BtlState().win_mark_panel.restart = 0;
+  BtlState().win_mark_panel.copy = BtlState().win_mark;
 }
 
 }  // namespace battle

@@ -7,6 +7,7 @@
 #include "battle/hit_disp.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -22,7 +23,7 @@ CBtlHitDisp* OwnersHitDisp() {
   const CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return nullptr;
   const CHARA_DATA* owner = c->owner != nullptr ? c->owner : c;
-  return owner->side < 2 ? &g_BtlHitDisp[owner->side] : nullptr;
+  return owner->side < 2 ? &BtlState().BtlHitDisp[owner->side] : nullptr;
 }
 
 void SetPunishAnnounce() {
@@ -39,7 +40,7 @@ void SetGrvBreakAnnounce() {
 void AttackInfoString_Set(Sqrat::Object args) {
   const CHARA_DATA* c = CurrentChara();
   if (c == nullptr || c->side > 1 || args.GetType() != OT_TABLE) return;
-  g_BtlHitDisp[c->side].SetInfoText(GetSlotString(args, "word", ""), 0);
+  BtlState().BtlHitDisp[c->side].SetInfoText(GetSlotString(args, "word", ""), 0);
 }
 
 const ScriptFunction kHitAnnounceFunctions[] = {

@@ -24,6 +24,7 @@
 #include "battle_script/script_bindings.h"
 #include "chardata/mrv6_file.h"
 #include "core/battle_setting.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace squirrel;
@@ -108,13 +109,13 @@ MvRoundStatus GetMvRoundStatus() {
   out.isExtraRound = marks.rounds_played + 1 > 2 * Btl_GetRoundsToWin() - 1 ? 1 : 0;
   out.Time = QySecondsLeft(RoundTimer_Get());
   out.TimeUpdate = static_cast<int16_t>(Btl_IsRunningFree() != 0 ? 1 : 0);
-  out.CharaMoveMode = static_cast<int16_t>(g_BtlStateWords.round_call_state);
+  out.CharaMoveMode = static_cast<int16_t>(BtlState().BtlStateWords.round_call_state);
   return out;
 }
 
 // The characters the sides fight with (the battle's copy of the
 // selection).
-int32_t QySelectedChara(int32_t side) { return g_BtlPcInfo[side].chara_no; }
+int32_t QySelectedChara(int32_t side) { return BtlState().BtlPcInfo[side].chara_no; }
 
 MvStageStatus GetMvStageStatus() {
   MvStageStatus out;
@@ -128,7 +129,7 @@ MvStageStatus GetMvStageStatus() {
 // A talk scene over the battle holds its script until the talk ends.
 int32_t TalkScript_IsDone() { return Btl_IsTalkHolding() != 0 ? 0 : 1; }
 
-int32_t GetSubtitleFlag() { return g_BtlChoices.subtitles; }
+int32_t GetSubtitleFlag() { return BtlState().BtlChoices.subtitles; }
 
 void BattleActivity_Increment(int32_t n) { Btl_IncrementActivity(n); }
 
@@ -141,15 +142,15 @@ int32_t TM_GetCancelShieldTiming() {
   const CHARA_DATA* c = CurrentChara();
   if (c == nullptr || !QyTraining() || !QyDummySide(c)) return 0;
   const PLAYER_DATA* p = QyPlayer(c);
-  const int32_t t = g_BtlTrainingSettings.cancel_shield_timing;
+  const int32_t t = BtlState().BtlTrainingSettings.cancel_shield_timing;
   if (p == nullptr || t == 0 || t != p->cancel_shield_timing || c->mv_unique[1] != 0) return 0;
-  return Btl_RollPercent(g_BtlTrainingSettings.cancel_shield_rate) ? t : 0;
+  return Btl_RollPercent(BtlState().BtlTrainingSettings.cancel_shield_rate) ? t : 0;
 }
 
 void TM_SetDownStatus() {
   const CHARA_DATA* c = CurrentChara();
   if (c == nullptr || !QyDummySide(c) || QyTraining() || !QyTutorial()) return;
-  g_BtlTutorialSettings.down_status = 2;
+  BtlState().BtlTutorialSettings.down_status = 2;
 }
 
 // Whether the character's last hit partner's fighter has met pattern `num`
@@ -232,10 +233,10 @@ int32_t CBtlInfo::CheckCharaAlive_str(const char* name) const {
 int32_t CBtlInfo::IsSelectBgm() const {
   const int32_t mode = g_BtlSetting.GetGameMode();
   if (g_BtlSetting.IsTraining()) return 1;
-  if (mode == 1 || mode == 2) return g_BtlChoices.entry == 0 ? 1 : 0;
+  if (mode == 1 || mode == 2) return BtlState().BtlChoices.entry == 0 ? 1 : 0;
   return 0;
 }
-int32_t CBtlInfo::GetSelectBgm() const { return g_BtlChoices.select_bgm; }
+int32_t CBtlInfo::GetSelectBgm() const { return BtlState().BtlChoices.select_bgm; }
 int32_t CBtlInfo::IsBgmAuto() const { return BattleBgmNumber_Get() == -1 ? 1 : 0; }
 int32_t CBtlInfo::IsBgmMute() const { return BattleBgmNumber_Get() == -2 ? 1 : 0; }
 // The stage's fixed music: the arcade route stage's character's theme, else
@@ -243,7 +244,7 @@ int32_t CBtlInfo::IsBgmMute() const { return BattleBgmNumber_Get() == -2 ? 1 : 0
 // lessons, side 1 online).
 int32_t CBtlInfo::GetFixStageBGM() const {
   const int32_t start = g_BtlSetting.GetMainSide();
-  const CBtlPcInfo::ArcadeRoute& route = g_BtlPcInfo[start].route;
+  const CBtlPcInfo::ArcadeRoute& route = BtlState().BtlPcInfo[start].route;
   if (route.current >= 0 && static_cast<size_t>(route.current) < route.stages.size() &&
       route.stages[static_cast<size_t>(route.current)].chara >= 0) {
     return GetCharaThemeBgm(route.stages[static_cast<size_t>(route.current)].chara);
@@ -252,7 +253,7 @@ int32_t CBtlInfo::GetFixStageBGM() const {
   int32_t side = 1 - start;
   if (g_BtlSetting.IsTraining() || mode == 4 || mode == 5) {
     side = start;
-  } else if (g_BtlSessionWords.online != 0) {
+  } else if (BtlState().BtlSessionWords.online != 0) {
     side = 1;
   }
   return GetCharaThemeBgm(QySelectedChara(side));

@@ -7,6 +7,7 @@
 
 #include "battle_script/families.h"
 #include "core/main_script_vm.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -88,6 +89,6 @@ void BattleScript_RegisterVConst() {
 
 // ---- Status stack --------------------------------------------------------------
 
-CHARA_DATA* CurrentChara() { return g_BtlStatusStack.Top().chara; }
+CHARA_DATA* CurrentChara() { return BtlState().BtlStatusStack.Top().chara; }
 
 }  // namespace battle_script

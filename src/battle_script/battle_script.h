@@ -61,7 +61,6 @@ using battle::BtlStatusEntry;
 using battle::CBtlMoveList;
 using battle::CBtlStatusStack;
 using battle::CBtlStatusStack_Auto;
-using battle::g_BtlStatusStack;
 using battle::kScriptCallBudget;
 using battle::ScriptBudgetScope;
 

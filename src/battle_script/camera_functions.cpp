@@ -14,6 +14,7 @@
 #include "battle/stage_list.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -33,9 +34,9 @@ constexpr int32_t kShiftMirror = 4;
 constexpr int32_t kFocusTimes = 3;
 
 const CBtlCamera_Element& ChosenCamera(int32_t flags) {
-  if ((flags & _GetPos_ViewCamera) != 0) return g_BtlCamera.view;
-  if ((flags & _GetPos_DispCamera) != 0) return g_BtlCamera.display;
-  return g_BtlCamera.smoothed;
+  if ((flags & _GetPos_ViewCamera) != 0) return BtlState().BtlCamera.view;
+  if ((flags & _GetPos_DispCamera) != 0) return BtlState().BtlCamera.display;
+  return BtlState().BtlCamera.smoothed;
 }
 
 // The answer's values relative to the character (x mirrored when it faces
@@ -61,10 +62,10 @@ void ApplyResultFlags(const CHARA_DATA& c, int32_t flags, std::initializer_list<
 // position and rectangle.
 int32_t SetCamera_Quake(Sqrat::Object args) {
   if (args.GetType() != OT_TABLE) return 0;
-  if (GetSlotInt(args, "clear", 0) != 0) CBtlCamera_Element::ClearQuakes(&g_BtlCamera);
+  if (GetSlotInt(args, "clear", 0) != 0) CBtlCamera_Element::ClearQuakes(&BtlState().BtlCamera);
   const int32_t time = GetSlotInt(args, "time", 0);
   if (time != 0)
-    CBtlCamera_Element::SetQuake(&g_BtlCamera, time, GetSlotInt(args, "type", 0), GetSlotInt(args, "value", 0));
+    CBtlCamera_Element::SetQuake(&BtlState().BtlCamera, time, GetSlotInt(args, "type", 0), GetSlotInt(args, "value", 0));
   return 1;
 }
 
@@ -96,19 +97,19 @@ int32_t SetCamera_Focus(Sqrat::Object args) {
   r.in_frames = times[0];
   r.hold_frames = times[1];
   r.out_frames = times[2];
-  CBtlCamera_Element::SetFocus(&g_BtlCamera, r);
+  CBtlCamera_Element::SetFocus(&BtlState().BtlCamera, r);
   return 1;
 }
 
-void SetCamera_FocusKeep(int32_t value) { CBtlCamera_Element::FocusKeep(&g_BtlCamera, value); }
-void SetCamera_Clipping(int32_t on) { CBtlCamera_Element::SetClipping(&g_BtlCamera, on); }
-int32_t GetCamera_Clipping() { return g_BtlCamera.clipping; }
+void SetCamera_FocusKeep(int32_t value) { CBtlCamera_Element::FocusKeep(&BtlState().BtlCamera, value); }
+void SetCamera_Clipping(int32_t on) { CBtlCamera_Element::SetClipping(&BtlState().BtlCamera, on); }
+int32_t GetCamera_Clipping() { return BtlState().BtlCamera.clipping; }
 void SetCamera_UpdateFlag(int32_t flags, int32_t value) {
-  CBtlCamera_Element::SetFramingLock(&g_BtlCamera, flags, value);
+  CBtlCamera_Element::SetFramingLock(&BtlState().BtlCamera, flags, value);
 }
-void ResetCamera() { CBtlCamera_Element::Reset(&g_BtlCamera); }
+void ResetCamera() { CBtlCamera_Element::Reset(&BtlState().BtlCamera); }
 void UpdateCamera() { Btl_UpdateCameraPoints(true); }
-void ResetViewCamera() { CBtlCamera_Element::Snap(&g_BtlCamera); }
+void ResetViewCamera() { CBtlCamera_Element::Snap(&BtlState().BtlCamera); }
 
 void CameraShift_Set(Sqrat::Object args) {
   CHARA_DATA* c = CurrentChara();
@@ -146,7 +147,7 @@ BtlMvFunc::CCharaRect GetCameraRect(Sqrat::Object args) {
   const CBtlCamera_Element& cam = ChosenCamera(flags);
   BtlRect r;
   if ((flags & _GetPos_TypeWall) != 0)
-    CBtlCamera_Element::GetClampedRect(&g_BtlCamera, cam, &r);
+    CBtlCamera_Element::GetClampedRect(&BtlState().BtlCamera, cam, &r);
   else
     cam.GetViewRect(&r);
   out.sx = r.left;

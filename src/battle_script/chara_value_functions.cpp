@@ -17,6 +17,7 @@
 #include "chardata/mrv6_file.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -77,7 +78,7 @@ CHARA_DATA* CvOwner(CHARA_DATA* c) { return c->parent != nullptr ? c->parent : c
 int32_t* CvSideWord(CHARA_DATA* c, int32_t i) {
   if (c == nullptr || i < 0 || i >= BtlSideVars::kValues) return nullptr;
   const uint8_t side = CvOwner(c)->side;
-  return side < 2 ? &g_BtlSideVars[side].values[i] : nullptr;
+  return side < 2 ? &BtlState().BtlSideVars[side].values[i] : nullptr;
 }
 
 int32_t GetSP(int32_t i) { return CvGet<&CvSideWord>(i); }

@@ -20,6 +20,7 @@
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle_script/table_records.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -143,7 +144,7 @@ CCharaData CrSearchOnce(CHARA_DATA* c, const int32_t src_triple[3], const int32_
   if (src.count == 0 || dst.count == 0 || flags == 0) return CCharaData{};
   const std::vector<CheckRectBox> sources = CheckRect_SourceBoxes(src);
   if (sources.empty()) return CCharaData{};
-  const BtlUpdateList& list = g_BtlUpdateList;
+  const BtlUpdateList& list = BtlState().BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& e = list.entries[i];
     if (!CheckRect_IsCandidate(c, e, flags)) continue;
@@ -468,7 +469,7 @@ int32_t CBtlSqCheckRect::Check() {
     cache = battle_script::CheckRect_SourceBoxes(src);
     dirty = 0;
   }
-  const BtlUpdateList& list = g_BtlUpdateList;
+  const BtlUpdateList& list = BtlState().BtlUpdateList;
   while (cursor < list.count) {
     const BtlUpdateEntry& e = list.entries[cursor++];
     if (!battle_script::CheckRect_IsCandidate(owner, e, flags)) continue;

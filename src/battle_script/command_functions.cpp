@@ -12,6 +12,7 @@
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle_script/table_records.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace squirrel;
@@ -210,7 +211,7 @@ int32_t IsMoveAble() {
   return c && c->IsMoveAble() ? 1 : 0;
 }
 
-int32_t IsAddCommand() { return g_BtlStatusStack.Top().value; }
+int32_t IsAddCommand() { return BtlState().BtlStatusStack.Top().value; }
 
 int32_t CommandCheckPattern(Sqrat::Object value) {
   const CHARA_DATA* c = CurrentChara();
@@ -261,8 +262,8 @@ int32_t SetSpUseBufferTmp(Sqrat::Object args) {
 }
 
 int32_t IsDirectCommand() { return Cmd_GetForcedFlag() != 0 ? 1 : 0; }
-int32_t GetSuccessButton() { return g_CmdSubCommand.value; }
-int32_t GetSuccessButtonPos() { return g_CmdSubCommand.index; }
+int32_t GetSuccessButton() { return BtlState().CmdSubCommand.value; }
+int32_t GetSuccessButtonPos() { return BtlState().CmdSubCommand.index; }
 
 const ScriptFunction kCommandTableFunctions[] = {
     Fn("GetHP", &GetHP),

@@ -14,6 +14,7 @@
 #include "battle/command_check.h"
 #include "battle_script/battle_script.h"
 #include "core/script_handle.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -113,7 +114,7 @@ void AddCommand(CBtlCmdRecord* rec, const std::string& text, Reporter& r) {
 }
 
 int32_t CallWithFighter(const Sqrat::Object& fn, const Sqrat::Object& env, PLAYER_DATA* fighter) {
-  CBtlStatusStack_Auto current(&g_BtlStatusStack, BtlStatusEntry{fighter, 0});
+  CBtlStatusStack_Auto current(&BtlState().BtlStatusStack, BtlStatusEntry{fighter, 0});
   ScriptBudgetScope budget(fn.GetVM());
   int32_t result = 0;
   SqObject_CallInt(fn, env, {}, &result);

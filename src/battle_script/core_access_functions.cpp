@@ -15,6 +15,7 @@
 #include "battle_script/script_bindings.h"
 #include "battle_script/table_records.h"
 #include "core/battle_setting.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -102,14 +103,14 @@ int32_t CallEntryBCCachePreTransfer(ScriptTable args) {
 // -1 for a side that does not play as a pair; else 1 for its active member.
 int32_t GetTagStatus() {
   battle::CHARA_DATA* c = CurrentChara();
-  if (c == nullptr || c->side > 1 || battle::g_BtlPcInfo[c->side].tag == 0) return -1;
+  if (c == nullptr || c->side > 1 || battle::BtlState().BtlPcInfo[c->side].tag == 0) return -1;
   return battle::Btl_GetActiveFighter(c->side) == CaRootOwner(c) ? 1 : 0;
 }
 
 int32_t CoreGetCharaNo() {
   const battle::CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return -1;
-  return c->side < 2 ? battle::g_BtlPcInfo[c->side].chara_no : 0;
+  return c->side < 2 ? battle::BtlState().BtlPcInfo[c->side].chara_no : 0;
 }
 
 int32_t GetBossFlag() {
@@ -120,7 +121,7 @@ int32_t GetBossFlag() {
 // The first boss-rush flag of the game mode.
 int32_t GetBossRushFlag() { return g_BtlSetting.arcade_variant[0]; }
 
-int32_t VsScreen_GetCharaNo() { return battle::g_VsLoadingChara.load(); }
+int32_t VsScreen_GetCharaNo() { return battle::BtlState().VsLoadingChara.load(); }
 
 CCharaData GetActiveCharaData() {
   battle::CHARA_DATA* c = CurrentChara();
@@ -133,10 +134,10 @@ CCharaData GetActiveCharaData() {
 // the waiting one.
 CCharaData GetPertnerCharaData() {
   battle::CHARA_DATA* c = CurrentChara();
-  if (c == nullptr || c->GetObjectKind() != 1 || c->side > 1 || battle::g_BtlPcInfo[c->side].tag == 0) return CCharaData{};
+  if (c == nullptr || c->GetObjectKind() != 1 || c->side > 1 || battle::BtlState().BtlPcInfo[c->side].tag == 0) return CCharaData{};
   battle::PLAYER_DATA* active = battle::Btl_GetActiveFighter(c->side);
   if (battle::Chara_IsStandbyPartner(c)) return CaLiveHandle(active);
-  for (battle::PLAYER_DATA& p : battle::g_PlayerData) {
+  for (battle::PLAYER_DATA& p : battle::BtlState().PlayerData) {
     if (&p != c && p.object_no == 0 && p.side == c->side && (p.player_flags & battle::kPairStandbyBit) != 0)
       return CaLiveHandle(&p);
   }
@@ -155,15 +156,15 @@ int32_t IsMrv6Squirrel() { return 0; }
 // current top (so the pop restores it) and answers 0.
 int32_t PushCharaData(CCharaData handle) {
   if (handle.IsDone != 0 && handle.data != nullptr) {
-    battle::g_BtlStatusStack.Push(battle::BtlStatusEntry{handle.data, 0});
+    battle::BtlState().BtlStatusStack.Push(battle::BtlStatusEntry{handle.data, 0});
     return 1;
   }
-  battle::g_BtlStatusStack.Push(battle::g_BtlStatusStack.Top());
+  battle::BtlState().BtlStatusStack.Push(battle::BtlState().BtlStatusStack.Top());
   return 0;
 }
 
 int32_t PopCharaData() {
-  if (battle::g_BtlStatusStack.Size() > 0) battle::g_BtlStatusStack.Pop();
+  if (battle::BtlState().BtlStatusStack.Size() > 0) battle::BtlState().BtlStatusStack.Pop();
   return 1;
 }
 
@@ -173,7 +174,7 @@ int32_t Pravit_CallSwitch() {
   if (c == nullptr || c->side > 1) return 0;
   battle::PLAYER_DATA* active = battle::Btl_GetActiveFighter(c->side);
   if (active == nullptr) return 0;
-  for (battle::PLAYER_DATA& p : battle::g_PlayerData) {
+  for (battle::PLAYER_DATA& p : battle::BtlState().PlayerData) {
     if (&p != active && p.exist != 0 && p.object_no == 0 && p.side == active->side &&
         (p.player_flags & battle::kPairStandbyBit) != 0)
       return battle::Chara_SwitchPairPartner(active, &p);

@@ -14,6 +14,7 @@
 #include "battle/combo_disp.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -42,7 +43,7 @@ PLAYER_DATA* CnPlayer(CHARA_DATA* c) {
 }
 
 ComboRecord* CnCombo(const CHARA_DATA* c) {
-  return c != nullptr && c->side < 2 ? &g_BtlComboDisp[c->side].record : nullptr;
+  return c != nullptr && c->side < 2 ? &BtlState().BtlComboDisp[c->side].record : nullptr;
 }
 
 int32_t AddAirCount(int32_t i, int32_t v) {
@@ -304,11 +305,11 @@ int32_t DamageFlag_Func(int32_t value, int32_t mode) {
 BtlMvFunc::MvNetworkInfo GetMvNetworkInfo() {
   BtlMvFunc::MvNetworkInfo out;
   if (CnPlayer(CurrentChara()) == nullptr) return out;
-  const int32_t kind = g_BtlSessionWords.network_kind;
-  if (g_BtlSessionWords.online != 0) {
+  const int32_t kind = BtlState().BtlSessionWords.network_kind;
+  if (BtlState().BtlSessionWords.online != 0) {
     if (kind == 1) out.NetworkVsMode = 0;
     if (kind == 2) out.NetworkVsMode = 1;
-    const int32_t local = g_BattleInput.local_side;
+    const int32_t local = BtlState().BattleInput.local_side;
     out.NetworkVsControlType = static_cast<int16_t>(local == -1 ? 2 : CurrentChara()->side == local ? 0 : 1);
   } else {
     if (kind == 1) out.NetworkVsMode = 2;

@@ -14,6 +14,7 @@
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle_script/table_records.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace squirrel;
@@ -141,9 +142,9 @@ void SetObjectRender(ScriptTable args) {
   const CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return;
   switch (GetSlotInt(args, "type", 0)) {
-    case 0: g_BtlDrawFocus = BtlDrawFocus{0, -1, -1}; break;
-    case 1: g_BtlDrawFocus = BtlDrawFocus{1, c->side, 0}; break;
-    case 2: g_BtlDrawFocus = BtlDrawFocus{1, -1, -1}; break;
+    case 0: BtlState().BtlDrawFocus = BtlDrawFocus{0, -1, -1}; break;
+    case 1: BtlState().BtlDrawFocus = BtlDrawFocus{1, c->side, 0}; break;
+    case 2: BtlState().BtlDrawFocus = BtlDrawFocus{1, -1, -1}; break;
     default: break;
   }
 }
@@ -284,13 +285,13 @@ int32_t CCharaData::isPlayer() const { return IsDone != 0 && data != nullptr && 
 
 int32_t CCharaData::push() const {
   if (IsDone == 0 || data == nullptr) return 0;
-  g_BtlStatusStack.Push(BtlStatusEntry{data, 0});
+  BtlState().BtlStatusStack.Push(BtlStatusEntry{data, 0});
   return 1;
 }
 
 int32_t CCharaData::pop() const {
   // An empty stack is never popped below empty.
-  if (g_BtlStatusStack.Size() > 0) g_BtlStatusStack.Pop();
+  if (BtlState().BtlStatusStack.Size() > 0) BtlState().BtlStatusStack.Pop();
   return 1;
 }
 

@@ -18,6 +18,7 @@
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "core/battle_setting.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -62,7 +63,7 @@ int32_t IsSingleMode() {
 // back, or an online battle this machine only watches.
 int32_t IsNotPlayMode() {
   if (g_BtlSetting.IsDemo()) return 1;
-  if (g_BtlSessionWords.replay_mode == kReplayModePlayback) return 1;
+  if (BtlState().BtlSessionWords.replay_mode == kReplayModePlayback) return 1;
   return Net_IsSpectatorView() ? 1 : 0;
 }
 

@@ -32,6 +32,7 @@
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "core/system_text.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -94,7 +95,7 @@ int32_t SetSpGauge(Sqrat::Object args) {
   CHARA_DATA* holder = p->parent != nullptr ? p->parent : p;
   const int32_t change = holder->sp_gauge.AddValue(amount, direction, use_rate);
   // The training display lists the gauge changes of the side it shows.
-  if (holder->side == g_BtlTrainingSettings.display_side) Training_LogValue(BtlTrainingEvent::kGauge, change);
+  if (holder->side == BtlState().BtlTrainingSettings.display_side) Training_LogValue(BtlTrainingEvent::kGauge, change);
   return g.value;
 }
 
@@ -155,7 +156,7 @@ void Liberate_Set() {
   CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return;
   c->sp_gauge.StartLiberate();
-  if (c->side < 2) g_BtlHitDisp[c->side].SetInfoText(GetSystemText(kLiberateInfoText), 0);
+  if (c->side < 2) BtlState().BtlHitDisp[c->side].SetInfoText(GetSystemText(kLiberateInfoText), 0);
 }
 
 void Liberate_SetMinusValue(int32_t percent) {
@@ -228,7 +229,7 @@ const ScriptConstant kLiberateConstants[] = {
 CBtlGrvGauge* GrvGauge(int32_t opponent) {
   const CHARA_DATA* c = CurrentChara();
   if (c == nullptr || c->side > 1) return nullptr;
-  return &g_GrvGaugeState.gauge[opponent != 0 ? 1 - c->side : c->side];
+  return &BtlState().GrvGaugeState.gauge[opponent != 0 ? 1 - c->side : c->side];
 }
 
 int32_t GRV_UseStock(Sqrat::Object args) {
@@ -336,9 +337,9 @@ int32_t GRV_TS_SetPlusValue(Sqrat::Object args) {
   if (CurrentChara() == nullptr) return 0;
   if (args.GetType() == OT_TABLE) {
     const int32_t val = GetSlotInt(args, "val", 0);
-    if (val >= 0) g_GrvGaugeState.clock_rate = val;
+    if (val >= 0) BtlState().GrvGaugeState.clock_rate = val;
   }
-  return g_GrvGaugeState.clock_rate == 0 ? 100 : g_GrvGaugeState.clock_rate;
+  return BtlState().GrvGaugeState.clock_rate == 0 ? 100 : BtlState().GrvGaugeState.clock_rate;
 }
 
 int32_t GRV_TS_AddValue(Sqrat::Object args) {
@@ -403,7 +404,7 @@ int32_t AddSkillCount(int32_t kind) {
   if (c == nullptr) return 0;
   if (c->side > 1 || kind < 0 || kind >= kSkillCountKinds) return 1;
   for (const int32_t slot : kSkillCountSlots[kind]) {
-    if (slot >= 0) ++g_BtlSideVars[c->side].skill_counts[slot];
+    if (slot >= 0) ++BtlState().BtlSideVars[c->side].skill_counts[slot];
   }
   return 1;
 }
@@ -416,22 +417,22 @@ void Score_Add(int32_t points) {
 // ---- training queries ----
 
 // The training display's side, and a character's side against it.
-bool OnTrainingSide(const CHARA_DATA* c) { return c->side == g_BtlTrainingSettings.display_side; }
+bool OnTrainingSide(const CHARA_DATA* c) { return c->side == BtlState().BtlTrainingSettings.display_side; }
 
 int32_t TM_GetCharaGauge(int32_t i) {
   if (!Btl_IsTrainingMode() || i < 0 || i + 6 >= BtlTrainingSettings::kNumbered) return 0;
-  return g_BtlTrainingSettings.numbered[i + 6];
+  return BtlState().BtlTrainingSettings.numbered[i + 6];
 }
 
 int32_t TM_IsEnemyAllShield() {
   if (!Btl_IsTrainingMode()) return 0;
-  return g_BtlTrainingSettings.enemy_shield == 1 && g_BtlTrainingSettings.numbered[4] != 0 ? 1 : 0;
+  return BtlState().BtlTrainingSettings.enemy_shield == 1 && BtlState().BtlTrainingSettings.numbered[4] != 0 ? 1 : 0;
 }
 
 int32_t TM_IsNormalFervorGRVMode() {
   const CHARA_DATA* c = CurrentChara();
   if (c == nullptr || !Btl_IsTrainingMode()) return 0;
-  switch (g_BtlTrainingSettings.fervor_mode) {
+  switch (BtlState().BtlTrainingSettings.fervor_mode) {
     case 3: return OnTrainingSide(c) ? 101 : 1;
     case 4: return OnTrainingSide(c) ? 2 : 102;
     case 5: return 110;
@@ -442,7 +443,7 @@ int32_t TM_IsNormalFervorGRVMode() {
 int32_t TM_IsSolvaneFervorGRVMode() {
   const CHARA_DATA* c = CurrentChara();
   if (c == nullptr || !Btl_IsTrainingMode()) return 0;
-  switch (g_BtlTrainingSettings.fervor_mode) {
+  switch (BtlState().BtlTrainingSettings.fervor_mode) {
     case 6: return OnTrainingSide(c) ? 101 : 1;
     case 7: return OnTrainingSide(c) ? 2 : 102;
     default: return 0;
@@ -450,7 +451,7 @@ int32_t TM_IsSolvaneFervorGRVMode() {
 }
 
 int32_t TM_IsQuickRecoverFervorMode() {
-  return Btl_IsTrainingMode() && g_BtlTrainingSettings.quick_recover == 1 ? 1 : 0;
+  return Btl_IsTrainingMode() && BtlState().BtlTrainingSettings.quick_recover == 1 ? 1 : 0;
 }
 
 const ScriptFunction kGrvFunctions[] = {

@@ -16,6 +16,7 @@
 #include "battle/command_check.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -31,7 +32,7 @@ constexpr int32_t kLastDelayWindow = 4;
 
 bool InputHeldByStop(const CHARA_DATA* c) {
   if (c->object_no != 0 && (c->object_flags & kStopExemptFlags) != 0) return false;
-  return Btl_IsObjectStopped(&g_StopTimeList, c->stop_id, false);
+  return Btl_IsObjectStopped(&BtlState().StopTimeList, c->stop_id, false);
 }
 
 // The character's player link: a fighter is its own, an effect object has
@@ -135,7 +136,7 @@ int32_t CheckLastStick(Sqrat::Object arg) {
   if (dirs.empty()) return -1;
   if (c->anim.patterns != nullptr && Cmd_FacingForCheck(p, 0) != 0) {
     for (int32_t& d : dirs) {
-      if (d >= 0) d = g_DirMirror[d];
+      if (d >= 0) d = BtlState().DirMirror[d];
     }
   }
   for (int32_t n = 0; n < InputHistory::kEntries; ++n) {
@@ -168,7 +169,7 @@ int32_t CheckCommand(Sqrat::Object command) {
   if (p == nullptr || p->cmd_table == nullptr) return 0;
   const CmdCheckTable& t = *p->cmd_table;
   const bool many = command.GetType() == OT_ARRAY;
-  CBtlStatusStack_Auto current(&g_BtlStatusStack, BtlStatusEntry{p, 0});
+  CBtlStatusStack_Auto current(&BtlState().BtlStatusStack, BtlStatusEntry{p, 0});
   const std::vector<Sqrat::Object> list = AsList(command);
   for (size_t k = 0; k < list.size(); ++k) {
     const size_t i = FindRecord(t, list[k]);

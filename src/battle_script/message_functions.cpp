@@ -11,6 +11,7 @@
 #include "battle/sound_request_key.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -103,7 +104,7 @@ int32_t Chara_JoinMessage(int32_t attach) {
 }
 
 void Chara_ClearMessageAll() {
-  for (PLAYER_DATA& p : g_PlayerData)
+  for (PLAYER_DATA& p : BtlState().PlayerData)
     if (p.exist != 0) p.talk.Clear();
 }
 

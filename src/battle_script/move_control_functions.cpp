@@ -15,6 +15,7 @@
 #include "battle/chara_ops.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace squirrel;
@@ -30,7 +31,7 @@ namespace {
 constexpr uint32_t kMoveTimeStopFlags = 0x10000000u | 0x00400000u;
 bool InputStopped(const CHARA_DATA* c) {
   if (c->object_no != 0 && (c->object_flags & kMoveTimeStopFlags) != 0) return false;
-  return Btl_IsObjectStopped(&g_StopTimeList, c->stop_id, false);
+  return Btl_IsObjectStopped(&BtlState().StopTimeList, c->stop_id, false);
 }
 
 // A pattern argument: a name looked up in the character's pattern table, or
@@ -316,7 +317,7 @@ BtlMvFunc::CCharaPosition GetScreenPosition() {
   const CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return out;
   BtlCameraPoint p{c->ofs_x + c->pos_x, c->ofs_y + c->pos_y};
-  CBtlCamera_Element::WorldToScreen(&g_BtlCamera, &p);
+  CBtlCamera_Element::WorldToScreen(&BtlState().BtlCamera, &p);
   out.x = p.x;
   out.y = p.y;
   return out;

@@ -19,6 +19,7 @@
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -250,16 +251,16 @@ void SetMuki(int32_t kind) {
 bool InputStoppedHere(const CHARA_DATA* c) {
   constexpr uint32_t kExempt = 0x10000000u | 0x00400000u;
   if (c->object_no != 0 && (c->object_flags & kExempt) != 0) return false;
-  return Btl_IsObjectStopped(&g_StopTimeList, c->stop_id, false);
+  return Btl_IsObjectStopped(&BtlState().StopTimeList, c->stop_id, false);
 }
 // The side's character (each side fights one character at a time).
 int32_t GetCharaNo() {
   const CHARA_DATA* c = CurrentChara();
-  return c && c->side < 2 ? g_BtlPcInfo[c->side].chara_no : 0;
+  return c && c->side < 2 ? BtlState().BtlPcInfo[c->side].chara_no : 0;
 }
 int32_t IsStartSide() {
   const CHARA_DATA* c = CurrentChara();
-  return c && c->side == g_BattleInput.local_side ? 1 : 0;
+  return c && c->side == BtlState().BattleInput.local_side ? 1 : 0;
 }
 // The owning player: the parent's player when there is a parent.
 const PLAYER_DATA* OwningPlayer(const CHARA_DATA* c) {
@@ -302,7 +303,7 @@ int32_t GetRapidBeatType(int32_t kind) {
   if (c->control_kind == kCpuControl || (c->parent != nullptr && c->parent->control_kind == kCpuControl)) return 0;
   const int32_t mode = g_BtlSetting.GetGameMode();
   if (mode == 4 || mode == 5) return 0;
-  const int32_t s = g_BtlPcInfo[c->side].rapid_beat;
+  const int32_t s = BtlState().BtlPcInfo[c->side].rapid_beat;
   if (s < 0 || s > 3) return 0;
   static constexpr int32_t kByKind[2][4] = {{0, 1, 2, 0}, {0, 1, 1, 1}};
   return kind == 0 || kind == 1 ? kByKind[kind][s] : 0;
@@ -314,7 +315,7 @@ int32_t GetBoss() {
   if (!c || c->control_kind != kCpuControl || g_BtlSetting.GetGameMode() != 0) return 0;
   const int32_t sub = g_BtlSetting.GetSinglePlayKind();
   if (sub != 0 && (sub < 2 || sub > 5)) return 0;
-  return BtlPcInfo_GetRouteBoss(g_BattleInput.local_side);
+  return BtlPcInfo_GetRouteBoss(BtlState().BattleInput.local_side);
 }
 // A button pushed this step by the character's player. The battle's own
 // input records are read, not the pads, so that a replayed or rolled-back

@@ -17,6 +17,7 @@
 #include "battle/round_outcome.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -114,7 +115,7 @@ void SetCounterAnnounce() {
 
 ComboRecord* SideCombo() {
   const CHARA_DATA* c = CurrentChara();
-  return c != nullptr && c->side < 2 ? &g_BtlComboDisp[c->side].record : nullptr;
+  return c != nullptr && c->side < 2 ? &BtlState().BtlComboDisp[c->side].record : nullptr;
 }
 
 int32_t ShownRate(const ComboRecord& r) { return r.running != 0 ? r.combo_rate : kPresentNoRate; }
@@ -138,7 +139,7 @@ int32_t ComboView_Get() {
 
 void ComboView_Clear() {
   const CHARA_DATA* c = CurrentChara();
-  if (c != nullptr && c->side < 2) g_BtlComboDisp[c->side].Clear();
+  if (c != nullptr && c->side < 2) BtlState().BtlComboDisp[c->side].Clear();
 }
 
 void ChangeStartCorrectTiming() {

@@ -4,6 +4,7 @@
 #include "battle/chara_data.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -24,7 +25,7 @@ int32_t SetStopTime(Sqrat::Object args) {
   if (time == kSlotAbsent) return 1;
   const int32_t stopme = GetSlotInt(args, "stopme", 0);
   const int32_t bounderase = GetSlotInt(args, "bounderase", 0);
-  StopTimeList* list = &g_StopTimeList;
+  StopTimeList* list = &BtlState().StopTimeList;
   int16_t id = 0;
   if (stopme == 0) {
     bool carried = false;
@@ -43,15 +44,15 @@ int32_t SetStopTime(Sqrat::Object args) {
 // Without a table there is no time: nothing changes.
 int32_t SetStopTimeAll(Sqrat::Object args) {
   const int32_t time = args.GetType() == OT_TABLE ? GetSlotInt(args, "time", kSlotAbsent) : kSlotAbsent;
-  if (time != kSlotAbsent) Btl_SetStopTimeAll(&g_StopTimeList, static_cast<uint32_t>(time));
+  if (time != kSlotAbsent) Btl_SetStopTimeAll(&BtlState().StopTimeList, static_cast<uint32_t>(time));
   return 1;
 }
 
 int32_t IsMyStopTime(int32_t global) {
   const CHARA_DATA* c = CurrentChara();
   if (c == nullptr) return 0;
-  if (StopTimeList_IsMine(&g_StopTimeList, c->stop_id)) return 1;
-  return global != 0 && StopTimeList_IsMine(&g_StopTimeList, kStopIdEveryone) ? 1 : 0;
+  if (StopTimeList_IsMine(&BtlState().StopTimeList, c->stop_id)) return 1;
+  return global != 0 && StopTimeList_IsMine(&BtlState().StopTimeList, kStopIdEveryone) ? 1 : 0;
 }
 
 // type 1 clears every entry first, 2 this side's, 3 the other sides'; any

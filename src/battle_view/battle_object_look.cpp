@@ -11,6 +11,7 @@
 #include "battle/effect_object.h"
 #include "battle/stage_list.h"
 #include "battle_view/chara_draw_battle.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -45,9 +46,9 @@ bool Chara_IsShown(const CHARA_DATA& object) {
   if ((object.object_flags & _ObjFlags_NoRender) != 0) return false;
   if (IsEffectObject(object)) {
     if ((object.object_flags & _ObjFlags_NoRenderBlackOut) != 0 && BtlBlackOut_GetLevel() >= 1.0f) return false;
-    if (g_BtlDrawFocus.flag != 0 && (object.object_flags & _ObjFlags_NoRenderOrder) != 0) {
-      if (g_BtlDrawFocus.side == -1 || g_BtlDrawFocus.side != object.side) return false;
-      if ((object.object_flags & _ObjFlags_NoRenderOrderPlus) != 0 && g_BtlDrawFocus.mode == kFocusKindOne) {
+    if (BtlState().BtlDrawFocus.flag != 0 && (object.object_flags & _ObjFlags_NoRenderOrder) != 0) {
+      if (BtlState().BtlDrawFocus.side == -1 || BtlState().BtlDrawFocus.side != object.side) return false;
+      if ((object.object_flags & _ObjFlags_NoRenderOrderPlus) != 0 && BtlState().BtlDrawFocus.mode == kFocusKindOne) {
         return false;
       }
     }
@@ -86,8 +87,8 @@ BattleObjectLook Chara_GetLook(const CHARA_DATA& object, bool bound_colour) {
   }
 
   if (bound_colour && object.bound_eff_no != 0 && object.bound_eff_count != 0 &&
-      object.bound_eff_no < g_PcBoundEff.GetCount()) {
-    const int32_t bound = g_PcBoundEff.Colour(&object, object.work_word_6);
+      object.bound_eff_no < BtlState().PcBoundEff.GetCount()) {
+    const int32_t bound = BtlState().PcBoundEff.Colour(&object, object.work_word_6);
     if (bound != -1 && (static_cast<uint32_t>(bound) & 0xFFFFFFu) != 0xFFFFFFu) {
       multiply = static_cast<uint32_t>(bound) & 0xFFFFFFu;
     }

@@ -37,6 +37,7 @@
 #include "scene/credit_service.h"
 #include "scene/now_loading.h"
 #include "training/recorder_panel.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace scene;
@@ -156,15 +157,15 @@ void BattleViewPresenter::DrawNetWaitOverlay() {
 }
 
 void BattleViewPresenter::SetupStageMatrices() {
-  matrices_ = MakeBattleViewMatrices(g_BtlCamera);
-  BtlBgObject_Update(g_BtlCamera, BtlBgObject_HaltState());
+  matrices_ = MakeBattleViewMatrices(BtlState().BtlCamera);
+  BtlBgObject_Update(BtlState().BtlCamera, BtlBgObject_HaltState());
 }
 
 void BattleViewPresenter::DrawStage(bool) {
   BtlCutIn_Draw();
   BtlBg_ApplyOnce();
   // A cut-in that blacks the screen out hides the stage and its objects.
-  if (BtlBg_IsVisible()) BtlBg_DrawComposite(kStagePriority, g_BtlCamera);
+  if (BtlBg_IsVisible()) BtlBg_DrawComposite(kStagePriority, BtlState().BtlCamera);
   // The objects' shadows and reflections, queued by the object pass, go
   // over the stage at its shadow alpha.
   gfx::RenderOffscreenDrawList(BtlBg_GetCurrentData().shadow_alpha);
@@ -172,7 +173,7 @@ void BattleViewPresenter::DrawStage(bool) {
 
 void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {
   // While a cut-in holds, the fighters take the default folder's stage light.
-  gfx::SetBtlBlackOutSwitch(g_BtlCutIn.hold_count != 0 ? 1 : 0);
+  gfx::SetBtlBlackOutSwitch(BtlState().BtlCutIn.hold_count != 0 ? 1 : 0);
   if (draw) Chara_DrawBattleObject(object, matrices_);
 }
 
@@ -233,9 +234,9 @@ void BattleViewPresenter::DrawPanels(bool, bool full) {
   // the match's result gave.
   RoundInfoSide sides[2];
   for (int32_t side = 0; side < 2; ++side) {
-    sides[side].player.name = g_BtlSideNames.name[side];
-    sides[side].points = g_BtlSideRating[side].points;
-    sides[side].delta = g_BtlSideRating[side].delta;
+    sides[side].player.name = BtlState().BtlSideNames.name[side];
+    sides[side].points = BtlState().BtlSideRating[side].points;
+    sides[side].delta = BtlState().BtlSideRating[side].delta;
   }
   BtlRound_DrawInfo(nullptr, sides);
   // A score attack round's bonus rows.
@@ -245,7 +246,7 @@ void BattleViewPresenter::DrawPanels(bool, bool full) {
   const CAppCredit& credit = GetAppCredit();
   for (int32_t side = 0; side < 2; ++side) {
     const SideTimerLabel label = SideTimer_GetLabel(side);
-    SideTimer_Draw(nullptr, g_BtlPcInfo[side].timer, credit.players[side].state, label.text, label.colour);
+    SideTimer_Draw(nullptr, BtlState().BtlPcInfo[side].timer, credit.players[side].state, label.text, label.colour);
   }
 }
 

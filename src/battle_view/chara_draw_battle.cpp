@@ -18,6 +18,7 @@
 #include "gfx/offscreen_layer.h"
 #include "gfx/sprite_request.h"
 #include "gfx/stage_sprite.h"
+#include "battle/battle_state.h"
 
 using namespace gfx;
 using namespace battle;
@@ -279,7 +280,7 @@ void DrawStageShadows(const CHARA_DATA& object, const CCharaDataSet& set, const 
       // The light only fades and tints the shadow here; the shadow is not
       // thrown sideways by the light's position.
       DrawSprite(object, set, s, matrices, [&](CharaSpriteRequest& r) {
-        return CharaSprite_ApplyStageLight(i, &r, d.x, d.shake_x * kUnitsPerPixelInt, g_BtlCamera.display.x, lights,
+        return CharaSprite_ApplyStageLight(i, &r, d.x, d.shake_x * kUnitsPerPixelInt, BtlState().BtlCamera.display.x, lights,
                                            nullptr) > 0;
       });
     }

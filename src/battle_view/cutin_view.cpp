@@ -7,6 +7,7 @@
 #include "gfx/draw_list.h"
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
+#include "battle/battle_state.h"
 
 using namespace scene;
 using namespace battle;
@@ -100,7 +101,7 @@ bool CutInFinishCovers(int32_t visible, int32_t item_index, int32_t item_count) 
 }
 
 void BtlCutIn_Draw() {
-  const CBtlCutInBlackOut& b = g_BtlCutIn;
+  const CBtlCutInBlackOut& b = BtlState().BtlCutIn;
   CutInAnimations& a = CutInAnims();
   if (b.resources_built != 0 && !a.tried) CutInBuild(a);
   CutInFollow(a.bg, &a.bg_played, b.bg_frame, b.bg_visible);

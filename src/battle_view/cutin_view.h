@@ -2,7 +2,7 @@
 // overlay at its level, the last other-kind process under a cut-in, the
 // black dimming layer at the end of a cut-in's hold with the cut-in
 // background, the special finish, and the unfinished fade slots. Reads
-// g_BtlCutIn; never changes it.
+// BtlState().BtlCutIn; never changes it.
 #pragma once
 
 #include <cstdint>

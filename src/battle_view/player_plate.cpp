@@ -15,6 +15,7 @@
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "online/online_state.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -290,7 +291,7 @@ bool PlayerPlate_GetDisplayMode(int32_t side, PlateDisplayMode* out) {
   const bool versus = b.player_mode == 1 || b.player_mode == 2;
   if (!versus && side != g_BtlSetting.GetMainSide()) return false;
   out->versus = versus;
-  out->guest = b.player_mode == 3 || g_BtlSideNames.name[side].empty();
+  out->guest = b.player_mode == 3 || BtlState().BtlSideNames.name[side].empty();
   return true;
 }
 
@@ -312,8 +313,8 @@ void Cockpit_UpdatePlayerPlates() {
       plate.flag = 0;
     }
     PlateDisplayMode shown;
-    plate.show = slot < 2 && g_PlayerData[slot].exist != 0 && PlayerPlate_GetDisplayMode(slot, &shown) &&
-                         g_BtlPcInfo[slot].chara_no >= 0
+    plate.show = slot < 2 && BtlState().PlayerData[slot].exist != 0 && PlayerPlate_GetDisplayMode(slot, &shown) &&
+                         BtlState().BtlPcInfo[slot].chara_no >= 0
                      ? 1
                      : 0;
   }
@@ -329,7 +330,7 @@ bool PlayerPlate_DrawInBattle(gfx::CDrawList* list, int32_t side, int32_t alpha,
   if (Cockpit_GetPlate(side).show == 0 || !PlayerPlate_GetDisplayMode(side, &mode) || mode.guest) return false;
   gfx::CBMFont* font = FindBMFontSlot20();
   if (font == nullptr) return false;
-  const std::string& name = g_BtlSideNames.name[side];
+  const std::string& name = BtlState().BtlSideNames.name[side];
   const uint32_t a = static_cast<uint32_t>(alpha & 0xFF) << 24;
   int32_t x = 112;
   if (side == 1) {

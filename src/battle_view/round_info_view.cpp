@@ -6,6 +6,7 @@
 #include "battle/battle_setup.h"
 #include "battle_view/battle_fonts.h"
 #include "gfx/bmfont.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -21,7 +22,7 @@ constexpr int32_t kInfoPriority = 900;
 
 PlateTextures& BattlePlate(int32_t side) {
   PlateTextures& plate = g_plates[side & 1];
-  plate.owner = &g_BtlPcInfo[side & 1];
+  plate.owner = &BtlState().BtlPcInfo[side & 1];
   plate.player = side & 1;
   return plate;
 }

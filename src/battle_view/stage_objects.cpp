@@ -17,6 +17,7 @@
 #include "gfx/draw_list.h"
 #include "gfx/prim_list.h"
 #include "scene/part_anime_manager.h"
+#include "battle/battle_state.h"
 
 using namespace gfx;
 using namespace squirrel;
@@ -187,7 +188,7 @@ void BtlBgObject_SetSpecular(int32_t argb) { Objects().specular = argb; }
 void BtlBgObject_SetMono(bool on) { Objects().mono = on; }
 
 int32_t BtlBgObject_HaltState() {
-  if (Btl_GetHoldKind() != 0 || g_BtlProc.fast_forward != 0) return -1;
+  if (Btl_GetHoldKind() != 0 || BtlState().BtlProc.fast_forward != 0) return -1;
   return 0;
 }
 
@@ -198,7 +199,7 @@ void BtlBgObject_Update(const CBtlCamera& camera, int32_t halt) {
   const BtlMatrix fd = BtlMatrix_Scaling(hw, -hh, kDepthUnit);
   s.to_screen = BtlMatrix_Multiply(BtlMatrix_Multiply(BtlMatrix_Multiply(fd, camera.V), camera.P), camera.S);
   s.placed = true;
-  if (halt == 0 && !Btl_IsObjectStopped(&g_StopTimeList, kStopIdEveryone, false)) s.manager.Update();
+  if (halt == 0 && !Btl_IsObjectStopped(&BtlState().StopTimeList, kStopIdEveryone, false)) s.manager.Update();
 }
 
 const char* BtlBgObject_Technique() {
@@ -218,7 +219,7 @@ int32_t BtlBgObject_Draw(float depth, int32_t base_priority) {
   if (base_priority == -1) {
     const auto d = static_cast<int32_t>(BtlBlackOut_GetStageLevel() * 255.0f);
     if (d > 0) {
-      m.fade_threshold = g_BtlCutIn.base_priority;
+      m.fade_threshold = BtlState().BtlCutIn.base_priority;
       m.fade_level = 255 - d;
     }
     m.override_byte = BtlCutIn_HasStagePriority() ? 1 : 0;

@@ -12,6 +12,7 @@
 #include "core/byte_order.h"
 #include "cpu/btl_com.h"
 #include "training/training.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -80,8 +81,8 @@ void BtlCom_ReleaseAll() {
 void BtlCom_ResetSlot(int32_t index) {
   if (index < 0 || index >= kComSlotCount) return;
   if (index < kPlayerDataCount) {
-    InputRecord_Reset(g_PlayerData[index].input_a);
-    g_PlayerData[index].guard_work2 = 0;
+    InputRecord_Reset(BtlState().PlayerData[index].input_a);
+    BtlState().PlayerData[index].guard_work2 = 0;
   }
   Slots()[static_cast<size_t>(index)].ResetOutputs();
   BtlCom_PushRecoveryChoices(index);

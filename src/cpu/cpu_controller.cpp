@@ -15,6 +15,7 @@
 #include "core/mode_words.h"
 #include "cpu/btl_com.h"
 #include "tutorial/tutorial_manager.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -55,7 +56,7 @@ void Cpu_SetLevel(int32_t level) { g_cpu_level = level < 0 ? -1 : level; }
 int32_t Cpu_GetLevel() {
   if (g_cpu_level >= 0) return g_cpu_level;
   // A lesson's stance may name the level its dummy plays at.
-  if (InTutorialModes() && g_BtlTutorialSettings.lesson_cpu_level >= 0) return g_BtlTutorialSettings.lesson_cpu_level;
+  if (InTutorialModes() && BtlState().BtlTutorialSettings.lesson_cpu_level >= 0) return BtlState().BtlTutorialSettings.lesson_cpu_level;
   return BtlSetting_GetCpuLevel();
 }
 
@@ -75,8 +76,8 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
   // stage alike.
   if (g_BtlSetting.GetGameMode() == 0 && g_BtlSetting.GetSinglePlayKind() != kSinglePlayTrainingAC &&
       g_BtlSetting.GetSinglePlayKind() != kSinglePlaySurvival && CheckBattleSetupFlags(g_BtlSetting) == 0)
-    reader->stageIndex = g_BtlPcInfo[g_BtlSetting.GetMainSide()].route_index;
-  const bool round_start = g_BtlStateWords.round_call_state == 2;
+    reader->stageIndex = BtlState().BtlPcInfo[g_BtlSetting.GetMainSide()].route_index;
+  const bool round_start = BtlState().BtlStateWords.round_call_state == 2;
   battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
   // The battle redraws an undecided air-recovery timer in its own record.
   if (mirror != nullptr && mirror->air_recover_mode != 0) reader->airRecoveryDelay = mirror->air_recover_choice;
@@ -99,11 +100,11 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
       view.lesson = LessonOrders();
       words = ComDummyWords{control.command, control.stick, control.buttons, control.guard};
       view.lesson_words = &words;
-      view.lesson_level = &g_BtlTutorialSettings.lesson_cpu_level;
+      view.lesson_level = &BtlState().BtlTutorialSettings.lesson_cpu_level;
     }
     {
       // With the fighter as the current character, as its scripts expect.
-      CBtlStatusStack_Auto current(&g_BtlStatusStack, BtlStatusEntry{body, 0});
+      CBtlStatusStack_Auto current(&BtlState().BtlStatusStack, BtlStatusEntry{body, 0});
       reader->Think(body, view);
     }
     // The get-up move reads its direction from the fighter's start pair.
@@ -126,7 +127,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
 
 bool CpuController::WantsGuard(const CHARA_DATA* body) {
   CBtlCom* slot = SlotOf(body);
-  if (slot == nullptr || slot->loaded == 0 || g_BtlStateWords.round_call_state == 2 || Btl_GetHoldKind() != 0)
+  if (slot == nullptr || slot->loaded == 0 || BtlState().BtlStateWords.round_call_state == 2 || Btl_GetHoldKind() != 0)
     return false;
   // A body is always a fighter's record (SlotOf takes object 0 only).
   if (static_cast<const PLAYER_DATA*>(body)->cmd_state.input_lock != 0) return false;
@@ -157,7 +158,7 @@ void CpuController::AttackContact(const CHARA_DATA* body, int32_t bits) {
 void CpuController::RoundStart(PLAYER_DATA* body) {
   CBtlCom* slot = SlotOf(body);
   if (slot == nullptr) return;
-  CBtlStatusStack_Auto current(&g_BtlStatusStack, BtlStatusEntry{body, 0});
+  CBtlStatusStack_Auto current(&BtlState().BtlStatusStack, BtlStatusEntry{body, 0});
   slot->reader->Reset();
   slot->reader->UpdateSituation(body);
 }

@@ -13,6 +13,7 @@
 #include "hud/cockpit_panels.h"
 #include "hud/grv_view.h"
 #include "scene/part_anime_manager.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace scene;
@@ -500,7 +501,7 @@ void CBattleCockpit::LoadState(BtlStateReader& r) {
 
 // ---- globals ----
 
-bool Cockpit_GaugesShownInMode() { return !Btl_IsTrainingMode() || g_BtlTrainingSettings.show_gauges != 0; }
+bool Cockpit_GaugesShownInMode() { return !Btl_IsTrainingMode() || BtlState().BtlTrainingSettings.show_gauges != 0; }
 
 CBattleCockpit* Cockpit_Create(int32_t display_mode) {
   g_cockpit = std::make_unique<CBattleCockpit>();

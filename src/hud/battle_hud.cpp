@@ -15,6 +15,7 @@
 #include "hud/battle_cockpit.h"
 #include "hud/combo_view.h"
 #include "hud/grv_view.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -81,9 +82,9 @@ void DrawBothSides() {
   const CBattleCockpit* cockpit = Cockpit_Get();
   const int32_t priority = cockpit != nullptr && cockpit->on_top != 0 ? kCockpitTopPriority : kHitDispPriority;
   for (int32_t side = 0; side < 2; ++side) {
-    ComboDisp_Draw(g_BtlComboDisp[side], sheet, priority);
-    DrawTextLines(g_BtlHitDisp[side], sheet);
-    HitIndicators_Draw(g_BtlHitDisp[side], sheet, priority);
+    ComboDisp_Draw(BtlState().BtlComboDisp[side], sheet, priority);
+    DrawTextLines(BtlState().BtlHitDisp[side], sheet);
+    HitIndicators_Draw(BtlState().BtlHitDisp[side], sheet, priority);
   }
 }
 
@@ -133,13 +134,13 @@ void DrawTalk(const CBtlTalk& talk) {
 void TalkBalloons_DrawForBattle() {
   const CBattleCockpit* cockpit = Cockpit_Get();
   const bool force = cockpit != nullptr && cockpit->resources_loaded != 0 && cockpit->view_mode != 1;
-  for (const PLAYER_DATA& p : g_PlayerData)
+  for (const PLAYER_DATA& p : BtlState().PlayerData)
     if (p.exist != 0 && p.talk.ShouldDraw(force)) DrawTalk(p.talk);
 }
 
 bool HitDisplays_Shown() {
   if (!BtlProc_IsCockpitShown(false)) return false;
-  return !Btl_IsTrainingMode() || g_BtlTrainingSettings.show_combo != 0;
+  return !Btl_IsTrainingMode() || BtlState().BtlTrainingSettings.show_combo != 0;
 }
 
 void HitDisplays_DrawForBattle() {
@@ -150,7 +151,7 @@ void GrvGauge_DrawForBattle() {
   const CBattleCockpit* cockpit = Cockpit_Get();
   if (cockpit != nullptr && (cockpit->view_mode == 1 || cockpit->view_mode == 2)) return;
   if (!Cockpit_GaugesShownInMode()) return;
-  CockpitGauges_Draw(g_GrvGaugeState, cockpit != nullptr ? cockpit->GetSlideOffset() : 0,
+  CockpitGauges_Draw(BtlState().GrvGaugeState, cockpit != nullptr ? cockpit->GetSlideOffset() : 0,
                      cockpit != nullptr ? cockpit->Texture(0) : nullptr,
                      cockpit != nullptr ? cockpit->Texture(2) : nullptr);
 }

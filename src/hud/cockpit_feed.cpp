@@ -14,6 +14,7 @@
 #include "core/mode_words.h"
 #include "hud/cockpit_gauges.h"
 #include "hud/cockpit_panels.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -89,7 +90,7 @@ void Cockpit_FeedExmGauge(CBCockpit_Reactor& exm, const CBtlSpGauge& gauge) {
 }
 
 void Cockpit_FeedPlayerInfo(CBCockpit_PlayerInfo& e, int32_t side, bool human) {
-  const CBtlPcInfo& info = g_BtlPcInfo[side];
+  const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
   const int32_t mode = g_BtlSetting.GetGameMode(), sub = g_BtlSetting.GetSinglePlayKind();
   e.time = e.count = e.stage = e.progress_current = e.progress_total = -1;
   // The line shows the score itself, not its sort key (a hundred times the
@@ -124,7 +125,7 @@ void Cockpit_FeedPlayerInfo(CBCockpit_PlayerInfo& e, int32_t side, bool human) {
     // Versus: wins, then losses and draws in brackets, unless the match is
     // online or keeps no records.
     e.wins = 0;
-    if (g_BtlSessionWords.online == 0 && g_BtlSessionWords.stats_off == 0) {
+    if (BtlState().BtlSessionWords.online == 0 && BtlState().BtlSessionWords.stats_off == 0) {
       e.wins = std::min(info.vs_won, kVersusCountMax);
       e.progress_current = std::clamp(info.vs_played - info.vs_won, 0, kVersusCountMax);
       e.progress_total = std::min(info.vs_drawn, kVersusCountMax);
@@ -158,7 +159,7 @@ void Cockpit_FeedFromBattle() {
   // A training battle shows the training display's readouts as its options
   // ask, every frame, whether or not a training menu is up.
   if (Btl_IsTrainingMode()) {
-    const BtlTrainingSettings& t = g_BtlTrainingSettings;
+    const BtlTrainingSettings& t = BtlState().BtlTrainingSettings;
     const uint8_t damage = t.show_damage != 0 ? 1 : 0, status = t.show_attack_status != 0 ? 1 : 0;
     c->SetDamageDisplay(damage, damage, 0, status, status);
   }

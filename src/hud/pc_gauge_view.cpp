@@ -6,6 +6,7 @@
 #include "battle/pc_gauge.h"
 #include "gfx/draw_list.h"
 #include "hud/battle_cockpit.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -80,7 +81,7 @@ std::vector<PcGaugeQuad> PcGauge_Layout(const CBtlPCGauge_Marvek& g, int32_t sli
 void PcGauges_DrawForBattle() {
   const CBattleCockpit* cockpit = Cockpit_Get();
   const int32_t slide = cockpit != nullptr ? cockpit->GetSlideOffset() : 0;
-  for (const PLAYER_DATA& p : g_PlayerData) {
+  for (const PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist == 0 || p.pc_gauge == nullptr || p.pc_gauge->GetKind() != kPcGaugeTypeMarvek) continue;
     const auto& g = static_cast<const CBtlPCGauge_Marvek&>(*p.pc_gauge);
     if (g.owner == nullptr) continue;

@@ -4,6 +4,7 @@
 #include "input/pad_input.h"
 #include "online/net_result.h"
 #include "online/online_state.h"
+#include "battle/battle_state.h"
 
 using namespace input;
 using namespace battle;
@@ -25,7 +26,7 @@ void UpdateNetworkSession() {
   if (online::NetOnlineMode != 1 || online::NetLocalSide < 0) return;
   CPadSnapshot pad;
   pad.ReadPlayerPad(online::NetLocalSide, 0);
-  const int32_t delay = g_BattleInput.input_delay;
+  const int32_t delay = BtlState().BattleInput.input_delay;
   online::UpdateDelayNoticeHide(delay, delay, pad.TestButtons(0xFFFFFFFFu, 0));
 }
 

@@ -13,6 +13,7 @@
 #include "save/save_data_files.h"
 #include "save/sysdata_save_request.h"
 #include "scene/credit_service.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -36,7 +37,7 @@ void CountVersusMatch(const BtlMatchHandOver& m) {
     CPlayerResult& p = save::GetProfileSlot(side).profile;
     const int32_t opponent = m.ranked != 0 ? m.chara[1 - side] : CPlayerResult::kTotalRow;
     p.AddCharaCount(m.chara[side], opponent, m.winner == side ? 1 : 0);
-    if (m.ranked != 0 && m.winner >= 0) p.SetCharaValueAndTotal(m.chara[side], g_BtlSideRating[side].points);
+    if (m.ranked != 0 && m.winner >= 0) p.SetCharaValueAndTotal(m.chara[side], BtlState().BtlSideRating[side].points);
   }
 }
 
@@ -61,10 +62,10 @@ void CountSessionMatch(const BtlMatchHandOver& m) {
   won.AddGradePoints(kGradeVersusWin);
   for (int32_t side = 0; side < 2; ++side)
     save::GetProfileSlot(side).profile.AddCharaCount(m.chara[side], m.chara[1 - side], side == w ? 1 : 0);
-  won.SetCharaCounter(m.chara[w], g_BtlPcInfo[w].best_counter);
+  won.SetCharaCounter(m.chara[w], BtlState().BtlPcInfo[w].best_counter);
   lost.SetCharaCounter(m.chara[1 - w], 0);
-  won.SetCharaValueAndTotal(m.chara[w], g_BtlSideRating[w].points);
-  lost.SetCharaValueAndTotal(m.chara[1 - w], g_BtlSideRating[1 - w].points);
+  won.SetCharaValueAndTotal(m.chara[w], BtlState().BtlSideRating[w].points);
+  lost.SetCharaValueAndTotal(m.chara[1 - w], BtlState().BtlSideRating[1 - w].points);
   lost.in_use = 0;
   if (won.guest == 0) save::SavePlayerResult(w);
   // The loser leaves the session; the winner's side may start at once.
@@ -109,7 +110,7 @@ bool AcResult_ComputeRecord(int32_t side, int32_t kind) {
   if (side < 0 || side > 1 || kind < kKindScore || kind > kKindSurvival) return false;
   save::ProfileSlot& slot = save::GetProfileSlot(side);
   if (slot.holds_profile == 0) return false;
-  const CBtlPcInfo& info = g_BtlPcInfo[side];
+  const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
   const int32_t c = info.chara_no;
   if (!ValidChara(c)) return false;
   CPlayerResult& p = slot.profile;
@@ -155,7 +156,7 @@ int32_t RecordBattleResults() {
     AwardVersusPlayPoints(m);
   }
   if (m.mode_record_kind >= 0 && AcResult_ComputeRecord(m.mode_record_side, m.mode_record_kind)) {
-    g_BtlPcInfo[m.mode_record_side].run_new_record = 1;
+    BtlState().BtlPcInfo[m.mode_record_side].run_new_record = 1;
   }
   HandBackCredit(m);
   // The match is kept: the rankings and the chart at once, the system data

@@ -22,6 +22,7 @@
 #include "scene/credit_service.h"
 #include "scene/not_built.h"
 #include "scene/scene_control.h"
+#include "battle/battle_state.h"
 
 using namespace scene;
 
@@ -59,7 +60,7 @@ int64_t AcBest(int32_t side, int32_t kind, int32_t chara) {
 // The run's status for the result script: its kind, grade, whether it beat
 // the kept best, the wins and whether the route was cleared.
 void AcFillStatus(CAcResultScene& r, int32_t side) {
-  const battle::CBtlPcInfo& info = battle::g_BtlPcInfo[side];
+  const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[side];
   AcGradeTable grades;
   AcResult_ReadGradeTable(&grades);
   r.wins = std::clamp(info.survival_wins, 0, 999);
@@ -132,7 +133,7 @@ void AcResultScene_Update() {
       r.state = kAcStateReveal;
       r.wait_timer = kAcWaitFrames;
       match::AcResult_ComputeRecord(ActiveSide(), r.kind);
-      r.best = AcBest(ActiveSide(), r.kind, battle::g_BtlPcInfo[ActiveSide()].chara_no);
+      r.best = AcBest(ActiveSide(), r.kind, battle::BtlState().BtlPcInfo[ActiveSide()].chara_no);
       break;
     case kAcStateReveal:
       r.fade = 0;
@@ -231,11 +232,11 @@ CAcResultScene* AcResultScene_Get() { return g_result.get(); }
 
 void LoadBgmSelectList() { ReportNotBuiltOnce("LoadBgmSelectList"); }
 
-bool ActiveSideCleared() { return battle::g_BtlPcInfo[ActiveSide()].time_attack_cleared != 0; }
+bool ActiveSideCleared() { return battle::BtlState().BtlPcInfo[ActiveSide()].time_attack_cleared != 0; }
 
 void AcResult_GoToGameClear() {
   ResetActiveCreditLine();
-  GameClearScene_SetChara(battle::g_BtlPcInfo[ActiveSide()].chara_no);
+  GameClearScene_SetChara(battle::BtlState().BtlPcInfo[ActiveSide()].chara_no);
   g_SceneControl.ChangeToGameClear(0);
 }
 

@@ -26,6 +26,7 @@
 #include "talk/talk.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu_lesson.h"
+#include "battle/battle_state.h"
 
 namespace menus {
 
@@ -50,7 +51,7 @@ void AcClearPrepFlags() {
 }
 
 int32_t AcActiveSide() { return core::g_BtlSceneWords.active_player != 0 ? 1 : 0; }
-battle::CBtlPcInfo& AcActiveInfo() { return battle::g_BtlPcInfo[AcActiveSide()]; }
+battle::CBtlPcInfo& AcActiveInfo() { return battle::BtlState().BtlPcInfo[AcActiveSide()]; }
 
 void AcSe(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
 
@@ -362,7 +363,7 @@ void CScene_AcMenu::Leave() {
   scene::g_SceneControl.ChangeTo(scene::scene_no::kVsScreen);
   AcClearPrepFlags();
   const int32_t side = AcActiveSide();
-  battle::CBtlPcInfo& info = battle::g_BtlPcInfo[side];
+  battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[side];
   int32_t kind = core::kSinglePlayNone;
   auto normal_play = [&info]() {
     info.ResetMatch(0);
@@ -586,7 +587,7 @@ int32_t AcMenu_TrainingSeconds(int32_t option) {
 
 void AcMenu_StartTrainingTimer(int32_t side, int32_t opponent) {
   if (side < 0 || side > 1) return;
-  battle::CBtlPcInfo& info = battle::g_BtlPcInfo[side];
+  battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[side];
   battle::SideTimer& t = info.timer;
   battle::SideTimer_Start(&t, AcMenu_TrainingSeconds(core::GetSystemSettings().Battle.SideTimer));
   t.words[0] = t.words[1] = info.chara_no;

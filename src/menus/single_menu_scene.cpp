@@ -6,6 +6,7 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_state.h"
 #include "battle/chara_table.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
@@ -934,7 +935,7 @@ int32_t SingleMenuScene_Update() {
       const int32_t side = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
       const int32_t episode_chara = m->CursorChara();
       SetupGameMode(side, 0, -1, core::kSinglePlayNormal, 0, -1, 0);
-      battle::g_BtlPcInfo[side].chara_no = episode_chara;
+      battle::BtlState().BtlPcInfo[side].chara_no = episode_chara;
       g_SceneControl.ChangeTo(scene_no::kSingleBattleStart);
       SingleMenu_Shutdown();
       audio::StopBgmIfPlaying();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "battle/battle_setup.h"
+#include "battle/battle_state.h"
 #include "battle/replay_recorder.h"
 #include "battle/round_outcome.h"
 #include "gfx/bmfont.h"
@@ -32,7 +33,7 @@ bool FlowStartPushedOnAnyPad() {
 bool FlowWinLimitReached() {
   const int32_t limit = battle::GetVsWinLimit();
   if (limit <= 0) return false;
-  return battle::g_BtlPcInfo[0].vs_streak >= limit || battle::g_BtlPcInfo[1].vs_streak >= limit;
+  return battle::BtlState().BtlPcInfo[0].vs_streak >= limit || battle::BtlState().BtlPcInfo[1].vs_streak >= limit;
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ CVsEndFlow::~CVsEndFlow() = default;
 
 void CVsEndFlow::FillRecords() {
   for (int32_t side = 0; side < 2; ++side) {
-    const battle::CBtlPcInfo& info = battle::g_BtlPcInfo[side];
+    const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[side];
     VsEndMenuRecord& r = end_menu_->records[side];
     r.wins = info.vs_won;
     r.games = info.vs_played;
@@ -134,7 +135,7 @@ int32_t CVsEndFlow::Step() {
   // The recording of this match is done with: a rematch records afresh.
   if (battle::ReplayRec_IsRecording()) battle::CReplayRecorder::Reset();
   if (FlowWinLimitReached()) {
-    for (battle::CBtlPcInfo& info : battle::g_BtlPcInfo) info.vs_streak = 0;
+    for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.vs_streak = 0;
   }
   m->FreeResultPicture();
   end_menu_.reset();

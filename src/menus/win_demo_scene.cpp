@@ -9,6 +9,7 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_table.h"
 #include "battle/replay_recorder.h"
+#include "battle/battle_state.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "gfx/bmfont.h"
@@ -74,7 +75,7 @@ CWinDemoResourceThread* g_loader = nullptr;
 bool Versus() { return g_words.game_mode == 1 || g_words.game_mode == 2; }
 bool SinglePlay() { return g_words.game_mode == 0; }
 int32_t ActiveSide() { return core::g_BtlSceneWords.active_player != 0 ? 1 : 0; }
-battle::CBtlPcInfo& ActiveInfo() { return battle::g_BtlPcInfo[ActiveSide()]; }
+battle::CBtlPcInfo& ActiveInfo() { return battle::BtlState().BtlPcInfo[ActiveSide()]; }
 bool AttackKind() {
   const int32_t k = g_words.single_play_kind;
   return k == core::kSinglePlayScoreAttack || k == core::kSinglePlayTimeAttack || k == core::kSinglePlaySurvival;
@@ -349,8 +350,8 @@ void Enter() {
     w.last_pair[0] = ActiveSide();
     w.last_pair[1] = ActiveInfo().chara_no;
   } else if (Versus() && w.winner >= 0) {
-    w.last_pair[1] = battle::g_BtlPcInfo[0].chara_no;
-    w.last_pair[3] = battle::g_BtlPcInfo[1].chara_no;
+    w.last_pair[1] = battle::BtlState().BtlPcInfo[0].chara_no;
+    w.last_pair[3] = battle::BtlState().BtlPcInfo[1].chara_no;
   }
   WinDemoScene_DecideKind();
   if (w.demo_kind == 2) {
@@ -363,7 +364,7 @@ void Enter() {
     o.game_mode = w.game_mode;
     o.single_play_kind = w.single_play_kind;
     for (int32_t side = 0; side < 2; ++side) {
-      const battle::CBtlPcInfo& info = battle::g_BtlPcInfo[side];
+      const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[side];
       o.chara[side] = info.chara_no;
       o.route_step[side] = info.route_index;
       o.route_last[side] = info.IsLastEntry();
@@ -376,7 +377,7 @@ void Enter() {
   }
   w.exit_code = kWinDemoExitDefault;
   // The continue voices are the loser's: the one who would go on.
-  match::ContinueScene_SetChara(w.winner >= 0 ? battle::g_BtlPcInfo[1 - w.winner].chara_no : -1);
+  match::ContinueScene_SetChara(w.winner >= 0 ? battle::BtlState().BtlPcInfo[1 - w.winner].chara_no : -1);
   w.fade_alpha = 0;
   w.demo_active = 1;
   if (w.demo_kind == 0 || w.demo_kind == 4) SetPhase(kWinDemoPhaseLoad);

@@ -13,6 +13,7 @@
 #include "scene/color_fade.h"
 #include "scene/now_loading.h"
 #include "scene/part_anime.h"
+#include "battle/battle_state.h"
 
 using namespace scene;
 using namespace battle;
@@ -39,7 +40,7 @@ constexpr int32_t kPopupHoldFrames = 20;
 RoomTurnNoticeState g_notice;
 
 bool RoomMatch() { return NetOnlineMode == 2; }
-int32_t InputSource() { return g_BtlSessionWords.replay_mode; }
+int32_t InputSource() { return BtlState().BtlSessionWords.replay_mode; }
 
 bool SaveUnlockFlag(int32_t flag) {
   const uint8_t* set = save::sysdata::UnlockFlag(flag);

@@ -13,6 +13,7 @@
 #include "rollback/rollback.h"
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
+#include "battle/battle_state.h"
 
 using namespace scene;
 using namespace battle;
@@ -183,7 +184,7 @@ int32_t DrawNetPingStatus(bool draw) {
     loss = g_ping_table.lost;
   }
   if (draw) {
-    const uint32_t delay = static_cast<uint32_t>(std::max(g_BattleInput.input_delay, 0));
+    const uint32_t delay = static_cast<uint32_t>(std::max(BtlState().BattleInput.input_delay, 0));
     DrawNetPingStatusLine(NetPingStatusText(round_trip, jitter, loss, delay));
   }
   return 0;
@@ -191,7 +192,7 @@ int32_t DrawNetPingStatus(bool draw) {
 
 int32_t DrawNetDelayNotice() {
   if (NetOnlineFlag == 0 || NetOnlineMode != 1) return 0;
-  const int32_t delay = std::max(g_BattleInput.input_delay, 0);
+  const int32_t delay = std::max(BtlState().BattleInput.input_delay, 0);
   if (delay >= kDelayNoticeFrames && !g_delay_notice_hidden) {
     char text[48];
     std::snprintf(text, sizeof text, "FRAME DELAY %d", delay);

@@ -8,6 +8,7 @@
 #include "online/match_flow.h"
 #include "online/online_state.h"
 #include "scene/part_anime.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -26,7 +27,7 @@ int32_t g_display[2][kNetDisplayEntries] = {};
 
 // Every room-match hook but the listing search acts only in a room match.
 bool RoomMatch() { return NetOnlineMode == 2; }
-int32_t InputSource() { return g_BtlSessionWords.replay_mode; }
+int32_t InputSource() { return BtlState().BtlSessionWords.replay_mode; }
 
 }  // namespace
 
@@ -86,12 +87,12 @@ void NetPlayerBoards_Submit() { SubmitPlayerBoardRequests(); }
 
 void UpdateNetOverlayFlag() {
   if (NetOnlineFlag != 0) {
-    g_BtlHoldWords.net_hold_request = g_BtlProc.leave_reason != 0 ? 1 : 0;
+    BtlState().BtlHoldWords.net_hold_request = BtlState().BtlProc.leave_reason != 0 ? 1 : 0;
   } else if (NetRoomSessionActive != 0) {
     const int32_t w = g_NetRoom.window_state;
-    g_BtlHoldWords.net_hold_request = ((w != 0 && w != 9) || g_NetRoom.extra_menu_open != 0) ? 1 : 0;
+    BtlState().BtlHoldWords.net_hold_request = ((w != 0 && w != 9) || g_NetRoom.extra_menu_open != 0) ? 1 : 0;
   } else {
-    g_BtlHoldWords.net_hold_request = (g_NetTrainingWait.on != 0 && g_NetTrainingWait.state == 2) ? 1 : 0;
+    BtlState().BtlHoldWords.net_hold_request = (g_NetTrainingWait.on != 0 && g_NetTrainingWait.state == 2) ? 1 : 0;
   }
 }
 

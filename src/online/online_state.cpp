@@ -2,6 +2,7 @@
 
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -33,8 +34,8 @@ void ResetNetOnlineState() {
   NetOnlineSubMode = 0;
   NetRoomSessionActive = 0;
   NetSceneKind = 0;
-  g_BtlHoldWords.net_hold_request = 0;
-  g_BtlProc.leave_reason = 0;
+  BtlState().BtlHoldWords.net_hold_request = 0;
+  BtlState().BtlProc.leave_reason = 0;
   NetSessionRunning = 0;
   NetSessionLeaving = 0;
   NetSessionBroken = 0;

@@ -28,8 +28,8 @@ extern int32_t NetSceneKind;
 
 // The network hold request (hold value 10) and the reason a network battle
 // is being left (11 or 16; 0 none) are the battle's own words, with one owner:
-// g_BtlHoldWords.net_hold_request (battle/battle_words.h) and
-// g_BtlProc.leave_reason (battle/battle_proc.h). The overlay rules here write
+// BtlState().BtlHoldWords.net_hold_request (battle/battle_words.h) and
+// BtlState().BtlProc.leave_reason (battle/battle_proc.h). The overlay rules here write
 // the request; the battle's peer wait sets the reason.
 // A rollback session runs the battle (the match flow sets it while its
 // session is up; no session is started yet). Battle-time changes that reach

@@ -8,6 +8,7 @@
 #include "battle/chara_input.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -31,7 +32,7 @@ constexpr uint32_t kTrackFrameColour = 0x96000000u;
 // The position's time stands under the end of the fill.
 constexpr int32_t kTextY = 560;
 
-bool PlaysBack() { return g_BtlSessionWords.replay_mode == kReplayModePlayback; }
+bool PlaysBack() { return BtlState().BtlSessionWords.replay_mode == kReplayModePlayback; }
 
 void Quad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
   gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, kBarPriority, 0);
@@ -49,13 +50,13 @@ void ReplayHud_Update() {
   if (!PlaysBack()) return;
   if (g_hud_timer > 0) --g_hud_timer;
   // A fast seek keeps the bar up: the player watches the position run.
-  const BtlReplaySeekWords& seek = g_BtlReplaySeek;
+  const BtlReplaySeekWords& seek = BtlState().BtlReplaySeek;
   if (seek.seek_fast != 0 && seek.seek_pause == 0) ReplayHud_ShowTimer();
 }
 
 ReplaySeekBar ReplayHud_SeekBar() {
   ReplaySeekBar bar;
-  const ReplayInputData& r = g_ReplayInput;
+  const ReplayInputData& r = BtlState().ReplayInput;
   for (size_t i = 0; i < r.rounds.size(); ++i) {
     int32_t length = 0;
     for (const ReplayInputStream& s : r.rounds[i].streams) length = std::max(length, s.recorded_total);

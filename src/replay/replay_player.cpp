@@ -6,6 +6,7 @@
 #include "battle/replay_seek.h"
 #include "core/mode_words.h"
 #include "replay/replay_hud.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -14,7 +15,7 @@ namespace replay {
 
 namespace {
 
-bool PlayerPlaysBack() { return g_BtlSessionWords.replay_mode == kReplayModePlayback; }
+bool PlayerPlaysBack() { return BtlState().BtlSessionWords.replay_mode == kReplayModePlayback; }
 
 void RewindRound(ReplayRound& round) {
   round.frame_counter = 0;
@@ -24,16 +25,16 @@ void RewindRound(ReplayRound& round) {
 }  // namespace
 
 void ReplayPlayer_Reset() {
-  ReplayInputData& r = g_ReplayInput;
+  ReplayInputData& r = BtlState().ReplayInput;
   r.current_round = 0;
   for (ReplayRound& round : r.rounds) RewindRound(round);
-  g_BtlReplaySeek = BtlReplaySeekWords{};
+  BtlState().BtlReplaySeek = BtlReplaySeekWords{};
   ReplaySeek_ClearSnapshot();
   ReplayHud_HideTimer();
 }
 
 int32_t Replay_StepRound(int32_t n) {
-  ReplayInputData& r = g_ReplayInput;
+  ReplayInputData& r = BtlState().ReplayInput;
   const int32_t count = static_cast<int32_t>(r.rounds.size());
   const int32_t target = r.current_round + n;
   if (!PlayerPlaysBack() || n == 0 || target < 0 || target >= count) return count;

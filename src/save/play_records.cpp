@@ -10,6 +10,7 @@
 #include "save/achievement_queue.h"
 #include "save/sys_save_data.h"
 #include "storefront/storefront.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 
@@ -38,8 +39,8 @@ bool IsReplayPlayback() { return online::IsReplayInput(); }
 bool Watching() { return online::NetIsWatching(); }
 bool VersusChallenge() { return g_modes.versus_challenge; }
 bool NetMenuExit() { return g_modes.net_menu_exit; }
-int32_t SideChara(int32_t side) { return battle::g_BtlPcInfo[side & 1].chara_no; }
-const battle::CBtlPcInfo& SideInfo(int32_t side) { return battle::g_BtlPcInfo[side & 1]; }
+int32_t SideChara(int32_t side) { return battle::BtlState().BtlPcInfo[side & 1].chara_no; }
+const battle::CBtlPcInfo& SideInfo(int32_t side) { return battle::BtlState().BtlPcInfo[side & 1]; }
 int32_t CharaTableCount() { return static_cast<int32_t>(battle::g_BtlCharaTable.entries.size()); }
 const battle::CBtlCharaTable::Entry& CharaTableEntry(int32_t i) { return battle::g_BtlCharaTable.entries[static_cast<size_t>(i)]; }
 

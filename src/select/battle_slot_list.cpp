@@ -9,6 +9,7 @@
 #include "battle/stage_list.h"
 #include "select/remembered_picks.h"
 #include "select/select_helpers.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -85,24 +86,24 @@ void BtlPcInfo_TakeSelection(CBtlPcInfo* info, int32_t slot) {
 
 void CharaSelect_ApplyPickToBattle(int32_t player) {
   // Online the battle players come from the session, not from this select.
-  if (g_BtlSessionWords.online != 0 || player < 0 || player > 1) return;
-  BtlPcInfo_TakeSelection(&g_BtlPcInfo[player], player);
+  if (BtlState().BtlSessionWords.online != 0 || player < 0 || player > 1) return;
+  BtlPcInfo_TakeSelection(&BtlState().BtlPcInfo[player], player);
 }
 
 void SetPlayerColor(int32_t side, int32_t colour) {
   if (side < 0 || side > 1) return;
   const int32_t c = colour < 0 ? 0 : colour;
   CharaSelectSlot_SetColor(side, c);
-  g_BtlPcInfo[side].colour = c;
+  BtlState().BtlPcInfo[side].colour = c;
 }
 
 void CharaSelect_EnterLastCharacter(int32_t side) {
   if (side < 0 || side > 1) return;
-  const CBtlPcInfo& info = g_BtlPcInfo[side];
+  const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
   CharaSelectSlot_SetChara(side, info.chara_no);
   SetPlayerColor(side, info.colour);
   RememberedPicks_SetChara(side, info.chara_no);
-  RememberedPicks_SetColor(side, g_BtlPcInfo[side].colour);
+  RememberedPicks_SetColor(side, BtlState().BtlPcInfo[side].colour);
 }
 
 void CharaSelectSlot_UnpackReplayWord(int32_t slot, uint32_t packed) {
@@ -142,7 +143,7 @@ void CBattleSlotList::Build() {
   for (int32_t side = 0; side < 2; ++side) {
     const CCharaSelectSlot& pick = g_CharaSelectSlot[side];
     if (BtlCharaTbl_GetEntry(&g_BtlCharaTable, pick.chara) == nullptr) continue;
-    const int32_t input = g_BtlPlayerSettings[side].input;
+    const int32_t input = BtlState().BtlPlayerSettings[side].input;
     int32_t bodies[2];
     if (BtlCharaTbl_GetPairBodies(pick.chara, bodies)) {
       for (int32_t body = 0; body < 2; ++body) {

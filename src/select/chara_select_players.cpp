@@ -16,6 +16,7 @@
 #include "select/control_type.h"
 #include "select/select_colors.h"
 #include "select/select_grid.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -491,7 +492,7 @@ void CharaSelect_CommitPicks() {
     CharaSelectSlot_SetTeam(side, side);
   }
   for (int32_t side = 0; side < 2; ++side) {
-    CBtlPcInfo& info = g_BtlPcInfo[side];
+    CBtlPcInfo& info = BtlState().BtlPcInfo[side];
     bool computer = false;
     int32_t action = 1;
     if (mode == 0) {

@@ -24,6 +24,7 @@
 #include "select/control_type.h"
 #include "select/remembered_picks.h"
 #include "select/select_grid.h"
+#include "battle/battle_state.h"
 
 using namespace scene;
 
@@ -115,7 +116,7 @@ void ApplyDirectPicks() {
   }
   const int32_t stage = g_CharaSelect.quickEntry ? g_RememberedPicks.stageIndex : g_RememberedPicks.stage;
   if (stage >= 0) battle::BtlBg_SetSelected(stage);
-  battle::g_BtlChoices.select_bgm = g_RememberedPicks.bgm;
+  battle::BtlState().BtlChoices.select_bgm = g_RememberedPicks.bgm;
   CharaSelectScene& s = g_CharaSelect;
   s.fadeLevel = kLeaveFadeFull;
   s.fadeState = 256;
@@ -459,7 +460,7 @@ void BuildStageExclusionList(int32_t out[101], int32_t filter) {
 }
 
 int32_t PickRandomStageExcluding(const int32_t* exclusions) {
-  if (!g_host->IsOnline()) battle::g_BtlChoices.select_bgm = 1;
+  if (!g_host->IsOnline()) battle::BtlState().BtlChoices.select_bgm = 1;
   battle::BtlBg_SetSelected(1);
   std::vector<int32_t> candidates;
   for (int32_t id = 1; id < battle::kBtlBgSlots; ++id) {

@@ -5,6 +5,7 @@
 #include "battle/battle_setup.h"
 #include "core/mode_words.h"
 #include "select/select_helpers.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -25,9 +26,9 @@ std::string KindSuffix(int32_t kind, int32_t number) {
 CharaFileKind GetSideDataVariant(int32_t side) {
   CharaFileKind k;
   if (side < 0 || side > 1) return k;
-  if (g_BtlPlayerSettings[side].variant_flag != 0) {
+  if (BtlState().BtlPlayerSettings[side].variant_flag != 0) {
     k.kind = kCharaKindVariant;
-    k.number = g_BtlPlayerSettings[side].variant_number;
+    k.number = BtlState().BtlPlayerSettings[side].variant_number;
   }
   return k;
 }
@@ -111,7 +112,7 @@ CharaFileKind SelectComFileKind(int32_t team, int32_t variant_flag) {
   }
   if (variant_flag >= 1 && variant_flag <= 9) {
     k.kind = kCharaKindVariant;
-    k.number = team == 0 || team == 1 ? g_BtlPlayerSettings[team].variant_number : 0;
+    k.number = team == 0 || team == 1 ? BtlState().BtlPlayerSettings[team].variant_number : 0;
   }
   return k;
 }

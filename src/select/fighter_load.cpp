@@ -39,6 +39,7 @@
 #include "training/training.h"
 #include "training/training_mode.h"
 #include "tutorial/tutorial_manager.h"
+#include "battle/battle_state.h"
 
 using namespace gfx;
 using namespace squirrel;
@@ -59,7 +60,6 @@ std::string g_set_paths[kCharaDataSetCount];
 // Each set's identity in the character-data cache (-1 none).
 int32_t g_cache_users[kCharaDataSetCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 FighterPalette g_palettes[kBattleSlotCount];
-std::unique_ptr<battle_script::CBtlMoveList> g_move_lists[kPlayerDataCount];
 // The data-set lock: the character-data readers share process-wide state
 // (the error list, the pattern-table registry), so the slots' threads read
 // their character data one at a time; palettes load side by side.
@@ -85,7 +85,7 @@ std::string Upper(std::string s) {
 
 int32_t PlayerIndex(const PLAYER_DATA* player) {
   for (int32_t i = 0; i < kPlayerDataCount; ++i) {
-    if (&g_PlayerData[i] == player) return i;
+    if (&BtlState().PlayerData[i] == player) return i;
   }
   return -1;
 }
@@ -396,7 +396,7 @@ bool LoadMoveList(PLAYER_DATA* player, const std::string& path, const std::strin
   // The old list unloads its script as it goes: gone before the new script
   // of the same name is filed.
   player->script = nullptr;
-  g_move_lists[index].reset();
+  BtlState().move_lists[index].reset();
   auto list = std::make_unique<battle_script::CBtlMoveList>();
   const std::string table = Upper(name) + "_MoveTable";
   CSquirrel* vm = BattleScript_GetVM();
@@ -406,17 +406,17 @@ bool LoadMoveList(PLAYER_DATA* player, const std::string& path, const std::strin
     ok = vm->LoadScriptFile(path.c_str(), table.c_str()) && list->Bind(vm, table);
   }
   if (!ok) std::fprintf(stderr, "fighter %s: move list %s does not load\n", name.c_str(), path.c_str());
-  g_move_lists[index] = std::move(list);
-  player->script = g_move_lists[index].get();
+  BtlState().move_lists[index] = std::move(list);
+  player->script = BtlState().move_lists[index].get();
   return ok;
 }
 
 battle_script::CBtlMoveList* GetPlayerMoveList(const PLAYER_DATA* player) {
   const int32_t index = PlayerIndex(player);
-  return index >= 0 ? g_move_lists[index].get() : nullptr;
+  return index >= 0 ? BtlState().move_lists[index].get() : nullptr;
 }
 
-int32_t GetVsLoadingChara() { return g_VsLoadingChara.load(); }
+int32_t GetVsLoadingChara() { return BtlState().VsLoadingChara.load(); }
 
 void LoadHudPortrait(const CCharaSelectSlot& record, int32_t slot) {
   hud::CBattleCockpit* cockpit = hud::Cockpit_Get();
@@ -485,9 +485,9 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     if (FighterLoad_IsAborted()) break;
     const char* name = CharaTable_GetName(slots[s].chara);
     if (name == nullptr) continue;
-    g_VsLoadingChara = slots[s].baseChara >= 0 ? slots[s].baseChara : slots[s].chara;
+    BtlState().VsLoadingChara = slots[s].baseChara >= 0 ? slots[s].baseChara : slots[s].chara;
     const CharaFileKind variant = GetSideDataVariant(s % 2);
-    PLAYER_DATA* player = &g_PlayerData[s];
+    PLAYER_DATA* player = &BtlState().PlayerData[s];
     failure[s] = LoadDefinitionScript(player, MakeCharaScriptPath(slots[s].chara, "sc", variant.kind, variant.number));
     // The set-up snapshot: the player rebuilt for this slot and data set.
     CCharaSetupState setup;
@@ -507,7 +507,7 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     battle_view::BtlAnnounce_LoadCharaNamePat(s, called != nullptr ? called : name);
     // With the player as the current character, as its scripts expect while
     // they load.
-    battle_script::CBtlStatusStack_Auto current(&battle_script::g_BtlStatusStack,
+    battle_script::CBtlStatusStack_Auto current(&battle::Btl_GlobalStatusStack(),
                                                 battle_script::BtlStatusEntry{player, 0});
     const std::string cmd = MakeCharaScriptPath(slots[s].chara, "cmd", variant.kind, variant.number);
     if (!battle_script::LoadCommandList(player, BattleScript_GetVM(), cmd, Upper(name) + "_CommandTable") &&
@@ -524,7 +524,7 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     // Every loaded player gets its AI, whoever controls it: a missing file
     // leaves a CPU that does nothing, never a fighter that fails to load.
     const int32_t team = slots[s].team == 0 || slots[s].team == 1 ? slots[s].team : s % 2;
-    LoadSlotComFile(s, team, slots[s].chara, g_BtlPlayerSettings[team].variant_flag);
+    LoadSlotComFile(s, team, slots[s].chara, BtlState().BtlPlayerSettings[team].variant_flag);
     // The training menu offers the dummy's moves: the list of the character
     // on the other side from the player (a two-body pick's own list, once).
     const int32_t mode = g_BtlSetting.GetGameMode();
@@ -541,7 +541,7 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     // The next battle start rebuilds the fighter for its battle.
     BtlStart_SetFighterLoaded(s, true);
   }
-  g_VsLoadingChara = -1;
+  BtlState().VsLoadingChara = -1;
   return 1;
 }
 
@@ -618,7 +618,7 @@ int32_t CBattleSlotList::CommitSoundLists() {
 
 int32_t GetActiveArcadePosition() {
   if (g_BtlSetting.GetGameMode() != 0) return -1;
-  return g_BtlPcInfo[g_BtlSetting.GetMainSide()].route_index;
+  return BtlState().BtlPcInfo[g_BtlSetting.GetMainSide()].route_index;
 }
 
 void FighterLoad_SetCustomColorTable(int32_t team, const uint8_t* table) {
@@ -690,13 +690,13 @@ bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why) {
   // Where the round start would put them.
   constexpr int32_t kStartOffset = 160 * 128;
   for (int32_t side = 0; side < 2; ++side) {
-    PLAYER_DATA* fighter = &g_PlayerData[side];
+    PLAYER_DATA* fighter = &BtlState().PlayerData[side];
     fighter->exist = 1;
     fighter->muki = static_cast<uint8_t>(side);
     fighter->muki_req = fighter->muki;
     fighter->pos_x = side == 0 ? -kStartOffset : kStartOffset;
     fighter->pos_y = 0;
-    g_BtlActiveFighter[side] = fighter;
+    BtlState().BtlActiveFighter[side] = fighter;
   }
   return true;
 }
@@ -706,7 +706,7 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1,
   // A quick battle is a match of its own: the set-up snapshot carries a
   // fighter's gauge from battle to battle, so an earlier battle's gauge is
   // emptied first.
-  for (PLAYER_DATA& p : g_PlayerData) p.sp_gauge.Reset();
+  for (PLAYER_DATA& p : BtlState().PlayerData) p.sp_gauge.Reset();
   CFighterLoader loader;
   loader.list.Build();
   FighterLoad_ClearAbort();
@@ -720,13 +720,13 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1,
 void ReleaseFighterScripts() {
   // The AI files' closures live in the battle VM as the fighters' do.
   cpu::BtlCom_ReleaseAll();
-  g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
+  BtlState().BtlActiveFighter[0] = BtlState().BtlActiveFighter[1] = nullptr;
   for (int32_t i = 0; i < kPlayerDataCount; ++i) {
-    g_PlayerData[i].script = nullptr;
-    battle_script::ReleaseCommandList(&g_PlayerData[i], BattleScript_GetVM());
-    g_PlayerData[i].exist = 0;
+    BtlState().PlayerData[i].script = nullptr;
+    battle_script::ReleaseCommandList(&BtlState().PlayerData[i], BattleScript_GetVM());
+    BtlState().PlayerData[i].exist = 0;
     BtlStart_SetFighterLoaded(i, false);
-    g_move_lists[i].reset();
+    BtlState().move_lists[i].reset();
   }
 }
 
@@ -736,11 +736,11 @@ void ReleaseLoadedFighters() {
   // fighters' battle.
   training::CBtlTrainingMode_Destroy();
   for (int32_t i = 0; i < kPlayerDataCount; ++i) {
-    g_PlayerData[i].chara_data_set = nullptr;
-    g_PlayerData[i].anim.patterns = nullptr;
-    g_PlayerData[i].pattern_data = nullptr;
-    delete g_PlayerData[i].status;
-    g_PlayerData[i].status = nullptr;
+    BtlState().PlayerData[i].chara_data_set = nullptr;
+    BtlState().PlayerData[i].anim.patterns = nullptr;
+    BtlState().PlayerData[i].pattern_data = nullptr;
+    delete BtlState().PlayerData[i].status;
+    BtlState().PlayerData[i].status = nullptr;
   }
   CommonEffectDataSet_ReleaseData();
   for (int32_t i = 0; i < kCommonEffectSet; ++i) ReleaseDataSet(i);

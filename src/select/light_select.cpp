@@ -4,6 +4,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/game_mode_query.h"
+#include "battle/battle_state.h"
 #include "battle_view/active_user.h"
 #include "input/pad_input.h"
 #include "menus/main_menu.h"
@@ -85,7 +86,7 @@ void LightApplySide(const CCharaSelectLite& r, int32_t i) {
   // A record left by a match of the computer's (the title's demonstration)
   // must not hand the player's side to the computer.
   CharaSelectSlot_SetKind(i, computer_side ? 1 : 0);
-  battle::CBtlPcInfo& info = battle::g_BtlPcInfo[i];
+  battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[i];
   info.colour = e.color;
   if (computer_side) {
     // The opponent comes from the route the arcade menu builds.
@@ -99,7 +100,7 @@ void LightApplySide(const CCharaSelectLite& r, int32_t i) {
     info.win_count = 0;
   }
   input::SetPlayerPad(i, r.pad[i]);
-  battle::g_BtlPlayerSettings[i].input = e.input;
+  battle::BtlState().BtlPlayerSettings[i].input = e.input;
   // The side's profile is the active profile for this game.
   save::RefillSideProfile(i, PlayerResult_GetLocal().block.data());
 }

@@ -6,6 +6,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/stage_list.h"
+#include "battle/battle_state.h"
 #include "select/battle_slot_list.h"
 #include "select/bg_select.h"
 #include "select/select_colors.h"
@@ -56,7 +57,7 @@ void ResetSides() {
 }
 
 void PutSide(int32_t side, int32_t chara, int32_t colour, int32_t setup) {
-  battle::g_BtlPcInfo[side].chara_no = chara;
+  battle::BtlState().BtlPcInfo[side].chara_no = chara;
   CharaSelectSlot_SetChara(side, chara);
   CharaSelectSlot_SetChara(side + 2, -1);
   CharaSelectSlot_SetColor(side, colour);

@@ -5,6 +5,7 @@
 #include "battle/stage_list.h"
 #include "core/battle_setting.h"
 #include "select/battle_slot_list.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -58,7 +59,7 @@ void RememberedPicks_Capture() {
   if (!g_BtlSetting.IsTrainingAC() && !training) return;
   const int32_t index = BtlBg_GetCurrentIndex();
   const int32_t stage = BtlBg_GetCurrentData().stage_no;
-  const int32_t bgm = g_BtlChoices.select_bgm;
+  const int32_t bgm = BtlState().BtlChoices.select_bgm;
   RememberedPicks& r = g_RememberedPicks;
   for (int32_t side = 0; side < 2; ++side) {
     r.chara[side] = CharaSelectSlot_GetChara(side);
@@ -67,7 +68,7 @@ void RememberedPicks_Capture() {
   r.stage = stage;
   r.bgm = bgm;
   r.activeSide = g_BtlSetting.GetMainSide();
-  r.device = g_BtlPlayerSettings[r.activeSide].input;
+  r.device = BtlState().BtlPlayerSettings[r.activeSide].input;
   Rematch_Set(r.chara[0], r.chara[1], r.color[0], r.color[1], index, bgm);
 }
 
@@ -86,7 +87,7 @@ int32_t RememberedPicks_Apply(bool reentry) {
   }
   BtlBg_SetSelected(stage);
   g_RememberedPicks.bgm = bgm;
-  g_BtlChoices.select_bgm = bgm;
+  BtlState().BtlChoices.select_bgm = bgm;
   return stage;
 }
 

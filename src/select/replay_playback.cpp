@@ -11,6 +11,7 @@
 #include "core/mode_words.h"
 #include "select/battle_slot_list.h"
 #include "select/select_helpers.h"
+#include "battle/battle_state.h"
 
 namespace selection {
 
@@ -44,7 +45,7 @@ bool ReplayPlayback_Setup(const battle::ReplayHeader& header, const battle::Repl
     CharaSelectSlot_SetTeam(side, side);
     CharaSelect_ApplyPickToBattle(side);
     // An offline replay names nobody: its cards are anonymous.
-    battle::g_BtlSideNames.name[side].clear();
+    battle::BtlState().BtlSideNames.name[side].clear();
   }
   core::g_BtlSceneWords.active_player = 0;
   core::g_BtlSetting.SetGameMode(1);

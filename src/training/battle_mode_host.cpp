@@ -20,6 +20,7 @@
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 using core::g_BtlSetting;
@@ -42,13 +43,13 @@ constexpr int32_t kDummyBothPlayers = 5;
 
 // The replay take-over records the player's side into slot 0 of the assist
 // log (the training recorder's slot A) while the replay plays the other.
-bool TakeOverRuns() { return g_TrainingRec.slot_state[0] != kInputLogOff; }
+bool TakeOverRuns() { return BtlState().TrainingRec.slot_state[0] != kInputLogOff; }
 
 void StartTakeOver() {
   if (TakeOverRuns()) return;
-  g_TrainingRec.side = PauseMenu_TakeOverSide();
-  g_TrainingRec.slot_state[0] = kInputLogRecording;
-  g_TrainingRec.second_buffer_active = 1;
+  BtlState().TrainingRec.side = PauseMenu_TakeOverSide();
+  BtlState().TrainingRec.slot_state[0] = kInputLogRecording;
+  BtlState().TrainingRec.second_buffer_active = 1;
   InputLog& log = InputLog_Get(kInputLogAssist);
   log.state = kInputLogRecording;
   InputLog_BeginSegment(kInputLogAssist, Replay_GetCurrentSegment());
@@ -58,9 +59,9 @@ void StartTakeOver() {
 void EndTakeOver() {
   PauseMenu_SetAssistExtended(false);
   ReplayRec_Rewind();
-  g_TrainingRec.slot_state[0] = kInputLogOff;
-  g_TrainingRec.second_buffer_active = 0;
-  g_TrainingRec.side_flag = 0;
+  BtlState().TrainingRec.slot_state[0] = kInputLogOff;
+  BtlState().TrainingRec.second_buffer_active = 0;
+  BtlState().TrainingRec.side_flag = 0;
   InputLog_Get(kInputLogAssist).state = kInputLogOff;
 }
 
@@ -78,7 +79,7 @@ void Training_SetControlledSide(int32_t player_side, int32_t side) {
 
 void Training_ApplyRoundSettings(int32_t player_side, int32_t) {
   const int32_t side = player_side & 1;
-  const bool recording_dummy = g_TrainingRec.slot_state[1] == kInputLogRecording;
+  const bool recording_dummy = BtlState().TrainingRec.slot_state[1] == kInputLogRecording;
   Training_SetControlledSide(side, recording_dummy ? 1 - side : side);
 }
 
@@ -86,7 +87,7 @@ void BattleModeHost::ApplyTrainingRoundSettings(int32_t side, int32_t keep_same)
   Training_ApplyRoundSettings(side, keep_same);
 }
 
-bool BattleModeHost::DummyReplayActive() { return g_TrainingRec.slot_state[1] == kInputLogPlaying; }
+bool BattleModeHost::DummyReplayActive() { return BtlState().TrainingRec.slot_state[1] == kInputLogPlaying; }
 
 void BattleModeHost::SetTrainingControlledSide(int32_t player_side, int32_t side) {
   Training_SetControlledSide(player_side, side);
@@ -161,7 +162,7 @@ void CarryOutLessonAction(int32_t code) {
 void BattleModeHost::CarryOutMenuResult(int32_t code) {
   CarryOutLessonAction(code);
   BtlSceneHost& scenes = BtlProc_SceneHost();
-  const bool playback = g_BtlSessionWords.replay_mode == kReplayModePlayback;
+  const bool playback = BtlState().BtlSessionWords.replay_mode == kReplayModePlayback;
   switch (code) {
     case kMenuResultCharaSelect:
       // Leaving a playback: the next one starts from the replay's start.
@@ -183,8 +184,8 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
       EndTakeOver();
       core::g_BtlSetting.SetGameMode(kHostTrainingMode);
       tutorial::Tutorial_ResetAll();
-      TrainingSetting().block.changeChara1P = g_BtlPcInfo[0].chara_no;
-      TrainingSetting().block.changeChara2P = g_BtlPcInfo[1].chara_no;
+      TrainingSetting().block.changeChara1P = BtlState().BtlPcInfo[0].chara_no;
+      TrainingSetting().block.changeChara2P = BtlState().BtlPcInfo[1].chara_no;
       TrainingSetting().block.changeStage = BtlBg_GetCurrentIndex();
       TrainingSetting().block.changeBgm = 0;
       Training_RestartWithSettings();
@@ -202,7 +203,7 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
     case kMenuCodePrevReplayRound:
       // Without a round before, the choice ends the battle as the recorder's
       // reset does.
-      if (g_ReplayInput.current_round > 0) {
+      if (BtlState().ReplayInput.current_round > 0) {
         replay::Replay_StepRound(-1);
       } else {
         Btl_SetEndRequest(kBtlEndRequestRecorderReset);
@@ -216,7 +217,7 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
       break;
     case kMenuCodeTakeOverPlusStart:
     case kMenuCodeTakeOverPlusEnd:
-      if (TakeOverRuns()) g_TrainingRec.side = 1 - g_TrainingRec.side;
+      if (TakeOverRuns()) BtlState().TrainingRec.side = 1 - BtlState().TrainingRec.side;
       PauseMenu_SetAssistExtended(code == kMenuCodeTakeOverPlusStart);
       break;
     case kMenuCodeTakeOverRetry:

@@ -6,6 +6,7 @@
 #include "online/online_hooks.h"
 #include "online/online_state.h"
 #include "scene/scene_control.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace scene;
@@ -84,7 +85,7 @@ void NetSession_UpdateTransfer() {
   }
   // 5: the hold flag.
   const bool dialog_flags = (g_wait_words.dialog_flags & 0x3000000u) != 0;
-  wait.hold_flag = (held && !dialog_flags && g_BtlTrainingSlot.slot_load == 0) ? 1 : 0;
+  wait.hold_flag = (held && !dialog_flags && BtlState().BtlTrainingSlot.slot_load == 0) ? 1 : 0;
   // 6: move the session when its activity differs from the wish.
   if (wait.session_state == 8) return;
   const int32_t activity = (wait.session_state == 2 || wait.session_state == 6) ? 1 : 0;

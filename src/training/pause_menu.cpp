@@ -7,6 +7,7 @@
 #include "battle/chara_input.h"
 #include "battle/input_log.h"
 #include "input/pad_input.h"
+#include "battle/battle_state.h"
 
 using namespace input;
 using namespace battle;
@@ -113,7 +114,7 @@ bool Shown(int32_t mode, int32_t kind, bool is_pause) {
     case 8: {
       const int32_t exit = mode == 7 ? 9 : 10;
       if (in({0, 3, 27, 29}) || kind == exit) return true;
-      const bool extended = g_assist_extended && g_TrainingRec.slot_state[0] != kInputLogOff;
+      const bool extended = g_assist_extended && BtlState().TrainingRec.slot_state[0] != kInputLogOff;
       return extended ? in({32, 33}) : in({30, 31});
     }
     case 4: return in({0, 1, 2, 3, 5, 6, 8, 15});

@@ -8,6 +8,7 @@
 #include "core/system_text.h"
 #include "gfx/bmfont.h"
 #include "training/training.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -60,7 +61,7 @@ std::string SlotLabel(uint32_t text_number, int32_t slot) {
 RecorderPanelText Training_RecorderPanel() {
   RecorderPanelText panel;
   const TrainingSettingsBlock& b = TrainingSetting().block;
-  const TrainingRecorder& rec = g_TrainingRec;
+  const TrainingRecorder& rec = BtlState().TrainingRec;
   for (int32_t slot = 0; slot < 2; ++slot) {
     if (rec.slot_state[slot] == 1 && b.replayTimeDisp != kTimeDispHidden) {
       panel.left = SlotLabel(kRecordingText, slot);

@@ -16,6 +16,7 @@
 #include "scene/scene_control.h"
 #include "training/battle_mode_host.h"
 #include "training/training.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 using namespace core;
@@ -87,7 +88,7 @@ TrainingMenuInput ReadTrainingMenuPad(int32_t player) {
 }
 
 void OpenTrainingMenu() {
-  const bool ended = g_TrainingRec.slot_state[1] == kInputLogRecording;
+  const bool ended = BtlState().TrainingRec.slot_state[1] == kInputLogRecording;
   if (ended) Training_EndRecording();
   g_training_menu = std::make_unique<TrainingMenuCS>();
   g_training_menu->player = Btl_GetPausingPlayer();
@@ -97,8 +98,8 @@ void OpenTrainingMenu() {
   // The menu's character, stage and music choices start from the battle as
   // it runs, so a restart with them changes only what the player changed.
   TrainingSettingsBlock& block = TrainingSetting().block;
-  block.changeChara1P = g_BtlPcInfo[0].chara_no;
-  block.changeChara2P = g_BtlPcInfo[1].chara_no;
+  block.changeChara1P = BtlState().BtlPcInfo[0].chara_no;
+  block.changeChara2P = BtlState().BtlPcInfo[1].chara_no;
   if (BtlBg_GetCurrentIndex() > 0) block.changeStage = BtlBg_GetCurrentIndex();
   block.changeBgm = BattleBgmNumber_Get();
 }
@@ -185,7 +186,7 @@ bool Training_PollPadCommand() {
 int32_t Training_MenuRequest() { return g_training_control.menu_request; }
 
 int32_t Training_EnterMenuPause() {
-  const bool running = g_BtlHoldWords.pause_state == 0 && g_BtlSceneWords.pause_state_request == 0 &&
+  const bool running = BtlState().BtlHoldWords.pause_state == 0 && g_BtlSceneWords.pause_state_request == 0 &&
                        Btl_GetHoldKind() == 0;
   if (running) {
     Btl_RequestPause(g_BtlSetting.GetMainSide());
@@ -204,7 +205,7 @@ void Training_UpdateMenuState() {
     return;
   }
   // A pause in training asks for the menu whoever paused it.
-  if (g_training_menu == nullptr && g_BtlHoldWords.pause_state != 0) {
+  if (g_training_menu == nullptr && BtlState().BtlHoldWords.pause_state != 0) {
     // The press that paused is not the menu's: it takes input from the
     // next frame on.
     OpenTrainingMenu();
@@ -243,7 +244,7 @@ bool Training_IsMenuBusy() { return g_training_menu != nullptr && g_training_men
 
 void Training_StartRecording() {
   const int32_t slot = TrainingSetting().block.recordSlot;
-  g_TrainingRec.slot_state[1] = kInputLogRecording;
+  BtlState().TrainingRec.slot_state[1] = kInputLogRecording;
   InputLog& log = InputLog_Get(kInputLogDummy);
   log.state = kInputLogRecording;
   InputLog_BeginSegment(kInputLogDummy, slot >= 0 && slot < kInputLogSlots ? slot : 0);
@@ -251,7 +252,7 @@ void Training_StartRecording() {
 }
 
 void Training_EndRecording() {
-  g_TrainingRec.slot_state[1] = kInputLogOff;
+  BtlState().TrainingRec.slot_state[1] = kInputLogOff;
   InputLog& log = InputLog_Get(kInputLogDummy);
   log.state = kInputLogOff;
   log.counting = 0;
@@ -268,7 +269,7 @@ void Training_RestartWithSettings() {
                              player == 0 ? block.changeChara2P : block.changeChara1P};
   const int32_t sides[2] = {player, dummy};
   for (int32_t i = 0; i < 2; ++i) {
-    CBtlPcInfo& info = g_BtlPcInfo[sides[i]];
+    CBtlPcInfo& info = BtlState().BtlPcInfo[sides[i]];
     g_training_control.reload[sides[i]] = info.chara_no != wanted[i];
     info.chara_no = wanted[i];
   }

@@ -14,6 +14,7 @@
 #include "core/random.h"
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 
@@ -437,9 +438,9 @@ void CTutorialManager::RestartRound() {
   r.round_ready = r.step_flag_b = r.partner_index = r.clear_wait = r.reload_hold_frames = 0;
   // 4. The fighters at the lesson's start.
   if (lesson != nullptr) {
-    battle::g_BtlStartWords.start_kind = StartKindOfLesson(lesson->startpos);
+    battle::BtlState().BtlStartWords.start_kind = StartKindOfLesson(lesson->startpos);
     battle::Btl_MoveAllToStartPosition();
-    battle::Btl_PlaceAllAtStart(battle::g_BtlStartWords.start_kind);
+    battle::Btl_PlaceAllAtStart(battle::BtlState().BtlStartWords.start_kind);
     if (lesson->startdistance != 0) PlaceApart(lesson->startdistance);
   }
   battle::Btl_RunBodyBoxPass();

@@ -34,6 +34,7 @@
 #include "select/select_colors.h"
 #include "vs_screen/ac_map_resource.h"
 #include "vs_screen/vs_screen.h"
+#include "battle/battle_state.h"
 
 namespace vs_screen {
 
@@ -94,8 +95,8 @@ void SetState(int32_t state) {
 // active player's character. Other modes keep theirs.
 // A network match's music is the one its session agreed: the match's in
 // matchmaking, the room's in a room battle.
-bool OnlineMatchMode() { return battle::g_BtlSessionWords.online != 0 && battle::g_BtlSessionWords.network_kind == 1; }
-bool OnlineRoomMode() { return battle::g_BtlSessionWords.online != 0 && battle::g_BtlSessionWords.network_kind == 2; }
+bool OnlineMatchMode() { return battle::BtlState().BtlSessionWords.online != 0 && battle::BtlState().BtlSessionWords.network_kind == 1; }
+bool OnlineRoomMode() { return battle::BtlState().BtlSessionWords.online != 0 && battle::BtlState().BtlSessionWords.network_kind == 2; }
 
 void SettleVersusMusic() {
   const int32_t mode = core::g_BtlSetting.GetGameMode();
@@ -153,7 +154,7 @@ void ApplyStageReplacement() {
 void SetupRouteOpponent() {
   const int32_t a = ActiveSide();
   const int32_t b = a ^ 1;
-  const battle::CBtlPcInfo& info = battle::g_BtlPcInfo[a];
+  const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[a];
   const int32_t kind = core::g_BtlSetting.GetSinglePlayKind();
   int32_t enemy = -1;
   int32_t colour = -1;
@@ -185,7 +186,7 @@ void SetupRouteOpponent() {
   }
   selection::CharaSelectSlot_SetKind(b, 1);
   selection::CharaSelectSlot_SetChara(b, enemy);
-  battle::g_BtlPcInfo[b].chara_no = enemy;
+  battle::BtlState().BtlPcInfo[b].chara_no = enemy;
   // The colour rules compare the side's own pick record with the player's:
   // it must name the opponent, or a mirror match may wear the player's
   // colour.
@@ -228,7 +229,7 @@ void LogMatch() {
 // them.
 bool KeptFightersLoaded() {
   for (int32_t side = 0; side < 2; ++side) {
-    if (!battle::BtlStart_IsFighterLoaded(side) || battle::g_BtlActiveFighter[side] == nullptr) return false;
+    if (!battle::BtlStart_IsFighterLoaded(side) || battle::BtlState().BtlActiveFighter[side] == nullptr) return false;
   }
   return true;
 }
@@ -237,7 +238,7 @@ bool KeptFightersLoaded() {
 // taken and applied again (which resets their state), no gauge.
 void ResetKeptFighters() {
   for (int32_t i = 0; i < battle::kPlayerDataCount; ++i) {
-    battle::PLAYER_DATA& p = battle::g_PlayerData[i];
+    battle::PLAYER_DATA& p = battle::BtlState().PlayerData[i];
     if (p.exist == 0) continue;
     if (p.chara_data_set != nullptr) {
       const uint8_t player_no = p.player_no;
@@ -523,7 +524,7 @@ const battle::CBtlStageEntry* GetCurrentRouteStage() {
   const core::CBtlSetting& setting = core::g_BtlSetting;
   const int32_t kind = setting.GetSinglePlayKind();
   if (setting.GetGameMode() != 0 || kind == core::kSinglePlayTrainingAC) return nullptr;
-  const battle::CBtlPcInfo& info = battle::g_BtlPcInfo[ActiveSide()];
+  const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[ActiveSide()];
   const int32_t index = kind == core::kSinglePlaySurvival ? 0 : info.route_index;
   const battle::CBtlStageTable& route = info.stage_route;
   if (index < 0 || route.loaded == 0 || index >= route.count || index >= battle::kBtlStageMaxEntries) return nullptr;
@@ -532,8 +533,8 @@ const battle::CBtlStageEntry* GetCurrentRouteStage() {
 
 int32_t GetMatchBgm() {
   if (const battle::CBtlStageEntry* entry = GetCurrentRouteStage()) return entry->bgm;
-  if (battle::g_BtlChoices.entry == kChallengerEntry) return -1;
-  int32_t music = battle::g_BtlChoices.select_bgm >= 0 ? battle::g_BtlChoices.select_bgm : -1;
+  if (battle::BtlState().BtlChoices.entry == kChallengerEntry) return -1;
+  int32_t music = battle::BtlState().BtlChoices.select_bgm >= 0 ? battle::BtlState().BtlChoices.select_bgm : -1;
   const selection::NetAgreedMusic& agreed = selection::NetAgreedMusic_Get();
   if (OnlineMatchMode() && agreed.match_bgm != 0) music = agreed.match_bgm;
   if (OnlineRoomMode() && agreed.room_bgm != 0) music = agreed.room_bgm;
@@ -547,7 +548,7 @@ int32_t BattlePrep_Step() {
 }
 
 bool BattlePrep_VsSkipOptionOn() {
-  const bool online = battle::g_BtlSessionWords.online != 0;
+  const bool online = battle::BtlState().BtlSessionWords.online != 0;
   return save::sysdata::SettingByte(online ? save::sysdata::kSetVsSkipOnline : save::sysdata::kSetVsSkipOffline) != 0;
 }
 

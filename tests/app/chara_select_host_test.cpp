@@ -8,6 +8,7 @@
 #include "battle/stage_list.h"
 #include "core/battle_setting.h"
 #include "select/bg_select.h"
+#include "battle/battle_state.h"
 
 using namespace selection;
 
@@ -27,7 +28,7 @@ class SelectScreensHostTest : public ::testing::Test {
     BgSelect_FreeBgmTable();
     battle::BtlBg_FreeList();
     core::g_BtlSetting = core::CBtlSetting{};
-    battle::g_BtlChoices = battle::BtlChoices{};
+    battle::BtlState().BtlChoices = battle::BtlChoices{};
   }
   // Opens the panel, moves the stage right and the music down `downs`
   // times, decides; the stage the select receives.
@@ -50,17 +51,17 @@ TEST_F(SelectScreensHostTest, TheDecisionGivesStageAndMusicAndEachModeGroupKeeps
   core::g_BtlSetting.SetGameMode(1);
   // From the theme entry down past random and no music to the first track.
   EXPECT_EQ(Choose(3), 1);
-  EXPECT_EQ(battle::g_BtlChoices.select_bgm, 7);
+  EXPECT_EQ(battle::BtlState().BtlChoices.select_bgm, 7);
   EXPECT_EQ(host_.RememberedMusicEntry(2), 7);
   // The next versus opens on that track; one down is the next one.
   EXPECT_EQ(Choose(1), 1);
-  EXPECT_EQ(battle::g_BtlChoices.select_bgm, 8);
+  EXPECT_EQ(battle::BtlState().BtlChoices.select_bgm, 8);
   // Training keeps its own entry: it still opens on the theme, whose choice
   // leaves the scripts' selected music at -1.
   core::g_BtlSetting.SetGameMode(3);
   EXPECT_EQ(host_.RememberedMusicEntry(0), -1);
   EXPECT_EQ(Choose(0), 1);
-  EXPECT_EQ(battle::g_BtlChoices.select_bgm, -1);
+  EXPECT_EQ(battle::BtlState().BtlChoices.select_bgm, -1);
   EXPECT_EQ(host_.RememberedMusicEntry(0), -1);
   EXPECT_EQ(host_.RememberedMusicEntry(2), 8);
 }

@@ -15,6 +15,7 @@
 #include "scene/credit_service.h"
 #include "scene/point_gain_notice.h"
 #include "scene/scene_dlg.h"
+#include "battle/battle_state.h"
 
 using namespace input;
 using namespace core;
@@ -28,8 +29,8 @@ namespace {
 class CreditWiringTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_info_[0] = battle::g_BtlPcInfo[0];
-    saved_info_[1] = battle::g_BtlPcInfo[1];
+    saved_info_[0] = battle::BtlState().BtlPcInfo[0];
+    saved_info_[1] = battle::BtlState().BtlPcInfo[1];
     ResetPadInputState();
     ResetAppCreditState();
     ResetPlayTimeTimers();
@@ -46,7 +47,7 @@ class CreditWiringTest : public ::testing::Test {
     for (int side = 0; side < 2; ++side) {
       SetPlayerPad(side, side);
       SetPlayerPadFlag(side, 0);
-      battle::g_BtlPcInfo[side] = saved_info_[side];
+      battle::BtlState().BtlPcInfo[side] = saved_info_[side];
     }
     ResetPadInputState();
   }
@@ -114,11 +115,11 @@ TEST_F(CreditWiringTest, EveryPadCallIsConnected) {
 }
 
 TEST_F(CreditWiringTest, ALeavingSideHasItsBattleInformationReset) {
-  battle::CBtlPcInfo& leaving = battle::g_BtlPcInfo[1];
+  battle::CBtlPcInfo& leaving = battle::BtlState().BtlPcInfo[1];
   leaving.chara_no = 7;
   leaving.win_count = 3;
   leaving.bonus_score = 1200;
-  battle::g_BtlPcInfo[0].chara_no = 4;
+  battle::BtlState().BtlPcInfo[0].chara_no = 4;
   CAppCredit& credit = GetAppCredit();
   credit.LeavePlayer(1, 0);
   credit.Update();
@@ -130,7 +131,7 @@ TEST_F(CreditWiringTest, ALeavingSideHasItsBattleInformationReset) {
   EXPECT_EQ(leaving.win_count, 0);
   EXPECT_EQ(leaving.bonus_score, 0);
   // The other side keeps its own.
-  EXPECT_EQ(battle::g_BtlPcInfo[0].chara_no, 4);
+  EXPECT_EQ(battle::BtlState().BtlPcInfo[0].chara_no, 4);
 }
 
 // The profile calls reach the save data; no profile is kept yet, so a side

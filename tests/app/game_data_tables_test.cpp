@@ -8,6 +8,7 @@
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"
 #include "../core/temp_game_folder.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -56,11 +57,11 @@ TEST(MainScriptVmTest, TheGameDataTablesStepLoadsTheBattleRules) {
   folder.Put("data/BattleInfo.txt", "BattleInfo <- { DamageVal_Down = 42 };\n");
   const SQPRINTFUNCTION previous = GetScriptPrintHandler();
   BattleScript_Release();
-  g_BattleInfo = BattleInfo{};
+  BtlState().BattleInfo = BattleInfo{};
   app::LoadGameDataTables();
-  EXPECT_EQ(g_BattleInfo.loaded, 1);
-  EXPECT_EQ(g_BattleInfo.damage_val_down, 42);
-  g_BattleInfo = BattleInfo{};
+  EXPECT_EQ(BtlState().BattleInfo.loaded, 1);
+  EXPECT_EQ(BtlState().BattleInfo.damage_val_down, 42);
+  BtlState().BattleInfo = BattleInfo{};
   BattleScript_Release();
   SetScriptPrintHandler(previous);
 }

@@ -1,6 +1,7 @@
 // The battle camera: framing, quakes, focus moves, clipping, matrices and
 // its block of the battle state image.
 #include "battle/battle_camera.h"
+#include "battle/battle_state.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@ namespace {
 
 class BattleCameraTest : public ::testing::Test {
  protected:
-  void SetUp() override { g_BtlCamera = CBtlCamera{}; }
-  void TearDown() override { g_BtlCamera = CBtlCamera{}; }
-  CBtlCamera& cam = g_BtlCamera;
+  void SetUp() override { BtlState().BtlCamera = CBtlCamera{}; }
+  void TearDown() override { BtlState().BtlCamera = CBtlCamera{}; }
+  CBtlCamera& cam = BtlState().BtlCamera;
 
   // Two fighters on the ground, `apart` pixels apart around the centre.
   void TrackApart(int32_t apart_px) {

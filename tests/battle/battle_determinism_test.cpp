@@ -25,6 +25,7 @@
 #include "core/mode_words.h"
 #include "battle/runner_input.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -46,7 +47,7 @@ TEST(BattleDeterminism, DemoFightersWalkAndJump) {
   DemoBattle b;
   ASSERT_TRUE(b.Start());
   BattleInputs inputs = ScriptInputs("walk_and_jump.txt");
-  const PLAYER_DATA* p1 = &g_PlayerData[0];
+  const PLAYER_DATA* p1 = &BtlState().PlayerData[0];
   const int32_t start_x = p1->pos_x;
   // Half a second standing, then walking forward (right for player 1).
   b.Run(&inputs, 0, 30);
@@ -96,7 +97,7 @@ TEST(BattleDeterminism, ABattleEndedMidLungeLeavesNoTrailToTheNext) {
     BattleInputs inputs = BattleInputs::FromScript(std::move(script));
     b.Run(&inputs, 0, inputs.ScriptLength());
     // Player 1's move and trail delay as the battle ends.
-    return std::make_pair(g_PlayerData[0].move.name, int32_t{g_PlayerData[0].after_image.delay});
+    return std::make_pair(BtlState().PlayerData[0].move.name, int32_t{BtlState().PlayerData[0].after_image.delay});
   };
   auto run_seeded = [] {
     DemoBattle b;
@@ -133,21 +134,21 @@ TEST(BattleDeterminism, ABattleSetUpAgainMidFightKeepsNoEffectOfTheFirst) {
   ASSERT_TRUE(b.Start());
   BattleInputs first = BattleInputs::FromSeed(99);
   int64_t f = 0;
-  while (g_PlEffectCursor < 4 && f < 3000) b.Step(first.At(f++));
-  ASSERT_GE(g_PlEffectCursor, 4) << "the first battle spawned too few effect objects";
+  while (BtlState().PlEffectCursor < 4 && f < 3000) b.Step(first.At(f++));
+  ASSERT_GE(BtlState().PlEffectCursor, 4) << "the first battle spawned too few effect objects";
   // What the pause menu's re-entry asks for: the next step sets the battle up.
   core::SceneEntryCode = 1;
   b.Step(FrameInput{});
   EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeDisable) << "the battle was not set up again";
   // Whatever the new battle's first frames spawned filled the pool from its
   // first slot on, in order.
-  for (int32_t i = 0; i < g_EffectList.count; ++i) {
-    EXPECT_EQ(g_EffectList.links[i], &g_PlEffect[i]) << "entry " << i << " of " << g_EffectList.count;
+  for (int32_t i = 0; i < BtlState().EffectList.count; ++i) {
+    EXPECT_EQ(BtlState().EffectList.links[i], &BtlState().PlEffect[i]) << "entry " << i << " of " << BtlState().EffectList.count;
   }
-  EXPECT_EQ(g_PlEffectCursor, g_EffectList.count);
+  EXPECT_EQ(BtlState().PlEffectCursor, BtlState().EffectList.count);
   int32_t live = 0;
-  for (const PL_EFFECT& e : g_PlEffect) live += e.exist != 0 ? 1 : 0;
-  EXPECT_EQ(live, g_EffectList.count) << "an effect object of the first battle is still in play";
+  for (const PL_EFFECT& e : BtlState().PlEffect) live += e.exist != 0 ? 1 : 0;
+  EXPECT_EQ(live, BtlState().EffectList.count) << "an effect object of the first battle is still in play";
 }
 
 // Save at frame k, run on, load, run again: k at ten seeded random frames of

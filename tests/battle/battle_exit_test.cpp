@@ -13,6 +13,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start_setup.h"
+#include "battle/battle_state.h"
 #include "battle/headless_hosts.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -31,26 +32,26 @@ class RecordingSceneHost : public HeadlessSceneHost {
 class BattleExitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_info_ = g_BtlPcInfo[0];
+    saved_info_ = BtlState().BtlPcInfo[0];
     saved_setting_ = g_BtlSetting;
     BtlProc_SetSceneHost(&host_);
     BtlProc_ClearLog();
     g_BtlSceneWords = BtlSceneWords{};
     g_BtlSetting.SetMode(0, kSinglePlayNormal);
     g_BtlSetting.demo_battle = 0;
-    CBtlStageTable& route = g_BtlPcInfo[0].stage_route;
+    CBtlStageTable& route = BtlState().BtlPcInfo[0].stage_route;
     route.loaded = 1;
     route.count = 3;
-    g_BtlPcInfo[0].route_index = 1;
+    BtlState().BtlPcInfo[0].route_index = 1;
     SceneEntryCode = 0;
   }
   void TearDown() override {
     BtlExitRequest_Clear();
     BtlProc_SetSceneHost(nullptr);
-    g_BtlPcInfo[0] = saved_info_;
+    BtlState().BtlPcInfo[0] = saved_info_;
     g_BtlSetting = saved_setting_;
     SceneEntryCode = 0;
-    g_BtlRoundRecord = BtlRoundRecord{};
+    BtlState().BtlRoundRecord = BtlRoundRecord{};
   }
   static bool Logged(const std::string& text) {
     const std::vector<std::string>& lines = BtlProc_LogLines();
@@ -69,7 +70,7 @@ TEST_F(BattleExitTest, TheWordTravelsInTheStateImageAsFourBigEndianBytes) {
   EXPECT_EQ(std::vector<uint8_t>(block, block + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
   EXPECT_EQ(*BtlExitRequest_Clear(), 0);
   EXPECT_EQ(BtlExitRequest_Load(block), 4);
-  EXPECT_EQ(BtlExitRequest, 0x01020304);
+  EXPECT_EQ(BtlState().BtlExitRequest, 0x01020304);
 }
 
 TEST_F(BattleExitTest, NoRequestDoesNothing) {
@@ -97,35 +98,35 @@ TEST_F(BattleExitTest, EachLeaveGoesToItsSceneWithTheRouteAsTheNextSceneNeedsIt)
     ASSERT_EQ(host_.changes.size(), 1u) << c.code;
     EXPECT_EQ(host_.changes[0], std::make_pair(c.scene, 1)) << c.code;
     EXPECT_EQ(SceneEntryCode, 1) << c.code;
-    EXPECT_EQ(g_BtlPcInfo[0].route_index, c.route_index) << c.code;
-    EXPECT_EQ(BtlExitRequest, 0) << c.code;
+    EXPECT_EQ(BtlState().BtlPcInfo[0].route_index, c.route_index) << c.code;
+    EXPECT_EQ(BtlState().BtlExitRequest, 0) << c.code;
     EXPECT_TRUE(Logged("DemoBattle DemoOut")) << c.code;
   }
 }
 
 TEST_F(BattleExitTest, TheNextRoundWrapsAfterTheTenthAndKeepsTheBattle) {
   g_BtlSetting.SetMode(1, kSinglePlayNone);
-  g_BtlRoundRecord.round = 10;
+  BtlState().BtlRoundRecord.round = 10;
   BtlExitRequest_Set(kBtlExitNextRound);
   EXPECT_EQ(BtlExitRequest_Process(), 0);
-  EXPECT_EQ(g_BtlRoundRecord.round, 1);
+  EXPECT_EQ(BtlState().BtlRoundRecord.round, 1);
   EXPECT_TRUE(host_.changes.empty());
-  EXPECT_EQ(BtlExitRequest, 0);
+  EXPECT_EQ(BtlState().BtlExitRequest, 0);
   // The timed training's rounds go on by its own flow.
   g_BtlSetting.SetMode(0, kSinglePlayTrainingAC);
-  g_BtlRoundRecord.round = 4;
+  BtlState().BtlRoundRecord.round = 4;
   BtlExitRequest_Set(kBtlExitNextRound);
   EXPECT_EQ(BtlExitRequest_Process(), 0);
-  EXPECT_EQ(g_BtlRoundRecord.round, 4);
+  EXPECT_EQ(BtlState().BtlRoundRecord.round, 4);
 }
 
 TEST_F(BattleExitTest, ARewindOutsideAReplayOnlyEndsTheRequest) {
   BtlExitRequest_Set(kBtlExitReplayRewind);
   EXPECT_EQ(BtlExitRequest_Process(), 0);
-  EXPECT_EQ(BtlExitRequest, 0);
+  EXPECT_EQ(BtlState().BtlExitRequest, 0);
   EXPECT_EQ(SceneEntryCode, 1);
   EXPECT_TRUE(host_.changes.empty());
-  EXPECT_EQ(g_BtlPcInfo[0].route_index, 1);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].route_index, 1);
 }
 
 // Training and the lessons leave by their own flow; the attract loop's
@@ -135,7 +136,7 @@ TEST_F(BattleExitTest, SpecialModesStayAndTheAttractLoopGoesToTheTitleOrTheLogos
   BtlExitRequest_Set(kBtlExitWinDemoRouteDone);
   EXPECT_EQ(BtlExitRequest_Process(), 0);
   EXPECT_TRUE(host_.changes.empty());
-  EXPECT_EQ(g_BtlPcInfo[0].route_index, 1);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].route_index, 1);
   g_BtlSetting.SetMode(1, kSinglePlayNone);
   g_BtlSetting.demo_battle = 1;
   BtlExitRequest_Set(kBtlExitAttractTitle);

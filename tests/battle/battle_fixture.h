@@ -24,6 +24,7 @@
 #include "core/mode_words.h"
 #include "core/script_host.h"
 #include "../support/script_print_capture.h"
+#include "battle/battle_state.h"
 
 namespace battle_test {
 
@@ -42,7 +43,7 @@ inline squirrel::SQInteger Probe(squirrel::HSQUIRRELVM v) {
   squirrel::sq_getstring(v, 2, &tag);
   const std::string entry = std::string(tag) + " " +
                             std::to_string(g_probe_list != nullptr ? g_probe_list->Size() : 0) + "/" +
-                            std::to_string(battle::g_BtlStatusStack.Size());
+                            std::to_string(battle::BtlState().BtlStatusStack.Size());
   squirrel::sq_pushroottable(v);
   squirrel::sq_pushstring(v, "log", -1);
   if (SQ_SUCCEEDED(squirrel::sq_get(v, -2))) {
@@ -56,7 +57,7 @@ inline squirrel::SQInteger Probe(squirrel::HSQUIRRELVM v) {
 
 // Puts every battle word the battle process reads back to its first value.
 inline void ResetBattleWords() {
-  for (battle::PLAYER_DATA& p : battle::g_PlayerData) {
+  for (battle::PLAYER_DATA& p : battle::BtlState().PlayerData) {
     p.exist = 0;
     p.script = nullptr;
     p.player = nullptr;
@@ -67,29 +68,29 @@ inline void ResetBattleWords() {
     for (int32_t& w : p.mv_unique) w = 0;
     p.last_move.Clear();
   }
-  for (battle::PL_EFFECT& e : battle::g_PlEffect) e.exist = 0;
+  for (battle::PL_EFFECT& e : battle::BtlState().PlEffect) e.exist = 0;
   battle::UpdateList_Clear();
-  battle::StopTimeList_Clear(&battle::g_StopTimeList);
+  battle::StopTimeList_Clear(&battle::BtlState().StopTimeList);
   battle::SlowMotionList_Clear();
-  battle::g_BtlHoldWords = battle::BtlHoldWords{};
-  battle::g_BtlStateWords = battle::BtlStateWords{};
-  battle::g_BtlSessionWords = battle::BtlSessionWords{};
+  battle::BtlState().BtlHoldWords = battle::BtlHoldWords{};
+  battle::BtlState().BtlStateWords = battle::BtlStateWords{};
+  battle::BtlState().BtlSessionWords = battle::BtlSessionWords{};
   core::g_BtlSceneWords = core::BtlSceneWords{};
-  battle::g_BtlRoundFlow = battle::BtlRoundFlow{};
+  battle::BtlState().BtlRoundFlow = battle::BtlRoundFlow{};
   core::g_BtlSetting = core::CBtlSetting{};
   core::g_BtlSetting.SetMode(0, 0);
-  battle::g_BtlSideBlock[0] = battle::g_BtlSideBlock[1] = battle::BtlSideBlock{};
-  battle::g_BtlProc.fast_forward = battle::g_BtlProc.created = battle::g_BtlProc.grayscale = battle::g_BtlProc.demo_end = 0;
-  battle::g_BtlProc.demo_leaving = battle::g_BtlProc.demo_quit = 0;
-  battle::g_BtlReplaySeek = battle::BtlReplaySeekWords{};
-  battle::g_BtlProc.net_input[0] = battle::g_BtlProc.net_input[1] = 0;
-  battle::g_BtlProc.room_seat = 0;
-  battle::g_BtlProc.peer_wait = 0;
-  battle::g_BtlProc.input_seen = 0;
-  battle::g_BtlProc.leave_reason = 0;
-  battle::g_BtlProc.burst = battle::g_BtlProc.black_hold = 0;
-  battle::g_MoveSerialCounter = 0;
-  battle::g_BtlStatusStack.Clear();
+  battle::BtlState().BtlSideBlock[0] = battle::BtlState().BtlSideBlock[1] = battle::BtlSideBlock{};
+  battle::BtlState().BtlProc.fast_forward = battle::BtlState().BtlProc.created = battle::BtlState().BtlProc.grayscale = battle::BtlState().BtlProc.demo_end = 0;
+  battle::BtlState().BtlProc.demo_leaving = battle::BtlState().BtlProc.demo_quit = 0;
+  battle::BtlState().BtlReplaySeek = battle::BtlReplaySeekWords{};
+  battle::BtlState().BtlProc.net_input[0] = battle::BtlState().BtlProc.net_input[1] = 0;
+  battle::BtlState().BtlProc.room_seat = 0;
+  battle::BtlState().BtlProc.peer_wait = 0;
+  battle::BtlState().BtlProc.input_seen = 0;
+  battle::BtlState().BtlProc.leave_reason = 0;
+  battle::BtlState().BtlProc.burst = battle::BtlState().BtlProc.black_hold = 0;
+  battle::BtlState().MoveSerialCounter = 0;
+  battle::BtlState().BtlStatusStack.Clear();
   core::SceneEntryCode = 0;
   battle::BtlProc_SetSceneHost(&g_scene_one_host);
   battle::BtlProc_ClearLog();
@@ -115,7 +116,7 @@ class BattleFixture : public ::testing::Test {
     ASSERT_TRUE(vm_->LoadScriptBuffer(text.c_str(), static_cast<int32_t>(text.size()), "test")) << g_printed;
     ASSERT_TRUE(list_.Bind(vm_, "TEST_MoveTable")) << g_printed;
     g_probe_list = &list_;
-    fighter_ = &battle::g_PlayerData[0];
+    fighter_ = &battle::BtlState().PlayerData[0];
     // Another suite of this process may have left the shared record mid-move
     // or just landed.
     fighter_->Reset(0);
@@ -162,7 +163,7 @@ class BattleFixture : public ::testing::Test {
 
   // An effect object of the fighter (its `owner`, no `player` of its own).
   battle::PL_EFFECT* MakeEffect(int32_t slot) {
-    battle::PL_EFFECT* e = &battle::g_PlEffect[slot];
+    battle::PL_EFFECT* e = &battle::BtlState().PlEffect[slot];
     e->exist = 1;
     e->object_no = 254;
     e->object_type = 2;

@@ -24,6 +24,7 @@
 #include "core/mode_words.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
+#include "battle/battle_state.h"
 
 using namespace input;
 using namespace core;
@@ -57,13 +58,13 @@ class BattleModeTest : public ::testing::Test {
     SetPlayerPad(1, 1);
     SetSecondKeyboardPad(1);  // the second pad answers without a device
     g_BtlSetting.SetMode(0, 0);
-    g_BtlHoldWords = BtlHoldWords{};
-    g_BtlSessionWords = BtlSessionWords{};
+    BtlState().BtlHoldWords = BtlHoldWords{};
+    BtlState().BtlSessionWords = BtlSessionWords{};
     Btl_SetHoldToPauseOption(0);
     Btl_SetTrainingSpeed(0);
     Btl_SetReplayFlagWord(0);
     BtlMode_ResetAll();
-    g_BtlRoundFlow = BtlRoundFlow{};
+    BtlState().BtlRoundFlow = BtlRoundFlow{};
     Btl_SetFrameInput(battle_view::ReadBattlePads());
   }
   // One frame: the pads of both players (start held or not), then the mode
@@ -112,7 +113,7 @@ TEST_F(BattleModeTest, OnlyTheLocalPlayerPausesSinglePlay) {
 
 TEST_F(BattleModeTest, NoPauseOnline) {
   g_BtlSetting.game_mode = 1;
-  g_BtlSessionWords.online = 1;
+  BtlState().BtlSessionWords.online = 1;
   Frame(true);
   EXPECT_FALSE(Held());
 }
@@ -179,7 +180,7 @@ TEST_F(BattleModeTest, ATapOrAShortHoldDoesNotPause) {
 
 TEST_F(BattleModeTest, SpeedKindsSkipTheirShareOfFrames) {
   g_BtlSetting.game_mode = 3;
-  g_BtlRoundFlow.round_state = 1;  // the speed control runs while a round does
+  BtlState().BtlRoundFlow.round_state = 1;  // the speed control runs while a round does
   struct Case {
     int32_t kind;
     const char* pattern;  // from the first frame: . simulated, x skipped
@@ -249,7 +250,7 @@ TEST_F(BattleModeTest, TutorialModesRunTheirFlowBeforeTheStateSlots) {
 
 TEST_F(BattleModeTest, FastForwardShowsOneFrameInFactor) {
   g_BtlSetting.game_mode = 3;
-  g_BtlRoundFlow.round_state = 1;
+  BtlState().BtlRoundFlow.round_state = 1;
   Btl_SetTrainingSpeed(7);  // three times as fast
   std::string shown;
   for (int i = 0; i < 9; ++i) {
@@ -313,7 +314,7 @@ class BattleModeDecisionTest : public BattleModeTest {
     BtlProc_SetTrainingHost(&menu);
     BtlProc_SetSelectHost(&menu);
     BtlProc_SetSceneHost(&scenes);
-    for (CBtlPcInfo& info : g_BtlPcInfo) info = CBtlPcInfo{};
+    for (CBtlPcInfo& info : BtlState().BtlPcInfo) info = CBtlPcInfo{};
   }
   void TearDown() override {
     BtlProc_SetPauseMenuHost(nullptr);
@@ -356,8 +357,8 @@ TEST_F(BattleModeDecisionTest, TheMenusDecisionChangesSceneOnceAndHandsTheCredit
     menu = DecidingMenu{};
     scenes = SceneRecorder{};
     g_BtlSetting.SetMode(c.mode, c.kind);
-    if (c.playback) g_BtlSessionWords.replay_mode = kReplayModePlayback;
-    g_BtlPcInfo[0].round_total = 7;
+    if (c.playback) BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
+    BtlState().BtlPcInfo[0].round_total = 7;
     menu.decision = c.code;
     Frame(true);
     Frame(false);
@@ -368,7 +369,7 @@ TEST_F(BattleModeDecisionTest, TheMenusDecisionChangesSceneOnceAndHandsTheCredit
     EXPECT_EQ(Btl_GetEndRequest(), c.end_request);
     EXPECT_FALSE(menu.open);
     EXPECT_FALSE(Held()) << "the pause ends with the decision";
-    EXPECT_EQ(g_BtlPcInfo[0].round_total, c.code == 3 ? 0 : 7) << "the round folds into the match";
+    EXPECT_EQ(BtlState().BtlPcInfo[0].round_total, c.code == 3 ? 0 : 7) << "the round folds into the match";
   }
 }
 
@@ -393,17 +394,17 @@ TEST_F(BattleModeDecisionTest, CreditFlagByMode) {
 
 TEST_F(BattleModeDecisionTest, AChallengerStartsVersusThroughTheCharacterSelect) {
   g_BtlSetting.SetMode(0, 0);
-  g_BtlPcInfo[0].route_index = 3;
+  BtlState().BtlPcInfo[0].route_index = 3;
   GameMode_StartVersusChallenge();
   EXPECT_EQ(g_BtlSetting.GetGameMode(), 1);
   EXPECT_EQ(Btl_GetReplayFlagWord(), 2);
   EXPECT_EQ(scenes.changes, (std::vector<std::pair<int32_t, int32_t>>{{24, 1}}));
-  EXPECT_EQ(g_BtlPcInfo[0].route_index, 0) << "the local player's route starts again";
+  EXPECT_EQ(BtlState().BtlPcInfo[0].route_index, 0) << "the local player's route starts again";
   // The flag outlives the reset of the interrupted battle: the versus pause
   // menu of the challenge is the single-play kind.
   BtlMode_ResetAll();
   EXPECT_EQ(Btl_GetReplayFlagWord(), 2);
-  g_BtlRoundFlow.round_state = 1;
+  BtlState().BtlRoundFlow.round_state = 1;
   Frame(true);
   EXPECT_EQ(menu.kinds, std::vector<int32_t>{1});
   // Already in the character select: the scene is left alone.
@@ -453,10 +454,10 @@ TEST_F(BattleModeDecisionTest, AChallengerMeetsTheTrainedCharacter) {
 // (no frame skipped during a replay seek) and its pause key opens the
 // spectator's menu, of the watched match's kind.
 TEST_F(BattleModeDecisionTest, ASpectatorBehindTheMatchWatchesAtHalfSpeed) {
-  g_BtlRoundFlow.round_state = 1;
+  BtlState().BtlRoundFlow.round_state = 1;
   g_BtlSetting.SetMode(1, 0);
-  g_BtlSessionWords.online = 1;
-  g_BtlMatchWords.spectator = 1;
+  BtlState().BtlSessionWords.online = 1;
+  BtlState().BtlMatchWords.spectator = 1;
   auto pattern = [](int32_t frames) {
     std::string seen;
     for (int32_t i = 0; i < frames; ++i) {
@@ -471,14 +472,14 @@ TEST_F(BattleModeDecisionTest, ASpectatorBehindTheMatchWatchesAtHalfSpeed) {
   Btl_SetSpectatedMatchLive(0);
   BtlMode_ResetAll();
   EXPECT_EQ(pattern(7), "..x.x.x") << "behind the match";
-  g_BtlHoldWords.replay_seek = 1;
+  BtlState().BtlHoldWords.replay_seek = 1;
   BtlMode_ResetAll();
   EXPECT_EQ(pattern(4), "....") << "a replay seek runs at its own pace";
-  g_BtlHoldWords.replay_seek = 0;
+  BtlState().BtlHoldWords.replay_seek = 0;
   for (int32_t network_kind : {1, 2}) {
     BtlMode_ResetAll();
     menu = DecidingMenu{};
-    g_BtlSessionWords.network_kind = network_kind;
+    BtlState().BtlSessionWords.network_kind = network_kind;
     Frame(false);
     Frame(true);
     EXPECT_TRUE(Held());
@@ -487,7 +488,7 @@ TEST_F(BattleModeDecisionTest, ASpectatorBehindTheMatchWatchesAtHalfSpeed) {
   }
   BtlMode_ResetAll();
   Btl_SetSpectatedMatchLive(1);
-  g_BtlMatchWords = BtlMatchWords{};
+  BtlState().BtlMatchWords = BtlMatchWords{};
 }
 
 // Training: a press during the dummy's playback pauses only with the pad's
@@ -506,12 +507,12 @@ TEST_F(BattleModeDecisionTest, TheDummysLogKeepsItsDirectionsFromThePause) {
   for (const Case& c : cases) {
     BattleModeTest::Clean();
     g_BtlSetting.SetMode(3, 0);
-    g_TrainingRec.slot_state[kInputLogDummy] = c.log;
+    BtlState().TrainingRec.slot_state[kInputLogDummy] = c.log;
     Frame(false, false, c.dir);
     Frame(true, false, c.dir);
     EXPECT_EQ(Held(), c.pauses) << "log " << c.log << " direction " << int{c.dir};
   }
-  g_TrainingRec.slot_state[kInputLogDummy] = kInputLogOff;
+  BtlState().TrainingRec.slot_state[kInputLogDummy] = kInputLogOff;
 }
 
 // Training while waiting for an online match: no pause while the wait takes
@@ -541,7 +542,7 @@ TEST_F(BattleModeTest, TheLeaveFadeOutOfTrainingSetsTheSideTimerAgain) {
   for (const Case& c : {Case{1, 1000, 16 * 60}, Case{kRoundTimerNoLimit, -1, 0}, Case{1, 0, 0}}) {
     Clean();
     g_BtlSetting.SetMode(3, 0);
-    SideTimer& timer = g_BtlPcInfo[0].timer;
+    SideTimer& timer = BtlState().BtlPcInfo[0].timer;
     SideTimer_Start(&timer, 600);
     RoundTimer_SetSetting(c.setting);
     RoundTimer_Get().framesLeft = c.frames_left;
@@ -553,7 +554,7 @@ TEST_F(BattleModeTest, TheLeaveFadeOutOfTrainingSetsTheSideTimerAgain) {
   }
   Btl_SetEndRequest(0);
   RoundTimer_Init();
-  g_BtlPcInfo[0].timer = SideTimer{};
+  BtlState().BtlPcInfo[0].timer = SideTimer{};
 }
 
 // The way back to the character select frees both plates' textures.
@@ -635,7 +636,7 @@ TEST_F(BattleModeTest, TheTrainingResetKeyNeedsUpOrDownWithItsButton) {
     Clean();
     BtlResult_Reset();
     g_BtlSetting.SetMode(3, 0);
-    g_BtlHoldWords.replay_seek = c.seek;
+    BtlState().BtlHoldWords.replay_seek = c.seek;
     BtlResult_Get().finish_state = c.finish;
     PadFrame(c.dir, -1);
     PadFrame(c.dir, c.button);
@@ -661,21 +662,21 @@ TEST_F(BattleModeDecisionTest, TheMenuOffersTheNextReplayRoundOnlyWhenThereIsOne
   const Case cases[] = {{0, 0, 0, false}, {0, 3, 0, false}, {kReplayModePlayback, 3, 0, true},
                         {kReplayModePlayback, 3, 1, true}, {kReplayModePlayback, 3, 2, false},
                         {kReplayModePlayback, 1, 0, false}, {kReplayModePlayback, 0, 0, false}};
-  const ReplayInputData kept = g_ReplayInput;
+  const ReplayInputData kept = BtlState().ReplayInput;
   for (const Case& c : cases) {
     BattleModeTest::Clean();
     menu.open = false;
     menu.menu_flags.clear();
     g_BtlSetting.SetMode(1, 0);
-    g_BtlSessionWords.replay_mode = c.replay_mode;
-    g_ReplayInput.rounds.assign(static_cast<size_t>(c.rounds), ReplayRound{});
-    g_ReplayInput.current_round = c.current;
+    BtlState().BtlSessionWords.replay_mode = c.replay_mode;
+    BtlState().ReplayInput.rounds.assign(static_cast<size_t>(c.rounds), ReplayRound{});
+    BtlState().ReplayInput.current_round = c.current;
     Frame(false);
     Frame(true);
     ASSERT_EQ(menu.menu_flags.size(), 1u) << "replay mode " << c.replay_mode;
     EXPECT_EQ((menu.menu_flags[0] & 0x40u) == 0, c.offered)
         << "replay mode " << c.replay_mode << " rounds " << c.rounds << " current " << c.current;
   }
-  g_ReplayInput = kept;
-  g_BtlSessionWords = BtlSessionWords{};
+  BtlState().ReplayInput = kept;
+  BtlState().BtlSessionWords = BtlSessionWords{};
 }

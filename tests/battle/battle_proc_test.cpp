@@ -20,6 +20,7 @@
 #include "battle/battle_state_image.h"
 #include "battle/replay_seek.h"
 #include "battle_fixture.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -90,8 +91,8 @@ TEST_F(BattleProcTest, TheFirstRunCreatesTheBattleAndEntersTheFighters) {
   SceneEntryCode = 1;
   EXPECT_EQ(BtlProc_Run(1, 1, 1), 0);
   EXPECT_EQ(SceneEntryCode, 0);
-  EXPECT_EQ(g_BtlProc.created, 1);
-  EXPECT_EQ(g_BtlRoundFlow.round_state, 1);
+  EXPECT_EQ(BtlState().BtlProc.created, 1);
+  EXPECT_EQ(BtlState().BtlRoundFlow.round_state, 1);
   EXPECT_EQ(fighter_->move.name, "Mv_Neutral") << "no entrance function: neutral";
   EXPECT_EQ(trace_.front(), "BtlProc_Create");
   // Init at creation, six start-up frames of the characters alone, then
@@ -105,7 +106,7 @@ TEST_F(BattleProcTest, TheFirstRunCreatesTheBattleAndEntersTheFighters) {
   EXPECT_EQ(TakeLog(), phases);
   EXPECT_EQ(std::count(trace_.begin(), trace_.end(), "StartFrame"), kBtlStartFrames);
   EXPECT_EQ(BtlProc_UnheldSteps(), 1u);
-  EXPECT_EQ(g_BattleInput.startup_frames, 0);
+  EXPECT_EQ(BtlState().BattleInput.startup_frames, 0);
   const std::vector<std::string>& log = BtlProc_LogLines();
   ASSERT_GE(log.size(), 3u);
   EXPECT_NE(log[0].find("BattleProc Create"), std::string::npos);
@@ -122,8 +123,8 @@ TEST_F(BattleProcTest, TheFirstRunCreatesTheBattleAndEntersTheFighters) {
 TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
   Enter();
   Btl_SetRoundCallState(kMoveModeEnable);  // the round call is over
-  g_BtlRoundFlow.flash_alpha = 128;
-  g_BtlRoundFlow.flash_color = 0xAB112233u;
+  BtlState().BtlRoundFlow.flash_alpha = 128;
+  BtlState().BtlRoundFlow.flash_color = 0xAB112233u;
   BtlProc_Run(1, 1, 1);
   const std::vector<std::string> want = {
       "BtlMode_Step",
@@ -181,7 +182,7 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
   EXPECT_EQ(BtlProc_FreeSteps(), 1u);
   EXPECT_EQ(BtlProc_LiveSteps(), 1u);
   EXPECT_TRUE(BtlProc_CountedThisStep());
-  EXPECT_EQ(g_BtlSideBlock[0].battle_time, 1u) << "single play counts the local side";
+  EXPECT_EQ(BtlState().BtlSideBlock[0].battle_time, 1u) << "single play counts the local side";
 }
 
 TEST_F(BattleProcTest, APausedBattleDrawsButNeitherCountsNorUpdates) {
@@ -191,12 +192,12 @@ TEST_F(BattleProcTest, APausedBattleDrawsButNeitherCountsNorUpdates) {
   Btl_UpdatePauseState();
   ASSERT_EQ(Btl_GetHoldKind(), 100);
   const uint32_t unheld = BtlProc_UnheldSteps(), free = BtlProc_FreeSteps(), live = BtlProc_LiveSteps();
-  const uint32_t time = g_BtlSideBlock[0].battle_time;
+  const uint32_t time = BtlState().BtlSideBlock[0].battle_time;
   for (int i = 0; i < 3; ++i) BtlProc_Run(1, 1, 1);
   EXPECT_EQ(BtlProc_UnheldSteps(), unheld);
   EXPECT_EQ(BtlProc_FreeSteps(), free);
   EXPECT_EQ(BtlProc_LiveSteps(), live);
-  EXPECT_EQ(g_BtlSideBlock[0].battle_time, time);
+  EXPECT_EQ(BtlState().BtlSideBlock[0].battle_time, time);
   EXPECT_TRUE(TakeLog().empty()) << "no character update";
   for (const char* skipped : {"Btl_RunPlayerHitInterrupts(3)", "PlEffect_RunHitPasses", "Btl_ApplyAllHits",
                               "CountSteps", "Btl_UpdateCharas", "Btl_RunBodyBoxPass"}) {
@@ -214,7 +215,7 @@ TEST_F(BattleProcTest, APausedBattleDrawsButNeitherCountsNorUpdates) {
 
 TEST_F(BattleProcTest, AGlobalStopKeepsTheCharacterUpdateButSkipsTheBoxPasses) {
   Enter();
-  Btl_SetStopTimeAll(&g_StopTimeList, 10);
+  Btl_SetStopTimeAll(&BtlState().StopTimeList, 10);
   BtlProc_Run(1, 1, 1);  // the new entry settles in this step's character update
   trace_.clear();
   BtlProc_Run(1, 1, 1);
@@ -244,7 +245,7 @@ class FastForwardPresenter : public ProbePresenter {
  public:
   void DiscardFrameDrawing() override {
     ProbePresenter::DiscardFrameDrawing();
-    if (++repeats == stop_after) g_BtlProc.fast_forward = 0;
+    if (++repeats == stop_after) BtlState().BtlProc.fast_forward = 0;
   }
   int repeats = 0;
   int stop_after = 0;
@@ -255,7 +256,7 @@ TEST_F(BattleProcTest, FastForwardRunsSeveralStepsInOneRunAndDrawsOnlyTheFirst) 
   FastForwardPresenter ff;
   ff.stop_after = 4;
   BtlProc_SetPresenter(&ff);
-  g_BtlProc.fast_forward = 1;
+  BtlState().BtlProc.fast_forward = 1;
   EXPECT_TRUE(BtlProc_IsFastForwarding());
   const uint32_t before = BtlProc_UnheldSteps();
   BtlProc_Run(1, 1, 1);
@@ -279,15 +280,15 @@ TEST_F(BattleProcTest, FastForwardRunsSeveralStepsInOneRunAndDrawsOnlyTheFirst) 
 
 TEST_F(BattleProcTest, FastForwardStopsWhileHeldOrWithoutUpdate) {
   Enter();
-  g_BtlProc.fast_forward = 1;
+  BtlState().BtlProc.fast_forward = 1;
   BtlProc_Run(0, 1, 0);
   EXPECT_EQ(presenter_.Count("Discard"), 0);
-  g_BtlHoldWords.tutorial_hold = 1;
+  BtlState().BtlHoldWords.tutorial_hold = 1;
   EXPECT_FALSE(BtlProc_IsFastForwarding());
   BtlProc_Run(1, 1, 1);
   EXPECT_EQ(presenter_.Count("Discard"), 0);
   BtlProc_StopSounds(0);
-  EXPECT_EQ(g_BtlProc.fast_forward, 0);
+  EXPECT_EQ(BtlState().BtlProc.fast_forward, 0);
 }
 
 TEST_F(BattleProcTest, AFailingMoveIsReportedOnceAndTheBattleGoesOn) {
@@ -310,7 +311,7 @@ class ProbeOnlineHost : public NoOnline {
  public:
   void UpdateOverlayFlag() override {
     calls.push_back("Overlay");
-    g_BtlHoldWords.net_hold_request = hold ? 1 : 0;
+    BtlState().BtlHoldWords.net_hold_request = hold ? 1 : 0;
   }
   void PrepareBattle() override { calls.push_back("Prepare"); }
   void ClearPingTable() override { calls.push_back("ClearPing"); }
@@ -370,9 +371,9 @@ TEST_F(BattleProcTest, PeerWaitTimeOuts) {
   for (const Case& c : cases) {
     battle_test::ResetBattleWords();
     host.calls.clear();
-    g_BtlSessionWords.online = 1;
-    g_BtlSessionWords.network_kind = c.kind;
-    g_BtlProc.room_seat = c.seat;
+    BtlState().BtlSessionWords.online = 1;
+    BtlState().BtlSessionWords.network_kind = c.kind;
+    BtlState().BtlProc.room_seat = c.seat;
     if (c.seen_first) {
       EXPECT_FALSE(BtlProc_CountPeerWait(0));
     }
@@ -381,8 +382,8 @@ TEST_F(BattleProcTest, PeerWaitTimeOuts) {
       if (BtlProc_CountPeerWait(kSyncPeerMissing)) fired = frame;
     }
     EXPECT_EQ(fired, c.fires_at) << c.kind << "/" << c.seat << (c.seen_first ? " seen" : "");
-    EXPECT_EQ(g_BtlProc.leave_reason, c.reason) << c.kind << "/" << c.seat;
-    EXPECT_LE(g_BtlProc.peer_wait, kPeerWaitCap);
+    EXPECT_EQ(BtlState().BtlProc.leave_reason, c.reason) << c.kind << "/" << c.seat;
+    EXPECT_LE(BtlState().BtlProc.peer_wait, kPeerWaitCap);
     // The session is left once, with the reason.
     const std::vector<std::string> left = c.reason != 0 ? std::vector<std::string>{"Leave " + std::to_string(c.reason)}
                                                         : std::vector<std::string>{};
@@ -391,16 +392,16 @@ TEST_F(BattleProcTest, PeerWaitTimeOuts) {
   BtlProc_SetOnlineHost(nullptr);
   // Input arriving resets the count.
   battle_test::ResetBattleWords();
-  g_BtlSessionWords.online = 1;
-  g_BtlSessionWords.network_kind = 1;
+  BtlState().BtlSessionWords.online = 1;
+  BtlState().BtlSessionWords.network_kind = 1;
   for (int i = 0; i < 359; ++i) BtlProc_CountPeerWait(kSyncPeerMissing);
   BtlProc_CountPeerWait(0);
-  EXPECT_EQ(g_BtlProc.peer_wait, 0u);
+  EXPECT_EQ(BtlState().BtlProc.peer_wait, 0u);
   EXPECT_FALSE(BtlProc_CountPeerWait(kSyncPeerMissing));
   // Offline nothing counts.
   battle_test::ResetBattleWords();
   EXPECT_FALSE(BtlProc_CountPeerWait(kSyncPeerMissing));
-  EXPECT_EQ(g_BtlProc.peer_wait, 0u);
+  EXPECT_EQ(BtlState().BtlProc.peer_wait, 0u);
 }
 
 TEST_F(BattleProcTest, ADemoBattleTimesOutAfter3601Steps) {
@@ -411,9 +412,9 @@ TEST_F(BattleProcTest, ADemoBattleTimesOutAfter3601Steps) {
   Btl_SetRoundCallState(kMoveModeEnable);
   for (uint32_t step = 1; step <= 3601; ++step) BtlProc_Run(1, 1, 1);
   EXPECT_EQ(BtlProc_FreeSteps(), 3601u);
-  EXPECT_EQ(g_BtlProc.demo_end, 0) << "checked before each run's step";
+  EXPECT_EQ(BtlState().BtlProc.demo_end, 0) << "checked before each run's step";
   BtlProc_Run(1, 1, 1);
-  EXPECT_EQ(g_BtlProc.demo_end, 1);
+  EXPECT_EQ(BtlState().BtlProc.demo_end, 1);
   ASSERT_FALSE(BtlProc_LogLines().empty());
   EXPECT_NE(BtlProc_LogLines().back().find("DemoBattle TimeOut"), std::string::npos);
 }
@@ -423,7 +424,7 @@ TEST_F(BattleProcTest, TheSceneRunsOneStepPerFrameAndClearsTheLatch) {
   SceneEntryCode = 1;
   Btl_SetSkipDraw(1);
   EXPECT_EQ(BattleScene_Update(), 1);
-  EXPECT_EQ(g_BtlProc.created, 1);
+  EXPECT_EQ(BtlState().BtlProc.created, 1);
   EXPECT_EQ(presenter_.Count("Object 0 U D"), 1) << "the latch is cleared at the start of the frame";
   EXPECT_EQ(BattleScene_Update(), 1);
   EXPECT_EQ(BtlProc_UnheldSteps(), 2u);
@@ -435,9 +436,9 @@ TEST_F(BattleProcTest, AReplaysFastSeekDrawsEveryFourthFrame) {
   Enter();
   const CBtlSetting mode = g_BtlSetting;
   g_BtlSetting.game_mode = 2;
-  g_BtlSessionWords.replay_mode = kReplayModePlayback;
-  g_BtlReplaySeek = BtlReplaySeekWords{};
-  g_BtlReplaySeek.seek_fast = 1;
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
+  BtlState().BtlReplaySeek = BtlReplaySeekWords{};
+  BtlState().BtlReplaySeek.seek_fast = 1;
   struct Case {
     const char* name;
     int32_t frame;
@@ -454,10 +455,10 @@ TEST_F(BattleProcTest, AReplaysFastSeekDrawsEveryFourthFrame) {
   };
   for (const Case& c : cases) {
     g_BtlSetting.game_mode = c.game_mode;
-    g_BtlReplaySeek.frame = c.frame;
-    g_BtlReplaySeek.seek_pause = c.pause;
-    g_BtlReplaySeek.pending_seeks = c.pending;
-    g_BtlReplaySeek.playback_kind = c.kind;
+    BtlState().BtlReplaySeek.frame = c.frame;
+    BtlState().BtlReplaySeek.seek_pause = c.pause;
+    BtlState().BtlReplaySeek.pending_seeks = c.pending;
+    BtlState().BtlReplaySeek.playback_kind = c.kind;
     presenter_.calls.clear();
     const uint32_t unheld = BtlProc_UnheldSteps();
     EXPECT_EQ(BattleScene_Update(), 1) << c.name;
@@ -466,15 +467,15 @@ TEST_F(BattleProcTest, AReplaysFastSeekDrawsEveryFourthFrame) {
     EXPECT_EQ(BtlProc_UnheldSteps(), unheld + 1) << c.name << ": the battle steps either way";
   }
   g_BtlSetting = mode;
-  g_BtlSessionWords.replay_mode = 0;
-  g_BtlReplaySeek = BtlReplaySeekWords{};
+  BtlState().BtlSessionWords.replay_mode = 0;
+  BtlState().BtlReplaySeek = BtlReplaySeekWords{};
 }
 
 TEST_F(BattleProcTest, ResetEndsTheBattleAndItsRequests) {
   Enter();
-  g_BtlProc.fast_forward = 1;
+  BtlState().BtlProc.fast_forward = 1;
   g_BtlSceneWords.pause_state_request = 1;
-  g_BtlHoldWords.pause_state = 1;
+  BtlState().BtlHoldWords.pause_state = 1;
   battle::SetSlowDownCountdown(5);
   battle::SetFrameFastForward(2);
   SlowMotionEntry slow;
@@ -483,20 +484,20 @@ TEST_F(BattleProcTest, ResetEndsTheBattleAndItsRequests) {
   SlowMotionList_Apply(slow, kSlowMotionKeepAll);
   PL_EFFECT* effect = MakeEffect(9);
   UpdateList_AddChara(effect, false);
-  g_BtlHoldWords.replay_seek = 1;
-  g_BtlReplaySeek.seek_fast = 1;
+  BtlState().BtlHoldWords.replay_seek = 1;
+  BtlState().BtlReplaySeek.seek_fast = 1;
   Btl_Reset(1, 1);
   EXPECT_EQ(presenter_.Count("Release"), 1);
-  EXPECT_EQ(g_BtlHoldWords.replay_seek, 0);
-  EXPECT_EQ(g_BtlReplaySeek.seek_fast, 0);
-  EXPECT_EQ(g_BtlRoundFlow.round_state, 0);
-  EXPECT_EQ(g_BtlProc.fast_forward, 0);
-  EXPECT_EQ(g_BtlHoldWords.pause_state, 0);
+  EXPECT_EQ(BtlState().BtlHoldWords.replay_seek, 0);
+  EXPECT_EQ(BtlState().BtlReplaySeek.seek_fast, 0);
+  EXPECT_EQ(BtlState().BtlRoundFlow.round_state, 0);
+  EXPECT_EQ(BtlState().BtlProc.fast_forward, 0);
+  EXPECT_EQ(BtlState().BtlHoldWords.pause_state, 0);
   EXPECT_EQ(Btl_GetHoldKind(), 0);
   EXPECT_EQ(battle::SlowDownCountdown(), 0);
   EXPECT_EQ(battle::FrameFastForward(), 0);
   EXPECT_EQ(effect->exist, 0);
-  EXPECT_TRUE(g_SlowMotionList.entries.empty() || g_SlowMotionList.entries[0].frames <= 0);
+  EXPECT_TRUE(BtlState().SlowMotionList.entries.empty() || BtlState().SlowMotionList.entries[0].frames <= 0);
   // Without release the battle's resources stay.
   presenter_.calls.clear();
   Btl_Reset(0, 0);
@@ -517,9 +518,9 @@ TEST_F(BattleProcTest, ReleasedBattleReleasesTheCutInResources) {
     Enter();
     BtlCutIn_Setup();
     Btl_Reset(c.release, c.release);
-    EXPECT_EQ(g_BtlCutIn.resources_built, c.built) << c.release;
-    EXPECT_EQ(g_BtlCutIn.fades_exist, c.built != 0) << c.release;
-    EXPECT_EQ(g_BtlCutIn.render_flag, 1) << c.release;  // the blackout is reset either way
+    EXPECT_EQ(BtlState().BtlCutIn.resources_built, c.built) << c.release;
+    EXPECT_EQ(BtlState().BtlCutIn.fades_exist, c.built != 0) << c.release;
+    EXPECT_EQ(BtlState().BtlCutIn.render_flag, 1) << c.release;  // the blackout is reset either way
   }
 }
 
@@ -545,7 +546,7 @@ TEST_F(BattleProcTest, ABrokenSessionReleasesTheBattleAndItsPauseMenu) {
   BtlProc_SetSceneHost(nullptr);
   EXPECT_FALSE(menu.open);
   EXPECT_EQ(presenter_.Count("Release"), 1);
-  EXPECT_EQ(g_BtlRoundFlow.round_state, 0);
+  EXPECT_EQ(BtlState().BtlRoundFlow.round_state, 0);
 }
 
 // Awards still waiting out their delay when the battle is left (the match
@@ -579,15 +580,15 @@ TEST_F(BattleProcTest, ResetRecordsADecidedMatchNotRecordedYet) {
   r.result_flag = 1;
   r.winner = 1;
   BtlRound_SetDisplayPhase(1);
-  const int32_t won = g_BtlPcInfo[1].vs_won, played = g_BtlPcInfo[0].vs_played;
+  const int32_t won = BtlState().BtlPcInfo[1].vs_won, played = BtlState().BtlPcInfo[0].vs_played;
   BtlMatch_ClearHandOver();
   Btl_Reset(1, 1);
   Btl_Reset(0, 0);
   // The records take it after the step, once.
   EXPECT_TRUE(BtlMatch_TakeHandOver(nullptr));
   EXPECT_FALSE(BtlMatch_TakeHandOver(nullptr));
-  EXPECT_EQ(g_BtlPcInfo[1].vs_won, won + 1);
-  EXPECT_EQ(g_BtlPcInfo[0].vs_played, played + 1);
+  EXPECT_EQ(BtlState().BtlPcInfo[1].vs_won, won + 1);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].vs_played, played + 1);
   EXPECT_EQ(BtlRound_GetDisplayPhase(), 2);
   BtlRound_SetDisplayPhase(0);
   r = BtlResultRecord{};
@@ -638,14 +639,14 @@ TEST_F(BattleProcTest, AnOnlineFrameShowsThePingFromASeat) {
   ProbeOnlineHost host;
   BtlProc_SetOnlineHost(&host);
   Enter();
-  g_BtlProc.net_input[0] = 1;
+  BtlState().BtlProc.net_input[0] = 1;
   for (const int32_t seat : {0, 2, -1}) {
     host.calls.clear();
-    g_BtlProc.room_seat = seat;
+    BtlState().BtlProc.room_seat = seat;
     BattleScene_Update();
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "Ping"), seat >= 0 ? 1 : 0) << "seat " << seat;
   }
-  g_BtlProc.net_input[0] = 0;
+  BtlState().BtlProc.net_input[0] = 0;
   host.calls.clear();
   BattleScene_Update();
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "Ping"), 0) << "offline";
@@ -666,19 +667,19 @@ TEST_F(BattleProcTest, ATimedOutDemoBattleReturnsToTheTitleOnce) {
   BtlProc_SetSceneHost(&scenes);
   BtlProc_Run(1, 1, 1);
   EXPECT_TRUE(scenes.changes.empty()) << "not a demo battle";
-  g_BtlProc.demo_end = 1;
+  BtlState().BtlProc.demo_end = 1;
   BtlProc_Run(1, 1, 1);
   EXPECT_TRUE(scenes.changes.empty()) << "a normal battle ignores the flag";
   g_BtlSetting.demo_battle = 1;
-  g_BtlProc.demo_end = 0;
+  BtlState().BtlProc.demo_end = 0;
   BtlProc_Run(1, 1, 1);
   EXPECT_TRUE(scenes.changes.empty()) << "before its time-out";
-  g_BtlProc.demo_end = 1;
+  BtlState().BtlProc.demo_end = 1;
   for (int i = 0; i < 3; ++i) BtlProc_Run(1, 1, 1);
   EXPECT_EQ(scenes.changes, (std::vector<std::string>{"3/1"}));
   // The next demo battle may end again.
   Btl_Reset(0, 0);
-  EXPECT_EQ(g_BtlProc.demo_leaving, 0);
+  EXPECT_EQ(BtlState().BtlProc.demo_leaving, 0);
   BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
 }
 
@@ -699,19 +700,19 @@ TEST_F(BattleProcTest, ACoinOrStartEndsADemoBattle) {
   BtlProc_SetSceneHost(&scenes);
   scenes.start = true;
   BtlProc_Run(1, 1, 1);
-  EXPECT_EQ(g_BtlProc.demo_quit, 0) << "not a demo battle";
+  EXPECT_EQ(BtlState().BtlProc.demo_quit, 0) << "not a demo battle";
   g_BtlSetting.demo_battle = 1;
   scenes.start = false;
   BtlProc_Run(1, 1, 1);
   EXPECT_TRUE(scenes.changes.empty());
   scenes.start = true;
   BtlProc_Run(0, 1, 0);
-  EXPECT_EQ(g_BtlProc.demo_quit, 1);
+  EXPECT_EQ(BtlState().BtlProc.demo_quit, 1);
   EXPECT_TRUE(scenes.changes.empty()) << "the drawing step only notes it";
   for (int i = 0; i < 3; ++i) BtlProc_Run(1, 1, 1);
   EXPECT_EQ(scenes.changes, (std::vector<std::string>{"3/1"}));
   Btl_Reset(0, 0);
-  EXPECT_EQ(g_BtlProc.demo_quit, 0);
+  EXPECT_EQ(BtlState().BtlProc.demo_quit, 0);
   BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
 }
 
@@ -770,7 +771,7 @@ TEST_F(BattleProcTest, ResetEndsTheLessonsUnlessTheTalkOrPreparationFollows) {
     BtlSlots_AllocTutorial();
     Btl_Reset(0, 0);
     EXPECT_EQ(lessons.resets, c.resets) << "scene " << c.scene;
-    EXPECT_EQ(g_BtlTutorialSlot.allocated, c.slot_kept) << "scene " << c.scene;
+    EXPECT_EQ(BtlState().BtlTutorialSlot.allocated, c.slot_kept) << "scene " << c.scene;
     BtlSlots_FreeTutorial();
   }
   BtlProc_SetTutorialHost(nullptr);
@@ -782,49 +783,49 @@ TEST_F(BattleProcTest, ResetEndsTheLessonsUnlessTheTalkOrPreparationFollows) {
 // step, once, and the round plays on from there as it did.
 TEST_F(BattleProcTest, AReplaysRoundRestartsFromItsFirstFrame) {
   Enter();
-  g_BtlSessionWords.replay_mode = kReplayModePlayback;
-  g_ReplayInput = ReplayInputData{};
-  g_ReplayInput.rounds.resize(2);
-  g_ReplayInput.current_round = 0;
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
+  BtlState().ReplayInput = ReplayInputData{};
+  BtlState().ReplayInput.rounds.resize(2);
+  BtlState().ReplayInput.current_round = 0;
   BattleScene_Update();
   const uint32_t first = BtlProc_UnheldSteps();
-  ASSERT_EQ(g_BtlReplayRestartPoint.round, 0);
+  ASSERT_EQ(BtlState().BtlReplayRestartPoint.round, 0);
   for (int i = 0; i < 5; ++i) BattleScene_Update();
   EXPECT_EQ(BtlProc_UnheldSteps(), first + 5);
   // Without a request nothing goes back.
   EXPECT_FALSE(ReplaySeek_ApplyPendingRestart());
   ReplaySeek_RequestRoundRestart();
-  g_BtlReplaySeek.pending_seeks = 2;
+  BtlState().BtlReplaySeek.pending_seeks = 2;
   presenter_.calls.clear();
   BattleScene_Update();
-  EXPECT_EQ(g_BtlReplaySeek.restart_pending, 0);
-  EXPECT_EQ(g_BtlReplaySeek.pending_seeks, 0);
+  EXPECT_EQ(BtlState().BtlReplaySeek.restart_pending, 0);
+  EXPECT_EQ(BtlState().BtlReplaySeek.pending_seeks, 0);
   EXPECT_EQ(presenter_.Count("StopSe"), 1) << "the sounds of the abandoned frames stop";
   EXPECT_EQ(BtlProc_UnheldSteps(), first) << "back at the point, then its step again";
   // The next round has no point yet: its first frame becomes one, and a
   // restart of a round without one keeps playing.
-  g_ReplayInput.current_round = 1;
-  g_BtlReplayRestartPoint = BtlReplayRestartPoint{};
+  BtlState().ReplayInput.current_round = 1;
+  BtlState().BtlReplayRestartPoint = BtlReplayRestartPoint{};
   ReplaySeek_RequestRoundRestart();
   EXPECT_FALSE(ReplaySeek_ApplyPendingRestart());
-  EXPECT_EQ(g_BtlReplaySeek.restart_pending, 0);
+  EXPECT_EQ(BtlState().BtlReplaySeek.restart_pending, 0);
   // Outside playback nothing is kept and a request waits for nothing.
-  g_BtlSessionWords.replay_mode = 0;
+  BtlState().BtlSessionWords.replay_mode = 0;
   ReplaySeek_ClearSnapshot();
   BattleScene_Update();
-  EXPECT_TRUE(g_BtlReplayRestartPoint.image.empty());
+  EXPECT_TRUE(BtlState().BtlReplayRestartPoint.image.empty());
   ReplaySeek_RequestRoundRestart();
   EXPECT_FALSE(ReplaySeek_ApplyPendingRestart());
   // The battle's reset forgets both.
-  g_BtlSessionWords.replay_mode = kReplayModePlayback;
-  g_ReplayInput.current_round = 0;
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
+  BtlState().ReplayInput.current_round = 0;
   BattleScene_Update();
-  EXPECT_FALSE(g_BtlReplayRestartPoint.image.empty());
+  EXPECT_FALSE(BtlState().BtlReplayRestartPoint.image.empty());
   Btl_Reset(0, 0);
-  EXPECT_TRUE(g_BtlReplayRestartPoint.image.empty());
-  EXPECT_EQ(g_BtlReplaySeek.restart_pending, 0);
-  g_ReplayInput = ReplayInputData{};
-  g_BtlSessionWords.replay_mode = 0;
+  EXPECT_TRUE(BtlState().BtlReplayRestartPoint.image.empty());
+  EXPECT_EQ(BtlState().BtlReplaySeek.restart_pending, 0);
+  BtlState().ReplayInput = ReplayInputData{};
+  BtlState().BtlSessionWords.replay_mode = 0;
 }
 
 // A round that starts while a replay plays back fast (or with seeks asked
@@ -842,44 +843,44 @@ TEST_F(BattleProcTest, ARoundStartedDuringFastPlaybackPassesAsASeek) {
                {kReplayModePlayback, 0, 0, 0},
                {0, 1, 0, 0}};
   for (const Case& c : cases) {
-    g_BtlSessionWords.replay_mode = c.replay_mode;
-    g_ReplayInput = ReplayInputData{};
-    g_ReplayInput.rounds.resize(1);
-    g_ReplayInput.current_round = 0;
-    g_BtlReplaySeek.seek_fast = c.fast;
-    g_BtlReplaySeek.pending_seeks = c.pending;
+    BtlState().BtlSessionWords.replay_mode = c.replay_mode;
+    BtlState().ReplayInput = ReplayInputData{};
+    BtlState().ReplayInput.rounds.resize(1);
+    BtlState().ReplayInput.current_round = 0;
+    BtlState().BtlReplaySeek.seek_fast = c.fast;
+    BtlState().BtlReplaySeek.pending_seeks = c.pending;
     SceneEntryCode = 1;
     BtlProc_Run(1, 0, 1);
-    EXPECT_EQ(g_BtlHoldWords.replay_seek, c.want) << c.replay_mode << " " << int(c.fast) << " " << c.pending;
-    EXPECT_EQ(g_BtlReplaySeek.seek_fast, 0) << "the fast and seek states are cleared";
-    EXPECT_EQ(g_BtlReplaySeek.pending_seeks, 0);
+    EXPECT_EQ(BtlState().BtlHoldWords.replay_seek, c.want) << c.replay_mode << " " << int(c.fast) << " " << c.pending;
+    EXPECT_EQ(BtlState().BtlReplaySeek.seek_fast, 0) << "the fast and seek states are cleared";
+    EXPECT_EQ(BtlState().BtlReplaySeek.pending_seeks, 0);
     const uint32_t steps = BtlProc_UnheldSteps();
     BattleScene_Update();
-    EXPECT_EQ(g_BtlHoldWords.replay_seek, 0) << "the hold ends within the frame";
+    EXPECT_EQ(BtlState().BtlHoldWords.replay_seek, 0) << "the hold ends within the frame";
     EXPECT_EQ(BtlProc_UnheldSteps(), steps + 1) << "and the battle stepped once";
     if (c.replay_mode == kReplayModePlayback) {
-      EXPECT_EQ(g_BtlReplayRestartPoint.round, 0);
+      EXPECT_EQ(BtlState().BtlReplayRestartPoint.round, 0);
     }
     Btl_Reset(0, 0);
   }
-  g_ReplayInput = ReplayInputData{};
-  g_BtlSessionWords.replay_mode = 0;
+  BtlState().ReplayInput = ReplayInputData{};
+  BtlState().BtlSessionWords.replay_mode = 0;
 }
 
 TEST_F(BattleProcTest, TheProcessStatePartRoundTrips) {
   Enter();
   for (int i = 0; i < 4; ++i) BtlProc_Run(1, 1, 1);
-  g_BtlProc.fast_forward = 1;
+  BtlState().BtlProc.fast_forward = 1;
   uint8_t image[kBtlProcStateSize] = {};
   ASSERT_EQ(BtlProc_SaveState(image), kBtlProcStateSize);
   EXPECT_EQ(image[0], 1);
   EXPECT_EQ(image[8], 5) << "unheld steps, big-endian";
   const uint32_t live = BtlProc_LiveSteps();
   for (int i = 0; i < 3; ++i) BtlProc_Run(0, 0, 0);
-  g_BtlProc.fast_forward = 0;
+  BtlState().BtlProc.fast_forward = 0;
   g_BtlSetting.lead[1] = 99;
   ASSERT_EQ(BtlProc_LoadState(image), kBtlProcStateSize);
-  EXPECT_EQ(g_BtlProc.fast_forward, 1);
+  EXPECT_EQ(BtlState().BtlProc.fast_forward, 1);
   EXPECT_EQ(BtlProc_UnheldSteps(), 5u);
   EXPECT_EQ(BtlProc_LiveSteps(), live);
   uint8_t again[kBtlProcStateSize] = {};
@@ -887,19 +888,19 @@ TEST_F(BattleProcTest, TheProcessStatePartRoundTrips) {
   EXPECT_TRUE(std::equal(std::begin(image), std::end(image), std::begin(again)));
 
   uint8_t round[12] = {}, sides[kBtlSideBlockBytes] = {};
-  g_BtlRoundFlow.flash_alpha = 40;
-  g_BtlSideBlock[1].battle_time = 1234;
-  g_BtlSideBlock[1].guard.value = 777;
+  BtlState().BtlRoundFlow.flash_alpha = 40;
+  BtlState().BtlSideBlock[1].battle_time = 1234;
+  BtlState().BtlSideBlock[1].guard.value = 777;
   ASSERT_EQ(BtlRoundFlow_Save(round), 12);
   ASSERT_EQ(BtlSideBlock_Save(sides), kBtlSideBlockBytes);
-  g_BtlRoundFlow = BtlRoundFlow{};
-  g_BtlSideBlock[1] = BtlSideBlock{};
+  BtlState().BtlRoundFlow = BtlRoundFlow{};
+  BtlState().BtlSideBlock[1] = BtlSideBlock{};
   ASSERT_EQ(BtlRoundFlow_Load(round), 12);
   ASSERT_EQ(BtlSideBlock_Load(sides), kBtlSideBlockBytes);
-  EXPECT_EQ(g_BtlRoundFlow.round_state, 1);
-  EXPECT_EQ(g_BtlRoundFlow.flash_alpha, 40);
-  EXPECT_EQ(g_BtlSideBlock[1].battle_time, 1234u);
-  EXPECT_EQ(g_BtlSideBlock[1].guard.value, 777);
+  EXPECT_EQ(BtlState().BtlRoundFlow.round_state, 1);
+  EXPECT_EQ(BtlState().BtlRoundFlow.flash_alpha, 40);
+  EXPECT_EQ(BtlState().BtlSideBlock[1].battle_time, 1234u);
+  EXPECT_EQ(BtlState().BtlSideBlock[1].guard.value, 777);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "battle/battle_result.h"
 #include "battle/chara_data.h"
 #include "rollback/wait_stats.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -14,20 +15,20 @@ namespace {
 class BattleSetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_BtlPcInfo[0] = CBtlPcInfo{};
-    g_BtlPcInfo[1] = CBtlPcInfo{};
+    BtlState().BtlPcInfo[0] = CBtlPcInfo{};
+    BtlState().BtlPcInfo[1] = CBtlPcInfo{};
     g_BtlCharaTable.entries = {{1, 0, 0, "", "", ""}, {1, 1, 0, "", "", ""}, {0, 1, 0, "", "", ""}};
     g_BtlSetting = CBtlSetting{};
-    g_BattleSetupGlobals = BattleSetupGlobals{};
+    BtlState().BattleSetupGlobals = BattleSetupGlobals{};
     BtlResult_Reset();
   }
   // The cases leave the battle settings in a training mode with a demo word
   // set: the next test of the process must not start its battle in them.
   void TearDown() override {
-    g_BtlPcInfo[0] = CBtlPcInfo{};
-    g_BtlPcInfo[1] = CBtlPcInfo{};
+    BtlState().BtlPcInfo[0] = CBtlPcInfo{};
+    BtlState().BtlPcInfo[1] = CBtlPcInfo{};
     g_BtlSetting = CBtlSetting{};
-    g_BattleSetupGlobals = BattleSetupGlobals{};
+    BtlState().BattleSetupGlobals = BattleSetupGlobals{};
     BtlResult_Reset();
     rollback::NetWaitStats_Reset();
   }
@@ -53,7 +54,7 @@ TEST_F(BattleSetupTest, CharaSlotsFollowTheCharacterTable) {
   };
   for (const SlotCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CBtlPcInfo& info = g_BtlPcInfo[c.side];
+    CBtlPcInfo& info = BtlState().BtlPcInfo[c.side];
     info = CBtlPcInfo{};
     info.chara_no = c.chara_no;
     info.tag = c.tag_before;
@@ -75,12 +76,12 @@ TEST_F(BattleSetupTest, CharaSlotsFollowTheCharacterTable) {
 }
 
 TEST_F(BattleSetupTest, CharaSlotsClearBothRounds) {
-  for (CBtlPcInfo& info : g_BtlPcInfo) {
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
     info.round_total = 3;
     info.match_total = 10;
   }
   ResetBattleCharaSlots();
-  for (const CBtlPcInfo& info : g_BtlPcInfo) {
+  for (const CBtlPcInfo& info : BtlState().BtlPcInfo) {
     EXPECT_EQ(info.round_total, 0);
     EXPECT_EQ(info.match_total, 13);
   }
@@ -92,12 +93,12 @@ TEST_F(BattleSetupTest, GlobalsResetOnlyTheirWords) {
   g_BtlSetting.flag_word = 5;
   g_BtlSetting.word6 = 6;
   g_BtlSetting.game_mode = 3;
-  for (int32_t& w : g_BattleSetupGlobals.state_words) w = 9;
-  g_BattleSetupGlobals.round_flow_word = 2;
-  g_BattleSetupGlobals.stage_bg_id[0] = 4;
-  g_BattleSetupGlobals.stage_bg_id[1] = 5;
-  g_BattleSetupGlobals.stage_bg_word = 6;
-  g_BattleSetupGlobals.match_flag = 0;
+  for (int32_t& w : BtlState().BattleSetupGlobals.state_words) w = 9;
+  BtlState().BattleSetupGlobals.round_flow_word = 2;
+  BtlState().BattleSetupGlobals.stage_bg_id[0] = 4;
+  BtlState().BattleSetupGlobals.stage_bg_id[1] = 5;
+  BtlState().BattleSetupGlobals.stage_bg_word = 6;
+  BtlState().BattleSetupGlobals.match_flag = 0;
   BtlResult_Get().winner = 1;
   ResetBattleGlobals();
   for (int32_t w : g_BtlSetting.lead) EXPECT_EQ(w, 0);
@@ -105,25 +106,25 @@ TEST_F(BattleSetupTest, GlobalsResetOnlyTheirWords) {
   EXPECT_EQ(g_BtlSetting.flag_word, 5);
   EXPECT_EQ(g_BtlSetting.word6, 0);
   EXPECT_EQ(g_BtlSetting.game_mode, 3);
-  for (int32_t w : g_BattleSetupGlobals.state_words) EXPECT_EQ(w, 0);
-  EXPECT_EQ(g_BattleSetupGlobals.round_flow_word, 0);
-  EXPECT_EQ(g_BattleSetupGlobals.blackout_flag, 1);
-  EXPECT_EQ(g_BattleSetupGlobals.stage_bg_id[0], -1);
-  EXPECT_EQ(g_BattleSetupGlobals.stage_bg_id[1], -1);
-  EXPECT_EQ(g_BattleSetupGlobals.stage_bg_word, 0);
-  EXPECT_EQ(g_BattleSetupGlobals.match_flag, 0);  // only a new match sets it
+  for (int32_t w : BtlState().BattleSetupGlobals.state_words) EXPECT_EQ(w, 0);
+  EXPECT_EQ(BtlState().BattleSetupGlobals.round_flow_word, 0);
+  EXPECT_EQ(BtlState().BattleSetupGlobals.blackout_flag, 1);
+  EXPECT_EQ(BtlState().BattleSetupGlobals.stage_bg_id[0], -1);
+  EXPECT_EQ(BtlState().BattleSetupGlobals.stage_bg_id[1], -1);
+  EXPECT_EQ(BtlState().BattleSetupGlobals.stage_bg_word, 0);
+  EXPECT_EQ(BtlState().BattleSetupGlobals.match_flag, 0);  // only a new match sets it
   EXPECT_EQ(BtlResult_Get().winner, -1);
 }
 
 TEST_F(BattleSetupTest, NewMatchResetsEverySubsystem) {
-  g_BattleSetupGlobals.match_word = 3;
-  g_BattleSetupGlobals.match_byte = 4;
-  g_BattleSetupGlobals.match_byte_2 = 5;
-  g_BattleSetupGlobals.blackout_flag = 0;
-  g_PlEffect[0].exist = 1;
-  g_EffectList.count = 1;
-  g_EffectList.links[0] = &g_PlEffect[0];
-  for (CBtlPcInfo& info : g_BtlPcInfo) {
+  BtlState().BattleSetupGlobals.match_word = 3;
+  BtlState().BattleSetupGlobals.match_byte = 4;
+  BtlState().BattleSetupGlobals.match_byte_2 = 5;
+  BtlState().BattleSetupGlobals.blackout_flag = 0;
+  BtlState().PlEffect[0].exist = 1;
+  BtlState().EffectList.count = 1;
+  BtlState().EffectList.links[0] = &BtlState().PlEffect[0];
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
     info.chara_no = 1;
     info.match_total = 5;
     info.vs_streak = 2;
@@ -131,9 +132,9 @@ TEST_F(BattleSetupTest, NewMatchResetsEverySubsystem) {
   BtlResult_Get().finish_state = 200;
   rollback::NetWaitStats_Record(1);
   ResetBattleForNewMatch();
-  EXPECT_EQ(g_PlEffect[0].exist, 0);
-  EXPECT_EQ(g_EffectList.count, 0);
-  for (const CBtlPcInfo& info : g_BtlPcInfo) {
+  EXPECT_EQ(BtlState().PlEffect[0].exist, 0);
+  EXPECT_EQ(BtlState().EffectList.count, 0);
+  for (const CBtlPcInfo& info : BtlState().BtlPcInfo) {
     EXPECT_EQ(info.chara_no, -1);
     EXPECT_EQ(info.match_total, 0);
     EXPECT_EQ(info.vs_streak, 2);  // the profile's record, not the match's
@@ -141,13 +142,12 @@ TEST_F(BattleSetupTest, NewMatchResetsEverySubsystem) {
   EXPECT_EQ(BtlResult_Get().finish_state, 0);
   EXPECT_EQ(rollback::GetNetWaitStats().total, 0);
   EXPECT_EQ(rollback::GetNetWaitStats().last_kind, -1);
-  EXPECT_EQ(g_BattleSetupGlobals.match_flag, 1);
-  EXPECT_EQ(g_BattleSetupGlobals.match_word, 0);
-  EXPECT_EQ(g_BattleSetupGlobals.match_byte, 0);
-  EXPECT_EQ(g_BattleSetupGlobals.match_byte_2, 0);
-  EXPECT_EQ(g_BattleSetupGlobals.blackout_flag, 1);
+  EXPECT_EQ(BtlState().BattleSetupGlobals.match_flag, 1);
+  EXPECT_EQ(BtlState().BattleSetupGlobals.match_word, 0);
+  EXPECT_EQ(BtlState().BattleSetupGlobals.match_byte, 0);
+  EXPECT_EQ(BtlState().BattleSetupGlobals.match_byte_2, 0);
+  EXPECT_EQ(BtlState().BattleSetupGlobals.blackout_flag, 1);
 }
-
 
 struct FlagCase {
   int32_t game_mode, kind, variant_a, variant_b, expected;

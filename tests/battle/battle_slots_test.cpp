@@ -17,6 +17,7 @@
 #include "core/mode_words.h"
 #include "demo_battle.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -49,12 +50,12 @@ class BattleSlotsTest : public ::testing::Test {
     BtlProc_SetTrainingHost(&host_);
     BtlProc_SetTutorialHost(&host_);
     saved_mode_ = g_BtlSetting;
-    saved_session_ = g_BtlSessionWords;
+    saved_session_ = BtlState().BtlSessionWords;
   }
   void TearDown() override {
-    g_BtlHoldWords = BtlHoldWords{};
+    BtlState().BtlHoldWords = BtlHoldWords{};
     g_BtlSetting = saved_mode_;
-    g_BtlSessionWords = saved_session_;
+    BtlState().BtlSessionWords = saved_session_;
     BtlSlots_ClearTraining();
     BtlSlots_FreeTutorial();
     BtlProc_SetTrainingHost(nullptr);
@@ -73,24 +74,24 @@ TEST_F(BattleSlotsTest, ATrainingPositionLoadsBackAndTheBattleRunsOnAsBefore) {
   ASSERT_TRUE(b.Start());
   BattleInputs inputs = Inputs();
   b.Run(&inputs, 0, 90);
-  g_BtlTrainingSlot.request = kSlotRequestSave;
+  BtlState().BtlTrainingSlot.request = kSlotRequestSave;
   BtlProc_RunStateSlots();
-  EXPECT_EQ(g_BtlTrainingSlot.request, kSlotRequestNone);
-  EXPECT_EQ(g_BtlTrainingSlot.has_data, 1);
+  EXPECT_EQ(BtlState().BtlTrainingSlot.request, kSlotRequestNone);
+  EXPECT_EQ(BtlState().BtlTrainingSlot.has_data, 1);
   const std::vector<uint8_t> at_save = b.Save();
   const std::vector<uint64_t> first = b.Run(&inputs, 90, 240);
   ASSERT_NE(b.Save(), at_save);
 
-  g_BtlTrainingSlot.request = kSlotRequestLoad;
+  BtlState().BtlTrainingSlot.request = kSlotRequestLoad;
   BtlProc_RunStateSlots();
   EXPECT_EQ(FirstDifferingBlock(b.Save(), at_save), "none");
-  EXPECT_EQ(g_BtlTrainingSlot.request, kSlotRequestNone);
-  EXPECT_EQ(g_BtlTrainingSlot.slot_load, 0) << "set only while the modes settle";
+  EXPECT_EQ(BtlState().BtlTrainingSlot.request, kSlotRequestNone);
+  EXPECT_EQ(BtlState().BtlTrainingSlot.slot_load, 0) << "set only while the modes settle";
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"ApplyRoundSettings 0 0", "RefreshCpuReader 1"}));
   EXPECT_EQ(b.Run(&inputs, 90, 240), first);
 
   // The position stays for the next load.
-  g_BtlTrainingSlot.request = kSlotRequestLoad;
+  BtlState().BtlTrainingSlot.request = kSlotRequestLoad;
   BtlProc_RunStateSlots();
   EXPECT_EQ(FirstDifferingBlock(b.Save(), at_save), "none");
 }
@@ -101,34 +102,34 @@ TEST_F(BattleSlotsTest, HeldBattleRequestsWaitWhenPendingElseAreDropped) {
   BattleInputs inputs = Inputs();
   b.Run(&inputs, 0, 30);
   // A load with nothing saved is dropped.
-  g_BtlTrainingSlot.request = kSlotRequestLoad;
+  BtlState().BtlTrainingSlot.request = kSlotRequestLoad;
   const std::vector<uint8_t> before = b.Save();
   BtlProc_RunStateSlots();
-  EXPECT_EQ(g_BtlTrainingSlot.request, kSlotRequestNone);
+  EXPECT_EQ(BtlState().BtlTrainingSlot.request, kSlotRequestNone);
   EXPECT_EQ(b.Save(), before);
   EXPECT_TRUE(host_.calls.empty());
 
-  g_BtlHoldWords.pause_state = 1;
-  g_BtlTrainingSlot.request = kSlotRequestSave;
+  BtlState().BtlHoldWords.pause_state = 1;
+  BtlState().BtlTrainingSlot.request = kSlotRequestSave;
   BtlProc_RunStateSlots();
-  EXPECT_EQ(g_BtlTrainingSlot.request, kSlotRequestNone) << "not pending: dropped";
-  EXPECT_EQ(g_BtlTrainingSlot.has_data, 0);
+  EXPECT_EQ(BtlState().BtlTrainingSlot.request, kSlotRequestNone) << "not pending: dropped";
+  EXPECT_EQ(BtlState().BtlTrainingSlot.has_data, 0);
 
-  g_BtlTrainingSlot.request = kSlotRequestSave;
-  g_BtlTrainingSlot.pending = 1;
+  BtlState().BtlTrainingSlot.request = kSlotRequestSave;
+  BtlState().BtlTrainingSlot.pending = 1;
   for (int i = 0; i < 5; ++i) BtlProc_RunStateSlots();
-  EXPECT_EQ(g_BtlTrainingSlot.request, kSlotRequestSave) << "pending: waits for the hold's end";
-  EXPECT_EQ(g_BtlTrainingSlot.has_data, 0);
-  g_BtlHoldWords.pause_state = 0;
+  EXPECT_EQ(BtlState().BtlTrainingSlot.request, kSlotRequestSave) << "pending: waits for the hold's end";
+  EXPECT_EQ(BtlState().BtlTrainingSlot.has_data, 0);
+  BtlState().BtlHoldWords.pause_state = 0;
   BtlProc_RunStateSlots();
-  EXPECT_EQ(g_BtlTrainingSlot.request, kSlotRequestNone);
-  EXPECT_EQ(g_BtlTrainingSlot.pending, 0);
-  EXPECT_EQ(g_BtlTrainingSlot.has_data, 1);
+  EXPECT_EQ(BtlState().BtlTrainingSlot.request, kSlotRequestNone);
+  EXPECT_EQ(BtlState().BtlTrainingSlot.pending, 0);
+  EXPECT_EQ(BtlState().BtlTrainingSlot.has_data, 1);
   EXPECT_EQ(b.Save(), before);
 
   // The battle's reset forgets the position: a later battle cannot load it.
   Btl_Reset(0, 0);
-  EXPECT_EQ(g_BtlTrainingSlot.has_data, 0);
+  EXPECT_EQ(BtlState().BtlTrainingSlot.has_data, 0);
 }
 
 TEST_F(BattleSlotsTest, TheTutorialRetryPointLoadsAfterTheHoldAndHoldsTheBattleASecond) {
@@ -137,35 +138,35 @@ TEST_F(BattleSlotsTest, TheTutorialRetryPointLoadsAfterTheHoldAndHoldsTheBattleA
   BattleInputs inputs = Inputs();
   BtlSlots_AllocTutorial();
   b.Run(&inputs, 0, 40);
-  g_BtlTutorialSlot.request = kSlotRequestSave;
+  BtlState().BtlTutorialSlot.request = kSlotRequestSave;
   BtlProc_RunStateSlots();
   const std::vector<uint8_t> retry_point = b.Save();
   b.Run(&inputs, 40, 100);
 
   // Asked to wait while held: the load waits for the pause to end.
-  g_BtlHoldWords.pause_state = 1;
-  g_BtlTutorialSlot.request = kSlotRequestLoad;
-  g_BtlTutorialSlot.wait_while_held = 1;
+  BtlState().BtlHoldWords.pause_state = 1;
+  BtlState().BtlTutorialSlot.request = kSlotRequestLoad;
+  BtlState().BtlTutorialSlot.wait_while_held = 1;
   BtlProc_RunStateSlots();
-  EXPECT_EQ(g_BtlTutorialSlot.request, kSlotRequestLoad);
+  EXPECT_EQ(BtlState().BtlTutorialSlot.request, kSlotRequestLoad);
   EXPECT_TRUE(host_.calls.empty());
-  g_BtlHoldWords.pause_state = 0;
+  BtlState().BtlHoldWords.pause_state = 0;
   SceneEntryCode = 7;
   BtlProc_RunStateSlots();
-  EXPECT_EQ(g_BtlTutorialSlot.request, kSlotRequestNone);
-  EXPECT_EQ(g_BtlTutorialSlot.wait_while_held, 0);
+  EXPECT_EQ(BtlState().BtlTutorialSlot.request, kSlotRequestNone);
+  EXPECT_EQ(BtlState().BtlTutorialSlot.wait_while_held, 0);
   // The tutorial hold the load starts is one of the image's pause words;
   // apart from it the battle is the retry point's.
-  ASSERT_EQ(g_BtlHoldWords.tutorial_hold, 1);
-  g_BtlHoldWords.tutorial_hold = 0;
+  ASSERT_EQ(BtlState().BtlHoldWords.tutorial_hold, 1);
+  BtlState().BtlHoldWords.tutorial_hold = 0;
   EXPECT_EQ(FirstDifferingBlock(b.Save(), retry_point), "none");
-  g_BtlHoldWords.tutorial_hold = 1;
+  BtlState().BtlHoldWords.tutorial_hold = 1;
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"RestoreLesson"}));
   EXPECT_EQ(SceneEntryCode, 0) << "the loaded battle is not created again";
   EXPECT_EQ(Btl_GetHoldKind(), 1) << "the tutorial hold";
 
   // Held, the battle stands still; after 60 held frames the hold ends.
-  const PLAYER_DATA& p1 = g_PlayerData[0];
+  const PLAYER_DATA& p1 = BtlState().PlayerData[0];
   const int32_t x = p1.pos_x, y = p1.pos_y;
   const std::string move = p1.move.name;
   const uint32_t unheld = BtlProc_UnheldSteps();
@@ -177,15 +178,15 @@ TEST_F(BattleSlotsTest, TheTutorialRetryPointLoadsAfterTheHoldAndHoldsTheBattleA
   EXPECT_EQ(p1.pos_y, y);
   EXPECT_EQ(p1.move.name, move);
   EXPECT_EQ(BtlProc_UnheldSteps(), unheld);
-  EXPECT_EQ(g_BtlHoldWords.tutorial_hold, 1);
+  EXPECT_EQ(BtlState().BtlHoldWords.tutorial_hold, 1);
   BtlProc_RunStateSlots();
-  EXPECT_EQ(g_BtlHoldWords.tutorial_hold, 0);
+  EXPECT_EQ(BtlState().BtlHoldWords.tutorial_hold, 0);
   EXPECT_EQ(host_.calls.size(), 1u) << "the lesson is restored once";
 
   // An unknown request word is cleared.
-  g_BtlTutorialSlot.request = 9;
+  BtlState().BtlTutorialSlot.request = 9;
   BtlProc_RunStateSlots();
-  EXPECT_EQ(g_BtlTutorialSlot.request, kSlotRequestNone);
+  EXPECT_EQ(BtlState().BtlTutorialSlot.request, kSlotRequestNone);
 }
 
 struct TrainingCreateCase {
@@ -207,14 +208,14 @@ TEST_F(BattleSlotsTest, ATrainingBattleCreationAsksTheTrainingModeInOrder) {
   for (const TrainingCreateCase& c : cases) {
     g_BtlSetting.game_mode = c.game_mode;
     g_BtlSetting.single_play_kind = c.sub_mode;
-    g_BtlSessionWords.replay_mode = c.replay_mode;
+    BtlState().BtlSessionWords.replay_mode = c.replay_mode;
     host_.dummy_replay = c.dummy_replay;
     host_.calls.clear();
-    g_BtlProc.training_started = 0;
+    BtlState().BtlProc.training_started = 0;
     DemoBattle b;
     ASSERT_TRUE(b.Start()) << c.name;
     EXPECT_EQ(host_.calls, c.want) << c.name;
-    EXPECT_EQ(g_BtlProc.training_started, c.want.empty() ? 0 : 1) << c.name;
+    EXPECT_EQ(BtlState().BtlProc.training_started, c.want.empty() ? 0 : 1) << c.name;
   }
 }
 

@@ -22,6 +22,7 @@
 #include "battle/update_list.h"
 #include "core/battle_setting.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -145,11 +146,11 @@ TEST(BattleStartSetup, KeepKindAndFacing) {
 // An object that follows its owner stands behind it by the owner's partner
 // distance, placed after the fighters.
 TEST(BattleStartSetup, AFollowerStandsBehindItsOwner) {
-  PLAYER_DATA& owner = g_PlayerData[1];
-  PLAYER_DATA& follower = g_PlayerData[3];
+  PLAYER_DATA& owner = BtlState().PlayerData[1];
+  PLAYER_DATA& follower = BtlState().PlayerData[3];
   CHARA_DATA* const saved_owner = follower.owner;
-  PLAYER_DATA* const saved_active = g_BtlActiveFighter[1];
-  g_BtlActiveFighter[1] = &owner;
+  PLAYER_DATA* const saved_active = BtlState().BtlActiveFighter[1];
+  BtlState().BtlActiveFighter[1] = &owner;
   // A whole battle earlier in this process may have left its fighters'
   // loaded records here: they come back, not dropped.
   CHARA_STATUS* const loaded[2] = {owner.status, follower.status};
@@ -167,7 +168,7 @@ TEST(BattleStartSetup, AFollowerStandsBehindItsOwner) {
   EXPECT_EQ(owner.muki, 1);
   EXPECT_EQ(follower.pos_x, 160 * 128 + 40 * 128) << "behind an owner that faces left";
   follower.owner = saved_owner;
-  g_BtlActiveFighter[1] = saved_active;
+  BtlState().BtlActiveFighter[1] = saved_active;
   owner.player_flags = follower.player_flags = 0;
   for (int32_t i = 0; i < 2; ++i) {
     PLAYER_DATA* p = i == 0 ? &owner : &follower;
@@ -186,12 +187,12 @@ namespace {
 TEST(BattleStartSetup, SlowMotionShortcutTakesTheLowHalf) {
   SlowMotionList_Clear();
   RequestSlowMotion(0x10000);
-  for (const SlowMotionEntry& e : g_SlowMotionList.entries) EXPECT_LE(e.frames, 0);
+  for (const SlowMotionEntry& e : BtlState().SlowMotionList.entries) EXPECT_LE(e.frames, 0);
   RequestSlowMotion(0x10000 | 30);
-  ASSERT_FALSE(g_SlowMotionList.entries.empty());
-  EXPECT_EQ(g_SlowMotionList.entries[0].frames, 30);
-  EXPECT_EQ(g_SlowMotionList.entries[0].rate, 4000);
-  EXPECT_EQ(g_SlowMotionList.entries[0].id, -1);
+  ASSERT_FALSE(BtlState().SlowMotionList.entries.empty());
+  EXPECT_EQ(BtlState().SlowMotionList.entries[0].frames, 30);
+  EXPECT_EQ(BtlState().SlowMotionList.entries[0].rate, 4000);
+  EXPECT_EQ(BtlState().SlowMotionList.entries[0].id, -1);
   SlowMotionList_Clear();
 }
 
@@ -224,7 +225,7 @@ class StandInFighters {
     BtlProc_SetTrainingHost(hosts);
     BtlProc_SetTutorialHost(hosts);
     for (int32_t side = 0; side < 2; ++side) {
-      PLAYER_DATA& p = g_PlayerData[side];
+      PLAYER_DATA& p = BtlState().PlayerData[side];
       loaded_[side] = p.status;
       p.exist = 1;
       p.side = side;
@@ -236,9 +237,9 @@ class StandInFighters {
   ~StandInFighters() {
     g_BtlSetting.game_mode = 0;
     g_BtlSetting.single_play_kind = kSinglePlayNormal;
-    g_BtlStartWords = BtlStartWords{};
+    BtlState().BtlStartWords = BtlStartWords{};
     for (int32_t side = 0; side < 2; ++side) {
-      PLAYER_DATA& p = g_PlayerData[side];
+      PLAYER_DATA& p = BtlState().PlayerData[side];
       delete p.status;
       p.status = loaded_[side];
       p.exist = 0;
@@ -270,17 +271,17 @@ TEST(BattleStartSetup, SetupStopsSoundsPlacesByTheTrainingChoiceAndEndsAPause) {
     g_BtlSetting.game_mode = c.mode;
     g_BtlSetting.single_play_kind = c.kind;
     hosts.setting = c.setting;
-    g_BtlHoldWords.pause_state = 100;
-    g_BtlDrawFocus = BtlDrawFocus{1, 0, 1};
+    BtlState().BtlHoldWords.pause_state = 100;
+    BtlState().BtlDrawFocus = BtlDrawFocus{1, 0, 1};
     const int32_t stops = hosts.stops;
     BtlStart_Setup(false);
     EXPECT_EQ(hosts.stops, stops + 1) << c.mode;
-    EXPECT_EQ(g_BtlStartWords.start_kind, c.start_kind) << c.mode << " " << c.setting;
-    EXPECT_EQ(g_BtlStartWords.dummy_flag, c.dummy_flag) << c.mode;
-    EXPECT_EQ(g_PlayerData[0].pos_x, c.x0) << c.mode << " " << c.setting;
-    EXPECT_EQ(g_PlayerData[1].pos_x, -c.x0) << c.mode << " " << c.setting;
-    EXPECT_EQ(g_BtlHoldWords.pause_state, 0) << "the new battle runs";
-    EXPECT_EQ(g_BtlDrawFocus.flag, 0) << "no focus left on";
+    EXPECT_EQ(BtlState().BtlStartWords.start_kind, c.start_kind) << c.mode << " " << c.setting;
+    EXPECT_EQ(BtlState().BtlStartWords.dummy_flag, c.dummy_flag) << c.mode;
+    EXPECT_EQ(BtlState().PlayerData[0].pos_x, c.x0) << c.mode << " " << c.setting;
+    EXPECT_EQ(BtlState().PlayerData[1].pos_x, -c.x0) << c.mode << " " << c.setting;
+    EXPECT_EQ(BtlState().BtlHoldWords.pause_state, 0) << "the new battle runs";
+    EXPECT_EQ(BtlState().BtlDrawFocus.flag, 0) << "no focus left on";
   }
 }
 
@@ -298,7 +299,7 @@ TEST(BattleStartSetup, SetupStartsTheRoundRecordAndTheCpuReaders) {
   StandInFighters fighters(&hosts, 100);
   CountingCpu cpu;
   Input_SetCpuSource(&cpu);
-  g_BtlPcInfo[0].timer.framesLeft = 7259;  // 120 seconds and 59 frames
+  BtlState().BtlPcInfo[0].timer.framesLeft = 7259;  // 120 seconds and 59 frames
   struct Case {
     int32_t mode, kind, start_value, seconds, talk;
   };
@@ -310,24 +311,24 @@ TEST(BattleStartSetup, SetupStartsTheRoundRecordAndTheCpuReaders) {
   for (const Case& c : cases) {
     g_BtlSetting.game_mode = c.mode;
     g_BtlSetting.single_play_kind = c.kind;
-    g_BtlRoundRecord = BtlRoundRecord{1, 3, -5, 0, 9};
-    g_BtlStageTalkFlag = 7;
+    BtlState().BtlRoundRecord = BtlRoundRecord{1, 3, -5, 0, 9};
+    BtlState().BtlStageTalkFlag = 7;
     cpu.seen.clear();
     BtlStart_Setup(false);
-    const BtlRoundRecord& r = g_BtlRoundRecord;
+    const BtlRoundRecord& r = BtlState().BtlRoundRecord;
     EXPECT_EQ(r.running, 0) << c.mode;
     EXPECT_EQ(r.round, 1) << c.mode;
     EXPECT_EQ(r.fade_time, 333) << c.mode;
     EXPECT_EQ(r.start_value, c.start_value) << c.mode;
     EXPECT_EQ(r.stored_seconds, c.seconds) << c.mode;
-    EXPECT_EQ(g_BtlStageTalkFlag, c.talk) << c.mode << " " << c.kind;
+    EXPECT_EQ(BtlState().BtlStageTalkFlag, c.talk) << c.mode << " " << c.kind;
     // Both readers, each from its fighter at its start place.
     const std::vector<std::pair<int32_t, int32_t>> placed = {{0, -100 * 128}, {1, 100 * 128}};
     EXPECT_EQ(cpu.seen, placed) << c.mode;
   }
-  g_BtlRoundRecord = BtlRoundRecord{};
-  g_BtlStageTalkFlag = 1;
-  g_BtlPcInfo[0].timer.framesLeft = 0;
+  BtlState().BtlRoundRecord = BtlRoundRecord{};
+  BtlState().BtlStageTalkFlag = 1;
+  BtlState().BtlPcInfo[0].timer.framesLeft = 0;
   Input_SetCpuSource(nullptr);
 }
 
@@ -358,10 +359,10 @@ TEST(BattleStartSetup, SetupTakesTheForcedActionAndTheFlowModeFromTheHost) {
     hosts.forced = c.forced;
     hosts.flow = c.flow;
     BtlStart_Setup(false);
-    EXPECT_EQ(g_BtlRoundRecord.start_value, c.start_value)
+    EXPECT_EQ(BtlState().BtlRoundRecord.start_value, c.start_value)
         << c.mode << " " << c.setting << " " << c.forced << " " << c.flow;
   }
-  g_BtlRoundRecord = BtlRoundRecord{};
+  BtlState().BtlRoundRecord = BtlRoundRecord{};
 }
 
 // A lesson's set-up fields each side's members afresh; other modes leave
@@ -371,19 +372,19 @@ TEST(BattleStartSetup, ALessonSetupResetsTheSidesMembers) {
   StandInFighters fighters(&hosts, 100);
   for (const int32_t mode : {1, 4, 5}) {
     g_BtlSetting.game_mode = mode;
-    for (CBtlPcInfo& info : g_BtlPcInfo) {
+    for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
       info.counters[0] = 1;
       info.members[1] = 7;
       info.member_flags[2] = 0;
     }
     BtlStart_Setup(false);
     const bool lesson = mode != 1;
-    for (const CBtlPcInfo& info : g_BtlPcInfo) {
+    for (const CBtlPcInfo& info : BtlState().BtlPcInfo) {
       EXPECT_EQ(info.counters[0], lesson ? 0 : 1) << mode;
       EXPECT_EQ(info.member_flags[2], lesson ? 1 : 0) << mode;
     }
   }
-  for (CBtlPcInfo& info : g_BtlPcInfo) {
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
     info.counters[0] = 0;
     info.members[1] = 1;
     info.member_flags[2] = 1;
@@ -423,7 +424,7 @@ TEST(BattleStartSetup, SetupPutsTheAnnouncersBackToIdle) {
     EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeDisable) << mode;
   }
   g_BtlSetting.game_mode = 0;
-  g_BtlStartWords = BtlStartWords{};
+  BtlState().BtlStartWords = BtlStartWords{};
   Btl_GetAnnouncers() = BtlAnnouncers{};
   BtlProc_SetPresenter(nullptr);
   BtlProc_SetTrainingHost(nullptr);
@@ -445,7 +446,7 @@ class LoadedFighters {
  public:
   explicit LoadedFighters(int32_t count) : count_(count) {
     for (int32_t slot = 0; slot < count_; ++slot) {
-      PLAYER_DATA& p = g_PlayerData[slot];
+      PLAYER_DATA& p = BtlState().PlayerData[slot];
       loaded_[slot] = p.status;
       p.status = new CHARA_STATUS{};
       p.status->words[CHARA_STATUS::kLifeBase] = 9000;
@@ -458,12 +459,12 @@ class LoadedFighters {
       p.player_flags = 0x40;
       p.pair_state = 9;
     }
-    for (int32_t side = 0; side < 2; ++side) active_[side] = g_BtlActiveFighter[side];
-    g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
+    for (int32_t side = 0; side < 2; ++side) active_[side] = BtlState().BtlActiveFighter[side];
+    BtlState().BtlActiveFighter[0] = BtlState().BtlActiveFighter[1] = nullptr;
   }
   ~LoadedFighters() {
     for (int32_t slot = 0; slot < count_; ++slot) {
-      PLAYER_DATA& p = g_PlayerData[slot];
+      PLAYER_DATA& p = BtlState().PlayerData[slot];
       delete p.status;
       p.status = loaded_[slot];
       p.exist = p.pair_state = 0;
@@ -472,11 +473,11 @@ class LoadedFighters {
       p.player = nullptr;
     }
     for (int32_t side = 0; side < 2; ++side) {
-      g_BtlActiveFighter[side] = active_[side];
-      g_BtlPcInfo[side].tag = 0;
-      g_BtlPcInfo[side].counters[0] = 0;
+      BtlState().BtlActiveFighter[side] = active_[side];
+      BtlState().BtlPcInfo[side].tag = 0;
+      BtlState().BtlPcInfo[side].counters[0] = 0;
     }
-    g_BtlObjectCreateCount = 0;
+    BtlState().BtlObjectCreateCount = 0;
   }
   LoadedFighters(const LoadedFighters&) = delete;
   LoadedFighters& operator=(const LoadedFighters&) = delete;
@@ -491,12 +492,12 @@ TEST(BattleStartSetup, LoadedFightersAreRebuiltAndAPairsPartnerStandsBy) {
   LoadedFighters fighters(3);  // side 0 a pair (slots 0 and 2), side 1 alone
   g_cleared_cpu_records.clear();
   BtlStart_SetCpuRecordClear(&NoteClearedCpuRecord);
-  g_BtlObjectCreateCount = 40;
+  BtlState().BtlObjectCreateCount = 40;
   BtlStart_RebuildLoadedFighters();
   const std::vector<int32_t> every_slot = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   EXPECT_EQ(g_cleared_cpu_records, every_slot);
   for (int32_t slot = 0; slot < 3; ++slot) {
-    const PLAYER_DATA& p = g_PlayerData[slot];
+    const PLAYER_DATA& p = BtlState().PlayerData[slot];
     SCOPED_TRACE(slot);
     EXPECT_FALSE(BtlStart_IsFighterLoaded(slot));
     EXPECT_EQ(p.exist, 1);
@@ -507,24 +508,24 @@ TEST(BattleStartSetup, LoadedFightersAreRebuiltAndAPairsPartnerStandsBy) {
     EXPECT_EQ((p.player_flags & kPairStandbyBit) != 0, partner);
     EXPECT_EQ(p.pair_state, partner ? 1 : 0);
   }
-  EXPECT_EQ(g_PlayerData[3].exist, 0) << "a slot nothing was loaded into stays out";
-  EXPECT_EQ(Btl_GetActiveFighter(0), &g_PlayerData[0]);
-  EXPECT_EQ(Btl_GetActiveFighter(1), &g_PlayerData[1]);
-  EXPECT_EQ(g_BtlObjectCreateCount, 43) << "one serial for each rebuilt fighter";
+  EXPECT_EQ(BtlState().PlayerData[3].exist, 0) << "a slot nothing was loaded into stays out";
+  EXPECT_EQ(Btl_GetActiveFighter(0), &BtlState().PlayerData[0]);
+  EXPECT_EQ(Btl_GetActiveFighter(1), &BtlState().PlayerData[1]);
+  EXPECT_EQ(BtlState().BtlObjectCreateCount, 43) << "one serial for each rebuilt fighter";
 
   // The partner waits as a switch needs it to: the switch takes it in.
-  g_PlayerData[0].hp = 1234;
-  EXPECT_EQ(Chara_SwitchPairPartner(&g_PlayerData[0], &g_PlayerData[2]), 1);
-  EXPECT_EQ(Btl_GetActiveFighter(0), &g_PlayerData[2]);
-  EXPECT_EQ(g_PlayerData[2].hp, 1234);
-  EXPECT_NE(g_PlayerData[0].player_flags & kPairStandbyBit, 0);
+  BtlState().PlayerData[0].hp = 1234;
+  EXPECT_EQ(Chara_SwitchPairPartner(&BtlState().PlayerData[0], &BtlState().PlayerData[2]), 1);
+  EXPECT_EQ(Btl_GetActiveFighter(0), &BtlState().PlayerData[2]);
+  EXPECT_EQ(BtlState().PlayerData[2].hp, 1234);
+  EXPECT_NE(BtlState().PlayerData[0].player_flags & kPairStandbyBit, 0);
 
   // A second start without a new load rebuilds nobody.
   g_cleared_cpu_records.clear();
   BtlStart_RebuildLoadedFighters();
   EXPECT_EQ(g_cleared_cpu_records, every_slot) << "the CPU records start again every battle";
-  EXPECT_EQ(g_BtlObjectCreateCount, 43);
-  EXPECT_EQ(Btl_GetActiveFighter(0), &g_PlayerData[2]);
+  EXPECT_EQ(BtlState().BtlObjectCreateCount, 43);
+  EXPECT_EQ(Btl_GetActiveFighter(0), &BtlState().PlayerData[2]);
   BtlStart_SetCpuRecordClear(nullptr);
   EXPECT_FALSE(BtlStart_IsFighterLoaded(-1));
   EXPECT_FALSE(BtlStart_IsFighterLoaded(12));
@@ -535,21 +536,21 @@ TEST(BattleStartSetup, LoadedFightersAreRebuiltAndAPairsPartnerStandsBy) {
 // index; the serial counter passes the largest value to 1.
 TEST(BattleStartSetup, ATagPairsMemberIndexPicksTheFighterInPlay) {
   LoadedFighters fighters(4);
-  g_BtlPcInfo[0].tag = 1;
-  g_BtlPcInfo[0].members[0] = 0;
-  g_BtlPcInfo[0].members[1] = 2;
-  g_BtlPcInfo[0].counters[0] = 1;
+  BtlState().BtlPcInfo[0].tag = 1;
+  BtlState().BtlPcInfo[0].members[0] = 0;
+  BtlState().BtlPcInfo[0].members[1] = 2;
+  BtlState().BtlPcInfo[0].counters[0] = 1;
   EXPECT_EQ(BtlStart_ActiveMember(0), 1);
   EXPECT_EQ(BtlStart_ActiveMember(1), 0) << "not a tag pair: the first member";
-  g_BtlObjectCreateCount = INT32_MAX - 1;
+  BtlState().BtlObjectCreateCount = INT32_MAX - 1;
   BtlStart_RebuildLoadedFighters();
-  EXPECT_EQ(Btl_GetActiveFighter(0), &g_PlayerData[2]);
-  EXPECT_NE(g_PlayerData[0].player_flags & kPairStandbyBit, 0);
-  EXPECT_EQ(g_PlayerData[2].player_flags & kPairStandbyBit, 0);
-  EXPECT_EQ(Btl_GetActiveFighter(1), &g_PlayerData[1]);
-  EXPECT_NE(g_PlayerData[3].player_flags & kPairStandbyBit, 0);
-  EXPECT_EQ(g_BtlObjectCreateCount, 3) << "INT32_MAX, then 1, 2 and 3";
-  g_BtlPcInfo[0].members[1] = 1;
+  EXPECT_EQ(Btl_GetActiveFighter(0), &BtlState().PlayerData[2]);
+  EXPECT_NE(BtlState().PlayerData[0].player_flags & kPairStandbyBit, 0);
+  EXPECT_EQ(BtlState().PlayerData[2].player_flags & kPairStandbyBit, 0);
+  EXPECT_EQ(Btl_GetActiveFighter(1), &BtlState().PlayerData[1]);
+  EXPECT_NE(BtlState().PlayerData[3].player_flags & kPairStandbyBit, 0);
+  EXPECT_EQ(BtlState().BtlObjectCreateCount, 3) << "INT32_MAX, then 1, 2 and 3";
+  BtlState().BtlPcInfo[0].members[1] = 1;
 }
 
 }  // namespace
@@ -566,15 +567,15 @@ TEST(BattleStartSetup, APairBattleStartsWithThePartnerStandingBy) {
   DemoBattle battle;
   battle.SetBeforeLoad(SetDemoPairTable);
   ASSERT_TRUE(battle.Start("demo_pair", "demo_b"));
-  PLAYER_DATA& first = g_PlayerData[0];
-  PLAYER_DATA& partner = g_PlayerData[2];
+  PLAYER_DATA& first = BtlState().PlayerData[0];
+  PLAYER_DATA& partner = BtlState().PlayerData[2];
   EXPECT_EQ(partner.exist, 1);
   EXPECT_FALSE(BtlStart_IsFighterLoaded(2));
   EXPECT_NE(partner.player_flags & kPairStandbyBit, 0);
   EXPECT_EQ(partner.pair_state, 1);
   EXPECT_EQ(first.player_flags & kPairStandbyBit, 0);
   EXPECT_EQ(Btl_GetActiveFighter(0), &first);
-  EXPECT_EQ(g_PlayerData[3].exist, 0) << "side 1 fields one fighter";
+  EXPECT_EQ(BtlState().PlayerData[3].exist, 0) << "side 1 fields one fighter";
 
   // Side 0 walks in for two seconds: its first member moves, the partner
   // keeps its life and waits.

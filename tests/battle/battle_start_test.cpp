@@ -13,6 +13,7 @@
 #include "battle/round_timer.h"
 #include "core/mode_words.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -125,26 +126,26 @@ TEST(StartParam, BlockIsTwentyBytesAndRoundTrips) {
 
 TEST(StartParam, AReplayStartsWithTheRecordedMatchsValues) {
   const CBtlSetting saved = g_BtlSetting;
-  const BtlSessionWords saved_session = g_BtlSessionWords;
+  const BtlSessionWords saved_session = BtlState().BtlSessionWords;
   g_BtlSetting.SetMode(4, -1);  // a lesson: 2, 2, 1, 2
-  g_BtlSessionWords.replay_mode = kReplayModeRecord;
+  BtlState().BtlSessionWords.replay_mode = kReplayModeRecord;
   BtlSetup_MakeStartParam();
   EXPECT_EQ(StartParam_Get().rounds_to_win, 1);
-  EXPECT_EQ(g_BtlSessionWords.replay_start_param[2], 1) << "stored while recording";
-  g_BtlSessionWords.replay_start_param[0] = 0;
-  g_BtlSessionWords.replay_start_param[3] = 4;
+  EXPECT_EQ(BtlState().BtlSessionWords.replay_start_param[2], 1) << "stored while recording";
+  BtlState().BtlSessionWords.replay_start_param[0] = 0;
+  BtlState().BtlSessionWords.replay_start_param[3] = 4;
   g_BtlSetting.SetMode(3, -1);  // training would give time 1
-  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   BtlSetup_MakeStartParam();
   EXPECT_EQ(StartParam_Get().cpu_level, 0);
   EXPECT_EQ(StartParam_Get().rounds_to_win, 1);
   EXPECT_EQ(StartParam_Get().round_time, 4) << "taken while playing back";
   EXPECT_EQ(StartParam_StoreForReplay(), 0);
-  g_BtlSessionWords.replay_mode = 0;
+  BtlState().BtlSessionWords.replay_mode = 0;
   EXPECT_EQ(StartParam_TakeFromReplay(), 0);
   EXPECT_EQ(StartParam_StoreForReplay(), 0);
   g_BtlSetting = saved;
-  g_BtlSessionWords = saved_session;
+  BtlState().BtlSessionWords = saved_session;
 }
 
 TEST(BattleVersion, FileTextAndRanges) {
@@ -273,13 +274,13 @@ TEST(StartParam, OnlineAndReplayQueries) {
       {"replay played back", 0, 0, 0, 0, 2, false, false, false, false, false, false, false, true},
   };
   for (const Case& c : cases) {
-    BtlSessionWords& s = g_BtlSessionWords;
+    BtlSessionWords& s = BtlState().BtlSessionWords;
     s = BtlSessionWords{};
-    g_BtlMatchWords = BtlMatchWords{};
+    BtlState().BtlMatchWords = BtlMatchWords{};
     s.online = c.online;
-    g_BtlMatchWords.spectator = c.spectator;
+    BtlState().BtlMatchWords.spectator = c.spectator;
     s.network_kind = c.kind;
-    g_BtlMatchWords.network_sub_kind = c.sub_kind;
+    BtlState().BtlMatchWords.network_sub_kind = c.sub_kind;
     s.replay_mode = c.replay;
     EXPECT_EQ(Net_IsOnline(), c.online != 0) << c.name;
     EXPECT_EQ(Net_IsQuickMatch(), c.quick) << c.name;
@@ -292,22 +293,22 @@ TEST(StartParam, OnlineAndReplayQueries) {
     EXPECT_EQ(Replay_IsPlayingBack(), c.playing) << c.name;
   }
   // A spectator sees both sides; a player only its own.
-  BtlSessionWords& s = g_BtlSessionWords;
+  BtlSessionWords& s = BtlState().BtlSessionWords;
   s = BtlSessionWords{};
   EXPECT_FALSE(Net_ShowsSide(0)) << "offline";
   s.online = 1;
-  g_BtlMatchWords = BtlMatchWords{};
+  BtlState().BtlMatchWords = BtlMatchWords{};
   EXPECT_TRUE(Net_ShowsSide(0));
   EXPECT_FALSE(Net_ShowsSide(1));
-  g_BtlMatchWords.spectator = 1;
+  BtlState().BtlMatchWords.spectator = 1;
   EXPECT_TRUE(Net_ShowsSide(1));
   // A challenger waiting: a room's player match online, the local versus
   // flag offline.
   s = BtlSessionWords{};
-  g_BtlMatchWords = BtlMatchWords{};
-  g_BtlMatchWords.versus_wait = 1;
+  BtlState().BtlMatchWords = BtlMatchWords{};
+  BtlState().BtlMatchWords.versus_wait = 1;
   EXPECT_FALSE(Net_IsVersusWaitReady());
-  g_BtlMatchWords.local_versus = 1;
+  BtlState().BtlMatchWords.local_versus = 1;
   EXPECT_TRUE(Net_IsVersusWaitReady());
   s.online = 1;
   EXPECT_FALSE(Net_IsVersusWaitReady());
@@ -315,16 +316,16 @@ TEST(StartParam, OnlineAndReplayQueries) {
   EXPECT_TRUE(Net_IsVersusWaitReady());
   // Both names are needed, and only while a replay plays back.
   s = BtlSessionWords{};
-  g_BtlSideNames.name[0] = "one";
-  g_BtlSideNames.name[1] = "two";
+  BtlState().BtlSideNames.name[0] = "one";
+  BtlState().BtlSideNames.name[1] = "two";
   EXPECT_FALSE(Replay_HasBothNames());
   s.replay_mode = kReplayModePlayback;
   EXPECT_TRUE(Replay_HasBothNames());
-  g_BtlSideNames.name[1].clear();
+  BtlState().BtlSideNames.name[1].clear();
   EXPECT_FALSE(Replay_HasBothNames());
   s = BtlSessionWords{};
-  g_BtlMatchWords = BtlMatchWords{};
-  g_BtlSideNames = BtlSideNames{};
+  BtlState().BtlMatchWords = BtlMatchWords{};
+  BtlState().BtlSideNames = BtlSideNames{};
 }
 
 TEST(StartParam, ActiveUserFollowsTheSlotSetting) {
@@ -366,7 +367,7 @@ TEST(ArcadeRoute, AnArcadeBattleTakesThePlayersRoute) {
   g_BtlSetting.SetMainSide(0);
   DemoBattle b;
   ASSERT_TRUE(b.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
-  CBtlPcInfo& info = g_BtlPcInfo[0];
+  CBtlPcInfo& info = BtlState().BtlPcInfo[0];
   // The player's run: three stages, the last a boss, the second now.
   info.stage_route.loaded = 1;
   info.stage_route.count = 3;

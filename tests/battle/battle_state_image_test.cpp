@@ -46,6 +46,7 @@
 #include "battle/win_mark.h"
 #include "chardata/mrv6_file.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace core;
@@ -174,33 +175,33 @@ Mrv6DataList* Table() {
 }
 
 void ClearBattle() {
-  for (PLAYER_DATA& f : g_PlayerData) {
+  for (PLAYER_DATA& f : BtlState().PlayerData) {
     f.ReleaseAll();
     f.exist = 0;
   }
-  g_PlayerDataSpare.ReleaseAll();
-  for (PL_EFFECT& e : g_PlEffect) {
+  BtlState().PlayerDataSpare.ReleaseAll();
+  for (PL_EFFECT& e : BtlState().PlEffect) {
     if (e.exist != 0) e.Reset(0);
   }
-  g_EffectList = EffectList{};
-  g_EffectListPrevSave = EffectList{};
-  g_PlEffectCursor = 0;
-  g_BtlStatusStack.Clear();
-  g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
+  BtlState().EffectList = EffectList{};
+  BtlState().EffectListPrevSave = EffectList{};
+  BtlState().PlEffectCursor = 0;
+  BtlState().BtlStatusStack.Clear();
+  BtlState().BtlActiveFighter[0] = BtlState().BtlActiveFighter[1] = nullptr;
   UpdateList_Clear();
-  g_BtlObjectCreateCount = 0;
-  g_BtlCamera = CBtlCamera{};
-  g_BtlStateWords = BtlStateWords{};
-  g_BtlDrawFocus = BtlDrawFocus{};
-  StopTimeList_Clear(&g_StopTimeList);
+  BtlState().BtlObjectCreateCount = 0;
+  BtlState().BtlCamera = CBtlCamera{};
+  BtlState().BtlStateWords = BtlStateWords{};
+  BtlState().BtlDrawFocus = BtlDrawFocus{};
+  StopTimeList_Clear(&BtlState().StopTimeList);
   SlowMotionList_Clear();
   ResetCharaInputState();
   MasterRandSeed(1234);
   g_host = FakeHostState{};
-  g_BtlStateSlotFlags = BtlStateSlotFlags{};
+  BtlState().BtlStateSlotFlags = BtlStateSlotFlags{};
   BtlMode_ResetAll();
   Btl_GetWinMark().Reset();
-  for (CBtlPcInfo& info : g_BtlPcInfo) {
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
     info.total_score = 0;
     info.round_history[255] = 0;
     info.stage_time = StageValues{};
@@ -212,7 +213,7 @@ void ClearBattle() {
 void SetUpBattle() {
   ClearBattle();
   for (int i = 0; i < 2; ++i) {
-    PLAYER_DATA& f = g_PlayerData[i];
+    PLAYER_DATA& f = BtlState().PlayerData[i];
     f.exist = 1;
     f.player_no = static_cast<uint8_t>(i);
     f.side = static_cast<uint8_t>(i);
@@ -232,30 +233,30 @@ void SetUpBattle() {
     f.vec.words[0] = 512;
     f.skill_str.items = {"Skill_A"};
     f.skill_pat.items = {{1, 2}};
-    g_BtlActiveFighter[i] = &f;
+    BtlState().BtlActiveFighter[i] = &f;
   }
-  g_PlayerData[0].owner = &g_PlayerData[1];
-  PL_EFFECT& e = g_PlEffect[7];
+  BtlState().PlayerData[0].owner = &BtlState().PlayerData[1];
+  PL_EFFECT& e = BtlState().PlEffect[7];
   e.exist = 1;
-  e.player = &g_PlayerData[0];
-  e.parent = &g_PlayerData[0];
+  e.player = &BtlState().PlayerData[0];
+  e.parent = &BtlState().PlayerData[0];
   e.pos_y = -4096;
-  g_PlayerData[0].my_objects = {&e};
-  g_PlayerData[0].my_object_count = 1;
-  g_EffectList.count = 1;
-  g_EffectList.links[0] = &e;
-  UpdateList_AddChara(&g_PlayerData[0], false);
-  UpdateList_AddChara(&g_PlayerData[1], false);
+  BtlState().PlayerData[0].my_objects = {&e};
+  BtlState().PlayerData[0].my_object_count = 1;
+  BtlState().EffectList.count = 1;
+  BtlState().EffectList.links[0] = &e;
+  UpdateList_AddChara(&BtlState().PlayerData[0], false);
+  UpdateList_AddChara(&BtlState().PlayerData[1], false);
   UpdateList_AddChara(&e, false);
-  g_BtlCamera.points = {{100, 0}, {-100, 0}};
-  g_BtlCamera.view.object = &g_PlayerData[0];
-  Btl_SetStopTimeAll(&g_StopTimeList, 20);
+  BtlState().BtlCamera.points = {{100, 0}, {-100, 0}};
+  BtlState().BtlCamera.view.object = &BtlState().PlayerData[0];
+  Btl_SetStopTimeAll(&BtlState().StopTimeList, 20);
   SlowMotionList_ApplyEffect(10);
   for (int i = 0; i < 10; ++i) MasterRandStep();
   // As in a running battle saved every frame: the previous-save list holds
   // the list of the last save, which a load also leaves behind.
-  g_EffectListPrevSave = g_EffectList;
-  g_PlEffectCursor = 8;
+  BtlState().EffectListPrevSave = BtlState().EffectList;
+  BtlState().PlEffectCursor = 8;
   g_host.music[2] = 80;
   g_host.se[1][0] = 1;
   g_host.screen[0] = 1;
@@ -314,48 +315,48 @@ std::vector<StateBlock> StatefulBlocks() {
       {"achievement queue", [] { g_host.achievements[1] = 3; }, [] { return Raw(g_host.achievements); }},
       {"move and pattern serials",
        [] {
-         g_MoveSerialCounter += 5;
-         g_PatternSerial += 3;
+         BtlState().MoveSerialCounter += 5;
+         BtlState().PatternSerial += 3;
        },
-       [] { return Raw(g_MoveSerialCounter) + Raw(g_PatternSerial); }},
+       [] { return Raw(BtlState().MoveSerialCounter) + Raw(BtlState().PatternSerial); }},
       {"fighters",
        [] {
-         g_PlayerData[1].pos_x += 128;
-         g_PlayerData[0].move.name = "Mv_Attack";
-         g_PlayerData[2].exist = 1;
-         g_BtlActiveFighter[1] = &g_PlayerData[3];
+         BtlState().PlayerData[1].pos_x += 128;
+         BtlState().PlayerData[0].move.name = "Mv_Attack";
+         BtlState().PlayerData[2].exist = 1;
+         BtlState().BtlActiveFighter[1] = &BtlState().PlayerData[3];
        },
        [] {
          std::string s;
-         for (const PLAYER_DATA& f : g_PlayerData) s += FighterBytes(f) + "|";
-         for (PLAYER_DATA* a : g_BtlActiveFighter) s += std::to_string(BtlObject_Handle(a));
+         for (const PLAYER_DATA& f : BtlState().PlayerData) s += FighterBytes(f) + "|";
+         for (PLAYER_DATA* a : BtlState().BtlActiveFighter) s += std::to_string(BtlObject_Handle(a));
          return s;
        }},
       {"update list",
        [] {
-         UpdateList_AddChara(&g_PlayerData[2], false);
-         g_BtlUpdateList.entries[0].flags = kUpdateEntryRemoved;
+         UpdateList_AddChara(&BtlState().PlayerData[2], false);
+         BtlState().BtlUpdateList.entries[0].flags = kUpdateEntryRemoved;
        },
        [] {
-         std::string s = std::to_string(g_BtlUpdateList.count);
-         for (const BtlUpdateEntry& e : g_BtlUpdateList.entries) {
+         std::string s = std::to_string(BtlState().BtlUpdateList.count);
+         for (const BtlUpdateEntry& e : BtlState().BtlUpdateList.entries) {
            if (e.object != nullptr || e.flags != 0) s += std::to_string(BtlObjectRef(e.object)) + "/" + std::to_string(e.flags) + ",";
          }
          return s;
        }},
-      {"status stack", [] { g_BtlStatusStack.Push({&g_PlayerData[1], 3}); },
+      {"status stack", [] { BtlState().BtlStatusStack.Push({&BtlState().PlayerData[1], 3}); },
        [] {
          std::string s;
-         for (const BtlStatusEntry& e : g_BtlStatusStack.Entries()) {
+         for (const BtlStatusEntry& e : BtlState().BtlStatusStack.Entries()) {
            s += std::to_string(BtlObject_Handle(e.chara)) + ":" + std::to_string(e.value) + ",";
          }
          return s;
        }},
       {"battle camera",
        [] {
-         g_BtlCamera.points.push_back({5, 5});
-         g_BtlCamera.display.zoom = 0.5f;
-         g_BtlCamera.view.object = &g_PlayerData[1];
+         BtlState().BtlCamera.points.push_back({5, 5});
+         BtlState().BtlCamera.display.zoom = 0.5f;
+         BtlState().BtlCamera.view.object = &BtlState().PlayerData[1];
        },
        [] {
          Bytes b(4096);
@@ -374,36 +375,36 @@ std::vector<StateBlock> StatefulBlocks() {
        }},
       {"effect objects",
        [] {
-         g_PlEffect[7].pos_y += 1;
-         g_PlEffect[7].unique = 1;
-         g_PlEffect[7].draw_prio = 74;
-         g_PlEffectCursor = 10;
-         g_PlEffect[9].exist = 1;
-         g_EffectList.links[1] = &g_PlEffect[9];
-         g_EffectList.count = 2;
-         g_PlayerDataSpare.exist = 1;
-         g_PlayerDataSpare.hp = 5;
+         BtlState().PlEffect[7].pos_y += 1;
+         BtlState().PlEffect[7].unique = 1;
+         BtlState().PlEffect[7].draw_prio = 74;
+         BtlState().PlEffectCursor = 10;
+         BtlState().PlEffect[9].exist = 1;
+         BtlState().EffectList.links[1] = &BtlState().PlEffect[9];
+         BtlState().EffectList.count = 2;
+         BtlState().PlayerDataSpare.exist = 1;
+         BtlState().PlayerDataSpare.hp = 5;
        },
        [] {
-         std::string s = std::to_string(g_EffectList.count) + "C" + std::to_string(g_PlEffectCursor) + "U" +
-                         std::to_string(g_PlEffect[7].unique) + "P" + std::to_string(g_PlEffect[7].draw_prio);
+         std::string s = std::to_string(BtlState().EffectList.count) + "C" + std::to_string(BtlState().PlEffectCursor) + "U" +
+                         std::to_string(BtlState().PlEffect[7].unique) + "P" + std::to_string(BtlState().PlEffect[7].draw_prio);
          for (int i = 0; i < kPlEffectCount; ++i) {
-           if (g_EffectList.links[i] != nullptr) s += "L" + std::to_string(i);
-           if (g_PlEffect[i].exist != 0) {
-             s += "E" + std::to_string(i) + ":" + std::to_string(g_PlEffect[i].pos_y);
+           if (BtlState().EffectList.links[i] != nullptr) s += "L" + std::to_string(i);
+           if (BtlState().PlEffect[i].exist != 0) {
+             s += "E" + std::to_string(i) + ":" + std::to_string(BtlState().PlEffect[i].pos_y);
            }
          }
-         return s + FighterBytes(g_PlayerDataSpare);
+         return s + FighterBytes(BtlState().PlayerDataSpare);
        }},
       {"battle state words",
        [] {
-         g_BtlStateWords.round_call_state = 2;
-         g_BtlStateWords.chara_view_off = 1;
-         g_BtlStateWords.finish_count = 9;
+         BtlState().BtlStateWords.round_call_state = 2;
+         BtlState().BtlStateWords.chara_view_off = 1;
+         BtlState().BtlStateWords.finish_count = 9;
          Btl_RequestPause(1);
        },
        [] {
-         const BtlStateWords& w = g_BtlStateWords;
+         const BtlStateWords& w = BtlState().BtlStateWords;
          Bytes pause(kPauseStateImageSize);
          PauseState_SaveState(pause.data());
          return Raw(w.round_call_state) + Raw(w.chara_view_off) + Raw(w.round_finish) + Raw(w.finish_delay) +
@@ -426,9 +427,9 @@ std::vector<StateBlock> StatefulBlocks() {
        [] { return Raw(Btl_GetAnnouncers()); }},
       {"hit and combo displays",
        [] {
-         g_BtlHitDisp[1].SetInfoText("PUNISH", 2);
-         g_BtlComboDisp[0].record.hits += 4;
-         g_BtlComboDisp[0].record.PushRecent(9);
+         BtlState().BtlHitDisp[1].SetInfoText("PUNISH", 2);
+         BtlState().BtlComboDisp[0].record.hits += 4;
+         BtlState().BtlComboDisp[0].record.PushRecent(9);
        },
        [] {
          Bytes b(8192);
@@ -438,7 +439,7 @@ std::vector<StateBlock> StatefulBlocks() {
        }},
       {"round result",
        [] {
-         g_BtlRoundFlow.flash_alpha = 77;
+         BtlState().BtlRoundFlow.flash_alpha = 77;
          BtlResult_Get().finish_state = 201;
          BtlResult_Get().banner_scale = 0.25f;
          // The hand-over's ask to keep the match for its next round.
@@ -451,20 +452,20 @@ std::vector<StateBlock> StatefulBlocks() {
        [] {
          Bytes b(kBtlResultImageSize);
          BtlResult_SaveState(b.data());
-         return Raw(g_BtlRoundFlow) + std::string(b.begin(), b.end()) + std::to_string(BtlRound_GetRoundEndAction()) +
+         return Raw(BtlState().BtlRoundFlow) + std::string(b.begin(), b.end()) + std::to_string(BtlRound_GetRoundEndAction()) +
                 Raw(ScoreBonus_Get());
        }},
       {"cut-in blackout",
        [] {
-         g_BtlCutIn.stage_prio[1] = 3;
-         g_BtlCutIn.processes.push_back(BtlCutInProc_Init(1));
+         BtlState().BtlCutIn.stage_prio[1] = 3;
+         BtlState().BtlCutIn.processes.push_back(BtlCutInProc_Init(1));
        },
        [] {
          Bytes b(4096);
          const int32_t n = BtlCutIn_Save(b.data());
          return std::string(b.begin(), b.begin() + n);
        }},
-      {"stop list", [] { Btl_SetStopTimeAll(&g_StopTimeList, 5); StopTimeList_Update(&g_StopTimeList); },
+      {"stop list", [] { Btl_SetStopTimeAll(&BtlState().StopTimeList, 5); StopTimeList_Update(&BtlState().StopTimeList); },
        [] {
          Bytes b(4096);
          const int32_t n = StopTimeList_Save(b.data());
@@ -473,10 +474,10 @@ std::vector<StateBlock> StatefulBlocks() {
       {"cockpit", [] { g_host.cockpit[2] = 4000; }, [] { return Raw(g_host.cockpit); }},
       {"GRV gauge",
        [] {
-         g_GrvGaugeState.gauge[1].cells = 4;
-         g_GrvGaugeState.judge_timer += 77;
-         g_GrvGaugeState.shown_ratio = 0.25f;
-         g_GrvGaugeState.flash_start[0][3] = 12;
+         BtlState().GrvGaugeState.gauge[1].cells = 4;
+         BtlState().GrvGaugeState.judge_timer += 77;
+         BtlState().GrvGaugeState.shown_ratio = 0.25f;
+         BtlState().GrvGaugeState.flash_start[0][3] = 12;
        },
        [] {
          Bytes b(kGrvGaugeStateSize);
@@ -485,12 +486,12 @@ std::vector<StateBlock> StatefulBlocks() {
        }},
       {"battle input state",
        [] {
-         g_BattleInput.battle_frame += 7;
-         g_SideLines[1].entries[3].buttons[2] = 1;
+         BtlState().BattleInput.battle_frame += 7;
+         BtlState().SideLines[1].entries[3].buttons[2] = 1;
          // The finish sequence's ask for the next round.
          SceneEntryCode = 1;
        },
-       [] { return Raw(g_BattleInput) + Raw(g_SideLines) + Raw(SceneEntryCode); }},
+       [] { return Raw(BtlState().BattleInput) + Raw(BtlState().SideLines) + Raw(SceneEntryCode); }},
       // With the cockpit's panel: a mark handed over and not yet taken, and
       // the panel's own copy, which lags the record by that mark.
       {"win marks",
@@ -513,35 +514,35 @@ std::vector<StateBlock> StatefulBlocks() {
          for (const WinMarkAnimRequest& m : panel.marks) s += m.name + Raw(m.x) + Raw(m.y);
          return s;
        }},
-      {"draw focus", [] { g_BtlDrawFocus.side = 1; }, [] { return Raw(g_BtlDrawFocus); }},
+      {"draw focus", [] { BtlState().BtlDrawFocus.side = 1; }, [] { return Raw(BtlState().BtlDrawFocus); }},
       {"network status", [] { g_host.net[1] = 44; }, [] { return Raw(g_host.net); }, true},
       {"replay input",
        [] {
-         g_BtlSessionWords.replay_mode = kReplayModeRecord;
-         g_ReplayInput.rounds.resize(1);
-         InputRle_Push(&g_ReplayInput.rounds[0].streams[0], 0x12);
+         BtlState().BtlSessionWords.replay_mode = kReplayModeRecord;
+         BtlState().ReplayInput.rounds.resize(1);
+         InputRle_Push(&BtlState().ReplayInput.rounds[0].streams[0], 0x12);
        },
        [] {
-         std::string s = std::to_string(g_BtlSessionWords.replay_mode) + "/" + std::to_string(g_ReplayInput.rounds.size());
-         for (const ReplayRound& r : g_ReplayInput.rounds) {
+         std::string s = std::to_string(BtlState().BtlSessionWords.replay_mode) + "/" + std::to_string(BtlState().ReplayInput.rounds.size());
+         for (const ReplayRound& r : BtlState().ReplayInput.rounds) {
            for (const ReplayInputStream& st : r.streams) s += std::string(st.entries.begin(), st.entries.end()) + ";";
          }
          return s;
        }},
       {"side blocks",
        [] {
-         g_BtlSideBlock[1].battle_time += 3;
-         g_BtlPcInfo[1].total_score += 1LL << 40;
-         g_BtlPcInfo[0].round_history[255] = 9;
-         g_BtlPcInfo[1].stage_time.entries[31] = 5;
-         g_BtlPcInfo[0].timer.speedLevel = 2;
-         g_BtlPcInfo[1].bonus_tail_words[4] = 6;
-         g_BtlSideVars[1].values[255] = -4;
-         g_BtlSideVars[0].skill_counts[16] = 2;
+         BtlState().BtlSideBlock[1].battle_time += 3;
+         BtlState().BtlPcInfo[1].total_score += 1LL << 40;
+         BtlState().BtlPcInfo[0].round_history[255] = 9;
+         BtlState().BtlPcInfo[1].stage_time.entries[31] = 5;
+         BtlState().BtlPcInfo[0].timer.speedLevel = 2;
+         BtlState().BtlPcInfo[1].bonus_tail_words[4] = 6;
+         BtlState().BtlSideVars[1].values[255] = -4;
+         BtlState().BtlSideVars[0].skill_counts[16] = 2;
        },
        [] {
-         std::string s = Raw(g_BtlSideBlock) + Raw(g_BtlSideVars);
-         for (const CBtlPcInfo& info : g_BtlPcInfo) {
+         std::string s = Raw(BtlState().BtlSideBlock) + Raw(BtlState().BtlSideVars);
+         for (const CBtlPcInfo& info : BtlState().BtlPcInfo) {
            s += Raw(info.total_score) + Raw(info.round_history) + Raw(info.stage_time) + Raw(info.timer) +
                 Raw(info.bonus_tail_words);
          }
@@ -549,10 +550,10 @@ std::vector<StateBlock> StatefulBlocks() {
        }},
       {"music fade", [] { g_host.music[0] = 30; }, [] { return Raw(g_host.music); }},
       {"sound-effect fades", [] { g_host.se[0][4] = 9; }, [] { return Raw(g_host.se); }},
-      {"direction tables", [] { std::swap(g_DirReverse[1], g_DirReverse[2]); },
-       [] { return Raw(g_DirMirror) + Raw(g_DirReverse); }},
-      {"global input record", [] { g_GlobalInputRecord.words[9] = 77; }, [] { return Raw(g_GlobalInputRecord); }},
-      {"cut-in serial", [] { g_BtlStateWords.cutin_serial += 1; }, [] { return Raw(g_BtlStateWords.cutin_serial); }},
+      {"direction tables", [] { std::swap(BtlState().DirReverse[1], BtlState().DirReverse[2]); },
+       [] { return Raw(BtlState().DirMirror) + Raw(BtlState().DirReverse); }},
+      {"global input record", [] { BtlState().GlobalInputRecord.words[9] = 77; }, [] { return Raw(BtlState().GlobalInputRecord); }},
+      {"cut-in serial", [] { BtlState().BtlStateWords.cutin_serial += 1; }, [] { return Raw(BtlState().BtlStateWords.cutin_serial); }},
       {"slow motion", [] { SlowMotionList_Step(); },
        [] {
          Bytes b(4096);
@@ -561,10 +562,10 @@ std::vector<StateBlock> StatefulBlocks() {
        }},
       {"battle process",
        [] {
-         g_BtlProc.fast_forward = 1;
+         BtlState().BtlProc.fast_forward = 1;
          g_BtlSetting.lead[2] += 9;
        },
-       [] { return Raw(g_BtlProc.fast_forward) + Raw(g_BtlSetting.lead); }},
+       [] { return Raw(BtlState().BtlProc.fast_forward) + Raw(g_BtlSetting.lead); }},
       {"stage colours", [] { BtlBg_SetBgColor(0x204060); },
        [] { return Raw(BtlBg_GetCharaColor()) + Raw(BtlBg_GetBgColor()) + Raw(BtlBg_GetBgSpecular()); }},
       {"battle random generator", [] { MasterRandStep(); }, [] { return Raw(*GetMasterRandGen()); }},
@@ -572,16 +573,16 @@ std::vector<StateBlock> StatefulBlocks() {
       {"input display", [] { g_host.input_display[5] = 1; },
        [] { return std::string(g_host.input_display.begin(), g_host.input_display.end()); }, true},
       {"CPU controllers", [] { g_host.cpu[2] = 5; }, [] { return Raw(g_host.cpu); }},
-      {"bound capture", [] { g_BoundCapture[1].push = -7; }, [] { return Raw(g_BoundCapture); }},
+      {"bound capture", [] { BtlState().BoundCapture[1].push = -7; }, [] { return Raw(BtlState().BoundCapture); }},
       {"training recorder",
        [] {
-         g_TrainingRec.slot_state[0] = 2;
+         BtlState().TrainingRec.slot_state[0] = 2;
          // The dummy's log a few frames on in its playback.
          InputLog_Get(kInputLogDummy).count += 7;
          InputLog_Get(kInputLogAssist).slots[3].length = 40;
        },
        [] {
-         const TrainingRecorder& t = g_TrainingRec;
+         const TrainingRecorder& t = BtlState().TrainingRec;
          std::string s = Raw(t.slot_state) + Raw(t.pause) + Raw(t.side) + Raw(t.words);
          for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
            const InputLog& log = InputLog_Get(id);
@@ -608,13 +609,14 @@ std::vector<StateBlock> StatefulBlocks() {
        }},
       {"start record",
        [] {
-         g_BtlRoundRecord.stored_seconds = 75;
-         g_BtlStageTalkFlag = 0;
+         BtlState().BtlRoundRecord.stored_seconds = 75;
+         BtlState().BtlStageTalkFlag = 0;
        },
-       [] { return Raw(g_BtlRoundRecord) + Raw(g_BtlStageTalkFlag); }},
+       [] { return Raw(BtlState().BtlRoundRecord) + Raw(BtlState().BtlStageTalkFlag); }},
       // A request stored during a frame that a rollback steps again.
-      {"exit request", [] { BtlExitRequest_Set(BtlExitRequest == 3 ? 13 : 3); },
-       [] { return Raw(BtlExitRequest); }},
+      {"exit request",
+       [] { BtlExitRequest_Set(BtlState().BtlExitRequest == 3 ? 13 : 3); },
+       [] { return Raw(BtlState().BtlExitRequest); }},
   };
 }
 
@@ -635,8 +637,8 @@ TEST_F(BattleStateImageTest, LoadRestoresEveryBlockOfBattleState) {
   for (const StateBlock& block : StatefulBlocks()) {
     SCOPED_TRACE(block.name);
     SetUpBattle();
-    g_BtlStateSlotFlags.training_slot = block.training_slot;
-    g_BtlStateSlotFlags.tutorial_in_save = block.tutorial_slot;
+    BtlState().BtlStateSlotFlags.training_slot = block.training_slot;
+    BtlState().BtlStateSlotFlags.tutorial_in_save = block.tutorial_slot;
     const Bytes image = SaveImage(block.network);
     const std::string before = block.observe();
     block.mutate();
@@ -646,7 +648,7 @@ TEST_F(BattleStateImageTest, LoadRestoresEveryBlockOfBattleState) {
     // Nothing else moved: saving again gives the same image.
     EXPECT_EQ(SaveImage(block.network), image);
   }
-  g_BtlStateSlotFlags = BtlStateSlotFlags{};
+  BtlState().BtlStateSlotFlags = BtlStateSlotFlags{};
 }
 
 TEST_F(BattleStateImageTest, SaveLoadSaveGivesTheSameBytes) {
@@ -685,7 +687,7 @@ TEST_F(BattleStateImageTest, StatusStackIsItsCountThenTwelveBytesAnEntry) {
   EXPECT_EQ(Bytes(image.begin() + static_cast<long>(stack->offset), image.begin() + static_cast<long>(stack->offset) + 4),
             Bytes(4, 0));
 
-  g_BtlStatusStack.Push({&g_PlEffect[7], -2});
+  BtlState().BtlStatusStack.Push({&BtlState().PlEffect[7], -2});
   image = SaveImage();
   spans = BtlState_Layout(false, image.data(), image.size());
   stack = Find(spans, 5);
@@ -772,7 +774,7 @@ TEST_F(BattleStateImageTest, FastForwardLoadsOnlyFromTheByteOne) {
 
 TEST_F(BattleStateImageTest, TrainingSlotImageCarriesTheRecorder) {
   const Bytes plain = SaveImage();
-  g_BtlStateSlotFlags.training_slot = true;
+  BtlState().BtlStateSlotFlags.training_slot = true;
   const Bytes slot = SaveImage();
   // The recorder's words, then per input log its eight words, its ten
   // slots' starts and lengths and its two input words.
@@ -780,7 +782,7 @@ TEST_F(BattleStateImageTest, TrainingSlotImageCarriesTheRecorder) {
   // A rollback image carries it too, slot or not: a re-simulated frame
   // steps the dummy's log again.
   const Bytes network_slot = SaveImage(true);
-  g_BtlStateSlotFlags.training_slot = false;
+  BtlState().BtlStateSlotFlags.training_slot = false;
   const Bytes network = SaveImage(true);
   EXPECT_EQ(network.size(), network_slot.size());
   const auto spans = BtlState_Layout(true, network.data(), network.size());
@@ -800,7 +802,7 @@ TEST_F(BattleStateImageTest, SaveThatDoesNotFitFailsAndWritesNothingPastTheEnd) 
 
 TEST_F(BattleStateImageTest, ShortImageFailsAndLeavesTheBattleUntouched) {
   const Bytes image = SaveImage();
-  g_PlayerData[0].pos_x = 777;
+  BtlState().PlayerData[0].pos_x = 777;
   MasterRandStep();
   const Bytes now = SaveImage();
   for (size_t len = 0; len < image.size(); len += (len < 64 || len + 300 > image.size()) ? 1 : 53) {
@@ -812,7 +814,7 @@ TEST_F(BattleStateImageTest, ShortImageFailsAndLeavesTheBattleUntouched) {
 }
 
 TEST_F(BattleStateImageTest, CorruptedImagesLoadOrAreRefusedWhole) {
-  g_BtlStatusStack.Push({&g_PlEffect[7], 1});
+  BtlState().BtlStatusStack.Push({&BtlState().PlEffect[7], 1});
   const Bytes image = SaveImage();
   std::mt19937 random(20261214);
   Bytes again(kBtlStateBufferSize);
@@ -836,20 +838,20 @@ TEST_F(BattleStateImageTest, CorruptedImagesLoadOrAreRefusedWhole) {
 
 TEST_F(BattleStateImageTest, DamagedReferencesAreRefused) {
   Bytes image = SaveImage();
-  g_BtlStatusStack.Push({&g_PlayerData[0], 0});
+  BtlState().BtlStatusStack.Push({&BtlState().PlayerData[0], 0});
   image = SaveImage();
   const auto spans = BtlState_Layout(false, image.data(), image.size());
   const size_t at = Find(spans, 5)->offset;
   Bytes bad = image;
   bad[at + 4] = 0x80;  // a 64-bit reference no object has
-  g_BtlStatusStack.Clear();
+  BtlState().BtlStatusStack.Clear();
   EXPECT_FALSE(BtlState_Load(false, bad.data(), bad.size()));
-  EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
+  EXPECT_TRUE(BtlState().BtlStatusStack.IsEmpty());
   Bytes huge = image;
   huge[at] = 0x7F;  // a count far beyond the bytes left
   EXPECT_FALSE(BtlState_Load(false, huge.data(), huge.size()));
   EXPECT_TRUE(BtlState_Load(false, image.data(), image.size()));
-  EXPECT_EQ(g_BtlStatusStack.Size(), 1u);
+  EXPECT_EQ(BtlState().BtlStatusStack.Size(), 1u);
 }
 
 // The mode words: the main side, the single-play kind and the remembered
@@ -888,10 +890,10 @@ TEST_F(BattleStateImageTest, ModeWordsAreThreeWordsAndRefuseWhatNoModeHas) {
 
 TEST_F(BattleStateImageTest, LinkToAnObjectOutsideThePoolsFailsTheSave) {
   PLAYER_DATA stray;
-  g_PlayerData[0].last_hit_chara = &stray;
+  BtlState().PlayerData[0].last_hit_chara = &stray;
   Bytes buffer(kBtlStateBufferSize);
   EXPECT_EQ(BtlState_Save(false, buffer.data(), buffer.size()), 0u);
-  g_PlayerData[0].last_hit_chara = &g_PlayerData[1];
+  BtlState().PlayerData[0].last_hit_chara = &BtlState().PlayerData[1];
   EXPECT_GT(BtlState_Save(false, buffer.data(), buffer.size()), 0u);
 }
 

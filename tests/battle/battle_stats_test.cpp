@@ -12,6 +12,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/combo_state.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -33,12 +34,12 @@ class FakeCounters : public BtlActivityCounters {
 class BattleStatsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    session_ = g_BtlSessionWords;
-    local_ = g_BattleInput.local_side;
+    session_ = BtlState().BtlSessionWords;
+    local_ = BtlState().BattleInput.local_side;
     Btl_SetActivityCounters(&counters_);
-    g_BtlSessionWords.online = 1;
-    g_BtlSessionWords.network_kind = 1;
-    g_BattleInput.local_side = 0;
+    BtlState().BtlSessionWords.online = 1;
+    BtlState().BtlSessionWords.network_kind = 1;
+    BtlState().BattleInput.local_side = 0;
     fighter_[0].side = 0;
     fighter_[1].side = 1;
     combo_ = Btl_GetComboRecord(0);
@@ -46,8 +47,8 @@ class BattleStatsTest : public ::testing::Test {
   void TearDown() override {
     BtlResult_Get() = BtlResultRecord{};
     Btl_SetActivityCounters(nullptr);
-    g_BtlSessionWords = session_;
-    g_BattleInput.local_side = local_;
+    BtlState().BtlSessionWords = session_;
+    BtlState().BattleInput.local_side = local_;
     Btl_GetComboRecord(0) = combo_;
   }
   FakeCounters counters_;
@@ -65,7 +66,7 @@ TEST_F(BattleStatsTest, DamageGoesToDealtOrTakenByTheLocalSide) {
   EXPECT_EQ(counters_.values[kStatDamageDealt], 540);
   EXPECT_EQ(counters_.values[kStatDamageTaken], 315);
   // A spectator's battle counts everything as taken.
-  g_BattleInput.local_side = -1;
+  BtlState().BattleInput.local_side = -1;
   RecordDamageStatistics(&fighter_[1], &fighter_[0], 7);
   EXPECT_EQ(counters_.values[kStatDamageTaken], 322);
 }
@@ -92,8 +93,8 @@ TEST_F(BattleStatsTest, OnlyAnOnlineMatchmakingMatchCounts) {
     int32_t kind;
   } off[] = {{0, 1}, {1, 2}, {0, 0}};
   for (const auto& o : off) {
-    g_BtlSessionWords.online = o.online;
-    g_BtlSessionWords.network_kind = o.kind;
+    BtlState().BtlSessionWords.online = o.online;
+    BtlState().BtlSessionWords.network_kind = o.kind;
     RecordDamageStatistics(&fighter_[1], &fighter_[0], 100);
     Btl_RecordChipStatistics(&fighter_[0], 100);
   }
@@ -129,7 +130,7 @@ TEST_F(BattleStatsTest, TheMatchResultSetsTheLastResultAndCountsHowALossCame) {
     r.perfect = c.perfect;
     r.finish_kind = c.finish_kind;
     if (c.winner >= 0) r.side_flag[c.winner] = c.computer_won;
-    g_BattleInput.local_side = c.local;
+    BtlState().BattleInput.local_side = c.local;
     RecordMatchResultActivities();
     EXPECT_EQ(counters_.values, c.expected) << c.what;
   }
@@ -138,10 +139,10 @@ TEST_F(BattleStatsTest, TheMatchResultSetsTheLastResultAndCountsHowALossCame) {
 TEST_F(BattleStatsTest, TheMatchResultCountsNothingOutsideAnOnlineMatchmakingMatch) {
   BtlResult_Get().winner = 1;
   BtlResult_Get().finish_kind = kFinishTimeUp;
-  g_BtlSessionWords.network_kind = 2;
+  BtlState().BtlSessionWords.network_kind = 2;
   RecordMatchResultActivities();
-  g_BtlSessionWords.network_kind = 1;
-  g_BtlSessionWords.online = 0;
+  BtlState().BtlSessionWords.network_kind = 1;
+  BtlState().BtlSessionWords.online = 0;
   RecordMatchResultActivities();
   EXPECT_TRUE(counters_.values.empty());
 }

@@ -10,6 +10,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -23,14 +24,14 @@ class BattleStopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UpdateList_Clear();
-    StopTimeList_Clear(&g_StopTimeList);
+    StopTimeList_Clear(&BtlState().StopTimeList);
     SlowMotionList_Clear();
-    g_BtlHoldWords = BtlHoldWords{};
-    g_BtlCamera = CBtlCamera{};
+    BtlState().BtlHoldWords = BtlHoldWords{};
+    BtlState().BtlCamera = CBtlCamera{};
   }
   void TearDown() override {
     SetUp();
-    for (PLAYER_DATA& p : g_PlayerData) {
+    for (PLAYER_DATA& p : BtlState().PlayerData) {
       p.exist = 0;
       p.player_flags = 0;
       p.round_move_flags = 0;
@@ -86,7 +87,7 @@ TEST_F(BattleStopTest, IsNotStoppedExemptsFlaggedEffects) {
       {5, 0, 3, false},          {5, 0x10000000u, 3, true}, {5, 0x00400000u, 3, true},
       {0, 0x10000000u, 3, false},  // a fighter's body is never exempt
   };
-  g_StopTimeList.entries = {Entry(7, 5, 0)};
+  BtlState().StopTimeList.entries = {Entry(7, 5, 0)};
   for (const Case& c : cases) {
     BareChara o;
     o.object_no = c.object_no;
@@ -95,7 +96,7 @@ TEST_F(BattleStopTest, IsNotStoppedExemptsFlaggedEffects) {
     EXPECT_EQ(Chara_IsNotStopped(&o), c.want) << c.object_no << " " << c.flags << " " << c.stop_id;
   }
   // New entries do not stop anybody yet.
-  g_StopTimeList.entries = {Entry(7, 5, 1)};
+  BtlState().StopTimeList.entries = {Entry(7, 5, 1)};
   BareChara o;
   o.stop_id = 3;
   EXPECT_TRUE(Chara_IsNotStopped(&o));
@@ -178,7 +179,7 @@ TEST_F(BattleStopTest, ReleasedEntryEndsWhenItsObjectIsCaughtOrDown) {
   };
   for (const Case& c : cases) {
     SetUp();
-    PLAYER_DATA& p = g_PlayerData[0];
+    PLAYER_DATA& p = BtlState().PlayerData[0];
     p.exist = 1;
     p.player = &p;
     p.object_no = 0;
@@ -210,7 +211,7 @@ TEST_F(BattleStopTest, ReleaseIgnoresRemovedAndEffectObjects) {
   removed.obj_flag_byte = 1;
   UpdateList_AddChara(&effect, false);
   UpdateList_AddChara(&removed, false);
-  g_BtlUpdateList.entries[1].flags |= kUpdateEntryRemoved;
+  BtlState().BtlUpdateList.entries[1].flags |= kUpdateEntryRemoved;
   StopTimeList_Set(&list, Entry(7, 10, 1, 1));
   StopTimeList_Update(&list);
   EXPECT_EQ(list.entries.size(), 1u);
@@ -250,13 +251,13 @@ TEST_F(BattleStopTest, StopListImage) {
   EXPECT_EQ(back.entries[0].id, -2);
 
   // The battle's own list goes through the same image.
-  g_StopTimeList = list;
+  BtlState().StopTimeList = list;
   uint8_t global[64];
   ASSERT_EQ(StopTimeList_Save(global), 36);
-  StopTimeList_Clear(&g_StopTimeList);
+  StopTimeList_Clear(&BtlState().StopTimeList);
   ASSERT_EQ(StopTimeList_Load(global), 36);
-  EXPECT_EQ(g_StopTimeList.state, 0x0102);
-  EXPECT_EQ(g_StopTimeList.entries.size(), 2u);
+  EXPECT_EQ(BtlState().StopTimeList.state, 0x0102);
+  EXPECT_EQ(BtlState().StopTimeList.entries.size(), 2u);
 }
 
 // ---- slow motion ----
@@ -294,7 +295,7 @@ TEST_F(BattleStopTest, SlowMotionStopsFramesByRate) {
 TEST_F(BattleStopTest, SlowMotionEntryIsFreedWhenItsRateRunsOut) {
   SlowMotionList_Apply({1, 50, 100, 200, 0, 0}, kSlowMotionKeepAll);
   EXPECT_EQ(SlowMotionList_Step(), 0);
-  const SlowMotionEntry& e = g_SlowMotionList.entries[0];
+  const SlowMotionEntry& e = BtlState().SlowMotionList.entries[0];
   EXPECT_EQ(e.id, -1);
   EXPECT_EQ(e.frames, 0);
   EXPECT_EQ(e.rate, 0);
@@ -309,7 +310,7 @@ TEST_F(BattleStopTest, SlowMotionHugeRatesWrapInsteadOfOverflowing) {
 
 std::vector<int32_t> Ids() {
   std::vector<int32_t> ids;
-  for (const SlowMotionEntry& e : g_SlowMotionList.entries) ids.push_back(e.id);
+  for (const SlowMotionEntry& e : BtlState().SlowMotionList.entries) ids.push_back(e.id);
   return ids;
 }
 
@@ -332,7 +333,7 @@ TEST_F(BattleStopTest, SlowMotionApplyKinds) {
     SlowMotionList_Apply({0, 40, 9000, 0, 0, 0}, c.kind);
     EXPECT_EQ(Ids(), c.ids) << "kind " << c.kind;
     int32_t with_new_rate = 0;
-    for (const SlowMotionEntry& e : g_SlowMotionList.entries) with_new_rate += e.rate == 9000;
+    for (const SlowMotionEntry& e : BtlState().SlowMotionList.entries) with_new_rate += e.rate == 9000;
     EXPECT_EQ(with_new_rate, 1);
   }
 }
@@ -341,16 +342,16 @@ TEST_F(BattleStopTest, SlowMotionApplyReusesAnEntryWhoseFramesRanOut) {
   SlowMotionList_Apply({0, 1, 3000, 0, 0, 0}, kSlowMotionKeepAll);
   SlowMotionList_Apply({1, 9, 3000, 0, 0, 0}, kSlowMotionKeepAll);
   SlowMotionList_Step();  // entry 0 runs out of frames but keeps its rate
-  EXPECT_EQ(g_SlowMotionList.entries[0].frames, 0);
-  EXPECT_EQ(g_SlowMotionList.entries[0].rate, 3000);
+  EXPECT_EQ(BtlState().SlowMotionList.entries[0].frames, 0);
+  EXPECT_EQ(BtlState().SlowMotionList.entries[0].rate, 3000);
   EXPECT_EQ(SlowMotionList_Apply({-1, 5, 4000, 0, 0, 0}, kSlowMotionKeepAll), 0);
   EXPECT_EQ(Ids(), (std::vector<int32_t>{-1, 1}));
 }
 
 TEST_F(BattleStopTest, SlowMotionEffectRequest) {
   SlowMotionList_ApplyEffect(12);
-  ASSERT_EQ(g_SlowMotionList.entries.size(), 1u);
-  const SlowMotionEntry& e = g_SlowMotionList.entries[0];
+  ASSERT_EQ(BtlState().SlowMotionList.entries.size(), 1u);
+  const SlowMotionEntry& e = BtlState().SlowMotionList.entries[0];
   EXPECT_EQ(e.id, -1);
   EXPECT_EQ(e.frames, 12);
   EXPECT_EQ(e.rate, 4000);
@@ -378,15 +379,15 @@ TEST_F(BattleStopTest, SlowMotionImageRoundTrip) {
 
 TEST_F(BattleStopTest, SlowMotionResizeAddsFreeEntries) {
   SlowMotionList_Resize(3);
-  ASSERT_EQ(g_SlowMotionList.entries.size(), 3u);
-  EXPECT_EQ(g_SlowMotionList.entries[2].id, -1);
-  EXPECT_EQ(g_SlowMotionList.entries[2].frames, 0);
+  ASSERT_EQ(BtlState().SlowMotionList.entries.size(), 3u);
+  EXPECT_EQ(BtlState().SlowMotionList.entries[2].id, -1);
+  EXPECT_EQ(BtlState().SlowMotionList.entries[2].frames, 0);
 }
 
 // ---- camera points and stage edges ----
 
 PLAYER_DATA& Fighter(int32_t i, int32_t x, int32_t y) {
-  PLAYER_DATA& p = g_PlayerData[i];
+  PLAYER_DATA& p = BtlState().PlayerData[i];
   p.exist = 1;
   p.player = &p;
   p.object_no = 0;
@@ -412,27 +413,27 @@ TEST_F(BattleStopTest, CameraPointsFollowTheShownFighters) {
   Fighter(3, 4000, 0).obj_flag_byte = 0x1;     // caught: left out
   Fighter(4, 5000, 0).obj_flag_byte = 0x21;    // caught but followed
   Fighter(5, 6000, 0);
-  g_BtlUpdateList.entries[5].flags |= kUpdateEntryRemoved;  // ended this step
+  BtlState().BtlUpdateList.entries[5].flags |= kUpdateEntryRemoved;  // ended this step
   BareChara effect;
   effect.object_no = 9;
   UpdateList_AddChara(&effect, false);
   Btl_UpdateCameraPoints(true);
-  ASSERT_EQ(g_BtlCamera.points.size(), 2u);
-  EXPECT_EQ(g_BtlCamera.points[0].x, -985);
-  EXPECT_EQ(g_BtlCamera.points[0].y, -23);
-  EXPECT_EQ(g_BtlCamera.points[1].x, 5000);
+  ASSERT_EQ(BtlState().BtlCamera.points.size(), 2u);
+  EXPECT_EQ(BtlState().BtlCamera.points[0].x, -985);
+  EXPECT_EQ(BtlState().BtlCamera.points[0].y, -23);
+  EXPECT_EQ(BtlState().BtlCamera.points[1].x, 5000);
 }
 
 TEST_F(BattleStopTest, CameraPointsWaitWhileTheBattleIsHeld) {
   Fighter(0, 40000, 0);
   Fighter(1, 60000, 0);
-  g_BtlHoldWords.pause_state = 1;
+  BtlState().BtlHoldWords.pause_state = 1;
   Btl_UpdateCameraPoints(true);
-  EXPECT_TRUE(g_BtlCamera.points.empty());
-  EXPECT_EQ(g_BtlCamera.display.x, 0);
+  EXPECT_TRUE(BtlState().BtlCamera.points.empty());
+  EXPECT_EQ(BtlState().BtlCamera.display.x, 0);
   Btl_UpdateCameraPoints(false);  // without the hold check it runs all the same
-  EXPECT_EQ(g_BtlCamera.points.size(), 2u);
-  EXPECT_EQ(g_BtlCamera.view.x, 50000);
+  EXPECT_EQ(BtlState().BtlCamera.points.size(), 2u);
+  EXPECT_EQ(BtlState().BtlCamera.view.x, 50000);
 }
 
 TEST_F(BattleStopTest, CameraFollowsTheFightersSmoothly) {
@@ -441,39 +442,39 @@ TEST_F(BattleStopTest, CameraFollowsTheFightersSmoothly) {
   std::vector<int32_t> xs;
   for (int i = 0; i < 40; ++i) {
     Btl_UpdateCameraPoints(true);
-    xs.push_back(g_BtlCamera.display.x);
+    xs.push_back(BtlState().BtlCamera.display.x);
   }
   // A tenth of the distance a frame, never past the target.
   EXPECT_EQ(xs[0], 5000);
   EXPECT_GT(xs[1], xs[0]);
   for (size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i], xs[i - 1]);
   EXPECT_EQ(xs.back(), 50000);
-  EXPECT_FLOAT_EQ(g_BtlCamera.display.zoom, 1.0f);
+  EXPECT_FLOAT_EQ(BtlState().BtlCamera.display.zoom, 1.0f);
 
   // Fighters far apart widen the view at once.
-  g_PlayerData[0].pos_x = -90000;
-  g_PlayerData[1].pos_x = 90000;
+  BtlState().PlayerData[0].pos_x = -90000;
+  BtlState().PlayerData[1].pos_x = 90000;
   Btl_UpdateCameraPoints(true);
-  EXPECT_LT(g_BtlCamera.view.zoom, 1.0f);
-  EXPECT_LT(g_BtlCamera.display.zoom, 1.0f);
+  EXPECT_LT(BtlState().BtlCamera.view.zoom, 1.0f);
+  EXPECT_LT(BtlState().BtlCamera.display.zoom, 1.0f);
 
   Btl_ResetCamera();
-  EXPECT_EQ(g_BtlCamera.display.x, 0);
-  EXPECT_FLOAT_EQ(g_BtlCamera.display.zoom, 1.0f);
+  EXPECT_EQ(BtlState().BtlCamera.display.x, 0);
+  EXPECT_FLOAT_EQ(BtlState().BtlCamera.display.zoom, 1.0f);
 }
 
 TEST_F(BattleStopTest, CameraStaysInsideTheStage) {
-  g_BtlCamera.stage_width = 2560;  // half width 163840
+  BtlState().BtlCamera.stage_width = 2560;  // half width 163840
   Fighter(0, 200000, 0);
   Fighter(1, 210000, 0);
   for (int i = 0; i < 100; ++i) Btl_UpdateCameraPoints(true);
   // The view's half width (81920) stays within the stage plus 128 pixels.
-  EXPECT_EQ(g_BtlCamera.display.x, (1280 + 128) * 128 - 81920);
+  EXPECT_EQ(BtlState().BtlCamera.display.x, (1280 + 128) * 128 - 81920);
   EXPECT_EQ(Btl_GetCameraRectPart(1), 163840);  // right side clamped to the edge
-  EXPECT_EQ(Btl_GetCameraRectPart(0), g_BtlCamera.display.x - 81920);
+  EXPECT_EQ(Btl_GetCameraRectPart(0), BtlState().BtlCamera.display.x - 81920);
   EXPECT_EQ(Btl_GetCameraRectPart(2), -81920);
   EXPECT_EQ(Btl_GetCameraRectPart(3), 0);  // bottom never below the ground
-  g_BtlCamera.extra_word = 77;
+  BtlState().BtlCamera.extra_word = 77;
   EXPECT_EQ(Btl_GetCameraRectPart(9), 77);
 }
 
@@ -487,16 +488,16 @@ TEST_F(BattleStopTest, CameraImageRoundTrip) {
   std::vector<int32_t> xs;
   for (int i = 0; i < 5; ++i) {
     Btl_UpdateCameraPoints(true);
-    xs.push_back(g_BtlCamera.display.x);
+    xs.push_back(BtlState().BtlCamera.display.x);
   }
-  g_BtlCamera = CBtlCamera{};
+  BtlState().BtlCamera = CBtlCamera{};
   ASSERT_EQ(BtlCamera_Load(image), n);
   uint8_t again[2048];
   ASSERT_EQ(BtlCamera_Save(again), n);
   EXPECT_EQ(std::memcmp(image, again, static_cast<size_t>(n)), 0);
   for (int i = 0; i < 5; ++i) {
     Btl_UpdateCameraPoints(true);
-    EXPECT_EQ(g_BtlCamera.display.x, xs[static_cast<size_t>(i)]);
+    EXPECT_EQ(BtlState().BtlCamera.display.x, xs[static_cast<size_t>(i)]);
   }
 }
 
@@ -511,7 +512,7 @@ TEST_F(BattleStopTest, StageEdges) {
       {1000, 70000, 6000, 2},
   };
   for (const Case& c : cases) {
-    g_BtlCamera.stage_width = c.width;
+    BtlState().BtlCamera.stage_width = c.width;
     BareChara o;
     o.pos_x = c.x - 100;
     o.ofs_x = 100;
@@ -526,19 +527,19 @@ TEST_F(BattleStopTest, UpdateListAddWithClearNullsOlderEntries) {
   UpdateList_AddChara(&a, false);
   UpdateList_AddChara(&b, false);
   UpdateList_AddChara(&a, true);
-  ASSERT_EQ(g_BtlUpdateList.count, 3);
-  EXPECT_EQ(g_BtlUpdateList.entries[0].object, nullptr);
-  EXPECT_EQ(g_BtlUpdateList.entries[1].object, &b);
-  EXPECT_EQ(g_BtlUpdateList.entries[2].object, &a);
-  EXPECT_EQ(g_BtlUpdateList.entries[2].flags, kUpdateEntryNew);
+  ASSERT_EQ(BtlState().BtlUpdateList.count, 3);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[0].object, nullptr);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[1].object, &b);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[2].object, &a);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[2].flags, kUpdateEntryNew);
 }
 
 TEST_F(BattleStopTest, ObjectReferencesRoundTrip) {
   EXPECT_EQ(BtlObjectRef(nullptr), 0u);
   EXPECT_EQ(BtlObjectFromRef(0), nullptr);
-  for (CHARA_DATA* c : {static_cast<CHARA_DATA*>(&g_PlayerData[0]), static_cast<CHARA_DATA*>(&g_PlayerData[11]),
-                        static_cast<CHARA_DATA*>(&g_PlayerDataSpare), static_cast<CHARA_DATA*>(&g_PlEffect[0]),
-                        static_cast<CHARA_DATA*>(&g_PlEffect[1999])})
+  for (CHARA_DATA* c : {static_cast<CHARA_DATA*>(&BtlState().PlayerData[0]), static_cast<CHARA_DATA*>(&BtlState().PlayerData[11]),
+                        static_cast<CHARA_DATA*>(&BtlState().PlayerDataSpare), static_cast<CHARA_DATA*>(&BtlState().PlEffect[0]),
+                        static_cast<CHARA_DATA*>(&BtlState().PlEffect[1999])})
     EXPECT_EQ(BtlObjectFromRef(BtlObjectRef(c)), c);
   BareChara outside;
   EXPECT_EQ(BtlObjectRef(&outside), 0xFFFFFFFFu);
@@ -557,15 +558,15 @@ struct FrameTrace {
 };
 
 FrameTrace StepFrame(int32_t frame) {
-  if (frame == 2) StopTimeList_Set(&g_StopTimeList, StopTimeEntry{1, 7, 0, 9, 0});
+  if (frame == 2) StopTimeList_Set(&BtlState().StopTimeList, StopTimeEntry{1, 7, 0, 9, 0});
   if (frame == 5) SlowMotionList_Apply({0, 30, 3300, 50, 0, 0}, kSlowMotionKeepAll);
-  if (frame == 9) Btl_SetStopTimeAll(&g_StopTimeList, 4);
-  g_PlayerData[0].pos_x += 700;
+  if (frame == 9) Btl_SetStopTimeAll(&BtlState().StopTimeList, 4);
+  BtlState().PlayerData[0].pos_x += 700;
   const int32_t tick = SlowMotionList_Step();
-  const int32_t left = StopTimeList_Update(&g_StopTimeList);
+  const int32_t left = StopTimeList_Update(&BtlState().StopTimeList);
   Btl_UpdateCameraPoints(true);
-  return FrameTrace{tick, Btl_IsObjectStopped(&g_StopTimeList, 3, false) ? 1 : 0,
-                    Btl_IsObjectStopped(&g_StopTimeList, 7, false) ? 1 : 0, left, g_BtlCamera.display.x};
+  return FrameTrace{tick, Btl_IsObjectStopped(&BtlState().StopTimeList, 3, false) ? 1 : 0,
+                    Btl_IsObjectStopped(&BtlState().StopTimeList, 7, false) ? 1 : 0, left, BtlState().BtlCamera.display.x};
 }
 
 int32_t SaveAll(uint8_t* image) {
@@ -592,7 +593,7 @@ TEST_F(BattleStopTest, FramesRepeatExactlyAfterALoad) {
   for (int32_t f = 0; f < 40; ++f) {
     if (f == 7) {
       saved = SaveAll(image.data());
-      saved_x = g_PlayerData[0].pos_x;
+      saved_x = BtlState().PlayerData[0].pos_x;
     }
     first.push_back(StepFrame(f));
   }
@@ -605,14 +606,14 @@ TEST_F(BattleStopTest, FramesRepeatExactlyAfterALoad) {
   EXPECT_GT(ticks, 0);
   EXPECT_GT(stops, 0);
 
-  StopTimeList_Clear(&g_StopTimeList);
+  StopTimeList_Clear(&BtlState().StopTimeList);
   SlowMotionList_Clear();
-  g_BtlCamera = CBtlCamera{};
+  BtlState().BtlCamera = CBtlCamera{};
   ASSERT_EQ(LoadAll(image.data()), saved);
   std::vector<uint8_t> again(4096);
   ASSERT_EQ(SaveAll(again.data()), saved);
   EXPECT_EQ(std::memcmp(image.data(), again.data(), static_cast<size_t>(saved)), 0);
-  g_PlayerData[0].pos_x = saved_x;
+  BtlState().PlayerData[0].pos_x = saved_x;
   for (int32_t f = 7; f < 40; ++f) EXPECT_EQ(StepFrame(f), first[static_cast<size_t>(f)]) << "frame " << f;
 }
 
@@ -621,7 +622,7 @@ TEST_F(BattleStopTest, FramesRepeatExactlyAfterALoad) {
 namespace {
 
 TEST_F(BattleStopTest, ChecksTellTheBytesALoadWouldRead) {
-  g_StopTimeList.entries = {Entry(3, 4), Entry(5, 6)};
+  BtlState().StopTimeList.entries = {Entry(3, 4), Entry(5, 6)};
   SlowMotionList_Apply({0, 9, 5000, 0, 0, 0}, kSlowMotionKeepAll);
   Fighter(0, 100, 0);
   Btl_UpdateCameraPoints(false);

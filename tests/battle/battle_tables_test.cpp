@@ -7,6 +7,7 @@
 #include "battle/bound_effect_table.h"
 #include "battle/vector_table.h"
 #include "core/game_file.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -30,7 +31,7 @@ TEST_F(BattleTablesTest, TheDemoTablesLoad) {
   ASSERT_NE(g_BtlVectorTable, nullptr);
   EXPECT_NE(g_BtlVectorTable->GetStatus(2), nullptr);
   EXPECT_GT(g_BtlVectorTable->GetHitStops()->count, 0);
-  EXPECT_TRUE(g_PcBoundEff.IsLoaded());
+  EXPECT_TRUE(BtlState().PcBoundEff.IsLoaded());
 }
 
 TEST_F(BattleTablesTest, MissingFilesGiveDefaultsAndTheBattleGoesOn) {
@@ -41,8 +42,8 @@ TEST_F(BattleTablesTest, MissingFilesGiveDefaultsAndTheBattleGoesOn) {
   EXPECT_EQ(g_BtlVectorTable->GetHitStops()->count, 0);
   EXPECT_EQ(g_BtlVectorTable->GetHitMarks()->entries.size(), 26u);
   EXPECT_EQ(g_BtlVectorTable->GetHitMarks()->guard.word, "Eff_Hit_Guard");
-  EXPECT_FALSE(g_PcBoundEff.IsLoaded());
-  EXPECT_EQ(g_PcBoundEff.GetEntry(0), nullptr);
+  EXPECT_FALSE(BtlState().PcBoundEff.IsLoaded());
+  EXPECT_EQ(BtlState().PcBoundEff.GetEntry(0), nullptr);
 }
 
 TEST_F(BattleTablesTest, ABrokenFileKeepsTheTableInForce) {

@@ -12,6 +12,7 @@
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
 #include "core/system_text.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -27,14 +28,14 @@ class BattleWordsTest : public ::testing::Test {
     SetSystemTextTable(nullptr, 0);
   }
   static void Reset() {
-    g_BtlStateWords = BtlStateWords{};
-    g_BtlDrawFocus = BtlDrawFocus{};
-    g_BtlHoldWords = BtlHoldWords{};
-    g_BtlSessionWords = BtlSessionWords{};
+    BtlState().BtlStateWords = BtlStateWords{};
+    BtlState().BtlDrawFocus = BtlDrawFocus{};
+    BtlState().BtlHoldWords = BtlHoldWords{};
+    BtlState().BtlSessionWords = BtlSessionWords{};
     g_BtlSetting.SetMode(0, 0);
     g_BtlSetting = CBtlSetting{};
-    g_BtlPcInfo[0] = g_BtlPcInfo[1] = CBtlPcInfo{};
-    StopTimeList_Clear(&g_StopTimeList);
+    BtlState().BtlPcInfo[0] = BtlState().BtlPcInfo[1] = CBtlPcInfo{};
+    StopTimeList_Clear(&BtlState().StopTimeList);
     Btl_ClearSideTexts();
   }
 };
@@ -47,22 +48,22 @@ TEST_F(BattleWordsTest, FreeRunningAndTimerPredicates) {
   };
   const Case cases[] = {
       {"nothing set", [] {}, 1, 1, 1, 1, 1, 1, 0},
-      {"round call 1", [] { g_BtlStateWords.round_call_state = 1; }, 0, 0, 0, 1, 0, 1, 0},
-      {"round call 2", [] { g_BtlStateWords.round_call_state = 2; }, 0, 0, 0, 1, 0, 0, 0},
-      {"finish flag 0", [] { g_BtlStateWords.round_finish[0] = 1; }, 0, 0, 0, 0, 1, 1, 0},
-      {"finish flag 1", [] { g_BtlStateWords.round_finish[1] = 1; }, 0, 0, 0, 0, 1, 1, 0},
-      {"blackout 0", [] { g_BtlStateWords.cutin_blackout = 0; }, 0, 0, 1, 1, 1, 1, 1},
-      {"special stop", [] { g_BtlStateWords.special_stop = 1; }, 0, 1, 1, 1, 1, 1, 0},
+      {"round call 1", [] { BtlState().BtlStateWords.round_call_state = 1; }, 0, 0, 0, 1, 0, 1, 0},
+      {"round call 2", [] { BtlState().BtlStateWords.round_call_state = 2; }, 0, 0, 0, 1, 0, 0, 0},
+      {"finish flag 0", [] { BtlState().BtlStateWords.round_finish[0] = 1; }, 0, 0, 0, 0, 1, 1, 0},
+      {"finish flag 1", [] { BtlState().BtlStateWords.round_finish[1] = 1; }, 0, 0, 0, 0, 1, 1, 0},
+      {"blackout 0", [] { BtlState().BtlStateWords.cutin_blackout = 0; }, 0, 0, 1, 1, 1, 1, 1},
+      {"special stop", [] { BtlState().BtlStateWords.special_stop = 1; }, 0, 1, 1, 1, 1, 1, 0},
       {"settled global stop",
        [] {
-         Btl_SetStopTimeAll(&g_StopTimeList, 5);
-         StopTimeList_Update(&g_StopTimeList);
+         Btl_SetStopTimeAll(&BtlState().StopTimeList, 5);
+         StopTimeList_Update(&BtlState().StopTimeList);
        },
        0, 0, 1, 1, 1, 1, 0},
-      {"new global stop not yet", [] { Btl_SetStopTimeAll(&g_StopTimeList, 5); }, 1, 1, 1, 1, 1, 1, 0},
+      {"new global stop not yet", [] { Btl_SetStopTimeAll(&BtlState().StopTimeList, 5); }, 1, 1, 1, 1, 1, 1, 0},
       {"a named stop is no global stop",
        [] {
-         StopTimeList_Set(&g_StopTimeList, StopTimeEntry{0, 7, 0, 5, 0});
+         StopTimeList_Set(&BtlState().StopTimeList, StopTimeEntry{0, 7, 0, 5, 0});
        },
        1, 1, 1, 1, 1, 1, 0},
   };
@@ -95,11 +96,11 @@ TEST_F(BattleWordsTest, RoundLive) {
   };
   for (const Case& c : cases) {
     Reset();
-    g_BtlStateWords.round_call_state = c.call;
-    g_BtlStateWords.round_call_override = c.override_word;
-    g_BtlStateWords.round_finish[1] = c.finish;
-    g_BtlStateWords.finish_delay = c.delay;
-    g_BtlStateWords.finish_count = c.count;
+    BtlState().BtlStateWords.round_call_state = c.call;
+    BtlState().BtlStateWords.round_call_override = c.override_word;
+    BtlState().BtlStateWords.round_finish[1] = c.finish;
+    BtlState().BtlStateWords.finish_delay = c.delay;
+    BtlState().BtlStateWords.finish_count = c.count;
     EXPECT_EQ(Btl_IsRoundLive(), c.want) << c.call << c.override_word << c.finish << c.delay << " " << c.count;
   }
 }
@@ -125,10 +126,10 @@ TEST_F(BattleWordsTest, CountsVersusStats) {
     Reset();
     g_BtlSetting.game_mode = c.mode;
     g_BtlSetting.single_play_kind = c.sub_mode;
-    g_BtlSessionWords.stats_off = c.stats_off;
-    g_BtlSessionWords.online = c.online;
-    g_BtlSessionWords.network_kind = c.net_kind;
-    g_BtlSessionWords.replay_mode = c.replay_mode;
+    BtlState().BtlSessionWords.stats_off = c.stats_off;
+    BtlState().BtlSessionWords.online = c.online;
+    BtlState().BtlSessionWords.network_kind = c.net_kind;
+    BtlState().BtlSessionWords.replay_mode = c.replay_mode;
     g_BtlSetting.demo_battle = c.demo;
     EXPECT_EQ(Btl_CountsVersusStats(), c.want) << "mode " << c.mode << " sub " << c.sub_mode;
   }
@@ -143,12 +144,12 @@ TEST_F(BattleWordsTest, HoldKind) {
   const Case cases[] = {{0, 0, 0, 0, 0}, {1, 1, 1, 1, 100}, {0, 1, 1, 0, 10}, {0, 0, 1, 0, 1},
                         {0, 0, 0, 1, 1}, {3, 0, 0, 0, 100}};
   for (const Case& c : cases) {
-    g_BtlHoldWords = BtlHoldWords{c.pause, c.net, 0, c.seek, c.tutorial};
+    BtlState().BtlHoldWords = BtlHoldWords{c.pause, c.net, 0, c.seek, c.tutorial};
     EXPECT_EQ(Btl_GetHoldKind(), c.want);
   }
   // Only the current network hold counts, not the request.
-  g_BtlHoldWords = BtlHoldWords{};
-  g_BtlHoldWords.net_hold_request = 1;
+  BtlState().BtlHoldWords = BtlHoldWords{};
+  BtlState().BtlHoldWords.net_hold_request = 1;
   EXPECT_EQ(Btl_GetHoldKind(), 0);
 }
 
@@ -165,17 +166,17 @@ TEST_F(BattleWordsTest, Accessors) {
 }
 
 TEST_F(BattleWordsTest, StateImagePartsRoundTrip) {
-  g_BtlStateWords.round_call_state = 0x01020304;
-  g_BtlStateWords.chara_view_off = 1;
-  g_BtlStateWords.cutin_serial = -7;
-  g_BtlDrawFocus = BtlDrawFocus{1, 1, 3};
-  g_BtlStateWords.round_finish[0] = 1;
-  g_BtlStateWords.finish_delay = 1;
-  g_BtlStateWords.finish_count = 17;
-  g_BtlStateWords.cutin_blackout = 2;
-  g_BtlStateWords.special_stop = 1;
-  g_BtlStateWords.round_call_override = 4;
-  g_BtlStateWords.std_switch = 1;
+  BtlState().BtlStateWords.round_call_state = 0x01020304;
+  BtlState().BtlStateWords.chara_view_off = 1;
+  BtlState().BtlStateWords.cutin_serial = -7;
+  BtlState().BtlDrawFocus = BtlDrawFocus{1, 1, 3};
+  BtlState().BtlStateWords.round_finish[0] = 1;
+  BtlState().BtlStateWords.finish_delay = 1;
+  BtlState().BtlStateWords.finish_count = 17;
+  BtlState().BtlStateWords.cutin_blackout = 2;
+  BtlState().BtlStateWords.special_stop = 1;
+  BtlState().BtlStateWords.round_call_override = 4;
+  BtlState().BtlStateWords.std_switch = 1;
 
   uint8_t image[128];
   int32_t n = 0;
@@ -199,10 +200,10 @@ TEST_F(BattleWordsTest, StateImagePartsRoundTrip) {
   m += BtlDrawFocus_Load(image + m);
   m += BtlRoundWords_Load(image + m);
   EXPECT_EQ(m, n);
-  EXPECT_EQ(g_BtlStateWords.cutin_serial, -7);
-  EXPECT_EQ(g_BtlStateWords.cutin_blackout, 2);
-  EXPECT_EQ(g_BtlDrawFocus.mode, 3);
-  EXPECT_EQ(g_BtlStateWords.std_switch, 1);
+  EXPECT_EQ(BtlState().BtlStateWords.cutin_serial, -7);
+  EXPECT_EQ(BtlState().BtlStateWords.cutin_blackout, 2);
+  EXPECT_EQ(BtlState().BtlDrawFocus.mode, 3);
+  EXPECT_EQ(BtlState().BtlStateWords.std_switch, 1);
 
   uint8_t again[128];
   int32_t k = 0;
@@ -251,17 +252,17 @@ TEST_F(BattleWordsTest, SideTexts) {
   for (const Case& c : cases) {
     Reset();
     g_BtlSetting.game_mode = c.mode;
-    g_BtlSessionWords.online = c.online;
-    g_BtlSessionWords.stats_off = c.stats_off;
-    g_BtlSessionWords.replay_mode = c.replay_mode;
-    CBtlPcInfo& info = g_BtlPcInfo[1];
+    BtlState().BtlSessionWords.online = c.online;
+    BtlState().BtlSessionWords.stats_off = c.stats_off;
+    BtlState().BtlSessionWords.replay_mode = c.replay_mode;
+    CBtlPcInfo& info = BtlState().BtlPcInfo[1];
     info.vs_streak = c.streak;
     info.vs_won = c.won;
     info.vs_played = c.played;
     info.mode_streak = c.mode_streak;
-    g_BtlSideInfo[1].text = "old";
+    BtlState().BtlSideInfo[1].text = "old";
     Btl_MakeSideTexts();
-    EXPECT_EQ(g_BtlSideInfo[1].text, c.want) << c.what;
+    EXPECT_EQ(BtlState().BtlSideInfo[1].text, c.want) << c.what;
   }
 }
 
@@ -271,27 +272,27 @@ TEST_F(BattleWordsTest, SideTextsWithoutTheTextTable) {
   SetSystemTextTable(few, 1);
   g_BtlSetting.game_mode = 1;
   Btl_MakeSideTexts();
-  EXPECT_EQ(g_BtlSideInfo[0].text, "0  (0/0)");
+  EXPECT_EQ(BtlState().BtlSideInfo[0].text, "0  (0/0)");
   g_BtlSetting.game_mode = 0;
   Btl_MakeSideTexts();
-  EXPECT_EQ(g_BtlSideInfo[0].text, "");
+  EXPECT_EQ(BtlState().BtlSideInfo[0].text, "");
 }
 
 TEST_F(BattleWordsTest, ClearSideTexts) {
-  g_BtlSideInfo[0].text = "a";
-  g_BtlSideInfo[1].text = "b";
+  BtlState().BtlSideInfo[0].text = "a";
+  BtlState().BtlSideInfo[1].text = "b";
   g_BtlSetting.game_mode = 1;
   Btl_ClearPlayerSideText();  // only in single play
-  EXPECT_EQ(g_BtlSideInfo[0].text, "a");
+  EXPECT_EQ(BtlState().BtlSideInfo[0].text, "a");
   g_BtlSetting.game_mode = 0;
   g_BtlSetting.main_side = 1;
   Btl_ClearPlayerSideText();
-  EXPECT_EQ(g_BtlSideInfo[0].text, "a");
-  EXPECT_EQ(g_BtlSideInfo[1].text, "");
-  g_BtlSideInfo[1].text = "b";
+  EXPECT_EQ(BtlState().BtlSideInfo[0].text, "a");
+  EXPECT_EQ(BtlState().BtlSideInfo[1].text, "");
+  BtlState().BtlSideInfo[1].text = "b";
   Btl_ClearSideTexts();
-  EXPECT_EQ(g_BtlSideInfo[0].text, "");
-  EXPECT_EQ(g_BtlSideInfo[1].text, "");
+  EXPECT_EQ(BtlState().BtlSideInfo[0].text, "");
+  EXPECT_EQ(BtlState().BtlSideInfo[1].text, "");
 }
 
 // ---- stage music hook ----

@@ -11,6 +11,7 @@
 #include "battle/chara_string.h"
 #include "battle/effect_object.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -152,7 +153,7 @@ TEST(BoundEffSpawn, SparksOnTheIntervalAndCountsDownInTheBattle) {
     { times = 8, effinterval = 4, effpos = 1 },
     { times = 8, effname = "Eff_Hit_Guard" },
     { times = 8, effname = "Eff_NoSuchSpark" } ] })"));
-  PLAYER_DATA *f = &g_PlayerData[1];
+  PLAYER_DATA *f = &BtlState().PlayerData[1];
   const auto live = [] {
     std::vector<PL_EFFECT *> out;
     int32_t cursor = -1;
@@ -184,7 +185,7 @@ TEST(BoundEffSpawn, SparksOnTheIntervalAndCountsDownInTheBattle) {
   EXPECT_EQ(t.SpawnStep(f), 0);
 
   // The demo table's entry 1 (60 steps) counts down one step a frame.
-  g_PcBoundEff.Select(f, 1);
+  BtlState().PcBoundEff.Select(f, 1);
   ASSERT_EQ(f->bound_eff_no, 1);
   ASSERT_EQ(f->bound_eff_count, 60);
   for (int i = 0; i < 10; ++i)

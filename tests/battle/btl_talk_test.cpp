@@ -8,6 +8,7 @@
 
 #include "battle/battle_camera.h"
 #include "battle/chara_data.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -54,9 +55,9 @@ TEST(BtlTalkTest, ALongLineLosesItsEndOnACharacterBoundary) {
 }
 
 TEST(BtlTalkTest, DetachingKeepsTheBalloonWhereItStands) {
-  CBtlCamera_Element::Reset(&g_BtlCamera);
-  CBtlCamera_Element::UpdatePosition(&g_BtlCamera);
-  PLAYER_DATA& owner = g_PlayerData[3];
+  CBtlCamera_Element::Reset(&BtlState().BtlCamera);
+  CBtlCamera_Element::UpdatePosition(&BtlState().BtlCamera);
+  PLAYER_DATA& owner = BtlState().PlayerData[3];
   owner.pos_x = 200 * 128;
   owner.pos_y = 0;
   CBtlTalk t;

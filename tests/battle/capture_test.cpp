@@ -13,6 +13,7 @@
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 #include "core/script_host.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace core;
@@ -25,10 +26,10 @@ using Rec = CHARA_STATUS_REC;
 class CaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     UpdateList_Clear();
-    a_ = &g_PlayerData[0];
-    b_ = &g_PlayerData[1];
+    a_ = &BtlState().PlayerData[0];
+    b_ = &BtlState().PlayerData[1];
     for (PLAYER_DATA* p : {a_, b_}) {
       p->exist = 1;
       p->frame = &free_frame_;
@@ -45,7 +46,7 @@ class CaptureTest : public ::testing::Test {
   }
   void TearDown() override {
     g_BtlVectorTable = saved_;
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     a_->exist = b_->exist = 0;
     a_->frame = b_->frame = nullptr;
     UpdateList_Clear();
@@ -307,21 +308,21 @@ class BoundCaptureTest : public CaptureTest {
  protected:
   void SetUp() override {
     CaptureTest::SetUp();
-    for (int s = 0; s < 2; ++s) saved_active_[s] = g_BtlActiveFighter[s];
-    g_BtlActiveFighter[0] = a_;
-    g_BtlActiveFighter[1] = b_;
+    for (int s = 0; s < 2; ++s) saved_active_[s] = BtlState().BtlActiveFighter[s];
+    BtlState().BtlActiveFighter[0] = a_;
+    BtlState().BtlActiveFighter[1] = b_;
     BoundCapture_Reset();
-    g_GrvGaugeState = GrvGaugeState{};
+    BtlState().GrvGaugeState = GrvGaugeState{};
     // The round open, as a battle's start leaves it: a whole battle earlier
     // in this process may have ended in a finish that is still marked, and
     // a finish holds the gauge still.
     BtlResult_Reset();
-    g_BtlStateWords.round_call_state = kMoveModeEnable;
+    BtlState().BtlStateWords.round_call_state = kMoveModeEnable;
   }
   void TearDown() override {
-    for (int s = 0; s < 2; ++s) g_BtlActiveFighter[s] = saved_active_[s];
+    for (int s = 0; s < 2; ++s) BtlState().BtlActiveFighter[s] = saved_active_[s];
     BoundCapture_Reset();
-    g_GrvGaugeState = GrvGaugeState{};
+    BtlState().GrvGaugeState = GrvGaugeState{};
     BtlResult_Reset();
     CaptureTest::TearDown();
   }
@@ -329,7 +330,7 @@ class BoundCaptureTest : public CaptureTest {
 };
 
 TEST_F(BoundCaptureTest, NothingMovesUnlessTheFighterIsHeldInABoundCapture) {
-  BoundCaptureRecord& s = g_BoundCapture[0];
+  BoundCaptureRecord& s = BtlState().BoundCapture[0];
   s.centre_y = kBoundCaptureUnset;
   a_->pos_x = 1000;
   b_->pos_x = 5000;
@@ -341,7 +342,7 @@ TEST_F(BoundCaptureTest, NothingMovesUnlessTheFighterIsHeldInABoundCapture) {
 }
 
 TEST_F(BoundCaptureTest, ACentreBetweenTheFightersGivesNoStep) {
-  BoundCaptureRecord& s = g_BoundCapture[1];
+  BoundCaptureRecord& s = BtlState().BoundCapture[1];
   s.centre_x = 2000;
   s.centre_y = kBoundCaptureUnset;
   s.push = 3;
@@ -356,13 +357,13 @@ TEST_F(BoundCaptureTest, ACentreBetweenTheFightersGivesNoStep) {
 }
 
 TEST_F(BoundCaptureTest, ALongPullSteersAndMovesTheGauge) {
-  BoundCaptureRecord& s = g_BoundCapture[0];
+  BoundCaptureRecord& s = BtlState().BoundCapture[0];
   s.centre_x = 0;
   s.centre_y = kBoundCaptureUnset;
   a_->bound_capture = 1;
   a_->pos_x = 100000;
   b_->pos_x = 140000;
-  CBtlGrvGauge& g = g_GrvGaugeState.gauge[0];
+  CBtlGrvGauge& g = BtlState().GrvGaugeState.gauge[0];
   g.cells = 2;
   int32_t moved = 0;
   for (int i = 0; i < 20; ++i) moved += BoundCapture_Update(&s, a_);
@@ -375,14 +376,14 @@ TEST_F(BoundCaptureTest, ALongPullSteersAndMovesTheGauge) {
 }
 
 TEST_F(BoundCaptureTest, TheSpecialModeResetsTheRecordToTheFightersCentre) {
-  BoundCaptureRecord& s = g_BoundCapture[0];
+  BoundCaptureRecord& s = BtlState().BoundCapture[0];
   s = BoundCaptureRecord{5, 6, 7, 8, 9, 10};
   a_->bound_capture = 1;
   a_->pos_x = 1000;
   b_->pos_x = 3001;
-  g_BtlStateWords.round_call_state = 1;
+  BtlState().BtlStateWords.round_call_state = 1;
   EXPECT_EQ(BoundCapture_Update(&s, a_), 0);
-  g_BtlStateWords.round_call_state = 0;
+  BtlState().BtlStateWords.round_call_state = 0;
   EXPECT_EQ(s.centre_x, 2000);
   EXPECT_EQ(s.centre_y, kBoundCaptureUnset);
   EXPECT_EQ(s.push, 0);
@@ -390,16 +391,16 @@ TEST_F(BoundCaptureTest, TheSpecialModeResetsTheRecordToTheFightersCentre) {
 }
 
 TEST_F(BoundCaptureTest, TheBlockIsTwelveBigEndianWords) {
-  g_BoundCapture[0] = BoundCaptureRecord{1, -32000, 3, 4, 5, 6};
-  g_BoundCapture[1] = BoundCaptureRecord{-1, 2, 0, 0, -45, 100};
+  BtlState().BoundCapture[0] = BoundCaptureRecord{1, -32000, 3, 4, 5, 6};
+  BtlState().BoundCapture[1] = BoundCaptureRecord{-1, 2, 0, 0, -45, 100};
   uint8_t image[kBoundCaptureImageSize] = {};
   ASSERT_EQ(BoundCapture_Save(image), 48);
   EXPECT_EQ(image[3], 1);
   EXPECT_EQ(image[24], 0xFF);  // side 1 starts at byte 24
   BoundCapture_Reset();
   ASSERT_EQ(BoundCapture_Load(image), 48);
-  EXPECT_EQ(g_BoundCapture[0].centre_y, -32000);
-  EXPECT_EQ(g_BoundCapture[1].push, -45);
+  EXPECT_EQ(BtlState().BoundCapture[0].centre_y, -32000);
+  EXPECT_EQ(BtlState().BoundCapture[1].push, -45);
   BoundCaptureRecord one;
   EXPECT_EQ(BoundCaptureRecord_Load(&one, image + 24), 24);
   EXPECT_EQ(one.steer, 100);

@@ -14,6 +14,7 @@
 #include "battle/vector_table.h"
 #include "core/main_script_vm.h"
 #include "core/script_host.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -26,9 +27,9 @@ using Rec = CHARA_STATUS_REC;
 class CharaBoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     UpdateList_Clear();
-    body_ = &g_PlayerData[0];
+    body_ = &BtlState().PlayerData[0];
     body_->exist = 1;
     body_->player = body_;
     saved_ = g_BtlVectorTable;
@@ -50,7 +51,7 @@ class CharaBoundTest : public ::testing::Test {
   }
   void TearDown() override {
     g_BtlVectorTable = saved_;
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     body_->exist = 0;
     body_->player = nullptr;
     body_->script = nullptr;

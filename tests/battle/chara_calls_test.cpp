@@ -4,6 +4,7 @@
 #include "battle/chara_calls.h"
 
 #include "battle_fixture.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -71,7 +72,7 @@ TEST_F(CharaCallsTest, ScriptAnswersAreTaken) {
   // are back to their depth.
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"KoCheck 1/1"});
   EXPECT_TRUE(list_.IsEmpty());
-  EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
+  EXPECT_TRUE(BtlState().BtlStatusStack.IsEmpty());
   EXPECT_TRUE(CharaScript_HasFunction(&list_, "Mv_Entrance")) << "any member counts";
   EXPECT_FALSE(CharaScript_HasFunction(&list_, ""));
   EXPECT_FALSE(CharaScript_HasFunction(nullptr, "KoCheck"));
@@ -108,7 +109,7 @@ TEST_F(CharaCallsTest, RecordCallsPassTheRecordOrNull) {
   BtlMvFunc::MvInterruptInfo info;
   Chara_GeneralInterrupt(fighter_, &info);
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"GeneralInterrupt null"});
-  EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
+  EXPECT_TRUE(BtlState().BtlStatusStack.IsEmpty());
   EXPECT_TRUE(list_.IsEmpty());
 }
 

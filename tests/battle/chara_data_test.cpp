@@ -2,6 +2,7 @@
 // virtual operations and the pools.
 #include "battle/chara_data.h"
 #include "battle/command_check.h"
+#include "battle/battle_state.h"
 
 #include <gtest/gtest.h>
 
@@ -515,25 +516,25 @@ TEST(CharaDataTest, StatusDefaults) {
 }
 
 TEST(CharaDataTest, PoolsAndEffectList) {
-  EXPECT_EQ(sizeof(g_PlayerData) / sizeof(g_PlayerData[0]), 12u);
-  EXPECT_EQ(sizeof(g_PlEffect) / sizeof(g_PlEffect[0]), 2000u);
-  EXPECT_EQ(g_PlEffect[1999].exist, 0);
-  EXPECT_EQ(g_PlayerDataSpare.self_a, &g_PlayerDataSpare);
-  g_EffectList.links[3] = &g_PlEffect[10];
-  g_EffectList.links[9] = &g_PlEffect[11];
-  g_EffectList.links[12] = &g_PlEffect[10];
+  EXPECT_EQ(sizeof(BtlState().PlayerData) / sizeof(BtlState().PlayerData[0]), 12u);
+  EXPECT_EQ(sizeof(BtlState().PlEffect) / sizeof(BtlState().PlEffect[0]), 2000u);
+  EXPECT_EQ(BtlState().PlEffect[1999].exist, 0);
+  EXPECT_EQ(BtlState().PlayerDataSpare.self_a, &BtlState().PlayerDataSpare);
+  BtlState().EffectList.links[3] = &BtlState().PlEffect[10];
+  BtlState().EffectList.links[9] = &BtlState().PlEffect[11];
+  BtlState().EffectList.links[12] = &BtlState().PlEffect[10];
   int32_t cursor = -1;
-  EXPECT_EQ(EffectList_Next(&cursor), &g_PlEffect[10]);
-  EXPECT_EQ(EffectList_Next(&cursor), &g_PlEffect[11]);
-  g_PlEffect[10].exist = 1;
-  g_PlEffect[10].Reset(300);
-  EXPECT_EQ(g_PlEffect[10].exist, 0);
-  EXPECT_EQ(g_PlEffect[10].object_no, 300);
-  EXPECT_EQ(g_PlEffect[10].object_type, 1);
-  EXPECT_EQ(g_EffectList.links[3], nullptr);
-  EXPECT_EQ(g_EffectList.links[12], nullptr);
+  EXPECT_EQ(EffectList_Next(&cursor), &BtlState().PlEffect[10]);
+  EXPECT_EQ(EffectList_Next(&cursor), &BtlState().PlEffect[11]);
+  BtlState().PlEffect[10].exist = 1;
+  BtlState().PlEffect[10].Reset(300);
+  EXPECT_EQ(BtlState().PlEffect[10].exist, 0);
+  EXPECT_EQ(BtlState().PlEffect[10].object_no, 300);
+  EXPECT_EQ(BtlState().PlEffect[10].object_type, 1);
+  EXPECT_EQ(BtlState().EffectList.links[3], nullptr);
+  EXPECT_EQ(BtlState().EffectList.links[12], nullptr);
   EXPECT_EQ(EffectList_Next(&cursor), nullptr);
-  g_EffectList = EffectList{};
+  BtlState().EffectList = EffectList{};
 }
 
 TEST(CharaDataTest, EffectErasedByEventOnlyWithAnEnabledKind2Condition) {

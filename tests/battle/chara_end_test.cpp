@@ -11,6 +11,7 @@
 #include "battle/update_list.h"
 #include "battle/vector_table.h"
 #include "core/script_host.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -20,21 +21,21 @@ namespace {
 class LinkedObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
-    for (int i = 0; i < 4; ++i) g_PlEffect[i].Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
+    for (int i = 0; i < 4; ++i) BtlState().PlEffect[i].Reset(0);
     UpdateList_Clear();
-    body_ = &g_PlayerData[0];
+    body_ = &BtlState().PlayerData[0];
     body_->exist = 1;
     UpdateList_AddChara(body_, false);
   }
   void TearDown() override {
-    for (int i = 0; i < 4; ++i) g_PlEffect[i].Reset(0);
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    for (int i = 0; i < 4; ++i) BtlState().PlEffect[i].Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     UpdateList_Clear();
   }
   // A live effect object following `parent` at offset (x, y).
   PL_EFFECT* Follower(int i, CHARA_DATA* parent, int32_t x, int32_t y, uint32_t flags) {
-    PL_EFFECT* e = &g_PlEffect[i];
+    PL_EFFECT* e = &BtlState().PlEffect[i];
     e->exist = 1;
     e->object_no = 240 + i;
     e->owner = body_;
@@ -95,15 +96,15 @@ TEST_F(LinkedObjectTest, EndingAnEffectHandsItsFollowersOnAndForgetsIt) {
   middle->tobi_end = 23;  // counts 3 in the owner's kind counter 2
   body_->work_byte_15[2] = 2;
   body_->last_damage_chara = middle;
-  g_PlayerData[1].exist = 1;
-  g_PlayerData[1].last_hit_chara = middle;
-  UpdateList_AddChara(&g_PlayerData[1], false);
+  BtlState().PlayerData[1].exist = 1;
+  BtlState().PlayerData[1].last_hit_chara = middle;
+  UpdateList_AddChara(&BtlState().PlayerData[1], false);
 
   Chara_EndObject(middle);
   EXPECT_EQ(middle->exist, 0);
   EXPECT_EQ(body_->work_byte_15[2], 0);  // not below 0
   EXPECT_EQ(body_->last_damage_chara, nullptr);
-  EXPECT_EQ(g_PlayerData[1].last_hit_chara, nullptr);
+  EXPECT_EQ(BtlState().PlayerData[1].last_hit_chara, nullptr);
   // The one marked to stay stops following where it is.
   EXPECT_EQ(stays->parent, nullptr);
   EXPECT_EQ(stays->object_flags & 0x04, 0u);
@@ -115,9 +116,9 @@ TEST_F(LinkedObjectTest, EndingAnEffectHandsItsFollowersOnAndForgetsIt) {
   EXPECT_EQ(handed_on->ofs_x + handed_on->pos_x, 670);
   // The ended object is out of its parent's list and its entry is marked.
   EXPECT_EQ(std::count(body_->my_objects.begin(), body_->my_objects.end(), middle), 0);
-  for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) {
-    if (g_BtlUpdateList.entries[i].object == middle) {
-      EXPECT_NE(g_BtlUpdateList.entries[i].flags & kUpdateEntryRemoved, 0);
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    if (BtlState().BtlUpdateList.entries[i].object == middle) {
+      EXPECT_NE(BtlState().BtlUpdateList.entries[i].flags & kUpdateEntryRemoved, 0);
     }
   }
   // A fighter's body is never ended.
@@ -136,7 +137,7 @@ class WallBoundTest : public LinkedObjectTest {
       { number = 2, name = "off the wall", tbl = [ { vector_type = 1, hit_pattern = 7 } ] },
       { number = 3, name = "no wall vector", tbl = [ { flag_boundwall = true } ] } ] })"));
     g_BtlVectorTable = &table_;
-    g_BtlCamera = CBtlCamera{};
+    BtlState().BtlCamera = CBtlCamera{};
     body_->guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 2;
     body_->guard_rec.words[6] = 1;  // vector
     body_->guard_rec.words[7] = 0;  // step
@@ -152,7 +153,7 @@ class WallBoundTest : public LinkedObjectTest {
 
 TEST_F(WallBoundTest, ABounceOffTheLeftWallPutsTheObjectBackAndFreezesIt) {
   BtlRect view;
-  CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &view);
+  CBtlCamera_Element::GetBaseViewRangeX(&BtlState().BtlCamera, &view);
   body_->pos_x = view.left;
   body_->vec_b.words[0] = -500;
   Chara_CheckWallBound(body_);
@@ -160,8 +161,8 @@ TEST_F(WallBoundTest, ABounceOffTheLeftWallPutsTheObjectBackAndFreezesIt) {
   EXPECT_EQ(body_->hit_stop, 10);
   EXPECT_EQ(body_->hit_shake, 1);
   // The camera shakes for 16 frames, sideways.
-  EXPECT_EQ(g_BtlCamera.quakes[1].frames, 16);
-  EXPECT_EQ(g_BtlCamera.quakes[1].kind, 1);
+  EXPECT_EQ(BtlState().BtlCamera.quakes[1].frames, 16);
+  EXPECT_EQ(BtlState().BtlCamera.quakes[1].kind, 1);
   EXPECT_EQ(body_->next_move.name, "Mv_Bound");
   EXPECT_EQ(body_->capture_rec.words[6], 2);
   EXPECT_EQ(body_->capture_rec.words[8], 7);
@@ -176,12 +177,12 @@ TEST_F(WallBoundTest, ABounceOffTheLeftWallPutsTheObjectBackAndFreezesIt) {
 
 TEST_F(WallBoundTest, TheWallsAreTheShownViewsThenWhereTheCameraHeads) {
   BtlRect shown;
-  CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &shown);
+  CBtlCamera_Element::GetBaseViewRangeX(&BtlState().BtlCamera, &shown);
   // The camera heads right: its right wall is further on, its left one
   // closer in than the shown view's.
-  g_BtlCamera.view.x = 128 * 200;
+  BtlState().BtlCamera.view.x = 128 * 200;
   BtlRect heading;
-  CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &heading);
+  CBtlCamera_Element::GetViewRangeX(&BtlState().BtlCamera, &heading);
   ASSERT_GT(heading.left, shown.left);
   body_->pos_x = heading.left;
   body_->vec_b.words[0] = -500;
@@ -196,7 +197,7 @@ TEST_F(WallBoundTest, TheWallsAreTheShownViewsThenWhereTheCameraHeads) {
   body_->pos_x = shown.left;
   Chara_CheckWallBound(body_);
   EXPECT_EQ(body_->pos_x, shown.left);
-  const int32_t stage_left = -g_BtlCamera.stage_width / 2 * 128;
+  const int32_t stage_left = -BtlState().BtlCamera.stage_width / 2 * 128;
   body_->pos_x = stage_left;
   Chara_CheckWallBound(body_);
   EXPECT_EQ(body_->pos_x, stage_left + 64);
@@ -204,7 +205,7 @@ TEST_F(WallBoundTest, TheWallsAreTheShownViewsThenWhereTheCameraHeads) {
 
 TEST_F(WallBoundTest, NoBounceAwayFromTheWallOrWithoutAWallVector) {
   BtlRect view;
-  CBtlCamera_Element::GetBaseViewRangeX(&g_BtlCamera, &view);
+  CBtlCamera_Element::GetBaseViewRangeX(&BtlState().BtlCamera, &view);
   // Moving away from the right wall: nothing.
   body_->pos_x = view.right;
   body_->vec_b.words[0] = -500;
@@ -227,10 +228,10 @@ TEST_F(WallBoundTest, NoBounceAwayFromTheWallOrWithoutAWallVector) {
 TEST_F(WallBoundTest, ACornerPushMovesTheAttackerAwayByTheKnockBack) {
   ASSERT_TRUE(table_.ReadText(&vm_, R"(VectorList <- { Tbl = [], SetTbl = [
       { number = 4, name = "pushes back", tbl = [ { vector_type = 1, vector_returntime = 10, vector_returnvalue = 50 } ] } ] })"));
-  PLAYER_DATA* attacker = &g_PlayerData[1];
+  PLAYER_DATA* attacker = &BtlState().PlayerData[1];
   attacker->exist = 1;
   BtlRect view;
-  CBtlCamera_Element::GetViewRangeX(&g_BtlCamera, &view);
+  CBtlCamera_Element::GetViewRangeX(&BtlState().BtlCamera, &view);
   struct Case {
     const char* name;
     int32_t frames_in_bound, attacker_x, pushed;

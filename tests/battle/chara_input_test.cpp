@@ -7,6 +7,7 @@
 #include "battle/frame_input.h"
 #include "battle_view/battle_pads.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 using namespace input;
 using namespace core;
@@ -25,7 +26,7 @@ class CharaInputTest : public InputTest {
     fighter_->Reset(0);
     fighter_->input_history.ClearCommand();
     fighter_->side = 0;
-    g_BattleInput.round_state = 2;
+    BtlState().BattleInput.round_state = 2;
   }
   void TearDown() override {
     fighter_.reset();
@@ -63,7 +64,7 @@ TEST_F(CharaInputTest, DelayThreeArrivesThreeStepsLater) {
 TEST_F(CharaInputTest, DelayOfNineBehavesLikeZero) {
   Step({kRight}, 9);
   EXPECT_EQ(Word0() >> 24, 6u);
-  EXPECT_EQ(g_BattleInput.input_delay, 0);
+  EXPECT_EQ(BtlState().BattleInput.input_delay, 0);
   Step({kLeft}, -4);
   EXPECT_EQ(Word0() >> 24, 4u);
 }
@@ -103,7 +104,7 @@ TEST_F(CharaInputTest, HoldingSixFacingLeftIsStoredAsFour) {
 }
 
 TEST_F(CharaInputTest, HistoryEntriesAndHoldCounters) {
-  g_BattleInput.round_state = 0;  // push only, nothing handed out
+  BtlState().BattleInput.round_state = 0;  // push only, nothing handed out
   InputRecord_SetDirection(fighter_->input_a, 2);
   InputRecord_SetButtons(fighter_->input_a, 1);
   EXPECT_EQ(InputHistory_Push(fighter_.get(), 0), 1);
@@ -130,7 +131,7 @@ TEST_F(CharaInputTest, HistoryEntriesAndHoldCounters) {
 }
 
 TEST_F(CharaInputTest, ReReadReplacesAOneFrameEntry) {
-  g_BattleInput.round_state = 0;
+  BtlState().BattleInput.round_state = 0;
   InputRecord_SetDirection(fighter_->input_a, 6);
   InputHistory_Push(fighter_.get(), 0);
   const int32_t index = fighter_->input_history.index;
@@ -195,9 +196,9 @@ TEST(DirTables, SaveLoadImage) {
   EXPECT_EQ(image[7], 0);   // mirror[0]
   EXPECT_EQ(image[11], 3);  // mirror[1]
   EXPECT_EQ(image[15], 9);  // reverse[1]
-  g_DirMirror[1] = 42;
+  BtlState().DirMirror[1] = 42;
   ASSERT_EQ(DirTables_Load(image, sizeof image), 80);
-  EXPECT_EQ(g_DirMirror[1], 3);
+  EXPECT_EQ(BtlState().DirMirror[1], 3);
   EXPECT_EQ(DirTables_Load(image, 79), 0);
   const int want[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
   for (int d = 0; d < 10; ++d) EXPECT_EQ(MirrorDirection(d), want[d]);
@@ -214,8 +215,8 @@ TEST(ReplayInput, RunOf250IsStoredAs248And2) {
 
 TEST(ReplayInput, PlaybackWalksTheRuns) {
   ResetCharaInputState();
-  g_ReplayInput.rounds.emplace_back();
-  ReplayInputStream& s = g_ReplayInput.rounds[0].streams[0];
+  BtlState().ReplayInput.rounds.emplace_back();
+  ReplayInputStream& s = BtlState().ReplayInput.rounds[0].streams[0];
   for (int i = 0; i < 3; ++i) InputRle_Push(&s, 0x21);
   InputRle_Push(&s, 0x62);
   std::vector<uint8_t> seen;
@@ -225,7 +226,7 @@ TEST(ReplayInput, PlaybackWalksTheRuns) {
   }
   EXPECT_EQ(seen, (std::vector<uint8_t>{0x21, 0x21, 0x21, 0x62, 0, 0}));
   EXPECT_EQ(s.played_frames, 6);
-  EXPECT_EQ(g_ReplayInput.rounds[0].frame_counter, 6);
+  EXPECT_EQ(BtlState().ReplayInput.rounds[0].frame_counter, 6);
 }
 
 }  // namespace

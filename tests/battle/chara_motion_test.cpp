@@ -5,6 +5,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_motion.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -13,15 +14,15 @@ namespace {
 class CharaMotionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     UpdateList_Clear();
-    g_BtlCamera = CBtlCamera{};
-    a_ = &g_PlayerData[0];
-    b_ = &g_PlayerData[1];
+    BtlState().BtlCamera = CBtlCamera{};
+    a_ = &BtlState().PlayerData[0];
+    b_ = &BtlState().PlayerData[1];
     a_->exist = b_->exist = 1;
   }
   void TearDown() override {
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     a_->exist = b_->exist = 0;
     UpdateList_Clear();
   }
@@ -110,7 +111,7 @@ TEST_F(CharaMotionTest, FightersStayWithinTheirSpread) {
 }
 
 TEST_F(CharaMotionTest, ScreenClampKeepsAFighterInView) {
-  g_BtlCamera.stage_width = 2560;
+  BtlState().BtlCamera.stage_width = 2560;
   a_->pos_x = -700 * 128;  // beyond the left edge of a view centred on 0
   Chara_ClampToScreen(a_, 0);
   EXPECT_EQ(a_->pos_x, -89600);

@@ -6,6 +6,7 @@
 #include "battle/chara_data.h"
 #include "battle/update_list.h"
 #include "chardata/mrv6_file.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 
@@ -17,25 +18,25 @@ class CharaOpponentsTest : public ::testing::Test {
     Clear();
     // Side 0's body, side 1's body, and a side 1 partner that is not active.
     for (int i = 0; i < 3; ++i) {
-      battle::PLAYER_DATA& p = battle::g_PlayerData[i];
+      battle::PLAYER_DATA& p = battle::BtlState().PlayerData[i];
       p.exist = 1;
       p.side = static_cast<uint8_t>(i == 0 ? 0 : 1);
       p.player = &p;
       p.pos_x = 0;
       battle::UpdateList_AddChara(&p, false);
     }
-    battle::g_BtlActiveFighter[0] = &battle::g_PlayerData[0];
-    battle::g_BtlActiveFighter[1] = &battle::g_PlayerData[1];
+    battle::BtlState().BtlActiveFighter[0] = &battle::BtlState().PlayerData[0];
+    battle::BtlState().BtlActiveFighter[1] = &battle::BtlState().PlayerData[1];
   }
   void TearDown() override { Clear(); }
   static void Clear() {
-    for (battle::PLAYER_DATA& p : battle::g_PlayerData) p.ReleaseAll();
-    for (battle::PL_EFFECT& e : battle::g_PlEffect) e.exist = 0;
-    battle::g_BtlActiveFighter[0] = battle::g_BtlActiveFighter[1] = nullptr;
+    for (battle::PLAYER_DATA& p : battle::BtlState().PlayerData) p.ReleaseAll();
+    for (battle::PL_EFFECT& e : battle::BtlState().PlEffect) e.exist = 0;
+    battle::BtlState().BtlActiveFighter[0] = battle::BtlState().BtlActiveFighter[1] = nullptr;
     battle::UpdateList_Clear();
-    battle::g_BtlStateWords = battle::BtlStateWords{};
+    battle::BtlState().BtlStateWords = battle::BtlStateWords{};
   }
-  static battle::PLAYER_DATA& P(int i) { return battle::g_PlayerData[i]; }
+  static battle::PLAYER_DATA& P(int i) { return battle::BtlState().PlayerData[i]; }
 };
 
 TEST_F(CharaOpponentsTest, NearestEnemyIsTheOtherSidesActiveFighter) {
@@ -56,7 +57,7 @@ TEST_F(CharaOpponentsTest, NearestEnemyIsTheOtherSidesActiveFighter) {
 }
 
 TEST_F(CharaOpponentsTest, FindEnemyWalksFightersThenEffects) {
-  battle::PL_EFFECT& e = battle::g_PlEffect[5];
+  battle::PL_EFFECT& e = battle::BtlState().PlEffect[5];
   e.exist = 1;
   e.side = 1;
   battle::CFindEnemy find;
@@ -81,12 +82,12 @@ TEST_F(CharaOpponentsTest, ASideIsCapturedWhileAnyObjectHoldsItsGrvLimit) {
   P(1).guard_rec.words[battle::CHARA_STATUS_REC::kBoundKind] = 2;
   EXPECT_EQ(battle::Btl_IsSideNotCaptured(1), 0);
   EXPECT_EQ(battle::Btl_IsSideNotCaptured(0), 1);
-  battle::g_BtlStateWords.round_call_state = 1;
+  battle::BtlState().BtlStateWords.round_call_state = 1;
   EXPECT_EQ(battle::Btl_IsSideNotCaptured(0), 0);
 }
 
 TEST_F(CharaOpponentsTest, ProjectileContactIsForeseenWithinSixtyFrames) {
-  battle::PL_EFFECT& s = battle::g_PlEffect[3];
+  battle::PL_EFFECT& s = battle::BtlState().PlEffect[3];
   s.vec.words[0] = 10 * 128;  // x speed
   const battle::HitRect target{100 * 128, -50 * 128, 120 * 128, 0};
   struct Case {
@@ -109,7 +110,7 @@ TEST_F(CharaOpponentsTest, ProjectileContactIsForeseenWithinSixtyFrames) {
 }
 
 TEST_F(CharaOpponentsTest, SkillWrappersReachTheFighterOfAnEffect) {
-  battle::PL_EFFECT& e = battle::g_PlEffect[2];
+  battle::PL_EFFECT& e = battle::BtlState().PlEffect[2];
   e.owner = &P(0);
   EXPECT_EQ(battle::Chara_AddSkillName(&e, "Mv_Fire"), 1);
   EXPECT_EQ(battle::Chara_CheckUseSkill(&P(0), "Mv_Fire"), 1);
@@ -123,7 +124,7 @@ TEST_F(CharaOpponentsTest, SkillWrappersReachTheFighterOfAnEffect) {
   anim.stamp = 11;
   EXPECT_EQ(battle::Chara_CheckHitPattern(&e, anim), 1) << "the same pattern set again";
   EXPECT_EQ(battle::Chara_SkillPatContainsKey(&e, 4), 1);
-  EXPECT_EQ(battle::Chara_AddSkillName(&battle::g_PlEffect[9], "Mv_Fire"), 0) << "no fighter";
+  EXPECT_EQ(battle::Chara_AddSkillName(&battle::BtlState().PlEffect[9], "Mv_Fire"), 0) << "no fighter";
   e.owner = nullptr;
 }
 

@@ -1,6 +1,7 @@
 // Member operations of the battle objects.
 #include "battle/chara_ops.h"
 #include "battle/chara_input.h"
+#include "battle/battle_state.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,9 @@ struct LiveChara : CHARA_DATA {
 class CharaOpsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_AttackSerial = 1;
-    g_BtlRunMode = 0;
-    g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
+    BtlState().AttackSerial = 1;
+    BtlState().BtlRunMode = 0;
+    BtlState().BtlActiveFighter[0] = BtlState().BtlActiveFighter[1] = nullptr;
   }
   void TearDown() override { SetUp(); }
 };
@@ -71,7 +72,7 @@ TEST_F(CharaOpsTest, HitStopAndShakePassToTheParentOnTheSameSide) {
 TEST_F(CharaOpsTest, AttackSerialSkipsZeroAfter65535Uses) {
   LiveChara o;
   Chara_SetAttackActive(&o, 0);
-  EXPECT_EQ(g_AttackSerial, 1);  // no attack, no serial used
+  EXPECT_EQ(BtlState().AttackSerial, 1);  // no attack, no serial used
   EXPECT_EQ(o.attack_serial, 0);
   std::vector<int16_t> seen;
   for (int i = 0; i < 65536; ++i) {
@@ -425,7 +426,7 @@ TEST_F(CharaOpsTest, SmallQueries) {
   EXPECT_TRUE(Chara_SetKeyCheck(&o, false));
   EXPECT_FALSE(Chara_IsKeyCheckOn(&o));
   EXPECT_TRUE(Chara_SetKeyCheck(&o, true));
-  g_BtlRunMode = 2;
+  BtlState().BtlRunMode = 2;
   EXPECT_FALSE(Chara_IsKeyCheckOn(&o));
   EXPECT_FALSE(Chara_SetKeyCheck(&o, false));  // was already off
 }
@@ -451,7 +452,7 @@ TEST_F(CharaOpsTest, SuperArmorAndPartnerLinks) {
   // A linked body's shake also goes to the side's active fighter.
   PLAYER_DATA partner;
   fighter.player_flags = 0x4;
-  g_BtlActiveFighter[0] = &partner;
+  BtlState().BtlActiveFighter[0] = &partner;
   Chara_SetHitShake(&fighter, 6);
   EXPECT_EQ(partner.shake_level, 6);
   fighter.partner_flag.value = 1;

@@ -15,6 +15,7 @@
 #include "battle/vector_table.h"
 #include "chardata/mrv6_file.h"
 #include "core/script_host.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace core;
@@ -27,10 +28,10 @@ using Rec = CHARA_STATUS_REC;
 class CharaRecoverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     UpdateList_Clear();
-    StopTimeList_Clear(&g_StopTimeList);
-    body_ = &g_PlayerData[0];
+    StopTimeList_Clear(&BtlState().StopTimeList);
+    body_ = &BtlState().PlayerData[0];
     body_->exist = 1;
     body_->player = body_;
     body_->input_history.entries.resize(InputHistory::kEntries);
@@ -43,7 +44,7 @@ class CharaRecoverTest : public ::testing::Test {
   }
   void TearDown() override {
     g_BtlVectorTable = saved_;
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     body_->exist = 0;
     body_->player = nullptr;
     UpdateList_Clear();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/chara_ops.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace battle;
@@ -81,8 +82,8 @@ const ImageFieldCase kFields[] = {
 #undef FIELD
 
 TEST(CharaStateImageTest, EveryFieldOfAFighterTravels) {
-  PLAYER_DATA& source = g_PlayerData[4];
-  PLAYER_DATA& copy = g_PlayerData[5];
+  PLAYER_DATA& source = BtlState().PlayerData[4];
+  PLAYER_DATA& copy = BtlState().PlayerData[5];
   for (const ImageFieldCase& c : kFields) {
     SCOPED_TRACE(c.name);
     source.ReleaseAll();
@@ -135,7 +136,7 @@ TEST(CharaStateImageTest, CommandStateImageAndReset) {
   EXPECT_EQ(b.combo_limit_bits[31], 7u);
   EXPECT_EQ(b.combo_limit_last, 1023);
   EXPECT_EQ(b.facing_changed, 1);
-  PLAYER_DATA& p = g_PlayerData[6];
+  PLAYER_DATA& p = BtlState().PlayerData[6];
   p.cmd_state = a;
   p.Reset(0);
   EXPECT_EQ(p.cmd_state.input_lock, 0);
@@ -145,28 +146,28 @@ TEST(CharaStateImageTest, CommandStateImageAndReset) {
 }
 
 TEST(CharaStateImageTest, LinksComeBackAsTheSamePooledObjects) {
-  PLAYER_DATA& f = g_PlayerData[6];
+  PLAYER_DATA& f = BtlState().PlayerData[6];
   f.ReleaseAll();
   f.exist = 1;
-  f.last_hit_chara = &g_PlEffect[1999];
-  f.owner = &g_PlayerDataSpare;
-  f.player = &g_PlayerData[0];
-  f.hit_rects[2].attacker = &g_PlayerData[11];
-  f.my_objects = {&g_PlEffect[0], nullptr, &g_PlayerData[1]};
-  f.talk.owner = &g_PlayerData[6];
+  f.last_hit_chara = &BtlState().PlEffect[1999];
+  f.owner = &BtlState().PlayerDataSpare;
+  f.player = &BtlState().PlayerData[0];
+  f.hit_rects[2].attacker = &BtlState().PlayerData[11];
+  f.my_objects = {&BtlState().PlEffect[0], nullptr, &BtlState().PlayerData[1]};
+  f.talk.owner = &BtlState().PlayerData[6];
   const Bytes image = SaveFighter(f);
   f.ReleaseAll();
   f.my_objects.clear();
   f.exist = 1;
   BtlStateReader r(image.data(), image.size());
   ASSERT_EQ(PLAYER_DATA_LoadState(r, &f), image.size());
-  EXPECT_EQ(f.last_hit_chara, &g_PlEffect[1999]);
-  EXPECT_EQ(f.owner, &g_PlayerDataSpare);
-  EXPECT_EQ(f.player, &g_PlayerData[0]);
-  EXPECT_EQ(f.hit_rects[2].attacker, &g_PlayerData[11]);
-  EXPECT_EQ(f.talk.owner, &g_PlayerData[6]);
-  EXPECT_EQ(f.my_objects, (std::vector<CHARA_DATA*>{&g_PlEffect[0], nullptr, &g_PlayerData[1]}));
-  EXPECT_EQ(BtlObject_Handle(&g_PlEffect[5]), kObjectHandleEffectBase + 5);
+  EXPECT_EQ(f.last_hit_chara, &BtlState().PlEffect[1999]);
+  EXPECT_EQ(f.owner, &BtlState().PlayerDataSpare);
+  EXPECT_EQ(f.player, &BtlState().PlayerData[0]);
+  EXPECT_EQ(f.hit_rects[2].attacker, &BtlState().PlayerData[11]);
+  EXPECT_EQ(f.talk.owner, &BtlState().PlayerData[6]);
+  EXPECT_EQ(f.my_objects, (std::vector<CHARA_DATA*>{&BtlState().PlEffect[0], nullptr, &BtlState().PlayerData[1]}));
+  EXPECT_EQ(BtlObject_Handle(&BtlState().PlEffect[5]), kObjectHandleEffectBase + 5);
   CHARA_DATA* none = nullptr;
   EXPECT_FALSE(BtlObject_FromHandle(kObjectHandleEffectBase + 2000, &none));
   EXPECT_FALSE(BtlObject_FromHandle(14, &none));
@@ -176,20 +177,20 @@ TEST(CharaStateImageTest, LinksComeBackAsTheSamePooledObjects) {
 }
 
 TEST(CharaStateImageTest, LossyFormsAndTheAttackSerial) {
-  PLAYER_DATA& f = g_PlayerData[7];
+  PLAYER_DATA& f = BtlState().PlayerData[7];
   f.ReleaseAll();
   f.exist = 1;
   f.moveable.value = 5;  // time 0: not running, written as one byte
   f.vec_b.words[4] = 3;  // first four words 0: one byte
   f.vec_b.words[5] = 4;
-  g_AttackSerial = 1234;
+  BtlState().AttackSerial = 1234;
   const Bytes image = SaveFighter(f);
-  g_AttackSerial = 1;
+  BtlState().AttackSerial = 1;
   BtlStateReader r(image.data(), image.size());
   ASSERT_EQ(PLAYER_DATA_LoadState(r, &f), image.size());
   EXPECT_EQ(f.moveable.value, 0);
   EXPECT_EQ(f.vec_b.words[5], 0);
-  EXPECT_EQ(g_AttackSerial, 1234);
+  EXPECT_EQ(BtlState().AttackSerial, 1234);
   EXPECT_EQ(SaveFighter(f), image);
 
   f.exist = 0;
@@ -207,7 +208,7 @@ TEST(CharaStateImageTest, LossyFormsAndTheAttackSerial) {
 // An open attack-catch window is 20 bytes of the image, a closed one 9:
 // what a catch does and takes travel either way, the rest only while open.
 TEST(CharaStateImageTest, AttackCatchIs20BytesOpenAnd9Closed) {
-  PLAYER_DATA& f = g_PlayerData[8];
+  PLAYER_DATA& f = BtlState().PlayerData[8];
   f.ReleaseAll();
   f.exist = 1;
   f.atk_catch.words[0] = 65536;  // success flags
@@ -243,7 +244,7 @@ TEST(CharaStateImageTest, AttackCatchIs20BytesOpenAnd9Closed) {
 // A received-hit entry is its six words (24 bytes), and 71 more with the
 // values of the attack that made it.
 TEST(CharaStateImageTest, HitRectIs24BytesOr95WithItsAttack) {
-  PLAYER_DATA& f = g_PlayerData[8];
+  PLAYER_DATA& f = BtlState().PlayerData[8];
   f.ReleaseAll();
   f.exist = 1;
   const Bytes plain = SaveFighter(f);

@@ -13,6 +13,7 @@
 #include "battle/chara_timers.h"
 #include "battle/chara_update.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace battle;
@@ -48,18 +49,18 @@ class UpdatePatterns {
 class CharaUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     UpdateList_Clear();
-    StopTimeList_Clear(&g_StopTimeList);
-    a_ = &g_PlayerData[0];
-    b_ = &g_PlayerData[1];
+    StopTimeList_Clear(&BtlState().StopTimeList);
+    a_ = &BtlState().PlayerData[0];
+    b_ = &BtlState().PlayerData[1];
     a_->exist = 1;
     a_->player_no = 0;
     b_->player_no = 1;
     b_->side = 1;
   }
   void TearDown() override {
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     UpdateList_Clear();
   }
   void Play(CHARA_DATA* o, const UpdatePatterns& pats, int32_t pattern) {
@@ -190,7 +191,7 @@ TEST_F(CharaUpdateTest, FacingFollowsTheNearestOpponent) {
 }
 
 TEST_F(CharaUpdateTest, DrawPriorityBands) {
-  PLAYER_DATA& c = g_PlayerData[2];
+  PLAYER_DATA& c = BtlState().PlayerData[2];
   b_->exist = c.exist = 1;
   a_->sp_prio = 101;
   b_->sp_prio = 101;
@@ -227,7 +228,7 @@ TEST_F(CharaUpdateTest, SetPatternEntersThePatternAndTheFrame) {
   UpdatePatterns::Frame(five, 5, 1, 0);
   Play(a_, pats, 2);
   a_->anim.frame = 7;
-  const uint32_t serial = g_PatternSerial;
+  const uint32_t serial = BtlState().PatternSerial;
   Chara_SetPattern(a_, 5, -1);
   EXPECT_EQ(a_->anim.pattern, 5);
   EXPECT_EQ(a_->anim.frame, 0);
@@ -239,7 +240,7 @@ TEST_F(CharaUpdateTest, SetPatternEntersThePatternAndTheFrame) {
   a_->work_byte_6 = 0;
   Chara_SetPattern(a_, -1, 3);
   EXPECT_EQ(a_->anim.frame, 3);
-  EXPECT_EQ(g_PatternSerial, serial + 2);
+  EXPECT_EQ(BtlState().PatternSerial, serial + 2);
   EXPECT_EQ(a_->work_byte_6, 1);
   EXPECT_EQ(a_->sp_prio, 131);
   EXPECT_EQ(a_->attack_active, 2);
@@ -370,18 +371,18 @@ TEST_F(CharaUpdateTest, FrameMotionAndOscillation) {
 
 TEST_F(CharaUpdateTest, CompactPutsBodiesFirstInTheirOrder) {
   b_->exist = 1;
-  PL_EFFECT& e = g_PlEffect[0];
+  PL_EFFECT& e = BtlState().PlEffect[0];
   e.exist = 1;
   e.object_no = 240;
   UpdateList_AddChara(&e, false);
   UpdateList_AddChara(b_, false);
-  UpdateList_AddChara(&g_PlayerData[5], false);  // gone
+  UpdateList_AddChara(&BtlState().PlayerData[5], false);  // gone
   UpdateList_AddChara(a_, false);
   UpdateList_Compact();
-  ASSERT_EQ(g_BtlUpdateList.count, 3);
-  EXPECT_EQ(g_BtlUpdateList.entries[0].object, b_);
-  EXPECT_EQ(g_BtlUpdateList.entries[1].object, a_);
-  EXPECT_EQ(g_BtlUpdateList.entries[2].object, &e);
+  ASSERT_EQ(BtlState().BtlUpdateList.count, 3);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[0].object, b_);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[1].object, a_);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[2].object, &e);
   e.exist = 0;
 }
 

@@ -17,6 +17,7 @@
 #include "battle/training_counters.h"
 #include "chardata/mrv6_file.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace core;
@@ -80,15 +81,15 @@ TEST(CockpitFeedTest, ScoreSortKeyClampsTheRunsScore) {
 }
 
 TEST(CockpitFeedTest, SidesShowLifeGaugeAndScore) {
-  PLAYER_DATA& f = g_PlayerData[0];
-  PLAYER_DATA* const saved = g_BtlActiveFighter[0];
+  PLAYER_DATA& f = BtlState().PlayerData[0];
+  PLAYER_DATA* const saved = BtlState().BtlActiveFighter[0];
   f.exist = 1;
   f.hp = 5000;
   f.hp_source = 7500;
   f.sp_gauge.value = 25000;
   f.sp_gauge.maximum = 30000;
-  g_BtlActiveFighter[0] = &f;
-  g_BtlPcInfo[0].bonus_score = 1234;
+  BtlState().BtlActiveFighter[0] = &f;
+  BtlState().BtlPcInfo[0].bonus_score = 1234;
   g_BtlSetting.SetMode(0, 0);
   BtlProc_FeedCockpit();
   const BtlCockpitSideFeed& s = BtlCockpit_GetFeed().sides[0];
@@ -98,18 +99,18 @@ TEST(CockpitFeedTest, SidesShowLifeGaugeAndScore) {
   EXPECT_EQ(s.gauge_stock, 2);
   EXPECT_EQ(s.score, 123400);
   // The run's earlier stages count too, within the score's range.
-  g_BtlPcInfo[0].total_score = 999999000;
+  BtlState().BtlPcInfo[0].total_score = 999999000;
   BtlProc_FeedCockpit();
   EXPECT_EQ(BtlCockpit_GetFeed().sides[0].score, int64_t{999999999} * 100);
-  g_BtlPcInfo[0].total_score = 0;
+  BtlState().BtlPcInfo[0].total_score = 0;
   g_BtlSetting.SetMode(0, 1);
   BtlProc_FeedCockpit();
   EXPECT_EQ(BtlCockpit_GetFeed().sides[0].score, -1) << "training shows no score";
   g_BtlSetting.SetMode(0, 0);
-  g_BtlActiveFighter[0] = saved;
+  BtlState().BtlActiveFighter[0] = saved;
   f.exist = 0;
   f.sp_gauge.Reset();
-  g_BtlPcInfo[0].bonus_score = 0;
+  BtlState().BtlPcInfo[0].bonus_score = 0;
 }
 
 }  // namespace
@@ -122,14 +123,14 @@ class TrainingGaugeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_BtlSetting.SetMode(3, 0);
-    g_BtlTrainingGauge = BtlTrainingGaugeSettings{};
+    BtlState().BtlTrainingGauge = BtlTrainingGaugeSettings{};
     g_BtlSetting.lead[0] = 0;  // the step's counted flag: not counted
     // The round open, as a battle's start leaves it: a whole battle earlier
     // in this process may have ended in a finish that is still marked.
     BtlResult_Reset();
-    g_BtlStateWords.round_call_state = kMoveModeEnable;
+    BtlState().BtlStateWords.round_call_state = kMoveModeEnable;
     for (int32_t s = 0; s < 2; ++s) {
-      PLAYER_DATA& p = g_PlayerData[s];
+      PLAYER_DATA& p = BtlState().PlayerData[s];
       p.exist = 1;
       p.side = s;
       p.object_no = 0;
@@ -142,7 +143,7 @@ class TrainingGaugeTest : public ::testing::Test {
       p.sp_gauge.Reset();
       p.sp_gauge.maximum = 32000;
       ClearCharaStatusRecord(&p.guard_rec);
-      g_BtlActiveFighter[s] = &p;
+      BtlState().BtlActiveFighter[s] = &p;
       // Both stand free to act.
       free_state_.asmv = 1;
       free_frame_.state = &free_state_;
@@ -151,12 +152,12 @@ class TrainingGaugeTest : public ::testing::Test {
   }
   void TearDown() override {
     g_BtlSetting.SetMode(0, 0);
-    g_BtlTrainingGauge = BtlTrainingGaugeSettings{};
+    BtlState().BtlTrainingGauge = BtlTrainingGaugeSettings{};
     for (int32_t s = 0; s < 2; ++s) {
-      g_PlayerData[s].exist = 0;
-      g_PlayerData[s].frame = nullptr;
-      g_PlayerData[s].status = saved_status_[s];
-      g_BtlActiveFighter[s] = nullptr;
+      BtlState().PlayerData[s].exist = 0;
+      BtlState().PlayerData[s].frame = nullptr;
+      BtlState().PlayerData[s].status = saved_status_[s];
+      BtlState().BtlActiveFighter[s] = nullptr;
     }
   }
   Mrv6StateBlock free_state_;
@@ -165,24 +166,24 @@ class TrainingGaugeTest : public ::testing::Test {
 };
 
 TEST_F(TrainingGaugeTest, LifeSettingHoldsAnUnhitSideAndAHitSideOnlyLoses) {
-  PLAYER_DATA& a = g_PlayerData[0];
-  PLAYER_DATA& b = g_PlayerData[1];
-  g_BtlTrainingGauge.life[0] = 3;   // the player side: 70 %
-  g_BtlTrainingGauge.life[1] = 10;  // the other side: 0 % (the settings allow it)
+  PLAYER_DATA& a = BtlState().PlayerData[0];
+  PLAYER_DATA& b = BtlState().PlayerData[1];
+  BtlState().BtlTrainingGauge.life[0] = 3;   // the player side: 70 %
+  BtlState().BtlTrainingGauge.life[1] = 10;  // the other side: 0 % (the settings allow it)
   TrainingGauge_Upkeep();
   EXPECT_EQ(a.hp, 7000);
   EXPECT_EQ(a.hp_source, 7000);
   EXPECT_EQ(b.hp, 0);
   // A hit side keeps what the hits left it, and is raised no higher.
-  g_BtlTrainingGauge.life[1] = 0;
+  BtlState().BtlTrainingGauge.life[1] = 0;
   b.hp = 4000;
   b.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
-  g_BtlTrainingGauge.reset_request = 1;  // a reset latch that is not armed holds it
+  BtlState().BtlTrainingGauge.reset_request = 1;  // a reset latch that is not armed holds it
   TrainingGauge_Upkeep();
   EXPECT_EQ(b.hp, 4000);
   // Free again, it comes back to its setting.
   ClearCharaStatusRecord(&b.guard_rec);
-  g_BtlTrainingGauge.reset_request = 0;
+  BtlState().BtlTrainingGauge.reset_request = 0;
   TrainingGauge_Upkeep();
   EXPECT_EQ(b.hp, 10000);
   // Outside training nothing is kept.
@@ -193,10 +194,10 @@ TEST_F(TrainingGaugeTest, LifeSettingHoldsAnUnhitSideAndAHitSideOnlyLoses) {
 }
 
 TEST_F(TrainingGaugeTest, RecoverySettingsRefillOrDrainByAThirtySecond) {
-  PLAYER_DATA& a = g_PlayerData[0];
-  PLAYER_DATA& b = g_PlayerData[1];
+  PLAYER_DATA& a = BtlState().PlayerData[0];
+  PLAYER_DATA& b = BtlState().PlayerData[1];
   a.sp_gauge.value = b.sp_gauge.value = 10000;
-  g_BtlTrainingGauge.gauge_recovery = 1;
+  BtlState().BtlTrainingGauge.gauge_recovery = 1;
   TrainingGauge_Upkeep();
   EXPECT_EQ(a.sp_gauge.value, 11000);
   // Nor while the fighter's own side cannot act.
@@ -209,24 +210,24 @@ TEST_F(TrainingGaugeTest, RecoverySettingsRefillOrDrainByAThirtySecond) {
   b.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
   TrainingGauge_Upkeep();
   EXPECT_EQ(a.sp_gauge.value, 11000);
-  g_BtlTrainingGauge.gauge_recovery = 3;  // refills regardless, twice as fast
+  BtlState().BtlTrainingGauge.gauge_recovery = 3;  // refills regardless, twice as fast
   TrainingGauge_Upkeep();
   EXPECT_EQ(a.sp_gauge.value, 13000);
   ClearCharaStatusRecord(&b.guard_rec);
-  g_BtlTrainingGauge.gauge_recovery = 2;
+  BtlState().BtlTrainingGauge.gauge_recovery = 2;
   TrainingGauge_Upkeep();
   EXPECT_EQ(a.sp_gauge.value, 12000);
   EXPECT_EQ(b.sp_gauge.value, 13000);
   // A counted step pins each gauge at its side's twentieths, and full with
   // the refilling settings.
   g_BtlSetting.lead[0] = 1;
-  g_BtlTrainingGauge.gauge_recovery = 0;
-  g_BtlTrainingGauge.gauge[0] = 5;
-  g_BtlTrainingGauge.gauge[1] = 30;
+  BtlState().BtlTrainingGauge.gauge_recovery = 0;
+  BtlState().BtlTrainingGauge.gauge[0] = 5;
+  BtlState().BtlTrainingGauge.gauge[1] = 30;
   TrainingGauge_Upkeep();
   EXPECT_EQ(a.sp_gauge.value, 8000);
   EXPECT_EQ(b.sp_gauge.value, 32000);
-  g_BtlTrainingGauge.gauge_recovery = 1;
+  BtlState().BtlTrainingGauge.gauge_recovery = 1;
   TrainingGauge_Upkeep();
   EXPECT_EQ(a.sp_gauge.value, 32000);
   g_BtlSetting.lead[0] = 0;
@@ -236,15 +237,15 @@ TEST_F(TrainingGaugeTest, RecoverySettingsRefillOrDrainByAThirtySecond) {
 // emptied and left out of the judge, when the judge is brought on, the even
 // mode, fervor, and the counted frames' clock and start cells.
 TEST_F(TrainingGaugeTest, GrvModesEmptyASideAndBringTheJudgeOn) {
-  const GrvGaugeState saved = g_GrvGaugeState;
-  GrvGaugeState& s = g_GrvGaugeState;
+  const GrvGaugeState saved = BtlState().GrvGaugeState;
+  GrvGaugeState& s = BtlState().GrvGaugeState;
   auto fresh = [&](int32_t mode) {
     for (CBtlGrvGauge& g : s.gauge) g.Reset();
     s.judge_timer = 0;
     s.judge_period = 60000;
     s.gauge[0].AddValue(30000, false);
     s.gauge[1].AddValue(40000, false);
-    g_BtlTrainingSettings.fervor_mode = mode;
+    BtlState().BtlTrainingSettings.fervor_mode = mode;
   };
   fresh(1);
   TrainingGauge_Upkeep();
@@ -262,7 +263,7 @@ TEST_F(TrainingGaugeTest, GrvModesEmptyASideAndBringTheJudgeOn) {
   fresh(4);
   TrainingGauge_Upkeep();
   EXPECT_EQ(s.judge_timer, 0) << "not counted, no cycle option";
-  g_BtlTrainingGauge.grv_cycle = 1;
+  BtlState().BtlTrainingGauge.grv_cycle = 1;
   TrainingGauge_Upkeep();
   EXPECT_EQ(s.judge_timer, 59999);
   s.judge_timer = 0;
@@ -278,21 +279,21 @@ TEST_F(TrainingGaugeTest, GrvModesEmptyASideAndBringTheJudgeOn) {
   // Mode 6 also turns fervor on: at once with the cycle option, and in a
   // counted frame at its end.
   fresh(6);
-  g_PlayerData[0].fervor_mode = g_PlayerData[1].fervor_mode = 0;
+  BtlState().PlayerData[0].fervor_mode = BtlState().PlayerData[1].fervor_mode = 0;
   TrainingGauge_Upkeep();
-  EXPECT_EQ(g_PlayerData[0].fervor_mode, 1);
-  EXPECT_EQ(g_PlayerData[1].fervor_mode, 1);
-  g_BtlTrainingGauge.grv_cycle = 0;
+  EXPECT_EQ(BtlState().PlayerData[0].fervor_mode, 1);
+  EXPECT_EQ(BtlState().PlayerData[1].fervor_mode, 1);
+  BtlState().BtlTrainingGauge.grv_cycle = 0;
   g_BtlSetting.lead[0] = 1;  // counted from here on
   fresh(0);
   TrainingGauge_Upkeep();
   EXPECT_EQ(s.force_even, 0);
-  EXPECT_EQ(g_PlayerData[0].fervor_mode, 0) << "a counted frame without the drill turns fervor off";
+  EXPECT_EQ(BtlState().PlayerData[0].fervor_mode, 0) << "a counted frame without the drill turns fervor off";
   // The clock setting places the judge clock in tenths of its period, and
   // the start cells refill both sides (none for the emptied side).
-  g_BtlTrainingGauge.grv_clock_tenths = 5;
-  g_BtlTrainingGauge.grv_start[0] = 2;
-  g_BtlTrainingGauge.grv_start[1] = 4;
+  BtlState().BtlTrainingGauge.grv_clock_tenths = 5;
+  BtlState().BtlTrainingGauge.grv_start[0] = 2;
+  BtlState().BtlTrainingGauge.grv_start[1] = 4;
   fresh(0);
   TrainingGauge_Upkeep();
   EXPECT_EQ(s.judge_timer, 30000);
@@ -304,8 +305,8 @@ TEST_F(TrainingGaugeTest, GrvModesEmptyASideAndBringTheJudgeOn) {
   EXPECT_EQ(s.gauge[0].cells, 2);
   EXPECT_EQ(s.gauge[1].cells, 0) << "mode 3 keeps the other side empty";
   g_BtlSetting.lead[0] = 0;
-  g_BtlTrainingSettings.fervor_mode = 0;
-  g_GrvGaugeState = saved;
+  BtlState().BtlTrainingSettings.fervor_mode = 0;
+  BtlState().GrvGaugeState = saved;
 }
 
 }  // namespace
@@ -315,15 +316,15 @@ namespace {
 // Survival: the opponents' gauges gain a 256th of their maximum a frame from
 // the player's 40th win on, while the round is open and the battle runs.
 TEST_F(TrainingGaugeTest, SurvivalOpponentsGainFromTheFortiethWin) {
-  PLAYER_DATA& player = g_PlayerData[0];
-  PLAYER_DATA& opponent = g_PlayerData[1];
+  PLAYER_DATA& player = BtlState().PlayerData[0];
+  PLAYER_DATA& opponent = BtlState().PlayerData[1];
   g_BtlSetting.SetMode(0, kSinglePlaySurvival);
   g_BtlSetting.main_side = 0;
-  const int32_t saved_wins = g_BtlPcInfo[0].survival_wins;
-  g_BtlPcInfo[0].survival_wins = 39;
+  const int32_t saved_wins = BtlState().BtlPcInfo[0].survival_wins;
+  BtlState().BtlPcInfo[0].survival_wins = 39;
   BtlProc_FeedCockpit();
   EXPECT_EQ(opponent.sp_gauge.value, 0) << "39 wins: no bonus yet";
-  g_BtlPcInfo[0].survival_wins = 40;
+  BtlState().BtlPcInfo[0].survival_wins = 40;
   BtlProc_FeedCockpit();
   EXPECT_EQ(opponent.sp_gauge.value, 125) << "32000 / 256";
   EXPECT_EQ(player.sp_gauge.value, 0) << "the player's own gauge gains nothing";
@@ -332,16 +333,16 @@ TEST_F(TrainingGaugeTest, SurvivalOpponentsGainFromTheFortiethWin) {
   EXPECT_EQ(opponent.sp_gauge.value, 135);
   // Not while the round call holds the round, nor while paused, nor in
   // another single-play kind.
-  g_BtlStateWords.round_call_state = 1;
+  BtlState().BtlStateWords.round_call_state = 1;
   BtlProc_FeedCockpit();
-  g_BtlStateWords.round_call_state = 0;
-  g_BtlHoldWords.pause_state = 1;
+  BtlState().BtlStateWords.round_call_state = 0;
+  BtlState().BtlHoldWords.pause_state = 1;
   BtlProc_FeedCockpit();
-  g_BtlHoldWords.pause_state = 0;
+  BtlState().BtlHoldWords.pause_state = 0;
   g_BtlSetting.SetMode(0, kSinglePlayNormal);
   BtlProc_FeedCockpit();
   EXPECT_EQ(opponent.sp_gauge.value, 135);
-  g_BtlPcInfo[0].survival_wins = saved_wins;
+  BtlState().BtlPcInfo[0].survival_wins = saved_wins;
 }
 
 }  // namespace
@@ -365,21 +366,21 @@ TEST(CockpitFeedTest, TrainingSideTimerStepsTheOtherSideAndFeedsTheRoundTimer) {
   for (const Case& c : cases) {
     g_BtlSetting.SetMode(c.mode, c.kind);
     g_BtlSetting.main_side = c.main_side;
-    g_BtlHoldWords.pause_state = c.pause;
-    for (CBtlPcInfo& info : g_BtlPcInfo) SideTimer_Start(&info.timer, 100);
-    SideTimer& other = g_BtlPcInfo[1 - c.main_side].timer;
+    BtlState().BtlHoldWords.pause_state = c.pause;
+    for (CBtlPcInfo& info : BtlState().BtlPcInfo) SideTimer_Start(&info.timer, 100);
+    SideTimer& other = BtlState().BtlPcInfo[1 - c.main_side].timer;
     other.active = c.active;
     RoundTimer_Get().framesLeft = 1234;
     TrainingSideTimer_Step();
     TrainingSideTimer_Step();
     EXPECT_EQ(other.framesLeft, c.steps ? 6000 - 2 : 6000) << "mode " << c.mode << " side " << c.main_side;
-    EXPECT_EQ(g_BtlPcInfo[c.main_side].timer.framesLeft, 6000) << "the player's own side is the scene's";
+    EXPECT_EQ(BtlState().BtlPcInfo[c.main_side].timer.framesLeft, 6000) << "the player's own side is the scene's";
     EXPECT_EQ(RoundTimer_Get().framesLeft, c.steps ? 6000 - 2 : 1234);
   }
-  g_BtlHoldWords.pause_state = 0;
+  BtlState().BtlHoldWords.pause_state = 0;
   g_BtlSetting.SetMode(0, 0);
   g_BtlSetting.main_side = 0;
-  for (CBtlPcInfo& info : g_BtlPcInfo) info.timer = SideTimer{};
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) info.timer = SideTimer{};
   RoundTimer_Get() = kept_round;
 }
 

@@ -12,6 +12,7 @@
 #include "battle/battle_setup.h"
 #include "battle/runner_input.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -25,7 +26,7 @@ TEST(ComboBattle, PunchComboEndsOnceTheVictimStandsAndItsCounterFades) {
   ASSERT_TRUE(script.Load(std::string(GAME_SOURCE_DIR) + "/tests/battle_view/data/combo_inputs.txt", &error)) << error;
   battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
   const ComboRecord& combo = Btl_GetComboRecord(0);
-  const CBtlComboDisp& shown = g_BtlComboDisp[0];
+  const CBtlComboDisp& shown = BtlState().BtlComboDisp[0];
   int32_t most_hits = 0;
   int64_t ended_at = -1, idle_at = -1;
   bool was_running = false;
@@ -37,7 +38,7 @@ TEST(ComboBattle, PunchComboEndsOnceTheVictimStandsAndItsCounterFades) {
     if (was_running && combo.running == 0 && ended_at < 0) {
       ended_at = f;
       // The victim is free: back in its own moves with no bound record.
-      EXPECT_EQ(g_PlayerData[1].guard_rec.words[CHARA_STATUS_REC::kBoundKind], 0) << "frame " << f;
+      EXPECT_EQ(BtlState().PlayerData[1].guard_rec.words[CHARA_STATUS_REC::kBoundKind], 0) << "frame " << f;
       EXPECT_EQ(shown.state, kComboFinished) << "frame " << f;
     }
     if (ended_at >= 0 && shown.state == kComboIdle) idle_at = f;
@@ -48,8 +49,8 @@ TEST(ComboBattle, PunchComboEndsOnceTheVictimStandsAndItsCounterFades) {
   // 40 finished frames, then a 24-frame fade.
   EXPECT_NEAR(static_cast<double>(idle_at - ended_at), 64.0, 2.0);
   EXPECT_EQ(combo.ended, 1);
-  EXPECT_EQ(g_BtlPcInfo[0].best_combo_hits, most_hits);
-  EXPECT_GT(g_BtlPcInfo[0].best_combo_damage, 0);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].best_combo_hits, most_hits);
+  EXPECT_GT(BtlState().BtlPcInfo[0].best_combo_damage, 0);
   EXPECT_EQ(Btl_GetComboRecord(1).hits, 0) << "player 2 never hit";
   // Each punch is a command of its own: the combo lists them as its moves,
   // the last one first.

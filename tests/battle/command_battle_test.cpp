@@ -17,6 +17,7 @@
 #include "battle/command_check.h"
 #include "battle/runner_input.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -36,7 +37,7 @@ CommandRun RunCommandScript(const std::string& text, int player) {
   std::string error;
   EXPECT_TRUE(script.Parse(text, &error)) << error;
   battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
-  const PLAYER_DATA* p = &g_PlayerData[player];
+  const PLAYER_DATA* p = &BtlState().PlayerData[player];
   CommandRun out;
   for (int64_t f = 0; f < inputs.ScriptLength(); ++f) {
     b.Step(inputs.At(f));
@@ -96,7 +97,7 @@ TEST(CommandBattle, TheDemoListLoadsForBothFighters) {
   DemoBattle b;
   ASSERT_TRUE(b.Start());
   for (int side = 0; side < 2; ++side) {
-    const CmdCheckTable* t = g_PlayerData[side].cmd_table.get();
+    const CmdCheckTable* t = BtlState().PlayerData[side].cmd_table.get();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->loaded, 1);
     // The specials first, then the crouching normals and the jump attack
@@ -121,8 +122,8 @@ TEST(CommandBattle, ThrowCatchesLiftsAndReleases) {
   std::string error;
   ASSERT_TRUE(script.Parse("60 5 5\n100 6 5\n1 6C 5\n80 5 5\n", &error)) << error;
   battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
-  const PLAYER_DATA* thrower = &g_PlayerData[0];
-  const PLAYER_DATA* held = &g_PlayerData[1];
+  const PLAYER_DATA* thrower = &BtlState().PlayerData[0];
+  const PLAYER_DATA* held = &BtlState().PlayerData[1];
   const auto world_x = [](const PLAYER_DATA* p) { return p->pos_x + p->ofs_x; };
   int64_t caught = -1, released = -1;
   int32_t highest = 0, gap_at_release = 0;
@@ -210,7 +211,7 @@ for (local i = 0; i < 10000; ++i) DEMO_A_CommandTable.append({ name = "filler", 
   const bool started = b.Start("demo_a", "demo_b", root.string());
   const std::string report = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(started) << report;
-  const CmdCheckTable* t = g_PlayerData[0].cmd_table.get();
+  const CmdCheckTable* t = BtlState().PlayerData[0].cmd_table.get();
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->loaded, 1);
   ASSERT_EQ(t->records.size(), 999u);  // the first 1000 elements, less the string
@@ -227,7 +228,7 @@ for (local i = 0; i < 10000; ++i) DEMO_A_CommandTable.append({ name = "filler", 
   bool skill = false;
   for (int64_t f = 0; f < inputs.ScriptLength() && !skill; ++f) {
     b.Step(inputs.At(f));
-    skill = g_PlayerData[0].move.name == "Mv_Skill236A";
+    skill = BtlState().PlayerData[0].move.name == "Mv_Skill236A";
   }
   EXPECT_TRUE(skill);
 }
@@ -244,12 +245,12 @@ TEST(CommandBattle, TheRoundCallHoldsTheFightersUntilFight) {
   {
     DemoBattle b;
     ASSERT_TRUE(b.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
-    const PLAYER_DATA& p = g_PlayerData[0];
+    const PLAYER_DATA& p = BtlState().PlayerData[0];
     const int32_t start_x = p.pos_x;
     // Both fighters open the round in their entrance, which holds its pose
     // through the intro's first 30 frames and then gives way to standing.
     EXPECT_EQ(p.move.name, "Mv_Entry");
-    EXPECT_EQ(g_PlayerData[1].move.name, "Mv_Entry");
+    EXPECT_EQ(BtlState().PlayerData[1].move.name, "Mv_Entry");
     battle::FrameInput punch;
     punch.players[0].buttons = battle::kRunnerButtonA;
     int32_t frames = 0;

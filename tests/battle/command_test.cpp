@@ -13,6 +13,7 @@
 #include "battle/command_check.h"
 #include "core/mode_words.h"
 #include "../input/input_fixture.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -41,7 +42,7 @@ class CommandTest : public InputTest {
     InputTest::SetUp();
     // An earlier battle in this process may have left its round finished,
     // which holds every forced command back.
-    g_BtlStateWords = BtlStateWords{};
+    BtlState().BtlStateWords = BtlStateWords{};
     fighter_ = std::make_unique<PLAYER_DATA>();
     fighter_->Reset(0);
     fighter_->input_history.ClearCommand();
@@ -155,7 +156,7 @@ TEST_F(CommandTest, EarlierRecordWinsWithHigherPriority) {
   EXPECT_EQ(fighter_->move.name, "short");
   EXPECT_EQ(fighter_->move.priority, 2);  // three records minus index 1
   EXPECT_EQ(fighter_->move.kind, 2);
-  EXPECT_EQ(g_CmdSubCommand.value, 7);
+  EXPECT_EQ(BtlState().CmdSubCommand.value, 7);
   // Its snapshot for the training displays: the number, the matched
   // command's value, the frames since reset; the serial -1 becomes 1.
   EXPECT_EQ(fighter_->train_a.words[kSnapNumber], 2);
@@ -210,7 +211,7 @@ TEST_F(CommandTest, FilterTable) {
   for (const auto& c : cases) {
     fighter_->control_kind = static_cast<uint8_t>(c.control_kind);
     fighter_->player_flags = c.player_flags;
-    g_BtlStateWords.round_call_state = c.round_call;
+    BtlState().BtlStateWords.round_call_state = c.round_call;
     CmdCheckTable table;
     CBtlCmdRecord r = Record(1, {5}, "x");
     r.flags = c.flags;
@@ -219,7 +220,7 @@ TEST_F(CommandTest, FilterTable) {
     const CBtlCmdFilter f = CmdFilter_Build(fighter_.get(), &table);
     EXPECT_EQ(CmdFilter_Accepts(f, table.records[0]), c.want) << c.name;
   }
-  g_BtlStateWords.round_call_state = 0;
+  BtlState().BtlStateWords.round_call_state = 0;
 }
 
 TEST_F(CommandTest, CheckClosuresAndForcedCommands) {
@@ -399,16 +400,16 @@ TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
   };
   for (const Case& c : cases) {
     g_BtlSetting.SetMode(c.mode[0], c.mode[1]);
-    g_TrainingRec.side = c.recorder_side;
-    g_BattleInput.training_swap_state = c.swap_state;
+    BtlState().TrainingRec.side = c.recorder_side;
+    BtlState().BattleInput.training_swap_state = c.swap_state;
     host.word = 1200000;
     EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 1), 0) << c.name;
     EXPECT_EQ(host.word, c.want) << c.name;
   }
   // Taken, the reaction is used up.
   g_BtlSetting.SetMode(3, 0);
-  g_TrainingRec.side = 0;
-  g_BattleInput.training_swap_state = 0;
+  BtlState().TrainingRec.side = 0;
+  BtlState().BattleInput.training_swap_state = 0;
   table.records[0].check = [](PLAYER_DATA*) { return 1; };
   host.word = 1200000;
   EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 1), 1);
@@ -432,12 +433,12 @@ TEST_F(CommandTest, AStandbyPartnerTakesTheActiveFightersCommandSerial) {
   table.records[0].flags = kCmdPartnerCommand;
   PLAYER_DATA active;
   active.cmd_unique_id = 40;
-  g_BtlActiveFighter[0] = &active;
+  BtlState().BtlActiveFighter[0] = &active;
   fighter_->player_flags = 0x04;
   fighter_->cmd_unique_id = 3;
   EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), 0);
   EXPECT_EQ(fighter_->cmd_unique_id, 40);
-  g_BtlActiveFighter[0] = nullptr;
+  BtlState().BtlActiveFighter[0] = nullptr;
 }
 
 // ---- command-string steps read by the motion-command field readers ----

@@ -1,6 +1,7 @@
 // The cut-in blackout: process timing, dominance, fade slots and its block
 // of the battle state image.
 #include "battle/cutin_blackout.h"
+#include "battle/battle_state.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,11 @@ namespace {
 class CutInBlackOutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_BtlCutIn = CBtlCutInBlackOut{};
+    BtlState().BtlCutIn = CBtlCutInBlackOut{};
     BtlCutIn_Setup();
     BtlBlackOut_Reset();
   }
-  void TearDown() override { g_BtlCutIn = CBtlCutInBlackOut{}; }
+  void TearDown() override { BtlState().BtlCutIn = CBtlCutInBlackOut{}; }
   static BtlCutInRequest Request(std::vector<int32_t> times, int32_t kind = 0, int32_t side = 0) {
     BtlCutInRequest r;
     r.times = std::move(times);
@@ -35,9 +36,9 @@ TEST_F(CutInBlackOutTest, TimelineSixSixtySix) {
   for (int i = 0; i < 80; ++i) {
     BtlCutIn_Update();
     level.push_back(BtlBlackOut_GetLevel());
-    hold.push_back(g_BtlCutIn.current >= 0 ? g_BtlCutIn.processes[0].hold_level : -1.0f);
-    dim.push_back(g_BtlCutIn.dim_alpha);
-    hold_count.push_back(g_BtlCutIn.hold_count);
+    hold.push_back(BtlState().BtlCutIn.current >= 0 ? BtlState().BtlCutIn.processes[0].hold_level : -1.0f);
+    dim.push_back(BtlState().BtlCutIn.dim_alpha);
+    hold_count.push_back(BtlState().BtlCutIn.hold_count);
   }
   // Rises over six frames.
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(level[i], (i + 1) / 6.0f, 1e-6f) << i;
@@ -56,18 +57,18 @@ TEST_F(CutInBlackOutTest, TimelineSixSixtySix) {
   // Falls over six frames, then the process is gone.
   for (int i = 66; i < 71; ++i) EXPECT_NEAR(level[i], (71 - i) / 6.0f, 1e-6f) << i;
   EXPECT_FLOAT_EQ(level[71], 0.0f);
-  EXPECT_TRUE(g_BtlCutIn.processes.empty());
-  EXPECT_EQ(g_BtlCutIn.current, -1);
-  EXPECT_EQ(g_BtlCutIn.hold_count, 0);
+  EXPECT_TRUE(BtlState().BtlCutIn.processes.empty());
+  EXPECT_EQ(BtlState().BtlCutIn.current, -1);
+  EXPECT_EQ(BtlState().BtlCutIn.hold_count, 0);
 }
 
 TEST_F(CutInBlackOutTest, OneTimeValueIsAHoldOnly) {
   BtlCutIn_Set(Request({10}));
   BtlCutIn_Update();
-  EXPECT_EQ(g_BtlCutIn.processes[0].state, BtlCutInProc::kHold);
+  EXPECT_EQ(BtlState().BtlCutIn.processes[0].state, BtlCutInProc::kHold);
   EXPECT_FLOAT_EQ(BtlBlackOut_GetLevel(), 1.0f);
   for (int i = 0; i < 10; ++i) BtlCutIn_Update();
-  EXPECT_TRUE(g_BtlCutIn.processes.empty());
+  EXPECT_TRUE(BtlState().BtlCutIn.processes.empty());
 }
 
 TEST_F(CutInBlackOutTest, HalfStrengthAndDominance) {
@@ -92,8 +93,8 @@ TEST_F(CutInBlackOutTest, HalfStrengthAndDominance) {
     for (int i = 0; i < 30; ++i) {
       BtlCutIn_Update();
       top = std::max(top, BtlBlackOut_GetLevel());
-      holds = std::max(holds, g_BtlCutIn.hold_count);
-      EXPECT_EQ(g_BtlCutIn.current, c.dominant) << c.what << " frame " << i;
+      holds = std::max(holds, BtlState().BtlCutIn.hold_count);
+      EXPECT_EQ(BtlState().BtlCutIn.current, c.dominant) << c.what << " frame " << i;
     }
     EXPECT_FLOAT_EQ(top, c.max_level) << c.what;
     EXPECT_EQ(holds > 0, c.holds) << c.what;
@@ -106,12 +107,12 @@ TEST_F(CutInBlackOutTest, EraseSkipsOrShortensTheHold) {
   BtlCutIn_Update();
   BtlCutIn_EraseSide(0);  // still fading in: straight to the fade-out
   for (int i = 0; i < 6; ++i) BtlCutIn_Update();
-  EXPECT_EQ(g_BtlCutIn.processes[0].state, BtlCutInProc::kFadeOut);
+  EXPECT_EQ(BtlState().BtlCutIn.processes[0].state, BtlCutInProc::kFadeOut);
   BtlCutIn_EraseSide(1);  // in the hold: at most 30 more frames
-  EXPECT_EQ(g_BtlCutIn.processes[1].state, BtlCutInProc::kHold);
-  EXPECT_LE(g_BtlCutIn.processes[1].counter, 30);
+  EXPECT_EQ(BtlState().BtlCutIn.processes[1].state, BtlCutInProc::kHold);
+  EXPECT_LE(BtlState().BtlCutIn.processes[1].counter, 30);
   for (int i = 0; i < 40; ++i) BtlCutIn_Update();
-  EXPECT_TRUE(g_BtlCutIn.processes.empty());
+  EXPECT_TRUE(BtlState().BtlCutIn.processes.empty());
 }
 
 TEST_F(CutInBlackOutTest, FadeSlots) {
@@ -128,8 +129,8 @@ TEST_F(CutInBlackOutTest, FadeSlots) {
   BtlCutIn_SetFade(2, r);
   for (int i = 0; i < 3; ++i) BtlCutIn_Update();
   EXPECT_FLOAT_EQ(BtlBlackOut_GetStageLevel(), 1.0f);
-  EXPECT_EQ(g_BtlCutIn.fades[2].colour, 0xFF102030u);
-  EXPECT_EQ(g_BtlCutIn.current, -1);  // fades are no dominant process
+  EXPECT_EQ(BtlState().BtlCutIn.fades[2].colour, 0xFF102030u);
+  EXPECT_EQ(BtlState().BtlCutIn.current, -1);  // fades are no dominant process
 }
 
 TEST_F(CutInBlackOutTest, StateBlockRoundTrips) {
@@ -149,13 +150,13 @@ TEST_F(CutInBlackOutTest, StateBlockRoundTrips) {
     BtlCutIn_Update();
     levels.push_back(BtlBlackOut_GetLevel());
   }
-  g_BtlCutIn = CBtlCutInBlackOut{};
+  BtlState().BtlCutIn = CBtlCutInBlackOut{};
   ASSERT_EQ(BtlCutIn_Load(image.data()), n);
   std::vector<uint8_t> again(BtlCutIn_Size());
   ASSERT_EQ(BtlCutIn_Save(again.data()), n);
   EXPECT_EQ(image, again);
   EXPECT_TRUE(BtlCutIn_HasStagePriority());
-  EXPECT_EQ(g_BtlCutIn.processes[0].move, "Mv_Named");
+  EXPECT_EQ(BtlState().BtlCutIn.processes[0].move, "Mv_Named");
   for (int i = 0; i < 70; ++i) {
     BtlCutIn_Update();
     EXPECT_FLOAT_EQ(BtlBlackOut_GetLevel(), levels[static_cast<size_t>(i)]) << i;
@@ -178,13 +179,13 @@ TEST_F(CutInBlackOutTest, BackgroundPlaysWhileAProcessRulesShownOrNot) {
       {"before the set-up", false, true, 10, 0},
   };
   for (const Case& c : cases) {
-    g_BtlCutIn = CBtlCutInBlackOut{};
+    BtlState().BtlCutIn = CBtlCutInBlackOut{};
     if (c.set_up) BtlCutIn_Setup();
     BtlBlackOut_Reset();
     if (c.process) BtlCutIn_Set(Request({0, 20, 0}, 1));
     for (int32_t i = 0; i < c.frames; ++i) BtlCutIn_Update();
-    EXPECT_EQ(g_BtlCutIn.bg_visible, 0) << c.what;
-    EXPECT_EQ(g_BtlCutIn.bg_frame, c.bg_frame) << c.what;
+    EXPECT_EQ(BtlState().BtlCutIn.bg_visible, 0) << c.what;
+    EXPECT_EQ(BtlState().BtlCutIn.bg_frame, c.bg_frame) << c.what;
   }
   // Shown mid-way, it goes on from there.
   BtlCutIn_Setup();
@@ -193,34 +194,34 @@ TEST_F(CutInBlackOutTest, BackgroundPlaysWhileAProcessRulesShownOrNot) {
   for (int32_t i = 0; i < 4; ++i) BtlCutIn_Update();
   BtlCutIn_SetBackgroundVisible(1);
   BtlCutIn_Update();
-  EXPECT_EQ(g_BtlCutIn.bg_frame, 5);
+  EXPECT_EQ(BtlState().BtlCutIn.bg_frame, 5);
 }
 
 // The cut-in background and the special finish: shown, hidden and started
 // again from their first picture; before the set-up nothing changes.
 TEST_F(CutInBlackOutTest, BackgroundAndSpecialFinishShowAndHide) {
   BtlCutIn_SetBackgroundVisible(5);
-  EXPECT_EQ(g_BtlCutIn.bg_visible, 1);
+  EXPECT_EQ(BtlState().BtlCutIn.bg_visible, 1);
   BtlCutIn_StartSpecialFinish();
   for (int i = 0; i < 12; ++i) BtlCutIn_Update();
-  EXPECT_EQ(g_BtlCutIn.finish_frame, 12);
+  EXPECT_EQ(BtlState().BtlCutIn.finish_frame, 12);
   BtlCutIn_StartSpecialFinish();
-  EXPECT_EQ(g_BtlCutIn.finish_frame, 0) << "a new finish starts from its first picture";
-  EXPECT_EQ(g_BtlCutIn.finish_visible, 1);
+  EXPECT_EQ(BtlState().BtlCutIn.finish_frame, 0) << "a new finish starts from its first picture";
+  EXPECT_EQ(BtlState().BtlCutIn.finish_visible, 1);
   BtlCutIn_SetBackgroundVisible(0);
-  EXPECT_EQ(g_BtlCutIn.bg_visible, 0);
+  EXPECT_EQ(BtlState().BtlCutIn.bg_visible, 0);
   BtlCutIn_SetBackgroundVisible(1);
   BtlCutIn_Update();
   BtlCutIn_HideAll();
-  EXPECT_EQ(g_BtlCutIn.bg_visible, 0);
-  EXPECT_EQ(g_BtlCutIn.finish_visible, 0);
-  EXPECT_EQ(g_BtlCutIn.bg_frame, 0);
-  EXPECT_EQ(g_BtlCutIn.finish_frame, 0);
+  EXPECT_EQ(BtlState().BtlCutIn.bg_visible, 0);
+  EXPECT_EQ(BtlState().BtlCutIn.finish_visible, 0);
+  EXPECT_EQ(BtlState().BtlCutIn.bg_frame, 0);
+  EXPECT_EQ(BtlState().BtlCutIn.finish_frame, 0);
   BtlCutIn_ReleaseResources();
   BtlCutIn_SetBackgroundVisible(1);
   BtlCutIn_StartSpecialFinish();
-  EXPECT_EQ(g_BtlCutIn.bg_visible, 0);
-  EXPECT_EQ(g_BtlCutIn.finish_visible, 0);
+  EXPECT_EQ(BtlState().BtlCutIn.bg_visible, 0);
+  EXPECT_EQ(BtlState().BtlCutIn.finish_visible, 0);
 }
 
 }  // namespace

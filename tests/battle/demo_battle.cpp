@@ -19,6 +19,7 @@
 #include "cpu/btl_com.h"
 #include "input/pad_input.h"
 #include "select/fighter_load.h"
+#include "battle/battle_state.h"
 
 using namespace input;
 using namespace selection;
@@ -58,7 +59,7 @@ bool DemoBattle::Start(const std::string& side0, const std::string& side1, const
   // Each demo battle is a run of its own: what an earlier battle of the
   // process counted for its run (its perfect wins and special finishes, a
   // survival carry-over) does not carry into it.
-  for (CBtlPcInfo& info : g_BtlPcInfo) {
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
     info.perfect_wins = info.special_finishes = 0;
     info.carried_life = info.carried_sp = 0;
   }

@@ -14,6 +14,7 @@
 #include "battle/effect_object.h"
 #include "battle/effect_step.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -26,22 +27,22 @@ class EffectObjectTest : public ::testing::Test {
 
   static void Clear() {
     PlEffect_ResetAll();
-    g_EffectListPrevSave = EffectList{};
+    BtlState().EffectListPrevSave = EffectList{};
     UpdateList_Clear();
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
-    g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
+    BtlState().BtlActiveFighter[0] = BtlState().BtlActiveFighter[1] = nullptr;
   }
 
   // A fighter standing at x pixels, facing right (muki 0) or left.
   static PLAYER_DATA* Fighter(int i, int32_t x_px, uint8_t muki) {
-    PLAYER_DATA& f = g_PlayerData[i];
+    PLAYER_DATA& f = BtlState().PlayerData[i];
     f.exist = 1;
     f.player = &f;
     f.side = static_cast<uint8_t>(i);
     f.player_no = static_cast<uint8_t>(i);
     f.pos_x = x_px * 128;
     f.muki = muki;
-    g_BtlActiveFighter[i] = &f;
+    BtlState().BtlActiveFighter[i] = &f;
     return &f;
   }
 
@@ -70,44 +71,44 @@ TEST_F(EffectObjectTest, SpawnsTakeConsecutiveSlotsAndWrapAfterTheLast) {
   PLAYER_DATA* f = Fighter(0, 0, 0);
   PL_EFFECT* a = PlEffect_SpawnStdCall(Call(1, 0), f);
   PL_EFFECT* b = PlEffect_SpawnStdCall(Call(1, 0), f);
-  EXPECT_EQ(a, &g_PlEffect[0]);
-  EXPECT_EQ(b, &g_PlEffect[1]);
-  EXPECT_EQ(g_PlEffectCursor, 2);
+  EXPECT_EQ(a, &BtlState().PlEffect[0]);
+  EXPECT_EQ(b, &BtlState().PlEffect[1]);
+  EXPECT_EQ(BtlState().PlEffectCursor, 2);
 
   // From slot 1,998: 1,998, 1,999, then the search goes on at 0 (taken), 1
   // (taken), 2.
-  g_PlEffectCursor = 1998;
-  EXPECT_EQ(PlEffect_Allocate(), &g_PlEffect[1998]);
-  g_PlEffect[1998].exist = 1;
-  EXPECT_EQ(PlEffect_Allocate(), &g_PlEffect[1999]);
-  g_PlEffect[1999].exist = 1;
-  EXPECT_EQ(PlEffect_Allocate(), &g_PlEffect[2]);
-  EXPECT_EQ(g_PlEffectCursor, 3);
+  BtlState().PlEffectCursor = 1998;
+  EXPECT_EQ(PlEffect_Allocate(), &BtlState().PlEffect[1998]);
+  BtlState().PlEffect[1998].exist = 1;
+  EXPECT_EQ(PlEffect_Allocate(), &BtlState().PlEffect[1999]);
+  BtlState().PlEffect[1999].exist = 1;
+  EXPECT_EQ(PlEffect_Allocate(), &BtlState().PlEffect[2]);
+  EXPECT_EQ(BtlState().PlEffectCursor, 3);
 }
 
 TEST_F(EffectObjectTest, AFullPoolAnswersNullAndCreatesNothing) {
   PLAYER_DATA* f = Fighter(0, 0, 0);
   for (int i = 0; i < kPlEffectCount; ++i) ASSERT_NE(PlEffect_SpawnStdCall(Call(1, 0), f), nullptr) << i;
-  EXPECT_EQ(g_EffectList.count, kPlEffectCount);
-  const int32_t cursor = g_PlEffectCursor;
-  const int32_t updates = g_BtlUpdateList.count;
+  EXPECT_EQ(BtlState().EffectList.count, kPlEffectCount);
+  const int32_t cursor = BtlState().PlEffectCursor;
+  const int32_t updates = BtlState().BtlUpdateList.count;
   EXPECT_EQ(PlEffect_Allocate(), nullptr);
   EXPECT_EQ(PlEffect_SpawnStdCall(Call(1, 0), f), nullptr);
   PlEffectSpawnRequest req;
   req.owner = f;
   EXPECT_EQ(PlEffect_SpawnFromRequest(req), nullptr);
-  EXPECT_EQ(g_PlEffectCursor, cursor);
-  EXPECT_EQ(g_EffectList.count, kPlEffectCount);
-  EXPECT_EQ(g_BtlUpdateList.count, updates);
+  EXPECT_EQ(BtlState().PlEffectCursor, cursor);
+  EXPECT_EQ(BtlState().EffectList.count, kPlEffectCount);
+  EXPECT_EQ(BtlState().BtlUpdateList.count, updates);
   EXPECT_EQ(f->my_object_count, kPlEffectCount);
   // A full pool still fits a battle image with room for the rest.
   EXPECT_LT(SaveBlock().size(), kBtlStateBufferSize / 4 * 3);
 
   // One ends: its slot is the next one given, and the creator's list of
   // owned objects gives its place to the next one.
-  Chara_EndObject(&g_PlEffect[700]);
+  Chara_EndObject(&BtlState().PlEffect[700]);
   EXPECT_EQ(f->my_object_count, kPlEffectCount - 1);
-  EXPECT_EQ(PlEffect_SpawnStdCall(Call(1, 0), f), &g_PlEffect[700]);
+  EXPECT_EQ(PlEffect_SpawnStdCall(Call(1, 0), f), &BtlState().PlEffect[700]);
   EXPECT_EQ(f->my_object_count, kPlEffectCount);
   EXPECT_EQ(static_cast<int32_t>(f->my_objects.size()), kPlEffectCount);
 }
@@ -140,7 +141,7 @@ TEST_F(EffectObjectTest, SpawnTakesLinksSideAndPlacementFromTheOwner) {
   EXPECT_EQ(e->pos_y, -10 * 128);
   ASSERT_EQ(f->my_object_count, 1);
   EXPECT_EQ(f->my_objects[0], e);
-  EXPECT_EQ(g_BtlUpdateList.entries[g_BtlUpdateList.count - 1].object, e);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[BtlState().BtlUpdateList.count - 1].object, e);
 
   // A child of the effect takes the fighter as its root owner.
   PL_EFFECT* child = PlEffect_SpawnStdCall(Call(1, 0), e);
@@ -169,14 +170,14 @@ TEST_F(EffectObjectTest, SpawnFlagsPlaceTheObject) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int32_t updates = g_BtlUpdateList.count;
+    const int32_t updates = BtlState().BtlUpdateList.count;
     PL_EFFECT* e = PlEffect_SpawnStdCall(Call(1, 0, 3, 4, c.flags), f);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->pos_x, c.x);
     EXPECT_EQ(e->pos_y, c.y);
     EXPECT_EQ(e->muki, c.muki);
     EXPECT_EQ(e->draw_prio, c.prio);
-    EXPECT_EQ(g_BtlUpdateList.count, updates + (c.listed ? 1 : 0));
+    EXPECT_EQ(BtlState().BtlUpdateList.count, updates + (c.listed ? 1 : 0));
   }
 }
 
@@ -249,14 +250,14 @@ TEST_F(EffectObjectTest, RemovingTheLastEntryShrinksTheListAndAHoleWaitsForTheNe
   PL_EFFECT* b = PlEffect_SpawnStdCall(Call(1, 0), f);
   PL_EFFECT* c = PlEffect_SpawnStdCall(Call(1, 0), f);
   PlEffectList_Remove(c);
-  EXPECT_EQ(g_EffectList.count, 2);
+  EXPECT_EQ(BtlState().EffectList.count, 2);
   EXPECT_EQ(c->exist, 0);
   PlEffectList_Remove(a);
-  EXPECT_EQ(g_EffectList.count, 2);
-  EXPECT_EQ(g_EffectList.links[0], nullptr);
+  EXPECT_EQ(BtlState().EffectList.count, 2);
+  EXPECT_EQ(BtlState().EffectList.links[0], nullptr);
   PlEffect_RunHitPasses();
-  EXPECT_EQ(g_EffectList.count, 1);
-  EXPECT_EQ(g_EffectList.links[0], b);
+  EXPECT_EQ(BtlState().EffectList.count, 1);
+  EXPECT_EQ(BtlState().EffectList.links[0], b);
 }
 
 TEST_F(EffectObjectTest, FilteredWalksStopAtTheFirstObjectOfAnotherOwner) {
@@ -278,24 +279,24 @@ TEST_F(EffectObjectTest, ResetAllEmptiesThePoolTheListAndTheOwnersLists) {
   PLAYER_DATA* f = Fighter(0, 0, 0);
   for (int i = 0; i < 5; ++i) PlEffect_SpawnStdCall(Call(1, 0), f);
   PlEffect_ResetAll();
-  EXPECT_EQ(g_PlEffectCursor, 0);
-  EXPECT_EQ(g_EffectList.count, 0);
+  EXPECT_EQ(BtlState().PlEffectCursor, 0);
+  EXPECT_EQ(BtlState().EffectList.count, 0);
   EXPECT_TRUE(f->my_objects.empty());
-  for (const PL_EFFECT& e : g_PlEffect) ASSERT_EQ(e.exist, 0);
-  EXPECT_EQ(g_PlEffect[3].reset_marker, 1);
+  for (const PL_EFFECT& e : BtlState().PlEffect) ASSERT_EQ(e.exist, 0);
+  EXPECT_EQ(BtlState().PlEffect[3].reset_marker, 1);
 }
 
 TEST_F(EffectObjectTest, NotHeldUnlessAGlobalStopHolds) {
   PLAYER_DATA* f = Fighter(0, 0, 0);
   PL_EFFECT* e = PlEffect_SpawnStdCall(Call(1, 0), f);
-  StopTimeList_Clear(&g_StopTimeList);
+  StopTimeList_Clear(&BtlState().StopTimeList);
   EXPECT_TRUE(PlEffect_IsNotHeld(e));
-  Btl_SetStopTimeAll(&g_StopTimeList, 10);
-  StopTimeList_Update(&g_StopTimeList);
+  Btl_SetStopTimeAll(&BtlState().StopTimeList, 10);
+  StopTimeList_Update(&BtlState().StopTimeList);
   EXPECT_FALSE(PlEffect_IsNotHeld(e));
   e->object_flags |= _ObjFlags_MoveTimeStopAll;
   EXPECT_TRUE(PlEffect_IsNotHeld(e));
-  StopTimeList_Clear(&g_StopTimeList);
+  StopTimeList_Clear(&BtlState().StopTimeList);
 }
 
 TEST_F(EffectObjectTest, ASpawnInTheSlotOfAnEndedUniqueObjectIsNotUnique) {
@@ -304,14 +305,14 @@ TEST_F(EffectObjectTest, ASpawnInTheSlotOfAnEndedUniqueObjectIsNotUnique) {
   req.owner = f;
   req.unique = 1;
   PL_EFFECT* u = PlEffect_SpawnFromRequest(req);
-  ASSERT_EQ(u, &g_PlEffect[0]);
+  ASSERT_EQ(u, &BtlState().PlEffect[0]);
   ASSERT_EQ(u->unique, 1);
   Chara_EndObject(u);
   // A load leaves dead slots alone, so what one holds must not reach the
   // slot's next object: a rollback's replay would differ from the run.
-  g_PlEffectCursor = 0;
+  BtlState().PlEffectCursor = 0;
   PL_EFFECT* next = PlEffect_SpawnStdCall(Call(1, 0), f);
-  ASSERT_EQ(next, &g_PlEffect[0]);
+  ASSERT_EQ(next, &BtlState().PlEffect[0]);
   EXPECT_EQ(next->unique, 0);
 }
 
@@ -353,10 +354,10 @@ TEST_F(EffectObjectTest, ASpawnClearsTheOlderEntriesOfItsSlotAfterALoad) {
   PLAYER_DATA* f = Fighter(0, 0, 0);
   UpdateList_AddChara(f, false);
   PL_EFFECT* ended = PlEffect_SpawnStdCall(Call(1, 0), f);
-  ASSERT_EQ(ended, &g_PlEffect[0]);
+  ASSERT_EQ(ended, &BtlState().PlEffect[0]);
   Chara_EndObject(ended);
   // The effect list still links the ended slot, as a damaged image could.
-  g_EffectList.links[g_EffectList.count++] = &g_PlEffect[0];
+  BtlState().EffectList.links[BtlState().EffectList.count++] = &BtlState().PlEffect[0];
   std::vector<uint8_t> image(kBtlStateBufferSize);
   image.resize(BtlState_Save(false, image.data(), image.size()));
   ASSERT_GT(image.size(), 0u);
@@ -364,22 +365,22 @@ TEST_F(EffectObjectTest, ASpawnClearsTheOlderEntriesOfItsSlotAfterALoad) {
   UpdateList_Clear();
   UpdateList_AddChara(f, false);
   PlEffect_ResetAll();
-  g_PlEffectCursor = 1;
-  ASSERT_EQ(PlEffect_SpawnStdCall(Call(1, 0), f), &g_PlEffect[1]);
+  BtlState().PlEffectCursor = 1;
+  ASSERT_EQ(PlEffect_SpawnStdCall(Call(1, 0), f), &BtlState().PlEffect[1]);
   ASSERT_TRUE(BtlState_Load(false, image.data(), image.size()));
   auto entries_of = [](const CHARA_DATA* o) {
     int n = 0;
-    for (int32_t i = 0; i < g_BtlUpdateList.count; ++i) n += g_BtlUpdateList.entries[i].object == o ? 1 : 0;
+    for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) n += BtlState().BtlUpdateList.entries[i].object == o ? 1 : 0;
     return n;
   };
-  ASSERT_EQ(entries_of(&g_PlEffect[0]), 1);
-  g_PlEffectCursor = 0;
+  ASSERT_EQ(entries_of(&BtlState().PlEffect[0]), 1);
+  BtlState().PlEffectCursor = 0;
   PL_EFFECT* again = PlEffect_SpawnStdCall(Call(1, 0), f);
-  ASSERT_EQ(again, &g_PlEffect[0]);
+  ASSERT_EQ(again, &BtlState().PlEffect[0]);
   EXPECT_EQ(entries_of(again), 1);
-  EXPECT_EQ(g_BtlUpdateList.entries[g_BtlUpdateList.count - 1].object, again);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[BtlState().BtlUpdateList.count - 1].object, again);
   int links = 0;
-  for (const PL_EFFECT* link : g_EffectList.links) links += link == again ? 1 : 0;
+  for (const PL_EFFECT* link : BtlState().EffectList.links) links += link == again ? 1 : 0;
   EXPECT_EQ(links, 1);
 }
 
@@ -426,7 +427,7 @@ TEST_F(EffectObjectTest, TheBlockRestoresObjectsListsAndCursor) {
   PL_EFFECT* u = PlEffect_SpawnFromRequest(req);
   PlEffectList_Remove(a);  // a hole at entry 0
   const std::vector<uint8_t> image = SaveBlock();
-  const int32_t cursor = g_PlEffectCursor;
+  const int32_t cursor = BtlState().PlEffectCursor;
 
   // Everything changes: another spawn, b ends, u moves.
   PL_EFFECT* later = PlEffect_SpawnStdCall(Call(1, 0), f);
@@ -442,10 +443,10 @@ TEST_F(EffectObjectTest, TheBlockRestoresObjectsListsAndCursor) {
   EXPECT_EQ(b->exist, 1);
   EXPECT_EQ(u->unique, 1);
   EXPECT_EQ(u->pos_x, 0);
-  EXPECT_EQ(g_PlEffectCursor, cursor);
-  EXPECT_EQ(g_EffectList.count, 3);
-  EXPECT_EQ(g_EffectList.links[0], nullptr);
-  EXPECT_EQ(g_EffectList.links[1], b);
+  EXPECT_EQ(BtlState().PlEffectCursor, cursor);
+  EXPECT_EQ(BtlState().EffectList.count, 3);
+  EXPECT_EQ(BtlState().EffectList.links[0], nullptr);
+  EXPECT_EQ(BtlState().EffectList.links[1], b);
   // Saved again, the block is the one loaded.
   EXPECT_EQ(SaveBlock(), image);
 }

@@ -22,6 +22,7 @@
 #include "battle/std_call.h"
 #include "battle/hit_pass.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace battle;
@@ -49,7 +50,7 @@ class FrameCommandsTest : public ::testing::Test {
       data_.patterns.push_back(&pattern);
     }
     for (int i = 0; i < 2; ++i) {
-      PLAYER_DATA& f = g_PlayerData[i];
+      PLAYER_DATA& f = BtlState().PlayerData[i];
       f.ReleaseAll();
       f.exist = 1;
       f.side = static_cast<uint8_t>(i);
@@ -62,7 +63,7 @@ class FrameCommandsTest : public ::testing::Test {
   void TearDown() override {
     // The fighters must not keep pointers into this fixture's patterns.
     for (int i = 0; i < 2; ++i) {
-      PLAYER_DATA& f = g_PlayerData[i];
+      PLAYER_DATA& f = BtlState().PlayerData[i];
       f.ReleaseAll();
       f.exist = 0;
       f.anim = CMrv6AnimState{};
@@ -94,8 +95,8 @@ class FrameCommandsTest : public ::testing::Test {
   std::deque<Mrv6Pattern> patterns_;
   Mrv6DataList data_;
   std::vector<Mrv6ConditionBlock> commands_;
-  PLAYER_DATA& a_ = g_PlayerData[0];
-  PLAYER_DATA& t_ = g_PlayerData[1];
+  PLAYER_DATA& a_ = BtlState().PlayerData[0];
+  PLAYER_DATA& t_ = BtlState().PlayerData[1];
 };
 
 TEST(FrameCommandPasses, EachTypeRunsInItsPass) {
@@ -224,8 +225,8 @@ TEST_F(FrameCommandsTest, GiveBackLowersTheOwnersCounter) {
 // spent (or has landed one of several); until then the first-update bit
 // stays for the pass that will tell it.
 TEST_F(FrameCommandsTest, TheHitInterruptWaitsForTheAttackToBeSpent) {
-  const BtlHoldWords saved = g_BtlHoldWords;
-  g_BtlHoldWords = BtlHoldWords{};
+  const BtlHoldWords saved = BtlState().BtlHoldWords;
+  BtlState().BtlHoldWords = BtlHoldWords{};
   const struct {
     uint8_t hits_left, bound;
     bool told;
@@ -241,10 +242,10 @@ TEST_F(FrameCommandsTest, TheHitInterruptWaitsForTheAttackToBeSpent) {
   a_.attack_active = 0;
   Chara_RunHitInterrupt(&a_, kHitTriggerDetect);
   EXPECT_NE(a_.hit_status & kHitStatusFirstUpdate, 0u) << "only after resolution";
-  g_BtlHoldWords.pause_state = 1;
+  BtlState().BtlHoldWords.pause_state = 1;
   Chara_RunHitInterrupt(&a_, kHitTriggerResolved);
   EXPECT_NE(a_.hit_status & kHitStatusFirstUpdate, 0u) << "not while paused";
-  g_BtlHoldWords = saved;
+  BtlState().BtlHoldWords = saved;
 }
 
 TEST_F(FrameCommandsTest, ARandomBranchOfFullChanceAlwaysJumps) {
@@ -356,7 +357,7 @@ class FrameCommandTakingTest : public FrameCommandsTest {
   void SetUp() override {
     FrameCommandsTest::SetUp();
     a_.player = &a_;
-    g_BtlActiveFighter[0] = &a_;
+    BtlState().BtlActiveFighter[0] = &a_;
     a_.cmd_table = std::make_unique<CmdCheckTable>();
     for (int32_t number : {4, 7, 9}) {
       CBtlCmdRecord& r = a_.cmd_table->records.emplace_back();
@@ -370,7 +371,7 @@ class FrameCommandTakingTest : public FrameCommandsTest {
   void TearDown() override {
     // The table's checks name this fixture: it goes with it.
     a_.cmd_table.reset();
-    g_BtlActiveFighter[0] = nullptr;
+    BtlState().BtlActiveFighter[0] = nullptr;
     a_.player = nullptr;
     a_.control_kind = 0;
     a_.cmd_state.input_lock = 0;
@@ -449,7 +450,7 @@ TEST_F(FrameCommandTakingTest, AnEnteredCommandSetsAUserParameter) {
 }
 
 TEST_F(FrameCommandsTest, HomingAimsAtTheOtherSide) {
-  g_BtlActiveFighter[1] = &t_;
+  BtlState().BtlActiveFighter[1] = &t_;
   const struct {
     int32_t tx, ty, flags, vx, vy;
   } cases[] = {
@@ -469,11 +470,11 @@ TEST_F(FrameCommandsTest, HomingAimsAtTheOtherSide) {
     EXPECT_EQ(a_.vec.words[2], c.vy) << c.tx << "," << c.ty << " flags " << c.flags;
   }
   EXPECT_EQ(a_.vec.words[1], 0);
-  g_BtlActiveFighter[1] = nullptr;
+  BtlState().BtlActiveFighter[1] = nullptr;
 }
 
 TEST_F(FrameCommandsTest, HomingMakesForAPointBesideTheTarget) {
-  g_BtlActiveFighter[1] = &t_;
+  BtlState().BtlActiveFighter[1] = &t_;
   t_.muki = 1;  // the point 100 pixels in front of it is on its left
   t_.pos_x = t_.pos_y = 0;
   a_.pos_x = 50 * 128;
@@ -501,7 +502,7 @@ TEST_F(FrameCommandsTest, HomingMakesForAPointBesideTheTarget) {
   Chara_RunFrameCommands(&a_, 0);
   EXPECT_EQ(a_.vec.words[0], 0);
   EXPECT_EQ(a_.vec.words[4], 0);
-  g_BtlActiveFighter[1] = nullptr;
+  BtlState().BtlActiveFighter[1] = nullptr;
 }
 
 TEST_F(FrameCommandsTest, LifeIsClampedToTheStatusTotal) {
@@ -683,8 +684,8 @@ TEST_F(FrameCommandsTest, AnEventEndsACatchWindowThatWaitsForIt) {
 TEST_F(FrameCommandsTest, LifeRecoversByItsStepAfterTheDelay) {
   // A battle running freely (a battle earlier in the process may have left
   // its round finished).
-  const BtlStateWords saved = g_BtlStateWords;
-  g_BtlStateWords = BtlStateWords{};
+  const BtlStateWords saved = BtlState().BtlStateWords;
+  BtlState().BtlStateWords = BtlStateWords{};
   a_.status = new CHARA_STATUS();
   a_.status->words[CHARA_STATUS::kLifeBase] = 1000;
   a_.status->words[CHARA_STATUS::kRegenAmount] = 4;
@@ -707,17 +708,16 @@ TEST_F(FrameCommandsTest, LifeRecoversByItsStepAfterTheDelay) {
   EXPECT_EQ(a_.hp, 1000) << "never past the life total";
 
   a_.hp = 50;
-  g_BtlStateWords.cutin_blackout = 0;
+  BtlState().BtlStateWords.cutin_blackout = 0;
   Chara_RecoverLife(&a_);
   EXPECT_EQ(a_.hp, 50) << "not during a cut-in blackout";
-  g_BtlStateWords.cutin_blackout = -1;
+  BtlState().BtlStateWords.cutin_blackout = -1;
   Chara_ResetLifeRecoveryDelay(&a_);
   EXPECT_EQ(a_.hp_regen_wait, 0);
   a_.status->words[CHARA_STATUS::kRegenDelay] = 30;
   Chara_ResetLifeRecoveryDelay(&a_);
   EXPECT_EQ(a_.hp_regen_wait, 30);
-  g_BtlStateWords = saved;
+  BtlState().BtlStateWords = saved;
 }
-
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "battle_view/battle_pads.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
+#include "battle/battle_state.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class FrameInputTest : public ::testing::Test {
     battle_view::StopFeedingInput();
     input::ResetPadInputState();
     for (int32_t pad = 0; pad < input::kPadCount; ++pad) input::GetPadConfig(pad).ResetToDefaults();
-    battle::g_BattleInput = battle::BattleInputState{};
+    battle::BtlState().BattleInput = battle::BattleInputState{};
     battle::Btl_SetFrameInput(BtlFrameInput{});
   }
   static battle::FrameInput Held(uint8_t dir0, uint8_t buttons0) {

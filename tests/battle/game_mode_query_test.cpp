@@ -6,6 +6,7 @@
 #include "battle/battle_setup.h"
 #include "battle/game_mode_query.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -47,10 +48,10 @@ TEST(GameModeQuery, PrefixesAndFlagsByKind) {
 class RouteQueries : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = g_BtlPcInfo[1];
+    saved_ = BtlState().BtlPcInfo[1];
     saved_active_ = g_BtlSceneWords.active_player;
     g_BtlSceneWords.active_player = 1;
-    CBtlPcInfo& info = g_BtlPcInfo[1];
+    CBtlPcInfo& info = BtlState().BtlPcInfo[1];
     info.chara_no = 3;
     info.stage_route.loaded = 1;
     info.stage_route.count = 5;
@@ -62,7 +63,7 @@ class RouteQueries : public ::testing::Test {
     info.route_index = 0;
   }
   void TearDown() override {
-    g_BtlPcInfo[1] = saved_;
+    BtlState().BtlPcInfo[1] = saved_;
     g_BtlSceneWords.active_player = saved_active_;
   }
   CBtlPcInfo saved_;
@@ -73,17 +74,17 @@ TEST_F(RouteQueries, CurrentStageFollowsTheActivePlayersRoute) {
   EXPECT_EQ(GameMode_GetCurrentStageNumber(), 1);
   EXPECT_EQ(GameMode_GetCurrentStageId(), 10);
   EXPECT_FALSE(GameMode_IsStagePassed(10));  // index 0: nothing passed yet
-  g_BtlPcInfo[1].route_index = 3;
+  BtlState().BtlPcInfo[1].route_index = 3;
   EXPECT_EQ(GameMode_GetCurrentStageNumber(), 4);
   EXPECT_EQ(GameMode_GetCurrentStageId(), 13);
   EXPECT_TRUE(GameMode_IsStagePassed(12));
   EXPECT_FALSE(GameMode_IsStagePassed(13));
   EXPECT_EQ(GameMode_GetActiveChara(), 3);
   // Past the end, or no route: no current entry.
-  g_BtlPcInfo[1].route_index = 5;
+  BtlState().BtlPcInfo[1].route_index = 5;
   EXPECT_EQ(GameMode_GetCurrentStageId(), -1);
-  g_BtlPcInfo[1].stage_route.loaded = 0;
-  g_BtlPcInfo[1].route_index = 1;
+  BtlState().BtlPcInfo[1].stage_route.loaded = 0;
+  BtlState().BtlPcInfo[1].route_index = 1;
   EXPECT_EQ(GameMode_GetCurrentStageId(), -1);
   EXPECT_FALSE(GameMode_IsStagePassed(10));
 }
@@ -95,7 +96,7 @@ std::vector<int32_t> RouteOrder(const CBtlPcInfo& info) {
 }
 
 TEST_F(RouteQueries, RotatingKeepsTheLastEntryLast) {
-  CBtlPcInfo& info = g_BtlPcInfo[1];
+  CBtlPcInfo& info = BtlState().BtlPcInfo[1];
   info.RotateRoute(2);
   EXPECT_EQ(RouteOrder(info), (std::vector<int32_t>{2, 3, 0, 1, 4}));
   EXPECT_EQ(info.stage_route.entries[0].number, 3);  // entries keep their numbers
@@ -114,7 +115,7 @@ TEST_F(RouteQueries, RotatingKeepsTheLastEntryLast) {
 }
 
 TEST_F(RouteQueries, DefaultRouteIsOneEntryAlwaysAtItsEnd) {
-  CBtlPcInfo& info = g_BtlPcInfo[1];
+  CBtlPcInfo& info = BtlState().BtlPcInfo[1];
   EXPECT_FALSE(info.IsLastEntry());
   info.route_index = 4;
   EXPECT_TRUE(info.IsLastEntry());
@@ -132,7 +133,7 @@ TEST_F(RouteQueries, DefaultRouteIsOneEntryAlwaysAtItsEnd) {
 }
 
 TEST_F(RouteQueries, StreaksAndBest) {
-  CBtlPcInfo& info = g_BtlPcInfo[1];
+  CBtlPcInfo& info = BtlState().BtlPcInfo[1];
   info.ClearStreaks();
   std::vector<int32_t> streaks;
   for (bool hit : {true, true, false, true}) streaks.push_back(info.CountStreak(hit));
@@ -149,7 +150,7 @@ TEST_F(RouteQueries, StreaksAndBest) {
 }
 
 TEST_F(RouteQueries, ANewMatchClearsTheRouteAndTotalsAndOnRequestTheWins) {
-  CBtlPcInfo& info = g_BtlPcInfo[1];
+  CBtlPcInfo& info = BtlState().BtlPcInfo[1];
   info.route_index = 2;
   info.round_total = 4;
   info.match_total = 9;
@@ -167,7 +168,7 @@ TEST_F(RouteQueries, ANewMatchClearsTheRouteAndTotalsAndOnRequestTheWins) {
 }
 
 TEST_F(RouteQueries, BetweenMatchesTheRouteAndCharacterStay) {
-  CBtlPcInfo& info = g_BtlPcInfo[1];
+  CBtlPcInfo& info = BtlState().BtlPcInfo[1];
   info.route_index = 2;
   info.match_total = 9;
   info.total_score = 1234;
@@ -192,9 +193,9 @@ TEST_F(RouteQueries, TalkModeByFlagAndTheCharactersEntry) {
   g_BtlCharaTable.entries[3].cpart_flag = 0;
   EXPECT_EQ(CurrentChara_GetTalkMode(0), 0);
   // A character the table lacks: no further talk.
-  g_BtlPcInfo[1].chara_no = 9;
+  BtlState().BtlPcInfo[1].chara_no = 9;
   EXPECT_EQ(CurrentChara_GetTalkMode(0), 0);
-  g_BtlPcInfo[1].chara_no = -1;
+  BtlState().BtlPcInfo[1].chara_no = -1;
   EXPECT_EQ(CurrentChara_GetTalkMode(0), 0);
   EXPECT_EQ(CurrentChara_GetTalkMode(1), 2);
   g_BtlCharaTable = saved;

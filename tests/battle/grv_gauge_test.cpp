@@ -4,6 +4,7 @@
 
 #include "battle/battle_info.h"
 #include "battle/grv_gauge.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -12,16 +13,16 @@ namespace {
 class GrvGauge : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_info_ = g_BattleInfo;
-    g_BattleInfo = BattleInfo();
+    saved_info_ = BtlState().BattleInfo;
+    BtlState().BattleInfo = BattleInfo();
     Cockpit_ResetRoundValuesAndMode();
-    for (CBtlGrvGauge& g : g_GrvGaugeState.gauge) g.ClearParams();
+    for (CBtlGrvGauge& g : BtlState().GrvGaugeState.gauge) g.ClearParams();
   }
   void TearDown() override {
-    g_BattleInfo = saved_info_;
+    BtlState().BattleInfo = saved_info_;
     Cockpit_ResetRoundValuesAndMode();
   }
-  static CBtlGrvGauge& Side(int32_t side) { return g_GrvGaugeState.gauge[side]; }
+  static CBtlGrvGauge& Side(int32_t side) { return BtlState().GrvGaugeState.gauge[side]; }
   static void Set(int32_t side, int32_t cells, int32_t partial) {
     Side(side).cells = cells;
     Side(side).partial = partial;
@@ -88,7 +89,7 @@ TEST_F(GrvGauge, BreaksCapAndEmptyTheCells) {
   EXPECT_EQ(g.cells, 6);  // capped
   EXPECT_EQ(g.partial, 0);
   EXPECT_EQ(g.judge_result, 2);
-  for (int32_t b = 0; b < 12; ++b) EXPECT_EQ(g_GrvGaugeState.broken[b], b < 6 ? 1 : 0) << b;
+  for (int32_t b = 0; b < 12; ++b) EXPECT_EQ(BtlState().GrvGaugeState.broken[b], b < 6 ? 1 : 0) << b;
   g.params[CBtlGrvGauge::kOverBreakTime] = 450;
   g.SetBreak(-1, -1);
   EXPECT_EQ(g.break_state, 2);
@@ -106,7 +107,7 @@ TEST_F(GrvGauge, ABreakEndsWhenItsTimerRunsOut) {
   EXPECT_EQ(g.break_state, 1);
   Step(1);
   EXPECT_EQ(g.break_state, 0);
-  EXPECT_EQ(g_GrvGaugeState.broken[6], 0);  // not in a break: its flags clear
+  EXPECT_EQ(BtlState().GrvGaugeState.broken[6], 0);  // not in a break: its flags clear
 }
 
 TEST_F(GrvGauge, PassiveGainFillsAndTheDisplayEases) {
@@ -122,8 +123,8 @@ TEST_F(GrvGauge, PassiveGainFillsAndTheDisplayEases) {
   Step(10);
   EXPECT_EQ(g.shown_cells, 1);
   EXPECT_EQ(g.shown_partial, 0);
-  EXPECT_GE(g_GrvGaugeState.flash_start[0][0], 2);  // the first cell flashed once shown full
-  EXPECT_EQ(g_GrvGaugeState.flash_start[0][11], -1);
+  EXPECT_GE(BtlState().GrvGaugeState.flash_start[0][0], 2);  // the first cell flashed once shown full
+  EXPECT_EQ(BtlState().GrvGaugeState.flash_start[0][11], -1);
 }
 
 TEST_F(GrvGauge, EvenWindowJudgesNearTotalsEven) {
@@ -135,7 +136,7 @@ TEST_F(GrvGauge, EvenWindowJudgesNearTotalsEven) {
   EXPECT_EQ(Side(0).judge_result, 3);
   EXPECT_EQ(Side(1).judge_result, 3);
   EXPECT_EQ(Side(0).judge_wins, 1);
-  EXPECT_EQ(g_GrvGaugeState.announce_kind, 3);
+  EXPECT_EQ(BtlState().GrvGaugeState.announce_kind, 3);
   // Without the window the larger total wins.
   Side(0).even_window = 0;
   GrvJudge_Trigger();
@@ -143,7 +144,7 @@ TEST_F(GrvGauge, EvenWindowJudgesNearTotalsEven) {
   EXPECT_EQ(Side(0).judge_result, 2);
   EXPECT_EQ(Side(1).judge_result, 1);
   EXPECT_EQ(GRV_GetJudgeResult(1), 255);
-  EXPECT_EQ(g_GrvGaugeState.announce_kind, 2);
+  EXPECT_EQ(BtlState().GrvGaugeState.announce_kind, 2);
 }
 
 TEST_F(GrvGauge, ALockedSideCountsNothingAndLoses) {
@@ -159,18 +160,18 @@ TEST_F(GrvGauge, ALockedSideCountsNothingAndLoses) {
 }
 
 TEST_F(GrvGauge, ClockPeriodsFollowTheRules) {
-  g_BattleInfo.grv_judge_default_time = 600;
+  BtlState().BattleInfo.grv_judge_default_time = 600;
   Cockpit_ResetRoundValues();
   EXPECT_EQ(Step(1300), 1200);  // the first judge on the 1200th step
-  EXPECT_EQ(g_GrvGaugeState.judge_period, 60000);
-  EXPECT_EQ(g_GrvGaugeState.judge_cycle, 1);
-  g_GrvGaugeState.judge_mode = -1;
-  const int32_t timer = g_GrvGaugeState.judge_timer;
+  EXPECT_EQ(BtlState().GrvGaugeState.judge_period, 60000);
+  EXPECT_EQ(BtlState().GrvGaugeState.judge_cycle, 1);
+  BtlState().GrvGaugeState.judge_mode = -1;
+  const int32_t timer = BtlState().GrvGaugeState.judge_timer;
   Step(10);
-  EXPECT_EQ(g_GrvGaugeState.judge_timer, timer);  // no judge at all
-  g_GrvGaugeState.judge_mode = 3;
+  EXPECT_EQ(BtlState().GrvGaugeState.judge_timer, timer);  // no judge at all
+  BtlState().GrvGaugeState.judge_mode = 3;
   Step(1);
-  EXPECT_EQ(g_GrvGaugeState.judge_timer, timer + 300);
+  EXPECT_EQ(BtlState().GrvGaugeState.judge_timer, timer + 300);
   GrvJudge_SetTimer(50, true);
   EXPECT_EQ(GRV_GetTime(false), 30000);
   EXPECT_EQ(GRV_GetTime(true), 30000);
@@ -185,12 +186,12 @@ TEST_F(GrvGauge, StateBlockRoundTrips) {
   Step(5);
   std::vector<uint8_t> first(kGrvGaugeStateSize), second(kGrvGaugeStateSize);
   ASSERT_EQ(GrvGauge_SaveState(first.data()), kGrvGaugeStateSize);
-  const GrvGaugeState before = g_GrvGaugeState;
+  const GrvGaugeState before = BtlState().GrvGaugeState;
   Cockpit_ResetRoundValues();
   ASSERT_EQ(GrvGauge_LoadState(first.data()), kGrvGaugeStateSize);
-  EXPECT_EQ(g_GrvGaugeState.gauge[0].partial, before.gauge[0].partial);
-  EXPECT_EQ(g_GrvGaugeState.gauge[1].break_timer, before.gauge[1].break_timer);
-  EXPECT_EQ(g_GrvGaugeState.judge_timer, before.judge_timer);
+  EXPECT_EQ(BtlState().GrvGaugeState.gauge[0].partial, before.gauge[0].partial);
+  EXPECT_EQ(BtlState().GrvGaugeState.gauge[1].break_timer, before.gauge[1].break_timer);
+  EXPECT_EQ(BtlState().GrvGaugeState.judge_timer, before.judge_timer);
   ASSERT_EQ(GrvGauge_SaveState(second.data()), kGrvGaugeStateSize);
   EXPECT_EQ(first, second);
 }

@@ -19,6 +19,7 @@
 #include "battle/runner_input.h"
 #include "battle/side_block.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -50,35 +51,35 @@ HitRun RunHitInputs(int64_t frames = -1, int32_t low_life = 0) {
   EXPECT_TRUE(b.Start());
   // The fighters' definition script gives them their life.
   for (int i = 0; i < 2 && low_life == 0; ++i) {
-    EXPECT_EQ(g_PlayerData[i].hp, kHitTraceLife);
-    EXPECT_EQ(g_PlayerData[i].hp_source, kHitTraceLife);
+    EXPECT_EQ(BtlState().PlayerData[i].hp, kHitTraceLife);
+    EXPECT_EQ(BtlState().PlayerData[i].hp_source, kHitTraceLife);
   }
   battle::InputScript script;
   std::string error;
   EXPECT_TRUE(script.Load(HitTracePath("hit_trace_inputs.txt"), &error)) << error;
   battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
-  if (low_life > 0) g_PlayerData[1].hp = g_PlayerData[1].hp_source = low_life;
+  if (low_life > 0) BtlState().PlayerData[1].hp = BtlState().PlayerData[1].hp_source = low_life;
   const int64_t end = frames < 0 ? inputs.ScriptLength() : std::min(frames, inputs.ScriptLength());
   for (int64_t f = 0; f < end; ++f) {
     b.Step(inputs.At(f));
     for (int i = 0; i < 2; ++i) {
-      run.moves[i].push_back(g_PlayerData[i].move.name);
-      run.hp[i].push_back(g_PlayerData[i].hp);
-      run.hp_source[i].push_back(g_PlayerData[i].hp_source);
-      run.hit_stop[i].push_back(g_PlayerData[i].hit_stop);
-      run.gauge[i].push_back(g_PlayerData[i].sp_gauge.value);
+      run.moves[i].push_back(BtlState().PlayerData[i].move.name);
+      run.hp[i].push_back(BtlState().PlayerData[i].hp);
+      run.hp_source[i].push_back(BtlState().PlayerData[i].hp_source);
+      run.hit_stop[i].push_back(BtlState().PlayerData[i].hit_stop);
+      run.gauge[i].push_back(BtlState().PlayerData[i].sp_gauge.value);
     }
     if (f % kHitTraceEvery == 0) {
       std::ostringstream line;
       line << f;
       for (int i = 0; i < 2; ++i)
-        line << ' ' << g_PlayerData[i].hp << ' ' << g_PlayerData[i].hit_stop << ' '
-             << g_PlayerData[i].sp_gauge.value;
+        line << ' ' << BtlState().PlayerData[i].hp << ' ' << BtlState().PlayerData[i].hit_stop << ' '
+             << BtlState().PlayerData[i].sp_gauge.value;
       run.trace.push_back(line.str());
     }
   }
-  run.ko = g_PlayerData[1].ko_state[0];
-  for (int i = 0; i < 2; ++i) run.punches[i] = g_BtlSideVars[i].values[0];
+  run.ko = BtlState().PlayerData[1].ko_state[0];
+  for (int i = 0; i < 2; ++i) run.punches[i] = BtlState().BtlSideVars[i].values[0];
   return run;
 }
 
@@ -231,8 +232,8 @@ TEST(HitBattle, AnAttackCloseInFrontMakesAGuardingFighterTakeItsStance) {
     int64_t attack_out = -1, stance_from = -1, stance_to = -1;
     for (int64_t f = 0; f < inputs.ScriptLength(); ++f) {
       b.Step(inputs.At(f));
-      const PLAYER_DATA& attacker = g_PlayerData[0];
-      const PLAYER_DATA& defender = g_PlayerData[1];
+      const PLAYER_DATA& attacker = BtlState().PlayerData[0];
+      const PLAYER_DATA& defender = BtlState().PlayerData[1];
       if (attack_out < 0 && attacker.attack_active != 0) attack_out = f;
       const bool in_stance = c.stance != nullptr && defender.move.name == c.stance;
       if (in_stance && stance_from < 0) stance_from = f;
@@ -249,7 +250,7 @@ TEST(HitBattle, AnAttackCloseInFrontMakesAGuardingFighterTakeItsStance) {
     EXPECT_GE(stance_from, attack_out);
     EXPECT_LE(stance_from, attack_out + 1);
     EXPECT_LT(stance_to, inputs.ScriptLength() - 1);
-    EXPECT_EQ(g_PlayerData[1].move.name, "Mv_Neutral");
+    EXPECT_EQ(BtlState().PlayerData[1].move.name, "Mv_Neutral");
   }
 }
 

@@ -11,6 +11,7 @@
 #include "battle/hit_indicator.h"
 #include "battle/hit_spark.h"
 #include "battle/vector_table.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -114,14 +115,14 @@ TEST(ComboRecordRates, HitsAndDamageSum) {
 class ComboCounter : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int32_t i = 0; i < kPlayerDataCount; ++i) saved_exist_[i] = g_PlayerData[i].exist;
-    saved_ = g_PlayerData[1].guard_rec;
-    saved_side_ = g_PlayerData[1].side;
-    saved_capture_ = g_PlayerData[1].capture_flag;
-    saved_guard_ = g_PlayerData[1].guard_state;
-    saved_parent_ = g_PlayerData[1].parent;
-    for (PLAYER_DATA& p : g_PlayerData) p.exist = 0;
-    PLAYER_DATA& victim = g_PlayerData[1];
+    for (int32_t i = 0; i < kPlayerDataCount; ++i) saved_exist_[i] = BtlState().PlayerData[i].exist;
+    saved_ = BtlState().PlayerData[1].guard_rec;
+    saved_side_ = BtlState().PlayerData[1].side;
+    saved_capture_ = BtlState().PlayerData[1].capture_flag;
+    saved_guard_ = BtlState().PlayerData[1].guard_state;
+    saved_parent_ = BtlState().PlayerData[1].parent;
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.exist = 0;
+    PLAYER_DATA& victim = BtlState().PlayerData[1];
     victim.exist = 1;
     victim.side = 1;
     victim.capture_flag = 0;
@@ -129,13 +130,13 @@ class ComboCounter : public ::testing::Test {
     victim.parent = nullptr;
   }
   void TearDown() override {
-    PLAYER_DATA& victim = g_PlayerData[1];
+    PLAYER_DATA& victim = BtlState().PlayerData[1];
     victim.guard_rec = saved_;
     victim.side = saved_side_;
     victim.capture_flag = saved_capture_;
     victim.guard_state = saved_guard_;
     victim.parent = saved_parent_;
-    for (int32_t i = 0; i < kPlayerDataCount; ++i) g_PlayerData[i].exist = saved_exist_[i];
+    for (int32_t i = 0; i < kPlayerDataCount; ++i) BtlState().PlayerData[i].exist = saved_exist_[i];
   }
   uint8_t saved_exist_[kPlayerDataCount] = {};
   CHARA_STATUS_REC saved_;
@@ -146,7 +147,7 @@ class ComboCounter : public ::testing::Test {
 TEST_F(ComboCounter, AVictimThatRecoversEndsTheCounterAndItFades) {
   CBtlComboDisp d;
   d.Init(0);
-  g_PlayerData[1].guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 2;  // held
+  BtlState().PlayerData[1].guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 2;  // held
   const int32_t hit[10] = {1000, 0, 1000, 0, 0, 0, 0, 0, 0, 0};
   d.record.AddHit(1, hit, true);
   d.Update();
@@ -154,7 +155,7 @@ TEST_F(ComboCounter, AVictimThatRecoversEndsTheCounterAndItFades) {
   EXPECT_TRUE(d.Visible());
   for (int32_t f = 0; f < 40; ++f) d.Update();
   EXPECT_EQ(d.level, 5);  // the gauge filled in 3+3+3+3+16 frames
-  g_PlayerData[1].guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 0;  // recovers
+  BtlState().PlayerData[1].guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 0;  // recovers
   d.Update();
   EXPECT_EQ(d.state, kComboFinished);
   EXPECT_EQ(d.record.running, 0);
@@ -179,7 +180,7 @@ TEST_F(ComboCounter, AVictimThatRecoversEndsTheCounterAndItFades) {
 // one (its recovery) ends the combo, and so does the pair-play exclusion.
 TEST_F(ComboCounter, AQueuedWayOutOfTheBoundEndsTheCombo) {
   using Rec = CHARA_STATUS_REC;
-  PLAYER_DATA& victim = g_PlayerData[1];
+  PLAYER_DATA& victim = BtlState().PlayerData[1];
   const int32_t hit[10] = {1000, 0, 1000, 0, 0, 0, 0, 0, 0, 0};
   struct Case {
     const char* what;
@@ -211,47 +212,47 @@ class HitIndicatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (int32_t i = 0; i < 2; ++i) {
-      PLAYER_DATA& p = g_PlayerData[i];
+      PLAYER_DATA& p = BtlState().PlayerData[i];
       p.exist = 1;
       p.side = static_cast<uint8_t>(i);
       p.owner = nullptr;
       p.parent = nullptr;
       for (uint8_t& b : p.work_byte_11) b = 0;
     }
-    g_PlayerData[1].capture_flag = 1;
+    BtlState().PlayerData[1].capture_flag = 1;
     // No hit marks: the counter hit spawns no spark of fighters that have no
     // pictures.
     saved_vectors_ = g_BtlVectorTable;
     g_BtlVectorTable = nullptr;
     for (int32_t side = 0; side < 2; ++side) {
-      saved_active_[side] = g_BtlActiveFighter[side];
-      g_BtlActiveFighter[side] = &g_PlayerData[side];
+      saved_active_[side] = BtlState().BtlActiveFighter[side];
+      BtlState().BtlActiveFighter[side] = &BtlState().PlayerData[side];
     }
     HitDisp_ResetAll();
   }
   void TearDown() override {
     for (int32_t i = 0; i < 2; ++i) {
-      PLAYER_DATA& p = g_PlayerData[i];
+      PLAYER_DATA& p = BtlState().PlayerData[i];
       p.exist = 0;
       p.side = 0;
       p.capture_flag = 0;
       for (uint8_t& b : p.work_byte_11) b = 0;
     }
     g_BtlVectorTable = saved_vectors_;
-    for (int32_t side = 0; side < 2; ++side) g_BtlActiveFighter[side] = saved_active_[side];
+    for (int32_t side = 0; side < 2; ++side) BtlState().BtlActiveFighter[side] = saved_active_[side];
     HitDisp_ResetAll();
   }
   decltype(g_BtlVectorTable) saved_vectors_ = nullptr;
   PLAYER_DATA* saved_active_[2] = {};
-  PLAYER_DATA& attacker = g_PlayerData[0];
-  PLAYER_DATA& target = g_PlayerData[1];
+  PLAYER_DATA& attacker = BtlState().PlayerData[0];
+  PLAYER_DATA& target = BtlState().PlayerData[1];
 };
 
 // The hit code announces a counter hit once per combo; the indicator takes
 // over from that announcement and follows the combo without announcing
 // again, then outlasts the banner's pictures and fades.
 TEST_F(HitIndicatorTest, ACounterHitIsAnnouncedOnceAndTheIndicatorFollowsItsCombo) {
-  const CBtlHitDisp& d = g_BtlHitDisp[0];
+  const CBtlHitDisp& d = BtlState().BtlHitDisp[0];
   EXPECT_EQ(d.indicator_kind, 0);
   EXPECT_EQ(d.indicator_index, -1);
   target.work_byte_11[1] = 1;  // the hit code marks a counter hit on its target
@@ -300,16 +301,16 @@ TEST_F(HitIndicatorTest, ACounterHitIsAnnouncedOnceAndTheIndicatorFollowsItsComb
 // opened runs, long after the banner, and the other side's stays clear.
 TEST_F(HitIndicatorTest, APunishIndicatorLastsAsLongAsItsCombo) {
   Combo_AddHit(0, 1, 100);
-  g_BtlHitDisp[0].StartAnnounce(kHitAnnouncePunish);
+  BtlState().BtlHitDisp[0].StartAnnounce(kHitAnnouncePunish);
   for (int32_t f = 0; f < 300; ++f) HitDisp_UpdateAll();
-  EXPECT_EQ(g_BtlHitDisp[0].indicator_kind, kHitAnnouncePunish);
-  EXPECT_EQ(g_BtlHitDisp[0].indicator_alpha, 1.0f);
-  EXPECT_EQ(g_BtlHitDisp[0].announce.kind, kHitAnnouncePunish);
-  EXPECT_EQ(g_BtlHitDisp[1].indicator_kind, 0);
+  EXPECT_EQ(BtlState().BtlHitDisp[0].indicator_kind, kHitAnnouncePunish);
+  EXPECT_EQ(BtlState().BtlHitDisp[0].indicator_alpha, 1.0f);
+  EXPECT_EQ(BtlState().BtlHitDisp[0].announce.kind, kHitAnnouncePunish);
+  EXPECT_EQ(BtlState().BtlHitDisp[1].indicator_kind, 0);
   // A guard break is announced but leaves no indicator.
-  g_BtlHitDisp[1].StartGrvBreakAnnounce();
+  BtlState().BtlHitDisp[1].StartGrvBreakAnnounce();
   HitDisp_UpdateAll();
-  EXPECT_EQ(g_BtlHitDisp[1].indicator_kind, 0);
+  EXPECT_EQ(BtlState().BtlHitDisp[1].indicator_kind, 0);
   // A slot without display data evaluates nothing.
   HitIndicatorSlot empty;
   HitIndicatorSlot_Init(&empty, 1, nullptr);
@@ -320,7 +321,7 @@ TEST_F(HitIndicatorTest, APunishIndicatorLastsAsLongAsItsCombo) {
 // What the counter's timer bar measures of the victim (the other side's
 // active fighter), case by case.
 TEST_F(HitIndicatorTest, TheTimerMeasuresTheVictimsHold) {
-  const CBtlComboDisp& c = g_BtlComboDisp[0];
+  const CBtlComboDisp& c = BtlState().BtlComboDisp[0];
   int32_t rem = -1, all = -1, style = -1, measure = -1;
   EXPECT_EQ(c.ComputeTimer(&rem, &all, &style, &measure), 0);  // no combo runs
   EXPECT_EQ(rem + all + style + measure, 0);
@@ -361,16 +362,16 @@ TEST_F(HitIndicatorTest, TheTimerMeasuresTheVictimsHold) {
 
 TEST(HitComboBlock, SaveLoadSaveIsExact) {
   HitDisp_ResetAll();
-  g_BtlHitDisp[0].indicator_kind = kHitAnnouncePunish;
-  g_BtlHitDisp[0].indicator_index = 1;
-  g_BtlHitDisp[0].indicator_frames = 7;
-  g_BtlHitDisp[0].indicator_alpha = 0.25f;
-  g_BtlHitDisp[1].SetInfoText("COUNTER", 2);
-  g_BtlHitDisp[0].StartAnnounce(kHitAnnouncePunish);
+  BtlState().BtlHitDisp[0].indicator_kind = kHitAnnouncePunish;
+  BtlState().BtlHitDisp[0].indicator_index = 1;
+  BtlState().BtlHitDisp[0].indicator_frames = 7;
+  BtlState().BtlHitDisp[0].indicator_alpha = 0.25f;
+  BtlState().BtlHitDisp[1].SetInfoText("COUNTER", 2);
+  BtlState().BtlHitDisp[0].StartAnnounce(kHitAnnouncePunish);
   const int32_t hit[10] = {300, 0, 300, 0, 0, 0, 0, 0, 0, 0};
-  g_BtlComboDisp[0].record.AddHit(3, hit, true);
-  g_BtlComboDisp[0].record.PushRecent(5);
-  g_BtlComboDisp[0].alpha = 0.5f;
+  BtlState().BtlComboDisp[0].record.AddHit(3, hit, true);
+  BtlState().BtlComboDisp[0].record.PushRecent(5);
+  BtlState().BtlComboDisp[0].alpha = 0.5f;
   std::vector<uint8_t> a(4096), b(4096);
   BtlStateWriter w(a.data(), a.size());
   HitDisp_SaveAll(w);
@@ -379,16 +380,16 @@ TEST(HitComboBlock, SaveLoadSaveIsExact) {
   HitDisp_ResetAll();
   BtlStateReader check(a.data(), a.size());
   ASSERT_TRUE(HitDisp_LoadAll(check, false));
-  EXPECT_EQ(g_BtlComboDisp[0].record.hits, 0);  // a check changes nothing
+  EXPECT_EQ(BtlState().BtlComboDisp[0].record.hits, 0);  // a check changes nothing
   BtlStateReader r(a.data(), a.size());
   ASSERT_TRUE(HitDisp_LoadAll(r, true));
   EXPECT_EQ(r.consumed(), a.size());
-  EXPECT_EQ(g_BtlComboDisp[0].record.hits, 3);
-  EXPECT_EQ(g_BtlHitDisp[1].text_list.slots[0].text, "COUNTER");
-  EXPECT_EQ(g_BtlHitDisp[0].indicator_kind, kHitAnnouncePunish);
-  EXPECT_EQ(g_BtlHitDisp[0].indicator_index, 1);
-  EXPECT_EQ(g_BtlHitDisp[0].indicator_frames, 7);
-  EXPECT_EQ(g_BtlHitDisp[0].indicator_alpha, 0.25f);
+  EXPECT_EQ(BtlState().BtlComboDisp[0].record.hits, 3);
+  EXPECT_EQ(BtlState().BtlHitDisp[1].text_list.slots[0].text, "COUNTER");
+  EXPECT_EQ(BtlState().BtlHitDisp[0].indicator_kind, kHitAnnouncePunish);
+  EXPECT_EQ(BtlState().BtlHitDisp[0].indicator_index, 1);
+  EXPECT_EQ(BtlState().BtlHitDisp[0].indicator_frames, 7);
+  EXPECT_EQ(BtlState().BtlHitDisp[0].indicator_alpha, 0.25f);
   BtlStateWriter w2(b.data(), b.size());
   HitDisp_SaveAll(w2);
   b.resize(w2.size());

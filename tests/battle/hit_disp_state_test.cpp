@@ -8,6 +8,7 @@
 #include "battle/combo_disp.h"
 #include "battle/hit_disp.h"
 #include "battle/hit_disp_state.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -18,8 +19,8 @@ std::vector<int32_t> g_seen_hits;
 std::vector<std::string> g_seen_text;
 
 void RecordDraw() {
-  g_seen_hits.push_back(g_BtlComboDisp[0].record.hits);
-  g_seen_text.push_back(g_BtlHitDisp[0].text_list.slots[0].text);
+  g_seen_hits.push_back(BtlState().BtlComboDisp[0].record.hits);
+  g_seen_text.push_back(BtlState().BtlHitDisp[0].text_list.slots[0].text);
 }
 
 TEST(HitDispState, DrawingSeesThePreviousDrawingsStateAndLeavesTheCurrentOne) {
@@ -27,21 +28,21 @@ TEST(HitDispState, DrawingSeesThePreviousDrawingsStateAndLeavesTheCurrentOne) {
   g_seen_hits.clear();
   g_seen_text.clear();
   const int32_t hit[10] = {120, 0, 120, 0, 0, 0, 0, 0, 0, 0};
-  g_BtlComboDisp[0].record.AddHit(1, hit, true);
-  g_BtlHitDisp[0].SetInfoText("first", 0);
+  BtlState().BtlComboDisp[0].record.AddHit(1, hit, true);
+  BtlState().BtlHitDisp[0].SetInfoText("first", 0);
   // The first drawing after set-up has no previous state: it draws the
   // current one.
   HitDisp_DrawDelayed(RecordDraw);
-  g_BtlComboDisp[0].record.AddHit(1, hit, true);
-  g_BtlHitDisp[0].SetInfoText("second", 0);
+  BtlState().BtlComboDisp[0].record.AddHit(1, hit, true);
+  BtlState().BtlHitDisp[0].SetInfoText("second", 0);
   HitDisp_DrawDelayed(RecordDraw);
   HitDisp_DrawDelayed(RecordDraw);
   EXPECT_EQ(g_seen_hits, (std::vector<int32_t>{1, 1, 2}));
   EXPECT_EQ(g_seen_text, (std::vector<std::string>{"first", "first", "second"}));
   // The battle's own state is what it left, however often it was drawn.
-  EXPECT_EQ(g_BtlComboDisp[0].record.hits, 2);
-  EXPECT_EQ(g_BtlComboDisp[0].record.damage[2], 240);
-  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].text, "second");
+  EXPECT_EQ(BtlState().BtlComboDisp[0].record.hits, 2);
+  EXPECT_EQ(BtlState().BtlComboDisp[0].record.damage[2], 240);
+  EXPECT_EQ(BtlState().BtlHitDisp[0].text_list.slots[0].text, "second");
   // Set-up forgets the buffers: nothing older than the new battle draws.
   BtlHitDisp_InitSlots();
   EXPECT_FALSE(HitDisp_RestorePrevious());

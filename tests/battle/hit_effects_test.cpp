@@ -14,6 +14,7 @@
 #include "battle/hit_detect.h"
 #include "battle/hit_resolve.h"
 #include "hit_frame.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -33,7 +34,7 @@ class HitEffectsTest : public ::testing::Test {
     // sparks of these hits name fighters that end with the test.
     PlEffect_ResetAll();
     for (int32_t side = 0; side < 2; ++side) Btl_GetComboRecord(side).Reset();
-    g_BtlCamera = CBtlCamera{};
+    BtlState().BtlCamera = CBtlCamera{};
     a_ = std::make_unique<PLAYER_DATA>();
     t_ = std::make_unique<PLAYER_DATA>();
     Put(a_.get(), atk_, 0, 0, 0);
@@ -42,7 +43,7 @@ class HitEffectsTest : public ::testing::Test {
   void TearDown() override {
     PlEffect_ResetAll();
     for (int32_t side = 0; side < 2; ++side) Btl_GetComboRecord(side).Reset();
-    g_BtlCamera = CBtlCamera{};
+    BtlState().BtlCamera = CBtlCamera{};
   }
   static void Put(PLAYER_DATA* p, const FxFrame& f, int32_t x_pixels, uint8_t side, uint8_t muki) {
     hit_test::Place(p, f, x_pixels, side, muki);
@@ -84,12 +85,12 @@ TEST_F(HitEffectsTest, TheStruckTargetIsDrawnBehindUnlessTheAttackKeepsTheOrder)
 TEST_F(HitEffectsTest, AHeavyBlowShakesTheCameraForItsHitStop) {
   atk_.attack.atsn = 2;  // random quake
   Strike(a_.get(), t_.get());
-  for (const BtlQuakeSlot& q : g_BtlCamera.quakes) EXPECT_EQ(q.frames, 0) << "no shake without the flag";
+  for (const BtlQuakeSlot& q : BtlState().BtlCamera.quakes) EXPECT_EQ(q.frames, 0) << "no shake without the flag";
   Fresh();
   atk_.attack.atf1 = static_cast<int32_t>(_AtkFlag_HitYure);
   Strike(a_.get(), t_.get());
-  EXPECT_EQ(g_BtlCamera.quakes[1].frames, 10);
-  EXPECT_EQ(g_BtlCamera.quakes[1].kind, 2);
+  EXPECT_EQ(BtlState().BtlCamera.quakes[1].frames, 10);
+  EXPECT_EQ(BtlState().BtlCamera.quakes[1].kind, 2);
 }
 
 TEST_F(HitEffectsTest, AnArmourBreakingAttackSwitchesTheSuperArmourOff) {

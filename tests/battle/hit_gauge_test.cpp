@@ -24,6 +24,7 @@
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/script_host.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace core;
@@ -36,9 +37,9 @@ namespace {
 class GaugeGainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_BattleInfo = BattleInfo{};
-    g_BattleInfo.exm_guard_plus_val_attack = 85;
-    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+    BtlState().BattleInfo = BattleInfo{};
+    BtlState().BattleInfo.exm_guard_plus_val_attack = 85;
+    for (int32_t s = 0; s < 2; ++s) BtlState().BtlComboDisp[s].Init(s);
     for (PLAYER_DATA* p : {&a_, &t_}) {
       p->status = new CHARA_STATUS();
       CharaStatus_InitDefaults(p->status);
@@ -53,8 +54,8 @@ class GaugeGainTest : public ::testing::Test {
       delete p->status;
       p->status = nullptr;
     }
-    g_BattleInfo = BattleInfo{};
-    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+    BtlState().BattleInfo = BattleInfo{};
+    for (int32_t s = 0; s < 2; ++s) BtlState().BtlComboDisp[s].Init(s);
   }
   // The gains of one contact: outcome 0 hit, 1 guard.
   CBtlHitParam Gain(int32_t outcome, int32_t attack_damage, int32_t dealt) {
@@ -101,9 +102,9 @@ TEST_F(GaugeGainTest, ActionEntryComboTimeAndLimits) {
   EXPECT_EQ(rec.attacker_gain, 500);
   EXPECT_EQ(rec.defender_gain, 600);
   // A long combo lowers the defender's gain by the combo-time step.
-  g_BattleInfo.plus_correct_combo_time.count = 2;
-  g_BattleInfo.plus_correct_combo_time.entries[0] = {{300, 75, 0}};
-  g_BattleInfo.plus_correct_combo_time.entries[1] = {{0, 100, 0}};
+  BtlState().BattleInfo.plus_correct_combo_time.count = 2;
+  BtlState().BattleInfo.plus_correct_combo_time.entries[0] = {{300, 75, 0}};
+  BtlState().BattleInfo.plus_correct_combo_time.entries[1] = {{0, 100, 0}};
   Btl_GetComboRecord(0).combo_frames = 400;
   rec = Gain(0, 1000, 1000);
   EXPECT_EQ(rec.defender_gain, 450);
@@ -128,7 +129,7 @@ TEST_F(GaugeGainTest, StandbyPartnerGainsNothing) {
 }
 
 TEST_F(GaugeGainTest, AttackerShareOfTheRulesFile) {
-  g_BattleInfo.exm_limit_val_attack = 48;
+  BtlState().BattleInfo.exm_limit_val_attack = 48;
   struct Case { const char* name; bool liberate, hit; int32_t gain, want; };
   const Case cases[] = {
       {"hit", false, true, 1000, 1000},         {"hit in Liberate", true, true, 1000, 480},
@@ -164,45 +165,45 @@ TEST_F(GaugeGainTest, SwingGaugeIsLoggedForTheTrainingDisplay) {
   const int32_t mode = g_BtlSetting.game_mode;
   a_.status->words[CHARA_STATUS::kSwingExmPlus] = 100;
   for (const bool training : {false, true}) {
-    g_BtlTrainingLog = BtlTrainingLog{};
+    BtlState().BtlTrainingLog = BtlTrainingLog{};
     g_BtlSetting.game_mode = training ? 3 : 0;
     a_.attack_active3 = 1;
     a_.sp_gauge.Reset();
     const int32_t applied = Chara_AddSwingGauge(&a_, 400);
     ASSERT_EQ(applied, 400);
     if (!training) {
-      EXPECT_EQ(g_BtlTrainingLog.count, 0);
+      EXPECT_EQ(BtlState().BtlTrainingLog.count, 0);
       continue;
     }
-    ASSERT_EQ(g_BtlTrainingLog.count, 1);
-    const BtlTrainingEvent* e = g_BtlTrainingLog.Recent(0);
+    ASSERT_EQ(BtlState().BtlTrainingLog.count, 1);
+    const BtlTrainingEvent* e = BtlState().BtlTrainingLog.Recent(0);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->kind, BtlTrainingEvent::kGauge);
     EXPECT_EQ(e->words[5], applied);
-    EXPECT_EQ(g_BtlTrainingLog.Recent(1), nullptr);
+    EXPECT_EQ(BtlState().BtlTrainingLog.Recent(1), nullptr);
   }
   g_BtlSetting.game_mode = mode;
-  g_BtlTrainingLog = BtlTrainingLog{};
+  BtlState().BtlTrainingLog = BtlTrainingLog{};
 }
 
 // The log keeps the last 20 events, newest first when read back.
 TEST(TrainingLog, KeepsTheLastTwentyEvents) {
   const int32_t mode = g_BtlSetting.game_mode;
   g_BtlSetting.game_mode = 3;
-  g_BtlTrainingLog = BtlTrainingLog{};
+  BtlState().BtlTrainingLog = BtlTrainingLog{};
   for (int32_t i = 1; i <= 25; ++i) Training_LogValue(BtlTrainingEvent::kDamage, i);
-  EXPECT_EQ(g_BtlTrainingLog.count, 25);
-  EXPECT_EQ(g_BtlTrainingLog.Recent(0)->words[5], 25);
-  EXPECT_EQ(g_BtlTrainingLog.Recent(19)->words[5], 6);
-  EXPECT_EQ(g_BtlTrainingLog.Recent(20), nullptr);
+  EXPECT_EQ(BtlState().BtlTrainingLog.count, 25);
+  EXPECT_EQ(BtlState().BtlTrainingLog.Recent(0)->words[5], 25);
+  EXPECT_EQ(BtlState().BtlTrainingLog.Recent(19)->words[5], 6);
+  EXPECT_EQ(BtlState().BtlTrainingLog.Recent(20), nullptr);
   g_BtlSetting.game_mode = mode;
-  g_BtlTrainingLog = BtlTrainingLog{};
+  BtlState().BtlTrainingLog = BtlTrainingLog{};
 }
 
 TEST(GaugeRules, PlusCorrectByComboValue) {
-  g_BattleInfo = BattleInfo{};
+  BtlState().BattleInfo = BattleInfo{};
   EXPECT_EQ(BattleInfo_PlusCorrectPercent(300), 100);  // empty table
-  BattleInfoTable& t = g_BattleInfo.plus_correct;
+  BattleInfoTable& t = BtlState().BattleInfo.plus_correct;
   t.count = 3;
   t.entries[0] = {{20, 100, 0}};
   t.entries[1] = {{40, 80, 0}};
@@ -211,7 +212,7 @@ TEST(GaugeRules, PlusCorrectByComboValue) {
   EXPECT_EQ(BattleInfo_PlusCorrectPercent(300), 80);
   EXPECT_EQ(BattleInfo_PlusCorrectPercent(500), 100);   // only the last entry is left: none
   EXPECT_EQ(BattleInfo_PlusCorrectPercent(1000), 100);  // 1000 and more: none
-  g_BattleInfo = BattleInfo{};
+  BtlState().BattleInfo = BattleInfo{};
 }
 
 // The vector table's hit marks: the demo set's names.
@@ -306,16 +307,16 @@ class TrainingOptionTest : public ::testing::Test {
  protected:
   void TearDown() override {
     g_BtlSetting.SetMode(0, 0);
-    g_BtlTrainingSettings = BtlTrainingSettings{};
-    g_BtlTutorialSettings = BtlTutorialSettings{};
+    BtlState().BtlTrainingSettings = BtlTrainingSettings{};
+    BtlState().BtlTutorialSettings = BtlTutorialSettings{};
   }
 };
 
 TEST_F(TrainingOptionTest, KnockOutsNeedTheActiveFighterAndTheModesConsent) {
   PLAYER_DATA body, partner;
   body.side = partner.side = 1;
-  PLAYER_DATA* const saved = g_BtlActiveFighter[1];
-  g_BtlActiveFighter[1] = &body;
+  PLAYER_DATA* const saved = BtlState().BtlActiveFighter[1];
+  BtlState().BtlActiveFighter[1] = &body;
   struct Case { const char* name; int32_t mode, sub, training_ko, lesson_ko; const CHARA_DATA* who; int32_t want; };
   const Case cases[] = {
       {"versus", 0, 0, 0, 0, &body, 7},           {"a waiting partner", 0, 0, 1, 1, &partner, 0},
@@ -324,11 +325,11 @@ TEST_F(TrainingOptionTest, KnockOutsNeedTheActiveFighterAndTheModesConsent) {
   };
   for (const Case& c : cases) {
     g_BtlSetting.SetMode(c.mode, c.sub);
-    g_BtlTrainingSettings.ko = c.training_ko;
-    g_BtlTutorialSettings.allow_ko = c.lesson_ko;
+    BtlState().BtlTrainingSettings.ko = c.training_ko;
+    BtlState().BtlTutorialSettings.allow_ko = c.lesson_ko;
     EXPECT_EQ(HitParam_KoAllowed(c.who, 7), c.want) << c.name;
   }
-  g_BtlActiveFighter[1] = saved;
+  BtlState().BtlActiveFighter[1] = saved;
 }
 
 TEST_F(TrainingOptionTest, ModesAndCounterKinds) {
@@ -346,16 +347,16 @@ TEST_F(TrainingOptionTest, ModesAndCounterKinds) {
   EXPECT_EQ(Training_CounterHitKind(0), 0);
   EXPECT_EQ(Training_CounterHitKind(1), 2);
   EXPECT_EQ(Training_CounterHitKind(2), 1);
-  g_BtlTrainingSettings.counter_percent = 100;
+  BtlState().BtlTrainingSettings.counter_percent = 100;
   EXPECT_EQ(Training_CounterHitKind(3), 2);
   EXPECT_EQ(Training_CounterHitKind(4), 1);
-  g_BtlTrainingSettings.counter_percent = 0;
+  BtlState().BtlTrainingSettings.counter_percent = 0;
   EXPECT_EQ(Training_CounterHitKind(3), 0);
-  g_BtlTutorialSettings.alternate = 1;
+  BtlState().BtlTutorialSettings.alternate = 1;
   EXPECT_EQ(Tutorial_CounterHitKind(3), 2);
-  g_BtlTutorialSettings.alternate = 0;
+  BtlState().BtlTutorialSettings.alternate = 0;
   EXPECT_EQ(Tutorial_CounterHitKind(4), 0);
-  g_BtlTutorialSettings.force_counter = 1;
+  BtlState().BtlTutorialSettings.force_counter = 1;
   EXPECT_EQ(Tutorial_CounterHitKind(0), 2);
   EXPECT_TRUE(Btl_RollPercent(100));
   EXPECT_FALSE(Btl_RollPercent(0));
@@ -365,7 +366,7 @@ TEST_F(TrainingOptionTest, ModesAndCounterKinds) {
 TEST_F(TrainingOptionTest, DummyGuardsOnlyInTrainingAsComputer) {
   PLAYER_DATA p;
   p.control_kind = 1;
-  g_BtlTrainingSettings.guard = 1;
+  BtlState().BtlTrainingSettings.guard = 1;
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);  // not training
   g_BtlSetting.game_mode = 3;
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 1);
@@ -375,10 +376,10 @@ TEST_F(TrainingOptionTest, DummyGuardsOnlyInTrainingAsComputer) {
   p.control_kind = 0;
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);  // a player guards by hand
   p.control_kind = 1;
-  g_BtlTrainingSettings.guard = 2;
-  g_BtlTrainingSettings.guard_percent = 100;
+  BtlState().BtlTrainingSettings.guard = 2;
+  BtlState().BtlTrainingSettings.guard_percent = 100;
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 1);
-  g_BtlTrainingSettings.guard_percent = 0;
+  BtlState().BtlTrainingSettings.guard_percent = 0;
   EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);
 }
 
@@ -387,7 +388,7 @@ TEST_F(TrainingOptionTest, DummyGuardsOnlyInTrainingAsComputer) {
 struct LifeCallPair {
   PLAYER_DATA a, t;
   LifeCallPair() {
-    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+    for (int32_t s = 0; s < 2; ++s) BtlState().BtlComboDisp[s].Init(s);
     a.side = 0;
     t.side = 1;
     a.player = &a;
@@ -444,7 +445,7 @@ TEST(StdCallLife, DamageGaugeAndHeal) {
   PlEffect_RunStdCall(&t, &call);
   EXPECT_EQ(t.hp, 5000);
   EXPECT_EQ(t.sp_gauge.value, 450);
-  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+  for (int32_t s = 0; s < 2; ++s) BtlState().BtlComboDisp[s].Init(s);
 }
 
 // The no-damage flag keeps the target's life and gauge out of type 5 (its
@@ -493,7 +494,7 @@ TEST(StdCallLife, NoDamageSpecialModesAndFreezeHold) {
   }
   BtlResult_Get().gauge_freeze = 0;
   g_BtlSetting.arcade_variant[1] = 0;
-  for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
+  for (int32_t s = 0; s < 2; ++s) BtlState().BtlComboDisp[s].Init(s);
 }
 
 // The reflex vector in a hit: vector 0 names "reflexhit_vector" 10005, so

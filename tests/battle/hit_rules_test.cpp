@@ -20,6 +20,7 @@
 #include "battle/hit_detect.h"
 #include "battle/hit_resolve.h"
 #include "hit_frame.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 
@@ -85,8 +86,8 @@ TEST(StrikePass, EdgesThatOnlyTouchDoNotHit) {
 
 TEST(BoxQuery, TheFirstObjectTouchedBySideAndAttack) {
   HitFrame atk(true), def(false);
-  battle::PLAYER_DATA& a = battle::g_PlayerData[0];
-  battle::PLAYER_DATA& t = battle::g_PlayerData[1];
+  battle::PLAYER_DATA& a = battle::BtlState().PlayerData[0];
+  battle::PLAYER_DATA& t = battle::BtlState().PlayerData[1];
   for (battle::PLAYER_DATA* p : {&a, &t}) {
     p->ReleaseAll();
     p->exist = 1;
@@ -304,15 +305,15 @@ TEST(HitParam, ACatchFollowUpMarksTheHeldTarget) {
 class DamageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    battle::g_BattleInfo = battle::BattleInfo{};
-    for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
-    battle::g_BtlDamageLevel = 2;
+    battle::BtlState().BattleInfo = battle::BattleInfo{};
+    for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
+    battle::BtlState().BtlDamageLevel = 2;
     a_.side = 0;
     t_.side = 1;
   }
   void TearDown() override {
-    battle::g_BtlDamageLevel = 2;
-    for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
+    battle::BtlState().BtlDamageLevel = 2;
+    for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
   }
   int32_t Damage(int32_t base, int32_t flags = 0) {
     battle::DamageCalcParam p;
@@ -334,7 +335,7 @@ TEST_F(DamageTest, BaseGuardedAndLevels) {
     int32_t want;
   } levels[] = {{9, 1800}, {4, 1800}, {-1, 700}, {0, 700}, {1, 850}, {3, 1250}};
   for (const auto& l : levels) {
-    battle::g_BtlDamageLevel = l.level;
+    battle::BtlState().BtlDamageLevel = l.level;
     EXPECT_EQ(Damage(1000), l.want) << l.level;
   }
 }
@@ -349,7 +350,7 @@ TEST_F(DamageTest, SurvivalBonusAndStepLookup) {
 }
 
 TEST_F(DamageTest, PostureRates) {
-  battle::g_BattleInfo.damage_val_crouch = 110;
+  battle::BtlState().BattleInfo.damage_val_crouch = 110;
   HitFrame crouching(false);
   crouching.state.posture = _Status_Crouch;
   t_.frame = &crouching.frame;
@@ -457,7 +458,7 @@ TEST_F(DamageTest, RecoverySettingsOfAHit) {
 }
 
 TEST(Proration, FirstHitThenEachHitsPercent) {
-  for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
+  for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
   battle::PLAYER_DATA a, t;
   a.side = 0;
   t.side = 1;
@@ -475,7 +476,7 @@ TEST(Proration, FirstHitThenEachHitsPercent) {
     EXPECT_EQ(battle::Btl_GetComboRecord(0).combo_point, h.want);
     EXPECT_EQ(t.start_correct[3], h.want);
   }
-  for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
+  for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
 }
 
 // A move the attacker used again in the combo prorates by its repeat scale:
@@ -489,7 +490,7 @@ TEST(Proration, ARepeatedMoveProratesHarder) {
     int32_t want;
   } cases[] = {{"new move", false, 0, 90}, {"repeated, scale 0", true, 0, 85}, {"repeated, scale 100", true, 100, 81}};
   for (const auto& c : cases) {
-    for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
+    for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
     battle::PLAYER_DATA a, t;
     a.player = &a;
     a.side = 0;
@@ -504,7 +505,7 @@ TEST(Proration, ARepeatedMoveProratesHarder) {
     EXPECT_EQ(battle::Btl_GetComboRecord(0).combo_point, c.want) << c.name;
     EXPECT_EQ(battle::Btl_GetComboRecord(0).last_combo_point, c.want) << c.name;
   }
-  for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
+  for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
 }
 
 // The attacker's status table scales the target's shown proration at the
@@ -517,7 +518,7 @@ TEST(Proration, TheStatusTableScalesTheShownPercent) {
     int32_t shown;
   } cases[] = {{"full", {{0, 100}}, 72}, {"half", {{0, 50}}, 36}, {"default pair", {{0, 0}}, 1}};
   for (const auto& c : cases) {
-    for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
+    for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
     battle::PLAYER_DATA a, t;
     a.side = 0;
     t.side = 1;
@@ -537,7 +538,7 @@ TEST(Proration, TheStatusTableScalesTheShownPercent) {
     EXPECT_EQ(battle::Btl_GetComboRecord(0).last_combo_point, c.shown) << c.name;
     a.status = nullptr;
   }
-  for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
+  for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
 }
 
 // A move's own proration settles on its side's combo at a move change:
@@ -560,7 +561,7 @@ TEST(Proration, AMovesPendingProrationSettlesAtTheMoveChange) {
       {"other kind", 50, 4, 90, 90, 7, 0, 0},
   };
   for (const auto& c : cases) {
-    for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
+    for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
     battle::ComboRecord& r = battle::Btl_GetComboRecord(1);
     r.combo_point = c.percent_before;
     r.last_combo_point = 7;
@@ -575,7 +576,7 @@ TEST(Proration, AMovesPendingProrationSettlesAtTheMoveChange) {
     EXPECT_EQ(o.pending_proration[1], c.kind_after) << c.name;
     EXPECT_EQ(battle::Btl_GetComboRecord(0).combo_point, 100) << c.name << ": the other side's combo";
   }
-  for (int32_t s = 0; s < 2; ++s) battle::g_BtlComboDisp[s].Init(s);
+  for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
 }
 
 TEST(Clash, NeedsEqualLevelsAndGivesHitStop) {

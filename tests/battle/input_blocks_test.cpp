@@ -6,6 +6,7 @@
 
 #include "battle/chara_input.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -97,19 +98,19 @@ TEST(InputBlocks, WordGroupIsItsGroupWordThenTwoRecords) {
 }
 
 TEST(InputBlocks, TheGlobalRecordIsItsTenWordsAndOnlyThem) {
-  const InputWordRecord kept = g_GlobalInputRecord;
-  for (int k = 0; k < 10; ++k) g_GlobalInputRecord.words[k] = -1 - k;
+  const InputWordRecord kept = BtlState().GlobalInputRecord;
+  for (int k = 0; k < 10; ++k) BtlState().GlobalInputRecord.words[k] = -1 - k;
   uint8_t b[44] = {};
   b[40] = 0xAB;
   ASSERT_EQ(GlobalInputRecord_Save(b), kGlobalInputRecordImageSize);
   EXPECT_EQ(GetBe32(b), 0xFFFFFFFFu);
   EXPECT_EQ(GetBe32(b + 36), static_cast<uint32_t>(-10));
   EXPECT_EQ(b[40], 0xAB) << "wrote past its 40 bytes";
-  g_GlobalInputRecord = InputWordRecord{};
+  BtlState().GlobalInputRecord = InputWordRecord{};
   ASSERT_EQ(GlobalInputRecord_Load(b), 40);
-  EXPECT_EQ(g_GlobalInputRecord.words[0], -1);
-  EXPECT_EQ(g_GlobalInputRecord.words[9], -10);
-  g_GlobalInputRecord = kept;
+  EXPECT_EQ(BtlState().GlobalInputRecord.words[0], -1);
+  EXPECT_EQ(BtlState().GlobalInputRecord.words[9], -10);
+  BtlState().GlobalInputRecord = kept;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "battle/chara_input.h"
 #include "battle/runner_input.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -28,7 +29,7 @@ class InputLogTest : public ::testing::Test {
       InputLog_Clear(id);
       for (int32_t n = 0; n < kInputLogSlots; ++n) InputLog_ClearSlot(id, n);
     }
-    g_TrainingRec = TrainingRecorder{};
+    BtlState().TrainingRec = TrainingRecorder{};
   }
   static void Start(int32_t id, int32_t state, int32_t slot) {
     InputLog_Get(id).state = state;
@@ -120,7 +121,7 @@ TEST_F(InputLogTest, ABattleRecordsEveryFrameItPlaysAndItsResetEndsTheLogs) {
   InputLog_Step(kInputLogAssist);
   InputLog_Get(kInputLogAssist).state = kInputLogOff;
   ASSERT_GT(InputLog_SlotFrames(kInputLogAssist, 0), 0);
-  g_TrainingRec.slot_state[1] = kInputLogRecording;
+  BtlState().TrainingRec.slot_state[1] = kInputLogRecording;
   Start(kInputLogDummy, kInputLogRecording, 0);
   std::vector<std::pair<uint16_t, uint16_t>> captured;
   int32_t pressed = 0;
@@ -134,7 +135,7 @@ TEST_F(InputLogTest, ABattleRecordsEveryFrameItPlaysAndItsResetEndsTheLogs) {
     const int32_t after = InputLog_Get(kInputLogDummy).count;
     ASSERT_LE(after - before, 1) << "frame " << f << ": one entry a frame";
     if (after == before) continue;
-    const uint16_t (&words)[2] = g_TrainingRec.words[1];
+    const uint16_t (&words)[2] = BtlState().TrainingRec.words[1];
     captured.emplace_back(words[0], words[1]);
     if ((words[0] & 0xFF) != 0) ++pressed;
   }
@@ -147,7 +148,7 @@ TEST_F(InputLogTest, ABattleRecordsEveryFrameItPlaysAndItsResetEndsTheLogs) {
     EXPECT_EQ(InputLog_RecordedInput(kInputLogDummy, 0, frame, 1), captured[i].second) << "frame " << frame;
   }
   Btl_Reset(0, 0);
-  EXPECT_EQ(g_TrainingRec.slot_state[1], 0);
+  EXPECT_EQ(BtlState().TrainingRec.slot_state[1], 0);
   for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
     const InputLog& log = InputLog_Get(id);
     EXPECT_EQ(log.state, kInputLogOff) << id;
@@ -174,9 +175,9 @@ TEST_F(InputLogTest, ATrainingSlotLoadedMidRecordingRecordsOnFromItsFrame) {
     input.players[1].direction = f % 5 == 0 ? 4 : 2;
     return input;
   };
-  g_TrainingRec.slot_state[1] = kInputLogRecording;
+  BtlState().TrainingRec.slot_state[1] = kInputLogRecording;
   Start(kInputLogDummy, kInputLogRecording, 0);
-  g_BtlStateSlotFlags.training_slot = true;
+  BtlState().BtlStateSlotFlags.training_slot = true;
   for (int32_t f = 0; f < 40; ++f) battle.Step(input_at(f));
   const int32_t at = InputLog_Get(kInputLogDummy).count;
   ASSERT_GT(at, 20) << "the recording runs";
@@ -200,7 +201,7 @@ TEST_F(InputLogTest, ATrainingSlotLoadedMidRecordingRecordsOnFromItsFrame) {
   for (int32_t f = 1; f < frames; ++f) {
     EXPECT_EQ(InputLog_RecordedInput(kInputLogDummy, 0, f, 0), recorded[static_cast<size_t>(f - 1)]) << "frame " << f;
   }
-  g_BtlStateSlotFlags = BtlStateSlotFlags{};
+  BtlState().BtlStateSlotFlags = BtlStateSlotFlags{};
 }
 
 }  // namespace

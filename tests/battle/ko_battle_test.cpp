@@ -19,6 +19,7 @@
 #include "core/script_host.h"
 #include "demo_battle.h"
 #include "squirrel/bind/sqrat.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -62,7 +63,7 @@ TEST(KoBattle, TheLosersKoCheckRunsAndItsLifeStaysAtZero) {
   EXPECT_EQ(KoSlot("ko_side"), 1);
   EXPECT_EQ(KoSlot("ko_calls"), 1);
   const PLAYER_DATA* loser = nullptr;
-  for (const PLAYER_DATA& p : g_PlayerData) {
+  for (const PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && p.object_no == 0 && p.side == 1) loser = &p;
   }
   ASSERT_NE(loser, nullptr);

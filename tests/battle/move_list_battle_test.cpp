@@ -22,6 +22,7 @@
 #include "battle/chara_data.h"
 #include "battle/runner_input.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -67,7 +68,7 @@ MoveRun RunMoves(const std::string& file) {
     std::ostringstream line;
     line << f + 1;
     for (int i = 0; i < 2; ++i) {
-      const PLAYER_DATA& p = g_PlayerData[i];
+      const PLAYER_DATA& p = BtlState().PlayerData[i];
       run.moves[i].push_back(p.move.name);
       run.patterns[i].push_back(PatternName(p));
       run.hp[i].push_back(p.hp);

@@ -5,6 +5,7 @@
 
 #include "battle/chara_update.h"
 #include "battle_fixture.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace battle;
@@ -71,7 +72,7 @@ TEST_F(MovePhaseTest, AMoveChangeRunsLastUpdateThenInitWithANewSerial) {
   EXPECT_TRUE(fighter_->next_move.name.empty());
   EXPECT_EQ(Chara_GetMoveSerial(fighter_), 1u);
   EXPECT_TRUE(list_.IsEmpty());
-  EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
+  EXPECT_TRUE(BtlState().BtlStatusStack.IsEmpty());
   EXPECT_EQ(Chara_CallLastUpdate(fighter_, 1), 0) << "nothing pending";
 }
 
@@ -91,18 +92,18 @@ TEST_F(MovePhaseTest, SerialsNeverGiveZero) {
     uint32_t counter, serial;
   } cases[] = {{0, 1}, {41, 42}, {0xFFFFFFFEu, 0xFFFFFFFFu}, {0xFFFFFFFFu, 1}};
   for (const Case& c : cases) {
-    g_MoveSerialCounter = c.counter;
+    BtlState().MoveSerialCounter = c.counter;
     Chara_ReserveMove(fighter_, "Mv_Walk", 0);
     Chara_CallLastUpdate(fighter_, 1);
     EXPECT_EQ(Chara_GetMoveSerial(fighter_), c.serial) << c.counter;
-    EXPECT_EQ(g_MoveSerialCounter, c.serial) << c.counter;
+    EXPECT_EQ(BtlState().MoveSerialCounter, c.serial) << c.counter;
   }
   uint8_t image[4] = {};
   EXPECT_EQ(MoveSerial_Save(image), 4);
   EXPECT_EQ(image[3], 1);
-  g_MoveSerialCounter = 77;
+  BtlState().MoveSerialCounter = 77;
   EXPECT_EQ(MoveSerial_Load(image), 4);
-  EXPECT_EQ(g_MoveSerialCounter, 1u);
+  EXPECT_EQ(BtlState().MoveSerialCounter, 1u);
 }
 
 TEST_F(MovePhaseTest, EllipsisEndsAnEffectObjectWithoutInit) {
@@ -113,7 +114,7 @@ TEST_F(MovePhaseTest, EllipsisEndsAnEffectObjectWithoutInit) {
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"Walk.LastUpdate"});
   EXPECT_EQ(effect->exist, 0);
   EXPECT_EQ(Chara_GetMoveSerial(effect), 0u) << "no serial is given";
-  EXPECT_EQ(g_MoveSerialCounter, 0u);
+  EXPECT_EQ(BtlState().MoveSerialCounter, 0u);
   // An ended move calls no phase; the object no longer exists either.
   EXPECT_EQ(Chara_CallUpdate(effect), 0);
   EXPECT_TRUE(TakeLog().empty());
@@ -182,7 +183,7 @@ TEST_F(MovePhaseTest, AFailingPhaseIsReportedOnceAndTheObjectStaysInItsMove) {
   EXPECT_EQ(g_printed.find(report, first + 1), std::string::npos) << "reported once: " << g_printed;
   EXPECT_EQ(g_printed.find("kaputt"), g_printed.rfind("kaputt")) << g_printed;
   EXPECT_TRUE(list_.IsEmpty());
-  EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
+  EXPECT_TRUE(BtlState().BtlStatusStack.IsEmpty());
 }
 
 // A move whose "Update" asks for the same move again on every call: the
@@ -204,13 +205,13 @@ TEST_F(MovePhaseTest, AnUpdateThatAlwaysAsksForAMoveStopsAfter32Passes) {
   sq_pop(v, 1);
   g_loop_fighter = fighter_;
   fighter_->move.name = "Mv_Loop";
-  const uint32_t serial = g_MoveSerialCounter;
+  const uint32_t serial = BtlState().MoveSerialCounter;
   testing::internal::CaptureStderr();
   EXPECT_EQ(Chara_ApplyMoveAndUpdate(fighter_, 1), 1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(">>>> Chara_ApplyMoveAndUpdate() が無限ループしてそうです"), std::string::npos) << err;
   // The first pass only runs "Update"; each of the other 31 changes the move.
-  EXPECT_EQ(g_MoveSerialCounter, serial + 31);
+  EXPECT_EQ(BtlState().MoveSerialCounter, serial + 31);
   EXPECT_EQ(fighter_->move.name, "Mv_Loop");
   EXPECT_EQ(fighter_->next_move.name, "Mv_Neutral");
   g_loop_fighter = nullptr;

@@ -45,6 +45,7 @@
 #include "save/sys_save_data.h"
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
+#include "battle/battle_state.h"
 
 using namespace audio;
 using namespace input;
@@ -121,7 +122,7 @@ void RunSelfTest(int32_t distance) {
   CloseRollbackSession();
   EXPECT_EQ(NetBattle_Counters().live_buffers, 0);
   EXPECT_FALSE(BtlProc_UsesNetInput());
-  EXPECT_EQ(g_BattleInput.network_input, 0);
+  EXPECT_EQ(BtlState().BattleInput.network_input, 0);
 }
 
 class NetBattleSelfTest : public ::testing::TestWithParam<int32_t> {};
@@ -168,12 +169,12 @@ TEST_P(NetBattleRoundEnds, EachRoundEndStepsAgainAlike) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NetBattleRoundEnds,
-    ::testing::Values(RoundEnd{"knock_out", [] { g_PlayerData[1].hp = 0; }, kFinishKo, 2},
+    ::testing::Values(RoundEnd{"knock_out", [] { BtlState().PlayerData[1].hp = 0; }, kFinishKo, 2},
                       RoundEnd{"double_knock_out",
                                [] {
                                  for (int32_t side = 0; side < 2; ++side) {
-                                   g_PlayerData[side].hp = 0;
-                                   g_PlayerData[side].ko_state[kKoStateType] = 1;
+                                   BtlState().PlayerData[side].hp = 0;
+                                   BtlState().PlayerData[side].ko_state[kKoStateType] = 1;
                                  }
                                },
                                kFinishDoubleKo, 6},
@@ -234,17 +235,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StagedBattle{"pair_switch", "demo_pair",
                      [](DemoBattle&) {
-                       g_PlayerData[0].hp = 4321;
-                       ASSERT_EQ(Chara_SwitchPairPartner(&g_PlayerData[0], &g_PlayerData[2]), 1);
-                       g_partner_staged_x = g_PlayerData[2].pos_x;
+                       BtlState().PlayerData[0].hp = 4321;
+                       ASSERT_EQ(Chara_SwitchPairPartner(&BtlState().PlayerData[0], &BtlState().PlayerData[2]), 1);
+                       g_partner_staged_x = BtlState().PlayerData[2].pos_x;
                      },
                      [](BattleInputs& random, int64_t f) { return random.At(f); },
                      // The partner in play and moving, the first member
                      // still waiting.
                      [] {
-                       return Btl_GetActiveFighter(0) == &g_PlayerData[2] &&
-                              g_PlayerData[2].pos_x != g_partner_staged_x &&
-                              (g_PlayerData[0].player_flags & kPairStandbyBit) != 0;
+                       return Btl_GetActiveFighter(0) == &BtlState().PlayerData[2] &&
+                              BtlState().PlayerData[2].pos_x != g_partner_staged_x &&
+                              (BtlState().PlayerData[0].player_flags & kPairStandbyBit) != 0;
                      },
                      5, 600},
         StagedBattle{"full_effect_pool", "demo_a",
@@ -256,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                      // fly on past two checks (each full-pool frame is
                      // costly under the sanitizers).
                      [](BattleInputs&, int64_t f) { return f < 2 ? Burst() : FrameInput{}; },
-                     [] { return g_EffectList.count >= kPlEffectCount; }, 6, 12}),
+                     [] { return BtlState().EffectList.count >= kPlEffectCount; }, 6, 12}),
     [](const ::testing::TestParamInfo<StagedBattle>& info) { return std::string(info.param.name); });
 
 // A field of one block broken on purpose: after one live frame the test
@@ -313,12 +314,12 @@ TEST_P(NetBattleMismatchReport, NamesTheBlockTheFieldAndBothValues) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, NetBattleMismatchReport,
     ::testing::Values(
-        BrokenField{"word", [] { g_PlayerData[1].user_value = 0x4d2; }, "fighters", "fighter 1.user_value",
+        BrokenField{"word", [] { BtlState().PlayerData[1].user_value = 0x4d2; }, "fighters", "fighter 1.user_value",
                     "original 04d2 (1234), replay 0000 (0)"},
-        BrokenField{"float", [] { g_PlayerData[0].scale_x = 2.5f; }, "fighters", "fighter 0.scale_x", "(2.5), replay"},
-        BrokenField{"nested", [] { g_PlayerData[0].talk.delay = 77; }, "fighters", "fighter 0.talk.delay",
+        BrokenField{"float", [] { BtlState().PlayerData[0].scale_x = 2.5f; }, "fighters", "fighter 0.scale_x", "(2.5), replay"},
+        BrokenField{"nested", [] { BtlState().PlayerData[0].talk.delay = 77; }, "fighters", "fighter 0.talk.delay",
                     "original 0000004"},
-        BrokenField{"counter", [] { g_BtlObjectCreateCount += 1000; }, "effect objects", "object_create_count",
+        BrokenField{"counter", [] { BtlState().BtlObjectCreateCount += 1000; }, "effect objects", "object_create_count",
                     ""}),
     [](const ::testing::TestParamInfo<BrokenField>& info) { return std::string(info.param.what); });
 
@@ -352,16 +353,16 @@ VersusMatchRecords PlayVersusMatch(int32_t distance) {
   BtlMatch_ClearHandOver();
   const int32_t clock[6] = {2026, 12, 15, 23, 40, 0};
   BtlRound_SetLastMatchClock(clock);
-  for (CBtlPcInfo& info : g_BtlPcInfo) info.vs_won = info.vs_played = info.vs_streak = info.best_counter = 0;
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) info.vs_won = info.vs_played = info.vs_streak = info.best_counter = 0;
   core::g_BtlSetting.SetMode(1, core::kSinglePlayNone);
-  g_BtlMatchWords.versus_challenge = 1;
+  BtlState().BtlMatchWords.versus_challenge = 1;
   DemoBattle b;
   EXPECT_TRUE(b.Start());
   EXPECT_EQ(core::g_BtlSetting.GetGameMode(), 1);
   // The sides' characters as the match's end names them, in the chart.
   const int32_t c0 = 3, c1 = 5;
-  g_BtlPcInfo[0].chara_no = c0;
-  g_BtlPcInfo[1].chara_no = c1;
+  BtlState().BtlPcInfo[0].chara_no = c0;
+  BtlState().BtlPcInfo[1].chara_no = c1;
   for (const int32_t chara : {c0, c1}) save::GetCharaResult().SetRowInUse(chara, true);
   if (distance > 0) {
     NetBattleStartOptions options;
@@ -390,17 +391,17 @@ VersusMatchRecords PlayVersusMatch(int32_t distance) {
     CloseRollbackSession();
   }
   for (int32_t side = 0; side < 2; ++side) {
-    out.vs_won[side] = g_BtlPcInfo[side].vs_won;
-    out.vs_played[side] = g_BtlPcInfo[side].vs_played;
-    out.best_counter[side] = g_BtlPcInfo[side].best_counter;
+    out.vs_won[side] = BtlState().BtlPcInfo[side].vs_won;
+    out.vs_played[side] = BtlState().BtlPcInfo[side].vs_played;
+    out.best_counter[side] = BtlState().BtlPcInfo[side].best_counter;
     const CPlayerResult& p = save::GetProfileSlot(side).profile;
     out.counters[side].assign(p.block.begin() + profile_block::kCounters, p.block.begin() + profile_block::kMatrix);
   }
   out.win_counter = save::sysdata::Get().win_counter;
   out.matchup = save::GetCharaResult().At(c0, c1);
-  out.last_match_date = g_BtlLastMatch[0].date;
+  out.last_match_date = BtlState().BtlLastMatch[0].date;
   core::g_BtlSetting.SetMode(0, core::kSinglePlayNormal);
-  g_BtlMatchWords.versus_challenge = 0;
+  BtlState().BtlMatchWords.versus_challenge = 0;
   BtlRound_SetLastMatchClock(nullptr);
   return out;
 }
@@ -490,7 +491,7 @@ TEST(NetBattleGlue, ACpuSidesWordsCarryTheFlagAndHandItsFighterToTheComputer) {
   EXPECT_EQ(NetBattle_InputFlags(word), kNetInputCpuFlag);
   DemoBattle b;
   ASSERT_TRUE(b.Start());
-  ASSERT_EQ(g_PlayerData[0].control_kind, 0);
+  ASSERT_EQ(BtlState().PlayerData[0].control_kind, 0);
   NetBattleStartOptions options;
   options.check_distance = 3;
   options.both_sides_local = true;
@@ -499,13 +500,13 @@ TEST(NetBattleGlue, ACpuSidesWordsCarryTheFlagAndHandItsFighterToTheComputer) {
   ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
   FrameInput right;
   right.players[0].direction = right.players[1].direction = 6;
-  const int32_t x0 = g_PlayerData[0].pos_x, x1 = g_PlayerData[1].pos_x;
+  const int32_t x0 = BtlState().PlayerData[0].pos_x, x1 = BtlState().PlayerData[1].pos_x;
   for (int32_t f = 0; f < 30; ++f) ASSERT_EQ(SessionFrame(right), 0) << "frame " << f << ": " << NetBattle_SyncError();
   CloseRollbackSession();
-  EXPECT_EQ(g_PlayerData[0].control_kind, 1);
-  EXPECT_EQ(g_PlayerData[1].control_kind, 0);
-  EXPECT_EQ(g_PlayerData[0].pos_x, x0) << "the computer's side followed its pad";
-  EXPECT_GT(g_PlayerData[1].pos_x, x1) << "the player's side did not";
+  EXPECT_EQ(BtlState().PlayerData[0].control_kind, 1);
+  EXPECT_EQ(BtlState().PlayerData[1].control_kind, 0);
+  EXPECT_EQ(BtlState().PlayerData[0].pos_x, x0) << "the computer's side followed its pad";
+  EXPECT_GT(BtlState().PlayerData[1].pos_x, x1) << "the player's side did not";
 }
 
 // The battle's sounds and the glue's rollback steps forwarded to the sound
@@ -670,19 +671,19 @@ TEST(SoundRequestKeyTest, FilledFromTheRequestingObjectOrZeros) {
 bool LocalSideMovesUnder(int32_t online_mode, int32_t room_seat) {
   DemoBattle b;
   EXPECT_TRUE(b.Start());
-  g_BtlSessionWords.network_kind = online_mode;
-  g_BtlProc.room_seat = room_seat;
+  BtlState().BtlSessionWords.network_kind = online_mode;
+  BtlState().BtlProc.room_seat = room_seat;
   const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
   EXPECT_TRUE(StartRollbackSession(0, players, 0, true, 0, NetBattleStartOptions{}));
   BattleInputs inputs = BattleInputs::FromSeed(21);
   bool moved = false;
   for (int64_t f = 0; f < 90; ++f) {
     EXPECT_EQ(SessionFrame(inputs.At(f)), 0);
-    moved = moved || g_BattleInput.net_direction[0] != 0 || g_BattleInput.net_buttons[0] != 0;
+    moved = moved || BtlState().BattleInput.net_direction[0] != 0 || BtlState().BattleInput.net_buttons[0] != 0;
   }
   CloseRollbackSession();
-  g_BtlSessionWords.network_kind = 0;
-  g_BtlProc.room_seat = 0;
+  BtlState().BtlSessionWords.network_kind = 0;
+  BtlState().BtlProc.room_seat = 0;
   return moved;
 }
 
@@ -855,7 +856,7 @@ struct TrainingRun {
 };
 
 void StartDummyLog(int32_t state) {
-  g_TrainingRec.slot_state[1] = state;
+  BtlState().TrainingRec.slot_state[1] = state;
   InputLog& log = InputLog_Get(kInputLogDummy);
   log.state = state;
   ASSERT_TRUE(InputLog_BeginSegment(kInputLogDummy, 0));
@@ -867,7 +868,7 @@ void ClearDummyLogs() {
     InputLog_Clear(id);
     for (int32_t n = 0; n < kInputLogSlots; ++n) InputLog_ClearSlot(id, n);
   }
-  g_TrainingRec = TrainingRecorder{};
+  BtlState().TrainingRec = TrainingRecorder{};
 }
 
 // distance 0: the battle stepped straight on, without a session.
@@ -896,7 +897,7 @@ TrainingRun PlayTrainingDummy(int32_t distance) {
       } else {
         b.Step(input);
       }
-      const PLAYER_DATA& d = g_PlayerData[1];
+      const PLAYER_DATA& d = BtlState().PlayerData[1];
       if (!dummy_idle) out.dummy.push_back({InputRecord_Word(d.input_a, 0), d.pos_x, d.pos_y, d.hp});
     }
     if (distance > 0) CloseRollbackSession();

@@ -9,6 +9,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_state_image.h"
 #include "battle/pc_after_image.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -17,7 +18,7 @@ namespace {
 class PcAfterImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    body_ = &g_PlayerData[3];
+    body_ = &BtlState().PlayerData[3];
     body_->ReleaseAll();
     body_->exist = 1;
   }
@@ -120,7 +121,7 @@ TEST_F(PcAfterImageTest, TheTrailTravelsInTheFightersStateImage) {
   BtlStateWriter w(image.data(), image.size());
   ASSERT_GT(PLAYER_DATA_SaveState(w, *body_), 0u);
   image.resize(w.size());
-  PLAYER_DATA& copy = g_PlayerData[4];
+  PLAYER_DATA& copy = BtlState().PlayerData[4];
   copy.ReleaseAll();
   BtlStateReader r(image.data(), image.size());
   ASSERT_EQ(PLAYER_DATA_LoadState(r, &copy), image.size());

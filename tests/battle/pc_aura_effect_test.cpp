@@ -12,6 +12,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_state_image.h"
 #include "core/byte_order.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -24,16 +25,16 @@ class PcAuraEffectTest : public ::testing::Test {
   // left others).
   void SetUp() override {
     for (int i = 0; i <= 4; ++i) {
-      g_PlayerData[i].ReleaseAll();
-      g_PlayerData[i].exist = i == 1 || i == 4 ? 1 : 0;
+      BtlState().PlayerData[i].ReleaseAll();
+      BtlState().PlayerData[i].exist = i == 1 || i == 4 ? 1 : 0;
     }
   }
   void TearDown() override {
     for (int i = 0; i <= 4; ++i) {
-      g_PlayerData[i].ReleaseAll();
-      g_PlayerData[i].exist = 0;
+      BtlState().PlayerData[i].ReleaseAll();
+      BtlState().PlayerData[i].exist = 0;
     }
-    for (PcAuraEffect& a : g_PcAuraEffect) {
+    for (PcAuraEffect& a : BtlState().PcAuraEffect) {
       a.Reset();
       a.owner = nullptr;
     }
@@ -41,23 +42,23 @@ class PcAuraEffectTest : public ::testing::Test {
 };
 
 TEST_F(PcAuraEffectTest, TheFirstFourFighterSlotsHaveOneRecordEach) {
-  EXPECT_EQ(PcAuraEffect_Get(0), &g_PcAuraEffect[0]);
-  EXPECT_EQ(PcAuraEffect_Get(3), &g_PcAuraEffect[3]);
+  EXPECT_EQ(PcAuraEffect_Get(0), &BtlState().PcAuraEffect[0]);
+  EXPECT_EQ(PcAuraEffect_Get(3), &BtlState().PcAuraEffect[3]);
   EXPECT_EQ(PcAuraEffect_Get(4), nullptr);
   EXPECT_EQ(PcAuraEffect_Get(-1), nullptr);
   PcAuraEffect_AttachFighters();
-  EXPECT_EQ(g_PlayerData[1].aura, &g_PcAuraEffect[1]);
-  EXPECT_EQ(g_PcAuraEffect[1].owner, &g_PlayerData[1]);
-  EXPECT_EQ(g_PlayerData[0].aura, nullptr);  // no fighter there
-  EXPECT_EQ(g_PlayerData[4].aura, nullptr);  // beyond the four records
-  EXPECT_EQ(PcAuraEffect_ForFighter(&g_PlayerDataSpare), nullptr);
-  g_PlayerData[1].ReleaseAll();
-  EXPECT_EQ(g_PlayerData[1].aura, nullptr);
-  EXPECT_EQ(g_PcAuraEffect[1].owner, nullptr);
+  EXPECT_EQ(BtlState().PlayerData[1].aura, &BtlState().PcAuraEffect[1]);
+  EXPECT_EQ(BtlState().PcAuraEffect[1].owner, &BtlState().PlayerData[1]);
+  EXPECT_EQ(BtlState().PlayerData[0].aura, nullptr);  // no fighter there
+  EXPECT_EQ(BtlState().PlayerData[4].aura, nullptr);  // beyond the four records
+  EXPECT_EQ(PcAuraEffect_ForFighter(&BtlState().PlayerDataSpare), nullptr);
+  BtlState().PlayerData[1].ReleaseAll();
+  EXPECT_EQ(BtlState().PlayerData[1].aura, nullptr);
+  EXPECT_EQ(BtlState().PcAuraEffect[1].owner, nullptr);
 }
 
 TEST_F(PcAuraEffectTest, SetFillsTheRecordAndStepsItOnce) {
-  PcAuraEffect& a = g_PcAuraEffect[2];
+  PcAuraEffect& a = BtlState().PcAuraEffect[2];
   PcAuraEffectRequest r;
   r.type = 2;
   r.time = 120;
@@ -91,7 +92,7 @@ TEST_F(PcAuraEffectTest, SetFillsTheRecordAndStepsItOnce) {
 }
 
 TEST_F(PcAuraEffectTest, PulseFallsToZeroAtHalfPeriodAndATimedGlowEnds) {
-  PcAuraEffect& a = g_PcAuraEffect[2];
+  PcAuraEffect& a = BtlState().PcAuraEffect[2];
   PcAuraEffectRequest r;
   r.type = 1;
   r.time = 120;
@@ -112,7 +113,7 @@ TEST_F(PcAuraEffectTest, PulseFallsToZeroAtHalfPeriodAndATimedGlowEnds) {
 // the next round (or battle) starts from a fresh record, saved as one.
 TEST_F(PcAuraEffectTest, ARoundStartsWithAFreshRecord) {
   PcAuraEffect_AttachFighters();
-  PcAuraEffect& a = g_PcAuraEffect[1];
+  PcAuraEffect& a = BtlState().PcAuraEffect[1];
   PcAuraEffectRequest r;
   r.type = 1;
   r.time = 10;
@@ -128,7 +129,7 @@ TEST_F(PcAuraEffectTest, ARoundStartsWithAFreshRecord) {
   PcAuraEffect_AttachFighters();
   PcAuraEffect_SaveState(a, left);
   EXPECT_EQ(std::memcmp(left, want, sizeof left), 0);
-  EXPECT_EQ(a.owner, &g_PlayerData[1]);
+  EXPECT_EQ(a.owner, &BtlState().PlayerData[1]);
   EXPECT_FLOAT_EQ(a.pulse, 0.0f);
 }
 
@@ -166,7 +167,7 @@ TEST_F(PcAuraEffectTest, SavedFormIs100BytesInItsOrder) {
 
 TEST_F(PcAuraEffectTest, TheRecordTravelsInTheFightersBlock) {
   PcAuraEffect_AttachFighters();
-  PLAYER_DATA& f = g_PlayerData[1];
+  PLAYER_DATA& f = BtlState().PlayerData[1];
   PcAuraEffectRequest r;
   r.type = 3;
   r.power = 4.0f;
@@ -183,14 +184,14 @@ TEST_F(PcAuraEffectTest, TheRecordTravelsInTheFightersBlock) {
   f.aura = nullptr;  // a fighter that lost its link gets its own record back
   BtlStateReader rd(image.data(), image.size());
   ASSERT_EQ(PLAYER_DATA_LoadState(rd, &f), image.size());
-  ASSERT_EQ(f.aura, &g_PcAuraEffect[1]);
+  ASSERT_EQ(f.aura, &BtlState().PcAuraEffect[1]);
   EXPECT_EQ(f.aura->count, saved.count);
   EXPECT_EQ(f.aura->type, 3);
   EXPECT_EQ(f.aura->current_colour, saved.current_colour);
   EXPECT_EQ(f.aura->current_power, saved.current_power);
 
   // A fighter beyond the four reads the form and keeps no record.
-  PLAYER_DATA& other = g_PlayerData[4];
+  PLAYER_DATA& other = BtlState().PlayerData[4];
   BtlStateReader rd2(image.data(), image.size());
   ASSERT_EQ(PLAYER_DATA_LoadState(rd2, &other), image.size());
   EXPECT_EQ(other.aura, nullptr);
@@ -202,7 +203,7 @@ TEST_F(PcAuraEffectTest, TheRecordTravelsInTheFightersBlock) {
   ASSERT_GT(PLAYER_DATA_SaveState(w2, f), 0u);
   bare.resize(w2.size());
   EXPECT_EQ(image.size(), bare.size() + kPcAuraEffectSavedBytes);
-  f.aura = &g_PcAuraEffect[1];
+  f.aura = &BtlState().PcAuraEffect[1];
   BtlStateReader rd3(bare.data(), bare.size());
   ASSERT_EQ(PLAYER_DATA_LoadState(rd3, &f), bare.size());
   EXPECT_EQ(f.aura, nullptr);

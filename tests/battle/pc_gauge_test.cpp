@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/chara_state_image.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -30,8 +31,8 @@ class PcGaugeTest : public ::testing::Test {
       f->exist = 0;
     }
   }
-  static PLAYER_DATA& fighter() { return g_PlayerData[8]; }
-  static PLAYER_DATA& other() { return g_PlayerData[9]; }
+  static PLAYER_DATA& fighter() { return BtlState().PlayerData[8]; }
+  static PLAYER_DATA& other() { return BtlState().PlayerData[9]; }
   void Values(int32_t empty, int32_t high, int32_t value, int32_t code) {
     int32_t* pp = fighter().script_values;
     pp[0] = empty;
@@ -137,7 +138,7 @@ TEST_F(PcGaugeTest, TheGaugeAloneTravelsTheSameWay) {
   EXPECT_EQ(back->owner, &other());
   // Without a gauge: the byte 0, which takes a loaded gauge away.
   BtlStateWriter w0(block, sizeof block);
-  ASSERT_EQ(PcGauge_SaveState(w0, g_PlayerData[10]), 1u);
+  ASSERT_EQ(PcGauge_SaveState(w0, BtlState().PlayerData[10]), 1u);
   EXPECT_EQ(block[0], 0);
   BtlStateReader r0(block, 1);
   ASSERT_EQ(PcGauge_LoadState(r0, &other()), 1u);

@@ -11,6 +11,7 @@
 #include "battle/chara_data.h"
 #include "battle/runner_input.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -37,7 +38,7 @@ PowerUpRun RunPowerUp(bool power_up) {
   PowerUpRun run;
   DemoBattle b;
   EXPECT_TRUE(b.Start());
-  g_PlayerData[0].hp = g_PlayerData[0].hp_source = kPowerUpStartLife;
+  BtlState().PlayerData[0].hp = BtlState().PlayerData[0].hp_source = kPowerUpStartLife;
   battle::InputScript script;
   std::string error;
   EXPECT_TRUE(script.Parse(PowerUpInputs(power_up), &error)) << error;
@@ -45,14 +46,14 @@ PowerUpRun RunPowerUp(bool power_up) {
   for (int64_t f = 0; f < inputs.ScriptLength(); ++f) {
     b.Step(inputs.At(f));
     for (int i = 0; i < 2; ++i) {
-      run.hp[i].push_back(g_PlayerData[i].hp);
-      run.hp_source[i].push_back(g_PlayerData[i].hp_source);
-      run.moves[i].push_back(g_PlayerData[i].move.name);
+      run.hp[i].push_back(BtlState().PlayerData[i].hp);
+      run.hp_source[i].push_back(BtlState().PlayerData[i].hp_source);
+      run.moves[i].push_back(BtlState().PlayerData[i].move.name);
     }
-    run.override_time.push_back(g_PlayerData[0].hp_source_dam_mode.time);
+    run.override_time.push_back(BtlState().PlayerData[0].hp_source_dam_mode.time);
     if (run.power_up < 0 && run.moves[0].back() == "Mv_PowerUp") {
       run.power_up = f;
-      run.override_value = g_PlayerData[0].hp_source_dam_mode.value;
+      run.override_value = BtlState().PlayerData[0].hp_source_dam_mode.value;
       // The override runs on through a reload: ten frames straight and ten
       // again from the image give the same battle.
       const std::vector<uint8_t> saved = b.Save();

@@ -5,6 +5,7 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/presentation_queries.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -28,7 +29,7 @@ TEST(PresentationQueries, BattleSettingKinds) {
 }
 
 TEST(PresentationQueries, LifeMaxSumsTheLifeTable) {
-  PLAYER_DATA& f = g_PlayerData[0];
+  PLAYER_DATA& f = BtlState().PlayerData[0];
   f.Reset(0);
   f.player = &f;
   EXPECT_EQ(Chara_GetLifeMax(&f), 10000) << "no status data";
@@ -47,18 +48,18 @@ TEST(PresentationQueries, LifeMaxSumsTheLifeTable) {
 }
 
 TEST(PresentationQueries, PlayerWalkVisitsExistingFightersAndEndsAtTwelve) {
-  for (PLAYER_DATA& p : g_PlayerData) p.exist = 0;
-  g_PlayerData[1].exist = 1;
-  g_PlayerData[11].exist = 1;
+  for (PLAYER_DATA& p : BtlState().PlayerData) p.exist = 0;
+  BtlState().PlayerData[1].exist = 1;
+  BtlState().PlayerData[11].exist = 1;
   PlayerIter it;
-  EXPECT_EQ(PlayerIter_Next(&it), &g_PlayerData[1]);
+  EXPECT_EQ(PlayerIter_Next(&it), &BtlState().PlayerData[1]);
   EXPECT_EQ(it.next, 2);
-  EXPECT_EQ(PlayerIter_Next(&it), &g_PlayerData[11]);
+  EXPECT_EQ(PlayerIter_Next(&it), &BtlState().PlayerData[11]);
   EXPECT_EQ(PlayerIter_Next(&it), nullptr);
   EXPECT_EQ(it.next, 12);
   EXPECT_EQ(it.current, nullptr);
   EXPECT_EQ(PlayerIter_Next(&it), nullptr);
-  g_PlayerData[1].exist = g_PlayerData[11].exist = 0;
+  BtlState().PlayerData[1].exist = BtlState().PlayerData[11].exist = 0;
 }
 
 TEST(PresentationQueries, CharacterTableNamesAnswerOnlyForValidEntries) {

@@ -20,6 +20,7 @@
 #include "battle/win_mark.h"
 #include "core/random.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -55,7 +56,7 @@ struct RecorderReset {
   RecorderReset() { CReplayRecorder::Reset(); }
   ~RecorderReset() {
     CReplayRecorder::Reset();
-    g_TrainingRec = TrainingRecorder{};
+    BtlState().TrainingRec = TrainingRecorder{};
   }
 };
 
@@ -81,7 +82,7 @@ TEST(ReplayBattle, APlayedBackBattleGivesTheRecordedChecksums) {
       images.push_back(b.Save());
       recorded.push_back(BattleSum(images.back()));
     }
-    replay = g_ReplayInput;
+    replay = BtlState().ReplayInput;
   }
   ASSERT_EQ(replay.rounds.size(), 1u);
   const ReplayRound& round = replay.rounds[0];
@@ -106,7 +107,7 @@ TEST(ReplayBattle, APlayedBackBattleGivesTheRecordedChecksums) {
     ASSERT_EQ(BattleSum(image), recorded[static_cast<size_t>(f)])
         << "frame " << f << ": " << FirstDifferingBlock(images[static_cast<size_t>(f)], image);
   }
-  EXPECT_EQ(g_ReplayInput.rounds[0].streams[0].played_frames, round.streams[0].recorded_frames);
+  EXPECT_EQ(BtlState().ReplayInput.rounds[0].streams[0].played_frames, round.streams[0].recorded_frames);
 }
 
 // A recording's round start: the win marks and the SP gauges the round
@@ -115,20 +116,20 @@ TEST(ReplayRecorder, ARecordedRoundKeepsItsStartAndSeedsItsGenerators) {
   RecorderReset guard;
   CBtlWinMark& marks = Btl_GetWinMark();
   const CBtlWinMark kept = marks;
-  const int32_t sp[2] = {g_PlayerData[0].sp_gauge.value, g_PlayerData[1].sp_gauge.value};
-  const int32_t sp_max = g_PlayerData[1].sp_gauge.maximum;
+  const int32_t sp[2] = {BtlState().PlayerData[0].sp_gauge.value, BtlState().PlayerData[1].sp_gauge.value};
+  const int32_t sp_max = BtlState().PlayerData[1].sp_gauge.maximum;
   marks.slots[1].wins = 1;
   marks.slots[1].kinds[0] = 3;
   marks.slots[1].match_point = 1;
   marks.rounds_played = 1;
-  g_PlayerData[0].sp_gauge.value = 1234;
-  g_PlayerData[1].sp_gauge.maximum = 5000;
-  g_PlayerData[1].sp_gauge.value = 4000;
+  BtlState().PlayerData[0].sp_gauge.value = 1234;
+  BtlState().PlayerData[1].sp_gauge.maximum = 5000;
+  BtlState().PlayerData[1].sp_gauge.value = 4000;
   MasterRandSeed(77);
   CReplayRecorder::StartRecording();
   Replay_BeginRound();
-  ASSERT_EQ(g_ReplayInput.rounds.size(), 1u);
-  const ReplayRound recorded = g_ReplayInput.rounds[0];
+  ASSERT_EQ(BtlState().ReplayInput.rounds.size(), 1u);
+  const ReplayRound recorded = BtlState().ReplayInput.rounds[0];
   EXPECT_EQ(recorded.start.round_flag, 1);
   EXPECT_EQ(recorded.start.sides[1].win_count, 1);
   EXPECT_EQ(recorded.start.sides[1].marks[0], 3);
@@ -139,11 +140,11 @@ TEST(ReplayRecorder, ARecordedRoundKeepsItsStartAndSeedsItsGenerators) {
 
   // Played back from another generator state and other marks, the round
   // starts where the recording's did.
-  ReplayInputData replay = g_ReplayInput;
+  ReplayInputData replay = BtlState().ReplayInput;
   replay.rounds[0].start.sp_values[1] = 9999;  // above the gauge's maximum
   MasterRandSeed(5);
   marks.slots[1] = WinMarkSlot{};
-  g_PlayerData[0].sp_gauge.value = 0;
+  BtlState().PlayerData[0].sp_gauge.value = 0;
   ASSERT_TRUE(CReplayRecorder::StartPlayback(replay));
   Replay_BeginRound();
   EXPECT_EQ(MasterRandStep(), after_record);
@@ -151,36 +152,36 @@ TEST(ReplayRecorder, ARecordedRoundKeepsItsStartAndSeedsItsGenerators) {
   EXPECT_EQ(marks.slots[1].shown, 1);
   EXPECT_EQ(marks.slots[1].kinds[0], 3);
   EXPECT_EQ(marks.slots[1].match_point, 1);
-  EXPECT_EQ(g_PlayerData[0].sp_gauge.value, 1234);
-  EXPECT_EQ(g_PlayerData[1].sp_gauge.value, 5000) << "clamped to the gauge";
+  EXPECT_EQ(BtlState().PlayerData[0].sp_gauge.value, 1234);
+  EXPECT_EQ(BtlState().PlayerData[1].sp_gauge.value, 5000) << "clamped to the gauge";
 
   marks = kept;
-  g_PlayerData[0].sp_gauge.value = sp[0];
-  g_PlayerData[1].sp_gauge.value = sp[1];
-  g_PlayerData[1].sp_gauge.maximum = sp_max;
+  BtlState().PlayerData[0].sp_gauge.value = sp[0];
+  BtlState().PlayerData[1].sp_gauge.value = sp[1];
+  BtlState().PlayerData[1].sp_gauge.maximum = sp_max;
 }
 
 TEST(ReplayRecorder, NextRoundMovesOnUntilAPlaybackRunsOut) {
   RecorderReset guard;
   // Off: nothing moves and the match goes on.
   EXPECT_TRUE(CReplayRecorder::NextRound());
-  EXPECT_EQ(g_ReplayInput.current_round, 0);
+  EXPECT_EQ(BtlState().ReplayInput.current_round, 0);
   CReplayRecorder::StartRecording();
   EXPECT_TRUE(CReplayRecorder::NextRound());
   EXPECT_TRUE(CReplayRecorder::NextRound());
-  EXPECT_EQ(g_ReplayInput.current_round, 2);
+  EXPECT_EQ(BtlState().ReplayInput.current_round, 2);
   ReplayInputData two;
   two.rounds.resize(2);
   two.current_round = 1;
   ASSERT_TRUE(CReplayRecorder::StartPlayback(two));
-  EXPECT_EQ(g_ReplayInput.current_round, 0) << "a playback starts at its first round";
+  EXPECT_EQ(BtlState().ReplayInput.current_round, 0) << "a playback starts at its first round";
   EXPECT_TRUE(CReplayRecorder::NextRound());
   EXPECT_FALSE(CReplayRecorder::NextRound()) << "no third round to play";
   EXPECT_FALSE(CReplayRecorder::StartPlayback(ReplayInputData{})) << "nothing to play";
   EXPECT_TRUE(ReplayRec_IsPlaying());
   CReplayRecorder::Reset();
   EXPECT_FALSE(ReplayRec_IsActive());
-  EXPECT_TRUE(g_ReplayInput.rounds.empty());
+  EXPECT_TRUE(BtlState().ReplayInput.rounds.empty());
 }
 
 // Past 30 minutes in one round nothing more is recorded, for the rest of
@@ -188,16 +189,16 @@ TEST(ReplayRecorder, NextRoundMovesOnUntilAPlaybackRunsOut) {
 TEST(ReplayRecorder, ARoundPastItsLimitStopsTheRecording) {
   RecorderReset guard;
   CReplayRecorder::StartRecording();
-  g_ReplayInput.rounds.resize(1);
-  g_ReplayInput.rounds[0].streams[1].recorded_frames = kReplayMaxRoundFrames;
+  BtlState().ReplayInput.rounds.resize(1);
+  BtlState().ReplayInput.rounds[0].streams[1].recorded_frames = kReplayMaxRoundFrames;
   ReplayRec_StepFrame();
-  EXPECT_EQ(g_ReplayInput.recording, 1);
+  EXPECT_EQ(BtlState().ReplayInput.recording, 1);
   EXPECT_EQ(ReplayRec_GetCurrentRoundFrames(), kReplayMaxRoundFrames);
-  g_ReplayInput.rounds[0].streams[1].recorded_frames = kReplayMaxRoundFrames + 1;
+  BtlState().ReplayInput.rounds[0].streams[1].recorded_frames = kReplayMaxRoundFrames + 1;
   ReplayRec_StepFrame();
-  EXPECT_EQ(g_ReplayInput.recording, 0);
+  EXPECT_EQ(BtlState().ReplayInput.recording, 0);
   CReplayRecorder::ClearRounds();
-  EXPECT_EQ(g_ReplayInput.recording, 1);
+  EXPECT_EQ(BtlState().ReplayInput.recording, 1);
   EXPECT_EQ(ReplayRec_GetCurrentRoundFrames(), 0) << "no round";
 }
 
@@ -213,12 +214,12 @@ TEST(ReplayRecorder, TheTakeOverRecordsIntoThePlayingRoundsSegment) {
     replay.rounds.resize(static_cast<size_t>(c.rounds));
     CReplayRecorder::StartPlayback(replay);
     if (!c.playback) CReplayRecorder::StopAndResetDisplays();
-    g_ReplayInput.current_round = c.current;
+    BtlState().ReplayInput.current_round = c.current;
     EXPECT_EQ(Replay_GetCurrentSegment(), c.segment) << c.rounds << "/" << c.current;
   }
   // The take-over counts only while a replay plays.
   CReplayRecorder::StopAndResetDisplays();
-  g_TrainingRec.second_buffer_active = 1;
+  BtlState().TrainingRec.second_buffer_active = 1;
   EXPECT_FALSE(ReplayRec_TakeOverActive());
   ReplayInputData one;
   one.rounds.resize(1);
@@ -227,7 +228,7 @@ TEST(ReplayRecorder, TheTakeOverRecordsIntoThePlayingRoundsSegment) {
   // Asking for the round again twice: the second finds the first waiting.
   EXPECT_EQ(ReplayRec_ResetRoundState(), 0);
   EXPECT_EQ(ReplayRec_ResetRoundState(), 1);
-  g_BtlReplaySeek = BtlReplaySeekWords{};
+  BtlState().BtlReplaySeek = BtlReplaySeekWords{};
 }
 
 }  // namespace

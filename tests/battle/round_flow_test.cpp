@@ -31,6 +31,7 @@
 #include "core/mode_words.h"
 #include "core/settings.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -51,13 +52,13 @@ void StartScoreAttackChallenge(int32_t player_side) {
   g_BtlSetting.SetMainSide(player_side);
   g_BtlSetting.remember_flag = 1;
   g_BtlSetting.remembered_kind = -1;
-  g_BtlMatchWords.versus_challenge = 1;
+  BtlState().BtlMatchWords.versus_challenge = 1;
   BtlMatch_ClearHandOver();
 }
 
 // No challenge any more: side 0 main, nothing remembered, no hand-over.
 void EndScoreAttackChallenge() {
-  g_BtlMatchWords.versus_challenge = 0;
+  BtlState().BtlMatchWords.versus_challenge = 0;
   g_BtlSetting.SetMainSide(0);
   g_BtlSetting.remember_flag = 0;
   g_BtlSetting.remembered_kind = -1;
@@ -75,7 +76,7 @@ class RoundFlowTest : public ::testing::Test {
     BtlProc_SetPresenter(nullptr);
     g_BtlSetting.SetMode(0, 0);
   }
-  static void KnockOut(int32_t side, int32_t type = 1) { g_PlayerData[side].ko_state[kKoStateType] = type; }
+  static void KnockOut(int32_t side, int32_t type = 1) { BtlState().PlayerData[side].ko_state[kKoStateType] = type; }
   // Finish steps until the state changes or `limit` steps ran; the steps.
   static int32_t StepsUntilStateLeaves(int32_t state, int32_t limit) {
     int32_t n = 0;
@@ -89,7 +90,7 @@ class RoundFlowTest : public ::testing::Test {
   // the KO confirmation and the waits to the winner's state (201).
   static void KnockOutToWinnerState() {
     KnockOut(1);
-    g_PlayerData[1].round_move_flags |= kRoundMoveResultDone;
+    BtlState().PlayerData[1].round_move_flags |= kRoundMoveResultDone;
     for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
     StepsUntilStateLeaves(199, 2000);
     StepsUntilStateLeaves(2, 2000);
@@ -102,7 +103,7 @@ TEST_F(RoundFlowTest, AKnockOutUndoneWithinFiveStepsNeverEndsTheRound) {
   KnockOut(1);
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(BtlFinish_Update(), 0) << i;
   EXPECT_EQ(BtlResult_Get().confirm_counter, 5);
-  g_PlayerData[1].ko_state[kKoStateType] = 0;
+  BtlState().PlayerData[1].ko_state[kKoStateType] = 0;
   EXPECT_EQ(BtlFinish_Update(), 0);
   EXPECT_EQ(BtlResult_Get().confirm_counter, 0);
   EXPECT_EQ(BtlResult_Get().finish_state, 0);
@@ -168,8 +169,8 @@ TEST_F(RoundFlowTest, TimeUpGoesToTheBetterLifeAndATieToNobody) {
   for (const Case& c : cases) {
     BtlResult_Reset();
     Btl_GetWinMark().Reset();
-    g_PlayerData[0].hp = c.hp0;
-    g_PlayerData[1].hp = c.hp1;
+    BtlState().PlayerData[0].hp = c.hp0;
+    BtlState().PlayerData[1].hp = c.hp1;
     RoundTimer_Get().expired = 1;
     for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
     const BtlResultRecord& r = BtlResult_Get();
@@ -211,7 +212,7 @@ TEST_F(RoundFlowTest, WinMarksByHowTheRoundWasWon) {
     r.finish_kind = c.finish_kind;
     r.winner = 0;
     r.perfect = c.perfect;
-    g_PlayerData[1].ko_state[kKoStateType] = c.loser_ko_type;
+    BtlState().PlayerData[1].ko_state[kKoStateType] = c.loser_ko_type;
     EXPECT_EQ(BtlRound_RecordWinMarks(), 1);
     EXPECT_EQ(Btl_GetWinMark().slots[0].kinds[0], c.mark) << c.name;
     EXPECT_EQ(r.side_wins[0], 1) << c.name;
@@ -244,10 +245,10 @@ TEST_F(RoundFlowTest, ASpecialFinishShowsItsOverlayOnce) {
     for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
     ASSERT_EQ(BtlResult_Get().finish_state, 199) << ko_type;
     EXPECT_EQ(BtlResult_Get().ko_grade, ko_type);
-    EXPECT_EQ(g_BtlCutIn.finish_visible, ko_type == 2 ? 1 : 0) << ko_type;
+    EXPECT_EQ(BtlState().BtlCutIn.finish_visible, ko_type == 2 ? 1 : 0) << ko_type;
   }
   int32_t shown = 0;
-  while (g_BtlCutIn.finish_visible != 0 && shown < 1000) {
+  while (BtlState().BtlCutIn.finish_visible != 0 && shown < 1000) {
     BtlCutIn_Update();
     ++shown;
   }
@@ -266,7 +267,7 @@ TEST_F(RoundFlowTest, SettleAndResultMotionWaitsGiveUp) {
   // finish steps alone never play out: state 2 gives up 480 frames past its
   // wait.
   EXPECT_EQ(StepsUntilStateLeaves(2, 5000), 481);
-  EXPECT_FALSE(BtlRound_ResultPoseDone(&g_PlayerData[0]));
+  EXPECT_FALSE(BtlRound_ResultPoseDone(&BtlState().PlayerData[0]));
   EXPECT_EQ(BtlResult_Get().finish_state, 201);
 }
 
@@ -328,13 +329,13 @@ TEST_F(RoundFlowTest, ReloadAfterTheWinnerStateAddsTheBonusesOnce) {
   BtlFinish_Update();
   ASSERT_EQ(BtlResult_Get().once_flag, 0);
   const std::vector<uint8_t> image = battle_.Save();
-  const int32_t life_bonus = g_BtlPcInfo[0].round_bonus[0];
+  const int32_t life_bonus = BtlState().BtlPcInfo[0].round_bonus[0];
   EXPECT_EQ(life_bonus, 20000);
   for (int32_t i = 0; i < 5; ++i) BtlFinish_Update();
   ASSERT_TRUE(battle_.Load(image));
   for (int32_t i = 0; i < 5; ++i) BtlFinish_Update();
-  EXPECT_EQ(g_BtlPcInfo[0].round_bonus[0], life_bonus);
-  EXPECT_EQ(g_BtlPcInfo[0].round_bonus[4], 100000);  // the perfect, once
+  EXPECT_EQ(BtlState().BtlPcInfo[0].round_bonus[0], life_bonus);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].round_bonus[4], 100000);  // the perfect, once
 }
 
 // A survival win carries the winner's life (with the round's bonuses) and
@@ -344,22 +345,22 @@ TEST_F(RoundFlowTest, SurvivalWinCarriesLifeAndGauge) {
   for (const int32_t kind : {kSinglePlayNormal, kSinglePlaySurvival}) {
     ASSERT_TRUE(battle_.Load(start));
     g_BtlSetting.SetMode(0, kind);
-    g_BtlPcInfo[0].carried_life = g_BtlPcInfo[0].carried_sp = -7;
-    g_PlayerData[0].hp = 1000;
-    g_PlayerData[0].sp_gauge.value = 4321;
+    BtlState().BtlPcInfo[0].carried_life = BtlState().BtlPcInfo[0].carried_sp = -7;
+    BtlState().PlayerData[0].hp = 1000;
+    BtlState().PlayerData[0].sp_gauge.value = 4321;
     KnockOutToWinnerState();
     ASSERT_EQ(BtlResult_Get().finish_state, 201);
     BtlFinish_Update();
-    const int32_t life_max = Chara_GetLifeMax(&g_PlayerData[0]);
+    const int32_t life_max = Chara_GetLifeMax(&BtlState().PlayerData[0]);
     if (kind == kSinglePlayNormal) {
-      EXPECT_EQ(g_BtlPcInfo[0].carried_life, -7);
-      EXPECT_EQ(g_BtlPcInfo[0].carried_sp, -7);
+      EXPECT_EQ(BtlState().BtlPcInfo[0].carried_life, -7);
+      EXPECT_EQ(BtlState().BtlPcInfo[0].carried_sp, -7);
       continue;
     }
     // The seconds left add up to a fifth of the life.
-    EXPECT_GT(g_BtlPcInfo[0].carried_life, 1000);
-    EXPECT_LE(g_BtlPcInfo[0].carried_life, 1000 + life_max / 5);
-    EXPECT_EQ(g_BtlPcInfo[0].carried_sp, g_PlayerData[0].sp_gauge.value);
+    EXPECT_GT(BtlState().BtlPcInfo[0].carried_life, 1000);
+    EXPECT_LE(BtlState().BtlPcInfo[0].carried_life, 1000 + life_max / 5);
+    EXPECT_EQ(BtlState().BtlPcInfo[0].carried_sp, BtlState().PlayerData[0].sp_gauge.value);
   }
 }
 
@@ -370,30 +371,30 @@ TEST_F(RoundFlowTest, SurvivalCarryOverStartsTheNextBattleOnce) {
   for (const int32_t kind : {kSinglePlayNormal, kSinglePlaySurvival}) {
     ASSERT_TRUE(battle_.Load(start));
     g_BtlSetting.SetMode(0, kind);
-    const int32_t full = g_PlayerData[0].hp;
-    g_BtlPcInfo[0].carried_life = 1234;
-    g_BtlPcInfo[0].carried_sp = 500;
+    const int32_t full = BtlState().PlayerData[0].hp;
+    BtlState().BtlPcInfo[0].carried_life = 1234;
+    BtlState().BtlPcInfo[0].carried_sp = 500;
     BtlStart_Setup(false);
     if (kind == kSinglePlayNormal) {
-      EXPECT_EQ(g_PlayerData[0].hp, full);
-      EXPECT_EQ(g_BtlPcInfo[0].carried_life, 1234);
+      EXPECT_EQ(BtlState().PlayerData[0].hp, full);
+      EXPECT_EQ(BtlState().BtlPcInfo[0].carried_life, 1234);
       continue;
     }
-    EXPECT_EQ(g_PlayerData[0].hp, 1234);
-    EXPECT_EQ(g_PlayerData[0].sp_gauge.value, 500);
-    EXPECT_EQ(g_BtlPcInfo[0].carried_life, 0);
-    EXPECT_EQ(g_BtlPcInfo[0].carried_sp, 0);
+    EXPECT_EQ(BtlState().PlayerData[0].hp, 1234);
+    EXPECT_EQ(BtlState().PlayerData[0].sp_gauge.value, 500);
+    EXPECT_EQ(BtlState().BtlPcInfo[0].carried_life, 0);
+    EXPECT_EQ(BtlState().BtlPcInfo[0].carried_sp, 0);
     // Used up: a second round of the same battle starts at full life.
-    g_PlayerData[0].hp = full;
+    BtlState().PlayerData[0].hp = full;
     BtlStart_Setup(false);
-    EXPECT_EQ(g_PlayerData[0].hp, full);
+    EXPECT_EQ(BtlState().PlayerData[0].hp, full);
   }
   // More life than the fighter can hold is cut to its maximum.
   ASSERT_TRUE(battle_.Load(start));
   g_BtlSetting.SetMode(0, kSinglePlaySurvival);
-  g_BtlPcInfo[0].carried_life = 99999999;
+  BtlState().BtlPcInfo[0].carried_life = 99999999;
   BtlStart_Setup(false);
-  EXPECT_EQ(g_PlayerData[0].hp, Chara_GetLifeMax(&g_PlayerData[0]));
+  EXPECT_EQ(BtlState().PlayerData[0].hp, Chara_GetLifeMax(&BtlState().PlayerData[0]));
 }
 
 // A won score-attack round that does not end the match lists its bonuses in
@@ -410,12 +411,12 @@ TEST_F(RoundFlowTest, ScoreAttackRoundListsItsBonusesAndAddsTheirTotalOnce) {
     ASSERT_EQ(BtlResult_Get().finish_state, 203);
     ASSERT_EQ(BtlResult_Get().result_flag, 0);
     EXPECT_TRUE(ScoreBonus_Applies());
-    const int64_t total = ScoreBonus_Total(g_BtlPcInfo[0].round_bonus);
+    const int64_t total = ScoreBonus_Total(BtlState().BtlPcInfo[0].round_bonus);
     ASSERT_GT(total, 0);
-    const int64_t before = g_BtlPcInfo[0].bonus_score;
+    const int64_t before = BtlState().BtlPcInfo[0].bonus_score;
     if (skip) BtlResult_Get().skip_flag = 1;
     BtlFinish_Update();
-    EXPECT_EQ(g_BtlPcInfo[0].bonus_score, before + total) << skip;
+    EXPECT_EQ(BtlState().BtlPcInfo[0].bonus_score, before + total) << skip;
     if (skip) {
       EXPECT_EQ(ScoreBonus_Get().rowsActive, 0);
       EXPECT_EQ(BtlResult_Get().finish_state, 208);
@@ -428,7 +429,7 @@ TEST_F(RoundFlowTest, ScoreAttackRoundListsItsBonusesAndAddsTheirTotalOnce) {
     EXPECT_EQ(steps, 300);
     EXPECT_EQ(BtlResult_Get().finish_state, 208);
     EXPECT_EQ(BtlResult_Get().wait, 120);
-    EXPECT_EQ(g_BtlPcInfo[0].bonus_score, before + total) << "added once";
+    EXPECT_EQ(BtlState().BtlPcInfo[0].bonus_score, before + total) << "added once";
     // A row's sound each time a bonus or the total shows.
     EXPECT_GE(std::count(sounds_.calls.begin(), sounds_.calls.end(), std::make_pair(152, 0)), 5);
   }
@@ -487,16 +488,16 @@ TEST_F(RoundFlowTest, ScoreBonusRowsApplyOnlyToAnUndecidedScoreAttackWin) {
 // record, outside a demo.
 TEST_F(RoundFlowTest, RoundEndCountsPerfectsAndSpecialFinishes) {
   g_BtlSetting.demo_battle = 0;
-  const int32_t perfects = g_BtlPcInfo[0].perfect_wins, specials = g_BtlPcInfo[0].special_finishes;
+  const int32_t perfects = BtlState().BtlPcInfo[0].perfect_wins, specials = BtlState().BtlPcInfo[0].special_finishes;
   BtlRound_TakeRoundEnds();
   KnockOut(1, 2);
   for (int32_t i = 0; i < 6; ++i) BtlRound_Update(1);
   ASSERT_EQ(BtlResult_Get().ko_grade, 2);
-  EXPECT_EQ(g_BtlPcInfo[0].perfect_wins, perfects + 1);
-  EXPECT_EQ(g_BtlPcInfo[0].special_finishes, specials + 1);
-  EXPECT_EQ(g_BtlPcInfo[1].perfect_wins, 0);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].perfect_wins, perfects + 1);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].special_finishes, specials + 1);
+  EXPECT_EQ(BtlState().BtlPcInfo[1].perfect_wins, 0);
   for (int32_t i = 0; i < 20; ++i) BtlRound_Update(1);
-  EXPECT_EQ(g_BtlPcInfo[0].special_finishes, specials + 1) << "once per round";
+  EXPECT_EQ(BtlState().BtlPcInfo[0].special_finishes, specials + 1) << "once per round";
   // The round's end waits once for the save data's bookkeeping above the
   // battle, with what it reads: both sides a human's, their route stage.
   EXPECT_EQ(BtlRound_TakeRoundEnds(), 1);
@@ -514,12 +515,12 @@ TEST_F(RoundFlowTest, AVersusSessionMatchWritesTheLastMatchAndCountsTheRating) {
     int32_t played, won, drawn, streak, best;
   } kept[2];
   for (int32_t side = 0; side < 2; ++side) {
-    const CBtlPcInfo& info = g_BtlPcInfo[side];
+    const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
     kept[side] = {info.vs_played, info.vs_won, info.vs_drawn, info.vs_streak, info.vs_best_streak};
   }
   const int32_t clock[6] = {2026, 3, 4, 5, 6, 7};
   BtlRound_SetLastMatchClock(clock);
-  g_BtlMatchWords.versus_challenge = 1;
+  BtlState().BtlMatchWords.versus_challenge = 1;
   g_BtlSetting.demo_battle = 0;
   for (const bool draw : {false, true}) {
     ASSERT_TRUE(battle_.Load(start));
@@ -530,12 +531,12 @@ TEST_F(RoundFlowTest, AVersusSessionMatchWritesTheLastMatchAndCountsTheRating) {
     Btl_GetWinMark().Reset();
     Btl_GetWinMark().Update();
     BtlRound_SetDisplayPhase(0);
-    g_BtlPcInfo[0].best_counter = 0;
-    g_BtlPcInfo[0].best_count = 0;
-    g_BtlPcInfo[1].best_counter = 3;
-    g_BtlSideRating[0].points = 1500;
-    g_BtlSideRating[1].points = 1200;
-    g_BtlLastMatch[1].opponent_word = -1;
+    BtlState().BtlPcInfo[0].best_counter = 0;
+    BtlState().BtlPcInfo[0].best_count = 0;
+    BtlState().BtlPcInfo[1].best_counter = 3;
+    BtlState().BtlSideRating[0].points = 1500;
+    BtlState().BtlSideRating[1].points = 1200;
+    BtlState().BtlLastMatch[1].opponent_word = -1;
     KnockOut(1);
     if (draw) KnockOut(0);
     bool counting = false;
@@ -544,30 +545,30 @@ TEST_F(RoundFlowTest, AVersusSessionMatchWritesTheLastMatchAndCountsTheRating) {
       // The records take the decided match after the step, as the frame
       // does: the match end's records outside the state image are the take's.
       BtlMatch_TakeHandOver(nullptr);
-      if (BtlResult_Get().frames_in_finish == 200) counting = g_BtlSideRating[0].shown_points > 0;
+      if (BtlResult_Get().frames_in_finish == 200) counting = BtlState().BtlSideRating[0].shown_points > 0;
     }
     EXPECT_EQ(BtlRound_GetDisplayPhase(), 2) << draw;
-    EXPECT_STREQ(g_BtlLastMatch[0].date, "20260304050607");
-    EXPECT_EQ(g_BtlLastMatch[0].result, draw ? 2 : 0);
-    EXPECT_EQ(g_BtlLastMatch[1].result, draw ? 2 : 1);
+    EXPECT_STREQ(BtlState().BtlLastMatch[0].date, "20260304050607");
+    EXPECT_EQ(BtlState().BtlLastMatch[0].result, draw ? 2 : 0);
+    EXPECT_EQ(BtlState().BtlLastMatch[1].result, draw ? 2 : 1);
     // A won match moves the rank points first (both below grade 6: the
     // winner gains 12,000, the loser a fifth of it); a draw moves nothing.
-    EXPECT_EQ(g_BtlLastMatch[0].own_points, draw ? 1500 : 13500);
-    EXPECT_EQ(g_BtlLastMatch[0].opponent_points, draw ? 1200 : 3600);
-    EXPECT_EQ(g_BtlLastMatch[1].opponent_points, -1);
+    EXPECT_EQ(BtlState().BtlLastMatch[0].own_points, draw ? 1500 : 13500);
+    EXPECT_EQ(BtlState().BtlLastMatch[0].opponent_points, draw ? 1200 : 3600);
+    EXPECT_EQ(BtlState().BtlLastMatch[1].opponent_points, -1);
     if (draw) continue;
-    EXPECT_EQ(g_BtlPcInfo[0].best_counter, 1);
-    EXPECT_EQ(g_BtlPcInfo[0].best_count, 1);
-    EXPECT_EQ(g_BtlPcInfo[1].best_counter, 0);
+    EXPECT_EQ(BtlState().BtlPcInfo[0].best_counter, 1);
+    EXPECT_EQ(BtlState().BtlPcInfo[0].best_count, 1);
+    EXPECT_EQ(BtlState().BtlPcInfo[1].best_counter, 0);
     EXPECT_TRUE(counting);
-    EXPECT_EQ(g_BtlSideRating[0].delta, 12000);
-    EXPECT_EQ(g_BtlSideRating[1].delta, 2400);
-    EXPECT_EQ(g_BtlSideRating[0].shown_points, 13500);
-    EXPECT_EQ(g_BtlSideRating[1].shown_points, 3600);
+    EXPECT_EQ(BtlState().BtlSideRating[0].delta, 12000);
+    EXPECT_EQ(BtlState().BtlSideRating[1].delta, 2400);
+    EXPECT_EQ(BtlState().BtlSideRating[0].shown_points, 13500);
+    EXPECT_EQ(BtlState().BtlSideRating[1].shown_points, 3600);
   }
-  g_BtlMatchWords.versus_challenge = 0;
+  BtlState().BtlMatchWords.versus_challenge = 0;
   for (int32_t side = 0; side < 2; ++side) {
-    CBtlPcInfo& info = g_BtlPcInfo[side];
+    CBtlPcInfo& info = BtlState().BtlPcInfo[side];
     info.vs_played = kept[side].played;
     info.vs_won = kept[side].won;
     info.vs_drawn = kept[side].drawn;
@@ -576,8 +577,8 @@ TEST_F(RoundFlowTest, AVersusSessionMatchWritesTheLastMatchAndCountsTheRating) {
   }
   BtlRound_SetLastMatchClock(nullptr);
   Btl_SetRoundsToWin(2);
-  for (BtlSideRating& rating : g_BtlSideRating) rating = BtlSideRating{};
-  for (BtlLastMatch& m : g_BtlLastMatch) m = BtlLastMatch{};
+  for (BtlSideRating& rating : BtlState().BtlSideRating) rating = BtlSideRating{};
+  for (BtlLastMatch& m : BtlState().BtlLastMatch) m = BtlLastMatch{};
 }
 
 TEST(RoundFlowRules, ModeRecordByTheSinglePlayKind) {
@@ -605,15 +606,15 @@ TEST(RoundFlowRules, MatchupWeightIsTheRoundDifferenceWithinOneToTen) {
 // the main side's clock to the round timer's seconds less one.
 TEST_F(RoundFlowTest, TrainingAcHandOverRestartsMarksAndTheSideTimer) {
   g_BtlSetting.SetMode(0, kSinglePlayTrainingAC);
-  g_BtlPcInfo[0].timer.totalFrames = 100000;
-  g_BtlPcInfo[0].timer.framesLeft = 7;
+  BtlState().BtlPcInfo[0].timer.totalFrames = 100000;
+  BtlState().BtlPcInfo[0].timer.framesLeft = 7;
   KnockOut(1);
-  g_PlayerData[1].round_move_flags |= kRoundMoveResultDone;
+  BtlState().PlayerData[1].round_move_flags |= kRoundMoveResultDone;
   for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
   for (int32_t n = 0; n < 4000 && BtlResult_Get().finish_state != 200; ++n) BtlFinish_Update();
   ASSERT_EQ(BtlResult_Get().finish_state, 200);
   EXPECT_EQ(Btl_GetWinMark().slots[0].wins, 0);
-  EXPECT_EQ(g_BtlPcInfo[0].timer.framesLeft, (RoundTimer_GetSeconds(false) - 1) * 60);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].timer.framesLeft, (RoundTimer_GetSeconds(false) - 1) * 60);
 }
 
 // A versus session ends (result code 2) when the winner's run of match wins
@@ -634,7 +635,7 @@ TEST_F(RoundFlowTest, AVersusSessionEndsAtTheWinLimit) {
     GetSystemSettings().Battle.VsWinLimit = c.setting;
     Btl_GetWinMark().Reset();
     Btl_GetWinMark().Update();
-    g_BtlPcInfo[0].best_counter = c.run;
+    BtlState().BtlPcInfo[0].best_counter = c.run;
     BtlResultRecord& r = BtlResult_Get();
     r.finish_kind = kFinishKo;
     r.winner = 0;
@@ -647,7 +648,7 @@ TEST_F(RoundFlowTest, AVersusSessionEndsAtTheWinLimit) {
   GetSystemSettings().Battle.VsWinLimit = 1;
   EXPECT_TRUE(IsGameSettingFlagSet());
   GetSystemSettings().Battle = kept;
-  g_BtlPcInfo[0].best_counter = 0;
+  BtlState().BtlPcInfo[0].best_counter = 0;
   Btl_SetRoundsToWin(2);
 }
 
@@ -674,7 +675,7 @@ TEST_F(RoundFlowTest, AnArcadeEventStageEndsInAWhiteFade) {
     g_BtlSetting.SetMode(0, kSinglePlayNormal);
     g_BtlSetting.arcade_variant[0] = c.arcade_flag;
     g_BtlSetting.setup_kind = c.setup_kind;
-    CBtlPcInfo& info = g_BtlPcInfo[0];
+    CBtlPcInfo& info = BtlState().BtlPcInfo[0];
     info.stage_route.SetSingleDefault();
     info.stage_route.count = 2;
     info.stage_route.entries[0].enemy_type = c.entry_type;
@@ -697,8 +698,8 @@ TEST_F(RoundFlowTest, AnArcadeEventStageEndsInAWhiteFade) {
   }
   g_BtlSetting.arcade_variant[0] = 0;
   g_BtlSetting.setup_kind = -1;
-  g_BtlPcInfo[0].stage_route.loaded = g_BtlPcInfo[0].stage_route.count = 0;
-  g_BtlPcInfo[0].route_index = 0;
+  BtlState().BtlPcInfo[0].stage_route.loaded = BtlState().BtlPcInfo[0].stage_route.count = 0;
+  BtlState().BtlPcInfo[0].route_index = 0;
   Btl_SetRoundsToWin(2);
 }
 
@@ -747,22 +748,22 @@ TEST_F(RoundFlowTest, ClosingStatesAndSkipBlocks) {
 // is recorded; a casual one moves none. A guest is rated as 0.
 TEST_F(RoundFlowTest, ARankedMatchMovesTheRankPointsOnce) {
   const std::vector<uint8_t> start = battle_.Save();
-  const BtlSessionWords session = g_BtlSessionWords;
+  const BtlSessionWords session = BtlState().BtlSessionWords;
   for (const int32_t sub_kind : {kNetMatchRanked, kNetMatchCasual}) {
     ASSERT_TRUE(battle_.Load(start));
     BtlMatch_ClearHandOver();
-    g_BtlSessionWords.online = 1;
-    g_BtlSessionWords.network_kind = 1;
-    g_BtlMatchWords.network_sub_kind = sub_kind;
+    BtlState().BtlSessionWords.online = 1;
+    BtlState().BtlSessionWords.network_kind = 1;
+    BtlState().BtlMatchWords.network_sub_kind = sub_kind;
     g_BtlSetting.game_mode = 1;
     Btl_SetRoundsToWin(1);
     Btl_GetWinMark().Reset();
     Btl_GetWinMark().Update();
     BtlRound_SetDisplayPhase(0);
-    g_BtlSideRating[0] = BtlSideRating{};
-    g_BtlSideRating[1] = BtlSideRating{};
-    g_BtlSideRating[0].points = 360000;  // grade 6 each
-    g_BtlSideRating[1].points = 360000;
+    BtlState().BtlSideRating[0] = BtlSideRating{};
+    BtlState().BtlSideRating[1] = BtlSideRating{};
+    BtlState().BtlSideRating[0].points = 360000;  // grade 6 each
+    BtlState().BtlSideRating[1].points = 360000;
     KnockOut(1);
     for (int32_t i = 0; i < 100; ++i) {
       BtlRound_Update(1);
@@ -771,20 +772,20 @@ TEST_F(RoundFlowTest, ARankedMatchMovesTheRankPointsOnce) {
     EXPECT_EQ(BtlRound_GetDisplayPhase(), 2);
     EXPECT_FALSE(BtlMatch_TakeHandOver(nullptr)) << "taken once";
     const bool ranked = sub_kind == kNetMatchRanked;
-    EXPECT_EQ(g_BtlSideRating[0].points, ranked ? 370000 : 360000) << sub_kind;
-    EXPECT_EQ(g_BtlSideRating[1].points, ranked ? 358572 : 360000) << sub_kind;
-    EXPECT_EQ(g_BtlSideRating[1].delta, ranked ? -1428 : 0) << sub_kind;
+    EXPECT_EQ(BtlState().BtlSideRating[0].points, ranked ? 370000 : 360000) << sub_kind;
+    EXPECT_EQ(BtlState().BtlSideRating[1].points, ranked ? 358572 : 360000) << sub_kind;
+    EXPECT_EQ(BtlState().BtlSideRating[1].delta, ranked ? -1428 : 0) << sub_kind;
   }
   // A guest loser counts from 0 and gains a fifth of the low grades' base.
-  g_BtlSideRating[0].points = 0;
-  g_BtlSideRating[1].points = 500000;
-  g_BtlSideRating[1].guest = 1;
+  BtlState().BtlSideRating[0].points = 0;
+  BtlState().BtlSideRating[1].points = 500000;
+  BtlState().BtlSideRating[1].guest = 1;
   BtlRound_ComputeRankPoints(0);
-  EXPECT_EQ(g_BtlSideRating[1].points, 2400);
-  EXPECT_EQ(g_BtlSideRating[1].delta, 2400);
-  g_BtlSessionWords = session;
-  g_BtlMatchWords = BtlMatchWords{};
-  for (BtlSideRating& rating : g_BtlSideRating) rating = BtlSideRating{};
+  EXPECT_EQ(BtlState().BtlSideRating[1].points, 2400);
+  EXPECT_EQ(BtlState().BtlSideRating[1].delta, 2400);
+  BtlState().BtlSessionWords = session;
+  BtlState().BtlMatchWords = BtlMatchWords{};
+  for (BtlSideRating& rating : BtlState().BtlSideRating) rating = BtlSideRating{};
   Btl_SetRoundsToWin(2);
 }
 
@@ -802,9 +803,9 @@ TEST_F(RoundFlowTest, ADecidedMatchIsRecordedOnce) {
     if (BtlRound_GetDisplayPhase() == 2 && recorded == 0) recorded = i;
   }
   EXPECT_GE(recorded, 17);
-  const int32_t won = g_BtlPcInfo[0].vs_won;
+  const int32_t won = BtlState().BtlPcInfo[0].vs_won;
   EXPECT_TRUE(BtlMatch_TakeHandOver(nullptr));
-  EXPECT_EQ(g_BtlPcInfo[0].vs_won, won + 1);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].vs_won, won + 1);
   // Stepped again from a state before the record (the display phase is in
   // the image, so the steps record it again): the records take it no more.
   ASSERT_TRUE(battle_.Load(before));
@@ -812,7 +813,7 @@ TEST_F(RoundFlowTest, ADecidedMatchIsRecordedOnce) {
   EXPECT_EQ(BtlRound_GetDisplayPhase(), 2);
   EXPECT_EQ(BtlMatch_UpdateFinish(0), 0);
   EXPECT_FALSE(BtlMatch_TakeHandOver(nullptr));
-  EXPECT_EQ(g_BtlPcInfo[0].vs_won, won + 1);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].vs_won, won + 1);
   Btl_SetRoundsToWin(2);
 }
 
@@ -865,12 +866,12 @@ TEST_F(RoundFlowTest, ADrawnVersusMatchCountsForBothSides) {
   r.result_flag = 1;
   r.winner = -1;
   BtlRound_SetDisplayPhase(1);
-  const int32_t played = g_BtlPcInfo[0].vs_played, drawn = g_BtlPcInfo[1].vs_drawn;
+  const int32_t played = BtlState().BtlPcInfo[0].vs_played, drawn = BtlState().BtlPcInfo[1].vs_drawn;
   EXPECT_EQ(BtlMatch_UpdateFinish(0), 1);
   EXPECT_TRUE(BtlMatch_TakeHandOver(nullptr));
-  EXPECT_EQ(g_BtlPcInfo[0].vs_drawn, drawn + 1);
-  EXPECT_EQ(g_BtlPcInfo[1].vs_drawn, drawn + 1);
-  EXPECT_EQ(g_BtlPcInfo[0].vs_played, played);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].vs_drawn, drawn + 1);
+  EXPECT_EQ(BtlState().BtlPcInfo[1].vs_drawn, drawn + 1);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].vs_played, played);
   EXPECT_EQ(BtlMatch_UpdateFinish(0), 0) << "recorded once";
   BtlRound_SetDisplayPhase(0);
   r = BtlResultRecord{};
@@ -906,17 +907,17 @@ MatchRun PlayMatch(const std::string& path) {
     battle.Step(inputs.At(f));
     ++run.frames;
     if (state == 0 && BtlResult_Get().finish_state != 0) {
-      run.loser_life_at_finish.push_back({g_PlayerData[1].hp, g_PlayerData[1].hp});
+      run.loser_life_at_finish.push_back({BtlState().PlayerData[1].hp, BtlState().PlayerData[1].hp});
     } else if (state != 0 && BtlResult_Get().finish_state != 0 && !run.loser_life_at_finish.empty()) {
       auto& life = run.loser_life_at_finish.back();
-      life.second = std::min(life.second, g_PlayerData[1].hp);
+      life.second = std::min(life.second, BtlState().PlayerData[1].hp);
     }
-    if (BtlResult_Get().finish_state != 0 && (g_PlayerData[0].work_byte_9 == 0 || g_PlayerData[1].work_byte_9 == 0)) {
+    if (BtlResult_Get().finish_state != 0 && (BtlState().PlayerData[0].work_byte_9 == 0 || BtlState().PlayerData[1].work_byte_9 == 0)) {
       ++run.unlocked_finish_frames;
     }
     if (BtlResult_Get().finish_state != state) {
       state = BtlResult_Get().finish_state;
-      if (state == 201) run.moves_at_winner_state.push_back(g_PlayerData[0].move.name + "/" + g_PlayerData[1].move.name);
+      if (state == 201) run.moves_at_winner_state.push_back(BtlState().PlayerData[0].move.name + "/" + BtlState().PlayerData[1].move.name);
       run.states.push_back(std::to_string(f) + ":" + std::to_string(state));
     }
   }

@@ -10,6 +10,7 @@
 #include "battle/state_checksum.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
+#include "battle/battle_state.h"
 
 using namespace input;
 using namespace battle;
@@ -141,7 +142,7 @@ class RunnerFeedTest : public ::testing::Test {
   void TearDown() override {
     battle_view::StopFeedingInput();
     ResetPadInputState();
-    g_BattleInput = BattleInputState{};
+    BtlState().BattleInput = BattleInputState{};
   }
   static uint32_t SideWord(int32_t side) {
     UpdatePadInputsStep(1);

@@ -14,6 +14,7 @@
 #include "battle/combo_state.h"
 #include "battle/win_mark.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -29,9 +30,9 @@ class ScoreCalcTest : public ::testing::Test {
     // No finish under way and no deciding draw from an earlier battle.
     BtlResult_Reset();
     Btl_GetWinMark().deciding_draw = 0;
-    for (CBtlPcInfo& info : g_BtlPcInfo) info.Reset(1);
-    for (int32_t s = 0; s < 2; ++s) g_BtlComboDisp[s].Init(s);
-    for (PLAYER_DATA& p : g_PlayerData) {
+    for (CBtlPcInfo& info : BtlState().BtlPcInfo) info.Reset(1);
+    for (int32_t s = 0; s < 2; ++s) BtlState().BtlComboDisp[s].Init(s);
+    for (PLAYER_DATA& p : BtlState().PlayerData) {
       p.exist = 0;
       p.control_kind = 0;
       p.owner = nullptr;
@@ -51,23 +52,23 @@ TEST_F(ScoreCalcTest, DamageCurvePoints) {
 }
 
 TEST_F(ScoreCalcTest, StoredScoreStaysWithinItsRange) {
-  g_BtlPcInfo[0].bonus_score = 3;
+  BtlState().BtlPcInfo[0].bonus_score = 3;
   ScoreCalc_AddScore(0, -5);
-  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 0);
-  g_BtlPcInfo[1].bonus_score = 999999990;
+  EXPECT_EQ(BtlState().BtlPcInfo[0].bonus_score, 0);
+  BtlState().BtlPcInfo[1].bonus_score = 999999990;
   ScoreCalc_AddScore(1, 100);
-  EXPECT_EQ(g_BtlPcInfo[1].bonus_score, 999999999);
+  EXPECT_EQ(BtlState().BtlPcInfo[1].bonus_score, 999999999);
   ScoreCalc_AddScore(2, 100);
   ScoreCalc_AddScore(-1, 100);
-  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 0);
-  EXPECT_EQ(g_BtlPcInfo[1].bonus_score, 999999999);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].bonus_score, 0);
+  EXPECT_EQ(BtlState().BtlPcInfo[1].bonus_score, 999999999);
 }
 
 TEST_F(ScoreCalcTest, HitsEarnOnlyForHumansOutsideVersusAndTraining) {
-  PLAYER_DATA& a = g_PlayerData[0];
+  PLAYER_DATA& a = BtlState().PlayerData[0];
   a.side = 0;
   EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 4000);
-  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 4000);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].bonus_score, 4000);
   a.control_kind = 1;
   EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0) << "a computer earns nothing";
   a.control_kind = 0;
@@ -85,7 +86,7 @@ TEST_F(ScoreCalcTest, HitsEarnOnlyForHumansOutsideVersusAndTraining) {
   EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 0);
   BtlResult_Get().finish_state = 0;
   EXPECT_EQ(ScoreCalc_AddDamageScore(&a, 1000), 4000);
-  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 8000);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].bonus_score, 8000);
 }
 
 TEST_F(ScoreCalcTest, RoundBonuses) {
@@ -142,8 +143,8 @@ TEST_F(ScoreCalcTest, TimerSeconds) {
 }
 
 TEST_F(ScoreCalcTest, ComboBookkeepingKeepsBestComboAndTheGaugeLatch) {
-  PLAYER_DATA& a = g_PlayerData[0];
-  PLAYER_DATA& b = g_PlayerData[1];
+  PLAYER_DATA& a = BtlState().PlayerData[0];
+  PLAYER_DATA& b = BtlState().PlayerData[1];
   a.exist = b.exist = 1;
   a.side = 0;
   b.side = 1;
@@ -157,8 +158,8 @@ TEST_F(ScoreCalcTest, ComboBookkeepingKeepsBestComboAndTheGaugeLatch) {
   b.grv_convert_count = 5;
   b.hosei_min = 9;
   Btl_UpdateComboState();
-  EXPECT_EQ(g_BtlPcInfo[0].best_combo_hits, 3);
-  EXPECT_EQ(g_BtlPcInfo[0].best_combo_damage, 900);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].best_combo_hits, 3);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].best_combo_damage, 900);
   EXPECT_EQ(a.sp_gauge.combo_latch, 1) << "a side whose combo shows hits sets its latch";
   EXPECT_EQ(a.sp_gauge.combo_limit_time, 0);
   EXPECT_EQ(b.sp_gauge.combo_latch, 0) << "no hits: the latch is cleared";
@@ -167,25 +168,25 @@ TEST_F(ScoreCalcTest, ComboBookkeepingKeepsBestComboAndTheGaugeLatch) {
   EXPECT_EQ(b.hosei_min, 0);
 
   // The combo ends: the best stays, the latch goes.
-  g_BtlComboDisp[0].Init(0);
+  BtlState().BtlComboDisp[0].Init(0);
   a.sp_gauge.combo_limit = 50;
   Btl_UpdateComboState();
-  EXPECT_EQ(g_BtlPcInfo[0].best_combo_hits, 3);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].best_combo_hits, 3);
   EXPECT_EQ(a.sp_gauge.combo_latch, 0);
   EXPECT_EQ(a.sp_gauge.combo_limit, 0) << "its time was 0: the limit goes too";
 }
 
 TEST_F(ScoreCalcTest, ImageRoundTrip) {
-  g_BtlPcInfo[0].bonus_score = 123456789;
-  g_BtlPcInfo[1].round_bonus[kRoundBonusFinish] = 20000;
-  g_BtlPcInfo[1].best_combo_damage = 4321;
+  BtlState().BtlPcInfo[0].bonus_score = 123456789;
+  BtlState().BtlPcInfo[1].round_bonus[kRoundBonusFinish] = 20000;
+  BtlState().BtlPcInfo[1].best_combo_damage = 4321;
   uint8_t image[kBtlScoreImageSize];
   ASSERT_EQ(BtlScore_Save(image), kBtlScoreImageSize);
   Clear();
   ASSERT_EQ(BtlScore_Load(image), kBtlScoreImageSize);
-  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 123456789);
-  EXPECT_EQ(g_BtlPcInfo[1].round_bonus[kRoundBonusFinish], 20000);
-  EXPECT_EQ(g_BtlPcInfo[1].best_combo_damage, 4321);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].bonus_score, 123456789);
+  EXPECT_EQ(BtlState().BtlPcInfo[1].round_bonus[kRoundBonusFinish], 20000);
+  EXPECT_EQ(BtlState().BtlPcInfo[1].best_combo_damage, 4321);
   uint8_t again[kBtlScoreImageSize];
   BtlScore_Save(again);
   EXPECT_EQ(std::vector<uint8_t>(image, image + sizeof image), std::vector<uint8_t>(again, again + sizeof again));

@@ -14,6 +14,7 @@
 #include "demo_battle.h"
 #include "../support/script_print_capture.h"
 #include "squirrel/squirrel.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -24,7 +25,7 @@ namespace {
 std::string& g_script_output = test_support::CapturedScriptOutput();
 
 const PLAYER_DATA* MainFighter(int32_t side) {
-  for (const PLAYER_DATA& p : g_PlayerData) {
+  for (const PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && p.object_no == 0 && p.side == side) return &p;
   }
   return nullptr;
@@ -65,7 +66,7 @@ TEST(ScriptErrorBattle, AFailingMoveIsReportedOnceAndTheFighterStaysInItWhileThe
   }
   EXPECT_EQ(Occurrences(g_script_output, "Mv_Neutral.Update"), 1u) << g_script_output;
   EXPECT_EQ(BtlProc_UnheldSteps(), steps + 120) << "the battle went on";
-  EXPECT_NE(g_BtlRoundFlow.round_state, 0);
+  EXPECT_NE(BtlState().BtlRoundFlow.round_state, 0);
   EXPECT_NE(b->pos_x, b_start) << "the other fighter still walks";
   sq_setprintfunc(vm, kept);
 }

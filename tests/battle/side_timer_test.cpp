@@ -9,6 +9,7 @@
 #include "battle/chara_ops.h"
 #include "battle_view/battle_pads.h"
 #include "input/pad_input.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -78,11 +79,11 @@ TEST(SideTimer, ScenesAndChallengeHoldTheCountdown) {
 }
 
 TEST(SideTimer, InputLocksOnlyBelowZero) {
-  PLAYER_DATA& p = g_PlayerData[0];
-  PLAYER_DATA* const before = g_BtlActiveFighter[0];
+  PLAYER_DATA& p = BtlState().PlayerData[0];
+  PLAYER_DATA* const before = BtlState().BtlActiveFighter[0];
   p.exist = 1;
   p.side = 0;
-  g_BtlActiveFighter[0] = &p;
+  BtlState().BtlActiveFighter[0] = &p;
   Chara_SetKeyCheck(&p, true);
   SideTimer t = StartedTimer(0);
   t.framesLeft = 1;
@@ -94,7 +95,7 @@ TEST(SideTimer, InputLocksOnlyBelowZero) {
   EXPECT_FALSE(Chara_IsKeyCheckOn(&p));
   Chara_SetKeyCheck(&p, true);
   p.exist = 0;
-  g_BtlActiveFighter[0] = before;
+  BtlState().BtlActiveFighter[0] = before;
 }
 
 TEST(SideTimer, TextRoundsSecondsUp) {
@@ -121,9 +122,9 @@ TEST(SideTimer, PlayTimeSettings) {
 
 // The label beside the time follows the battle's label mode word.
 TEST(SideTimer, LabelByTheLabelMode) {
-  const BtlSideNames names = g_BtlSideNames;
-  g_BtlSideNames.name[1] = "RIKU";
-  g_SideTimerLabels.texts = {"", "", "CHALLENGER", "FREE PLAY"};
+  const BtlSideNames names = BtlState().BtlSideNames;
+  BtlState().BtlSideNames.name[1] = "RIKU";
+  BtlState().SideTimerLabels.texts = {"", "", "CHALLENGER", "FREE PLAY"};
   struct Case {
     int32_t mode, side;
     const char* text;
@@ -137,15 +138,15 @@ TEST(SideTimer, LabelByTheLabelMode) {
       {-2, 1, "", 0xFFFFFFFFu},  // a damaged word
   };
   for (const Case& c : cases) {
-    g_SideTimerLabels.mode = c.mode;
+    BtlState().SideTimerLabels.mode = c.mode;
     const SideTimerLabel label = SideTimer_GetLabel(c.side);
     EXPECT_EQ(label.text, c.text) << c.mode;
     if (!label.text.empty()) {
       EXPECT_EQ(label.colour, c.colour) << c.mode;
     }
   }
-  g_SideTimerLabels = SideTimerLabels{};
-  g_BtlSideNames = names;
+  BtlState().SideTimerLabels = SideTimerLabels{};
+  BtlState().BtlSideNames = names;
 }
 
 TEST(SideTimer, WinBonusAddsWholeSecondsWithinTheTotal) {
@@ -258,14 +259,14 @@ TEST(SideTimer, TheFrameReadsTheSidesPadAndTheChallengeByte) {
   raw.raw_buttons[kPadStart] = 1;
   MainPadInput().SetRawRecord(0, raw);
   MainPadInput().UpdateLogicalStates();
-  g_BtlMatchWords.versus_challenge = 1;
+  BtlState().BtlMatchWords.versus_challenge = 1;
   SideTimerFrame f = SideTimer_ReadFrame(0, kSceneBattlePreparation, battle_view::ReadBattlePlayer(0));
   EXPECT_EQ(f.scene, kSceneBattlePreparation);
   EXPECT_EQ(f.challenge_state, 1);
   EXPECT_EQ(f.held_buttons, 0xF | 1 << kPadStart);
   f = SideTimer_ReadFrame(1, 1, battle_view::ReadBattlePlayer(1));
   EXPECT_EQ(f.held_buttons, -1);
-  g_BtlMatchWords.versus_challenge = 0;
+  BtlState().BtlMatchWords.versus_challenge = 0;
   // Held for 61 frames the four buttons take 20 frames a step.
   SideTimer t = StartedTimer(100);
   for (int32_t i = 0; i < 61; ++i) SideTimer_Update(&t, SideTimer_ReadFrame(0, 1, battle_view::ReadBattlePlayer(0)));

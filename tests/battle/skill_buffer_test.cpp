@@ -5,6 +5,7 @@
 #include "battle/battle_state_stream.h"
 #include "battle/chara_data.h"
 #include "battle/chara_state_image.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -43,7 +44,7 @@ TEST(SkillBufferTest, PatternPairsConflictOnTheirKey) {
 }
 
 TEST(SkillBufferTest, FighterResetReleasesBothAndTheImageCarriesThem) {
-  PLAYER_DATA& f = g_PlayerData[9];
+  PLAYER_DATA& f = BtlState().PlayerData[9];
   f.ReleaseAll();
   f.exist = 1;
   SkillBuffer_AddMoveName(&f, "Mv_A");

@@ -10,6 +10,7 @@
 #include "battle/chara_data.h"
 #include "battle/runner_input.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -21,7 +22,7 @@ using battle::InputScript;
 
 int32_t LiveEffects() {
   int32_t n = 0;
-  for (const PL_EFFECT& e : g_PlEffect) n += e.exist != 0 ? 1 : 0;
+  for (const PL_EFFECT& e : BtlState().PlEffect) n += e.exist != 0 ? 1 : 0;
   return n;
 }
 
@@ -45,7 +46,7 @@ TEST(SparkBurst, ThePoolFillsFurtherSparksGetNothingAndAllEnd) {
   DemoBattle b;
   ASSERT_TRUE(b.Start());
   BattleInputs inputs = Inputs(kBurstTwice);
-  const PLAYER_DATA* p1 = &g_PlayerData[0];
+  const PLAYER_DATA* p1 = &BtlState().PlayerData[0];
   b.Run(&inputs, 0, 10);
   EXPECT_EQ(LiveEffects(), 0);
   // Frame by frame: the pool fills at the first burst and never holds more;
@@ -67,16 +68,16 @@ TEST(SparkBurst, ThePoolFillsFurtherSparksGetNothingAndAllEnd) {
   }
   EXPECT_EQ(bursts, 2);
   ASSERT_GE(filled_at, 10);
-  EXPECT_EQ(g_EffectList.count, kPlEffectCount);
+  EXPECT_EQ(BtlState().EffectList.count, kPlEffectCount);
   EXPECT_EQ(p1->my_object_count, kPlEffectCount);
   // The sparks run their own move from the fighter's move table.
-  EXPECT_EQ(g_PlEffect[0].move.name, "Mv_Spark");
-  EXPECT_LT(g_PlEffect[0].pos_y, -60 * 128);
+  EXPECT_EQ(BtlState().PlEffect[0].move.name, "Mv_Spark");
+  EXPECT_LT(BtlState().PlEffect[0].pos_y, -60 * 128);
   // Every spark falls back to the ground and ends: the pool, the effect
   // list and the fighter's list of owned objects are empty again.
   b.Run(&inputs, 30, inputs.ScriptLength());
   EXPECT_EQ(LiveEffects(), 0);
-  EXPECT_EQ(g_EffectList.count, 0);
+  EXPECT_EQ(BtlState().EffectList.count, 0);
   EXPECT_EQ(p1->my_object_count, 0);
   EXPECT_LE(p1->my_objects.size(), static_cast<size_t>(kPlEffectCount));
 }

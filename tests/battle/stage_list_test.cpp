@@ -13,6 +13,7 @@
 
 #include "battle/cutin_blackout.h"
 #include "core/game_file.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -182,11 +183,11 @@ TEST_F(StageListTest, ColourWordsRoundTripThroughTheStateBlock) {
   EXPECT_EQ(BtlBg_GetCharaColor(), -1);
   EXPECT_EQ(BtlBg_GetBgColor(), 0x123456);
   EXPECT_EQ(BtlBg_GetBgSpecular(), 0x00FF00);
-  g_BtlCutIn.render_flag = 0;  // a script hid the cut-in overlay
+  BtlState().BtlCutIn.render_flag = 0;  // a script hid the cut-in overlay
   BtlBg_ResetColours();
   EXPECT_EQ(BtlBg_GetBgColor(), -1);
   EXPECT_EQ(BtlBg_GetBgSpecular(), 0);
-  EXPECT_EQ(g_BtlCutIn.render_flag, 1);
+  EXPECT_EQ(BtlState().BtlCutIn.render_flag, 1);
 }
 
 }  // namespace

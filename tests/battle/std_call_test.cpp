@@ -22,6 +22,7 @@
 #include "battle/std_call.h"
 #include "battle/update_list.h"
 #include "hit_frame.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace battle;
@@ -36,22 +37,22 @@ class StdCallTest : public ::testing::Test {
   static void Clear() {
     PlEffect_ResetAll();
     UpdateList_Clear();
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
-    g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
-    g_BtlComboDisp[0].Init(0);
-    g_BtlComboDisp[1].Init(1);
-    g_StdCallSoundLatch = 0;
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
+    BtlState().BtlActiveFighter[0] = BtlState().BtlActiveFighter[1] = nullptr;
+    BtlState().BtlComboDisp[0].Init(0);
+    BtlState().BtlComboDisp[1].Init(1);
+    BtlState().StdCallSoundLatch = 0;
     MasterRandSeed(1234);
   }
 
   static PLAYER_DATA* StdCallFighter(int i, int32_t x_px, uint8_t muki) {
-    PLAYER_DATA& f = g_PlayerData[i];
+    PLAYER_DATA& f = BtlState().PlayerData[i];
     f.exist = 1;
     f.player = &f;
     f.side = static_cast<uint8_t>(i);
     f.pos_x = x_px * 128;
     f.muki = muki;
-    g_BtlActiveFighter[i] = &f;
+    BtlState().BtlActiveFighter[i] = &f;
     return &f;
   }
 
@@ -242,16 +243,16 @@ TEST_F(StdCallTest, PairStateByteOfTheRootFighter) {
 
 TEST_F(StdCallTest, QuakeAndUnknownTypes) {
   PLAYER_DATA* f = StdCallFighter(0, 0, 0);
-  CBtlCamera_Element::Reset(&g_BtlCamera);
+  CBtlCamera_Element::Reset(&BtlState().BtlCamera);
   BtlStdCallRecord call = Make(6, 1, {20, 0, 0, 0, 1, 0});
   PlEffect_RunStdCall(f, &call);
   int32_t frames = 0;
-  for (const BtlQuakeSlot& slot : g_BtlCamera.quakes) frames += slot.frames;
+  for (const BtlQuakeSlot& slot : BtlState().BtlCamera.quakes) frames += slot.frames;
   EXPECT_EQ(frames, 20);
   call = Make(6, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
   PlEffect_RunStdCall(f, &call);
-  for (const BtlQuakeSlot& slot : g_BtlCamera.quakes) EXPECT_EQ(slot.frames, 0);
-  CBtlCamera_Element::Reset(&g_BtlCamera);
+  for (const BtlQuakeSlot& slot : BtlState().BtlCamera.quakes) EXPECT_EQ(slot.frames, 0);
+  CBtlCamera_Element::Reset(&BtlState().BtlCamera);
 
   call = Make(7, 0, {});
   EXPECT_EQ(PlEffect_RunStdCall(f, &call), 0);
@@ -298,10 +299,10 @@ TEST_F(StdCallTest, BytesMotionAsideAndBrake) {
   EXPECT_EQ(e->display_switch, 0);
   call = Make(6, 302, {-3});
   PlEffect_RunStdCall(e, &call);
-  EXPECT_EQ(g_BtlStateWords.std_switch, 1);
+  EXPECT_EQ(BtlState().BtlStateWords.std_switch, 1);
   call = Make(6, 302, {0});
   PlEffect_RunStdCall(e, &call);
-  EXPECT_EQ(g_BtlStateWords.std_switch, 0);
+  EXPECT_EQ(BtlState().BtlStateWords.std_switch, 0);
   call = Make(6, 102, {0x305});
   PlEffect_RunStdCall(e, &call);
   PlEffect_RunStdCall(e, &call);
@@ -352,7 +353,7 @@ TEST_F(StdCallTest, SoundLatchAndDraws) {
   // The first call with p6 = 2 sets the latch; the second draws nothing.
   BtlStdCallRecord call = Make(9, 0, {3, 0, 4, 0, 0, 255, 2});
   PlEffect_RunStdCall(f, &call);
-  EXPECT_EQ(g_StdCallSoundLatch, 1);
+  EXPECT_EQ(BtlState().StdCallSoundLatch, 1);
   MasterRandSeed(5);
   const int32_t next = MasterRandStep();
   MasterRandSeed(5);
@@ -391,8 +392,8 @@ TEST_F(StdCallTest, CapturedTargetIsPlacedThenReleased) {
   EXPECT_EQ(target->pos_x, holder->pos_x + 40 * 128);
   EXPECT_EQ(target->pos_y, -256 - 20 * 128);
   EXPECT_EQ(target->capture_rec.words[CHARA_STATUS_REC::kPending], 1);
-  ASSERT_EQ(g_BtlUpdateList.count, 1);  // back on the update list
-  EXPECT_EQ(g_BtlUpdateList.entries[0].object, target);
+  ASSERT_EQ(BtlState().BtlUpdateList.count, 1);  // back on the update list
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[0].object, target);
 
   // A hold pose whose frame carries point 17 + p4 pivots the target about
   // it, and the target hangs that far off the hold.
@@ -449,7 +450,7 @@ TEST_F(StdCallTest, FocusNearTheCharacter) {
   PLAYER_DATA* f = StdCallFighter(0, 100, 0);
   BtlStdCallRecord call = Make(6, 301, {20, -50, 30, 1, 2, 15000, 0});
   PlEffect_RunStdCall(f, &call);
-  const CBtlFocusCamera_Element& focus = g_BtlCamera.focus[0];
+  const CBtlFocusCamera_Element& focus = BtlState().BtlCamera.focus[0];
   EXPECT_EQ(focus.state, CBtlFocusCamera_Element::kStart);
   EXPECT_EQ(focus.x, 120 * 128);
   EXPECT_EQ(focus.y, -50 * 128);
@@ -457,7 +458,7 @@ TEST_F(StdCallTest, FocusNearTheCharacter) {
   EXPECT_EQ(focus.in_frames, 30);
   EXPECT_EQ(focus.in_kind, 1);
   EXPECT_EQ(focus.out_kind, 2);
-  g_BtlCamera.focus[0].Init();
+  BtlState().BtlCamera.focus[0].Init();
 }
 
 }  // namespace
@@ -480,9 +481,9 @@ TEST_F(StdCallTest, FrozenOrFastForwardedSoundsDrawNothing) {
   f->obj_flag_byte = 1;
   EXPECT_FALSE(draws_of());
   f->obj_flag_byte = 0;
-  g_BtlProc.fast_forward = 1;
+  BtlState().BtlProc.fast_forward = 1;
   EXPECT_FALSE(draws_of());
-  g_BtlProc.fast_forward = 0;
+  BtlState().BtlProc.fast_forward = 0;
 
   f->work_byte_6 = 1;
   f->obj_flag_byte = 1;
@@ -564,8 +565,8 @@ class StdCallSoundLog : public HeadlessPresenter {
 TEST_F(StdCallTest, RivalLinePlaysOnlyAgainstThatCharacter) {
   PLAYER_DATA* f = StdCallFighter(0, 0, 0);
   PLAYER_DATA* rival = StdCallFighter(1, 100, 1);
-  const int32_t saved_chara = g_BtlPcInfo[1].chara_no;
-  g_BtlPcInfo[1].chara_no = 7;
+  const int32_t saved_chara = BtlState().BtlPcInfo[1].chara_no;
+  BtlState().BtlPcInfo[1].chara_no = 7;
   StdCallSoundLog log;
   BtlProc_SetPresenter(&log);
   struct Case {
@@ -579,7 +580,7 @@ TEST_F(StdCallTest, RivalLinePlaysOnlyAgainstThatCharacter) {
   };
   for (const Case& c : cases) {
     log.numbers.clear();
-    g_StdCallSoundLatch = 0;
+    BtlState().StdCallSoundLatch = 0;
     rival->out_flag = c.rival_out ? 1 : 0;
     const BtlStdCallRecord call = Make(9, 0, {3, 0, 0, 0, 0, c.p5, c.p6});
     PlEffect_RunStdCall(f, &call);
@@ -587,7 +588,7 @@ TEST_F(StdCallTest, RivalLinePlaysOnlyAgainstThatCharacter) {
         << "p5 " << c.p5 << " p6 " << c.p6 << " out " << c.rival_out;
   }
   BtlProc_SetPresenter(nullptr);
-  g_BtlPcInfo[1].chara_no = saved_chara;
+  BtlState().BtlPcInfo[1].chara_no = saved_chara;
 }
 
 }  // namespace
@@ -807,7 +808,7 @@ TEST_F(StdCallTest, PositionMovesStopAtBodiesInTheWay) {
       {"to the enemy, then back", 0, 0, 100, 0, 1, -30, 0, 0, 0x1, 1, 0, 50, 0},
       {"to the enemy, p10 = 0", 0, 0, 100, 0, 1, -30, 0, 0, 0x1, 0, 0, 70, 0},
   };
-  const int32_t camera_x = g_BtlCamera.display.x;
+  const int32_t camera_x = BtlState().BtlCamera.display.x;
   for (const Case& t : cases) {
     Clear();
     PLAYER_DATA* m = StdCallFighter(0, t.mover_x, t.mover_muki);
@@ -817,12 +818,12 @@ TEST_F(StdCallTest, PositionMovesStopAtBodiesInTheWay) {
     m->frame = o->frame = &body.frame;
     ASSERT_TRUE(UpdateList_AddChara(m, false));
     ASSERT_TRUE(UpdateList_AddChara(o, false));
-    g_BtlCamera.display.x = t.camera_x * 128;
+    BtlState().BtlCamera.display.x = t.camera_x * 128;
     BtlStdCallRecord call = Make(6, 12, {t.p0, t.p1, t.p2, 1, t.p4, 0, 0, 0, 0, 0, t.p10, 0});
     PlEffect_RunStdCall(m, &call);
     EXPECT_EQ(m->pos_x, t.x * 128) << t.what;
     EXPECT_EQ(m->pos_y, t.y * 128) << t.what;
     EXPECT_EQ(o->pos_x, t.other_x * 128) << t.what << ": the body in the way stays";
   }
-  g_BtlCamera.display.x = camera_x;
+  BtlState().BtlCamera.display.x = camera_x;
 }

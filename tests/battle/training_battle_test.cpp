@@ -28,6 +28,7 @@
 #include "training/pause_menu.h"
 #include "training/training.h"
 #include "training/training_control.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -202,14 +203,14 @@ TEST_F(TrainingBattle, TheRestartWithTheMenusChoicesRunsOnTheChosenStageAndMusic
     DemoBattle b;
     ASSERT_TRUE(b.Start());
     for (int32_t f = 0; f < 5; ++f) b.Step(Press(5, 0));
-    EXPECT_EQ(g_BtlCamera.stage_width, 2560);
+    EXPECT_EQ(BtlState().BtlCamera.stage_width, 2560);
     b.Step(Press(5, kRunnerButtonPause));
     ASSERT_NE(training::Training_Menu(), nullptr);
     // The menu's choices start from the battle as it runs.
     EXPECT_EQ(block.changeStage, 1);
     EXPECT_EQ(block.changeBgm, 3);
-    EXPECT_EQ(block.changeChara1P, g_BtlPcInfo[0].chara_no);
-    EXPECT_EQ(block.changeChara2P, g_BtlPcInfo[1].chara_no);
+    EXPECT_EQ(block.changeChara1P, BtlState().BtlPcInfo[0].chara_no);
+    EXPECT_EQ(block.changeChara2P, BtlState().BtlPcInfo[1].chara_no);
     // The player picks the second stage and music 7 on the menu's pages.
     block.changeStage = 2;
     block.changeBgm = 7;
@@ -232,7 +233,7 @@ TEST_F(TrainingBattle, TheRestartWithTheMenusChoicesRunsOnTheChosenStageAndMusic
     EXPECT_EQ(BtlBg_GetCurrentIndex(), 2);
     EXPECT_EQ(BattleBgmNumber_Get(), 7);
     for (int32_t f = 0; f < 5; ++f) b.Step(Press(5, 0));
-    EXPECT_EQ(g_BtlCamera.stage_width, 1600) << "the battle runs on the chosen stage";
+    EXPECT_EQ(BtlState().BtlCamera.stage_width, 1600) << "the battle runs on the chosen stage";
     // Music 0 keeps what the battle plays; the choice learns what that is.
     b.Step(Press(5, kRunnerButtonPause));
     ASSERT_NE(training::Training_Menu(), nullptr);
@@ -272,7 +273,7 @@ TEST_F(TrainingBattle, TheArcadeTrainingsOtherSideTimerRunsTheRoundTimer) {
   core::g_BtlSetting.SetMode(0, core::kSinglePlayTrainingAC);
   DemoBattle b;
   ASSERT_TRUE(b.Start());
-  SideTimer& other = g_BtlPcInfo[1 - core::g_BtlSetting.GetMainSide()].timer;
+  SideTimer& other = BtlState().BtlPcInfo[1 - core::g_BtlSetting.GetMainSide()].timer;
   SideTimer_Start(&other, 30);
   for (int32_t f = 0; f < 10; ++f) b.Step(Press(5, 0));
   EXPECT_EQ(other.framesLeft, 30 * 60 - 10);

@@ -15,6 +15,7 @@
 #include "battle/side_block.h"
 #include "battle/training_counters.h"
 #include "battle/update_list.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace battle;
@@ -24,21 +25,21 @@ namespace {
 class UpdatePassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     UpdateList_Clear();
-    g_BtlHoldWords = BtlHoldWords{};
-    g_BtlStateWords = BtlStateWords{};
-    a_ = &g_PlayerData[0];
+    BtlState().BtlHoldWords = BtlHoldWords{};
+    BtlState().BtlStateWords = BtlStateWords{};
+    a_ = &BtlState().PlayerData[0];
     a_->exist = 1;
   }
   void TearDown() override {
-    for (PLAYER_DATA& p : g_PlayerData) p.Reset(0);
-    for (PLAYER_DATA& p : g_PlayerData) p.exist = 0;
-    g_BtlHoldWords = BtlHoldWords{};
-    g_BtlStateWords = BtlStateWords{};
-    g_BtlTrainingCounters = BtlTrainingCounters{};
-    g_BtlActiveFighter[0] = g_BtlActiveFighter[1] = nullptr;
-    for (BtlSideBlock& side : g_BtlSideBlock) side = BtlSideBlock{};
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
+    for (PLAYER_DATA& p : BtlState().PlayerData) p.exist = 0;
+    BtlState().BtlHoldWords = BtlHoldWords{};
+    BtlState().BtlStateWords = BtlStateWords{};
+    BtlState().BtlTrainingCounters = BtlTrainingCounters{};
+    BtlState().BtlActiveFighter[0] = BtlState().BtlActiveFighter[1] = nullptr;
+    for (BtlSideBlock& side : BtlState().BtlSideBlock) side = BtlSideBlock{};
     UpdateList_Clear();
   }
   PLAYER_DATA* a_ = nullptr;
@@ -48,11 +49,11 @@ TEST_F(UpdatePassTest, ATalkHoldsEveryObjectAndTheSpeechBalloonSteps) {
   CBtlTalk& talk = a_->talk;
   talk.delay = 1;
   talk.remaining = 2;
-  g_BtlHoldWords.talk_active[1] = 1;
+  BtlState().BtlHoldWords.talk_active[1] = 1;
   Btl_UpdateCharas();
-  EXPECT_EQ(g_BtlUpdateList.count, 0);
+  EXPECT_EQ(BtlState().BtlUpdateList.count, 0);
   EXPECT_EQ(talk.elapsed, 0);
-  g_BtlHoldWords.talk_active[1] = 0;
+  BtlState().BtlHoldWords.talk_active[1] = 0;
   const int32_t delays[] = {0, 0, 0, 0};
   const int32_t shown[] = {2, 1, 0, 0};
   for (int step = 0; step < 4; ++step) {
@@ -61,31 +62,31 @@ TEST_F(UpdatePassTest, ATalkHoldsEveryObjectAndTheSpeechBalloonSteps) {
     EXPECT_EQ(talk.remaining, shown[step]);
     EXPECT_EQ(talk.elapsed, step + 1);
   }
-  EXPECT_EQ(g_BtlUpdateList.count, 1);
+  EXPECT_EQ(BtlState().BtlUpdateList.count, 1);
 }
 
 TEST_F(UpdatePassTest, WithTheCharacterViewOffOnlyTheTalksOwnSlotsRun) {
-  PLAYER_DATA* talk = &g_PlayerData[5];
+  PLAYER_DATA* talk = &BtlState().PlayerData[5];
   talk->exist = 1;
   talk->player_no = 5;
-  PL_EFFECT* effect = &g_PlEffect[0];
+  PL_EFFECT* effect = &BtlState().PlEffect[0];
   effect->exist = 1;
   effect->object_no = 241;
   effect->owner = talk;
-  g_BtlStateWords.chara_view_off = 1;
+  BtlState().BtlStateWords.chara_view_off = 1;
   Btl_UpdateCharas();
-  ASSERT_EQ(g_BtlUpdateList.count, 2);
-  EXPECT_EQ(g_BtlUpdateList.entries[0].object, talk);
-  EXPECT_EQ(g_BtlUpdateList.entries[1].object, effect);
-  g_BtlStateWords.chara_view_off = 0;
+  ASSERT_EQ(BtlState().BtlUpdateList.count, 2);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[0].object, talk);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[1].object, effect);
+  BtlState().BtlStateWords.chara_view_off = 0;
   Btl_UpdateCharas();
-  EXPECT_EQ(g_BtlUpdateList.count, 3);
+  EXPECT_EQ(BtlState().BtlUpdateList.count, 3);
   effect->Reset(0);
   talk->exist = 0;
 }
 
 TEST_F(UpdatePassTest, GuardRecordsHoldThenFallOffEveryStep) {
-  BtlGuardRec& rec = g_BtlSideBlock[1].guard;
+  BtlGuardRec& rec = BtlState().BtlSideBlock[1].guard;
   GuardRec_Init(&rec);
   EXPECT_EQ(rec.hold, 60);
   EXPECT_EQ(rec.fall, 100);
@@ -128,13 +129,13 @@ TEST_F(UpdatePassTest, AGuardWearsTheRecordAndScalesTheChip) {
 }
 
 TEST_F(UpdatePassTest, TrainingCountersCountDownToZero) {
-  g_BtlTrainingCounters.reaction[0] = 2;
-  g_BtlTrainingCounters.other[4] = 1;
-  g_BtlTrainingCounters.other[2] = -3;
+  BtlState().BtlTrainingCounters.reaction[0] = 2;
+  BtlState().BtlTrainingCounters.other[4] = 1;
+  BtlState().BtlTrainingCounters.other[2] = -3;
   for (int i = 0; i < 3; ++i) Btl_UpdateCharas();
-  EXPECT_EQ(g_BtlTrainingCounters.reaction[0], 0);
-  EXPECT_EQ(g_BtlTrainingCounters.other[4], 0);
-  EXPECT_EQ(g_BtlTrainingCounters.other[2], -3);
+  EXPECT_EQ(BtlState().BtlTrainingCounters.reaction[0], 0);
+  EXPECT_EQ(BtlState().BtlTrainingCounters.other[4], 0);
+  EXPECT_EQ(BtlState().BtlTrainingCounters.other[2], -3);
 }
 
 TEST_F(UpdatePassTest, TheLifeGaugeFollowsASettledActiveFighter) {
@@ -148,16 +149,16 @@ TEST_F(UpdatePassTest, TheLifeGaugeFollowsASettledActiveFighter) {
   CHARA_STATUS* const loaded = a_->status;
   a_->status = &status;
   a_->hp = 400;
-  g_BtlActiveFighter[0] = a_;
-  g_BtlLifeGauge[0].ratio = 1.0f;
+  BtlState().BtlActiveFighter[0] = a_;
+  BtlState().BtlLifeGauge[0].ratio = 1.0f;
   // Knocked about: the gauge waits.
   a_->guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 2;
   Btl_UpdateCharas();
-  EXPECT_FLOAT_EQ(g_BtlLifeGauge[0].ratio, 1.0f);
+  EXPECT_FLOAT_EQ(BtlState().BtlLifeGauge[0].ratio, 1.0f);
   // A guard reaction does not hold it.
   a_->guard_state = 1;
   Btl_UpdateCharas();
-  EXPECT_FLOAT_EQ(g_BtlLifeGauge[0].ratio, 0.4f);
+  EXPECT_FLOAT_EQ(BtlState().BtlLifeGauge[0].ratio, 0.4f);
   a_->status = loaded;
 }
 
@@ -214,7 +215,7 @@ TEST_F(UpdatePassTest, AnAuraSendsUpAParticleEverySixthCount) {
   a_->pos_x = 1000 * 128;
   const auto particles = [&] {
     std::vector<const PL_EFFECT*> out;
-    for (const PL_EFFECT& e : g_PlEffect)
+    for (const PL_EFFECT& e : BtlState().PlEffect)
       if (e.exist != 0 && e.owner == a_) out.push_back(&e);
     return out;
   };
@@ -232,7 +233,7 @@ TEST_F(UpdatePassTest, AnAuraSendsUpAParticleEverySixthCount) {
     EXPECT_LE(p->ofs_y + p->pos_y, -100 * 128);
     EXPECT_GE(p->ofs_y + p->pos_y, -116 * 128);
   }
-  for (PL_EFFECT& e : g_PlEffect)
+  for (PL_EFFECT& e : BtlState().PlEffect)
     if (e.exist != 0) Chara_EndObject(&e);
   // A push box at or below the ground sends nothing.
   box.top = 0;

@@ -16,6 +16,7 @@
 #include "battle/chara_data.h"
 #include "battle/runner_input.h"
 #include "demo_battle.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -28,7 +29,7 @@ std::string TraceDataPath(const std::string& name) {
 std::string TraceLine(int64_t frame) {
   std::ostringstream line;
   line << frame;
-  for (const PLAYER_DATA* p : {&g_PlayerData[0], &g_PlayerData[1]}) {
+  for (const PLAYER_DATA* p : {&BtlState().PlayerData[0], &BtlState().PlayerData[1]}) {
     line << ' ' << p->pos_x << ' ' << p->pos_y << ' ' << p->anim.pattern << ':' << p->anim.frame << ' '
          << (p->move.name.empty() ? "-" : p->move.name) << ' ' << int{p->muki_req} << ' ' << p->sp_prio;
   }
@@ -48,9 +49,9 @@ TEST(UpdateTrace, DemoBattleFollowsTheRecordedTrace) {
   bool landed_twice = false;
   int32_t landings = 0;
   for (int64_t f = 0; f < frames; ++f) {
-    const int32_t before = g_PlayerData[0].pos_y;
+    const int32_t before = BtlState().PlayerData[0].pos_y;
     b.Run(&inputs, f, f + 1);
-    if (before < 0 && g_PlayerData[0].pos_y == 0) ++landings;
+    if (before < 0 && BtlState().PlayerData[0].pos_y == 0) ++landings;
     trace.push_back(TraceLine(f + 1));
   }
   landed_twice = landings == 2;

@@ -16,6 +16,7 @@
 #include "battle_script/battle_script.h"
 #include "core/battle_setting.h"
 #include "script_eval.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -32,16 +33,16 @@ class BattleQueryTest : public ::testing::Test {
     StartBoundBattleVm();
     setting_ = g_BtlSetting;
     timer_ = RoundTimer_Get();
-    for (int32_t side = 0; side < 2; ++side) chara_no_[side] = g_BtlPcInfo[side].chara_no;
+    for (int32_t side = 0; side < 2; ++side) chara_no_[side] = BtlState().BtlPcInfo[side].chara_no;
     bgm_ = BattleBgmNumber_Get();
   }
   void TearDown() override {
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
     g_BtlSetting = setting_;
     RoundTimer_Get() = timer_;
-    for (int32_t side = 0; side < 2; ++side) g_BtlPcInfo[side].chara_no = chara_no_[side];
+    for (int32_t side = 0; side < 2; ++side) BtlState().BtlPcInfo[side].chara_no = chara_no_[side];
     BattleBgmNumber_Set(bgm_);
-    g_BtlChoices = BtlChoices{};
+    BtlState().BtlChoices = BtlChoices{};
     BattleScript_Release();
   }
   int32_t As(const std::string& expr) { return EvalBattleScriptAs(&chara_, expr); }
@@ -80,8 +81,8 @@ TEST_F(BattleQueryTest, RoundStatusCountsSecondsAndModes) {
 }
 
 TEST_F(BattleQueryTest, StageStatusNamesTheSidesCharacters) {
-  g_BtlPcInfo[0].chara_no = 3;
-  g_BtlPcInfo[1].chara_no = 7;
+  BtlState().BtlPcInfo[0].chara_no = 3;
+  BtlState().BtlPcInfo[1].chara_no = 7;
   g_BtlSetting.SetMode(0, kSinglePlayNormal);
   g_BtlSetting.SetMainSide(1);
   // Needs no character.
@@ -91,8 +92,8 @@ TEST_F(BattleQueryTest, StageStatusNamesTheSidesCharacters) {
 }
 
 TEST_F(BattleQueryTest, BattleInfoAnswersWithoutACharacter) {
-  g_BtlPcInfo[0].chara_no = 2;
-  g_BtlPcInfo[1].chara_no = -1;  // an empty selection
+  BtlState().BtlPcInfo[0].chara_no = 2;
+  BtlState().BtlPcInfo[1].chara_no = -1;  // an empty selection
   EXPECT_EQ(EvalBattleScript("BMvTbl.CBtlInfo().CheckCharaAlive(2)"), 1);
   EXPECT_EQ(EvalBattleScript("BMvTbl.CBtlInfo().CheckCharaAlive(-1)"), 0) << "an empty selection never matches";
   EXPECT_EQ(EvalBattleScript("BMvTbl.CBtlInfo().CheckCharaAlive_str(\"nobody\")"), 0);
@@ -100,7 +101,7 @@ TEST_F(BattleQueryTest, BattleInfoAnswersWithoutACharacter) {
   EXPECT_EQ(EvalBattleScript("BMvTbl.CBtlInfo().IsBgmAuto() + BMvTbl.CBtlInfo().IsBgmMute()"), 0);
   ASSERT_TRUE(RunBattleScript("BMvTbl.CBtlInfo().SetBattleBgm(-2);"));
   EXPECT_EQ(EvalBattleScript("BMvTbl.CBtlInfo().IsBgmMute()"), 1);
-  g_BtlChoices.select_bgm = 12;
+  BtlState().BtlChoices.select_bgm = 12;
   EXPECT_EQ(EvalBattleScript("BMvTbl.CBtlInfo().GetSelectBgm()"), 12);
   const struct {
     int32_t mode, kind;
@@ -110,7 +111,7 @@ TEST_F(BattleQueryTest, BattleInfoAnswersWithoutACharacter) {
              {2, kSinglePlayNone, 2, 0}, {0, kSinglePlayNormal, 0, 0}};
   for (const auto& b : bgm) {
     g_BtlSetting.SetMode(b.mode, b.kind);
-    g_BtlChoices.entry = b.entry;
+    BtlState().BtlChoices.entry = b.entry;
     EXPECT_EQ(EvalBattleScript("BMvTbl.CBtlInfo().IsSelectBgm()"), b.select) << b.mode << "/" << b.entry;
   }
 }
@@ -129,21 +130,21 @@ TEST_F(BattleQueryTest, StdCallRunsOneFrameCommand) {
 }
 
 TEST_F(BattleQueryTest, DownStatusIsTheLessonsOnly) {
-  const BtlTutorialSettings saved = g_BtlTutorialSettings;
+  const BtlTutorialSettings saved = BtlState().BtlTutorialSettings;
   g_BtlSetting.SetMainSide(0);
   chara_.side = 1;
   g_BtlSetting.SetMode(3, kSinglePlayNone);
-  g_BtlTutorialSettings.down_status = 0;
+  BtlState().BtlTutorialSettings.down_status = 0;
   As("BMvTbl.TM_SetDownStatus()");
-  EXPECT_EQ(g_BtlTutorialSettings.down_status, 0) << "training";
+  EXPECT_EQ(BtlState().BtlTutorialSettings.down_status, 0) << "training";
   g_BtlSetting.SetMode(4, kSinglePlayNone);
   chara_.side = 0;
   As("BMvTbl.TM_SetDownStatus()");
-  EXPECT_EQ(g_BtlTutorialSettings.down_status, 0) << "the start side";
+  EXPECT_EQ(BtlState().BtlTutorialSettings.down_status, 0) << "the start side";
   chara_.side = 1;
   As("BMvTbl.TM_SetDownStatus()");
-  EXPECT_EQ(g_BtlTutorialSettings.down_status, 2);
-  g_BtlTutorialSettings = saved;
+  EXPECT_EQ(BtlState().BtlTutorialSettings.down_status, 2);
+  BtlState().BtlTutorialSettings = saved;
 }
 
 }  // namespace

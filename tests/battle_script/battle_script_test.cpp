@@ -20,6 +20,7 @@
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
 #include "core/pack_index.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -50,10 +51,10 @@ class BattleVmTest : public ::testing::Test {
     ASSERT_NE(BattleScript_GetVM(), nullptr);
     sq_setprintfunc(Vm(), &test_support::CaptureScriptPrint);
     g_printed.clear();
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
   }
   void TearDown() override {
-    EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
+    EXPECT_TRUE(BtlState().BtlStatusStack.IsEmpty());
     BattleScript_Release();
     SetScriptPrintHandler(previous_);
   }
@@ -356,9 +357,9 @@ TEST_F(BattleVmTest, HandlersActOnTheTopOfTheStack) {
   b.last_move.name = "Mv_Left";
   b.hit_status = 0x406;
   b.hit_stop = 4;
-  CBtlStatusStack_Auto first(&g_BtlStatusStack, {&a, 0});
+  CBtlStatusStack_Auto first(&BtlState().BtlStatusStack, {&a, 0});
   {
-    CBtlStatusStack_Auto second(&g_BtlStatusStack, {&b, 0});
+    CBtlStatusStack_Auto second(&BtlState().BtlStatusStack, {&b, 0});
     EXPECT_EQ(EvalString("BMvTbl.GetMvName()"), "Mv_B");
     EXPECT_EQ(EvalString("BMvTbl.ChangeMv_GetMvName()"), "Mv_Left");
     EXPECT_EQ(Eval("BMvTbl.GetMvHitStatus().Type"), 22);
@@ -372,16 +373,16 @@ TEST_F(BattleVmTest, HandlersActOnTheTopOfTheStack) {
     EXPECT_EQ(b.hit_status, 0x406u);
   }
   EXPECT_EQ(EvalString("BMvTbl.GetMvName()"), "Mv_A");
-  g_BtlStatusStack.Pop();
-  EXPECT_FALSE(g_BtlStatusStack.Pop()) << "a pop on an empty stack is refused";
-  g_BtlStatusStack.Push({&a, 0});  // for the guard's own pop
+  BtlState().BtlStatusStack.Pop();
+  EXPECT_FALSE(BtlState().BtlStatusStack.Pop()) << "a pop on an empty stack is refused";
+  BtlState().BtlStatusStack.Push({&a, 0});  // for the guard's own pop
 }
 
 TEST_F(BattleVmTest, WrongArgumentsAreScriptErrorsNamingTheFunction) {
   BindOnly();
   PL_EFFECT a;
   a.hit_stop = 2;
-  CBtlStatusStack_Auto on(&g_BtlStatusStack, {&a, 0});
+  CBtlStatusStack_Auto on(&BtlState().BtlStatusStack, {&a, 0});
   struct Case {
     const char* call;
     const char* message;
@@ -506,7 +507,7 @@ TEST_F(MoveListTest, PhasesRunForTheObjectAndLeaveBothStacksEmpty) {
   EXPECT_FALSE(list_.CallMovePhase(&fighter_, "Mv_Missing", "Init"));
   EXPECT_TRUE(list_.CallMovePhase(&fighter_, "", "Init")) << "an empty move name counts as found";
   EXPECT_TRUE(list_.IsEmpty());
-  EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
+  EXPECT_TRUE(BtlState().BtlStatusStack.IsEmpty());
 
   CBtlMoveList unbound;
   EXPECT_FALSE(unbound.CallMovePhase(&fighter_, "Mv_Neutral", "Init"));
@@ -548,7 +549,7 @@ TEST_F(MoveListTest, ScriptErrorsEndTheCallAndTheBattleGoesOn) {
   EXPECT_TRUE(list_.CallMovePhase(&fighter_, "Mv_Neutral", "FrameUpdate"));
   EXPECT_NE(g_printed.find("broken frame"), std::string::npos) << g_printed;
   EXPECT_NE(g_printed.find("FrameUpdate"), std::string::npos) << "the report names the function: " << g_printed;
-  EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
+  EXPECT_TRUE(BtlState().BtlStatusStack.IsEmpty());
   EXPECT_TRUE(list_.IsEmpty());
   EXPECT_TRUE(list_.CallMovePhase(&fighter_, "Mv_Neutral", "Init"));
   EXPECT_EQ(EvalString("seen_name"), "Mv_Neutral");
@@ -562,7 +563,7 @@ TEST_F(MoveListTest, AScriptThatNeverReturnsEndsWithAnError) {
     if (std::string(phase) == "Update") {
       EXPECT_NE(g_printed.find("instruction budget exhausted"), std::string::npos) << g_printed;
     }
-    EXPECT_TRUE(g_BtlStatusStack.IsEmpty());
+    EXPECT_TRUE(BtlState().BtlStatusStack.IsEmpty());
     // The next frame's calls run with a fresh budget.
     fighter_.hit_stop = 0;
     EXPECT_TRUE(list_.CallMovePhase(&fighter_, "Mv_Neutral", "Update"));

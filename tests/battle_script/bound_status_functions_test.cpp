@@ -14,6 +14,7 @@
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "script_eval.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -45,7 +46,7 @@ class BoundStatusTest : public ::testing::Test {
     BattleScript_Release();
     BattleScript_CreateVM();
     BindBattleTables(Vm());
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
     saved_table_ = g_BtlVectorTable;
     table_ = new CBtlVectorTable;
     ASSERT_TRUE(table_->ReadText(BattleScript_GetVM(), kBoundTable));
@@ -54,7 +55,7 @@ class BoundStatusTest : public ::testing::Test {
   void TearDown() override {
     g_BtlVectorTable = saved_table_;
     delete table_;
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
     BattleScript_Release();
   }
   static HSQUIRRELVM Vm() { return BattleVm(); }
@@ -65,7 +66,7 @@ class BoundStatusTest : public ::testing::Test {
     return GetSlotString(Sqrat::RootTable(Vm()), "_text", "<null>");
   }
   int32_t As(const std::string& expr) {
-    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&chara, 0});
+    CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&chara, 0});
     return Eval(expr);
   }
 
@@ -102,7 +103,7 @@ TEST_F(BoundStatusTest, SetBoundStatusMakesThePendingRecordCurrent) {
   EXPECT_EQ(As("BtlMvStd.GetBoundStatus().isBound"), 1);
   EXPECT_EQ(EvalText("BtlMvStd.GetBoundStatus().Name"), "");  // nobody on the stack
   {
-    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&chara, 0});
+    CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&chara, 0});
     EXPECT_EQ(EvalText("BtlMvStd.GetBoundStatus().GetName()"), "launch");
   }
   EXPECT_EQ(As("BtlMvStd.GetBoundStatus().Power"), 7);
@@ -252,7 +253,7 @@ class EffectObjectFunctionsTest : public BoundStatusTest {
     BoundStatusTest::TearDown();
   }
   int32_t AsFighter(const std::string& expr) {
-    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&fighter, 0});
+    CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&fighter, 0});
     return Eval(expr);
   }
 
@@ -261,7 +262,7 @@ class EffectObjectFunctionsTest : public BoundStatusTest {
 
 TEST_F(EffectObjectFunctionsTest, CreateObjectAnswersAHandleOnTheNewObject) {
   EXPECT_EQ(AsFighter("BMvEff.CreateObject({ x = 10, flags = 1, mvname = \"Mv_Spark\", id = 5 }).isdone()"), 1);
-  PL_EFFECT& e = g_PlEffect[0];
+  PL_EFFECT& e = BtlState().PlEffect[0];
   EXPECT_EQ(e.exist, 1);
   EXPECT_EQ(e.pos_x, 110 * 128);
   EXPECT_EQ(e.spawn_value, 5);
@@ -269,9 +270,9 @@ TEST_F(EffectObjectFunctionsTest, CreateObjectAnswersAHandleOnTheNewObject) {
   // The handle makes the object the current character: it spawns the next
   // one, which takes it as its creator.
   EXPECT_EQ(AsFighter("BMvEff.CreateObject({}).push() + BMvEff.CreateObject({}).IsDone + BMvEff.CreateObject({}).pop()"), 3);
-  EXPECT_EQ(g_PlEffect[2].parent, &g_PlEffect[1]);
-  EXPECT_EQ(g_PlEffect[3].parent, &g_PlEffect[1]);
-  EXPECT_EQ(g_BtlStatusStack.Size(), 0u);
+  EXPECT_EQ(BtlState().PlEffect[2].parent, &BtlState().PlEffect[1]);
+  EXPECT_EQ(BtlState().PlEffect[3].parent, &BtlState().PlEffect[1]);
+  EXPECT_EQ(BtlState().BtlStatusStack.Size(), 0u);
   EXPECT_EQ(AsFighter("BMvEff.CreateObject({}).isPlayer()"), 0);
   PlEffect_ResetAll();
   // Nobody on the stack, an unknown pattern name, another data type: an
@@ -279,9 +280,9 @@ TEST_F(EffectObjectFunctionsTest, CreateObjectAnswersAHandleOnTheNewObject) {
   EXPECT_EQ(Eval("BMvEff.CreateObject({}).isdone()"), 0);
   EXPECT_EQ(AsFighter("BMvEff.CreateObject({ start_pat = \"NoSuchPattern\" }).isdone()"), 0);
   EXPECT_EQ(AsFighter("BMvEff.CreateObject({ datatype = 4 }).IsDone"), 0);
-  EXPECT_EQ(g_EffectList.count, 0);
+  EXPECT_EQ(BtlState().EffectList.count, 0);
   EXPECT_EQ(AsFighter("BMvEff.CreateObject({ start_pat = 6, start_frame = 0 }).isdone()"), 1);
-  EXPECT_EQ(g_PlEffect[0].anim.pattern, 6);
+  EXPECT_EQ(BtlState().PlEffect[0].anim.pattern, 6);
 }
 
 TEST_F(EffectObjectFunctionsTest, AScriptLoopPastThePoolGetsEmptyHandles) {
@@ -289,14 +290,14 @@ TEST_F(EffectObjectFunctionsTest, AScriptLoopPastThePoolGetsEmptyHandles) {
       "function() { local n = 0; for (local i = 0; i < 3000; ++i) if (BMvEff.CreateObject({}).isdone()) ++n; "
       "return n; }()");
   EXPECT_EQ(made, kPlEffectCount);
-  EXPECT_EQ(g_EffectList.count, kPlEffectCount);
+  EXPECT_EQ(BtlState().EffectList.count, kPlEffectCount);
 }
 
 TEST_F(EffectObjectFunctionsTest, ObjectFlagsFromScripts) {
   AsFighter("BMvEff.CreateObject({})");
-  CHARA_DATA* e = &g_PlEffect[0];
+  CHARA_DATA* e = &BtlState().PlEffect[0];
   {
-    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {e, 0});
+    CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {e, 0});
     EXPECT_EQ(Eval("BMvEff.SetObjectFlags({ flags = _ObjFlags_NoRender | _ObjFlags_NoRenderOrderPlus })"), 1);
     EXPECT_EQ(e->object_flags, static_cast<uint32_t>(_ObjFlags_NoRender));
     e->object_flags |= _ObjFlags_NoRenderOrderPlus;

@@ -12,6 +12,7 @@
 #include "battle/stage_list.h"
 #include "battle_script/battle_script.h"
 #include "script_eval.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -26,14 +27,14 @@ class CameraFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartBoundBattleVm();
-    CBtlCamera_Element::Reset(&g_BtlCamera);
-    g_BtlCamera.points.clear();
+    CBtlCamera_Element::Reset(&BtlState().BtlCamera);
+    BtlState().BtlCamera.points.clear();
     me_.pos_x = 12800;  // 100 pixels right of the centre
     me_.pos_y = -2560;  // 20 pixels up
   }
   void TearDown() override {
-    g_BtlStatusStack.Clear();
-    CBtlCamera_Element::Reset(&g_BtlCamera);
+    BtlState().BtlStatusStack.Clear();
+    CBtlCamera_Element::Reset(&BtlState().BtlCamera);
     BtlBg_ResetColours();
     for (int32_t i = 0; i < 3; ++i) BtlCutIn_SetStagePriorityWord(i, 0);
     BattleScript_Release();
@@ -45,28 +46,28 @@ class CameraFunctionsTest : public ::testing::Test {
 TEST_F(CameraFunctionsTest, QuakeClearsAndStarts) {
   EXPECT_EQ(EvalBattleScript("BMvEff.SetCamera_Quake({ time = 20, type = 1, value = 50 })"), 1)
       << "needs no character";
-  EXPECT_EQ(g_BtlCamera.quakes[1].frames, 20);
-  EXPECT_EQ(g_BtlCamera.quakes[1].kind, 1);
-  EXPECT_EQ(g_BtlCamera.quakes[1].strength, 50);
+  EXPECT_EQ(BtlState().BtlCamera.quakes[1].frames, 20);
+  EXPECT_EQ(BtlState().BtlCamera.quakes[1].kind, 1);
+  EXPECT_EQ(BtlState().BtlCamera.quakes[1].strength, 50);
   // clear 1 with time 0 only clears.
   EXPECT_EQ(As("BMvEff.SetCamera_Quake({ clear = 1 })"), 1);
-  for (const BtlQuakeSlot& s : g_BtlCamera.quakes) EXPECT_EQ(s.frames, 0);
+  for (const BtlQuakeSlot& s : BtlState().BtlCamera.quakes) EXPECT_EQ(s.frames, 0);
   // clear with a time: emptied first, then the new one takes slot 1.
   As("BMvEff.SetCamera_Quake({ time = 9, type = 0 })");
   As("BMvEff.SetCamera_Quake({ time = 5, type = 2 })");
   As("BMvEff.SetCamera_Quake({ clear = 1, time = 7, type = 2 })");
-  EXPECT_EQ(g_BtlCamera.quakes[1].frames, 7);
-  EXPECT_EQ(g_BtlCamera.quakes[2].frames, 0);
+  EXPECT_EQ(BtlState().BtlCamera.quakes[1].frames, 7);
+  EXPECT_EQ(BtlState().BtlCamera.quakes[2].frames, 0);
 }
 
 TEST_F(CameraFunctionsTest, FocusRequestFromTheTable) {
   EXPECT_EQ(EvalBattleScript("BMvEff.SetCamera_Focus({ x = 5 })"), 0) << "no current character";
-  g_BtlCamera.display.x = 777;
-  g_BtlCamera.display.y = -333;
+  BtlState().BtlCamera.display.x = 777;
+  BtlState().BtlCamera.display.y = -333;
   EXPECT_EQ(As("BMvEff.SetCamera_Focus({ num = 1, y = -100, type_in = 1, type_out = 2, zoom = 1.5, "
                "time = [10, null, 30, 40] })"),
             1);
-  const CBtlFocusCamera_Element& f = g_BtlCamera.focus[1];
+  const CBtlFocusCamera_Element& f = BtlState().BtlCamera.focus[1];
   EXPECT_EQ(f.state, CBtlFocusCamera_Element::kStart);
   EXPECT_EQ(f.x, 777) << "a missing x is the display camera's";
   EXPECT_EQ(f.y, -100);
@@ -79,20 +80,20 @@ TEST_F(CameraFunctionsTest, FocusRequestFromTheTable) {
   EXPECT_EQ(f.object, nullptr);
 
   As("BMvEff.SetCamera_Focus({ charapos = 1, time = 5 })");
-  const CBtlFocusCamera_Element& g = g_BtlCamera.focus[0];
+  const CBtlFocusCamera_Element& g = BtlState().BtlCamera.focus[0];
   EXPECT_EQ(g.object, &me_);
   EXPECT_EQ(g.in_frames + g.hold_frames + g.out_frames, 0) << "a time that is not an array gives 0";
 
   // Keep: the hold frames, and the counter of a holding slot.
-  g_BtlCamera.focus[0].state = CBtlFocusCamera_Element::kHold;
-  g_BtlCamera.focus[0].counter = 3;
+  BtlState().BtlCamera.focus[0].state = CBtlFocusCamera_Element::kHold;
+  BtlState().BtlCamera.focus[0].counter = 3;
   As("BMvEff.SetCamera_FocusKeep(45)");
-  EXPECT_EQ(g_BtlCamera.focus[0].hold_frames, 45);
-  EXPECT_EQ(g_BtlCamera.focus[0].counter, 45);
-  g_BtlCamera.focus[0].state = CBtlFocusCamera_Element::kEaseIn;
-  g_BtlCamera.focus[0].counter = 3;
+  EXPECT_EQ(BtlState().BtlCamera.focus[0].hold_frames, 45);
+  EXPECT_EQ(BtlState().BtlCamera.focus[0].counter, 45);
+  BtlState().BtlCamera.focus[0].state = CBtlFocusCamera_Element::kEaseIn;
+  BtlState().BtlCamera.focus[0].counter = 3;
   As("BMvEff.SetCamera_FocusKeep(12)");
-  EXPECT_EQ(g_BtlCamera.focus[0].counter, 3);
+  EXPECT_EQ(BtlState().BtlCamera.focus[0].counter, 3);
 }
 
 TEST_F(CameraFunctionsTest, ClippingLocksSnapAndReset) {
@@ -100,33 +101,33 @@ TEST_F(CameraFunctionsTest, ClippingLocksSnapAndReset) {
   EvalBattleScript("BMvEff.SetCamera_Clipping(0)");
   EXPECT_EQ(EvalBattleScript("BMvEff.GetCamera_Clipping()"), 0);
   EvalBattleScript("BMvEff.SetCamera_UpdateFlag(_CamUpdateFlag_NoX | _CamUpdateFlag_NoY, -1)");
-  EXPECT_EQ(g_BtlCamera.lock_flags, 3);
-  EXPECT_EQ(g_BtlCamera.lock_frames, -1);
+  EXPECT_EQ(BtlState().BtlCamera.lock_flags, 3);
+  EXPECT_EQ(BtlState().BtlCamera.lock_frames, -1);
 
-  g_BtlCamera.view.x = 4000;
-  g_BtlCamera.view.y = -500;
-  g_BtlCamera.view.zoom = 0.8f;
+  BtlState().BtlCamera.view.x = 4000;
+  BtlState().BtlCamera.view.y = -500;
+  BtlState().BtlCamera.view.zoom = 0.8f;
   EvalBattleScript("BMvEff.ResetViewCamera()");
-  EXPECT_EQ(g_BtlCamera.smoothed.x, 4000);
-  EXPECT_EQ(g_BtlCamera.smoothed.y, -500);
-  EXPECT_FLOAT_EQ(g_BtlCamera.smoothed.zoom, 0.8f);
+  EXPECT_EQ(BtlState().BtlCamera.smoothed.x, 4000);
+  EXPECT_EQ(BtlState().BtlCamera.smoothed.y, -500);
+  EXPECT_FLOAT_EQ(BtlState().BtlCamera.smoothed.zoom, 0.8f);
 
   EvalBattleScript("BMvEff.ResetCamera()");
-  EXPECT_EQ(g_BtlCamera.clipping, 1);
-  EXPECT_EQ(g_BtlCamera.lock_flags, 0);
-  EXPECT_EQ(g_BtlCamera.smoothed.x, 0);
+  EXPECT_EQ(BtlState().BtlCamera.clipping, 1);
+  EXPECT_EQ(BtlState().BtlCamera.lock_flags, 0);
+  EXPECT_EQ(BtlState().BtlCamera.smoothed.x, 0);
 }
 
 TEST_F(CameraFunctionsTest, UpdateCameraFramesTheLiveFightersUnlessHeld) {
   // No fighters on the update list: the framing keeps its points empty and
   // the matrices are rebuilt.
-  g_BtlCamera.points.push_back({1, 2});
-  g_BtlHoldWords.pause_state = 1;
+  BtlState().BtlCamera.points.push_back({1, 2});
+  BtlState().BtlHoldWords.pause_state = 1;
   EvalBattleScript("BMvEff.UpdateCamera()");
-  EXPECT_EQ(g_BtlCamera.points.size(), 1u) << "paused: nothing";
-  g_BtlHoldWords.pause_state = 0;
+  EXPECT_EQ(BtlState().BtlCamera.points.size(), 1u) << "paused: nothing";
+  BtlState().BtlHoldWords.pause_state = 0;
   EvalBattleScript("BMvEff.UpdateCamera()");
-  EXPECT_TRUE(g_BtlCamera.points.empty());
+  EXPECT_TRUE(BtlState().BtlCamera.points.empty());
 }
 
 TEST_F(CameraFunctionsTest, CameraShift) {
@@ -145,11 +146,11 @@ TEST_F(CameraFunctionsTest, CameraShift) {
 }
 
 TEST_F(CameraFunctionsTest, PositionAndRectWithTheResultFlags) {
-  g_BtlCamera.smoothed.x = 1280;
-  g_BtlCamera.smoothed.y = 0;
-  g_BtlCamera.view.x = 2560;
-  g_BtlCamera.display.x = 3840;
-  g_BtlCamera.display.y = -1280;
+  BtlState().BtlCamera.smoothed.x = 1280;
+  BtlState().BtlCamera.smoothed.y = 0;
+  BtlState().BtlCamera.view.x = 2560;
+  BtlState().BtlCamera.display.x = 3840;
+  BtlState().BtlCamera.display.y = -1280;
   struct Case {
     const char* expr;
     int32_t x, y;
@@ -177,7 +178,7 @@ TEST_F(CameraFunctionsTest, PositionAndRectWithTheResultFlags) {
   EXPECT_EQ(As("BMvEff.GetCameraRect({}).ex"), 1280 + 81920);
   EXPECT_EQ(As("BMvEff.GetCameraRect({}).ey"), 10240);
   EXPECT_EQ(As("BMvEff.GetCameraRect({ flags = _GetPos_TypeWall }).ey"), 0) << "clamped to the ground";
-  g_BtlCamera.smoothed.x = -150000;
+  BtlState().BtlCamera.smoothed.x = -150000;
   EXPECT_EQ(As("BMvEff.GetCameraRect({ flags = _GetPos_TypeWall }).sx"), -(2560 / 2) * 128);
   EXPECT_EQ(As("BMvEff.GetCameraRect({ flags = _GetPos_ToolOffset }).ey"), (10240 + 2560) >> 7);
   EXPECT_EQ(EvalBattleScript("BMvEff.GetCameraRect({}).ex"), 0) << "no character: zeros";
@@ -197,12 +198,12 @@ TEST_F(CameraFunctionsTest, StageColoursPriorityAndNumber) {
   EXPECT_FALSE(BtlCutIn_HasStagePriority());
   me_.side = 1;
   As("BMvEff.SetBgPrioEx({ val = 5 })");
-  EXPECT_EQ(g_BtlCutIn.stage_prio[1], 5);
+  EXPECT_EQ(BtlState().BtlCutIn.stage_prio[1], 5);
   EXPECT_TRUE(BtlCutIn_HasStagePriority());
   EvalBattleScript("BMvEff.SetBgPrioEx({ val = 9, type = 1 })");
-  EXPECT_EQ(g_BtlCutIn.stage_prio[2], 9);
+  EXPECT_EQ(BtlState().BtlCutIn.stage_prio[2], 9);
   EvalBattleScript("BMvEff.SetBgPrioEx({ val = 4 })");
-  EXPECT_EQ(g_BtlCutIn.stage_prio[0], 0) << "a side's word needs a character";
+  EXPECT_EQ(BtlState().BtlCutIn.stage_prio[0], 0) << "a side's word needs a character";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "script_eval.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -30,10 +31,10 @@ class CharaValueTest : public ::testing::Test {
     BattleScript_Release();
     BattleScript_CreateVM();
     battle_script::BindBattleTables(Vm());
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
   }
   void TearDown() override {
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
     BattleScript_Release();
   }
   static HSQUIRRELVM Vm() { return BattleVm(); }
@@ -67,18 +68,18 @@ TEST_F(CharaValueTest, SideWordsBelongToTheOwnersSide) {
   chara_.side = 0;
   chara_.parent = &parent;  // an effect object of side 1's fighter
   As("BMvTbl.SetSP(255, 12)");
-  EXPECT_EQ(g_BtlSideVars[1].values[255], 12);
-  EXPECT_EQ(g_BtlSideVars[0].values[255], 0);
+  EXPECT_EQ(BtlState().BtlSideVars[1].values[255], 12);
+  EXPECT_EQ(BtlState().BtlSideVars[0].values[255], 0);
   EXPECT_EQ(As("BMvTbl.AddSP(255, -20)"), -8);
   EXPECT_EQ(EvalBattleScriptAs(&parent, "BMvTbl.GetSP(255)"), -8);
   EXPECT_EQ(As("BMvTbl.AddSP(0, 0x7fffffff) + BMvTbl.AddSP(0, 1)"), -1) << "wraps as the 32-bit word it is";
   // Words outside the 256 read 0 and write nothing.
-  const BtlSideVars before = g_BtlSideVars[1];
+  const BtlSideVars before = BtlState().BtlSideVars[1];
   for (const char* expr : {"BMvTbl.AddSP(256, 5)", "BMvTbl.AddSP(-1, 5)", "BMvTbl.GetSP(999)"}) {
     EXPECT_EQ(As(expr), 0) << expr;
   }
   As("BMvTbl.SetSP(-1, 5)");
-  EXPECT_EQ(std::memcmp(&before, &g_BtlSideVars[1], sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, &BtlState().BtlSideVars[1], sizeof before), 0);
   // Only a new battle clears them; the state image carries them.
   uint8_t image[kBtlSideVarsBytes];
   ASSERT_EQ(BtlSideVars_Save(image), kBtlSideVarsBytes);
@@ -217,7 +218,7 @@ TEST_F(CharaValueTest, AngleStaysInOneTurn) {
 }
 
 TEST_F(CharaValueTest, PushingAnEmptyHandleDuplicatesTheTopSoThePopMatches) {
-  CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&chara_, 0});
+  CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&chara_, 0});
   const std::string text =
       "_pushed <- BMvCore.PushCharaData(BMvCore.CCharaData());"
       "_depth_side <- BMvTbl.GetLP(0);"
@@ -226,8 +227,8 @@ TEST_F(CharaValueTest, PushingAnEmptyHandleDuplicatesTheTopSoThePopMatches) {
   ASSERT_TRUE(RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test"));
   EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "_pushed", -1), 0);
   EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "_depth_side", -1), 42) << "the duplicate is the same character";
-  EXPECT_EQ(g_BtlStatusStack.Size(), 1u);
-  EXPECT_EQ(g_BtlStatusStack.Top().chara, &chara_);
+  EXPECT_EQ(BtlState().BtlStatusStack.Size(), 1u);
+  EXPECT_EQ(BtlState().BtlStatusStack.Top().chara, &chara_);
 }
 
 TEST(PairSwitch, OnlyASidesWaitingPartnerTakesOver) {

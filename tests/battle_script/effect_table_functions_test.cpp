@@ -16,6 +16,7 @@
 #include "core/main_script_vm.h"
 #include "core/random.h"
 #include "script_eval.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace core;
@@ -44,7 +45,7 @@ class EffectTableTest : public ::testing::Test {
     list.patterns[0] = pattern.get();
   }
   void TearDown() override {
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
     UpdateList_Clear();
     BtlResult_Get().gauge_freeze = 0;
     BattleScript_Release();
@@ -177,7 +178,7 @@ TEST_F(EffectTableTest, PointStatusTowardsTargetPositionAndPoints) {
   Put(&enemy, 1, 130);
   enemy.ofs_y = -40 * 128;
   self.capture_chara = &enemy;
-  g_BtlStatusStack.Push({&self, 0});
+  BtlState().BtlStatusStack.Push({&self, 0});
   const std::string to_enemy = "BMvEff.GetPointStatus({target=BMvCore.GetCaptureCharaData()})";
   EXPECT_EQ(EvalBattleScript(to_enemy + ".pos_x"), 30 * 128);
   EXPECT_EQ(EvalBattleScript(to_enemy + ".pos_y"), -40 * 128);
@@ -190,7 +191,7 @@ TEST_F(EffectTableTest, PointStatusTowardsTargetPositionAndPoints) {
                              "v.addx=300; v.addy=400; return v;})()}).distance"),
             500);
   EXPECT_EQ(EvalBattleScript("BMvEff.GetPointStatus({}).distance"), 0);
-  g_BtlStatusStack.Clear();
+  BtlState().BtlStatusStack.Clear();
   EXPECT_EQ(EvalBattleScript("BMvEff.GetPointStatus({charavector=BMvTbl.CCharaVector()}).distance"), 0);
 }
 
@@ -247,16 +248,16 @@ TEST_F(EffectTableTest, CheckRectVisitsEachTouchedEnemyOnce) {
   const std::string setup =
       "(function(){ local r = BMvEff.CCheckRect(); r.SetPlayer(); r.SetSrc([3, 0, 0]); r.SetDst([1, 0, 0]);"
       " r.SetFlags(_HC_EnemyPc | _HC_EnemyObj); return r; })()";
-  g_BtlStatusStack.Push({&self, 0});
+  BtlState().BtlStatusStack.Push({&self, 0});
   ASSERT_TRUE(RunBattleScript("_r <- " + setup + ";"));
   EXPECT_EQ(EvalBattleScript("_r.Check()"), 1);
   ASSERT_TRUE(RunBattleScript("_first <- _r.GetCharaData(); _first.push();"));
-  EXPECT_EQ(g_BtlStatusStack.Top().chara, &near_enemy);
-  g_BtlStatusStack.Pop();
+  EXPECT_EQ(BtlState().BtlStatusStack.Top().chara, &near_enemy);
+  BtlState().BtlStatusStack.Pop();
   EXPECT_EQ(EvalBattleScript("_r.Check()"), 1);
   ASSERT_TRUE(RunBattleScript("_r.GetCharaData().push();"));
-  EXPECT_EQ(g_BtlStatusStack.Top().chara, &far_enemy);
-  g_BtlStatusStack.Pop();
+  EXPECT_EQ(BtlState().BtlStatusStack.Top().chara, &far_enemy);
+  BtlState().BtlStatusStack.Pop();
   EXPECT_EQ(EvalBattleScript("_r.Check()"), 0);
   EXPECT_EQ(EvalBattleScript("_r.GetCharaData().isdone()"), 0);
   EXPECT_EQ(EvalBattleScript("_r.Check()"), 0);
@@ -277,7 +278,7 @@ TEST_F(EffectTableTest, BoxSearchFiltersAndBoxes) {
   object.object_no = 100;  // below 240: never a candidate
   Put(&self, 0, 0);
   Put(&object, 1, 40);
-  g_BtlStatusStack.Push({&self, 0});
+  BtlState().BtlStatusStack.Push({&self, 0});
   EXPECT_EQ(EvalBattleScript("BMvEff.CheckHantei({src=[3,0,0], dst=[1,0,0], flags=31}).isdone()"), 0);
   // Only the third attack box reaches an enemy standing low and far: every
   // box of a count-0 selection is tested.
@@ -300,7 +301,7 @@ TEST_F(EffectTableTest, HanteiRectForms) {
   self.exist = 1;
   Put(&self, 0, 10, 1);
   self.pos_y = -256;
-  g_BtlStatusStack.Push({&self, 0});
+  BtlState().BtlStatusStack.Push({&self, 0});
   EXPECT_EQ(EvalBattleScript("BMvEff.GetHanteiRect({check=[1, 1]}).sx"), -7654321);
   EXPECT_EQ(EvalBattleScript("BMvEff.GetHanteiRect({check=[1, 1]}).ex"), 0);
   EXPECT_EQ(EvalBattleScript("BMvEff.GetHanteiRect({check=3}).sx"), 0);
@@ -361,8 +362,8 @@ TEST_F(EffectTableTest, HitCountersTimersAndFlags) {
 TEST_F(EffectTableTest, KnockOutQueriesAndLife) {
   PLAYER_DATA p;
   p.exist = 1;
-  PLAYER_DATA* saved = g_BtlActiveFighter[0];
-  g_BtlActiveFighter[0] = &p;
+  PLAYER_DATA* saved = BtlState().BtlActiveFighter[0];
+  BtlState().BtlActiveFighter[0] = &p;
   p.hp = 5000;
   p.hp_source = 8000;
   EXPECT_EQ(As(&p, "BMvEff.SetHpGauge({value=-1000})"), 4000);
@@ -394,7 +395,7 @@ TEST_F(EffectTableTest, KnockOutQueriesAndLife) {
   EXPECT_EQ(p.ko_state[0], 1);
   EXPECT_EQ(p.ko_state[1], 0);
   EXPECT_EQ(p.hp, 0);
-  g_BtlActiveFighter[0] = saved;
+  BtlState().BtlActiveFighter[0] = saved;
 }
 
 // A throw by script: the held fighter is posed in front of the thrower,
@@ -405,7 +406,7 @@ TEST_F(EffectTableTest, ThrowPosesJoinsAndReleases) {
   thrower.exist = held.exist = 1;
   Put(&thrower, 0, 100);
   Put(&held, 1, 130, 1);
-  g_BtlStatusStack.Push({&thrower, 0});
+  BtlState().BtlStatusStack.Push({&thrower, 0});
   EXPECT_EQ(EvalBattleScript("BMvEff.ThrowRelease({type=3})"), 0);  // holds nothing
   EXPECT_EQ(EvalBattleScript("BMvEff.ThrowParam({})"), 0);
   EXPECT_EQ(EvalBattleScript("BMvEff.CapturePlayer({target=BMvCore.CCharaData()})"), 0);
@@ -419,10 +420,10 @@ TEST_F(EffectTableTest, ThrowPosesJoinsAndReleases) {
   // Posed with every default: frame 0 of its pattern, at the end of the
   // update list, turned to face the thrower.
   held.anim.frame = 0;
-  const int32_t listed = g_BtlUpdateList.count;
+  const int32_t listed = BtlState().BtlUpdateList.count;
   EXPECT_EQ(EvalBattleScript("BMvEff.ThrowParam(null)"), 1);
-  EXPECT_EQ(g_BtlUpdateList.count, listed + 1);
-  EXPECT_EQ(g_BtlUpdateList.entries[listed].object, &held);
+  EXPECT_EQ(BtlState().BtlUpdateList.count, listed + 1);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[listed].object, &held);
   EXPECT_EQ(held.muki, 1);
   EXPECT_EQ(EvalBattleScript("BMvEff.ThrowParam({x=40, y=-10, hantei_rect=[\"Kurai\", 0]})"), 1);
   // Box 1 starts at (-20, -80): the held fighter stands 40 + (-20) ahead.

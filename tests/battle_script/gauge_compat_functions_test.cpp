@@ -16,6 +16,7 @@
 #include "core/main_script_vm.h"
 #include "platform/perf_counter.h"
 #include "script_eval.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -32,8 +33,8 @@ class GaugeCompatTest : public ::testing::Test {
   void SetUp() override {
     StartBoundBattleVm();
     setting_ = g_BtlSetting;
-    session_ = g_BtlSessionWords;
-    match_ = g_BtlMatchWords;
+    session_ = BtlState().BtlSessionWords;
+    match_ = BtlState().BtlMatchWords;
     result_ = BtlResult_Get();
     p_.exist = 1;
     p_.player = &p_;
@@ -42,10 +43,10 @@ class GaugeCompatTest : public ::testing::Test {
     p_.status->words[CHARA_STATUS::kRegenDelay] = 90;
   }
   void TearDown() override {
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
     g_BtlSetting = setting_;
-    g_BtlSessionWords = session_;
-    g_BtlMatchWords = match_;
+    BtlState().BtlSessionWords = session_;
+    BtlState().BtlMatchWords = match_;
     BtlResult_Get() = result_;
     BattleScript_Release();
   }
@@ -75,30 +76,30 @@ TEST_F(GaugeCompatTest, IsSingleModeByModeAndKind) {
 
 TEST_F(GaugeCompatTest, PlayModeAndEnemySide) {
   g_BtlSetting.demo_battle = 0;
-  g_BtlSessionWords.online = 0;
-  g_BtlSessionWords.replay_mode = 0;
-  g_BtlMatchWords.spectator = 0;
+  BtlState().BtlSessionWords.online = 0;
+  BtlState().BtlSessionWords.replay_mode = 0;
+  BtlState().BtlMatchWords.spectator = 0;
   g_BtlSetting.main_side = 0;
   p_.side = 0;
   EXPECT_EQ(EvalBattleScript("tDDC.IsNotPlayMode()"), 0);
   // Offline every character is "enemy", the local player's own included.
   EXPECT_EQ(As(&p_, "tDDC.IsNotEnemySide()"), 0);
-  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   EXPECT_EQ(EvalBattleScript("tDDC.IsNotPlayMode()"), 1);
-  g_BtlSessionWords.replay_mode = kReplayModeRecord;
+  BtlState().BtlSessionWords.replay_mode = kReplayModeRecord;
   EXPECT_EQ(EvalBattleScript("tDDC.IsNotPlayMode()"), 0);
   g_BtlSetting.demo_battle = 1;
   EXPECT_EQ(EvalBattleScript("tDDC.IsNotPlayMode()"), 1);
   g_BtlSetting.demo_battle = 0;
 
-  g_BtlSessionWords.online = 1;
+  BtlState().BtlSessionWords.online = 1;
   EXPECT_EQ(EvalBattleScript("tDDC.IsNotPlayMode()"), 0);
   EXPECT_EQ(As(&p_, "tDDC.IsNotEnemySide()"), 1);
   p_.side = 1;
   EXPECT_EQ(As(&p_, "tDDC.IsNotEnemySide()"), 0);
   EXPECT_EQ(EvalBattleScript("tDDC.IsNotEnemySide()"), 0) << "no current character";
   // A machine that only watches plays nobody and sides with everybody.
-  g_BtlMatchWords.spectator = 1;
+  BtlState().BtlMatchWords.spectator = 1;
   EXPECT_EQ(EvalBattleScript("tDDC.IsNotPlayMode()"), 1);
   EXPECT_EQ(As(&p_, "tDDC.IsNotEnemySide()"), 1);
 }

@@ -20,6 +20,7 @@
 #include "core/script_handle.h"
 #include "core/system_text.h"
 #include "script_eval.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -35,24 +36,24 @@ class GaugeFunctionsTest : public ::testing::Test {
     BattleScript_Release();
     BattleScript_CreateVM();
     BindBattleTables(Vm());
-    g_BtlStatusStack.Clear();
-    g_GrvGaugeState = GrvGaugeState{};
+    BtlState().BtlStatusStack.Clear();
+    BtlState().GrvGaugeState = GrvGaugeState{};
     for (int32_t side = 0; side < 2; ++side) {
       fighter[side].side = static_cast<uint8_t>(side);
       fighter[side].sp_gauge.Init();
-      saved_active[side] = g_BtlActiveFighter[side];
-      g_BtlActiveFighter[side] = &fighter[side];
-      g_GrvGaugeState.gauge[side].side = side;
-      g_BtlHitDisp[side].Build(side);
+      saved_active[side] = BtlState().BtlActiveFighter[side];
+      BtlState().BtlActiveFighter[side] = &fighter[side];
+      BtlState().GrvGaugeState.gauge[side].side = side;
+      BtlState().BtlHitDisp[side].Build(side);
     }
     effect.side = 1;
     effect.owner = &fighter[1];
     effect.sp_gauge.Init();
   }
   void TearDown() override {
-    for (int32_t side = 0; side < 2; ++side) g_BtlActiveFighter[side] = saved_active[side];
-    g_BtlStatusStack.Clear();
-    g_GrvGaugeState = GrvGaugeState{};
+    for (int32_t side = 0; side < 2; ++side) BtlState().BtlActiveFighter[side] = saved_active[side];
+    BtlState().BtlStatusStack.Clear();
+    BtlState().GrvGaugeState = GrvGaugeState{};
     SetSystemTextTable(nullptr, 0);
     BattleScript_Release();
   }
@@ -61,10 +62,10 @@ class GaugeFunctionsTest : public ::testing::Test {
   static bool Run(const std::string& text) { return RunBattleScript(text); }
   // Runs the expression with `c` as the current character.
   static int32_t As(CHARA_DATA* c, const std::string& expr) {
-    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {c, 0});
+    CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {c, 0});
     return Eval(expr);
   }
-  CBtlGrvGauge& Grv(int32_t side) { return g_GrvGaugeState.gauge[side]; }
+  CBtlGrvGauge& Grv(int32_t side) { return BtlState().GrvGaugeState.gauge[side]; }
 
   PLAYER_DATA fighter[2];
   PLAYER_DATA* saved_active[2] = {};
@@ -98,8 +99,8 @@ TEST_F(GaugeFunctionsTest, LiberateStartsOnTheOwnGaugeAndAddsTheLine) {
   EXPECT_EQ(As(&fighter[1], "BMvEff.Liberate_Get()"), 2) << "from a full gauge";
   EXPECT_EQ(fighter[1].sp_gauge.converted, 10000);
   EXPECT_EQ(fighter[1].sp_gauge.value, 0);
-  EXPECT_EQ(g_BtlHitDisp[1].text_list.slots[0].text, "LIBERATE");
-  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].state, kLineEmpty);
+  EXPECT_EQ(BtlState().BtlHitDisp[1].text_list.slots[0].text, "LIBERATE");
+  EXPECT_EQ(BtlState().BtlHitDisp[0].text_list.slots[0].state, kLineEmpty);
   EXPECT_EQ(As(&fighter[1], "BMvEff.Liberate_Get() == _SpGaugeMode_OverLiberate ? 1 : 0"), 1);
   EXPECT_EQ(As(&fighter[0], "BMvEff.Liberate_Get()"), 0) << "the other fighter's gauge";
   // The type is the own gauge's and reads back only while Liberate runs.
@@ -112,7 +113,7 @@ TEST_F(GaugeFunctionsTest, LiberateStartsOnTheOwnGaugeAndAddsTheLine) {
   fighter[0].sp_gauge.value = 6000;
   As(&fighter[0], "BMvEff.Liberate_Set()");
   EXPECT_EQ(fighter[0].sp_gauge.converted, 6000);
-  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].state, kLineEmpty);
+  EXPECT_EQ(BtlState().BtlHitDisp[0].text_list.slots[0].state, kLineEmpty);
 }
 
 TEST_F(GaugeFunctionsTest, SideCallsWorkOnTheSidesFighter) {
@@ -201,10 +202,10 @@ TEST_F(GaugeFunctionsTest, GrvValueAndClockCalls) {
   EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_TS_SetPlusValue({ val = 150 })"), 150);
   EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_TS_SetPlusValue({ val = -1 })"), 150) << "kept";
   EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_TS_SetPlusValue(7)"), 150) << "only read";
-  g_GrvGaugeState.judge_period = 60000;
-  g_GrvGaugeState.judge_timer = 100;
+  BtlState().GrvGaugeState.judge_period = 60000;
+  BtlState().GrvGaugeState.judge_timer = 100;
   EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_TS_AddValue({ val = 5000 })"), 1);
-  EXPECT_EQ(g_GrvGaugeState.judge_timer, 100 + 30000);
+  EXPECT_EQ(BtlState().GrvGaugeState.judge_timer, 100 + 30000);
   EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_GetTime(1)"), 60000 - 30100);
   EXPECT_EQ(As(&fighter[0], "BMvEff.GRV_GetTime(0)"), 30100);
 }
@@ -276,10 +277,10 @@ TEST_F(GaugeFunctionsTest, SetSpGaugeWhileTheRoundIsDecided) {
 // In training, the display lists the gauge changes of the side it shows.
 TEST_F(GaugeFunctionsTest, SetSpGaugeLogsTheShownSidesChange) {
   const CBtlSetting setting = g_BtlSetting;
-  const BtlTrainingSettings training = g_BtlTrainingSettings;
-  const BtlTrainingLog log = g_BtlTrainingLog;
+  const BtlTrainingSettings training = BtlState().BtlTrainingSettings;
+  const BtlTrainingLog log = BtlState().BtlTrainingLog;
   g_BtlSetting.SetMode(3, kSinglePlayNone);
-  g_BtlTrainingLog = BtlTrainingLog{};
+  BtlState().BtlTrainingLog = BtlTrainingLog{};
   struct Case {
     int32_t display_side;
     const char* args;
@@ -288,12 +289,12 @@ TEST_F(GaugeFunctionsTest, SetSpGaugeLogsTheShownSidesChange) {
   const Case cases[] = {
       {1, "{ value = -400 }", -400}, {1, "{ value = 900 }", 900}, {0, "{ value = -400 }", 0}, {1, "{}", 0}};
   for (const Case& c : cases) {
-    g_BtlTrainingLog = BtlTrainingLog{};
-    g_BtlTrainingSettings.display_side = c.display_side;
+    BtlState().BtlTrainingLog = BtlTrainingLog{};
+    BtlState().BtlTrainingSettings.display_side = c.display_side;
     fighter[1].sp_gauge.Init();
     fighter[1].sp_gauge.value = 3000;
     As(&effect, std::string("BMvEff.SetSpGauge(") + c.args + ")");
-    const BtlTrainingEvent* e = g_BtlTrainingLog.Recent(0);
+    const BtlTrainingEvent* e = BtlState().BtlTrainingLog.Recent(0);
     if (c.logged == 0) {
       EXPECT_EQ(e, nullptr) << c.args << " shown side " << c.display_side;
       continue;
@@ -304,8 +305,8 @@ TEST_F(GaugeFunctionsTest, SetSpGaugeLogsTheShownSidesChange) {
     for (int32_t w = 0; w < 5; ++w) EXPECT_EQ(e->words[w], 0) << w;
   }
   g_BtlSetting = setting;
-  g_BtlTrainingSettings = training;
-  g_BtlTrainingLog = log;
+  BtlState().BtlTrainingSettings = training;
+  BtlState().BtlTrainingLog = log;
 }
 
 TEST_F(GaugeFunctionsTest, GaugeLimitsAndTimersGoToTheSideGauge) {
@@ -342,13 +343,13 @@ TEST_F(GaugeFunctionsTest, GuardSpBytesAndSkillCounters) {
   BtlSideVars_Reset();
   EXPECT_EQ(As(&effect, "BMvEff.AddSkillCount(_SkillCount_ChainShift)"), 1);
   EXPECT_EQ(As(&effect, "BMvEff.AddSkillCount(_SkillCount_Throw)"), 1);
-  const BtlSideVars before = g_BtlSideVars[1];
+  const BtlSideVars before = BtlState().BtlSideVars[1];
   EXPECT_EQ(As(&effect, "BMvEff.AddSkillCount(9)"), 1) << "an unknown kind counts nothing";
   EXPECT_EQ(As(&effect, "BMvEff.AddSkillCount(-1)"), 1);
   for (int32_t slot = 0; slot < BtlSideVars::kSkillCounters; ++slot) {
-    EXPECT_EQ(g_BtlSideVars[1].skill_counts[slot], slot == 5 || slot == 15 || slot == 12 ? 1 : 0) << slot;
-    EXPECT_EQ(g_BtlSideVars[1].skill_counts[slot], before.skill_counts[slot]) << slot;
-    EXPECT_EQ(g_BtlSideVars[0].skill_counts[slot], 0) << slot;
+    EXPECT_EQ(BtlState().BtlSideVars[1].skill_counts[slot], slot == 5 || slot == 15 || slot == 12 ? 1 : 0) << slot;
+    EXPECT_EQ(BtlState().BtlSideVars[1].skill_counts[slot], before.skill_counts[slot]) << slot;
+    EXPECT_EQ(BtlState().BtlSideVars[0].skill_counts[slot], 0) << slot;
   }
   BtlSideVars_Reset();
   // The position buffer belongs to fighters' bodies.
@@ -359,17 +360,17 @@ TEST_F(GaugeFunctionsTest, GuardSpBytesAndSkillCounters) {
   As(&effect, "BMvEff.SetPositionBufferFlag(0)");
   EXPECT_EQ(fighter[1].pos_buffer_flag, 1);
   // The score is kept within its range.
-  const int64_t score = g_BtlPcInfo[0].bonus_score;
+  const int64_t score = BtlState().BtlPcInfo[0].bonus_score;
   As(&f, "BMvEff.Score_Add(1200)");
-  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, score + 1200);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].bonus_score, score + 1200);
   As(&f, "BMvEff.Score_Add(-2000000000)");
-  EXPECT_EQ(g_BtlPcInfo[0].bonus_score, 0);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].bonus_score, 0);
 }
 
 TEST_F(GaugeFunctionsTest, TrainingQueriesAnswerOnlyInTraining) {
   const CBtlSetting setting = g_BtlSetting;
-  const BtlTrainingSettings training = g_BtlTrainingSettings;
-  BtlTrainingSettings& t = g_BtlTrainingSettings;
+  const BtlTrainingSettings training = BtlState().BtlTrainingSettings;
+  BtlTrainingSettings& t = BtlState().BtlTrainingSettings;
   t.numbered[7] = 4000;
   t.numbered[4] = 1;
   t.enemy_shield = 1;
@@ -396,21 +397,21 @@ TEST_F(GaugeFunctionsTest, TrainingQueriesAnswerOnlyInTraining) {
     EXPECT_EQ(As(&fighter[m.side], "BMvEff.TM_IsSolvaneFervorGRVMode()"), m.solvane) << m.mode << "/" << m.side;
   }
   g_BtlSetting = setting;
-  g_BtlTrainingSettings = training;
+  BtlState().BtlTrainingSettings = training;
 }
 
 TEST_F(GaugeFunctionsTest, HitDisplayCallsTakeTheOwnersSide) {
   As(&effect, "BMvEff.SetPunishAnnounce()");  // an object of side 1 owned by side 1's fighter
-  EXPECT_EQ(g_BtlHitDisp[1].announce.kind, kHitAnnouncePunish);
-  EXPECT_EQ(g_BtlHitDisp[1].announce.restart, -1);
-  EXPECT_EQ(g_BtlHitDisp[0].announce.active, 0);
+  EXPECT_EQ(BtlState().BtlHitDisp[1].announce.kind, kHitAnnouncePunish);
+  EXPECT_EQ(BtlState().BtlHitDisp[1].announce.restart, -1);
+  EXPECT_EQ(BtlState().BtlHitDisp[0].announce.active, 0);
   As(&fighter[0], "BMvEff.SetGrvBreakAnnounce()");
-  EXPECT_EQ(g_BtlHitDisp[0].announce.kind, kHitAnnounceGrvBreak);
+  EXPECT_EQ(BtlState().BtlHitDisp[0].announce.kind, kHitAnnounceGrvBreak);
   As(&fighter[0], "BMvEff.AttackInfoString_Set({ word = \"REVERSAL\" })");
-  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].text, "REVERSAL");
-  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].colour, 0);
+  EXPECT_EQ(BtlState().BtlHitDisp[0].text_list.slots[0].text, "REVERSAL");
+  EXPECT_EQ(BtlState().BtlHitDisp[0].text_list.slots[0].colour, 0);
   ASSERT_TRUE(Run("BMvEff.SetPunishAnnounce(); BMvEff.AttackInfoString_Set({ word = \"X\" });"));
-  EXPECT_EQ(g_BtlHitDisp[0].text_list.slots[0].text, "REVERSAL") << "no character: nothing";
+  EXPECT_EQ(BtlState().BtlHitDisp[0].text_list.slots[0].text, "REVERSAL") << "no character: nothing";
 }
 
 }  // namespace
@@ -427,7 +428,7 @@ TEST_F(GaugeFunctionsTest, ANonTableArgumentAnswersZeroAndChangesNothing) {
     const CBtlSpGauge& g = fighter[0].sp_gauge;
     const CBtlGrvGauge& v = Grv(0);
     return std::vector<int32_t>{g.value,         g.countdown_1,   g.countdown_2,   g.converted, v.cells,
-                                v.partial,       v.break_state,   v.break_timer,   g_GrvGaugeState.judge_timer,
+                                v.partial,       v.break_state,   v.break_timer,   BtlState().GrvGaugeState.judge_timer,
                                 fighter[0].guard_sp, fighter[0].grv_convert_count};
   };
   const std::vector<int32_t> before = state();

@@ -18,6 +18,7 @@
 #include "core/mode_words.h"
 #include "core/script_handle.h"
 #include "script_eval.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -33,14 +34,14 @@ class MoveTableFunctionsTest : public ::testing::Test {
     BattleScript_Release();
     BattleScript_CreateVM();
     BindBattleTables(Vm());
-    StopTimeList_Clear(&g_StopTimeList);
-    g_BtlStatusStack.Clear();
+    StopTimeList_Clear(&BtlState().StopTimeList);
+    BtlState().BtlStatusStack.Clear();
     fighter = std::make_unique<PLAYER_DATA>();
     fighter->Reset(0);
     fighter->input_history.entries.resize(InputHistory::kEntries);
   }
   void TearDown() override {
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
     fighter.reset();
     BattleScript_Release();
   }
@@ -122,9 +123,9 @@ TEST_F(MoveTableFunctionsTest, MoveValues) {
   EXPECT_EQ(fighter->next_move.name, "...");
   EXPECT_EQ(fighter->next_move.keep_flag, 1);
   // The active fighter keeps its command serial; another character takes it.
-  g_BtlActiveFighter[0] = fighter.get();
+  BtlState().BtlActiveFighter[0] = fighter.get();
   EXPECT_EQ(As("BMvTbl.SetCmdUniqueID(7)"), 0);
-  g_BtlActiveFighter[0] = nullptr;
+  BtlState().BtlActiveFighter[0] = nullptr;
   EXPECT_EQ(As("BMvTbl.SetCmdUniqueID(7)"), 7);
   fighter->cmd_unique_id = -1;
   EXPECT_EQ(As("BMvTbl.GenarateCmdUniqueID()"), 1);
@@ -183,8 +184,8 @@ TEST_F(MoveTableFunctionsTest, CheckButtonHoldTable) {
   // A stopped fighter reads nothing.
   InputRecord_SetButtons(fighter->input_a, 3);
   fighter->stop_id = 5;
-  Btl_SetStopTimeAll(&g_StopTimeList, 30);
-  StopTimeList_Update(&g_StopTimeList);
+  Btl_SetStopTimeAll(&BtlState().StopTimeList, 30);
+  StopTimeList_Update(&BtlState().StopTimeList);
   EXPECT_EQ(As("BMvTbl.CheckButtonHold(3)"), 0);
 }
 
@@ -284,7 +285,7 @@ TEST_F(MoveTableFunctionsTest, CmdInfoCopiesTheFightersCommandSnapshots) {
   // An effect object has no player: an empty record.
   PL_EFFECT effect;
   effect.player = fighter.get();
-  CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&effect, 0});
+  CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&effect, 0});
   const std::string text = "_result <- BCMDTbl.GetCmdInfo().GetNum(0);";
   ASSERT_TRUE(RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test"));
   EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "_result", -1), 0);
@@ -375,14 +376,14 @@ TEST_F(MoveTableFunctionsTest, TheInputLockStopsEveryCommandMatch) {
 
 TEST_F(MoveTableFunctionsTest, IdentityQueries) {
   fighter->side = 1;
-  g_BattleInput.local_side = 1;
+  BtlState().BattleInput.local_side = 1;
   EXPECT_EQ(As("BMvTbl.IsStartSide()"), 1);
-  g_BattleInput.local_side = 0;
+  BtlState().BattleInput.local_side = 0;
   EXPECT_EQ(As("BMvTbl.IsStartSide()"), 0);
   EXPECT_EQ(As("BMvTbl.IsActivePlayer(0)"), 0);
-  g_BtlActiveFighter[1] = fighter.get();
+  BtlState().BtlActiveFighter[1] = fighter.get();
   EXPECT_EQ(As("BMvTbl.IsActivePlayer(0)"), 1);
-  g_BtlActiveFighter[1] = nullptr;
+  BtlState().BtlActiveFighter[1] = nullptr;
   EXPECT_EQ(As("BMvTbl.IsActivePlayer(1)"), 1);
   fighter->ko_state[0] = 1;
   EXPECT_EQ(As("BMvTbl.IsActivePlayer(1)"), 0);
@@ -411,7 +412,7 @@ TEST_F(MoveTableFunctionsTest, CheckMvUniqueIdRemembersTheParentsMove) {
   effect.mv_unique[3] = 9;
   fighter->mv_unique[3] = 5;
   auto check = [&](const char* args) {
-    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&effect, 0});
+    CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&effect, 0});
     const std::string text = std::string("_result <- BMvTbl.CheckMvUniqueID(") + args + ");";
     EXPECT_TRUE(RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test"));
     return GetSlotInt(Sqrat::RootTable(Vm()), "_result", -1);
@@ -437,11 +438,11 @@ TEST_F(MoveTableFunctionsTest, RapidBeatSettingByKind) {
   const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {3, 0, 0}, {0, 1, 0}, {1, 1, 1},
                         {2, 1, 1}, {3, 1, 1}, {2, 2, 0}, {3, 2, 0}, {4, 0, 0}, {-1, 1, 0}};
   for (const Case& c : cases) {
-    g_BtlPcInfo[1].rapid_beat = c.setting;
+    BtlState().BtlPcInfo[1].rapid_beat = c.setting;
     EXPECT_EQ(As("BMvTbl.GetRapidBeatType(" + std::to_string(c.kind) + ")"), c.want)
         << "setting " << c.setting << " kind " << c.kind;
   }
-  g_BtlPcInfo[1].rapid_beat = 2;
+  BtlState().BtlPcInfo[1].rapid_beat = 2;
   g_BtlSetting.game_mode = 4;  // lessons beat for nobody
   EXPECT_EQ(As("BMvTbl.GetRapidBeatType(0)"), 0);
   g_BtlSetting.game_mode = 0;
@@ -449,14 +450,14 @@ TEST_F(MoveTableFunctionsTest, RapidBeatSettingByKind) {
   EXPECT_EQ(As("BMvTbl.GetRapidBeatType(0)"), 0);
   fighter->control_kind = 0;
   EXPECT_EQ(As("BMvTbl.GetRapidBeatType(0)"), 2);
-  g_BtlPcInfo[1].rapid_beat = 0;
+  BtlState().BtlPcInfo[1].rapid_beat = 0;
 }
 
 TEST_F(MoveTableFunctionsTest, TheBossWordIsTheArcadeStagesForAComputerOnly) {
-  CBtlPcInfo::ArcadeRoute& route = g_BtlPcInfo[0].route;
+  CBtlPcInfo::ArcadeRoute& route = BtlState().BtlPcInfo[0].route;
   route.stages = {{0}, {0}, {7}};
   route.current = 2;
-  g_BattleInput.local_side = 0;
+  BtlState().BattleInput.local_side = 0;
   g_BtlSetting.SetMode(0, 0);
   EXPECT_EQ(As("BMvTbl.GetBoss()"), 0);  // a human fighter
   fighter->control_kind = 1;
@@ -525,7 +526,7 @@ TEST_F(MoveTableFunctionsTest, MoveStatusNowAndAtTheMoveChange) {
   // An effect object keeps no snapshot.
   PL_EFFECT effect;
   effect.Reset(240);
-  CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&effect, 0});
+  CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&effect, 0});
   const std::string text = "_result <- BMvTbl.GetMvStatusBF().MvCount + BMvTbl.GetMvHitStatusBF().Count;";
   ASSERT_TRUE(RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test"));
   EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "_result", -1), 0);

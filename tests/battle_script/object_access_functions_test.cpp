@@ -17,6 +17,7 @@
 #include "core/battle_setting.h"
 #include "core/main_script_vm.h"
 #include "script_eval.h"
+#include "battle/battle_state.h"
 
 using namespace chardata;
 using namespace core;
@@ -38,13 +39,13 @@ class ObjectAccessTest : public ::testing::Test {
     PlEffect_ResetAll();
     UpdateList_Clear();
     fighter_.Reset(0);
-    g_BtlStatusStack.Clear();
-    g_BtlDrawFocus = BtlDrawFocus{};
+    BtlState().BtlStatusStack.Clear();
+    BtlState().BtlDrawFocus = BtlDrawFocus{};
     BattleScript_Release();
   }
   int32_t AsFighter(const std::string& expr) { return EvalBattleScriptAs(&fighter_, expr); }
   bool RunAsFighter(const std::string& text) {
-    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&fighter_, 0});
+    CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&fighter_, 0});
     return RunBattleScript(text);
   }
 
@@ -72,8 +73,8 @@ std::string EvalText(const std::string& expr) {
 TEST_F(ObjectAccessTest, FindObjectWalksTheOwnedObjectsOnce) {
   ASSERT_TRUE(RunAsFighter(kSpawnThree));
   ASSERT_EQ(fighter_.my_object_count, 3);
-  for (int i = 0; i < 3; ++i) g_PlEffect[i].palette_slot = i + 1;
-  CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&fighter_, 0});
+  for (int i = 0; i < 3; ++i) BtlState().PlEffect[i].palette_slot = i + 1;
+  CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&fighter_, 0});
   // Every owned object once in slot order, then empty handles.
   EXPECT_EQ(EvalText(Walk("-1")), "123--");
   // Only those with the spawn value asked for.
@@ -120,13 +121,13 @@ TEST_F(ObjectAccessTest, SetObjectRenderSetsTheFilter) {
   } cases[] = {{1, 1, 1, 0}, {2, 1, -1, -1}, {0, 0, -1, -1}, {5, 0, -1, -1}};
   for (const auto& c : cases) {
     ASSERT_TRUE(RunAsFighter("BMvEff.SetObjectRender({ type = " + std::to_string(c.type) + " });"));
-    EXPECT_EQ(g_BtlDrawFocus.flag, c.flag) << c.type;
-    EXPECT_EQ(g_BtlDrawFocus.side, c.side) << c.type;
-    EXPECT_EQ(g_BtlDrawFocus.mode, c.mode) << c.type;
+    EXPECT_EQ(BtlState().BtlDrawFocus.flag, c.flag) << c.type;
+    EXPECT_EQ(BtlState().BtlDrawFocus.side, c.side) << c.type;
+    EXPECT_EQ(BtlState().BtlDrawFocus.mode, c.mode) << c.type;
   }
-  g_BtlDrawFocus = BtlDrawFocus{};
+  BtlState().BtlDrawFocus = BtlDrawFocus{};
   ASSERT_TRUE(RunBattleScript("BMvEff.SetObjectRender({ type = 1 });"));
-  EXPECT_EQ(g_BtlDrawFocus.flag, 0) << "no character: nothing changes";
+  EXPECT_EQ(BtlState().BtlDrawFocus.flag, 0) << "no character: nothing changes";
 }
 
 TEST_F(ObjectAccessTest, PatternNamesOfTheSharedEffectData) {
@@ -218,7 +219,7 @@ class CheckRectTest : public ObjectAccessTest {
   // Four Checks of one search: each gives its answer, and after a 1 the
   // palette slot of the object found.
   std::string Search(const std::string& setup) {
-    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&fighter_, 0});
+    CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&fighter_, 0});
     return EvalText("function() { local r = BMvEff.CCheckRect(); r.SetPlayer(); " + setup +
                     " local s = \"\"; for (local i = 0; i < 4; ++i) { local k = r.Check(); s += k;"
                     " if (k) { local h = r.GetCharaData(); h.push(); s += BMvEff.GetPaletteSlot(); h.pop(); }"
@@ -237,7 +238,7 @@ TEST_F(CheckRectTest, EachCheckGoesOnToTheNextEnemyTouching) {
   // Partners too: the filter's same-side fighter bit.
   EXPECT_EQ(Search("r.SetSrc([1, 0, 0]); r.SetDst([1, 0, 0]); r.SetFlags(5);"), "12131400");
   // Reset starts over.
-  CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&fighter_, 0});
+  CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&fighter_, 0});
   EXPECT_EQ(EvalBattleScript("function() { local r = BMvEff.CCheckRect(); r.SetPlayer(); r.SetSrc([1, 0, 0]);"
                              " r.SetDst([1, 0, 0]); r.Check(); r.Check(); r.Check(); r.Reset(); return r.Check(); }()"),
             1);

@@ -18,6 +18,7 @@
 #include "battle_script/battle_script.h"
 #include "battle_script/script_bindings.h"
 #include "script_eval.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -50,19 +51,19 @@ class PresentationFunctionsTest : public ::testing::Test {
     BattleScript_Release();
     BattleScript_CreateVM();
     BindBattleTables(BattleVm());
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
     BtlCutIn_Setup();
     BtlBlackOut_Reset();
-    for (CBtlComboDisp& d : g_BtlComboDisp) d.record.Reset();
+    for (CBtlComboDisp& d : BtlState().BtlComboDisp) d.record.Reset();
     chara_.side = 1;
     chara_.player_no = 1;
   }
   void TearDown() override {
     BtlProc_SetPresenter(nullptr);
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
     BtlBlackOut_Reset();
     BtlCutIn_ReleaseResources();
-    for (CBtlComboDisp& d : g_BtlComboDisp) d.record.Reset();
+    for (CBtlComboDisp& d : BtlState().BtlComboDisp) d.record.Reset();
     BattleScript_Release();
   }
   int32_t As(const std::string& expr) { return EvalBattleScriptAs(&chara_, expr); }
@@ -72,9 +73,9 @@ class PresentationFunctionsTest : public ::testing::Test {
 
 TEST_F(PresentationFunctionsTest, FadeSlotsTakeTheirTimesAndColour) {
   EXPECT_EQ(As("BMvEff.FadeProc_Set({ type = 3, time = 40 })"), 1);  // no such slot
-  for (const BtlCutInProc& f : g_BtlCutIn.fades) EXPECT_EQ(f.frames[1], 60);
+  for (const BtlCutInProc& f : BtlState().BtlCutIn.fades) EXPECT_EQ(f.frames[1], 60);
   EXPECT_EQ(As("BMvEff.FadeProc_Set({ type = 1, time = 40, color = 0xFF102030 })"), 1);
-  const BtlCutInProc& f = g_BtlCutIn.fades[1];
+  const BtlCutInProc& f = BtlState().BtlCutIn.fades[1];
   EXPECT_EQ(f.frames[0], 0);
   EXPECT_EQ(f.frames[1], 40);
   EXPECT_EQ(f.frames[2], 0);
@@ -83,9 +84,9 @@ TEST_F(PresentationFunctionsTest, FadeSlotsTakeTheirTimesAndColour) {
   EXPECT_EQ(f.kind, kCutInKindFade0 + 1);  // the slot keeps its kind
   // A shorter array replaces only the times it has.
   EXPECT_EQ(As("BMvEff.FadeProc_Set({ type = 2, time = [3, 9] })"), 1);
-  EXPECT_EQ(g_BtlCutIn.fades[2].frames[0], 3);
-  EXPECT_EQ(g_BtlCutIn.fades[2].frames[1], 9);
-  EXPECT_EQ(g_BtlCutIn.fades[2].frames[2], 6);
+  EXPECT_EQ(BtlState().BtlCutIn.fades[2].frames[0], 3);
+  EXPECT_EQ(BtlState().BtlCutIn.fades[2].frames[1], 9);
+  EXPECT_EQ(BtlState().BtlCutIn.fades[2].frames[2], 6);
   // No character: nothing.
   EXPECT_EQ(EvalBattleScript("BMvEff.FadeProc_Set({ type = 0 })"), 0);
   EXPECT_EQ(As("BMvEff.FadeProc_Set(5)"), 1);
@@ -93,8 +94,8 @@ TEST_F(PresentationFunctionsTest, FadeSlotsTakeTheirTimesAndColour) {
 
 TEST_F(PresentationFunctionsTest, CutInsJoinTheListForTheCallersSide) {
   EXPECT_EQ(As("BMvEff.CutInProc_Set({ time = 40, cutin_mv = \"Mv_Super\", bgtype = 1 })"), 1);
-  ASSERT_EQ(g_BtlCutIn.processes.size(), 1u);
-  const BtlCutInProc& p = g_BtlCutIn.processes[0];
+  ASSERT_EQ(BtlState().BtlCutIn.processes.size(), 1u);
+  const BtlCutInProc& p = BtlState().BtlCutIn.processes[0];
   EXPECT_EQ(p.frames[0], 0);
   EXPECT_EQ(p.frames[1], 40);
   EXPECT_EQ(p.frames[2], 0);
@@ -103,23 +104,23 @@ TEST_F(PresentationFunctionsTest, CutInsJoinTheListForTheCallersSide) {
   EXPECT_EQ(p.side, 1);
   // Anything but a table still adds one: default times, no move.
   EXPECT_EQ(As("BMvEff.CutInProc_Set(0)"), 1);
-  ASSERT_EQ(g_BtlCutIn.processes.size(), 2u);
-  EXPECT_EQ(g_BtlCutIn.processes[1].frames[1], 60);
-  EXPECT_TRUE(g_BtlCutIn.processes[1].move.empty());
+  ASSERT_EQ(BtlState().BtlCutIn.processes.size(), 2u);
+  EXPECT_EQ(BtlState().BtlCutIn.processes[1].frames[1], 60);
+  EXPECT_TRUE(BtlState().BtlCutIn.processes[1].move.empty());
   EXPECT_EQ(As("BMvEff.CutInProc_SetResourceView({ mode = 1 })"), 1);
-  EXPECT_EQ(g_BtlCutIn.bg_visible, 1);
+  EXPECT_EQ(BtlState().BtlCutIn.bg_visible, 1);
   EXPECT_EQ(As("BMvEff.CutInProc_SetResourceView({ mode = 0 })"), 1);
-  EXPECT_EQ(g_BtlCutIn.bg_visible, 0);
+  EXPECT_EQ(BtlState().BtlCutIn.bg_visible, 0);
   EXPECT_EQ(As("BMvEff.CutInProc_SetResourceView(1)"), 0);
   As("BMvEff.FadeProc_SetRenderFlag(0)");
-  EXPECT_EQ(g_BtlCutIn.render_flag, 0);
+  EXPECT_EQ(BtlState().BtlCutIn.render_flag, 0);
 }
 
 // A fade set while its slot runs starts over as a new process; the slot's
 // priority and move stay. A cut-in joining an empty list takes the base
 // priority and starts the fade-in count again.
 TEST_F(PresentationFunctionsTest, FadesRestartTheirSlotAndCutInsJoinTheList) {
-  BtlCutInProc& slot = g_BtlCutIn.fades[1];
+  BtlCutInProc& slot = BtlState().BtlCutIn.fades[1];
   slot.move = "Mv_SlotOwn";
   ASSERT_EQ(As("BMvEff.FadeProc_Set({ type = 1, time = [0, 5, 4] })"), 1);
   const int32_t first_serial = slot.serial;
@@ -143,23 +144,23 @@ TEST_F(PresentationFunctionsTest, FadesRestartTheirSlotAndCutInsJoinTheList) {
   other.colour = 1;
   BtlCutIn_RestartFade(kCutInKindFade0 + 3, other);
   BtlCutIn_RestartFade(kCutInKindCutIn, other);
-  for (const BtlCutInProc& f : g_BtlCutIn.fades) EXPECT_NE(f.colour, 1u);
+  for (const BtlCutInProc& f : BtlState().BtlCutIn.fades) EXPECT_NE(f.colour, 1u);
 
-  g_BtlCutIn.fade_in_count = 4;
-  g_BtlCutIn.base_priority = 300;
+  BtlState().BtlCutIn.fade_in_count = 4;
+  BtlState().BtlCutIn.base_priority = 300;
   BtlCutInProc p = BtlCutInProc_Init(0);
   p.priority = 5;
   BtlCutIn_AddProcess(p);
-  EXPECT_EQ(g_BtlCutIn.fade_in_count, 0);
-  g_BtlCutIn.fade_in_count = 4;
+  EXPECT_EQ(BtlState().BtlCutIn.fade_in_count, 0);
+  BtlState().BtlCutIn.fade_in_count = 4;
   BtlCutIn_AddProcess(p);
-  EXPECT_EQ(g_BtlCutIn.fade_in_count, 4) << "only a first process restarts the count";
-  ASSERT_EQ(g_BtlCutIn.processes.size(), 2u);
-  EXPECT_EQ(g_BtlCutIn.processes[1].priority, 300);
+  EXPECT_EQ(BtlState().BtlCutIn.fade_in_count, 4) << "only a first process restarts the count";
+  ASSERT_EQ(BtlState().BtlCutIn.processes.size(), 2u);
+  EXPECT_EQ(BtlState().BtlCutIn.processes[1].priority, 300);
 }
 
 TEST_F(PresentationFunctionsTest, ComboRateByType) {
-  ComboRecord& r = g_BtlComboDisp[1].record;
+  ComboRecord& r = BtlState().BtlComboDisp[1].record;
   struct Case {
     const char* call;
     int32_t rate;
@@ -208,7 +209,7 @@ TEST_F(PresentationFunctionsTest, HeadUpDisplayAndMusicGoThroughThePresenter) {
 TEST_F(PresentationFunctionsTest, CounterAnnouncementStartsOnTheOwnersSideWithItsCall) {
   PresentationLog log;
   BtlProc_SetPresenter(&log);
-  CBtlHitDisp& d = g_BtlHitDisp[1];
+  CBtlHitDisp& d = BtlState().BtlHitDisp[1];
   d.announce.kind = -1;
   d.announce.restart = 5;
   As("BMvEff.SetCounterAnnounce()");
@@ -247,7 +248,7 @@ TEST_F(PresentationFunctionsTest, SmallQueries) {
   EXPECT_EQ(As("BMvEff.GetEntranceCallCount()"), 0);
   EXPECT_EQ(As("BMvEff.IsReplayEntrance()"), 0);
   EXPECT_EQ(As("BMvEff.GetSeType()"), -1);  // no fighter
-  PLAYER_DATA& p = g_PlayerData[1];
+  PLAYER_DATA& p = BtlState().PlayerData[1];
   p.se_type = 4;
   PresentChara effect;
   PresentChara parent;
@@ -276,7 +277,7 @@ class MessageFunctionsTest : public PresentationFunctionsTest {
     fighter_.Reset(0);
     PresentationFunctionsTest::TearDown();
   }
-  PLAYER_DATA& fighter_ = g_PlayerData[2];
+  PLAYER_DATA& fighter_ = BtlState().PlayerData[2];
 };
 
 TEST_F(MessageFunctionsTest, AMessageShowsAtItsPointForItsTime) {

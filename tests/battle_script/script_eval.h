@@ -11,6 +11,7 @@
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
+#include "battle/battle_state.h"
 
 inline constexpr int32_t kScriptEvalFailed = -999999;
 
@@ -21,7 +22,7 @@ inline void StartBoundBattleVm() {
   core::BattleScript_Release();
   core::BattleScript_CreateVM();
   battle_script::BindBattleTables(BattleVm());
-  battle::g_BtlStatusStack.Clear();
+  battle::BtlState().BtlStatusStack.Clear();
 }
 
 inline bool RunBattleScript(const std::string& text) {
@@ -35,6 +36,6 @@ inline int32_t EvalBattleScript(const std::string& expr) {
 
 // The same with `chara` the current character (on top of the status stack).
 inline int32_t EvalBattleScriptAs(battle::CHARA_DATA* chara, const std::string& expr) {
-  battle::CBtlStatusStack_Auto scope(&battle::g_BtlStatusStack, {chara, 0});
+  battle::CBtlStatusStack_Auto scope(&battle::BtlState().BtlStatusStack, {chara, 0});
   return EvalBattleScript(expr);
 }

@@ -13,6 +13,7 @@
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "script_eval.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -32,13 +33,13 @@ class ScriptFamilyTest : public ::testing::Test {
     BattleScript_Release();
     BattleScript_CreateVM();
     battle_script::BindBattleTables(Vm());
-    g_BtlStatusStack.Clear();
-    g_BtlComboDisp[0].record.Reset();
+    BtlState().BtlStatusStack.Clear();
+    BtlState().BtlComboDisp[0].record.Reset();
     // Each object tells itself apart by its first local word.
     for (int i = 0; i < 4; ++i) objects_[i].work_list_a[0] = 100 + i;
   }
   void TearDown() override {
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
     BattleScript_Release();
   }
   static HSQUIRRELVM Vm() { return BattleVm(); }
@@ -134,7 +135,7 @@ TEST_F(ScriptFamilyTest, CountersKeepInsideTheirTables) {
 }
 
 TEST_F(ScriptFamilyTest, ComboLimitsSetAndClearOnTheFightersSet) {
-  PLAYER_DATA& p = g_PlayerData[0];
+  PLAYER_DATA& p = BtlState().PlayerData[0];
   p.cmd_state.combo_limit_last = -1;
   std::fill(std::begin(p.cmd_state.combo_limit_bits), std::end(p.cmd_state.combo_limit_bits), 0u);
   me_.player = &p;
@@ -163,7 +164,7 @@ TEST_F(ScriptFamilyTest, ComboLimitsSetAndClearOnTheFightersSet) {
 }
 
 TEST_F(ScriptFamilyTest, ComboValuesOfTheSide) {
-  ComboRecord& r = g_BtlComboDisp[0].record;
+  ComboRecord& r = BtlState().BtlComboDisp[0].record;
   r.Reset();
   As("BMvTbl.AddComboCount(3)");
   EXPECT_EQ(As("BMvTbl.GetComboInfo(0)"), 3);
@@ -309,7 +310,7 @@ TEST_F(ScriptFamilyTest, VectorFromARecordWithNamedFlags) {
 }
 
 TEST_F(ScriptFamilyTest, FervorModeAndBattleMusic) {
-  PLAYER_DATA& p = g_PlayerData[1];
+  PLAYER_DATA& p = BtlState().PlayerData[1];
   me_.player = &p;
   EXPECT_EQ(As("BMvTbl.SetSolvaneFervorMode(-3)"), 1);
   EXPECT_EQ(As("BMvTbl.GetSolvaneFervorMode()"), 0);
@@ -327,9 +328,9 @@ TEST_F(ScriptFamilyTest, FervorModeAndBattleMusic) {
 }
 
 TEST_F(ScriptFamilyTest, NetworkInfoTellsModeAndControl) {
-  const BtlSessionWords session = g_BtlSessionWords;
-  const int32_t local = g_BattleInput.local_side;
-  me_.player = &g_PlayerData[0];
+  const BtlSessionWords session = BtlState().BtlSessionWords;
+  const int32_t local = BtlState().BattleInput.local_side;
+  me_.player = &BtlState().PlayerData[0];
   me_.side = 1;
   const struct {
     uint8_t online;
@@ -338,16 +339,16 @@ TEST_F(ScriptFamilyTest, NetworkInfoTellsModeAndControl) {
       {1, 1, 1, 0, 0}, {1, 2, 0, 1, 1}, {1, 2, -1, 1, 2}, {0, 1, 1, 2, -1}, {0, 2, 0, 3, -1}, {0, 0, 0, -1, -1},
   };
   for (const auto& c : cases) {
-    g_BtlSessionWords.online = c.online;
-    g_BtlSessionWords.network_kind = c.kind;
-    g_BattleInput.local_side = c.local;
+    BtlState().BtlSessionWords.online = c.online;
+    BtlState().BtlSessionWords.network_kind = c.kind;
+    BtlState().BattleInput.local_side = c.local;
     EXPECT_EQ(As("BMvTbl.GetMvNetworkInfo().NetworkVsMode"), c.mode) << int{c.online} << " " << c.kind;
     EXPECT_EQ(As("BMvTbl.GetMvNetworkInfo().NetworkVsControlType"), c.control) << int{c.online} << " " << c.local;
   }
   me_.player = nullptr;
   EXPECT_EQ(As("BMvTbl.GetMvNetworkInfo().NetworkVsMode"), -1) << "no owning player";
-  g_BtlSessionWords = session;
-  g_BattleInput.local_side = local;
+  BtlState().BtlSessionWords = session;
+  BtlState().BattleInput.local_side = local;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "battle_script/script_bindings.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -61,7 +62,7 @@ class SoundFunctionsTest : public ::testing::Test {
     BattleScript_Release();
     BattleScript_CreateVM();
     BindBattleTables(Vm());
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
     BtlProc_SetPresenter(&log_);
     chara_.player_no = 1;
     chara_.side = 1;
@@ -70,7 +71,7 @@ class SoundFunctionsTest : public ::testing::Test {
   }
   void TearDown() override {
     BtlProc_SetPresenter(nullptr);
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
     BattleScript_Release();
   }
   static HSQUIRRELVM Vm() { return BattleScript_GetVM()->GetVM(); }
@@ -78,7 +79,7 @@ class SoundFunctionsTest : public ::testing::Test {
     return RunScriptBuffer(Vm(), statement.c_str(), static_cast<int32_t>(statement.size()), "test");
   }
   bool AsChara(const std::string& statement) {
-    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&chara_, 0});
+    CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&chara_, 0});
     return Run(statement);
   }
   // How many values of the battle's generator the statement drew.

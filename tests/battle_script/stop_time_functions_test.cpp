@@ -10,6 +10,7 @@
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "script_eval.h"
+#include "battle/battle_state.h"
 
 using namespace squirrel;
 using namespace core;
@@ -29,15 +30,15 @@ class StopTimeFunctionsTest : public ::testing::Test {
     BattleScript_Release();
     BattleScript_CreateVM();
     BindBattleTables(Vm());
-    StopTimeList_Clear(&g_StopTimeList);
+    StopTimeList_Clear(&BtlState().StopTimeList);
     SlowMotionList_Clear();
-    g_BtlStatusStack.Clear();
+    BtlState().BtlStatusStack.Clear();
     chara.player_no = 3;
     chara.side = 1;
   }
   void TearDown() override {
-    g_BtlStatusStack.Clear();
-    StopTimeList_Clear(&g_StopTimeList);
+    BtlState().BtlStatusStack.Clear();
+    StopTimeList_Clear(&BtlState().StopTimeList);
     SlowMotionList_Clear();
     BattleScript_Release();
   }
@@ -45,10 +46,10 @@ class StopTimeFunctionsTest : public ::testing::Test {
   static int32_t Eval(const std::string& expr) { return EvalBattleScript(expr); }
   // Runs expr with the character on top of the status stack.
   int32_t As(const std::string& expr) {
-    CBtlStatusStack_Auto scope(&g_BtlStatusStack, {&chara, 0});
+    CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&chara, 0});
     return Eval(expr);
   }
-  const std::vector<StopTimeEntry>& Entries() const { return g_StopTimeList.entries; }
+  const std::vector<StopTimeEntry>& Entries() const { return BtlState().StopTimeList.entries; }
 
   BareChara chara;
 };
@@ -62,8 +63,8 @@ TEST_F(StopTimeFunctionsTest, StopMeZeroKeepsTheCallerMoving) {
   EXPECT_EQ(Entries()[0].frames, 20u);
   EXPECT_EQ(Entries()[0].is_new, 1);
   EXPECT_EQ(As("BMvEff.IsMyStopTime(0)"), 0);  // same frame: the entry is still new
-  EXPECT_TRUE(Btl_IsObjectStopped(&g_StopTimeList, 9, true));
-  EXPECT_FALSE(Btl_IsObjectStopped(&g_StopTimeList, chara.stop_id, true));
+  EXPECT_TRUE(Btl_IsObjectStopped(&BtlState().StopTimeList, 9, true));
+  EXPECT_FALSE(Btl_IsObjectStopped(&BtlState().StopTimeList, chara.stop_id, true));
 
   // A second call keeps one entry with the second call's frames, settled.
   EXPECT_EQ(As("BMvEff.SetStopTime({ time = 35, bounderase = 4 })"), 1);
@@ -93,7 +94,7 @@ TEST_F(StopTimeFunctionsTest, WithoutTimeOrCharacter) {
   EXPECT_EQ(Eval("BMvEff.IsMyStopTime(1)"), 0);
   EXPECT_EQ(Eval("BMvEff.Slowmotion_Set({ time = 5, power = 5000 })"), 0);
   EXPECT_TRUE(Entries().empty());
-  EXPECT_TRUE(g_SlowMotionList.entries.empty());
+  EXPECT_TRUE(BtlState().SlowMotionList.entries.empty());
 }
 
 TEST_F(StopTimeFunctionsTest, StopTimeAllAndTheGlobalQuestion) {
@@ -102,7 +103,7 @@ TEST_F(StopTimeFunctionsTest, StopTimeAllAndTheGlobalQuestion) {
   EXPECT_EQ(Eval("BMvEff.SetStopTimeAll({ time = 15 })"), 1);
   ASSERT_EQ(Entries().size(), 1u);
   EXPECT_EQ(Entries()[0].id, -2);
-  StopTimeList_Update(&g_StopTimeList);
+  StopTimeList_Update(&BtlState().StopTimeList);
   EXPECT_EQ(As("BMvEff.IsMyStopTime(0)"), 0);
   EXPECT_EQ(As("BMvEff.IsMyStopTime(1)"), 1);
   chara.stop_id = -2;
@@ -122,15 +123,15 @@ TEST_F(StopTimeFunctionsTest, SlowMotionRequests) {
     EXPECT_EQ(As("BMvEff.Slowmotion_Set({ type = " + std::to_string(c.type) +
                  ", time = 40, power = 5000, power_minus = 10 })"),
               1);
-    EXPECT_EQ(g_SlowMotionList.entries.size(), c.entries_after) << "type " << c.type;
+    EXPECT_EQ(BtlState().SlowMotionList.entries.size(), c.entries_after) << "type " << c.type;
     int32_t running = 0;
-    for (const SlowMotionEntry& e : g_SlowMotionList.entries) running += e.frames > 0;
+    for (const SlowMotionEntry& e : BtlState().SlowMotionList.entries) running += e.frames > 0;
     const int32_t want_running[] = {3, 1, 2, 2, 3};
     EXPECT_EQ(running, want_running[&c - cases]) << "type " << c.type;
   }
   SlowMotionList_Clear();
   As("BMvEff.Slowmotion_Set({ time = 40, power = 5000, power_minus = 10 })");
-  const SlowMotionEntry& e = g_SlowMotionList.entries[0];
+  const SlowMotionEntry& e = BtlState().SlowMotionList.entries[0];
   EXPECT_EQ(e.id, 1);  // the side
   EXPECT_EQ(e.frames, 40);
   EXPECT_EQ(e.rate, 5000);

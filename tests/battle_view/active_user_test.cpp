@@ -6,6 +6,7 @@
 
 #include "battle/battle_start.h"
 #include "battle/game_mode_query.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -26,7 +27,7 @@ TEST(ActiveUser, NameAlwaysSoundsOnlyWhenTheUserChanged) {
   battle_view::ActiveUserRecord record;
   CountingSounds sounds;
   battle_view::ApplyActiveUserProfile(&record, table, &sounds);
-  EXPECT_EQ(g_BtlPlayerName, "second");
+  EXPECT_EQ(BtlState().BtlPlayerName, "second");
   EXPECT_EQ(record.applied_id, 20);
   EXPECT_EQ(sounds.loads, 1);
   EXPECT_EQ(sounds.volumes, 1);
@@ -41,10 +42,10 @@ TEST(ActiveUser, NameAlwaysSoundsOnlyWhenTheUserChanged) {
   table.slot[0] = 7;
   table.slot[1] = 7;
   battle_view::ApplyActiveUserProfile(&record, table, &sounds);
-  EXPECT_EQ(g_BtlPlayerName, "");
+  EXPECT_EQ(BtlState().BtlPlayerName, "");
   EXPECT_EQ(record.applied_id, -1);
   EXPECT_EQ(sounds.loads, 2);
-  g_BtlPlayerName.clear();
+  BtlState().BtlPlayerName.clear();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "battle/runner_input.h"
 #include "demo_battle.h"
 #include "platform/al_sound.h"
+#include "battle/battle_state.h"
 
 using namespace audio;
 using namespace core;
@@ -94,10 +95,10 @@ TEST_F(Announcers, TrainingHasNoRoundCallAndNoFightCall) {
 
 TEST_F(Announcers, AFirstRoundWaitsForItsIntroAndItsRelease) {
   // A fighter still in its entrance: the recording phase is not over.
-  PLAYER_DATA& fighter = g_PlayerData[0];
+  PLAYER_DATA& fighter = BtlState().PlayerData[0];
   fighter.exist = 1;
   fighter.round_move_flags = 0;
-  g_BtlActiveFighter[0] = &fighter;
+  BtlState().BtlActiveFighter[0] = &fighter;
   A().round.kind = 0;
   A().round.Build();
   for (int32_t i = 0; i < 200; ++i) BtlAnnounce_Step();
@@ -120,7 +121,7 @@ TEST_F(Announcers, AFirstRoundWaitsForItsIntroAndItsRelease) {
   BtlAnnounce_Step();
   EXPECT_EQ(A().round.version_stage, 100) << "released past the entrances' limit, and the call starts";
   fighter.exist = 0;
-  g_BtlActiveFighter[0] = nullptr;
+  BtlState().BtlActiveFighter[0] = nullptr;
   BtlAnnounce_Reset();
   StartRound(0);
   EXPECT_TRUE(A().round.IsFirstCall());
@@ -210,7 +211,7 @@ TEST_F(Announcers, TheRoundStartSkipsTheRecordingPhaseOnlyWhereTheEntrancesAreSk
   const int32_t rounds_to_win = Btl_GetRoundsToWin();
   Btl_SetRoundsToWin(2);
   for (const int32_t replay_mode : {0, kReplayModeRecord, kReplayModePlayback}) {
-    g_BtlSessionWords.replay_mode = replay_mode;
+    BtlState().BtlSessionWords.replay_mode = replay_mode;
     BtlAnnounce_Reset();
     BtlAnnounce_StartRound();
     ASSERT_EQ(A().round.kind, 0);
@@ -219,7 +220,7 @@ TEST_F(Announcers, TheRoundStartSkipsTheRecordingPhaseOnlyWhereTheEntrancesAreSk
     EXPECT_EQ(A().round.frame, skipped ? 91 : 0) << replay_mode;
     EXPECT_EQ(A().round.version_stage, skipped ? 1 : 0) << replay_mode;
   }
-  g_BtlSessionWords.replay_mode = 0;
+  BtlState().BtlSessionWords.replay_mode = 0;
   Btl_SetRoundsToWin(rounds_to_win);
 }
 

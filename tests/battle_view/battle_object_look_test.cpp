@@ -22,6 +22,7 @@
 
 #include "../gfx/gfx_fixture.h"
 #include "../gfx/mrv6_fixture.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -48,14 +49,14 @@ TEST(BattleObjectLook, ShownOrHidden) {
   // Focus mode: restricted effects show only on the focused side.
   e->object_flags = _ObjFlags_NoRenderOrder;
   e->side = 1;
-  g_BtlDrawFocus = {1, 0, 0};
+  BtlState().BtlDrawFocus = {1, 0, 0};
   EXPECT_FALSE(battle_view::Chara_IsShown(*e));
-  g_BtlDrawFocus = {1, 1, 0};
+  BtlState().BtlDrawFocus = {1, 1, 0};
   EXPECT_TRUE(battle_view::Chara_IsShown(*e));
   e->object_flags |= _ObjFlags_NoRenderOrderPlus;
-  g_BtlDrawFocus = {1, 1, 1};
+  BtlState().BtlDrawFocus = {1, 1, 1};
   EXPECT_FALSE(battle_view::Chara_IsShown(*e));
-  g_BtlDrawFocus = {};
+  BtlState().BtlDrawFocus = {};
   EXPECT_TRUE(battle_view::Chara_IsShown(*e));
 }
 

@@ -18,6 +18,7 @@
 #include "training/recorder_panel.h"
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -35,15 +36,15 @@ class ReplayHudTest : public ::testing::Test {
   void SetUp() override {
     gfx::StartUpCreateDefaultDrawList();
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    g_BtlSessionWords = BtlSessionWords{};
-    g_BtlReplaySeek = BtlReplaySeekWords{};
-    g_ReplayInput = ReplayInputData{};
+    BtlState().BtlSessionWords = BtlSessionWords{};
+    BtlState().BtlReplaySeek = BtlReplaySeekWords{};
+    BtlState().ReplayInput = ReplayInputData{};
     replay::ReplayHud_HideTimer();
   }
   void TearDown() override {
-    g_BtlSessionWords = BtlSessionWords{};
-    g_BtlReplaySeek = BtlReplaySeekWords{};
-    g_ReplayInput = ReplayInputData{};
+    BtlState().BtlSessionWords = BtlSessionWords{};
+    BtlState().BtlReplaySeek = BtlReplaySeekWords{};
+    BtlState().ReplayInput = ReplayInputData{};
     replay::ReplayHud_HideTimer();
   }
   // Rounds whose longest input stream ran `lengths` frames.
@@ -52,7 +53,7 @@ class ReplayHudTest : public ::testing::Test {
       ReplayRound round;
       round.streams[1].recorded_total = length;
       round.streams[2].recorded_total = length / 2;
-      g_ReplayInput.rounds.push_back(round);
+      BtlState().ReplayInput.rounds.push_back(round);
     }
   }
 };
@@ -60,7 +61,7 @@ class ReplayHudTest : public ::testing::Test {
 TEST_F(ReplayHudTest, WithoutAReplayNothingCountsOrDraws) {
   Rounds({600});
   replay::ReplayHud_ShowTimer();
-  g_BtlReplaySeek.seek_fast = 1;
+  BtlState().BtlReplaySeek.seek_fast = 1;
   replay::ReplayHud_Update();
   EXPECT_EQ(replay::ReplayHud_Timer(), replay::kReplayHudShowFrames);
   replay::ReplayHud_Draw();
@@ -68,10 +69,10 @@ TEST_F(ReplayHudTest, WithoutAReplayNothingCountsOrDraws) {
 }
 
 TEST_F(ReplayHudTest, TheSeekBarShowsWhereThePlaybackIs) {
-  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   Rounds({600, 300, 900});
-  g_ReplayInput.current_round = 1;
-  g_ReplayInput.rounds[1].frame_counter = 120;
+  BtlState().ReplayInput.current_round = 1;
+  BtlState().ReplayInput.rounds[1].frame_counter = 120;
   const replay::ReplaySeekBar bar = replay::ReplayHud_SeekBar();
   EXPECT_EQ(bar.round_lengths, (std::vector<int32_t>{600, 300, 900}));
   EXPECT_EQ(bar.total, 1800);
@@ -92,17 +93,17 @@ TEST_F(ReplayHudTest, TheSeekBarShowsWhereThePlaybackIs) {
   for (int32_t i = 0; i < replay::kReplayHudShowFrames; ++i) replay::ReplayHud_Update();
   EXPECT_EQ(replay::ReplayHud_Timer(), 0);
   // A fast seek keeps it up; a paused one does not.
-  g_BtlReplaySeek.seek_fast = 1;
+  BtlState().BtlReplaySeek.seek_fast = 1;
   replay::ReplayHud_Update();
   EXPECT_EQ(replay::ReplayHud_Timer(), replay::kReplayHudShowFrames);
   replay::ReplayHud_HideTimer();
-  g_BtlReplaySeek.seek_pause = 1;
+  BtlState().BtlReplaySeek.seek_pause = 1;
   replay::ReplayHud_Update();
   EXPECT_EQ(replay::ReplayHud_Timer(), 0);
 }
 
 TEST_F(ReplayHudTest, AReplayWithoutRoundsDrawsNoBar) {
-  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   replay::ReplayHud_ShowTimer();
   replay::ReplayHud_Draw();
   EXPECT_EQ(QueuedQuads(), 0);
@@ -118,12 +119,12 @@ class RecorderPanelTest : public ::testing::Test {
     texts_[98] = "REC";
     texts_[100] = "PLAY";
     SetSystemTextTable(texts_.data(), static_cast<uint32_t>(texts_.size()));
-    g_TrainingRec = TrainingRecorder{};
+    BtlState().TrainingRec = TrainingRecorder{};
     saved_ = training::TrainingSetting().block;
   }
   void TearDown() override {
     SetSystemTextTable(nullptr, 0);
-    g_TrainingRec = TrainingRecorder{};
+    BtlState().TrainingRec = TrainingRecorder{};
     training::TrainingSetting().block = saved_;
   }
   std::array<const char*, 101> texts_{};
@@ -159,8 +160,8 @@ TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting)
   };
   training::TrainingSettingsBlock& b = training::TrainingSetting().block;
   for (const Case& c : cases) {
-    g_TrainingRec.slot_state[0] = c.slot_a;
-    g_TrainingRec.slot_state[1] = c.slot_b;
+    BtlState().TrainingRec.slot_state[0] = c.slot_a;
+    BtlState().TrainingRec.slot_state[1] = c.slot_b;
     b.replayTimeDisp = c.time_disp;
     for (int32_t i = 0; i < 10; ++i) b.slotEnable[i] = i < c.enabled_slots ? 1 : 0;
     const training::RecorderPanelText panel = training::Training_RecorderPanel();

@@ -20,6 +20,7 @@
 #include "core/mode_words.h"
 #include "training/battle_mode_host.h"
 #include "training/training.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -38,12 +39,12 @@ class PauseMenuTest : public ::testing::Test {
   static void Clean() {
     training::BtlPauseMenu_CloseGlobal();
     training::BtlPauseMenu_ClearRequest();
-    g_TrainingRec = TrainingRecorder{};
+    BtlState().TrainingRec = TrainingRecorder{};
     InputLog_Clear(kInputLogAssist);
     ReplaySegmentList_Clear();
-    g_ReplayInput = ReplayInputData{};
-    g_BtlSessionWords.replay_mode = 0;
-    g_BtlReplaySeek = BtlReplaySeekWords{};
+    BtlState().ReplayInput = ReplayInputData{};
+    BtlState().BtlSessionWords.replay_mode = 0;
+    BtlState().BtlReplaySeek = BtlReplaySeekWords{};
     SceneEntryCode = 0;
     Btl_SetEndRequest(0);
   }
@@ -193,49 +194,49 @@ TEST_F(PauseMenuTest, TheModesCarryOutTheReplayAndTutorialDecisions) {
   SceneLog scenes;
   BtlProc_SetSceneHost(&scenes);
   training::BattleModeHost& host = training::ModeHost();
-  g_BtlSessionWords.replay_mode = kReplayModePlayback;
-  g_ReplayInput.rounds.resize(2);
-  g_ReplayInput.rounds[1].streams[0].read_index = 3;
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
+  BtlState().ReplayInput.rounds.resize(2);
+  BtlState().ReplayInput.rounds[1].streams[0].read_index = 3;
   // The next round: the battle sets itself up again for it.
   host.CarryOutMenuResult(training::kMenuCodeNextReplayRound);
-  EXPECT_EQ(g_ReplayInput.current_round, 1);
-  EXPECT_EQ(g_ReplayInput.rounds[1].streams[0].read_index, 0);
+  EXPECT_EQ(BtlState().ReplayInput.current_round, 1);
+  EXPECT_EQ(BtlState().ReplayInput.rounds[1].streams[0].read_index, 0);
   EXPECT_EQ(SceneEntryCode, 1);
   SceneEntryCode = 0;
   host.CarryOutMenuResult(training::kMenuCodeNextReplayRound);
-  EXPECT_EQ(g_ReplayInput.current_round, 1) << "no round after the last";
+  EXPECT_EQ(BtlState().ReplayInput.current_round, 1) << "no round after the last";
   EXPECT_EQ(SceneEntryCode, 0);
   host.CarryOutMenuResult(training::kMenuCodePrevReplayRound);
-  EXPECT_EQ(g_ReplayInput.current_round, 0);
+  EXPECT_EQ(BtlState().ReplayInput.current_round, 0);
   host.CarryOutMenuResult(training::kMenuCodePrevReplayRound);
   EXPECT_EQ(Btl_GetEndRequest(), kBtlEndRequestRecorderReset) << "without a round before: the recorder's reset";
   // Retrying the take-over asks for the playing round again.
   host.CarryOutMenuResult(training::kMenuCodeTakeOverRetry);
-  EXPECT_EQ(g_BtlReplaySeek.restart_pending, 1);
+  EXPECT_EQ(BtlState().BtlReplaySeek.restart_pending, 1);
   // The take-over records into the assist log until it ends.
   host.CarryOutMenuResult(training::kMenuCodeTakeOverStart);
-  EXPECT_EQ(g_TrainingRec.slot_state[0], kInputLogRecording);
+  EXPECT_EQ(BtlState().TrainingRec.slot_state[0], kInputLogRecording);
   EXPECT_EQ(InputLog_Get(kInputLogAssist).slot_in_use, 0);
   EXPECT_EQ(InputLog_Get(kInputLogAssist).counting, 1);
   host.CarryOutMenuResult(training::kMenuCodeTakeOverPlusStart);
-  EXPECT_EQ(g_TrainingRec.side, 1) << "the plus mode switches the side";
+  EXPECT_EQ(BtlState().TrainingRec.side, 1) << "the plus mode switches the side";
   host.CarryOutMenuResult(training::kMenuCodeTakeOverEnd);
-  EXPECT_EQ(g_TrainingRec.slot_state[0], kInputLogOff);
+  EXPECT_EQ(BtlState().TrainingRec.slot_state[0], kInputLogOff);
   EXPECT_EQ(InputLog_Get(kInputLogAssist).count, 0);
   // Leaving a playback for the title hands the player back to the replay at
   // its place; for the character select the next playback starts at the
   // start, and so does any later one after a way to the title from outside
   // a playback.
-  g_ReplayInput.current_round = 1;
+  BtlState().ReplayInput.current_round = 1;
   host.CarryOutMenuResult(kMenuResultTitle);
-  EXPECT_EQ(g_ReplayInput.current_round, 1);
+  EXPECT_EQ(BtlState().ReplayInput.current_round, 1);
   host.CarryOutMenuResult(kMenuResultCharaSelect);
-  EXPECT_EQ(g_ReplayInput.current_round, 0);
-  g_ReplayInput.current_round = 1;
-  g_BtlSessionWords.replay_mode = 0;
+  EXPECT_EQ(BtlState().ReplayInput.current_round, 0);
+  BtlState().ReplayInput.current_round = 1;
+  BtlState().BtlSessionWords.replay_mode = 0;
   host.CarryOutMenuResult(kMenuResultTitle);
-  EXPECT_EQ(g_ReplayInput.current_round, 0);
-  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  EXPECT_EQ(BtlState().ReplayInput.current_round, 0);
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   // The tutorial's way out to training and to its menu.
   host.CarryOutMenuResult(training::kMenuCodeLeaveTutorial);
   host.CarryOutMenuResult(training::kMenuCodeTutorialMenu);
@@ -250,11 +251,11 @@ TEST_F(PauseMenuTest, TheTrainingDummyIsTheComputersUnlessAPadDrivesIt) {
   training::BattleModeHost& host = training::ModeHost();
   training::TrainingSettingsBlock& settings = training::TrainingSetting().block;
   const training::TrainingSettingsBlock saved = settings;
-  PLAYER_DATA* const kept[2] = {g_BtlActiveFighter[0], g_BtlActiveFighter[1]};
-  PLAYER_DATA* const fighters = g_PlayerData;
+  PLAYER_DATA* const kept[2] = {BtlState().BtlActiveFighter[0], BtlState().BtlActiveFighter[1]};
+  PLAYER_DATA* const fighters = BtlState().PlayerData;
   const uint8_t kept_kinds[2] = {fighters[0].control_kind, fighters[1].control_kind};
-  g_BtlActiveFighter[0] = &fighters[0];
-  g_BtlActiveFighter[1] = &fighters[1];
+  BtlState().BtlActiveFighter[0] = &fighters[0];
+  BtlState().BtlActiveFighter[1] = &fighters[1];
   struct Case {
     const char* what;
     int32_t status, player_side, side;
@@ -275,15 +276,15 @@ TEST_F(PauseMenuTest, TheTrainingDummyIsTheComputersUnlessAPadDrivesIt) {
     EXPECT_EQ(fighters[1].control_kind, c.want[1]) << c.what;
   }
   settings.dummyStatus = 0;
-  g_TrainingRec.slot_state[1] = kInputLogRecording;
+  BtlState().TrainingRec.slot_state[1] = kInputLogRecording;
   host.ApplyTrainingRoundSettings(0, 0);
   EXPECT_EQ(fighters[0].control_kind, 1) << "recording the dummy: the player's fighter waits";
   EXPECT_EQ(fighters[1].control_kind, 0);
   EXPECT_FALSE(host.DummyReplayActive());
-  g_TrainingRec.slot_state[1] = kInputLogPlaying;
+  BtlState().TrainingRec.slot_state[1] = kInputLogPlaying;
   EXPECT_TRUE(host.DummyReplayActive());
-  g_BtlActiveFighter[0] = kept[0];
-  g_BtlActiveFighter[1] = kept[1];
+  BtlState().BtlActiveFighter[0] = kept[0];
+  BtlState().BtlActiveFighter[1] = kept[1];
   fighters[0].control_kind = kept_kinds[0];
   fighters[1].control_kind = kept_kinds[1];
   settings = saved;

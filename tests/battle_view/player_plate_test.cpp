@@ -12,6 +12,7 @@
 #include "battle/battle_words.h"
 #include "gfx/draw_list.h"
 #include "online/online_state.h"
+#include "battle/battle_state.h"
 
 using namespace battle_view;
 using namespace core;
@@ -252,16 +253,16 @@ class BattlePlateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_BattlePlateSides = BattlePlateSides{};
-    g_BtlSideNames.name[0] = "AKIRA";
-    g_BtlSideNames.name[1] = "";
+    BtlState().BtlSideNames.name[0] = "AKIRA";
+    BtlState().BtlSideNames.name[1] = "";
     g_BtlSetting.main_side = 0;
     g_BtlSetting.SetMode(0, 0);
   }
   void TearDown() override {
     g_BattlePlateSides = BattlePlateSides{};
-    g_BtlSideNames = BtlSideNames{};
+    BtlState().BtlSideNames = BtlSideNames{};
     g_BtlSetting.SetMode(0, 0);
-    for (int32_t s = 0; s < 2; ++s) g_PlayerData[s].exist = 0;
+    for (int32_t s = 0; s < 2; ++s) BtlState().PlayerData[s].exist = 0;
   }
 };
 
@@ -294,7 +295,7 @@ TEST_F(BattlePlateTest, DisplayModeBySideAndPlayerMode) {
 // both members.
 TEST_F(BattlePlateTest, AReplayShowsPlatesOnlyWithTheWaitingRoomUp) {
   g_BattlePlateSides.player_mode = 1;
-  g_BtlSessionWords.replay_mode = kReplayModePlayback;
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   PlateDisplayMode mode;
   EXPECT_FALSE(PlayerPlate_GetDisplayMode(0, &mode));
   online::NetOnlineMode = 2;
@@ -307,16 +308,16 @@ TEST_F(BattlePlateTest, AReplayShowsPlatesOnlyWithTheWaitingRoomUp) {
   online::NetOnlineMode = 1;
   EXPECT_FALSE(online::Net_IsWaitingRoomActive()) << "matchmaking has no waiting room";
   online::ResetNetOnlineState();
-  g_BtlSessionWords.replay_mode = 0;
+  BtlState().BtlSessionWords.replay_mode = 0;
 }
 
 TEST_F(BattlePlateTest, CockpitPlatesShowTheFightersThatHaveAPlate) {
   g_BattlePlateSides.player_mode = 1;
   for (int32_t s = 0; s < 2; ++s) {
-    g_PlayerData[s].exist = 1;
-    g_BtlPcInfo[s].chara_no = 2;
+    BtlState().PlayerData[s].exist = 1;
+    BtlState().BtlPcInfo[s].chara_no = 2;
   }
-  g_BtlPcInfo[1].chara_no = -1;  // no character: no plate
+  BtlState().BtlPcInfo[1].chara_no = -1;  // no character: no plate
   Cockpit_UpdatePlayerPlates();
   EXPECT_EQ(Cockpit_GetPlate(0).show, 1);
   EXPECT_EQ(Cockpit_GetPlate(1).show, 0);
@@ -334,7 +335,7 @@ TEST_F(BattlePlateTest, CockpitPlatesShowTheFightersThatHaveAPlate) {
   Cockpit_UpdatePlayerPlates();
   EXPECT_EQ(Cockpit_GetPlate(0).state, 2);
   EXPECT_EQ(Cockpit_GetPlate(-1).show, 0);
-  g_BtlPcInfo[0].chara_no = g_BtlPcInfo[1].chara_no = -1;
+  BtlState().BtlPcInfo[0].chara_no = BtlState().BtlPcInfo[1].chara_no = -1;
 }
 
 // The winner screen's plate: nothing without an owner or a character set

@@ -16,6 +16,7 @@
 #include "scene/part_anime_manager.h"
 #include "../scene/pani_recorder.h"
 #include "writers.h"
+#include "battle/battle_state.h"
 
 using namespace gfx;
 using namespace scene;
@@ -135,8 +136,8 @@ TEST_F(StageObjectsTest, ACutInDarkensObjectsAboveItsBasePriority) {
   battle_view::BtlBgObject_SetSpecular(static_cast<int32_t>(0x00FF8000u));
   BtlCutInProc dark;
   dark.level = 0.5f;
-  g_BtlCutIn.processes.push_back(dark);
-  g_BtlCutIn.current = 0;
+  BtlState().BtlCutIn.processes.push_back(dark);
+  BtlState().BtlCutIn.current = 0;
   battle_view::BtlBgObject_Draw(1.0f, -1);
   const std::vector<pani_test::PartDraw> drawn = rec.Draws();
   ASSERT_EQ(drawn.size(), 2u);  // the "zenable" object is not drawn by this pass
@@ -147,12 +148,12 @@ TEST_F(StageObjectsTest, ACutInDarkensObjectsAboveItsBasePriority) {
   EXPECT_EQ(drawn[1].colour2, 0x00FF8000u);  // the specular colour rides along
 
   // Paused, the objects stay on their frame.
-  g_BtlCutIn.processes.clear();
-  g_BtlCutIn.current = -1;
+  BtlState().BtlCutIn.processes.clear();
+  BtlState().BtlCutIn.current = -1;
   const int32_t before = BtlBgObject_Manager().frame_counter;
-  battle_view::BtlBgObject_Update(g_BtlCamera, -1);
+  battle_view::BtlBgObject_Update(BtlState().BtlCamera, -1);
   EXPECT_EQ(BtlBgObject_Manager().frame_counter, before);
-  battle_view::BtlBgObject_Update(g_BtlCamera, 0);
+  battle_view::BtlBgObject_Update(BtlState().BtlCamera, 0);
   EXPECT_EQ(BtlBgObject_Manager().frame_counter, before + 1);
 }
 

@@ -21,6 +21,7 @@
 #include "gfx/stage_sprite.h"
 #include "scene/part_anime_manager.h"
 #include "../gfx/gfx_fixture.h"
+#include "battle/battle_state.h"
 
 using namespace gfx;
 using namespace battle;
@@ -270,12 +271,12 @@ TEST_F(StageLifeTest, TheStageFollowsTheBattle) {
     uint32_t frames;
   } clock[] = {{0, 1}, {1, 0}, {0, 1}};
   for (const auto& c : clock) {
-    g_BtlHoldWords.pause_state = c.pause;
+    BtlState().BtlHoldWords.pause_state = c.pause;
     const uint32_t before = gfx::FbxHolder().frame_counter;
     battle_view::BtlBg_DrawComposite(battle_view::kStagePriority, camera);
     EXPECT_EQ(gfx::FbxHolder().frame_counter - before, c.frames) << "pause " << c.pause;
   }
-  g_BtlHoldWords.pause_state = 0;
+  BtlState().BtlHoldWords.pause_state = 0;
   CDrawList::Reset(GetDefaultDrawList());
 
   // The stage shows until a cut-in blacks the screen out entirely.
@@ -284,17 +285,17 @@ TEST_F(StageLifeTest, TheStageFollowsTheBattle) {
     bool visible;
   } blackout[] = {{0.0f, true}, {0.99f, true}, {1.0f, false}};
   for (const auto& c : blackout) {
-    g_BtlCutIn.processes.assign(1, BtlCutInProc{});
-    g_BtlCutIn.processes[0].level = c.level;
-    g_BtlCutIn.current = 0;
+    BtlState().BtlCutIn.processes.assign(1, BtlCutInProc{});
+    BtlState().BtlCutIn.processes[0].level = c.level;
+    BtlState().BtlCutIn.current = 0;
     EXPECT_EQ(battle_view::BtlBg_IsVisible(), c.visible) << c.level;
   }
-  g_BtlCutIn.processes.clear();
-  g_BtlCutIn.current = -1;
+  BtlState().BtlCutIn.processes.clear();
+  BtlState().BtlCutIn.current = -1;
 
   // The fighters' stage light: the default folder's while a cut-in holds.
   for (const int32_t hold : {0, 12, 0}) {
-    g_BtlCutIn.hold_count = hold;
+    BtlState().BtlCutIn.hold_count = hold;
     view.DrawObject(nullptr, false, false);
     EXPECT_EQ(gfx::GetBtlBlackOutSwitch(), hold != 0 ? 1 : 0) << hold;
   }

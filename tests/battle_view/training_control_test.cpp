@@ -22,6 +22,7 @@
 #include "input/pad_input.h"
 #include "training/training.h"
 #include "training/training_mode.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 using namespace training;
@@ -40,7 +41,7 @@ class TrainingControlTest : public ::testing::Test {
     input::ClearScriptedPads();
     input::ResetPadInputState();
     input::GetPadConfig(0).ResetToDefaults();
-    g_TrainingRec = TrainingRecorder{};
+    BtlState().TrainingRec = TrainingRecorder{};
     InputLog_Clear(kInputLogDummy);
     BtlMode_ResetAll();
     core::g_BtlSetting.SetMode(3, 0);
@@ -83,7 +84,7 @@ TEST_F(TrainingControlTest, TheQuickRestartNeedsBothFunctionButtonsAndNoLock) {
 
 TEST_F(TrainingControlTest, AFullRecordingAsksForTheMenuWhichEndsIt) {
   Training_StartRecording();
-  ASSERT_EQ(g_TrainingRec.slot_state[1], kInputLogRecording);
+  ASSERT_EQ(BtlState().TrainingRec.slot_state[1], kInputLogRecording);
   EXPECT_EQ(Training_ReadHotkeys(), 0);
   InputLog& log = InputLog_Get(kInputLogDummy);
   log.count = log.maximum;
@@ -97,7 +98,7 @@ TEST_F(TrainingControlTest, AFullRecordingAsksForTheMenuWhichEndsIt) {
   Training_UpdateMenuState();
   ASSERT_NE(Training_Menu(), nullptr);
   EXPECT_EQ(Training_Menu()->afterRecording, 1);
-  EXPECT_EQ(g_TrainingRec.slot_state[1], kInputLogOff);
+  EXPECT_EQ(BtlState().TrainingRec.slot_state[1], kInputLogOff);
   EXPECT_EQ(Training_ReadHotkeys(), 0) << "not while the menu waits";
 }
 
@@ -155,7 +156,7 @@ TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
       EXPECT_EQ(TrainingSetting().block.appliedPosition, 3);
     }
     if (c.result == kTrainingResultRecord) {
-      EXPECT_EQ(g_TrainingRec.slot_state[1], kInputLogRecording);
+      EXPECT_EQ(BtlState().TrainingRec.slot_state[1], kInputLogRecording);
     }
   }
   // Cancel is continue.
@@ -169,9 +170,9 @@ TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
 }
 
 TEST_F(TrainingControlTest, ARestartTakesTheMenusCharactersAndANewDummyForgetsItsMoves) {
-  const CBtlPcInfo kept[2] = {g_BtlPcInfo[0], g_BtlPcInfo[1]};
-  g_BtlPcInfo[0].chara_no = 0;
-  g_BtlPcInfo[1].chara_no = 1;
+  const CBtlPcInfo kept[2] = {BtlState().BtlPcInfo[0], BtlState().BtlPcInfo[1]};
+  BtlState().BtlPcInfo[0].chara_no = 0;
+  BtlState().BtlPcInfo[1].chara_no = 1;
   TrainingSettingsBlock& block = TrainingSetting().block;
   CBtlTrainingSetting& setting = TrainingSetting();
   // Only the player's character changes: the dummy keeps its moves.
@@ -179,24 +180,24 @@ TEST_F(TrainingControlTest, ARestartTakesTheMenusCharactersAndANewDummyForgetsIt
   block.changeChara2P = 1;
   setting.wakeReaction[0].name = "Mv_Sweep";
   Training_RestartWithSettings();
-  EXPECT_EQ(g_BtlPcInfo[0].chara_no, 2);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].chara_no, 2);
   EXPECT_TRUE(Training_SideNeedsReload(0));
   EXPECT_FALSE(Training_SideNeedsReload(1));
   EXPECT_EQ(setting.wakeReaction[0].name, "Mv_Sweep");
   // The dummy changes: its reactions go.
   block.changeChara2P = 0;
   Training_RestartWithSettings();
-  EXPECT_EQ(g_BtlPcInfo[1].chara_no, 0);
+  EXPECT_EQ(BtlState().BtlPcInfo[1].chara_no, 0);
   EXPECT_TRUE(Training_SideNeedsReload(1));
   EXPECT_EQ(setting.wakeReaction[0].name, "");
   // The player on the right takes the second choice.
   core::g_BtlSetting.main_side = 1;
   block.changeChara2P = 3;
   Training_RestartWithSettings();
-  EXPECT_EQ(g_BtlPcInfo[1].chara_no, 3);
+  EXPECT_EQ(BtlState().BtlPcInfo[1].chara_no, 3);
   core::g_BtlSetting.main_side = 0;
-  g_BtlPcInfo[0] = kept[0];
-  g_BtlPcInfo[1] = kept[1];
+  BtlState().BtlPcInfo[0] = kept[0];
+  BtlState().BtlPcInfo[1] = kept[1];
 }
 
 TEST_F(TrainingControlTest, TheDummyPadNoticeStaysUntilAFreePadPushesAButton) {

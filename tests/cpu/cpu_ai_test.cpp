@@ -26,6 +26,7 @@
 #include "input/pad_input.h"
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
+#include "battle/battle_state.h"
 
 using namespace input;
 using namespace chardata;
@@ -467,7 +468,7 @@ TEST(CpuStatus, Percentages) {
 // hurt box with no invulnerability of any kind; invulnerability follows the
 // battle scripts' rule.
 TEST(CpuStatus, StateBitsFromTheFramesBoxesAndInvulnerability) {
-  PLAYER_DATA& c = g_PlayerData[2];
+  PLAYER_DATA& c = BtlState().PlayerData[2];
   c.Reset(0);
   Mrv6StateBlock state;
   Mrv6AttackBlock attack;
@@ -782,7 +783,7 @@ TEST_F(CpuAiTest, TheControllerPlaysTheLessonManagersEntry) {
   ASSERT_TRUE(cpu::BtlCom_GetSlot(0)->LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
   const CBtlSetting saved_mode = g_BtlSetting;
   tutorial::CTutorialManager& manager = tutorial::TutorialManager();
-  PLAYER_DATA& body = g_PlayerData[0];
+  PLAYER_DATA& body = BtlState().PlayerData[0];
   body.Reset(0);
   body.control_kind = 1;
   g_BtlSetting.game_mode = 4;
@@ -798,7 +799,7 @@ TEST_F(CpuAiTest, TheControllerPlaysTheLessonManagersEntry) {
   EXPECT_EQ(manager.dummyControl.stick, 8);
   EXPECT_EQ(manager.dummyControl.guard, 1);
   // By the jumping stance only what can be guarded in the air is.
-  PLAYER_DATA& attacker = g_PlayerData[1];
+  PLAYER_DATA& attacker = BtlState().PlayerData[1];
   attacker.Reset(0);
   Mrv6AttackBlock attack;
   Mrv6Frame attack_frame;
@@ -942,7 +943,6 @@ TEST(TrainingMenu, ValuePickerStartsClosedAndOpensAroundTheCurrentEntry) {
   EXPECT_TRUE(picker.entries.empty());
   EXPECT_EQ(&training::ValuePicker(), &training::ValuePicker());
 }
-
 
 // Opening fades in over seven frames; the cursor wraps at both ends (a page
 // move stops on the first or last entry, so the next one wraps), scrolls to
@@ -1097,13 +1097,13 @@ TEST_F(CpuAiTest, QuickGetUpPressesAOnItsTimer) {
 // Resetting the CPUs also lets go of what they held in the players' input
 // records: nothing pressed, no direction pressed or released.
 TEST(CpuSlots, ResetAllReadersLetsGoOfThePlayersInput) {
-  uint8_t* rec = g_PlayerData[1].input_a;
+  uint8_t* rec = BtlState().PlayerData[1].input_a;
   InputRecord_SetDirection(rec, 6);
   InputRecord_SetButtons(rec, 3);
   cpu::BtlCom_GetSlot(1)->stickOut = 6;
-  g_PlayerData[1].guard_work2 = 1;
+  BtlState().PlayerData[1].guard_work2 = 1;
   cpu::BtlCom_ResetAllReaders();
-  EXPECT_EQ(g_PlayerData[1].guard_work2, 0) << "the byte a guard or bound status clears";
+  EXPECT_EQ(BtlState().PlayerData[1].guard_work2, 0) << "the byte a guard or bound status clears";
   EXPECT_EQ(InputRecord_Word(rec, 0), 0u);
   EXPECT_EQ(InputRecord_Word(rec, 1), 0u);
   EXPECT_EQ(InputRecord_Word(rec, 2) >> 24, 255u);
@@ -1175,8 +1175,8 @@ TEST(CpuGuardFilters, TrainingDummyByHeightAndAtRandom) {
 TEST_F(CpuAiTest, TrainingGuardSwitchIsTheGuardTheAttackAllows) {
   const std::string empty_file = "global_com_tmp <- {};";
   ASSERT_TRUE(cpu::BtlCom_GetSlot(0)->LoadComFile(&vm, empty_file.data(), static_cast<int32_t>(empty_file.size())));
-  PLAYER_DATA& dummy = g_PlayerData[0];
-  PLAYER_DATA& attacker = g_PlayerData[1];
+  PLAYER_DATA& dummy = BtlState().PlayerData[0];
+  PLAYER_DATA& attacker = BtlState().PlayerData[1];
   dummy.Reset(0);
   attacker.Reset(0);
   dummy.control_kind = 1;
@@ -1218,7 +1218,7 @@ TEST_F(CpuAiTest, TrainingGuardSwitchIsTheGuardTheAttackAllows) {
 // posture check; a cleared pad snapshot reads as nobody at the pad; the move
 // name reads "" for no move.
 TEST(CpuHelpers, PostureCheckAndClearedSnapshot) {
-  PLAYER_DATA& c = g_PlayerData[2];
+  PLAYER_DATA& c = BtlState().PlayerData[2];
   c.Reset(0);
   EXPECT_TRUE(Chara_CheckPosKind(&c)) << "no frame data";
   c.as_pos_status.value = 1;

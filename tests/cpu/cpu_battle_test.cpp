@@ -38,6 +38,7 @@
 #include "demo_battle.h"
 #include "battle/round_timer.h"
 #include "select/fighter_load.h"
+#include "battle/battle_state.h"
 
 using namespace selection;
 using namespace core;
@@ -53,7 +54,7 @@ class CpuBattle {
     // reset between battles, so a battle that follows one with a lunge saves
     // other bytes than the process's first; every battle here starts from
     // the same trail.
-    for (PLAYER_DATA& p : g_PlayerData) {
+    for (PLAYER_DATA& p : BtlState().PlayerData) {
       PcAfterImage_Clear(&p.after_image);
       p.after_image.range = 0;
     }
@@ -77,10 +78,10 @@ class CpuBattle {
     for (int32_t f = 0; f < frames; ++f) {
       battle_.Step(battle::FrameInput{});
       sums.push_back(battle_.Checksum());
-      gaps_.push_back(std::abs(g_PlayerData[1].pos_x - g_PlayerData[0].pos_x));
+      gaps_.push_back(std::abs(BtlState().PlayerData[1].pos_x - BtlState().PlayerData[0].pos_x));
       for (int32_t s = 0; s < 2; ++s) {
-        moves_[s].insert(g_PlayerData[s].move.name);
-        const CHARA_STATUS_REC& r = g_PlayerData[s].guard_rec;
+        moves_[s].insert(BtlState().PlayerData[s].move.name);
+        const CHARA_STATUS_REC& r = BtlState().PlayerData[s].guard_rec;
         if (r.words[CHARA_STATUS_REC::kBoundKind] != 0 && r.words[CHARA_STATUS_REC::kGuardMarker] != 0)
           guarded_[s] = true;
       }
@@ -112,8 +113,8 @@ TEST(CpuBattle, CpuAgainstCpuPlaysItsSkillsAndMatchesTheGoldenFile) {
     // CPUs start from it once the round call lets them go).
     CpuBattle b(1);
     ASSERT_TRUE(b.started());
-    ASSERT_EQ(g_PlayerData[0].control_kind, 1);
-    ASSERT_EQ(g_PlayerData[1].control_kind, 1);
+    ASSERT_EQ(BtlState().PlayerData[0].control_kind, 1);
+    ASSERT_EQ(BtlState().PlayerData[1].control_kind, 1);
     ASSERT_NE(cpu::BtlCom_GetSlot(0)->GetReader(), nullptr);
     EXPECT_EQ(cpu::BtlCom_GetSlot(0)->GetReader()->active, 1) << "the demo AI file did not load";
     sums = b.Run(kGoldenFrames);
@@ -135,7 +136,7 @@ TEST(CpuBattle, CpuAgainstCpuPlaysItsSkillsAndMatchesTheGoldenFile) {
     }
     EXPECT_TRUE(b.Moves(0).count("Mv_Skill236A") || b.Moves(1).count("Mv_Skill236A"));
     EXPECT_TRUE(b.Guarded(0) || b.Guarded(1)) << "nobody guarded an attack";
-    EXPECT_LT(std::min(g_PlayerData[0].hp, g_PlayerData[1].hp), 10000);
+    EXPECT_LT(std::min(BtlState().PlayerData[0].hp, BtlState().PlayerData[1].hp), 10000);
   }
   if (std::getenv("BATTLE_WRITE_GOLDEN") != nullptr) {
     std::FILE* f = std::fopen(GoldenPath().c_str(), "w");
@@ -172,14 +173,14 @@ TEST(CpuBattle, EveryBattleStartsTheFightersAtTheirStartPositions) {
         SCOPED_TRACE(next_round);
         if (next_round) {
           // The fighters moved; the finish sequence hands over the next round.
-          g_PlayerData[0].pos_x = 40 * 128;
-          g_PlayerData[1].pos_x = 90 * 128;
+          BtlState().PlayerData[0].pos_x = 40 * 128;
+          BtlState().PlayerData[1].pos_x = 90 * 128;
           BtlRound_SetRoundEndAction(kNextReentry);
           SceneEntryCode = 1;
           b.Step(battle::FrameInput{});
         }
         for (int32_t side = 0; side < 2; ++side) {
-          const PLAYER_DATA& p = g_PlayerData[side];
+          const PLAYER_DATA& p = BtlState().PlayerData[side];
           ASSERT_NE(p.status, nullptr);
           const int32_t x = p.status->words[CHARA_STATUS::kStartPosition] * 128;
           EXPECT_GT(x, 0);
@@ -253,16 +254,16 @@ TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
     // An arcade run grows harder by its stage, unless its variant keeps the
     // stored set-up.
     const CBtlSetting saved_setting = g_BtlSetting;
-    const int32_t saved_route = g_BtlPcInfo[0].route_index;
+    const int32_t saved_route = BtlState().BtlPcInfo[0].route_index;
     g_BtlSetting.SetMode(0, kSinglePlayNormal);
     g_BtlSetting.main_side = 0;
-    g_BtlPcInfo[0].route_index = 3;
+    BtlState().BtlPcInfo[0].route_index = 3;
     b.Run(1);
     EXPECT_EQ(r->stageIndex, 3);
     g_BtlSetting.arcade_variant[1] = 1;
     b.Run(1);
     EXPECT_EQ(r->stageIndex, -1) << "the stored set-up";
-    g_BtlPcInfo[0].route_index = saved_route;
+    BtlState().BtlPcInfo[0].route_index = saved_route;
     g_BtlSetting = saved_setting;
   }
   g_BtlSetting = saved_mode;
@@ -311,7 +312,7 @@ CpuMatchEnd PlayCpuMatch(CpuBattle& b, const std::vector<uint8_t>& start, int32_
   // Both begin at a third of their health: the same fight to a knock-out
   // in a third of the frames.
   for (int32_t s = 0; s < 2; ++s) {
-    PLAYER_DATA& p = g_PlayerData[s];
+    PLAYER_DATA& p = BtlState().PlayerData[s];
     p.hp /= 3;
     p.hp_source = std::min(p.hp_source, p.hp);
   }
@@ -368,7 +369,7 @@ TEST_P(CpuMatchUnderSelfTest, RunsToTheMatchsEndWithoutMismatch) {
   const SelfTestedMatch& c = GetParam();
   ShortMatchSettings settings;
   cpu::Cpu_SetLevel(c.level);
-  for (PLAYER_DATA& p : g_PlayerData) {
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
     PcAfterImage_Clear(&p.after_image);
     p.after_image.range = 0;
   }
@@ -380,7 +381,7 @@ TEST_P(CpuMatchUnderSelfTest, RunsToTheMatchsEndWithoutMismatch) {
     ASSERT_TRUE(b.Start(c.side0, c.side1));
     MasterRandSeed(c.seed);
     for (int32_t s = 0; s < 2; ++s) {
-      PLAYER_DATA& p = g_PlayerData[s];
+      PLAYER_DATA& p = BtlState().PlayerData[s];
       p.hp /= 3;
       p.hp_source = std::min(p.hp_source, p.hp);
     }

@@ -24,6 +24,7 @@
 #include "cpu/cpu_controller.h"
 #include "demo_battle.h"
 #include "select/fighter_load.h"
+#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -53,7 +54,7 @@ class CpuReplayMatch {
     b.Rounds = b.VsRounds = 1;
     b.RoundTime = b.VsRoundTime = 0;
     b.DamageLevel = 4;
-    for (PLAYER_DATA& p : g_PlayerData) {
+    for (PLAYER_DATA& p : BtlState().PlayerData) {
       PcAfterImage_Clear(&p.after_image);
       p.after_image.range = 0;
     }
@@ -105,14 +106,14 @@ TEST(CpuReplay, ARecordedCpuMatchPlayedFromItsFileSumsAlikeEveryFrame) {
     ASSERT_TRUE(BtlRound_IsMatchOver()) << "the match did not end in " << recorded.size() << " frames";
     winner = BtlResult_Get().winner;
     std::string message;
-    ASSERT_TRUE(ReplayFile_Save("./Replay/cpu_match.rep", Replay_GetHeader(), g_ReplayInput, &message)) << message;
+    ASSERT_TRUE(ReplayFile_Save("./Replay/cpu_match.rep", Replay_GetHeader(), BtlState().ReplayInput, &message)) << message;
   }
-  ASSERT_FALSE(g_ReplayInput.rounds.empty());
-  std::printf("recorded %zu frames, %zu rounds, winner %d\n", recorded.size(), g_ReplayInput.rounds.size(), winner);
+  ASSERT_FALSE(BtlState().ReplayInput.rounds.empty());
+  std::printf("recorded %zu frames, %zu rounds, winner %d\n", recorded.size(), BtlState().ReplayInput.rounds.size(), winner);
 
   // A fresh battle: nothing of the recording is left but the file.
   CReplayRecorder::Reset();
-  for (int32_t& rule : g_BtlSessionWords.replay_start_param) rule = 2;
+  for (int32_t& rule : BtlState().BtlSessionWords.replay_start_param) rule = 2;
   ReplayHeader header;
   ReplayInputData replay;
   std::string message;

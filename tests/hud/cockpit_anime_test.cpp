@@ -19,6 +19,7 @@
 #include "hud/grv_view.h"
 #include "hudsheets_writers.h"
 #include "scene/part_anime_manager.h"
+#include "battle/battle_state.h"
 
 using namespace gfx;
 using namespace core;
@@ -216,13 +217,13 @@ TEST(CockpitAnime, TrainingBattlesFeedTheReadouts) {
   EXPECT_EQ(damage->visible, 1);
   EXPECT_EQ(status->visible, 1);
   EXPECT_EQ(c->attack_status[0], 1);
-  g_BtlTrainingSettings.show_damage = 0;
-  g_BtlTrainingSettings.show_attack_status = 0;
+  BtlState().BtlTrainingSettings.show_damage = 0;
+  BtlState().BtlTrainingSettings.show_attack_status = 0;
   Cockpit_FeedFromBattle();
   EXPECT_EQ(damage->visible, 0);
   EXPECT_EQ(status->visible, 0);
-  g_BtlTrainingSettings.show_damage = 1;
-  g_BtlTrainingSettings.show_attack_status = 1;
+  BtlState().BtlTrainingSettings.show_damage = 1;
+  BtlState().BtlTrainingSettings.show_attack_status = 1;
   g_BtlSetting = saved_mode;
   Cockpit_Destroy();
 }
@@ -275,27 +276,27 @@ TEST(CockpitAnime, CheckingASavedBlockLeavesTheGrvAnimationsAlone) {
 
 TEST(CockpitAnime, TrainingShowsTheGaugesOnlyWithItsOption) {
   const CBtlSetting saved_mode = g_BtlSetting;
-  const int32_t saved_option = g_BtlTrainingSettings.show_gauges;
+  const int32_t saved_option = BtlState().BtlTrainingSettings.show_gauges;
   CBattleCockpit c;
   SettleCockpit(c);
   std::vector<CockpitCell> cells;
   c.SetCellLog(&cells);
   g_BtlSetting.game_mode = 3;
-  g_BtlTrainingSettings.show_gauges = 0;
+  BtlState().BtlTrainingSettings.show_gauges = 0;
   c.Draw();
   EXPECT_TRUE(cells.empty());
   EXPECT_FALSE(Cockpit_GaugesShownInMode());
-  g_BtlTrainingSettings.show_gauges = 1;
+  BtlState().BtlTrainingSettings.show_gauges = 1;
   c.Draw();
   EXPECT_FALSE(cells.empty());
   // Outside training the option does not matter.
   cells.clear();
   g_BtlSetting.game_mode = 1;
-  g_BtlTrainingSettings.show_gauges = 0;
+  BtlState().BtlTrainingSettings.show_gauges = 0;
   c.Draw();
   EXPECT_FALSE(cells.empty());
   g_BtlSetting = saved_mode;
-  g_BtlTrainingSettings.show_gauges = saved_option;
+  BtlState().BtlTrainingSettings.show_gauges = saved_option;
 }
 
 // The GRV animations stand where the battle's restart marks put them.
@@ -334,15 +335,15 @@ TEST(GrvAnime, FlashesPlayFromTheirRestartMarks) {
   EXPECT_EQ(set.FindByName("fl_1_02")->visible, 0);
   // A side holding its fervor (here without a fighter to ask) wears the mark
   // as long as it lasts.
-  const GrvGaugeState before = g_GrvGaugeState;
-  g_GrvGaugeState.gauge[1].judge_result = 1;
+  const GrvGaugeState before = BtlState().GrvGaugeState;
+  BtlState().GrvGaugeState.gauge[1].judge_result = 1;
   for (int32_t frame : {200, 500}) {
     s.step_frames = frame;
     GrvGauge_SyncAnimes(s, 0);
     EXPECT_EQ(set.FindByName("solvp_1p000")->visible, 1) << frame;
     EXPECT_EQ(set.FindByName("solvp_0p000")->visible, 0) << frame;
   }
-  g_GrvGaugeState = before;
+  BtlState().GrvGaugeState = before;
 }
 
 std::set<std::string> CellNames(CPatData* pic) {

@@ -14,6 +14,7 @@
 #include "hud/cockpit_feed.h"
 #include "hud/cockpit_gauges.h"
 #include "hud/cockpit_panels.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -251,13 +252,13 @@ TEST(PlayerLine, HiddenAndEmptyLinesDrawNothing) {
 // this stage's points, not the feed's sort key (a hundred times as much).
 TEST(PlayerLine, ScoreAttackShowsTheRunsScore) {
   const CBtlSetting saved_mode = g_BtlSetting;
-  const CBtlPcInfo saved_info = g_BtlPcInfo[0];
-  PLAYER_DATA* const saved_active = g_BtlActiveFighter[0];
-  PLAYER_DATA& f = g_PlayerData[0];
+  const CBtlPcInfo saved_info = BtlState().BtlPcInfo[0];
+  PLAYER_DATA* const saved_active = BtlState().BtlActiveFighter[0];
+  PLAYER_DATA& f = BtlState().PlayerData[0];
   f.exist = 1;
-  g_BtlActiveFighter[0] = &f;
-  g_BtlPcInfo[0].total_score = 120000;
-  g_BtlPcInfo[0].bonus_score = 3456;
+  BtlState().BtlActiveFighter[0] = &f;
+  BtlState().BtlPcInfo[0].total_score = 120000;
+  BtlState().BtlPcInfo[0].bonus_score = 3456;
   g_BtlSetting.SetMode(0, 2);
   BtlProc_FeedCockpit();
   CBattleCockpit c;
@@ -265,18 +266,18 @@ TEST(PlayerLine, ScoreAttackShowsTheRunsScore) {
   Cockpit_FeedPlayerInfo(p, 0, true);
   EXPECT_EQ(p.score, 123456);
   g_BtlSetting = saved_mode;
-  g_BtlPcInfo[0] = saved_info;
-  g_BtlActiveFighter[0] = saved_active;
+  BtlState().BtlPcInfo[0] = saved_info;
+  BtlState().BtlActiveFighter[0] = saved_active;
   f.exist = 0;
 }
 
 TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
   const CBtlSetting saved_mode = g_BtlSetting;
-  const CBtlPcInfo saved_info = g_BtlPcInfo[0];
+  const CBtlPcInfo saved_info = BtlState().BtlPcInfo[0];
   const int32_t saved_active = g_BtlSceneWords.active_player;
   CBattleCockpit c;
   CBCockpit_PlayerInfo& p = *c.PlayerInfo(0);
-  CBtlPcInfo& info = g_BtlPcInfo[0];
+  CBtlPcInfo& info = BtlState().BtlPcInfo[0];
   info.stage_route.loaded = 1;
   info.stage_route.count = 4;
   info.route_index = 1;
@@ -322,7 +323,7 @@ TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
   }
   // Online, or with the records off, versus shows no numbers.
   g_BtlSetting.game_mode = 1;
-  for (uint8_t* off : {&g_BtlSessionWords.online, &g_BtlSessionWords.stats_off}) {
+  for (uint8_t* off : {&BtlState().BtlSessionWords.online, &BtlState().BtlSessionWords.stats_off}) {
     *off = 1;
     Cockpit_FeedPlayerInfo(p, 0, true);
     EXPECT_EQ(p.wins, 0);
@@ -344,7 +345,7 @@ TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
   EXPECT_EQ(p.stage, INT32_MAX);
 
   g_BtlSetting = saved_mode;
-  g_BtlPcInfo[0] = saved_info;
+  BtlState().BtlPcInfo[0] = saved_info;
   g_BtlSceneWords.active_player = saved_active;
 }
 

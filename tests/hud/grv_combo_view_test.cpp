@@ -13,6 +13,7 @@
 #include "hud/battle_hud.h"
 #include "hud/combo_view.h"
 #include "hud/grv_view.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -149,9 +150,9 @@ TEST(HitIndicatorView, BannerThenLabel) {
 // A captured victim: the full bar in the plain colours, the part in all 12
 // longer, over the black strip; side 0's bar ends at its right edge.
 TEST(ComboView, TimerBarOfACapturedVictim) {
-  PLAYER_DATA& victim = g_PlayerData[1];
-  PLAYER_DATA* saved = g_BtlActiveFighter[1];
-  g_BtlActiveFighter[1] = &victim;
+  PLAYER_DATA& victim = BtlState().PlayerData[1];
+  PLAYER_DATA* saved = BtlState().BtlActiveFighter[1];
+  BtlState().BtlActiveFighter[1] = &victim;
   victim.capture_flag = 1;
   victim.start_correct[3] = 30;  // prorated to 30 %: the second colour
   CBtlComboDisp d;
@@ -170,7 +171,7 @@ TEST(ComboView, TimerBarOfACapturedVictim) {
   EXPECT_EQ(bars[2].y, 233);
   victim.capture_flag = 0;
   victim.start_correct[3] = 0;
-  g_BtlActiveFighter[1] = saved;
+  BtlState().BtlActiveFighter[1] = saved;
 }
 
 // The combo counters and hit lines draw with a loaded cockpit, not while the
@@ -190,14 +191,14 @@ TEST(HitIndicatorView, HitDisplaysFollowTheCockpitsView) {
   EXPECT_FALSE(hud::BtlProc_IsCockpitShown(true));
   hud::Cockpit_SetView(1);
   g_BtlSetting.game_mode = 3;
-  g_BtlTrainingSettings.show_combo = 0;
+  BtlState().BtlTrainingSettings.show_combo = 0;
   EXPECT_FALSE(hud::HitDisplays_Shown());
-  g_BtlTrainingSettings.show_combo = 1;
+  BtlState().BtlTrainingSettings.show_combo = 1;
   EXPECT_TRUE(hud::HitDisplays_Shown());
   g_BtlSetting.game_mode = 1;
-  g_BtlTrainingSettings.show_combo = 0;
+  BtlState().BtlTrainingSettings.show_combo = 0;
   EXPECT_TRUE(hud::HitDisplays_Shown());
-  g_BtlTrainingSettings.show_combo = 1;
+  BtlState().BtlTrainingSettings.show_combo = 1;
   g_BtlSetting = saved_mode;
   hud::Cockpit_Destroy();
 }

@@ -7,6 +7,7 @@
 #include "battle_view/battle_pads.h"
 #include "core/mode_words.h"
 #include "input_fixture.h"
+#include "battle/battle_state.h"
 
 using namespace input;
 using namespace core;
@@ -115,10 +116,10 @@ std::vector<int32_t> RunScriptedBattle(int32_t pad_id, bool playback) {
   PLAYER_DATA fighter;
   fighter.Reset(0);
   fighter.input_history.ClearCommand();
-  g_BattleInput.round_state = 2;
-  g_BtlSessionWords.replay_mode = playback ? kReplayModePlayback : kReplayModeRecord;
-  g_ReplayInput.recording = 1;
-  g_ReplayInput.current_round = 0;
+  BtlState().BattleInput.round_state = 2;
+  BtlState().BtlSessionWords.replay_mode = playback ? kReplayModePlayback : kReplayModeRecord;
+  BtlState().ReplayInput.recording = 1;
+  BtlState().ReplayInput.current_round = 0;
   for (int frame = 0; frame < 400; ++frame) {
     if (!playback) {
       const int phase = frame / 7 % 6;
@@ -149,27 +150,27 @@ TEST_F(VirtualPadTest, RecordedInputReplaysToTheSameHistory) {
   SetPlayerPad(0, 0);
   g_BtlSetting.SetMode(0, 0);
   const std::vector<int32_t> recorded = RunScriptedBattle(id, false);
-  ASSERT_EQ(g_ReplayInput.rounds.size(), 1u);
-  const ReplayInputStream stream = g_ReplayInput.rounds[0].streams[0];
+  ASSERT_EQ(BtlState().ReplayInput.rounds.size(), 1u);
+  const ReplayInputStream stream = BtlState().ReplayInput.rounds[0].streams[0];
   EXPECT_EQ(stream.recorded_frames, 400);
   EXPECT_GT(stream.EntryCount(), 20);
   // The history really moved: several entries and button presses.
   EXPECT_GE(recorded[1], 50);
   // Play back with the pad at rest.
   for (int b = 0; b < 15; ++b) vrk::SetVirtualPadButton(id, b, false);
-  ReplayInputData saved = g_ReplayInput;
+  ReplayInputData saved = BtlState().ReplayInput;
   for (ReplayInputStream& s : saved.rounds[0].streams) s.read_index = s.run_counter = s.played_frames = 0;
-  g_ReplayInput = saved;
+  BtlState().ReplayInput = saved;
   const std::vector<int32_t> replayed = RunScriptedBattle(id, true);
   EXPECT_EQ(replayed, recorded);
   // Recording the same script again gives the same stream bytes.
-  g_ReplayInput = ReplayInputData{};
+  BtlState().ReplayInput = ReplayInputData{};
   for (int i = 0; i < 3; ++i) Poll();
   const std::vector<int32_t> again = RunScriptedBattle(id, false);
   EXPECT_EQ(again, recorded);
-  EXPECT_EQ(g_ReplayInput.rounds[0].streams[0].entries, stream.entries);
-  g_ReplayInput = ReplayInputData{};
-  g_BtlSessionWords.replay_mode = 0;
+  EXPECT_EQ(BtlState().ReplayInput.rounds[0].streams[0].entries, stream.entries);
+  BtlState().ReplayInput = ReplayInputData{};
+  BtlState().BtlSessionWords.replay_mode = 0;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "../gfx/gfx_fixture.h"
 #include "../gfx/reference_image.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_state.h"
 #include "gfx/bmfont.h"
 #include "gfx/font_texture.h"
 #include "menus/arcade.h"
@@ -32,7 +33,7 @@ TEST_F(AcResultPicture, ACleanedScoreRunShowsItsStagesTotalBestAndGrade) {
   scene::LoadSystemStringTable();
   ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_18.fnt", 0, 0, 0), 1);
   save::ResetProfileSlots();
-  battle::CBtlPcInfo& info = battle::g_BtlPcInfo[0];
+  battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[0];
   info.Reset(1);
   info.chara_no = 0;
   info.stage_route.loaded = 1;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "battle/battle_setup.h"
+#include "battle/battle_state.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 #include "menus/arcade.h"
@@ -103,7 +104,7 @@ class AcResultScene : public ::testing::Test {
     info().Reset(1);
     scene::ResetSceneGlobals();
   }
-  static battle::CBtlPcInfo& info() { return battle::g_BtlPcInfo[0]; }
+  static battle::CBtlPcInfo& info() { return battle::BtlState().BtlPcInfo[0]; }
   static CPlayerResult& profile() { return save::GetProfileSlot(0).profile; }
   // One frame of the result scene with pad 0's buttons freshly pushed.
   static void Frame(int32_t scene, int32_t kind, uint32_t buttons = 0) {

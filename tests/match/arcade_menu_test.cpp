@@ -21,6 +21,7 @@
 #include "scene/scene_control.h"
 #include "scene/scene_dlg.h"
 #include "tutorial/tutorial_menu_lesson.h"
+#include "battle/battle_state.h"
 
 using namespace menus;
 using namespace core;
@@ -46,8 +47,8 @@ ScoreAttack_Table <- { List = [ { InvalidCharaList = [], StageTable = [
 class ArcadeMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_info_[0] = g_BtlPcInfo[0];
-    saved_info_[1] = g_BtlPcInfo[1];
+    saved_info_[0] = BtlState().BtlPcInfo[0];
+    saved_info_[1] = BtlState().BtlPcInfo[1];
     saved_setting_ = g_BtlSetting;
     ResetSceneGlobals();
     folder_.Put("System/BtlCharaTbl.txt", kCharaTable);
@@ -55,9 +56,9 @@ class ArcadeMenuTest : public ::testing::Test {
     CSquirrel vm(1024);
     ASSERT_TRUE(CBtlCharaTable_Load(&g_BtlCharaTable, &vm));
     g_BtlSceneWords = BtlSceneWords{};
-    g_BtlPcInfo[0].chara_no = 0;
-    g_BtlPcInfo[0].colour = 3;
-    g_BtlPcInfo[0].ResetMatch(1);
+    BtlState().BtlPcInfo[0].chara_no = 0;
+    BtlState().BtlPcInfo[0].colour = 3;
+    BtlState().BtlPcInfo[0].ResetMatch(1);
     gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 64, 4096);
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   }
@@ -66,8 +67,8 @@ class ArcadeMenuTest : public ::testing::Test {
     tutorial::LessonLauncher().Release(0);
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     CBtlCharaTable_Release(&g_BtlCharaTable);
-    g_BtlPcInfo[0] = saved_info_[0];
-    g_BtlPcInfo[1] = saved_info_[1];
+    BtlState().BtlPcInfo[0] = saved_info_[0];
+    BtlState().BtlPcInfo[1] = saved_info_[1];
     g_BtlSetting = saved_setting_;
     ResetSceneGlobals();
   }
@@ -94,7 +95,7 @@ class ArcadeMenuTest : public ::testing::Test {
 // The arcade: never seen, the route built on the first frame, the battle
 // preparation entered with code 1 and neither of its talk flags.
 TEST_F(ArcadeMenuTest, PendingArcadeLeavesOnItsFirstFrameWithTheRouteBuilt) {
-  g_BtlPcInfo[0].route_index = 2;
+  BtlState().BtlPcInfo[0].route_index = 2;
   g_SceneWords.vs_start_words[0] = 1;
   g_SceneWords.vs_start_words[1] = 1;
   Enter(kSinglePlayNormal);
@@ -106,7 +107,7 @@ TEST_F(ArcadeMenuTest, PendingArcadeLeavesOnItsFirstFrameWithTheRouteBuilt) {
   EXPECT_EQ(AcMenuScene_Get(), nullptr);
   EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlayNormal);
   EXPECT_EQ(g_BtlSetting.GetPendingKind(), kSinglePlayNone);
-  const CBtlPcInfo& info = g_BtlPcInfo[0];
+  const CBtlPcInfo& info = BtlState().BtlPcInfo[0];
   EXPECT_EQ(info.single_play_kind, kSinglePlayNormal);
   EXPECT_EQ(info.route_index, 0) << "a new route starts at its first battle";
   ASSERT_EQ(info.stage_route.loaded, 1);
@@ -156,7 +157,7 @@ TEST_F(ArcadeMenuTest, ScoreAttackLoadsItsHintsAndKeepsItsRouteInTableOrder) {
   EXPECT_GT(RunUntilLeft(), 0);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kVsScreen);
   EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlayScoreAttack);
-  const CBtlStageTable& route = g_BtlPcInfo[0].stage_route;
+  const CBtlStageTable& route = BtlState().BtlPcInfo[0].stage_route;
   ASSERT_EQ(route.count, 4);
   EXPECT_EQ(route.entries[0].enemy, 3);
   EXPECT_EQ(route.entries[1].enemy, 1);
@@ -165,11 +166,11 @@ TEST_F(ArcadeMenuTest, ScoreAttackLoadsItsHintsAndKeepsItsRouteInTableOrder) {
 // Survival with no route to change: no entry is replaced, the kind is still
 // made current.
 TEST_F(ArcadeMenuTest, SurvivalWithAnEmptyRouteStillBecomesCurrent) {
-  g_BtlPcInfo[0].chara_no = 3;  // c3 has no route file
+  BtlState().BtlPcInfo[0].chara_no = 3;  // c3 has no route file
   Enter(kSinglePlaySurvival);
   EXPECT_GT(RunUntilLeft(), 0);
   EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlaySurvival);
-  EXPECT_EQ(g_BtlPcInfo[0].stage_route.loaded, 0);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].stage_route.loaded, 0);
 }
 
 // The timed training's seconds by the option; one outside the table plays
@@ -185,11 +186,11 @@ TEST_F(ArcadeMenuTest, TheTimedTrainingKeepsTheSideAndTheOpponentAndTakesItsStag
   GetSystemSettings().Battle.SideTimer = 7;
   Enter(kSinglePlayTrainingAC);
   AcMenuScene_Proc();
-  const SideTimer& t = g_BtlPcInfo[0].timer;
+  const SideTimer& t = BtlState().BtlPcInfo[0].timer;
   EXPECT_EQ(t.totalFrames, 1200 * 60);
   EXPECT_EQ((std::vector<int32_t>{t.words[0], t.words[1], t.words[2], t.words[3], t.words[4]}),
             (std::vector<int32_t>{0, 0, 3, 3, 0}));
-  EXPECT_EQ(g_BtlPcInfo[0].training_stage, 0);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].training_stage, 0);
   GetSystemSettings().Battle.SideTimer = kept;
 }
 
@@ -199,7 +200,7 @@ TEST_F(ArcadeMenuTest, TheRoutePickerWrapsAndNeverPicksTheLastEntry) {
   Enter(kSinglePlayNone);
   AcMenuScene_Proc();
   CScene_AcMenu& m = *AcMenuScene_Get();
-  CBtlStageTable& route = g_BtlPcInfo[0].stage_route;
+  CBtlStageTable& route = BtlState().BtlPcInfo[0].stage_route;
   route.loaded = 1;
   route.count = 2;
   m.MoveRouteCursor(1);
@@ -236,8 +237,8 @@ TEST_F(ArcadeMenuTest, TheTrainingRowPicksAnOpponentAndLeavesWithIt) {
   EXPECT_EQ(RunUntilLeft(), 31) << "333 a frame from clear, then held at full";
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kVsScreen);
   EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlayTrainingAC);
-  EXPECT_EQ(g_BtlPcInfo[0].timer.words[4], 1);
-  EXPECT_EQ(g_BtlPcInfo[0].training_stage, 7);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].timer.words[4], 1);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].training_stage, 7);
 }
 
 // Cancel's question: no closes it and the menu goes on; yes fades to black

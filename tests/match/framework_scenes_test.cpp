@@ -49,6 +49,7 @@
 #include "scene/update_scene.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu_lesson.h"
+#include "battle/battle_state.h"
 
 using namespace match;
 using namespace menus;
@@ -87,7 +88,7 @@ void ResetScreens() {
   tutorial::SetLessonTimer(0);
   tutorial::Tutorial_ResetAll();
   ResetPlayTimeTimers();
-  for (CBtlPcInfo& info : g_BtlPcInfo) info.time_attack_cleared = 0;
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) info.time_attack_cleared = 0;
   ResetNotBuiltReports();
 }
 
@@ -257,7 +258,7 @@ TEST_F(FrameworkScenesTest, TheFlowResultActsByCodeThenByTheFlowsModeWord) {
     g_SceneControl.title_return = 9;
     g_BtlSceneWords.active_player = 1;
     g_BtlSetting.SetMode(7, 7);
-    g_BtlSideInfo[0].text = g_BtlSideInfo[1].text = "text";
+    BtlState().BtlSideInfo[0].text = BtlState().BtlSideInfo[1].text = "text";
     GetAppCredit().players[1].second_text = "line";
     StartParam_Get().cpu_level = kUnmadeParam;
     SetSoundOptionPercents(SoundOptionPercents{50, 40, 30, 20});
@@ -270,7 +271,7 @@ TEST_F(FrameworkScenesTest, TheFlowResultActsByCodeThenByTheFlowsModeWord) {
     const bool lesson = c.game_mode == 4 || c.game_mode == 5;
     if (c.game_mode < 0) {
       EXPECT_EQ(g_BtlSetting.game_mode, 7) << what;
-      EXPECT_EQ(g_BtlSideInfo[0].text, "text") << what;
+      EXPECT_EQ(BtlState().BtlSideInfo[0].text, "text") << what;
       EXPECT_EQ(StartParam_Get().cpu_level, kUnmadeParam) << what;
     } else if (c.game_mode == 0) {
       EXPECT_EQ(g_BtlSetting.game_mode, 0) << what;
@@ -280,7 +281,7 @@ TEST_F(FrameworkScenesTest, TheFlowResultActsByCodeThenByTheFlowsModeWord) {
       EXPECT_NE(StartParam_Get().cpu_level, kUnmadeParam) << what;
     }
     if (c.game_mode >= 0) {
-      EXPECT_TRUE(g_BtlSideInfo[0].text.empty() && g_BtlSideInfo[1].text.empty()) << what;
+      EXPECT_TRUE(BtlState().BtlSideInfo[0].text.empty() && BtlState().BtlSideInfo[1].text.empty()) << what;
       EXPECT_TRUE(GetAppCredit().players[1].second_text.empty()) << what << ": the active player's line";
     }
     if (lesson) {
@@ -482,11 +483,11 @@ TEST_F(FrameworkScenesTest, TheArcadeTrainingStartsItsTimedTrainingAndLeavesAtOn
   core::GetSystemSettings().Battle.SideTimer = 2;
   g_BtlSetting.ResetMode(core::kSinglePlayTrainingAC);
   g_BtlSceneWords.active_player = 1;
-  const CBtlPcInfo kept[2] = {g_BtlPcInfo[0], g_BtlPcInfo[1]};
-  g_BtlPcInfo[1].chara_no = 4;
-  g_BtlPcInfo[1].colour = 6;
-  g_BtlPcInfo[0].timer = SideTimer{};
-  g_BtlPcInfo[1].timer = SideTimer{};
+  const CBtlPcInfo kept[2] = {BtlState().BtlPcInfo[0], BtlState().BtlPcInfo[1]};
+  BtlState().BtlPcInfo[1].chara_no = 4;
+  BtlState().BtlPcInfo[1].colour = 6;
+  BtlState().BtlPcInfo[0].timer = SideTimer{};
+  BtlState().BtlPcInfo[1].timer = SideTimer{};
   Enter(6);
   PrevSceneNo = 6;
   ::testing::internal::CaptureStderr();
@@ -497,15 +498,15 @@ TEST_F(FrameworkScenesTest, TheArcadeTrainingStartsItsTimedTrainingAndLeavesAtOn
   EXPECT_EQ(AcMenuScene_Get(), nullptr) << "the menu is done and released";
   EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), core::kSinglePlayTrainingAC);
   EXPECT_EQ(g_BtlSetting.GetPendingKind(), core::kSinglePlayNone);
-  const SideTimer& t = g_BtlPcInfo[1].timer;
+  const SideTimer& t = BtlState().BtlPcInfo[1].timer;
   EXPECT_EQ(t.totalFrames, 360 * 60);
   EXPECT_EQ(t.framesLeft, 360 * 60);
   EXPECT_EQ(t.active, 1);
   EXPECT_EQ((std::vector<int32_t>{t.words[0], t.words[1], t.words[2], t.words[3], t.words[4]}),
             (std::vector<int32_t>{4, 4, 6, 6, 0}));
-  EXPECT_FALSE(SideTimer_IsStarted(g_BtlPcInfo[0].timer)) << "the other side's play time is not started";
-  g_BtlPcInfo[0] = kept[0];
-  g_BtlPcInfo[1] = kept[1];
+  EXPECT_FALSE(SideTimer_IsStarted(BtlState().BtlPcInfo[0].timer)) << "the other side's play time is not started";
+  BtlState().BtlPcInfo[0] = kept[0];
+  BtlState().BtlPcInfo[1] = kept[1];
   core::GetSystemSettings().Battle.SideTimer = kept_setting;
 }
 
@@ -563,7 +564,7 @@ TEST_F(FrameworkScenesTest, ArcadeResultsGoToClearOrOverByKind) {
   for (const Case& c : cases) {
     SetUp();
     g_BtlSceneWords.active_player = 1;
-    g_BtlPcInfo[1].time_attack_cleared = c.cleared ? 1 : 0;
+    BtlState().BtlPcInfo[1].time_attack_cleared = c.cleared ? 1 : 0;
     GetAppCredit().players[1].state = 1;
     Enter(c.scene);
     SceneProc_ArcadeResult(c.kind);

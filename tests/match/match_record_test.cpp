@@ -19,6 +19,7 @@
 #include "save/player_result.h"
 #include "save/sys_save_data.h"
 #include "scene/credit_service.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -30,15 +31,15 @@ class MatchRecordTest : public ::testing::Test {
   void SetUp() override {
     save::ResetProfileSlots();
     BtlMatch_ClearHandOver();
-    for (CBtlPcInfo& info : g_BtlPcInfo) {
+    for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
       info.total_score = info.bonus_score = 0;
       info.time_attack_cleared = 0;
       info.time_words[0] = info.time_words[1] = 0;
       info.survival_wins = 0;
       info.best_counter = 0;
     }
-    g_BtlPcInfo[0].chara_no = 3;
-    g_BtlPcInfo[1].chara_no = 5;
+    BtlState().BtlPcInfo[0].chara_no = 3;
+    BtlState().BtlPcInfo[1].chara_no = 5;
   }
   void TearDown() override {
     save::ResetProfileSlots();
@@ -49,7 +50,7 @@ class MatchRecordTest : public ::testing::Test {
     g_BtlSetting.SetMainSide(0);
     g_BtlSetting.remember_flag = 0;
     g_BtlSetting.remembered_kind = -1;
-    g_BtlMatchWords.versus_challenge = 0;
+    BtlState().BtlMatchWords.versus_challenge = 0;
   }
 
   // A decided match of `winner` as the round update leaves it, recorded.
@@ -85,7 +86,7 @@ TEST_F(MatchRecordTest, ArcadeResultRecordsKeepTheBestOfEachKind) {
       {2, 0, 0, 0, 0, 12, false},  // equal: kept
   };
   for (const auto& run : runs) {
-    CBtlPcInfo& info = g_BtlPcInfo[0];
+    CBtlPcInfo& info = BtlState().BtlPcInfo[0];
     // The key is the score times 100.
     info.total_score = run.score / 100;
     info.time_attack_cleared = static_cast<uint8_t>(run.cleared);
@@ -104,16 +105,16 @@ TEST_F(MatchRecordTest, ArcadeResultRecordsKeepTheBestOfEachKind) {
   for (int32_t kind = 0; kind < 3; ++kind) EXPECT_EQ(p.CharaByte(kind, 3), 1) << kind;
   EXPECT_EQ(save::GetProfileSlot(1).profile.BestScore(5), 0u) << "the other side's slot is untouched";
   // The overall time is the shortest of any character's.
-  g_BtlPcInfo[0].chara_no = 4;
-  g_BtlPcInfo[0].time_attack_cleared = 1;
-  g_BtlPcInfo[0].time_words[0] = 2500;
-  g_BtlPcInfo[0].time_words[1] = 0;
+  BtlState().BtlPcInfo[0].chara_no = 4;
+  BtlState().BtlPcInfo[0].time_attack_cleared = 1;
+  BtlState().BtlPcInfo[0].time_words[0] = 2500;
+  BtlState().BtlPcInfo[0].time_words[1] = 0;
   EXPECT_TRUE(match::AcResult_ComputeRecord(0, 1));
   EXPECT_EQ(p.BestTime(CPlayerResult::kTotalRow), 2500);
   // A slot without a profile keeps nothing; a kind or side outside the
   // records asks nothing.
   save::GetProfileSlot(0).holds_profile = 0;
-  g_BtlPcInfo[0].total_score = 999;
+  BtlState().BtlPcInfo[0].total_score = 999;
   EXPECT_FALSE(match::AcResult_ComputeRecord(0, 0));
   EXPECT_EQ(p.BestScore(4), 0u);
   EXPECT_FALSE(match::AcResult_ComputeRecord(1, 3));
@@ -127,8 +128,8 @@ TEST_F(MatchRecordTest, AChallengerWinRecordsTheInterruptedRunOnce) {
   g_BtlSetting.SetMode(1, kSinglePlayScoreAttack);
   g_BtlSetting.SetMainSide(0);
   g_BtlSetting.remember_flag = 1;
-  g_BtlMatchWords.versus_challenge = 1;
-  g_BtlPcInfo[0].total_score = 1234;
+  BtlState().BtlMatchWords.versus_challenge = 1;
+  BtlState().BtlPcInfo[0].total_score = 1234;
   DecideMatch(1);
   EXPECT_EQ(g_BtlSetting.GetMainSide(), 1);
   EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlayNone);
@@ -162,16 +163,16 @@ TEST_F(MatchRecordTest, AChallengerWinRecordsTheInterruptedRunOnce) {
 // (a versus match outside a run) leaves the single-play bests alone.
 TEST_F(MatchRecordTest, OnlyTheRunningSinglePlayKindAsksForItsRecord) {
   g_BtlSetting.SetMode(0, kSinglePlaySurvival);
-  g_BtlMatchWords.versus_challenge = 1;
+  BtlState().BtlMatchWords.versus_challenge = 1;
   g_BtlSetting.game_mode = 1;
-  g_BtlPcInfo[0].survival_wins = 17;
+  BtlState().BtlPcInfo[0].survival_wins = 17;
   DecideMatch(1);
   EXPECT_EQ(match::RecordBattleResults(), 1);
   EXPECT_EQ(save::GetProfileSlot(0).profile.BestCount(3), 17);
   TearDown();
   SetUp();
   g_BtlSetting.SetMode(1, kSinglePlayNone);
-  g_BtlPcInfo[0].survival_wins = 30;
+  BtlState().BtlPcInfo[0].survival_wins = 30;
   DecideMatch(0);
   EXPECT_EQ(match::RecordBattleResults(), 1);
   EXPECT_EQ(save::GetProfileSlot(0).profile.BestCount(3), 0);
@@ -186,10 +187,10 @@ TEST_F(MatchRecordTest, OnlyTheRunningSinglePlayKindAsksForItsRecord) {
 // whether it came in the battle's first finish.
 TEST_F(MatchRecordTest, AnOnlineMatchTellsTheExchangeItsOutcomeOnce) {
   g_BtlSetting.SetMode(2, kSinglePlayNone);
-  g_BtlSessionWords.online = 1;
+  BtlState().BtlSessionWords.online = 1;
   const int32_t reports = online::GetNetBattleSync().reports;
   DecideMatch(1);
-  g_BtlSessionWords.online = 0;
+  BtlState().BtlSessionWords.online = 0;
   EXPECT_EQ(match::RecordBattleResults(), 1);
   EXPECT_EQ(match::RecordBattleResults(), 0);
   const online::NetBattleSyncRecord& sync = online::GetNetBattleSync();
@@ -247,7 +248,7 @@ TEST_F(MatchRecordTest, AVersusSessionMatchCountsTheMatchupGradeAndCredit) {
   credit.SetStartBlock(1);
   credit.players[0].state = 1;
   g_BtlSetting.SetMode(1, kSinglePlayNone);
-  g_BtlMatchWords.versus_challenge = 1;
+  BtlState().BtlMatchWords.versus_challenge = 1;
   BtlResult_Get().side_wins[1] = 2;
   DecideMatch(1);
   EXPECT_EQ(match::RecordBattleResults(), 1);
@@ -261,7 +262,7 @@ TEST_F(MatchRecordTest, AVersusSessionMatchCountsTheMatchupGradeAndCredit) {
   TearDown();
   SetUp();
   g_BtlSetting.SetMode(1, kSinglePlayNone);
-  g_BtlMatchWords.versus_challenge = 1;
+  BtlState().BtlMatchWords.versus_challenge = 1;
   DecideMatch(-1);
   EXPECT_EQ(match::RecordBattleResults(), 1);
   EXPECT_EQ(chart.At(3, 5).matches, 2);
@@ -317,16 +318,16 @@ TEST_F(MatchRecordTest, TheRoomsFirstMemberKeepsItsResultRecord) {
   online::g_NetRoom.member_count = 2;
   online::g_NetRoom.member_ids[0] = 7;
   online::g_NetRoom.member_ids[1] = 8;
-  g_BtlPcInfo[0].colour = 4;
-  g_BtlPcInfo[1].colour = 9;
+  BtlState().BtlPcInfo[0].colour = 4;
+  BtlState().BtlPcInfo[1].colour = 9;
   for (const uint16_t local : {uint16_t{8}, uint16_t{7}}) {
     online::g_NetRoom.local_member_id = local;
     g_BtlSetting.SetMode(2, kSinglePlayNone);
-    g_BtlSessionWords.online = 1;
-    g_BtlSessionWords.network_kind = 2;
+    BtlState().BtlSessionWords.online = 1;
+    BtlState().BtlSessionWords.network_kind = 2;
     DecideMatch(0);
-    g_BtlSessionWords.online = 0;
-    g_BtlSessionWords.network_kind = 0;
+    BtlState().BtlSessionWords.online = 0;
+    BtlState().BtlSessionWords.network_kind = 0;
     EXPECT_EQ(match::RecordBattleResults(), 1);
     TearDown();
     SetUp();
@@ -339,7 +340,7 @@ TEST_F(MatchRecordTest, TheRoomsFirstMemberKeepsItsResultRecord) {
   EXPECT_EQ(room.colour[1], 9);
   online::ResetNetOnlineState();
   online::NetRoomResult_Clear();
-  g_BtlPcInfo[0].colour = g_BtlPcInfo[1].colour = 0;
+  BtlState().BtlPcInfo[0].colour = BtlState().BtlPcInfo[1].colour = 0;
 }
 
 // Holding a button for 45 frames hides the delay notice once and tells the

@@ -10,6 +10,7 @@
 
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_state.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
@@ -32,10 +33,10 @@ class WinDemoSceneTest : public ::testing::Test {
     input::ResetPadInputState();
     core::g_BtlSceneWords = core::BtlSceneWords{};
     battle::BtlResult_Get() = battle::BtlResultRecord{};
-    for (battle::CBtlPcInfo& info : battle::g_BtlPcInfo) info.Reset(1);
-    battle::g_BtlPcInfo[0].chara_no = 0;
-    battle::g_BtlPcInfo[1].chara_no = 1;
-    battle::CBtlPcInfo& me = battle::g_BtlPcInfo[0];
+    for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.Reset(1);
+    battle::BtlState().BtlPcInfo[0].chara_no = 0;
+    battle::BtlState().BtlPcInfo[1].chara_no = 1;
+    battle::CBtlPcInfo& me = battle::BtlState().BtlPcInfo[0];
     me.stage_route.loaded = 1;
     me.stage_route.count = 3;
     me.route_index = 1;
@@ -46,7 +47,7 @@ class WinDemoSceneTest : public ::testing::Test {
     input::ClearScriptedPads();
     input::ResetPadInputState();
     scene::ResetAppCreditState();
-    for (battle::CBtlPcInfo& info : battle::g_BtlPcInfo) info.Reset(1);
+    for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.Reset(1);
     core::g_BtlSetting.SetMode(0, 0);
     scene::ResetSceneGlobals();
   }
@@ -95,7 +96,7 @@ TEST_F(WinDemoSceneTest, AStageWonGoesOnToTheNextStageOfTheRoute) {
   EXPECT_EQ(WinDemoScene().phase, kWinDemoPhaseDemo);
   EXPECT_GT(RunUntilLeft(true), 0);
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kVsScreen);
-  EXPECT_EQ(battle::g_BtlPcInfo[0].route_index, 2);
+  EXPECT_EQ(battle::BtlState().BtlPcInfo[0].route_index, 2);
 }
 
 TEST_F(WinDemoSceneTest, ARunThatEndsLeadsToItsResultOrTheEnding) {
@@ -127,7 +128,7 @@ TEST_F(WinDemoSceneTest, AContinuePreparesTheLostStageAgain) {
   EXPECT_GT(RunUntilLeft(false, 200), 0);
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kVsScreen);
   EXPECT_EQ(WinDemoScene().exit_code, kWinDemoExitContinue);
-  EXPECT_EQ(battle::g_BtlPcInfo[0].route_index, 1);  // the same stage
+  EXPECT_EQ(battle::BtlState().BtlPcInfo[0].route_index, 1);  // the same stage
 }
 
 TEST_F(WinDemoSceneTest, ACountdownThatRunsOutIsGameOver) {

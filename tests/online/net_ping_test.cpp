@@ -17,6 +17,7 @@
 #include "gfx/image_codec.h"
 #include "gfx/sys_font.h"
 #include "online/online_state.h"
+#include "battle/battle_state.h"
 
 using namespace online;
 using namespace battle;
@@ -40,7 +41,7 @@ class NetPingTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetNetOnlineState();
-    g_BattleInput.input_delay = 0;
+    BtlState().BattleInput.input_delay = 0;
     SetNetDelayNoticeHidden(false);
   }
   static int32_t Queued() { return QueuedQuads(); }
@@ -126,7 +127,7 @@ TEST_F(NetPingTest, OfflineNothingIsTakenOrDrawn) {
 }
 
 TEST_F(NetPingTest, TheDelayNoticeIsForMatchmakingOnly) {
-  g_BattleInput.input_delay = 3;
+  BtlState().BattleInput.input_delay = 3;
   EXPECT_EQ(DrawNetDelayNotice(), 0) << "offline";
   NetOnlineFlag = 1;
   NetOnlineMode = 2;
@@ -135,7 +136,7 @@ TEST_F(NetPingTest, TheDelayNoticeIsForMatchmakingOnly) {
   EXPECT_EQ(DrawNetDelayNotice(), 3);
   SetNetDelayNoticeHidden(true);
   EXPECT_EQ(DrawNetDelayNotice(), 3) << "hidden, the delay is still told";
-  g_BattleInput.input_delay = -4;
+  BtlState().BattleInput.input_delay = -4;
   EXPECT_EQ(DrawNetDelayNotice(), 0) << "a negative delay counts as none";
 }
 

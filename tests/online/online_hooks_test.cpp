@@ -28,6 +28,7 @@
 #include "scene/color_fade.h"
 #include "scene/scene_control.h"
 #include "training/net_training_wait.h"
+#include "battle/battle_state.h"
 
 using namespace online;
 using namespace netmenu;
@@ -46,11 +47,11 @@ class OnlineHooksTest : public ::testing::Test {
     ResetBattleOverlays();
     ResetNetTrainingWait();
     save::Options() = save::OptionWords{};
-    g_BtlTrainingSlot.slot_load = 0;
+    BtlState().BtlTrainingSlot.slot_load = 0;
     ResetSceneGlobals();
     gfx::StartUpCreateDefaultDrawList();
-    g_BtlHoldWords = BtlHoldWords{};
-    g_BtlSessionWords = BtlSessionWords{};
+    BtlState().BtlHoldWords = BtlHoldWords{};
+    BtlState().BtlSessionWords = BtlSessionWords{};
     g_BtlSetting = CBtlSetting{};
   }
   void TearDown() override {
@@ -58,20 +59,20 @@ class OnlineHooksTest : public ::testing::Test {
     ResetBattleOverlays();
     ResetNetTrainingWait();
     save::Options() = save::OptionWords{};
-    g_BtlTrainingSlot.slot_load = 0;
+    BtlState().BtlTrainingSlot.slot_load = 0;
     ResetNetOnlineState();
     ResetSceneGlobals();
-    g_BtlHoldWords = BtlHoldWords{};
-    g_BtlSessionWords = BtlSessionWords{};
+    BtlState().BtlHoldWords = BtlHoldWords{};
+    BtlState().BtlSessionWords = BtlSessionWords{};
     g_BtlSetting = CBtlSetting{};
   }
   // The battle words that give hold kind 100 (paused), 10 (network hold),
   // 1 (replay seek) or 0.
   static void SetHoldKind(int32_t kind) {
-    g_BtlHoldWords = BtlHoldWords{};
-    if (kind == 100) g_BtlHoldWords.pause_state = 1;
-    if (kind == 10) g_BtlHoldWords.net_hold = 1;
-    if (kind == 1) g_BtlHoldWords.replay_seek = 1;
+    BtlState().BtlHoldWords = BtlHoldWords{};
+    if (kind == 100) BtlState().BtlHoldWords.pause_state = 1;
+    if (kind == 10) BtlState().BtlHoldWords.net_hold = 1;
+    if (kind == 1) BtlState().BtlHoldWords.replay_seek = 1;
     ASSERT_EQ(Btl_GetHoldKind(), kind);
   }
 };
@@ -183,15 +184,15 @@ TEST_F(OnlineHooksTest, OverlayFlagByBattleRoomOrTrainingWait) {
   for (const Case& c : cases) {
     SetUp();
     NetOnlineFlag = c.online;
-    g_BtlProc.leave_reason = c.leave;
+    BtlState().BtlProc.leave_reason = c.leave;
     NetRoomSessionActive = c.session;
     g_NetRoom.window_state = c.window;
     g_NetRoom.extra_menu_open = static_cast<uint8_t>(c.menu);
     g_NetTrainingWait.on = c.wait_on;
     g_NetTrainingWait.state = c.wait_state;
-    g_BtlHoldWords.net_hold_request = 7;
+    BtlState().BtlHoldWords.net_hold_request = 7;
     UpdateNetOverlayFlag();
-    EXPECT_EQ(g_BtlHoldWords.net_hold_request, c.want) << c.online << c.leave << c.session << c.window << c.menu;
+    EXPECT_EQ(BtlState().BtlHoldWords.net_hold_request, c.want) << c.online << c.leave << c.session << c.window << c.menu;
   }
 }
 
@@ -229,7 +230,7 @@ TEST_F(OnlineHooksTest, SessionTransferDecisionTable) {
     WaitWords().dialog_kind = c.dlg_kind;
     WaitWords().dialog_sub_state = c.dlg_sub;
     WaitWords().dialog_flags = c.dlg_flags;
-    g_BtlTrainingSlot.slot_load = c.slot_load ? 1 : 0;
+    BtlState().BtlTrainingSlot.slot_load = c.slot_load ? 1 : 0;
     NetSessionBroken = c.broken ? 1 : 0;
     g_NetTrainingWait.on = 1;
     g_NetTrainingWait.request_word = 1;
@@ -395,25 +396,25 @@ TEST_F(OnlineHooksTest, WinCountsArePlacedBySide) {
 // records and the battle's finish (rating banner, rank points) all call
 // sub-kind 1 the ranked match and 2 the casual one.
 TEST_F(OnlineHooksTest, TheBattleAndTheOnlineLayerAgreeWhichMatchIsRanked) {
-  const BtlSessionWords session = g_BtlSessionWords;
-  const BtlMatchWords match = g_BtlMatchWords;
+  const BtlSessionWords session = BtlState().BtlSessionWords;
+  const BtlMatchWords match = BtlState().BtlMatchWords;
   for (const int32_t sub_kind : {0, kNetMatchRanked, kNetMatchCasual}) {
     NetOnlineFlag = 1;
     NetOnlineMode = 1;
     NetOnlineSubMode = sub_kind;
-    g_BtlSessionWords.online = 1;
-    g_BtlSessionWords.network_kind = 1;
-    g_BtlMatchWords.network_sub_kind = sub_kind;
+    BtlState().BtlSessionWords.online = 1;
+    BtlState().BtlSessionWords.network_kind = 1;
+    BtlState().BtlMatchWords.network_sub_kind = sub_kind;
     EXPECT_EQ(NetIsRankedMatch(), sub_kind == 1) << sub_kind;
     EXPECT_EQ(Net_IsRankMatch(), NetIsRankedMatch()) << sub_kind;
     EXPECT_EQ(Net_IsCasualMatch(), sub_kind == 2) << sub_kind;
   }
-  g_BtlSessionWords = session;
-  g_BtlMatchWords = match;
+  BtlState().BtlSessionWords = session;
+  BtlState().BtlMatchWords = match;
 }
 
 TEST_F(OnlineHooksTest, SidePredicatesAndTheDisplayTable) {
-  int32_t& source = g_BtlSessionWords.replay_mode;
+  int32_t& source = BtlState().BtlSessionWords.replay_mode;
   int32_t& demo = g_BtlSetting.demo_battle;
   EXPECT_FALSE(NetIsOnline());
   EXPECT_FALSE(NetIsRemoteOrWatching(1));

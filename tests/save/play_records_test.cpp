@@ -25,6 +25,7 @@
 #include "storefront/steam_achievements.h"
 #include "storefront/storefront.h"
 #include "achievement_list_backend.h"
+#include "battle/battle_state.h"
 
 using namespace online;
 using namespace save;
@@ -55,14 +56,14 @@ class PlayRecordsTest : public ::testing::Test {
     g_BtlSetting = CBtlSetting{};
     awards.clear();
     PlayRecordModes() = PlayRecordModeWords{};
-    g_BtlPcInfo[0] = CBtlPcInfo{};
-    g_BtlPcInfo[1] = CBtlPcInfo{};
-    g_BtlPcInfo[0].chara_no = 3;
-    g_BtlPcInfo[1].chara_no = 5;
+    BtlState().BtlPcInfo[0] = CBtlPcInfo{};
+    BtlState().BtlPcInfo[1] = CBtlPcInfo{};
+    BtlState().BtlPcInfo[0].chara_no = 3;
+    BtlState().BtlPcInfo[1].chara_no = 5;
     g_BtlCharaTable.entries.clear();
     BtlResult_Reset();
     ResetOnlineHooks();
-    g_BtlSessionWords = BtlSessionWords{};
+    BtlState().BtlSessionWords = BtlSessionWords{};
     CReplayRecorder::Reset();
     ReleaseStore();  // a case that sets up again replaces its own store
     store_ = std::make_unique<storefront::Client>(std::make_unique<AwardListBackend>(&awards));
@@ -74,12 +75,12 @@ class PlayRecordsTest : public ::testing::Test {
     ReleaseStore();
     CReplayRecorder::Reset();
     PlayRecordModes() = PlayRecordModeWords{};
-    g_BtlPcInfo[0] = CBtlPcInfo{};
-    g_BtlPcInfo[1] = CBtlPcInfo{};
+    BtlState().BtlPcInfo[0] = CBtlPcInfo{};
+    BtlState().BtlPcInfo[1] = CBtlPcInfo{};
     g_BtlCharaTable.entries.clear();
     BtlResult_Reset();
     ResetOnlineHooks();
-    g_BtlSessionWords = BtlSessionWords{};
+    BtlState().BtlSessionWords = BtlSessionWords{};
     g_BtlSetting = CBtlSetting{};
     ResetSceneGlobals();
     ResetNetOnlineState();
@@ -167,7 +168,7 @@ TEST_F(PlayRecordsTest, CountersStopAtTheirCaps) {
 TEST_F(PlayRecordsTest, ScoreAttackTotalStopsAtTwoBillionAndAwardsFiveThenFour) {
   Mode(0, 2);
   sysdata::Get().total_score = 1999999990;
-  g_BtlPcInfo[0].total_score = 1;  // a key of 100
+  BtlState().BtlPcInfo[0].total_score = 1;  // a key of 100
   CheckResultAchievements();
   EXPECT_EQ(sysdata::Get().total_score, 2000000000u);
   EXPECT_EQ(awards, (std::vector<int32_t>{5, 4}));
@@ -177,7 +178,7 @@ TEST_F(PlayRecordsTest, ScoreAttackTotalStopsAtTwoBillionAndAwardsFiveThenFour) 
   EXPECT_EQ(sysdata::Get().total_score, 100u);
   EXPECT_EQ(awards, (std::vector<int32_t>{4}));
   // A huge sort key cannot wrap the 32-bit total.
-  g_BtlPcInfo[0].total_score = 999999999;
+  BtlState().BtlPcInfo[0].total_score = 999999999;
   CheckResultAchievements();
   EXPECT_EQ(sysdata::Get().total_score, 2000000000u);
 }
@@ -193,7 +194,7 @@ TEST_F(PlayRecordsTest, SurvivalCountStopsAt9999AndAwardsByThreshold) {
   for (const Case& c : cases) {
     awards.clear();
     sysdata::Get().survival_wins = c.before;
-    g_BtlPcInfo[0].survival_wins = c.wins;
+    BtlState().BtlPcInfo[0].survival_wins = c.wins;
     CheckResultAchievements();
     EXPECT_EQ(sysdata::Get().survival_wins, c.after) << c.before;
     EXPECT_EQ(awards, c.want) << c.before;
@@ -202,7 +203,7 @@ TEST_F(PlayRecordsTest, SurvivalCountStopsAt9999AndAwardsByThreshold) {
 
 TEST_F(PlayRecordsTest, TimeAttackCountsStagesOfTenMinutesAtMost) {
   Mode(0, 3);
-  CBtlPcInfo& info = g_BtlPcInfo[0];
+  CBtlPcInfo& info = BtlState().BtlPcInfo[0];
   info.time_attack_cleared = 1;
   struct Case {
     std::vector<int32_t> times;
@@ -230,9 +231,9 @@ TEST_F(PlayRecordsTest, TimeAttackCountsStagesOfTenMinutesAtMost) {
 TEST_F(PlayRecordsTest, ReplayPlaybackAndDemoBattlesChangeNothing) {
   for (int variant = 0; variant < 2; ++variant) {
     SetUp();
-    if (variant == 0) g_BtlSessionWords.replay_mode = kReplayModePlayback;
+    if (variant == 0) BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
     if (variant == 1) g_BtlSetting.demo_battle = 1;
-    g_BtlPcInfo[0].total_score = 1;  // a key of 100
+    BtlState().BtlPcInfo[0].total_score = 1;  // a key of 100
     {
       BtlResultRecord& r = BtlResult_Get();
       r.winner = 0;
@@ -264,7 +265,7 @@ TEST_F(PlayRecordsTest, ReplayPlaybackAndDemoBattlesChangeNothing) {
 TEST_F(PlayRecordsTest, SuppressedAchievementsAreNeverAwarded) {
   sysdata::Get().achievement_suppressed = 1;
   Mode(0, 4);
-  g_BtlPcInfo[0].survival_wins = 50;
+  BtlState().BtlPcInfo[0].survival_wins = 50;
   CheckResultAchievements();
   EXPECT_EQ(sysdata::Get().survival_wins, 51);  // the count still grows
   EXPECT_EQ(Achievement_If18(true), 0);
@@ -398,8 +399,8 @@ TEST_F(PlayRecordsTest, BattleStartActivitiesStampTheLocalDateAndCharacters) {
   NetOnlineMode = 1;
   NetOnlineSubMode = 1;
   NetLocalSide = 1;
-  g_BtlPcInfo[0].chara_no = 4;
-  g_BtlPcInfo[1].chara_no = 9;
+  BtlState().BtlPcInfo[0].chara_no = 4;
+  BtlState().BtlPcInfo[1].chara_no = 9;
   setenv("TZ", "UTC", 1);
   tzset();
   const int64_t kServerTime = 1700000000;  // 2023-11-14 22:13 UTC
@@ -416,7 +417,7 @@ TEST_F(PlayRecordsTest, BattleStartActivitiesStampTheLocalDateAndCharacters) {
 
 TEST_F(PlayRecordsTest, ClearsUnlockCharactersWhoseRequirementsAreMet) {
   Mode(0, 0);
-  g_BtlPcInfo[0].chara_no = 2;
+  BtlState().BtlPcInfo[0].chara_no = 2;
   std::vector<CBtlCharaTable::Entry> table(6);
   for (CBtlCharaTable::Entry& e : table) e.in_use = 1;
   table[0].required[0] = -1;  // never by clears

@@ -27,6 +27,7 @@
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
+#include "battle/battle_state.h"
 
 using namespace audio;
 using namespace core;
@@ -692,7 +693,7 @@ TEST_F(UpdateSceneTest, SideTimerOverlayOnlyInSinglePlaySubModeOne) {
 }
 
 TEST_F(UpdateSceneTest, PauseRequestStartsThePause) {
-  battle::g_BtlHoldWords = battle::BtlHoldWords{};
+  battle::BtlState().BtlHoldWords = battle::BtlHoldWords{};
   g_BtlSceneWords.pause_request = 1;
   g_BtlSceneWords.pause_counter = 5;
   EnterScene(1);
@@ -700,12 +701,12 @@ TEST_F(UpdateSceneTest, PauseRequestStartsThePause) {
   EXPECT_EQ(g_BtlSceneWords.pause_request, 0);
   EXPECT_EQ(g_BtlSceneWords.pause_state_request, 1);
   EXPECT_EQ(g_BtlSceneWords.pause_counter, 0);
-  EXPECT_EQ(battle::g_BtlHoldWords.pause_state, 1) << "the battle took the request";
+  EXPECT_EQ(battle::BtlState().BtlHoldWords.pause_state, 1) << "the battle took the request";
   EXPECT_EQ(battle::Btl_GetHoldKind(), 100);
   g_BtlSceneWords.pause_counter = 3;
   UpdateScene(1);
   EXPECT_EQ(g_BtlSceneWords.pause_counter, 3) << "a request is taken once";
-  battle::g_BtlHoldWords = battle::BtlHoldWords{};
+  battle::BtlState().BtlHoldWords = battle::BtlHoldWords{};
   g_BtlSceneWords = BtlSceneWords{};
 }
 

@@ -16,6 +16,7 @@
 #include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
 #include "squirrel/squirrel.h"
+#include "battle/battle_state.h"
 
 using namespace selection;
 using namespace squirrel;
@@ -115,8 +116,8 @@ TEST_F(FighterDamageTest, EachDamageNamesItsFileAndLeavesNoFighter) {
     EXPECT_EQ(why.find("slot 0:"), std::string::npos) << why;  // the whole fighter is not blamed
     for (int32_t side = 0; side < 2; ++side) {
       EXPECT_EQ(Btl_GetActiveFighter(side), nullptr) << side;
-      EXPECT_EQ(g_PlayerData[side].exist, 0) << side;
-      EXPECT_EQ(GetPlayerMoveList(&g_PlayerData[side]), nullptr) << side;
+      EXPECT_EQ(BtlState().PlayerData[side].exist, 0) << side;
+      EXPECT_EQ(GetPlayerMoveList(&BtlState().PlayerData[side]), nullptr) << side;
     }
   }
 }
@@ -162,7 +163,7 @@ TEST_F(FighterDamageTest, BodyScriptsSeeThePickAsTheLoadingCharacter) {
 TEST_F(FighterDamageTest, DefinitionScriptGivesTheFighterItsStatus) {
   std::ofstream(File("demo_b_sc_0.txt")) << "Battle_Status <- { HpDivValue = [1000, 2000, 0, 0] }\n";
   ASSERT_TRUE(LoadQuickBattleFighters("demo_a", "demo_b"));
-  const PLAYER_DATA* b = &g_PlayerData[1];
+  const PLAYER_DATA* b = &BtlState().PlayerData[1];
   ASSERT_NE(b->status, nullptr);
   EXPECT_EQ(CharaStatus_GetLifeTotal(b->status), 3000 + b->status->words[CHARA_STATUS::kLifeBase]);
   EXPECT_EQ(b->hp, CharaStatus_GetLifeTotal(b->status));

@@ -28,6 +28,7 @@
 #include "select/fighter_load.h"
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
+#include "battle/battle_state.h"
 
 using namespace audio;
 using namespace chardata;
@@ -112,7 +113,7 @@ TEST_F(FighterLoadTest, BothFightersGetTheirDataAndMoveTable) {
   EXPECT_FALSE(list_.loaded[2]);
   ASSERT_EQ(list_.LoadCharaScripts(), 1);
   for (int32_t s = 0; s < 2; ++s) {
-    PLAYER_DATA* p = &g_PlayerData[s];
+    PLAYER_DATA* p = &BtlState().PlayerData[s];
     EXPECT_EQ(p->side, s);
     EXPECT_EQ(p->chara_data_set, CharaDataSet_Get(s));
     ASSERT_NE(p->anim.patterns, nullptr);
@@ -124,7 +125,7 @@ TEST_F(FighterLoadTest, BothFightersGetTheirDataAndMoveTable) {
     EXPECT_EQ(moves->GetName(), s == 0 ? "DEMO_A_MoveTable" : "DEMO_B_MoveTable");
     EXPECT_EQ(p->script, moves);
   }
-  EXPECT_TRUE(battle_script::g_BtlStatusStack.IsEmpty());
+  EXPECT_TRUE(battle::Btl_GlobalStatusStack().IsEmpty());
   // Each is drawn with palettes built from its colour in use.
   for (int32_t s = 0; s < 2; ++s) {
     const CCharaPalette& palette = CharaDataSet_Get(s)->palette;
@@ -240,7 +241,7 @@ TEST_F(FighterLoadTest, QuickBattlePutsBothFightersInPlace) {
   EXPECT_STREQ(CharaSelectSlot_GetCharaName(0), "demo_b");
   EXPECT_STREQ(CharaSelectSlot_GetCharaName(1), "demo_a");
   for (int32_t side = 0; side < 2; ++side) {
-    PLAYER_DATA* p = &g_PlayerData[side];
+    PLAYER_DATA* p = &BtlState().PlayerData[side];
     EXPECT_EQ(p->exist, 1);
     EXPECT_EQ(p->side, side);
     EXPECT_EQ(p->muki, side);  // facing each other
@@ -248,7 +249,7 @@ TEST_F(FighterLoadTest, QuickBattlePutsBothFightersInPlace) {
     EXPECT_EQ(Btl_GetActiveFighter(side), p);
     EXPECT_TRUE(GetPlayerMoveList(p)->HasTable());
   }
-  EXPECT_EQ(GetPlayerMoveList(&g_PlayerData[0])->GetName(), "DEMO_B_MoveTable");
+  EXPECT_EQ(GetPlayerMoveList(&BtlState().PlayerData[0])->GetName(), "DEMO_B_MoveTable");
   EXPECT_FALSE(LoadQuickBattleFighters("demo_a", "nobody"));
 }
 
@@ -263,7 +264,7 @@ TEST_F(FighterLoadTest, MoveListScriptLivesAsLongAsItsList) {
     return !Sqrat::RootTable(vm->GetVM()).GetSlot(name).IsNull();
   };
   ASSERT_TRUE(in_root("DEMO_A_MoveTable"));
-  PLAYER_DATA* p = &g_PlayerData[0];
+  PLAYER_DATA* p = &BtlState().PlayerData[0];
   ASSERT_TRUE(LoadMoveList(p, MakeCharaScriptPath(0, "mv", 0, -1), "demo_a"));
   EXPECT_TRUE(in_root("DEMO_A_MoveTable"));
   EXPECT_GE(vm->FindScript("DEMO_A_MoveTable"), 0);
@@ -296,7 +297,7 @@ TEST_F(FighterLoadTest, TwoBodyPickLoadsBothBodies) {
   EXPECT_EQ(list_.slots[2].baseChara, 2);
   for (int32_t s : {0, 1, 2}) {
     EXPECT_TRUE(list_.loaded[s]) << s;
-    EXPECT_EQ(g_PlayerData[s].chara_data_set, CharaDataSet_Get(s)) << s;
+    EXPECT_EQ(BtlState().PlayerData[s].chara_data_set, CharaDataSet_Get(s)) << s;
     ASSERT_NE(GetFighterPalette(s), nullptr);
     EXPECT_FALSE(GetFighterPalette(s)->parts[0].empty()) << s;
   }
@@ -369,11 +370,11 @@ TEST_F(FighterLoadTest, TrainingLoadsTheDummysCommandList) {
   EXPECT_EQ(training::CommandList().owner, -1);
   g_BtlSetting.SetMode(3, 0);
   g_BtlSetting.SetMainSide(1);
-  g_PlayerData[1].talk.SetText("left over", 60);  // the fighters start without a line
+  BtlState().PlayerData[1].talk.SetText("left over", 60);  // the fighters start without a line
   ASSERT_EQ(list_.LoadCharaScripts(), 1);
   EXPECT_EQ(training::CommandList().owner, 0);
-  EXPECT_EQ(g_PlayerData[1].talk.remaining, 0);
-  EXPECT_STREQ(g_PlayerData[1].talk.text, "");
+  EXPECT_EQ(BtlState().PlayerData[1].talk.remaining, 0);
+  EXPECT_STREQ(BtlState().PlayerData[1].talk.text, "");
   g_BtlSetting = kept;
   training::CommandList() = training::TrainingCommandList{};
 }
@@ -430,7 +431,7 @@ TEST_F(FighterLoadTest, MissingMoveListLeavesAnUnboundScriptObject) {
   g_BtlCharaTable.entries[1].name_short = "nobody";
   ASSERT_EQ(list_.LoadCharaData(), 1);
   EXPECT_FALSE(list_.loaded[1]);  // no character data either
-  PLAYER_DATA* p = &g_PlayerData[1];
+  PLAYER_DATA* p = &BtlState().PlayerData[1];
   EXPECT_FALSE(LoadMoveList(p, "./data/nobody/nobody_mv_0.txt", "nobody"));
   ASSERT_NE(GetPlayerMoveList(p), nullptr);
   EXPECT_FALSE(GetPlayerMoveList(p)->HasTable());
@@ -443,7 +444,7 @@ TEST_F(FighterLoadTest, MissingMoveListLeavesAnUnboundScriptObject) {
 TEST_F(FighterLoadTest, DemoMovesFollowTheStick) {
   ASSERT_EQ(list_.LoadCharaData(), 1);
   ASSERT_EQ(list_.LoadCharaScripts(), 1);
-  PLAYER_DATA* p = &g_PlayerData[1];
+  PLAYER_DATA* p = &BtlState().PlayerData[1];
   p->muki = 1;  // facing left
   p->next_move.name = "Mv_Neutral";
   Change(p);
@@ -504,7 +505,7 @@ TEST_F(FighterLoadTest, DemoMovesFollowTheStick) {
   EXPECT_EQ(PatternName(p), "Stand");
   EXPECT_EQ(p->vec.words[2], 0);
   EXPECT_EQ(p->vec.words[3], 0);
-  EXPECT_TRUE(battle_script::g_BtlStatusStack.IsEmpty());
+  EXPECT_TRUE(battle::Btl_GlobalStatusStack().IsEmpty());
 }
 
 }  // namespace

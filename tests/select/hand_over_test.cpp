@@ -21,6 +21,7 @@
 #include "select/remembered_picks.h"
 #include "select/select_helpers.h"
 #include "training/training_mode.h"
+#include "battle/battle_state.h"
 
 using namespace audio;
 using namespace chardata;
@@ -56,12 +57,12 @@ class HandOverTest : public ::testing::Test {
   static void ResetAll() {
     g_BtlCharaTable = CBtlCharaTable{};
     for (int32_t s = 0; s < kSelectSlotCount; ++s) CharaSelectSlot_Reset(s);
-    g_BtlPlayerSettings[0] = g_BtlPlayerSettings[1] = BtlPlayerSettings{};
+    BtlState().BtlPlayerSettings[0] = BtlState().BtlPlayerSettings[1] = BtlPlayerSettings{};
     g_BtlSetting = CBtlSetting{};
     g_BtlSetting.SetMode(0, 0);
     g_CharaDataResident = false;
     RememberedPicks_Reset();
-    g_BtlChoices = BtlChoices{};
+    BtlState().BtlChoices = BtlChoices{};
     BtlBg_SetSelected(0);
   }
 };
@@ -134,7 +135,7 @@ TEST_F(HandOverTest, SlotListCopiesPicksAndTheSidesInput) {
   CharaSelectSlot_SetColor(0, 7);
   CharaSelectSlot_SetKind(1, 1);
   CharaSelectSlot_SetChara(1, 3);
-  g_BtlPlayerSettings[1].input = 0x12;
+  BtlState().BtlPlayerSettings[1].input = 0x12;
   CBattleSlotList list;
   list.Build();
   EXPECT_EQ(list.count, 10);
@@ -177,33 +178,33 @@ TEST_F(HandOverTest, BattleInformationTakesTheSelection) {
 // character of a side goes back into its selection record and its
 // remembered picks.
 TEST_F(HandOverTest, PicksGoBackAndForthBetweenTheSelectAndTheBattle) {
-  const CBtlPcInfo kept[2] = {g_BtlPcInfo[0], g_BtlPcInfo[1]};
+  const CBtlPcInfo kept[2] = {BtlState().BtlPcInfo[0], BtlState().BtlPcInfo[1]};
   CharaSelectSlot_SetChara(0, 3);
   CharaSelectSlot_SetColor(0, 5);
-  g_BtlPcInfo[0].chara_no = 1;
-  g_BtlPcInfo[0].colour = 2;
-  g_BtlSessionWords.online = 1;
+  BtlState().BtlPcInfo[0].chara_no = 1;
+  BtlState().BtlPcInfo[0].colour = 2;
+  BtlState().BtlSessionWords.online = 1;
   CharaSelect_ApplyPickToBattle(0);
-  EXPECT_EQ(g_BtlPcInfo[0].chara_no, 1) << "online the session names the players";
-  g_BtlSessionWords.online = 0;
+  EXPECT_EQ(BtlState().BtlPcInfo[0].chara_no, 1) << "online the session names the players";
+  BtlState().BtlSessionWords.online = 0;
   CharaSelect_ApplyPickToBattle(0);
   CharaSelect_ApplyPickToBattle(2);  // no such player: nothing
-  EXPECT_EQ(g_BtlPcInfo[0].chara_no, 3);
-  EXPECT_EQ(g_BtlPcInfo[0].colour, 5);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].chara_no, 3);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].colour, 5);
 
-  g_BtlPcInfo[1].chara_no = 6;
-  g_BtlPcInfo[1].colour = -1;
+  BtlState().BtlPcInfo[1].chara_no = 6;
+  BtlState().BtlPcInfo[1].colour = -1;
   CharaSelect_EnterLastCharacter(1);
   EXPECT_EQ(CharaSelectSlot_GetChara(1), 6);
   EXPECT_EQ(CharaSelectSlot_GetColor(1), 0) << "no colour is the character's first";
-  EXPECT_EQ(g_BtlPcInfo[1].colour, 0);
+  EXPECT_EQ(BtlState().BtlPcInfo[1].colour, 0);
   EXPECT_EQ(RememberedPicks_GetChara(1), 6);
   EXPECT_EQ(RememberedPicks_GetColor(1), 0);
   SetPlayerColor(1, 4);
   EXPECT_EQ(CharaSelectSlot_GetColor(1), 4);
-  EXPECT_EQ(g_BtlPcInfo[1].colour, 4);
-  g_BtlPcInfo[0] = kept[0];
-  g_BtlPcInfo[1] = kept[1];
+  EXPECT_EQ(BtlState().BtlPcInfo[1].colour, 4);
+  BtlState().BtlPcInfo[0] = kept[0];
+  BtlState().BtlPcInfo[1] = kept[1];
 }
 
 TEST_F(HandOverTest, TwoBodyPickFillsBothSlotsOfItsSide) {
@@ -238,8 +239,8 @@ TEST_F(HandOverTest, FileNamesFollowTheSidesVariant) {
   };
   const Case cases[] = {{1, 3, "_3"}, {1, 0, "_9"}, {1, -2, "_9"}, {0, 3, "_0"}, {10, 2, "_2"}};
   for (const Case& c : cases) {
-    g_BtlPlayerSettings[1].variant_flag = c.flag;
-    g_BtlPlayerSettings[1].variant_number = c.number;
+    BtlState().BtlPlayerSettings[1].variant_flag = c.flag;
+    BtlState().BtlPlayerSettings[1].variant_number = c.number;
     const CharaFileKind k = GetSideDataVariant(1);
     const std::string s = c.suffix;
     EXPECT_EQ(MakeCharaDataPath(2, k.kind, k.number), "./data/chara02/chara02" + s + ".txt") << c.flag << c.number;
@@ -269,7 +270,7 @@ TEST_F(HandOverTest, TalkFighterLivesUnderTalk) {
 
 TEST_F(HandOverTest, AiFileFollowsModeAndVariant) {
   MakeHandOverTable(2);
-  g_BtlPlayerSettings[0].variant_number = 4;
+  BtlState().BtlPlayerSettings[0].variant_number = 4;
   struct Case {
     int32_t game_mode, single_play_kind, variant_flag;
     const char* file;
@@ -290,7 +291,7 @@ TEST_F(HandOverTest, AiFileFollowsModeAndVariant) {
     EXPECT_EQ(MakeComFilePath("chara00", k.kind, k.number), std::string("./data/chara00/") + c.file)
         << c.game_mode << "/" << c.single_play_kind << "/" << c.variant_flag;
   }
-  g_BtlPlayerSettings[0].variant_number = 0;
+  BtlState().BtlPlayerSettings[0].variant_number = 0;
   EXPECT_EQ(MakeComFilePath("chara00", kCharaKindVariant, 0), "./data/chara00/chara00_com_9.txt");
   EXPECT_EQ(MakeComFilePath("chara00", 7, -1), "");
   EXPECT_EQ(MakeComFilePath(nullptr, 0, -1), "");
@@ -453,12 +454,12 @@ TEST_F(HandOverTest, CaptureRemembersTrainingMatchesOnly) {
     RememberedPicks_Reset();
     g_BtlSetting.SetMode(c.mode, c.kind);
     g_BtlSetting.SetMainSide(1);
-    g_BtlPlayerSettings[1].input = 0x21;
+    BtlState().BtlPlayerSettings[1].input = 0x21;
     CharaSelectSlot_SetChara(0, 2);
     CharaSelectSlot_SetChara(1, 3);
     CharaSelectSlot_SetColor(0, 4);
     CharaSelectSlot_SetColor(1, 5);
-    g_BtlChoices.select_bgm = 17;
+    BtlState().BtlChoices.select_bgm = 17;
     RememberedPicks_Capture();
     EXPECT_EQ(Rematch_IsValid(), c.captured);
     if (!c.captured) {
@@ -497,19 +498,19 @@ TEST_F(HandOverTest, ApplyPutsTheSelectOnTheRememberedPicks) {
 
   EXPECT_EQ(RememberedPicks_Apply(false), 4);
   EXPECT_EQ(BtlBg_GetSelected(), 4);
-  EXPECT_EQ(g_BtlChoices.select_bgm, 9);
+  EXPECT_EQ(BtlState().BtlChoices.select_bgm, 9);
   EXPECT_EQ(CharaSelectSlot_GetChara(0), 6);
   EXPECT_EQ(CharaSelectSlot_GetChara(1), 8);
   EXPECT_EQ(CharaSelectSlot_GetColor(1), 9);
 
   g_BtlSetting.SetMode(1, 8);  // no rematch outside training
   EXPECT_EQ(RememberedPicks_Apply(true), 6);
-  EXPECT_EQ(g_BtlChoices.select_bgm, 9);
+  EXPECT_EQ(BtlState().BtlChoices.select_bgm, 9);
 
   g_BtlSetting.SetMode(3, 0);
   EXPECT_EQ(RememberedPicks_Apply(true), 11);
   EXPECT_EQ(BtlBg_GetSelected(), 11);
-  EXPECT_EQ(g_BtlChoices.select_bgm, 12);
+  EXPECT_EQ(BtlState().BtlChoices.select_bgm, 12);
   EXPECT_EQ(g_RememberedPicks.bgm, 12);
   // The picks are the remembered ones, not the rematch's.
   EXPECT_EQ(CharaSelectSlot_GetChara(0), 6);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "battle/battle_setup.h"
+#include "battle/battle_state.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
@@ -39,8 +40,8 @@ class LightSelectTest : public ::testing::Test {
     core::g_BtlSceneWords = core::BtlSceneWords{};
     for (int32_t s = 0; s < kSelectSlotCount; ++s) CharaSelectSlot_Reset(s);
     for (int32_t s = 0; s < 2; ++s) {
-      battle::g_BtlPcInfo[s] = battle::CBtlPcInfo{};
-      battle::g_BtlPlayerSettings[s] = battle::BtlPlayerSettings{};
+      battle::BtlState().BtlPcInfo[s] = battle::CBtlPcInfo{};
+      battle::BtlState().BtlPlayerSettings[s] = battle::BtlPlayerSettings{};
       g_CharaSelectPlayer[s] = CharaSelectPlayer{};
     }
     menus::g_SingleMenuLightSelect = menus::SingleMenuLightSelectRequest{};
@@ -148,7 +149,7 @@ TEST_F(LightSelectTest, OnlyTheLocalSideGetsItsCharacterInTheBattleInformation) 
     // A match of the computer's left both records to the computer.
     CharaSelectSlot_SetKind(0, 1);
     CharaSelectSlot_SetKind(1, 1);
-    battle::g_BtlPcInfo[local].win_count = 3;
+    battle::BtlState().BtlPcInfo[local].win_count = 3;
     Request(0, local, 1, 5, 2);
     ASSERT_GT(RunVisit(), 0);
     const int32_t other = local ^ 1;
@@ -170,11 +171,11 @@ TEST_F(LightSelectTest, OnlyTheLocalSideGetsItsCharacterInTheBattleInformation) 
     EXPECT_EQ(g_CharaSelectPlayer[local].locked, 1);
     EXPECT_EQ(g_CharaSelectPlayer[other].locked, 0);
     // The battle information: the route gives the other side its opponent.
-    EXPECT_EQ(battle::g_BtlPcInfo[local].chara_no, 1);
-    EXPECT_EQ(battle::g_BtlPcInfo[local].colour, 5);
-    EXPECT_EQ(battle::g_BtlPcInfo[local].win_count, 0);
-    EXPECT_EQ(battle::g_BtlPcInfo[other].chara_no, -1);
-    EXPECT_EQ(battle::g_BtlPlayerSettings[local].input, 0x21);
+    EXPECT_EQ(battle::BtlState().BtlPcInfo[local].chara_no, 1);
+    EXPECT_EQ(battle::BtlState().BtlPcInfo[local].colour, 5);
+    EXPECT_EQ(battle::BtlState().BtlPcInfo[local].win_count, 0);
+    EXPECT_EQ(battle::BtlState().BtlPcInfo[other].chara_no, -1);
+    EXPECT_EQ(battle::BtlState().BtlPlayerSettings[local].input, 0x21);
     // The pads: the local side's device, the other side none.
     EXPECT_EQ(input::GetPlayerPad(local), 2);
     EXPECT_EQ(input::GetPlayerPad(other), -1);
@@ -193,8 +194,8 @@ TEST_F(LightSelectTest, OnlyAModeBeyondTheTableGivesBothSidesTheirCharacter) {
     Request(mode, 0, 1, 2);
     g_CharaSelectLite.side[1].chara = 1;
     ASSERT_GT(RunVisit(), 0);
-    EXPECT_EQ(battle::g_BtlPcInfo[0].chara_no, 1);
-    EXPECT_EQ(battle::g_BtlPcInfo[1].chara_no, mode == kLightModeLessons ? -1 : 1);
+    EXPECT_EQ(battle::BtlState().BtlPcInfo[0].chara_no, 1);
+    EXPECT_EQ(battle::BtlState().BtlPcInfo[1].chara_no, mode == kLightModeLessons ? -1 : 1);
     EXPECT_EQ(CharaSelectSlot_GetChara(1), 1);
   }
 }

@@ -10,6 +10,7 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_table.h"
 #include "battle/stage_list.h"
+#include "battle/battle_state.h"
 #include "core/random.h"
 #include "select/battle_slot_list.h"
 #include "select/bg_select.h"
@@ -67,7 +68,7 @@ TEST_F(NetMatchSelectionTest, TheRecordFillsBothSidesTheStageAndTheAgreedMusic) 
     EXPECT_EQ(CharaSelectSlot_GetKind(side), 0) << side;
     EXPECT_EQ(CharaSelectSlot_GetTeam(side), side);
     EXPECT_EQ(CharaSelectSlot_GetChara(side), expected[side][0]);
-    EXPECT_EQ(g_BtlPcInfo[side].chara_no, expected[side][0]);
+    EXPECT_EQ(BtlState().BtlPcInfo[side].chara_no, expected[side][0]);
     EXPECT_EQ(CharaSelectSlot_GetColor(side), expected[side][1]);
     EXPECT_EQ(CharaSelectSlot_GetInput(side), expected[side][2]);
     EXPECT_EQ(CharaSelectSlot_GetChara(side + 2), -1);

@@ -28,6 +28,7 @@
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -99,12 +100,12 @@ TEST_F(LessonBattleTest, TheRoundSetUpRestartsTheLessonsRound) {
   EXPECT_EQ(r.lesson_begun, 0) << "chosen, not yet restarted";
   // Start distance 300: each fighter 300 x 64 units from the centre by its
   // facing, the player on the left.
-  EXPECT_EQ(g_PlayerData[0].pos_x, -300 * 64);
-  EXPECT_EQ(g_PlayerData[1].pos_x, 300 * 64);
-  EXPECT_EQ(g_PlayerData[1].control_kind, 1) << "the opponent is the computer's";
-  EXPECT_EQ(g_PlayerData[0].control_kind, 0);
+  EXPECT_EQ(BtlState().PlayerData[0].pos_x, -300 * 64);
+  EXPECT_EQ(BtlState().PlayerData[1].pos_x, 300 * 64);
+  EXPECT_EQ(BtlState().PlayerData[1].control_kind, 1) << "the opponent is the computer's";
+  EXPECT_EQ(BtlState().PlayerData[0].control_kind, 0);
   // No playback: no retry point is made ready.
-  EXPECT_FALSE(g_BtlTutorialSlot.allocated);
+  EXPECT_FALSE(BtlState().BtlTutorialSlot.allocated);
 }
 
 TEST_F(LessonBattleTest, ADemoViewGetsTheRetryPointReady) {
@@ -112,7 +113,7 @@ TEST_F(LessonBattleTest, ADemoViewGetsTheRetryPointReady) {
   TutorialManager().ViewExampleDemo();
   Frames(1);
   EXPECT_TRUE(TutorialManager().IsPlaybackRunning());
-  EXPECT_TRUE(g_BtlTutorialSlot.allocated);
+  EXPECT_TRUE(BtlState().BtlTutorialSlot.allocated);
   EXPECT_EQ(TutorialManager().Round().round_wait, kRoundWaitStart);
 }
 
@@ -149,7 +150,7 @@ TEST_F(LessonBattleTest, AHintSetLeavesTheBattlesDrawsAsTheyWere) {
   const std::vector<uint8_t> recorded = master();
   Frames(30);
   const std::vector<uint8_t> recorded_later = master();
-  const ReplayInputData replay = g_ReplayInput;
+  const ReplayInputData replay = BtlState().ReplayInput;
   ASSERT_EQ(replay.rounds.size(), 1u);
   TutorialManager().Reset();
   ASSERT_TRUE(CReplayRecorder::StartPlayback(replay));
@@ -176,20 +177,20 @@ TEST_F(LessonBattleTest, TheRetryPointKeepsTheLessonsWords) {
   m.SetStep(2);
   m.SaveProgress();
   BtlSlots_AllocTutorial();
-  g_BtlTutorialSlot.request = kSlotRequestSave;
+  BtlState().BtlTutorialSlot.request = kSlotRequestSave;
   Frames(1);
-  ASSERT_EQ(g_BtlTutorialSlot.request, kSlotRequestNone);
+  ASSERT_EQ(BtlState().BtlTutorialSlot.request, kSlotRequestNone);
   m.Round().step_word = 0;
   m.Round().pending_reversal = 0;
   m.ResetProgress(1, 1);
-  g_BtlTutorialSlot.request = kSlotRequestLoad;
+  BtlState().BtlTutorialSlot.request = kSlotRequestLoad;
   Frames(1);
   EXPECT_EQ(m.Round().step_word, 1);
   EXPECT_EQ(m.Round().pending_reversal, 2);
   EXPECT_EQ(m.GetSkillPos(), 2u);
   EXPECT_EQ(m.Round().header_shown, 1);
   EXPECT_EQ(m.Round().last_judged_value, -1);
-  EXPECT_FALSE(g_BtlStateSlotFlags.tutorial_in_save) << "only while the slot saves or loads";
+  EXPECT_FALSE(BtlState().BtlStateSlotFlags.tutorial_in_save) << "only while the slot saves or loads";
   BtlState_SetHostBlock(kBtlBlockTutorialManager, {});
 }
 
@@ -199,7 +200,7 @@ TEST_F(LessonBattleTest, RetryFromThePauseMenuRestartsTheLessonRound) {
   StartLesson(4, 1);
   Frames(20);
   CTutorialManager& m = TutorialManager();
-  g_PlayerData[0].pos_x += 40 * 128;
+  BtlState().PlayerData[0].pos_x += 40 * 128;
   m.Round().progress[0].count = 9;
   m.Round().round_wait = 15;
   // The player pauses; the lesson's menu opens and the retry is chosen.
@@ -228,8 +229,8 @@ TEST_F(LessonBattleTest, RetryFromThePauseMenuRestartsTheLessonRound) {
   BattleScene_Update();
   EXPECT_EQ(SceneEntryCode, 0);
   EXPECT_EQ(m.Round().round_wait, kRoundWaitStart);
-  EXPECT_EQ(g_PlayerData[0].pos_x, -300 * 64) << "back at the lesson's start";
-  EXPECT_EQ(g_PlayerData[1].pos_x, 300 * 64);
+  EXPECT_EQ(BtlState().PlayerData[0].pos_x, -300 * 64) << "back at the lesson's start";
+  EXPECT_EQ(BtlState().PlayerData[1].pos_x, 300 * 64);
   EXPECT_EQ(Btl_GetHoldKind(), 0) << "the restarted round runs";
   EXPECT_FALSE(training::BtlPauseMenu_IsOpen());
 }

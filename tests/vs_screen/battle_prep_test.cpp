@@ -26,6 +26,7 @@
 #include "select/net_match_selection.h"
 #include "vs_screen/ac_map_resource.h"
 #include "vs_screen/battle_prep.h"
+#include "battle/battle_state.h"
 
 using namespace vs_screen;
 using namespace battle;
@@ -42,17 +43,17 @@ constexpr const char* kCharaTable = R"(Chara_Table <- { Status = [
 class BattlePrepRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_info_[0] = g_BtlPcInfo[0];
-    saved_info_[1] = g_BtlPcInfo[1];
+    saved_info_[0] = BtlState().BtlPcInfo[0];
+    saved_info_[1] = BtlState().BtlPcInfo[1];
     saved_setting_ = g_BtlSetting;
-    saved_choices_ = g_BtlChoices;
+    saved_choices_ = BtlState().BtlChoices;
     folder_.Put("System/BtlCharaTbl.txt", kCharaTable);
     CSquirrel vm(1024);
     ASSERT_TRUE(CBtlCharaTable_Load(&g_BtlCharaTable, &vm));
     g_BtlSceneWords = BtlSceneWords{};
     g_BtlSceneWords.active_player = 1;
     g_BtlSetting.SetMode(0, kSinglePlayNormal);
-    CBtlStageTable& route = g_BtlPcInfo[1].stage_route;
+    CBtlStageTable& route = BtlState().BtlPcInfo[1].stage_route;
     route.loaded = 1;
     route.count = 3;
     for (int32_t i = 0; i < 3; ++i) {
@@ -61,16 +62,16 @@ class BattlePrepRulesTest : public ::testing::Test {
       route.entries[i].enemy = i;
       route.entries[i].bgm = i == 1 ? 40 : -1;
     }
-    g_BtlPcInfo[1].route_index = 1;
-    g_BtlChoices = BtlChoices{};
+    BtlState().BtlPcInfo[1].route_index = 1;
+    BtlState().BtlChoices = BtlChoices{};
   }
   void TearDown() override {
     BattlePrep_Abort();
     CBtlCharaTable_Release(&g_BtlCharaTable);
-    g_BtlPcInfo[0] = saved_info_[0];
-    g_BtlPcInfo[1] = saved_info_[1];
+    BtlState().BtlPcInfo[0] = saved_info_[0];
+    BtlState().BtlPcInfo[1] = saved_info_[1];
     g_BtlSetting = saved_setting_;
-    g_BtlChoices = saved_choices_;
+    BtlState().BtlChoices = saved_choices_;
     g_BtlSceneWords = BtlSceneWords{};
   }
   TempGameFolder folder_;
@@ -92,8 +93,8 @@ TEST_F(BattlePrepRulesTest, TheRouteStageIsTheActivePlayersCurrentOneWhereThereI
   };
   for (const Case& c : cases) {
     g_BtlSetting.SetMode(c.mode, c.kind);
-    g_BtlPcInfo[1].route_index = c.index;
-    g_BtlPcInfo[1].stage_route.loaded = c.loaded;
+    BtlState().BtlPcInfo[1].route_index = c.index;
+    BtlState().BtlPcInfo[1].stage_route.loaded = c.loaded;
     const CBtlStageEntry* entry = GetCurrentRouteStage();
     EXPECT_EQ(entry != nullptr ? entry->number : 0, c.want) << c.mode << " " << c.kind << " " << c.index;
   }
@@ -101,13 +102,13 @@ TEST_F(BattlePrepRulesTest, TheRouteStageIsTheActivePlayersCurrentOneWhereThereI
 
 TEST_F(BattlePrepRulesTest, TheMatchMusicComesFromTheRouteElseThePlayersChoice) {
   EXPECT_EQ(GetMatchBgm(), 40);
-  g_BtlPcInfo[1].route_index = 0;
+  BtlState().BtlPcInfo[1].route_index = 0;
   EXPECT_EQ(GetMatchBgm(), -1) << "the stage's own -1 too";
   g_BtlSetting.SetMode(1, kSinglePlayNone);
   EXPECT_EQ(GetMatchBgm(), -1) << "no choice made";
-  g_BtlChoices.select_bgm = 7;
+  BtlState().BtlChoices.select_bgm = 7;
   EXPECT_EQ(GetMatchBgm(), 7);
-  g_BtlChoices.entry = 2;
+  BtlState().BtlChoices.entry = 2;
   EXPECT_EQ(GetMatchBgm(), -1) << "a challenger's battle";
 }
 
@@ -125,7 +126,7 @@ TEST_F(BattlePrepRulesTest, ARouteBattleSetsTheComputerOpponentAndItsMusic) {
   };
   for (const Case& c : cases) {
     g_BtlSetting.SetMode(0, c.kind);
-    g_BtlPcInfo[1].route_index = c.index;
+    BtlState().BtlPcInfo[1].route_index = c.index;
     selection::CharaSelectSlot_SetChara(1, 0);
     selection::CharaSelectSlot_SetColor(1, 0);
     selection::CharaSelectSlot_SetKind(0, 0);
@@ -136,7 +137,7 @@ TEST_F(BattlePrepRulesTest, ARouteBattleSetsTheComputerOpponentAndItsMusic) {
     BattlePreparationScene().Update();
     EXPECT_EQ(selection::CharaSelectSlot_GetKind(0), 1) << c.index;
     EXPECT_EQ(selection::CharaSelectSlot_GetChara(0), c.enemy) << c.index;
-    EXPECT_EQ(g_BtlPcInfo[0].chara_no, c.enemy) << c.index;
+    EXPECT_EQ(BtlState().BtlPcInfo[0].chara_no, c.enemy) << c.index;
     EXPECT_EQ(BattleBgmNumber_Get(), c.music) << c.kind << " " << c.index;
   }
 }
@@ -145,8 +146,8 @@ TEST_F(BattlePrepRulesTest, ARouteBattleSetsTheComputerOpponentAndItsMusic) {
 // matchmaking, the room's in a room battle) when that is not 0.
 TEST_F(BattlePrepRulesTest, ANetworkMatchPlaysTheAgreedMusic) {
   g_BtlSetting.SetMode(1, 0);
-  g_BtlChoices.select_bgm = 12;
-  const BtlSessionWords session = g_BtlSessionWords;
+  BtlState().BtlChoices.select_bgm = 12;
+  const BtlSessionWords session = BtlState().BtlSessionWords;
   selection::NetAgreedMusic& agreed = selection::NetAgreedMusic_Get();
   agreed.match_bgm = 30;
   agreed.room_bgm = 31;
@@ -156,15 +157,15 @@ TEST_F(BattlePrepRulesTest, ANetworkMatchPlaysTheAgreedMusic) {
   };
   const Case cases[] = {{0, 1, 12}, {1, 1, 30}, {1, 2, 31}};
   for (const Case& c : cases) {
-    g_BtlSessionWords.online = c.online;
-    g_BtlSessionWords.network_kind = c.kind;
+    BtlState().BtlSessionWords.online = c.online;
+    BtlState().BtlSessionWords.network_kind = c.kind;
     EXPECT_EQ(GetMatchBgm(), c.expected) << int{c.online} << " " << c.kind;
   }
   agreed.match_bgm = 0;
-  g_BtlSessionWords.network_kind = 1;
+  BtlState().BtlSessionWords.network_kind = 1;
   EXPECT_EQ(GetMatchBgm(), 12);
   agreed = selection::NetAgreedMusic{};
-  g_BtlSessionWords = session;
+  BtlState().BtlSessionWords = session;
 }
 
 TEST_F(BattlePrepRulesTest, AMirrorRouteBattleNeverWearsThePlayersColour) {
@@ -178,7 +179,7 @@ TEST_F(BattlePrepRulesTest, AMirrorRouteBattleNeverWearsThePlayersColour) {
   selection::g_CharaSelectPlayer[0].chara = 0;
   selection::CharaSelectSlot_SetChara(1, 1);
   selection::CharaSelectSlot_SetColor(1, 0);
-  g_BtlPcInfo[1].route_index = 1;  // the route's opponent: fighter 1, no colour of its own
+  BtlState().BtlPcInfo[1].route_index = 1;  // the route's opponent: fighter 1, no colour of its own
   for (int32_t seed = 1; seed <= 8; ++seed) {
     RandGen_Seed(GetMasterRandGen(), seed);
     BattlePrep_Abort();
@@ -188,7 +189,7 @@ TEST_F(BattlePrepRulesTest, AMirrorRouteBattleNeverWearsThePlayersColour) {
     EXPECT_NE(selection::CharaSelectSlot_GetColor(0), 0) << seed;
   }
   // Without a route stage the select's opponent stays, in another colour.
-  g_BtlPcInfo[1].stage_route.loaded = 0;
+  BtlState().BtlPcInfo[1].stage_route.loaded = 0;
   selection::CharaSelectSlot_SetChara(0, 1);
   selection::CharaSelectSlot_SetColor(0, 0);
   BattlePrep_Abort();
@@ -205,7 +206,7 @@ TEST_F(BattlePrepRulesTest, AMirrorRouteBattleNeverWearsThePlayersColour) {
 TEST_F(BattlePrepRulesTest, TheVsSkipOptionOfTheMatchsKindSkips) {
   uint8_t* settings = save::sysdata::Get().settings;
   const uint8_t saved[2] = {settings[save::sysdata::kSetVsSkipOffline], settings[save::sysdata::kSetVsSkipOnline]};
-  const BtlSessionWords session = g_BtlSessionWords;
+  const BtlSessionWords session = BtlState().BtlSessionWords;
   struct Case {
     uint8_t offline_switch, online_switch, online;
     bool skips;
@@ -216,13 +217,13 @@ TEST_F(BattlePrepRulesTest, TheVsSkipOptionOfTheMatchsKindSkips) {
   for (const Case& c : cases) {
     settings[save::sysdata::kSetVsSkipOffline] = c.offline_switch;
     settings[save::sysdata::kSetVsSkipOnline] = c.online_switch;
-    g_BtlSessionWords.online = c.online;
+    BtlState().BtlSessionWords.online = c.online;
     EXPECT_EQ(BattlePrep_VsSkipOptionOn(), c.skips)
         << int{c.offline_switch} << int{c.online_switch} << " online " << int{c.online};
   }
   settings[save::sysdata::kSetVsSkipOffline] = saved[0];
   settings[save::sysdata::kSetVsSkipOnline] = saved[1];
-  g_BtlSessionWords = session;
+  BtlState().BtlSessionWords = session;
 }
 
 // A match fought again over the fighters the last battle left loaded goes
@@ -232,9 +233,9 @@ TEST_F(BattlePrepRulesTest, TheVsSkipOptionOfTheMatchsKindSkips) {
 TEST_F(BattlePrepRulesTest, AKeptLoadedPassResetsTheFightersAndStartsTheBattleWithoutLoading) {
   g_BtlSetting.SetMode(1, 0);
   for (int32_t side = 0; side < 2; ++side) {
-    g_PlayerData[side].exist = 1;
-    g_PlayerData[side].sp_gauge.value = 7000;
-    g_BtlActiveFighter[side] = &g_PlayerData[side];
+    BtlState().PlayerData[side].exist = 1;
+    BtlState().PlayerData[side].sp_gauge.value = 7000;
+    BtlState().BtlActiveFighter[side] = &BtlState().PlayerData[side];
     BtlStart_SetFighterLoaded(side, true);
   }
   BattlePrep_SetKeepLoaded(true);
@@ -249,12 +250,12 @@ TEST_F(BattlePrepRulesTest, AKeptLoadedPassResetsTheFightersAndStartsTheBattleWi
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kBattle);
   // The entry's own frame steps on from the kept state to the finish.
   EXPECT_EQ(states, (std::vector<int32_t>{kPrepFinish, kPrepFadeOut, kPrepEndWait, kPrepResetKept, kPrepReady}));
-  EXPECT_EQ(g_PlayerData[0].sp_gauge.value, 0);
-  EXPECT_EQ(g_PlayerData[1].sp_gauge.value, 0);
+  EXPECT_EQ(BtlState().PlayerData[0].sp_gauge.value, 0);
+  EXPECT_EQ(BtlState().PlayerData[1].sp_gauge.value, 0);
   EXPECT_FALSE(BattlePrep_IsKeepLoaded());
   for (int32_t side = 0; side < 2; ++side) {
-    g_PlayerData[side].exist = 0;
-    g_BtlActiveFighter[side] = nullptr;
+    BtlState().PlayerData[side].exist = 0;
+    BtlState().BtlActiveFighter[side] = nullptr;
     BtlStart_SetFighterLoaded(side, false);
   }
 }

@@ -14,6 +14,7 @@
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "vs_screen/vs_screen.h"
+#include "battle/battle_state.h"
 
 using namespace vs_screen;
 
@@ -187,17 +188,17 @@ TEST(ClearLocalPlayerNameTest, OnlyThePlayersOwnSideInGameModeZero) {
     core::g_BtlSetting = core::CBtlSetting{};
     core::g_BtlSetting.SetGameMode(c.mode);
     core::g_BtlSetting.SetMainSide(c.main_side);
-    battle::g_BtlSideInfo[0].text = "P1";
-    battle::g_BtlSideInfo[1].text = "P2";
+    battle::BtlState().BtlSideInfo[0].text = "P1";
+    battle::BtlState().BtlSideInfo[1].text = "P2";
     battle::ClearLocalPlayerName(c.side);
-    const bool cleared0 = battle::g_BtlSideInfo[0].text.empty();
-    const bool cleared1 = battle::g_BtlSideInfo[1].text.empty();
+    const bool cleared0 = battle::BtlState().BtlSideInfo[0].text.empty();
+    const bool cleared1 = battle::BtlState().BtlSideInfo[1].text.empty();
     EXPECT_EQ(cleared0, c.cleared && c.side == 0) << c.mode << c.main_side << c.side;
     EXPECT_EQ(cleared1, c.cleared && c.side == 1) << c.mode << c.main_side << c.side;
   }
   core::g_BtlSetting = core::CBtlSetting{};
-  battle::g_BtlSideInfo[0].text.clear();
-  battle::g_BtlSideInfo[1].text.clear();
+  battle::BtlState().BtlSideInfo[0].text.clear();
+  battle::BtlState().BtlSideInfo[1].text.clear();
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#include "battle/battle_state.h"
+
+#include <utility>
+
+namespace battle {
+
+namespace detail {
+
+BattleState* g_current_battle_state = nullptr;
+
+BattleState& ProcessBattleState() {
+  // The process's own battle, made at its first use and destroyed at exit.
+  static BattleState state;
+  if (g_current_battle_state == nullptr) g_current_battle_state = &state;
+  return state;
+}
+
+}  // namespace detail
+
+namespace {
+
+void SwapCoreWords(BattleState::CoreWords& words) {
+  std::swap(words.master, *core::GetMasterRandGen());
+  for (int k = 0; k < core::kRandGenCount; ++k) std::swap(words.indexed[k], *core::GetRandGen(k));
+  std::swap(words.setting, core::g_BtlSetting);
+  std::swap(words.scene, core::g_BtlSceneWords);
+  std::swap(words.scene_entry_code, core::SceneEntryCode);
+  std::swap(words.win_demo_winner, core::WinDemoWinner);
+}
+
+}  // namespace
+
+BtlStateScope::BtlStateScope(BattleState& state) : previous_(&BtlState()) {
+  detail::g_current_battle_state = &state;
+  SwapCoreWords(state.core_words);
+}
+
+BtlStateScope::~BtlStateScope() {
+  SwapCoreWords(BtlState().core_words);
+  detail::g_current_battle_state = previous_;
+}
+
+}  // namespace battle

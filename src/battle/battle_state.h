@@ -1,0 +1,455 @@
+// Public header of src/battle (namespace battle).
+// The battle's state in one record. Everything a battle changes while it
+// runs lives here: its fighters and effect pool, update list, camera, stop
+// lists, words, rounds, CPU blocks, input records and the settings it reads,
+// so that two battles live side by side in one process, each in a record of
+// its own. Loaded, read-only data (character data sets, the tables and the
+// scripts' compiled code) stays apart.
+//
+// The battle's code reaches the record of the battle being run through
+// BtlState(); a BtlStateScope makes another record the current one while it
+// lives (a second battle stepped in the same process). Game thread only:
+// the loader thread writes only into the record the game thread is waiting
+// on.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "battle/announcers.h"
+#include "battle/attack_catch.h"
+#include "battle/battle_camera.h"
+#include "battle/battle_choices.h"
+#include "battle/battle_finish.h"
+#include "battle/battle_flags.h"
+#include "battle/battle_hosts.h"
+#include "battle/battle_info.h"
+#include "battle/battle_mode.h"
+#include "battle/battle_proc.h"
+#include "battle/battle_result.h"
+#include "battle/battle_round.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_slots.h"
+#include "battle/battle_start.h"
+#include "battle/battle_start_setup.h"
+#include "battle/battle_state_image.h"
+#include "battle/battle_state_stream.h"
+#include "battle/battle_stats.h"
+#include "battle/battle_status_stack.h"
+#include "battle/battle_stop.h"
+#include "battle/battle_version.h"
+#include "battle/battle_words.h"
+#include "battle/bound_effect_table.h"
+#include "battle/capture_bound.h"
+#include "battle/chara_data.h"
+#include "battle/chara_frame.h"
+#include "battle/chara_input.h"
+#include "battle/chara_neighbours.h"
+#include "battle/chara_ops.h"
+#include "battle/chara_timers.h"
+#include "battle/cockpit_feed.h"
+#include "battle/combo_disp.h"
+#include "battle/command_check.h"
+#include "battle/cpu_reader.h"
+#include "battle/cutin_blackout.h"
+#include "battle/damage_calc.h"
+#include "battle/effect_object.h"
+#include "battle/frame_input.h"
+#include "battle/game_mode_query.h"
+#include "battle/grv_gauge.h"
+#include "battle/guard_check.h"
+#include "battle/headless_hosts.h"
+#include "battle/hit_disp.h"
+#include "battle/hit_disp_state.h"
+#include "battle/hit_indicator.h"
+#include "battle/input_log.h"
+#include "battle/life_gauge.h"
+#include "battle/move_phase.h"
+#include "battle/net_battle.h"
+#include "battle/pc_aura_effect.h"
+#include "battle/replay_file.h"
+#include "battle/replay_seek.h"
+#include "battle/round_timer.h"
+#include "battle/score_bonus_list.h"
+#include "battle/script_call.h"
+#include "battle/side_block.h"
+#include "battle/side_timer.h"
+#include "battle/std_call.h"
+#include "battle/training_counters.h"
+#include "battle/training_gauge.h"
+#include "battle/update_list.h"
+#include "battle/win_mark.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "core/random.h"
+#include "core/script_host.h"
+
+namespace battle {
+
+// A record is large (the effect pool alone is 2,000 objects): it lives on
+// the heap. It is made once and never copied or moved, since the battle's
+// objects point at one another inside it.
+struct BattleState {
+  // Defaulted here, so that a record made with `new BattleState()` starts
+  // zeroed as the battle's statics did before their initialisers ran.
+  BattleState() = default;
+  BattleState(const BattleState&) = delete;
+  BattleState& operator=(const BattleState&) = delete;
+
+  // What core keeps of the battle for the screens around it: the random
+  // generators, the battle settings and the scene words. The process's own
+  // battle uses core's words as they are; a record of a second battle keeps
+  // its own here, and a BtlStateScope swaps them in while it lives.
+  struct CoreWords {
+    core::RandGenState master;
+    core::RandGenState indexed[core::kRandGenCount];
+    core::CBtlSetting setting;
+    core::BtlSceneWords scene;
+    int32_t scene_entry_code = 0;
+    uint8_t win_demo_winner = 0;
+  };
+  CoreWords core_words;
+
+  // ---- announcers ----
+  battle::BtlAnnouncers ann_records;
+
+  // ---- attack catch ----
+  battle::CHARA_DATA* AcParamChara = nullptr;
+
+  // ---- battle camera ----
+  battle::CBtlCamera BtlCamera;
+  // The camera's quake offsets; a state image carries them.
+  int32_t BtlQuakeTable[8] = {0, 4, 0, -4, 0, 8, 0, -8};
+
+  // ---- battle choices ----
+  battle::BtlChoices BtlChoices;
+
+  // ---- battle exit ----
+  // The exit request code the end of the updating frame acts on.
+  int32_t BtlExitRequest = 0;
+
+  // ---- battle finish ----
+  int32_t round_end_action = -1;
+  int32_t lesson_end_request = -1;
+
+  // ---- battle flags ----
+  std::atomic<bool> input_frozen{false};
+  std::atomic<bool> keep_target{false};
+  int32_t fast_forward = 0;
+  int32_t slow_down = 0;
+
+  // ---- battle info ----
+  battle::BattleInfo BattleInfo;
+
+  // ---- battle mode ----
+  battle::ModeModeFlow mode_flow;
+
+  // ---- battle proc ----
+  battle::BtlProcState BtlProc;
+  // What the battle asks of the layers above it: the headless set until the
+  // shell hands in its providers.
+  battle::BtlHosts hosts = HeadlessHosts();
+  battle::BtlReplaySeekWords BtlReplaySeek;
+  std::vector<std::string>* trace = nullptr;
+  std::vector<std::string> log;
+
+  // ---- battle result ----
+  battle::BtlResultRecord result;
+  int32_t display_phase = 0;
+
+  // ---- battle round ----
+  battle::BtlRoundFlow BtlRoundFlow;
+  battle::BtlSideRating BtlSideRating[2];
+  battle::BtlLastMatch BtlLastMatch[2];
+  battle::RoundLedger ledger;
+  int32_t round_ends_taken = 0;
+  int32_t matches_taken = 0;
+  // The latest simulation of the last decided match's end.
+  battle::BtlMatchHandOver hand_over;
+  // The arcade result record the match end asked for, until the hand-over
+  // takes it.
+  int32_t mode_record_kind = -1;
+  int32_t mode_record_side = 0;
+  bool clock_set = false;
+  int32_t clock[6] = {};
+
+  // ---- battle setup ----
+  battle::CBtlPcInfo BtlPcInfo[2];
+  battle::BtlPlayerSettings BtlPlayerSettings[2];
+  // The character whose scripts the fighter loader is loading (the two-body
+  // pick while one of its bodies loads), -1 outside a load: what the script
+  // function VsScreen_GetCharaNo answers. Written by the loader thread while
+  // the game thread waits for it.
+  std::atomic<int32_t> VsLoadingChara{-1};
+  battle::BattleSetupGlobals BattleSetupGlobals;
+  int32_t position_order[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
+  // ---- battle slots ----
+  battle::BtlTrainingSlot BtlTrainingSlot;
+  battle::BtlTutorialSlot BtlTutorialSlot;
+
+  // ---- battle start ----
+  battle::BtlSideNames BtlSideNames;
+  battle::BtlMatchWords BtlMatchWords;
+  // The name the battle shows for the local player (the active user's).
+  std::string BtlPlayerName;
+
+  // ---- battle start setup ----
+  battle::BtlStartWords BtlStartWords;
+  // Clears a player slot's CPU record at a battle's start (the shell hands in
+  // the CPU's own; none in a battle without it).
+  void (*cpu_record_clear)(int32_t slot) = nullptr;
+  battle::BtlRoundRecord BtlRoundRecord;
+  // The stage-talk flag: in the arcade's normal play whether a stage talk
+  // comes before the round (Btl_HasStageTalk), 1 in every other battle.
+  int32_t BtlStageTalkFlag = 1;
+  uint8_t fighter_loaded[kPlayerDataCount] = {};
+
+  // ---- battle state image ----
+  battle::BtlStateSlotFlags BtlStateSlotFlags;
+  std::array<battle::BtlStateHostBlock, 43> host_blocks{};
+
+  // ---- battle state stream ----
+  // The map a save is recording into, null otherwise (every save but a map's).
+  battle::BtlStateFieldMap* BtlStateFieldMap = nullptr;
+
+  // ---- battle stats ----
+  battle::BtlActivityCounters* stat_counters = nullptr;
+
+  // ---- battle status stack ----
+  // The character the running script acts for is the top of this stack. It is
+  // empty between script calls; the battle state image saves it.
+  battle::CBtlStatusStack BtlStatusStack;
+
+  // ---- battle stop ----
+  battle::StopTimeList StopTimeList;
+  battle::SlowMotionList SlowMotionList;
+
+  // ---- battle version ----
+  battle::BtlVersion file_version;
+  battle::BtlVersion current_version;
+
+  // ---- battle words ----
+  battle::BtlStateWords BtlStateWords;
+  battle::BtlDrawFocus BtlDrawFocus;
+  battle::BtlHoldWords BtlHoldWords;
+  battle::BtlSessionWords BtlSessionWords;
+  battle::BtlSideInfo BtlSideInfo[2];
+  int32_t battle_bgm_number = -1;
+
+  // ---- bound effect table ----
+  battle::CPcBoundEff PcBoundEff;
+
+  // ---- capture bound ----
+  battle::BoundCaptureRecord BoundCapture[2];
+
+  // ---- chara frame ----
+  // The battle-wide pattern serial: rises each time an object enters a new
+  // pattern; the object's animation keeps the value it got (`anim.stamp`).
+  uint32_t PatternSerial = 0;
+
+  // ---- chara input ----
+  // The direction tables: a fighter facing left reads its numpad direction
+  // through the mirror; an image load may set both anew.
+  int32_t DirMirror[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
+  int32_t DirReverse[10] = {0, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+  battle::BattleInputState BattleInput;
+  battle::TrainingRecorder TrainingRec;
+  battle::SideInputLine SideLines[2];
+  battle::ReplayInputData ReplayInput;
+  battle::CpuInputSource still_cpu;
+  battle::CpuInputSource* cpu_source = &still_cpu;
+  battle::InputWordRecord GlobalInputRecord;
+
+  // ---- chara ops ----
+  // The process-wide 16-bit attack serial: starts at 1, counts up and goes from
+  // -1 to 1 (0 is never handed out). Saved in the battle state image.
+  int16_t AttackSerial = 1;
+  // The battle run mode (2 = key checks off for every object).
+  int32_t BtlRunMode = 0;
+  // Screen factors of the screen transform (battle presentation sets them).
+  float BtlScreenScaleX = 1.0f;
+  float BtlScreenScaleY = 1.0f;
+
+  // ---- chara timers ----
+  battle::FighterEntries FacingRun;
+
+  // ---- cockpit feed ----
+  battle::BtlCockpitFeed feed;
+
+  // ---- combo disp ----
+  battle::CBtlComboDisp BtlComboDisp[2];
+
+  // ---- command check ----
+  battle::CmdSubCommand CmdSubCommand;
+  int32_t forced_flag = 0;
+
+  // ---- cpu reader ----
+  battle::CBtlComDat_Reader readers[kReaderSlots];
+
+  // ---- cutin blackout ----
+  battle::CBtlCutInBlackOut BtlCutIn;
+
+  // ---- damage calc ----
+  // The game's damage level (0..4; 2 is the normal setting) and its percent.
+  int32_t BtlDamageLevel = 2;
+
+  // ---- effect object ----
+  // The allocation cursor: the slot the next search starts at (0 after a reset).
+  int32_t PlEffectCursor = 0;
+  // The list as it was at the last image save; only the state image uses it.
+  battle::EffectList EffectListPrevSave;
+  // Set by a search that found every slot alive; cleared whenever a slot is
+  // freed (PlEffect_NoteSlotFreed). Only a shortcut: with it set a search
+  // would find nothing either.
+  bool PlEffectPoolFull = false;
+
+  // ---- frame input ----
+  // Not battle state: the input of the frame being run, handed in anew each
+  // frame and never saved (a load keeps the frame's input, as the pads were).
+  battle::BtlFrameInput frame_input;
+
+  // ---- game mode query ----
+  battle::AutoBattleSelection AutoBattleSelection;
+  int32_t BtlInfoPlayerId = 0;
+
+  // ---- grv gauge ----
+  battle::GrvGaugeState GrvGaugeState;
+
+  // ---- guard check ----
+  // The training dummy's auto-guard flag; 0 outside training.
+  int32_t BtlTrainingAutoGuard = 0;
+
+  // ---- hit disp ----
+  battle::CBtlHitDisp BtlHitDisp[2];
+
+  // ---- hit disp state ----
+  battle::CBtlStateBufferPair hit_disp_buffers;
+
+  // ---- hit indicator ----
+  battle::HitIndicatorSlot HitIndicators[2];
+
+  // ---- input log ----
+  battle::InputLog logs[2];
+
+  // ---- life gauge ----
+  battle::BtlLifeGauge BtlLifeGauge[2];
+
+  // ---- move phase ----
+  uint32_t MoveSerialCounter = 0;
+
+  // ---- net battle ----
+  battle::NetBattleGlue glue;
+
+  // ---- replay seek ----
+  battle::BtlReplayRestartPoint BtlReplayRestartPoint;
+  // The header of the match being recorded or played back.
+  battle::ReplayHeader replay_header;
+
+  // ---- round timer ----
+  battle::RoundTimer round_timer;
+
+  // ---- score bonus list ----
+  battle::ScoreBonusList ScoreBonus;
+
+  // ---- script call ----
+  // The VMs whose budget a scope has set: the outermost scope per VM owns it.
+  std::vector<squirrel::HSQUIRRELVM> budgeted_vms;
+
+  // ---- side block ----
+  battle::BtlSideBlock BtlSideBlock[2];
+  battle::BtlSideVars BtlSideVars[2];
+
+  // ---- side timer ----
+  battle::SideTimerLabels SideTimerLabels;
+
+  // ---- std call ----
+  // The per-frame sound latch (a type 9 call with p6 = 2 sets it).
+  uint8_t StdCallSoundLatch = 0;
+
+  // ---- training counters ----
+  battle::BtlTrainingCounters BtlTrainingCounters;
+  battle::BtlTrainingSettings BtlTrainingSettings;
+  battle::BtlTutorialSettings BtlTutorialSettings;
+  battle::BtlTrainingLog BtlTrainingLog;
+
+  // ---- training gauge ----
+  battle::BtlTrainingGaugeSettings BtlTrainingGauge;
+
+  // ---- update list ----
+  battle::BtlUpdateList BtlUpdateList;
+  // The global object-creation counter: rises by 1 with every object added and
+  // restarts at 1 after the largest positive value.
+  int32_t BtlObjectCreateCount = 0;
+  uint16_t EntryCounts[kPlayerDataCount + 1 + kPlEffectCount];
+  bool EntryCountsValid = false;
+
+  // ---- win mark ----
+  battle::CBtlWinMark win_mark;
+  battle::BtlWinMarkPanel win_mark_panel;
+  int32_t rounds_to_win = 2;
+
+  // The fighters' script objects, one per player slot, which the slot's
+  // PLAYER_DATA::script points at: each battle keeps its own, so that loading
+  // another battle's fighters leaves this one's alone.
+  std::unique_ptr<battle::CBtlMoveList> move_lists[kPlayerDataCount];
+
+  // Last, so that they are destroyed first: a fighter's destructor still
+  // reaches into the rest of the battle.
+  // ---- chara data ----
+  // The lock beside the effect pool (no operation of the records takes it) and
+  // the one that guards the loading of character data sets.
+  // The effect pool, its list and its lock come first: statics die in reverse
+  // order, and a fighter's destructor still walks the effects it owns.
+  std::mutex PlEffectPoolMutex;
+  battle::PL_EFFECT PlEffect[kPlEffectCount];
+  battle::EffectList EffectList;
+  // Before the fighters: a fighter's destruction resets the record it points at.
+  battle::PcAuraEffect PcAuraEffect[kPcAuraEffectCount];
+  battle::PLAYER_DATA PlayerData[kPlayerDataCount];
+  battle::PLAYER_DATA PlayerDataSpare;
+  std::mutex CharaDataSetLoadLock;
+  // The side tables' active fighters (filled by the battle process).
+  battle::PLAYER_DATA* BtlActiveFighter[2] = {nullptr, nullptr};
+  // Links per slot of the pool: never fewer than the list holds (a link that
+  // is emptied or moved by other code leaves its count high, which costs only
+  // a walk), exact again after every walk of the whole list.
+  uint16_t EffectLinkCounts[kPlEffectCount];
+  bool EffectLinkCountsValid = false;
+};
+
+namespace detail {
+// The record BtlState() answers; null until the first call, which makes the
+// process's own record current.
+extern BattleState* g_current_battle_state;
+BattleState& ProcessBattleState();
+}  // namespace detail
+
+// The record of the battle being run.
+inline BattleState& BtlState() {
+  BattleState* state = detail::g_current_battle_state;
+  return state != nullptr ? *state : detail::ProcessBattleState();
+}
+
+// Makes `state` the current battle's record while it lives, then gives the
+// one before back; core's battle words are swapped with the record's own
+// copy (BattleState::CoreWords) on the way in and swapped back on the way
+// out. Scopes nest. Not for the process's own record, whose words core
+// holds.
+class BtlStateScope {
+ public:
+  explicit BtlStateScope(BattleState& state);
+  ~BtlStateScope();
+  BtlStateScope(const BtlStateScope&) = delete;
+  BtlStateScope& operator=(const BtlStateScope&) = delete;
+
+ private:
+  BattleState* previous_;
+};
+
+}  // namespace battle
