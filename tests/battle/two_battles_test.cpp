@@ -1,0 +1,142 @@
+// Two battles in one process, each in a record of its own (battle_state.h),
+// stepped in turn frame by frame: each must give exactly the checksums it
+// gives when it runs alone. Anything one battle keeps outside its record
+// (a counter, a list, a generator) leaks into the other and shows here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_state.h"
+#include "battle/battle_state_image.h"
+#include "battle/battle_tables.h"
+#include "battle/battle_words.h"
+#include "battle/frame_input.h"
+#include "battle/rand_state.h"
+#include "battle/runner_input.h"
+#include "battle_script/battle_script.h"
+#include "battle_view/battle_pads.h"
+#include "core/game_file.h"
+#include "core/main_script_vm.h"
+#include "core/mode_words.h"
+#include "cpu/btl_com.h"
+#include "input/pad_input.h"
+#include "select/fighter_load.h"
+
+using namespace battle;
+
+namespace {
+
+// The round call holds the fighters for its first 213 frames; the frames
+// after it are where the inputs make the two battles differ.
+constexpr int32_t kFrames = 213 + 120;
+
+// A run's frames of random pad input, read through the pads once, as a run
+// reads them, and then handed to the battle frame by frame as values.
+std::vector<BtlFrameInput> PadFrames(uint32_t seed) {
+  input::ResetPadInputState();
+  BattleInputs inputs = BattleInputs::FromSeed(seed);
+  std::vector<BtlFrameInput> frames;
+  for (int32_t f = 0; f < kFrames; ++f) {
+    battle_view::FeedFrameInput(inputs.At(f));
+    input::UpdatePadInputsStep(1);
+    frames.push_back(battle_view::ReadBattlePads());
+  }
+  battle_view::StopFeedingInput();
+  input::ResetPadInputState();
+  return frames;
+}
+
+// One demo battle in a record of its own.
+class OwnBattle {
+ public:
+  OwnBattle(int32_t seed, std::vector<BtlFrameInput> frames)
+      : state_(std::make_unique<BattleState>()), frames_(std::move(frames)) {
+    BtlStateScope scope(*state_);
+    BattleInfo_Load();
+    started_ = selection::LoadQuickBattleFighters("demo_a", "demo_b");
+    MasterRandSeed(seed);
+    Btl_SetFrameInput(BtlFrameInput{});
+    BtlProc_Create();
+  }
+  ~OwnBattle() {
+    BtlStateScope scope(*state_);
+    Btl_Reset(1, 0);
+    selection::ReleaseFighterScripts();
+  }
+  OwnBattle(const OwnBattle&) = delete;
+  OwnBattle& operator=(const OwnBattle&) = delete;
+
+  bool started() const { return started_; }
+
+  // Steps frame `f` and returns the checksum of the state image after it.
+  uint64_t Step(int32_t f) {
+    BtlStateScope scope(*state_);
+    Btl_SetFrameInput(frames_[static_cast<size_t>(f)]);
+    // The finish asks for the next round by having the battle set itself
+    // up again, as a process run does.
+    if (core::SceneEntryCode != 0) BtlProc_Create();
+    BtlStepFlags flags;
+    flags.update = 1;
+    BtlProc_StepFrame(flags);
+    image_.resize(kBtlStateBufferSize);
+    const size_t size = BtlState_Save(false, image_.data(), image_.size());
+    return BtlState_Checksum(image_.data(), size);
+  }
+
+ private:
+  std::unique_ptr<BattleState> state_;
+  std::vector<BtlFrameInput> frames_;
+  std::vector<uint8_t> image_;
+  bool started_ = false;
+};
+
+class TwoBattles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::SetDataRoot(GAME_DATA_ROOT);
+    // What the shell's start-up loads once for every battle of the process:
+    // the tables and the battle VM with its scripts.
+    BattleTables_Load();
+    core::BattleScript_Release();
+    core::BattleScript_CreateVM();
+    battle_script::BattleScript_LoadAll();
+    battle_script::BattleScript_RegisterVConst();
+    cpu::BtlCom_RegisterScriptApi(core::BattleScript_GetVM()->GetVM());
+  }
+  void TearDown() override {
+    core::BattleScript_Release();
+    core::SetDataRoot("");
+  }
+};
+
+std::vector<uint64_t> RunAlone(int32_t seed, const std::vector<BtlFrameInput>& frames) {
+  OwnBattle battle(seed, frames);
+  EXPECT_TRUE(battle.started());
+  std::vector<uint64_t> sums;
+  for (int32_t f = 0; f < kFrames; ++f) sums.push_back(battle.Step(f));
+  return sums;
+}
+
+TEST_F(TwoBattles, InterleavedBattlesGiveTheirSoloChecksums) {
+  const std::vector<BtlFrameInput> frames_a = PadFrames(7);
+  const std::vector<BtlFrameInput> frames_b = PadFrames(8);
+  const std::vector<uint64_t> alone_a = RunAlone(24, frames_a);
+  const std::vector<uint64_t> alone_b = RunAlone(25, frames_b);
+  // The two battles are different battles, or the comparison shows nothing.
+  ASSERT_NE(alone_a.back(), alone_b.back());
+
+  OwnBattle a(24, frames_a);
+  OwnBattle b(25, frames_b);
+  ASSERT_TRUE(a.started() && b.started());
+  for (int32_t f = 0; f < kFrames; ++f) {
+    ASSERT_EQ(a.Step(f), alone_a[static_cast<size_t>(f)]) << "battle A, frame " << f;
+    ASSERT_EQ(b.Step(f), alone_b[static_cast<size_t>(f)]) << "battle B, frame " << f;
+  }
+}
+
+}  // namespace
