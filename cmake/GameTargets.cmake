@@ -31,7 +31,7 @@ endfunction()
 # every .cpp in the calling folder (recursively), linked to the given targets.
 #
 # Its files compile eight to a unit (a unity build), as the tests do theirs
-# sixteen (see game_test): most of a library file's compile is parsing the
+# thirty-two (see game_test): most of a library file's compile is parsing the
 # same standard and SDL headers again, and a unit cost about 40% less CPU than its files
 # compiled one by one (sanitized, and again in the clang check). So the
 # file-local names of one library's files (anonymous namespaces, statics)
@@ -134,11 +134,12 @@ set(GAME_TEST_ASAN_OPTIONS "abort_on_error=1:quarantine_size_mb=16:intercept_tls
 # the code under test, which keeps the build type's flags and both
 # sanitizers (it comes from the libraries).
 #
-# The files also compile sixteen to a unit (a unity build): a short test
+# The files also compile thirty-two to a unit (a unity build): a short test
 # file cost ten CPU-seconds alone, most of it loading the precompiled header
 # and generating GoogleTest's own code again, and about a third of that in a
-# unit of eight, and sixteen saved some 150 CPU-seconds more of the cold
-# test command. So the file-local helpers of one folder's tests (in anonymous
+# unit of eight; sixteen saved some 150 CPU-seconds more of the cold test
+# command, and two battle test units of sixteen cost 87 CPU-seconds where
+# the same files in one unit cost 67. So the file-local helpers of one folder's tests (in anonymous
 # namespaces, statics) need names of their own across the folder, and a
 # macro a file defines is undefined at its end; a file whose helpers clash
 # with another's and are not renamed is listed under SEPARATE (file names
@@ -150,7 +151,7 @@ function(game_test name)
     return()
   endif()
   add_executable(${name} ${_srcs})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
   foreach(_file ${GT_SEPARATE})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
