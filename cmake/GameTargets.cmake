@@ -30,10 +30,11 @@ endfunction()
 # game_library(NAME [SEPARATE file ...] [DEPS ...] [ONLY file ... | EXCEPT file ...]): a static library of
 # every .cpp in the calling folder (recursively), linked to the given targets.
 #
-# Its files compile eight to a unit (a unity build), as the tests do theirs
+# Its files compile sixteen to a unit (a unity build), as the tests do theirs
 # thirty-two (see game_test): most of a library file's compile is parsing the
-# same standard and SDL headers again, and a unit cost about 40% less CPU than its files
-# compiled one by one (sanitized, and again in the clang check). So the
+# same standard and SDL headers again, and a unit of eight cost about 40% less
+# CPU than its files compiled one by one; two sanitized battle units of eight
+# cost 21 CPU-seconds where the same files in one unit cost 14. So the
 # file-local names of one library's files (anonymous namespaces, statics)
 # must differ across the folder; a file whose names clash with another's and
 # are not renamed is listed under SEPARATE and compiles alone.
@@ -58,7 +59,7 @@ function(game_library name)
   endif()
   add_library(${name} STATIC ${_srcs})
   target_link_libraries(${name} PUBLIC game_options ${GL_DEPS})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   foreach(_file ${GL_SEPARATE})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
@@ -101,7 +102,7 @@ set(GAME_TEST_ENVIRONMENT
 # quarantine instead of 256 MB (scripts/test.sh says why).
 set(GAME_TEST_ASAN_OPTIONS "abort_on_error=1:quarantine_size_mb=16:intercept_tls_get_addr=0")
 
-# game_test(NAME [SHARDS n] [ALONE case ...] [DEPS ...]): one GoogleTest
+# game_test(NAME [SHARDS n] [BATCH n] [ALONE case ...] [DEPS ...]): one GoogleTest
 # executable from every .cpp in the calling folder, registered with CTest.
 #
 # The cases run a shard at a time (GoogleTest's GTEST_TOTAL_SHARDS), one
@@ -143,15 +144,19 @@ set(GAME_TEST_ASAN_OPTIONS "abort_on_error=1:quarantine_size_mb=16:intercept_tls
 # namespaces, statics) need names of their own across the folder, and a
 # macro a file defines is undefined at its end; a file whose helpers clash
 # with another's and are not renamed is listed under SEPARATE (file names
-# relative to the folder) and compiles alone.
+# relative to the folder) and compiles alone, and BATCH n sets a smaller
+# unit for a folder whose files clash in several places.
 function(game_test name)
-  cmake_parse_arguments(GT "PER_CASE;KEEP_GL_DRIVER" "SHARDS" "ALONE;SEPARATE;DEPS" ${ARGN})
+  cmake_parse_arguments(GT "PER_CASE;KEEP_GL_DRIVER" "SHARDS;BATCH" "ALONE;SEPARATE;DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
   add_executable(${name} ${_srcs})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
+  if(NOT GT_BATCH)
+    set(GT_BATCH 32)
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GT_BATCH})
   foreach(_file ${GT_SEPARATE})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()

@@ -16,7 +16,7 @@ using namespace core;
 
 namespace {
 
-void AddPack(const TempGameFolder& folder, const std::string& data_name, const std::vector<packtool::PackInput>& files) {
+void WaveSourceAddPack(const TempGameFolder& folder, const std::string& data_name, const std::vector<packtool::PackInput>& files) {
   std::vector<uint8_t> index, data;
   std::string error;
   ASSERT_TRUE(packtool::BuildPack(files, data_name, 1, &index, &data, &error)) << error;
@@ -32,7 +32,7 @@ TEST(WaveSourcePackTest, PackedEntryAtAnUnalignedOffsetIsMappedFromItsStart) {
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7 + 3);
   auto wave = gamefiles::WriteWaveImage(1, 11025, 8, samples);
   // A filler in front puts the sound at an offset that no page boundary meets.
-  AddPack(folder, "se.dat", {{"se/filler.bin", std::vector<uint8_t>(70000, 0x52)}, {"se/tone.wav", wave}});
+  WaveSourceAddPack(folder, "se.dat", {{"se/filler.bin", std::vector<uint8_t>(70000, 0x52)}, {"se/tone.wav", wave}});
   WaveSource s;
   WaveSource_Reset(&s);
   ASSERT_TRUE(WaveSource_OpenMapped(&s, "se/tone.wav"));
@@ -61,7 +61,7 @@ TEST(WaveSourcePackTest, LooseFileOnASearchPath) {
 
 TEST(WaveSourcePackTest, TextReadersFindPackedFiles) {
   TempGameFolder folder;
-  AddPack(folder, "sys.dat",
+  WaveSourceAddPack(folder, "sys.dat",
           {{"System/list.ini", Bytes(gamefiles::WriteIniText({{"data", {{"000", "Stage"}}}}))},
            {"System/rows.csv", Bytes(gamefiles::WriteCsvText({{"a", "b,c"}}))}});
   CIniFile ini;

@@ -593,10 +593,10 @@ struct WindowCall {
   float open;
 };
 
-struct Quad {
+struct DlgQuad {
   int32_t x, y, w, h;
-  bool operator==(const Quad& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
-  bool operator<(const Quad& o) const { return std::tie(x, y, w, h) < std::tie(o.x, o.y, o.w, o.h); }
+  bool operator==(const DlgQuad& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+  bool operator<(const DlgQuad& o) const { return std::tie(x, y, w, h) < std::tie(o.x, o.y, o.w, o.h); }
 };
 
 class DialogDrawTest : public DialogTest {
@@ -618,8 +618,8 @@ class DialogDrawTest : public DialogTest {
     ASSERT_NE(font, nullptr);
     gfx::BMFontTable(3) = font;
   }
-  static std::vector<Quad> Quads() {
-    std::vector<Quad> out;
+  static std::vector<DlgQuad> Quads() {
+    std::vector<DlgQuad> out;
     gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) {
       if (c->kind != gfx::kCmdQuad2D) return;
       const auto& v = c->quad2d.v;
@@ -638,23 +638,23 @@ class DialogDrawTest : public DialogTest {
   }
   // The pieces the system window drawer of a layout queues for a window,
   // sorted; the list is left empty.
-  static std::vector<Quad> WindowPieces(const WindowCall& w) {
+  static std::vector<DlgQuad> WindowPieces(const WindowCall& w) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     if (w.layout == 1) {
       DrawDialogTitledWindow(w.cx, w.cy, w.width, w.height, w.open, 0xFFFFFFFFu, 9);
     } else {
       DrawCenteredWindowFrame(w.cx, w.cy, w.width, w.height, 0xFFFFFFFFu, 9);
     }
-    std::vector<Quad> out = Quads();
+    std::vector<DlgQuad> out = Quads();
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     std::sort(out.begin(), out.end());
     return out;
   }
   // How many whole windows of `pieces` the sorted quads `drawn` hold.
-  static int WindowsIn(std::vector<Quad> drawn, const std::vector<Quad>& pieces) {
+  static int WindowsIn(std::vector<DlgQuad> drawn, const std::vector<DlgQuad>& pieces) {
     int windows = 0;
     while (!pieces.empty()) {
-      for (const Quad& p : pieces) {
+      for (const DlgQuad& p : pieces) {
         auto at = std::find(drawn.begin(), drawn.end(), p);
         if (at == drawn.end()) return windows;
         drawn.erase(at);
@@ -697,7 +697,7 @@ TEST_F(DialogDrawTest, WindowHeightAndCursorFollowTheLinesChoicesAndFade) {
   // drawer's pieces for exactly that layout, place, size and open factor.
   PutWindowSheets(true);
   for (const Case& c : cases) {
-    const std::vector<Quad> window = WindowPieces(c.window);
+    const std::vector<DlgQuad> window = WindowPieces(c.window);
     ASSERT_FALSE(window.empty()) << c.kind;
     CSceneMessageDlg d;
     d.Open(c.kind, c.layout);
@@ -708,7 +708,7 @@ TEST_F(DialogDrawTest, WindowHeightAndCursorFollowTheLinesChoicesAndFade) {
     d.cursor.y = -1;
     Frames(d, c.updates);
     d.Draw();
-    std::vector<Quad> drawn = Quads();
+    std::vector<DlgQuad> drawn = Quads();
     std::sort(drawn.begin(), drawn.end());
     EXPECT_EQ(WindowsIn(drawn, window), 1) << c.kind << "/" << c.selected << "@" << c.updates;
     EXPECT_EQ(d.cursor.y, c.cursor_y) << c.kind << "/" << c.selected << "@" << c.updates;
@@ -727,14 +727,14 @@ TEST_F(DialogDrawTest, GuideStripNeedsTheGlyphSheet) {
   Frames(d, 8);
   d.Draw();
   // The text at 1232 - 44; no strip without a sheet to cut it from.
-  for (const Quad& q : Quads()) EXPECT_NE(q.h, 40) << q.x << "," << q.y;
+  for (const DlgQuad& q : Quads()) EXPECT_NE(q.h, 40) << q.x << "," << q.y;
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
 
   static gfx::CDxTex* no_texture = nullptr;
   scene_test::PutGuideSheet(&no_texture);
   d.Draw();
-  const std::vector<Quad> q = Quads();
-  EXPECT_NE(std::find(q.begin(), q.end(), Quad{1328 - 44, 680, 44, 40}), q.end());
+  const std::vector<DlgQuad> q = Quads();
+  EXPECT_NE(std::find(q.begin(), q.end(), DlgQuad{1328 - 44, 680, 44, 40}), q.end());
 }
 
 TEST_F(DialogDrawTest, TheCursorTakesDrawsPlacementAtTheNextUpdate) {

@@ -34,7 +34,7 @@ struct QuadRecorder {
 };
 
 // Top-left corners of the quads queued in a list, sorted.
-std::vector<std::pair<int32_t, int32_t>> Corners(const gfx::CDrawList& list) {
+std::vector<std::pair<int32_t, int32_t>> SysWindowCorners(const gfx::CDrawList& list) {
   std::vector<std::pair<int32_t, int32_t>> out;
   list.ForEachCommand([&](gfx::CDrawCmd* c) {
     if (c->kind == gfx::kCmdQuad2D)
@@ -373,7 +373,7 @@ TEST_F(SysWindowTest, TitledPanelPutsItsTextsAtTheRightEdge) {
   const std::vector<std::pair<int32_t, int32_t>> corners = {{1040 - 64, 260 + 200 - 6 - 4},
                                                             {1040 - 32, 260 + 200 - 32 - 4},
                                                             {1040 - 32, 260 + 200 - 6 - 4}};
-  EXPECT_EQ(Corners(glyph_list_), corners);
+  EXPECT_EQ(SysWindowCorners(glyph_list_), corners);
   for (uint32_t c : Colours(glyph_list_)) EXPECT_EQ(c, 0xC0663319u);  // 255, 128, 64 at 40 %
 }
 
@@ -387,8 +387,8 @@ TEST_F(SysWindowTest, GuideWindowShowsItsLineOnlyWhenNearlyOpen) {
   w.Build(Rec());
   // The line right-aligned to 1280 - 64: its button picture, and its bar's
   // left cap on the guide glyph sheet.
-  EXPECT_EQ(Corners(glyph_list_), (std::vector<std::pair<int32_t, int32_t>>{{1184, 688}}));
-  const auto bar = Corners(*gfx::GetDefaultDrawList());
+  EXPECT_EQ(SysWindowCorners(glyph_list_), (std::vector<std::pair<int32_t, int32_t>>{{1184, 688}}));
+  const auto bar = SysWindowCorners(*gfx::GetDefaultDrawList());
   EXPECT_NE(std::find(bar.begin(), bar.end(), std::make_pair(1152, 688)), bar.end());
   ASSERT_EQ(rec_.pieces.size(), 5u);
   // h = (int)(400 * 0.95) = 380: the frame starts at 360 - 190.
@@ -396,7 +396,7 @@ TEST_F(SysWindowTest, GuideWindowShowsItsLineOnlyWhenNearlyOpen) {
   gfx::CDrawList::Reset(&glyph_list_);
   w.open = 0.9f;
   w.Draw();
-  EXPECT_TRUE(Corners(glyph_list_).empty());
+  EXPECT_TRUE(SysWindowCorners(glyph_list_).empty());
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
 }
 
