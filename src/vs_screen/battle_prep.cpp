@@ -259,6 +259,18 @@ void ResetKeptFighters() {
   selection::QuickBattle_SeedBattle();
 }
 
+// A pass starts from a clean slate: no skip, leave or failed starts left
+// over from the last one; only the title's demonstration is a demo battle.
+void BeginPass(bool demo, int32_t state) {
+  LogMatch();
+  g_prep.skip = false;
+  g_prep.leave = false;
+  g_prep.start_failures = 0;
+  g_prep.active = true;
+  g_prep.demo = demo;
+  SetState(state);
+}
+
 void PrepEnter() {
   core::SceneEntryCode = 0;
   if (!audio::IsBgmLocked()) audio::StopAndFreeBgm();
@@ -270,14 +282,8 @@ void PrepEnter() {
     // The same match again: its stage, music and picks stay as they were.
     scene::ScreenFade_Stop();
     g_prep.fade.Stop();
-    LogMatch();
-    g_prep.skip = false;
-    g_prep.leave = false;
-    g_prep.start_failures = 0;
-    g_prep.active = true;
-    g_prep.demo = false;
     core::g_BtlSetting.demo_battle = 0;
-    SetState(kPrepKeepLoaded);
+    BeginPass(false, kPrepKeepLoaded);
     return;
   }
   battle::ClearLocalPlayerName(0);
@@ -305,16 +311,10 @@ void PrepEnter() {
     if (mode >= 1 && mode <= 3 && (OnlineMatchMode() || OnlineRoomMode())) g_prep.match_bgm = battle::BattleBgmNumber_Get();
   }
   CountPlayersCharaUse();
-  LogMatch();
-  g_prep.skip = false;
-  g_prep.leave = false;
-  g_prep.start_failures = 0;
-  g_prep.active = true;
-  g_prep.demo = false;
   // A battle a player prepares is never the demonstration's, whatever the
   // last demonstration left behind.
   core::g_BtlSetting.demo_battle = 0;
-  SetState(kPrepStart);
+  BeginPass(false, kPrepStart);
 }
 
 // The demonstration's set-up: the versus mode with both sides the
@@ -340,13 +340,7 @@ void DemoEnter() {
   const int32_t stage = selection::PickRandomBattleStage(1);
   battle::BtlBg_SetSelected(stage);
   battle::BattleBgmNumber_Set(battle::GetCharaThemeBgm(selection::CharaSelectSlot_GetChara(0)));
-  LogMatch();
-  g_prep.skip = false;
-  g_prep.leave = false;
-  g_prep.start_failures = 0;
-  g_prep.active = true;
-  g_prep.demo = true;
-  SetState(kPrepStart);
+  BeginPass(true, kPrepStart);
 }
 
 // A thread that would not start is tried again next frame, for a second at
