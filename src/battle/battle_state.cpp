@@ -7,12 +7,23 @@ namespace battle {
 namespace detail {
 
 BattleState* g_current_battle_state = nullptr;
+// The process record's CPU state at exit (see ProcessBattleState).
+BtlOwnedState* g_cpu_state_kept_at_exit = nullptr;
 
 BattleState& ProcessBattleState() {
-  // The process's own battle, made at its first use and destroyed at exit.
-  static BattleState state;
-  if (g_current_battle_state == nullptr) g_current_battle_state = &state;
-  return state;
+  // The process's own battle, made at its first use and destroyed at exit,
+  // all but the CPU's state: its scripts' closures belong to the battle VM,
+  // which is gone by the time statics die (the shell releases the CPU's
+  // slots while the VM lives). It stays reachable, so no leak is reported.
+  struct ProcessRecord {
+    BattleState state;
+    ~ProcessRecord() {
+      g_cpu_state_kept_at_exit = state.cpu_state.release();
+    }
+  };
+  static ProcessRecord record;
+  if (g_current_battle_state == nullptr) g_current_battle_state = &record.state;
+  return record.state;
 }
 
 }  // namespace detail

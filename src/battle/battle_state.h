@@ -91,6 +91,13 @@
 
 namespace battle {
 
+// What a layer above the battle keeps per battle (the CPU's slots and
+// readers): the record holds it so that it goes with the battle, and never
+// looks inside.
+struct BtlOwnedState {
+  virtual ~BtlOwnedState() = default;
+};
+
 // A record is large (the effect pool alone is 2,000 objects): it lives on
 // the heap. It is made once and never copied or moved, since the battle's
 // objects point at one another inside it.
@@ -421,6 +428,10 @@ struct BattleState {
   // a walk), exact again after every walk of the whole list.
   uint16_t EffectLinkCounts[kPlEffectCount];
   bool EffectLinkCountsValid = false;
+
+  // The CPU's per-battle state, made by src/cpu at its first use. Last, so
+  // that it goes first: its readers point at nothing else of the record.
+  std::unique_ptr<BtlOwnedState> cpu_state;
 };
 
 namespace detail {

@@ -433,12 +433,13 @@ class CComStatusStack {
   };
   std::vector<Entry> entries_;
 };
-extern CComStatusStack g_ComStatusStack;
+// The current battle's stack (kept in its record).
+CComStatusStack& ComStatusStack();
 
 class CComStatusStack_Auto {
  public:
-  explicit CComStatusStack_Auto(CBtlComDat_Reader* reader) { g_ComStatusStack.Push(reader); }
-  virtual ~CComStatusStack_Auto() { g_ComStatusStack.Pop(); }
+  explicit CComStatusStack_Auto(CBtlComDat_Reader* reader) { ComStatusStack().Push(reader); }
+  virtual ~CComStatusStack_Auto() { ComStatusStack().Pop(); }
   CComStatusStack_Auto(const CComStatusStack_Auto&) = delete;
   CComStatusStack_Auto& operator=(const CComStatusStack_Auto&) = delete;
 };

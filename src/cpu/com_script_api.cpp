@@ -14,8 +14,6 @@ using namespace battle;
 
 namespace cpu {
 
-CComStatusStack g_ComStatusStack;
-
 namespace {
 
 // What the getters read when no reader is current.
@@ -25,7 +23,7 @@ CComUpdateSt g_default_status = [] {
   return s;
 }();
 
-CBtlComDat_Reader* Current() { return g_ComStatusStack.Top(); }
+CBtlComDat_Reader* Current() { return ComStatusStack().Top(); }
 
 SQInteger ArgError(HSQUIRRELVM v, const char* name) {
   const std::string text = std::string(name) + ": wrong number of arguments (1 expected)";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <memory>
 
 #include "battle/battle_state_stream.h"
 #include "battle/chara_data.h"
@@ -21,17 +22,25 @@ namespace cpu {
 
 namespace {
 
-// Never destroyed: the slots' closures belong to the battle VM, which is
-// gone by the time static objects die; the shell releases the slots
-// (BtlCom_ReleaseAll, with the fighters' scripts) while the VM lives.
-std::array<CBtlCom, kComSlotCount>& Slots() {
-  static auto* slots = new std::array<CBtlCom, kComSlotCount>;
-  return *slots;
+// The CPU's state of one battle, kept in that battle's record.
+struct CpuBattleState : battle::BtlOwnedState {
+  std::array<CBtlCom, kComSlotCount> slots;
+  CComStatusStack status_stack;
+};
+
+CpuBattleState& CpuState() {
+  std::unique_ptr<BtlOwnedState>& owned = BtlState().cpu_state;
+  if (owned == nullptr) owned = std::make_unique<CpuBattleState>();
+  return static_cast<CpuBattleState&>(*owned);
 }
+
+std::array<CBtlCom, kComSlotCount>& Slots() { return CpuState().slots; }
 
 constexpr int32_t kSlotHeaderSize = 13;  // three words and the loaded-once byte
 
 }  // namespace
+
+CComStatusStack& ComStatusStack() { return CpuState().status_stack; }
 
 void CBtlCom::Release() {
   // The reader points into the file's skill set: it goes first.
