@@ -18,39 +18,12 @@ namespace {
 // The key guide's band in the quarter-size picture (y 680 and below).
 constexpr int kMenuGuideBandTop = 170;
 
-std::string WriteMenuPads(const std::string& dir, const std::string& text) {
-  const std::string path = dir + "/pads.txt";
-  std::ofstream(path) << text;
-  return path;
-}
-
-std::string ReadMenuShot(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The scene numbers of the "not built yet" screens the run reached, in order.
-std::vector<int> NotBuiltScenesReached(const std::string& err) {
-  std::vector<int> scenes;
-  std::istringstream lines(err);
-  std::string line;
-  while (std::getline(lines, line)) {
-    int scene = 0;
-    if (line.find("is not built yet; cancel goes back to the main menu") != std::string::npos &&
-        std::sscanf(line.c_str(), "scene %d:", &scene) == 1)
-      scenes.push_back(scene);
-  }
-  return scenes;
-}
-
 TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
   const std::string dir = MakeTempDir("main_menu");
   // Every choice waits 40 frames: the 12-frame fade-out, the next scene's
   // entry, and on the way back the menu's load and 12-frame fade-in; the
   // controller panel takes longer.
-  const std::string pads = WriteMenuPads(dir, std::string(kSkipBootPads) +
+  const std::string pads = WritePadsFile(dir, std::string(kSkipBootPads) +
                                      "60 5 5     # the title loads and waits\n"
                                      "1 5A 5     # a press on the title: the main menu\n"
                                      "46 5 5     # the title's fade, then the menu fades in\n"
@@ -105,7 +78,7 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
 
 TEST(MainMenuRun, BadPadScriptIsRefusedBeforeAnythingStarts) {
   const std::string dir = MakeTempDir("main_menu_bad");
-  const std::string pads = WriteMenuPads(dir, "30 5 5\n1 5X 5\n");
+  const std::string pads = WritePadsFile(dir, "30 5 5\n1 5X 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads});
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
@@ -120,14 +93,14 @@ TEST(MainMenuRun, BadPadScriptIsRefusedBeforeAnythingStarts) {
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*MainMenuRun.Picture*'
 TEST(MainMenuRun, PicturesOfTheStartTheTitleAndTheVersusSubMenuMatchTheReferences) {
   const std::string dir = MakeTempDir("main_menu_picture");
-  const std::string pads = WriteMenuPads(dir, std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n1 2 5\n10 5 5\n1 5A 5\n");
+  const std::string pads = WritePadsFile(dir, std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n1 2 5\n10 5 5\n1 5A 5\n");
   // The dialog holds frames 2 to 100 or so, the first logo is whole from
   // its 30th frame (about frame 140) until the press at 190 ends it.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
                                "--print-screen-at", "50,165," + AfterBoot("55,146"), "--frames", AfterBoot("148")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const auto quarter_shot = [&](const char* name, std::vector<uint32_t>* small) {
-    const std::string bmp = ReadMenuShot(dir + "/ScreenShot/" + name);
+    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/" + name);
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << name;
     ASSERT_EQ(shot.width, 1280u);

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 extern char** environ;
 
@@ -113,4 +115,30 @@ std::string AfterBoot(const std::string& frames) {
     at = comma + 1;
   }
   return out;
+}
+
+std::string WritePadsFile(const std::string& dir, const std::string& text) {
+  const std::string path = dir + "/pads.txt";
+  std::ofstream(path) << text;
+  return path;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<int> NotBuiltScenesReached(const std::string& err) {
+  std::vector<int> scenes;
+  std::istringstream lines(err);
+  std::string line;
+  while (std::getline(lines, line)) {
+    int scene = 0;
+    if (line.find("is not built yet; cancel goes back to the main menu") != std::string::npos &&
+        std::sscanf(line.c_str(), "scene %d:", &scene) == 1)
+      scenes.push_back(scene);
+  }
+  return scenes;
 }

@@ -65,3 +65,10 @@ inline constexpr const char* kOptionsSaveNowPads =
 // Comma-separated frame numbers of a run that opened on the title, moved on
 // by kBootSkipFrames.
 std::string AfterBoot(const std::string& frames);
+
+// Writes a pad script as dir/pads.txt; returns its path.
+std::string WritePadsFile(const std::string& dir, const std::string& text);
+// A file's whole bytes ("" when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
+// The scene numbers of the "not built yet" screens a run reached, in order.
+std::vector<int> NotBuiltScenesReached(const std::string& err);

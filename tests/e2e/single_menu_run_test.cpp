@@ -18,32 +18,6 @@ namespace {
 // The key guide's band in the quarter-size picture (y 680 and below).
 constexpr int kSingleGuideBandTop = 170;
 
-std::string SingleRunWritePads(const std::string& dir, const std::string& text) {
-  const std::string path = dir + "/pads.txt";
-  std::ofstream(path) << text;
-  return path;
-}
-
-std::string SingleRunReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<int> SingleRunNotBuiltScenes(const std::string& err) {
-  std::vector<int> scenes;
-  std::istringstream lines(err);
-  std::string line;
-  while (std::getline(lines, line)) {
-    int scene = 0;
-    if (line.find("is not built yet; cancel goes back to the main menu") != std::string::npos &&
-        std::sscanf(line.c_str(), "scene %d:", &scene) == 1)
-      scenes.push_back(scene);
-  }
-  return scenes;
-}
-
 // From the title to the single-player menu's grid, ready for input.
 const std::string kToTheGrid = std::string(kSkipBootPads) +
                                "60 5 5     # the title loads and waits\n"
@@ -65,7 +39,7 @@ const std::string kToTheGrid = std::string(kSkipBootPads) +
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*SingleMenuRun.*'
 TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
   const std::string dir = MakeTempDir("single_menu");
-  const std::string pads = SingleRunWritePads(
+  const std::string pads = WritePadsFile(
       dir, kToTheGrid +
                "1 6 5      # right: demo_b\n"
                "10 5 5     # the grid's picture\n"
@@ -113,14 +87,14 @@ TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--print-screen-at",
                                AfterBoot("155,260,482"), "--frames", AfterBoot("634")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(SingleRunNotBuiltScenes(run.err), std::vector<int>{}) << run.err;
+  EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
   EXPECT_NE(run.err.find("TutorialMenu_Update is not built yet"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("single-player menu:"), std::string::npos) << run.err;
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/";
   const char* names[] = {"00000000.bmp", "00000001.bmp", "00000002.bmp"};
   const char* refs[] = {"single_menu_grid.png", "single_menu_modes.png", "single_menu_episodes.png"};
   for (int i = 0; i < 3; ++i) {
-    const std::string bmp = SingleRunReadFile(dir + "/ScreenShot/" + names[i]);
+    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/" + names[i]);
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << names[i];
     std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
