@@ -21,8 +21,10 @@
 #include "scene/part_anime.h"
 #include "scene/scene_control.h"
 #include "scene/select_cursor.h"
+#include "save/sys_save_data.h"
 #include "squirrel/squirrel.h"
 #include "talk/message_config.h"
+#include "options/options_scene.h"
 #include "talk/talk.h"
 
 namespace talk {
@@ -42,8 +44,6 @@ constexpr int32_t kBoardPriority = 255;
 constexpr int32_t kFastForwardBarStart = 300;
 constexpr int32_t kFastForwardBarStep = 30;
 
-int32_t g_talk_settings[2] = {1, 0};
-
 int32_t DrawFontText(int32_t x, int32_t y, const std::string& text, int32_t height, uint32_t colour,
                      int32_t priority);
 constexpr int32_t kChoiceTextHeight = 26;
@@ -61,9 +61,20 @@ int32_t TimerFrames(int32_t arg) {
 
 }  // namespace
 
-int32_t TalkSetting(int32_t which) { return which == 0 || which == 1 ? g_talk_settings[which] : 0; }
+int32_t TalkSetting(int32_t which) {
+  const save::sysdata::SysSaveData& d = save::sysdata::Get();
+  if (which == 0) return static_cast<int32_t>(d.talk_a);
+  if (which == 1) return static_cast<int32_t>(d.talk_b);
+  return 0;
+}
+
 void SetTalkSetting(int32_t which, int32_t value) {
-  if (which == 0 || which == 1) g_talk_settings[which] = value;
+  if (which != 0 && which != 1) return;
+  uint32_t& slot = which == 0 ? save::sysdata::Get().talk_a : save::sysdata::Get().talk_b;
+  const uint32_t v = value != 0 ? 1u : 0u;
+  if (slot == v) return;
+  slot = v;
+  save::sysdata::Flow().save_pending = 1;
 }
 
 int32_t TalkCurrentScene() { return scene::g_SceneControl.scene_no; }
@@ -238,7 +249,9 @@ void CTalkController::Reset() {
   noticeWidth = 0;
   noticeFrames = 0;
   noticeText.clear();
-  pauseMenuOpen = 0;
+  pauseMenu.Reset();
+  backLogFromMenu = 0;
+  hiddenBlink = 0;
   skipRequested = 0;
   noEndOnScriptEnd = 0;
   messageText.clear();
@@ -273,6 +286,9 @@ void CTalkController::Release() {
   includedFiles.clear();
   ReleaseWindowAnimations();
   if (paniData != nullptr) paniData->FreePat();
+  ReleaseInterfacePicture();
+  backLog.Release();
+  pauseMenu.ClearItems();
   loadAbort = 0;
   scriptPath.clear();
   callStack.clear();
@@ -281,6 +297,18 @@ void CTalkController::Release() {
   easyMessage.Reset();
   messageBody.Reset();
   ReleaseLayers();
+}
+
+void CTalkController::LoadInterfacePicture() {
+  ReleaseInterfacePicture();
+  interfacePicture = gfx::LoadTextureFromFile(kTalkInterfacePicturePath);
+  if (interfacePicture == nullptr)
+    std::fprintf(stderr, "talk: no picture %s (the log shows without its bar and marks)\n", kTalkInterfacePicturePath);
+}
+
+void CTalkController::ReleaseInterfacePicture() {
+  if (interfacePicture != nullptr) gfx::DeleteDxTexture(interfacePicture);
+  interfacePicture = nullptr;
 }
 
 void CTalkController::ReleaseLayers() {
@@ -921,6 +949,7 @@ void CTalkController::LoadMessageConfig() {
   state = kStateStart;
   const bool story = TalkGameMode() == 0 && core::g_BtlSetting.single_play_kind == core::kSinglePlayCsStory;
   SelectMessageConfig(story ? kStoryMessageConfigPath : kArcadeMessageConfigPath);
+  backLog.Init(this);
   callStack.clear();
   callStack.push_back({scriptPath, std::string(), 0});
 }
@@ -1029,10 +1058,11 @@ void CTalkController::UpdateLayers() {
 void CTalkController::StepKeys() {
   if (inputOff != 0) return;
   if (CanOpenMenus() && keys.Take(kKeyBackLog)) {
-    // The backlog is not built yet: the key is taken and nothing opens.
     fastForward = 0;
+    OpenBackLog(false);
+    PlayMenuSe(kSeOpen);
   }
-  if (pauseMenuOpen == 0 && state != kStateHidden && keys.Take(kKeyStart)) {
+  if (!PauseMenuOpen() && state != kStateHidden && keys.Take(kKeyStart)) {
     if (TalkCurrentScene() == kSceneGalleryTalk || TalkGameMode() != 0 || state == kStateStaffRoll ||
         state == kStateLastPictures) {
       const bool fading = screenFade.active && !screenFade.AtEnd();
@@ -1041,13 +1071,9 @@ void CTalkController::StepKeys() {
         Skip();
       }
     } else if (CanOpenMenus()) {
-      // The pause menu is not built yet; skipping is what it would offer.
       fastForward = 0;
+      OpenPauseMenu(true, false);
       PlayMenuSe(kSeOpen);
-      if (screenFade.active == false && loadBusy == 0 && endBusy == 0) {
-        skipRequested = 1;
-        Skip();
-      }
     }
   }
   if (state != kStateBackLog && (state < kStatePauseMenu || state > kStateMessageOptions)) {
@@ -1141,14 +1167,18 @@ int32_t CTalkController::Step(bool* update_layers) {
       }
       return 0;
     case kStateBackLog:
+      *update_layers = false;
+      return BackLogStep();
     case kStatePauseMenu:
+      *update_layers = false;
+      return PauseMenuStep();
     case kStateHidden:
+      *update_layers = false;
+      return HiddenWindowsStep();
     case kStateSoundOptions:
     case kStateMessageOptions:
-      // Not built yet; nothing opens them.
       *update_layers = false;
-      state = savedState;
-      return 0;
+      return OptionsStep();
     case kStateChoice:
       return ChoiceStep();
     case kStateCall:
@@ -1170,6 +1200,20 @@ int32_t CTalkController::Step(bool* update_layers) {
 
 int32_t CTalkController::StepReadOn() {
   messageDraw.ReadOn();
+  if (messageDraw.waitKind == kWaitKeyClear || messageDraw.waitKind == kWaitKeyKeep) {
+    // The log takes the message as it is laid out, with the voice it was
+    // spoken with; that voice belongs to this message only.
+    TalkVoiceRecord voice;
+    if (lastVoice.recorded != 0) {
+      voice.hasVoice = 1;
+      voice.voicePlayer = lastVoice.player;
+      voice.file = lastVoice.name;
+      voice.parameter = lastVoice.volume;
+    }
+    backLog.SetSpeakerName(messageDraw.SpeakerName());
+    backLog.AddMessage(messageDraw.Lines(), messageDraw.PlainText(), voice.hasVoice != 0 ? &voice : nullptr);
+    lastVoice = TalkLastVoice{};
+  }
   if (messageDraw.waitKind == kWaitCharaLoad) {
     StartLoad(4);
   } else if (messageDraw.waitKind == kWaitStageLoad) {
@@ -1512,20 +1556,9 @@ void FadeQuad(const TalkScreenFade& f) {
 
 namespace {
 
-// Text in the current bitmap font at a given height (the guide font when no
-// bitmap font is loaded); answers its width. A negative priority measures
-// only.
 int32_t DrawFontText(int32_t x, int32_t y, const std::string& text, int32_t height, uint32_t colour,
                      int32_t priority) {
-  gfx::CBMFont* font = gfx::GetBMFont(-1);
-  if (font == nullptr || !font->IsLoaded()) return scene::DrawGuideText(x, y, text.c_str(), colour, priority);
-  const int32_t keep_x = font->draw_scale_x, keep_y = font->draw_scale_y;
-  font->SetTextHeight(height);
-  const int32_t width = static_cast<int32_t>(font->GetTextWidth(text.c_str()));
-  if (priority >= 0) font->DrawText(nullptr, x, y, text.c_str(), colour, priority);
-  font->draw_scale_x = keep_x;
-  font->draw_scale_y = keep_y;
-  return width;
+  return DrawTalkFontText(x, y, text, height, colour, priority);
 }
 
 }  // namespace
@@ -1593,7 +1626,10 @@ void CTalkController::Draw() {
       }
     }
   }
-  if (state != kStateHidden && !easyText.empty()) easyMessage.Draw(kTalkEasyMessagePriority);
+  if (state != kStateHidden && state != kStateBackLog && !easyText.empty()) easyMessage.Draw(kTalkEasyMessagePriority);
+  if (state == kStateBackLog) backLog.Draw(interfacePicture);
+  if (state == kStateSoundOptions || state == kStateMessageOptions) options::COptionCS::Draw();
+  if (state == kStateHidden) DrawHiddenGuide();
   if (state == kStateChoice) DrawChoices();
   if (noticeState != 0) DrawNotice();
   FadeQuad(screenFade);
@@ -1606,6 +1642,7 @@ void CTalkController::Draw() {
       scene::DrawGuideLine(1280 + fastForwardBarOffset, 690, 1, text, 0xFFFFFFFFu, kFastForwardBarPriority,
                            frameCount);
   }
+  if (PauseMenuOpen()) pauseMenu.Draw(state != kStateBackLog);
 }
 
 }  // namespace talk

@@ -10,9 +10,10 @@
 // Its layers: the background, five characters, three event pictures and the
 // speaker face, the message (drawn with the bitmap fonts), the name plate,
 // the easy message, the screen fades, the quake and the companion script.
-// The backlog, the pause menu and the staff roll come with their own
-// pieces, and their states step on or wait as a talk without them would.
-// Game thread, except the loader thread's Run.
+// While a message waits, the player may open the backlog or the pause menu
+// (and from it hide the windows or open the sound and message options).
+// The staff roll comes with its own piece; its states step on as a talk
+// without it would. Game thread, except the loader thread's Run.
 #pragma once
 
 #include <atomic>
@@ -27,6 +28,8 @@
 #include "scene/scene_loader.h"
 #include "talk/message_config.h"
 #include "talk/message_draw.h"
+#include "talk/talk_backlog.h"
+#include "talk/talk_pause_menu.h"
 #include "talk/talk_params.h"
 #include "talk/talk_picture.h"
 #include "talk/talk_quake.h"
@@ -80,6 +83,8 @@ class CTalkKeyState {
 
 // The two talk settings of the system data: 0, the player advances messages
 // (1) or they advance by themselves (0); 1, messages appear at once (1).
+// They live in the save data, so the message options page and later talks
+// see what a talk changed.
 int32_t TalkSetting(int32_t which);
 void SetTalkSetting(int32_t which, int32_t value);
 
@@ -134,6 +139,7 @@ inline constexpr const char* kTalkSubScriptPath = "BattleRes/talk/script/sub.txt
 inline constexpr const char* kTalkNameTablePath = "BattleRes/talk/script/talk_chara_name_table.csv";
 inline constexpr const char* kTalkNoticeTextPath = "System/str_jp/GetWindow.csv";
 inline constexpr const char* kTalkPaniDataPath = "BattleRes/talk/st_pat/story_a00.pat";
+inline constexpr const char* kTalkInterfacePicturePath = "BattleRes/talk/st_grp/talk00";
 inline constexpr int32_t kTalkTableRows = 128;
 inline constexpr int32_t kTalkCharaSlots = 5;
 inline constexpr int32_t kTalkColourSlots = 11;
@@ -193,6 +199,31 @@ class CTalkController : public TalkCommandHost {
   void BeginEnd();
   void EnterKeyWait(int32_t clear_after);
   void EndAutoAdvance();
+
+  // ---- the player's screens: pause menu, backlog, hidden windows, options ----
+  // pause_voices: the state is kept to return to and the voices pause;
+  // at_once: open without the opening fade.
+  void OpenPauseMenu(bool pause_voices, bool at_once);
+  int32_t PauseMenuStep();
+  int32_t HiddenWindowsStep();
+  int32_t OptionsStep();
+  void OpenBackLog(bool from_pause_menu);
+  int32_t BackLogStep();
+  void PauseVoices();
+  void ResumeVoices();
+  void HideWindows();
+  void ShowWindows();
+  int32_t AddPauseMenuItem(int32_t id, int32_t label, bool needs_confirmation, int32_t confirmation, bool fades_out);
+  void ResetPauseMenu();
+  // The items of a talk in the normal game mode (none in scene 43 or other
+  // modes): what the story and the other talks offer.
+  void BuildPauseMenuItems();
+  // Page 1 (the sound volumes, state 22) or 15 (the message settings,
+  // state 23) of the options over the talk.
+  void OpenOptions(int32_t page);
+  // The sound page's volumes into the game's and the talk's players.
+  void ApplySoundSettings();
+  bool PauseMenuOpen() const { return pauseMenu.visible != 0; }
 
   // The start of a talk: state 1, the message configuration of the mode
   // (the story route's or the arcade's, when loaded) and a fresh call stack
@@ -411,7 +442,13 @@ class CTalkController : public TalkCommandHost {
   int32_t endCode = 0;
   int32_t noEndOnScriptEnd = 0;
   int32_t skipRequested = 0;
-  int32_t pauseMenuOpen = 0;
+  CTalkModePauseMenu pauseMenu;
+  CTalkBackLog backLog;
+  // The backlog was opened from the pause menu (it goes back there).
+  int32_t backLogFromMenu = 0;
+  int32_t hiddenBlink = 0;
+  // The talk interface picture: the backlog's bar, frame and voice icons.
+  gfx::DxTexHandle interfacePicture = nullptr;
   int32_t fastForward = 0;
   int32_t fastForwardFrames = 0;
   int32_t fastForwardBarActive = 0;
@@ -470,6 +507,10 @@ class CTalkController : public TalkCommandHost {
   void ActOnWaitKind();
   void DrawChoices();
   void DrawNotice();
+  void LoadInterfacePicture();
+  void ReleaseInterfacePicture();
+  void StepWindowFades();
+  void DrawHiddenGuide();
   // What the loader thread reads for the game thread; taken over after the
   // join, so the game thread never reads a table the thread is filling.
   struct LoadedTables {
@@ -479,6 +520,7 @@ class CTalkController : public TalkCommandHost {
     int32_t text_ids[kTalkTableRows] = {};
     std::string text_lines[kTalkTableRows][2];
     TalkTextTable interface_texts;
+    TalkPauseHelpTexts help_texts;
     std::string failed_path;
   };
   std::unique_ptr<LoadedTables> loaded_;

@@ -113,6 +113,7 @@ int32_t CTalkController::LoadAll() {
     }
   }
   ReadTalkTextTable(&tables->interface_texts);
+  ReadTalkPauseHelpTexts(&tables->help_texts);
 
   if (loadAbort != 0) {
     loaded_ = std::move(tables);
@@ -192,8 +193,12 @@ void CTalkController::FinishLoad() {
           textLines[i][1] = std::move(loaded_->text_lines[i][1]);
         }
         InstallTalkTextTable(std::move(loaded_->interface_texts));
+        pauseMenu.SetHelpTexts(std::move(loaded_->help_texts));
         loaded_.reset();
       }
+      ResetPauseMenu();
+      BuildPauseMenuItems();
+      LoadInterfacePicture();
       if (paniData == nullptr) paniData = new scene::CPaniData();
       if (!paniData->Load(kTalkPaniDataPath)) {
         loadError = kTalkPaniDataPath;

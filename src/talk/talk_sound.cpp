@@ -38,6 +38,7 @@ CSoundStreamPlay::CSoundStreamPlay() = default;
 CSoundStreamPlay::~CSoundStreamPlay() { Release(); }
 
 void CSoundStreamPlay::Release() {
+  paused = false;
   stream.reset();
   playing = false;
 }
@@ -61,12 +62,27 @@ void CSoundStreamPlay::ApplyVolume() {
 
 void CSoundStreamPlay::Stop() {
   fadeState = 0;
+  paused = false;
   if (stream == nullptr || !stream->HasInterface()) return;
   if (stream->IsPlaying() && playing) {
     stream->Stop();
     playing = false;
     ApplyVolume();
   }
+}
+
+void CSoundStreamPlay::Pause() {
+  if (stream == nullptr || !stream->HasInterface() || !playing || !stream->IsPlaying()) return;
+  stream->Stop();
+  paused = true;
+}
+
+void CSoundStreamPlay::Resume() {
+  if (!paused) return;
+  paused = false;
+  if (stream == nullptr || !stream->HasInterface()) return;
+  stream->Play();
+  ApplyVolume();
 }
 
 void CSoundStreamPlay::PlayFromStart() {

@@ -36,6 +36,9 @@ class CSoundStreamPlay {
   // Stops what this player started (the buffer stays open); the fade ends.
   void Stop();
   void PlayFromStart();
+  // Stops a playing sound where it stands; Resume plays it on from there.
+  void Pause();
+  void Resume();
   // Stops and closes what played, then opens the file of the name (false
   // when there is none or it cannot be opened: the player is then empty).
   bool Load(const std::string& name, double loop_position, int32_t loop, float stream_factor);
@@ -60,6 +63,7 @@ class CSoundStreamPlay {
   int32_t sceneVolume = 10000;
   int32_t stopAtFadeEnd = 0;
   bool playing = false;
+  bool paused = false;
   // The file opened last ("" when none): what a test or a message names.
   std::string path;
 };

@@ -53,11 +53,16 @@ const std::string kToTheStory = std::string(kSkipBootPads) +
 TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
   const std::string dir = MakeTempDir("talk_story");
   // Every page takes two pushes at most: one shows it whole, one goes on.
+  // On the first page the log is opened, a voice replayed and the log
+  // closed: the talk goes on from where it stood.
   std::string pads = kToTheStory;
-  for (int i = 0; i < 14; ++i) pads += "49 5 5\n1 5A 5\n";
+  for (int i = 0; i < 14; ++i) {
+    pads += "49 5 5\n1 5A 5\n";
+    if (i == 0) pads += "8 5 5\n1 5C 5\n12 5 5\n1 5A 5\n4 5 5\n1 5B 5\n14 5 5\n";
+  }
   pads += "120 5 5\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
-                               TalkRunWritePads(dir, pads), "--frames", AfterBoot("1110")});
+                               TalkRunWritePads(dir, pads), "--frames", AfterBoot("1151")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("talk: cannot load"), std::string::npos) << run.err;
   // Every picture and voice the story names is in the demo data.
@@ -83,6 +88,9 @@ TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
 // A's tail, the speaker's name, the two lines and the key-wait mark), Demo
 // B coming in from the right, the harbour master's shout shaking the stage
 // (no tail, everyone darkened), the tea bowl fading in, and the choice.
+// Then, at the choice, the log: scrolled up to its first message, whose
+// voice plays again (its voice mark beside it), and closed; and the pause
+// menu, opened with start and closed with cancel, the choice still there.
 // After a meant change, rewrite the pictures and look at them before
 // committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*TalkRun.Picture*'
@@ -103,15 +111,30 @@ TEST(TalkRun, PicturesOfTheStoryMatchTheReferences) {
       "1 5A 5     # the stakes, the tea bowl comes in\n"
       "12 5 5\n"
       "1 5A 5     # the page whole: the choice\n"
-      "20 5 5\n";
+      "20 5 5\n"
+      "1 5C 5     # the log opens over the choice\n"
+      "12 5 5\n"
+      "40 8 5     # held up: to the first message\n"
+      "1 5A 5     # its voice again\n"
+      "6 5 5\n"
+      "1 5B 5     # closed\n"
+      "14 5 5\n"
+      "1 5P 5     # the pause menu\n"
+      "8 5 5\n"
+      "1 5B 5     # closed: the choice waits\n"
+      "8 5 5\n";
   // Seeded: the harbour master's shout shakes the same way every run.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "7", "--pads",
-                               TalkRunWritePads(dir, pads), "--print-screen-at", AfterBoot("380,397,675,769,789"),
-                               "--frames", AfterBoot("791")});
+                               TalkRunWritePads(dir, pads), "--print-screen-at",
+                               AfterBoot("380,397,675,769,789,852,876,886"), "--frames", AfterBoot("887")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const char* refs[] = {"talk_story_first_page.png", "talk_story_entering.png", "talk_story_quake.png",
-                        "talk_story_fade.png", "talk_story_choice.png"};
-  for (int i = 0; i < 5; ++i) {
+                        "talk_story_fade.png",       "talk_story_choice.png",   "talk_story_log.png",
+                        "talk_story_pause.png",      "talk_story_choice.png"};
+  // The log found every voice it replayed.
+  EXPECT_EQ(run.err.find("talk: no sound"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("talk: no picture"), std::string::npos) << run.err;
+  for (int i = 0; i < 8; ++i) {
     const std::string bmp = TalkRunReadFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << refs[i];

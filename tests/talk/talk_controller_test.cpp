@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/battle_setting.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "talk/message_config.h"
@@ -286,13 +287,17 @@ TEST_F(TalkControllerTest, ReleaseDuringTheLoadWaitsForTheThread) {
   }
 }
 
+// Outside the normal game mode the start key skips (in it, it pauses).
 TEST_F(TalkControllerTest, TheStartKeySkipsTheTalk) {
   Write(kScript, "One\n\nTwo\n\n\\e");
   SetTalkSetting(1, 1);
+  const int32_t mode = core::g_BtlSetting.game_mode;
+  core::g_BtlSetting.game_mode = 1;
   StartTalk(c);
   c.endFlags = 1;
   RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
   Frame(c, {kKeyStart});
+  core::g_BtlSetting.game_mode = mode;
   EXPECT_EQ(c.state, kStateEnding);
   EXPECT_EQ(c.skipRequested, 1);
 }

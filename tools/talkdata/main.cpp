@@ -5,9 +5,10 @@
 // (the window opening, looping and closing, each window's opening flash,
 // the tails of both sides, the two marks and the cinema-scope bars); the demo
 // story's background "BattleRes/talk/st_bg/harbour_dusk.png", a harbour at
-// dusk, its event picture "BattleRes/talk/st_ev/tea_bowl.png" and the two
-// fighters' talk pictures "BattleRes/talk/st_face/000N/st_face_000N_00F.png",
-// all drawn here.
+// dusk, its event picture "BattleRes/talk/st_ev/tea_bowl.png", the two
+// fighters' talk pictures "BattleRes/talk/st_face/000N/st_face_000N_00F.png"
+// and the talk interface picture "BattleRes/talk/st_grp/talk00.png" (the
+// log's header bar, its cursor frame and its voice mark), all drawn here.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -368,6 +369,53 @@ std::vector<uint32_t> MakeChara(int32_t w, int32_t h, const CharaLook& look, int
   return out;
 }
 
+// The talk interface picture, 1024 x 256: the log's header bar (a deep blue
+// band 896 wide with a pale lower edge, and a 128-wide end that fades out to
+// the right), the cursor frame's nine 16 x 16 cells at (0, 96) (a rounded
+// pale outline, its middle clear) and the voice mark at (577, 97): a
+// loudspeaker with two sound arcs.
+std::vector<uint32_t> MakeTalkInterface(int32_t w, int32_t h) {
+  std::vector<uint32_t> px(static_cast<size_t>(w * h), 0u);
+  auto at = [&](int32_t x, int32_t y) -> uint32_t& { return px[static_cast<size_t>(y * w + x)]; };
+  for (int32_t y = 0; y < 80; ++y) {
+    for (int32_t x = 0; x < 1024; ++x) {
+      uint32_t a = y >= 74 ? 0xF0u : 0xD0u;
+      if (x >= 896) a = a * static_cast<uint32_t>(1023 - x) / 127;
+      const uint32_t c = y >= 74 ? 0xC8D8F0u : Rgb(16, 24 + y / 4, 56 + y / 2) & 0xFFFFFFu;
+      at(x, y) = a << 24 | c;
+    }
+  }
+  // The frame: a 48 x 48 rounded outline, cut later into nine cells.
+  for (int32_t y = 0; y < 48; ++y) {
+    for (int32_t x = 0; x < 48; ++x) {
+      const int32_t dx = x < 12 ? 12 - x : x > 35 ? x - 35 : 0;
+      const int32_t dy = y < 12 ? 12 - y : y > 35 ? y - 35 : 0;
+      const int32_t d2 = dx * dx + dy * dy;
+      if (d2 > 144) continue;
+      const bool edge = d2 >= 81 || (dx == 0 && (y < 3 || y > 44)) || (dy == 0 && (x < 3 || x > 44));
+      at(x, 96 + y) = edge ? 0xF0F0E0A0u : 0x00000000u;
+    }
+  }
+  // The voice mark.
+  const uint32_t ink = 0xFFF0F0F0u;
+  for (int32_t y = 10; y < 22; ++y)
+    for (int32_t x = 8; x < 14; ++x) at(577 + x, 97 + y) = ink;
+  for (int32_t x = 14; x < 24; ++x) {
+    const int32_t half = 6 + (x - 14) * 9 / 10;
+    for (int32_t y = 16 - half; y < 16 + half; ++y) at(577 + x, 97 + y) = ink;
+  }
+  for (int32_t r = 0; r < 2; ++r) {
+    const int32_t radius = 8 + 7 * r;
+    for (int32_t y = -radius; y <= radius; ++y)
+      for (int32_t x = 0; x <= radius; ++x) {
+        const int32_t d2 = x * x + y * y;
+        if (d2 <= radius * radius && d2 >= (radius - 2) * (radius - 2) && x > radius / 3 && 26 + x < 64)
+          at(577 + 26 + x, 97 + 16 + y) = ink;
+      }
+  }
+  return px;
+}
+
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
@@ -395,6 +443,9 @@ int main(int argc, char** argv) {
   constexpr int32_t kBowlW = 320, kBowlH = 240;
   const std::vector<uint32_t> bowl = MakeTeaBowl(kBowlW, kBowlH);
   if (!WriteFile(root / "BattleRes/talk/st_ev/tea_bowl.png", EncodePng(kBowlW, kBowlH, bowl.data()))) return 1;
+  constexpr int32_t kUiW = 1024, kUiH = 256;
+  const std::vector<uint32_t> ui = MakeTalkInterface(kUiW, kUiH);
+  if (!WriteFile(root / "BattleRes/talk/st_grp/talk00.png", EncodePng(kUiW, kUiH, ui.data()))) return 1;
   // The two fighters' talk pictures: picture sets 1 and 2, faces 0 to 2.
   constexpr int32_t kCharaW = 360, kCharaH = 560;
   const CharaLook looks[2] = {
