@@ -640,11 +640,68 @@ bool CD3DXTalkMessageDraw::RunSceneCommand(const std::string& name, uint32_t arg
     int32_t player = 0;
     a.Int(&player, false);
     host.StopBgm(player);
+  } else if (name == "@EMG_PRINT_TEXT@") {
+    int32_t x = 0, y = 0, style = 0;
+    const bool complete = a.Int(&x, true) && a.Int(&y, true) && a.Int(&style, false);
+    SkipPastCloser(a.Pos());
+    if (complete) PrintEasyTextBlock(x, y, style);
+    return true;
   } else if (!RunStageCommand(name, &a, has_list)) {
     return false;
   }
   SkipPastCloser(a.Pos());
   return true;
+}
+
+namespace {
+
+// Past one line break (LF, CR LF or a lone CR) at p, when there is one.
+uint32_t PastLineBreak(const char* text, uint32_t length, uint32_t p) {
+  if (p < length && text[p] == '\r') {
+    ++p;
+    if (p < length && text[p] == '\n') ++p;
+  } else if (p < length && text[p] == '\n') {
+    ++p;
+  }
+  return p;
+}
+
+}  // namespace
+
+void CD3DXTalkMessageDraw::PrintEasyTextBlock(int32_t x, int32_t y, int32_t style) {
+  TalkCommandHost& host = host_ != nullptr ? *host_ : default_host_;
+  // The id line follows, behind two characters that hide it from the
+  // normal reading (our scripts write "//"); never read past the end.
+  uint32_t p = PastLineBreak(text_, length_, pos_);
+  p = length_ - p >= 2 ? p + 2 : length_;
+  static constexpr char kTag[] = "@TEXT_ID@";
+  constexpr uint32_t kTagBytes = sizeof kTag - 1;
+  if (length_ - p < kTagBytes || std::memcmp(text_ + p, kTag, kTagBytes) != 0) {
+    host.ShowEasyMessage(std::string(), x, y, style);
+    pos_ = p;
+    return;
+  }
+  const uint32_t at = p;
+  const uint32_t list = at + kTagBytes;
+  TalkTagArgs id_args(text_, length_, list < length_ && text_[list] == '<' ? list + 1 : list);
+  int32_t id = 0;
+  id_args.Int(&id, false);
+  const uint32_t start = PastLineBreak(text_, length_, id_args.Pos() < length_ ? id_args.Pos() + 1 : length_);
+  // The block runs to its blank line (or key wait); a block that never ends
+  // runs to the end of the text.
+  const uint32_t block = TextBlockLength(text_ + at, length_ - at);
+  const uint32_t end = block > 0 ? std::min(at + block, length_) : length_;
+  std::string first, second, shown;
+  if (host.FindTextPairById(id, &first, &second)) {
+    shown = second;
+  } else if (end > start) {
+    for (uint32_t i = start; i < end; ++i)
+      if (text_[i] != '\r') shown += text_[i];
+  }
+  host.ShowEasyMessage(CutAtCharacter(shown, kTalkTextIdBuffer - 1), x, y, style);
+  // The reading goes on after the block and its blank line: the block is
+  // the easy message's, not a page of the talk.
+  pos_ = PastLineBreak(text_, length_, PastLineBreak(text_, length_, end));
 }
 
 bool CD3DXTalkMessageDraw::RunStageCommand(const std::string& name, TalkTagArgs* args, bool has_list) {

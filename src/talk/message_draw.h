@@ -207,6 +207,9 @@ class CD3DXTalkMessageDraw {
   bool RunStageCommand(const std::string& name, TalkTagArgs* args, bool has_list);
   // Continues after the first ">" at or after `from`, or at the text's end.
   void SkipPastCloser(uint32_t from);
+  // "@EMG_PRINT_TEXT@": the easy message shows the text block that follows
+  // (or its id's text from the script's table) at x, y in the style.
+  void PrintEasyTextBlock(int32_t x, int32_t y, int32_t style);
   // Moves the reading to just after the label, searched from `from`; to the
   // end of the text when it is not there.
   void JumpToLabel(const std::string& label, uint32_t from);

@@ -16,6 +16,7 @@
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
 #include "gfx/pat_file.h"
+#include "gfx/prim_list.h"
 #include "input/pad_input.h"
 #include "scene/now_loading.h"
 #include "scene/part_anime.h"
@@ -1432,6 +1433,11 @@ void CTalkController::SetAdvanceMode(int32_t on, int32_t speed, int32_t voiced, 
 
 void CTalkController::ClearOverlayColour() { SetTalkOverlayColour(0); }
 
+void CTalkController::SetMonoEffect(int32_t on) {
+  gfx::PushDxEffTag(nullptr);
+  monoEffect = on == 1 ? 1 : 0;
+}
+
 int32_t CTalkController::CharaPassed(const std::string& name) {
   const int32_t no = battle::BtlCharaTbl_FindByName(name.c_str());
   if (no < 0) return -1;
@@ -1592,10 +1598,14 @@ void CTalkController::Draw() {
   quake.FlipDirection();
   const int32_t dx = quake.x, dy = quake.y;
   if (state != kStateLoading) {
+    // The stage in grey while the script asks for it (a memory, say); the
+    // speaker face and the texts keep their colours.
+    if (monoEffect == 1) gfx::CDxEffTag::CreateByName("TecTalkMono");
     for (const CTalkChara& c : charas) c.Draw(dx, dy);
     for (const CTalkEventCG& e : eventCgs) e.Draw(dx, dy);
     background.Draw(dx, dy);
     CallCompanionInts("Render", {dx, dy});
+    if (monoEffect == 1) gfx::PushDxEffTag(nullptr);
     speakerCg.Draw(0, 0);
   }
   if (state != kStateLoading) animeManager.Render();

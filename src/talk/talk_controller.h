@@ -344,7 +344,8 @@ class CTalkController : public TalkCommandHost {
   void CallScript(int32_t n) override { CallCompanionInts("Call", {n}); }
   void SetDimScreen(int32_t on) override { dimScreen = on; }
   void SetAdvanceMode(int32_t on, int32_t speed, int32_t voiced, int32_t plain) override;
-  void SetMonoEffect(int32_t on) override { monoEffect = on; }
+  // Plain drawing from here; the draw wraps the stage in the grey effect.
+  void SetMonoEffect(int32_t on) override;
   void ClearOverlayColour() override;
   bool FindTextPairById(int32_t id, std::string* first, std::string* second) override;
   std::string NoticeText(int32_t index) override {

@@ -3,6 +3,8 @@
 // choices run by the controller.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ class FakeHost : public TalkCommandHost {
   }
   std::string NoticeText(int32_t index) override { return index == 0 ? notice_format : std::string(); }
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
+  void ShowEasyMessage(const std::string& text, int32_t x, int32_t y, int32_t style) override {
+    easy.push_back(text + "@" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(style));
+  }
 
   int32_t choice = -1;
   int32_t counter = 0;
@@ -43,7 +48,7 @@ class FakeHost : public TalkCommandHost {
   int32_t advance_on = -1, advance_speed = -1;
   std::string pair_first = "chr_a", pair_second = "From the table.";
   std::string notice_format;
-  std::vector<std::string> calls, texts, notices;
+  std::vector<std::string> calls, texts, notices, easy;
 };
 
 struct Reading {
@@ -61,6 +66,50 @@ Reading ReadOnce(const std::string& script, FakeHost* host) {
   d.SetText(kept.data(), static_cast<uint32_t>(kept.size()), 0);
   d.ReadOn();
   return {d.waitKind, d.PlainText(), d.SpeakerName()};
+}
+
+TEST(TalkCommands, AnEasyTextBlockGoesToTheEasyMessageAndTheReadingGoesOnAfterIt) {
+  struct Case {
+    const char* script;
+    std::vector<std::string> easy;  // what the easy message was given
+    const char* text;               // the message read after it
+  };
+  const Case cases[] = {
+      {"\\@EMG_PRINT_TEXT@<10,20,1>\r\n//@TEXT_ID@<3>\r\nFirst line\r\nSecond line\r\n\r\nAfter\n\n\\e",
+       {"First line\nSecond line@10,20,1"}, "After"},
+      // With the script's table the row's second text replaces the block.
+      {"\\@EMG_PRINT_TEXT@<5,6,0>\n//@TEXT_ID@<7>\nNot this\n\nAfter\n\n\\e", {"From the table.@5,6,0"}, "After"},
+      // No id where it belongs: an empty easy message, the reading goes on
+      // there.
+      {"\\@EMG_PRINT_TEXT@<1,2,3>\nxxHello\n\n\\e", {"@1,2,3"}, "Hello"},
+      // Cut short by the end of the text: nothing is read past it.
+      {"\\@EMG_PRINT_TEXT@<1,2,3>\n/", {"@1,2,3"}, ""},
+      {"\\@EMG_PRINT_TEXT@<1,2,3>\n//@TEXT_ID@<3>\nno blank line", {"no blank line@1,2,3"}, ""},
+      // Every number is required.
+      {"\\@EMG_PRINT_TEXT@<1,2>Plain\n\n\\e", {}, "Plain"},
+  };
+  for (const Case& k : cases) {
+    FakeHost host;
+    const Reading r = ReadOnce(k.script, &host);
+    EXPECT_EQ(host.easy, k.easy) << k.script;
+    EXPECT_EQ(r.text, k.text) << k.script;
+  }
+}
+
+// A text cut short right after the tag: the two characters it skips are
+// not there, and nothing past the buffer is read (the buffer is exactly the
+// text, so a read past it is caught).
+TEST(TalkCommands, AnEasyTextBlockCutShortReadsNothingPastTheText) {
+  const std::string script = "\\@EMG_PRINT_TEXT@<1,2,3>\n/";
+  std::unique_ptr<char[]> exact(new char[script.size()]);
+  std::memcpy(exact.get(), script.data(), script.size());
+  FakeHost host;
+  CD3DXTalkMessageDraw d;
+  d.SetHost(&host);
+  d.SetText(exact.get(), static_cast<uint32_t>(script.size()), 0);
+  d.ReadOn();
+  EXPECT_EQ(host.easy, std::vector<std::string>({"@1,2,3"}));
+  EXPECT_EQ(d.PlainText(), "");
 }
 
 TEST(TalkCommands, JumpsTakeTheirChoice) {
