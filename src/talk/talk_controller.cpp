@@ -50,6 +50,14 @@ int32_t DrawFontText(int32_t x, int32_t y, const std::string& text, int32_t heig
 constexpr int32_t kChoiceTextHeight = 26;
 constexpr int32_t kNoticeTextHeight = 30;
 
+// The controller whose texts a device reset draws again (the one that
+// started the last talk).
+CTalkController* g_reset_owner = nullptr;
+
+void RelayoutAfterReset() {
+  if (g_reset_owner != nullptr) g_reset_owner->RelayoutText();
+}
+
 int32_t TimerFrames(int32_t arg) {
   switch (arg) {
     case 0: return 120;
@@ -266,6 +274,17 @@ void CTalkController::Reset() {
   easyX = easyY = easyStyle = -1;
   frameCount = 0;
   playedSounds.clear();
+  g_reset_owner = this;
+  gfx::SetDeviceResetHook(&RelayoutAfterReset);
+}
+
+void CTalkController::RelayoutText() {
+  // A device reset leaves the font pictures empty: the message, the name
+  // plate and the easy message are drawn again from what they hold.
+  if (messageBody.Created() && !messageText.empty()) LayoutMessage();
+  if (!speakerName.empty() && speakerNameStyle >= 0) nameText.Layout(speakerName, speakerNameStyle, speakerNameExtra);
+  if (!easyText.empty()) easyMessage.Layout(easyText, easyStyle, easyX, easyY, playerSide);
+  backLog.Relayout();
 }
 
 void CTalkController::Release() {
@@ -290,6 +309,10 @@ void CTalkController::Release() {
   ReleaseInterfacePicture();
   backLog.Release();
   pauseMenu.ClearItems();
+  if (g_reset_owner == this) {
+    g_reset_owner = nullptr;
+    if (gfx::GetDeviceResetHook() == &RelayoutAfterReset) gfx::SetDeviceResetHook(nullptr);
+  }
   loadAbort = 0;
   scriptPath.clear();
   callStack.clear();

@@ -264,6 +264,8 @@ class CTalkController : public TalkCommandHost {
   // The speaker named by the script: the name plate shows it (style 1,
   // record {0, 1}) unless the screen is dimmed.
   void SetSpeakerName(const std::string& name);
+  // After a device reset: the texts drawn with the fonts, drawn again.
+  void RelayoutText();
 
   // ---- choices, calls and the notice banner ----
   void OpenChoice();

@@ -7,6 +7,7 @@
 // scene's picture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -89,8 +90,9 @@ TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
 // B coming in from the right, the harbour master's shout shaking the stage
 // (no tail, everyone darkened), the tea bowl fading in, and the choice.
 // Then, at the choice, the log: scrolled up to its first message, whose
-// voice plays again (its voice mark beside it), and closed; and the pause
-// menu, opened with start and closed with cancel, the choice still there.
+// voice plays again (its voice mark beside it), and closed; the pause menu
+// opened with start, the windows hidden from it and shown again, its sound
+// page over the talk and left, and the menu closed: the same choice waits.
 // After a meant change, rewrite the pictures and look at them before
 // committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*TalkRun.Picture*'
@@ -121,21 +123,36 @@ TEST(TalkRun, PicturesOfTheStoryMatchTheReferences) {
       "14 5 5\n"
       "1 5P 5     # the pause menu\n"
       "8 5 5\n"
+      "1 2 5      # down to hiding the windows\n"
+      "1 5 5\n"
+      "1 5A 5     # hidden\n"
+      "12 5 5\n"
+      "1 5A 5     # shown again: the menu\n"
+      "8 5 5\n"
+      "1 2 5      # down to the sound volumes\n"
+      "1 5 5\n"
+      "1 5A 5     # the sound page over the talk\n"
+      "20 5 5\n"
+      "1 5B 5     # back to the menu\n"
+      "16 5 5\n"
       "1 5B 5     # closed: the choice waits\n"
       "8 5 5\n";
   // Seeded: the harbour master's shout shakes the same way every run.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "7", "--pads",
                                TalkRunWritePads(dir, pads), "--print-screen-at",
-                               AfterBoot("380,397,675,769,789,852,876,886"), "--frames", AfterBoot("887")});
+                               AfterBoot("380,397,675,769,789,852,876,890,922,950"), "--frames", AfterBoot("951")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const char* refs[] = {"talk_story_first_page.png", "talk_story_entering.png", "talk_story_quake.png",
                         "talk_story_fade.png",       "talk_story_choice.png",   "talk_story_log.png",
-                        "talk_story_pause.png",      "talk_story_choice.png"};
+                        "talk_story_pause.png",      "talk_story_hidden.png",   "talk_story_sound_page.png",
+                        "talk_story_choice.png"};
   // The log found every voice it replayed.
   EXPECT_EQ(run.err.find("talk: no sound"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("talk: no picture"), std::string::npos) << run.err;
-  for (int i = 0; i < 8; ++i) {
-    const std::string bmp = TalkRunReadFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
+  for (int i = 0; i < 10; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/ScreenShot/%08d.bmp", i);
+    const std::string bmp = TalkRunReadFile(dir + name);
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << refs[i];
     ASSERT_EQ(shot.width, 1280u);

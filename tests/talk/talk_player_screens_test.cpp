@@ -11,6 +11,7 @@
 #include "audio/sound_device.h"
 #include "core/battle_setting.h"
 #include "core/main_script_vm.h"
+#include "gfx/dx_device.h"
 #include "options/options_scene.h"
 #include "save/sys_save_data.h"
 #include "scene/scene_control.h"
@@ -509,6 +510,19 @@ TEST_F(TalkPlayerScreens, TheLogKeepsEachMessageWithItsVoiceAndReplaysIt) {
   EXPECT_EQ(c.state, kStateKeyWait);
   Frame(c, {kKeyDecide});
   EXPECT_EQ(c.state, kStateEnded);
+}
+
+TEST_F(TalkPlayerScreens, ADeviceResetDrawsTheMessageAgainUntilTheTalkIsReleased) {
+  Begin("chr_a\nOne line\nand another\n\n\\e");
+  const int32_t glyphs = c.messageBody.glyphCount;
+  ASSERT_GT(glyphs, 0);
+  // The reset leaves the message's picture empty; its hook draws it again.
+  c.messageBody.ClearText();
+  ASSERT_NE(gfx::GetDeviceResetHook(), nullptr);
+  gfx::GetDeviceResetHook()();
+  EXPECT_EQ(c.messageBody.glyphCount, glyphs);
+  c.Release();
+  EXPECT_EQ(gfx::GetDeviceResetHook(), nullptr);
 }
 
 TEST_F(TalkPlayerScreens, TheTalkSettingsAreTheSaveDatasAndAChangeIsToBeSaved) {
