@@ -14,6 +14,7 @@
 #include "save/player_result.h"
 #include "save/sys_save_data.h"
 #include "scene/point_gain_notice.h"
+#include "training/pause_menu.h"
 #include "battle/battle_state.h"
 
 using namespace scene;
@@ -31,6 +32,9 @@ void StartUpLoadFontsAndTexts(int32_t storefront_language) {
   gfx::SysFontTexture_Load();
   gfx::ReloadLanguageFonts(storefront_language);
   talk::LoadTalkFontDrawInfo(storefront_language);
+  // The pause menu's texts stay read for the run: a pause builds its items
+  // from them at once.
+  training::PauseMenu_LoadText();
 }
 
 void ReloadLanguageTexts(int32_t language) {
@@ -45,6 +49,8 @@ void ReloadLanguageTexts(int32_t language) {
   talk::UnloadAllMessageConfigs();
   talk::LoadStartUpMessageConfigs();
   talk::LoadTalkFontDrawInfo(language);
+  training::PauseMenu_FreeText();
+  training::PauseMenu_LoadText();
 }
 
 void ReleaseFontsAndTexts() {
@@ -58,6 +64,7 @@ void ReleaseFontsAndTexts() {
   gfx::ReplaceSystemWord_Release();
   gfx::ReleaseSystemMessages();
   gfx::ReleaseTextDrawList();
+  training::PauseMenu_FreeText();
 }
 
 void InstallCreditServices() {

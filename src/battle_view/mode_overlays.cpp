@@ -1,6 +1,8 @@
 #include "battle_view/mode_overlays.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "battle_view/battle_fonts.h"
@@ -8,6 +10,8 @@
 #include "core/system_text.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
+#include "scene/glyph_draw.h"
+#include "scene/glyph_measure.h"
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
 #include "training/pause_menu.h"
@@ -28,50 +32,18 @@ constexpr int32_t kGuideLeftX = 32, kGuideRightEdge = 1248;
 constexpr int32_t kGuidePriority = 512;
 constexpr uint32_t kGuideBoxColour = 0x96000000u;
 
-// The pause menu's window: right of the centre, where the menu opens.
-constexpr int32_t kMenuX = 460, kMenuY = 200, kMenuW = 360, kMenuRowH = 34;
-constexpr int32_t kMenuPriority = 921;
-
-struct Label {
-  const char* key;
-  const char* text;
-};
-// The items' labels, by their keys in the menu's text file.
-constexpr Label kLabels[] = {
-    {"ID_CONTINUE", "CONTINUE"},
-    {"ID_NEXTCHALLENGE", "NEXT CHALLENGE"},
-    {"ID_RETRY", "RETRY"},
-    {"ID_CHALLENGRESTART", "RESTART CHALLENGE"},
-    {"ID_VIEWDEMO", "VIEW DEMO"},
-    {"ID_MISSIONASSIST_ON", "ASSIST ON"},
-    {"ID_MISSIONASSIST_OFF", "ASSIST OFF"},
-    {"ID_VIEWLASTATTEMPT", "VIEW LAST ATTEMPT"},
-    {"ID_CHALLENGEHINT", "HINT"},
-    {"ID_CHALLENGESELECT", "CHALLENGE SELECT"},
-    {"ID_TOTRAINING", "TO TRAINING"},
-    {"ID_BATTLESPEED", "BATTLE SPEED"},
-    {"ID_INPUTDISP", "INPUT DISPLAY"},
-    {"ID_REPLAY_PREVROUND", "PREVIOUS ROUND"},
-    {"ID_REPLAY_NEXTROUND", "NEXT ROUND"},
-    {"ID_FRAMEINFODISP", "FRAME DATA"},
-    {"ID_TOREPLAYASSIST", "TAKE OVER"},
-    {"ID_REPLAYASSIST_END", "END TAKE-OVER"},
-    {"ID_REPLAYASSIST_RETRY", "RETRY TAKE-OVER"},
-    {"ID_REPLAYASSISTPLUS_START", "TAKE OVER (EXTENDED)"},
-    {"ID_REPLAYASSISTPLUS_END", "END TAKE-OVER (EXTENDED)"},
-    {"ID_REPLAYASSISTPLUS_RETRY", "RETRY TAKE-OVER (EXTENDED)"},
-    {"ID_COMMAND_LIST", "COMMAND LIST"},
-    {"ID_SOUND_SETTING", "SOUND SETTINGS"},
-    {"ID_BUTTON_SETTING", "BUTTON SETTINGS"},
-    {"ID_TOTRAININGMODE", "TRAINING MODE"},
-    {"ID_KEYBOARD_SETTING", "KEYBOARD SETTINGS"},
-    {"ID_CHARACTERSELECT", "CHARACTER SELECT"},
-    {"ID_RESTART", "RESTART"},
-    {"ID_SINGLE_PLAY_MENU", "SINGLE PLAY MENU"},
-    {"ID_EXIT", "EXIT"},
-    {"ID_REPMENU", "REPLAY MENU"},
-    {"ID_NETEXIT", "LEAVE MATCH"},
-};
+// The pause menu's window (the full width; at most 17 rows of 28 pixels).
+constexpr int32_t kMenuRowPitch = 28, kMenuFrameExtra = 128, kMenuCentreY = 360;
+constexpr int32_t kMenuHalfLimit = 281, kMenuCentreHigh = 641, kMenuCentreLow = 296;
+constexpr int32_t kMenuLabelX = 200, kMenuValueX = 712, kMenuCursorX = 640, kMenuScrollX = 1180;
+constexpr int32_t kMenuTitleX = 512, kMenuTitleW = 256, kMenuTitleH = 32;
+constexpr int32_t kMenuGuideY = 688, kMenuHelpX = 190, kMenuHelpMaxWidth = 1100;
+constexpr uint32_t kMenuEnabled = 0xFFFFFFu, kMenuDisabled = 0x9E9E9Eu;
+// The menu title's row on its sheet: the pause title, the lesson and the
+// mission titles.
+constexpr int32_t kMenuTitleRow = 32, kMissionTitleRow = 64;
+// System words of the guide line: select, accept, back to the battle.
+constexpr uint32_t kWordSelect = 9, kWordAccept = 2, kWordBack = 22;
 
 void OverlayQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority) {
   gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, priority, 0);
@@ -104,39 +76,135 @@ void Training_DrawDisplays() {
   scene::DrawGuideText(x, kGuideY, text, 0xFFFFFFFFu, kGuidePriority - 1);
 }
 
-const char* PauseItemLabel(const char* key) {
-  for (const Label& l : kLabels) {
-    if (std::strcmp(l.key, key) == 0) return l.text;
-  }
-  return key;
+PauseMenuLayout PauseMenu_Layout(int32_t item_count, int32_t dim_alpha) {
+  PauseMenuLayout l;
+  l.rows = std::min(item_count, training::kPauseMenuRows);
+  l.height = l.rows * kMenuRowPitch + kMenuFrameExtra;
+  l.centre = kMenuCentreY;
+  if (l.height / 2 > kMenuHalfLimit) l.centre = std::max(kMenuCentreHigh - l.height / 2, kMenuCentreLow);
+  l.top = l.centre - l.height / 2;
+  const float t = static_cast<float>(dim_alpha) / 255.0f;
+  const float s = 1.0f - (1.0f - t) * (1.0f - t);
+  l.shown_height = static_cast<int32_t>(static_cast<float>(l.height) * s);
+  return l;
 }
 
-void BtlResult_DrawChoiceWindow() {
-  if (!training::BtlPauseMenu_IsOpen()) return;
+int32_t PauseMenu_RowY(const PauseMenuLayout& l, int32_t row) {
+  const float ratio = static_cast<float>(l.shown_height) / static_cast<float>(l.height);
+  return static_cast<int32_t>(static_cast<float>(l.top - l.centre + 76 + kMenuRowPitch * row) * ratio) + l.centre - 12;
+}
+
+int32_t PauseMenu_HelpScale(int32_t width) { return width > kMenuHelpMaxWidth ? 110000 / width : 100; }
+
+std::string PauseMenu_GuideText(bool is_pause) {
+  const auto word = [](uint32_t n) {
+    const char* t = GetSystemText(n);
+    return std::string(t != nullptr ? t : "");
+  };
+  std::string text = "%DPAD_V%" + word(kWordSelect) + " %OK%" + word(kWordAccept);
+  if (is_pause) text += " %CANCEL%or%START%" + word(kWordBack);
+  return text;
+}
+
+namespace {
+
+int32_t MenuTextWidth(const std::string& text, int32_t x_scale) {
+  return static_cast<int32_t>(scene::MeasureGlyphText(text.c_str(), x_scale, 100, 0));
+}
+
+void MenuText(int32_t x, int32_t y, const std::string& text, uint32_t colour, int32_t priority,
+              int32_t x_scale = 100) {
+  scene::DrawGlyphTextAligned(x, y, text.c_str(), scene::GetGuideIconTexture(), colour, priority, false, x_scale,
+                              100, 0);
+}
+
+// The item window: rows, values and their arrows, the cursor, the frame,
+// the scroll bar and the title. The frame's pieces are queued and drawn
+// after the texts of their priority: the cursor goes one above the frame
+// and the texts one above the cursor.
+void DrawMenuWindow(const training::PauseMenuView& v, const PauseMenuLayout& l, int32_t p) {
+  const int32_t text_p = p + 2;
   const std::vector<training::PauseMenuItem>& items = training::BtlPauseMenu_Items();
-  const int32_t alpha = training::BtlPauseMenu_Alpha();
-  if (alpha <= 0) return;
-  const uint32_t a = static_cast<uint32_t>(alpha > 255 ? 255 : alpha) << 24;
-  // The battle behind is dimmed to half the menu's fade.
-  OverlayQuad(0, 0, 1280, 720, (a >> 1) & 0xFF000000u, kMenuPriority - 2);
-  const int32_t rows = static_cast<int32_t>(items.size());
-  const int32_t h = rows * kMenuRowH + 24;
-  scene::DrawChoiceWindowFrame(kMenuX, kMenuY, kMenuW, h, kMenuPriority - 1);
-  gfx::CBMFont* font = FindBMFontSlot20();
-  if (font == nullptr) return;
-  // A confirmation asks its question under the items.
-  if (const uint32_t ask = training::BtlPauseMenu_ConfirmText(); ask != 0) {
-    const char* text = GetSystemText(ask);
-    if (text != nullptr) font->DrawText(nullptr, kMenuX + 24, kMenuY + h + 12, text, a | 0xFFFF80u, kMenuPriority + 1);
+  const int32_t count = static_cast<int32_t>(items.size());
+  const uint32_t a = static_cast<uint32_t>(std::clamp(v.dim_alpha, 0, 255)) << 24;
+  const float ratio = l.height > 0 ? static_cast<float>(l.shown_height) / static_cast<float>(l.height) : 0.0f;
+  for (int32_t i = 0; i < l.rows; ++i) {
+    const int32_t index = v.scroll_top + i;
+    if (index < 0 || index >= count) break;
+    const training::PauseMenuItem& item = items[static_cast<size_t>(index)];
+    const int32_t y = PauseMenu_RowY(l, i);
+    const uint32_t row_colour = a | (item.enabled ? kMenuEnabled : kMenuDisabled);
+    MenuText(kMenuLabelX, y, item.label, row_colour, text_p);
+    if (!item.values.empty()) {
+      const training::PauseMenuValue& value = item.values[static_cast<size_t>(item.value)];
+      if (!value.label.empty()) {
+        const int32_t w = MenuTextWidth(value.label, 100);
+        MenuText(kMenuValueX - w / 2, y, value.label, value.enabled ? row_colour : a | kMenuDisabled, text_p);
+        const int32_t last = item.value_count() - 1;
+        const int32_t position = item.value == 0 ? -1 : item.value == last ? 1 : 0;
+        scene::DrawListArrows(kMenuValueX - w / 2, y - 6, w, position, a | kMenuEnabled, text_p);
+      }
+    }
+    if (index == v.cursor) {
+      if (scene::CSelectCursor* cursor = training::BtlPauseMenu_CursorAnim()) {
+        cursor->x = kMenuCursorX;
+        cursor->y = y + 10;
+        cursor->priority = p + 1;
+        cursor->alpha = v.dim_alpha;
+        cursor->visible = 1;
+        cursor->SyncAnimations();
+        cursor->Render();
+      }
+    }
   }
-  const int32_t cursor = training::BtlPauseMenu_Cursor();
-  for (int32_t i = 0; i < rows; ++i) {
-    const training::PauseMenuItem& item = items[static_cast<size_t>(i)];
-    const int32_t y = kMenuY + 12 + i * kMenuRowH;
-    if (i == cursor) OverlayQuad(kMenuX + 8, y - 2, kMenuW - 16, kMenuRowH - 4, a | 0x3060A0u, kMenuPriority);
-    const uint32_t colour = a | (item.enabled ? 0xFFFFFFu : 0x808080u);
-    font->DrawText(nullptr, kMenuX + 24, y + 4, PauseItemLabel(item.key), colour, kMenuPriority + 1);
+  if (v.dim_alpha <= 0) return;
+  scene::DrawChoiceWindowFrame(0, l.centre - l.shown_height / 2, 1280, l.shown_height, p);
+  if (count > training::kPauseMenuRows) {
+    const int32_t y = static_cast<int32_t>(static_cast<float>(140 - l.centre) * ratio) + l.centre;
+    scene::DrawScrollBar(kMenuScrollX, y, v.scroll_top, training::kPauseMenuRows, count,
+                         l.shown_height * 410 / l.height, v.dim_alpha, v.frames, text_p);
   }
+  const bool lesson = v.mode == 5 || v.mode == 6;
+  const gfx::DxTexHandle sheet = scene::GetSysSheet(lesson ? scene::kSysSheetTutorial0 : scene::kSysSheetPauseWindow);
+  if (sheet != nullptr) {
+    const int32_t frame_y = static_cast<int32_t>(static_cast<float>(l.top - l.centre + 16) * ratio) + l.centre - 24;
+    const int32_t row = v.mode == 6 ? kMissionTitleRow : kMenuTitleRow;
+    gfx::DrawTexQuad(nullptr, sheet, kMenuTitleX, frame_y + 16, kMenuTitleW, kMenuTitleH, 0, row, kMenuTitleW,
+                     kMenuTitleH, a | 0xFFFFFFu, 0, text_p, 1);
+  }
+}
+
+}  // namespace
+
+void BtlResult_DrawChoiceWindow() {
+  const training::PauseMenuView* view = training::BtlPauseMenu_View();
+  if (view == nullptr) return;
+  const training::PauseMenuView& v = *view;
+  const int32_t p = v.pos_x + 1;
+  // What the menu opened over it: its confirmation and its settings screens.
+  training::BtlPauseMenu_DrawSubScreens();
+  const std::vector<training::PauseMenuItem>& items = training::BtlPauseMenu_Items();
+  const PauseMenuLayout l = PauseMenu_Layout(static_cast<int32_t>(items.size()), v.dim_alpha);
+  if (v.loader_done != 0) DrawMenuWindow(v, l, p);
+  const uint32_t a = static_cast<uint32_t>(std::clamp(v.dim_alpha, 0, 255)) << 24;
+  if (v.input_on != 0) {
+    scene::DrawGuideLine(640, kMenuGuideY, 2, PauseMenu_GuideText(v.is_pause != 0).c_str(), a | 0xFFFFFFu, p + 2,
+                         v.frames);
+  }
+  // The help of the selected item, or of its selected value when it has one.
+  if (v.cursor >= 0 && v.cursor < static_cast<int32_t>(items.size())) {
+    const training::PauseMenuItem& item = items[static_cast<size_t>(v.cursor)];
+    const std::string* help = &item.help;
+    if (!item.values.empty() && !item.values[static_cast<size_t>(item.value)].help.empty()) {
+      help = &item.values[static_cast<size_t>(item.value)].help;
+    }
+    const int32_t scale = PauseMenu_HelpScale(MenuTextWidth(*help, 100));
+    MenuText(kMenuHelpX, l.centre + l.shown_height / 2 - 32, *help, a | 0xFFFFFFu, p + 2, scale);
+  }
+  // The battle behind is dimmed with the menu's fade; a menu that closed
+  // at once keeps it dark while it goes.
+  const int32_t dim = v.result_preset == 0 ? v.alpha * 128 / 255 : std::min(255, 128 + (255 - v.alpha) * 127 / 255);
+  OverlayQuad(0, 0, 1280, 720, static_cast<uint32_t>(dim) << 24, v.pos_x);
 }
 
 }  // namespace battle_view

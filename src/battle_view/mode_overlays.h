@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace battle_view {
 
@@ -18,10 +19,29 @@ void DrawDemoLogo();
 void Training_DrawDisplays();
 // Where the guide line goes for a text of `width` pixels: its x.
 int32_t TrainingGuideTextX(int32_t player_side, int32_t width);
-// The open pause menu's window: its items (the disabled ones dimmed, the
-// cursor's marked) in a choice window at the menu's fade.
+// The open pause menu over the battle: its sub-screens, the item window
+// (labels, list values with their arrows, the cursor, the frame, a scroll
+// bar past 17 items, the title) opening with the menu's window alpha, the
+// guide line, the selected item's help and the dimming behind it.
 void BtlResult_DrawChoiceWindow();
-// The label an item of the pause menu shows.
-const char* PauseItemLabel(const char* key);
+
+// The item window's layout for a count of items at a window alpha: rows
+// shown, full height, centre line, top and the height shown while it opens.
+struct PauseMenuLayout {
+  int32_t rows = 0;
+  int32_t height = 0;
+  int32_t centre = 0;
+  int32_t top = 0;
+  int32_t shown_height = 0;
+};
+PauseMenuLayout PauseMenu_Layout(int32_t item_count, int32_t dim_alpha);
+// The y of shown row `row`.
+int32_t PauseMenu_RowY(const PauseMenuLayout& layout, int32_t row);
+// The help line's horizontal scale (per cent) for a text of that width: a
+// text wider than 1,100 pixels is squeezed to fit.
+int32_t PauseMenu_HelpScale(int32_t width);
+// The guide line: select and accept, and the way back to the battle in a
+// pause menu.
+std::string PauseMenu_GuideText(bool is_pause);
 
 }  // namespace battle_view

@@ -1,15 +1,30 @@
 #include "training/pause_menu.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
-#include "battle/chara_input.h"
-#include "battle/input_log.h"
-#include "input/pad_input.h"
+#include "audio/battle_sound_volume.h"
+#include "audio/se_manager.h"
 #include "battle/battle_state.h"
+#include "battle/chara_input.h"
+#include "battle/chara_table.h"
+#include "battle/input_log.h"
+#include "core/battle_setting.h"
+#include "core/game_file.h"
+#include "core/ini_file.h"
+#include "core/system_text.h"
+#include "input/pad_input.h"
+#include "options/option_pages.h"
+#include "scene/not_built.h"
+#include "scene/scene_dlg.h"
+#include "scene/select_cursor.h"
+#include "scene/sys_window.h"
+#include "screens/setting_screens.h"
+#include "tutorial/tutorial_manager.h"
 
-using namespace input;
 using namespace battle;
 
 namespace training {
@@ -136,21 +151,53 @@ bool Enabled(int32_t kind, uint32_t flags) {
   }
 }
 
-// The take-over's list offers the two sides.
-int32_t ValueCount(int32_t kind) { return kind == kPauseToReplayAssist ? 2 : 0; }
+// The confirmation and the sound page draw above the menu's texts.
+constexpr int32_t kSubScreenOffset = 4;
+// The dimming's and the window's steps per frame.
+constexpr int32_t kDimRise = 30, kDimFall = 15;
+// The cursor animation of the menu's rows.
+constexpr int32_t kCursorKind = 3;
+// Dialog kinds of the confirmations: yes/no for the select, accept/cancel
+// for the rest.
+constexpr int32_t kConfirmYesNo = 1, kConfirmAcceptCancel = 0;
+constexpr int32_t kDialogLayout = 1;
+// The label and help lengths the text file keeps.
+constexpr uint32_t kLabelBytes = 64, kHelpBytes = 128;
+constexpr int32_t kMaxValues = 32;
+
+// The kept text of the menu's file (empty: not loaded).
+std::string g_text;
+bool g_text_loaded = false;
+PauseMenuOptions g_options;
 
 struct PauseMenu {
   PauseRequest request;
   int32_t player = -1;
+  int32_t items_built = 0;
+  int32_t loader_done = 0;
+  int32_t pos_x = kPauseMenuPosX;
+  int32_t result_preset = 0;
+  int32_t visible = 0;
+  int32_t dim_alpha = 0;
+  int32_t input_on = 0;
   int32_t state = kPauseMenuIdle;
   int32_t frames = 0;
   int32_t choice = kPauseContinue;
   int32_t cursor = 0;
+  int32_t scroll_top = 0;
   int32_t result = 0;
   int32_t alpha = 0;
   // The kind a confirmation is asked for (-1: none).
   int32_t confirming = -1;
   std::vector<PauseMenuItem> items;
+  // The values the list items opened with, to tell a change at the close.
+  std::vector<int32_t> opened_values;
+  scene::CSelectCursor cursor_anim;
+  std::unique_ptr<scene::CSceneMessageDlg> dialog;
+  // The open sub-screen (at most one) and which.
+  int32_t sub_kind = -1;
+  std::unique_ptr<options::COptionCSComponent> sound_page;
+  std::unique_ptr<screens::SettingScreenBase> setting_screen;
 };
 
 // The system text each confirmation asks with (0: the kind closes at once).
@@ -172,6 +219,14 @@ int32_t g_request_ready = 0;
 int32_t g_take_over_side = 0;
 const std::vector<PauseMenuItem> g_no_items;
 
+void PlaySe(int32_t number) { audio::SoundEffectManager().PlayNormal(number); }
+
+std::string IniString(core::CIniFile& ini, const char* section, const char* key, uint32_t bytes) {
+  char buffer[kHelpBytes] = {};
+  ini.GetString(section, key, buffer, std::min<uint32_t>(bytes, kHelpBytes));
+  return buffer;
+}
+
 void Enter(PauseMenu& m, int32_t state) {
   m.state = state;
   m.frames = 0;
@@ -179,11 +234,161 @@ void Enter(PauseMenu& m, int32_t state) {
 
 void Close(PauseMenu& m, int32_t choice) {
   m.choice = choice;
+  m.visible = 0;
   Enter(m, kPauseMenuCloseAsked);
 }
 
+// The list items' settings as the menu opens: the value whose setting is
+// the current one, else the one at its place.
+int32_t CurrentSetting(const PauseMenu& m, int32_t kind) {
+  switch (kind) {
+    case kPauseBattleSpeed: return tutorial::TutorialManager().Round().speed_level;
+    case kPauseChallengeRestart: return g_options.challenge_restart;
+    case kPauseMissionAssistOn: return g_options.mission_assist;
+    case kPauseInputDisplay: return g_options.input_display;
+    case kPauseFrameInfo: return g_options.frame_info;
+    case kPauseToReplayAssist: return m.request.mode == 2 || m.request.mode == 3 ? g_take_over_side : -1;
+    default: return -1;
+  }
+}
+
+int32_t SettingOf(const PauseMenuItem& item) {
+  if (item.values.empty()) return -1;
+  const PauseMenuValue& v = item.values[static_cast<size_t>(item.value)];
+  return v.value >= 0 ? v.value : item.value;
+}
+
+void SelectSetting(PauseMenuItem& item, int32_t setting) {
+  if (item.values.empty() || setting < 0) return;
+  for (size_t i = 0; i < item.values.size(); ++i) {
+    if (item.values[i].value == setting) {
+      item.value = static_cast<int32_t>(i);
+      return;
+    }
+  }
+  if (setting < item.value_count() && item.values[static_cast<size_t>(setting)].value < 0) item.value = setting;
+}
+
+// The cursor stays inside the 17 rows shown.
+void KeepCursorShown(PauseMenu& m) {
+  const int32_t n = static_cast<int32_t>(m.items.size());
+  if (m.cursor < m.scroll_top) m.scroll_top = m.cursor;
+  if (m.cursor >= m.scroll_top + kPauseMenuRows) m.scroll_top = m.cursor - kPauseMenuRows + 1;
+  m.scroll_top = std::clamp(m.scroll_top, 0, std::max(0, n - kPauseMenuRows));
+}
+
+void ChangeValue(PauseMenu& m, int32_t step) {
+  if (m.items.empty()) return;
+  PauseMenuItem& item = m.items[static_cast<size_t>(m.cursor)];
+  const int32_t n = item.value_count();
+  if (n == 0) return;
+  item.value = ((item.value + step) % n + n) % n;
+  PlaySe(scene::kSeCursorMove);
+}
+
+void OpenConfirmation(PauseMenu& m, int32_t kind) {
+  m.dialog = std::make_unique<scene::CSceneMessageDlg>();
+  scene::CSceneMessageDlg& d = *m.dialog;
+  d.Open(kind == kPauseCharacterSelect ? kConfirmYesNo : kConfirmAcceptCancel, kDialogLayout);
+  d.SetPriority(m.pos_x + kSubScreenOffset);
+  const char* text = core::GetSystemText(ConfirmTextOf(kind));
+  d.AddMessage(text != nullptr ? text : "", -1);
+  // The pad that answers: the menu player's; without one, the first pad
+  // for the replay menu, the local player's for leaving a match, any pad
+  // for the rest.
+  if (m.player >= 0) {
+    d.SetInputSource(0, input::GetPlayerPad(m.player));
+  } else if (kind == kPauseReplayMenu) {
+    d.SetInputSource(0, 0);
+  } else if (kind == kPauseNetExit) {
+    d.SetInputSource(0, input::GetPlayerPad(core::g_BtlSetting.GetMainSide()));
+  } else {
+    for (int32_t pad = 0; pad < 4; ++pad) d.SetInputSource(0, pad);
+  }
+  d.cursor.SetKind(0);
+  d.BeginOpen();
+  m.confirming = kind;
+  m.choice = kind == kPauseReplayMenu || kind == kPauseNetExit ? kPauseExit : kind;
+  m.input_on = 0;
+}
+
+// A sub-screen over the battle: the menu hides until it is done.
+void OpenSubScreen(PauseMenu& m, int32_t kind) {
+  if (m.sub_kind >= 0) return;
+  switch (kind) {
+    case kPauseSoundSetting: {
+      auto page = std::make_unique<options::COptionSound>(1);
+      page->SetTextures(scene::GetSysSheet(scene::kSysSheetWindowA), scene::GetGuideIconTexture(),
+                        scene::GetSysSheet(scene::kSysSheetTitle0));
+      page->BuildItems();
+      page->ResetZoomKind(4, 1);
+      page->SetDrawPriority(m.pos_x + kSubScreenOffset);
+      m.sound_page = std::move(page);
+      break;
+    }
+    case kPauseButtonSetting:
+    case kPauseKeyboardSetting: {
+      std::unique_ptr<screens::SettingScreenBase> screen;
+      if (kind == kPauseButtonSetting) {
+        screen = std::make_unique<screens::CPadSetCS>();
+      } else {
+        auto keys = std::make_unique<screens::CKeyboardSetCS>();
+        keys->InitPageOptions();
+        screen = std::move(keys);
+      }
+      screen->StartLoad();
+      m.setting_screen = std::move(screen);
+      break;
+    }
+    default:
+      // The move list viewer is not built yet: the item says so and stays.
+      scene::ReportNotBuiltOnce("The pause menu's move list");
+      PlaySe(scene::kSeCancel);
+      return;
+  }
+  m.sub_kind = kind;
+  m.visible = 0;
+  m.input_on = 0;
+  PlaySe(scene::kSeDecide);
+}
+
+void CloseSubScreen(PauseMenu& m) {
+  if (m.setting_screen) m.setting_screen->Release();
+  m.setting_screen.reset();
+  m.sound_page.reset();
+  m.sub_kind = -1;
+  m.visible = 1;
+  m.input_on = 1;
+}
+
+// One frame of the open sub-screen; true while it stays.
+bool StepSubScreen(PauseMenu& m) {
+  if (m.sound_page) {
+    // The battle's volumes follow the page at once, so a change is heard.
+    audio::ApplyBattleSoundVolume();
+    options::COptionCSComponent& page = *m.sound_page;
+    if (page.Update() == options::kPageClose) page.ResetZoom();
+    if (page.IsClosed()) {
+      page.StoreSettings();
+      audio::ApplyBattleSoundVolume();
+      CloseSubScreen(m);
+      return false;
+    }
+    return true;
+  }
+  if (m.setting_screen) {
+    m.setting_screen->Update();
+    if (m.setting_screen->IsFinished()) {
+      CloseSubScreen(m);
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+
 // A chosen item: the kinds that close give their result; the others open a
-// sub-screen or a dialog of the menu screens.
+// sub-screen or a confirmation.
 void Decide(PauseMenu& m) {
   if (m.items.empty()) return;
   const PauseMenuItem& item = m.items[static_cast<size_t>(m.cursor)];
@@ -193,8 +398,16 @@ void Decide(PauseMenu& m) {
     case kPauseSoundSetting:
     case kPauseButtonSetting:
     case kPauseKeyboardSetting:
+      OpenSubScreen(m, item.kind);
+      return;
     case kPauseChallengeSelect:
     case kPauseChallengeHint:
+      // The lesson menu and the lesson's hint over the battle are not built
+      // yet.
+      scene::ReportNotBuiltOnce(item.kind == kPauseChallengeHint ? "The pause menu's lesson hint"
+                                                                 : "The pause menu's lesson menu");
+      PlaySe(scene::kSeCancel);
+      return;
     case kPauseChallengeRestart:
     case kPauseBattleSpeed:
     case kPauseInputDisplay:
@@ -209,16 +422,23 @@ void Decide(PauseMenu& m) {
     case kPauseRestart:
       // Leaving the battle is asked once more: a slip of the thumb must not
       // throw a match away.
-      m.confirming = item.kind;
+      OpenConfirmation(m, item.kind);
+      PlaySe(scene::kSeDecide);
+      return;
+    case kPauseToReplayAssist:
+      if (item.values.empty() || !item.values[static_cast<size_t>(item.value)].enabled) return;
+      Close(m, item.kind);
+      PlaySe(scene::kSeDecide);
       return;
     default:
       Close(m, item.kind);
+      PlaySe(scene::kSeDecide);
       return;
   }
 }
 
 PauseMenuInput ReadMenuPad(int32_t player) {
-  CPadSnapshot snap;
+  input::CPadSnapshot snap;
   if (player >= 0) {
     snap.ReadPlayerPad(player, 0);
   } else {
@@ -228,41 +448,67 @@ PauseMenuInput ReadMenuPad(int32_t player) {
   in.decide = snap.IsDecidePushed(1);
   in.cancel = snap.IsCancelPushed(1);
   in.pause = snap.TestStartButton(1);
-  const uint8_t entered = DirByte(snap.dir, 1);
+  const uint8_t entered = input::DirByte(snap.dir, 1);
   in.direction = entered <= 9 ? entered : 0;
   return in;
 }
 
+void MoveCursor(PauseMenu& m, int32_t step) {
+  const int32_t n = static_cast<int32_t>(m.items.size());
+  if (n == 0) return;
+  const int32_t next = m.cursor + step;
+  if (next < 0) {
+    m.cursor = n - 1;
+    m.scroll_top = std::max(0, n - kPauseMenuRows);
+  } else if (next >= n) {
+    m.cursor = 0;
+    m.scroll_top = 0;
+  } else {
+    m.cursor = next;
+    KeepCursorShown(m);
+  }
+  PlaySe(scene::kSeCursorMove);
+}
+
 void StepInput(PauseMenu& m, const PauseMenuInput& in) {
-  if (m.confirming >= 0) {
-    // The confirmation: decide confirms, cancel or the pause button go back
-    // to the items.
-    if (in.decide) {
-      const int32_t kind = m.confirming;
-      m.confirming = -1;
-      Close(m, kind == kPauseReplayMenu || kind == kPauseNetExit ? kPauseExit : kind);
-    } else if (in.cancel || in.pause) {
-      m.confirming = -1;
+  if (m.dialog) {
+    // The confirmation: once it has answered, a yes leaves the battle and a
+    // no goes back to the items.
+    scene::CSceneMessageDlg& d = *m.dialog;
+    const bool answered = d.IsIdle() && d.result != scene::kDlgResultNone;
+    if (!answered) d.Update();
+    if (!d.IsIdle() || d.result == scene::kDlgResultNone) return;
+    const bool yes = d.result == scene::kDlgResultPositive;
+    d.ReleaseInputLock();
+    m.dialog.reset();
+    m.confirming = -1;
+    m.input_on = 1;
+    if (yes) {
+      Close(m, m.choice);
+    } else {
+      m.choice = kPauseContinue;
     }
     return;
   }
+  if (m.sub_kind >= 0) {
+    StepSubScreen(m);
+    return;
+  }
+  if (m.input_on == 0) return;
   if (in.decide) {
     Decide(m);
     return;
   }
   if (m.request.is_pause != 0 && (in.cancel || in.pause)) {
     Close(m, kPauseContinue);
+    PlaySe(scene::kSeCancel);
     return;
   }
-  const int32_t n = static_cast<int32_t>(m.items.size());
-  if (n == 0) return;
   const int32_t entered = in.direction;
-  if (entered == 8) m.cursor = (m.cursor + n - 1) % n;
-  if (entered == 2) m.cursor = (m.cursor + 1) % n;
-  PauseMenuItem& item = m.items[static_cast<size_t>(m.cursor)];
-  if (item.value_count > 0 && (entered == 4 || entered == 6)) {
-    item.value = (item.value + (entered == 6 ? 1 : item.value_count - 1)) % item.value_count;
-  }
+  if (entered == 8) MoveCursor(m, -1);
+  if (entered == 2) MoveCursor(m, 1);
+  if (entered == 4) ChangeValue(m, -1);
+  if (entered == 6) ChangeValue(m, 1);
 }
 
 // The result fixed at opening, in the order the flags are tested.
@@ -275,25 +521,133 @@ int32_t PresetChoice(uint32_t flags) {
   return -1;
 }
 
+// The list items' values into their settings as the menu closes; a result
+// of continue becomes a retry when the lesson's speed changed.
+int32_t StoreListItems(PauseMenu& m, int32_t result) {
+  for (size_t i = 0; i < m.items.size(); ++i) {
+    const PauseMenuItem& item = m.items[i];
+    if (item.values.empty()) continue;
+    const int32_t setting = SettingOf(item);
+    const bool changed = i < m.opened_values.size() && m.opened_values[i] != item.value;
+    switch (item.kind) {
+      case kPauseBattleSpeed:
+        if (!changed) break;
+        tutorial::TutorialManager().Round().speed_level = setting;
+        if (result == 1) result = 101;
+        break;
+      case kPauseChallengeRestart:
+      case kPauseMissionAssistOn:
+      case kPauseInputDisplay:
+        if (!changed) break;
+        (item.kind == kPauseChallengeRestart ? g_options.challenge_restart
+         : item.kind == kPauseMissionAssistOn ? g_options.mission_assist
+                                              : g_options.input_display) = setting;
+        g_options.changed = 1;
+        break;
+      case kPauseFrameInfo: g_options.frame_info = setting; break;
+      case kPauseToReplayAssist: g_take_over_side = setting; break;
+      default: break;
+    }
+  }
+  return result;
+}
+
+bool ReadText(std::string* text) {
+  if (core::ReadGameFileText(kPauseMenuTextPath, text)) return true;
+  std::fprintf(stderr, "pause menu: %s cannot be read; the battle goes on without its menu\n", kPauseMenuTextPath);
+  return false;
+}
+
+void ReleaseMenu(PauseMenu& m) {
+  if (m.dialog) m.dialog->ReleaseInputLock();
+  m.dialog.reset();
+  CloseSubScreen(m);
+  m.visible = 0;
+  m.input_on = 0;
+  m.items.clear();
+  m.cursor_anim.Finalize();
+  m.loader_done = 0;
+  m.items_built = 0;
+}
+
 }  // namespace
 
 PauseRequest PauseRequest_Init() { return PauseRequest{}; }
 
+bool PauseMenu_LoadText() {
+  std::string text;
+  g_text_loaded = ReadText(&text);
+  g_text = g_text_loaded ? std::move(text) : std::string();
+  return g_text_loaded;
+}
+
+void PauseMenu_FreeText() {
+  g_text.clear();
+  g_text_loaded = false;
+}
+
+std::vector<PauseMenuItem> PauseMenu_BuildItems(const PauseRequest& request) {
+  std::vector<PauseMenuItem> items;
+  std::string own;
+  if (!g_text_loaded && !ReadText(&own)) return items;
+  core::CIniFile ini;
+  ini.LoadText(g_text_loaded ? g_text : own, kPauseMenuTextPath);
+  const bool mode_2_3 = request.mode == 2 || request.mode == 3;
+  for (const ItemKey& k : kItemOrder) {
+    if (!Shown(request.mode, k.kind, request.is_pause != 0)) continue;
+    if (!ini.HasSection(k.key)) continue;
+    PauseMenuItem item;
+    item.kind = k.kind;
+    item.key = k.key;
+    item.label = IniString(ini, k.key, "word", kLabelBytes);
+    item.help = IniString(ini, k.key, "info", kHelpBytes);
+    item.enabled = Enabled(k.kind, request.flags);
+    if (ini.GetInt(k.key, "type", 0) == 1) {
+      for (int32_t v = 0; v < kMaxValues; ++v) {
+        char section[48];
+        std::snprintf(section, sizeof section, "%s%02d", k.key, v);
+        if (!ini.HasSection(section)) continue;
+        if (ini.GetInt(section, "without_win", 0) != 0) continue;
+        PauseMenuValue value;
+        value.label = IniString(ini, section, "word", kLabelBytes);
+        value.help = IniString(ini, section, "info", kHelpBytes);
+        value.value = ini.GetInt(section, "value", -1);
+        item.values.push_back(std::move(value));
+      }
+    }
+    if (k.kind == kPauseToReplayAssist && mode_2_3) {
+      // A side can be taken over only while its fighter can be played.
+      bool any = false;
+      for (int32_t side = 0; side < 2 && side < item.value_count(); ++side) {
+        const bool usable = battle::BtlCharaTbl_IsUsable(BtlState().BtlPcInfo[side].chara_no);
+        item.values[static_cast<size_t>(side)].enabled = usable;
+        any = any || usable;
+      }
+      if (!any) item.enabled = false;
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
 bool BtlPauseMenu_Open(int32_t player, const PauseRequest& request) {
+  BtlPauseMenu_CloseGlobal();
   BtlPauseMenu_ClearRequest();
   g_menu = std::make_unique<PauseMenu>();
   PauseMenu& m = *g_menu;
   m.request = request;
   m.player = player;
-  for (const ItemKey& k : kItemOrder) {
-    if (!Shown(request.mode, k.kind, request.is_pause != 0)) continue;
-    PauseMenuItem item;
-    item.kind = k.kind;
-    item.key = k.key;
-    item.enabled = Enabled(k.kind, request.flags);
-    item.value_count = ValueCount(k.kind);
-    m.items.push_back(item);
+  m.pos_x = kPauseMenuPosX;
+  // The items come from the kept text, a few hundred bytes: they are built
+  // here rather than on a thread of their own, so the menu takes input on
+  // the same frame however busy the machine is.
+  if ((request.flags & kPauseFlagSpectator) == 0) {
+    m.items = PauseMenu_BuildItems(request);
+    m.items_built = m.items.empty() ? 0 : 1;
   }
+  m.loader_done = 1;
+  m.cursor_anim.SetKind(kCursorKind);
+  m.input_on = 1;
   Enter(m, kPauseMenuOpening);
   return true;
 }
@@ -311,24 +665,37 @@ void BtlPauseMenu_Step() {
 void BtlPauseMenu_StepWithInput(const PauseMenuInput& in) {
   if (g_menu == nullptr) return;
   PauseMenu& m = *g_menu;
+  m.cursor_anim.Update();
   ++m.frames;
+  m.dim_alpha = m.visible != 0 ? std::min(255, m.dim_alpha + kDimRise) : std::max(0, m.dim_alpha - kDimFall);
   switch (m.state) {
     case kPauseMenuOpening: {
       const bool at_once = (m.request.flags & kPauseFlagSpectator) != 0;
       m.alpha = at_once || m.frames >= kPauseMenuOpenFrames ? 255 : 255 * m.frames / kPauseMenuOpenFrames;
-      if (m.items.empty() && !at_once) {
+      if (m.items_built == 0 && !at_once) {
         Enter(m, kPauseMenuFailed);
         return;
       }
       if (m.alpha < 255) return;
       Enter(m, kPauseMenuActive);
+      m.visible = 1;
+      const int32_t preset = PresetChoice(m.request.flags);
       if ((m.request.flags & kPauseFlagCursorOnItem) != 0) {
         for (size_t i = 0; i < m.items.size(); ++i) {
           if (m.items[i].kind == m.request.cursor_id) m.cursor = static_cast<int32_t>(i);
         }
+        KeepCursorShown(m);
       }
-      const int32_t preset = PresetChoice(m.request.flags);
-      if (preset >= 0) Close(m, preset);
+      if (preset >= 0) {
+        m.result_preset = 1;
+        Close(m, preset);
+        return;
+      }
+      m.opened_values.clear();
+      for (PauseMenuItem& item : m.items) {
+        SelectSetting(item, CurrentSetting(m, item.kind));
+        m.opened_values.push_back(item.value);
+      }
       return;
     }
     case kPauseMenuActive:
@@ -339,6 +706,7 @@ void BtlPauseMenu_StepWithInput(const PauseMenuInput& in) {
       return;
     case kPauseMenuFailed:
       m.result = 1;
+      ReleaseMenu(m);
       Enter(m, kPauseMenuIdle);
       return;
     case kPauseMenuIdle:
@@ -346,10 +714,8 @@ void BtlPauseMenu_StepWithInput(const PauseMenuInput& in) {
     default:
       m.alpha = 255 - 255 * std::min(m.frames, kPauseMenuCloseFrames) / kPauseMenuCloseFrames;
       if (m.frames < kPauseMenuCloseFrames) return;
-      m.result = ResultOf(m.choice);
-      for (const PauseMenuItem& item : m.items) {
-        if (item.kind == kPauseToReplayAssist) g_take_over_side = item.value;
-      }
+      m.result = StoreListItems(m, ResultOf(m.choice));
+      ReleaseMenu(m);
       Enter(m, kPauseMenuIdle);
       return;
   }
@@ -410,11 +776,16 @@ void BtlPauseMenu_ClearRequest() {
 
 int32_t BtlPauseMenu_CloseIfDone() {
   if (g_menu == nullptr || g_menu->result == 0) return 0;
+  ReleaseMenu(*g_menu);
   g_menu.reset();
   return 1;
 }
 
-void BtlPauseMenu_CloseGlobal() { g_menu.reset(); }
+void BtlPauseMenu_CloseGlobal() {
+  if (g_menu == nullptr) return;
+  ReleaseMenu(*g_menu);
+  g_menu.reset();
+}
 
 const std::vector<PauseMenuItem>& BtlPauseMenu_Items() { return g_menu != nullptr ? g_menu->items : g_no_items; }
 int32_t BtlPauseMenu_Cursor() { return g_menu != nullptr ? g_menu->cursor : 0; }
@@ -423,6 +794,44 @@ int32_t BtlPauseMenu_Result() { return g_menu != nullptr ? g_menu->result : 0; }
 int32_t PauseMenu_TakeOverSide() { return g_take_over_side; }
 int32_t BtlPauseMenu_Player() { return g_menu != nullptr ? g_menu->player : -1; }
 int32_t BtlPauseMenu_Alpha() { return g_menu != nullptr ? g_menu->alpha : 0; }
+const PauseMenuView* BtlPauseMenu_View() {
+  static PauseMenuView view;
+  if (g_menu == nullptr) return nullptr;
+  const PauseMenu& m = *g_menu;
+  view.loader_done = m.loader_done;
+  view.mode = m.request.mode;
+  view.is_pause = m.request.is_pause;
+  view.pos_x = m.pos_x;
+  view.result_preset = m.result_preset;
+  view.alpha = m.alpha;
+  view.dim_alpha = m.dim_alpha;
+  view.input_on = m.input_on;
+  view.choice = m.choice;
+  view.cursor = m.cursor;
+  view.scroll_top = m.scroll_top;
+  view.frames = m.frames;
+  return &view;
+}
+int32_t BtlPauseMenu_ScrollTop() { return g_menu != nullptr ? g_menu->scroll_top : 0; }
+scene::CSelectCursor* BtlPauseMenu_CursorAnim() { return g_menu != nullptr ? &g_menu->cursor_anim : nullptr; }
+int32_t BtlPauseMenu_OpenSubScreen() { return g_menu != nullptr ? g_menu->sub_kind : -1; }
+bool BtlPauseMenu_SubScreenReady() {
+  if (g_menu == nullptr) return false;
+  if (g_menu->sound_page) return true;
+  return g_menu->setting_screen && g_menu->setting_screen->state() == screens::SettingScreenBase::kRunning;
+}
+void BtlPauseMenu_DrawSubScreens() {
+  if (g_menu == nullptr) return;
+  PauseMenu& m = *g_menu;
+  if (m.dialog) m.dialog->Draw();
+  if (m.sound_page) m.sound_page->Draw();
+  if (m.setting_screen && (m.setting_screen->state() == screens::SettingScreenBase::kRunning ||
+                           m.setting_screen->state() == screens::SettingScreenBase::kClosing)) {
+    m.setting_screen->Draw();
+  }
+}
+PauseMenuOptions& PauseMenu_Options() { return g_options; }
+
 uint32_t BtlPauseMenu_ConfirmText() {
   return g_menu != nullptr && g_menu->confirming >= 0 ? ConfirmTextOf(g_menu->confirming) : 0;
 }

@@ -5,18 +5,21 @@
 // retry, character select, title, lessons, replay rounds, the replay
 // take-over...).
 //
-// The menu keeps the items of its mode in their order, moves its cursor
-// with the player's up and down, changes a list item's value with left and
-// right, and closes on decide (the item's result) or on cancel and the
-// pause button (continue). The items that leave the battle ask to confirm
-// first. The item texts of the text file and the sub-screens (move list,
-// sound, pad and keyboard settings, lesson menu, hint) join it with the
-// menu screens: an item that opens one of them does nothing yet. One menu
-// at most is open. Game thread only.
+// The menu keeps the items of its mode that its text file names, in their
+// order, moves its cursor with the player's up and down (17 rows at most
+// are shown; the window scrolls), changes a list item's value with left
+// and right, and closes on decide (the item's result) or, in a pause menu,
+// on cancel and the pause button (continue). The items that leave the
+// battle ask to confirm first; the sound, pad and keyboard settings open
+// over the battle and come back to the menu. One menu at most is open.
+// Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+namespace scene { class CSelectCursor; }
 
 namespace training {
 
@@ -87,15 +90,46 @@ enum PauseItemKind : int32_t {
   kPauseReplayAssistPlusRetry = 33,
 };
 
+// One value of a list item, from its section in the text file.
+struct PauseMenuValue {
+  std::string label;
+  std::string help;
+  // The setting the value stands for (-1: its place in the list).
+  int32_t value = -1;
+  bool enabled = true;
+};
+
 struct PauseMenuItem {
   int32_t kind = 0;
   // The item's key in the menu's text file.
   const char* key = "";
+  std::string label;
+  std::string help;
   bool enabled = true;
-  // A list item's values and the selected one (0 values: not a list).
-  int32_t value_count = 0;
+  // A list item's values and the selected one (no values: not a list).
+  std::vector<PauseMenuValue> values;
   int32_t value = 0;
+  int32_t value_count() const { return static_cast<int32_t>(values.size()); }
 };
+
+// The menu's text file: one section per item key ("type" 1 for a list
+// item, "word" its label, "info" its help line) and, for a list item, one
+// section per value named by the key and two digits ("word", "info",
+// "value", "without_win").
+inline constexpr const char* kPauseMenuTextPath = "./System/str_jp/pausemenu.ini";
+// Reads the text file and keeps it for the run (read again on a language
+// reload); false, with a message naming the file, when it cannot be read.
+bool PauseMenu_LoadText();
+void PauseMenu_FreeText();
+// The menu's items for a request, from the kept text or, when none is
+// kept, from the file read for the call: the items of the mode that have a
+// section, in the menu's order (empty when the text cannot be read).
+std::vector<PauseMenuItem> PauseMenu_BuildItems(const PauseRequest& request);
+
+// At most this many rows are shown; the window scrolls past them.
+inline constexpr int32_t kPauseMenuRows = 17;
+// Where the menu opens (its sub-screens go 3 further in draw priority).
+inline constexpr int32_t kPauseMenuPosX = 920;
 
 // Menu states: idle, opening (8 frames), active, closing asked for,
 // closing (16 frames), failed.
@@ -148,6 +182,45 @@ void BtlPauseMenu_CloseGlobal();
 int32_t PauseMenu_TakeOverSide();
 
 // What the open menu shows (empty, 0 and idle without one).
+struct PauseMenuView {
+  int32_t loader_done = 0;
+  int32_t mode = 0;
+  int32_t is_pause = 1;
+  int32_t pos_x = kPauseMenuPosX;
+  int32_t result_preset = 0;
+  int32_t alpha = 0;
+  int32_t dim_alpha = 0;
+  int32_t input_on = 0;
+  int32_t choice = 0;
+  int32_t cursor = 0;
+  int32_t scroll_top = 0;
+  int32_t frames = 0;
+};
+// Null without an open menu.
+const PauseMenuView* BtlPauseMenu_View();
+int32_t BtlPauseMenu_ScrollTop();
+// The open menu's selection cursor (null without a menu): the drawing
+// places and renders it on the cursor row.
+scene::CSelectCursor* BtlPauseMenu_CursorAnim();
+// Draws what the menu has open over it: the confirmation, the sound page,
+// the pad or keyboard screen (nothing without a menu).
+void BtlPauseMenu_DrawSubScreens();
+// Which sub-screen is open (kPauseCommandList, kPauseSoundSetting,
+// kPauseButtonSetting, kPauseKeyboardSetting; -1 none).
+int32_t BtlPauseMenu_OpenSubScreen();
+// Whether the open sub-screen has loaded and takes input.
+bool BtlPauseMenu_SubScreenReady();
+// The stored options the lesson items edit (the challenge's restart, the
+// mission assist, the input display), the lesson's speed level, the frame
+// information display and whether a close changed any of the options.
+struct PauseMenuOptions {
+  int32_t challenge_restart = 0;
+  int32_t mission_assist = 0;
+  int32_t input_display = 0;
+  int32_t frame_info = 0;
+  int32_t changed = 0;
+};
+PauseMenuOptions& PauseMenu_Options();
 const std::vector<PauseMenuItem>& BtlPauseMenu_Items();
 int32_t BtlPauseMenu_Cursor();
 int32_t BtlPauseMenu_State();

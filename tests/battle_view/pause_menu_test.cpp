@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <initializer_list>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,11 +19,19 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/chara_table.h"
 #include "battle/input_log.h"
 #include "core/mode_words.h"
 #include "training/battle_mode_host.h"
 #include "training/training.h"
 #include "battle/battle_state.h"
+#include "battle_view/mode_overlays.h"
+#include "core/game_file.h"
+#include "input/keyboard_bindings.h"
+#include "input/pad_input.h"
+#include "platform/input_devices.h"
+#include "scene/system_strings.h"
+#include "tutorial/tutorial_manager.h"
 
 using namespace core;
 using namespace battle;
@@ -29,16 +40,38 @@ namespace {
 
 using training::PauseMenuInput;
 
+// A pad's frame: its direction (5 neutral) and the buttons it holds.
+struct PadFrame {
+  uint8_t dir = 5;
+  std::initializer_list<int> buttons = {};
+};
+constexpr int kDecide = input::kPadFaceA, kCancel = input::kPadFaceB, kStart = input::kPadStart;
+
 class PauseMenuTest : public ::testing::Test {
  protected:
-  void SetUp() override { Clean(); }
+  void SetUp() override {
+    SetDataRoot(GAME_DATA_ROOT);
+    training::PauseMenu_FreeText();
+    // The replay's take-over offers the sides whose fighters can be played.
+    BtlCharaTbl_Init();
+    scene::LoadSystemStringTable();
+    input::ResetPadInputState();
+    input::SetButtonRole(1);
+    input::SetPlayerPad(0, 0);
+    Clean();
+  }
   void TearDown() override {
     Clean();
     BtlProc_SetSceneHost(nullptr);
+    input::SetPlayerPad(0, -1);
+    input::ResetPadInputState();
+    scene::SystemStringTable_FreeAll();
+    SetDataRoot("");
   }
   static void Clean() {
     training::BtlPauseMenu_CloseGlobal();
     training::BtlPauseMenu_ClearRequest();
+    training::PauseMenu_Options() = training::PauseMenuOptions{};
     BtlState().TrainingRec = TrainingRecorder{};
     InputLog_Clear(kInputLogAssist);
     ReplaySegmentList_Clear();
@@ -67,6 +100,25 @@ class PauseMenuTest : public ::testing::Test {
     for (int32_t i = 0; i < n; ++i) training::BtlPauseMenu_StepWithInput(PauseMenuInput{});
     training::BtlPauseMenu_StepWithInput(in);
   }
+  // One frame of the battle's pause as the player's pad 0 holds `f`: the
+  // menu, its confirmation and its settings screens all read the pad.
+  static void PadStep(const PadFrame& f) {
+    input::PadRecord raw;
+    raw.raw_dir = input::MakeDirWord(f.dir, 0xFF, 0xFF);
+    raw.raw_device_dir = raw.raw_dir;
+    for (int b : f.buttons) raw.raw_buttons[b] = 1;
+    input::MainPadInput().SetRawRecord(0, raw);
+    input::MainPadInput().UpdateLogicalStates();
+    training::ModeHost().UpdatePauseMenu();
+  }
+  // A press and its release, then `idle` still frames.
+  static void Press(const PadFrame& f, int idle = 1) {
+    PadStep(f);
+    for (int i = 0; i < idle; ++i) PadStep({});
+  }
+  static void Idle(int n) {
+    for (int i = 0; i < n; ++i) PadStep({});
+  }
   // Runs the menu to its end as the battle's mode flow does and returns
   // the request code (-1 when none was made).
   static int32_t Finish() {
@@ -80,6 +132,7 @@ TEST_F(PauseMenuTest, EachModeOffersItsItemsInTheirOrder) {
   Open(1);
   EXPECT_EQ(Keys(), (Keys_{"ID_CONTINUE", "ID_COMMAND_LIST", "ID_SOUND_SETTING", "ID_BUTTON_SETTING",
                            "ID_KEYBOARD_SETTING", "ID_RESTART", "ID_SINGLE_PLAY_MENU", "ID_EXIT"}));
+  EXPECT_EQ(training::BtlPauseMenu_Items()[0].label, "Continue") << "the labels come from the text file";
   Open(2, training::kPauseFlagNoNextRound);
   EXPECT_EQ(Keys(), (Keys_{"ID_CONTINUE", "ID_REPLAY_PREVROUND", "ID_REPLAY_NEXTROUND (off)", "ID_FRAMEINFODISP",
                            "ID_TOREPLAYASSIST", "ID_REPMENU"}));
@@ -104,70 +157,51 @@ TEST_F(PauseMenuTest, EachModeOffersItsItemsInTheirOrder) {
   EXPECT_EQ(Keys()[3], "ID_REPLAYASSIST_RETRY") << "the take-over's end ends its extended mode";
 }
 
+// Every way out of the menu, chosen with the pad as a player would: the
+// leaving items ask first (accept/cancel starts on cancel, so up then
+// decide accepts; the select's yes/no starts on yes).
 TEST_F(PauseMenuTest, ADecisionBecomesTheBattlesRequestCode) {
   struct Case {
     const char* what;
     int32_t mode;
-    std::vector<PauseMenuInput> inputs;
+    std::vector<PadFrame> presses;
     int32_t code;
   };
-  PauseMenuInput up, down, decide, cancel, pause;
-  up.direction = 8;
-  down.direction = 2;
-  decide.decide = true;
-  cancel.cancel = true;
-  pause.pause = true;
+  const PadFrame up{8}, down{2}, right{6}, decide{5, {kDecide}}, cancel{5, {kCancel}}, start{5, {kStart}};
   const Case cases[] = {
       {"continue", 1, {decide}, 0},
       {"cancel continues", 1, {down, cancel}, 0},
-      {"the pause button continues", 1, {down, down, pause}, 0},
+      {"the pause button continues", 1, {down, down, start}, 0},
       // Up from the first item wraps to the last: exit, result 2.
-      // Leaving the battle asks to confirm: decide again.
-      {"exit", 1, {up, decide, decide}, 4},
-      {"restart", 1, {up, up, up, decide, decide}, 6},
+      {"exit", 1, {up, decide, up, decide}, 4},
+      {"restart", 1, {up, up, up, decide, up, decide}, 6},
+      {"single play menu", 1, {up, up, decide, up, decide}, 5},
       {"character select", 0, {up, up, decide, decide}, 3},
       {"a refused confirmation goes back to the items", 1, {up, decide, cancel, down, decide}, 0},
       {"next replay round", 2, {down, down, decide}, 18},
       {"previous replay round", 2, {down, decide}, 19},
       {"take over the replay", 2, {up, up, decide}, 20},
+      {"replay menu", 2, {up, decide, up, decide}, 4},
+      // A changed lesson speed turns continue into a retry of the lesson.
+      {"the lesson's speed changed", 5, {down, down, down, down, down, down, down, right, up, up, up, up, up, up, up, decide}, 7},
+      {"next lesson", 5, {down, decide}, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Clean();
+    tutorial::TutorialManager().Round().speed_level = 0;
     Open(c.mode);
-    Frames(training::kPauseMenuOpenFrames - 1);
+    Idle(training::kPauseMenuOpenFrames);
     ASSERT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive);
-    for (const PauseMenuInput& in : c.inputs) Frames(0, in);
-    EXPECT_FALSE(training::ModeHost().PauseMenuDecided()) << "the menu closes over its fade first";
+    // A confirmation opens and closes over 8 frames each.
+    for (const PadFrame& f : c.presses) Press(f, 10);
+    if (training::BtlPauseMenu_ConfirmText() == 0 && training::BtlPauseMenu_IsOpen()) {
+      EXPECT_NE(training::BtlPauseMenu_State(), training::kPauseMenuActive) << "the choice closes the menu";
+    }
     EXPECT_EQ(Finish(), c.code);
     EXPECT_FALSE(training::BtlPauseMenu_IsOpen());
   }
-  // The question of a confirmation: the exit's system text.
-  Clean();
-  Open(1);
-  Frames(training::kPauseMenuOpenFrames - 1);
-  Frames(0, up);
-  Frames(0, decide);
-  EXPECT_EQ(training::BtlPauseMenu_ConfirmText(), 15u);
-  EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive);
-  Frames(0, cancel);
-  EXPECT_EQ(training::BtlPauseMenu_ConfirmText(), 0u);
-  EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive) << "cancel answers the question only";
-  // An item that opens a screen of its own (the move list) does not close
-  // the menu; a disabled item does nothing.
-  Clean();
-  Open(1);
-  Frames(training::kPauseMenuOpenFrames - 1);
-  Frames(0, down);
-  Frames(0, decide);
-  EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive);
-  Clean();
-  Open(2, training::kPauseFlagNoNextRound);
-  Frames(training::kPauseMenuOpenFrames - 1);
-  Frames(0, down);
-  Frames(0, down);
-  Frames(0, decide);
-  EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive);
+  tutorial::TutorialManager().Round().speed_level = 0;
   // With no menu the battle's step counts as continue.
   Clean();
   training::ModeHost().UpdatePauseMenu();
@@ -177,9 +211,164 @@ TEST_F(PauseMenuTest, ADecisionBecomesTheBattlesRequestCode) {
   EXPECT_FALSE(training::ModeHost().PauseMenuDecided()) << "a carried-out decision is not carried out again";
 }
 
+TEST_F(PauseMenuTest, TheConfirmationAsksWithItsTextAndCancelAnswersOnlyIt) {
+  Open(1);
+  Idle(training::kPauseMenuOpenFrames);
+  Press({8});
+  Press({5, {kDecide}});
+  EXPECT_EQ(training::BtlPauseMenu_ConfirmText(), 15u);
+  Idle(10);
+  Press({5, {kCancel}}, 10);
+  EXPECT_EQ(training::BtlPauseMenu_ConfirmText(), 0u);
+  EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive) << "cancel answers the question only";
+  EXPECT_EQ(training::BtlPauseMenu_Cursor(), 7) << "back on the item asked about";
+  // A disabled item does nothing.
+  Clean();
+  Open(2, training::kPauseFlagNoNextRound);
+  Idle(training::kPauseMenuOpenFrames);
+  Press({2});
+  Press({2});
+  Press({5, {kDecide}});
+  EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive);
+  // Cancel in an end-of-play menu does nothing either.
+  Clean();
+  Open(5, 0, 0);
+  Idle(training::kPauseMenuOpenFrames);
+  Press({5, {kCancel}});
+  Press({5, {kStart}});
+  EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive);
+}
+
+// The settings items open their screens over the battle: the menu hides
+// and takes no input until the screen is left, then comes back.
+TEST_F(PauseMenuTest, TheSettingsScreensOpenOverTheMenuAndComeBack) {
+  struct Case {
+    int32_t downs;
+    int32_t screen;
+  };
+  for (const Case& c : {Case{2, training::kPauseSoundSetting}, Case{3, training::kPauseButtonSetting},
+                        Case{4, training::kPauseKeyboardSetting}}) {
+    SCOPED_TRACE(c.screen);
+    Clean();
+    Open(1);
+    Idle(training::kPauseMenuOpenFrames + 10);
+    for (int i = 0; i < c.downs; ++i) Press({2});
+    Press({5, {kDecide}});
+    ASSERT_EQ(training::BtlPauseMenu_OpenSubScreen(), c.screen);
+    // The pad and key screens load their cursor on a thread of their own.
+    for (int i = 0; i < 5000 && !training::BtlPauseMenu_SubScreenReady(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Idle(1);
+    }
+    ASSERT_TRUE(training::BtlPauseMenu_SubScreenReady());
+    Idle(20);
+    EXPECT_EQ(training::BtlPauseMenu_View()->dim_alpha, 0) << "the menu's window is hidden";
+    EXPECT_EQ(training::BtlPauseMenu_View()->input_on, 0);
+    // Leaving the screen: cancel on the sound and key pages; on the pad
+    // page the pad joins its panel with a button and leaves it with start.
+    if (c.screen == training::kPauseButtonSetting) {
+      Press({5, {kDecide}}, 10);
+      Press({5, {kStart}}, 10);
+    } else {
+      Press({5, {kCancel}}, 10);
+    }
+    for (int i = 0; i < 60 && training::BtlPauseMenu_OpenSubScreen() >= 0; ++i) Idle(1);
+    EXPECT_EQ(training::BtlPauseMenu_OpenSubScreen(), -1);
+    Idle(10);
+    EXPECT_EQ(training::BtlPauseMenu_View()->dim_alpha, 255);
+    EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive) << "the screen's exit did not close the menu";
+    EXPECT_EQ(training::BtlPauseMenu_Cursor(), c.downs);
+  }
+}
+
+// The cursor wraps, and the window scrolls to keep it among the 17 rows
+// shown: the mission's pause menu has 18 items.
+TEST_F(PauseMenuTest, TheCursorWrapsAndTheWindowScrollsPastSeventeenRows) {
+  Open(6);
+  ASSERT_EQ(training::BtlPauseMenu_Items().size(), 18u);
+  Idle(training::kPauseMenuOpenFrames);
+  Press({8});
+  EXPECT_EQ(training::BtlPauseMenu_Cursor(), 17) << "up from the first selects the last";
+  EXPECT_EQ(training::BtlPauseMenu_ScrollTop(), 1) << "and shows the last 17";
+  Press({2});
+  EXPECT_EQ(training::BtlPauseMenu_Cursor(), 0);
+  EXPECT_EQ(training::BtlPauseMenu_ScrollTop(), 0);
+  for (int i = 0; i < 16; ++i) Press({2});
+  EXPECT_EQ(training::BtlPauseMenu_ScrollTop(), 0) << "the 17th row is still shown";
+  Press({2});
+  EXPECT_EQ(training::BtlPauseMenu_ScrollTop(), 1);
+  // A list item's value wraps too.
+  Clean();
+  Open(2);
+  Idle(training::kPauseMenuOpenFrames);
+  Press({2});
+  Press({2});
+  Press({2});
+  ASSERT_EQ(std::string(training::BtlPauseMenu_Items()[3].key), "ID_FRAMEINFODISP");
+  Press({4});
+  EXPECT_EQ(training::BtlPauseMenu_Items()[3].value, 1) << "left on the first value goes to the last";
+  Press({5, {kDecide}});
+  Press({5, {kCancel}});
+  Finish();
+  EXPECT_EQ(training::PauseMenu_Options().frame_info, 1) << "the close stores the list's value";
+}
+
+// The keyboard reaches the menu through the pad it folds into: the arrows
+// move, X decides, and the key bound to the pad's start button (none by
+// default: here Enter) closes the menu as the pad's start does.
+TEST_F(PauseMenuTest, TheKeyboardPlayerDrivesTheMenu) {
+  vrk::InputDeviceManager::Instance().CreateKeyboard();
+  input::ResetKeyboardContext();
+  // The key rows after the attack buttons feed the pad's upper buttons;
+  // the third of them is the start button.
+  constexpr int kStartRow = 10, kEnter = 0x0D, kUp = 0x26, kDecideKey = 'X';
+  input::KeyboardBindings(0)[kStartRow] = kEnter;
+  const auto keys = [](std::initializer_list<int> down) {
+    uint8_t bytes[256] = {};
+    for (int k : down) bytes[k & 0xFF] = 0x80;
+    vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
+    input::UpdatePadInputsStep(1);
+    training::ModeHost().UpdatePauseMenu();
+  };
+  const auto tap = [&](int key) {
+    keys({key});
+    for (int i = 0; i < 10; ++i) keys({});
+  };
+  Open(0);
+  for (int i = 0; i < training::kPauseMenuOpenFrames; ++i) keys({});
+  tap(kUp);
+  EXPECT_EQ(training::BtlPauseMenu_Cursor(), 6) << "up wraps to the main menu";
+  tap(kDecideKey);
+  EXPECT_EQ(training::BtlPauseMenu_ConfirmText(), 15u);
+  tap(kUp);
+  tap(kDecideKey);
+  EXPECT_EQ(Finish(), 4) << "accepted from the keyboard";
+  Clean();
+  Open(0);
+  for (int i = 0; i < training::kPauseMenuOpenFrames; ++i) keys({});
+  tap(kEnter);
+  EXPECT_EQ(Finish(), 0) << "the start key continues";
+  input::ResetKeyboardContext();
+  keys({});
+}
+
+// Without its text file the menu cannot show anything: the battle goes on.
+TEST_F(PauseMenuTest, AMissingTextFileGivesContinue) {
+  SetDataRoot(testing::TempDir());
+  training::PauseMenu_FreeText();
+  testing::internal::CaptureStderr();
+  Open(1);
+  const int32_t code = Finish();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(err.find("pausemenu.ini cannot be read"), std::string::npos) << err;
+}
+
 TEST_F(PauseMenuTest, APresetMenuClosesAtOnceWithItsResult) {
   Open(5, training::kPauseFlagPresetRetry, 0);
   EXPECT_EQ(Finish(), 7);
+  Open(5, training::kPauseFlagPresetTraining, 0);
+  EXPECT_EQ(Finish(), 8);
   Open(8, training::kPauseFlagSpectator);
   EXPECT_EQ(Finish(), 22);
 }
@@ -288,6 +477,36 @@ TEST_F(PauseMenuTest, TheTrainingDummyIsTheComputersUnlessAPadDrivesIt) {
   fighters[0].control_kind = kept_kinds[0];
   fighters[1].control_kind = kept_kinds[1];
   settings = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// The item window's geometry: 17 rows at most, 28 pixels apart once open,
+// folded onto the centre line while closed; a tall window's centre moves up.
+TEST(PauseMenuDrawing, TheWindowShowsSeventeenRowsAndOpensFromItsCentre) {
+  const battle_view::PauseMenuLayout open = battle_view::PauseMenu_Layout(20, 255);
+  EXPECT_EQ(open.rows, 17);
+  EXPECT_EQ(open.height, 17 * 28 + 128);
+  EXPECT_EQ(open.centre, 641 - open.height / 2);
+  EXPECT_EQ(open.shown_height, open.height);
+  EXPECT_EQ(battle_view::PauseMenu_RowY(open, 1) - battle_view::PauseMenu_RowY(open, 0), 28);
+  EXPECT_EQ(battle_view::PauseMenu_RowY(open, 0), open.top + 76 - 12);
+  const battle_view::PauseMenuLayout closed = battle_view::PauseMenu_Layout(20, 0);
+  EXPECT_EQ(closed.shown_height, 0);
+  EXPECT_EQ(battle_view::PauseMenu_RowY(closed, 0), closed.centre - 12);
+  EXPECT_EQ(battle_view::PauseMenu_RowY(closed, 16), closed.centre - 12);
+  EXPECT_EQ(battle_view::PauseMenu_Layout(8, 255).centre, 360) << "a short window sits on the screen's middle";
+}
+
+TEST(PauseMenuDrawing, ALongHelpLineIsSqueezedAndTheGuideNamesTheWayBack) {
+  EXPECT_EQ(battle_view::PauseMenu_HelpScale(2200), 50);
+  EXPECT_EQ(battle_view::PauseMenu_HelpScale(1100), 100);
+  scene::LoadSystemStringTableFromText("[STRINGTABLE]\r\nACCEPT=Accept\r\nSELECT=Select\r\nRET_BATTLE=Back\r\n");
+  EXPECT_EQ(battle_view::PauseMenu_GuideText(true), "%DPAD_V%Select %OK%Accept %CANCEL%or%START%Back");
+  EXPECT_EQ(battle_view::PauseMenu_GuideText(false), "%DPAD_V%Select %OK%Accept");
+  scene::SystemStringTable_FreeAll();
 }
 
 }  // namespace

@@ -103,6 +103,18 @@ constexpr KeyWord kRunEndWords[] = {
     {"EN_SURVIVALMODE", "SURVIVAL"},
 };
 
+// The pause menu's questions before a battle is left, and the words of its
+// guide line.
+constexpr KeyWord kPauseWords[] = {
+    {"RET_CHARASEL", "Leave the battle for the character select?"},
+    {"RET_SINGLEPLAYMENU", "Leave the battle for the single play menu?"},
+    {"RET_RESTART", "Start the battle again from its first round?"},
+    {"RET_MAINMENU", "Go back to the main menu?"},
+    {"RET_REPMENU", "Stop watching and go back to the replay menu?"},
+    {"RET_NETMENU", "Leave the match for the network menu?"},
+    {"RET_BATTLE", "Back to the battle"},
+};
+
 const char* BattleWordOf(uint32_t id) {
   for (const BattleWord& w : kBattleWords)
     if (w.id == id) return w.text;
@@ -110,6 +122,8 @@ const char* BattleWordOf(uint32_t id) {
   for (const KeyWord& w : kVersusWords)
     if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
   for (const KeyWord& w : kRunEndWords)
+    if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
+  for (const KeyWord& w : kPauseWords)
     if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
   return nullptr;
 }

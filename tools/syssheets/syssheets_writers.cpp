@@ -371,8 +371,10 @@ gfx::DecodedImage MakeSheet(int32_t sheet) {
       return c.Take();
     }
     case kSysSheetPauseWindow: {
+      // The pause menu's title plate on its second row.
       Canvas c(512, 256);
-      LabelledSheet(c, 512, 256, "PAUSE");
+      c.Box(0, 32, 256, 32, 0xF0304060u, kGold);
+      c.TextCentred(128, 48, "PAUSE", 2, kWhite);
       return c.Take();
     }
     case kSysSheetIcons: {
