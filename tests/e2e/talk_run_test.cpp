@@ -93,6 +93,8 @@ TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
 // voice plays again (its voice mark beside it), and closed; the pause menu
 // opened with start, the windows hidden from it and shown again, its sound
 // page over the talk and left, and the menu closed: the same choice waits.
+// Last, from the menu again, back to the title: asked first, then the talk
+// fades out and the title follows.
 // After a meant change, rewrite the pictures and look at them before
 // committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*TalkRun.Picture*'
@@ -136,20 +138,31 @@ TEST(TalkRun, PicturesOfTheStoryMatchTheReferences) {
       "1 5B 5     # back to the menu\n"
       "16 5 5\n"
       "1 5B 5     # closed: the choice waits\n"
-      "8 5 5\n";
+      "8 5 5\n"
+      "1 5P 5     # the menu again\n"
+      "8 5 5\n"
+      "1 2 5\n1 5 5\n1 2 5\n1 5 5\n"
+      "1 2 5      # down to the title\n"
+      "1 5 5\n"
+      "1 5A 5     # asked first\n"
+      "14 5 5\n"
+      "1 8 5      # up to yes\n"
+      "1 5 5\n"
+      "1 5A 5     # the talk ends: the title\n"
+      "120 5 5\n";
   // Seeded: the harbour master's shout shakes the same way every run.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "7", "--pads",
                                TalkRunWritePads(dir, pads), "--print-screen-at",
-                               AfterBoot("380,397,675,769,789,852,876,890,922,950"), "--frames", AfterBoot("951")});
+                               AfterBoot("380,397,675,769,789,852,876,890,922,950,973,1098"), "--frames", AfterBoot("1099")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const char* refs[] = {"talk_story_first_page.png", "talk_story_entering.png", "talk_story_quake.png",
                         "talk_story_fade.png",       "talk_story_choice.png",   "talk_story_log.png",
                         "talk_story_pause.png",      "talk_story_hidden.png",   "talk_story_sound_page.png",
-                        "talk_story_choice.png"};
+                        "talk_story_choice.png",     "talk_story_leave.png",    "talk_story_left.png"};
   // The log found every voice it replayed.
   EXPECT_EQ(run.err.find("talk: no sound"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("talk: no picture"), std::string::npos) << run.err;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 12; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/ScreenShot/%08d.bmp", i);
     const std::string bmp = TalkRunReadFile(dir + name);
