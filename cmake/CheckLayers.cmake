@@ -37,13 +37,14 @@ set(LAYER_5.5 match)
 # the training's pause menu opens, the training, what drives a battle from
 # the training's side (drawing, the CPU), the select that starts it all and
 # the battle preparation after it.
-set(LAYER_6.1 hud replay tutorial talk netmenu customize options screens)
+set(LAYER_6.1 hud replay tutorial talk netmenu options screens)
 set(LAYER_6.2 menus)
 set(LAYER_6.3 training)
 set(LAYER_6.4 battle_view cpu)
 set(LAYER_6.5 select)
-# The battle preparation loads what the select picked.
-set(LAYER_6.6 vs_screen)
+# The battle preparation loads what the select picked; the customisation
+# shows the card the battle's plates draw and the select's colour edit.
+set(LAYER_6.6 vs_screen customize)
 set(LAYER_7 app)
 set(SIMULATION battle battle_script rollback chardata)
 set(NOT_FOR_SIMULATION gfx text audio movie input)

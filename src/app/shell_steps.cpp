@@ -10,7 +10,9 @@
 #include "core/csv_table.h"
 #include "input/keyboard_key_states.h"
 #include "app/chara_select_host.h"
-#include "app/customize_stand_in.h"
+#include "app/customize_menus_stand_in.h"
+#include "customize/customize_items.h"
+#include "customize/customize_scene.h"
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
 #include "app/replay_stand_in.h"
@@ -299,9 +301,10 @@ void InitDrawingFontsAndScenes() {
   // Until the replay menu is built, its stand-in lists the stored replays
   // and plays the one chosen.
   InstallReplayMenuStandIn();
-  // Until the customisation screens are built, scene 45 is the custom
-  // colour editor over the colour edit preview.
-  InstallCustomizeStandIn();
+  // The customisation scene; its menus not built yet are plain ones, the
+  // custom colour editor's a stand-in over the palette preview.
+  RegisterScene(scene_no::kCustomize, &customize::CustomizeScene());
+  InstallCustomizeMenuStandIns();
   // The win demo (scene 12, with the menus' scenes) goes back to the
   // character select through the shell.
   InstallWinDemoHosts();
@@ -321,6 +324,9 @@ void InitDrawingFontsAndScenes() {
   KeyGuide_SetInputsProvider(CurrentKeyGuideInputs);
   LoadIpPlusDialogText();
   save::SaveLoadText_Load();
+  // The card parts and the information items the customisation offers.
+  customize::CustomizeItems_LoadAll();
+  customize::CustomizePlayerInfoText_Load();
   InstallPointGainTotal();
   g_SceneControl.ChangeTo(scene_no::kStartUp);
 }

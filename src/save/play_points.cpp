@@ -4,6 +4,7 @@
 
 #include "save/player_result.h"
 #include "save/sys_save_data.h"
+#include "save/sysdata_settings.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ int32_t PlayPoints_Add(int32_t a) {
 }
 
 void PlayPoints_Set(uint32_t value) {
+  // Spending is storing a lower total: the difference counts as spent.
+  const uint32_t current = Points();
+  if (current > value) save::sysdata::AddTotalC(current - value);
   StorePoints(value);
   save::sysdata::Flow().save_pending = 1;
 }

@@ -95,12 +95,14 @@ struct SysSaveData {
   uint16_t keyboard_layout[2] = {0, 0};
   uint8_t master_volume = 100;
   uint8_t pad_entry[4] = {};
-  uint32_t total_c = 0;  // the story select's total
+  uint32_t total_c = 0;  // the play points spent, capped at 99,999,999
   // Player-card customisation: items, titles, unlock lists, system voices,
   // card texts (offsets in save/sysdata_settings.h).
   uint8_t customize[kCustomizeBytes] = {};
   uint8_t gallery_seen[kGalleryItems] = {};
   uint8_t gallery_unlocked[kGalleryItems] = {};
+  // The card parts' unlock flags [table][group][index], tables D, C, B, A
+  // (customize/customize_items.h).
   uint8_t chara_tables[kCharaByteTables][kCharaCount][kCharaByteTableWidth] = {};
   uint32_t replay_option_value = 0;
   uint8_t replay_option_byte = 0;

@@ -1,5 +1,6 @@
 #include "save/sysdata_settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -244,7 +245,8 @@ void MarkGalleryItemSeen(int32_t item) {
 
 void AddTotalC(uint32_t n) {
   uint32_t& total = Get().total_c;
-  total = n >= kTotalCCap - total ? kTotalCCap : total + n;
+  // A stored total above the cap (a damaged or foreign file) comes back to it.
+  total = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{total} + n, kTotalCCap));
 }
 
 // New-data values of the customisation block and the voice flag block.

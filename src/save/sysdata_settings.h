@@ -103,6 +103,8 @@ void MarkGalleryItemUnlocked(int32_t item);
 void MarkGalleryItemSeen(int32_t item);
 
 // ---- totals ----
+// The points spent on card parts and gallery items (the totals record's
+// word at byte 39), capped at 99,999,999.
 void AddTotalC(uint32_t n);
 
 }  // namespace save::sysdata

@@ -114,33 +114,64 @@ void CColorEdit::LoadRequested() {
   state_.store(kLoaded);
 }
 
+void CColorEdit::CopyColorSetToBothPlayers(const int32_t row[8]) {
+  for (ColorEditSlot& s : slots_) {
+    s.set.selected = row[0];
+    s.set.base = row[0];
+    for (int32_t p = 1; p < 8; ++p) s.set.parts[p] = row[p];
+  }
+}
+
 void CColorEdit::ApplyPending() {
   if (!pending_) return;
-  for (ColorEditSlot& s : slots_) {
-    s.set.selected = pending_row_[0];
-    s.set.base = pending_row_[0];
-    for (int32_t p = 1; p < 8; ++p) s.set.parts[p] = pending_row_[p];
-  }
+  CopyColorSetToBothPlayers(pending_row_);
   ApplyPalette(-1);
 }
 
+void CColorEdit::DrawCharacter(int32_t x, int32_t y, int32_t alpha, int32_t priority) const {
+  if (loaded_chara_.load() < 0 || state_.load() == kLoading) return;
+  const ColorEditSlot& s = slots_[0];
+  if (s.set.pointers[0] == nullptr) return;
+  const uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24;
+  auto entry = [&](int32_t index) {
+    const uint8_t* e = s.set.pointers[0] + static_cast<size_t>(index) * 4;
+    return a | uint32_t{e[0]} << 16 | uint32_t{e[1]} << 8 | uint32_t{e[2]};
+  };
+  auto quad = [&](int32_t qx, int32_t qy, int32_t w, int32_t h, uint32_t c, int32_t p) {
+    gfx::DrawColorQuad(nullptr, qx, qy, w, h, c, c, c, c, p, 1);
+  };
+  quad(x - 22, y - 220, 44, 44, entry(3), priority);
+  quad(x - 40, y - 172, 80, 100, entry(1), priority);
+  quad(x - 40, y - 84, 80, 14, entry(2), priority + 1);
+  quad(x - 36, y - 70, 30, 70, entry(4), priority);
+  quad(x + 6, y - 70, 30, 70, entry(4), priority);
+}
+
 void CColorEdit::HandOver() {
-  pending_ = false;
-  for (int32_t& v : pending_row_) v = 0;
   loading_ = requested_.exchange(-1);
+  // A character's load starts its sets anew: its colour stays pending
+  // until the load has ended.
+  if (loading_ < 0) {
+    pending_ = false;
+    for (int32_t& v : pending_row_) v = 0;
+  }
   state_.store(kLoading);
 }
 
 void CColorEdit::Update() {
   const int32_t state = state_.load();
   if (state == kLoaded) {
-    if (requested_.load() < 0 && !pending_) {
+    if (requested_.load() < 0) {
       const ColorEditPartLists& info = ColorEditInfo_PartLists();
       for (ColorEditSlot& s : slots_) {
         if (s.chara < 0) continue;
         for (int32_t page = 0; page < ColorEditPartLists::kPages; ++page)
           BuildCustomColorPartLists(s.chara, page, &s.set, info);
       }
+      // A colour given while the character loaded: the load cleared the
+      // sets, so it is applied now.
+      if (pending_) CopyColorSetToBothPlayers(pending_row_);
+      pending_ = false;
       ApplyPalette(-1);
       state_.store(kReady);
       return;

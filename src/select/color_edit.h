@@ -63,6 +63,21 @@ class CColorEdit {
   void SetPendingColor(const int32_t row[8]);
   // Builds a slot's palettes (-1: both) from its set and the row in it.
   void ApplyPalette(int32_t slot);
+  // The row into both slots' sets at once, palettes not rebuilt: only
+  // while the preview is not busy (the worker owns the slots then).
+  void CopyColorSetToBothPlayers(const int32_t row[8]);
+  // Loading: states 0 (loading), 1 (loaded, not yet built) and 4 (not
+  // started), or a character asked for and not yet handed to the worker;
+  // a busy preview takes colours as pending ones.
+  bool IsBusy() const {
+    const int32_t s = state_.load();
+    return s == kLoading || s == kLoaded || s == kNotStarted || requested_.load() >= 0;
+  }
+  // The character standing on (x, y) in the first slot's built palette 0,
+  // with `alpha`: flat shapes of the entries its picture is drawn with (1
+  // body, 2 trim, 3 skin, 4 dark) until the fighters' sprites are drawn
+  // here. Nothing without a loaded character.
+  void DrawCharacter(int32_t x, int32_t y, int32_t alpha, int32_t priority) const;
 
   // Points of part `part`'s position of the loaded character (0 without).
   int32_t GetEntryCount(int32_t part, int32_t position) const;

@@ -100,9 +100,9 @@ TEST_F(DemoSysSheets, CursorPictureRoundTrips) {
   int named = 0;
   for (const PatPattern* p : pat->patterns) named += p != nullptr && p->name[0] != '\0';
   // Seven kinds of four frames and the bookmark, then the main menu's two
-  // side cursors and the options' list cursor: eight active frames and one
-  // inactive each.
-  EXPECT_EQ(named, 29 + 3 * 9);
+  // side cursors, the options' list cursor and the customisation menus'
+  // two: twelve active frames and eight inactive each.
+  EXPECT_EQ(named, 29 + 5 * 20);
   ASSERT_EQ(pat->pages.size(), 1u);
   FreePatData(pat);
 }

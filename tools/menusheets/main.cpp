@@ -7,7 +7,11 @@
 // font and line strips "BattleRes/win_mes/cg/cg_image_font.png" and
 // "message_line_cg.png"; the marks of the menu after a versus match,
 // "grpdat/Winner/result_mes00.png"; the single-player menu's
-// "grpdat/singleplay/single00.pat" and "single_list00.png".
+// "grpdat/singleplay/single00.pat" and "single_list00.png"; the
+// customisation scene's "grpdat/Customize/customize00.pat",
+// "customize_navi00.png", "customize_list00.png" and "submenu_arrow.png",
+// the backdrops "grpdat/MenuCommon/menu_bg00.pat" and "menu_bg01.pat", and
+// the card parts "grpdat/Customize/plate/{fr,pa,ch,ba}_NNNN.png".
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +20,7 @@
 
 #include "gfx/image_codec.h"
 #include "gfx/pat_file.h"
+#include "customsheets.h"
 #include "menusheets.h"
 #include "writers.h"
 
@@ -88,5 +93,29 @@ int main(int argc, char** argv) {
   ok = WritePng(win_mes / "message_line_cg.png", menusheets::MakeWinMesLineStrips()) && ok;
   const std::filesystem::path winner = std::filesystem::path(argv[1]) / "grpdat/Winner";
   ok = WritePng(winner / "result_mes00.png", menusheets::MakeResultMarks()) && ok;
+  const std::filesystem::path custom = std::filesystem::path(argv[1]) / "grpdat/Customize";
+  ok = WritePat(custom / "customize00.pat", menusheets::MakeCustomizeScreen()) && ok;
+  ok = WritePng(custom / "customize_navi00.png", menusheets::MakeCustomizeNavi()) && ok;
+  // The top menu's labels: its four categories, then its sub-entries by
+  // their running number.
+  ok = WritePng(custom / "customize_list00.png",
+                menusheets::MakeCustomizeList({"PLAYER CARD", "COLOURS", "MENU CHARACTER", "BACK", "CARD PLATE",
+                                               "CARD INFORMATION", "DEFAULT COLOURS", "CUSTOM COLOURS"})) &&
+       ok;
+  ok = WritePng(custom / "submenu_arrow.png", menusheets::MakeSubMenuArrow()) && ok;
+  const std::filesystem::path common = std::filesystem::path(argv[1]) / "grpdat/MenuCommon";
+  for (int32_t n = 0; n < 2; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "menu_bg%02d.pat", n);
+    ok = WritePat(common / name, menusheets::MakeMenuCommonBackdrop(n)) && ok;
+  }
+  // Parts 0 to 2 of each kind, as the demo item tables list them.
+  static const char* const kPartPrefix[4] = {"fr", "pa", "ch", "ba"};
+  for (int32_t kind = 0; kind < 4; ++kind)
+    for (int32_t id = 0; id < 3; ++id) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%s_%04d.png", kPartPrefix[kind], id);
+      ok = WritePng(custom / "plate" / name, menusheets::MakeCardPart(kind, id)) && ok;
+    }
   return ok ? 0 : 1;
 }

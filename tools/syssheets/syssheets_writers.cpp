@@ -330,8 +330,10 @@ constexpr CursorKind kCursorKinds[] = {{"cursor384", 384}, {"cursor576", 576}, {
                                        {"Rcursor848", 848}};
 
 // The main menu's cursors: left of the top-level rows, right of the
-// sub-menu rows; and the options' list cursor, left of its entries.
-constexpr CursorKind kSideCursorKinds[] = {{"Lcursor384", 384}, {"Rcursor288", 288}, {"Lcursor352", 352}};
+// sub-menu rows; the options' list cursor, left of its entries; the
+// customisation menus' item rows and their information list.
+constexpr CursorKind kSideCursorKinds[] = {{"Lcursor384", 384}, {"Rcursor288", 288}, {"Lcursor352", 352},
+                                           {"Rcursor656", 656}, {"Rcursor592", 592}};
 
 std::string Three(int32_t n) {
   char text[8];
@@ -440,8 +442,10 @@ std::vector<std::string> CursorCellNames() {
     for (int32_t f = 0; f < 4; ++f) {
       names.push_back(std::string(k.name) + "_ac_" + Three(f));
       names.push_back(std::string(k.name) + "_ac_" + Three(100 + f));
+      names.push_back(std::string(k.name) + "_ac_" + Three(200 + f));
+      names.push_back(std::string(k.name) + "_na_" + Three(f));
+      names.push_back(std::string(k.name) + "_na_" + Three(200 + f));
     }
-    names.push_back(std::string(k.name) + "_na_000");
   }
   return names;
 }
@@ -475,9 +479,18 @@ CPatData* MakeCursorPicture() {
       file.Pattern(std::string(k.name) + "_ac_" + Three(f), {active});
       file.Pattern(std::string(k.name) + "_ac_" + Three(100 + f), {active});
     }
+    // Leaving a row the bar fades from bright to dim; the dim bar stays
+    // beside a row whose sub-list has the cursor.
+    static const uint32_t kFade[4] = {0xD0, 0xA0, 0x80, 0x60};
+    for (int32_t f = 0; f < 4; ++f) {
+      patbuild::PatBuilder::Place fading = BarPlace(bar, scale, kFade[f]);
+      fading.x = k.width / 2;
+      file.Pattern(std::string(k.name) + "_ac_" + Three(200 + f), {fading});
+    }
     patbuild::PatBuilder::Place dim = BarPlace(bar, scale, 0x60);
     dim.x = k.width / 2;
-    file.Pattern(std::string(k.name) + "_na_000", {dim});
+    for (int32_t f = 0; f < 4; ++f) file.Pattern(std::string(k.name) + "_na_" + Three(f), {dim});
+    for (int32_t f = 0; f < 4; ++f) file.Pattern(std::string(k.name) + "_na_" + Three(200 + f), {dim});
   }
   return file.Take("cursor_ef00", c.Take(), false);
 }

@@ -1,0 +1,47 @@
+// Public header of src/customize (namespace customize): the customisation
+// scene (45), the frame around the player-card menus.
+//
+// Entered from the main menu (background 0) or the scene flow's result -7
+// (background 1), always with the top menu. A worker thread loads what the
+// menus share (the menu background, the navigation texture, the scene's
+// texts), then each menu's Init; meanwhile the screen is black with the
+// now-loading mark. Menus swap behind 12-frame fades; a menu that answers
+// 13 ends the scene, which goes back to the main menu. A broken network
+// session ends it in any state once no worker runs. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/scene_object.h"
+
+namespace customize {
+
+class CCustomizeMenuBase;
+
+// Scene states: 0 the scene loader runs, 1 a menu's Init runs, 2 fade-in,
+// 3 the menu is active, 4 fade-out.
+enum CustomizeSceneState : int32_t { kSceneLoading = 0, kMenuLoading = 1, kFadeIn = 2, kActive = 3, kFadeOut = 4 };
+inline constexpr int32_t kCustomizeFadeFrames = 12;
+
+// The background picture "./grpdat/MenuCommon/menu_bg%02d.pat" of the next
+// visit (the callers' entry word).
+void SetCustomizeMenuBgNumber(int32_t n);
+
+// The scene procedure: one frame (entry, step, fades, drawing). Always 1.
+int32_t CustomizeScene_Update();
+// Tears the scene down: waits for the worker, frees what it loaded.
+void CustomizeScene_Release();
+
+// What tests read: -1 without a scene.
+int32_t CustomizeScene_State();
+int32_t CustomizeScene_CurrentKind();
+CCustomizeMenuBase* CustomizeScene_Menu();
+
+class CCustomizeScene : public scene::SceneObject {
+ public:
+  int32_t Update() override { return CustomizeScene_Update(); }
+  void Release() override { CustomizeScene_Release(); }
+};
+CCustomizeScene& CustomizeScene();
+
+}  // namespace customize
