@@ -55,7 +55,6 @@ const char* MenuName(int32_t kind) {
     case customize::kMenuPanel: return "The panel picker";
     case customize::kMenuChara: return "The card character picker";
     case customize::kMenuPlateBase: return "The plate base picker";
-    case customize::kMenuPlayerInfo: return "The player information editor";
     case customize::kMenuTitle: return "The title picker";
     case customize::kMenuDefaultColorCSel: return "The default colour menus";
     case customize::kMenuColor: return "The default colour picker";
@@ -67,7 +66,7 @@ const char* MenuName(int32_t kind) {
 // Where each plain menu goes back to: the menu that opens it.
 int32_t Parent(int32_t kind) {
   if (kind >= customize::kMenuFrame && kind <= customize::kMenuPlateBase) return customize::kMenuCardPlate;
-  if (kind == customize::kMenuPlayerInfo || kind == customize::kMenuTitle) return customize::kMenuCardInfo;
+  if (kind == customize::kMenuTitle) return customize::kMenuCardInfo;
   return customize::kMenuTop;
 }
 
@@ -120,6 +119,9 @@ class CustomColourEditStandIn : public CCustomizeMenuBase {
     ++frames_;
     const customize::MenuInput in = customize::ReadMenuInput();
     int32_t* row = save::CustomColor_Live().rows[kChara][kSlot];
+    // The pointer lines pulse from the last step, however long the editor
+    // took to load.
+    if (in.dir != 0) frames_ = 0;
     if (in.dir == kDirUp || in.dir == kDirDown) {
       part_ = (part_ + (in.dir == kDirDown ? 1 : kParts - 1)) % kParts;
       customize::PlayMenuSe(customize::kSeMove);

@@ -5,12 +5,15 @@
 
 #include "audio/se_manager.h"
 #include "core/csv_table.h"
+#include "customize/customize_items.h"
 #include "customize/customize_top_menu.h"
+#include "customize/player_info_menu.h"
 #include "customize/palette_preview.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
 #include "save/player_result.h"
+#include "save/sysdata_settings.h"
 #include "scene/glyph_draw.h"
 #include "scene/glyph_measure.h"
 #include "scene/glyph_text.h"
@@ -42,6 +45,7 @@ std::unique_ptr<CCustomizeMenuBase> CreateCustomizeMenu(int32_t kind) {
   if (kind < kMenuTop || kind > kMenuMenuCharacter) return nullptr;
   if (kind == kMenuColorCSel) GlobalPalettePreview().Reset();
   if (std::unique_ptr<CCustomizeMenuBase> menu = CreateTextMenu(kind)) return menu;
+  if (kind == kMenuPlayerInfo) return CreatePlayerInfoMenu();
   return g_factory != nullptr ? g_factory(kind) : nullptr;
 }
 
@@ -164,15 +168,21 @@ void CPlayerBoard::Draw() const {
   battle_view::PlayerPlate_DrawParts(nullptr, parts_, x_, y_, a, priority_);
   const uint32_t white = WithAlpha(kCardTextColour, a);
   gfx::DxTexHandle sheet = scene::GetGuideIconTexture();
-  // The texts lie over the parts: title across the top, the name in the
-  // panel's middle, the comment (or the guild) along the foot.
+  // The texts lie over the parts: the title across the top, the name
+  // under it, the three information lines on the panel, the comment (or
+  // the guild) along the foot.
   if (!title_.empty())
     scene::DrawGlyphTextAligned(x_ + 24, y_ + 14, title_.c_str(), sheet, WithAlpha(0xFFFFE850u, a), priority_ + 1,
                                 false, 80, 80, 0);
-  if (!name_.empty()) {
-    const int32_t w = static_cast<int32_t>(scene::MeasureGlyphText(name_.c_str(), 100, 100, 0));
-    scene::DrawGlyphTextAligned(x_ + kCardW / 2 - w / 2, y_ + 70, name_.c_str(), sheet, white, priority_ + 1, false,
-                                100, 100, 0);
+  if (!name_.empty())
+    scene::DrawGlyphTextAligned(x_ + 24, y_ + 40, name_.c_str(), sheet, white, priority_ + 1, false, 100, 100, 0);
+  // Each line shows its item's card text; the item number is read when
+  // drawn, so a menu may show another item for one draw.
+  for (int32_t k = 0; k < 3; ++k) {
+    const CustomizeInfoItem* item = CustomizeInfoItems_Get(save::sysdata::CardInfoKind(k));
+    if (item == nullptr || item->texts[1].empty()) continue;
+    scene::DrawGlyphTextAligned(x_ + 24, y_ + 76 + 20 * k, item->texts[1].c_str(), sheet, WithAlpha(0xFFB8E0FFu, a),
+                                priority_ + 1, false, 70, 70, 0);
   }
   const std::string& foot = !guild_.empty() ? guild_ : comment_;
   if (!foot.empty())

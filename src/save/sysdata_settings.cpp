@@ -215,6 +215,10 @@ void SetCardInfoKind(int32_t i, uint8_t kind) {
   MarkChanged();
 }
 
+void PreviewCardInfoKind(int32_t i, uint8_t kind) {
+  if (i >= 0 && i <= 2) Get().customize[kCustKinds + i] = kind;
+}
+
 void BoundCustomize(SysSaveData* d) {
   for (int32_t list = kListD; list <= kListA; ++list) {
     if (core::GetLe32(CountField(d, list)) > kUnlockListCapacity) core::PutLe32(CountField(d, list), kUnlockListCapacity);

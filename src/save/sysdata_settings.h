@@ -90,6 +90,9 @@ const char* CardText(int32_t i);
 void SetCardText(int32_t i, const char* text);
 uint8_t CardInfoKind(int32_t i);
 void SetCardInfoKind(int32_t i, uint8_t kind);
+// The same without asking for a save: a card preview puts the stored kind
+// back before anything is saved.
+void PreviewCardInfoKind(int32_t i, uint8_t kind);
 // Puts the customisation block's counts and texts back in range after a
 // read: the list counts at most 256, every text ended.
 void BoundCustomize(SysSaveData* data);

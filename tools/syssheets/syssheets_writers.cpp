@@ -473,8 +473,11 @@ CPatData* MakeCursorPicture() {
   // is placed half its width to the right of the animation's position.
   for (const CursorKind& k : kSideCursorKinds) {
     const float scale = static_cast<float>(k.width) / kBarW;
+    // The customisation's item cursors stand still: a picture of their
+    // lists then does not depend on how long the list's menu took to load.
+    const bool steady = k.width == 656 || k.width == 592;
     for (int32_t f = 0; f < 4; ++f) {
-      patbuild::PatBuilder::Place active = BarPlace(bar, scale, kPulse[f]);
+      patbuild::PatBuilder::Place active = BarPlace(bar, scale, steady ? 0xFFu : kPulse[f]);
       active.x = k.width / 2;
       file.Pattern(std::string(k.name) + "_ac_" + Three(f), {active});
       file.Pattern(std::string(k.name) + "_ac_" + Three(100 + f), {active});
