@@ -30,7 +30,7 @@ std::array<bool, kCustomizeTextRows> g_text_present{};
 gfx::DxTexHandle g_navi = nullptr;
 
 constexpr int32_t kGuideX = 1280, kGuideY = 688;
-constexpr int32_t kCardW = 512, kCardH = 192;
+constexpr int32_t kCardH = 192;
 constexpr uint32_t kCardTextColour = 0xFFFFFFFFu;
 
 uint32_t WithAlpha(uint32_t colour, int32_t alpha) {
