@@ -201,7 +201,7 @@ int InitGameSystemsEx() {
   TraceStep("InstallCpuController");
   cpu::InstallCpuController();
   TraceStep("ReserveCharacterNumbers");
-  if (g_BtlCharaTable.entries.capacity() < 100) g_BtlCharaTable.entries.reserve(100);
+  if (BtlCharaTable().entries.capacity() < 100) BtlCharaTable().entries.reserve(100);
   // The character data sets belong to the battle's table, which is empty at
   // start-up; only the talk resources have a table to drop yet.
   TraceStep("ReleaseCharacterDataAndTalkResources");

@@ -5,7 +5,7 @@
 namespace battle {
 
 int32_t GetCharaThemeBgm(int32_t chara) {
-  const auto& entries = g_BtlCharaTable.entries;
+  const auto& entries = BtlCharaTable().entries;
   if (chara < 0 || static_cast<size_t>(chara) >= entries.size()) return 0;
   return entries[static_cast<size_t>(chara)].bgm;
 }

@@ -15,11 +15,9 @@ namespace battle {
 
 using namespace core;
 
-CBtlCharaTable g_BtlCharaTable;
-
 const char* BtlCharaTbl_GetName(int32_t no) {
-  if (no < 0 || static_cast<size_t>(no) >= g_BtlCharaTable.entries.size()) return nullptr;
-  const CBtlCharaTable::Entry& entry = g_BtlCharaTable.entries[static_cast<size_t>(no)];
+  if (no < 0 || static_cast<size_t>(no) >= BtlCharaTable().entries.size()) return nullptr;
+  const CBtlCharaTable::Entry& entry = BtlCharaTable().entries[static_cast<size_t>(no)];
   return entry.valid != 0 && entry.alive != 0 ? entry.name_short.c_str() : nullptr;
 }
 
@@ -115,8 +113,8 @@ void ResetBattleCharaSlots() {
     // A negative number names no entry either: it must not index before the
     // table.
     const int32_t no = info.chara_no;
-    if (no < 0 || static_cast<size_t>(no) >= g_BtlCharaTable.entries.size()) continue;
-    const CBtlCharaTable::Entry& entry = g_BtlCharaTable.entries[static_cast<size_t>(no)];
+    if (no < 0 || static_cast<size_t>(no) >= BtlCharaTable().entries.size()) continue;
+    const CBtlCharaTable::Entry& entry = BtlCharaTable().entries[static_cast<size_t>(no)];
     if (entry.in_use == 0) continue;
     if (entry.tag == 1) {
       info.tag = 1;

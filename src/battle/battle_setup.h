@@ -314,7 +314,9 @@ struct CBtlCharaTable {
   // "SecretFlag" must share a bit with.
   int32_t secret_mask = 0;
 };
-extern CBtlCharaTable g_BtlCharaTable;
+// The loaded character table (kept in the battle's loaded data,
+// battle_data.h).
+CBtlCharaTable& BtlCharaTable();
 // The folder name of character no; null unless a valid, alive entry has
 // that number.
 // Until the table is read from its file, whoever starts a battle fills the

@@ -79,6 +79,7 @@
 #include "battle/script_call.h"
 #include "battle/side_block.h"
 #include "battle/side_timer.h"
+#include "battle/stage_list.h"
 #include "battle/std_call.h"
 #include "battle/training_counters.h"
 #include "battle/training_gauge.h"
@@ -307,10 +308,15 @@ struct BattleState {
   int32_t BtlDamageLevel = 2;
 
   // ---- effect object ----
+  // The shared effect data set the effect objects draw their patterns from
+  // (loaded data, not owned: the fighter loader hands it in), null without one.
+  CCharaDataSet* shared_effect_data = nullptr;
   // The allocation cursor: the slot the next search starts at (0 after a reset).
   int32_t PlEffectCursor = 0;
   // The list as it was at the last image save; only the state image uses it.
   battle::EffectList EffectListPrevSave;
+  // Where a load's check pass reads an image's two lists; never battle state.
+  battle::EffectList EffectListLoadScratch[2];
   // Set by a search that found every slot alive; cleared whenever a slot is
   // freed (PlEffect_NoteSlotFreed). Only a shortcut: with it set a search
   // would find nothing either.
@@ -374,6 +380,10 @@ struct BattleState {
 
   // ---- side timer ----
   battle::SideTimerLabels SideTimerLabels;
+
+  // ---- stage list ----
+  // The colour words the battle's scripts set; a state image carries them.
+  battle::BtlStageColours stage_colours;
 
   // ---- std call ----
   // The per-frame sound latch (a type 9 call with p6 = 2 sets it).

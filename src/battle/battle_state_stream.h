@@ -101,7 +101,9 @@ constexpr uint32_t BigEndianWord(uint32_t v) {
 
 class BtlStateWriter {
  public:
-  BtlStateWriter(uint8_t* buffer, size_t capacity) : p_(buffer), cap_(buffer != nullptr ? capacity : 0) {}
+  // The field map is looked up once: a save names thousands of fields.
+  BtlStateWriter(uint8_t* buffer, size_t capacity)
+      : p_(buffer), cap_(buffer != nullptr ? capacity : 0), map_(BtlState_RecordingFieldMap()) {}
 
   bool ok() const { return ok_; }
   size_t size() const { return pos_; }
@@ -125,7 +127,7 @@ class BtlStateWriter {
   void Fail() { ok_ = false; }
   // Names the field written next (see BtlStateFieldMap).
   void Name(const char* name, char kind = 0) {
-    if (BtlState_RecordingFieldMap() != nullptr && ok_ && p_ != nullptr) BtlState_RecordingFieldMap()->Note(p_ + pos_, name, kind);
+    if (map_ != nullptr && ok_ && p_ != nullptr) map_->Note(p_ + pos_, name, kind);
   }
 
   // The same writes under a name for the field map.
@@ -190,6 +192,7 @@ class BtlStateWriter {
  private:
   uint8_t* p_;
   size_t cap_;
+  BtlStateFieldMap* map_;
   size_t pos_ = 0;
   bool ok_ = true;
 };

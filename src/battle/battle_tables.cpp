@@ -13,13 +13,13 @@ using namespace core;
 
 bool BattleTables_Load(const char* vector_path, const char* bound_path) {
   const bool vectors = VectorTable_Load(vector_path);
-  if (!vectors && g_BtlVectorTable == nullptr) {
+  if (!vectors && BtlVectorTable() == nullptr) {
     // An empty table still answers every lookup (nothing found) and carries
     // the built-in hit marks.
     CSquirrel vm(1024);
     auto* table = new CBtlVectorTable;
     table->ReadText(&vm, "local no_vector_table = 0;");
-    g_BtlVectorTable = table;
+    BtlVectorTable() = table;
     std::fprintf(stderr, "VectorTable: \"%s\": battles run without knock-back vectors or hit stops\n",
                  vector_path);
   }

@@ -52,8 +52,8 @@ bool PushRightAtEqualX(const CHARA_DATA* o, const CHARA_DATA* r) {
 
 bool Chara_CanBePushed(const CHARA_DATA* o) {
   if (Chara_IsOut(o) || o->obj_flag_byte != 0 || (o->exist_level & kPushExistNoBody) != 0) return false;
-  if (o->GetObjectKind() == 1 && o->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0 && g_BtlVectorTable != nullptr) {
-    const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(o->guard_rec.words[CHARA_STATUS_REC::kBoundNumber],
+  if (o->GetObjectKind() == 1 && o->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0 && BtlVectorTable() != nullptr) {
+    const BTLVECTORSTEP* step = BtlVectorTable()->GetStep(o->guard_rec.words[CHARA_STATUS_REC::kBoundNumber],
                                                           o->guard_rec.words[CHARA_STATUS_REC::kVectorCount]);
     if (step != nullptr && (step->flags & kVecFlagPassBodies) != 0) return false;
   }

@@ -87,8 +87,8 @@ void Capture_Release(const ReactionParams& params, CHARA_DATA* catcher, CHARA_DA
 }
 
 int32_t Hit_ApplyVector(const ReactionParams& params, CHARA_DATA* target) {
-  if (target == nullptr || g_BtlVectorTable == nullptr) return 1;
-  const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(params.vector, params.index);
+  if (target == nullptr || BtlVectorTable() == nullptr) return 1;
+  const BTLVECTORSTEP* step = BtlVectorTable()->GetStep(params.vector, params.index);
   if (step == nullptr) return 1;
   Rec& r = target->capture_rec;
   r.words[Rec::kPending] = 1;
@@ -123,7 +123,7 @@ void Chara_ForceCaptureRelease(CHARA_DATA* object) {
   Capture_Release(params, nullptr, object);
   Hit_ApplyVectorFacingAway(params, object);
   Rec& pending = object->capture_rec;
-  const BTLVECTORSTEP* first = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStep(kStaleCaptureVector, 0) : nullptr;
+  const BTLVECTORSTEP* first = BtlVectorTable() != nullptr ? BtlVectorTable()->GetStep(kStaleCaptureVector, 0) : nullptr;
   if (first != nullptr) {
     pending.words[Rec::kPattern] =
         first->hit_pattern > 0 ? first->hit_pattern : object->FindPatternIndex(first->hit_pattern_name.c_str(), -1);

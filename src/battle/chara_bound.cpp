@@ -36,14 +36,14 @@ PLAYER_DATA* BoundFighter(const CHARA_DATA* o) {
 }
 
 const BTLVECTORSTEP* BoundStepOf(const CHARA_STATUS_REC& rec) {
-  if (g_BtlVectorTable == nullptr) return nullptr;
-  return g_BtlVectorTable->GetStep(rec.words[Rec::kBoundNumber], rec.words[Rec::kVectorCount]);
+  if (BtlVectorTable() == nullptr) return nullptr;
+  return BtlVectorTable()->GetStep(rec.words[Rec::kBoundNumber], rec.words[Rec::kVectorCount]);
 }
 
 bool BoundStepHas(const BTLVECTORSTEP* step, uint32_t flag) { return step != nullptr && (step->flags & flag) != 0; }
 
 int32_t BoundStageCount(int32_t vector) {
-  const BTLVECTORSTATUS* status = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStatus(vector) : nullptr;
+  const BTLVECTORSTATUS* status = BtlVectorTable() != nullptr ? BtlVectorTable()->GetStatus(vector) : nullptr;
   return status != nullptr ? status->tblcount : 0;
 }
 
@@ -198,7 +198,7 @@ int32_t Chara_NextBoundStage(CHARA_DATA* object) {
   CHARA_STATUS_REC& pending = object->capture_rec;
   pending = bound;
   pending.words[Rec::kVectorCount] = next;
-  const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(vector, next);
+  const BTLVECTORSTEP* step = BtlVectorTable()->GetStep(vector, next);
   int32_t time = step != nullptr ? step->time : 0;
   if (BoundStepHas(step, kVecFlag_UseComboPoint)) time = Chara_ReduceBoundTime(pending, object, time, object->start_correct[3]);
   pending.words[Rec::kBoundTime] = time;
@@ -269,7 +269,7 @@ int32_t Chara_LeaveBound(CHARA_DATA* object) {
 
 CHARA_VECTOR_SET BtlVector_GetVector(int32_t vector, int32_t step) {
   CHARA_VECTOR_SET m;
-  const BTLVECTORVALUE* row = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStepRow(vector, step) : nullptr;
+  const BTLVECTORVALUE* row = BtlVectorTable() != nullptr ? BtlVectorTable()->GetStepRow(vector, step) : nullptr;
   if (row != nullptr) std::copy(std::begin(row->words), std::end(row->words), std::begin(m.words));
   return m;
 }
@@ -306,7 +306,7 @@ int32_t Chara_ApplyStatusPattern(CHARA_DATA* object) {
   }
   // A vector may mark the fighter for the hit checks of later attacks.
   if (PLAYER_DATA* p = BoundFighter(object)) {
-    const BTLVECTORSTATUS* status = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStatus(vector) : nullptr;
+    const BTLVECTORSTATUS* status = BtlVectorTable() != nullptr ? BtlVectorTable()->GetStatus(vector) : nullptr;
     if (status != nullptr && status->hit_flag_set >= 0) p->vec_hit_flag |= static_cast<int32_t>(1u << (status->hit_flag_set % 32));
   }
   object->vec_b = m;

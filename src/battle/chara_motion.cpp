@@ -305,10 +305,10 @@ void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) {
 }
 
 void Chara_PushAttackerFromCorner(CHARA_DATA* object) {
-  if (object == nullptr || object->work_word_1 == 0 || g_BtlVectorTable == nullptr) return;
+  if (object == nullptr || object->work_word_1 == 0 || BtlVectorTable() == nullptr) return;
   const int32_t* bound = object->guard_rec.words;
   if (bound[kBoundKindWord] == 0) return;
-  const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(bound[kBoundVectorWord], bound[kBoundStepWord]);
+  const BTLVECTORSTEP* step = BtlVectorTable()->GetStep(bound[kBoundVectorWord], bound[kBoundStepWord]);
   if (step == nullptr || bound[CHARA_STATUS_REC::kCountNow] >= step->return_time) return;
   CHARA_DATA* attacker = object->last_damage_chara;
   if (attacker == nullptr || attacker->IsExist() == 0) return;
@@ -332,7 +332,7 @@ void Chara_PushAttackerFromCorner(CHARA_DATA* object) {
   } else if (m - k < view.left) {
     k = int64_t{m} - view.left;
   }
-  const int64_t rate = g_BtlVectorTable->GetStepReturnValue(bound[kBoundVectorWord], bound[kBoundStepWord]);
+  const int64_t rate = BtlVectorTable()->GetStepReturnValue(bound[kBoundVectorWord], bound[kBoundStepWord]);
   pushed->work_word_2 += static_cast<int32_t>(k * rate / -100);
 }
 
@@ -364,7 +364,7 @@ void Chara_CheckWallBound(CHARA_DATA* object) {
   if (e == 0) return;
   const int32_t vector = object->guard_rec.words[kBoundVectorWord];
   if (Chara_ReserveMove(object, "Mv_Bound", 0) == 0) return;
-  const BTLVECTORSTATUS* status = g_BtlVectorTable->GetStatus(vector);
+  const BTLVECTORSTATUS* status = BtlVectorTable()->GetStatus(vector);
   int32_t next = status != nullptr ? status->wall_bound : -1;
   if (next == -1) next = Btl_GetWallBoundVector();
   // Without a wall-bound vector the bound move is asked for and nothing
@@ -372,7 +372,7 @@ void Chara_CheckWallBound(CHARA_DATA* object) {
   if (next == -1) return;
   CHARA_STATUS_REC& pending = object->capture_rec;
   ClearCharaStatusRecord(&pending);
-  const BTLVECTORSTEP* first = g_BtlVectorTable->GetStep(next, 0);
+  const BTLVECTORSTEP* first = BtlVectorTable()->GetStep(next, 0);
   pending.words[kBoundVectorWord] = next;
   pending.words[kBoundStepWord] = 0;
   if (first != nullptr) {

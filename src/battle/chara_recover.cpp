@@ -43,8 +43,8 @@ bool RecoverStandbyBody(const CHARA_DATA* o) {
 
 // The vector item of the current bound; null without one.
 const BTLVECTORSTEP* RecoverStep(const CHARA_DATA* o) {
-  if (g_BtlVectorTable == nullptr) return nullptr;
-  return g_BtlVectorTable->GetStep(o->guard_rec.words[Rec::kBoundNumber], o->guard_rec.words[Rec::kVectorCount]);
+  if (BtlVectorTable() == nullptr) return nullptr;
+  return BtlVectorTable()->GetStep(o->guard_rec.words[Rec::kBoundNumber], o->guard_rec.words[Rec::kVectorCount]);
 }
 
 int32_t RecoverDirection(const CHARA_DATA* o) { return static_cast<int32_t>(InputRecord_Word(o->input_a, 0) >> 24); }

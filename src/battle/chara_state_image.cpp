@@ -477,9 +477,12 @@ class SizeIo {
 // of being reloaded after every byte written through the writer.
 class RawSaveIo {
  public:
-  explicit RawSaveIo(uint8_t* at) : p_(at) {}
+  explicit RawSaveIo(uint8_t* at) : p_(at), map_(BtlState_RecordingFieldMap()) {}
   bool ok = true;
   uint8_t* at() const { return p_; }
+  // The field map a save is recording into, null otherwise (looked up once:
+  // the walk names every field it writes).
+  BtlStateFieldMap* map() const { return map_; }
 
   void U8(uint8_t& v) { *p_++ = v; }
   void Shape(uint8_t& v) { *p_++ = v; }
@@ -583,6 +586,7 @@ class RawSaveIo {
     p_ += w.size();
   }
   uint8_t* p_;
+  BtlStateFieldMap* map_;
 };
 
 // The longest image a record could give as it stands: every optional part
@@ -710,7 +714,7 @@ class RawCheckIo {
 template <class Io>
 Io& Named(Io& io, const char* name, char kind = 0) {
   if constexpr (std::is_same_v<Io, RawSaveIo>) {
-    BtlState_NameField(io.at(), name, kind);
+    if (io.map() != nullptr) io.map()->Note(io.at(), name, kind);
   } else if constexpr (std::is_same_v<Io, SaveIo>) {
     io.writer().Name(name, kind);
   }
@@ -1542,7 +1546,7 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   std::bitset<kPlEffectCount> read;
   // LoadEffectList fills a list's links before it reads them, so the
   // throwaway lists need no clearing (each is 16 KB).
-  static EffectList scratch[2];
+  EffectList* scratch = BtlState().EffectListLoadScratch;
   if (!commit) {
     LoadEffectList(r, &scratch[0], read, false);
     LoadEffectList(r, &scratch[1], read, false);

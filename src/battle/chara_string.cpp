@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "battle/battle_data.h"
 #include "battle/battle_setup.h"
 #include "core/ini_file.h"
 
@@ -56,8 +57,7 @@ bool CBtlPcString::LoadFile(const std::string &path) {
 }
 
 CBtlPcString *BtlPcString_OfSlot(int32_t slot) {
-  static CBtlPcString tables[12];
-  return slot >= 0 && slot < 12 ? &tables[slot] : nullptr;
+  return slot >= 0 && slot < 12 ? &BtlData().pc_strings[slot] : nullptr;
 }
 
 void CBtlPcString::LoadText(const char *text) {

@@ -24,7 +24,7 @@ const CBtlCharaTable::Entry* ValidChara(const CBtlCharaTable* table, int32_t no)
   const CBtlCharaTable::Entry& e = table->entries[index];
   return e.valid != 0 ? &e : nullptr;
 }
-const CBtlCharaTable::Entry* ValidChara(int32_t no) { return ValidChara(&g_BtlCharaTable, no); }
+const CBtlCharaTable::Entry* ValidChara(int32_t no) { return ValidChara(&BtlCharaTable(), no); }
 
 bool IsTextObject(const Sqrat::Object& o) { return o.GetType() == OT_STRING; }
 
@@ -178,7 +178,7 @@ bool CBtlCharaTable_Load(CBtlCharaTable* t, CSquirrel* vm, const char* path) {
 bool BtlCharaTbl_LoadNames(const char* path) {
   CExStringList names;
   if (!names.Load(path)) return false;
-  for (CBtlCharaTable::Entry& e : g_BtlCharaTable.entries)
+  for (CBtlCharaTable::Entry& e : BtlCharaTable().entries)
     if (e.valid != 0) e.name_display = names.Get(e.chara_no);
   return true;
 }
@@ -187,7 +187,7 @@ bool BtlCharaTbl_Init() {
   bool loaded = false;
   {
     CSquirrel vm(1024);
-    loaded = CBtlCharaTable_Load(&g_BtlCharaTable, &vm);
+    loaded = CBtlCharaTable_Load(&BtlCharaTable(), &vm);
   }
   BtlCharaTbl_LoadNames();
   return loaded;
@@ -221,7 +221,7 @@ int32_t BtlCharaTbl_FindByName(const CBtlCharaTable* table, const char* name) {
     if (e.valid != 0 && e.alive != 0 && e.name_short == name) return e.chara_no;
   return -1;
 }
-int32_t BtlCharaTbl_FindByName(const char* name) { return BtlCharaTbl_FindByName(&g_BtlCharaTable, name); }
+int32_t BtlCharaTbl_FindByName(const char* name) { return BtlCharaTbl_FindByName(&BtlCharaTable(), name); }
 
 bool BtlCharaTbl_IsReleased(int32_t no) {
   const CBtlCharaTable::Entry* e = ValidChara(no);
@@ -239,7 +239,7 @@ bool BtlCharaTbl_IsUnlocked(int32_t no, const uint8_t* unlock_flags, int32_t fla
 bool BtlCharaTbl_IsSelectable(int32_t no) {
   const CBtlCharaTable::Entry* e = ValidChara(no);
   if (e == nullptr || e->alive == 0 || e->unselect != 0) return false;
-  if (e->secret_flag != 0 && (e->secret_flag & g_BtlCharaTable.secret_mask) == 0) return false;
+  if (e->secret_flag != 0 && (e->secret_flag & BtlCharaTable().secret_mask) == 0) return false;
   return BtlCharaTbl_IsReleased(no);
 }
 
@@ -275,15 +275,15 @@ bool BtlCharaTbl_GetTagMembers(int32_t no, int32_t out[2]) {
   return true;
 }
 
-int32_t BtlCharaTbl_GetDisplayOrderCount() { return static_cast<int32_t>(g_BtlCharaTable.display_order.size()); }
+int32_t BtlCharaTbl_GetDisplayOrderCount() { return static_cast<int32_t>(BtlCharaTable().display_order.size()); }
 
 int32_t BtlCharaTbl_GetDisplayOrderAt(int32_t position) {
   const auto i = static_cast<uint32_t>(position);
-  return i < g_BtlCharaTable.display_order.size() ? g_BtlCharaTable.display_order[i] : -1;
+  return i < BtlCharaTable().display_order.size() ? BtlCharaTable().display_order[i] : -1;
 }
 
 int32_t BtlCharaTbl_GetDisplayOrderPos(int32_t no) {
-  const std::vector<int32_t>& order = g_BtlCharaTable.display_order;
+  const std::vector<int32_t>& order = BtlCharaTable().display_order;
   const auto it = std::find(order.begin(), order.end(), no);
   return it == order.end() ? -1 : static_cast<int32_t>(it - order.begin());
 }

@@ -22,10 +22,8 @@ constexpr uint32_t kMoveThroughStop = _ObjFlags_MoveTimeStop | _ObjFlags_MoveTim
 // The shared effect data's pattern table; objects of kind 253 draw from it.
 // Null until the common effect data is loaded, and then such a spawn makes
 // nothing.
-CCharaDataSet* g_SharedEffectData = nullptr;
-
 const Mrv6DataList* SharedEffectPatterns() {
-  return g_SharedEffectData != nullptr ? g_SharedEffectData->set.list : nullptr;
+  return BtlState().shared_effect_data != nullptr ? BtlState().shared_effect_data->set.list : nullptr;
 }
 
 PLAYER_DATA* RootFighter(CHARA_DATA* owner) {
@@ -258,8 +256,8 @@ PL_EFFECT* Spawn(const BtlStdCallRecord& req, CHARA_DATA* owner, int32_t kind, i
 
 }  // namespace
 
-void PlEffect_SetSharedEffectData(CCharaDataSet* set) { g_SharedEffectData = set; }
-CCharaDataSet* PlEffect_GetSharedEffectData() { return g_SharedEffectData; }
+void PlEffect_SetSharedEffectData(CCharaDataSet* set) { BtlState().shared_effect_data = set; }
+CCharaDataSet* PlEffect_GetSharedEffectData() { return BtlState().shared_effect_data; }
 
 PL_EFFECT* PlEffect_SpawnStdCall(const BtlStdCallRecord& req, CHARA_DATA* owner) {
   const int32_t base = req.type > 100 ? req.type - 100 : req.type;

@@ -73,8 +73,8 @@ int32_t GameMode_GetActiveChara() { return ActiveInfo().chara_no; }
 int32_t CurrentChara_GetTalkMode(int32_t flag) {
   if (flag == 1) return 2;
   const int32_t no = ActiveInfo().chara_no;
-  if (no < 0 || static_cast<size_t>(no) >= g_BtlCharaTable.entries.size()) return 0;
-  return g_BtlCharaTable.entries[static_cast<size_t>(no)].cpart_flag != 0 ? 1 : 0;
+  if (no < 0 || static_cast<size_t>(no) >= BtlCharaTable().entries.size()) return 0;
+  return BtlCharaTable().entries[static_cast<size_t>(no)].cpart_flag != 0 ? 1 : 0;
 }
 
 namespace {

@@ -85,13 +85,13 @@ bool ResTakeFirstAttack(CHARA_DATA* t, CHARA_DATA* a, uint32_t atk_flags) {
 }
 
 const BTLVECTORSTATUS* ResVectorEntry(int32_t v) {
-  return g_BtlVectorTable != nullptr && v >= 0 ? g_BtlVectorTable->GetStatus(v) : nullptr;
+  return BtlVectorTable() != nullptr && v >= 0 ? BtlVectorTable()->GetStatus(v) : nullptr;
 }
 
 // The pattern a vector's first step names for the object (hit or guard).
 int32_t ResStepPattern(const CHARA_DATA* object, int32_t vector, bool guard) {
-  if (g_BtlVectorTable == nullptr || vector < 0) return -1;
-  const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(vector, 0);
+  if (BtlVectorTable() == nullptr || vector < 0) return -1;
+  const BTLVECTORSTEP* step = BtlVectorTable()->GetStep(vector, 0);
   if (step == nullptr) return -1;
   const int32_t number = guard ? step->guard_pattern : step->hit_pattern;
   if (number != 0) return number;
@@ -100,8 +100,8 @@ int32_t ResStepPattern(const CHARA_DATA* object, int32_t vector, bool guard) {
 }
 
 bool ResIsBoundGroundVector(const CHARA_DATA* t) {
-  if (!ResIsBound(t) || g_BtlVectorTable == nullptr) return true;
-  return g_BtlVectorTable->TestStepFlag(t->guard_rec.words[CHARA_STATUS_REC::kBoundNumber],
+  if (!ResIsBound(t) || BtlVectorTable() == nullptr) return true;
+  return BtlVectorTable()->TestStepFlag(t->guard_rec.words[CHARA_STATUS_REC::kBoundNumber],
                                         t->guard_rec.words[CHARA_STATUS_REC::kVectorCount], kVecFlag_IsGroundVector);
 }
 
@@ -265,8 +265,8 @@ void HitParam_ApplyRecovery(const CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* 
   if (no_time) t->work_byte_13[kRecoverAir] = 0;
   if ((flags & _AtkFlag_NoWallUkemi) != 0) t->work_byte_13[kRecoverWall] = 0;
   int32_t time = attack::RecoverTime(atk);
-  if (time == 0 && g_BtlVectorTable != nullptr) {
-    if (const BTLVECTORSTEP* step = g_BtlVectorTable->GetStep(rec->vector, 0)) time = step->ukemi_time;
+  if (time == 0 && BtlVectorTable() != nullptr) {
+    if (const BTLVECTORSTEP* step = BtlVectorTable()->GetStep(rec->vector, 0)) time = step->ukemi_time;
   }
   const int32_t no_correct =
       a->no_bound_correct.IsActive() ? a->no_bound_correct.value : ((flags & _AtkFlag_NoBoundCorrect) != 0 ? 1 : 0);

@@ -12,8 +12,8 @@ constexpr int32_t kLifeWithoutStatus = 10000;
 
 const CBtlCharaTable::Entry* ValidEntry(int32_t number) {
   const auto index = static_cast<uint32_t>(number);
-  if (index >= g_BtlCharaTable.entries.size()) return nullptr;
-  const CBtlCharaTable::Entry& e = g_BtlCharaTable.entries[index];
+  if (index >= BtlCharaTable().entries.size()) return nullptr;
+  const CBtlCharaTable::Entry& e = BtlCharaTable().entries[index];
   return e.valid != 0 ? &e : nullptr;
 }
 

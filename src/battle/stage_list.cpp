@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/battle_data.h"
 #include "battle/cutin_blackout.h"
 #include "core/byte_order.h"
 #include "core/game_file.h"
@@ -27,22 +28,7 @@ constexpr const char* kListPath = "./bg/BgList.txt";
 constexpr const char* kNamesPath = "./bg/BgList_str.txt";
 constexpr uint32_t kRandomStageText = 97;
 
-struct StageState {
-  std::unique_ptr<BTLBG_DATA> list[kBtlBgSlots];
-  std::vector<int32_t> select;  // element 0 is always 0 (random)
-  BTLBG_DATA default_entry;
-  int32_t current = -1;
-  int32_t selected = 0;
-  std::string loaded_name;
-  int32_t chara_color = -1;
-  int32_t bg_color = -1;
-  int32_t bg_specular = 0;
-};
-
-StageState& State() {
-  static StageState s;
-  return s;
-}
+BtlStageListState& State() { return BtlData().stages; }
 
 bool IsNumber(const Sqrat::Object& o) { return o.GetType() == OT_INTEGER || o.GetType() == OT_FLOAT; }
 
@@ -148,7 +134,7 @@ std::unique_ptr<BTLBG_DATA> ReadEntry(const Sqrat::Object& t, int32_t index) {
 }
 
 void ReadList(CSquirrel* vm, bool loaded) {
-  StageState& s = State();
+  BtlStageListState& s = State();
   if (!loaded) {
     std::fprintf(stderr, "BgList: \"%s\" did not run; no stages are listed\n", kListPath);
     return;
@@ -229,7 +215,7 @@ bool BgList_LoadNames() {
   if (!names.Load(kNamesPath)) return false;
   // A names file without texts leaves the names as the list gave them.
   if (names.GetCount() == 0) return true;
-  StageState& s = State();
+  BtlStageListState& s = State();
   for (int32_t t = 1; t < kBtlBgSlots; ++t) {
     if (!s.list[t]) continue;
     const char* text = t < names.GetCount() ? names.Get(t) : nullptr;
@@ -239,7 +225,7 @@ bool BgList_LoadNames() {
 }
 
 void BtlBg_FreeList() {
-  StageState& s = State();
+  BtlStageListState& s = State();
   for (auto& e : s.list) e.reset();
   s.select.clear();
 }
@@ -317,7 +303,7 @@ int32_t BtlBg_GetCurrentIndex() { return State().current; }
 bool BtlBg_HasCurrent() { return State().current >= 0; }
 
 void BtlBg_SetCurrent(int32_t index) {
-  StageState& s = State();
+  BtlStageListState& s = State();
   const BTLBG_DATA* e = BtlBg_GetData(index);
   s.current = e != nullptr ? index : -1;
   s.loaded_name = e != nullptr ? e->data_file : "";
@@ -326,15 +312,15 @@ void BtlBg_SetCurrent(int32_t index) {
 void BtlBg_SetSelected(int32_t value) { State().selected = value; }
 int32_t BtlBg_GetSelected() { return State().selected; }
 
-void BtlBg_SetBgColor(int32_t colour) { State().bg_color = colour; }
-int32_t BtlBg_GetBgColor() { return State().bg_color; }
-void BtlBg_SetBgSpecular(int32_t colour) { State().bg_specular = colour; }
-int32_t BtlBg_GetBgSpecular() { return State().bg_specular; }
-void BtlBg_SetCharaColor(int32_t colour) { State().chara_color = colour; }
-int32_t BtlBg_GetCharaColor() { return State().chara_color; }
+void BtlBg_SetBgColor(int32_t colour) { BtlState().stage_colours.bg_color = colour; }
+int32_t BtlBg_GetBgColor() { return BtlState().stage_colours.bg_color; }
+void BtlBg_SetBgSpecular(int32_t colour) { BtlState().stage_colours.bg_specular = colour; }
+int32_t BtlBg_GetBgSpecular() { return BtlState().stage_colours.bg_specular; }
+void BtlBg_SetCharaColor(int32_t colour) { BtlState().stage_colours.chara_color = colour; }
+int32_t BtlBg_GetCharaColor() { return BtlState().stage_colours.chara_color; }
 
 void BtlBg_ResetColours() {
-  StageState& s = State();
+  BtlStageColours& s = BtlState().stage_colours;
   s.chara_color = -1;
   s.bg_color = -1;
   s.bg_specular = 0;
@@ -344,7 +330,7 @@ void BtlBg_ResetColours() {
 }
 
 int32_t BtlBg_SaveState(uint8_t* block) {
-  const StageState& s = State();
+  const BtlStageColours& s = BtlState().stage_colours;
   PutBe32(block, static_cast<uint32_t>(s.chara_color));
   PutBe32(block + 4, static_cast<uint32_t>(s.bg_color));
   PutBe32(block + 8, static_cast<uint32_t>(s.bg_specular));
@@ -352,7 +338,7 @@ int32_t BtlBg_SaveState(uint8_t* block) {
 }
 
 int32_t BtlBg_LoadState(const uint8_t* block) {
-  StageState& s = State();
+  BtlStageColours& s = BtlState().stage_colours;
   s.chara_color = static_cast<int32_t>(GetBe32(block));
   s.bg_color = static_cast<int32_t>(GetBe32(block + 4));
   s.bg_specular = static_cast<int32_t>(GetBe32(block + 8));

@@ -14,7 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace battle {
 
@@ -72,6 +74,24 @@ struct BTLBG_DATA {
 inline constexpr int32_t kBtlBgSlots = 100;
 // The pseudo-entry number of the default folder "bg65535" (default light images).
 inline constexpr int32_t kBtlBgDefaultFolder = 65535;
+
+// The loaded stage list and the pick for the coming battle (kept in the
+// battle's loaded data, battle_data.h).
+struct BtlStageListState {
+  std::unique_ptr<BTLBG_DATA> list[kBtlBgSlots];
+  std::vector<int32_t> select;  // element 0 is always 0 (random)
+  BTLBG_DATA default_entry;
+  int32_t current = -1;
+  int32_t selected = 0;
+  std::string loaded_name;
+};
+
+// The three colour words a battle's scripts set (BattleState::stage_colours).
+struct BtlStageColours {
+  int32_t chara_color = -1;
+  int32_t bg_color = -1;
+  int32_t bg_specular = 0;
+};
 
 // "bg": the folder the stage folders live in.
 const char* BtlBg_GetFolder();

@@ -271,7 +271,7 @@ void CBtlStageTable::SetSingleDefault() {
 
 int32_t PickRandomCharaFromGrid(int32_t exclude) {
   std::vector<int32_t> cells;
-  for (const std::vector<int32_t>& row : g_BtlCharaTable.select_grid) {
+  for (const std::vector<int32_t>& row : BtlCharaTable().select_grid) {
     for (int32_t no : row) {
       // 99 is the select screen's random cell, not a character. A character
       // standing in two cells is twice as likely.

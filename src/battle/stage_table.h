@@ -51,7 +51,7 @@ int32_t BtlStage_CharaValue(const Sqrat::Object& value);
 
 inline constexpr int32_t kBtlStageMaxEntries = 100;
 
-// A random character of the select grid (g_BtlCharaTable.select_grid, in row
+// A random character of the select grid (BtlCharaTable().select_grid, in row
 // order): empty cells, the random cell (99), `exclude` (-1 excludes none)
 // and characters that are not random candidates (valid, selectable, neither
 // "norandom" nor "unselect") are left out; one step of the

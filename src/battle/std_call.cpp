@@ -751,7 +751,7 @@ void Throw_Release(CHARA_DATA* thrower, CHARA_DATA* target, ReactionParams recor
   Hit_ApplyVector(record, target);
   // The reaction the target takes over starts on the vector's pattern.
   CHARA_STATUS_REC& pending = target->capture_rec;
-  const BTLVECTORSTEP* first = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStep(record.vector, 0) : nullptr;
+  const BTLVECTORSTEP* first = BtlVectorTable() != nullptr ? BtlVectorTable()->GetStep(record.vector, 0) : nullptr;
   if (first != nullptr) {
     pending.words[CHARA_STATUS_REC::kPattern] =
         first->hit_pattern != 0 ? first->hit_pattern : target->FindPatternIndex(first->hit_pattern_name.c_str(), -1);

@@ -14,14 +14,12 @@ namespace battle {
 using namespace squirrel;
 using namespace core;
 
-CBtlVectorTable *g_BtlVectorTable = nullptr;
-
 const CBtlHitStopList *BtlVector_GetHitStopList() {
-  return g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetHitStops() : nullptr;
+  return BtlVectorTable() != nullptr ? BtlVectorTable()->GetHitStops() : nullptr;
 }
 
 CBtlHitMarkList *BtlVector_GetHitMarkList() {
-  return g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetHitMarks() : nullptr;
+  return BtlVectorTable() != nullptr ? BtlVectorTable()->GetHitMarks() : nullptr;
 }
 
 namespace {
@@ -42,18 +40,21 @@ int32_t NumberOf(const Sqrat::Object &slot, int32_t def) {
   return b ? 1 : 0;
 }
 
-// A key of the wrong type reads as its default, as a missing one does.
 // What is being read, for the messages: the file and the entry.
-std::string g_VtReadPath = "data/VectorTable.txt";
-std::string g_VtReadEntry;
+struct VtWhere {
+  std::string path;
+  std::string entry;
+};
 
-int32_t IntKey(const Sqrat::Object &table, const char *key, int32_t def) {
+// A key of the wrong type reads as its default, as a missing one does.
+
+int32_t IntKey(VtWhere &where, const Sqrat::Object &table, const char *key, int32_t def) {
   const Sqrat::Object slot = GetSlotObject(table, key);
   const SQObjectType type = slot.GetType();
   if (type != OT_NULL && type != OT_INTEGER && type != OT_FLOAT &&
       type != OT_BOOL)
     std::fprintf(stderr, "VectorTable: [%s] %s%s is not a number; %d used\n",
-                 g_VtReadPath.c_str(), g_VtReadEntry.c_str(), key, def);
+                 where.path.c_str(), where.entry.c_str(), key, def);
   return NumberOf(slot, def);
 }
 
@@ -61,11 +62,11 @@ int32_t IntKey(const Sqrat::Object &table, const char *key, int32_t def) {
 // this names nothing and is left out, so a typo cannot ask for gigabytes.
 constexpr int32_t kVtMaxTableNumber = 0xFFFF;
 
-bool VtNumberInRange(int32_t n, const char *what) {
+bool VtNumberInRange(VtWhere &where, int32_t n, const char *what) {
   if (n <= kVtMaxTableNumber)
     return true;
   std::fprintf(stderr, "VectorTable: [%s] %s number %d is past %d; left out\n",
-               g_VtReadPath.c_str(), what, n, kVtMaxTableNumber);
+               where.path.c_str(), what, n, kVtMaxTableNumber);
   return false;
 }
 
@@ -125,16 +126,16 @@ void ReadPattern(const Sqrat::Object &table, const char *key, int32_t *number,
     *name = StringOf(slot);
 }
 
-BTLVECTORSTEP ReadStep(const Sqrat::Object &t, int32_t status_ukemi) {
+BTLVECTORSTEP ReadStep(VtWhere &where, const Sqrat::Object &t, int32_t status_ukemi) {
   BTLVECTORSTEP s;
   s.ukemi_time = status_ukemi;
   if (t.GetType() != OT_TABLE)
     return s;
-  s.vector_type = IntKey(t, "vector_type", 1);
-  s.vector_num = IntKey(t, "vector_num", 0);
-  s.time = IntKey(t, "vector_time", -1);
-  s.return_time = IntKey(t, "vector_returntime", 0);
-  s.return_value = IntKey(t, "vector_returnvalue", 100);
+  s.vector_type = IntKey(where, t, "vector_type", 1);
+  s.vector_num = IntKey(where, t, "vector_num", 0);
+  s.time = IntKey(where, t, "vector_time", -1);
+  s.return_time = IntKey(where, t, "vector_returntime", 0);
+  s.return_value = IntKey(where, t, "vector_returnvalue", 100);
   uint32_t flags = 0;
   for (const FlagName &f : kStepFlags) {
     const std::string key = std::string("flag_") + f.name;
@@ -157,40 +158,40 @@ BTLVECTORSTEP ReadStep(const Sqrat::Object &t, int32_t status_ukemi) {
   s.flags = flags;
   ReadPattern(t, "hit_pattern", &s.hit_pattern, &s.hit_pattern_name);
   ReadPattern(t, "guard_pattern", &s.guard_pattern, &s.guard_pattern_name);
-  s.ground_ukemi_num = IntKey(t, "ground_ukemi_num", -1);
-  s.ukemi_time = IntKey(t, "ukemitime", status_ukemi);
+  s.ground_ukemi_num = IntKey(where, t, "ground_ukemi_num", -1);
+  s.ukemi_time = IntKey(where, t, "ukemitime", status_ukemi);
   s.out_effect_name = StringKey(t, "out_effect_name", "");
   return s;
 }
 
-BTLVECTORSTATUS ReadStatus(const Sqrat::Object &t) {
+BTLVECTORSTATUS ReadStatus(VtWhere &where, const Sqrat::Object &t) {
   BTLVECTORSTATUS s;
-  s.number = IntKey(t, "number", -1);
+  s.number = IntKey(where, t, "number", -1);
   s.name = StringKey(t, "name", "");
-  s.tblcount = IntKey(t, "tblcount", 0);
-  s.prio = IntKey(t, "prio_vector", 100);
-  s.down_prio = IntKey(t, "downprio_vector", 100);
-  s.ko = IntKey(t, "ko_vector", 0);
-  s.counter_hit = IntKey(t, "counterhit_vector", -1);
-  s.reflex_hit = IntKey(t, "reflexhit_vector", -1);
-  s.wall_bound = IntKey(t, "wallbound_vector", -1);
-  s.down_hit = IntKey(t, "downhit_vector", -1);
-  s.hit_flag_on = IntKey(t, "hitflag_on", 0);
-  s.hit_flag_set = IntKey(t, "hitflag_set", -1);
-  s.hit_flag_check = IntKey(t, "hitflag_check", -1);
-  s.hit_flag_vector = IntKey(t, "hitflag_vector", -1);
-  s.power = IntKey(t, "power", 0);
+  s.tblcount = IntKey(where, t, "tblcount", 0);
+  s.prio = IntKey(where, t, "prio_vector", 100);
+  s.down_prio = IntKey(where, t, "downprio_vector", 100);
+  s.ko = IntKey(where, t, "ko_vector", 0);
+  s.counter_hit = IntKey(where, t, "counterhit_vector", -1);
+  s.reflex_hit = IntKey(where, t, "reflexhit_vector", -1);
+  s.wall_bound = IntKey(where, t, "wallbound_vector", -1);
+  s.down_hit = IntKey(where, t, "downhit_vector", -1);
+  s.hit_flag_on = IntKey(where, t, "hitflag_on", 0);
+  s.hit_flag_set = IntKey(where, t, "hitflag_set", -1);
+  s.hit_flag_check = IntKey(where, t, "hitflag_check", -1);
+  s.hit_flag_vector = IntKey(where, t, "hitflag_vector", -1);
+  s.power = IntKey(where, t, "power", 0);
   s.finalize_hit = StringKey(t, "Finalize_Hit", "");
   s.finalize_guard = StringKey(t, "Finalize_Guard", "");
-  s.failed_guard = IntKey(t, "isFailedGuardVec", 0);
-  const int32_t ukemi = IntKey(t, "ukemitime", 0);
+  s.failed_guard = IntKey(where, t, "isFailedGuardVec", 0);
+  const int32_t ukemi = IntKey(where, t, "ukemitime", 0);
   SQ_ObjectArray tbl(GetSlotObject(t, "tbl"));
   if (tbl.GetType() == OT_ARRAY) {
     const int32_t n = tbl.GetLength();
     for (int32_t i = 0; i < n; ++i) {
       Sqrat::Object e;
       tbl.GetAt(&e, i);
-      s.steps.push_back(ReadStep(e, ukemi));
+      s.steps.push_back(ReadStep(where, e, ukemi));
     }
   }
   return s;
@@ -207,7 +208,7 @@ int32_t Length(SQ_ObjectArray &a) {
   return a.GetType() == OT_ARRAY ? std::max(a.GetLength(), 0) : 0;
 }
 
-void ReadVectorList(const Sqrat::Object &root, BTLVECTORSET *set) {
+void ReadVectorList(VtWhere &where, const Sqrat::Object &root, BTLVECTORSET *set) {
   const Sqrat::Object list = GetSlotObject(root, "VectorList");
   if (list.GetType() != OT_TABLE)
     return;
@@ -219,7 +220,7 @@ void ReadVectorList(const Sqrat::Object &root, BTLVECTORSET *set) {
     if (Length(row) < 1)
       continue;
     const int32_t number = GetObjectInt(At(row, 0));
-    if (VtNumberInRange(number, "Tbl row"))
+    if (VtNumberInRange(where, number, "Tbl row"))
       largest = std::max(largest, number);
   }
   set->rows.assign(static_cast<size_t>(largest + 1), BTLVECTORVALUE{});
@@ -245,9 +246,9 @@ void ReadVectorList(const Sqrat::Object &root, BTLVECTORSET *set) {
   const int32_t set_count = Length(sets);
   largest = set_count == 0 ? 0 : -1;
   for (int32_t i = 0; i < set_count; ++i) {
-    g_VtReadEntry = "SetTbl[" + std::to_string(i) + "].";
-    const int32_t number = IntKey(At(sets, i), "number", -1);
-    if (VtNumberInRange(number, "SetTbl vector"))
+    where.entry = "SetTbl[" + std::to_string(i) + "].";
+    const int32_t number = IntKey(where, At(sets, i), "number", -1);
+    if (VtNumberInRange(where, number, "SetTbl vector"))
       largest = std::max(largest, number);
   }
   set->statuses.assign(static_cast<size_t>(largest + 1), BTLVECTORSTATUS{});
@@ -255,14 +256,14 @@ void ReadVectorList(const Sqrat::Object &root, BTLVECTORSET *set) {
     const Sqrat::Object e = At(sets, i);
     if (e.GetType() != OT_TABLE)
       continue;
-    g_VtReadEntry = "SetTbl[" + std::to_string(i) + "].";
-    BTLVECTORSTATUS s = ReadStatus(e);
+    where.entry = "SetTbl[" + std::to_string(i) + "].";
+    BTLVECTORSTATUS s = ReadStatus(where, e);
     if (s.number >= 0 && s.number <= kVtMaxTableNumber)
       set->statuses[static_cast<size_t>(s.number)] = std::move(s);
   }
 }
 
-void AppendHitStop(CBtlHitStopList *list, const Sqrat::Object &t,
+void AppendHitStop(VtWhere &where, CBtlHitStopList *list, const Sqrat::Object &t,
                    const char *default_name) {
   if (list->count >= CBtlHitStopList::kMaxEntries) {
     std::fprintf(stderr,
@@ -271,13 +272,13 @@ void AppendHitStop(CBtlHitStopList *list, const Sqrat::Object &t,
     return;
   }
   BTLHITSTOP &e = list->entries[list->count++];
-  e.value = IntKey(t, "value", 0);
+  e.value = IntKey(where, t, "value", 0);
   const std::string name = StringKey(t, "name", default_name);
   std::snprintf(e.name, sizeof e.name, "%s", name.c_str());
-  e.countervalue = IntKey(t, "countervalue", 0);
+  e.countervalue = IntKey(where, t, "countervalue", 0);
 }
 
-void ReadHitStops(const Sqrat::Object &root, CBtlHitStopList *list) {
+void ReadHitStops(VtWhere &where, const Sqrat::Object &root, CBtlHitStopList *list) {
   list->count = 0;
   const Sqrat::Object stops = GetSlotObject(root, "HitStopList");
   if (stops.GetType() != OT_TABLE)
@@ -286,22 +287,22 @@ void ReadHitStops(const Sqrat::Object &root, CBtlHitStopList *list) {
        {"Light", "Middle", "Heavy", "None", "S_Heavy", "SS_Heavy", "S_Light"}) {
     const Sqrat::Object e = GetSlotObject(stops, key);
     if (!e.IsNull())
-      AppendHitStop(list, e, key);
+      AppendHitStop(where, list, e, key);
   }
   SQ_ObjectArray ex(GetSlotObject(stops, "EX"));
   const int32_t n = Length(ex);
   for (int32_t i = 0; i < n; ++i) {
     const Sqrat::Object e = At(ex, i);
     if (!e.IsNull())
-      AppendHitStop(list, e, "XXX");
+      AppendHitStop(where, list, e, "XXX");
   }
 }
 
-BTLHITMARK ReadMark(const Sqrat::Object &t) {
+BTLHITMARK ReadMark(VtWhere &where, const Sqrat::Object &t) {
   BTLHITMARK m;
   m.name = StringKey(t, "name", "XXXXXXXXX");
   m.word = StringKey(t, "word", "");
-  m.limit = IntKey(t, "limit", 0);
+  m.limit = IntKey(where, t, "limit", 0);
   m.wordex = StringKey(t, "wordex", "");
   return m;
 }
@@ -370,7 +371,7 @@ BTLHITMARK BuiltIn(const char *name, const char *word) {
   return m;
 }
 
-void ReadHitMarks(const Sqrat::Object &root, CBtlHitMarkList *list) {
+void ReadHitMarks(VtWhere &where, const Sqrat::Object &root, CBtlHitMarkList *list) {
   bool keep = false;
   const Sqrat::Object marks = GetSlotObject(root, "HitMarkList");
   if (marks.GetType() == OT_TABLE) {
@@ -381,15 +382,15 @@ void ReadHitMarks(const Sqrat::Object &root, CBtlHitMarkList *list) {
       for (int32_t i = 0; i < n; ++i) {
         const Sqrat::Object e = At(entries, i);
         if (!e.IsNull())
-          list->entries[static_cast<size_t>(i)] = ReadMark(e);
+          list->entries[static_cast<size_t>(i)] = ReadMark(where, e);
       }
     }
     const Sqrat::Object g = GetSlotObject(marks, "Guard");
     const Sqrat::Object gx = GetSlotObject(marks, "GuardEx");
     const Sqrat::Object c = GetSlotObject(marks, "CounterHit");
-    list->guard = ReadMark(g);
-    list->guard_ex = ReadMark(gx);
-    list->counter_hit = ReadMark(c);
+    list->guard = ReadMark(where, g);
+    list->guard_ex = ReadMark(where, gx);
+    list->counter_hit = ReadMark(where, c);
     keep = n > 0 && !g.IsNull() && !gx.IsNull() && !c.IsNull();
   }
   if (keep)
@@ -412,33 +413,33 @@ void ReadHitMarks(const Sqrat::Object &root, CBtlHitMarkList *list) {
 bool CBtlVectorTable::Read(CSquirrel *vm, const char *path) {
   if (vm == nullptr)
     return false;
-  g_VtReadPath = path != nullptr ? path : "";
-  return ReadLoaded(vm, vm->LoadScriptFile(path, kVectorTableScriptName));
+  return ReadLoaded(vm, vm->LoadScriptFile(path, kVectorTableScriptName), path != nullptr ? path : "");
 }
 
 bool CBtlVectorTable::ReadText(CSquirrel *vm, const char *text) {
   if (vm == nullptr || text == nullptr)
     return false;
-  g_VtReadPath = "text";
   return ReadLoaded(
       vm, vm->LoadScriptBuffer(text, static_cast<int32_t>(std::strlen(text)),
-                               kVectorTableScriptName));
+                               kVectorTableScriptName),
+      "text");
 }
 
-bool CBtlVectorTable::ReadLoaded(CSquirrel *vm, bool loaded) {
+bool CBtlVectorTable::ReadLoaded(CSquirrel *vm, bool loaded, const char *path) {
   if (!loaded)
     return false;
+  VtWhere where{path, ""};
   Release();
   const Sqrat::Object root = Sqrat::RootTable(vm->GetVM());
   set_ = new BTLVECTORSET;
-  g_VtReadEntry = "VectorList.";
-  ReadVectorList(root, set_);
+  where.entry = "VectorList.";
+  ReadVectorList(where, root, set_);
   hit_stops_ = new CBtlHitStopList;
-  g_VtReadEntry = "HitStopList.";
-  ReadHitStops(root, hit_stops_);
+  where.entry = "HitStopList.";
+  ReadHitStops(where, root, hit_stops_);
   hit_marks_ = new CBtlHitMarkList;
-  g_VtReadEntry = "HitMarkList.";
-  ReadHitMarks(root, hit_marks_);
+  where.entry = "HitMarkList.";
+  ReadHitMarks(where, root, hit_marks_);
   loaded_ = 1;
   vm->UnloadScript(kVectorTableScriptName);
   return true;
@@ -507,14 +508,14 @@ bool VectorTable_Load(const char *path) {
     std::fprintf(stderr, "VectorTable: [%s] has no hit-stop list\n", path);
   if (table->GetHitMarks()->entries.empty())
     std::fprintf(stderr, "VectorTable: [%s] has no hit-mark list\n", path);
-  delete g_BtlVectorTable;
-  g_BtlVectorTable = table;
+  delete BtlVectorTable();
+  BtlVectorTable() = table;
   return true;
 }
 
 void VectorTable_Release() {
-  delete g_BtlVectorTable;
-  g_BtlVectorTable = nullptr;
+  delete BtlVectorTable();
+  BtlVectorTable() = nullptr;
 }
 
 int32_t HitStop_CounterValue(const BTLHITSTOP &stop) {

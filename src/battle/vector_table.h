@@ -159,7 +159,7 @@ public:
   int32_t GetStepReturnValue(int32_t vector, int32_t step) const;
 
 private:
-  bool ReadLoaded(core::CSquirrel *vm, bool loaded);
+  bool ReadLoaded(core::CSquirrel *vm, bool loaded, const char *path);
 
   int32_t loaded_ = 0;
   BTLVECTORSET *set_ = nullptr;
@@ -169,7 +169,9 @@ private:
 
 // The global table: replaced only when a read succeeds, so a broken file
 // keeps the table that was in force. Returns the read's result.
-extern CBtlVectorTable *g_BtlVectorTable;
+// The loaded vector table (kept in the battle's loaded data, battle_data.h);
+// null until one is loaded.
+CBtlVectorTable *&BtlVectorTable();
 // The table in force's hit-stop list (the hit code's) and hit-mark list
 // (the sparks'); null while no table is loaded.
 const CBtlHitStopList *BtlVector_GetHitStopList();

@@ -222,7 +222,7 @@ int32_t CBtlInfo::CheckCharaAlive(int32_t chara) const {
   return chara >= 0 && (chara == QySelectedChara(0) || chara == QySelectedChara(1)) ? 1 : 0;
 }
 int32_t CBtlInfo::CheckCharaAlive_str(const char* name) const {
-  const auto& entries = g_BtlCharaTable.entries;
+  const auto& entries = BtlCharaTable().entries;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].in_use != 0 && entries[i].name_short == name) return CheckCharaAlive(static_cast<int32_t>(i));
   }

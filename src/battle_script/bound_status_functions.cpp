@@ -29,8 +29,8 @@ constexpr int32_t kAttackBoundFlag = 0x40000000;
 using Rec = CHARA_STATUS_REC;
 
 const BTLVECTORSTATUS* BoundEntry(int32_t number) {
-  if (g_BtlVectorTable == nullptr || number < 0 || number == kNoVector) return nullptr;
-  return g_BtlVectorTable->GetStatus(number);
+  if (BtlVectorTable() == nullptr || number < 0 || number == kNoVector) return nullptr;
+  return BtlVectorTable()->GetStatus(number);
 }
 
 // A fresh request for the move, replacing whatever is pending.
@@ -227,8 +227,8 @@ MvBoundStatus MakeBoundStatus(const CHARA_DATA* c) {
 
 MvBoundVectorStatus MakeBoundVectorStatus(int32_t row, int32_t col) {
   MvBoundVectorStatus s;
-  if (row < 0 || col < 0 || row == kNoVector || g_BtlVectorTable == nullptr) return s;
-  const BTLVECTORSTATUS* entry = g_BtlVectorTable->GetStatus(row);
+  if (row < 0 || col < 0 || row == kNoVector || BtlVectorTable() == nullptr) return s;
+  const BTLVECTORSTATUS* entry = BtlVectorTable()->GetStatus(row);
   if (entry == nullptr || col >= static_cast<int32_t>(entry->steps.size())) return s;
   const BTLVECTORSTEP& step = entry->steps[static_cast<size_t>(col)];
   s.done = 1;

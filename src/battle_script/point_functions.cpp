@@ -157,7 +157,7 @@ float GetBoundVectorAngle(int32_t n) {
   if (c == nullptr) return 0.0f;
   int32_t vx = 0, vy = 0;
   if (n >= 0) {
-    const BTLVECTORVALUE* row = g_BtlVectorTable != nullptr ? g_BtlVectorTable->GetStepRow(n, 0) : nullptr;
+    const BTLVECTORVALUE* row = BtlVectorTable() != nullptr ? BtlVectorTable()->GetStepRow(n, 0) : nullptr;
     if (row != nullptr) vx = row->words[0], vy = row->words[2];
   } else if (c->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0) {
     // The knock-back motion: the vector-table row the running bound step

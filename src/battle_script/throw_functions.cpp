@@ -217,9 +217,9 @@ int32_t ThrowChara_Transfer(Sqrat::Object args) {
 int32_t ThVectorOf(const Sqrat::Object& args) {
   const Sqrat::Object type = GetSlotObject(args, "type");
   if (type.GetType() == OT_INTEGER) return GetObjectInt(type);
-  if (type.GetType() != OT_STRING || g_BtlVectorTable == nullptr || g_BtlVectorTable->GetSet() == nullptr) return -1;
+  if (type.GetType() != OT_STRING || BtlVectorTable() == nullptr || BtlVectorTable()->GetSet() == nullptr) return -1;
   const std::string name = GetObjectString(type);
-  for (const BTLVECTORSTATUS& s : g_BtlVectorTable->GetSet()->statuses) {
+  for (const BTLVECTORSTATUS& s : BtlVectorTable()->GetSet()->statuses) {
     if (s.name == name) return s.number;
   }
   return -1;

@@ -387,8 +387,8 @@ void CScene_AcMenu::Leave() {
       break;
     case kAcActionTimedTraining: {
       AcMenu_StartTrainingTimer(side, picked);
-      const bool known = picked >= 0 && static_cast<size_t>(picked) < battle::g_BtlCharaTable.entries.size();
-      info.training_stage = known ? battle::g_BtlCharaTable.entries[static_cast<size_t>(picked)].stage : 0;
+      const bool known = picked >= 0 && static_cast<size_t>(picked) < battle::BtlCharaTable().entries.size();
+      info.training_stage = known ? battle::BtlCharaTable().entries[static_cast<size_t>(picked)].stage : 0;
       kind = core::kSinglePlayTrainingAC;
       break;
     }

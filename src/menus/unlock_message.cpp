@@ -65,7 +65,7 @@ int32_t OpenSecChar_FindPendingChara() {
   // Nothing pending finds nobody: the table's characters without a secret
   // number are not the ones to announce.
   if (secret < 0) return -1;
-  const std::vector<battle::CBtlCharaTableEntry>& entries = battle::g_BtlCharaTable.entries;
+  const std::vector<battle::CBtlCharaTableEntry>& entries = battle::BtlCharaTable().entries;
   const int32_t count = static_cast<int32_t>(entries.size()) < kMaxCharaEntries ? static_cast<int32_t>(entries.size())
                                                                                  : kMaxCharaEntries;
   for (int32_t i = 0; i < count; ++i) {

@@ -27,7 +27,7 @@ core::RandGenState* g_rand_gen = nullptr;
 
 const char* MasterName(int32_t chara) {
   if (g_name_lookup) return g_name_lookup(chara);
-  const auto& entries = battle::g_BtlCharaTable.entries;
+  const auto& entries = battle::BtlCharaTable().entries;
   if (chara < 0 || chara >= static_cast<int32_t>(entries.size())) return nullptr;
   const battle::CBtlCharaTableEntry& e = entries[static_cast<size_t>(chara)];
   if (e.in_use == 0 || e.name_master.empty()) return nullptr;

@@ -41,8 +41,8 @@ bool VersusChallenge() { return g_modes.versus_challenge; }
 bool NetMenuExit() { return g_modes.net_menu_exit; }
 int32_t SideChara(int32_t side) { return battle::BtlState().BtlPcInfo[side & 1].chara_no; }
 const battle::CBtlPcInfo& SideInfo(int32_t side) { return battle::BtlState().BtlPcInfo[side & 1]; }
-int32_t CharaTableCount() { return static_cast<int32_t>(battle::g_BtlCharaTable.entries.size()); }
-const battle::CBtlCharaTable::Entry& CharaTableEntry(int32_t i) { return battle::g_BtlCharaTable.entries[static_cast<size_t>(i)]; }
+int32_t CharaTableCount() { return static_cast<int32_t>(battle::BtlCharaTable().entries.size()); }
+const battle::CBtlCharaTable::Entry& CharaTableEntry(int32_t i) { return battle::BtlCharaTable().entries[static_cast<size_t>(i)]; }
 
 int32_t ModeFlags() { return g_BtlSetting.GetGameMode(); }
 int32_t PlayKind() { return g_BtlSetting.GetSinglePlayKind(); }

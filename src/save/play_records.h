@@ -18,7 +18,7 @@ namespace save {
 // What the records read of the battle that just ended they read from the
 // battle itself: the sides' characters and single-play runs
 // (`BtlState().BtlPcInfo`), the result record (battle/battle_result.h) and the
-// character table with its unlock requirements (`g_BtlCharaTable`). Demo
+// character table with its unlock requirements (`BtlCharaTable()`). Demo
 // battles, replay playback and watching are told by the side predicates of
 // online/online_hooks.h.
 //

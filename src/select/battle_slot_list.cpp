@@ -142,7 +142,7 @@ void CBattleSlotList::Build() {
   keepLoaded = false;
   for (int32_t side = 0; side < 2; ++side) {
     const CCharaSelectSlot& pick = g_CharaSelectSlot[side];
-    if (BtlCharaTbl_GetEntry(&g_BtlCharaTable, pick.chara) == nullptr) continue;
+    if (BtlCharaTbl_GetEntry(&BtlCharaTable(), pick.chara) == nullptr) continue;
     const int32_t input = BtlState().BtlPlayerSettings[side].input;
     int32_t bodies[2];
     if (BtlCharaTbl_GetPairBodies(pick.chara, bodies)) {

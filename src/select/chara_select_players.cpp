@@ -76,7 +76,7 @@ RandomPickMemory g_random_memory;
 
 // The select default of a side (the grid's default pick list).
 int32_t SideSelectDefault(int32_t side) {
-  const std::vector<int32_t>& d = g_BtlCharaTable.select_default;
+  const std::vector<int32_t>& d = BtlCharaTable().select_default;
   return static_cast<size_t>(side) < d.size() ? d[static_cast<size_t>(side)] : 0;
 }
 

@@ -101,7 +101,7 @@ void TakeDirectPicks() {
   CharaSelectScene& s = g_CharaSelect;
   const int32_t order[2] = {s.activeSide, s.activeSide ^ 1};
   for (int32_t side : order) {
-    const std::vector<int32_t>& d = battle::g_BtlCharaTable.select_default;
+    const std::vector<int32_t>& d = battle::BtlCharaTable().select_default;
     int32_t chara = static_cast<size_t>(side) < d.size() ? d[static_cast<size_t>(side)] : side;
     if (chara < 0) chara = side;
     RememberedPicks_SetChara(side, chara);

@@ -66,7 +66,7 @@ void ViewCellRect(int32_t cell, int32_t* x, int32_t* y) {
 
 std::string ViewCharaName(int32_t chara) {
   if (chara == kRandomCell) return "RANDOM";
-  const battle::CBtlCharaTable& table = battle::g_BtlCharaTable;
+  const battle::CBtlCharaTable& table = battle::BtlCharaTable();
   if (chara < 0 || chara >= static_cast<int32_t>(table.entries.size())) return "?";
   const battle::CBtlCharaTable::Entry& e = table.entries[static_cast<size_t>(chara)];
   if (!e.name_display.empty()) return e.name_display;

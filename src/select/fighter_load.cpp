@@ -641,14 +641,14 @@ void SetUpQuickBattleSelection(const std::string& side0, const std::string& side
   // the table becomes just the two of them.
   int32_t numbers[2] = {BtlCharaTbl_FindByName(side0.c_str()), BtlCharaTbl_FindByName(side1.c_str())};
   if (numbers[0] < 0 || numbers[1] < 0) {
-    g_BtlCharaTable.entries.clear();
+    BtlCharaTable().entries.clear();
     for (const std::string& name : {side0, side1}) {
       CBtlCharaTable::Entry entry;
       entry.in_use = 1;
       entry.valid = 1;
-      entry.chara_no = static_cast<int32_t>(g_BtlCharaTable.entries.size());
+      entry.chara_no = static_cast<int32_t>(BtlCharaTable().entries.size());
       entry.name_short = name;
-      g_BtlCharaTable.entries.push_back(entry);
+      BtlCharaTable().entries.push_back(entry);
     }
     numbers[0] = 0;
     numbers[1] = 1;

@@ -25,7 +25,7 @@ bool AllowedAtRandom(int32_t filter, int32_t no) {
 
 int32_t PickRandomChara(int32_t filter, int32_t slot) {
   std::vector<int32_t> cells;
-  for (const std::vector<int32_t>& row : g_BtlCharaTable.select_grid) {
+  for (const std::vector<int32_t>& row : BtlCharaTable().select_grid) {
     for (int32_t no : row) {
       if (AllowedAtRandom(filter, no)) cells.push_back(no);
     }

@@ -20,7 +20,7 @@ namespace {
 bool IsSide(int32_t side) { return side == 0 || side == 1; }
 
 int32_t DefaultPick(size_t i) {
-  const std::vector<int32_t>& list = g_BtlCharaTable.select_default;
+  const std::vector<int32_t>& list = BtlCharaTable().select_default;
   return i < list.size() ? list[i] : 0;
 }
 

@@ -9,14 +9,14 @@ using namespace battle;
 
 namespace selection {
 
-int32_t SelectGrid_Columns() { return g_BtlCharaTable.select_columns; }
-int32_t SelectGrid_Rows() { return static_cast<int32_t>(g_BtlCharaTable.select_grid.size()); }
+int32_t SelectGrid_Columns() { return BtlCharaTable().select_columns; }
+int32_t SelectGrid_Rows() { return static_cast<int32_t>(BtlCharaTable().select_grid.size()); }
 
 int32_t SelectGrid_CellValue(int32_t cell) {
   const int32_t columns = SelectGrid_Columns();
   const int32_t rows = SelectGrid_Rows();
   if (columns <= 0 || cell < 0 || cell >= columns * rows) return -1;
-  const std::vector<int32_t>& row = g_BtlCharaTable.select_grid[static_cast<size_t>(cell / columns)];
+  const std::vector<int32_t>& row = BtlCharaTable().select_grid[static_cast<size_t>(cell / columns)];
   const size_t column = static_cast<size_t>(cell % columns);
   return column < row.size() ? row[column] : -1;
 }
@@ -82,7 +82,7 @@ bool CharaSelect_MoveCursor(int32_t direction, int32_t* cursor) {
 }
 
 int32_t CharaSelect_PlaceCursor(int32_t side, int32_t chara, int32_t* placed) {
-  if (chara >= 0 && chara < static_cast<int32_t>(g_BtlCharaTable.entries.size()) && CharaSelect_CanEnter(chara)) {
+  if (chara >= 0 && chara < static_cast<int32_t>(BtlCharaTable().entries.size()) && CharaSelect_CanEnter(chara)) {
     const int32_t cell = CharaSelect_FindCell(chara, nullptr, nullptr);
     if (cell >= 0) {
       if (placed != nullptr) *placed = chara;

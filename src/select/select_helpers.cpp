@@ -27,7 +27,7 @@ int32_t BtlCharaTbl_GetGridChara(const CBtlCharaTable* table, int32_t cell) {
 }
 
 bool BtlCharaTbl_GetPairBodies(int32_t chara, int32_t out[2]) {
-  const CBtlCharaTable::Entry* entry = BtlCharaTbl_GetEntry(&g_BtlCharaTable, chara);
+  const CBtlCharaTable::Entry* entry = BtlCharaTbl_GetEntry(&BtlCharaTable(), chara);
   if (entry == nullptr || entry->pair_flag == 0 || entry->pair_kind != 1) {
     out[0] = chara;
     return false;
@@ -38,7 +38,7 @@ bool BtlCharaTbl_GetPairBodies(int32_t chara, int32_t out[2]) {
 }
 
 const char* CharaTable_GetName(int32_t chara) {
-  const CBtlCharaTable::Entry* entry = BtlCharaTbl_GetEntry(&g_BtlCharaTable, chara);
+  const CBtlCharaTable::Entry* entry = BtlCharaTbl_GetEntry(&BtlCharaTable(), chara);
   return entry != nullptr ? entry->name_short.c_str() : nullptr;
 }
 

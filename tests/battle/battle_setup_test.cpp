@@ -17,7 +17,7 @@ class BattleSetupTest : public ::testing::Test {
   void SetUp() override {
     BtlState().BtlPcInfo[0] = CBtlPcInfo{};
     BtlState().BtlPcInfo[1] = CBtlPcInfo{};
-    g_BtlCharaTable.entries = {{1, 0, 0, "", "", ""}, {1, 1, 0, "", "", ""}, {0, 1, 0, "", "", ""}};
+    BtlCharaTable().entries = {{1, 0, 0, "", "", ""}, {1, 1, 0, "", "", ""}, {0, 1, 0, "", "", ""}};
     g_BtlSetting = CBtlSetting{};
     BtlState().BattleSetupGlobals = BattleSetupGlobals{};
     BtlResult_Reset();

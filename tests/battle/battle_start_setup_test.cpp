@@ -563,7 +563,7 @@ namespace {
 // the three fighters, and a switch in the running battle brings the partner
 // in with the side's life.
 TEST(BattleStartSetup, APairBattleStartsWithThePartnerStandingBy) {
-  const std::vector<CBtlCharaTableEntry> kept = g_BtlCharaTable.entries;
+  const std::vector<CBtlCharaTableEntry> kept = BtlCharaTable().entries;
   DemoBattle battle;
   battle.SetBeforeLoad(SetDemoPairTable);
   ASSERT_TRUE(battle.Start("demo_pair", "demo_b"));
@@ -604,7 +604,7 @@ TEST(BattleStartSetup, APairBattleStartsWithThePartnerStandingBy) {
   EXPECT_EQ(partner.player_flags & kPairStandbyBit, 0);
   EXPECT_NE(first.player_flags & kPairStandbyBit, 0);
   EXPECT_LE(partner.hp, 4321);
-  g_BtlCharaTable.entries = kept;
+  BtlCharaTable().entries = kept;
 }
 
 }  // namespace

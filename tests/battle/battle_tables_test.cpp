@@ -28,29 +28,29 @@ class BattleTablesTest : public ::testing::Test {
 
 TEST_F(BattleTablesTest, TheDemoTablesLoad) {
   EXPECT_TRUE(BattleTables_Load());
-  ASSERT_NE(g_BtlVectorTable, nullptr);
-  EXPECT_NE(g_BtlVectorTable->GetStatus(2), nullptr);
-  EXPECT_GT(g_BtlVectorTable->GetHitStops()->count, 0);
+  ASSERT_NE(BtlVectorTable(), nullptr);
+  EXPECT_NE(BtlVectorTable()->GetStatus(2), nullptr);
+  EXPECT_GT(BtlVectorTable()->GetHitStops()->count, 0);
   EXPECT_TRUE(BtlState().PcBoundEff.IsLoaded());
 }
 
 TEST_F(BattleTablesTest, MissingFilesGiveDefaultsAndTheBattleGoesOn) {
   EXPECT_FALSE(BattleTables_Load("data/NoVectorTable.txt", "./data/NoBoundEff.txt"));
-  ASSERT_NE(g_BtlVectorTable, nullptr);
-  EXPECT_EQ(g_BtlVectorTable->GetStatus(0), nullptr);
-  EXPECT_EQ(g_BtlVectorTable->GetStep(0, 0), nullptr);
-  EXPECT_EQ(g_BtlVectorTable->GetHitStops()->count, 0);
-  EXPECT_EQ(g_BtlVectorTable->GetHitMarks()->entries.size(), 26u);
-  EXPECT_EQ(g_BtlVectorTable->GetHitMarks()->guard.word, "Eff_Hit_Guard");
+  ASSERT_NE(BtlVectorTable(), nullptr);
+  EXPECT_EQ(BtlVectorTable()->GetStatus(0), nullptr);
+  EXPECT_EQ(BtlVectorTable()->GetStep(0, 0), nullptr);
+  EXPECT_EQ(BtlVectorTable()->GetHitStops()->count, 0);
+  EXPECT_EQ(BtlVectorTable()->GetHitMarks()->entries.size(), 26u);
+  EXPECT_EQ(BtlVectorTable()->GetHitMarks()->guard.word, "Eff_Hit_Guard");
   EXPECT_FALSE(BtlState().PcBoundEff.IsLoaded());
   EXPECT_EQ(BtlState().PcBoundEff.GetEntry(0), nullptr);
 }
 
 TEST_F(BattleTablesTest, ABrokenFileKeepsTheTableInForce) {
   ASSERT_TRUE(BattleTables_Load());
-  const CBtlVectorTable* loaded = g_BtlVectorTable;
+  const CBtlVectorTable* loaded = BtlVectorTable();
   EXPECT_FALSE(BattleTables_Load("data/NoVectorTable.txt"));
-  EXPECT_EQ(g_BtlVectorTable, loaded);
+  EXPECT_EQ(BtlVectorTable(), loaded);
 }
 
 }  // namespace

@@ -38,14 +38,14 @@ class CaptureTest : public ::testing::Test {
     b_->side = 1;
     free_frame_.state = &free_state_;
     free_state_.asmv = 1;
-    saved_ = g_BtlVectorTable;
+    saved_ = BtlVectorTable();
     ASSERT_TRUE(table_.ReadText(&vm_, R"(VectorList <- { Tbl = [], SetTbl = [
       { number = 12, name = "away", tblcount = 1, tbl = [ { vector_type = 1, vector_time = 18, hit_pattern = 6, flag_down = true } ] },
       { number = 13, name = "short", tblcount = 1, tbl = [ { vector_type = 0, vector_time = 7 } ] } ] })"));
-    g_BtlVectorTable = &table_;
+    BtlVectorTable() = &table_;
   }
   void TearDown() override {
-    g_BtlVectorTable = saved_;
+    BtlVectorTable() = saved_;
     for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     a_->exist = b_->exist = 0;
     a_->frame = b_->frame = nullptr;

@@ -32,7 +32,7 @@ class CharaBoundTest : public ::testing::Test {
     body_ = &BtlState().PlayerData[0];
     body_->exist = 1;
     body_->player = body_;
-    saved_ = g_BtlVectorTable;
+    saved_ = BtlVectorTable();
     // Vector 12: three stages of 5, 3 and 4 frames; the last one lies down.
     // Vector 13: one stage that keeps the bound going past its end.
     // Vector 20: one stage moving with row 1, marking hit flag 35 (bit 3).
@@ -47,10 +47,10 @@ class CharaBoundTest : public ::testing::Test {
           { vector_type = 1, vector_time = 20, flag_usecombopoint = true } ] },
       { number = 20, name = "moving", tblcount = 1, hitflag_set = 35, tbl = [
           { vector_type = 1, vector_num = 1, vector_time = 9, ukemitime = 20 } ] } ] })"));
-    g_BtlVectorTable = &table_;
+    BtlVectorTable() = &table_;
   }
   void TearDown() override {
-    g_BtlVectorTable = saved_;
+    BtlVectorTable() = saved_;
     for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     body_->exist = 0;
     body_->player = nullptr;
@@ -365,7 +365,7 @@ TEST_F(CharaBoundTest, ARecoverableBoundSetsItsRecoveryTime) {
                              std::to_string(c.stage_time) + " } ] } ] }";
     CBtlVectorTable table;
     ASSERT_TRUE(table.ReadText(&vm_, text.c_str()));
-    g_BtlVectorTable = &table;
+    BtlVectorTable() = &table;
     EnterBound(21, 0, 9);
     body_->guard_rec.words[Rec::kFlags] = c.flags;
     body_->ukemi_time = static_cast<int16_t>(c.set_time);
@@ -377,7 +377,7 @@ TEST_F(CharaBoundTest, ARecoverableBoundSetsItsRecoveryTime) {
     Chara_ApplyStatusPattern(body_);
     EXPECT_EQ(body_->ukemi_time, c.want_time);
     EXPECT_EQ(body_->work_byte_12, c.want_set_flag);
-    g_BtlVectorTable = &table_;
+    BtlVectorTable() = &table_;
   }
   // A bound that allows no recovery leaves the time alone.
   EnterBound(20, 0, 9);

@@ -130,20 +130,20 @@ class WallBoundTest : public LinkedObjectTest {
  protected:
   void SetUp() override {
     LinkedObjectTest::SetUp();
-    saved_ = g_BtlVectorTable;
+    saved_ = BtlVectorTable();
     ASSERT_TRUE(table_.ReadText(&vm_, R"(VectorList <- { Tbl = [], SetTbl = [
       { number = 0, name = "none" },
       { number = 1, name = "pushed", wallbound_vector = 2, tbl = [ { flag_boundwall = true } ] },
       { number = 2, name = "off the wall", tbl = [ { vector_type = 1, hit_pattern = 7 } ] },
       { number = 3, name = "no wall vector", tbl = [ { flag_boundwall = true } ] } ] })"));
-    g_BtlVectorTable = &table_;
+    BtlVectorTable() = &table_;
     BtlState().BtlCamera = CBtlCamera{};
     body_->guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 2;
     body_->guard_rec.words[6] = 1;  // vector
     body_->guard_rec.words[7] = 0;  // step
   }
   void TearDown() override {
-    g_BtlVectorTable = saved_;
+    BtlVectorTable() = saved_;
     LinkedObjectTest::TearDown();
   }
   CBtlVectorTable* saved_ = nullptr;

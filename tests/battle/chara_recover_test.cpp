@@ -35,15 +35,15 @@ class CharaRecoverTest : public ::testing::Test {
     body_->exist = 1;
     body_->player = body_;
     body_->input_history.entries.resize(InputHistory::kEntries);
-    saved_ = g_BtlVectorTable;
+    saved_ = BtlVectorTable();
     ASSERT_TRUE(table_.ReadText(&vm_, R"(VectorList <- { Tbl = [], SetTbl = [
       { number = 20, name = "rolls", tblcount = 1, tbl = [ { vector_type = 1, ground_ukemi_num = 3 } ] },
       { number = 21, name = "never", tblcount = 1, tbl = [ { vector_type = 1, ground_ukemi_num = -1 } ] },
       { number = 22, name = "always", tblcount = 1, tbl = [ { vector_type = 1, ground_ukemi_num = -255 } ] } ] })"));
-    g_BtlVectorTable = &table_;
+    BtlVectorTable() = &table_;
   }
   void TearDown() override {
-    g_BtlVectorTable = saved_;
+    BtlVectorTable() = saved_;
     for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     body_->exist = 0;
     body_->player = nullptr;

@@ -170,5 +170,5 @@ void SetDemoPairTable() {
   pair.tag = pair.pair_flag = pair.pair_kind = 1;
   pair.tag_chara_no[0] = pair.pair_bodies[0] = 0;
   pair.tag_chara_no[1] = pair.pair_bodies[1] = 1;
-  g_BtlCharaTable.entries = entries;
+  BtlCharaTable().entries = entries;
 }

@@ -185,12 +185,12 @@ TEST_F(RouteQueries, BetweenMatchesTheRouteAndCharacterStay) {
 }
 
 TEST_F(RouteQueries, TalkModeByFlagAndTheCharactersEntry) {
-  const CBtlCharaTable saved = g_BtlCharaTable;
-  g_BtlCharaTable.entries.assign(4, CBtlCharaTable::Entry{});
-  g_BtlCharaTable.entries[3].cpart_flag = 1;
+  const CBtlCharaTable saved = BtlCharaTable();
+  BtlCharaTable().entries.assign(4, CBtlCharaTable::Entry{});
+  BtlCharaTable().entries[3].cpart_flag = 1;
   EXPECT_EQ(CurrentChara_GetTalkMode(1), 2);
   EXPECT_EQ(CurrentChara_GetTalkMode(0), 1);
-  g_BtlCharaTable.entries[3].cpart_flag = 0;
+  BtlCharaTable().entries[3].cpart_flag = 0;
   EXPECT_EQ(CurrentChara_GetTalkMode(0), 0);
   // A character the table lacks: no further talk.
   BtlState().BtlPcInfo[1].chara_no = 9;
@@ -198,7 +198,7 @@ TEST_F(RouteQueries, TalkModeByFlagAndTheCharactersEntry) {
   BtlState().BtlPcInfo[1].chara_no = -1;
   EXPECT_EQ(CurrentChara_GetTalkMode(0), 0);
   EXPECT_EQ(CurrentChara_GetTalkMode(1), 2);
-  g_BtlCharaTable = saved;
+  BtlCharaTable() = saved;
 }
 
 TEST(GameModeQuery, PlayerIdOfTheCurrentUsersEntry) {

@@ -222,8 +222,8 @@ class HitIndicatorTest : public ::testing::Test {
     BtlState().PlayerData[1].capture_flag = 1;
     // No hit marks: the counter hit spawns no spark of fighters that have no
     // pictures.
-    saved_vectors_ = g_BtlVectorTable;
-    g_BtlVectorTable = nullptr;
+    saved_vectors_ = BtlVectorTable();
+    BtlVectorTable() = nullptr;
     for (int32_t side = 0; side < 2; ++side) {
       saved_active_[side] = BtlState().BtlActiveFighter[side];
       BtlState().BtlActiveFighter[side] = &BtlState().PlayerData[side];
@@ -238,11 +238,11 @@ class HitIndicatorTest : public ::testing::Test {
       p.capture_flag = 0;
       for (uint8_t& b : p.work_byte_11) b = 0;
     }
-    g_BtlVectorTable = saved_vectors_;
+    BtlVectorTable() = saved_vectors_;
     for (int32_t side = 0; side < 2; ++side) BtlState().BtlActiveFighter[side] = saved_active_[side];
     HitDisp_ResetAll();
   }
-  decltype(g_BtlVectorTable) saved_vectors_ = nullptr;
+  CBtlVectorTable* saved_vectors_ = nullptr;
   PLAYER_DATA* saved_active_[2] = {};
   PLAYER_DATA& attacker = BtlState().PlayerData[0];
   PLAYER_DATA& target = BtlState().PlayerData[1];

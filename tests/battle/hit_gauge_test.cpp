@@ -219,7 +219,7 @@ TEST(GaugeRules, PlusCorrectByComboValue) {
 class SparkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = g_BtlVectorTable;
+    saved_ = BtlVectorTable();
     ASSERT_TRUE(table_.ReadText(&vm_,
                                 "VectorList <- { Tbl = [], SetTbl = [] }\n"
                                 "HitMarkList <- { List = [ { name = \"a\", word = \"Eff_Hit_PunchA\" },\n"
@@ -227,10 +227,10 @@ class SparkTest : public ::testing::Test {
                                 "  Guard = { name = \"g\", word = \"Eff_Hit_Guard\" },\n"
                                 "  GuardEx = { name = \"gx\", word = \"Eff_Hit_GuardEx\" },\n"
                                 "  CounterHit = { name = \"ch\", word = \"Eff_Hit_Counter\" } }"));
-    g_BtlVectorTable = &table_;
+    BtlVectorTable() = &table_;
   }
   void TearDown() override {
-    g_BtlVectorTable = saved_;
+    BtlVectorTable() = saved_;
     delete t_.status;
     t_.status = nullptr;
   }
@@ -501,14 +501,14 @@ TEST(StdCallLife, NoDamageSpecialModesAndFreezeHold) {
 // once the target's fighter was hit by another instance of the attacker's
 // pattern, the hit takes vector 5 (without the attack's reflex flag).
 TEST(ReflexRecord, ASecondInstanceOfAPatternTakesTheReflexVector) {
-  CBtlVectorTable* const saved = g_BtlVectorTable;
+  CBtlVectorTable* const saved = BtlVectorTable();
   CSquirrel vm{1024};
   CBtlVectorTable table;
   ASSERT_TRUE(table.ReadText(&vm,
                              "VectorList <- { Tbl = [], SetTbl = [\n"
                              "  { number = 0, name = \"punch\", reflexhit_vector = 10005 },\n"
                              "  { number = 5, name = \"reflex\" } ] }"));
-  g_BtlVectorTable = &table;
+  BtlVectorTable() = &table;
   PLAYER_DATA a, t;
   a.player = &a;
   t.player = &t;
@@ -528,7 +528,7 @@ TEST(ReflexRecord, ASecondInstanceOfAPatternTakesTheReflexVector) {
   EXPECT_EQ(vector_of_hit(), 5);
   t.skill_pat.Clear();
   EXPECT_EQ(vector_of_hit(), 0);
-  g_BtlVectorTable = saved;
+  BtlVectorTable() = saved;
 }
 
 }  // namespace

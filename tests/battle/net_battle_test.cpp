@@ -209,7 +209,7 @@ class NetBattleStagedBattles : public ::testing::TestWithParam<StagedBattle> {};
 
 TEST_P(NetBattleStagedBattles, StepAgainAlike) {
   const StagedBattle& c = GetParam();
-  const std::vector<CBtlCharaTableEntry> kept = g_BtlCharaTable.entries;
+  const std::vector<CBtlCharaTableEntry> kept = BtlCharaTable().entries;
   DemoBattle b;
   if (std::string(c.side0) == "demo_pair") b.SetBeforeLoad(SetDemoPairTable);
   ASSERT_TRUE(b.Start(c.side0, "demo_b"));
@@ -226,7 +226,7 @@ TEST_P(NetBattleStagedBattles, StepAgainAlike) {
     seen = seen || c.seen();
   }
   CloseRollbackSession();
-  g_BtlCharaTable.entries = kept;
+  BtlCharaTable().entries = kept;
   EXPECT_TRUE(seen) << c.name << " never got there";
 }
 

@@ -63,8 +63,8 @@ TEST(PresentationQueries, PlayerWalkVisitsExistingFightersAndEndsAtTwelve) {
 }
 
 TEST(PresentationQueries, CharacterTableNamesAnswerOnlyForValidEntries) {
-  const CBtlCharaTable saved = g_BtlCharaTable;
-  g_BtlCharaTable.entries.clear();
+  const CBtlCharaTable saved = BtlCharaTable();
+  BtlCharaTable().entries.clear();
   CBtlCharaTable::Entry a;
   a.valid = 1;
   a.in_use = 0;  // validity alone decides
@@ -74,7 +74,7 @@ TEST(PresentationQueries, CharacterTableNamesAnswerOnlyForValidEntries) {
   CBtlCharaTable::Entry hole;
   CBtlCharaTable::Entry b = a;
   b.name_master = "";
-  g_BtlCharaTable.entries = {a, hole, b};
+  BtlCharaTable().entries = {a, hole, b};
   EXPECT_EQ(BtlCharaTbl_GetMasterName(0), "Master A");
   EXPECT_EQ(BtlCharaTbl_GetDisplayName(0), "Demo A");
   EXPECT_EQ(BtlCharaTbl_GetMasterName(2), "") << "an entry without a master name";
@@ -84,9 +84,9 @@ TEST(PresentationQueries, CharacterTableNamesAnswerOnlyForValidEntries) {
   }
   // The answer is a copy: reading the table again leaves it whole.
   const std::optional<std::string> name = BtlCharaTbl_GetDisplayName(0);
-  g_BtlCharaTable.entries.clear();
+  BtlCharaTable().entries.clear();
   EXPECT_EQ(name, "Demo A");
-  g_BtlCharaTable = saved;
+  BtlCharaTable() = saved;
 }
 
 }  // namespace

@@ -30,18 +30,18 @@ namespace {
 class RouteTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CBtlCharaTable_Release(&g_BtlCharaTable);
+    CBtlCharaTable_Release(&BtlCharaTable());
     BtlBg_FreeList();
   }
   void TearDown() override {
-    CBtlCharaTable_Release(&g_BtlCharaTable);
+    CBtlCharaTable_Release(&BtlCharaTable());
     BtlBg_FreeList();
   }
   void Put(const std::string& path, const std::string& text) const { folder_.Put(path, text); }
   bool LoadTable(const std::string& text) {
     Put("System/BtlCharaTbl.txt", text);
     CSquirrel vm(1024);
-    return CBtlCharaTable_Load(&g_BtlCharaTable, &vm);
+    return CBtlCharaTable_Load(&BtlCharaTable(), &vm);
   }
   // Characters 0 to n-1 named c0, c1, ...
   bool LoadCharas(int n, const std::string& extra = "") {
@@ -89,15 +89,15 @@ TEST_F(RouteTablesTest, CharaTableHolesNamesAndAlive) {
   std::string copy = "x";
   EXPECT_FALSE(BtlCharaTbl_CopyName(2, &copy));
   EXPECT_EQ(copy, "");
-  EXPECT_EQ(g_BtlCharaTable.alive_count, 2);
+  EXPECT_EQ(BtlCharaTable().alive_count, 2);
   // Rows of 5, 6 and 4 cells give 4 columns.
-  EXPECT_EQ(g_BtlCharaTable.select_columns, 4);
-  EXPECT_EQ(g_BtlCharaTable.select_rows, 3);
-  EXPECT_EQ(g_BtlCharaTable.select_grid,
+  EXPECT_EQ(BtlCharaTable().select_columns, 4);
+  EXPECT_EQ(BtlCharaTable().select_rows, 3);
+  EXPECT_EQ(BtlCharaTable().select_grid,
             (std::vector<std::vector<int32_t>>{{0, 99, 5, 2}, {5, 0, 99, 2}, {0, -1, 5, 2}}));
-  EXPECT_EQ(g_BtlCharaTable.select_default, (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(BtlCharaTable().select_default, (std::vector<int32_t>{0, 2}));
   // Order 1, then the two of order 5 in file order.
-  EXPECT_EQ(g_BtlCharaTable.display_order, (std::vector<int32_t>{2, 0, 5}));
+  EXPECT_EQ(BtlCharaTable().display_order, (std::vector<int32_t>{2, 0, 5}));
   EXPECT_EQ(BtlCharaTbl_GetDisplayOrderPos(5), 2);
   EXPECT_EQ(BtlCharaTbl_GetDisplayOrderPos(1), -1);
   int32_t members[2] = {};
@@ -116,21 +116,21 @@ TEST_F(RouteTablesTest, DemoTableGivesTheSelectGridAndAClearIndexMap) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(text.empty());
   ASSERT_TRUE(LoadTable(text));
-  EXPECT_EQ(g_BtlCharaTable.select_columns, 3);
-  EXPECT_EQ(g_BtlCharaTable.select_rows, 1);
-  EXPECT_EQ(g_BtlCharaTable.select_grid, (std::vector<std::vector<int32_t>>{{0, 99, 1}}));
-  EXPECT_EQ(g_BtlCharaTable.entries.size(), 2u);
-  const CBtlCharaTableEntry& b = g_BtlCharaTable.entries[1];
+  EXPECT_EQ(BtlCharaTable().select_columns, 3);
+  EXPECT_EQ(BtlCharaTable().select_rows, 1);
+  EXPECT_EQ(BtlCharaTable().select_grid, (std::vector<std::vector<int32_t>>{{0, 99, 1}}));
+  EXPECT_EQ(BtlCharaTable().entries.size(), 2u);
+  const CBtlCharaTableEntry& b = BtlCharaTable().entries[1];
   EXPECT_EQ(b.name_short, "demo_b");
   EXPECT_EQ(b.chara_no, 1);
-  g_BtlCharaTable.index_map.count[0] = 2;
-  g_BtlCharaTable.index_map.slots[1][7] = 1;
+  BtlCharaTable().index_map.count[0] = 2;
+  BtlCharaTable().index_map.slots[1][7] = 1;
   ASSERT_TRUE(LoadTable(text));
-  EXPECT_EQ(g_BtlCharaTable.index_map.count[0], 0);
-  EXPECT_EQ(g_BtlCharaTable.index_map.slots[1][7], -1);
-  CBtlCharaTable_Release(&g_BtlCharaTable);
-  EXPECT_EQ(g_BtlCharaTable.select_rows, 0);
-  EXPECT_TRUE(g_BtlCharaTable.select_grid.empty());
+  EXPECT_EQ(BtlCharaTable().index_map.count[0], 0);
+  EXPECT_EQ(BtlCharaTable().index_map.slots[1][7], -1);
+  CBtlCharaTable_Release(&BtlCharaTable());
+  EXPECT_EQ(BtlCharaTable().select_rows, 0);
+  EXPECT_TRUE(BtlCharaTable().select_grid.empty());
   CharaIndexMap map;
   map.count[1] = 4;
   map.slots[0][99] = 3;
@@ -155,7 +155,7 @@ TEST_F(RouteTablesTest, CharaTableReleaseAndUnlock) {
   EXPECT_TRUE(BtlCharaTbl_IsUnlocked(1, flags, 8));
   EXPECT_FALSE(BtlCharaTbl_IsUnlocked(0, flags, 8));
   EXPECT_FALSE(BtlCharaTbl_IsSelectable(2)) << "its secret flag meets no mask bit";
-  g_BtlCharaTable.secret_mask = 6;
+  BtlCharaTable().secret_mask = 6;
   EXPECT_TRUE(BtlCharaTbl_IsSelectable(2));
   EXPECT_TRUE(BtlCharaTbl_IsSelectable(3));
   EXPECT_FALSE(BtlCharaTbl_IsListed(3)) << "never drawn at random";
@@ -165,16 +165,16 @@ TEST_F(RouteTablesTest, CharaTableReleaseAndUnlock) {
 
 TEST_F(RouteTablesTest, MissingFilesLeaveAnEmptyTableAndKeepNames) {
   CSquirrel vm(1024);
-  EXPECT_FALSE(CBtlCharaTable_Load(&g_BtlCharaTable, &vm));
+  EXPECT_FALSE(CBtlCharaTable_Load(&BtlCharaTable(), &vm));
   EXPECT_FALSE(BtlCharaTbl_Exists(0));
   EXPECT_EQ(BtlCharaTbl_GetLongName(7), "[CharaNo.7]");
   ASSERT_TRUE(LoadCharas(2));
   EXPECT_FALSE(BtlCharaTbl_LoadNames());
-  EXPECT_EQ(g_BtlCharaTable.entries[1].name_display, "Sc1");
+  EXPECT_EQ(BtlCharaTable().entries[1].name_display, "Sc1");
   Put("System/BtlCharaTbl_str.ini", "[data]\r\n001=Second\r\n");
   EXPECT_TRUE(BtlCharaTbl_LoadNames());
-  EXPECT_EQ(g_BtlCharaTable.entries[0].name_display, "");
-  EXPECT_EQ(g_BtlCharaTable.entries[1].name_display, "Second");
+  EXPECT_EQ(BtlCharaTable().entries[0].name_display, "");
+  EXPECT_EQ(BtlCharaTable().entries[1].name_display, "Second");
 }
 
 // ---- stage tables ----

@@ -150,7 +150,7 @@ TEST_F(VectorTableTest, BrokenScriptKeepsNothingAndSaysSo) {
 TEST(VectorTableLoad, MissingFileKeepsTheTableInForce) {
   VectorTable_Release();
   EXPECT_FALSE(VectorTable_Load("data/NoSuchVectorTable.txt"));
-  EXPECT_EQ(g_BtlVectorTable, nullptr);
+  EXPECT_EQ(BtlVectorTable(), nullptr);
 }
 
 TEST(VectorSave, MotionRecordAndBoundRecord) {

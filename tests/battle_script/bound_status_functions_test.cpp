@@ -47,13 +47,13 @@ class BoundStatusTest : public ::testing::Test {
     BattleScript_CreateVM();
     BindBattleTables(Vm());
     BtlState().BtlStatusStack.Clear();
-    saved_table_ = g_BtlVectorTable;
+    saved_table_ = BtlVectorTable();
     table_ = new CBtlVectorTable;
     ASSERT_TRUE(table_->ReadText(BattleScript_GetVM(), kBoundTable));
-    g_BtlVectorTable = table_;
+    BtlVectorTable() = table_;
   }
   void TearDown() override {
-    g_BtlVectorTable = saved_table_;
+    BtlVectorTable() = saved_table_;
     delete table_;
     BtlState().BtlStatusStack.Clear();
     BattleScript_Release();

@@ -46,21 +46,21 @@ void LoadPicture(StageColorSlot* slot, const std::vector<uint8_t>& bytes) {
 class StageLightsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = g_BtlCharaTable;
-    g_BtlCharaTable.entries.clear();
+    saved_ = BtlCharaTable();
+    BtlCharaTable().entries.clear();
     for (const char* name : {"alpha", "beta", "gamma"}) {
       CBtlCharaTable::Entry e;
       e.valid = 1;
       e.name_short = name;
-      e.chara_no = static_cast<int32_t>(g_BtlCharaTable.entries.size());
-      g_BtlCharaTable.entries.push_back(e);
+      e.chara_no = static_cast<int32_t>(BtlCharaTable().entries.size());
+      BtlCharaTable().entries.push_back(e);
     }
     StageLight_ResetAll();
   }
   void TearDown() override {
     StageLight_ResetAll();
     GetStageSpriteLighting() = StageSpriteLighting();
-    g_BtlCharaTable = saved_;
+    BtlCharaTable() = saved_;
   }
   CBtlCharaTable saved_;
 };

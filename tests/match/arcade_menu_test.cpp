@@ -54,7 +54,7 @@ class ArcadeMenuTest : public ::testing::Test {
     folder_.Put("System/BtlCharaTbl.txt", kCharaTable);
     folder_.Put("BattleRes/BattleTable/battle_table_c0.txt", kRoutes);
     CSquirrel vm(1024);
-    ASSERT_TRUE(CBtlCharaTable_Load(&g_BtlCharaTable, &vm));
+    ASSERT_TRUE(CBtlCharaTable_Load(&BtlCharaTable(), &vm));
     g_BtlSceneWords = BtlSceneWords{};
     BtlState().BtlPcInfo[0].chara_no = 0;
     BtlState().BtlPcInfo[0].colour = 3;
@@ -66,7 +66,7 @@ class ArcadeMenuTest : public ::testing::Test {
     AcMenuScene_Release();
     tutorial::LessonLauncher().Release(0);
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    CBtlCharaTable_Release(&g_BtlCharaTable);
+    CBtlCharaTable_Release(&BtlCharaTable());
     BtlState().BtlPcInfo[0] = saved_info_[0];
     BtlState().BtlPcInfo[1] = saved_info_[1];
     g_BtlSetting = saved_setting_;
@@ -220,7 +220,7 @@ TEST_F(ArcadeMenuTest, TheCharacterListSkipsWhatCannotBePickedAndWraps) {
   EXPECT_EQ(AcMenu_StepCharaList(3, 1), 0);
   EXPECT_EQ(AcMenu_StepCharaList(0, -1), 3);
   EXPECT_EQ(AcMenu_StepCharaList(3, -1), 1);
-  CBtlCharaTable_Release(&g_BtlCharaTable);
+  CBtlCharaTable_Release(&BtlCharaTable());
   EXPECT_EQ(AcMenu_StepCharaList(2, 1), 2) << "nothing to pick: the character stays";
 }
 

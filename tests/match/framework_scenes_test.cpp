@@ -985,13 +985,13 @@ TEST_F(ContinueSceneTest, AnEndedCreditLineEndsTheCountAndDecisionIsTakenOnce) {
 
 TEST_F(ContinueSceneTest, TheShownVoiceTakesTheVoiceVolumeWhenPrepared) {
   // The character table names character 0 "demo0".
-  g_BtlCharaTable.entries.clear();
+  BtlCharaTable().entries.clear();
   CBtlCharaTable::Entry entry;
   entry.in_use = 1;
   entry.valid = 1;
   entry.alive = 1;
   entry.name_short = "demo0";
-  g_BtlCharaTable.entries.push_back(entry);
+  BtlCharaTable().entries.push_back(entry);
   ContinueScene_SetChara(0);
   ASSERT_TRUE(ContinueScene_Load());
   CScene_Continue& c = GetContinueScene();
@@ -1015,7 +1015,7 @@ TEST_F(ContinueSceneTest, TheShownVoiceTakesTheVoiceVolumeWhenPrepared) {
   }
   const int32_t restore[1][2] = {{1, 10000}};
   SoundEffectManager().SetSeVolumeTypeVolumes(restore, 1);
-  g_BtlCharaTable.entries.clear();
+  BtlCharaTable().entries.clear();
 }
 
 TEST_F(ContinueSceneTest, AMissingScriptKeepsTheSceneWaiting) {
@@ -1042,7 +1042,7 @@ TEST_F(FrameworkScenesTest, UnlockFlagsZeroAndTwoAnnounceTheirCharactersInOrderT
     folder.Put("BattleRes/win_mes/script/chr00" + std::to_string(i) + "/winmes.txt",
                "WinMesScript\r\nUnlockMes00:\r\nchara_type 1\r\nNow playable: " + std::to_string(i) + "\r\n\\e\r\n");
   }
-  battle::g_BtlCharaTable.entries = entries;
+  battle::BtlCharaTable().entries = entries;
   EXPECT_EQ(OpenSecChar_FindPendingChara(), -1);  // nothing pending: nobody
   *save::sysdata::UnlockFlag(4) = 1;
   *save::sysdata::UnlockFlag(6) = 1;
@@ -1075,7 +1075,7 @@ TEST_F(FrameworkScenesTest, UnlockFlagsZeroAndTwoAnnounceTheirCharactersInOrderT
   g_SceneControl.ChangeToGameClear(0);
   ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
   EXPECT_EQ(g_SceneControl.scene_no, 3);
-  battle::g_BtlCharaTable.entries.clear();
+  battle::BtlCharaTable().entries.clear();
 }
 
 TEST_F(FrameworkScenesTest, AnUnlockMessageTakesSixLinesOfItsSectionAndAMissingFileNone) {

@@ -44,7 +44,7 @@ void SetTwoFighterTable() {
     entries[i].name_short = names[i];
     entries[i].chara_no = i;
   }
-  battle::g_BtlCharaTable.entries = entries;
+  battle::BtlCharaTable().entries = entries;
 }
 
 // A short silent wave file (mono, 16-bit, 8 kHz).
@@ -332,7 +332,7 @@ TEST_F(MainMenuSceneTest, TheNavigatorIsTheSystemVoiceAndARandomOneComesFromTheV
     EXPECT_EQ(PickMainMenuNavigator(), c.folder) << int(c.setting) << " " << int(c.chosen);
   }
   save::sysdata::Reset();
-  battle::g_BtlCharaTable.entries.clear();
+  battle::BtlCharaTable().entries.clear();
 }
 
 TEST_F(MainMenuSceneTest, EachEntrySpeaksItsOwnVoiceAndAMissingFileLeavesItSilent) {
@@ -369,7 +369,7 @@ TEST_F(MainMenuSceneTest, EachEntrySpeaksItsOwnVoiceAndAMissingFileLeavesItSilen
   EXPECT_FALSE(MainMenuVoices_Has(0));
   audio::ReleaseSoundDevice();
   save::sysdata::Reset();
-  battle::g_BtlCharaTable.entries.clear();
+  battle::BtlCharaTable().entries.clear();
 }
 
 TEST_F(MainMenuSceneTest, ALanguageChangeIsSavedWhenTheMenuIsBack) {

@@ -54,8 +54,8 @@ class SingleMenuSceneTest : public ::testing::Test {
       entries[i].name_long = names[i];
       entries[i].chara_no = i;
     }
-    battle::g_BtlCharaTable.entries = entries;
-    battle::g_BtlCharaTable.display_order = {0, 1};
+    battle::BtlCharaTable().entries = entries;
+    battle::BtlCharaTable().display_order = {0, 1};
     std::string text;
     for (int r = 0; r < 44; ++r) text += "text" + std::to_string(r) + "\r\n";
     folder_.Put("System/str_jp/SingleModeText.csv", text);

@@ -39,7 +39,7 @@ TEST_F(UnlockPicture, DemoAsAnnouncementMatchesTheReference) {
     entries[i].chara_no = i;
   }
   entries[0].hide = 0;
-  battle::g_BtlCharaTable.entries = entries;
+  battle::BtlCharaTable().entries = entries;
   save::sysdata::Reset();
   *save::sysdata::UnlockFlag(4) = 1;
   ResetFrameworkSceneState();
@@ -68,7 +68,7 @@ TEST_F(UnlockPicture, DemoAsAnnouncementMatchesTheReference) {
   gfx::UnloadAllBMFonts();
   gfx::ReleaseTextDrawList();
   talk::UnloadAllMessageConfigs();
-  battle::g_BtlCharaTable.entries.clear();
+  battle::BtlCharaTable().entries.clear();
   save::sysdata::Reset();
 }
 

@@ -60,7 +60,7 @@ class PlayRecordsTest : public ::testing::Test {
     BtlState().BtlPcInfo[1] = CBtlPcInfo{};
     BtlState().BtlPcInfo[0].chara_no = 3;
     BtlState().BtlPcInfo[1].chara_no = 5;
-    g_BtlCharaTable.entries.clear();
+    BtlCharaTable().entries.clear();
     BtlResult_Reset();
     ResetOnlineHooks();
     BtlState().BtlSessionWords = BtlSessionWords{};
@@ -77,7 +77,7 @@ class PlayRecordsTest : public ::testing::Test {
     PlayRecordModes() = PlayRecordModeWords{};
     BtlState().BtlPcInfo[0] = CBtlPcInfo{};
     BtlState().BtlPcInfo[1] = CBtlPcInfo{};
-    g_BtlCharaTable.entries.clear();
+    BtlCharaTable().entries.clear();
     BtlResult_Reset();
     ResetOnlineHooks();
     BtlState().BtlSessionWords = BtlSessionWords{};
@@ -434,7 +434,7 @@ TEST_F(PlayRecordsTest, ClearsUnlockCharactersWhoseRequirementsAreMet) {
   table[5].required[0] = 2;
   table[5].unlock_slot = 0;
   sysdata::Chara(31)->clear_record[1] = 1;
-  g_BtlCharaTable.entries = table;
+  BtlCharaTable().entries = table;
   RecordArcadeClearAndUnlocks();
   const uint8_t want[8] = {0, 1, 0, 1, 0, 1, 0, 1};
   EXPECT_EQ(0, std::memcmp(sysdata::Get().unlock_flags, want, 8));
@@ -450,8 +450,8 @@ TEST_F(PlayRecordsTest, ClearsUnlockCharactersWhoseRequirementsAreMet) {
 TEST_F(PlayRecordsTest, ArcadeClearAchievementsCountClearedCharactersInListOrder) {
   Mode(0, 0);
   PlayRecordModes().selectable_characters = {0, 1, 2, 3, 4, 5, 6, 7};
-  g_BtlCharaTable.entries.resize(8);
-  for (size_t i = 0; i < 8; ++i) g_BtlCharaTable.entries[i].in_use = i == 1 ? 0 : 1;
+  BtlCharaTable().entries.resize(8);
+  for (size_t i = 0; i < 8; ++i) BtlCharaTable().entries[i].in_use = i == 1 ? 0 : 1;
   for (int32_t c : {1, 2, 3, 4, 5, 6, 7}) sysdata::Chara(c)->clear_record[0] = 1;
   ArcadeClearAchievements();  // 1 is not in use: 2, 3 .. 7 are the six
   EXPECT_EQ(awards, (std::vector<int32_t>{1, 2, 3}));

@@ -28,11 +28,11 @@ class BgSelectTest : public ::testing::Test {
     BgSelect_LoadBgmTableFromText(kMusicList);
     BgSelect_ResetMarks();
     BgSelect_SetLastDecidedBgm(-1);
-    battle::g_BtlCharaTable = battle::CBtlCharaTable{};
+    battle::BtlCharaTable() = battle::CBtlCharaTable{};
     battle::CBtlCharaTable::Entry e;
     e.in_use = e.valid = 1;
     e.bgm = 44;
-    battle::g_BtlCharaTable.entries.push_back(e);
+    battle::BtlCharaTable().entries.push_back(e);
     panel_ = CBgSelect{};
     panel_.theme_chara = 0;
   }
@@ -40,7 +40,7 @@ class BgSelectTest : public ::testing::Test {
     battle::BtlBg_FreeList();
     BgSelect_FreeBgmTable();
     BgSelect_ResetMarks();
-    battle::g_BtlCharaTable = battle::CBtlCharaTable{};
+    battle::BtlCharaTable() = battle::CBtlCharaTable{};
   }
   // Opened and faded in, fed from outside.
   void OpenActive(bool free_mode) {

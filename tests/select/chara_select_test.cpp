@@ -33,7 +33,7 @@ namespace {
 
 // Characters 0-5 selectable; 6 not alive; 7 marked unselect.
 void MakeTable(const std::vector<std::vector<int32_t>>& grid) {
-  g_BtlCharaTable = CBtlCharaTable{};
+  BtlCharaTable() = CBtlCharaTable{};
   for (int32_t i = 0; i < 8; ++i) {
     CBtlCharaTable::Entry e;
     e.in_use = 1;
@@ -42,11 +42,11 @@ void MakeTable(const std::vector<std::vector<int32_t>>& grid) {
     e.name_short = "chara" + std::to_string(i);
     if (i == 6) e.alive = 0;
     if (i == 7) e.unselect = 1;
-    g_BtlCharaTable.entries.push_back(e);
+    BtlCharaTable().entries.push_back(e);
   }
-  g_BtlCharaTable.select_grid = grid;
-  g_BtlCharaTable.select_columns = static_cast<int32_t>(grid.front().size());
-  g_BtlCharaTable.select_rows = static_cast<int32_t>(grid.size());
+  BtlCharaTable().select_grid = grid;
+  BtlCharaTable().select_columns = static_cast<int32_t>(grid.front().size());
+  BtlCharaTable().select_rows = static_cast<int32_t>(grid.size());
 }
 
 // ---- grid ----
@@ -62,7 +62,7 @@ struct MoveCase {
 
 class SelectGridTest : public ::testing::TestWithParam<MoveCase> {
  protected:
-  void TearDown() override { g_BtlCharaTable = CBtlCharaTable{}; }
+  void TearDown() override { BtlCharaTable() = CBtlCharaTable{}; }
 };
 
 TEST_P(SelectGridTest, MovesTheCursor) {
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SelectGridDrawTest : public ::testing::Test {
  protected:
-  void TearDown() override { g_BtlCharaTable = CBtlCharaTable{}; }
+  void TearDown() override { BtlCharaTable() = CBtlCharaTable{}; }
 };
 
 TEST_F(SelectGridDrawTest, RandomDrawsAreGridCandidatesAndExcludedOneIsNeverDrawn) {
@@ -125,7 +125,7 @@ class SelectColorTest : public ::testing::Test {
   void TearDown() override {
     CharaSelect_ResetAll();
     SelectColors_SetProfiles(nullptr);
-    g_BtlCharaTable = CBtlCharaTable{};
+    BtlCharaTable() = CBtlCharaTable{};
   }
 };
 
@@ -234,7 +234,7 @@ class CharaSelectSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeTable({{0, 99, 1}});
-    g_BtlCharaTable.select_default = {0, 1};
+    BtlCharaTable().select_default = {0, 1};
     CharaSelect_ResetAll();
     core::g_BtlSetting.SetMode(1, 8);
     core::g_BtlSceneWords.active_player = 0;
@@ -253,7 +253,7 @@ class CharaSelectSceneTest : public ::testing::Test {
     core::g_BtlSetting.SetMode(0, 0);
     scene::g_SceneControl.scene_no = 1;
     core::SceneEntryCode = 0;
-    g_BtlCharaTable = CBtlCharaTable{};
+    BtlCharaTable() = CBtlCharaTable{};
   }
   // Enters the scene as the menu does.
   void Enter() {
@@ -596,7 +596,7 @@ namespace {
 
 TEST(CharaSelectRememberTest, AVisitOpensOnTheRememberedPicks) {
   MakeTable({{0, 99, 1, 2}});
-  g_BtlCharaTable.select_default = {0, 1};
+  BtlCharaTable().select_default = {0, 1};
   CharaSelect_ResetAll();
   core::g_BtlSetting.SetMode(1, 8);
   RememberedPicks_Reset();
@@ -610,7 +610,7 @@ TEST(CharaSelectRememberTest, AVisitOpensOnTheRememberedPicks) {
   RememberedPicks_Reset();
   CharaSelect_ResetAll();
   core::g_BtlSetting.SetMode(0, 0);
-  g_BtlCharaTable = CBtlCharaTable{};
+  BtlCharaTable() = CBtlCharaTable{};
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class FighterDamageTest : public ::testing::Test {
   void TearDown() override {
     ReleaseLoadedFighters();
     BattleScript_Release();
-    g_BtlCharaTable.entries.clear();
+    BtlCharaTable().entries.clear();
     SetDataRoot("");
     std::error_code ec;
     fs::remove_all(root_, ec);
@@ -128,14 +128,14 @@ TEST_F(FighterDamageTest, EachDamageNamesItsFileAndLeavesNoFighter) {
 // character being loaded.
 TEST_F(FighterDamageTest, BodyScriptsSeeThePickAsTheLoadingCharacter) {
   Append("demo_b_mv_0.txt", "\n::TestLoadingChara <- BMvCore.VsScreen_GetCharaNo();\n");
-  g_BtlCharaTable.entries.clear();
+  BtlCharaTable().entries.clear();
   for (const char* name : {"demo_a", "demo_b", "demo_pair"}) {
     CBtlCharaTable::Entry e;
     e.in_use = e.valid = 1;
     e.name_short = name;
-    g_BtlCharaTable.entries.push_back(e);
+    BtlCharaTable().entries.push_back(e);
   }
-  CBtlCharaTable::Entry& pair = g_BtlCharaTable.entries[2];
+  CBtlCharaTable::Entry& pair = BtlCharaTable().entries[2];
   pair.pair_flag = pair.pair_kind = 1;
   pair.pair_bodies[0] = 0;
   pair.pair_bodies[1] = 1;

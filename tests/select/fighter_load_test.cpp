@@ -41,13 +41,13 @@ namespace {
 using battle_script::CBtlMoveList;
 
 void SetTable(const char* a, const char* b) {
-  g_BtlCharaTable.entries.clear();
+  BtlCharaTable().entries.clear();
   for (const char* name : {a, b}) {
     CBtlCharaTable::Entry e;
     e.in_use = 1;
     e.valid = 1;
     e.name_short = name;
-    g_BtlCharaTable.entries.push_back(e);
+    BtlCharaTable().entries.push_back(e);
   }
 }
 
@@ -60,7 +60,7 @@ TEST(FighterFiles, NamesFollowKindAndNumber) {
   EXPECT_EQ(MakeCharaScriptPath(0, "sc", 9, 0), "./data/demo_a/demo_a_sc_9.txt");
   EXPECT_EQ(MakeCharaScriptPath(1, "cmd", 9, 2), "./data/demo_b/demo_b_cmd_2.txt");
   EXPECT_EQ(MakeCharaScriptPath(3, "mv", 999, -1), "./data/_talk/npc003/npc003_mv.txt");
-  g_BtlCharaTable.entries.clear();
+  BtlCharaTable().entries.clear();
 }
 
 class FighterLoadTest : public ::testing::Test {
@@ -81,7 +81,7 @@ class FighterLoadTest : public ::testing::Test {
   void TearDown() override {
     ReleaseLoadedFighters();
     BattleScript_Release();
-    g_BtlCharaTable.entries.clear();
+    BtlCharaTable().entries.clear();
     SetDataRoot("");
   }
   // Runs one phase of the fighter's current move as the battle does.
@@ -286,7 +286,7 @@ TEST_F(FighterLoadTest, TwoBodyPickLoadsBothBodies) {
   pair.pair_kind = 1;
   pair.pair_bodies[0] = 0;
   pair.pair_bodies[1] = 1;
-  g_BtlCharaTable.entries.push_back(pair);
+  BtlCharaTable().entries.push_back(pair);
   g_CharaSelectSlot[0].chara = 2;
   list_.Build();
   ASSERT_EQ(list_.LoadCharaData(), 1);
@@ -428,7 +428,7 @@ TEST_F(FighterLoadTest, AbortedLoadLoadsNothing) {
 }
 
 TEST_F(FighterLoadTest, MissingMoveListLeavesAnUnboundScriptObject) {
-  g_BtlCharaTable.entries[1].name_short = "nobody";
+  BtlCharaTable().entries[1].name_short = "nobody";
   ASSERT_EQ(list_.LoadCharaData(), 1);
   EXPECT_FALSE(list_.loaded[1]);  // no character data either
   PLAYER_DATA* p = &BtlState().PlayerData[1];

@@ -34,7 +34,7 @@ namespace {
 // A table of plain characters named chara00, chara01 ..., with character
 // `pair` (when not -1) a two-body character of bodies `bodies`.
 void MakeHandOverTable(int32_t count, int32_t pair = -1, int32_t body0 = -1, int32_t body1 = -1) {
-  g_BtlCharaTable = CBtlCharaTable{};
+  BtlCharaTable() = CBtlCharaTable{};
   for (int32_t i = 0; i < count; ++i) {
     CBtlCharaTable::Entry e;
     e.in_use = 1;
@@ -46,7 +46,7 @@ void MakeHandOverTable(int32_t count, int32_t pair = -1, int32_t body0 = -1, int
       e.pair_bodies[0] = body0;
       e.pair_bodies[1] = body1;
     }
-    g_BtlCharaTable.entries.push_back(e);
+    BtlCharaTable().entries.push_back(e);
   }
 }
 
@@ -55,7 +55,7 @@ class HandOverTest : public ::testing::Test {
   void SetUp() override { ResetAll(); }
   void TearDown() override { ResetAll(); }
   static void ResetAll() {
-    g_BtlCharaTable = CBtlCharaTable{};
+    BtlCharaTable() = CBtlCharaTable{};
     for (int32_t s = 0; s < kSelectSlotCount; ++s) CharaSelectSlot_Reset(s);
     BtlState().BtlPlayerSettings[0] = BtlState().BtlPlayerSettings[1] = BtlPlayerSettings{};
     g_BtlSetting = CBtlSetting{};
@@ -98,7 +98,7 @@ TEST_F(HandOverTest, CharaNameIsNullForEmptyOrUnknownSlots) {
   EXPECT_EQ(CharaSelectSlot_GetCharaName(0), nullptr);
   CharaSelectSlot_SetChara(0, 2);  // past the table
   EXPECT_EQ(CharaSelectSlot_GetCharaName(0), nullptr);
-  g_BtlCharaTable.entries[1].valid = 0;
+  BtlCharaTable().entries[1].valid = 0;
   CharaSelectSlot_SetChara(0, 1);
   EXPECT_EQ(CharaSelectSlot_GetCharaName(0), nullptr);
 }
@@ -428,7 +428,7 @@ TEST_F(HandOverTest, RememberedPicksStartOnTheDefaultPicks) {
   EXPECT_FALSE(RememberedPicks_DefaultsSet());
 
   RememberedPicks_Reset();
-  g_BtlCharaTable.select_default = {5};
+  BtlCharaTable().select_default = {5};
   RememberedPicks_SetChara(1, 3);
   RememberedPicks_SetColor(1, 4);
   RememberedPicks_InitDefaults();

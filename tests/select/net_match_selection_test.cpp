@@ -22,7 +22,7 @@ namespace {
 
 // Characters chara00 to chara04; character 4 is the pair of 1 and 2.
 void MakeTable() {
-  g_BtlCharaTable = CBtlCharaTable{};
+  BtlCharaTable() = CBtlCharaTable{};
   for (int32_t i = 0; i < 5; ++i) {
     CBtlCharaTable::Entry e;
     e.in_use = e.valid = 1;
@@ -32,7 +32,7 @@ void MakeTable() {
       e.pair_bodies[0] = 1;
       e.pair_bodies[1] = 2;
     }
-    g_BtlCharaTable.entries.push_back(e);
+    BtlCharaTable().entries.push_back(e);
   }
 }
 
@@ -48,7 +48,7 @@ class NetMatchSelectionTest : public ::testing::Test {
     NetAgreedMusic_Get() = NetAgreedMusic{};
   }
   void TearDown() override {
-    g_BtlCharaTable = CBtlCharaTable{};
+    BtlCharaTable() = CBtlCharaTable{};
     BtlBg_FreeList();
     BgSelect_FreeBgmTable();
     for (int32_t s = 0; s < kSelectSlotCount; ++s) CharaSelectSlot_Reset(s);

@@ -103,7 +103,7 @@ TEST_F(NetVsPicksTest, ClearingKeepsWhichSideFollowsThePeer) {
 }
 
 TEST_F(NetVsPicksTest, ThePickerMirrorsTheRemoteDecision) {
-  battle::g_BtlCharaTable = battle::CBtlCharaTable{};
+  battle::BtlCharaTable() = battle::CBtlCharaTable{};
   NetVsPicker picker;
   NetVsPicker_Init(&picker, 1);
   g_CharaSelectPlayer[1].cursor = 3;

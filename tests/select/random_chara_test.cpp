@@ -19,7 +19,7 @@ namespace {
 // Characters 0 to 7; 2 is not selectable, 3 never drawn at random, 4 not
 // alive, 5 is no character at all.
 void MakeRandomTable() {
-  g_BtlCharaTable = CBtlCharaTable{};
+  BtlCharaTable() = CBtlCharaTable{};
   for (int32_t i = 0; i < 8; ++i) {
     CBtlCharaTable::Entry e;
     e.in_use = 1;
@@ -29,14 +29,14 @@ void MakeRandomTable() {
     if (i == 2) e.unselect = 1;
     if (i == 3) e.norandom = 1;
     if (i == 4) e.alive = 0;
-    g_BtlCharaTable.entries.push_back(e);
+    BtlCharaTable().entries.push_back(e);
   }
   // Empty cells, the random cell, character 0 and every excluded one beside
   // the two that may be drawn (1 and 6); 6 stands twice.
-  g_BtlCharaTable.select_grid = {{-1, 0, 1, 2, 99}, {3, 4, 5, 6, 6}, {7, -1, 12, 99, -5}};
-  g_BtlCharaTable.entries[7].secret_flag = 4;  // a secret the mask does not release
-  g_BtlCharaTable.select_columns = 5;
-  g_BtlCharaTable.select_rows = 3;
+  BtlCharaTable().select_grid = {{-1, 0, 1, 2, 99}, {3, 4, 5, 6, 6}, {7, -1, 12, 99, -5}};
+  BtlCharaTable().entries[7].secret_flag = 4;  // a secret the mask does not release
+  BtlCharaTable().select_columns = 5;
+  BtlCharaTable().select_rows = 3;
 }
 
 class RandomCharaTest : public ::testing::Test {
@@ -48,7 +48,7 @@ class RandomCharaTest : public ::testing::Test {
     NetCharaSelect_Reset();
   }
   void TearDown() override {
-    g_BtlCharaTable = CBtlCharaTable{};
+    BtlCharaTable() = CBtlCharaTable{};
     NetCharaSelect_Reset();
   }
 };
@@ -74,9 +74,9 @@ TEST_F(RandomCharaTest, FilterZeroTakesOnlyCharactersARandomPickMayGive) {
 TEST_F(RandomCharaTest, NothingToPickGivesZeroWithoutADraw) {
   const int32_t steps = GetRandGen(kRandomCharaGenerator)->stepCount;
   EXPECT_EQ(PickRandomChara(1), 0);  // a filter this game has no list for
-  g_BtlCharaTable.select_grid = {{-1, 99, 2, 3}};
+  BtlCharaTable().select_grid = {{-1, 99, 2, 3}};
   EXPECT_EQ(PickAnyRandomChara(), 0);
-  g_BtlCharaTable.select_grid.clear();
+  BtlCharaTable().select_grid.clear();
   CharaSelectSlot_SetChara(1, 7);
   EXPECT_EQ(PickRandomChara(kRandomCharaAny, 1), 0);
   EXPECT_EQ(CharaSelectSlot_GetChara(1), 7);  // the slot keeps its character

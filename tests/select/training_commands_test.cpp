@@ -33,16 +33,16 @@ class TrainingCommandFileTest : public ::testing::Test {
     root_ = pattern;
     fs::create_directories(fs::path(root_) / "System");
     SetDataRoot(root_);
-    g_BtlCharaTable = CBtlCharaTable{};
+    BtlCharaTable() = CBtlCharaTable{};
     CBtlCharaTable::Entry e;
     e.in_use = 1;
     e.valid = 1;
     e.name_short = "demo_b";
-    g_BtlCharaTable.entries.push_back(e);
+    BtlCharaTable().entries.push_back(e);
   }
   void TearDown() override {
     CommandList() = training::TrainingCommandList{};
-    g_BtlCharaTable = CBtlCharaTable{};
+    BtlCharaTable() = CBtlCharaTable{};
     SetDataRoot("");
     std::error_code ec;
     fs::remove_all(root_, ec);

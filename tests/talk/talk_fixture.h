@@ -123,15 +123,15 @@ inline void StartTalk(talk::CTalkController& c, const std::string& path = kScrip
 // A character table holding one entry, restored afterwards.
 class CharaTableScope {
  public:
-  explicit CharaTableScope(const char* name) : saved_(battle::g_BtlCharaTable.entries) {
-    battle::g_BtlCharaTable.entries.clear();
+  explicit CharaTableScope(const char* name) : saved_(battle::BtlCharaTable().entries) {
+    battle::BtlCharaTable().entries.clear();
     battle::CBtlCharaTableEntry e;
     e.valid = 1;
     e.alive = 1;
     e.name_short = name;
-    battle::g_BtlCharaTable.entries.push_back(e);
+    battle::BtlCharaTable().entries.push_back(e);
   }
-  ~CharaTableScope() { battle::g_BtlCharaTable.entries = saved_; }
+  ~CharaTableScope() { battle::BtlCharaTable().entries = saved_; }
 
  private:
   std::vector<battle::CBtlCharaTableEntry> saved_;

@@ -44,13 +44,13 @@ class LessonBattleTest : public ::testing::Test {
     BattleScript_CreateVM();
     battle_script::BattleScript_LoadAll();
     battle_script::BattleScript_RegisterVConst();
-    g_BtlCharaTable.entries.clear();
+    BtlCharaTable().entries.clear();
     for (const char* name : {"demo_a", "demo_b"}) {
       CBtlCharaTable::Entry e;
       e.in_use = 1;
       e.valid = 1;
       e.name_short = name;
-      g_BtlCharaTable.entries.push_back(e);
+      BtlCharaTable().entries.push_back(e);
     }
     ASSERT_TRUE(selection::LoadQuickBattleFighters("demo_a", "demo_b"));
     ASSERT_TRUE(set_.Load(Tutorial_MakeFolderPath(-1, "")));
@@ -70,7 +70,7 @@ class LessonBattleTest : public ::testing::Test {
     BtlSlots_FreeTutorial();
     selection::ReleaseLoadedFighters();
     BattleScript_Release();
-    g_BtlCharaTable.entries.clear();
+    BtlCharaTable().entries.clear();
     g_BtlSetting.game_mode = 0;
     SceneEntryCode = 0;
     SetDataRoot("");

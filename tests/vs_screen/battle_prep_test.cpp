@@ -49,7 +49,7 @@ class BattlePrepRulesTest : public ::testing::Test {
     saved_choices_ = BtlState().BtlChoices;
     folder_.Put("System/BtlCharaTbl.txt", kCharaTable);
     CSquirrel vm(1024);
-    ASSERT_TRUE(CBtlCharaTable_Load(&g_BtlCharaTable, &vm));
+    ASSERT_TRUE(CBtlCharaTable_Load(&BtlCharaTable(), &vm));
     g_BtlSceneWords = BtlSceneWords{};
     g_BtlSceneWords.active_player = 1;
     g_BtlSetting.SetMode(0, kSinglePlayNormal);
@@ -67,7 +67,7 @@ class BattlePrepRulesTest : public ::testing::Test {
   }
   void TearDown() override {
     BattlePrep_Abort();
-    CBtlCharaTable_Release(&g_BtlCharaTable);
+    CBtlCharaTable_Release(&BtlCharaTable());
     BtlState().BtlPcInfo[0] = saved_info_[0];
     BtlState().BtlPcInfo[1] = saved_info_[1];
     g_BtlSetting = saved_setting_;

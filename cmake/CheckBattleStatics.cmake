@@ -1,0 +1,109 @@
+# The battle keeps no mutable state outside its records: everything a battle
+# changes lives in BattleState (battle_state.h) and everything it loads in
+# BtlLoadedData (battle_data.h), so two battles run side by side in one
+# process and a state image is the whole of a battle. Run as a CTest test
+# (cmake -P) over the built library:
+#
+#   cmake -DOBJDUMP=<objdump> -DARCHIVE=<libgame_battle.a> -P CheckBattleStatics.cmake
+#   cmake ... -DEXPECT="name|name" -P ...   the self-test: passes only when
+#       exactly those names are found (a library with planted variables)
+#
+# It reads the compiled objects' symbol tables rather than the sources: a
+# writable object is one the compiler put in a writable data section
+# (.bss, .data, thread-local .tbss/.tdata), whatever the source calls it:
+# namespace scope, an anonymous namespace, a class's static member or a
+# function's static local. Read-only tables (const, constexpr) sit in
+# .rodata or .data.rel.ro and pass.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT DEFINED OBJDUMP OR NOT DEFINED ARCHIVE)
+  message(FATAL_ERROR "usage: cmake -DOBJDUMP=<objdump> -DARCHIVE=<library> -P CheckBattleStatics.cmake")
+endif()
+
+# What must stay, each for its reason. A pattern is a regular expression
+# over the demangled name.
+set(ALLOWED
+  # The one accessor's pointer: which record BtlState() answers (a
+  # BtlStateScope points it at another battle's for a while).
+  "^battle::detail::g_current_battle_state$"
+  # The process's own battle record, made at first use behind BtlState().
+  "^battle::detail::ProcessBattleState\\(\\)::record$"
+  # Keeps the process record's CPU state reachable at exit: its script
+  # closures belong to the battle VM, which is gone when statics die, so it
+  # can be neither destroyed nor dropped (a leak report) then.
+  "^battle::detail::g_cpu_state_kept_at_exit$"
+  # The loaded data record behind BtlData(): read from files, never stepped.
+  "^battle::BtlData\\(\\)::data$"
+  # The do-nothing providers a battle uses before the shell hands its own
+  # in: they keep no state.
+  "^battle::HeadlessHosts\\(\\)::"
+  # Tables built once from constants at their first use and never changed
+  # (the state image's block list and its fixed part's size).
+  "^battle::BtlState_Blocks\\(\\)::infos$"
+  "^battle::\\(anonymous namespace\\)::Blocks\\(\\)::blocks$"
+  "^battle::\\(anonymous namespace\\)::BaseFixedSize\\(\\)::size$"
+  # The script binding's per-class type tags (its own, one per bound type).
+  "^Sqrat::ClassTag<.*>::Get\\(\\)::tag$"
+)
+# Symbols that are no variables of ours: static-local guards, the unwinder's
+# personality reference and the sanitizers' own bookkeeping.
+set(NOT_OURS "^guard variable for " "^DW\\.ref\\." "^_*(asan|odr_asan|sancov|ubsan)" "^\\.")
+
+execute_process(COMMAND ${OBJDUMP} -t -C ${ARCHIVE}
+                OUTPUT_VARIABLE table ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} could not read ${ARCHIVE}: ${errors}")
+endif()
+string(REPLACE "\n" ";" lines "${table}")
+set(found "")
+foreach(line IN LISTS lines)
+  # address, seven flag columns (the seventh: O for an object), section,
+  # tab, size, the visibility when it is not the default, name
+  if(NOT line MATCHES "^[0-9a-f]+ (.......) ([^ \t]+)\t[0-9a-f]+ +(\\.(hidden|protected|internal) +)?(.+)$")
+    continue()
+  endif()
+  set(flags "${CMAKE_MATCH_1}")
+  set(section "${CMAKE_MATCH_2}")
+  set(name "${CMAKE_MATCH_5}")
+  # A thread-local variable has a type of its own, which leaves the column
+  # blank.
+  string(SUBSTRING "${flags}" 6 1 kind)
+  if(NOT kind STREQUAL "O" AND NOT section MATCHES "^\\.t(bss|data)")
+    continue()
+  endif()
+  if(NOT section MATCHES "^\\.(bss|data|tbss|tdata)(\\..*)?$" OR section MATCHES "^\\.data\\.rel\\.ro")
+    continue()
+  endif()
+  set(skip FALSE)
+  foreach(pattern IN LISTS NOT_OURS ALLOWED)
+    if(name MATCHES "${pattern}")
+      set(skip TRUE)
+      break()
+    endif()
+  endforeach()
+  if(NOT skip)
+    list(APPEND found "${name}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES found)
+list(SORT found)
+
+if(DEFINED EXPECT)
+  # Names are separated by '|' (a list's ';' does not survive the test's
+  # command line).
+  string(REPLACE "|" ";" wanted "${EXPECT}")
+  list(SORT wanted)
+  if(NOT found STREQUAL wanted)
+    list(JOIN found "\n  " got)
+    message(FATAL_ERROR "the check should find exactly ${EXPECT}; it found:\n  ${got}")
+  endif()
+  message(STATUS "the statics check names every planted variable and passes the read-only ones")
+  return()
+endif()
+
+if(found)
+  list(JOIN found "\n  " text)
+  message(FATAL_ERROR "mutable state outside the battle's records (move it into BattleState or "
+                      "BtlLoadedData, or give it a reason in cmake/CheckBattleStatics.cmake):\n  ${text}")
+endif()
+message(STATUS "the battle keeps no mutable state outside its records")
