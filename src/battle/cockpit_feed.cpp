@@ -96,6 +96,13 @@ void CockpitTimer_Feed(BtlCockpitTimerFeed* t, const CockpitTimerInput& in) {
   }
 }
 
+void Cockpit_RoundCounterOf(int32_t round_call_kind, int32_t* word, int32_t* flag) {
+  // A match point for both and an extra round are both the final round.
+  *flag = round_call_kind == -1 || round_call_kind == -2 ? 1 : 0;
+  // Training calls no round and never ends one: its one round is the first.
+  *word = round_call_kind >= 0 ? std::min(round_call_kind, kCockpitLastRoundNumber) : 0;
+}
+
 int32_t Cockpit_PositionMarker(int32_t x, int32_t left, int32_t right, bool facing_left) {
   const int32_t width = right - left;
   if (width < 100) return 0;
@@ -122,6 +129,7 @@ void BtlProc_FeedCockpit() {
   const RoundTimer& round_timer = RoundTimer_Get();
   timer.timer_kind = round_timer.setting;
   timer.frames_left = round_timer.framesLeft;
+  Cockpit_RoundCounterOf(BtlState().ann_records.round.kind, &timer.counter_word, &timer.counter_flag);
   CockpitTimer_Feed(&BtlState().feed.timer, timer);
   // Training keeps life and gauges where its settings put them (nothing in
   // other modes or while the battle is held).

@@ -66,6 +66,15 @@ struct CockpitTimerInput {
 };
 void CockpitTimer_Feed(BtlCockpitTimerFeed* timer, const CockpitTimerInput& in);
 
+// The round counter under the timer says what the round call says
+// (CBtlAnnounce_Round::kind): the round index for a numbered round (the
+// counter's last label, 8, for any later one), the final-round flag for a
+// round that can end the match for both or an extra round, and the first
+// round where no round is called (training). The lessons show none (the
+// timer feed sets -1 for game modes 4 and 5).
+inline constexpr int32_t kCockpitLastRoundNumber = 8;
+void Cockpit_RoundCounterOf(int32_t round_call_kind, int32_t* word, int32_t* flag);
+
 // The position marker of a fighter at x between the view's edges (battle
 // units): percent of the way from its own side (the right edge for a fighter
 // facing left), 0..100; 0 when the view is narrower than 100 units.

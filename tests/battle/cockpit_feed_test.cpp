@@ -57,6 +57,24 @@ TEST(CockpitFeedTest, TimerSecondsAndWarning) {
   EXPECT_EQ(t.counter, 10);
 }
 
+// The counter under the timer follows the round call: round 2 and 3 were
+// labelled as the first round while the centre call named them.
+TEST(CockpitFeedTest, RoundCounterSaysWhatTheRoundCallSays) {
+  struct Case {
+    int32_t kind;
+    int32_t shown;
+  };
+  BtlCockpitTimerFeed t;
+  const int32_t saved = BtlState().ann_records.round.kind;
+  g_BtlSetting.SetMode(1, 0);
+  for (const Case& c : std::vector<Case>{{0, 0}, {1, 1}, {2, 2}, {8, 8}, {12, 8}, {-1, 10}, {-2, 10}, {-3, 0}}) {
+    BtlState().ann_records.round.kind = c.kind;
+    BtlProc_FeedCockpit();
+    EXPECT_EQ(BtlCockpit_GetFeed().timer.counter, c.shown) << "round call kind " << c.kind;
+  }
+  BtlState().ann_records.round.kind = saved;
+}
+
 TEST(CockpitFeedTest, PositionMarker) {
   EXPECT_EQ(Cockpit_PositionMarker(0, -1000, 1000, false), 50);
   EXPECT_EQ(Cockpit_PositionMarker(-1000, -1000, 1000, false), 0);
