@@ -193,12 +193,9 @@ int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t 
     if (pending >= 0 && CmdRecord_IsStillValid(fighter, table, pending) == 0) Chara_ClearPendingCommand(fighter);
   }
   table->delay_kind = fighter->cmd_long_delay;
+  // Only read here: the byte timers' step (Chara_StepHitStop) counts the
+  // delay down, once a frame.
   table->short_delay = fighter->cmd_long_delay != 0 ? fighter->cmd_short_delay : 0;
-  // The command delay lasts its frames, then the window is the open one again.
-  if (fighter->cmd_long_delay != 0) {
-    if (fighter->cmd_short_delay > 0) --fighter->cmd_short_delay;
-    if (fighter->cmd_short_delay == 0) fighter->cmd_long_delay = 0;
-  }
   table->step_word = 0;
   int32_t chosen;
   if (forced > 0) {

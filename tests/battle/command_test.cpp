@@ -10,6 +10,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
+#include "battle/chara_timers.h"
 #include "battle/command_check.h"
 #include "core/mode_words.h"
 #include "../input/input_fixture.h"
@@ -139,6 +140,23 @@ TEST_F(CommandTest, InputWindowFollowsTheDelayKind) {
   EXPECT_EQ(seen, 12);
   EXPECT_EQ(fighter_->air_skill[0], 0);  // the air-skill state is used up
   EXPECT_EQ(fighter_->air_skill[1], 0);
+}
+
+// A 10-frame delay lasts 10 frames of the character update (the timers'
+// step and the command check each frame), not 5.
+TEST_F(CommandTest, TheCommandDelayLastsItsFrames) {
+  fighter_->cmd_long_delay = 1;
+  fighter_->cmd_short_delay = 10;
+  CmdCheckTable table;
+  table.records.push_back(Record(1, {9}, "never"));
+  std::vector<int32_t> seen;
+  for (int frame = 0; frame < 10; ++frame) {
+    Chara_StepHitStop(fighter_.get());
+    Input_CheckCommands(fighter_.get(), &table, 0);
+    seen.push_back(table.short_delay);
+  }
+  EXPECT_EQ(seen, (std::vector<int32_t>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+  EXPECT_EQ(fighter_->cmd_long_delay, 0);
 }
 
 TEST_F(CommandTest, EarlierRecordWinsWithHigherPriority) {
