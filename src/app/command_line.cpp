@@ -16,7 +16,7 @@ const char* UsageText() {
   return
       "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--no-draw] [--frames N] [--runtime-dir DIR]\n"
       "               [--close-at N] [--print-screen-at N,M,...] [--pads FILE [--checksums FILE]]\n"
-      "               [--print-fps] [--trace-steps] [--storefront-fail init|stats] [--seed N]\n"
+      "               [--print-fps] [--trace-steps] [--verbose] [--storefront-fail init|stats] [--seed N]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
       "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N [--spectator-wait S]]]\n"
@@ -136,6 +136,8 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       if (!ParseFrameList(argv[++i], &options.battle.screenshot_frames, &error)) break;
     } else if (std::strcmp(arg, "--print-fps") == 0) {
       line->print_fps = true;
+    } else if (std::strcmp(arg, "--verbose") == 0) {
+      line->verbose = true;
     } else if (std::strcmp(arg, "--trace-steps") == 0) {
       line->trace_steps = true;
     } else if (std::strcmp(arg, "--storefront-fail") == 0 && has_value) {

@@ -19,6 +19,8 @@ struct CommandLine {
   LaunchOptions options;
   bool print_fps = false;
   bool trace_steps = false;
+  // The battle's log lines on stderr as well (a normal run prints errors only).
+  bool verbose = false;
   // Set for --version and --help: what to print before exiting with 0.
   std::string print_and_exit;
   // Set when the run is refused: the message; the binary exits with

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/frame_loop.h"
 #include "app/game_main.h"
+#include "battle/battle_proc.h"
 #include "core/step_trace.h"
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   const bool trace_steps = line.trace_steps;
   if (options.battle.enabled) options.frames = line.battle_frames;
   EnableStepTrace(trace_steps);
+  battle::BtlProc_SetLogEcho(line.verbose);
 
   const int code = app::GameMain(options);
   vrk::ShutdownVideo();

@@ -202,7 +202,7 @@ void BtlProc_SetSceneHost(BtlSceneHost* host) { ReplaceHost(&BtlHosts::scene, ho
 void BtlProc_SetOnlineHost(BtlOnlineHost* host) { ReplaceHost(&BtlHosts::online, host); }
 void BtlProc_SetTrace(std::vector<std::string>* trace) { BtlState().trace = trace; }
 
-void WriteLogWithTime(const char* message) {
+void WriteLogWithTime(const char* message, BtlLogKind kind) {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&now, &utc);
@@ -210,10 +210,12 @@ void WriteLogWithTime(const char* message) {
   std::snprintf(stamp, sizeof stamp, "[%02d.%02d.%02d %02d:%02d:%02d]", (utc.tm_year - 100) % 100, utc.tm_mon + 1,
                 utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
   std::string line = std::string(stamp) + (message != nullptr ? message : "");
-  std::fprintf(stderr, "%s\n", line.c_str());
+  if (kind == BtlLogKind::kError || BtlState().log_echo) std::fprintf(stderr, "%s\n", line.c_str());
   if (BtlState().log.size() >= kLogLines) BtlState().log.erase(BtlState().log.begin());
   BtlState().log.push_back(std::move(line));
 }
+
+void BtlProc_SetLogEcho(bool on) { BtlState().log_echo = on; }
 
 const std::vector<std::string>& BtlProc_LogLines() { return BtlState().log; }
 void BtlProc_ClearLog() { BtlState().log.clear(); }

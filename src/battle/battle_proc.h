@@ -206,8 +206,12 @@ bool BtlProc_CountedThisStep();
 // ---- log and trace ----
 
 // Adds "[yy.mm.dd hh:mm:ss]" (UTC) and the message to the battle log (the
-// last 64 lines are kept) and writes it to stderr.
-void WriteLogWithTime(const char* message);
+// last 64 lines are kept). A normal run prints only its errors: an error
+// also goes to stderr, every line does once BtlProc_SetLogEcho is on (the
+// shell's --verbose).
+enum class BtlLogKind { kNote, kError };
+void WriteLogWithTime(const char* message, BtlLogKind kind = BtlLogKind::kNote);
+void BtlProc_SetLogEcho(bool on);
 const std::vector<std::string>& BtlProc_LogLines();
 void BtlProc_ClearLog();
 // While a trace is set, each operation of a step appends its name to it in

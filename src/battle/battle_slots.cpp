@@ -68,7 +68,7 @@ void BtlSlots_RunTutorial() {
     bool done = false;
     if (load) {
       done = LoadImage(t.image, false);
-      if (!done) WriteLogWithTime("Tutorial retry point does not load");
+      if (!done) WriteLogWithTime("Tutorial retry point does not load", BtlLogKind::kError);
     } else {
       done = SaveImage(t.image, false);
     }
@@ -117,7 +117,7 @@ void BtlSlots_RunTraining() {
   t.busy = 0;
   t.pending = 0;
   if (!ok) {
-    WriteLogWithTime("Training position does not load");
+    WriteLogWithTime("Training position does not load", BtlLogKind::kError);
     return;
   }
   t.slot_load = 1;

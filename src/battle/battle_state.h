@@ -165,6 +165,8 @@ struct BattleState {
   battle::BtlReplaySeekWords BtlReplaySeek;
   std::vector<std::string>* trace = nullptr;
   std::vector<std::string> log;
+  // Whether every log line also goes to stderr (only errors otherwise).
+  bool log_echo = false;
 
   // ---- battle result ----
   battle::BtlResultRecord result;

@@ -903,4 +903,22 @@ TEST_F(BattleProcTest, TheProcessStatePartRoundTrips) {
   EXPECT_EQ(BtlState().BtlSideBlock[1].guard.value, 777);
 }
 
+// The log keeps every line; stderr gets the errors, and the notes only when
+// the shell asked for them (--verbose).
+TEST(BattleLog, StderrGetsErrorsAndNotesOnlyWhenAsked) {
+  testing::internal::CaptureStderr();
+  WriteLogWithTime("a quiet note");
+  WriteLogWithTime("a loud fault", BtlLogKind::kError);
+  BtlProc_SetLogEcho(true);
+  WriteLogWithTime("an echoed note");
+  BtlProc_SetLogEcho(false);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("a quiet note"), std::string::npos) << err;
+  EXPECT_NE(err.find("a loud fault"), std::string::npos) << err;
+  EXPECT_NE(err.find("an echoed note"), std::string::npos) << err;
+  const std::vector<std::string>& log = BtlProc_LogLines();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_NE(log[log.size() - 3].find("a quiet note"), std::string::npos);
+}
+
 }  // namespace

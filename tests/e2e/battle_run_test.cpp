@@ -110,6 +110,8 @@ TEST(BattleRun, WholeMatchUnderTheSelfTestRunsToItsEnd) {
   EXPECT_NE(run.out.find(", winner 1P, "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("synctest: distance 7, "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(" re-simulated, no mismatch"), std::string::npos) << run.out;
+  // A normal run keeps the battle's log to itself: no line per round.
+  EXPECT_EQ(run.err.find("InitRound"), std::string::npos) << run.err;
 }
 
 // Every refusal and its message is checked in-process (tests/app); here,
