@@ -139,8 +139,9 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
           "1 5A 5A    # player 2 decides once again: the larger choice holds\n"
           "180 5 5    # the select opens again\n");
   const std::string sums = dir + "/sums.txt";
-  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums", sums,
-                               "--print-screen-at", "2161,3611", "--frames", "3621"});
+  // --verbose: the battle log on stderr names each match it prepares.
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--pads", pads,
+                               "--checksums", sums, "--print-screen-at", "2161,3611", "--frames", "3621"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // The match went through the win demo, with its script, to the
   // end-of-match menu, and the replay was saved from it.

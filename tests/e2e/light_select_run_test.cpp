@@ -53,8 +53,9 @@ TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
                                                   "1 5A 5     # the player skips it\n"
                                                   "300 5 5\n");
   const std::string sums = dir + "/sums.txt";
-  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums", sums,
-                               "--print-screen-at", AfterBoot("246"), "--frames", AfterBoot("454")});
+  // --verbose: the battle log on stderr names the match it prepares.
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--pads", pads,
+                               "--checksums", sums, "--print-screen-at", AfterBoot("246"), "--frames", AfterBoot("454")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("scene 42:"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("light character select:"), std::string::npos) << run.err;

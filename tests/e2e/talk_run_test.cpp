@@ -62,7 +62,8 @@ TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
     if (i == 0) pads += "8 5 5\n1 5C 5\n12 5 5\n1 5A 5\n4 5 5\n1 5B 5\n14 5 5\n";
   }
   pads += "120 5 5\n";
-  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
+  // --verbose: the battle log on stderr tells that a battle was prepared.
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--verbose", "--pads",
                                TalkRunWritePads(dir, pads), "--frames", AfterBoot("1151")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("talk: cannot load"), std::string::npos) << run.err;
@@ -77,7 +78,7 @@ TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
 TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
   const std::string dir = MakeTempDir("talk_story_wait");
   const std::string pads = kToTheStory + "400 5 5\n";
-  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--verbose", "--pads",
                                TalkRunWritePads(dir, pads), "--frames", AfterBoot("680")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("scene 15: "), std::string::npos) << run.err;

@@ -24,7 +24,8 @@ TEST(TitleRun, LeftAloneTheTitleRunsTheDemonstration) {
   // both logos and the opening movie play through (about 520 frames), then
   // the title waits 1,801 frames once it is interactive and fades out over
   // 16: a few frames of loading on top.
-  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
+  // --verbose: the battle log on stderr names the demonstration's match.
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--verbose", "--pads",
                                TitleRunWritePads(dir, "2600 5 5\n"), "--frames", "2600"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("] vs "), std::string::npos) << run.err;
