@@ -62,6 +62,7 @@
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/color_bar.h"
 #include "battle_view/battle_presenter.h"
+#include "training/training.h"
 #include "training/battle_mode_host.h"
 #include "battle_view/battle_pads.h"
 #include "battle_view/battle_scene.h"
@@ -311,6 +312,8 @@ void InitDrawingFontsAndScenes() {
   // The options: their list and pages.
   RegisterScene(scene_no::kOptions, &options::OptionsScene());
   InstallNotBuiltScreens();
+  // The training set-up rides in the system save data.
+  training::TrainingSettings_InstallSaveHost();
   static ShellTitleReturnHost title_return_host;
   menus::SetTitleReturnHost(&title_return_host);
   static SaveActivityCounters activity_counters;

@@ -7,6 +7,7 @@
 #include "save/profile_upgrade.h"
 #include "save/save_data_files.h"
 #include "save/sysdata_image.h"
+#include "save/training_save_block.h"
 
 namespace save {
 
@@ -23,7 +24,12 @@ constexpr RecordPlace kRecords[] = {
     {kRecordPlayTime, save_buffer::kPlayTime},
 };
 
+TrainingSaveBlockHost* g_training_host = nullptr;
+
 }  // namespace
+
+void SetTrainingSaveBlockHost(TrainingSaveBlockHost* host) { g_training_host = host; }
+TrainingSaveBlockHost* GetTrainingSaveBlockHost() { return g_training_host; }
 
 bool CSaveDataBuffer::Serialize(uint8_t* out, const uint8_t* carried) {
   if (out == nullptr) return false;
@@ -43,6 +49,7 @@ bool CSaveDataBuffer::Serialize(uint8_t* out, const uint8_t* carried) {
     files.RefreshImage(place.kind);
     std::memcpy(out + place.at, r.Data(), r.Size());
   }
+  if (g_training_host != nullptr) g_training_host->Write(out + save_buffer::kTraining);
   SaveBufferCheck_Compute(out + save_buffer::kCheck, out, save_buffer::kBytes);
   return true;
 }
@@ -62,6 +69,7 @@ int32_t CSaveDataBuffer::Deserialize(const uint8_t* in, size_t size) {
     if (check == RecordCheck::kSound || check == RecordCheck::kClamped)
       std::memcpy(live.Data(), scratch.Data(), live.Size());
   }
+  if (g_training_host != nullptr) g_training_host->Read(in + save_buffer::kTraining);
   return SaveBufferCheck_Verify(in, in + save_buffer::kCheck, save_buffer::kBytes) ? 0 : -1;
 }
 

@@ -1,9 +1,11 @@
 #include "training/training.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "audio/se_manager.h"
+#include "save/training_save_block.h"
 
 namespace training {
 
@@ -41,6 +43,82 @@ int32_t CBtlTrainingSetting::QuickRecoveryChoice() const {
 CBtlTrainingSetting& TrainingSetting() {
   static CBtlTrainingSetting setting;
   return setting;
+}
+
+TrainingSettingsBlock& TrainingSettings_GetSaveBlock() {
+  TrainingSettingsBlock& b = TrainingSetting().block;
+  if (b.tag != kTrainingBlockTag) {
+    b = TrainingSettingsBlock{};
+    return b;
+  }
+  if (b.version < 3) {
+    b.enemyDefTypeRate = b.throwRecoveryRate = b.guardShieldRate = b.counterHitRate = 50;
+    b.version = 3;
+  }
+  if (b.version < 4) {
+    b.guardShieldHitRate = 100;
+    b.version = 4;
+  }
+  if (b.version < kTrainingBlockVersion) {
+    b.viewHud = 1;
+    b.version = kTrainingBlockVersion;
+  }
+  return b;
+}
+
+namespace {
+
+CBtlTrainingSetting& AppliedCopy() {
+  static CBtlTrainingSetting copy;
+  return copy;
+}
+
+// The block's words in order, as the save data holds them.
+constexpr size_t kSavedWords = kTrainingSaveBytes / 4;
+static_assert(kTrainingSaveBytes <= sizeof(TrainingSettingsBlock));
+
+}  // namespace
+
+void TrainingSettings_WriteSaveBytes(uint8_t* out) {
+  const TrainingSettingsBlock& b = TrainingSettings_GetSaveBlock();
+  uint8_t raw[sizeof b];
+  std::memcpy(raw, &b, sizeof b);
+  for (size_t w = 0; w < kSavedWords; ++w) {
+    int32_t v;
+    std::memcpy(&v, raw + 4 * w, 4);
+    const uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out[4 * w + static_cast<size_t>(i)] = static_cast<uint8_t>(u >> (8 * i));
+  }
+  TrainingSettings_RefreshAppliedCopy();
+}
+
+void TrainingSettings_ReadSaveBytes(const uint8_t* in) {
+  TrainingSettingsBlock& b = TrainingSetting().block;
+  uint8_t raw[sizeof b];
+  std::memcpy(raw, &b, sizeof b);
+  for (size_t w = 0; w < kSavedWords; ++w) {
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(in[4 * w + static_cast<size_t>(i)]) << (8 * i);
+    const int32_t v = static_cast<int32_t>(u);
+    std::memcpy(raw + 4 * w, &v, 4);
+  }
+  std::memcpy(&b, raw, sizeof b);
+  TrainingSettings_GetSaveBlock();
+  TrainingSettings_RefreshAppliedCopy();
+}
+
+const CBtlTrainingSetting& TrainingSettings_Applied() { return AppliedCopy(); }
+
+void TrainingSettings_RefreshAppliedCopy() { AppliedCopy() = TrainingSetting(); }
+
+void TrainingSettings_InstallSaveHost() {
+  class Host : public save::TrainingSaveBlockHost {
+   public:
+    void Write(uint8_t* out) override { TrainingSettings_WriteSaveBytes(out); }
+    void Read(const uint8_t* in) override { TrainingSettings_ReadSaveBytes(in); }
+  };
+  static Host host;
+  save::SetTrainingSaveBlockHost(&host);
 }
 
 bool NameDiffers(const std::string& text, const char* name) { return text != (name != nullptr ? name : ""); }

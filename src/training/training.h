@@ -149,6 +149,28 @@ inline constexpr const char* kNoReactionMoveName = "<GR_NM_Default>";
 // The live record the menu edits and the battle reads.
 CBtlTrainingSetting& TrainingSetting();
 
+// ---- The settings in the system save data ------------------------------------
+
+// The block's first 512 bytes are kept with the system save data as
+// little-endian words, so a player's training set-up outlives the run.
+inline constexpr size_t kTrainingSaveBytes = 512;
+inline constexpr int32_t kTrainingBlockVersion = 5;
+inline constexpr int32_t kTrainingBlockTag = 512;
+// The live block brought up to date: a block of an older version gains the
+// fields each later version added (the four random rates at 50, the guard
+// shield hit rate at 100, the head-up display on); one of a newer version
+// is left as it is; a block without the tag is replaced by the defaults.
+TrainingSettingsBlock& TrainingSettings_GetSaveBlock();
+// The saved bytes of the live block (brought up to date first), and the
+// live block from saved bytes; both refresh the applied copy.
+void TrainingSettings_WriteSaveBytes(uint8_t* out);
+void TrainingSettings_ReadSaveBytes(const uint8_t* in);
+// The snapshot of the live record taken at every save and load.
+const CBtlTrainingSetting& TrainingSettings_Applied();
+void TrainingSettings_RefreshAppliedCopy();
+// Hands the save buffer the two byte calls above (the shell, at start-up).
+void TrainingSettings_InstallSaveHost();
+
 // ---- The training menu's texts and its value picker ---------------------------
 
 // True when the text differs from the C string (a null C string reads as
