@@ -83,4 +83,31 @@ TEST(KoBattle, TheLosersKoCheckRunsAndItsLifeStaysAtZero) {
   BtlProc_SetPresenter(nullptr);
 }
 
+// The knocked-out fighter lies where it fell through the KO call and the
+// winner's banner: it stood up in neutral half a second after the knock-out
+// when its lying pose ended its pattern.
+TEST(KoBattle, TheLoserStaysDownThroughTheBanner) {
+  DemoBattle battle;
+  ASSERT_TRUE(battle.Start());
+  battle::InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Load(std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt", &error)) << error;
+  battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
+  const PLAYER_DATA* loser = nullptr;
+  for (const PLAYER_DATA& p : BtlState().PlayerData) {
+    if (p.exist != 0 && p.object_no == 0 && p.side == 1) loser = &p;
+  }
+  ASSERT_NE(loser, nullptr);
+  int64_t f = 0;
+  for (; f < inputs.ScriptLength() && loser->move.name != "Mv_Ko"; ++f) battle.Step(inputs.At(f));
+  ASSERT_EQ(loser->move.name, "Mv_Ko") << "no knock-out in " << f << " frames";
+  const int32_t down = loser->anim.pattern;
+  // Longer than the KO call and the winner's pose.
+  for (int64_t end = f + 150; f < end && f < inputs.ScriptLength(); ++f) {
+    battle.Step(inputs.At(f));
+    ASSERT_EQ(loser->move.name, "Mv_Ko") << "frame " << f;
+    ASSERT_EQ(loser->anim.pattern, down) << "frame " << f;
+  }
+}
+
 }  // namespace
