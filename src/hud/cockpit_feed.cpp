@@ -110,9 +110,12 @@ void Cockpit_FeedPlayerInfo(CBCockpit_PlayerInfo& e, int32_t side, bool human) {
     e.score = -1;
   } else if (mode == 0 && sub == 0) {
     e.score = -1;
-    // A battle fought off any route (a quick battle) shows no stage.
+    // A battle fought off any route (a quick battle: the runner's, two
+    // players at one keyboard) is no arcade run: no stage and no mode name.
     if (human && info.stage_route.loaded != 0)
       e.stage = info.IsLastEntry() ? INT32_MAX : info.route_index + 1;
+    else
+      e.kind = -1;
   } else if (mode == 0 && sub == 3) {
     e.time = info.stage_time.total + info.stage_time.current;
     e.score = -1;

@@ -343,6 +343,13 @@ TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
   info.route_index = 3;
   Cockpit_FeedPlayerInfo(p, 0, true);
   EXPECT_EQ(p.stage, INT32_MAX);
+  EXPECT_EQ(p.kind, 0) << "an arcade run is named";
+  // Off any route (the runner's quick battle) neither the stage nor the
+  // arcade's name shows.
+  info.stage_route.loaded = 0;
+  Cockpit_FeedPlayerInfo(p, 0, true);
+  EXPECT_EQ(p.stage, -1);
+  EXPECT_EQ(p.kind, -1);
 
   g_BtlSetting = saved_mode;
   BtlState().BtlPcInfo[0] = saved_info;

@@ -126,10 +126,12 @@ gfx::DecodedImage MakeComboSheet() {
       PutGauge(img, cell);
       continue;
     }
+    // One word after any count (the counter shows from the first hit):
+    // "1 HIT", "5 HIT".
     if (starts("combo_hit")) {
-      text = "HITS", colour = 0xFFFFD040u;
+      text = "HIT", colour = 0xFFFFD040u;
     } else if (starts("combo_rhit")) {
-      text = "HITS", colour = 0xFFFF4040u;
+      text = "HIT", colour = 0xFFFF4040u;
     } else if (starts("combo_r")) {
       text = name.substr(7, 1), colour = 0xFFFF4040u;
     } else if (starts("combo_")) {
