@@ -939,6 +939,8 @@ void CTalkController::EndAutoAdvance() {
   // The automatic-advance mark goes and the key-wait mark may be seen.
   EndAutoMark();
   keyWaitMark.SetSuppressed(false);
+  // A menu with a seventh item shows the advance there: now by hand.
+  if (pauseMenu.ItemCount() >= 7) pauseMenu.items[6]->currentChoice = 1;
 }
 
 void CTalkController::EnterKeyWait(int32_t clear_after) {

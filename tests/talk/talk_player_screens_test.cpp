@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/bgm_player.h"
 #include "audio/sound_device.h"
+#include "audio/sound_volumes.h"
 #include "core/battle_setting.h"
 #include "core/main_script_vm.h"
 #include "gfx/dx_device.h"
@@ -523,6 +525,28 @@ TEST_F(TalkPlayerScreens, ADeviceResetDrawsTheMessageAgainUntilTheTalkIsReleased
   EXPECT_EQ(c.messageBody.glyphCount, glyphs);
   c.Release();
   EXPECT_EQ(gfx::GetDeviceResetHook(), nullptr);
+}
+
+TEST_F(TalkPlayerScreens, TheSoundPageSetsTheTalksOwnPlayersAtOnce) {
+  Begin("One\n\n\\e");
+  audio::SetSoundAttractFlag(0);
+  for (CTalkSoundVoice& v : c.voices) v.stream.SetOptionVolume(10000);
+  save::sysdata::Get().master_volume = 40;
+  c.ApplySoundSettings();
+  EXPECT_EQ(c.voices[0].stream.optionVolume, audio::GetChannelVolume(1));
+  EXPECT_LT(c.voices[0].stream.optionVolume, 10000) << "the master volume scales the voices";
+  EXPECT_EQ(c.se[2].stream.optionVolume, audio::GetChannelVolume(0));
+}
+
+TEST_F(TalkPlayerScreens, EndingAutomaticAdvanceShowsOnTheMenusSeventhItem) {
+  SetTalkSetting(0, 0);
+  Begin("One\n\nTwo\n\n\\e");
+  ASSERT_GE(c.pauseMenu.ItemCount(), 7);
+  c.pauseMenu.items[6]->choices = {"auto", "by hand"};
+  EXPECT_EQ(c.autoAdvance, 1);
+  Frame(c, {kKeyDecide});
+  EXPECT_EQ(c.autoAdvance, 0);
+  EXPECT_EQ(c.pauseMenu.items[6]->currentChoice, 1);
 }
 
 TEST_F(TalkPlayerScreens, TheTalkSettingsAreTheSaveDatasAndAChangeIsToBeSaved) {
