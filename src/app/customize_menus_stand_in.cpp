@@ -51,10 +51,6 @@ void Quad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t p
 
 const char* MenuName(int32_t kind) {
   switch (kind) {
-    case customize::kMenuFrame: return "The frame picker";
-    case customize::kMenuPanel: return "The panel picker";
-    case customize::kMenuChara: return "The card character picker";
-    case customize::kMenuPlateBase: return "The plate base picker";
     case customize::kMenuTitle: return "The title picker";
     case customize::kMenuDefaultColorCSel: return "The default colour menus";
     case customize::kMenuColor: return "The default colour picker";
@@ -65,7 +61,6 @@ const char* MenuName(int32_t kind) {
 
 // Where each plain menu goes back to: the menu that opens it.
 int32_t Parent(int32_t kind) {
-  if (kind >= customize::kMenuFrame && kind <= customize::kMenuPlateBase) return customize::kMenuCardPlate;
   if (kind == customize::kMenuTitle) return customize::kMenuCardInfo;
   return customize::kMenuTop;
 }

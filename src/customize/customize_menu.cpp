@@ -5,6 +5,7 @@
 
 #include "audio/se_manager.h"
 #include "core/csv_table.h"
+#include "customize/board_list_menu.h"
 #include "customize/customize_items.h"
 #include "customize/customize_top_menu.h"
 #include "customize/player_info_menu.h"
@@ -46,6 +47,7 @@ std::unique_ptr<CCustomizeMenuBase> CreateCustomizeMenu(int32_t kind) {
   if (kind == kMenuColorCSel) GlobalPalettePreview().Reset();
   if (std::unique_ptr<CCustomizeMenuBase> menu = CreateTextMenu(kind)) return menu;
   if (kind == kMenuPlayerInfo) return CreatePlayerInfoMenu();
+  if (std::unique_ptr<CCustomizeMenuBase> menu = CreateBoardListMenu(kind)) return menu;
   return g_factory != nullptr ? g_factory(kind) : nullptr;
 }
 

@@ -1,7 +1,8 @@
 // The customisation from the plain start, driven by scripted pads: the main
 // menu's customise entry opens the customisation scene's top menu; the
-// player card's sub-list leads to the card information menu and its
-// information editor, where the first line gets another item; the colours'
+// player card's sub-list leads to the card plate menu and its frame picker,
+// and to the card information menu and its information editor, where the
+// first line gets another item; the colours'
 // sub-list leads to the custom colour editor's stand-in over the palette
 // preview, where a part's colour is stepped and kept; the top menu reopens
 // on the sub-entry it left from, and two cancels go back to the main menu. After a meant change, rewrite the pictures and look at them
@@ -36,10 +37,11 @@ void ExpectCustomizeShot(const std::string& bmp_path, const char* reference) {
       << reference;
 }
 
-// The information editor choosing the first line's item (frame 341), the
-// colour editor with a part's colour stepped (544) and the top menu with
-// the colours' sub-list opened again on the custom colours (624); after the
-// run the save holds the line's new item.
+// The frame picker with its second frame on the preview card (frame 319),
+// the information editor choosing the first line's item (541), the colour
+// editor with a part's colour stepped (744) and the top menu with the
+// colours' sub-list opened again on the custom colours (824); after the run
+// the save holds the line's new item.
 TEST(CustomizeRun, TheMenusLeadToTheInformationEditorAndTheColourEditorAndBack) {
   const std::string dir = MakeTempDir("customize");
   const std::string pads = WritePadsFile(dir, std::string(kSkipBootPads) +
@@ -53,6 +55,16 @@ TEST(CustomizeRun, TheMenusLeadToTheInformationEditorAndTheColourEditorAndBack) 
                                                   "40 5 5     # the scene loads the top menu and fades it in\n"
                                                   "1 5A 5     # the player card's sub-list\n"
                                                   "10 5 5\n"
+                                                  "1 5A 5     # the card plate\n"
+                                                  "45 5 5\n"
+                                                  "1 5A 5     # its frames\n"
+                                                  "45 5 5\n"
+                                                  "1 2 5      # the second frame on the preview card\n"
+                                                  "15 5 5\n"
+                                                  "1 5B 5     # back to the card plate\n"
+                                                  "45 5 5\n"
+                                                  "1 5B 5     # and to the top menu, on the card's sub-list\n"
+                                                  "45 5 5\n"
                                                   "1 2 5      # card information\n"
                                                   "10 5 5\n"
                                                   "1 5A 5\n"
@@ -91,13 +103,14 @@ TEST(CustomizeRun, TheMenusLeadToTheInformationEditorAndTheColourEditorAndBack) 
                                                   "1 5B 5     # leaves for the main menu, which saves\n"
                                                   "90 5 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
-                               "--print-screen-at", AfterBoot("341,544,624"), "--frames", AfterBoot("729")});
+                               "--print-screen-at", AfterBoot("319,541,744,824"), "--frames", AfterBoot("929")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("customize:"), std::string::npos) << "a file of the scene is missing:\n" << run.err;
   EXPECT_TRUE(NotBuiltScenesReached(run.err).empty()) << run.err;
-  ExpectCustomizeShot(dir + "/ScreenShot/00000000.bmp", "customize_player_info.png");
-  ExpectCustomizeShot(dir + "/ScreenShot/00000001.bmp", "customize_colour_edit.png");
-  ExpectCustomizeShot(dir + "/ScreenShot/00000002.bmp", "customize_top_menu.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000000.bmp", "customize_frames.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000001.bmp", "customize_player_info.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000002.bmp", "customize_colour_edit.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000003.bmp", "customize_top_menu.png");
   // The customisation block starts at byte 246 of the save image; the
   // lines' items are its bytes 17,124 to 17,126.
   std::ifstream in(dir + "/Save/{1}/SYS-DATA", std::ios::binary);

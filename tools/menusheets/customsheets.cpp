@@ -66,6 +66,13 @@ gfx::CPatData* MakeCustomizeScreen() {
                                    Spot(rim, 724, 124, 552, 232, 32, 32, 0x60FFFFFFu)});
   file.Pattern("cus_preview_001", {Spot(block, 724, 124, 552, 502, 32, 32, 0xA0000000u),
                                    Spot(rim, 724, 124, 552, 502, 32, 32, 0x60FFFFFFu)});
+  // The pickers' header highlight (steady, so that a picture of a picker
+  // does not depend on how long it took to load), the rule under the
+  // header and the points box they never show.
+  for (int32_t i = 0; i < 4; ++i)
+    file.Pattern(Three("cursor_title", i), {Spot(block, 150, 84, 410, 40, 32, 32, 0x30FFE080u)});
+  file.Pattern("cus_cateline000", {Spot(block, 30, 132, 680, 2, 32, 32, 0xC0E8C060u)});
+  file.Pattern("customize_win10", {Spot(block, 440, 300, 400, 120, 32, 32, 0xE0101828u)});
   // The sub-list's panel fades in over three cells and out over two.
   static const uint32_t kIn[3] = {0x40, 0x80, 0xB0};
   for (int32_t i = 0; i < 3; ++i)
@@ -78,6 +85,9 @@ gfx::CPatData* MakeCustomizeScreen() {
 
 gfx::DecodedImage MakeCustomizeNavi() {
   Canvas c(1024, 1024);
+  // The pickers' tab dots: a dim one (0, 0) and the current one (16, 0).
+  c.Disc(8, 8, 5, 0x80FFFFFFu);
+  c.Disc(24, 8, 6, 0xFFE8C060u);
   // Header: a dark band with a gold rule along its foot and a lighter tab
   // at its right end.
   c.Gradient(0, 544, 1024, 96, 0xE0182840u, 0xE0101828u);

@@ -16,11 +16,13 @@ namespace menusheets {
 
 // "customize00.pat": cells "cus_bg000", "cus_info_4line", "cus_info_2line",
 // "cus_ip000", "cus_listbg000".."500", "cus_preview_000", "cus_preview_001",
+// "cursor_title000".."003", "cus_cateline000", "customize_win10",
 // "submenu_listbg000".."002" and "100".."101", placed round the screen's
 // centre.
 gfx::CPatData* MakeCustomizeScreen();
-// "customize_navi00", 1024 x 1024: the window header (0, 544, 1024, 96),
-// body (0, 640, 1024, 32) and footer (0, 672, 1024, 64).
+// "customize_navi00", 1024 x 1024: the tab dots (0, 0) and (16, 0), 16 x 16,
+// the window header (0, 544, 1024, 96), body (0, 640, 1024, 32) and footer
+// (0, 672, 1024, 64).
 gfx::DecodedImage MakeCustomizeNavi();
 // One 512 x 32 row per label.
 gfx::DecodedImage MakeCustomizeList(const std::vector<std::string>& labels);
