@@ -37,73 +37,105 @@ void ExpectCustomizeShot(const std::string& bmp_path, const char* reference) {
       << reference;
 }
 
-// The frame picker with its second frame on the preview card (frame 319),
-// the information editor choosing the first line's item (541), the colour
-// editor with a part's colour stepped (744) and the top menu with the
-// colours' sub-list opened again on the custom colours (824); after the run
-// the save holds the line's new item.
+// A pad script counted as it is written: each step holds its pads for n
+// frames; a picture is taken three frames before the end of a wait.
+struct CustomizePads {
+  std::string text = kSkipBootPads;
+  int frames = 0;
+  std::vector<int> shots;
+  void Step(int n, const char* pads) {
+    text += std::to_string(n) + " " + pads + "\n";
+    frames += n;
+  }
+  void Press(const char* pads) { Step(1, pads); }
+  void Wait(int n) { Step(n, "5 5"); }
+  void WaitAndShoot(int n) {
+    Wait(n);
+    shots.push_back(frames - 3);
+  }
+  std::string Shots() const {
+    std::string list;
+    for (int f : shots) list += (list.empty() ? "" : ",") + std::to_string(f);
+    return list;
+  }
+};
+
+// A menu swap fades out, loads the next menu on a worker and fades it in:
+// 24 frames and the load, which a loaded machine stretches.
+constexpr int kMenuSwap = 75;
+
+// The frame picker with its second frame on the preview card, the
+// information editor choosing the first line's item, the colour editor with
+// a part's colour stepped and the top menu with the colours' sub-list
+// opened again on the custom colours; after the run the save holds the
+// line's new item.
 TEST(CustomizeRun, TheMenusLeadToTheInformationEditorAndTheColourEditorAndBack) {
   const std::string dir = MakeTempDir("customize");
-  const std::string pads = WritePadsFile(dir, std::string(kSkipBootPads) +
-                                                  "60 5 5     # the title loads and waits\n"
-                                                  "1 5A 5     # a press on the title: the main menu\n"
-                                                  "46 5 5\n"
-                                                  "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
-                                                  "1 2 5      # down five rows to customise\n"
-                                                  "10 5 5\n"
-                                                  "1 5A 5\n"
-                                                  "40 5 5     # the scene loads the top menu and fades it in\n"
-                                                  "1 5A 5     # the player card's sub-list\n"
-                                                  "10 5 5\n"
-                                                  "1 5A 5     # the card plate\n"
-                                                  "45 5 5\n"
-                                                  "1 5A 5     # its frames\n"
-                                                  "45 5 5\n"
-                                                  "1 2 5      # the second frame on the preview card\n"
-                                                  "15 5 5\n"
-                                                  "1 5B 5     # back to the card plate\n"
-                                                  "45 5 5\n"
-                                                  "1 5B 5     # and to the top menu, on the card's sub-list\n"
-                                                  "45 5 5\n"
-                                                  "1 2 5      # card information\n"
-                                                  "10 5 5\n"
-                                                  "1 5A 5\n"
-                                                  "45 5 5\n"
-                                                  "1 5A 5     # its first line: the information editor\n"
-                                                  "45 5 5\n"
-                                                  "1 2 5\n10 5 5\n1 2 5\n15 5 5\n"
-                                                  "1 5A 5     # the third item: back to the card information\n"
-                                                  "45 5 5\n"
-                                                  "1 5B 5     # the top menu\n"
-                                                  "45 5 5\n"
-                                                  "1 5B 5     # closes the sub-list\n"
-                                                  "10 5 5\n"
-                                                  "1 2 5      # the colours\n"
-                                                  "10 5 5\n"
-                                                  "1 5A 5     # open their sub-list\n"
-                                                  "10 5 5\n"
-                                                  "1 2 5      # custom colours\n"
-                                                  "10 5 5\n"
-                                                  "1 5A 5\n"
-                                                  "45 5 5     # the editor and its preview\n"
-                                                  "1 2 5      # part 1\n"
-                                                  "10 5 5\n"
-                                                  "1 6 5      # its colour one step on\n"
-                                                  "10 5 5\n"
-                                                  "1 5A 5     # kept: back to the top menu, on its sub-list\n"
-                                                  "45 5 5\n"
-                                                  "1 5B 5     # closed and opened again, so that its cursor\n"
-                                                  "10 5 5     # pulses from a press\n"
-                                                  "1 5A 5\n"
-                                                  "10 5 5\n"
-                                                  "1 2 5      # custom colours\n"
-                                                  "10 5 5\n"
-                                                  "1 5B 5     # closes the sub-list\n"
-                                                  "10 5 5\n"
-                                                  "1 5B 5     # leaves for the main menu, which saves\n"
-                                                  "90 5 5\n");
-  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
-                               "--print-screen-at", AfterBoot("319,541,744,824"), "--frames", AfterBoot("929")});
+  CustomizePads p;
+  p.Wait(60);  // the title loads and waits
+  p.Press("5A 5");  // a press on the title: the main menu
+  p.Wait(46);
+  for (int i = 0; i < 5; ++i) {  // down five rows to customise
+    p.Press("2 5");
+    p.Wait(10);
+  }
+  p.Press("5A 5");
+  p.Wait(kMenuSwap);  // the scene loads the top menu and fades it in
+  p.Press("5A 5");  // the player card's sub-list
+  p.Wait(10);
+  p.Press("5A 5");  // the card plate
+  p.Wait(kMenuSwap);
+  p.Press("5A 5");  // its frames
+  p.Wait(kMenuSwap);
+  p.Press("2 5");  // the second frame on the preview card
+  p.WaitAndShoot(15);
+  p.Press("5B 5");  // back to the card plate
+  p.Wait(kMenuSwap);
+  p.Press("5B 5");  // and to the top menu, on the card's sub-list
+  p.Wait(kMenuSwap);
+  p.Press("2 5");  // card information
+  p.Wait(10);
+  p.Press("5A 5");
+  p.Wait(kMenuSwap);
+  p.Press("5A 5");  // its first line: the information editor
+  p.Wait(kMenuSwap);
+  p.Press("2 5");
+  p.Wait(10);
+  p.Press("2 5");
+  p.WaitAndShoot(15);
+  p.Press("5A 5");  // the third item: back to the card information
+  p.Wait(kMenuSwap);
+  p.Press("5B 5");  // the top menu
+  p.Wait(kMenuSwap);
+  p.Press("5B 5");  // closes the sub-list
+  p.Wait(10);
+  p.Press("2 5");  // the colours
+  p.Wait(10);
+  p.Press("5A 5");  // open their sub-list
+  p.Wait(10);
+  p.Press("2 5");  // custom colours
+  p.Wait(10);
+  p.Press("5A 5");
+  p.Wait(kMenuSwap);  // the editor and its preview
+  p.Press("2 5");  // part 1
+  p.Wait(10);
+  p.Press("6 5");  // its colour one step on
+  p.WaitAndShoot(10);
+  p.Press("5A 5");  // kept: back to the top menu, on its sub-list
+  p.Wait(kMenuSwap);
+  p.Press("5B 5");  // closed and opened again, so that its cursor pulses from a press
+  p.Wait(10);
+  p.Press("5A 5");
+  p.Wait(10);
+  p.Press("2 5");  // custom colours
+  p.WaitAndShoot(10);
+  p.Press("5B 5");  // closes the sub-list
+  p.Wait(10);
+  p.Press("5B 5");  // leaves for the main menu, which saves
+  p.Wait(90);
+  const std::string pads = WritePadsFile(dir, p.text);
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--print-screen-at",
+                               AfterBoot(p.Shots()), "--frames", AfterBoot(std::to_string(p.frames))});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("customize:"), std::string::npos) << "a file of the scene is missing:\n" << run.err;
   EXPECT_TRUE(NotBuiltScenesReached(run.err).empty()) << run.err;
