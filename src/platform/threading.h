@@ -3,14 +3,17 @@
 // thread and the worker threads that loaders and network code start.
 #pragma once
 
+// The thread and condition-variable machinery stays in threading.cpp: this
+// header reaches some two hundred files (the battle's through its timers),
+// and <thread> with <condition_variable> (and the <chrono> they bring) cost
+// each of them about 0.15 CPU-seconds of parsing in clang's check build. A
+// file that uses std::thread or std::chrono includes them itself.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace vrk {
 
@@ -19,7 +22,7 @@ namespace vrk {
 // (the thread then finishes on its own).
 class Thread {
  public:
-  Thread() = default;
+  Thread();
   ~Thread();  // detaches a thread that was never joined
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
@@ -27,7 +30,7 @@ class Thread {
   // Starts fn on a new thread; false when a thread is already held or the
   // system refused to create one.
   bool Start(std::function<void()> fn);
-  bool Held() const { return thread_.joinable(); }
+  bool Held() const;
   // True once the function has returned (false when no thread is held).
   bool Finished() const;
   // Waits for the function to return; does nothing when no thread is held.
@@ -39,13 +42,8 @@ class Thread {
   void Detach();
 
  private:
-  struct Done {
-    std::mutex mutex;
-    std::condition_variable cond;
-    bool finished = false;
-  };
-  std::thread thread_;
-  std::shared_ptr<Done> done_;
+  struct Running;
+  std::unique_ptr<Running> running_;
 };
 
 // A lock that its holder may take again (the game's critical sections).
@@ -66,8 +64,10 @@ class CriticalSection {
 // raised until Reset; an automatic one lets one waiter through and lowers.
 class Event {
  public:
-  explicit Event(bool manual_reset = true, bool initially_set = false)
-      : manual_reset_(manual_reset), set_(initially_set) {}
+  explicit Event(bool manual_reset = true, bool initially_set = false);
+  ~Event();
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
   void Set();
   void Reset();
   // Waits up to timeout_ms (negative: without limit); true when raised.
@@ -75,10 +75,8 @@ class Event {
   bool IsSet() const;
 
  private:
-  const bool manual_reset_;
-  bool set_;
-  mutable std::mutex mutex_;
-  std::condition_variable cond_;
+  struct State;
+  const std::unique_ptr<State> state_;
 };
 
 // Process-wide named mutexes: every open of the same name gives the same
@@ -91,18 +89,19 @@ NamedMutexHandle OpenNamedMutex(const std::string& name);
 
 class NamedMutex {
  public:
-  explicit NamedMutex(std::string name) : name_(std::move(name)) {}
+  explicit NamedMutex(std::string name);
+  ~NamedMutex();
+  NamedMutex(const NamedMutex&) = delete;
+  NamedMutex& operator=(const NamedMutex&) = delete;
   const std::string& Name() const { return name_; }
   // Waits up to timeout_ms (negative: without limit); true when owned.
   bool Lock(int timeout_ms = -1);
   bool Unlock();
 
  private:
+  struct State;
   std::string name_;
-  std::mutex mutex_;
-  std::condition_variable cond_;
-  std::thread::id owner_;
-  int depth_ = 0;
+  const std::unique_ptr<State> state_;
 };
 
 // How many distinct names the table holds now (released names drop out).
