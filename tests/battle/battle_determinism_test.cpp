@@ -152,7 +152,9 @@ TEST(BattleDeterminism, ABattleSetUpAgainMidFightKeepsNoEffectOfTheFirst) {
 }
 
 // Save at frame k, run on, load, run again: k at ten seeded random frames of
-// a 3,000-frame random battle.
+// a 3,000-frame random battle. The run on from every k is the one straight
+// run, which saves at each k as it passes; each load then runs again to the
+// end and must give that run's checksums and its last image.
 TEST(BattleDeterminism, SaveRunOnLoadRunAgain) {
   constexpr int64_t kFrames = 3000;
   DemoBattle b;
@@ -165,20 +167,30 @@ TEST(BattleDeterminism, SaveRunOnLoadRunAgain) {
     ks.push_back(static_cast<int64_t>((f.players[0].direction * 331 + f.players[1].direction * 97 + i * 281) % kFrames));
   }
   std::sort(ks.begin(), ks.end());
+  // straight[i] is the checksum after frame i + 1.
+  std::vector<uint64_t> straight;
+  std::vector<std::vector<uint8_t>> saved;
   int64_t at = 0;
   for (int64_t k : ks) {
-    b.Run(&inputs, at, k);
-    const std::vector<uint8_t> saved = b.Save();
-    const std::vector<uint64_t> first = b.Run(&inputs, k, kFrames);
-    const std::vector<uint8_t> end_first = b.Save();
-    ASSERT_TRUE(b.Load(saved)) << "k " << k;
-    const std::vector<uint64_t> again = b.Run(&inputs, k, kFrames);
-    for (size_t i = 0; i < first.size(); ++i) {
-      ASSERT_EQ(first[i], again[i]) << "save at " << k << ": first mismatch at frame " << (k + 1 + static_cast<int64_t>(i));
-    }
-    EXPECT_EQ(FirstDifferingBlock(end_first, b.Save()), "none");
-    ASSERT_TRUE(b.Load(saved));
+    const std::vector<uint64_t> part = b.Run(&inputs, at, k);
+    straight.insert(straight.end(), part.begin(), part.end());
+    saved.push_back(b.Save());
     at = k;
+  }
+  const std::vector<uint64_t> last = b.Run(&inputs, at, kFrames);
+  straight.insert(straight.end(), last.begin(), last.end());
+  ASSERT_EQ(straight.size(), static_cast<size_t>(kFrames));
+  const std::vector<uint8_t> end_straight = b.Save();
+  for (size_t n = 0; n < ks.size(); ++n) {
+    const int64_t k = ks[n];
+    ASSERT_TRUE(b.Load(saved[n])) << "k " << k;
+    const std::vector<uint64_t> again = b.Run(&inputs, k, kFrames);
+    ASSERT_EQ(again.size(), static_cast<size_t>(kFrames - k));
+    for (size_t i = 0; i < again.size(); ++i) {
+      ASSERT_EQ(straight[static_cast<size_t>(k) + i], again[i])
+          << "save at " << k << ": first mismatch at frame " << (k + 1 + static_cast<int64_t>(i));
+    }
+    EXPECT_EQ(FirstDifferingBlock(end_straight, b.Save()), "none") << "save at " << k;
   }
 }
 
