@@ -20,6 +20,22 @@ void Put32(std::vector<uint8_t>& o, uint32_t v) {
   Put16(o, v >> 16);
 }
 
+// A picture's pixels as little-endian words, written into room made once.
+// A push per byte was a third of the demo data tools' time under the
+// sanitizers, where each push is a call.
+void PutPixels(std::vector<uint8_t>& o, const uint32_t* pixels, size_t count) {
+  const size_t at = o.size();
+  o.resize(at + count * 4);
+  uint8_t* p = o.data() + at;
+  for (size_t i = 0; i < count; ++i, p += 4) {
+    const uint32_t v = pixels[i];
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+  }
+}
+
 bool SizeOk(uint32_t w, uint32_t h) { return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide; }
 
 }  // namespace
@@ -278,14 +294,17 @@ std::vector<uint8_t> EncodeBmp24(uint32_t width, uint32_t height, const uint32_t
   Put32(o, 2835);
   Put32(o, 0);
   Put32(o, 0);
+  // The rows bottom up, each padded with zeros to its stride.
+  const size_t at = o.size();
+  o.resize(at + static_cast<size_t>(image), 0);
   for (uint32_t y = 0; y < height; ++y) {
     const uint32_t* row = pixels + static_cast<size_t>(height - 1 - y) * width;
-    for (uint32_t x = 0; x < width; ++x) {
-      o.push_back(static_cast<uint8_t>(row[x]));
-      o.push_back(static_cast<uint8_t>(row[x] >> 8));
-      o.push_back(static_cast<uint8_t>(row[x] >> 16));
+    uint8_t* p = o.data() + at + static_cast<size_t>(y) * stride;
+    for (uint32_t x = 0; x < width; ++x, p += 3) {
+      p[0] = static_cast<uint8_t>(row[x]);
+      p[1] = static_cast<uint8_t>(row[x] >> 8);
+      p[2] = static_cast<uint8_t>(row[x] >> 16);
     }
-    for (uint32_t p = width * 3; p < stride; ++p) o.push_back(0);
   }
   return o;
 }
@@ -299,7 +318,7 @@ std::vector<uint8_t> EncodeTga32(uint32_t width, uint32_t height, const uint32_t
   o[15] = static_cast<uint8_t>(height >> 8);
   o[16] = 32;
   o[17] = 0x28;  // top-down, 8 alpha bits
-  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) Put32(o, pixels[i]);
+  PutPixels(o, pixels, static_cast<size_t>(width) * height);
   return o;
 }
 
@@ -311,7 +330,7 @@ std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const uint32_t* 
   image.height = height;
   image.format = PNG_FORMAT_BGRA;
   std::vector<uint8_t> bytes;
-  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) Put32(bytes, pixels[i]);
+  PutPixels(bytes, pixels, static_cast<size_t>(width) * height);
   png_alloc_size_t need = 0;
   if (!png_image_write_to_memory(&image, nullptr, &need, 0, bytes.data(), 0, nullptr)) return {};
   std::vector<uint8_t> o(need);
@@ -341,7 +360,7 @@ std::vector<uint8_t> EncodeDds32(uint32_t width, uint32_t height, const uint32_t
   Put32(o, 0xFF000000u);
   Put32(o, 0x1000);
   for (int i = 0; i < 4; ++i) Put32(o, 0);
-  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) Put32(o, pixels[i]);
+  PutPixels(o, pixels, static_cast<size_t>(width) * height);
   return o;
 }
 
