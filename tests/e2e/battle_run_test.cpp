@@ -41,7 +41,7 @@ enum class Drawing { kOnlyForPictures, kAlways };
 
 // A run that takes no picture draws none (--no-draw): rendering through the
 // software renderer is most of a headless run's time, and drawing never
-// changes the battle (SameInputFileTwiceWritesTheSameChecksumFile).
+// changes the battle (NoDrawRunMakesNoDrawCallAndTheSameBattle).
 GameRun RunBattle(const std::string& dir, std::vector<std::string> args,
                   Drawing drawing = Drawing::kOnlyForPictures) {
   std::vector<std::string> full = Base(dir);
@@ -141,36 +141,22 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
   EXPECT_FALSE(Exists(dir + "/ScreenShot"));
 }
 
-// The second run draws nothing (--no-draw): it must be the same battle.
-TEST(BattleRun, SameInputFileTwiceWritesTheSameChecksumFile) {
-  const std::string dir = MakeTempDir("battle_checksums");
-  const std::string inputs = WriteFile(dir, "in.txt", "20 5 5\n30 6 4\n1 9 7\n49 5 5\n");
-  std::string files[2];
-  for (int i = 0; i < 2; ++i) {
-    const std::string sums = dir + "/sums" + std::to_string(i) + ".txt";
-    const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--checksums", sums},
-                                  i == 0 ? Drawing::kAlways : Drawing::kOnlyForPictures);
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    files[i] = ReadFile(sums);
-    // One line per frame: its number and sixteen hex digits; the summary
-    // ends with the last one.
-    ASSERT_EQ(std::count(files[i].begin(), files[i].end(), '\n'), 100) << files[i];
-    EXPECT_EQ(files[i].rfind("100 ", files[i].size() - 1), files[i].size() - 21);
-    const std::string last = files[i].substr(files[i].size() - 17, 16);
-    EXPECT_NE(run.out.find("checksum " + last), std::string::npos) << run.out;
-  }
-  EXPECT_EQ(files[0], files[1]);
-}
-
 // A --no-draw run renders nothing once started: not the frame's lists and
 // not the passes that draw in the middle of the scene's update either (both
 // fighters power up, so both auras glow, and the shadows go to their
-// layer). The same battle drawn makes draw calls, so the count is real.
-TEST(BattleRun, NoDrawRunMakesNoDrawCall) {
+// layer). The same battle drawn makes draw calls, so the count is real; and
+// it is the same battle, frame for frame: each run writes one checksum line
+// per frame (its number and sixteen hex digits), the summary ends with the
+// last one, and the two files are the same.
+TEST(BattleRun, NoDrawRunMakesNoDrawCallAndTheSameBattle) {
   const std::string dir = MakeTempDir("battle_no_draw_calls");
   const std::string inputs = WriteFile(dir, "in.txt", "20 5 5\n40 5D 5D\n");
+  std::string files[2];
+  int i = 0;
   for (const Drawing drawing : {Drawing::kOnlyForPictures, Drawing::kAlways}) {
-    const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--print-fps"}, drawing);
+    const std::string sums = dir + "/sums" + std::to_string(i) + ".txt";
+    const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--print-fps", "--checksums", sums},
+                                  drawing);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("battle: frames 60, "), std::string::npos) << run.out;
     const size_t at = run.out.find("draw calls: ");
@@ -181,7 +167,14 @@ TEST(BattleRun, NoDrawRunMakesNoDrawCall) {
     else
       EXPECT_GT(calls, 60) << run.out;
     EXPECT_NE(run.out.find("frames per second: "), std::string::npos) << run.out;
+    files[i] = ReadFile(sums);
+    ASSERT_EQ(std::count(files[i].begin(), files[i].end(), '\n'), 60) << files[i];
+    EXPECT_EQ(files[i].rfind("60 ", files[i].size() - 1), files[i].size() - 20);
+    const std::string last = files[i].substr(files[i].size() - 17, 16);
+    EXPECT_NE(run.out.find("checksum " + last), std::string::npos) << run.out;
+    ++i;
   }
+  EXPECT_EQ(files[0], files[1]) << "drawing changed the battle";
 }
 
 // The pause button (P) holds the battle and opens the pause menu; once the
