@@ -357,15 +357,10 @@ CmdHistoryCursor CmdHistoryCursor::AtHead(const InputHistory* history) {
   CmdHistoryCursor c;
   c.history = history;
   if (history == nullptr || history->entries.size() != static_cast<size_t>(kRing)) return c;
+  c.ring = history->entries.data();
   c.index = std::clamp(history->index, 0, kRing - 1);
   c.duration = c.Entry().words[0];
   return c;
-}
-
-const InputHistory::Entry& CmdHistoryCursor::Entry() const {
-  static const InputHistory::Entry kEmpty{};
-  if (history == nullptr || history->entries.size() != static_cast<size_t>(kRing)) return kEmpty;
-  return history->entries[static_cast<size_t>(index)];
 }
 
 void CmdHistoryCursor::Back() {
@@ -404,14 +399,6 @@ void CmdHistoryCursor::Forward() {
   --behind;
   duration = Entry().words[0];
   offset = std::max(0, duration - 1);
-}
-
-uint32_t CmdHistoryCursor::Held() const { return duration > 0 ? static_cast<uint32_t>(Entry().words[1]) : 0u; }
-uint32_t CmdHistoryCursor::Pressed() const {
-  return duration > 0 && offset == duration - 1 ? static_cast<uint32_t>(Entry().words[2]) : 0u;
-}
-uint32_t CmdHistoryCursor::Released() const {
-  return duration > 0 && offset == duration - 1 ? static_cast<uint32_t>(Entry().words[3]) : 0u;
 }
 
 int32_t CmdScaleWindow(int32_t x, int32_t percent) {

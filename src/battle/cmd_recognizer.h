@@ -28,6 +28,10 @@ namespace battle {
 // The recogniser's position in a history, walked back one frame at a time.
 struct CmdHistoryCursor {
   const InputHistory* history = nullptr;
+  // The history's ring once AtHead found it whole, else null (every entry
+  // then reads as empty). Every frame of every command's walk reads it, so
+  // the reads below are inline.
+  const InputHistory::Entry* ring = nullptr;
   int32_t index = 0;     // current entry
   int32_t behind = 0;    // entries behind the head, 0 to 119
   int32_t offset = 0;    // frames into the current entry, from its newest
@@ -36,7 +40,7 @@ struct CmdHistoryCursor {
 
   // At the history's head, nothing walked.
   static CmdHistoryCursor AtHead(const InputHistory* history);
-  const InputHistory::Entry& Entry() const;
+  const InputHistory::Entry& Entry() const { return ring != nullptr ? ring[index] : kEmptyEntry; }
   // One frame back; at the oldest entry (119 behind the head) it stays on
   // that entry with the offset back at 0.
   void Back();
@@ -44,10 +48,17 @@ struct CmdHistoryCursor {
   void Forward();
   // The entry's words as seen on the cursor's frame: pressed and released
   // only on the first frame of the stretch.
-  uint32_t Held() const;
-  uint32_t Pressed() const;
-  uint32_t Released() const;
+  uint32_t Held() const { return duration > 0 ? static_cast<uint32_t>(Entry().words[1]) : 0u; }
+  uint32_t Pressed() const {
+    return duration > 0 && offset == duration - 1 ? static_cast<uint32_t>(Entry().words[2]) : 0u;
+  }
+  uint32_t Released() const {
+    return duration > 0 && offset == duration - 1 ? static_cast<uint32_t>(Entry().words[3]) : 0u;
+  }
   bool Empty() const { return duration <= 0; }
+
+ private:
+  static constexpr InputHistory::Entry kEmptyEntry{};
 };
 
 struct CmdRecognizerOptions {
