@@ -25,6 +25,7 @@
 #include "scene/color_fade.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
+#include "scene/scene_dlg.h"
 #include "scene/scene_loader.h"
 #include "select/battle_slot_list.h"
 #include "select/bg_select.h"
@@ -81,6 +82,11 @@ struct BattlePrepModule {
   std::unique_ptr<CVSSResourceThread> resource;
   std::unique_ptr<selection::CFighterLoader> loader;
   VsFade fade;
+  // A refused fighter's message and its lines, while it is up; once it is
+  // answered the pass leaves for the select rather than the title.
+  std::unique_ptr<scene::CSceneMessageDlg> refusal;
+  std::vector<std::string> refusal_lines;
+  bool back_to_select = false;
 };
 
 BattlePrepModule g_prep;
@@ -265,6 +271,7 @@ void BeginPass(bool demo, int32_t state) {
   LogMatch();
   g_prep.skip = false;
   g_prep.leave = false;
+  g_prep.back_to_select = false;
   g_prep.start_failures = 0;
   g_prep.active = true;
   g_prep.demo = demo;
@@ -351,6 +358,22 @@ bool RetryStart(const char* what) {
   return false;
 }
 
+// A fighter the loader refused: the players are told which file is wrong
+// (the loader's report) and, once one of them answers, go back to the
+// select to choose again. Nobody watches the demonstration, and a replay
+// has no select to go back to: those go to the title as before.
+bool OpenRefusal(const std::string& report) {
+  if (g_prep.demo || battle::ReplayRec_IsPlaying()) return false;
+  g_prep.refusal_lines = BattlePrep_RefusalLines(report);
+  g_prep.refusal = std::make_unique<scene::CSceneMessageDlg>();
+  scene::CSceneMessageDlg& dlg = *g_prep.refusal;
+  dlg.Open(scene::kDlgOk, 0);
+  for (const std::string& line : g_prep.refusal_lines) dlg.AddMessageLine(line.c_str(), -1);
+  for (int32_t pad = 0; pad < 4; ++pad) dlg.SetInputSource(0, pad);
+  dlg.BeginOpen();
+  return true;
+}
+
 // 0 while the fighters load, 1 loaded, -1 failed (the loader's report named
 // the fighter and its file).
 int32_t LoadState() {
@@ -361,10 +384,9 @@ int32_t LoadState() {
 
 // The fighters put in place and the stage loaded; false when a fighter did
 // not load whole.
-bool FinishBattleLoad() {
+bool FinishBattleLoad(std::string* why) {
   g_prep.loader->Join();
-  std::string why;
-  const bool ok = selection::FinishQuickBattleLoad(*g_prep.loader, &why);
+  const bool ok = selection::FinishQuickBattleLoad(*g_prep.loader, why);
   g_prep.loader.reset();
   if (!ok) return false;
   const int32_t stage = battle::BtlBg_GetSelected();
@@ -453,8 +475,23 @@ int32_t StepState() {
         SetState(kPrepResetKept);
         return 1;
       }
-      if (!FinishBattleLoad()) return -1;
+      {
+        std::string why;
+        if (!FinishBattleLoad(&why)) {
+          if (!OpenRefusal(why)) return -1;
+          SetState(kPrepRefused);
+          return 1;
+        }
+      }
       SetState(kPrepReady);
+      return 1;
+    case kPrepRefused:
+      g_prep.refusal->Update();
+      // Answered and closed: back to the select.
+      if (g_prep.refusal->IsIdle() && g_prep.counter > 1) {
+        g_prep.back_to_select = true;
+        return -1;
+      }
       return 1;
     case kPrepReady:
       return 1;
@@ -501,6 +538,8 @@ void PrepEnd(bool release_battle) {
   g_prep.fade.Stop();
   g_prep.loader.reset();
   g_prep.resource.reset();
+  g_prep.refusal.reset();
+  g_prep.refusal_lines.clear();
   g_prep.active = false;
   // Another pass may pick other fighters: it loads them unless asked again.
   g_prep.keep_loaded = false;
@@ -544,6 +583,27 @@ int32_t BattlePrep_Step() {
 bool BattlePrep_VsSkipOptionOn() {
   const bool online = battle::BtlState().BtlSessionWords.online != 0;
   return save::sysdata::SettingByte(online ? save::sysdata::kSetVsSkipOnline : save::sysdata::kSetVsSkipOffline) != 0;
+}
+
+std::vector<std::string> BattlePrep_RefusalLines(const std::string& report) {
+  constexpr size_t kMostLines = 8;
+  std::vector<std::string> lines = {"A fighter could not be loaded:"};
+  size_t at = 0;
+  while (at < report.size() && lines.size() < kMostLines + 1) {
+    size_t end = report.find('\n', at);
+    if (end == std::string::npos) end = report.size();
+    // The report's own first line says the same as the heading, and its
+    // loader slot numbers mean nothing to a player: the file says it all.
+    std::string line = report.substr(at, end - at);
+    if (line.rfind("slot ", 0) == 0 && line.find(": ") != std::string::npos) line.erase(0, line.find(": ") + 2);
+    if (!line.empty() && line.find(" do not load:") == std::string::npos) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> BattlePrep_ShownRefusal() {
+  return g_prep.state == kPrepRefused && g_prep.refusal ? g_prep.refusal_lines : std::vector<std::string>{};
 }
 
 int32_t BattlePrep_GetState() { return g_prep.state; }
@@ -596,12 +656,19 @@ int32_t PrepFrame() {
                              g_prep.state == kPrepEndWait;
   if (loading_shown && !g_prep.talk_only) scene::GetNowLoading().Draw();
   g_prep.fade.Draw();
+  if (g_prep.state == kPrepRefused && g_prep.refusal) g_prep.refusal->Draw();
   if (result == 1) {
     PrepEnd(false);
     scene::g_SceneControl.ChangeTo(scene::scene_no::kBattle);
   } else if (result < 0) {
+    const bool to_select = g_prep.back_to_select;
     PrepEnd(true);
-    LeaveToTitle();
+    if (to_select) {
+      std::fprintf(stderr, "battle preparation: a fighter was refused; back to the select\n");
+      scene::g_SceneControl.ChangeTo(scene::scene_no::kCharaSelect);
+    } else {
+      LeaveToTitle();
+    }
   }
   DrawBackdrop();
   return result;

@@ -23,6 +23,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "scene/scene_object.h"
 
@@ -42,6 +44,9 @@ enum BattlePrepState : int32_t {
   // the finish, and the fighters reset after the fade instead of loaded.
   kPrepKeepLoaded = 7,
   kPrepResetKept = 8,
+  // A fighter was refused at the load: its message is up until a player
+  // answers it, then the pass goes back to the select.
+  kPrepRefused = 9,
 };
 
 // How many frames a loader that cannot be started is retried before the
@@ -56,6 +61,13 @@ class BattlePrepScene : public scene::SceneObject {
 };
 // The scene object the shell registers for scene 15.
 BattlePrepScene& BattlePreparationScene();
+
+// The message lines a refused fighter's pass shows: a heading, then the
+// loader's report line by line (each names the file and what is wrong with
+// it), at most eight of them.
+std::vector<std::string> BattlePrep_RefusalLines(const std::string& report);
+// The lines of the message up now (empty when none is).
+std::vector<std::string> BattlePrep_ShownRefusal();
 
 // The active player's route stage of the coming battle: none outside game
 // mode 0 and in the timed training; survival fights on its first entry,

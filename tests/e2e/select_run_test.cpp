@@ -6,6 +6,7 @@
 // --battle run of the same picks starts. And the screens' pictures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -194,6 +195,42 @@ TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
                                   battle_sums, "--frames", "1"});
   ASSERT_EQ(battle.exit_code, 0) << battle.err;
   EXPECT_EQ(FirstLine(flow_lines), FirstLine(SelectRunRead(battle_sums)));
+}
+
+// A fighter whose definition script is damaged (zero-filled) is refused at
+// the load behind the VS screen: instead of a battle, or a silent return to
+// the title, the players read which file is wrong, and a press takes them
+// back to the select to choose again. Two pictures: the message (frame
+// 850) and the select it goes back to (frame 1000). After a meant change,
+// rewrite the pictures and look at them before committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*SelectRun.ARefused*'
+TEST(SelectRun, ARefusedFighterIsNamedOnScreenAndThePlayersGoBackToTheSelect) {
+  const std::string dir = MakeTempDir("select_refused");
+  const std::string root = MirrorDataRoot(GAME_DATA_ROOT, dir);
+  const std::string script = root + "/data/demo_a/demo_a_sc_0.txt";
+  std::filesystem::remove(script);
+  std::ofstream(script, std::ios::binary) << std::string(902, '\0');
+  const std::string pads = SelectRunWrite(dir, "pads.txt",
+                                          kToTheSelect + kPickColourThree + kStageAndMusic + kVsScreenSkip +
+                                              "110 5 5    # the load fails behind the fade; the message opens\n"
+                                              "1 5A 5     # read and answered\n");
+  const GameRun run = RunGame({"--data", root, "--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
+                               "--print-screen-at", AfterBoot("850,1000"), "--frames", AfterBoot("1001")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("./data/demo_a/demo_a_sc_0.txt: is damaged (holds NUL bytes)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("battle preparation: a fighter was refused; back to the select"), std::string::npos)
+      << run.err;
+  const char* const references[2] = {"select_refused_fighter.png", "select_after_refusal.png"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string bmp = SelectRunRead(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << i;
+    ASSERT_EQ(shot.width, 1280u);
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                        std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/" + references[i]),
+              0)
+        << references[i];
+  }
 }
 
 }  // namespace
