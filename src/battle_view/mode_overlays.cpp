@@ -32,6 +32,14 @@ constexpr int32_t kGuideLeftX = 32, kGuideRightEdge = 1248;
 constexpr int32_t kGuidePriority = 512;
 constexpr uint32_t kGuideBoxColour = 0x96000000u;
 
+// The input display: a direction icon, the button pattern beside it and
+// the frame count, a row every 28 pixels; the left side at x 10, the right
+// one far enough in for its count.
+constexpr int32_t kInputLeftX = 10, kInputRightWideX = 1130, kInputRightNarrowX = 1158;
+constexpr int32_t kInputRowPitch = 28, kInputIcon = 25, kInputPatternW = 64, kInputPatternY = 50;
+constexpr int32_t kInputDigitsX = 89, kInputDigitStep = 12, kInputDigitW = 16, kInputDigitH = 20, kInputDigitY = 152;
+constexpr int32_t kInputPriority = 460;
+
 // The pause menu's window (the full width; at most 17 rows of 28 pixels).
 constexpr int32_t kMenuRowPitch = 28, kMenuFrameExtra = 128, kMenuCentreY = 360;
 constexpr int32_t kMenuHalfLimit = 281, kMenuCentreHigh = 641, kMenuCentreLow = 296;
@@ -64,8 +72,52 @@ int32_t TrainingGuideTextX(int32_t player_side, int32_t width) {
   return player_side == 1 ? kGuideLeftX : kGuideRightEdge - width;
 }
 
+InputDisplayLayout InputDisplay_Layout(int32_t right_side, int32_t wide_count) {
+  InputDisplayLayout l;
+  l.x = right_side == 0 ? kInputLeftX : wide_count != 0 ? kInputRightWideX : kInputRightNarrowX;
+  l.digits = wide_count != 0 ? 4 : 2;
+  return l;
+}
+
+std::string InputDisplay_FrameText(int32_t frames, int32_t wide_count) {
+  return std::to_string(training::InputDisp_ShownFrames(frames, wide_count));
+}
+
+void InputDisplay_Draw(const training::CBtlInputDisp& disp, gfx::DxTexHandle sheet) {
+  if (disp.owner != nullptr && disp.owner->hideDisplays != 0) return;
+  if (sheet == nullptr) return;
+  for (int32_t s = 0; s < 2; ++s) {
+    const training::InputDispSide& d = disp.side[s];
+    if (d.mode != 1 || d.chara == nullptr) continue;
+    const InputDisplayLayout l = InputDisplay_Layout(d.rightSide, d.wideCount);
+    const int32_t rows = disp.ShownRows(s);
+    for (int32_t r = 0; r < rows; ++r) {
+      const training::InputDispSide::Entry& e = disp.Row(s, r);
+      const int32_t y = d.top + kInputRowPitch * r;
+      const int32_t icon = std::clamp(e.direction, 0, 9);
+      gfx::DrawTexQuad(nullptr, sheet, l.x, y, kInputIcon, kInputIcon, kInputIcon * icon, 0, kInputIcon, kInputIcon,
+                       0xFFFFFFFFu, 0, kInputPriority, 1);
+      const int32_t m = e.buttons & 15;
+      gfx::DrawTexQuad(nullptr, sheet, l.x + kInputIcon, y, kInputPatternW, kInputIcon, kInputPatternW * (m % 4),
+                       kInputPatternY + kInputIcon * (m / 4), kInputPatternW, kInputIcon, 0xFFFFFFFFu, 0,
+                       kInputPriority, 1);
+      // The count's significant digits, from the most significant.
+      const std::string count = InputDisplay_FrameText(e.frames, d.wideCount);
+      for (size_t i = 0; i < count.size(); ++i) {
+        const int32_t digit = count[i] - '0';
+        gfx::DrawTexQuad(nullptr, sheet, l.x + kInputDigitsX + kInputDigitStep * static_cast<int32_t>(i), y,
+                         kInputDigitW, kInputDigitH, kInputDigitW * digit, kInputDigitY, kInputDigitW, kInputDigitH,
+                         0xFFFFFFFFu, 0, kInputPriority, 1);
+      }
+    }
+  }
+}
+
 void Training_DrawDisplays() {
   if (training::CBtlTrainingMode_Get().hideDisplays != 0) return;
+  if (const training::CBtlInputDisp* disp = training::CBtlTrainingMode_Get().inputDisp.get()) {
+    InputDisplay_Draw(*disp, training::CBtlTrainingMode_MonitorSheet());
+  }
   if (training::Training_DummyPadNotice() == 0) return;
   const char* text = GetSystemText(training::kDummyPadNoticeText);
   if (text == nullptr) text = "";

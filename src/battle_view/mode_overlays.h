@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "gfx/dx_texture.h"
+
+namespace training { class CBtlInputDisp; }
+
 namespace battle_view {
 
 // The logo sheet's quad: source (0, 0, 512, 256) at (384, 180), priority
@@ -17,6 +21,18 @@ void DrawDemoLogo();
 // system text 53 at y 600 (x 32 with the player on side 1, else right-
 // aligned to 1248) over a dark box 8 pixels wider and 32 high.
 void Training_DrawDisplays();
+// The input display's place for a side: x (10 on the left; on the right
+// 1130 with four-digit counts, 1158 with two) and its digit count.
+struct InputDisplayLayout {
+  int32_t x = 0;
+  int32_t digits = 0;
+};
+InputDisplayLayout InputDisplay_Layout(int32_t right_side, int32_t wide_count);
+// The count a row shows ("9999" at most with four digits, "99" with two).
+std::string InputDisplay_FrameText(int32_t frames, int32_t wide_count);
+// Each listing side's rows (newest at the top) from the sheet: nothing
+// while the training's displays are hidden or without the sheet.
+void InputDisplay_Draw(const training::CBtlInputDisp& disp, gfx::DxTexHandle sheet);
 // Where the guide line goes for a text of `width` pixels: its x.
 int32_t TrainingGuideTextX(int32_t player_side, int32_t width);
 // The open pause menu over the battle: its sub-screens, the item window

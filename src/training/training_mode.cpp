@@ -1,5 +1,7 @@
 #include "training/training_mode.h"
 
+#include "battle/battle_words.h"
+#include "battle/chara_data.h"
 #include "core/battle_setting.h"
 #include "hud/battle_cockpit.h"
 #include "input/pad_input.h"
@@ -7,6 +9,8 @@
 #include "training/training_control.h"
 
 using namespace core;
+using battle::Btl_GetActiveFighter;
+using battle::Btl_GetHoldKind;
 
 namespace training {
 
@@ -19,22 +23,30 @@ int32_t g_dummy_pad_notice = 0;
 constexpr int32_t kDisplaysDummyOnOtherPad = 4;
 constexpr int32_t kDisplaysSkillTraining = 5;
 
+gfx::DxTexHandle g_monitor = nullptr;
+constexpr int32_t kDisplaysLessonMode = 4;
+
 void ReleaseDemoLogo() {
   if (g_demo_logo != nullptr) gfx::DeleteDxTexture(g_demo_logo);
   g_demo_logo = nullptr;
 }
 
+void ReleaseMonitor() {
+  if (g_monitor != nullptr) gfx::DeleteDxTexture(g_monitor);
+  g_monitor = nullptr;
+}
+
 }  // namespace
 
-CBtlInputDisp::CBtlInputDisp(CBtlTrainingMode* owner) : owner(owner) { side[1].rightSide = 1; }
+CBtlInputDisp::CBtlInputDisp(CBtlTrainingMode* owner) : owner(owner) {
+  Clear();
+  active = 1;
+  side[1].rightSide = 1;
+}
 
 void CBtlInputDisp::Clear() {
   active = 0;
-  for (InputDispSide& s : side) {
-    s.mode = 0;
-    s.head = 0;
-    for (InputDispSide::Entry& e : s.entries) e = InputDispSide::Entry{};
-  }
+  for (int32_t s = 0; s < 2; ++s) ResetSide(s);
 }
 
 void CBtlTrainingMode::Reset() {
@@ -62,21 +74,40 @@ CBtlTrainingMode& CBtlTrainingMode_Get() { return g_training_mode; }
 
 void CBtlTrainingMode_CreateForBattle() {
   ReleaseDemoLogo();
+  ReleaseMonitor();
   g_training_mode.Reset();
   if (g_BtlSetting.IsDemo()) g_demo_logo = gfx::LoadTextureFromFile("./grpdat/System/demo_logo00");
+  // The input display's icons, for the battles that show the training
+  // displays.
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  if (g_BtlSetting.IsTraining() || mode == kDisplaysLessonMode || mode == kDisplaysSkillTraining) {
+    g_monitor = gfx::LoadTextureFromFile(kMonitorSheetPath);
+  }
   g_training_mode.Create();
 }
 
 void CBtlTrainingMode_Destroy() {
   ReleaseDemoLogo();
+  ReleaseMonitor();
   hud::Cockpit_Destroy();
   g_training_mode.Reset();
 }
 
 gfx::DxTexHandle CBtlTrainingMode_DemoLogo() { return g_demo_logo; }
+gfx::DxTexHandle CBtlTrainingMode_MonitorSheet() { return g_monitor; }
 
-void Training_UpdateDisplays(int32_t) {
+void Training_UpdateDisplays(int32_t active) {
   g_training_mode.hideDisplays = Training_IsMenuBusy() ? 1 : 0;
+  // The input display lists both fighters while the menu's switch is on;
+  // it counts only frames the battle runs.
+  if (CBtlInputDisp* disp = g_training_mode.inputDisp.get(); disp != nullptr && active != 0) {
+    const int32_t mode = TrainingSetting().block.inputDisp != 0 ? 1 : 0;
+    for (int32_t s = 0; s < 2; ++s) {
+      disp->SetChara(s, Btl_GetActiveFighter(s));
+      disp->side[s].mode = mode;
+    }
+    if (Btl_GetHoldKind() == 0) disp->Update();
+  }
   Training_UpdateDummyPad();
 }
 

@@ -11,6 +11,7 @@
 // fighter loader's thread while the game thread waits for it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -35,7 +36,7 @@ class CBtlTmDamageInfo {
 struct InputDispSide {
   static constexpr int32_t kEntries = 16;
   struct Entry {
-    int32_t direction = 0;  // numpad 0-9
+    int32_t direction = 0;  // numpad 0-9, as the screen shows it
     int32_t buttons = 0;    // the four attack buttons, bits 0-3
     int32_t frames = 0;     // held for; 0: never filled
   };
@@ -46,19 +47,53 @@ struct InputDispSide {
   int32_t rightSide = 0;
   int32_t top = 180;
   int32_t rows = kEntries;
-  int32_t wideCount = 0;
+  int32_t wideCount = 1;  // 1: counts up to 9999; 0: up to 99
 };
 
-// The input display of both sides.
+// The input display of both sides: what each fighter's input record held,
+// frame by frame, after its facing (so a forward-down of a fighter facing
+// left is listed as down-left). The battle's state image keeps it as 436
+// bytes of big-endian words: `active`, then per side `head`, `mode`,
+// `rightSide`, `top`, `rows`, `wideCount` and the sixteen entries.
 class CBtlInputDisp {
  public:
+  static constexpr int32_t kSideBytes = 216;
+  static constexpr int32_t kBytes = 4 + 2 * kSideBytes;
+
   explicit CBtlInputDisp(CBtlTrainingMode* owner);
-  // Both sides emptied and listing stopped; `active` 0.
+  // Both sides emptied, without fighters and off; `active` 0.
   void Clear();
+  // Clear, then `active` 1.
+  void Reset();
+  void ClearEntries(int32_t side);
+  void ResetSide(int32_t side);
+  void SetChara(int32_t side, battle::PLAYER_DATA* chara);
+  // One battle frame: each side not hidden lists its fighter's input (a
+  // new row when the direction or the buttons changed, the newest row's
+  // frames counted); a side without a fighter, and one that is off, is
+  // emptied.
+  void Update();
+  // The same for one side; 0 when it has no fighter to read.
+  int32_t UpdateSide(int32_t side);
+  // A new newest row when the pair differs from the newest (no frame
+  // counted).
+  void PushEntry(int32_t side, int32_t direction, int32_t buttons);
+  // The rows a side shows, newest first, up to its first never-filled row.
+  int32_t ShownRows(int32_t side) const;
+  const InputDispSide::Entry& Row(int32_t side, int32_t row) const;
+
+  // 436 bytes (0 when there is no room); Load refuses a block whose `head`
+  // or `rows` is out of range and keeps the fighters.
+  int32_t Save(uint8_t* out, size_t room) const;
+  int32_t Load(const uint8_t* in, size_t available);
+
   int32_t active = 1;
   CBtlTrainingMode* owner = nullptr;
   InputDispSide side[2];
 };
+
+// The frame count a row shows: at most 9999 with four digits, 99 with two.
+int32_t InputDisp_ShownFrames(int32_t frames, int32_t wide_count);
 
 // The two frame-data panels.
 class CBtlTmFrameInfo {
@@ -95,6 +130,10 @@ void CBtlTrainingMode_CreateForBattle();
 void CBtlTrainingMode_Destroy();
 // The demonstration logo while one is held (null otherwise).
 gfx::DxTexHandle CBtlTrainingMode_DemoLogo();
+// The input display's sheet in a battle that shows the training displays
+// (null otherwise, or when it did not load).
+inline constexpr const char* kMonitorSheetPath = "./grpdat/System/monitor";
+gfx::DxTexHandle CBtlTrainingMode_MonitorSheet();
 
 // The training displays' frame (`active`: the battle stepped): hidden
 // while the training menu waits for a result; the second pad for the

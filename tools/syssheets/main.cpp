@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
   }
   const gfx::DecodedImage logo = syssheets::MakeDemoLogo();
   ok = WriteFile(root / syssheets::kDemoLogoPath, gfx::EncodePng(logo.width, logo.height, logo.pixels.data())) && ok;
+  const gfx::DecodedImage monitor = syssheets::MakeMonitorSheet();
+  ok = WriteFile(root / syssheets::kMonitorPath, gfx::EncodePng(monitor.width, monitor.height, monitor.pixels.data())) &&
+       ok;
   CPatData* cursor = syssheets::MakeCursorPicture();
   ok = WriteFile(root / kSysCursorPath, chardata::WritePatFile(*cursor, true)) && ok;
   FreePatData(cursor);

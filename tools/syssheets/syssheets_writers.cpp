@@ -348,6 +348,45 @@ patbuild::PatBuilder::Place BarPlace(int32_t slot, float scale_x, uint32_t alpha
 
 }  // namespace
 
+gfx::DecodedImage MakeMonitorSheet() {
+  // Direction icons 0..9 (25 x 25 from x 0 on the first row; 0 and 5 are
+  // no direction, a dot), a second row of the same in gold, the sixteen
+  // button patterns (64 x 25: A, B, C, D lit or dark) and the digits
+  // (16 x 20 on row 152).
+  Canvas c(256, 256);
+  static constexpr int32_t kDx[10] = {0, -1, 0, 1, -1, 0, 1, -1, 0, 1};
+  static constexpr int32_t kDy[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
+  for (int32_t row = 0; row < 2; ++row) {
+    const uint32_t ink = row == 0 ? kWhite : kGold;
+    for (int32_t n = 0; n < 10; ++n) {
+      const int32_t cx = 25 * n + 12, cy = 25 * row + 12;
+      c.Box(25 * n, 25 * row, 25, 25, kNavyDark, kPanel, 1);
+      if (kDx[n] == 0 && kDy[n] == 0) {
+        c.Disc(cx, cy, 3, ink);
+        continue;
+      }
+      // A stroke from the centre towards the direction, with a head.
+      for (int32_t t = 0; t <= 8; ++t) c.Fill(cx + kDx[n] * t - 1, cy + kDy[n] * t - 1, 3, 3, ink);
+      c.Disc(cx + kDx[n] * 8, cy + kDy[n] * 8, 3, ink);
+    }
+  }
+  static const char* const kLetters[4] = {"A", "B", "C", "D"};
+  static constexpr uint32_t kLit[4] = {0xFFE05050u, 0xFFE0C040u, 0xFF50C050u, 0xFF5080E0u};
+  for (int32_t m = 0; m < 16; ++m) {
+    const int32_t x = 64 * (m % 4), y = 50 + 25 * (m / 4);
+    for (int32_t b = 0; b < 4; ++b) {
+      const bool on = (m >> b & 1) != 0;
+      c.Box(x + 16 * b + 1, y + 2, 14, 21, on ? kLit[b] : kNavyDark, on ? kWhite : kPanel, 1);
+      c.TextCentred(x + 16 * b + 8, y + 12, kLetters[b], 1, on ? kInk : kPanel);
+    }
+  }
+  for (int32_t d = 0; d < 10; ++d) {
+    const char digit[2] = {static_cast<char>('0' + d), '\0'};
+    c.TextCentred(16 * d + 8, 152 + 10, digit, 2, kWhite);
+  }
+  return c.Take();
+}
+
 gfx::DecodedImage MakeDemoLogo() {
   // A plate with a rim, a gold band and the two words, on a clear ground so
   // that the battle shows round it.

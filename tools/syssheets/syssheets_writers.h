@@ -21,6 +21,9 @@ gfx::DecodedImage MakeSheet(int32_t sheet);
 inline constexpr uint32_t kDemoLogoW = 512, kDemoLogoH = 256;
 inline constexpr const char* kDemoLogoPath = "grpdat/System/demo_logo00.png";
 gfx::DecodedImage MakeDemoLogo();
+// The training input display's icons, button patterns and digits.
+inline constexpr const char* kMonitorPath = "grpdat/System/monitor.png";
+gfx::DecodedImage MakeMonitorSheet();
 // The cursor pictures: for every cursor kind the cells "<name>_ac_100" ..
 // "_ac_103" (a bar of the kind's width, centred on the cursor position,
 // pulsing in brightness) and the bookmark cell "shiori_ac_100".
