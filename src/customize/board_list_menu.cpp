@@ -244,14 +244,7 @@ class CCustomizeBoardListMenu : public CCustomizeMenuBase {
   }
 
   // The card from the profile as stored, wearing `id` as this picker's part.
-  void FillCard(CPlayerBoard* card, int32_t id) {
-    CustomizeCard_SetContent(card);
-    int32_t parts[4];
-    for (int32_t k = 0; k < 4; ++k) parts[k] = card->Part(k);
-    parts[f_.part] = id;
-    card->SetParts(parts[0], parts[1], parts[2], parts[3]);
-    card->PrepareTextures();
-  }
+  void FillCard(CPlayerBoard* card, int32_t id) { CustomizeCard_SetContent(card, f_.part, id); }
 
   // The part word of the profile; the save is asked for only when it
   // changes.

@@ -140,13 +140,15 @@ void PlayMenuSe(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
 // ---- the card ----
 
 void CPlayerBoard::SetParts(int32_t frame, int32_t panel, int32_t chara, int32_t plate_base) {
-  const bool same = parts_.part_ids[0] == frame && parts_.part_ids[1] == panel && parts_.part_ids[2] == chara &&
-                    parts_.part_ids[3] == plate_base;
-  if (!same) battle_view::PlateTextures_Free(&parts_);
-  parts_.part_ids[0] = frame;
-  parts_.part_ids[1] = panel;
-  parts_.part_ids[2] = chara;
-  parts_.part_ids[3] = plate_base;
+  // Only a part that changes gives up its picture: the pickers refill the
+  // preview card every frame the cursor may move.
+  const int32_t ids[4] = {frame, panel, chara, plate_base};
+  for (int32_t k = 0; k < battle_view::kPlatePartCount; ++k) {
+    if (parts_.part_ids[k] == ids[k]) continue;
+    if (parts_.textures[k] != nullptr) gfx::DeleteDxTexture(parts_.textures[k]);
+    parts_.textures[k] = nullptr;
+    parts_.part_ids[k] = ids[k];
+  }
 }
 
 void CPlayerBoard::SetTexts(const std::string& name, const std::string& title, const std::string& comment,
@@ -194,10 +196,12 @@ void CPlayerBoard::Draw() const {
 
 void CPlayerBoard::Release() { battle_view::PlateTextures_Free(&parts_); }
 
-void CustomizeCard_SetContent(CPlayerBoard* card) {
+void CustomizeCard_SetContent(CPlayerBoard* card, int32_t part, int32_t id) {
   CPlayerResult& p = PlayerResult_GetLocal();
   card->SetKind(1);
-  card->SetParts(p.GetPartIdByKind(0), p.GetPartIdByKind(1), p.GetPartIdByKind(2), p.GetPartIdByKind(3));
+  int32_t ids[4];
+  for (int32_t k = 0; k < 4; ++k) ids[k] = k == part ? id : p.GetPartIdByKind(k);
+  card->SetParts(ids[0], ids[1], ids[2], ids[3]);
   const PlayerRecordName guild = PlayerRecord_GetNameIfKind2(p);
   card->SetTexts(PlayerRecord_GetDisplayName(&p), p.Title(), p.Comment(), guild.kind == 2 ? guild.name : "");
   card->SetCounter(static_cast<int32_t>(p.block[profile_block::kCarried - 2] |

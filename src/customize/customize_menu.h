@@ -157,9 +157,9 @@ class CPlayerBoard {
   int32_t x_ = 0, y_ = 0, priority_ = 0, alpha_ = 255;
 };
 
-// Fills a card from the local profile: its part words, name, title,
-// comment, the guild text when the plate base is 2, and its counter; the
-// textures are prepared.
-void CustomizeCard_SetContent(CPlayerBoard* card);
+// Fills a card from the local profile: its part words (part 0..3 wearing
+// `id` instead, for a preview), name, title, comment, the guild text when
+// the stored plate base is 2, and its counter; the textures are prepared.
+void CustomizeCard_SetContent(CPlayerBoard* card, int32_t part = -1, int32_t id = 0);
 
 }  // namespace customize
