@@ -21,6 +21,7 @@
 #include "battle/rand_state.h"
 #include "battle/replay_file.h"
 #include "battle/replay_recorder.h"
+#include "battle/replay_seek.h"
 #include "battle/stage_list.h"
 #include "battle/state_checksum.h"
 #include "battle_view/battle_pads.h"
@@ -792,7 +793,11 @@ void WatchSceneFlowBattle() {
   const size_t size = BtlState_Save(false, g_run.image.data(), g_run.image.size());
   g_run.summary.checksum = BtlState_Checksum(g_run.image.data(), size);
   if (g_run.checksums != nullptr) {
-    std::fprintf(g_run.checksums, "%" PRId64 " %s\n", simulated, battle::FormatChecksum(g_run.summary.checksum).c_str());
+    // A replay numbers its lines by the playback's own frames, so that a
+    // frame shown again after a seek is set beside the same frame played
+    // straight.
+    const int64_t number = ReplayRec_IsPlaying() ? battle::ReplaySeek_ShownFrame() : simulated;
+    std::fprintf(g_run.checksums, "%" PRId64 " %s\n", number, battle::FormatChecksum(g_run.summary.checksum).c_str());
   }
 }
 

@@ -12,7 +12,7 @@
 #include "battle/battle_flags.h"
 #include "battle/net_battle.h"
 #include "app/process_state.h"
-#include "app/replay_stand_in.h"
+#include "app/replay_keep.h"
 #include "app/match_end_leave.h"
 #include "core/step_trace.h"
 #include "gfx/cell_texture_cache.h"

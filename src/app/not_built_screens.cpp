@@ -16,7 +16,6 @@ void InstallNotBuiltScreens() {
       {n::kOptions, "The options"},
       {n::kTestMenu, "The test menu", kTestMenuNoCode},
       {n::kGallery, "The gallery"},
-      {n::kReplayMenu, "The replay menu"},
       {n::kNetworkMenu, "The network menu"},
   };
   for (CNotBuiltScreen& s : screens)

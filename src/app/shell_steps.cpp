@@ -15,7 +15,10 @@
 #include "customize/customize_scene.h"
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
-#include "app/replay_stand_in.h"
+#include "app/replay_keep.h"
+#include "replay/replay_menu.h"
+#include "select/select_helpers.h"
+#include "select/replay_playback.h"
 #include "app/match_end_leave.h"
 #include "talk/message_config.h"
 #include "talk/talk.h"
@@ -299,9 +302,15 @@ void InitDrawingFontsAndScenes() {
   battle_hosts.online = &BattleOnlineHost();
   BtlProc_SetHosts(battle_hosts);
   // The menus lead to scenes not built yet: each says so and goes back.
-  // Until the replay menu is built, its stand-in lists the stored replays
-  // and plays the one chosen.
-  InstallReplayMenuStandIn();
+  // The replay menu answers to the pad that chose it on the main menu.
+  replay::ReplayMenuHooks replay_hooks;
+  replay_hooks.menu_pad = [] {
+    return menus::g_MainMenuActivePad >= 0 && menus::g_MainMenuActivePad < 4 ? menus::g_MainMenuActivePad : -1;
+  };
+  replay_hooks.chara_name = [](int32_t chara) { return selection::CharaTable_GetName(chara); };
+  replay_hooks.set_up_playback = [](const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                                    std::string* why) { return selection::ReplayPlayback_Setup(header, replay, why); };
+  replay::ReplayMenu_Install(replay_hooks);
   // The customisation scene; its menus not built yet are plain ones, the
   // custom colour editor's a stand-in over the palette preview.
   RegisterScene(scene_no::kCustomize, &customize::CustomizeScene());

@@ -283,7 +283,10 @@ int32_t BattleScene_Update() {
   BtlProc_UpdateReplaySkipDraw();
   // 3. A replay's round asked for again starts from its first frame.
   Trace("ReplaySeek_ApplyPendingRestart");
-  ReplaySeek_ApplyPendingRestart();
+  // The round again starts the playback's own frames afresh.
+  if (ReplaySeek_ApplyPendingRestart()) ReplaySeek_ResetControl();
+  Trace("ReplaySeek_BeginFrame");
+  ReplaySeek_BeginFrame();
   // 4. Pass loop: one pass unless a replay seek runs.
   int32_t scene_result = 1;
   int32_t pass_result = 0;
@@ -308,6 +311,15 @@ int32_t BattleScene_Update() {
     }
     if (BtlState().BtlHoldWords.replay_seek != 0) RepeatFromEmptyLists();
   } while (BtlState().BtlHoldWords.replay_seek != 0 && pass_result != -1);
+  // A replay's skip forward steps on within this frame; each step's drawing
+  // gives way to the next, so the frame shows where the skip got to.
+  while (pass_result != -1 && ReplaySeek_EndStep()) {
+    Trace("ReplaySeek_SkipStep");
+    BtlState().hosts.presenter->DiscardFrameDrawing();
+    ReplaySeek_BeginFrame();
+    scene_result = BtlProc_RunStateSlots();
+    BtlProc_Run(1, 1, 1);
+  }
   return pass_result == -1 ? 0 : scene_result;
 }
 
@@ -612,6 +624,8 @@ int32_t BtlProc_Create() {
     // The start parameters give the match its rounds to win and the round
     // timer its setting; the win marks take the rounds as they reset.
     BtlSetup_MakeStartParam();
+    // A replay's kept frames belong to the playback they were made in.
+    ReplaySeek_ResetControl();
     Btl_SetRoundsToWin(StartParam_Get().rounds_to_win);
     RoundTimer_Init();
     RoundTimer_SetSetting(BtlStart_RoundTimeIndex(g_BtlSetting.GetGameMode(), g_BtlSetting.GetSinglePlayKind(),
@@ -774,6 +788,7 @@ void Btl_Reset(int32_t release, int32_t) {
   BtlState().BtlHoldWords.replay_seek = 0;
   BtlState().BtlReplaySeek = BtlReplaySeekWords{};
   ReplaySeek_ClearSnapshot();
+  ReplaySeek_ResetControl();
 }
 
 // ---- the scene-1 object -------------------------------------------------------------

@@ -363,6 +363,9 @@ struct BattleState {
 
   // ---- replay seek ----
   battle::BtlReplayRestartPoint BtlReplayRestartPoint;
+  battle::BtlReplaySeekControl BtlReplaySeekControl;
+  // The seek control's buffer for one state image (kept for its size).
+  std::vector<uint8_t> BtlReplaySeekScratch;
   // The header of the match being recorded or played back.
   battle::ReplayHeader replay_header;
 

@@ -1,7 +1,9 @@
 #include "battle/replay_seek.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "battle/battle_finish.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
@@ -23,7 +25,206 @@ bool ReplayRoundExists() {
   return r.current_round >= 0 && r.current_round < static_cast<int32_t>(r.rounds.size());
 }
 
+BtlReplaySeekControl& Control() { return BtlState().BtlReplaySeekControl; }
+
+// The state before this frame's step, as a kept frame of the playback.
+bool Capture(int32_t frame, ReplaySnapshot* out) {
+  std::vector<uint8_t>& scratch = BtlState().BtlReplaySeekScratch;
+  scratch.resize(kBtlStateBufferSize);
+  const size_t size = BtlState_Save(false, scratch.data(), scratch.size());
+  if (size == 0) {
+    std::fprintf(stderr, "replay: frame %d of the playback could not be kept\n", static_cast<int>(frame));
+    return false;
+  }
+  out->frame = frame;
+  out->image.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(size));
+  return true;
+}
+
+bool Restore(const ReplaySnapshot& snapshot) {
+  if (snapshot.image.empty()) return false;
+  if (!BtlState_Load(false, snapshot.image.data(), snapshot.image.size())) {
+    std::fprintf(stderr, "replay: frame %d of the playback did not load; the playback stays where it is\n",
+                 static_cast<int>(snapshot.frame));
+    return false;
+  }
+  Control().position = snapshot.frame;
+  return true;
+}
+
+// The latest kept frame at or before `frame` (the list is in frame order).
+const ReplaySnapshot* SnapshotAtOrBefore(int32_t frame) {
+  const std::vector<ReplaySnapshot>& list = Control().snapshots;
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (it->frame <= frame) return &*it;
+  }
+  return nullptr;
+}
+
+// The first frame of each 300 that the battle steps from a state of its
+// own is kept: normally the 300th itself, the one after when the battle
+// set itself up on that frame (a round's start keeps nothing).
+void KeepBoundary(int32_t frame) {
+  std::vector<ReplaySnapshot>& list = Control().snapshots;
+  const int32_t period = frame / kReplaySnapshotEvery * kReplaySnapshotEvery;
+  const ReplaySnapshot* last = SnapshotAtOrBefore(frame);
+  if ((last != nullptr && last->frame >= period) || list.size() >= kReplaySnapshotLimit) return;
+  // Frames come back after a jump: each is kept once, in frame order.
+  auto at = list.begin();
+  while (at != list.end() && at->frame < frame) ++at;
+  ReplaySnapshot snapshot;
+  if (Capture(frame, &snapshot)) list.insert(at, std::move(snapshot));
+}
+
+void StopEffects() {
+  if (BtlPresenter* view = BtlProc_GetPresenter()) view->StopSoundEffects();
+}
+
+bool PlaybackRuns() { return ReplayPlaysBack() && !BtlState().ReplayInput.rounds.empty(); }
+
 }  // namespace
+
+void ReplaySeek_ResetControl() { BtlState().BtlReplaySeekControl = BtlReplaySeekControl{}; }
+
+void ReplaySeek_RequestPause() {
+  if (Control().state != 0) return;
+  Control().pause_request = 1;
+  Control().bounced_from = -1;
+}
+
+bool ReplaySeek_Resume() {
+  if (Control().state == 0) return false;
+  Control().resume_request = 1;
+  Control().step_request = 0;
+  Control().bounced_from = -1;
+  return true;
+}
+
+void ReplaySeek_RequestFrameStep() {
+  if (Control().state == 0) return;
+  Control().step_request = 1;
+  Control().bounced_from = -1;
+}
+
+void ReplaySeek_RequestJump(int32_t steps) {
+  if (Control().state != 0) Control().seek_steps = steps;
+}
+
+void ReplaySeek_RequestSkipForward() {
+  BtlReplaySeekControl& c = Control();
+  if (c.skip_forward != 0) return;
+  if (c.state == 0) {
+    c.pause_request = 1;
+    return;
+  }
+  c.skip_forward = 1;
+  c.skip_count = 0;
+  c.resume_request = 1;
+}
+
+bool ReplaySeek_IsPaused() { return Control().state != 0; }
+bool ReplaySeek_IsSkipping() { return Control().skip_forward != 0; }
+
+int32_t ReplaySeek_ShownFrame() { return Control().position + (Control().rerun != 0 ? 1 : 0); }
+
+void ReplaySeek_BeginFrame() {
+  BtlReplaySeekControl& c = Control();
+  const bool was_rerun = c.rerun != 0;
+  c.rerun = 0;
+  if (!PlaybackRuns()) return;
+  if (SceneEntryCode != 0 || Btl_GetHoldKind() != 0) {
+    // The battle sets itself up (a next round) or is held (its pause
+    // menu): no state here to keep or hold. A paused frame whose step asked
+    // for the next round has played: the playback goes on from it, and
+    // what was asked for it is dropped.
+    if (SceneEntryCode != 0) {
+      if (was_rerun) ++c.position;
+      // A pause holds on from the round's first frame; going back from
+      // there starts before the frame it bounced off.
+      if (c.state != 0) {
+        c.pause_request = 1;
+        c.bounced_from = c.current.frame;
+      }
+      c.state = 0;
+      c.resume_request = c.step_request = c.pending_copy = 0;
+      c.seek_steps = 0;
+    }
+    return;
+  }
+  // A frame step has run: the frame it reached is the paused frame now.
+  if (c.pending_copy != 0) {
+    c.pending_copy = 0;
+    Capture(c.position, &c.current);
+  }
+  if (c.state == 0) KeepBoundary(c.position);
+  if (c.pause_request != 0) {
+    c.pause_request = 0;
+    if (c.state == 0) {
+      const ReplaySnapshot* kept = SnapshotAtOrBefore(c.position);
+      if (kept != nullptr && kept->frame == c.position) {
+        c.current = *kept;
+      } else if (!Capture(c.position, &c.current)) {
+        return;
+      }
+      c.state = 100;
+      c.skip_forward = 0;
+    }
+  }
+  if (c.state == 0) return;
+  if (c.seek_steps != 0) {
+    // Each step back is the latest kept frame before the one paused on:
+    // from inside a 300-frame stretch its start, from its start the start
+    // of the one before. The playback has no frame before its first.
+    const int32_t from = c.current.frame;
+    int32_t before = c.bounced_from >= 0 ? std::min(c.bounced_from, from) : from;
+    for (int32_t step = c.seek_steps; step < 0; ++step) {
+      const ReplaySnapshot* kept = SnapshotAtOrBefore(before - 1);
+      if (kept == nullptr) break;
+      c.current = *kept;
+      before = kept->frame;
+    }
+    c.seek_steps = 0;
+    c.bounced_from = -1;
+    if (c.current.frame != from) StopEffects();
+  }
+  if (!Restore(c.current)) {
+    c.state = 0;
+    c.resume_request = c.step_request = 0;
+    c.skip_forward = 0;
+    return;
+  }
+  if (c.resume_request != 0) {
+    // The paused frame plays on as it did the first time.
+    c.resume_request = c.step_request = 0;
+    c.state = 0;
+    return;
+  }
+  if (c.step_request != 0) {
+    c.step_request = 0;
+    c.pending_copy = 1;
+    return;
+  }
+  c.rerun = 1;
+}
+
+bool ReplaySeek_EndStep() {
+  BtlReplaySeekControl& c = Control();
+  if (!PlaybackRuns()) return false;
+  if (c.rerun != 0) {
+    // The paused frame's sounds were heard when it first played.
+    StopEffects();
+    return false;
+  }
+  if (Btl_GetHoldKind() == 0) ++c.position;
+  if (c.skip_forward == 0) return false;
+  ++c.skip_count;
+  if (c.skip_count >= kReplaySkipFrames || SceneEntryCode != 0 || BtlRound_IsMatchOver()) {
+    c.skip_forward = 0;
+    c.pause_request = 1;
+    return false;
+  }
+  return true;
+}
 
 bool ReplaySeek_FastOrSeeking() {
   const BtlReplaySeekWords& seek = BtlState().BtlReplaySeek;

@@ -16,6 +16,52 @@
 
 namespace battle {
 
+// A kept frame of a played-back replay: the battle state image before the
+// frame's step, and which frame of the playback that is.
+struct ReplaySnapshot {
+  int32_t frame = -1;
+  std::vector<uint8_t> image;
+};
+
+// The playback's seek control: where the playback is, what the player asked
+// for, and the frames it keeps to go back to. It belongs to the playback,
+// not to the battle's simulation: no part of it is in the state image, and
+// a next round (the battle creating itself again) keeps it.
+struct BtlReplaySeekControl {
+  // Frames the playback has run since it started (a frame run again from a
+  // kept frame does not count).
+  int32_t position = 0;
+  // 0 running, 100 paused.
+  int32_t state = 0;
+  // This frame runs a kept frame again (the paused frame).
+  uint8_t rerun = 0;
+  // Asked for by the keys, acted on by the next frame.
+  uint8_t pause_request = 0;
+  uint8_t resume_request = 0;
+  uint8_t step_request = 0;
+  int32_t seek_steps = 0;
+  // After a frame step, the next frame's state becomes the paused frame.
+  uint8_t pending_copy = 0;
+  // A pause that a round's start moved on from a kept frame: the frame it
+  // was on, where going back starts from (-1: none).
+  int32_t bounced_from = -1;
+  // A skip forward runs, and the frames it has run.
+  uint8_t skip_forward = 0;
+  int32_t skip_count = 0;
+  // A frame every kReplaySnapshotEvery frames, in frame order.
+  std::vector<ReplaySnapshot> snapshots;
+  // The paused frame.
+  ReplaySnapshot current;
+};
+
+inline constexpr int32_t kReplaySnapshotEvery = 300;
+// A skip forward runs at most this many frames within one shown frame.
+inline constexpr int32_t kReplaySkipFrames = 300;
+// Kept frames for one playback: each is a whole state image (a few hundred
+// kilobytes), so a long replay stops keeping them after about 80 minutes of
+// play; a jump further back then lands on the latest frame kept before it.
+inline constexpr size_t kReplaySnapshotLimit = 960;
+
 struct BtlReplayRestartPoint {
   // The battle state image (empty: none kept).
   std::vector<uint8_t> image;
@@ -46,5 +92,47 @@ void ReplaySeek_ClearSnapshot();
 // 0, no restart asked for and no restart point kept (the playback kind
 // stays: the playback's set-up chose it).
 void ReplaySeek_Reset();
+
+// ---- seeking -------------------------------------------------------------------
+//
+// A battle cannot run backwards, so going back in a replay is putting back a
+// kept state image: the playback keeps the state every 300 frames, and the
+// paused frame is run again from its own kept state every shown frame, so
+// that it shows exactly as it played. The battle scene calls the two frame
+// hooks around each of its steps; the replay HUD's keys ask for the rest.
+// Outside replay playback all of this does nothing.
+
+// Before the frame's step: keeps the 300-frame snapshot, and acts on what
+// was asked (pause, resume, a frame step, a jump back or forward, the start
+// of a skip forward), putting back the kept state the frame runs from. A
+// frame on which the battle sets itself up (a next round) keeps and loads
+// nothing: there is no state to hold there, so a pause moves on to the
+// round's first frame (and going back from it starts before the frame the
+// pause was on).
+void ReplaySeek_BeginFrame();
+// After the frame's step: counts the frame (unless it ran a kept frame
+// again or the battle was held) and, during a skip forward, returns true
+// when the battle is to step once more within this shown frame. A skip
+// ends, paused, after kReplaySkipFrames frames, a round's end or the
+// match's.
+bool ReplaySeek_EndStep();
+// The playback's frame of the state shown now: the frames run, or for a
+// frame run again, the frame after the kept one.
+int32_t ReplaySeek_ShownFrame();
+// The keys: pause (when running), resume (when paused), one frame on (when
+// paused), `steps` kept frames back (when paused; each goes to the latest
+// frame kept before the one paused on: the start of its 300 frames, or of
+// the 300 before when it is on their first), a skip forward (when paused;
+// the playback pauses when it runs).
+void ReplaySeek_RequestPause();
+bool ReplaySeek_Resume();
+void ReplaySeek_RequestFrameStep();
+void ReplaySeek_RequestJump(int32_t steps);
+void ReplaySeek_RequestSkipForward();
+bool ReplaySeek_IsPaused();
+bool ReplaySeek_IsSkipping();
+// A new playback (the battle's creation for a new match, the battle's
+// end): nothing kept, frame 0, running.
+void ReplaySeek_ResetControl();
 
 }  // namespace battle

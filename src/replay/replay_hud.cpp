@@ -1,13 +1,17 @@
 #include "replay/replay_hud.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
 #include "gfx/bmfont.h"
+#include "battle/battle_finish.h"
+#include "battle/replay_seek.h"
 #include "gfx/draw_list.h"
+#include "input/pad_input.h"
 #include "battle/battle_state.h"
 
 using namespace battle;
@@ -17,6 +21,15 @@ namespace replay {
 namespace {
 
 int32_t g_hud_timer = 0;
+// Cancel held: frames held, and the frames since its last repeat.
+int32_t g_cancel_held = 0;
+int32_t g_cancel_since = 0;
+
+// A held cancel steps again after this many frames, then every third.
+constexpr int32_t kRepeatDelay = 20;
+constexpr int32_t kRepeatEvery = 3;
+constexpr uint8_t kDirLeft = 4;
+constexpr uint8_t kDirRight = 6;
 
 // The seek bar's track: 1000 pixels wide at (140, 550), over everything
 // the battle draws.
@@ -40,6 +53,14 @@ void Quad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
 
 int32_t Scaled(int64_t part, int64_t total) { return total > 0 ? static_cast<int32_t>(part * kBarWidth / total) : 0; }
 
+// A stream's frames are the sum of its runs: a replay read from a file or
+// the store has its runs alone, not the counts its recording kept.
+int32_t StreamFrames(const ReplayInputStream& s) {
+  int64_t frames = 0;
+  for (int32_t i = 0; i < s.EntryCount(); ++i) frames += s.entries[static_cast<size_t>(i) * 2 + 1];
+  return static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
+}
+
 }  // namespace
 
 void ReplayHud_ShowTimer() { g_hud_timer = kReplayHudShowFrames; }
@@ -52,6 +73,45 @@ void ReplayHud_Update() {
   // A fast seek keeps the bar up: the player watches the position run.
   const BtlReplaySeekWords& seek = BtlState().BtlReplaySeek;
   if (seek.seek_fast != 0 && seek.seek_pause == 0) ReplayHud_ShowTimer();
+  // The steps of a skip forward share one frame's pad reading: they take
+  // no keys, and the bar stays up while the position runs. Nor does a
+  // battle held by its pause menu take keys, or one whose match is over.
+  if (ReplaySeek_IsSkipping()) {
+    ReplayHud_ShowTimer();
+    return;
+  }
+  if (Btl_GetHoldKind() != 0 || BtlRound_IsMatchOver()) return;
+  input::CPadSnapshot pad;
+  if (!pad.ReadAllPads()) return;
+  ReplayHud_TakeKeys(pad.IsDecidePushed(1), pad.IsCancelPushed(0), input::DirByte(pad.dir, 1));
+}
+
+void ReplayHud_TakeKeys(bool decide, bool cancel_held, uint8_t pushed_dir) {
+  bool cancel = false;
+  if (!cancel_held) {
+    g_cancel_held = g_cancel_since = 0;
+  } else if (++g_cancel_held == 1) {
+    cancel = true;
+  } else if (g_cancel_held > kRepeatDelay && ++g_cancel_since >= kRepeatEvery) {
+    g_cancel_since = 0;
+    cancel = true;
+  }
+  const bool paused = ReplaySeek_IsPaused();
+  if (decide) {
+    if (!ReplaySeek_Resume()) ReplaySeek_RequestPause();
+    ReplayHud_ShowTimer();
+  } else if (pushed_dir == kDirLeft) {
+    if (paused) ReplaySeek_RequestJump(-1);
+    else ReplaySeek_RequestPause();
+    ReplayHud_ShowTimer();
+  } else if (cancel) {
+    if (paused) ReplaySeek_RequestFrameStep();
+    else ReplaySeek_RequestPause();
+    ReplayHud_ShowTimer();
+  } else if (pushed_dir == kDirRight) {
+    ReplaySeek_RequestSkipForward();
+    ReplayHud_ShowTimer();
+  }
 }
 
 ReplaySeekBar ReplayHud_SeekBar() {
@@ -59,7 +119,7 @@ ReplaySeekBar ReplayHud_SeekBar() {
   const ReplayInputData& r = BtlState().ReplayInput;
   for (size_t i = 0; i < r.rounds.size(); ++i) {
     int32_t length = 0;
-    for (const ReplayInputStream& s : r.rounds[i].streams) length = std::max(length, s.recorded_total);
+    for (const ReplayInputStream& s : r.rounds[i].streams) length = std::max(length, StreamFrames(s));
     bar.round_lengths.push_back(length);
     bar.total += length;
     if (static_cast<int32_t>(i) < r.current_round) bar.position += length;

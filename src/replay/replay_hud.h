@@ -4,10 +4,10 @@
 //
 // While a replay plays, the seek bar shows where the playback is among the
 // replay's rounds: it stays for 60 frames after it is shown and is kept up
-// every frame of a fast seek. Outside playback the HUD neither counts nor
-// draws. The playback keys (pause, frame step, jumps, rounds), the button
-// guide and the input display join it with the replay player. Game thread
-// only.
+// every frame of a fast seek or a skip forward. The HUD's update reads the
+// playback keys (pause, frame step, going back, skipping forward: the seek
+// control of battle/replay_seek.h acts on them). Outside playback the HUD
+// neither counts, reads nor draws. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,14 @@ class CBMFont;
 }
 
 namespace replay {
+
+// The playback keys, read from every pad each frame: decide pauses and
+// resumes; while paused, left goes back 300 frames (to the start of the
+// paused frame's 300 first), cancel steps one frame (held, again after 20
+// frames and then every third) and right skips up to 300 frames forward and
+// pauses there; while running, left, cancel and right pause. Each shows the
+// seek bar. (ReplayHud_Update reads the pads and calls this.)
+void ReplayHud_TakeKeys(bool decide, bool cancel_held, uint8_t pushed_dir);
 
 // Frames the seek bar stays once shown.
 inline constexpr int32_t kReplayHudShowFrames = 60;

@@ -3,6 +3,8 @@
 // recorder's panel, and the modes' host the shell hands the battle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <vector>
 
@@ -47,12 +49,19 @@ class ReplayHudTest : public ::testing::Test {
     BtlState().ReplayInput = ReplayInputData{};
     replay::ReplayHud_HideTimer();
   }
-  // Rounds whose longest input stream ran `lengths` frames.
+  // Rounds whose longest input stream ran `lengths` frames, as a replay
+  // read from a file holds them: its runs (at most 248 frames each) alone.
+  static void Runs(ReplayInputStream* s, int32_t frames) {
+    for (; frames > 0; frames -= 248) {
+      s->entries.push_back(5);
+      s->entries.push_back(static_cast<uint8_t>(std::min(frames, 248)));
+    }
+  }
   static void Rounds(std::initializer_list<int32_t> lengths) {
     for (int32_t length : lengths) {
       ReplayRound round;
-      round.streams[1].recorded_total = length;
-      round.streams[2].recorded_total = length / 2;
+      Runs(&round.streams[1], length);
+      Runs(&round.streams[2], length / 2);
       BtlState().ReplayInput.rounds.push_back(round);
     }
   }
@@ -110,6 +119,39 @@ TEST_F(ReplayHudTest, AReplayWithoutRoundsDrawsNoBar) {
   const replay::ReplaySeekBar bar = replay::ReplayHud_SeekBar();
   EXPECT_EQ(bar.total, 0);
   EXPECT_EQ(bar.position, 0);
+}
+
+// The playback keys: what each asks of the seek control, running and
+// paused, and a held cancel stepping again after 20 frames, then every
+// third.
+TEST_F(ReplayHudTest, ThePlaybackKeysAskTheSeekControl) {
+  BtlReplaySeekControl& c = BtlState().BtlReplaySeekControl;
+  c = BtlReplaySeekControl{};
+  replay::ReplayHud_TakeKeys(false, false, 4);
+  EXPECT_EQ(c.pause_request, 1) << "left while running pauses";
+  c = BtlReplaySeekControl{};
+  c.state = 100;
+  replay::ReplayHud_TakeKeys(false, false, 4);
+  EXPECT_EQ(c.seek_steps, -1) << "left while paused goes back";
+  replay::ReplayHud_TakeKeys(false, false, 6);
+  EXPECT_EQ(c.skip_forward, 1) << "right while paused skips";
+  c = BtlReplaySeekControl{};
+  c.state = 100;
+  replay::ReplayHud_TakeKeys(true, false, 0);
+  EXPECT_EQ(c.resume_request, 1) << "decide while paused resumes";
+  c.resume_request = 0;
+  std::vector<int32_t> steps;
+  for (int32_t held = 1; held <= 30; ++held) {
+    c.step_request = 0;
+    replay::ReplayHud_TakeKeys(false, true, 0);
+    if (c.step_request != 0) steps.push_back(held);
+  }
+  EXPECT_EQ(steps, (std::vector<int32_t>{1, 23, 26, 29}));
+  replay::ReplayHud_TakeKeys(false, false, 0);
+  c.step_request = 0;
+  replay::ReplayHud_TakeKeys(false, true, 0);
+  EXPECT_EQ(c.step_request, 1) << "a fresh press steps at once";
+  c = BtlReplaySeekControl{};
 }
 
 class RecorderPanelTest : public ::testing::Test {

@@ -37,7 +37,11 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "10 5 5\n"
                                      "1 5A 5\n"
                                      "40 5 5\n"
-                                     "1 5B 5\n"
+                                     "1 5B 5     # the replay menu asks first\n"
+                                     "20 5 5\n"
+                                     "1 8 5      # up to yes\n"
+                                     "10 5 5\n"
+                                     "1 5A 5\n"
                                      "40 5 5\n"
                                      "1 2 5      # the cursor was kept: down to network\n"
                                      "10 5 5\n"
@@ -70,9 +74,9 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "1 5C 5     # the quick-training button\n"
                                      "40 5 5\n");
   const GameRun run =
-      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", AfterBoot("1139")});
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads, "--frames", AfterBoot("1171")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::vector<int> want = {46, 49};
+  const std::vector<int> want = {49};
   EXPECT_EQ(NotBuiltScenesReached(run.err), want) << run.err;
 }
 

@@ -1,11 +1,15 @@
 // Replays from the plain start: a versus match played to its end is kept in
-// the replay store, the main menu's replay entry lists it and decide plays
-// it back in a battle of the recorded fighters. (A store that does not read
-// whole is the replay store's own tests' business.)
+// the replay store, the main menu's replay entry opens the replay menu that
+// lists it, decide plays it back in a battle of the recorded fighters, and
+// the playback is paused, gone back through and skipped forward through.
+// (A store that does not read whole is the replay store's own tests'
+// business; the menu's list rules are tested in process.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,7 +35,8 @@ std::string ReplayRunRead(const std::string& path) {
 }
 
 // From the start to the replay entry: the title, the menu, two steps down
-// (versus, then replay), decide; then time for the store to be read.
+// (versus, then replay), decide; then time for the menu's loader to read
+// the store and the fade-in (a loaded machine takes longer).
 constexpr const char* kToTheReplayMenu =
     "60 5 5\n"
     "1 5A 5     # the title: on to the main menu\n"
@@ -41,23 +46,71 @@ constexpr const char* kToTheReplayMenu =
     "1 2 5      # down to replay\n"
     "10 5 5\n"
     "1 5A 5\n"
-    "40 5 5\n";
+    "100 5 5\n";
 
-// The match the store keeps: one round to win at the highest damage, the
-// 45-second timer; player 1 punches a standing player 2 out (the battle
-// tests' match input file), which ends the match in some 500 frames where
-// random play ran it to the time-out (3,200 frames, a third of the test's
-// CPU under the sanitizers).
+// The match the store keeps: two rounds to win at the highest damage, the
+// 45-second timer; player 1 punches a standing player 2 out in both rounds
+// (the battle tests' match input file), some 1,770 frames in all, round 2
+// from about frame 880.
 void WriteShortMatchSettings(const std::string& dir) {
   ReplayRunWrite(dir, "Save/zavpw.ini",
-                 "[Battle]\r\nRounds=1\r\nVsRounds=1\r\nRoundTime=0\r\nVsRoundTime=0\r\nDamageLevel=4\r\n");
+                 "[Battle]\r\nRounds=1\r\nVsRounds=2\r\nRoundTime=0\r\nVsRoundTime=0\r\nDamageLevel=4\r\n");
 }
 
-// One run, one picture: the stand-in lists the kept match (frame 170, the
-// row of the date left out: it is the day the test ran); decide then plays
-// it. After a meant change, rewrite the picture and look at it:
+// "N SUM" lines of a --checksums file: each frame number with the checksums
+// of the frames that showed it first after another. A paused frame shown
+// again and again is left out after its first showing: the pad the player
+// presses there is in the battle's state (the pads' lines, which the
+// replay's inputs stand in for), so a frame with a key down sums apart.
+std::map<int64_t, std::vector<std::string>> ReplayRunSums(const std::string& text) {
+  std::map<int64_t, std::vector<std::string>> sums;
+  std::istringstream in(text);
+  int64_t frame = 0;
+  int64_t last = -1;
+  std::string sum;
+  while (in >> frame >> sum) {
+    if (frame != last) sums[frame].push_back(sum);
+    last = frame;
+  }
+  return sums;
+}
+
+// A picture of the run against its reference, with the rectangle (in
+// quarter-size pixels) that changes from run to run blacked out.
+void ReplayRunExpectPicture(const std::string& bmp_path, const std::string& reference, int x0, int y0, int x1, int y1) {
+  const std::string bmp = ReplayRunRead(bmp_path);
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << bmp_path;
+  ASSERT_EQ(shot.width, 1280u);
+  std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
+  }
+  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/" + reference), 0)
+      << reference;
+}
+
+// The playback from the replay menu, seeking: straight on into round 2,
+// paused there, back 300 frames at a time to the start (six presses of
+// left: the pause lands between 1,200 and 1,500 however long the fighters
+// took to load), then three skips forward of 300 frames and on. The
+// playback numbers its checksum lines by its own frames, so every frame
+// shown again after a seek must sum as it did when it first played.
+constexpr const char* kSeekInReplay =
+    "1300 5 5   # straight on into round 2\n"
+    "1 5A 5     # pause\n"
+    "5 5 5\n1 4 5\n5 5 5\n1 4 5\n5 5 5\n1 4 5\n"
+    "5 5 5\n1 4 5\n5 5 5\n1 4 5\n5 5 5\n1 4 5  # back to the start\n"
+    "5 5 5\n1 6 5\n5 5 5\n1 6 5\n5 5 5\n1 6 5  # three skips forward\n"
+    "5 5 5\n1 5A 5     # on again\n"
+    "20 5 5\n";
+
+// One recording run, one menu run with two pictures: the menu lists the
+// kept match (frame 229, the date column left out: it is the day the test
+// ran), and the paused playback shows its seek bar after the first jump
+// back. After a meant change, rewrite the pictures and look at them:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='ReplayRun.*'
-TEST(ReplayRun, AVersusMatchIsKeptAndPlayedBackFromTheReplayMenu) {
+TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   const std::string dir = MakeTempDir("replay_menu");
   WriteShortMatchSettings(dir);
   const GameRun match = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--battle",
@@ -69,30 +122,40 @@ TEST(ReplayRun, AVersusMatchIsKeptAndPlayedBackFromTheReplayMenu) {
   const std::string pads = ReplayRunWrite(dir, "pads.txt", std::string(kSkipBootPads) + kToTheReplayMenu +
                                           "1 5A 5     # play the newest\n"
                                           "130 5 5    # the loading screen, then the VS screen\n"
-                                          "1 5A 5     # skipped\n"
-                                          "100 5 5\n");
+                                          "1 5A 5     # skipped\n" +
+                                          kSeekInReplay);
+  // The pause comes 1,663 frames after the title; the first jump back is
+  // asked on the sixth frame after it and shown from the seventh.
   const std::string sums = dir + "/playback.txt";
   const GameRun menu = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums",
-                                sums, "--print-screen-at", AfterBoot("170"), "--frames", AfterBoot("420")});
+                                sums, "--print-screen-at", AfterBoot("229,1671"), "--frames", AfterBoot("1744")});
   ASSERT_EQ(menu.exit_code, 0) << menu.err;
-  EXPECT_NE(menu.err.find("scene 46: The replay menu is not built yet"), std::string::npos) << menu.err;
+  EXPECT_TRUE(NotBuiltScenesReached(menu.err).empty()) << menu.err;
   EXPECT_EQ(menu.err.find("refused"), std::string::npos) << menu.err;
-  EXPECT_FALSE(ReplayRunRead(sums).empty()) << "the replay's battle did not start\n" << menu.err;
   // The played-back battle is the recorded one's: its stage and music.
   EXPECT_NE(menu.out.find("battle start: stage "), std::string::npos) << menu.out;
   EXPECT_EQ(menu.err.find("kept in slot"), std::string::npos) << "a playback is not kept again";
 
-  const std::string bmp = ReplayRunRead(dir + "/ScreenShot/00000000.bmp");
-  gfx::DecodedImage shot;
-  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
-  ASSERT_EQ(shot.width, 1280u);
-  std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
-  // The date line (y 475 to 505) in the quarter-size picture.
-  for (size_t y = 118; y < 127; ++y) {
-    for (size_t x = 0; x < gfx::kRefW; ++x) small[y * gfx::kRefW + x] = 0xFF000000u;
+  const std::map<int64_t, std::vector<std::string>> frames = ReplayRunSums(ReplayRunRead(sums));
+  ASSERT_FALSE(frames.empty()) << "the replay's battle did not start\n" << menu.err;
+  int64_t furthest = 0;
+  for (const auto& [frame, list] : frames) {
+    furthest = std::max(furthest, frame);
+    for (const std::string& sum : list) EXPECT_EQ(sum, list.front()) << "frame " << frame << " after a seek";
   }
-  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/replay_menu_list.png"),
-            0);
+  EXPECT_GT(furthest, 1000) << "the playback reached round 2";
+  // Shown again after the seeks: the start (the first frame the playback
+  // keeps is its first step's, frame 1, shown as 2), and where each skip
+  // forward from it stopped (301 frames on, then paused on the next; the
+  // third runs into round 2's start at 900 and pauses on its first frame).
+  for (int64_t again : {2, 302, 602, 902}) {
+    const auto at = frames.find(again);
+    ASSERT_NE(at, frames.end()) << "frame " << again;
+    EXPECT_GE(at->second.size(), 2u) << "frame " << again << " was shown once only";
+  }
+
+  ReplayRunExpectPicture(dir + "/ScreenShot/00000000.bmp", "replay_menu_list.png", 180, 33, 232, 45);
+  ReplayRunExpectPicture(dir + "/ScreenShot/00000001.bmp", "replay_seek_back.png", 0, 0, 0, 0);
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// Public header of src/replay (namespace replay): the replay menu (scene
+// 46), where the player looks through the replays kept in the replay store,
+// marks, protects and deletes them, and plays one.
+//
+// The menu reads the whole store when it opens (on a loader thread, with
+// its texts), edits its copy in place and writes the store back whole when
+// it leaves, only when something changed. A store on the disk that does not
+// read whole is named and the menu leaves without touching it; a store that
+// holds a replay of a newer format than this game's is said and the menu
+// leaves writing nothing. The list rules (filters, cursor window,
+// protection and its limit, deletion and the closing up of the store) are
+// the model's, below, and tested on their own. Game thread, but for the
+// loader.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/chara_input.h"
+#include "battle/replay_file.h"
+
+namespace replay {
+
+// Rows of the list shown at once, and the most replays that may be
+// protected (one slot stays free to drop for a new replay).
+inline constexpr int32_t kReplayMenuRows = 8;
+inline constexpr int32_t kReplayProtectLimit = 399;
+// The page moves of left and right.
+inline constexpr int32_t kReplayMenuPage = 7;
+
+// Moves the used slots to the front of the store image in their order and
+// zeroes the rest; the number of used slots.
+int32_t RepStore_Compact(uint8_t* image);
+// Slots whose protected byte is 1.
+int32_t RepStore_CountProtected(const uint8_t* image);
+
+// The list as the player sees it.
+class ReplayMenuModel {
+ public:
+  // The whole store image (its slots are edited in place).
+  std::vector<uint8_t> image;
+  // Filters after "all" and "protected": one per character number, in
+  // number order (the characters the table has).
+  std::vector<int32_t> filter_charas;
+  // The slot numbers of the current filter's list, in store order.
+  std::vector<int32_t> list;
+  // Slots the player marked, in the order marked.
+  std::vector<int32_t> selection;
+  int32_t filter = 0;
+  int32_t cursor = 0;
+  int32_t top = 0;
+  bool modified = false;
+
+  int32_t FilterCount() const { return 2 + static_cast<int32_t>(filter_charas.size()); }
+  int32_t Count() const { return static_cast<int32_t>(list.size()); }
+  // Rebuilds the list for `filter` (0 every used slot, 1 the protected
+  // ones, 2 on those with either side's character the filter's); its count.
+  int32_t Build(int32_t f);
+  // Cursor in the list, the window's top at most count - 8, never below the
+  // cursor and never more than 7 rows above it.
+  void ClampWindow();
+  // Up -1, down +1, left -7, right +7. A held key stops at the ends; a
+  // fresh up or down at an end wraps, and so does a fresh left on the first
+  // entry or right on the last (a page move otherwise stops at the end).
+  // True when the cursor or the window moved.
+  bool Move(int32_t delta, bool fresh);
+  // The next filter `d` (+1 or -1) away, wrapping, skipping filters whose
+  // list is empty (all replays when it comes round); cursor and window to
+  // the top.
+  void StepFilter(int32_t d);
+  // The slot under the cursor, or -1 for an empty list.
+  int32_t CurrentSlot() const;
+  // Marks or unmarks the slot under the cursor.
+  void ToggleSelection();
+  // What protect and delete act on: the marked slots, or else the one
+  // under the cursor.
+  std::vector<int32_t> Targets() const;
+  // Every target protected, or when all are already, every target not: a
+  // protection that would take the store past 399 protected replays is
+  // refused (false, nothing changed).
+  bool ToggleProtect();
+  bool TargetsHaveProtected() const;
+  // Empties the targets' slots and closes the store up; the marks go, the
+  // list is rebuilt and the cursor kept inside it.
+  void DeleteTargets();
+  // A used slot of a header version newer than this game writes.
+  bool HasNewerFormat() const;
+};
+
+// What the menu asks of the layers above it, handed in by the shell.
+struct ReplayMenuHooks {
+  // The pad of the player who opened the menu (only that pad drives it;
+  // -1: every pad).
+  std::function<int32_t()> menu_pad;
+  // The character table's name of a character number (null: none).
+  std::function<const char*(int32_t)> chara_name;
+  // Sets the battle up to play a replay back, as the selection screens set
+  // a match up (false, `why` saying what was refused, nothing changed).
+  std::function<bool(const battle::ReplayHeader&, const battle::ReplayInputData&, std::string*)> set_up_playback;
+};
+
+// Scene 46.
+void ReplayMenu_Install(ReplayMenuHooks hooks);
+
+}  // namespace replay

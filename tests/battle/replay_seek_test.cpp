@@ -1,0 +1,208 @@
+// Seeking in a played-back replay: every way the player moves about in it
+// (pause, a jump back, a frame step, a skip forward, resuming) shows the
+// battle exactly as the straight playback showed it at that frame, so the
+// state image's checksum after each seek is the straight playback's.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/battle_proc.h"
+#include "battle/battle_state_image.h"
+#include "battle/chara_input.h"
+#include "battle/replay_recorder.h"
+#include "battle/replay_seek.h"
+#include "battle/runner_input.h"
+#include "demo_battle.h"
+#include "battle/battle_state.h"
+
+using namespace battle;
+
+namespace {
+
+// Past the second kept frame (600), so that a jump back has two to go to.
+constexpr int32_t kPlayedFrames = 660;
+
+struct SeekRecorderReset {
+  SeekRecorderReset() { CReplayRecorder::Reset(); }
+  ~SeekRecorderReset() {
+    CReplayRecorder::Reset();
+    ReplaySeek_ResetControl();
+  }
+};
+
+// One shown frame as the battle scene runs it: the seek control before the
+// step, then the steps a skip forward adds.
+void ShowFrame(DemoBattle& b) {
+  ReplaySeek_BeginFrame();
+  b.Step(FrameInput{});
+  while (ReplaySeek_EndStep()) {
+    ReplaySeek_BeginFrame();
+    b.Step(FrameInput{});
+  }
+}
+
+class ReplaySeekTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    {
+      CReplayRecorder::StartRecording();
+      DemoBattle rec;
+      ASSERT_TRUE(rec.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+      BattleInputs inputs = BattleInputs::FromSeed(977);
+      for (int64_t f = 0; f < kPlayedFrames + 320; ++f) rec.Step(inputs.At(f));
+      replay_ = BtlState().ReplayInput;
+    }
+    ASSERT_TRUE(CReplayRecorder::StartPlayback(replay_));
+    ASSERT_TRUE(b_.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+    // straight_[n]: the checksum after the playback's n-th frame.
+    straight_.push_back(0);
+    for (int32_t f = 0; f < kPlayedFrames; ++f) {
+      ShowFrame(b_);
+      ASSERT_EQ(ReplaySeek_ShownFrame(), f + 1);
+      straight_.push_back(b_.Checksum());
+    }
+  }
+  // Shows a frame and checks it is the straight playback's frame `frame`.
+  void ExpectShown(int32_t frame, const char* what) {
+    ShowFrame(b_);
+    ASSERT_EQ(ReplaySeek_ShownFrame(), frame) << what;
+    ASSERT_LT(static_cast<size_t>(frame), straight_.size()) << what;
+    EXPECT_EQ(b_.Checksum(), straight_[static_cast<size_t>(frame)]) << what << ", frame " << frame;
+  }
+
+  SeekRecorderReset guard_;
+  ReplayInputData replay_;
+  DemoBattle b_;
+  std::vector<uint64_t> straight_;
+};
+
+TEST_F(ReplaySeekTest, JumpsBackStepAndResumeShowTheStraightPlaybacksFrames) {
+  // Paused on frame 660: its step runs again every shown frame, and the
+  // picture stands.
+  ReplaySeek_RequestPause();
+  ShowFrame(b_);
+  EXPECT_EQ(ReplaySeek_ShownFrame(), kPlayedFrames + 1);
+  const uint64_t paused = b_.Checksum();
+  ShowFrame(b_);
+  EXPECT_EQ(ReplaySeek_ShownFrame(), kPlayedFrames + 1);
+  EXPECT_EQ(b_.Checksum(), paused);
+  // From inside a 300-frame stretch, back goes to its start; from its
+  // start, to the one before; at 0 it stays.
+  const int32_t jumps[] = {600, 300, 0, 0};
+  for (int32_t to : jumps) {
+    ReplaySeek_RequestJump(-1);
+    ExpectShown(to + 1, "a jump back");
+    ExpectShown(to + 1, "paused there");
+  }
+  // A frame step plays one frame and pauses on the next.
+  ReplaySeek_RequestFrameStep();
+  ExpectShown(1, "the step's frame");
+  ExpectShown(2, "paused after the step");
+  ExpectShown(2, "still paused");
+  ASSERT_TRUE(ReplaySeek_Resume());
+  for (int32_t f = 2; f <= 20; ++f) ExpectShown(f, "resumed");
+  EXPECT_FALSE(ReplaySeek_IsPaused());
+}
+
+TEST_F(ReplaySeekTest, ASkipForwardRunsThreeHundredFramesInOneShownFrameAndPauses) {
+  ReplaySeek_RequestPause();
+  ShowFrame(b_);
+  // Back to 300, then a skip: 300 frames in one shown frame, paused after.
+  ReplaySeek_RequestJump(-1);
+  ExpectShown(601, "back to 600");
+  ReplaySeek_RequestJump(-1);
+  ExpectShown(301, "back to 300");
+  ReplaySeek_RequestSkipForward();
+  ExpectShown(600, "the skip's last step");
+  EXPECT_FALSE(ReplaySeek_IsSkipping());
+  ExpectShown(601, "paused where the skip ended");
+  EXPECT_TRUE(ReplaySeek_IsPaused());
+  // While running, the skip key only pauses.
+  ASSERT_TRUE(ReplaySeek_Resume());
+  ExpectShown(601, "resumed");
+  ReplaySeek_RequestSkipForward();
+  EXPECT_FALSE(ReplaySeek_IsSkipping());
+  ExpectShown(602, "paused instead");
+  EXPECT_TRUE(ReplaySeek_IsPaused());
+}
+
+}  // namespace
+
+namespace {
+
+// A whole two-round match recorded from the battle tests' input file, then
+// played back straight into round 2, paused there and taken back over the
+// round's end: from the frame kept before the knock-out's hand-over, the
+// playback runs into round 2 again exactly as it did.
+TEST(ReplaySeekRounds, GoingBackOverARoundsEndPlaysTheNextRoundAgainAlike) {
+  SeekRecorderReset guard;
+  ReplayInputData replay;
+  {
+    CReplayRecorder::StartRecording();
+    DemoBattle rec;
+    ASSERT_TRUE(rec.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Load(std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt", &error)) << error;
+    BattleInputs inputs = BattleInputs::FromScript(std::move(script));
+    for (int64_t f = 0; f < inputs.ScriptLength() && BtlState().ReplayInput.rounds.size() < 2; ++f) rec.Step(inputs.At(f));
+    // Some of round 2.
+    for (int32_t f = 0; f < 40; ++f) rec.Step(FrameInput{});
+    replay = BtlState().ReplayInput;
+  }
+  ASSERT_EQ(replay.rounds.size(), 2u);
+  ASSERT_TRUE(CReplayRecorder::StartPlayback(replay));
+  DemoBattle b;
+  ASSERT_TRUE(b.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+  std::vector<std::vector<uint8_t>> straight(1);
+  int32_t round2 = -1;
+  while (round2 < 0 || ReplaySeek_ShownFrame() < round2 + 30) {
+    ShowFrame(b);
+    if (round2 < 0 && BtlState().ReplayInput.current_round == 1) round2 = ReplaySeek_ShownFrame();
+    straight.resize(static_cast<size_t>(ReplaySeek_ShownFrame()) + 1);
+    straight.back() = b.Save();
+    ASSERT_LT(straight.size(), 4000u);
+  }
+  const int32_t paused_at = ReplaySeek_ShownFrame();
+  auto expect_straight = [&](const char* what) {
+    const int32_t shown = ReplaySeek_ShownFrame();
+    ASSERT_LT(static_cast<size_t>(shown), straight.size()) << what;
+    ASSERT_FALSE(straight[static_cast<size_t>(shown)].empty()) << what << ": frame " << shown << " was not shown";
+    EXPECT_EQ(FirstDifferingBlock(straight[static_cast<size_t>(shown)], b.Save()), "none")
+        << what << ": frame " << shown << ", paused in round 2 at " << paused_at;
+  };
+  ReplaySeek_RequestPause();
+  ShowFrame(b);
+  // Back: the frame kept last in round 1, whose step hands over to round
+  // 2. The pause holds on from round 2's first frame...
+  ReplaySeek_RequestJump(-1);
+  for (int32_t f = 0; f < 4; ++f) ShowFrame(b);
+  EXPECT_TRUE(ReplaySeek_IsPaused());
+  EXPECT_GE(ReplaySeek_ShownFrame(), round2);
+  EXPECT_LT(ReplaySeek_ShownFrame(), round2 + 4);
+  expect_straight("paused on round 2's first frame");
+  // ...and back from there goes past the round's end.
+  ReplaySeek_RequestJump(-1);
+  ShowFrame(b);
+  EXPECT_LT(ReplaySeek_ShownFrame(), round2 - 200);
+  expect_straight("back in round 1");
+  // Forward over the round's end by a skip, then on.
+  ReplaySeek_RequestSkipForward();
+  ShowFrame(b);
+  expect_straight("the skip's end");
+  for (int32_t f = 0; f < 4 && !ReplaySeek_IsPaused(); ++f) ShowFrame(b);
+  expect_straight("paused after the skip");
+  ASSERT_TRUE(ReplaySeek_Resume());
+  for (int32_t f = 0; f < 40; ++f) {
+    ShowFrame(b);
+    if (static_cast<size_t>(ReplaySeek_ShownFrame()) < straight.size() &&
+        !straight[static_cast<size_t>(ReplaySeek_ShownFrame())].empty()) {
+      expect_straight("on into round 2");
+    }
+  }
+  EXPECT_GT(ReplaySeek_ShownFrame(), round2);
+}
+
+}  // namespace
