@@ -68,12 +68,14 @@ void KeepBoundary(int32_t frame) {
   std::vector<ReplaySnapshot>& list = Control().snapshots;
   const int32_t period = frame / kReplaySnapshotEvery * kReplaySnapshotEvery;
   const ReplaySnapshot* last = SnapshotAtOrBefore(frame);
-  if ((last != nullptr && last->frame >= period) || list.size() >= kReplaySnapshotLimit) return;
+  if ((last != nullptr && last->frame >= period) || Control().snapshot_bytes >= kReplaySnapshotBytesLimit) return;
   // Frames come back after a jump: each is kept once, in frame order.
   auto at = list.begin();
   while (at != list.end() && at->frame < frame) ++at;
   ReplaySnapshot snapshot;
-  if (Capture(frame, &snapshot)) list.insert(at, std::move(snapshot));
+  if (!Capture(frame, &snapshot)) return;
+  Control().snapshot_bytes += snapshot.image.size();
+  list.insert(at, std::move(snapshot));
 }
 
 void StopEffects() {

@@ -11,6 +11,7 @@
 // normal battle pays nothing for this. Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -48,8 +49,10 @@ struct BtlReplaySeekControl {
   // A skip forward runs, and the frames it has run.
   uint8_t skip_forward = 0;
   int32_t skip_count = 0;
-  // A frame every kReplaySnapshotEvery frames, in frame order.
+  // A frame every kReplaySnapshotEvery frames, in frame order, and their
+  // bytes.
   std::vector<ReplaySnapshot> snapshots;
+  size_t snapshot_bytes = 0;
   // The paused frame.
   ReplaySnapshot current;
 };
@@ -57,10 +60,10 @@ struct BtlReplaySeekControl {
 inline constexpr int32_t kReplaySnapshotEvery = 300;
 // A skip forward runs at most this many frames within one shown frame.
 inline constexpr int32_t kReplaySkipFrames = 300;
-// Kept frames for one playback: each is a whole state image (a few hundred
-// kilobytes), so a long replay stops keeping them after about 80 minutes of
-// play; a jump further back then lands on the latest frame kept before it.
-inline constexpr size_t kReplaySnapshotLimit = 960;
+// The bytes the kept frames of one playback may take: each is a whole state
+// image, so a very long replay stops keeping frames once they reach this;
+// a jump further on then lands on the latest frame kept before it.
+inline constexpr size_t kReplaySnapshotBytesLimit = size_t{256} << 20;
 
 struct BtlReplayRestartPoint {
   // The battle state image (empty: none kept).
