@@ -1,4 +1,5 @@
 #include "training/pause_menu.h"
+#include "training/pause_move_list.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -197,6 +198,7 @@ struct PauseMenu {
   // The open sub-screen (at most one) and which.
   int32_t sub_kind = -1;
   std::unique_ptr<options::COptionCSComponent> sound_page;
+  std::unique_ptr<PauseMoveList> move_list;
   std::unique_ptr<screens::SettingScreenBase> setting_screen;
 };
 
@@ -340,10 +342,14 @@ void OpenSubScreen(PauseMenu& m, int32_t kind) {
       m.setting_screen = std::move(screen);
       break;
     }
+    case kPauseCommandList: {
+      // The pausing player's fighter; without a player, the local side's.
+      const int32_t side = m.player == 0 || m.player == 1 ? m.player : core::g_BtlSetting.GetMainSide() & 1;
+      m.move_list = std::make_unique<PauseMoveList>();
+      m.move_list->Open(BtlState().BtlPcInfo[side].chara_no);
+      break;
+    }
     default:
-      // The move list viewer is not built yet: the item says so and stays.
-      scene::ReportNotBuiltOnce("The pause menu's move list");
-      PlaySe(scene::kSeCancel);
       return;
   }
   m.sub_kind = kind;
@@ -356,13 +362,19 @@ void CloseSubScreen(PauseMenu& m) {
   if (m.setting_screen) m.setting_screen->Release();
   m.setting_screen.reset();
   m.sound_page.reset();
+  m.move_list.reset();
   m.sub_kind = -1;
   m.visible = 1;
   m.input_on = 1;
 }
 
 // One frame of the open sub-screen; true while it stays.
-bool StepSubScreen(PauseMenu& m) {
+bool StepSubScreen(PauseMenu& m, const PauseMenuInput& in) {
+  if (m.move_list) {
+    if (m.move_list->Update(in)) return true;
+    CloseSubScreen(m);
+    return false;
+  }
   if (m.sound_page) {
     // The battle's volumes follow the page at once, so a change is heard.
     audio::ApplyBattleSoundVolume();
@@ -491,7 +503,7 @@ void StepInput(PauseMenu& m, const PauseMenuInput& in) {
     return;
   }
   if (m.sub_kind >= 0) {
-    StepSubScreen(m);
+    StepSubScreen(m, in);
     return;
   }
   if (m.input_on == 0) return;
@@ -815,9 +827,10 @@ const PauseMenuView* BtlPauseMenu_View() {
 int32_t BtlPauseMenu_ScrollTop() { return g_menu != nullptr ? g_menu->scroll_top : 0; }
 scene::CSelectCursor* BtlPauseMenu_CursorAnim() { return g_menu != nullptr ? &g_menu->cursor_anim : nullptr; }
 int32_t BtlPauseMenu_OpenSubScreen() { return g_menu != nullptr ? g_menu->sub_kind : -1; }
+const PauseMoveList* BtlPauseMenu_MoveList() { return g_menu != nullptr ? g_menu->move_list.get() : nullptr; }
 bool BtlPauseMenu_SubScreenReady() {
   if (g_menu == nullptr) return false;
-  if (g_menu->sound_page) return true;
+  if (g_menu->sound_page || g_menu->move_list) return true;
   return g_menu->setting_screen && g_menu->setting_screen->state() == screens::SettingScreenBase::kRunning;
 }
 void BtlPauseMenu_DrawSubScreens() {

@@ -10,8 +10,8 @@
 // are shown; the window scrolls), changes a list item's value with left
 // and right, and closes on decide (the item's result) or, in a pause menu,
 // on cancel and the pause button (continue). The items that leave the
-// battle ask to confirm first; the sound, pad and keyboard settings open
-// over the battle and come back to the menu. One menu at most is open.
+// battle ask to confirm first; the move list, the sound, pad and keyboard
+// settings open over the battle and come back to the menu. One menu at most is open.
 // Game thread only.
 #pragma once
 
@@ -208,6 +208,9 @@ void BtlPauseMenu_DrawSubScreens();
 // Which sub-screen is open (kPauseCommandList, kPauseSoundSetting,
 // kPauseButtonSetting, kPauseKeyboardSetting; -1 none).
 int32_t BtlPauseMenu_OpenSubScreen();
+// The open move list (null when none is open); the battle view draws it.
+class PauseMoveList;
+const PauseMoveList* BtlPauseMenu_MoveList();
 // Whether the open sub-screen has loaded and takes input.
 bool BtlPauseMenu_SubScreenReady();
 // The stored options the lesson items edit (the challenge's restart, the

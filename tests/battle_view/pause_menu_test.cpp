@@ -30,7 +30,9 @@
 #include "input/keyboard_bindings.h"
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
+#include "menus/command_list.h"
 #include "scene/system_strings.h"
+#include "training/pause_move_list.h"
 #include "tutorial/tutorial_manager.h"
 
 using namespace core;
@@ -246,8 +248,8 @@ TEST_F(PauseMenuTest, TheSettingsScreensOpenOverTheMenuAndComeBack) {
     int32_t downs;
     int32_t screen;
   };
-  for (const Case& c : {Case{2, training::kPauseSoundSetting}, Case{3, training::kPauseButtonSetting},
-                        Case{4, training::kPauseKeyboardSetting}}) {
+  for (const Case& c : {Case{1, training::kPauseCommandList}, Case{2, training::kPauseSoundSetting},
+                        Case{3, training::kPauseButtonSetting}, Case{4, training::kPauseKeyboardSetting}}) {
     SCOPED_TRACE(c.screen);
     Clean();
     Open(1);
@@ -279,6 +281,33 @@ TEST_F(PauseMenuTest, TheSettingsScreensOpenOverTheMenuAndComeBack) {
     EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive) << "the screen's exit did not close the menu";
     EXPECT_EQ(training::BtlPauseMenu_Cursor(), c.downs);
   }
+}
+
+// The move list shows the pausing player's fighter's moves, then the
+// controls every fighter shares, and gives the menu back when it closes.
+TEST_F(PauseMenuTest, TheMoveListShowsTheFightersMovesThenTheSharedOnes) {
+  menus::ReadCommandListFiles();
+  menus::LoadCommandLists();
+  const int32_t kept = BtlState().BtlPcInfo[0].chara_no;
+  BtlState().BtlPcInfo[0].chara_no = 0;  // demo_a
+  Open(0);
+  Idle(training::kPauseMenuOpenFrames);
+  Press({2});
+  Press({5, {kDecide}});
+  const training::PauseMoveList* list = training::BtlPauseMenu_MoveList();
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> texts;
+  for (const training::PauseMoveList::Row& row : list->rows()) texts.push_back(row.text + " " + row.command);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Lunge 236A", "Short step A", "Walk 6", "Guard 4"}));
+  EXPECT_EQ(list->rows()[0].info, "A quarter circle forward, then A.");
+  Press({8});
+  EXPECT_EQ(list->cursor(), 3) << "up from the first row wraps";
+  Press({5, {kCancel}});
+  EXPECT_EQ(training::BtlPauseMenu_MoveList(), nullptr);
+  EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive) << "the cancel closed the list only";
+  EXPECT_EQ(training::BtlPauseMenu_Cursor(), 1);
+  BtlState().BtlPcInfo[0].chara_no = kept;
+  menus::ReleaseCommandLists();
 }
 
 // The cursor wraps, and the window scrolls to keep it among the 17 rows

@@ -90,8 +90,8 @@ constexpr const char* kVsScreenSkip =
     "1 5 5A     # the right side skips\n";
 
 // The battle, paused by player 1's start button: the pause menu of a
-// versus battle. Each item in turn: the move list (not built yet: it says
-// so), the sound page (cancel leaves it), the button page (both players
+// versus battle. Each item in turn: the move list (cancel closes it), the
+// sound page (cancel leaves it), the button page (both players
 // leave their panels with start), the key page (cancel), the character
 // select's question (refused with cancel), continue (cancel); a second
 // pause leaves for the main menu through its question (up to accept), and
@@ -102,6 +102,8 @@ constexpr const char* kPauseMenuItems =
     "1 2 5\n"
     "10 5 5\n"
     "1 5A 5     # the move list\n"
+    "20 5 5\n"
+    "1 5B 5     # closed again\n"
     "10 5 5\n"
     "1 2 5\n"
     "10 5 5\n"
@@ -146,11 +148,12 @@ constexpr const char* kPauseMenuItems =
 // floor, its music cursor one step down on the random entry (frame 610), and
 // the VS screen (frame 745: demo_a left, demo_b right, the mark, the stage's
 // name); headless, only those frames are drawn. Then the battle is paused
-// (kPauseMenuItems) and three more are taken: the pause menu with its
-// cursor on the move list (frame 1083), the sound page over the battle
-// (1133), the character select's question (1584) and the title it leaves
-// for at last (1913). After a meant change, rewrite
-// the pictures and look at them before committing:
+// (kPauseMenuItems) and five more are taken: the pause menu with its
+// cursor on the move list (frame 1083), the move list of player 1's fighter
+// once the menu has faded behind it (1106), the sound page over the battle
+// (1154), the character select's question (1605) and the title it leaves
+// for at last (1934). After a
+// meant change, rewrite the pictures and look at them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*SelectRun.Picks*'
 TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
   const std::string dir = MakeTempDir("select_versus");
@@ -161,7 +164,7 @@ TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
   const std::string flow_sums = dir + "/flow.txt";
   const GameRun flow =
       RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums", flow_sums,
-               "--print-screen-at", AfterBoot("544,610,745,1083,1133,1584,1913"), "--frames", AfterBoot("1916")});
+               "--print-screen-at", AfterBoot("544,610,745,1083,1106,1154,1605,1934"), "--frames", AfterBoot("1937")});
   ASSERT_EQ(flow.exit_code, 0) << flow.err;
   // No CPU constant or fighter file is missing on the way.
   EXPECT_EQ(flow.err.find("does not exist"), std::string::npos) << flow.err;
@@ -170,12 +173,11 @@ TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
   // The battle starts on the stage and with the music the panel decided.
   EXPECT_NE(flow.out.find("battle start: stage 1, music 1\n"), std::string::npos) << flow.out;
 
-  // Of the pause menu's items only the move list has no screen yet.
-  EXPECT_NE(flow.err.find("The pause menu's move list is not built yet"), std::string::npos) << flow.err;
-  const char* const references[7] = {"select_colour_three.png", "stage_select_demo_floor.png", "vs_screen.png",
-                                     "pause_menu_versus.png",   "pause_menu_sound_page.png",   "pause_menu_question.png",
-                                     "pause_menu_to_title.png"};
-  for (int i = 0; i < 7; ++i) {
+  EXPECT_EQ(flow.err.find("is not built yet"), std::string::npos) << flow.err;
+  const char* const references[8] = {"select_colour_three.png", "stage_select_demo_floor.png", "vs_screen.png",
+                                     "pause_menu_versus.png",   "pause_menu_move_list.png",    "pause_menu_sound_page.png",
+                                     "pause_menu_question.png", "pause_menu_to_title.png"};
+  for (int i = 0; i < 8; ++i) {
     const std::string bmp = SelectRunRead(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << i;
