@@ -404,3 +404,52 @@ TEST(PalettePreview, ColoursFillTheSlotsAndTheCharacterFadesInOnceLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TopMenuTableRead, RowsPastTheMenusLimitsAreLeftOutAndTheCountsKept) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int32_t rows, categories;
+    std::vector<int32_t> subs;  // per category
+  };
+  std::string twelve;
+  for (int i = 0; i < 14; ++i) twelve += "row," + std::to_string(i < 2 ? i : 100) + "\r\n";
+  std::string seven_subs = "card,0\r\n";
+  for (int i = 0; i < 7; ++i) seven_subs += "sub,1" + std::to_string(i) + "0\r\n";
+  const Case cases[] = {
+      {"twelve rows are read of a longer file, six sub-entries a category", twelve, 12, 2, {0, 6, 0, 0}},
+      {"a seventh sub-entry has no place", seven_subs, 8, 1, {6, 0, 0, 0}},
+      {"a sub-entry before any category", "sub,100\r\ncard,0\r\nsub,100\r\n", 3, 1, {1, 0, 0, 0}},
+      {"a fifth category and its sub-entries",
+       "a,0\r\nb,1\r\nc,2\r\nd,3\r\ne,4\r\nsub,500\r\n", 6, 4, {0, 0, 0, 0}},
+      {"a blank row ends the file", "a,0\r\n\r\nb,1\r\n", 1, 1, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const TopMenuTable t = ReadTopMenuTable(c.text, "CustomizeMenuText.csv");
+    EXPECT_EQ(t.row_count, c.rows) << c.what;
+    EXPECT_EQ(t.category_count, c.categories) << c.what;
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(t.sub_count[k], c.subs[static_cast<size_t>(k)]) << c.what << " " << k;
+  }
+  // Running numbers go across the categories in file order.
+  const TopMenuTable demo = ReadTopMenuTable("a,0\r\nx,100\r\ny,101\r\nb,1\r\nz,200\r\n", "demo");
+  EXPECT_EQ(demo.subs[1][0], 2);
+  EXPECT_EQ(TopMenuSubEntryKind(2), kMenuDefaultColorCSel);
+  EXPECT_EQ(TopMenuSubEntryKind(4), -1);
+  EXPECT_EQ(demo.RowOfCode(200), 4);
+}
+
+TEST(CustomizeTextTable, MissingEmptyAndBlankRowsHaveNoText) {
+  CustomizeText_Set("zero\r\n\r\n\"\",x\r\nthree\r\n");
+  EXPECT_STREQ(CustomizeText(0), "zero");
+  EXPECT_EQ(CustomizeText(1), nullptr);
+  EXPECT_EQ(CustomizeText(2), nullptr);
+  EXPECT_STREQ(CustomizeText(3), "three");
+  EXPECT_EQ(CustomizeText(4), nullptr);
+  EXPECT_EQ(CustomizeText(111), nullptr);
+  CustomizeText_Clear();
+  EXPECT_EQ(CustomizeText(0), nullptr);
+}
+
+}  // namespace
