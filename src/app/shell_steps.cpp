@@ -17,6 +17,7 @@
 #include "app/process_state.h"
 #include "app/replay_keep.h"
 #include "replay/replay_menu.h"
+#include "replay/replay_viewer.h"
 #include "select/select_helpers.h"
 #include "select/replay_playback.h"
 #include "app/match_end_leave.h"
@@ -311,6 +312,8 @@ void InitDrawingFontsAndScenes() {
   replay_hooks.set_up_playback = [](const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
                                     std::string* why) { return selection::ReplayPlayback_Setup(header, replay, why); };
   replay::ReplayMenu_Install(replay_hooks);
+  // The replay menu's start opens the replay files (scene 23).
+  replay::ReplayViewer_Install();
   // The customisation scene; its menus not built yet are plain ones, the
   // custom colour editor's a stand-in over the palette preview.
   RegisterScene(scene_no::kCustomize, &customize::CustomizeScene());

@@ -1,6 +1,7 @@
 // Public header of src/replay (namespace replay): the replay menu (scene
 // 46), where the player looks through the replays kept in the replay store,
-// marks, protects and deletes them, and plays one.
+// marks, protects and deletes them, and plays one; start opens the replay
+// files (the replay viewer, scene 23, replay/replay_viewer.h).
 //
 // The menu reads the whole store when it opens (on a loader thread, with
 // its texts), edits its copy in place and writes the store back whole when
@@ -103,5 +104,11 @@ struct ReplayMenuHooks {
 
 // Scene 46.
 void ReplayMenu_Install(ReplayMenuHooks hooks);
+// The hooks as handed in (the replay viewer asks them too): a character's
+// name (null: none, or no hook) and the playback set-up (false without a
+// hook).
+const char* ReplayMenu_CharaName(int32_t chara);
+bool ReplayMenu_SetUpPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                              std::string* why);
 
 }  // namespace replay

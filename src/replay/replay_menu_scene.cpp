@@ -202,6 +202,7 @@ class ReplayMenuScene : public scene::SceneObject {
     frames_ = 0;
     loaded_ = false;
     play_slot_ = -1;
+    to_viewer_ = false;
     held_dir_ = 0;
     held_frames_ = 0;
     mark_winner_ = false;
@@ -295,6 +296,13 @@ class ReplayMenuScene : public scene::SceneObject {
         Se(scene::kSeDecide);
         ChoosePlay();
       }
+      return;
+    }
+    // Start opens the replay files: the viewer comes back here.
+    if (snap.TestStartButton(1)) {
+      Se(scene::kSeDecide);
+      to_viewer_ = true;
+      BeginLeave();
       return;
     }
     if (Pushed(snap, kButtonFilterNext) || Pushed(snap, kButtonFilterBack)) {
@@ -459,6 +467,11 @@ class ReplayMenuScene : public scene::SceneObject {
       }
       std::fprintf(stderr, "%s: stored replay %d is refused: %s\n", save::RepData_FileName().c_str(), slot, why.c_str());
     }
+    if (to_viewer_) {
+      to_viewer_ = false;
+      scene::g_SceneControl.ChangeToReplayViewer();
+      return;
+    }
     scene::g_SceneControl.ChangeTo(scene::scene_no::kMainMenu);
   }
 
@@ -543,9 +556,21 @@ class ReplayMenuScene : public scene::SceneObject {
   uint8_t held_dir_ = 0;
   int32_t held_frames_ = 0;
   bool mark_winner_ = false;
+  bool to_viewer_ = false;
 };
 
 }  // namespace
+
+const char* ReplayMenu_CharaName(int32_t chara) { return Hooks().chara_name ? Hooks().chara_name(chara) : nullptr; }
+
+bool ReplayMenu_SetUpPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                              std::string* why) {
+  if (!Hooks().set_up_playback) {
+    *why = "the playback cannot be set up";
+    return false;
+  }
+  return Hooks().set_up_playback(header, replay, why);
+}
 
 void ReplayMenu_Install(ReplayMenuHooks hooks) {
   Hooks() = std::move(hooks);

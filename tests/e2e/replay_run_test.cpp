@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../gfx/reference_image.h"
+#include "battle/replay_file.h"
 #include "gfx/image_codec.h"
 #include "run_game.h"
 
@@ -105,10 +106,10 @@ constexpr const char* kSeekInReplay =
     "5 5 5\n1 5A 5     # on again\n"
     "20 5 5\n";
 
-// One recording run, one menu run with two pictures: the menu lists the
+// One recording run, one menu run with three pictures: the menu lists the
 // kept match (frame 229, the date column left out: it is the day the test
-// ran), and the paused playback shows its seek bar after the first jump
-// back. After a meant change, rewrite the pictures and look at them:
+// ran), the replay files list a folder and a replay file with its match,
+// and the paused playback shows its seek bar after the first jump back. After a meant change, rewrite the pictures and look at them:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='ReplayRun.*'
 TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   const std::string dir = MakeTempDir("replay_menu");
@@ -119,16 +120,32 @@ TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   ASSERT_EQ(match.exit_code, 0) << match.err;
   ASSERT_NE(match.err.find("replay: the match is kept in slot 0 of "), std::string::npos) << match.err;
 
+  // A replay file and a folder for the replay files' list (start on the
+  // menu opens it, cancel comes back).
+  battle::ReplayHeader file_header;
+  file_header.players[1].chara = 1;
+  file_header.winner = 1;
+  const uint16_t saved[6] = {2026, 12, 17, 10, 15, 0};
+  std::copy(saved, saved + 6, file_header.date);
+  const std::vector<uint8_t> file = battle::ReplayFile_Serialize(file_header, battle::ReplayInputData{});
+  ReplayRunWrite(dir, "Replay/demo_axdemo_b_261217101500.rep", std::string(file.begin(), file.end()));
+  std::filesystem::create_directories(dir + "/Replay/kept");
   const std::string pads = ReplayRunWrite(dir, "pads.txt", std::string(kSkipBootPads) + kToTheReplayMenu +
+                                          "1 5P 5     # the replay files\n"
+                                          "40 5 5\n"
+                                          "1 2 5      # down to the file: its match\n"
+                                          "19 5 5\n"
+                                          "1 5B 5     # back to the menu\n"
+                                          "100 5 5\n"
                                           "1 5A 5     # play the newest\n"
                                           "130 5 5    # the loading screen, then the VS screen\n"
                                           "1 5A 5     # skipped\n" +
                                           kSeekInReplay);
-  // The pause comes 1,663 frames after the title; the first jump back is
+  // The pause comes 1,825 frames after the title; the first jump back is
   // asked on the sixth frame after it and shown from the seventh.
   const std::string sums = dir + "/playback.txt";
   const GameRun menu = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums",
-                                sums, "--print-screen-at", AfterBoot("229,1671"), "--frames", AfterBoot("1744")});
+                                sums, "--print-screen-at", AfterBoot("229,290,1833"), "--frames", AfterBoot("1906")});
   ASSERT_EQ(menu.exit_code, 0) << menu.err;
   EXPECT_TRUE(NotBuiltScenesReached(menu.err).empty()) << menu.err;
   EXPECT_EQ(menu.err.find("refused"), std::string::npos) << menu.err;
@@ -155,7 +172,8 @@ TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   }
 
   ReplayRunExpectPicture(dir + "/ScreenShot/00000000.bmp", "replay_menu_list.png", 180, 33, 232, 45);
-  ReplayRunExpectPicture(dir + "/ScreenShot/00000001.bmp", "replay_seek_back.png", 0, 0, 0, 0);
+  ReplayRunExpectPicture(dir + "/ScreenShot/00000001.bmp", "replay_files.png", 0, 0, 0, 0);
+  ReplayRunExpectPicture(dir + "/ScreenShot/00000002.bmp", "replay_seek_back.png", 0, 0, 0, 0);
 }
 
 }  // namespace
