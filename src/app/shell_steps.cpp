@@ -23,6 +23,7 @@
 #include "app/match_end_leave.h"
 #include "talk/message_config.h"
 #include "talk/talk.h"
+#include "talk/talk_ending.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/display_change.h"
 #include "gfx/fbx_model.h"
@@ -278,6 +279,9 @@ void InitDrawingFontsAndScenes() {
   // The talk scenes, and the message configurations every talk picks from.
   talk::InstallTalkScenes();
   talk::LoadStartUpMessageConfigs();
+  // The endings' tables: music, roll length and pictures per character.
+  talk::LoadEndingCgInfo();
+  talk::LoadTalkEndingInfo();
   // The character select, which the main menu's modes lead to; then the
   // battle preparation: the VS screen while the picks load, then their
   // battle. The VS screen slows the game loop's pause while it shows.

@@ -9,6 +9,7 @@
 #include "gfx/language_font.h"
 #include "gfx/sys_font.h"
 #include "talk/message_config.h"
+#include "talk/talk_ending.h"
 #include "battle/battle_setup.h"
 #include "options/name_entry.h"
 #include "save/player_result.h"
@@ -49,6 +50,7 @@ void ReloadLanguageTexts(int32_t language) {
   talk::UnloadAllMessageConfigs();
   talk::LoadStartUpMessageConfigs();
   talk::LoadTalkFontDrawInfo(language);
+  talk::LoadEndingCgInfo();
   training::PauseMenu_FreeText();
   training::PauseMenu_LoadText();
 }

@@ -22,6 +22,7 @@
 #include "match/continue_scene.h"
 #include "menus/arcade.h"
 #include "menus/arcade_menu.h"
+#include "menus/ending_scene.h"
 #include "menus/ending_scenes.h"
 #include "menus/main_menu.h"
 #include "menus/main_menu_scene.h"
@@ -602,6 +603,7 @@ void InstallFrameworkScenes() {
   for (const auto& [number, scene] : scenes)
     if (RegisteredScene(number) == nullptr) RegisterScene(number, scene);
   InstallWinDemoScene();
+  InstallEndingScene();
 }
 
 }  // namespace menus

@@ -166,6 +166,27 @@ int32_t StartTalkFromFile(int32_t scene_class, const std::string& path) {
   return FinishStart(g_talk.controller->SetScriptPath(path));
 }
 
+int32_t StartEndingTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t variant, int32_t code) {
+  CreateTalkSystem(scene_class);
+  CTalkController& c = *g_talk.controller;
+  const bool special = kind == kTalkKindBossRush || kind == kTalkKindBossRush + 1;
+  const bool after = code == kTalkCodeEnding90;
+  c.SelectTalkStyle(std::string(), after ? (special ? 7 : 5) : (special ? 6 : 4));
+  c.SelectEndingEntry(kind, after ? 1 : 0, chara);
+  std::string path;
+  const bool found = kind != kTalkKindStory && BuildTalkScriptPath(kind, chara, code, variant, &path) &&
+                     c.SetScriptPath(path);
+  return FinishStart(found);
+}
+
+int32_t StartEndingTalk80(int32_t scene_class) {
+  return StartEndingTalkFor(scene_class, ModeKind(), ActiveChara(), TalkVariant(), kTalkCodeEnding80);
+}
+
+int32_t StartEndingTalkForCurrentMode(int32_t scene_class) {
+  return StartEndingTalkFor(scene_class, ModeKind(), ActiveChara(), TalkVariant(), kTalkCodeEnding90);
+}
+
 bool TalkScriptExists(const std::string& path) {
   core::CFileObj f;
   return !path.empty() && f.Open(path.c_str());
@@ -271,6 +292,8 @@ int32_t TalkGetExitKind() {
     default: return 0;
   }
 }
+
+int32_t TalkEndCode() { return g_talk.controller ? g_talk.controller->endCode : -1; }
 
 bool TalkIsExitToStory() { return g_talk.controller && g_talk.controller->endCode == 6; }
 

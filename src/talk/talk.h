@@ -38,6 +38,13 @@ int32_t StartPreBattleTalk(int32_t scene_class);
 // extra 0 or 1 is added to the route index for the code-60 number.
 int32_t StartPostBattleTalk(int32_t scene_class, int32_t extra);
 int32_t StartTalkFromFile(int32_t scene_class, const std::string& path);
+// An ending's talks for the active player's character: code 80 (the ending
+// itself, styles 4 and 6) and code 90 (the talk of the mode that closes a
+// cleared run, styles 5 and 7). Both choose the ending's music, roll and
+// pictures first.
+int32_t StartEndingTalk80(int32_t scene_class);
+int32_t StartEndingTalkForCurrentMode(int32_t scene_class);
+int32_t StartEndingTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t variant, int32_t code);
 // The same with every value given instead of read from the game state.
 int32_t StartModeTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t variant);
 int32_t StartPreBattleTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t number40, int32_t number41,
@@ -75,6 +82,8 @@ int32_t TalkDrawOverlay();
 // End codes 7 and 8 lead back to the title: the change is made and 1 given.
 int32_t TalkGetExitRequest();
 int32_t TalkGetExitKind();
+// The controller's end code; -1 without a talk system.
+int32_t TalkEndCode();
 bool TalkIsExitToStory();
 void TalkResetWindowsKeepTime(bool reset_time);
 bool IsCharaLoadPending();

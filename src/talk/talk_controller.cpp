@@ -241,6 +241,11 @@ void CTalkController::Reset() {
   charaLoadPending = battleBgLoadPending = 0;
   battleBgIndex = -1;
   endingBgm = -1;
+  staffRollLength = 94;
+  lastCgSet = 0;
+  staffRollKeepPicture = 0;
+  staffRoll.Reset();
+  lastCg.Reset();
   loadAbort = 0;
   loadKind = 0;
   scriptPath.clear();
@@ -321,6 +326,8 @@ void CTalkController::Release() {
   easyMessage.Reset();
   messageBody.Reset();
   ReleaseLayers();
+  staffRoll.Release();
+  lastCg.Release();
 }
 
 void CTalkController::LoadInterfacePicture() {
@@ -441,6 +448,8 @@ void CTalkController::ResetLayers() {
   stageBgBoard.Stop();
   ReleaseLayers();
   quake.Reset();
+  staffRoll.state = staffRoll.scrollState = staffRoll.phase = 0;
+  lastCg.state = TalkEndingLastCg::kIdle;
   ClearMessage();
 }
 
@@ -932,6 +941,149 @@ void CTalkController::BeginEnd() {
     screenFade.Start(0, 255, kEndFadeFrames, kEndFadePriority, 0);
 }
 
+void CTalkController::HandleEnd() {
+  switch (endCode) {
+    case 1: StartStaffRoll(0); break;
+    case 2: GotoEndingLastCG(); break;
+    case 4: StartEpilogueTalk(); break;
+    case 5: StartStaffRoll(1); break;
+    default: state = kStateEnded; break;
+  }
+  endBusy = 0;
+}
+
+void CTalkController::SetEndCodeFadeIn(int32_t code) {
+  endCode = code;
+  if (code == 4 && skipRequested == 0) return;
+  screenFade.Reset();
+  screenFade.Start(255, 0, kEndFadeFrames, kEndFadePriority, 0);
+}
+
+void CTalkController::SetEndCodeTwo() {
+  SetEndCodeFadeIn(2);
+  screenFade.start_alpha = 0;
+  screenFade.alpha_change = 0;
+}
+
+void CTalkController::StartStaffRoll(int32_t keep) {
+  if ((endFlags & 0x200) != 0) keep = skipRequested != 1 ? 1 : 0;
+  staffRollKeepPicture = keep;
+  CallCompanion("GotoStaffRoll");
+  StartLoad(2);
+}
+
+int32_t CTalkController::LoadEndingPictures() {
+  staffRoll.explicitBackdrop = staffRollPicture;
+  const int32_t roll = staffRoll.Load(staffRollLength, &loadAbort);
+  if (roll == 1 || loadAbort != 0) return kLoadStopped;
+  if (roll != 0) return kLoadFailed;
+  // A set without its last pictures is skipped when they are due; only a
+  // picture that is named and missing fails the load.
+  if (lastCg.Load(&loadAbort) == -1) return kLoadFailed;
+  if (loadAbort != 0) return kLoadStopped;
+  std::string path;
+  double loop_position = 0.0;
+  uint8_t loop = 0;
+  if (audio::GetBgmInfo(endingBgm, &path, &loop_position, &loop)) {
+    bgm[2].Load(path, loop_position, loop, 2.0f);
+  } else {
+    std::fprintf(stderr, "talk: no ending music %d (the roll runs silent)\n", endingBgm);
+  }
+  return loadAbort != 0 ? kLoadStopped : kLoadDone;
+}
+
+void CTalkController::RunStaffRoll() {
+  gfx::DxTexHandle keep = nullptr;
+  if (staffRollKeepPicture == 1) {
+    // The picture on screen is handed to the roll, which fades it out.
+    for (int32_t i = 0; i < 2 && keep == nullptr; ++i) {
+      keep = eventCgs[i].picture.texture;
+      eventCgs[i].picture.texture = nullptr;
+    }
+  }
+  ResetLayers();
+  int32_t extra_wait = 0;
+  if (endCode == 5) {
+    SetEndCodeFadeIn(4);
+  } else if (staffRollKeepPicture == 1) {
+    SetEndCodeTwo();
+  } else {
+    SetEndCodeFadeIn(2);
+    extra_wait = kEndFadeFrames;
+  }
+  state = kStateStaffRoll;
+  staffRoll.Start(keep, extra_wait);
+  if (staffRoll.pictureCount == 0) HandleEnd();
+}
+
+void CTalkController::GotoEndingLastCG() {
+  CallCompanion("GotoEndingLastCG");
+  // The ending music (the third player) plays on over the pictures.
+  ReleaseSoundPlayers(false);
+  staffRoll.state = staffRoll.scrollState = staffRoll.phase = 0;
+  endCode = 3;
+  screenFade.Reset();
+  screenFade.Start(255, 0, kEndFadeFrames, kEndFadePriority, 0);
+  state = kStateLastPictures;
+  lastCg.Start();
+  if (!lastCg.IsLoaded()) HandleEnd();
+}
+
+void CTalkController::StartEpilogueTalk() {
+  staffRoll.state = staffRoll.scrollState = staffRoll.phase = 0;
+  noEndOnScriptEnd = 1;
+  stageBgBoard.Stop();
+  const int32_t kind = battle::GameMode_GetCurrentKind();
+  const bool special = kind == kTalkKindBossRush || kind == kTalkKindBossRush + 1;
+  SelectTalkStyle(std::string(), special ? 7 : 5);
+  std::string path;
+  const int32_t variant = kind == kTalkKindStory ? -1 : core::g_BtlSetting.setup_kind;
+  // Without a talk for after the ending the talk ends here rather than
+  // playing the ending's script again.
+  if (!BuildTalkScriptPath(kind, battle::GameMode_GetActiveChara(), kTalkCodeAfterLastPicture, variant, &path) ||
+      !SetScriptPath(path)) {
+    state = kStateEnded;
+    return;
+  }
+  callStack.clear();
+  callStack.push_back({scriptPath, std::string(), 0});
+  StartLoad(1);
+}
+
+void CTalkController::StartEndingMusic(int32_t onlyWhenAsked) {
+  const int32_t s = staffRoll.musicState;
+  if (onlyWhenAsked == 1 ? s != 1 : s == 2) return;
+  staffRoll.musicState = 2;
+  CSoundStreamPlay& p = bgm[2].stream;
+  p.stopAtFadeEnd = 0;
+  p.fadeState = 0;
+  p.volume = 10000;
+  p.fadeFrom = 10000;
+  p.fadeTo = p.fadeElapsed = p.fadeTotal = 0;
+  p.ApplyVolume();
+  if (p.Open()) {
+    audio::StopBgmIfPlaying();
+    p.PlayFromStart();
+  }
+}
+
+void CTalkController::SelectEndingEntry(int32_t kind, int32_t late, int32_t chara) {
+  const int32_t variant = core::g_BtlSetting.setup_kind;
+  if (kind == 0) {
+    staffRoll.endingMode = variant == 1 ? 3 : 0;
+  } else if (kind == kTalkKindBossRush || kind == kTalkKindBossRush + 1) {
+    staffRoll.endingMode = late == 1 ? 1 : 2;
+  } else {
+    staffRoll.endingMode = 0;
+  }
+  staffRoll.chara = chara;
+  std::string name;
+  battle::BtlCharaTbl_CopyName(chara, &name);
+  staffRoll.defaultBackdrop = name.empty() ? std::string() : name + "_ed001";
+  FindTalkEnding(kind, name, variant, &endingBgm, &staffRollLength, &lastCgSet);
+  CurrentEndingIndex() = lastCgSet;
+}
+
 void CTalkController::EndAutoAdvance() {
   // Kept in the save data: later talks start without automatic advance.
   SetTalkSetting0(1);
@@ -1076,6 +1228,14 @@ void CTalkController::UpdateLayers() {
     scene::CPaniData_Anime* a = animeManager.At(i);
     if (a != nullptr && a != messageWindow.window) a->Update();
   }
+  // The roll runs faster while decide is held (read, not taken); the last
+  // pictures end on a push once they have shown long enough.
+  const bool decide_held = (keys.entries[kKeyDecideHeld].pressed & 1) != 0;
+  staffRoll.Step(decide_held, fastForward != 0, true);
+  if (lastCg.state != TalkEndingLastCg::kIdle) {
+    const bool decide = lastCg.state != TalkEndingLastCg::kFinished && lastCg.done != 0 && keys.Take(kKeyDecide);
+    lastCg.Step(decide);
+  }
   ++frameCount;
   for (TalkScreenFade& f : extraFades) f.Step();
   if (state != kStateLoading) CallCompanion("Update");
@@ -1187,10 +1347,7 @@ int32_t CTalkController::Step(bool* update_layers) {
       break;
     case kStateEnding:
       *update_layers = false;
-      if (!screenFade.active || screenFade.AtEnd()) {
-        state = kStateEnded;
-        endBusy = 0;
-      }
+      if (!screenFade.active || screenFade.AtEnd()) HandleEnd();
       return 0;
     case kStateBackLog:
       *update_layers = false;
@@ -1213,9 +1370,13 @@ int32_t CTalkController::Step(bool* update_layers) {
     case kStateReturn:
       return ReturnStep();
     case kStateStaffRoll:
+      StartEndingMusic(1);
+      if (staffRoll.state == TalkStaffRoll::kOff || staffRoll.state == TalkStaffRoll::kFinished) BeginEnd();
+      return 0;
     case kStateLastPictures:
-      // The ending's roll and pictures are not built yet: the talk goes on.
-      break;
+      StartEndingMusic(0);
+      if (lastCg.state == TalkEndingLastCg::kIdle || lastCg.state == TalkEndingLastCg::kFinished) BeginEnd();
+      return 0;
     default:
       *update_layers = false;
       return 0;
@@ -1282,10 +1443,13 @@ void CTalkController::ActOnWaitKind() {
   switch (messageDraw.waitKind) {
     case kWaitEnd:
       EndAutoMark();
-      if ((endFlags == 4 || endFlags == 8 || endFlags == 0x10004 || endFlags == 0x10008) && noEndOnScriptEnd == 0) {
-        // The staff roll is not built yet: the ending's talk ends as one
-        // without a roll.
-        BeginEnd();
+      if (endFlags == 4 || endFlags == 8 || endFlags == 0x10004 || endFlags == 0x10008) {
+        // An ending the game started goes straight on to its roll.
+        if (noEndOnScriptEnd == 0) {
+          StartStaffRoll(1);
+        } else {
+          state = kStateEnded;
+        }
       } else if ((endFlags & 0x200) != 0 || endFlags == 1 || endFlags == 2 || endFlags == 16 || endFlags == 32) {
         BeginEnd();
       } else {
@@ -1632,6 +1796,8 @@ void CTalkController::Draw() {
     CallCompanionInts("Render", {dx, dy});
     if (monoEffect == 1) gfx::PushDxEffTag(nullptr);
     speakerCg.Draw(0, 0);
+    staffRoll.Draw();
+    lastCg.Draw();
   }
   if (state != kStateLoading) animeManager.Render();
   if (state != kStateBackLog && state != kStateHidden && !messageText.empty()) {

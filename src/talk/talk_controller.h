@@ -12,8 +12,9 @@
 // the easy message, the screen fades, the quake and the companion script.
 // While a message waits, the player may open the backlog or the pause menu
 // (and from it hide the windows or open the sound and message options).
-// The staff roll comes with its own piece; its states step on as a talk
-// without it would. Game thread, except the loader thread's Run.
+// An ending's talk goes on from its script's end to the staff roll, then to
+// the last pictures or to the talk after the ending (talk_ending.h,
+// talk_staff_roll.h). Game thread, except the loader thread's Run.
 #pragma once
 
 #include <atomic>
@@ -29,6 +30,7 @@
 #include "talk/message_config.h"
 #include "talk/message_draw.h"
 #include "talk/talk_backlog.h"
+#include "talk/talk_ending.h"
 #include "talk/talk_pause_menu.h"
 #include "talk/talk_params.h"
 #include "talk/talk_picture.h"
@@ -37,6 +39,7 @@
 #include "talk/talk_window.h"
 #include "talk/talk_paths.h"
 #include "talk/talk_simple_text.h"
+#include "talk/talk_staff_roll.h"
 
 namespace input { struct CPadSnapshot; }
 namespace scene { class CPaniData; }
@@ -197,6 +200,27 @@ class CTalkController : public TalkCommandHost {
   bool CanOpenMenus() const;
   void Skip();
   void BeginEnd();
+  // ---- an ending's course after its script (end codes 1 to 5) ----
+  // What follows the end fade, by the end code.
+  void HandleEnd();
+  // The end code, and a fade in from black (none for code 4 unless the talk
+  // was skipped); code 2 without anything to see.
+  void SetEndCodeFadeIn(int32_t code);
+  void SetEndCodeTwo();
+  // keep: the picture on screen stays over the roll's start.
+  void StartStaffRoll(int32_t keep);
+  // The roll's and the last pictures' textures and the ending music, on the
+  // game thread (it alone makes textures): a TalkLoadResult.
+  int32_t LoadEndingPictures();
+  void RunStaffRoll();
+  void GotoEndingLastCG();
+  void StartEpilogueTalk();
+  // Starts the ending music once: when the credits begin to scroll (1), or
+  // whenever it has not begun yet (0).
+  void StartEndingMusic(int32_t onlyWhenAsked);
+  // The ending's music, roll and pictures for a mode kind and character;
+  // `late` is 1 for the talk after a cleared run.
+  void SelectEndingEntry(int32_t kind, int32_t late, int32_t chara);
   void EnterKeyWait(int32_t clear_after);
   void EndAutoAdvance();
 
@@ -410,8 +434,14 @@ class CTalkController : public TalkCommandHost {
   int32_t charaLoadPending = 0;
   int32_t battleBgLoadPending = 0;
   int32_t battleBgIndex = -1;
-  // The music the ending plays (the script's player 99).
+  // The music the ending plays (its table entry, or the script's player
+  // 99), how long its roll lasts and its picture set.
   int32_t endingBgm = -1;
+  int32_t staffRollLength = 94;
+  int32_t lastCgSet = 0;
+  int32_t staffRollKeepPicture = 0;
+  TalkStaffRoll staffRoll;
+  TalkEndingLastCg lastCg;
   // The talk's own music, voice and effect players.
   CTalkSoundBGM bgm[kTalkSoundPlayers];
   CTalkSoundVoice voices[kTalkSoundPlayers];

@@ -130,6 +130,9 @@ int32_t CTalkController::LoadAll() {
 int32_t CTalkController::LoadByKind() {
   switch (loadKind) {
     case 1: return LoadAll();
+    // The ending's pictures are textures, which the game thread makes
+    // when the thread's turn is over.
+    case 2: return loadAbort != 0 ? kLoadStopped : kLoadDone;
     // A character or a battle stage loaded as the talk's background: the
     // battle slots a talk uses are not built yet, so there is nothing to
     // bring in and the talk goes on.
@@ -216,6 +219,17 @@ void CTalkController::FinishLoad() {
       voicedMessage = 0;
       state = kStateReadOn;
       StepReadOn();
+      break;
+    }
+    case 2: {
+      const int32_t r = LoadEndingPictures();
+      if (r == kLoadFailed) {
+        loadError = "the ending's pictures";
+        std::fprintf(stderr, "talk: cannot load the ending's pictures for the talk %s\n", scriptPath.c_str());
+        state = kStateLoadFailed;
+      } else if (r == kLoadDone) {
+        RunStaffRoll();
+      }
       break;
     }
     case 4:

@@ -220,6 +220,10 @@ TalkPictureLoader g_loader = nullptr;
 
 void SetTalkPictureLoader(TalkPictureLoader loader) { g_loader = loader; }
 
+gfx::DxTexHandle LoadTalkTexture(const char* base_name) {
+  return g_loader != nullptr ? g_loader(base_name) : gfx::LoadTextureFromFile(base_name);
+}
+
 float TalkEase(int32_t curve, float t) { return core::CalcEasing(curve - 1, t); }
 
 namespace {

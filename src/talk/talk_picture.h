@@ -246,6 +246,8 @@ class CTalkSpeakerCG : public CTalkCharaCGObject {
 // restores the game's.
 using TalkPictureLoader = gfx::DxTexHandle (*)(const char* base_name);
 void SetTalkPictureLoader(TalkPictureLoader loader);
+// A texture through that loader.
+gfx::DxTexHandle LoadTalkTexture(const char* base_name);
 
 // A picture name a script gives is a plain name inside its folder: no
 // folder climbing, no absolute path.

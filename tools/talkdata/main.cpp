@@ -8,7 +8,10 @@
 // dusk, its event picture "BattleRes/talk/st_ev/tea_bowl.png", the two
 // fighters' talk pictures "BattleRes/talk/st_face/000N/st_face_000N_00F.png"
 // and the talk interface picture "BattleRes/talk/st_grp/talk00.png" (the
-// log's header bar, its cursor frame and its voice mark), all drawn here.
+// log's header bar, its cursor frame and its voice mark); and the ending's
+// pictures: the staff roll's credits "BattleRes/talk/st_ending/credit_0N",
+// its backdrop "BattleRes/talk/st_ev/demo_N_ed001" and the last pictures
+// "BattleRes/talk/st_ending/ed_last0N", all drawn here.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,7 @@
 
 #include "gfx/image_codec.h"
 #include "gfx/pat_file.h"
+#include "canvas.h"
 #include "writers.h"
 
 using namespace gfx;
@@ -416,6 +420,55 @@ std::vector<uint32_t> MakeTalkInterface(int32_t w, int32_t h) {
   return px;
 }
 
+// A credit: a heading in gold and its names in white, right-aligned on a
+// clear ground (the roll scrolls over the backdrop's right side).
+std::vector<uint32_t> MakeCredit(int32_t w, int32_t h, const char* heading,
+                                 std::initializer_list<const char*> names) {
+  hudsheets::Canvas c(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+  int32_t y = 16;
+  c.Outlined(w - 8 - hudsheets::Canvas::TextWidth(heading, 3), y, heading, 3, hudsheets::kGold);
+  y += 40;
+  for (const char* name : names) {
+    c.Outlined(w - 8 - hudsheets::Canvas::TextWidth(name, 4), y, name, 4, hudsheets::kWhite);
+    y += 40;
+  }
+  return c.Take().pixels;
+}
+
+// The closing pictures: the harbour at dusk, then at night, with a line.
+std::vector<uint32_t> MakeLastPicture(int32_t index) {
+  constexpr int32_t kW = 640, kH = 360;
+  std::vector<uint32_t> px = Doubled(MakeHarbourDusk(kW, kH), kW, kH);
+  if (index == 1) {
+    for (uint32_t& p : px) {
+      const uint32_t r = (p >> 16 & 0xFF) / 3, g = (p >> 8 & 0xFF) / 3, b = (p & 0xFF) / 2 + 20;
+      p = 0xFF000000u | r << 16 | g << 8 | std::min<uint32_t>(b, 255);
+    }
+  }
+  hudsheets::Canvas c(kW * 2, kH * 2);
+  const char* line = index == 0 ? "THE HARBOUR SLEEPS" : "THE END";
+  c.Outlined(640 - hudsheets::Canvas::TextWidth(line, 6) / 2, 600, line, 6, hudsheets::kWhite);
+  const std::vector<uint32_t> text = c.Take().pixels;
+  for (size_t i = 0; i < px.size(); ++i)
+    if ((text[i] >> 24) != 0) px[i] = text[i];
+  return px;
+}
+
+// The staff roll's backdrop: a fighter before the harbour, left half of the
+// screen, full height.
+std::vector<uint32_t> MakeEndingBackdrop(const CharaLook& look) {
+  constexpr int32_t kW = 640, kH = 720;
+  std::vector<uint32_t> px = Doubled(MakeHarbourDusk(kW / 2, kH / 2), kW / 2, kH / 2);
+  constexpr int32_t kCharaW = 360, kCharaH = 560;
+  const std::vector<uint32_t> chara = MakeChara(kCharaW, kCharaH, look, 0);
+  for (int32_t y = 0; y < kCharaH; ++y)
+    for (int32_t x = 0; x < kCharaW; ++x) {
+      const uint32_t p = chara[static_cast<size_t>(y) * kCharaW + x];
+      if ((p >> 24) >= 0x80) px[static_cast<size_t>(y + kH - kCharaH) * kW + x + 140] = p | 0xFF000000u;
+    }
+  return px;
+}
+
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
@@ -459,6 +512,33 @@ int main(int argc, char** argv) {
       const std::vector<uint32_t> px = MakeChara(kCharaW, kCharaH, looks[set - 1], face);
       if (!WriteFile(root / name, EncodePng(kCharaW, kCharaH, px.data()))) return 1;
     }
+  }
+  // The ending: four credits, each fighter's roll backdrop, two last
+  // pictures.
+  constexpr int32_t kCreditW = 560, kCreditH = 200;
+  const std::vector<uint32_t> credits[4] = {
+      MakeCredit(kCreditW, kCreditH, "FIGHTERS", {"DEMO FIGHTER A", "DEMO FIGHTER B"}),
+      MakeCredit(kCreditW, kCreditH, "PICTURES AND SOUND", {"DRAWN BY OUR TOOLS"}),
+      MakeCredit(kCreditW, kCreditH, "THE TEAM", {"EVERYONE WHO PLAYED", "EVERYONE WHO TESTED"}),
+      MakeCredit(kCreditW, kCreditH, "THANK YOU", {"FOR PLAYING"}),
+  };
+  for (int32_t i = 0; i < 4; ++i) {
+    char name[96];
+    std::snprintf(name, sizeof name, "BattleRes/talk/st_ending/credit_%02d.png", i);
+    if (!WriteFile(root / name, EncodePng(kCreditW, kCreditH, credits[i].data()))) return 1;
+  }
+  const char* short_names[2] = {"demo_a", "demo_b"};
+  for (int32_t i = 0; i < 2; ++i) {
+    char name[96];
+    std::snprintf(name, sizeof name, "BattleRes/talk/st_ev/%s_ed001.png", short_names[i]);
+    const std::vector<uint32_t> px = MakeEndingBackdrop(looks[i]);
+    if (!WriteFile(root / name, EncodePng(640, 720, px.data()))) return 1;
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    char name[96];
+    std::snprintf(name, sizeof name, "BattleRes/talk/st_ending/ed_last%02d.png", i);
+    const std::vector<uint32_t> px = MakeLastPicture(i);
+    if (!WriteFile(root / name, EncodePng(1280, 720, px.data()))) return 1;
   }
   return 0;
 }

@@ -1,0 +1,134 @@
+#include "menus/ending_scene.h"
+
+#include <cstdio>
+
+#include "audio/bgm_player.h"
+#include "battle/game_mode_query.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "gfx/draw_list.h"
+#include "save/play_records.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_save_request.h"
+#include "scene/credit_service.h"
+#include "scene/scene_control.h"
+#include "scene/scene_object.h"
+#include "scene/scene_procedures.h"
+#include "scene/select_cursor.h"
+#include "talk/talk.h"
+
+namespace menus {
+namespace {
+
+EndingSceneState g_ending;
+
+constexpr uint32_t kPlaceholderFrames = 180;
+constexpr uint32_t kPlaceholderGreen = 0xFF006400u;
+constexpr int32_t kPlaceholderPriority = 500;
+constexpr int32_t kModeKindSpecial1 = 6;
+constexpr int32_t kModeKindSpecial2 = 7;
+// The character whose second clear marks the repeat-clear ending.
+constexpr int32_t kRepeatClearChara = 6;
+
+void ReleaseBattle() {
+  if (scene::SceneObject* battle = scene::RegisteredScene(scene::scene_no::kBattle)) battle->Release();
+}
+
+bool PlainArcade() { return core::g_BtlSetting.GetGameMode() == 0 && core::g_BtlSetting.GetSinglePlayKind() == 0; }
+
+int32_t LocalSide() { return core::g_BtlSetting.GetMainSide(); }
+
+void Enter() {
+  save::RecordArcadeClearAndUnlocks();
+  if (PlainArcade()) save::ArcadeClearAchievements();
+  ReleaseBattle();
+  audio::StopBgmIfPlaying();
+  g_ending.frames = 0;
+  g_ending.done = 0;
+  const int32_t scene_class = talk::GetSceneStateClass();
+  const int32_t kind = battle::GameMode_GetCurrentKind();
+  if (PlainArcade() && (kind == kModeKindSpecial1 || kind == kModeKindSpecial2)) {
+    g_ending.talkRunning = talk::StartEndingTalk80(scene_class);
+  } else {
+    g_ending.talkRunning = talk::StartEndingTalkForCurrentMode(scene_class);
+  }
+  if (g_ending.talkRunning == 0) std::fprintf(stderr, "ending: no ending talk for this run (a placeholder shows)\n");
+  core::SceneEntryCode = 0;
+}
+
+void DrawPlaceholder() {
+  scene::DrawGuideText(100, 100, "Ending Scene !!!!", 0xFFFFFFFFu, kPlaceholderPriority);
+  char line[64];
+  const uint32_t f = g_ending.frames;
+  std::snprintf(line, sizeof line, "%u:[%u:%u]", f, f / 60, (f % 60) * 100 / 60);
+  scene::DrawGuideText(100, 120, line, 0xFFFFFFFFu, kPlaceholderPriority);
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kPlaceholderGreen, kPlaceholderGreen, kPlaceholderGreen,
+                     kPlaceholderGreen, 0, 1);
+}
+
+// The repeat-clear ending is marked for character 6's second clear, unless
+// the player left the talk through its menu.
+void MarkRepeatClear() {
+  const int32_t code = talk::TalkEndCode();
+  if (code == 6 || code == 7 || code == 8) return;
+  const int32_t chara = battle::GameMode_GetActiveChara();
+  if (chara != kRepeatClearChara) return;
+  const save::sysdata::CharaProgress* c = save::sysdata::Chara(chara);
+  if (c == nullptr || static_cast<uint32_t>(c->clear_record[0]) < 2) return;
+  uint8_t& flag = save::sysdata::Get().repeat_clear_ending;
+  if (flag == 0) save::MarkSysDataSavePending();
+  flag = 1;
+}
+
+void ReleaseAll() {
+  audio::StopBgmIfPlaying();
+  talk::TalkKind_Release(1);
+  ReleaseBattle();
+}
+
+class EndingSceneObject : public scene::SceneObject {
+ public:
+  int32_t Update() override { return EndingScene_Update(); }
+};
+
+}  // namespace
+
+const EndingSceneState& EndingScene() { return g_ending; }
+
+void ResetEndingScene() { g_ending = EndingSceneState{}; }
+
+int32_t EndingScene_Update() {
+  if (core::SceneEntryCode != 0) Enter();
+  if (g_ending.talkRunning == 1) {
+    const bool ended = talk::Talk_UpdateAndCheckEnd();
+    // A talk whose pictures cannot load is over: the run goes on rather
+    // than waiting on a black screen.
+    if (ended || talk::Talk_LoadFailed() || talk::TalkController() == nullptr) g_ending.done = 1;
+    talk::TalkDrawOverlay();
+  } else {
+    if (g_ending.frames > kPlaceholderFrames) g_ending.done = 1;
+    ++g_ending.frames;
+    DrawPlaceholder();
+  }
+  bool broken = false;
+  if (scene::SceneSession().IsNetworkSessionBroken()) {
+    scene::SceneSession().LeaveBrokenNetworkSession();
+    broken = true;
+  }
+  if (g_ending.done == 0 && !broken) return 1;
+  if (!broken) {
+    scene::GetAppCredit().players[LocalSide() != 0 ? 1 : 0].Reset();
+    MarkRepeatClear();
+    const int32_t next = scene::g_SceneWords.ending_kind != 0 ? scene::g_SceneWords.ending_kind : 19;
+    scene::g_SceneControl.ChangeTo(next);
+  }
+  ReleaseAll();
+  return 1;
+}
+
+void InstallEndingScene() {
+  static EndingSceneObject scene;
+  if (scene::RegisteredScene(scene::scene_no::kEnding) == nullptr) scene::RegisterScene(scene::scene_no::kEnding, &scene);
+}
+
+}  // namespace menus

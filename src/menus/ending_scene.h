@@ -1,0 +1,29 @@
+// src/menus (namespace menus): the ending (scene 11).
+//
+// A cleared arcade or story run comes here from the win demo. On its first
+// frame the ending counts the clear (and the clear achievements of a plain
+// arcade run), lets go of what the last battle held and starts the ending's
+// talk: its script, then the staff roll and the last pictures, all run by
+// the talk controller. Without an ending talk a plain placeholder stands
+// for about three seconds. Then the run goes on to the game-clear scene and
+// the ending lets go of the talk. Game thread.
+#pragma once
+
+#include <cstdint>
+
+namespace menus {
+
+struct EndingSceneState {
+  uint32_t frames = 0;     // the placeholder's frames
+  int32_t done = 0;        // the ending has finished
+  int32_t talkRunning = 0; // the talk drives the frames (else the placeholder)
+};
+
+const EndingSceneState& EndingScene();
+// One frame as the dispatcher runs it; always 1.
+int32_t EndingScene_Update();
+void ResetEndingScene();
+// Registers scene 11 with the dispatcher.
+void InstallEndingScene();
+
+}  // namespace menus

@@ -1,0 +1,167 @@
+// The ending (scene 11) as the dispatcher runs it: the placeholder when a
+// run has no ending talk, the demo fighter's ending played through its roll
+// and last pictures, and what the clear leaves in the save data.
+#include "menus/ending_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "battle/battle_setup.h"
+#include "battle/battle_state.h"
+#include "core/battle_setting.h"
+#include "core/game_file.h"
+#include "core/mode_words.h"
+#include "gfx/dx_texture.h"
+#include "input/pad_input.h"
+#include "save/sys_save_data.h"
+#include "scene/credit_service.h"
+#include "scene/scene_control.h"
+#include "talk/talk.h"
+#include "talk/talk_controller.h"
+#include "talk/talk_ending.h"
+#include "talk/talk_picture.h"
+
+using namespace menus;
+
+namespace {
+
+// Pictures without a device: a texture of the size of the kind named.
+gfx::DxTexHandle SizedPicture(const char* base) {
+  const std::string name(base);
+  if (!core::FileExists((name + ".png").c_str())) return nullptr;
+  if (name.find("credit") != std::string::npos) return gfx::CreateDxTexture(nullptr, 560, 200);
+  if (name.find("_ed001") != std::string::npos) return gfx::CreateDxTexture(nullptr, 640, 720);
+  return gfx::CreateDxTexture(nullptr, 1280, 720);
+}
+
+class EndingSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_root_ = core::GetDataRoot();
+    core::SetDataRoot(GAME_DATA_ROOT);
+    scene::ResetSceneGlobals();
+    scene::ResetAppCreditState();
+    input::ResetPadInputState();
+    ResetEndingScene();
+    talk::SetTalkPictureLoader(&SizedPicture);
+    talk::SetTalkSetting(1, 1);
+    saved_table_ = battle::BtlCharaTable().entries;
+    battle::BtlCharaTable().entries.clear();
+    for (const char* name : {"demo_a", "demo_b"}) {
+      battle::CBtlCharaTableEntry e;
+      e.valid = e.alive = e.in_use = 1;
+      e.name_short = name;
+      battle::BtlCharaTable().entries.push_back(e);
+    }
+    save::sysdata::Reset();
+    save::sysdata::Flow().save_pending = 0;
+    core::g_BtlSetting.SetMode(0, 0);
+    for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.Reset(1);
+  }
+  void TearDown() override {
+    talk::ReleaseTalkSystem();
+    talk::SetTalkPictureLoader(nullptr);
+    talk::SetTalkSetting(1, 0);
+    battle::BtlCharaTable().entries = saved_table_;
+    input::ClearScriptedPads();
+    input::ResetPadInputState();
+    for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.Reset(1);
+    talk::ResetTalkEndingInfo();
+    save::sysdata::Reset();
+    scene::ResetSceneGlobals();
+    core::SetDataRoot(old_root_);
+  }
+  // The run's fighter cleared the route: the win demo hands over.
+  static void Clear(int32_t chara) {
+    battle::BtlState().BtlPcInfo[0].chara_no = chara;
+    scene::g_SceneControl.ChangeToEnding(1);
+  }
+  // One frame with pad 0's decide held when asked (pushed afresh every
+  // other frame).
+  static void Frame(bool decide, int i) {
+    input::SetScriptedPad(0, 5, decide && i % 2 == 0 ? 1u << input::kPadFaceA : 0u);
+    input::UpdatePadInputsStep(1);
+    EndingScene_Update();
+    // A load takes a frame of its own, however busy the machine.
+    const talk::CTalkController* c = talk::TalkController();
+    for (int spin = 0; c != nullptr && spin < 5000 && c->state == talk::kStateLoading &&
+                       c->loaderThread.Result() == talk::kLoadRunning && c->loadThreadPending == 0;
+         ++spin)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::string old_root_;
+  std::vector<battle::CBtlCharaTableEntry> saved_table_;
+};
+
+TEST_F(EndingSceneTest, WithoutAnEndingTalkThePlaceholderStandsFor182Frames) {
+  Clear(1);  // demo_b's ending talk is taken away below
+  // A run whose mode has no ending talk: the story kind builds no path.
+  core::g_BtlSetting.SetMode(0, core::kSinglePlayCsStory);
+  int frames = 0;
+  while (scene::g_SceneControl.scene_no == scene::scene_no::kEnding && frames < 400) {
+    Frame(false, frames);
+    ++frames;
+    if (frames == 1) {
+      EXPECT_EQ(EndingScene().talkRunning, 0);
+      EXPECT_EQ(EndingScene().frames, 1u);
+    }
+  }
+  EXPECT_EQ(frames, 182);
+  EXPECT_EQ(EndingScene().frames, 182u);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 19);  // the game clear follows
+  EXPECT_EQ(core::SceneEntryCode, 1);
+}
+
+TEST_F(EndingSceneTest, TheDemoFightersEndingPlaysItsTalkRollAndLastPicturesThenTheGameClear) {
+  talk::LoadEndingCgInfo();
+  ASSERT_TRUE(talk::LoadTalkEndingInfo());
+  Clear(0);
+  bool rolled = false, pictures = false;
+  int frames = 0;
+  for (; frames < 6000 && scene::g_SceneControl.scene_no == scene::scene_no::kEnding; ++frames) {
+    Frame(true, frames);
+    if (frames == 0) {
+      ASSERT_EQ(EndingScene().talkRunning, 1);
+    }
+    if (const talk::CTalkController* c = talk::TalkController()) {
+      if (frames < 2) {
+        EXPECT_EQ(c->endingBgm, 40) << "the demo table's music";
+      }
+      rolled = rolled || c->state == talk::kStateStaffRoll;
+      pictures = pictures || c->state == talk::kStateLastPictures;
+    }
+  }
+  EXPECT_TRUE(rolled);
+  EXPECT_TRUE(pictures);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 19);
+  EXPECT_EQ(talk::TalkController(), nullptr);  // released with the scene
+  // The clear was counted for the fighter.
+  EXPECT_EQ(save::sysdata::Chara(0)->arcade_clear_count, 1u);
+}
+
+TEST_F(EndingSceneTest, TheSecondClearOfCharacterSixMarksTheRepeatEndingAndTheSaveOnce) {
+  save::sysdata::Chara(6)->clear_record[0] = 1;
+  Clear(6);  // no table entry: the placeholder runs
+  for (int i = 0; i < 400 && scene::g_SceneControl.scene_no == scene::scene_no::kEnding; ++i) Frame(false, i);
+  EXPECT_EQ(save::sysdata::Get().repeat_clear_ending, 1);
+  EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
+  // A later run with the flag set leaves the save flag alone.
+  save::sysdata::Flow().save_pending = 0;
+  ResetEndingScene();
+  Clear(6);
+  for (int i = 0; i < 400 && scene::g_SceneControl.scene_no == scene::scene_no::kEnding; ++i) Frame(false, i);
+  EXPECT_EQ(save::sysdata::Get().repeat_clear_ending, 1);
+  EXPECT_EQ(save::sysdata::Flow().save_pending, 0);
+  // Another fighter's clears never mark it.
+  save::sysdata::Get().repeat_clear_ending = 0;
+  save::sysdata::Chara(1)->clear_record[0] = 5;
+  Clear(1);
+  core::g_BtlSetting.SetMode(0, core::kSinglePlayCsStory);
+  for (int i = 0; i < 400 && scene::g_SceneControl.scene_no == scene::scene_no::kEnding; ++i) Frame(false, i);
+  EXPECT_EQ(save::sysdata::Get().repeat_clear_ending, 0);
+}
+
+}  // namespace
