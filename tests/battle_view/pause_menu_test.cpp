@@ -393,6 +393,18 @@ TEST_F(PauseMenuTest, AMissingTextFileGivesContinue) {
   EXPECT_NE(err.find("pausemenu.ini cannot be read"), std::string::npos) << err;
 }
 
+// Every result the menu can close with and the battle's code for it; any
+// other result asks nothing.
+TEST(PauseMenuCodes, EachResultHasItsRequestCode) {
+  const std::pair<int32_t, int32_t> table[] = {
+      {1, 0},     {2, 4},     {3, 3},     {4, 5},     {10, 6},    {101, 7},   {102, 8},   {103, 9},   {104, 10},
+      {105, 12},  {106, 13},  {107, 11},  {110, 15},  {200, 26},  {201, 27},  {202, 16},  {203, 14},  {204, 17},
+      {205, 18},  {206, 19},  {210, 20},  {211, 21},  {212, 22},  {213, 23},  {214, 24},  {215, 25},  {0, -1},
+      {5, -1},    {216, -1},
+  };
+  for (const auto& [result, code] : table) EXPECT_EQ(training::PauseMenu_RequestCodeFor(result), code) << result;
+}
+
 TEST_F(PauseMenuTest, APresetMenuClosesAtOnceWithItsResult) {
   Open(5, training::kPauseFlagPresetRetry, 0);
   EXPECT_EQ(Finish(), 7);
