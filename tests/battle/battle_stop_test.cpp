@@ -302,10 +302,23 @@ TEST_F(BattleStopTest, SlowMotionEntryIsFreedWhenItsRateRunsOut) {
   EXPECT_EQ(e.accumulator, 0);
 }
 
+// A script may ask for any rate: the sums wrap as 32-bit words do.
 TEST_F(BattleStopTest, SlowMotionHugeRatesWrapInsteadOfOverflowing) {
-  SlowMotionList_Apply({0, 10, 0x7FFFFFF0, -0x7FFFFFF0, 0x7FFFFFF0, 0}, kSlowMotionKeepAll);
-  for (int i = 0; i < 9; ++i) SlowMotionList_Step();
-  SUCCEED();
+  // The accumulator passes the top and comes round negative: no stop this
+  // frame, and the next frame's sum is past 10,000 again.
+  SlowMotionList_Apply({0, 10, 0x7FFFFFF0, 0, 0x7FFFFFF0, 0}, kSlowMotionKeepAll);
+  // A decay below the bottom turns the rate negative, which ends the entry.
+  SlowMotionList_Apply({1, 10, 10, -0x7FFFFFFF, 0, 0}, kSlowMotionKeepAll);
+  const std::vector<SlowMotionEntry>& e = BtlState().SlowMotionList.entries;
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(SlowMotionList_Step(), 0);
+  EXPECT_EQ(e[0].accumulator, -32);
+  EXPECT_EQ(e[0].rate, 0x7FFFFFF0);
+  EXPECT_EQ(e[0].frames, 9);
+  EXPECT_EQ(e[1].id, -1) << "the wrapped rate freed it";
+  EXPECT_EQ(e[1].frames, 0);
+  EXPECT_EQ(SlowMotionList_Step(), 1);
+  EXPECT_EQ(e[0].accumulator, 0x7FFFFFD0 - 10000);
 }
 
 std::vector<int32_t> Ids() {
