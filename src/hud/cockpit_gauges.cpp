@@ -278,7 +278,11 @@ void CBCockpit_Reactor::Update() {
   if (cockpit_->resources_loaded == 0) return;
   digits.value = value;
   PlaceUnleashGlows();
-  if (unleash_state != prev_unleash_state && unleash_state >= 1 && unleash_state <= 3) label_fade = 16;
+  // The label fades out over 16 frames after unleash ends, however long it
+  // ran: a fade started only when unleash began had run out by the end of
+  // any unleash of 16 frames or more, and the label vanished at once.
+  auto running = [](int32_t state) { return state >= 1 && state <= 3; };
+  if (unleash_state != prev_unleash_state && (running(unleash_state) || running(prev_unleash_state))) label_fade = 16;
   prev_unleash_state = unleash_state;
   if (label_fade > 0) --label_fade;
   scroll_time += kFrameSeconds;

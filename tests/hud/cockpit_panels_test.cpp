@@ -64,27 +64,31 @@ TEST(ExmGauge, DigitsPrintThePercentageRightAligned) {
   EXPECT_EQ(g[4].sy, 432);
 }
 
+// However long unleash ran (a real one lasts seconds), the label fades out
+// over the frames after it ends.
 TEST(ExmGauge, TheUnleashLabelStaysSixteenFramesAfterUnleashEnds) {
-  CBattleCockpit c;
-  c.LoadResources();
-  CBCockpit_Reactor& exm = *c.Reactor(0);
-  exm.unleash_state = 1;
-  exm.Update();
-  exm.unleash_state = 0;
-  int32_t frames_shown = 0;
-  for (int32_t i = 0; i < 40; ++i) {
-    exm.Update();
-    std::vector<CockpitCell> cells;
-    c.SetCellLog(&cells);
-    exm.Draw();
-    c.SetCellLog(nullptr);
-    for (const CockpitCell& cell : cells)
-      if (cell.sx == 336 && cell.w == 152) {
-        ++frames_shown;
-        EXPECT_LE(cell.x, 100);  // moving outward
-      }
+  for (int32_t unleash_frames : {1, 16, 300}) {
+    CBattleCockpit c;
+    c.LoadResources();
+    CBCockpit_Reactor& exm = *c.Reactor(0);
+    exm.unleash_state = 1;
+    for (int32_t i = 0; i < unleash_frames; ++i) exm.Update();
+    exm.unleash_state = 0;
+    int32_t frames_shown = 0;
+    for (int32_t i = 0; i < 40; ++i) {
+      exm.Update();
+      std::vector<CockpitCell> cells;
+      c.SetCellLog(&cells);
+      exm.Draw();
+      c.SetCellLog(nullptr);
+      for (const CockpitCell& cell : cells)
+        if (cell.sx == 336 && cell.w == 152) {
+          ++frames_shown;
+          EXPECT_LE(cell.x, 100);  // moving outward
+        }
+    }
+    EXPECT_EQ(frames_shown, 15) << "after " << unleash_frames << " frames of unleash";
   }
-  EXPECT_EQ(frames_shown, 14);
 }
 
 TEST(TimerPanel, BelowElevenSecondsTheTimerBlinks) {
