@@ -55,11 +55,15 @@ void Combo_ApplyProration(CHARA_DATA* target, CHARA_DATA* attacker, const Mrv6At
   // prorated and leaves the following hits alone.
   bool e = true;
   if (attacker->no_hosei_flag.IsActive() && attacker->no_hosei_flag.value != 0) {
-    if (attacker->no_hosei_hit_flag.IsActive() && (attacker->no_hosei_hit_flag.value & 0x80) != 0) {
+    const bool running = attacker->no_hosei_hit_flag.IsActive();
+    const uint8_t mode = static_cast<uint8_t>(attacker->no_hosei_flag.mode | 0x40);
+    if (running && (attacker->no_hosei_hit_flag.value & 0x80) != 0) {
       e = false;
-    } else {
+    } else if (!(running && (mode & 0x80) != 0)) {
+      // A running hit record is left alone when the override's mode asks
+      // for it (its top bit).
       attacker->no_hosei_hit_flag.value = 0x80;
-      attacker->no_hosei_hit_flag.mode = static_cast<uint8_t>(attacker->no_hosei_flag.mode | 0x40);
+      attacker->no_hosei_hit_flag.mode = mode;
       attacker->no_hosei_hit_flag.time = 1000000;
     }
   }
@@ -100,8 +104,15 @@ void Combo_ApplyProration(CHARA_DATA* target, CHARA_DATA* attacker, const Mrv6At
     c.last_combo_point = first ? first_factor : shown;
   }
   target->start_correct[3] = static_cast<int16_t>(shown);
-  // The second proration.
-  const int32_t r = attack::SecondStart(attack);
+  // The second proration. An attacker waiting for it (start_correct[1] -1)
+  // takes the combo's first start value itself, and the combo starts
+  // without it.
+  int32_t r = attack::SecondStart(attack);
+  if (r != 0 && c.hits <= 1 && attacker->start_correct[1] == -1) {
+    attacker->start_correct[0] = static_cast<int16_t>(r);
+    attacker->start_correct[1] = -2;
+    r = 0;
+  }
   int32_t u = attack::SecondFactor(attack);
   if (u == 0) {
     const CHARA_STATUS* s = attacker->GetStatus();

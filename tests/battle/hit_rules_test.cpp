@@ -479,6 +479,82 @@ TEST(Proration, FirstHitThenEachHitsPercent) {
   for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
 }
 
+// The second proration's start value: a combo's first hit starts it, unless
+// the attacker waits for it (start_correct[1] -1), which takes the value
+// (marked taken, -2) and leaves the combo to its per-hit factor.
+TEST(Proration, AWaitingAttackerTakesTheSecondStartValue) {
+  const struct {
+    const char* name;
+    int16_t waiting;
+    int16_t value_after, state_after;
+    int32_t started, rate;
+  } cases[] = {{"not waiting", 0, 0, 0, 1, 60}, {"waiting", -1, 60, -2, 0, 100}, {"taken", -2, 0, -2, 1, 60}};
+  for (const auto& c : cases) {
+    for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
+    battle::PLAYER_DATA a, t;
+    a.side = 0;
+    t.side = 1;
+    a.start_correct[1] = c.waiting;
+    Mrv6AttackBlock atk;
+    atk.atrf = 60;
+    atk.atng = 100;
+    battle::Combo_AddHit(0, 1, 0);
+    battle::Combo_ApplyProration(&t, &a, atk);
+    EXPECT_EQ(a.start_correct[0], c.value_after) << c.name;
+    EXPECT_EQ(a.start_correct[1], c.state_after) << c.name;
+    EXPECT_EQ(battle::Btl_GetComboRecord(0).rate_started, c.started) << c.name;
+    EXPECT_EQ(battle::Btl_GetComboRecord(0).combo_rate, c.rate) << c.name;
+  }
+  for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
+}
+
+// A running no-correction override latches the attacker's hit record, so the
+// hits after the latching one are not prorated; a hit record already running
+// is left alone when the override's mode has its top bit.
+TEST(Proration, TheNoCorrectionLatchAndItsModeException) {
+  const struct {
+    const char* name;
+    uint8_t mode;
+    int32_t hit_record_time;
+    int32_t value_after, time_after;
+  } cases[] = {{"latches", 0, 0, 0x80, 1000000},
+               {"latches over a running record", 0, 5, 0x80, 1000000},
+               {"mode top bit, record running", 0x80, 5, 1, 5},
+               {"mode top bit, no record", 0x80, 0, 0x80, 1000000}};
+  for (const auto& c : cases) {
+    for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
+    battle::PLAYER_DATA a, t;
+    a.side = 0;
+    t.side = 1;
+    a.no_hosei_flag.value = 1;
+    a.no_hosei_flag.time = 30;
+    a.no_hosei_flag.mode = c.mode;
+    a.no_hosei_hit_flag.value = c.hit_record_time > 0 ? 1 : 0;
+    a.no_hosei_hit_flag.time = c.hit_record_time;
+    Mrv6AttackBlock atk;
+    atk.atc0[0] = 50;
+    battle::Combo_AddHit(0, 1, 0);
+    battle::Combo_ApplyProration(&t, &a, atk);
+    EXPECT_EQ(a.no_hosei_hit_flag.value, c.value_after) << c.name;
+    EXPECT_EQ(a.no_hosei_hit_flag.time, c.time_after) << c.name;
+  }
+  // Latched, the next hit is not prorated.
+  for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
+  battle::PLAYER_DATA a, t;
+  a.side = 0;
+  t.side = 1;
+  a.no_hosei_flag.value = 1;
+  a.no_hosei_flag.time = 30;
+  Mrv6AttackBlock atk;
+  atk.atc0[0] = 50;
+  for (int hit = 0; hit < 2; ++hit) {
+    battle::Combo_AddHit(0, 1, 0);
+    battle::Combo_ApplyProration(&t, &a, atk);
+  }
+  EXPECT_EQ(battle::Btl_GetComboRecord(0).combo_point, 50) << "only the latching hit prorates";
+  for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
+}
+
 // A move the attacker used again in the combo prorates by its repeat scale:
 // p = 90 with scale 0 (read as 50) gives 90 x (100 - 10 x 50 / 100) / 100
 // = 85; without the repeat the hit takes its plain 90.
