@@ -37,7 +37,7 @@ set(LAYER_5.5 match)
 # the training's pause menu opens, the training, what drives a battle from
 # the training's side (drawing, the CPU), the select that starts it all and
 # the battle preparation after it.
-set(LAYER_6.1 hud replay tutorial talk netmenu options screens)
+set(LAYER_6.1 hud replay tutorial talk netmenu options screens gallery ranking)
 set(LAYER_6.2 menus)
 set(LAYER_6.3 training)
 set(LAYER_6.4 battle_view cpu)

@@ -13,6 +13,7 @@
 #include "app/customize_menus_stand_in.h"
 #include "customize/customize_items.h"
 #include "customize/customize_scene.h"
+#include "app/gallery_sound_stand_in.h"
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
 #include "app/replay_keep.h"
@@ -44,6 +45,8 @@
 #include "core/text_filter.h"
 #include "audio/bgm_player.h"
 #include "audio/sound_startup.h"
+#include "gallery/gallery_scene.h"
+#include "ranking/ranking_scene.h"
 #include "menus/boot_sequence.h"
 #include "menus/command_list.h"
 #include "menus/main_menu_scene.h"
@@ -327,6 +330,11 @@ void InitDrawingFontsAndScenes() {
   InstallWinDemoHosts();
   // The options: their list and pages.
   RegisterScene(scene_no::kOptions, &options::OptionsScene());
+  // The gallery; its voice, music and win-demo lists are not built yet.
+  gallery::InstallGalleryScene();
+  InstallGallerySoundStandIn();
+  // The local rankings, from the main menu.
+  ranking::InstallRankingScene();
   InstallNotBuiltScreens();
   // The training set-up rides in the system save data.
   training::TrainingSettings_InstallSaveHost();
@@ -450,6 +458,9 @@ void ReleaseGameSystems() {
     gfx::DeviceContextScope scope(false);
     menus::MainMenuScene_Release();
     options::COptionCS::Release();
+    // The gallery's and the rankings' pictures, when the game closes on them.
+    gallery::GalleryScene().Release();
+    ranking::RankingScene().Reset();
   }
   menus::ReleaseAllSceneResources();
   {

@@ -15,6 +15,7 @@
 #include "menus/vs_record_text.h"
 #include "menus/win_demo.h"
 #include "save/player_result.h"
+#include "save/save_data_files.h"
 #include "core/battle_setting.h"
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
@@ -117,12 +118,31 @@ bool AcAnyButtonPushed() {
                                                  snap.IsCancelPushed(1));
 }
 
+// A score-attack run's score goes into the local score ranking under the
+// side's profile name, and the ranking's file is written at once: the
+// rankings screen reads the table from it.
+void AcEnterScoreRanking(const CAcResultScene& r, int32_t side) {
+  if (r.kind != kAcResultScore) return;
+  save::ScoreEntry e;
+  e.score = r.value;
+  e.chara = battle::BtlState().BtlPcInfo[side].chara_no;
+  save::ProfileSlot& slot = save::GetProfileSlot(side);
+  const std::string name = slot.holds_profile != 0 ? PlayerRecord_GetDisplayName(&slot.profile) : std::string();
+  std::snprintf(e.name, sizeof e.name, "%s", name.empty() ? "PLAYER" : name.c_str());
+  save::CSaveDataFiles& files = save::GetSaveDataFiles();
+  save::ScoreTable table = files.Scores();
+  if (save::ScoreTable_Insert(&table, e) < 0) return;
+  files.SetScores(table);
+  files.Write(save::kRecordScoreRank, false);
+}
+
 }  // namespace
 
 void AcResultScene_Create(int32_t kind) {
   g_result = std::make_unique<CAcResultScene>();
   g_result->kind = std::clamp(kind, 0, 2);
   AcFillStatus(*g_result, ActiveSide());
+  AcEnterScoreRanking(*g_result, ActiveSide());
 }
 
 void AcResultScene_Update() {

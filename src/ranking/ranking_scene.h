@@ -1,0 +1,62 @@
+// Public header of src/ranking (namespace ranking): the local ranking scene
+// (17) and its eight pages, one shown at a time over an animated backdrop:
+// the score table, the versus win table, four pages the local records hold
+// nothing for, the character usage shares and the matchup diagram.
+//
+// Left and right turn the pages (pad 1 wins over pad 0), cancel starts the
+// scene again from its first page, decide leaves for the boot sequence, but
+// not before the scene's 62nd frame. Everything is loaded on the entry
+// frame: a picture that is missing is left out (the font's texts with it).
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ranking/rank_lists.h"
+#include "scene/scene_object.h"
+
+namespace ranking {
+
+inline constexpr int32_t kRankingPages = 8;
+// Pages by index, in the order they turn.
+enum RankingPage : int32_t {
+  kPageScore = 0,
+  kPageVsWin = 1,
+  kPagePeloRip = 2,
+  kPagePeloVs = 3,
+  kPageScoreAttack = 4,
+  kPageTimeAttack = 5,
+  kPageCharaUsage = 6,
+  kPageDiagram = 7,
+};
+
+class CRankingScene;
+
+class CScene_Ranking : public scene::SceneObject {
+ public:
+  CScene_Ranking();
+  ~CScene_Ranking() override;
+  int32_t Update() override;
+
+  // What the tests look at; -1 outside the scene.
+  int32_t CurrentPage() const;
+  int32_t Frames() const { return frames_; }
+  bool HasBody() const { return body_ != nullptr; }
+  float FadeAlpha() const;
+  const CListCharaUsage* Usage() const;
+  const CListDiagramRank* Diagram() const;
+  void Reset();
+
+ private:
+  int32_t frames_ = 0;
+  int32_t exit_request_ = 0;
+  int32_t direction_ = 0;
+  int32_t end_ = 0;
+  std::unique_ptr<CRankingScene> body_;
+};
+
+CScene_Ranking& RankingScene();
+void InstallRankingScene();
+
+}  // namespace ranking

@@ -1,0 +1,191 @@
+// The gallery scene without a window, driven through the keyboard: the
+// category rows, the grid, buying with play points, the viewer's pages and
+// the way out.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+
+#include "core/game_file.h"
+#include "gallery/gallery_scene.h"
+#include "input/keyboard_bindings.h"
+#include "input/pad_config.h"
+#include "input/pad_input.h"
+#include "platform/input_devices.h"
+#include "save/play_points.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_settings.h"
+#include "scene/color_fade.h"
+
+using namespace gallery;
+
+namespace {
+
+namespace sd = save::sysdata;
+
+const std::filesystem::path kRoot =
+    std::filesystem::temp_directory_path() / ("gallery_tests_" + std::to_string(::getpid()));
+
+struct RootCleanup {
+  ~RootCleanup() {
+    std::error_code ec;
+    std::filesystem::remove_all(kRoot, ec);
+  }
+} g_cleanup;
+
+void WriteFile(const std::string& name, const std::string& text) {
+  const std::filesystem::path path = kRoot / "System/str_jp" / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+constexpr int kUp = 0x26, kRight = 0x27, kDown = 0x28;
+constexpr int kDecide = 'X', kCancel = 'Z';
+
+class GalleryScene_ : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    input::ResetPadInputState();
+    input::ResetKeyboardContext();
+    vrk::InputDeviceManager::Instance().CreateKeyboard();
+    for (int i = 0; i < 4; ++i) input::GetPadConfig(i).ResetToDefaults();
+    input::GetSystemPadConfig().ResetToDefaults();
+    WriteFile("GalleryList.csv",
+              "header\r\n"
+              "main,0,0,Open poster,2,0,0,0,0,1\r\n"
+              "main,1,1,Bought poster,1,0,0,1,500,2\r\n"
+              "main,2,2,Earned poster,1,0,0,3,5,3\r\n"
+              "sd,0,0,Small,1,0,0,1,800,4\r\n");
+    std::string texts;
+    for (int i = 0; i < kGalleryTexts; ++i) texts += "text " + std::to_string(i) + "\r\n";
+    WriteFile("GalleryText.csv", texts);
+    core::SetDataRoot(kRoot.string());
+    sd::Reset();
+    scene::ScreenFade_Stop();
+  }
+  void TearDown() override {
+    GalleryScene().Release();
+    input::ResetKeyboardContext();
+  }
+
+  static void Keys(std::initializer_list<int> keys) {
+    uint8_t bytes[256] = {};
+    for (int k : keys) bytes[k & 0xFF] = 0x80;
+    vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
+    input::UpdatePadInputsStep(1);
+  }
+  // Frames with nothing pressed.
+  static int32_t Idle(int frames) {
+    int32_t r = 0;
+    for (int i = 0; i < frames && r == 0; ++i) {
+      Keys({});
+      r = GalleryScene().Update();
+    }
+    return r;
+  }
+  // One press and its release, then frames enough for what it starts.
+  static int32_t Tap(int key, int settle = 6) {
+    Keys({key});
+    const int32_t r = GalleryScene().Update();
+    return r != 0 ? r : Idle(settle);
+  }
+  static void Enter() {
+    GalleryScene().Enter();
+    Idle(20);
+    ASSERT_EQ(GalleryScene().State(), kGalleryCategories);
+  }
+};
+
+TEST_F(GalleryScene_, ItemsBoughtAtExactlyTheirPriceOpenAtOnce) {
+  PlayPoints_Set(500);
+  Enter();
+  EXPECT_EQ(GalleryScene().Item(1).unlock_kind, kUnlockAtOnce);
+  EXPECT_TRUE(IsGalleryItemUnlocked(1));
+  EXPECT_FALSE(IsGalleryItemUnlocked(3)) << "its character has not played";
+  Tap(kDecide);
+  ASSERT_EQ(GalleryScene().State(), kGalleryGrid);
+  Tap(kRight);
+  EXPECT_EQ(GalleryScene().List(0).cursor, 1);
+  Tap(kDecide, 20);
+  ASSERT_EQ(GalleryScene().State(), kGalleryPurchase);
+  // The question opens on "no": up to "yes".
+  Tap(kUp);
+  Tap(kDecide, 30);
+  EXPECT_EQ(GalleryScene().State(), kGalleryGrid);
+  EXPECT_EQ(PlayPoints_Get(), 0u);
+  EXPECT_TRUE(IsGalleryItemUnlocked(2));
+  // Viewable at once.
+  Tap(kDecide, 3);
+  EXPECT_EQ(GalleryScene().State(), kGalleryViewer);
+  EXPECT_TRUE(sd::IsGalleryItemSeen(2));
+}
+
+TEST_F(GalleryScene_, TooFewPointsKeepTheItemLockedAndNoLeavesItLocked) {
+  PlayPoints_Set(499);
+  Enter();
+  Tap(kDecide);
+  Tap(kRight);
+  Tap(kDecide, 20);
+  Tap(kUp);
+  Tap(kDecide, 30);
+  EXPECT_EQ(GalleryScene().State(), kGalleryPurchaseMessage);
+  Tap(kDecide, 30);
+  EXPECT_EQ(GalleryScene().State(), kGalleryGrid);
+  EXPECT_EQ(PlayPoints_Get(), 499u);
+  EXPECT_FALSE(IsGalleryItemUnlocked(2));
+  // Answered "no": nothing changes.
+  Tap(kDecide, 20);
+  Tap(kDecide, 30);
+  EXPECT_EQ(GalleryScene().State(), kGalleryGrid);
+  EXPECT_EQ(PlayPoints_Get(), 499u);
+  // An item earned by play, not bought, asks nothing.
+  Tap(kRight);
+  Tap(kDecide, 20);
+  EXPECT_EQ(GalleryScene().State(), kGalleryGrid);
+}
+
+TEST_F(GalleryScene_, TheViewerTurnsPagesAndAMissingPictureLeavesItEmpty) {
+  Enter();
+  Tap(kDecide);
+  Tap(kDecide, 3);
+  ASSERT_EQ(GalleryScene().State(), kGalleryViewer);
+  EXPECT_FALSE(GalleryScene().ViewerHasPicture()) << "this root has no pictures";
+  EXPECT_EQ(GalleryScene().ViewerScale(), 1.0f);
+  Tap(kDecide, 3);
+  EXPECT_EQ(GalleryScene().ViewerPage(), 1);
+  Tap(kDecide, 3);
+  EXPECT_EQ(GalleryScene().ViewerPage(), 0) << "the pages wrap";
+  Tap(kCancel);
+  EXPECT_EQ(GalleryScene().State(), kGalleryGrid);
+}
+
+TEST_F(GalleryScene_, CategoriesWrapAndTheLastRowLeaves) {
+  Enter();
+  Tap(kUp);
+  EXPECT_EQ(GalleryScene().Category(), kCategoryExit);
+  Tap(kDown);
+  EXPECT_EQ(GalleryScene().Category(), 0);
+  Tap(kUp);
+  Keys({kDecide});
+  EXPECT_EQ(GalleryScene().Update(), 0);
+  EXPECT_EQ(GalleryScene().State(), kGalleryLeaving);
+  EXPECT_EQ(Idle(30), -1);
+}
+
+TEST_F(GalleryScene_, AMissingListShowsAnEmptyGalleryThatStillLeaves) {
+  std::filesystem::remove(kRoot / "System/str_jp/GalleryList.csv");
+  Enter();
+  for (int c = 0; c < kCategories; ++c) EXPECT_EQ(GalleryScene().List(c).Count(), 0);
+  Tap(kDecide);
+  Tap(kDecide);
+  EXPECT_EQ(GalleryScene().State(), kGalleryGrid);
+  Tap(kCancel);
+  Keys({kCancel});
+  GalleryScene().Update();
+  EXPECT_EQ(Idle(30), -1);
+}
+
+}  // namespace

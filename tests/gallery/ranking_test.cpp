@@ -1,0 +1,166 @@
+// The rankings: the font's number forms, the usage and matchup lists, and
+// the scene's page turns, restart and leaving, driven through the keyboard.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "battle/side_timer.h"
+#include "core/mode_words.h"
+#include "input/keyboard_bindings.h"
+#include "input/pad_config.h"
+#include "input/pad_input.h"
+#include "platform/input_devices.h"
+#include "ranking/rank_lists.h"
+#include "ranking/ranking_scene.h"
+#include "scene/scene_control.h"
+
+using namespace ranking;
+
+namespace {
+
+TEST(RankingTexts, NumbersTakeTheirForms) {
+  const struct {
+    std::string got, want;
+  } cases[] = {
+      {RankText_Rating(-1), "--"},          {RankText_Rating(100), "10"},
+      {RankText_Rating(99), "9.9"},         {RankText_Rating(55), "5.5"},
+      {RankText_Rating(60), "6"},           {RankText_Rating(0), "0"},
+      {RankText_SignedTenths(55), "(+5.5)"}, {RankText_SignedTenths(-15), "(-1.5)"},
+      {RankText_SignedTenths(-5), "(-0.5)"}, {RankText_SignedTenths(0), "(+0.0)"},
+      {RankText_Time(0), "--'--\"--"},      {RankText_Time(battle::Time_PackFrames(0)), "99'59\"99"},
+      {RankText_Time(1u << 16 | 2u << 8 | 3u), "01'02\"03"},
+      {RankText_Count(1234), "    1234"},   {RankText_Percent(0), "  0.00"},
+      {RankText_Percent(10000), "100.00"},  {RankText_Percent(1234), " 12.34"},
+      {RankText_Tenths(455), " 45.5"},      {RankText_Score(12345), "00000000012345"},
+      {RankText_Score(99999999999999u), "99999999999999"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+UsageStats Usage(std::initializer_list<std::pair<int32_t, int32_t>> listed) {
+  UsageStats s;
+  for (int32_t c = 0; c < kStatCharas; ++c) s[static_cast<size_t>(c)].chara = c;
+  for (const auto& [chara, count] : listed) {
+    s[static_cast<size_t>(chara)].place = 0;
+    s[static_cast<size_t>(chara)].count = count;
+  }
+  return s;
+}
+
+TEST(RankingLists, UsageSharesSortByCountAndTiesKeepCharacterOrder) {
+  CListCharaUsage l;
+  UsageStats s = Usage({{5, 2}, {1, 6}, {3, 2}});
+  EXPECT_EQ(l.Build(&s), 3);
+  ASSERT_EQ(l.entries.size(), 3u);
+  EXPECT_EQ(l.entries[0].chara, 1);
+  EXPECT_EQ(l.entries[1].chara, 3);
+  EXPECT_EQ(l.entries[2].chara, 5);
+  EXPECT_EQ(l.entries[0].share, 6000);
+  EXPECT_EQ(l.entries[1].share, 2000);
+  EXPECT_EQ(l.total, 10);
+  EXPECT_EQ(l.place[5], 2);
+  EXPECT_EQ(l.place[0], -1);
+  // Listed but never counted: every share 0, no division.
+  s = Usage({{2, 0}, {4, 0}});
+  EXPECT_EQ(l.Build(&s), 2);
+  EXPECT_EQ(l.entries[0].share, 0);
+  EXPECT_EQ(l.entries[0].chara, 2);
+}
+
+TEST(RankingLists, TheDiagramSumsEachRowAgainstTheListedOthers) {
+  DiagramStats s;
+  for (int32_t c = 0; c < kStatCharas; ++c) {
+    s[static_cast<size_t>(c)].chara = c;
+    s[static_cast<size_t>(c)].values.fill(50);
+  }
+  for (int32_t c : {0, 2, 7}) s[static_cast<size_t>(c)].place = 0;
+  s[2].values[0] = 70;
+  s[0].values[2] = 30;
+  s[7].values[3] = 100;  // against one not listed: not counted
+  CListDiagramRank l;
+  EXPECT_EQ(l.Build(&s), 3);
+  EXPECT_EQ(l.entries[0].chara, 2);
+  EXPECT_EQ(l.entries[0].sum, 120);
+  EXPECT_EQ(l.entries[1].chara, 7) << "100 sorts above 80; ties keep character order";
+  EXPECT_EQ(l.entries[1].sum, 100);
+  EXPECT_EQ(l.entries[2].sum, 80);
+  EXPECT_EQ(l.entries[0].opponent[2], -1) << "no record against itself";
+  EXPECT_EQ(l.entries[0].opponent[0], 0);
+  EXPECT_EQ(l.place[7], 1);
+}
+
+constexpr int kRankLeft = 0x25, kRankRight = 0x27;
+constexpr int kRankDecide = 'X', kRankCancel = 'Z';
+
+class RankingSceneFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    input::ResetPadInputState();
+    input::ResetKeyboardContext();
+    vrk::InputDeviceManager::Instance().CreateKeyboard();
+    for (int i = 0; i < 4; ++i) input::GetPadConfig(i).ResetToDefaults();
+    input::GetSystemPadConfig().ResetToDefaults();
+    RankingScene().Reset();
+    scene::g_SceneControl.scene_no = scene::scene_no::kRanking;
+    core::SceneEntryCode = 1;
+  }
+  void TearDown() override {
+    RankingScene().Reset();
+    core::SceneEntryCode = 0;
+    input::ResetKeyboardContext();
+  }
+  static void Frame(std::initializer_list<int> keys) {
+    uint8_t bytes[256] = {};
+    for (int k : keys) bytes[k & 0xFF] = 0x80;
+    vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
+    input::UpdatePadInputsStep(1);
+    RankingScene().Update();
+  }
+};
+
+TEST_F(RankingSceneFlow, PagesTurnBothWaysAndWrap) {
+  Frame({});
+  EXPECT_EQ(RankingScene().CurrentPage(), kPageScore);
+  Frame({kRankLeft});
+  EXPECT_EQ(RankingScene().CurrentPage(), kPageDiagram);
+  Frame({});
+  Frame({kRankRight});
+  EXPECT_EQ(RankingScene().CurrentPage(), kPageScore);
+  Frame({});
+  Frame({kRankRight});
+  EXPECT_EQ(RankingScene().CurrentPage(), kPageVsWin);
+  // Twenty updates fade the page in from black.
+  for (int i = 0; i < 20; ++i) Frame({});
+  EXPECT_EQ(RankingScene().FadeAlpha(), 0.0f);
+}
+
+TEST_F(RankingSceneFlow, AnEarlyDecideLeavesOnTheSixtySecondFrame) {
+  Frame({kRankDecide});
+  for (int frame = 2; frame < 62; ++frame) {
+    Frame({});
+    ASSERT_TRUE(RankingScene().HasBody()) << frame;
+  }
+  Frame({});
+  EXPECT_FALSE(RankingScene().HasBody());
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kBootSequence);
+  EXPECT_EQ(core::SceneEntryCode, 1);
+}
+
+TEST_F(RankingSceneFlow, CancelStartsAgainOnTheFirstPageAndLosesToDecide) {
+  Frame({});
+  Frame({kRankRight});
+  Frame({});
+  Frame({kRankCancel});
+  EXPECT_FALSE(RankingScene().HasBody());
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kRanking);
+  Frame({});
+  EXPECT_EQ(RankingScene().CurrentPage(), kPageScore);
+  EXPECT_FLOAT_EQ(RankingScene().FadeAlpha(), 0.95f);
+  // Decide and cancel together: the scene leaves, it does not restart.
+  Frame({kRankDecide, kRankCancel});
+  for (int i = 0; i < 70 && RankingScene().HasBody(); ++i) Frame({});
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kBootSequence);
+}
+
+}  // namespace
