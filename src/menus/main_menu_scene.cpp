@@ -44,7 +44,7 @@ constexpr int32_t kDirUp = 8, kDirDown = 2;
 constexpr int32_t kPendingUp = 0, kPendingDown = 1, kPendingNone = 3;
 constexpr int32_t kOptionValue = 50;
 constexpr int32_t kLastModeId = 18;
-constexpr int32_t kMainMenuCodeRankings = 10;
+constexpr int32_t kMainMenuIdRankings = 15;
 constexpr int32_t kTrainingGameMode = 3;
 constexpr int32_t kEntryCodeQuickTraining = 90;
 
@@ -379,11 +379,9 @@ int32_t MainMenuScene_Dispatch() {
 void MainMenuScene_HandOver(int32_t id) {
   SceneControl& sc = g_SceneControl;
   const int32_t side = ScreenSide();
-  // The rankings have no mode id of their own: their row is known by its
-  // code, wherever the table puts it.
-  const CMainMenuScreen* screen = g_cs.screen;
-  if (screen != nullptr && id >= 0 && id < screen->table.entry_count &&
-      screen->table.codes[static_cast<size_t>(id)] == kMainMenuCodeRankings) {
+  // The rankings sit on row 15, the last row shown; the test menu's row
+  // after them is the table's last, which the menu reads but does not show.
+  if (id == kMainMenuIdRankings) {
     sc.ChangeToRanking(1);
     return;
   }

@@ -45,8 +45,8 @@ std::string ScoreAttackRun() {
                 "440 5 5\n"
                 "1 5B 5     # back to the grid\n"
                 "30 5 5\n"
-                "1 5B 5     # and to the main menu\n"
-                "60 5 5\n";
+                "1 5B 5     # and to the main menu, which checks the save data\n"
+                "90 5 5\n";
 }
 
 void Put(const std::string& path, const std::string& bytes) {
@@ -72,14 +72,15 @@ TEST(GalleryRun, AScoreAttackRunEntersTheRankingsAndUnlocksItsPoster) {
       "1 6 5      # demo_a's poster\n"
       "20 5 5\n"
       "1 5B 5\n10 5 5\n"
-      "1 5B 5     # the gallery fades out to the main menu\n"
-      "60 5 5\n"
-      "1 8 5      # up: the rankings\n"
-      "10 5 5\n"
+      "1 5B 5     # the gallery fades out to the main menu, which saves\n"
+      "100 5 5\n"
+      "1 2 5\n6 5 5\n1 2 5\n6 5 5\n"
+      "1 2 5      # down three: the rankings\n"
+      "6 5 5\n"
       "1 5A 5\n"
-      "100 5 5\n";
+      "240 5 5\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "1", "--pads",
-                               WritePadsFile(dir, pads), "--print-screen-at", "5990,6170", "--frames", "6178"});
+                               WritePadsFile(dir, pads), "--print-screen-at", "6020,6390", "--frames", "6398"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
   EXPECT_EQ(run.err.find("gallery:"), std::string::npos) << run.err;
