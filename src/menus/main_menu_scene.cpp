@@ -379,12 +379,6 @@ int32_t MainMenuScene_Dispatch() {
 void MainMenuScene_HandOver(int32_t id) {
   SceneControl& sc = g_SceneControl;
   const int32_t side = ScreenSide();
-  // The rankings sit on row 15, the last row shown; the test menu's row
-  // after them is the table's last, which the menu reads but does not show.
-  if (id == kMainMenuIdRankings) {
-    sc.ChangeToRanking(1);
-    return;
-  }
   switch (id) {
     case 0:
       core::g_BtlSceneWords.active_player = 0;
@@ -419,14 +413,12 @@ void MainMenuScene_HandOver(int32_t id) {
       break;
     case 11: sc.ChangeToCustomize(0); break;
     case 12:
-    case 15:
       core::g_BtlSetting.SetGameMode(0);
-      if (id == 12) {
-        sc.ChangeTo(scene_no::kGallery);
-      } else {
-        sc.ChangeToTestMenu(side);
-      }
+      sc.ChangeTo(scene_no::kGallery);
       break;
+    // Row 15 is the rankings; the test menu's row after it is the table's
+    // last, which the menu reads but does not show.
+    case kMainMenuIdRankings: sc.ChangeToRanking(1); break;
     case 13: sc.ChangeTo(scene_no::kOptions); break;
     case 14:
       // Back to a title that waits for a press, whatever the start-up chose.

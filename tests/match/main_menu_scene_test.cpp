@@ -204,7 +204,7 @@ TEST_F(MainMenuSceneTest, DecidedModesHandOverAfterTheTwelveFrameFade) {
   const Case cases[] = {
       {0, scene_no::kSingleMenu, 1}, {5, scene_no::kReplayMenu, 1}, {6, scene_no::kNetworkMenu, 1},
       {11, scene_no::kCustomize, 1}, {12, scene_no::kGallery, 1},   {13, scene_no::kOptions, 1},
-      {14, scene_no::kTitle, 1},     {15, scene_no::kTestMenu, 1},
+      {14, scene_no::kTitle, 1},     {15, scene_no::kRanking, 1},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -82,27 +82,29 @@ void Card(Canvas& c, int32_t x, int32_t y, int32_t category, int32_t cell, bool 
   c.InCell(x, y + 100, 128, 60, n, 6, 0xFFF4F0E0u);
 }
 
-gfx::DecodedImage ThumbSheet(int32_t category, bool locked) {
+// Only the cells the list uses are drawn: the rest stay clear.
+gfx::DecodedImage ThumbSheet(int32_t category, bool locked, int32_t cells) {
   Canvas c(512, 512);
-  for (int32_t cell = 0; cell < 8; ++cell) Card(c, 128 * (cell % 4), 256 * (cell / 4), category, cell, locked);
+  for (int32_t cell = 0; cell < std::min(cells, 8); ++cell)
+    Card(c, 128 * (cell % 4), 256 * (cell / 4), category, cell, locked);
   return c.Take();
 }
 
 // A page of an item: its category's tint, its name and page number, and a
 // checker so that zoom and pan show.
 gfx::DecodedImage Page(int32_t category, const std::string& name, int32_t page, int32_t pages, int32_t number) {
-  const int32_t w = page % 2 == 0 ? 1600 : 960, h = page % 2 == 0 ? 900 : 720;
+  const int32_t w = page % 2 == 0 ? 800 : 640, h = page % 2 == 0 ? 450 : 480;
   Canvas c(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
   const uint32_t tint = kTints[category];
   c.Gradient(0, 0, w, h, tint, hudsheets::Mix(tint, 0xFF000000u, 2, 3));
-  for (int32_t y = 0; y < h; y += 80)
-    for (int32_t x = (y / 80 % 2) * 80; x < w; x += 160) c.Fill(x, y, 80, 80, 0x20FFFFFFu);
-  c.Frame(0, 0, w, h, 8, 0xFFF4F0E0u);
-  c.Disc(w / 2, h / 2 + 60, h / 5 + 20 * number, 0x60FFFFFFu);
-  c.InCell(0, h / 2 - 140, w, 60, name.c_str(), 6, 0xFFF4F0E0u);
+  for (int32_t y = 0; y < h; y += 40)
+    for (int32_t x = (y / 40 % 2) * 40; x < w; x += 80) c.Fill(x, y, 40, 40, 0x20FFFFFFu);
+  c.Frame(0, 0, w, h, 4, 0xFFF4F0E0u);
+  c.Disc(w / 2, h / 2 + 30, h / 5 + 10 * number, 0x60FFFFFFu);
+  c.InCell(0, h / 2 - 70, w, 30, name.c_str(), 3, 0xFFF4F0E0u);
   char p[32];
   std::snprintf(p, sizeof p, "PAGE %d OF %d", page + 1, pages);
-  c.InCell(0, h / 2 - 60, w, 40, p, 4, 0xFFE8C060u);
+  c.InCell(0, h / 2 - 30, w, 20, p, 2, 0xFFE8C060u);
   return c.Take();
 }
 
@@ -219,24 +221,35 @@ int main(int argc, char** argv) {
       {"DOT ART"}, {"VOICES"}, {"MUSIC"},    {"WIN DEMOS"}, {""},        {"BACK"},
   };
   ok = WritePng(dir / "gallery_list00.png", menusheets::MakeEntryStrip(labels)) && ok;
-  for (int32_t c = 0; c < 12; ++c) {
-    ok = WritePng(dir / (std::string("gal_thumb_") + kCategoryKeys[c] + "_0.png"), ThumbSheet(c, false)) && ok;
-    ok = WritePng(dir / (std::string("gal_thumb_") + kCategoryKeys[c] + "_1.png"), ThumbSheet(c, true)) && ok;
-  }
   std::ifstream list(argv[2]);
   if (!list) {
     std::fprintf(stderr, "gallerysheets_tool: cannot read %s\n", argv[2]);
     return 1;
   }
+  std::vector<std::vector<std::string>> rows;
   std::string line;
   std::getline(list, line);  // the header
   while (std::getline(list, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::vector<std::string> cells = Split(line);
-    if (cells.size() < 5 || cells[0].empty()) continue;
-    int32_t category = -1;
+    rows.push_back(Split(line));
+  }
+  auto category_of = [](const std::string& key) {
     for (int32_t c = 0; c < 12; ++c)
-      if (cells[0] == kCategoryKeys[c]) category = c;
+      if (key == kCategoryKeys[c]) return c;
+    return -1;
+  };
+  int32_t used[12] = {};
+  for (const std::vector<std::string>& cells : rows) {
+    const int32_t c = cells.size() >= 3 ? category_of(cells[0]) : -1;
+    if (c >= 0) used[c] = std::max(used[c], std::atoi(cells[2].c_str()) + 1);
+  }
+  for (int32_t c = 0; c < 12; ++c) {
+    ok = WritePng(dir / (std::string("gal_thumb_") + kCategoryKeys[c] + "_0.png"), ThumbSheet(c, false, used[c])) && ok;
+    ok = WritePng(dir / (std::string("gal_thumb_") + kCategoryKeys[c] + "_1.png"), ThumbSheet(c, true, used[c])) && ok;
+  }
+  for (const std::vector<std::string>& cells : rows) {
+    if (cells.size() < 5 || cells[0].empty()) continue;
+    const int32_t category = category_of(cells[0]);
     // Movies and the sound lists show no pictures of their own.
     if (category < 0 || category == 1 || (category >= 8 && category <= 10)) continue;
     const int32_t number = std::atoi(cells[1].c_str());
