@@ -714,4 +714,39 @@ TEST(BodyPush, PushesApartAwayFromEachOther) {
   EXPECT_FALSE(battle::Chara_CanBePushed(&o));
 }
 
+
+// A catch starts only on a free victim by a free catcher: each refusal alone
+// keeps both as they were; with none the victim is held.
+TEST(CaptureStart, EachRefusalKeepsBothAsTheyWere) {
+  const struct {
+    const char* name;
+    int refusal;  // 0 none
+  } cases[] = {{"free", 0},           {"already held by this catcher", 1}, {"catcher holds another", 2},
+               {"victim held", 3},    {"catcher in a bound", 4},           {"victim guarding", 5}};
+  for (const auto& c : cases) {
+    battle::PLAYER_DATA a, t, other;
+    a.player = &a;
+    t.player = &t;
+    a.side = 0;
+    t.side = 1;
+    switch (c.refusal) {
+      case 1: t.capture_chara = &a; break;
+      case 2: a.capture_chara = &other; break;
+      case 3: t.obj_flag_byte = 1; break;
+      case 4: a.guard_rec.words[battle::CHARA_STATUS_REC::kBoundKind] = 1; break;
+      case 5: t.guard_state = 1; break;
+      default: break;
+    }
+    const uint8_t flag_before = t.obj_flag_byte;
+    EXPECT_EQ(battle::Capture_TryStart(&a, &t), c.refusal == 0 ? 1 : 0) << c.name;
+    if (c.refusal == 0) {
+      EXPECT_EQ(a.capture_chara, &t) << c.name;
+      EXPECT_NE(t.obj_flag_byte, 0) << c.name;
+    } else {
+      EXPECT_EQ(t.obj_flag_byte, flag_before) << c.name;
+      EXPECT_EQ(a.capture_flag, 0) << c.name;
+    }
+  }
+}
+
 }  // namespace
