@@ -47,7 +47,42 @@ Mat Translate(float x, float y, float z) {
   return r;
 }
 
+// The backdrop turned about its left edge, seen through a lens whose
+// vertical scale makes the unturned picture land pixel for pixel.
+Mat BackdropMatrix(float turnRatio) {
+  const float angle = -15.0f * 3.14159265f / 180.0f * turnRatio;
+  Mat rotate;
+  rotate.m[0] = std::cos(angle);
+  rotate.m[2] = -std::sin(angle);
+  rotate.m[8] = std::sin(angle);
+  rotate.m[10] = std::cos(angle);
+  Mat scale;
+  scale.m[10] = 1.0f / 1024.0f;
+  const float fov = 2.1816616f, zn = 0.2f, zf = 1000.0f;
+  const float ys = 1.0f / std::tan(fov / 2.0f);
+  Mat projection;
+  projection.m[0] = ys;
+  projection.m[5] = ys;
+  projection.m[10] = zf / (zf - zn);
+  projection.m[11] = 1.0f;
+  projection.m[14] = -zn * zf / (zf - zn);
+  projection.m[15] = 0.0f;
+  return Mul(Mul(Mul(Mul(Mul(rotate, scale), Translate(-640.0f, 0.0f, 0.0f)), Translate(0.0f, 0.0f, ys)), projection),
+             Translate(640.0f, 360.0f, 0.0f));
+}
+
 }  // namespace
+
+void StaffRollBackdropPoint(float turnRatio, float x, float y, float* screenX, float* screenY) {
+  // As the draw list applies the matrix to a quad's corners.
+  const Mat m = BackdropMatrix(turnRatio);
+  const float X = x * m.m[0] + y * m.m[4] + m.m[12];
+  const float Y = x * m.m[1] + y * m.m[5] + m.m[13];
+  float W = x * m.m[3] + y * m.m[7] + m.m[15];
+  if (W == 0.0f) W = 1.0f;
+  *screenX = X / W;
+  *screenY = Y / W;
+}
 
 bool ValueStepper::Step() {
   if (direction == 0) {
@@ -250,27 +285,7 @@ void TalkStaffRoll::Draw() const {
   const int32_t o = static_cast<int32_t>(static_cast<int64_t>(c) * (w / 2) / kClosingFull);
   const int32_t grey = 255 + static_cast<int32_t>(static_cast<int64_t>(c - kClosingFull) * 224 / kClosingFull);
   if (o <= 0) return;
-  // Turned about its left edge, seen through a lens whose vertical scale
-  // makes the unturned picture land pixel for pixel.
-  const float angle = -15.0f * 3.14159265f / 180.0f * turnRatio;
-  Mat rotate;
-  rotate.m[0] = std::cos(angle);
-  rotate.m[2] = -std::sin(angle);
-  rotate.m[8] = std::sin(angle);
-  rotate.m[10] = std::cos(angle);
-  Mat scale;
-  scale.m[10] = 1.0f / 1024.0f;
-  const float fov = 2.1816616f, zn = 0.2f, zf = 1000.0f;
-  const float ys = 1.0f / std::tan(fov / 2.0f);
-  Mat projection;
-  projection.m[0] = ys;
-  projection.m[5] = ys;
-  projection.m[10] = zf / (zf - zn);
-  projection.m[11] = 1.0f;
-  projection.m[14] = -zn * zf / (zf - zn);
-  projection.m[15] = 0.0f;
-  Mat m = Mul(Mul(Mul(Mul(Mul(rotate, scale), Translate(-640.0f, 0.0f, 0.0f)), Translate(0.0f, 0.0f, ys)), projection),
-              Translate(640.0f, 360.0f, 0.0f));
+  const Mat m = BackdropMatrix(turnRatio);
   const int32_t source[4] = {w / 2 - o, 0, 2 * o, h};
   const uint32_t g = static_cast<uint32_t>(std::clamp(grey, 0, 255));
   const uint32_t colour = 0xFF000000u | (g << 16) | (g << 8) | g;

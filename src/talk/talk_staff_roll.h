@@ -30,6 +30,11 @@ struct ValueStepper {
   bool Step();
 };
 
+// Where a point of the backdrop (x from its left edge, y from its middle)
+// lands on the screen at a turn ratio: 1:1 at ratio 0, swung away about the
+// left edge as the ratio grows.
+void StaffRollBackdropPoint(float turnRatio, float x, float y, float* screenX, float* screenY);
+
 class TalkStaffRoll {
  public:
   enum State : int32_t { kOff = 0, kRunning = 1, kFinished = 2 };

@@ -266,6 +266,29 @@ TEST_F(TalkEndingTest, TheRollScrollsAtItsLengthsSpeedAndEndsWhenCreditsAndClosi
   EXPECT_NEAR(frames, 60 + (steps - 60) / 30, 2);
 }
 
+TEST(TalkStaffRollDrawTest, TheBackdropStandsPixelForPixelThenTurnsAwayAboutItsLeftEdge) {
+  struct Corner {
+    float x, y, sx, sy;
+  };
+  // Unturned, a 640 x 720 backdrop covers the screen's left half exactly.
+  for (const Corner& c : {Corner{0, -360, 0, 0}, Corner{640, -360, 640, 0}, Corner{0, 360, 0, 720},
+                          Corner{640, 360, 640, 720}, Corner{320, 0, 320, 360}}) {
+    float sx = 0, sy = 0;
+    StaffRollBackdropPoint(0.0f, c.x, c.y, &sx, &sy);
+    EXPECT_NEAR(sx, c.sx, 0.5f) << c.x << "," << c.y;
+    EXPECT_NEAR(sy, c.sy, 0.5f) << c.x << "," << c.y;
+  }
+  // Turned fully, the left edge stays and the right edge recedes: nearer
+  // the middle of the screen and shorter.
+  float lx = 0, ly = 0, rx = 0, ry = 0;
+  StaffRollBackdropPoint(1.0f, 0, -360, &lx, &ly);
+  StaffRollBackdropPoint(1.0f, 640, -360, &rx, &ry);
+  EXPECT_NEAR(lx, 0, 0.5f);
+  EXPECT_NEAR(ly, 0, 0.5f);
+  EXPECT_LT(rx, 640 - 10);
+  EXPECT_GT(ry, 10);
+}
+
 TEST_F(TalkEndingTest, ARollWithoutCreditsStillWaitsForItsClosing) {
   WritePictures(0, 0);
   TalkStaffRoll roll;
