@@ -232,6 +232,11 @@ int RunGameFrame() {
   const bool has_device = gfx::GetD3DDevice() != nullptr;
   // A headless run that keeps pictures renders only the frames it saves.
   const bool no_draw = g_no_draw.load() || (g_draw_only_pictures.load() && !gfx::IsScreenshotRequested());
+  // The passes that render in the middle of the scene's update (the auras'
+  // glow, the shadow layer) skip a frame no one sees as the lists do: each
+  // clears and draws afresh, so a saved frame is drawn whole. They were
+  // about a fifth of a headless menu-and-battle run's time.
+  if (g_draw_only_pictures.load() && !g_no_draw.load()) gfx::SetFrameRenderingOff(no_draw);
   const bool render = !(has_device && gfx::IsDisplayResetRequested()) && gfx::DisplayChangeInProgress.load() == 0;
   // 4: update flags.
   int update_game = 1;
