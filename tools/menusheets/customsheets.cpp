@@ -6,31 +6,13 @@
 #include "canvas.h"
 #include "gfx/pat_file.h"
 #include "pat_builder.h"
+#include "sheet_places.h"
 
 using hudsheets::Canvas;
 using hudsheets::Mix;
 
 namespace menusheets {
 namespace {
-
-std::string Three(const char* stem, int32_t n) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%s%03d", stem, n);
-  return text;
-}
-
-// A part stretched over the screen rectangle (x, y, w, h), its pivot at the
-// screen's centre.
-patbuild::PatBuilder::Place Spot(int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h, int32_t page_w,
-                                 int32_t page_h, uint32_t colour) {
-  patbuild::PatBuilder::Place p{slot};
-  p.x = x + w / 2 - 640;
-  p.y = y + h / 2 - 360;
-  p.sx = static_cast<float>(w) / static_cast<float>(page_w);
-  p.sy = static_cast<float>(h) / static_cast<float>(page_h);
-  p.colour = colour;
-  return p;
-}
 
 constexpr uint32_t kTeal = 0xFF0E2A33u;
 constexpr uint32_t kPlum = 0xFF2A1838u;

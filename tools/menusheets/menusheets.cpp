@@ -8,6 +8,7 @@
 #include "canvas.h"
 #include "gfx/pat_file.h"
 #include "pat_builder.h"
+#include "sheet_places.h"
 
 using hudsheets::Canvas;
 using hudsheets::Mix;
@@ -21,25 +22,6 @@ constexpr uint32_t kNight = 0xFF10182Cu;
 constexpr uint32_t kDusk = 0xFF3A2448u;
 constexpr uint32_t kLabel = 0xFFF4F0E0u;
 constexpr uint32_t kSubLabel = 0xFFB8E0FFu;
-
-std::string Three(const char* stem, int32_t n) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%s%03d", stem, n);
-  return text;
-}
-
-// A place of a part whose pivot is its centre: (x, y) is the part's top
-// left relative to the screen's centre, scaled from its page size.
-patbuild::PatBuilder::Place Spot(int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h, int32_t page_w,
-                                 int32_t page_h, uint32_t colour) {
-  patbuild::PatBuilder::Place p{slot};
-  p.x = x + w / 2 - 640;
-  p.y = y + h / 2 - 360;
-  p.sx = static_cast<float>(w) / static_cast<float>(page_w);
-  p.sy = static_cast<float>(h) / static_cast<float>(page_h);
-  p.colour = colour;
-  return p;
-}
 
 }  // namespace
 
