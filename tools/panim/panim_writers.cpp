@@ -143,9 +143,13 @@ std::string MakeSystemStringIni() {
       continue;
     }
     // The text is the key's words in capitalised form: "RET_MAINMENU" -> "Ret Mainmenu".
+    // A key's "_E" ending names the English variant of the same word, not a
+    // word of its own: "YES_E" reads "Yes".
+    std::string words = key;
+    if (words.size() > 2 && words.compare(words.size() - 2, 2, "_E") == 0) words.resize(words.size() - 2);
     std::string text;
     bool start = true;
-    for (const char* p = key; *p; ++p) {
+    for (const char* p = words.c_str(); *p; ++p) {
       if (*p == '_') {
         text.push_back(' ');
         start = true;
