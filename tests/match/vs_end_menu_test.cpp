@@ -21,6 +21,8 @@
 #include "save/replay_store.h"
 #include "scene/system_strings.h"
 
+#include "../core/temp_save_root.h"
+
 using namespace menus;
 
 namespace {
@@ -261,23 +263,13 @@ TEST_F(VsEndMenuTest, LeavingIsAskedOnceMoreAndOnlyTheLeavingSideAnswers) {
 class VsRepSaveMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rep_save_XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    ASSERT_NE(::mkdtemp(buf.data()), nullptr);
-    root_ = buf.data();
-    old_save_ = core::GetSaveRoot();
-    core::SetSaveRoot(root_);
+    ASSERT_FALSE(root_.empty());
     battle::CReplayRecorder::Reset();
     battle::CReplayRecorder::StartRecording();
   }
-  void TearDown() override {
-    battle::CReplayRecorder::Reset();
-    core::SetSaveRoot(old_save_);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  std::string root_, old_save_;
+  void TearDown() override { battle::CReplayRecorder::Reset(); }
+  TempSaveRoot save_{"rep_save"};
+  std::string root_ = save_.root();
 };
 
 TEST_F(VsRepSaveMenuTest, SavesOnItsFirstUpdateThenFadesOutWithResultOne) {

@@ -14,6 +14,7 @@
 #include "battle/replay_file.h"
 #include "core/game_file.h"
 #include "replay/replay_file_browser.h"
+#include "../core/temp_save_root.h"
 
 using namespace replay;
 
@@ -22,19 +23,8 @@ namespace {
 class ReplayBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "replay_browser_XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    ASSERT_NE(::mkdtemp(buf.data()), nullptr);
-    root_ = buf.data();
-    old_save_ = core::GetSaveRoot();
-    core::SetSaveRoot(root_);
+    ASSERT_FALSE(root_.empty());
     std::filesystem::create_directories(root_ + "/Replay/sub");
-  }
-  void TearDown() override {
-    core::SetSaveRoot(old_save_);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
   // A replay of this version: player 1 demo character `chara` won.
   void Replay(const std::string& name, uint32_t chara = 0) {
@@ -67,8 +57,8 @@ class ReplayBrowserTest : public ::testing::Test {
     b.SetInput(0, 0);
   }
 
-  std::string root_;
-  std::string old_save_;
+  TempSaveRoot save_{"replay_browser"};
+  std::string root_ = save_.root();
 };
 
 TEST_F(ReplayBrowserTest, FoldersComeFirstThenReplaysOfAnyCaseAndOtherFilesAreLeftOut) {

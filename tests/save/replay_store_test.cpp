@@ -16,6 +16,7 @@
 #include "battle/replay_file.h"
 #include "core/game_file.h"
 #include "core/save_file.h"
+#include "../core/temp_save_root.h"
 
 using namespace save;
 
@@ -121,22 +122,10 @@ battle::ReplayHeader HeaderOf(uint32_t chara0, uint32_t color1, uint32_t music) 
 
 class RepDataFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rep_data_XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    ASSERT_NE(::mkdtemp(buf.data()), nullptr);
-    root_ = buf.data();
-    old_save_ = core::GetSaveRoot();
-    core::SetSaveRoot(root_);
-  }
-  void TearDown() override {
-    core::SetSaveRoot(old_save_);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
+  void SetUp() override { ASSERT_FALSE(root_.empty()); }
   std::string StoreHost() const { return core::ResolveSavePath(RepData_FileName()); }
-  std::string root_, old_save_;
+  TempSaveRoot save_{"rep_data"};
+  std::string root_ = save_.root();
 };
 
 TEST_F(RepDataFiles, SavedReplaysAreKeptInOrderAndReadBackForPlayback) {
