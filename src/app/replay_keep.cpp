@@ -8,6 +8,7 @@
 #include "battle/battle_finish.h"
 #include "battle/replay_file.h"
 #include "battle/replay_recorder.h"
+#include "replay/replay_file_save.h"
 #include "save/replay_store.h"
 
 namespace app {
@@ -28,6 +29,13 @@ void KeepFinishedReplay() {
                  save::RepData_FileName().c_str());
   } else {
     std::fprintf(stderr, "replay: the match is not kept: %s\n", message.c_str());
+  }
+  std::string path;
+  if (replay::ReplayFile_SaveMatch(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay(),
+                                   battle::ReplayRec_StoppedForLength(), replay::ReplayName_Now(), &path, &message)) {
+    std::fprintf(stderr, "replay: the match is written as %s\n", path.c_str());
+  } else {
+    std::fprintf(stderr, "replay: the match's file is not written: %s\n", message.c_str());
   }
 }
 

@@ -6,7 +6,8 @@
 namespace app {
 
 // Once per frame after the scenes: the recorded match of a --battle run
-// that has just ended is kept in the replay store without questions
+// that has just ended is kept in the replay store and written as a replay
+// file in ./Replay without questions
 // (refusals are told on stderr; the store is never written over when it
 // cannot be read whole).
 void KeepFinishedReplay();

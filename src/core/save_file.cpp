@@ -151,6 +151,23 @@ bool ReplaceHostFile(const std::string& host_path, const void* data, size_t size
   return true;
 }
 
+NewHostFile CreateHostFileNew(const std::string& host_path, const void* data, size_t size) {
+  if (host_path.empty()) return NewHostFile::kFailed;
+  std::string temp = host_path + ".tmpXXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return NewHostFile::kFailed;
+  bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
+  if (ok) ::fchmod(fd, 0644);
+  if (::close(fd) != 0) ok = false;
+  NewHostFile result = ok ? NewHostFile::kWritten : NewHostFile::kFailed;
+  // link() fails on a name in use where rename() would replace it.
+  if (ok && ::link(temp.c_str(), host_path.c_str()) != 0)
+    result = errno == EEXIST ? NewHostFile::kNameTaken : NewHostFile::kFailed;
+  ::unlink(temp.c_str());
+  if (result == NewHostFile::kWritten) SyncFolder(FolderOf(host_path));
+  return result;
+}
+
 bool CreateHostFolders(const std::string& host_path) {
   std::error_code ec;
   std::filesystem::create_directories(host_path, ec);

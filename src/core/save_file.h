@@ -37,6 +37,12 @@ bool ReadHostFile(const std::string& host_path, std::vector<uint8_t>* out);
 // rename). False, with the old file untouched, when any step fails.
 bool ReplaceHostFile(const std::string& host_path, const void* data, size_t size);
 
+// Writes a new host file the same safe way, but never over one that is
+// there: the finished temporary file is linked in under the name only if
+// the name is free, so a file that already has it keeps every byte.
+enum class NewHostFile { kWritten, kNameTaken, kFailed };
+NewHostFile CreateHostFileNew(const std::string& host_path, const void* data, size_t size);
+
 // Removes the temporary files a replace of host_path left behind when the
 // process died before its rename ("<file>.tmpXXXXXX" beside it). Only one
 // game instance runs per save root, so none of them is still being written.

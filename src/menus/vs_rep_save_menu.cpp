@@ -5,6 +5,7 @@
 
 #include "battle/replay_file.h"
 #include "battle/replay_recorder.h"
+#include "replay/replay_file_save.h"
 #include "save/replay_store.h"
 
 namespace menus {
@@ -23,16 +24,29 @@ void CVsRepSaveMenu::Close() {
 
 bool CVsRepSaveMenu::BuildReplayHeader() {
   message.clear();
+  file_path.clear();
   slot = -1;
   stored = save::RepData_SaveReplay(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay(),
                                     battle::ReplayRec_StoppedForLength(), save::RepData_Now(), &message, &slot);
   if (stored) {
-    message = "The replay is saved.";
     std::fprintf(stderr, "replay: the match is saved in slot %d of %s\n", static_cast<int>(slot),
                  save::RepData_FileName().c_str());
   } else {
     std::fprintf(stderr, "replay: the match is not saved: %s\n", message.c_str());
   }
+  // The file in ./Replay is kept beside the store: a store that refused
+  // (damaged, every slot protected) does not cost the player the file.
+  std::string file_message;
+  filed = replay::ReplayFile_SaveMatch(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay(),
+                                       battle::ReplayRec_StoppedForLength(), replay::ReplayName_Now(), &file_path,
+                                       &file_message);
+  if (filed) {
+    std::fprintf(stderr, "replay: the match is written as %s\n", file_path.c_str());
+  } else {
+    std::fprintf(stderr, "replay: the match's file is not written: %s\n", file_message.c_str());
+  }
+  if (stored) message = filed ? "The replay is saved." : "The replay is saved; its file could not be written.";
+  else if (filed) message = "The replay is saved as a file only: " + message;
   return stored;
 }
 

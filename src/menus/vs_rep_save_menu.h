@@ -2,7 +2,8 @@
 // player may keep the match as a replay: the menu saves at once on its
 // first update (the recorded match in its file form, with its 632-byte
 // header, into the first free slot of the replay store, see
-// save/replay_store.h), then fades out over 8 frames and reports result 1.
+// save/replay_store.h, and as a new file in ./Replay named by the
+// pattern, replay/replay_file_save.h), then fades out over 8 frames and reports result 1.
 // Asked to close while it idles (state 5), it fades out and reports 2.
 //
 // A save that is refused (the recording stopped for length, a store that
@@ -67,6 +68,9 @@ class CVsRepSaveMenu : public scene::CSceneDlgBase {
   // What the save did: stored, and the line that says so (or why not).
   bool stored = false;
   int32_t slot = -1;
+  // The replay file written beside it in ./Replay (its game path).
+  bool filed = false;
+  std::string file_path;
   std::string message;
 };
 

@@ -9,10 +9,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../gfx/reference_image.h"
+#include "battle/replay_file.h"
 #include "gfx/image_codec.h"
 #include "run_game.h"
 
@@ -149,6 +152,14 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
   EXPECT_EQ(run.err.find("AN ERROR HAS OCCURED"), std::string::npos) << "a script failed\n" << run.err;
   EXPECT_NE(run.err.find("replay: the match is saved in slot 0 of "), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("kept in slot"), std::string::npos) << "a match of the menus is kept only on a player's word";
+  // and written as a replay file named by the data set's pattern: the
+  // pair, then the date and time.
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir + "/Replay")) files.push_back(entry.path().filename().string());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(std::regex_match(files[0], std::regex("demo_bxdemo_a_[0-9]{12}\\.rep"))) << files[0];
+  const std::string file = EndMenuRunRead(dir + "/Replay/" + files[0]);
+  EXPECT_EQ(battle::ReplayFile_CheckBytes(reinterpret_cast<const uint8_t*>(file.data()), file.size()), 1);
   // Once again: the same pair, in the same colours, fights a second battle.
   EXPECT_EQ(EndMenuRunCount(run.err, "Demo Fighter B [3] vs Demo Fighter A [3]"), 2u) << run.err;
   // Each battle numbers its checksum lines from its own first frame.

@@ -56,6 +56,7 @@ constexpr const char* kToTheReplayMenu =
 void WriteShortMatchSettings(const std::string& dir) {
   ReplayRunWrite(dir, "Save/zavpw.ini",
                  "[Battle]\r\nRounds=1\r\nVsRounds=2\r\nRoundTime=0\r\nVsRoundTime=0\r\nDamageLevel=4\r\n");
+  ReplayRunWrite(dir, "System/HeaderReplayVS.txt", "[Header]\r\nName=<1PNAME>x<2PNAME>_kept\r\nExt=.rep\r\n");
 }
 
 // "N SUM" lines of a --checksums file: each frame number with the checksums
@@ -108,7 +109,8 @@ constexpr const char* kSeekInReplay =
 
 // One recording run, one menu run with three pictures: the menu lists the
 // kept match (frame 229, the date column left out: it is the day the test
-// ran), the replay files list a folder and a replay file with its match,
+// ran), the replay files list a folder and the match's replay file with
+// its match (its date line left out),
 // and the paused playback shows its seek bar after the first jump back. After a meant change, rewrite the pictures and look at them:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='ReplayRun.*'
 TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
@@ -120,15 +122,14 @@ TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   ASSERT_EQ(match.exit_code, 0) << match.err;
   ASSERT_NE(match.err.find("replay: the match is kept in slot 0 of "), std::string::npos) << match.err;
 
-  // A replay file and a folder for the replay files' list (start on the
-  // menu opens it, cancel comes back).
-  battle::ReplayHeader file_header;
-  file_header.players[1].chara = 1;
-  file_header.winner = 1;
-  const uint16_t saved[6] = {2026, 12, 17, 10, 15, 0};
-  std::copy(saved, saved + 6, file_header.date);
-  const std::vector<uint8_t> file = battle::ReplayFile_Serialize(file_header, battle::ReplayInputData{});
-  ReplayRunWrite(dir, "Replay/demo_axdemo_b_261217101500.rep", std::string(file.begin(), file.end()));
+  // The match is written as a replay file too, named by the pattern file
+  // (here one without the time, so the list's picture stays the same).
+  EXPECT_NE(match.err.find("replay: the match is written as ./Replay/demo_axdemo_b_kept.rep"), std::string::npos)
+      << match.err;
+  const std::string written = ReplayRunRead(dir + "/Replay/demo_axdemo_b_kept.rep");
+  EXPECT_EQ(battle::ReplayFile_CheckBytes(reinterpret_cast<const uint8_t*>(written.data()), written.size()), 1);
+  // A folder for the replay files' list (start on the menu opens it,
+  // cancel comes back).
   std::filesystem::create_directories(dir + "/Replay/kept");
   const std::string pads = ReplayRunWrite(dir, "pads.txt", std::string(kSkipBootPads) + kToTheReplayMenu +
                                           "1 5P 5     # the replay files\n"
@@ -172,7 +173,8 @@ TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   }
 
   ReplayRunExpectPicture(dir + "/ScreenShot/00000000.bmp", "replay_menu_list.png", 180, 33, 232, 45);
-  ReplayRunExpectPicture(dir + "/ScreenShot/00000001.bmp", "replay_files.png", 0, 0, 0, 0);
+  // The file's date line is the time the test ran.
+  ReplayRunExpectPicture(dir + "/ScreenShot/00000001.bmp", "replay_files.png", 196, 73, 250, 79);
   ReplayRunExpectPicture(dir + "/ScreenShot/00000002.bmp", "replay_seek_back.png", 0, 0, 0, 0);
 }
 
