@@ -285,6 +285,7 @@ int RunGameFrame() {
       // replay store; a match the menus started goes on to the menu after
       // the match, where a player keeps it with Start.
       KeepFinishedReplay();
+      ReturnReplayPlayers();
       LeaveFinishedMatch();
       CopyTestFlagAfterDispatch();
       movie::IsMoviePlaying();

@@ -9,6 +9,9 @@
 #include "battle/replay_file.h"
 #include "battle/replay_recorder.h"
 #include "replay/replay_file_save.h"
+#include "battle/battle_state.h"
+#include "battle/battle_words.h"
+#include "save/replay_players.h"
 #include "save/replay_store.h"
 
 namespace app {
@@ -37,6 +40,11 @@ void KeepFinishedReplay() {
   } else {
     std::fprintf(stderr, "replay: the match's file is not written: %s\n", message.c_str());
   }
+}
+
+void ReturnReplayPlayers() {
+  if (save::ReplayPlayers_Held() && battle::BtlState().BtlSessionWords.replay_mode != battle::kReplayModePlayback)
+    save::ReplayPlayers_Restore();
 }
 
 }  // namespace app

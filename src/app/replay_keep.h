@@ -12,4 +12,8 @@ namespace app {
 // cannot be read whole).
 void KeepFinishedReplay();
 
+// Once per frame: side profiles that held a playback's players go back to
+// the players at the pads once no replay plays back.
+void ReturnReplayPlayers();
+
 }  // namespace app

@@ -318,6 +318,8 @@ void InitDrawingFontsAndScenes() {
   replay_hooks.chara_name = [](int32_t chara) { return selection::CharaTable_GetName(chara); };
   replay_hooks.set_up_playback = [](const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
                                     std::string* why) { return selection::ReplayPlayback_Setup(header, replay, why); };
+  replay_hooks.check_playback = [](const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                                   std::string* why) { return selection::ReplayPlayback_Check(header, replay, why); };
   replay::ReplayMenu_Install(replay_hooks);
   // The replay menu's start opens the replay files (scene 23).
   replay::ReplayViewer_Install();

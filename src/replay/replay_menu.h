@@ -100,6 +100,9 @@ struct ReplayMenuHooks {
   // Sets the battle up to play a replay back, as the selection screens set
   // a match up (false, `why` saying what was refused, nothing changed).
   std::function<bool(const battle::ReplayHeader&, const battle::ReplayInputData&, std::string*)> set_up_playback;
+  // The set-up's checks alone (false, `why` saying what, nothing changed):
+  // asked on decide, so a refusal is told on the menu.
+  std::function<bool(const battle::ReplayHeader&, const battle::ReplayInputData&, std::string*)> check_playback;
 };
 
 // Scene 46.
@@ -110,5 +113,11 @@ void ReplayMenu_Install(ReplayMenuHooks hooks);
 const char* ReplayMenu_CharaName(int32_t chara);
 bool ReplayMenu_SetUpPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
                               std::string* why);
+// The checks alone (true without a hook).
+bool ReplayMenu_CheckPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                              std::string* why);
+// A notice the menu opens the next time it has read the store (the
+// viewer's word on a file it could not play).
+void ReplayMenu_SetNotice(const std::string& text);
 
 }  // namespace replay

@@ -12,6 +12,7 @@
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
 #include "replay/replay_menu.h"
+#include "save/replay_players.h"
 #include "save/replay_store.h"
 #include "scene/color_fade.h"
 #include "scene/csv_file.h"
@@ -102,6 +103,11 @@ void Box(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t pr
 ReplayMenuHooks& Hooks() {
   static ReplayMenuHooks hooks;
   return hooks;
+}
+
+std::string& PendingNotice() {
+  static std::string notice;
+  return notice;
 }
 
 std::string CharaName(uint32_t chara) {
@@ -266,7 +272,12 @@ class ReplayMenuScene : public scene::SceneObject {
       std::fprintf(stderr, "replay menu: %s holds a replay of a newer format; the menu leaves it as it is\n",
                    save::RepData_FileName().c_str());
       OpenDialog(Ask::kNoticeLeave, T(kTextNewerFormat));
+    } else if (!PendingNotice().empty()) {
+      // A replay file the viewer could not play says why here, where the
+      // player lands.
+      OpenDialog(Ask::kNotice, PendingNotice());
     }
+    PendingNotice().clear();
     loading_.reset();
   }
 
@@ -366,7 +377,15 @@ class ReplayMenuScene : public scene::SceneObject {
       OpenDialog(Ask::kNotice, "This replay cannot be played: " + why + ".");
       return;
     }
+    // So are the numbers the battle looks up (the characters in the table,
+    // the stage), while the player is still here to be told.
+    if (!ReplayMenu_CheckPlayback(play_header_, play_replay_, &why)) {
+      std::fprintf(stderr, "%s: stored replay %d is refused: %s\n", save::RepData_FileName().c_str(), slot, why.c_str());
+      OpenDialog(Ask::kNotice, "This replay cannot be played: " + why + ".");
+      return;
+    }
     play_slot_ = slot;
+    play_slot_header_.assign(data, data + save::kRepDataHeaderBytes);
     if (HeaderWord(data) < save::kRepDataHeaderVersion) {
       OpenDialog(Ask::kOlderFormat, T(kTextOlderFormat));
       return;
@@ -462,6 +481,7 @@ class ReplayMenuScene : public scene::SceneObject {
       const int32_t slot = play_slot_;
       play_slot_ = -1;
       if (Hooks().set_up_playback && Hooks().set_up_playback(play_header_, play_replay_, &why)) {
+        if (play_slot_header_.size() == save::kRepDataHeaderBytes) save::ReplayPlayers_StartFromSlot(play_slot_header_.data());
         scene::g_SceneControl.ChangeTo(scene::scene_no::kVsScreen);
         return;
       }
@@ -551,6 +571,9 @@ class ReplayMenuScene : public scene::SceneObject {
   Ask ask_ = Ask::kNone;
   int32_t frames_ = 0;
   int32_t play_slot_ = -1;
+  // The chosen slot's 632-byte header: its player blocks fill the side
+  // profiles the playback shows.
+  std::vector<uint8_t> play_slot_header_;
   battle::ReplayHeader play_header_;
   battle::ReplayInputData play_replay_;
   uint8_t held_dir_ = 0;
@@ -562,6 +585,14 @@ class ReplayMenuScene : public scene::SceneObject {
 }  // namespace
 
 const char* ReplayMenu_CharaName(int32_t chara) { return Hooks().chara_name ? Hooks().chara_name(chara) : nullptr; }
+
+bool ReplayMenu_CheckPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                              std::string* why) {
+  if (!Hooks().check_playback) return true;
+  return Hooks().check_playback(header, replay, why);
+}
+
+void ReplayMenu_SetNotice(const std::string& text) { PendingNotice() = text; }
 
 bool ReplayMenu_SetUpPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
                               std::string* why) {

@@ -13,6 +13,7 @@
 #include "scene/scene_object.h"
 #include "scene/sys_window.h"
 #include "replay/replay_menu.h"
+#include "save/replay_players.h"
 
 namespace replay {
 
@@ -105,10 +106,14 @@ class ReplayViewerScene : public scene::SceneObject {
       battle::ReplayInputData replay;
       std::string why;
       if (battle::ReplayFile_Load(path, &header, &replay, &why) && ReplayMenu_SetUpPlayback(header, replay, &why)) {
+        // A file carries no player cards.
+        save::ReplayPlayers_StartBlank(static_cast<int32_t>(header.players[0].chara),
+                                       static_cast<int32_t>(header.players[1].chara));
         scene::g_SceneControl.ChangeTo(scene::scene_no::kVsScreen);
         return;
       }
       std::fprintf(stderr, "replay viewer: %s is not played: %s\n", path.c_str(), why.c_str());
+      ReplayMenu_SetNotice("This replay file cannot be played: " + why + ".");
     }
     scene::g_SceneControl.ChangeTo(scene::scene_no::kReplayMenu);
   }

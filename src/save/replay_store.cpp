@@ -1,5 +1,8 @@
 #include "save/replay_store.h"
 
+#include "save/custom_color.h"
+#include "save/player_result.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -88,8 +91,29 @@ std::vector<uint8_t> RepData_MakeHeader(const battle::ReplayHeader& header, uint
   PutLe(&h[kRepDataStageAt], header.stage, 4);
   for (int side = 0; side < 2; ++side) {
     uint8_t* block = &h[kRepDataPlayerAt[side]];
-    PutLe(block + 16, header.players[side].chara, 4);
-    PutLe(block + 116, header.players[side].color_word & 0xFFFFu, 4);
+    const uint32_t chara = header.players[side].chara;
+    const uint32_t colour = header.players[side].color_word & 0xFFFFu;
+    PutLe(block + 16, chara, 4);
+    PutLe(block + 116, colour, 4);
+    // The side's card as its profile has it, so that the playback shows
+    // the players who fought.
+    const CPlayerResult& p = GetProfileSlot(side).profile;
+    for (int32_t kind = 0; kind < 4; ++kind) PutLe(block + 20 + 4 * kind, static_cast<uint32_t>(p.GetPartIdByKind(kind)), 4);
+    for (int32_t i = 0; i < 3; ++i) {
+      block[36 + i] = static_cast<uint8_t>(PlayerRecord_GetCounter(p, kCounterInfoKinds + i));
+      for (int32_t j = 0; j < 3; ++j) PutLe(block + 40 + 4 * (i * 3 + j), static_cast<uint32_t>(p.info_values[i][j]), 4);
+    }
+    const std::string title = p.Title().substr(0, 31);
+    std::copy(title.begin(), title.end(), block + 76);
+    if (chara < static_cast<uint32_t>(CPlayerResult::kTotalRow)) {
+      const int32_t c = static_cast<int32_t>(chara);
+      PutLe(block + 8, static_cast<uint32_t>(p.GetRating(c)), 4);
+      PutLe(block + 108, p.Battles(c, CPlayerResult::kTotalRow), 4);
+      PutLe(block + 112, p.Wins(c, CPlayerResult::kTotalRow), 4);
+      int32_t entry[8] = {};
+      if (GetPlayerCustomColorEntry(c, static_cast<int32_t>(colour), entry, &p) > 0)
+        for (int32_t i = 0; i < 6; ++i) PutLe(block + 120 + 4 * i, static_cast<uint32_t>(entry[i]), 4);
+    }
   }
   return h;
 }

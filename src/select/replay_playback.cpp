@@ -15,7 +15,7 @@
 
 namespace selection {
 
-bool ReplayPlayback_Setup(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+bool ReplayPlayback_Check(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
                           std::string* message) {
   std::string said;
   std::string& out = message != nullptr ? *message : said;
@@ -29,11 +29,27 @@ bool ReplayPlayback_Setup(const battle::ReplayHeader& header, const battle::Repl
       out = "player " + std::to_string(side + 1) + "'s character " + std::to_string(chara) + " is not in the table";
       return false;
     }
+    const uint32_t colour = header.players[side].color_word & 0xFFFFu;
+    if (colour >= kReplayColourLimit) {
+      out = "player " + std::to_string(side + 1) + "'s colour " + std::to_string(colour) + " is out of range";
+      return false;
+    }
   }
   if (header.stage > 0x7FFFFFFFu || !battle::BtlBg_IsValid(static_cast<int32_t>(header.stage))) {
     out = "stage " + std::to_string(header.stage) + " is not one of the battle's stages";
     return false;
   }
+  // A negative music number (its 32-bit pattern) is a match without music.
+  if (static_cast<int32_t>(header.music) >= kReplayMusicLimit) {
+    out = "music " + std::to_string(header.music) + " is out of range";
+    return false;
+  }
+  return true;
+}
+
+bool ReplayPlayback_Setup(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                          std::string* message) {
+  if (!ReplayPlayback_Check(header, replay, message)) return false;
   battle::CReplayRecorder::Reset();
   battle::CReplayRecorder::StartPlayback(header, replay);
   for (int32_t side = 0; side < 2; ++side) {

@@ -7,16 +7,28 @@
 // loads those fighters and the battle fights as the recording did.
 //
 // The numbers come from a stored file: a character the table does not
-// have or a stage the battle does not know is refused before anything is
-// changed.
+// have, a colour or music number out of range or a stage the battle does
+// not know is refused before anything is changed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "battle/chara_input.h"
 #include "battle/replay_file.h"
 
 namespace selection {
+
+// What a replay may name beside the character table and the stages: the
+// 50 colours (42 to 49 the custom ones) and the 200 music numbers.
+inline constexpr uint32_t kReplayColourLimit = 50;
+inline constexpr int32_t kReplayMusicLimit = 200;
+
+// The checks alone, nothing changed: false, with `message` saying what,
+// for a replay without rounds, a character the table does not have, a
+// colour or music number out of range or a stage the battle does not know.
+bool ReplayPlayback_Check(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                          std::string* message);
 
 // False, with `message` saying what was refused and nothing changed, for a
 // replay without rounds or naming a character or stage that is not there.
