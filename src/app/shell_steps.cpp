@@ -72,6 +72,7 @@
 #include "battle_view/battle_presenter.h"
 #include "training/training.h"
 #include "training/battle_mode_host.h"
+#include "tutorial/lesson_results.h"
 #include "battle_view/battle_pads.h"
 #include "battle_view/battle_scene.h"
 #include "battle_view/side_timer_view.h"
@@ -340,6 +341,8 @@ void InitDrawingFontsAndScenes() {
   InstallNotBuiltScreens();
   // The training set-up rides in the system save data.
   training::TrainingSettings_InstallSaveHost();
+  // So do the lessons' cleared marks and summaries.
+  tutorial::TutorialProgress_InstallSaveHost();
   static ShellTitleReturnHost title_return_host;
   menus::SetTitleReturnHost(&title_return_host);
   static SaveActivityCounters activity_counters;

@@ -156,10 +156,13 @@ int32_t StepFighting() {
       PlaySe(kSeDoubleKo, 2);
       break;
     default:
-      a.ko.variant = 7;
+      // A lesson's end has built its own call (success or failure).
+      if (!(LessonMode() && a.ko.lesson_flag != 0)) a.ko.variant = 7;
       break;
   }
-  if (kind == kFinishFlagged) {
+  if (kind == kFinishFlagged && LessonMode() && a.ko.lesson_flag != 0) {
+    r.confirm_counter = 6;
+  } else if (kind == kFinishFlagged) {
     a.ko.done = 1;
   } else {
     CBtlAnnounce_Ko_Build();

@@ -223,6 +223,9 @@ class BtlTutorialHost {
   virtual bool TakeAllLessonsCleared() = 0;
   virtual bool OpenAllClearedMessage(int32_t side) = 0;
   virtual bool AllClearedMessageOpen() = 0;
+  // A hit or guard the hit resolution applied (the lesson's hit-driven
+  // steps and its failure lists); outside the lesson modes nothing.
+  virtual void LessonHit(CHARA_DATA* /*attacker*/, CHARA_DATA* /*defender*/, bool /*guarded*/) {}
 };
 
 // The running mode's pause menu (battle/battle_mode.h): opened for a

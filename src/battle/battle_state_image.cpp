@@ -52,6 +52,9 @@ struct Conditions {
   bool network = false;
   bool training_slot = false;
   bool tutorial_slot = false;
+  // A lesson battle (game modes 4 and 5): the lesson's own state rides in
+  // every image, so a rollback or a seek gives the lesson back as it was.
+  bool lesson = false;
 };
 
 // One block: its save, and its load that with commit false reads into
@@ -824,12 +827,14 @@ const std::vector<Block>& Blocks() {
 bool Present(const Block& b, const Conditions& c) {
   if (b.info.network_only && !c.network) return false;
   if (b.training_slot_or_network && !c.training_slot && !c.network) return false;
-  if (b.tutorial_slot_only && !c.tutorial_slot) return false;
+  if (b.tutorial_slot_only && !c.tutorial_slot && !c.lesson) return false;
   return true;
 }
 
 Conditions CurrentConditions(bool network) {
-  return Conditions{network, BtlState().BtlStateSlotFlags.training_slot, BtlState().BtlStateSlotFlags.tutorial_in_save};
+  const int32_t mode = core::g_BtlSetting.GetGameMode();
+  return Conditions{network, BtlState().BtlStateSlotFlags.training_slot, BtlState().BtlStateSlotFlags.tutorial_in_save,
+                    mode == 4 || mode == 5};
 }
 
 // Reads every present block; with commit false nothing of the battle

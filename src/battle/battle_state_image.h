@@ -78,7 +78,7 @@ inline constexpr int32_t kBtlBlockSoundEffectFades = 27;
 inline constexpr int32_t kBtlBlockScreenFade = 35;
 inline constexpr int32_t kBtlBlockInputDisplay = 36;   // network form only
 inline constexpr int32_t kBtlBlockCpuControllers = 37;
-inline constexpr int32_t kBtlBlockTutorialManager = 43;  // tutorial slot only
+inline constexpr int32_t kBtlBlockTutorialManager = 43;  // tutorial slot and lesson battles
 // False for a number that is not a host block. An empty record removes it.
 bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block);
 // The host blocks' start, step and finish, in block order.

@@ -9,6 +9,7 @@
 #include "battle/battle_camera.h"
 #include "battle/battle_round.h"
 #include "battle/battle_stats.h"
+#include "battle/battle_proc.h"
 #include "battle/bound_effect_table.h"
 #include "battle/capture.h"
 #include "battle/chara_calls.h"
@@ -734,6 +735,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
                  (a->as_flags.IsActive() && (a->as_flags.value & 0x20) != 0 ? _ImpactFlag_IsHitNoPlus : 0);
     Chara_CallHitImpact(a, "AttackImpact", &info);
     Chara_CallHitImpact(t, "DamageImpact", &info);
+    BtlProc_Tutorial().LessonHit(a, t, guarded);
     t->work_byte_13[0] = static_cast<uint8_t>((t->work_byte_13[0] | 0x4) & ~0x2);
     t->capture_rec.words[CHARA_STATUS_REC::kPattern] = chosen_pattern;
     t->capture_rec.words[CHARA_STATUS_REC::kGuardMarker] = hp.outcome;

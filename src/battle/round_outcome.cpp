@@ -138,9 +138,17 @@ int32_t BtlRound_DecideWinner() {
     case kFinishDoubleKo:
       r.perfect = 0;
       break;
-    case kFinishFlagged:
+    case kFinishFlagged: {
       winner = MainSide();
+      // A lesson's end marks its loser: the opponent when the lesson was
+      // cleared, the player's fighter when it failed.
+      if (Mode() == 4 || Mode() == 5) {
+        std::vector<BtlSideResult> sides;
+        BtlRound_CollectSideResults(&sides);
+        if (sides[MainSide()].finish_value != 0) winner = 1 - MainSide();
+      }
       break;
+    }
     default:
       break;
   }

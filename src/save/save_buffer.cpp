@@ -7,6 +7,7 @@
 #include "save/profile_upgrade.h"
 #include "save/save_data_files.h"
 #include "save/sysdata_image.h"
+#include "save/progress_save_block.h"
 #include "save/training_save_block.h"
 
 namespace save {
@@ -25,11 +26,13 @@ constexpr RecordPlace kRecords[] = {
 };
 
 TrainingSaveBlockHost* g_training_host = nullptr;
+ProgressSaveBlockHost* g_progress_host = nullptr;
 
 }  // namespace
 
 void SetTrainingSaveBlockHost(TrainingSaveBlockHost* host) { g_training_host = host; }
 TrainingSaveBlockHost* GetTrainingSaveBlockHost() { return g_training_host; }
+void SetProgressSaveBlockHost(ProgressSaveBlockHost* host) { g_progress_host = host; }
 
 bool CSaveDataBuffer::Serialize(uint8_t* out, const uint8_t* carried) {
   if (out == nullptr) return false;
@@ -50,6 +53,7 @@ bool CSaveDataBuffer::Serialize(uint8_t* out, const uint8_t* carried) {
     std::memcpy(out + place.at, r.Data(), r.Size());
   }
   if (g_training_host != nullptr) g_training_host->Write(out + save_buffer::kTraining);
+  if (g_progress_host != nullptr) g_progress_host->Write(out + save_buffer::kSinglePlay);
   SaveBufferCheck_Compute(out + save_buffer::kCheck, out, save_buffer::kBytes);
   return true;
 }
@@ -70,6 +74,7 @@ int32_t CSaveDataBuffer::Deserialize(const uint8_t* in, size_t size) {
       std::memcpy(live.Data(), scratch.Data(), live.Size());
   }
   if (g_training_host != nullptr) g_training_host->Read(in + save_buffer::kTraining);
+  if (g_progress_host != nullptr) g_progress_host->Read(in + save_buffer::kSinglePlay);
   return SaveBufferCheck_Verify(in, in + save_buffer::kCheck, save_buffer::kBytes) ? 0 : -1;
 }
 

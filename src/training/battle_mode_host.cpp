@@ -272,9 +272,16 @@ constexpr int32_t kLessonDialogPriority = 920;
 
 }  // namespace
 
+void BattleModeHost::LessonHit(CHARA_DATA* attacker, CHARA_DATA* defender, bool guarded) {
+  if (LessonMode()) tutorial::TutorialManager().CheckStepHit(attacker, defender, guarded ? 1 : 0);
+}
+
 void BattleModeHost::UpdateTutorialLesson() {
   if (!LessonMode()) return;
   tutorial::CTutorialManager& manager = tutorial::TutorialManager();
+  // The lesson is judged each frame the battle runs; its talk below holds
+  // the battle and pages on the player's pushes.
+  manager.UpdateLesson();
   scene::CSceneMessageDlg& dialog = manager.LessonDialog();
   if (!dialog.IsIdle()) dialog.Update();
   if (!manager.TalkReader().IsPlaying()) return;

@@ -60,6 +60,7 @@ class BattleModeHost : public battle::BtlTrainingHost,
   bool TakeAllLessonsCleared() override;
   bool OpenAllClearedMessage(int32_t side) override;
   bool AllClearedMessageOpen() override;
+  void LessonHit(battle::CHARA_DATA* attacker, battle::CHARA_DATA* defender, bool guarded) override;
 };
 
 // The one host the shell hands in.

@@ -1,5 +1,8 @@
 #include "tutorial/lesson_set.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "core/game_file.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
@@ -12,11 +15,58 @@ namespace tutorial {
 namespace {
 
 constexpr size_t kStringIdLimit = 32;
+// A set holds fewer than 10,000 lessons, a lesson at most 100 steps.
+constexpr int32_t kLessonLimit = 9999;
+constexpr int32_t kLessonStepLimit = 100;
 constexpr int32_t kLessonVmStack = 1024;
 
 std::string SlotText(const Sqrat::Object& table, const char* name) {
   const char* text = GetSlotString(table, name, "");
   return text != nullptr ? std::string(text) : std::string();
+}
+
+// A text under the text-key rule.
+std::string SlotKeyedText(const Sqrat::Object& table, const char* name) {
+  return Tutorial_ResolveText(SlotText(table, name));
+}
+
+bool HasSlot(const Sqrat::Object& table, const char* name) { return !GetSlotObject(table, name).IsNull(); }
+
+// "pat": an array (a null element never matches, -1) or one pattern (kept
+// only when 0 or more).
+std::vector<int32_t> ReadPatterns(const Sqrat::Object& step) {
+  std::vector<int32_t> pats;
+  Sqrat::Object value = GetSlotObject(step, "pat");
+  SQ_ObjectArray list(value);
+  if (list.GetType() == OT_ARRAY) {
+    const int32_t n = list.GetLength();
+    for (int32_t i = 0; i < n; ++i) {
+      Sqrat::Object element;
+      pats.push_back(list.GetAt(&element, i) && !element.IsNull() ? GetObjectInt(element) : -1);
+    }
+  } else if (!value.IsNull()) {
+    const int32_t pat = GetObjectInt(value);
+    if (pat >= 0) pats.push_back(pat);
+  }
+  return pats;
+}
+
+// "mvflag": an array whose nonzero numbers are kept, or one nonzero number.
+std::vector<int32_t> ReadMoveFlags(const Sqrat::Object& step) {
+  std::vector<int32_t> flags;
+  Sqrat::Object value = GetSlotObject(step, "mvflag");
+  SQ_ObjectArray list(value);
+  if (list.GetType() == OT_ARRAY) {
+    const int32_t n = list.GetLength();
+    for (int32_t i = 0; i < n; ++i) {
+      Sqrat::Object element;
+      if (list.GetAt(&element, i) && !element.IsNull() && GetObjectInt(element) != 0)
+        flags.push_back(GetObjectInt(element));
+    }
+  } else if (!value.IsNull() && GetObjectInt(value) != 0) {
+    flags.push_back(GetObjectInt(value));
+  }
+  return flags;
 }
 
 // A failure list: only an array counts; a null element is an empty name.
@@ -56,21 +106,57 @@ CTutorialInfo_SkillItem ReadStep(const Sqrat::Object& step) {
   if (kind < kStepSpace || kind > kStepMemberSwitch) return item;  // not a step
   item.exists = true;
   item.kind = kind;
-  item.text = SlotText(step, "text");
+  if (kind == kStepSpace) return item;
+  if (kind == kStepMemberSwitch) {
+    item.player = GetSlotInt(step, "player", 0);
+    return item;
+  }
+  item.text = SlotKeyedText(step, "text");
   item.reset = GetSlotInt(step, "reset", 1);
   item.resetX = GetSlotInt(step, "resetX", 0);
   item.reset_time = GetSlotInt(step, "reset_time", 0);
   item.successfuncnum = GetSlotInt(step, "successfuncnum", 0);
+  item.player = GetSlotInt(step, "player", -1);
+  if (kind == kStepGauge) {
+    item.gaugetype = GetSlotInt(step, "gaugetype", 0);
+    item.checktype = GetSlotInt(step, "checktype", 0);
+    item.checkvalue = GetSlotInt(step, "checkvalue", 0);
+    return item;
+  }
   item.time = GetSlotInt(step, "time", 0);
   item.postype = GetSlotInt(step, "postype", 0);
-  item.player = GetSlotInt(step, "player", -1);
+  if (kind == kStepMoveFlag) {
+    item.mvflag = ReadMoveFlags(step);
+    return item;
+  }
   item.mvname = ReadMoveNames(step);
+  item.pat = ReadPatterns(step);
+  char key[32];
+  for (int32_t i = 0; i < 8; ++i) {
+    // The plain key (some bit in common) wins over the exact one.
+    std::snprintf(key, sizeof key, "mvcode%d", i);
+    if (HasSlot(step, key)) {
+      item.mvcode_kind[i] = 1;
+      item.mvcode_value[i] = GetSlotInt(step, key, 0);
+    } else {
+      std::snprintf(key, sizeof key, "mvcodeX%d", i);
+      if (HasSlot(step, key)) {
+        item.mvcode_kind[i] = 2;
+        item.mvcode_value[i] = GetSlotInt(step, key, 0);
+      }
+    }
+    std::snprintf(key, sizeof key, "ng_mvcode%d", i);
+    if (HasSlot(step, key)) {
+      item.ng_kind[i] = 1;
+      item.ng_value[i] = GetSlotInt(step, key, 0);
+    }
+  }
   return item;
 }
 
 void ReadLesson(const Sqrat::Object& t, CTutorialInfo_Item* item) {
-  item->title = SlotText(t, "title");
-  item->explanation = SlotText(t, "explanation");
+  item->title = SlotKeyedText(t, "title");
+  item->explanation = SlotKeyedText(t, "explanation");
   struct IntKey {
     const char* name;
     int32_t CTutorialInfo_Item::*field;
@@ -121,7 +207,8 @@ void ReadLesson(const Sqrat::Object& t, CTutorialInfo_Item* item) {
   if (steps.GetType() != OT_ARRAY) return;
   item->viewtype = GetSlotInt(t, "viewtype", 0);
   item->skilltype = GetSlotInt(t, "skilltype", 0);
-  const int32_t count = GetSlotInt(t, "skillcount", 0);
+  // Steps past the progress entries the manager keeps are not read.
+  const int32_t count = std::min(GetSlotInt(t, "skillcount", 0), kLessonStepLimit);
   for (int32_t k = 0; k < count; ++k) {
     Sqrat::Object step;
     if (steps.GetAt(&step, k) && !step.IsNull()) {
@@ -132,13 +219,62 @@ void ReadLesson(const Sqrat::Object& t, CTutorialInfo_Item* item) {
   }
 }
 
+// A "menu" or "filter" list: `count` entries, read only from an array.
+template <class T, class Fn>
+void ReadEntries(const Sqrat::Object& table, const char* list_name, const char* count_name, std::vector<T>* out,
+                 Fn read) {
+  SQ_ObjectArray list(GetSlotObject(table, list_name));
+  if (list.GetType() != OT_ARRAY) return;
+  const int32_t count = std::min(GetSlotInt(table, count_name, 0), kLessonLimit);
+  for (int32_t i = 0; i < count; ++i) {
+    T entry;
+    Sqrat::Object element;
+    if (list.GetAt(&element, i) && !element.IsNull()) read(element, &entry);
+    out->push_back(std::move(entry));
+  }
+}
+
+std::string LineBreaks(std::string text) {
+  for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) text.replace(at, 2, "\n");
+  return text;
+}
+
 }  // namespace
+
+CExStringKeyList& TutorialTextKeys() {
+  static CExStringKeyList keys;
+  static bool loaded = false;
+  if (!loaded) {
+    loaded = true;
+    keys.LoadStringFiles("./System/stringfile.csv");
+  }
+  return keys;
+}
+
+std::string Tutorial_ResolveText(const std::string& text) {
+  if (text.empty() || text[0] != '/') return text;
+  const char* found = TutorialTextKeys().Find(text.c_str() + 1);
+  return found != nullptr && found[0] != '\0' ? std::string(found) : std::string("*");
+}
 
 CTutorialInfo LessonInfo_Read(const Sqrat::Object& table) {
   CTutorialInfo info;
+  ReadEntries(table, "menu", "menucount", &info.menus, [](const Sqrat::Object& t, CTutorialInfo_Menu* m) {
+    m->title = SlotKeyedText(t, "title");
+    m->explanation = SlotKeyedText(t, "explanation");
+    m->category = GetSlotInt(t, "category", 0);
+  });
+  ReadEntries(table, "filter", "filtercount", &info.filters, [](const Sqrat::Object& t, CTutorialInfo_ItemFilter* f) {
+    f->title = SlotKeyedText(t, "title");
+    f->explanation = SlotKeyedText(t, "explanation");
+    f->compmessage = LineBreaks(SlotKeyedText(t, "compmessage"));
+    f->filter = GetSlotInt(t, "filter", 0);
+    f->titlechara = GetSlotInt(t, "titlechara", 0);
+  });
   SQ_ObjectArray list(GetSlotObject(table, "list"));
   if (list.GetType() != OT_ARRAY) return info;
-  const int32_t count = GetSlotInt(table, "listcount", 0);
+  // A script's count is not trusted to size the set.
+  const int32_t count = std::min(GetSlotInt(table, "listcount", 0), kLessonLimit);
   for (int32_t i = 0; i < count; ++i) {
     CTutorialInfo_Item item;
     Sqrat::Object element;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/string_list.h"
 #include "squirrel/bind/sqrat.h"
 
 namespace tutorial {
@@ -37,8 +38,20 @@ struct CTutorialInfo_SkillItem {
   int32_t successfuncnum = 0;
   int32_t time = 0;
   int32_t postype = 0;
+  // The team member judged from this step on (-1 keeps the current one;
+  // a member switch's own member, 0 by default).
   int32_t player = -1;
+  // Move check: accepted move names and animation patterns (-1 never
+  // matches), and per move-code word a required and a forbidden condition
+  // (kind 0 none, 1 some bit in common, 2 equal).
   std::vector<std::string> mvname;
+  std::vector<int32_t> pat;
+  int32_t mvcode_kind[8] = {}, mvcode_value[8] = {};
+  int32_t ng_kind[8] = {}, ng_value[8] = {};
+  // Move-flag check: accepted tutorial move flags (never 0).
+  std::vector<int32_t> mvflag;
+  // Gauge check.
+  int32_t gaugetype = 0, checktype = 0, checkvalue = 0;
 
   // A real step: a move, flag or gauge check or a member switch.
   bool IsReal() const { return exists && kind >= kStepMove && kind <= kStepMemberSwitch; }
@@ -67,9 +80,35 @@ struct CTutorialInfo_Item {
   }
 };
 
+// A lesson menu entry: the category it lists.
+struct CTutorialInfo_Menu {
+  int32_t category = 0;
+  std::string title;
+  std::string explanation;
+};
+
+// A lesson filter: a group inside a category; its compmessage is shown
+// once every lesson of the filter is cleared.
+struct CTutorialInfo_ItemFilter {
+  int32_t filter = 0;
+  int32_t titlechara = 0;
+  std::string title;
+  std::string explanation;
+  std::string compmessage;
+};
+
 struct CTutorialInfo {
   std::vector<CTutorialInfo_Item> lessons;
+  std::vector<CTutorialInfo_Menu> menus;
+  std::vector<CTutorialInfo_ItemFilter> filters;
 };
+
+// The keyed texts lesson texts may name ("/key"): the string files that
+// "./System/stringfile.csv" lists, read on first use. A key the list lacks
+// reads "*".
+core::CExStringKeyList& TutorialTextKeys();
+// The text-key rule: a text that begins with "/" is a key.
+std::string Tutorial_ResolveText(const std::string& text);
 
 // Reads the info table `Table` of a run info script: the lessons with their
 // steps, failure lists and hints, numbering the lessons without a save slot
@@ -91,6 +130,7 @@ class CTutorialChara {
     return index >= 0 && index < GetLessonCount() ? &info_.lessons[static_cast<size_t>(index)] : nullptr;
   }
   CTutorialInfo& Info() { return info_; }
+  const CTutorialInfo& Info() const { return info_; }
 
  private:
   CTutorialInfo info_;

@@ -1,6 +1,9 @@
 #include "tutorial/tutorial_manager.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "battle/battle_start_setup.h"
@@ -12,9 +15,11 @@
 #include "core/game_file.h"
 #include "core/mode_words.h"
 #include "core/random.h"
+#include "tutorial/lesson_results.h"
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
 #include "battle/battle_state.h"
+#include "battle/battle_state_image.h"
 
 using namespace core;
 
@@ -120,7 +125,13 @@ void CTutorialManager::SetStep(uint32_t index) {
   if (stepIndex_ < index) round_.round_wait = 0;
   round_.move_change_wait = 0;
   const CTutorialInfo_SkillItem* left = Step(stepIndex_);
-  if (index > 0 && left != nullptr && left->exists && (left->resetX & 0x100) != 0) round_.move_change_wait = 1;
+  if (index > 0 && left != nullptr && left->exists && (left->resetX & 0x100) != 0) {
+    // No wind-back until the fighter leaves the move that completed it.
+    round_.move_change_wait = 1;
+    const battle::PLAYER_DATA* judged = JudgedFighter();
+    std::snprintf(round_.move_change_name, sizeof round_.move_change_name, "%s",
+                  judged != nullptr ? battle::Chara_GetMoveName(judged) : "");
+  }
   stepIndex_ = index;
   round_.step_counter = 0;
 }
@@ -218,6 +229,42 @@ void CTutorialManager::ClearProgressCopies() {
     r.saved_step_index[c] = r.saved_shown_step_index[c] = 0;
     for (TutorialStepProgress& p : r.saved[c]) p = TutorialStepProgress{};
   }
+}
+
+// ---- results ---------------------------------------------------------------------
+
+void CTutorialManager::BindProgressBlock(int32_t setIndex) {
+  if (setIndex < 0) {
+    progressBase_ = kProgressCommonBase;
+  } else if (setIndex < kProgressCharaCount) {
+    progressBase_ = kProgressCharaBase + kProgressCharaStride * setIndex;
+  } else {
+    // Past the characters the block counts, a set keeps no marks.
+    progressBase_ = -1;
+  }
+}
+
+uint8_t* CTutorialManager::StatusByte(int32_t slot) {
+  if (progressBase_ < 0 || slot < 0) return nullptr;
+  // A slot must stay below the area's summary bytes: 1,007 for a
+  // character's, and the common area ends at its summary at 3,070.
+  const int32_t limit = progressBase_ == kProgressCommonBase ? 3070 - kProgressCommonBase : 1007;
+  if (slot >= limit || progressBase_ + slot >= kProgressBlockBytes) return nullptr;
+  return &progress_[progressBase_ + slot];
+}
+
+int32_t CTutorialManager::GetLessonSaveSlot(int32_t i) const {
+  const CTutorialInfo_Item* lesson = set_ != nullptr ? set_->GetLesson(i) : nullptr;
+  return lesson != nullptr ? lesson->saveslot : -1;
+}
+
+int32_t CTutorialManager::GetLessonStatus(int32_t i) const {
+  const uint8_t* b = StatusByte(GetLessonSaveSlot(i));
+  return b != nullptr ? *b : 0;
+}
+
+void CTutorialManager::SetLessonStatus(int32_t i, int32_t value) {
+  if (uint8_t* b = StatusByte(GetLessonSaveSlot(i))) *b = static_cast<uint8_t>(value);
 }
 
 // ---- play modes ------------------------------------------------------------------
@@ -521,18 +568,95 @@ int32_t CTutorialManager::PickRandomHint() {
 
 // ---- state image -----------------------------------------------------------------
 
+namespace {
+
+// The tutorial slot's form: the step word and the pending reversal (the
+// slot's load takes the rest from the saved progress copy).
+constexpr size_t kSlotFormBytes = 8;
+
+// The round state is words only (its names are whole words too), so the
+// lesson battle's form writes it word by word, big-endian.
+static_assert(std::is_trivially_copyable_v<TutorialRoundState>);
+static_assert(sizeof(TutorialRoundState) % 4 == 0);
+constexpr size_t kRoundWords = sizeof(TutorialRoundState) / 4;
+// The reader's words that change while a talk plays.
+constexpr size_t kReaderWords = 13 + 2 * 4 + 6;
+// Step index, lesson index, talk row, then the round state and the reader.
+constexpr size_t kBattleFormBytes = 4 * (3 + kRoundWords + kReaderWords);
+
+template <class Fn>
+void ReaderWords(CTutorialTalkReader& r, Fn fn) {
+  for (int32_t* w : {&r.active, &r.finished, &r.item_index, &r.item_entered, &r.item_frames, &r.page, &r.page_count,
+                     &r.back_count, &r.came_back, &r.pad_kind, &r.input, &r.gauge_view, &r.highlight_frames})
+    fn(*w);
+  for (TutorialTalkWindow* win : {&r.message, &r.talk_box}) {
+    for (int32_t* w : {&win->shown, &win->alpha, &win->state, &win->sub_counter}) fn(*w);
+  }
+  for (int32_t& w : r.highlight) fn(w);
+}
+
+bool SlotForm() { return battle::BtlState().BtlStateSlotFlags.tutorial_in_save; }
+
+}  // namespace
+
 int32_t CTutorialManager::SaveState(uint8_t* out, size_t room) const {
-  if (out == nullptr || room < 8) return 0;
-  PutBe32(out, static_cast<uint32_t>(round_.step_word));
-  PutBe32(out + 4, static_cast<uint32_t>(round_.pending_reversal));
-  return 8;
+  if (out == nullptr) return 0;
+  if (SlotForm()) {
+    if (room < kSlotFormBytes) return 0;
+    PutBe32(out, static_cast<uint32_t>(round_.step_word));
+    PutBe32(out + 4, static_cast<uint32_t>(round_.pending_reversal));
+    return static_cast<int32_t>(kSlotFormBytes);
+  }
+  if (room < kBattleFormBytes) return 0;
+  uint8_t* at = out;
+  auto put = [&at](uint32_t w) {
+    PutBe32(at, w);
+    at += 4;
+  };
+  put(stepIndex_);
+  put(static_cast<uint32_t>(lessonIndex_));
+  put(static_cast<uint32_t>(talkRow_));
+  uint32_t words[kRoundWords];
+  std::memcpy(words, &round_, sizeof words);
+  for (uint32_t w : words) put(w);
+  CTutorialTalkReader reader = reader_;
+  ReaderWords(reader, [&](int32_t& w) { put(static_cast<uint32_t>(w)); });
+  return static_cast<int32_t>(kBattleFormBytes);
 }
 
 int32_t CTutorialManager::LoadState(const uint8_t* in, size_t available) {
-  if (in == nullptr || available < 8) return 0;
-  round_.step_word = static_cast<int32_t>(GetBe32(in));
-  round_.pending_reversal = static_cast<int32_t>(GetBe32(in + 4));
-  return 8;
+  if (in == nullptr) return 0;
+  if (SlotForm()) {
+    if (available < kSlotFormBytes) return 0;
+    round_.step_word = static_cast<int32_t>(GetBe32(in));
+    round_.pending_reversal = static_cast<int32_t>(GetBe32(in + 4));
+    return static_cast<int32_t>(kSlotFormBytes);
+  }
+  if (available < kBattleFormBytes) return 0;
+  const uint8_t* at = in;
+  auto get = [&at]() {
+    const uint32_t w = GetBe32(at);
+    at += 4;
+    return w;
+  };
+  stepIndex_ = get();
+  const auto lesson = static_cast<int32_t>(get());
+  const auto row = static_cast<int32_t>(get());
+  uint32_t words[kRoundWords];
+  for (uint32_t& w : words) w = get();
+  std::memcpy(&round_, words, sizeof words);
+  // The talk is the lesson's own: point the reader at it again, then give
+  // it back its place.
+  const int32_t header = round_.header_shown;
+  SelectLessonTalk(row, lesson);
+  round_.header_shown = header;
+  ReaderWords(reader_, [&](int32_t& w) { w = static_cast<int32_t>(get()); });
+  return static_cast<int32_t>(kBattleFormBytes);
+}
+
+int32_t CTutorialManager::CheckState(const uint8_t* in, size_t available) {
+  const size_t need = SlotForm() ? kSlotFormBytes : kBattleFormBytes;
+  return in != nullptr && available >= need ? static_cast<int32_t>(need) : 0;
 }
 
 void CTutorialManager::SetLessonComFile(int32_t index, std::vector<uint8_t> text) {
@@ -572,7 +696,7 @@ int32_t TutorialManager_LoadState(const uint8_t* in, size_t available) {
   return TutorialManager().LoadState(in, available);
 }
 int32_t TutorialManager_CheckState(const uint8_t* in, size_t available) {
-  return in != nullptr && available >= 8 ? 8 : 0;
+  return CTutorialManager::CheckState(in, available);
 }
 
 void Tutorial_ResetAll() { TutorialManager().Reset(); }

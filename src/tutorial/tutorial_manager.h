@@ -10,10 +10,12 @@
 // progress and its two saved copies, the play mode (ordinary try, example
 // demo, replay of the last attempt, assisted try) and the round's counters,
 // and carries out the lesson actions of the battle's pause menu and the
-// round set-up's restart. The step evaluation, the recording of attempts
-// and the lesson menu are not built yet: no step advances by itself and no
-// attempt is kept. Game thread, or the fighter loader's thread while the
-// game thread waits for it.
+// round set-up's restart. Each battle frame it judges the player's fighter
+// against the lesson's steps (tutorial/lesson_judge.cpp), keeps the
+// lesson's health and gauge rules (lesson_rules.cpp) and ends the lesson
+// as cleared or failed; a clear is marked in the progress block the save
+// data carries (tutorial/lesson_results.h). Game thread, or the fighter
+// loader's thread while the game thread waits for it.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +26,11 @@
 #include "scene/scene_dlg.h"
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_talk.h"
+
+namespace battle {
+struct CHARA_DATA;
+struct PLAYER_DATA;
+}  // namespace battle
 
 namespace tutorial {
 
@@ -139,7 +146,23 @@ struct TutorialRoundState {
   int32_t reload_hold_frames = 0;
   int32_t round_ready = 0;
   int32_t all_cleared_this_round = 0;
+  // Rebuilt each frame before the lesson passes: a fighter of either side
+  // holds the lesson (caught); per side, its fighter is hit, held or cannot
+  // act; per side, its fighter's guard state.
+  int32_t side_held = 0;
+  int32_t side_not_free[2] = {};
+  int32_t side_guard_state[2] = {};
+  // The judged fighter's move name when the move-change wait and the clear
+  // wait began.
+  char move_change_name[64] = {};
+  char clear_wait_name[64] = {};
+  // Lessons cleared since the manager's reset.
+  int32_t cleared_count = 0;
 };
+
+// The battle hold a lesson's end waits for: the clear wait gives up after
+// this many frames.
+inline constexpr int32_t kClearWaitLimit = 300;
 
 class CTutorialManager {
  public:
@@ -225,6 +248,65 @@ class CTutorialManager {
   void RestoreProgress();
   void ClearProgressCopies();
 
+  // ---- step evaluation (once a battle frame, and on the player's hits) ----
+  // The lesson's frame: side states, the three passes (wind-back, rules,
+  // steps), the shown step, the time limit and the judgement, then the
+  // waits. Game modes 4 and 5, while the battle runs normally.
+  void UpdateLesson();
+  // Combo-drop and state wind-back of the steps (first pass).
+  int32_t CheckStepWindBack();
+  // The frame checks of the steps, KO completion, the step timeout, the
+  // move failure lists and the reversal mark (third pass).
+  void UpdateSteps();
+  // The step test and advance against `fighter`: the judged fighter each
+  // frame, the attacker (the fighter or one of its objects) when a hit of
+  // the player's drives it (`onHit`).
+  void CheckSteps(const battle::CHARA_DATA* fighter, int32_t onHit);
+  // A hit the battle resolved: the hit-driven steps and the hit failure
+  // lists.
+  void CheckStepHit(const battle::CHARA_DATA* attacker, const battle::CHARA_DATA* defender, int32_t guarded);
+  void FollowStepPlayer(const CTutorialInfo_SkillItem* step);
+  // The set's success function of a completed step (hint sets only; the
+  // success scripts are not loaded, so nothing is called).
+  void RunSuccessFunc(const CTutorialInfo_SkillItem* step);
+  void MarkAllStepsDone();
+  void UpdateShownStep();
+  // True at the first step, without a lesson, or when the nearest step
+  // before the current one is a space.
+  bool IsAfterSpace() const;
+  // The health and gauge rules (second pass); 0 for hint sets or without a
+  // lesson.
+  int32_t KeepLessonRules();
+  int32_t IsLessonComplete() const;
+  // Ends the lesson as cleared or failed (see the .cpp).
+  void EndLesson(int32_t complete, int32_t assist);
+  // The per-frame judgement.
+  void Judge();
+  // The fighter the steps judge: the player's side, the partner index's
+  // team member (null when it does not exist).
+  battle::PLAYER_DATA* JudgedFighter() const;
+  bool IsKoLesson() const;
+  bool IsOrdinaryPlay() const;
+  // -1 without a time limit; else the seconds left, rounded up.
+  int32_t GetRemainingSeconds() const;
+  // The speed text of a speed level ("SPEED:%d%%"; level 7 is 25 per cent).
+  static std::string SpeedText(int32_t level);
+
+  // ---- results (the progress block of the save data) ----
+  // The 65,536-byte progress block: lesson status bytes and the sets'
+  // summaries.
+  uint8_t* ProgressBlock() { return progress_; }
+  const uint8_t* ProgressBlock() const { return progress_; }
+  // Points the current set's status bytes into the block: 2,048 for the
+  // common sets (negative), 4,096 + 1,024 x character for a character's.
+  void BindProgressBlock(int32_t setIndex);
+  int32_t GetProgressBase() const { return progressBase_; }
+  // The status of lesson i of the current set (0 none, 1 cleared, 10
+  // cleared below full speed); 0 without the lesson or its slot.
+  int32_t GetLessonStatus(int32_t i) const;
+  void SetLessonStatus(int32_t i, int32_t value);
+  int32_t GetLessonSaveSlot(int32_t i) const;
+
   // ---- play modes ----
   bool IsPlaybackRunning() const { return round_.assist_mode == 0 && round_.playing != 0 && round_.playback_source != 0; }
   int32_t GetAssistState() const { return round_.assist_mode == 0 ? 0 : (round_.playing != 0 ? 1 : 2); }
@@ -272,16 +354,23 @@ class CTutorialManager {
   // when picked.
   int32_t PickRandomHint();
 
-  // The manager's block of the battle state image (the tutorial state
-  // slot's): the step word and the pending reversal, big-endian. Bytes
-  // written or read; 0 when `room` or `available` is short.
+  // The manager's block of the battle state image, big-endian. In the
+  // tutorial state slot's image: the step word and the pending reversal
+  // (the slot's load takes the rest from the saved progress). In every
+  // other image of a lesson battle (rollback, seeking): the step and lesson
+  // indices, the talk row, the whole round state and the talk reader's
+  // place. Bytes written or read; 0 when `room` or `available` is short.
   int32_t SaveState(uint8_t* out, size_t room) const;
   int32_t LoadState(const uint8_t* in, size_t available);
+  static int32_t CheckState(const uint8_t* in, size_t available);
 
   TutorialRoundState& Round() { return round_; }
   const TutorialRoundState& Round() const { return round_; }
 
   TutorialDummyControl dummyControl;
+  // The character lessons of every character, as counted at start-up (the
+  // last character bonus is paid when the cleared sum reaches it).
+  int32_t characterLessonTotal = 0;
   // The tutorial menu's filter was announced as all cleared.
   int32_t allClearedAnnounced = 0;
 
@@ -291,6 +380,15 @@ class CTutorialManager {
   const CTutorialInfo_SkillItem* Step(uint32_t index) const;
   void RequestRoundReset();
 
+  // The status byte of `slot` in the bound area; null outside the block or
+  // when the slot would reach the area's summary bytes.
+  uint8_t* StatusByte(int32_t slot);
+  const uint8_t* StatusByte(int32_t slot) const { return const_cast<CTutorialManager*>(this)->StatusByte(slot); }
+  void RebuildSideStates();
+  void SetStepDone(uint32_t index);
+
+  uint8_t progress_[65536] = {};
+  int32_t progressBase_ = -1;  // -1: no set bound
   const CTutorialChara* set_ = nullptr;
   int32_t lessonKind_ = kLessonKindTutorial;
   TutorialRoundState round_;

@@ -12,17 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace tutorial {
+#include "tutorial/lesson_set.h"
 
-// One entry of a lesson set's "filter" list.
-struct CTutorialInfo_ItemFilter {
-  int32_t filter = 0;
-  int32_t titlechara = 0;
-  std::string title;
-  std::string explanation;
-  // Shown once every lesson of the filter is cleared.
-  std::string compmessage;
-};
+namespace tutorial {
 
 // A lesson as the menu counts it: the filter it belongs to and its progress
 // status (0 not cleared; 10 cleared below full speed; any other nonzero

@@ -94,8 +94,10 @@ class LessonBattleTest : public ::testing::Test {
 TEST_F(LessonBattleTest, TheRoundSetUpRestartsTheLessonsRound) {
   StartLesson(4, 1);
   const TutorialRoundState& r = TutorialManager().Round();
-  EXPECT_EQ(r.round_wait, kRoundWaitStart);
-  EXPECT_EQ(r.round_started, 1);
+  // The set-up's frame is the lesson's first: its wait counted once and the
+  // round's start rules applied.
+  EXPECT_EQ(r.round_wait, kRoundWaitStart + 1);
+  EXPECT_EQ(r.round_started, 0);
   EXPECT_EQ(r.time_limit, 600) << "the lesson's failed_time";
   EXPECT_EQ(r.lesson_begun, 0) << "chosen, not yet restarted";
   // Start distance 300: each fighter 300 x 64 units from the centre by its
@@ -114,7 +116,7 @@ TEST_F(LessonBattleTest, ADemoViewGetsTheRetryPointReady) {
   Frames(1);
   EXPECT_TRUE(TutorialManager().IsPlaybackRunning());
   EXPECT_TRUE(BtlState().BtlTutorialSlot.allocated);
-  EXPECT_EQ(TutorialManager().Round().round_wait, kRoundWaitStart);
+  EXPECT_EQ(TutorialManager().Round().round_wait, kRoundWaitStart + 1);
 }
 
 TEST_F(LessonBattleTest, OtherModesPickAHintFromTheBattlesGenerator) {
@@ -228,7 +230,7 @@ TEST_F(LessonBattleTest, RetryFromThePauseMenuRestartsTheLessonRound) {
   EXPECT_EQ(m.Round().progress[0].count, 0);
   BattleScene_Update();
   EXPECT_EQ(SceneEntryCode, 0);
-  EXPECT_EQ(m.Round().round_wait, kRoundWaitStart);
+  EXPECT_EQ(m.Round().round_wait, kRoundWaitStart + 1);
   EXPECT_EQ(BtlState().PlayerData[0].pos_x, -300 * 64) << "back at the lesson's start";
   EXPECT_EQ(BtlState().PlayerData[1].pos_x, 300 * 64);
   EXPECT_EQ(Btl_GetHoldKind(), 0) << "the restarted round runs";

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_state.h"
 #include "battle/rand_state.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -60,6 +63,7 @@ class LessonManagerTest : public ::testing::Test {
     BtlProc_SetPauseMenuHost(&training::ModeHost());
   }
   void TearDown() override {
+    BtlState().BtlStateSlotFlags.tutorial_in_save = false;
     manager().Reset();
     TutorialMenu() = CTutorialMenu{};
     BtlProc_SetTrainingHost(nullptr);
@@ -249,19 +253,46 @@ TEST_F(LessonManagerTest, AHintIsPickedOnlyInHintSetsByTheBattlesGenerator) {
   EXPECT_EQ(m.PickRandomHint(), 1) << "an empty hint set picks nothing";
 }
 
+// The tutorial slot's image carries the step word and the pending reversal
+// only; every other image of a lesson battle carries the whole lesson
+// state, so a rollback gives back the steps as they were.
 TEST_F(LessonManagerTest, TheStateImageBlockGivesBackItsWords) {
   CTutorialManager& m = manager();
+  BtlState().BtlStateSlotFlags.tutorial_in_save = true;
   m.Round().step_word = 1;
   m.Round().pending_reversal = 2;
+  m.SetStep(2);
   uint8_t image[16] = {};
   EXPECT_EQ(m.SaveState(image, 7), 0);
   ASSERT_EQ(m.SaveState(image, sizeof image), 8);
   m.Round().step_word = 0;
   m.Round().pending_reversal = 0;
+  m.SetStep(0);
   EXPECT_EQ(m.LoadState(image, 7), 0);
   EXPECT_EQ(m.LoadState(image, sizeof image), 8);
   EXPECT_EQ(m.Round().step_word, 1);
   EXPECT_EQ(m.Round().pending_reversal, 2);
+  EXPECT_EQ(m.GetSkillPos(), 0u) << "the slot's form leaves the steps to the saved progress";
+
+  BtlState().BtlStateSlotFlags.tutorial_in_save = false;
+  std::vector<uint8_t> battle(8192);
+  m.SetStep(2);
+  m.Round().progress[1].status = kStepDone;
+  m.Round().failed = 1;
+  std::snprintf(m.Round().clear_wait_name, sizeof m.Round().clear_wait_name, "Mv_5A");
+  const int32_t n = m.SaveState(battle.data(), battle.size());
+  ASSERT_GT(n, 8);
+  EXPECT_EQ(m.SaveState(battle.data(), static_cast<size_t>(n) - 1), 0);
+  EXPECT_EQ(CTutorialManager::CheckState(battle.data(), battle.size()), n);
+  m.ResetProgress(1, 1);
+  m.Round().clear_wait_name[0] = '\0';
+  EXPECT_EQ(m.LoadState(battle.data(), static_cast<size_t>(n) - 1), 0);
+  ASSERT_EQ(m.LoadState(battle.data(), battle.size()), n);
+  EXPECT_EQ(m.GetSkillPos(), 2u);
+  EXPECT_EQ(m.Round().progress[1].status, kStepDone);
+  EXPECT_EQ(m.Round().failed, 1);
+  EXPECT_STREQ(m.Round().clear_wait_name, "Mv_5A");
+  EXPECT_EQ(m.Round().step_word, 1);
 }
 
 }  // namespace

@@ -59,6 +59,49 @@ TEST(LessonInfo, CountsDefaultsSlotsAndSteps) {
   EXPECT_TRUE(info.lessons[0].failed_guard.empty());
 }
 
+TEST(LessonInfo, StepKeysTextKeysMenusAndFilters) {
+  const CTutorialInfo info = ReadInfo(R"(Table <- {
+    listcount = 1,
+    list = [
+      { title = "/no such key", explanation = "as written", skillcount = 5,
+        skill = [
+          { type = 0, pat = [3, null], mvcode1 = 4, mvcodeX1 = 9, mvcodeX2 = 7, ng_mvcode5 = 16 },
+          { type = 0, pat = -2 },
+          { type = 1, mvflag = [0, 5] },
+          { type = 2, gaugetype = 20, checktype = 1, checkvalue = 3, text = "Combo" },
+          { type = 3 },
+        ] },
+    ],
+    menucount = 1, menu = [ { title = "Basics", category = 4 } ],
+    filtercount = 2, filter = [ { filter = 1, compmessage = "All\\ndone" } ],
+  })");
+  ASSERT_EQ(info.lessons.size(), 1u);
+  const CTutorialInfo_Item& l = info.lessons[0];
+  EXPECT_EQ(l.title, "*") << "a key the keyed texts lack";
+  EXPECT_EQ(l.explanation, "as written");
+  ASSERT_EQ(l.skill.size(), 5u);
+  EXPECT_EQ(l.skill[0].pat, (std::vector<int32_t>{3, -1}));
+  EXPECT_EQ(l.skill[0].mvcode_kind[1], 1) << "the plain key wins";
+  EXPECT_EQ(l.skill[0].mvcode_value[1], 4);
+  EXPECT_EQ(l.skill[0].mvcode_kind[2], 2);
+  EXPECT_EQ(l.skill[0].mvcode_value[2], 7);
+  EXPECT_EQ(l.skill[0].mvcode_kind[0], 0);
+  EXPECT_EQ(l.skill[0].ng_kind[5], 1);
+  EXPECT_EQ(l.skill[0].ng_value[5], 16);
+  EXPECT_TRUE(l.skill[1].pat.empty()) << "a single negative pattern is not kept";
+  EXPECT_EQ(l.skill[2].mvflag, std::vector<int32_t>{5});
+  EXPECT_EQ(l.skill[3].gaugetype, 20);
+  EXPECT_EQ(l.skill[3].checkvalue, 3);
+  EXPECT_EQ(l.skill[3].text, "Combo");
+  EXPECT_EQ(l.skill[4].kind, kStepMemberSwitch);
+  EXPECT_EQ(l.skill[4].player, 0) << "a member switch's member defaults to the first";
+  ASSERT_EQ(info.menus.size(), 1u);
+  EXPECT_EQ(info.menus[0].category, 4);
+  ASSERT_EQ(info.filters.size(), 2u) << "filtercount makes the second of defaults";
+  EXPECT_EQ(info.filters[0].compmessage, "All\ndone");
+  EXPECT_EQ(info.filters[1].filter, 0);
+}
+
 TEST(LessonInfo, NoListNoLessons) {
   EXPECT_TRUE(ReadInfo("Table <- { listcount = 2, list = 3 }").lessons.empty());
 }
