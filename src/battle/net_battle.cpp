@@ -103,17 +103,27 @@ bool SaveState(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t fra
   *buffer = nullptr;
   *length = 0;
   *checksum = 0;
-  if (BtlState().glue.scratch.size() != kBtlStateBufferSize) BtlState().glue.scratch.assign(kBtlStateBufferSize, 0);
-  const size_t size = BtlState_Save(true, BtlState().glue.scratch.data(), BtlState().glue.scratch.size());
-  if (size == 0) return false;
-  uint8_t* copy = new (std::nothrow) uint8_t[size];
-  if (copy == nullptr) return false;
-  std::memcpy(copy, BtlState().glue.scratch.data(), size);
-  *buffer = copy;
-  *length = static_cast<int32_t>(size);
+  std::vector<std::unique_ptr<uint8_t[]>>& spare = BtlState().glue.spare_saves;
+  std::unique_ptr<uint8_t[]> copy;
+  if (!spare.empty()) {
+    copy = std::move(spare.back());
+    spare.pop_back();
+  } else {
+    // Left uninitialised: a save writes the bytes it hands on, and a
+    // buffer's unused tail never becomes resident.
+    copy.reset(new (std::nothrow) uint8_t[kBtlStateBufferSize]);
+    if (copy == nullptr) return false;
+  }
+  const size_t size = BtlState_Save(true, copy.get(), kBtlStateBufferSize);
+  if (size == 0) {
+    spare.push_back(std::move(copy));
+    return false;
+  }
   // A checksum of the bytes written, so that the self-test compares states
   // and not only frame numbers.
-  const uint64_t sum = BtlState_Checksum(copy, size);
+  const uint64_t sum = BtlState_Checksum(copy.get(), size);
+  *buffer = copy.release();
+  *length = static_cast<int32_t>(size);
   *checksum = static_cast<int32_t>(static_cast<uint32_t>(sum));
   RecordChecksum(frame, sum);
   ++BtlState().glue.counters.saves;
@@ -151,7 +161,7 @@ bool LogState(const char* file_name, const uint8_t* buffer, int32_t length) {
 
 void FreeState(uint8_t* buffer) {
   if (buffer == nullptr) return;
-  delete[] buffer;
+  BtlState().glue.spare_saves.emplace_back(buffer);
   ++BtlState().glue.counters.frees;
   --BtlState().glue.counters.live_buffers;
 }
@@ -396,6 +406,8 @@ void CloseRollbackSession() {
   BtlState().BattleInput.network_input = 0;
   BtlState().glue.scratch.clear();
   BtlState().glue.scratch.shrink_to_fit();
+  BtlState().glue.spare_saves.clear();
+  BtlState().glue.spare_saves.shrink_to_fit();
   if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->SetSoundRollbackFrames(false, -1, -1);
 }
 

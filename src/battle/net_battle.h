@@ -168,6 +168,11 @@ void NetBattle_UnpackInput(const uint8_t in[kNetBattleInputSize], uint32_t* dire
 uint8_t NetBattle_InputFlags(const uint8_t in[kNetBattleInputSize]);
 
 struct NetBattleGlue {
+  // Buffers the session gave back, each kBtlStateBufferSize long, for the
+  // next saves: a save per frame that allocated its own buffer cost more
+  // than hashing it. Declared before the session, which hands its buffers
+  // back here when it goes.
+  std::vector<std::unique_ptr<uint8_t[]>> spare_saves;
   std::unique_ptr<rollback::Session> session;
   rollback::SyncTestBackend* self_test = nullptr;  // the session, when it is a self-test
   RollbackPeerEntry peers[kNetBattlePeerEntries];
@@ -186,8 +191,7 @@ struct NetBattleGlue {
   rollback::FrameWaitThrottle throttle;
   rollback::RollbackStats stats;
   std::function<int64_t()> now_ms;
-  // Where each save is written before it is copied to a buffer of its own
-  // length: the image's size varies from frame to frame.
+  // Where a spectator's frames are written to be hashed.
   std::vector<uint8_t> scratch;
   // The checksum of each save by frame, the last kSavedChecksums of them.
   struct SavedSum {
