@@ -10,7 +10,7 @@ PACKAGES=(
   libopenal-dev libopenal1
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic fonts-noto-cjk
-  zlib1g-dev libogg-dev libvorbis-dev libsqlite3-dev libpng-dev libenet-dev
+  zlib1g-dev libogg-dev libvorbis-dev libsqlite3-dev libpng-dev libenet-dev libxxhash-dev
 )
 
 missing=()

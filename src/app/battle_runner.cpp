@@ -557,6 +557,7 @@ std::vector<uint64_t> BattleSetupDigests(const BattleRunOptions& o) {
   DigestFolder(data, &parts[4]);
   for (int32_t side = 0; side < 2; ++side) DigestFolder(data + "/" + o.fighters[side], &parts[4]);
   parts[5].Add(std::string(kProgramVersion));
+  parts[5].Add(std::string(battle::kChecksumKind));
   parts[5].Add(static_cast<int64_t>(kBtlStateBufferSize));
   std::vector<uint64_t> out;
   for (const SetupDigest& d : parts) out.push_back(d.value);

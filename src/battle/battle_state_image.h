@@ -47,7 +47,7 @@ size_t BtlState_Save(bool network, uint8_t* buffer, size_t capacity = kBtlStateB
 // battle untouched) otherwise. Bytes after the image are ignored.
 bool BtlState_Load(bool network, const uint8_t* buffer, size_t size = kBtlStateBufferSize);
 
-// One 64-bit hash (FNV-1a) of an image's bytes, the checksum the battle
+// One 64-bit hash (XXH3) of an image's bytes, the checksum the battle
 // runner and the rollback session compare.
 uint64_t BtlState_Checksum(const uint8_t* image, size_t size);
 

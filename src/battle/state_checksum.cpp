@@ -1,18 +1,15 @@
 #include "battle/state_checksum.h"
 
+#include <xxhash.h>
+
 #include <cinttypes>
 #include <cstdio>
 
 namespace battle {
 
-uint64_t StateImageChecksum(const uint8_t* bytes, size_t size, uint64_t seed) {
-  constexpr uint64_t kPrime = 0x100000001B3ull;
-  uint64_t h = seed;
-  for (size_t i = 0; i < size; ++i) {
-    h ^= bytes[i];
-    h *= kPrime;
-  }
-  return h;
+uint64_t StateImageChecksum(const uint8_t* bytes, size_t size) {
+  // An empty input may be null: XXH3 reads nothing then.
+  return XXH3_64bits(bytes, bytes != nullptr ? size : 0);
 }
 
 std::string FormatChecksum(uint64_t checksum) {

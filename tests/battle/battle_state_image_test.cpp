@@ -903,7 +903,7 @@ TEST_F(BattleStateImageTest, ChecksumFollowsTheBytes) {
   MasterRandStep();
   const Bytes b = SaveImage();
   EXPECT_NE(BtlState_Checksum(a.data(), a.size()), BtlState_Checksum(b.data(), b.size()));
-  EXPECT_EQ(BtlState_Checksum(nullptr, 0), 14695981039346656037ull);
+  EXPECT_EQ(BtlState_Checksum(nullptr, 0), 0x2D06800538D394C2ull);
 }
 
 TEST_F(BattleStateImageTest, OnlyHostBlockNumbersTakeHostBlocks) {

@@ -191,13 +191,19 @@ TEST_F(RunnerFeedTest, StoppingGivesThePadsBack) {
   EXPECT_EQ(SideWord(0), 0u);
 }
 
-TEST(StateChecksum, Fnv1a64KnownValues) {
-  EXPECT_EQ(battle::StateImageChecksum(nullptr, 0), 0xCBF29CE484222325ull);
+// The golden checksum files and every peer rely on these exact values: a
+// library that hashed differently would move them all.
+TEST(StateChecksum, Xxh3KnownValues) {
+  EXPECT_EQ(battle::StateImageChecksum(nullptr, 0), 0x2D06800538D394C2ull);
   const uint8_t a[] = {'a'};
-  EXPECT_EQ(battle::StateImageChecksum(a, 1), 0xAF63DC4C8601EC8Cull);
+  EXPECT_EQ(battle::StateImageChecksum(a, 1), 0xE6C632B61E964E1Full);
   const uint8_t foobar[] = {'f', 'o', 'o', 'b', 'a', 'r'};
-  EXPECT_EQ(battle::StateImageChecksum(foobar, 6), 0x85944171F73967E8ull);
-  EXPECT_EQ(battle::FormatChecksum(0xAF63DC4C8601EC8Cull), "af63dc4c8601ec8c");
+  EXPECT_EQ(battle::StateImageChecksum(foobar, 6), 0xD78FDA63144C5C84ull);
+  // Past 240 bytes XXH3 takes its striped path, the one every image takes.
+  uint8_t long_input[300];
+  for (size_t i = 0; i < sizeof long_input; ++i) long_input[i] = static_cast<uint8_t>(i * 7 + 1);
+  EXPECT_EQ(battle::StateImageChecksum(long_input, sizeof long_input), 0x935960848D04785Cull);
+  EXPECT_EQ(battle::FormatChecksum(0xE6C632B61E964E1Full), "e6c632b61e964e1f");
   EXPECT_EQ(battle::FormatChecksum(1), "0000000000000001");
 }
 
