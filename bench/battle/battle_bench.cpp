@@ -1,7 +1,7 @@
 // The battle's cost per frame, on a demo battle of the two demo fighters
 // under seeded random play: a step alone (update only), a step with the
 // save of the whole state image that rollback makes every frame, the worst
-// rollback (a load and eight steps each with its save), and the image's
+// rollback (a load and eight steps each with its save and checksum), and the image's
 // save and load against a plain copy of its bytes, and a step and a
 // rollback while the spark burst fills the whole effect pool (all 2,000
 // objects, each running its move script). The steps run over the same ten
@@ -68,6 +68,12 @@ struct Bench {
   static constexpr int64_t kIntoTheFight = 120;
   static constexpr int64_t kWindowFrames = 600;
   size_t Save() { return BtlState_Save(false, buffer.data(), buffer.size()); }
+  // A save as the rollback session makes it every frame: the image and its
+  // checksum.
+  uint64_t SaveAndSum() {
+    const size_t size = BtlState_Save(true, buffer.data(), buffer.size());
+    return BtlState_Checksum(buffer.data(), size);
+  }
   // A save, kept as an image of its own length.
   std::vector<uint8_t> Image() {
     const size_t size = Save();
@@ -108,7 +114,7 @@ void BM_BattleRollback8(benchmark::State& state) {
     b.frame = start;
     for (int i = 0; i < 8; ++i) {
       b.Step();
-      benchmark::DoNotOptimize(b.Save());
+      benchmark::DoNotOptimize(b.SaveAndSum());
     }
   }
 }
@@ -184,7 +190,7 @@ void BM_BattleStepFullPool(benchmark::State& state) {
 BENCHMARK(BM_BattleStepFullPool)->Unit(benchmark::kMicrosecond);
 
 // The worst rollback while the pool is full: a load and eight steps each
-// with its save, every step with all 2,000 sparks in flight.
+// with its save and checksum, every step with all 2,000 sparks in flight.
 void BM_BattleRollback8FullPool(benchmark::State& state) {
   Bench& b = TheBench();
   battle::FrameInput burst;
@@ -198,7 +204,7 @@ void BM_BattleRollback8FullPool(benchmark::State& state) {
     BtlState_Load(false, image.data(), image.size());
     for (int i = 0; i < 8; ++i) {
       b.battle.Step(burst);
-      benchmark::DoNotOptimize(b.Save());
+      benchmark::DoNotOptimize(b.SaveAndSum());
     }
     effects = BtlState().EffectList.count;
   }

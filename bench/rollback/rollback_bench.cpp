@@ -4,7 +4,10 @@
 // glue's callbacks. One cycle of 8 displayed frames holds the 8 live frames
 // and that rollback; the live frames alone (step and save, as the session
 // makes them) are measured beside it, and the rollback is the difference.
+// The session's save callback (image and checksum) is timed beside a step.
 //   8-frame rollback     under 2.5 ms (15 % of a 60 Hz frame)
+//   save callback        under a third of the step
+//   checksum             a tenth of the time of a byte-serial FNV-1a or less
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,10 +37,29 @@ struct RollbackBench {
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kBtlStateBufferSize);
   bool ok = false;
 
+  // The battle one second in: the lone steps and saves run over the ten
+  // seconds from there again and again, never past the end of the round.
+  std::vector<uint8_t> into_the_fight;
+  static constexpr int64_t kIntoTheFight = 120;
+  static constexpr int64_t kWindowFrames = 600;
+
   RollbackBench() {
     ok = battle.Start();
     // Into the fight: past the first second of the battle.
-    for (; frame < 120; ++frame) battle.Step(inputs.At(frame));
+    for (; frame < kIntoTheFight; ++frame) battle.Step(inputs.At(frame));
+    into_the_fight = battle.Save();
+  }
+  void Rewind() {
+    battle.Load(into_the_fight);
+    frame = kIntoTheFight;
+  }
+  void StepInWindow(benchmark::State& state) {
+    if (frame >= kIntoTheFight + kWindowFrames) {
+      state.PauseTiming();
+      Rewind();
+      state.ResumeTiming();
+    }
+    battle.Step(inputs.At(frame++));
   }
   void Feed() {
     battle_view::FeedFrameInput(inputs.At(frame++));
@@ -75,20 +97,64 @@ void BM_SessionCycleOf8(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionCycleOf8)->Unit(benchmark::kMicrosecond);
 
-// The same 8 live frames with the session's save of each (image, copy of
-// its length, checksum) and no rollback.
+// The same 8 live frames with the session's save of each (the image
+// written into a buffer kept from an earlier save, and its checksum) and no
+// rollback.
 void BM_LiveFramesOf8(benchmark::State& state) {
   RollbackBench& b = TheRollbackBench();
   for (auto _ : state) {
     for (int32_t i = 0; i < kRollbackFrames; ++i) {
       b.battle.Step(b.inputs.At(b.frame++));
       const size_t size = BtlState_Save(true, b.buffer.data(), b.buffer.size());
-      std::vector<uint8_t> copy(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(size));
-      benchmark::DoNotOptimize(BtlState_Checksum(copy.data(), copy.size()));
+      benchmark::DoNotOptimize(BtlState_Checksum(b.buffer.data(), size));
     }
   }
 }
 BENCHMARK(BM_LiveFramesOf8)->Unit(benchmark::kMicrosecond);
+
+// A step alone, and the session's save callback alone (image and checksum)
+// on the battle as it stands: the save is paid again on every re-simulated
+// frame, so it must stay well below the step it follows.
+void BM_Step(benchmark::State& state) {
+  RollbackBench& b = TheRollbackBench();
+  b.Rewind();
+  for (auto _ : state) b.StepInWindow(state);
+}
+BENCHMARK(BM_Step)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveAndChecksum(benchmark::State& state) {
+  RollbackBench& b = TheRollbackBench();
+  b.Rewind();
+  size_t size = 0;
+  for (auto _ : state) {
+    size = BtlState_Save(true, b.buffer.data(), b.buffer.size());
+    benchmark::DoNotOptimize(BtlState_Checksum(b.buffer.data(), size));
+  }
+  state.counters["image_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_SaveAndChecksum)->Unit(benchmark::kMicrosecond);
+
+void BM_Checksum(benchmark::State& state) {
+  RollbackBench& b = TheRollbackBench();
+  const size_t size = BtlState_Save(true, b.buffer.data(), b.buffer.size());
+  for (auto _ : state) benchmark::DoNotOptimize(BtlState_Checksum(b.buffer.data(), size));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_Checksum)->Unit(benchmark::kMicrosecond);
+
+// The byte-at-a-time 64-bit FNV-1a the checksum replaced, over the same
+// image: the yardstick of the checksum's speed goal.
+void BM_ByteSerialFnv1a(benchmark::State& state) {
+  RollbackBench& b = TheRollbackBench();
+  const size_t size = BtlState_Save(true, b.buffer.data(), b.buffer.size());
+  for (auto _ : state) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ b.buffer[i]) * 0x100000001B3ull;
+    benchmark::DoNotOptimize(h);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_ByteSerialFnv1a)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -100,8 +166,16 @@ int main(int argc, char** argv) {
   const double live = reporter.Us("BM_LiveFramesOf8");
   const double rollback = cycle - live;
   const double goal = 2500.0;
+  const double step = reporter.Us("BM_Step");
+  const double save = reporter.Us("BM_SaveAndChecksum");
   std::printf("\n8 frames under the session %10.2f us (8 live frames %.2f us)\n", cycle, live);
+  std::printf("step %.2f us, save callback %.2f us (checksum alone %.2f us)\n", step, save, reporter.Us("BM_Checksum"));
   bench::PrintGoal("8-frame rollback", rollback, goal, "us");
+  if (step > 0) bench::PrintGoal("save callback / step", save / step, 1.0 / 3.0, "x");
+  // Lower is better: the checksum's time per byte against the old hash's,
+  // goal a tenth of it or less.
+  const double sum = reporter.Us("BM_Checksum"), fnv = reporter.Us("BM_ByteSerialFnv1a");
+  if (sum > 0 && fnv > 0) bench::PrintGoal("checksum / byte-serial FNV", sum / fnv, 0.1, "x");
   benchmark::Shutdown();
   return 0;
 }
