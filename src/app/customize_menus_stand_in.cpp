@@ -52,8 +52,6 @@ void Quad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t p
 const char* MenuName(int32_t kind) {
   switch (kind) {
     case customize::kMenuTitle: return "The title picker";
-    case customize::kMenuDefaultColorCSel: return "The default colour menus";
-    case customize::kMenuColor: return "The default colour picker";
     case customize::kMenuMenuCharacter: return "The menu character picker";
     default: return "This customisation menu";
   }

@@ -1,8 +1,7 @@
 // Public header of src/app (namespace app): the customisation menus that
 // are not built yet, as plain menus of the customisation scene.
 //
-// The title picker, the default
-// colour menus and the menu character picker each say they are not built
+// The title picker and the menu character picker each say they are not built
 // and go back to the menu that opened them on decide or cancel. The custom
 // colour editor (kind 11) stands in as the colour edit of the first
 // fighter's first custom colour (colour 42) over the palette preview: up

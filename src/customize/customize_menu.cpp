@@ -6,6 +6,7 @@
 #include "audio/se_manager.h"
 #include "core/csv_table.h"
 #include "customize/board_list_menu.h"
+#include "customize/colour_menus.h"
 #include "customize/customize_items.h"
 #include "customize/customize_top_menu.h"
 #include "customize/player_info_menu.h"
@@ -47,6 +48,8 @@ std::unique_ptr<CCustomizeMenuBase> CreateCustomizeMenu(int32_t kind) {
   if (kind == kMenuColorCSel) GlobalPalettePreview().Reset();
   if (std::unique_ptr<CCustomizeMenuBase> menu = CreateTextMenu(kind)) return menu;
   if (kind == kMenuPlayerInfo) return CreatePlayerInfoMenu();
+  if (kind == kMenuDefaultColorCSel) return CreateDefaultColourGrid();
+  if (kind == kMenuColor) return CreateDefaultColourPicker();
   if (std::unique_ptr<CCustomizeMenuBase> menu = CreateBoardListMenu(kind)) return menu;
   return g_factory != nullptr ? g_factory(kind) : nullptr;
 }

@@ -2,8 +2,8 @@
 // menu's customise entry opens the customisation scene's top menu; the
 // player card's sub-list leads to the card plate menu and its frame picker,
 // and to the card information menu and its information editor, where the
-// first line gets another item; the colours'
-// sub-list leads to the custom colour editor's stand-in over the palette
+// first line gets another item; the colours' sub-list leads to the default
+// colour grid and picker, and to the custom colour editor's stand-in over the palette
 // preview, where a part's colour is stepped and kept; the top menu reopens
 // on the sub-entry it left from, and two cancels go back to the main menu. After a meant change, rewrite the pictures and look at them
 // before committing:
@@ -65,7 +65,8 @@ struct CustomizePads {
 constexpr int kMenuSwap = 75;
 
 // The frame picker with its second frame on the preview card, the
-// information editor choosing the first line's item, the colour editor with
+// information editor choosing the first line's item, the second fighter's
+// default colour picker with its sixth colour made the default, the colour editor with
 // a part's colour stepped and the top menu with the colours' sub-list
 // opened again on the custom colours; after the run the save holds the
 // line's new item.
@@ -113,6 +114,20 @@ TEST(CustomizeRun, TheMenusLeadToTheInformationEditorAndTheColourEditorAndBack) 
   p.Wait(10);
   p.Press("5A 5");  // open their sub-list
   p.Wait(10);
+  p.Press("5A 5");  // default colours: the character grid
+  p.Wait(kMenuSwap + 60);  // its icons come in before it takes input
+  p.Press("6 5");  // the second fighter
+  p.Wait(10);
+  p.Press("5A 5");  // its colours
+  p.Wait(kMenuSwap);
+  p.Press("2 5");  // the sixth colour
+  p.Wait(10);
+  p.Press("5A 5");  // becomes its default
+  p.WaitAndShoot(10);
+  p.Press("5B 5");  // back to the grid, at once on the same fighter
+  p.Wait(kMenuSwap);
+  p.Press("5B 5");  // the top menu, on the colours' sub-list
+  p.Wait(kMenuSwap);
   p.Press("2 5");  // custom colours
   p.Wait(10);
   p.Press("5A 5");
@@ -141,8 +156,9 @@ TEST(CustomizeRun, TheMenusLeadToTheInformationEditorAndTheColourEditorAndBack) 
   EXPECT_TRUE(NotBuiltScenesReached(run.err).empty()) << run.err;
   ExpectCustomizeShot(dir + "/ScreenShot/00000000.bmp", "customize_frames.png");
   ExpectCustomizeShot(dir + "/ScreenShot/00000001.bmp", "customize_player_info.png");
-  ExpectCustomizeShot(dir + "/ScreenShot/00000002.bmp", "customize_colour_edit.png");
-  ExpectCustomizeShot(dir + "/ScreenShot/00000003.bmp", "customize_top_menu.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000002.bmp", "customize_default_colour.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000003.bmp", "customize_colour_edit.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000004.bmp", "customize_top_menu.png");
   // The customisation block starts at byte 246 of the save image; the
   // lines' items are its bytes 17,124 to 17,126.
   std::ifstream in(dir + "/Save/{1}/SYS-DATA", std::ios::binary);

@@ -8,6 +8,7 @@
 // A fighter description is plain text, one command a line ('#' comments):
 //   name <project name>             chip <size>
 //   palette <index> <r> <g> <b>     (the sheet's default palette)
+//   colours <n>                     (ordinary colours in the palette file, 1..42)
 //   cell <n> <w> <h> <origin x> <origin y>   then shapes drawn into it:
 //     rect <index> <x0> <y0> <x1> <y1>       disc <index> <cx> <cy> <r>
 //     png <file>                             (a colour cell from a PNG)
@@ -39,6 +40,9 @@
 //   ppattern <n> <name>      then its placements:
 //     place <part slot> <x> <y> [prio=N colour=AARRGGBB add=AARRGGBB
 //           blend=N zoom=<percent>]
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <cstring>
@@ -82,6 +86,37 @@ struct FrameOpts {
   }
 };
 
+// A demo fighter's ordinary colours ("colours <n>", 1 unless given):
+// colour k turns its body (entry 1) and trim (entry 2) round the colour
+// wheel by k steps of the golden angle, so that neighbouring colours look
+// apart; the skin and the dark entries stay. Colour 0 is the palette as
+// written.
+constexpr int32_t kMaxDemoColours = 42;
+
+void TurnHue(uint8_t* rgb, double turns) {
+  const double r = rgb[0] / 255.0, g = rgb[1] / 255.0, b = rgb[2] / 255.0;
+  const double hi = std::max({r, g, b}), lo = std::min({r, g, b}), span = hi - lo;
+  if (span <= 0.0) return;
+  double h = hi == r ? (g - b) / span : hi == g ? 2.0 + (b - r) / span : 4.0 + (r - g) / span;
+  double t = h / 6.0 + turns;
+  t -= std::floor(t);
+  h = t * 6.0;
+  const double x = span * (1.0 - std::fabs(std::fmod(h, 2.0) - 1.0));
+  double out[3] = {0, 0, 0};
+  const int sector = std::min(static_cast<int>(h), 5);
+  static const int kHi[6] = {0, 1, 1, 2, 2, 0}, kMid[6] = {1, 0, 2, 1, 0, 2};
+  out[kHi[sector]] = span;
+  out[kMid[sector]] = x;
+  for (int i = 0; i < 3; ++i) rgb[i] = static_cast<uint8_t>(std::lround((out[i] + lo) * 255.0));
+}
+
+void TurnDemoColour(uint8_t* palette, int32_t colour) {
+  if (colour == 0) return;
+  const double step = 0.381966 * colour;
+  TurnHue(palette + 4, step);
+  TurnHue(palette + 8, -step * 0.5);
+}
+
 bool BuildFighter(const std::string& desc, const std::string& out) {
   std::ifstream in(desc);
   if (!in) return Fail("cannot read " + desc);
@@ -95,6 +130,7 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
   CPatData parts;
   PatPattern* ppat = nullptr;
   std::string name = "demo";
+  int32_t colours = 1;
   SheetCellSource* cell = nullptr;
   Mrv6Pattern* pat = nullptr;
   Mrv6Frame* frame = nullptr;
@@ -112,6 +148,8 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
       ls >> name;
     } else if (cmd == "chip") {
       ls >> sheet.chip;
+    } else if (cmd == "colours") {
+      if (!(ls >> colours) || colours < 1 || colours > kMaxDemoColours) return bad();
     } else if (cmd == "palette") {
       int i, r, g, b;
       if (!(ls >> i >> r >> g >> b) || i < 0 || i > 255) return bad();
@@ -352,11 +390,15 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
   const std::string ini = chardata::WriteMrv6ProjectIni(proj);
   // The palette file the fighter loaders read ("<name>.pal"): the new form
   // (tag 0xFFFF, halves flag 0, a reserved word, the count) with the sheet's
-  // palette as colour 0.
+  // palette as colour 0 and the fighter's other ordinary colours after it.
   std::vector<uint8_t> pal;
-  for (uint32_t word : {0xFFFFu, 0u, 0u, 1u})
+  for (uint32_t word : {0xFFFFu, 0u, 0u, static_cast<uint32_t>(colours)})
     for (int k = 0; k < 4; ++k) pal.push_back(static_cast<uint8_t>(word >> (8 * k)));
-  pal.insert(pal.end(), sheet.palette.begin(), sheet.palette.end());
+  for (int32_t colour = 0; colour < colours; ++colour) {
+    std::array<uint8_t, 1024> turned = sheet.palette;
+    TurnDemoColour(turned.data(), colour);
+    pal.insert(pal.end(), turned.begin(), turned.end());
+  }
   // The project is the fighter's data file, "<name>_0.txt" beside its parts.
   const bool ok = (!with_parts || chardata::WriteFileBytes(base + ".pat", chardata::WritePatFile(parts, false))) &&
                   chardata::WriteFileBytes(base + "_0.txt", std::vector<uint8_t>(ini.begin(), ini.end())) &&

@@ -62,7 +62,114 @@ gfx::CPatData* MakeCustomizeScreen() {
   static const uint32_t kOut[2] = {0x70, 0x30};
   for (int32_t i = 0; i < 2; ++i)
     file.Pattern(Three("submenu_listbg", 100 + i), {Spot(block, 384, 88, 324, 232, 32, 32, kOut[i] << 24 | 0x182848u)});
+  // The colour menus: the shadow under the preview character (steady
+  // over its five cells), the window behind the colour lists, the list
+  // boards, markers and arrows.
+  for (int32_t i = 0; i < 5; ++i)
+    file.Pattern(Three("cus_shadow_", i), {Spot(block, 906, 592, 160, 20, 32, 32, 0x60000000u)});
+  file.Pattern("cus_palewin_000", {Spot(block, 24, 130, 692, 470, 32, 32, 0xC0081018u),
+                                   Spot(rim, 24, 130, 692, 470, 32, 32, 0x80E8C060u)});
+  file.Pattern("pale_cursor_na_000", {Spot(block, 478, 168, 180, 38, 32, 32, 0x30FFFFFFu)});
+  file.Pattern("pale_cursor_na_100", {Spot(block, 478, 168, 180, 38, 32, 32, 0x70E8C060u)});
+  for (int32_t f = 0; f < 4; ++f) {
+    file.Pattern(Three("pale_cursor_ac_", f), {Spot(rim, 478, 168, 180, 38, 32, 32, 0xFFFFE080u)});
+    file.Pattern(Three("pale_cursor_ac_", 100 + f), {Spot(rim, 478, 168, 180, 38, 32, 32, 0xFFFFE080u)});
+    file.Pattern(Three("pale_cursor_ac_", 200 + f), {Spot(block, 478, 168, 180, 38, 32, 32, (0xC0u - 0x28u * static_cast<uint32_t>(f)) << 24 | 0xFFE080u)});
+    file.Pattern(Three("cursor_color01", f), {Spot(rim, 40, 152, 300, 40, 32, 32, 0xFFFFE080u)});
+    file.Pattern(Three("cursor_color02", f), {Spot(rim, 40, 132, 300, 80, 32, 32, 0xFFFFE080u)});
+    file.Pattern(Three("arrow_ef0", f), {Spot(block, 558, 142, 20, 8, 32, 32, 0xFFE8C060u)});
+    file.Pattern(Three("arrow_ef1", f), {Spot(block, 558, 572, 20, 8, 32, 32, 0xFFE8C060u)});
+  }
   return file.Take("customize00", c.Take(), true);
+}
+
+gfx::CPatData* MakeCustomizeIcons(const std::vector<std::string>& names) {
+  // One 48 x 128 tile per fighter and look, in the fighter's own tint.
+  constexpr int32_t kW = 48, kH = 128;
+  static const uint32_t kTints[4] = {0xFFC83C28u, 0xFF325AC8u, 0xFF3CA050u, 0xFFA050B4u};
+  const int32_t n = static_cast<int32_t>(names.size());
+  // A page of powers of two, as the texture it becomes.
+  Canvas c(256, 512);
+  patbuild::PatBuilder file;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t tint = kTints[i % 4];
+    const uint32_t looks[3] = {tint, Mix(tint, 0xFF202020u, 2, 3), Mix(tint, 0xFFFFE080u, 1, 2)};
+    for (int32_t look = 0; look < 3; ++look) {
+      const int32_t x = kW * look, y = kH * i;
+      c.Gradient(x, y, kW, kH, Mix(looks[look], 0xFF000000u, 1, 3), 0xFF101018u);
+      c.Disc(x + 24, y + 34, 12, look == 1 ? 0xFF686058u : 0xFFF0C8A0u);
+      c.Fill(x + 12, y + 50, 24, 44, looks[look]);
+      c.Fill(x + 14, y + 94, 8, 26, 0xFF202028u);
+      c.Fill(x + 26, y + 94, 8, 26, 0xFF202028u);
+      c.Frame(x, y, kW, kH, 2, look == 2 ? 0xFFFFE080u : 0xFF808890u);
+      const int32_t slot = file.Part((names[static_cast<size_t>(i)] + std::to_string(look)).c_str(), x, y, kW, kH);
+      static const char* const kSuffix[3] = {"", "l", "c"};
+      // The tile lights up over the five cells of its entrance.
+      for (int32_t f = 0; f < 5; ++f) {
+        patbuild::PatBuilder::Place p{slot};
+        p.colour = (0x60u + 0x26u * static_cast<uint32_t>(f)) << 24 | 0xFFFFFFu;
+        file.Pattern(Three(("icon_" + names[static_cast<size_t>(i)] + "_").c_str(), f) + kSuffix[look], {p});
+      }
+    }
+  }
+  return file.Take("customize_icon00", c.Take(), true);
+}
+
+gfx::DecodedImage MakeColourThumbBase() {
+  Canvas c(1024, 512);
+  c.Gradient(96, 0, 96, 168, 0xFF283448u, 0xFF101820u);
+  c.Frame(96, 0, 96, 168, 2, 0xFF607080u);
+  c.Gradient(192, 0, 96, 168, 0xFF685020u, 0xFF201808u);
+  c.Frame(192, 0, 96, 168, 3, 0xFFFFE080u);
+  // The custom colours: a figure with a mixed body and the slot's number.
+  for (int32_t k = 0; k < 8; ++k) {
+    const int32_t x = 96 * k, y = 170;
+    const uint32_t a = Mix(0xFFC83C28u, 0xFF325AC8u, k, 7), b = Mix(0xFF3CA050u, 0xFFE8C060u, k, 7);
+    c.Disc(x + 48, y + 40, 14, 0xFFF0C8A0u);
+    c.Fill(x + 30, y + 58, 18, 56, a);
+    c.Fill(x + 48, y + 58, 18, 56, b);
+    c.Fill(x + 32, y + 114, 12, 34, 0xFF202028u);
+    c.Fill(x + 52, y + 114, 12, 34, 0xFF202028u);
+    const std::string label = "C" + std::to_string(k + 1);
+    c.Outlined(x + 6, y + 150, label.c_str(), 1, hudsheets::kWhite);
+  }
+  return c.Take();
+}
+
+gfx::DecodedImage MakeColourThumbs(const uint8_t* palettes, int32_t count, int32_t first) {
+  Canvas c(480, 504);
+  for (int32_t k = 0; k < 15; ++k) {
+    const int32_t colour = first + k;
+    if (colour >= count) break;
+    const uint8_t* pal = palettes + static_cast<size_t>(colour) * 1024;
+    auto entry = [pal](int32_t i) {
+      const uint8_t* e = pal + 4 * i;
+      return 0xFF000000u | uint32_t{e[0]} << 16 | uint32_t{e[1]} << 8 | uint32_t{e[2]};
+    };
+    const int32_t x = 96 * (k % 5), y = 168 * (k / 5);
+    c.Disc(x + 48, y + 40, 14, entry(3));
+    c.Fill(x + 28, y + 58, 40, 52, entry(1));
+    c.Fill(x + 28, y + 102, 40, 8, entry(2));
+    c.Fill(x + 30, y + 110, 14, 38, entry(4));
+    c.Fill(x + 52, y + 110, 14, 38, entry(4));
+    char label[16];
+    std::snprintf(label, sizeof label, "%02d", colour + 1);
+    c.Outlined(x + 6, y + 150, label, 1, hudsheets::kWhite);
+  }
+  return c.Take();
+}
+
+gfx::CPatData* MakeAnnouncerPreview(const char* label, uint32_t tint) {
+  Canvas c(256, 320);
+  c.Gradient(0, 0, 256, 320, Mix(tint, 0xFF000000u, 1, 3), 0xFF101018u);
+  c.Disc(128, 90, 44, 0xFFF0C8A0u);
+  c.Fill(70, 140, 116, 150, tint);
+  c.Frame(0, 0, 256, 320, 3, 0xFFE8C060u);
+  c.Outlined(128 - Canvas::TextWidth(label, 2) / 2, 296, label, 2, hudsheets::kWhite);
+  patbuild::PatBuilder file;
+  const int32_t slot = file.Part("preview", 0, 0, 256, 320);
+  file.Pattern("menu_preview000", {Spot(slot, 860, 150, 256, 320, 256, 320, 0xFFFFFFFFu)});
+  return file.Take("menucha_preview", c.Take(), true);
 }
 
 gfx::DecodedImage MakeCustomizeNavi() {

@@ -33,4 +33,23 @@ gfx::CPatData* MakeMenuCommonBackdrop(int32_t number);
 // base), varied by the id.
 gfx::DecodedImage MakeCardPart(int32_t kind, int32_t id);
 
+// The colour menus' pictures.
+// "customize_icon00.pat": per fighter name, the grid icon cells
+// "icon_<name>_000".."004" (a 48 x 128 tile lighting up over five cells), the
+// same with "l" (dimmed: not to be had) and "c" (marked: chosen) after the
+// number.
+gfx::CPatData* MakeCustomizeIcons(const std::vector<std::string>& names);
+// "color_thum/color_thum_base00": the cell grounds 96 x 168 at (96, 0)
+// (plain) and (192, 0) (the character's default colour), and the custom
+// colours' thumbnails on the row at v 170 (custom colour k at u 96 k).
+gfx::DecodedImage MakeColourThumbBase();
+// One thumbnail sheet of a fighter, 480 x 504: colours first..first+14 in
+// five columns and three rows of 96 x 168, each the figure in that colour's
+// palette entries (1 body, 2 trim, 3 skin, 4 dark) with its number.
+// `palettes` holds `count` palettes of 256 RGBA entries.
+gfx::DecodedImage MakeColourThumbs(const uint8_t* palettes, int32_t count, int32_t first);
+// "MainMenuCS/menucha/menucha_chr%03d.pat": the cell "menu_preview000", the
+// announcer's preview beside the menu character grid.
+gfx::CPatData* MakeAnnouncerPreview(const char* label, uint32_t tint);
+
 }  // namespace menusheets

@@ -11,8 +11,18 @@
 // customisation scene's "grpdat/Customize/customize00.pat",
 // "customize_navi00.png", "customize_list00.png" and "submenu_arrow.png",
 // the backdrops "grpdat/MenuCommon/menu_bg00.pat" and "menu_bg01.pat", and
-// the card parts "grpdat/Customize/plate/{fr,pa,ch,ba}_NNNN.png".
+// the card parts "grpdat/Customize/plate/{fr,pa,ch,ba}_NNNN.png"; the colour
+// menus' "grpdat/Customize/customize_icon00.pat" and
+// "color_thum/color_thum_base00.png", and the announcers' previews
+// "grpdat/MainMenuCS/menucha/menucha_chrNNN.pat".
+//
+// menusheets_tool thumbs <data root> <character> <palette file>: the
+// character's colour thumbnails "grpdat/Customize/color_thum/
+// color_thum_chrNNN_SS.png" (sheets 0 to 2), drawn from its palette file.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,9 +58,33 @@ bool WritePat(const std::filesystem::path& path, gfx::CPatData* pat) {
   return ok;
 }
 
+// The thumbnail sheets of one fighter from its palette file (the new form:
+// tag, halves flag, a reserved word and the count, then 1,024 bytes a
+// colour).
+int MakeThumbs(const std::filesystem::path& root, int32_t chara, const char* palette_path) {
+  std::ifstream in(palette_path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 16) {
+    std::fprintf(stderr, "menusheets_tool: cannot read the palette file %s\n", palette_path);
+    return 1;
+  }
+  const uint32_t count = static_cast<uint32_t>(bytes[12]) | static_cast<uint32_t>(bytes[13]) << 8 |
+                         static_cast<uint32_t>(bytes[14]) << 16 | static_cast<uint32_t>(bytes[15]) << 24;
+  const int32_t colours = static_cast<int32_t>(std::min<size_t>(count, (bytes.size() - 16) / 1024));
+  bool ok = true;
+  for (int32_t sheet = 0; sheet < 3; ++sheet) {
+    char name[64];
+    std::snprintf(name, sizeof name, "color_thum_chr%03d_%02d.png", chara, sheet);
+    ok = WritePng(root / "grpdat/Customize/color_thum" / name,
+                  menusheets::MakeColourThumbs(bytes.data() + 16, colours, 15 * sheet)) && ok;
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "thumbs") return MakeThumbs(argv[2], std::atoi(argv[3]), argv[4]);
   if (argc != 2) {
     std::fprintf(stderr, "usage: menusheets_tool <data root>\n");
     return 2;
@@ -104,6 +138,13 @@ int main(int argc, char** argv) {
                                                "CARD INFORMATION", "DEFAULT COLOURS", "CUSTOM COLOURS"})) &&
        ok;
   ok = WritePng(custom / "submenu_arrow.png", menusheets::MakeSubMenuArrow()) && ok;
+  ok = WritePat(custom / "customize_icon00.pat", menusheets::MakeCustomizeIcons({"demo_a", "demo_b"})) && ok;
+  ok = WritePng(custom / "color_thum" / "color_thum_base00.png", menusheets::MakeColourThumbBase()) && ok;
+  // The announcers' previews by the character numbers the announcer list
+  // names.
+  ok = WritePat(dir / "menucha" / "menucha_chr000.pat", menusheets::MakeAnnouncerPreview("DEMO A", 0xFFC83C28u)) && ok;
+  ok = WritePat(dir / "menucha" / "menucha_chr001.pat", menusheets::MakeAnnouncerPreview("DEMO B", 0xFF325AC8u)) && ok;
+  ok = WritePat(dir / "menucha" / "menucha_chr050.pat", menusheets::MakeAnnouncerPreview("SYSTEM", 0xFF808890u)) && ok;
   const std::filesystem::path common = std::filesystem::path(argv[1]) / "grpdat/MenuCommon";
   for (int32_t n = 0; n < 2; ++n) {
     char name[32];

@@ -333,7 +333,7 @@ constexpr CursorKind kCursorKinds[] = {{"cursor384", 384}, {"cursor576", 576}, {
 // sub-menu rows; the options' list cursor, left of its entries; the
 // customisation menus' item rows and their information list.
 constexpr CursorKind kSideCursorKinds[] = {{"Lcursor384", 384}, {"Rcursor288", 288}, {"Lcursor352", 352},
-                                           {"Rcursor656", 656}, {"Rcursor592", 592}};
+                                           {"Rcursor656", 656}, {"Rcursor592", 592}, {"Rcursor352", 352}};
 
 std::string Three(int32_t n) {
   char text[8];
@@ -344,6 +344,11 @@ std::string Three(int32_t n) {
 // A bar piece stretched across, at point filtering.
 patbuild::PatBuilder::Place BarPlace(int32_t slot, float scale_x, uint32_t alpha) {
   return {slot, 0, 0, scale_x, 1.0f, alpha << 24 | 0xFFFFFFu, 0, 0};
+}
+
+// A bright strip of the bar piece, w x h, centred at (x, y).
+patbuild::PatBuilder::Place FramePlace(int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return {slot, x, y, static_cast<float>(w) / 32.0f, static_cast<float>(h) / 48.0f, 0xFFFFFFFFu, 0, 0};
 }
 
 }  // namespace
@@ -477,6 +482,11 @@ std::vector<std::string> CursorCellNames() {
   for (const CursorKind& k : kCursorKinds)
     for (int32_t f = 100; f <= 103; ++f) names.push_back(std::string(k.name) + "_ac_" + std::to_string(f));
   names.push_back("shiori_ac_100");
+  for (int32_t f = 100; f <= 103; ++f) {
+    names.push_back("csel_cursor_ac_" + Three(f));
+    names.push_back("color_cursor_ac_" + Three(f));
+  }
+  names.push_back("Rcursor352_na_300");
   for (const CursorKind& k : kSideCursorKinds) {
     for (int32_t f = 0; f < 4; ++f) {
       names.push_back(std::string(k.name) + "_ac_" + Three(f));
@@ -508,6 +518,20 @@ CPatData* MakeCursorPicture() {
                    {BarPlace(bar, static_cast<float>(k.width) / kBarW, kPulse[f])});
     }
   file.Pattern("shiori_ac_100", {BarPlace(tab, 1.0f, 0xFF)});
+  // The colour menus' grid cursors, round an icon (52 x 138) and round a
+  // colour thumbnail (100 x 172), steady so that a picture of a grid does
+  // not depend on how long it took to load.
+  for (int32_t f = 100; f <= 103; ++f) {
+    file.Pattern("csel_cursor_ac_" + Three(f), {FramePlace(bar, 0, -69, 52, 4), FramePlace(bar, 0, 69, 52, 4),
+                                                 FramePlace(bar, -26, 0, 4, 138), FramePlace(bar, 26, 0, 4, 138)});
+    file.Pattern("color_cursor_ac_" + Three(f), {FramePlace(bar, 0, -86, 100, 4), FramePlace(bar, 0, 86, 100, 4),
+                                                  FramePlace(bar, -50, 0, 4, 172), FramePlace(bar, 50, 0, 4, 172)});
+  }
+  {
+    patbuild::PatBuilder::Place dim = BarPlace(bar, 352.0f / kBarW, 0x40);
+    dim.x = 352 / 2;
+    file.Pattern("Rcursor352_na_300", {dim});
+  }
   // The main menu's row cursors hang from their owner's left edge: the bar
   // is placed half its width to the right of the animation's position.
   for (const CursorKind& k : kSideCursorKinds) {
