@@ -11,6 +11,7 @@
 #include "input/keyboard_key_states.h"
 #include "app/chara_select_host.h"
 #include "app/customize_menus_stand_in.h"
+#include "app/local_colours.h"
 #include "customize/customize_items.h"
 #include "customize/customize_scene.h"
 #include "app/gallery_sound_stand_in.h"
@@ -324,10 +325,11 @@ void InitDrawingFontsAndScenes() {
   replay::ReplayMenu_Install(replay_hooks);
   // The replay menu's start opens the replay files (scene 23).
   replay::ReplayViewer_Install();
-  // The customisation scene; its menus not built yet are plain ones, the
-  // custom colour editor's a stand-in over the palette preview.
+  // The customisation scene; its menus not built yet are plain ones. The
+  // colours it keeps are the select's and the battle's.
   RegisterScene(scene_no::kCustomize, &customize::CustomizeScene());
   InstallCustomizeMenuStandIns();
+  InstallLocalColours();
   // The win demo (scene 12, with the menus' scenes) goes back to the
   // character select through the shell.
   InstallWinDemoHosts();

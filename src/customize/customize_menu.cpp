@@ -7,6 +7,7 @@
 #include "core/csv_table.h"
 #include "customize/board_list_menu.h"
 #include "customize/colour_menus.h"
+#include "customize/custom_colour_menu.h"
 #include "customize/customize_items.h"
 #include "customize/customize_top_menu.h"
 #include "customize/player_info_menu.h"
@@ -50,6 +51,7 @@ std::unique_ptr<CCustomizeMenuBase> CreateCustomizeMenu(int32_t kind) {
   if (kind == kMenuPlayerInfo) return CreatePlayerInfoMenu();
   if (kind == kMenuDefaultColorCSel) return CreateDefaultColourGrid();
   if (kind == kMenuColor) return CreateDefaultColourPicker();
+  if (kind == kMenuColorCSel) return CreateCustomColourEditor();
   if (std::unique_ptr<CCustomizeMenuBase> menu = CreateBoardListMenu(kind)) return menu;
   return g_factory != nullptr ? g_factory(kind) : nullptr;
 }

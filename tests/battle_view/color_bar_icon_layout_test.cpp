@@ -130,10 +130,11 @@ TEST(IconLayout, TheDemoLayoutReads) {
   const bool loaded = battle_view::IconLayout_Parse(&entries, "./grpdat/Customize/CharaSelAnim.ini");
   SetDataRoot(".");
   ASSERT_TRUE(loaded);
-  ASSERT_EQ(battle_view::IconLayout_Count(entries), 3);
-  EXPECT_EQ(entries[2].number, 99);
+  // The two demo fighters, placed under the colour menus' grid cursor.
+  ASSERT_EQ(battle_view::IconLayout_Count(entries), 2);
   EXPECT_STREQ(entries[1].icon, "icon_demo_b");
-  EXPECT_EQ(entries[0].cursor_right, 99);
+  EXPECT_EQ(640 + entries[1].x, 128 + 52);
+  EXPECT_EQ(360 + entries[1].y, 196);
 }
 
 }  // namespace

@@ -114,3 +114,175 @@ TEST(DefaultColour, StoredInTheProfileAndSavedOnlyWhenItChanges) {
 }
 
 }  // namespace
+
+// ---- the custom colour editor, driven by pad 0 over the demo data ----
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "audio/sound_call_log.h"
+#include "battle/chara_table.h"
+#include "core/game_file.h"
+#include "customize/custom_colour_menu.h"
+#include "customize/customize_menu.h"
+#include "input/pad_input.h"
+#include "save/custom_color.h"
+#include "scene/color_fade.h"
+#include "select/color_edit.h"
+
+namespace {
+
+namespace sd = save::sysdata;
+
+class ColourEditor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::SetDataRoot(GAME_DATA_ROOT);
+    battle::BtlCharaTbl_Init();
+    input::ResetPadInputState();
+    sd::Reset();
+    scene::ScreenFade_Stop();
+    save::CustomColor_ResetAll();
+    log_ = std::make_unique<audio::SoundCallLog>();
+    menu_ = CreateCustomizeMenu(kMenuColorCSel);
+    ASSERT_NE(menu_, nullptr);
+    menu_->Init();
+    ASSERT_TRUE(menu_->IsLoaded());
+  }
+  void TearDown() override {
+    menu_.reset();
+    input::ClearScriptedPads();
+    input::ResetPadInputState();
+    scene::ScreenFade_Stop();
+    log_.reset();
+    core::SetDataRoot(".");
+  }
+  // One frame as the scene runs it, with pad 0 holding dir and buttons.
+  int32_t Frame(int32_t dir = 5, uint32_t buttons = 0) {
+    input::SetScriptedPad(0, dir, buttons);
+    input::UpdatePadInputsStep(1);
+    const int32_t r = menu_->Update();
+    menu_->Draw(0xFFFFFFFFu, 4);
+    scene::UpdateColorFade();
+    return r;
+  }
+  // A press and enough still frames for the cursor's slide.
+  int32_t Press(int32_t dir, uint32_t buttons = 0) {
+    const int32_t r = Frame(dir, buttons);
+    for (int i = 0; i < 4; ++i) Frame();
+    return r;
+  }
+  static uint32_t Button(int32_t b) { return 1u << b; }
+  // Still frames until the editor shows `state`, faded in, with its preview
+  // ready.
+  bool SettleIn(uint32_t state) {
+    for (int i = 0; i < 3000; ++i) {
+      Frame();
+      if (ColourEdit_View().state == state && !selection::ColorEdit().IsBusy() && !scene::IsColorFadeActive()) {
+        Frame();  // the part list's first ready frame fills its swatches
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  int32_t Sounds(int32_t se) const {
+    int32_t n = 0;
+    for (int32_t e : log_->Elements(audio::SoundCall::kStartAtOnce)) n += e == se ? 1 : 0;
+    return n;
+  }
+
+  std::unique_ptr<CCustomizeMenuBase> menu_;
+  std::unique_ptr<audio::SoundCallLog> log_;
+};
+
+TEST(ColourEditorLists, AFullRowOfBaseColoursOffersFortyOne) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  battle::BtlCharaTbl_Init();
+  const std::vector<int32_t> list = BaseColourList(0);
+  ASSERT_EQ(list.size(), 41u);
+  EXPECT_EQ(list.back(), 40);
+  EXPECT_TRUE(BaseColourList(45).empty()) << "a number with no table entry";
+  EXPECT_EQ(ColourListTop(3), 0);
+  EXPECT_EQ(ColourListTop(40), 31);
+  core::SetDataRoot(".");
+}
+
+TEST_F(ColourEditor, APartTakesAColourFromTheListAndLeavingKeepsTheSlotInTheProfile) {
+  for (int i = 0; i < 60; ++i) Frame();  // the grid waits before it takes input
+  Press(5, Button(input::kPadFaceA));
+  ASSERT_TRUE(SettleIn(kEditPartList));
+  ColourEditView v = ColourEdit_View();
+  EXPECT_EQ(v.chara, 0);
+  EXPECT_EQ(v.slot, 0);
+  const int32_t* defaults = save::CustomColor_Defaults().rows[0][0];
+  EXPECT_EQ(v.work[1], defaults[1]);
+
+  // The slots wrap both ways.
+  Press(5, Button(input::kPadLeftShoulder));
+  EXPECT_EQ(ColourEdit_View().slot, 4);
+  Press(5, Button(input::kPadRightShoulder));
+  EXPECT_EQ(ColourEdit_View().slot, 0);
+
+  // Part 1's colour list: up from the first colour wraps to the last.
+  Press(2);
+  Press(5, Button(input::kPadFaceA));
+  EXPECT_EQ(ColourEdit_View().state, kEditColourList);
+  for (int i = 0; i <= defaults[1]; ++i) Press(8);
+  v = ColourEdit_View();
+  EXPECT_EQ(v.work[1], 40);
+  EXPECT_EQ(v.top, 31);
+  // Cancel puts the part back and leaves the table alone.
+  Press(5, Button(input::kPadFaceB));
+  v = ColourEdit_View();
+  EXPECT_EQ(v.state, kEditPartList);
+  EXPECT_EQ(v.work[1], defaults[1]);
+  EXPECT_EQ(save::CustomColor_Live().rows[0][0][1], defaults[1]);
+
+  // Decide keeps the next colour in the table and asks for a save.
+  Press(5, Button(input::kPadFaceA));
+  Press(2);
+  sd::Flow().save_pending = 0;
+  Press(5, Button(input::kPadFaceA));
+  EXPECT_EQ(save::CustomColor_Live().rows[0][0][1], defaults[1] + 1);
+  EXPECT_EQ(sd::Flow().save_pending, 1);
+
+  // Every part locked: the random draw changes nothing, and still sounds.
+  for (int32_t part = 0; part < kEditParts; ++part) {
+    while (ColourEdit_View().part != part) Press(2);
+    Press(5, Button(input::kPadFaceX));
+  }
+  int32_t before[8];
+  std::copy(save::CustomColor_Live().rows[0][0], save::CustomColor_Live().rows[0][0] + 8, before);
+  const int32_t decides = Sounds(kSeDecide);
+  Press(5, Button(input::kPadFaceY));
+  EXPECT_TRUE(std::equal(before, before + 8, save::CustomColor_Live().rows[0][0]));
+  EXPECT_EQ(Sounds(kSeDecide), decides + 1);
+  // Unlocked, part 2 takes a colour of the list at random: stored at once.
+  while (ColourEdit_View().part != 2) Press(8);
+  Press(5, Button(input::kPadFaceX));
+  Press(5, Button(input::kPadFaceY));
+  const int32_t drawn = save::CustomColor_Live().rows[0][0][2];
+  EXPECT_GE(drawn, 0);
+  EXPECT_LE(drawn, 40);
+
+  // Leaving the part list packs the table into the profile: the random
+  // colour too, and the save is asked for so that it is not lost.
+  sd::Flow().save_pending = 0;
+  Press(5, Button(input::kPadFaceB));
+  int32_t stored[8];
+  ASSERT_TRUE(save::CustomColor_GetEntry(PlayerResult_GetLocal().block.data() + profile_block::kColorTable, 0, 0,
+                                         stored));
+  EXPECT_EQ(stored[1], defaults[1] + 1);
+  EXPECT_EQ(stored[2], drawn);
+  EXPECT_EQ(sd::Flow().save_pending, 1);
+  ASSERT_TRUE(SettleIn(kEditGrid));
+  // Cancel on the grid fades out and answers the top menu.
+  Press(5, Button(input::kPadFaceB));
+  int32_t answer = kMenuStay;
+  for (int i = 0; i < 40 && answer == kMenuStay; ++i) answer = Frame();
+  EXPECT_EQ(answer, kMenuTop);
+}
+
+}  // namespace

@@ -3,10 +3,12 @@
 // player card's sub-list leads to the card plate menu and its frame picker,
 // and to the card information menu and its information editor, where the
 // first line gets another item; the colours' sub-list leads to the default
-// colour grid and picker, and to the custom colour editor's stand-in over the palette
-// preview, where a part's colour is stepped and kept; the top menu reopens
-// on the sub-entry it left from, and two cancels go back to the main menu. After a meant change, rewrite the pictures and look at them
-// before committing:
+// colour grid and picker, and to the custom colour editor, where a part of
+// the first fighter's first custom colour takes another colour and is kept;
+// the top menu reopens on the sub-entry it left from, and two cancels go
+// back to the main menu. Then a versus match: the select offers the custom
+// colour, and the battle draws the fighter in it. After a meant change,
+// rewrite the pictures and look at them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='CustomizeRun*'
 #include <gtest/gtest.h>
 
@@ -66,11 +68,13 @@ constexpr int kMenuSwap = 75;
 
 // The frame picker with its second frame on the preview card, the
 // information editor choosing the first line's item, the second fighter's
-// default colour picker with its sixth colour made the default, the colour editor with
-// a part's colour stepped and the top menu with the colours' sub-list
-// opened again on the custom colours; after the run the save holds the
-// line's new item.
-TEST(CustomizeRun, TheMenusLeadToTheInformationEditorAndTheColourEditorAndBack) {
+// default colour picker with its sixth colour made the default, the custom
+// colour editor's colour list with the part's new colour, the top menu with
+// the colours' sub-list opened again on the custom colours, and the battle
+// with the first fighter in its custom colour (and the second in the
+// default colour it was given); after the run the save holds the line's
+// new item.
+TEST(CustomizeRun, TheMenusLeadToTheEditorsAndTheEditedColourIntoTheBattle) {
   const std::string dir = MakeTempDir("customize");
   CustomizePads p;
   p.Wait(60);  // the title loads and waits
@@ -131,12 +135,22 @@ TEST(CustomizeRun, TheMenusLeadToTheInformationEditorAndTheColourEditorAndBack) 
   p.Press("2 5");  // custom colours
   p.Wait(10);
   p.Press("5A 5");
-  p.Wait(kMenuSwap);  // the editor and its preview
+  p.Wait(kMenuSwap + 60);  // the editor's grid takes input from its 60th frame
+  p.Press("5A 5");  // the first fighter: its first custom colour's parts
+  p.Wait(60);
   p.Press("2 5");  // part 1
   p.Wait(10);
-  p.Press("6 5");  // its colour one step on
+  p.Press("5A 5");  // its colours
+  p.Wait(10);
+  p.Press("2 5");
+  p.Wait(10);
+  p.Press("2 5");  // two colours on
   p.WaitAndShoot(10);
-  p.Press("5A 5");  // kept: back to the top menu, on its sub-list
+  p.Press("5A 5");  // kept in the table
+  p.Wait(20);
+  p.Press("5B 5");  // back to the grid: the table goes into the profile
+  p.Wait(40);
+  p.Press("5B 5");  // the top menu, on its sub-list
   p.Wait(kMenuSwap);
   p.Press("5B 5");  // closed and opened again, so that its cursor pulses from a press
   p.Wait(10);
@@ -148,6 +162,39 @@ TEST(CustomizeRun, TheMenusLeadToTheInformationEditorAndTheColourEditorAndBack) 
   p.Wait(10);
   p.Press("5B 5");  // leaves for the main menu, which saves
   p.Wait(90);
+  // Up to versus, player against player, both pads on the panel.
+  for (int i = 0; i < 4; ++i) {
+    p.Press("8 5");
+    p.Wait(10);
+  }
+  p.Press("5A 5");
+  p.Wait(10);
+  p.Press("5A 5");  // the versus rules page
+  p.Wait(8);
+  p.Press("5A 5");  // the controller panel
+  p.Wait(171);
+  p.Press("4 6");
+  p.Wait(20);
+  p.Press("5A 5A");
+  p.Wait(190);  // the select opens; input counts from its 120th frame
+  p.Press("5A 5A");  // the first fighter on the left, the second on the right
+  p.Wait(10);
+  for (int i = 0; i < 5; ++i) {  // back from colour 0 past the five custom ones to the first
+    p.Press("4 5");
+    p.Wait(3);
+  }
+  p.Press("5A 5A");  // the left side takes custom colour 1, the right its default
+  p.Wait(60);
+  p.Press("6 6");  // the demo floor, the first track
+  p.Wait(3);
+  for (int i = 0; i < 3; ++i) {
+    p.Press("2 2");
+    p.Wait(3);
+  }
+  p.Press("5A 5A");
+  p.Wait(130);
+  p.Press("5 5A");  // the VS screen skipped
+  p.WaitAndShoot(200);
   const std::string pads = WritePadsFile(dir, p.text);
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--print-screen-at",
                                AfterBoot(p.Shots()), "--frames", AfterBoot(std::to_string(p.frames))});
@@ -159,6 +206,7 @@ TEST(CustomizeRun, TheMenusLeadToTheInformationEditorAndTheColourEditorAndBack) 
   ExpectCustomizeShot(dir + "/ScreenShot/00000002.bmp", "customize_default_colour.png");
   ExpectCustomizeShot(dir + "/ScreenShot/00000003.bmp", "customize_colour_edit.png");
   ExpectCustomizeShot(dir + "/ScreenShot/00000004.bmp", "customize_top_menu.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000005.bmp", "customize_colour_in_battle.png");
   // The customisation block starts at byte 246 of the save image; the
   // lines' items are its bytes 17,124 to 17,126.
   std::ifstream in(dir + "/Save/{1}/SYS-DATA", std::ios::binary);

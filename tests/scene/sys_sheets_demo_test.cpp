@@ -101,8 +101,9 @@ TEST_F(DemoSysSheets, CursorPictureRoundTrips) {
   for (const PatPattern* p : pat->patterns) named += p != nullptr && p->name[0] != '\0';
   // Seven kinds of four frames and the bookmark, then the main menu's two
   // side cursors, the options' list cursor and the customisation menus'
-  // two: twelve active frames and eight inactive each.
-  EXPECT_EQ(named, 29 + 5 * 20);
+  // three: twelve active frames and eight inactive each; the colour menus'
+  // two grid cursors of four frames and the colour editor's dim row.
+  EXPECT_EQ(named, 29 + 6 * 20 + 8 + 1);
   ASSERT_EQ(pat->pages.size(), 1u);
   FreePatData(pat);
 }

@@ -181,8 +181,8 @@ TEST_F(FighterDamageTest, PaletteFilesLoadByPart) {
   FighterPalette palette;
   std::string why;
   ASSERT_TRUE(LoadFighterPaletteFiles("./data/demo_b/demo_b", &palette, &why)) << why;
-  EXPECT_EQ(palette.count, 65);  // one colour in the file, at least 65 counted
-  EXPECT_EQ(palette.parts[0].size(), 16u + 1024u);
+  EXPECT_EQ(palette.count, 65);  // 42 colours in the file, at least 65 counted
+  EXPECT_EQ(palette.parts[0].size(), 16u + 42u * 1024u);
   for (int32_t k = 1; k < FighterPalette::kParts; ++k) EXPECT_TRUE(palette.parts[k].empty()) << k;
   // Without "<base>.pal" the numbered files fill parts 0 to 7.
   fs::rename(File("demo_b.pal"), File("demo_b_p0.pal"));

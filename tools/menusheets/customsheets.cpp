@@ -44,6 +44,9 @@ gfx::CPatData* MakeCustomizeScreen() {
   for (int32_t i = 0; i < 6; ++i)
     file.Pattern(Three("cus_listbg", 100 * i), {Spot(block, 30, 84, 680, 240, 32, 32, kHeaderTint[i]),
                                                 Spot(block, 30, 84, 680, 4, 32, 32, 0xFFE8C060u)});
+  // The colour editor's header over its part and colour lists.
+  file.Pattern("cus_listbg401", {Spot(block, 30, 84, 680, 60, 32, 32, 0x90302040u),
+                                 Spot(block, 30, 144, 680, 4, 32, 32, 0xFFE8C060u)});
   file.Pattern("cus_preview_000", {Spot(block, 724, 124, 552, 232, 32, 32, 0xA0000000u),
                                    Spot(rim, 724, 124, 552, 232, 32, 32, 0x60FFFFFFu)});
   file.Pattern("cus_preview_001", {Spot(block, 724, 124, 552, 502, 32, 32, 0xA0000000u),
@@ -69,16 +72,28 @@ gfx::CPatData* MakeCustomizeScreen() {
     file.Pattern(Three("cus_shadow_", i), {Spot(block, 906, 592, 160, 20, 32, 32, 0x60000000u)});
   file.Pattern("cus_palewin_000", {Spot(block, 24, 130, 692, 470, 32, 32, 0xC0081018u),
                                    Spot(rim, 24, 130, 692, 470, 32, 32, 0x80E8C060u)});
-  file.Pattern("pale_cursor_na_000", {Spot(block, 478, 168, 180, 38, 32, 32, 0x30FFFFFFu)});
-  file.Pattern("pale_cursor_na_100", {Spot(block, 478, 168, 180, 38, 32, 32, 0x70E8C060u)});
+  // Cells the menus place themselves: centred on their animation's place.
+  const auto at = [](int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+    patbuild::PatBuilder::Place p{slot};
+    p.x = x;
+    p.y = y;
+    p.sx = static_cast<float>(w) / 32.0f;
+    p.sy = static_cast<float>(h) / 32.0f;
+    p.colour = colour;
+    return p;
+  };
+  file.Pattern("pale_cursor_na_000", {at(block, 0, 0, 180, 36, 0x30FFFFFFu)});
+  file.Pattern("pale_cursor_na_100", {at(block, 0, 0, 180, 36, 0x70E8C060u)});
   for (int32_t f = 0; f < 4; ++f) {
-    file.Pattern(Three("pale_cursor_ac_", f), {Spot(rim, 478, 168, 180, 38, 32, 32, 0xFFFFE080u)});
-    file.Pattern(Three("pale_cursor_ac_", 100 + f), {Spot(rim, 478, 168, 180, 38, 32, 32, 0xFFFFE080u)});
-    file.Pattern(Three("pale_cursor_ac_", 200 + f), {Spot(block, 478, 168, 180, 38, 32, 32, (0xC0u - 0x28u * static_cast<uint32_t>(f)) << 24 | 0xFFE080u)});
-    file.Pattern(Three("cursor_color01", f), {Spot(rim, 40, 152, 300, 40, 32, 32, 0xFFFFE080u)});
-    file.Pattern(Three("cursor_color02", f), {Spot(rim, 40, 132, 300, 80, 32, 32, 0xFFFFE080u)});
-    file.Pattern(Three("arrow_ef0", f), {Spot(block, 558, 142, 20, 8, 32, 32, 0xFFE8C060u)});
-    file.Pattern(Three("arrow_ef1", f), {Spot(block, 558, 572, 20, 8, 32, 32, 0xFFE8C060u)});
+    file.Pattern(Three("pale_cursor_ac_", f), {at(rim, 0, 0, 184, 40, 0xFFFFE080u)});
+    file.Pattern(Three("pale_cursor_ac_", 100 + f), {at(rim, 0, 0, 184, 40, 0xFFFFE080u)});
+    file.Pattern(Three("pale_cursor_ac_", 200 + f),
+                 {at(block, 0, 0, 184, 40, (0xC0u - 0x28u * static_cast<uint32_t>(f)) << 24 | 0xFFE080u)});
+    // The part list's markers: a part row, and the taller base row.
+    file.Pattern(Three("cursor_color01", f), {at(rim, 100, -10, 300, 40, 0xFFFFE080u)});
+    file.Pattern(Three("cursor_color02", f), {at(rim, 100, 10, 300, 44, 0xFFFFE080u)});
+    file.Pattern(Three("arrow_ef0", f), {at(block, 0, 0, 24, 8, 0xFFE8C060u)});
+    file.Pattern(Three("arrow_ef1", f), {at(block, 0, 0, 24, 8, 0xFFE8C060u)});
   }
   return file.Take("customize00", c.Take(), true);
 }
