@@ -190,6 +190,18 @@ bool RecorderSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
 
 void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
   if (RecorderSideInput(side, direction, buttons)) return;
+  // A replay plays back its recorded players' inputs: the pads at hand are
+  // the viewer's, whose keys steer the playback and are none of the
+  // battle's, so a frame shows alike whatever the viewer holds. A side a
+  // player took over is the pad's again (both sides while the take-over
+  // plays its recording back on the other).
+  const TrainingRecorder& taken = BtlState().TrainingRec;
+  const bool taken_over = taken.second_buffer_active != 0 && ((side & 1) == taken.side || taken.side_flag != 0);
+  if (BtlState().BtlSessionWords.replay_mode == kReplayModePlayback && !taken_over) {
+    *direction = 0;
+    *buttons = 0;
+    return;
+  }
   const BtlPadRead& pad = Btl_FrameInput().players[side & 1].fighter;
   *direction = pad.direction;
   int32_t bits = 0;

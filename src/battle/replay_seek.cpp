@@ -84,6 +84,21 @@ void StopEffects() {
 
 bool PlaybackRuns() { return ReplayPlaysBack() && !BtlState().ReplayInput.rounds.empty(); }
 
+// Half speed: the frames the battle steps are kept, and every second shown
+// frame runs the one before again from its state, as a pause does.
+void HalfSpeed(BtlReplaySeekControl& c) {
+  c.slow_gauge += 5;
+  if (c.slow_gauge > 9) {
+    c.slow_gauge -= 10;
+    if (!c.slow_prev.image.empty() && Restore(c.slow_prev)) {
+      c.rerun = 1;
+      c.slow_held = 1;
+      return;
+    }
+  }
+  Capture(c.position, &c.slow_prev);
+}
+
 }  // namespace
 
 void ReplaySeek_ResetControl() { BtlState().BtlReplaySeekControl = BtlReplaySeekControl{}; }
@@ -124,6 +139,27 @@ void ReplaySeek_RequestSkipForward() {
   c.resume_request = 1;
 }
 
+void ReplaySeek_ToggleSlow() {
+  BtlReplaySeekControl& c = Control();
+  c.slow = c.slow != 0 ? 0 : 1;
+  c.fast = 0;
+  c.slow_gauge = 0;
+  c.slow_prev = ReplaySnapshot{};
+  c.fast_steps = 0;
+}
+
+void ReplaySeek_ToggleFast() {
+  BtlReplaySeekControl& c = Control();
+  c.fast = c.fast != 0 ? 0 : 1;
+  c.slow = 0;
+  c.slow_gauge = 0;
+  c.slow_prev = ReplaySnapshot{};
+  c.fast_steps = 0;
+}
+
+bool ReplaySeek_IsSlow() { return Control().slow != 0; }
+bool ReplaySeek_IsFast() { return Control().fast != 0; }
+
 bool ReplaySeek_IsPaused() { return Control().state != 0; }
 bool ReplaySeek_IsSkipping() { return Control().skip_forward != 0; }
 
@@ -134,12 +170,18 @@ void ReplaySeek_BeginFrame() {
   const bool was_rerun = c.rerun != 0;
   c.rerun = 0;
   if (!PlaybackRuns()) return;
+  if (c.slow_held != 0) {
+    c.slow_held = 0;
+    if (was_rerun && SceneEntryCode == 0) ++c.position;
+  }
   if (SceneEntryCode != 0 || Btl_GetHoldKind() != 0) {
     // The battle sets itself up (a next round) or is held (its pause
     // menu): no state here to keep or hold. A paused frame whose step asked
     // for the next round has played: the playback goes on from it, and
     // what was asked for it is dropped.
     if (SceneEntryCode != 0) {
+      // A held slow frame never reaches back over a round's start.
+      c.slow_prev = ReplaySnapshot{};
       if (was_rerun) ++c.position;
       // A pause holds on from the round's first frame; going back from
       // there starts before the frame it bounced off.
@@ -172,7 +214,13 @@ void ReplaySeek_BeginFrame() {
       c.skip_forward = 0;
     }
   }
-  if (c.state == 0) return;
+  if (c.state == 0) {
+    if (c.slow != 0 && c.skip_forward == 0) HalfSpeed(c);
+    return;
+  }
+  // Half speed starts afresh from wherever the pause or seek leaves it.
+  c.slow_gauge = 0;
+  if (!c.slow_prev.image.empty()) c.slow_prev = ReplaySnapshot{};
   if (c.seek_steps != 0) {
     // Each step back is the latest kept frame before the one paused on:
     // from inside a 300-frame stretch its start, from its start the start
@@ -218,6 +266,15 @@ bool ReplaySeek_EndStep() {
     return false;
   }
   if (Btl_GetHoldKind() == 0) ++c.position;
+  if (c.fast != 0 && c.skip_forward == 0 && c.state == 0 && c.pause_request == 0) {
+    // The frames between shown ones step within this one, up to a round's
+    // end or the match's.
+    if (SceneEntryCode != 0 || BtlRound_IsMatchOver() || Btl_GetHoldKind() != 0 || ++c.fast_steps >= kReplayFastSteps) {
+      c.fast_steps = 0;
+      return false;
+    }
+    return true;
+  }
   if (c.skip_forward == 0) return false;
   ++c.skip_count;
   if (c.skip_count >= kReplaySkipFrames || SceneEntryCode != 0 || BtlRound_IsMatchOver()) {

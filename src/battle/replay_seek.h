@@ -55,9 +55,23 @@ struct BtlReplaySeekControl {
   size_t snapshot_bytes = 0;
   // The paused frame.
   ReplaySnapshot current;
+  // Half speed: every second shown frame runs the frame before again (its
+  // state kept in `slow_prev`); `slow_gauge` gains 5 a frame and holds the
+  // frame each time it passes 9. Fast: the playback steps kReplayFastSteps
+  // frames for each shown one. Never both.
+  uint8_t slow = 0;
+  uint8_t fast = 0;
+  int32_t slow_gauge = 0;
+  ReplaySnapshot slow_prev;
+  // The frame just shown was a held slow frame: its step ran the kept
+  // frame again, so the battle stands one frame further than the count.
+  uint8_t slow_held = 0;
+  int32_t fast_steps = 0;
 };
 
 inline constexpr int32_t kReplaySnapshotEvery = 300;
+// A fast playback steps this many frames per shown frame (the last shows).
+inline constexpr int32_t kReplayFastSteps = 4;
 // A skip forward runs at most this many frames within one shown frame.
 inline constexpr int32_t kReplaySkipFrames = 300;
 // The bytes the kept frames of one playback may take: each is a whole state
@@ -134,6 +148,12 @@ void ReplaySeek_RequestJump(int32_t steps);
 void ReplaySeek_RequestSkipForward();
 bool ReplaySeek_IsPaused();
 bool ReplaySeek_IsSkipping();
+// Half speed and fast playback, each switched on and off by its key and
+// switching the other off.
+void ReplaySeek_ToggleSlow();
+void ReplaySeek_ToggleFast();
+bool ReplaySeek_IsSlow();
+bool ReplaySeek_IsFast();
 // A new playback (the battle's creation for a new match, the battle's
 // end): nothing kept, frame 0, running.
 void ReplaySeek_ResetControl();

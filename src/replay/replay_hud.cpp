@@ -13,6 +13,10 @@
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
 #include "battle/battle_state.h"
+#include "battle/replay_recorder.h"
+#include "core/system_text.h"
+#include "replay/replay_player.h"
+#include "scene/select_cursor.h"
 
 using namespace battle;
 
@@ -21,6 +25,9 @@ namespace replay {
 namespace {
 
 int32_t g_hud_timer = 0;
+// The toggles, remembered from one playback to the next.
+bool g_input_display = false;
+bool g_guide = true;
 // Cancel held: frames held, and the frames since its last repeat.
 int32_t g_cancel_held = 0;
 int32_t g_cancel_since = 0;
@@ -44,6 +51,26 @@ constexpr uint32_t kSeparatorColour = 0xFF000000u;
 constexpr uint32_t kTrackFrameColour = 0x96000000u;
 // The position's time stands under the end of the fill.
 constexpr int32_t kTextY = 560;
+// The button guide's two lines, and the system texts they are made of.
+constexpr int32_t kGuideY[2] = {592, 624};
+constexpr uint32_t kTextGuide = 27, kTextInputs = 28, kTextStep = 31, kTextBack = 32, kTextPause = 33,
+                   kTextPlay = 34, kTextSlowOn = 35, kTextSlowOff = 36, kTextFastOn = 37, kTextFastOff = 38,
+                   kTextSkip = 39, kTextNextRound = 40, kTextPrevRound = 41;
+// The input display: rows down each side of the screen.
+constexpr int32_t kInputRows = 12;
+constexpr int32_t kInputX[2] = {10, 1130};
+constexpr int32_t kInputY = 160;
+constexpr int32_t kInputPitch = 22;
+
+std::string Word(uint32_t n) {
+  const char* t = core::GetSystemText(n);
+  return t != nullptr ? t : "";
+}
+
+bool NextRoundExists() {
+  const ReplayInputData& r = BtlState().ReplayInput;
+  return r.current_round + 1 < static_cast<int32_t>(r.rounds.size());
+}
 
 bool PlaysBack() { return BtlState().BtlSessionWords.replay_mode == kReplayModePlayback; }
 
@@ -80,10 +107,95 @@ void ReplayHud_Update() {
     ReplayHud_ShowTimer();
     return;
   }
+  // Fast playback keeps it up too.
+  if (ReplaySeek_IsFast() && !ReplaySeek_IsPaused()) ReplayHud_ShowTimer();
   if (Btl_GetHoldKind() != 0 || BtlRound_IsMatchOver()) return;
   input::CPadSnapshot pad;
   if (!pad.ReadAllPads()) return;
-  ReplayHud_TakeKeys(pad.IsDecidePushed(1), pad.IsCancelPushed(0), input::DirByte(pad.dir, 1));
+  const auto pushed = [&pad](int32_t button) { return (pad.buttons[button] & input::kPadPushed) != 0; };
+  ReplayHudKeys keys;
+  keys.decide = pad.IsDecidePushed(1);
+  keys.cancel_held = pad.IsCancelPushed(0);
+  keys.dir = input::DirByte(pad.dir, 1);
+  keys.slow = pushed(input::kPadLeftShoulder);
+  keys.fast = pushed(input::kPadRightShoulder);
+  keys.prev_round = pushed(input::kPadLeftTrigger);
+  keys.next_round = pushed(input::kPadRightTrigger);
+  keys.input_display = pushed(input::kPadFaceX);
+  keys.guide = pushed(input::kPadFaceY);
+  ReplayHud_TakeKeys(keys);
+}
+
+bool ReplayHud_InputDisplayShown() { return g_input_display; }
+bool ReplayHud_GuideShown() { return g_guide; }
+void ReplayHud_SetShown(bool input_display, bool guide) {
+  g_input_display = input_display;
+  g_guide = guide;
+}
+
+void ReplayHud_TakeKeys(const ReplayHudKeys& keys) {
+  if (keys.input_display) g_input_display = !g_input_display;
+  if (keys.guide) g_guide = !g_guide;
+  if (keys.prev_round) {
+    // In the first round there is none before: this one again.
+    if (BtlState().ReplayInput.current_round > 0) {
+      Replay_StepRound(-1);
+    } else {
+      ReplayRec_ResetRoundState();
+    }
+    return;
+  }
+  if (keys.next_round) {
+    if (NextRoundExists()) Replay_StepRound(1);
+    return;
+  }
+  if (!keys.decide && (keys.slow || keys.fast)) {
+    if (keys.slow) ReplaySeek_ToggleSlow();
+    else ReplaySeek_ToggleFast();
+    ReplayHud_ShowTimer();
+    // Cancel's repeat still counts while it is held.
+    ReplayHud_TakeKeys(false, keys.cancel_held, 0);
+    return;
+  }
+  ReplayHud_TakeKeys(keys.decide, keys.cancel_held, keys.dir);
+}
+
+std::string ReplayHud_GuideToggles() { return "%SQUARE%" + Word(kTextInputs) + " %TRIANGLE%" + Word(kTextGuide); }
+
+std::string ReplayHud_GuideKeys() {
+  std::string line = "%OK%" + Word(ReplaySeek_IsPaused() ? kTextPlay : kTextPause);
+  line += " %CANCEL%" + Word(kTextStep);
+  line += " %DPAD_L%" + Word(kTextBack);
+  line += " %DPAD_R%" + Word(kTextSkip);
+  line += " %L1%" + Word(ReplaySeek_IsSlow() ? kTextSlowOff : kTextSlowOn);
+  line += " %R1%" + Word(ReplaySeek_IsFast() ? kTextFastOff : kTextFastOn);
+  line += " %L2%" + Word(kTextPrevRound);
+  if (NextRoundExists()) line += " %R2%" + Word(kTextNextRound);
+  return line;
+}
+
+std::vector<std::string> ReplayHud_InputRows(int32_t side, int32_t max_rows) {
+  std::vector<std::string> rows;
+  const ReplayInputData& r = BtlState().ReplayInput;
+  if (side < 0 || side > 1 || r.current_round < 0 || r.current_round >= static_cast<int32_t>(r.rounds.size()))
+    return rows;
+  const ReplayInputStream& s = r.rounds[static_cast<size_t>(r.current_round)].streams[side];
+  const int32_t count = s.EntryCount();
+  if (count == 0) return rows;
+  // The entry being read, or the last one once the stream has run out.
+  const int32_t top = std::min(s.read_index, count - 1);
+  for (int32_t i = top; i >= 0 && static_cast<int32_t>(rows.size()) < max_rows; --i) {
+    const uint8_t byte = s.entries[static_cast<size_t>(i) * 2];
+    const int32_t run = s.entries[static_cast<size_t>(i) * 2 + 1];
+    const int32_t frames = i == s.read_index ? s.run_counter + 1 : run;
+    std::string text(1, static_cast<char>('0' + ((byte & 15) == 0 ? 5 : (byte & 15) % 10)));
+    std::string buttons;
+    for (int32_t b = 0; b < 4; ++b)
+      if ((byte >> (4 + b)) & 1) buttons += static_cast<char>('A' + b);
+    text += " " + (buttons.empty() ? std::string("-") : buttons) + " " + std::to_string(frames);
+    rows.push_back(text);
+  }
+  return rows;
 }
 
 void ReplayHud_TakeKeys(bool decide, bool cancel_held, uint8_t pushed_dir) {
@@ -138,8 +250,30 @@ std::string ReplayHud_PositionText(int32_t frames) {
   return text;
 }
 
+namespace {
+
+void DrawGuideAndInputs(gfx::CBMFont* font) {
+  const bool held = Btl_GetHoldKind() != 0 || BtlRound_IsMatchOver();
+  if (g_input_display && font != nullptr) {
+    for (int32_t side = 0; side < 2; ++side) {
+      const std::vector<std::string> rows = ReplayHud_InputRows(side, kInputRows);
+      for (size_t i = 0; i < rows.size(); ++i) {
+        font->DrawText(nullptr, kInputX[side], kInputY + static_cast<int32_t>(i) * kInputPitch, rows[i].c_str(),
+                       i == 0 ? kFillColour : 0xFFC0C0C0u, kBarPriority);
+      }
+    }
+  }
+  if (!g_guide || held || ReplaySeek_IsFast()) return;
+  scene::DrawGuideLineRight(kGuideY[0], ReplayHud_GuideToggles().c_str(), kFillColour, kBarPriority, 0);
+  scene::DrawGuideLineRight(kGuideY[1], ReplayHud_GuideKeys().c_str(), kFillColour, kBarPriority, 0);
+}
+
+}  // namespace
+
 void ReplayHud_Draw(gfx::CBMFont* font) {
-  if (!PlaysBack() || g_hud_timer < 1) return;
+  if (!PlaysBack()) return;
+  DrawGuideAndInputs(font);
+  if (g_hud_timer < 1) return;
   const ReplaySeekBar bar = ReplayHud_SeekBar();
   if (bar.round_lengths.empty()) return;
   // Queued front to back: within one priority the last queued draws first.

@@ -5,9 +5,11 @@
 // While a replay plays, the seek bar shows where the playback is among the
 // replay's rounds: it stays for 60 frames after it is shown and is kept up
 // every frame of a fast seek or a skip forward. The HUD's update reads the
-// playback keys (pause, frame step, going back, skipping forward: the seek
-// control of battle/replay_seek.h acts on them). Outside playback the HUD
-// neither counts, reads nor draws. Game thread only.
+// playback keys (pause, frame step, going back, skipping forward, slow and
+// fast, rounds: the seek control of battle/replay_seek.h acts on them) and
+// the toggles of the input display and the button guide, which it draws.
+// Outside playback the HUD neither counts, reads nor draws. Game thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,38 @@ namespace replay {
 // pauses there; while running, left, cancel and right pause. Each shows the
 // seek bar. (ReplayHud_Update reads the pads and calls this.)
 void ReplayHud_TakeKeys(bool decide, bool cancel_held, uint8_t pushed_dir);
+
+// All of a frame's playback keys, as pushed (cancel as held, for its
+// repeat). The square face button shows or hides the input display, the
+// triangle the button guide (each remembered for the next playback); L1
+// switches half speed, R1 fast playback; L2 goes to the round before (in
+// the first round: this round again), R2 to the next one.
+struct ReplayHudKeys {
+  bool decide = false;
+  bool cancel_held = false;
+  uint8_t dir = 0;
+  bool slow = false;
+  bool fast = false;
+  bool prev_round = false;
+  bool next_round = false;
+  bool input_display = false;
+  bool guide = false;
+};
+void ReplayHud_TakeKeys(const ReplayHudKeys& keys);
+bool ReplayHud_InputDisplayShown();
+bool ReplayHud_GuideShown();
+void ReplayHud_SetShown(bool input_display, bool guide);
+
+// The button guide's two lines (glyph tags and the system texts): the
+// toggles, then the playback keys as they act now (pause or play, slow or
+// normal speed, fast or normal speed, the next round only while there is
+// one).
+std::string ReplayHud_GuideToggles();
+std::string ReplayHud_GuideKeys();
+
+// The input display's rows of a side: the replay's input around where the
+// playback reads, newest first ("6 A 12": direction, buttons, frames).
+std::vector<std::string> ReplayHud_InputRows(int32_t side, int32_t max_rows);
 
 // Frames the seek bar stays once shown.
 inline constexpr int32_t kReplayHudShowFrames = 60;

@@ -128,6 +128,58 @@ TEST_F(ReplaySeekTest, ASkipForwardRunsThreeHundredFramesInOneShownFrameAndPause
   EXPECT_TRUE(ReplaySeek_IsPaused());
 }
 
+TEST_F(ReplaySeekTest, FastShowsEveryFourthFrameAndSlowShowsEachFrameTwice) {
+  ReplaySeek_RequestPause();
+  ShowFrame(b_);
+  ReplaySeek_RequestJump(-1);
+  ExpectShown(601, "back to 600");
+  ReplaySeek_RequestJump(-1);
+  ExpectShown(301, "back to 300");
+  ASSERT_TRUE(ReplaySeek_Resume());
+  ReplaySeek_ToggleFast();
+  for (int32_t f = 304; f <= 340; f += 4) ExpectShown(f, "fast");
+  ReplaySeek_ToggleSlow();
+  EXPECT_FALSE(ReplaySeek_IsFast()) << "slow switches fast off";
+  for (int32_t f = 341; f <= 360; ++f) {
+    ExpectShown(f, "slow");
+    ExpectShown(f, "slow, the frame held");
+  }
+  ReplaySeek_ToggleSlow();
+  for (int32_t f = 361; f <= 370; ++f) ExpectShown(f, "normal speed again");
+  // A pause from slow playback holds the frame shown, and resumes on.
+  ReplaySeek_ToggleSlow();
+  ExpectShown(371, "slow");
+  ReplaySeek_RequestPause();
+  ExpectShown(372, "paused on the next");
+  ExpectShown(372, "still paused");
+  ASSERT_TRUE(ReplaySeek_Resume());
+  ExpectShown(372, "resumed");
+  ExpectShown(373, "slow on");
+  ExpectShown(373, "held");
+  ExpectShown(374, "and on");
+}
+
+TEST_F(ReplaySeekTest, TheViewersKeysDoNotReachThePlayedBattle) {
+  // The keys a viewer holds while watching (left, the attack buttons) are
+  // none of the recorded players': frames shown with them down sum as the
+  // straight playback's.
+  ReplaySeek_RequestPause();
+  ShowFrame(b_);
+  ReplaySeek_RequestJump(-1);
+  ExpectShown(601, "back to 600");
+  ASSERT_TRUE(ReplaySeek_Resume());
+  FrameInput held;
+  held.players[0] = PlayerInput{4, kRunnerButtonA | kRunnerButtonC};
+  held.players[1] = PlayerInput{2, kRunnerButtonB};
+  for (int32_t f = 601; f <= 640; ++f) {
+    ReplaySeek_BeginFrame();
+    b_.Step(held);
+    ASSERT_FALSE(ReplaySeek_EndStep());
+    ASSERT_EQ(ReplaySeek_ShownFrame(), f);
+    EXPECT_EQ(b_.Checksum(), straight_[static_cast<size_t>(f)]) << "frame " << f << " with keys down";
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -6,12 +6,15 @@
 #include <algorithm>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
 #include "battle/input_log.h"
+#include "battle/replay_seek.h"
+#include "core/mode_words.h"
 #include "core/system_text.h"
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"
@@ -42,6 +45,8 @@ class ReplayHudTest : public ::testing::Test {
     BtlState().BtlReplaySeek = BtlReplaySeekWords{};
     BtlState().ReplayInput = ReplayInputData{};
     replay::ReplayHud_HideTimer();
+    // The guide and the input display off: the counts below are the bar's.
+    replay::ReplayHud_SetShown(false, false);
   }
   void TearDown() override {
     BtlState().BtlSessionWords = BtlSessionWords{};
@@ -152,6 +157,61 @@ TEST_F(ReplayHudTest, ThePlaybackKeysAskTheSeekControl) {
   replay::ReplayHud_TakeKeys(false, true, 0);
   EXPECT_EQ(c.step_request, 1) << "a fresh press steps at once";
   c = BtlReplaySeekControl{};
+}
+
+// The round, speed and toggle keys, and the guide line they change.
+TEST_F(ReplayHudTest, TheRoundSpeedAndToggleKeysAndTheGuideThatTellsThem) {
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
+  Rounds({600, 300});
+  BtlReplaySeekControl& c = BtlState().BtlReplaySeekControl;
+  c = BtlReplaySeekControl{};
+  replay::ReplayHudKeys keys;
+  keys.slow = true;
+  replay::ReplayHud_TakeKeys(keys);
+  EXPECT_TRUE(ReplaySeek_IsSlow());
+  EXPECT_NE(replay::ReplayHud_GuideKeys().find("%L1%"), std::string::npos);
+  keys = {};
+  keys.fast = true;
+  replay::ReplayHud_TakeKeys(keys);
+  EXPECT_TRUE(ReplaySeek_IsFast());
+  EXPECT_FALSE(ReplaySeek_IsSlow()) << "never both";
+  replay::ReplayHud_TakeKeys(keys);
+  EXPECT_FALSE(ReplaySeek_IsFast());
+  keys = {};
+  keys.guide = true;
+  keys.input_display = true;
+  replay::ReplayHud_TakeKeys(keys);
+  EXPECT_TRUE(replay::ReplayHud_GuideShown());
+  EXPECT_TRUE(replay::ReplayHud_InputDisplayShown());
+  // R2 is offered, and goes, only while a next round exists; L2 comes back.
+  EXPECT_NE(replay::ReplayHud_GuideKeys().find("%R2%"), std::string::npos);
+  keys = {};
+  keys.next_round = true;
+  replay::ReplayHud_TakeKeys(keys);
+  EXPECT_EQ(BtlState().ReplayInput.current_round, 1);
+  EXPECT_EQ(replay::ReplayHud_GuideKeys().find("%R2%"), std::string::npos);
+  replay::ReplayHud_TakeKeys(keys);
+  EXPECT_EQ(BtlState().ReplayInput.current_round, 1) << "no round after the last";
+  keys = {};
+  keys.prev_round = true;
+  replay::ReplayHud_TakeKeys(keys);
+  EXPECT_EQ(BtlState().ReplayInput.current_round, 0);
+  core::SceneEntryCode = 0;
+  c = BtlReplaySeekControl{};
+}
+
+TEST_F(ReplayHudTest, TheInputDisplayListsTheReplaysInputNewestFirst) {
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
+  ReplayRound round;
+  round.streams[1].entries = {0x16, 10, 0x00, 5, 0xC2, 3};
+  round.streams[1].read_index = 1;
+  round.streams[1].run_counter = 2;
+  BtlState().ReplayInput.rounds.push_back(round);
+  EXPECT_EQ(replay::ReplayHud_InputRows(1, 12), (std::vector<std::string>{"5 - 3", "6 A 10"}));
+  EXPECT_EQ(replay::ReplayHud_InputRows(1, 1), (std::vector<std::string>{"5 - 3"}));
+  BtlState().ReplayInput.rounds[0].streams[1].read_index = 3;  // run out: the last entry
+  EXPECT_EQ(replay::ReplayHud_InputRows(1, 1), (std::vector<std::string>{"2 CD 3"}));
+  EXPECT_TRUE(replay::ReplayHud_InputRows(0, 12).empty());
 }
 
 class RecorderPanelTest : public ::testing::Test {

@@ -60,20 +60,15 @@ void WriteShortMatchSettings(const std::string& dir) {
 }
 
 // "N SUM" lines of a --checksums file: each frame number with the checksums
-// of the frames that showed it first after another. A paused frame shown
-// again and again is left out after its first showing: the pad the player
-// presses there is in the battle's state (the pads' lines, which the
-// replay's inputs stand in for), so a frame with a key down sums apart.
+// of every showing of it. A paused frame is shown again and again, with the
+// viewer's keys down on some: the keys are none of the recorded players',
+// so every showing sums alike.
 std::map<int64_t, std::vector<std::string>> ReplayRunSums(const std::string& text) {
   std::map<int64_t, std::vector<std::string>> sums;
   std::istringstream in(text);
   int64_t frame = 0;
-  int64_t last = -1;
   std::string sum;
-  while (in >> frame >> sum) {
-    if (frame != last) sums[frame].push_back(sum);
-    last = frame;
-  }
+  while (in >> frame >> sum) sums[frame].push_back(sum);
   return sums;
 }
 
@@ -99,7 +94,8 @@ void ReplayRunExpectPicture(const std::string& bmp_path, const std::string& refe
 // playback numbers its checksum lines by its own frames, so every frame
 // shown again after a seek must sum as it did when it first played.
 constexpr const char* kSeekInReplay =
-    "1300 5 5   # straight on into round 2\n"
+    "1299 5 5   # straight on into round 2\n"
+    "1 5C 5     # the input display on\n"
     "1 5A 5     # pause\n"
     "5 5 5\n1 4 5\n5 5 5\n1 4 5\n5 5 5\n1 4 5\n"
     "5 5 5\n1 4 5\n5 5 5\n1 4 5\n5 5 5\n1 4 5  # back to the start\n"

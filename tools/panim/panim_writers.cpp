@@ -115,6 +115,27 @@ constexpr KeyWord kPauseWords[] = {
     {"RET_BATTLE", "Back to the battle"},
 };
 
+// The replay playback's guide lines and its take-over notices.
+constexpr KeyWord kReplayWords[] = {
+    {"KEYGUIDE", "Guide"},
+    {"KEYINPUT", "Inputs"},
+    {"REPFORWARD", "Step"},
+    {"REPBACK", "Back"},
+    {"REPPAUSE", "Pause"},
+    {"REPPLAY", "Play"},
+    {"REPSLOWON", "Slow"},
+    {"REPSLOWOFF", "Normal speed"},
+    {"REPFFORWARDON", "Fast"},
+    {"REPFFORWARDOFF", "Normal speed"},
+    {"REPSKIP", "Skip"},
+    {"REPNEXTROUND", "Next round"},
+    {"REPPREVROUND", "Previous round"},
+    {"REPASSISTREADY", "Get ready: you take over"},
+    {"REPASSISTWORKING", "Taking over: your inputs are kept"},
+    {"REPASSISTPLUSREADY", "Get ready: your inputs play back"},
+    {"REPASSISTPLUSWORKING", "Your inputs play back"},
+};
+
 const char* BattleWordOf(uint32_t id) {
   for (const BattleWord& w : kBattleWords)
     if (w.id == id) return w.text;
@@ -124,6 +145,8 @@ const char* BattleWordOf(uint32_t id) {
   for (const KeyWord& w : kRunEndWords)
     if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
   for (const KeyWord& w : kPauseWords)
+    if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
+  for (const KeyWord& w : kReplayWords)
     if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
   return nullptr;
 }
