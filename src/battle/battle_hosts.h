@@ -226,6 +226,12 @@ class BtlTutorialHost {
   // A hit or guard the hit resolution applied (the lesson's hit-driven
   // steps and its failure lists); outside the lesson modes nothing.
   virtual void LessonHit(CHARA_DATA* /*attacker*/, CHARA_DATA* /*defender*/, bool /*guarded*/) {}
+  // A fighter's input of the frame, its live (or computer's) direction and
+  // buttons in place: the lesson may drive or hold it (its example, its
+  // opponent's script, the replay of the last attempt); true when it did.
+  virtual bool FeedLessonInput(const PLAYER_DATA* /*body*/, int32_t* /*direction*/, int32_t* /*buttons*/) {
+    return false;
+  }
 };
 
 // The running mode's pause menu (battle/battle_mode.h): opened for a

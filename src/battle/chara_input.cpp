@@ -9,6 +9,7 @@
 #include "battle/replay_recorder.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
+#include "battle/battle_proc.h"
 #include "battle/battle_state.h"
 
 namespace battle {
@@ -529,6 +530,7 @@ void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
         // record works out what was pushed and released.
         ReplayInput_Play(body->player_no, &dir, &buttons);
       }
+      BtlProc_Tutorial().FeedLessonInput(body, &dir, &buttons);
       InputRecord_SetDirection(body->input_a, dir);
       InputRecord_SetButtons(body->input_a, static_cast<uint32_t>(buttons));
       if (body->control_kind != 1) ReplayInput_Record(body, body->player_no);

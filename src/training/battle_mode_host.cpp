@@ -276,6 +276,10 @@ void BattleModeHost::LessonHit(CHARA_DATA* attacker, CHARA_DATA* defender, bool 
   if (LessonMode()) tutorial::TutorialManager().CheckStepHit(attacker, defender, guarded ? 1 : 0);
 }
 
+bool BattleModeHost::FeedLessonInput(const PLAYER_DATA* body, int32_t* direction, int32_t* buttons) {
+  return LessonMode() && tutorial::TutorialManager().FeedInput(body, direction, buttons) != 0;
+}
+
 void BattleModeHost::UpdateTutorialLesson() {
   if (!LessonMode()) return;
   tutorial::CTutorialManager& manager = tutorial::TutorialManager();

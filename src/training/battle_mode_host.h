@@ -61,6 +61,7 @@ class BattleModeHost : public battle::BtlTrainingHost,
   bool OpenAllClearedMessage(int32_t side) override;
   bool AllClearedMessageOpen() override;
   void LessonHit(battle::CHARA_DATA* attacker, battle::CHARA_DATA* defender, bool guarded) override;
+  bool FeedLessonInput(const battle::PLAYER_DATA* body, int32_t* direction, int32_t* buttons) override;
 };
 
 // The one host the shell hands in.

@@ -402,6 +402,7 @@ void CTutorialManager::UpdateLesson() {
   UpdateShownStep();
   if (!InFinish() && r.time_limit > 0 && ++r.elapsed_frames >= r.time_limit) r.failed = 1;
   Judge();
+  RecordFrame();
   if (r.round_wait != 0) ++r.round_wait;
   const PLAYER_DATA* judged = JudgedFighter();
   const char* now = judged != nullptr ? Chara_GetMoveName(judged) : "";

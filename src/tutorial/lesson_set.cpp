@@ -6,6 +6,7 @@
 #include "core/game_file.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
+#include "tutorial/tutorial_talk_parser.h"
 
 using namespace core;
 using squirrel::OT_ARRAY;
@@ -288,6 +289,43 @@ CTutorialInfo LessonInfo_Read(const Sqrat::Object& table) {
   return info;
 }
 
+void CTutorialChara::Release() {
+  info_ = CTutorialInfo{};
+  startTalks.clear();
+  endTalks.clear();
+  exampleLists.clear();
+  opponentLists.clear();
+}
+
+void CTutorialChara::ResizeLessonLists() {
+  const auto n = static_cast<size_t>(GetLessonCount());
+  startTalks.resize(n);
+  endTalks.resize(n);
+  exampleLists.resize(n);
+  opponentLists.resize(n);
+}
+
+std::string CTutorialChara::GetLessonStem(int32_t index) const {
+  const CTutorialInfo_Item* lesson = GetLesson(index);
+  if (lesson == nullptr) return std::string();
+  if (!lesson->stringID.empty()) return lesson->stringID;
+  char number[16];
+  std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(index));
+  return number;
+}
+
+void CTutorialChara::LoadInputLists(const std::string& setFolder) {
+  ResizeLessonLists();
+  for (int32_t i = 0; i < GetLessonCount(); ++i) {
+    const std::string stem = setFolder + GetLessonStem(i);
+    const auto at = static_cast<size_t>(i);
+    exampleLists[at] = InputList{};
+    opponentLists[at] = InputList{};
+    InputList_LoadFile(stem + "mvp.dat", &exampleLists[at]);
+    InputList_LoadFile(stem + "mvc.dat", &opponentLists[at]);
+  }
+}
+
 bool CTutorialChara::Load(const std::string& setFolder) {
   Release();
   CSquirrel vm(kLessonVmStack);
@@ -299,8 +337,13 @@ bool CTutorialChara::Load(const std::string& setFolder) {
   {
     Sqrat::RootTable root(vm.GetVM());
     Sqrat::Object table = GetSlotObject(root, "Table");
-    if (!table.IsNull()) info_ = LessonInfo_Read(table);
+    if (!table.IsNull()) {
+      info_ = LessonInfo_Read(table);
+      ResizeLessonLists();
+      TutorialTalk_LoadTable(table, &startTalks, &endTalks);
+    }
   }
+  LoadInputLists(setFolder);
   return true;
 }
 

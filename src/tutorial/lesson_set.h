@@ -16,6 +16,8 @@
 
 #include "core/string_list.h"
 #include "squirrel/bind/sqrat.h"
+#include "tutorial/input_list.h"
+#include "tutorial/tutorial_talk.h"
 
 namespace tutorial {
 
@@ -115,14 +117,17 @@ std::string Tutorial_ResolveText(const std::string& text);
 // in list order. Non-array "list", "skill" or failure lists count as absent.
 CTutorialInfo LessonInfo_Read(const Sqrat::Object& table);
 
-// A lesson set in memory.
+// A lesson set in memory: the lessons, and per lesson its start and end
+// talks and its two recorded inputs (the player's example, the opponent's
+// script), each list one entry a lesson.
 class CTutorialChara {
  public:
   // Reads the set folder's "_charadefine.txt" and "_info.txt" (the folder
-  // with its trailing "/"). False, with no lessons, when the info does not
-  // run.
+  // with its trailing "/"), the lessons' talks and their input files
+  // (stem + "mvp.dat" and "mvc.dat"). False, with no lessons, when the info
+  // does not run.
   bool Load(const std::string& setFolder);
-  void Release() { info_ = CTutorialInfo{}; }
+  void Release();
 
   int32_t GetLessonCount() const { return static_cast<int32_t>(info_.lessons.size()); }
   // The lesson at `index`; null outside the list.
@@ -131,6 +136,18 @@ class CTutorialChara {
   }
   CTutorialInfo& Info() { return info_; }
   const CTutorialInfo& Info() const { return info_; }
+  // A lesson's file stem: its stringID, else its number as three digits;
+  // empty without the lesson.
+  std::string GetLessonStem(int32_t index) const;
+  // Reads each lesson's input files from the set folder: a missing or
+  // refused file leaves that lesson without the list.
+  void LoadInputLists(const std::string& setFolder);
+  // Sizes the per-lesson lists to the lesson count.
+  void ResizeLessonLists();
+
+  // Per lesson (empty entries where there is none).
+  std::vector<CTutorialTalk> startTalks, endTalks;
+  std::vector<InputList> exampleLists, opponentLists;
 
  private:
   CTutorialInfo info_;

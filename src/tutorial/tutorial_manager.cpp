@@ -39,6 +39,15 @@ void CTutorialManager::Reset(const CTutorialChara* lessonSet, int32_t lessonKind
   hasCommon_ = false;
   talks_[0].clear();
   talks_[1].clear();
+  // The set's talks, by lesson.
+  if (lessonSet != nullptr) {
+    for (size_t i = 0; i < lessonSet->startTalks.size(); ++i)
+      SetLessonTalk(0, static_cast<int32_t>(i), lessonSet->startTalks[i]);
+    for (size_t i = 0; i < lessonSet->endTalks.size(); ++i)
+      SetLessonTalk(1, static_cast<int32_t>(i), lessonSet->endTalks[i]);
+  }
+  StopRecording();
+  ResetPlayback();
   allClearedAnnounced = 0;
   SelectLessonTalk(0, 0);
   if (!dialog_.IsIdle()) dialog_.Close(true);
@@ -67,7 +76,19 @@ void CTutorialManager::SelectLessonTalk(int32_t row, int32_t lessonIndex) {
   }
   reader_.SetTalk(talk);
   round_.header_shown = 0;
+  exampleCursor_.Point(ExampleList());
+  opponentCursor_.Point(OpponentList());
   SyncEntry();
+}
+
+const InputList* CTutorialManager::ExampleList() const {
+  const auto at = static_cast<size_t>(lessonIndex_);
+  return set_ != nullptr && lessonIndex_ >= 0 && at < set_->exampleLists.size() ? &set_->exampleLists[at] : nullptr;
+}
+
+const InputList* CTutorialManager::OpponentList() const {
+  const auto at = static_cast<size_t>(lessonIndex_);
+  return set_ != nullptr && lessonIndex_ >= 0 && at < set_->opponentLists.size() ? &set_->opponentLists[at] : nullptr;
 }
 
 void CTutorialManager::SetCurrentEntry(const TutorialLessonEntry* entry) {
@@ -275,17 +296,20 @@ void CTutorialManager::StopRecording() {
   r.recorded_frames = 0;
   r.recording_start_step = 0;
   r.attempt_start = TutorialAttemptRecord{};
+  recording_.Clear();
+  recording_.current = 0;
 }
 
 void CTutorialManager::ResetPlayback() {
   TutorialRoundState& r = round_;
-  r.playing = 0;
-  r.playback_ended = 0;
-  r.playback_source = kPlaybackNone;
+  r.last_attempt_available = 0;
   r.replay_at_next_round = 0;
   r.attempt_replay_running = 0;
-  r.judgement_suspended = 0;
   r.replay_end_countdown = 0;
+  r.kept_attempt = TutorialAttemptRecord{};
+  lastAttempt_.Clear();
+  lastAttempt_.current = 0;
+  lastAttemptCursor_.Point(&lastAttempt_);
 }
 
 void CTutorialManager::RequestRoundReset() {
@@ -299,10 +323,12 @@ void CTutorialManager::RequestRoundReset() {
 void CTutorialManager::RestartLesson(int32_t clearAll) {
   TutorialRoundState& r = round_;
   // A recording that got somewhere becomes the attempt the player may
-  // watch again.
-  if (r.recording != 0 && r.recording_progressed != 0 && r.recorded_frames > 0) {
+  // watch again; one that did not leaves the earlier attempt as it was.
+  if (r.recording != 0 && r.recording_progressed != 0 && recording_.HasFrames()) {
+    lastAttempt_.CopyFrom(recording_);
+    lastAttempt_.current = 0;
     r.kept_attempt = r.attempt_start;
-    r.last_attempt_available = r.kept_attempt.valid != 0 ? 1 : 0;
+    r.last_attempt_available = lastAttempt_.HasFrames() && r.kept_attempt.valid != 0 ? 1 : 0;
   }
   StopRecording();
   r.lesson_begun = 1;
@@ -357,8 +383,8 @@ int32_t CTutorialManager::ViewLastAttempt() {
 void CTutorialManager::SetAssistMode(int32_t on, int32_t assistStyle) {
   TutorialRoundState& r = round_;
   if (on != 0) {
-    // The example cursor is not built: the whole example is shown.
-    r.assist_length = 0;
+    // The assisted try shows the example as far as the player saw it.
+    r.assist_length = exampleCursor_.position;
     RestartLesson(1);
   } else {
     RestartLesson(0);
@@ -412,7 +438,21 @@ void CTutorialManager::StartNextLesson() {
   Tutorial_SetupBattle(0);
 }
 
-void CTutorialManager::LoadAuthoringList(int32_t) { RestartLesson(0); }
+void CTutorialManager::LoadAuthoringList(int32_t which) {
+  RestartLesson(0);
+  InputList& authoring = AuthoringList();
+  authoring.Clear();
+  const InputList* source = which == 0 ? OpponentList() : ExampleList();
+  if (source != nullptr) {
+    authoring.CopyFrom(*source);
+    authoring.sets[authoring.current & 7].Clear();
+  }
+}
+
+InputList& AuthoringList() {
+  static InputList list;
+  return list;
+}
 
 void CTutorialManager::AfterStateSlotLoad() {
   RestoreProgress();
@@ -497,10 +537,7 @@ void CTutorialManager::RestartRound() {
   r.time_limit = lesson != nullptr ? lesson->failed_time : 0;
   r.pending_reversal = 0;
   // 7.
-  const std::vector<TutorialMenuLesson>& menuLessons = TutorialMenu().lessons;
-  const bool cleared = lessonIndex_ >= 0 && static_cast<size_t>(lessonIndex_) < menuLessons.size() &&
-                       menuLessons[static_cast<size_t>(lessonIndex_)].status != 0;
-  r.next_lesson_offer = cleared && TutorialMenu_GetNextLesson(lessonIndex_) >= 0 ? 1 : 0;
+  r.next_lesson_offer = GetLessonStatus(lessonIndex_) != 0 && TutorialMenu_GetNextLesson(lessonIndex_) >= 0 ? 1 : 0;
   r.rules_attack = 1;
   r.health_keeping = 1;
   // 8. Both start with an empty special gauge; the opponent is the
@@ -512,6 +549,10 @@ void CTutorialManager::RestartRound() {
     battle::Chara_AddSpGauge(p, 100000, true, 0);
     if (side != player && (lesson == nullptr || lesson->enemytype != 255)) p->control_kind = 1;
   }
+  // 10. The example from its start; the opponent's script on a set of its
+  // own choosing.
+  exampleCursor_.Rewind(false);
+  opponentCursor_.Rewind(true);
   // 12.
   r.round_ready = r.all_cleared_this_round = 0;
   int32_t lessons = 0, done = 0;
@@ -523,7 +564,8 @@ void CTutorialManager::RestartRound() {
   // 13. A last attempt asked for plays now.
   if (r.replay_at_next_round != 0) {
     r.replay_at_next_round = 0;
-    if (r.last_attempt_available != 0 && r.kept_attempt.valid != 0) {
+    if (r.last_attempt_available != 0 && r.kept_attempt.valid != 0 && lastAttempt_.HasFrames()) {
+      lastAttemptCursor_.Point(&lastAttempt_);
       r.playing = 1;
       r.playback_ended = 0;
       r.playback_source = kPlaybackLastAttempt;
@@ -581,8 +623,16 @@ static_assert(sizeof(TutorialRoundState) % 4 == 0);
 constexpr size_t kRoundWords = sizeof(TutorialRoundState) / 4;
 // The reader's words that change while a talk plays.
 constexpr size_t kReaderWords = 13 + 2 * 4 + 6;
-// Step index, lesson index, talk row, then the round state and the reader.
-constexpr size_t kBattleFormBytes = 4 * (3 + kRoundWords + kReaderWords);
+// The three input cursors' words and the recording's length.
+constexpr size_t kInputWords = 3 * 4 + 1;
+// Step index, lesson index, talk row, then the round state, the reader and
+// the input.
+constexpr size_t kBattleFormBytes = 4 * (3 + kRoundWords + kReaderWords + kInputWords);
+
+template <class Fn>
+void CursorWords(InputCursor& c, Fn fn) {
+  for (int32_t* w : {&c.reading, &c.position, &c.length, &c.set}) fn(*w);
+}
 
 template <class Fn>
 void ReaderWords(CTutorialTalkReader& r, Fn fn) {
@@ -621,6 +671,9 @@ int32_t CTutorialManager::SaveState(uint8_t* out, size_t room) const {
   for (uint32_t w : words) put(w);
   CTutorialTalkReader reader = reader_;
   ReaderWords(reader, [&](int32_t& w) { put(static_cast<uint32_t>(w)); });
+  InputCursor cursors[3] = {exampleCursor_, opponentCursor_, lastAttemptCursor_};
+  for (InputCursor& c : cursors) CursorWords(c, [&](int32_t& w) { put(static_cast<uint32_t>(w)); });
+  put(static_cast<uint32_t>(recording_.sets[recording_.current & 7].length));
   return static_cast<int32_t>(kBattleFormBytes);
 }
 
@@ -651,6 +704,13 @@ int32_t CTutorialManager::LoadState(const uint8_t* in, size_t available) {
   SelectLessonTalk(row, lesson);
   round_.header_shown = header;
   ReaderWords(reader_, [&](int32_t& w) { w = static_cast<int32_t>(get()); });
+  for (InputCursor* c : {&exampleCursor_, &opponentCursor_, &lastAttemptCursor_})
+    CursorWords(*c, [&](int32_t& w) { w = static_cast<int32_t>(get()); });
+  // The frames recorded after the image was made are taken back: what
+  // stays is the same as the image's frames.
+  FrameSet& recorded = recording_.sets[recording_.current & 7];
+  const auto length = static_cast<int32_t>(get());
+  if (length >= 0 && length < recorded.length) recorded.length = length;
   return static_cast<int32_t>(kBattleFormBytes);
 }
 

@@ -292,6 +292,29 @@ class CTutorialManager {
   // The speed text of a speed level ("SPEED:%d%%"; level 7 is 25 per cent).
   static std::string SpeedText(int32_t level);
 
+  // ---- recorded input (the example demo, the opponent's script, the last
+  // attempt) ----
+  // Which fighters the lesson drives this frame: 0x01 the opponent plays
+  // the lesson's opponent list (enemytype 255), 0x02 the player's fighter
+  // plays its example, 0x40 the last attempt is replayed; 0 outside the
+  // lesson modes.
+  int32_t GetInputControl() const;
+  // The battle's input step for one fighter, its live direction and
+  // buttons already in place: overwritten when the lesson drives or holds
+  // that fighter. 1 when handled.
+  int32_t FeedInput(const battle::PLAYER_DATA* fighter, int32_t* direction, int32_t* buttons);
+  // The attempt recording takes the frame (character challenges with a
+  // last-attempt replay only).
+  void RecordFrame();
+  // The player's frame as recorded: direction x 256 + buttons, as the
+  // judged fighter faces.
+  uint16_t ReadRecordInput() const;
+  int32_t GetExampleInputLength() const;
+  const InputList& LastAttemptList() const { return lastAttempt_; }
+  const InputList& RecordingList() const { return recording_; }
+  InputCursor& ExampleCursor() { return exampleCursor_; }
+  InputCursor& OpponentCursor() { return opponentCursor_; }
+
   // ---- results (the progress block of the save data) ----
   // The 65,536-byte progress block: lesson status bytes and the sets'
   // summaries.
@@ -314,7 +337,7 @@ class CTutorialManager {
   bool HasLastAttempt() const;
   // The attempt recording stops (nothing recorded is kept by this).
   void StopRecording();
-  // No playback: the last attempt's replay and the example stop.
+  // The last attempt is dropped: nothing kept, nothing asked to replay.
   void ResetPlayback();
 
   // ---- lesson actions (the pause menu's choices) ----
@@ -334,8 +357,9 @@ class CTutorialManager {
   // (nothing when there is none).
   void StartSelectedLesson(int32_t chosenLesson);
   void StartNextLesson();
-  // The authoring lists' choices restart the lesson (the lists themselves
-  // come with the recording).
+  // The authoring choices: the lesson restarts and the authoring list takes
+  // a copy of the lesson's opponent list (`which` 0) or player example list
+  // (1), its current set emptied for new frames.
   void LoadAuthoringList(int32_t which);
 
   // After the tutorial slot's load: the saved progress back, the round's
@@ -387,6 +411,12 @@ class CTutorialManager {
   void RebuildSideStates();
   void SetStepDone(uint32_t index);
 
+  // The lesson set's lists of the current lesson (null: none).
+  const InputList* ExampleList() const;
+  const InputList* OpponentList() const;
+
+  InputCursor exampleCursor_, opponentCursor_, lastAttemptCursor_;
+  InputList lastAttempt_, recording_;
   uint8_t progress_[65536] = {};
   int32_t progressBase_ = -1;  // -1: no set bound
   const CTutorialChara* set_ = nullptr;
@@ -408,6 +438,8 @@ class CTutorialManager {
 
 // The one manager of the program.
 CTutorialManager& TutorialManager();
+// The authoring list every lesson shares.
+InputList& AuthoringList();
 
 // The one manager's block of the battle state image, as the shell hands it
 // to the battle (present only in the tutorial slot's image): save, load,

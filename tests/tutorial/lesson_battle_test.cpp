@@ -36,6 +36,10 @@ using namespace tutorial;
 
 namespace {
 
+// The demo set's knock-out mission: start distance 40, a 1,200-frame limit,
+// the opponent under the computer.
+constexpr int32_t kKnockOutLesson = 4;
+
 class LessonBattleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,18 +96,18 @@ class LessonBattleTest : public ::testing::Test {
 };
 
 TEST_F(LessonBattleTest, TheRoundSetUpRestartsTheLessonsRound) {
-  StartLesson(4, 1);
+  StartLesson(4, kKnockOutLesson);
   const TutorialRoundState& r = TutorialManager().Round();
   // The set-up's frame is the lesson's first: its wait counted once and the
   // round's start rules applied.
   EXPECT_EQ(r.round_wait, kRoundWaitStart + 1);
   EXPECT_EQ(r.round_started, 0);
-  EXPECT_EQ(r.time_limit, 600) << "the lesson's failed_time";
+  EXPECT_EQ(r.time_limit, 1200) << "the lesson's failed_time";
   EXPECT_EQ(r.lesson_begun, 0) << "chosen, not yet restarted";
-  // Start distance 300: each fighter 300 x 64 units from the centre by its
+  // Start distance 40: each fighter 40 x 64 units from the centre by its
   // facing, the player on the left.
-  EXPECT_EQ(BtlState().PlayerData[0].pos_x, -300 * 64);
-  EXPECT_EQ(BtlState().PlayerData[1].pos_x, 300 * 64);
+  EXPECT_EQ(BtlState().PlayerData[0].pos_x, -40 * 64);
+  EXPECT_EQ(BtlState().PlayerData[1].pos_x, 40 * 64);
   EXPECT_EQ(BtlState().PlayerData[1].control_kind, 1) << "the opponent is the computer's";
   EXPECT_EQ(BtlState().PlayerData[0].control_kind, 0);
   // No playback: no retry point is made ready.
@@ -199,7 +203,7 @@ TEST_F(LessonBattleTest, TheRetryPointKeepsTheLessonsWords) {
 // Retry from the pause menu: the battle sets itself up again and the lesson's
 // round starts over, the fighters back at the lesson's start.
 TEST_F(LessonBattleTest, RetryFromThePauseMenuRestartsTheLessonRound) {
-  StartLesson(4, 1);
+  StartLesson(4, kKnockOutLesson);
   Frames(20);
   CTutorialManager& m = TutorialManager();
   BtlState().PlayerData[0].pos_x += 40 * 128;
@@ -231,8 +235,8 @@ TEST_F(LessonBattleTest, RetryFromThePauseMenuRestartsTheLessonRound) {
   BattleScene_Update();
   EXPECT_EQ(SceneEntryCode, 0);
   EXPECT_EQ(m.Round().round_wait, kRoundWaitStart + 1);
-  EXPECT_EQ(BtlState().PlayerData[0].pos_x, -300 * 64) << "back at the lesson's start";
-  EXPECT_EQ(BtlState().PlayerData[1].pos_x, 300 * 64);
+  EXPECT_EQ(BtlState().PlayerData[0].pos_x, -40 * 64) << "back at the lesson's start";
+  EXPECT_EQ(BtlState().PlayerData[1].pos_x, 40 * 64);
   EXPECT_EQ(Btl_GetHoldKind(), 0) << "the restarted round runs";
   EXPECT_FALSE(training::BtlPauseMenu_IsOpen());
 }

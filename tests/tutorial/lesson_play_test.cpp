@@ -82,9 +82,11 @@ class LessonPlayTest : public ::testing::Test {
     SceneEntryCode = 0;
     SetDataRoot("");
   }
-  void StartLesson(int32_t index) {
-    g_BtlSetting.game_mode = 4;
-    TutorialManager().Reset(&set_, kLessonKindTutorial);
+  // The battle of lesson `index`: a tutorial lesson (game mode 4), or as a
+  // character's challenge (game mode 5).
+  void StartLesson(int32_t index, int32_t mode = 4) {
+    g_BtlSetting.game_mode = mode;
+    TutorialManager().Reset(&set_, mode == 4 ? kLessonKindTutorial : kLessonKindChallenge);
     TutorialManager().BindProgressBlock(-1);
     TutorialManager().SelectLessonTalk(0, index);
     SceneEntryCode = 1;
@@ -114,38 +116,134 @@ class LessonPlayTest : public ::testing::Test {
   CTutorialChara set_;
 };
 
-TEST_F(LessonPlayTest, MovingIsClearedByAWalkAndAJump) {
-  StartLesson(0);
-  EXPECT_EQ(Play({{60, "5"}, {25, "6"}, {5, "8"}}), 1);
-  // The round ends on the lesson's success, its end talk, and the lesson's
-  // end for the battle flow.
-  for (int32_t i = 0; i < 400 && BtlResult_Get().finish_state != 206; ++i) Step(FrameInput{});
+// Each demo lesson with an input that clears it and one that fails it.
+struct LessonRun {
+  int32_t lesson;
+  Script clear;
+  Script fail;
+};
+
+Script Punches(int32_t n) {
+  Script s = {{60, "5"}};
+  for (int32_t i = 0; i < n; ++i) {
+    s.push_back({1, "5A"});
+    s.push_back({49, "5"});
+  }
+  return s;
+}
+
+class DemoLessonTest : public LessonPlayTest, public ::testing::WithParamInterface<LessonRun> {};
+
+TEST_P(DemoLessonTest, IsClearedByOneInputAndFailedByAnother) {
+  const LessonRun& run = GetParam();
+  StartLesson(run.lesson);
+  EXPECT_EQ(Play(run.clear, 1300), 1) << "cleared";
+  EXPECT_EQ(TutorialManager().GetLessonStatus(run.lesson), 1);
+  // The round ends on the lesson: its end talk (when it has one) waits for
+  // the player, who skips it here as the start button does, and the battle
+  // hands the lesson's end to the battle flow.
+  for (int32_t i = 0; i < 600 && BtlResult_Get().finish_state != 206; ++i) {
+    if (TutorialManager().TalkReader().IsPlaying()) TutorialManager().UpdateTalk(0, kTalkInputStart);
+    Step(FrameInput{});
+  }
   EXPECT_EQ(BtlResult_Get().finish_state, 206);
-  EXPECT_EQ(BtlResult_Get().winner, 0);
-  EXPECT_EQ(TutorialManager().GetLessonStatus(0), 1);
+  EXPECT_EQ(BtlResult_Get().winner, 0) << "the player's side won the lesson";
 }
 
-TEST_F(LessonPlayTest, TheFireballLessonIsClearedByAHit) {
-  StartLesson(1);
-  EXPECT_EQ(Play({{60, "5"}, {1, "2"}, {1, "3"}, {1, "6B"}}), 1);
-}
-
-TEST_F(LessonPlayTest, TheFireballLessonIsFailedByTheClock) {
-  StartLesson(1);
-  EXPECT_EQ(Play({}, 700), 2) << "600 frames without a fireball";
-  for (int32_t i = 0; i < 400 && BtlResult_Get().finish_state != 206; ++i) Step(FrameInput{});
+TEST_P(DemoLessonTest, IsFailedByAnotherInput) {
+  const LessonRun& run = GetParam();
+  StartLesson(run.lesson);
+  EXPECT_EQ(Play(run.fail, 1300), 2) << "failed";
+  EXPECT_EQ(TutorialManager().GetLessonStatus(run.lesson), 0);
+  for (int32_t i = 0; i < 400 && BtlResult_Get().finish_state == 0; ++i) Step(FrameInput{});
   EXPECT_EQ(BtlResult_Get().winner, 1) << "the player's side lost the lesson";
-  EXPECT_EQ(TutorialManager().GetLessonStatus(1), 0);
+}
+
+const LessonRun kDemoRuns[] = {
+    // Walk 20 frames, then jump; standing still runs out the clock.
+    {0, {{60, "5"}, {25, "6"}, {5, "8"}}, {}},
+    // Holding back guards both punches; standing takes the first.
+    {1, {{150, "4"}}, {{150, "5"}}},
+    // The lunge's command; a forward dash is no lunge.
+    {2, {{60, "5"}, {1, "2"}, {1, "3"}, {1, "6A"}}, {{60, "5"}, {1, "6"}, {1, "5"}, {1, "6A"}}},
+    // A second punch within a second of the first; one too late finds the
+    // steps wound back, and the clock runs out.
+    {3, {{60, "5"}, {1, "5A"}, {16, "5"}, {1, "5A"}}, {{60, "5"}, {1, "5A"}, {120, "5"}, {1, "5A"}}},
+    // Punches until the opponent falls; standing runs out the clock.
+    {4, Punches(8), {}},
+};
+
+std::string DemoRunName(const ::testing::TestParamInfo<LessonRun>& info) {
+  static const char* const kNames[] = {"Moving", "Guarding", "Lunge", "PunchCombo", "KnockOut"};
+  return kNames[info.param.lesson];
+}
+
+INSTANTIATE_TEST_SUITE_P(TheDemoSet, DemoLessonTest, ::testing::ValuesIn(kDemoRuns), DemoRunName);
+
+// The example demo: the player's fighter plays the lesson's example by
+// itself (the pad is ignored), the steps follow it without ending the
+// lesson, and the demo ends when the example does.
+TEST_F(LessonPlayTest, TheExampleDemoPlaysTheLessonsExample) {
+  StartLesson(0);
+  CTutorialManager& m = TutorialManager();
+  m.ViewExampleDemo();
+  const int32_t start_x = BtlState().PlayerData[0].pos_x;
+  FrameInput back;
+  back.players[0].direction = 4;
+  int32_t frames = 0;
+  for (; frames < 300 && m.Round().playback_ended == 0; ++frames) Step(back);
+  EXPECT_EQ(m.Round().playback_ended, 1);
+  // The example is 150 battle frames long (a scene step may run more than
+  // one battle frame while the round starts).
+  EXPECT_LE(frames, 151);
+  EXPECT_GT(frames, 120);
+  EXPECT_EQ(m.ExampleCursor().reading, 1);
+  EXPECT_GT(BtlState().PlayerData[0].pos_x, start_x) << "it walked forward, whatever the pad held";
+  EXPECT_EQ(m.GetSkillPos(), 3u) << "the steps followed the example";
+  EXPECT_EQ(m.Round().lesson_result, 0) << "a demo clears nothing";
+  EXPECT_EQ(m.GetLessonStatus(0), 0);
+}
+
+// A challenge's attempt is recorded; after a retry the player may watch it
+// again: the fighter replays the attempt by itself, judged by nothing, and
+// the replay ends 30 frames after its last frame.
+TEST_F(LessonPlayTest, TheLastAttemptIsKeptAndReplayed) {
+  constexpr int32_t kComboLesson = 3;
+  StartLesson(kComboLesson, 5);
+  CTutorialManager& m = TutorialManager();
+  EXPECT_EQ(Play({{60, "5"}, {1, "5A"}, {40, "5"}}, 101), 0);
+  ASSERT_EQ(m.GetSkillPos(), 1u) << "the first punch landed";
+  const int32_t recorded = m.Round().recorded_frames;
+  EXPECT_GT(recorded, 90);
+  m.Retry();
+  EXPECT_TRUE(m.HasLastAttempt());
+  EXPECT_EQ(m.LastAttemptList().sets[0].length, recorded);
+  ASSERT_EQ(m.ViewLastAttempt(), 1);
+  Step(FrameInput{});
+  ASSERT_EQ(m.Round().attempt_replay_running, 1);
+  int32_t frames = 1;
+  bool punched = false;
+  for (; frames < 400 && m.Round().playback_ended == 0; ++frames) {
+    Step(FrameInput{});
+    punched = punched || BtlState().PlayerData[0].move.name == "Mv_5A";
+  }
+  EXPECT_TRUE(punched) << "the replay punched as the attempt did";
+  // The attempt's frames and 30 more (counted in battle frames; a scene
+  // step may run more than one while the round starts).
+  EXPECT_LE(frames, recorded + 31);
+  EXPECT_GT(frames, recorded);
+  EXPECT_EQ(m.Round().lesson_result, 0);
 }
 
 // The rollback self-test over a lesson battle: every few frames the session
 // loads a state of a few frames back and steps again, and each frame must
-// come out as it did, the lesson's steps, its judgement and its end
-// included.
+// come out as it did, the lesson's steps, the opponent's scripted input,
+// the judgement and the lesson's end included.
 TEST_F(LessonPlayTest, ALessonBattleKeepsItsLessonUnderTheRollbackSelfTest) {
   ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockTutorialManager, {TutorialManager_SaveState, TutorialManager_LoadState,
                                                                TutorialManager_CheckState}));
-  StartLesson(0);
+  constexpr int32_t kGuardingLesson = 1;
+  StartLesson(kGuardingLesson);
   NetBattleStartOptions options;
   options.check_distance = 4;
   options.both_sides_local = true;
@@ -155,7 +253,7 @@ TEST_F(LessonPlayTest, ALessonBattleKeepsItsLessonUnderTheRollbackSelfTest) {
     players[i].player_num = i + 1;
   }
   ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
-  const Script script = {{60, "5"}, {25, "6"}, {5, "8"}, {150, "5"}};
+  const Script script = {{150, "4"}, {150, "5"}};
   int32_t result = 0;
   int32_t frames = 0;
   for (const auto& [n, text] : script) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/game_file.h"
 #include "core/script_handle.h"
@@ -110,13 +111,34 @@ TEST(LessonSet, TheDemoDataSetsCommonLessons) {
   SetDataRoot(GAME_DATA_ROOT);
   CTutorialChara set;
   ASSERT_TRUE(set.Load(Tutorial_MakeFolderPath(-1, "")));
-  ASSERT_EQ(set.GetLessonCount(), 3);
+  ASSERT_EQ(set.GetLessonCount(), 5);
   EXPECT_EQ(set.GetLesson(0)->title, "Moving");
   EXPECT_EQ(set.GetLesson(0)->enemy, 1) << "the character-define script's names are there";
-  EXPECT_EQ(set.GetLesson(1)->startpos, 2);
-  EXPECT_EQ(set.GetLesson(1)->failed_time, 600);
-  EXPECT_EQ(set.GetLesson(2)->lastattempt_replay, 1);
-  EXPECT_EQ(set.GetLesson(3), nullptr);
+  EXPECT_EQ(set.GetLesson(1)->enemytype, 255);
+  EXPECT_EQ(set.GetLesson(4)->ko, 1);
+  EXPECT_EQ(set.GetLesson(3)->lastattempt_replay, 1);
+  EXPECT_EQ(set.GetLesson(5), nullptr);
+  ASSERT_EQ(set.Info().filters.size(), 2u);
+  EXPECT_EQ(set.Info().filters[0].compmessage, "Every basic lesson is cleared!\nOn to the attacks.");
+  // The recorded inputs the data tool wrote: the moving lesson's example
+  // and the guarding lesson's opponent, read back by their stems.
+  ASSERT_EQ(set.exampleLists.size(), 5u);
+  EXPECT_EQ(set.exampleLists[0].sets[0].length, 150);
+  EXPECT_EQ(set.exampleLists[0].sets[0].words[60], 0x0600) << "forward after a second";
+  EXPECT_EQ(set.exampleLists[1].sets[0].length, 0) << "no example of its own";
+  EXPECT_EQ(set.opponentLists[1].sets[0].length, 41);
+  EXPECT_EQ(set.opponentLists[1].sets[0].words[10], 0x0501) << "the punch";
+  // Every talk tag of the moving lesson's talks, in order.
+  ASSERT_EQ(set.startTalks.size(), 5u);
+  std::vector<int32_t> kinds;
+  for (const CTutorialTalk_Item& item : set.startTalks[0].items) kinds.push_back(item.kind);
+  EXPECT_EQ(kinds, (std::vector<int32_t>{kTalkItemMessage, kTalkItemMessage, kTalkItemGaugeView, kTalkItemBoxView,
+                                         kTalkItemWait, kTalkItemMessageOut}));
+  EXPECT_EQ(set.startTalks[0].items[0].text, "Hold forward to walk.");
+  ASSERT_EQ(set.endTalks[0].items.size(), 2u);
+  EXPECT_EQ(set.endTalks[0].items[1].text, "lesson_clear");
+  EXPECT_EQ(set.startTalks[1].items.size(), 1u) << "the slashes before the wait turn it off";
+  EXPECT_TRUE(set.startTalks[2].items.empty());
   CTutorialChara missing;
   EXPECT_FALSE(missing.Load(Tutorial_MakeFolderPath(-3, "")));
   EXPECT_EQ(missing.GetLessonCount(), 0);

@@ -1,0 +1,148 @@
+// The lesson's recorded input: which fighters the lesson drives (the
+// example demo, an opponent that follows a script, the replay of the last
+// attempt, the assisted try), and the recording of the player's attempt.
+#include <algorithm>
+
+#include "battle/battle_result.h"
+#include "battle/battle_state.h"
+#include "battle/battle_words.h"
+#include "battle/chara_data.h"
+#include "battle/chara_input.h"
+#include "core/battle_setting.h"
+#include "tutorial/tutorial_manager.h"
+
+using namespace battle;
+using core::g_BtlSetting;
+
+namespace tutorial {
+
+namespace {
+
+constexpr int32_t kControlOpponentList = 0x01;
+constexpr int32_t kControlExample = 0x02;
+constexpr int32_t kControlLastAttempt = 0x40;
+// An attempt keeps at most this many frames; its frames go on counting.
+constexpr int32_t kRecordingLimit = 18000;
+// The frames of neutral input after a replayed attempt's last frame.
+constexpr int32_t kReplayEndFrames = 30;
+// Playback reads six button bits.
+constexpr int32_t kPlaybackButtons = 0x3F;
+
+bool InputLessonMode() {
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  return mode == 4 || mode == 5;
+}
+
+bool InputInFinish() { return BtlResult_Get().finish_state != 0; }
+
+void SetFrame(uint16_t frame, int32_t* direction, int32_t* buttons) {
+  *direction = frame >> 8;
+  *buttons = frame & kPlaybackButtons;
+}
+
+}  // namespace
+
+int32_t CTutorialManager::GetInputControl() const {
+  if (!InputLessonMode()) return 0;
+  const CTutorialInfo_Item* lesson = GetCurrentLesson();
+  int32_t control = 0;
+  if (lesson != nullptr && lesson->enemytype == 255) control |= kControlOpponentList;
+  if (round_.playing != 0 && round_.playback_source != kPlaybackLastAttempt) control |= kControlExample;
+  if (round_.playing != 0 && round_.playback_source == kPlaybackLastAttempt) control |= kControlLastAttempt;
+  return control;
+}
+
+int32_t CTutorialManager::GetExampleInputLength() const {
+  const InputList* list = ExampleList();
+  return list != nullptr ? std::max(0, list->sets[0].length) : 0;
+}
+
+int32_t CTutorialManager::FeedInput(const PLAYER_DATA* fighter, int32_t* direction, int32_t* buttons) {
+  const int32_t control = GetInputControl();
+  // Only each side's active fighter plays a list: a cursor moves on once a
+  // frame.
+  if (control == 0 || fighter == nullptr || Btl_GetActiveFighter(fighter->side & 1) != fighter) return 0;
+  TutorialRoundState& r = round_;
+  const int32_t player = g_BtlSetting.GetMainSide();
+  const bool mine = (fighter->side & 1) == player;
+  if ((control & kControlLastAttempt) != 0) {
+    if (!mine) return 0;
+    *direction = *buttons = 0;
+    if (!InputInFinish() && r.attempt_replay_running != 0 && r.replay_end_countdown <= 0) {
+      const uint16_t frame = lastAttemptCursor_.Read();
+      lastAttemptCursor_.Advance();
+      if (lastAttemptCursor_.reading != 0 && r.replay_end_countdown <= 0) r.replay_end_countdown = kReplayEndFrames;
+      SetFrame(frame, direction, buttons);
+    }
+    return 1;
+  }
+  // The player plays live unless the example plays; the opponent follows
+  // its script whenever the lesson drives anything.
+  if (mine && (control & kControlExample) == 0) return 0;
+  *direction = *buttons = 0;
+  if (InputInFinish()) return 1;
+  InputCursor& cursor = mine ? exampleCursor_ : opponentCursor_;
+  const uint16_t frame = cursor.Read();
+  cursor.Advance();
+  if (r.assist_mode == 0) {
+    if (cursor.reading != 0) {
+      // The opponent's script loops on a set of its choosing; the example
+      // ends the demo.
+      if (mine) {
+        r.playback_ended = 1;
+      } else {
+        cursor.Rewind(true);
+      }
+    }
+  } else if (mine && (cursor.reading != 0 || cursor.position >= r.assist_length)) {
+    // The assisted try hands over where the example got to.
+    cursor.Rewind(false);
+    r.playing = 0;
+  }
+  SetFrame(frame, direction, buttons);
+  return 1;
+}
+
+uint16_t CTutorialManager::ReadRecordInput() const {
+  const PLAYER_DATA* judged = JudgedFighter();
+  if (judged == nullptr) return 0;
+  // The fighter's own input record: its direction is already as the
+  // fighter faces.
+  const uint32_t word = InputRecord_Word(judged->input_a, 0);
+  const auto dir = static_cast<uint16_t>(word >> 24);
+  const auto bits = static_cast<uint16_t>(word & 0x7F);
+  return static_cast<uint16_t>(dir << 8 | bits);
+}
+
+void CTutorialManager::RecordFrame() {
+  const CTutorialInfo_Item* lesson = GetCurrentLesson();
+  TutorialRoundState& r = round_;
+  if (lesson == nullptr || lesson->lastattempt_replay == 0 || !InputLessonMode() || lessonKind_ != kLessonKindChallenge)
+    return;
+  if (Btl_GetHoldKind() != 0 || GetAssistState() != 0 || r.playing != 0 || InputInFinish()) return;
+  if (r.recording == 0) {
+    StopRecording();
+    r.recording_start_step = stepIndex_;
+    r.recording = 1;
+    TutorialAttemptRecord& a = r.attempt_start;
+    a.valid = 1;
+    a.step_index = stepIndex_;
+    a.shown_step_index = r.shown_step_index;
+    a.step_word = r.step_word;
+    a.step_flag_b = r.step_flag_b;
+    a.partner_index = r.partner_index;
+    std::copy(std::begin(r.progress), std::end(r.progress), std::begin(a.progress));
+  }
+  const uint16_t frame = ReadRecordInput();
+  if (r.recording_overflow == 0) {
+    if (r.recorded_frames >= kRecordingLimit) {
+      r.recording_overflow = 1;
+    } else {
+      recording_.Append(recording_.sets[recording_.current & 7].length, frame, kRecordingLimit);
+    }
+  }
+  if (stepIndex_ > r.recording_start_step) r.recording_progressed = 1;
+  ++r.recorded_frames;
+}
+
+}  // namespace tutorial
