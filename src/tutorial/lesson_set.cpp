@@ -347,6 +347,12 @@ bool CTutorialChara::Load(const std::string& setFolder) {
   return true;
 }
 
+const CTutorialInfo_Menu* CTutorialChara::FindMenuByCategory(int32_t category) const {
+  for (const CTutorialInfo_Menu& m : info_.menus)
+    if (m.category == category) return &m;
+  return nullptr;
+}
+
 std::string Tutorial_MakeFolderPath(int32_t setKind, const std::string& charaFolder) {
   const std::string base = "./grpdat/tutorial/";
   switch (setKind) {

@@ -136,6 +136,8 @@ class CTutorialChara {
   }
   CTutorialInfo& Info() { return info_; }
   const CTutorialInfo& Info() const { return info_; }
+  // The first menu entry listing `category`; null when none does.
+  const CTutorialInfo_Menu* FindMenuByCategory(int32_t category) const;
   // A lesson's file stem: its stringID, else its number as three digits;
   // empty without the lesson.
   std::string GetLessonStem(int32_t index) const;

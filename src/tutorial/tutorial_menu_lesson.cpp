@@ -1,67 +1,241 @@
 #include "tutorial/tutorial_menu_lesson.h"
 
-#include "input/pad_input.h"
+#include <algorithm>
+#include <cstdio>
+
+#include "core/game_file.h"
+#include "gfx/draw_list.h"
 #include "scene/not_built.h"
+#include "scene/part_anime.h"
+#include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_menu.h"
 
 namespace tutorial {
 namespace {
 
-constexpr int32_t kMenuOpen = 100;
+constexpr int32_t kCharaSets = 100;
+constexpr int32_t kFullCover = 10000;
 
 CTutorialMenuLesson g_launcher;
 int32_t g_lesson_timer = 0;
+LessonSetFolderNamer g_namer = nullptr;
+
+struct LessonSetRecords {
+  CTutorialChara common;
+  CTutorialChara modes;
+  CTutorialChara charas[kCharaSets];
+};
+LessonSetRecords& Records() {
+  static LessonSetRecords records;
+  return records;
+}
+
+std::string SetFolder(int32_t set) {
+  if (set < 0) return Tutorial_MakeFolderPath(set, std::string());
+  return Tutorial_MakeFolderPath(set, g_namer != nullptr ? g_namer(set) : std::to_string(set));
+}
+
+void Black(int32_t alpha, int32_t priority) {
+  const uint32_t c = static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24;
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, c, c, c, c, priority, 1);
+}
 
 }  // namespace
 
+CTutorialChara& TutorialChara_GetSet(int32_t index) {
+  LessonSetRecords& r = Records();
+  if (index >= 0 && index < kCharaSets) return r.charas[index];
+  if (index >= -4 && index <= -2) return r.modes;
+  return r.common;
+}
+
+void SetLessonSetFolderNamer(LessonSetFolderNamer namer) { g_namer = namer; }
+
+CTutorialMenuLesson::~CTutorialMenuLesson() {
+  thread_.Wait();
+  delete background_;
+}
+
 void CTutorialMenuLesson::Start() {
+  record_ = &TutorialChara_GetSet(lesson_set);
+  record_->Release();
+  folder_ = SetFolder(lesson_set);
+  thread_made_ = false;
   result = 0;
-  state = 1;
+  state = kLauncherStart;
+  frames = 0;
+}
+
+uint32_t CTutorialMenuLesson::LoaderThread(void* argument) {
+  auto* self = static_cast<CTutorialMenuLesson*>(argument);
+  const int32_t phase = self->load_phase;
+  self->load_phase = 1;
+  if (phase == 0) {
+    // The set's own files; the scripts in them run on the game thread next.
+    self->files_.clear();
+    for (const char* name : {"_charadefine.txt", "_info.txt"}) {
+      std::vector<uint8_t> bytes;
+      const std::string path = self->folder_ + name;
+      if (core::FileExists(path.c_str()) && core::ReadGameFileWhole(path.c_str(), &bytes)) {
+        self->files_.emplace_back(path, std::move(bytes));
+      } else if (std::string(name) == "_info.txt") {
+        self->load_phase = 0;
+      }
+    }
+  }
+  // Phase 1 is the set's input lists and lesson AI files, which the lesson
+  // manager reads for itself when a lesson starts.
+  return 1;
+}
+
+void CTutorialMenuLesson::StartLoader() {
+  if (!thread_.Start(&CTutorialMenuLesson::LoaderThread, this)) {
+    // No thread could be made: the same work on the game thread.
+    LoaderThread(this);
+  }
+}
+
+void CTutorialMenuLesson::LoadBackground() {
+  if (fade_kind != 1 || background_ != nullptr) return;
+  auto* data = new scene::CPaniData();
+  if (!data->Load(kTutorialBackgroundPath)) {
+    std::fprintf(stderr, "lessons: the menu background %s could not be read; the menu shows without it\n",
+                 kTutorialBackgroundPath);
+    delete data;
+    return;
+  }
+  background_ = data;
+  background_->SetPosition(640, 653);
+  scene::CPaniData_Anime* a = anims_.Add(background_, "bg00");
+  a->AddTag("Loop");
+  for (int32_t i = 0; i < 8; ++i) {
+    char cell[16];
+    std::snprintf(cell, sizeof cell, "menu_bg%03d", i);
+    a->AddFrame(cell, kBackgroundCellSeconds);
+  }
+  a->AddModeTagJump("Loop", 0, 0);
+  a->SetPrio(std::max(priority - 1, 0));
+  a->SetView(1);
 }
 
 void CTutorialMenuLesson::Update() {
   switch (state) {
-    case 1:
-    case 2:
-      // The set's two loads: no lesson set has files to load yet.
-      ++state;
+    case kLauncherStart:
+      if (record_ == nullptr) record_ = &TutorialChara_GetSet(lesson_set);
+      record_->Release();
+      // The background's picture goes to the screen's textures, which only
+      // the game thread makes.
+      LoadBackground();
+      load_phase = 0;
+      StartLoader();
+      state = kLauncherFirstLoad;
       break;
-    case 3:
-      TutorialManager().Reset();
+    case kLauncherFirstLoad:
+      if (thread_.Poll() == 1) break;
+      thread_.Wait();
+      thread_.Close();
+      if (load_phase == 0) {
+        std::fprintf(stderr, "lessons: the lesson set %s_info.txt could not be read; the menu shows no lessons\n",
+                     folder_.c_str());
+      } else if (!record_->Load(folder_)) {
+        std::fprintf(stderr, "lessons: the lesson set %s_info.txt did not run; the menu shows no lessons\n",
+                     folder_.c_str());
+      }
+      files_.clear();
+      load_phase = 1;
+      StartLoader();
+      state = kLauncherSecondLoad;
+      break;
+    case kLauncherSecondLoad: {
+      if (result == 1) break;
+      if (thread_.Poll() == 1) break;
+      thread_.Wait();
+      thread_.Close();
+      const int32_t kind = play_kind == 1 ? kLessonKindChallenge : play_kind == 2 ? kLessonKindHint : kLessonKindTutorial;
+      TutorialManager().Reset(record_, kind);
+      TutorialMenuParams params;
+      params.open_kind = play_kind;
+      params.lesson_set = std::max(lesson_set, -1);
+      params.filter = 0;
+      params.priority = priority;
+      params.confirm_leaving = play_kind == 1 ? 0 : 1;
+      TutorialMenu_Open(params);
+      TutorialMenu_ResetCursor();
       if (start_at_once != 0) {
         result = 1;
-      } else {
-        state = kMenuOpen;
-        frames = 0;
+        break;
       }
-      break;
-    case kMenuOpen: {
-      scene::ReportNotBuiltOnce("TutorialMenu_Update");
-      // The menu is not there to choose from, but it can be left: a fresh
-      // cancel reports it left, as its back item would.
-      input::CPadSnapshot snap;
-      if (frames > 0 && snap.ReadAllPads() && snap.IsCancelPushed(1)) result = 2;
+      state = kLauncherMenu;
+      frames = 0;
       break;
     }
+    case kLauncherMenu:
+      anims_.Update();
+      TutorialMenu_Update();
+      if (TutorialMenu().closed == 0) break;
+      result = TutorialMenu().outcome == kMenuOutcomeChosen ? 1 : 2;
+      TutorialMenu_Close();
+      state = kLauncherIdle;
+      frames = 0;
+      break;
     default:
       break;
   }
   ++frames;
 }
 
-void CTutorialMenuLesson::DrawFade() {}
+void CTutorialMenuLesson::DrawFade() {
+  int32_t a = 255;
+  if (state >= kLauncherMenu) {
+    a = TutorialMenu().cover * 255 / kFullCover;
+    anims_.Render();
+    TutorialMenu_Draw();
+  }
+  if (fade_kind == 2) {
+    const int32_t dim = std::clamp(TutorialMenu().list_alpha * 255 / kFullCover, 0, 255);
+    Black(static_cast<int32_t>(static_cast<float>(dim) * 0.7f), std::max(priority - 10, 0));
+  }
+  if (fade_kind == 1 && a != 0) Black(a, std::min(priority + 10, 1000));
+}
 
 void CTutorialMenuLesson::Release(int32_t reset_all) {
-  state = 0;
-  frames = 0;
+  thread_.Wait();
+  thread_.Close();
+  anims_.Finalize();
+  delete background_;
+  background_ = nullptr;
   fade_kind = 0;
-  if (reset_all != 0) Tutorial_ResetAll();
+  state = kLauncherIdle;
+  frames = 0;
+  files_.clear();
+  TutorialMenu_Close();
+  if (reset_all != 0) {
+    Tutorial_ResetAll();
+    LessonSetRecords& r = Records();
+    r.common.Release();
+    r.modes.Release();
+    for (CTutorialChara& c : r.charas) c.Release();
+    TutorialMenu_Bind(nullptr);
+  }
 }
 
 CTutorialMenuLesson& LessonLauncher() { return g_launcher; }
 
-void TutorialLesson_Begin() { scene::ReportNotBuiltOnce("TutorialLesson_Begin"); }
+void TutorialLesson_Begin() {
+  CTutorialManager& manager = TutorialManager();
+  const CTutorialMenu& menu = TutorialMenu();
+  manager.Reset(menu.set, manager.GetLessonKind());
+  const int32_t lesson = menu.CursorValue() >= 0 && menu.CursorValue() < kMenuGroupHeader ? menu.CursorValue()
+                                                                                          : menu.chosen_lesson;
+  if (const CTutorialInfo_Item* item = menu.set != nullptr ? menu.set->GetLesson(lesson) : nullptr) {
+    manager.SetLesson(lesson, item->enemy);
+  }
+  manager.SelectLessonTalk(0, lesson);
+}
+
 void Tutorial_SetupBattle(int32_t) { scene::ReportNotBuiltOnce("Tutorial_SetupBattle"); }
+
 void Tutorial_ReleaseOnExit() { Tutorial_ResetAll(); }
 
 void SetLessonTimer(int32_t frames) { g_lesson_timer = frames; }

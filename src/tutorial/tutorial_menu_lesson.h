@@ -3,20 +3,48 @@
 // challenge entries, the single-play menus and continue screens), and the
 // lesson calls the tutorial menu scene makes.
 //
-// The lesson sets' files and the lesson menu are not built yet: the launcher
-// passes its two load states with nothing to load, binds the (empty) set to
-// the manager and then, unless it starts at once, opens the lesson menu,
-// which reports that it is not built and stays open until cancel leaves it
-// (result 2): the scene waits there.
-// Game thread.
+// A start loads the set in two phases on a loader thread, with the set's
+// scripts run on the game thread between them (they use the script VM),
+// binds the set to the manager and, unless it starts at once, opens the
+// lesson menu over the animated background until a lesson is chosen
+// (result 1) or the menu is left (result 2). Game thread; the loader thread
+// only reads the set's files while the game thread waits for it to end.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/thread_wrapper.h"
+#include "scene/part_anime_manager.h"
+
+namespace scene {
+class CPaniData;
+}
 
 namespace tutorial {
 
+class CTutorialChara;
+
+// Launcher states.
+enum : int32_t {
+  kLauncherIdle = 0,
+  kLauncherStart = 1,
+  kLauncherFirstLoad = 2,
+  kLauncherSecondLoad = 3,
+  kLauncherMenu = 100,
+};
+inline constexpr const char* kTutorialBackgroundPath = "./grpdat/tutorial/tutorial_bg00.pat";
+// Each background cell's time: the single-precision value just above 3.
+inline constexpr float kBackgroundCellSeconds = 3.0000002f;
+
 class CTutorialMenuLesson {
  public:
+  CTutorialMenuLesson() = default;
+  CTutorialMenuLesson(const CTutorialMenuLesson&) = delete;
+  CTutorialMenuLesson& operator=(const CTutorialMenuLesson&) = delete;
+  ~CTutorialMenuLesson();
+
   // Set by the caller before Start.
   int32_t lesson_set = -1;  // -1 the common tutorial, -2 to -4 the hint sets, 0+ a character
   int32_t priority = 999;   // draw priority of its background and fades
@@ -24,23 +52,54 @@ class CTutorialMenuLesson {
   int32_t fade_kind = 0;    // 0 none, 1 black cover, 2 dimmed menu backdrop
   uint8_t start_at_once = 0;  // no menu: the result is 1 once loading is done
   // The launcher's own words.
-  int32_t state = 0;   // 0 idle, 1 start, 2 and 3 the two loads, 100 lesson menu open
+  int32_t load_phase = 0;  // the loader's phase; a failed phase goes back to 0
+  int32_t state = kLauncherIdle;
   int32_t frames = 0;  // frames in the current state
   int32_t result = 0;  // 0 none yet, 1 a lesson was chosen, 2 the menu was left
 
-  // Result 0, state 1.
+  // Picks the set's record and empties it; result 0, state 1.
   void Start();
   // One step a game frame.
   void Update();
+  // The background and the menu while it is open, and the fades.
   void DrawFade();
   // Back to idle; with `reset_all` every lesson ends too (Tutorial_ResetAll).
   void Release(int32_t reset_all);
-  bool IsLoading() const { return state >= 1 && state <= 3; }
+  bool IsLoading() const { return state >= kLauncherStart && state <= kLauncherSecondLoad; }
+  // The set record being loaded (null before Start).
+  CTutorialChara* Record() const { return record_; }
+  // Whether the background loaded (only with fade kind 1).
+  bool HasBackground() const { return background_ != nullptr; }
+  scene::CPaniData_AnimeManager& Animations() { return anims_; }
+
+  // The loader thread's body.
+  static uint32_t LoaderThread(void* launcher);
+
+ private:
+  void LoadBackground();
+  void StartLoader();
+
+  CTutorialChara* record_ = nullptr;
+  core::CThread thread_;
+  bool thread_made_ = false;
+  scene::CPaniData* background_ = nullptr;
+  scene::CPaniData_AnimeManager anims_;
+  // The set's folder and the files the first phase read (name, bytes).
+  std::string folder_;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files_;
 };
 // The process's launcher.
 CTutorialMenuLesson& LessonLauncher();
 
-// Starts the selected lesson.
+// The lesson set record of an index: 0 and above the character's, -2 to -4
+// the modes' shared one, any other value the common tutorial's.
+CTutorialChara& TutorialChara_GetSet(int32_t index);
+// The folder name of a character's lesson set (the character's number until
+// the character table names it).
+using LessonSetFolderNamer = std::string (*)(int32_t chara);
+void SetLessonSetFolderNamer(LessonSetFolderNamer namer);
+
+// Starts the lesson under the menu's cursor.
 void TutorialLesson_Begin();
 // Prepares the lesson's battle (`restart` 1 from the menu).
 void Tutorial_SetupBattle(int32_t restart);

@@ -1,5 +1,7 @@
 #include "tutorial/tutorial_talk.h"
 
+#include "tutorial/tutorial_voice.h"
+
 #include <algorithm>
 
 namespace tutorial {
@@ -67,6 +69,7 @@ void CTutorialTalkReader::Reset() {
   back_count = 0;
   came_back = 0;
   voice.clear();
+  TutorialVoice_Stop();
   gauge_view = -1;
   highlight_frames = 0;
   std::fill(std::begin(highlight), std::end(highlight), 0);
@@ -133,6 +136,7 @@ int32_t CTutorialTalkReader::Update(int32_t pad, int32_t pushes) {
         break;
       case kTalkItemVoicePlay:
         voice = "./se/tutorial/" + item->text;
+        TutorialVoice_Play(item->text);
         Advance();
         break;
       case kTalkItemWait:
@@ -184,6 +188,7 @@ int32_t CTutorialTalkReader::Update(int32_t pad, int32_t pushes) {
     finished = 1;
     active = 0;
     voice.clear();
+    TutorialVoice_Stop();
   }
   return 1;
 }

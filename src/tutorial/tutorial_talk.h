@@ -52,6 +52,11 @@ enum : int32_t {
 };
 // The item index a skip jumps to: past any talk.
 inline constexpr int32_t kTalkSkipped = 10000;
+// The reader's draw priority: panels one above, texts two above.
+inline constexpr int32_t kTalkDrawPriority = 450;
+// The message window and the talk box.
+inline constexpr int32_t kTalkMessageX = 100, kTalkMessageY = 268, kTalkMessageW = 1080, kTalkMessageH = 248;
+inline constexpr int32_t kTalkBoxX = 170, kTalkBoxY = 490, kTalkBoxW = 940, kTalkBoxH = 140;
 
 struct TutorialTalkWindow {
   int32_t shown = -1;  // index of the item on screen, -1 none
@@ -79,6 +84,12 @@ class CTutorialTalkReader {
   // Whether going back to the previous message is possible; with `apply`
   // the reader goes there.
   bool GoBack(bool apply);
+  // Draws the message window, the talk box, the key guide and the
+  // highlight box (mirrored for a player on side 1; over the cockpit's
+  // priority). 0 when not playing.
+  int32_t Draw(int32_t playerSide, int32_t cockpitPriority);
+
+  int32_t draw_priority = kTalkDrawPriority;
 
   const CTutorialTalk* talk = nullptr;
   int32_t active = 0;
@@ -106,5 +117,8 @@ class CTutorialTalkReader {
   const CTutorialTalk_Item* Item(int32_t index) const;
   void Advance();
 };
+
+// The x the highlight box is drawn at for a player on `playerSide`.
+int32_t TalkHighlightX(const CTutorialTalkReader& reader, int32_t playerSide);
 
 }  // namespace tutorial

@@ -136,6 +136,29 @@ constexpr KeyWord kReplayWords[] = {
     {"REPASSISTPLUSWORKING", "Your inputs play back"},
 };
 
+// The lesson screens' words: the menu's window titles and key guide, the
+// talk windows' guide and page mark, the lesson display's guide and play
+// modes, and the characters a line must not begin with.
+constexpr KeyWord kLessonWords[] = {
+    {"TUTO_SELCOURSEMES", "Choose the lessons to show"},
+    {"TUTO_SELBGM", "Stage and music"},
+    {"TUTO_SELCOURSE", "Lesson filter"},
+    {"TUTO_MVCATE", "Group"},
+    {"TUTO_MVCOLUMN", "Move"},
+    {"TUTO_MESSKIP", "Skip"},
+    {"TUTO_MESNEXT", "Next"},
+    {"TUTO_MESBACK", "Back"},
+    {"TUTO_RESTART", "Restart"},
+    {"TUTO_MENU", "Menu"},
+    {"TUTO_NEXT", "Next lesson"},
+    {"MISSION_SAMPLE", "Example"},
+    {"MISSION_SAMPLEPLAY", "Playing the example"},
+    {"MISSION_LASTATTEMPTPLAY", "Playing your last attempt"},
+    {"MISSION_ASSISTPLAY", "Assisted try"},
+    {"WORDPERIOD", "\xE3\x80\x81\xE3\x80\x82\xEF\xBC\x8C\xEF\xBC\x8E\xEF\xBC\x81\xEF\xBC\x9F\xEF\xBC\x89\xE3\x80\x8D"},
+    {"PAGENEXTICON", ">>"},
+};
+
 const char* BattleWordOf(uint32_t id) {
   for (const BattleWord& w : kBattleWords)
     if (w.id == id) return w.text;
@@ -147,6 +170,8 @@ const char* BattleWordOf(uint32_t id) {
   for (const KeyWord& w : kPauseWords)
     if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
   for (const KeyWord& w : kReplayWords)
+    if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
+  for (const KeyWord& w : kLessonWords)
     if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
   return nullptr;
 }

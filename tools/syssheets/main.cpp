@@ -1,7 +1,7 @@
 // syssheets_tool <data root>: writes the system picture sheets
 // ("grpdat/System/sys_win00.png" ...), the demo logo and
-// "grpdat/System/cursor_ef00.pat"
-// below the data root.
+// "grpdat/System/cursor_ef00.pat" and the lesson menu's background
+// "grpdat/tutorial/tutorial_bg00.pat" below the data root.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,5 +52,8 @@ int main(int argc, char** argv) {
   CPatData* cursor = syssheets::MakeCursorPicture();
   ok = WriteFile(root / kSysCursorPath, chardata::WritePatFile(*cursor, true)) && ok;
   FreePatData(cursor);
+  CPatData* background = syssheets::MakeTutorialBackground();
+  ok = WriteFile(root / syssheets::kTutorialBackgroundPath, chardata::WritePatFile(*background, true)) && ok;
+  FreePatData(background);
   return ok ? 0 : 1;
 }

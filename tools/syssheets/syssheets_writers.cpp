@@ -180,6 +180,91 @@ void LabelledSheet(Canvas& c, int32_t w, int32_t h, const char* label) {
   c.TextCentred(w / 2, h / 2, label, Canvas::FitScale(label, w - 16), kWhite);
 }
 
+// The lesson screens' sheet: the title plate (caps 64 x 48 at 0 and 448,
+// middle 384 wide at 64), the framed-word pieces (16 | 192 | 16 x 32 at y
+// 48), the filter icons (80 x 32 at y 48 + 32 n), the item-type icons
+// (144 x 32 at x 112), the step marks (left, middle and right pieces at x
+// 256, 288 and 352; rows open, current, done, wound back, group start),
+// the status marks (cleared at 448, open at 480, y 144), the header strip
+// (368 x 16 at y 336) and the list separators (272 x 8 at y 432 and 440).
+void TutorialSheetA(Canvas& c) {
+  c.Fill(0, 0, 64, 48, 0xF0203050u);
+  c.Fill(0, 0, 64, 3, kGold);
+  c.Fill(0, 45, 64, 3, kGold);
+  c.Fill(0, 0, 4, 48, kGold);
+  c.Fill(64, 0, 384, 48, 0xF0203050u);
+  c.Fill(64, 0, 384, 3, kGold);
+  c.Fill(64, 45, 384, 3, kGold);
+  c.Fill(448, 0, 64, 48, 0xF0203050u);
+  c.Fill(448, 0, 64, 3, kGold);
+  c.Fill(448, 45, 64, 3, kGold);
+  c.Fill(508, 0, 4, 48, kGold);
+  c.Box(0, 48, 16, 32, kPanel, kEdge);
+  c.Fill(2, 50, 14, 28, kPanel);
+  c.Fill(16, 48, 192, 32, kPanel);
+  c.Fill(16, 48, 192, 2, kEdge);
+  c.Fill(16, 78, 192, 2, kEdge);
+  c.Box(208, 48, 16, 32, kPanel, kEdge);
+  c.Fill(208, 50, 14, 28, kPanel);
+  static const uint32_t kFilterColours[8] = {0xFF3070C0u, 0xFFC05030u, 0xFF40A060u, 0xFFA040A0u,
+                                             0xFFB09020u, 0xFF308080u, 0xFF806040u, 0xFF606060u};
+  for (int32_t n = 1; n <= 8; ++n) {
+    const int32_t y = 48 + 32 * n;
+    c.Box(0, y + 2, 80, 28, kFilterColours[n - 1], kWhite);
+    char label[16];
+    std::snprintf(label, sizeof label, "F%d", n);
+    c.TextCentred(40, y + 16, label, 2, kWhite);
+  }
+  static const char* const kItemTypes[4] = {"BASIC", "COMBO", "SYSTEM", "MISSION"};
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t y = 80 + 32 * i;
+    c.Box(112, y + 2, 144, 28, 0xF0403018u, kGold);
+    c.TextCentred(184, y + 16, kItemTypes[i], 2, kGold);
+  }
+  // Step marks: open grey, current gold, done green, wound back red.
+  static const uint32_t kMarks[4] = {0xC0505868u, 0xE0B08020u, 0xE0309050u, 0xE0A03030u};
+  for (int32_t m = 0; m < 4; ++m) {
+    const int32_t y = 80 + 32 * m;
+    c.Fill(256, y + 2, 32, 28, kMarks[m]);
+    c.Fill(256, y + 2, 4, 28, kWhite);
+    c.Fill(288, y + 2, 64, 28, kMarks[m]);
+    c.Fill(288, y + 28, 64, 2, kWhite);
+    c.Fill(352, y + 2, 32, 28, kMarks[m]);
+    c.Fill(380, y + 2, 4, 28, kWhite);
+  }
+  // The group's first step: a bullet on the left piece.
+  c.Fill(256, 210, 32, 28, 0xC0505868u);
+  c.Disc(270, 224, 7, kGold);
+  // Status marks: a gold star-like disc when cleared, an empty ring when not.
+  c.Disc(464, 160, 13, kGold);
+  c.Disc(464, 160, 6, kWhite);
+  c.Ring(496, 160, 13, 2, 0xFF808890u);
+  c.Fill(0, 336, 368, 16, kPanel);
+  c.Fill(0, 350, 368, 2, kGold);
+  c.Fill(384, 432, 272, 8, 0x00000000u);
+  c.Fill(384, 435, 272, 2, kEdge);
+  c.Fill(384, 440, 272, 8, 0x00000000u);
+  c.Fill(384, 443, 272, 1, 0x80B0C8FFu);
+}
+
+// The lesson faces, 128 x 128 each (face n at column n odd 0 / even 128,
+// row (n - 1) / 2), and the header strip at y 336.
+void TutorialSheetB(Canvas& c) {
+  static const uint32_t kSkins[4] = {0xFFE0B090u, 0xFFC08860u, 0xFFF0C8A0u, 0xFFB07850u};
+  static const uint32_t kHair[4] = {0xFF302018u, 0xFFC03020u, 0xFF2040A0u, 0xFF808080u};
+  for (int32_t n = 1; n <= 4; ++n) {
+    const int32_t x = (n % 2 == 1) ? 0 : 128, y = 128 * ((n - 1) / 2);
+    c.Box(x, y, 128, 128, kNavyDark, kEdge, 3);
+    c.Disc(x + 64, y + 70, 40, kSkins[n - 1]);
+    c.Fill(x + 24, y + 24, 80, 26, kHair[n - 1]);
+    c.Disc(x + 48, y + 68, 5, kInk);
+    c.Disc(x + 80, y + 68, 5, kInk);
+    c.Fill(x + 50, y + 92, 28, 4, kInk);
+  }
+  c.Fill(0, 336, 368, 16, kPanel);
+  c.Fill(0, 350, 368, 2, kGold);
+}
+
 void IconSheet(Canvas& c) {
   const char* const labels[3] = {"SYS", "VS", "NET"};
   for (int32_t i = 0; i < 3; ++i) {
@@ -462,10 +547,14 @@ gfx::DecodedImage MakeSheet(int32_t sheet) {
       LabelledSheet(c, 512, 256, "TRAINING");
       return c.Take();
     }
-    case kSysSheetTutorial0:
+    case kSysSheetTutorial0: {
+      Canvas c(512, 512);
+      TutorialSheetA(c);
+      return c.Take();
+    }
     case kSysSheetTutorial1: {
-      Canvas c(512, 256);
-      LabelledSheet(c, 512, 256, sheet == kSysSheetTutorial0 ? "TUTORIAL 1" : "TUTORIAL 2");
+      Canvas c(256, 512);
+      TutorialSheetB(c);
       return c.Take();
     }
     case kSysSheetComlistIcons: {
@@ -475,6 +564,30 @@ gfx::DecodedImage MakeSheet(int32_t sheet) {
     }
     default: return {};
   }
+}
+
+CPatData* MakeTutorialBackground() {
+  // Eight small tiles (blue, with diagonal bands that move a step a cell),
+  // each stretched over the whole screen from the animation's place at
+  // (640, 653).
+  constexpr int32_t kTileW = 160, kTileH = 90, kCells = 8;
+  Canvas c(kTileW * kCells, kTileH);
+  for (int32_t cell = 0; cell < kCells; ++cell)
+    for (int32_t y = 0; y < kTileH; ++y)
+      for (int32_t x = 0; x < kTileW; ++x) {
+        const int32_t band = ((x + y + cell * 5) / 10) % 4;
+        const uint32_t shade = static_cast<uint32_t>(0x20 + y / 3 + (band == 0 ? 0x10 : 0));
+        c.Put(cell * kTileW + x, y, 0xFF000000u | (shade / 3) << 16 | (shade / 2) << 8 | shade);
+      }
+  patbuild::PatBuilder file;
+  for (int32_t cell = 0; cell < kCells; ++cell) {
+    const int32_t part = file.Part(("bg" + Three(cell)).c_str(), cell * kTileW, 0, kTileW, kTileH);
+    patbuild::PatBuilder::Place place{part};
+    place.y = 360 - 653;
+    place.sx = place.sy = 8.0f;
+    file.Pattern("menu_bg" + Three(cell), {place});
+  }
+  return file.Take("tutorial_bg00", c.Take(), true);
 }
 
 std::vector<std::string> CursorCellNames() {

@@ -28,6 +28,10 @@ gfx::DecodedImage MakeMonitorSheet();
 // "_ac_103" (a bar of the kind's width, centred on the cursor position,
 // pulsing in brightness) and the bookmark cell "shiori_ac_100".
 gfx::CPatData* MakeCursorPicture();
+// The lesson menu's background ("grpdat/tutorial/tutorial_bg00.pat"): the
+// cells "menu_bg000" to "menu_bg007", each the whole screen.
+inline constexpr const char* kTutorialBackgroundPath = "grpdat/tutorial/tutorial_bg00.pat";
+gfx::CPatData* MakeTutorialBackground();
 // The names of the cursor cells (for tests).
 std::vector<std::string> CursorCellNames();
 
