@@ -53,6 +53,7 @@
 #include "menus/main_menu_scene.h"
 #include "menus/wakeup_scene.h"
 #include "menus/framework_scenes.h"
+#include "tutorial/tutorial_menu_lesson.h"
 #include "menus/title_return.h"
 #include "menus/unlock_message.h"
 #include "menus/win_demo.h"
@@ -294,6 +295,11 @@ void InitDrawingFontsAndScenes() {
   CharaSelect_SetHost(&SelectScreensHostInstance());
   // The single-player menu's modes start through the light select.
   InstallLightSelectScene();
+  // A character's lesson set is the folder of the character's name.
+  tutorial::SetLessonSetFolderNamer([](int32_t chara) {
+    const char* name = selection::CharaTable_GetName(chara);
+    return name != nullptr ? std::string(name) : std::to_string(chara);
+  });
   RegisterScene(scene_no::kVsScreen, &vs_screen::BattlePreparationScene());
   vs_screen::VsScreen_SetFramePauseAccess({GetSleepValue, SetSleepValue});
   // The title's demonstration goes through the same preparation.

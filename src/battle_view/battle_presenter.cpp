@@ -30,6 +30,7 @@
 #include "gfx/draw_list.h"
 #include "gfx/offscreen_layer.h"
 #include "gfx/stage_sprite.h"
+#include "hud/battle_cockpit.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit_feed.h"
 #include "hud/pc_gauge_view.h"
@@ -37,6 +38,8 @@
 #include "scene/credit_service.h"
 #include "scene/now_loading.h"
 #include "training/recorder_panel.h"
+#include "tutorial/lesson_display.h"
+#include "tutorial/tutorial_manager.h"
 #include "battle/battle_state.h"
 
 using namespace core;
@@ -247,6 +250,11 @@ void BattleViewPresenter::DrawPanels(bool, bool full) {
   for (int32_t side = 0; side < 2; ++side) {
     const SideTimerLabel label = SideTimer_GetLabel(side);
     SideTimer_Draw(nullptr, BtlState().BtlPcInfo[side].timer, credit.players[side].state, label.text, label.colour);
+  }
+  // The lesson's own layer over the battle: its talk, title, steps and guide.
+  if (g_BtlSetting.IsTutorial()) {
+    tutorial::DrawLessonHud(tutorial::TutorialManager(), Btl_GetHoldKind() != 0, g_BtlSetting.GetMainSide(),
+                            hud::kCockpitPriority);
   }
 }
 

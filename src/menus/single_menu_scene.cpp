@@ -48,6 +48,8 @@ constexpr const char* kSmBandTexture = "./grpdat/singleplay/single_list00";
 
 constexpr int32_t kSmFadeFrames = 12;
 constexpr int32_t kSmMenuMusic = 40;
+// The lesson launcher's draw priority over the menu.
+constexpr int32_t kSmLessonPriority = 999;
 constexpr int32_t kSmSeCursor = 150, kSmSeOpen = 151, kSmSeColour = 152, kSmSeDecide = 156, kSmSeCancel = 143;
 constexpr int32_t kSmDirUp = 8, kSmDirDown = 2, kSmDirLeft = 4, kSmDirRight = 6;
 constexpr int32_t kSmGridColumns = 4;
@@ -565,10 +567,12 @@ int32_t CSingleMenu::StepModes() {
 }
 
 void CSingleMenu::SetupLessons() {
+  // The character's challenges over the menu, dimmed behind them.
   tutorial::CTutorialMenuLesson& l = tutorial::LessonLauncher();
   l.lesson_set = menu_chara;
-  l.play_kind = 0;
-  l.fade_kind = 1;
+  l.priority = kSmLessonPriority;
+  l.play_kind = 1;
+  l.fade_kind = 2;
   l.start_at_once = 0;
   l.Start();
 }

@@ -47,6 +47,9 @@ class MessageTextOps {
 // The screen's ops: the system font, the extended glyph images, the command
 // glyph sheet and the tutorial sheet's frame.
 MessageTextOps& ScreenMessageTextOps();
+// The ops DrawMessageText uses (null: the screen's). Tests measure with a
+// font of their own.
+void SetMessageTextOps(MessageTextOps* ops);
 
 // Draws (or, with colour 0, measures) text with its top-left at (x, y);
 // wrapWidth below 1 never wraps. The outline colour (0 none) gives glyph

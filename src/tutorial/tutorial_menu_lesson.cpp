@@ -220,6 +220,17 @@ void CTutorialMenuLesson::Release(int32_t reset_all) {
   }
 }
 
+void CTutorialMenuLesson::Reset() {
+  Release(0);
+  lesson_set = -1;
+  priority = 999;
+  play_kind = 0;
+  start_at_once = 0;
+  load_phase = 0;
+  result = 0;
+  record_ = nullptr;
+}
+
 CTutorialMenuLesson& LessonLauncher() { return g_launcher; }
 
 void TutorialLesson_Begin() {

@@ -65,6 +65,8 @@ class CTutorialMenuLesson {
   void DrawFade();
   // Back to idle; with `reset_all` every lesson ends too (Tutorial_ResetAll).
   void Release(int32_t reset_all);
+  // Released, and every caller's word back to its start value.
+  void Reset();
   bool IsLoading() const { return state >= kLauncherStart && state <= kLauncherSecondLoad; }
   // The set record being loaded (null before Start).
   CTutorialChara* Record() const { return record_; }

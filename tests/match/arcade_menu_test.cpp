@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../core/temp_game_folder.h"
@@ -81,6 +83,9 @@ class ArcadeMenuTest : public ::testing::Test {
   // Frames until the scene leaves scene 6 (or `max` of them).
   static int RunUntilLeft(int max = 200) {
     for (int frame = 1; frame <= max; ++frame) {
+      // The hint sets load on the lesson launcher's thread: a frame of the
+      // game lasts long enough for it, these frames do not.
+      if (tutorial::LessonLauncher().IsLoading()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       AcMenuScene_Proc();
       if (g_SceneControl.scene_no != scene_no::kArcadeMenu) return frame;
     }

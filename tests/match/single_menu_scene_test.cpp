@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "scene/color_fade.h"
 #include "scene/not_built.h"
 #include "scene/scene_control.h"
+#include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
 
 using namespace menus;
@@ -45,7 +49,7 @@ class SingleMenuSceneTest : public ::testing::Test {
     g_SingleEpisodeStart = SingleEpisodeStart{};
     options::COptionCS::Release();
     options::ProfileViewRequest = 0;
-    tutorial::LessonLauncher() = tutorial::CTutorialMenuLesson{};
+    tutorial::LessonLauncher().Reset();
     std::vector<battle::CBtlCharaTableEntry> entries(2);
     const char* names[] = {"demo_a", "demo_b"};
     for (int32_t i = 0; i < 2; ++i) {
@@ -185,9 +189,18 @@ TEST_F(SingleMenuSceneTest, TheLessonsWaitForTheLauncherAndComeBackWhenItIsLeft)
   Press(kA);
   EXPECT_EQ(SingleMenu_Current()->page, kSinglePageLessons);
   EXPECT_EQ(tutorial::LessonLauncher().lesson_set, 0);
-  Idle(10);
+  // The character's challenges load on the launcher's thread, then the
+  // lesson menu opens (ten frames of its cover).
+  for (int i = 0; i < 2000 && tutorial::LessonLauncher().state != tutorial::kLauncherMenu; ++i) {
+    Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  Idle(12);
   EXPECT_EQ(SingleMenu_Current()->page, kSinglePageLessons);
+  EXPECT_EQ(tutorial::TutorialMenu().state, tutorial::kMenuOpen);
+  // A character's challenges are left without a question.
   Press(kB);
+  Idle(12);
   EXPECT_EQ(SingleMenu_Current()->page, kSinglePageModes);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kSingleMenu);
 }

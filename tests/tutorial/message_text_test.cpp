@@ -5,66 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "fixed_font.h"
 #include "tutorial/message_text.h"
 
 using namespace tutorial;
 
+using lesson_test::RecordingOps;
+
 namespace {
 
-struct DrawnOp {
-  std::string what;  // the character, "img:<n>", "cmd:<code>", "frame"
-  int32_t x, y;
-  uint32_t colour;
-};
-
-class RecordingOps final : public MessageTextOps {
- public:
-  int32_t Width(std::string_view unit) override { return unit.size() == 1 ? 10 : 20; }
-  void DrawChar(int32_t x, int32_t y, std::string_view unit, uint32_t colour, bool, int32_t) override {
-    ops.push_back({std::string(unit), x, y, colour});
-  }
-  void ExImageBox(int32_t, int32_t* w, int32_t* h) override { *w = *h = 24; }
-  void DrawExImage(int32_t n, int32_t x, int32_t y, uint32_t colour, int32_t) override {
-    ops.push_back({"img:" + std::to_string(n), x, y, colour});
-  }
-  int32_t CommandGlyphWidth(int32_t) override { return 24; }
-  void DrawCommandGlyph(int32_t code, int32_t x, int32_t y, uint32_t colour, int32_t) override {
-    ops.push_back({"cmd:" + std::to_string(code), x, y, colour});
-  }
-  void DrawWordFrame(int32_t x, int32_t y, int32_t w, uint32_t colour, int32_t) override {
-    ops.push_back({"frame:" + std::to_string(w), x, y, colour});
-  }
-  bool NoLineStart(std::string_view unit) override { return unit == "\xE3\x80\x82"; }  // the ideographic full stop
-  int32_t ReplaceWord(const char* text, const char** replacement) override {
-    if (std::string_view(text).substr(0, 5) == "<key>") {
-      *replacement = "AB";
-      return 5;
-    }
-    return 0;
-  }
-
-  std::string Text() const {
-    std::string s;
-    for (const DrawnOp& op : ops) s += op.what.size() <= 3 ? op.what : "[" + op.what + "]";
-    return s;
-  }
-  // The characters of each drawn line, by their y.
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    int32_t y = -1000;
-    for (const DrawnOp& op : ops) {
-      if (op.y != y) {
-        lines.emplace_back();
-        y = op.y;
-      }
-      lines.back() += op.what;
-    }
-    return lines;
-  }
-  std::vector<DrawnOp> ops;
-};
-
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kMsgWhite = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -84,7 +34,7 @@ TEST(MessageText, CodesDrawWhatTheyName) {
   };
   for (const Case& c : cases) {
     RecordingOps ops;
-    DrawMessageTextWith(ops, 0, 0, 0, c.text, kWhite, 0, 255, 0);
+    DrawMessageTextWith(ops, 0, 0, 0, c.text, kMsgWhite, 0, 255, 0);
     EXPECT_EQ(ops.Text(), c.drawn) << c.text;
   }
 }
@@ -101,7 +51,7 @@ TEST(MessageText, ColourCodeColoursUntilWhiteAgain) {
 TEST(MessageText, MirrorTurnsTheDirections) {
   RecordingOps ops;
   SetMessageDirectionMirror(true);
-  DrawMessageTextWith(ops, 0, 0, 0, "\\@1470A@", kWhite, 0, 255, 0);
+  DrawMessageTextWith(ops, 0, 0, 0, "\\@1470A@", kMsgWhite, 0, 255, 0);
   ClearMessageDirectionMirror();
   EXPECT_EQ(ops.Text(), "[cmd:3][cmd:6][cmd:9][cmd:0][cmd:10]");
 }
@@ -111,38 +61,38 @@ TEST(MessageText, MeasuringDrawsNothingAndAgreesWithDrawing) {
   RecordingOps measure, draw;
   int32_t widest_m = 0, widest_d = 0;
   const int32_t m = DrawMessageTextWith(measure, 0, 0, 0, text, 0, 0, 255, 0, &widest_m);
-  const int32_t d = DrawMessageTextWith(draw, 0, 0, 0, text, kWhite, 0, 255, 0, &widest_d);
+  const int32_t d = DrawMessageTextWith(draw, 0, 0, 0, text, kMsgWhite, 0, 255, 0, &widest_d);
   EXPECT_TRUE(measure.ops.empty());
   EXPECT_EQ(m, d);
   EXPECT_EQ(widest_m, widest_d);
   // 2 + 1 + 1 characters of 10, an image of 24, two glyphs of 24, a framed
   // word (16 + 20 + 16), a space and one wide character.
   EXPECT_EQ(d, 30 + 24 + 48 + 52 + 10 + 20);
-  EXPECT_EQ(DrawMessageTextWith(draw, 0, 0, 0, nullptr, kWhite, 0, 255, 0), 0);
+  EXPECT_EQ(DrawMessageTextWith(draw, 0, 0, 0, nullptr, kMsgWhite, 0, 255, 0), 0);
 }
 
 TEST(MessageText, WrapBreaksBeforeTheWordThatWouldPassTheEdge) {
   RecordingOps ops;
   // "aaa bbb": after "aaa" (30) the word "bbb" (30) plus a full-width space
   // (20) reaches 80 >= 70, so the line breaks and the space goes.
-  DrawMessageTextWith(ops, 0, 0, 70, "aaa bbb", kWhite, 0, 255, 0);
+  DrawMessageTextWith(ops, 0, 0, 70, "aaa bbb", kMsgWhite, 0, 255, 0);
   EXPECT_EQ(ops.Lines(), (std::vector<std::string>{"aaa", "bbb"}));
   EXPECT_EQ(GetMessageLineCount(), 1);
   ops.ops.clear();
-  DrawMessageTextWith(ops, 0, 0, 81, "aaa bbb", kWhite, 0, 255, 0);
+  DrawMessageTextWith(ops, 0, 0, 81, "aaa bbb", kMsgWhite, 0, 255, 0);
   EXPECT_EQ(ops.Lines(), (std::vector<std::string>{"aaa bbb"}));
 }
 
 TEST(MessageText, AWordWiderThanTheLineBreaksInside) {
   RecordingOps ops;
   // Pen + 20 reaches 60 after the fourth character.
-  DrawMessageTextWith(ops, 0, 0, 60, "abcdefgh", kWhite, 0, 255, 0);
+  DrawMessageTextWith(ops, 0, 0, 60, "abcdefgh", kMsgWhite, 0, 255, 0);
   EXPECT_EQ(ops.Lines(), (std::vector<std::string>{"abcd", "efgh"}));
 }
 
 TEST(MessageText, ABreakRightAfterAWrapAddsNoEmptyLine) {
   RecordingOps ops;
-  DrawMessageTextWith(ops, 10, 0, 60, "abcd\\nef\\n\\ngh", kWhite, 0, 255, 0);
+  DrawMessageTextWith(ops, 10, 0, 60, "abcd\\nef\\n\\ngh", kMsgWhite, 0, 255, 0);
   ASSERT_EQ(ops.Lines(), (std::vector<std::string>{"abcd", "ef", "gh"}));
   // The explicit double break after "ef" leaves one empty line: "gh" is
   // three lines of 28 below "ef".
@@ -155,7 +105,7 @@ TEST(MessageText, ACharacterBarredFromALinesStartStaysBehind) {
   RecordingOps ops;
   // A wide character ends the line at 40 + 20 >= 60; the full stop goes
   // back to the line before.
-  DrawMessageTextWith(ops, 0, 0, 60, "ab\xE3\x81\x82\xE3\x80\x82" "c", kWhite, 0, 255, 0);
+  DrawMessageTextWith(ops, 0, 0, 60, "ab\xE3\x81\x82\xE3\x80\x82" "c", kMsgWhite, 0, 255, 0);
   ASSERT_EQ(ops.ops.size(), 5u);
   EXPECT_EQ(ops.ops[3].y, ops.ops[0].y);
   EXPECT_EQ(ops.ops[3].x, 40);
@@ -167,7 +117,7 @@ TEST(MessageText, ACharacterBarredFromALinesStartStaysBehind) {
 TEST(MessageText, LineSpacingFollowsTheSetting) {
   EXPECT_EQ(SetMessageLineSpacing(24), 24);
   RecordingOps ops;
-  DrawMessageTextWith(ops, 0, 0, 0, "a\r\nb\rc\nd", kWhite, 0, 255, 0);
+  DrawMessageTextWith(ops, 0, 0, 0, "a\r\nb\rc\nd", kMsgWhite, 0, 255, 0);
   EXPECT_EQ(ops.Lines(), (std::vector<std::string>{"a", "bcd"}));
   EXPECT_EQ(ops.ops[1].y, 24 + 3);
   EXPECT_EQ(SetMessageLineSpacing(0), 28);

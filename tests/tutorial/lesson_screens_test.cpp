@@ -1,0 +1,245 @@
+// The lesson screens in the test process: the tutorial menu's list, groups,
+// filters and cursor driven by scripted pads, the lesson title line and
+// step list laid out with a fixed-width font, the HUD's texts and the talk
+// highlight's side.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixed_font.h"
+#include "input/pad_input.h"
+#include "tutorial/lesson_display.h"
+#include "tutorial/lesson_set.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_menu.h"
+#include "tutorial/tutorial_talk.h"
+
+using namespace tutorial;
+
+namespace {
+
+constexpr uint32_t kPadA = 1u << input::kPadFaceA, kPadB = 1u << input::kPadFaceB, kPadX = 1u << input::kPadFaceX;
+
+CTutorialInfo_Item Lesson(const char* title, int32_t category, int32_t filter) {
+  CTutorialInfo_Item l;
+  l.title = title;
+  l.explanation = std::string("About ") + title;
+  l.category = category;
+  l.filter = filter;
+  return l;
+}
+
+// Menu entries for categories 1, 3 (no lesson) and 2; lessons A1 A2 (1),
+// B1 (2), A3 (1); filters all, 7 (A1, B1) and 9 (none).
+void FillSet(CTutorialChara* set) {
+  CTutorialInfo& info = set->Info();
+  info.menus = {{1, "Alpha", "Group alpha"}, {3, "Empty", "No lessons"}, {2, "Beta", "Group beta"}};
+  info.filters = {{0, 0, "All", "", ""}, {7, 0, "Seven", "", ""}, {9, 0, "Nine", "", ""}};
+  info.lessons = {Lesson("A1", 1, 7), Lesson("A2", 1, 1), Lesson("B1", 2, 7), Lesson("A3", 1, 1)};
+}
+
+class LessonMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FillSet(&set_);
+    TutorialMenu() = CTutorialMenu{};
+    TutorialManager().Reset(&set_, kLessonKindTutorial);
+    input::ClearScriptedPads();
+  }
+  void TearDown() override {
+    TutorialMenu_Close();
+    TutorialMenu_SetStatusSource(nullptr);
+    TutorialMenu() = CTutorialMenu{};
+    TutorialManager().Reset();
+    input::ClearScriptedPads();
+  }
+  void Frame(uint32_t buttons = 0, int32_t dir = 5) {
+    input::SetScriptedPad(0, dir, buttons);
+    input::UpdatePadInputsStep(1);
+    TutorialMenu_Update();
+  }
+  void Press(uint32_t buttons, int32_t dir = 5) {
+    Frame(buttons, dir);
+    Frame();
+  }
+  // Opens the menu and runs its ten frames of fade.
+  void Open(int32_t confirm = 0) {
+    TutorialMenuParams p;
+    p.confirm_leaving = confirm;
+    TutorialMenu_Open(p);
+    TutorialMenu_ResetCursor();
+    for (int i = 0; i < 12; ++i) Frame();
+    ASSERT_EQ(TutorialMenu().state, kMenuOpen);
+  }
+  static std::vector<int32_t> Display() { return TutorialMenu().display; }
+
+  CTutorialChara set_;
+};
+
+}  // namespace
+
+TEST_F(LessonMenuTest, TheListGroupsLessonsUnderTheirMenuEntries) {
+  Open();
+  // Filter 0 lists every lesson; the entry whose category has no lesson gets
+  // no header.
+  EXPECT_EQ(Display(), (std::vector<int32_t>{10000, 0, 1, 3, 10001, 2}));
+  EXPECT_EQ(TutorialMenu_GetGroupTitle(1), "Beta");
+  EXPECT_EQ(TutorialMenu_GetNextLesson(3), 2);   // the last of a group: the next group's first
+  EXPECT_EQ(TutorialMenu_GetNextLesson(2), -1);  // the last of the last group
+  EXPECT_EQ(TutorialMenu_GetNextLesson(5), -1);  // not listed
+  TutorialMenu().filter_cursor = 1;
+  TutorialMenu_BuildList();
+  EXPECT_EQ(Display(), (std::vector<int32_t>{10000, 0, 10001, 2}));
+  TutorialMenu().filter_cursor = 2;
+  TutorialMenu_BuildList();
+  EXPECT_TRUE(Display().empty());
+  EXPECT_EQ(TutorialMenu_Explanation(), "");
+}
+
+TEST_F(LessonMenuTest, ExplanationsFollowTheCursorAndNameWhatIsMissing) {
+  Open();
+  EXPECT_EQ(TutorialMenu_Explanation(), "Group alpha");  // on the first header
+  Press(0, 2);
+  EXPECT_EQ(TutorialMenu_Explanation(), "About A1");
+  // A menu entry gone from under its group reads "NO DATA".
+  set_.Info().menus[0].explanation.clear();
+  TutorialMenu().groups[0].menu = 7;
+  Press(0, 8);
+  EXPECT_EQ(TutorialMenu_Explanation(), "NO DATA");
+}
+
+TEST_F(LessonMenuTest, PadsMoveJumpBetweenGroupsAndChoose) {
+  Open();
+  Press(0, 2);  // A1
+  Press(0, 2);  // A2
+  Press(0, 6);  // the next group's header
+  EXPECT_EQ(TutorialMenu().list_cursor, 4);
+  Press(0, 4);  // from a header: the group before's header
+  EXPECT_EQ(TutorialMenu().list_cursor, 0);
+  Press(0, 8);  // up from the first row wraps to the last
+  EXPECT_EQ(TutorialMenu().CursorValue(), 2);
+  Press(0, 4);  // back from inside a group: its own header first
+  EXPECT_EQ(TutorialMenu().list_cursor, 4);
+  Press(kPadA);  // decide on a header chooses nothing
+  EXPECT_EQ(TutorialMenu().outcome, kMenuOutcomeNone);
+  Press(0, 2);
+  Press(kPadA);
+  EXPECT_EQ(TutorialMenu().outcome, kMenuOutcomeChosen);
+  EXPECT_EQ(TutorialMenu().chosen_lesson, 2);
+  for (int i = 0; i < 11; ++i) Frame();
+  EXPECT_EQ(TutorialMenu_GetOutcome(), 1);
+}
+
+TEST_F(LessonMenuTest, TheFilterWindowRebuildsAtOnceAndCancelPutsTheDecidedFilterBack) {
+  Open();
+  Press(kPadX);
+  ASSERT_EQ(TutorialMenu().mode, kMenuModeFilter);
+  for (int i = 0; i < 10; ++i) Frame();  // the window's fade; input waits for it
+  Press(0, 2);
+  EXPECT_EQ(TutorialMenu().filter_cursor, 1);
+  EXPECT_EQ(Display(), (std::vector<int32_t>{10000, 0, 10001, 2}));
+  Press(kPadB);
+  EXPECT_EQ(TutorialMenu().mode, kMenuModeList);
+  EXPECT_EQ(TutorialMenu().filter_cursor, 0);
+  EXPECT_EQ(Display().size(), 6u);
+  // A filter decided, then the menu left: the filter it opened with is back.
+  Press(kPadX);
+  for (int i = 0; i < 10; ++i) Frame();
+  Press(0, 2);
+  Press(kPadA);
+  EXPECT_EQ(TutorialMenu().filter_decided, 1);
+  Press(kPadB);
+  for (int i = 0; i < 11; ++i) Frame();
+  EXPECT_EQ(TutorialMenu_GetOutcome(), -1);
+  TutorialMenu_Close();
+  EXPECT_EQ(TutorialMenu().filter_cursor, 0);
+  EXPECT_EQ(Display().size(), 6u);
+}
+
+TEST_F(LessonMenuTest, LeavingAsksFirstWhenTheOpenerSaysSo) {
+  Open(1);
+  Press(kPadB);
+  EXPECT_EQ(TutorialMenu().outcome, kMenuOutcomeNone);  // the question is up
+  EXPECT_EQ(TutorialMenu().state, kMenuOpen);
+}
+
+TEST_F(LessonMenuTest, ClearedMarksCountPerGroupAndFilter) {
+  TutorialMenu_SetStatusSource([](const CTutorialChara*, int32_t, int32_t lesson) {
+    static const int32_t kStatus[4] = {1, 10, 0, 1};
+    return kStatus[lesson];
+  });
+  Open();
+  int32_t lessons = 0, cleared = 0, mark = 0;
+  // Alpha: A1 cleared, A2 below full speed, A3 cleared: all, mark 10.
+  EXPECT_TRUE(TutorialMenu_GetGroupProgress(10000, &lessons, &cleared, &mark));
+  EXPECT_EQ(lessons, 3);
+  EXPECT_EQ(mark, 10);
+  EXPECT_FALSE(TutorialMenu_GetGroupProgress(10001, &lessons, &cleared, &mark));
+  EXPECT_EQ(mark, 0);
+  EXPECT_EQ(TutorialMenu_CountCleared(7, &lessons, &cleared), 0);
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(TutorialMenu_CountCleared(1, &lessons, &cleared), 10);
+}
+
+TEST_F(LessonMenuTest, TitleLinesNumberTheLessonsOfTheirGroup) {
+  set_.Info().lessons[1].title.clear();
+  EXPECT_EQ(TutorialLesson_FormatNumber(set_, 3, true), "  1-3:");
+  EXPECT_EQ(TutorialLesson_FormatNumber(set_, 2, false), "3-1:");  // Beta is the third menu entry
+  EXPECT_EQ(TutorialMenu_GetLessonTitle(set_, 1), "#1[About A2]");
+  for (int i = 0; i < 8; ++i) set_.Info().lessons.push_back(Lesson("More", 1, 1));
+  // The ninth of a group keeps the leading space, the tenth does not.
+  EXPECT_EQ(TutorialLesson_FormatNumber(set_, 9, true), "  1-9:");
+  EXPECT_EQ(TutorialLesson_FormatNumber(set_, 10, true), " 1-10:");
+  lesson_test::ScopedFixedFont font;
+  // Filter icon 80 + 40, "A1" 20, no item type, the status' 32.
+  EXPECT_EQ(DrawLessonTitleText(set_, 0, 0, 0, 0, 0, 0, kTitleNoNumber), 80 + 40 + 20 + 32);
+  set_.Info().lessons[0].itemtype = 5;  // two icons side by side
+  EXPECT_EQ(DrawLessonTitleText(set_, 0, 0, 0, 0, 0, 0, kTitleNoNumber), 80 + 40 + 20 + 8 + 288 + 32);
+  EXPECT_TRUE(font.ops.ops.empty());
+}
+
+TEST(LessonDisplay, StepsShareALineOrWrapPastTheEdge) {
+  lesson_test::ScopedFixedFont font;
+  CTutorialInfo_Item lesson;
+  auto step = [](const char* text, int32_t postype) {
+    CTutorialInfo_SkillItem s;
+    s.exists = true;
+    s.kind = kStepMove;
+    s.text = text;
+    s.postype = postype;
+    return s;
+  };
+  lesson.skill = {step("aaaa", 0), step("bb", 1), step(std::string(90, 'c').c_str(), 1), step("d", 0)};
+  LessonStepPlace places[8];
+  ASSERT_EQ(LessonSteps_Draw(lesson, nullptr, 0, true, 100, false, places, 8), 4);
+  EXPECT_EQ(places[0].y, 100);
+  EXPECT_EQ(places[1].y, 100);                 // postype 1: on the same line,
+  EXPECT_EQ(places[1].x, 160 + 40 + 32);       // after the text before and its mark
+  EXPECT_EQ(places[2].y, 132);                 // 900 more pixels pass 980: a new line
+  EXPECT_EQ(places[2].x, 160 + 24);            // indented
+  EXPECT_EQ(places[3].y, 164);
+  EXPECT_EQ(places[0].mark, 2);                // no progress: every step shows done
+}
+
+TEST(LessonDisplay, HudTextsAndGuideTags) {
+  EXPECT_EQ(LessonSpeedPercent(5), 50);
+  EXPECT_EQ(LessonSpeedPercent(7), 25);
+  EXPECT_STREQ(GetAssignedButtonTag(8), "");  // the start button has no tag
+  EXPECT_STREQ(GetAssignedButtonTag(5), "%L1%");
+  lesson_test::ScopedFixedFont font;
+  EXPECT_EQ(LessonIcons_DrawItemTypes(5, 0, 0, 0, 0), 288);
+  EXPECT_EQ(LessonIcons_DrawFilter(0, 0, 0, 0xFFFFFFFFu, 0), 0);
+}
+
+TEST(LessonTalkDraw, TheHighlightTurnsToTheRightSideForKindsZeroAndOne) {
+  CTutorialTalkReader reader;
+  const int32_t cases[][3] = {{1, 0, 100}, {1, 1, 980}, {0, 1, 980}, {3, 1, 100}, {2, 1, 100}};
+  for (const auto& c : cases) {
+    reader.highlight[0] = 1;
+    reader.highlight[1] = c[0];
+    reader.highlight[2] = 100;
+    reader.highlight[4] = 200;
+    EXPECT_EQ(TalkHighlightX(reader, c[1]), c[2]) << "kind " << c[0] << " side " << c[1];
+  }
+}
