@@ -33,8 +33,8 @@ const std::string kToTheGrid = std::string(kSkipBootPads) +
 // page (the title, an episode to play, one not reached yet in grey and the
 // back item) are pictured; the option page is left with cancel (the
 // modes' starts through the light character select are played in
-// light_select_run_test.cpp); the lessons wait for the lesson launcher and
-// come back when it is left; cancel goes back step by step. After a meant change, rewrite the pictures and look at them
+// light_select_run_test.cpp); the lessons open the fighter's challenges and
+// come back when they are left; cancel goes back step by step. After a meant change, rewrite the pictures and look at them
 // before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*SingleMenuRun.*'
 TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
@@ -76,19 +76,18 @@ TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
                "6 5 5\n"
                "1 8 5      # up: the lessons\n"
                "6 5 5\n"
-               "1 5A 5     # the lesson launcher\n"
+               "1 5A 5     # the lesson launcher: demo_a's challenges\n"
                "20 5 5\n"
-               "1 5B 5     # leaving it: the mode list again\n"
-               "6 5 5\n"
+               "1 5B 5     # leaving them: the menu's cover closes, the mode list again\n"
+               "12 5 5\n"
                "1 5B 5     # cancel: the grid\n"
                "30 5 5\n"
                "1 5B 5     # cancel: the main menu\n"
                "40 5 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--print-screen-at",
-                               AfterBoot("155,260,482"), "--frames", AfterBoot("634")});
+                               AfterBoot("155,260,482"), "--frames", AfterBoot("640")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
-  EXPECT_NE(run.err.find("TutorialMenu_Update is not built yet"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("single-player menu:"), std::string::npos) << run.err;
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/";
   const char* names[] = {"00000000.bmp", "00000001.bmp", "00000002.bmp"};
