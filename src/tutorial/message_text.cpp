@@ -71,7 +71,7 @@ class Layout {
       : ops_(ops), x0_(x), pen_x_(x), pen_y_(y), wrap_(wrap), base_(colour), outline_(outline),
         brightness_(brightness), priority_(priority) {
     const uint32_t alpha = colour & 0xFF000000u;
-    text_colour_ = alpha | 0xFFFFFFu;
+    text_colour_ = colour;
     if (outline_ != 0) outline_ = (outline_ & 0xFFFFFFu) | alpha;
     line_height_ = g_line_spacing * ops_.FontScaleY() / 100;
   }

@@ -22,7 +22,6 @@ constexpr int32_t kCoverFull = 10000;
 constexpr int32_t kCoverStep = 1000;
 constexpr int32_t kAlphaStep = 1250;
 constexpr int32_t kLeaveQuestionText = 15;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kGroupColour = 0xFFE800u;
 constexpr uint32_t kFilterTitleColour = 0xFFCD40u;
 

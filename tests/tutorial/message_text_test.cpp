@@ -41,11 +41,17 @@ TEST(MessageText, CodesDrawWhatTheyName) {
 
 TEST(MessageText, ColourCodeColoursUntilWhiteAgain) {
   RecordingOps ops;
-  DrawMessageTextWith(ops, 0, 0, 0, "\\cFF0000ab\\cxc", 0x80FFFFFFu, 0, 255, 0);
-  ASSERT_EQ(ops.ops.size(), 3u);
-  EXPECT_EQ(ops.ops[0].colour, 0x80FF0000u);  // red, the alpha kept
-  EXPECT_EQ(ops.ops[1].colour, 0x80FF0000u);
-  EXPECT_EQ(ops.ops[2].colour, 0x80FFFFFFu);
+  // Drawn in the colour given, a code's colour from there, white after "\cx".
+  DrawMessageTextWith(ops, 0, 0, 0, "y\\cFF0000ab\\cxc", 0x8000FF00u, 0, 255, 0);
+  ASSERT_EQ(ops.ops.size(), 4u);
+  EXPECT_EQ(ops.ops[0].colour, 0x8000FF00u);
+  EXPECT_EQ(ops.ops[1].colour, 0x80FF0000u);  // red, the alpha kept
+  EXPECT_EQ(ops.ops[2].colour, 0x80FF0000u);
+  EXPECT_EQ(ops.ops[3].colour, 0x80FFFFFFu);
+  // Brightness dims the colour, not its alpha.
+  ops.ops.clear();
+  DrawMessageTextWith(ops, 0, 0, 0, "z", 0xFF808080u, 0, 0, 0);
+  EXPECT_EQ(ops.ops[0].colour, 0xFF000000u);
 }
 
 TEST(MessageText, MirrorTurnsTheDirections) {
