@@ -47,6 +47,29 @@ void StepTowards(int32_t& value, int32_t target) {
   value = value < target ? std::min(value + kAlphaStep, target) : std::max(value - kAlphaStep, target);
 }
 
+// Where the statuses come from: the installed source, else the manager's
+// progress block while the manager holds the menu's set. Null: the menu keeps
+// the statuses it has.
+int32_t StatusFromSource(const CTutorialMenu& m, int32_t lesson, bool* known) {
+  *known = true;
+  if (g_status_source != nullptr) return g_status_source(m.set, m.set_index, lesson);
+  const CTutorialManager& manager = TutorialManager();
+  if (m.set != nullptr && manager.GetLessonSet() == m.set) return manager.GetLessonStatus(lesson);
+  *known = false;
+  return 0;
+}
+
+// A lesson cleared in the battle marks the progress block; the menu's copy
+// follows before it is counted or drawn.
+void SyncStatuses(CTutorialMenu& m) {
+  for (size_t i = 0; i < m.lessons.size(); ++i) {
+    bool known = false;
+    const int32_t status = StatusFromSource(m, static_cast<int32_t>(i), &known);
+    if (!known) return;
+    m.lessons[i].status = status;
+  }
+}
+
 int32_t LessonStatusOf(const CTutorialMenu& m, int32_t lesson) {
   return lesson >= 0 && lesson < static_cast<int32_t>(m.lessons.size()) ? m.lessons[static_cast<size_t>(lesson)].status
                                                                         : 0;
@@ -368,14 +391,12 @@ CTutorialMenu& TutorialMenu() {
 
 void TutorialMenu_SetStatusSource(LessonStatusSource source) { g_status_source = source; }
 
-int32_t TutorialMenu_LessonStatus(int32_t lesson) { return LessonStatusOf(TutorialMenu(), lesson); }
-
-void TutorialMenu_RefreshStatuses() {
-  CTutorialMenu& m = TutorialMenu();
-  for (size_t i = 0; i < m.lessons.size(); ++i)
-    m.lessons[i].status =
-        g_status_source != nullptr ? g_status_source(m.set, m.set_index, static_cast<int32_t>(i)) : m.lessons[i].status;
+int32_t TutorialMenu_LessonStatus(int32_t lesson) {
+  SyncStatuses(TutorialMenu());
+  return LessonStatusOf(TutorialMenu(), lesson);
 }
+
+void TutorialMenu_RefreshStatuses() { SyncStatuses(TutorialMenu()); }
 
 void TutorialMenu_Bind(const CTutorialChara* set) {
   CTutorialMenu& m = TutorialMenu();
@@ -389,9 +410,9 @@ void TutorialMenu_Bind(const CTutorialChara* set) {
     for (int32_t i = 0; i < n; ++i) {
       TutorialMenuLesson l;
       l.filter = set->GetLesson(i)->filter;
-      l.status = g_status_source != nullptr ? g_status_source(set, m.set_index, i) : 0;
       m.lessons.push_back(l);
     }
+    SyncStatuses(m);
   }
   TutorialMenu_BuildList();
 }
@@ -573,6 +594,7 @@ const CTutorialInfo_ItemFilter* TutorialMenu_GetCurrentFilter() {
 }
 
 int32_t TutorialMenu_CountCleared(int32_t filter_id, int32_t* lessons, int32_t* cleared) {
+  SyncStatuses(TutorialMenu());
   int32_t n = 0, done = 0;
   bool slow = false;
   for (const TutorialMenuLesson& l : TutorialMenu().lessons) {
@@ -588,6 +610,7 @@ int32_t TutorialMenu_CountCleared(int32_t filter_id, int32_t* lessons, int32_t* 
 }
 
 bool TutorialMenu_GetGroupProgress(int32_t value, int32_t* lessons, int32_t* cleared, int32_t* mark) {
+  SyncStatuses(TutorialMenu());
   const CTutorialMenu& m = TutorialMenu();
   std::vector<int32_t> members;
   if (value >= 0 && value < kMenuGroupHeader) {

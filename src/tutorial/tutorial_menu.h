@@ -126,7 +126,8 @@ void TutorialMenu_SetCursor(int32_t position);
 int32_t TutorialMenu_CoverAlpha();
 
 // Where a lesson's progress status comes from (the set and the lesson's
-// index); without a source every lesson reads 0.
+// index); without a source, the manager's progress block while the manager
+// holds the menu's set.
 using LessonStatusSource = int32_t (*)(const CTutorialChara* set, int32_t setIndex, int32_t lesson);
 void TutorialMenu_SetStatusSource(LessonStatusSource source);
 // The bound menu's status of a lesson (0 outside the list).

@@ -154,6 +154,8 @@ void CTutorialMenuLesson::Update() {
       thread_.Close();
       const int32_t kind = play_kind == 1 ? kLessonKindChallenge : play_kind == 2 ? kLessonKindHint : kLessonKindTutorial;
       TutorialManager().Reset(record_, kind);
+      // The cleared marks the menu shows are the set's in the save data.
+      TutorialManager().BindProgressBlock(lesson_set);
       TutorialMenuParams params;
       params.open_kind = play_kind;
       params.lesson_set = std::max(lesson_set, -1);
