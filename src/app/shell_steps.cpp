@@ -88,6 +88,7 @@
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 #include "select/battle_slot_list.h"
+#include "select/lesson_battle_host.h"
 #include "select/bg_select.h"
 #include "select/chara_select.h"
 #include "select/color_edit.h"
@@ -351,6 +352,8 @@ void InitDrawingFontsAndScenes() {
   training::TrainingSettings_InstallSaveHost();
   // So do the lessons' cleared marks and summaries.
   tutorial::TutorialProgress_InstallSaveHost();
+  // A lesson's battle picks its fighters and AI through the select.
+  selection::InstallLessonBattleHost();
   static ShellTitleReturnHost title_return_host;
   menus::SetTitleReturnHost(&title_return_host);
   static SaveActivityCounters activity_counters;

@@ -295,6 +295,7 @@ void CTutorialChara::Release() {
   endTalks.clear();
   exampleLists.clear();
   opponentLists.clear();
+  lessonAi.clear();
 }
 
 void CTutorialChara::ResizeLessonLists() {
@@ -303,6 +304,7 @@ void CTutorialChara::ResizeLessonLists() {
   endTalks.resize(n);
   exampleLists.resize(n);
   opponentLists.resize(n);
+  lessonAi.resize(n);
 }
 
 std::string CTutorialChara::GetLessonStem(int32_t index) const {
@@ -323,6 +325,11 @@ void CTutorialChara::LoadInputLists(const std::string& setFolder) {
     opponentLists[at] = InputList{};
     InputList_LoadFile(stem + "mvp.dat", &exampleLists[at]);
     InputList_LoadFile(stem + "mvc.dat", &opponentLists[at]);
+    // A lesson with its own opponent AI; one that cannot be read leaves
+    // the opponent on the set's common AI.
+    lessonAi[at].clear();
+    if (GetLesson(i)->enemytype == kEnemyTypeOwnAi)
+      ReadGameFileWhole((setFolder + "_com_" + GetLessonStem(i) + ".txt").c_str(), &lessonAi[at]);
   }
 }
 

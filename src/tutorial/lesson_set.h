@@ -28,6 +28,9 @@ inline constexpr int32_t kStepMoveFlag = 1;
 inline constexpr int32_t kStepGauge = 2;
 inline constexpr int32_t kStepMemberSwitch = 3;
 
+// The enemytype of a lesson that brings its own opponent AI file.
+inline constexpr int32_t kEnemyTypeOwnAi = 19;
+
 // One step of a lesson. An entry that is not a step (an unknown "type", a
 // missing or null element) has `exists` false; every user skips it.
 struct CTutorialInfo_SkillItem {
@@ -147,9 +150,12 @@ class CTutorialChara {
   // Sizes the per-lesson lists to the lesson count.
   void ResizeLessonLists();
 
-  // Per lesson (empty entries where there is none).
+  // Per lesson (empty entries where there is none): the talks, the
+  // recorded inputs, and the opponent's AI of a lesson that brings its own
+  // (enemytype 19: set folder + "_com_" + stem + ".txt").
   std::vector<CTutorialTalk> startTalks, endTalks;
   std::vector<InputList> exampleLists, opponentLists;
+  std::vector<std::vector<uint8_t>> lessonAi;
 
  private:
   CTutorialInfo info_;

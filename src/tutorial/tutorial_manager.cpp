@@ -15,6 +15,7 @@
 #include "core/game_file.h"
 #include "core/mode_words.h"
 #include "core/random.h"
+#include "tutorial/lesson_battle_setup.h"
 #include "tutorial/lesson_results.h"
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
@@ -45,6 +46,8 @@ void CTutorialManager::Reset(const CTutorialChara* lessonSet, int32_t lessonKind
       SetLessonTalk(0, static_cast<int32_t>(i), lessonSet->startTalks[i]);
     for (size_t i = 0; i < lessonSet->endTalks.size(); ++i)
       SetLessonTalk(1, static_cast<int32_t>(i), lessonSet->endTalks[i]);
+    for (size_t i = 0; i < lessonSet->lessonAi.size(); ++i)
+      SetLessonComFile(static_cast<int32_t>(i), lessonSet->lessonAi[i]);
   }
   StopRecording();
   ResetPlayback();
@@ -424,7 +427,25 @@ void CTutorialManager::StartSelectedLesson(int32_t chosenLesson) {
   ResetProgress(1, 1);
   if (lessonKind_ == kLessonKindHint) return;
   RequestRoundReset();
-  Tutorial_SetupBattle(0);
+  CarryOutSetup(Tutorial_SetupBattle(0));
+}
+
+void CTutorialManager::CarryOutSetup(int32_t result) {
+  TutorialBattleHost* host = Tutorial_GetBattleHost();
+  if (host == nullptr) return;
+  if (result == kLessonSetupLessonAi || result == kLessonSetupCommonAi) {
+    const auto at = static_cast<size_t>(lessonIndex_);
+    const std::vector<uint8_t>* text = nullptr;
+    if (result == kLessonSetupLessonAi) {
+      if (lessonIndex_ >= 0 && at < lessonCom_.size() && !lessonCom_[at].empty()) text = &lessonCom_[at];
+    } else if (hasCommon_) {
+      text = &commonCom_;
+    }
+    // A missing AI leaves the opponent with the one it has.
+    if (text != nullptr) host->LoadOpponentAi(*text);
+  } else if (result == kLessonSetupReload) {
+    host->GoToBattlePreparation();
+  }
 }
 
 void CTutorialManager::StartNextLesson() {
@@ -435,7 +456,7 @@ void CTutorialManager::StartNextLesson() {
   SelectLessonTalk(0, next);
   ResetProgress(1, 1);
   RequestRoundReset();
-  Tutorial_SetupBattle(0);
+  CarryOutSetup(Tutorial_SetupBattle(0));
 }
 
 void CTutorialManager::LoadAuthoringList(int32_t which) {

@@ -392,6 +392,11 @@ class CTutorialManager {
   const TutorialRoundState& Round() const { return round_; }
 
   TutorialDummyControl dummyControl;
+  // A challenge's chosen character (negative: none, fought as 0), and the
+  // enemytype of the lesson set up before (19: the opponent played the
+  // lesson's own AI).
+  int32_t chosenCharacter = -1;
+  int32_t previousEnemyType = 0;
   // The character lessons of every character, as counted at start-up (the
   // last character bonus is paid when the cleared sum reaches it).
   int32_t characterLessonTotal = 0;
@@ -403,6 +408,9 @@ class CTutorialManager {
   void SyncEntry();
   const CTutorialInfo_SkillItem* Step(uint32_t index) const;
   void RequestRoundReset();
+  // What the lesson battle's set-up asked for: a lesson AI into the
+  // opponent, or the fighters loaded anew.
+  void CarryOutSetup(int32_t result);
 
   // The status byte of `slot` in the bound area; null outside the block or
   // when the slot would reach the area's summary bytes.

@@ -5,7 +5,6 @@
 
 #include "core/game_file.h"
 #include "gfx/draw_list.h"
-#include "scene/not_built.h"
 #include "scene/part_anime.h"
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
@@ -246,8 +245,6 @@ void TutorialLesson_Begin() {
   }
   manager.SelectLessonTalk(0, lesson);
 }
-
-void Tutorial_SetupBattle(int32_t) { scene::ReportNotBuiltOnce("Tutorial_SetupBattle"); }
 
 void Tutorial_ReleaseOnExit() { Tutorial_ResetAll(); }
 

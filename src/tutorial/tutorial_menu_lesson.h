@@ -22,6 +22,8 @@ namespace scene {
 class CPaniData;
 }
 
+#include "tutorial/lesson_battle_setup.h"
+
 namespace tutorial {
 
 class CTutorialChara;
@@ -103,8 +105,6 @@ void SetLessonSetFolderNamer(LessonSetFolderNamer namer);
 
 // Starts the lesson under the menu's cursor.
 void TutorialLesson_Begin();
-// Prepares the lesson's battle (`restart` 1 from the menu).
-void Tutorial_SetupBattle(int32_t restart);
 // The tutorial is left: every lesson ends.
 void Tutorial_ReleaseOnExit();
 // The battle's lesson timer word, set when the tutorial menu starts.

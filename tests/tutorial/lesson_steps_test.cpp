@@ -330,4 +330,35 @@ TEST_F(LessonStepsTest, StatusBytesStayInsideTheirArea) {
   EXPECT_EQ(m.ProgressBlock()[4096 + 3 * 1024 + 1007], 0);
 }
 
+// A character's challenges: the cleared counts by category, the set's
+// completion and the last character lesson of all.
+TEST_F(LessonStepsTest, ACharactersLastChallengesPayTheSetAndTheWholeBonus) {
+  CTutorialManager& m = Bind({Move("Mv_Never", 2)});
+  set_.Info().lessons.push_back(Lesson());
+  set_.Info().lessons[0].category = 4;
+  set_.Info().lessons[1].category = 5;
+  set_.Info().lessons[0].saveslot = 0;
+  set_.Info().lessons[1].saveslot = 1;
+  m.Reset(&set_, kLessonKindChallenge);
+  m.BindProgressBlock(2);
+  // Another character's block already holds 7 cleared lessons.
+  m.ProgressBlock()[4096 + 1024 * 5 + 1023] = 7;
+  m.characterLessonTotal = 9;
+  PlayPoints_Set(0);
+  m.SelectLessonTalk(0, 0);
+  m.EndLesson(1, 0);
+  EXPECT_EQ(PlayPoints_Get(), 150u) << "the category's first clear (index 0)";
+  EXPECT_EQ(TutorialProgress_GetSummary(m, 2, 0), 1);
+  m.SelectLessonTalk(0, 1);
+  m.Round().end_handled = 0;
+  m.EndLesson(1, 0);
+  // Category index 1's first clear 200, the sum 9 is no multiple of ten, the
+  // set complete 10,000, the sum reached the total 50,000.
+  EXPECT_EQ(PlayPoints_Get(), 150u + 200u + 10000u + 50000u);
+  EXPECT_EQ(m.ProgressBlock()[4096 + 1024 * 2 + 1023], 2);
+  EXPECT_EQ(TutorialProgress_GetSummary(m, 2, 1), 1);
+  EXPECT_EQ(TutorialProgress_GetSummary(m, 39, 0), 0) << "past the counted characters";
+  PlayPoints_Set(0);
+}
+
 }  // namespace
