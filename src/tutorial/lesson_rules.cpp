@@ -21,6 +21,8 @@ constexpr int32_t kGrvBlock = 10000;
 constexpr int32_t kGrvEmpty = -120000;
 constexpr int32_t kAttackWordUnderAttack = 255;
 constexpr int32_t kDefaultFullLife = 10000;
+// A gauge's converted state.
+constexpr int32_t kGrvConverted = 10;
 
 // The five parts of a fighter's life (negative counts 0).
 int32_t FullLife(const PLAYER_DATA& p) {
@@ -93,16 +95,28 @@ int32_t CTutorialManager::KeepLessonRules() {
     grv.gauge[0].lock = 1;
     grv.judge_timer = 0;
   }
+  // The gauge whose emptiness lets the cycle end early (grvtype 3 and 4),
+  // or none named (100 to 112 outside the converted state).
+  const CBtlGrvGauge* early = g == 3 ? &mine : g == 4 ? &theirs : nullptr;
+  bool early_allowed = g == 3 || g == 4;
   if (g >= 100 && g <= 112) {
     mine.AddValue(kGrvEmpty, false);
-    if (mine.break_state == 10) {
+    if (mine.break_state == kGrvConverted) {
       mine.AddValue(-(kGrvBlock * 10 - 1), false);
       grv.judge_timer = 0;
     } else {
       mine.AddValue((g - 100) * kGrvBlock, false);
+      early_allowed = true;
     }
     theirs.AddValue(kGrvEmpty, false);
     theirs.lock = 1;
+  }
+  if (early_allowed && (early == nullptr || early->break_state == 0) &&
+      grv.gauge[0].break_state != kGrvConverted && grv.gauge[1].break_state != kGrvConverted) {
+    // The cycle ends on the next frame when neither side can win it.
+    const int32_t a = grv.gauge[0].judge_result, b = grv.gauge[1].judge_result;
+    if ((a == 2 && b == 2) || a == 0 || b == 0 || (a == 2 && b == 3) || (a == 3 && b == 2))
+      grv.judge_timer = std::max(0, grv.judge_period - 1);
   }
   if (r.round_started != 0) {
     if (g == 0) {

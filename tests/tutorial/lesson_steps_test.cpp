@@ -11,7 +11,9 @@
 #include "battle/battle_result.h"
 #include "battle/battle_state.h"
 #include "battle/chara_data.h"
+#include "battle/grv_gauge.h"
 #include "core/battle_setting.h"
+#include "core/mode_words.h"
 #include "save/achievement_queue.h"
 #include "save/play_points.h"
 #include "save/save_buffer.h"
@@ -359,6 +361,67 @@ TEST_F(LessonStepsTest, ACharactersLastChallengesPayTheSetAndTheWholeBonus) {
   EXPECT_EQ(TutorialProgress_GetSummary(m, 2, 1), 1);
   EXPECT_EQ(TutorialProgress_GetSummary(m, 39, 0), 0) << "past the counted characters";
   PlayPoints_Set(0);
+}
+
+// The lesson's gauge rules, once a frame: the player's GRV gauge held at
+// the lesson's blocks and the opponent's empty; the cycle placed by the
+// round's start.
+TEST_F(LessonStepsTest, TheGaugeRulesHoldTheGrvGauges) {
+  CTutorialManager& m = Bind({Move("Mv_Never", 2)});
+  Lesson().grvtype = 103;
+  Lesson().hptype = 2;
+  GrvGaugeState& grv = BtlState().GrvGaugeState;
+  grv.gauge[0].Reset();
+  grv.gauge[1].Reset();
+  grv.gauge[1].AddValue(50000, false);
+  for (int32_t frame = 0; frame < 3; ++frame) {
+    grv.gauge[0].AddValue(20000, false);
+    EXPECT_EQ(m.KeepLessonRules(), 1);
+    EXPECT_EQ(grv.gauge[0].cells, 3) << frame;
+    EXPECT_EQ(grv.gauge[1].cells, 0) << frame;
+  }
+  Lesson().grvtype = 0;
+  Lesson().tsvalue = 50;
+  grv.judge_period = 600;
+  grv.judge_timer = 17;
+  m.Round().round_started = 1;
+  m.KeepLessonRules();
+  EXPECT_EQ(grv.judge_timer, 300) << "half the cycle at the round's start";
+  EXPECT_EQ(m.Round().round_started, 0);
+  grv.judge_timer = 17;
+  m.KeepLessonRules();
+  EXPECT_EQ(grv.judge_timer, 17) << "only once";
+  // Breaking the opponent's gauge (grvtype 3) lets the cycle end early
+  // once neither side can win it.
+  Lesson().grvtype = 3;
+  grv.gauge[0].judge_result = 1;
+  grv.gauge[1].judge_result = 3;
+  m.KeepLessonRules();
+  EXPECT_EQ(grv.judge_timer, 17);
+  grv.gauge[0].judge_result = 2;
+  grv.gauge[1].judge_result = 2;
+  m.KeepLessonRules();
+  EXPECT_EQ(grv.judge_timer, 599) << "the cycle ends on the next frame";
+  EXPECT_EQ(grv.gauge[1].lock, 1) << "the broken gauge is held";
+  grv.gauge[0].Reset();
+  grv.gauge[1].Reset();
+}
+
+// The authoring choices restart the lesson with a copy of the lesson's list
+// whose current set is emptied for the new frames.
+TEST_F(LessonStepsTest, AnAuthoringChoiceCopiesTheLessonsListToFillAgain) {
+  CTutorialManager& m = Bind({Move("Mv_Never", 2)});
+  set_.ResizeLessonLists();
+  set_.exampleLists[0].sets[0].Put(0, 0x0600);
+  set_.exampleLists[0].sets[2].Put(0, 0x0500);
+  m.Reset(&set_, kLessonKindTutorial);
+  m.LoadAuthoringList(1);
+  EXPECT_EQ(AuthoringList().sets[0].length, 0) << "the current set, ready for new frames";
+  EXPECT_EQ(AuthoringList().sets[2].length, 1);
+  EXPECT_EQ(m.Round().lesson_begun, 1);
+  m.LoadAuthoringList(0);
+  EXPECT_EQ(AuthoringList().sets[2].length, 0) << "the lesson has no opponent list";
+  core::SceneEntryCode = 0;
 }
 
 }  // namespace
