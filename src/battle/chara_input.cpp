@@ -167,7 +167,8 @@ void TrainingRec_CaptureInput(int32_t side, bool mirror) {
 namespace {
 
 // The recorder's playback stands in for a side's pad: the dummy plays what
-// was recorded, or the assist plays slot A on side 1.
+// was recorded, or the take-over's plus mode plays slot A (the taken side's
+// recording, kept first) on the side opposite the player's.
 bool RecorderSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
   const TrainingRecorder& r = BtlState().TrainingRec;
   const bool in_play = TrainingRec_InPlay();
@@ -178,8 +179,8 @@ bool RecorderSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
     *buttons = w & 0xFF;
     return true;
   }
-  if (side == 1 && r.second_buffer_active != 0 && in_play && r.slot_state[0] == 2 && r.slot_state[1] != 2) {
-    const uint16_t w = r.words[0][r.side & 1];
+  if (side == 1 - (r.side & 1) && r.second_buffer_active != 0 && in_play && r.slot_state[0] == 2 && r.slot_state[1] != 2) {
+    const uint16_t w = r.words[0][0];
     *direction = w >> 8;
     *buttons = w & 0xFF;
     return true;

@@ -7,7 +7,9 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
+#include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/input_log.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"
 
@@ -99,7 +101,136 @@ void HalfSpeed(BtlReplaySeekControl& c) {
   Capture(c.position, &c.slow_prev);
 }
 
+// The taken-over sides on top of the restart point's state: the player's
+// side on the pad (recorded from the log's first frame), or in the plus
+// mode the recording on its side and the player on the other.
+void ApplyAssistSides(const BtlReplayAssist& a) {
+  TrainingRecorder& r = BtlState().TrainingRec;
+  InputLog& log = InputLog_Get(kInputLogAssist);
+  r.second_buffer_active = 1;
+  r.slot_state[0] = a.plus != 0 ? kInputLogPlaying : kInputLogRecording;
+  r.side = a.plus != 0 ? 1 - a.side : a.side;
+  r.side_flag = a.plus != 0 ? 1 : 0;
+  log.state = r.slot_state[0];
+  InputLog_BeginSegment(kInputLogAssist, 0);
+  log.counting = 1;
+  for (int32_t side = 0; side < 2; ++side) {
+    if (side != a.side && a.plus == 0) continue;
+    if (PLAYER_DATA* fighter = Btl_GetActiveFighter(side)) fighter->control_kind = 0;
+  }
+}
+
+// The sides back to the replay's: the take-over's recorder words are not
+// part of every state image, so a restored frame does not clear them.
+void ClearAssistSides() {
+  TrainingRecorder& r = BtlState().TrainingRec;
+  r.second_buffer_active = 0;
+  r.slot_state[0] = kInputLogOff;
+  r.side_flag = 0;
+  InputLog_Get(kInputLogAssist).state = kInputLogOff;
+}
+
+// A take-over's frame: false when it is none of the assist's business.
+bool AssistFrame(BtlReplaySeekControl& c) {
+  BtlReplayAssist& a = c.assist;
+  if (a.end_due != 0) {
+    // The restart point holds the sides as the replay had them.
+    ReplaySnapshot restart = std::move(a.restart);
+    a = BtlReplayAssist{};
+    c.state = 0;
+    c.pause_request = c.resume_request = c.step_request = c.pending_copy = 0;
+    c.seek_steps = 0;
+    StopEffects();
+    Restore(restart);
+    ClearAssistSides();
+    return true;
+  }
+  if (a.active == 0) return false;
+  if (a.countdown > 0) {
+    const bool restored = Restore(a.restart);
+    ClearAssistSides();
+    if (!restored) {
+      a = BtlReplayAssist{};
+      return true;
+    }
+    if (--a.countdown > 0) {
+      // The picture stands at the restart point while the count runs.
+      c.rerun = 1;
+      return true;
+    }
+    ApplyAssistSides(a);
+    return true;
+  }
+  // The take-over records no further than its slot holds.
+  TrainingRecorder& r = BtlState().TrainingRec;
+  if (r.slot_state[0] == kInputLogRecording && InputLog_IsRecordFull(kInputLogAssist)) {
+    r.slot_state[0] = kInputLogOff;
+    InputLog_Get(kInputLogAssist).state = kInputLogOff;
+    InputLog_Rewind(kInputLogAssist);
+    InputLog_Get(kInputLogAssist).counting = 1;
+  }
+  return true;
+}
+
+// The countdown again from the restart point (a retry, the plus mode's
+// start and end).
+void AssistCountdown() {
+  BtlReplayAssist& a = Control().assist;
+  a.countdown = kReplayAssistCountdown;
+  InputLog_Get(kInputLogAssist).counting = 0;
+}
+
 }  // namespace
+
+void ReplayAssist_Start(int32_t side) {
+  BtlReplaySeekControl& c = Control();
+  if (!PlaybackRuns() || c.assist.active != 0 || (side != 0 && side != 1)) return;
+  BtlReplayAssist a;
+  // The frame the battle stands on now: before the next step.
+  if (!Capture(c.position, &a.restart)) return;
+  a.active = 1;
+  a.side = side;
+  c.assist = std::move(a);
+  c.state = 0;
+  c.slow = c.fast = 0;
+  c.skip_forward = 0;
+  c.pause_request = c.resume_request = c.step_request = c.pending_copy = 0;
+  InputLog_Clear(kInputLogAssist);
+  InputLog_ClearSlot(kInputLogAssist, 0);
+  AssistCountdown();
+}
+
+void ReplayAssist_Retry() {
+  if (Control().assist.active == 0) return;
+  AssistCountdown();
+}
+
+void ReplayAssist_StartPlus() {
+  BtlReplayAssist& a = Control().assist;
+  if (a.active == 0 || a.plus != 0) return;
+  a.plus = 1;
+  AssistCountdown();
+}
+
+void ReplayAssist_EndPlus() {
+  BtlReplayAssist& a = Control().assist;
+  if (a.active == 0 || a.plus == 0) return;
+  a.plus = 0;
+  InputLog_ClearSlot(kInputLogAssist, 0);
+  AssistCountdown();
+}
+
+void ReplayAssist_End() {
+  BtlReplayAssist& a = Control().assist;
+  if (a.active == 0) return;
+  a.active = 0;
+  a.end_due = 1;
+  InputLog_Clear(kInputLogAssist);
+}
+
+bool ReplayAssist_IsActive() { return Control().assist.active != 0; }
+bool ReplayAssist_IsPlus() { return Control().assist.plus != 0; }
+int32_t ReplayAssist_CountdownLeft() { return Control().assist.active != 0 ? Control().assist.countdown : 0; }
 
 void ReplaySeek_ResetControl() { BtlState().BtlReplaySeekControl = BtlReplaySeekControl{}; }
 
@@ -195,6 +326,7 @@ void ReplaySeek_BeginFrame() {
     }
     return;
   }
+  if (AssistFrame(c)) return;
   // A frame step has run: the frame it reached is the paused frame now.
   if (c.pending_copy != 0) {
     c.pending_copy = 0;
@@ -326,6 +458,12 @@ bool ReplaySeek_ApplyPendingRestart() {
   }
   seek.restart_pending = 0;
   seek.pending_seeks = 0;
+  // A round that ends while a side is taken over, or the take-over's
+  // retry: the countdown again from where the side was taken.
+  if (Control().assist.active != 0) {
+    AssistCountdown();
+    return false;
+  }
   BtlReplayRestartPoint& point = BtlState().BtlReplayRestartPoint;
   // Only the playing round's own start can be gone back to.
   if (point.image.empty() || point.round != BtlState().ReplayInput.current_round) return false;

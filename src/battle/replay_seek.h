@@ -28,6 +28,25 @@ struct ReplaySnapshot {
 // for, and the frames it keeps to go back to. It belongs to the playback,
 // not to the battle's simulation: no part of it is in the state image, and
 // a next round (the battle creating itself again) keeps it.
+// A player taking over a side of the replay (the pause menu's take-over):
+// the battle goes back to where it was taken, stands there for a 60-frame
+// countdown, then plays on from there with that side on the player's pad
+// (recorded into the assist's input log) and the other on the replay. In
+// the plus mode the recording plays on its side while the player takes the
+// other. The frame it was taken on is kept whole, so a retry, the plus
+// mode and the end all start from it; the end plays the replay on from it.
+struct BtlReplayAssist {
+  uint8_t active = 0;
+  uint8_t plus = 0;
+  // The side taken over (the one recorded).
+  int32_t side = 0;
+  // Frames of the countdown still to stand (0: none running).
+  int32_t countdown = 0;
+  // The assist ended: the next frame puts the taken frame back.
+  uint8_t end_due = 0;
+  ReplaySnapshot restart;
+};
+
 struct BtlReplaySeekControl {
   // Frames the playback has run since it started (a frame run again from a
   // kept frame does not count).
@@ -67,9 +86,12 @@ struct BtlReplaySeekControl {
   // frame again, so the battle stands one frame further than the count.
   uint8_t slow_held = 0;
   int32_t fast_steps = 0;
+  BtlReplayAssist assist;
 };
 
 inline constexpr int32_t kReplaySnapshotEvery = 300;
+// The take-over's countdown before the player's side moves.
+inline constexpr int32_t kReplayAssistCountdown = 60;
 // A fast playback steps this many frames per shown frame (the last shows).
 inline constexpr int32_t kReplayFastSteps = 4;
 // A skip forward runs at most this many frames within one shown frame.
@@ -154,6 +176,28 @@ void ReplaySeek_ToggleSlow();
 void ReplaySeek_ToggleFast();
 bool ReplaySeek_IsSlow();
 bool ReplaySeek_IsFast();
+// ---- taking a side over ---------------------------------------------------------
+//
+// The pause menu's decisions, each acted on from the next frame. Start
+// keeps the frame now as the restart point and takes `side` over; retry
+// stands at the restart point again and records afresh (a round that ends
+// while a side is taken over does the same); the plus mode plays the
+// recording back on its side and gives the player the other; its end goes
+// back to recording; the end plays the replay on from the restart point,
+// both sides as they were. While a side is taken over the playback keeps
+// no 300-frame states (the battle is not the replay's) and its keys rest.
+// Starting outside playback, or twice, does nothing; so do the others
+// without a take-over.
+void ReplayAssist_Start(int32_t side);
+void ReplayAssist_Retry();
+void ReplayAssist_StartPlus();
+void ReplayAssist_EndPlus();
+void ReplayAssist_End();
+bool ReplayAssist_IsActive();
+bool ReplayAssist_IsPlus();
+// Frames of the countdown left (0 when none runs).
+int32_t ReplayAssist_CountdownLeft();
+
 // A new playback (the battle's creation for a new match, the battle's
 // end): nothing kept, frame 0, running.
 void ReplaySeek_ResetControl();

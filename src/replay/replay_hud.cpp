@@ -62,6 +62,10 @@ constexpr int32_t kInputX[2] = {10, 1130};
 constexpr int32_t kInputY = 160;
 constexpr int32_t kInputPitch = 22;
 
+constexpr uint32_t kTextAssistReady = 42, kTextAssistWorking = 43, kTextAssistPlusReady = 44,
+                   kTextAssistPlusWorking = 45;
+constexpr uint32_t kPanelBoxColour = 0x96000000u;
+
 std::string Word(uint32_t n) {
   const char* t = core::GetSystemText(n);
   return t != nullptr ? t : "";
@@ -103,6 +107,8 @@ void ReplayHud_Update() {
   // The steps of a skip forward share one frame's pad reading: they take
   // no keys, and the bar stays up while the position runs. Nor does a
   // battle held by its pause menu take keys, or one whose match is over.
+  // A side taken over: the playback's keys rest (the pause menu leads).
+  if (ReplayAssist_IsActive()) return;
   if (ReplaySeek_IsSkipping()) {
     ReplayHud_ShowTimer();
     return;
@@ -272,6 +278,10 @@ void DrawGuideAndInputs(gfx::CBMFont* font) {
 
 void ReplayHud_Draw(gfx::CBMFont* font) {
   if (!PlaysBack()) return;
+  if (ReplayAssist_IsActive()) {
+    ReplayHud_DrawAssistPanel(font);
+    return;
+  }
   DrawGuideAndInputs(font);
   if (g_hud_timer < 1) return;
   const ReplaySeekBar bar = ReplayHud_SeekBar();
@@ -292,6 +302,30 @@ void ReplayHud_Draw(gfx::CBMFont* font) {
   }
   Quad(kBarX, kBarY, kBarWidth, kBarHeight, kTrackColour);
   gfx::DrawProgressBarFrame(kBarX + kBarWidth, kTrackFrameColour);
+}
+
+std::string ReplayHud_AssistText() {
+  const bool plus = ReplayAssist_IsPlus();
+  if (ReplayAssist_CountdownLeft() > 0) return Word(plus ? kTextAssistPlusReady : kTextAssistReady);
+  return Word(plus ? kTextAssistPlusWorking : kTextAssistWorking);
+}
+
+void ReplayHud_DrawAssistPanel(gfx::CBMFont* font) {
+  if (!ReplayAssist_IsActive()) return;
+  const std::string text = ReplayHud_AssistText();
+  const int32_t width = font != nullptr ? static_cast<int32_t>(font->GetTextWidth(text.c_str())) : 0;
+  const int32_t left = ReplayAssist_CountdownLeft();
+  if (left > 0) {
+    // The notice over the standing picture, and the count running down.
+    if (font != nullptr) font->DrawText(nullptr, 640 - width / 2, 200, text.c_str(), kFillColour, kBarPriority);
+    Quad(640 - width / 2 - 8, 198, width + 16, 28, kPanelBoxColour);
+    Quad(550, 230, left * 180 / kReplayAssistCountdown, 2, kFillColour);
+    Quad(548, 228, 184, 6, kSeparatorColour);
+    Quad(546, 226, 188, 10, kFillColour);
+    return;
+  }
+  if (font != nullptr) font->DrawText(nullptr, 1216 - width, 560, text.c_str(), kFillColour, kBarPriority);
+  Quad(1216 - width - 8, 558, width + 16, 28, kPanelBoxColour);
 }
 
 }  // namespace replay

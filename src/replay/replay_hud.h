@@ -58,6 +58,14 @@ void ReplayHud_SetShown(bool input_display, bool guide);
 std::string ReplayHud_GuideToggles();
 std::string ReplayHud_GuideKeys();
 
+// While a side is taken over (battle/replay_seek.h), the HUD draws its
+// panel instead of the bar, the guide and the input display: the notice
+// and the countdown's bar while the picture stands, then the notice that
+// the side is the player's (or that the recording plays, in the plus
+// mode) at the bottom right.
+std::string ReplayHud_AssistText();
+void ReplayHud_DrawAssistPanel(gfx::CBMFont* font);
+
 // The input display's rows of a side: the replay's input around where the
 // playback reads, newest first ("6 A 12": direction, buttons, frames).
 std::vector<std::string> ReplayHud_InputRows(int32_t side, int32_t max_rows);

@@ -6,6 +6,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/input_log.h"
+#include "battle/replay_seek.h"
 #include "battle/replay_recorder.h"
 #include "battle/stage_list.h"
 #include "core/battle_setting.h"
@@ -43,22 +44,19 @@ constexpr int32_t kDummyBothPlayers = 5;
 
 // The replay take-over records the player's side into slot 0 of the assist
 // log (the training recorder's slot A) while the replay plays the other.
-bool TakeOverRuns() { return BtlState().TrainingRec.slot_state[0] != kInputLogOff; }
+bool TakeOverRuns() { return ReplayAssist_IsActive(); }
 
+// The replay's take-over: the battle goes back to the frame it was taken
+// on and counts down there before the side moves (battle/replay_seek.h).
 void StartTakeOver() {
   if (TakeOverRuns()) return;
-  BtlState().TrainingRec.side = PauseMenu_TakeOverSide();
-  BtlState().TrainingRec.slot_state[0] = kInputLogRecording;
-  BtlState().TrainingRec.second_buffer_active = 1;
-  InputLog& log = InputLog_Get(kInputLogAssist);
-  log.state = kInputLogRecording;
-  InputLog_BeginSegment(kInputLogAssist, Replay_GetCurrentSegment());
-  log.counting = 1;
+  PauseMenu_SetAssistExtended(false);
+  ReplayAssist_Start(PauseMenu_TakeOverSide());
 }
 
 void EndTakeOver() {
   PauseMenu_SetAssistExtended(false);
-  ReplayRec_Rewind();
+  ReplayAssist_End();
   BtlState().TrainingRec.slot_state[0] = kInputLogOff;
   BtlState().TrainingRec.second_buffer_active = 0;
   BtlState().TrainingRec.side_flag = 0;
@@ -216,13 +214,16 @@ void BattleModeHost::CarryOutMenuResult(int32_t code) {
       EndTakeOver();
       break;
     case kMenuCodeTakeOverPlusStart:
+      if (TakeOverRuns()) ReplayAssist_StartPlus();
+      PauseMenu_SetAssistExtended(TakeOverRuns());
+      break;
     case kMenuCodeTakeOverPlusEnd:
-      if (TakeOverRuns()) BtlState().TrainingRec.side = 1 - BtlState().TrainingRec.side;
-      PauseMenu_SetAssistExtended(code == kMenuCodeTakeOverPlusStart);
+      ReplayAssist_EndPlus();
+      PauseMenu_SetAssistExtended(false);
       break;
     case kMenuCodeTakeOverRetry:
     case kMenuCodeTakeOverPlusRetry:
-      ReplayRec_ResetRoundState();
+      ReplayAssist_Retry();
       break;
     default:
       break;

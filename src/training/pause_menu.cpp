@@ -9,6 +9,7 @@
 
 #include "audio/battle_sound_volume.h"
 #include "audio/se_manager.h"
+#include "battle/replay_seek.h"
 #include "battle/battle_state.h"
 #include "battle/chara_input.h"
 #include "battle/chara_table.h"
@@ -130,7 +131,7 @@ bool Shown(int32_t mode, int32_t kind, bool is_pause) {
     case 8: {
       const int32_t exit = mode == 7 ? 9 : 10;
       if (in({0, 3, 27, 29}) || kind == exit) return true;
-      const bool extended = g_assist_extended && BtlState().TrainingRec.slot_state[0] != kInputLogOff;
+      const bool extended = g_assist_extended && ReplayAssist_IsActive();
       return extended ? in({32, 33}) : in({30, 31});
     }
     case 4: return in({0, 1, 2, 3, 5, 6, 8, 15});

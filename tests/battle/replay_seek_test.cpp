@@ -10,7 +10,9 @@
 
 #include "battle/battle_proc.h"
 #include "battle/battle_state_image.h"
+#include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/input_log.h"
 #include "battle/replay_recorder.h"
 #include "battle/replay_seek.h"
 #include "battle/runner_input.h"
@@ -157,6 +159,101 @@ TEST_F(ReplaySeekTest, FastShowsEveryFourthFrameAndSlowShowsEachFrameTwice) {
   ExpectShown(373, "slow on");
   ExpectShown(373, "held");
   ExpectShown(374, "and on");
+}
+
+// Taking a side over: the picture stands at the frame it was taken on for
+// the countdown, then that side follows the pad (and is recorded) while
+// the other follows the replay; the end plays the replay on from the frame
+// taken, exactly as it was recorded.
+TEST_F(ReplaySeekTest, ATakenOverSideFollowsThePadAfterTheCountdownAndTheEndPlaysTheReplayOn) {
+  ReplaySeek_RequestPause();
+  ShowFrame(b_);
+  ReplaySeek_RequestJump(-1);
+  ExpectShown(601, "back to 600");
+  ASSERT_TRUE(ReplaySeek_Resume());
+  for (int32_t f = 601; f <= 610; ++f) ExpectShown(f, "playing");
+  const uint8_t cpu_before = Btl_GetActiveFighter(1)->control_kind;
+  ReplayAssist_Start(1);
+  ASSERT_TRUE(ReplayAssist_IsActive());
+  EXPECT_EQ(ReplayAssist_CountdownLeft(), kReplayAssistCountdown);
+  FrameInput pad;
+  pad.players[1] = PlayerInput{4, kRunnerButtonB};
+  // The keys a player holds during the count move nothing.
+  for (int32_t i = 1; i < kReplayAssistCountdown; ++i) {
+    ReplaySeek_BeginFrame();
+    b_.Step(pad);
+    ASSERT_FALSE(ReplaySeek_EndStep());
+    ASSERT_EQ(ReplaySeek_ShownFrame(), 611) << "the picture stands, count " << i;
+    ASSERT_EQ(b_.Checksum(), straight_[611]) << "count " << i;
+  }
+  // The count is over: side 2 is the pad's and is recorded.
+  bool apart = false;
+  for (int32_t f = 611; f <= 640; ++f) {
+    ReplaySeek_BeginFrame();
+    b_.Step(pad);
+    ReplaySeek_EndStep();
+    apart = apart || b_.Checksum() != straight_[static_cast<size_t>(f)];
+  }
+  EXPECT_EQ(ReplayAssist_CountdownLeft(), 0);
+  EXPECT_TRUE(apart) << "the taken side never left the replay";
+  EXPECT_EQ(Btl_GetActiveFighter(1)->control_kind, 0);
+  EXPECT_GT(InputLog_Get(kInputLogAssist).count, 20);
+  // The pad's held direction is recorded (as the fighter faced it).
+  const int32_t recorded = InputLog_RecordedInput(kInputLogAssist, 0, 10, 0) >> 8;
+  EXPECT_TRUE(recorded == 4 || recorded == 6) << recorded;
+  // A retry stands at the same frame again and records afresh.
+  ReplayAssist_Retry();
+  for (int32_t i = 1; i < kReplayAssistCountdown; ++i) {
+    ReplaySeek_BeginFrame();
+    b_.Step(pad);
+    ReplaySeek_EndStep();
+  }
+  EXPECT_EQ(ReplaySeek_ShownFrame(), 611);
+  EXPECT_EQ(b_.Checksum(), straight_[611]);
+  ReplaySeek_BeginFrame();
+  b_.Step(pad);
+  ReplaySeek_EndStep();
+  EXPECT_LE(InputLog_Get(kInputLogAssist).count, 2) << "recording from its first frame again";
+  // The end: the replay plays on from the frame taken, as recorded.
+  ReplayAssist_End();
+  EXPECT_FALSE(ReplayAssist_IsActive());
+  for (int32_t f = 611; f <= 630; ++f) ExpectShown(f, "the replay again after the take-over");
+  EXPECT_EQ(Btl_GetActiveFighter(1)->control_kind, cpu_before);
+  EXPECT_EQ(BtlState().TrainingRec.second_buffer_active, 0);
+}
+
+TEST_F(ReplaySeekTest, ThePlusModePlaysTheRecordingOnItsSideAndGivesThePlayerTheOther) {
+  ReplayAssist_Start(0);
+  FrameInput pad;
+  pad.players[0] = PlayerInput{6, 0};
+  for (int32_t i = 0; i < kReplayAssistCountdown + 40; ++i) {
+    ReplaySeek_BeginFrame();
+    b_.Step(pad);
+    ReplaySeek_EndStep();
+  }
+  ASSERT_GT(InputLog_SlotFrames(kInputLogAssist, 0), 30);
+  ReplayAssist_StartPlus();
+  FrameInput other;
+  other.players[1] = PlayerInput{2, 0};
+  for (int32_t i = 0; i < kReplayAssistCountdown + 10; ++i) {
+    ReplaySeek_BeginFrame();
+    b_.Step(other);
+    ReplaySeek_EndStep();
+  }
+  const TrainingRecorder& r = BtlState().TrainingRec;
+  EXPECT_EQ(r.slot_state[0], kInputLogPlaying);
+  EXPECT_EQ(r.side, 1) << "the player has the other side";
+  // Side 1 plays what was recorded: the held direction.
+  int32_t dir = 0, buttons = 0;
+  Input_GetSideInput(0, &dir, &buttons);
+  EXPECT_TRUE(dir == 4 || dir == 6) << dir;
+  Input_GetSideInput(1, &dir, &buttons);
+  EXPECT_EQ(dir, 2) << "the player's pad";
+  ReplayAssist_EndPlus();
+  EXPECT_FALSE(ReplayAssist_IsPlus());
+  ReplayAssist_End();
+  ShowFrame(b_);
+  EXPECT_EQ(BtlState().TrainingRec.second_buffer_active, 0);
 }
 
 TEST_F(ReplaySeekTest, TheViewersKeysDoNotReachThePlayedBattle) {

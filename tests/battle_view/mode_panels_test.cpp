@@ -200,6 +200,20 @@ TEST_F(ReplayHudTest, TheRoundSpeedAndToggleKeysAndTheGuideThatTellsThem) {
   c = BtlReplaySeekControl{};
 }
 
+TEST_F(ReplayHudTest, ATakenOverSideShowsItsCountdownPanelInPlaceOfTheBar) {
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
+  Rounds({600});
+  replay::ReplayHud_SetShown(true, true);
+  ReplayAssist_Start(1);
+  ASSERT_TRUE(ReplayAssist_IsActive());
+  replay::ReplayHud_ShowTimer();
+  replay::ReplayHud_Draw();
+  // The box, the count's bar and its two frames; no seek bar, guide or
+  // inputs.
+  EXPECT_EQ(QueuedQuads(), 4);
+  ReplaySeek_ResetControl();
+}
+
 TEST_F(ReplayHudTest, TheInputDisplayListsTheReplaysInputNewestFirst) {
   BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   ReplayRound round;

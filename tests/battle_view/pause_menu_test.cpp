@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/replay_seek.h"
 #include "battle/headless_hosts.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
@@ -149,6 +150,9 @@ TEST_F(PauseMenuTest, EachModeOffersItsItemsInTheirOrder) {
   Open(7);
   EXPECT_EQ(Keys(), (Keys_{"ID_CONTINUE", "ID_FRAMEINFODISP", "ID_REPLAYASSIST_END", "ID_REPLAYASSIST_RETRY",
                            "ID_REPLAYASSISTPLUS_START", "ID_BUTTON_SETTING", "ID_REPMENU"}));
+  // A take-over needs a replay playing back.
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
+  BtlState().ReplayInput.rounds.resize(1);
   training::ModeHost().CarryOutMenuResult(training::kMenuCodeTakeOverStart);
   training::ModeHost().CarryOutMenuResult(training::kMenuCodeTakeOverPlusStart);
   Open(8);
@@ -157,6 +161,9 @@ TEST_F(PauseMenuTest, EachModeOffersItsItemsInTheirOrder) {
   training::ModeHost().CarryOutMenuResult(training::kMenuCodeTakeOverEnd);
   Open(8);
   EXPECT_EQ(Keys()[3], "ID_REPLAYASSIST_RETRY") << "the take-over's end ends its extended mode";
+  ReplaySeek_ResetControl();
+  BtlState().BtlSessionWords.replay_mode = 0;
+  BtlState().ReplayInput = ReplayInputData{};
 }
 
 // Every way out of the menu, chosen with the pad as a player would: the
@@ -440,19 +447,20 @@ TEST_F(PauseMenuTest, TheModesCarryOutTheReplayAndTutorialDecisions) {
   EXPECT_EQ(BtlState().ReplayInput.current_round, 0);
   host.CarryOutMenuResult(training::kMenuCodePrevReplayRound);
   EXPECT_EQ(Btl_GetEndRequest(), kBtlEndRequestRecorderReset) << "without a round before: the recorder's reset";
-  // Retrying the take-over asks for the playing round again.
+  // The take-over starts its countdown at the frame it was asked on (the
+  // seek tests play it through); its plus mode, retry and end follow it.
   host.CarryOutMenuResult(training::kMenuCodeTakeOverRetry);
-  EXPECT_EQ(BtlState().BtlReplaySeek.restart_pending, 1);
-  // The take-over records into the assist log until it ends.
+  EXPECT_FALSE(ReplayAssist_IsActive()) << "no retry without a take-over";
   host.CarryOutMenuResult(training::kMenuCodeTakeOverStart);
-  EXPECT_EQ(BtlState().TrainingRec.slot_state[0], kInputLogRecording);
-  EXPECT_EQ(InputLog_Get(kInputLogAssist).slot_in_use, 0);
-  EXPECT_EQ(InputLog_Get(kInputLogAssist).counting, 1);
+  EXPECT_TRUE(ReplayAssist_IsActive());
+  EXPECT_EQ(ReplayAssist_CountdownLeft(), kReplayAssistCountdown);
   host.CarryOutMenuResult(training::kMenuCodeTakeOverPlusStart);
-  EXPECT_EQ(BtlState().TrainingRec.side, 1) << "the plus mode switches the side";
+  EXPECT_TRUE(ReplayAssist_IsPlus());
   host.CarryOutMenuResult(training::kMenuCodeTakeOverEnd);
+  EXPECT_FALSE(ReplayAssist_IsActive());
   EXPECT_EQ(BtlState().TrainingRec.slot_state[0], kInputLogOff);
   EXPECT_EQ(InputLog_Get(kInputLogAssist).count, 0);
+  ReplaySeek_ResetControl();
   // Leaving a playback for the title hands the player back to the replay at
   // its place; for the character select the next playback starts at the
   // start, and so does any later one after a way to the title from outside
