@@ -62,14 +62,35 @@ void CBtlMoveList::Release() {
 bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
   if (table_.IsNull()) return false;
   if (!move || !*move) return true;
-  const Sqrat::Object move_table = table_.GetSlot(move);
-  if (move_table.GetType() != OT_TABLE) return false;
+  if (!script_.vm) return false;
+  // Every object calls its phases every frame: the move table and the
+  // function stay on the VM's stack for the call rather than in handles,
+  // whose references each cost a trip through the VM's reference table.
+  HSQUIRRELVM v = script_.vm->GetVM();
+  const SQInteger top = sq_gettop(v);
+  sq_pushobject(v, table_.GetObject());
+  sq_pushstring(v, move, -1);
+  if (SQ_FAILED(sq_get(v, -2)) || sq_gettype(v, -1) != OT_TABLE) {
+    sq_settop(v, top);
+    return false;
+  }
+  sq_pushstring(v, phase, -1);
+  if (SQ_FAILED(sq_get(v, -2)) || (sq_gettype(v, -1) != OT_CLOSURE && sq_gettype(v, -1) != OT_NATIVECLOSURE)) {
+    sq_settop(v, top);
+    return false;
+  }
   // The key of the phase's error report, made only when some phase has
-  // failed (every object calls its phases every frame).
+  // failed.
   auto key = [move, phase] { return std::string(move) + '.' + phase; };
   const bool reported = !failed_phases_.empty() && failed_phases_.count(key()) != 0;
   bool failed = false;
-  const bool found = Call(move_table, phase, 0, false, [](HSQUIRRELVM) {}, nullptr, !reported, &failed);
+  {
+    CBtlStatusStack_Auto global(&Btl_GlobalStatusStack(), Top());
+    ScriptBudgetScope budget(v);
+    sq_push(v, -2);  // the move table is the function's environment
+    failed = SQ_FAILED(sq_call(v, 1, SQFalse, reported ? SQFalse : SQTrue));
+    sq_settop(v, top);
+  }
   if (failed) {
     ++phase_errors_;
     if (!reported) {
@@ -80,7 +101,7 @@ bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
       }
     }
   }
-  return found;
+  return true;
 }
 
 bool CBtlMoveList::CallMovePhase(CHARA_DATA* object, const char* move, const char* phase) {
