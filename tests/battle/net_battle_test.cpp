@@ -194,6 +194,7 @@ struct StagedBattle {
   bool (*seen)();  // what the run is to reach, asked after every frame
   int32_t distance;
   int64_t frames;
+  bool (*at_end)() = nullptr;  // what must still hold after the last frame
 };
 
 // Where the pair's partner stood when it was switched in.
@@ -225,6 +226,9 @@ TEST_P(NetBattleStagedBattles, StepAgainAlike) {
     ASSERT_EQ(SessionFrame(c.input(random, f)), 0) << c.name << ", frame " << f << ": " << NetBattle_SyncError();
     seen = seen || c.seen();
   }
+  if (c.at_end != nullptr) {
+    EXPECT_TRUE(c.at_end()) << c.name;
+  }
   CloseRollbackSession();
   BtlCharaTable().entries = kept;
   EXPECT_TRUE(seen) << c.name << " never got there";
@@ -247,17 +251,20 @@ INSTANTIATE_TEST_SUITE_P(
                               BtlState().PlayerData[2].pos_x != g_partner_staged_x &&
                               (BtlState().PlayerData[0].player_flags & kPairStandbyBit) != 0;
                      },
-                     5, 600},
+                     5, 600, nullptr},
         StagedBattle{"full_effect_pool", "demo_a",
                      // Both let go until player 1 stands free to move.
                      [](DemoBattle& b) {
                        for (int32_t f = 0; f < 60; ++f) b.Step(FrameInput{});
                      },
                      // The burst fills the pool in a frame and the sparks
-                     // fly on past two checks (each full-pool frame is
-                     // costly under the sanitizers).
+                     // fly on past two checks of the longest rollback, all
+                     // 2,000 of them in every frame stepped again (each
+                     // full-pool frame is costly under the sanitizers).
                      [](BattleInputs&, int64_t f) { return f < 2 ? Burst() : FrameInput{}; },
-                     [] { return BtlState().EffectList.count >= kPlEffectCount; }, 6, 12}),
+                     [] { return BtlState().EffectList.count >= kPlEffectCount; }, 8, 16,
+                     // Still all in flight: no spark went out early.
+                     [] { return BtlState().EffectList.count >= kPlEffectCount; }}),
     [](const ::testing::TestParamInfo<StagedBattle>& info) { return std::string(info.param.name); });
 
 // A field of one block broken on purpose: after one live frame the test
