@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/game_file.h"
+#include "core/ini_file.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
 #include "tutorial/tutorial_talk_parser.h"
@@ -19,6 +20,11 @@ constexpr size_t kStringIdLimit = 32;
 // A set holds fewer than 10,000 lessons, a lesson at most 100 steps.
 constexpr int32_t kLessonLimit = 9999;
 constexpr int32_t kLessonStepLimit = 100;
+// The lesson sets' folder, and "tutorialdefine.ini"'s limits: eight
+// definition scripts, paths of 127 characters.
+constexpr const char* kLessonRoot = "./grpdat/tutorial/";
+constexpr int32_t kDefineLimit = 8;
+constexpr size_t kDefineValueLimit = 127;
 constexpr int32_t kLessonVmStack = 1024;
 
 std::string SlotText(const Sqrat::Object& table, const char* name) {
@@ -333,10 +339,57 @@ void CTutorialChara::LoadInputLists(const std::string& setFolder) {
   }
 }
 
+std::string Tutorial_ResolveDefinePath(const std::string& path) {
+  std::string base = kLessonRoot;
+  size_t at = 0;
+  for (;;) {
+    if (path.compare(at, 3, "../") == 0) {
+      // One folder up, but no higher than the data root.
+      if (base.size() > 2) {
+        base.pop_back();
+        base.erase(base.rfind('/') + 1);
+      }
+      at += 3;
+    } else if (path.compare(at, 2, "./") == 0) {
+      at += 2;
+    } else {
+      break;
+    }
+  }
+  return NormalizePath((base + path.substr(at)).c_str());
+}
+
+std::vector<std::string> Tutorial_ReadDefineList() {
+  std::vector<std::string> paths;
+  CIniFile ini;
+  if (!ini.Load((std::string(kLessonRoot) + "tutorialdefine.ini").c_str())) return paths;
+  const int32_t count = std::min(ini.GetInt("data", "count", 0), kDefineLimit);
+  for (int32_t i = 0; i < count; ++i) {
+    char key[16];
+    char value[kDefineValueLimit + 1] = {};
+    std::snprintf(key, sizeof key, "data%02d", i);
+    ini.GetString("data", key, value, sizeof value);
+    std::string text = value;
+    const size_t comment = text.find("//");
+    if (comment != std::string::npos) text.erase(comment);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    paths.push_back(text.empty() ? std::string() : Tutorial_ResolveDefinePath(text));
+  }
+  return paths;
+}
+
 bool CTutorialChara::Load(const std::string& setFolder) {
   Release();
   CSquirrel vm(kLessonVmStack);
   if (vm.GetVM() == nullptr) return false;
+  // The shared definitions first, then the set's own.
+  const std::vector<std::string> defines = Tutorial_ReadDefineList();
+  for (size_t i = 0; i < defines.size(); ++i) {
+    if (defines[i].empty() || !FileExists(defines[i].c_str())) continue;
+    char name[16];
+    std::snprintf(name, sizeof name, "define%d", static_cast<int>(i));
+    vm.LoadScriptFile(defines[i].c_str(), name);
+  }
   const std::string define = setFolder + "_charadefine.txt";
   if (FileExists(define.c_str())) vm.LoadScriptFile(define.c_str(), "CharaDefine");
   const std::string infoPath = setFolder + "_info.txt";

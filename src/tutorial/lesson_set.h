@@ -161,6 +161,16 @@ class CTutorialChara {
   CTutorialInfo info_;
 };
 
+// A path of "tutorialdefine.ini" resolved against the lesson sets' folder
+// "./grpdat/tutorial/": each leading "../" takes one folder off (never
+// above the data root "./"), each leading "./" is skipped, and the rest is
+// joined on and normalised.
+std::string Tutorial_ResolveDefinePath(const std::string& path);
+// The definition scripts every lesson set runs first: the paths the
+// "[data]" section of "./grpdat/tutorial/tutorialdefine.ini" lists
+// ("count", then "data00" to "data07"); none without the file.
+std::vector<std::string> Tutorial_ReadDefineList();
+
 // The set folder of a lesson set: -1 the common lessons, -2 to -4 the score
 // attack, time attack and survival sets, 0 and above a character's by its
 // folder name (`charaFolder`).

@@ -113,7 +113,8 @@ TEST(LessonSet, TheDemoDataSetsCommonLessons) {
   ASSERT_TRUE(set.Load(Tutorial_MakeFolderPath(-1, "")));
   ASSERT_EQ(set.GetLessonCount(), 5);
   EXPECT_EQ(set.GetLesson(0)->title, "Moving");
-  EXPECT_EQ(set.GetLesson(0)->enemy, 1) << "the character-define script's names are there";
+  EXPECT_EQ(set.GetLesson(0)->enemy, 1) << "the shared definitions' names are there";
+  EXPECT_EQ(set.GetLesson(1)->startdistance, 40);
   EXPECT_EQ(set.GetLesson(1)->enemytype, 255);
   EXPECT_EQ(set.GetLesson(4)->ko, 1);
   EXPECT_EQ(set.GetLesson(3)->lastattempt_replay, 1);
@@ -143,6 +144,20 @@ TEST(LessonSet, TheDemoDataSetsCommonLessons) {
   EXPECT_FALSE(missing.Load(Tutorial_MakeFolderPath(-3, "")));
   EXPECT_EQ(missing.GetLessonCount(), 0);
   EXPECT_EQ(Tutorial_MakeFolderPath(0, "demo_a"), "./grpdat/tutorial/demo_a/");
+  SetDataRoot("");
+}
+
+// The shared definitions' paths: "../" goes up a folder from the lesson
+// sets' folder but never above the data root; "./" stays in it.
+TEST(LessonDefines, PathsResolveInsideTheDataRoot) {
+  EXPECT_EQ(Tutorial_ResolveDefinePath("../x.txt"), NormalizePath("./grpdat/x.txt"));
+  EXPECT_EQ(Tutorial_ResolveDefinePath("./a/b.txt"), NormalizePath("./grpdat/tutorial/a/b.txt"));
+  EXPECT_EQ(Tutorial_ResolveDefinePath("./../x.txt"), NormalizePath("./grpdat/x.txt"));
+  EXPECT_EQ(Tutorial_ResolveDefinePath("../../../../x.txt"), NormalizePath("./x.txt")) << "clamped at the root";
+  SetDataRoot(GAME_DATA_ROOT);
+  const std::vector<std::string> defines = Tutorial_ReadDefineList();
+  ASSERT_EQ(defines.size(), 1u);
+  EXPECT_EQ(defines[0], NormalizePath("./grpdat/tutorial/_shared/lesson_define.txt")) << "comment and blanks cut";
   SetDataRoot("");
 }
 
