@@ -1,6 +1,7 @@
 // Replays from the plain start: a versus match played to its end is kept in
 // the replay store, the main menu's replay entry opens the replay menu that
-// lists it, decide plays it back in a battle of the recorded fighters, and
+// lists it (and refuses, with a notice, a stored replay naming a stage the
+// battle does not have), decide plays it back in a battle of the recorded fighters, and
 // the playback is paused, gone back through and skipped forward through.
 // (A store that does not read whole is the replay store's own tests'
 // business; the menu's list rules are tested in process.)
@@ -16,6 +17,8 @@
 
 #include "../gfx/reference_image.h"
 #include "battle/replay_file.h"
+#include "core/gzip_file.h"
+#include "save/replay_store.h"
 #include "gfx/image_codec.h"
 #include "run_game.h"
 
@@ -106,8 +109,9 @@ constexpr const char* kSeekInReplay =
 // One recording run, one menu run with three pictures: the menu lists the
 // kept match (frame 229, the date column left out: it is the day the test
 // ran), the replay files list a folder and the match's replay file with
-// its match (its date line left out),
-// and the paused playback shows its seek bar after the first jump back. After a meant change, rewrite the pictures and look at them:
+// its match (its date line left out), the menu's notice refusing the
+// stored replay of an unknown stage, and the paused playback shows its
+// seek bar after the first jump back. After a meant change, rewrite the pictures and look at them:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='ReplayRun.*'
 TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   const std::string dir = MakeTempDir("replay_menu");
@@ -127,6 +131,21 @@ TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   // A folder for the replay files' list (start on the menu opens it,
   // cancel comes back).
   std::filesystem::create_directories(dir + "/Replay/kept");
+  // A second stored replay, the kept match's copy naming a stage the battle
+  // does not have: the menu refuses it with a notice and plays nothing.
+  const std::string store = dir + "/Save/{1}/REP-DATA";
+  const std::string packed = ReplayRunRead(store);
+  std::vector<uint8_t> image(save::kRepDataBytes);
+  ASSERT_TRUE(core::DecodeGzipStore(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), image.data(),
+                                    static_cast<uint32_t>(image.size())));
+  uint8_t* second = image.data() + save::kRepDataSlotBytes;
+  std::copy(image.begin(), image.begin() + save::kRepDataSlotBytes, second);
+  constexpr size_t kReplayStageAt = 44;  // in the replay's own header
+  second[save::kRepDataStageAt] = 77;
+  second[save::kRepDataReplayAt + kReplayStageAt] = 77;
+  std::vector<uint8_t> repacked;
+  ASSERT_TRUE(core::EncodeGzipStore(image.data(), static_cast<uint32_t>(image.size()), &repacked));
+  ReplayRunWrite(dir, "Save/{1}/REP-DATA", std::string(repacked.begin(), repacked.end()));
   const std::string pads = ReplayRunWrite(dir, "pads.txt", std::string(kSkipBootPads) + kToTheReplayMenu +
                                           "1 5P 5     # the replay files\n"
                                           "40 5 5\n"
@@ -134,18 +153,30 @@ TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
                                           "19 5 5\n"
                                           "1 5B 5     # back to the menu\n"
                                           "100 5 5\n"
-                                          "1 5A 5     # play the newest\n"
+                                          "1 2 5      # down to the replay of an unknown stage\n"
+                                          "10 5 5\n"
+                                          "1 5A 5     # refused: the notice says why\n"
+                                          "30 5 5\n"
+                                          "1 5A 5     # the notice closes\n"
+                                          "20 5 5\n"
+                                          "1 8 5      # up to the kept match\n"
+                                          "10 5 5\n"
+                                          "1 5A 5     # play it\n"
                                           "130 5 5    # the loading screen, then the VS screen\n"
                                           "1 5A 5     # skipped\n" +
                                           kSeekInReplay);
-  // The pause comes 1,825 frames after the title; the first jump back is
-  // asked on the sixth frame after it and shown from the seventh.
+  // The notice is up 30 frames after the refusal; the pause comes 1,899
+  // frames after the title; the first jump back is asked on the sixth
+  // frame after it and shown from the seventh.
   const std::string sums = dir + "/playback.txt";
   const GameRun menu = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums",
-                                sums, "--print-screen-at", AfterBoot("229,290,1833"), "--frames", AfterBoot("1906")});
+                                sums, "--print-screen-at", AfterBoot("229,290,433,1907"), "--frames",
+                                AfterBoot("1980")});
   ASSERT_EQ(menu.exit_code, 0) << menu.err;
   EXPECT_TRUE(NotBuiltScenesReached(menu.err).empty()) << menu.err;
-  EXPECT_EQ(menu.err.find("refused"), std::string::npos) << menu.err;
+  EXPECT_NE(menu.err.find("stored replay 1 is refused: stage 77 is not one of the battle's stages"), std::string::npos)
+      << menu.err;
+  EXPECT_EQ(menu.err.find("stored replay 0 is refused"), std::string::npos) << menu.err;
   // The played-back battle is the recorded one's: its stage and music.
   EXPECT_NE(menu.out.find("battle start: stage "), std::string::npos) << menu.out;
   EXPECT_EQ(menu.err.find("kept in slot"), std::string::npos) << "a playback is not kept again";
@@ -168,10 +199,11 @@ TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
     EXPECT_GE(at->second.size(), 2u) << "frame " << again << " was shown once only";
   }
 
-  ReplayRunExpectPicture(dir + "/ScreenShot/00000000.bmp", "replay_menu_list.png", 180, 33, 232, 45);
+  ReplayRunExpectPicture(dir + "/ScreenShot/00000000.bmp", "replay_menu_list.png", 180, 33, 232, 57);
   // The file's date line is the time the test ran.
   ReplayRunExpectPicture(dir + "/ScreenShot/00000001.bmp", "replay_files.png", 196, 73, 250, 79);
-  ReplayRunExpectPicture(dir + "/ScreenShot/00000002.bmp", "replay_seek_back.png", 0, 0, 0, 0);
+  ReplayRunExpectPicture(dir + "/ScreenShot/00000002.bmp", "replay_menu_refused.png", 180, 33, 232, 57);
+  ReplayRunExpectPicture(dir + "/ScreenShot/00000003.bmp", "replay_seek_back.png", 0, 0, 0, 0);
 }
 
 }  // namespace
