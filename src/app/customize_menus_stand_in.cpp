@@ -35,7 +35,6 @@ void Quad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t p
 const char* MenuName(int32_t kind) {
   switch (kind) {
     case customize::kMenuTitle: return "The title picker";
-    case customize::kMenuMenuCharacter: return "The menu character picker";
     default: return "This customisation menu";
   }
 }
@@ -76,7 +75,7 @@ class NotBuiltMenu : public CCustomizeMenuBase {
 };
 
 std::unique_ptr<CCustomizeMenuBase> MakeStandIn(int32_t kind) {
-  if (kind == customize::kMenuTitle || kind == customize::kMenuMenuCharacter) return std::make_unique<NotBuiltMenu>(kind);
+  if (kind == customize::kMenuTitle) return std::make_unique<NotBuiltMenu>(kind);
   return nullptr;
 }
 

@@ -1,8 +1,8 @@
 // Public header of src/app (namespace app): the customisation menus that
 // are not built yet, as plain menus of the customisation scene.
 //
-// The title picker and the menu character picker each say they are not
-// built and go back to the menu that opened them on decide or cancel.
+// The title picker says it is not built and goes back to the card
+// information menu on decide or cancel.
 #pragma once
 
 namespace app {

@@ -14,6 +14,7 @@
 #include "app/local_colours.h"
 #include "customize/customize_items.h"
 #include "customize/customize_scene.h"
+#include "customize/menu_character_menu.h"
 #include "app/gallery_sound_stand_in.h"
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
@@ -180,6 +181,7 @@ class ShellWakeupHost : public menus::WakeupSceneHost {
  public:
   void FinishFirstLoad() override {
     ColorEditInfo_Load();
+    customize::AnnounceCharaList_Load();
     // The working table is the player's own, not the defaults: a stored
     // profile keeps the colours it was saved with.
     save::CustomColor_LoadFromProfile(&PlayerResult_GetLocal());

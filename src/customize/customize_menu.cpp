@@ -8,6 +8,7 @@
 #include "customize/board_list_menu.h"
 #include "customize/colour_menus.h"
 #include "customize/custom_colour_menu.h"
+#include "customize/menu_character_menu.h"
 #include "customize/customize_items.h"
 #include "customize/customize_top_menu.h"
 #include "customize/player_info_menu.h"
@@ -52,6 +53,7 @@ std::unique_ptr<CCustomizeMenuBase> CreateCustomizeMenu(int32_t kind) {
   if (kind == kMenuDefaultColorCSel) return CreateDefaultColourGrid();
   if (kind == kMenuColor) return CreateDefaultColourPicker();
   if (kind == kMenuColorCSel) return CreateCustomColourEditor();
+  if (kind == kMenuMenuCharacter) return CreateMenuCharacterPicker();
   if (std::unique_ptr<CCustomizeMenuBase> menu = CreateBoardListMenu(kind)) return menu;
   return g_factory != nullptr ? g_factory(kind) : nullptr;
 }

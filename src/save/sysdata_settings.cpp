@@ -194,6 +194,31 @@ void MarkVoiceOwned(int32_t entry) {
   flag = 1;
 }
 
+bool IsVoiceSelected(int32_t entry) {
+  return entry >= 0 && entry < kVoiceEntries && Get().customize[kCustVoiceSelected + entry] != 0;
+}
+
+void SetVoiceSelected(int32_t entry, bool selected) {
+  if (entry < 0 || entry >= kVoiceEntries) return;
+  uint8_t& flag = Get().customize[kCustVoiceSelected + entry];
+  uint8_t& pool = Get().voice_flags[entry];
+  const uint8_t want = selected ? 1 : 0;
+  if (flag != want || pool != 1 - want) MarkChanged();
+  flag = want;
+  pool = static_cast<uint8_t>(1 - want);
+}
+
+int32_t SelectedVoiceCount() {
+  int32_t n = 0;
+  for (int32_t e = 0; e < kVoiceEntries; ++e) n += Get().customize[kCustVoiceSelected + e] != 0 ? 1 : 0;
+  return n;
+}
+
+void SetSystemVoiceRandom() {
+  if (Settings()[kSetSystemVoice] != 1) MarkChanged();
+  Settings()[kSetSystemVoice] = 1;
+}
+
 const char* CardText(int32_t i) {
   if (i < 0 || i > 2) return nullptr;
   return reinterpret_cast<const char*>(Get().customize + kCustTexts + i * kCardTextBytes);

@@ -85,6 +85,14 @@ int32_t UnlockListEntry(int32_t list, int32_t i);
 bool AppendUnlockList(int32_t list, int32_t item);
 bool IsVoiceOwned(int32_t entry);
 void MarkVoiceOwned(int32_t entry);
+// A voice among those the menus speak with: selected, and in the random
+// pool (its pool flag cleared), or neither. A save is asked for when a flag
+// changes; nothing for an entry outside 0..63.
+bool IsVoiceSelected(int32_t entry);
+void SetVoiceSelected(int32_t entry, bool selected);
+int32_t SelectedVoiceCount();
+// The system voice: drawn at random from the pool (options byte 17 = 1).
+void SetSystemVoiceRandom();
 // Card text 0..2 (at most 32 bytes and its end); null outside.
 const char* CardText(int32_t i);
 void SetCardText(int32_t i, const char* text);

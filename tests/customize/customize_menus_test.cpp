@@ -282,15 +282,23 @@ TEST_F(CustomizeMenus, TheSceneFadesEachMenuInAndOutAndEndsInTheMainMenu) {
   ASSERT_GT(RunUntil(kMenuLoading), 0);
   ASSERT_GT(RunUntil(kActive), 0);
   EXPECT_EQ(CustomizeScene_CurrentKind(), kMenuTop);
-  // To the menu character (a probe here): down twice, decide.
-  for (int key : {kDown, 0, 0, 0, 0, 0, kDown, 0, 0, 0, 0, 0, kDecide}) {
-    Keys({key});
-    CustomizeScene_Update();
-    Keys({});
-  }
+  // To the title picker (a probe here): the player card's sub-list, the
+  // card information, its title line.
+  const auto keys = [](std::initializer_list<int> list) {
+    for (int key : list) {
+      Keys({key});
+      CustomizeScene_Update();
+      Keys({});
+    }
+  };
+  keys({kDecide, 0, 0, 0, 0, 0, kDown, 0, 0, 0, 0, 0, kDecide});
+  ASSERT_EQ(CustomizeScene_State(), kFadeOut);
+  ASSERT_GT(RunUntil(kActive), 0);
+  EXPECT_EQ(CustomizeScene_CurrentKind(), kMenuCardInfo);
+  keys({kDown, 0, 0, 0, 0, 0, kDown, 0, 0, 0, 0, 0, kDown, 0, 0, 0, 0, 0, kDecide});
   ASSERT_EQ(CustomizeScene_State(), kFadeOut);
   ASSERT_GT(RunUntil(kMenuLoading), 0);
-  EXPECT_EQ(g_probe.kind, kMenuMenuCharacter);
+  EXPECT_EQ(g_probe.kind, kMenuTitle);
   EXPECT_EQ(g_probe.extras, 0) << "nothing of a menu runs before it has loaded";
   // Its fade-in: UpdateExtra alone, until the fade's twelve frames have
   // run; Update from the frame after.

@@ -5,10 +5,11 @@
 // first line gets another item; the colours' sub-list leads to the default
 // colour grid and picker, and to the custom colour editor, where a part of
 // the first fighter's first custom colour takes another colour and is kept;
-// the top menu reopens on the sub-entry it left from, and two cancels go
-// back to the main menu. Then a versus match: the select offers the custom
-// colour, and the battle draws the fighter in it. After a meant change,
-// rewrite the pictures and look at them before committing:
+// the top menu reopens on the sub-entry it left from; the menu character
+// picker opens and closes, and a cancel goes back to the main menu. Then a
+// versus match: the select offers the custom colour, and the battle draws
+// the fighter in it. After a meant change, rewrite the pictures and look at
+// them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='CustomizeRun*'
 #include <gtest/gtest.h>
 
@@ -70,7 +71,8 @@ constexpr int kMenuSwap = 75;
 // information editor choosing the first line's item, the second fighter's
 // default colour picker with its sixth colour made the default, the custom
 // colour editor's colour list with the part's new colour, the top menu with
-// the colours' sub-list opened again on the custom colours, and the battle
+// the colours' sub-list opened again on the custom colours, the menu
+// character picker on the announcer to buy, and the battle
 // with the first fighter in its custom colour (and the second in the
 // default colour it was given); after the run the save holds the line's
 // new item.
@@ -160,6 +162,14 @@ TEST(CustomizeRun, TheMenusLeadToTheEditorsAndTheEditedColourIntoTheBattle) {
   p.WaitAndShoot(10);
   p.Press("5B 5");  // closes the sub-list
   p.Wait(10);
+  p.Press("2 5");  // the menu character
+  p.Wait(10);
+  p.Press("5A 5");
+  p.Wait(kMenuSwap + 60);  // its icons come in before it takes input
+  p.Press("6 5");  // the announcer to buy
+  p.WaitAndShoot(10);
+  p.Press("5B 5");  // back to the top menu
+  p.Wait(kMenuSwap);
   p.Press("5B 5");  // leaves for the main menu, which saves
   p.Wait(90);
   // Up to versus, player against player, both pads on the panel.
@@ -206,7 +216,8 @@ TEST(CustomizeRun, TheMenusLeadToTheEditorsAndTheEditedColourIntoTheBattle) {
   ExpectCustomizeShot(dir + "/ScreenShot/00000002.bmp", "customize_default_colour.png");
   ExpectCustomizeShot(dir + "/ScreenShot/00000003.bmp", "customize_colour_edit.png");
   ExpectCustomizeShot(dir + "/ScreenShot/00000004.bmp", "customize_top_menu.png");
-  ExpectCustomizeShot(dir + "/ScreenShot/00000005.bmp", "customize_colour_in_battle.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000005.bmp", "customize_menu_character.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000006.bmp", "customize_colour_in_battle.png");
   // The customisation block starts at byte 246 of the save image; the
   // lines' items are its bytes 17,124 to 17,126.
   std::ifstream in(dir + "/Save/{1}/SYS-DATA", std::ios::binary);

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
                                                "CARD INFORMATION", "DEFAULT COLOURS", "CUSTOM COLOURS"})) &&
        ok;
   ok = WritePng(custom / "submenu_arrow.png", menusheets::MakeSubMenuArrow()) && ok;
-  ok = WritePat(custom / "customize_icon00.pat", menusheets::MakeCustomizeIcons({"demo_a", "demo_b"})) && ok;
+  ok = WritePat(custom / "customize_icon00.pat", menusheets::MakeCustomizeIcons({"demo_a", "demo_b", "system"})) && ok;
   ok = WritePng(custom / "color_thum" / "color_thum_base00.png", menusheets::MakeColourThumbBase()) && ok;
   // The announcers' previews by the character numbers the announcer list
   // names.
