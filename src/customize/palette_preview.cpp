@@ -4,14 +4,17 @@
 
 #include "save/custom_color.h"
 #include "select/color_edit.h"
+#include "select/select_helpers.h"
 
 namespace customize {
 
 namespace {
 
-// The fighter's sprite priority is 10 among sprites; drawn as quads, the
-// figure lies over the menus' screen parts (11 to 19).
-constexpr int32_t kDrawX = 986, kDrawY = 604, kSpritePriority = 20;
+// The fighter stands over the menus' screen parts and panels (11 to 20)
+// with every plane of its sprite; two members stand side by side a little
+// higher in the order.
+constexpr int32_t kDrawX = 986, kSpritePriority = 40;
+constexpr int32_t kFirstMemberX = 1050, kSecondMemberX = 922, kPairPriority = 50;
 constexpr int32_t kPreviewAlphaStep = 32;
 
 bool IsCustomColorChara(int32_t chara) { return chara >= 0 && chara < save::kCustomColorCharas; }
@@ -52,15 +55,30 @@ void CPalettePreview::Update() {
 }
 
 void CPalettePreview::Draw() const {
-  const selection::CColorEdit& edit = selection::ColorEdit();
+  selection::CColorEdit& edit = selection::ColorEdit();
   if (chara_ < 0 || edit.IsBusy()) return;
-  edit.DrawCharacter(kDrawX, kDrawY, alpha_, kSpritePriority);
+  if (edit.TwoMembers()) {
+    edit.DrawCharaPreview(0, kFirstMemberX, alpha_, kPairPriority);
+    edit.DrawCharaPreview(1, kSecondMemberX, alpha_, kPairPriority);
+  } else {
+    edit.DrawCharaPreview(0, kDrawX, alpha_, kSpritePriority);
+  }
 }
 
 void CPalettePreview::Load(int32_t chara) {
   selection::CColorEdit& edit = selection::ColorEdit();
   edit.StartLoadThread();
-  edit.SetPendingColor(slots_);
+  // The preview's colour to both sets; then the character's first custom
+  // colour to the first member's, its second to a second member's: what
+  // the editor shows on its grid.
+  edit.SetSlotRow(0, slots_);
+  edit.SetSlotRow(1, slots_);
+  if (IsCustomColorChara(chara)) {
+    edit.SetSlotRow(0, save::CustomColor_Live().rows[chara][0]);
+    int32_t members[2] = {chara, -1};
+    if (selection::BtlCharaTbl_GetPairBodies(chara, members))
+      edit.SetSlotRow(1, save::CustomColor_Live().rows[chara][1]);
+  }
   chara_ = IsCustomColorChara(chara) ? chara : -1;
   if (chara_ >= 0) {
     edit.RequestCharacter(chara_);

@@ -1,15 +1,23 @@
 #include "select/color_edit.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "chardata/mrv6_file.h"
+#include "gfx/bmp_cut_sheet.h"
+#include "gfx/chara_set.h"
 #include "gfx/draw_list.h"
+#include "gfx/sprite_request.h"
+#include "select/chara_data_cache.h"
 #include "select/color_edit_info.h"
 #include "select/fighter_files.h"
 #include "select/fighter_load.h"
+#include "select/select_helpers.h"
 
 namespace selection {
 
@@ -37,10 +45,74 @@ bool LoadFighterPalettes(int32_t chara, CCharaPalette* out) {
   return true;
 }
 
+// The fighter's data set as its battle slot reads it, shared through the
+// character data cache.
+bool LoadFighterDataSet(int32_t chara, Mrv6Set* out, int32_t* user) {
+  const std::string path = MakeCharaDataPath(chara, 0, 0);
+  *user = CharaDataCache_Acquire(path, out);
+  if (*user >= 0) return true;
+  std::unique_ptr<Mrv6Project> project(LoadMrv6ProjectIni(path.c_str()));
+  if (project == nullptr || project->data_files.empty()) return false;
+  Mrv6Set data;
+  data.list = Mrv6DataList_New();
+  data.list->load_mode = kMrv6ModePooled;
+  bool ok = true;
+  for (size_t f = project->data_files.size(); ok && f-- > 0;)
+    ok = LoadMrv6DataFile(Mrv6_ResolvePath(project->path, project->data_files[f]).c_str(), data.list, kMrv6ModePooled);
+  if (!ok || !gfx::Mrv6Set_Load(&data, project.get()) || data.list == nullptr || data.sheet == nullptr) {
+    if (data.list != nullptr) Mrv6_ForgetTable(data.list);
+    gfx::Mrv6Set_Release(&data);
+    return false;
+  }
+  *user = CharaDataCache_Add(path, &data);
+  *out = data;
+  return true;
+}
+
+// Frees what the worker loaded into a slot; the palette picture stays for
+// the game thread to replace or release.
 void ClearSlot(ColorEditSlot* slot) {
   slot->chara = -1;
   slot->palette.Release();
+  // The colours the set was given stay: a row handed over before a load is
+  // the row the loaded character is built with.
+  const int32_t base = slot->set.base, selected = slot->set.selected;
+  int32_t parts[8];
+  std::copy(slot->set.parts, slot->set.parts + 8, parts);
   PaletteSet16_Init(&slot->set);
+  slot->set.base = base;
+  slot->set.selected = selected;
+  std::copy(parts, parts + 8, slot->set.parts);
+  if (slot->cache_user >= 0) CharaDataCache_Release(slot->cache_user);
+  slot->cache_user = -1;
+  slot->data = Mrv6Set{};
+  slot->anim = CMrv6AnimState{};
+  slot->view = 0;
+  slot->texture_of = ~0u;
+}
+
+// Where the preview stands: the battle's camera at the stage's middle would
+// put the floor 80 pixels above the screen's foot; the sprite's feet go to
+// y 604 at the x asked for.
+constexpr float kPreviewFloorY = 604.0f;
+constexpr float kUnits = 128.0f;
+constexpr int32_t kFirstBucket = 256;
+
+gfx::CDxTex** MakePreviewPalette(const CsPaletteSet& set) {
+  std::array<uint8_t, 1024> halves[2];
+  const uint8_t* a = set.pointers[0];
+  const uint8_t* b = set.pointers[8] != nullptr ? set.pointers[8] : set.pointers[0];
+  std::copy(a, a + halves[0].size(), halves[0].begin());
+  std::copy(b, b + halves[1].size(), halves[1].begin());
+  // Entry 0 is the clear key; no other entry may be pure black.
+  for (auto& pal : halves) {
+    pal[0] = pal[1] = pal[2] = 0;
+    for (size_t e = 4; e < pal.size(); e += 4)
+      if (pal[e] == 0 && pal[e + 1] == 0 && pal[e + 2] == 0) pal[e] = pal[e + 1] = pal[e + 2] = 1;
+  }
+  uint8_t* palettes[2] = {halves[0].data(), halves[1].data()};
+  const std::vector<uint32_t> image = gfx::BuildPaletteImage(palettes, 2);
+  return gfx::SheetMakeTexture(gfx::kFmtA8R8G8B8, 256, 64, reinterpret_cast<const uint8_t*>(image.data()));
 }
 
 }  // namespace
@@ -66,7 +138,13 @@ void CColorEdit::StartLoadThread() {
 void CColorEdit::Release() {
   running_.store(false);
   if (worker_.joinable()) worker_.join();
-  for (ColorEditSlot& s : slots_) ClearSlot(&s);
+  for (ColorEditSlot& s : slots_) {
+    ClearSlot(&s);
+    gfx::SheetReleaseTexture(s.palette_texture);
+    s.palette_texture = nullptr;
+  }
+  two_members_ = false;
+  slot_row_set_[0] = slot_row_set_[1] = false;
   loaded_chara_ = -1;
   started_ = false;
   state_.store(kNotStarted);
@@ -82,7 +160,7 @@ void CColorEdit::ApplyPalette(int32_t slot) {
     if (slot >= 0 && slot != i) continue;
     ColorEditSlot& s = slots_[i];
     if (s.chara < 0 || s.set.source == nullptr) continue;
-    PaletteSet_BuildFromColorTable(&s.set);
+    if (PaletteSet_BuildFromColorTable(&s.set)) ++s.built;
   }
 }
 
@@ -98,20 +176,38 @@ void CColorEdit::WorkerLoop() {
 void CColorEdit::LoadRequested() {
   if (loading_ >= 0) {
     for (ColorEditSlot& s : slots_) ClearSlot(&s);
-    ColorEditLoader load = loader_ != nullptr ? loader_ : &LoadFighterPalettes;
-    ColorEditSlot& s = slots_[0];
-    if (load(loading_, &s.palette)) {
-      s.chara = loading_;
-      s.set.source = &s.palette;
-      ApplyPalette(0);
+    int32_t members[2] = {loading_, -1};
+    const bool two = BtlCharaTbl_GetPairBodies(loading_, members);
+    bool ok = LoadMember(0, members[0]);
+    if (ok && two) ok = LoadMember(1, members[1]);
+    if (ok) {
+      two_members_ = two;
       loaded_chara_ = loading_;
     } else {
-      ClearSlot(&s);
+      for (ColorEditSlot& s : slots_) ClearSlot(&s);
+      two_members_ = false;
       loaded_chara_ = -1;
     }
   }
   loading_ = -1;
   state_.store(kLoaded);
+}
+
+bool CColorEdit::LoadMember(int32_t slot, int32_t chara) {
+  ColorEditSlot& s = slots_[slot];
+  ColorEditLoader load = loader_ != nullptr ? loader_ : &LoadFighterPalettes;
+  if (chara < 0 || !load(chara, &s.palette)) return false;
+  ColorEditDataLoader load_data = data_loader_ != nullptr ? data_loader_ : &LoadFighterDataSet;
+  // A character whose data set does not load keeps its palettes: the
+  // swatches and pointer lines still work, only the figure is missing.
+  if (!load_data(chara, &s.data, &s.cache_user)) {
+    s.data = Mrv6Set{};
+    s.cache_user = -1;
+  }
+  s.chara = chara;
+  s.set.source = &s.palette;
+  ApplyPalette(slot);
+  return true;
 }
 
 void CColorEdit::CopyColorSetToBothPlayers(const int32_t row[8]) {
@@ -128,23 +224,87 @@ void CColorEdit::ApplyPending() {
   ApplyPalette(-1);
 }
 
-void CColorEdit::DrawCharacter(int32_t x, int32_t y, int32_t alpha, int32_t priority) const {
-  if (loaded_chara_.load() < 0 || state_.load() == kLoading) return;
-  const ColorEditSlot& s = slots_[0];
-  if (s.set.pointers[0] == nullptr) return;
-  const uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24;
-  auto entry = [&](int32_t index) {
-    const uint8_t* e = s.set.pointers[0] + static_cast<size_t>(index) * 4;
-    return a | uint32_t{e[0]} << 16 | uint32_t{e[1]} << 8 | uint32_t{e[2]};
-  };
-  auto quad = [&](int32_t qx, int32_t qy, int32_t w, int32_t h, uint32_t c, int32_t p) {
-    gfx::DrawColorQuad(nullptr, qx, qy, w, h, c, c, c, c, p, 1);
-  };
-  quad(x - 22, y - 220, 44, 44, entry(3), priority);
-  quad(x - 40, y - 172, 80, 100, entry(1), priority);
-  quad(x - 40, y - 84, 80, 14, entry(2), priority + 1);
-  quad(x - 36, y - 70, 30, 70, entry(4), priority);
-  quad(x + 6, y - 70, 30, 70, entry(4), priority);
+void CColorEdit::SetSlotRow(int32_t slot, const int32_t row[8]) {
+  const int32_t i = slot == 1 ? 1 : 0;
+  std::copy(row, row + 8, slot_rows_[i]);
+  slot_row_set_[i] = true;
+  if (IsBusy()) return;
+  ColorEditSlot& s = slots_[i];
+  s.set.selected = row[0];
+  s.set.base = row[0];
+  for (int32_t p = 1; p < 8; ++p) s.set.parts[p] = row[p];
+  slot_row_set_[i] = false;
+}
+
+void CColorEdit::SetView(int32_t slot, int32_t pattern) {
+  ColorEditSlot& s = slots_[slot == 1 ? 1 : 0];
+  if (s.data.list == nullptr) return;
+  CMrv6AnimState probe;
+  probe.patterns = s.data.list;
+  if (probe.GetFrame(pattern, 0) == nullptr) return;
+  s.anim = CMrv6AnimState{};
+  s.anim.Init();
+  s.anim.patterns = s.data.list;
+  s.anim.pattern = pattern;
+  s.anim.frame = 0;
+  s.anim.EnterFrame();
+  s.view = pattern;
+  Mrv6AdvanceInfo info;
+  s.anim.Advance(&info);
+}
+
+void CColorEdit::RefreshView(int32_t slot) {
+  ColorEditSlot& s = slots_[slot == 1 ? 1 : 0];
+  if (s.data.list == nullptr || s.anim.patterns == nullptr) return;
+  Mrv6AdvanceInfo info;
+  s.anim.Advance(&info);
+}
+
+void CColorEdit::DrawCharaPreview(int32_t slot, int32_t x, int32_t alpha, int32_t priority) {
+  if (IsBusy() || loaded_chara_.load() < 0) return;
+  ColorEditSlot& s = slots_[slot == 1 ? 1 : 0];
+  gfx::CBmpCutSheet* sheet = s.data.sheet;
+  if (s.chara < 0 || s.data.list == nullptr || sheet == nullptr || !sheet->loaded || s.set.pointers[0] == nullptr) return;
+  if (s.palette_texture == nullptr || s.texture_of != s.built) {
+    gfx::SheetReleaseTexture(s.palette_texture);
+    s.palette_texture = MakePreviewPalette(s.set);
+    s.texture_of = s.built;
+  }
+  // A sheet the battle has not drawn yet makes its pages from these colours
+  // (its pages hold indices: the palette picture colours them).
+  if (sheet->pages.empty() || sheet->palette_texture == nullptr) {
+    std::copy(s.set.pointers[0], s.set.pointers[0] + sheet->palette_a.size(), sheet->palette_a.begin());
+    sheet->palette_b = sheet->palette_a;
+    uint8_t* palettes[2] = {sheet->palette_a.data(), sheet->palette_b.data()};
+    if (!gfx::CBmpCutSheet::CreatePages(sheet, palettes, 2)) return;
+  }
+  gfx::CharaSpriteContext ctx;
+  ctx.anim = &s.anim;
+  ctx.patterns = s.data.list;
+  ctx.sheet = sheet;
+  ctx.parts = s.data.parts;
+  // A cache key of its own: the battle's fighters key theirs by player.
+  ctx.cacheKey = (0x7E00u + static_cast<uint32_t>(slot & 1)) << 16;
+  ctx.paletteTexture = s.palette_texture != nullptr ? s.palette_texture : sheet->palette_texture;
+  ctx.livePalette = s.set.pointers[0];
+  // The battle's camera at (0, 0): screen x = 640 + world x; the floor 280
+  // pixels below the view's middle.
+  ctx.view.m[3][1] = -280.0f;
+  ctx.proj.m[0][0] = 2.0f / 1280.0f;
+  ctx.proj.m[1][1] = 2.0f / 720.0f;
+  ctx.proj.m[2][2] = 1.0f / 8192.0f;
+  ctx.proj.m[3][2] = 0.5f;
+  ctx.altView = ctx.view;
+  gfx::CharaSpriteRequest request;
+  request.x = static_cast<int32_t>((static_cast<float>(x) - 640.0f) * kUnits);
+  request.y = static_cast<int32_t>((kPreviewFloorY - 640.0f) * kUnits);
+  request.colour = static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24 | 0x00FFFFFFu;
+  request.blend = 1;
+  request.list = gfx::GetDefaultDrawList();
+  request.priority = priority - kFirstBucket;
+  // The slot's own palettes: the sheet is shared with the battle.
+  request.paletteSource = &s.palette;
+  gfx::CharaSprite_BuildDrawMatrices(&request, ctx);
 }
 
 void CColorEdit::HandOver() {
@@ -168,11 +328,20 @@ void CColorEdit::Update() {
         for (int32_t page = 0; page < ColorEditPartLists::kPages; ++page)
           BuildCustomColorPartLists(s.chara, page, &s.set, info);
       }
-      // A colour given while the character loaded: the load cleared the
-      // sets, so it is applied now.
+      // Rows given for one slot, then a colour given while the character
+      // loaded: applied now that the sets have their sources.
+      for (int32_t i = 0; i < 2; ++i)
+        if (slot_row_set_[i]) {
+          slot_row_set_[i] = false;
+          ColorEditSlot& s = slots_[i];
+          s.set.selected = s.set.base = slot_rows_[i][0];
+          for (int32_t p = 1; p < 8; ++p) s.set.parts[p] = slot_rows_[i][p];
+        }
       if (pending_) CopyColorSetToBothPlayers(pending_row_);
       pending_ = false;
       ApplyPalette(-1);
+      SetView(0, 0);
+      SetView(1, 0);
       state_.store(kReady);
       return;
     }
@@ -180,6 +349,8 @@ void CColorEdit::Update() {
     HandOver();
   } else if (state == kReady || state == kIdle) {
     if (requested_.load() < 0 && !pending_) {
+      RefreshView(0);
+      RefreshView(1);
       if (state == kReady) state_.store(kIdle);
       return;
     }

@@ -10,9 +10,11 @@
 // after which it sets state 1. The word is atomic, so each side sees the
 // other's slots complete when it sees the state change.
 //
-// What shows of the character: its palettes are loaded and built from the
-// edited row (the swatches read them); the character's picture waits for
-// the customisation screens that draw it.
+// What shows of the character: its data set (shared with the battle through
+// the character data cache) and palettes are loaded, the palettes built from
+// the edited row (the swatches read them), and its standing pattern is drawn
+// through those palettes. A character of two members loads both, one a
+// slot.
 #pragma once
 
 #include <atomic>
@@ -22,19 +24,37 @@
 #include <vector>
 
 #include "chardata/chara_palette.h"
+#include "chardata/mrv6_file.h"
+#include "chardata/mrv6_playback.h"
 #include "chardata/palette_set.h"
+
+namespace gfx {
+struct CDxTex;
+}
 
 namespace selection {
 
-// One preview slot: a character's palettes and the set built from the row.
+// One preview slot: a character's data set, its play head, its palettes,
+// the set built from the row, and the palette picture drawn through.
 struct ColorEditSlot {
   int32_t chara = -1;
   chardata::CCharaPalette palette;
   chardata::CsPaletteSet set;
+  chardata::Mrv6Set data;
+  int32_t cache_user = -1;
+  chardata::CMrv6AnimState anim;
+  int32_t view = 0;
+  gfx::CDxTex** palette_texture = nullptr;
+  uint32_t built = 0;        // counts the palette builds
+  uint32_t texture_of = ~0u;  // the build the picture shows
 };
 
 // Loads a character's palettes on the worker; false when they do not load.
 using ColorEditLoader = bool (*)(int32_t chara, chardata::CCharaPalette* out);
+// Loads a character's data set on the worker (a cache identity into *user,
+// -1 for none); false when it does not load. The preview draws nothing of a
+// character without one.
+using ColorEditDataLoader = bool (*)(int32_t chara, chardata::Mrv6Set* out, int32_t* user);
 
 class CColorEdit {
  public:
@@ -49,8 +69,10 @@ class CColorEdit {
   CColorEdit(const CColorEdit&) = delete;
   CColorEdit& operator=(const CColorEdit&) = delete;
 
-  // The palette loader (the fighter's palette files unless set).
+  // The palette loader (the fighter's palette files unless set) and the
+  // data set loader (the fighter's data file unless set).
   void SetLoader(ColorEditLoader loader) { loader_ = loader; }
+  void SetDataLoader(ColorEditDataLoader loader) { data_loader_ = loader; }
   // Once: the worker starts and the preview goes idle.
   void StartLoadThread();
   // Stops the worker and empties both slots.
@@ -66,6 +88,10 @@ class CColorEdit {
   // The row into both slots' sets at once, palettes not rebuilt: only
   // while the preview is not busy (the worker owns the slots then).
   void CopyColorSetToBothPlayers(const int32_t row[8]);
+  // A row for one slot's set alone (a two-member character's second member
+  // wears its own): at once when the preview is not busy, else as the load
+  // ends, before any pending colour.
+  void SetSlotRow(int32_t slot, const int32_t row[8]);
   // Loading: states 0 (loading), 1 (loaded, not yet built) and 4 (not
   // started), or a character asked for and not yet handed to the worker;
   // a busy preview takes colours as pending ones.
@@ -73,11 +99,15 @@ class CColorEdit {
     const int32_t s = state_.load();
     return s == kLoading || s == kLoaded || s == kNotStarted || requested_.load() >= 0;
   }
-  // The character standing on (x, y) in the first slot's built palette 0,
-  // with `alpha`: flat shapes of the entries its picture is drawn with (1
-  // body, 2 trim, 3 skin, 4 dark) until the fighters' sprites are drawn
-  // here. Nothing without a loaded character.
-  void DrawCharacter(int32_t x, int32_t y, int32_t alpha, int32_t priority) const;
+  // The slot's character standing on (x, 604) in its built palettes, with
+  // `alpha`, in draw bucket `priority`; nothing without a loaded character,
+  // without its data set, or while loading.
+  void DrawCharaPreview(int32_t slot, int32_t x, int32_t alpha, int32_t priority);
+  // The slot's play head on pattern `pattern` when the character has it;
+  // RefreshView steps it one frame.
+  void SetView(int32_t slot, int32_t pattern);
+  void RefreshView(int32_t slot);
+  bool TwoMembers() const { return two_members_.load(); }
 
   // Points of part `part`'s position of the loaded character (0 without).
   int32_t GetEntryCount(int32_t part, int32_t position) const;
@@ -94,6 +124,7 @@ class CColorEdit {
  private:
   void WorkerLoop();
   void LoadRequested();
+  bool LoadMember(int32_t slot, int32_t chara);
   void ApplyPending();
   void HandOver();
 
@@ -106,7 +137,11 @@ class CColorEdit {
   bool pending_ = false;
   int32_t pending_row_[8] = {};
   bool started_ = false;
+  std::atomic<bool> two_members_{false};
+  bool slot_row_set_[2] = {};
+  int32_t slot_rows_[2][8] = {};
   ColorEditLoader loader_ = nullptr;
+  ColorEditDataLoader data_loader_ = nullptr;
   std::thread worker_;
 };
 

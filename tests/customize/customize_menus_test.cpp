@@ -411,6 +411,39 @@ TEST(PalettePreview, ColoursFillTheSlotsAndTheCharacterFadesInOnceLoaded) {
   for (int32_t p = 0; p < 8; ++p) row[p] = kept[p];
 }
 
+bool NoDataSet(int32_t, chardata::Mrv6Set*, int32_t* user) {
+  *user = -1;
+  return false;
+}
+
+TEST(PalettePreview, LoadShowsTheCharactersFirstCustomColourUntilAColourIsChosen) {
+  selection::CColorEdit& edit = selection::ColorEdit();
+  edit.SetLoader(&FakePalettes);
+  edit.SetDataLoader(&NoDataSet);
+  CPalettePreview preview;
+  preview.Reset();
+  int32_t* row = save::CustomColor_Live().rows[3][0];
+  const int32_t kept[8] = {row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7]};
+  for (int32_t p = 0; p < 8; ++p) row[p] = p % 2;
+  preview.Load(3);
+  for (int32_t i = 0; i < 5000 && edit.IsBusy(); ++i) {
+    preview.Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(edit.IsBusy());
+  EXPECT_FALSE(edit.TwoMembers());
+  for (int32_t p = 1; p < 8; ++p) EXPECT_EQ(edit.Slot(0).set.parts[p], p % 2) << p;
+  preview.SetColor(1, true);
+  for (int32_t p = 1; p < 8; ++p) EXPECT_EQ(edit.Slot(0).set.parts[p], 1) << p;
+  // Without its data set the character's colours still serve the
+  // swatches; nothing is drawn.
+  preview.Draw();
+  preview.Reset();
+  edit.SetLoader(nullptr);
+  edit.SetDataLoader(nullptr);
+  for (int32_t p = 0; p < 8; ++p) row[p] = kept[p];
+}
+
 }  // namespace
 
 namespace {
