@@ -160,7 +160,10 @@ void CColorEdit::ApplyPalette(int32_t slot) {
     if (slot >= 0 && slot != i) continue;
     ColorEditSlot& s = slots_[i];
     if (s.chara < 0 || s.set.source == nullptr) continue;
-    if (PaletteSet_BuildFromColorTable(&s.set)) ++s.built;
+    if (PaletteSet_BuildFromColorTable(&s.set)) {
+      ++s.built;
+      refresh_view_ = true;
+    }
   }
 }
 
@@ -342,6 +345,7 @@ void CColorEdit::Update() {
       ApplyPalette(-1);
       SetView(0, 0);
       SetView(1, 0);
+      refresh_view_ = false;
       state_.store(kReady);
       return;
     }
@@ -349,8 +353,14 @@ void CColorEdit::Update() {
     HandOver();
   } else if (state == kReady || state == kIdle) {
     if (requested_.load() < 0 && !pending_) {
-      RefreshView(0);
-      RefreshView(1);
+      if (refresh_view_) {
+        refresh_view_ = false;
+        SetView(0, slots_[0].view);
+        SetView(1, slots_[1].view);
+      } else {
+        RefreshView(0);
+        RefreshView(1);
+      }
       if (state == kReady) state_.store(kIdle);
       return;
     }

@@ -104,7 +104,9 @@ class CColorEdit {
   // without its data set, or while loading.
   void DrawCharaPreview(int32_t slot, int32_t x, int32_t alpha, int32_t priority);
   // The slot's play head on pattern `pattern` when the character has it;
-  // RefreshView steps it one frame.
+  // RefreshView steps it one frame, or starts the pattern again after a
+  // new colour (the figure takes each colour from the start of its stance,
+  // however long its load took).
   void SetView(int32_t slot, int32_t pattern);
   void RefreshView(int32_t slot);
   bool TwoMembers() const { return two_members_.load(); }
@@ -138,6 +140,7 @@ class CColorEdit {
   int32_t pending_row_[8] = {};
   bool started_ = false;
   std::atomic<bool> two_members_{false};
+  bool refresh_view_ = false;
   bool slot_row_set_[2] = {};
   int32_t slot_rows_[2][8] = {};
   ColorEditLoader loader_ = nullptr;
