@@ -48,15 +48,41 @@ bool CBtlMoveList::Bind(CSquirrel* vm, const std::string& name) {
 CBtlMoveList::~CBtlMoveList() {
   script_.Unload();
   table_.Release();
+  move_key_ = NameKey();
+  for (NameKey& k : phase_keys_) k = NameKey();
 }
 
 void CBtlMoveList::Release() {
   table_.Release();
+  move_key_ = NameKey();
+  for (NameKey& k : phase_keys_) k = NameKey();
+  next_phase_key_ = 0;
   script_.vm = nullptr;
   script_.name.clear();
   script_.loaded = false;
   failed_phases_.clear();
   phase_errors_ = 0;
+}
+
+void CBtlMoveList::PushName(HSQUIRRELVM v, NameKey& slot, const char* text) {
+  if (!slot.key.IsNull() && slot.text == text) {
+    sq_pushobject(v, slot.key.GetObject());
+    return;
+  }
+  sq_pushstring(v, text, -1);
+  slot.text = text;
+  slot.key = Sqrat::Object::FromStack(v, -1);
+}
+
+void CBtlMoveList::PushPhaseName(HSQUIRRELVM v, const char* phase) {
+  for (NameKey& k : phase_keys_) {
+    if (!k.key.IsNull() && k.text == phase) {
+      sq_pushobject(v, k.key.GetObject());
+      return;
+    }
+  }
+  PushName(v, phase_keys_[next_phase_key_], phase);
+  next_phase_key_ = (next_phase_key_ + 1) % kPhaseKeys;
 }
 
 bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
@@ -69,12 +95,12 @@ bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
   HSQUIRRELVM v = script_.vm->GetVM();
   const SQInteger top = sq_gettop(v);
   sq_pushobject(v, table_.GetObject());
-  sq_pushstring(v, move, -1);
+  PushName(v, move_key_, move);
   if (SQ_FAILED(sq_get(v, -2)) || sq_gettype(v, -1) != OT_TABLE) {
     sq_settop(v, top);
     return false;
   }
-  sq_pushstring(v, phase, -1);
+  PushPhaseName(v, phase);
   if (SQ_FAILED(sq_get(v, -2)) || (sq_gettype(v, -1) != OT_CLOSURE && sq_gettype(v, -1) != OT_NATIVECLOSURE)) {
     sq_settop(v, top);
     return false;

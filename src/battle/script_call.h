@@ -113,8 +113,22 @@ class CBtlMoveList : public CBtlStatusStack {
 
   bool CallIntWithArgs(CHARA_DATA* object, const char* name, int32_t nargs, int32_t arg, int32_t* result);
 
+  // The VM's own string of a name CallPhase looks up, kept from an earlier
+  // call: every object looks up its move and phase every frame, and most
+  // objects of a frame share both, so the text need not be interned again.
+  struct NameKey {
+    std::string text;
+    Sqrat::Object key;
+  };
+  void PushName(squirrel::HSQUIRRELVM v, NameKey& slot, const char* text);
+  void PushPhaseName(squirrel::HSQUIRRELVM v, const char* phase);
+
   core::CSqScriptRef script_;
   Sqrat::Object table_;
+  NameKey move_key_;
+  static constexpr size_t kPhaseKeys = 4;
+  NameKey phase_keys_[kPhaseKeys];
+  size_t next_phase_key_ = 0;
   std::set<std::string> failed_phases_;
   int32_t phase_errors_ = 0;
 };
