@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/chara_table.h"
+#include "battle_view/color_bar.h"
 #include "customize/colour_menu_parts.h"
 #include "customize/customize_menu.h"
 #include "customize/palette_preview.h"
@@ -286,10 +287,13 @@ class DefaultColourPicker : public CCustomizeMenuBase {
 
   int32_t Init() override {
     chara_ = ColourMenus().chara;
+    // The colours' names are the select's: the character's colour bars.
+    const battle_view::CharaColorBarSlot* bars = battle_view::g_CharaColorBarStore.GetSlot(chara_);
     for (int32_t c = 0; c < kMenuColourCount; ++c) {
       if (!IsColorAvailable(chara_, c)) continue;
       ColourItem item;
       item.colour = c;
+      if (bars != nullptr && bars->entries[c].valid != 0) item.name = bars->entries[c].name;
       items_.push_back(item);
     }
     LoadThumbnails();
