@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/frame_loop.h"
 #include "app/shell_steps.h"
+#include "battle/battle_choices.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
 #include "battle/battle_start.h"
@@ -438,6 +439,9 @@ bool StartBattleRun() {
   }
   SetUpQuickBattleSelection(g_run.options.fighters[0], g_run.options.fighters[1], g_run.options.colors[0],
                             g_run.options.colors[1]);
+  // Played to the first fighter's theme, as a versus whose music select
+  // was left on the fighter's theme plays.
+  BattleBgmNumber_Set(GetCharaThemeBgm(selection::g_CharaSelectSlot[0].chara));
   if (g_run.options.versus) {
     for (int32_t side = 0; side < 2; ++side) CharaSelect_ApplyPickToBattle(side);
   }

@@ -244,6 +244,8 @@ void StopGameThread() {
   ShutdownGameSystems();
 }
 
+bool TakesInstanceLock(const LaunchOptions& options) { return !options.battle.enabled; }
+
 int GameMain(const LaunchOptions& options) {
   ResetProcessState();
   g_random_seed.seeded = options.seeded;
@@ -260,15 +262,19 @@ int GameMain(const LaunchOptions& options) {
   SetDataRoot(options.data_root);
   SetSaveRoot(options.save_root);
 
-  // 1: one instance. The lock stays held for the whole run.
+  // 1: one instance. The lock stays held for the whole run. A start that
+  // gives way has not run the game: its caller (a launcher, a script) is
+  // told so.
   auto instance = std::make_unique<vrk::SingleInstance>();
-  const std::string runtime_dir = options.runtime_dir.empty() ? vrk::DefaultRuntimeDir() : options.runtime_dir;
-  const vrk::InstanceResult instance_result =
-      instance->Acquire(runtime_dir, kWindowIdentity, [] { vrk::PostUiMessage(vrk::kMsgRaiseWindow); });
-  if (instance_result == vrk::InstanceResult::kAlreadyRunning) {
-    TraceStep("AlreadyRunning");
-    vrk::ShowMessageBox("Error! Already running.", "");
-    return 0;
+  if (TakesInstanceLock(options)) {
+    const std::string runtime_dir = options.runtime_dir.empty() ? vrk::DefaultRuntimeDir() : options.runtime_dir;
+    const vrk::InstanceResult instance_result =
+        instance->Acquire(runtime_dir, kWindowIdentity, [] { vrk::PostUiMessage(vrk::kMsgRaiseWindow); });
+    if (instance_result == vrk::InstanceResult::kAlreadyRunning) {
+      TraceStep("AlreadyRunning");
+      vrk::ShowMessageBox("Error! Already running.", "");
+      return kExitAlreadyRunning;
+    }
   }
 
   // 2, 3: command line.

@@ -43,6 +43,12 @@ struct LaunchOptions {
 // Exit codes besides 0.
 inline constexpr int kExitStartFailed = -1;  // a pack index missing, or the storefront failed
 inline constexpr int kExitNoWindow = 1;      // window, device or game-thread start-up failed
+inline constexpr int kExitAlreadyRunning = 6;  // another copy of the game runs; it was asked to come forward
+
+// Whether the run keeps to the one-copy rule: the game does, windowed or
+// headless; a battle runner's run (netplay and spectating too) is a tool
+// that runs beside it and beside other battle runs.
+bool TakesInstanceLock(const LaunchOptions& options);
 
 int GameMain(const LaunchOptions& options);
 

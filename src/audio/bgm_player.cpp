@@ -186,6 +186,7 @@ std::string ResolvePackedBgmPath(const std::string& path) {
 bool LoadBgm(int32_t n) {
   Player& p = P();
   if (n < 0 || p.lock || n == GetPlayingBgmNo()) return true;
+  NoteSoundCall({SoundCall::kOpenMusic, std::string(), n});
   StopAndFreeBgm();
   if (n >= kBgmCount) return false;
   std::string path;
@@ -207,6 +208,7 @@ bool LoadBgm(int32_t n) {
 void StartBgm() {
   Player& p = P();
   if (!p.loaded || p.lock) return;
+  NoteSoundCall({SoundCall::kStartMusic, std::string(), p.current});
   const bool had_stream = p.stream != nullptr;
   if (p.stream) {
     p.stream->SetVolume(0);

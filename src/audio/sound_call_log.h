@@ -22,6 +22,8 @@ struct SoundCall {
     kClear,        // ClearPlayRequests
     kStopList,     // every element of a list stops (StopAllOfList): list
     kStopMusic,    // StopBgmIfPlaying
+    kOpenMusic,    // LoadBgm opens a stream (or tries to): element = music number
+    kStartMusic,   // StartBgm with a music opened: element = music number
   };
   Kind kind = kQueue;
   std::string list;

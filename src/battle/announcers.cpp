@@ -1,5 +1,7 @@
 #include "battle/announcers.h"
 
+#include "battle/battle_hosts.h"
+#include "battle/battle_proc.h"
 #include "battle/battle_start_setup.h"
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
@@ -261,8 +263,10 @@ void BtlAnnounce_StartRound() {
   a.round.rounds_to_win = -1;
   if (AnnLessonMode()) {
     // A lesson has no round call; its runtime would hold the fighters for
-    // its own instructions, and none does: they move from the start.
+    // its own instructions, and none does: they move from the start. Its
+    // music starts with it.
     Btl_SetRoundCallState(kMoveModeEnable);
+    BtlAnnounce_StartMusic();
     return;
   }
   const CBtlWinMark& marks = Btl_GetWinMark();
@@ -285,6 +289,10 @@ void BtlAnnounce_StartRound() {
     a.round.HideRecordingMarks();
     a.round.version_stage = 1;
   }
+}
+
+void BtlAnnounce_StartMusic() {
+  if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->StartBattleMusic(BattleBgmNumber_Get());
 }
 
 bool BtlAnnounce_EntrancesDone() {
@@ -310,7 +318,11 @@ void BtlAnnounce_Step() {
       (BtlAnnounce_EntrancesDone() || a.round.frame > kAnnEntranceLimitFrames)) {
     a.round.version_stage = 1;
   }
+  const int32_t was_called = a.round.called;
   a.round.Update();
+  // The battle's music comes in with the round call: after the first
+  // round's entrances, and it plays on through the rounds after.
+  if (was_called == 0 && a.round.called != 0) BtlAnnounce_StartMusic();
   a.fight.Update();
   a.ko.Update();
   a.win.Update();

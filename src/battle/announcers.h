@@ -140,6 +140,8 @@ void BtlAnnounce_Reset();
 void BtlAnnounce_StartRound();
 // Every side's active fighter has ended its entrance (or there is none).
 bool BtlAnnounce_EntrancesDone();
+// Asks the presentation for the battle's music (BattleBgmNumber).
+void BtlAnnounce_StartMusic();
 // What the round start fills in, for a given situation.
 struct RoundCallContext {
   bool lesson = false;    // game mode 4 or 5: no round call at all

@@ -82,6 +82,12 @@ class BtlPresenter {
   virtual void HideCockpit() = 0;
   // A script's music change: music `number` from its beginning.
   virtual void PlayBgm(int32_t number) = 0;
+  // The battle's own music as a round is called: music `number` starts from
+  // its beginning unless it already plays (the next round goes on with it);
+  // whatever else plays stops. A negative number (no music chosen, or the
+  // player chose none) starts nothing. Asked again by a re-simulated frame,
+  // it changes nothing.
+  virtual void StartBattleMusic(int32_t number) = 0;
   // The stage of a battle about to be set up again on another stage (a
   // training restart with the menu's stage): its model loaded and made the
   // current stage.

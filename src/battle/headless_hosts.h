@@ -38,6 +38,7 @@ class HeadlessPresenter : public BtlPresenter {
   void SetCockpitOnTop(bool /*on*/) override {}
   void HideCockpit() override {}
   void PlayBgm(int32_t /*number*/) override {}
+  void StartBattleMusic(int32_t /*number*/) override {}
   void LoadStage(int32_t /*index*/) override {}
   void SetupStageMatrices() override {}
   void DrawStage(bool /*grayscale*/) override {}

@@ -9,6 +9,7 @@
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
+#include "battle/replay_recorder.h"
 #include "battle/round_timer.h"
 #include "battle/win_mark.h"
 #include "core/mode_words.h"
@@ -264,6 +265,9 @@ int32_t BtlRound_GetNextAction() {
   if (g_BtlSetting.IsDemo()) return kNextMatchOver;
   if (Mode() == 3) return kNextRound;
   if (TrainingAC()) return r.finish_kind == kFinishTimeUp ? kNextMatchOver : kNextRound;
+  // A player who took over a side of a replay plays the round again,
+  // whatever the round decided (the hand-over rewinds it).
+  if (ReplayRec_TakeOverActive()) return kNextRound;
   if (r.winner >= 0) return r.result_flag != 0 ? kNextMatchOver : kNextRound;
   if (r.result_flag != 0) return Mode() == 0 ? kNextMatchOver : kNextMatchOverNoWinner;
   return kNextRound;
@@ -371,11 +375,14 @@ int32_t BtlRound_StartResultMotions() {
   for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist == 0 || p.side > 1) continue;
     const CBtlPcInfo& info = BtlState().BtlPcInfo[p.side];
+    // A team side waits for every one of its fighters to be on the ground;
+    // its fighters are then held to the same checks as any winner.
     if (info.tag == 1) {
       if (p.IsPosStateAir()) return 0;
+    } else if (Btl_GetActiveFighter(p.side) != &p) {
       continue;
     }
-    if (Btl_GetActiveFighter(p.side) != &p || KnockedOut(p)) continue;
+    if (KnockedOut(p)) continue;
     const bool considered = r.winner >= 0 ? p.side == r.winner : r.finish_kind == kFinishTimeUp;
     if (!considered) continue;
     if (p.move.name.empty() || !p.IsMoveAble() || p.hit_stop != 0) ready = false;

@@ -20,6 +20,7 @@
 #include "battle_view/mode_overlays.h"
 #include "battle_view/pause_notice.h"
 #include "battle_view/player_plate.h"
+#include "battle_view/round_fades.h"
 #include "battle_view/round_info_view.h"
 #include "battle_view/score_bonus_rows.h"
 #include "battle_view/side_timer_view.h"
@@ -203,6 +204,15 @@ void BattleViewPresenter::PlayBgm(int32_t number) {
   if (LoadBgm(number)) StartBgm();
 }
 
+// A locked track (a scene that keeps its music over the battle) is left to
+// play; so is the battle's music when it already plays, which the next
+// round's call, or a re-simulated frame's, asks for again.
+void BattleViewPresenter::StartBattleMusic(int32_t number) {
+  if (number < 0 || IsBgmLocked() || GetPlayingBgmNo() == number) return;
+  // Opening it stops and frees whatever played.
+  if (LoadBgm(number)) StartBgm();
+}
+
 // A stage already loaded is not read again. Another one goes whole first
 // (model, lights, objects, targets), so that the next frame prepares the new
 // stage's objects and targets with its own settings.
@@ -262,6 +272,9 @@ void BattleViewPresenter::DrawRoundInfo() {
   const BtlAnnouncers& records = Btl_GetAnnouncers();
   g_BtlAnnounce.Follow(records);
   g_BtlAnnounce.Draw(records);
+  // The black between rounds goes over the calls: the next round's call
+  // comes out of it.
+  DrawRoundFades();
 }
 
 void BattleViewPresenter::UpdateReplayHud() { replay::ReplayHud_Update(); }

@@ -31,6 +31,7 @@ class BattleViewPresenter : public battle::BtlPresenter {
   void SetCockpitOnTop(bool on) override;
   void HideCockpit() override;
   void PlayBgm(int32_t number) override;
+  void StartBattleMusic(int32_t number) override;
   void LoadStage(int32_t index) override;
   void DrawPanels(bool update, bool full) override;
   void UpdateReplayHud() override;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/game_main.h"
 
 namespace {
 
@@ -149,6 +150,35 @@ TEST(CommandLine, ASeedStartsTheGeneratorsFromIt) {
   EXPECT_TRUE(line.options.seeded);
   EXPECT_EQ(line.options.seed, 4294967295u);
   EXPECT_FALSE(Read({}, &starts).options.seeded);
+}
+
+}  // namespace
+
+namespace {
+
+// The one-copy rule is the game's, windowed or headless; the battle runner
+// (netplay and spectating too) runs beside it and beside other battle runs.
+TEST(CommandLine, TheGameTakesTheInstanceLockAndABattleRunDoesNot) {
+  const struct {
+    std::vector<std::string> args;
+    bool takes;
+  } cases[] = {
+      {{}, true},
+      {{"--frames", "40"}, true},
+      {{"--headless"}, true},
+      {{"--battle", "demo_a,demo_b", "--frames", "12"}, false},
+      {{"--battle", "demo_a,demo_b", "--netplay", "7400,127.0.0.1:7410", "--side", "0"}, false},
+      {{"--battle", "demo_a,demo_b", "--frames", "60", "--spectate", "127.0.0.1:7401"}, false},
+  };
+  for (const auto& c : cases) {
+    bool starts = false;
+    const app::CommandLine line = Read(c.args, &starts);
+    ASSERT_TRUE(starts) << line.error;
+    EXPECT_EQ(app::TakesInstanceLock(line.options), c.takes) << (c.args.empty() ? "no switch" : c.args.front());
+  }
+  // The battle run it prepared must not outlive this case in the process.
+  bool starts = false;
+  Read({}, &starts);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/headless_hosts.h"
@@ -21,6 +22,7 @@
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/cutin_blackout.h"
+#include "battle/replay_recorder.h"
 #include "battle/round_outcome.h"
 #include "battle/presentation_queries.h"
 #include "battle/round_timer.h"
@@ -155,6 +157,29 @@ TEST_F(RoundFlowTest, DoubleKnockOutIsADrawWithMarkSixForBoth) {
   EXPECT_EQ(BtlRound_GetNextAction(), kNextMatchOver);
   g_BtlSetting.game_mode = 1;
   EXPECT_EQ(BtlRound_GetNextAction(), kNextMatchOverNoWinner);
+  // A player who took over a side of the replay plays the round again: the
+  // match is not over. Only watched, the replay ends as the match did.
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
+  BtlState().TrainingRec.second_buffer_active = 1;
+  EXPECT_EQ(BtlRound_GetNextAction(), kNextRound);
+  BtlState().TrainingRec.second_buffer_active = 0;
+  EXPECT_EQ(BtlRound_GetNextAction(), kNextMatchOverNoWinner);
+  BtlState().BtlSessionWords.replay_mode = 0;
+}
+
+// The winners' result motions wait for every winner to be free to move. A
+// team side's fighters are held to that as well, once all of them are on
+// the ground: one still in its hit reaction keeps the motions back.
+TEST_F(RoundFlowTest, ATeamWinnerInItsHitReactionHoldsTheResultMotionsBack) {
+  KnockOut(1);
+  BtlResult_Get().winner = 0;
+  BtlState().BtlPcInfo[0].tag = 1;
+  PLAYER_DATA& winner = BtlState().PlayerData[0];
+  winner.hit_stop = 5;
+  EXPECT_EQ(BtlRound_StartResultMotions(), 0);
+  winner.hit_stop = 0;
+  EXPECT_GT(BtlRound_StartResultMotions(), 0);
+  BtlState().BtlPcInfo[0].tag = 0;
 }
 
 TEST_F(RoundFlowTest, TimeUpGoesToTheBetterLifeAndATieToNobody) {
@@ -892,10 +917,27 @@ struct MatchRun {
   // Both fighters' moves when each round's winner state began (after the
   // result motions).
   std::vector<std::string> moves_at_winner_state;
+  // The battle's music as the presentation was asked for it: the number,
+  // and the kind of the round call it came with.
+  std::vector<std::pair<int32_t, int32_t>> music;
 };
+
+// Keeps the battle's music requests.
+class MusicRequests : public HeadlessPresenter {
+ public:
+  void StartBattleMusic(int32_t number) override { asked.push_back({number, Btl_GetAnnouncers().round.kind}); }
+  std::vector<std::pair<int32_t, int32_t>> asked;
+};
+
+// The match's music is music 1 (a fighter's theme, say).
+constexpr int32_t kMatchMusic = 1;
 
 MatchRun PlayMatch(const std::string& path) {
   MatchRun run;
+  MusicRequests music;
+  BtlProc_SetPresenter(&music);
+  const int32_t old_music = BattleBgmNumber_Get();
+  BattleBgmNumber_Set(kMatchMusic);
   DemoBattle battle;
   EXPECT_TRUE(battle.Start());
   battle::InputScript script;
@@ -927,6 +969,9 @@ MatchRun PlayMatch(const std::string& path) {
   run.wins[1] = Btl_GetWinMark().slots[1].wins;
   run.rounds = Btl_GetWinMark().rounds_played;
   run.checksum = battle.Checksum();
+  run.music = music.asked;
+  BtlProc_SetPresenter(nullptr);
+  BattleBgmNumber_Set(old_music);
   return run;
 }
 
@@ -946,6 +991,10 @@ TEST(RoundFlowMatch, BestOfThreeFromAnInputFileEndsWithItsWinnerEveryTime) {
   EXPECT_EQ(first.unlocked_finish_frames, 0);
   // Each round ends with the winner's pose played out and the loser down.
   EXPECT_EQ(first.moves_at_winner_state, (std::vector<std::string>{"Mv_Win/Mv_Ko", "Mv_Win/Mv_Ko"})) << trail;
+  // The match's music is asked for as each round is called (the first
+  // round's call, after the entrances, starts it; the second finds it
+  // playing), and never otherwise.
+  EXPECT_EQ(first.music, (std::vector<std::pair<int32_t, int32_t>>{{kMatchMusic, 0}, {kMatchMusic, 1}})) << trail;
   ASSERT_EQ(first.loser_life_at_finish.size(), 2u);
   for (const auto& [at_finish, lowest] : first.loser_life_at_finish) {
     EXPECT_LE(at_finish, 0);

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "audio/bgm_player.h"
 #include "audio/se_manager.h"
+#include "audio/sound_call_log.h"
 #include "audio/sound_device.h"
 #include "audio/sound_volumes.h"
 #include "battle/announcers.h"
@@ -433,6 +435,49 @@ TEST(AnnounceSound, AHeadlessDemoBattleCallsTheFirstRoundAloud) {
   g_BtlAnnounce.ReleaseBattle();
   SoundEffectManager().DeleteAllLists();
   ReleaseSoundDevice();
+}
+
+}  // namespace
+
+namespace {
+
+// The battle view's answer to the round call's music request: the chosen
+// music starts once and plays on through the next rounds' requests; another
+// music that plays gives way to it; no music chosen leaves things as they
+// are, as does a track a scene locked.
+TEST(BattleMusic, TheChosenMusicStartsOnceAndPlaysOn) {
+  SetDataRoot(GAME_DATA_ROOT);
+  ASSERT_TRUE(CreateSoundDevice(vrk::SoundOutput::kLoopback));
+  LoadBgmList();
+  SoundCallLog log;
+  battle_view::BattleViewPresenter& view = battle_view::Presenter();
+  const auto asked = [&log](SoundCall::Kind kind) {
+    std::vector<int32_t> numbers;
+    for (const SoundCall& call : log.Calls())
+      if (call.kind == kind) numbers.push_back(call.element);
+    return numbers;
+  };
+  view.StartBattleMusic(1);
+  EXPECT_EQ(asked(SoundCall::kOpenMusic), std::vector<int32_t>{1});
+  EXPECT_EQ(asked(SoundCall::kStartMusic), std::vector<int32_t>{1});
+  EXPECT_EQ(GetPlayingBgmNo(), 1);
+  log.Clear();
+  view.StartBattleMusic(1);
+  view.StartBattleMusic(-1);
+  EXPECT_TRUE(log.Calls().empty()) << "the next round's call, and no music chosen, change nothing";
+  EXPECT_EQ(GetPlayingBgmNo(), 1);
+  view.StartBattleMusic(0);
+  EXPECT_FALSE(asked(SoundCall::kStopMusic).empty()) << "the other music stops";
+  EXPECT_EQ(asked(SoundCall::kStartMusic), std::vector<int32_t>{0});
+  EXPECT_EQ(GetPlayingBgmNo(), 0);
+  log.Clear();
+  SetBgmLock(1);
+  view.StartBattleMusic(1);
+  EXPECT_TRUE(log.Calls().empty()) << "a locked track plays on";
+  SetBgmLock(0);
+  StopAndFreeBgm();
+  ReleaseSoundDevice();
+  SetDataRoot(".");
 }
 
 }  // namespace

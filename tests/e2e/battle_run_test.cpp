@@ -101,12 +101,27 @@ TEST(BattleRun, CpuAgainstCpuRollsBackWithoutMismatch) {
 // The README's whole best-of-3 match (two knock-outs, the round ends and
 // the match's end) under the self-test through the runner itself, with the
 // head-up display and the other blocks the shell hands the image: every
-// frame stepped again comes out as it did, to the match's end.
+// frame stepped again comes out as it did, to the match's end. Between the
+// rounds the winner's pose goes to black (frame 960) and the second round's
+// call, with the head-up display, comes out of it (frame 990), as the
+// reference pictures show; after a meant change rewrite them with
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='BattleRun.WholeMatch*'
+// and look at them.
 TEST(BattleRun, WholeMatchUnderTheSelfTestRunsToItsEnd) {
   const std::string dir = MakeTempDir("battle_match_synctest");
   const std::string inputs = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt";
-  const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--synctest", "7"});
+  const GameRun run =
+      RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--synctest", "7", "--screenshot-at", "960,990"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
+  for (const char* frame : {"960", "990"}) {
+    const std::string bmp = ReadFile(dir + "/ScreenShot/battle_000" + frame + ".bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << frame;
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels), std::string(GAME_SOURCE_DIR) +
+                                                                            "/tests/e2e/data/round_gap_0" + frame + ".png"),
+              0)
+        << frame;
+  }
   EXPECT_NE(run.out.find(", winner 1P, "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("synctest: distance 7, "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(" re-simulated, no mismatch"), std::string::npos) << run.out;

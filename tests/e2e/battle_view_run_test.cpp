@@ -1,5 +1,6 @@
 // The demo battle as the player sees it: stage, fighters and effects, read
-// back headless at frames 1, 120 and 600 of a fixed input
+// back headless at frames 31 (the first out of the round's fade in from
+// black), 120 and 600 of a fixed input
 // file, a frame after a 3-hit combo with its counter and damage shown, a
 // lunge's line trail, a power-up's glow and a fireball in flight, against the
 // reference pictures in
@@ -61,17 +62,17 @@ std::vector<std::string> RunDemoBattle(const std::string& dir) {
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle_view/data/";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--battle", "demo_a,demo_b",
                                "--inputs", data + "demo_battle_inputs.txt", "--frames", "600", "--screenshot-at",
-                               "1,120,600"});
+                               "31,120,600"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   std::vector<std::string> shots;
-  for (const char* frame : {"000001", "000120", "000600"})
+  for (const char* frame : {"000031", "000120", "000600"})
     shots.push_back(ReadShot(dir + "/ScreenShot/battle_" + frame + ".bmp"));
   return shots;
 }
 
 TEST(BattleViewRun, DemoBattleFramesMatchTheReferencesOnEveryRun) {
   const std::vector<std::string> first = RunDemoBattle(MakeTempDir("battle_view_a"));
-  const char* names[] = {"demo_battle_0001.png", "demo_battle_0120.png", "demo_battle_0600.png"};
+  const char* names[] = {"demo_battle_0031.png", "demo_battle_0120.png", "demo_battle_0600.png"};
   for (size_t i = 0; i < first.size(); ++i) {
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(first[i].data()), first[i].size(), &shot)) << names[i];

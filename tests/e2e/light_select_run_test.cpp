@@ -64,11 +64,12 @@ TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
   const size_t match = run.err.find("] Demo Fighter A [0] vs Demo Fighter B [");
   EXPECT_NE(match, std::string::npos) << run.err;
   // The route's battle began: its checksum lines from the first frame on,
-  // on the route's stage with its music.
+  // on the route's stage with its music (the route names none: the
+  // opponent's theme, demo_b's music 1).
   const std::string lines = LightRunRead(sums);
   ASSERT_FALSE(lines.empty()) << "no battle started\n" << run.err;
   EXPECT_EQ(lines.rfind("1 ", 0), 0u) << lines.substr(0, 80);
-  EXPECT_NE(run.out.find("battle start: stage 1, music 0\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("battle start: stage 1, music 1\n"), std::string::npos) << run.out;
 
   const std::string bmp = LightRunRead(dir + "/ScreenShot/00000000.bmp");
   gfx::DecodedImage shot;

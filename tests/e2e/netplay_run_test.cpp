@@ -44,14 +44,16 @@ int NetRunFrames() {
 // processes that may run at the same time.
 int NetBasePort() { return 20000 + static_cast<int>(getpid() % 4000) * 10; }
 
-// Each process has folders of its own: one game instance runs per runtime
-// folder.
+// Each process has a save folder of its own. A battle run takes no instance
+// lock, so the runs may share the machine's runtime folder, as the README's
+// example runs do; `own_runtime` gives each its own all the same.
 std::vector<std::string> NetRunArgs(const std::string& dir, const std::string& who,
-                                    const std::vector<std::string>& more) {
+                                    const std::vector<std::string>& more, bool own_runtime = true) {
   const std::string own = dir + "/" + who;
   mkdir(own.c_str(), 0700);
   // They check checksums and summaries, no picture: nothing is drawn.
-  std::vector<std::string> args = {"--runtime-dir", own, "--save", own, "--no-draw", "--battle", "demo_a,demo_b"};
+  std::vector<std::string> args = {"--save", own, "--no-draw", "--battle", "demo_a,demo_b"};
+  if (own_runtime) args.insert(args.begin(), {"--runtime-dir", own});
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }
@@ -153,7 +155,8 @@ TEST(NetplayRun, EachPlayersOwnCpuSidePlaysTheSameBattleOnBothMachines) {
 
 // The slowest link the switch accepts: every packet a second late each way,
 // longer than the handshake's first retry interval. Both players connect
-// and agree on the battle.
+// and agree on the battle. They run as the README's example runs, with no
+// runtime folder named: both in the machine's own, beside each other.
 TEST(NetplayRun, TheLongestDelayTheSwitchAcceptsConnectsAndPlays) {
   const std::string dir = MakeTempDir("netplay_slow");
   const int port = NetBasePort() + 4;
@@ -162,8 +165,8 @@ TEST(NetplayRun, TheLongestDelayTheSwitchAcceptsConnectsAndPlays) {
   std::vector<std::string> host_args = slow, guest_args = slow;
   host_args.insert(host_args.end(), {"--netplay", a + ",127.0.0.1:" + b, "--side", "0", "--checksums", dir + "/host.txt"});
   guest_args.insert(guest_args.end(), {"--netplay", b + ",127.0.0.1:" + a, "--side", "1", "--checksums", dir + "/guest.txt"});
-  RunningGame host(NetRunArgs(dir, "host", host_args));
-  RunningGame guest(NetRunArgs(dir, "guest", guest_args));
+  RunningGame host(NetRunArgs(dir, "host", host_args, false));
+  RunningGame guest(NetRunArgs(dir, "guest", guest_args, false));
   const Clock::time_point deadline = Clock::now() + std::chrono::minutes(3);
   ASSERT_TRUE(EndsBy(host, deadline)) << "the host did not finish in time";
   ASSERT_TRUE(EndsBy(guest, deadline)) << "the guest did not finish in time";

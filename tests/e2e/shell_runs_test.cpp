@@ -57,8 +57,9 @@ TEST(ShellRun, SecondStartSaysAlreadyRunningAndFirstKeepsRunning) {
     ASSERT_TRUE(first.Alive()) << first.Wait().err;
     usleep(10000);
   }
+  // The second start gives way, and says so in its exit code too.
   const GameRun second = RunGame(ShellArgs(dir));
-  EXPECT_EQ(second.exit_code, 0);
+  EXPECT_EQ(second.exit_code, 6);
   EXPECT_NE(second.err.find("Error! Already running."), std::string::npos) << second.err;
   EXPECT_TRUE(first.Alive());
 
