@@ -7,11 +7,11 @@ namespace battle {
 
 namespace {
 
-constexpr int32_t kGeneratorWord = 7;
-constexpr int32_t kReaderGenerator = 1;
+constexpr int32_t kTrainingEnabledWord = 0;
+constexpr int32_t kTrainingGenerator = 1;
 
 int32_t ReaderDraw(const CBtlComDat_Reader& r, int32_t n) {
-  return r.settings[kGeneratorWord] == 0 ? MasterRandDraw(n) : RandDraw(kReaderGenerator, n);
+  return r.settings[kTrainingEnabledWord] == 0 ? MasterRandDraw(n) : RandDraw(kTrainingGenerator, n);
 }
 
 }  // namespace

@@ -24,8 +24,10 @@ struct CBtlComDat_Reader {
   // 0 undecided, 1 recover, any other value not.
   int32_t air_recover_choice = 0;
   int32_t ground_recover_mode = 0;
-  // Word 7 picks the generator its draws come from: 0 the battle's master,
-  // else indexed generator 1.
+  // The first words of the slot's training-dummy settings (the CPU's
+  // `dummySettings`). Word 0 (set in training) sends the battle's redraw of
+  // an undecided air recovery to indexed generator 1, the training's own;
+  // otherwise it draws from the battle's master generator.
   int32_t settings[8] = {};
 
   void Reset() { *this = CBtlComDat_Reader{}; }

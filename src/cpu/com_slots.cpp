@@ -133,6 +133,9 @@ void BtlCom_PushRecoveryChoices(int32_t index) {
   mirror->air_recover_mode = slot->reader->airRecoveryChoice;
   mirror->air_recover_choice = slot->reader->airRecoveryDelay;
   mirror->ground_recover_mode = slot->reader->groundRecoveryChoice;
+  // The redraw follows the dummy's settings: the training's draws are the
+  // player's, not the battle's.
+  std::copy(slot->dummySettings, slot->dummySettings + 8, mirror->settings);
 }
 
 namespace {

@@ -10,7 +10,9 @@
 #include "menus/command_list.h"
 #include "movie/movie_list.h"
 #include "save/sysdata_settings.h"
+#include "scene/credit_service.h"
 #include "scene/now_loading.h"
+#include "scene/scene_dlg.h"
 #include "scene/scene_control.h"
 #include "storefront/storefront.h"
 
@@ -150,11 +152,16 @@ void WakeupScene_Step() {
       if (content::DLCSystem_PollLoad()) break;
       WakeupChangeState(7);
       break;
-    // The save data was read before the first scene (the shell's start), and
-    // no system message waits at this point: these steps pass.
+    // The save data was read before the first scene (the shell's start):
+    // these steps pass.
     case 7: WakeupChangeState(8); break;
     case 8: WakeupChangeState(9); break;
-    case 9: WakeupChangeState(10); break;
+    // A system message shown by then waits for the player's answer.
+    case 9:
+      scene::AppSysMessage_Update();
+      if (scene::GetAppSysMessageState().pending != 0) break;
+      WakeupChangeState(10);
+      break;
     case 10:
       WakeupChangeState(11);
       WakeupStartJob(kWakeupJobCommandLists);
@@ -175,8 +182,11 @@ void WakeupScene_Draw() {
   switch (g_wakeup.state) {
     case 0:
     case 7:
-    case 8:
-    case 9: WakeupBlackScreen(); return;
+    case 8: WakeupBlackScreen(); return;
+    case 9:
+      WakeupBlackScreen();
+      if (scene::GetAppSysMessageState().pending != 0) scene::GetSystemMessageDlg().Draw();
+      return;
     case 6: content::DLCSystem_Draw(); break;
     default: break;
   }

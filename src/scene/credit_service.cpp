@@ -296,9 +296,11 @@ void CAppCredit::Draw() {
                                                -256);
     }
   }
+  // The notice goes where the status lines go: the frame's own lists are
+  // drawn by the time the credit service draws.
   if (notice_counter > 0) {
-    if (font) font->DrawTextCentered(nullptr, 640, 548, kSaveFailedNotice, 0xFFFFFFFFu, 3);
-    gfx::DrawColorQuad(nullptr, 0, 546, 1280, 28, 0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u, 2, 1);
+    if (font) font->DrawTextCentered(status_list, 640, 548, kSaveFailedNotice, 0xFFFFFFFFu, 3);
+    gfx::DrawColorQuad(status_list, 0, 546, 1280, 28, 0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u, 2, 1);
   }
 }
 

@@ -176,4 +176,23 @@ TEST_F(CreditWiringTest, StatusLinesDrawIntoTheNoticeLayer) {
   EXPECT_EQ(credit.status_list, gfx::GetNoticeDrawList());
 }
 
+// The save-failure notice is drawn with the status lines, in the notice
+// layer: the frame's default list has already been drawn when the credit
+// service draws, and what goes into it then is never seen.
+TEST_F(CreditWiringTest, TheSaveFailureNoticeDrawsIntoTheNoticeLayer) {
+  gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 1600, 1000);
+  gfx::CDrawList::Create(gfx::GetNoticeDrawList(), 4, 200);
+  const auto quads = [](gfx::CDrawList* list) {
+    int n = 0;
+    list->ForEachCommand([&](gfx::CDrawCmd* c) { n += c->kind == gfx::kCmdQuad2D; });
+    return n;
+  };
+  GetAppCredit().notice_counter = 5;
+  DrawCreditStatus();
+  EXPECT_GT(quads(gfx::GetNoticeDrawList()), 0);
+  EXPECT_EQ(quads(gfx::GetDefaultDrawList()), 0);
+  gfx::CDrawList::Release(gfx::GetNoticeDrawList());
+  gfx::CDrawList::Release(gfx::GetDefaultDrawList());
+}
+
 }  // namespace

@@ -10,10 +10,12 @@
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/command_check.h"
+#include "battle/effect_object.h"
 #include "battle/move_phase.h"
 #include "battle/pc_gauge.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/script_bindings.h"
+#include "chardata/mrv6_file.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
 #include "core/script_handle.h"
@@ -187,6 +189,42 @@ TEST_F(MoveTableFunctionsTest, CheckButtonHoldTable) {
   Btl_SetStopTimeAll(&BtlState().StopTimeList, 30);
   StopTimeList_Update(&BtlState().StopTimeList);
   EXPECT_EQ(As("BMvTbl.CheckButtonHold(3)"), 0);
+}
+
+// Facing left (for the command checks, which need a pattern table), the
+// list's directions are the fighter's own: it holds its own back (4), which
+// the history keeps as the screen's 6, and "4" finds it. Facing right the
+// list is taken as it stands.
+TEST_F(MoveTableFunctionsTest, CheckLastStickMirrorsTheListWhenFacingLeft) {
+  chardata::Mrv6DataList patterns;
+  fighter->anim.patterns = &patterns;
+  fighter->muki = fighter->muki_req = 1;
+  Hold(4, 0, 1);
+  EXPECT_EQ(As("BMvTbl.CheckLastStick(\"4\")"), 0);
+  EXPECT_EQ(As("BMvTbl.CheckLastStick(\"6\")"), -1);
+  fighter->muki = fighter->muki_req = 0;
+  EXPECT_EQ(As("BMvTbl.CheckLastStick(\"6\")"), 0) << "facing right nothing is mirrored";
+  EXPECT_EQ(As("BMvTbl.CheckLastStick(\"4\")"), -1);
+  fighter->anim.patterns = nullptr;
+}
+
+// While the stop list stops everyone, a fighter reads no input; an effect
+// object that moves through stops (its object flags) still reads its own.
+TEST_F(MoveTableFunctionsTest, AStopExemptEffectObjectStillReadsItsInput) {
+  auto effect = std::make_unique<PL_EFFECT>();
+  effect->object_no = 1;
+  effect->stop_id = 6;
+  InputRecord_SetButtons(effect->input_a, 3);
+  fighter->stop_id = 5;
+  Btl_SetStopTimeAll(&BtlState().StopTimeList, 30);
+  StopTimeList_Update(&BtlState().StopTimeList);
+  EXPECT_EQ(EvalBattleScriptAs(effect.get(), "BMvTbl.CheckButtonHold(3)"), 0) << "stopped like everyone";
+  effect->object_flags = 0x10000000u;
+  EXPECT_EQ(EvalBattleScriptAs(effect.get(), "BMvTbl.CheckButtonHold(3)"), 255);
+  InputRecord_SetButtons(fighter->input_a, 3);
+  fighter->object_flags = 0x10000000u;
+  EXPECT_EQ(As("BMvTbl.CheckButtonHold(3)"), 0) << "a fighter is never exempt";
+  StopTimeList_Clear(&BtlState().StopTimeList);
 }
 
 TEST_F(MoveTableFunctionsTest, CommandChecksReadTheHistory) {

@@ -1288,3 +1288,31 @@ TEST(CpuGuardFilters, LessonGuardsWhatItsStanceCan) {
 }
 
 }  // namespace
+
+namespace {
+
+// In training the battle's redraw of an undecided air recovery is one of
+// the training's draws (indexed generator 1): the battle's own generator
+// goes on as it would have. Outside training it is the battle's draw.
+TEST_F(CpuAiTest, TheBattlesAirRecoveryRedrawIsATrainingDrawInTraining) {
+  cpu::CBtlCom* a = cpu::BtlCom_GetSlot(0);
+  const std::string five = SkillsScript(5);
+  ASSERT_TRUE(a->LoadComFile(&vm, five.data(), static_cast<int32_t>(five.size())));
+  battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(0);
+  ASSERT_NE(mirror, nullptr);
+  for (const int32_t training : {1, 0}) {
+    a->dummySettings[0] = training;
+    cpu::BtlCom_PushRecoveryChoices(0);
+    EXPECT_EQ(mirror->settings[0], training) << "the battle's record follows the dummy's settings";
+    std::vector<uint8_t> before(kRandStateImageSize), after(kRandStateImageSize);
+    ASSERT_GT(SaveMasterRandState(before.data(), before.size()), 0);
+    ComDat_DecideAirRecover(mirror);
+    ASSERT_GT(SaveMasterRandState(after.data(), after.size()), 0);
+    EXPECT_EQ(before == after, training == 1) << (training ? "a training draw" : "the battle's draw");
+    EXPECT_NE(mirror->air_recover_choice, 0);
+  }
+  a->dummySettings[0] = 0;
+  mirror->Reset();
+}
+
+}  // namespace

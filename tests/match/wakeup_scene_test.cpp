@@ -14,6 +14,8 @@
 #include "core/mode_words.h"
 #include "core/settings.h"
 #include "menus/boot_sequence.h"
+#include "scene/credit_service.h"
+#include "scene/scene_dlg.h"
 #include "scene/scene_control.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_object.h"
@@ -81,6 +83,32 @@ TEST_F(WakeupSceneTest, AnotherLanguageGoesThroughTheLanguageReload) {
   ASSERT_GT(FramesToLeave(), 0);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kLanguageReload);
   EXPECT_EQ(SceneEntryCode, 0x10001);
+}
+
+// A system message shown before the start reaches its last steps (a save
+// that could not be read, say) holds the start until the player answers it.
+TEST_F(WakeupSceneTest, APendingSystemMessageHoldsTheStartUntilAnswered) {
+  GetSystemSettings().Language = 1;
+  AppSysMessageState& message = GetAppSysMessageState();
+  message = AppSysMessageState{};
+  AppSysMessage_Show(3);
+  g_SceneControl.ChangeTo(scene_no::kStartUp);
+  int32_t frames_at_nine = 0;
+  for (int32_t f = 0; f < 3000 && frames_at_nine < 20; ++f) {
+    UpdateScene(1);
+    if (GetWakeupSceneState().state == 9) ++frames_at_nine;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_EQ(frames_at_nine, 20) << "the start never waited for the message";
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kStartUp);
+  CSceneMessageDlg& dialog = GetSystemMessageDlg();
+  dialog.answer = 2;
+  dialog.Finish();
+  EXPECT_GT(FramesToLeave(), 0);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kBootSequence);
+  EXPECT_EQ(message.pending, 0);
+  ReleaseGlobalDialogs();
+  message = AppSysMessageState{};
 }
 
 // No thread can start: the game thread reads the files itself and the start
