@@ -29,6 +29,7 @@
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
 #include "battle/battle_state.h"
+#include "battle/battle_tables.h"
 
 using namespace core;
 using namespace battle;
@@ -44,6 +45,11 @@ class LessonBattleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetDataRoot(GAME_DATA_ROOT);
+    // As the shell's start-up does: the rules file and the battle tables.
+    // Without the vector table no hit finds its reaction pattern, and every
+    // punch would hold the opponent as a throw does.
+    BattleInfo_Load();
+    BattleTables_Load();
     BattleScript_Release();
     BattleScript_CreateVM();
     battle_script::BattleScript_LoadAll();

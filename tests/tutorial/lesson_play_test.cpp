@@ -11,9 +11,12 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
 #include "battle/battle_slots.h"
+#include "battle/combo_disp.h"
 #include "battle/battle_state_image.h"
 #include "battle/net_battle.h"
 #include "battle/battle_state.h"
+#include "battle/battle_words.h"
+#include "battle/battle_tables.h"
 #include "battle/frame_input.h"
 #include "battle/runner_input.h"
 #include "battle_script/battle_script.h"
@@ -45,6 +48,11 @@ class LessonPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetDataRoot(GAME_DATA_ROOT);
+    // As the shell's start-up does: the rules file and the battle tables.
+    // Without the vector table no hit finds its reaction pattern, and every
+    // punch would hold the opponent as a throw does.
+    BattleInfo_Load();
+    BattleTables_Load();
     BattleScript_Release();
     BattleScript_CreateVM();
     battle_script::BattleScript_LoadAll();
@@ -166,7 +174,7 @@ const LessonRun kDemoRuns[] = {
     {1, {{150, "4"}}, {{150, "5"}}},
     // The lunge's command; a forward dash is no lunge.
     {2, {{60, "5"}, {1, "2"}, {1, "3"}, {1, "6A"}}, {{60, "5"}, {1, "6"}, {1, "5"}, {1, "6A"}}},
-    // A second punch within a second of the first; one too late finds the
+    // A second punch while the first still reels; one too late finds the
     // steps wound back, and the clock runs out.
     {3, {{60, "5"}, {1, "5A"}, {16, "5"}, {1, "5A"}}, {{60, "5"}, {1, "5A"}, {120, "5"}, {1, "5A"}}},
     // Punches until the opponent falls; standing runs out the clock.
@@ -179,6 +187,32 @@ std::string DemoRunName(const ::testing::TestParamInfo<LessonRun>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TheDemoSet, DemoLessonTest, ::testing::ValuesIn(kDemoRuns), DemoRunName);
+
+// A punch that lands leaves the opponent reeling in its hit reaction, not
+// hanging in the throw hold, and a second punch within the reel runs the
+// same combo to two hits.
+TEST_F(LessonPlayTest, APunchReelsTheOpponentAndASecondPunchCombos) {
+  constexpr int32_t kComboLesson = 3;
+  StartLesson(kComboLesson);
+  bool reeled = false, held = false;
+  int32_t hits = 0;
+  for (const auto& [n, text] : Script{{60, "5"}, {1, "5A"}, {16, "5"}, {1, "5A"}, {20, "5"}}) {
+    FrameInput in;
+    std::string reason;
+    ASSERT_TRUE(ParsePlayerInput(text, &in.players[0], &reason)) << reason;
+    for (int32_t i = 0; i < n; ++i) {
+      Step(in);
+      const std::string& move = BtlState().PlayerData[1].move.name;
+      reeled = reeled || move == "Mv_Bound";
+      held = held || move == "Mv_Bound_Capture";
+      const ComboRecord& combo = BtlState().BtlComboDisp[0].record;
+      if (combo.running != 0) hits = std::max(hits, combo.hits);
+    }
+  }
+  EXPECT_TRUE(reeled) << "the punch's hit reaction";
+  EXPECT_FALSE(held) << "a punch is no throw";
+  EXPECT_EQ(hits, 2) << "the second punch landed within the reel";
+}
 
 // The example demo: the player's fighter plays the lesson's example by
 // itself (the pad is ignored), the steps follow it without ending the
