@@ -27,6 +27,7 @@
 #include "menus/menus.h"
 #include "movie/movie_player.h"
 #include "platform/input_devices.h"
+#include "select/select_resources.h"
 #include "platform/perf_counter.h"
 #include "platform/window.h"
 #include "scene/credit_service.h"
@@ -455,6 +456,7 @@ void SetPadScript(const battle::InputScript& script) {
   g_pad_script = script;
   g_pad_script_on = script.Length() > 0;
   g_scripted_frame = 0;
+  selection::CharaSelect_SetSynchronousLoads(g_pad_script_on);
   if (g_pad_script_on) {
     KeyGuide_SetClock(&ScriptedFrameClock, 60);
   } else {

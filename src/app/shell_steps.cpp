@@ -93,6 +93,7 @@
 #include "select/bg_select.h"
 #include "select/chara_select.h"
 #include "select/color_edit.h"
+#include "select/select_resources.h"
 #include "select/color_edit_info.h"
 #include "select/fighter_load.h"
 #include "select/light_select.h"
@@ -461,6 +462,8 @@ void ReleaseGameSystems() {
   FighterLoad_Abort();
   // The colour edit preview's loader, when the game closes on its screen.
   selection::ColorEdit().Release();
+  // The character select's fighter loader, when the game closes there.
+  selection::CharaSelect_StopStatusLoader();
   JoinCurrentSceneLoader();
   JoinLiveSceneLoaders();
   content::DLCSystem_Release();

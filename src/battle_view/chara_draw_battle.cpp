@@ -129,6 +129,11 @@ gfx::CDxTex** DataSetPaletteTexture(const CCharaDataSet& data_set) {
 
 }  // namespace
 
+gfx::CDxTex** Chara_DataSetDrawPalette(const CCharaDataSet& set) {
+  if (!SheetReadyToDraw(set.set.sheet, set.palette)) return nullptr;
+  return DataSetPaletteTexture(set);
+}
+
 void Chara_ReleaseDataSetPalettes() {
   for (SetPalette& p : g_set_palettes) SheetReleaseTexture(p.texture);
   g_set_palettes.clear();

@@ -30,6 +30,10 @@ BattleViewMatrices MakeBattleViewMatrices(const battle::CBtlCamera& camera);
 // The palette pictures the data sets drew their colours with (each set has
 // its own, its data may be shared): released with the battle's resources.
 void Chara_ReleaseDataSetPalettes();
+// A data set drawn outside the battle (the select's fighters): its sheet's
+// pages made on the first call, then the palette picture it draws its
+// colours with. Null when its sheet cannot be drawn. Game thread.
+gfx::CDxTex** Chara_DataSetDrawPalette(const battle::CCharaDataSet& set);
 
 // A battle object draws at its layer value (`draw_prio`): the sprite
 // request lands its main plane in bucket layer value + 256, over the

@@ -16,6 +16,7 @@
 #include "select/control_type.h"
 #include "select/select_colors.h"
 #include "select/select_grid.h"
+#include "select/select_resources.h"
 #include "battle/battle_state.h"
 
 using namespace battle;
@@ -48,6 +49,23 @@ constexpr int32_t kColorHoldOff = 30;
 constexpr int32_t kLendWait = 3;
 constexpr int32_t kRemoteDecideWait = 60;
 constexpr int32_t kRemoteKeepPickWait = 90;
+// The fighter flashes this long when its colour is confirmed.
+constexpr int32_t kColorFlashFrames = 16;
+
+// The side's select status hears of its decision: the decide line waits
+// for the fighter's voices and the fighter plays a decide motion.
+void TellStatusDecided(int32_t side, int32_t chara) {
+  CharaSelStatus* st = CharaSelect_GetStatus(side);
+  if (st == nullptr) return;
+  CharaSelStatus_Decide(st, chara);
+  st->decidedFrames = 1;
+  if (st->slot.motionStep == kSelMotionNone) st->slot.motionStep = kSelMotionDecide;
+}
+
+void ResetStatusSlot(int32_t side) {
+  CharaSelStatus* st = CharaSelect_GetStatus(side);
+  if (st != nullptr) CharaSelSlot_Reset(&st->slot, side, st->slotHeader);
+}
 
 void SideSe(int32_t se) { audio::SoundEffectManager().PlayNormal(se); }
 
@@ -105,7 +123,10 @@ void DecideCharacter(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in, b
   const bool local = CharaSelect_IsLocalSide(side);
   if (local && s.timeUp == 0 && s.timeLeft >= kSelNoLimit && s.timeLeft < kSelLateDecisionTime)
     s.timeLeft = kSelLateDecisionTime;
-  if (p.keepPick == 0) SideSe(kSeSideDecide);
+  if (p.keepPick == 0) {
+    TellStatusDecided(side, p.chara);
+    SideSe(kSeSideDecide);
+  }
   if (in != nullptr) in->forceDecide = 0;
   if (time_up_at_start && s.timeUp != 0 && local && s.timeLeft >= kSelNoLimit) {
     s.timeUp = 0;
@@ -193,10 +214,14 @@ void StepColor(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in) {
   }
 }
 
-void StepColorDone(CharaSelectPlayer& p, CharaSelectInput* in) {
+void StepColorDone(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in) {
   if (p.entered != 0) {
     p.entered = 0;
     if (in != nullptr) in->holdOff = kColorHoldOff;
+    if (CharaSelSlot* slot = CharaSelStatus_GetSlot(side)) {
+      slot->flash = kColorFlashFrames;
+      slot->flashLength = kColorFlashFrames;
+    }
     return;
   }
   if (in == nullptr || in->holdOff <= 0) WaitThen(p, 1, kSideControlType);
@@ -229,6 +254,7 @@ void StepDone(int32_t side, CharaSelectPlayer& p) {
     WaitThen(o, kLendWait, kSideChoose);
     o.controller = p.controller;
     o.lender = side;
+    ResetStatusSlot(other);
     p.controller = kControllerLent;
     break;
   }
@@ -239,6 +265,7 @@ void StepReturned(int32_t side, CharaSelectPlayer& p) {
   p.chara = SelectGrid_CellValue(p.cursor);
   p.selecting = 0;
   p.color = CharaSelect_FavouriteColor(side, p.chara);
+  ResetStatusSlot(side);
   WaitThen(p, kLendWait, kSideChoose);
 }
 
@@ -275,6 +302,7 @@ void StepRemote(int32_t side, CharaSelectPlayer& p) {
         SideSe(kSeSideDecide);
         p.chara = pick.chara;
         CharaSelectSlot_SetChara(side, p.chara);
+        TellStatusDecided(side, p.chara);
         p.locked = 1;
         WaitThen(p, p.keepPick != 0 ? kRemoteKeepPickWait : kRemoteDecideWait, kSideControlType);
       }
@@ -437,7 +465,7 @@ int32_t CharaSelect_StepPlayers() {
       case kSideChoose: StepChoose(side, p, in, time_up_at_start, &shown); break;
       case kSideControlType: StepControlType(side, p, in); break;
       case kSideColor: StepColor(side, p, in); break;
-      case kSideColorDone: StepColorDone(p, in); break;
+      case kSideColorDone: StepColorDone(side, p, in); break;
       case kSideDone: StepDone(side, p); break;
       case kSideReturned: StepReturned(side, p); break;
       case kSideFinished: StepFinished(side, p, in); break;

@@ -24,6 +24,7 @@
 #include "select/control_type.h"
 #include "select/remembered_picks.h"
 #include "select/select_grid.h"
+#include "select/select_resources.h"
 #include "battle/battle_state.h"
 
 using namespace scene;
@@ -232,6 +233,10 @@ void CharaSelect_Begin(bool allocateSlots, bool /*refreshUser*/) {
   if (!RememberedPicks_DefaultsSet()) RememberedPicks_InitDefaults();
   RememberedPicks_Apply(s.quickEntry);
   CharaSelect_InitPlayers(false);
+  // The fighters come in behind the screen: the layout first (the pair
+  // spacing), then the loader that follows the cursors.
+  CharaSelect_LoadLayout();
+  CharaSelect_StartStatusLoader(!s.directStart);
   CharaSelectHost& host = *g_host;
   int32_t setting = host.IsOnline() ? host.SelectTimeSetting() : 0;
   if (setting < 0) setting = 0;
@@ -329,6 +334,8 @@ int32_t CharaSelectUpdate() {
     }
     CharaSelect_ReadInput();
     StateStep();
+    CharaSelect_StepIdleMotions();
+    if (s.inputEnabled != 0) CharaSelect_StepStatusesFromScene();
     CharaSelect_TimerStep(false, true);
     if (s.frameCount >= kSelTimerShownFrame) s.timerShown = 1;
     if (s.frameCount >= kSelInputEnabledFrame) s.inputEnabled = 1;
@@ -372,10 +379,12 @@ void InstallCharaSelectScene() {
 
 void CharaSelectRelease() {
   ExitDialog_Close();
+  CharaSelect_StopStatusLoader();
 }
 
 void CharaSelect_ResetAll() {
   ExitDialog_Close();
+  CharaSelect_StopStatusLoader();
   g_CharaSelect = CharaSelectScene{};
   for (int32_t i = 0; i < kCharaSelectPlayers; ++i) g_CharaSelectPlayer[i] = CharaSelectPlayer{};
   for (CharaSelectInput& in : g_CharaSelectInput) in = CharaSelectInput{};

@@ -12,6 +12,7 @@
 #include "gfx/sys_font.h"
 #include "select/chara_select.h"
 #include "select/select_grid.h"
+#include "select/select_resources.h"
 
 namespace selection {
 
@@ -95,7 +96,8 @@ void ViewDrawGrid() {
 void ViewDrawSide(int32_t side) {
   const CharaSelectPlayer& p = g_CharaSelectPlayer[side];
   const int32_t panel_x = side == 0 ? 40 : 880;
-  const int32_t panel_y = 420;
+  // The panel stands above the fighter, who stands on the screen's foot.
+  const int32_t panel_y = 330;
   if (p.controller == kControllerAbsent) return;
   const bool shows = g_CharaSelect.inputEnabled != 0;
   if (p.cursor >= 0 && p.state != 7 && p.controller >= 0 && SelectGrid_Columns() > 0) {
@@ -140,6 +142,7 @@ void CharaSelect_Draw() {
   else std::snprintf(time, sizeof time, "TIME %02d", static_cast<int32_t>(shown));
   if (s.timerShown != 0) ViewCentredText(640, 84, time, 0xFFFFFFFFu, kTextPriority);
   ViewDrawGrid();
+  CharaSelect_DrawStatuses();
   ViewDrawSide(0);
   ViewDrawSide(1);
   char banner[32];

@@ -4,7 +4,8 @@
 // Effects: wave files under se/system/ and the list script of "normal_se";
 // each demo fighter's voices under se/<name>/ with its own list script
 // "data/<name>/<name>_se_list.txt" (its battle slot's list), and its main
-// menu calls under se/mainmenu_se/<name>/. The talk's voices under
+// menu calls under se/mainmenu_se/<name>/, the character select's lines
+// under se/charaselect_se/<name>/. The talk's voices under
 // se/talk/ and its effects under se/talk/talk_se/.
 #include <cmath>
 #include <cstdio>
@@ -217,6 +218,24 @@ int main(int argc, char** argv) {
       char file[96];
       std::snprintf(file, sizeof file, "se/mainmenu_se/%s/sys_010_s_07%02d.wav", name.c_str(), n);
       ok = WriteFile(root + file, WaveImage(Voice(word, 22050, 0.5), 1, 22050)) && ok;
+    }
+  }
+  // The character select's lines (se/charaselect_se/<fighter>/): two idle
+  // calls while the cursor rests on the fighter, then its shout when it is
+  // chosen; three, four and two syllables in the fighter's own pitch.
+  for (const auto& [name, base] : std::vector<std::pair<std::string, double>>{{"demo_a", 185.0}, {"demo_b", 135.0}}) {
+    const int syllables[3] = {3, 4, 2};
+    for (int line = 0; line < 3; ++line) {
+      std::vector<Syllable> call;
+      for (int n = 0; n < syllables[line]; ++n) {
+        const double f1 = 420.0 + 110.0 * ((n + line) % 4), f2 = 1900.0 - 150.0 * ((n * 2 + line) % 5);
+        const double lift = line == 2 ? 1.25 - 0.1 * n : 1.0 + 0.03 * n;
+        call.push_back({base * lift * 1.05, base * lift, f1, f2, f1 + 80.0, f2 - 150.0, line == 2 ? 0.16 : 0.12,
+                        n == 0 ? 0.0 : 0.02});
+      }
+      char file[128];
+      std::snprintf(file, sizeof file, "se/charaselect_se/%s/%s_00_400%d.wav", name.c_str(), name.c_str(), line);
+      ok = WriteFile(root + file, WaveImage(Voice(call, 22050, 0.5), 1, 22050)) && ok;
     }
   }
   // The demo story's voices (se/talk/): a short burbled phrase per line, a
