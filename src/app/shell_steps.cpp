@@ -94,6 +94,7 @@
 #include "select/chara_select.h"
 #include "select/color_edit.h"
 #include "select/select_resources.h"
+#include "select/color_list_window.h"
 #include "select/color_edit_info.h"
 #include "select/fighter_load.h"
 #include "select/light_select.h"
@@ -478,6 +479,7 @@ void ReleaseGameSystems() {
     // The main menu's and the options' textures go while the device is current.
     gfx::DeviceContextScope scope(false);
     menus::MainMenuScene_Release();
+    selection::CharaSelect_FreeColorWindows();
     options::COptionCS::Release();
     // The gallery's and the rankings' pictures, when the game closes on them.
     gallery::GalleryScene().Release();

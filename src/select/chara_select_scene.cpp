@@ -25,6 +25,7 @@
 #include "select/remembered_picks.h"
 #include "select/select_grid.h"
 #include "select/select_resources.h"
+#include "select/color_list_window.h"
 #include "battle/battle_state.h"
 
 using namespace scene;
@@ -237,6 +238,7 @@ void CharaSelect_Begin(bool allocateSlots, bool /*refreshUser*/) {
   // spacing), then the loader that follows the cursors.
   CharaSelect_LoadLayout();
   CharaSelect_StartStatusLoader(!s.directStart);
+  CharaSelect_LoadColorWindows();
   CharaSelectHost& host = *g_host;
   int32_t setting = host.IsOnline() ? host.SelectTimeSetting() : 0;
   if (setting < 0) setting = 0;
@@ -340,6 +342,7 @@ int32_t CharaSelectUpdate() {
     if (s.frameCount >= kSelTimerShownFrame) s.timerShown = 1;
     if (s.frameCount >= kSelInputEnabledFrame) s.inputEnabled = 1;
     CharaSelect_PostStep();
+    CharaSelect_StepColorWindows();
     ExitDialog_Update();
     // Two machines that decided the same fighter in the same colour part
     // them the same way.
@@ -380,11 +383,13 @@ void InstallCharaSelectScene() {
 void CharaSelectRelease() {
   ExitDialog_Close();
   CharaSelect_StopStatusLoader();
+  CharaSelect_FreeColorWindows();
 }
 
 void CharaSelect_ResetAll() {
   ExitDialog_Close();
   CharaSelect_StopStatusLoader();
+  CharaSelect_FreeColorWindows();
   g_CharaSelect = CharaSelectScene{};
   for (int32_t i = 0; i < kCharaSelectPlayers; ++i) g_CharaSelectPlayer[i] = CharaSelectPlayer{};
   for (CharaSelectInput& in : g_CharaSelectInput) in = CharaSelectInput{};

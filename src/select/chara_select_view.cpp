@@ -13,6 +13,7 @@
 #include "select/chara_select.h"
 #include "select/select_grid.h"
 #include "select/select_resources.h"
+#include "select/color_list_window.h"
 
 namespace selection {
 
@@ -145,6 +146,7 @@ void CharaSelect_Draw() {
   CharaSelect_DrawStatuses();
   ViewDrawSide(0);
   ViewDrawSide(1);
+  ColorListWindows_Draw(CharaSelect_ColorWindows());
   char banner[32];
   const std::string text = CharaSelect_LimitBanner(banner);
   if (!text.empty()) {

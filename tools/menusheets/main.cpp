@@ -10,7 +10,8 @@
 // "grpdat/singleplay/single00.pat" and "single_list00.png"; the
 // customisation scene's "grpdat/Customize/customize00.pat",
 // "customize_navi00.png", "customize_list00.png" and "submenu_arrow.png",
-// the backdrops "grpdat/MenuCommon/menu_bg00.pat" and "menu_bg01.pat", and
+// the backdrops "grpdat/MenuCommon/menu_bg00.pat" and "menu_bg01.pat", the
+// character select's colour template "grpdat/CSel/csel_color_temp00.png", and
 // the card parts "grpdat/Customize/plate/{fr,pa,ch,ba}_NNNN.png"; the colour
 // menus' "grpdat/Customize/customize_icon00.pat" and
 // "color_thum/color_thum_base00.png", and the announcers' previews
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
   ok = WritePng(single / "single_list00.png",
                 menusheets::MakeSingleModeBands({"ARCADE", "SCORE ATTACK", "TIME ATTACK", "SURVIVAL", "LESSONS", "BACK"})) &&
        ok;
+  ok = WritePng(std::filesystem::path(argv[1]) / "grpdat/CSel/csel_color_temp00.png", menusheets::MakeColorTemplate()) && ok;
   const std::filesystem::path title = std::filesystem::path(argv[1]) / "grpdat/Title";
   ok = WritePat(title / "title.pat", menusheets::MakeTitle()) && ok;
   ok = WritePng(title / "title_version.png", menusheets::MakeVersionSheet()) && ok;

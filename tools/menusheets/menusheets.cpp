@@ -44,6 +44,28 @@ gfx::DecodedImage MakeSubMenuArrow() {
   return c.Take();
 }
 
+gfx::DecodedImage MakeColorTemplate() {
+  // Two sizes of the same four cells: 32 x 32 on the top row, 64 x 64 from
+  // row 176. The first is the frame; the other three are white bands, left,
+  // middle and right inside it, which the select tints one colour each and
+  // draws over one another.
+  Canvas c(256, 256);
+  for (const int32_t size : {32, 64}) {
+    const int32_t row = size == 32 ? 0 : 176;
+    const int32_t edge = size / 16;
+    c.Fill(0, row, size, edge, hudsheets::kWhite);
+    c.Fill(0, row + size - edge, size, edge, hudsheets::kWhite);
+    c.Fill(0, row, edge, size, hudsheets::kWhite);
+    c.Fill(size - edge, row, edge, size, hudsheets::kWhite);
+    const int32_t inner = size - 2 * edge;
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t left = edge + inner * k / 3, right = edge + inner * (k + 1) / 3;
+      c.Fill(size * (k + 1) + left, row + edge, right - left, inner, hudsheets::kWhite);
+    }
+  }
+  return c.Take();
+}
+
 gfx::CPatData* MakeBackgrounds() {
   // Page: a 64 x 64 dusk gradient, a 32 x 32 plain block and a 64 x 64
   // stripe tile, each stretched over the screen by its placement. Pages

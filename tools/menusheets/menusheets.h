@@ -20,6 +20,9 @@ struct StripLabel {
 };
 gfx::DecodedImage MakeEntryStrip(const std::vector<StripLabel>& rows);
 gfx::DecodedImage MakeSubMenuArrow();
+// The character select's colour template "grpdat/CSel/csel_color_temp00":
+// a frame and three tintable bands, small and big.
+gfx::DecodedImage MakeColorTemplate();
 // Cells "menu_bg000".."menu_bg011", "submenu_listbg000".."002" and
 // "100".."101", "mainmenu_bgef000" and "mainmenu_listbg000", all placed
 // round the screen's centre.
