@@ -25,6 +25,16 @@ LightSelectProgress g_LightSelectProgress;
 bool g_LightSelectPending = false;
 
 namespace {
+int32_t g_light_counted_side = -1;
+}  // namespace
+
+int32_t LightSelect_TakeCountedSide() {
+  const int32_t side = g_light_counted_side;
+  g_light_counted_side = -1;
+  return side;
+}
+
+namespace {
 
 // What applying the active user asks of the sound layer, kept while the
 // loader thread runs and done on the game thread after the join: the sound
@@ -178,6 +188,7 @@ void CCharaSelectLite::Update(LightSelectProgress* p) {
       }
       menus::SetupGameMode(localSide, setup.gameMode, modeArg, setup.kind, 0, modeArg2, 0);
       save::CountCharaUse(localSide, side[localSide].chara, 0);
+      g_light_counted_side = localSide;
       // No thread: the loader's work runs here and the visit goes on.
       g_light_loader_started = g_light_loader.Start();
       if (!g_light_loader_started) {

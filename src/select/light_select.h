@@ -107,5 +107,10 @@ int32_t LightSelectScene_Update();
 void LightSelectScene_Enter();
 // Joins the visit's loader thread (harmless when joined already).
 void LightSelect_JoinLoader();
+// The side whose character's use the visit counted at its start (-1 none),
+// cleared by asking: the battle preparation that follows counts every
+// match's fighters and leaves that one out once, so a mode's start and its
+// first match count one use, not two.
+int32_t LightSelect_TakeCountedSide();
 
 }  // namespace selection

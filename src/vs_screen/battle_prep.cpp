@@ -27,6 +27,7 @@
 #include "scene/scene_control.h"
 #include "scene/scene_dlg.h"
 #include "scene/scene_loader.h"
+#include "select/light_select.h"
 #include "select/battle_slot_list.h"
 #include "select/bg_select.h"
 #include "select/chara_select.h"
@@ -208,17 +209,22 @@ void SetupRouteOpponent() {
   battle::BattleBgmNumber_Set(music);
 }
 
-// Each side a player fights with counts one use of its character (the
-// records count it under the mode's class, so one of the two asks counts).
-void CountPlayersCharaUse() {
+}  // namespace
+
+// The records count a use under the mode's class, so one of the two asks
+// counts.
+void BattlePrep_CountPlayersCharaUse() {
+  const int32_t counted = selection::LightSelect_TakeCountedSide();
   if (core::g_BtlSetting.IsDemo()) return;
   for (int32_t slot = 0; slot < 2; ++slot) {
-    if (selection::CharaSelectSlot_GetKind(slot) != 0) continue;
+    if (selection::CharaSelectSlot_GetKind(slot) != 0 || slot == counted) continue;
     const int32_t chara = selection::CharaSelectSlot_GetChara(slot);
     save::CountCharaUse(slot, chara, 0);
     save::CountCharaUse(slot, chara, 1);
   }
 }
+
+namespace {
 
 // The battle log names who fights: each side's long name and colour.
 void LogMatch() {
@@ -317,7 +323,7 @@ void PrepEnter() {
     // A network match plays what its session agreed, from the VS screen on.
     if (mode >= 1 && mode <= 3 && (OnlineMatchMode() || OnlineRoomMode())) g_prep.match_bgm = battle::BattleBgmNumber_Get();
   }
-  CountPlayersCharaUse();
+  BattlePrep_CountPlayersCharaUse();
   // A battle a player prepares is never the demonstration's, whatever the
   // last demonstration left behind.
   core::g_BtlSetting.demo_battle = 0;

@@ -101,6 +101,11 @@ bool BattlePrep_IsKeepLoaded();
 void BattlePrep_SetTalkOnly(bool on);
 bool BattlePrep_IsTalkOnly();
 
+// Each side a player fights with counts one use of its character, once a
+// match; the first match of a light select's start, which counted it
+// already, counts the other sides only.
+void BattlePrep_CountPlayersCharaUse();
+
 // The demonstration (scene 32), entered from the title left alone: two
 // random fighters in free colours, both played by the computer, on a random
 // stage to the first fighter's theme, behind the same VS screen; any
