@@ -34,6 +34,11 @@ std::unique_ptr<CharaSelStatus> g_status[2];
 CharaSelLoadRequest g_request[2];
 CharaSelBodyLoader g_body_loader = CharaSelect_LoadBodyFromFiles;
 bool g_synchronous = false;
+// The decide motions' draws: a generator of the select's own, so the
+// battle's generators are left as they were, seeded afresh each visit (the
+// same way each time in a scripted run, whose pictures must hold).
+core::RandGenState g_motion_random;
+constexpr int32_t kScriptedMotionSeed = 65;
 
 struct LoaderThread {
   // A game that ends on the select still has it running.
@@ -216,6 +221,8 @@ CharaSelSlot* CharaSelStatus_GetSlot(int32_t side) {
 
 void CharaSelect_StartStatusLoader(bool threaded) {
   if (g_status[0] == nullptr) {
+    core::RandGen_Seed(&g_motion_random,
+                       g_synchronous ? kScriptedMotionSeed : core::SharedRandGen_Step(kRandomCharaGenerator));
     for (int32_t side = 0; side < 2; ++side) {
       g_status[side] = std::make_unique<CharaSelStatus>();
       CharaSelStatus_SetSlot(g_status[side].get(), side);
@@ -335,7 +342,7 @@ void CharaSelect_StepIdleMotions() {
           if (probe.GetFrame(m, 0) != nullptr) motions[n++] = m;
         }
         if (n > 0) {
-          const int32_t v = core::SharedRandGen_Step(kRandomCharaGenerator);
+          const int32_t v = core::RandGen_Step(&g_motion_random);
           CharaSelSlot_StartPattern(&slot, b, motions[v % n], true);
         } else {
           CharaSelSlot_StartPattern(&slot, b, kFirstPattern, true);
