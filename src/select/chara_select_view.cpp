@@ -14,6 +14,7 @@
 #include "select/select_grid.h"
 #include "select/select_resources.h"
 #include "select/color_list_window.h"
+#include "select/select_screen_parts.h"
 
 namespace selection {
 
@@ -137,11 +138,13 @@ void CharaSelect_Draw() {
   const CharaSelectScene& s = g_CharaSelect;
   ViewQuad(0, 0, 1280, 720, 0xFF101018u, kBackgroundPriority);
   ViewCentredText(640, 40, "CHARACTER SELECT", 0xFFFFFFFFu, kTextPriority);
-  const float shown = CharaSelect_ShownTime();
-  char time[16];
-  if (shown >= 999.0f || shown < kSelNoLimit) std::snprintf(time, sizeof time, "TIME --");
-  else std::snprintf(time, sizeof time, "TIME %02d", static_cast<int32_t>(shown));
-  if (s.timerShown != 0) ViewCentredText(640, 84, time, 0xFFFFFFFFu, kTextPriority);
+  const CSelTimeDigits digits = CSel_TimeDigits(CharaSelect_ShownTime());
+  if (digits.shown) {
+    char time[16];
+    if (digits.infinity) std::snprintf(time, sizeof time, "TIME --");
+    else std::snprintf(time, sizeof time, "TIME %d%d", digits.tens, digits.ones);
+    ViewCentredText(640, 84, time, 0xFF000000u | digits.rgb, kTextPriority);
+  }
   ViewDrawGrid();
   CharaSelect_DrawStatuses();
   ViewDrawSide(0);

@@ -9,6 +9,7 @@
 #include "select/chara_select.h"
 #include "select/select_colors.h"
 #include "select/select_grid.h"
+#include "select/select_screen_parts.h"
 
 namespace selection {
 
@@ -36,6 +37,12 @@ constexpr int32_t kBigCell = 64;
 constexpr int32_t kBigRow = 176;
 constexpr int32_t kSwatchTintPriority = 43;
 constexpr int32_t kSwatchFramePriority = 42;
+// The arrow flashes: three cells of 1/12 s; their places beside a side's
+// window (screen x of the left and right arrow), over the window.
+constexpr int32_t kArrowFrames = 15;
+constexpr int32_t kArrowX[2][2] = {{28, 326}, {954, 1252}};
+constexpr int32_t kArrowY = 170;
+constexpr int32_t kArrowPriority = 452;
 
 ColorListWindows g_colour_windows;
 bool g_colour_windows_loaded = false;
@@ -205,6 +212,16 @@ void ColorListWindow_Draw(const ColorListWindow& w, gfx::DxTexHandle swatches) {
 
 void ColorListWindows_Draw(const ColorListWindows& pair) {
   for (const ColorListWindow& w : pair.window) ColorListWindow_Draw(w, pair.swatches);
+  const gfx::SysGrpFontEntry& font = ColourWindowFont();
+  if (font.valid == 0) return;
+  for (int32_t side = 0; side < 2; ++side) {
+    if (pair.arrowFrames[side] <= 0 || pair.arrow[side] == 0) continue;
+    // Bright as it starts, fading over its frames.
+    const int32_t alpha = 255 * pair.arrowFrames[side] / kArrowFrames;
+    const bool right = pair.arrow[side] > 0;
+    font.DrawString(nullptr, kArrowX[side][right ? 1 : 0], kArrowY, right ? ">" : "<", -1, -1,
+                    SwatchAlpha(0xFFE060u, alpha), kArrowPriority);
+  }
 }
 
 void DrawColorSwatch(gfx::DxTexHandle swatches, bool big, int32_t x, int32_t y, int32_t chara, int32_t color) {
@@ -235,6 +252,11 @@ void CharaSelect_FreeColorWindows() {
   if (g_colour_windows.swatches != nullptr) gfx::DeleteDxTexture(g_colour_windows.swatches);
   g_colour_windows.swatches = nullptr;
   ColorListWindows_Reset(&g_colour_windows);
+  for (int32_t side = 0; side < 2; ++side) {
+    g_colour_windows.arrow[side] = 0;
+    g_colour_windows.arrowFrames[side] = 0;
+    g_colour_windows.previousColor[side] = -1;
+  }
   g_colour_windows_loaded = false;
 }
 
@@ -258,6 +280,16 @@ void CharaSelect_StepColorWindows() {
       w.chara = p.chara;
       w.color = p.color;
     }
+    ColorListWindows& pair = g_colour_windows;
+    if (pair.arrowFrames[side] > 0) --pair.arrowFrames[side];
+    if (w.fadeState == kColorWindowShown) {
+      const int32_t arrow = CSel_ArrowFlash(pair.previousColor[side], p.color);
+      if (arrow != 0) {
+        pair.arrow[side] = arrow;
+        pair.arrowFrames[side] = kArrowFrames;
+      }
+    }
+    pair.previousColor[side] = choosing ? p.color : -1;
   }
   ColorListWindows_Update(&g_colour_windows);
 }

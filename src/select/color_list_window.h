@@ -52,6 +52,11 @@ struct ColorListWindows {
   ColorListWindow window[2];
   // The swatch cells' picture (the select's colour template), not owned.
   gfx::DxTexHandle swatches = nullptr;
+  // The arrow each side's last colour step flashes (+1 right, -1 left) and
+  // the frames it has left; the colour it stepped from (-1 none yet).
+  int32_t arrow[2] = {0, 0};
+  int32_t arrowFrames[2] = {0, 0};
+  int32_t previousColor[2] = {-1, -1};
 };
 
 void ColorListWindows_Reset(ColorListWindows* pair);
@@ -88,7 +93,8 @@ ColorListWindows& CharaSelect_ColorWindows();
 void CharaSelect_LoadColorWindows();
 void CharaSelect_FreeColorWindows();
 // Opens the window of a side choosing its colour and closes the others,
-// follows each side's fighter and colour, and steps both.
+// follows each side's fighter and colour, flashes the arrow of a colour
+// step on an open window, and steps both.
 void CharaSelect_StepColorWindows();
 
 }  // namespace selection
