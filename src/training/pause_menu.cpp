@@ -24,6 +24,7 @@
 #include "scene/scene_dlg.h"
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
+#include "tutorial/tutorial_menu.h"
 #include "screens/setting_screens.h"
 #include "tutorial/tutorial_manager.h"
 
@@ -359,6 +360,26 @@ void OpenSubScreen(PauseMenu& m, int32_t kind) {
   PlaySe(scene::kSeDecide);
 }
 
+// The lesson menu (its list of the running set, over the battle) and the
+// lesson's hint take the menu's place until they close.
+void OpenLessonScreen(PauseMenu& m, int32_t kind) {
+  if (m.sub_kind >= 0) return;
+  if (kind == kPauseChallengeSelect) {
+    tutorial::TutorialMenuParams params;
+    params.open_kind = 1;
+    params.lesson_set = -100;  // the set the lesson runs from
+    params.filter = -1;
+    params.priority = m.pos_x + kSubScreenOffset;
+    params.confirm_leaving = 0;
+    tutorial::TutorialMenu_Open(params);
+  } else {
+    tutorial::TutorialHint_Open(m.pos_x + kSubScreenOffset);
+  }
+  m.sub_kind = kind;
+  m.visible = 0;
+  m.input_on = 0;
+}
+
 void CloseSubScreen(PauseMenu& m) {
   if (m.setting_screen) m.setting_screen->Release();
   m.setting_screen.reset();
@@ -371,6 +392,21 @@ void CloseSubScreen(PauseMenu& m) {
 
 // One frame of the open sub-screen; true while it stays.
 bool StepSubScreen(PauseMenu& m, const PauseMenuInput& in) {
+  if (m.sub_kind == kPauseChallengeHint) {
+    if (tutorial::TutorialHint_Update() == 0) return true;
+    CloseSubScreen(m);
+    return false;
+  }
+  if (m.sub_kind == kPauseChallengeSelect) {
+    tutorial::TutorialMenu_Update();
+    if (tutorial::TutorialMenu().closed == 0) return true;
+    // A lesson chosen closes the menu for it; left, the menu comes back.
+    const bool chosen = tutorial::TutorialMenu().outcome == tutorial::kMenuOutcomeChosen;
+    tutorial::TutorialMenu_Close();
+    CloseSubScreen(m);
+    if (chosen) Close(m, kPauseChallengeSelect);
+    return false;
+  }
   if (m.move_list) {
     if (m.move_list->Update(in)) return true;
     CloseSubScreen(m);
@@ -415,11 +451,8 @@ void Decide(PauseMenu& m) {
       return;
     case kPauseChallengeSelect:
     case kPauseChallengeHint:
-      // The lesson menu and the lesson's hint over the battle are not built
-      // yet.
-      scene::ReportNotBuiltOnce(item.kind == kPauseChallengeHint ? "The pause menu's lesson hint"
-                                                                 : "The pause menu's lesson menu");
-      PlaySe(scene::kSeCancel);
+      OpenLessonScreen(m, item.kind);
+      PlaySe(scene::kSeDecide);
       return;
     case kPauseChallengeRestart:
     case kPauseBattleSpeed:
@@ -838,6 +871,8 @@ void BtlPauseMenu_DrawSubScreens() {
   if (g_menu == nullptr) return;
   PauseMenu& m = *g_menu;
   if (m.dialog) m.dialog->Draw();
+  if (m.sub_kind == kPauseChallengeSelect) tutorial::TutorialMenu_Draw();
+  if (m.sub_kind == kPauseChallengeHint) tutorial::TutorialHint_Draw();
   if (m.sound_page) m.sound_page->Draw();
   if (m.setting_screen && (m.setting_screen->state() == screens::SettingScreenBase::kRunning ||
                            m.setting_screen->state() == screens::SettingScreenBase::kClosing)) {

@@ -688,4 +688,56 @@ std::string TutorialMenu_Explanation() {
   return lesson != nullptr ? lesson->explanation : "NO DATA";
 }
 
+// ---- the hint notice ----
+
+TutorialHintNotice& TutorialHint() {
+  static TutorialHintNotice hint;
+  return hint;
+}
+
+void TutorialHint_Open(int32_t priority) {
+  TutorialHintNotice& h = TutorialHint();
+  const CTutorialInfo_Item* lesson = TutorialManager().GetCurrentLesson();
+  h.text = lesson != nullptr ? lesson->hint : std::string();
+  h.priority = priority;
+  h.fade = kCoverFull;
+  h.phase = kHintFadingIn;
+}
+
+int32_t TutorialHint_Update() {
+  TutorialHintNotice& h = TutorialHint();
+  switch (h.phase) {
+    case kHintFadingIn:
+      h.fade = std::max(h.fade - kCoverStep, 0);
+      if (h.fade == 0) h.phase = kHintOpen;
+      return 0;
+    case kHintOpen: {
+      input::CPadSnapshot snap;
+      if (snap.ReadAllPads() && (snap.IsDecidePushed(1) || snap.IsCancelPushed(1) || snap.IsAnyPushedButCancel())) {
+        h.phase = kHintFadingOut;
+        scene::PlayCancelSe();
+      }
+      return 0;
+    }
+    case kHintFadingOut:
+      h.fade = std::min(h.fade + kCoverStep, kCoverFull);
+      if (h.fade == kCoverFull) h.phase = kHintClosed;
+      return h.phase == kHintClosed ? 1 : 0;
+    default:
+      return 1;
+  }
+}
+
+void TutorialHint_Draw() {
+  const TutorialHintNotice& h = TutorialHint();
+  if (h.phase == kHintClosed) return;
+  const float v = std::clamp(static_cast<float>(kCoverFull - h.fade) / static_cast<float>(kCoverFull), 0.0f, 1.0f);
+  const uint32_t alpha = static_cast<uint32_t>(v * 255.0f) << 24;
+  if (h.fade == 0 && !h.text.empty())
+    DrawMessageText(120, 100, 1080, h.text.c_str(), 0xFFFFFFFFu, 0, 255, h.priority + 1);
+  scene::DrawSystemPanel(100, 120, 1080, 480, alpha | 0xFFFFFFu, h.priority);
+}
+
+void TutorialHint_Forget() { TutorialHint() = TutorialHintNotice{}; }
+
 }  // namespace tutorial

@@ -162,4 +162,25 @@ std::string TutorialMenu_GetGroupTitle(int32_t group);
 // "NO DATA" for a missing entry; "" for an empty list).
 std::string TutorialMenu_Explanation();
 
+// ---- the hint notice ----
+
+// The current lesson's hint over the battle, from the pause menu: it fades
+// in (10,000 to 0 by 1,000 a frame), stays until decide, cancel or any other
+// button, fades out and reports closed.
+enum : int32_t { kHintClosed = -1, kHintFadingIn = 1, kHintOpen = 3, kHintFadingOut = 2 };
+struct TutorialHintNotice {
+  int32_t phase = kHintClosed;
+  int32_t fade = 10000;
+  int32_t priority = 0;
+  std::string text;
+};
+TutorialHintNotice& TutorialHint();
+// Takes the current lesson's hint ("" without one) and starts fading in.
+void TutorialHint_Open(int32_t priority);
+// One frame; 1 once the notice has closed.
+int32_t TutorialHint_Update();
+void TutorialHint_Draw();
+// Forgets the hint (closed, no text).
+void TutorialHint_Forget();
+
 }  // namespace tutorial

@@ -35,6 +35,7 @@
 #include "scene/system_strings.h"
 #include "training/pause_move_list.h"
 #include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_menu.h"
 
 using namespace core;
 using namespace battle;
@@ -559,3 +560,58 @@ TEST(PauseMenuDrawing, ALongHelpLineIsSqueezedAndTheGuideNamesTheWayBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lesson menu's set: two lessons of one group.
+tutorial::CTutorialChara& PauseLessonSet() {
+  static tutorial::CTutorialChara set;
+  tutorial::CTutorialInfo& info = set.Info();
+  info = tutorial::CTutorialInfo{};
+  info.menus = {{1, "Group", ""}};
+  for (int32_t i = 0; i < 2; ++i) {
+    tutorial::CTutorialInfo_Item lesson;
+    lesson.title = "Lesson";
+    lesson.category = 1;
+    info.lessons.push_back(lesson);
+  }
+  return set;
+}
+
+int32_t ItemIndex(const char* key) {
+  const std::vector<training::PauseMenuItem>& items = training::BtlPauseMenu_Items();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (std::string(items[i].key) == key) return static_cast<int32_t>(i);
+  return -1;
+}
+
+}  // namespace
+
+// In a lesson the menu's lesson list opens over the battle: left, the menu
+// comes back; a lesson chosen there closes the menu for it (code 9).
+TEST_F(PauseMenuTest, TheLessonListOpensFromTheMenuAndItsChoiceClosesIt) {
+  tutorial::TutorialManager().Reset(&PauseLessonSet(), tutorial::kLessonKindTutorial);
+  tutorial::TutorialManager().SetLesson(0, 1);
+  Open(5);
+  Idle(training::kPauseMenuOpenFrames);
+  const int32_t select = ItemIndex("ID_CHALLENGESELECT");
+  ASSERT_GE(select, 0);
+  for (int32_t i = 0; i < select; ++i) Press({2});
+  Press({5, {kDecide}});
+  Idle(11);
+  ASSERT_EQ(tutorial::TutorialMenu().state, tutorial::kMenuOpen);
+  Press({5, {kCancel}}, 11);
+  EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive);
+  EXPECT_EQ(tutorial::TutorialMenu().closed, 1);
+  Press({5, {kDecide}});
+  Idle(11);
+  // The list opens on the running lesson; the next one is chosen.
+  EXPECT_EQ(tutorial::TutorialMenu().CursorValue(), 0);
+  Press({2});
+  Press({5, {kDecide}});
+  Idle(11);
+  EXPECT_EQ(Finish(), 9);
+  EXPECT_EQ(tutorial::TutorialMenu_GetChosenLesson(), 1);
+  tutorial::TutorialManager().Reset();
+  tutorial::TutorialMenu_Bind(nullptr);
+}

@@ -199,6 +199,31 @@ TEST_F(LessonMenuTest, TitleLinesNumberTheLessonsOfTheirGroup) {
   EXPECT_TRUE(font.ops.ops.empty());
 }
 
+TEST_F(LessonMenuTest, TheHintFadesInWaitsForAButtonAndFadesOut) {
+  set_.Info().lessons[0].hint = "Walk first.";
+  TutorialManager().SetLesson(0, 1);
+  TutorialHint_Open(900);
+  EXPECT_EQ(TutorialHint().text, "Walk first.");
+  int32_t frames = 0;
+  while (TutorialHint().phase == kHintFadingIn && frames < 20) {
+    TutorialHint_Update();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 10);
+  EXPECT_EQ(TutorialHint().fade, 0);
+  input::SetScriptedPad(0, 5, 0);
+  input::UpdatePadInputsStep(1);
+  EXPECT_EQ(TutorialHint_Update(), 0);  // nothing pushed: it stays
+  input::SetScriptedPad(0, 5, kPadX);   // any button closes it
+  input::UpdatePadInputsStep(1);
+  EXPECT_EQ(TutorialHint_Update(), 0);
+  EXPECT_EQ(TutorialHint().phase, kHintFadingOut);
+  frames = 0;
+  while (TutorialHint_Update() == 0 && frames < 20) ++frames;
+  EXPECT_EQ(frames, 9);
+  EXPECT_EQ(TutorialHint().fade, 10000);
+}
+
 TEST(LessonDisplay, StepsShareALineOrWrapPastTheEdge) {
   lesson_test::ScopedFixedFont font;
   CTutorialInfo_Item lesson;
