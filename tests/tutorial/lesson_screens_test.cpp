@@ -4,15 +4,20 @@
 // highlight's side.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/game_file.h"
 #include "fixed_font.h"
 #include "input/pad_input.h"
 #include "tutorial/lesson_display.h"
+#include "scene/part_anime.h"
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
+#include "tutorial/tutorial_menu_lesson.h"
 #include "tutorial/tutorial_talk.h"
 
 using namespace tutorial;
@@ -267,4 +272,49 @@ TEST(LessonTalkDraw, TheHighlightTurnsToTheRightSideForKindsZeroAndOne) {
     reader.highlight[4] = 200;
     EXPECT_EQ(TalkHighlightX(reader, c[1]), c[2]) << "kind " << c[0] << " side " << c[1];
   }
+}
+
+// The launcher from the demo data set: the common tutorial's two loads end
+// with the set bound and the menu open over the looping background, whose
+// eight cells last the single-precision value just above 3 seconds each.
+TEST(LessonLauncher, LoadsTheSetAndOpensTheMenuOverItsBackground) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  CTutorialMenuLesson& launcher = LessonLauncher();
+  launcher.Reset();
+  launcher.lesson_set = -1;
+  launcher.priority = 10;
+  launcher.fade_kind = 1;
+  launcher.Start();
+  for (int i = 0; i < 5000 && launcher.state != kLauncherMenu; ++i) {
+    launcher.Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(launcher.state, kLauncherMenu);
+  EXPECT_EQ(TutorialManager().GetLessonSet(), &TutorialChara_GetSet(-1));
+  EXPECT_GT(TutorialManager().GetLessonCount(), 0);
+  EXPECT_EQ(TutorialMenu().set, TutorialManager().GetLessonSet());
+  ASSERT_TRUE(launcher.HasBackground());
+  scene::CPaniData_Anime* bg = launcher.Animations().FindByName("bg00");
+  ASSERT_NE(bg, nullptr);
+  float cycle = 0.0f;
+  int32_t cells = 0;
+  for (scene::CPaniData_AniFrameTag* item : bg->items) {
+    if (item->Kind() != scene::kPaniItemFrame) continue;
+    EXPECT_EQ(item->GetLength(), 3.0000002f);
+    EXPECT_NE(item->GetLength(), 3.0f);
+    EXPECT_TRUE(bg->data->ResolveCell(item)) << "a cell the picture has";
+    cycle += item->GetLength();
+    ++cells;
+  }
+  EXPECT_EQ(cells, 8);
+  EXPECT_NEAR(cycle, 24.0f, 1e-5f);
+  EXPECT_EQ(bg->items.back()->Kind(), scene::kPaniItemJump);
+  // Leaving the menu: the launcher reports it and goes back to idle.
+  TutorialMenu().outcome = kMenuOutcomeLeft;
+  for (int i = 0; i < 20 && launcher.result == 0; ++i) launcher.Update();
+  EXPECT_EQ(launcher.result, 2);
+  launcher.Release(1);
+  EXPECT_EQ(TutorialManager().GetLessonSet(), nullptr);
+  EXPECT_EQ(TutorialChara_GetSet(-1).GetLessonCount(), 0);
+  core::SetDataRoot("");
 }
