@@ -51,6 +51,7 @@ constexpr uint32_t kMenuEnabled = 0xFFFFFFu, kMenuDisabled = 0x9E9E9Eu;
 // The menu title's row on its sheet: the pause title, the lesson and the
 // mission titles.
 constexpr int32_t kMenuTitleRow = 32, kMissionTitleRow = 64;
+constexpr int32_t kLessonTitleX = 256, kLessonTitleRow = 256, kLessonMissionTitleRow = 288;
 // The move list's window over the battle, above the menu's texts.
 constexpr int32_t kMoveListTop = 100, kMoveListHeight = 460, kMoveListFirstRow = 64, kMoveListBandW = 900;
 constexpr int32_t kMoveListOffset = 4;
@@ -224,9 +225,11 @@ void DrawMenuWindow(const training::PauseMenuView& v, const PauseMenuLayout& l, 
   const gfx::DxTexHandle sheet = scene::GetSysSheet(lesson ? scene::kSysSheetTutorial0 : scene::kSysSheetPauseWindow);
   if (sheet != nullptr) {
     const int32_t frame_y = static_cast<int32_t>(static_cast<float>(l.top - l.centre + 16) * ratio) + l.centre - 24;
-    const int32_t row = v.mode == 6 ? kMissionTitleRow : kMenuTitleRow;
-    gfx::DrawTexQuad(nullptr, sheet, kMenuTitleX, frame_y + 16, kMenuTitleW, kMenuTitleH, 0, row, kMenuTitleW,
-                     kMenuTitleH, a | 0xFFFFFFu, 0, text_p, 1);
+    // The lesson modes' plates sit beside the lesson screens' cells.
+    const int32_t row = lesson ? (v.mode == 6 ? kLessonMissionTitleRow : kLessonTitleRow)
+                               : (v.mode == 6 ? kMissionTitleRow : kMenuTitleRow);
+    gfx::DrawTexQuad(nullptr, sheet, kMenuTitleX, frame_y + 16, kMenuTitleW, kMenuTitleH, lesson ? kLessonTitleX : 0,
+                     row, kMenuTitleW, kMenuTitleH, a | 0xFFFFFFu, 0, text_p, 1);
   }
 }
 

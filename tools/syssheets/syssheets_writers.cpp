@@ -186,7 +186,9 @@ void LabelledSheet(Canvas& c, int32_t w, int32_t h, const char* label) {
 // (144 x 32 at x 112), the step marks (left, middle and right pieces at x
 // 256, 288 and 352; rows open, current, done, wound back, group start),
 // the status marks (cleared at 448, open at 480, y 144), the header strip
-// (368 x 16 at y 336) and the list separators (272 x 8 at y 432 and 440).
+// (368 x 16 at y 336), the pause menu's lesson and mission title plates
+// (256 x 32 at 256, 256 and 256, 288) and the list separators (272 x 8 at y
+// 432 and 440).
 void TutorialSheetA(Canvas& c) {
   c.Fill(0, 0, 64, 48, 0xF0203050u);
   c.Fill(0, 0, 64, 3, kGold);
@@ -241,6 +243,11 @@ void TutorialSheetA(Canvas& c) {
   c.Ring(496, 160, 13, 2, 0xFF808890u);
   c.Fill(0, 336, 368, 16, kPanel);
   c.Fill(0, 350, 368, 2, kGold);
+  // The pause menu's title plates in a lesson and in a mission.
+  c.Box(256, 256, 256, 32, 0xF0304060u, kGold);
+  c.TextCentred(384, 272, "LESSON", 2, kWhite);
+  c.Box(256, 288, 256, 32, 0xF0304060u, kGold);
+  c.TextCentred(384, 304, "MISSION", 2, kWhite);
   c.Fill(384, 432, 272, 8, 0x00000000u);
   c.Fill(384, 435, 272, 2, kEdge);
   c.Fill(384, 440, 272, 8, 0x00000000u);

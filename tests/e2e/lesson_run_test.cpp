@@ -1,0 +1,74 @@
+// A fighter's challenges from the plain start, driven by scripted pads: the
+// single-player menu's lessons open the first demo fighter's lesson list over
+// the menu; its first challenge is chosen, fought through the light select
+// and the VS screen and cleared by walking forward and jumping; its end talk
+// plays in the talk box; the pause menu's lesson list then shows it cleared.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../gfx/reference_image.h"
+#include "gfx/image_codec.h"
+#include "run_game.h"
+
+namespace {
+
+// The key guide's band in the quarter-size picture (y 680 and below): it
+// turns between pad and keyboard glyphs on a clock of its own.
+constexpr int kLessonGuideBandTop = 170;
+
+// After a meant change, rewrite the pictures and look at them before
+// committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='LessonRun.*'
+TEST(LessonRun, AChallengeIsChosenClearedAndMarkedInTheList) {
+  const std::string dir = MakeTempDir("lesson_run");
+  const std::string pads = WritePadsFile(
+      dir, std::string(kSkipBootPads) +
+               "60 5 5     # the title loads and waits\n"
+               "1 5A 5     # a press there: the main menu\n"
+               "46 5 5\n"
+               "1 5A 5     # single play\n"
+               "40 5 5     # the grid loads and fades in\n"
+               "1 5A 5     # demo_a: the mode list\n"
+               "70 5 5\n"
+               "1 8 5      # up: back\n"
+               "6 5 5\n"
+               "1 8 5      # up: the lessons\n"
+               "6 5 5\n"
+               "1 5A 5     # the lesson launcher: demo_a's challenges\n"
+               "40 5 5     # loaded, the list's cover opens (its picture)\n"
+               "1 2 5      # down from the first group's header: the first challenge\n"
+               "10 5 5\n"
+               "1 5A 5     # chosen: the light select, the VS screen, the battle\n"
+               "936 5 5\n"
+               "40 6 5     # walk forward\n"
+               "1 8 5      # jump: cleared\n"
+               "289 5 5    # the finish, then the end talk (its picture)\n"
+               "1 5A 5     # the talk read\n"
+               "60 5 5\n"
+               "1 5P 5     # the pause menu\n"
+               "20 5 5\n"
+               "1 2 5\n4 5 5\n1 2 5\n4 5 5\n1 2 5\n4 5 5\n1 2 5\n4 5 5\n"
+               "1 2 5\n4 5 5\n1 2 5\n4 5 5\n1 2 5\n4 5 5\n"
+               "1 5A 5     # the lesson list over the battle (its picture)\n"
+               "30 5 5\n");
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "81", "--pads", pads,
+                               "--print-screen-at", AfterBoot("273,1503,1698"), "--frames", AfterBoot("1701")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
+  EXPECT_EQ(run.err.find("lessons:"), std::string::npos) << run.err;
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/";
+  const char* names[] = {"00000000.bmp", "00000001.bmp", "00000002.bmp"};
+  const char* refs[] = {"lesson_list.png", "lesson_end_talk.png", "lesson_list_cleared.png"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/" + names[i]);
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << names[i];
+    std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+    for (size_t p = static_cast<size_t>(kLessonGuideBandTop) * gfx::kRefW; p < small.size(); ++p) small[p] = 0xFF000000u;
+    EXPECT_EQ(gfx::CompareWithReference(small, data + refs[i]), 0) << refs[i];
+  }
+}
+
+}  // namespace
