@@ -17,6 +17,10 @@ namespace {
 // The key guide's band in the quarter-size picture (y 680 and below): it
 // turns between pad and keyboard glyphs on a clock of its own.
 constexpr int kLessonGuideBandTop = 170;
+// In the quarter-size picture: the talk box's text line (y 484 to 524) and
+// the input display's columns beside the stage (x below 152 and from 1120).
+constexpr int kTalkLineTop = 121, kTalkLineBottom = 131;
+constexpr int kInputDisplayBottom = 80, kInputDisplayLeft = 38, kInputDisplayRight = 280;
 
 // After a meant change, rewrite the pictures and look at them before
 // committing:
@@ -67,6 +71,17 @@ TEST(LessonRun, AChallengeIsChosenClearedAndMarkedInTheList) {
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << names[i];
     std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
     for (size_t p = static_cast<size_t>(kLessonGuideBandTop) * gfx::kRefW; p < small.size(); ++p) small[p] = 0xFF000000u;
+    // The battle behind counts frames (the input display's numbers, the
+    // stage's lamps, the fighters' idling) from a start that the fighters'
+    // loads can move by a frame on a loaded machine: the talk picture keeps
+    // the talk box's text line only, the list picture leaves out the input
+    // display's columns.
+    for (size_t p = 0; p < small.size(); ++p) {
+      const int x = static_cast<int>(p % gfx::kRefW), y = static_cast<int>(p / gfx::kRefW);
+      const bool talk_line = y >= kTalkLineTop && y < kTalkLineBottom;
+      const bool input_display = y < kInputDisplayBottom && (x < kInputDisplayLeft || x >= kInputDisplayRight);
+      if ((i == 1 && !talk_line) || (i == 2 && input_display)) small[p] = 0xFF000000u;
+    }
     EXPECT_EQ(gfx::CompareWithReference(small, data + refs[i]), 0) << refs[i];
   }
 }
