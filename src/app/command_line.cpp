@@ -15,7 +15,7 @@ namespace app {
 const char* UsageText() {
   return
       "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--no-draw] [--frames N] [--runtime-dir DIR]\n"
-      "               [--close-at N] [--print-screen-at N,M,...] [--pads FILE [--checksums FILE]]\n"
+      "               [--close-at N] [--print-screen-at N,M,...] [--pads FILE [--checksums FILE]] [--keys FILE]\n"
       "               [--print-fps] [--trace-steps] [--verbose] [--storefront-fail init|stats] [--seed N]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
@@ -78,6 +78,8 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       }
     } else if (std::strcmp(arg, "--pads") == 0 && has_value) {
       options.pads_path = argv[++i];
+    } else if (std::strcmp(arg, "--keys") == 0 && has_value) {
+      options.keys_path = argv[++i];
     } else if (std::strcmp(arg, "--battle") == 0 && has_value) {
       options.battle.enabled = true;
       if (!ParseFighterPair(argv[++i], options.battle.fighters, &error)) break;
@@ -175,6 +177,13 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       } else {
         options.pad_script = std::move(script);
       }
+    }
+  }
+  if (error.empty() && !options.keys_path.empty()) {
+    if (options.battle.enabled) {
+      error = "--keys plays the menus; a battle run takes --inputs";
+    } else if (!options.key_script.Load(options.keys_path, &error)) {
+      if (error.empty()) error = "--keys: " + options.keys_path + " cannot be read";
     }
   }
   options.battle.scene_flow = !options.battle.enabled && !options.pads_path.empty();

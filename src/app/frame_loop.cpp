@@ -81,6 +81,8 @@ std::vector<int64_t> g_print_screen_at;
 
 battle::InputScript g_pad_script;
 bool g_pad_script_on = false;
+KeyScript g_key_script;
+std::atomic<bool> g_key_script_on{false};
 std::atomic<int64_t> g_scripted_frame{0};
 
 // A scripted run's key guide turns on the frames it has played, not on the
@@ -104,6 +106,15 @@ void FeedPadScript(int64_t frame) {
     if (p.buttons & battle::kRunnerButtonPause) buttons |= 1u << input::kPadStart;
     input::SetScriptedPad(pad, p.direction, buttons);
   }
+}
+
+// A scripted run's keyboard for this frame: the one state change the
+// keyboard gets, in place of the window's snapshot.
+void FeedKeyScript(int64_t frame) {
+  if (!g_key_script_on.load()) return;
+  uint8_t keys[256];
+  g_key_script.At(frame, keys);
+  if (vrk::KeyboardDevice* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard()) keyboard->SetState(1, keys);
 }
 
 void RunFrameEvents(int64_t frame) {
@@ -261,6 +272,7 @@ int RunGameFrame() {
   gfx::FrameResetDrawLists();
   // 11: pads.
   FeedPadScript(frame.frame_counter);
+  FeedKeyScript(frame.frame_counter);
   UpdatePads(update_input);
   // 12: online session.
   match::UpdateNetworkSession();
@@ -451,6 +463,13 @@ int8_t FrameRateSampleAt(int index) {
 int FrameRateSampleWriteIndex() { return g_sample_index; }
 
 void SetFrameLimit(int64_t frames) { g_frame_limit = frames; }
+
+void SetKeyScript(const KeyScript& script) {
+  g_key_script = script;
+  g_key_script_on = !script.Empty();
+}
+
+bool KeyScriptActive() { return g_key_script_on.load(); }
 
 void SetPadScript(const battle::InputScript& script) {
   g_pad_script = script;

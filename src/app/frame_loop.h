@@ -5,6 +5,8 @@
 // and produces the frame-rate value once a second.
 #pragma once
 
+#include "app/key_script.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -89,6 +91,11 @@ void SetFrameEvents(int64_t close_at, const std::vector<int64_t>& print_screen_a
 // (counting the game's frames from 0) holds pads 0 and 1 before the frame
 // reads its input; after the script both pads let go. Empty: none.
 void SetPadScript(const battle::InputScript& script);
+// Our own: the keyboard of a scripted run (--keys). Frame n of the script
+// is the keyboard's state before frame n reads its input; while a script is
+// set the window's own keyboard snapshot is skipped. Empty: none.
+void SetKeyScript(const KeyScript& script);
+bool KeyScriptActive();
 // A run that wants no picture (a headless check of checksums or of an online
 // session) renders, composes and presents nothing: the frame's update and its
 // draw lists run as always, so the game is the same frame for frame.

@@ -358,6 +358,7 @@ int GameMain(const LaunchOptions& options) {
   if (started) SetFrameLimit(options.battle.enabled ? 0 : options.frames);
   SetFrameEvents(options.close_at_frame, options.print_screen_frames);
   SetPadScript(options.pad_script);
+  SetKeyScript(options.key_script);
   const bool thread_up = started && CGameThread::Initialize();
   if (thread_up) {
     TraceStep("MessageLoop");

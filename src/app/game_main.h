@@ -4,6 +4,8 @@
 // rest of the command line (the game's own line) to GameMain.
 #pragma once
 
+#include "app/key_script.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +32,10 @@ struct LaunchOptions {
   // decide button, B cancel, C the pad's button 0, D its button 1, P start).
   std::string pads_path;
   battle::InputScript pad_script;
+  // --keys FILE: the keyboard of the run, from the game's first frame
+  // (app/key_script.h); the real keyboard is not read.
+  std::string keys_path;
+  KeyScript key_script;
   // --seed N: the game's random generators start from N instead of the
   // clock, so a scripted run repeats its random choices (a shaking talk, a
   // demonstration's fighters).

@@ -8,7 +8,9 @@
 
 #include "cpu/btl_com.h"
 #include "core/csv_table.h"
+#include "input/keyboard_bindings.h"
 #include "input/keyboard_key_states.h"
+#include "save/sysdata_settings.h"
 #include "app/chara_select_host.h"
 #include "app/customize_menus_stand_in.h"
 #include "app/local_colours.h"
@@ -107,7 +109,6 @@
 #include "input/pad_checks.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
-#include "screens/binding_store.h"
 #include "screens/pad_select.h"
 #include "screens/system_screens_stand_in.h"
 #include "movie/movie_list.h"
@@ -254,9 +255,8 @@ void CreateScreenTargetSet() {
 
 void LoadPadButtonAssignment() {
   Step("LoadPadButtonAssignment");
+  // The save data's pad rows follow when the options are applied.
   LoadPadConfigs();
-  // What the pad setting screen saved for players 1 and 2 last time.
-  LoadSavedPadAssignmentsFromFile();
 }
 
 void StartSoundDevice() {
@@ -443,8 +443,24 @@ void SaveWindowPosition() {
   }
 }
 
+void LoadKeyboardKeysFromSave() {
+  uint8_t battle[2][input::kKeyboardBindingKeys];
+  uint8_t menu[2][input::kKeyboardBindingKeys];
+  const bool second = save::sysdata::SettingWord(save::sysdata::kSetSecondRowInUse) != 0;
+  for (int32_t p = 0; p < 2; ++p) {
+    save::sysdata::GetBattleKeys(battle[p], p);
+    save::sysdata::GetKeyboardKeyConfig(menu[p], p);
+  }
+  // Player 2's battle keys play only while the system page turns them on.
+  if (!second) std::memset(battle[1], 0, sizeof battle[1]);
+  input::LoadKeyboardBindings(battle, menu, second);
+}
+
 void UpdatePads(int update_input) {
   Step("UpdatePads");
+  // The keys live in the save data's options, where the key pages write
+  // them: read afresh each frame, a change holds from the next frame on.
+  LoadKeyboardKeysFromSave();
   // The keyboard history moves only on frames that read input, so a rollback
   // wait or an input freeze does not age held keys into repeats.
   if (update_input != 0) UpdateKeyRepeat();

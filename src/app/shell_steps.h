@@ -29,6 +29,9 @@ void LoadGameDataTables();         // the second-stage tables (start-up scene's 
 // ---- The frame and the window ----
 // What the key guide reads each time it switches: installed at start-up.
 scene::KeyGuideInputs CurrentKeyGuideInputs();
+// The keyboard's battle and menu keys from the save data's options into the
+// input layer (UpdatePads does it first thing every frame).
+void LoadKeyboardKeysFromSave();
 void UpdatePads(int update_input);
 void SaveWindowPosition();         // PosX, PosY of the settings, unless exclusive
 

@@ -1,5 +1,7 @@
 #include "app/window_proc.h"
 
+#include "app/frame_loop.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -110,6 +112,8 @@ int64_t WndProc(const vrk::UiMessage& msg) {
       return 0;
     }
     case kMsgKeyboardSnapshot: {
+      // A scripted keyboard is the only keyboard of its run.
+      if (KeyScriptActive()) return 0;
       uint8_t keys[256];
       std::memset(keys, 0, sizeof(keys));
       int result = 1;

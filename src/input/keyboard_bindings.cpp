@@ -5,6 +5,7 @@ namespace input {
 namespace {
 
 int32_t g_keys[2][kKeyboardBindingKeys];
+int32_t g_battle_keys[2][kKeyboardBindingKeys];
 bool g_keys_ready = false;
 bool g_two_keyboards = true;
 bool g_select_holds = false;
@@ -22,7 +23,7 @@ const int32_t* DefaultKeyboardKeyConfig(int32_t player) {
 void ResetKeyboardBindings() {
   for (int32_t p = 0; p < 2; ++p) {
     const int32_t* defaults = DefaultKeyboardKeyConfig(p);
-    for (int k = 0; k < kKeyboardBindingKeys; ++k) g_keys[p][k] = defaults[k];
+    for (int k = 0; k < kKeyboardBindingKeys; ++k) g_keys[p][k] = g_battle_keys[p][k] = defaults[k];
   }
   g_keys_ready = true;
 }
@@ -31,6 +32,24 @@ int32_t* KeyboardBindings(int32_t player) {
   if (player != 0 && player != 1) return nullptr;
   if (!g_keys_ready) ResetKeyboardBindings();
   return g_keys[player];
+}
+
+int32_t* BattleKeyBindings(int32_t player) {
+  if (player != 0 && player != 1) return nullptr;
+  if (!g_keys_ready) ResetKeyboardBindings();
+  return g_battle_keys[player];
+}
+
+void LoadKeyboardBindings(const uint8_t battle[2][kKeyboardBindingKeys], const uint8_t menu[2][kKeyboardBindingKeys],
+                          bool two_players) {
+  for (int32_t p = 0; p < 2; ++p) {
+    for (int k = 0; k < kKeyboardBindingKeys; ++k) {
+      g_battle_keys[p][k] = battle[p][k];
+      g_keys[p][k] = menu[p][k];
+    }
+  }
+  g_keys_ready = true;
+  g_two_keyboards = two_players;
 }
 
 void SetTwoKeyboardPlayers(bool two) { g_two_keyboards = two; }

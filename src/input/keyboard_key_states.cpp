@@ -19,7 +19,7 @@ bool DevicePushed(int32_t code) {
   vrk::KeyboardDevice* k = vrk::InputDeviceManager::Instance().GetKeyboard();
   return k && k->IsPushed(code);
 }
-const int32_t* ConfiguredCodes(int32_t player) { return KeyboardBindings(player); }
+const int32_t* ConfiguredCodes(int32_t player) { return BattleKeyBindings(player); }
 // Player 1 is read unless the option says there is one keyboard player.
 bool TwoKeyboards() { return TwoKeyboardPlayers(); }
 

@@ -265,13 +265,22 @@ int32_t COptionCSComponent::UpdateCommon() {
       return kPageClose;
     }
   }
+  StepZoom();
+  select_cursor_.Update();
+  return kPageStay;
+}
+
+void COptionCSComponent::StepZoom() {
   if (zoom_frame_ < zoom_frames_) {
     ++zoom_frame_;
     scale_ = start_scale_ + static_cast<float>(zoom_frame_) / static_cast<float>(zoom_frames_) *
                                 (end_scale_ - start_scale_);
   }
-  select_cursor_.Update();
-  return kPageStay;
+}
+
+int32_t COptionCSComponent::ZoomAlpha() const {
+  const int32_t a = static_cast<int32_t>(ZoomFraction() * 255.0f);
+  return closing_ ? 255 - a : a;
 }
 
 // ---- drawing ----

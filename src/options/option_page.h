@@ -125,12 +125,20 @@ class COptionCSComponent {
   void SetInputMode(int32_t mode) { input_mode_ = mode; }
   int32_t InputMode() const { return input_mode_; }
   void SetActivePlayer(int32_t player) { active_player_ = player; }
+  // The input-lock level the page reads its pads at; -1 (the start): the
+  // level on top of the stack, so a page is never locked out by itself.
+  void SetInputLevel(int32_t level) { input_level_ = level; }
+  int32_t ReadLevel() const { return input_level_ >= 0 ? input_level_ : input::CurrentInputLockLevel(); }
   // The language when the page opened (a change makes back leave the options).
   int32_t LanguageAtOpen() const { return language_at_open_; }
 
  protected:
   // The common frame; kPageStay, kPageClose or kPageLeaveOptions.
   int32_t UpdateCommon();
+  // One step of the open or close zoom, for pages with an input of their own.
+  void StepZoom();
+  // The frame alpha of the zoom: 0..255 in, 255..0 while closing.
+  int32_t ZoomAlpha() const;
   void DrawCommon();
   void DrawItemValue(int32_t y, int32_t item, int32_t priority, float scale, bool disabled);
   void DrawWindowFrame(int32_t width, int32_t hs, int32_t left, int32_t top, int32_t bottom);
@@ -161,6 +169,7 @@ class COptionCSComponent {
   bool has_confirm_ = false;
   int32_t input_mode_ = 3;
   int32_t active_player_ = 0;
+  int32_t input_level_ = -1;
   int32_t language_at_open_ = 0;
   int32_t frame_counter_ = 0;
 };

@@ -7,6 +7,8 @@
 #include "audio/se_manager.h"
 #include "core/settings.h"
 #include "gfx/draw_list.h"
+#include "options/controller_page.h"
+#include "options/key_pages.h"
 #include "options/option_texts.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_save_flow.h"
@@ -461,6 +463,8 @@ std::unique_ptr<COptionCSComponent> COptionHub::CreateSubPage(int32_t kind) {
   // single page from its own (1).
   if (!arcade_) --kind;
   switch (kind) {
+    case 0: return std::make_unique<COptionController>();
+    case 1: return std::make_unique<COptionKeyboard>();
     case 2: return std::make_unique<COptionSound>(2);
     case 3:
       if (!arcade_) return nullptr;
@@ -479,6 +483,15 @@ void COptionHub::OpenSubPage(int32_t label_row) {
   }
   const int32_t title = label_row == kRowMessagePage ? scene::kSysSheetTitle1 : scene::kSysSheetTitle0;
   sub_->SetTextures(scene::GetSysSheet(scene::kSysSheetWindowA), scene::GetGuideIconTexture(), scene::GetSysSheet(title));
+  // The controller page takes the pad that pushed decide; the keyboard
+  // page shows its columns only for a decide from a pad (from elsewhere it
+  // still answers the keyboard's menu keys).
+  const int32_t pad = DecidePad(input::kPadCount);
+  if (auto* controller = dynamic_cast<COptionController*>(sub_.get()); controller != nullptr && pad >= 0) {
+    controller->SetPadIndex(0, pad);
+  } else if (auto* keys = dynamic_cast<COptionKeyPage*>(sub_.get()); keys != nullptr && pad >= 0) {
+    keys->SetColumns();
+  }
   sub_->BuildItems();
   sub_->ResetZoomKind(4, 1);
   sub_item_ = Cursor();
@@ -534,11 +547,23 @@ void COptionHub::Draw() {
 
 // ---- the factory ----
 
+int32_t DecidePad(int32_t pads) {
+  for (int32_t pad = 0; pad < pads && pad < input::kPadCount; ++pad) {
+    input::CPadSnapshot snap;
+    snap.ReadPad(pad, input::CurrentInputLockLevel());
+    if (snap.IsDecidePushed(1)) return pad;
+  }
+  return -1;
+}
+
 std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind) {
   switch (kind) {
     case 0: return std::make_unique<COptionSystem>();
     case 1: return std::make_unique<COptionSound>(3);
     case 2: return std::make_unique<COptionDisplay>();
+    case 3: return std::make_unique<COptionController>();
+    case 5: return std::make_unique<COptionKeyboard>();
+    case 6: return std::make_unique<COptionKeyboardMenu>();
     case 4: {
       auto page = std::make_unique<COptionTablePage>(35, 480, kGuidePage, kGameItems, CountOf(kGameItems));
       page->SetInputMode(1);

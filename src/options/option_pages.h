@@ -9,10 +9,10 @@
 // the game (options/option_settings.h). A stored value outside a setting's
 // choices loads as its default choice.
 //
-// Page kinds (CreateOptionPage): 0 system, 1 sound, 2 display, 4 game, 7 replay,
-// 8 licence, 10 versus, 11 versus CPU, 12 CPU versus CPU, 13 arcade,
-// 14 single play, 15 message; other kinds are not built (null). Game
-// thread only.
+// Page kinds (CreateOptionPage): 0 system, 1 sound, 2 display, 3 controller,
+// 4 game, 5 battle keys, 6 menu keys, 7 replay, 8 licence, 10 versus,
+// 11 versus CPU, 12 CPU versus CPU, 13 arcade, 14 single play, 15 message;
+// other kinds are none (null). Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -181,5 +181,10 @@ class COptionHub : public COptionTablePage {
 };
 
 std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind);
+
+// The first of pads 0..pads-1 whose decide is pushed this frame, -1 none:
+// the pad a controller page takes, the proof a keyboard page came from a
+// local player.
+int32_t DecidePad(int32_t pads);
 
 }  // namespace options

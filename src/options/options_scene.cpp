@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,7 +13,10 @@
 #include "core/game_file.h"
 #include "core/settings.h"
 #include "gfx/draw_list.h"
+#include "input/pad_config.h"
 #include "input/pad_input.h"
+#include "options/controller_page.h"
+#include "options/key_pages.h"
 #include "options/option_page.h"
 #include "options/option_pages.h"
 #include "options/option_texts.h"
@@ -26,6 +30,7 @@
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
 #include "scene/scene_control.h"
+#include "scene/scene_dlg.h"
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
 
@@ -50,8 +55,9 @@ constexpr uint32_t kListWhite = 0xFFFFFFFFu;
 constexpr std::array<int32_t, kEntries> kImageRow = {0, 2, 10, 4, 1, 8, 9, 5, 6, 7};
 
 enum State : int32_t {
-  kLoad = 0, kLoaded = 1, kFadeIn = 2, kList = 3, kPage = 4, kLeaving = 6, kDirectClosed = 7
+  kLoad = 0, kLoaded = 1, kFadeIn = 2, kList = 3, kPage = 4, kLeaving = 6, kDirectClosed = 7, kControllerMessage = 8
 };
+constexpr int32_t kMessagePriority = 30;
 
 struct Mover {
   int32_t state = 2;  // 0 slide right, 1 slide left, 2 at rest
@@ -84,6 +90,7 @@ struct Work {
   std::array<Mover, kEntries> movers;
   std::array<std::string, kEntries> help;
   int32_t frames = 0;
+  std::unique_ptr<scene::CSceneMessageDlg> message;
 };
 
 struct Module {
@@ -215,6 +222,46 @@ void MoveListCursor(Work& w, int32_t step) {
   Se(kSeCursor);
 }
 
+// The message for a key page asked from a pad no keyboard player holds.
+const char* ControllerMessageText(int32_t language) {
+  switch (language) {
+    case 0: return "\xE3\x81\x9D\xE3\x81\xAE\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x88\xE3\x83\xAD\xE3\x83\xBC"
+                   "\xE3\x83\xA9\xE3\x83\xBC\xE3\x81\xA7\xE3\x81\xAF\xE5\x85\xA5\xE3\x82\x8C\xE3\x81\xBE"
+                   "\xE3\x81\x9B\xE3\x82\x93";
+    case 2: return "\xE4\xB8\x8D\xE8\x83\xBD\xE4\xBD\xBF\xE7\x94\xA8\xE6\xAD\xA4\xE9\x81\x8A\xE6\x88\xB2"
+                   "\xE6\x89\x8B\xE6\x9F\x84";
+    case 3: return "\xE4\xB8\x8D\xE8\x83\xBD\xE4\xBD\xBF\xE7\x94\xA8\xE6\xAD\xA4\xE6\xB8\xB8\xE6\x88\x8F"
+                   "\xE6\x89\x8B\xE6\x9F\x84";
+    // English, and for the languages without a text of their own.
+    default: return "Unable to access current controller";
+  }
+}
+
+void OpenControllerMessage(Work& w) {
+  Se(kSeCancel);
+  w.message = std::make_unique<scene::CSceneMessageDlg>();
+  scene::CSceneMessageDlg& d = *w.message;
+  d.Open(scene::kDlgOk, 1);
+  d.SetPriority(kMessagePriority);
+  d.AddMessage(ControllerMessageText(CurrentLanguage()), -1);
+  for (int32_t pad = 0; pad < input::kPadCount; ++pad) d.SetInputSource(0, pad);
+  d.cursor.SetKind(0);
+  d.BeginOpen();
+  g.state = kControllerMessage;
+}
+
+void StepControllerMessage(Work& w) {
+  if (w.message == nullptr) {
+    g.state = kList;
+    return;
+  }
+  scene::CSceneMessageDlg& d = *w.message;
+  if (!(d.IsIdle() && d.result != scene::kDlgResultNone)) d.Update();
+  if (!d.IsIdle() || d.result == scene::kDlgResultNone) return;
+  w.message.reset();
+  g.state = kList;
+}
+
 void UpdateList(Work& w) {
   input::CPadSnapshot snap;
   snap.ReadAllPads();
@@ -240,6 +287,16 @@ void UpdateList(Work& w) {
       scene::ReportNotBuiltOnce("This options page");
       Se(kSeCancel);
       return;
+    }
+    if (auto* controller = dynamic_cast<COptionController*>(page.get())) {
+      controller->SetPadIndex(0, DecidePad(input::kPadCount));
+    } else if (auto* keys = dynamic_cast<COptionKeyPage*>(page.get())) {
+      // The key pages belong to the keyboard players, pads 0 and 1.
+      if (DecidePad(2) < 0) {
+        OpenControllerMessage(w);
+        return;
+      }
+      keys->SetColumns();
     }
     GivePageTextures(page.get(), w.cursor);
     page->BuildItems();
@@ -353,6 +410,7 @@ int32_t COptionCS::Update() {
       break;
     case kList: UpdateList(w); break;
     case kPage: StepPage(w); break;
+    case kControllerMessage: StepControllerMessage(w); break;
     case kLeaving: result = StepLeave(); break;
     default: break;
   }
@@ -395,6 +453,10 @@ void COptionCS::Draw() {
     w.page->SetDrawPriority(g.priority + 10);
     w.page->Draw();
   }
+  if (w.message != nullptr) {
+    w.message->Draw();
+    gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xC0000000u, 0xC0000000u, 0xC0000000u, 0xC0000000u, 25, 1);
+  }
   if (!g.direct) scene::DrawColorFade();
 }
 
@@ -402,6 +464,7 @@ void COptionCS::Release() {
   if (g.work != nullptr) {
     Work& w = *g.work;
     w.page.reset();
+    w.message.reset();
     if (w.list != nullptr) gfx::DeleteDxTexture(w.list);
     w.backgrounds.Finalize();
     w.cursors.Finalize();
@@ -432,8 +495,10 @@ int32_t InRange(int32_t v, int32_t low, int32_t high, int32_t fallback) { return
 struct Applied {
   bool valid = false;
   int32_t words[12] = {};
+  int8_t pads[4][12] = {};
   bool operator==(const Applied& o) const {
-    return valid == o.valid && std::equal(std::begin(words), std::end(words), std::begin(o.words));
+    return valid == o.valid && std::equal(std::begin(words), std::end(words), std::begin(o.words)) &&
+           std::memcmp(pads, o.pads, sizeof pads) == 0;
   }
 };
 Applied g_applied;
@@ -458,6 +523,12 @@ void COptionCS::ApplySettings() {
   now.words[10] = static_cast<int32_t>(save::sysdata::SettingWord(save::sysdata::kSetPadValue));
   now.words[11] = static_cast<int32_t>(save::sysdata::SettingWord(save::sysdata::kSetSecondRowInUse));
   for (int32_t i = 9; i < 12; ++i) now.words[i] = InRange(now.words[i], 0, i == 9 ? 2 : 1, 0);
+  // Each pad's twelve battle functions; a byte no pad button has is none.
+  for (int32_t pad = 0; pad < 4; ++pad) {
+    const uint8_t* row = save::sysdata::PadButtonMap(pad);
+    for (int32_t j = 0; j < 12; ++j)
+      now.pads[pad][j] = static_cast<int8_t>(InRange(static_cast<int8_t>(row[j]), -1, 11, -1));
+  }
   if (now == g_applied) return;
   g_applied = now;
   core::BattleSettings& rules = core::GetSystemSettings().Battle;
@@ -487,6 +558,7 @@ void COptionCS::ApplySettings() {
   scene::SetGlyphStyleOption(now.words[10]);
   // On, the keyboard's second key row plays as pad 1 with no device there.
   input::SetSecondKeyboardPad(now.words[11]);
+  input::ApplySavedPadAssignments(now.pads);
 }
 
 }  // namespace options

@@ -92,7 +92,9 @@ struct SysSaveData {
   uint8_t option_a = 0;
   uint8_t option_b = 0;
   uint8_t option_c = 1;
-  uint16_t keyboard_layout[2] = {0, 0};
+  // The battle keys' two function rows (14 and 15) of keyboard players 1
+  // and 2: row 14 in the low byte, row 15 in the high byte.
+  uint16_t extra_keys[2] = {0, 0};
   uint8_t master_volume = 100;
   uint8_t pad_entry[4] = {};
   uint32_t total_c = 0;  // the play points spent, capped at 99,999,999

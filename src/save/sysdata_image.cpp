@@ -190,8 +190,8 @@ bool Serialize(const SysSaveData& d, uint8_t* image, size_t size) {
   image[kOptionA] = d.option_a;
   image[kOptionB] = d.option_b;
   image[kOptionC] = d.option_c;
-  core::PutLe16(image + kKeyboardLayout, d.keyboard_layout[0]);
-  core::PutLe16(image + kKeyboardLayout + 2, d.keyboard_layout[1]);
+  core::PutLe16(image + kExtraKeys, d.extra_keys[0]);
+  core::PutLe16(image + kExtraKeys + 2, d.extra_keys[1]);
   image[kMasterVolume] = d.master_volume;
   WriteTutorial(d.tutorial, image + kTutorial);
   std::memcpy(image + kPadEntry, d.pad_entry, sizeof d.pad_entry);
@@ -280,8 +280,8 @@ SysDataRead Deserialize(const uint8_t* image, size_t size, SysSaveData* out) {
   if (version >= kVersionOptionB) d.option_b = image[kOptionB];
   if (version >= kVersionOptionC) {
     d.option_c = image[kOptionC];
-    d.keyboard_layout[0] = core::GetLe16(image + kKeyboardLayout);
-    d.keyboard_layout[1] = core::GetLe16(image + kKeyboardLayout + 2);
+    d.extra_keys[0] = core::GetLe16(image + kExtraKeys);
+    d.extra_keys[1] = core::GetLe16(image + kExtraKeys + 2);
   }
   if (version >= kVersionVolume) d.master_volume = image[kMasterVolume];
   Tutorial(version, image + kTutorial, d.tutorial);

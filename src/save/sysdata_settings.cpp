@@ -12,11 +12,11 @@ namespace {
 
 constexpr uint8_t kPadMapDefault[kPadMapBytes] = {0x00, 0x01, 0x02, 0x03, 0x06, 0x05,
                                                   0x04, 0x07, 0xFF, 0x09, 0x0A, 0x0B};
-constexpr uint8_t kMenuRowDefault[2][kMenuRowBytes] = {
+constexpr uint8_t kBattleKeyDefault[2][kKeyRowCount] = {
     {'W', 'D', 'S', 'A', 'U', 'I', 'K', 'J'},
     {0x26, 0x27, 0x28, 0x25, 0x64, 0x65, 0x66, 0x61},
 };
-constexpr uint8_t kBattleRowDefault[2][kBattleRowBytes] = {
+constexpr uint8_t kMenuKeyDefault[2][kKeyRowCount] = {
     {'W', 'D', 'S', 'A', 'K', 'J', 'U', 'I', 'L', 'O', 0x0D, 0x08, 0xBB, 'P', 0, 0},
     {0x26, 0x27, 0x28, 0x25, 0x66, 0x61, 0x64, 0x65, 0x62, 0x63, 0x67, 0x69, 0x60, 0x6E, 0, 0},
 };
@@ -51,8 +51,8 @@ void DefaultSettings(uint8_t* s, int32_t language) {
   std::memcpy(s, kLeadingDefaults, sizeof kLeadingDefaults);
   s[kSetLanguage] = static_cast<uint8_t>(language >= 0 && language < kLanguageCount ? language : 0);
   for (int32_t pad = 0; pad < 4; ++pad) std::memcpy(s + kSetPadMaps + pad * kPadMapBytes, kPadMapDefault, kPadMapBytes);
-  std::memcpy(s + kSetMenuRows, kMenuRowDefault, sizeof kMenuRowDefault);
-  std::memcpy(s + kSetBattleRows, kBattleRowDefault, sizeof kBattleRowDefault);
+  for (int32_t p = 0; p < 2; ++p) std::memcpy(s + kSetBattleKeys + p * kBattleKeyBytes, kBattleKeyDefault[p], kBattleKeyBytes);
+  std::memcpy(s + kSetMenuKeys, kMenuKeyDefault, sizeof kMenuKeyDefault);
 }
 
 int32_t StorefrontLanguageIndex(const char* name) {
@@ -93,41 +93,52 @@ uint32_t SettingWord(int32_t offset) {
   return core::GetLe32(Settings() + offset);
 }
 
-void GetKeyboardKeyConfig(uint8_t* out16, int32_t row) {
+void GetKeyboardKeyConfig(uint8_t* out16, int32_t player) {
   if (out16 == nullptr) return;
-  std::memset(out16, 0, kBattleRowBytes);
-  if (row != 0 && row != 1) return;
-  // A second keyboard row nobody set up must not answer with the default
-  // keys: they would steer player 2 from the number pad unasked.
-  if (row == 1 && SettingWord(kSetSecondRowInUse) == 0) return;
-  std::memcpy(out16, Settings() + kSetBattleRows + row * kBattleRowBytes, kBattleRowBytes);
+  std::memset(out16, 0, kKeyRowCount);
+  // A second keyboard player nobody turned on must not answer with the
+  // default keys: they would steer player 2 from the number pad unasked.
+  if (player == 1 && SettingWord(kSetSecondRowInUse) == 0) return;
+  GetMenuKeys(out16, player);
 }
 
-uint8_t KeyboardKey(int32_t row, int32_t position) {
-  if (position < 0 || position >= kBattleRowBytes) return 0;
-  uint8_t keys[kBattleRowBytes];
-  GetKeyboardKeyConfig(keys, row);
+uint8_t KeyboardKey(int32_t player, int32_t position) {
+  if (position < 0 || position >= kKeyRowCount) return 0;
+  uint8_t keys[kKeyRowCount];
+  GetKeyboardKeyConfig(keys, player);
   return keys[position];
 }
 
-void SetBattleKeyRow(int32_t row, const uint8_t* codes14) {
-  if ((row != 0 && row != 1) || codes14 == nullptr) return;
-  uint8_t* out = Settings() + kSetBattleRows + row * kBattleRowBytes;
-  std::memcpy(out, codes14, 14);
-  out[14] = out[15] = 0;
+void GetBattleKeys(uint8_t* out16, int32_t player) {
+  if (out16 == nullptr) return;
+  std::memset(out16, 0, kKeyRowCount);
+  if (player != 0 && player != 1) return;
+  std::memcpy(out16, Settings() + kSetBattleKeys + player * kBattleKeyBytes, kBattleKeyBytes);
+  const uint16_t extra = Get().extra_keys[player];
+  out16[14] = static_cast<uint8_t>(extra & 0xFF);
+  out16[15] = static_cast<uint8_t>(extra >> 8);
 }
 
-void SetMenuKeyRow(int32_t row, const uint8_t* codes8) {
-  if ((row != 0 && row != 1) || codes8 == nullptr) return;
-  uint8_t* out = Settings() + kSetMenuRows + row * kMenuRowBytes;
-  std::memset(out, 0, kMenuRowBytes);
-  std::memcpy(out, codes8, 8);
-  Get().keyboard_layout[row] = 0;
+void SetBattleKeys(int32_t player, const uint8_t* keys16) {
+  if ((player != 0 && player != 1) || keys16 == nullptr) return;
+  std::memcpy(Settings() + kSetBattleKeys + player * kBattleKeyBytes, keys16, kBattleKeyBytes);
+  Get().extra_keys[player] = static_cast<uint16_t>(keys16[14] | keys16[15] << 8);
 }
 
-const uint8_t* MenuKeyRow(int32_t row) {
-  return row == 0 || row == 1 ? Settings() + kSetMenuRows + row * kMenuRowBytes : nullptr;
+void GetMenuKeys(uint8_t* out16, int32_t player) {
+  if (out16 == nullptr) return;
+  std::memset(out16, 0, kKeyRowCount);
+  if (player != 0 && player != 1) return;
+  std::memcpy(out16, Settings() + kSetMenuKeys + player * kKeyRowCount, kKeyRowCount);
 }
+
+void SetMenuKeys(int32_t player, const uint8_t* keys14) {
+  if ((player != 0 && player != 1) || keys14 == nullptr) return;
+  std::memcpy(Settings() + kSetMenuKeys + player * kKeyRowCount, keys14, 14);
+}
+
+const uint8_t* DefaultBattleKeys(int32_t player) { return kBattleKeyDefault[player & 1]; }
+const uint8_t* DefaultMenuKeys(int32_t player) { return kMenuKeyDefault[player & 1]; }
 
 void ResetPadButtonMap(int32_t pad) {
   if (pad < 0 || pad > 3) return;

@@ -27,16 +27,16 @@ enum SettingsOffset : int32_t {
   kSetVolumeC = 16,
   kSetSystemVoice = 17,
   kSetPadMaps = 19,      // 4 x 12
-  kSetMenuRows = 67,     // 2 x 14
-  kSetBattleRows = 95,   // 2 x 16
+  kSetBattleKeys = 67,   // 2 x 14: battle key rows 0..13 of keyboard players 1 and 2
+  kSetMenuKeys = 95,     // 2 x 16: the menu key slots the pads read
   kSetSystemValue = 127,
   kSetPadValue = 131,
   kSetSecondRowInUse = 135,
 };
 inline constexpr int32_t kLanguageCount = 9;
 inline constexpr int32_t kPadMapBytes = 12;
-inline constexpr int32_t kMenuRowBytes = 14;
-inline constexpr int32_t kBattleRowBytes = 16;
+inline constexpr int32_t kBattleKeyBytes = 14;  // stored in the block; rows 14, 15 in extra_keys
+inline constexpr int32_t kKeyRowCount = 16;     // battle keys a player has, menu slot bytes
 
 // The options block of new data, with `language` (0 when above 8).
 void DefaultSettings(uint8_t* settings, int32_t language);
@@ -56,14 +56,25 @@ uint8_t OnlineInputDelay();
 void SetOnlineInputDelay(uint8_t value);
 uint32_t SettingWord(int32_t offset);  // kSetSystemValue, kSetPadValue, kSetSecondRowInUse
 
-// Battle key row 0 or 1 (16 virtual-key codes, up, right, down, left
-// first); row 1 reads as zeros while the second row is not in use.
-void GetKeyboardKeyConfig(uint8_t* out16, int32_t row);
-uint8_t KeyboardKey(int32_t row, int32_t position);
-void SetBattleKeyRow(int32_t row, const uint8_t* codes14);
-// Menu key row 0 or 1: eight codes; the row's keyboard layout half clears.
-void SetMenuKeyRow(int32_t row, const uint8_t* codes8);
-const uint8_t* MenuKeyRow(int32_t row);  // null outside 0..1
+// The keyboard keys of keyboard player 0 or 1 (virtual-key codes, 0 no key).
+// Battle keys, what the battle's keyboard reader takes: up, right, down,
+// left, A, B, C, D, A+B, A+D, B+C, A+B+C, A+B+C+D, restart, then two function
+// keys kept outside the block. The menu slot, what the pads take: up, right,
+// down, left, then the keys of pad buttons 2, 3, 0, 1, 4, 5, 8 (start),
+// 9, 6, 7, 10, 11.
+// GetKeyboardKeyConfig: the menu slot; player 1's reads as zeros while the
+// second keyboard player is off. KeyboardKey: one of its 16 bytes.
+void GetKeyboardKeyConfig(uint8_t* out16, int32_t player);
+uint8_t KeyboardKey(int32_t player, int32_t position);
+// The 16 battle keys as stored, whatever the second-player switch says.
+void GetBattleKeys(uint8_t* out16, int32_t player);
+void SetBattleKeys(int32_t player, const uint8_t* keys16);
+// The menu slot as stored; the setter writes bytes 0..13 (14 and 15 stay).
+void GetMenuKeys(uint8_t* out16, int32_t player);
+void SetMenuKeys(int32_t player, const uint8_t* keys14);
+// New-data keys of player 0 or 1 (16 codes each).
+const uint8_t* DefaultBattleKeys(int32_t player);
+const uint8_t* DefaultMenuKeys(int32_t player);
 // Pad button map of pad entry 0..3 back to its default; its entry byte clears.
 void ResetPadButtonMap(int32_t pad);
 const uint8_t* PadButtonMap(int32_t pad);  // null outside 0..3

@@ -5,12 +5,14 @@
 // Update, starts the closing zoom with OptionPage_ResetZoom and waits until
 // the page reports the zoom done.
 //
-// KeyBindingPage and PadBindingPage are small working pages: the options
-// screen's own keyboard and controller pages will be hosted through the same
-// interface once they exist.
+// The options' own keyboard and controller pages are hosted through it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "options/controller_page.h"
+#include "options/key_pages.h"
 
 namespace scene { class CPaniData_Anime; }
 
@@ -63,74 +65,39 @@ void OptionPage_ResetZoom(SettingPage* page, int32_t step);
 // Sound effects of the pages ("normal_se": 150 move, 156 decide, 143 cancel).
 void PlayPageSound(int32_t element);
 
-// Keyboard keys of both keyboard players: 16 rows of keys, then "Default"
-// and "Exit". Decide on a key row waits for the next key pushed on the
-// keyboard (Escape gives up); a key bound elsewhere is swapped, never
-// duplicated. Cancel leaves.
-class KeyBindingPage : public SettingPage {
+// The options' keyboard battle-key page and controller page, hosted through
+// this interface: Reset builds a fresh page (textures, items, opening zoom),
+// Update runs it and reports -1 when the player leaves it, the host's
+// closing zoom runs the page's own.
+class OptionKeyboardHost : public SettingPage {
  public:
-  static constexpr int32_t kKeyRows = 16;
-  static constexpr int32_t kDefaultRow = 16;
-  static constexpr int32_t kExitRow = 17;
-  static constexpr int32_t kRows = 18;
-
   void Reset() override;
   int32_t Update() override;
   void Draw() override;
+  // The columns follow the second keyboard player switch of the options.
   void SetColumns(int32_t player0, int32_t player1, int32_t pad0, int32_t pad1) override;
-
-  int32_t row() const { return row_; }
-  int32_t column() const { return column_; }
-  bool capturing() const { return capturing_; }
-  int32_t column_player(int32_t c) const { return column_player_[c & 1]; }
+  options::COptionKeyPage* page() const { return page_.get(); }
 
  private:
-  void Bind(int32_t player, int32_t row, int32_t key);
-  int32_t column_player_[2] = {0, -1};
-  int32_t column_pad_[2] = {0, 1};
-  int32_t row_ = 0;
-  int32_t column_ = 0;
-  bool capturing_ = false;
+  std::unique_ptr<options::COptionKeyPage> page_;
+  bool columns_ = false;
 };
 
-// Pad button assignments of two players side by side: 12 slots (the
-// logical buttons), then "Default" and "Exit". A free pad joins a panel by
-// pushing any button. On a slot, the pushed pad button is assigned (a button
-// already on another slot swaps with it); holding left or right for 16
-// frames clears the slot; start or "Exit" leaves the panel. The page closes
-// when both panels are empty. Every change goes to the saved assignments at
-// once.
-class PadBindingPage : public SettingPage {
+class OptionControllerHost : public SettingPage {
  public:
-  static constexpr int32_t kSlots = 12;
-  static constexpr int32_t kDefaultRow = 12;
-  static constexpr int32_t kExitRow = 13;
-  static constexpr int32_t kRows = 14;
-
   void Reset() override;
   int32_t Update() override;
   void Draw() override;
   void CollectAssignments() override;
   void ApplyPadAssignments() override;
+  // The pad a player's panel starts joined with (-1: the player joins by
+  // pushing start).
   void SetPlayerConfig(int32_t player, int32_t config) override;
-
-  int32_t config(int32_t player) const { return players_[player & 1].config; }
-  int32_t cursor_row(int32_t player) const { return players_[player & 1].cursor; }
-  int32_t value(int32_t player, int32_t slot) const { return players_[player & 1].values[slot]; }
+  options::COptionController* page() const { return page_.get(); }
 
  private:
-  struct Player {
-    int32_t assigned = -1;  // what the host set; Reset goes back to it
-    int32_t config = -1;
-    int32_t cursor = 0;
-    int32_t values[kSlots];
-    int32_t hold = 0;
-  };
-  // 1 moved, -1 leaves, else 0.
-  int32_t StepPlayer(Player& p);
-  void Collect(Player& p);
-  void Store(const Player& p);
-  Player players_[2];
+  std::unique_ptr<options::COptionController> page_;
+  int32_t pads_[2] = {-1, -1};
 };
 
 }  // namespace screens

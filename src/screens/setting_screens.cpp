@@ -7,7 +7,7 @@
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
 #include "scene/sys_window.h"
-#include "screens/binding_store.h"
+#include "options/controller_page.h"
 
 using namespace scene;
 
@@ -137,7 +137,7 @@ void SettingScreenBase::Release() {
 }
 
 CKeyboardSetCS::CKeyboardSetCS(std::unique_ptr<SettingPage> page)
-    : SettingScreenBase(page != nullptr ? std::move(page) : std::make_unique<KeyBindingPage>(), 720) {
+    : SettingScreenBase(page != nullptr ? std::move(page) : std::make_unique<OptionKeyboardHost>(), 720) {
   if (this->page() != nullptr) this->page()->Prepare();
 }
 
@@ -147,7 +147,7 @@ void CKeyboardSetCS::InitPageOptions() {
 }
 
 CPadSetCS::CPadSetCS(std::unique_ptr<SettingPage> page)
-    : SettingScreenBase(page != nullptr ? std::move(page) : std::make_unique<PadBindingPage>(), 600) {
+    : SettingScreenBase(page != nullptr ? std::move(page) : std::make_unique<OptionControllerHost>(), 600) {
   if (this->page() != nullptr) {
     this->page()->SetPlayerConfig(0, 0);
     this->page()->SetPlayerConfig(1, 1);
@@ -168,11 +168,9 @@ void CPadSetCS::ConfigurePage() {
 }
 
 void CPadSetCS::OnPageClosed() {
-  const SavedPadAssignments& saved = GetSavedPadAssignments();
-  ApplySavedPadAssignments(saved.rows);
-  // Players 1 and 2 keep their rows across runs; a failed write keeps the
-  // old file and the assignments still hold for this run.
-  if (!SaveSavedPadAssignmentsToFile()) std::fprintf(stderr, "pad settings: the pad settings file could not be written\n");
+  // The page wrote the options' pad rows (kept with the save data); the
+  // pads play by them from now on.
+  options::ApplySavedPadRows();
 }
 
 }  // namespace screens

@@ -2,9 +2,9 @@
 // menu, character select, the single-player menu and an online room's extra
 // menu open to let a player change keys or pad buttons without going to the
 // options screen. Each loads its cursor animation on a loader thread, shows
-// its page with a zoom-in, runs it until the player leaves and, for the pad
-// screen, copies the saved assignments into the pad configurations (and the
-// pad settings file) when the page has closed.
+// its page (the options' battle-key page or controller page) with a zoom-in,
+// runs it until the player leaves and, for the pad screen, copies the
+// options' pad rows into the pad configurations when the page has closed.
 //
 // The host calls StartLoad each time it shows the screen, Update and Draw
 // every frame while it does, reads IsFinished to know when to close it, and
@@ -81,7 +81,7 @@ class SettingScreenBase {
 
 class CKeyboardSetCS : public SettingScreenBase {
  public:
-  // Null: the built-in key page.
+  // Null: the options' battle-key page.
   explicit CKeyboardSetCS(std::unique_ptr<SettingPage> page = nullptr);
   // The page's columns: player 0, player 1 when the second keyboard player
   // is enabled (else none), driven by pads 0 and 1.
@@ -90,8 +90,8 @@ class CKeyboardSetCS : public SettingScreenBase {
 
 class CPadSetCS : public SettingScreenBase {
  public:
-  // Null: the built-in pad page, players 1 and 2 on pad configurations 0
-  // and 1.
+  // Null: the options' controller page, players 1 and 2 joined with pads
+  // 0 and 1.
   explicit CPadSetCS(std::unique_ptr<SettingPage> page = nullptr);
   void ApplyAssignments();
   void SetPlayerConfig(int32_t player, int32_t config);

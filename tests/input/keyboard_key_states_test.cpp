@@ -49,7 +49,7 @@ class KeyStates : public ::testing::Test {
   // The test's key table and option become the input layer's.
   static void Bind() {
     for (int p = 0; p < 2; ++p)
-      for (int k = 0; k < kKeyboardBindingKeys; ++k) KeyboardBindings(p)[k] = g_codes[p][k];
+      for (int k = 0; k < kKeyboardBindingKeys; ++k) BattleKeyBindings(p)[k] = g_codes[p][k];
     SetTwoKeyboardPlayers(g_second != 0);
   }
   static void Feed() {

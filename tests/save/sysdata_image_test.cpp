@@ -122,7 +122,7 @@ TEST(SysDataImage, OlderVersionsGetTheDefaultsOfWhatTheyLacked) {
     EXPECT_EQ(d->chara_tables[1][5][3], (c.tables ? *full : *fresh).chara_tables[1][5][3]);
     EXPECT_EQ(d->option_b, (c.option_b ? *full : *fresh).option_b);
     EXPECT_EQ(d->option_c, (c.option_c ? *full : *fresh).option_c);
-    EXPECT_EQ(d->keyboard_layout[1], (c.option_c ? *full : *fresh).keyboard_layout[1]);
+    EXPECT_EQ(d->extra_keys[1], (c.option_c ? *full : *fresh).extra_keys[1]);
     EXPECT_EQ(d->master_volume, (c.volume ? *full : *fresh).master_volume);
     EXPECT_EQ(d->tutorial[4], (c.tutorial ? *full : *fresh).tutorial[4]);
     EXPECT_EQ(d->pad_entry[2], (c.pad_entry ? *full : *fresh).pad_entry[2]);

@@ -49,8 +49,8 @@ inline void FillSampleRecord(save::sysdata::SysSaveData* d, uint32_t seed) {
   d->option_a = 4;
   d->option_b = 5;
   d->option_c = 6;
-  d->keyboard_layout[0] = 0x0409;
-  d->keyboard_layout[1] = 0x0411;
+  d->extra_keys[0] = 0x0409;
+  d->extra_keys[1] = 0x0411;
   d->master_volume = 77;
   const int32_t tutorial[kTutorialValues] = {1, 2, 0, 99, -5, 123456};
   std::memcpy(d->tutorial, tutorial, sizeof tutorial);

@@ -28,9 +28,12 @@ TEST_F(SysDataSettingsTest, NewDataHoldsTheDocumentedDefaults) {
   EXPECT_EQ(0, std::memcmp(Get().settings, leading, sizeof leading));
   const uint8_t pad_map[12] = {0, 1, 2, 3, 6, 5, 4, 7, 0xFF, 9, 10, 11};
   for (int32_t pad = 0; pad < 4; ++pad) EXPECT_EQ(0, std::memcmp(PadButtonMap(pad), pad_map, 12));
-  EXPECT_EQ(MenuKeyRow(0)[0], 'W');
-  EXPECT_EQ(MenuKeyRow(1)[7], 0x61);
-  EXPECT_EQ(MenuKeyRow(1)[8], 0);
+  // Battle keys at 67 (14 a player), menu slots at 95 (16 a player): the
+  // layout stored files already have.
+  EXPECT_EQ(Get().settings[67], 'W');
+  EXPECT_EQ(Get().settings[67 + 14 + 7], 0x61);
+  EXPECT_EQ(Get().settings[67 + 14 + 8], 0);
+  EXPECT_EQ(Get().settings[95 + 10], 0x0D);  // Return on the menu slot's start
   EXPECT_EQ(SettingWord(kSetSecondRowInUse), 0u);
   EXPECT_EQ(CardInfoKind(0), 1);
   EXPECT_EQ(CardInfoKind(1), 10);
@@ -78,14 +81,20 @@ TEST_F(SysDataSettingsTest, TheSecondKeyboardRowReadsEmptyUntilItIsInUse) {
   EXPECT_EQ(keys[0], 0x26);
   EXPECT_EQ(KeyboardKey(1, 13), 0x6E);
   EXPECT_EQ(KeyboardKey(2, 0), 0);
+  // The menu setter leaves the slot's last two bytes alone.
+  Get().settings[95 + 15] = 0x77;
   const uint8_t codes[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-  SetBattleKeyRow(0, codes);
+  SetMenuKeys(0, codes);
   EXPECT_EQ(KeyboardKey(0, 13), 14);
-  EXPECT_EQ(KeyboardKey(0, 14), 0);
-  Get().keyboard_layout[1] = 0x411;
-  const uint8_t menu[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-  SetMenuKeyRow(1, menu);
-  EXPECT_EQ(Get().keyboard_layout[1], 0);
+  EXPECT_EQ(KeyboardKey(0, 15), 0x77);
+  // Battle rows 14 and 15 live in the extra key block.
+  const uint8_t battle[16] = {9, 9, 9, 9, 9, 9, 9, 9, 0, 0, 0, 0, 0, 0x41, 0x70, 0x71};
+  SetBattleKeys(1, battle);
+  EXPECT_EQ(Get().extra_keys[1], 0x7170);
+  EXPECT_EQ(Get().settings[67 + 14 + 13], 0x41);
+  uint8_t back[16];
+  GetBattleKeys(back, 1);
+  EXPECT_EQ(0, std::memcmp(back, battle, 16));
   Get().pad_entry[3] = 5;
   Get().settings[kSetPadMaps + 36] = 0x40;
   ResetPadButtonMap(3);

@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "save/sysdata_settings.h"
 #include "screens/pad_select.h"
 #include "screens/setting_screens.h"
 #include "screens_fixture.h"
@@ -34,7 +35,7 @@ void KeepOpen(Screen& screen) {
 }
 
 TEST_F(RandomInput, KeyPageNeverBindsAKeyTwice) {
-  SetSecondKeyboardPad(1);
+  save::sysdata::Get().settings[save::sysdata::kSetSecondRowInUse] = 1;
   std::mt19937 rng(20261214);
   CKeyboardSetCS screen;
   screen.InitPageOptions();
@@ -46,8 +47,10 @@ TEST_F(RandomInput, KeyPageNeverBindsAKeyTwice) {
     screen.Update();
     std::set<int32_t> seen;
     for (int32_t p = 0; p < 2; ++p) {
+      uint8_t keys[16];
+      save::sysdata::GetBattleKeys(keys, p);
       for (int32_t k = 0; k < kKeyboardBindingKeys; ++k) {
-        const int32_t code = KeyboardBindings(p)[k];
+        const int32_t code = keys[k];
         changes += code != before[p][k] ? 1 : 0;
         before[p][k] = code;
         if (code == 0) continue;
@@ -65,17 +68,16 @@ TEST_F(RandomInput, PadPageNeverAssignsAButtonTwice) {
   for (int k = 0; k < 8; ++k) KeyboardBindings(0)[8 + k] = upper[k];
   CPadSetCS screen;
   int changes = 0;
-  int32_t before[PadBindingPage::kSlots] = {};
+  int32_t before[options::COptionController::kSlots] = {};
   for (int frame = 0; frame < 6000; ++frame) {
     KeepOpen(screen);
     const int key = (rng() % 3 == 0) ? upper[rng() % 8] : PickKey(rng);
     Frame({key});
     screen.Update();
-    auto* page = static_cast<PadBindingPage*>(screen.page());
-    if (page->config(0) < 0) continue;
+    const uint8_t* row = save::sysdata::PadButtonMap(0);
     std::set<int32_t> seen;
-    for (int32_t j = 0; j < PadBindingPage::kSlots; ++j) {
-      const int32_t b = page->value(0, j);
+    for (int32_t j = 0; j < options::COptionController::kSlots; ++j) {
+      const int32_t b = static_cast<int8_t>(row[j]);
       changes += b != before[j] ? 1 : 0;
       before[j] = b;
       ASSERT_GE(b, -1);

@@ -30,7 +30,7 @@
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
-#include "screens/binding_store.h"
+#include "save/sys_save_data.h"
 #include "screensheets.h"
 #include "writers.h"
 
@@ -129,7 +129,7 @@ class ScreenTest : public ::testing::Test {
     input::ResetKeyboardContext();
     vrk::InputDeviceManager::Instance().CreateKeyboard();
     vrk::InputDeviceManager::Instance().CreateMouse();
-    screens::ResetSavedPadAssignments();
+    save::sysdata::Reset();
     for (int i = 0; i < 4; ++i) input::GetPadConfig(i).ResetToDefaults();
     input::GetSystemPadConfig().ResetToDefaults();
     core::SetDataRoot(DataRoot().string());

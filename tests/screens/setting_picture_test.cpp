@@ -73,6 +73,10 @@ TEST_F(SettingPictures, KeyboardPage) {
   WaitLoaded(screen);
   ASSERT_EQ(screen.state(), SettingScreenBase::kRunning);
   // Zoomed in, then "A" rebound to Q and the cursor left on "B".
+  for (int i = 0; i < 4; ++i) {
+    Frame({});
+    screen.Update();
+  }
   for (int i = 0; i < 4; ++i) Tap(screen, kDown);
   Tap(screen, kDecideKey);
   Tap(screen, 'Q');
@@ -89,7 +93,9 @@ TEST_F(SettingPictures, PadPage) {
     Frame({});
     screen.Update();
   }
-  // Player 1 on the keyboard pad: slot 2 cleared by holding right.
+  // Player 1 on the keyboard pad: slot 2 cleared by holding right (the
+  // cursor starts on "leave").
+  Tap(screen, kDown);
   Tap(screen, kDown);
   Tap(screen, kDown);
   for (int i = 0; i < 16; ++i) {
@@ -98,7 +104,7 @@ TEST_F(SettingPictures, PadPage) {
   }
   Frame({});
   screen.Update();
-  EXPECT_EQ(static_cast<PadBindingPage*>(screen.page())->value(0, 2), -1);
+  EXPECT_EQ(static_cast<OptionControllerHost*>(screen.page())->page()->Value(0, 2), -1);
   EXPECT_EQ(gfx::CompareWithReference(Picture(screen), std::string(GAME_SOURCE_DIR) + "/tests/screens/data/pad_page.png"), 0);
 }
 

@@ -2,7 +2,8 @@
 // and bindings changed on the pages that the pads then use.
 #include <algorithm>
 
-#include "core/save_file.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_settings.h"
 #include "screens/setting_screens.h"
 #include "screens_fixture.h"
 
@@ -31,7 +32,13 @@ class SettingScreens : public screenstest::ScreenTest {
   }
 };
 
-TEST_F(SettingScreens, KeyboardScreenRebindsAKeyThatThePadsThenUse) {
+uint8_t BattleKey(int32_t player, int32_t row) {
+  uint8_t keys[16];
+  save::sysdata::GetBattleKeys(keys, player);
+  return keys[row];
+}
+
+TEST_F(SettingScreens, KeyboardScreenRebindsABattleKeyInTheOptionsAndLeaves) {
   CKeyboardSetCS screen;
   screen.InitPageOptions();
   ASSERT_TRUE(screen.StartLoad());
@@ -39,75 +46,57 @@ TEST_F(SettingScreens, KeyboardScreenRebindsAKeyThatThePadsThenUse) {
   WaitLoaded(screen);
   ASSERT_EQ(screen.state(), SettingScreenBase::kRunning);
   ASSERT_TRUE(screen.IsLoaded());
-  ASSERT_NE(screen.page()->cursor, nullptr);
   EXPECT_EQ(screen.page()->priority, 800);
-  EXPECT_EQ(screen.page()->height, 720);
-  auto* page = static_cast<KeyBindingPage*>(screen.page());
-  EXPECT_EQ(page->column_player(1), -1);  // no second keyboard player
-  // Down to the "A" row, decide, then the new key.
+  options::COptionKeyPage* page = static_cast<OptionKeyboardHost*>(screen.page())->page();
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->ColumnShown(1));  // no second keyboard player
+  // Past the opening zoom, down to the "A" row, decide, then the new key.
+  for (int i = 0; i < 4; ++i) {
+    Frame({});
+    screen.Update();
+  }
   for (int i = 0; i < 4; ++i) Tap(screen, kDown);
-  EXPECT_EQ(page->row(), 4);
+  EXPECT_EQ(page->CursorRow(), 4);
   EXPECT_TRUE(Has(150));
   Tap(screen, kDecideKey);
-  EXPECT_TRUE(page->capturing());
+  EXPECT_EQ(page->CaptureColumn(), 0);
   Tap(screen, 'Q');
-  EXPECT_FALSE(page->capturing());
-  EXPECT_EQ(KeyboardBindings(0)[4], 'Q');
-  // The pad reads the new key: Q holds pad button 2, Z no longer does.
-  Frame({'Q'});
-  EXPECT_NE(MainPadInput().Pad(0).buttons[2] & kPadHeld, 0);
-  Frame({'Z'});
-  EXPECT_EQ(MainPadInput().Pad(0).buttons[2] & kPadHeld, 0);
-  // Cancel (now on Q) leaves; the page zooms out over four frames.
-  Frame({});
-  screen.Update();
-  Tap(screen, 'Q');
+  EXPECT_EQ(page->CaptureColumn(), -1);
+  EXPECT_EQ(BattleKey(0, 4), 'Q');
+  EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
+  // Up past the top wraps to the back row; decide leaves with a zoom-out.
+  for (int i = 0; i < 5; ++i) Tap(screen, kUp);
+  EXPECT_EQ(page->CursorRow(), 18);
+  Tap(screen, kDecideKey);
   EXPECT_EQ(screen.state(), SettingScreenBase::kClosing);
   for (int i = 0; i < 6 && !screen.IsFinished(); ++i) {
     Frame({});
     screen.Update();
   }
   EXPECT_TRUE(screen.IsFinished());
-  EXPECT_TRUE(Has(143));
   screen.Release();
   EXPECT_FALSE(screen.IsLoaded());
 }
 
-TEST_F(SettingScreens, AKeyBoundElsewhereIsSwappedAndEscapeGivesUp) {
+TEST_F(SettingScreens, SecondKeyboardPlayerGetsAColumnAndAKeyFromPlayerOneSwaps) {
+  save::sysdata::Get().settings[save::sysdata::kSetSecondRowInUse] = 1;
   CKeyboardSetCS screen;
   screen.InitPageOptions();
   ASSERT_TRUE(screen.StartLoad());
   WaitLoaded(screen);
-  ASSERT_EQ(screen.state(), SettingScreenBase::kRunning);
-  // Row 0 (up) takes X, which was B's key: B gets the up arrow.
-  Tap(screen, kDecideKey);
-  Tap(screen, 'X');
-  EXPECT_EQ(KeyboardBindings(0)[0], 'X');
-  EXPECT_EQ(KeyboardBindings(0)[5], kUp);
-  // Decide is key B's, now the up arrow; Escape while waiting keeps the key.
-  Tap(screen, kUp);
-  EXPECT_TRUE(static_cast<KeyBindingPage*>(screen.page())->capturing());
-  Tap(screen, 0x1B);
-  EXPECT_FALSE(static_cast<KeyBindingPage*>(screen.page())->capturing());
-  EXPECT_EQ(KeyboardBindings(0)[0], 'X');
-}
-
-TEST_F(SettingScreens, SecondKeyboardPlayerGetsAColumn) {
-  SetSecondKeyboardPad(1);
-  CKeyboardSetCS screen;
-  screen.InitPageOptions();
-  SetSecondKeyboardPad(0);
-  auto* page = static_cast<KeyBindingPage*>(screen.page());
-  EXPECT_EQ(page->column_player(0), 0);
-  EXPECT_EQ(page->column_player(1), 1);
-  ASSERT_TRUE(screen.StartLoad());
-  WaitLoaded(screen);
+  options::COptionKeyPage* page = static_cast<OptionKeyboardHost*>(screen.page())->page();
+  EXPECT_TRUE(page->ColumnShown(1));
+  for (int i = 0; i < 4; ++i) {
+    Frame({});
+    screen.Update();
+  }
   Tap(screen, kRight);
-  EXPECT_EQ(page->column(), 1);
+  EXPECT_EQ(page->CursorColumn(), 1);
+  // Player 2's up (the arrow) takes K, player 1's C: the two keys swap.
   Tap(screen, kDecideKey);
   Tap(screen, 'K');
-  EXPECT_EQ(KeyboardBindings(1)[0], 'K');
-  EXPECT_EQ(KeyboardBindings(0)[0], kUp);
+  EXPECT_EQ(BattleKey(1, 0), 'K');
+  EXPECT_EQ(BattleKey(0, 6), kUp);
 }
 
 TEST_F(SettingScreens, MissingCursorPictureEndsTheScreenAtOnce) {
@@ -152,30 +141,38 @@ class PadSettingScreen : public SettingScreens {
   int32_t pad_ = -1;
 };
 
+int8_t SavedRow(int32_t pad, int32_t slot) { return static_cast<int8_t>(save::sysdata::PadButtonMap(pad)[slot]); }
+
 TEST_F(PadSettingScreen, AButtonAssignedOnThePageIsWhatThePadThenUses) {
   CPadSetCS screen;
   ASSERT_TRUE(screen.StartLoad());
   WaitLoaded(screen);
   ASSERT_EQ(screen.state(), SettingScreenBase::kRunning);
   EXPECT_EQ(screen.page()->height, 600);
-  auto* page = static_cast<PadBindingPage*>(screen.page());
-  // Player 2's pad 1 does not exist: that panel empties itself.
-  EXPECT_EQ(page->config(0), 0);
-  EXPECT_EQ(page->config(1), -1);
-  EXPECT_EQ(page->value(0, 0), 0);  // collected: weak A on face X
-  // On slot 0, push the right shoulder (pad button 4).
+  options::COptionController* page = static_cast<OptionControllerHost*>(screen.page())->page();
+  // Player 2's pad 1 does not exist: that panel stays empty.
+  EXPECT_EQ(page->PadIndex(0), 0);
+  EXPECT_EQ(page->PadIndex(1), -1);
+  EXPECT_EQ(page->Value(0, 0), options::PadButtonGlyph(0));  // weak A on face X
+  for (int i = 0; i < 4; ++i) {
+    Poll();
+    screen.Update();
+  }
+  // The cursor starts on "leave"; down wraps to slot 0, then the right
+  // shoulder (pad button 4) is pushed there.
+  Press(screen, vrk::kVpDpadDown);
+  EXPECT_EQ(page->CursorRow(0), 0);
   Press(screen, vrk::kVpRightShoulder);
-  EXPECT_EQ(page->value(0, 0), 4);
-  EXPECT_EQ(GetSavedPadAssignments().rows[0][0], 4);
+  EXPECT_EQ(SavedRow(0, 0), 4);
   // Face Y (button 1, middle B's) on slot 0: the two slots swap.
   Press(screen, vrk::kVpY);
-  EXPECT_EQ(page->value(0, 0), 1);
-  EXPECT_EQ(page->value(0, 1), 4);
+  EXPECT_EQ(SavedRow(0, 0), 1);
+  EXPECT_EQ(SavedRow(0, 1), 4);
   // The configuration is untouched until the page closes.
   EXPECT_EQ(GetPadConfig(0).GetButton(0), 0);
-  // Up wraps to "Exit"; decide (face A) leaves; the page zooms out.
+  // Up goes back to "leave"; decide (face A) leaves; the page zooms out.
   Press(screen, vrk::kVpDpadUp);
-  EXPECT_EQ(page->cursor_row(0), PadBindingPage::kExitRow);
+  EXPECT_EQ(page->CursorRow(0), options::COptionController::kLeaveRow);
   Press(screen, vrk::kVpA);
   EXPECT_EQ(screen.state(), SettingScreenBase::kClosing);
   for (int i = 0; i < 6 && !screen.IsFinished(); ++i) {
@@ -198,27 +195,34 @@ TEST_F(PadSettingScreen, AButtonAssignedOnThePageIsWhatThePadThenUses) {
   snap.ReadPad(0, 0);
   EXPECT_EQ(GetPadConfig(0).GetPushedButtons(snap, 0), 1);
   vrk::SetVirtualPadButton(pad_, vrk::kVpY, false);
-  // The next run reads the same assignment from the pad settings file.
-  GetPadConfig(0).ResetToDefaults();
-  LoadPadConfigs();
-  EXPECT_EQ(GetPadConfig(0).GetButton(0), 1);
-  EXPECT_EQ(GetPadConfig(0).GetButton(1), 4);
 }
 
 TEST_F(PadSettingScreen, HoldingSidewaysClearsASlotAndStartLeaves) {
   CPadSetCS screen;
   ASSERT_TRUE(screen.StartLoad());
   WaitLoaded(screen);
-  auto* page = static_cast<PadBindingPage*>(screen.page());
+  options::COptionController* page = static_cast<OptionControllerHost*>(screen.page())->page();
+  for (int i = 0; i < 4; ++i) {
+    Poll();
+    screen.Update();
+  }
+  Press(screen, vrk::kVpDpadDown);
   vrk::SetVirtualPadButton(pad_, vrk::kVpDpadRight, true);
   for (int i = 0; i < 15; ++i) {
     Poll();
     screen.Update();
   }
-  EXPECT_EQ(page->value(0, 0), 0);  // not yet
+  EXPECT_EQ(page->Value(0, 0), options::PadButtonGlyph(0));  // not yet
   Poll();
   screen.Update();
-  EXPECT_EQ(page->value(0, 0), -1);  // the 16th frame clears it
+  EXPECT_EQ(page->Value(0, 0), -1);  // the 16th frame clears it
+  EXPECT_EQ(SavedRow(0, 0), -1);
+  // Held on, a cleared slot stays as it is.
+  for (int i = 0; i < 16; ++i) {
+    Poll();
+    screen.Update();
+  }
+  EXPECT_EQ(page->Value(0, 0), -1);
   vrk::SetVirtualPadButton(pad_, vrk::kVpDpadRight, false);
   Press(screen, vrk::kVpStart);
   EXPECT_EQ(screen.state(), SettingScreenBase::kClosing);
@@ -229,40 +233,18 @@ TEST_F(PadSettingScreen, ALockAboveThePageHidesThePads) {
   screen.SetInputLevel(0);
   ASSERT_TRUE(screen.StartLoad());
   WaitLoaded(screen);
-  PushInputLock(3);
-  auto* page = static_cast<PadBindingPage*>(screen.page());
-  Press(screen, vrk::kVpRightShoulder);
-  EXPECT_EQ(page->value(0, 0), 0);
-  PopInputLock(3);
-  Press(screen, vrk::kVpRightShoulder);
-  EXPECT_EQ(page->value(0, 0), 4);
-}
-
-TEST_F(PadSettingScreen, AFailedFileWriteKeepsTheOldFileAndTheAssignment) {
-  // An earlier file: player 1's weak A on button 7.
-  int32_t rows[2][32];
-  for (auto& r : rows)
-    for (int32_t& v : r) v = -1;
-  rows[0][0] = 7;
-  ASSERT_TRUE(SavePadSettingFile(rows));
-  SetReplaceHostFileInterrupted(true);
-  CPadSetCS screen;
-  ASSERT_TRUE(screen.StartLoad());
-  WaitLoaded(screen);
-  Press(screen, vrk::kVpRightShoulder);
-  Press(screen, vrk::kVpStart);
-  for (int i = 0; i < 6 && !screen.IsFinished(); ++i) {
+  for (int i = 0; i < 4; ++i) {
     Poll();
     screen.Update();
   }
-  SetReplaceHostFileInterrupted(false);
-  ASSERT_TRUE(screen.IsFinished());
-  EXPECT_EQ(GetPadConfig(0).GetButton(0), 4);
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(ReadHostFile(ResolveSavePath(kPadSettingPath), &bytes));
-  int32_t back[2][32];
-  ASSERT_TRUE(ParsePadSettingFile(bytes.data(), bytes.size(), back));
-  EXPECT_EQ(back[0][0], 7);
+  PushInputLock(3);
+  options::COptionController* page = static_cast<OptionControllerHost*>(screen.page())->page();
+  Press(screen, vrk::kVpDpadDown);
+  EXPECT_EQ(page->CursorRow(0), options::COptionController::kLeaveRow);
+  PopInputLock(3);
+  Press(screen, vrk::kVpDpadDown);
+  Press(screen, vrk::kVpRightShoulder);
+  EXPECT_EQ(SavedRow(0, 0), 4);
 }
 
 }  // namespace
