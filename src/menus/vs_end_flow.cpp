@@ -1,5 +1,7 @@
 #include "menus/vs_end_flow.h"
 
+#include "save/sysdata_settings.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -14,6 +16,14 @@
 #include "scene/select_cursor.h"
 
 namespace menus {
+// The options' versus win limit (1 to 10 wins) when set, else the system
+// settings' versus mode type (3, 5, 8 or 10 wins): two settings of their
+// own, the options' the plain count the player chose.
+int32_t VsEndFlow_WinLimit() {
+  const uint8_t wins = save::sysdata::SettingByte(save::sysdata::kSetVersusWinLimit);
+  return wins >= 1 && wins <= 10 ? wins : battle::GetVsWinLimit();
+}
+
 namespace {
 
 constexpr int32_t kFlowMenuPriority = 900;
@@ -31,7 +41,7 @@ bool FlowStartPushedOnAnyPad() {
 }
 
 bool FlowWinLimitReached() {
-  const int32_t limit = battle::GetVsWinLimit();
+  const int32_t limit = VsEndFlow_WinLimit();
   if (limit <= 0) return false;
   return battle::BtlState().BtlPcInfo[0].vs_streak >= limit || battle::BtlState().BtlPcInfo[1].vs_streak >= limit;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/se_manager.h"
+#include "battle/chara_table.h"
 #include "core/settings.h"
 #include "gfx/draw_list.h"
 #include "options/controller_page.h"
@@ -19,6 +20,7 @@
 #include "scene/not_built.h"
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
+#include "storefront/storefront.h"
 
 namespace options {
 
@@ -30,6 +32,8 @@ namespace sd = save::sysdata;
 constexpr int32_t kPercentChoices = 101;
 constexpr int32_t kTestEffect = 6;
 constexpr int32_t kTestEffectFrames = 60;
+constexpr int32_t kVoiceItem = 3, kVoiceCategory = 1;
+constexpr const char* kVoiceFallback = "chr100";
 
 // The text rows of the common items.
 constexpr int32_t kRowDefaults = 0, kRowBack = 1, kRowConfirm = 2;
@@ -39,23 +43,32 @@ constexpr int32_t kGuidePage = 47, kGuideRules = 49;
 uint8_t* Block() { return sd::Get().settings; }
 
 // The game page: the rules of offline play.
+// Items 7 to 9: the play switch at block byte 18 and the two option bytes
+// sent with the player's online data (B) and readable by the battle
+// scripts (C).
 const PageItemSpec kGameItems[] = {
     {12, 5, 22, 0, S::kBytePlusOne, 6, 2},   {13, 3, 23, 32, S::kBytePlusOne, 7, 1},
     {14, 3, 24, 64, S::kBytePlusOne, 8, 1},  {15, 5, 25, 96, S::kByte, 9, 2},
     {16, 5, 26, 128, S::kByte, 10, 2},       {17, 2, 27, 160, S::kByte, 11, 0},
     {18, 5, 28, 192, S::kByte, sd::kSetInputDelay, 2},
-    {kRowDefaults, 0, 33, 256, S::kNone, 0, 0}, {kRowBack, 0, 34, 288, S::kNone, 0, 0},
+    {19, 2, 29, 224, S::kByte, sd::kSetPlaySwitch, 0}, {20, 2, 30, 256, S::kOptionByte, 1, 0},
+    {21, 2, 31, 288, S::kOptionByte, 2, 1},
+    {kRowDefaults, 0, 33, 352, S::kNone, 0, 0}, {kRowBack, 0, 34, 384, S::kNone, 0, 0},
 };
+// The versus win limit: no limit, or 1 to 10 wins.
+constexpr int32_t kRowWinLimit = 22, kWinLimitChoices = 11;
 const PageItemSpec kVersusItems[] = {
     {kRowConfirm, 0, 35, 0, S::kNone, 0, 0}, {14, 3, 24, 32, S::kBytePlusOne, 8, 1},
     {16, 5, 26, 64, S::kByte, 10, 2},        {17, 2, 27, 96, S::kByte, 11, 0},
-    {kRowDefaults, 0, 33, 160, S::kNone, 0, 0}, {kRowBack, 0, 34, 192, S::kNone, 0, 0},
+    {kRowWinLimit, kWinLimitChoices, 32, 128, S::kByte, sd::kSetVersusWinLimit, 0},
+    {kRowDefaults, 0, 33, 192, S::kNone, 0, 0}, {kRowBack, 0, 34, 224, S::kNone, 0, 0},
 };
 const PageItemSpec kVersusCpuItems[] = {
     {kRowConfirm, 0, 35, 0, S::kNone, 0, 0}, {12, 5, 22, 32, S::kBytePlusOne, 6, 2},
     {14, 3, 24, 64, S::kBytePlusOne, 8, 1},  {16, 5, 26, 96, S::kByte, 10, 2},
-    {17, 2, 27, 128, S::kByte, 11, 0},       {kRowDefaults, 0, 33, 192, S::kNone, 0, 0},
-    {kRowBack, 0, 34, 224, S::kNone, 0, 0},
+    {17, 2, 27, 128, S::kByte, 11, 0},
+    {kRowWinLimit, kWinLimitChoices, 32, 160, S::kByte, sd::kSetVersusWinLimit, 0},
+    {kRowDefaults, 0, 33, 224, S::kNone, 0, 0}, {kRowBack, 0, 34, 256, S::kNone, 0, 0},
 };
 const PageItemSpec kReplayItems[] = {
     {54, 2, 36, 0, S::kReplayFlag, 0, 0},     {55, 2, 37, 32, S::kReplayFlag, 1, 0},
@@ -111,7 +124,8 @@ const PageItemSpec kSingleItems[] = {
     {kRowBack, 0, 34, 144, S::kNone, 0, 0},
 };
 
-constexpr int32_t kSysAutoSave = 0, kSysSaveNow = 4, kSysLoadNow = 7;
+constexpr int32_t kSysAutoSave = 0, kSysSaveNow = 4, kSysLoadNow = 7, kSysLanguage = 9;
+constexpr int32_t kRowLanguage = 52;
 const PageItemSpec kSystemItems[] = {
     {5, 2, 2, 0, S::kByte, sd::kSetAutoSave, 1},
     {60, 3, 50, 32, S::kWord, sd::kSetSystemValue, 0},
@@ -121,8 +135,10 @@ const PageItemSpec kSystemItems[] = {
     {10, 2, 6, 160, S::kByte, 2, 0},
     {11, 2, 7, 192, S::kByte, 3, 0},
     {kRowLoadNow, 0, 4, 224, S::kNone, 0, 0},
-    {kRowDefaults, 0, 10, 288, S::kNone, 0, 0},
-    {kRowBack, 0, 11, 320, S::kNone, 0, 0},
+    {59, 4, 49, 256, S::kOptionByte, 0, 0},
+    {kRowLanguage, sd::kLanguageCount, 9, 288, S::kLanguage, 0, 1},
+    {kRowDefaults, 0, 10, 352, S::kNone, 0, 0},
+    {kRowBack, 0, 11, 384, S::kNone, 0, 0},
 };
 
 template <size_t N>
@@ -145,6 +161,12 @@ int32_t ReadSetting(SettingStore store, int32_t where, int32_t choices) {
       if (where == 4) v = sd::Get().replay_option_byte;
       break;
     case S::kTalkSetting: v = static_cast<int32_t>(where == 0 ? sd::Get().talk_a : sd::Get().talk_b); break;
+    case S::kOptionByte:
+      if (where == 0) v = sd::Get().option_a;
+      if (where == 1) v = sd::Get().option_b;
+      if (where == 2) v = sd::Get().option_c;
+      break;
+    case S::kLanguage: v = CurrentLanguage(); break;
   }
   return v >= 0 && v < choices ? v : -1;
 }
@@ -176,6 +198,17 @@ void WriteSetting(SettingStore store, int32_t where, int32_t choice) {
       break;
     case S::kTalkSetting:
       (where == 0 ? sd::Get().talk_a : sd::Get().talk_b) = static_cast<uint32_t>(choice);
+      break;
+    case S::kOptionByte:
+      if (where == 0) sd::Get().option_a = byte;
+      if (where == 1) sd::Get().option_b = byte;
+      if (where == 2) sd::Get().option_c = byte;
+      break;
+    case S::kLanguage:
+      if (choice >= 0 && choice < sd::kLanguageCount) {
+        core::GetSystemSettings().Language = byte;
+        sd::SetLanguage(choice);
+      }
       break;
   }
 }
@@ -258,11 +291,38 @@ COptionSound::COptionSound(int32_t input_mode)
 COptionSound::~COptionSound() {
   input::ResetKeyRepeatStates();
   audio::SoundEffectManager().StopByName("normal_se", kTestEffect, 0);
+  if (voice_ != nullptr) voice_->StopAndRewind();
+}
+
+void COptionSound::BuildItems() {
+  COptionTablePage::BuildItems();
+  // The voice of the player's menu character; without one, the first
+  // character's.
+  voice_ = audio::CSoundEffect_Element::Create(&audio::SoundEffectManager());
+  if (voice_ == nullptr) return;
+  std::string folder;
+  if (!battle::BtlCharaTbl_CopyName(sd::Get().system_voice, &folder) || folder.empty()) folder = kVoiceFallback;
+  if (!voice_->LoadFile("./se/mainmenu_se/" + folder + "/sys_010_s_0600"))
+    voice_->LoadFile(std::string("./se/mainmenu_se/") + kVoiceFallback + "/sys_010_s_0600");
+  voice_->category = kVoiceCategory;
 }
 
 int32_t COptionSound::Update() {
   const int32_t r = COptionTablePage::Update();
   if (r != kPageStay) return r;
+  const int32_t voice_volume = Choice(kVoiceItem);
+  if (Cursor() == kVoiceItem && voice_ != nullptr) {
+    voice_->ApplyVolume();
+    const bool arrived = last_cursor_ != kVoiceItem;
+    if (!voice_->IsPlaying() && (arrived || voice_volume != last_voice_volume_)) {
+      voice_->Play(nullptr);
+      ++voice_plays_;
+    }
+  } else if (voice_ != nullptr && last_cursor_ == kVoiceItem) {
+    voice_->StopAndRewind();
+  }
+  last_cursor_ = Cursor();
+  last_voice_volume_ = voice_volume;
   // The effects volume is heard while it is chosen: a test effect once a second.
   if (Cursor() == 2) {
     if (test_counter_ == 0) audio::SoundEffectManager().PlayNormal(kTestEffect);
@@ -276,7 +336,7 @@ int32_t COptionSound::Update() {
 
 // ---- system ----
 
-COptionSystem::COptionSystem() : COptionTablePage(34, 512, kGuidePage, kSystemItems, CountOf(kSystemItems)) {}
+COptionSystem::COptionSystem() : COptionTablePage(34, 576, kGuidePage, kSystemItems, CountOf(kSystemItems)) {}
 
 void COptionSystem::LoadSettings() {
   COptionTablePage::LoadSettings();
@@ -293,7 +353,14 @@ void COptionSystem::StoreSettings() {
   scene::SetGlyphStyleOption(Choice(2));
 }
 
-void COptionSystem::SetDefaults() { COptionTablePage::SetDefaults(); }
+void COptionSystem::SetDefaults() {
+  COptionTablePage::SetDefaults();
+  // The language of new data: the storefront's; the settings file takes
+  // it at once.
+  SetChoice(kSysLanguage, sd::StorefrontLanguageIndex(storefront::Default().UiLanguage().c_str()));
+  StoreSettings();
+  core::SaveSettingsFile();
+}
 
 int32_t COptionSystem::Update() {
   if (running_ != 0) {
@@ -320,6 +387,13 @@ int32_t COptionSystem::Update() {
   if (IsDisabled(Cursor())) {
     PlaySe(kSeCursor);
     return kPageStay;
+  }
+  if (Cursor() == kSysLanguage) {
+    // Decide on the language leaves the options; the scene goes on to the
+    // language reload only when the language has changed.
+    core::SaveSettingsFile();
+    PlaySe(kSeDecide);
+    return kPageLeaveOptions;
   }
   if (Cursor() == kSysSaveNow || Cursor() == kSysLoadNow) {
     const bool save = Cursor() == kSysSaveNow;
@@ -565,17 +639,17 @@ std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind) {
     case 5: return std::make_unique<COptionKeyboard>();
     case 6: return std::make_unique<COptionKeyboardMenu>();
     case 4: {
-      auto page = std::make_unique<COptionTablePage>(35, 480, kGuidePage, kGameItems, CountOf(kGameItems));
+      auto page = std::make_unique<COptionTablePage>(35, 576, kGuidePage, kGameItems, CountOf(kGameItems));
       page->SetInputMode(1);
       return page;
     }
     case 7: return std::make_unique<COptionTablePage>(36, 416, kGuidePage, kReplayItems, CountOf(kReplayItems));
     case 8: return std::make_unique<COptionLicense>();
-    case 10: return std::make_unique<COptionTablePage>(38, 384, kGuideRules, kVersusItems, CountOf(kVersusItems));
+    case 10: return std::make_unique<COptionTablePage>(38, 416, kGuideRules, kVersusItems, CountOf(kVersusItems));
     case 11:
-      return std::make_unique<COptionTablePage>(39, 416, kGuideRules, kVersusCpuItems, CountOf(kVersusCpuItems));
+      return std::make_unique<COptionTablePage>(39, 448, kGuideRules, kVersusCpuItems, CountOf(kVersusCpuItems));
     case 12:
-      return std::make_unique<COptionTablePage>(40, 416, kGuideRules, kVersusCpuItems, CountOf(kVersusCpuItems));
+      return std::make_unique<COptionTablePage>(40, 448, kGuideRules, kVersusCpuItems, CountOf(kVersusCpuItems));
     case 13: return std::make_unique<COptionHub>(true);
     case 14: return std::make_unique<COptionHub>(false);
     case 15: return std::make_unique<COptionTablePage>(-1, 320, kGuidePage, kMessageItems, CountOf(kMessageItems));

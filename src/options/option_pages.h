@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/se_manager.h"
 #include "options/option_page.h"
 
 namespace options {
@@ -30,6 +31,8 @@ enum class SettingStore : int32_t {
   kMasterVolume,   // the master volume (0..100)
   kReplayFlag,     // replay auto-save byte `where` (0..4)
   kTalkSetting,    // talk setting `where` (0 or 1)
+  kOptionByte,     // option byte `where` after the block: 0 A (the boot mode), 1 B, 2 C
+  kLanguage,       // the current language (the settings file's) and its block byte
 };
 
 struct PageItemSpec {
@@ -70,19 +73,32 @@ class COptionTablePage : public COptionCSComponent {
   int32_t count_;
 };
 
-// The sound page: four volumes, a repeating test effect on the effects item.
+// The sound page: four volumes, a repeating test effect on the effects item
+// and, on the voices item, the player's menu voice: once on arrival, and
+// again when the voice volume changes after it has ended.
 class COptionSound : public COptionTablePage {
  public:
   explicit COptionSound(int32_t input_mode);
   ~COptionSound() override;
+  void BuildItems() override;
   int32_t Update() override;
+  // How many times the menu voice was started (tests).
+  int32_t VoicePlays() const { return voice_plays_; }
 
  private:
   int32_t test_counter_ = 0;
+  std::unique_ptr<audio::CSoundEffect_Element> voice_;
+  int32_t last_cursor_ = -1;
+  int32_t last_voice_volume_ = -1;
+  int32_t voice_plays_ = 0;
 };
 
-// The system page: autosave, the VS screen switches, the button pictures
-// and the save and load actions (whose messages it shows while they run).
+// The system page: autosave, the key guide, the button pictures, the second
+// keyboard player, the save and load actions (whose messages it shows while
+// they run), the VS screen switches, the boot mode and the language. A
+// changed language takes hold at once; leaving the page or deciding on the
+// language leaves the options for the language reload. The defaults give
+// the storefront's language and write the settings file at once.
 class COptionSystem : public COptionTablePage {
  public:
   COptionSystem();

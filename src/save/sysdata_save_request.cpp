@@ -124,7 +124,12 @@ void SysDataImageBuffer_FailAllocation(bool fail) { g_fail_allocation = fail; }
 
 namespace save {
 
-uint8_t SceneSaveData::StartUpOptionByte() { return 0; }
+// Where the game goes at start-up (the system page's choice): 0 the title,
+// 1 the main menu, 2 training, 3 the network menu; a byte past them is 0.
+uint8_t SceneSaveData::StartUpOptionByte() {
+  const uint8_t option = sysdata::Get().option_a;
+  return option <= 3 ? option : 0;
+}
 void SceneSaveData::WriteAll() { SaveData_WriteAll(); }
 
 SceneSaveData& SceneSaveProvider() {

@@ -21,11 +21,13 @@ enum SettingsOffset : int32_t {
   kSetVsSkipOffline = 2,
   kSetVsSkipOnline = 3,
   kSetLanguage = 4,
+  kSetVersusWinLimit = 12,  // 0 none, 1..10 wins end a versus session
   kSetInputDelay = 13,
   kSetVolumeA = 14,
   kSetVolumeB = 15,
   kSetVolumeC = 16,
   kSetSystemVoice = 17,
+  kSetPlaySwitch = 18,   // the game page's play switch (0/1)
   kSetPadMaps = 19,      // 4 x 12
   kSetBattleKeys = 67,   // 2 x 14: battle key rows 0..13 of keyboard players 1 and 2
   kSetMenuKeys = 95,     // 2 x 16: the menu key slots the pads read

@@ -12,6 +12,7 @@
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
+#include "select/select_setting_window.h"
 #include "select/net_vs_picks.h"
 #include "select/control_type.h"
 #include "select/select_colors.h"
@@ -406,9 +407,10 @@ void CharaSelect_ReadInput() {
     in.holdOff = hold;
     in.forceDecide = force;
   }
-  if (g_CharaSelect.directStart || ExitDialog_IsOpen()) return;
+  if (g_CharaSelect.directStart || ExitDialog_IsOpen() || SelectSettingWindow_IsOpen()) return;
   for (int32_t side = 0; side < 2; ++side) {
     CharaSelectInput& in = g_CharaSelectInput[side];
+    SelectSettingWindow_ReadRequest(side, &in);
     input::CPadSnapshot snap;
     if (snap.ReadPlayerPad(side, 0)) {
       in.direction = snap.Direction();

@@ -20,6 +20,7 @@
 #include "scene/scene_object.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
+#include "select/select_setting_window.h"
 #include "select/net_vs_picks.h"
 #include "select/control_type.h"
 #include "select/remembered_picks.h"
@@ -335,6 +336,10 @@ int32_t CharaSelectUpdate() {
       s.begun = true;
     }
     CharaSelect_ReadInput();
+    if (SelectSettingWindow_IsOpen() ||
+        (s.inputEnabled != 0 && s.state == kSelStateChoosing && !NetVs_IsOnlineVersus())) {
+      SelectSettingWindow_Step(g_CharaSelectInput);
+    }
     StateStep();
     CharaSelect_StepIdleMotions();
     if (s.inputEnabled != 0) CharaSelect_StepStatusesFromScene();
@@ -353,6 +358,7 @@ int32_t CharaSelectUpdate() {
     ControlTypeWindow* pair = ControlTypeWindows_Get(0);
     ControlTypeSelect_Advance(pair);
     CharaSelect_Draw();
+    SelectSettingWindow_Draw();
   }
   const bool leaving = g_SceneControl.scene_no != scene_no::kCharaSelect || core::SceneEntryCode != 0;
   if (leaving) {
@@ -384,6 +390,7 @@ void CharaSelectRelease() {
   ExitDialog_Close();
   CharaSelect_StopStatusLoader();
   CharaSelect_FreeColorWindows();
+  SelectSettingWindow_Close();
 }
 
 void CharaSelect_ResetAll() {

@@ -92,7 +92,7 @@ constexpr const char* kVsScreenSkip =
 // The battle, paused by player 1's start button: the pause menu of a
 // versus battle. Each item in turn: the move list (cancel closes it), the
 // sound page (cancel leaves it), the button page (both players
-// leave their panels with start), the key page (cancel), the character
+// leave their panels with start), the key page (start leaves it), the character
 // select's question (refused with cancel), continue (cancel); a second
 // pause leaves for the main menu through its question (up to accept), and
 // the title follows.
@@ -121,7 +121,7 @@ constexpr const char* kPauseMenuItems =
     "10 5 5\n"
     "1 5A 5     # the key page\n"
     "120 5 5\n"
-    "1 5B 5\n"
+    "1 5P 5\n"
     "60 5 5\n"
     "1 2 5\n"
     "10 5 5\n"

@@ -17,7 +17,11 @@
 #include "gfx/bmfont.h"
 #include "input/pad_input.h"
 #include "menus/vs_record_text.h"
+#include "menus/vs_end_flow.h"
 #include "menus/vs_rep_save_menu.h"
+#include "core/settings.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_settings.h"
 #include "save/replay_store.h"
 #include "scene/system_strings.h"
 
@@ -321,3 +325,26 @@ TEST_F(VsRepSaveMenuTest, AnIdleMenuAskedToCloseEndsWithResultTwo) {
 }
 
 }  // namespace
+
+namespace vs_win_limit_test {
+
+// The options' win count, when set, is the limit as chosen; otherwise the
+// system settings' mode type gives it; a byte past 10 is no choice at all.
+TEST(VsEndFlowWinLimit, TheOptionsCountHoldsOverTheModeType) {
+  struct Case {
+    uint8_t options_byte;
+    int32_t mode_type;
+    int32_t want;
+  };
+  const Case cases[] = {{0, 0, 0}, {0, 2, 3}, {0, 5, 10}, {1, 0, 1}, {4, 0, 4}, {4, 5, 4}, {10, 2, 10}, {11, 3, 5}};
+  const int32_t saved_type = core::GetSystemSettings().Battle.VsWinLimit;
+  for (const Case& c : cases) {
+    save::sysdata::Get().settings[save::sysdata::kSetVersusWinLimit] = c.options_byte;
+    core::GetSystemSettings().Battle.VsWinLimit = c.mode_type;
+    EXPECT_EQ(menus::VsEndFlow_WinLimit(), c.want) << int{c.options_byte} << " / " << c.mode_type;
+  }
+  core::GetSystemSettings().Battle.VsWinLimit = saved_type;
+  save::sysdata::Reset();
+}
+
+}  // namespace vs_win_limit_test

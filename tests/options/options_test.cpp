@@ -28,8 +28,10 @@
 #include "options/options_scene.h"
 #include "platform/input_devices.h"
 #include "save/sys_save_data.h"
+#include "save/sysdata_save_request.h"
 #include "save/sysdata_settings.h"
 #include "scene/scene_control.h"
+#include "../core/temp_save_root.h"
 
 using namespace options;
 
@@ -60,6 +62,12 @@ void WriteTexts() {
   rows[16] = "Time VS,45,80,99,120,none";
   rows[17] = "Pause,Press,Hold";
   rows[18] = "Delay,0,1,2,3,4";
+  rows[19] = "Switch,Off,On";
+  rows[20] = "Flag 1,Off,On";
+  rows[21] = "Flag 2,Off,On";
+  rows[22] = "Win limit,0,1,2,3,4,5,6,7,8,9,10";
+  rows[52] = "Language,ja,en,zh,zhs,ko,fr,it,de,es";
+  rows[59] = "Start-up,Title,Menu,Training,Network";
   rows[23] = "Master";
   rows[24] = "Music";
   rows[25] = "Effects";
@@ -139,9 +147,10 @@ class Options : public ::testing::Test {
 
 TEST_F(Options, TheGamePageShowsNewDataAsItsDefaultsAndStopsAtItsEnds) {
   std::unique_ptr<COptionCSComponent> page = Open(4);
-  // New data holds 3, 2, 2, 2, 2, 0 and 2: every item on its default.
-  const std::vector<int32_t> defaults = {2, 1, 1, 2, 2, 0, 2};
-  for (int32_t i = 0; i < 7; ++i) {
+  // New data holds 3, 2, 2, 2, 2, 0 and 2, the play switch 0 and the two
+  // online bytes 0 and 1: every item on its default.
+  const std::vector<int32_t> defaults = {2, 1, 1, 2, 2, 0, 2, 0, 0, 1};
+  for (int32_t i = 0; i < 10; ++i) {
     EXPECT_EQ(page->Choice(i), defaults[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(page->GetItemColor(i, page->Choice(i), 0xFFFFFFFFu), 0xFFFFFFFFu) << i;
   }
@@ -164,6 +173,57 @@ TEST_F(Options, TheGamePageShowsNewDataAsItsDefaultsAndStopsAtItsEnds) {
   EXPECT_EQ(Tap(*page, kDecide), kPageStay) << "the defaults leave the page open";
   EXPECT_EQ(sd::Get().settings[6], 3);
   EXPECT_EQ(Sounds().back(), kSeDecide);
+}
+
+TEST_F(Options, TheGamePagesLastSwitchesAndTheVersusWinLimitAreStored) {
+  std::unique_ptr<COptionCSComponent> game = Open(4);
+  for (int32_t i = 0; i < 7; ++i) Tap(*game, kDown);
+  Tap(*game, kRight);
+  Tap(*game, kDown);
+  Tap(*game, kRight);
+  Tap(*game, kDown);
+  Tap(*game, kLeft);
+  EXPECT_EQ(sd::Get().settings[sd::kSetPlaySwitch], 1);
+  EXPECT_EQ(sd::Get().option_b, 1);
+  EXPECT_EQ(sd::Get().option_c, 0);
+  // The versus page's win limit: the count as chosen, at block byte 12.
+  std::unique_ptr<COptionCSComponent> versus = Open(10);
+  for (int32_t i = 0; i < 4; ++i) Tap(*versus, kDown);
+  for (int32_t i = 0; i < 4; ++i) Tap(*versus, kRight);
+  EXPECT_EQ(sd::Get().settings[sd::kSetVersusWinLimit], 4);
+  // A stored count past 10 loads as no limit.
+  sd::Get().settings[sd::kSetVersusWinLimit] = 40;
+  versus->LoadSettings();
+  EXPECT_EQ(versus->Choice(4), 0);
+}
+
+TEST_F(Options, TheSystemPagesStartUpAndLanguageItems) {
+  // Leaving through the language writes the settings file.
+  const TempSaveRoot save_root("options_language");
+  core::GetSystemSettings().Language = 1;
+  sd::Get().option_a = 7;  // past the choices: the title
+  std::unique_ptr<COptionCSComponent> page = Open(0);
+  constexpr int32_t kStartUp = 8, kLanguage = 9;
+  EXPECT_EQ(page->Choice(kStartUp), 0);
+  EXPECT_EQ(page->Choice(kLanguage), 1);
+  for (int32_t i = 0; i < kStartUp; ++i) Tap(*page, kDown);
+  Tap(*page, kRight);
+  EXPECT_EQ(sd::Get().option_a, 1);
+  EXPECT_EQ(save::SceneSaveProvider().StartUpOptionByte(), 1) << "the start-up goes on to the main menu";
+  sd::Get().option_a = 9;
+  EXPECT_EQ(save::SceneSaveProvider().StartUpOptionByte(), 0);
+  sd::Get().option_a = 1;
+  // Decide on the language leaves the options, changed or not.
+  Tap(*page, kDown);
+  EXPECT_EQ(Tap(*page, kDecide), kPageLeaveOptions);
+  // A change takes hold at once; back then leaves for the reload too.
+  std::unique_ptr<COptionCSComponent> again = Open(0);
+  for (int32_t i = 0; i < kLanguage; ++i) Tap(*again, kDown);
+  Tap(*again, kRight);
+  EXPECT_EQ(CurrentLanguage(), 2);
+  EXPECT_EQ(sd::Get().settings[sd::kSetLanguage], 2);
+  EXPECT_EQ(Tap(*again, kCancel), kPageLeaveOptions);
+  core::GetSystemSettings().Language = 1;
 }
 
 std::vector<std::vector<int32_t>> g_display_requests;

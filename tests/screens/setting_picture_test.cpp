@@ -9,6 +9,7 @@
 
 #include "gfx/bmfont.h"
 #include "gfx/image_codec.h"
+#include "options/option_texts.h"
 #include "scene/glyph_draw.h"
 #include "scene/glyph_text.h"
 #include "scene/pani_drawer.h"
@@ -40,6 +41,10 @@ class SettingPictures : public screenstest::ScreenTest {
     SetGlyphTextDrawList(gfx::GetDefaultDrawList());
     KeyGuide_ResetAll();
     SysWindowTextures_Load();
+    // The pages' words from the demo data, whatever root an earlier test
+    // of this process read them from.
+    options::ReleaseOptionTexts();
+    options::EnsureOptionTexts();
   }
   void TearDown() override {
     SysWindowTextures_Release();

@@ -25,6 +25,7 @@
 #include "select/remembered_picks.h"
 #include "select/select_colors.h"
 #include "select/select_grid.h"
+#include "select/select_setting_window.h"
 
 using namespace selection;
 using namespace battle;
@@ -303,6 +304,22 @@ TEST_F(CharaSelectSceneTest, InputWaitsFor120FramesAndTheTimeShowsFrom90) {
   // Offline the time never runs.
   EXPECT_FLOAT_EQ(g_CharaSelect.timeLeft, -100.0f);
   EXPECT_LT(CharaSelect_ShownTime(), kSelNoLimit);
+}
+
+TEST_F(CharaSelectSceneTest, BackOpensThePadSettingsAndTheSidesWaitUntilTheyClose) {
+  EnterAndWait();
+  ASSERT_FALSE(SelectSettingWindow_IsOpen());
+  Frame(5, 0, 5, 1u << input::kPadBack);
+  ASSERT_TRUE(SelectSettingWindow_IsOpen());
+  // While the window is open the select reads nobody.
+  input::SetScriptedPad(0, 6, 0);
+  input::UpdatePadInputsStep(1);
+  CharaSelect_ReadInput();
+  EXPECT_EQ(g_CharaSelectInput[0].direction, 0);
+  CharaSelectRelease();
+  EXPECT_FALSE(SelectSettingWindow_IsOpen());
+  CharaSelect_ReadInput();
+  EXPECT_EQ(g_CharaSelectInput[0].direction, 6);
 }
 
 struct OnlineHost : CharaSelectHost {

@@ -219,6 +219,13 @@ int main(int argc, char** argv) {
       std::snprintf(file, sizeof file, "se/mainmenu_se/%s/sys_010_s_07%02d.wav", name.c_str(), n);
       ok = WriteFile(root + file, WaveImage(Voice(word, 22050, 0.5), 1, 22050)) && ok;
     }
+    // sys_010_s_0600: the call the title speaks and the sound page plays as
+    // the voice volume's sample, three syllables rising then falling.
+    const std::vector<Syllable> call = {{base, base * 1.15, 350.0, 2000.0, 600.0, 1500.0, 0.12, 0.0},
+                                        {base * 1.2, base * 1.1, 650.0, 1100.0, 400.0, 2100.0, 0.12, 0.02},
+                                        {base * 1.05, base * 0.8, 500.0, 900.0, 500.0, 900.0, 0.22, 0.02}};
+    ok = WriteFile(root + "se/mainmenu_se/" + name + "/sys_010_s_0600.wav", WaveImage(Voice(call, 22050, 0.5), 1, 22050)) &&
+         ok;
   }
   // The character select's lines (se/charaselect_se/<fighter>/): two idle
   // calls while the cursor rests on the fighter, then its shout when it is

@@ -1,0 +1,71 @@
+#include "select/select_setting_window.h"
+
+#include <memory>
+
+#include "audio/se_manager.h"
+#include "input/pad_input.h"
+#include "platform/input_devices.h"
+#include "save/sysdata_settings.h"
+#include "screens/setting_screens.h"
+
+namespace selection {
+
+namespace {
+
+constexpr int32_t kSeWindow = 151;
+constexpr int32_t kMenuKeyConfigEntry = 7;
+std::unique_ptr<screens::SettingScreenBase> g_window;
+
+}  // namespace
+
+void SelectSettingWindow_ReadRequest(int32_t side, CharaSelectInput* in) {
+  input::CPadSnapshot snap;
+  if (snap.ReadPlayerPad(side, 0) && snap.IsBackPushed()) in->buttons |= kSelKeyConfig;
+  uint8_t keys[16];
+  save::sysdata::GetKeyboardKeyConfig(keys, side);
+  const vrk::KeyboardDevice* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard();
+  const int32_t key = keys[kMenuKeyConfigEntry];
+  if (key != 0 && keyboard != nullptr && keyboard->IsPushed(key)) {
+    in->buttons |= kSelKeyConfig;
+    in->extra |= kSelKeyConfig;
+  }
+}
+
+bool SelectSettingWindow_Step(const CharaSelectInput inputs[2]) {
+  if (g_window != nullptr) {
+    g_window->Update();
+    if (g_window->IsFinished()) SelectSettingWindow_Close();
+    return false;
+  }
+  for (int32_t side = 0; side < 2; ++side) {
+    const CharaSelectInput& in = inputs[side];
+    if ((in.buttons & kSelKeyConfig) == 0) continue;
+    if ((in.extra & kSelKeyConfig) != 0) {
+      auto keys = std::make_unique<screens::CKeyboardSetCS>();
+      keys->InitPageOptions();
+      g_window = std::move(keys);
+    } else {
+      auto pads = std::make_unique<screens::CPadSetCS>();
+      pads->SetPlayerConfig(0, input::GetPlayerPad(side));
+      pads->SetPlayerConfig(1, -1);
+      g_window = std::move(pads);
+    }
+    g_window->StartLoad();
+    audio::SoundEffectManager().PlayNormal(kSeWindow);
+    return true;
+  }
+  return false;
+}
+
+bool SelectSettingWindow_IsOpen() { return g_window != nullptr; }
+
+void SelectSettingWindow_Draw() {
+  if (g_window != nullptr) g_window->Draw();
+}
+
+void SelectSettingWindow_Close() {
+  if (g_window != nullptr) g_window->Release();
+  g_window.reset();
+}
+
+}  // namespace selection
