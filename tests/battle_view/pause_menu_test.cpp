@@ -274,10 +274,10 @@ TEST_F(PauseMenuTest, TheSettingsScreensOpenOverTheMenuAndComeBack) {
     Idle(20);
     EXPECT_EQ(training::BtlPauseMenu_View()->dim_alpha, 0) << "the menu's window is hidden";
     EXPECT_EQ(training::BtlPauseMenu_View()->input_on, 0);
-    // Leaving the screen: cancel on the sound and key pages; on the pad
-    // page the pad joins its panel with a button and leaves it with start.
-    if (c.screen == training::kPauseButtonSetting) {
-      Press({5, {kDecide}}, 10);
+    // Leaving the screen: cancel on the sound page and the move list; start
+    // on the button page (the pad has joined its panel already) and on the
+    // key page.
+    if (c.screen == training::kPauseButtonSetting || c.screen == training::kPauseKeyboardSetting) {
       Press({5, {kStart}}, 10);
     } else {
       Press({5, {kCancel}}, 10);

@@ -78,9 +78,10 @@ TEST(SaveLoadRun, TheOptionsSaveAndASecondStartLoadsIt) {
                                                 "1 5A 5     # up three times: the options\n"
                                                 "40 5 5\n1 5A 5     # the system page\n10 5 5\n"
                                                 "1 8 5\n6 5 5\n1 8 5\n6 5 5\n1 8 5\n6 5 5\n"
-                                                "1 5A 5     # up three: load the system data\n"
+                                                "1 8 5\n6 5 5\n1 8 5\n6 5 5\n"
+                                                "1 5A 5     # up five: load the system data\n"
                                                 "60 5 5\n"),
-                                  "--frames", AfterBoot("289")});
+                                  "--frames", AfterBoot("303")});
   ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
   EXPECT_EQ(loaded.err.find("could not be"), std::string::npos) << loaded.err;
   EXPECT_NE(loaded.err.find("options: the system data was loaded"), std::string::npos) << loaded.err;
