@@ -267,7 +267,7 @@ void BtlRound_SetLastMatchClock(const int32_t* fields) {
 
 void StampLocalDateTime(char* date, size_t size) {
   if (date == nullptr || size == 0) return;
-  int32_t now[6];
+  int32_t now[6] = {};
   if (BtlState().clock_set) {
     std::copy(BtlState().clock, BtlState().clock + 6, now);
   } else {

@@ -25,29 +25,21 @@ namespace customize {
 
 // ---- colour numbers and the default colour ----
 
-namespace {
-
-// The profile's per-character byte set the default colours live in (the
-// single-player menu reads its favourite colours from the same set).
-constexpr int32_t kDefaultColourSet = 2;
-
-}  // namespace
-
 bool IsColorAvailable(int32_t chara, int32_t colour) {
   return battle::BtlCharaTbl_Exists(chara) && colour >= 0 && colour < kMenuColourCount;
 }
 
 int32_t CharaDefaultColor(int32_t chara) {
   if (chara < 0 || chara >= kColourMenuCharas) return 0;
-  const int32_t c = PlayerResult_GetLocal().CharaByte(kDefaultColourSet, chara);
+  const int32_t c = PlayerResult_GetLocal().FavouriteColour(chara);
   return c < kMenuColourCount ? c : 0;
 }
 
 void SetCharaDefaultColor(int32_t chara, int32_t colour) {
   if (chara < 0 || chara >= kColourMenuCharas || colour < 0 || colour >= kMenuColourCount) return;
   CPlayerResult& p = PlayerResult_GetLocal();
-  if (p.CharaByte(kDefaultColourSet, chara) == colour) return;
-  p.SetCharaByte(kDefaultColourSet, chara, static_cast<uint8_t>(colour));
+  if (p.FavouriteColour(chara) == colour) return;
+  p.SetFavouriteColour(chara, static_cast<uint8_t>(colour));
   save::MarkSysDataSavePending();
 }
 

@@ -59,7 +59,7 @@ constexpr int32_t kSmEntryFromGame = 0x10, kSmEntryFromEpisode = 0x100;
 constexpr uint32_t kSmWhite = 0xFFFFFFFFu;
 // Profile byte sets: whether score attack and survival were played, and
 // the favourite colour.
-constexpr int32_t kSmScorePlayedSet = 0, kSmSurvivalPlayedSet = 1, kSmFavouriteColourSet = 2;
+constexpr int32_t kSmScorePlayedSet = 0, kSmSurvivalPlayedSet = 2;
 constexpr int32_t kSmEpisodeGateChara = 6;
 
 CSingleMenu* g_menu = nullptr;
@@ -257,7 +257,7 @@ std::vector<int32_t> CSingleMenu::ColourList() const {
 
 int32_t CSingleMenu::FavouriteColour(int32_t chara) const {
   if (chara == kRandomChara || chara < 0) return 0;
-  const int32_t c = ::PlayerResult_GetLocal().CharaByte(kSmFavouriteColourSet, chara);
+  const int32_t c = ::PlayerResult_GetLocal().FavouriteColour(chara);
   return c < kColourCount ? c : 0;
 }
 

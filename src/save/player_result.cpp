@@ -344,6 +344,12 @@ uint8_t CPlayerResult::CharaByte(int32_t set, int32_t c) const {
 void CPlayerResult::SetCharaByte(int32_t set, int32_t c, uint8_t value) {
   if (set >= 0 && set < 3 && ValidChara(c)) block[CharaByteSet(set) + static_cast<size_t>(c)] = value;
 }
+uint8_t CPlayerResult::FavouriteColour(int32_t c) const {
+  return ValidChara(c) ? block[kCharaRecord + kCrBytesA + static_cast<size_t>(c)] : 0;
+}
+void CPlayerResult::SetFavouriteColour(int32_t c, uint8_t value) {
+  if (ValidChara(c)) block[kCharaRecord + kCrBytesA + static_cast<size_t>(c)] = value;
+}
 uint32_t CPlayerResult::TimeOfDayCount(int32_t slot) const {
   return slot >= 0 && slot < 4 ? Le32(*this, kCharaRecord + kCrTimeOfDay + 4 * static_cast<size_t>(slot)) : 0;
 }

@@ -160,6 +160,10 @@ struct CPlayerResult {
   // The three per-character byte sets (set 0, 1, 2).
   uint8_t CharaByte(int32_t set, int32_t chara) const;
   void SetCharaByte(int32_t set, int32_t chara, uint8_t value);
+  // The colour a character starts in on this player's menus and select. It has
+  // a byte set of its own: the three played sets belong to the attack results.
+  uint8_t FavouriteColour(int32_t chara) const;
+  void SetFavouriteColour(int32_t chara, uint8_t value);
   uint32_t TimeOfDayCount(int32_t slot) const;
   std::string Title() const;
   std::string Comment() const;

@@ -95,7 +95,8 @@ TEST(DefaultColour, StoredInTheProfileAndSavedOnlyWhenItChanges) {
   namespace sd = save::sysdata;
   sd::Reset();
   CPlayerResult& p = PlayerResult_GetLocal();
-  const uint8_t kept = p.CharaByte(2, 5);
+  const uint8_t kept = p.FavouriteColour(5);
+  const uint8_t survival_kept = p.CharaByte(2, 5);
   SetCharaDefaultColor(5, 0);
   sd::Flow().save_pending = 0;
   SetCharaDefaultColor(5, 0);
@@ -108,9 +109,14 @@ TEST(DefaultColour, StoredInTheProfileAndSavedOnlyWhenItChanges) {
   SetCharaDefaultColor(40, 3);   // no base-colour list
   EXPECT_EQ(sd::Flow().save_pending, 0);
   EXPECT_EQ(CharaDefaultColor(5), 44);
-  p.SetCharaByte(2, 5, 200);
+  // A survival run marks the character played in its own byte set; the colour
+  // must not follow it.
+  p.SetCharaByte(2, 5, 1);
+  EXPECT_EQ(CharaDefaultColor(5), 44) << "a played mark is not a colour";
+  p.SetCharaByte(2, 5, survival_kept);
+  p.SetFavouriteColour(5, 200);
   EXPECT_EQ(CharaDefaultColor(5), 0) << "a damaged byte reads as the first colour";
-  p.SetCharaByte(2, 5, kept);
+  p.SetFavouriteColour(5, kept);
 }
 
 }  // namespace
