@@ -27,6 +27,7 @@
 #include "training/pause_menu.h"
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
+#include "demo_lesson_world.h"
 #include "tutorial/tutorial_menu.h"
 #include "battle/battle_state.h"
 #include "battle/battle_tables.h"
@@ -44,30 +45,7 @@ constexpr int32_t kKnockOutLesson = 4;
 class LessonBattleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetDataRoot(GAME_DATA_ROOT);
-    // As the shell's start-up does: the rules file and the battle tables.
-    // Without the vector table no hit finds its reaction pattern, and every
-    // punch would hold the opponent as a throw does.
-    BattleInfo_Load();
-    BattleTables_Load();
-    BattleScript_Release();
-    BattleScript_CreateVM();
-    battle_script::BattleScript_LoadAll();
-    battle_script::BattleScript_RegisterVConst();
-    BtlCharaTable().entries.clear();
-    for (const char* name : {"demo_a", "demo_b"}) {
-      CBtlCharaTable::Entry e;
-      e.in_use = 1;
-      e.valid = 1;
-      e.name_short = name;
-      BtlCharaTable().entries.push_back(e);
-    }
-    ASSERT_TRUE(selection::LoadQuickBattleFighters("demo_a", "demo_b"));
-    ASSERT_TRUE(set_.Load(Tutorial_MakeFolderPath(-1, "")));
-    BtlProc_SetTrainingHost(&training::ModeHost());
-    BtlProc_SetTutorialHost(&training::ModeHost());
-    BtlProc_SetPauseMenuHost(&training::ModeHost());
-    TutorialMenu() = CTutorialMenu{};
+    ASSERT_NO_FATAL_FAILURE(LoadDemoLessonWorld(set_));
   }
   void TearDown() override {
     training::BtlPauseMenu_CloseGlobal();

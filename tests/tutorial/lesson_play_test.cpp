@@ -33,6 +33,7 @@
 #include "tutorial/lesson_results.h"
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
+#include "demo_lesson_world.h"
 #include "tutorial/tutorial_menu.h"
 
 using namespace core;
@@ -47,30 +48,7 @@ using Script = std::vector<std::pair<int32_t, const char*>>;
 class LessonPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetDataRoot(GAME_DATA_ROOT);
-    // As the shell's start-up does: the rules file and the battle tables.
-    // Without the vector table no hit finds its reaction pattern, and every
-    // punch would hold the opponent as a throw does.
-    BattleInfo_Load();
-    BattleTables_Load();
-    BattleScript_Release();
-    BattleScript_CreateVM();
-    battle_script::BattleScript_LoadAll();
-    battle_script::BattleScript_RegisterVConst();
-    BtlCharaTable().entries.clear();
-    for (const char* name : {"demo_a", "demo_b"}) {
-      CBtlCharaTable::Entry e;
-      e.in_use = 1;
-      e.valid = 1;
-      e.name_short = name;
-      BtlCharaTable().entries.push_back(e);
-    }
-    ASSERT_TRUE(selection::LoadQuickBattleFighters("demo_a", "demo_b"));
-    ASSERT_TRUE(set_.Load(Tutorial_MakeFolderPath(-1, "")));
-    BtlProc_SetTrainingHost(&training::ModeHost());
-    BtlProc_SetTutorialHost(&training::ModeHost());
-    BtlProc_SetPauseMenuHost(&training::ModeHost());
-    TutorialMenu() = CTutorialMenu{};
+    ASSERT_NO_FATAL_FAILURE(LoadDemoLessonWorld(set_));
     // The cleared marks are the save data's: each test starts with none.
     std::fill_n(TutorialManager().ProgressBlock(), kProgressBlockBytes, 0);
   }

@@ -1,0 +1,49 @@
+#pragma once
+// What a lesson battle test stands on: the demo data, loaded as the shell's
+// start-up loads it, with the demo fighters and the demo lesson set.
+
+#include <gtest/gtest.h>
+
+#include "battle/battle_proc.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_tables.h"
+#include "battle/battle_words.h"
+#include "battle_script/battle_script.h"
+#include "core/game_file.h"
+#include "core/main_script_vm.h"
+#include "select/fighter_load.h"
+#include "training/battle_mode_host.h"
+#include "tutorial/lesson_set.h"
+#include "tutorial/tutorial_menu.h"
+
+// Call through ASSERT_NO_FATAL_FAILURE: a fighter or set that does not load
+// ends the test here.
+inline void LoadDemoLessonWorld(tutorial::CTutorialChara& set) {
+  using namespace core;
+  using namespace battle;
+  using namespace tutorial;
+  SetDataRoot(GAME_DATA_ROOT);
+  // The rules file and the battle tables: without the vector table no hit
+  // finds its reaction pattern, and every punch would hold the opponent as a
+  // throw does.
+  BattleInfo_Load();
+  BattleTables_Load();
+  BattleScript_Release();
+  BattleScript_CreateVM();
+  battle_script::BattleScript_LoadAll();
+  battle_script::BattleScript_RegisterVConst();
+  BtlCharaTable().entries.clear();
+  for (const char* name : {"demo_a", "demo_b"}) {
+    CBtlCharaTable::Entry e;
+    e.in_use = 1;
+    e.valid = 1;
+    e.name_short = name;
+    BtlCharaTable().entries.push_back(e);
+  }
+  ASSERT_TRUE(selection::LoadQuickBattleFighters("demo_a", "demo_b"));
+  ASSERT_TRUE(set.Load(Tutorial_MakeFolderPath(-1, "")));
+  BtlProc_SetTrainingHost(&training::ModeHost());
+  BtlProc_SetTutorialHost(&training::ModeHost());
+  BtlProc_SetPauseMenuHost(&training::ModeHost());
+  TutorialMenu() = CTutorialMenu{};
+}
