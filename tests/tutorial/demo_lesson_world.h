@@ -6,14 +6,19 @@
 
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_slots.h"
 #include "battle/battle_tables.h"
 #include "battle/battle_words.h"
 #include "battle_script/battle_script.h"
+#include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
+#include "core/mode_words.h"
 #include "select/fighter_load.h"
 #include "training/battle_mode_host.h"
+#include "training/pause_menu.h"
 #include "tutorial/lesson_set.h"
+#include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
 
 // Call through ASSERT_NO_FATAL_FAILURE: a fighter or set that does not load
@@ -46,4 +51,26 @@ inline void LoadDemoLessonWorld(tutorial::CTutorialChara& set) {
   BtlProc_SetTutorialHost(&training::ModeHost());
   BtlProc_SetPauseMenuHost(&training::ModeHost());
   TutorialMenu() = CTutorialMenu{};
+}
+
+// Puts back what LoadDemoLessonWorld and a lesson battle changed, so the next
+// test starts from a process that has seen no lesson.
+inline void ReleaseDemoLessonWorld() {
+  using namespace core;
+  using namespace battle;
+  using namespace tutorial;
+  training::BtlPauseMenu_CloseGlobal();
+  training::BtlPauseMenu_ClearRequest();
+  TutorialManager().Reset();
+  TutorialMenu() = CTutorialMenu{};
+  BtlProc_SetTrainingHost(nullptr);
+  BtlProc_SetTutorialHost(nullptr);
+  BtlProc_SetPauseMenuHost(nullptr);
+  BtlSlots_FreeTutorial();
+  selection::ReleaseLoadedFighters();
+  BattleScript_Release();
+  BtlCharaTable().entries.clear();
+  g_BtlSetting.game_mode = 0;
+  SceneEntryCode = 0;
+  SetDataRoot("");
 }

@@ -48,20 +48,7 @@ class LessonBattleTest : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(LoadDemoLessonWorld(set_));
   }
   void TearDown() override {
-    training::BtlPauseMenu_CloseGlobal();
-    training::BtlPauseMenu_ClearRequest();
-    TutorialManager().Reset();
-    TutorialMenu() = CTutorialMenu{};
-    BtlProc_SetTrainingHost(nullptr);
-    BtlProc_SetTutorialHost(nullptr);
-    BtlProc_SetPauseMenuHost(nullptr);
-    BtlSlots_FreeTutorial();
-    selection::ReleaseLoadedFighters();
-    BattleScript_Release();
-    BtlCharaTable().entries.clear();
-    g_BtlSetting.game_mode = 0;
-    SceneEntryCode = 0;
-    SetDataRoot("");
+    ReleaseDemoLessonWorld();
   }
   // The battle of lesson `index` in game mode `mode`, set up as the battle
   // scene's entry does.

@@ -53,20 +53,7 @@ class LessonPlayTest : public ::testing::Test {
     std::fill_n(TutorialManager().ProgressBlock(), kProgressBlockBytes, 0);
   }
   void TearDown() override {
-    training::BtlPauseMenu_CloseGlobal();
-    training::BtlPauseMenu_ClearRequest();
-    TutorialManager().Reset();
-    TutorialMenu() = CTutorialMenu{};
-    BtlProc_SetTrainingHost(nullptr);
-    BtlProc_SetTutorialHost(nullptr);
-    BtlProc_SetPauseMenuHost(nullptr);
-    BtlSlots_FreeTutorial();
-    selection::ReleaseLoadedFighters();
-    BattleScript_Release();
-    BtlCharaTable().entries.clear();
-    g_BtlSetting.game_mode = 0;
-    SceneEntryCode = 0;
-    SetDataRoot("");
+    ReleaseDemoLessonWorld();
   }
   // The battle of lesson `index`: a tutorial lesson (game mode 4), or as a
   // character's challenge (game mode 5).
