@@ -1,7 +1,10 @@
 // The online flows as the battle process sees them: the shell hands this
-// host to the battle (BtlProc_SetOnlineHost) so that a battle frame reaches
+// host to the battle in its host set so that a battle frame reaches
 // the overlays, the room's notices and the network upkeep at its fixed
 // points without naming the online flows, which sit beside it and use it.
+// It lives in the shell, not in src/online: its calls reach the network
+// menu's overlays and the training's network wait, which sit above the
+// online layer.
 #pragma once
 
 #include "battle/battle_proc.h"

@@ -25,6 +25,7 @@
 #include "replay/replay_viewer.h"
 #include "select/select_helpers.h"
 #include "select/replay_playback.h"
+#include "select/select_battle_host.h"
 #include "app/match_end_leave.h"
 #include "talk/message_config.h"
 #include "talk/talk.h"
@@ -76,7 +77,9 @@
 #include "battle_view/color_bar.h"
 #include "battle_view/battle_presenter.h"
 #include "training/training.h"
-#include "training/battle_mode_host.h"
+#include "training/pause_menu_host.h"
+#include "training/training_host.h"
+#include "tutorial/lesson_host.h"
 #include "tutorial/lesson_results.h"
 #include "battle_view/battle_pads.h"
 #include "battle_view/battle_scene.h"
@@ -166,15 +169,6 @@ class ShellTitleReturnHost : public menus::TitleReturnHost {
     CharaSelectRelease();
     SceneSystemScreens().AsyncSoundLoader_Stop();
   }
-};
-
-// What the battle asks of the character select, which only the shell
-// reaches: the select's records.
-class ShellSelectHost : public battle::BtlSelectHost {
- public:
-  void ApplyCharaSelectPick(int32_t player) override { CharaSelect_ApplyPickToBattle(player); }
-  void EnterLastCharacter(int32_t side) override { CharaSelect_EnterLastCharacter(side); }
-  void RememberTrainingPicks() override { RememberedPicks_Capture(); }
 };
 
 // The start's follow-up above the menus: the colour edit information (the
@@ -312,15 +306,9 @@ void InitDrawingFontsAndScenes() {
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
   // What the battle asks of the layers above it, one provider each.
-  static ShellSelectHost select_host;
-  battle::BtlHosts battle_hosts;
-  battle_hosts.presenter = &battle_view::Presenter();
-  battle_hosts.training = &training::ModeHost();
-  battle_hosts.tutorial = &training::ModeHost();
-  battle_hosts.pause_menu = &training::ModeHost();
-  battle_hosts.select = &select_host;
-  battle_hosts.scene = &battle_view::SceneHost();
-  battle_hosts.online = &BattleOnlineHost();
+  const battle::BtlHosts battle_hosts(battle_view::Presenter(), training::TrainingHost(), tutorial::LessonHost(),
+                                      training::PauseMenuHost(), selection::SelectHost(),
+                                      battle_view::SceneHost(), BattleOnlineHost());
   BtlProc_SetHosts(battle_hosts);
   // The menus lead to scenes not built yet: each says so and goes back.
   // The replay menu answers to the pad that chose it on the main menu.

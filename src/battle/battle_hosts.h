@@ -231,13 +231,11 @@ class BtlTutorialHost {
   virtual bool AllClearedMessageOpen() = 0;
   // A hit or guard the hit resolution applied (the lesson's hit-driven
   // steps and its failure lists); outside the lesson modes nothing.
-  virtual void LessonHit(CHARA_DATA* /*attacker*/, CHARA_DATA* /*defender*/, bool /*guarded*/) {}
+  virtual void LessonHit(CHARA_DATA* attacker, CHARA_DATA* defender, bool guarded) = 0;
   // A fighter's input of the frame, its live (or computer's) direction and
   // buttons in place: the lesson may drive or hold it (its example, its
   // opponent's script, the replay of the last attempt); true when it did.
-  virtual bool FeedLessonInput(const PLAYER_DATA* /*body*/, int32_t* /*direction*/, int32_t* /*buttons*/) {
-    return false;
-  }
+  virtual bool FeedLessonInput(const PLAYER_DATA* body, int32_t* direction, int32_t* buttons) = 0;
 };
 
 // The running mode's pause menu (battle/battle_mode.h): opened for a
@@ -354,19 +352,30 @@ class BtlSceneHost {
   // lists are emptied.
   virtual void ClearObjectNumberRequests() = 0;
 };
-// Every host a battle asks. The shell hands the whole set in before the
-// first battle is created (BtlProc_SetHosts), each provider owning its own
-// interface; until then, and in tests and the headless runner, the battle
-// runs with the headless set (battle/headless_hosts.h): nothing drawn, no
-// sound, no modes above it.
+// Every host a battle asks, one provider each. A battle is created with its
+// set (BattleState's constructor); the set is made from all seven at once,
+// so a host left out is a compile error, not a call that quietly does
+// nothing. The members are never null. Tests, the headless runner and the
+// process's own battle before the shell hands its providers in
+// (BtlProc_SetHosts) take the headless set (battle/headless_hosts.h).
 struct BtlHosts {
-  BtlPresenter* presenter = nullptr;
-  BtlTrainingHost* training = nullptr;
-  BtlTutorialHost* tutorial = nullptr;
-  BtlPauseMenuHost* pause_menu = nullptr;
-  BtlSelectHost* select = nullptr;
-  BtlSceneHost* scene = nullptr;
-  BtlOnlineHost* online = nullptr;
+  BtlHosts(BtlPresenter& presenter_host, BtlTrainingHost& training_host, BtlTutorialHost& tutorial_host,
+           BtlPauseMenuHost& pause_menu_host, BtlSelectHost& select_host, BtlSceneHost& scene_host,
+           BtlOnlineHost& online_host)
+      : presenter(&presenter_host),
+        training(&training_host),
+        tutorial(&tutorial_host),
+        pause_menu(&pause_menu_host),
+        select(&select_host),
+        scene(&scene_host),
+        online(&online_host) {}
+  BtlPresenter* presenter;
+  BtlTrainingHost* training;
+  BtlTutorialHost* tutorial;
+  BtlPauseMenuHost* pause_menu;
+  BtlSelectHost* select;
+  BtlSceneHost* scene;
+  BtlOnlineHost* online;
 };
 
 }  // namespace battle

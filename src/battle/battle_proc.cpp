@@ -165,16 +165,7 @@ void SetUpTrainingBattle() {
 
 // ---- hosts, trace, log -------------------------------------------------------
 
-void BtlProc_SetHosts(const BtlHosts& hosts) {
-  const BtlHosts headless = HeadlessHosts();
-  BtlState().hosts.presenter = hosts.presenter != nullptr ? hosts.presenter : headless.presenter;
-  BtlState().hosts.training = hosts.training != nullptr ? hosts.training : headless.training;
-  BtlState().hosts.tutorial = hosts.tutorial != nullptr ? hosts.tutorial : headless.tutorial;
-  BtlState().hosts.pause_menu = hosts.pause_menu != nullptr ? hosts.pause_menu : headless.pause_menu;
-  BtlState().hosts.select = hosts.select != nullptr ? hosts.select : headless.select;
-  BtlState().hosts.scene = hosts.scene != nullptr ? hosts.scene : headless.scene;
-  BtlState().hosts.online = hosts.online != nullptr ? hosts.online : headless.online;
-}
+void BtlProc_SetHosts(const BtlHosts& hosts) { BtlState().hosts = hosts; }
 const BtlHosts& BtlProc_Hosts() { return BtlState().hosts; }
 BtlTrainingHost& BtlProc_Training() { return *BtlState().hosts.training; }
 BtlTutorialHost& BtlProc_Tutorial() { return *BtlState().hosts.tutorial; }
@@ -187,9 +178,7 @@ BtlPresenter* BtlProc_GetPresenter() { return BtlState().hosts.presenter == Head
 namespace {
 template <typename Host>
 void ReplaceHost(Host* BtlHosts::*member, Host* host) {
-  BtlHosts hosts = BtlState().hosts;
-  hosts.*member = host;
-  BtlProc_SetHosts(hosts);
+  BtlState().hosts.*member = host != nullptr ? host : HeadlessHosts().*member;
 }
 }  // namespace
 

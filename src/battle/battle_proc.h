@@ -46,9 +46,9 @@ struct BtlStepFlags {
 
 // ---- hosts ----
 
-// Hands the battle the hosts it asks (battle_hosts.h); the shell hands the
-// whole set in before the first battle is created. A null member takes that
-// host's headless one (headless_hosts.h).
+// The hosts of the battle being run (battle_hosts.h). A battle record gets
+// its set when it is made; the process's own record is made headless before
+// the shell exists, and the shell hands it the providers' set at start-up.
 void BtlProc_SetHosts(const BtlHosts& hosts);
 const BtlHosts& BtlProc_Hosts();
 BtlTrainingHost& BtlProc_Training();
@@ -60,8 +60,8 @@ BtlOnlineHost& BtlProc_OnlineHost();
 // The presenter, or null while the battle runs headless (nothing is drawn:
 // callers skip the work of building what would be drawn).
 BtlPresenter* BtlProc_GetPresenter();
-// One host of the set replaced (null: its headless one), the others kept:
-// tests and tools that watch one provider.
+// One host of the running battle's set replaced, the others kept: tests and
+// tools that watch one provider. Null puts that host's headless one back.
 void BtlProc_SetPresenter(BtlPresenter* presenter);
 void BtlProc_SetTrainingHost(BtlTrainingHost* host);
 void BtlProc_SetTutorialHost(BtlTutorialHost* host);

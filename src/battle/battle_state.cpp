@@ -15,8 +15,10 @@ BattleState& ProcessBattleState() {
   // all but the CPU's state: its scripts' closures belong to the battle VM,
   // which is gone by the time statics die (the shell releases the CPU's
   // slots while the VM lives). It stays reachable, so no leak is reported.
+  // It is made headless: it exists before the shell, which hands it the
+  // providers' hosts at start-up.
   struct ProcessRecord {
-    BattleState state;
+    BattleState state{HeadlessHosts()};
     ~ProcessRecord() {
       g_cpu_state_kept_at_exit = state.cpu_state.release();
     }

@@ -99,15 +99,13 @@ struct BtlOwnedState {
   virtual ~BtlOwnedState() = default;
 };
 
-// A record is large (the effect pool alone is 2,000 objects): it lives on
-// the heap. It is made once and never copied or moved, since the battle's
-// objects point at one another inside it.
-struct BattleState {
-  // Defaulted here, so that a record made with `new BattleState()` starts
-  // zeroed as the battle's statics did before their initialisers ran.
-  BattleState() = default;
-  BattleState(const BattleState&) = delete;
-  BattleState& operator=(const BattleState&) = delete;
+// The record's fields. Its constructor stays defaulted, so that the
+// record's value-initialisation (BattleState's constructor) starts every
+// field zeroed, as the battle's statics did before their initialisers ran.
+struct BattleStateFields {
+  BattleStateFields() = default;
+  BattleStateFields(const BattleStateFields&) = delete;
+  BattleStateFields& operator=(const BattleStateFields&) = delete;
 
   // What core keeps of the battle for the screens around it: the random
   // generators, the battle settings and the scene words. The process's own
@@ -159,9 +157,6 @@ struct BattleState {
 
   // ---- battle proc ----
   battle::BtlProcState BtlProc;
-  // What the battle asks of the layers above it: the headless set until the
-  // shell hands in its providers.
-  battle::BtlHosts hosts = HeadlessHosts();
   battle::BtlReplaySeekWords BtlReplaySeek;
   std::vector<std::string>* trace = nullptr;
   std::vector<std::string> log;
@@ -447,6 +442,17 @@ struct BattleState {
   // The CPU's per-battle state, made by src/cpu at its first use. Last, so
   // that it goes first: its readers point at nothing else of the record.
   std::unique_ptr<BtlOwnedState> cpu_state;
+};
+
+// A battle: its fields and what it asks of the layers above it, handed in
+// when it is made (there is no record without hosts). A record is large (the
+// effect pool alone is 2,000 objects): it lives on the heap. It is made once
+// and never copied or moved, since the battle's objects point at one
+// another inside it.
+struct BattleState : BattleStateFields {
+  explicit BattleState(const BtlHosts& battle_hosts) : BattleStateFields(), hosts(battle_hosts) {}
+
+  BtlHosts hosts;
 };
 
 namespace detail {

@@ -10,15 +10,7 @@ BtlHosts HeadlessHosts() {
   static NoSelect select;
   static HeadlessSceneHost scene;
   static NoOnline online;
-  BtlHosts hosts;
-  hosts.presenter = &presenter;
-  hosts.training = &training;
-  hosts.tutorial = &tutorial;
-  hosts.pause_menu = &pause_menu;
-  hosts.select = &select;
-  hosts.scene = &scene;
-  hosts.online = &online;
-  return hosts;
+  return BtlHosts(presenter, training, tutorial, pause_menu, select, scene, online);
 }
 
 }  // namespace battle

@@ -1,7 +1,7 @@
 // Public header of src/battle (namespace battle).
 // The headless host set: what a battle with nothing above it asks (tests,
-// the headless runner, and every battle before the shell hands in its
-// hosts). Each answers as an absent provider would, so the simulation runs
+// the headless runner, and the process's own battle until the shell hands
+// its providers in). Each answers as an absent provider would, so the simulation runs
 // exactly as it does under a window. Tests derive from these to watch the
 // few calls they care about. Game thread only.
 #pragma once
@@ -96,6 +96,10 @@ class NoTutorial : public BtlTutorialHost {
   bool TakeAllLessonsCleared() override { return false; }
   bool OpenAllClearedMessage(int32_t /*side*/) override { return false; }
   bool AllClearedMessageOpen() override { return false; }
+  void LessonHit(CHARA_DATA* /*attacker*/, CHARA_DATA* /*defender*/, bool /*guarded*/) override {}
+  bool FeedLessonInput(const PLAYER_DATA* /*body*/, int32_t* /*direction*/, int32_t* /*buttons*/) override {
+    return false;
+  }
 };
 
 // No menu opens.

@@ -1,7 +1,7 @@
 // Public header of src/battle_view (namespace battle_view).
 // The battle view's side of the battle step: what BtlProc_StepFrame asks the
 // presentation to draw, queued into the draw lists. The shell hands it to the
-// battle at start-up (BtlProc_SetPresenter).
+// battle in its host set at start-up (battle/battle_hosts.h).
 //
 // So far it draws the screen flash, the black screen of the online pacing,
 // the stage (stage_view.h) and the battle objects (chara_draw_battle.h), and

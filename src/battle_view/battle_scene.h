@@ -2,7 +2,7 @@
 // Scene 1 as the dispatcher sees it, and what the battle step asks of the
 // scene framework. The battle sits below the dispatcher and never names it:
 // the shell registers BattleScene() for scene 1 and hands SceneHost() to the
-// battle (BtlProc_SetSceneHost).
+// battle in its host set (battle/battle_hosts.h).
 #pragma once
 
 #include <cstdint>

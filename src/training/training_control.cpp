@@ -14,7 +14,8 @@
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "scene/scene_control.h"
-#include "training/battle_mode_host.h"
+#include "training/pause_menu_host.h"
+#include "training/training_host.h"
 #include "training/training.h"
 #include "battle/battle_state.h"
 

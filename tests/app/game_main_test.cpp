@@ -10,7 +10,9 @@
 #include "app/frame_loop.h"
 #include "app/process_state.h"
 #include "battle/battle_proc.h"
-#include "battle/headless_hosts.h"
+#include "app/battle_online_host.h"
+#include "battle_view/battle_presenter.h"
+#include "battle_view/battle_scene.h"
 #include "battle_view/side_timer_view.h"
 #include "core/step_trace.h"
 #include "menus/framework_scenes.h"
@@ -20,6 +22,10 @@
 #include "save/sysdata_save_request.h"
 #include "scene/scene_procedures.h"
 #include "screens/system_screens_stand_in.h"
+#include "select/select_battle_host.h"
+#include "training/pause_menu_host.h"
+#include "training/training_host.h"
+#include "tutorial/lesson_host.h"
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"
 #include "step_index.h"
@@ -134,17 +140,15 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   EXPECT_EQ(&scene::SceneSideTimers(), &battle_view::SceneSideTimerProvider());
   EXPECT_EQ(&scene::SceneFlow(), &menus::SceneFlowProvider());
   EXPECT_EQ(&scene::SceneSystemScreens(), &screens::SystemScreensProvider());
-  // The battle reaches a provider of the shell's for every host it asks:
-  // none is left to the headless set.
-  const battle::BtlHosts headless = battle::HeadlessHosts();
+  // The battle reaches each provider's own host for every call it asks.
   const battle::BtlHosts& hosts = battle::BtlProc_Hosts();
-  EXPECT_NE(hosts.presenter, headless.presenter);
-  EXPECT_NE(hosts.training, headless.training);
-  EXPECT_NE(hosts.tutorial, headless.tutorial);
-  EXPECT_NE(hosts.pause_menu, headless.pause_menu);
-  EXPECT_NE(hosts.select, headless.select);
-  EXPECT_NE(hosts.scene, headless.scene);
-  EXPECT_NE(hosts.online, headless.online);
+  EXPECT_EQ(hosts.presenter, &battle_view::Presenter());
+  EXPECT_EQ(hosts.training, &training::TrainingHost());
+  EXPECT_EQ(hosts.tutorial, &tutorial::LessonHost());
+  EXPECT_EQ(hosts.pause_menu, &training::PauseMenuHost());
+  EXPECT_EQ(hosts.select, &selection::SelectHost());
+  EXPECT_EQ(hosts.scene, &battle_view::SceneHost());
+  EXPECT_EQ(hosts.online, &app::BattleOnlineHost());
   // The command line's 77 is no lobby: it holds no start-up destination back.
   EXPECT_FALSE(scene::SceneSession().IsLobbyId());
   // With no save data the player is new, and a new player's custom colours

@@ -24,7 +24,9 @@
 #include "demo_battle.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
-#include "training/battle_mode_host.h"
+#include "training/pause_menu_host.h"
+#include "training/training_host.h"
+#include "tutorial/lesson_host.h"
 #include "training/pause_menu.h"
 #include "training/training.h"
 #include "training/training_control.h"
@@ -38,9 +40,9 @@ class TrainingBattle : public ::testing::Test {
  protected:
   void SetUp() override {
     core::g_BtlSetting.SetMode(3, 0);
-    BtlProc_SetTrainingHost(&training::ModeHost());
-    BtlProc_SetTutorialHost(&training::ModeHost());
-    BtlProc_SetPauseMenuHost(&training::ModeHost());
+    BtlProc_SetTrainingHost(&training::TrainingHost());
+    BtlProc_SetTutorialHost(&tutorial::LessonHost());
+    BtlProc_SetPauseMenuHost(&training::PauseMenuHost());
   }
   void TearDown() override {
     training::Training_ResetControl();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "battle/battle_proc.h"
@@ -16,6 +17,7 @@
 #include "battle/battle_tables.h"
 #include "battle/battle_words.h"
 #include "battle/frame_input.h"
+#include "battle/headless_hosts.h"
 #include "battle/rand_state.h"
 #include "battle/runner_input.h"
 #include "battle_script/battle_script.h"
@@ -54,8 +56,8 @@ std::vector<BtlFrameInput> PadFrames(uint32_t seed) {
 // One demo battle in a record of its own.
 class OwnBattle {
  public:
-  OwnBattle(int32_t seed, std::vector<BtlFrameInput> frames)
-      : state_(std::make_unique<BattleState>()), frames_(std::move(frames)) {
+  OwnBattle(int32_t seed, std::vector<BtlFrameInput> frames, const BtlHosts& hosts = HeadlessHosts())
+      : state_(std::make_unique<BattleState>(hosts)), frames_(std::move(frames)) {
     BtlStateScope scope(*state_);
     BattleInfo_Load();
     started_ = selection::LoadQuickBattleFighters("demo_a", "demo_b");
@@ -122,6 +124,23 @@ std::vector<uint64_t> RunAlone(int32_t seed, const std::vector<BtlFrameInput>& f
   return sums;
 }
 
+// A presenter that counts the frames whose head-up display it was asked to
+// advance: one a stepped frame, for its own battle only.
+class CountingPresenter : public HeadlessPresenter {
+ public:
+  void UpdateCockpit() override { ++frames; }
+  int32_t frames = 0;
+};
+
+BtlHosts HostsWith(BtlPresenter& presenter) {
+  const BtlHosts h = HeadlessHosts();
+  return BtlHosts(presenter, *h.training, *h.tutorial, *h.pause_menu, *h.select, *h.scene, *h.online);
+}
+
+// A battle is made with its hosts: there is no record without them.
+static_assert(!std::is_default_constructible_v<BattleState>);
+static_assert(!std::is_default_constructible_v<BtlHosts>);
+
 TEST_F(TwoBattles, InterleavedBattlesGiveTheirSoloChecksums) {
   const std::vector<BtlFrameInput> frames_a = PadFrames(7);
   const std::vector<BtlFrameInput> frames_b = PadFrames(8);
@@ -130,13 +149,25 @@ TEST_F(TwoBattles, InterleavedBattlesGiveTheirSoloChecksums) {
   // The two battles are different battles, or the comparison shows nothing.
   ASSERT_NE(alone_a.back(), alone_b.back());
 
-  OwnBattle a(24, frames_a);
-  OwnBattle b(25, frames_b);
+  // Each battle asks its own hosts, handed in when it was made; what one
+  // battle asks never reaches the other's, and a presenter changes nothing
+  // of the simulation.
+  CountingPresenter view_a;
+  CountingPresenter view_b;
+  OwnBattle a(24, frames_a, HostsWith(view_a));
+  OwnBattle b(25, frames_b, HostsWith(view_b));
   ASSERT_TRUE(a.started() && b.started());
+  const int32_t created_a = view_a.frames;
+  const int32_t created_b = view_b.frames;
+  constexpr int32_t kStepsOfB = kFrames / 2;
   for (int32_t f = 0; f < kFrames; ++f) {
     ASSERT_EQ(a.Step(f), alone_a[static_cast<size_t>(f)]) << "battle A, frame " << f;
-    ASSERT_EQ(b.Step(f), alone_b[static_cast<size_t>(f)]) << "battle B, frame " << f;
+    if (f < kStepsOfB) {
+      ASSERT_EQ(b.Step(f), alone_b[static_cast<size_t>(f)]) << "battle B, frame " << f;
+    }
   }
+  EXPECT_EQ(view_a.frames - created_a, kFrames);
+  EXPECT_EQ(view_b.frames - created_b, kStepsOfB);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
 #include "core/battle_setting.h"
-#include "training/battle_mode_host.h"
+#include "training/pause_menu_host.h"
+#include "training/training_host.h"
+#include "tutorial/lesson_host.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_talk.h"
@@ -98,9 +100,9 @@ class LessonEndTest : public ::testing::Test {
   void SetUp() override {
     Tutorial_ResetAll();
     TutorialMenu() = CTutorialMenu{};
-    BtlProc_SetTrainingHost(&training::ModeHost());
-    BtlProc_SetTutorialHost(&training::ModeHost());
-    BtlProc_SetPauseMenuHost(&training::ModeHost());
+    BtlProc_SetTrainingHost(&training::TrainingHost());
+    BtlProc_SetTutorialHost(&tutorial::LessonHost());
+    BtlProc_SetPauseMenuHost(&training::PauseMenuHost());
     BtlResult_Reset();
     BtlRound_TakeLessonEndRequest();
     g_BtlSetting.SetMode(4, -1);

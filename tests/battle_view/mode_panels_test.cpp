@@ -19,7 +19,9 @@
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"
 #include "replay/replay_hud.h"
-#include "training/battle_mode_host.h"
+#include "training/pause_menu_host.h"
+#include "training/training_host.h"
+#include "tutorial/lesson_host.h"
 #include "training/recorder_panel.h"
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
@@ -290,12 +292,12 @@ TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting)
   training::Training_DrawRecorderInfo(nullptr);
 }
 
-TEST(TrainingModeHostTest, LeavingTheBattleEndsTheLesson) {
+TEST(LessonHostTest, LeavingTheBattleEndsTheLesson) {
   tutorial::TutorialLessonEntry entry;
   entry.enemytype = 2;
   tutorial::TutorialManager().SetCurrentEntry(&entry);
   tutorial::TutorialManager().SetStepIndex(4);
-  BtlTutorialHost& host = training::ModeHost();
+  BtlTutorialHost& host = tutorial::LessonHost();
   host.ResetTutorials();
   EXPECT_EQ(tutorial::TutorialManager().GetCurrentEntry(), nullptr);
   EXPECT_EQ(tutorial::TutorialManager().GetSkillPos(), 0u);

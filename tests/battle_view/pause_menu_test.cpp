@@ -23,7 +23,9 @@
 #include "battle/chara_table.h"
 #include "battle/input_log.h"
 #include "core/mode_words.h"
-#include "training/battle_mode_host.h"
+#include "training/pause_menu_host.h"
+#include "training/training_host.h"
+#include "tutorial/lesson_host.h"
 #include "training/training.h"
 #include "battle/battle_state.h"
 #include "battle_view/mode_overlays.h"
@@ -113,7 +115,7 @@ class PauseMenuTest : public ::testing::Test {
     for (int b : f.buttons) raw.raw_buttons[b] = 1;
     input::MainPadInput().SetRawRecord(0, raw);
     input::MainPadInput().UpdateLogicalStates();
-    training::ModeHost().UpdatePauseMenu();
+    training::PauseMenuHost().UpdatePauseMenu();
   }
   // A press and its release, then `idle` still frames.
   static void Press(const PadFrame& f, int idle = 1) {
@@ -126,8 +128,8 @@ class PauseMenuTest : public ::testing::Test {
   // Runs the menu to its end as the battle's mode flow does and returns
   // the request code (-1 when none was made).
   static int32_t Finish() {
-    for (int32_t i = 0; i < 40 && training::BtlPauseMenu_IsOpen(); ++i) training::ModeHost().UpdatePauseMenu();
-    return training::ModeHost().PauseMenuDecided() ? training::ModeHost().PauseMenuDecision() : -1;
+    for (int32_t i = 0; i < 40 && training::BtlPauseMenu_IsOpen(); ++i) training::PauseMenuHost().UpdatePauseMenu();
+    return training::PauseMenuHost().PauseMenuDecided() ? training::PauseMenuHost().PauseMenuDecision() : -1;
   }
 };
 
@@ -154,12 +156,12 @@ TEST_F(PauseMenuTest, EachModeOffersItsItemsInTheirOrder) {
   // A take-over needs a replay playing back.
   BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   BtlState().ReplayInput.rounds.resize(1);
-  training::ModeHost().CarryOutMenuResult(training::kMenuCodeTakeOverStart);
-  training::ModeHost().CarryOutMenuResult(training::kMenuCodeTakeOverPlusStart);
+  training::PauseMenuHost().CarryOutMenuResult(training::kMenuCodeTakeOverStart);
+  training::PauseMenuHost().CarryOutMenuResult(training::kMenuCodeTakeOverPlusStart);
   Open(8);
   EXPECT_EQ(Keys(), (Keys_{"ID_CONTINUE", "ID_FRAMEINFODISP", "ID_REPLAYASSIST_END", "ID_REPLAYASSISTPLUS_END",
                            "ID_REPLAYASSISTPLUS_RETRY", "ID_BUTTON_SETTING", "ID_NETEXIT"}));
-  training::ModeHost().CarryOutMenuResult(training::kMenuCodeTakeOverEnd);
+  training::PauseMenuHost().CarryOutMenuResult(training::kMenuCodeTakeOverEnd);
   Open(8);
   EXPECT_EQ(Keys()[3], "ID_REPLAYASSIST_RETRY") << "the take-over's end ends its extended mode";
   ReplaySeek_ResetControl();
@@ -214,11 +216,11 @@ TEST_F(PauseMenuTest, ADecisionBecomesTheBattlesRequestCode) {
   tutorial::TutorialManager().Round().speed_level = 0;
   // With no menu the battle's step counts as continue.
   Clean();
-  training::ModeHost().UpdatePauseMenu();
-  EXPECT_TRUE(training::ModeHost().PauseMenuDecided());
-  EXPECT_EQ(training::ModeHost().PauseMenuDecision(), 0);
-  training::ModeHost().ClosePauseMenu();
-  EXPECT_FALSE(training::ModeHost().PauseMenuDecided()) << "a carried-out decision is not carried out again";
+  training::PauseMenuHost().UpdatePauseMenu();
+  EXPECT_TRUE(training::PauseMenuHost().PauseMenuDecided());
+  EXPECT_EQ(training::PauseMenuHost().PauseMenuDecision(), 0);
+  training::PauseMenuHost().ClosePauseMenu();
+  EXPECT_FALSE(training::PauseMenuHost().PauseMenuDecided()) << "a carried-out decision is not carried out again";
 }
 
 TEST_F(PauseMenuTest, TheConfirmationAsksWithItsTextAndCancelAnswersOnlyIt) {
@@ -365,7 +367,7 @@ TEST_F(PauseMenuTest, TheKeyboardPlayerDrivesTheMenu) {
     for (int k : down) bytes[k & 0xFF] = 0x80;
     vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
     input::UpdatePadInputsStep(1);
-    training::ModeHost().UpdatePauseMenu();
+    training::PauseMenuHost().UpdatePauseMenu();
   };
   const auto tap = [&](int key) {
     keys({key});
@@ -431,7 +433,7 @@ class SceneLog : public HeadlessSceneHost {
 TEST_F(PauseMenuTest, TheModesCarryOutTheReplayAndTutorialDecisions) {
   SceneLog scenes;
   BtlProc_SetSceneHost(&scenes);
-  training::BattleModeHost& host = training::ModeHost();
+  training::PauseMenuBattleHost& host = training::PauseMenuHost();
   BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   BtlState().ReplayInput.rounds.resize(2);
   BtlState().ReplayInput.rounds[1].streams[0].read_index = 3;
@@ -487,7 +489,7 @@ TEST_F(PauseMenuTest, TheModesCarryOutTheReplayAndTutorialDecisions) {
 // computer, unless the dummy is left to a pad; while the dummy's log
 // records, the player controls the dummy.
 TEST_F(PauseMenuTest, TheTrainingDummyIsTheComputersUnlessAPadDrivesIt) {
-  training::BattleModeHost& host = training::ModeHost();
+  training::TrainingBattleHost& host = training::TrainingHost();
   training::TrainingSettingsBlock& settings = training::TrainingSetting().block;
   const training::TrainingSettingsBlock saved = settings;
   PLAYER_DATA* const kept[2] = {BtlState().BtlActiveFighter[0], BtlState().BtlActiveFighter[1]};

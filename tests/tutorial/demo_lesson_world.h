@@ -15,7 +15,9 @@
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
 #include "select/fighter_load.h"
-#include "training/battle_mode_host.h"
+#include "training/pause_menu_host.h"
+#include "training/training_host.h"
+#include "tutorial/lesson_host.h"
 #include "training/pause_menu.h"
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
@@ -47,9 +49,9 @@ inline void LoadDemoLessonWorld(tutorial::CTutorialChara& set) {
   }
   ASSERT_TRUE(selection::LoadQuickBattleFighters("demo_a", "demo_b"));
   ASSERT_TRUE(set.Load(Tutorial_MakeFolderPath(-1, "")));
-  BtlProc_SetTrainingHost(&training::ModeHost());
-  BtlProc_SetTutorialHost(&training::ModeHost());
-  BtlProc_SetPauseMenuHost(&training::ModeHost());
+  BtlProc_SetTrainingHost(&training::TrainingHost());
+  BtlProc_SetTutorialHost(&tutorial::LessonHost());
+  BtlProc_SetPauseMenuHost(&training::PauseMenuHost());
   TutorialMenu() = CTutorialMenu{};
 }
 

@@ -12,7 +12,9 @@
 #include "battle/rand_state.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
-#include "training/battle_mode_host.h"
+#include "training/pause_menu_host.h"
+#include "training/training_host.h"
+#include "tutorial/lesson_host.h"
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
@@ -58,9 +60,9 @@ class LessonManagerTest : public ::testing::Test {
     set_ = MakeSet(3);
     manager().Reset(&set_, kLessonKindTutorial);
     TutorialMenu() = CTutorialMenu{};
-    BtlProc_SetTrainingHost(&training::ModeHost());
-    BtlProc_SetTutorialHost(&training::ModeHost());
-    BtlProc_SetPauseMenuHost(&training::ModeHost());
+    BtlProc_SetTrainingHost(&training::TrainingHost());
+    BtlProc_SetTutorialHost(&tutorial::LessonHost());
+    BtlProc_SetPauseMenuHost(&training::PauseMenuHost());
   }
   void TearDown() override {
     BtlState().BtlStateSlotFlags.tutorial_in_save = false;

@@ -1,0 +1,203 @@
+#include "training/pause_menu_host.h"
+
+#include "battle/battle_mode.h"
+#include "battle/battle_proc.h"
+#include "battle/battle_state.h"
+#include "battle/input_log.h"
+#include "battle/replay_seek.h"
+#include "battle/replay_recorder.h"
+#include "battle/stage_list.h"
+#include "core/battle_setting.h"
+#include "menus/menus.h"
+#include "replay/replay_player.h"
+#include "training/pause_menu.h"
+#include "training/training.h"
+#include "training/training_control.h"
+#include "training/training_host.h"
+#include "training/training_mode.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_menu.h"
+
+using namespace battle;
+
+namespace training {
+
+namespace {
+
+// Skill training and the single-play menu's page of its lessons.
+constexpr int32_t kHostSkillTraining = 5;
+constexpr int32_t kHostTrainingMode = 3;
+constexpr int32_t kHostLessonMenuPage = 4;
+
+// The lesson modes.
+bool LessonMode() {
+  const int32_t mode = core::g_BtlSetting.GetGameMode();
+  return mode == 4 || mode == 5;
+}
+
+// The replay take-over records the player's side into slot 0 of the assist
+// log (the training recorder's slot A) while the replay plays the other.
+bool TakeOverRuns() { return ReplayAssist_IsActive(); }
+
+// The replay's take-over: the battle goes back to the frame it was taken
+// on and counts down there before the side moves (battle/replay_seek.h).
+void StartTakeOver() {
+  if (TakeOverRuns()) return;
+  PauseMenu_SetAssistExtended(false);
+  ReplayAssist_Start(PauseMenu_TakeOverSide());
+}
+
+void EndTakeOver() {
+  PauseMenu_SetAssistExtended(false);
+  ReplayAssist_End();
+  BtlState().TrainingRec.slot_state[0] = kInputLogOff;
+  BtlState().TrainingRec.second_buffer_active = 0;
+  BtlState().TrainingRec.side_flag = 0;
+  InputLog_Get(kInputLogAssist).state = kInputLogOff;
+}
+
+}  // namespace
+
+bool PauseMenuBattleHost::OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags) {
+  PauseRequest request = PauseRequest_Init();
+  request.mode = kind;
+  request.flags = flags;
+  return BtlPauseMenu_Open(player, request);
+}
+
+bool PauseMenuBattleHost::PauseMenuOpen() { return BtlPauseMenu_IsOpen(); }
+
+void PauseMenuBattleHost::UpdatePauseMenu() {
+  BtlPauseMenu_Update();
+  BtlPauseMenu_CloseIfDone();
+}
+
+bool PauseMenuBattleHost::PauseMenuDecided() { return BtlPauseMenu_IsRequestReady(); }
+
+int32_t PauseMenuBattleHost::PauseMenuDecision() { return BtlPauseMenu_GetRequestCode(); }
+
+void PauseMenuBattleHost::ClosePauseMenu() {
+  BtlPauseMenu_CloseGlobal();
+  // A decision carried out is not carried out again by a later pause that
+  // opens no menu.
+  BtlPauseMenu_ClearRequest();
+}
+
+namespace {
+
+// The pause menu's lesson choices, in the lesson modes only.
+void CarryOutLessonAction(int32_t code) {
+  if (!LessonMode()) return;
+  tutorial::CTutorialManager& manager = tutorial::TutorialManager();
+  switch (code) {
+    case kMenuCodeLessonRetry:
+      manager.Retry();
+      break;
+    case kMenuCodeNextLesson:
+      manager.StartNextLesson();
+      break;
+    case kMenuCodeSelectedLesson:
+      manager.StartSelectedLesson(tutorial::TutorialMenu_GetChosenLesson());
+      break;
+    case kMenuCodeViewDemo:
+      manager.ViewExampleDemo();
+      break;
+    case kMenuCodeViewLastAttempt:
+      manager.ViewLastAttempt();
+      break;
+    case kMenuCodeAssistOn:
+    case kMenuCodeAssistOff:
+      // The example-first assist: the option that picks the other style is
+      // not kept by the options yet.
+      manager.SetAssistMode(code == kMenuCodeAssistOn ? 1 : 0, 0);
+      break;
+    case kMenuCodeAuthoringOpponent:
+    case kMenuCodeAuthoringPlayer:
+      manager.LoadAuthoringList(code == kMenuCodeAuthoringOpponent ? 0 : 1);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void PauseMenuBattleHost::CarryOutMenuResult(int32_t code) {
+  CarryOutLessonAction(code);
+  BtlSceneHost& scenes = BtlProc_SceneHost();
+  const bool playback = BtlState().BtlSessionWords.replay_mode == kReplayModePlayback;
+  switch (code) {
+    case kMenuResultCharaSelect:
+      // Leaving a playback: the next one starts from the replay's start.
+      if (playback) replay::ReplayPlayer_Reset();
+      break;
+    case kMenuResultTitle:
+      // Out of a playback the title hands the player back to the replay,
+      // which keeps its place; any other way to the title starts the next
+      // playback from its start.
+      if (!playback) replay::ReplayPlayer_Reset();
+      break;
+    case kMenuResultSingleMenu:
+      // Skill training goes back to the single-play menu on its lessons'
+      // page.
+      if (core::g_BtlSetting.GetGameMode() == kHostSkillTraining) menus::SingleMenu_SetPage(kHostLessonMenuPage);
+      break;
+    case kMenuCodeLeaveTutorial:
+      // The lesson's fighters and stage go on as a training battle.
+      EndTakeOver();
+      core::g_BtlSetting.SetGameMode(kHostTrainingMode);
+      tutorial::Tutorial_ResetAll();
+      TrainingSetting().block.changeChara1P = BtlState().BtlPcInfo[0].chara_no;
+      TrainingSetting().block.changeChara2P = BtlState().BtlPcInfo[1].chara_no;
+      TrainingSetting().block.changeStage = BtlBg_GetCurrentIndex();
+      TrainingSetting().block.changeBgm = 0;
+      Training_RestartWithSettings();
+      Training_ApplyRoundSettings(core::g_BtlSetting.GetMainSide(), 0);
+      Training_EnterMenuPause();
+      scenes.ChangeScene(kSceneBattlePrep, 1);
+      break;
+    case kMenuCodeTutorialMenu:
+      EndTakeOver();
+      scenes.ChangeScene(kSceneTutorialMenu, 1);
+      break;
+    case kMenuCodeNextReplayRound:
+      replay::Replay_StepRound(1);
+      break;
+    case kMenuCodePrevReplayRound:
+      // Without a round before, the choice ends the battle as the recorder's
+      // reset does.
+      if (BtlState().ReplayInput.current_round > 0) {
+        replay::Replay_StepRound(-1);
+      } else {
+        Btl_SetEndRequest(kBtlEndRequestRecorderReset);
+      }
+      break;
+    case kMenuCodeTakeOverStart:
+      StartTakeOver();
+      break;
+    case kMenuCodeTakeOverEnd:
+      EndTakeOver();
+      break;
+    case kMenuCodeTakeOverPlusStart:
+      if (TakeOverRuns()) ReplayAssist_StartPlus();
+      PauseMenu_SetAssistExtended(TakeOverRuns());
+      break;
+    case kMenuCodeTakeOverPlusEnd:
+      ReplayAssist_EndPlus();
+      PauseMenu_SetAssistExtended(false);
+      break;
+    case kMenuCodeTakeOverRetry:
+    case kMenuCodeTakeOverPlusRetry:
+      ReplayAssist_Retry();
+      break;
+    default:
+      break;
+  }
+}
+
+PauseMenuBattleHost& PauseMenuHost() {
+  static PauseMenuBattleHost host;
+  return host;
+}
+
+}  // namespace training

@@ -1,0 +1,92 @@
+#include "training/training_host.h"
+
+#include "battle/battle_state.h"
+#include "battle/chara_data.h"
+#include "battle/input_log.h"
+#include "online/online_state.h"
+#include "training/training.h"
+#include "training/training_control.h"
+#include "training/training_mode.h"
+
+using namespace battle;
+
+namespace training {
+
+namespace {
+
+// The network training wait's state in which it asks for the network hold.
+constexpr int32_t kNetTrainingWaitToMatch = 2;
+
+// The dummy statuses that leave the dummy to a player's pad.
+constexpr int32_t kDummyOtherPad = 4;
+constexpr int32_t kDummyBothPlayers = 5;
+
+}  // namespace
+
+void Training_SetControlledSide(int32_t player_side, int32_t side) {
+  const int32_t status = TrainingSetting().block.dummyStatus;
+  const bool both = status == kDummyOtherPad || (status == kDummyBothPlayers && side != player_side);
+  for (int32_t s = 0; s < 2; ++s) {
+    PLAYER_DATA* fighter = Btl_GetActiveFighter(s);
+    if (fighter == nullptr) continue;
+    fighter->control_kind = s == side || both ? 0 : 1;
+  }
+}
+
+void Training_ApplyRoundSettings(int32_t player_side, int32_t) {
+  const int32_t side = player_side & 1;
+  const bool recording_dummy = BtlState().TrainingRec.slot_state[1] == kInputLogRecording;
+  Training_SetControlledSide(side, recording_dummy ? 1 - side : side);
+}
+
+void TrainingBattleHost::ApplyTrainingRoundSettings(int32_t side, int32_t keep_same) {
+  Training_ApplyRoundSettings(side, keep_same);
+}
+
+bool TrainingBattleHost::DummyReplayActive() { return BtlState().TrainingRec.slot_state[1] == kInputLogPlaying; }
+
+void TrainingBattleHost::SetTrainingControlledSide(int32_t player_side, int32_t side) {
+  Training_SetControlledSide(player_side, side);
+}
+
+void TrainingBattleHost::ResetTrainingForBattle(bool) {
+  // Every training battle starts or restarts with the function buttons
+  // locked until both are let go, and with no menu left over.
+  Training_CloseMenu();
+  Training_SetShortcutLock(1);
+  Training_SetRestarting(0);
+}
+
+void TrainingBattleHost::UpdateTrainingMenu() { Training_UpdateMenuState(); }
+
+int32_t TrainingBattleHost::ReadTrainingHotkeys() { return Training_ReadHotkeys(); }
+
+bool TrainingBattleHost::PollTrainingPadCommand() { return Training_PollPadCommand(); }
+
+bool TrainingBattleHost::NetTrainingWaitForbidsPause() {
+  // The wait's state 2 takes the player to the match (the network hold is
+  // asked for in it).
+  const online::NetTrainingWaitState& wait = online::g_NetTrainingWait;
+  return wait.on != 0 && wait.state == kNetTrainingWaitToMatch;
+}
+
+void TrainingBattleHost::UpdateTrainingDisplays(bool active) { Training_UpdateDisplays(active ? 1 : 0); }
+int32_t TrainingBattleHost::TrainingDummySetting() { return TrainingSetting().block.appliedPosition; }
+bool TrainingBattleHost::TrainingForcedAction() { return Training_HasStoredState(); }
+bool TrainingBattleHost::TrainingRestarting() { return Training_IsRestarting() != 0; }
+
+// The dummy's recording played back as a round of its own, its CPU reader
+// restarted after a position load and its reactions are not built yet:
+// nothing starts and nothing is asked of the dummy.
+void TrainingBattleHost::BeginTrainingRound() {}
+void TrainingBattleHost::RefreshCpuReader(int32_t) {}
+int32_t TrainingBattleHost::DecideDummyReaction(PLAYER_DATA*, int32_t*) { return 0; }
+int32_t TrainingBattleHost::DummyReactionWord() { return 0; }
+void TrainingBattleHost::SetDummyReactionWord(int32_t) {}
+
+TrainingBattleHost& TrainingHost() {
+  static TrainingBattleHost host;
+  return host;
+}
+
+}  // namespace training

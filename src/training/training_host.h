@@ -1,0 +1,50 @@
+// Public header of src/training (namespace training): the training mode as
+// the battle sees it (battle/battle_hosts.h, BtlTrainingHost), handed to the
+// battle by the shell. What the mode does not offer yet is answered here,
+// each call saying so.
+#pragma once
+
+#include "battle/battle_hosts.h"
+
+namespace training {
+
+class TrainingBattleHost : public battle::BtlTrainingHost {
+ public:
+  // Not built yet: the dummy's recorded round, its CPU reader, its
+  // reactions.
+  void BeginTrainingRound() override;
+  void RefreshCpuReader(int32_t side) override;
+  int32_t DecideDummyReaction(battle::PLAYER_DATA* body, int32_t* refresh) override;
+  int32_t DummyReactionWord() override;
+  void SetDummyReactionWord(int32_t word) override;
+
+  void ApplyTrainingRoundSettings(int32_t side, int32_t keep_same) override;
+  bool DummyReplayActive() override;
+  void SetTrainingControlledSide(int32_t player_side, int32_t side) override;
+  void ResetTrainingForBattle(bool playback) override;
+  void UpdateTrainingMenu() override;
+  int32_t ReadTrainingHotkeys() override;
+  bool PollTrainingPadCommand() override;
+  bool NetTrainingWaitForbidsPause() override;
+  void UpdateTrainingDisplays(bool active) override;
+  int32_t TrainingDummySetting() override;
+  bool TrainingForcedAction() override;
+  bool TrainingRestarting() override;
+};
+
+// The one host the shell hands in.
+TrainingBattleHost& TrainingHost();
+
+// Who controls the training fighters: the active fighter of `side` is the
+// player's and the other side's the computer's (the training dummy); with
+// the dummy driven by another pad (dummy status 4), and with both sides
+// the players' (status 5) while `side` is not the player's side, the other
+// side's fighter is a player's too.
+void Training_SetControlledSide(int32_t player_side, int32_t side);
+// A training round's settings for the player's side: the player controls
+// the dummy while the dummy's log records, else the player's own fighter.
+// The recovery settings, the dummy's automatic playback and the positions
+// join it with the training menu.
+void Training_ApplyRoundSettings(int32_t player_side, int32_t keep_same);
+
+}  // namespace training

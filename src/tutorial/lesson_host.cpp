@@ -1,0 +1,110 @@
+#include "tutorial/lesson_host.h"
+
+#include "battle/chara_data.h"
+#include "core/battle_setting.h"
+#include "input/pad_input.h"
+#include "scene/scene_control.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_menu.h"
+
+using namespace battle;
+using core::g_BtlSetting;
+
+namespace tutorial {
+
+namespace {
+
+// The lesson modes.
+bool LessonMode() {
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  return mode == 4 || mode == 5;
+}
+
+// The lesson's message dialog opens at this priority, above the battle's
+// panels.
+constexpr int32_t kLessonDialogPriority = 920;
+
+}  // namespace
+
+void LessonBattleHost::ResetTutorials() { Tutorial_ResetAll(); }
+int32_t LessonBattleHost::SceneFlowMode() { return scene::g_SceneWords.flow_mode; }
+
+void LessonBattleHost::LessonHit(CHARA_DATA* attacker, CHARA_DATA* defender, bool guarded) {
+  if (LessonMode()) TutorialManager().CheckStepHit(attacker, defender, guarded ? 1 : 0);
+}
+
+bool LessonBattleHost::FeedLessonInput(const PLAYER_DATA* body, int32_t* direction, int32_t* buttons) {
+  return LessonMode() && TutorialManager().FeedInput(body, direction, buttons) != 0;
+}
+
+void LessonBattleHost::UpdateTutorialLesson() {
+  if (!LessonMode()) return;
+  CTutorialManager& manager = TutorialManager();
+  // The lesson is judged each frame the battle runs; its talk below holds
+  // the battle and pages on the player's pushes.
+  manager.UpdateLesson();
+  scene::CSceneMessageDlg& dialog = manager.LessonDialog();
+  if (!dialog.IsIdle()) dialog.Update();
+  if (!manager.TalkReader().IsPlaying()) return;
+  // The talk pages on the player's decide, goes back on cancel and skips
+  // to its end on start.
+  input::CPadSnapshot snap;
+  int32_t pushes = 0;
+  if (snap.ReadPlayerPad(g_BtlSetting.GetMainSide(), 0)) {
+    if (snap.IsDecidePushed(1)) pushes |= kTalkInputDecide;
+    if (snap.IsCancelPushed(1)) pushes |= kTalkInputCancel;
+    if (snap.TestStartButton(1)) pushes |= kTalkInputStart;
+  }
+  manager.UpdateTalk(0, pushes);
+}
+
+void LessonBattleHost::RestoreTutorialLesson() { TutorialManager().AfterStateSlotLoad(); }
+
+void LessonBattleHost::RestartTutorialRound() { TutorialManager().RestartRound(); }
+
+bool LessonBattleHost::TutorialPlaybackRunning() { return TutorialManager().IsPlaybackRunning(); }
+
+void LessonBattleHost::PickTutorialHint() { TutorialManager().PickRandomHint(); }
+
+void LessonBattleHost::StartLessonEndTalk() {
+  CTutorialManager& manager = TutorialManager();
+  manager.SelectLessonTalk(1, -1);
+  if (manager.HasCurrentTalk()) manager.TalkReader().Start();
+}
+
+bool LessonBattleHost::LessonTalkPlaying() { return TutorialManager().TalkReader().IsPlaying(); }
+
+bool LessonBattleHost::TakeAllLessonsCleared() {
+  if (TutorialMenu_CheckAllClearedOnce(1) == 0) return false;
+  TutorialMenu_CheckAllClearedOnce(0);
+  TutorialMenu().all_cleared = 1;
+  return true;
+}
+
+bool LessonBattleHost::OpenAllClearedMessage(int32_t side) {
+  const CTutorialInfo_ItemFilter* filter = TutorialMenu_GetCurrentFilter();
+  if (filter == nullptr) return false;
+  scene::CSceneMessageDlg& dialog = TutorialManager().LessonDialog();
+  dialog.Open(scene::kDlgCustomChoices, 2);
+  dialog.SetInputSource(0, side);
+  dialog.SetInputDelay60();
+  dialog.SetPriority(kLessonDialogPriority);
+  dialog.AddMessage(filter->compmessage.c_str(), -1);
+  dialog.BeginOpen();
+  return true;
+}
+
+bool LessonBattleHost::AllClearedMessageOpen() { return !TutorialManager().LessonDialog().IsIdle(); }
+
+// The lessons' command requests for the other side's fighter and their
+// sample plays are not built yet: no command is asked for and no sample
+// runs.
+int32_t LessonBattleHost::TakeTutorialCommand(PLAYER_DATA*) { return 0; }
+int32_t LessonBattleHost::MissionSampleState() { return 0; }
+
+LessonBattleHost& LessonHost() {
+  static LessonBattleHost host;
+  return host;
+}
+
+}  // namespace tutorial

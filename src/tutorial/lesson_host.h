@@ -1,0 +1,37 @@
+// Public header of src/tutorial (namespace tutorial): the lessons as the
+// battle sees them (battle/battle_hosts.h, BtlTutorialHost), handed to the
+// battle by the shell. Outside the lesson modes (game modes 4 and 5) the
+// lesson calls do nothing. What the lessons do not offer yet is answered
+// here, each call saying so.
+#pragma once
+
+#include "battle/battle_hosts.h"
+
+namespace tutorial {
+
+class LessonBattleHost : public battle::BtlTutorialHost {
+ public:
+  // Not built yet: the lessons' command requests and sample plays.
+  int32_t TakeTutorialCommand(battle::PLAYER_DATA* body) override;
+  int32_t MissionSampleState() override;
+
+  void ResetTutorials() override;
+  int32_t SceneFlowMode() override;
+  void UpdateTutorialLesson() override;
+  void RestoreTutorialLesson() override;
+  void RestartTutorialRound() override;
+  bool TutorialPlaybackRunning() override;
+  void PickTutorialHint() override;
+  void StartLessonEndTalk() override;
+  bool LessonTalkPlaying() override;
+  bool TakeAllLessonsCleared() override;
+  bool OpenAllClearedMessage(int32_t side) override;
+  bool AllClearedMessageOpen() override;
+  void LessonHit(battle::CHARA_DATA* attacker, battle::CHARA_DATA* defender, bool guarded) override;
+  bool FeedLessonInput(const battle::PLAYER_DATA* body, int32_t* direction, int32_t* buttons) override;
+};
+
+// The one host the shell hands in.
+LessonBattleHost& LessonHost();
+
+}  // namespace tutorial
