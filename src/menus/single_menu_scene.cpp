@@ -935,10 +935,12 @@ int32_t SingleMenuScene_Update() {
       break;
     }
     case kSinglePageEpisodes: {
-      // The episode is a single-play game of the chosen character.
+      // The episode is a piece of the chosen character's story, played
+      // again: a story game, so its talk has the story's pause menu (leave
+      // the story, no skip) and the story's message layout.
       const int32_t side = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
       const int32_t episode_chara = m->CursorChara();
-      SetupGameMode(side, 0, -1, core::kSinglePlayNormal, 0, -1, 0);
+      SetupGameMode(side, 0, -1, core::kSinglePlayCsStory, 0, -1, 0);
       battle::BtlState().BtlPcInfo[side].chara_no = episode_chara;
       g_SceneControl.ChangeTo(scene_no::kSingleBattleStart);
       SingleMenu_Shutdown();
@@ -978,10 +980,12 @@ int32_t SingleBattleStartScene_Update() {
     g_episode = EpisodeStartState{};
     const std::string& path = g_SingleEpisodeStart.script;
     // The episode is its talk script: the talk scene plays it, with the
-    // battles its script asks for.
+    // battles its script asks for. The story kind runs from here (the talk
+    // picks its message layout and pause menu by it as it starts).
+    core::g_BtlSetting.SetSinglePlayKind(core::kSinglePlayCsStory);
     if (!path.empty() && talk::TalkScriptExists(path) &&
         talk::StartTalkFromFile(talk::GetSceneStateClass(), path) != 0) {
-      talk::SetTalkKind(talk::kTalkKindDefault);
+      talk::SetTalkKind(talk::kTalkKindEpisode);
       g_SceneControl.scene_no = kSmTalkSceneMode;
       return 1;
     }

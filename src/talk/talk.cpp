@@ -35,6 +35,8 @@ constexpr uint32_t kTalkSceneBackdrop = 0xFF008C40u;
 
 constexpr int32_t kSceneVs = 15;
 constexpr int32_t kSceneModeTalk = 26;
+// The single-player menu's entry back to its episode list.
+constexpr int32_t kEpisodeListEntry = 0x100;
 constexpr int32_t kEndingParameter = 19;
 
 void Quad(uint32_t colour, int32_t priority) {
@@ -236,6 +238,7 @@ int32_t TalkKind_GoToNextScene() {
     case kTalkKindPreBattle: GoToVsScreen(1); break;
     case kTalkKindPostBattle + 1: GoToEnding(); break;
     case kTalkKindDefault:
+    case kTalkKindEpisode:
     case kTalkKindPostBattle: GoToVsScreen(0); break;
     default: break;
   }
@@ -377,6 +380,15 @@ int32_t TalkScene_Update() {
         break;
       case kTalkKindPostBattle:
         if (TalkGetExitRequest() != 1) GoToVsScreen(0);
+        break;
+      case kTalkKindEpisode:
+        if (TalkGetExitRequest() == 1) break;
+        if (TalkIsExitToStory()) {
+          core::g_BtlSetting.ResetModeDefault();
+          scene::g_SceneControl.ChangeToSingleMenu(kEpisodeListEntry);
+        } else {
+          GoToVsScreen(0);
+        }
         break;
       default:
         core::g_BtlSetting.ResetModeDefault();

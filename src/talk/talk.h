@@ -61,6 +61,10 @@ inline constexpr int32_t kTalkKindNoChange = 0;
 inline constexpr int32_t kTalkKindDefault = 255;
 inline constexpr int32_t kTalkKindPreBattle = 256;
 inline constexpr int32_t kTalkKindPostBattle = 257;  // + 0 or 1
+// A memory episode from the single-player menu: after its talk the battle
+// preparation, as after the default talk; leaving the story goes back to
+// the menu's episode list.
+inline constexpr int32_t kTalkKindEpisode = 259;
 int32_t RequestTalkScene();
 int32_t RequestTalkSceneDefault();
 int32_t RequestTalkSceneIndexed(int32_t n);

@@ -105,6 +105,11 @@ const std::string* CTalkModePauseMenu::HelpText(int32_t index) const {
   return &helpTexts_[static_cast<size_t>(index)];
 }
 
+const std::string* CTalkModePauseMenu::CurrentHelpText() const {
+  const TalkPauseMenuItem* item = CurrentItem();
+  return item != nullptr ? HelpText(item->id) : nullptr;
+}
+
 void CTalkModePauseMenu::Update() {
   switch (state) {
     case kOpening:
@@ -255,7 +260,7 @@ void CTalkModePauseMenu::Draw(bool show_items) {
   selectCursor.alpha = static_cast<int32_t>(a * 128.0f + 127.0f);
   selectCursor.SyncAnimations();
   selectCursor.Render();
-  if (const std::string* help = HelpText(cursor)) {
+  if (const std::string* help = CurrentHelpText()) {
     const int32_t y = 360 + static_cast<int32_t>(static_cast<float>(32 * n + 72) * a / 2.0f);
     scene::DrawGlyphTextAligned(190, y, help->c_str(), scene::GetGuideIconTexture(), c, 786, false, 100, 100, 0);
   }

@@ -40,8 +40,10 @@ struct TalkPauseMenuItem {
   int32_t currentChoice = 0;
 };
 
-// The help texts below the window: text i belongs to item i; a missing file
-// or row leaves the rest without one.
+// The help texts below the window: row i is the help of the item whose id is
+// i (by id, not by place: the story's menu and the others' hold different
+// items, and a text by place would describe its neighbour in one of them);
+// a missing file or row leaves the rest without one.
 struct TalkPauseHelpTexts {
   std::vector<std::string> texts;  // up to 32, in row order
 };
@@ -82,7 +84,10 @@ class CTalkModePauseMenu {
 
   int32_t ItemCount() const { return static_cast<int32_t>(items.size()); }
   const TalkPauseMenuItem* CurrentItem() const;
-  const std::string* HelpText(int32_t index) const;
+  // The help of the item with that id, or null.
+  const std::string* HelpText(int32_t id) const;
+  // The help of the item under the cursor, or null.
+  const std::string* CurrentHelpText() const;
 
   int32_t result = kResultNone;
   int32_t state = kClosed;

@@ -92,7 +92,8 @@ TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
 // (no tail, everyone darkened), the tea bowl fading in, and the choice.
 // Then, at the choice, the log: scrolled up to its first message, whose
 // voice plays again (its voice mark beside it), and closed; the pause menu
-// opened with start, the windows hidden from it and shown again, its sound
+// opened with start (the story's menu: leaving the story is its third
+// item), the windows hidden from it and shown again, its sound
 // page over the talk and left, and the menu closed: the same choice waits.
 // Last, from the menu again, back to the title: asked first, then the talk
 // fades out and the title follows.
@@ -132,7 +133,9 @@ TEST(TalkRun, PicturesOfTheStoryMatchTheReferences) {
       "12 5 5\n"
       "1 5A 5     # shown again: the menu\n"
       "8 5 5\n"
-      "1 2 5      # down to the sound volumes\n"
+      "1 2 5      # down past leaving the story\n"
+      "1 5 5\n"
+      "1 2 5      # to the sound volumes\n"
       "1 5 5\n"
       "1 5A 5     # the sound page over the talk\n"
       "20 5 5\n"
@@ -154,7 +157,7 @@ TEST(TalkRun, PicturesOfTheStoryMatchTheReferences) {
   // Seeded: the harbour master's shout shakes the same way every run.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "7", "--pads",
                                TalkRunWritePads(dir, pads), "--print-screen-at",
-                               AfterBoot("380,397,675,769,789,852,876,890,922,950,973,1098"), "--frames", AfterBoot("1099")});
+                               AfterBoot("380,397,675,769,789,852,876,890,924,952,975,1100"), "--frames", AfterBoot("1101")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const char* refs[] = {"talk_story_first_page.png", "talk_story_entering.png", "talk_story_quake.png",
                         "talk_story_fade.png",       "talk_story_choice.png",   "talk_story_log.png",

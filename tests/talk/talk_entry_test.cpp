@@ -130,6 +130,50 @@ TEST_F(TalkEntryTest, AModeTalkSceneRunsToTheBattlePreparation) {
   EXPECT_EQ(TalkController(), nullptr);
 }
 
+// A memory episode ends as its talk ends: on to its battle; leaving the
+// story goes back to the single-player menu's episode list in the arcade's
+// default mode; the title's two ways out stay the title's.
+TEST_F(TalkEntryTest, AnEpisodeLeftFromItsStoryGoesBackToTheEpisodeList) {
+  Write("BattleRes/talk/script/ep.txt", "One\n\nTwo\n\n\\e");
+  struct Case {
+    int32_t code, scene, entry;
+  };
+  const Case cases[] = {{0, 15, 1}, {6, 47, 0x101}, {7, 3, 10000}, {8, 3, 1}};
+  for (const Case& k : cases) {
+    core::g_BtlSetting.SetMode(0, core::kSinglePlayCsStory);
+    scene::g_SceneControl.scene_no = 26;
+    core::SceneEntryCode = 0;
+    ASSERT_EQ(StartTalkFromFile(GetSceneStateClass(), "BattleRes/talk/script/ep.txt"), 1);
+    SetTalkKind(kTalkKindEpisode);
+    for (int frame = 0; frame < 200 && TalkController()->state != kStateKeyWait; ++frame) {
+      ASSERT_EQ(TalkScene_Update(), 1);
+      talktest::WaitForLoader(TalkController());
+    }
+    ASSERT_EQ(TalkController()->state, kStateKeyWait) << k.code;
+    if (k.code != 0) {
+      TalkController()->endCode = k.code;
+      TalkController()->BeginEnd();
+    } else {
+      // Read on through the two pages to the script's end.
+      bool decide[CTalkKeyState::kEntries] = {};
+      decide[kKeyDecide] = true;
+      for (int page = 0; page < 2 && TalkController() != nullptr && TalkController()->state == kStateKeyWait; ++page) {
+        TalkController()->UpdateWithKeys(decide);
+        for (int frame = 0; frame < 50 && TalkController() != nullptr && TalkController()->state != kStateKeyWait;
+             ++frame)
+          TalkScene_Update();
+      }
+    }
+    for (int frame = 0; frame < 300 && scene::g_SceneControl.scene_no == 26; ++frame) TalkScene_Update();
+    EXPECT_EQ(scene::g_SceneControl.scene_no, k.scene) << k.code;
+    EXPECT_EQ(core::SceneEntryCode, k.entry) << k.code;
+    EXPECT_EQ(TalkController(), nullptr) << k.code;
+    if (k.code == 6) {
+      EXPECT_EQ(core::g_BtlSetting.GetSinglePlayKind(), core::kSinglePlayNone);
+    }
+  }
+}
+
 TEST_F(TalkEntryTest, AFailedLoadGoesOnInsteadOfEndingTheGame) {
   Write("BattleRes/talk/script/xyz/talk_xyz_00.txt", "Never shown.\n\\e");
   Remove("BattleRes/talk/script/sub.txt");

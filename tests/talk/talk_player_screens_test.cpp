@@ -409,6 +409,28 @@ TEST_F(TalkPlayerScreens, TheMenuOffersWhatTheModeAllows) {
   EXPECT_EQ(c.pauseMenu.items[0]->keyGuideText, "t1");
 }
 
+// Row i of the help texts is the help of item id i, in either menu: the
+// story's has the leave item where the others have the sound page's.
+TEST_F(TalkPlayerScreens, TheHelpBelowTheMenuIsTheCurrentItemsOwn) {
+  std::string rows;
+  for (int i = 0; i < 10; ++i) rows += "h" + std::to_string(i) + "\n";
+  Write(kTalkPauseHelpTextPath, rows);
+  for (const int32_t kind : {core::kSinglePlayCsStory, 1}) {
+    core::g_BtlSetting.single_play_kind = kind;
+    Begin("One\n\n\\e");
+    OpenPause();
+    Frame(c, {kKeyDown});
+    Frame(c, {kKeyDown});
+    const TalkPauseMenuItem* item = c.pauseMenu.CurrentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->id, kind == 1 ? 8 : 4);
+    const std::string* help = c.pauseMenu.CurrentHelpText();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(*help, "h" + std::to_string(item->id)) << kind;
+    c.Release();
+  }
+}
+
 TEST_F(TalkPlayerScreens, StartPausesTheTalkAndCancelGoesBackToTheMessage) {
   Begin("One\n\nTwo\n\n\\e");
   OpenPause();
