@@ -26,6 +26,7 @@
 #include "select/select_helpers.h"
 #include "select/replay_playback.h"
 #include "select/select_battle_host.h"
+#include "select/talk_stage_fighters.h"
 #include "app/match_end_leave.h"
 #include "talk/message_config.h"
 #include "talk/talk.h"
@@ -284,6 +285,9 @@ void InitDrawingFontsAndScenes() {
   // The talk scenes, and the message configurations every talk picks from.
   talk::InstallTalkScenes();
   talk::LoadStartUpMessageConfigs();
+  // The fighters a talk puts on its stage come through the select's
+  // character loaders.
+  talk::SetTalkStageFighterProvider(&selection::TalkStageFighterSprites());
   // The endings' tables: music, roll length and pictures per character.
   talk::LoadEndingCgInfo();
   talk::LoadTalkEndingInfo();

@@ -792,8 +792,8 @@ bool CD3DXTalkMessageDraw::RunStageCommand(const std::string& name, TalkTagArgs*
   } else if (name == "@EMG_PRINT@") {
     if (a.Str(&text, true) && ints(v, 3)) host.ShowEasyMessage(text, v[0], v[1], v[2]);
   } else if (name == "@NPC_LOAD_ASYNC@" || name == "@NPC_LOAD_SYNC@") {
-    optional_ints(v, 5);
-    if (host.LoadNpcChara(v[0], v[1], v[2], v[3], v[4])) SetWait(kWaitCharaLoad, 1, 0);
+    optional_ints(v, 6);
+    if (host.LoadNpcChara(v[0], v[1], v[2], v[3], v[4], v[5])) SetWait(kWaitCharaLoad, 1, 0);
   } else if (name == "@LOAD_BATTLE_BG@") {
     a.Int(&v[0], false);
     if (host.RequestBattleBg(v[0])) SetWait(kWaitStageLoad, 1, 0);

@@ -118,8 +118,10 @@ class TalkCommandHost {
                                 int32_t /*line*/, int32_t /*columns*/, int32_t /*lines*/) {}
   virtual void ShowEasyMessage(const std::string& /*text*/, int32_t /*x*/, int32_t /*y*/, int32_t /*style*/) {}
   // Battle characters on the talk stage (slots 4 to 10). The loads answer
-  // whether the talk must wait for them.
-  virtual bool LoadNpcChara(int32_t /*slot*/, int32_t /*chara*/, int32_t /*x*/, int32_t /*y*/, int32_t /*facing*/) {
+  // whether the talk must wait for them; `frames` (an optional sixth value)
+  // is how long a fighter takes to fade in or to walk to its new place.
+  virtual bool LoadNpcChara(int32_t /*slot*/, int32_t /*chara*/, int32_t /*x*/, int32_t /*y*/, int32_t /*facing*/,
+                            int32_t /*frames*/) {
     return false;
   }
   virtual bool RequestBattleBg(int32_t /*stage*/) { return false; }

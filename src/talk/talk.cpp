@@ -307,7 +307,7 @@ void TalkResetWindowsKeepTime(bool reset_time) {
   c->ReleaseSoundPlayers(true);
 }
 
-bool IsCharaLoadPending() { return false; }
+bool IsCharaLoadPending() { return g_talk.controller && g_talk.controller->charaLoadPending != 0; }
 bool IsBattleBgLoadPending() { return false; }
 
 int32_t GetSceneStateClass() {

@@ -344,6 +344,7 @@ void CTalkController::ReleaseInterfacePicture() {
 
 void CTalkController::ReleaseLayers() {
   for (CTalkChara& c : charas) c.Release();
+  ReleaseFighters();
   speakerCg.Release();
   for (CTalkEventCG& e : eventCgs) e.Release();
   background.Release();
@@ -701,12 +702,46 @@ void CTalkController::ScreenFadeCommand(int32_t fade, int32_t mode, int32_t red,
   }
 }
 
-bool CTalkController::LoadNpcChara(int32_t slot, int32_t /*chara*/, int32_t /*x*/, int32_t /*y*/,
-                                   int32_t /*facing*/) {
-  // Battle slots 4 to 10; a talk does not bring battle characters onto its
-  // stage yet, so there is no load to wait for.
-  if (slot < 4 || slot > 10) return false;
-  return charaLoadPending != 0;
+bool CTalkController::LoadNpcChara(int32_t slot, int32_t chara, int32_t x, int32_t y, int32_t facing,
+                                   int32_t frames) {
+  if (slot < kTalkFighterFirstSlot || slot >= kTalkFighterFirstSlot + kTalkFighterSlots) return false;
+  CTalkStageFighter& f = fighters[slot - kTalkFighterFirstSlot];
+  TalkStageFighterProvider* provider = TalkStageFighters();
+  if (chara < -1) {
+    // The fighter already there walks and turns; an empty slot has no one
+    // to move.
+    if (!f.Shown()) return false;
+    f.facing = facing >= 0 ? (facing != 0 ? 1 : 0) : 1 - f.facing;
+    f.MoveTo(x, y, frames);
+    return false;
+  }
+  if (provider != nullptr) provider->Release(slot);
+  f.Clear();
+  if (chara == -1) return false;
+  if (provider == nullptr) {
+    std::fprintf(stderr, "talk: battle character %d for slot %d: no fighters can be shown here; the talk goes on\n",
+                 chara, slot);
+    return false;
+  }
+  charaLoadRequest = CharaLoadRequest{};
+  charaLoadRequest.slot = slot;
+  charaLoadRequest.chara = chara;
+  charaLoadRequest.x = x;
+  charaLoadRequest.y = y;
+  charaLoadRequest.facing = facing != 0 ? 1 : 0;
+  charaLoadRequest.frames = frames;
+  charaLoadPending = 1;
+  return true;
+}
+
+void CTalkController::ReleaseFighters() {
+  TalkStageFighterProvider* provider = TalkStageFighters();
+  for (int32_t i = 0; i < kTalkFighterSlots; ++i) {
+    if (provider != nullptr && fighters[i].Shown()) provider->Release(kTalkFighterFirstSlot + i);
+    fighters[i].Clear();
+  }
+  charaLoadPending = 0;
+  charaLoadRequest = CharaLoadRequest{};
 }
 
 bool CTalkController::RequestBattleBg(int32_t stage) {
@@ -724,12 +759,17 @@ void CTalkController::WatchCharaPattern(int32_t slot, int32_t pattern) {
   waitPatternActive = 1;
 }
 
-void CTalkController::SetCharaMove(int32_t /*kind*/, int32_t /*slot*/, int32_t /*value*/,
-                                   const std::string& /*name*/) {
+void CTalkController::SetCharaMove(int32_t kind, int32_t slot, int32_t value, const std::string& /*name*/) {
   // The pattern watch ends with any order to a battle character.
   waitPatternSlot = -1;
   waitPattern = -1;
   waitPatternActive = 0;
+  // A pattern is the sprite's own; moves by name or command id belong to
+  // a battle, which a talk stage does not run.
+  if (kind != 2 || slot < kTalkFighterFirstSlot || slot >= kTalkFighterFirstSlot + kTalkFighterSlots) return;
+  TalkStageFighterProvider* provider = TalkStageFighters();
+  if (provider != nullptr && fighters[slot - kTalkFighterFirstSlot].Shown() && !provider->SetPattern(slot, value))
+    std::fprintf(stderr, "talk: battle character in slot %d has no pattern %d\n", slot, value);
 }
 
 namespace {
@@ -895,12 +935,19 @@ bool CTalkController::IsAdvancePressed() {
 
 bool CTalkController::AreLayersStill() {
   if (waitPatternActive != 0 && TalkCurrentScene() != kSceneGalleryTalk) {
-    // No battle character shows a pattern during a talk yet: the wait
-    // would never end, so it gives way as a shown pattern would.
+    // A fighter on the stage is watched until it shows the pattern; a slot
+    // without one would never show it, so the wait gives way.
+    const int32_t i = waitPatternSlot - kTalkFighterFirstSlot;
+    TalkStageFighterProvider* provider = TalkStageFighters();
+    if (i >= 0 && i < kTalkFighterSlots && fighters[i].Shown() && provider != nullptr &&
+        provider->Pattern(waitPatternSlot) != waitPattern)
+      return false;
     waitPatternSlot = -1;
     waitPattern = -1;
     waitPatternActive = 0;
   }
+  for (const CTalkStageFighter& f : fighters)
+    if (f.IsBusy()) return false;
   for (const CTalkChara& c : charas)
     if (c.IsBusy()) return false;
   if (speakerCg.IsBusy()) return false;
@@ -1209,6 +1256,13 @@ void CTalkController::UpdateWithKeys(const bool conditions[CTalkKeyState::kEntri
 
 void CTalkController::UpdateLayers() {
   for (CTalkChara& c : charas) c.Update();
+  if (TalkStageFighterProvider* provider = TalkStageFighters()) {
+    for (int32_t i = 0; i < kTalkFighterSlots; ++i) {
+      if (!fighters[i].Shown()) continue;
+      fighters[i].Update();
+      provider->Step(kTalkFighterFirstSlot + i);
+    }
+  }
   speakerCg.Update();
   for (CTalkEventCG& e : eventCgs) e.Update();
   for (CTalkSoundBGM& b : bgm) b.stream.UpdateFade();
@@ -1791,6 +1845,14 @@ void CTalkController::Draw() {
     // speaker face and the texts keep their colours.
     if (monoEffect == 1) gfx::CDxEffTag::CreateByName("TecTalkMono");
     for (const CTalkChara& c : charas) c.Draw(dx, dy);
+    if (const TalkStageFighterProvider* provider = TalkStageFighters()) {
+      for (int32_t i = 0; i < kTalkFighterSlots; ++i) {
+        const CTalkStageFighter& f = fighters[i];
+        if (f.Shown() && f.opacity > 0)
+          provider->Draw(kTalkFighterFirstSlot + i, f.ScreenX() + dx, f.ScreenY() + dy, f.facing, f.opacity,
+                         kTalkFighterPriority);
+      }
+    }
     for (const CTalkEventCG& e : eventCgs) e.Draw(dx, dy);
     background.Draw(dx, dy);
     CallCompanionInts("Render", {dx, dy});

@@ -40,6 +40,7 @@
 #include "talk/talk_paths.h"
 #include "talk/talk_simple_text.h"
 #include "talk/talk_staff_roll.h"
+#include "talk/talk_stage_fighters.h"
 
 namespace input { struct CPadSnapshot; }
 namespace scene { class CPaniData; }
@@ -338,7 +339,11 @@ class CTalkController : public TalkCommandHost {
   void SetupEasyMessage(int32_t main_height, int32_t sub_height, int32_t emphasis_height, int32_t extra,
                         int32_t line_offset, int32_t columns, int32_t rows) override;
   void ShowEasyMessage(const std::string& text, int32_t x, int32_t y, int32_t style) override;
-  bool LoadNpcChara(int32_t slot, int32_t chara, int32_t x, int32_t y, int32_t facing) override;
+  // Battle slots 4 to 10: a character of 0 or more is loaded on the loader
+  // thread (the talk waits), -1 empties the slot, below -1 the fighter there
+  // walks to (x, y) and turns (a negative facing turns it round).
+  bool LoadNpcChara(int32_t slot, int32_t chara, int32_t x, int32_t y, int32_t facing, int32_t frames) override;
+  void ReleaseFighters();
   bool RequestBattleBg(int32_t stage) override;
   void SetTalkColour(int32_t slot, int32_t colour) override;
   void SetTalkCharasOnly(int32_t flag) override { talkCharasOnly = (flag & 0xFF) == 0 ? 1 : 0; }
@@ -423,10 +428,19 @@ class CTalkController : public TalkCommandHost {
   TalkQuake quake;
   // The staff roll's backdrop picture, as the script named it.
   std::string staffRollPicture;
-  // The battle characters of a talk scene (battle slots 4 to 10): how they
-  // are drawn, their colours, the stage behind them, and whether the talk
-  // waits for a load. A talk does not bring battle characters onto its
-  // stage yet, so nothing is ever pending.
+  // The battle characters of a talk scene (battle slots 4 to 10): where
+  // they stand, how they are drawn, their colours, the stage behind them,
+  // and the load the talk waits for. The request is written before the
+  // loader thread starts and its answer read after the join.
+  CTalkStageFighter fighters[kTalkFighterSlots];
+  struct CharaLoadRequest {
+    int32_t slot = -1;
+    int32_t chara = -1;
+    int32_t x = 0, y = 0, facing = 0, frames = 0;
+    bool loaded = false;
+    std::string why;
+  };
+  CharaLoadRequest charaLoadRequest;
   int32_t npcShadowKind = -1;
   int32_t npcEffectMode = -1;
   int32_t talkColours[kTalkColourSlots] = {};

@@ -133,10 +133,16 @@ int32_t CTalkController::LoadByKind() {
     // The ending's pictures are textures, which the game thread makes
     // when the thread's turn is over.
     case 2: return loadAbort != 0 ? kLoadStopped : kLoadDone;
-    // A character or a battle stage loaded as the talk's background: the
-    // battle slots a talk uses are not built yet, so there is nothing to
-    // bring in and the talk goes on.
-    case 4:
+    // A fighter for the stage: a load that fails is told after the join
+    // and the talk goes on without it.
+    case 4: {
+      CharaLoadRequest& r = charaLoadRequest;
+      TalkStageFighterProvider* provider = TalkStageFighters();
+      r.loaded = provider != nullptr && provider->Load(r.slot, r.chara, talkColours[r.slot], &r.why);
+      return loadAbort != 0 ? kLoadStopped : kLoadDone;
+    }
+    // A battle stage as the talk's background: no stage stands behind a
+    // talk yet, so there is nothing to bring in and the talk goes on.
     case 5: return kLoadDone;
     default: return kLoadFailed;
   }
@@ -232,7 +238,18 @@ void CTalkController::FinishLoad() {
       }
       break;
     }
-    case 4:
+    case 4: {
+      const CharaLoadRequest& r = charaLoadRequest;
+      if (r.loaded) {
+        fighters[r.slot - kTalkFighterFirstSlot].Show(r.chara, r.x, r.y, r.facing, r.frames);
+      } else {
+        std::fprintf(stderr, "talk: battle character %d for slot %d does not load (%s); the talk goes on without it\n",
+                     r.chara, r.slot, r.why.c_str());
+      }
+      charaLoadPending = 0;
+      state = kStateReadOn;
+      break;
+    }
     case 5:
       state = kStateReadOn;
       break;

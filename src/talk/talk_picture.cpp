@@ -264,6 +264,10 @@ void StartTween(TalkTween* t, int32_t state, int32_t ease, int32_t frames) {
 
 }  // namespace
 
+void TalkTweenStart(TalkTween* t, int32_t state, int32_t ease, int32_t frames) { StartTween(t, state, ease, frames); }
+void TalkTweenStep(TalkTween* t) { StepTween(t); }
+int32_t TalkLerp(int32_t from, int32_t to, float ratio) { return Lerp(from, to, ratio); }
+
 CTalkCharaCGObject::CTalkCharaCGObject() {
   ResetPicture();
   picture.priority = -1;

@@ -121,6 +121,11 @@ struct TalkPicture {
 
 // The eased ratio of a curve (1 to 5) at t.
 float TalkEase(int32_t curve, float t);
+// A tween started (state 1 eased by the curve, 2 linear; 0 frames or less
+// ends it at once), one frame of it, and a value where its ratio stands.
+void TalkTweenStart(TalkTween* t, int32_t state, int32_t ease, int32_t frames);
+void TalkTweenStep(TalkTween* t);
+int32_t TalkLerp(int32_t from, int32_t to, float ratio);
 
 class CTalkCharaCGObject {
  public:

@@ -67,8 +67,9 @@ TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
                                TalkRunWritePads(dir, pads), "--frames", AfterBoot("1151")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("talk: cannot load"), std::string::npos) << run.err;
-  // Every picture and voice the story names is in the demo data.
+  // Every picture, voice and fighter the story names is in the demo data.
   EXPECT_EQ(run.err.find("talk: no picture"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("talk: battle character"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("talk: no sound"), std::string::npos) << run.err;
   // The talk ended with its fade and handed over to the battle preparation
   // (scene 15), which names the match in the battle log.
@@ -87,7 +88,8 @@ TEST(TalkRun, WithoutPushesTheSceneWaitsOnItsFirstPage) {
 }
 
 // The story's pictures: its first page shown whole (the window with Demo
-// A's tail, the speaker's name, the two lines and the key-wait mark), Demo
+// A's tail, the speaker's name, the two lines and the key-wait mark, Demo
+// B's fighter in its winning pose at the water's edge), Demo
 // B coming in from the right, the harbour master's shout shaking the stage
 // (no tail, everyone darkened), the tea bowl fading in, and the choice.
 // Then, at the choice, the log: scrolled up to its first message, whose

@@ -391,7 +391,7 @@ class StageHost : public TalkCommandHost {
     log.push_back("se " + std::to_string(player) + " " + name + " " + std::to_string(loop) + " " +
                   std::to_string(volume));
   }
-  bool LoadNpcChara(int32_t slot, int32_t chara, int32_t x, int32_t y, int32_t facing) override {
+  bool LoadNpcChara(int32_t slot, int32_t chara, int32_t x, int32_t y, int32_t facing, int32_t /*frames*/) override {
     log.push_back("npc " + std::to_string(slot) + " " + std::to_string(chara) + " " + std::to_string(x) + " " +
                   std::to_string(y) + " " + std::to_string(facing));
     return slot == 6;

@@ -1,0 +1,119 @@
+// The talk stage's fighters: one select sprite per battle slot 4 to 10.
+#include "select/talk_stage_fighters.h"
+
+#include <string>
+
+#include "battle/chara_table.h"
+#include "select/select_sprites.h"
+
+namespace selection {
+
+namespace {
+
+// The pattern a fighter stands in when it arrives.
+constexpr int32_t kStandPattern = 0;
+
+class TalkStageSprites : public talk::TalkStageFighterProvider {
+ public:
+  bool Load(int32_t slot, int32_t chara, int32_t colour, std::string* why) override {
+    CharaSelSprite* s = At(slot);
+    if (s == nullptr) {
+      *why = "slot " + std::to_string(slot) + " is not a talk's";
+      return false;
+    }
+    CharaSelSprite_Release(s);
+    std::string name;
+    if (!battle::BtlCharaTbl_CopyName(chara, &name) || name.empty()) {
+      *why = "character " + std::to_string(chara) + " is not in the character table";
+      return false;
+    }
+    if (!CharaSelect_LoadCharaData(s, chara, name, kSelDataFighter, why)) return false;
+    if (!CharaSelect_LoadCharaPalette(s, name, kSelDataFighter, why)) {
+      CharaSelSprite_Release(s);
+      return false;
+    }
+    chardata::CCharaPalette& palette = s->data.palette;
+    if (colour > 0 && colour < palette.count && palette.HasColour(colour)) palette.SetCurrent(colour, 0);
+    colours_[slot - talk::kTalkFighterFirstSlot] = palette.HasColour(colour) ? colour : 0;
+    if (!Start(s, kStandPattern)) {
+      *why = CharaSelect_DataPath(name, kSelDataFighter) + ": no standing pattern";
+      CharaSelSprite_Release(s);
+      return false;
+    }
+    return true;
+  }
+
+  void Release(int32_t slot) override {
+    if (CharaSelSprite* s = At(slot)) CharaSelSprite_Release(s);
+  }
+
+  bool SetPattern(int32_t slot, int32_t pattern) override {
+    CharaSelSprite* s = At(slot);
+    return s != nullptr && CharaSelSprite_HasData(*s) && Start(s, pattern);
+  }
+
+  int32_t Pattern(int32_t slot) const override {
+    const CharaSelSprite* s = At(slot);
+    return s != nullptr && CharaSelSprite_HasData(*s) ? s->anim.pattern : -1;
+  }
+
+  void Step(int32_t slot) override {
+    CharaSelSprite* s = At(slot);
+    if (s == nullptr || !CharaSelSprite_HasData(*s)) return;
+    chardata::Mrv6AdvanceInfo info;
+    s->anim.Advance(&info);
+  }
+
+  void Draw(int32_t slot, int32_t x, int32_t y, int32_t facing, int32_t alpha, int32_t priority) const override {
+    const CharaSelSprite* s = At(slot);
+    if (s == nullptr || !CharaSelSprite_HasData(*s)) return;
+    CharaSelDrawParams p;
+    p.x = x;
+    p.y = y;
+    p.facing = facing != 0;
+    p.alpha = alpha;
+    p.depth = priority;
+    // The palette texture is cached by fighter and colour: two slots with
+    // the same fighter in one colour share it.
+    const int32_t colour = colours_[slot - talk::kTalkFighterFirstSlot];
+    const uint32_t key = static_cast<uint32_t>((colour << 8) | (s->chara & 0xFF)) << 16;
+    CharaSel_DrawCharaSprite(*s, p, s->anim.pattern, key, 1, 1);
+  }
+
+ private:
+  CharaSelSprite* At(int32_t slot) {
+    const int32_t i = slot - talk::kTalkFighterFirstSlot;
+    return i >= 0 && i < talk::kTalkFighterSlots ? &sprites_[i] : nullptr;
+  }
+  const CharaSelSprite* At(int32_t slot) const {
+    const int32_t i = slot - talk::kTalkFighterFirstSlot;
+    return i >= 0 && i < talk::kTalkFighterSlots ? &sprites_[i] : nullptr;
+  }
+  // The select's pattern start, for a body outside a select slot.
+  static bool Start(CharaSelSprite* s, int32_t pattern) {
+    chardata::CMrv6AnimState probe;
+    probe.Init();
+    probe.patterns = s->data.set.list;
+    if (probe.GetFrame(pattern, 0) == nullptr) return false;
+    s->anim.Init();
+    s->anim.patterns = s->data.set.list;
+    s->anim.pattern = pattern;
+    s->anim.frame = 0;
+    s->anim.EnterFrame();
+    chardata::Mrv6AdvanceInfo info;
+    s->anim.Advance(&info);
+    return true;
+  }
+
+  CharaSelSprite sprites_[talk::kTalkFighterSlots];
+  int32_t colours_[talk::kTalkFighterSlots] = {};
+};
+
+}  // namespace
+
+talk::TalkStageFighterProvider& TalkStageFighterSprites() {
+  static TalkStageSprites sprites;
+  return sprites;
+}
+
+}  // namespace selection

@@ -1,0 +1,77 @@
+// src/talk (namespace talk): battle characters on the talk stage.
+//
+// A talk may bring fighters onto its stage in battle slots 4 to 10: their
+// own sprites, loaded with their palettes by the character loaders, animated
+// in their patterns and drawn behind the talk's character pictures. The
+// loaders and the sprite drawing live in the select layer, which sits above
+// the talk, so the talk reaches them through a provider the shell hands in;
+// without one (a talk run alone) a load is refused with a message and the
+// talk goes on.
+//
+// Where a fighter stands is given in the stage's own coordinates: x from
+// the screen's centre, y up from the ground line, in pixels. It moves and
+// fades with the same eased motions as the talk's pictures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "talk/talk_picture.h"
+
+namespace talk {
+
+inline constexpr int32_t kTalkFighterFirstSlot = 4;
+inline constexpr int32_t kTalkFighterSlots = 7;  // battle slots 4 to 10
+// The ground line the fighters stand on: just above the message window.
+inline constexpr int32_t kTalkFighterGroundY = 520;
+// Over the background, behind the event pictures and the characters.
+inline constexpr int32_t kTalkFighterPriority = 300;
+
+class TalkStageFighterProvider {
+ public:
+  virtual ~TalkStageFighterProvider() = default;
+  // Loads the character's sprite and palettes into the battle slot, in the
+  // colour given, standing in its first pattern. Runs on the talk's loader
+  // thread while the game thread leaves the slot alone. False with *why
+  // (which file, what is wrong) when it does not load; the slot is empty.
+  virtual bool Load(int32_t slot, int32_t chara, int32_t colour, std::string* why) = 0;
+  virtual void Release(int32_t slot) = 0;
+  // Starts a pattern from its first frame; false when the fighter has none
+  // of that number (the one it shows goes on).
+  virtual bool SetPattern(int32_t slot, int32_t pattern) = 0;
+  // The pattern shown, -1 when the slot is empty.
+  virtual int32_t Pattern(int32_t slot) const = 0;
+  // One animation frame.
+  virtual void Step(int32_t slot) = 0;
+  // The sprite with its feet at screen (x, y), turned to the left when
+  // facing is 1.
+  virtual void Draw(int32_t slot, int32_t x, int32_t y, int32_t facing, int32_t alpha, int32_t priority) const = 0;
+};
+
+// Null takes the provider away.
+void SetTalkStageFighterProvider(TalkStageFighterProvider* provider);
+TalkStageFighterProvider* TalkStageFighters();
+
+// One battle character on the stage, as the talk moves it.
+struct CTalkStageFighter {
+  int32_t chara = -1;  // the character shown, -1 none
+  int32_t facing = 0;  // 0 to the right, 1 to the left
+  TalkTween motion;
+  int32_t startX = 0, startY = 0, endX = 0, endY = 0, x = 0, y = 0;
+  TalkTween fade;
+  int32_t startOpacity = 255, endOpacity = 255, opacity = 255;
+
+  bool Shown() const { return chara >= 0; }
+  // Just loaded: at (x, y), fading in over `frames` (0: at once).
+  void Show(int32_t chara_no, int32_t at_x, int32_t at_y, int32_t turned, int32_t frames);
+  // From where it stands to (x, y) over `frames`, eased out (0: at once).
+  void MoveTo(int32_t to_x, int32_t to_y, int32_t frames);
+  void Update();
+  bool IsBusy() const { return Shown() && (motion.state != 0 || fade.state != 0); }
+  void Clear() { *this = CTalkStageFighter{}; }
+  // Where its feet are on the screen.
+  int32_t ScreenX() const { return 640 + x; }
+  int32_t ScreenY() const { return kTalkFighterGroundY - y; }
+};
+
+}  // namespace talk

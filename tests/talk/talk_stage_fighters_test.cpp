@@ -1,0 +1,184 @@
+// Battle characters on the talk stage, through a provider that records what
+// the talk asks of it: the load on the loader thread that the talk waits
+// for, the fade in, the eased walk and the turn, the pattern and its wait,
+// the slot emptied, and a fighter that does not load.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/main_script_vm.h"
+#include "talk/message_config.h"
+#include "talk/talk_controller.h"
+#include "talk/talk_stage_fighters.h"
+#include "talk_fixture.h"
+
+namespace {
+
+using namespace talk;
+using talktest::RunFrames;
+
+class FakeFighters : public TalkStageFighterProvider {
+ public:
+  bool Load(int32_t slot, int32_t chara, int32_t colour, std::string* why) override {
+    log.push_back("load " + std::to_string(slot) + " " + std::to_string(chara) + " " + std::to_string(colour));
+    if (chara == 9) {
+      *why = "./data/x/x_0.txt: missing";
+      return false;
+    }
+    pattern[slot] = 0;
+    return true;
+  }
+  void Release(int32_t slot) override {
+    log.push_back("release " + std::to_string(slot));
+    pattern[slot] = -1;
+  }
+  bool SetPattern(int32_t slot, int32_t p) override {
+    if (p > 20) return false;
+    pending[slot] = p;  // shown five steps later, as a sprite that first ends a move
+    delay[slot] = 5;
+    return true;
+  }
+  int32_t Pattern(int32_t slot) const override { return pattern[slot]; }
+  void Step(int32_t slot) override {
+    ++steps;
+    if (pending[slot] < 0 || --delay[slot] > 0) return;
+    pattern[slot] = pending[slot];
+    pending[slot] = -1;
+  }
+  void Draw(int32_t slot, int32_t x, int32_t y, int32_t facing, int32_t alpha, int32_t priority) const override {
+    drawn.push_back(std::to_string(slot) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                    std::to_string(facing) + " " + std::to_string(alpha) + " " + std::to_string(priority));
+  }
+  std::vector<std::string> log;
+  mutable std::vector<std::string> drawn;
+  int32_t pattern[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t pending[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t delay[11] = {};
+  int steps = 0;
+};
+
+class TalkStageFightersTest : public talktest::TalkDataTest {
+ protected:
+  void SetUp() override {
+    TalkDataTest::SetUp();
+    core::BattleScript_CreateVM();
+    WriteTalkBasics();
+    SetTalkSetting(0, 1);
+    SetTalkSetting(1, 1);
+    Write(kArcadeMessageConfigPath, "[MESSAGE]\nNORMAL_FONT_H=24\n");
+    UnloadAllMessageConfigs();
+    ASSERT_TRUE(TalkMessageConfig_Load(kArcadeMessageConfigPath));
+    SetTalkStageFighterProvider(&fake);
+  }
+  void TearDown() override {
+    c.Release();
+    SetTalkStageFighterProvider(nullptr);
+    UnloadAllMessageConfigs();
+    SetTalkSetting(1, 0);
+    TalkDataTest::TearDown();
+  }
+  // Loads the script and runs until the talk waits for a key.
+  void Begin(const std::string& script) {
+    Write(talktest::kScript, script);
+    talktest::StartTalk(c);
+    RunFrames(c, 60, [&] { return c.state == kStateKeyWait; });
+  }
+  void Next() {
+    talktest::Frame(c, {kKeyDecide});
+    RunFrames(c, 200, [&] { return c.state == kStateKeyWait || c.state == kStateEnded; });
+  }
+  FakeFighters fake;
+  CTalkController c;
+};
+
+TEST_F(TalkStageFightersTest, ALoadedFighterFadesInWhereTheScriptPutsItAndWalksOnEased) {
+  Begin(
+      "\\@CHARA_SET_COLOR@<5,3>\\@NPC_LOAD_SYNC@<5,1,-200,10,1,20>\\aw\nThere.\\k\n"
+      "\\@NPC_LOAD_ASYNC@<5,-2,100,0,-1,30>\\aw\nWalked.\\k\\e");
+  ASSERT_EQ(c.state, kStateKeyWait);
+  EXPECT_EQ(fake.log, std::vector<std::string>({"release 5", "load 5 1 3"}));
+  const CTalkStageFighter& f = c.fighters[1];
+  ASSERT_TRUE(f.Shown());
+  // The motion wait held the page until the 20-frame fade was done.
+  EXPECT_EQ(f.opacity, 255);
+  EXPECT_EQ(f.facing, 1);
+  EXPECT_EQ(c.messageText, "There.");
+  fake.drawn.clear();
+  c.Draw();
+  ASSERT_FALSE(fake.drawn.empty());
+  EXPECT_EQ(fake.drawn[0], "5 440 510 1 255 300");  // feet 200 left of the centre, 10 above the ground
+  EXPECT_GT(fake.steps, 0);
+  // Below -1 the fighter already there walks: no load, no wait for one; a
+  // negative facing turns it round; the walk eases out over its 30 frames.
+  talktest::Frame(c, {kKeyDecide});
+  EXPECT_EQ(f.motion.total, 30);
+  EXPECT_EQ(f.facing, 0);
+  EXPECT_GT(f.x, -200);
+  const int32_t early = f.x - (-200);
+  RunFrames(c, 200, [&] { return c.state == kStateKeyWait; });
+  EXPECT_EQ(c.messageText, "Walked.");
+  EXPECT_EQ(f.x, 100);
+  EXPECT_EQ(f.y, 0);
+  EXPECT_GT(early, 300 / 30) << "eased out: the first frame covers more than an even share";
+  EXPECT_EQ(fake.log.size(), 2u);
+}
+
+TEST_F(TalkStageFightersTest, MinusOneEmptiesTheSlotAndOtherSlotsAreNotTheTalks) {
+  Begin("\\@NPC_LOAD_SYNC@<4,2>\\@NPC_LOAD_SYNC@<3,2>\\@NPC_LOAD_SYNC@<11,2>\nOne.\\k\n\\@NPC_LOAD_SYNC@<4,-1>\nTwo.\\k\\e");
+  // Only slot 4 loaded: character 2 at the centre on the ground, at once.
+  EXPECT_EQ(fake.log, std::vector<std::string>({"release 4", "load 4 2 0"}));
+  EXPECT_TRUE(c.fighters[0].Shown());
+  EXPECT_EQ(c.fighters[0].opacity, 255);
+  EXPECT_EQ(c.fighters[0].ScreenX(), 640);
+  EXPECT_EQ(c.fighters[0].ScreenY(), kTalkFighterGroundY);
+  Next();
+  EXPECT_EQ(c.messageText, "Two.");
+  EXPECT_FALSE(c.fighters[0].Shown());
+  EXPECT_EQ(fake.log.back(), "release 4");
+  // A walk asked of an empty slot finds no one and does not wait.
+  EXPECT_FALSE(c.LoadNpcChara(4, -2, 10, 10, 0, 10));
+  EXPECT_FALSE(c.fighters[0].Shown());
+}
+
+TEST_F(TalkStageFightersTest, AFighterThatDoesNotLoadIsNamedAndTheTalkGoesOn) {
+  testing::internal::CaptureStderr();
+  Begin("\\@NPC_LOAD_SYNC@<6,9,0,0,0>\nStill here.\\k\\e");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(c.state, kStateKeyWait);
+  EXPECT_EQ(c.messageText, "Still here.");
+  EXPECT_FALSE(c.fighters[2].Shown());
+  EXPECT_EQ(c.charaLoadPending, 0);
+  EXPECT_NE(err.find("battle character 9 for slot 6 does not load (./data/x/x_0.txt: missing)"), std::string::npos)
+      << err;
+}
+
+TEST_F(TalkStageFightersTest, ThePatternWaitHoldsUntilTheFighterShowsIt) {
+  Begin(
+      "\\@NPC_LOAD_SYNC@<5,1>\\@CHARA_SET_PATTERN@<5,13>\\@CHARA_WAIT_PATTERN@<5,13>\\aw\nPosed.\\k\n"
+      "\\@CHARA_SET_PATTERN@<5,99>\\@CHARA_WAIT_PATTERN@<6,4>\\aw\nNo one in 6.\\k\\e");
+  EXPECT_EQ(c.messageText, "Posed.");
+  EXPECT_EQ(fake.Pattern(5), 13);
+  EXPECT_EQ(c.waitPatternActive, 0);
+  // A pattern the fighter lacks keeps the one it shows; a wait on a slot
+  // without a fighter gives way.
+  testing::internal::CaptureStderr();
+  Next();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(c.messageText, "No one in 6.");
+  EXPECT_EQ(fake.Pattern(5), 13);
+  EXPECT_NE(err.find("slot 5 has no pattern 99"), std::string::npos) << err;
+}
+
+TEST_F(TalkStageFightersTest, ReleasingTheTalkEmptiesEverySlot) {
+  Begin("\\@NPC_LOAD_SYNC@<4,1>\\@NPC_LOAD_SYNC@<10,2>\nTwo fighters.\\k\\e");
+  EXPECT_TRUE(c.fighters[0].Shown());
+  EXPECT_TRUE(c.fighters[6].Shown());
+  fake.log.clear();
+  c.Release();
+  EXPECT_EQ(fake.log, std::vector<std::string>({"release 4", "release 10"}));
+  EXPECT_FALSE(c.fighters[0].Shown());
+  EXPECT_FALSE(c.fighters[6].Shown());
+}
+
+}  // namespace
