@@ -131,6 +131,7 @@
 #include "save/custom_color.h"
 #include "save/play_records.h"
 #include "save/player_result.h"
+#include "save/replay_store_flow.h"
 #include "save/sysdata_save_flow.h"
 #include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
@@ -363,6 +364,7 @@ void InitDrawingFontsAndScenes() {
   KeyGuide_SetInputsProvider(CurrentKeyGuideInputs);
   LoadIpPlusDialogText();
   save::SaveLoadText_Load();
+  save::SaveLoadReplayText_Load();
   // The card parts and the information items the customisation offers.
   customize::CustomizeItems_LoadAll();
   customize::CustomizePlayerInfoText_Load();
@@ -512,6 +514,8 @@ void ReleaseGameSystems() {
   BgSelect().Release();
   BgSelect_FreeBgmTable();
   ReleaseGlobalDialogs();
+  save::RepDataFlow_Reset();
+  save::SaveLoadReplayText_Free();
   // The point-gain notice's text goes with the other texts of the start-up.
   FreeIpPlusDialogText();
   ReleaseFontsAndTexts();

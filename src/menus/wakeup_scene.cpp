@@ -9,6 +9,7 @@
 #include "menus/boot_sequence.h"
 #include "menus/command_list.h"
 #include "movie/movie_list.h"
+#include "save/replay_store_flow.h"
 #include "save/sysdata_settings.h"
 #include "scene/credit_service.h"
 #include "scene/now_loading.h"
@@ -152,10 +153,16 @@ void WakeupScene_Step() {
       if (content::DLCSystem_PollLoad()) break;
       WakeupChangeState(7);
       break;
-    // The save data was read before the first scene (the shell's start):
-    // these steps pass.
-    case 7: WakeupChangeState(8); break;
-    case 8: WakeupChangeState(9); break;
+    // The save data was read before the first scene (the shell's start);
+    // the replay store is checked here, and a damaged one asked about.
+    case 7:
+      save::RepData_BeginStartupLoad(15);
+      WakeupChangeState(8);
+      break;
+    case 8:
+      if (save::UpdateReplayDataDialog() == save::kRepFlowRunning) break;
+      WakeupChangeState(9);
+      break;
     // A system message shown by then waits for the player's answer.
     case 9:
       scene::AppSysMessage_Update();
@@ -181,8 +188,11 @@ void WakeupScene_Step() {
 void WakeupScene_Draw() {
   switch (g_wakeup.state) {
     case 0:
-    case 7:
-    case 8: WakeupBlackScreen(); return;
+    case 7: WakeupBlackScreen(); return;
+    case 8:
+      WakeupBlackScreen();
+      save::RepDataFlow_Draw();
+      return;
     case 9:
       WakeupBlackScreen();
       if (scene::GetAppSysMessageState().pending != 0) scene::GetSystemMessageDlg().Draw();

@@ -9,8 +9,9 @@
 // the storefront client's.
 //
 // The shell has loaded the game's tables (characters, stages, the battle
-// scripts) and the save data before the first scene, so the save-store
-// steps of this scene find nothing left to wait for and pass at once.
+// scripts) and the system save data before the first scene; this scene
+// checks the replay store (save/replay_store_flow.h) and, when it cannot be
+// read, asks the player what to do before the boot sequence.
 //
 // Threads: the loader runs one job at a time; the game thread only starts
 // it, polls it and joins it, and touches nothing the job fills before the

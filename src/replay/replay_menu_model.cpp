@@ -180,12 +180,6 @@ void ReplayMenuModel::DeleteTargets() {
 }
 
 bool ReplayMenuModel::HasNewerFormat() const {
-  if (image.size() < save::kRepDataBytes) return false;
-  for (int32_t n = 0; n < static_cast<int32_t>(save::kRepDataSlots); ++n) {
-    const uint8_t* slot = Slot(image, n);
-    if (save::RepDataSlot_IsUsed(slot) && Le32(slot) > save::kRepDataHeaderVersion) return true;
-  }
-  return false;
+  return image.size() >= save::kRepDataBytes && save::RepData_HasNewerFormat(image.data());
 }
-
 }  // namespace replay

@@ -189,6 +189,31 @@ bool RepData_WriteStore(const std::vector<uint8_t>& image, std::string* message)
   return true;
 }
 
+bool RepData_HasNewerFormat(const uint8_t* image) {
+  for (size_t n = 0; n < kRepDataSlots; ++n) {
+    const uint8_t* slot = image + n * kRepDataSlotBytes;
+    if (RepDataSlot_IsUsed(slot) && GetLe32(slot) > kRepDataHeaderVersion) return true;
+  }
+  return false;
+}
+
+bool RepData_KeepDamagedCopy(std::string* kept) {
+  const std::string host = core::ResolveSavePath(RepData_FileName());
+  std::vector<uint8_t> bytes;
+  if (!core::ReadHostFile(host, &bytes)) return false;
+  // An older kept copy is a different file: it keeps its own name.
+  for (int n = 1; n <= 9; ++n) {
+    const std::string name = host + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+    const core::NewHostFile made = core::CreateHostFileNew(name, bytes.data(), bytes.size());
+    if (made == core::NewHostFile::kFailed) return false;
+    if (made == core::NewHostFile::kWritten) {
+      if (kept != nullptr) *kept = name;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool RepData_SaveReplay(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
                         bool recording_stopped, const RepDataTime& saved, std::string* message,
                         int32_t* slot_out) {
@@ -206,6 +231,10 @@ bool RepData_SaveReplay(const battle::ReplayHeader& header, const battle::Replay
   }
   std::vector<uint8_t> image;
   if (RepData_ReadStore(&image, &out) == RepDataRead::kDamaged) return false;
+  if (RepData_HasNewerFormat(image.data())) {
+    out = StoreNamed("it holds replays of a newer version of the game and is left as it is");
+    return false;
+  }
   const int32_t slot = RepData_PickSlot(image.data());
   if (slot < 0) {
     out = "every stored replay is protected";

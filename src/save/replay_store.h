@@ -105,12 +105,20 @@ std::string RepData_FileName();
 RepDataRead RepData_ReadStore(std::vector<uint8_t>* image, std::string* message);
 // Writes the whole image over the store (the folder made when missing).
 bool RepData_WriteStore(const std::vector<uint8_t>& image, std::string* message);
+// A used slot whose header version is newer than this game writes: such a
+// store is the newer game's to change, never this one's.
+bool RepData_HasNewerFormat(const uint8_t* image);
+// Keeps the bytes of the store file beside it ("REP-DATA.bad", or
+// ".bad2" to ".bad9" when those are taken) before it is replaced; false
+// when they could not be kept. `kept` (may be null) gets the host path.
+bool RepData_KeepDamagedCopy(std::string* kept);
 
 // A recorded match into the store, as a save without questions does: the
 // replay is written in its file form; refused (false, `message` saying why,
 // the store untouched) when it is longer than a slot holds, when the
 // recording was stopped for length, when the store on the disk cannot be
-// read whole or when every slot is protected. A missing store is made.
+// read whole, when it holds replays of a newer format or when every slot is
+// protected. A missing store is made.
 // `slot_out` (may be null) gets the slot it went into.
 bool RepData_SaveReplay(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
                         bool recording_stopped, const RepDataTime& saved, std::string* message,
