@@ -12,6 +12,7 @@
 #include "battle/battle_flags.h"
 #include "battle/net_battle.h"
 #include "app/process_state.h"
+#include "app/local_colours.h"
 #include "app/replay_keep.h"
 #include "app/match_end_leave.h"
 #include "core/step_trace.h"
@@ -299,6 +300,7 @@ int RunGameFrame() {
       // the match, where a player keeps it with Start.
       KeepFinishedReplay();
       ReturnReplayPlayers();
+      FollowReplayColourTables();
       LeaveFinishedMatch();
       CopyTestFlagAfterDispatch();
       movie::IsMoviePlaying();

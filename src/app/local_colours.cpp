@@ -5,6 +5,7 @@
 #include "customize/colour_menus.h"
 #include "save/custom_color.h"
 #include "save/player_result.h"
+#include "save/replay_players.h"
 #include "select/fighter_load.h"
 #include "select/select_colors.h"
 
@@ -34,6 +35,19 @@ void InstallLocalColours() {
   const uint8_t* table = PlayerResult_GetLocal().block.data() + profile_block::kColorTable;
   selection::FighterLoad_SetCustomColorTable(0, table);
   selection::FighterLoad_SetCustomColorTable(1, table);
+}
+
+void FollowReplayColourTables() {
+  static bool following = false;
+  const uint8_t* side0 = save::ReplayPlayers_ColourTable(0);
+  if (side0 != nullptr) {
+    following = true;
+    selection::FighterLoad_SetCustomColorTable(0, side0);
+    selection::FighterLoad_SetCustomColorTable(1, save::ReplayPlayers_ColourTable(1));
+  } else if (following) {
+    following = false;
+    InstallLocalColours();
+  }
 }
 
 }  // namespace app

@@ -11,5 +11,8 @@
 namespace app {
 
 void InstallLocalColours();
+// While a replay plays back, each side is coloured from its recorded
+// player's table; afterwards the local profile's again. Run every frame.
+void FollowReplayColourTables();
 
 }  // namespace app

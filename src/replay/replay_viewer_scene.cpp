@@ -107,8 +107,7 @@ class ReplayViewerScene : public scene::SceneObject {
       std::string why;
       if (battle::ReplayFile_Load(path, &header, &replay, &why) && ReplayMenu_SetUpPlayback(header, replay, &why)) {
         // A file carries no player cards.
-        save::ReplayPlayers_StartBlank(static_cast<int32_t>(header.players[0].chara),
-                                       static_cast<int32_t>(header.players[1].chara));
+        save::ReplayPlayers_StartFromFile(header);
         scene::g_SceneControl.ChangeTo(scene::scene_no::kVsScreen);
         return;
       }

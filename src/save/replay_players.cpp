@@ -8,6 +8,9 @@
 #include "save/player_result.h"
 #include "save/replay_store.h"
 
+#include "battle/battle_state.h"
+#include "battle/battle_words.h"
+
 namespace save {
 
 namespace {
@@ -36,6 +39,18 @@ std::array<ReplayNetId, 2>& NetIds() {
 }
 
 bool SideOk(int32_t side) { return side == 0 || side == 1; }
+
+struct PlaybackRecord {
+  int32_t kind = kReplayPlaybackNone;
+  std::array<uint8_t, kRepDataHeaderBytes> header{};
+};
+
+PlaybackRecord& Playback() {
+  static PlaybackRecord record;
+  return record;
+}
+
+bool PlaybackRunning() { return battle::BtlState().BtlSessionWords.replay_mode == battle::kReplayModePlayback; }
 
 CPlayerResult& Profile(int32_t side) { return GetProfileSlot(side).profile; }
 
@@ -134,9 +149,12 @@ void ReplayPlayer_FillProfile(int32_t side, const ReplayPlayerInfo& info) {
   SetCustomColorEntry(info.chara, info.colour, values, &p);
 }
 
-void ReplayPlayers_StartFromSlot(const uint8_t* header) {
+void ReplayPlayers_StartFromSlot(const uint8_t* header, int32_t kind) {
   HoldPadPlayers();
-  const uint8_t kind = header[kRepDataMatchKindAt];
+  PlaybackRecord& record = Playback();
+  std::memcpy(record.header.data(), header, kRepDataHeaderBytes);
+  record.kind = kind;
+  const uint8_t match_kind = header[kRepDataMatchKindAt];
   for (int32_t side = 0; side < 2; ++side) {
     const uint8_t* block = header + kRepDataPlayerAt[side];
     ReplayPlayer_LoadProfile(side);
@@ -144,24 +162,67 @@ void ReplayPlayers_StartFromSlot(const uint8_t* header) {
     ReplayPlayer_SetName(side, side == 0 ? "ReplayPlayer1" : "ReplayPlayer2");
     const uint64_t id = static_cast<uint64_t>(Le32(block)) | static_cast<uint64_t>(Le32(block + 4)) << 32;
     ReplayPlayer_SetNetId(side, id, 0);
-    if (kind == 0) MakeAnonymous(side);
+    if (match_kind == 0) MakeAnonymous(side);
   }
   // Watching a match the local player took part in.
-  if (kind == 0 || header[kRepDataSideRolesAt] == 1 || header[kRepDataSideRolesAt + 1] == 1)
-    Achievement_Unlock(kReplayAchievement);
+  if (match_kind == 0 || IsReplayHeaderFlagged(header)) Achievement_Unlock(kReplayAchievement);
 }
 
-void ReplayPlayers_StartBlank(int32_t chara0, int32_t chara1) {
+void ReplayPlayers_StartFromFile(const battle::ReplayHeader& header) {
+  // The player at this machine's colours, for a file that did not record
+  // its own.
+  std::array<uint8_t, profile_block::kColorTableBytes> local{};
+  std::memcpy(local.data(), PlayerResult_GetLocal().block.data() + profile_block::kColorTable, local.size());
   HoldPadPlayers();
-  const int32_t charas[2] = {chara0, chara1};
+  PlaybackRecord& record = Playback();
+  record.header.fill(0);
+  record.kind = kReplayPlaybackLocal;
   for (int32_t side = 0; side < 2; ++side) {
+    const battle::ReplayPlayerEntry& entry = header.players[side];
     ReplayPlayer_LoadProfile(side);
+    CPlayerResult& p = Profile(side);
+    std::memcpy(p.block.data() + profile_block::kColorTable, local.data(), local.size());
     ReplayPlayerInfo blank;
-    blank.chara = charas[side];
+    blank.chara = static_cast<int32_t>(entry.chara);
     ReplayPlayer_FillProfile(side, blank);
+    const int32_t colour = static_cast<int32_t>(entry.color_word & 0xFFFFu);
+    bool carried = false;
+    for (uint32_t v : entry.colors) carried = carried || v != 0;
+    if (carried && colour >= kFirstCustomColorNumber) {
+      int32_t values[8];
+      for (int32_t i = 0; i < 8; ++i) values[i] = static_cast<int32_t>(entry.colors[i]);
+      SetCustomColorEntry(blank.chara, colour, values, &p);
+    }
     ReplayPlayer_SetNetId(side, 0, 0);
     MakeAnonymous(side);
+    uint8_t* block = record.header.data() + kRepDataPlayerAt[side];
+    for (int32_t i = 0; i < 4; ++i) {
+      block[16 + i] = static_cast<uint8_t>(entry.chara >> (8 * i));
+      block[116 + i] = static_cast<uint8_t>(static_cast<uint32_t>(colour) >> (8 * i));
+    }
   }
+}
+
+int32_t GetReplayPlaybackKind() { return Playback().kind; }
+
+bool IsLocalReplayPlayback() {
+  const int32_t kind = Playback().kind;
+  return kind == kReplayPlaybackLocal || kind == kReplayPlaybackLocalOnline;
+}
+
+bool IsLocalReplayPlaybackRunning() { return IsLocalReplayPlayback() && PlaybackRunning(); }
+
+const uint8_t* GetReplayPlaybackHeader() {
+  return Playback().kind != kReplayPlaybackNone && PlaybackRunning() ? Playback().header.data() : nullptr;
+}
+
+bool IsReplayHeaderFlagged(const uint8_t* header) {
+  return header != nullptr && (header[kRepDataSideRolesAt] == 1 || header[kRepDataSideRolesAt + 1] == 1);
+}
+
+const uint8_t* ReplayPlayers_ColourTable(int32_t side) {
+  if (!SideOk(side) || !Held().held) return nullptr;
+  return Profile(side).block.data() + profile_block::kColorTable;
 }
 
 bool ReplayPlayers_Held() { return Held().held; }

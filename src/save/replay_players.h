@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/replay_file.h"
+
 namespace save {
 
 // What one player block of a slot header gives a side profile.
@@ -54,10 +56,42 @@ void ReplayPlayer_SetNetId(int32_t side, uint64_t id, uint32_t extra);
 void ReplayPlayer_FillProfile(int32_t side, const ReplayPlayerInfo& info);
 const ReplayNetId& ReplayPlayer_NetId(int32_t side);
 
-// A stored replay's players from its 632-byte slot header.
-void ReplayPlayers_StartFromSlot(const uint8_t* header);
-// A replay file's players: blank profiles with only their characters.
-void ReplayPlayers_StartBlank(int32_t chara0, int32_t chara1);
+// Where a playback was started from: the replay menu (0), the same while
+// the game is online (1: the players are named by their storefront ids),
+// the online replay board (2). Any other value: no menu playback.
+enum ReplayPlaybackKind : int32_t {
+  kReplayPlaybackLocal = 0,
+  kReplayPlaybackLocalOnline = 1,
+  kReplayPlaybackBoard = 2,
+  kReplayPlaybackNone = -1,
+};
+
+// A stored replay's players from its 632-byte slot header, which becomes
+// the playback header, started from `kind`.
+void ReplayPlayers_StartFromSlot(const uint8_t* header, int32_t kind = kReplayPlaybackLocal);
+// A replay file's players: blank profiles with only their characters, and
+// the colours the file recorded. A file records the values of a custom
+// colour beside its number; one that carries none (an older file) shows
+// the custom colours of the player at this machine, as it did before.
+void ReplayPlayers_StartFromFile(const battle::ReplayHeader& header);
+
+// The playback's header and kind (Local for a file's playback, whose
+// header is all zeros but for the characters and colours it gives).
+int32_t GetReplayPlaybackKind();
+// Kind 0 or 1.
+bool IsLocalReplayPlayback();
+// Kind 0 or 1 while a replay plays back.
+bool IsLocalReplayPlaybackRunning();
+// The 632-byte header while a replay plays back, else null.
+const uint8_t* GetReplayPlaybackHeader();
+// One of the sides was the local player's in an online match.
+bool IsReplayHeaderFlagged(const uint8_t* header);
+
+// The packed custom colour table (profile_block::kColorTable layout) that
+// side's fighter is coloured from while a playback's players are held:
+// the recorded player's own, so that each side shows the custom colour it
+// fought in; null when no playback's players are held.
+const uint8_t* ReplayPlayers_ColourTable(int32_t side);
 // Whether the side profiles hold a playback's players.
 bool ReplayPlayers_Held();
 // The side profiles back as they were before the playback (nothing when

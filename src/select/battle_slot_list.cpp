@@ -7,6 +7,8 @@
 #include "battle/replay_file.h"
 #include "battle/replay_recorder.h"
 #include "battle/stage_list.h"
+#include "save/custom_color.h"
+#include "select/fighter_load.h"
 #include "select/remembered_picks.h"
 #include "select/select_helpers.h"
 #include "battle/battle_state.h"
@@ -127,6 +129,12 @@ void CharaSelect_CopyToReplayHeader() {
     p.color_word = (static_cast<uint32_t>(slot.color) & 0xFFFFu) | (static_cast<uint32_t>(slot.input) & 0xFFu) << 16;
     if (slot.chara >= 0 && slot.chara < 64 && slot.color >= 0 && slot.color <= 41) {
       std::fill(std::begin(p.colors), std::end(p.colors), static_cast<uint32_t>(slot.color));
+    }
+    const uint8_t* table = FighterLoad_CustomColorTable(side);
+    int32_t entry[8] = {};
+    if (table != nullptr && slot.color >= save::kFirstCustomColorNumber &&
+        save::CustomColor_GetEntry(table, slot.chara, slot.color - save::kFirstCustomColorNumber, entry)) {
+      for (int32_t i = 0; i < 8; ++i) p.colors[i] = static_cast<uint32_t>(entry[i]);
     }
   }
 }

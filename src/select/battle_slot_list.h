@@ -78,8 +78,10 @@ void CharaSelect_EnterLastCharacter(int32_t side);
 void CharaSelectSlot_UnpackReplayWord(int32_t slot, uint32_t packed);
 // While a match is recorded: the replay's header takes the battle's stage
 // and music and both sides' picks (who played, the character, the colour
-// word and the eight colour parts). The custom colours (42 and up) have no
-// table here yet: their parts stay 0. Nothing outside a recording.
+// word and the eight colour parts). A custom colour (42 and up) records the
+// eight values of its entry in the table the side's fighter is coloured
+// from, so that the replay shows it wherever it is played. Nothing outside
+// a recording.
 void CharaSelect_CopyToReplayHeader();
 
 struct CBattleSlotList {

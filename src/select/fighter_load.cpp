@@ -625,6 +625,10 @@ void FighterLoad_SetCustomColorTable(int32_t team, const uint8_t* table) {
   if (team == 0 || team == 1) g_custom_color_tables[team] = table;
 }
 
+const uint8_t* FighterLoad_CustomColorTable(int32_t team) {
+  return team == 0 || team == 1 ? g_custom_color_tables[team].load() : nullptr;
+}
+
 int32_t CFighterLoader::Run() {
   // The sound lists first: their sounds load beside the fighters' data.
   list.MakeSoundLists();

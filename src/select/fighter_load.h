@@ -153,6 +153,7 @@ void ReleaseLoadedFighters();
 // profile is loaded; null (the default) when none is. Custom colours of a
 // team without one build all-zero rows.
 void FighterLoad_SetCustomColorTable(int32_t team, const uint8_t* table);
+const uint8_t* FighterLoad_CustomColorTable(int32_t team);
 
 // The active side's arcade route position in game mode 0, else -1.
 int32_t GetActiveArcadePosition();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "audio/sound_volumes.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "battle/replay_recorder.h"
@@ -67,6 +68,9 @@ bool ReplayPlayback_Setup(const battle::ReplayHeader& header, const battle::Repl
   core::g_BtlSetting.SetGameMode(1);
   battle::BtlBg_SetSelected(static_cast<int32_t>(header.stage));
   battle::BattleBgmNumber_Set(static_cast<int32_t>(header.music));
+  // The playback's music plays at the volume the options give now (a
+  // menu's fade may have left the stream lower).
+  audio::ApplySeVolume();
   battle::BtlSetup_MakeStartParam();
   return true;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_state.h"
+#include "battle/battle_words.h"
 #include "battle/replay_file.h"
 #include "save/custom_color.h"
 #include "save/player_result.h"
@@ -117,3 +119,98 @@ TEST_F(ReplayPlayersTest, ATitleWithoutItsEndIsCutAndNumbersOutsideTheTablesChan
 }
 
 }  // namespace
+
+namespace replay_colours_test {
+
+int32_t EntryPart0(const uint8_t* table, int32_t chara, int32_t colour) {
+  int32_t entry[8] = {};
+  return table != nullptr && CustomColor_GetEntry(table, chara, colour - kFirstCustomColorNumber, entry) ? entry[0] : -1;
+}
+
+class ReplayColoursTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProfileSlots();
+    ReplayPlayers_Restore();
+  }
+  void TearDown() override {
+    battle::BtlState().BtlSessionWords.replay_mode = 0;
+    ReplayPlayers_Restore();
+    ResetProfileSlots();
+  }
+};
+
+// Two players who fought in two different custom colours of the same
+// character: each side keeps its own, and neither is the watcher's.
+TEST_F(ReplayColoursTest, EachSideOfAStoredReplayIsColouredFromItsOwnPlayer) {
+  const int32_t first[8] = {12, 2, 3, 4, 5, 6, 0, 0};
+  const int32_t second[8] = {14, 2, 3, 4, 5, 6, 0, 0};
+  const int32_t watcher[8] = {16, 2, 3, 4, 5, 6, 0, 0};
+  SetCustomColorEntry(4, 45, first, &GetProfileSlot(0).profile);
+  SetCustomColorEntry(4, 45, second, &GetProfileSlot(1).profile);
+  battle::ReplayHeader h;
+  for (battle::ReplayPlayerEntry& p : h.players) {
+    p.chara = 4;
+    p.color_word = 45;
+  }
+  const std::vector<uint8_t> header = RepData_MakeHeader(h, 224, RepDataTime{});
+  ResetProfileSlots();
+  SetCustomColorEntry(4, 45, watcher, &GetProfileSlot(0).profile);
+  SetCustomColorEntry(4, 45, watcher, &GetProfileSlot(1).profile);
+  EXPECT_EQ(ReplayPlayers_ColourTable(0), nullptr) << "no playback yet";
+
+  ReplayPlayers_StartFromSlot(header.data());
+  EXPECT_EQ(EntryPart0(ReplayPlayers_ColourTable(0), 4, 45), 12);
+  EXPECT_EQ(EntryPart0(ReplayPlayers_ColourTable(1), 4, 45), 14);
+  ReplayPlayers_Restore();
+  EXPECT_EQ(ReplayPlayers_ColourTable(0), nullptr);
+  EXPECT_EQ(EntryPart0(GetProfileSlot(1).profile.block.data() + profile_block::kColorTable, 4, 45), 16)
+      << "the watcher's own colours come back";
+}
+
+// A file that recorded its custom colour's values shows them; an older one
+// that did not shows this machine's player's custom colour, as before.
+TEST_F(ReplayColoursTest, AFileShowsTheCustomColourItRecordedOrElseTheLocalPlayers) {
+  const int32_t local[8] = {9, 1, 1, 1, 1, 1, 0, 0};
+  SetCustomColorEntry(3, 42, local, &PlayerResult_GetLocal());
+  battle::ReplayHeader h;
+  h.players[0].chara = 3;
+  h.players[0].color_word = 42;
+  h.players[1].chara = 3;
+  h.players[1].color_word = 42;
+  for (int32_t i = 0; i < 6; ++i) h.players[0].colors[i] = static_cast<uint32_t>(5 + i);
+  ReplayPlayers_StartFromFile(h);
+  EXPECT_EQ(EntryPart0(ReplayPlayers_ColourTable(0), 3, 42), 5);
+  EXPECT_EQ(EntryPart0(ReplayPlayers_ColourTable(1), 3, 42), 9);
+  EXPECT_EQ(GetProfileSlot(0).profile.display_name, "");
+  ReplayPlayers_Restore();
+  const int32_t blank[8] = {};
+  SetCustomColorEntry(3, 42, blank, &PlayerResult_GetLocal());
+}
+
+// The playback header is handed out only while a replay plays back; the
+// local player's side in an online match flags it.
+TEST_F(ReplayColoursTest, ThePlaybackHeaderAndKindWhileAReplayPlays) {
+  battle::ReplayHeader h;
+  h.players[1].chara = 1;
+  std::vector<uint8_t> header = RepData_MakeHeader(h, 224, RepDataTime{});
+  header[kRepDataMatchKindAt] = 100;
+  header[kRepDataSideRolesAt + 1] = 1;
+  EXPECT_TRUE(IsReplayHeaderFlagged(header.data()));
+  EXPECT_FALSE(IsReplayHeaderFlagged(nullptr));
+  ReplayPlayers_StartFromSlot(header.data(), kReplayPlaybackLocalOnline);
+  EXPECT_EQ(GetReplayPlaybackKind(), kReplayPlaybackLocalOnline);
+  EXPECT_TRUE(IsLocalReplayPlayback());
+  EXPECT_EQ(GetReplayPlaybackHeader(), nullptr) << "not playing yet";
+  EXPECT_FALSE(IsLocalReplayPlaybackRunning());
+  battle::BtlState().BtlSessionWords.replay_mode = battle::kReplayModePlayback;
+  ASSERT_NE(GetReplayPlaybackHeader(), nullptr);
+  EXPECT_EQ(GetReplayPlaybackHeader()[kRepDataMatchKindAt], 100);
+  EXPECT_TRUE(IsLocalReplayPlaybackRunning());
+  ReplayPlayers_StartFromSlot(header.data(), kReplayPlaybackBoard);
+  EXPECT_FALSE(IsLocalReplayPlaybackRunning()) << "the board's playback is not a local one";
+  battle::BtlState().BtlSessionWords.replay_mode = 0;
+  EXPECT_EQ(GetReplayPlaybackHeader(), nullptr);
+}
+
+}  // namespace replay_colours_test

@@ -9,6 +9,15 @@
 #include "battle/stage_list.h"
 #include "select/replay_playback.h"
 
+#include <vector>
+
+#include "battle/replay_file.h"
+#include "battle/replay_recorder.h"
+#include "save/custom_color.h"
+#include "save/player_result.h"
+#include "select/battle_slot_list.h"
+#include "select/fighter_load.h"
+
 using namespace selection;
 
 namespace {
@@ -82,3 +91,34 @@ TEST_F(ReplayPlaybackCheck, EachNumberOutOfRangeIsRefusedWithWhatItWas) {
 }
 
 }  // namespace
+
+namespace replay_record_colours_test {
+
+// A recording keeps the values of a custom colour beside its number, taken
+// from the table the side's fighter is coloured from; an ordinary colour
+// keeps its number in every part, as before.
+TEST(ReplayRecordColours, ACustomColoursValuesGoIntoTheRecordedHeader) {
+  std::vector<uint8_t> table(profile_block::kColorTableBytes, 0);
+  save::CustomColorTable live{};
+  live.rows[6][2][0] = 19;
+  live.rows[6][2][5] = 21;
+  save::PackCustomColorTable(table.data(), live);
+  selection::FighterLoad_SetCustomColorTable(1, table.data());
+  battle::CReplayRecorder::Reset();
+  battle::CReplayRecorder::StartRecording();
+  CharaSelectSlot_Reset(0);
+  CharaSelectSlot_Reset(1);
+  g_CharaSelectSlot[0].chara = 6;
+  g_CharaSelectSlot[0].color = 7;
+  g_CharaSelectSlot[1].chara = 6;
+  g_CharaSelectSlot[1].color = 44;
+  CharaSelect_CopyToReplayHeader();
+  const battle::ReplayHeader& h = battle::Replay_GetHeader();
+  EXPECT_EQ(h.players[0].colors[3], 7u);
+  EXPECT_EQ(h.players[1].colors[0], 19u);
+  EXPECT_EQ(h.players[1].colors[5], 21u);
+  battle::CReplayRecorder::Reset();
+  selection::FighterLoad_SetCustomColorTable(1, nullptr);
+}
+
+}  // namespace replay_record_colours_test
