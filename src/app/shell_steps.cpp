@@ -12,11 +12,11 @@
 #include "input/keyboard_key_states.h"
 #include "save/sysdata_settings.h"
 #include "app/chara_select_host.h"
-#include "app/customize_menus_stand_in.h"
 #include "app/local_colours.h"
 #include "customize/customize_items.h"
 #include "customize/customize_scene.h"
 #include "customize/menu_character_menu.h"
+#include "customize/title_words.h"
 #include "app/gallery_sound_stand_in.h"
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
@@ -332,7 +332,6 @@ void InitDrawingFontsAndScenes() {
   // The customisation scene; its menus not built yet are plain ones. The
   // colours it keeps are the select's and the battle's.
   RegisterScene(scene_no::kCustomize, &customize::CustomizeScene());
-  InstallCustomizeMenuStandIns();
   InstallLocalColours();
   // The win demo (scene 12, with the menus' scenes) goes back to the
   // character select through the shell.
@@ -368,6 +367,7 @@ void InitDrawingFontsAndScenes() {
   // The card parts and the information items the customisation offers.
   customize::CustomizeItems_LoadAll();
   customize::CustomizePlayerInfoText_Load();
+  customize::CustomizeTitleList_Load();
   InstallPointGainTotal();
   g_SceneControl.ChangeTo(scene_no::kStartUp);
 }

@@ -12,6 +12,7 @@
 #include "customize/customize_items.h"
 #include "customize/customize_top_menu.h"
 #include "customize/player_info_menu.h"
+#include "customize/title_menu.h"
 #include "customize/palette_preview.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
@@ -48,14 +49,16 @@ void SetCustomizeMenuFactory(CustomizeMenuFactory factory) { g_factory = factory
 std::unique_ptr<CCustomizeMenuBase> CreateCustomizeMenu(int32_t kind) {
   if (kind < kMenuTop || kind > kMenuMenuCharacter) return nullptr;
   if (kind == kMenuColorCSel) GlobalPalettePreview().Reset();
+  if (g_factory != nullptr)
+    if (std::unique_ptr<CCustomizeMenuBase> menu = g_factory(kind)) return menu;
   if (std::unique_ptr<CCustomizeMenuBase> menu = CreateTextMenu(kind)) return menu;
   if (kind == kMenuPlayerInfo) return CreatePlayerInfoMenu();
+  if (kind == kMenuTitle) return CreateTitleMenu();
   if (kind == kMenuDefaultColorCSel) return CreateDefaultColourGrid();
   if (kind == kMenuColor) return CreateDefaultColourPicker();
   if (kind == kMenuColorCSel) return CreateCustomColourEditor();
   if (kind == kMenuMenuCharacter) return CreateMenuCharacterPicker();
-  if (std::unique_ptr<CCustomizeMenuBase> menu = CreateBoardListMenu(kind)) return menu;
-  return g_factory != nullptr ? g_factory(kind) : nullptr;
+  return CreateBoardListMenu(kind);
 }
 
 const char* CustomizeText(int32_t row) {

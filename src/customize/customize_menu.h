@@ -11,8 +11,8 @@
 // Shared: the scene's text table ("System/str_jp/CustomizeText.csv", 111
 // rows, first cells), the navigation texture the window frames are cut
 // from, the points text, the key-guide line, the card preview and the menu
-// sounds. Menus this folder does not build come from the factory the shell
-// hands in (SetCustomizeMenuFactory).
+// sounds. A factory handed in (SetCustomizeMenuFactory) is asked first and
+// may stand in for any kind: the scene's own tests watch it run a menu.
 #pragma once
 
 #include <atomic>
@@ -77,7 +77,7 @@ class CCustomizeMenuBase {
   std::atomic<uint8_t> leaving_{0};
 };
 
-// Menus of kinds this folder does not build; null when the kind has none.
+// A menu standing in for a kind; null leaves the kind to this folder.
 using CustomizeMenuFactory = std::unique_ptr<CCustomizeMenuBase> (*)(int32_t kind);
 void SetCustomizeMenuFactory(CustomizeMenuFactory factory);
 // The menu of a kind 0..12; null for any other value, or for a kind nobody

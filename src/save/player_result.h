@@ -75,6 +75,7 @@ inline constexpr int32_t kCounterFrame = 6;
 inline constexpr int32_t kCounterPanel = 7;
 inline constexpr int32_t kCounterCharaPicture = 8;
 inline constexpr int32_t kCounterPlayPoints = 9;
+inline constexpr int32_t kCounterSpecialTitle = 10;  // 1 while the card shows a special title
 inline constexpr int32_t kCounterPlateBase = 11;
 inline constexpr int32_t kCounterInfoKinds = 52;  // 52, 53, 54
 

@@ -26,6 +26,7 @@ constexpr uint8_t kLeadingDefaults[19] = {1, 1, 0, 0, 1, 1, 3, 2, 2, 2, 2, 0, 0,
 // The customisation block's fields.
 constexpr int32_t kCustItemsA = 1;
 constexpr int32_t kCustItemsB = 513;
+constexpr int32_t kCustTitleWords = 769;  // 8,192 flags by title number
 constexpr int32_t kCustItemsD = 8961;
 constexpr int32_t kCustLists = 9217;  // 4 x 256 u32, in order D, C, B, A
 constexpr int32_t kCustVoiceOwned = 16897;
@@ -228,6 +229,18 @@ int32_t SelectedVoiceCount() {
 void SetSystemVoiceRandom() {
   if (Settings()[kSetSystemVoice] != 1) MarkChanged();
   Settings()[kSetSystemVoice] = 1;
+}
+
+bool IsTitleWordOwned(int32_t number) {
+  return number >= 0 && number < kTitleWordFlags && Get().customize[kCustTitleWords + number] != 0;
+}
+
+void MarkTitleWordOwned(int32_t number) {
+  if (number < 0 || number >= kTitleWordFlags) return;
+  uint8_t& flag = Get().customize[kCustTitleWords + number];
+  if (flag != 0) return;
+  flag = 1;
+  MarkChanged();
 }
 
 const char* CardText(int32_t i) {

@@ -106,7 +106,13 @@ void SetVoiceSelected(int32_t entry, bool selected);
 int32_t SelectedVoiceCount();
 // The system voice: drawn at random from the pool (options byte 17 = 1).
 void SetSystemVoiceRandom();
-// Card text 0..2 (at most 32 bytes and its end); null outside.
+// Title words bought, by title number 0..8,191 (false, and nothing
+// stored, outside).
+inline constexpr int32_t kTitleWordFlags = 8192;
+bool IsTitleWordOwned(int32_t number);
+void MarkTitleWordOwned(int32_t number);
+// Card text 0..2 (at most 32 bytes and its end); null outside: the words
+// of the title the card shows.
 const char* CardText(int32_t i);
 void SetCardText(int32_t i, const char* text);
 uint8_t CardInfoKind(int32_t i);

@@ -79,8 +79,8 @@ void Keys(std::initializer_list<int> keys) {
   input::UpdatePadInputsStep(1);
 }
 
-// A menu the scene builds for kinds this folder does not: it counts its
-// calls and answers what the test asks.
+// A menu standing in for the title picker: it counts its calls and answers
+// what the test asks.
 struct ProbeLog {
   int32_t kind = -1;
   int32_t updates = 0;
@@ -108,7 +108,9 @@ class ProbeMenu : public CCustomizeMenuBase {
   void UpdateExtra() override { ++g_probe.extras; }
 };
 
-std::unique_ptr<CCustomizeMenuBase> MakeProbe(int32_t kind) { return std::make_unique<ProbeMenu>(kind); }
+std::unique_ptr<CCustomizeMenuBase> MakeProbe(int32_t kind) {
+  return kind == kMenuTitle ? std::make_unique<ProbeMenu>(kind) : nullptr;
+}
 
 class CustomizeMenus : public ::testing::Test {
  protected:

@@ -2,7 +2,8 @@
 // menu's customise entry opens the customisation scene's top menu; the
 // player card's sub-list leads to the card plate menu and its frame picker,
 // and to the card information menu and its information editor, where the
-// first line gets another item; the colours' sub-list leads to the default
+// first line gets another item, and to the title picker, where three words
+// the player owns become the card's title; the colours' sub-list leads to the default
 // colour grid and picker, and to the custom colour editor, where a part of
 // the first fighter's first custom colour takes another colour and is kept;
 // the top menu reopens on the sub-entry it left from; the menu character
@@ -13,8 +14,10 @@
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='CustomizeRun*'
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +26,9 @@
 #include "core/gzip_file.h"
 #include "gfx/image_codec.h"
 #include "run_game.h"
+#include "save/player_result.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_image.h"
 
 namespace {
 
@@ -63,6 +69,9 @@ struct CustomizePads {
   }
 };
 
+// The title flags' place in the customisation block.
+constexpr int kTitleWordFlags = 769;
+
 // A menu swap fades out, loads the next menu on a worker and fades it in:
 // 24 frames and the load, which a loaded machine stretches.
 constexpr int kMenuSwap = 75;
@@ -78,6 +87,18 @@ constexpr int kMenuSwap = 75;
 // new item.
 TEST(CustomizeRun, TheMenusLeadToTheEditorsAndTheEditedColourIntoTheBattle) {
   const std::string dir = MakeTempDir("customize");
+  // New save data but for three title words the player owns (numbers 1, 2
+  // and 15 of the demo's word list): the title is composed without points.
+  auto record = std::make_unique<save::sysdata::SysSaveData>();
+  save::sysdata::InitNew(record.get(), 1);
+  for (int number : {1, 2, 15}) record->customize[kTitleWordFlags + number] = 1;
+  std::vector<uint8_t> seed(save::sysimage::kEnd, 0);
+  ASSERT_TRUE(save::SerializeSysDataRecord(*record, seed.data(), seed.size()));
+  std::vector<uint8_t> seed_file;
+  ASSERT_TRUE(core::EncodeGzipStore(seed.data(), static_cast<uint32_t>(seed.size()), &seed_file));
+  std::filesystem::create_directories(dir + "/Save/{1}");
+  std::ofstream(dir + "/Save/{1}/SYS-DATA", std::ios::binary)
+      .write(reinterpret_cast<const char*>(seed_file.data()), static_cast<std::streamsize>(seed_file.size()));
   CustomizePads p;
   p.Wait(60);  // the title loads and waits
   p.Press("5A 5");  // a press on the title: the main menu
@@ -112,6 +133,26 @@ TEST(CustomizeRun, TheMenusLeadToTheEditorsAndTheEditedColourIntoTheBattle) {
   p.WaitAndShoot(15);
   p.Press("5A 5");  // the third item: back to the card information
   p.Wait(kMenuSwap);
+  for (int i = 0; i < 3; ++i) {  // its title line: the title picker
+    p.Press("2 5");
+    p.Wait(10);
+  }
+  p.Press("5A 5");
+  p.Wait(kMenuSwap);
+  p.Press("5A 5");  // "Brave ", owned from the start as the next two are
+  p.Wait(10);
+  p.Press("2 5");
+  p.Wait(10);
+  p.Press("5A 5");  // "Calm "
+  p.Wait(10);
+  p.Press("8 5");
+  p.Wait(10);
+  p.Press("8 5");  // up from the first word to the last, "Fighter"
+  p.WaitAndShoot(15);
+  p.Press("5A 5");  // the third word asks to set the title
+  p.Wait(20);
+  p.Press("5A 5");  // yes: back to the card information, the card titled
+  p.WaitAndShoot(kMenuSwap);
   p.Press("5B 5");  // the top menu
   p.Wait(kMenuSwap);
   p.Press("5B 5");  // closes the sub-list
@@ -213,11 +254,13 @@ TEST(CustomizeRun, TheMenusLeadToTheEditorsAndTheEditedColourIntoTheBattle) {
   EXPECT_TRUE(NotBuiltScenesReached(run.err).empty()) << run.err;
   ExpectCustomizeShot(dir + "/ScreenShot/00000000.bmp", "customize_frames.png");
   ExpectCustomizeShot(dir + "/ScreenShot/00000001.bmp", "customize_player_info.png");
-  ExpectCustomizeShot(dir + "/ScreenShot/00000002.bmp", "customize_default_colour.png");
-  ExpectCustomizeShot(dir + "/ScreenShot/00000003.bmp", "customize_colour_edit.png");
-  ExpectCustomizeShot(dir + "/ScreenShot/00000004.bmp", "customize_top_menu.png");
-  ExpectCustomizeShot(dir + "/ScreenShot/00000005.bmp", "customize_menu_character.png");
-  ExpectCustomizeShot(dir + "/ScreenShot/00000006.bmp", "customize_colour_in_battle.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000002.bmp", "customize_title_picker.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000003.bmp", "customize_card_titled.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000004.bmp", "customize_default_colour.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000005.bmp", "customize_colour_edit.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000006.bmp", "customize_top_menu.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000007.bmp", "customize_menu_character.png");
+  ExpectCustomizeShot(dir + "/ScreenShot/00000008.bmp", "customize_colour_in_battle.png");
   // The customisation block starts at byte 246 of the save image; the
   // lines' items are its bytes 17,124 to 17,126.
   std::ifstream in(dir + "/Save/{1}/SYS-DATA", std::ios::binary);
@@ -226,6 +269,12 @@ TEST(CustomizeRun, TheMenusLeadToTheEditorsAndTheEditedColourIntoTheBattle) {
   ASSERT_TRUE(core::DecodeGzipStore(file.data(), file.size(), image.data(), static_cast<uint32_t>(image.size())));
   EXPECT_EQ(image[246 + 17124], 2);
   EXPECT_EQ(image[246 + 17125], 10) << "the other lines as they were";
+  // The title, in the profile at the head of the save buffer, and its words.
+  CPlayerResult profile;
+  std::copy(image.begin() + save::sysimage::kSaveBuffer,
+            image.begin() + save::sysimage::kSaveBuffer + profile_block::kBytes, profile.block.begin());
+  EXPECT_EQ(profile.Title(), "Brave Calm Fighter");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 246 + 17025 + 66)), "Fighter");
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ gfx::CPatData* MakeCustomizeScreen() {
   for (int32_t i = 0; i < 6; ++i)
     file.Pattern(Three("cus_listbg", 100 * i), {Spot(block, 30, 84, 680, 240, 32, 32, kHeaderTint[i]),
                                                 Spot(block, 30, 84, 680, 4, 32, 32, 0xFFE8C060u)});
+  // The title picker's header: the list's header with a strip for the
+  // group tabs under the list.
+  file.Pattern("cus_listbg201", {Spot(block, 30, 84, 680, 240, 32, 32, kHeaderTint[2]),
+                                 Spot(block, 30, 84, 680, 4, 32, 32, 0xFFE8C060u),
+                                 Spot(block, 250, 654, 530, 40, 32, 32, 0x90102030u)});
   // The colour editor's header over its part and colour lists.
   file.Pattern("cus_listbg401", {Spot(block, 30, 84, 680, 60, 32, 32, 0x90302040u),
                                  Spot(block, 30, 144, 680, 4, 32, 32, 0xFFE8C060u)});
@@ -51,6 +56,9 @@ gfx::CPatData* MakeCustomizeScreen() {
                                    Spot(rim, 724, 124, 552, 232, 32, 32, 0x60FFFFFFu)});
   file.Pattern("cus_preview_001", {Spot(block, 724, 124, 552, 502, 32, 32, 0xA0000000u),
                                    Spot(rim, 724, 124, 552, 502, 32, 32, 0x60FFFFFFu)});
+  // The title picker's preview of the title being composed.
+  file.Pattern("cus_preview_002", {Spot(block, 724, 124, 552, 120, 32, 32, 0xA0000000u),
+                                   Spot(rim, 724, 124, 552, 120, 32, 32, 0x60FFFFFFu)});
   // The pickers' header highlight (steady, so that a picture of a picker
   // does not depend on how long it took to load), the rule under the
   // header and the points box they never show.
@@ -82,6 +90,10 @@ gfx::CPatData* MakeCustomizeScreen() {
     p.colour = colour;
     return p;
   };
+  // A word taken: its row flashes, brightest first.
+  for (int32_t f = 0; f < 4; ++f)
+    file.Pattern(Three("cursor_title", 100 + f),
+                 {at(block, 262, 12, 540, 38, (0xC0u - 0x28u * static_cast<uint32_t>(f)) << 24 | 0xFFF0A0u)});
   file.Pattern("pale_cursor_na_000", {at(block, 0, 0, 180, 36, 0x30FFFFFFu)});
   file.Pattern("pale_cursor_na_100", {at(block, 0, 0, 180, 36, 0x70E8C060u)});
   for (int32_t f = 0; f < 4; ++f) {
@@ -202,6 +214,14 @@ gfx::DecodedImage MakeCustomizeNavi() {
   // Footer: the wash closing with a rule.
   c.Fill(0, 672, 1024, 64, 0x90081018u);
   c.Fill(0, 672, 1024, 3, 0xFFE8C060u);
+  // The title picker's group tab (720, 826, 32 x 32), tinted by the
+  // menu, and the band behind the title being composed: a left end
+  // (512, 880), a middle (672, 880) and a right end (864, 880), 64 high.
+  c.Fill(722, 830, 28, 24, 0xFFFFFFFFu);
+  c.Gradient(512, 880, 512, 64, 0x60E8C060u, 0x20E8C060u);
+  c.Fill(512, 880, 512, 2, 0xFFE8C060u);
+  c.Fill(512, 942, 512, 2, 0xFFE8C060u);
+  c.Fill(512, 880, 4, 64, 0xFFE8C060u);
   return c.Take();
 }
 

@@ -15,14 +15,16 @@ namespace gfx { struct CPatData; }
 namespace menusheets {
 
 // "customize00.pat": cells "cus_bg000", "cus_info_4line", "cus_info_2line",
-// "cus_ip000", "cus_listbg000".."500", "cus_preview_000", "cus_preview_001",
+// "cus_ip000", "cus_listbg000".."500", "cus_listbg201", "cus_preview_000"..
+// "002", "cursor_title100".."103",
 // "cursor_title000".."003", "cus_cateline000", "customize_win10",
 // "submenu_listbg000".."002" and "100".."101", placed round the screen's
 // centre.
 gfx::CPatData* MakeCustomizeScreen();
 // "customize_navi00", 1024 x 1024: the tab dots (0, 0) and (16, 0), 16 x 16,
 // the window header (0, 544, 1024, 96), body (0, 640, 1024, 32) and footer
-// (0, 672, 1024, 64).
+// (0, 672, 1024, 64), the title picker's group tab (720, 826, 32 x 32) and
+// title band (512, 880, 512 x 64).
 gfx::DecodedImage MakeCustomizeNavi();
 // One 512 x 32 row per label.
 gfx::DecodedImage MakeCustomizeList(const std::vector<std::string>& labels);
