@@ -1,6 +1,8 @@
 // The colour menus' rules without a window: the default colour grid's
 // cursor over a display order, the picker's box view following the cursor
-// with its scroll, and the default colour stored in the profile.
+// with its scroll, and the default colour stored in the profile; the custom
+// colour editor over the demo data, and the palette preview of a fighter of
+// two members.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -289,6 +291,62 @@ TEST_F(ColourEditor, APartTakesAColourFromTheListAndLeavingKeepsTheSlotInTheProf
   int32_t answer = kMenuStay;
   for (int i = 0; i < 40 && answer == kMenuStay; ++i) answer = Frame();
   EXPECT_EQ(answer, kMenuTop);
+}
+
+}  // namespace
+
+// ---- the palette preview of a fighter of two members ----
+
+#include "customize/palette_preview.h"
+#include "select/select_helpers.h"
+
+namespace {
+
+// No demo fighter fights as two, so the pair is made of the two demo
+// fighters: an entry of the loaded table with the pair flag, kind 1 and the
+// two fighters as its bodies.
+TEST(PalettePreviewPair, BothMembersLoadEachInItsOwnCustomColour) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  battle::BtlCharaTbl_Init();
+  save::CustomColor_ResetAll();
+  battle::CBtlCharaTable& table = battle::BtlCharaTable();
+  ASSERT_GE(table.entries.size(), 2u);
+  battle::CBtlCharaTable::Entry pair = table.entries[0];
+  pair.chara_no = static_cast<int32_t>(table.entries.size());
+  pair.pair_flag = 1;
+  pair.pair_kind = 1;
+  pair.pair_bodies[0] = 0;
+  pair.pair_bodies[1] = 1;
+  table.entries.push_back(pair);
+  const int32_t chara = pair.chara_no;
+  int32_t members[2] = {-1, -1};
+  ASSERT_TRUE(selection::BtlCharaTbl_GetPairBodies(chara, members));
+  save::CustomColorTable& live = save::CustomColor_Live();
+  for (int32_t p = 0; p < 8; ++p) {
+    live.rows[chara][0][p] = 3;
+    live.rows[chara][1][p] = p == 0 ? 5 : 7;
+  }
+  CPalettePreview& preview = GlobalPalettePreview();
+  preview.Reset();
+  preview.Load(chara);
+  selection::CColorEdit& edit = selection::ColorEdit();
+  for (int i = 0; i < 3000 && edit.IsBusy(); ++i) {
+    preview.Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(edit.IsBusy());
+  EXPECT_TRUE(edit.TwoMembers());
+  EXPECT_EQ(edit.Slot(0).chara, 0);
+  EXPECT_EQ(edit.Slot(1).chara, 1);
+  EXPECT_EQ(edit.Slot(0).set.base, 3) << "the first member wears the first custom colour";
+  EXPECT_EQ(edit.Slot(1).set.base, 5) << "the second member its own";
+  EXPECT_EQ(edit.Slot(1).set.parts[4], 7);
+  preview.Draw();  // both members, side by side
+  preview.Reset();
+  EXPECT_FALSE(edit.TwoMembers());
+  table.entries.pop_back();
+  save::CustomColor_ResetAll();
+  core::SetDataRoot(".");
 }
 
 }  // namespace
