@@ -120,7 +120,8 @@ struct SysSaveData {
   // messages appear at once.
   uint32_t talk_a = 1;
   uint32_t talk_b = 0;
-  // 1 once the repeat-clear ending has been seen (set by the ending scene).
+  // 1 once the repeat-clear ending has been seen (set by the ending scene;
+  // its byte in the image is sysimage::kRepeatClearEnding).
   uint8_t repeat_clear_ending = 0;
   // Runtime only: the entry of the system-voice table that speaks now.
   uint8_t system_voice = 0;

@@ -195,6 +195,7 @@ bool Serialize(const SysSaveData& d, uint8_t* image, size_t size) {
   image[kMasterVolume] = d.master_volume;
   WriteTutorial(d.tutorial, image + kTutorial);
   std::memcpy(image + kPadEntry, d.pad_entry, sizeof d.pad_entry);
+  image[kRepeatClearEnding] = d.repeat_clear_ending != 0 ? 1 : 0;
 
   uint8_t* buffer = image + kSaveBuffer;
   if (d.save_buffer.size() == static_cast<size_t>(kSaveBufferBytes)) {
@@ -286,6 +287,8 @@ SysDataRead Deserialize(const uint8_t* image, size_t size, SysSaveData* out) {
   if (version >= kVersionVolume) d.master_volume = image[kMasterVolume];
   Tutorial(version, image + kTutorial, d.tutorial);
   if (version >= kVersionPadEntry) std::memcpy(d.pad_entry, image + kPadEntry, sizeof d.pad_entry);
+  // Only the value this game writes counts: any other byte there is not ours.
+  d.repeat_clear_ending = image[kRepeatClearEnding] == 1 ? 1 : 0;
 
   std::memcpy(d.save_buffer.data(), buffer, kSaveBufferBytes);
   SysDataTrailer trailer;

@@ -38,7 +38,11 @@ inline constexpr size_t kMasterVolume = 96045;
 inline constexpr size_t kTutorial = 96046;
 inline constexpr size_t kPadEntry = 96070;
 inline constexpr size_t kExtension = 96074;
-inline constexpr size_t kReserved = 99398;
+// 1 once the repeat-clear ending has been seen. The byte was the first of
+// the reserved area, which every writer fills with zeros, so an image from
+// before it reads as "not seen" whatever its version.
+inline constexpr size_t kRepeatClearEnding = 99398;
+inline constexpr size_t kReserved = 99399;
 inline constexpr size_t kSaveBuffer = 351969;
 inline constexpr size_t kTrailer = 514021;
 inline constexpr size_t kEnd = 514053;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
@@ -17,6 +18,7 @@
 #include "gfx/dx_texture.h"
 #include "input/pad_input.h"
 #include "save/sys_save_data.h"
+#include "save/sysdata_image.h"
 #include "scene/credit_service.h"
 #include "scene/scene_control.h"
 #include "talk/talk.h"
@@ -148,7 +150,14 @@ TEST_F(EndingSceneTest, TheSecondClearOfCharacterSixMarksTheRepeatEndingAndTheSa
   for (int i = 0; i < 400 && scene::g_SceneControl.scene_no == scene::scene_no::kEnding; ++i) Frame(false, i);
   EXPECT_EQ(save::sysdata::Get().repeat_clear_ending, 1);
   EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
-  // A later run with the flag set leaves the save flag alone.
+  // The flag goes into the save image and comes back with it; a later run
+  // (of a game that read that save) leaves the save flag alone.
+  std::vector<uint8_t> image(save::sysimage::kEnd);
+  ASSERT_TRUE(save::SerializeSysDataRecord(save::sysdata::Get(), image.data(), image.size()));
+  save::sysdata::Reset();
+  ASSERT_EQ(save::sysdata::Get().repeat_clear_ending, 0);
+  ASSERT_EQ(save::DeserializeSysData(image.data(), image.size(), &save::sysdata::Get()), save::SysDataRead::kOk);
+  EXPECT_EQ(save::sysdata::Get().repeat_clear_ending, 1);
   save::sysdata::Flow().save_pending = 0;
   ResetEndingScene();
   Clear(6);

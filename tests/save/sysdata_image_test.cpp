@@ -61,6 +61,37 @@ TEST(SysDataImage, AWholeRecordWritesReadsAndWritesBackTheSameBytes) {
   EXPECT_EQ(back->activity_history[99][255], d->activity_history[99][255]);
   EXPECT_EQ(back->network.RoomValue(), d->network.RoomValue());
   EXPECT_EQ(back->talk_b, 1u);
+  EXPECT_EQ(back->repeat_clear_ending, 1);
+}
+
+// The repeat-clear ending's byte: written where the reserved zeros began,
+// so every image written before it (of any version) reads as "not seen";
+// a byte this game never writes there is not taken as seen either.
+TEST(SysDataImage, TheRepeatClearEndingKeepsItsByteAndOlderImagesReadNotSeen) {
+  auto d = std::make_unique<SysSaveData>();
+  FillSampleRecord(d.get(), 4);
+  d->repeat_clear_ending = 1;
+  const std::vector<uint8_t> seen = Image(*d);
+  EXPECT_EQ(seen[kRepeatClearEnding], 1);
+  d->repeat_clear_ending = 0;
+  EXPECT_EQ(Image(*d)[kRepeatClearEnding], 0);
+  struct Case {
+    uint32_t version;
+    uint8_t byte;
+    uint8_t want;
+  };
+  const Case cases[] = {{29, 1, 1}, {29, 0, 0}, {20, 1, 1}, {20, 0, 0}, {29, 0x5A, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.version << ", byte " << int{c.byte});
+    std::vector<uint8_t> image = seen;
+    core::PutLe32(image.data() + 16, c.version);
+    image[kRepeatClearEnding] = c.byte;
+    const auto back = Read(image);
+    EXPECT_EQ(back->repeat_clear_ending, c.want);
+    // The blocks around the byte are untouched by it.
+    EXPECT_EQ(back->pad_entry[2], c.version >= 28 ? 9 : 0);
+    EXPECT_EQ(back->ext[4].use_count, c.version >= 29 ? d->ext[4].use_count : 0u);
+  }
 }
 
 TEST(SysDataImage, PerCharacterEntriesLieInTheirBlocks) {

@@ -55,6 +55,7 @@ inline void FillSampleRecord(save::sysdata::SysSaveData* d, uint32_t seed) {
   const int32_t tutorial[kTutorialValues] = {1, 2, 0, 99, -5, 123456};
   std::memcpy(d->tutorial, tutorial, sizeof tutorial);
   d->pad_entry[2] = 9;
+  d->repeat_clear_ending = 1;
   d->network.SetRoomValue(static_cast<int32_t>(seed));
   d->network.SetSideValue(0, 4);
   d->network.SetRoomText(5, 1, "keyword", 7);
