@@ -9,6 +9,7 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_volumes.h"
+#include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
@@ -390,6 +391,10 @@ int32_t SceneProc_OpenSecChar() {
   constexpr int32_t i = 2;
   if (SceneEntryCode != 0) {
     EnterLoaderScene(i);
+    // Each message stands while a credit line runs. After a whole ending
+    // and the game clear the run's line has long run out, and the message
+    // would be gone on its first frame: the player's line starts again.
+    if (!AnyCreditLineActive()) GetAppCredit().players[core::g_BtlSetting.GetMainSide()].Reset();
     SceneEntryCode = 0;
   }
   const LoaderSceneFrame f = StepLoaderScene(

@@ -1080,6 +1080,40 @@ TEST_F(FrameworkScenesTest, UnlockFlagsZeroAndTwoAnnounceTheirCharactersInOrderT
   battle::BtlCharaTable().entries.clear();
 }
 
+// After an ending and the game clear the run's credit line has run out;
+// the announcement still stands long enough to be read (the line starts
+// again for it) and then goes on to the title by itself.
+TEST_F(FrameworkScenesTest, AnAnnouncementAfterTheCreditLineRanOutStandsForThreeSeconds) {
+  TempGameFolder folder;
+  std::vector<battle::CBtlCharaTableEntry> entries(2);
+  for (int32_t i = 0; i < 2; ++i) {
+    entries[i].in_use = entries[i].valid = 1;
+    entries[i].chara_no = i;
+    entries[i].hide = i == 1 ? 0 : -1;
+  }
+  folder.Put("BattleRes/win_mes/script/chr001/winmes.txt", "WinMesScript\r\nUnlockMes00:\r\nJoined!\r\n\\e\r\n");
+  battle::BtlCharaTable().entries = entries;
+  *save::sysdata::UnlockFlag(4) = 1;
+  for (CAppCreditPlayerStatus& line : GetAppCredit().players) line.state = 0;
+  g_SceneControl.ChangeToGameClear(0);
+  ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
+  ASSERT_EQ(g_SceneControl.scene_no, 20);
+  int shown = 0;
+  const int frames = RunUntilLeft(
+      [&] {
+        SceneProc_OpenSecChar();
+        GetAppCredit().Update();
+        if (OpenSecCharScene().rendered) ++shown;
+      },
+      20, 2000);
+  EXPECT_GT(frames, 0);
+  EXPECT_GE(shown, 90) << "the message must stand";
+  EXPECT_LE(frames, 181);
+  EXPECT_EQ(g_SceneControl.scene_no, 3);
+  EXPECT_EQ(*save::sysdata::UnlockFlag(4), 0);
+  battle::BtlCharaTable().entries.clear();
+}
+
 TEST_F(FrameworkScenesTest, AnUnlockMessageTakesSixLinesOfItsSectionAndAMissingFileNone) {
   TempGameFolder folder;
   struct Case {
