@@ -9,6 +9,8 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_table.h"
 #include "battle/replay_recorder.h"
+#include "battle/battle_words.h"
+#include "battle/stage_list.h"
 #include "battle/battle_state.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -22,8 +24,10 @@
 #include "menus/ending_scenes.h"
 #include "menus/main_menu.h"
 #include "menus/vs_end_flow.h"
+#include "menus/vs_net_exit_menu.h"
 #include "menus/vs_record_text.h"
 #include "menus/win_demo.h"
+#include "online/online_state.h"
 #include "save/play_points.h"
 #include "scene/credit_service.h"
 #include "scene/now_loading.h"
@@ -50,6 +54,7 @@ constexpr int32_t kGameOverScene = 18;
 WinDemoSceneWords g_words;
 WinDemoSelectHost* g_select_host = nullptr;
 CVsEndFlow* g_end_flow = nullptr;
+CVsNetExitMenu* g_net_exit = nullptr;
 gfx::DxTexHandle g_result_marks = nullptr;
 
 class CWinDemoResourceThread : public scene::CSceneResourceThread {
@@ -208,6 +213,43 @@ void StepEndMenu() {
   w.exit_code = code == kVsExitRematch ? kWinDemoExitRetry : code == kVsExitLeave ? kWinDemoExitTitle : kWinDemoExitSelect;
   delete g_end_flow;
   g_end_flow = nullptr;
+  // Leaving a matchmaking set asks where to go next before the scene ends.
+  const bool matchmaking = online::NetOnlineFlag != 0 && online::NetOnlineMode == 1;
+  SetPhase(code == kVsExitLeave && matchmaking ? kWinDemoPhaseNetExit : kWinDemoPhaseFadeSync);
+}
+
+// The fighters of the match, the local side first, for the exit menu's
+// training item.
+void FillTrainingHandOver() {
+  NetTrainingHandOver& t = NetExitTraining();
+  t = NetTrainingHandOver{};
+  const int32_t local = online::NetLocalSide == 1 ? 1 : 0;
+  for (int32_t i = 0; i < 2; ++i) {
+    const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[i == 0 ? local : 1 - local];
+    t.chara[i] = info.chara_no;
+    t.colour[i] = info.colour;
+  }
+  t.stage = battle::BtlBg_GetSelected();
+  t.music = battle::BattleBgmNumber_Get();
+  t.valid = 1;
+}
+
+void StepNetExit() {
+  WinDemoSceneWords& w = g_words;
+  if (w.entered != 0) {
+    w.entered = 0;
+    FillTrainingHandOver();
+    delete g_net_exit;
+    g_net_exit = new CVsNetExitMenu();
+    g_net_exit->BuildItems(online::NetOnlineSubMode == battle::kNetMatchRanked);
+    g_net_exit->Start(online::NetLocalSide >= 0 ? online::NetLocalSide : -1);
+  }
+  g_net_exit->Step();
+  g_net_exit->Draw();
+  if (g_net_exit->state != CVsNetExitMenu::kDone) return;
+  w.exit_code = kWinDemoExitTitle;
+  delete g_net_exit;
+  g_net_exit = nullptr;
   SetPhase(kWinDemoPhaseFadeSync);
 }
 
@@ -491,7 +533,11 @@ void ReleaseWinDemoScene(bool release_battle, bool stop_music) {
   if (release_battle) ReleaseBattle();
   delete g_end_flow;
   g_end_flow = nullptr;
+  delete g_net_exit;
+  g_net_exit = nullptr;
 }
+
+CVsNetExitMenu* WinDemoScene_NetExitMenu() { return g_net_exit; }
 
 int32_t WinDemoScene_Run() {
   WinDemoSceneWords& w = g_words;
@@ -557,6 +603,7 @@ int32_t WinDemoScene_Run() {
           StepDemo(skippable, ended);
           break;
         case kWinDemoPhaseEndMenu: StepEndMenu(); break;
+        case kWinDemoPhaseNetExit: StepNetExit(); break;
         case kWinDemoPhaseContinue:
           DrawContinue();
           StepContinue();

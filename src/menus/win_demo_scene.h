@@ -11,6 +11,8 @@
 // - single play, the match lost: the continue countdown (arcade), whose
 //   decision prepares the lost stage again and whose end is game over
 //   (scene 18); the attack modes go to their result scene.
+// - online matchmaking, the set ended by a player: the online exit menu
+//   (vs_net_exit_menu.h), whose answer waits for the network menu.
 // The demo can be skipped by a button after 30 frames in versus and 90 in
 // single play; offline it waits for one. Nobody won: it ends at once.
 // Game thread, but for its loader thread (the win message, the voice, the
@@ -31,6 +33,7 @@ enum WinDemoPhase : int32_t {
   kWinDemoPhaseContinue = 11,
   kWinDemoPhaseGameOver = 14,
   kWinDemoPhaseGameClear = 15,
+  kWinDemoPhaseNetExit = 50,
   kWinDemoPhaseLeave = 255,
   kWinDemoPhaseFade = 1024,
   kWinDemoPhaseFadeSync = 1025,
@@ -105,6 +108,9 @@ void WinDemoScene_DecideKind();
 int32_t WinDemoScene_ContinueOrResult();
 // Everything the scene holds; the battle too with `release_battle`.
 void ReleaseWinDemoScene(bool release_battle, bool stop_music);
+// The online exit menu while phase 50 shows it (null otherwise).
+class CVsNetExitMenu;
+CVsNetExitMenu* WinDemoScene_NetExitMenu();
 // Registers scene 12 unless a scene is there already.
 void InstallWinDemoScene();
 

@@ -91,6 +91,17 @@ constexpr KeyWord kVersusWords[] = {
     {"VS_CONSECTIVEWINS", "Wins in a row"},
     {"CARD_WINRATE_PERCENT", "%"},
     {"REPSAVE", "Save the replay"},
+    {"VS_EXIT_RETURN", "Wait for the next match"},
+    {"VS_EXIT_RETURN_INFO", "Go back to waiting for an opponent."},
+    {"VS_EXIT_REPLAY", "Replays"},
+    {"VS_EXIT_REPLAY_INFO", "Watch the saved replays."},
+    {"VS_EXIT_TRAINING", "Training"},
+    {"VS_EXIT_TRAINING_INFO", "Train with the fighters of this match."},
+    {"VS_EXIT_END_RANKED_MATCH", "End ranked matches"},
+    {"VS_EXIT_END_RANKED_MATCH_INFO", "Leave ranked matchmaking."},
+    {"VS_EXIT_END_CASUAL_MATCH", "End casual matches"},
+    {"VS_EXIT_END_CASUAL_MATCH_INFO", "Leave casual matchmaking."},
+    {"VS_EXIT_KEY_GUID", "%DPAD_V%Select  %OK%Decide"},
 };
 
 // The words of the screens after a single-player run: its result, the
