@@ -1,0 +1,106 @@
+// The arcade road to its end from the plain start, driven by scripted pads:
+// demo_a's arcade set on its option page to the computer's easiest play,
+// one round of 45 seconds; the first stage lost, continued, then both
+// stages of the route won; the ending with its staff roll, the game clear,
+// demo_b announced as a new challenger, and the title handing the player
+// back to the single-player menu, where the arcade now reads cleared.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../gfx/reference_image.h"
+#include "gfx/image_codec.h"
+#include "run_game.h"
+
+namespace {
+
+// The frames below are those of a quiet machine; a loader that takes longer
+// moves a battle's start by a whole cycle of the pattern (its decide press
+// skips the VS screen), so the battles themselves play out alike.
+std::string ArcadeRoad() {
+  std::string pads = std::string(kSkipBootPads) +
+                     "60 5 5     # the title loads and waits\n"
+                     "1 5A 5     # a press there: the main menu\n"
+                     "46 5 5\n"
+                     "1 5A 5     # single play\n"
+                     "40 5 5\n"
+                     "1 5A 5     # demo_a\n"
+                     "70 5 5\n"
+                     "1 5A 5     # arcade: its option page\n"
+                     "6 5 5\n"
+                     "1 2 5\n6 5 5\n"
+                     "1 4 5\n6 5 5\n1 4 5\n6 5 5   # the computer's play: very easy\n"
+                     "1 2 5\n6 5 5\n"
+                     "1 4 5\n6 5 5               # rounds to win: 1\n"
+                     "1 2 5\n6 5 5\n"
+                     "1 4 5\n6 5 5\n1 4 5\n6 5 5   # round time: 45 seconds\n"
+                     "1 8 5\n6 5 5\n1 8 5\n6 5 5\n1 8 5\n6 5 5\n"
+                     "1 5A 5     # start\n"
+                     "130 5 5    # the light select, the arcade menu, the VS screen\n"
+                     "1 5A 5     # the player skips it\n"
+                     "1100 6 5   # walks into demo_b and is knocked out\n"
+                     "130 5 5\n"
+                     "1 5A 5     # the win demo skipped: the continue counts down\n"
+                     "50 5 5\n"
+                     "1 5A 5     # continue\n";
+  // Punches while walking in win both stages; the decide press at the head
+  // of each cycle skips the win demos and VS screens between them.
+  for (int cycle = 0; cycle < 56; ++cycle) {
+    pads += "1 5A 5\n4 6 5\n";
+    for (int i = 0; i < 9; ++i) pads += "1 6C 5\n4 6 5\n";
+  }
+  // The ending's talk and staff roll sped along, the game clear.
+  for (int i = 0; i < 150; ++i) pads += "1 5A 5\n9 5 5\n";
+  return pads + "600 5 5    # the announcement, the title, the single-player menu\n";
+}
+
+// The pictures: the continue countdown, the staff roll over its backdrop,
+// demo_b's announcement and the single-player menu with the arcade
+// cleared. After a meant change, rewrite them and look at them before
+// committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='ArcadeClearRun.*'
+TEST(ArcadeClearRun, ALostStageContinuedAndTheRouteWonPlaysTheEndingAndAnnouncesDemoB) {
+  const std::string dir = MakeTempDir("arcade_clear");
+  // Every hit at its most damage keeps the battles short; the saved
+  // options (set on the page above) give the rest of the rules.
+  std::filesystem::create_directories(dir + "/Save");
+  std::ofstream(dir + "/Save/zavpw.ini", std::ios::binary) << "[Battle]\r\nDamageLevel=4\r\n";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--seed", "1",
+                               "--pads", WritePadsFile(dir, ArcadeRoad()), "--print-screen-at",
+                               "1890,5240,6290,6470", "--frames", "6480"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
+  EXPECT_EQ(run.err.find("ending:"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("unlock message:"), std::string::npos) << run.err;
+  // The lost stage was fought again, then the route's last stage.
+  std::vector<std::string> matches;
+  for (size_t at = run.err.find("] Demo Fighter A [0] vs "); at != std::string::npos;
+       at = run.err.find("] Demo Fighter A [0] vs ", at + 1)) {
+    const size_t from = at + 24;
+    matches.push_back(run.err.substr(from, run.err.find(" [", from) - from));
+  }
+  EXPECT_EQ(matches, (std::vector<std::string>{"Demo Fighter B", "Demo Fighter B", "Demo Fighter A"})) << run.err;
+
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/";
+  const char* refs[] = {"arcade_continue.png", "arcade_staff_roll.png", "arcade_unlock_demo_b.png",
+                        "arcade_cleared_single_menu.png"};
+  for (int i = 0; i < 4; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%08d.bmp", i);
+    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/" + name);
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << name;
+    std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+    // The key guide turns between pad and keyboard glyphs on a clock of its
+    // own: its band is left out.
+    for (size_t p = static_cast<size_t>(170) * gfx::kRefW; p < small.size(); ++p) small[p] = 0xFF000000u;
+    EXPECT_EQ(gfx::CompareWithReference(small, data + refs[i]), 0) << refs[i];
+  }
+}
+
+}  // namespace
