@@ -113,6 +113,57 @@ void BM_MemcpySameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpySameBytes);
 
+// The rollback session's snapshot of the same battle, beside a copy of as
+// many bytes as it holds.
+size_t SnapshotSize() {
+  static const size_t size = [] {
+    SetUpBattle();
+    std::vector<uint8_t> buffer(kBtlStateBufferSize);
+    return BtlSnapshot_Save(true, buffer.data(), buffer.size());
+  }();
+  return size;
+}
+
+void BM_SnapshotSave(benchmark::State& state) {
+  const size_t size = SnapshotSize();
+  std::vector<uint8_t> buffer(kBtlStateBufferSize);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(BtlSnapshot_Save(true, buffer.data(), buffer.size()));
+    benchmark::ClobberMemory();
+  }
+  state.counters["snapshot_bytes"] = static_cast<double>(size);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_SnapshotSave);
+
+void BM_SnapshotLoad(benchmark::State& state) {
+  const size_t size = SnapshotSize();
+  std::vector<uint8_t> buffer(kBtlStateBufferSize);
+  BtlSnapshot_Save(true, buffer.data(), buffer.size());
+  for (auto _ : state) {
+    if (!BtlSnapshot_Load(true, buffer.data(), size)) {
+      state.SkipWithError("the snapshot does not load");
+      break;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["snapshot_bytes"] = static_cast<double>(size);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_SnapshotLoad);
+
+void BM_MemcpySnapshotBytes(benchmark::State& state) {
+  const size_t size = SnapshotSize();
+  std::vector<uint8_t> from(size, 1), to(size);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), size);
+    benchmark::ClobberMemory();
+  }
+  state.counters["snapshot_bytes"] = static_cast<double>(size);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_MemcpySnapshotBytes);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +176,11 @@ int main(int argc, char** argv) {
   std::printf("\n");
   bench::PrintGoal("save-all / memcpy", copy > 0 ? save / copy : 0.0, 2.0, "x");
   bench::PrintGoal("load-all / memcpy", copy > 0 ? load / copy : 0.0, 2.0, "x");
+  const double snap_save = reporter.Us("BM_SnapshotSave");
+  const double snap_load = reporter.Us("BM_SnapshotLoad");
+  const double snap_copy = reporter.Us("BM_MemcpySnapshotBytes");
+  bench::PrintGoal("snapshot save / memcpy", snap_copy > 0 ? snap_save / snap_copy : 0.0, 2.0, "x");
+  bench::PrintGoal("snapshot load / memcpy", snap_copy > 0 ? snap_load / snap_copy : 0.0, 2.0, "x");
   benchmark::Shutdown();
   return 0;
 }

@@ -638,6 +638,8 @@ bool StartNetRun() {
   start.environment.now_ms = SteadyMs;
   start.environment.random = [] { return static_cast<uint32_t>(g_run.net_random()); };
   start.environment.setup_digests = BattleSetupDigests(o);
+  // The run reports each confirmed frame's checksum.
+  start.checksum_every_frame = true;
   start.environment.sync_log_folder = "synclogs";
   start.environment.sync_log_tag = o.spectate ? "spectator" : o.side == 0 ? "host" : "guest";
   // Only this machine's own side is its to give to the computer.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "battle/announcers.h"
 #include "battle/battle_camera.h"
@@ -856,6 +858,90 @@ bool LoadPass(bool network, const uint8_t* buffer, size_t size, bool commit, std
   return r.ok();
 }
 
+// ---- the rollback snapshot ----
+
+// The blocks the snapshot holds in its own form; every other block goes in
+// as the image writes it.
+bool SnapshotOwnForm(int32_t number) { return number == 3 || number == 4 || number == 8; }
+
+constexpr uint32_t kSnapshotMagic = 0x504E5342u;  // "BSNP"
+constexpr uint32_t kSnapshotVersion = 1;
+
+struct SnapshotHeader {
+  uint32_t magic;
+  uint32_t version;
+  uint32_t conditions;
+  uint32_t reserved;
+  uint64_t record;  // the battle record it was taken from
+  uint64_t size;    // header included
+  uint64_t seal;
+};
+static_assert(sizeof(SnapshotHeader) == 40);
+static_assert(std::is_trivially_copyable_v<BtlUpdateList>);
+
+uint32_t ConditionBits(const Conditions& c) {
+  return (c.network ? 1u : 0u) | (c.training_slot ? 2u : 0u) | (c.tutorial_slot ? 4u : 0u) | (c.lesson ? 8u : 0u);
+}
+
+uint64_t RecordWord() { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&BtlState())); }
+
+// A wrapping sum of the body's 64-bit words (and its tail bytes) with the
+// length folded in: cheap enough to run over every snapshot, and any single
+// damaged word or a body cut short changes it.
+uint64_t SnapshotSeal(const uint8_t* body, size_t size) {
+  // Eight running sums, weighted apart at the end, so that the loop is
+  // plain adds the compiler turns into vector adds.
+  constexpr size_t kLanes = 8;
+  uint64_t lanes[kLanes] = {};
+  const size_t words = size / 8;
+  size_t i = 0;
+  for (; i + kLanes <= words; i += kLanes) {
+    for (size_t k = 0; k < kLanes; ++k) {
+      uint64_t w;
+      std::memcpy(&w, body + 8 * (i + k), 8);
+      lanes[k] += w;
+    }
+  }
+  uint64_t sum = 0;
+  for (size_t k = 0; k < kLanes; ++k) sum = sum * 0x100000001B3ull + lanes[k];
+  for (size_t at = 8 * i; at < size; ++at) sum = sum * 31 + body[at];
+  return sum ^ (static_cast<uint64_t>(size) * 0x9E3779B97F4A7C15ull);
+}
+
+void SaveSnapshotBody(BtlStateWriter& w, const Conditions& c) {
+  w.Bytes(&BtlState().BtlUpdateList, sizeof(BtlUpdateList));
+  Fighters_SaveSnapshot(w);
+  EffectPool_SaveSnapshot(w);
+  for (const Block& b : Blocks()) {
+    if (!Present(b, c) || SnapshotOwnForm(b.info.number)) continue;
+    b.save(w);
+    if (!w.ok()) return;
+  }
+}
+
+bool LoadSnapshotBody(BtlStateReader& r, const Conditions& c, bool commit) {
+  BtlUpdateList& list = BtlState().BtlUpdateList;
+  const uint8_t* raw_list = r.Take(sizeof(BtlUpdateList));
+  if (raw_list == nullptr) return false;
+  int32_t count = 0;
+  std::memcpy(&count, raw_list + offsetof(BtlUpdateList, count), sizeof count);
+  if (count < 0 || count > BtlUpdateList::kCapacity) return false;
+  if (commit) {
+    std::memcpy(&list, raw_list, sizeof list);
+    UpdateList_NoteRewritten();
+  }
+  Fighters_LoadSnapshot(r, commit);
+  EffectPool_LoadSnapshot(r, commit);
+  const int16_t serial = BtlState().AttackSerial;
+  for (const Block& b : Blocks()) {
+    if (!r.ok()) break;
+    if (!Present(b, c) || SnapshotOwnForm(b.info.number)) continue;
+    b.load(r, commit);
+  }
+  if (!commit) BtlState().AttackSerial = serial;
+  return r.ok();
+}
+
 }  // namespace
 
 size_t BtlState_Save(bool network, uint8_t* buffer, size_t capacity) {
@@ -881,6 +967,49 @@ std::vector<BtlStateBlockSpan> BtlState_Layout(bool network, const uint8_t* buff
   std::vector<BtlStateBlockSpan> spans;
   if (buffer == nullptr || !LoadPass(network, buffer, size, false, &spans)) spans.clear();
   return spans;
+}
+
+size_t BtlSnapshot_Save(bool network, uint8_t* buffer, size_t capacity) {
+  if (buffer == nullptr || capacity < sizeof(SnapshotHeader)) return 0;
+  const Conditions c = CurrentConditions(network);
+  BtlStateWriter w(buffer + sizeof(SnapshotHeader), capacity - sizeof(SnapshotHeader));
+  SaveSnapshotBody(w, c);
+  if (!w.ok()) return 0;
+  SnapshotHeader h{};
+  h.magic = kSnapshotMagic;
+  h.version = kSnapshotVersion;
+  h.conditions = ConditionBits(c);
+  h.record = RecordWord();
+  h.size = sizeof(SnapshotHeader) + w.size();
+  h.seal = SnapshotSeal(buffer + sizeof(SnapshotHeader), w.size());
+  std::memcpy(buffer, &h, sizeof h);
+  return static_cast<size_t>(h.size);
+}
+
+size_t BtlSnapshot_Size(const uint8_t* buffer, size_t size) {
+  if (buffer == nullptr || size < sizeof(SnapshotHeader)) return 0;
+  SnapshotHeader h;
+  std::memcpy(&h, buffer, sizeof h);
+  if (h.magic != kSnapshotMagic || h.version != kSnapshotVersion || h.size < sizeof h || h.size > size) return 0;
+  return static_cast<size_t>(h.size);
+}
+
+bool BtlSnapshot_Load(bool network, const uint8_t* buffer, size_t size) {
+  const size_t length = BtlSnapshot_Size(buffer, size);
+  if (length == 0) return false;
+  SnapshotHeader h;
+  std::memcpy(&h, buffer, sizeof h);
+  const Conditions c = CurrentConditions(network);
+  // Another battle's snapshot, or one taken under other conditions, holds
+  // another layout of blocks or addresses of objects that are not ours.
+  if (h.record != RecordWord() || h.conditions != ConditionBits(c)) return false;
+  const uint8_t* body = buffer + sizeof h;
+  const size_t body_size = length - sizeof h;
+  if (SnapshotSeal(body, body_size) != h.seal) return false;
+  BtlStateReader check(body, body_size);
+  if (!LoadSnapshotBody(check, c, false) || check.consumed() != body_size) return false;
+  BtlStateReader commit(body, body_size);
+  return LoadSnapshotBody(commit, c, true);
 }
 
 uint64_t BtlState_Checksum(const uint8_t* image, size_t size) {

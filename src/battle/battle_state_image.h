@@ -47,6 +47,27 @@ size_t BtlState_Save(bool network, uint8_t* buffer, size_t capacity = kBtlStateB
 // battle untouched) otherwise. Bytes after the image are ignored.
 bool BtlState_Load(bool network, const uint8_t* buffer, size_t size = kBtlStateBufferSize);
 
+// ---- The rollback session's snapshot ----------------------------------------
+//
+// What the rollback session saves every frame and loads to go back: the
+// same state as the image, kept the fast way. The object pools and the
+// update list are copied as they lie in memory (their links are addresses
+// inside this battle record); every other block is in its image form. So a
+// snapshot means something only to the battle record that took it, under
+// the conditions it was taken under, and never leaves the process: peers,
+// checksums, replays and logs take the image.
+//
+// A header names the record, the conditions, the length and a seal over
+// the bytes; a load refuses a snapshot whose header or seal does not match
+// or that another battle took, then reads it once changing nothing and only
+// then for real, so a refused snapshot leaves the battle untouched.
+size_t BtlSnapshot_Save(bool network, uint8_t* buffer, size_t capacity = kBtlStateBufferSize);
+bool BtlSnapshot_Load(bool network, const uint8_t* buffer, size_t size);
+// The snapshot's own length from its header; 0 when the bytes start no
+// snapshot. Bytes after it (the session glue keeps an image there) are not
+// the snapshot's.
+size_t BtlSnapshot_Size(const uint8_t* buffer, size_t size);
+
 // One 64-bit hash (XXH3) of an image's bytes, the checksum the battle
 // runner and the rollback session compare.
 uint64_t BtlState_Checksum(const uint8_t* image, size_t size);

@@ -1587,3 +1587,376 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
 }
 
 }  // namespace battle
+
+// ---- the rollback snapshot's objects ----
+//
+// The records are copied as they lie in memory, gap by gap around the
+// members a byte copy would break: the strings and vectors (copied by
+// value), what a fighter owns through a pointer or shares with the loaded
+// data (the gauge, the command list, the aura link, the skill buffers go
+// through their image walks; the status, script and data set stay as they
+// are) and the vtable pointer. Links between objects are addresses inside
+// the same battle record, which a load puts back into that same record.
+
+namespace battle {
+namespace {
+
+struct RawSpan {
+  uint32_t offset;
+  uint32_t size;
+};
+
+struct RawLayout {
+  std::vector<RawSpan> spans;
+  size_t bytes = 0;
+};
+
+// The spans of [first, whole) that miss every hole (offset, size), in order.
+RawLayout MakeLayout(size_t first, size_t whole, std::vector<RawSpan> holes) {
+  std::sort(holes.begin(), holes.end(), [](const RawSpan& a, const RawSpan& b) { return a.offset < b.offset; });
+  RawLayout layout;
+  size_t at = first;
+  for (const RawSpan& hole : holes) {
+    if (hole.offset > at) layout.spans.push_back(RawSpan{static_cast<uint32_t>(at), static_cast<uint32_t>(hole.offset - at)});
+    at = std::max(at, static_cast<size_t>(hole.offset) + hole.size);
+  }
+  if (whole > at) layout.spans.push_back(RawSpan{static_cast<uint32_t>(at), static_cast<uint32_t>(whole - at)});
+  for (const RawSpan& s : layout.spans) layout.bytes += s.size;
+  return layout;
+}
+
+template <class T, class M>
+RawSpan Hole(const T& object, const M& member) {
+  const auto at = reinterpret_cast<const uint8_t*>(&member) - reinterpret_cast<const uint8_t*>(&object);
+  return RawSpan{static_cast<uint32_t>(at), static_cast<uint32_t>(sizeof(M))};
+}
+
+// The base's own holes, the same in every kind of object.
+template <class T>
+void BaseHoles(const T& c, std::vector<RawSpan>* holes) {
+  holes->push_back(Hole(c, c.move.name));
+  holes->push_back(Hole(c, c.next_move.name));
+  holes->push_back(Hole(c, c.last_move.name));
+  holes->push_back(Hole(c, c.my_objects));
+  holes->push_back(Hole(c, c.my_objects_filled));
+  holes->push_back(Hole(c, c.line_prim));
+}
+
+template <class T>
+size_t FirstField(const T& c) {
+  return static_cast<size_t>(reinterpret_cast<const uint8_t*>(&c.player_no) - reinterpret_cast<const uint8_t*>(&c));
+}
+
+const RawLayout& EffectLayout() {
+  static const RawLayout layout = [] {
+    const PL_EFFECT& e = BtlState().PlEffect[0];
+    std::vector<RawSpan> holes;
+    BaseHoles(e, &holes);
+    return MakeLayout(FirstField(e), sizeof(PL_EFFECT), holes);
+  }();
+  return layout;
+}
+
+const RawLayout& FighterLayout() {
+  static const RawLayout layout = [] {
+    const PLAYER_DATA& p = BtlState().PlayerData[0];
+    std::vector<RawSpan> holes;
+    BaseHoles(p, &holes);
+    for (const RawSpan& h : {Hole(p, p.status), Hole(p, p.cmd_table), Hole(p, p.script), Hole(p, p.owned_obj),
+                             Hole(p, p.after_image.entries), Hole(p, p.aura), Hole(p, p.skill_str),
+                             Hole(p, p.skill_pat), Hole(p, p.pc_gauge), Hole(p, p.extra_obj),
+                             Hole(p, p.input_history.entries), Hole(p, p.chara_data_set)}) {
+      holes.push_back(h);
+    }
+    return MakeLayout(FirstField(p), sizeof(PLAYER_DATA), holes);
+  }();
+  return layout;
+}
+
+void CopyOut(const RawLayout& layout, const void* object, uint8_t* to) {
+  const auto* from = static_cast<const uint8_t*>(object);
+  for (const RawSpan& s : layout.spans) {
+    std::memcpy(to, from + s.offset, s.size);
+    to += s.size;
+  }
+}
+
+void CopyIn(const RawLayout& layout, const uint8_t* from, void* object) {
+  auto* to = static_cast<uint8_t*>(object);
+  for (const RawSpan& s : layout.spans) {
+    std::memcpy(to + s.offset, from, s.size);
+    from += s.size;
+  }
+}
+
+// Whether an address is one of this record's objects (or null).
+bool IsPooledObject(const CHARA_DATA* object) {
+  if (object == nullptr) return true;
+  const auto at = reinterpret_cast<uintptr_t>(object);
+  const BattleState& s = BtlState();
+  const auto fighters = reinterpret_cast<uintptr_t>(&s.PlayerData[0]);
+  if (at >= fighters && at < fighters + sizeof s.PlayerData) return (at - fighters) % sizeof(PLAYER_DATA) == 0;
+  if (object == &s.PlayerDataSpare) return true;
+  const auto effects = reinterpret_cast<uintptr_t>(&s.PlEffect[0]);
+  return at >= effects && at < effects + sizeof s.PlEffect && (at - effects) % sizeof(PL_EFFECT) == 0;
+}
+
+// A count, then that many elements as they lie.
+template <class T>
+void SaveRawVector(BtlStateWriter& w, const std::vector<T>& v) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  const uint32_t n = static_cast<uint32_t>(v.size());
+  w.Bytes(&n, sizeof n);
+  if (n != 0) w.Bytes(v.data(), n * sizeof(T));
+}
+
+template <class T>
+const T* ReadRawVector(BtlStateReader& r, uint32_t max_count, uint32_t* count) {
+  uint32_t n = 0;
+  r.Bytes(&n, sizeof n);
+  if (n > max_count) r.Fail();
+  *count = r.ok() ? n : 0;
+  const uint8_t* at = r.Take(static_cast<size_t>(*count) * sizeof(T));
+  return reinterpret_cast<const T*>(at);
+}
+
+template <class T>
+void AssignRaw(std::vector<T>& v, const T* from, uint32_t n) {
+  v.resize(n);
+  if (n != 0) std::memcpy(v.data(), from, n * sizeof(T));
+}
+
+void SaveName(BtlStateWriter& w, const std::string& s) {
+  const uint32_t n = static_cast<uint32_t>(s.size());
+  w.Bytes(&n, sizeof n);
+  w.Bytes(s.data(), n);
+}
+
+const char* ReadName(BtlStateReader& r, uint32_t* size) {
+  uint32_t n = 0;
+  r.Bytes(&n, sizeof n);
+  const uint8_t* at = r.Take(n);
+  *size = at != nullptr ? n : 0;
+  return reinterpret_cast<const char*>(at);
+}
+
+constexpr uint32_t kMaxChildren = kPlEffectCount + kPlayerDataCount + 1;
+
+void SaveBaseExtras(BtlStateWriter& w, const CHARA_DATA& c) {
+  SaveName(w, c.move.name);
+  SaveName(w, c.next_move.name);
+  SaveName(w, c.last_move.name);
+  SaveRawVector(w, c.my_objects);
+}
+
+// Reads what SaveBaseExtras wrote; commit puts it into the object.
+void LoadBaseExtras(BtlStateReader& r, CHARA_DATA& c, bool commit) {
+  uint32_t sizes[3] = {};
+  const char* names[3];
+  for (int i = 0; i < 3; ++i) names[i] = ReadName(r, &sizes[i]);
+  uint32_t children = 0;
+  const CHARA_DATA* const* links = ReadRawVector<CHARA_DATA*>(r, kMaxChildren, &children);
+  if (!r.ok()) return;
+  for (uint32_t i = 0; i < children; ++i) {
+    CHARA_DATA* child = nullptr;
+    std::memcpy(&child, links + i, sizeof child);
+    if (!IsPooledObject(child)) {
+      r.Fail();
+      return;
+    }
+  }
+  if (!commit) return;
+  c.move.name.assign(names[0], sizes[0]);
+  c.next_move.name.assign(names[1], sizes[1]);
+  c.last_move.name.assign(names[2], sizes[2]);
+  c.my_objects.resize(children);
+  if (children != 0) std::memcpy(c.my_objects.data(), links, children * sizeof(CHARA_DATA*));
+  c.my_objects_filled = 0;
+}
+
+// The fighter parts that own or share: their image walks, as the image does.
+template <class Io>
+void FighterOwnedParts(Io& io, PLAYER_DATA& p) {
+  Aura(io, p);
+  PcGauge(io, p);
+  SkillBuffers(io, p);
+  CmdTable(io, p);
+}
+
+void SaveFighterSnapshot(BtlStateWriter& w, const PLAYER_DATA& p) {
+  w.U8(p.exist);
+  if (p.exist == 0) return;
+  // The data set the raw links point into: a load refuses a fighter whose
+  // data has been loaded anew since.
+  const CCharaDataSet* data = p.chara_data_set;
+  w.Bytes(&data, sizeof data);
+  const RawLayout& layout = FighterLayout();
+  if (uint8_t* at = w.Reserve(layout.bytes)) CopyOut(layout, &p, at);
+  SaveBaseExtras(w, p);
+  SaveRawVector(w, p.after_image.entries);
+  SaveRawVector(w, p.input_history.entries);
+  SaveIo io(w);
+  FighterOwnedParts(io, const_cast<PLAYER_DATA&>(p));
+}
+
+void LoadFighterSnapshot(BtlStateReader& r, PLAYER_DATA& p, bool commit) {
+  const uint8_t exist = r.U8();
+  if (!r.ok()) return;
+  if (exist == 0) {
+    if (commit) p.exist = 0;
+    return;
+  }
+  const CCharaDataSet* data = nullptr;
+  r.Bytes(&data, sizeof data);
+  if (r.ok() && data != p.chara_data_set) r.Fail();
+  const RawLayout& layout = FighterLayout();
+  const uint8_t* raw = r.Take(layout.bytes);
+  if (!r.ok()) return;
+  if (commit) CopyIn(layout, raw, &p);
+  LoadBaseExtras(r, p, commit);
+  uint32_t trail = 0, history = 0;
+  const auto* trail_at = ReadRawVector<PcAfterImage::Entry>(r, PcAfterImage::kMaxEntries, &trail);
+  const auto* history_at = ReadRawVector<InputHistory::Entry>(r, InputHistory::kEntries, &history);
+  if (!r.ok()) return;
+  if (commit) {
+    AssignRaw(p.after_image.entries, trail_at, trail);
+    AssignRaw(p.input_history.entries, history_at, history);
+    p.exist = exist;
+    LoadIo io(r);
+    FighterOwnedParts(io, p);
+  } else {
+    CheckIo io(r);
+    FighterOwnedParts(io, p);
+  }
+}
+
+}  // namespace
+
+size_t Fighters_SaveSnapshot(BtlStateWriter& w) {
+  const size_t before = w.size();
+  for (const PLAYER_DATA& p : BtlState().PlayerData) SaveFighterSnapshot(w, p);
+  SaveFighterSnapshot(w, BtlState().PlayerDataSpare);
+  w.Bytes(BtlState().BtlActiveFighter, sizeof BtlState().BtlActiveFighter);
+  return Written(w, before);
+}
+
+size_t Fighters_LoadSnapshot(BtlStateReader& r, bool commit) {
+  const size_t before = r.consumed();
+  for (PLAYER_DATA& p : BtlState().PlayerData) LoadFighterSnapshot(r, p, commit);
+  LoadFighterSnapshot(r, BtlState().PlayerDataSpare, commit);
+  PLAYER_DATA* active[2] = {};
+  r.Bytes(active, sizeof active);
+  for (PLAYER_DATA* a : active) {
+    const auto* first = &BtlState().PlayerData[0];
+    if (a != nullptr && (a < first || a >= first + kPlayerDataCount)) r.Fail();
+  }
+  if (commit && r.ok()) std::copy(std::begin(active), std::end(active), std::begin(BtlState().BtlActiveFighter));
+  return Read(r, before);
+}
+
+size_t EffectPool_SaveSnapshot(BtlStateWriter& w) {
+  const size_t before = w.size();
+  BattleState& s = BtlState();
+  // As the image's save: the previous-save list is the list as saved.
+  CopyEffectList(s.EffectList, &s.EffectListPrevSave);
+  const int32_t count = std::clamp(s.EffectList.count, 0, kPlEffectCount);
+  w.Bytes(&count, sizeof count);
+  w.Bytes(s.EffectList.links, static_cast<size_t>(count) * sizeof(PL_EFFECT*));
+  const RawLayout& layout = EffectLayout();
+  std::bitset<kPlEffectCount> written;
+  for (int32_t i = 0; i < count && w.ok(); ++i) {
+    const PL_EFFECT* e = s.EffectList.links[i];
+    if (e == nullptr) continue;
+    const size_t slot = static_cast<size_t>(e - s.PlEffect);
+    if (written.test(slot)) continue;
+    written.set(slot);
+    if (uint8_t* at = w.Reserve(layout.bytes)) CopyOut(layout, e, at);
+    SaveBaseExtras(w, *e);
+  }
+  w.Bytes(&s.PlEffectCursor, sizeof s.PlEffectCursor);
+  w.Bytes(&s.BtlObjectCreateCount, sizeof s.BtlObjectCreateCount);
+  const int16_t serial = s.AttackSerial;
+  w.Bytes(&serial, sizeof serial);
+  return Written(w, before);
+}
+
+size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit) {
+  const size_t before = r.consumed();
+  BattleState& s = BtlState();
+  int32_t count = 0;
+  r.Bytes(&count, sizeof count);
+  if (count < 0 || count > kPlEffectCount) r.Fail();
+  const uint8_t* links_at = r.Take(static_cast<size_t>(r.ok() ? count : 0) * sizeof(PL_EFFECT*));
+  if (!r.ok()) return 0;
+  PL_EFFECT* const* links = reinterpret_cast<PL_EFFECT* const*>(links_at);
+  // Every link names a slot of the pool (or a hole).
+  std::bitset<kPlEffectCount> listed;
+  const auto first = reinterpret_cast<uintptr_t>(&s.PlEffect[0]);
+  for (int32_t i = 0; i < count; ++i) {
+    PL_EFFECT* e = nullptr;
+    std::memcpy(&e, links + i, sizeof e);
+    if (e == nullptr) continue;
+    const auto at = reinterpret_cast<uintptr_t>(e);
+    if (at < first || at >= first + sizeof s.PlEffect || (at - first) % sizeof(PL_EFFECT) != 0) {
+      r.Fail();
+      return 0;
+    }
+    listed.set(static_cast<size_t>(e - s.PlEffect));
+  }
+  if (commit) {
+    // An object in play now that the snapshot does not hold leaves play as
+    // the image's load makes it; one the snapshot holds loses only what no
+    // snapshot keeps (its line trail), as a reset would take it.
+    std::bitset<kPlEffectCount> reset;
+    for (int32_t i = 0, n = std::clamp(s.EffectList.count, 0, kPlEffectCount); i < n; ++i) {
+      PL_EFFECT* e = s.EffectList.links[i];
+      if (e == nullptr) continue;
+      const size_t slot = static_cast<size_t>(e - s.PlEffect);
+      if (reset.test(slot)) continue;
+      reset.set(slot);
+      if (!listed.test(slot)) {
+        e->ResetUnlisted(kEffectResetKind);
+        e->unique = 0;
+      } else if (e->line_prim != nullptr) {
+        e->line_prim->Reset();
+        delete e->line_prim;
+        e->line_prim = nullptr;
+      }
+    }
+    const int32_t old_count = std::clamp(s.EffectList.count, 0, kPlEffectCount);
+    std::memcpy(s.EffectList.links, links, static_cast<size_t>(count) * sizeof(PL_EFFECT*));
+    if (old_count > count) std::fill(s.EffectList.links + count, s.EffectList.links + old_count, nullptr);
+    s.EffectList.count = count;
+    EffectList_NoteRewritten();
+  }
+  const RawLayout& layout = EffectLayout();
+  std::bitset<kPlEffectCount> read;
+  for (int32_t i = 0; i < count && r.ok(); ++i) {
+    PL_EFFECT* e = nullptr;
+    std::memcpy(&e, links + i, sizeof e);
+    if (e == nullptr) continue;
+    const size_t slot = static_cast<size_t>(e - s.PlEffect);
+    if (read.test(slot)) continue;
+    read.set(slot);
+    const uint8_t* raw = r.Take(layout.bytes);
+    if (raw == nullptr) break;
+    if (commit) CopyIn(layout, raw, e);
+    LoadBaseExtras(r, *e, commit);
+  }
+  int32_t cursor = 0, created = 0;
+  int16_t serial = 0;
+  r.Bytes(&cursor, sizeof cursor);
+  r.Bytes(&created, sizeof created);
+  r.Bytes(&serial, sizeof serial);
+  if (cursor < 0 || cursor >= kPlEffectCount) r.Fail();
+  if (commit && r.ok()) {
+    s.PlEffectCursor = cursor;
+    s.BtlObjectCreateCount = created;
+    s.AttackSerial = serial;
+    CopyEffectList(s.EffectList, &s.EffectListPrevSave);
+    PlEffect_NoteSlotFreed();
+  }
+  return Read(r, before);
+}
+
+}  // namespace battle

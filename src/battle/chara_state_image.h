@@ -68,4 +68,15 @@ size_t PcGauge_LoadState(BtlStateReader& r, PLAYER_DATA* fighter);
 size_t EffectPool_SaveState(BtlStateWriter& w);
 size_t EffectPool_LoadState(BtlStateReader& r, bool commit);
 
+// The rollback snapshot's forms of the same objects (battle_state_image.h's
+// BtlSnapshot): the records' bytes as they lie, valid only in the battle
+// record that wrote them. The fighters' part holds the twelve fighters, the
+// spare and the sides' active links; the effects' part the effect list,
+// its objects, the allocation cursor, the creation count and the attack
+// serial. commit false checks what a load would refuse, changing nothing.
+size_t Fighters_SaveSnapshot(BtlStateWriter& w);
+size_t Fighters_LoadSnapshot(BtlStateReader& r, bool commit);
+size_t EffectPool_SaveSnapshot(BtlStateWriter& w);
+size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit);
+
 }  // namespace battle

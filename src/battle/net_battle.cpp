@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "battle/battle_proc.h"
@@ -99,6 +100,22 @@ void RecordChecksum(int32_t frame, uint64_t sum) {
   slot.checksum = sum;
 }
 
+// A saved frame is the battle's snapshot, then, on the frames whose
+// checksum someone reads, the image the checksum is taken of: peers compare
+// images, and the snapshot holds addresses of this process.
+bool ChecksumWanted(int32_t frame) {
+  const NetBattleGlue& g = BtlState().glue;
+  return g.self_test != nullptr || g.checksum_every_frame || g.spectator || frame % rollback::kChecksumInterval == 0;
+}
+
+// The image part of a saved frame (empty when the frame kept none).
+std::pair<const uint8_t*, size_t> ImagePart(const uint8_t* buffer, int32_t length) {
+  if (buffer == nullptr || length <= 0) return {nullptr, 0};
+  const size_t snapshot = BtlSnapshot_Size(buffer, static_cast<size_t>(length));
+  if (snapshot == 0) return {nullptr, 0};
+  return {buffer + snapshot, static_cast<size_t>(length) - snapshot};
+}
+
 bool SaveState(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t frame) {
   *buffer = nullptr;
   *length = 0;
@@ -111,21 +128,27 @@ bool SaveState(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t fra
   } else {
     // Left uninitialised: a save writes the bytes it hands on, and a
     // buffer's unused tail never becomes resident.
-    copy.reset(new (std::nothrow) uint8_t[kBtlStateBufferSize]);
+    copy.reset(new (std::nothrow) uint8_t[kNetBattleSaveBufferSize]);
     if (copy == nullptr) return false;
   }
-  const size_t size = BtlState_Save(true, copy.get(), kBtlStateBufferSize);
+  size_t size = BtlSnapshot_Save(true, copy.get(), kNetBattleSaveBufferSize);
+  if (size != 0 && ChecksumWanted(frame)) {
+    const size_t image = BtlState_Save(true, copy.get() + size, kNetBattleSaveBufferSize - size);
+    if (image != 0) {
+      // A checksum of the image, so that the self-test compares states and
+      // not only frame numbers, and peers compare the same bytes.
+      const uint64_t sum = BtlState_Checksum(copy.get() + size, image);
+      *checksum = static_cast<int32_t>(static_cast<uint32_t>(sum));
+      RecordChecksum(frame, sum);
+    }
+    size = image != 0 ? size + image : 0;
+  }
   if (size == 0) {
     spare.push_back(std::move(copy));
     return false;
   }
-  // A checksum of the bytes written, so that the self-test compares states
-  // and not only frame numbers.
-  const uint64_t sum = BtlState_Checksum(copy.get(), size);
   *buffer = copy.release();
   *length = static_cast<int32_t>(size);
-  *checksum = static_cast<int32_t>(static_cast<uint32_t>(sum));
-  RecordChecksum(frame, sum);
   ++BtlState().glue.counters.saves;
   ++BtlState().glue.counters.live_buffers;
   return true;
@@ -138,7 +161,7 @@ bool LoadState(const uint8_t* buffer, int32_t length, int32_t frames_back, int32
     BtlState().glue.restored_frame = target;
     return true;
   }
-  if (buffer == nullptr || length <= 0 || !BtlState_Load(true, buffer, static_cast<size_t>(length))) {
+  if (buffer == nullptr || length <= 0 || !BtlSnapshot_Load(true, buffer, static_cast<size_t>(length))) {
     std::fprintf(stderr, "rollback: the saved battle state of frame %d does not load\n", target);
     return false;
   }
@@ -151,10 +174,12 @@ void RollbackFinished() {
   if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->RollbackSoundsFinished();
 }
 
+// A log holds the frame's image, which tools and the other side can read.
 bool LogState(const char* file_name, const uint8_t* buffer, int32_t length) {
   std::FILE* f = std::fopen(file_name, "wb");
   if (f == nullptr) return false;
-  if (buffer != nullptr && length > 0) std::fwrite(buffer, 1, static_cast<size_t>(length), f);
+  const auto [image, size] = ImagePart(buffer, length);
+  if (image != nullptr && size > 0) std::fwrite(image, 1, size, f);
   std::fclose(f);
   return true;
 }
@@ -242,8 +267,9 @@ rollback::SessionCallbacks MakeCallbacks() {
   cb.log_game_state = LogState;
   cb.describe_mismatch = [](const uint8_t* original, int32_t original_length, const uint8_t* replay,
                             int32_t replay_length) {
-    return BtlState_DescribeDifference(true, original, static_cast<size_t>(std::max(original_length, 0)), replay,
-                                       static_cast<size_t>(std::max(replay_length, 0)));
+    const auto [a, a_size] = ImagePart(original, original_length);
+    const auto [b, b_size] = ImagePart(replay, replay_length);
+    return BtlState_DescribeDifference(true, a, a_size, b, b_size);
   };
   cb.free_buffer = FreeState;
   cb.advance_frame = AdvanceFrame;
@@ -269,6 +295,7 @@ void ResetForStart(const NetBattleStartOptions& options) {
   BtlState().glue.desync = NetBattleDesync();
   BtlState().glue.both_sides_local = options.both_sides_local;
   BtlState().glue.cpu_sides = options.cpu_sides & 3;
+  BtlState().glue.checksum_every_frame = options.checksum_every_frame;
   BtlState().glue.now_ms = options.environment.now_ms;
   ResetPeers();
   BtlState().glue.peer_count = 2;
@@ -401,6 +428,7 @@ void CloseRollbackSession() {
   BtlState().glue.suspend = false;
   BtlState().glue.waiting = false;
   BtlState().glue.cpu_sides = 0;
+  BtlState().glue.checksum_every_frame = false;
   BtlState().glue.throttle.Reset();
   BtlState().BtlProc.net_input[0] = BtlState().BtlProc.net_input[1] = 0;
   BtlState().BattleInput.network_input = 0;

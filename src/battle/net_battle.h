@@ -23,6 +23,7 @@
 // 0) adds an all-zero input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +67,11 @@ struct RollbackPeerEntry {
 };
 
 // What a session start needs beyond the players.
+// The room of one saved frame: the snapshot (a full effect pool copied as
+// it lies is about 6 MB) and the image beside it (about 3 MB). Only the
+// bytes written become resident.
+inline constexpr size_t kNetBattleSaveBufferSize = 12u * 1024u * 1024u;
+
 struct NetBattleStartOptions {
   // The storefront client, clock and random of a peer-to-peer or spectator
   // session (unused by the self-test).
@@ -81,6 +87,10 @@ struct NetBattleStartOptions {
   // The sides this machine gives to the computer (bit 0 side 0, bit 1 side
   // 1): their input words carry kNetInputCpuFlag and no pad.
   int32_t cpu_sides = 0;
+  // Every saved frame keeps its image and checksum (NetBattle_SavedChecksum
+  // answers for each frame). Otherwise only the frames peers compare do:
+  // every rollback::kChecksumInterval-th, all of them in a self-test.
+  bool checksum_every_frame = false;
 };
 
 // Starts a session. players holds the 2 players, then `spectators`
@@ -168,7 +178,7 @@ void NetBattle_UnpackInput(const uint8_t in[kNetBattleInputSize], uint32_t* dire
 uint8_t NetBattle_InputFlags(const uint8_t in[kNetBattleInputSize]);
 
 struct NetBattleGlue {
-  // Buffers the session gave back, each kBtlStateBufferSize long, for the
+  // Buffers the session gave back, each kNetBattleSaveBufferSize long, for the
   // next saves: a save per frame that allocated its own buffer cost more
   // than hashing it. Declared before the session, which hands its buffers
   // back here when it goes.
@@ -180,6 +190,7 @@ struct NetBattleGlue {
   int32_t local_handle = -1;
   bool both_sides_local = false;
   int32_t cpu_sides = 0;
+  bool checksum_every_frame = false;
   int32_t battle_frame = -1;
   int32_t restored_frame = -1;
   bool apply_rollback = true;

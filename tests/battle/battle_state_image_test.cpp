@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -657,6 +658,106 @@ TEST_F(BattleStateImageTest, SaveLoadSaveGivesTheSameBytes) {
     ASSERT_TRUE(BtlState_Load(network, first.data(), first.size()));
     EXPECT_EQ(SaveImage(network), first);
   }
+}
+
+// ---- the rollback snapshot ----
+
+Bytes SaveSnapshot(bool network = true) {
+  Bytes buffer(kBtlStateBufferSize);
+  const size_t n = BtlSnapshot_Save(network, buffer.data(), buffer.size());
+  EXPECT_GT(n, 0u);
+  buffer.resize(n);
+  return buffer;
+}
+
+// The snapshot is the image's state kept the fast way: every block a
+// change of which the image's load undoes, the snapshot's undoes too, and
+// the battle it gives back saves the very image it was taken beside.
+TEST_F(BattleStateImageTest, SnapshotLoadRestoresEveryBlockOfBattleState) {
+  for (const StateBlock& block : StatefulBlocks()) {
+    SCOPED_TRACE(block.name);
+    SetUpBattle();
+    BtlState().BtlStateSlotFlags.training_slot = block.training_slot;
+    BtlState().BtlStateSlotFlags.tutorial_in_save = block.tutorial_slot;
+    const Bytes image = SaveImage(block.network);
+    const Bytes snapshot = SaveSnapshot(block.network);
+    const std::string before = block.observe();
+    block.mutate();
+    ASSERT_NE(block.observe(), before) << "the change does not show";
+    ASSERT_TRUE(BtlSnapshot_Load(block.network, snapshot.data(), snapshot.size()));
+    EXPECT_EQ(block.observe(), before);
+    EXPECT_EQ(SaveImage(block.network), image);
+  }
+  BtlState().BtlStateSlotFlags = BtlStateSlotFlags{};
+}
+
+// Objects that came and went between the snapshot and its load: an effect
+// spawned since leaves play, one that ended since comes back with its
+// strings and children, and the lists are the snapshot's.
+TEST_F(BattleStateImageTest, SnapshotTakesBackSpawnsAndEndsOfEffects) {
+  PLAYER_DATA& owner = BtlState().PlayerData[0];
+  owner.move.name = std::string(40, 'm');  // longer than a string keeps in place
+  const Bytes image = SaveImage(true);
+  const Bytes snapshot = SaveSnapshot();
+  PL_EFFECT& spawned = BtlState().PlEffect[9];
+  spawned.exist = 1;
+  spawned.move.name = "Mv_Spawned";
+  BtlState().EffectList.links[BtlState().EffectList.count++] = &spawned;
+  BtlState().PlEffect[7].Reset(0);
+  owner.my_objects = {&spawned, nullptr, &spawned};
+  owner.move.name = "Mv_Other";
+  ASSERT_NE(SaveImage(true), image);
+  ASSERT_TRUE(BtlSnapshot_Load(true, snapshot.data(), snapshot.size()));
+  EXPECT_EQ(SaveImage(true), image);
+  EXPECT_EQ(spawned.exist, 0);
+  EXPECT_EQ(BtlState().PlEffect[7].exist, 1);
+  EXPECT_EQ(owner.move.name, std::string(40, 'm'));
+  ASSERT_EQ(owner.my_objects.size(), 1u);
+  EXPECT_EQ(owner.my_objects[0], &BtlState().PlEffect[7]);
+}
+
+// What is not this battle's own snapshot, as it was taken, is refused
+// whole and leaves the battle as it was.
+TEST_F(BattleStateImageTest, SnapshotRefusesWhatIsNotItsOwnAndChangesNothing) {
+  const Bytes snapshot = SaveSnapshot();
+  // Another battle's record, the same battle in every respect.
+  auto other = std::make_unique<BattleState>();
+  Bytes foreign;
+  {
+    BtlStateScope scope(*other);
+    foreign = SaveSnapshot();
+  }
+  BtlState().PlayerData[0].pos_x = 777;
+  MasterRandStep();
+  const Bytes now = SaveImage(true);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool network;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"cut short", Bytes(snapshot.begin(), snapshot.end() - 1), true});
+  cases.push_back({"header only", Bytes(snapshot.begin(), snapshot.begin() + 40), true});
+  cases.push_back({"empty", Bytes(), true});
+  cases.push_back({"taken under other conditions", snapshot, false});
+  cases.push_back({"another battle's", foreign, true});
+  cases.push_back({"an image, not a snapshot", SaveImage(true), true});
+  for (size_t at : {size_t{40}, snapshot.size() / 2, snapshot.size() - 1}) {
+    Bytes bad = snapshot;
+    bad[at] ^= 0x10;
+    cases.push_back({"a damaged byte", bad, true});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(BtlSnapshot_Load(c.network, c.bytes.data(), c.bytes.size()));
+    EXPECT_EQ(SaveImage(true), now);
+  }
+  // Bytes after the snapshot (the image the session keeps there) are not
+  // read.
+  Bytes longer = snapshot;
+  longer.insert(longer.end(), 64, 0xEE);
+  EXPECT_EQ(BtlSnapshot_Size(longer.data(), longer.size()), snapshot.size());
+  EXPECT_TRUE(BtlSnapshot_Load(true, longer.data(), longer.size()));
 }
 
 const BtlStateBlockSpan* Find(const std::vector<BtlStateBlockSpan>& spans, int32_t number) {
