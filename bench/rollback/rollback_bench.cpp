@@ -4,7 +4,12 @@
 // glue's callbacks. One cycle of 8 displayed frames holds the 8 live frames
 // and that rollback; the live frames alone (step and save, as the session
 // makes them) are measured beside it, and the rollback is the difference.
-// The session's save callback (image and checksum) is timed beside a step.
+// The session's save callback is timed beside a step: a peer-to-peer
+// session saves the battle's snapshot every frame and its image and checksum
+// on every tenth (the frames peers compare), so the callback's cost is their
+// average over ten frames; the image and checksum alone are printed too.
+// A peer-to-peer rollback of 8 frames (load, then 8 x (step + save)) is
+// timed on its own.
 //   8-frame rollback     under 2.5 ms (15 % of a 60 Hz frame)
 //   save callback        under a third of the step
 //   checksum             a tenth of the time of a byte-serial FNV-1a or less
@@ -35,6 +40,7 @@ struct RollbackBench {
   battle::BattleInputs inputs = battle::BattleInputs::FromSeed(4242);
   int64_t frame = 0;
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kBtlStateBufferSize);
+  std::vector<uint8_t> snapshot = std::vector<uint8_t>(kNetBattleSaveBufferSize);
   bool ok = false;
 
   // The battle one second in: the lone steps and saves run over the ten
@@ -97,16 +103,17 @@ void BM_SessionCycleOf8(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionCycleOf8)->Unit(benchmark::kMicrosecond);
 
-// The same 8 live frames with the session's save of each (the image
-// written into a buffer kept from an earlier save, and its checksum) and no
-// rollback.
+// The same 8 live frames with the self-test session's save of each (the
+// snapshot, then the image and its checksum beside it, in a buffer kept
+// from an earlier save) and no rollback.
 void BM_LiveFramesOf8(benchmark::State& state) {
   RollbackBench& b = TheRollbackBench();
   for (auto _ : state) {
     for (int32_t i = 0; i < kRollbackFrames; ++i) {
       b.battle.Step(b.inputs.At(b.frame++));
-      const size_t size = BtlState_Save(true, b.buffer.data(), b.buffer.size());
-      benchmark::DoNotOptimize(BtlState_Checksum(b.buffer.data(), size));
+      const size_t at = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
+      const size_t size = BtlState_Save(true, b.snapshot.data() + at, b.snapshot.size() - at);
+      benchmark::DoNotOptimize(BtlState_Checksum(b.snapshot.data() + at, size));
     }
   }
 }
@@ -133,6 +140,51 @@ void BM_SaveAndChecksum(benchmark::State& state) {
   state.counters["image_bytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_SaveAndChecksum)->Unit(benchmark::kMicrosecond);
+
+// The peer-to-peer session's save callback over ten frames, per frame: the
+// snapshot every frame, the image and its checksum on one of them.
+void BM_SessionSave(benchmark::State& state) {
+  RollbackBench& b = TheRollbackBench();
+  b.Rewind();
+  int64_t frame = 0;
+  size_t size = 0;
+  for (auto _ : state) {
+    size = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
+    if (frame++ % rollback::kChecksumInterval == 0) {
+      const size_t image = BtlState_Save(true, b.snapshot.data() + size, b.snapshot.size() - size);
+      benchmark::DoNotOptimize(BtlState_Checksum(b.snapshot.data() + size, image));
+    }
+  }
+  state.counters["snapshot_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_SessionSave)->Unit(benchmark::kMicrosecond);
+
+// A peer-to-peer rollback of 8 frames: the snapshot of 8 frames back loaded,
+// then 8 steps each with its session save (the image and checksum on the
+// tenth frames).
+void BM_PeerRollbackOf8(benchmark::State& state) {
+  RollbackBench& b = TheRollbackBench();
+  b.Rewind();
+  std::vector<uint8_t> back(kNetBattleSaveBufferSize);
+  const size_t back_size = BtlSnapshot_Save(true, back.data(), back.size());
+  const int64_t from = b.frame;
+  for (auto _ : state) {
+    if (!BtlSnapshot_Load(true, back.data(), back_size)) {
+      state.SkipWithError("the snapshot does not load");
+      break;
+    }
+    b.frame = from;
+    for (int32_t i = 0; i < kRollbackFrames; ++i) {
+      b.battle.Step(b.inputs.At(b.frame));
+      const size_t size = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
+      if (b.frame++ % rollback::kChecksumInterval == 0) {
+        const size_t image = BtlState_Save(true, b.snapshot.data() + size, b.snapshot.size() - size);
+        benchmark::DoNotOptimize(BtlState_Checksum(b.snapshot.data() + size, image));
+      }
+    }
+  }
+}
+BENCHMARK(BM_PeerRollbackOf8)->Unit(benchmark::kMicrosecond);
 
 void BM_Checksum(benchmark::State& state) {
   RollbackBench& b = TheRollbackBench();
@@ -167,10 +219,12 @@ int main(int argc, char** argv) {
   const double rollback = cycle - live;
   const double goal = 2500.0;
   const double step = reporter.Us("BM_Step");
-  const double save = reporter.Us("BM_SaveAndChecksum");
-  std::printf("\n8 frames under the session %10.2f us (8 live frames %.2f us)\n", cycle, live);
-  std::printf("step %.2f us, save callback %.2f us (checksum alone %.2f us)\n", step, save, reporter.Us("BM_Checksum"));
+  const double save = reporter.Us("BM_SessionSave");
+  std::printf("\n8 frames under the self-test %10.2f us (8 live frames %.2f us)\n", cycle, live);
+  std::printf("step %.2f us, save callback %.2f us a frame (image and checksum %.2f us, checksum alone %.2f us)\n",
+              step, save, reporter.Us("BM_SaveAndChecksum"), reporter.Us("BM_Checksum"));
   bench::PrintGoal("8-frame rollback", rollback, goal, "us");
+  bench::PrintGoal("peer 8-frame rollback", reporter.Us("BM_PeerRollbackOf8"), goal, "us");
   if (step > 0) bench::PrintGoal("save callback / step", save / step, 1.0 / 3.0, "x");
   // Lower is better: the checksum's time per byte against the old hash's,
   // goal a tenth of it or less.
