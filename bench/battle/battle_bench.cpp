@@ -12,7 +12,11 @@
 //   step + save                  under 0.25 ms
 //   8-frame rollback             under 2.5 ms (15 % of a 60 Hz frame)
 //   full-pool step               under 1 ms
-//   full-pool 8-frame rollback   under 8 ms (half a 60 Hz frame)
+//   full-pool 8-frame rollback   under 8 ms (half a 60 Hz frame), with the
+//                                image saved every frame as before and as
+//                                the peer session makes it (the snapshot
+//                                every frame, the image and its checksum on
+//                                the one frame in ten peers compare)
 //   save, load                   within 2x of the copy
 #include <benchmark/benchmark.h>
 
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "battle/battle_state_image.h"
+#include "battle/net_battle.h"
 #include "battle/chara_data.h"
 #include "../goal_reporter.h"
 #include "demo_battle.h"
@@ -37,6 +42,7 @@ struct Bench {
   battle::BattleInputs inputs = battle::BattleInputs::FromSeed(12345);
   int64_t frame = 0;
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kBtlStateBufferSize);
+  std::vector<uint8_t> snapshot = std::vector<uint8_t>(kNetBattleSaveBufferSize);
   bool ok = false;
 
   // The battle one second in, kept: the steps before may have run the round
@@ -212,6 +218,79 @@ void BM_BattleRollback8FullPool(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleRollback8FullPool)->Unit(benchmark::kMicrosecond);
 
+// The same rollback as the peer session makes it: the snapshot of the
+// frame loaded, then eight steps each saving its snapshot, and the image
+// and its checksum on the eighth (one frame in ten carries them; here one
+// in eight, the worse case).
+void BM_PeerRollback8FullPool(benchmark::State& state) {
+  Bench& b = TheBench();
+  battle::FrameInput burst;
+  if (!FillThePool(b, &burst)) {
+    state.SkipWithError("the burst does not fill the pool");
+    return;
+  }
+  std::vector<uint8_t> back(kNetBattleSaveBufferSize);
+  const size_t back_size = BtlSnapshot_Save(true, back.data(), back.size());
+  size_t size = 0;
+  for (auto _ : state) {
+    if (!BtlSnapshot_Load(true, back.data(), back_size)) {
+      state.SkipWithError("the full-pool snapshot does not load");
+      break;
+    }
+    for (int i = 0; i < 8; ++i) {
+      b.battle.Step(burst);
+      size = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
+      if (i == 7) {
+        const size_t image = BtlState_Save(true, b.snapshot.data() + size, b.snapshot.size() - size);
+        benchmark::DoNotOptimize(BtlState_Checksum(b.snapshot.data() + size, image));
+      }
+    }
+  }
+  state.counters["snapshot_bytes"] = static_cast<double>(size);
+  state.counters["effects"] = static_cast<double>(BtlState().EffectList.count);
+}
+BENCHMARK(BM_PeerRollback8FullPool)->Unit(benchmark::kMicrosecond);
+
+// The snapshot's save and load with the pool full, beside a copy of its
+// bytes.
+void BM_SnapshotSaveLoadFullPool(benchmark::State& state) {
+  Bench& b = TheBench();
+  battle::FrameInput burst;
+  if (!FillThePool(b, &burst)) {
+    state.SkipWithError("the burst does not fill the pool");
+    return;
+  }
+  size_t size = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
+  const std::vector<uint8_t> kept(b.snapshot.begin(), b.snapshot.begin() + static_cast<std::ptrdiff_t>(size));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(size = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size()));
+    if (!BtlSnapshot_Load(true, kept.data(), kept.size())) {
+      state.SkipWithError("the full-pool snapshot does not load");
+      break;
+    }
+  }
+  state.counters["snapshot_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_SnapshotSaveLoadFullPool)->Unit(benchmark::kMicrosecond);
+
+void BM_SnapshotMemcpyFullPool(benchmark::State& state) {
+  Bench& b = TheBench();
+  battle::FrameInput burst;
+  if (!FillThePool(b, &burst)) {
+    state.SkipWithError("the burst does not fill the pool");
+    return;
+  }
+  const size_t size = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
+  std::vector<uint8_t> copy(size);
+  for (auto _ : state) {
+    // Both ways, as the save and the load each copy the bytes once.
+    std::memcpy(copy.data(), b.snapshot.data(), size);
+    std::memcpy(b.snapshot.data(), copy.data(), size);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SnapshotMemcpyFullPool)->Unit(benchmark::kMicrosecond);
+
 // The save and the load of the image with all 2,000 effect objects alive
 // (what a rollback pays per frame during the burst).
 void BM_BattleSaveLoadFullPool(benchmark::State& state) {
@@ -254,6 +333,11 @@ int main(int argc, char** argv) {
   bench::PrintGoal("load + 8 x (step+save)", rollback, 2500.0, "us");
   bench::PrintGoal("full-pool step", full_pool, 1000.0, "us");
   bench::PrintGoal("full-pool 8-frame rollback", full_pool_rollback, 8000.0, "us");
+  bench::PrintGoal("full-pool peer rollback", reporter.Us("BM_PeerRollback8FullPool"), 8000.0, "us");
+  const double snap_copy = reporter.Us("BM_SnapshotMemcpyFullPool");
+  if (snap_copy > 0) {
+    bench::PrintGoal("full-pool snapshot / memcpy", reporter.Us("BM_SnapshotSaveLoadFullPool") / snap_copy, 2.0, "x");
+  }
   if (copy > 0) {
     bench::PrintGoal("save / memcpy", save / copy, 2.0, "x");
     bench::PrintGoal("load / memcpy", load / copy, 2.0, "x");

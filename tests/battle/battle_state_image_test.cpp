@@ -37,6 +37,7 @@
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_state_image.h"
+#include "battle/headless_hosts.h"
 #include "battle/effect_object.h"
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
@@ -721,7 +722,7 @@ TEST_F(BattleStateImageTest, SnapshotTakesBackSpawnsAndEndsOfEffects) {
 TEST_F(BattleStateImageTest, SnapshotRefusesWhatIsNotItsOwnAndChangesNothing) {
   const Bytes snapshot = SaveSnapshot();
   // Another battle's record, the same battle in every respect.
-  auto other = std::make_unique<BattleState>();
+  auto other = std::make_unique<BattleState>(HeadlessHosts());
   Bytes foreign;
   {
     BtlStateScope scope(*other);
