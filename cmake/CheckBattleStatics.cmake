@@ -42,6 +42,10 @@ set(ALLOWED
   "^battle::BtlState_Blocks\\(\\)::infos$"
   "^battle::\\(anonymous namespace\\)::Blocks\\(\\)::blocks$"
   "^battle::\\(anonymous namespace\\)::BaseFixedSize\\(\\)::size$"
+  # The rollback snapshot's copy plans of the object records: where the
+  # plain bytes of each record type lie, the same in every battle.
+  "^battle::\\(anonymous namespace\\)::EffectLayout\\(\\)::layout$"
+  "^battle::\\(anonymous namespace\\)::FighterLayout\\(\\)::layout$"
   # The script binding's per-class type tags (its own, one per bound type).
   "^Sqrat::ClassTag<.*>::Get\\(\\)::tag$"
 )
