@@ -284,9 +284,17 @@ void CTalkController::Reset() {
 }
 
 void CTalkController::RelayoutText() {
-  // A device reset leaves the font pictures empty: the message, the name
-  // plate and the easy message are drawn again from what they hold.
-  if (messageBody.Created() && !messageText.empty()) LayoutMessage();
+  // A device reset leaves the font pictures empty, and a changed message
+  // page may have changed the fonts: the message (whole, with the fonts of
+  // the current configuration), the name plate, the easy message and the
+  // log are drawn again from what they hold.
+  ApplyMessageFonts();
+  if (messageBody.Created() && !messageText.empty()) {
+    LayoutMessage();
+    // Behind the log and the pause menu the count stays as it was.
+    if (state != kStateBackLog && state != kStatePauseMenu) revealTotal = messageDraw.GlyphCount() * 100;
+    revealCount = revealTotal;
+  }
   if (!speakerName.empty() && speakerNameStyle >= 0) nameText.Layout(speakerName, speakerNameStyle, speakerNameExtra);
   if (!easyText.empty()) easyMessage.Layout(easyText, easyStyle, easyX, easyY, playerSide);
   backLog.Relayout();
@@ -811,6 +819,7 @@ void CTalkController::PlayVoice(int32_t player, const std::string& name, int32_t
   if (!named) std::fprintf(stderr, "talk: the voice name \"%s\" is not a name in se/talk\n", name.c_str());
   const bool ok = named && voices[player].Play(CTalkSoundVoice::kFolder + name, 0.0, 0, 1.0f, volume);
   if (player == 0) voicedMessage = ok ? (voicedMessage | 1) : (voicedMessage & ~1);
+  if (player == 0 && ok && state != kStateBackLog) StartMouths(TalkVoiceFrames(voices[0].stream.path));
   // The backlog replays the voice of a message; replaying it there must
   // not make the replayed voice the last one.
   if (state != kStateBackLog) {
@@ -825,7 +834,34 @@ void CTalkController::StopVoice(int32_t player) {
   if (!PlayerIndex(player)) return;
   voices[player].stream.Stop();
   voices[player].Release();
-  if (player == 0) voicedMessage &= ~1;
+  if (player == 0) {
+    voicedMessage &= ~1;
+    StopMouths();
+  }
+}
+
+int32_t CTalkController::SpeakerSlot() const {
+  // The tail points at the speaker's half of the stage; the one in front
+  // there speaks.
+  const int32_t side = messageWindow.side;
+  if (side != 0 && side != 1) return -1;
+  int32_t best = -1;
+  for (int32_t i = 0; i < kTalkCharaSlots; ++i) {
+    const CTalkChara& c = charas[i];
+    if (!c.Loaded() || (c.picture.endX < 640) != (side == 0)) continue;
+    if (best < 0 || c.picture.priority > charas[best].picture.priority) best = i;
+  }
+  return best;
+}
+
+void CTalkController::StartMouths(int32_t frames) {
+  StopMouths();
+  const int32_t slot = SpeakerSlot();
+  if (slot >= 0) charas[slot].StartMouth(frames);
+}
+
+void CTalkController::StopMouths() {
+  for (CTalkChara& c : charas) c.StopMouth();
 }
 
 void CTalkController::PlayTalkSe(int32_t player, const std::string& name, int32_t loop, int32_t volume) {
@@ -1255,7 +1291,11 @@ void CTalkController::UpdateWithKeys(const bool conditions[CTalkKeyState::kEntri
 }
 
 void CTalkController::UpdateLayers() {
-  for (CTalkChara& c : charas) c.Update();
+  const bool voice_heard = voices[0].stream.IsPlaying();
+  for (CTalkChara& c : charas) {
+    c.Update();
+    c.StepMouth(voice_heard);
+  }
   if (TalkStageFighterProvider* provider = TalkStageFighters()) {
     for (int32_t i = 0; i < kTalkFighterSlots; ++i) {
       if (!fighters[i].Shown()) continue;
@@ -1564,9 +1604,10 @@ int32_t CTalkController::StepKeyWait() {
 }
 
 int32_t CTalkController::StepCloseMessage() {
-  // The message's voice and effect end with it.
+  // The message's voice and effect end with it, and the speaker's mouth.
   voices[0].stream.Stop();
   voices[0].Release();
+  StopMouths();
   se[0].stream.Stop();
   se[0].Release();
   keyWaitMark.Stop();
@@ -1844,7 +1885,12 @@ void CTalkController::Draw() {
     // The stage in grey while the script asks for it (a memory, say); the
     // speaker face and the texts keep their colours.
     if (monoEffect == 1) gfx::CDxEffTag::CreateByName("TecTalkMono");
-    for (const CTalkChara& c : charas) c.Draw(dx, dy);
+    const bool rest = state == kStateBackLog || state == kStatePauseMenu || state == kStateHidden ||
+                      state == kStateSoundOptions || state == kStateMessageOptions;
+    for (CTalkChara& c : charas) {
+      c.mouthRests = rest;
+      c.Draw(dx, dy);
+    }
     if (const TalkStageFighterProvider* provider = TalkStageFighters()) {
       for (int32_t i = 0; i < kTalkFighterSlots; ++i) {
         const CTalkStageFighter& f = fighters[i];

@@ -370,6 +370,12 @@ class CTalkController : public TalkCommandHost {
   void StopTalkSe(int32_t player) override;
   // Voice 0 or effect 0 is still sounding.
   bool SoundPlaying() const;
+  // The character whose mouth moves with voice 0: the one in front on the
+  // half of the stage the window's tail points at (-1: none, as for a
+  // voice from off the stage).
+  int32_t SpeakerSlot() const;
+  void StartMouths(int32_t frames);
+  void StopMouths();
   int32_t BranchOverride() override { return branchOverride; }
   void SetBranchOverride(int32_t value) override { branchOverride = value; }
   void CallScript(int32_t n) override { CallCompanionInts("Call", {n}); }

@@ -416,9 +416,10 @@ bool CTalkCharaCGObject::IsBusy() const { return Loaded() && (Moving() || Fading
 
 void CTalkCharaCGObject::Draw(int32_t dx, int32_t dy) const { DrawPicture(dx, dy); }
 
-void CTalkCharaCGObject::DrawPicture(int32_t dx, int32_t dy) const {
-  const TalkPicture& p = picture;
+void CTalkCharaCGObject::DrawPicture(int32_t dx, int32_t dy, gfx::DxTexHandle instead) const {
+  TalkPicture p = picture;
   if (p.texture == nullptr || p.opacity <= 0) return;
+  if (instead != nullptr) p.texture = instead;
   const int32_t w = p.width * p.scale / 100;
   const int32_t h = p.height * p.scale / 100;
   const int32_t signed_w = p.mirror != 0 ? -w : w;
@@ -459,6 +460,8 @@ void CTalkChara::Release() {
 
 void CTalkChara::Unload() {
   CTalkCharaCGObject::Unload();
+  StopMouth();
+  FreeMouths();
   delayedCountdown = -1;
   delayedFace = -1;
 }
@@ -541,7 +544,67 @@ void CTalkChara::Update() {
 
 bool CTalkChara::IsBusy() const { return Loaded() && (Moving() || Fading() || emotionKind != 0); }
 
-void CTalkChara::Draw(int32_t dx, int32_t dy) const { DrawPicture(dx + offsetX, dy + offsetY); }
+void CTalkChara::Draw(int32_t dx, int32_t dy) const {
+  const int32_t open = MouthPicture();
+  DrawPicture(dx + offsetX, dy + offsetY, open > 0 ? mouths[open - 1] : nullptr);
+}
+
+// ---- the mouth ----
+
+std::string CTalkChara::MakeMouthFileName(int32_t set, int32_t face, int32_t open) {
+  return MakeFaceFileName(set, face) + "_m" + std::to_string(open);
+}
+
+void CTalkChara::FreeMouths() {
+  for (gfx::DxTexHandle& m : mouths) {
+    if (m != nullptr) gfx::DeleteDxTexture(m);
+    m = nullptr;
+  }
+  mouthSet = mouthFace = -1;
+}
+
+bool CTalkChara::StartMouth(int32_t frames) {
+  StopMouth();
+  if (!Loaded()) return false;
+  if (mouthSet != pictureSet || mouthFace != face) {
+    FreeMouths();
+    // A face drawn without mouth pictures simply keeps its mouth shut.
+    for (int32_t open = 1; open <= 2; ++open)
+      mouths[open - 1] = LoadTalkTexture(MakeMouthFileName(pictureSet, face, open).c_str());
+    mouthSet = pictureSet;
+    mouthFace = face;
+  }
+  if (mouths[0] == nullptr || mouths[1] == nullptr) return false;
+  lip = 0;
+  lipFrames = frames > 0 ? frames : 0;
+  return true;
+}
+
+void CTalkChara::StepMouth(bool voice_heard) {
+  if (lip < 0) return;
+  // A new face while talking: its own mouth, for what is left of the voice.
+  if (mouthSet != pictureSet || mouthFace != face) {
+    const int32_t left = lipFrames > 0 ? lipFrames - lip : 0;
+    if (lipFrames > 0 && left <= 0) {
+      StopMouth();
+      return;
+    }
+    if (!StartMouth(left)) return;
+  }
+  ++lip;
+  if ((lipFrames > 0 && lip >= lipFrames) || (lipFrames == 0 && !voice_heard)) StopMouth();
+}
+
+void CTalkChara::StopMouth() {
+  lip = -1;
+  lipFrames = 0;
+}
+
+int32_t CTalkChara::MouthPicture() const {
+  if (lip < 0 || mouthRests || !Loaded() || mouthSet != pictureSet || mouthFace != face) return 0;
+  static constexpr int32_t kCycle[4] = {1, 2, 1, 0};
+  return kCycle[(lip / kMouthStepFrames) % 4];
+}
 
 // ---- background and event pictures ----
 

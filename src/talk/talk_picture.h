@@ -189,7 +189,9 @@ class CTalkCharaCGObject {
 
  protected:
   void StepPicture();
-  void DrawPicture(int32_t dx, int32_t dy) const;
+  // The picture record drawn, with another texture of the same size when
+  // one is given.
+  void DrawPicture(int32_t dx, int32_t dy, gfx::DxTexHandle instead = nullptr) const;
 };
 
 // A talk character: a face picture of its set that walks in and out,
@@ -197,6 +199,9 @@ class CTalkCharaCGObject {
 class CTalkChara : public CTalkCharaCGObject {
  public:
   static constexpr int32_t kPriority = 550;
+
+  CTalkChara() = default;
+  ~CTalkChara() override { FreeMouths(); }
 
   void Release() override;
   void Unload() override;
@@ -217,11 +222,38 @@ class CTalkChara : public CTalkCharaCGObject {
   void SetEmotionMove(int32_t mirrored, int32_t kind);
   void ClearEmotionMove();
 
+  // The mouth while the character's voice plays: the face's open-mouth
+  // pictures ("..._m1" half open, "..._m2" open) take turns with the face
+  // itself, four frames each. It moves for `frames` frames (the voice's
+  // length), or while the voice is heard when its length is not known (0).
+  // False, and nothing moves, when the face has no mouth pictures.
+  static constexpr int32_t kMouthStepFrames = 4;
+  bool StartMouth(int32_t frames);
+  // One frame of it; `voice_heard` ends a mouth of unknown length.
+  void StepMouth(bool voice_heard);
+  void StopMouth();
+  // 0 the face, 1 half open, 2 open.
+  int32_t MouthPicture() const;
+  static std::string MakeMouthFileName(int32_t set, int32_t face, int32_t open);
+
   int32_t emotionKind = 0;
   int32_t offsetX = 0, offsetY = 0;
   int32_t emotionFrame = 0, emotionPeriod = 0, emotionTotal = 0, emotionAmplitude = 0, emotionSign = 0;
   int32_t delayedCountdown = -1;
   int32_t delayedFace = -1;
+  // The frames the mouth has moved, -1 while it rests; how long it moves
+  // (0: while the voice is heard); its pictures and the face they belong to.
+  int32_t lip = -1;
+  int32_t lipFrames = 0;
+  // Set while the talk stands behind the player's screens (its voice and
+  // layers wait): the mouth rests shut until the talk goes on.
+  bool mouthRests = false;
+  gfx::DxTexHandle mouths[2] = {};
+  int32_t mouthSet = -1;
+  int32_t mouthFace = -1;
+
+ private:
+  void FreeMouths();
 };
 
 class CTalkBG : public CTalkCharaCGObject {

@@ -231,6 +231,8 @@ int32_t CTalkController::OptionsStep() {
   if (state == kStateSoundOptions) ApplySoundSettings();
   if (!options::COptionCS::IsFinished()) return 0;
   options::COptionCS::Release();
+  // What the message page set takes effect on the message on screen.
+  if (state == kStateMessageOptions) RelayoutText();
   pauseMenu.result = CTalkModePauseMenu::kResultNone;
   pauseMenu.busy = 0;
   pauseMenu.finished = 0;

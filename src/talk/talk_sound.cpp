@@ -1,6 +1,7 @@
 #include "talk/talk_sound.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "audio/bgm_player.h"
@@ -8,7 +9,9 @@
 #include "audio/sound_fade.h"
 #include "audio/sound_volumes.h"
 #include "audio/stream_buffer.h"
+#include "audio/wave_format.h"
 #include "core/game_file.h"
+#include "core/wave_source.h"
 
 namespace talk {
 
@@ -22,6 +25,25 @@ int32_t FindSoundFile(const std::string& name, std::string* path) {
     return kind;
   }
   return -1;
+}
+
+int32_t TalkVoiceFrames(const std::string& path) {
+  // Counted from the file, not from the sound device: a mouth that moved
+  // while the device played would move for a different number of frames on
+  // a busy machine.
+  if (path.empty()) return 0;
+  core::WaveSource source;
+  core::WaveSource_Reset(&source);
+  if (!core::WaveSource_OpenMapped(&source, path.c_str())) return 0;
+  audio::WavePcmFields f;
+  int32_t frames = 0;
+  if (audio::ReadWaveFormat(source, &f) && f.avg_bytes_per_sec > 0) {
+    const uint64_t bytes = source.data_length;
+    frames = static_cast<int32_t>(std::min<uint64_t>((bytes * 60 + f.avg_bytes_per_sec - 1) / f.avg_bytes_per_sec,
+                                                     INT32_MAX));
+  }
+  core::MappedFile_Close(&source);
+  return frames;
 }
 
 bool TalkSoundNameAllowed(const std::string& name) {

@@ -110,4 +110,9 @@ class CTalkSoundSE : public CTalkSoundPlayer {
 // A sound name a script gives is a plain name inside its folder.
 bool TalkSoundNameAllowed(const std::string& name);
 
+// How long a wave sound file lasts, in frames of 60 a second (rounded up);
+// 0 when it is not a wave file that can be read (its length is then not
+// known here).
+int32_t TalkVoiceFrames(const std::string& path);
+
 }  // namespace talk

@@ -119,7 +119,7 @@ TEST(TalkRun, PicturesOfTheStoryMatchTheReferences) {
       "1 5A 5     # the stakes, the tea bowl comes in\n"
       "12 5 5\n"
       "1 5A 5     # the page whole: the choice\n"
-      "20 5 5\n"
+      "56 5 5     # Demo B's voice and mouth end\n"
       "1 5C 5     # the log opens over the choice\n"
       "12 5 5\n"
       "40 8 5     # held up: to the first message\n"
@@ -159,7 +159,7 @@ TEST(TalkRun, PicturesOfTheStoryMatchTheReferences) {
   // Seeded: the harbour master's shout shakes the same way every run.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "7", "--pads",
                                TalkRunWritePads(dir, pads), "--print-screen-at",
-                               AfterBoot("380,397,675,769,789,852,876,890,924,952,975,1100"), "--frames", AfterBoot("1101")});
+                               AfterBoot("380,397,675,769,825,888,912,926,960,988,1011,1136"), "--frames", AfterBoot("1137")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const char* refs[] = {"talk_story_first_page.png", "talk_story_entering.png", "talk_story_quake.png",
                         "talk_story_fade.png",       "talk_story_choice.png",   "talk_story_log.png",

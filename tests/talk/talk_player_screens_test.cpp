@@ -549,6 +549,29 @@ TEST_F(TalkPlayerScreens, ADeviceResetDrawsTheMessageAgainUntilTheTalkIsReleased
   EXPECT_EQ(gfx::GetDeviceResetHook(), nullptr);
 }
 
+// Laid out again (a device reset, the message page closed), a message half
+// shown comes whole, in the fonts the configuration names now; behind the
+// log its count is left as it was.
+TEST_F(TalkPlayerScreens, ALayoutAgainShowsTheMessageWholeInTheCurrentFonts) {
+  SetTalkSetting(1, 0);  // messages appear letter by letter
+  Write(talktest::kScript, "chr_a\nA message long enough to take a while\n\n\\e");
+  StartTalk(c);
+  RunFrames(c, 5, [&] { return c.state == kStateReveal && c.revealCount > 0; });
+  ASSERT_EQ(c.state, kStateReveal);
+  ASSERT_LT(c.revealCount, c.revealTotal);
+  Write(kArcadeMessageConfigPath, "[MESSAGE]\nNORMAL_FONT_H=30\nRUBY_FONT_H=10\nCORRECT_ADD_LINE_H=6\n");
+  ASSERT_TRUE(TalkMessageConfig_Load(kArcadeMessageConfigPath));
+  c.RelayoutText();
+  EXPECT_EQ(c.messageFonts.normal, 30);
+  EXPECT_GT(c.revealTotal, 0);
+  EXPECT_EQ(c.revealCount, c.revealTotal);
+  c.state = kStateBackLog;
+  c.revealTotal = 5;
+  c.RelayoutText();
+  EXPECT_EQ(c.revealTotal, 5);
+  EXPECT_EQ(c.revealCount, 5);
+}
+
 TEST_F(TalkPlayerScreens, TheSoundPageSetsTheTalksOwnPlayersAtOnce) {
   Begin("One\n\n\\e");
   audio::SetSoundAttractFlag(0);

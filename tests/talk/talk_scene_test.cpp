@@ -4,6 +4,8 @@
 // controller whose pictures come from a loader that needs no device.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -657,6 +659,102 @@ TEST_F(TalkSceneTest, WindowCodesOpenWindowsWithTheirTails) {
   EXPECT_EQ(c.cinemaScape.state, CTalkCinemaScape::kComing);
   RunFrames(c, 80, [&] { return c.state != kStateWaitMotion; });
   EXPECT_EQ(c.messageText, "C");
+}
+
+}  // namespace
+
+// ---- the talking mouth ----
+
+namespace {
+
+TEST_F(TalkLayerTest, AMouthTakesTurnsWithTheFaceForItsFramesAndNeedsItsPictures) {
+  for (int open = 1; open <= 2; ++open) Write(CTalkChara::MakeMouthFileName(1, 0, open) + ".png", "x", true);
+  CTalkChara c;
+  ASSERT_TRUE(c.SetFace(1, 0));
+  ASSERT_TRUE(c.StartMouth(18));
+  std::vector<int32_t> shown;
+  for (int i = 0; i < 20; ++i) {
+    shown.push_back(c.MouthPicture());
+    c.StepMouth(true);
+  }
+  // Half open, open, half open, shut, four frames each; done after 18.
+  EXPECT_EQ(shown, std::vector<int32_t>({1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0}));
+  EXPECT_EQ(c.lip, -1);
+  // Of unknown length, it moves while the voice is heard.
+  ASSERT_TRUE(c.StartMouth(0));
+  c.StepMouth(true);
+  EXPECT_EQ(c.lip, 1);
+  c.StepMouth(false);
+  EXPECT_EQ(c.lip, -1);
+  // A face drawn without mouth pictures keeps its mouth shut.
+  ASSERT_TRUE(c.SetFace(-1, 1));
+  EXPECT_FALSE(c.StartMouth(30));
+  EXPECT_EQ(c.MouthPicture(), 0);
+  c.Release();
+}
+
+TEST(TalkVoiceLength, FramesComeFromTheWaveFileRoundedUp) {
+  const std::string dir = ::testing::TempDir() + "talk_voice_frames";
+  std::filesystem::create_directories(dir);
+  const std::string old_root = core::GetDataRoot();
+  core::SetDataRoot(dir);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t frames;
+  };
+  const Case cases[] = {
+      {"second.wav", sound_case::WaveBytes(22050), 60},  // 44,100 bytes at 44,100 a second
+      {"sliver.wav", sound_case::WaveBytes(1), 1},       // any sound at all is a frame
+      {"not_wave.wav", "OggS and nothing a wave has", 0},
+  };
+  for (const Case& k : cases) {
+    std::ofstream(dir + "/" + k.name, std::ios::binary) << k.bytes;
+    EXPECT_EQ(TalkVoiceFrames(k.name), k.frames) << k.name;
+  }
+  EXPECT_EQ(TalkVoiceFrames("missing.wav"), 0);
+  EXPECT_EQ(TalkVoiceFrames(""), 0);
+  core::SetDataRoot(old_root);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(TalkSoundTest, TheSpeakersMouthMovesWithItsVoiceOnTheTailsSide) {
+  for (int open = 1; open <= 2; ++open) {
+    Write(CTalkChara::MakeMouthFileName(1, 0, open) + ".png", "x", true);
+    Write(CTalkChara::MakeMouthFileName(2, 0, open) + ".png", "x", true);
+  }
+  Write(talktest::kScript,
+        "\\@CHARA_IN@<0,1,0,1,0>\\@CHARA_IN@<1,2,0,2,0>\\aw\\@SYSTEM@<101>\\@VOICE_PLAY@<0,\"hello\",100>\nOne.\\k\n"
+        "\\@SYSTEM@<102>\\@VOICE_PLAY@<0,\"hello\",100>\nTwo.\\k\n"
+        "\\@SYSTEM@<100>\\@VOICE_PLAY@<0,\"hello\",100>\nThree.\\k\\e");
+  StartTalk(c);
+  RunFrames(c, 100, [&] { return c.state == kStateKeyWait; });
+  ASSERT_EQ(c.messageText, "One.");
+  // The tail points left: the left one speaks, for the voice's 60 frames.
+  EXPECT_GE(c.charas[0].lip, 0);
+  EXPECT_EQ(c.charas[0].lipFrames, 60);
+  EXPECT_EQ(c.charas[1].lip, -1);
+  // Behind the pause menu it rests shut; it moves on when the talk does.
+  c.state = kStatePauseMenu;
+  c.Draw();
+  EXPECT_EQ(c.charas[0].MouthPicture(), 0);
+  c.state = kStateKeyWait;
+  RunFrames(c, 80, [&] { return c.charas[0].lip < 0; });
+  EXPECT_EQ(c.charas[0].lip, -1);
+  // The next page's tail points right; going on stopped nothing still
+  // moving on the left.
+  Frame(c, {kKeyDecide});
+  RunFrames(c, 20, [&] { return c.state == kStateKeyWait; });
+  ASSERT_EQ(c.messageText, "Two.");
+  EXPECT_EQ(c.charas[0].lip, -1);
+  EXPECT_GE(c.charas[1].lip, 0);
+  // A voice from off the stage (no tail) moves no one; going on stops the
+  // mouth that was moving.
+  Frame(c, {kKeyDecide});
+  RunFrames(c, 20, [&] { return c.state == kStateKeyWait; });
+  ASSERT_EQ(c.messageText, "Three.");
+  EXPECT_EQ(c.charas[0].lip, -1);
+  EXPECT_EQ(c.charas[1].lip, -1);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // the message window's band, the speaker's tail and the key-wait mark, and
 // the cells the talk's animations show, placed around the screen's centre
 // (the window opening, looping and closing, each window's opening flash,
-// the tails of both sides, the two marks and the cinema-scope bars); the demo
+// the tails of both sides, the two marks, the cinema-scope bars, the title
+// plate from a second page and the stage board); the demo
 // story's background "BattleRes/talk/st_bg/harbour_dusk.png", a harbour at
 // dusk, its event picture "BattleRes/talk/st_ev/tea_bowl.png", the two
 // fighters' talk pictures "BattleRes/talk/st_face/000N/st_face_000N_00F.png"
+// with their talking mouths "..._00F_m1.png" and "..._00F_m2.png"
 // and the talk interface picture "BattleRes/talk/st_grp/talk00.png" (the
 // log's header bar, its cursor frame and its voice mark); and the ending's
 // pictures: the staff roll's credits "BattleRes/talk/st_ending/credit_0N",
@@ -109,10 +111,28 @@ CPatData* MakeTalkPicture() {
       page->pixels[static_cast<size_t>(y * kPageW + x)] = y < 34 ? 0xF0C8D8F0u : BandPixel(40);
   }
   d->pages.push_back(page);
+  // The second page: the title plate, a deep blue ribbon with gold edges
+  // and the word STORY, its right end cut on a slant.
+  constexpr int32_t kPlateW = 256, kPlateH = 48;
+  {
+    hudsheets::Canvas c(kPlateW, kPlateH);
+    for (int32_t y = 0; y < kPlateH; ++y) {
+      const int32_t end = kPlateW - 1 - y / 2;
+      c.Fill(0, y, end, 1, y < 3 || y >= kPlateH - 3 ? hudsheets::kGold : 0xE8182850u + static_cast<uint32_t>(y));
+    }
+    c.Outlined(20, 10, "STORY", 4, hudsheets::kWhite);
+    auto* plate = new PatPage();
+    std::strcpy(plate->name, "story_a00_title");
+    plate->width = kPlateW;
+    plate->height = kPlateH;
+    plate->pixels = c.Take().pixels;
+    d->pages.push_back(plate);
+  }
   AddPart(d, "window", 0, 0, 32, kPageH, 1280, 200);
   AddPart(d, "keywait", 40, 8, 16, 16, 16, 16);
   AddPart(d, "tail", 34, 32, 28, 28, 64, 60);
   AddPart(d, "bar", 0, 40, 32, 24, 1280, 90);
+  AddPart(d, "title", 0, 0, kPlateW, kPlateH, kPlateW, kPlateH)->page = 1;
   int32_t n = 0;
   // The window comes up from below the screen's edge as it shows, and goes
   // down again as it closes.
@@ -175,6 +195,16 @@ CPatData* MakeTalkPicture() {
     AddCell(d, &n, name, {{3, -640, -360 - in, 0xFF000000u}, {3, -640, 270 + in, 0xFF000000u}});
   }
   AddCell(d, &n, "mes_cinesco100", {{3, -640, -360, 0xFF000000u}, {3, -640, 270, 0xFF000000u}});
+  // The title plate slides in from the left edge to the top-left corner,
+  // growing opaque; going out runs the same cells backwards.
+  for (int32_t i = 0; i < 7; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "title_st%03d", i);
+    AddCell(d, &n, name, {{4, -624 - (6 - i) * 48, -336, Alpha(std::min(255, 75 + 30 * i))}});
+  }
+  // The board that hides a battle stage's busy background behind the
+  // message window: the band's column darkened, reaching a little higher.
+  AddCell(d, &n, "mes_bgkakushi_000", {{0, -640, kBandY - 40, 0xC0303040u}});
   return d;
 }
 
@@ -278,7 +308,9 @@ struct CharaLook {
   bool spiky;
 };
 
-std::vector<uint32_t> MakeChara(int32_t w, int32_t h, const CharaLook& look, int32_t face) {
+// `open` draws the face's mouth for talking instead: 1 half open, 2 open
+// (the talk shows them in turn while the character's voice plays).
+std::vector<uint32_t> MakeChara(int32_t w, int32_t h, const CharaLook& look, int32_t face, int32_t open = 0) {
   std::vector<uint32_t> px(static_cast<size_t>(w * h), 0u);
   auto put = [&](int32_t x, int32_t y, uint32_t c) {
     if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y * w + x)] = c;
@@ -348,7 +380,15 @@ std::vector<uint32_t> MakeChara(int32_t w, int32_t h, const CharaLook& look, int
     }
   }
   const int32_t my = 255;
-  if (face == 1) {
+  if (open > 0) {
+    // A talking mouth: a dark oval with the teeth's edge at its top, taller
+    // when open; the grin's is wider.
+    const int32_t rx = face == 1 ? 22 : 14, ry = open == 1 ? 5 : 10;
+    for (int32_t y = -ry; y <= ry; ++y)
+      for (int32_t x = -rx; x <= rx; ++x)
+        if (x * x * ry * ry + y * y * rx * rx <= rx * rx * ry * ry)
+          put(cx + 28 + x, my + 4 + y, y < -ry + 3 ? Rgb(250, 250, 250) : Rgb(120, 30, 40));
+  } else if (face == 1) {
     // A wide open grin.
     for (int32_t x = -24; x <= 24; ++x)
       for (int32_t y = 0; y < 18 - x * x / 36; ++y) put(cx + 28 + x, my + y, y < 4 ? Rgb(250, 250, 250) : Rgb(150, 40, 50));
@@ -511,6 +551,11 @@ int main(int argc, char** argv) {
       std::snprintf(name, sizeof name, "BattleRes/talk/st_face/%04d/st_face_%04d_%03d.png", set, set, face);
       const std::vector<uint32_t> px = MakeChara(kCharaW, kCharaH, looks[set - 1], face);
       if (!WriteFile(root / name, EncodePng(kCharaW, kCharaH, px.data()))) return 1;
+      for (int32_t open = 1; open <= 2; ++open) {
+        std::snprintf(name, sizeof name, "BattleRes/talk/st_face/%04d/st_face_%04d_%03d_m%d.png", set, set, face, open);
+        const std::vector<uint32_t> talking = MakeChara(kCharaW, kCharaH, looks[set - 1], face, open);
+        if (!WriteFile(root / name, EncodePng(kCharaW, kCharaH, talking.data()))) return 1;
+      }
     }
   }
   // The ending: four credits, each fighter's roll backdrop, two last
