@@ -40,7 +40,7 @@ set(LAYER_5.5 match)
 set(LAYER_6.1 hud replay tutorial talk netmenu options screens gallery ranking)
 set(LAYER_6.2 menus)
 set(LAYER_6.3 training)
-set(LAYER_6.4 battle_view cpu)
+set(LAYER_6.4 battle_view cpu cards)
 set(LAYER_6.5 select)
 # The battle preparation loads what the select picked; the customisation
 # shows the card the battle's plates draw and the select's colour edit.

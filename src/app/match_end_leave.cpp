@@ -1,10 +1,16 @@
 #include "app/match_end_leave.h"
 
+#include <cstdio>
+
 #include "app/battle_runner.h"
 #include "battle/battle_finish.h"
 #include "battle/replay_recorder.h"
+#include "battle_view/player_plate.h"
+#include "cards/result_panel.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
+#include "gfx/dx_texture.h"
+#include "menus/win_demo.h"
 #include "menus/win_demo_scene.h"
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
@@ -22,6 +28,30 @@ class ShellWinDemoSelectHost : public menus::WinDemoSelectHost {
   }
 };
 
+// The side profiles' result panels over the win demo, with the winner
+// screen's plate pictures and the two side marks.
+class ShellWinDemoPanelHost : public menus::WinDemoPanelHost {
+ public:
+  void LoadPictures() override {
+    battle_view::Plate_LoadWinnerTextures();
+    for (int32_t side = 0; side < 2; ++side) {
+      char name[48];
+      std::snprintf(name, sizeof name, "./grpdat/Winner/winner_mark%02d", side);
+      battle_view::Plate_SetSideMark(side, gfx::LoadTextureFromFile(name));
+    }
+  }
+  void ReleasePictures() override { battle_view::Plate_ReleaseAll(); }
+  void Draw(int32_t player_side, int32_t frame, const int32_t chara[2]) override {
+    cards::ResultPanel panel;
+    panel.side = player_side;
+    panel.frame = frame;
+    panel.chara[0] = chara[0];
+    panel.chara[1] = chara[1];
+    panel.state = 1;
+    cards::SinglePlayResult_Update(panel);
+  }
+};
+
 // Versus and the single-player modes end their matches in the win demo;
 // training and the lessons leave through their own flow.
 bool EndsInWinDemo() {
@@ -34,6 +64,8 @@ bool EndsInWinDemo() {
 void InstallWinDemoHosts() {
   static ShellWinDemoSelectHost host;
   menus::SetWinDemoSelectHost(&host);
+  static ShellWinDemoPanelHost panels;
+  menus::SetWinDemoPanelHost(&panels);
 }
 
 void LeaveFinishedMatch() {

@@ -6,7 +6,8 @@
 
 namespace app {
 
-// Hands the win demo its way back to the character select.
+// Hands the win demo its way back to the character select and the side
+// profiles' result panels it shows after a versus match.
 void InstallWinDemoHosts();
 
 // Once per frame after the scenes: a versus or single-player battle the

@@ -13,6 +13,7 @@
 #include "save/sysdata_settings.h"
 #include "app/chara_select_host.h"
 #include "app/local_colours.h"
+#include "cards/card_resources.h"
 #include "customize/customize_items.h"
 #include "customize/customize_scene.h"
 #include "customize/menu_character_menu.h"
@@ -379,6 +380,8 @@ void CreatePerFrameDrawList() {
   // The system windows' sheets, the cursor pictures and the system texts,
   // once for the whole process; the context is still current here.
   SysWindowTextures_Load();
+  // The player cards' part pictures, borrowed by every card of the run.
+  cards::PlayerPlateTables_Load();
   // The announcers' round and lesson pictures, also once for the process.
   battle_view::g_BtlAnnounce.LoadPictures();
   // Start-up is over on this thread: the game thread takes the device.
@@ -522,6 +525,7 @@ void ReleaseGameSystems() {
   {
     gfx::DeviceContextScope scope(false);
     SysWindowTextures_Release();
+    cards::PlayerBoardParts_ReleaseAll();
     // The fighters' data sets hold sheet textures; their script objects
     // hold the battle VM's tables.
     ReleaseLoadedFighters();

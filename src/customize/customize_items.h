@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_info_items.h"
+
 namespace customize {
 
 enum CustomizeItemKind : int32_t { kItemChara = 0, kItemFrame = 1, kItemPanel = 2, kItemBase = 3, kItemKinds = 4 };
@@ -97,21 +99,13 @@ void UnlockItemsByPoints(int32_t chara, int32_t value);
 // Whether the owned-item list of a kind holds the id.
 bool CustomizeItems_IsOwned(int32_t kind, int32_t id);
 
-// ---- player information items ----
-// "System/str_jp/CustomizePlayerInfoItemText.csv": a header row, then per
-// item its name and the three texts the card's information line takes. A
-// line keeps its item number in one save byte, so at most 256 are read.
-inline constexpr const char* kInfoItemTextPath = "System/str_jp/CustomizePlayerInfoItemText.csv";
-inline constexpr int32_t kInfoItemsMax = 256;
-struct CustomizeInfoItem {
-  std::string name;
-  std::string texts[3];
-};
-std::vector<CustomizeInfoItem> ParseCustomizeInfoItems(const std::string& text);
-// Start-up: reads the table; the item count.
-int32_t CustomizePlayerInfoText_Load();
-void CustomizeInfoItems_Set(std::vector<CustomizeInfoItem> items);
-// Null outside the table.
-const CustomizeInfoItem* CustomizeInfoItems_Get(int32_t item);
+// ---- player information items (the card's table, cards/card_info_items.h) ----
+using cards::CustomizeInfoItem;
+using cards::CustomizeInfoItems_Get;
+using cards::CustomizeInfoItems_Set;
+using cards::CustomizePlayerInfoText_Load;
+using cards::kInfoItemsMax;
+using cards::kInfoItemTextPath;
+using cards::ParseCustomizeInfoItems;
 
 }  // namespace customize

@@ -35,12 +35,6 @@ std::array<bool, kCustomizeTextRows> g_text_present{};
 gfx::DxTexHandle g_navi = nullptr;
 
 constexpr int32_t kGuideX = 1280, kGuideY = 688;
-constexpr int32_t kCardH = 192;
-constexpr uint32_t kCardTextColour = 0xFFFFFFFFu;
-
-uint32_t WithAlpha(uint32_t colour, int32_t alpha) {
-  return static_cast<uint32_t>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha) << 24 | (colour & 0xFFFFFFu);
-}
 
 }  // namespace
 
@@ -149,63 +143,6 @@ void PlayMenuSe(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
 
 // ---- the card ----
 
-void CPlayerBoard::SetParts(int32_t frame, int32_t panel, int32_t chara, int32_t plate_base) {
-  // Only a part that changes gives up its picture: the pickers refill the
-  // preview card every frame the cursor may move.
-  const int32_t ids[4] = {frame, panel, chara, plate_base};
-  for (int32_t k = 0; k < battle_view::kPlatePartCount; ++k) {
-    if (parts_.part_ids[k] == ids[k]) continue;
-    if (parts_.textures[k] != nullptr) gfx::DeleteDxTexture(parts_.textures[k]);
-    parts_.textures[k] = nullptr;
-    parts_.part_ids[k] = ids[k];
-  }
-}
-
-void CPlayerBoard::SetTexts(const std::string& name, const std::string& title, const std::string& comment,
-                            const std::string& guild) {
-  name_ = name;
-  title_ = title;
-  comment_ = comment;
-  guild_ = guild;
-}
-
-void CPlayerBoard::PrepareTextures() {
-  for (int32_t k = 0; k < battle_view::kPlatePartCount; ++k) {
-    if (parts_.textures[k] != nullptr) continue;
-    parts_.textures[k] = battle_view::Plate_LoadPart(static_cast<battle_view::PlatePart>(k), parts_.part_ids[k], true);
-  }
-  parts_.loaded = 1;
-}
-
-void CPlayerBoard::Draw() const {
-  const int32_t a = alpha_;
-  battle_view::PlayerPlate_DrawParts(nullptr, parts_, x_, y_, a, priority_);
-  const uint32_t white = WithAlpha(kCardTextColour, a);
-  gfx::DxTexHandle sheet = scene::GetGuideIconTexture();
-  // The texts lie over the parts: the title across the top, the name
-  // under it, the three information lines on the panel, the comment (or
-  // the guild) along the foot.
-  if (!title_.empty())
-    scene::DrawGlyphTextAligned(x_ + 24, y_ + 14, title_.c_str(), sheet, WithAlpha(0xFFFFE850u, a), priority_ + 1,
-                                false, 80, 80, 0);
-  if (!name_.empty())
-    scene::DrawGlyphTextAligned(x_ + 24, y_ + 40, name_.c_str(), sheet, white, priority_ + 1, false, 100, 100, 0);
-  // Each line shows its item's card text; the item number is read when
-  // drawn, so a menu may show another item for one draw.
-  for (int32_t k = 0; k < 3; ++k) {
-    const CustomizeInfoItem* item = CustomizeInfoItems_Get(save::sysdata::CardInfoKind(k));
-    if (item == nullptr || item->texts[1].empty()) continue;
-    scene::DrawGlyphTextAligned(x_ + 24, y_ + 76 + 20 * k, item->texts[1].c_str(), sheet, WithAlpha(0xFFB8E0FFu, a),
-                                priority_ + 1, false, 70, 70, 0);
-  }
-  const std::string& foot = !guild_.empty() ? guild_ : comment_;
-  if (!foot.empty())
-    scene::DrawGlyphTextAligned(x_ + 24, y_ + kCardH - 40, foot.c_str(), sheet, white, priority_ + 1, false, 80, 80,
-                                0);
-}
-
-void CPlayerBoard::Release() { battle_view::PlateTextures_Free(&parts_); }
-
 void CustomizeCard_SetContent(CPlayerBoard* card, int32_t part, int32_t id) {
   CPlayerResult& p = PlayerResult_GetLocal();
   card->SetKind(1);
@@ -214,8 +151,6 @@ void CustomizeCard_SetContent(CPlayerBoard* card, int32_t part, int32_t id) {
   card->SetParts(ids[0], ids[1], ids[2], ids[3]);
   const PlayerRecordName guild = PlayerRecord_GetNameIfKind2(p);
   card->SetTexts(PlayerRecord_GetDisplayName(&p), p.Title(), p.Comment(), guild.kind == 2 ? guild.name : "");
-  card->SetCounter(static_cast<int32_t>(p.block[profile_block::kCarried - 2] |
-                                        p.block[profile_block::kCarried - 1] << 8));
   card->SetAlpha(255);
   card->PrepareTextures();
 }

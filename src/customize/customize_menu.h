@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "battle_view/player_plate.h"
+#include "cards/player_card.h"
 #include "gfx/dx_texture.h"
 
 namespace customize {
@@ -121,45 +121,14 @@ MenuInput ReadMenuInput();
 void PlayMenuSe(int32_t n);
 
 // ---- the card preview ----
-// The player card of the menus: the profile's four part pictures, its
-// display name, title and comment.
-class CPlayerBoard {
- public:
-  CPlayerBoard() = default;
-  ~CPlayerBoard() { Release(); }
-  CPlayerBoard(const CPlayerBoard&) = delete;
-  CPlayerBoard& operator=(const CPlayerBoard&) = delete;
-
-  void SetKind(int32_t kind) { kind_ = kind; }
-  void SetParts(int32_t frame, int32_t panel, int32_t chara, int32_t plate_base);
-  void SetTexts(const std::string& name, const std::string& title, const std::string& comment,
-                const std::string& guild);
-  void SetCounter(int32_t counter) { counter_ = counter; }
-  // The part pictures (a part whose picture does not load shows part 0).
-  void PrepareTextures();
-  void SetPosition(int32_t x, int32_t y) {
-    x_ = x;
-    y_ = y;
-  }
-  void SetPriority(int32_t p) { priority_ = p; }
-  void SetAlpha(int32_t a) { alpha_ = a; }
-  void Draw() const;
-  void Release();
-
-  int32_t Part(int32_t kind) const { return kind >= 0 && kind < 4 ? parts_.part_ids[kind] : -1; }
-  const std::string& Title() const { return title_; }
-
- private:
-  int32_t kind_ = 1;
-  battle_view::PlateTextures parts_;
-  std::string name_, title_, comment_, guild_;
-  int32_t counter_ = 0;
-  int32_t x_ = 0, y_ = 0, priority_ = 0, alpha_ = 255;
-};
+// The player card of the menus (cards/player_card.h), kind 1: the
+// profile's four part pictures, its name and guild, and the information
+// lines the player has chosen, as labels.
+using CPlayerBoard = cards::CPlayerBoard;
 
 // Fills a card from the local profile: its part words (part 0..3 wearing
-// `id` instead, for a preview), name, title, comment, the guild text when
-// the stored plate base is 2, and its counter; the textures are prepared.
+// `id` instead, for a preview), name, title, comment and the guild text when
+// the stored plate base is 2; the textures are prepared.
 void CustomizeCard_SetContent(CPlayerBoard* card, int32_t part = -1, int32_t id = 0);
 
 }  // namespace customize

@@ -1,8 +1,10 @@
 #include "menus/win_demo.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "audio/bgm_player.h"
+#include "battle/battle_start.h"
 #include "core/main_script_vm.h"
 #include "gfx/dx_device.h"
 #include "save/sys_save_data.h"
@@ -20,6 +22,7 @@ constexpr int32_t kRoomSpectator = 2;
 constexpr int32_t kTextFormat = kWinMesTextFormat;
 
 CSceneWinDemo_St g_status;
+WinDemoPanelHost* g_panel_host = nullptr;
 
 CSceneWinDemo_St* StatusForScript() { return &g_status; }
 
@@ -178,6 +181,10 @@ int32_t CScene_WinDemo::Setup(int32_t kind, bool load_all) {
   texture.LoadLineCgTexture();
   const int32_t result = LoadWinMessage();
   audio::StopBgmIfPlaying();
+  if (g_panel_host != nullptr && WinDemo_ShowsResultPanel(g_status, battle::Replay_IsPlayingBack())) {
+    g_panel_host->LoadPictures();
+    panel_pictures = 1;
+  }
   const int32_t winner = g_status.WinnerNum;
   if (winner >= 0) {
     if (message_kind == kWinDemoNormal || message_kind > kWinDemoStory) {
@@ -227,6 +234,21 @@ int32_t CScene_WinDemo::Update() {
 void CScene_WinDemo::Render() {
   script.CallFunction(kWinDemoTable, "Render");
   if (g_status.NetworkWinDemoType != kRoomSpectator) texture.Draw(reveal_count);
+  if (panel_pictures != 0 && g_panel_host != nullptr && WinDemo_ShowsResultPanel(g_status, battle::Replay_IsPlayingBack())) {
+    // The panels slide in as the message starts: the winner's character on
+    // the player side, the loser's on the other.
+    int32_t chara[2];
+    chara[g_status.Player] = g_status.WinnerNum;
+    chara[1 - g_status.Player] = g_status.loser;
+    g_panel_host->Draw(g_status.Player, std::max(GetRevealStart(), 0), chara);
+  }
+}
+
+void SetWinDemoPanelHost(WinDemoPanelHost* host) { g_panel_host = host; }
+
+bool WinDemo_ShowsResultPanel(const CSceneWinDemo_St& status, bool playing_back) {
+  return (status.Player == 0 || status.Player == 1) && status.NetworkBattleMode == kNetworkBattleOffline &&
+         status.Stage < 0 && !playing_back;
 }
 
 void CScene_WinDemo::EndMessage(bool show_all) {
@@ -261,6 +283,8 @@ void CScene_WinDemo::Release() {
   message_number = 0;
   types = WinMesTypes{};
   texture.Release();
+  if (panel_pictures != 0 && g_panel_host != nullptr) g_panel_host->ReleasePictures();
+  panel_pictures = 0;
   if (gfx::GetDeviceResetHook() == &RerenderAfterReset) gfx::SetDeviceResetHook(nullptr);
 }
 

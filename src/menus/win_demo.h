@@ -77,6 +77,24 @@ struct CSceneWinDemo_St {
 };
 // The one status record of the run.
 CSceneWinDemo_St& WinDemoStatus();
+// Whether the side profiles' result panels show over the win demo: after a
+// versus match offline (the status record's stage below 0) that has a
+// player side, unless a replay plays back. Online matches and single play
+// show none.
+bool WinDemo_ShowsResultPanel(const CSceneWinDemo_St& status, bool playing_back);
+// The result panels are drawn by the player cards' layer, above the menus:
+// the shell hands in a host that loads their pictures (on the win demo's
+// loader thread), frees them, and draws both sides' panels for the player
+// side, the frame they have slid for and each side's character. Without a
+// host no panel shows.
+class WinDemoPanelHost {
+ public:
+  virtual ~WinDemoPanelHost() = default;
+  virtual void LoadPictures() = 0;
+  virtual void ReleasePictures() = 0;
+  virtual void Draw(int32_t player_side, int32_t frame, const int32_t chara[2]) = 0;
+};
+void SetWinDemoPanelHost(WinDemoPanelHost* host);
 
 inline constexpr const char* kWinDemoScriptPath = "./grpdat/Winner/winner_demo.txt";
 inline constexpr const char* kWinDemoObserveScriptPath = "./grpdat/Winner/winner_demo_observe.txt";
@@ -136,6 +154,7 @@ class CScene_WinDemo {
   std::unique_ptr<CWinMessageTableCSV> table;
   int32_t message_given = 0;
   int32_t voice_started = 0;
+  uint8_t panel_pictures = 0;  // the result panel's pictures are loaded
   int32_t gallery = 0;
   int32_t gallery_kind = 0;
 };

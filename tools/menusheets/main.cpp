@@ -6,7 +6,9 @@
 // "grpdat/BootLogo/logo00.png" and "logo01.png"; the win messages' picture
 // font and line strips "BattleRes/win_mes/cg/cg_image_font.png" and
 // "message_line_cg.png"; the marks of the menu after a versus match,
-// "grpdat/Winner/result_mes00.png"; the single-player menu's
+// "grpdat/Winner/result_mes00.png", the side profiles' result panel
+// "winner_side00.png", "winner_mark00.png", "winner_mark01.png" and
+// "grpdat/sys_card/sys_player00.png"; the single-player menu's
 // "grpdat/singleplay/single00.pat" and "single_list00.png"; the
 // customisation scene's "grpdat/Customize/customize00.pat",
 // "customize_navi00.png", "customize_list00.png" and "submenu_arrow.png",
@@ -130,6 +132,11 @@ int main(int argc, char** argv) {
   ok = WritePng(win_mes / "message_line_cg.png", menusheets::MakeWinMesLineStrips()) && ok;
   const std::filesystem::path winner = std::filesystem::path(argv[1]) / "grpdat/Winner";
   ok = WritePng(winner / "result_mes00.png", menusheets::MakeResultMarks()) && ok;
+  ok = WritePng(winner / "winner_side00.png", menusheets::MakeWinnerPanel()) && ok;
+  ok = WritePng(winner / "winner_mark00.png", menusheets::MakeSideMark(0)) && ok;
+  ok = WritePng(winner / "winner_mark01.png", menusheets::MakeSideMark(1)) && ok;
+  ok = WritePng(std::filesystem::path(argv[1]) / "grpdat/sys_card/sys_player00.png", menusheets::MakePlayerStrip()) &&
+       ok;
   const std::filesystem::path custom = std::filesystem::path(argv[1]) / "grpdat/Customize";
   ok = WritePat(custom / "customize00.pat", menusheets::MakeCustomizeScreen()) && ok;
   ok = WritePng(custom / "customize_navi00.png", menusheets::MakeCustomizeNavi()) && ok;

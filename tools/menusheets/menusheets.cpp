@@ -389,4 +389,31 @@ gfx::DecodedImage MakeResultMarks() {
   return c.Take();
 }
 
+gfx::DecodedImage MakeWinnerPanel() {
+  // The side profile's result panel: a dark board with a gold rim and the
+  // three rows its texts stand on.
+  Canvas c(512, 170);
+  c.Gradient(0, 0, 512, 170, 0xE0182840u, 0xE0080C18u);
+  c.Frame(0, 0, 512, 170, 3, 0xFFE8C060u);
+  for (int32_t row = 0; row < 3; ++row) c.Fill(80, 40 + 32 * row, 400, 2, 0x60E8C060u);
+  return c.Take();
+}
+
+gfx::DecodedImage MakePlayerStrip() {
+  // Two rows of 256 x 32: the highlighted side's (bright) over the other's.
+  Canvas c(256, 64);
+  c.Gradient(0, 0, 256, 32, 0xFFE8C060u, 0xFF806020u);
+  c.InCell(0, 0, 256, 32, "PLAYER", 2, 0xFF101010u);
+  c.Gradient(0, 32, 256, 32, 0xFF606878u, 0xFF303440u);
+  c.InCell(0, 32, 256, 32, "PLAYER", 2, 0xFFD0D4E0u);
+  return c.Take();
+}
+
+gfx::DecodedImage MakeSideMark(int32_t side) {
+  Canvas c(64, 64);
+  c.Disc(32, 32, 28, side == 0 ? 0xFFB03020u : 0xFF2050B0u);
+  c.InCell(0, 0, 64, 64, side == 0 ? "1P" : "2P", 3, 0xFFF4F0E0u);
+  return c.Take();
+}
+
 }  // namespace menusheets

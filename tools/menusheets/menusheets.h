@@ -64,5 +64,11 @@ gfx::DecodedImage MakeWinMesLineStrips();
 // (128 x 24 at rows 0 and 24) and the win and lose marks (128 x 40 at rows
 // 48 and 88).
 gfx::DecodedImage MakeResultMarks();
+// The side profiles' result panel after a versus match: the panel
+// (512 x 170), the player strip (two rows of 256 x 32) and the side marks
+// (64 x 64) of player 1 (0) and player 2 (1).
+gfx::DecodedImage MakeWinnerPanel();
+gfx::DecodedImage MakePlayerStrip();
+gfx::DecodedImage MakeSideMark(int32_t side);
 
 }  // namespace menusheets
