@@ -6,6 +6,8 @@
 #include "hud/battle_cockpit.h"
 #include "save/achievement_queue.h"
 #include "scene/color_fade.h"
+#include "training/training_dummy.h"
+#include "training/training_mode.h"
 #include "tutorial/tutorial_manager.h"
 
 using namespace audio;
@@ -62,6 +64,12 @@ void InstallBattleStateHostBlocks() {
   // fighters.
   BtlState_SetHostBlock(kBtlBlockCpuControllers,
                         {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
+  // The training's input display and its dummy and read-outs ride in every
+  // image of a training battle.
+  BtlState_SetHostBlock(kBtlBlockInputDisplay,
+                        {training::InputDisp_SaveState, training::InputDisp_LoadState, training::InputDisp_CheckState});
+  BtlState_SetHostBlock(kBtlBlockTrainingMode, {training::TrainingMode_SaveState, training::TrainingMode_LoadState,
+                                                training::TrainingMode_CheckState});
   BtlState_SetHostBlock(kBtlBlockTutorialManager, {tutorial::TutorialManager_SaveState,
                                                    tutorial::TutorialManager_LoadState,
                                                    tutorial::TutorialManager_CheckState});

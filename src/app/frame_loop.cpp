@@ -22,6 +22,7 @@
 #include "gfx/dx_device.h"
 #include "gfx/gfx_frame.h"
 #include "gfx/screen_compose.h"
+#include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "match/match.h"
 #include "match/match_record.h"
@@ -105,6 +106,14 @@ void FeedPadScript(int64_t frame) {
     if (p.buttons & battle::kRunnerButtonC) buttons |= 1u << input::kPadFaceX;
     if (p.buttons & battle::kRunnerButtonD) buttons |= 1u << input::kPadFaceY;
     if (p.buttons & battle::kRunnerButtonPause) buttons |= 1u << input::kPadStart;
+    // The training's function buttons on the pad's buttons for them.
+    const uint8_t function_bits[2] = {battle::kRunnerButtonFn1, battle::kRunnerButtonFn2};
+    for (int32_t which = 0; which < 2; ++which) {
+      const int32_t entry = 10 + which;
+      int32_t b = input::GetPadConfig(pad).Assignment(entry);
+      if (b < 0 || b >= input::kPadButtons) b = input::GetLogicalButton(entry).default_button;
+      if ((p.buttons & function_bits[which]) != 0 && b >= 0 && b < input::kPadButtons) buttons |= 1u << b;
+    }
     input::SetScriptedPad(pad, p.direction, buttons);
   }
 }

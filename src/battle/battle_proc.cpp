@@ -503,14 +503,19 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   // 9. The mode's panels: training shows its recorder, a tutorial and every
   // other mode the replay player's HUD (a tutorial's lesson demo plays as a
   // replay and draws its HUD even on latched frames). Then the hit displays
-  // and the cockpit.
+  // and the cockpit. The training displays read every stepped frame, drawn
+  // or not: what they count rides in the state image, so a re-simulated
+  // frame counts as its live step did.
+  const bool lesson_displays = g_BtlSetting.GetGameMode() == kTutorialLessonMode;
+  if ((U || D) && (TrainingBattle() || lesson_displays)) {
+    Trace("Training_UpdateDisplays");
+    BtlState().hosts.training->UpdateTrainingDisplays(U);
+  }
   if (D) {
-    const bool lesson = g_BtlSetting.GetGameMode() == kTutorialLessonMode;
+    const bool lesson = lesson_displays;
     if (TrainingBattle() || lesson) {
       // Training and the lessons show the training displays (damage,
       // inputs, frame data) and the training's guide line.
-      Trace("Training_UpdateDisplays");
-      BtlState().hosts.training->UpdateTrainingDisplays(U);
       Trace("Training_DrawDisplays");
       BtlState().hosts.presenter->DrawTrainingDisplays();
     }

@@ -57,6 +57,10 @@ struct Conditions {
   // A lesson battle (game modes 4 and 5): the lesson's own state rides in
   // every image, so a rollback or a seek gives the lesson back as it was.
   bool lesson = false;
+  // A training battle (or its state slot): the dummy's control words and
+  // the training read-outs ride in every image, so a rollback, the
+  // self-test and the state slot give them back as they were.
+  bool training = false;
 };
 
 // One block: its save, and its load that with commit false reads into
@@ -71,6 +75,7 @@ struct Block {
   // the rest or the recording doubles and the playback runs ahead.
   bool training_slot_or_network = false;
   bool tutorial_slot_only = false;
+  bool training_only = false;
 };
 
 // ---- parts written by their owners' raw saves ----
@@ -813,10 +818,11 @@ const std::vector<Block>& Blocks() {
       {{33, "stage colours", false, false}, SaveStageColours, LoadStageColours},
       {{34, "battle random generator", false, false}, SaveRandom, LoadRandom},
       {{35, "screen fade", false, true}, SaveHost<35>, LoadHost<35>},
-      {{36, "input display", true, true}, SaveHost<36>, LoadHost<36>},
+      {{36, "input display", false, true}, SaveHost<36>, LoadHost<36>, false, false, true},
       {{37, "CPU controllers", false, true}, SaveHost<37>, LoadHost<37>},
       {{39, "bound capture", false, false}, SaveBoundCapture, LoadBoundCapture},
       {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true},
+      {{41, "training mode", false, true}, SaveHost<41>, LoadHost<41>, false, false, true},
       {{42, "position order", false, false}, SavePositionOrder, LoadPositionOrder},
       {{43, "tutorial manager", false, true}, SaveHost<43>, LoadHost<43>, false, true},
       {{44, "mode words", false, false}, SaveModeWords, LoadModeWords},
@@ -830,13 +836,16 @@ bool Present(const Block& b, const Conditions& c) {
   if (b.info.network_only && !c.network) return false;
   if (b.training_slot_or_network && !c.training_slot && !c.network) return false;
   if (b.tutorial_slot_only && !c.tutorial_slot && !c.lesson) return false;
+  if (b.training_only && !c.training) return false;
   return true;
 }
 
 Conditions CurrentConditions(bool network) {
   const int32_t mode = core::g_BtlSetting.GetGameMode();
-  return Conditions{network, BtlState().BtlStateSlotFlags.training_slot, BtlState().BtlStateSlotFlags.tutorial_in_save,
-                    mode == 4 || mode == 5};
+  const bool lesson = mode == 4 || mode == 5;
+  const bool training_slot = BtlState().BtlStateSlotFlags.training_slot;
+  return Conditions{network, training_slot, BtlState().BtlStateSlotFlags.tutorial_in_save, lesson,
+                    training_slot || lesson || core::g_BtlSetting.IsTraining()};
 }
 
 // Reads every present block; with commit false nothing of the battle

@@ -97,7 +97,10 @@ inline constexpr int32_t kBtlBlockNetworkStatus = 23;  // network form only
 inline constexpr int32_t kBtlBlockMusicFade = 26;
 inline constexpr int32_t kBtlBlockSoundEffectFades = 27;
 inline constexpr int32_t kBtlBlockScreenFade = 35;
-inline constexpr int32_t kBtlBlockInputDisplay = 36;   // network form only
+// The training's blocks ride in every image of a training or lesson battle
+// and in the training state slot.
+inline constexpr int32_t kBtlBlockInputDisplay = 36;
+inline constexpr int32_t kBtlBlockTrainingMode = 41;
 inline constexpr int32_t kBtlBlockCpuControllers = 37;
 inline constexpr int32_t kBtlBlockTutorialManager = 43;  // tutorial slot and lesson battles
 // False for a number that is not a host block. An empty record removes it.

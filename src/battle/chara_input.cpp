@@ -224,7 +224,12 @@ void Input_PackSide(int32_t side, int32_t delay) {
 void Input_PackSides(int32_t delay) {
   if (delay >= kSideLineEntries || delay < 0) delay = 0;
   BtlState().BattleInput.input_delay = delay;
-  if (BtlState().BattleInput.round_state != 0 && BtlState().BattleInput.battle_frame != 0) TrainingRec_PlaybackStep();
+  // The training dummy's playback (slot B) steps with every frame the
+  // fighters are handed input.
+  const bool dummy_plays = BtlState().TrainingRec.slot_state[1] == kInputLogPlaying;
+  if (BtlState().BattleInput.round_state != 0 && (BtlState().BattleInput.battle_frame != 0 || dummy_plays)) {
+    TrainingRec_PlaybackStep();
+  }
   for (int32_t side = 0; side < 2; ++side) {
     if (BtlState().BattleInput.network_input != 0) {
       SideLineEntry& e = BtlState().SideLines[side].entries[0];
@@ -282,11 +287,16 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
       s.dir_hold_side = side;
     }
   }
-  if (mirror) dir = MirrorDirection(dir);
-  int32_t buttons = 0;
-  if (pad >= 0) buttons = s.network_input != 0 ? s.net_buttons[side] : GetPlayerHeldButtons(pad, entry);
   const bool in_play = TrainingRec_InPlay();
   const int32_t local = s.local_side & 1;
+  // The dummy's recording holds its directions as its fighter saw them
+  // (forward is forward whichever way it faced): played back, they are
+  // not turned again.
+  const bool dummy_plays = in_play && side == 1 - local && BtlState().TrainingRec.slot_state[1] == 2 &&
+                           BtlState().TrainingRec.slot_state[0] != 2 && g_BtlSetting.IsTraining();
+  if (mirror && !dummy_plays) dir = MirrorDirection(dir);
+  int32_t buttons = 0;
+  if (pad >= 0) buttons = s.network_input != 0 ? s.net_buttons[side] : GetPlayerHeldButtons(pad, entry);
   if (in_play && ((side == 1 - local && BtlState().TrainingRec.slot_state[1] == 2) ||
                   (side == 1 && BtlState().TrainingRec.slot_state[0] == 2))) {
     buttons = FrameInput_HeldAttackBits(Btl_FrameInput(), -1, entry.buttons);

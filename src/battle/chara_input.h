@@ -25,6 +25,10 @@ struct BattleInputState {
   int32_t network_input = 0;        // 1: sides read the network words
   uint8_t net_direction[2] = {};
   int32_t net_buttons[2] = {};
+  // The frame's function buttons from the network words (frame_input.h).
+  // Every simulated frame hands them in before it steps, so they stay out
+  // of the state image.
+  uint8_t net_function[2] = {};
   int32_t input_delay = 0;
   int32_t round_state = 0;          // 0 no round running; 2 and above: fighting
   int32_t battle_frame = 0;

@@ -44,6 +44,11 @@ struct BtlPlayerInput {
   // The pad button the player's settings give the training's reset (-1
   // none).
   int32_t reset_button = -1;
+  // The training's function buttons held (bit 0 FN1, bit 1 FN2), the
+  // keyboard's keys for them included: the training's shortcuts read them
+  // as they read the rest of the frame's input, so a re-simulated frame
+  // sees the presses its live step saw.
+  uint8_t function_buttons = 0;
 };
 
 struct BtlFrameInput {

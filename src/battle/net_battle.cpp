@@ -58,7 +58,7 @@ void ReadSideInput(int32_t side, uint8_t out[kNetBattleInputSize]) {
   // the offline reader keeps: that countdown is battle state, and only the
   // simulation may change battle state.
   const int32_t buttons = FrameInput_HeldAttackBits(input, pad, held);
-  NetBattle_PackInput(player.fighter.direction, 0, static_cast<uint32_t>(buttons), 0, out);
+  NetBattle_PackInput(player.fighter.direction, player.function_buttons & 3u, static_cast<uint32_t>(buttons), 0, out);
 }
 
 // In a room match (online mode 2) a seat below 0 is a member who watches.
@@ -73,6 +73,7 @@ void NetStep(const uint8_t* inputs, int32_t mode) {
     NetBattle_UnpackInput(word, &direction, &buttons);
     BtlState().BattleInput.net_direction[side] = static_cast<uint8_t>(direction);
     BtlState().BattleInput.net_buttons[side] = static_cast<int32_t>(buttons);
+    BtlState().BattleInput.net_function[side] = static_cast<uint8_t>(GetBe32(word + 4) & 3u);
     // The side's fighters are the computer's on every machine alike, taken
     // from the frame's own words (a re-simulated frame takes them again);
     // without the flag the battle's own set-up decides, as a training

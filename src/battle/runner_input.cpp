@@ -9,7 +9,7 @@ namespace battle {
 
 namespace {
 
-constexpr char kButtonLetters[5] = {'A', 'B', 'C', 'D', 'P'};
+constexpr char kButtonLetters[7] = {'A', 'B', 'C', 'D', 'P', 'E', 'F'};
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
@@ -52,7 +52,7 @@ bool ParseCount(std::string_view text, int64_t* out) {
 
 std::string FormatPlayerInput(const PlayerInput& input) {
   std::string s(1, static_cast<char>('0' + input.direction));
-  for (int b = 0; b < 5; ++b) {
+  for (int b = 0; b < 7; ++b) {
     if (input.buttons & (1u << b)) s += kButtonLetters[b];
   }
   return s;
@@ -69,7 +69,7 @@ bool ParsePlayerInput(std::string_view text, PlayerInput* out, std::string* reas
     const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     const char* at = std::find(std::begin(kButtonLetters), std::end(kButtonLetters), upper);
     if (at == std::end(kButtonLetters)) {
-      *reason = Quote(text) + ": '" + std::string(1, c) + "' is not a button (A, B, C, D or P)";
+      *reason = Quote(text) + ": '" + std::string(1, c) + "' is not a button (A, B, C, D, P, E or F)";
       return false;
     }
     const uint8_t bit = static_cast<uint8_t>(1u << (at - kButtonLetters));

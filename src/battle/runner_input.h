@@ -16,7 +16,8 @@
 // player 1 pressing right with A while player 2 holds left. P among the
 // buttons holds the player's pause (start) button: "1 5P 5" pauses and opens
 // the pause menu; a push once the menu is up (8 frames on) closes it, and the
-// battle resumes when its close is over (16 frames). After the last line both players let go of
+// battle resumes when its close is over (16 frames). E and F hold the
+// training's function buttons FN1 and FN2. After the last line both players let go of
 // everything.
 //
 // Random play is a generator of our own (not the battle's), so the battle's
@@ -35,6 +36,8 @@ namespace battle {
 inline constexpr uint8_t kRunnerButtonA = 1, kRunnerButtonB = 2, kRunnerButtonC = 4, kRunnerButtonD = 8;
 // The pause button (the pad's start button, not one of the attacks).
 inline constexpr uint8_t kRunnerButtonPause = 16;
+// The training's function buttons FN1 and FN2 (E and F in a file).
+inline constexpr uint8_t kRunnerButtonFn1 = 32, kRunnerButtonFn2 = 64;
 inline constexpr int64_t kRunnerMaxRun = 1000000;
 // An input file's size bound: a line per run of frames takes a few bytes, and
 // a whole day of battle changes input fewer times than this allows lines.

@@ -12,6 +12,17 @@ namespace {
 
 // The entry of a pad's button settings that holds the training's reset.
 constexpr int32_t kResetButtonEntry = 9;
+// The entries of the training's function buttons FN1 and FN2.
+constexpr int32_t kFunctionButtonEntries[2] = {10, 11};
+
+// A function button's pad button: the pad's own setting, else the one the
+// button table gives it.
+int32_t FunctionPadButton(int32_t pad, int32_t which) {
+  const int32_t entry = kFunctionButtonEntries[which];
+  const int32_t b = input::GetPadConfig(pad).Assignment(entry);
+  if (b >= 0 && b < input::kPadButtons) return b;
+  return input::GetLogicalButton(entry).default_button;
+}
 
 void CopyRead(const input::CPadSnapshot& snap, bool readable, battle::BtlPadRead* out) {
   out->readable = readable;
@@ -43,6 +54,13 @@ battle::BtlPlayerInput ReadBattlePlayer(int32_t side) {
   const bool menu = snap.ReadPlayerPad(side, 0);
   CopyRead(snap, menu, &player.menu);
   player.reset_button = input::GetPadConfig(player.pad).GetButton(kResetButtonEntry);
+  // The menu's read holds the keyboard player's keys as well.
+  for (int32_t which = 0; which < 2 && menu; ++which) {
+    const int32_t b = FunctionPadButton(player.pad, which);
+    if (b >= 0 && b < battle::kFramePadButtons && (player.menu.buttons[b] & battle::kFrameButtonHeld) != 0) {
+      player.function_buttons |= static_cast<uint8_t>(1u << which);
+    }
+  }
   return player;
 }
 
@@ -74,6 +92,13 @@ void FeedFrameInput(const battle::FrameInput& frame) {
       if (button >= 0 && button < input::kPadButtons) pad_buttons |= 1u << button;
     }
     if (frame.players[side].buttons & battle::kRunnerButtonPause) pad_buttons |= 1u << input::kPadStart;
+    const uint8_t function_bits[2] = {battle::kRunnerButtonFn1, battle::kRunnerButtonFn2};
+    for (int32_t which = 0; which < 2; ++which) {
+      const int32_t button = FunctionPadButton(pad, which);
+      if ((frame.players[side].buttons & function_bits[which]) != 0 && button >= 0 && button < input::kPadButtons) {
+        pad_buttons |= 1u << button;
+      }
+    }
     input::SetScriptedPad(pad, frame.players[side].direction, pad_buttons);
   }
 }

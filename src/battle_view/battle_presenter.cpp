@@ -39,6 +39,8 @@
 #include "scene/credit_service.h"
 #include "scene/now_loading.h"
 #include "training/recorder_panel.h"
+#include "training/training_control.h"
+#include "training/training_mode.h"
 #include "tutorial/lesson_display.h"
 #include "tutorial/tutorial_manager.h"
 #include "battle/battle_state.h"
@@ -283,7 +285,14 @@ void BattleViewPresenter::DrawReplayHud() { replay::ReplayHud_Draw(FindBMFontSlo
 
 void BattleViewPresenter::DrawTrainingRecorderInfo() { training::Training_DrawRecorderInfo(FindBMFontSlot20()); }
 
-void BattleViewPresenter::DrawTrainingDisplays() { Training_DrawDisplays(); }
+void BattleViewPresenter::DrawTrainingDisplays() {
+  Training_DrawDisplays();
+  // The read-outs stay off the screen while the training menu waits and
+  // while a restart sets the battle up again.
+  if (training::CBtlTrainingMode_Get().hideDisplays != 0 || training::Training_IsRestarting() != 0) return;
+  training::TrainingDamageInfo_Draw(FindBMFontSlot20());
+  training::TrainingFrameInfo_DrawBoth(FindBMFontSlot20());
+}
 
 void BattleViewPresenter::DrawDemoLogo() { battle_view::DrawDemoLogo(); }
 

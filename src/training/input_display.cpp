@@ -145,3 +145,28 @@ int32_t CBtlInputDisp::Load(const uint8_t* in, size_t available) {
 }
 
 }  // namespace training
+
+namespace training {
+
+// A battle without the displays (none were created for it) writes and
+// reads an empty display, so its images keep their layout.
+int32_t InputDisp_SaveState(uint8_t* out, size_t room) {
+  const CBtlInputDisp* disp = CBtlTrainingMode_Get().inputDisp.get();
+  if (disp != nullptr) return disp->Save(out, room);
+  const CBtlInputDisp empty(nullptr);
+  return empty.Save(out, room);
+}
+
+int32_t InputDisp_LoadState(const uint8_t* in, size_t available) {
+  CBtlInputDisp* disp = CBtlTrainingMode_Get().inputDisp.get();
+  if (disp != nullptr) return disp->Load(in, available);
+  CBtlInputDisp scratch(nullptr);
+  return scratch.Load(in, available);
+}
+
+int32_t InputDisp_CheckState(const uint8_t* in, size_t available) {
+  CBtlInputDisp scratch(nullptr);
+  return scratch.Load(in, available);
+}
+
+}  // namespace training

@@ -126,6 +126,14 @@ class CBtlTrainingSetting {
   int32_t menuPage = 0, menuScroll = 0, menuCursor = 0;
   TrainingSettingsBlock block;
   int32_t replayPhase = 0, replayReady = 0, reactionArmed = 0;
+  // The five guard reactions: the command code each performs (0 none),
+  // whether it takes part in the draw, and its delay in frames. The
+  // wake-up reactions keep theirs in the block. Set when the armed
+  // reaction came from guarding.
+  int32_t guardReactionChoice[5] = {};
+  int32_t guardReactionEnable[5] = {};
+  int32_t guardReactionDelay[5] = {};
+  int32_t reactionIsGuard = 0;
 
   // The move a reaction slot performs, kept by name: the character whose
   // command list it was chosen from, its index in that list (-1: no entry

@@ -1,5 +1,6 @@
 #include "training/training_control.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "battle/battle_mode.h"
@@ -17,6 +18,7 @@
 #include "training/pause_menu_host.h"
 #include "training/training_host.h"
 #include "training/training.h"
+#include "training/training_dummy.h"
 #include "battle/battle_state.h"
 
 using namespace battle;
@@ -27,12 +29,7 @@ namespace training {
 
 namespace {
 
-// The function buttons' entries of a pad's configuration.
-constexpr int32_t kFn1Entry = 10;
-constexpr int32_t kFn2Entry = 11;
-
 struct TrainingControlWords {
-  int32_t shortcut_lock = 0;
   int32_t menu_request = 0;
   int32_t restarting = 0;
   bool reload[2] = {false, false};
@@ -42,33 +39,6 @@ std::unique_ptr<TrainingMenuCS> g_training_menu;
 
 bool InTrainingMode() { return g_BtlSetting.IsTraining(); }
 int32_t TrainingPlayerSide() { return g_BtlSetting.GetMainSide(); }
-
-// A function button's pad button: the configured one, else the table's.
-int32_t TrainingFnButton(const CPadConfigSys& config, int32_t entry) {
-  const int32_t b = config.Assignment(entry);
-  if (b >= 0 && b < kPadButtons) return b;
-  return GetLogicalButton(entry).default_button;
-}
-
-struct TrainingFnState {
-  bool held[2] = {false, false};
-  bool pushed[2] = {false, false};
-};
-
-TrainingFnState ReadTrainingFn(int32_t player) {
-  CPadSnapshot snap;
-  snap.ReadPlayerPad(player, 0);
-  const CPadConfigSys& config = GetPadConfig(GetPlayerPad(player));
-  TrainingFnState s;
-  const int32_t entries[2] = {kFn1Entry, kFn2Entry};
-  for (int32_t i = 0; i < 2; ++i) {
-    const int32_t b = TrainingFnButton(config, entries[i]);
-    if (b < 0 || b >= kPadButtons) continue;
-    s.held[i] = (snap.buttons[b] & kPadHeld) != 0;
-    s.pushed[i] = (snap.buttons[b] & kPadPushed) != 0;
-  }
-  return s;
-}
 
 // The menu's items in their order: what a player most often wants first.
 std::vector<int32_t> TrainingMenuItems() {
@@ -142,6 +112,9 @@ void CarryOutTrainingResult(int32_t result) {
       break;
     case kTrainingResultRecord:
       Training_StartRecording();
+      // What is recorded is there to be played back.
+      block.slotEnable[std::clamp(block.recordSlot, 0, kInputLogSlots - 1)] = 1;
+      block.recordInputSeen = 0;
       Training_ApplyRoundSettings(TrainingPlayerSide(), 0);
       ResumeTraining();
       break;
@@ -168,20 +141,23 @@ void CarryOutTrainingResult(int32_t result) {
 
 }  // namespace
 
-void Training_SetShortcutLock(int32_t value) { g_training_control.shortcut_lock = value != 0 ? 1 : 0; }
-int32_t Training_ShortcutLock() { return g_training_control.shortcut_lock; }
+void Training_SetShortcutLock(int32_t value) { DummyWords().shortcut_lock = value != 0 ? 1 : 0; }
+int32_t Training_ShortcutLock() { return DummyWords().shortcut_lock; }
 
 int32_t Training_ReadHotkeys() {
-  const TrainingFnState fn = ReadTrainingFn(g_BtlSetting.GetMainSide());
-  if (!fn.held[0] && !fn.held[1]) g_training_control.shortcut_lock = 0;
+  TrainingDummyWords& d = DummyWords();
+  Training_ReadFunctionButtons();
+  if (d.fn_held[0] == 0 && d.fn_held[1] == 0) d.shortcut_lock = 0;
   if (!InTrainingMode() || Training_IsMenuBusy()) return 0;
-  return InputLog_IsRecordFull(kInputLogDummy) ? 1 : 0;
+  Training_UpdateShortcuts();
+  Training_UpdatePlayback();
+  return Training_IsRecordingFull() ? 1 : 0;
 }
 
 bool Training_PollPadCommand() {
-  if (g_training_control.shortcut_lock != 0) return false;
-  const TrainingFnState fn = ReadTrainingFn(g_BtlSetting.GetMainSide());
-  return (fn.pushed[0] && fn.held[1]) || (fn.pushed[1] && fn.held[0]);
+  const TrainingDummyWords& d = DummyWords();
+  if (d.shortcut_lock != 0) return false;
+  return (d.fn_pushed[0] != 0 && d.fn_held[1] != 0) || (d.fn_pushed[1] != 0 && d.fn_held[0] != 0);
 }
 
 int32_t Training_MenuRequest() { return g_training_control.menu_request; }
@@ -243,22 +219,6 @@ void Training_CloseMenu() { g_training_menu.reset(); }
 
 bool Training_IsMenuBusy() { return g_training_menu != nullptr && g_training_menu->result == kTrainingResultNone; }
 
-void Training_StartRecording() {
-  const int32_t slot = TrainingSetting().block.recordSlot;
-  BtlState().TrainingRec.slot_state[1] = kInputLogRecording;
-  InputLog& log = InputLog_Get(kInputLogDummy);
-  log.state = kInputLogRecording;
-  InputLog_BeginSegment(kInputLogDummy, slot >= 0 && slot < kInputLogSlots ? slot : 0);
-  log.counting = 1;
-}
-
-void Training_EndRecording() {
-  BtlState().TrainingRec.slot_state[1] = kInputLogOff;
-  InputLog& log = InputLog_Get(kInputLogDummy);
-  log.state = kInputLogOff;
-  log.counting = 0;
-}
-
 int32_t Training_IsRestarting() { return g_training_control.restarting; }
 void Training_SetRestarting(int32_t value) { g_training_control.restarting = value; }
 
@@ -308,6 +268,7 @@ bool Training_SideNeedsReload(int32_t side) { return g_training_control.reload[s
 
 void Training_ResetControl() {
   g_training_control = TrainingControlWords{};
+  DummyWords() = TrainingDummyWords{};
   g_training_menu.reset();
 }
 

@@ -6,6 +6,7 @@
 #include "online/online_state.h"
 #include "training/training.h"
 #include "training/training_control.h"
+#include "training/training_dummy.h"
 #include "training/training_mode.h"
 
 using namespace battle;
@@ -33,12 +34,6 @@ void Training_SetControlledSide(int32_t player_side, int32_t side) {
   }
 }
 
-void Training_ApplyRoundSettings(int32_t player_side, int32_t) {
-  const int32_t side = player_side & 1;
-  const bool recording_dummy = BtlState().TrainingRec.slot_state[1] == kInputLogRecording;
-  Training_SetControlledSide(side, recording_dummy ? 1 - side : side);
-}
-
 void TrainingBattleHost::ApplyTrainingRoundSettings(int32_t side, int32_t keep_same) {
   Training_ApplyRoundSettings(side, keep_same);
 }
@@ -49,11 +44,19 @@ void TrainingBattleHost::SetTrainingControlledSide(int32_t player_side, int32_t 
   Training_SetControlledSide(player_side, side);
 }
 
-void TrainingBattleHost::ResetTrainingForBattle(bool) {
+void TrainingBattleHost::ResetTrainingForBattle(bool playback) {
   // Every training battle starts or restarts with the function buttons
   // locked until both are let go, and with no menu left over.
   Training_CloseMenu();
-  Training_SetShortcutLock(1);
+  CBtlTrainingMode& mode = CBtlTrainingMode_Get();
+  if (!playback) {
+    if (mode.inputDisp != nullptr) {
+      mode.inputDisp->ClearEntries(0);
+      mode.inputDisp->ClearEntries(1);
+    }
+    if (mode.frameInfo != nullptr) mode.frameInfo->Reset();
+  }
+  Training_RoundReset();
   Training_SetRestarting(0);
 }
 
@@ -78,11 +81,15 @@ bool TrainingBattleHost::TrainingRestarting() { return Training_IsRestarting() !
 // The dummy's recording played back as a round of its own, its CPU reader
 // restarted after a position load and its reactions are not built yet:
 // nothing starts and nothing is asked of the dummy.
-void TrainingBattleHost::BeginTrainingRound() {}
+void TrainingBattleHost::BeginTrainingRound() { Training_BeginRound(); }
+int32_t TrainingBattleHost::DecideDummyReaction(PLAYER_DATA* body, int32_t* refresh) {
+  return TrainingDummy_DecideReaction(body, refresh);
+}
+int32_t TrainingBattleHost::DummyReactionWord() { return DummyWords().reaction_word; }
+void TrainingBattleHost::SetDummyReactionWord(int32_t word) { DummyWords().reaction_word = word; }
+// The dummy's CPU reader restarted after a position load is not built yet:
+// nothing is asked of it.
 void TrainingBattleHost::RefreshCpuReader(int32_t) {}
-int32_t TrainingBattleHost::DecideDummyReaction(PLAYER_DATA*, int32_t*) { return 0; }
-int32_t TrainingBattleHost::DummyReactionWord() { return 0; }
-void TrainingBattleHost::SetDummyReactionWord(int32_t) {}
 
 TrainingBattleHost& TrainingHost() {
   static TrainingBattleHost host;

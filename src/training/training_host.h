@@ -10,8 +10,8 @@ namespace training {
 
 class TrainingBattleHost : public battle::BtlTrainingHost {
  public:
-  // Not built yet: the dummy's recorded round, its CPU reader, its
-  // reactions.
+  // The dummy's recorded round and its reactions (training_dummy.h); its
+  // CPU reader's restart is not built yet.
   void BeginTrainingRound() override;
   void RefreshCpuReader(int32_t side) override;
   int32_t DecideDummyReaction(battle::PLAYER_DATA* body, int32_t* refresh) override;
@@ -41,10 +41,13 @@ TrainingBattleHost& TrainingHost();
 // the players' (status 5) while `side` is not the player's side, the other
 // side's fighter is a player's too.
 void Training_SetControlledSide(int32_t player_side, int32_t side);
-// A training round's settings for the player's side: the player controls
-// the dummy while the dummy's log records, else the player's own fighter.
-// The recovery settings, the dummy's automatic playback and the positions
-// join it with the training menu.
+// A training round's settings for the player's side (every battle start or
+// restart, a state load, each stop of the recorder): the player controls
+// the dummy while it records; otherwise the menu's playback kind either
+// plays an enabled slot (looped, or kept through a restart), waits for its
+// trigger, or leaves the dummy to the computer. The recovery settings and
+// the positions join it with the training menu. Defined with the dummy
+// (training_dummy.cpp).
 void Training_ApplyRoundSettings(int32_t player_side, int32_t keep_same);
 
 }  // namespace training

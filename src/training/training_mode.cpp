@@ -1,5 +1,6 @@
 #include "training/training_mode.h"
 
+#include "battle/battle_state.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "core/battle_setting.h"
@@ -98,15 +99,30 @@ gfx::DxTexHandle CBtlTrainingMode_MonitorSheet() { return g_monitor; }
 
 void Training_UpdateDisplays(int32_t active) {
   g_training_mode.hideDisplays = Training_IsMenuBusy() ? 1 : 0;
-  // The input display lists both fighters while the menu's switch is on;
-  // it counts only frames the battle runs.
-  if (CBtlInputDisp* disp = g_training_mode.inputDisp.get(); disp != nullptr && active != 0) {
-    const int32_t mode = TrainingSetting().block.inputDisp != 0 ? 1 : 0;
-    for (int32_t s = 0; s < 2; ++s) {
-      disp->SetChara(s, Btl_GetActiveFighter(s));
-      disp->side[s].mode = mode;
+  if (active != 0) {
+    const TrainingSettingsBlock& b = TrainingSetting().block;
+    // Skill training and the lessons keep the frame-data and damage
+    // read-outs to themselves.
+    const bool training = g_BtlSetting.IsTraining();
+    const bool held = Btl_GetHoldKind() != 0 || battle::BtlState().BtlHoldWords.pause_state != 0;
+    // The input display lists both fighters while the menu's switch is on;
+    // it counts only frames the battle runs.
+    if (CBtlInputDisp* disp = g_training_mode.inputDisp.get()) {
+      const int32_t mode = b.inputDisp != 0 ? 1 : 0;
+      for (int32_t s = 0; s < 2; ++s) {
+        disp->SetChara(s, Btl_GetActiveFighter(s));
+        disp->side[s].mode = mode;
+      }
+      if (Btl_GetHoldKind() == 0) disp->Update();
     }
-    if (Btl_GetHoldKind() == 0) disp->Update();
+    if (CBtlTmFrameInfo* info = g_training_mode.frameInfo.get()) {
+      info->shown[0] = info->shown[1] = training && b.attackStatusDisp != 0 ? 1 : 0;
+      if (!held) TrainingFrameInfo_UpdateBoth();
+    }
+    if (CBtlTmDamageInfo* damage = g_training_mode.damageInfo.get()) {
+      damage->active = training && b.damageDisp != 0 ? 1 : 0;
+      if (!held) TrainingDamageInfo_Update();
+    }
   }
   Training_UpdateDummyPad();
 }

@@ -4,11 +4,9 @@
 // (CBtlTrainingMode_CreateForBattle), keeping the demonstration logo while
 // a demonstration battle runs.
 //
-// The displays' own work (reading the battle each frame, drawing, their
-// blocks of the battle state image) and the per-frame training hooks are
-// not built yet: until they are, the displays hold their start-up values,
-// which is what a battle that just loaded sees of them. Game thread, or the
-// fighter loader's thread while the game thread waits for it.
+// The displays read the battle every stepped frame (Training_UpdateDisplays)
+// and ride in the battle state image of a training battle. Game thread, or
+// the fighter loader's thread while the game thread waits for it.
 #pragma once
 
 #include <cstddef>
@@ -16,20 +14,13 @@
 #include <memory>
 
 #include "gfx/dx_texture.h"
+#include "training/training_frame_info.h"
 
 namespace battle { struct PLAYER_DATA; }
 
 namespace training {
 
 class CBtlTrainingMode;
-
-// The damage panel record: whether it runs.
-class CBtlTmDamageInfo {
- public:
-  void Start() { running = 1; }
-  void Stop() { running = 0; }
-  int32_t running = 0;
-};
 
 // One side of the input display: the last sixteen changes of the side's
 // input, newest at `head`.
@@ -92,16 +83,14 @@ class CBtlInputDisp {
   InputDispSide side[2];
 };
 
+// The input display's block of the battle state image (the shell installs
+// it; an empty display stands in for a battle without one).
+int32_t InputDisp_SaveState(uint8_t* out, size_t room);
+int32_t InputDisp_LoadState(const uint8_t* in, size_t available);
+int32_t InputDisp_CheckState(const uint8_t* in, size_t available);
+
 // The frame count a row shows: at most 9999 with four digits, 99 with two.
 int32_t InputDisp_ShownFrames(int32_t frames, int32_t wide_count);
-
-// The two frame-data panels.
-class CBtlTmFrameInfo {
- public:
-  explicit CBtlTmFrameInfo(CBtlTrainingMode* owner) : owner(owner) {}
-  CBtlTrainingMode* owner = nullptr;
-  int32_t shown[2] = {0, 0};
-};
 
 class CBtlTrainingMode {
  public:
@@ -136,8 +125,11 @@ inline constexpr const char* kMonitorSheetPath = "./grpdat/System/monitor";
 gfx::DxTexHandle CBtlTrainingMode_MonitorSheet();
 
 // The training displays' frame (`active`: the battle stepped): hidden
-// while the training menu waits for a result; the second pad for the
-// dummy is looked for.
+// while the training menu waits for a result; on a stepped frame each
+// display follows its switch of the menu and reads the battle (the input
+// display the fighters' inputs, the frame-data panels their actions, the
+// damage panel the player's combo); the second pad for the dummy is looked
+// for.
 void Training_UpdateDisplays(int32_t active);
 // With the dummy driven by another pad ("ENEMYSTATUS" 4, not in skill
 // training) and no pad on the dummy's side: the notice asking for a button

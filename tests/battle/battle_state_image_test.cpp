@@ -69,6 +69,7 @@ struct FakeHostState {
   int32_t cockpit[4] = {};
   int32_t cpu[4] = {};
   int32_t tutorial[2] = {};
+  int32_t training[3] = {};
   std::vector<uint8_t> input_display = std::vector<uint8_t>(40, 0);
 };
 FakeHostState g_host;
@@ -134,6 +135,10 @@ void InstallFakeHostBlocks() {
       kBtlBlockTutorialManager,
       {[](uint8_t* o, size_t r) { return SaveWords(g_host.tutorial, o, r); },
        [](const uint8_t* i, size_t a) { return LoadWords(g_host.tutorial, i, a); }, CheckWords<2>}));
+  ASSERT_TRUE(BtlState_SetHostBlock(
+      kBtlBlockTrainingMode,
+      {[](uint8_t* o, size_t r) { return SaveWords(g_host.training, o, r); },
+       [](const uint8_t* i, size_t a) { return LoadWords(g_host.training, i, a); }, CheckWords<3>}));
   ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockInputDisplay,
                                     {[](uint8_t* o, size_t r) {
                                        if (r < 40) return 0;
@@ -151,7 +156,7 @@ void InstallFakeHostBlocks() {
 void RemoveHostBlocks() {
   for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
                     kBtlBlockInputDisplay, kBtlBlockCpuControllers,
-                    kBtlBlockCockpit, kBtlBlockTutorialManager}) {
+                    kBtlBlockCockpit, kBtlBlockTutorialManager, kBtlBlockTrainingMode}) {
     BtlState_SetHostBlock(n, {});
   }
 }
@@ -573,7 +578,7 @@ std::vector<StateBlock> StatefulBlocks() {
       {"battle random generator", [] { MasterRandStep(); }, [] { return Raw(*GetMasterRandGen()); }},
       {"screen fade", [] { g_host.screen[3] = 128; }, [] { return Raw(g_host.screen); }},
       {"input display", [] { g_host.input_display[5] = 1; },
-       [] { return std::string(g_host.input_display.begin(), g_host.input_display.end()); }, true},
+       [] { return std::string(g_host.input_display.begin(), g_host.input_display.end()); }, false, true},
       {"CPU controllers", [] { g_host.cpu[2] = 5; }, [] { return Raw(g_host.cpu); }},
       {"bound capture", [] { BtlState().BoundCapture[1].push = -7; }, [] { return Raw(BtlState().BoundCapture); }},
       {"training recorder",
@@ -594,6 +599,7 @@ std::vector<StateBlock> StatefulBlocks() {
          return s;
        },
        false, true},
+      {"training mode", [] { g_host.training[2] = 9; }, [] { return Raw(g_host.training); }, false, true},
       {"position order", [] { Btl_SwapPositionOrder(0, 1); },
        [] { return Raw(Btl_GetPositionBuffer(0, 0)) + Raw(Btl_GetPositionBuffer(0, 1)); }},
       {"tutorial manager", [] { g_host.tutorial[1] = 2; }, [] { return Raw(g_host.tutorial); }, false, false, true},
@@ -847,17 +853,33 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
 TEST_F(BattleStateImageTest, NetworkSaveAddsItsTwoBlocksInPlace) {
   const Bytes plain = SaveImage(false);
   const Bytes network = SaveImage(true);
-  // Its two blocks and the training recorder's, which every rollback image
+  // Its block and the training recorder's, which every rollback image
   // carries.
   constexpr size_t kRecorder = 6 * 4 + 4 * 2 + 2 * (8 * 4 + 10 * 8 + 2 * 2);
-  EXPECT_EQ(network.size(), plain.size() + 12 + 40 + kRecorder);
+  EXPECT_EQ(network.size(), plain.size() + 12 + kRecorder);
   const auto spans = BtlState_Layout(true, network.data(), network.size());
   ASSERT_NE(Find(spans, 23), nullptr);
   EXPECT_EQ(Find(spans, 23)->size, 12u);
   EXPECT_EQ(Find(spans, 23)->offset, Find(spans, 22)->offset + Find(spans, 22)->size);
-  EXPECT_EQ(Find(spans, 36)->offset, Find(spans, 35)->offset + Find(spans, 35)->size);
+  EXPECT_EQ(Find(spans, 36), nullptr) << "the input display is a training battle's";
   ASSERT_TRUE(BtlState_Load(true, network.data(), network.size()));
   EXPECT_EQ(SaveImage(true), network);
+}
+
+// A training battle's every image carries the input display and the
+// training mode's block (the dummy's words and the read-outs), in their
+// places; no other battle's image changes for them.
+TEST_F(BattleStateImageTest, ATrainingBattlesImagesCarryTheTrainingsBlocks) {
+  const Bytes plain = SaveImage(false);
+  g_BtlSetting.SetMode(3, 0);
+  const Bytes training = SaveImage(false);
+  const auto spans = BtlState_Layout(false, training.data(), training.size());
+  g_BtlSetting.SetMode(0, 0);
+  EXPECT_EQ(training.size(), plain.size() + 40 + 12);
+  ASSERT_NE(Find(spans, 36), nullptr);
+  ASSERT_NE(Find(spans, 41), nullptr);
+  EXPECT_EQ(Find(spans, 36)->offset, Find(spans, 35)->offset + Find(spans, 35)->size);
+  EXPECT_EQ(Find(spans, 41)->offset, Find(spans, 39)->offset + Find(spans, 39)->size);
 }
 
 TEST_F(BattleStateImageTest, FastForwardLoadsOnlyFromTheByteOne) {
@@ -880,13 +902,15 @@ TEST_F(BattleStateImageTest, TrainingSlotImageCarriesTheRecorder) {
   const Bytes slot = SaveImage();
   // The recorder's words, then per input log its eight words, its ten
   // slots' starts and lengths and its two input words.
-  EXPECT_EQ(slot.size(), plain.size() + 6 * 4 + 4 * 2 + 2 * (8 * 4 + 10 * 8 + 2 * 2));
-  // A rollback image carries it too, slot or not: a re-simulated frame
-  // steps the dummy's log again.
+  // The slot also takes the training's two blocks (the input display and
+  // the training mode's words).
+  EXPECT_EQ(slot.size(), plain.size() + 6 * 4 + 4 * 2 + 2 * (8 * 4 + 10 * 8 + 2 * 2) + 40 + 12);
+  // A rollback image carries the recorder too, slot or not: a re-simulated
+  // frame steps the dummy's log again.
   const Bytes network_slot = SaveImage(true);
   BtlState().BtlStateSlotFlags.training_slot = false;
   const Bytes network = SaveImage(true);
-  EXPECT_EQ(network.size(), network_slot.size());
+  EXPECT_EQ(network.size() + 40 + 12, network_slot.size());
   const auto spans = BtlState_Layout(true, network.data(), network.size());
   EXPECT_NE(Find(spans, 40), nullptr);
 }

@@ -71,7 +71,7 @@ TEST(RunnerInputFile, BadLinesAreNamedAndNothingIsKept) {
     const char* error;
   };
   const Case cases[] = {
-      {"10 5 5\n5 6E 4\n", "line 2: player 1's input \"6E\": 'E' is not a button (A, B, C, D or P)"},
+      {"10 5 5\n5 6G 4\n", "line 2: player 1's input \"6G\": 'G' is not a button (A, B, C, D, P, E or F)"},
       {"10 5\n", "line 1: wants a frame count and both players' inputs (\"60 5 5\"), found 2 fields"},
       {"10 5 5 5\n", "line 1: wants a frame count and both players' inputs (\"60 5 5\"), found 4 fields"},
       {"0 5 5\n", "line 1: the frame count \"0\" is not a number from 1 to 1000000"},

@@ -15,12 +15,15 @@
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
 #include "battle/input_log.h"
+#include "battle/frame_input.h"
+#include "battle_view/battle_pads.h"
 #include "battle_view/mode_overlays.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "training/training.h"
+#include "training/training_dummy.h"
 #include "training/training_mode.h"
 #include "battle/battle_state.h"
 
@@ -49,10 +52,13 @@ class TrainingControlTest : public ::testing::Test {
     TrainingSetting().block = TrainingSettingsBlock{};
   }
   // The pad of player 0 with these buttons held this frame (pushed on the
-  // frame they first appear).
+  // frame they first appear), handed to the battle as the frame's input and
+  // read by the training.
   static void Pad(uint32_t buttons) {
     input::SetScriptedPad(input::GetPlayerPad(0), 5, buttons);
     input::UpdatePadInputsStep(1);
+    Btl_SetFrameInput(battle_view::ReadBattlePads());
+    Training_ReadFunctionButtons();
   }
 };
 

@@ -141,7 +141,7 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
   };
   const std::vector<Case> cases = {
       {{"--battle", "demo_a,demo_b", "--inputs", bad},
-       bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C, D or P)"},
+       bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C, D, P, E or F)"},
       {{"--battle", "demo_a,demo_b", "--cpu", "1", "--cpu-level", "5"}, "--cpu-level wants a level from 0 to 4"},
   };
   for (const Case& c : cases) {

@@ -377,7 +377,7 @@ TEST_F(HandOverTest, KeepLoadedReadsNothing) {
   EXPECT_EQ(training::CBtlTrainingMode_Get().created, 1);
   ASSERT_NE(training::CBtlTrainingMode_Get().inputDisp, nullptr);
   EXPECT_EQ(training::CBtlTrainingMode_Get().inputDisp->owner, &training::CBtlTrainingMode_Get());
-  EXPECT_EQ(training::CBtlTrainingMode_Get().damageInfo->running, 1);
+  EXPECT_EQ(training::CBtlTrainingMode_Get().damageInfo->shown, 1);
   ASSERT_NE(hud::Cockpit_Get(), nullptr);
   EXPECT_EQ(hud::Cockpit_Get()->resources_loaded, 1);
   // An aborted load skips them.

@@ -1,0 +1,556 @@
+#include "training/training_dummy.h"
+
+#include <vector>
+
+#include "battle/battle_state.h"
+#include "battle/chara_bound.h"
+#include "battle/chara_data.h"
+#include "battle/chara_frame.h"
+#include "battle/chara_input.h"
+#include "battle/frame_input.h"
+#include "battle/input_log.h"
+#include "battle/rand_state.h"
+#include "core/battle_setting.h"
+#include "core/byte_order.h"
+#include "training/training.h"
+#include "training/training_control.h"
+#include "training/training_frame_info.h"
+#include "training/training_host.h"
+
+using namespace battle;
+using core::g_BtlSetting;
+
+namespace training {
+
+namespace {
+
+TrainingDummyWords g_dummy;
+
+// The recorder's slot B is the dummy's.
+constexpr int32_t kDummySlot = 1;
+
+// The playback kinds of the menu's "REPTYPE".
+constexpr int32_t kReplayOnce = 0;
+constexpr int32_t kReplayLoop = 1;
+constexpr int32_t kReplayAfterRecovery = 2;
+constexpr int32_t kReplayOnReaction = 3;
+constexpr int32_t kReplayWhenHit = 4;
+constexpr int32_t kReplayArmed = 6;
+constexpr int32_t kReplayWithReaction = 5;
+constexpr int32_t kReplayOnReactionIdle = 7;
+constexpr int32_t kReplayReactionUnlessPlaying = 8;
+
+int32_t PlayerSide() { return g_BtlSetting.GetMainSide() & 1; }
+int32_t DummySide() { return 1 - PlayerSide(); }
+int32_t& ControlWord() { return BtlState().BattleInput.training_swap_state; }
+int32_t RecState() { return BtlState().TrainingRec.slot_state[kDummySlot]; }
+InputLog& DummyLog() { return InputLog_Get(kInputLogDummy); }
+CBtlTrainingSetting& Setting() { return TrainingSetting(); }
+TrainingSettingsBlock& Block() { return TrainingSetting().block; }
+bool InTraining() { return g_BtlSetting.IsTraining(); }
+
+int32_t ClampSlot(int32_t n) { return n >= 0 && n < kInputLogSlots ? n : 0; }
+
+// Both sides' fighters read their pads (the dummy's pad is the recorder's
+// playback while it plays).
+void ClearCpuControl() {
+  for (int32_t s = 0; s < 2; ++s) {
+    if (PLAYER_DATA* f = Btl_GetActiveFighter(s)) f->control_kind = 0;
+  }
+}
+
+void SetRecState(int32_t state) {
+  BtlState().TrainingRec.slot_state[kDummySlot] = state;
+  DummyLog().state = state;
+}
+
+void ControlToPlayer() { Training_SetControlledSide(PlayerSide(), PlayerSide()); }
+void ControlToDummy() { Training_SetControlledSide(PlayerSide(), DummySide()); }
+
+void StopAndApply() {
+  Training_StopRecorder();
+  Training_ApplyRoundSettings(PlayerSide(), 0);
+}
+
+// The first input that counts when a recording waits for one: a direction
+// other than neutral or a button, on the side the player drives.
+bool RecordedSideMoved() {
+  const uint16_t word = BtlState().TrainingRec.words[kDummySlot][PlayerSide()];
+  const int32_t dir = word >> 8;
+  return (dir != 0 && dir != 5) || (word & 0xFF) != 0;
+}
+
+// 1 when every fighter of the side may act; -1 when the first one that
+// may not is reeling from a hit; 0 otherwise.
+int32_t DummyState() {
+  const int32_t side = Training_IsRecording() ? PlayerSide() : DummySide();
+  const PLAYER_DATA* f = Btl_GetActiveFighter(side);
+  if (f == nullptr) return 1;
+  if (Chara_IsMoveAble(f)) return 1;
+  return Training_IsReeling(f) && !Training_IsGuarding(f) ? -1 : 0;
+}
+
+void StepHoldState(int32_t& state, bool held) {
+  switch (state) {
+    case kFnWaitRelease:
+      if (!held) state = kFnUp;
+      break;
+    case kFnHeld:
+      if (!held) state = kFnReleased;
+      break;
+    case kFnReleased:
+      state = kFnUp;
+      break;
+    default:
+      if (held) state = kFnHeld;
+      break;
+  }
+}
+
+void PutDummyWord(uint8_t*& at, int32_t v) {
+  core::PutBe32(at, static_cast<uint32_t>(v));
+  at += 4;
+}
+int32_t GetDummyWord(const uint8_t*& at) {
+  const int32_t v = static_cast<int32_t>(core::GetBe32(at));
+  at += 4;
+  return v;
+}
+
+// The words of the block ahead of the panels, in their order.
+template <class F>
+void DummyBlockWords(TrainingDummyWords& d, CBtlTrainingSetting& s, int32_t& control, BtlTrainingCounters& c, F&& f) {
+  for (int32_t* w : {&d.fn_hold[0], &d.fn_hold[1], &d.fn_held[0], &d.fn_held[1], &d.fn_pushed[0], &d.fn_pushed[1],
+                     &d.fn_hold_frames, &d.re_press_latch, &d.shortcut_lock, &d.reaction_word, &control,
+                     &s.replayPhase, &s.replayReady, &s.reactionArmed, &s.reactionIsGuard}) {
+    f(*w);
+  }
+  for (int32_t& w : c.reaction) f(w);
+  for (int32_t& w : c.other) f(w);
+}
+constexpr int32_t kDummyBlockWords = 15 + 10;
+
+}  // namespace
+
+TrainingDummyWords& DummyWords() { return g_dummy; }
+
+bool Training_IsReeling(const CHARA_DATA* c) { return c != nullptr && Chara_IsInBound(c); }
+bool Training_IsGuarding(const CHARA_DATA* c) {
+  return c != nullptr && c->guard_rec.words[CHARA_STATUS_REC::kGuardMarker] != 0;
+}
+int32_t Training_ControlState() { return ControlWord(); }
+
+void Training_ReadFunctionButtons() {
+  const int32_t side = PlayerSide();
+  const BattleInputState& in = BtlState().BattleInput;
+  const uint8_t bits = in.network_input != 0 ? in.net_function[side] : Btl_FrameInput().players[side].function_buttons;
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t held = (bits >> i) & 1;
+    g_dummy.fn_pushed[i] = held != 0 && g_dummy.fn_held[i] == 0 ? 1 : 0;
+    g_dummy.fn_held[i] = held;
+  }
+}
+
+bool Training_IsRecording() { return RecState() == kInputLogRecording; }
+bool Training_IsPlaying() { return RecState() == kInputLogPlaying; }
+bool Training_IsPlayerControllingDummy() { return ControlWord() == kControlDummy; }
+
+bool Training_IsRecordingFull() {
+  const InputLog& log = DummyLog();
+  return Training_IsRecording() && log.count >= log.maximum;
+}
+
+bool Training_SlotHasData(int32_t n) { return InputLog_SlotFrames(kInputLogDummy, n) > 0; }
+
+int32_t Training_CountEnabledSlots() {
+  int32_t n = 0;
+  for (int32_t v : Block().slotEnable) n += v == 1 ? 1 : 0;
+  return n;
+}
+
+bool Training_IsPlaybackHeld() { return InTraining() && Block().gaugeValue[1] != 0; }
+
+bool Training_HasPlayableSlot() {
+  for (int32_t n = 0; n < kInputLogSlots; ++n) {
+    if (Block().slotEnable[n] != 0 && Training_SlotHasData(n)) return true;
+  }
+  return false;
+}
+
+int32_t Training_PickRandomSlot() {
+  std::vector<int32_t> slots;
+  for (int32_t n = 0; n < kInputLogSlots; ++n) {
+    if (Block().slotEnable[n] != 0 && Training_SlotHasData(n)) slots.push_back(n);
+  }
+  if (slots.empty()) return -1;
+  // The battle's own generator: the draw is part of the battle state, so a
+  // rolled-back frame draws the slot it drew the first time.
+  if (slots.size() == 1) return slots[0];
+  return slots[static_cast<size_t>(MasterRandDraw(static_cast<int32_t>(slots.size())))];
+}
+
+void Training_StartRecording() {
+  ClearCpuControl();
+  SetRecState(kInputLogRecording);
+  InputLog_BeginSegment(kInputLogDummy, ClampSlot(Block().recordSlot));
+  DummyLog().counting = 1;
+}
+
+int32_t Training_EndRecordingSlot() {
+  InputLog& log = DummyLog();
+  if (Training_IsRecording()) {
+    SetRecState(kInputLogOff);
+    log.count = 0;
+    log.counting = 0;
+    return 1;
+  }
+  if (Training_IsPlaying()) return 2;
+  SetRecState(kInputLogOff);
+  return 0;
+}
+
+void Training_EndRecording() { Training_EndRecordingSlot(); }
+
+void Training_StartPlayback(int32_t slot, int32_t keep_same) {
+  if (slot < 0) {
+    Training_StopRecorder();
+    return;
+  }
+  ClearCpuControl();
+  InputLog& log = DummyLog();
+  if (keep_same != 0 && Training_IsPlaying() && log.slot == slot && log.counting != 0) return;
+  SetRecState(kInputLogPlaying);
+  InputLog_BeginSegment(kInputLogDummy, ClampSlot(slot));
+  log.counting = 1;
+}
+
+void Training_StopRecorder() {
+  ClearCpuControl();
+  SetRecState(kInputLogOff);
+  DummyLog().counting = 1;
+}
+
+void Training_StartRandomPlayback() {
+  Training_EndRecordingSlot();
+  Training_StartPlayback(Training_PickRandomSlot(), 0);
+  Setting().replayPhase = 2;
+  Setting().replayReady = 0;
+}
+
+void Training_ApplyRoundSettings(int32_t player_side, int32_t keep_same) {
+  const int32_t side = player_side & 1;
+  CBtlTrainingSetting& s = Setting();
+  s.replayPhase = 0;
+  s.reactionArmed = 0;
+  if (Training_IsRecording()) {
+    Training_SetControlledSide(side, 1 - side);
+    return;
+  }
+  const int32_t kind = Block().replayType;
+  if (kind != kReplayOnce && Training_HasPlayableSlot() && !Training_IsPlaybackHeld()) {
+    Training_EndRecordingSlot();
+    Training_StartPlayback(Training_PickRandomSlot(), keep_same);
+    s.replayPhase = 2;
+    s.replayReady = 0;
+    if (kind == kReplayLoop) {
+      DummyLog().counting = 1;
+      return;
+    }
+    const bool restarting = Training_IsRestarting() != 0;
+    if (kind == kReplayArmed && restarting) return;
+    Training_StopRecorder();
+    s.replayPhase = 1;
+    s.replayReady = 0;
+    Training_SetControlledSide(side, side);
+    return;
+  }
+  Training_StopRecorder();
+  Training_SetControlledSide(side, side);
+}
+
+void Training_UpdateShortcuts() {
+  TrainingDummyWords& d = g_dummy;
+  const bool lock = d.shortcut_lock != 0;
+  const bool h = d.fn_held[0] != 0 && !lock;
+  const bool p = d.fn_pushed[0] != 0 && !lock;
+  for (int32_t i = 0; i < 2; ++i) StepHoldState(d.fn_hold[i], d.fn_held[i] != 0);
+  const bool want_play = d.fn_hold[1] == kFnReleased && Training_HasPlayableSlot();
+  int32_t& control = ControlWord();
+  bool start_recording = false;
+  switch (control) {
+    case kControlNormal:
+      if (Training_IsRecording()) {
+        // A recording the menu started ends with FN1 as well.
+        control = kControlRecording;
+        break;
+      }
+      if (h) {
+        if (RecState() != kInputLogOff) StopAndApply();
+        control = kControlDummy;
+        ControlToDummy();
+        d.re_press_latch = 0;
+      }
+      break;
+    case kControlRecording:
+      if (!Training_IsRecording()) {
+        // Ended elsewhere (the menu, a full slot).
+        control = kControlWaitRelease;
+        break;
+      }
+      if (d.fn_hold[0] == kFnReleased) {
+        control = kControlWaitRelease;
+        StopAndApply();
+        return;
+      }
+      break;
+    case kControlDummy:
+      if (h) {
+        if (++d.fn_hold_frames >= kFnHoldToRecord) {
+          control = kControlRecording;
+          d.fn_hold[0] = d.fn_hold[1] = kFnWaitRelease;
+          start_recording = true;
+        }
+      } else {
+        d.fn_hold_frames = 0;
+      }
+      if (!start_recording) {
+        if (d.re_press_latch == 0) {
+          if (p) d.re_press_latch = 1;
+        } else if (!h) {
+          control = kControlWaitRelease;
+          ControlToPlayer();
+        }
+      }
+      break;
+    case kControlWaitRelease:
+    default:
+      if (!h) {
+        control = kControlNormal;
+        d.fn_hold_frames = 0;
+      }
+      break;
+  }
+  if (start_recording) {
+    if (Training_IsRecording()) {
+      StopAndApply();
+      return;
+    }
+    Training_StartRecording();
+    Block().slotEnable[ClampSlot(Block().recordSlot)] = 1;
+    Training_ApplyRoundSettings(PlayerSide(), 0);
+    Block().recordInputSeen = 0;
+    if (Block().dummyRecType == 1) DummyLog().counting = 0;
+    return;
+  }
+  if (want_play) {
+    control = kControlNormal;
+    d.fn_hold_frames = 0;
+    d.re_press_latch = 0;
+    if (RecState() == kInputLogOff) ControlToPlayer();
+    if (RecState() != kInputLogOff) StopAndApply();
+    Training_StartRandomPlayback();
+  }
+}
+
+int32_t Training_ReactionTrigger() {
+  const int32_t side = Training_IsRecording() ? PlayerSide() : DummySide();
+  const PLAYER_DATA* f = Btl_GetActiveFighter(side);
+  if (f == nullptr || Chara_IsMoveAble(f) || !Training_IsReeling(f)) return 0;
+  return Training_IsGuarding(f) ? 2 : 1;
+}
+
+void Training_UpdatePlayback() {
+  CBtlTrainingSetting& s = Setting();
+  BtlTrainingCounters& counters = BtlState().BtlTrainingCounters;
+  if (!Training_IsRecording()) {
+    const int32_t trigger = Training_ReactionTrigger();
+    if (trigger != 0) {
+      s.reactionArmed = 1;
+      s.reactionIsGuard = trigger == 2 ? 1 : 0;
+    }
+  } else {
+    s.reactionArmed = s.reactionIsGuard = 0;
+    counters = BtlTrainingCounters{};
+    // A recording that waits for the first input counts from it.
+    if (Block().dummyRecType == 1 && Block().recordInputSeen == 0 && RecordedSideMoved()) {
+      Block().recordInputSeen = 1;
+      DummyLog().counting = 1;
+    }
+  }
+  if (s.replayPhase == 0) return;
+  const int32_t kind = Block().replayType;
+  InputLog& log = DummyLog();
+  if (Training_IsPlaying()) {
+    if (kind == kReplayOnce || kind == kReplayLoop) {
+      if (log.count + 1 >= log.length) {
+        log.counting = 0;
+        if (kind == kReplayOnce) {
+          StopAndApply();
+        } else {
+          Training_StartRandomPlayback();
+        }
+      }
+    } else if (InputLog_IsAtEnd(kInputLogDummy)) {
+      Training_StopRecorder();
+      s.replayPhase = 1;
+      ControlToPlayer();
+    }
+  }
+  if (Training_IsPlayerControllingDummy()) {
+    Training_StopRecorder();
+    ControlToDummy();
+    s.replayReady = 1;
+    return;
+  }
+  const int32_t state = DummyState();
+  const bool may_start = Training_HasPlayableSlot() && !Training_IsPlaybackHeld();
+  switch (kind) {
+    case kReplayAfterRecovery:
+      if (state == -1) {
+        s.replayReady = 1;
+      } else if (state == 1 && s.replayReady != 0 && may_start && !Training_IsPlaying()) {
+        Training_StartRandomPlayback();
+      }
+      break;
+    case kReplayWhenHit:
+      if (state == 1) {
+        s.replayReady = 1;
+      } else if (state == -1 && s.replayReady != 0 && may_start && !Training_IsPlaying()) {
+        Training_StartRandomPlayback();
+      }
+      break;
+    case kReplayArmed:
+      s.replayReady = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t TrainingDummy_DecideReaction(PLAYER_DATA* chara, int32_t* started) {
+  if (started != nullptr) *started = 0;
+  if (chara == nullptr || !InTraining() || Training_IsRecording() || (chara->side & 1) == PlayerSide() ||
+      Training_IsPlayerControllingDummy()) {
+    return 0;
+  }
+  CBtlTrainingSetting& s = Setting();
+  TrainingSettingsBlock& b = s.block;
+  BtlTrainingCounters& counters = BtlState().BtlTrainingCounters;
+  int32_t (&wake_pending)[5] = counters.reaction;
+  int32_t (&guard_pending)[5] = counters.other;
+  const int32_t kind = b.replayType;
+  const bool armed = s.reactionArmed == 1;
+  if (armed) {
+    for (int32_t j = 0; j < 5; ++j) wake_pending[j] = guard_pending[j] = 0;
+    if (kind != kReplayOnReaction && kind != kReplayOnReactionIdle) {
+      const bool guard = s.reactionIsGuard == 1;
+      const int32_t* choice = guard ? s.guardReactionChoice : b.wakeReactionChoice;
+      const int32_t* enable = guard ? s.guardReactionEnable : b.wakeReactionEnable;
+      const int32_t* delay = guard ? s.guardReactionDelay : b.wakeReactionDelay;
+      int32_t* pending = guard ? guard_pending : wake_pending;
+      int32_t candidates[5];
+      int32_t n = 0;
+      for (int32_t j = 0; j < 5; ++j) {
+        if (enable[j] != 0 && choice[j] != 0) candidates[n++] = j;
+      }
+      if (n > 0) {
+        const int32_t j = candidates[n == 1 ? 0 : MasterRandDraw(n)];
+        pending[j] = (delay[j] < 0 ? 0 : delay[j]) + 1;
+      }
+    }
+  }
+  int32_t result = 0;
+  bool fired = false;
+  const bool may_start = Training_HasPlayableSlot() && !Training_IsPlaybackHeld();
+  for (int32_t j = 0; j < 5; ++j) {
+    const bool guard_due = guard_pending[j] == 1;
+    const bool wake_due = wake_pending[j] == 1;
+    if (!guard_due && !wake_due) continue;
+    if (guard_due) {
+      result = wake_due && s.reactionIsGuard != 1 ? b.wakeReactionChoice[j] : s.guardReactionChoice[j];
+    } else {
+      result = b.wakeReactionChoice[j];
+    }
+    fired = true;
+    if (kind == kReplayWithReaction && may_start) {
+      Training_StartRandomPlayback();
+    } else if (kind == kReplayReactionUnlessPlaying) {
+      if (Training_IsPlaying()) {
+        if (result > 0) result = 0;
+      } else if (may_start) {
+        Training_StartRandomPlayback();
+      }
+    }
+    if (kind != kReplayLoop && !Training_IsPlaying()) ControlToPlayer();
+  }
+  if (armed || fired) {
+    s.reactionArmed = s.reactionIsGuard = 0;
+    if (kind == kReplayOnReaction && may_start) {
+      Training_StartRandomPlayback();
+      if (started != nullptr) *started = 1;
+    } else if (kind == kReplayOnReactionIdle && may_start && !Training_IsPlaying()) {
+      Training_StartRandomPlayback();
+      if (started != nullptr) *started = 1;
+    }
+  }
+  if (result == 0 && g_dummy.reaction_word != 0) {
+    result = g_dummy.reaction_word;
+    g_dummy.reaction_word = 0;
+  }
+  return result;
+}
+
+void Training_RoundReset() {
+  TrainingDummyWords& d = g_dummy;
+  BtlState().BtlTrainingCounters = BtlTrainingCounters{};
+  Setting().reactionArmed = Setting().reactionIsGuard = 0;
+  ControlWord() = kControlNormal;
+  d.fn_hold_frames = 0;
+  d.re_press_latch = 0;
+  d.reaction_word = 0;
+  // Neither function button acts again until it is let go.
+  d.fn_hold[0] = d.fn_hold[1] = kFnWaitRelease;
+  d.shortcut_lock = 1;
+  if (RecState() == kInputLogOff) ControlToPlayer();
+}
+
+void Training_BeginRound() {
+  if (Training_IsRecording()) {
+    Training_StartRecording();
+    Training_ApplyRoundSettings(PlayerSide(), 0);
+    return;
+  }
+  if (!Training_IsPlaying()) return;
+  if (DummyLog().counting == 1) {
+    Training_StartRandomPlayback();
+  } else {
+    DummyLog().counting = 1;
+  }
+}
+
+int32_t TrainingMode_CheckState(const uint8_t*, size_t available) {
+  const int32_t size = kDummyBlockWords * 4 + TrainingFrameInfo_StateBytes();
+  return available < static_cast<size_t>(size) ? 0 : size;
+}
+
+int32_t TrainingMode_SaveState(uint8_t* out, size_t room) {
+  const int32_t size = kDummyBlockWords * 4 + TrainingFrameInfo_StateBytes();
+  if (out == nullptr || room < static_cast<size_t>(size)) return 0;
+  uint8_t* at = out;
+  DummyBlockWords(g_dummy, Setting(), ControlWord(), BtlState().BtlTrainingCounters,
+                  [&](int32_t& w) { PutDummyWord(at, w); });
+  TrainingFrameInfo_SaveState(at);
+  return size;
+}
+
+int32_t TrainingMode_LoadState(const uint8_t* in, size_t available) {
+  const int32_t size = TrainingMode_CheckState(in, available);
+  if (in == nullptr || size == 0) return 0;
+  const uint8_t* at = in;
+  DummyBlockWords(g_dummy, Setting(), ControlWord(), BtlState().BtlTrainingCounters,
+                  [&](int32_t& w) { w = GetDummyWord(at); });
+  TrainingFrameInfo_LoadState(at);
+  return size;
+}
+
+}  // namespace training

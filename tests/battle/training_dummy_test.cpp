@@ -1,0 +1,209 @@
+// The training dummy in a whole training battle of the demo fighters: the
+// function buttons take control of it, record it and play it back, its
+// reactions fire after their delay, the frame-data panel measures its punch
+// as the fighter's data defines it, and all of it holds under the rollback
+// self-test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/battle_proc.h"
+#include "battle/battle_state.h"
+#include "battle/battle_state_image.h"
+#include "battle/chara_data.h"
+#include "battle/frame_input.h"
+#include "battle/input_log.h"
+#include "battle/net_battle.h"
+#include "battle/runner_input.h"
+#include "battle_view/battle_pads.h"
+#include "core/battle_setting.h"
+#include "demo_battle.h"
+#include "input/pad_config.h"
+#include "input/pad_input.h"
+#include "rollback/sync_test_backend.h"
+#include "training/pause_menu_host.h"
+#include "training/training.h"
+#include "training/training_control.h"
+#include "training/training_dummy.h"
+#include "training/training_host.h"
+#include "training/training_mode.h"
+#include "tutorial/lesson_host.h"
+
+using namespace battle;
+using namespace training;
+
+namespace {
+
+// Runs of the player's input: frames, then the input ("5", "4", "5A", "5E").
+using Script = std::vector<std::pair<int32_t, const char*>>;
+
+// The player holds FN1 (E) from idle: control of the dummy, and after half
+// a second the recording; the dummy walks at the player (4 is left on the
+// screen) and punches; FN1 pressed and let go ends the recording.
+const Script kRecordAPunch = {{1, "5"},  {40, "5E"}, {1, "5"}, {45, "4"},  {1, "5A"},
+                              {40, "5"}, {2, "5E"},  {2, "5"}, {20, "5"}};
+// FN2 (F) pressed and let go plays the recording back.
+const Script kPlayBack = {{2, "5F"}, {1, "5"}};
+
+class TrainingDummyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::g_BtlSetting.SetMode(3, 0);
+    Training_ResetControl();
+    TrainingSetting().ResetSettings();
+    TrainingSetting().block.replayType = 0;
+    TrainingSetting().block.recordSlot = 3;
+    for (int32_t n = 0; n < kInputLogSlots; ++n) InputLog_ClearSlot(kInputLogDummy, n);
+    BtlProc_SetTrainingHost(&training::TrainingHost());
+    BtlProc_SetTutorialHost(&tutorial::LessonHost());
+    BtlProc_SetPauseMenuHost(&training::PauseMenuHost());
+    BtlState_SetHostBlock(kBtlBlockInputDisplay, {InputDisp_SaveState, InputDisp_LoadState, InputDisp_CheckState});
+    BtlState_SetHostBlock(kBtlBlockTrainingMode,
+                          {TrainingMode_SaveState, TrainingMode_LoadState, TrainingMode_CheckState});
+    CBtlTrainingMode_Get().Create();
+  }
+  void TearDown() override {
+    CBtlTrainingMode_Get().Reset();
+    BtlState_SetHostBlock(kBtlBlockInputDisplay, {});
+    BtlState_SetHostBlock(kBtlBlockTrainingMode, {});
+    Training_ResetControl();
+    TrainingSetting().ResetSettings();
+    BtlProc_SetTrainingHost(nullptr);
+    BtlProc_SetTutorialHost(nullptr);
+    BtlProc_SetPauseMenuHost(nullptr);
+    core::g_BtlSetting.SetMode(0, 0);
+    input::GetPadConfig(0).ResetToDefaults();
+  }
+  static FrameInput Input(const char* text) {
+    FrameInput in;
+    std::string reason;
+    EXPECT_TRUE(ParsePlayerInput(text, &in.players[0], &reason)) << reason;
+    return in;
+  }
+  static void Play(DemoBattle& b, const Script& script) {
+    for (const auto& [n, text] : script) {
+      for (int32_t i = 0; i < n; ++i) b.Step(Input(text));
+    }
+  }
+  static int32_t X(int32_t side) { return Btl_GetActiveFighter(side)->pos_x; }
+};
+
+TEST_F(TrainingDummyTest, FunctionButtonsRecordTheDummyAndPlayItBack) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  // Let go of what the battle start locked.
+  b.Step(Input("5"));
+  const int32_t player_x = X(0), dummy_x = X(1);
+  b.Step(Input("5E"));
+  EXPECT_EQ(Training_ControlState(), kControlDummy) << "FN1 takes the dummy";
+  for (int32_t i = 0; i < kFnHoldToRecord; ++i) b.Step(Input("5E"));
+  ASSERT_TRUE(Training_IsRecording()) << "held half a second: recording";
+  EXPECT_EQ(InputLog_Get(kInputLogDummy).slot, 3) << "into the chosen slot";
+  EXPECT_EQ(TrainingSetting().block.slotEnable[3], 1);
+  b.Step(Input("5"));
+  for (int32_t i = 0; i < 20; ++i) b.Step(Input("4"));
+  EXPECT_LT(X(1), dummy_x) << "the player's pad walks the dummy";
+  EXPECT_EQ(X(0), player_x) << "and not the player's fighter";
+  Play(b, {{1, "5A"}, {40, "5"}, {2, "5E"}, {1, "5"}});
+  EXPECT_FALSE(Training_IsRecording()) << "FN1 pressed and let go ends it";
+  const int32_t recorded = InputLog_SlotFrames(kInputLogDummy, 3);
+  EXPECT_GT(recorded, 60);
+  b.Step(Input("5"));
+  EXPECT_EQ(Training_ControlState(), kControlNormal);
+  // The dummy goes back where it was; FN2 plays the walk again.
+  const int32_t before_play = X(1);
+  Play(b, kPlayBack);
+  ASSERT_TRUE(Training_IsPlaying());
+  for (int32_t i = 0; i < 20; ++i) b.Step(Input("5"));
+  EXPECT_LT(X(1), before_play) << "the dummy walks as recorded while the player stands";
+  // Played once (kind 0), the dummy is the computer's again.
+  for (int32_t i = 0; i < recorded + 5; ++i) b.Step(Input("5"));
+  EXPECT_FALSE(Training_IsPlaying());
+  EXPECT_EQ(Btl_GetActiveFighter(1)->control_kind, 1);
+}
+
+TEST_F(TrainingDummyTest, FnTwoWithNothingRecordedAndTheQuickRestartDoNothing) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  Play(b, {{1, "5"}, {2, "5F"}, {2, "5"}});
+  EXPECT_FALSE(Training_IsPlaying()) << "no slot holds anything";
+  // The shortcut lock of a battle start: FN1 held through it does nothing
+  // until let go.
+  Training_RoundReset();
+  Play(b, {{5, "5E"}});
+  EXPECT_EQ(Training_ControlState(), kControlNormal);
+  Play(b, {{1, "5"}, {1, "5E"}});
+  EXPECT_EQ(Training_ControlState(), kControlDummy);
+}
+
+// The punch of the demo fighters (pattern 2 of data/chars/demo_b.txt): three
+// frames before its attack frame, four attack frames, five to recover; the
+// panel counts the start-up to the first attack frame and the whole action
+// without the hit-stop frames.
+TEST_F(TrainingDummyTest, TheFrameDataPanelMeasuresTheDummysPunch) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  Play(b, kRecordAPunch);
+  ASSERT_GT(InputLog_SlotFrames(kInputLogDummy, 3), 0);
+  Play(b, kPlayBack);
+  for (int32_t i = 0; i < 90; ++i) b.Step(Input("5"));
+  const TmFramePanel& p = CBtlTrainingMode_Get().frameInfo->panel[1];
+  EXPECT_EQ(p.startup, 3 + 1);
+  EXPECT_EQ(p.total, 3 + 4 + 5);
+  EXPECT_EQ(FramePanel_Rows(p).text[0], "4F");
+  EXPECT_EQ(FramePanel_Rows(p).text[3], "L H -") << "guard flags 5: standing or crouching";
+  // It hits on its first attack frame; the player reels for the twelve
+  // frames of its hit pattern (pattern 3), the punch's own four attack and
+  // five recovery frames run meanwhile (the hit-stop holds both alike): the
+  // dummy is free 12 - 4 - 5 frames first.
+  EXPECT_EQ(p.advantage, 12 - 4 - 5);
+  EXPECT_EQ(FramePanel_Rows(p).text[2], "+3F");
+  EXPECT_FALSE(FramePanel_Rows(p).grey[2]) << "a finished exchange is white";
+}
+
+// A training battle under the rollback self-test: every few frames the
+// session goes back and steps them again, comparing the states. The
+// dummy recorded by the function buttons and played back must come out
+// alike, with the displays and the dummy's words.
+TEST_F(TrainingDummyTest, RecordingAndPlaybackHoldUnderTheRollbackSelfTest) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  NetBattleStartOptions options;
+  options.check_distance = 3;
+  options.both_sides_local = true;
+  rollback::RollbackPlayer players[2];
+  for (int32_t i = 0; i < 2; ++i) {
+    players[i].type = i == 0 ? rollback::kPlayerLocal : rollback::kPlayerRemote;
+    players[i].player_num = i + 1;
+  }
+  ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  Script script = kRecordAPunch;
+  script.insert(script.end(), kPlayBack.begin(), kPlayBack.end());
+  script.push_back({60, "5"});
+  int32_t result = 0, frames = 0;
+  bool recorded = false, played = false;
+  for (const auto& [n, text] : script) {
+    const FrameInput in = Input(text);
+    for (int32_t i = 0; i < n && result == 0; ++i, ++frames) {
+      battle_view::FeedFrameInput(in);
+      input::UpdatePadInputsStep(1);
+      Btl_SetFrameInput(battle_view::ReadBattlePads());
+      NetBattle_Idle();
+      result = NetBattle_AddAndSyncInput();
+      recorded = recorded || Training_IsRecording();
+      played = played || Training_IsPlaying();
+    }
+  }
+  const std::string error = NetBattle_SyncError();
+  const auto* self_test = dynamic_cast<rollback::SyncTestBackend*>(NetBattle_Session());
+  const int32_t verified = self_test != nullptr ? self_test->frames_verified() : 0;
+  CloseRollbackSession();
+  EXPECT_EQ(result, 0) << "frame " << frames << ": " << error;
+  EXPECT_TRUE(recorded);
+  EXPECT_TRUE(played);
+  EXPECT_GT(verified, frames - 2 * options.check_distance);
+}
+
+}  // namespace
