@@ -301,6 +301,12 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
                   (side == 1 && BtlState().TrainingRec.slot_state[0] == 2))) {
     buttons = FrameInput_HeldAttackBits(Btl_FrameInput(), -1, entry.buttons);
   }
+  // The dummy's recording holds attack bits, not pad buttons: played back
+  // they are the bits themselves, whatever the pads' button settings.
+  if (dummy_plays) {
+    buttons = 0;
+    for (int32_t b = 0; b < 4; ++b) buttons |= entry.buttons[b] != 0 ? 1 << b : 0;
+  }
   *word = static_cast<uint32_t>(dir & 0xFF) << 24 | (static_cast<uint32_t>(buttons) & 0xFFFFFFu);
 }
 

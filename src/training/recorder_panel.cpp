@@ -21,8 +21,12 @@ constexpr int32_t kPanelLeftX = 485;
 constexpr int32_t kPanelRightX = 805;
 constexpr int32_t kPanelY = 240;
 constexpr int32_t kPanelPriority = 287;
+// The system texts by their keys: DUMMY_REC, DUMMY_PLAY, DUMMY_WAIT and
+// DUMMY_CONTROL.
 constexpr uint32_t kRecordingText = 98;
 constexpr uint32_t kPlayingText = 100;
+constexpr uint32_t kWaitingText = 101;
+constexpr uint32_t kControllingText = 102;
 // The time display setting that hides the panel, and the one that shows a
 // playback only while fewer than two slots are enabled.
 constexpr int32_t kTimeDispHidden = 3;
@@ -49,6 +53,10 @@ std::string PlayedFrames(const InputLog& log) {
   return text;
 }
 
+// The dummy's recordings are numbered by the slot of its log the player
+// chose; the replay take-over's (slot A) is the one.
+int32_t ShownSlot(int32_t slot) { return slot == 0 ? 0 : InputLog_Get(kInputLogDummy).slot; }
+
 std::string SlotLabel(uint32_t text_number, int32_t slot) {
   const char* text = GetSystemText(text_number);
   char line[128];
@@ -64,7 +72,7 @@ RecorderPanelText Training_RecorderPanel() {
   const TrainingRecorder& rec = BtlState().TrainingRec;
   for (int32_t slot = 0; slot < 2; ++slot) {
     if (rec.slot_state[slot] == 1 && b.replayTimeDisp != kTimeDispHidden) {
-      panel.left = SlotLabel(kRecordingText, slot);
+      panel.left = SlotLabel(kRecordingText, ShownSlot(slot));
       panel.right = RecordedFrames(SlotLog(slot));
       return panel;
     }
@@ -73,10 +81,19 @@ RecorderPanelText Training_RecorderPanel() {
                             (b.replayTimeDisp != kTimeDispSingleSlot || EnabledSlots(b) < 2);
   for (int32_t slot = 0; slot < 2; ++slot) {
     if (rec.slot_state[slot] == 2 && show_playing) {
-      panel.left = SlotLabel(kPlayingText, slot);
+      panel.left = SlotLabel(kPlayingText, ShownSlot(slot));
       panel.right = PlayedFrames(SlotLog(slot));
       return panel;
     }
+  }
+  // The dummy waits for what starts its playback, or the player drives it.
+  if (rec.slot_state[1] == 0 && TrainingSetting().replayPhase == 1 && show_playing) {
+    panel.left = SlotLabel(kWaitingText, InputLog_Get(kInputLogDummy).slot);
+    return panel;
+  }
+  if (BtlState().BattleInput.training_swap_state == 100 && b.replayTimeDisp != kTimeDispHidden) {
+    const char* text = GetSystemText(kControllingText);
+    panel.left = text != nullptr ? text : "";
   }
   return panel;
 }

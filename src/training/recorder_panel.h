@@ -20,10 +20,12 @@ struct RecorderPanelText {
 };
 // From the battle's recorder (recording shows unless the time display
 // setting is 3; playing unless it is 0 or 3, and with setting 2 only when
-// fewer than two slots are enabled). The slot's label is system text 98
-// (recording) or 100 (playing) with the slot number; the right text the
+// fewer than two slots are enabled). The slot's label is the system text
+// DUMMY_REC (recording), DUMMY_PLAY (playing) or DUMMY_WAIT (waiting for
+// what starts the playback) with the slot number; the right text the
 // frames recorded ("%d"), or the frame played of the frames recorded
-// ("%4d/%4d", "----/----" past them).
+// ("%4d/%4d", "----/----" past them). While the player drives the dummy
+// the left text is DUMMY_CONTROL.
 RecorderPanelText Training_RecorderPanel();
 // Draws the panel with `font` (left text from (485, 240), right text
 // ending at 805), white at priority 287; nothing without a font.

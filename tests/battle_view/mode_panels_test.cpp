@@ -236,6 +236,8 @@ class RecorderPanelTest : public ::testing::Test {
     texts_.fill(nullptr);
     texts_[98] = "REC";
     texts_[100] = "PLAY";
+    texts_[101] = "WAIT";
+    texts_[102] = "YOURS";
     SetSystemTextTable(texts_.data(), static_cast<uint32_t>(texts_.size()));
     BtlState().TrainingRec = TrainingRecorder{};
     saved_ = training::TrainingSetting().block;
@@ -245,7 +247,7 @@ class RecorderPanelTest : public ::testing::Test {
     BtlState().TrainingRec = TrainingRecorder{};
     training::TrainingSetting().block = saved_;
   }
-  std::array<const char*, 101> texts_{};
+  std::array<const char*, 103> texts_{};
   training::TrainingSettingsBlock saved_;
 };
 
@@ -267,14 +269,18 @@ TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting)
   } cases[] = {
       {"idle", 0, 0, 1, 0, "", ""},
       {"recording A", 1, 0, 1, 0, "REC[1]", "12"},
-      {"recording B", 0, 1, 0, 0, "REC[2]", "7"},
+      {"recording B", 0, 1, 0, 0, "REC[3]", "7"},
       {"recording, hidden", 1, 0, 3, 0, "", ""},
       {"playing A", 2, 0, 1, 0, "PLAY[1]", "  12/  40"},
       {"playing, display off", 2, 0, 0, 0, "", ""},
       {"playing, hidden", 2, 0, 3, 0, "", ""},
-      {"playing past the recording, one slot of setting 2", 0, 2, 2, 1, "PLAY[2]", "----/----"},
+      {"playing past the recording, one slot of setting 2", 0, 2, 2, 1, "PLAY[3]", "----/----"},
       {"playing, two slots of setting 2", 0, 2, 2, 2, "", ""},
-      {"recording wins over playing", 2, 1, 1, 0, "REC[2]", "7"},
+      {"recording wins over playing", 2, 1, 1, 0, "REC[3]", "7"},
+      {"waiting for what starts a playback", 0, 0, 1, 0, "WAIT[3]", ""},
+      {"waiting, display off", 0, 0, 0, 0, "", ""},
+      {"the player drives the dummy", 0, 0, 1, 0, "YOURS", ""},
+      {"the player drives the dummy, hidden", 0, 0, 3, 0, "", ""},
   };
   training::TrainingSettingsBlock& b = training::TrainingSetting().block;
   for (const Case& c : cases) {
@@ -282,12 +288,18 @@ TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting)
     BtlState().TrainingRec.slot_state[1] = c.slot_b;
     b.replayTimeDisp = c.time_disp;
     for (int32_t i = 0; i < 10; ++i) b.slotEnable[i] = i < c.enabled_slots ? 1 : 0;
+    const std::string name = c.name;
+    training::TrainingSetting().replayPhase = name.rfind("waiting", 0) == 0 ? 1 : 0;
+    log_b.slot = 2;
+    BtlState().BattleInput.training_swap_state = name.rfind("the player drives", 0) == 0 ? 100 : 0;
     const training::RecorderPanelText panel = training::Training_RecorderPanel();
     EXPECT_EQ(panel.left, c.left) << c.name;
     EXPECT_EQ(panel.right, c.right) << c.name;
   }
   log_a = saved_a;
   log_b = saved_b;
+  training::TrainingSetting().replayPhase = 0;
+  BtlState().BattleInput.training_swap_state = 0;
   // Without a font nothing is drawn and nothing breaks.
   training::Training_DrawRecorderInfo(nullptr);
 }

@@ -2,9 +2,12 @@
 // menu's quick-training button leads through the select (the player's
 // fighter and colour, then the dummy's) and the stage select to the VS
 // screen and the battle, where the input display lists what the player's
-// fighter was given.
+// fighter was given. Then the function buttons record the dummy walking
+// in and punching, and play it back three times: the dummy's frame-data
+// panel shows the punch as the fighter's data defines it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "../gfx/reference_image.h"
@@ -42,25 +45,58 @@ constexpr const char* kInputs =
     "10 3 5\n"
     "1 3A 5\n"
     "12 2C 5\n"
-    "30 5 5\n";
+    "30 5 5\n"
+    "5 5 5\n";
 
-// The picture (frame 1093): the training battle with both sides' input
-// displays, the player's rows at the left. After a meant change, rewrite
-// the picture and look at it before committing:
+// The player walks up to the dummy. FN1 (E) takes the dummy and, held half
+// a second, records it: it steps in (left on the screen) and punches (the
+// script's C is the pad button the default button settings give the
+// fighters' A); FN1
+// pressed and let go ends the recording, and FN2 (F) plays it back, three
+// times (each punch hits: the step in makes up for the push back).
+constexpr const char* kRecordAndPlay =
+    "60 6 5\n"
+    "1 5 5\n"
+    "40 5E 5\n"
+    "1 5 5\n"
+    "8 4 5\n"
+    "1 5C 5\n"
+    "40 5 5\n"
+    "2 5E 5\n"
+    "20 5 5\n"
+    "2 5F 5\n98 5 5\n"
+    "2 5F 5\n98 5 5\n"
+    "2 5F 5\n98 5 5\n";
+
+// The pictures: frame 1093, the training battle with both sides' input
+// displays, the player's rows at the left; frame 1525, the third playback
+// after its punch: the dummy's frame-data panel (right) reads 4F start-up
+// and 12F in all (pattern 2 of data/chars/demo_b.txt: three frames, four
+// attack frames, five to recover), +3F (the twelve frames of the player's
+// hit pattern less the four attack and five recovery frames) and "L H -"
+// (its guard flags 5: crouching or standing). After a meant change,
+// rewrite the pictures and look at them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='TrainingRun.*'
-TEST(TrainingRun, TheInputDisplayListsWhatThePlayerHeld) {
+TEST(TrainingRun, TheInputDisplayListsWhatThePlayerHeldAndTheDummyPlaysItsPunchBack) {
   const std::string dir = MakeTempDir("training_run");
-  const std::string pads = WritePadsFile(dir, std::string(kSkipBootPads) + kToTheTraining + kInputs);
+  const std::string pads =
+      WritePadsFile(dir, std::string(kSkipBootPads) + kToTheTraining + kInputs + kRecordAndPlay);
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
-                               "--print-screen-at", AfterBoot("1093"), "--frames", AfterBoot("1094")});
+                               "--print-screen-at", AfterBoot("1093,1525"), "--frames", AfterBoot("1526")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string bmp = ReadWholeFile(dir + "/ScreenShot/00000000.bmp");
-  gfx::DecodedImage shot;
-  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
-  ASSERT_EQ(shot.width, 1280u);
-  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/training_input_display.png"),
-            0);
+  const char* const references[2] = {"training_input_display.png", "training_dummy_playback.png"};
+  for (int32_t i = 0; i < 2; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/ScreenShot/%08d.bmp", i);
+    const std::string bmp = ReadWholeFile(dir + name);
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << name;
+    ASSERT_EQ(shot.width, 1280u);
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                        std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/" + references[i]),
+              0)
+        << references[i];
+  }
 }
 
 }  // namespace
