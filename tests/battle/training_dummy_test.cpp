@@ -13,9 +13,11 @@
 #include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
 #include "battle/chara_data.h"
+#include "battle/chara_frame.h"
 #include "battle/frame_input.h"
 #include "battle/input_log.h"
 #include "battle/net_battle.h"
+#include "battle/training_counters.h"
 #include "battle/runner_input.h"
 #include "battle_view/battle_pads.h"
 #include "core/battle_setting.h"
@@ -161,6 +163,48 @@ TEST_F(TrainingDummyTest, TheFrameDataPanelMeasuresTheDummysPunch) {
   EXPECT_EQ(p.advantage, 12 - 4 - 5);
   EXPECT_EQ(FramePanel_Rows(p).text[2], "+3F");
   EXPECT_FALSE(FramePanel_Rows(p).grey[2]) << "a finished exchange is white";
+}
+
+// A guard reaction: the entry's command (the lunge, command 1 of the demo
+// fighters' list) ten frames after the dummy may act again; the same frame
+// again after the state is loaded back; a hit arms the wake-up group, whose
+// entries are all empty, so nothing follows a hit.
+TEST_F(TrainingDummyTest, AGuardReactionPerformsItsCommandAfterItsDelay) {
+  CBtlTrainingSetting& s = TrainingSetting();
+  s.guardReactionChoice[2] = 1 * 100000 + (-1 + 1) * 1000;
+  s.guardReactionEnable[2] = 1;
+  s.guardReactionDelay[2] = 10;
+  // An enabled entry without a command never fires.
+  s.guardReactionEnable[4] = 1;
+  struct Run {
+    int32_t auto_guard;
+    int32_t lunge_after;  // frames from the first free frame to the lunge; -1 none
+  };
+  for (const Run& run : {Run{1, 10}, Run{0, -1}}) {
+    SCOPED_TRACE(run.auto_guard);
+    DemoBattle b;
+    ASSERT_TRUE(b.Start());
+    BtlState().BtlTrainingSettings.guard = run.auto_guard;
+    Play(b, {{1, "5"}, {85, "6"}, {1, "5A"}});
+    // Until the punch reaches the dummy, then until the dummy is free again.
+    for (int32_t i = 0; i < 30 && Chara_IsMoveAble(Btl_GetActiveFighter(1)); ++i) b.Step(Input("5"));
+    int32_t busy = 0;
+    for (; busy < 60 && !Chara_IsMoveAble(Btl_GetActiveFighter(1)); ++busy) b.Step(Input("5"));
+    ASSERT_GT(busy, 0) << "the punch reached the dummy";
+    const std::vector<uint8_t> image = b.Save();
+    auto lunge_frame = [&] {
+      for (int32_t f = 0; f < 40; ++f) {
+        if (Btl_GetActiveFighter(1)->move.name == "Mv_Skill236A") return f;
+        b.Step(Input("5"));
+      }
+      return -1;
+    };
+    const int32_t first = lunge_frame();
+    EXPECT_EQ(first, run.lunge_after);
+    ASSERT_TRUE(b.Load(image));
+    EXPECT_EQ(lunge_frame(), first) << "a loaded state reacts alike";
+  }
+  BtlState().BtlTrainingSettings.guard = 0;
 }
 
 // A training battle under the rollback self-test: every few frames the
