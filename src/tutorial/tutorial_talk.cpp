@@ -99,6 +99,7 @@ void CTutorialTalkReader::Advance() {
 }
 
 int32_t CTutorialTalkReader::Update(int32_t pad, int32_t pushes) {
+  TutorialVoice_Update();
   if (!IsPlaying()) return 0;
   pad_kind = pad;
   input = pushes;

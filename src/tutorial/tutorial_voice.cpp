@@ -1,8 +1,8 @@
 #include "tutorial/tutorial_voice.h"
 
 #include <cstdio>
-#include <memory>
 
+#include "audio/async_voice_slot.h"
 #include "talk/talk_sound.h"
 
 namespace tutorial {
@@ -10,8 +10,10 @@ namespace {
 
 constexpr const char* kVoiceFolder = "se/tutorial/";
 
+// The lesson talks' one voice: loaded on the slot's worker, so a talk's
+// frame never waits on a clip.
 struct VoiceSlot {
-  std::unique_ptr<talk::CTalkSoundVoice> player;
+  audio::AsyncVoiceSlot slot;
   std::string current;
 };
 
@@ -24,21 +26,22 @@ VoiceSlot& Slot() {
 
 bool TutorialVoice_Play(const std::string& name) {
   VoiceSlot& slot = Slot();
-  TutorialVoice_Stop();
   if (!talk::TalkSoundNameAllowed(name)) {
     std::fprintf(stderr, "tutorial: the voice name \"%s\" is not a name in %s\n", name.c_str(), kVoiceFolder);
+    slot.current.clear();
     return false;
   }
   slot.current = kVoiceFolder + name;
-  if (slot.player == nullptr) slot.player = std::make_unique<talk::CTalkSoundVoice>();
-  slot.player->RefreshVolume();
-  return slot.player->Play(slot.current, 0.0, 0, 1.0f, 100);
+  slot.slot.Request(slot.current);
+  return true;
 }
+
+void TutorialVoice_Update() { Slot().slot.Update(); }
 
 void TutorialVoice_Stop() {
   VoiceSlot& slot = Slot();
   slot.current.clear();
-  if (slot.player != nullptr) slot.player->Release();
+  slot.slot.Release();
 }
 
 const std::string& TutorialVoice_Current() { return Slot().current; }

@@ -19,6 +19,7 @@
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
 #include "tutorial/tutorial_talk.h"
+#include "tutorial/tutorial_voice.h"
 
 using namespace tutorial;
 
@@ -272,6 +273,32 @@ TEST(LessonTalkDraw, TheHighlightTurnsToTheRightSideForKindsZeroAndOne) {
     reader.highlight[4] = 200;
     EXPECT_EQ(TalkHighlightX(reader, c[1]), c[2]) << "kind " << c[0] << " side " << c[1];
   }
+}
+
+// A talk's voice item asks for its clip and the talk goes straight on; a
+// name that climbs out of the voice folder is refused and asks for nothing;
+// the clip loads on the voice's worker while the reader keeps stepping, and
+// the talk's end lets go of it.
+TEST(LessonTalkVoice, AVoiceItemAsksForItsClipAndTheTalkGoesOn) {
+  CTutorialTalk talk;
+  CTutorialTalk_Item voice;
+  voice.kind = kTalkItemVoicePlay;
+  voice.text = "no_such_clip";
+  CTutorialTalk_Item wait;
+  wait.kind = kTalkItemWait;
+  wait.values[0] = 3;
+  talk.items = {voice, wait};
+  CTutorialTalkReader reader;
+  reader.SetTalk(&talk);
+  reader.Start();
+  reader.Update(0, 0);
+  EXPECT_EQ(reader.item_index, 1);
+  EXPECT_EQ(TutorialVoice_Current(), "se/tutorial/no_such_clip");
+  for (int i = 0; i < 10 && reader.IsPlaying(); ++i) reader.Update(0, 0);
+  EXPECT_FALSE(TutorialVoice_Play("../outside"));
+  EXPECT_EQ(TutorialVoice_Current(), "");
+  reader.Reset();  // lets go of the voice
+  EXPECT_EQ(TutorialVoice_Current(), "");
 }
 
 // The launcher from the demo data set: the common tutorial's two loads end
