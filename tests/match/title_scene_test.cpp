@@ -9,8 +9,10 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../core/temp_game_folder.h"
+#include "audio/sound_call_log.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
 #include "core/script_handle.h"
@@ -122,7 +124,12 @@ TEST_F(TitleSceneTest, APressChoosesTheMainMenuAndSelectClosesTheGame) {
   InstallFrameworkScenes();
   Enter(1);
   RunToWaiting();
-  Frame(kDecideBit);
+  {
+    audio::SoundCallLog sounds;
+    Frame(kDecideBit);
+    // The press is answered with the title's own decide sound.
+    EXPECT_EQ(sounds.Elements(audio::SoundCall::kStartAtOnce), std::vector<int32_t>{168});
+  }
   EXPECT_EQ(TitleScene_GetResult(), kTitleResultMainMenu);
   EXPECT_EQ(FramesToLeave(40), 16);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu);
