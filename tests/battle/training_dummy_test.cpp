@@ -140,6 +140,28 @@ TEST_F(TrainingDummyTest, FnTwoWithNothingRecordedAndTheQuickRestartDoNothing) {
   EXPECT_EQ(Training_ControlState(), kControlDummy);
 }
 
+// Playback kind 1 loops: as the slot ends another enabled slot (here the
+// same) plays from its start; the dummy never goes back to the computer.
+TEST_F(TrainingDummyTest, TheLoopKindPlaysTheSlotAgainAsItEnds) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  Play(b, kRecordAPunch);
+  const int32_t recorded = InputLog_SlotFrames(kInputLogDummy, 3);
+  ASSERT_GT(recorded, 0);
+  TrainingSetting().block.replayType = 1;
+  Play(b, kPlayBack);
+  int32_t restarts = 0, last = 0;
+  for (int32_t i = 0; i < 2 * recorded + 10; ++i) {
+    b.Step(Input("5"));
+    ASSERT_TRUE(Training_IsPlaying()) << "frame " << i;
+    const int32_t at = InputLog_Get(kInputLogDummy).count;
+    restarts += at < last ? 1 : 0;
+    last = at;
+  }
+  EXPECT_EQ(restarts, 2);
+  EXPECT_EQ(Btl_GetActiveFighter(1)->control_kind, 0);
+}
+
 // The punch of the demo fighters (pattern 2 of data/chars/demo_b.txt): three
 // frames before its attack frame, four attack frames, five to recover; the
 // panel counts the start-up to the first attack frame and the whole action
