@@ -303,8 +303,8 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
         (!options.checksums_path.empty() && !watched_checksums) || !options.screenshot_frames.empty() ||
         options.synctest_distance != 0 || NetRun(options) || options.side != -1 || options.cpu_sides != 0 ||
         colors_given) {
-      *error = "--inputs, --random-inputs, --checksums, --screenshot-at, --synctest, --netplay, --spectate, --cpu, "
-               "--colors and --versus need --battle A,B (--checksums also goes with --pads)";
+      *error = "--random-inputs, --checksums, --synctest, --netplay, --spectate, --cpu, --colors and --versus "
+               "need --battle A,B (--checksums also goes with --pads or --inputs)";
       return false;
     }
     if (!watched_checksums) return true;

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "app/battle_runner.h"
+#include "app/scene_log.h"
 #include "battle/runner_input.h"
 #include "platform/file_system.h"
 
@@ -16,6 +18,7 @@ const char* UsageText() {
   return
       "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--no-draw] [--frames N] [--runtime-dir DIR]\n"
       "               [--close-at N] [--print-screen-at N,M,...] [--pads FILE [--checksums FILE]] [--keys FILE]\n"
+      "               [--scene-log FILE]\n"
       "               [--print-fps] [--trace-steps] [--verbose] [--storefront-fail init|stats] [--seed N]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
@@ -78,6 +81,8 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       }
     } else if (std::strcmp(arg, "--pads") == 0 && has_value) {
       options.pads_path = argv[++i];
+    } else if (std::strcmp(arg, "--scene-log") == 0 && has_value) {
+      line->scene_log_path = argv[++i];
     } else if (std::strcmp(arg, "--keys") == 0 && has_value) {
       options.keys_path = argv[++i];
     } else if (std::strcmp(arg, "--battle") == 0 && has_value) {
@@ -162,6 +167,26 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
   options.data_root = vrk::AbsolutePath(options.data_root);
   options.save_root = vrk::AbsolutePath(options.save_root);
   options.runtime_dir = vrk::AbsolutePath(options.runtime_dir);
+  // A plain start takes the battle run's switches for its own: one input
+  // file format plays any run, and one picture switch shoots any scene
+  // (counted in the game's frames, as --print-screen-at counts them).
+  if (error.empty() && !options.battle.enabled) {
+    if (!options.battle.inputs_path.empty()) {
+      if (!options.pads_path.empty()) {
+        error = "--inputs and --pads both play the pads: give one";
+      } else {
+        options.pads_path = options.battle.inputs_path;
+        options.battle.inputs_path.clear();
+      }
+    }
+    if (!options.battle.screenshot_frames.empty()) {
+      std::vector<int64_t>& frames = options.print_screen_frames;
+      frames.insert(frames.end(), options.battle.screenshot_frames.begin(), options.battle.screenshot_frames.end());
+      std::sort(frames.begin(), frames.end());
+      frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+      options.battle.screenshot_frames.clear();
+    }
+  }
   if (error.empty() && options.no_draw && !options.battle.screenshot_frames.empty())
     error = "--screenshot-at wants pictures, which --no-draw does not draw";
   if (error.empty() && options.no_draw && !options.print_screen_frames.empty())
@@ -193,6 +218,8 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
                                          &line->battle_frames, &error)) {
     if (error.empty()) error = "the battle run cannot start";
   }
+  // Opened last, so that a refused run leaves no empty log behind.
+  if (error.empty() && !line->scene_log_path.empty()) OpenSceneLog(line->scene_log_path, &error);
   return error.empty();
 }
 

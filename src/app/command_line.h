@@ -21,6 +21,8 @@ struct CommandLine {
   bool trace_steps = false;
   // The battle's log lines on stderr as well (a normal run prints errors only).
   bool verbose = false;
+  // --scene-log: where the run writes each scene change and battle (app/scene_log.h).
+  std::string scene_log_path;
   // Set for --version and --help: what to print before exiting with 0.
   std::string print_and_exit;
   // Set when the run is refused: the message; the binary exits with

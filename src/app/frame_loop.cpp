@@ -15,6 +15,7 @@
 #include "app/local_colours.h"
 #include "app/replay_keep.h"
 #include "app/match_end_leave.h"
+#include "app/scene_log.h"
 #include "core/step_trace.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
@@ -302,6 +303,9 @@ int RunGameFrame() {
       battle::ClearKeepTargetFlag();
       TraceStep("UpdateScene");
       if (UpdateScene(frame.KeepRunning) != 1) frame.KeepRunning = 0;
+      // Before the match's end moves the flow on, while the battle still
+      // holds its result.
+      FollowBattleAfterDispatch();
       // What the battle's rounds and decided match leave for the records.
       match::RecordBattleResults();
       // A --battle run's recorded match that has just ended goes into the

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/frame_loop.h"
 #include "app/game_main.h"
+#include "app/scene_log.h"
 #include "battle/battle_proc.h"
 #include "core/step_trace.h"
 #include "platform/window.h"
@@ -57,9 +58,17 @@ int main(int argc, char** argv) {
   EnableStepTrace(trace_steps);
   battle::BtlProc_SetLogEcho(line.verbose);
 
+  app::FollowSceneFlow();
   const int code = app::GameMain(options);
   vrk::ShutdownVideo();
   app::FinishBattleRun(stdout);
+  app::CloseSceneLog();
+  // A headless run shows nothing: it says how far it got (a battle run
+  // prints its own summary above); a start that ran no frame (a second
+  // copy sent away) has nothing to say.
+  if (options.headless && !options.battle.enabled && app::LastSceneRun() != 0) {
+    std::printf("%s\n", app::FormatGameExitLine(app::GameFrame().frame_counter).c_str());
+  }
   if (print_fps) {
     std::printf("frame rate: %d\nframes: %d\nframe rates:", app::GetFrameRate(), app::GameFrame().frame_counter);
     for (int rate : app::FrameRateHistory()) std::printf(" %d", rate);

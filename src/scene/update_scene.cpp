@@ -26,6 +26,8 @@ namespace {
 // scene says so once per visit instead of once per frame.
 int32_t g_reported_scene = 0;
 
+SceneChangeHook g_scene_change_hook = nullptr;
+
 void ReportMissingScene(const char* name) {
   if (g_reported_scene == g_SceneControl.scene_no) return;
   g_reported_scene = g_SceneControl.scene_no;
@@ -388,6 +390,8 @@ int32_t StopSceneLoaderOnStartup() {
   return 1;
 }
 
+void SetSceneChangeHook(SceneChangeHook hook) { g_scene_change_hook = hook; }
+
 int32_t UpdateScene(int32_t running) {
   SceneControl& sc = g_SceneControl;
   // 1. Shutdown request.
@@ -400,6 +404,7 @@ int32_t UpdateScene(int32_t running) {
   if (PrevSceneNo == scene_no::kNone) {
     PrevSceneNo = sc.scene_no;
     g_reported_scene = 0;
+    if (g_scene_change_hook != nullptr) g_scene_change_hook(sc.scene_no);
   }
   if (sc.scene_no != PrevSceneNo) {
     if (PrevSceneNo == scene_no::kBattle && sc.scene_no != scene_no::kArcadeTalk) {
@@ -407,6 +412,7 @@ int32_t UpdateScene(int32_t running) {
     }
     PrevSceneNo = sc.scene_no;
     g_reported_scene = 0;
+    if (g_scene_change_hook != nullptr) g_scene_change_hook(sc.scene_no);
   }
   // 3. Side timer overlay.
   if (g_BtlSetting.IsTrainingAC()) {

@@ -12,6 +12,13 @@ namespace scene {
 // the game running, 0 to end the game thread. Game thread only.
 int32_t UpdateScene(int32_t running);
 
+// Told the scene about to run whenever it is not the one the last call ran
+// (and at the first call): the game's scene log and exit summary follow the
+// flow through it without every scene knowing. Null (the default) tells no
+// one. Game thread only.
+using SceneChangeHook = void (*)(int32_t scene_no);
+void SetSceneChangeHook(SceneChangeHook hook);
+
 // The broken-session check that the dispatcher and most scene procedures run:
 // sets NetSessionCheckSwitch to `check_switch`, asks whether the network
 // session broke and, when it did, leaves it (which moves the game to the

@@ -53,7 +53,10 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
       {{"--battle", "demo_a,demo_b", "--random-inputs", "seven"}, "--random-inputs wants a seed"},
       {{"--battle", "demo_a,demo_b", "--screenshot-at", "5,0"}, "--screenshot-at wants frame numbers from 1 up"},
       {{"--battle", "demo_a,demo_b", "--screenshot-at", "5", "--no-draw"}, "which --no-draw does not draw"},
-      {{"--inputs", good}, "need --battle A,B"},
+      {{"--inputs", good, "--pads", good}, "--inputs and --pads both play the pads: give one"},
+      {{"--inputs", bad}, bad + ": line 4: "},
+      {{"--random-inputs", "3"}, "need --battle A,B"},
+      {{"--scene-log", dir + "/no/such/scenes.txt"}, "--scene-log: " + dir + "/no/such/scenes.txt cannot be written"},
       {{"--seed", "seven"}, "--seed wants a number from 0 to 4294967295"},
       {{"--seed", "4294967296"}, "--seed wants a number from 0 to 4294967295"},
       {{"--battle", "demo_a,demo_b", "--synctest", "0"}, "--synctest wants a check distance from 1 to 15"},
@@ -120,6 +123,25 @@ TEST(CommandLine, GameArgumentsPassThroughAndABattleRunGetsItsFrameLimit) {
   EXPECT_EQ(line.options.close_at_frame, 30);
   EXPECT_EQ(line.options.print_screen_frames, (std::vector<int64_t>{4, 9}));
   EXPECT_TRUE(line.options.command_line.empty());
+
+  // A plain start plays the battle run's input file on the pads and takes
+  // its picture switch, in the game's own frames.
+  const std::string inputs = WriteFile(MakeDir(), "inputs.txt", "3 6A 5\n");
+  line = Read({"--inputs", inputs, "--screenshot-at", "12,4", "--print-screen-at", "9,4"}, &starts);
+  ASSERT_TRUE(starts) << line.error;
+  EXPECT_EQ(line.options.pads_path, inputs);
+  EXPECT_EQ(line.options.pad_script.Length(), 3);
+  EXPECT_TRUE(line.options.battle.inputs_path.empty());
+  EXPECT_TRUE(line.options.battle.scene_flow);
+  EXPECT_EQ(line.options.print_screen_frames, (std::vector<int64_t>{4, 9, 12}));
+  EXPECT_TRUE(line.options.battle.screenshot_frames.empty());
+  // ... and a battle run keeps both as its own, counted from the battle.
+  line = Read({"--battle", "demo_a,demo_b", "--inputs", inputs, "--screenshot-at", "12"}, &starts);
+  ASSERT_TRUE(starts) << line.error;
+  EXPECT_TRUE(line.options.pads_path.empty());
+  EXPECT_EQ(line.options.battle.inputs_path, inputs);
+  EXPECT_EQ(line.options.battle.screenshot_frames, (std::vector<int64_t>{12}));
+  EXPECT_TRUE(line.options.print_screen_frames.empty());
 
   line = Read({"--battle", "demo_a,demo_b", "--random-inputs", "7", "--frames", "12", "--cpu", "2"}, &starts);
   ASSERT_TRUE(starts) << line.error;

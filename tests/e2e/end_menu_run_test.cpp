@@ -4,7 +4,10 @@
 // choose once again and the same pair fights again; after the second
 // knock-out player 1 chooses back to select (player 2 once again: the
 // larger choice holds) and the select opens with its cursors on the pair
-// that fought.
+// that fought; it leaves the select for the title. The run is driven as a
+// player's walkthrough would be: --inputs plays the pads from the plain
+// start, --screenshot-at takes the pictures, and the scene log it writes is
+// set line by line beside the kept one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -140,12 +143,27 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
           "1 2 5      # player 1: back to select\n"
           "10 5 5\n"
           "1 5A 5A    # player 2 decides once again: the larger choice holds\n"
-          "180 5 5    # the select opens again\n");
+          "180 5 5    # the select opens again\n"
+          "1 5B 5     # its exit question\n"
+          "30 5 5\n"
+          "1 8 5      # up to accept\n"
+          "10 5 5\n"
+          "1 5A 5     # leave: the title\n"
+          "40 5 5\n");
   const std::string sums = dir + "/sums.txt";
+  const std::string log = dir + "/scenes.txt";
   // --verbose: the battle log on stderr names each match it prepares.
-  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--pads", pads,
-                               "--checksums", sums, "--print-screen-at", "2161,3611", "--frames", "3621"});
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--inputs", pads,
+                               "--checksums", sums, "--screenshot-at", "2161,3611", "--scene-log", log, "--frames",
+                               "3704"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
+  // Where the run went, scene by scene, and the two battles' fighters, mode
+  // and winner. The frames are left out of the comparison: a battle starts
+  // when its fighters have loaded on a thread, a frame or two later on a
+  // loaded machine. After a meant change, rewrite the kept log and read it:
+  //   SCENE_LOG_WRITE=1 build/test/tests/e2e/e2e_tests --gtest_filter='EndMenuRun.*'
+  ExpectSameSceneLog(ReadWholeFile(log), "end_menu_scene_log.txt");
+  EXPECT_NE(run.out.find("game: frames 3704, last scene 3 title\n"), std::string::npos) << run.out;
   // The match went through the win demo, with its script, to the
   // end-of-match menu, and the replay was saved from it.
   EXPECT_EQ(run.err.find("win demo: cannot load"), std::string::npos) << run.err;

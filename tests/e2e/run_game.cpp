@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -128,6 +131,62 @@ std::string ReadWholeFile(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::vector<int> ScenePath(const std::string& log) {
+  std::vector<int> scenes;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    long long frame = 0;
+    int scene = 0;
+    if (std::sscanf(line.c_str(), "%lld scene %d ", &frame, &scene) == 2) scenes.push_back(scene);
+  }
+  return scenes;
+}
+
+std::vector<std::string> BattleLines(const std::string& log) {
+  std::vector<std::string> battles;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t blank = line.find(' ');
+    if (blank != std::string::npos && line.compare(blank + 1, 7, "battle ") == 0) battles.push_back(line.substr(blank + 1));
+  }
+  return battles;
+}
+
+namespace {
+
+std::vector<std::string> SceneLogLinesWithoutFrames(const std::string& log) {
+  std::vector<std::string> out;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t blank = line.find(' ');
+    out.push_back(blank == std::string::npos ? line : line.substr(blank + 1));
+  }
+  return out;
+}
+
+}  // namespace
+
+void ExpectSameSceneLog(const std::string& log, const std::string& kept_name) {
+  const std::string kept_path = std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/" + kept_name;
+  const char* write = getenv("SCENE_LOG_WRITE");
+  if (write != nullptr && write[0] == '1') {
+    std::ofstream(kept_path, std::ios::binary) << log;
+    return;
+  }
+  const std::vector<std::string> got = SceneLogLinesWithoutFrames(log);
+  const std::vector<std::string> want = SceneLogLinesWithoutFrames(ReadWholeFile(kept_path));
+  ASSERT_FALSE(want.empty()) << kept_path << " is missing or empty";
+  for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+    EXPECT_EQ(i < got.size() ? got[i] : "(no line)", i < want.size() ? want[i] : "(no line)")
+        << "line " << i + 1 << " of the scene log\n"
+        << log;
+    if (i < got.size() && i < want.size() && got[i] != want[i]) break;
+  }
 }
 
 std::vector<int> NotBuiltScenesReached(const std::string& err) {

@@ -70,5 +70,16 @@ std::string AfterBoot(const std::string& frames);
 std::string WritePadsFile(const std::string& dir, const std::string& text);
 // A file's whole bytes ("" when it cannot be read).
 std::string ReadWholeFile(const std::string& path);
+// A --scene-log file's scene numbers, in the order the run went through
+// them.
+std::vector<int> ScenePath(const std::string& log);
+// Its battle lines without their frames ("battle start demo_a demo_b
+// versus", "battle end winner 1P"), in order.
+std::vector<std::string> BattleLines(const std::string& log);
+// Sets a --scene-log file beside the kept one in tests/e2e/data, line for
+// line, each line's frame left out (a battle starts behind a threaded load,
+// a frame or two late on a loaded machine). SCENE_LOG_WRITE=1 rewrites the
+// kept file instead.
+void ExpectSameSceneLog(const std::string& log, const std::string& kept_name);
 // The scene numbers of the "not built yet" screens a run reached, in order.
 std::vector<int> NotBuiltScenesReached(const std::string& err);

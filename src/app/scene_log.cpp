@@ -1,0 +1,190 @@
+#include "app/scene_log.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "app/frame_loop.h"
+#include "battle/battle_finish.h"
+#include "battle/battle_result.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_state.h"
+#include "battle/replay_recorder.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "scene/scene_control.h"
+#include "scene/update_scene.h"
+#include "select/battle_slot_list.h"
+
+namespace app {
+namespace {
+
+std::mutex g_scene_log_mutex;
+std::FILE* g_scene_log = nullptr;
+int32_t g_last_scene_run = 0;
+// A battle is "on" from its first frame past its entry until the flow
+// leaves it; its end is written once, at the match's end or on leaving.
+bool g_logged_battle_on = false;
+bool g_logged_battle_ended = false;
+
+// Scene 12 is where the battle hands over to its win demo (and a story
+// battle to its talk); the battle is not over by going there.
+constexpr int32_t kSceneAfterBattle = scene::scene_no::kArcadeTalk;
+
+int64_t SceneLogFrame() { return static_cast<int64_t>(GameFrame().frame_counter) + 1; }
+
+void WriteSceneLogLine(const std::string& text) {
+  std::lock_guard<std::mutex> lock(g_scene_log_mutex);
+  if (g_scene_log == nullptr) return;
+  std::fprintf(g_scene_log, "%lld %s\n", static_cast<long long>(SceneLogFrame()), text.c_str());
+  // Flushed at once: a run that crashes or is killed still shows how far it got.
+  std::fflush(g_scene_log);
+}
+
+void NoteSceneChange(int32_t scene_no) {
+  g_last_scene_run = scene_no;
+  WriteSceneLogLine("scene " + std::to_string(scene_no) + " " + SceneLogName(scene_no));
+}
+
+// The side's fighter as the battle holds it (its folder name); a battle the
+// select did not set up (a story's, the battle runner's) has no slot to ask.
+std::string SceneLogFighter(int32_t side) {
+  const char* name = battle::BtlCharaTbl_GetName(battle::BtlState().BtlPcInfo[side].chara_no);
+  if (name == nullptr || name[0] == '\0') name = selection::CharaSelectSlot_GetCharaName(side);
+  return name != nullptr && name[0] != '\0' ? name : "?";
+}
+
+const char* SceneLogSinglePlayMode(int32_t kind) {
+  switch (kind) {
+    case core::kSinglePlayNormal: return "arcade";
+    case core::kSinglePlayTrainingAC: return "training";
+    case core::kSinglePlayScoreAttack: return "score-attack";
+    case core::kSinglePlayTimeAttack: return "time-attack";
+    case core::kSinglePlaySurvival: return "survival";
+    case core::kSinglePlayCsStory: return "story";
+    case core::kSinglePlayCpuBattle: return "cpu-battle";
+    default: return "single";
+  }
+}
+
+std::string SceneLogMode() {
+  const core::CBtlSetting& s = core::g_BtlSetting;
+  if (s.IsDemo()) return "demonstration";
+  if (battle::ReplayRec_IsPlaying()) return "replay";
+  switch (s.GetGameMode()) {
+    case 0: return SceneLogSinglePlayMode(s.GetSinglePlayKind());
+    case 1:
+    case 2: return "versus";
+    case 3: return "training";
+    case 4: return "tutorial";
+    case 5: return "lesson";
+    default: return "mode-" + std::to_string(s.GetGameMode());
+  }
+}
+
+void EndLoggedBattle(const char* winner) {
+  g_logged_battle_ended = true;
+  WriteSceneLogLine(std::string("battle end winner ") + winner);
+}
+
+}  // namespace
+
+bool OpenSceneLog(const std::string& path, std::string* error) {
+  std::lock_guard<std::mutex> lock(g_scene_log_mutex);
+  if (g_scene_log != nullptr) std::fclose(g_scene_log);
+  g_scene_log = std::fopen(path.c_str(), "w");
+  if (g_scene_log == nullptr) {
+    *error = "--scene-log: " + path + " cannot be written";
+    return false;
+  }
+  return true;
+}
+
+void CloseSceneLog() {
+  std::lock_guard<std::mutex> lock(g_scene_log_mutex);
+  if (g_scene_log != nullptr) std::fclose(g_scene_log);
+  g_scene_log = nullptr;
+}
+
+void FollowSceneFlow() {
+  g_last_scene_run = 0;
+  g_logged_battle_on = false;
+  g_logged_battle_ended = false;
+  scene::SetSceneChangeHook(&NoteSceneChange);
+}
+
+void FollowBattleAfterDispatch() {
+  const int32_t now = scene::g_SceneControl.scene_no;
+  // The battle scene sets itself up again for each round (and for a
+  // replay's seek): an entry code there is the same battle going on. It
+  // starts on its first frame past its first entry.
+  if (now == scene::scene_no::kBattle) {
+    if (!g_logged_battle_on && core::SceneEntryCode == 0) {
+      g_logged_battle_on = true;
+      g_logged_battle_ended = false;
+      WriteSceneLogLine("battle start " + SceneLogFighter(0) + " " + SceneLogFighter(1) + " " + SceneLogMode());
+    }
+    if (g_logged_battle_on && !g_logged_battle_ended && battle::BtlRound_IsMatchOver()) {
+      const int32_t winner = battle::BtlResult_Get().winner;
+      EndLoggedBattle(winner == 0 ? "1P" : winner == 1 ? "2P" : "none");
+    }
+    return;
+  }
+  // The battle's own after-scene keeps it on; anywhere else it is over, as
+  // left when it did not reach its end.
+  if (now == kSceneAfterBattle) return;
+  if (g_logged_battle_on && !g_logged_battle_ended) EndLoggedBattle("none");
+  g_logged_battle_on = false;
+}
+
+std::string SceneLogName(int32_t scene_no) {
+  switch (scene_no) {
+    case 1: return "battle";
+    case 2: return "start-up";
+    case 3: return "title";
+    case 4: return "mode dispatch";
+    case 5: return "main menu";
+    case 6: return "arcade menu";
+    case 7: case 8: case 9: return "arcade result";
+    case 10: return "boot sequence";
+    case 11: return "ending";
+    case 12: return "win demo";
+    case 13: return "continue";
+    case 15: return "VS screen";
+    case 16: return "black interval";
+    case 17: return "rankings";
+    case 18: return "game over";
+    case 19: return "game clear";
+    case 20: return "new fighter";
+    case 21: return "system settings";
+    case 22: return "options";
+    case 23: return "replay viewer";
+    case 24: return "character select";
+    case 25: return "story select";
+    case 26: case 27: case 28: case 29: case 30: return "talk";
+    case 31: return "test menu";
+    case 32: return "demonstration VS screen";
+    case 34: return "event logo";
+    case 38: return "exit";
+    case 40: return "tutorial menu";
+    case 41: return "language reload";
+    case 42: return "light character select";
+    case 44: return "gallery";
+    case 45: return "customize";
+    case 46: return "replay menu";
+    case 47: return "single-player menu";
+    case 48: return "single battle start";
+    case 49: return "network menu";
+    case 53: return "soft reset";
+    default: return "scene " + std::to_string(scene_no);
+  }
+}
+
+int32_t LastSceneRun() { return g_last_scene_run; }
+
+std::string FormatGameExitLine(int64_t frames) {
+  return "game: frames " + std::to_string(frames) + ", last scene " + std::to_string(g_last_scene_run) + " " +
+         SceneLogName(g_last_scene_run);
+}
+
+}  // namespace app

@@ -1,0 +1,42 @@
+// Public header of src/app (namespace app).
+// Where a run went: the scene log (--scene-log FILE) and the line a
+// headless run prints at exit. The log has one line per scene change and
+// one per battle start and end, each led by the frame it happened in (the
+// frame the pad script's lines count, from 1):
+//
+//   198 scene 3 title
+//   1043 battle start demo_b demo_a versus
+//   1690 battle end winner 1P
+//
+// A scene line names the scene that runs from that frame on; a battle's
+// start line its two fighters (left side first) and its mode, its end line
+// the winning side (1P, 2P, or none for a draw or a battle left before its
+// end). Game thread only, but for the open and close around the game.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+// Opens (emptying) the scene log; false with a message when it cannot be
+// written. Without it nothing is logged, but the flow is still followed for
+// the exit line.
+bool OpenSceneLog(const std::string& path, std::string* error);
+// Writes what is left and closes the log.
+void CloseSceneLog();
+
+// Follows the scene flow from the next dispatch on.
+void FollowSceneFlow();
+// After each dispatch: notes a battle that began or ended in it.
+void FollowBattleAfterDispatch();
+
+// A scene's name as the log writes it ("scene N" for a number that has no
+// scene).
+std::string SceneLogName(int32_t scene);
+// The scene the last dispatch ran; 0 before the first.
+int32_t LastSceneRun();
+// What a plain start prints at exit: "game: frames 3000, last scene 3 title".
+std::string FormatGameExitLine(int64_t frames);
+
+}  // namespace app

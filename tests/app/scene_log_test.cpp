@@ -1,0 +1,107 @@
+// The scene log's battle lines, frame by frame without a game: a battle is
+// written as started on its first frame past its entry, as ended once, with
+// its winner, when the match is over, and as left (no winner) when the flow
+// goes elsewhere before its end; its win demo (scene 12) does not end it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/frame_loop.h"
+#include "app/scene_log.h"
+#include "battle/battle_finish.h"
+#include "battle/battle_result.h"
+#include "core/mode_words.h"
+#include "scene/scene_control.h"
+
+namespace {
+
+struct SceneLogStep {
+  int32_t scene;
+  int32_t entry_code;
+  int32_t round_end_action;  // 1: the match is over
+  int32_t winner;
+};
+
+// Runs the steps through the after-dispatch check, one frame each, and
+// gives back the log's lines without their frames or fighters.
+std::vector<std::string> SceneLogRun(const std::vector<SceneLogStep>& steps) {
+  char dir[] = "/tmp/vrk_scene_log_XXXXXX";
+  const std::string path = std::string(mkdtemp(dir) != nullptr ? dir : "/tmp") + "/scenes.txt";
+  std::string error;
+  EXPECT_TRUE(app::OpenSceneLog(path, &error)) << error;
+  app::FollowSceneFlow();
+  for (const SceneLogStep& s : steps) {
+    scene::g_SceneControl.scene_no = s.scene;
+    core::SceneEntryCode = s.entry_code;
+    battle::BtlRound_SetRoundEndAction(s.round_end_action);
+    battle::BtlResult_Get().winner = s.winner;
+    app::FollowBattleAfterDispatch();
+    ++app::GameFrame().frame_counter;
+  }
+  app::CloseSceneLog();
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    line = line.substr(line.find(' ') + 1);
+    // The fighters are whatever the battle tables of this process hold: the
+    // mode alone is kept.
+    if (line.rfind("battle start ", 0) == 0) line = "battle start " + line.substr(line.rfind(' ') + 1);
+    lines.push_back(line);
+  }
+  battle::BtlRound_SetRoundEndAction(-1);
+  core::SceneEntryCode = 0;
+  scene::g_SceneControl.scene_no = 1;
+  return lines;
+}
+
+TEST(SceneLog, BattlesAreWrittenOnceFromStartToEnd) {
+  const struct {
+    const char* what;
+    std::vector<SceneLogStep> steps;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"won, its win demo, then the next scene",
+       {{15, 0, -1, -1}, {1, 1, -1, -1}, {1, 0, -1, -1}, {1, 0, -1, -1}, {1, 0, 1, 1}, {1, 0, 1, 1}, {12, 1, 1, 1},
+        {12, 0, 1, 1}, {15, 1, -1, -1}},
+       {"battle start arcade", "battle end winner 2P"}},
+      {"left from the pause before its end",
+       {{1, 1, -1, -1}, {1, 0, -1, -1}, {5, 1, -1, -1}, {5, 0, -1, -1}},
+       {"battle start arcade", "battle end winner none"}},
+      {"a drawn match",
+       {{1, 0, -1, -1}, {1, 0, 2, -1}, {13, 1, 2, -1}},
+       {"battle start arcade", "battle end winner none"}},
+      // A story battle's talk (scene 12) in the middle keeps it going.
+      {"a talk in the middle, then won",
+       {{1, 0, -1, -1}, {12, 1, -1, -1}, {12, 0, -1, -1}, {1, 0, -1, -1}, {1, 0, 1, 0}},
+       {"battle start arcade", "battle end winner 1P"}},
+      {"once again: two battles",
+       {{1, 0, -1, -1}, {1, 0, 1, 0}, {12, 1, 1, 0}, {15, 1, -1, -1}, {1, 1, -1, -1}, {1, 0, -1, -1}, {1, 0, 1, 1}},
+       {"battle start arcade", "battle end winner 1P", "battle start arcade", "battle end winner 2P"}},
+      // Each round (and a replay's seek) sets the battle scene up again.
+      {"three rounds: one battle",
+       {{1, 1, -1, -1}, {1, 0, -1, -1}, {1, 1, 255, -1}, {1, 0, -1, -1}, {1, 1, 255, -1}, {1, 0, -1, -1}, {1, 0, 1, 0}},
+       {"battle start arcade", "battle end winner 1P"}},
+      {"no battle", {{3, 1, -1, -1}, {5, 0, -1, -1}, {1, 1, -1, -1}}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SceneLogRun(c.steps), c.want) << c.what;
+}
+
+TEST(SceneLog, TheExitLineNamesTheFramesAndTheLastScene) {
+  EXPECT_EQ(app::SceneLogName(24), "character select");
+  EXPECT_EQ(app::SceneLogName(14), "scene 14");
+  const std::string line = app::FormatGameExitLine(3000);
+  EXPECT_EQ(line.rfind("game: frames 3000, last scene ", 0), 0u) << line;
+}
+
+TEST(SceneLog, ALogThatCannotBeWrittenIsRefused) {
+  std::string error;
+  EXPECT_FALSE(app::OpenSceneLog("/nonexistent-folder/scenes.txt", &error));
+  EXPECT_EQ(error, "--scene-log: /nonexistent-folder/scenes.txt cannot be written");
+}
+
+}  // namespace
