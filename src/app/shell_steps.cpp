@@ -18,7 +18,6 @@
 #include "customize/customize_scene.h"
 #include "customize/menu_character_menu.h"
 #include "customize/title_words.h"
-#include "app/gallery_sound_stand_in.h"
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
 #include "app/replay_keep.h"
@@ -53,6 +52,7 @@
 #include "audio/bgm_player.h"
 #include "audio/sound_startup.h"
 #include "gallery/gallery_scene.h"
+#include "gallery/gallery_sound_player.h"
 #include "ranking/ranking_scene.h"
 #include "menus/boot_sequence.h"
 #include "menus/command_list.h"
@@ -339,9 +339,9 @@ void InitDrawingFontsAndScenes() {
   InstallWinDemoHosts();
   // The options: their list and pages.
   RegisterScene(scene_no::kOptions, &options::OptionsScene());
-  // The gallery; its voice, music and win-demo lists are not built yet.
+  // The gallery, with its player of voices, music and win demos.
   gallery::InstallGalleryScene();
-  InstallGallerySoundStandIn();
+  gallery::SetGallerySoundPlayer(&gallery::GallerySoundPlayerInstance());
   // The local rankings, from the main menu.
   ranking::InstallRankingScene();
   InstallNotBuiltScreens();

@@ -549,7 +549,7 @@ void CGalleryScene::Work::Draw() {
       return;
     case kGalleryViewer: DrawViewer(); return;
     case kGallerySound:
-      if (!scene::IsColorFadeActive() && g_sound_player != nullptr) {
+      if (sound_open && g_sound_player->Showing()) {
         g_sound_player->Draw();
         scene::DrawColorFade();
         return;

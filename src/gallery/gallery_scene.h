@@ -47,6 +47,9 @@ class GallerySoundPlayer {
   virtual bool Update() = 0;
   virtual void Draw() = 0;
   virtual void Release() = 0;
+  // Whether the player's own picture is up (the gallery draws its grid
+  // under the fades before and after).
+  virtual bool Showing() const { return false; }
 };
 void SetGallerySoundPlayer(GallerySoundPlayer* player);
 

@@ -227,6 +227,21 @@ int main(int argc, char** argv) {
     ok = WriteFile(root + "se/mainmenu_se/" + name + "/sys_010_s_0600.wav", WaveImage(Voice(call, 22050, 0.5), 1, 22050)) &&
          ok;
   }
+  // The gallery's voice lists (se/gallery/): each fighter's ready call and
+  // its victory cheer, four and three syllables in its own pitch.
+  for (const auto& [name, base] : std::vector<std::pair<std::string, double>>{{"demo_a", 190.0}, {"demo_b", 130.0}}) {
+    for (int line = 0; line < 2; ++line) {
+      std::vector<Syllable> call;
+      const int syllables = line == 0 ? 4 : 3;
+      for (int n = 0; n < syllables; ++n) {
+        const double f1 = 380.0 + 90.0 * ((n + 2 * line) % 4), f2 = 2000.0 - 170.0 * ((n + line) % 5);
+        const double lift = line == 1 ? 1.1 + 0.08 * n : 1.0 - 0.04 * n;
+        call.push_back({base * lift, base * lift * 0.95, f1, f2, f1 + 60.0, f2 - 120.0, 0.14, n == 0 ? 0.0 : 0.02});
+      }
+      const std::string file = "se/gallery/" + name + (line == 0 ? "_ready.wav" : "_cheer.wav");
+      ok = WriteFile(root + file, WaveImage(Voice(call, 22050, 0.5), 1, 22050)) && ok;
+    }
+  }
   // The character select's lines (se/charaselect_se/<fighter>/): two idle
   // calls while the cursor rests on the fighter, then its shout when it is
   // chosen; three, four and two syllables in the fighter's own pitch.
