@@ -53,6 +53,7 @@
 #include "audio/sound_startup.h"
 #include "gallery/gallery_scene.h"
 #include "gallery/gallery_sound_player.h"
+#include "menus/system_setting_scene.h"
 #include "ranking/ranking_scene.h"
 #include "menus/boot_sequence.h"
 #include "menus/command_list.h"
@@ -344,6 +345,10 @@ void InitDrawingFontsAndScenes() {
   gallery::SetGallerySoundPlayer(&gallery::GallerySoundPlayerInstance());
   // The local rankings, from the main menu.
   ranking::InstallRankingScene();
+  // The system settings screen (the mode dispatch's "Option" entry) and the
+  // language reload after the options change the language.
+  menus::InstallSystemSettingScene();
+  InstallLanguageReload();
   InstallNotBuiltScreens();
   // The training set-up rides in the system save data.
   training::TrainingSettings_InstallSaveHost();

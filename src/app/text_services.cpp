@@ -1,5 +1,13 @@
 #include "app/text_services.h"
 
+#include <utility>
+
+#include "customize/customize_items.h"
+#include "gallery/gallery_lists.h"
+#include "menus/language_reload_scene.h"
+#include "options/option_texts.h"
+#include "save/sysdata_save_flow.h"
+
 #include "scene/credit_service.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
@@ -53,6 +61,25 @@ void ReloadLanguageTexts(int32_t language) {
   talk::LoadEndingCgInfo();
   training::PauseMenu_FreeText();
   training::PauseMenu_LoadText();
+}
+
+void InstallLanguageReload() {
+  menus::LanguageReloadSteps steps;
+  // The new language's folder comes first on the search path before any
+  // table is read again.
+  steps.enter = [](int32_t language) { gfx::SetLanguageSearchPath(language); };
+  steps.run = [](int32_t language) {
+    ReloadLanguageTexts(language);
+    const bool options = options::ReloadOptionTexts();
+    const bool dialog = LoadIpPlusDialogText();
+    const bool save_texts = save::SaveLoadText_Load();
+    customize::CustomizeItems_LoadAll();
+    customize::CustomizePlayerInfoText_Load();
+    gallery::GalleryLists_Load();
+    return options && dialog && save_texts;
+  };
+  steps.finish = [] { gfx::SetReplaceWordList(&gfx::GetGlobalReplaceWords()); };
+  menus::InstallLanguageReloadScene(std::move(steps));
 }
 
 void ReleaseFontsAndTexts() {

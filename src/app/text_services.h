@@ -13,6 +13,9 @@ namespace app {
 void StartUpLoadFontsAndTexts(int32_t storefront_language);
 // The language reload of the options screen.
 void ReloadLanguageTexts(int32_t language);
+// Scene 41 with the reload's steps: the search path, then the fonts and
+// every language table again.
+void InstallLanguageReload();
 // Frees what start-up loaded (before the device goes).
 void ReleaseFontsAndTexts();
 // The credit service's calls up into the profiles, the name entry and the

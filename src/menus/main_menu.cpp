@@ -26,6 +26,9 @@ struct MainMenuState {
   // it is answered.
   bool notice_checked = false;
   bool notice_open = false;
+  // A mode the main menu screen chose before handing over to the dispatch:
+  // the list built on entry starts with it chosen.
+  bool handed_over = false;
 };
 MainMenuState g_menu;
 
@@ -36,7 +39,8 @@ constexpr int32_t kEntryCodeFromMenu = 90;
 
 void BuildMainMenuList() {
   g_menu.built = true;
-  g_menu.chosen = false;
+  g_menu.chosen = g_menu.handed_over;
+  g_menu.handed_over = false;
   g_menu.notice_checked = false;
   g_menu.notice_open = false;
 }
@@ -80,6 +84,12 @@ void MainMenu_Choose(const std::string& mode, int32_t side) {
   g_menu.chosen = true;
   g_menu.mode = mode;
   g_menu.side = side;
+}
+
+void MainMenu_HandOver(const std::string& mode, int32_t side) {
+  MainMenu_Choose(mode, side);
+  g_menu.chosen = false;
+  g_menu.handed_over = true;
 }
 
 std::string MainMenu_ChosenModeName() { return g_menu.mode; }

@@ -27,6 +27,9 @@ bool MainMenuListBuilt();
 // The entry chosen by its mode name ("CpuBattle", "Training", "ExitGame"...)
 // and the side that chose it (-1 for none).
 void MainMenu_Choose(const std::string& mode, int32_t side);
+// The main menu screen's hand-over: `mode` is chosen for the next list the
+// dispatch builds, which acts on it at once (the point-gain notice first).
+void MainMenu_HandOver(const std::string& mode, int32_t side);
 std::string MainMenu_ChosenModeName();
 int32_t MainMenu_ChosenSide();
 

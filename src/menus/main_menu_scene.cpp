@@ -45,6 +45,10 @@ constexpr int32_t kPendingUp = 0, kPendingDown = 1, kPendingNone = 3;
 constexpr int32_t kOptionValue = 50;
 constexpr int32_t kLastModeId = 18;
 constexpr int32_t kMainMenuIdRankings = 15;
+// The system screen's row: its table code, and the choice it makes (past
+// the rows' own ids, whose 16 to 18 are the single-play modes).
+constexpr int32_t kMainMenuCodeSystem = 10;
+constexpr int32_t kMainMenuIdSystem = 20;
 constexpr int32_t kTrainingGameMode = 3;
 constexpr int32_t kEntryCodeQuickTraining = 90;
 
@@ -299,6 +303,13 @@ int32_t MainMenuScene_Input() {
     MoveCursor(+1);
     return 0;
   }
+  if (snap.IsDecidePushed(1) && g_MainMenuCursor == kMainMenuCodeSystem && s.sub_open == 0) {
+    s.chosen_id = kMainMenuIdSystem;
+    FadeOut(kFadeFrames);
+    g_MainMenuActivePad = FirstPadDeciding();
+    Se(kSeDecide);
+    return 0;
+  }
   if (snap.IsDecidePushed(1)) {
     const int32_t id = s.FindEntryByCode(g_MainMenuCursor);
     MainMenuScene_Decide(id);
@@ -419,6 +430,11 @@ void MainMenuScene_HandOver(int32_t id) {
     // Row 15 is the rankings; the test menu's row after it is the table's
     // last, which the menu reads but does not show.
     case kMainMenuIdRankings: sc.ChangeToRanking(1); break;
+    // The system screen is the mode dispatch's "Option" entry.
+    case kMainMenuIdSystem:
+      MainMenu_HandOver("Option", side);
+      sc.ChangeTo(scene_no::kModeDispatch);
+      break;
     case 13: sc.ChangeTo(scene_no::kOptions); break;
     case 14:
       // Back to a title that waits for a press, whatever the start-up chose.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "core/csv_table.h"
 #include "core/game_file.h"
@@ -56,6 +57,29 @@ void EnsureOptionTexts() {
   g_tables.loaded = true;
   LoadOptionTextCsv();
   LoadOptionHelpCsv();
+}
+
+bool ReloadOptionTexts() {
+  bool all = true;
+  const std::pair<const char*, core::CCsvTable*> tables[] = {{kTextPath, &g_tables.text}, {kHelpPath, &g_tables.help}};
+  for (const auto& [path, table] : tables) {
+    // The old table stays until the new one is read whole: a language
+    // missing a file still shows words.
+    std::string bytes;
+    if (!core::ReadGameFileText(path, &bytes)) {
+      std::fprintf(stderr, "options: %s cannot be read for the new language; the texts read before stay\n", path);
+      all = false;
+      continue;
+    }
+    table->Release();
+    table->Parse(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }
+  g_tables.help_lines = 0;
+  while (g_tables.help_lines < kOptionHelpLines &&
+         g_tables.help.GetCell(0, static_cast<uint32_t>(g_tables.help_lines)) != nullptr)
+    ++g_tables.help_lines;
+  g_tables.loaded = true;
+  return all;
 }
 
 void ReleaseOptionTexts() {

@@ -24,6 +24,9 @@ int32_t LoadOptionHelpCsv();
 // Both tables, once per process (the option screens call it when they open).
 void EnsureOptionTexts();
 void ReleaseOptionTexts();
+// Both tables read again for a new language; a file that cannot be read is
+// named on stderr and its old table kept. False when one was kept.
+bool ReloadOptionTexts();
 
 // The licence page's lines ("System/str_jp/LicenseTxt.csv", one row a line,
 // a blank row a blank line): read when the options scene opens, dropped

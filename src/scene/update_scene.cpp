@@ -163,6 +163,9 @@ void SceneLanguageReload() {
     w.reload_state = 1;
     w.reload_frames = 0;
     w.reload_result = 0;
+    // A start-up reload's way back to the boot sequence is not the next
+    // reload's: the options' reload goes on to the title.
+    w.reload_boot_afterwards = 0;
     if (scene != nullptr) scene->Enter();
     if ((SceneEntryCode & kEntryBootAfterwards) != 0) w.reload_boot_afterwards = 1;
     SceneEntryCode = 0;

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
       {"CPU VS CPU", true}, {"REPLAY"}, {"NETWORK"},               {"PRACTICE"},
       {"TRAINING", true},   {"TUTORIAL", true}, {"LESSONS", true}, {"CUSTOMIZE"},
       {"GALLERY"},          {"OPTIONS"}, {"TITLE"},                {"TEST MENU"},
-      {"RANKINGS"},
+      {"RANKINGS"},    {"SYSTEM INFO"},
   };
   bool ok = WritePng(dir / "mainmenu_list00.png", menusheets::MakeEntryStrip(rows));
   ok = WritePng(dir / "submenu_arrow.png", menusheets::MakeSubMenuArrow()) && ok;

@@ -1,0 +1,255 @@
+// The system settings screen (scene 21) and the language reload (scene 41)
+// without a window: pads driven frame by frame, the records in a scratch
+// save folder, the language tables from small files.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "../core/temp_game_folder.h"
+#include "core/mode_words.h"
+#include "core/save_file.h"
+#include "core/settings.h"
+#include "input/pad_config.h"
+#include "input/pad_input.h"
+#include "menus/framework_scenes.h"
+#include "menus/language_reload_scene.h"
+#include "menus/main_menu.h"
+#include "menus/system_setting_scene.h"
+#include "options/option_texts.h"
+#include "save/save_data_files.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_settings.h"
+#include "scene/scene_control.h"
+#include "scene/scene_object.h"
+#include "scene/update_scene.h"
+
+using namespace menus;
+
+namespace {
+
+namespace sd = save::sysdata;
+
+constexpr uint8_t kNeutral = 0, kDown = 2, kLeft = 4, kRight = 6, kUp = 8;
+
+class SystemSettingScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::make_unique<TempGameFolder>();
+    input::ResetPadInputState();
+    input::SetButtonRole(1);
+    sd::Reset();
+    save::GetSaveDataFiles().Reset();
+    ASSERT_TRUE(save::GetSaveDataFiles().LoadGameSettings());
+    ASSERT_TRUE(save::GetSaveDataFiles().LoadSoundSetting());
+    scene::g_SceneWords.sys_setting_state[0] = 0;
+    scene::g_SceneWords.sys_setting_state[1] = 0;
+  }
+  void TearDown() override {
+    save::GetSaveDataFiles().Reset();
+    folder_.reset();
+  }
+  // One frame of the screen with pad 0 holding a direction and buttons;
+  // then a neutral frame so that the next press is a new one.
+  int32_t Frame(uint8_t dir, std::initializer_list<int> buttons = {}) {
+    Pads(dir, buttons);
+    const int32_t r = SystemSettingScene().Update();
+    Pads(kNeutral, {});
+    SystemSettingScene().Update();
+    return r;
+  }
+  static void Pads(uint8_t dir, std::initializer_list<int> buttons) {
+    input::PadRecord raw;
+    raw.raw_dir = input::MakeDirWord(dir, 0xFF, 0xFF);
+    raw.raw_device_dir = raw.raw_dir;
+    for (int b : buttons) raw.raw_buttons[b] = 1;
+    input::MainPadInput().SetRawRecord(0, raw);
+    input::MainPadInput().UpdateLogicalStates();
+  }
+  static void To(int32_t item) {
+    scene::g_SceneWords.sys_setting_state[0] = item;
+  }
+  bool FileWritten(save::RecordKind kind) const {
+    return std::filesystem::exists(core::ResolveSavePath(save::GetSaveDataFiles().Record(kind).FileName()));
+  }
+
+  std::unique_ptr<TempGameFolder> folder_;
+};
+
+TEST_F(SystemSettingScreen, ValuesStopAtTheEndsOfTheirRanges) {
+  struct Case {
+    int32_t item;
+    int32_t presses;
+    uint8_t dir;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {2, 3, kLeft, "1"},           // WinCount stays 1
+      {4, 5, kRight, "Fastest"},    // TimeSpeed stays at its last
+      {5, 9, kLeft, "Infinity"},    // CharaSelectTime's first entry
+      {10, 9, kRight, "Limit 10 Win"},
+      {16, 12, kRight, "DESKTOP"},
+      {12, 12, kRight, "1800 sec."},
+      {11, 1, kLeft, "OFF"},        // DemoSound toggles whatever the direction
+      {11, 1, kLeft, "ON"},
+  };
+  for (const Case& c : cases) {
+    To(c.item);
+    for (int i = 0; i < c.presses; ++i) Frame(c.dir);
+    EXPECT_EQ(SystemSettingValueText(c.item), c.shown) << SystemSettingLabel(c.item);
+  }
+}
+
+TEST_F(SystemSettingScreen, EffectVolumesStepByTenUpToAHundred) {
+  sd::Get().settings[sd::kSetVolumeB] = 95;
+  To(8);
+  Frame(kRight);
+  EXPECT_EQ(SystemSettingValueText(8), "100");
+  Frame(kRight);
+  EXPECT_EQ(SystemSettingValueText(8), "100");
+  Frame(kLeft);
+  EXPECT_EQ(SystemSettingValueText(8), "90");
+  // The sound record follows the options' copy.
+  EXPECT_EQ(save::GetSaveDataFiles().Record(save::kRecordSoundSetting).Int(save::kSsCategories), 90);
+}
+
+TEST_F(SystemSettingScreen, TheCursorWrapsBothWays) {
+  Frame(kUp);
+  EXPECT_EQ(scene::g_SceneWords.sys_setting_state[0], kSystemSettingItems - 1) << "up from Difficulty: Exit";
+  Frame(kDown);
+  EXPECT_EQ(scene::g_SceneWords.sys_setting_state[0], 0) << "down from Exit: Difficulty";
+}
+
+TEST_F(SystemSettingScreen, CancelKeepsAChangeInMemoryWithoutWritingAndExitWrites) {
+  const int32_t before = save::GetSaveDataFiles().Record(save::kRecordGameSetting).Int(save::kGsDifficulty);
+  Frame(kRight);
+  const int32_t after = save::GetSaveDataFiles().Record(save::kRecordGameSetting).Int(save::kGsDifficulty);
+  EXPECT_EQ(after, std::min(before + 1, 4));
+  // The options' copy and the live rules follow.
+  EXPECT_EQ(sd::Get().settings[6], after + 1);
+  EXPECT_EQ(core::GetSystemSettings().Battle.CpuLevel, after);
+  EXPECT_EQ(Frame(kNeutral, {input::kPadFaceB}), -1);
+  EXPECT_FALSE(FileWritten(save::kRecordGameSetting));
+  To(kSystemSettingItems - 1);
+  EXPECT_EQ(Frame(kNeutral, {input::kPadFaceA}), -1);
+  EXPECT_TRUE(FileWritten(save::kRecordGameSetting));
+  EXPECT_TRUE(FileWritten(save::kRecordSoundSetting));
+}
+
+TEST_F(SystemSettingScreen, DefaultRestoresTheRulesAndWritesThemAndTheScreenStays) {
+  To(5);
+  Frame(kLeft);
+  ASSERT_EQ(SystemSettingValueText(5), "30");
+  To(kSystemSettingItems - 2);
+  EXPECT_EQ(Frame(kNeutral, {input::kPadFaceA}), 0);
+  EXPECT_EQ(SystemSettingValueText(5), "40");
+  EXPECT_EQ(SystemSettingValueText(0), "3");
+  EXPECT_EQ(SystemSettingValueText(11), "ON");
+  EXPECT_EQ(SystemSettingValueText(12), "600 sec.");
+  EXPECT_TRUE(FileWritten(save::kRecordGameSetting));
+}
+
+// The main menu screen hands "Option" to the mode dispatch, which opens the
+// screen at once; a dispatch entered without a hand-over still waits.
+TEST(ModeDispatchHandOver, AHandedOverModeIsActedOnOnceOnEntry) {
+  ResetMainMenu();
+  MainMenu_HandOver("Option", 0);
+  scene::g_SceneControl.scene_no = 4;
+  core::SceneEntryCode = 1;
+  SceneProc_ModeDispatch();
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kSystemSettings);
+  EXPECT_EQ(core::SceneEntryCode, 1);
+  scene::g_SceneControl.scene_no = 4;
+  core::SceneEntryCode = 1;
+  SceneProc_ModeDispatch();
+  SceneProc_ModeDispatch();
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 4) << "the hand-over is used once";
+  ResetMainMenu();
+}
+
+// Scene 41 through the dispatcher: the search path first, then the tables;
+// a language whose folder lacks a file reads the base folder's, and a file
+// missing everywhere keeps the words read before.
+class LanguageReload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::make_unique<TempGameFolder>();
+    scene::ClearRegisteredScenes();
+    options::ReleaseOptionTexts();
+    core::GetSystemSettings().Language = 1;
+  }
+  void TearDown() override {
+    options::ReleaseOptionTexts();
+    scene::ClearRegisteredScenes();
+    core::GetSystemSettings().Language = 1;
+    folder_.reset();
+  }
+  static std::string OptionText(const char* title) {
+    return std::string("\"") + title + "\"\r\n";
+  }
+  // Runs scene 41 from its entry until it hands over; the frames it took.
+  static int32_t Run(int32_t entry_code, std::string* path_seen) {
+    LanguageReloadSteps steps;
+    steps.enter = [path_seen](int32_t language) { *path_seen = language == 7 ? "lang_de/" : ""; };
+    steps.run = [path_seen](int32_t) {
+      core::SetSearchPath(1, path_seen->c_str());
+      return options::ReloadOptionTexts();
+    };
+    InstallLanguageReloadScene(steps);
+    scene::g_SceneControl.scene_no = scene::scene_no::kLanguageReload;
+    core::SceneEntryCode = entry_code;
+    int32_t frames = 0;
+    while (scene::g_SceneControl.scene_no == scene::scene_no::kLanguageReload && frames < 10) {
+      scene::UpdateScene(1);
+      ++frames;
+    }
+    return frames;
+  }
+
+  std::unique_ptr<TempGameFolder> folder_;
+};
+
+TEST_F(LanguageReload, TheNewLanguagesTextsReplaceTheOldAndTheTitleFollows) {
+  folder_->Put("System/str_jp/OptionCSText.csv", OptionText("Defaults"));
+  folder_->Put("System/str_jp/OptionCSHelp.csv", OptionText("Help"));
+  folder_->Put("lang_de/System/str_jp/OptionCSText.csv", OptionText("Standard"));
+  options::EnsureOptionTexts();
+  ASSERT_STREQ(options::OptionText(0, 0), "Defaults");
+  core::GetSystemSettings().Language = 7;
+  std::string path;
+  EXPECT_LE(Run(1, &path), 3);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
+  EXPECT_EQ(core::SceneEntryCode, 1);
+  EXPECT_EQ(LanguageReloadScene().Finishes(), LanguageReloadScene().Runs());
+  EXPECT_STREQ(options::OptionText(0, 0), "Standard");
+  // The help the language lacks comes from the base folder.
+  EXPECT_STREQ(options::OptionHelp(0), "Help");
+  core::SetSearchPath(1, "");
+}
+
+TEST_F(LanguageReload, AFileMissingEverywhereKeepsTheOldWords) {
+  folder_->Put("System/str_jp/OptionCSText.csv", OptionText("Defaults"));
+  options::EnsureOptionTexts();
+  std::filesystem::remove(std::filesystem::path(folder_->root()) / "System/str_jp/OptionCSText.csv");
+  std::string path;
+  Run(1, &path);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
+  EXPECT_STREQ(options::OptionText(0, 0), "Defaults");
+}
+
+// The start-up's reload keeps what the start-up read and goes on to the
+// boot sequence; the options' reload after it goes to the title again.
+TEST_F(LanguageReload, AStartUpReloadGoesToTheBootAndTheNextReloadToTheTitle) {
+  std::string path = "untouched";
+  const int32_t runs = LanguageReloadScene().Runs();
+  Run(scene::kEntryBootAfterwards | 1, &path);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kBootSequence);
+  EXPECT_EQ(path, "untouched");
+  EXPECT_EQ(LanguageReloadScene().Runs(), runs);
+  Run(1, &path);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
+  EXPECT_EQ(LanguageReloadScene().Runs(), runs + 1);
+}
+
+}  // namespace
