@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,15 +55,58 @@ void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The pictures are the gallery's key art with the poster the run unlocked
-// under the cursor, and the score ranking with the run's entry on top.
-// After a meant change, rewrite them and look at them before committing:
+// The frames a pad script takes.
+int FramesIn(const std::string& pads) {
+  int frames = 0;
+  size_t at = 0;
+  while (at < pads.size()) {
+    size_t end = pads.find('\n', at);
+    if (end == std::string::npos) end = pads.size();
+    const std::string line = pads.substr(at, end - at);
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') frames += std::stoi(line);
+    at = end + 1;
+  }
+  return frames;
+}
+
+std::string Times(int n, const std::string& step) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += step;
+  return s;
+}
+
+// The run's pictures, a quarter of their size, with the key guide's band
+// left out (it turns between pad and keyboard glyphs on a clock of its own)
+// and, for the system screen, its clock and play-time lines (the play time
+// counts real seconds).
+void ExpectPicture(const std::string& dir, int index, const char* reference, bool clock = false) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%08d.bmp", index);
+  const std::string bmp = ReadWholeFile(dir + "/ScreenShot/" + name);
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << name;
+  std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+  for (size_t p = static_cast<size_t>(170) * gfx::kRefW; p < small.size(); ++p) small[p] = 0xFF000000u;
+  if (clock) {
+    for (size_t y = 18; y < 52; ++y)
+      for (size_t x = 160; x < 260; ++x) small[y * gfx::kRefW + x] = 0xFF000000u;
+  }
+  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/" + reference), 0)
+      << reference;
+}
+
+// Then, on the same run: the voices' list plays demo_a's ready call; the
+// main menu's SYSTEM INFO opens the system settings screen, which cancel
+// leaves for the title; the options' system page turns the language to
+// French, and the reload brings the main menu's French help.
+// After a meant change, rewrite the pictures and look at them before
+// committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='GalleryRun.*'
 TEST(GalleryRun, AScoreAttackRunEntersTheRankingsAndUnlocksItsPoster) {
   const std::string dir = MakeTempDir("gallery_run");
   Put(dir + "/Save/zavpw.ini", "[Battle]\r\nDamageLevel=4\r\nCpuLevel=0\r\n");
-  std::string pads = ScoreAttackRun();
-  for (int i = 0; i < 6; ++i) pads += "1 2 5\n6 5 5\n";
+  const std::string down = "1 2 5\n6 5 5\n";
+  std::string pads = ScoreAttackRun() + Times(6, down);
   pads +=
       "1 5A 5     # the gallery\n"
       "50 5 5\n"
@@ -70,21 +114,54 @@ TEST(GalleryRun, AScoreAttackRunEntersTheRankingsAndUnlocksItsPoster) {
       "10 5 5\n"
       "1 6 5\n6 5 5\n"
       "1 6 5      # demo_a's poster\n"
-      "20 5 5\n"
-      "1 5B 5\n10 5 5\n"
+      "20 5 5\n";
+  const int poster = FramesIn(pads) - 4;
+  pads += "1 5B 5\n10 5 5\n" + Times(8, down) +
+          "1 5A 5     # the voices\n"
+          "10 5 5\n"
+          "1 5A 5     # demo_a's list\n"
+          "40 5 5\n"
+          "1 5A 5     # its ready call plays\n"
+          "20 5 5\n";
+  const int voice = FramesIn(pads) - 5;
+  pads +=
+      "1 5B 5\n40 5 5\n1 5B 5\n10 5 5\n"
       "1 5B 5     # the gallery fades out to the main menu, which saves\n"
-      "100 5 5\n"
-      "1 2 5\n6 5 5\n1 2 5\n6 5 5\n"
-      "1 2 5      # down three: the rankings\n"
-      "6 5 5\n"
+      "100 5 5\n" +
+      Times(4, down) +
+      "1 5A 5     # system info\n"
+      "40 5 5\n";
+  const int system = FramesIn(pads) - 5;
+  pads +=
+      "1 5B 5     # back to the title\n"
+      "60 5 5\n"
       "1 5A 5\n"
-      "240 5 5\n";
+      "46 5 5\n" +
+      Times(3, "1 8 5\n6 5 5\n") +
+      "1 5A 5     # the options\n"
+      "40 5 5\n"
+      "1 5A 5     # their system page\n"
+      "10 5 5\n" +
+      Times(9, down) + Times(4, "1 6 5\n6 5 5\n") +
+      "1 5B 5     # French: the options leave for the language reload\n"
+      "80 5 5\n"
+      "1 5A 5     # the title\n"
+      "60 5 5\n";
+  const int french = FramesIn(pads) - 5;
+  pads += Times(2, down) +
+          "1 5A 5     # the rankings\n"
+          "240 5 5\n";
+  const int rankings = FramesIn(pads) - 8;
+  const std::string shots = std::to_string(poster) + "," + std::to_string(voice) + "," + std::to_string(system) +
+                            "," + std::to_string(french) + "," + std::to_string(rankings);
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "1", "--pads",
-                               WritePadsFile(dir, pads), "--print-screen-at", "6020,6390", "--frames", "6398"});
+                               WritePadsFile(dir, pads), "--print-screen-at", shots, "--frames",
+                               std::to_string(FramesIn(pads))});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
   EXPECT_EQ(run.err.find("gallery:"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("rankings:"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("language reload:"), std::string::npos) << run.err;
 
   // The ranking's file holds the run on top: its score, the player's name
   // and demo_a.
@@ -98,19 +175,11 @@ TEST(GalleryRun, AScoreAttackRunEntersTheRankingsAndUnlocksItsPoster) {
   std::memcpy(&chara, rank.data() + 24, sizeof chara);
   EXPECT_EQ(chara, 0);
 
-  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/";
-  const char* names[] = {"00000000.bmp", "00000001.bmp"};
-  const char* refs[] = {"gallery_unlocked_poster.png", "rankings_score.png"};
-  for (int i = 0; i < 2; ++i) {
-    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/" + names[i]);
-    gfx::DecodedImage shot;
-    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << names[i];
-    std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
-    // The key guide turns between pad and keyboard glyphs on a clock of its
-    // own: its band is left out.
-    for (size_t p = static_cast<size_t>(170) * gfx::kRefW; p < small.size(); ++p) small[p] = 0xFF000000u;
-    EXPECT_EQ(gfx::CompareWithReference(small, data + refs[i]), 0) << refs[i];
-  }
+  ExpectPicture(dir, 0, "gallery_unlocked_poster.png");
+  ExpectPicture(dir, 1, "gallery_voice_playing.png");
+  ExpectPicture(dir, 2, "system_settings.png", true);
+  ExpectPicture(dir, 3, "main_menu_french.png");
+  ExpectPicture(dir, 4, "rankings_score.png");
 }
 
 }  // namespace
