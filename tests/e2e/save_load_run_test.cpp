@@ -74,14 +74,14 @@ TEST(SaveLoadRun, TheOptionsSaveAndASecondStartLoadsIt) {
   const GameRun loaded = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
                                   WriteSavePads(dir, "load.txt",
                                                 std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n"
-                                                "1 8 5\n10 5 5\n1 8 5\n10 5 5\n1 8 5\n10 5 5\n"
-                                                "1 5A 5     # up three times: the options\n"
+                                                "1 8 5\n10 5 5\n1 8 5\n10 5 5\n1 8 5\n10 5 5\n1 8 5\n10 5 5\n"
+                                                "1 5A 5     # up four times: the options\n"
                                                 "40 5 5\n1 5A 5     # the system page\n10 5 5\n"
                                                 "1 8 5\n6 5 5\n1 8 5\n6 5 5\n1 8 5\n6 5 5\n"
                                                 "1 8 5\n6 5 5\n1 8 5\n6 5 5\n"
                                                 "1 5A 5     # up five: load the system data\n"
                                                 "60 5 5\n"),
-                                  "--frames", AfterBoot("303")});
+                                  "--frames", AfterBoot("314")});
   ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
   EXPECT_EQ(loaded.err.find("could not be"), std::string::npos) << loaded.err;
   EXPECT_NE(loaded.err.find("options: the system data was loaded"), std::string::npos) << loaded.err;
