@@ -283,7 +283,11 @@ void BattleViewPresenter::UpdateReplayHud() { replay::ReplayHud_Update(); }
 
 void BattleViewPresenter::DrawReplayHud() { replay::ReplayHud_Draw(FindBMFontSlot20()); }
 
-void BattleViewPresenter::DrawTrainingRecorderInfo() { training::Training_DrawRecorderInfo(FindBMFontSlot20()); }
+void BattleViewPresenter::DrawTrainingRecorderInfo() {
+  training::Training_DrawRecorderInfo(FindBMFontSlot20());
+  const training::RecorderHoldBar bar = training::Training_RecorderHoldBar();
+  Training_DrawProgressBar(bar.total, bar.done, 287);
+}
 
 void BattleViewPresenter::DrawTrainingDisplays() {
   Training_DrawDisplays();

@@ -133,6 +133,17 @@ void Training_DrawDisplays() {
   scene::DrawGuideText(x, kGuideY, text, 0xFFFFFFFFu, kGuidePriority - 1);
 }
 
+int32_t Training_DrawProgressBar(int32_t total, int32_t done, int32_t priority) {
+  if (total <= 0) return 0;
+  if (done <= 0 || done > total) return 1;
+  // Within one priority the command queued last is drawn first: the fill
+  // goes on top of the black inside, which lies on the white frame.
+  OverlayQuad(590, 264, done * 100 / total, 2, 0xFFFFFFFFu, priority);
+  OverlayQuad(588, 262, 104, 6, 0xFF000000u, priority);
+  OverlayQuad(586, 260, 108, 10, 0xFFFFFFFFu, priority);
+  return 1;
+}
+
 PauseMenuLayout PauseMenu_Layout(int32_t item_count, int32_t dim_alpha) {
   PauseMenuLayout l;
   l.rows = std::min(item_count, training::kPauseMenuRows);

@@ -24,6 +24,10 @@ void DrawDemoLogo();
 // system text 53 at y 600 (x 32 with the player on side 1, else right-
 // aligned to 1248) over a dark box 8 pixels wider and 32 high.
 void Training_DrawDisplays();
+// A progress bar under the recorder panel: a white frame, a black inside
+// and a white fill `done` of `total` wide (drawn when 0 < done <= total).
+// 0 when total is 0 or less, else 1.
+int32_t Training_DrawProgressBar(int32_t total, int32_t done, int32_t priority);
 // The input display's place for a side: x (10 on the left; on the right
 // 1130 with four-digit counts, 1158 with two) and its digit count.
 struct InputDisplayLayout {

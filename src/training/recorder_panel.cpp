@@ -8,6 +8,7 @@
 #include "core/system_text.h"
 #include "gfx/bmfont.h"
 #include "training/training.h"
+#include "training/training_dummy.h"
 #include "battle/battle_state.h"
 
 using namespace core;
@@ -96,6 +97,16 @@ RecorderPanelText Training_RecorderPanel() {
     panel.left = text != nullptr ? text : "";
   }
   return panel;
+}
+
+RecorderHoldBar Training_RecorderHoldBar() {
+  RecorderHoldBar bar;
+  const int32_t held = DummyWords().fn_hold_frames;
+  if (BtlState().BattleInput.training_swap_state != kControlDummy || held < 1 || held > kFnHoldToRecord) return bar;
+  if (TrainingSetting().block.replayTimeDisp == kTimeDispHidden) return bar;
+  bar.total = kFnHoldToRecord;
+  bar.done = held;
+  return bar;
 }
 
 void Training_DrawRecorderInfo(gfx::CBMFont* font) {

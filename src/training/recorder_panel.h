@@ -27,6 +27,14 @@ struct RecorderPanelText {
 // ("%4d/%4d", "----/----" past them). While the player drives the dummy
 // the left text is DUMMY_CONTROL.
 RecorderPanelText Training_RecorderPanel();
+// The bar under the panel while the player drives the dummy and holds FN1
+// towards a recording: frames held of the 30 it takes (total 0: no bar).
+struct RecorderHoldBar {
+  int32_t total = 0;
+  int32_t done = 0;
+};
+RecorderHoldBar Training_RecorderHoldBar();
+
 // Draws the panel with `font` (left text from (485, 240), right text
 // ending at 805), white at priority 287; nothing without a font.
 void Training_DrawRecorderInfo(gfx::CBMFont* font);

@@ -23,6 +23,7 @@
 #include "training/training_host.h"
 #include "tutorial/lesson_host.h"
 #include "training/recorder_panel.h"
+#include "training/training_dummy.h"
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
 #include "battle/battle_state.h"
@@ -302,6 +303,31 @@ TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting)
   BtlState().BattleInput.training_swap_state = 0;
   // Without a font nothing is drawn and nothing breaks.
   training::Training_DrawRecorderInfo(nullptr);
+}
+
+// The bar under the panel fills while FN1 is held towards a recording.
+TEST_F(RecorderPanelTest, TheHoldBarFollowsFnOneWhileThePlayerDrivesTheDummy) {
+  training::TrainingDummyWords& d = training::DummyWords();
+  training::TrainingSettingsBlock& b = training::TrainingSetting().block;
+  struct Case {
+    int32_t swap, held, time_disp;
+    int32_t total, done;
+  } cases[] = {
+      {100, 12, 1, 30, 12}, {100, 30, 1, 30, 30}, {100, 0, 1, 0, 0},
+      {0, 12, 1, 0, 0},     {100, 12, 3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    BtlState().BattleInput.training_swap_state = c.swap;
+    d.fn_hold_frames = c.held;
+    b.replayTimeDisp = c.time_disp;
+    const training::RecorderHoldBar bar = training::Training_RecorderHoldBar();
+    EXPECT_EQ(bar.total, c.total) << c.swap << " " << c.held << " " << c.time_disp;
+    EXPECT_EQ(bar.done, c.done) << c.swap << " " << c.held << " " << c.time_disp;
+  }
+  BtlState().BattleInput.training_swap_state = 0;
+  d = training::TrainingDummyWords{};
+  EXPECT_EQ(battle_view::Training_DrawProgressBar(0, 0, 287), 0);
+  EXPECT_EQ(battle_view::Training_DrawProgressBar(30, 31, 287), 1) << "past its total: nothing drawn";
 }
 
 TEST(LessonHostTest, LeavingTheBattleEndsTheLesson) {
