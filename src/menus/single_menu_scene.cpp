@@ -174,6 +174,7 @@ CSingleMenu::CSingleMenu() {
 CSingleMenu::~CSingleMenu() { Release(); }
 
 void CSingleMenu::Release() {
+  voice.Reset();
   if (band_texture != nullptr) gfx::DeleteDxTexture(band_texture);
   band_texture = nullptr;
   if (pad_settings != nullptr) pad_settings->Release();
@@ -398,6 +399,7 @@ void CSingleMenu::StepTransition() {
 }
 
 void CSingleMenu::FinishPage() {
+  voice.Cancel();
   ScreenFade_SetBlack();
   StartColorFade(kSmFadeFrames);
   state = kSingleStateFinish;
@@ -407,6 +409,7 @@ int32_t CSingleMenu::Update() {
   int32_t result = 0;
   switch (state) {
     case kSingleStateLoad:
+      voice.Reset();
       LoadTables();
       LoadPictures();
       state = kSingleStateLoaded;
@@ -420,6 +423,7 @@ int32_t CSingleMenu::Update() {
       }
       ScreenFade_SetBlack();
       StartColorFadeFrom(kSmFadeFrames);
+      if (page == kSinglePageGrid) voice.Request(CursorChara());
       if (page == kSinglePageModes || page == kSinglePageEpisodes) RestoreFromMemory();
       if (page == kSinglePageEpisodes) {
         options::COptionCS::Init(kSmOptionArcade, kSmOptionValue);
@@ -460,6 +464,7 @@ int32_t CSingleMenu::Update() {
   if (state >= kSingleStateFadeIn) {
     StepTransition();
     if (decide_effect_frames > 0) --decide_effect_frames;
+    if (::battle::BtlCharaTbl_CopyName(CursorChara(), nullptr)) voice.Update();
     ++frame_counter;
     if (pictures) {
       screen.Update();
@@ -482,7 +487,10 @@ int32_t CSingleMenu::StepGrid() {
   if (move >= 0) {
     const int32_t before = CursorChara();
     MoveCursor(move);
-    if (CursorChara() != before) SmSe(kSmSeCursor);
+    if (CursorChara() != before) {
+      voice.Request(CursorChara());
+      SmSe(kSmSeCursor);
+    }
     return 0;
   }
   if (SmPushed(snap, input::kPadFaceY)) {
@@ -507,6 +515,8 @@ int32_t CSingleMenu::StepGrid() {
     mode_kind = 0;
     if (colour_chara != menu_chara) colour = FavouriteColour(menu_chara);
     colour_chara = menu_chara;
+    voice.StopAll();
+    voice.RequestDecide(menu_chara);
     ChangeToModeLayout();
     SmSe(kSmSeDecide);
     return 0;

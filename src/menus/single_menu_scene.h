@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "gfx/dx_texture.h"
+#include "menus/single_chara_voice.h"
 #include "menus/single_menu.h"
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
@@ -180,6 +181,8 @@ class CSingleMenu {
   int32_t palette_row = 0;
 
   CSingleEpisodeList episode_list;
+  // The cursor character's select lines.
+  CSingleCharaVoice voice;
   int32_t option_open = 0;
   std::unique_ptr<screens::CPadSetCS> pad_settings;
 

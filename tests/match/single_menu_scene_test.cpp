@@ -25,6 +25,7 @@
 #include "scene/color_fade.h"
 #include "scene/not_built.h"
 #include "scene/scene_control.h"
+#include "menus/single_chara_voice.h"
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
 
@@ -320,6 +321,50 @@ TEST_F(SingleMenuSceneTest, EntryCodesReopenTheModeListOrTheEpisodeList) {
   Press(kB);
   Idle(12);
   EXPECT_EQ(m.page, kSinglePageOption);
+}
+
+// What the grid's voice asked for, in order ("load <path>", "play <path>").
+std::vector<std::string> g_voice_calls;
+class NotedLine : public SingleVoiceLine {
+ public:
+  explicit NotedLine(std::string path) : path_(std::move(path)) {}
+  void PlayFromStart() override { g_voice_calls.push_back("play " + path_); }
+  void StopAndRewind() override {}
+  bool IsPlaying() const override { return false; }
+
+ private:
+  std::string path_;
+};
+std::unique_ptr<SingleVoiceLine> LoadNoted(const std::string& path) {
+  g_voice_calls.push_back("load " + path);
+  return std::make_unique<NotedLine>(path);
+}
+
+TEST_F(SingleMenuSceneTest, TheCharacterUnderTheCursorSpeaksAfterRestingAndWhenPicked) {
+  g_voice_calls.clear();
+  SingleCharaVoice_SetLoader(&LoadNoted);
+  Enter(1);
+  // Moving on before the rest is over keeps demo_a silent.
+  Idle(200);
+  Press(0, 6);
+  const auto played = [] {
+    std::vector<std::string> p;
+    for (const std::string& c : g_voice_calls)
+      if (c.rfind("play ", 0) == 0) p.push_back(c.substr(5));
+    return p;
+  };
+  EXPECT_TRUE(played().empty());
+  Idle(298);
+  EXPECT_TRUE(played().empty());
+  Idle(2);
+  EXPECT_EQ(played(), (std::vector<std::string>{SingleCharaVoicePath("demo_b", 0)}));
+  // A pick plays the decide line of the picked character at once.
+  Press(kA);
+  EXPECT_EQ(played().back(), SingleCharaVoicePath("demo_b", 2));
+  // The mode list does not move the grid's cursor: nothing more is said.
+  Idle(700);
+  EXPECT_EQ(played().size(), 2u);
+  SingleCharaVoice_SetLoader(nullptr);
 }
 
 }  // namespace
