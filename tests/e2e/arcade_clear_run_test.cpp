@@ -72,8 +72,19 @@ TEST(ArcadeClearRun, ALostStageContinuedAndTheRouteWonPlaysTheEndingAndAnnounces
   std::ofstream(dir + "/Save/zavpw.ini", std::ios::binary) << "[Battle]\r\nDamageLevel=4\r\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--seed", "1",
                                "--pads", WritePadsFile(dir, ArcadeRoad()), "--print-screen-at",
-                               "1890,5240,6290,6470", "--frames", "6480"});
+                               "1890,5240,6290,6470", "--scene-log", dir + "/scenes.txt", "--frames", "6480"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
+  // The arcade route from the single-player menu: the first stage lost and
+  // continued, fought again and won, the last stage won, then the ending,
+  // the game clear, the new fighter announced and the title.
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  EXPECT_EQ(ScenePath(scenes),
+            (std::vector<int>{2, 41, 10, 3, 5, 47, 42, 6, 15, 1, 12, 15, 1, 12, 15, 1, 12, 11, 19, 20, 3, 47}))
+      << scenes;
+  EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_b arcade", "battle end winner 2P",
+                                                          "battle start demo_a demo_b arcade", "battle end winner 1P",
+                                                          "battle start demo_a demo_a arcade", "battle end winner 1P"}))
+      << scenes;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
   EXPECT_EQ(run.err.find("ending:"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("unlock message:"), std::string::npos) << run.err;

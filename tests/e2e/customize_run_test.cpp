@@ -248,8 +248,14 @@ TEST(CustomizeRun, TheMenusLeadToTheEditorsAndTheEditedColourIntoTheBattle) {
   p.WaitAndShoot(200);
   const std::string pads = WritePadsFile(dir, p.text);
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--print-screen-at",
-                               AfterBoot(p.Shots()), "--frames", AfterBoot(std::to_string(p.frames))});
+                               AfterBoot(p.Shots()),
+                               "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot(std::to_string(p.frames))});
   ASSERT_EQ(run.exit_code, 0) << run.err;
+  // The customisation from the main menu, back, and a versus battle through
+  // the select with the edited colour.
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 45, 5, 24, 15, 1})) << scenes;
+  EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_b versus"})) << scenes;
   EXPECT_EQ(run.err.find("customize:"), std::string::npos) << "a file of the scene is missing:\n" << run.err;
   EXPECT_TRUE(NotBuiltScenesReached(run.err).empty()) << run.err;
   ExpectCustomizeShot(dir + "/ScreenShot/00000000.bmp", "customize_frames.png");

@@ -58,8 +58,15 @@ TEST(LessonRun, AChallengeIsChosenClearedAndMarkedInTheList) {
                "1 5A 5     # the lesson list over the battle (its picture)\n"
                "30 5 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "81", "--pads", pads,
-                               "--print-screen-at", AfterBoot("273,1503,1698"), "--frames", AfterBoot("1701")});
+                               "--print-screen-at", AfterBoot("273,1503,1698"),
+                               "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot("1701")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
+  // The way there, from the plain start: the title, the main menu, the
+  // single-player menu's lessons, the light select and the VS screen, and
+  // the lesson's battle, still on under the lesson list when the run ends.
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 47, 42, 15, 1})) << scenes;
+  EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_a lesson"})) << scenes;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
   EXPECT_EQ(run.err.find("lessons:"), std::string::npos) << run.err;
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/";

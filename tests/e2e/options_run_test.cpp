@@ -75,8 +75,14 @@ TEST(OptionsRun, AVersusRuleChangedInTheOptionsIsSavedAndKeptAfterARestart) {
       "150 5 5\n";
   const GameRun first = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads",
                                  OptionsRunWrite(dir, "change.txt", change), "--print-screen-at",
-                                 AfterBoot("260,320,364"), "--frames", AfterBoot("510")});
+                                 AfterBoot("260,320,364"),
+                                 "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot("510")});
   ASSERT_EQ(first.exit_code, 0) << first.err;
+  // The options from the main menu and back (the second start below reads
+  // what they saved).
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 22, 5})) << scenes;
+  EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{})) << scenes;
   EXPECT_EQ(first.err.find("not built"), std::string::npos) << first.err;
   const std::vector<uint8_t> file = OptionsRunRead(dir + "/Save/{1}/SYS-DATA");
   std::vector<uint8_t> image(514053);

@@ -170,9 +170,15 @@ TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   // frame after it and shown from the seventh.
   const std::string sums = dir + "/playback.txt";
   const GameRun menu = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums",
-                                sums, "--print-screen-at", AfterBoot("229,290,433,1907"), "--frames",
+                                sums, "--print-screen-at", AfterBoot("229,290,433,1907"),
+                                "--scene-log", dir + "/scenes.txt", "--frames",
                                 AfterBoot("1980")});
   ASSERT_EQ(menu.exit_code, 0) << menu.err;
+  // From the main menu to the replay menu, its files and back, then the kept
+  // match played behind the VS screen: one battle, its seeks included.
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 46, 23, 46, 15, 1})) << scenes;
+  EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_b replay"})) << scenes;
   EXPECT_TRUE(NotBuiltScenesReached(menu.err).empty()) << menu.err;
   EXPECT_NE(menu.err.find("stored replay 1 is refused: stage 77 is not one of the battle's stages"), std::string::npos)
       << menu.err;

@@ -85,8 +85,14 @@ TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
                "1 5B 5     # cancel: the main menu\n"
                "40 5 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--print-screen-at",
-                               AfterBoot("155,260,482"), "--frames", AfterBoot("640")});
+                               AfterBoot("155,260,482"),
+                               "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot("640")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
+  // From the title to the single-player menu, back to the main menu and in
+  // again.
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 47, 5, 47, 5})) << scenes;
+  EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{})) << scenes;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
   EXPECT_EQ(run.err.find("single-player menu:"), std::string::npos) << run.err;
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/";

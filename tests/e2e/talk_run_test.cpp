@@ -64,8 +64,14 @@ TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
   pads += "120 5 5\n";
   // --verbose: the battle log on stderr tells that a battle was prepared.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--verbose", "--pads",
-                               TalkRunWritePads(dir, pads), "--frames", AfterBoot("1151")});
+                               TalkRunWritePads(dir, pads),
+                               "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot("1151")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
+  // The story from the single-player menu: its first talk to its end, then
+  // the VS screen and the story battle.
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 47, 48, 26, 15, 1})) << scenes;
+  EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_a story"})) << scenes;
   EXPECT_EQ(run.err.find("talk: cannot load"), std::string::npos) << run.err;
   // Every picture, voice and fighter the story names is in the demo data.
   EXPECT_EQ(run.err.find("talk: no picture"), std::string::npos) << run.err;
