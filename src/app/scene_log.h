@@ -4,9 +4,9 @@
 // one per battle start and end, each led by the frame it happened in (the
 // frame the pad script's lines count, from 1):
 //
-//   198 scene 3 title
-//   1043 battle start demo_b demo_a versus
-//   1690 battle end winner 1P
+//   199 scene 3 title
+//   1018 battle start demo_b demo_a versus
+//   1955 battle end winner 1P
 //
 // A scene line names the scene that runs from that frame on; a battle's
 // start line its two fighters (left side first) and its mode, its end line
