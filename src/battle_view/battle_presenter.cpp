@@ -229,8 +229,10 @@ void BtlProc_DrawCockpit(bool draw) {
   if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) {
     cockpit->Draw();
     // The players' names over the cockpit, fading with it.
-    for (int32_t side = 0; side < 2; ++side)
+    for (int32_t side = 0; side < 2; ++side) {
       PlayerPlate_DrawInBattle(nullptr, side, cockpit->GetFadeAlpha(255), hud::kCockpitPriority + 10);
+      PlayerPlate_DrawComment(nullptr, side, cockpit->GetFadeAlpha(255), hud::kCockpitPriority + 10);
+    }
   }
   hud::GrvGauge_DrawForBattle();
   // Every fighter's own gauge over the cockpit.

@@ -1,5 +1,6 @@
 #include "battle_view/player_plate.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "core/system_text.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
+#include "save/player_result.h"
 #include "online/online_state.h"
 #include "battle/battle_state.h"
 
@@ -340,6 +342,34 @@ bool PlayerPlate_DrawInBattle(gfx::CDrawList* list, int32_t side, int32_t alpha,
   // Online, the local player's name is yellow.
   const bool local = Net_IsOnline() && side == online::NetLocalSide;
   font->DrawText(list, x, 91, name.c_str(), a | (local ? 0xFFE800u : 0xFFFFFFu), priority + 1);
+  return true;
+}
+
+bool PlayerPlate_HasCard(int32_t side, int32_t chara) {
+  PlateDisplayMode mode;
+  if (!PlayerPlate_GetDisplayMode(side, &mode)) return false;
+  return chara < 0 || save::GetProfileSlot(side).profile.GetRating(chara) >= 0;
+}
+
+int32_t PlayerPlate_ProfileState(int32_t side, bool has_plate_data) {
+  if (side != 0 && side != 1) return 0;
+  if (save::GetProfileSlot(side).profile.fresh == 0) return 1;
+  return has_plate_data ? 2 : 0;
+}
+
+int32_t PlayerPlate_CardAlpha(int32_t frame) { return frame <= 119 ? 0 : std::min(8 * frame - 960, 255); }
+
+bool PlayerPlate_DrawComment(gfx::CDrawList* list, int32_t side, int32_t alpha, int32_t priority) {
+  PlateDisplayMode mode;
+  if (Cockpit_GetPlate(side).show == 0 || !PlayerPlate_GetDisplayMode(side, &mode) || mode.guest || !mode.versus)
+    return false;
+  const CPlayerResult& p = save::GetProfileSlot(side).profile;
+  const std::string comment = p.Comment();
+  if (p.active == 0 || comment.empty()) return false;
+  gfx::CBMFont* font = FindBMFontSlot20();
+  if (font == nullptr) return false;
+  const uint32_t a = static_cast<uint32_t>(alpha & 0xFF) << 24;
+  font->DrawTextCentered(list, side == 0 ? 410 : 870, 13, comment.c_str(), a | 0x00C8FFu, priority + 1);
   return true;
 }
 

@@ -178,6 +178,20 @@ const CockpitPlate& Cockpit_GetPlate(int32_t slot);
 // side 1's right-aligned on x 1168 (1166 online or in a replay); yellow for
 // the local player online, else white. True when drawn.
 bool PlayerPlate_DrawInBattle(gfx::CDrawList* list, int32_t side, int32_t alpha, int32_t priority);
+// Whether a side shows a card: its display mode allows a plate and, for a
+// character (0 or more), the side profile rates that character (a rating
+// below 0 means the player has no record with it).
+bool PlayerPlate_HasCard(int32_t side, int32_t chara);
+// The side profile's state for the plates: 1 a saved profile; a fresh
+// (guest) profile 2 when the side has plate data, else 0.
+int32_t PlayerPlate_ProfileState(int32_t side, bool has_plate_data);
+// The result card's alpha at frame n of the result: clear up to frame 119,
+// then 8n - 960, opaque from frame 152.
+int32_t PlayerPlate_CardAlpha(int32_t frame);
+// A versus player's comment over the cockpit: centred on x 410 (side 0) or
+// 870 (side 1) at y 13, for a shown side that is not a guest and whose
+// profile is active, in the versus form. True when drawn.
+bool PlayerPlate_DrawComment(gfx::CDrawList* list, int32_t side, int32_t alpha, int32_t priority);
 // The whole plate: nothing without an owner, while the owner has no
 // character or while the plate may not be drawn (PlayerPlate_CanDraw);
 // else the name, the ratio and score lines (not for a guest, and the ratio

@@ -9,6 +9,7 @@
 #include "battle/battle_start.h"
 #include "battle/chara_data.h"
 #include "core/system_text.h"
+#include "save/player_result.h"
 #include "battle/battle_words.h"
 #include "gfx/draw_list.h"
 #include "online/online_state.h"
@@ -365,3 +366,32 @@ TEST_F(PlateDrawTest, TheWinnersPlateNeedsACharacterAndShowsTheSideMark) {
 }
 
 }  // namespace
+
+// The result card's fade, the cards a side shows and the side profile's
+// state for the plates.
+TEST_F(BattlePlateTest, TheResultCardIsClearUntilFrame120AndOpaqueFrom152) {
+  struct Case {
+    int32_t frame, alpha;
+  };
+  for (const Case c : {Case{0, 0}, Case{119, 0}, Case{120, 0}, Case{121, 8}, Case{151, 248}, Case{152, 255},
+                       Case{100000, 255}})
+    EXPECT_EQ(PlayerPlate_CardAlpha(c.frame), c.alpha) << c.frame;
+}
+
+TEST_F(BattlePlateTest, CardsAndProfileStatesFollowTheSideProfiles) {
+  save::ResetProfileSlots();
+  g_BattlePlateSides.player_mode = 1;
+  EXPECT_TRUE(PlayerPlate_HasCard(0, -1));
+  EXPECT_TRUE(PlayerPlate_HasCard(1, 3));
+  save::GetProfileSlot(1).profile.SetCharaValueAndTotal(3, -1);
+  EXPECT_FALSE(PlayerPlate_HasCard(1, 3)) << "no record with that character";
+  EXPECT_FALSE(PlayerPlate_HasCard(-1, -1));
+  g_BattlePlateSides.hidden = 1;
+  EXPECT_FALSE(PlayerPlate_HasCard(0, -1));
+  EXPECT_EQ(PlayerPlate_ProfileState(0, false), 0);
+  EXPECT_EQ(PlayerPlate_ProfileState(0, true), 2);
+  save::GetProfileSlot(0).profile.fresh = 0;
+  EXPECT_EQ(PlayerPlate_ProfileState(0, false), 1);
+  EXPECT_EQ(PlayerPlate_ProfileState(2, true), 0);
+  save::ResetProfileSlots();
+}
