@@ -10,6 +10,7 @@
 #include "battle/chara_input.h"
 #include "battle/frame_input.h"
 #include "battle/input_log.h"
+#include "battle/replay_seek.h"
 #include "battle/round_timer.h"
 #include "battle/side_timer.h"
 #include "core/byte_order.h"
@@ -29,6 +30,9 @@ constexpr int32_t kModeMenuKindSingle = 1, kModeMenuKindVersus = 0, kModeMenuKin
 constexpr int32_t kModeMenuKindTutorial = 5, kModeMenuKindMission = 6;
 // A spectator's menu: the online kinds 2 and 3 seen from the stands.
 constexpr int32_t kModeMenuKindWatchA = 7, kModeMenuKindWatchB = 8;
+// The pause menu's items of a replay played back here, and of one whose
+// side a player has taken over.
+constexpr int32_t kModeMenuKindReplay = 2, kModeMenuKindReplayAssist = 7;
 constexpr uint32_t kModeMenuFlagNoNextRound = 0x40;
 constexpr uint32_t kModeMenuFlagSpecialBattle = 0x80;
 constexpr uint32_t kModeMenuFlagSpectatorPad = 0x100;
@@ -106,6 +110,9 @@ void ModeOpenPauseFor(int32_t player, bool spectator_key = false) {
   uint32_t flags = 0;
   const int32_t mode = g_BtlSetting.GetGameMode();
   if ((mode == 1 || mode == 2) && BtlState().mode_flow.replay_flag == 0) kind = kModeMenuKindVersus;
+  // A replay played back offers its own items (rounds, the frame display,
+  // taking a side over), and while a side is taken over, the take-over's.
+  if (ModeReplayPlayback()) kind = ReplayAssist_IsActive() ? kModeMenuKindReplayAssist : kModeMenuKindReplay;
   if (ModeOnline()) {
     const bool second = BtlState().BtlSessionWords.network_kind == 2;
     if (Net_IsSpectatorView()) {

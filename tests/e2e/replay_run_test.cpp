@@ -2,7 +2,8 @@
 // the replay store, the main menu's replay entry opens the replay menu that
 // lists it (and refuses, with a notice, a stored replay naming a stage the
 // battle does not have), decide plays it back in a battle of the recorded fighters, and
-// the playback is paused, gone back through and skipped forward through.
+// the playback is paused, gone back through and skipped forward through;
+// then its pause menu hands player 1's side to the pad.
 // (A store that does not read whole is the replay store's own tests'
 // business; the menu's list rules are tested in process.)
 #include <gtest/gtest.h>
@@ -62,17 +63,17 @@ void WriteShortMatchSettings(const std::string& dir) {
   ReplayRunWrite(dir, "System/HeaderReplayVS.txt", "[Header]\r\nName=<1PNAME>x<2PNAME>_kept\r\nExt=.rep\r\n");
 }
 
-// "N SUM" lines of a --checksums file: each frame number with the checksums
-// of every showing of it. A paused frame is shown again and again, with the
-// viewer's keys down on some: the keys are none of the recorded players',
-// so every showing sums alike.
-std::map<int64_t, std::vector<std::string>> ReplayRunSums(const std::string& text) {
-  std::map<int64_t, std::vector<std::string>> sums;
+// "N SUM" lines of a --checksums file, in the order they were written. A
+// paused frame is shown again and again, with the viewer's keys down on
+// some: the keys are none of the recorded players', so every showing sums
+// alike.
+std::vector<std::pair<int64_t, std::string>> ReplayRunLines(const std::string& text) {
+  std::vector<std::pair<int64_t, std::string>> lines;
   std::istringstream in(text);
   int64_t frame = 0;
   std::string sum;
-  while (in >> frame >> sum) sums[frame].push_back(sum);
-  return sums;
+  while (in >> frame >> sum) lines.emplace_back(frame, sum);
+  return lines;
 }
 
 // A picture of the run against its reference, with the rectangle (in
@@ -106,12 +107,27 @@ constexpr const char* kSeekInReplay =
     "5 5 5\n1 5A 5     # on again\n"
     "20 5 5\n";
 
-// One recording run, one menu run with three pictures: the menu lists the
+// Then the pause menu of the playback (its own items: rounds, frame data,
+// take over, the replay menu), four steps down to take over player 1's
+// side, decide: the countdown stands at the frame taken, then player 1's
+// pad leads that side (standing, then walking in) while player 2 follows
+// the replay.
+constexpr const char* kTakeOver =
+    "1 5P 5     # the pause menu\n"
+    "10 5 5\n"
+    "1 2 5\n6 5 5\n1 2 5\n6 5 5\n1 2 5\n6 5 5\n1 2 5\n6 5 5\n"
+    "1 5A 5     # take over player 1's side\n"
+    "130 5 5    # the countdown, then the side stands\n"
+    "40 6 5     # and walks in\n";
+
+// One recording run, one menu run with six pictures: the menu lists the
 // kept match (frame 229, the date column left out: it is the day the test
 // ran), the replay files list a folder and the match's replay file with
 // its match (its date line left out), the menu's notice refusing the
 // stored replay of an unknown stage, and the paused playback shows its
-// seek bar after the first jump back. After a meant change, rewrite the pictures and look at them:
+// seek bar after the first jump back; then the pause menu takes player 1's
+// side over: its countdown (frame 2050) and the side on the pad (frame
+// 2188). After a meant change, rewrite the pictures and look at them:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='ReplayRun.*'
 TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   const std::string dir = MakeTempDir("replay_menu");
@@ -164,15 +180,14 @@ TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
                                           "1 5A 5     # play it\n"
                                           "130 5 5    # the loading screen, then the VS screen\n"
                                           "1 5A 5     # skipped\n" +
-                                          kSeekInReplay);
+                                          kSeekInReplay + kTakeOver);
   // The notice is up 30 frames after the refusal; the pause comes 1,899
   // frames after the title; the first jump back is asked on the sixth
   // frame after it and shown from the seventh.
   const std::string sums = dir + "/playback.txt";
   const GameRun menu = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums",
-                                sums, "--print-screen-at", AfterBoot("229,290,433,1907"),
-                                "--scene-log", dir + "/scenes.txt", "--frames",
-                                AfterBoot("1980")});
+                                sums, "--print-screen-at", AfterBoot("229,290,433,1907,2050,2188"),
+                                "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot("2190")});
   ASSERT_EQ(menu.exit_code, 0) << menu.err;
   // From the main menu to the replay menu, its files and back, then the kept
   // match played behind the VS screen: one battle, its seeks included.
@@ -187,7 +202,36 @@ TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   EXPECT_NE(menu.out.find("battle start: stage "), std::string::npos) << menu.out;
   EXPECT_EQ(menu.err.find("kept in slot"), std::string::npos) << "a playback is not kept again";
 
-  const std::map<int64_t, std::vector<std::string>> frames = ReplayRunSums(ReplayRunRead(sums));
+  // The take-over's countdown shows the frame taken over and over: the
+  // lines before it are the seeks', those after it the taken side's.
+  const std::vector<std::pair<int64_t, std::string>> lines = ReplayRunLines(ReplayRunRead(sums));
+  size_t countdown = lines.size();
+  for (size_t i = 0, run = 1; i + 1 < lines.size(); ++i) {
+    run = lines[i + 1].first == lines[i].first ? run + 1 : 1;
+    if (run == 40) {
+      countdown = i + 2 - run;
+      break;
+    }
+  }
+  ASSERT_LT(countdown, lines.size()) << "no take-over countdown\n" << menu.err;
+  std::map<int64_t, std::vector<std::string>> frames;
+  for (size_t i = 0; i < countdown; ++i) frames[lines[i].first].push_back(lines[i].second);
+  // The countdown stands at the straight playback's frame; afterwards the
+  // side follows the pad and leaves the recording.
+  const int64_t taken = lines[countdown].first;
+  ASSERT_TRUE(frames.count(taken)) << "frame " << taken;
+  size_t after = countdown;
+  while (after < lines.size() && lines[after].first == taken && lines[after].second == frames[taken].front()) ++after;
+  EXPECT_GE(after - countdown, 60u) << "the countdown stands at the straight playback's frame " << taken;
+  int differing = 0, compared = 0;
+  for (; after < lines.size(); ++after) {
+    const auto straight = frames.find(lines[after].first);
+    if (straight == frames.end()) continue;
+    ++compared;
+    if (lines[after].second != straight->second.front()) ++differing;
+  }
+  EXPECT_GT(compared, 20) << "the taken-over frames were shown before";
+  EXPECT_GT(differing, 0) << "the taken side still followed the replay";
   ASSERT_FALSE(frames.empty()) << "the replay's battle did not start\n" << menu.err;
   int64_t furthest = 0;
   for (const auto& [frame, list] : frames) {
@@ -210,6 +254,8 @@ TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   ReplayRunExpectPicture(dir + "/ScreenShot/00000001.bmp", "replay_files.png", 196, 73, 250, 79);
   ReplayRunExpectPicture(dir + "/ScreenShot/00000002.bmp", "replay_menu_refused.png", 180, 33, 232, 57);
   ReplayRunExpectPicture(dir + "/ScreenShot/00000003.bmp", "replay_seek_back.png", 0, 0, 0, 0);
+  ReplayRunExpectPicture(dir + "/ScreenShot/00000004.bmp", "replay_take_over_countdown.png", 0, 0, 0, 0);
+  ReplayRunExpectPicture(dir + "/ScreenShot/00000005.bmp", "replay_take_over.png", 0, 0, 0, 0);
 }
 
 }  // namespace
