@@ -1,5 +1,6 @@
 #include "menus/vs_end_flow.h"
 
+#include "save/sys_save_data.h"
 #include "save/sysdata_settings.h"
 
 #include <algorithm>
@@ -39,6 +40,9 @@ bool FlowStartPushedOnAnyPad() {
   input::CPadSnapshot snap;
   return snap.ReadAllPads() && snap.TestStartButton(1);
 }
+
+// The replay page's first byte: offline matches are kept by themselves.
+bool FlowKeepsOfflineMatches() { return (save::sysdata::Get().replay_option_value & 0xFFu) != 0; }
 
 bool FlowWinLimitReached() {
   const int32_t limit = VsEndFlow_WinLimit();
@@ -112,17 +116,24 @@ int32_t CVsEndFlow::Step() {
   if (!decide_now_ && prompt_armed_ && !rep_save_ && m->local_decided == 0) {
     const bool shown = std::max(m->Side(0).alpha, m->Side(1).alpha) >= 255;
     bool start = false;
+    bool automatic = false;
     if (shown && !m->ConfirmationOpen()) {
       for (int32_t side = 0; side < 2; ++side)
         if (m->Side(side).final_result != -1 && FlowStartPushedOn(side)) start = true;
       if (m->all_pads != 0 && FlowStartPushedOnAnyPad()) start = true;
+      // The options' "keep offline matches": every match is kept without a
+      // press.
+      automatic = !start && FlowKeepsOfflineMatches();
     }
-    if (start) {
-      scene::PlayDecideSe();
+    if (start || automatic) {
+      if (start) scene::PlayDecideSe();
       prompt_armed_ = false;
       rep_save_ = std::make_unique<CVsRepSaveMenu>();
       rep_save_->priority = kFlowRepSavePriority;
       rep_save_->pad_kind = 1;
+      // Either player answers the store's questions.
+      for (int32_t side = 0; side < 2; ++side)
+        if (m->Side(side).final_result != -1) rep_save_->pad_mask |= 1 << side;
       rep_save_->state = kRepSaveBuild;
       rep_save_->frame = 0;
       rep_save_->saved_message = 0;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "battle/replay_file.h"
 #include "battle/replay_recorder.h"
 #include "replay/replay_file_save.h"
 #include "save/replay_store.h"
+#include "save/replay_store_flow.h"
 
 namespace menus {
 namespace {
@@ -26,28 +28,40 @@ bool CVsRepSaveMenu::BuildReplayHeader() {
   message.clear();
   file_path.clear();
   slot = -1;
-  stored = save::RepData_SaveReplay(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay(),
-                                    battle::ReplayRec_StoppedForLength(), save::RepData_Now(), &message, &slot);
-  if (stored) {
-    std::fprintf(stderr, "replay: the match is saved in slot %d of %s\n", static_cast<int>(slot),
-                 save::RepData_FileName().c_str());
-  } else {
-    std::fprintf(stderr, "replay: the match is not saved: %s\n", message.c_str());
-  }
-  // The file in ./Replay is kept beside the store: a store that refused
+  stored = false;
+  const battle::ReplayHeader& header = battle::Replay_GetHeader();
+  const battle::ReplayInputData& replay = battle::ReplayRec_GetReplay();
+  const bool stopped = battle::ReplayRec_StoppedForLength();
+  // The file in ./Replay is kept beside the store: a store that refuses
   // (damaged, every slot protected) does not cost the player the file.
   std::string file_message;
-  filed = replay::ReplayFile_SaveMatch(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay(),
-                                       battle::ReplayRec_StoppedForLength(), replay::ReplayName_Now(), &file_path,
-                                       &file_message);
+  filed = replay::ReplayFile_SaveMatch(header, replay, stopped, replay::ReplayName_Now(), &file_path, &file_message);
   if (filed) {
     std::fprintf(stderr, "replay: the match is written as %s\n", file_path.c_str());
   } else {
     std::fprintf(stderr, "replay: the match's file is not written: %s\n", file_message.c_str());
   }
-  if (stored) message = filed ? "The replay is saved." : "The replay is saved; its file could not be written.";
-  else if (filed) message = "The replay is saved as a file only: " + message;
-  return stored;
+  const save::RepDataTime now = save::RepData_Now();
+  const std::vector<uint8_t> bytes = battle::ReplayFile_Serialize(header, replay);
+  const std::vector<uint8_t> slot_header = save::RepData_MakeHeader(header, static_cast<uint32_t>(bytes.size()), now);
+  // The store's flow takes it from here, with its messages over the menu;
+  // a refusal shows its notice and ends the flow all the same.
+  return save::RepData_BeginReplaySlotSave(pad_kind, pad_mask, false, now, slot_header, bytes, stopped);
+}
+
+void CVsRepSaveMenu::TakeSaveResult() {
+  slot = save::RepDataFlow_SavedSlot();
+  stored = save::RepDataFlow_State() == save::kRepFlowIdle && slot >= 0;
+  const std::string& why = save::RepDataFlow_Message();
+  if (stored) {
+    std::fprintf(stderr, "replay: the match is saved in slot %d of %s\n", static_cast<int>(slot),
+                 save::RepData_FileName().c_str());
+    message = filed ? "The replay is saved." : "The replay is saved; its file could not be written.";
+    return;
+  }
+  std::fprintf(stderr, "replay: the match is not saved: %s\n", why.empty() ? "the player gave up" : why.c_str());
+  const std::string said = why.empty() ? "not saved" : why;
+  message = filed ? "The replay is saved as a file only: " + said : "The replay is not saved: " + said;
 }
 
 void CVsRepSaveMenu::Update() {
@@ -61,8 +75,10 @@ void CVsRepSaveMenu::Update() {
       frame = 0;
       break;
     case kRepSaveSaving:
-      // The store is written whole on the game thread: the save has ended
-      // by the next frame, and an offline match has nothing to upload.
+      // The store's flow runs to its end (its questions answered, its
+      // messages closed); an offline match has nothing to upload.
+      if (save::UpdateReplayDataDialog() == save::kRepFlowRunning) break;
+      TakeSaveResult();
       shown = 0;
       state = kRepSaveFadeDone;
       frame = 0;
@@ -83,6 +99,8 @@ void CVsRepSaveMenu::Update() {
   }
 }
 
-void CVsRepSaveMenu::Draw() {}
+void CVsRepSaveMenu::Draw() {
+  if (state == kRepSaveSaving) save::RepDataFlow_Draw();
+}
 
 }  // namespace menus

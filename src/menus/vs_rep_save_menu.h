@@ -1,17 +1,18 @@
 // src/menus (namespace menus): the replay-save menu. After a versus match a
-// player may keep the match as a replay: the menu saves at once on its
-// first update (the recorded match in its file form, with its 632-byte
-// header, into the first free slot of the replay store, see
-// save/replay_store.h, and as a new file in ./Replay named by the
-// pattern, replay/replay_file_save.h), then fades out over 8 frames and reports result 1.
-// Asked to close while it idles (state 5), it fades out and reports 2.
+// player may keep the match as a replay: on its first update the menu
+// writes the match as a new file in ./Replay named by the pattern
+// (replay/replay_file_save.h) and starts the replay store's save (the
+// recorded match in its file form, with its 632-byte header, see
+// save/replay_store_flow.h); it runs that flow, whose messages it draws,
+// to its end, then fades out over 8 frames and reports result 1. Asked to
+// close while it idles (state 5), it fades out and reports 2.
 //
 // A save that is refused (the recording stopped for length, a store that
-// does not read whole, every slot protected) is told in `message`, which
-// names the store, and the menu ends as after a save: nothing already
-// stored is written over. The upload of a ranked online match (states 4,
-// 6 to 11) is not here: no online match reaches this menu yet. Game thread
-// only.
+// does not read whole or is a newer game's, every slot protected) is told
+// by the flow's notice and in `message`, which names the store, and the
+// menu ends as after a save: nothing already stored is written over. The
+// upload of a ranked online match (states 4, 6 to 11) is not here: no
+// online match reaches this menu. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,8 @@ class CVsRepSaveMenu : public scene::CSceneDlgBase {
   void Draw();
   void Close();
 
-  // Saves the recorded match into the replay store: true when it was
-  // stored (`message` then says where), false when refused.
+  // Writes the match's file and starts the store's save: true when the
+  // save started, false when it was refused at once (its notice follows).
   bool BuildReplayHeader();
 
   bool IsIdleWaiting() const { return state == kRepSaveWaitDecide; }
@@ -55,6 +56,7 @@ class CVsRepSaveMenu : public scene::CSceneDlgBase {
   int32_t active = 0;
   int32_t busy = 0;
   int32_t pad_kind = 0;
+  // The pads that answer the store's questions: bit n, pad n of `pad_kind`.
   int32_t pad_mask = 0;
   int32_t priority = 752;
   int32_t fade = 0;
@@ -72,6 +74,10 @@ class CVsRepSaveMenu : public scene::CSceneDlgBase {
   bool filed = false;
   std::string file_path;
   std::string message;
+
+ private:
+  // What the store's flow did, once it has ended.
+  void TakeSaveResult();
 };
 
 }  // namespace menus

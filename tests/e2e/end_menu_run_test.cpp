@@ -123,9 +123,10 @@ void EndMenuRunShortMatch(const std::string& dir) {
 }
 
 // One run, two pictures: the end-of-match menu after the replay was saved
-// (frame 2161: the records, the win and lose marks, the three choices, the
-// notice that the replay is saved) and the select the players went back to
-// (frame 3611: player 1's cursor on demo_b, player 2's on demo_a). After a
+// (frame 2186: the records, the win and lose marks, the three choices, the
+// notice that the replay is saved, once the store's messages have gone)
+// and the select the players went back to (frame 3651: player 1's cursor
+// on demo_b, player 2's on demo_a). After a
 // meant change, rewrite the pictures and look at them:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='EndMenuRun.*'
 TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
@@ -134,8 +135,8 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
   const std::string pads = EndMenuRunWrite(
       dir, "pads.txt",
       kEndMenuRunToTheBattle + EndMenuRunKnockOut() +
-          "1 5P 5     # Start keeps the replay\n"
-          "40 5 5\n"
+          "1 5P 5     # Start keeps the replay: the store's messages\n"
+          "80 5 5\n"
           "1 5A 5A    # both: once again\n"
           "120 5 5    # the menu closes, the VS screen of the same pair\n"
           "1 5A 5     # skipped\n" +
@@ -154,8 +155,8 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
   const std::string log = dir + "/scenes.txt";
   // --verbose: the battle log on stderr names each match it prepares.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--inputs", pads,
-                               "--checksums", sums, "--screenshot-at", "2161,3611", "--scene-log", log, "--frames",
-                               "3704"});
+                               "--checksums", sums, "--screenshot-at", "2186,3651", "--scene-log", log, "--frames",
+                               "3744"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // Where the run went, scene by scene, and the two battles' fighters, mode
   // and winner. The frames are left out of the comparison: a battle starts
@@ -163,7 +164,7 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
   // loaded machine. After a meant change, rewrite the kept log and read it:
   //   SCENE_LOG_WRITE=1 build/test/tests/e2e/e2e_tests --gtest_filter='EndMenuRun.*'
   ExpectSameSceneLog(ReadWholeFile(log), "end_menu_scene_log.txt");
-  EXPECT_NE(run.out.find("game: frames 3704, last scene 3 title\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("game: frames 3744, last scene 3 title\n"), std::string::npos) << run.out;
   // The match went through the win demo, with its script, to the
   // end-of-match menu, and the replay was saved from it.
   EXPECT_EQ(run.err.find("win demo: cannot load"), std::string::npos) << run.err;

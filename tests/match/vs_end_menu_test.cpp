@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -23,6 +24,8 @@
 #include "save/sys_save_data.h"
 #include "save/sysdata_settings.h"
 #include "save/replay_store.h"
+#include "save/replay_store_flow.h"
+#include "scene/scene_dlg.h"
 #include "scene/system_strings.h"
 
 #include "../core/temp_save_root.h"
@@ -262,6 +265,29 @@ TEST_F(VsEndMenuTest, LeavingIsAskedOnceMoreAndOnlyTheLeavingSideAnswers) {
   EXPECT_EQ(m.GetFinalResult(), 3);
 }
 
+// The options' "keep offline matches": the replay-save menu opens by
+// itself once the menu shows; without it, only Start opens it.
+TEST_F(VsEndMenuTest, KeepingOfflineMatchesSavesWithoutAPress) {
+  TempSaveRoot save_root{"keep_offline"};
+  uint32_t& option = save::sysdata::Get().replay_option_value;
+  const uint32_t kept = option;
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    option = keep ? 1u : 0u;
+    CVsEndFlow flow;
+    flow.Begin(VsEndFlowStart{});
+    int frame = 0;
+    for (; frame < 80 && flow.RepSaveMenu() == nullptr; ++frame) {
+      Pads(5, {});
+      flow.Step();
+    }
+    EXPECT_EQ(flow.RepSaveMenu() != nullptr, keep) << "after " << frame << " frames";
+    EXPECT_EQ(flow.ReplayPromptArmed(), !keep);
+  }
+  option = kept;
+  save::RepDataFlow_Reset();
+}
+
 // ---- the replay-save menu -------------------------------------------------------
 
 class VsRepSaveMenuTest : public ::testing::Test {
@@ -271,29 +297,48 @@ class VsRepSaveMenuTest : public ::testing::Test {
     battle::CReplayRecorder::Reset();
     battle::CReplayRecorder::StartRecording();
   }
-  void TearDown() override { battle::CReplayRecorder::Reset(); }
+  void TearDown() override {
+    battle::CReplayRecorder::Reset();
+    save::RepDataFlow_Reset();
+  }
   TempSaveRoot save_{"rep_save"};
   std::string root_ = save_.root();
 };
 
-TEST_F(VsRepSaveMenuTest, SavesOnItsFirstUpdateThenFadesOutWithResultOne) {
+// Runs the menu until it reports, answering the store's notice as a
+// player would; the frames it took and the dialog kinds it showed.
+int RunRepSaveMenu(CVsRepSaveMenu* menu, std::vector<int32_t>* kinds) {
+  int frames = 0;
+  for (; menu->result == 0 && frames < 300; ++frames) {
+    scene::CSceneMessageDlg* dlg = save::RepDataFlow_Dialog();
+    if (dlg != nullptr && !dlg->IsIdle()) {
+      if (kinds->empty() || kinds->back() != dlg->kind) kinds->push_back(dlg->kind);
+      if (dlg->kind == scene::kDlgOk && dlg->state == scene::kDlgOpen) {
+        dlg->answer = 2;
+        dlg->Finish();
+      }
+    }
+    menu->Update();
+  }
+  return frames;
+}
+
+TEST_F(VsRepSaveMenuTest, SavesThroughTheStoresMessagesThenFadesOutWithResultOne) {
   CVsRepSaveMenu menu;
   menu.state = kRepSaveBuild;
-  menu.Update();
+  menu.pad_mask = 3;
+  std::vector<int32_t> kinds;
+  const int frames = RunRepSaveMenu(&menu, &kinds);
+  EXPECT_EQ(menu.result, 1);
   EXPECT_TRUE(menu.stored) << menu.message;
   EXPECT_EQ(menu.slot, 0);
+  EXPECT_EQ(kinds, (std::vector<int32_t>{scene::kDlgMessageOnly})) << "the saving messages, no question";
+  EXPECT_GT(frames, 8) << "the messages are shown before the fade";
   // The stored replay is in the store the replay menu lists.
   std::vector<uint8_t> image;
   std::string why;
   ASSERT_EQ(save::RepData_ReadStore(&image, &why), save::RepDataRead::kLoaded) << why;
   EXPECT_TRUE(save::RepDataSlot_IsUsed(image.data()));
-  int frames = 0;
-  while (menu.result == 0 && frames < 20) {
-    menu.Update();
-    ++frames;
-  }
-  EXPECT_EQ(menu.result, 1);
-  EXPECT_EQ(frames, 1 + 8);
 }
 
 TEST_F(VsRepSaveMenuTest, AStoreThatDoesNotReadWholeIsNotWrittenOver) {
@@ -307,12 +352,15 @@ TEST_F(VsRepSaveMenuTest, AStoreThatDoesNotReadWholeIsNotWrittenOver) {
   }
   CVsRepSaveMenu menu;
   menu.state = kRepSaveBuild;
-  menu.Update();
+  std::vector<int32_t> kinds;
+  ::testing::internal::CaptureStderr();
+  RunRepSaveMenu(&menu, &kinds);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(menu.result, 1) << "the menu ends as after a save";
   EXPECT_FALSE(menu.stored);
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), scene::kDlgOk), kinds.end()) << "the refusal is told";
   EXPECT_NE(menu.message.find("REP-DATA"), std::string::npos) << menu.message;
   EXPECT_EQ(std::filesystem::file_size(path), 11u);
-  for (int i = 0; i < 20 && menu.result == 0; ++i) menu.Update();
-  EXPECT_EQ(menu.result, 1) << "the menu ends as after a save";
 }
 
 TEST_F(VsRepSaveMenuTest, AnIdleMenuAskedToCloseEndsWithResultTwo) {
