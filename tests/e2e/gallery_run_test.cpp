@@ -155,9 +155,20 @@ TEST(GalleryRun, AScoreAttackRunEntersTheRankingsAndUnlocksItsPoster) {
   const std::string shots = std::to_string(poster) + "," + std::to_string(voice) + "," + std::to_string(system) +
                             "," + std::to_string(french) + "," + std::to_string(rankings);
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "1", "--pads",
-                               WritePadsFile(dir, pads), "--print-screen-at", shots, "--frames",
-                               std::to_string(FramesIn(pads))});
+                               WritePadsFile(dir, pads), "--print-screen-at", shots, "--scene-log",
+                               dir + "/scenes.txt", "--frames", std::to_string(FramesIn(pads))});
   ASSERT_EQ(run.exit_code, 0) << run.err;
+  // Score attack from the single-player menu: its one battle over three
+  // rounds, lost, the result and game over; then the title, the gallery,
+  // the system settings through the mode dispatch, the options and their
+  // language reload, and the rankings.
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 47, 42, 6, 15, 1, 12, 8, 18, 3, 47, 5, 44, 5, 4, 21,
+                                                 3, 5, 22, 41, 3, 5, 17}))
+      << scenes;
+  EXPECT_EQ(BattleLines(scenes),
+            (std::vector<std::string>{"battle start demo_a demo_b score-attack", "battle end winner 2P"}))
+      << scenes;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
   EXPECT_EQ(run.err.find("gallery:"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("rankings:"), std::string::npos) << run.err;
