@@ -5,19 +5,12 @@
 #
 # Included by tests/layers/CMakeLists.txt, game_write_link_closure() writes,
 # once every folder is in, each checked target's way to the first such
-# library it links (none: clean). Run as a test,
+# library it links (none: clean), and stops the configure on every target
+# with a way there that is not a known one below: a link added to the battle
+# fails before anything builds. Run as a test,
 #   cmake -DLINKS=<that file> -P CheckLinks.cmake
-# fails on every target with a way there that is not a known one below.
+# it reads the file back and fails the same way.
 cmake_minimum_required(VERSION 3.25)
-
-# Targets that still link media and are being moved away from it, each as
-# "target -> the library it is linked through". Nothing new goes here: the
-# list only shrinks. The battle's own tests still load their demo battles'
-# fighters through the select screen's loaders and drive them through the
-# pads.
-set(KNOWN_MEDIA_LINKS
-  "battle_tests -> game_select"
-)
 
 # The link items one target names (both its own and its users' lists), with
 # LINK_ONLY unwrapped and other generator expressions left out.
@@ -102,6 +95,54 @@ function(game_write_link_closure file)
     string(APPEND text "${root}: ${named}\n")
   endforeach()
   file(WRITE ${file} "${text}")
+  _fail_on_link_problems(${file})
+endfunction()
+
+# The problems of a written closure (its lines): every way to media that is
+# not a known one; a known one that no longer matches is named so that it
+# can be struck off.
+function(_link_problems lines out)
+  # Targets that still link media and are being moved away from it, each as
+  # "target -> the library it is linked through". Nothing new goes here: the
+  # list only shrinks. The battle's own tests still load their demo battles'
+  # fighters through the select screen's loaders and drive them through the
+  # pads.
+  set(KNOWN_MEDIA_LINKS
+    "battle_tests -> game_select"
+  )
+  set(problems "")
+  set(known_seen "")
+  foreach(line ${lines})
+    if(line MATCHES "^([^:]+): clean$")
+      continue()
+    endif()
+    if(line MATCHES "^([^:]+): no such target$")
+      list(APPEND problems "${CMAKE_MATCH_1} is checked but is no target: fix the list in tests/layers/CMakeLists.txt")
+      continue()
+    endif()
+    string(REGEX MATCH "^([^:]+): ([^ ]+) -> ([^ ]+)" head "${line}")
+    set(entry "${CMAKE_MATCH_2} -> ${CMAKE_MATCH_3}")
+    if(entry IN_LIST KNOWN_MEDIA_LINKS)
+      list(APPEND known_seen "${entry}")
+      continue()
+    endif()
+    list(APPEND problems "${line}")
+  endforeach()
+  foreach(entry ${KNOWN_MEDIA_LINKS})
+    if(NOT entry IN_LIST known_seen)
+      message(STATUS "${entry} no longer links media: strike it off KNOWN_MEDIA_LINKS in cmake/CheckLinks.cmake")
+    endif()
+  endforeach()
+  set(${out} ${problems} PARENT_SCOPE)
+endfunction()
+
+function(_fail_on_link_problems file)
+  file(STRINGS ${file} lines)
+  _link_problems("${lines}" problems)
+  if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "the battle links a window, graphics, sound or movie library:\n  ${text}")
+  endif()
 endfunction()
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
@@ -110,32 +151,5 @@ endif()
 if(NOT DEFINED LINKS)
   message(FATAL_ERROR "usage: cmake -DLINKS=<file written at configure time> -P CheckLinks.cmake")
 endif()
-file(STRINGS ${LINKS} lines)
-set(problems "")
-set(known_seen "")
-foreach(line ${lines})
-  if(line MATCHES "^([^:]+): clean$")
-    continue()
-  endif()
-  if(line MATCHES "^([^:]+): no such target$")
-    list(APPEND problems "${CMAKE_MATCH_1} is checked but is no target: fix the list in tests/layers/CMakeLists.txt")
-    continue()
-  endif()
-  string(REGEX MATCH "^([^:]+): ([^ ]+) -> ([^ ]+)" head "${line}")
-  set(entry "${CMAKE_MATCH_2} -> ${CMAKE_MATCH_3}")
-  if(entry IN_LIST KNOWN_MEDIA_LINKS)
-    list(APPEND known_seen "${entry}")
-    continue()
-  endif()
-  list(APPEND problems "${line}")
-endforeach()
-foreach(entry ${KNOWN_MEDIA_LINKS})
-  if(NOT entry IN_LIST known_seen)
-    message(STATUS "${entry} no longer links media: strike it off KNOWN_MEDIA_LINKS in cmake/CheckLinks.cmake")
-  endif()
-endforeach()
-if(problems)
-  list(JOIN problems "\n  " text)
-  message(FATAL_ERROR "the battle links a window, graphics, sound or movie library:\n  ${text}")
-endif()
+_fail_on_link_problems(${LINKS})
 message(STATUS "the battle's libraries and tests link no window, graphics, sound or movie library")
