@@ -249,7 +249,8 @@ bool BtlProc_CountPeerWait(int32_t sync_result) {
   return true;
 }
 
-int32_t BattleScene_Update() {
+int32_t BattleScene_Update(const BtlFrameInput& input) {
+  Btl_SetFrameInput(input);
   BtlProcState& s = BtlState().BtlProc;
   // 1. The black hold after an online burst.
   if (s.black_hold != 0) {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "battle/battle_hosts.h"
+#include "battle/frame_input.h"
 #include "core/mode_words.h"
 #include "core/perf_timer.h"
 
@@ -137,9 +138,12 @@ inline constexpr uint32_t kDemoBattleSteps = 3600;
 
 // ---- entry points ----
 
-// Scene 1's procedure: 1 while the battle scene continues, 0 when the online
-// input step reported -1 (the frame loop then ends).
-int32_t BattleScene_Update();
+// Scene 1's procedure, with the players' input of the frame handed in (the
+// pads, a scripted run's file, a test): every run of the frame (its repeated
+// steps, the rollback session's) reads it. 1 while the battle scene
+// continues, 0 when the online input step reported -1 (the frame loop then
+// ends).
+int32_t BattleScene_Update(const BtlFrameInput& input);
 // During a fast seek through a versus replay (game mode 1 or 2, playback),
 // sets the skip-draw latch on every frame whose replay frame index is not a
 // multiple of 4: the seek shows one frame in four.

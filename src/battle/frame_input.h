@@ -64,8 +64,9 @@ struct BtlFrameInput {
   int32_t key_buttons[2] = {};
 };
 
-// Hands in the input the battle reads until the next one (the battle scene
-// does it each game frame before its run; tests before they step).
+// Hands in the input the battle reads until the next one (BattleScene_Update
+// does it with the frame's input it is handed; tests that step the battle
+// themselves do it before they step).
 void Btl_SetFrameInput(const BtlFrameInput& input);
 const BtlFrameInput& Btl_FrameInput();
 

@@ -17,10 +17,7 @@ namespace battle_view {
 
 // The frame's input is read once, after the frame's pad step: every run of
 // the frame (its repeated steps, the rollback session's) reads the same.
-int32_t BattleSceneObject::Update() {
-  Btl_SetFrameInput(ReadBattlePads());
-  return BattleScene_Update();
-}
+int32_t BattleSceneObject::Update() { return BattleScene_Update(ReadBattlePads()); }
 void BattleSceneObject::Release() { Btl_Reset(1, 1); }
 void BattleSceneObject::AdoptPauseRequest() { Btl_UpdatePauseState(); }
 

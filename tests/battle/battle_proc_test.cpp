@@ -423,10 +423,10 @@ TEST_F(BattleProcTest, TheSceneRunsOneStepPerFrameAndClearsTheLatch) {
   BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
   SceneEntryCode = 1;
   Btl_SetSkipDraw(1);
-  EXPECT_EQ(BattleScene_Update(), 1);
+  EXPECT_EQ(BattleScene_Update(BtlFrameInput{}), 1);
   EXPECT_EQ(BtlState().BtlProc.created, 1);
   EXPECT_EQ(presenter_.Count("Object 0 U D"), 1) << "the latch is cleared at the start of the frame";
-  EXPECT_EQ(BattleScene_Update(), 1);
+  EXPECT_EQ(BattleScene_Update(BtlFrameInput{}), 1);
   EXPECT_EQ(BtlProc_UnheldSteps(), 2u);
 }
 
@@ -461,7 +461,7 @@ TEST_F(BattleProcTest, AReplaysFastSeekDrawsEveryFourthFrame) {
     BtlState().BtlReplaySeek.playback_kind = c.kind;
     presenter_.calls.clear();
     const uint32_t unheld = BtlProc_UnheldSteps();
-    EXPECT_EQ(BattleScene_Update(), 1) << c.name;
+    EXPECT_EQ(BattleScene_Update(BtlFrameInput{}), 1) << c.name;
     EXPECT_EQ(presenter_.Count("Object 0 U D"), c.drawn ? 1 : 0) << c.name;
     EXPECT_EQ(presenter_.Count("Stage"), c.drawn ? 1 : 0) << c.name;
     EXPECT_EQ(BtlProc_UnheldSteps(), unheld + 1) << c.name << ": the battle steps either way";
@@ -643,12 +643,12 @@ TEST_F(BattleProcTest, AnOnlineFrameShowsThePingFromASeat) {
   for (const int32_t seat : {0, 2, -1}) {
     host.calls.clear();
     BtlState().BtlProc.room_seat = seat;
-    BattleScene_Update();
+    BattleScene_Update(BtlFrameInput{});
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "Ping"), seat >= 0 ? 1 : 0) << "seat " << seat;
   }
   BtlState().BtlProc.net_input[0] = 0;
   host.calls.clear();
-  BattleScene_Update();
+  BattleScene_Update(BtlFrameInput{});
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "Ping"), 0) << "offline";
   BtlProc_SetOnlineHost(nullptr);
 }
@@ -787,17 +787,17 @@ TEST_F(BattleProcTest, AReplaysRoundRestartsFromItsFirstFrame) {
   BtlState().ReplayInput = ReplayInputData{};
   BtlState().ReplayInput.rounds.resize(2);
   BtlState().ReplayInput.current_round = 0;
-  BattleScene_Update();
+  BattleScene_Update(BtlFrameInput{});
   const uint32_t first = BtlProc_UnheldSteps();
   ASSERT_EQ(BtlState().BtlReplayRestartPoint.round, 0);
-  for (int i = 0; i < 5; ++i) BattleScene_Update();
+  for (int i = 0; i < 5; ++i) BattleScene_Update(BtlFrameInput{});
   EXPECT_EQ(BtlProc_UnheldSteps(), first + 5);
   // Without a request nothing goes back.
   EXPECT_FALSE(ReplaySeek_ApplyPendingRestart());
   ReplaySeek_RequestRoundRestart();
   BtlState().BtlReplaySeek.pending_seeks = 2;
   presenter_.calls.clear();
-  BattleScene_Update();
+  BattleScene_Update(BtlFrameInput{});
   EXPECT_EQ(BtlState().BtlReplaySeek.restart_pending, 0);
   EXPECT_EQ(BtlState().BtlReplaySeek.pending_seeks, 0);
   EXPECT_EQ(presenter_.Count("StopSe"), 1) << "the sounds of the abandoned frames stop";
@@ -812,14 +812,14 @@ TEST_F(BattleProcTest, AReplaysRoundRestartsFromItsFirstFrame) {
   // Outside playback nothing is kept and a request waits for nothing.
   BtlState().BtlSessionWords.replay_mode = 0;
   ReplaySeek_ClearSnapshot();
-  BattleScene_Update();
+  BattleScene_Update(BtlFrameInput{});
   EXPECT_TRUE(BtlState().BtlReplayRestartPoint.image.empty());
   ReplaySeek_RequestRoundRestart();
   EXPECT_FALSE(ReplaySeek_ApplyPendingRestart());
   // The battle's reset forgets both.
   BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   BtlState().ReplayInput.current_round = 0;
-  BattleScene_Update();
+  BattleScene_Update(BtlFrameInput{});
   EXPECT_FALSE(BtlState().BtlReplayRestartPoint.image.empty());
   Btl_Reset(0, 0);
   EXPECT_TRUE(BtlState().BtlReplayRestartPoint.image.empty());
@@ -855,7 +855,7 @@ TEST_F(BattleProcTest, ARoundStartedDuringFastPlaybackPassesAsASeek) {
     EXPECT_EQ(BtlState().BtlReplaySeek.seek_fast, 0) << "the fast and seek states are cleared";
     EXPECT_EQ(BtlState().BtlReplaySeek.pending_seeks, 0);
     const uint32_t steps = BtlProc_UnheldSteps();
-    BattleScene_Update();
+    BattleScene_Update(BtlFrameInput{});
     EXPECT_EQ(BtlState().BtlHoldWords.replay_seek, 0) << "the hold ends within the frame";
     EXPECT_EQ(BtlProc_UnheldSteps(), steps + 1) << "and the battle stepped once";
     if (c.replay_mode == kReplayModePlayback) {

@@ -59,11 +59,11 @@ class LessonBattleTest : public ::testing::Test {
     TutorialManager().Reset(&set_, mode == 4 ? kLessonKindTutorial : kLessonKindChallenge);
     TutorialManager().SelectLessonTalk(0, index);
     SceneEntryCode = 1;
-    BattleScene_Update();
+    BattleScene_Update(BtlFrameInput{});
     ASSERT_EQ(SceneEntryCode, 0);
   }
   static void Frames(int32_t n) {
-    for (int32_t i = 0; i < n; ++i) BattleScene_Update();
+    for (int32_t i = 0; i < n; ++i) BattleScene_Update(BtlFrameInput{});
   }
   CTutorialChara set_;
 };
@@ -101,12 +101,12 @@ TEST_F(LessonBattleTest, OtherModesPickAHintFromTheBattlesGenerator) {
   TutorialManager().Reset(&set_, kLessonKindHint);
   TutorialManager().SelectLessonTalk(0, 0);
   SceneEntryCode = 1;
-  BattleScene_Update();
+  BattleScene_Update(BtlFrameInput{});
   EXPECT_EQ(TutorialManager().Round().round_wait, 0) << "no lesson round";
   // The same battle seed, the same hint.
   const int32_t first = TutorialManager().GetLessonIndex();
   SceneEntryCode = 1;
-  BattleScene_Update();
+  BattleScene_Update(BtlFrameInput{});
   EXPECT_EQ(TutorialManager().GetLessonIndex(), first);
 }
 
@@ -125,7 +125,7 @@ TEST_F(LessonBattleTest, AHintSetLeavesTheBattlesDrawsAsTheyWere) {
   CReplayRecorder::StartRecording();
   TutorialManager().Reset(&set_, kLessonKindHint);
   SceneEntryCode = 1;
-  BattleScene_Update();
+  BattleScene_Update(BtlFrameInput{});
   const std::vector<uint8_t> recorded = master();
   Frames(30);
   const std::vector<uint8_t> recorded_later = master();
@@ -134,7 +134,7 @@ TEST_F(LessonBattleTest, AHintSetLeavesTheBattlesDrawsAsTheyWere) {
   TutorialManager().Reset();
   ASSERT_TRUE(CReplayRecorder::StartPlayback(replay));
   SceneEntryCode = 1;
-  BattleScene_Update();
+  BattleScene_Update(BtlFrameInput{});
   EXPECT_EQ(master(), recorded) << "the battle's start drew differently";
   Frames(30);
   EXPECT_EQ(master(), recorded_later);
@@ -184,7 +184,7 @@ TEST_F(LessonBattleTest, RetryFromThePauseMenuRestartsTheLessonRound) {
   m.Round().round_wait = 15;
   // The player pauses; the lesson's menu opens and the retry is chosen.
   Btl_RequestPause(0);
-  BattleScene_Update();
+  BattleScene_Update(BtlFrameInput{});
   ASSERT_TRUE(training::BtlPauseMenu_IsOpen()) << "the battle opens the lesson's menu for the player";
   size_t retry = 0;
   const std::vector<training::PauseMenuItem>& items = training::BtlPauseMenu_Items();
@@ -199,13 +199,13 @@ TEST_F(LessonBattleTest, RetryFromThePauseMenuRestartsTheLessonRound) {
   training::BtlPauseMenu_StepWithInput(decide);
   int32_t frames = 0;
   while (SceneEntryCode == 0 && frames < 60) {
-    BattleScene_Update();
+    BattleScene_Update(BtlFrameInput{});
     ++frames;
   }
   ASSERT_EQ(SceneEntryCode, 1) << "the retry asks the battle to set itself up again";
   EXPECT_EQ(m.Round().lesson_begun, 1);
   EXPECT_EQ(m.Round().progress[0].count, 0);
-  BattleScene_Update();
+  BattleScene_Update(BtlFrameInput{});
   EXPECT_EQ(SceneEntryCode, 0);
   EXPECT_EQ(m.Round().round_wait, kRoundWaitStart + 1);
   EXPECT_EQ(BtlState().PlayerData[0].pos_x, -40 * 64) << "back at the lesson's start";

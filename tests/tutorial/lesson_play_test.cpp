@@ -71,8 +71,7 @@ class LessonPlayTest : public ::testing::Test {
   static void Step(const FrameInput& input) {
     battle_view::FeedFrameInput(input);
     input::UpdatePadInputsStep(1);
-    Btl_SetFrameInput(battle_view::ReadBattlePads());
-    BattleScene_Update();
+    BattleScene_Update(battle_view::ReadBattlePads());
   }
   // Plays the player's script, then neutral until the lesson has a result
   // or `limit` frames have passed; the lesson's result.
