@@ -4,7 +4,7 @@
 # process and a state image is the whole of a battle. Run as a CTest test
 # (cmake -P) over the built library:
 #
-#   cmake -DOBJDUMP=<objdump> -DARCHIVE=<libgame_battle.a> -P CheckBattleStatics.cmake
+#   cmake -DOBJDUMP=<objdump> -DARCHIVE=<libgame_battle.a>[|<a sub-library>...] -P CheckBattleStatics.cmake
 #   cmake ... -DEXPECT="name|name" -P ...   the self-test: passes only when
 #       exactly those names are found (a library with planted variables)
 #
@@ -53,7 +53,10 @@ set(ALLOWED
 # personality reference and the sanitizers' own bookkeeping.
 set(NOT_OURS "^guard variable for " "^DW\\.ref\\." "^_*(asan|odr_asan|sancov|ubsan)" "^\\.")
 
-execute_process(COMMAND ${OBJDUMP} -t -C ${ARCHIVE}
+# The battle is a few libraries (its sub-folders'): ARCHIVE names each,
+# separated by '|' as EXPECT's names are.
+string(REPLACE "|" ";" archives "${ARCHIVE}")
+execute_process(COMMAND ${OBJDUMP} -t -C ${archives}
                 OUTPUT_VARIABLE table ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} could not read ${ARCHIVE}: ${errors}")

@@ -21,7 +21,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # The layers, bottom up (the README's layout section lists them the same way).
 # A layer's name compares as a version: 5.2 sits above 5.1 and 5.
-set(LAYERS 1 2 3 4 5.1 5.2 5.3 5.4 5.5 6.1 6.2 6.3 6.4 6.5 6.6 7)
+set(LAYERS 1 2 3 4 5.1 5.1.5 5.2 5.3 5.4 5.5 6.1 6.2 6.3 6.4 6.5 6.6 7)
 set(LAYER_1 platform squirrel storefront)
 set(LAYER_2 core)
 set(LAYER_3 gfx text audio input movie chardata)
@@ -29,6 +29,9 @@ set(LAYER_4 scene)
 # Game systems: what the battle stands on, the battle, what runs beside it,
 # the saves that record it and the match flow over them.
 set(LAYER_5.1 rollback content)
+# The battle's sub-libraries, each a sub-folder with a sub-layer of its own
+# beneath the battle: the parts its objects and sides are made of.
+set(LAYER_5.1.5 battle/base)
 set(LAYER_5.2 battle)
 set(LAYER_5.3 battle_script online)
 set(LAYER_5.4 save)
@@ -46,7 +49,11 @@ set(LAYER_6.5 select)
 # shows the card the battle's plates draw and the select's colour edit.
 set(LAYER_6.6 vs_screen customize)
 set(LAYER_7 app)
-set(SIMULATION battle battle_script rollback chardata)
+set(SIMULATION battle battle/base battle_script rollback chardata)
+# Sub-folders that are folders of their own here: their files belong to them,
+# not to the folder above, and an include of "battle/base/..." is an include
+# of battle/base.
+set(SUB_FOLDERS battle/base)
 set(NOT_FOR_SIMULATION gfx text audio movie input)
 
 # Includes that break the rules today and are being moved away; each line is
@@ -143,6 +150,11 @@ function(check_tree root out)
   set(edges "")
   set(allowed_seen "")
   file(GLOB folders LIST_DIRECTORIES true RELATIVE ${root}/src ${root}/src/*)
+  foreach(sub ${SUB_FOLDERS})
+    if(IS_DIRECTORY ${root}/src/${sub})
+      list(APPEND folders ${sub})
+    endif()
+  endforeach()
   foreach(folder ${folders})
     if(NOT IS_DIRECTORY ${root}/src/${folder})
       continue()
@@ -154,10 +166,21 @@ function(check_tree root out)
     endif()
     file(GLOB_RECURSE sources RELATIVE ${root}/src ${root}/src/${folder}/*.h ${root}/src/${folder}/*.cpp
          ${root}/src/${folder}/*.c ${root}/src/${folder}/*.inl)
+    # A sub-folder's files are its own, not the folder's above it.
+    foreach(sub ${SUB_FOLDERS})
+      if(sub MATCHES "^${folder}/")
+        list(FILTER sources EXCLUDE REGEX "^${sub}/")
+      endif()
+    endforeach()
     foreach(source ${sources})
       file(STRINGS ${root}/src/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z0-9_]+/")
       foreach(line ${lines})
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z0-9_]+)/.*" "\\1" used "${line}")
+        foreach(sub ${SUB_FOLDERS})
+          if(line MATCHES "include[ \t]*\"${sub}/")
+            set(used ${sub})
+          endif()
+        endforeach()
         if(used STREQUAL folder)
           continue()
         endif()
@@ -275,7 +298,11 @@ if(DEFINED SELF_TEST)
   write_file(${good} src/movie/play.h "#pragma once\n")
   write_file(${good} src/text/glyphs.h "#pragma once\n#include \"gfx/draw.h\"\n")
   write_file(${good} src/audio/voice.h "#pragma once\n#include \"text/glyphs.h\"\n")
-  write_file(${good} src/battle/step.cpp "#include \"core/files.h\"\n#include \"squirrel/bind/sqrat.h\"\n#include \"rollback/sync.h\"\n")
+  write_file(${good} src/battle/step.cpp
+    "#include \"core/files.h\"\n#include \"squirrel/bind/sqrat.h\"\n#include \"rollback/sync.h\"\n#include \"battle/base/trail.h\"\n")
+  write_file(${good} src/battle/base/trail.h "#pragma once\n#include \"battle/base/point.h\"\n#include \"core/files.h\"\n")
+  write_file(${good} src/battle/base/point.h "#pragma once\n")
+  write_file(${good} src/battle/base/CMakeLists.txt "game_library(game_battle_base DEPS game_core)\n")
   write_file(${good} src/battle/CMakeLists.txt "# links game_gfx? no: a comment\ngame_library(game_battle DEPS game_core)\n")
   write_file(${good} src/rollback/sync.h "#pragma once\n")
   write_file(${good} src/training/menu.cpp "#include \"menus/page.h\"\n#include \"battle/step.h\"\n")
@@ -298,8 +325,10 @@ if(DEFINED SELF_TEST)
     write_file(${bad} src/rollback/peek.cpp "#include \"battle/step.h\"\n")
     write_file(${bad} src/menus/pause.cpp "#include \"training/menu.h\"\n")
     write_file(${bad} src/gadgets/thing.cpp "\n")
+    write_file(${bad} src/battle/base/peek.cpp "#include \"battle/step.h\"\n")
     check_tree(${bad} found)
     expect_found("${found}"
+      "src/battle/base/peek.cpp (layer 5.1.5) includes battle (layer 5.2)"
       "src/core/files.cpp (layer 2) includes gfx (layer 3)"
       "src/battle/draw_step.cpp includes gfx: the battle simulation"
       "src/rollback/pads.cpp includes input: the battle simulation"

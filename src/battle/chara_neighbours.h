@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/finish_list.h"
-#include "battle/line_prim.h"
+#include "battle/base/finish_list.h"
+#include "battle/base/line_prim.h"
 #include "battle/move_request.h"
 #include "battle/skill_buffer.h"
 #include "battle/sp_gauge.h"

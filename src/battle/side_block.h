@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "battle/guard_record.h"
+#include "battle/base/guard_record.h"
 
 namespace battle {
 

@@ -1,10 +1,10 @@
 // The effect table's line trail calls: LinePrim_Set gives the current
 // character a new trail (replacing its old one), LinePrim_SetTypeParam sets
-// its mode and the mode's five parameters (battle/line_prim.h).
+// its mode and the mode's five parameters (battle/base/line_prim.h).
 #include <algorithm>
 
 #include "battle/chara_data.h"
-#include "battle/line_prim.h"
+#include "battle/base/line_prim.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "core/script_handle.h"

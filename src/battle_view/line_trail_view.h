@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "battle/line_prim.h"
+#include "battle/base/line_prim.h"
 #include "battle_view/chara_draw_battle.h"
 
 namespace gfx {

@@ -13,7 +13,7 @@
 #include "../core/temp_game_folder.h"
 #include "battle/battle_setup.h"
 #include "battle/chara_table.h"
-#include "battle/finish_list.h"
+#include "battle/base/finish_list.h"
 #include "battle/rand_state.h"
 #include "battle/stage_list.h"
 #include "battle/stage_table.h"

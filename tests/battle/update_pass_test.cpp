@@ -10,7 +10,7 @@
 #include "battle/chara_end.h"
 #include "battle/rand_state.h"
 #include "battle/chara_update.h"
-#include "battle/guard_record.h"
+#include "battle/base/guard_record.h"
 #include "battle/life_gauge.h"
 #include "battle/side_block.h"
 #include "battle/training_counters.h"

@@ -8,7 +8,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_color_effect.h"
 #include "battle/chara_data.h"
-#include "battle/line_prim.h"
+#include "battle/base/line_prim.h"
 #include "battle/effect_object.h"
 #include "battle/stage_list.h"
 #include "battle_view/battle_object_look.h"

@@ -1,6 +1,6 @@
 // Line trails: the ring of recorded points, the five modes and the strip
 // measure.
-#include "battle/line_prim.h"
+#include "battle/base/line_prim.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "battle/finish_list.h"
+#include "battle/base/finish_list.h"
 
 #include <cstdio>
 

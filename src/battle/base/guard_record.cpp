@@ -1,4 +1,4 @@
-#include "battle/guard_record.h"
+#include "battle/base/guard_record.h"
 
 #include <algorithm>
 

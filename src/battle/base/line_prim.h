@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/base (namespace battle).
 // A battle object's line trail: a short history of points drawn as a
 // ribbon (sword arcs, streaks, converging sparks, bolts, bursts). The
 // scripts create and tune it (BMvEff.LinePrim_Set and LinePrim_SetTypeParam);

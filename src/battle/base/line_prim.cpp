@@ -1,4 +1,4 @@
-#include "battle/line_prim.h"
+#include "battle/base/line_prim.h"
 
 #include <algorithm>
 #include <cmath>
