@@ -159,15 +159,12 @@ TEST_F(TwoBattles, InterleavedBattlesGiveTheirSoloChecksums) {
   ASSERT_TRUE(a.started() && b.started());
   const int32_t created_a = view_a.frames;
   const int32_t created_b = view_b.frames;
-  constexpr int32_t kStepsOfB = kFrames / 2;
   for (int32_t f = 0; f < kFrames; ++f) {
     ASSERT_EQ(a.Step(f), alone_a[static_cast<size_t>(f)]) << "battle A, frame " << f;
-    if (f < kStepsOfB) {
-      ASSERT_EQ(b.Step(f), alone_b[static_cast<size_t>(f)]) << "battle B, frame " << f;
-    }
+    ASSERT_EQ(b.Step(f), alone_b[static_cast<size_t>(f)]) << "battle B, frame " << f;
   }
   EXPECT_EQ(view_a.frames - created_a, kFrames);
-  EXPECT_EQ(view_b.frames - created_b, kStepsOfB);
+  EXPECT_EQ(view_b.frames - created_b, kFrames);
 }
 
 }  // namespace
