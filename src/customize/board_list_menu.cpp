@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "customize/colour_menu_parts.h"
 #include "customize/customize_items.h"
 #include "customize/customize_menu.h"
 #include "gfx/draw_list.h"
@@ -100,38 +101,16 @@ class CCustomizeBoardListMenu : public CCustomizeMenuBase {
     const CustomizeItemTable& table = CustomizeItems(f_.kind);
     FillCard(&preview_, table.Count() > 0 ? table.rows[0].id : StoredId());
     if (screen_data_.Load(kBoardScreenCut)) {
-      Still(&screen_, &screen_data_, "Customize_BG", "cus_bg000", 11, 640, 360);
-      Still(&screen_, &screen_data_, "CustomizeMenu_IP", "cus_ip000", 12, 640, 360);
-      Still(&screen_, &screen_data_, "CustomizeMenu_Header", "cus_listbg100", 13, 640, 360);
-      Still(&screen_, &screen_data_, "CustomizeMenu_BoardSitaji", "cus_preview_001", 14, 640, 360);
-      scene::CPaniData_Anime* title = screen_.Add(&screen_data_, "Cursor_Title");
-      char cell[32];
-      for (int32_t i = 0; i < 4; ++i) {
-        std::snprintf(cell, sizeof cell, "cursor_title%03d", i);
-        title->AddFrame(cell, 20.0f / 60.0f);
-      }
-      title->AddJump(0);
-      title->ResetPlay();
-      title->SetPosition(640, 360);
-      title->SetPrio(15);
-      Still(&screen_, &screen_data_, "Category_Line", "cus_cateline000", 16, 640, 360);
+      ListPickerBackdrop(&screen_, &screen_data_, "cus_listbg100", "cus_preview_001");
     }
     if (cursor_data_.Load(kBoardCursorCut)) {
       for (int32_t i = 0; i < kPageRows; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Back_Board_%d", i);
-        boards_[static_cast<size_t>(i)] = Still(&rows_, &cursor_data_, name, "Rcursor592_na_000", 18, 64, 164 + 40 * i);
+        boards_[static_cast<size_t>(i)] =
+            StillPartAt(&rows_, &cursor_data_, name, "Rcursor592_na_000", 18, 64, 164 + 40 * i);
       }
-      pointer_ = rows_.Add(&cursor_data_, "LEFT_CURSOR");
-      char cell[32];
-      for (int32_t i = 0; i < 4; ++i) {
-        std::snprintf(cell, sizeof cell, "Rcursor592_ac_%03d", 100 + i);
-        pointer_->AddFrame(cell, 45.0f / 60.0f);
-      }
-      pointer_->AddJump(0);
-      pointer_->ResetPlay();
-      pointer_->SetPosition(64, 164);
-      pointer_->SetPrio(19);
+      pointer_ = ListRowPointer(&rows_, &cursor_data_, 19, 64, 164);
     }
     const int32_t list = UnlockLetterOfKind(f_.kind);
     synced_ = save::sysdata::UnlockListCount(list);
@@ -200,17 +179,6 @@ class CCustomizeBoardListMenu : public CCustomizeMenuBase {
   }
 
  private:
-  static scene::CPaniData_Anime* Still(scene::CPaniData_AnimeManager* m, scene::CPaniData* d, const char* name,
-                                       const char* cell, int32_t priority, int32_t x, int32_t y) {
-    scene::CPaniData_Anime* a = m->Add(d, name);
-    a->AddFrame(cell, 1.0f / 60.0f);
-    a->AddEnd(true);
-    a->ResetPlay();
-    a->SetPosition(x, y);
-    a->SetPrio(priority);
-    return a;
-  }
-
   int32_t Letter() const { return UnlockLetterOfKind(f_.kind); }
   int32_t StoredId() const { return PlayerResult_GetLocal().GetPartIdByKind(f_.part); }
   bool IsOwned(int32_t id) const { return id >= 0 && id <= kItemIdMax && owned_[static_cast<size_t>(id)] != 0; }

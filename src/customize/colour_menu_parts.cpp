@@ -103,6 +103,47 @@ scene::CPaniData_Anime* StillPart(scene::CPaniData_AnimeManager* m, scene::CPani
   return a;
 }
 
+scene::CPaniData_Anime* StillPartAt(scene::CPaniData_AnimeManager* m, scene::CPaniData* d, const char* name,
+                                    const char* cell, int32_t priority, int32_t x, int32_t y) {
+  scene::CPaniData_Anime* a = StillPart(m, d, name, cell, priority);
+  a->SetPosition(x, y);
+  return a;
+}
+
+void ListPickerBackdrop(scene::CPaniData_AnimeManager* m, scene::CPaniData* d, const char* header_cell,
+                        const char* board_cell) {
+  StillPart(m, d, "Customize_BG", "cus_bg000", 11);
+  StillPart(m, d, "CustomizeMenu_IP", "cus_ip000", 12);
+  StillPart(m, d, "CustomizeMenu_Header", header_cell, 13);
+  StillPart(m, d, "CustomizeMenu_BoardSitaji", board_cell, 14);
+  scene::CPaniData_Anime* title = m->Add(d, "Cursor_Title");
+  char cell[32];
+  for (int32_t i = 0; i < 4; ++i) {
+    std::snprintf(cell, sizeof cell, "cursor_title%03d", i);
+    title->AddFrame(cell, 20.0f / 60.0f);
+  }
+  title->AddJump(0);
+  title->ResetPlay();
+  title->SetPosition(640, 360);
+  title->SetPrio(15);
+  StillPart(m, d, "Category_Line", "cus_cateline000", 16);
+}
+
+scene::CPaniData_Anime* ListRowPointer(scene::CPaniData_AnimeManager* m, scene::CPaniData* d, int32_t priority,
+                                       int32_t x, int32_t y) {
+  scene::CPaniData_Anime* pointer = m->Add(d, "LEFT_CURSOR");
+  char cell[32];
+  for (int32_t f = 0; f < 4; ++f) {
+    std::snprintf(cell, sizeof cell, "Rcursor592_ac_%03d", 100 + f);
+    pointer->AddFrame(cell, 45.0f / 60.0f);
+  }
+  pointer->AddJump(0);
+  pointer->ResetPlay();
+  pointer->SetPrio(priority);
+  pointer->SetPosition(x, y);
+  return pointer;
+}
+
 scene::CPaniData_Anime* LoopPart(scene::CPaniData_AnimeManager* m, scene::CPaniData* d, const char* name,
                                  const char* stem, int32_t first, int32_t count, int32_t frames, int32_t priority) {
   scene::CPaniData_Anime* a = m->Add(d, name);

@@ -71,6 +71,16 @@ struct ColourMenuParts {
 // A still screen part: one cell, kept shown.
 scene::CPaniData_Anime* StillPart(scene::CPaniData_AnimeManager* m, scene::CPaniData* d, const char* name,
                                   const char* cell, int32_t priority);
+// A still screen part placed at (x, y).
+scene::CPaniData_Anime* StillPartAt(scene::CPaniData_AnimeManager* m, scene::CPaniData* d, const char* name,
+                                    const char* cell, int32_t priority, int32_t x, int32_t y);
+// The list pickers' backdrop: background, frame, header and preview board,
+// the pulsing title cursor and the category line, from priority 11 up.
+void ListPickerBackdrop(scene::CPaniData_AnimeManager* m, scene::CPaniData* d, const char* header_cell,
+                        const char* board_cell);
+// The list pickers' row pointer: four cells pulsing every 45 frames.
+scene::CPaniData_Anime* ListRowPointer(scene::CPaniData_AnimeManager* m, scene::CPaniData* d, int32_t priority,
+                                       int32_t x, int32_t y);
 // A looping run of cells "<stem>NNN" first..first+count-1.
 scene::CPaniData_Anime* LoopPart(scene::CPaniData_AnimeManager* m, scene::CPaniData* d, const char* name,
                                  const char* stem, int32_t first, int32_t count, int32_t frames, int32_t priority);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "customize/colour_menu_parts.h"
 #include "customize/customize_items.h"
 #include "customize/customize_menu.h"
 #include "customize/customize_top_menu.h"
@@ -68,16 +69,7 @@ class CCustomizeMenuPlayerInfo : public CCustomizeMenuBase {
         a->SetPosition(kCursorX, kCursorY + kRowStep * k);
         boards_[static_cast<size_t>(k)] = a;
       }
-      pointer_ = list_parts_.Add(&cursor_data_, "LEFT_CURSOR");
-      char cell[32];
-      for (int32_t f = 0; f < 4; ++f) {
-        std::snprintf(cell, sizeof cell, "Rcursor592_ac_%03d", 100 + f);
-        pointer_->AddFrame(cell, 45.0f / 60.0f);
-      }
-      pointer_->AddJump(0);
-      pointer_->ResetPlay();
-      pointer_->SetPrio(29);
-      pointer_->SetPosition(kCursorX, kCursorY);
+      pointer_ = ListRowPointer(&list_parts_, &cursor_data_, 29, kCursorX, kCursorY);
     }
     SetLoaded();
     return 0;

@@ -8,6 +8,7 @@
 
 #include "core/csv_table.h"
 #include "core/game_file.h"
+#include "customize/colour_menu_parts.h"
 #include "customize/customize_menu.h"
 #include "customize/title_words.h"
 #include "customize/word_list.h"
@@ -76,46 +77,23 @@ class CCustomizeMenuTitle : public CCustomizeMenuBase {
       std::fprintf(stderr, "customize: %s cannot be read; the title picker shows no group names\n", kTitleTextPath);
     }
     if (screen_data_.Load(kTitleScreenCut)) {
-      Still(&screen_, &screen_data_, "Customize_BG", "cus_bg000", 11, 640, 360);
-      Still(&screen_, &screen_data_, "CustomizeMenu_IP", "cus_ip000", 12, 640, 360);
-      Still(&screen_, &screen_data_, "CustomizeMenu_Header", "cus_listbg201", 13, 640, 360);
-      Still(&screen_, &screen_data_, "CustomizeMenu_BoardSitaji", "cus_preview_002", 14, 640, 360);
-      scene::CPaniData_Anime* title = screen_.Add(&screen_data_, "Cursor_Title");
-      char cell[32];
-      for (int32_t i = 0; i < 4; ++i) {
-        std::snprintf(cell, sizeof cell, "cursor_title%03d", i);
-        title->AddFrame(cell, 20.0f / 60.0f);
-      }
-      title->AddJump(0);
-      title->ResetPlay();
-      title->SetPosition(640, 360);
-      title->SetPrio(15);
-      Still(&screen_, &screen_data_, "Category_Line", "cus_cateline000", 16, 640, 360);
+      ListPickerBackdrop(&screen_, &screen_data_, "cus_listbg201", "cus_preview_002");
       flash_ = screen_.Add(&screen_data_, "Cursor_Frash");
       SetFlashFrames(20);
       flash_->SetPosition(640, 360);
       flash_->SetPrio(17);
       flash_->SetView(0);
-      scene::CPaniData_Anime* need = Still(&screen_, &screen_data_, "Need_CP", "customize_win10", 18, 640, 360);
+      scene::CPaniData_Anime* need = StillPartAt(&screen_, &screen_data_, "Need_CP", "customize_win10", 18, 640, 360);
       need->SetView(0);
     }
     if (cursor_data_.Load(kTitleCursorCut)) {
       for (int32_t k = 0; k < kWordListRows; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "Back_Board_%d", k);
-        boards_[static_cast<size_t>(k)] =
-            Still(&list_parts_, &cursor_data_, name, "Rcursor592_na_000", 28, kTitleCursorX, kTitleCursorY + kTitleRowStep * k);
+        boards_[static_cast<size_t>(k)] = StillPartAt(&list_parts_, &cursor_data_, name, "Rcursor592_na_000", 28,
+                                                      kTitleCursorX, kTitleCursorY + kTitleRowStep * k);
       }
-      pointer_ = list_parts_.Add(&cursor_data_, "LEFT_CURSOR");
-      char cell[32];
-      for (int32_t f = 0; f < 4; ++f) {
-        std::snprintf(cell, sizeof cell, "Rcursor592_ac_%03d", 100 + f);
-        pointer_->AddFrame(cell, 45.0f / 60.0f);
-      }
-      pointer_->AddJump(0);
-      pointer_->ResetPlay();
-      pointer_->SetPrio(29);
-      pointer_->SetPosition(kTitleCursorX, kTitleCursorY);
+      pointer_ = ListRowPointer(&list_parts_, &cursor_data_, 29, kTitleCursorX, kTitleCursorY);
     }
     Rebuild(false);
     SetLoaded();
@@ -186,17 +164,6 @@ class CCustomizeMenuTitle : public CCustomizeMenuBase {
 
  private:
   enum class Question { kNone, kBuyOne, kSetTitle, kBuyAll };
-
-  static scene::CPaniData_Anime* Still(scene::CPaniData_AnimeManager* m, scene::CPaniData* d, const char* name,
-                                       const char* cell, int32_t priority, int32_t x, int32_t y) {
-    scene::CPaniData_Anime* a = m->Add(d, name);
-    a->AddFrame(cell, 1.0f / 60.0f);
-    a->AddEnd(true);
-    a->ResetPlay();
-    a->SetPosition(x, y);
-    a->SetPrio(priority);
-    return a;
-  }
 
   void SetFlashFrames(int32_t frames) {
     if (flash_ == nullptr) return;
