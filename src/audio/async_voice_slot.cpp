@@ -4,29 +4,19 @@
 #include <utility>
 
 namespace audio {
-namespace {
 
-void LoadIntoElement(CSoundEffect_Element& element, const std::string& name) { element.LoadFile(name); }
+void FileVoiceLoader::Load(CSoundEffect_Element& element, const std::string& name) { element.LoadFile(name); }
 
-// From the start at the effect volume; an element without a sound plays
-// nothing.
-void RestartElement(CSoundEffect_Element& element) {
+void FileVoiceLoader::Restart(CSoundEffect_Element& element) {
   element.StopAndRewind();
   element.ClearRecords();
   element.ApplyVolume();
   element.Resume();
 }
 
-AsyncVoiceSlot::Hooks DefaultHooks() { return {&LoadIntoElement, &RestartElement}; }
+AsyncVoiceSlot::AsyncVoiceSlot() : loader_(&file_loader_) {}
 
-}  // namespace
-
-AsyncVoiceSlot::AsyncVoiceSlot() : AsyncVoiceSlot(DefaultHooks()) {}
-
-AsyncVoiceSlot::AsyncVoiceSlot(Hooks hooks) : hooks_(std::move(hooks)) {
-  if (!hooks_.load) hooks_.load = &LoadIntoElement;
-  if (!hooks_.restart) hooks_.restart = &RestartElement;
-}
+AsyncVoiceSlot::AsyncVoiceSlot(VoiceElementLoader& loader) : loader_(&loader) {}
 
 AsyncVoiceSlot::~AsyncVoiceSlot() {
   Release();
@@ -57,7 +47,7 @@ void AsyncVoiceSlot::Update() {
     const std::string name = loading_;
     try {
       worker_ = std::thread([this, element, name] {
-        if (element != nullptr) hooks_.load(*element, name);
+        if (element != nullptr) loader_->Load(*element, name);
         worker_done_ = true;
       });
     } catch (const std::system_error&) {
@@ -68,7 +58,7 @@ void AsyncVoiceSlot::Update() {
     return;
   }
   if (!loading_.empty()) {
-    if (element_ != nullptr) hooks_.restart(*element_);
+    if (element_ != nullptr) loader_->Restart(*element_);
     loading_.clear();
   }
 }

@@ -15,7 +15,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,18 +23,27 @@
 
 namespace audio {
 
+// How a slot loads a voice (on its worker) and starts it (on the game thread).
+class VoiceElementLoader {
+ public:
+  virtual ~VoiceElementLoader() = default;
+  virtual void Load(CSoundEffect_Element& element, const std::string& name) = 0;
+  virtual void Restart(CSoundEffect_Element& element) = 0;
+};
+
+// The file into the element; started from its beginning at the effect volume
+// (an element without a sound plays nothing).
+class FileVoiceLoader final : public VoiceElementLoader {
+ public:
+  void Load(CSoundEffect_Element& element, const std::string& name) override;
+  void Restart(CSoundEffect_Element& element) override;
+};
+
 class AsyncVoiceSlot {
  public:
-  // How a voice is loaded (on the worker) and started (on the game thread);
-  // the defaults load the file into the element and play it from its start
-  // at the effect volume.
-  struct Hooks {
-    std::function<void(CSoundEffect_Element&, const std::string&)> load;
-    std::function<void(CSoundEffect_Element&)> restart;
-  };
-
+  // With no loader given the slot loads files through one of its own.
   AsyncVoiceSlot();
-  explicit AsyncVoiceSlot(Hooks hooks);
+  explicit AsyncVoiceSlot(VoiceElementLoader& loader);
   ~AsyncVoiceSlot();
   AsyncVoiceSlot(const AsyncVoiceSlot&) = delete;
   AsyncVoiceSlot& operator=(const AsyncVoiceSlot&) = delete;
@@ -52,7 +60,8 @@ class AsyncVoiceSlot {
  private:
   void JoinWorker();
 
-  Hooks hooks_;
+  FileVoiceLoader file_loader_;
+  VoiceElementLoader* loader_;
   std::string requested_;
   std::string loading_;
   std::unique_ptr<CSoundEffect_Element> element_;

@@ -20,19 +20,17 @@ using audio::AsyncVoiceSlot;
 using audio::CSoundEffect_Element;
 
 // Loads wait until the gate opens; every load and every start is noted.
-class VoiceLog {
+class VoiceLog : public audio::VoiceElementLoader {
  public:
-  AsyncVoiceSlot::Hooks Hooks() {
-    return {[this](CSoundEffect_Element& e, const std::string& name) {
-              std::unique_lock<std::mutex> lock(mutex_);
-              loaded_.push_back(name);
-              names_[&e] = name;
-              opened_.wait(lock, [this] { return open_; });
-            },
-            [this](CSoundEffect_Element& e) {
-              std::lock_guard<std::mutex> lock(mutex_);
-              played_.push_back(names_[&e]);
-            }};
+  void Load(CSoundEffect_Element& e, const std::string& name) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    loaded_.push_back(name);
+    names_[&e] = name;
+    opened_.wait(lock, [this] { return open_; });
+  }
+  void Restart(CSoundEffect_Element& e) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    played_.push_back(names_[&e]);
   }
   void Open() {
     {
@@ -76,7 +74,7 @@ using Names = std::vector<std::string>;
 
 TEST(AsyncVoiceSlot, AVoiceStartsOnTheUpdateAfterItsLoadEndedAndOnlyOnce) {
   VoiceLog log;
-  AsyncVoiceSlot slot(log.Hooks());
+  AsyncVoiceSlot slot(log);
   slot.Request("v1");
   EXPECT_EQ(slot.LoadingName(), "");  // nothing happens before the update
   slot.Update();
@@ -96,7 +94,7 @@ TEST(AsyncVoiceSlot, AVoiceStartsOnTheUpdateAfterItsLoadEndedAndOnlyOnce) {
 
 TEST(AsyncVoiceSlot, TheSameNameAgainWhileItLoadsChangesNothingAndAfterItStartedPlaysAgain) {
   VoiceLog log;
-  AsyncVoiceSlot slot(log.Hooks());
+  AsyncVoiceSlot slot(log);
   slot.Request("v1");
   slot.Update();
   slot.Request("v1");  // while it loads
@@ -118,7 +116,7 @@ TEST(AsyncVoiceSlot, TheSameNameAgainWhileItLoadsChangesNothingAndAfterItStarted
 
 TEST(AsyncVoiceSlot, AnotherNameWaitsForTheRunningLoadWhoseVoiceIsDroppedUnplayed) {
   VoiceLog log;
-  AsyncVoiceSlot slot(log.Hooks());
+  AsyncVoiceSlot slot(log);
   slot.Request("v1");
   slot.Update();
   slot.Request("v2");
@@ -139,13 +137,13 @@ TEST(AsyncVoiceSlot, AnotherNameWaitsForTheRunningLoadWhoseVoiceIsDroppedUnplaye
 TEST(AsyncVoiceSlot, AReleaseWaitsForTheLoadAndLeavesNothingToStart) {
   VoiceLog log;
   {
-    AsyncVoiceSlot idle(log.Hooks());
+    AsyncVoiceSlot idle(log);
     idle.Request("v0");
     idle.Release();  // an idle slot: only the request goes
     EXPECT_EQ(idle.RequestedName(), "");
     EXPECT_FALSE(idle.HasElement());
   }
-  AsyncVoiceSlot slot(log.Hooks());
+  AsyncVoiceSlot slot(log);
   slot.Request("v1");
   slot.Update();
   std::thread opener([&log] {
