@@ -51,6 +51,7 @@
 #include "core/text_filter.h"
 #include "audio/bgm_player.h"
 #include "audio/sound_startup.h"
+#include "audio/sys_voice_player.h"
 #include "gallery/gallery_scene.h"
 #include "gallery/gallery_sound_player.h"
 #include "menus/system_setting_scene.h"
@@ -116,7 +117,7 @@
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "screens/pad_select.h"
-#include "screens/system_screens_stand_in.h"
+#include "screens/system_screens.h"
 #include "movie/movie_list.h"
 #include "movie/movie_player.h"
 #include "platform/input_devices.h"
@@ -260,6 +261,8 @@ void LoadPadButtonAssignment() {
 void StartSoundDevice() {
   Step("StartSoundDevice");
   StartGameSound();
+  // The system voices read into one buffer kept for the whole run.
+  audio::SysVoicePlayer_Construct();
   // The mute rule reads the attract flag where the scene dispatcher keeps it.
   audio::SetSoundAttractSource([] { return g_SceneControl.attract_flag; });
 }
@@ -535,6 +538,7 @@ void ReleaseGameSystems() {
     // hold the battle VM's tables.
     ReleaseLoadedFighters();
   }
+  audio::SysVoicePlayer_Destroy();
   ReleaseGameSound();
   BattleTables_Release();
   core::GetUtf8TextData().table.Clear();

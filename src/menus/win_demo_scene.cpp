@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/bgm_player.h"
+#include "audio/sys_voice_player.h"
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/chara_table.h"
@@ -622,6 +623,9 @@ int32_t WinDemoScene_Run() {
     }
   }
   ++w.scene_frames;
+  // A system voice an earlier screen asked for loads and starts under the
+  // demo.
+  audio::SysVoicePlayer_Update();
   if (w.fade_alpha != 0) {
     const uint32_t black = static_cast<uint32_t>(w.fade_alpha) << 24;
     gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, black, black, black, black, kFadePriority, 1);

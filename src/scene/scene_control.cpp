@@ -7,6 +7,12 @@ using namespace core;
 SceneControl g_SceneControl;
 int32_t PrevSceneNo = scene_no::kNone;
 SceneWords g_SceneWords;
+
+void TickSceneClock() {
+  if (g_SceneWords.clock_sub_running != 0) ++g_SceneWords.clock_sub;
+  ++g_SceneWords.clock_frames;
+  g_SceneWords.clock_seconds = static_cast<float>(g_SceneWords.clock_frames) / 60.0f;
+}
 int32_t MainMenuIdleCounter = 0;
 int32_t AutoCvcFlag = 0;
 int32_t AutoCvcCountdown = 0;

@@ -118,10 +118,13 @@ struct SceneWords {
   // survival; any other value nothing.
   int32_t flow_mode = 0;
   int32_t net_menu_entry_kind = 0;      // scene 49
-  // Scene 16's clock (frames, seconds = frames / 60, running sub-counter).
+  // The scene clock of the black pauses (scene 16, the talk's challenger
+  // wait): frames, seconds = frames / 60, and a sub-counter that runs only
+  // once a blackout screen has started it.
   int32_t clock_frames = 0;
   float clock_seconds = 0.0f;
   int32_t clock_sub = 0;
+  int32_t clock_sub_running = 0;
   // Scene 21.
   int32_t sys_setting_state[2] = {0, 0};
   int32_t sys_setting_result = 0;
@@ -148,6 +151,10 @@ struct SceneWords {
   int32_t player_pad_extra[2] = {0, 0};
 };
 extern SceneWords g_SceneWords;
+
+// One frame of the scene clock: frames + 1, seconds = frames / 60, and the
+// sub-counter + 1 while it runs.
+void TickSceneClock();
 
 // Words the dispatcher keeps for itself and its neighbours.
 extern int32_t MainMenuIdleCounter;

@@ -97,9 +97,7 @@ void SceneBlackInterval() {
     SceneSystemScreens().ResetBlackoutScreen(1);
     GetAppCredit().SetEntryKind(1);
   }
-  ++g_SceneWords.clock_frames;
-  g_SceneWords.clock_seconds = static_cast<float>(g_SceneWords.clock_frames) / 60.0f;
-  ++g_SceneWords.clock_sub;
+  TickSceneClock();
   DrawBlackQuad(0);
   SceneSystemScreens().SysVoicePlayer_Update();
   const bool broken = BrokenSessionCheck();

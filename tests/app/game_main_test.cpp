@@ -21,7 +21,7 @@
 #include "save/player_result.h"
 #include "save/sysdata_save_request.h"
 #include "scene/scene_procedures.h"
-#include "screens/system_screens_stand_in.h"
+#include "screens/system_screens.h"
 #include "select/select_battle_host.h"
 #include "training/pause_menu_host.h"
 #include "training/training_host.h"

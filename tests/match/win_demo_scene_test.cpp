@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/sys_voice_player.h"
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
@@ -90,6 +91,14 @@ class WinDemoSceneTest : public ::testing::Test {
 
 TEST_F(WinDemoSceneTest, AStageWonGoesOnToTheNextStageOfTheRoute) {
   Finish(0, core::kSinglePlayNormal, 0, battle::kResultGoesOn);
+  // The demo steps the system voice player from its first frame: a voice
+  // asked for earlier (here one with no file) is taken up.
+  audio::ReleaseSysVoicePlayer();
+  audio::GetSysVoicePlayer().request = audio::kSysVoiceRequested;
+  Frame();
+  EXPECT_EQ(audio::GetSysVoicePlayer().request, audio::kSysVoiceTaken);
+  EXPECT_EQ(audio::SysVoicePlayer_GetState(), audio::CAsyncSoundLoader::kFinished);
+  audio::ReleaseSysVoicePlayer();
   // Offline a full demo waits for a button.
   for (int f = 0; f < 400; ++f) Frame();
   EXPECT_EQ(scene::g_SceneControl.scene_no, 12);
