@@ -28,6 +28,12 @@ set(ALLOWED
   "^battle::detail::g_current_battle_state$"
   # The process's own battle record, made at first use behind BtlState().
   "^battle::detail::ProcessBattleState\\(\\)::record$"
+  # The sub-libraries' accessors' pointers to their parts of that record,
+  # and how they ask for the process record (they cannot name it), handed
+  # in once when the program starts.
+  "^battle::detail::g_current_records$"
+  "^battle::detail::g_make_process_record_current$"
+  "^battle::\\(anonymous namespace\\)::process_record_hand_in$"
   # Keeps the process record's CPU state reachable at exit: its script
   # closures belong to the battle VM, which is gone when statics die, so it
   # can be neither destroyed nor dropped (a leak report) then.

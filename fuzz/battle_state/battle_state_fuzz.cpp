@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "battle/battle_state_image.h"
-#include "battle/battle_status_stack.h"
+#include "battle/records/battle_status_stack.h"
 #include "battle/chara_data.h"
 #include "battle/rand_state.h"
 #include "chardata/mrv6_file.h"

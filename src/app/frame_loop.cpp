@@ -9,7 +9,7 @@
 #include "app/battle_runner.h"
 #include "app/shell_steps.h"
 #include "app/window_proc.h"
-#include "battle/battle_flags.h"
+#include "battle/records/battle_flags.h"
 #include "battle/net_battle.h"
 #include "app/process_state.h"
 #include "app/local_colours.h"

@@ -74,6 +74,7 @@
 #include "battle/chara_table.h"
 #include "core/mode_words.h"
 #include "battle/battle_words.h"
+#include "battle/records/battle_info.h"
 #include "battle/stage_list.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/announce.h"

@@ -13,7 +13,7 @@
 #include "battle/presentation_queries.h"
 #include "battle/replay_recorder.h"
 #include "battle/round_outcome.h"
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 #include "battle/score_bonus_list.h"
 #include "battle/score_calc.h"
 #include "battle/side_timer.h"

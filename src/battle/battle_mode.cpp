@@ -1,6 +1,6 @@
 #include "battle/battle_mode.h"
 
-#include "battle/battle_flags.h"
+#include "battle/records/battle_flags.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
@@ -11,7 +11,7 @@
 #include "battle/frame_input.h"
 #include "battle/input_log.h"
 #include "battle/replay_seek.h"
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 #include "battle/side_timer.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"

@@ -24,9 +24,29 @@ BattleState& ProcessBattleState() {
     }
   };
   static ProcessRecord record;
-  if (g_current_battle_state == nullptr) g_current_battle_state = &record.state;
+  if (g_current_battle_state == nullptr) MakeCurrent(&record.state);
   return record.state;
 }
+
+void MakeCurrent(BattleState* state) {
+  g_current_battle_state = state;
+  g_current_records = state;
+}
+
+namespace {
+
+void MakeProcessRecordCurrent() { ProcessBattleState(); }
+
+// The sub-libraries' parts are reached before the whole record is when a
+// program's first battle call is theirs: they ask for the process record
+// through this, as they cannot name it. Handed in when the program starts,
+// before any battle code runs.
+struct ProcessRecordHandIn {
+  ProcessRecordHandIn() { g_make_process_record_current = &MakeProcessRecordCurrent; }
+};
+const ProcessRecordHandIn process_record_hand_in;
+
+}  // namespace
 
 }  // namespace detail
 
@@ -44,13 +64,13 @@ void SwapCoreWords(BattleState::CoreWords& words) {
 }  // namespace
 
 BtlStateScope::BtlStateScope(BattleState& state) : previous_(&BtlState()) {
-  detail::g_current_battle_state = &state;
+  detail::MakeCurrent(&state);
   SwapCoreWords(state.core_words);
 }
 
 BtlStateScope::~BtlStateScope() {
   SwapCoreWords(BtlState().core_words);
-  detail::g_current_battle_state = previous_;
+  detail::MakeCurrent(previous_);
 }
 
 }  // namespace battle

@@ -26,9 +26,9 @@
 #include "battle/battle_camera.h"
 #include "battle/battle_choices.h"
 #include "battle/battle_finish.h"
-#include "battle/battle_flags.h"
+#include "battle/records/battle_flags.h"
 #include "battle/battle_hosts.h"
-#include "battle/battle_info.h"
+#include "battle/records/battle_info.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
@@ -40,9 +40,9 @@
 #include "battle/battle_state_image.h"
 #include "battle/battle_state_stream.h"
 #include "battle/battle_stats.h"
-#include "battle/battle_status_stack.h"
+#include "battle/records/battle_status_stack.h"
 #include "battle/battle_stop.h"
-#include "battle/battle_version.h"
+#include "battle/records/battle_version.h"
 #include "battle/battle_words.h"
 #include "battle/bound_effect_table.h"
 #include "battle/capture_bound.h"
@@ -74,10 +74,11 @@
 #include "battle/pc_aura_effect.h"
 #include "battle/replay_file.h"
 #include "battle/replay_seek.h"
-#include "battle/round_timer.h"
+#include "battle/records/records_state.h"
+#include "battle/records/round_timer.h"
 #include "battle/score_bonus_list.h"
 #include "battle/script_call.h"
-#include "battle/side_block.h"
+#include "battle/records/side_block.h"
 #include "battle/side_timer.h"
 #include "battle/stage_list.h"
 #include "battle/std_call.h"
@@ -99,10 +100,13 @@ struct BtlOwnedState {
   virtual ~BtlOwnedState() = default;
 };
 
-// The record's fields. Its constructor stays defaulted, so that the
-// record's value-initialisation (BattleState's constructor) starts every
-// field zeroed, as the battle's statics did before their initialisers ran.
-struct BattleStateFields {
+// The record's fields, on top of the parts the battle's sub-libraries keep
+// (each reaches only its own part). Its constructor stays defaulted, so
+// that the record's value-initialisation (BattleState's constructor) starts
+// every field zeroed, as the battle's statics did before their initialisers
+// ran. The parts are made first and destroyed last, so they outlive the
+// fighters whose destructors still reach into the battle.
+struct BattleStateFields : BtlRecordsState {
   BattleStateFields() = default;
   BattleStateFields(const BattleStateFields&) = delete;
   BattleStateFields& operator=(const BattleStateFields&) = delete;
@@ -142,15 +146,6 @@ struct BattleStateFields {
   // ---- battle finish ----
   int32_t round_end_action = -1;
   int32_t lesson_end_request = -1;
-
-  // ---- battle flags ----
-  std::atomic<bool> input_frozen{false};
-  std::atomic<bool> keep_target{false};
-  int32_t fast_forward = 0;
-  int32_t slow_down = 0;
-
-  // ---- battle info ----
-  battle::BattleInfo BattleInfo;
 
   // ---- battle mode ----
   battle::ModeModeFlow mode_flow;
@@ -226,18 +221,9 @@ struct BattleStateFields {
   // ---- battle stats ----
   battle::BtlActivityCounters* stat_counters = nullptr;
 
-  // ---- battle status stack ----
-  // The character the running script acts for is the top of this stack. It is
-  // empty between script calls; the battle state image saves it.
-  battle::CBtlStatusStack BtlStatusStack;
-
   // ---- battle stop ----
   battle::StopTimeList StopTimeList;
   battle::SlowMotionList SlowMotionList;
-
-  // ---- battle version ----
-  battle::BtlVersion file_version;
-  battle::BtlVersion current_version;
 
   // ---- battle words ----
   battle::BtlStateWords BtlStateWords;
@@ -364,19 +350,12 @@ struct BattleStateFields {
   // The header of the match being recorded or played back.
   battle::ReplayHeader replay_header;
 
-  // ---- round timer ----
-  battle::RoundTimer round_timer;
-
   // ---- score bonus list ----
   battle::ScoreBonusList ScoreBonus;
 
   // ---- script call ----
   // The VMs whose budget a scope has set: the outermost scope per VM owns it.
   std::vector<squirrel::HSQUIRRELVM> budgeted_vms;
-
-  // ---- side block ----
-  battle::BtlSideBlock BtlSideBlock[2];
-  battle::BtlSideVars BtlSideVars[2];
 
   // ---- side timer ----
   battle::SideTimerLabels SideTimerLabels;
@@ -460,6 +439,8 @@ namespace detail {
 // process's own record current.
 extern BattleState* g_current_battle_state;
 BattleState& ProcessBattleState();
+// Makes `state` the current record, its sub-libraries' parts with it.
+void MakeCurrent(BattleState* state);
 }  // namespace detail
 
 // The record of the battle being run.

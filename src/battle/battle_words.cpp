@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "battle/battle_info.h"
+#include "battle/records/battle_info.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_stop.h"
 #include "core/byte_order.h"
@@ -199,11 +199,6 @@ void Btl_MakeSideTexts() {
 }
 
 // ---- round set-up and rules ----
-
-void BattleInfo_Load() {
-  CSquirrel vm(1024);
-  BattleInfo_LoadFile(&vm);
-}
 
 void Btl_CallStageInitRound() {
   CSquirrel* vm = BattleScript_GetVM();

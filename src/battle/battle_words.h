@@ -172,10 +172,6 @@ void Btl_MakeSideTexts();
 
 // ---- round set-up and rules ----
 
-// Loads the battle rules file (battle_info.h) with a VM of its own (stack
-// 1024), deleted afterwards. Start-up and the system settings screen run it.
-void BattleInfo_Load();
-
 // Calls stage_bgm.initround() in the main script VM with the table as its
 // environment; nothing when the table or the function is missing.
 void Btl_CallStageInitRound();

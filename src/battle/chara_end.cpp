@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "battle/battle_status_stack.h"
+#include "battle/records/battle_status_stack.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
 #include "battle/combo_state.h"

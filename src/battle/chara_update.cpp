@@ -22,7 +22,7 @@
 #include "battle/life_gauge.h"
 #include "battle/move_phase.h"
 #include "battle/pair_switch.h"
-#include "battle/side_block.h"
+#include "battle/records/side_block.h"
 #include "battle/training_counters.h"
 #include "battle/update_list.h"
 #include "battle/battle_state.h"

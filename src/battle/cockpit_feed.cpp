@@ -7,7 +7,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 #include "battle/presentation_queries.h"
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 #include "battle/score_calc.h"
 #include "battle/side_timer.h"
 #include "battle/training_gauge.h"

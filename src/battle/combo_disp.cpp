@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "battle/battle_info.h"
+#include "battle/records/battle_info.h"
 #include "battle/battle_state_stream.h"
 #include "battle/battle_words.h"
 #include "battle/chara_bound.h"

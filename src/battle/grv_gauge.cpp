@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "battle/battle_camera.h"
-#include "battle/battle_info.h"
+#include "battle/records/battle_info.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"

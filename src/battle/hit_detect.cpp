@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/attack_data.h"
-#include "battle/battle_info.h"
+#include "battle/records/battle_info.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 #include "battle/guard_check.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "battle/attack_data.h"
-#include "battle/battle_info.h"
+#include "battle/records/battle_info.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 #include "battle/combo_state.h"

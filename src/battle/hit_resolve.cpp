@@ -28,7 +28,7 @@
 #include "battle/move_phase.h"
 #include "battle/rand_state.h"
 #include "battle/score_calc.h"
-#include "battle/side_block.h"
+#include "battle/records/side_block.h"
 #include "battle/training_counters.h"
 #include "battle/vector_table.h"
 #include "battle/vguard.h"

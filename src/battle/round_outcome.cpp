@@ -10,7 +10,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 #include "battle/replay_recorder.h"
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 #include "battle/win_mark.h"
 #include "core/mode_words.h"
 #include "core/settings.h"

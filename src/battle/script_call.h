@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_status_stack.h"
+#include "battle/records/battle_status_stack.h"
 #include "battle/script_records.h"
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"

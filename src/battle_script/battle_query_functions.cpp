@@ -17,7 +17,7 @@
 #include "battle/chara_opponents.h"
 #include "battle/frame_commands.h"
 #include "battle/guard_check.h"
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 #include "battle/training_counters.h"
 #include "battle/win_mark.h"
 #include "battle_script/families.h"

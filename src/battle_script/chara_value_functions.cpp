@@ -13,7 +13,7 @@
 #include "battle/chara_timers.h"
 #include "battle/hantei_rect_sel.h"
 #include "battle/hit_detect.h"
-#include "battle/side_block.h"
+#include "battle/records/side_block.h"
 #include "chardata/mrv6_file.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

@@ -6,7 +6,7 @@
 
 #include "battle/attack_catch.h"
 #include "battle/battle_setup.h"
-#include "battle/battle_status_stack.h"
+#include "battle/records/battle_status_stack.h"
 #include "battle/chara_data.h"
 #include "battle/chara_opponents.h"
 #include "battle/hit_gauge.h"

@@ -18,7 +18,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/chara_opponents.h"
-#include "battle/battle_info.h"
+#include "battle/records/battle_info.h"
 #include "battle/combo_state.h"
 #include "battle/chara_ops.h"
 #include "battle/grv_gauge.h"
@@ -26,7 +26,7 @@
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/score_calc.h"
-#include "battle/side_block.h"
+#include "battle/records/side_block.h"
 #include "battle/sp_gauge.h"
 #include "battle/training_counters.h"
 #include "battle_script/families.h"

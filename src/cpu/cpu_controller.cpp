@@ -3,7 +3,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/battle_start_setup.h"
-#include "battle/battle_status_stack.h"
+#include "battle/records/battle_status_stack.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"

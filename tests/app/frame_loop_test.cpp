@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_flags.h"
+#include "battle/records/battle_flags.h"
 #include "app/process_state.h"
 #include "core/step_trace.h"
 #include "gfx/display_change.h"

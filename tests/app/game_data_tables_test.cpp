@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell_steps.h"
-#include "battle/battle_info.h"
+#include "battle/records/battle_info.h"
 #include "core/main_script_vm.h"
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"

@@ -19,7 +19,7 @@
 #include "battle/chara_data.h"
 #include "battle/move_phase.h"
 #include "battle/script_call.h"
-#include "battle/side_block.h"
+#include "battle/records/side_block.h"
 #include "battle/update_list.h"
 #include "core/mode_words.h"
 #include "core/script_host.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/battle_flags.h"
+#include "battle/records/battle_flags.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
@@ -18,7 +18,7 @@
 #include "battle/chara_input.h"
 #include "battle/frame_input.h"
 #include "battle/input_log.h"
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 #include "battle/side_timer.h"
 #include "battle_view/battle_pads.h"
 #include "core/mode_words.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_flags.h"
+#include "battle/records/battle_flags.h"
 #include "battle/battle_mode.h"
 #include "battle/chara_input.h"
 #include "battle/cutin_blackout.h"

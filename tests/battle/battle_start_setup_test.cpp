@@ -18,7 +18,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/pair_switch.h"
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 #include "battle/update_list.h"
 #include "core/battle_setting.h"
 #include "demo_battle.h"

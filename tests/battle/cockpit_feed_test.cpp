@@ -12,7 +12,7 @@
 #include "battle/training_gauge.h"
 #include "battle/battle_words.h"
 #include "battle/grv_gauge.h"
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 #include "battle/side_timer.h"
 #include "battle/training_counters.h"
 #include "chardata/mrv6_file.h"

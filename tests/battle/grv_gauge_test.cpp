@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "battle/battle_info.h"
+#include "battle/records/battle_info.h"
 #include "battle/grv_gauge.h"
 #include "battle/battle_state.h"
 

@@ -8,7 +8,7 @@
 
 #include "battle/attack_data.h"
 #include "battle/battle_result.h"
-#include "battle/battle_info.h"
+#include "battle/records/battle_info.h"
 #include "battle/battle_round.h"
 #include "battle/chara_data.h"
 #include "battle/combo_state.h"

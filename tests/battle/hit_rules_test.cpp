@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/attack_data.h"
-#include "battle/battle_info.h"
+#include "battle/records/battle_info.h"
 #include "battle/body_push.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"

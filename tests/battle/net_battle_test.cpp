@@ -28,7 +28,7 @@
 #include "battle/frame_input.h"
 #include "battle/input_log.h"
 #include "battle/round_outcome.h"
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 #include "battle/sound_request_key.h"
 #include "battle/win_mark.h"
 #include "battle/update_list.h"

@@ -25,7 +25,7 @@
 #include "battle/replay_recorder.h"
 #include "battle/round_outcome.h"
 #include "battle/presentation_queries.h"
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 #include "battle/score_bonus_list.h"
 #include "battle/battle_words.h"
 #include "battle/runner_input.h"

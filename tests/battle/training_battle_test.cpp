@@ -15,7 +15,7 @@
 #include "battle/battle_camera.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 #include "battle/runner_input.h"
 #include "battle/side_timer.h"
 #include "battle/stage_list.h"

@@ -10,7 +10,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 #include "battle/training_counters.h"
 #include "battle/win_mark.h"
 #include "battle_script/battle_script.h"

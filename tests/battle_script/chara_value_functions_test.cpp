@@ -8,7 +8,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/pair_switch.h"
-#include "battle/side_block.h"
+#include "battle/records/side_block.h"
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"

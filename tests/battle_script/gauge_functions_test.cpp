@@ -11,7 +11,7 @@
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp.h"
 #include "battle/battle_setup.h"
-#include "battle/side_block.h"
+#include "battle/records/side_block.h"
 #include "battle/training_counters.h"
 #include "core/battle_setting.h"
 #include "battle_script/battle_script.h"

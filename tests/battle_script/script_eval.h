@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/battle_status_stack.h"
+#include "battle/records/battle_status_stack.h"
 #include "battle/chara_data.h"
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"

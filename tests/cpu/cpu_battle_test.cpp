@@ -36,7 +36,7 @@
 #include "input/pad_input.h"
 #include "rollback/sync_test_backend.h"
 #include "demo_battle.h"
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 #include "select/fighter_load.h"
 #include "battle/battle_state.h"
 

@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/records (namespace battle).
 // The round timer: counts a round's time down from the battle's time
 // setting, and says when it ran out. The round update ticks it once per
 // battle step; the finish sequence asks it for time-up and for the seconds

@@ -1,30 +1,30 @@
-#include "battle/side_block.h"
+#include "battle/records/side_block.h"
 
 #include "core/byte_order.h"
-#include "battle/battle_state.h"
+#include "battle/records/records_state.h"
 
 namespace battle {
 
 using namespace core;
 
 int32_t BtlSideBlock_Save(uint8_t* block) {
-  PutBe32(block, BtlState().BtlSideBlock[0].battle_time);
-  PutBe32(block + 4, BtlState().BtlSideBlock[1].battle_time);
-  GuardRec_Save(&BtlState().BtlSideBlock[0].guard, block + 8);
-  GuardRec_Save(&BtlState().BtlSideBlock[1].guard, block + 28);
+  PutBe32(block, BtlRecords().BtlSideBlock[0].battle_time);
+  PutBe32(block + 4, BtlRecords().BtlSideBlock[1].battle_time);
+  GuardRec_Save(&BtlRecords().BtlSideBlock[0].guard, block + 8);
+  GuardRec_Save(&BtlRecords().BtlSideBlock[1].guard, block + 28);
   return kBtlSideBlockBytes;
 }
 
 int32_t BtlSideBlock_Load(const uint8_t* block) {
-  BtlState().BtlSideBlock[0].battle_time = GetBe32(block);
-  BtlState().BtlSideBlock[1].battle_time = GetBe32(block + 4);
-  GuardRec_Load(&BtlState().BtlSideBlock[0].guard, block + 8);
-  GuardRec_Load(&BtlState().BtlSideBlock[1].guard, block + 28);
+  BtlRecords().BtlSideBlock[0].battle_time = GetBe32(block);
+  BtlRecords().BtlSideBlock[1].battle_time = GetBe32(block + 4);
+  GuardRec_Load(&BtlRecords().BtlSideBlock[0].guard, block + 8);
+  GuardRec_Load(&BtlRecords().BtlSideBlock[1].guard, block + 28);
   return kBtlSideBlockBytes;
 }
 
 void BtlSideBlock_InitRound() {
-  for (BtlSideBlock& side : BtlState().BtlSideBlock) GuardRec_Init(&side.guard);
+  for (BtlSideBlock& side : BtlRecords().BtlSideBlock) GuardRec_Init(&side.guard);
 }
 
 namespace {
@@ -41,7 +41,7 @@ void ForEachVarWord(Side& side, Fn fn) {
 
 int32_t BtlSideVars_Save(uint8_t* block) {
   uint8_t* at = block;
-  for (const BtlSideVars& side : BtlState().BtlSideVars) {
+  for (const BtlSideVars& side : BtlRecords().BtlSideVars) {
     ForEachVarWord(side, [&at](const int32_t& v) {
       PutBe32(at, static_cast<uint32_t>(v));
       at += 4;
@@ -52,7 +52,7 @@ int32_t BtlSideVars_Save(uint8_t* block) {
 
 int32_t BtlSideVars_Load(const uint8_t* block) {
   const uint8_t* at = block;
-  for (BtlSideVars& side : BtlState().BtlSideVars) {
+  for (BtlSideVars& side : BtlRecords().BtlSideVars) {
     ForEachVarWord(side, [&at](int32_t& v) {
       v = static_cast<int32_t>(GetBe32(at));
       at += 4;
@@ -62,7 +62,7 @@ int32_t BtlSideVars_Load(const uint8_t* block) {
 }
 
 void BtlSideVars_Reset() {
-  for (BtlSideVars& side : BtlState().BtlSideVars) side = BtlSideVars{};
+  for (BtlSideVars& side : BtlRecords().BtlSideVars) side = BtlSideVars{};
 }
 
 }  // namespace battle

@@ -1,11 +1,11 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/records (namespace battle).
 // The battle rules file "./data/BattleInfo.txt": the global numbers of the
 // gauge and damage rules that are the same for every character (gauge gains
 // on hit and guard and their scaling in the liberate state, posture damage
 // percentages, the GRV judge timings and three small step tables). It is a
 // script whose root table "BattleInfo" holds the values; BattleInfo_Load
 // (battle_words.h) reads it with a VM of its own at start-up and from the
-// system settings screen. The values stay in BtlState().BattleInfo until the next
+// system settings screen. The values stay in BtlRecords().BattleInfo until the next
 // load. A missing file or a script error keeps every value; a missing key or
 // element gives its default. Game thread only.
 #pragma once
@@ -56,8 +56,11 @@ struct BattleInfo {
   char message[64] = {};                    // "EXM_PlusCorrectMessage", at most 63 characters
 };
 
-// Reads the file into BtlState().BattleInfo with the given VM; returns the loaded flag.
+// Reads the file into BtlRecords().BattleInfo with the given VM; returns the loaded flag.
 int32_t BattleInfo_LoadFile(core::CSquirrel* vm);
+// Loads the file with a VM of its own (stack 1024), deleted afterwards.
+// Start-up and the system settings screen run it.
+void BattleInfo_Load();
 // Scalars back to their initial values except the liberate-state percentages
 // and the downed-target damage; the tables and the message emptied.
 void BattleInfo_Reset();

@@ -1,5 +1,5 @@
 // The battle rules file.
-#include "battle/battle_info.h"
+#include "battle/records/battle_info.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "battle/battle_words.h"
 #include "core/archive.h"
 #include "core/game_file.h"
 #include "core/pack_index.h"
-#include "battle/battle_state.h"
+#include "battle/records/records_state.h"
 
 using namespace core;
 using namespace battle;
@@ -31,13 +31,11 @@ class BattleInfoTest : public ::testing::Test {
     ResetFiles();
     SetDataRoot(root_);
     SetSaveRoot(root_);
-    BtlState().BattleInfo = BattleInfo{};
   }
   void TearDown() override {
     ResetFiles();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
-    BtlState().BattleInfo = BattleInfo{};
   }
   static void ResetFiles() {
     ClearPackIndexTable();
@@ -52,37 +50,40 @@ class BattleInfoTest : public ::testing::Test {
     std::ofstream(std::filesystem::path(root_) / "data" / "BattleInfo.txt", std::ios::binary) << text;
   }
   std::string root_;
+  // The table lives in the records' own part: no whole battle here.
+  BtlRecordsState records_{};
+  BtlRecordsScope records_scope_{records_};
 };
 
 TEST_F(BattleInfoTest, MissingFileKeepsEveryValue) {
-  BtlState().BattleInfo.damage_val_air = 77;
-  BtlState().BattleInfo.loaded = 1;
+  BtlRecords().BattleInfo.damage_val_air = 77;
+  BtlRecords().BattleInfo.loaded = 1;
   BattleInfo_Load();
-  EXPECT_EQ(BtlState().BattleInfo.loaded, 0);
-  EXPECT_EQ(BtlState().BattleInfo.damage_val_air, 77);
+  EXPECT_EQ(BtlRecords().BattleInfo.loaded, 0);
+  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_air, 77);
 }
 
 TEST_F(BattleInfoTest, ScriptErrorKeepsEveryValue) {
   Put("BattleInfo <- { DamageVal_Air = 50 }; throw \"broken\";");
   BattleInfo_Load();
-  EXPECT_EQ(BtlState().BattleInfo.loaded, 0);
-  EXPECT_EQ(BtlState().BattleInfo.damage_val_air, 100);
+  EXPECT_EQ(BtlRecords().BattleInfo.loaded, 0);
+  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_air, 100);
 }
 
 TEST_F(BattleInfoTest, MissingKeysTakeTheirDefaults) {
-  EXPECT_EQ(BtlState().BattleInfo.exm_limit_val_attack, 0);  // before any load
-  EXPECT_EQ(BtlState().BattleInfo.damage_val_down, 0);
+  EXPECT_EQ(BtlRecords().BattleInfo.exm_limit_val_attack, 0);  // before any load
+  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_down, 0);
   Put("BattleInfo <- { DamageVal_Air = 90, GRVJudge_Add = 30.7 };");
   BattleInfo_Load();
-  EXPECT_EQ(BtlState().BattleInfo.loaded, 1);
-  EXPECT_EQ(BtlState().BattleInfo.exm_limit_val_attack, 48);
-  EXPECT_EQ(BtlState().BattleInfo.exm_guard_plus_val_attack, 85);
-  EXPECT_EQ(BtlState().BattleInfo.exm_limit_val_defence, 78);
-  EXPECT_EQ(BtlState().BattleInfo.damage_val_down, 100);
-  EXPECT_EQ(BtlState().BattleInfo.damage_val_air, 90);
-  EXPECT_EQ(BtlState().BattleInfo.grv_judge_add, 30);
-  EXPECT_EQ(BtlState().BattleInfo.plus_correct.count, 0);
-  EXPECT_STREQ(BtlState().BattleInfo.message, "");
+  EXPECT_EQ(BtlRecords().BattleInfo.loaded, 1);
+  EXPECT_EQ(BtlRecords().BattleInfo.exm_limit_val_attack, 48);
+  EXPECT_EQ(BtlRecords().BattleInfo.exm_guard_plus_val_attack, 85);
+  EXPECT_EQ(BtlRecords().BattleInfo.exm_limit_val_defence, 78);
+  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_down, 100);
+  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_air, 90);
+  EXPECT_EQ(BtlRecords().BattleInfo.grv_judge_add, 30);
+  EXPECT_EQ(BtlRecords().BattleInfo.plus_correct.count, 0);
+  EXPECT_STREQ(BtlRecords().BattleInfo.message, "");
 }
 
 // A value that is no number, or a negative percentage, gives the default
@@ -91,21 +92,21 @@ TEST_F(BattleInfoTest, BadValuesTakeTheirDefaults) {
   Put("BattleInfo <- { DamageVal_Air = \"lots\", DamageVal_Crouch = -20, DamageVal_Ground = 90,\n"
       "  EXM_PlusCorrect = [ { val = -5, param = \"x\" }, { val = 10, param = -1 } ] };");
   BattleInfo_Load();
-  EXPECT_EQ(BtlState().BattleInfo.loaded, 1);
-  EXPECT_EQ(BtlState().BattleInfo.damage_val_air, 100);
-  EXPECT_EQ(BtlState().BattleInfo.damage_val_crouch, 100);
-  EXPECT_EQ(BtlState().BattleInfo.damage_val_ground, 90);
-  ASSERT_EQ(BtlState().BattleInfo.plus_correct.count, 2);
-  EXPECT_EQ(BtlState().BattleInfo.plus_correct.entries[0].words[0], -5);  // a threshold may be negative
-  EXPECT_EQ(BtlState().BattleInfo.plus_correct.entries[0].words[1], 100);
-  EXPECT_EQ(BtlState().BattleInfo.plus_correct.entries[1].words[1], 100);
+  EXPECT_EQ(BtlRecords().BattleInfo.loaded, 1);
+  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_air, 100);
+  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_crouch, 100);
+  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_ground, 90);
+  ASSERT_EQ(BtlRecords().BattleInfo.plus_correct.count, 2);
+  EXPECT_EQ(BtlRecords().BattleInfo.plus_correct.entries[0].words[0], -5);  // a threshold may be negative
+  EXPECT_EQ(BtlRecords().BattleInfo.plus_correct.entries[0].words[1], 100);
+  EXPECT_EQ(BtlRecords().BattleInfo.plus_correct.entries[1].words[1], 100);
 }
 
 TEST_F(BattleInfoTest, NoTableLoadsWithoutChangingValues) {
   Put("Other <- {};");
   BattleInfo_Load();
-  EXPECT_EQ(BtlState().BattleInfo.loaded, 1);
-  EXPECT_EQ(BtlState().BattleInfo.exm_limit_val_attack, 0);
+  EXPECT_EQ(BtlRecords().BattleInfo.loaded, 1);
+  EXPECT_EQ(BtlRecords().BattleInfo.exm_limit_val_attack, 0);
 }
 
 TEST_F(BattleInfoTest, TablesKeepSixteenEntriesAndElementDefaults) {
@@ -118,7 +119,7 @@ TEST_F(BattleInfoTest, TablesKeepSixteenEntriesAndElementDefaults) {
       "  EXM_PlusCorrectMessage = \"" + std::string(100, 'm') + "\"\n"
       "};");
   BattleInfo_Load();
-  const BattleInfo& b = BtlState().BattleInfo;
+  const BattleInfo& b = BtlRecords().BattleInfo;
   EXPECT_EQ(b.plus_correct.count, 16);
   EXPECT_EQ(b.plus_correct.entries[15].words[0], 150);
   EXPECT_EQ(b.plus_correct.entries[15].words[1], 15);
@@ -139,7 +140,7 @@ TEST_F(BattleInfoTest, ResetKeepsLiberatePercentagesAndDownDamage) {
       " DamageVal_Down = 4, DamageVal_Air = 5, EXM_PlusCorrect = [ {val = 1} ], EXM_PlusCorrectMessage = \"x\" };");
   BattleInfo_Load();
   BattleInfo_Reset();
-  const BattleInfo& b = BtlState().BattleInfo;
+  const BattleInfo& b = BtlRecords().BattleInfo;
   EXPECT_EQ(b.exm_limit_val_attack, 1);
   EXPECT_EQ(b.exm_guard_plus_val_attack, 2);
   EXPECT_EQ(b.exm_limit_val_defence, 3);
@@ -154,7 +155,7 @@ TEST_F(BattleInfoTest, ResetKeepsLiberatePercentagesAndDownDamage) {
 }
 
 TEST_F(BattleInfoTest, ComboTimePosition) {
-  BattleInfoTable& t = BtlState().BattleInfo.plus_correct_combo_time;
+  BattleInfoTable& t = BtlRecords().BattleInfo.plus_correct_combo_time;
   EXPECT_EQ(BattleInfo_GetComboTimePos(5), 0);  // empty table
   t.count = 3;
   t.entries[0].words[0] = 300;
@@ -168,7 +169,7 @@ TEST_F(BattleInfoTest, ComboTimePosition) {
     EXPECT_EQ(BattleInfo_GetComboTimePos(c.count), c.want) << c.count;
   }
   BattleInfo_SetMessage(nullptr);
-  EXPECT_STREQ(BtlState().BattleInfo.message, "");
+  EXPECT_STREQ(BtlRecords().BattleInfo.message, "");
 }
 
 }  // namespace
@@ -187,16 +188,16 @@ TEST(BattleInfoDemoTest, DemoRulesLoad) {
   std::filesystem::create_directories(std::filesystem::path(root) / "data");
   std::ofstream(std::filesystem::path(root) / "data" / "BattleInfo.txt", std::ios::binary) << text;
   SetDataRoot(root);
-  BtlState().BattleInfo = BattleInfo{};
+  auto records = std::make_unique<BtlRecordsState>();
+  BtlRecordsScope scope(*records);
   BattleInfo_Load();
-  EXPECT_EQ(BtlState().BattleInfo.loaded, 1);
-  EXPECT_EQ(BtlState().BattleInfo.damage_val_down, 80);
-  EXPECT_EQ(BtlState().BattleInfo.plus_correct.count, 4);
-  EXPECT_EQ(BtlState().BattleInfo.plus_correct_combo_time.count, 3);
-  EXPECT_EQ(BtlState().BattleInfo.grv_bound_time_plus.count, 3);
-  EXPECT_STREQ(BtlState().BattleInfo.message, "GAUGE x");
+  EXPECT_EQ(BtlRecords().BattleInfo.loaded, 1);
+  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_down, 80);
+  EXPECT_EQ(BtlRecords().BattleInfo.plus_correct.count, 4);
+  EXPECT_EQ(BtlRecords().BattleInfo.plus_correct_combo_time.count, 3);
+  EXPECT_EQ(BtlRecords().BattleInfo.grv_bound_time_plus.count, 3);
+  EXPECT_STREQ(BtlRecords().BattleInfo.message, "GAUGE x");
   SetDataRoot("");
-  BtlState().BattleInfo = BattleInfo{};
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
 }

@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/records (namespace battle).
 // The battle status stack: which character a running script acts for. The
 // battle scripts push an entry around every call into a character's script
 // and every native function acts on the top entry; a character's script

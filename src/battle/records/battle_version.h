@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/records (namespace battle).
 // The battle data version: the file version read at start-up from
 // "grpdat/Network/csv/ver_btl.txt" (one number: 123 is 1.2.3) and the
 // current version that the round announcement shows. A valid version has a

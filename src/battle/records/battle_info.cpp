@@ -1,4 +1,4 @@
-#include "battle/battle_info.h"
+#include "battle/records/battle_info.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,7 @@
 
 #include "core/script_handle.h"
 #include "core/script_host.h"
-#include "battle/battle_state.h"
+#include "battle/records/records_state.h"
 
 namespace battle {
 
@@ -85,7 +85,7 @@ BattleInfo::BattleInfo() {
 }
 
 int32_t BattleInfo_LoadFile(CSquirrel* vm) {
-  BattleInfo& b = BtlState().BattleInfo;
+  BattleInfo& b = BtlRecords().BattleInfo;
   b.loaded = 0;
   if (vm == nullptr || !vm->LoadScriptFile(kPath, kPath)) return 0;
   const Sqrat::Object root = GetSlotObject(Sqrat::RootTable(vm->GetVM()), "BattleInfo");
@@ -115,8 +115,13 @@ int32_t BattleInfo_LoadFile(CSquirrel* vm) {
   return b.loaded;
 }
 
+void BattleInfo_Load() {
+  CSquirrel vm(1024);
+  BattleInfo_LoadFile(&vm);
+}
+
 void BattleInfo_Reset() {
-  BattleInfo& b = BtlState().BattleInfo;
+  BattleInfo& b = BtlRecords().BattleInfo;
   const BattleInfo initial;
   b.exm_damage_plus_val = initial.exm_damage_plus_val;
   b.exm_damage_plus_zero = initial.exm_damage_plus_zero;
@@ -135,18 +140,18 @@ void BattleInfo_Reset() {
   b.message[0] = '\0';
 }
 
-void BattleInfo_ClearLoaded() { BtlState().BattleInfo.loaded = 0; }
+void BattleInfo_ClearLoaded() { BtlRecords().BattleInfo.loaded = 0; }
 
 void BattleInfo_SetMessage(const char* text) {
-  char* m = BtlState().BattleInfo.message;
+  char* m = BtlRecords().BattleInfo.message;
   if (text == nullptr) text = "";
-  const size_t n = std::min(std::strlen(text), sizeof BtlState().BattleInfo.message - 1);
+  const size_t n = std::min(std::strlen(text), sizeof BtlRecords().BattleInfo.message - 1);
   std::memcpy(m, text, n);
   m[n] = '\0';
 }
 
 int32_t BattleInfo_GetComboTimePos(int32_t count) {
-  const BattleInfoTable& t = BtlState().BattleInfo.plus_correct_combo_time;
+  const BattleInfoTable& t = BtlRecords().BattleInfo.plus_correct_combo_time;
   if (t.count <= 0) return 0;
   if (count >= 0) {
     for (int32_t i = 0; i < t.count; ++i)

@@ -1,11 +1,11 @@
-#include "battle/battle_version.h"
+#include "battle/records/battle_version.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
 #include "core/game_file.h"
-#include "battle/battle_state.h"
+#include "battle/records/records_state.h"
 
 namespace battle {
 
@@ -40,20 +40,20 @@ BtlVersion BtlVersion_Parse(const std::string& text) {
 BtlVersion BtlVersion_ReadFile() {
   std::string text;
   if (!ReadGameFileText("grpdat/Network/csv/ver_btl.txt", &text)) text.clear();
-  BtlState().file_version = BtlVersion_Parse(text);
-  return BtlState().file_version;
+  BtlRecords().file_version = BtlVersion_Parse(text);
+  return BtlRecords().file_version;
 }
 
 void BtlVersion_Set(int32_t major, int32_t minor, int32_t patch) {
-  BtlState().current_version = InRange(major, minor, patch) ? BtlVersion{major, minor, patch} : BtlVersion{};
+  BtlRecords().current_version = InRange(major, minor, patch) ? BtlVersion{major, minor, patch} : BtlVersion{};
 }
 
-void BtlVersion_RestoreFile() { BtlState().current_version = BtlState().file_version; }
-void BtlVersion_Clear() { BtlState().current_version = BtlVersion{}; }
-BtlVersion BtlVersion_Get() { return BtlState().current_version; }
+void BtlVersion_RestoreFile() { BtlRecords().current_version = BtlRecords().file_version; }
+void BtlVersion_Clear() { BtlRecords().current_version = BtlVersion{}; }
+BtlVersion BtlVersion_Get() { return BtlRecords().current_version; }
 
 int32_t BtlVersion_GetDigits(int32_t* major_tens, int32_t* major_ones, int32_t* minor, int32_t* patch) {
-  const BtlVersion& v = BtlState().current_version;
+  const BtlVersion& v = BtlRecords().current_version;
   if (major_tens != nullptr) *major_tens = v.major / 10;
   if (major_ones != nullptr) *major_ones = v.major % 10;
   if (minor != nullptr) *minor = v.minor;
@@ -61,10 +61,10 @@ int32_t BtlVersion_GetDigits(int32_t* major_tens, int32_t* major_ones, int32_t* 
   return v.patch;
 }
 
-bool BtlVersion_IsZero() { return BtlState().current_version.major == 0; }
-int32_t BtlVersion_GetFileMajor() { return BtlState().file_version.major; }
-int32_t BtlVersion_GetFileMinor() { return BtlState().file_version.minor; }
-int32_t BtlVersion_GetFilePatch() { return BtlState().file_version.patch; }
+bool BtlVersion_IsZero() { return BtlRecords().current_version.major == 0; }
+int32_t BtlVersion_GetFileMajor() { return BtlRecords().file_version.major; }
+int32_t BtlVersion_GetFileMinor() { return BtlRecords().file_version.minor; }
+int32_t BtlVersion_GetFilePatch() { return BtlRecords().file_version.patch; }
 
 void BtlVersion_Split(int32_t value, int32_t* major, int32_t* minor, int32_t* patch) {
   *major = value / 100;

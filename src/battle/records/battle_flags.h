@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/records (namespace battle).
 // The battle's flags that the frame reads each frame.
 //
 // The battle sets the input freeze while it must not see new input (the

@@ -1,9 +1,9 @@
-#include "battle/round_timer.h"
+#include "battle/records/round_timer.h"
 
 #include <algorithm>
 
 #include "core/byte_order.h"
-#include "battle/battle_state.h"
+#include "battle/records/records_state.h"
 
 namespace battle {
 
@@ -13,10 +13,10 @@ namespace {
 constexpr int32_t kSecondsCap = 999;
 }  // namespace
 
-RoundTimer& RoundTimer_Get() { return BtlState().round_timer; }
+RoundTimer& RoundTimer_Get() { return BtlRecords().round_timer; }
 
 void RoundTimer_Init() {
-  RoundTimer& t = BtlState().round_timer;
+  RoundTimer& t = BtlRecords().round_timer;
   t.setting = 0;
   t.expired = 0;
   t.framesLeft = 0;
@@ -25,11 +25,11 @@ void RoundTimer_Init() {
 }
 
 void RoundTimer_SetSetting(int32_t setting) {
-  BtlState().round_timer.setting = std::clamp(setting, kRoundTimerNone, kRoundTimerNoLimit);
+  BtlRecords().round_timer.setting = std::clamp(setting, kRoundTimerNone, kRoundTimerNoLimit);
 }
 
 void RoundTimer_Reset() {
-  RoundTimer& t = BtlState().round_timer;
+  RoundTimer& t = BtlRecords().round_timer;
   t.expired = 0;
   t.counting = 1;
   t.elapsed = 0;
@@ -41,7 +41,7 @@ void RoundTimer_Reset() {
 }
 
 void RoundTimer_Tick(int32_t running) {
-  RoundTimer& t = BtlState().round_timer;
+  RoundTimer& t = BtlRecords().round_timer;
   if (t.setting != kRoundTimerNone && running == 0) return;
   if (t.counting != 0) ++t.elapsed;
   if (t.setting == kRoundTimerNoLimit || t.expired != 0) return;
@@ -50,7 +50,7 @@ void RoundTimer_Tick(int32_t running) {
 }
 
 int32_t RoundTimer_GetSeconds(bool cap) {
-  const RoundTimer& t = BtlState().round_timer;
+  const RoundTimer& t = BtlRecords().round_timer;
   if (t.setting == kRoundTimerNoLimit) return -1;
   if (t.framesLeft <= 0) return 0;
   const int32_t seconds = t.framesLeft / 60 + 1;
@@ -58,15 +58,15 @@ int32_t RoundTimer_GetSeconds(bool cap) {
 }
 
 float RoundTimer_GetSecondsExact() {
-  const RoundTimer& t = BtlState().round_timer;
+  const RoundTimer& t = BtlRecords().round_timer;
   if (t.setting == kRoundTimerNoLimit) return -1.0f;
   return std::max(0.0f, static_cast<float>(t.framesLeft) / 60.0f);
 }
 
-bool RoundTimer_IsExpired() { return BtlState().round_timer.expired != 0; }
+bool RoundTimer_IsExpired() { return BtlRecords().round_timer.expired != 0; }
 
 int32_t RoundTimer_SaveState(uint8_t* out) {
-  const RoundTimer& t = BtlState().round_timer;
+  const RoundTimer& t = BtlRecords().round_timer;
   PutBe32(out, static_cast<uint32_t>(t.expired));
   PutBe32(out + 4, static_cast<uint32_t>(t.setting));
   out[8] = t.timerHold != 0 ? 1 : 0;
@@ -78,7 +78,7 @@ int32_t RoundTimer_SaveState(uint8_t* out) {
 }
 
 int32_t RoundTimer_LoadState(const uint8_t* in) {
-  RoundTimer& t = BtlState().round_timer;
+  RoundTimer& t = BtlRecords().round_timer;
   t.expired = static_cast<int32_t>(GetBe32(in));
   // A damaged image must not index the seconds table out of range.
   t.setting = std::clamp(static_cast<int32_t>(GetBe32(in + 4)), kRoundTimerNone, kRoundTimerNoLimit);

@@ -1,0 +1,90 @@
+// Public header of src/battle/records (namespace battle).
+// The part of a battle's record that its small records keep: the flags the
+// frame reads, the battle info table, the file versions, the script status
+// stack, the round timer and the side blocks. The whole record
+// (battle/battle_state.h) is made of it and the parts above; the code here
+// reaches only this part, through BtlRecords(), so it builds and is tested
+// without the rest of the battle.
+//
+// BtlRecords() answers the part of the battle BtlState() answers: making a
+// record current (a BtlStateScope) makes its part current here too. Game
+// thread only, as BtlState().
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "battle/records/battle_info.h"
+#include "battle/records/battle_status_stack.h"
+#include "battle/records/battle_version.h"
+#include "battle/records/round_timer.h"
+#include "battle/records/side_block.h"
+
+namespace battle {
+
+// Its constructor stays defaulted, so that the whole record's
+// value-initialisation starts every field zeroed.
+struct BtlRecordsState {
+  BtlRecordsState() = default;
+  BtlRecordsState(const BtlRecordsState&) = delete;
+  BtlRecordsState& operator=(const BtlRecordsState&) = delete;
+
+  // ---- battle flags ----
+  std::atomic<bool> input_frozen{false};
+  std::atomic<bool> keep_target{false};
+  int32_t fast_forward = 0;
+  int32_t slow_down = 0;
+
+  // ---- battle info ----
+  battle::BattleInfo BattleInfo;
+
+  // ---- battle status stack ----
+  // The character the running script acts for is the top of this stack. It is
+  // empty between script calls; the battle state image saves it.
+  battle::CBtlStatusStack BtlStatusStack;
+
+  // ---- battle version ----
+  battle::BtlVersion file_version;
+  battle::BtlVersion current_version;
+
+  // ---- round timer ----
+  battle::RoundTimer round_timer;
+
+  // ---- side block ----
+  battle::BtlSideBlock BtlSideBlock[2];
+  battle::BtlSideVars BtlSideVars[2];
+};
+
+namespace detail {
+// The part BtlRecords() answers; null until a whole record is made current.
+extern BtlRecordsState* g_current_records;
+// How the process's own battle record is made current when no record is
+// yet: only the battle library knows the whole record, so it hands this in
+// when it is linked (null in a program made of the parts below it alone).
+extern void (*g_make_process_record_current)();
+BtlRecordsState& ProcessRecords();
+}  // namespace detail
+
+inline BtlRecordsState& BtlRecords() {
+  BtlRecordsState* records = detail::g_current_records;
+  return records != nullptr ? *records : detail::ProcessRecords();
+}
+
+// Makes `records` the current part while it lives, then gives the one before
+// back: what the parts' own tests run a battle's small records in, with no
+// whole record. Scopes nest.
+class BtlRecordsScope {
+ public:
+  explicit BtlRecordsScope(BtlRecordsState& records)
+      : previous_(detail::g_current_records) {
+    detail::g_current_records = &records;
+  }
+  ~BtlRecordsScope() { detail::g_current_records = previous_; }
+  BtlRecordsScope(const BtlRecordsScope&) = delete;
+  BtlRecordsScope& operator=(const BtlRecordsScope&) = delete;
+
+ private:
+  BtlRecordsState* previous_;
+};
+
+}  // namespace battle
