@@ -21,6 +21,7 @@
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
 #include "save/play_records.h"
+#include "save/sys_save_data.h"
 #include "save/sysdata_settings.h"
 #include "scene/color_fade.h"
 #include "scene/now_loading.h"
@@ -275,6 +276,9 @@ void ResetKeptFighters() {
 // over from the last one; only the title's demonstration is a demo battle.
 void BeginPass(bool demo, int32_t state) {
   LogMatch();
+  // The game page's subtitle switch, which the fighters' scripts may ask
+  // for: like the music choice, a player's own input to the battle.
+  battle::BtlState().BtlChoices.subtitles = save::sysdata::Get().option_c != 0 ? 1 : 0;
   g_prep.skip = false;
   g_prep.leave = false;
   g_prep.back_to_select = false;

@@ -117,9 +117,10 @@ std::string EndMenuRunKnockOut() {
   return pads + "165 5 5    # the finish; the win demo\n1 5A 5     # skipped\n84 5 5     # the end-of-match menu opens\n";
 }
 
+// The highest damage shortens the knock-outs; the rounds and the round
+// time come from the versus rules page alone.
 void EndMenuRunShortMatch(const std::string& dir) {
-  EndMenuRunWrite(dir, "Save/zavpw.ini",
-                  "[Battle]\r\nRounds=1\r\nVsRounds=1\r\nRoundTime=0\r\nVsRoundTime=0\r\nDamageLevel=4\r\n");
+  EndMenuRunWrite(dir, "Save/zavpw.ini", "[Battle]\r\nDamageLevel=4\r\n");
 }
 
 // One run, two pictures: the end-of-match menu after the replay was saved
@@ -179,6 +180,14 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
   EXPECT_TRUE(std::regex_match(files[0], std::regex("demo_bxdemo_a_[0-9]{12}\\.rep"))) << files[0];
   const std::string file = EndMenuRunRead(dir + "/Replay/" + files[0]);
   EXPECT_EQ(battle::ReplayFile_CheckBytes(reinterpret_cast<const uint8_t*>(file.data()), file.size()), 1);
+  // The rules page made it a one-round match of 45 seconds (timer choice 0),
+  // as the header the match was recorded with says.
+  battle::ReplayHeader header;
+  battle::ReplayInputData inputs;
+  ASSERT_TRUE(battle::ReplayFile_Deserialize(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &header,
+                                             &inputs, nullptr));
+  EXPECT_EQ(header.rules[2], 1u) << "rounds to win";
+  EXPECT_EQ(header.rules[3], 0u) << "round time";
   // Once again: the same pair, in the same colours, fights a second battle.
   EXPECT_EQ(EndMenuRunCount(run.err, "Demo Fighter B [3] vs Demo Fighter A [3]"), 2u) << run.err;
   // Each battle numbers its checksum lines from its own first frame.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../core/temp_game_folder.h"
@@ -140,6 +141,21 @@ TEST_F(BattlePrepRulesTest, ARouteBattleSetsTheComputerOpponentAndItsMusic) {
     EXPECT_EQ(BtlState().BtlPcInfo[0].chara_no, c.enemy) << c.index;
     EXPECT_EQ(BattleBgmNumber_Get(), c.music) << c.kind << " " << c.index;
   }
+}
+
+// The game page's subtitle switch reaches the battle the preparation sets
+// up, where the fighters' scripts ask for it.
+TEST_F(BattlePrepRulesTest, TheSubtitleSwitchOfTheGamePageGoesToTheBattle) {
+  const uint8_t saved = save::sysdata::Get().option_c;
+  g_BtlSetting.SetMode(1, 0);
+  for (const auto& [option, subtitles] : {std::pair<uint8_t, uint8_t>{0, 0}, {1, 1}, {7, 1}, {0, 0}}) {
+    save::sysdata::Get().option_c = option;
+    BattlePrep_Abort();
+    SceneEntryCode = 1;
+    BattlePreparationScene().Update();
+    EXPECT_EQ(BtlState().BtlChoices.subtitles, subtitles) << int{option};
+  }
+  save::sysdata::Get().option_c = saved;
 }
 
 // A network match's music is what its session agreed (the match's in
