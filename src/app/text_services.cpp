@@ -2,10 +2,16 @@
 
 #include <utility>
 
+#include "content/dlc_system.h"
+#include "core/csv_table.h"
 #include "customize/customize_items.h"
+#include "customize/menu_character_menu.h"
 #include "gallery/gallery_lists.h"
+#include "menus/boot_sequence.h"
+#include "menus/command_list.h"
 #include "menus/language_reload_scene.h"
 #include "options/option_texts.h"
+#include "save/replay_store_flow.h"
 #include "save/sysdata_save_flow.h"
 
 #include "scene/credit_service.h"
@@ -73,12 +79,25 @@ void InstallLanguageReload() {
     const bool options = options::ReloadOptionTexts();
     const bool dialog = LoadIpPlusDialogText();
     const bool save_texts = save::SaveLoadText_Load();
+    const bool replay_texts = save::SaveLoadReplayText_Load();
     customize::CustomizeItems_LoadAll();
     customize::CustomizePlayerInfoText_Load();
+    customize::AnnounceCharaList_Load();
     gallery::GalleryLists_Load();
-    return options && dialog && save_texts;
+    // The content dialog's words, the UTF-8 table, the logos (a language
+    // may have its own) and the move lists' files; the lists themselves
+    // are parsed when the run is over.
+    content::DLCSystem().LoadText();
+    core::GetUtf8TextData().table.LoadUtf8Table();
+    menus::BootLogoList_Load();
+    menus::ReleaseCommandLists();
+    menus::ReadCommandListFiles();
+    return options && dialog && save_texts && replay_texts;
   };
-  steps.finish = [] { gfx::SetReplaceWordList(&gfx::GetGlobalReplaceWords()); };
+  steps.finish = [] {
+    menus::LoadCommandLists();
+    gfx::SetReplaceWordList(&gfx::GetGlobalReplaceWords());
+  };
   menus::InstallLanguageReloadScene(std::move(steps));
 }
 

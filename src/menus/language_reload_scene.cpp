@@ -12,19 +12,13 @@ namespace menus {
 void CLanguageReloadScene::Enter() {
   language_ = core::GetSystemSettings().Language;
   state_ = 0;
-  // The start-up's own reload (the settings' language is not the
-  // storefront's) keeps what the start-up read: which of the two a first
-  // start should speak is not settled, and until it is, a start reads its
-  // fonts and texts once.
-  startup_ = (core::SceneEntryCode & scene::kEntryBootAfterwards) != 0;
-  if (!startup_ && steps_.enter) steps_.enter(language_);
+  if (steps_.enter) steps_.enter(language_);
 }
 
 // The run happens here, at once: the dispatcher sees it ended on the next
 // frame, joins, and calls Update with a run that read everything.
 bool CLanguageReloadScene::Start() {
   state_ = 1;
-  if (startup_) return true;
   ++runs_;
   // A table the new language could not give keeps its old words (its
   // loader named the file); the others are new, so the reload finishes.
@@ -34,7 +28,6 @@ bool CLanguageReloadScene::Start() {
 }
 
 int32_t CLanguageReloadScene::Update() {
-  if (startup_) return 1;
   ++finishes_;
   if (steps_.finish) steps_.finish();
   return 1;

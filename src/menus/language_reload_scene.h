@@ -3,8 +3,7 @@
 // After the options leave with another language (and at start-up when the
 // saved language differs from the storefront's), every table and font that
 // depends on the language is read again from the new language's folder,
-// then the title follows (the boot sequence after a start-up reload, which
-// for now keeps the fonts and texts the start-up read).
+// then the title follows (the boot sequence after a start-up reload).
 //
 // What is reloaded spans the layers, so the shell hands the work in as
 // three steps: `enter` on the scene's first frame (the language's search
@@ -50,7 +49,6 @@ class CLanguageReloadScene : public scene::SceneObject, public scene::SceneLoade
  private:
   LanguageReloadSteps steps_;
   int32_t language_ = 0;
-  bool startup_ = false;
   int32_t state_ = 0;
   int32_t runs_ = 0;
   int32_t finishes_ = 0;

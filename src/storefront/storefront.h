@@ -78,8 +78,11 @@ struct Config {
   // Achievement names the game defines; they are listed (not achieved) from
   // the first run on, in this order.
   std::vector<std::string> achievement_names;
-  // Offline backend: the language when the environment names none.
-  std::string default_language = "japanese";
+  // Offline backend: the language when the environment names none (a C or
+  // POSIX locale, or one this game has no texts for). English, as the
+  // settings file's own default: a player who set no locale reads the game
+  // in English from the first start.
+  std::string default_language = "english";
 };
 
 class Client;

@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "app/shell_steps.h"
+#include "app/text_services.h"
+#include "content/dlc_system.h"
+#include "core/search_path_setup.h"
+#include "core/settings.h"
+#include "menus/boot_sequence.h"
+#include "scene/scene_control.h"
+#include "scene/scene_object.h"
+#include "scene/update_scene.h"
 #include "battle/records/battle_info.h"
 #include "core/main_script_vm.h"
 #include "core/script_host.h"
@@ -64,4 +72,38 @@ TEST(MainScriptVmTest, TheGameDataTablesStepLoadsTheBattleRules) {
   BtlState().BattleInfo = BattleInfo{};
   BattleScript_Release();
   SetScriptPrintHandler(previous);
+}
+
+// The language reload reads the chosen language's own copies of what the
+// start-up read (its folder first on the search path, the base folder's
+// files for the rest): here the content dialog's words and the logo list.
+TEST(LanguageReloadSteps, TheLanguagesFolderGivesTheDialogWordsAndTheLogos) {
+  TempGameFolder folder;
+  folder.Put("System/LanguageFirstPathList.csv",
+             "0,\r\n1,\r\n2,\r\n3,\r\n4,\r\n5,lang_fr/\r\n6,\r\n7,\r\n8,\r\n");
+  folder.Put("System/str_jp/DLC.csv", "Checking\r\n");
+  folder.Put("lang_fr/System/str_jp/DLC.csv", "Verification\r\n");
+  folder.Put("grpdat/BootLogo/boot_logo.csv", "lang,picture\r\njp,grpdat/BootLogo/logo00,150,20,65565,-1\r\n,-1\r\n");
+  folder.Put("lang_fr/grpdat/BootLogo/boot_logo.csv",
+             "lang,picture\r\njp,grpdat/BootLogo/logo_fr,150,20,65565,-1\r\n,-1\r\n");
+  core::SetUpStartSearchPaths(1);
+  content::DLCSystem().LoadText();
+  menus::BootLogoList_Load();
+  ASSERT_STREQ(content::DLCSystem().GetMessage(), "Checking");
+  const uint8_t language = core::GetSystemSettings().Language;
+  core::GetSystemSettings().Language = 5;
+  scene::ResetSceneGlobals();
+  app::InstallLanguageReload();
+  scene::g_SceneControl.ChangeTo(scene::scene_no::kLanguageReload);
+  for (int32_t f = 0; f < 10 && scene::g_SceneControl.scene_no == scene::scene_no::kLanguageReload; ++f)
+    scene::UpdateScene(1);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
+  EXPECT_STREQ(content::DLCSystem().GetMessage(), "Verification");
+  EXPECT_STREQ(menus::BootLogoList_Entry(0).name, "grpdat/BootLogo/logo_fr");
+  core::GetSystemSettings().Language = language;
+  core::SetUpStartSearchPaths(1);
+  content::DLCSystem().FreeText();
+  menus::BootLogoList_Load("grpdat/BootLogo/none.csv");
+  scene::ClearRegisteredScenes();
+  scene::ResetSceneGlobals();
 }

@@ -79,7 +79,7 @@ TEST(ArcadeClearRun, ALostStageContinuedAndTheRouteWonPlaysTheEndingAndAnnounces
   // the game clear, the new fighter announced and the title.
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
   EXPECT_EQ(ScenePath(scenes),
-            (std::vector<int>{2, 41, 10, 3, 5, 47, 42, 6, 15, 1, 12, 15, 1, 12, 15, 1, 12, 11, 19, 20, 3, 47}))
+            (std::vector<int>{2, 10, 3, 5, 47, 42, 6, 15, 1, 12, 15, 1, 12, 15, 1, 12, 11, 19, 20, 3, 47}))
       << scenes;
   EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_b arcade", "battle end winner 2P",
                                                           "battle start demo_a demo_b arcade", "battle end winner 1P",

@@ -254,7 +254,7 @@ TEST(CustomizeRun, TheMenusLeadToTheEditorsAndTheEditedColourIntoTheBattle) {
   // The customisation from the main menu, back, and a versus battle through
   // the select with the edited colour.
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
-  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 45, 5, 24, 15, 1})) << scenes;
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 45, 5, 24, 15, 1})) << scenes;
   EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_b versus"})) << scenes;
   EXPECT_EQ(run.err.find("customize:"), std::string::npos) << "a file of the scene is missing:\n" << run.err;
   EXPECT_TRUE(NotBuiltScenesReached(run.err).empty()) << run.err;

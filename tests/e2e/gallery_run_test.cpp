@@ -163,7 +163,7 @@ TEST(GalleryRun, AScoreAttackRunEntersTheRankingsAndUnlocksItsPoster) {
   // the system settings through the mode dispatch, the options and their
   // language reload, and the rankings.
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
-  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 47, 42, 6, 15, 1, 12, 8, 18, 3, 47, 5, 44, 5, 4, 21,
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 47, 42, 6, 15, 1, 12, 8, 18, 3, 47, 5, 44, 5, 4, 21,
                                                  3, 5, 22, 41, 3, 5, 17}))
       << scenes;
   EXPECT_EQ(BattleLines(scenes),

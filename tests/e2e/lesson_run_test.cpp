@@ -65,7 +65,7 @@ TEST(LessonRun, AChallengeIsChosenClearedAndMarkedInTheList) {
   // single-player menu's lessons, the light select and the VS screen, and
   // the lesson's battle, still on under the lesson list when the run ends.
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
-  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 47, 42, 15, 1})) << scenes;
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 47, 42, 15, 1})) << scenes;
   EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_a lesson"})) << scenes;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
   EXPECT_EQ(run.err.find("lessons:"), std::string::npos) << run.err;

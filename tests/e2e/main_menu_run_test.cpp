@@ -79,7 +79,7 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // Every entry's scene in turn, and back to the main menu or the title.
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
-  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 47, 5, 46, 5, 49, 5, 24, 3, 5, 3, 5, 24})) << scenes;
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 47, 5, 46, 5, 49, 5, 24, 3, 5, 3, 5, 24})) << scenes;
   EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{})) << scenes;
   const std::vector<int> want = {49};
   EXPECT_EQ(NotBuiltScenesReached(run.err), want) << run.err;

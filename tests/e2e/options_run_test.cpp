@@ -81,7 +81,7 @@ TEST(OptionsRun, AVersusRuleChangedInTheOptionsIsSavedAndKeptAfterARestart) {
   // The options from the main menu and back (the second start below reads
   // what they saved).
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
-  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 22, 5})) << scenes;
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 22, 5})) << scenes;
   EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{})) << scenes;
   EXPECT_EQ(first.err.find("not built"), std::string::npos) << first.err;
   const std::vector<uint8_t> file = OptionsRunRead(dir + "/Save/{1}/SYS-DATA");

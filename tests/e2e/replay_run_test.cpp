@@ -192,7 +192,7 @@ TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   // From the main menu to the replay menu, its files and back, then the kept
   // match played behind the VS screen: one battle, its seeks included.
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
-  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 46, 23, 46, 15, 1})) << scenes;
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 46, 23, 46, 15, 1})) << scenes;
   EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_b replay"})) << scenes;
   EXPECT_TRUE(NotBuiltScenesReached(menu.err).empty()) << menu.err;
   EXPECT_NE(menu.err.find("stored replay 1 is refused: stage 77 is not one of the battle's stages"), std::string::npos)

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,20 @@ RunningGame::RunningGame(const std::vector<std::string>& args, const std::string
   posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (!working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
+  // The game speaks the language of the locale it is started in: every run
+  // starts in the same one (no language named: English), whatever this
+  // machine's, so the reference pictures and scene paths hold everywhere.
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view v(*e);
+    if (v.starts_with("LC_ALL=") || v.starts_with("LC_MESSAGES=") || v.starts_with("LANG=")) continue;
+    env.push_back(*e);
+  }
+  static char kPlainLocale[] = "LANG=C.UTF-8";
+  env.push_back(kPlainLocale);
+  env.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) pid_ = pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
 }
 

@@ -91,7 +91,7 @@ TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
   // From the title to the single-player menu, back to the main menu and in
   // again.
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
-  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 5, 47, 5, 47, 5})) << scenes;
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 47, 5, 47, 5})) << scenes;
   EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{})) << scenes;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
   EXPECT_EQ(run.err.find("single-player menu:"), std::string::npos) << run.err;

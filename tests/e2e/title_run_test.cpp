@@ -28,11 +28,12 @@ TEST(TitleRun, LeftAloneTheTitleRunsTheDemonstration) {
   EXPECT_NE(run.err.find("] vs "), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("scene 32: "), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("title: cannot load"), std::string::npos) << run.err;
-  // The log follows it: the start-up, the language tables' load, the
-  // opening and the title, then the demonstration's VS screen (its battle
+  // The log follows it: the start-up, the opening (no language reload:
+  // with no locale set the storefront and the settings both say English)
+  // and the title, then the demonstration's VS screen (its battle
   // starts after twelve seconds of it).
   const std::string scenes = ReadWholeFile(log);
-  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 41, 10, 3, 32})) << scenes;
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 32})) << scenes;
   EXPECT_TRUE(BattleLines(scenes).empty()) << scenes;
   // At exit a headless run says how far it got: its frames and the scene
   // it was in, the log's last.

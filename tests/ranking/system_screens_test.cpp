@@ -238,18 +238,25 @@ TEST_F(LanguageReload, AFileMissingEverywhereKeepsTheOldWords) {
   EXPECT_STREQ(options::OptionText(0, 0), "Defaults");
 }
 
-// The start-up's reload keeps what the start-up read and goes on to the
-// boot sequence; the options' reload after it goes to the title again.
-TEST_F(LanguageReload, AStartUpReloadGoesToTheBootAndTheNextReloadToTheTitle) {
-  std::string path = "untouched";
+// The start-up's reload (the settings name another language than the
+// storefront) reads the settings' language and goes on to the boot
+// sequence; the options' reload after it goes to the title again.
+TEST_F(LanguageReload, AStartUpReloadReadsTheLanguageThenTheBootAndTheNextReloadTheTitle) {
+  folder_->Put("System/str_jp/OptionCSText.csv", OptionText("Defaults"));
+  folder_->Put("lang_de/System/str_jp/OptionCSText.csv", OptionText("Standard"));
+  options::EnsureOptionTexts();
+  core::GetSystemSettings().Language = 7;
+  std::string path;
   const int32_t runs = LanguageReloadScene().Runs();
   Run(scene::kEntryBootAfterwards | 1, &path);
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kBootSequence);
-  EXPECT_EQ(path, "untouched");
-  EXPECT_EQ(LanguageReloadScene().Runs(), runs);
+  EXPECT_EQ(path, "lang_de/");
+  EXPECT_EQ(LanguageReloadScene().Runs(), runs + 1);
+  EXPECT_STREQ(options::OptionText(0, 0), "Standard");
   Run(1, &path);
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
-  EXPECT_EQ(LanguageReloadScene().Runs(), runs + 1);
+  EXPECT_EQ(LanguageReloadScene().Runs(), runs + 2);
+  core::SetSearchPath(1, "");
 }
 
 }  // namespace

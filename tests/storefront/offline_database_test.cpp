@@ -181,7 +181,8 @@ TEST(OfflineLanguage, TheUserLanguageComesFromTheEnvironment) {
   const std::vector<Case> cases = {
       {"ja_JP.UTF-8", "japanese"}, {"en_GB.UTF-8", "english"}, {"zh_TW.UTF-8", "tchinese"},
       {"zh_CN.UTF-8", "schinese"}, {"ko_KR.UTF-8", "koreana"},  {"de_DE", "german"},
-      {"C", "japanese"},           {"POSIX", "japanese"},       {"xx_YY", "japanese"},
+      {"C", "english"},            {"POSIX", "english"},        {"xx_YY", "english"},
+      {"C.UTF-8", "english"},
   };
   const char* saved_all = std::getenv("LC_ALL");
   const char* saved_msg = std::getenv("LC_MESSAGES");
