@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,13 +27,55 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Every run makes folders (its own output files, the test's runtime and save
+// folders), and thousands of runs a day filled /tmp. A folder goes when the
+// test that made it passes and stays, named, when it fails: its logs, saves
+// and pictures are what one looks at then. A folder made outside a test (a
+// bench's) goes when the process ends.
+std::vector<std::string>& TempDirsMade() {
+  static auto* made = new std::vector<std::string>;  // never destroyed: the exit handler reads it
+  return *made;
+}
+
+void RemoveTempDirs() {
+  for (const std::string& dir : TempDirsMade()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  TempDirsMade().clear();
+}
+
+class TempDirJanitor : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo& info) override {
+    const testing::TestResult* result = info.result();
+    if (result != nullptr && result->Failed()) {
+      for (const std::string& dir : TempDirsMade())
+        std::fprintf(stderr, "%s.%s failed; its folder stays: %s\n", info.test_suite_name(), info.name(), dir.c_str());
+      TempDirsMade().clear();
+    }
+    RemoveTempDirs();
+  }
+};
+
+void WatchTempDirs() {
+  static const bool watching = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new TempDirJanitor);  // GoogleTest owns it
+    std::atexit(RemoveTempDirs);
+    return true;
+  }();
+  (void)watching;
+}
+
 }  // namespace
 
 std::string MakeTempDir(const std::string& tag) {
   const char* base = getenv("TMPDIR");
   std::string templ = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/vrk_" + tag + "_XXXXXX";
   char* made = mkdtemp(templ.data());
-  return made != nullptr ? std::string(made) : std::string();
+  if (made == nullptr) return std::string();
+  WatchTempDirs();
+  TempDirsMade().push_back(made);
+  return std::string(made);
 }
 
 RunningGame::RunningGame(const std::vector<std::string>& args, const std::string& working_folder) {
