@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,10 +25,18 @@ app::CommandLine Read(const std::vector<std::string>& args, bool* starts) {
   return line;
 }
 
-std::string MakeDir() {
-  char path[] = "/tmp/vrk_command_line_XXXXXX";
-  return mkdtemp(path) != nullptr ? path : "/tmp";
-}
+// A fresh folder for a case's files, gone with the case.
+struct CommandLineFolder {
+  CommandLineFolder() {
+    char templ[] = "/tmp/vrk_command_line_XXXXXX";
+    if (mkdtemp(templ) != nullptr) path = templ;
+  }
+  ~CommandLineFolder() {
+    std::error_code ignored;
+    if (path != "/tmp") std::filesystem::remove_all(path, ignored);
+  }
+  std::string path = "/tmp";
+};
 
 std::string WriteFile(const std::string& dir, const std::string& name, const std::string& text) {
   const std::string path = dir + "/" + name;
@@ -36,7 +45,8 @@ std::string WriteFile(const std::string& dir, const std::string& name, const std
 }
 
 TEST(CommandLine, RefusedRunsNameTheirReason) {
-  const std::string dir = MakeDir();
+  const CommandLineFolder folder;
+  const std::string& dir = folder.path;
   const std::string bad = WriteFile(dir, "bad.txt", "10 5 5\n\n# next is wrong\n5 6 4X\n");
   const std::string good = WriteFile(dir, "good.txt", "1 5 5\n");
   struct Case {
@@ -126,7 +136,8 @@ TEST(CommandLine, GameArgumentsPassThroughAndABattleRunGetsItsFrameLimit) {
 
   // A plain start plays the battle run's input file on the pads and takes
   // its picture switch, in the game's own frames.
-  const std::string inputs = WriteFile(MakeDir(), "inputs.txt", "3 6A 5\n");
+  const CommandLineFolder folder;
+  const std::string inputs = WriteFile(folder.path, "inputs.txt", "3 6A 5\n");
   line = Read({"--inputs", inputs, "--screenshot-at", "12,4", "--print-screen-at", "9,4"}, &starts);
   ASSERT_TRUE(starts) << line.error;
   EXPECT_EQ(line.options.pads_path, inputs);

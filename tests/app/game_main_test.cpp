@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ class ShellInProcess : public ::testing::Test {
     TakeStepTrace();
     vrk::ShutdownVideo();
     vrk::ShutdownStorefrontLayer();
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
   }
   std::string dir_;
   LaunchOptions options_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,7 +31,8 @@ struct SceneLogStep {
 // gives back the log's lines without their frames or fighters.
 std::vector<std::string> SceneLogRun(const std::vector<SceneLogStep>& steps) {
   char dir[] = "/tmp/vrk_scene_log_XXXXXX";
-  const std::string path = std::string(mkdtemp(dir) != nullptr ? dir : "/tmp") + "/scenes.txt";
+  const bool made = mkdtemp(dir) != nullptr;
+  const std::string path = std::string(made ? dir : "/tmp") + "/scenes.txt";
   std::string error;
   EXPECT_TRUE(app::OpenSceneLog(path, &error)) << error;
   app::FollowSceneFlow();
@@ -53,6 +55,8 @@ std::vector<std::string> SceneLogRun(const std::vector<SceneLogStep>& steps) {
     if (line.rfind("battle start ", 0) == 0) line = "battle start " + line.substr(line.rfind(' ') + 1);
     lines.push_back(line);
   }
+  std::error_code ignored;
+  if (made) std::filesystem::remove_all(dir, ignored);
   battle::BtlRound_SetRoundEndAction(-1);
   core::SceneEntryCode = 0;
   scene::g_SceneControl.scene_no = 1;
