@@ -43,9 +43,9 @@ constexpr int32_t kGuidePage = 47, kGuideRules = 49;
 uint8_t* Block() { return sd::Get().settings; }
 
 // The game page: the rules of offline play.
-// Items 7 to 9: the play switch at block byte 18 and the two option bytes
-// sent with the player's online data (B) and readable by the battle
-// scripts (C).
+// Items 7 to 9: the play switch at block byte 18, the option byte sent with
+// the player's online data (B), and the subtitle switch (C), which the
+// battle preparation hands to the fighters' scripts.
 const PageItemSpec kGameItems[] = {
     {12, 5, 22, 0, S::kBytePlusOne, 6, 2},   {13, 3, 23, 32, S::kBytePlusOne, 7, 1},
     {14, 3, 24, 64, S::kBytePlusOne, 8, 1},  {15, 5, 25, 96, S::kByte, 9, 2},
