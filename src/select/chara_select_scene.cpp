@@ -26,6 +26,7 @@
 #include "select/remembered_picks.h"
 #include "select/select_grid.h"
 #include "select/select_resources.h"
+#include "select/select_screen_parts.h"
 #include "select/color_list_window.h"
 #include "battle/battle_state.h"
 
@@ -79,12 +80,14 @@ void LoadingStep() {
   switch (s.state) {
     case kSelStateStartLoading:
       overlay.Start();
-      // The select's own pictures are drawn by its plain parts: there is
-      // nothing to wait for, and no system data save in the way.
+      // The screen's pictures come in behind the overlay; a direct start
+      // leaves at once and shows none.
+      if (!s.directStart) CharaSelect_StartScreenParts();
       CharaSelect_SetState(kSelStateLoading);
       break;
     case kSelStateSaving: CharaSelect_SetState(kSelStateLoading); break;
     case kSelStateLoading:
+      if (!CharaSelect_ScreenPartsReady()) break;
       if (s.directStart) {
         CharaSelect_Begin(true, false);
         CharaSelect_SetState(kSelStateWaitCards);
@@ -357,6 +360,7 @@ int32_t CharaSelectUpdate() {
     }
     ControlTypeWindow* pair = ControlTypeWindows_Get(0);
     ControlTypeSelect_Advance(pair);
+    CharaSelect_StepScreenParts();
     CharaSelect_Draw();
     SelectSettingWindow_Draw();
   }
@@ -388,6 +392,7 @@ void InstallCharaSelectScene() {
 
 void CharaSelectRelease() {
   ExitDialog_Close();
+  CharaSelect_FreeScreenParts();
   CharaSelect_StopStatusLoader();
   CharaSelect_FreeColorWindows();
   SelectSettingWindow_Close();
@@ -395,6 +400,7 @@ void CharaSelectRelease() {
 
 void CharaSelect_ResetAll() {
   ExitDialog_Close();
+  CharaSelect_FreeScreenParts();
   CharaSelect_StopStatusLoader();
   CharaSelect_FreeColorWindows();
   g_CharaSelect = CharaSelectScene{};

@@ -1,8 +1,8 @@
-// The character select's plain look, until its sprites, part animations and
-// colour windows are built: the grid as cells with the fighters' names, each
-// side's cursor frame, its pick and colour with the colour bar's swatches,
-// the time, the limit banner and the leave fade. Everything is drawn from
-// the character table, the colour bars and the system font.
+// The character select's look: the screen parts (backdrop, grid icons,
+// cursors, name plates, faces, time) when their cut files loaded, else the
+// plain grid of cells with the fighters' names, each side's cursor frame and
+// the time in the system font; then each side's panel with its pick and
+// colour and the colour bar's swatches, the limit banner and the leave fade.
 #include <cstdio>
 #include <string>
 
@@ -95,14 +95,14 @@ void ViewDrawGrid() {
   }
 }
 
-void ViewDrawSide(int32_t side) {
+void ViewDrawSide(int32_t side, bool parts) {
   const CharaSelectPlayer& p = g_CharaSelectPlayer[side];
   const int32_t panel_x = side == 0 ? 40 : 880;
   // The panel stands above the fighter, who stands on the screen's foot.
   const int32_t panel_y = 330;
   if (p.controller == kControllerAbsent) return;
   const bool shows = g_CharaSelect.inputEnabled != 0;
-  if (p.cursor >= 0 && p.state != 7 && p.controller >= 0 && SelectGrid_Columns() > 0) {
+  if (!parts && p.cursor >= 0 && p.state != 7 && p.controller >= 0 && SelectGrid_Columns() > 0) {
     int32_t x = 0, y = 0;
     ViewCellRect(p.cursor, &x, &y);
     const int32_t inset = side * 8;
@@ -115,7 +115,8 @@ void ViewDrawSide(int32_t side) {
   const char* owner = p.controller == kControllerNone || p.lender >= 0 ? "CPU" : side == 0 ? "1P" : "2P";
   ViewText(panel_x + 16, panel_y + 12, owner, kSideColour[side], kTextPriority);
   if (!shows) return;
-  ViewText(panel_x + 16, panel_y + 48, ViewCharaName(p.chara), 0xFFFFFFFFu, kTextPriority);
+  // The screen parts show the name on the side's plate.
+  if (!parts) ViewText(panel_x + 16, panel_y + 48, ViewCharaName(p.chara), 0xFFFFFFFFu, kTextPriority);
   char line[48];
   std::snprintf(line, sizeof line, "COLOR %02d", p.color);
   ViewText(panel_x + 16, panel_y + 88, line, 0xFFFFFFFFu, kTextPriority);
@@ -136,20 +137,26 @@ void ViewDrawSide(int32_t side) {
 
 void CharaSelect_Draw() {
   const CharaSelectScene& s = g_CharaSelect;
-  ViewQuad(0, 0, 1280, 720, 0xFF101018u, kBackgroundPriority);
-  ViewCentredText(640, 40, "CHARACTER SELECT", 0xFFFFFFFFu, kTextPriority);
-  const CSelTimeDigits digits = CSel_TimeDigits(CharaSelect_ShownTime());
-  if (digits.shown) {
-    char time[16];
-    if (digits.infinity) std::snprintf(time, sizeof time, "TIME --");
-    else std::snprintf(time, sizeof time, "TIME %d%d", digits.tens, digits.ones);
-    ViewCentredText(640, 84, time, 0xFF000000u | digits.rgb, kTextPriority);
+  CSel_PAni* parts = CharaSelect_ScreenParts();
+  const bool drawn = parts != nullptr && parts->loaded;
+  if (drawn) {
+    parts->Draw();
+  } else {
+    ViewQuad(0, 0, 1280, 720, 0xFF101018u, kBackgroundPriority);
+    ViewCentredText(640, 40, "CHARACTER SELECT", 0xFFFFFFFFu, kTextPriority);
+    const CSelTimeDigits digits = CSel_TimeDigits(CharaSelect_ShownTime());
+    if (digits.shown) {
+      char time[16];
+      if (digits.infinity) std::snprintf(time, sizeof time, "TIME --");
+      else std::snprintf(time, sizeof time, "TIME %d%d", digits.tens, digits.ones);
+      ViewCentredText(640, 84, time, 0xFF000000u | digits.rgb, kTextPriority);
+    }
+    ViewDrawGrid();
   }
-  ViewDrawGrid();
   CharaSelect_DrawStatuses();
-  ViewDrawSide(0);
-  ViewDrawSide(1);
-  ColorListWindows_Draw(CharaSelect_ColorWindows());
+  ViewDrawSide(0, drawn);
+  ViewDrawSide(1, drawn);
+  ColorListWindows_Draw(CharaSelect_ColorWindows(), !drawn);
   char banner[32];
   const std::string text = CharaSelect_LimitBanner(banner);
   if (!text.empty()) {

@@ -210,10 +210,10 @@ void ColorListWindow_Draw(const ColorListWindow& w, gfx::DxTexHandle swatches) {
   }
 }
 
-void ColorListWindows_Draw(const ColorListWindows& pair) {
+void ColorListWindows_Draw(const ColorListWindows& pair, bool arrows) {
   for (const ColorListWindow& w : pair.window) ColorListWindow_Draw(w, pair.swatches);
   const gfx::SysGrpFontEntry& font = ColourWindowFont();
-  if (font.valid == 0) return;
+  if (font.valid == 0 || !arrows) return;
   for (int32_t side = 0; side < 2; ++side) {
     if (pair.arrowFrames[side] <= 0 || pair.arrow[side] == 0) continue;
     // Bright as it starts, fading over its frames.

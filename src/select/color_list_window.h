@@ -83,7 +83,9 @@ std::string ColorListWindow_CounterText(const ColorListWindow& window);
 // "%03d  %s" with the colour's number and name, or "Custom Color %d".
 std::string ColorListWindow_LabelText(const ColorListWindow& window, const ColorSwatchEntry& entry);
 
-void ColorListWindows_Draw(const ColorListWindows& pair);
+// `arrows`: the step arrows in the system font, where the screen parts
+// have none of their own.
+void ColorListWindows_Draw(const ColorListWindows& pair, bool arrows = true);
 void ColorListWindow_Draw(const ColorListWindow& window, gfx::DxTexHandle swatches);
 void DrawColorSwatch(gfx::DxTexHandle swatches, bool big, int32_t x, int32_t y, int32_t chara, int32_t color);
 void DrawColorSwatchValues(gfx::DxTexHandle swatches, bool big, int32_t x, int32_t y, const uint32_t colors[3]);

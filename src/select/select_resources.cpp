@@ -190,6 +190,7 @@ CharaSelLoadRequest CharaSelect_MakeLoadRequest(int32_t chara, int32_t color) {
 }
 
 void CharaSelect_SetSynchronousLoads(bool on) { g_synchronous = on; }
+bool CharaSelect_SynchronousLoads() { return g_synchronous; }
 
 void CharaSelect_SetBodyLoader(CharaSelBodyLoader loader) {
   g_body_loader = loader != nullptr ? loader : CharaSelect_LoadBodyFromFiles;

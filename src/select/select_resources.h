@@ -54,6 +54,7 @@ bool CharaSelect_LoadBodyFromFiles(CharaSelSprite* sprite, const CharaSelBodyReq
 // A scripted run loads on the game thread, at the frame that asks, so its
 // pictures come out the same however busy the machine is.
 void CharaSelect_SetSynchronousLoads(bool on);
+bool CharaSelect_SynchronousLoads();
 
 // Reads the layout file; a file that does not open keeps the spacing.
 void CharaSelect_LoadLayout();

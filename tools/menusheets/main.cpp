@@ -13,7 +13,9 @@
 // customisation scene's "grpdat/Customize/customize00.pat",
 // "customize_navi00.png", "customize_list00.png" and "submenu_arrow.png",
 // the backdrops "grpdat/MenuCommon/menu_bg00.pat" and "menu_bg01.pat", the
-// character select's colour template "grpdat/CSel/csel_color_temp00.png", and
+// character select's colour template "grpdat/CSel/csel_color_temp00.png",
+// its screen "grpdat/CSel/csel00.pat", faces "chara/cs_chrNNN.pat" and
+// "chara/cs__.pat" and icon list "CSelAnim.ini", and
 // the card parts "grpdat/Customize/plate/{fr,pa,ch,ba}_NNNN.png"; the colour
 // menus' "grpdat/Customize/customize_icon00.pat" and
 // "color_thum/color_thum_base00.png", and the announcers' previews
@@ -33,6 +35,7 @@
 
 #include "gfx/image_codec.h"
 #include "gfx/pat_file.h"
+#include "cselsheets.h"
 #include "customsheets.h"
 #include "menusheets.h"
 #include "writers.h"
@@ -119,6 +122,18 @@ int main(int argc, char** argv) {
                 menusheets::MakeSingleModeBands({"ARCADE", "SCORE ATTACK", "TIME ATTACK", "SURVIVAL", "LESSONS", "BACK"})) &&
        ok;
   ok = WritePng(std::filesystem::path(argv[1]) / "grpdat/CSel/csel_color_temp00.png", menusheets::MakeColorTemplate()) && ok;
+  const std::filesystem::path csel = std::filesystem::path(argv[1]) / "grpdat/CSel";
+  const std::vector<menusheets::CSelIcon> icons = menusheets::DemoCSelIcons();
+  ok = WritePat(csel / "csel00.pat", menusheets::MakeCSelScreen(icons)) && ok;
+  for (const menusheets::CSelIcon& icon : icons) {
+    if (icon.number == 99) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "cs_chr%03d.pat", icon.number);
+    ok = WritePat(csel / "chara" / name, menusheets::MakeCSelFace(icon)) && ok;
+  }
+  ok = WritePat(csel / "chara" / "cs__.pat", menusheets::MakeCSelRandomFace()) && ok;
+  const std::string anim = menusheets::MakeCSelAnimIni(icons);
+  ok = WriteFile(csel / "CSelAnim.ini", std::vector<uint8_t>(anim.begin(), anim.end())) && ok;
   const std::filesystem::path title = std::filesystem::path(argv[1]) / "grpdat/Title";
   ok = WritePat(title / "title.pat", menusheets::MakeTitle()) && ok;
   ok = WritePng(title / "title_version.png", menusheets::MakeVersionSheet()) && ok;

@@ -1,0 +1,34 @@
+// The character select's pictures and its icon list, drawn from flat shapes
+// and the debug font: the screen's cut file "grpdat/CSel/csel00.pat"
+// (backdrop, title, intro, time, colour window frames and arrows, the grid
+// icons with their cursors and name plates), each fighter's face file
+// "grpdat/CSel/chara/cs_chrNNN.pat", the random cell's "cs__.pat", and the
+// icon list "grpdat/CSel/CSelAnim.ini" that places the icons.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gfx { struct CPatData; }
+
+namespace menusheets {
+
+// One grid icon: its character number (99 the random cell), its label and
+// colour, and the centre of its cell on the screen.
+struct CSelIcon {
+  int32_t number = 0;
+  std::string label;
+  uint32_t coat = 0xFF808080u;
+  int32_t x = 640, y = 225;
+  int32_t delay = 0;
+};
+// The demo grid: demo_a, the random cell, demo_b.
+std::vector<CSelIcon> DemoCSelIcons();
+gfx::CPatData* MakeCSelScreen(const std::vector<CSelIcon>& icons);
+gfx::CPatData* MakeCSelFace(const CSelIcon& icon);
+gfx::CPatData* MakeCSelRandomFace();
+// The icon list's text (CR LF ends).
+std::string MakeCSelAnimIni(const std::vector<CSelIcon>& icons);
+
+}  // namespace menusheets
