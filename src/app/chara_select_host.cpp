@@ -38,6 +38,7 @@ void SelectScreensHost::StageSelect_Start(int32_t chara) {
   // Over the select's grid and side panels, under its banner and fade.
   panel.priority = kStageSelectPriority;
   panel.LoadResources();
+  panel.SaveSettingsCopy();
   panel.Open();
   battle::BtlState().BtlChoices.select_bgm = -1;
 }
@@ -50,6 +51,8 @@ int32_t SelectScreensHost::StageSelect_Step(int32_t direction, bool decide, bool
   panel.Update();
   if (panel.result == CBgSelect::kRunning) return 0;
   const bool decided = panel.result == CBgSelect::kDecided;
+  // Marks changed on the panel are saved with the system data.
+  panel.CheckSelectionChanged();
   if (decided) {
     *stage = panel.decided_stage;
     // The scripts' selected music: -1 when the character's theme was chosen.

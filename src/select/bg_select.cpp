@@ -3,6 +3,7 @@
 #include "select/bg_select.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "audio/se_manager.h"
@@ -15,6 +16,8 @@
 #include "gfx/draw_list.h"
 #include "gfx/sys_font.h"
 #include "input/pad_input.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_save_request.h"
 #include "scene/system_strings.h"
 
 namespace selection {
@@ -37,12 +40,16 @@ std::vector<BgSelectBgmItem> g_bgm_table;
 int32_t g_last_decided_bgm = -1;
 bool g_last_decided_theme = false;
 
-struct Marks {
-  bool stage[kMarkSlots] = {};
-  bool music[kMarkSlots] = {};
-  Marks() { stage[kDefaultIgnoredStage] = true; }
-};
-Marks g_marks;
+// The marks live in the system data's voice and selection flag block: its
+// 64 voice pool flags, then a byte a stage number, then a byte a music
+// number; a byte that is not 0 marks. So they are saved with the system
+// data and come back at the next start.
+constexpr size_t kStageMarkOffset = 64;
+constexpr size_t kMusicMarkOffset = kStageMarkOffset + kMarkSlots;
+static_assert(kMusicMarkOffset + kMarkSlots <= save::sysdata::kVoiceFlagBytes, "the marks fit their block");
+uint8_t* StageMarks() { return save::sysdata::Get().voice_flags + kStageMarkOffset; }
+uint8_t* MusicMarks() { return save::sysdata::Get().voice_flags + kMusicMarkOffset; }
+static_assert(sizeof(CBgSelect::saved_settings) == save::sysdata::kVoiceFlagBytes, "the copy is the whole block");
 
 void PanelSe(int32_t se) { audio::SoundEffectManager().PlayNormal(se); }
 
@@ -162,36 +169,52 @@ bool BgSelect_LastDecidedTheme() { return g_last_decided_theme; }
 
 // ---- the ignore marks ----
 
-bool BgSelect_IsStageIgnored(int32_t number) { return number >= 0 && number < kMarkSlots && g_marks.stage[number]; }
-bool BgSelect_IsBgmIgnored(int32_t number) { return number >= 0 && number < kMarkSlots && g_marks.music[number]; }
+bool BgSelect_IsStageIgnored(int32_t number) { return number >= 0 && number < kMarkSlots && StageMarks()[number] != 0; }
+bool BgSelect_IsBgmIgnored(int32_t number) { return number >= 0 && number < kMarkSlots && MusicMarks()[number] != 0; }
 
-bool BgSelect_ToggleStageMark(const CBgSelect& panel, int32_t number) {
+namespace {
+
+// Marks entry `number` of a table unless `limit` entries of 1..127 are
+// marked already; a marked entry is unmarked.
+bool ToggleMark(uint8_t* marks, int32_t number, int32_t limit) {
   if (number < 1 || number >= kMarkSlots) return false;
-  if (g_marks.stage[number]) {
-    g_marks.stage[number] = false;
+  if (marks[number] != 0) {
+    marks[number] = 0;
     return true;
   }
   int32_t marked = 0;
-  for (int32_t n = 1; n < kMarkSlots; ++n) marked += g_marks.stage[n] ? 1 : 0;
-  if (marked >= static_cast<int32_t>(panel.stages.size()) - 2) return false;
-  g_marks.stage[number] = true;
+  for (int32_t n = 1; n < kMarkSlots; ++n) marked += marks[n] != 0 ? 1 : 0;
+  if (marked >= limit) return false;
+  marks[number] = 1;
   return true;
+}
+
+}  // namespace
+
+bool BgSelect_ToggleStageMark(const CBgSelect& panel, int32_t number) {
+  return ToggleMark(StageMarks(), number, static_cast<int32_t>(panel.stages.size()) - 2);
 }
 
 bool BgSelect_ToggleBgmMark(const CBgSelect& panel, int32_t number) {
-  if (number < 1 || number >= kMarkSlots) return false;
-  if (g_marks.music[number]) {
-    g_marks.music[number] = false;
-    return true;
-  }
-  int32_t marked = 0;
-  for (int32_t n = 1; n < kMarkSlots; ++n) marked += g_marks.music[n] ? 1 : 0;
-  if (marked >= static_cast<int32_t>(panel.music.size()) - 4) return false;
-  g_marks.music[number] = true;
-  return true;
+  return ToggleMark(MusicMarks(), number, static_cast<int32_t>(panel.music.size()) - 4);
 }
 
-void BgSelect_ResetMarks() { g_marks = Marks{}; }
+void BgSelect_ResetMarks() {
+  std::memset(StageMarks(), 0, kMarkSlots);
+  std::memset(MusicMarks(), 0, kMarkSlots);
+  StageMarks()[kDefaultIgnoredStage] = 1;
+}
+
+void CBgSelect::SaveSettingsCopy() {
+  std::memcpy(saved_settings, save::sysdata::Get().voice_flags, sizeof saved_settings);
+}
+
+bool CBgSelect::CheckSelectionChanged() const {
+  const uint8_t* now = save::sysdata::Get().voice_flags;
+  if (std::memcmp(now + kStageMarkOffset, saved_settings + kStageMarkOffset, 2 * kMarkSlots) == 0) return false;
+  save::MarkSysDataSavePending();
+  return true;
+}
 
 // ---- the panel ----
 

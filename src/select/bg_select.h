@@ -11,10 +11,10 @@
 // "grpdat/CSel/bgmselect.txt"; a missing file leaves the fixed entries and
 // is named once on stderr. The entries a player marks as ignored are left
 // out of the random picks; the owner's pad marks them (its first button
-// the stage, its second the music). The marks are kept here for the process
-// (the system data's tables for them are not built), stage 90 marked at
-// first. Online, a guest's panel follows the host's through the session's
-// panel messages.
+// the stage, its second the music). The marks are the system data's (its
+// voice and selection flag block), stage 90 marked in a new one, and a
+// changed mark asks for a save when the panel closes. Online, a guest's
+// panel follows the host's through the session's panel messages.
 // The panel's pictures are not built: its plain look is drawn with the
 // system font. Game thread only.
 #pragma once
@@ -132,6 +132,11 @@ class CBgSelect {
   // A guest's panel takes the host's message: the music cursor, the stage
   // cursor searched forwards for the host's stage, and the decision.
   void FollowHost(const BgSelectPanelMessage& message);
+  // The marks as they stood before the panel opened (the owner takes the
+  // copy), and the save the system data then needs: true, and a save
+  // marked pending, when either mark table changed since.
+  void SaveSettingsCopy();
+  bool CheckSelectionChanged() const;
 
   // ---- the panel's state (read by the owner and the tests) ----
   bool external_input = false;
@@ -158,6 +163,7 @@ class CBgSelect {
   int32_t music_cursor = 0;
   int32_t scroll_counter = 0;
   int32_t decided_stage = 0;
+  uint8_t saved_settings[320] = {};
   int32_t decided_music = 0;
   bool theme_flag = false;
   bool random_flag = false;

@@ -79,7 +79,6 @@ constexpr int32_t kArrowRightX = 612;
 constexpr int32_t kArrowLeftX = 314;
 constexpr int32_t kArrowSideOneShift = 926;
 constexpr int32_t kArrowY = 178;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 std::string Format(const char* pattern, int32_t a) {
   char text[96];
@@ -143,8 +142,6 @@ void Hide(CPaniData_Anime* a) {
   if (a != nullptr) a->SetView(0);
 }
 
-int32_t SectionNumber(int32_t n) { return n; }
-
 }  // namespace
 
 std::vector<CSelIconEntry> CSel_ReadIconEntries(const char* text) {
@@ -155,7 +152,7 @@ std::vector<CSelIconEntry> CSel_ReadIconEntries(const char* text) {
     char section[8];
     std::snprintf(section, sizeof section, "%03d", number);
     if (!ini.HasSection(section)) return false;
-    e->number = SectionNumber(number);
+    e->number = number;
     e->patterns = ini.GetInt(section, "icon_animation_allpattern", 5);
     char value[64] = {};
     if (ini.GetString(section, "icon", value, sizeof value) != 0) e->icon = value;

@@ -8,6 +8,7 @@
 #include "battle/chara_table.h"
 #include "battle/stage_list.h"
 #include "core/random.h"
+#include "save/sys_save_data.h"
 #include "select/bg_select.h"
 
 using namespace selection;
@@ -165,6 +166,36 @@ TEST_F(BgSelectTest, MarksKeepEnoughEntriesUnmarked) {
   EXPECT_FALSE(BgSelect_ToggleBgmMark(panel_, -2));
   EXPECT_TRUE(BgSelect_ToggleBgmMark(panel_, 12));
   EXPECT_FALSE(BgSelect_IsBgmIgnored(12));
+}
+
+// The marks are the system data's bytes (stage n at 64 + n, music n at
+// 192 + n of the voice and selection flag block), so they are saved with
+// it; a panel that changed one asks for that save, one that did not leaves
+// the save alone.
+TEST_F(BgSelectTest, MarksAreTheSystemDatasBytesAndAChangeAsksForASave) {
+  save::sysdata::SysSaveData& data = save::sysdata::Get();
+  EXPECT_EQ(data.voice_flags[154], 1) << "stage 90";
+  panel_.Setup(false, false);
+  panel_.SaveSettingsCopy();
+  save::sysdata::Flow().save_pending = 0;
+  EXPECT_FALSE(panel_.CheckSelectionChanged());
+  EXPECT_EQ(save::sysdata::Flow().save_pending, 0);
+
+  ASSERT_TRUE(BgSelect_ToggleBgmMark(panel_, 12));
+  EXPECT_EQ(data.voice_flags[192 + 12], 1);
+  EXPECT_TRUE(panel_.CheckSelectionChanged());
+  EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
+
+  // A save data read back with a stage marked: the panel skips it.
+  save::sysdata::Flow().save_pending = 0;
+  data.voice_flags[64 + 2] = 1;
+  EXPECT_TRUE(BgSelect_IsStageIgnored(2));
+  // Clearing the marks leaves the voice pool flags before them alone.
+  data.voice_flags[10] = 1;
+  BgSelect_ResetMarks();
+  EXPECT_EQ(data.voice_flags[10], 1);
+  EXPECT_FALSE(BgSelect_IsStageIgnored(2));
+  EXPECT_TRUE(BgSelect_IsStageIgnored(90));
 }
 
 // The owner's mark buttons toggle the entry under each cursor, within the
