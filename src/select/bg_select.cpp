@@ -14,13 +14,35 @@
 #include "core/ini_file.h"
 #include "core/random.h"
 #include "gfx/draw_list.h"
+#include "gfx/dx_texture.h"
 #include "gfx/sys_font.h"
 #include "input/pad_input.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_save_request.h"
+#include "scene/part_anime.h"
+#include "scene/part_anime_manager.h"
 #include "scene/system_strings.h"
 
 namespace selection {
+
+struct BgSelectPictures {
+  BgSelectPictures() = default;
+  BgSelectPictures(const BgSelectPictures&) = delete;
+  BgSelectPictures& operator=(const BgSelectPictures&) = delete;
+  ~BgSelectPictures() {
+    // The animations point into the cut data: they go first.
+    anims.Finalize();
+    for (gfx::DxTexHandle t : thumbs) gfx::DeleteDxTexture(t);
+    for (gfx::DxTexHandle t : marks) gfx::DeleteDxTexture(t);
+  }
+  // The random entry's sheet, thumbnails 0-23, thumbnails from 24.
+  gfx::DxTexHandle thumbs[3] = {nullptr, nullptr, nullptr};
+  // Stage and music.
+  gfx::DxTexHandle marks[2] = {nullptr, nullptr};
+  scene::CPaniData data;
+  scene::CPaniData_AnimeManager anims;
+  bool cut_loaded = false;
+};
 
 namespace {
 
@@ -255,8 +277,75 @@ void CBgSelect::Setup(bool free, bool only_music) {
   SelectBgm(g_last_decided_bgm, true);
 }
 
+namespace {
+
+constexpr const char* kThumbSheets[3] = {"grpdat/CSel/stage_thumb10", "grpdat/CSel/stage_thumb00",
+                                         "grpdat/CSel/stage_thumb01"};
+constexpr const char* kMarkTextures[2] = {"grpdat/CSel/stage_ignore00", "grpdat/CSel/stage_ignore01"};
+constexpr const char* kPanelCut = "./grpdat/CSel/stage_select00.pat";
+constexpr int32_t kThumbW = 128, kThumbH = 336;
+constexpr int32_t kThumbColumns = 8;
+constexpr int32_t kThumbsPerSheet = 24;
+
+gfx::DxTexHandle LoadPanelTexture(const char* name) {
+  gfx::DxTexHandle t = gfx::LoadTextureFromFile(name);
+  if (t == nullptr) std::fprintf(stderr, "stage select: [%s] cannot be read; its pictures are plain\n", name);
+  return t;
+}
+
+scene::CPaniData_Anime* PanelAnime(BgSelectPictures& p, const char* name, const char* pattern, int32_t count, float seconds,
+                                   bool loop) {
+  scene::CPaniData_Anime* a = p.anims.Add(&p.data, name);
+  for (int32_t i = 0; i < count; ++i) {
+    char cell[32];
+    std::snprintf(cell, sizeof cell, pattern, i);
+    a->AddFrame(cell, seconds);
+  }
+  if (loop) a->AddJump(0);
+  else a->AddEnd(false);
+  a->SetPosition(640, 360);
+  return a;
+}
+
+void RestartPanelAnime(BgSelectPictures* p, const char* name) {
+  if (p == nullptr) return;
+  scene::CPaniData_Anime* a = p->anims.FindByName(name);
+  if (a == nullptr) return;
+  a->ResetPlay();
+  a->SetPosition(640, 360);
+  a->SetView(1);
+}
+
+}  // namespace
+
 void CBgSelect::LoadResources() {
   if (loaded) return;
+  pictures.reset();
+  if (!music_only) {
+    auto p = std::make_shared<BgSelectPictures>();
+    for (int32_t i = 0; i < 3; ++i) p->thumbs[i] = LoadPanelTexture(kThumbSheets[i]);
+    for (int32_t i = 0; i < 2; ++i) p->marks[i] = LoadPanelTexture(kMarkTextures[i]);
+    p->cut_loaded = p->data.Load(kPanelCut);
+    if (!p->cut_loaded) std::fprintf(stderr, "stage select: [%s] cannot be read; the panel is plain\n", kPanelCut);
+    // The backdrop, then the two glowing bands; the arrows flash once a
+    // move.
+    PanelAnime(*p, "stsel_bg00", "stsel_bg0%02d", 1, 8.333f, true)->SetPrio(priority);
+    PanelAnime(*p, "stsel_bg01", "stsel_bg1%02d", 4, 0.25f, true)->SetPrio(priority + 2);
+    PanelAnime(*p, "stsel_bg02", "stsel_bg2%02d", 4, 0.25f, true)->SetPrio(priority + 3);
+    for (const char* name : {"cursor_mvL", "cursor_mvR"}) {
+      scene::CPaniData_Anime* a =
+          PanelAnime(*p, name, name[10] == 'L' ? "stsel_cursor0%02d" : "stsel_cursor1%02d", 3, 5.0f / 60.0f, false);
+      a->SetPrio(priority + 2);
+      a->SetView(0);
+    }
+    for (const char* name : {"bgm_cursor_mvU", "bgm_cursor_mvD"}) {
+      scene::CPaniData_Anime* a =
+          PanelAnime(*p, name, name[13] == 'U' ? "bgmsel_cursor0%02d" : "bgmsel_cursor1%02d", 3, 5.0f / 60.0f, false);
+      a->SetPrio(priority + 3);
+      a->SetView(0);
+    }
+    pictures = std::move(p);
+  }
   help_texts.clear();
   std::string text;
   if (core::ReadGameFileText(kHelpTextPath, &text)) {
@@ -278,6 +367,7 @@ void CBgSelect::Open() {
 }
 
 void CBgSelect::Release() {
+  pictures.reset();
   stages.clear();
   FreeBgmList();
   help_texts.clear();
@@ -434,6 +524,7 @@ void CBgSelect::Update() {
     if (*slide < 0.0f) *slide = *slide < -0.25f ? *slide + 0.25f : 0.0f;
   }
   if (timer > 0) --timer;
+  if (pictures != nullptr) pictures->anims.Update();
   switch (state) {
     case kFadeIn:
       alpha = state_counter * 255 / kFadeFrames;
@@ -498,12 +589,14 @@ void CBgSelect::Update() {
         stage_cursor = Wrap(stage_cursor + stage_step, static_cast<int32_t>(stages.size()));
         stage_slide = static_cast<float>(stage_step);
         PanelSe(kSeMove);
+        RestartPanelAnime(pictures.get(), stage_step < 0 ? "cursor_mvL" : "cursor_mvR");
       }
       if (music_step != 0 && !music.empty()) {
         music_cursor = Wrap(music_cursor + music_step, static_cast<int32_t>(music.size()));
         music_slide = static_cast<float>(music_step);
         scroll_counter = 0;
         PanelSe(kSeMove);
+        RestartPanelAnime(pictures.get(), music_step < 0 ? "bgm_cursor_mvU" : "bgm_cursor_mvD");
       }
       if (decide) {
         state = kClosingDecided;
@@ -549,39 +642,111 @@ void CBgSelect::Update() {
     case kCancelledAtOnce: result = kCancelled; break;
     default: break;
   }
+  if (pictures != nullptr) {
+    for (size_t i = 0; i < pictures->anims.Count(); ++i) pictures->anims.At(i)->colour = WithAlpha(0xFFFFFFu, alpha);
+  }
   ++update_counter;
+}
+
+namespace {
+
+// A thumbnail's sheet and cell: the random entry's own sheet, else by its
+// number 24 to a sheet, 8 x 3 cells of 128 x 336.
+void DrawThumbnail(const BgSelectPictures& p, const BgSelectStageItem& stage, int32_t x, int32_t y, int32_t w, int32_t h,
+                   uint32_t colour, int32_t priority) {
+  int32_t sheet = 0, sx = 0, sy = 0;
+  if (stage.number != 0) {
+    const int32_t t = stage.thumb < 0 ? 0 : stage.thumb;
+    sheet = t < kThumbsPerSheet ? 1 : 2;
+    const int32_t cell = t % kThumbsPerSheet;
+    sx = (cell % kThumbColumns) * kThumbW;
+    sy = (cell / kThumbColumns) * kThumbH;
+  }
+  if (p.thumbs[sheet] == nullptr) return;
+  gfx::DrawTexQuad(nullptr, p.thumbs[sheet], x, y, w, h, sx, sy, kThumbW, kThumbH, colour, 0, priority, 1);
+}
+
+uint32_t HalfBright(uint32_t argb) { return (argb & 0xFF000000u) | ((argb >> 1) & 0x7F7F7Fu); }
+
+}  // namespace
+
+void CBgSelect::DrawStagePictures() const {
+  const BgSelectPictures& p = *pictures;
+  const int32_t count = static_cast<int32_t>(stages.size());
+  // The strip at 80 %: nine places, the outer two drawn only while it
+  // slides; each thumbnail moves toward its neighbour's place by the slide.
+  // The places part wider round the sixth, which lies under the chosen
+  // stage's big thumbnail: the cursor's own entry stands there.
+  static constexpr int32_t kStripX[9] = {-166, -56, 54, 164, 274, 394, 518, 628, 738};
+  constexpr int32_t kCursorPlace = 5;
+  constexpr int32_t kStripW = kThumbW * 4 / 5, kStripH = kThumbH * 4 / 5;
+  const bool sliding = stage_slide != 0.0f;
+  for (int32_t place = 0; place < 9; ++place) {
+    if ((place == 0 || place == 8) && !sliding) continue;
+    const int32_t k = place - kCursorPlace;
+    float x = static_cast<float>(kStripX[place]);
+    const int32_t toward = stage_slide < 0.0f ? place - 1 : place + 1;
+    if (sliding && toward >= 0 && toward < 9) {
+      const float span = static_cast<float>(kStripX[toward]) - x;
+      x += span * (stage_slide < 0.0f ? -stage_slide : stage_slide);
+    }
+    const BgSelectStageItem& item = stages[static_cast<size_t>(Wrap(stage_cursor + k, count))];
+    uint32_t colour = WithAlpha(0xA0A0A0u, alpha);
+    if (item.number != 0 && BgSelect_IsStageIgnored(item.number)) colour = HalfBright(colour);
+    DrawThumbnail(p, item, static_cast<int32_t>(x), 236, kStripW, kStripH, colour, priority + 1);
+  }
+  // The chosen stage at full size; an ignored one under its mark and at
+  // half brightness.
+  const BgSelectStageItem& stage = stages[static_cast<size_t>(stage_cursor)];
+  uint32_t colour = WithAlpha(0xFFFFFFu, alpha);
+  if (stage.number != 0 && BgSelect_IsStageIgnored(stage.number)) {
+    if (p.marks[0] != nullptr)
+      gfx::DrawTexQuad(nullptr, p.marks[0], 382 + (kThumbW - 64) / 2, 204 + kThumbH - 96, 64, 64, 0, 0, 64, 64,
+                       WithAlpha(0xFFFFFFu, alpha), 0, priority + 3, 1);
+    colour = HalfBright(colour);
+  }
+  DrawThumbnail(p, stage, 382, 204, kThumbW, kThumbH, colour, priority + 2);
 }
 
 void CBgSelect::Draw() const {
   if (alpha <= 0) return;
   const int32_t text_priority = priority + 3;
-  PanelQuad(160, 150, 960, 460, WithAlpha(0x101828u, alpha), priority);
+  const bool cut = pictures != nullptr && pictures->cut_loaded;
+  if (cut) pictures->anims.Render();
+  else PanelQuad(160, 150, 960, 460, WithAlpha(0x101828u, alpha), priority);
   if (!music_only && !stages.empty()) {
     const BgSelectStageItem& stage = stages[static_cast<size_t>(stage_cursor)];
-    const bool ignored = stage.number != 0 && BgSelect_IsStageIgnored(stage.number);
-    const uint32_t box = stage_flash > 0 ? 0x505870u : 0x303848u;
-    PanelQuad(200, 204, 400, 336, WithAlpha(ignored ? (box >> 1) & 0x7F7F7Fu : box, alpha), priority + 1);
-    const std::string name = stage.number == 0 ? "?" : stage.name;
-    PanelText(400 - PanelTextWidth(name) / 2, 364, name, WithAlpha(0xFFFFFFu, alpha), text_priority);
-    PanelText(212, 504, "<", WithAlpha(0xFFFFFFu, alpha), text_priority);
-    PanelText(574, 504, ">", WithAlpha(0xFFFFFFu, alpha), text_priority);
+    if (pictures != nullptr && pictures->thumbs[0] != nullptr) {
+      DrawStagePictures();
+    } else {
+      const bool ignored = stage.number != 0 && BgSelect_IsStageIgnored(stage.number);
+      const uint32_t box = stage_flash > 0 ? 0x505870u : 0x303848u;
+      PanelQuad(200, 204, 400, 336, WithAlpha(ignored ? (box >> 1) & 0x7F7F7Fu : box, alpha), priority + 1);
+      const std::string name = stage.number == 0 ? "?" : stage.name;
+      PanelText(400 - PanelTextWidth(name) / 2, 364, name, WithAlpha(0xFFFFFFu, alpha), text_priority);
+    }
     if (timer >= 0) {
       char line[16];
       std::snprintf(line, sizeof line, "TIME %02d", timer > 0 ? timer / 60 + 1 : 0);
-      PanelText(400 - PanelTextWidth(line) / 2, 172, line, WithAlpha(0xFFFFFFu, alpha), text_priority);
+      PanelText(240 - PanelTextWidth(line) / 2, 184, line, WithAlpha(0xFFFFFFu, alpha), text_priority);
     }
-    PanelText(600 - PanelTextWidth(stage.name), 560, stage.name, WithAlpha(0xFFFFFFu, alpha), text_priority);
+    PanelText(620 - PanelTextWidth(stage.name), 560, stage.name, WithAlpha(0xFFFFFFu, alpha), text_priority);
   }
   if (!music.empty()) {
     const int32_t count = static_cast<int32_t>(music.size());
     const int32_t rows = music_only ? 0 : 3;
+    const int32_t left = music_only ? 680 : 772;
     for (int32_t k = -rows; k <= rows; ++k) {
       const BgSelectBgmItem& item = music[static_cast<size_t>(Wrap(music_cursor + k, count))];
-      const uint32_t colour = MusicColour(item.number, BgSelect_IsBgmIgnored(item.number));
-      const int32_t y = 334 + k * 60;
-      if (k == 0) PanelQuad(660, y - 14, 440, 44, WithAlpha(0x404860u, alpha), priority + 1);
+      const bool ignored = BgSelect_IsBgmIgnored(item.number);
+      const uint32_t colour = MusicColour(item.number, ignored);
+      const int32_t y = 340 + k * 60;
+      if (k == 0) PanelQuad(left - 20, y - 14, 460, 44, WithAlpha(0x404860u, alpha), priority + 1);
       const int32_t row_alpha = k == 0 ? alpha : alpha / 2;
-      PanelText(680, y, item.name, WithAlpha(colour, row_alpha), text_priority);
+      PanelText(left, y, item.name, WithAlpha(colour, row_alpha), text_priority);
+      if (ignored && pictures != nullptr && pictures->marks[1] != nullptr)
+        gfx::DrawTexQuad(nullptr, pictures->marks[1], left - 36, y - 8, 32, 32, 0, 0, 32, 32, WithAlpha(0xFFFFFFu, row_alpha),
+                         0, text_priority, 1);
     }
   }
   if (!music_only && input_allowed && !external_input && help_texts.size() >= 2) {

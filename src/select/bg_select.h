@@ -15,12 +15,14 @@
 // voice and selection flag block), stage 90 marked in a new one, and a
 // changed mark asks for a save when the panel closes. Online, a guest's
 // panel follows the host's through the session's panel messages.
-// The panel's pictures are not built: its plain look is drawn with the
-// system font. Game thread only.
+// The full layout draws from the panel's pictures (the stage thumbnails,
+// the ignore marks, the panel's cut file "grpdat/CSel/stage_select00.pat");
+// its texts are in the system font. Game thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,10 @@ struct BgSelectContext {
   // The online session's panel link; null offline.
   BgSelectPeer* peer = nullptr;
 };
+
+// The full layout's pictures: the thumbnail sheets, the two ignore marks
+// and the panel's cut file with its animations (bg_select.cpp).
+struct BgSelectPictures;
 
 class CBgSelect {
  public:
@@ -174,6 +180,12 @@ class CBgSelect {
   std::vector<BgSelectStageItem> stages;
   std::vector<BgSelectBgmItem> music;
   std::vector<std::string> help_texts;
+  // Null in the music-only layout and until loaded; a missing file leaves
+  // its part of the panel to the plain look.
+  std::shared_ptr<BgSelectPictures> pictures;
+
+ private:
+  void DrawStagePictures() const;
 };
 
 // The one panel of the process.

@@ -10,6 +10,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_start_setup.h"
 #include "battle/chara_setup_state.h"
+#include "battle/records/battle_version.h"
 #include "battle/battle_words.h"
 #include "battle/chara_table.h"
 #include "battle/replay_recorder.h"
@@ -313,6 +314,7 @@ void PrepEnter() {
   // replay on its way to playback keeps its mode and the stage and music
   // it was recorded with.
   g_prep.match_bgm = -1;
+  BattlePrep_SettleRuleVersion();
   if (!battle::ReplayRec_IsPlaying()) {
     battle::CReplayRecorder::Reset();
     const int32_t mode = core::g_BtlSetting.GetGameMode();
@@ -572,6 +574,12 @@ const battle::CBtlStageEntry* GetCurrentRouteStage() {
   const battle::CBtlStageTable& route = info.stage_route;
   if (index < 0 || route.loaded == 0 || index >= route.count || index >= battle::kBtlStageMaxEntries) return nullptr;
   return &route.entries[index];
+}
+
+void BattlePrep_SettleRuleVersion() {
+  const core::CBtlSetting& s = core::g_BtlSetting;
+  if (s.GetGameMode() == 0 && s.GetSinglePlayKind() == core::kSinglePlayNormal) battle::BtlVersion_Set(0, 0, 0);
+  else battle::BtlVersion_RestoreFile();
 }
 
 int32_t GetMatchBgm() {

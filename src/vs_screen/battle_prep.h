@@ -78,6 +78,11 @@ const battle::CBtlStageEntry* GetCurrentRouteStage();
 // is one; with a challenger -1; else the music the player chose at the
 // select, or -1 when none was.
 int32_t GetMatchBgm();
+// The rules version the first round's call shows, settled with the match:
+// none in arcade play, the data's own version (ver_btl.txt) in every other
+// battle. A replay plays under the program's own too: its header keeps no
+// version.
+void BattlePrep_SettleRuleVersion();
 
 // One frame of the loading steps: 1 while the preparation owns the frame
 // (loading before the VS screen, finishing after it), 0 while the VS screen

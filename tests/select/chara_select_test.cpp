@@ -20,6 +20,7 @@
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
+#include "select/select_resources.h"
 #include "select/net_vs_picks.h"
 #include "select/control_type.h"
 #include "select/remembered_picks.h"
@@ -245,8 +246,12 @@ class CharaSelectSceneTest : public ::testing::Test {
     input::SetPlayerPad(1, 1);
     core::RandGen_Seed(core::GetMasterRandGen(), 77);
     for (int32_t s = 0; s < kSelectSlotCount; ++s) CharaSelectSlot_Reset(s);
+    // The scene counts its frames from the end of loading, which a loader
+    // thread ends when it will: here it loads at once, as a scripted run does.
+    CharaSelect_SetSynchronousLoads(true);
   }
   void TearDown() override {
+    CharaSelect_SetSynchronousLoads(false);
     CharaSelect_ResetAll();
     CharaSelect_SetHost(nullptr);
     input::ClearScriptedPads();

@@ -18,6 +18,8 @@
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/script_host.h"
+#include "battle/records/battle_version.h"
+#include "battle/records/records_state.h"
 #include "core/random.h"
 #include "save/sys_save_data.h"
 #include "scene/scene_control.h"
@@ -99,6 +101,29 @@ TEST_F(BattlePrepRulesTest, TheRouteStageIsTheActivePlayersCurrentOneWhereThereI
     const CBtlStageEntry* entry = GetCurrentRouteStage();
     EXPECT_EQ(entry != nullptr ? entry->number : 0, c.want) << c.mode << " " << c.kind << " " << c.index;
   }
+}
+
+// Arcade play shows no rules version; every other battle the data's own.
+TEST_F(BattlePrepRulesTest, ArcadeShowsNoRulesVersionAndEveryOtherBattleTheDatas) {
+  const BtlVersion saved = BtlRecords().file_version;
+  BtlRecords().file_version = BtlVersion{1, 2, 3};
+  struct Case {
+    int32_t mode, kind, major;
+  };
+  const Case cases[] = {{0, kSinglePlayNormal, 0}, {0, kSinglePlayScoreAttack, 1}, {1, kSinglePlayNone, 1},
+                        {4, kSinglePlayNone, 1}};
+  for (const Case& c : cases) {
+    BtlVersion_Set(9, 9, 9);
+    g_BtlSetting.SetMode(c.mode, c.kind);
+    BattlePrep_SettleRuleVersion();
+    EXPECT_EQ(BtlVersion_Get().major, c.major) << c.mode << "/" << c.kind;
+    if (c.major != 0) {
+      EXPECT_EQ(BtlVersion_Get().minor, 2);
+      EXPECT_EQ(BtlVersion_Get().patch, 3);
+    }
+  }
+  BtlRecords().file_version = saved;
+  BtlVersion_RestoreFile();
 }
 
 TEST_F(BattlePrepRulesTest, TheMatchMusicComesFromTheRouteElseThePlayersChoice) {

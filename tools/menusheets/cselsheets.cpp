@@ -268,4 +268,98 @@ std::string MakeCSelAnimIni(const std::vector<CSelIcon>& icons) {
   return out;
 }
 
+namespace {
+
+constexpr int32_t kThumbW = 128, kThumbH = 336;
+
+void DrawThumb(Canvas& c, int32_t u, int32_t v, const char* name, uint32_t top, uint32_t bottom) {
+  c.Gradient(u, v, kThumbW, kThumbH, top, bottom);
+  // A floor of squares under a skyline, the stage's name across it.
+  for (int32_t y = 0; y < 96; ++y)
+    for (int32_t x = 0; x < kThumbW; ++x)
+      if (((x / 16) + (y / 16)) % 2 == 0) c.Put(u + x, v + kThumbH - 96 + y, 0x40FFFFFFu);
+  for (int32_t b = 0; b < 8; ++b) {
+    const int32_t h = 30 + (b * 29) % 50;
+    c.Fill(u + b * 16, v + kThumbH - 96 - h, 14, h, 0xC0080810u);
+  }
+  c.Frame(u, v, kThumbW, kThumbH, 2, hudsheets::kGold);
+  c.InCell(u, v + 40, kThumbW, 40, name, 2, hudsheets::kWhite);
+}
+
+}  // namespace
+
+gfx::DecodedImage MakeStageThumbSheet(int32_t sheet, const std::vector<std::string>& names) {
+  Canvas c(8 * kThumbW, 3 * kThumbH);
+  for (int32_t cell = 0; cell < 24; ++cell) {
+    const int32_t t = sheet * 24 + cell;
+    const std::string name = static_cast<size_t>(t) < names.size() ? names[static_cast<size_t>(t)] : Three("STAGE ", t);
+    DrawThumb(c, (cell % 8) * kThumbW, (cell / 8) * kThumbH, name.c_str(), Mix(0xFF203050u, 0xFF502030u, cell % 6, 6),
+              0xFF101018u);
+  }
+  return c.Take();
+}
+
+gfx::DecodedImage MakeStageRandomThumb() {
+  Canvas c(kThumbW, kThumbH);
+  c.Gradient(0, 0, kThumbW, kThumbH, 0xFF303848u, 0xFF101018u);
+  c.Frame(0, 0, kThumbW, kThumbH, 2, hudsheets::kGold);
+  c.InCell(0, 0, kThumbW, kThumbH, "?", 12, hudsheets::kGold);
+  c.InCell(0, 40, kThumbW, 40, "RANDOM", 2, hudsheets::kWhite);
+  return c.Take();
+}
+
+gfx::DecodedImage MakeStageIgnoreMark(int32_t size) {
+  Canvas c(static_cast<uint32_t>(size), static_cast<uint32_t>(size));
+  const int32_t r = size / 2 - 1;
+  c.Disc(size / 2, size / 2, r, 0xE0200808u);
+  c.Ring(size / 2, size / 2, r, std::max(2, size / 12), 0xFFE04040u);
+  for (int32_t i = size / 4; i < size * 3 / 4; ++i) {
+    c.Fill(i - 1, i - 1, std::max(2, size / 12), std::max(2, size / 12), 0xFFE04040u);
+    c.Fill(size - i - 1, i - 1, std::max(2, size / 12), std::max(2, size / 12), 0xFFE04040u);
+  }
+  return c.Take();
+}
+
+gfx::CPatData* MakeStageSelectPanel() {
+  Canvas c(128, 64);
+  c.Fill(0, 0, 32, 32, hudsheets::kWhite);
+  for (int32_t i = 0; i < 12; ++i) {
+    c.Fill(32 + 4 + i, 4 + i, 2, 24 - 2 * i, hudsheets::kWhite);   // right
+    c.Fill(64 + 26 - i, 4 + i, 2, 24 - 2 * i, hudsheets::kWhite);  // left
+    c.Fill(96 + 4 + i, 4 + 11 - i, 24 - 2 * i, 2, hudsheets::kWhite);   // up
+    c.Fill(96 + 4 + i, 32 + 4 + i, 24 - 2 * i, 2, hudsheets::kWhite);   // down
+  }
+  patbuild::PatBuilder file;
+  const int32_t block = file.Part("block", 0, 0, 32, 32);
+  const int32_t right = file.Part("right", 32, 0, 32, 32);
+  const int32_t left = file.Part("left", 64, 0, 32, 32);
+  const int32_t up = file.Part("up", 96, 0, 32, 32);
+  const int32_t down = file.Part("down", 96, 32, 32, 32);
+  file.Pattern("stsel_bg000", {Spot(block, 0, 140, 1280, 480, 32, 32, 0xE0101420u),
+                               Spot(block, 0, 140, 1280, 3, 32, 32, hudsheets::kGold),
+                               Spot(block, 0, 617, 1280, 3, 32, 32, hudsheets::kGold)});
+  for (int32_t i = 0; i < 4; ++i) {
+    const uint32_t glow = Alpha(0xE8C060, 0x18 + 0x10 * (i < 2 ? i : 3 - i));
+    char name[32];
+    std::snprintf(name, sizeof name, "stsel_bg1%02d", i);
+    file.Pattern(name, {Spot(block, 0, 236, 860, 269, 32, 32, glow)});
+    std::snprintf(name, sizeof name, "stsel_bg2%02d", i);
+    file.Pattern(name, {Spot(block, 760, 160, 500, 440, 32, 32, Alpha(0x6080C0, 0x20 + 0x10 * (i < 2 ? i : 3 - i)))});
+  }
+  // The arrows flash outward from the big thumbnail and the music row.
+  for (int32_t i = 0; i < 3; ++i) {
+    const uint32_t colour = Alpha(0xFFE060, 255 - 70 * i);
+    char name[32];
+    std::snprintf(name, sizeof name, "stsel_cursor0%02d", i);
+    file.Pattern(name, {Spot(left, 340 - 6 * i, 356, 32, 32, 32, 32, colour)});
+    std::snprintf(name, sizeof name, "stsel_cursor1%02d", i);
+    file.Pattern(name, {Spot(right, 520 + 6 * i, 356, 32, 32, 32, 32, colour)});
+    std::snprintf(name, sizeof name, "bgmsel_cursor0%02d", i);
+    file.Pattern(name, {Spot(up, 1000, 296 - 6 * i, 32, 32, 32, 32, colour)});
+    std::snprintf(name, sizeof name, "bgmsel_cursor1%02d", i);
+    file.Pattern(name, {Spot(down, 1000, 380 + 6 * i, 32, 32, 32, 32, colour)});
+  }
+  return file.Take("stage_select00", c.Take(), true);
+}
+
 }  // namespace menusheets

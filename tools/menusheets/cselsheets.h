@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/image_codec.h"
+
 namespace gfx { struct CPatData; }
 
 namespace menusheets {
@@ -30,5 +32,16 @@ gfx::CPatData* MakeCSelFace(const CSelIcon& icon);
 gfx::CPatData* MakeCSelRandomFace();
 // The icon list's text (CR LF ends).
 std::string MakeCSelAnimIni(const std::vector<CSelIcon>& icons);
+
+// The stage and music select: the thumbnail sheets (8 x 3 cells of
+// 128 x 336; sheet 0 holds thumbnails 0-23 with the demo floor's first,
+// sheet 1 those from 24; the random entry's sheet its one cell), the
+// ignore marks (64 x 64 for a stage, 32 x 32 for a music row) and the
+// panel's cut file "stage_select00.pat" (backdrop, glowing bands, the
+// stage arrows and the music arrows), drawn about the screen's middle.
+gfx::DecodedImage MakeStageThumbSheet(int32_t sheet, const std::vector<std::string>& names);
+gfx::DecodedImage MakeStageRandomThumb();
+gfx::DecodedImage MakeStageIgnoreMark(int32_t size);
+gfx::CPatData* MakeStageSelectPanel();
 
 }  // namespace menusheets

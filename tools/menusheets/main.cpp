@@ -15,7 +15,10 @@
 // the backdrops "grpdat/MenuCommon/menu_bg00.pat" and "menu_bg01.pat", the
 // character select's colour template "grpdat/CSel/csel_color_temp00.png",
 // its screen "grpdat/CSel/csel00.pat", faces "chara/cs_chrNNN.pat" and
-// "chara/cs__.pat" and icon list "CSelAnim.ini", and
+// "chara/cs__.pat" and icon list "CSelAnim.ini", the stage and music
+// select's thumbnails "stage_thumb00.png", "stage_thumb01.png",
+// "stage_thumb10.png", marks "stage_ignore00.png", "stage_ignore01.png" and
+// panel "stage_select00.pat", and
 // the card parts "grpdat/Customize/plate/{fr,pa,ch,ba}_NNNN.png"; the colour
 // menus' "grpdat/Customize/customize_icon00.pat" and
 // "color_thum/color_thum_base00.png", and the announcers' previews
@@ -132,6 +135,12 @@ int main(int argc, char** argv) {
     ok = WritePat(csel / "chara" / name, menusheets::MakeCSelFace(icon)) && ok;
   }
   ok = WritePat(csel / "chara" / "cs__.pat", menusheets::MakeCSelRandomFace()) && ok;
+  ok = WritePng(csel / "stage_thumb00.png", menusheets::MakeStageThumbSheet(0, {"DEMO FLOOR"})) && ok;
+  ok = WritePng(csel / "stage_thumb01.png", menusheets::MakeStageThumbSheet(1, {})) && ok;
+  ok = WritePng(csel / "stage_thumb10.png", menusheets::MakeStageRandomThumb()) && ok;
+  ok = WritePng(csel / "stage_ignore00.png", menusheets::MakeStageIgnoreMark(64)) && ok;
+  ok = WritePng(csel / "stage_ignore01.png", menusheets::MakeStageIgnoreMark(32)) && ok;
+  ok = WritePat(csel / "stage_select00.pat", menusheets::MakeStageSelectPanel()) && ok;
   const std::string anim = menusheets::MakeCSelAnimIni(icons);
   ok = WriteFile(csel / "CSelAnim.ini", std::vector<uint8_t>(anim.begin(), anim.end())) && ok;
   const std::filesystem::path title = std::filesystem::path(argv[1]) / "grpdat/Title";
