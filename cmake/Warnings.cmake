@@ -43,6 +43,14 @@ if(GAME_SANITIZE AND NOT (GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
     -fsanitize=address$<$<NOT:$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>>:$<COMMA>undefined>
     $<$<NOT:$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>>:-fno-sanitize=pointer-overflow>
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Test code checks each memory access through a call into the sanitizer's
+  # runtime rather than a check written out inline at every access: the
+  # same check, and unoptimised test code is a long run of loads and stores,
+  # whose inline checks were about a seventh of a test unit's compile. Test
+  # code is not where the tests spend their time; the code under test keeps
+  # the inline checks.
+  target_compile_options(game_options INTERFACE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>>:--param=asan-instrumentation-with-call-threshold=0>)
   target_link_options(game_options INTERFACE -fsanitize=address,undefined)
   # The sanitized executables link at a fixed address (no PIE). As
   # position-independent executables the sanitizers' metadata of every
