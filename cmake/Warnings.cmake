@@ -57,9 +57,13 @@ if(GAME_SANITIZE AND NOT (GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
   # global made them carry over 600,000 relative relocations (a 15 MB table
   # in the game), which each start applied page by page: 0.3 CPU-seconds of
   # every test process, data tool and game run out of about 1.8 for an idle
-  # one. The objects stay position-independent (the compile is the build
-  # type's), and nothing the tests check depends on where code lies.
+  # one. Nothing the tests check depends on where code lies.
   target_link_options(game_options INTERFACE -no-pie)
+  # So the objects need not be position-independent either (the sanitized
+  # build makes no shared library): addressing globals directly made a
+  # sanitized library unit about 4% cheaper to compile (three runs side by
+  # side).
+  target_compile_options(game_options INTERFACE -fno-pie)
   # Line tables are all a sanitizer report needs to name file and line; full
   # debug info doubled the objects and made every compile and link slower.
   target_compile_options(game_options INTERFACE -g1)
