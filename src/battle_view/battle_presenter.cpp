@@ -18,6 +18,7 @@
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/mode_overlays.h"
+#include "battle_view/training_menu_view.h"
 #include "battle_view/pause_notice.h"
 #include "battle_view/player_plate.h"
 #include "battle_view/round_fades.h"
@@ -292,6 +293,7 @@ void BattleViewPresenter::DrawTrainingRecorderInfo() {
 }
 
 void BattleViewPresenter::DrawTrainingDisplays() {
+  TrainingMenu_Draw();
   Training_DrawDisplays();
   // The read-outs stay off the screen while the training menu waits and
   // while a restart sets the battle up again.

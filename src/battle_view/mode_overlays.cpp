@@ -15,7 +15,8 @@
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
 #include "training/pause_menu.h"
-#include "training/pause_move_list.h"
+#include "battle_view/training_menu_view.h"
+#include "training/command_view.h"
 #include "training/training_mode.h"
 
 using namespace core;
@@ -52,9 +53,6 @@ constexpr uint32_t kMenuEnabled = 0xFFFFFFu, kMenuDisabled = 0x9E9E9Eu;
 // mission titles.
 constexpr int32_t kMenuTitleRow = 32, kMissionTitleRow = 64;
 constexpr int32_t kLessonTitleX = 256, kLessonTitleRow = 256, kLessonMissionTitleRow = 288;
-// The move list's window over the battle, above the menu's texts.
-constexpr int32_t kMoveListTop = 100, kMoveListHeight = 460, kMoveListFirstRow = 64, kMoveListBandW = 900;
-constexpr int32_t kMoveListOffset = 4;
 // System words of the guide line: select, accept, back to the battle.
 constexpr uint32_t kWordSelect = 9, kWordAccept = 2, kWordBack = 22;
 
@@ -246,35 +244,6 @@ void DrawMenuWindow(const training::PauseMenuView& v, const PauseMenuLayout& l, 
 
 }  // namespace
 
-void PauseMoveList_Draw(const training::PauseMoveList& list, int32_t priority) {
-  const int32_t p = priority;
-  scene::DrawChoiceWindowFrame(0, kMoveListTop, 1280, kMoveListHeight, p);
-  MenuText(kMenuLabelX, kMoveListTop + 24, "MOVE LIST", 0xFFE8C060u, p + 2);
-  const std::vector<training::PauseMoveList::Row>& rows = list.rows();
-  const int32_t count = static_cast<int32_t>(rows.size());
-  for (int32_t i = 0; i < training::PauseMoveList::kShownRows; ++i) {
-    const int32_t index = list.scroll() + i;
-    if (index >= count) break;
-    const training::PauseMoveList::Row& row = rows[static_cast<size_t>(index)];
-    const int32_t y = kMoveListTop + kMoveListFirstRow + kMenuRowPitch * i;
-    if (index == list.cursor()) {
-      OverlayQuad(kMenuLabelX - 16, y - 4, kMoveListBandW, kMenuRowPitch - 2, 0x803060A0u, p + 1);
-    }
-    MenuText(kMenuLabelX, y, row.text, row.colour, p + 2);
-    MenuText(kMenuValueX, y, row.command, 0xFFFFFFFFu, p + 2);
-  }
-  if (count > training::PauseMoveList::kShownRows) {
-    scene::DrawScrollBar(kMenuScrollX, kMoveListTop + kMoveListFirstRow, list.scroll(),
-                         training::PauseMoveList::kShownRows, count, kMenuRowPitch * training::PauseMoveList::kShownRows,
-                         255, 0, p + 2);
-  }
-  if (list.cursor() >= 0 && list.cursor() < count) {
-    const std::string& info = rows[static_cast<size_t>(list.cursor())].info;
-    MenuText(kMenuHelpX, kMoveListTop + kMoveListHeight - 32, info, 0xFFFFFFFFu, p + 2,
-             PauseMenu_HelpScale(MenuTextWidth(info, 100)));
-  }
-}
-
 void BtlResult_DrawChoiceWindow() {
   const training::PauseMenuView* view = training::BtlPauseMenu_View();
   if (view == nullptr) return;
@@ -283,9 +252,7 @@ void BtlResult_DrawChoiceWindow() {
   // What the menu opened over it: its confirmation, its move list and its
   // settings screens.
   training::BtlPauseMenu_DrawSubScreens();
-  if (const training::PauseMoveList* list = training::BtlPauseMenu_MoveList()) {
-    PauseMoveList_Draw(*list, v.pos_x + kMoveListOffset);
-  }
+  if (const training::CCommandView* list = training::BtlPauseMenu_MoveList()) CommandView_Draw(*list);
   const std::vector<training::PauseMenuItem>& items = training::BtlPauseMenu_Items();
   const PauseMenuLayout l = PauseMenu_Layout(static_cast<int32_t>(items.size()), v.dim_alpha);
   if (v.loader_done != 0) DrawMenuWindow(v, l, p);

@@ -12,7 +12,6 @@
 
 namespace training {
 class CBtlInputDisp;
-class PauseMoveList;
 }
 
 namespace battle_view {
@@ -47,9 +46,6 @@ int32_t TrainingGuideTextX(int32_t player_side, int32_t width);
 // bar past 17 items, the title) opening with the menu's window alpha, the
 // guide line, the selected item's help and the dimming behind it.
 void BtlResult_DrawChoiceWindow();
-// The pause menu's move list: a window of the fighter's rows (name and
-// command), the chosen row marked, its note at the bottom.
-void PauseMoveList_Draw(const training::PauseMoveList& list, int32_t priority);
 
 // The item window's layout for a count of items at a window alpha: rows
 // shown, full height, centre line, top and the height shown while it opens.

@@ -1,5 +1,6 @@
 #include "training/pause_menu.h"
-#include "training/pause_move_list.h"
+#include "training/command_view.h"
+#include "training/battle_sub_screens.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -199,9 +200,8 @@ struct PauseMenu {
   std::unique_ptr<scene::CSceneMessageDlg> dialog;
   // The open sub-screen (at most one) and which.
   int32_t sub_kind = -1;
-  std::unique_ptr<options::COptionCSComponent> sound_page;
-  std::unique_ptr<PauseMoveList> move_list;
-  std::unique_ptr<screens::SettingScreenBase> setting_screen;
+  BattleSubScreens settings;
+  std::unique_ptr<CCommandView> move_list;
 };
 
 // The system text each confirmation asks with (0: the kind closes at once).
@@ -320,35 +320,24 @@ void OpenConfirmation(PauseMenu& m, int32_t kind) {
 void OpenSubScreen(PauseMenu& m, int32_t kind) {
   if (m.sub_kind >= 0) return;
   switch (kind) {
-    case kPauseSoundSetting: {
-      auto page = std::make_unique<options::COptionSound>(1);
-      page->SetTextures(scene::GetSysSheet(scene::kSysSheetWindowA), scene::GetGuideIconTexture(),
-                        scene::GetSysSheet(scene::kSysSheetTitle0));
-      page->BuildItems();
-      page->ResetZoomKind(4, 1);
-      page->SetDrawPriority(m.pos_x + kSubScreenOffset);
-      m.sound_page = std::move(page);
+    case kPauseSoundSetting:
+      m.settings.Open(BattleSubScreens::kSound, m.pos_x + kSubScreenOffset);
       break;
-    }
     case kPauseButtonSetting:
-    case kPauseKeyboardSetting: {
-      std::unique_ptr<screens::SettingScreenBase> screen;
-      if (kind == kPauseButtonSetting) {
-        screen = std::make_unique<screens::CPadSetCS>();
-      } else {
-        auto keys = std::make_unique<screens::CKeyboardSetCS>();
-        keys->InitPageOptions();
-        screen = std::move(keys);
-      }
-      screen->StartLoad();
-      m.setting_screen = std::move(screen);
+      m.settings.Open(BattleSubScreens::kPad, m.pos_x + kSubScreenOffset);
       break;
-    }
+    case kPauseKeyboardSetting:
+      m.settings.Open(BattleSubScreens::kKeyboard, m.pos_x + kSubScreenOffset);
+      break;
     case kPauseCommandList: {
       // The pausing player's fighter; without a player, the local side's.
       const int32_t side = m.player == 0 || m.player == 1 ? m.player : core::g_BtlSetting.GetMainSide() & 1;
-      m.move_list = std::make_unique<PauseMoveList>();
-      m.move_list->Open(BtlState().BtlPcInfo[side].chara_no);
+      m.move_list = std::make_unique<CCommandView>();
+      m.move_list->priority = m.pos_x + kSubScreenOffset;
+      m.move_list->firstSide = side;
+      m.move_list->pad = input::GetPlayerPad(side);
+      CommandView_GetBattleCharaPair(m.move_list->characters);
+      m.move_list->Reset(false);
       break;
     }
     default:
@@ -381,9 +370,7 @@ void OpenLessonScreen(PauseMenu& m, int32_t kind) {
 }
 
 void CloseSubScreen(PauseMenu& m) {
-  if (m.setting_screen) m.setting_screen->Release();
-  m.setting_screen.reset();
-  m.sound_page.reset();
+  m.settings.Close();
   m.move_list.reset();
   m.sub_kind = -1;
   m.visible = 1;
@@ -408,30 +395,21 @@ bool StepSubScreen(PauseMenu& m, const PauseMenuInput& in) {
     return false;
   }
   if (m.move_list) {
-    if (m.move_list->Update(in)) return true;
+    CCommandView::Pad pad;
+    pad.direction = in.direction;
+    pad.decide = in.decide;
+    pad.cancel = in.cancel || in.pause;
+    pad.r1 = in.r1;
+    pad.l1 = in.l1;
+    m.move_list->UpdateWithPad(pad);
+    if (!m.move_list->IsClosed()) return true;
     CloseSubScreen(m);
     return false;
   }
-  if (m.sound_page) {
-    // The battle's volumes follow the page at once, so a change is heard.
-    audio::ApplyBattleSoundVolume();
-    options::COptionCSComponent& page = *m.sound_page;
-    if (page.Update() == options::kPageClose) page.ResetZoom();
-    if (page.IsClosed()) {
-      page.StoreSettings();
-      audio::ApplyBattleSoundVolume();
-      CloseSubScreen(m);
-      return false;
-    }
-    return true;
-  }
-  if (m.setting_screen) {
-    m.setting_screen->Update();
-    if (m.setting_screen->IsFinished()) {
-      CloseSubScreen(m);
-      return false;
-    }
-    return true;
+  if (m.settings.open() != BattleSubScreens::kNone) {
+    if (m.settings.Step()) return true;
+    CloseSubScreen(m);
+    return false;
   }
   return false;
 }
@@ -494,6 +472,8 @@ PauseMenuInput ReadMenuPad(int32_t player) {
   in.decide = snap.IsDecidePushed(1);
   in.cancel = snap.IsCancelPushed(1);
   in.pause = snap.TestStartButton(1);
+  in.r1 = (snap.buttons[input::kPadRightShoulder] & input::kPadPushed) != 0;
+  in.l1 = (snap.buttons[input::kPadLeftShoulder] & input::kPadPushed) != 0;
   const uint8_t entered = input::DirByte(snap.dir, 1);
   in.direction = entered <= 9 ? entered : 0;
   return in;
@@ -861,11 +841,10 @@ const PauseMenuView* BtlPauseMenu_View() {
 int32_t BtlPauseMenu_ScrollTop() { return g_menu != nullptr ? g_menu->scroll_top : 0; }
 scene::CSelectCursor* BtlPauseMenu_CursorAnim() { return g_menu != nullptr ? &g_menu->cursor_anim : nullptr; }
 int32_t BtlPauseMenu_OpenSubScreen() { return g_menu != nullptr ? g_menu->sub_kind : -1; }
-const PauseMoveList* BtlPauseMenu_MoveList() { return g_menu != nullptr ? g_menu->move_list.get() : nullptr; }
+const CCommandView* BtlPauseMenu_MoveList() { return g_menu != nullptr ? g_menu->move_list.get() : nullptr; }
 bool BtlPauseMenu_SubScreenReady() {
   if (g_menu == nullptr) return false;
-  if (g_menu->sound_page || g_menu->move_list) return true;
-  return g_menu->setting_screen && g_menu->setting_screen->state() == screens::SettingScreenBase::kRunning;
+  return g_menu->move_list != nullptr || g_menu->settings.Ready();
 }
 void BtlPauseMenu_DrawSubScreens() {
   if (g_menu == nullptr) return;
@@ -873,11 +852,7 @@ void BtlPauseMenu_DrawSubScreens() {
   if (m.dialog) m.dialog->Draw();
   if (m.sub_kind == kPauseChallengeSelect) tutorial::TutorialMenu_Draw();
   if (m.sub_kind == kPauseChallengeHint) tutorial::TutorialHint_Draw();
-  if (m.sound_page) m.sound_page->Draw();
-  if (m.setting_screen && (m.setting_screen->state() == screens::SettingScreenBase::kRunning ||
-                           m.setting_screen->state() == screens::SettingScreenBase::kClosing)) {
-    m.setting_screen->Draw();
-  }
+  m.settings.Draw();
 }
 PauseMenuOptions& PauseMenu_Options() { return g_options; }
 

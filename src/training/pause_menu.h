@@ -159,6 +159,7 @@ struct PauseMenuInput {
   bool cancel = false;
   bool pause = false;
   int32_t direction = 0;
+  bool r1 = false, l1 = false;  // the move list's pages
 };
 // The menu's frame with that input instead of the pad's.
 void BtlPauseMenu_StepWithInput(const PauseMenuInput& input);
@@ -209,8 +210,8 @@ void BtlPauseMenu_DrawSubScreens();
 // kPauseButtonSetting, kPauseKeyboardSetting; -1 none).
 int32_t BtlPauseMenu_OpenSubScreen();
 // The open move list (null when none is open); the battle view draws it.
-class PauseMoveList;
-const PauseMoveList* BtlPauseMenu_MoveList();
+class CCommandView;
+const CCommandView* BtlPauseMenu_MoveList();
 // Whether the open sub-screen has loaded and takes input.
 bool BtlPauseMenu_SubScreenReady();
 // The stored options the lesson items edit (the challenge's restart, the

@@ -19,6 +19,8 @@
 #include "training/training_host.h"
 #include "training/training.h"
 #include "training/training_dummy.h"
+#include "training/training_menu.h"
+#include "battle/battle_slots.h"
 #include "battle/battle_state.h"
 
 using namespace battle;
@@ -35,36 +37,19 @@ struct TrainingControlWords {
   bool reload[2] = {false, false};
 };
 TrainingControlWords g_training_control;
-std::unique_ptr<TrainingMenuCS> g_training_menu;
+std::unique_ptr<CTrainingMenuCS> g_training_menu;
+uint32_t g_menu_open_flags = 0;
 
 bool InTrainingMode() { return g_BtlSetting.IsTraining(); }
 int32_t TrainingPlayerSide() { return g_BtlSetting.GetMainSide(); }
 
-// The menu's items in their order: what a player most often wants first.
-std::vector<int32_t> TrainingMenuItems() {
-  return {kTrainingResultContinue,      kTrainingResultRecord,      kTrainingResultRestart,
-          kTrainingResultPositionReset, kTrainingResultCharaSelect, kTrainingResultTitle,
-          kTrainingResultCharaChange};
-}
-
-TrainingMenuInput ReadTrainingMenuPad(int32_t player) {
-  CPadSnapshot snap;
-  snap.ReadPlayerPad(player, 0);
-  TrainingMenuInput in;
-  in.decide = snap.IsDecidePushed(1);
-  in.cancel = snap.IsCancelPushed(1) || snap.TestStartButton(1);
-  const uint8_t entered = DirByte(snap.dir, 1);
-  in.direction = entered <= 9 ? entered : 0;
-  return in;
-}
-
 void OpenTrainingMenu() {
   const bool ended = BtlState().TrainingRec.slot_state[1] == kInputLogRecording;
   if (ended) Training_EndRecording();
-  g_training_menu = std::make_unique<TrainingMenuCS>();
-  g_training_menu->player = Btl_GetPausingPlayer();
+  g_training_menu = std::make_unique<CTrainingMenuCS>();
+  g_training_menu->Open(Btl_GetPausingPlayer(), g_menu_open_flags, g_BtlSetting.IsTrainingAC());
+  g_menu_open_flags = 0;
   g_training_menu->afterRecording = ended ? 1 : 0;
-  g_training_menu->items = TrainingMenuItems();
   g_training_control.menu_request = 0;
   // The menu's character, stage and music choices start from the battle as
   // it runs, so a restart with them changes only what the player changed.
@@ -73,6 +58,19 @@ void OpenTrainingMenu() {
   block.changeChara2P = BtlState().BtlPcInfo[1].chara_no;
   if (BtlBg_GetCurrentIndex() > 0) block.changeStage = BtlBg_GetCurrentIndex();
   block.changeBgm = BattleBgmNumber_Get();
+}
+
+void CarryOutTrainingResult(int32_t result, int32_t restart_request, int32_t after_recording);
+
+// Once the menu has faded out with a result: the menu goes and its result
+// is carried out.
+void CarryOutMenuResult() {
+  if (g_training_menu == nullptr || g_training_menu->result == kTrainingResultNone) return;
+  const int32_t result = g_training_menu->result;
+  const int32_t restart_request = g_training_menu->restartRequest;
+  const int32_t after_recording = g_training_menu->afterRecording;
+  g_training_menu.reset();
+  CarryOutTrainingResult(result, restart_request, after_recording);
 }
 
 void ResumeTraining() {
@@ -88,10 +86,30 @@ void RestartTraining() {
   SceneEntryCode = 1;
 }
 
-void CarryOutTrainingResult(int32_t result) {
+// Asks the battle's training slot to save or load before its next step; the
+// request waits for the menu's pause to end.
+void RequestSlot(int32_t request) {
+  BtlTrainingSlot& slot = BtlState().BtlTrainingSlot;
+  slot.request = request;
+  slot.pending = 1;
+}
+
+void CarryOutTrainingResult(int32_t result, int32_t restart_request, int32_t after_recording) {
   BtlSceneHost& scenes = BtlProc_SceneHost();
   TrainingSettingsBlock& block = TrainingSetting().block;
   switch (result) {
+    case kTrainingResultStateSave:
+      RequestSlot(kSlotRequestSave);
+      Training_ApplyRoundSettings(TrainingPlayerSide(), 1);
+      ResumeTraining();
+      break;
+    case kTrainingResultQuickRestart:
+      if (after_recording != 0) {
+        Training_StartRecording();
+        if (block.dummyRecType == 1) block.recordInputSeen = 0;
+      }
+      RestartTraining();
+      break;
     case kTrainingResultContinue:
       Training_ApplyRoundSettings(TrainingPlayerSide(), 1);
       ResumeTraining();
@@ -106,6 +124,13 @@ void CarryOutTrainingResult(int32_t result) {
       scenes.ChangeScene(scene::scene_no::kCharaSelect, 1);
       break;
     case kTrainingResultPositionReset:
+      // The kept position: the battle comes back to it where it stands.
+      if (restart_request == 10) {
+        RequestSlot(kSlotRequestLoad);
+        Training_ApplyRoundSettings(TrainingPlayerSide(), 0);
+        ResumeTraining();
+        break;
+      }
       block.appliedPosition = block.restartPosition;
       if (block.dummyRecType == 1) block.recordInputSeen = 0;
       RestartTraining();
@@ -189,31 +214,20 @@ void Training_UpdateMenuState() {
     return;
   }
   if (g_training_menu == nullptr) return;
-  if (g_training_menu->result == kTrainingResultNone) Training_StepMenuWithInput(ReadTrainingMenuPad(g_training_menu->player));
-  if (g_training_menu->result == kTrainingResultNone) return;
-  const int32_t result = g_training_menu->result;
-  g_training_menu.reset();
-  CarryOutTrainingResult(result);
+  if (g_training_menu->result == kTrainingResultNone) g_training_menu->Update();
+  CarryOutMenuResult();
 }
 
-const TrainingMenuCS* Training_Menu() { return g_training_menu.get(); }
+const CTrainingMenuCS* Training_Menu() { return g_training_menu.get(); }
+CTrainingMenuCS* Training_MenuForTest() { return g_training_menu.get(); }
 
-void Training_StepMenuWithInput(const TrainingMenuInput& in) {
+void Training_StepMenuWithPad(const TrainingMenuPad& in) {
   if (g_training_menu == nullptr || g_training_menu->result != kTrainingResultNone) return;
-  TrainingMenuCS& m = *g_training_menu;
-  const int32_t n = static_cast<int32_t>(m.items.size());
-  if (in.decide && n > 0) {
-    m.result = m.items[static_cast<size_t>(m.cursor)];
-    return;
-  }
-  if (in.cancel) {
-    m.result = kTrainingResultContinue;
-    return;
-  }
-  if (n == 0) return;
-  if (in.direction == 8) m.cursor = (m.cursor + n - 1) % n;
-  if (in.direction == 2) m.cursor = (m.cursor + 1) % n;
+  g_training_menu->UpdateWithPad(in);
+  CarryOutMenuResult();
 }
+
+void Training_SetMenuOpenFlags(uint32_t flags) { g_menu_open_flags = flags; }
 
 void Training_CloseMenu() { g_training_menu.reset(); }
 
@@ -270,6 +284,7 @@ void Training_ResetControl() {
   g_training_control = TrainingControlWords{};
   DummyWords() = TrainingDummyWords{};
   g_training_menu.reset();
+  g_menu_open_flags = 0;
 }
 
 }  // namespace training

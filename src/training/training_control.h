@@ -47,18 +47,21 @@ int32_t Training_MenuRequest();
 // the end of the pause is asked for (request 2). Returns 1.
 int32_t Training_EnterMenuPause();
 
-// Results of the training menu.
+// Results of the training menu (training_menu.h).
 enum TrainingMenuResult : int32_t {
   kTrainingResultNone = 0,
   kTrainingResultContinue = 1,
   kTrainingResultTitle = 2,
   kTrainingResultCharaSelect = 3,
+  // The chosen start position (or, from the position item, the kept one).
   kTrainingResultPositionReset = 4,
   kTrainingResultRecord = 5,
   // The menu's characters, stage and music applied: with the same fighters
   // the battle is set up again at once, new fighters load first.
   kTrainingResultCharaChange = 6,
   kTrainingResultRestart = 8,
+  kTrainingResultQuickRestart = 9,
+  kTrainingResultStateSave = 10,
 };
 // The battle's step of the menu while training is paused: on request 1 a
 // running recording ends and the menu opens for the pausing player (a
@@ -68,23 +71,15 @@ enum TrainingMenuResult : int32_t {
 // run out while the menu is open counts as continue.
 void Training_UpdateMenuState();
 // The open menu (null: none).
-struct TrainingMenuCS {
-  int32_t player = 0;
-  int32_t cursor = 0;
-  int32_t result = kTrainingResultNone;
-  // Opened after a recording was ended by it.
-  int32_t afterRecording = 0;
-  std::vector<int32_t> items;
-};
-const TrainingMenuCS* Training_Menu();
-// What the open menu reads of its player's pad in a frame.
-struct TrainingMenuInput {
-  bool decide = false;
-  bool cancel = false;
-  int32_t direction = 0;  // numpad, 0 none
-};
-// A frame of the open menu with that input instead of the pad's.
-void Training_StepMenuWithInput(const TrainingMenuInput& input);
+class CTrainingMenuCS;
+struct TrainingMenuPad;
+const CTrainingMenuCS* Training_Menu();
+CTrainingMenuCS* Training_MenuForTest();
+// A frame of the open menu with that input instead of the pad's (its
+// result carried out once it has one).
+void Training_StepMenuWithPad(const TrainingMenuPad& input);
+// The open-flag word the next menu opens with (the quick restart's bits).
+void Training_SetMenuOpenFlags(uint32_t flags);
 // The menu deleted without a result.
 void Training_CloseMenu();
 // True while a menu exists without a result.

@@ -1,4 +1,5 @@
 #include "training/training_mode.h"
+#include "training/training_menu.h"
 
 #include "battle/battle_state.h"
 #include "battle/battle_words.h"
@@ -98,7 +99,10 @@ gfx::DxTexHandle CBtlTrainingMode_DemoLogo() { return g_demo_logo; }
 gfx::DxTexHandle CBtlTrainingMode_MonitorSheet() { return g_monitor; }
 
 void Training_UpdateDisplays(int32_t active) {
-  g_training_mode.hideDisplays = Training_IsMenuBusy() ? 1 : 0;
+  // Viewing the battle from the menu shows what the menu's display items
+  // just switched.
+  const CTrainingMenuCS* menu = Training_Menu();
+  g_training_mode.hideDisplays = Training_IsMenuBusy() && (menu == nullptr || menu->viewing == 0) ? 1 : 0;
   if (active != 0) {
     const TrainingSettingsBlock& b = TrainingSetting().block;
     // Skill training and the lessons keep the frame-data and damage

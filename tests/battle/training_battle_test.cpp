@@ -30,6 +30,7 @@
 #include "training/pause_menu.h"
 #include "training/training.h"
 #include "training/training_control.h"
+#include "training/training_menu.h"
 #include "battle/battle_state.h"
 
 using namespace battle;
@@ -73,19 +74,22 @@ TEST_F(TrainingBattle, PauseOpensTheMenuAndItsRestartSetsTheBattleUpAgain) {
   b.Step(Press(5, kRunnerButtonPause));
   ASSERT_EQ(Btl_GetHoldKind(), 100);
   ASSERT_NE(training::Training_Menu(), nullptr) << "the pause opens the training menu";
-  // Held: the fighters stand still whatever the pad says, and the menu
-  // moves its cursor (one entered direction a frame).
+  // Held: the fighters stand still whatever the pad says while the menu
+  // fades in, and the menu moves its cursor (one entered direction a frame).
   const uint64_t held = b.Checksum();
-  for (uint8_t dir : {5, 2, 5, 2, 5}) b.Step(Press(dir, 0));
+  for (uint8_t dir : {5, 5, 5, 5, 5, 5, 2, 5, 2, 5, 8, 5}) b.Step(Press(dir, 0));
   EXPECT_EQ(b.Checksum(), held);
   EXPECT_EQ(X(0), walked_x);
   ASSERT_NE(training::Training_Menu(), nullptr);
-  EXPECT_EQ(training::Training_Menu()->cursor, 2);
-  EXPECT_EQ(training::Training_Menu()->items[2], training::kTrainingResultRestart);
+  EXPECT_EQ(training::Training_Menu()->cursor, 1);
+  b.Step(Press(8, 0));
+  ASSERT_NE(training::Training_Menu()->CurrentItem(), nullptr);
+  EXPECT_EQ(training::Training_Menu()->CurrentItem()->id, training::kTmRestart);
 
-  // Decide: the restart. The battle leaves its pause and sets itself up
-  // again, with the fighters back at their start.
+  // Decide: the restart. Once the menu has faded out the battle leaves its
+  // pause and sets itself up again, with the fighters back at their start.
   b.Step(Press(5, kRunnerButtonD));
+  for (int32_t f = 0; f < 10; ++f) b.Step(Press(5, 0));
   EXPECT_EQ(training::Training_Menu(), nullptr);
   EXPECT_EQ(core::SceneEntryCode, 1);
   b.Step(Press(5, 0));
@@ -107,9 +111,10 @@ TEST_F(TrainingBattle, TheMenuKeyOpensTheMenuAndCancelGoesOnAsBefore) {
   ASSERT_EQ(Btl_GetHoldKind(), 100) << "the menu key pauses";
   ASSERT_NE(training::Training_Menu(), nullptr);
   EXPECT_EQ(X(0), x) << "the key's frame simulates nothing";
-  b.Step(Press(5, 0));
+  for (int32_t f = 0; f < 6; ++f) b.Step(Press(5, 0));
   // Cancel: the menu closes as continue and the battle goes on.
   b.Step(Press(5, kRunnerButtonC));
+  for (int32_t f = 0; f < 9; ++f) b.Step(Press(5, 0));
   EXPECT_EQ(training::Training_Menu(), nullptr);
   b.Step(Press(5, 0));
   EXPECT_EQ(Btl_GetHoldKind(), 0);
@@ -149,9 +154,10 @@ TEST_F(TrainingBattle, ARestartPlacesTheFightersAsTheFirstStartDid) {
   for (int32_t f = 0; f < 30; ++f) b.Step(Press(6, 0));
   b.Step(Press(5, kRunnerButtonPause));
   ASSERT_NE(training::Training_Menu(), nullptr);
-  for (uint8_t dir : {5, 2, 5, 2, 5}) b.Step(Press(dir, 0));
-  ASSERT_EQ(training::Training_Menu()->items[2], training::kTrainingResultRestart);
+  for (int32_t f = 0; f < 6; ++f) b.Step(Press(5, 0));
+  ASSERT_EQ(training::Training_Menu()->CurrentItem()->id, training::kTmRestart);
   b.Step(Press(5, kRunnerButtonD));
+  for (int32_t f = 0; f < 10; ++f) b.Step(Press(5, 0));
   ASSERT_EQ(core::SceneEntryCode, 1);
   for (int32_t f = 0; f < kFrames; ++f) {
     b.Step(Press(5, 0));
@@ -177,6 +183,20 @@ class StageMusicLog : public HeadlessPresenter {
   std::vector<int32_t> stages;
   std::vector<int32_t> music;
 };
+
+// Chooses a stage and a music piece on the open menu's fighters page (the
+// piece is offered for the test when the music list does not hold it).
+bool PickStageAndMusic(int32_t stage, int32_t music) {
+  training::CTrainingMenuCS* menu = training::Training_MenuForTest();
+  if (menu == nullptr) return false;
+  training::TrainingMenuRow* stage_row = menu->FindItem(training::kTmStage);
+  training::TrainingMenuRow* music_row = menu->FindItem(training::kTmBgm);
+  if (stage_row == nullptr || music_row == nullptr) return false;
+  stage_row->SetValue(stage);
+  music_row->choices.push_back(training::TrainingMenuChoice{"test piece", "", music, music});
+  music_row->SetValue(music);
+  return stage_row->Value() == stage && music_row->Value() == music;
+}
 
 // The restart with the menu's choices: the stage and the music chosen on
 // the menu's pages are those the battle runs with once it is set up again;
@@ -213,16 +233,13 @@ TEST_F(TrainingBattle, TheRestartWithTheMenusChoicesRunsOnTheChosenStageAndMusic
     EXPECT_EQ(block.changeBgm, 3);
     EXPECT_EQ(block.changeChara1P, BtlState().BtlPcInfo[0].chara_no);
     EXPECT_EQ(block.changeChara2P, BtlState().BtlPcInfo[1].chara_no);
-    // The player picks the second stage and music 7 on the menu's pages.
-    block.changeStage = 2;
-    block.changeBgm = 7;
-    // Up from the first item wraps to the last: the restart with them.
-    b.Step(Press(5, 0));
-    b.Step(Press(8, 0));
-    ASSERT_NE(training::Training_Menu(), nullptr);
-    const auto& items = training::Training_Menu()->items;
-    ASSERT_EQ(items[static_cast<size_t>(training::Training_Menu()->cursor)], training::kTrainingResultCharaChange);
-    b.Step(Press(5, kRunnerButtonD));
+    // The player picks the second stage and music 7 on the menu's page and
+    // closes the menu: a close with a changed stage or music is that
+    // change, without a question.
+    for (int32_t f = 0; f < 6; ++f) b.Step(Press(5, 0));
+    ASSERT_TRUE(PickStageAndMusic(2, 7));
+    b.Step(Press(5, kRunnerButtonC));
+    for (int32_t f = 0; f < 12 && training::Training_Menu() != nullptr; ++f) b.Step(Press(5, 0));
     EXPECT_EQ(training::Training_Menu(), nullptr);
     EXPECT_EQ(core::SceneEntryCode, 1) << "the same fighters: set up again where it runs";
     EXPECT_FALSE(training::Training_SideNeedsReload(0));
@@ -240,10 +257,10 @@ TEST_F(TrainingBattle, TheRestartWithTheMenusChoicesRunsOnTheChosenStageAndMusic
     b.Step(Press(5, kRunnerButtonPause));
     ASSERT_NE(training::Training_Menu(), nullptr);
     EXPECT_EQ(block.changeStage, 2);
-    block.changeBgm = 0;
-    b.Step(Press(5, 0));
-    b.Step(Press(8, 0));
-    b.Step(Press(5, kRunnerButtonD));
+    for (int32_t f = 0; f < 6; ++f) b.Step(Press(5, 0));
+    ASSERT_TRUE(PickStageAndMusic(2, 0));
+    b.Step(Press(5, kRunnerButtonC));
+    for (int32_t f = 0; f < 12 && training::Training_Menu() != nullptr; ++f) b.Step(Press(5, 0));
     EXPECT_EQ(view.stages, std::vector<int32_t>{2}) << "a stage already current is not loaded again";
     EXPECT_EQ(view.music, std::vector<int32_t>{7});
     EXPECT_EQ(block.changeBgm, 7);
@@ -261,9 +278,11 @@ TEST_F(TrainingBattle, TheArcadeTrainingPausesIntoTheTrainingMenu) {
   ASSERT_EQ(Btl_GetHoldKind(), 100);
   EXPECT_NE(training::Training_Menu(), nullptr);
   EXPECT_FALSE(training::BtlPauseMenu_IsOpen());
-  b.Step(Press(5, 0));
+  // Once the menu shows whole a press is the menu's (while it fades in, a
+  // press in the arcade-style training is its quick restart).
+  for (int32_t f = 0; f < 12; ++f) b.Step(Press(5, 0));
   b.Step(Press(5, kRunnerButtonPause));
-  b.Step(Press(5, 0));
+  for (int32_t f = 0; f < 11; ++f) b.Step(Press(5, 0));
   EXPECT_EQ(training::Training_Menu(), nullptr);
   EXPECT_EQ(Btl_GetHoldKind(), 0);
 }

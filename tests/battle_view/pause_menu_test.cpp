@@ -35,7 +35,7 @@
 #include "platform/input_devices.h"
 #include "menus/command_list.h"
 #include "scene/system_strings.h"
-#include "training/pause_move_list.h"
+#include "training/command_view.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
 
@@ -293,8 +293,9 @@ TEST_F(PauseMenuTest, TheSettingsScreensOpenOverTheMenuAndComeBack) {
   }
 }
 
-// The move list shows the pausing player's fighter's moves, then the
-// controls every fighter shares, and gives the menu back when it closes.
+// The move list opens on the pausing player's fighter's moves (the shared
+// controls and the other side's fighter are its other pages) and gives the
+// menu back when it closes.
 TEST_F(PauseMenuTest, TheMoveListShowsTheFightersMovesThenTheSharedOnes) {
   menus::ReadCommandListFiles();
   menus::LoadCommandLists();
@@ -304,15 +305,20 @@ TEST_F(PauseMenuTest, TheMoveListShowsTheFightersMovesThenTheSharedOnes) {
   Idle(training::kPauseMenuOpenFrames);
   Press({2});
   Press({5, {kDecide}});
-  const training::PauseMoveList* list = training::BtlPauseMenu_MoveList();
+  const training::CCommandView* list = training::BtlPauseMenu_MoveList();
   ASSERT_NE(list, nullptr);
+  Idle(training::CCommandView::kFadeFrames + 1);
+  ASSERT_EQ(list->state, training::CCommandView::kOpen);
+  EXPECT_FALSE(list->IsBasicPage()) << "it opens on the pausing player's fighter";
   std::vector<std::string> texts;
-  for (const training::PauseMoveList::Row& row : list->rows()) texts.push_back(row.text + " " + row.command);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Lunge 236A", "Short step A", "Walk 6", "Guard 4"}));
-  EXPECT_EQ(list->rows()[0].info, "A quarter circle forward, then A.");
+  for (int32_t r = 0; r < list->RowCount(); ++r) texts.push_back(list->RowText(r) + " " + list->RowCommand(r));
+  ASSERT_EQ(texts.size(), 10u) << "demo_a's ten commands";
+  EXPECT_EQ(texts[0], "Lunge @236A");
+  EXPECT_EQ(list->RowInfo(0), "A quarter circle forward, then A.");
   Press({8});
-  EXPECT_EQ(list->cursor(), 3) << "up from the first row wraps";
+  EXPECT_EQ(list->cursor, 9) << "up from the first row wraps";
   Press({5, {kCancel}});
+  Idle(training::CCommandView::kFadeFrames + 2);
   EXPECT_EQ(training::BtlPauseMenu_MoveList(), nullptr);
   EXPECT_EQ(training::BtlPauseMenu_State(), training::kPauseMenuActive) << "the cancel closed the list only";
   EXPECT_EQ(training::BtlPauseMenu_Cursor(), 1);

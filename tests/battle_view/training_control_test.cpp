@@ -23,6 +23,9 @@
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "training/training.h"
+#include "training/training_menu.h"
+#include "battle/battle_slots.h"
+#include "core/game_file.h"
 #include "training/training_dummy.h"
 #include "training/training_mode.h"
 #include "battle/battle_state.h"
@@ -120,59 +123,71 @@ TEST_F(TrainingControlTest, TheMenuPauseOpensOnlyARunningBattle) {
   EXPECT_EQ(Training_MenuRequest(), kTrainingMenuRequestClose);
 }
 
+// Each way the menu ends, from the action that ends it to what the battle
+// does with its result.
 TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
+  core::SetDataRoot(GAME_DATA_ROOT);
   struct SceneLog : HeadlessSceneHost {
     std::vector<int32_t> scenes;
     void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
   } log;
   BtlProc_SetSceneHost(&log);
   struct Case {
+    int32_t action;
     int32_t result;
     int32_t entry_code;
     std::vector<int32_t> scenes;
   };
   const Case cases[] = {
-      {kTrainingResultContinue, 0, {}},
-      {kTrainingResultTitle, 0, {3}},
-      {kTrainingResultCharaSelect, 0, {24}},
-      {kTrainingResultPositionReset, 1, {}},
-      {kTrainingResultRecord, 0, {}},
-      {kTrainingResultRestart, 1, {}},
+      {kTmClose, kTrainingResultContinue, 0, {}},
+      {kTmExit, kTrainingResultTitle, 0, {3}},
+      {kTmCharacterSelect, kTrainingResultCharaSelect, 0, {24}},
+      {kTmRestart, kTrainingResultPositionReset, 1, {}},
+      {kTmDummySlot + 3, kTrainingResultRecord, 0, {}},
+      {kTmGaugeRestart, kTrainingResultRestart, 1, {}},
+      {kTmStateSave, kTrainingResultStateSave, 0, {}},
+      {kTmStateLoad, kTrainingResultPositionReset, 0, {}},
   };
   for (const Case& c : cases) {
     Clean();
     log.scenes.clear();
+    BtlState().BtlTrainingSlot = BtlTrainingSlot{};
     TrainingSetting().block.restartPosition = 3;
     Btl_RequestPause(0);
     Training_UpdateMenuState();
     ASSERT_NE(Training_Menu(), nullptr);
-    size_t at = 0;
-    while (Training_Menu()->items[at] != c.result) {
-      Training_StepMenuWithInput(TrainingMenuInput{false, false, 2});
-      ++at;
+    for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(TrainingMenuPad{});
+    ASSERT_EQ(Training_Menu()->state, kTmOpen) << c.action;
+    Training_MenuForTest()->Finish(c.action);
+    int32_t frames = 0;
+    while (Training_Menu() != nullptr && frames < 30) {
+      Training_StepMenuWithPad(TrainingMenuPad{});
+      ++frames;
     }
-    Training_StepMenuWithInput(TrainingMenuInput{true, false, 0});
-    Training_UpdateMenuState();
-    EXPECT_EQ(Training_Menu(), nullptr) << c.result;
+    EXPECT_EQ(frames, 11) << "the fade-out takes ten frames after the close asked, action " << c.action;
+    EXPECT_EQ(Training_Menu(), nullptr) << c.action;
     Btl_UpdatePauseState();
-    EXPECT_EQ(Btl_GetHoldKind(), 0) << c.result;
-    EXPECT_EQ(core::SceneEntryCode, c.entry_code) << c.result;
-    EXPECT_EQ(log.scenes, c.scenes) << c.result;
-    if (c.result == kTrainingResultPositionReset) {
+    EXPECT_EQ(Btl_GetHoldKind(), 0) << c.action;
+    EXPECT_EQ(core::SceneEntryCode, c.entry_code) << c.action;
+    EXPECT_EQ(log.scenes, c.scenes) << c.action;
+    const BtlTrainingSlot& slot = BtlState().BtlTrainingSlot;
+    if (c.action == kTmRestart) {
       EXPECT_EQ(TrainingSetting().block.appliedPosition, 3);
     }
-    if (c.result == kTrainingResultRecord) {
+    if (c.action == kTmDummySlot + 3) {
       EXPECT_EQ(BtlState().TrainingRec.slot_state[1], kInputLogRecording);
+      EXPECT_EQ(TrainingSetting().block.recordSlot, 3);
+      EXPECT_EQ(TrainingSetting().block.slotEnable[3], 1);
+    }
+    if (c.action == kTmStateSave) {
+      EXPECT_EQ(slot.request, kSlotRequestSave);
+    }
+    if (c.action == kTmStateLoad) {
+      EXPECT_EQ(slot.request, kSlotRequestLoad) << "the kept position comes back where the battle stands";
+      EXPECT_EQ(slot.pending, 1) << "and waits for the pause to end";
     }
   }
-  // Cancel is continue.
-  Clean();
-  Btl_RequestPause(0);
-  Training_UpdateMenuState();
-  Training_StepMenuWithInput(TrainingMenuInput{false, true, 0});
-  Training_UpdateMenuState();
-  EXPECT_EQ(Training_Menu(), nullptr);
-  EXPECT_EQ(core::SceneEntryCode, 0);
+  core::SetDataRoot("");
 }
 
 TEST_F(TrainingControlTest, ARestartTakesTheMenusCharactersAndANewDummyForgetsItsMoves) {
