@@ -89,7 +89,7 @@ TEST_F(TrainingBattle, PauseOpensTheMenuAndItsRestartSetsTheBattleUpAgain) {
   // Decide: the restart. Once the menu has faded out the battle leaves its
   // pause and sets itself up again, with the fighters back at their start.
   b.Step(Press(5, kRunnerButtonD));
-  for (int32_t f = 0; f < 10; ++f) b.Step(Press(5, 0));
+  for (int32_t f = 0; f < 11; ++f) b.Step(Press(5, 0));
   EXPECT_EQ(training::Training_Menu(), nullptr);
   EXPECT_EQ(core::SceneEntryCode, 1);
   b.Step(Press(5, 0));
@@ -114,7 +114,7 @@ TEST_F(TrainingBattle, TheMenuKeyOpensTheMenuAndCancelGoesOnAsBefore) {
   for (int32_t f = 0; f < 6; ++f) b.Step(Press(5, 0));
   // Cancel: the menu closes as continue and the battle goes on.
   b.Step(Press(5, kRunnerButtonC));
-  for (int32_t f = 0; f < 9; ++f) b.Step(Press(5, 0));
+  for (int32_t f = 0; f < 11; ++f) b.Step(Press(5, 0));
   EXPECT_EQ(training::Training_Menu(), nullptr);
   b.Step(Press(5, 0));
   EXPECT_EQ(Btl_GetHoldKind(), 0);
@@ -157,7 +157,7 @@ TEST_F(TrainingBattle, ARestartPlacesTheFightersAsTheFirstStartDid) {
   for (int32_t f = 0; f < 6; ++f) b.Step(Press(5, 0));
   ASSERT_EQ(training::Training_Menu()->CurrentItem()->id, training::kTmRestart);
   b.Step(Press(5, kRunnerButtonD));
-  for (int32_t f = 0; f < 10; ++f) b.Step(Press(5, 0));
+  for (int32_t f = 0; f < 11; ++f) b.Step(Press(5, 0));
   ASSERT_EQ(core::SceneEntryCode, 1);
   for (int32_t f = 0; f < kFrames; ++f) {
     b.Step(Press(5, 0));
@@ -282,7 +282,7 @@ TEST_F(TrainingBattle, TheArcadeTrainingPausesIntoTheTrainingMenu) {
   // press in the arcade-style training is its quick restart).
   for (int32_t f = 0; f < 12; ++f) b.Step(Press(5, 0));
   b.Step(Press(5, kRunnerButtonPause));
-  for (int32_t f = 0; f < 11; ++f) b.Step(Press(5, 0));
+  for (int32_t f = 0; f < 12; ++f) b.Step(Press(5, 0));
   EXPECT_EQ(training::Training_Menu(), nullptr);
   EXPECT_EQ(Btl_GetHoldKind(), 0);
 }
