@@ -5,13 +5,8 @@
 // when it looks for the training menu key, and, while training is paused,
 // steps the training menu and carries out its result.
 //
-// The training menu here is the plain one the battle needs: a list of the
-// results the player can pick (continue, the dummy's recording, restart,
-// position reset, character select, title, the restart with the menu's
-// characters, stage and music), moved with up and down on the
-// pausing player's pad, decided with decide, left with cancel or the pause
-// button (continue). Its pages of settings, its texts and its drawing join
-// it with the training menu screens. Game thread only.
+// The menu itself (its pages, input and results) is training_menu.h; this
+// file opens it, steps it and carries its result out. Game thread only.
 #pragma once
 
 #include <cstdint>
