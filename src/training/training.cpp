@@ -1,5 +1,7 @@
 #include "training/training.h"
 
+#include "battle/battle_state.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -357,7 +359,8 @@ void Training_RequestStateSave() { Request(1); }
 void Training_RequestStateLoad() { Request(2); }
 void Training_ClearStateRequest() { StateSlot() = TrainingStateSlot{}; }
 bool Training_IsStateBusy() { return StateSlot().stateBusy != 0; }
-bool Training_HasStoredState() { return StateSlot().stateStored != 0; }
+// The battle's training slot holds the image (battle/battle_slots.h).
+bool Training_HasStoredState() { return StateSlot().stateStored != 0 || battle::BtlState().BtlTrainingSlot.has_data != 0; }
 
 }  // namespace training
 #include "audio/se_manager.h"

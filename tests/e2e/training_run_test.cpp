@@ -4,7 +4,9 @@
 // screen and the battle, where the input display lists what the player's
 // fighter was given. Then the function buttons record the dummy walking
 // in and punching, and play it back three times: the dummy's frame-data
-// panel shows the punch as the fighter's data defines it.
+// panel shows the punch as the fighter's data defines it. The training
+// menu then changes the restart position, which the restart acts on, and
+// opens the move list.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -68,24 +70,55 @@ constexpr const char* kRecordAndPlay =
     "2 5F 5\n98 5 5\n"
     "2 5F 5\n98 5 5\n";
 
+// Then the training menu: the pause opens it on its first page, right
+// moves the restart position to the next one, the pad's second button (D)
+// pops the value picker up over the page and cancel takes it down again;
+// decide restarts the battle with the fighters at that position. Paused
+// again, three rows down is the move list: the player's fighter's page.
+constexpr const char* kMenu =
+    "10 5 5\n"
+    "1 5P 5     # the training menu\n"
+    "20 5 5\n"
+    "1 6 5      # the next restart position\n"
+    "5 5 5\n"
+    "1 5D 5     # its value picker\n"
+    "20 5 5\n"
+    "1 5B 5\n"
+    "15 5 5\n"
+    "1 5A 5     # restart there\n"
+    "40 5 5\n"
+    "1 5P 5\n"
+    "20 5 5\n"
+    "1 2 5\n2 5 5\n1 2 5\n2 5 5\n1 2 5\n2 5 5\n"
+    "1 5A 5     # the move list\n"
+    "20 5 5\n"
+    "1 5B 5\n"
+    "20 5 5\n";
+
 // The pictures: frame 1093, the training battle with both sides' input
 // displays, the player's rows at the left; frame 1525, the third playback
 // after its punch: the dummy's frame-data panel (right) reads 4F start-up
 // and 12F in all (pattern 2 of data/chars/demo_b.txt: three frames, four
 // attack frames, five to recover), +3F (the twelve frames of the player's
 // hit pattern less the four attack and five recovery frames) and "L H -"
-// (its guard flags 5: crouching or standing). After a meant change,
+// (its guard flags 5: crouching or standing); frame 1620, the restart
+// position's value picker over the menu's first page; frame 1680, the
+// battle restarted with the dummy pinned in the left corner; frame 1730, the
+// move list of the player's fighter. After a meant change,
 // rewrite the pictures and look at them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='TrainingRun.*'
 TEST(TrainingRun, TheInputDisplayListsWhatThePlayerHeldAndTheDummyPlaysItsPunchBack) {
   const std::string dir = MakeTempDir("training_run");
   const std::string pads =
-      WritePadsFile(dir, std::string(kSkipBootPads) + kToTheTraining + kInputs + kRecordAndPlay);
+      WritePadsFile(dir, std::string(kSkipBootPads) + kToTheTraining + kInputs + kRecordAndPlay + kMenu);
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads,
-                               "--print-screen-at", AfterBoot("1093,1525"), "--frames", AfterBoot("1526")});
+                               "--print-screen-at", AfterBoot("1093,1525,1620,1680,1730"), "--frames",
+                               AfterBoot("1731")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const char* const references[2] = {"training_input_display.png", "training_dummy_playback.png"};
-  for (int32_t i = 0; i < 2; ++i) {
+  const char* const references[5] = {"training_input_display.png", "training_dummy_playback.png",
+                                     "training_menu_picker.png", "training_menu_restart.png",
+                                     "training_command_list.png"};
+  for (int32_t i = 0; i < 5; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/ScreenShot/%08d.bmp", i);
     const std::string bmp = ReadWholeFile(dir + name);
