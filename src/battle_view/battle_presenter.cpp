@@ -19,6 +19,7 @@
 #include "battle_view/cutin_view.h"
 #include "battle_view/mode_overlays.h"
 #include "battle_view/training_menu_view.h"
+#include "training/training.h"
 #include "battle_view/pause_notice.h"
 #include "battle_view/player_plate.h"
 #include "battle_view/round_fades.h"
@@ -245,7 +246,8 @@ void BattleViewPresenter::DrawPanels(bool, bool full) {
   // neither the hit displays nor the head-up display.
   if (full) {
     hud::HitDisplays_DrawForBattle();
-    BtlProc_DrawCockpit(true);
+    // The training menu's head-up display switch leaves the stage clear.
+    BtlProc_DrawCockpit(!g_BtlSetting.IsTraining() || training::TrainingSetting().block.viewHud != 0);
   }
   hud::TalkBalloons_DrawForBattle();
   // The rating banner's plates: the names the battle shows and the points

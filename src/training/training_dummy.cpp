@@ -1,5 +1,7 @@
 #include "training/training_dummy.h"
 
+#include "battle/battle_mode.h"
+
 #include <vector>
 
 #include "battle/battle_state.h"
@@ -240,6 +242,9 @@ void Training_StartRandomPlayback() {
 void Training_ApplyRoundSettings(int32_t player_side, int32_t keep_same) {
   const int32_t side = player_side & 1;
   CBtlTrainingSetting& s = Setting();
+  // The menu's battle speed (its slow kinds skip steps, its fast ones run
+  // several a shown frame); part of the battle's state from here on.
+  battle::Btl_SetTrainingSpeed(std::clamp(Block().battleSpeed, 0, 9));
   s.replayPhase = 0;
   s.reactionArmed = 0;
   if (Training_IsRecording()) {

@@ -81,7 +81,7 @@ constexpr const char* kBgmListPath = "./grpdat/CSel/bgmselect.txt";
 // System texts the confirmations ask with.
 constexpr uint32_t kAskCharaSelect = 12, kAskExit = 15, kAskCasualExit = 18, kAskNetExit = 19,
                    kAskPlayerMatchExit = 20, kAskCharaChange = 21, kAskDeleteSlot = 50, kAskAllDefault = 55,
-                   kAskDamageReset = 56, kWordYes = 2, kWordNo = 3;
+                   kAskDamageReset = 56;
 
 std::string g_menu_text;
 bool g_menu_text_loaded = false;

@@ -28,6 +28,7 @@
 #include "core/game_file.h"
 #include "training/training_dummy.h"
 #include "training/training_mode.h"
+#include "training/training_host.h"
 #include "battle/battle_state.h"
 
 using namespace battle;
@@ -188,6 +189,17 @@ TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
     }
   }
   core::SetDataRoot("");
+}
+
+// The menu's battle speed reaches the battle with the round's settings
+// (each start, restart and close of the menu).
+TEST_F(TrainingControlTest, TheMenusBattleSpeedReachesTheBattleWithTheRoundSettings) {
+  TrainingSetting().block.battleSpeed = 3;
+  Training_ApplyRoundSettings(0, 0);
+  EXPECT_EQ(BtlState().mode_flow.training_speed, 3);
+  TrainingSetting().block.battleSpeed = 0;
+  Training_ApplyRoundSettings(0, 1);
+  EXPECT_EQ(BtlState().mode_flow.training_speed, 0);
 }
 
 TEST_F(TrainingControlTest, ARestartTakesTheMenusCharactersAndANewDummyForgetsItsMoves) {
