@@ -252,8 +252,8 @@ int32_t TrainingMenu_DefaultValue(int32_t id) {
     case 15: return 3;
     case 24: return -1;
     case 40: return 2;
-    case kTmChara1P: return std::max(0, battle::BtlState().BtlPcInfo[0].chara_no);
-    case kTmChara2P: return std::max(0, battle::BtlState().BtlPcInfo[1].chara_no);
+    case kTmChara1P: return battle::BtlState().BtlPcInfo[0].chara_no;
+    case kTmChara2P: return battle::BtlState().BtlPcInfo[1].chara_no;
     case kTmStage: return battle::BtlBg_GetCurrentIndex();
     case kTmBgm: return battle::BattleBgmNumber_Get();
     default: return 0;
@@ -356,8 +356,10 @@ void CTrainingMenuCS::Open(int32_t menuPlayer, uint32_t flags, bool arcade) {
   player = menuPlayer;
   arcadeStyle = arcade ? 1 : 0;
   for (auto& items : pageItems) items.clear();
-  currentChara[0] = std::max(0, battle::BtlState().BtlPcInfo[0].chara_no);
-  currentChara[1] = std::max(0, battle::BtlState().BtlPcInfo[1].chara_no);
+  // As the battle holds them: the close compares the items with these, and a
+  // difference restarts with new fighters.
+  currentChara[0] = battle::BtlState().BtlPcInfo[0].chara_no;
+  currentChara[1] = battle::BtlState().BtlPcInfo[1].chara_no;
   currentStage = battle::BtlBg_GetCurrentIndex();
   currentBgm = battle::BattleBgmNumber_Get();
   state = kTmOpening;
@@ -784,8 +786,9 @@ void CTrainingMenuCS::LoadItems() {
     if (!offered) row->choices.push_back(TrainingMenuChoice{text.empty() ? "-" : text, "", value, value});
     row->SetValue(value);
   };
-  show(kTmChara1P, currentChara[swapped ? 1 : 0], battle::BtlCharaTbl_GetLongName(currentChara[swapped ? 1 : 0]));
-  show(kTmChara2P, currentChara[swapped ? 0 : 1], battle::BtlCharaTbl_GetLongName(currentChara[swapped ? 0 : 1]));
+  const auto chara_name = [](int32_t chara) { return chara >= 0 ? battle::BtlCharaTbl_GetLongName(chara) : ""; };
+  show(kTmChara1P, currentChara[swapped ? 1 : 0], chara_name(currentChara[swapped ? 1 : 0]));
+  show(kTmChara2P, currentChara[swapped ? 0 : 1], chara_name(currentChara[swapped ? 0 : 1]));
   show(kTmStage, currentStage, currentStage > 0 ? battle::BtlBg_GetName(currentStage) : "");
   show(kTmBgm, currentBgm, "");
   for (int32_t i = 0; i < 20; ++i) {
