@@ -15,6 +15,7 @@
 #include "battle/records/battle_flags.h"
 #include "battle/battle_setup.h"
 #include "battle/records/battle_version.h"
+#include "tutorial/tutorial_menu_lesson.h"
 #include "core/command_line.h"
 #include "core/pack_index.h"
 #include "app/process_state.h"
@@ -214,6 +215,10 @@ int InitGameSystemsEx() {
 int InitGameSystems() {
   if (TestMode != 0) return 1;
   LoadGameDataTables();
+  // Every set's lessons are counted once, so that clearing the last of all
+  // the characters' lessons pays its bonus.
+  TraceStep("TutorialLessons_CountAll");
+  tutorial::TutorialLessons_CountAll(static_cast<int32_t>(BtlCharaTable().entries.size()));
   return 1;
 }
 

@@ -262,10 +262,8 @@ void BtlAnnounce_StartRound() {
   BtlAnnouncers& a = BtlState().ann_records;
   a.round.rounds_to_win = -1;
   if (AnnLessonMode()) {
-    // A lesson has no round call; its runtime would hold the fighters for
-    // its own instructions, and none does: they move from the start. Its
-    // music starts with it.
-    Btl_SetRoundCallState(kMoveModeEnable);
+    // A lesson has no round call: its fighters wait for its start talk
+    // (BtlAnnounce_Step lets them go). Its music starts with it.
     BtlAnnounce_StartMusic();
     return;
   }
@@ -311,6 +309,11 @@ void CBtlAnnounce_Win_Start() { BtlState().ann_records.win.Build(); }
 
 void BtlAnnounce_Step() {
   BtlAnnouncers& a = BtlState().ann_records;
+  // A lesson's round is called once its start talk is over.
+  if (AnnLessonMode() && a.round.called == 0 && BtlProc_Tutorial().LessonRoundStartDone()) {
+    a.round.called = 1;
+    Btl_SetRoundCallState(kMoveModeEnable);
+  }
   // The first round's call is released once the recording phase is over:
   // every entrance has ended, or an entrance that never ends has had its
   // time.

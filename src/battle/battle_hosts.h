@@ -225,6 +225,9 @@ class BtlTutorialHost {
   // the filter's message is shown to the side's pad (false when there is
   // no dialog or no filter); whether it is still open.
   virtual void StartLessonEndTalk() = 0;
+  // Each frame of a lesson round until it answers true (the fighters held
+  // till then): the lesson's start talk plays, then its header shows.
+  virtual bool LessonRoundStartDone() = 0;
   virtual bool LessonTalkPlaying() = 0;
   virtual bool TakeAllLessonsCleared() = 0;
   virtual bool OpenAllClearedMessage(int32_t side) = 0;

@@ -92,6 +92,7 @@ class NoTutorial : public BtlTutorialHost {
   void ResetTutorials() override {}
   int32_t SceneFlowMode() override { return 0; }
   void StartLessonEndTalk() override {}
+  bool LessonRoundStartDone() override { return true; }
   bool LessonTalkPlaying() override { return false; }
   bool TakeAllLessonsCleared() override { return false; }
   bool OpenAllClearedMessage(int32_t /*side*/) override { return false; }

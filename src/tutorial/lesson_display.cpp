@@ -206,23 +206,21 @@ int32_t LessonSteps_Draw(const CTutorialInfo_Item& lesson, const TutorialStepPro
   ClearMessageDirectionMirror();
   int32_t sum = 0, f = 0, e = 0, placed = 0;
   bool first = true;
-  const CTutorialInfo_SkillItem* previous = nullptr;
   const int32_t count = static_cast<int32_t>(lesson.skill.size());
   for (int32_t i = 0; i < count && i < kMaxLessonSteps; ++i) {
     const CTutorialInfo_SkillItem& step = lesson.skill[static_cast<size_t>(i)];
     bool g = LessonSteps_GroupStart(lesson, i);
     if (lesson.viewtype == 1) g = true;
-    if (!step.exists || step.text.empty()) {
-      if (step.exists) previous = &step;
-      continue;
-    }
+    if (!step.exists || step.text.empty()) continue;
     const int32_t l = DrawMessageText(0, 0, 0, step.text.c_str(), 0, 0, 255, kTextPriority);
     if (!first) {
+      // The advance goes by the step's own kind: a text-less space between
+      // two groups moves nothing (the group after it starts a line of its
+      // own by its postype, not 4 pixels under the one before).
       int32_t t = 32;
-      if (previous != nullptr && previous->kind == kStepSpace) {
+      if (step.kind == kStepSpace) {
         t = 4;
-        f = g ? 0 : 24;
-      } else if (previous != nullptr && previous->kind == kStepMemberSwitch) {
+      } else if (step.kind == kStepMemberSwitch) {
         t = 32;
       } else if (step.postype == 0) {
         t = 32;
@@ -262,7 +260,6 @@ int32_t LessonSteps_Draw(const CTutorialInfo_Item& lesson, const TutorialStepPro
     ++placed;
     e += 32;
     first = false;
-    previous = &step;
   }
   return placed;
 }

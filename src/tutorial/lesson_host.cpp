@@ -1,6 +1,9 @@
 #include "tutorial/lesson_host.h"
 
 #include "battle/chara_data.h"
+#include "battle/battle_state.h"
+#include "battle/chara_input.h"
+#include "battle/frame_input.h"
 #include "core/battle_setting.h"
 #include "input/pad_input.h"
 #include "scene/scene_control.h"
@@ -45,16 +48,31 @@ void LessonBattleHost::UpdateTutorialLesson() {
   manager.UpdateLesson();
   scene::CSceneMessageDlg& dialog = manager.LessonDialog();
   if (!dialog.IsIdle()) dialog.Update();
-  if (!manager.TalkReader().IsPlaying()) return;
   // The talk pages on the player's decide, goes back on cancel and skips
-  // to its end on start.
-  input::CPadSnapshot snap;
-  int32_t pushes = 0;
-  if (snap.ReadPlayerPad(g_BtlSetting.GetMainSide(), 0)) {
-    if (snap.IsDecidePushed(1)) pushes |= kTalkInputDecide;
-    if (snap.IsCancelPushed(1)) pushes |= kTalkInputCancel;
-    if (snap.TestStartButton(1)) pushes |= kTalkInputStart;
+  // to its end on start, as the fighters' input has them: the talk is part
+  // of the battle a rollback steps again, so it reads what a stepped-again
+  // frame reads (the side's held attacks: the network words' in a rollback
+  // session), not the pads of the moment. The decide and cancel buttons
+  // count as the attacks the pad's settings give them.
+  const int32_t side = g_BtlSetting.GetMainSide() & 1;
+  const BtlFrameInput& input = Btl_FrameInput();
+  const int32_t pad = input.players[side].pad;
+  const SideLineEntry& line = BtlState().SideLines[side].entries[0];
+  const BattleInputState& words = BtlState().BattleInput;
+  TalkButtons buttons;
+  buttons.held = static_cast<uint32_t>(words.network_input != 0 ? words.net_buttons[side]
+                                                                 : FrameInput_HeldAttackBits(input, pad, line.buttons));
+  // Start is no attack: only a local pad has it.
+  if (words.network_input == 0 && (line.buttons[kFrameStartButton] & 1) != 0) buttons.held |= kTalkStartBit;
+  for (int32_t bit = 0; bit < kFramePadButtons; ++bit) {
+    uint8_t only[kFramePadButtons] = {};
+    only[bit] = 1;
+    const auto attacks = static_cast<uint32_t>(FrameInput_HeldAttackBits(input, pad, only));
+    if (input::IsDecideButtonBit(bit)) buttons.decide |= attacks;
+    if (input::IsCancelButtonBit(bit)) buttons.cancel |= attacks;
   }
+  const int32_t pushes = manager.TakeTalkPushes(buttons);
+  if (!manager.TalkReader().IsPlaying()) return;
   manager.UpdateTalk(0, pushes);
 }
 
@@ -71,6 +89,8 @@ void LessonBattleHost::StartLessonEndTalk() {
   manager.SelectLessonTalk(1, -1);
   if (manager.HasCurrentTalk()) manager.TalkReader().Start();
 }
+
+bool LessonBattleHost::LessonRoundStartDone() { return !LessonMode() || TutorialManager().StepRoundStartTalk(); }
 
 bool LessonBattleHost::LessonTalkPlaying() { return TutorialManager().TalkReader().IsPlaying(); }
 

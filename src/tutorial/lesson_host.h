@@ -23,6 +23,7 @@ class LessonBattleHost : public battle::BtlTutorialHost {
   bool TutorialPlaybackRunning() override;
   void PickTutorialHint() override;
   void StartLessonEndTalk() override;
+  bool LessonRoundStartDone() override;
   bool LessonTalkPlaying() override;
   bool TakeAllLessonsCleared() override;
   bool OpenAllClearedMessage(int32_t side) override;

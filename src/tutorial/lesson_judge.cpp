@@ -400,7 +400,9 @@ void CTutorialManager::UpdateLesson() {
   KeepLessonRules();
   UpdateSteps();
   UpdateShownStep();
-  if (!InFinish() && r.time_limit > 0 && ++r.elapsed_frames >= r.time_limit) r.failed = 1;
+  // The time limit runs from the end of the start talk: reading it costs
+  // the player nothing.
+  if (!InFinish() && r.header_shown != 0 && r.time_limit > 0 && ++r.elapsed_frames >= r.time_limit) r.failed = 1;
   Judge();
   RecordFrame();
   if (r.round_wait != 0) ++r.round_wait;

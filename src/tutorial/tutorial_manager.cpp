@@ -487,6 +487,31 @@ void CTutorialManager::AfterStateSlotLoad() {
 
 // ---- round set-up ----------------------------------------------------------------
 
+int32_t CTutorialManager::TakeTalkPushes(const TalkButtons& buttons) {
+  const uint32_t pushed = buttons.held & ~round_.talk_buttons_held;
+  round_.talk_buttons_held = buttons.held;
+  int32_t pushes = 0;
+  if ((pushed & buttons.decide) != 0) pushes |= kTalkInputDecide;
+  if ((pushed & buttons.cancel) != 0) pushes |= kTalkInputCancel;
+  if ((pushed & kTalkStartBit) != 0) pushes |= kTalkInputStart;
+  return pushes;
+}
+
+bool CTutorialManager::StepRoundStartTalk() {
+  TutorialRoundState& r = round_;
+  if (r.header_shown != 0) return true;
+  if (talkRow_ == 0 && HasCurrentTalk()) {
+    if (r.lesson_begun != 0) {
+      reader_.Skip();
+    } else if (reader_.active == 0) {
+      reader_.Start();
+    }
+    if (reader_.IsPlaying()) return false;
+  }
+  r.header_shown = 1;
+  return true;
+}
+
 namespace {
 
 // The lesson's startpos as the battle's start kind.

@@ -158,11 +158,24 @@ struct TutorialRoundState {
   char clear_wait_name[64] = {};
   // Lessons cleared since the manager's reset.
   int32_t cleared_count = 0;
+  // The player's buttons held last frame (TalkButtons): the talk pages on
+  // the buttons pushed.
+  uint32_t talk_buttons_held = 0;
 };
 
 // The battle hold a lesson's end waits for: the clear wait gives up after
 // this many frames.
 inline constexpr int32_t kClearWaitLimit = 300;
+
+// The player's buttons as the talk reads them in a battle frame: the held
+// attack bits (A 1, B 2, C 4, D 8; kTalkStartBit for the start button) and
+// the attack bits that stand for decide and for cancel.
+inline constexpr uint32_t kTalkStartBit = 0x100;
+struct TalkButtons {
+  uint32_t held = 0;
+  uint32_t decide = 0;
+  uint32_t cancel = 0;
+};
 
 class CTutorialManager {
  public:
@@ -219,6 +232,10 @@ class CTutorialManager {
   // The lesson's frame step of the talk: the player's pad kind and pushes
   // (kTalkInput* bits) go to the reader, which takes its frame.
   void UpdateTalk(int32_t pad, int32_t pushes) { reader_.Update(pad, pushes); }
+  // The talk's pushes (kTalkInput* bits) of a frame: the buttons held now
+  // and not the frame before. Called every battle frame, so a button held
+  // into a talk does not page it.
+  int32_t TakeTalkPushes(const TalkButtons& buttons);
   // The lesson's message dialog (the all-cleared message, the lesson
   // information).
   scene::CSceneMessageDlg& LessonDialog() { return dialog_; }
@@ -362,6 +379,13 @@ class CTutorialManager {
   // (1), its current set emptied for new frames.
   void LoadAuthoringList(int32_t which);
 
+  // The round's start talk, each battle frame from the round's set-up
+  // until it answers true: the lesson's start talk is started (skipped when
+  // the lesson has begun: a retry goes straight on) and the fighters wait
+  // while it plays; once it is over the header and the step list show.
+  // True once the fighters may move.
+  bool StepRoundStartTalk();
+
   // After the tutorial slot's load: the saved progress back, the round's
   // waits from zero, and the start talk not shown again once the lesson
   // has begun (its header shows at once).
@@ -397,9 +421,15 @@ class CTutorialManager {
   // lesson's own AI).
   int32_t chosenCharacter = -1;
   int32_t previousEnemyType = 0;
-  // The character lessons of every character, as counted at start-up (the
-  // last character bonus is paid when the cleared sum reaches it).
+  // The lessons of every set, as counted at start-up
+  // (TutorialLessons_CountAll): the common tutorial's; every character's
+  // (the last character bonus is paid when the cleared sum reaches it);
+  // per character, and per character those its menu's second and third
+  // entries list.
+  int32_t commonLessonTotal = 0;
   int32_t characterLessonTotal = 0;
+  int32_t charaLessonCount[39] = {};
+  int32_t charaMenuLessonCount[39][2] = {};
   // The tutorial menu's filter was announced as all cleared.
   int32_t allClearedAnnounced = 0;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "core/game_file.h"
 #include "gfx/draw_list.h"
@@ -50,6 +51,37 @@ CTutorialChara& TutorialChara_GetSet(int32_t index) {
 }
 
 void SetLessonSetFolderNamer(LessonSetFolderNamer namer) { g_namer = namer; }
+
+void TutorialLessons_CountAll(int32_t charaCount) {
+  CTutorialManager& m = TutorialManager();
+  m.commonLessonTotal = m.characterLessonTotal = 0;
+  for (int32_t& n : m.charaLessonCount) n = 0;
+  for (auto& row : m.charaMenuLessonCount) row[0] = row[1] = 0;
+  const int32_t kCountedCharas = static_cast<int32_t>(std::size(m.charaLessonCount));
+  const int32_t last = std::min(charaCount, kCountedCharas);
+  // A scratch record: the launcher's records keep whatever set is bound.
+  CTutorialChara set;
+  for (int32_t c = -1; c < last; ++c) {
+    const std::string folder = SetFolder(c);
+    // Most characters have no lessons: their folder is not looked into.
+    if (!core::FileExists((folder + "_info.txt").c_str()) || !set.Load(folder)) continue;
+    if (c < 0) {
+      m.commonLessonTotal += set.GetLessonCount();
+      continue;
+    }
+    const std::vector<CTutorialInfo_Menu>& menus = set.Info().menus;
+    for (const CTutorialInfo_Item& lesson : set.Info().lessons) {
+      const auto menu = std::find_if(menus.begin(), menus.end(),
+                                     [&](const CTutorialInfo_Menu& e) { return e.category == lesson.category; });
+      if (menu == menus.end()) continue;
+      ++m.charaLessonCount[c];
+      const auto position = menu - menus.begin();
+      if (position == 1 || position == 2) ++m.charaMenuLessonCount[c][position - 1];
+    }
+    m.characterLessonTotal += m.charaLessonCount[c];
+  }
+  set.Release();
+}
 
 CTutorialMenuLesson::~CTutorialMenuLesson() {
   thread_.Wait();

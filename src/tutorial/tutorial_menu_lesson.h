@@ -103,6 +103,13 @@ CTutorialChara& TutorialChara_GetSet(int32_t index);
 using LessonSetFolderNamer = std::string (*)(int32_t chara);
 void SetLessonSetFolderNamer(LessonSetFolderNamer namer);
 
+// The start-up count of every lesson set's lessons, into the manager
+// (commonLessonTotal, characterLessonTotal and the per-character counts):
+// the common tutorial's, then those of characters 0 to `charaCount` - 1
+// (39 at most) whose set folder has an info script. Each set is read and
+// released again; a set that does not load counts nothing.
+void TutorialLessons_CountAll(int32_t charaCount);
+
 // Starts the lesson under the menu's cursor.
 void TutorialLesson_Begin();
 // The tutorial is left: every lesson ends.

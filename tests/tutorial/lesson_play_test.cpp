@@ -37,6 +37,7 @@
 #include "tutorial/tutorial_manager.h"
 #include "demo_lesson_world.h"
 #include "tutorial/tutorial_menu.h"
+#include "tutorial/tutorial_menu_lesson.h"
 
 using namespace core;
 using namespace battle;
@@ -59,7 +60,7 @@ class LessonPlayTest : public ::testing::Test {
   }
   // The battle of lesson `index`: a tutorial lesson (game mode 4), or as a
   // character's challenge (game mode 5).
-  void StartLesson(int32_t index, int32_t mode = 4) {
+  void StartLesson(int32_t index, int32_t mode = 4, bool readTalk = true) {
     g_BtlSetting.game_mode = mode;
     TutorialManager().Reset(&set_, mode == 4 ? kLessonKindTutorial : kLessonKindChallenge);
     TutorialManager().BindProgressBlock(-1);
@@ -67,6 +68,20 @@ class LessonPlayTest : public ::testing::Test {
     SceneEntryCode = 1;
     Step(FrameInput{});
     ASSERT_EQ(SceneEntryCode, 0);
+    // The fighters wait while the lesson's start talk plays: the player
+    // reads it page by page.
+    if (!readTalk) return;
+    for (int32_t i = 0; i < 600 && TutorialManager().Round().header_shown == 0; ++i)
+      Step(i % 10 == 0 ? ReadingPress() : FrameInput{});
+    ASSERT_NE(TutorialManager().Round().header_shown, 0) << "the start talk was read";
+  }
+  // A press of the decide button (with the default pad settings the pad
+  // button that carries the fighters' D).
+  static FrameInput ReadingPress() {
+    FrameInput in;
+    std::string reason;
+    EXPECT_TRUE(ParsePlayerInput("5D", &in.players[0], &reason)) << reason;
+    return in;
   }
   static void Step(const FrameInput& input) {
     battle_view::FeedFrameInput(input);
@@ -153,6 +168,54 @@ std::string DemoRunName(const ::testing::TestParamInfo<LessonRun>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TheDemoSet, DemoLessonTest, ::testing::ValuesIn(kDemoRuns), DemoRunName);
+
+// The start-up count of every set's lessons: the common tutorial's, and per
+// character those its menu lists (the second menu entry's apart), summed
+// into the total the last character bonus waits for. Characters without a
+// lesson folder count nothing.
+TEST_F(LessonPlayTest, EverySetsLessonsAreCountedAtStartUp) {
+  SetLessonSetFolderNamer([](int32_t chara) { return std::string(chara == 2 ? "demo_a" : "no_such_fighter"); });
+  TutorialLessons_CountAll(40);
+  SetLessonSetFolderNamer(nullptr);
+  CTutorialManager& m = TutorialManager();
+  EXPECT_EQ(m.commonLessonTotal, 5);
+  EXPECT_EQ(m.characterLessonTotal, 3);
+  EXPECT_EQ(m.charaLessonCount[2], 3);
+  EXPECT_EQ(m.charaLessonCount[0], 0);
+  EXPECT_EQ(m.charaMenuLessonCount[2][0], 1) << "the missions entry lists one";
+  EXPECT_EQ(m.charaMenuLessonCount[2][1], 0);
+  // The other tests' rewards are counted against no total.
+  m.commonLessonTotal = m.characterLessonTotal = m.charaLessonCount[2] = m.charaMenuLessonCount[2][0] = 0;
+}
+
+// A lesson's start talk holds the round: the fighters stand and the time
+// limit waits while it plays; the header and steps show once it is read,
+// and a retry goes straight on without it.
+TEST_F(LessonPlayTest, TheStartTalkHoldsTheRoundUntilItIsRead) {
+  constexpr int32_t kMovingLesson = 0;  // a 600-frame limit
+  StartLesson(kMovingLesson, 4, false);
+  const TutorialRoundState& r = TutorialManager().Round();
+  FrameInput forward;
+  std::string reason;
+  ASSERT_TRUE(ParsePlayerInput("6", &forward.players[0], &reason)) << reason;
+  const int32_t start_x = BtlState().PlayerData[0].pos_x;
+  for (int32_t i = 0; i < 700; ++i) Step(forward);
+  EXPECT_TRUE(TutorialManager().TalkReader().IsPlaying());
+  EXPECT_EQ(r.header_shown, 0);
+  EXPECT_EQ(BtlState().PlayerData[0].pos_x, start_x) << "the fighters wait for the talk";
+  EXPECT_EQ(r.elapsed_frames, 0) << "reading costs no time";
+  EXPECT_EQ(r.lesson_result, 0);
+  for (int32_t i = 0; i < 600 && r.header_shown == 0; ++i) Step(i % 10 == 0 ? ReadingPress() : FrameInput{});
+  ASSERT_NE(r.header_shown, 0);
+  for (int32_t i = 0; i < 10; ++i) Step(forward);
+  EXPECT_NE(BtlState().PlayerData[0].pos_x, start_x) << "read: the round runs";
+  EXPECT_GT(r.elapsed_frames, 0);
+  // A retry: the talk is not shown again.
+  TutorialManager().Retry();
+  for (int32_t i = 0; i < 3; ++i) Step(FrameInput{});
+  EXPECT_NE(r.header_shown, 0);
+  EXPECT_FALSE(TutorialManager().TalkReader().IsPlaying());
+}
 
 // A punch that lands leaves the opponent reeling in its hit reaction, not
 // hanging in the throw hold, and a second punch within the reel runs the
@@ -243,7 +306,7 @@ TEST_F(LessonPlayTest, ALessonBattleKeepsItsLessonUnderTheRollbackSelfTest) {
   ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockTutorialManager, {TutorialManager_SaveState, TutorialManager_LoadState,
                                                                TutorialManager_CheckState}));
   constexpr int32_t kGuardingLesson = 1;
-  StartLesson(kGuardingLesson);
+  StartLesson(kGuardingLesson, 4, false);
   NetBattleStartOptions options;
   options.check_distance = 4;
   options.both_sides_local = true;
@@ -253,20 +316,27 @@ TEST_F(LessonPlayTest, ALessonBattleKeepsItsLessonUnderTheRollbackSelfTest) {
     players[i].player_num = i + 1;
   }
   ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
-  const Script script = {{150, "4"}, {150, "5"}};
   int32_t result = 0;
   int32_t frames = 0;
+  auto step = [&](const FrameInput& in) {
+    battle_view::FeedFrameInput(in);
+    input::UpdatePadInputsStep(1);
+    Btl_SetFrameInput(battle_view::ReadBattlePads());
+    NetBattle_Idle();
+    result = NetBattle_AddAndSyncInput();
+    ++frames;
+  };
+  // The start talk is read under the self-test too: its pages and the
+  // fighters' release ride in the state image.
+  while (result == 0 && frames < 600 && TutorialManager().Round().header_shown == 0)
+    step(frames % 10 == 0 ? ReadingPress() : FrameInput{});
+  EXPECT_NE(TutorialManager().Round().header_shown, 0) << "the start talk was read";
+  const Script script = {{150, "4"}, {150, "5"}};
   for (const auto& [n, text] : script) {
     FrameInput in;
     std::string reason;
     ASSERT_TRUE(ParsePlayerInput(text, &in.players[0], &reason));
-    for (int32_t i = 0; i < n && result == 0; ++i, ++frames) {
-      battle_view::FeedFrameInput(in);
-      input::UpdatePadInputsStep(1);
-      Btl_SetFrameInput(battle_view::ReadBattlePads());
-      NetBattle_Idle();
-      result = NetBattle_AddAndSyncInput();
-    }
+    for (int32_t i = 0; i < n && result == 0; ++i) step(in);
   }
   const std::string error = NetBattle_SyncError();
   const auto* self_test = dynamic_cast<rollback::SyncTestBackend*>(NetBattle_Session());

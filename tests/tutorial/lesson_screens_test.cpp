@@ -251,6 +251,15 @@ TEST(LessonDisplay, StepsShareALineOrWrapPastTheEdge) {
   EXPECT_EQ(places[2].x, 160 + 24);            // indented
   EXPECT_EQ(places[3].y, 164);
   EXPECT_EQ(places[0].mark, 2);                // no progress: every step shows done
+  // A text-less space between two groups: the group after it starts a line
+  // of its own at the left, 32 pixels down.
+  CTutorialInfo_SkillItem space;
+  space.exists = true;
+  space.kind = kStepSpace;
+  lesson.skill = {step("walk", 0), space, step("jump", 0)};
+  ASSERT_EQ(LessonSteps_Draw(lesson, nullptr, 0, true, 100, false, places, 8), 2);
+  EXPECT_EQ(places[1].y, 132);
+  EXPECT_EQ(places[1].x, 160);
 }
 
 TEST(LessonDisplay, HudTextsAndGuideTags) {
