@@ -1,8 +1,10 @@
 // A fighter's challenges from the plain start, driven by scripted pads: the
 // single-player menu's lessons open the first demo fighter's lesson list over
-// the menu; its first challenge is chosen, fought through the light select
-// and the VS screen and cleared by walking forward and jumping; its end talk
-// plays in the talk box; the pause menu's lesson list then shows it cleared.
+// the menu; its first challenge is chosen and fought through the light select
+// and the VS screen; its start talk holds the round until it is read, then
+// the lesson's banner and step list show; walking forward marks the first
+// step, a jump clears it; its end talk plays in the talk box; the pause
+// menu's lesson list then shows it cleared.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,7 +48,14 @@ TEST(LessonRun, AChallengeIsChosenClearedAndMarkedInTheList) {
                "10 5 5\n"
                "1 5A 5     # chosen: the light select, the VS screen, the battle\n"
                "936 5 5\n"
-               "40 6 5     # walk forward\n"
+               "1 5A 5     # the start talk's first page read\n"
+               "30 5 5     # its second page (its picture)\n"
+               "1 5A 5\n"
+               "90 5 5\n"
+               "1 5A 5     # the talk box read: the banner and the steps show\n"
+               "30 5 5\n"
+               "40 6 5     # walk forward: the first step done\n"
+               "30 5 5     # (the lesson HUD's picture)\n"
                "1 8 5      # jump: cleared\n"
                "289 5 5    # the finish, then the end talk (its picture)\n"
                "1 5A 5     # the talk read\n"
@@ -58,8 +67,8 @@ TEST(LessonRun, AChallengeIsChosenClearedAndMarkedInTheList) {
                "1 5A 5     # the lesson list over the battle (its picture)\n"
                "30 5 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "81", "--pads", pads,
-                               "--print-screen-at", AfterBoot("273,1503,1698"),
-                               "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot("1701")});
+                               "--print-screen-at", AfterBoot("273,1245,1440,1686,1881"),
+                               "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot("1884")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // The way there, from the plain start: the title, the main menu, the
   // single-player menu's lessons, the light select and the VS screen, and
@@ -70,26 +79,39 @@ TEST(LessonRun, AChallengeIsChosenClearedAndMarkedInTheList) {
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
   EXPECT_EQ(run.err.find("lessons:"), std::string::npos) << run.err;
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/";
-  const char* names[] = {"00000000.bmp", "00000001.bmp", "00000002.bmp"};
-  const char* refs[] = {"lesson_list.png", "lesson_end_talk.png", "lesson_list_cleared.png"};
-  for (int i = 0; i < 3; ++i) {
-    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/" + names[i]);
-    gfx::DecodedImage shot;
-    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << names[i];
-    std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+  // What each picture keeps of the battle behind, which counts frames (the
+  // input display's numbers, the stage's lamps, the fighters' idling) from a
+  // start that the fighters' loads can move by a frame on a loaded machine:
+  // the end talk's picture keeps the talk box's text line only, the others
+  // leave out the input display's columns. The rows given per picture hold
+  // the battle's key guides, which turn between pad and keyboard glyphs on a
+  // clock of their own, and the stage's blinking lamps.
+  enum Keep { kAll, kTalkLine, kNoInputDisplay };
+  const struct {
+    const char* bmp;
+    const char* ref;
+    Keep keep;
+    int guide_top, guide_bottom;
+  } shots[] = {{"00000000.bmp", "lesson_list.png", kAll, 0, 0},
+               {"00000001.bmp", "lesson_start_talk.png", kNoInputDisplay, 137, 150},
+               {"00000002.bmp", "lesson_hud.png", kNoInputDisplay, 140, 170},
+               {"00000003.bmp", "lesson_end_talk.png", kTalkLine, 0, 0},
+               {"00000004.bmp", "lesson_list_cleared.png", kNoInputDisplay, 0, 0}};
+  for (const auto& shot : shots) {
+    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/" + shot.bmp);
+    gfx::DecodedImage decoded;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &decoded)) << shot.bmp;
+    std::vector<uint32_t> small = gfx::QuarterSize(decoded.pixels);
     for (size_t p = static_cast<size_t>(kLessonGuideBandTop) * gfx::kRefW; p < small.size(); ++p) small[p] = 0xFF000000u;
-    // The battle behind counts frames (the input display's numbers, the
-    // stage's lamps, the fighters' idling) from a start that the fighters'
-    // loads can move by a frame on a loaded machine: the talk picture keeps
-    // the talk box's text line only, the list picture leaves out the input
-    // display's columns.
     for (size_t p = 0; p < small.size(); ++p) {
       const int x = static_cast<int>(p % gfx::kRefW), y = static_cast<int>(p / gfx::kRefW);
       const bool talk_line = y >= kTalkLineTop && y < kTalkLineBottom;
       const bool input_display = y < kInputDisplayBottom && (x < kInputDisplayLeft || x >= kInputDisplayRight);
-      if ((i == 1 && !talk_line) || (i == 2 && input_display)) small[p] = 0xFF000000u;
+      const bool guide = y >= shot.guide_top && y < shot.guide_bottom;
+      if ((shot.keep == kTalkLine && !talk_line) || (shot.keep == kNoInputDisplay && input_display) || guide)
+        small[p] = 0xFF000000u;
     }
-    EXPECT_EQ(gfx::CompareWithReference(small, data + refs[i]), 0) << refs[i];
+    EXPECT_EQ(gfx::CompareWithReference(small, data + shot.ref), 0) << shot.ref;
   }
 }
 
