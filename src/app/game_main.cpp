@@ -15,6 +15,8 @@
 #include "battle/records/battle_flags.h"
 #include "battle/battle_setup.h"
 #include "battle/records/battle_version.h"
+#include "training/training.h"
+#include "tutorial/lesson_results.h"
 #include "tutorial/tutorial_menu_lesson.h"
 #include "core/command_line.h"
 #include "core/pack_index.h"
@@ -190,6 +192,12 @@ int InitGameSystemsEx() {
   TraceStep("CreateOffscreenDrawLayer");
   if (gfx::GetD3DDevice()) gfx::GetOffscreenDrawLayer().Create();
   LoadColorEditDefaults();
+  // The training set-up and the lessons' cleared marks and summaries ride
+  // in the system save data: their hosts are in place before it is read,
+  // or a start would read neither back.
+  TraceStep("InstallSaveBlockHosts");
+  training::TrainingSettings_InstallSaveHost();
+  tutorial::TutorialProgress_InstallSaveHost();
   TraceStep("LoadSaveFiles");
   save::LoadSysDataAtStartUp(StorefrontLanguageIndex());
   save::GetSaveDataFiles().LoadAll();

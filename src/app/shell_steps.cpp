@@ -354,10 +354,6 @@ void InitDrawingFontsAndScenes() {
   menus::InstallSystemSettingScene();
   InstallLanguageReload();
   InstallNotBuiltScreens();
-  // The training set-up rides in the system save data.
-  training::TrainingSettings_InstallSaveHost();
-  // So do the lessons' cleared marks and summaries.
-  tutorial::TutorialProgress_InstallSaveHost();
   // A lesson's battle picks its fighters and AI through the select.
   selection::InstallLessonBattleHost();
   static ShellTitleReturnHost title_return_host;

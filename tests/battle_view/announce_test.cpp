@@ -162,11 +162,17 @@ TEST_F(Announcers, TheFightersAreHeldUntilTheFightCallEnds) {
   }
   BtlAnnounce_Step();
   EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeLimit) << "the call starts with the update of frame 91";
-  // A lesson has no round call and no runtime to hold them.
+  // A lesson has no round call: the lesson lets them go once its start talk
+  // is over (the headless battle's lessons have none: at the first step).
   g_BtlSetting.game_mode = 4;
   BtlAnnounce_Reset();
   BtlAnnounce_StartRound();
+  EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeDisable);
+  BtlAnnounce_Step();
   EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeEnable);
+  Btl_SetRoundCallState(kMoveModeDisable);
+  BtlAnnounce_Step();
+  EXPECT_EQ(Btl_GetRoundCallState(), kMoveModeDisable) << "let go once a round: a hold after it stays";
   Btl_SetRoundCallState(kMoveModeEnable);
 }
 
