@@ -14,6 +14,7 @@
 #include "menus/win_demo_scene.h"
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
+#include "select/select_user_cards.h"
 
 namespace app {
 namespace {
@@ -25,6 +26,8 @@ class ShellWinDemoSelectHost : public menus::WinDemoSelectHost {
  public:
   void EnterLastCharacters() override {
     for (int32_t side = 0; side < 2; ++side) selection::CharaSelect_EnterLastCharacter(side);
+    // Players back from their match keep the cards they took for it.
+    selection::CharaSelCards_KeepForNextVisit();
   }
 };
 

@@ -106,6 +106,7 @@ BattleSettings ReadBattleSettings(CIniFile& ini) {
   read("SideTimer", &b.SideTimer, 0, 10);
   read("TrainingCpuLevel", &b.TrainingCpuLevel, 0, 4);
   read("VsWinLimit", &b.VsWinLimit, 0, 5);
+  read("UserCards", &b.UserCards, 0, 1);
   return b;
 }
 

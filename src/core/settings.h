@@ -37,6 +37,8 @@ struct BattleSettings {
   // A versus session ends when a side's run of wins reaches the limit:
   // 0 and 1 none, 2 three wins, 3 five, 4 eight, 5 ten.
   int32_t VsWinLimit = 0;       // 0..5
+  // 1: before a match each player takes a user card at the select.
+  int32_t UserCards = 0;        // 0..1
 };
 // Reads the [Battle] section of an ini as above.
 BattleSettings ReadBattleSettings(CIniFile& ini);

@@ -154,6 +154,11 @@ int32_t RecordBattleResults() {
     CountVersusMatch(m);
     if (m.versus_challenge != 0) CountSessionMatch(m);
     AwardVersusPlayPoints(m);
+    // A card user's record goes to the card's files after every match, so
+    // closing the game later loses nothing.
+    if (m.online == 0 && m.versus_challenge == 0 && !Replay_IsPlayingBack()) {
+      for (int32_t side = 0; side < 2; ++side) save::SavePlayerResult(side);
+    }
   }
   if (m.mode_record_kind >= 0 && AcResult_ComputeRecord(m.mode_record_side, m.mode_record_kind)) {
     BtlState().BtlPcInfo[m.mode_record_side].run_new_record = 1;

@@ -185,6 +185,7 @@ int32_t CScene_WinDemo::Setup(int32_t kind, bool load_all) {
     g_panel_host->LoadPictures();
     panel_pictures = 1;
   }
+  panel_frame = 0;
   const int32_t winner = g_status.WinnerNum;
   if (winner >= 0) {
     if (message_kind == kWinDemoNormal || message_kind > kWinDemoStory) {
@@ -235,12 +236,13 @@ void CScene_WinDemo::Render() {
   script.CallFunction(kWinDemoTable, "Render");
   if (g_status.NetworkWinDemoType != kRoomSpectator) texture.Draw(reveal_count);
   if (panel_pictures != 0 && g_panel_host != nullptr && WinDemo_ShowsResultPanel(g_status, battle::Replay_IsPlayingBack())) {
-    // The panels slide in as the message starts: the winner's character on
+    // The panels slide in with the demo and stay: the winner's character on
     // the player side, the loser's on the other.
     int32_t chara[2];
     chara[g_status.Player] = g_status.WinnerNum;
     chara[1 - g_status.Player] = g_status.loser;
-    g_panel_host->Draw(g_status.Player, std::max(GetRevealStart(), 0), chara);
+    ++panel_frame;
+    g_panel_host->Draw(g_status.Player, panel_frame, chara);
   }
 }
 

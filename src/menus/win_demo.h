@@ -155,6 +155,9 @@ class CScene_WinDemo {
   int32_t message_given = 0;
   int32_t voice_started = 0;
   uint8_t panel_pictures = 0;  // the result panel's pictures are loaded
+  // Frames the result panels have shown: they slide in from the edges as
+  // the message starts and then rest.
+  int32_t panel_frame = 0;
   int32_t gallery = 0;
   int32_t gallery_kind = 0;
 };

@@ -10,6 +10,7 @@
 #include "core/byte_order.h"
 #include "core/ini_file.h"
 #include "core/local_time.h"
+#include "core/settings.h"
 #include "core/save_file.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
@@ -691,7 +692,7 @@ void RefillSideProfile(int32_t side, const uint8_t* received) {
   std::copy(received, received + kBytes, p.block.begin());
 }
 
-bool UsesPlayerResults() { return false; }
+bool UsesPlayerResults() { return core::GetSystemSettings().Battle.UserCards != 0; }
 
 void SavePlayerResult(int32_t side) {
   if (side != 0 && side != 1) return;

@@ -272,7 +272,8 @@ std::string StampLocalDateTime();
 
 namespace save {
 
-// Whether per-player results are in use (a process-wide flag; off).
+// Whether per-player results are in use: while the players take user
+// cards ([Battle] UserCards in the settings file).
 bool UsesPlayerResults();
 // Saves the side's profile (0 or 1; any other side is ignored) unless it is
 // fresh.

@@ -20,6 +20,8 @@
 #include "scene/scene_object.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
+#include "select/select_user_cards.h"
+#include "cards/user_card_list.h"
 #include "select/select_setting_window.h"
 #include "select/net_vs_picks.h"
 #include "select/control_type.h"
@@ -189,12 +191,19 @@ void StateStep() {
       break;
     }
     case kSelStateWaitCards:
-      // The user cards are the plain ones: both are in use at once.
       if (s.directStart) {
         TakeDirectPicks();
         CharaSelect_SetState(kSelStateDecided);
-      } else {
+      } else if (!CharaSelCards_InUse()) {
         CharaSelect_SetState(kSelStateChoosing);
+      } else {
+        if (s.stateEntered != 0) {
+          s.stateEntered = 0;
+          // Players back from a match keep the cards they took before it.
+          if (!CharaSelCards_TakeKeepRequest() || !cards::UserCardList_BothDone())
+            CharaSelCards_Init(SceneGameMode(), s.activeSide, g_host->IsOnline());
+        }
+        if (CharaSelCards_Step()) CharaSelect_SetState(kSelStateChoosing);
       }
       break;
     case kSelStateDecided:
@@ -203,6 +212,7 @@ void StateStep() {
         if (s.directStart) ApplyDirectPicks();
         s.timerRunning = 0;
         CharaSelect_CommitPicks();
+        CharaSelStart_Bookkeeping(SceneGameMode());
       }
       if (CharaSelect_LeaveFadeStep()) GoToNextScene();
       break;

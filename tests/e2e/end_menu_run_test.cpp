@@ -1,5 +1,6 @@
 // What follows a versus match, from the plain start with scripted pads: the
-// players swap the fighters on the select, player 1 wins by knock-out, the
+// players take their user cards (player 1 a stored card, player 2 a guest),
+// swap the fighters on the select, player 1 wins by knock-out, the
 // end-of-match menu opens, Start keeps the match as a replay, both players
 // choose once again and the same pair fights again; after the second
 // knock-out player 1 chooses back to select (player 2 once again: the
@@ -20,6 +21,7 @@
 #include "../gfx/reference_image.h"
 #include "battle/replay_file.h"
 #include "gfx/image_codec.h"
+#include "save/player_result.h"
 #include "run_game.h"
 
 namespace {
@@ -78,7 +80,13 @@ const std::string kEndMenuRunToTheBattle = std::string(kSkipBootPads) +
     "20 5 5\n"
     "1 5A 5A\n"
     "60 5 5\n"
-    "130 5 5    # the select opens\n"
+    "130 5 5    # the select opens: each player's card panel\n"
+    "1 2 5      # player 1: down to the new card row\n"
+    "3 5 5\n"
+    "1 2 5      # and to the stored card\n"
+    "3 5 5\n"
+    "1 5A 5A    # player 1 takes the card, player 2 plays as a guest\n"
+    "45 5 5     # both panels slide out\n"
     "1 6 4      # the cursors cross over\n"
     "5 5 5\n"
     "1 6 4\n"
@@ -110,32 +118,52 @@ const std::string kEndMenuRunToTheBattle = std::string(kSkipBootPads) +
 // then the finish and the win demo, which player 1 skips once it can be
 // skipped (about 70 frames in, its loading included), and the menu's
 // opening (850 + 250 frames). The punches have room to spare for a battle
-// that starts late behind its loading.
-std::string EndMenuRunKnockOut() {
+// that starts late behind its loading. `demo` frames pass from the last
+// punch to the skip: the first demo is let run until the card player's
+// result panel has slid in.
+std::string EndMenuRunKnockOut(int demo = 165) {
   std::string pads = "100 5 5    # the battle's intro\n40 6 5\n";
   for (int i = 0; i < 30; ++i) pads += "1 6C 5\n24 6 5\n";
-  return pads + "165 5 5    # the finish; the win demo\n1 5A 5     # skipped\n84 5 5     # the end-of-match menu opens\n";
+  return pads + std::to_string(demo) +
+         " 5 5    # the finish; the win demo\n1 5A 5     # skipped\n84 5 5     # the end-of-match menu opens\n";
 }
 
 // The highest damage shortens the knock-outs; the rounds and the round
 // time come from the versus rules page alone.
 void EndMenuRunShortMatch(const std::string& dir) {
-  EndMenuRunWrite(dir, "Save/zavpw.ini", "[Battle]\r\nDamageLevel=4\r\n");
+  EndMenuRunWrite(dir, "Save/zavpw.ini", "[Battle]\r\nDamageLevel=4\r\nUserCards=1\r\n");
 }
 
-// One run, two pictures: the end-of-match menu after the replay was saved
-// (frame 2186: the records, the win and lose marks, the three choices, the
-// notice that the replay is saved, once the store's messages have gone)
-// and the select the players went back to (frame 3651: player 1's cursor
-// on demo_b, player 2's on demo_a). After a
+// Player 1's stored card: a profile file and its INI with the name.
+constexpr const char* kEndMenuRunCard = "_pdata_260101090000";
+void EndMenuRunStoredCard(const std::string& dir) {
+  CPlayerResult card;
+  card.Reset(0, 0);
+  card.Begin(1);
+  card.SetTitle("Night Owl");
+  card.StampCheckValue();
+  EndMenuRunWrite(dir, std::string("winsave/userdata/") + kEndMenuRunCard + ".dat",
+                  std::string(card.block.begin(), card.block.end()));
+  EndMenuRunWrite(dir, std::string("winsave/userdata/") + kEndMenuRunCard + ".ini", "[data]\r\nplayername=Alice\r\n");
+}
+
+// One run, four pictures: the two card lists on the select (frame 748:
+// player 1's cursor on the stored card, player 2's on the guest row), the
+// card player's result panel over the first win demo (frame 2160), the
+// end-of-match menu after the replay was saved (frame 2310: the records,
+// the win and lose marks, the three choices over the panel, the notice
+// that the replay is saved, once the store's messages have gone) and the
+// select the players went back to, keeping their cards (frame 3775: player
+// 1's cursor on demo_b, player 2's on demo_a). After a
 // meant change, rewrite the pictures and look at them:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='EndMenuRun.*'
 TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
   const std::string dir = MakeTempDir("end_menu");
   EndMenuRunShortMatch(dir);
+  EndMenuRunStoredCard(dir);
   const std::string pads = EndMenuRunWrite(
       dir, "pads.txt",
-      kEndMenuRunToTheBattle + EndMenuRunKnockOut() +
+      kEndMenuRunToTheBattle + EndMenuRunKnockOut(235) +
           "1 5P 5     # Start keeps the replay: the store's messages\n"
           "80 5 5\n"
           "1 5A 5A    # both: once again\n"
@@ -156,8 +184,8 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
   const std::string log = dir + "/scenes.txt";
   // --verbose: the battle log on stderr names each match it prepares.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--inputs", pads,
-                               "--checksums", sums, "--screenshot-at", "2186,3651", "--scene-log", log, "--frames",
-                               "3744"});
+                               "--checksums", sums, "--screenshot-at", "748,2160,2310,3775", "--scene-log", log, "--frames",
+                               "3868"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // Where the run went, scene by scene, and the two battles' fighters, mode
   // and winner. The frames are left out of the comparison: a battle starts
@@ -165,7 +193,7 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
   // loaded machine. After a meant change, rewrite the kept log and read it:
   //   SCENE_LOG_WRITE=1 build/test/tests/e2e/e2e_tests --gtest_filter='EndMenuRun.*'
   ExpectSameSceneLog(ReadWholeFile(log), "end_menu_scene_log.txt");
-  EXPECT_NE(run.out.find("game: frames 3744, last scene 3 title\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("game: frames 3868, last scene 3 title\n"), std::string::npos) << run.out;
   // The match went through the win demo, with its script, to the
   // end-of-match menu, and the replay was saved from it.
   EXPECT_EQ(run.err.find("win demo: cannot load"), std::string::npos) << run.err;
@@ -194,8 +222,19 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
   const std::string lines = "\n" + EndMenuRunRead(sums);
   EXPECT_EQ(EndMenuRunCount(lines, "\n1 "), 2u) << "no second battle started";
 
-  const char* const references[2] = {"end_menu_saved.png", "select_after_match.png"};
-  for (int i = 0; i < 2; ++i) {
+  // Player 1 played both matches under the card: it was saved after each.
+  const std::string stored = EndMenuRunRead(dir + "/winsave/userdata/" + kEndMenuRunCard + ".dat");
+  ASSERT_EQ(stored.size(), profile_block::kBytes);
+  CPlayerResult card;
+  std::copy(stored.begin(), stored.end(), card.block.begin());
+  EXPECT_EQ(card.IsValid(), 1);
+  EXPECT_EQ(card.Battles(CPlayerResult::kTotalRow, CPlayerResult::kTotalRow), 2);
+  EXPECT_EQ(card.Wins(CPlayerResult::kTotalRow, CPlayerResult::kTotalRow), 2);
+  EXPECT_EQ(card.Title(), "Night Owl");
+
+  const char* const references[4] = {"select_user_cards.png", "win_demo_result_panel.png", "end_menu_saved.png",
+                                     "select_after_match.png"};
+  for (int i = 0; i < 4; ++i) {
     const std::string bmp = EndMenuRunRead(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << i;

@@ -90,6 +90,13 @@ constexpr KeyWord kVersusWords[] = {
     {"VS_WINRATIO", "Win ratio"},
     {"VS_CONSECTIVEWINS", "Wins in a row"},
     {"CARD_WINRATE_PERCENT", "%"},
+    // The result panel's record and rating: "3 battles 2 wins (win ratio 66.6%)".
+    {"CARD_MATCHES", "battles"},
+    {"CARD_WINS", "wins"},
+    {"CARD_WINRATE", "win ratio"},
+    {"CARD_WINRATE_LEFT", " ("},
+    {"CARD_WINRATE_RIGHT", "%)"},
+    {"EN_RIP", "points"},
     {"REPSAVE", "Save the replay"},
     {"VS_EXIT_RETURN", "Wait for the next match"},
     {"VS_EXIT_RETURN_INFO", "Go back to waiting for an opponent."},
