@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "battle/battle_proc.h"
-#include "battle/frame_input.h"
-#include "battle/runner_input.h"
+#include "battle/records/frame_input.h"
+#include "battle/base/runner_input.h"
 #include "battle_view/battle_pads.h"
 #include "core/game_file.h"
 #include "gfx/cell_texture_cache.h"

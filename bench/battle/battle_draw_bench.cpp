@@ -14,7 +14,7 @@
 
 #include "battle/battle_finish.h"
 #include "battle/battle_proc.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "battle_view/battle_presenter.h"
 #include "battle_view/chara_draw_battle.h"
 #include "core/mode_words.h"

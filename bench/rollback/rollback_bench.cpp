@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "battle/battle_state_image.h"
-#include "battle/frame_input.h"
+#include "battle/records/frame_input.h"
 #include "battle/net_battle.h"
 #include "../goal_reporter.h"
 #include "battle_view/battle_pads.h"

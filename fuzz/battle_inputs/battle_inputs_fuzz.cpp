@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

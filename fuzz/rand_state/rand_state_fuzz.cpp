@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "battle/rand_state.h"
+#include "battle/base/rand_state.h"
 
 using namespace core;
 using namespace battle;

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 
 namespace app {
 

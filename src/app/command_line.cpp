@@ -9,7 +9,7 @@
 
 #include "app/battle_runner.h"
 #include "app/scene_log.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "platform/file_system.h"
 
 namespace app {

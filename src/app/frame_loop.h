@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "core/perf_timer.h"
 
 namespace app {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/battle_runner.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 
 namespace app {
 

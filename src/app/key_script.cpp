@@ -4,7 +4,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "core/save_file.h"
 
 namespace app {

@@ -6,7 +6,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"

@@ -7,7 +7,7 @@
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/effect_object.h"
-#include "battle/rand_state.h"
+#include "battle/base/rand_state.h"
 
 namespace battle {
 

@@ -17,7 +17,7 @@
 #include "battle/score_bonus_list.h"
 #include "battle/score_calc.h"
 #include "battle/side_timer.h"
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"
 

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "battle/battle_hosts.h"
-#include "battle/frame_input.h"
+#include "battle/records/frame_input.h"
 #include "core/mode_words.h"
 #include "core/perf_timer.h"
 

@@ -23,7 +23,7 @@
 #include "battle/records/side_block.h"
 #include "battle/stage_list.h"
 #include "battle/std_call.h"
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "core/byte_order.h"
 #include "core/local_time.h"
 #include "core/mode_words.h"

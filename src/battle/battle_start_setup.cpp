@@ -33,7 +33,7 @@
 #include "battle/records/side_block.h"
 #include "battle/stage_list.h"
 #include "battle/update_list.h"
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"

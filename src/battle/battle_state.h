@@ -38,7 +38,7 @@
 #include "battle/battle_start.h"
 #include "battle/battle_start_setup.h"
 #include "battle/battle_state_image.h"
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/battle_stats.h"
 #include "battle/records/battle_status_stack.h"
 #include "battle/battle_stop.h"
@@ -55,19 +55,19 @@
 #include "battle/cockpit_feed.h"
 #include "battle/combo_disp.h"
 #include "battle/command_check.h"
-#include "battle/cpu_reader.h"
+#include "battle/records/cpu_reader.h"
 #include "battle/cutin_blackout.h"
 #include "battle/damage_calc.h"
 #include "battle/effect_object.h"
-#include "battle/frame_input.h"
+#include "battle/records/frame_input.h"
 #include "battle/game_mode_query.h"
 #include "battle/grv_gauge.h"
 #include "battle/guard_check.h"
 #include "battle/headless_hosts.h"
-#include "battle/hit_disp.h"
+#include "battle/records/hit_disp.h"
 #include "battle/hit_disp_state.h"
 #include "battle/hit_indicator.h"
-#include "battle/input_log.h"
+#include "battle/records/input_log.h"
 #include "battle/life_gauge.h"
 #include "battle/move_phase.h"
 #include "battle/net_battle.h"
@@ -85,7 +85,7 @@
 #include "battle/training_counters.h"
 #include "battle/training_gauge.h"
 #include "battle/update_list.h"
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/random.h"
@@ -214,10 +214,6 @@ struct BattleStateFields : BtlRecordsState {
   battle::BtlStateSlotFlags BtlStateSlotFlags;
   std::array<battle::BtlStateHostBlock, 43> host_blocks{};
 
-  // ---- battle state stream ----
-  // The map a save is recording into, null otherwise (every save but a map's).
-  battle::BtlStateFieldMap* BtlStateFieldMap = nullptr;
-
   // ---- battle stats ----
   battle::BtlActivityCounters* stat_counters = nullptr;
 
@@ -280,9 +276,6 @@ struct BattleStateFields : BtlRecordsState {
   battle::CmdSubCommand CmdSubCommand;
   int32_t forced_flag = 0;
 
-  // ---- cpu reader ----
-  battle::CBtlComDat_Reader readers[kReaderSlots];
-
   // ---- cutin blackout ----
   battle::CBtlCutInBlackOut BtlCutIn;
 
@@ -305,11 +298,6 @@ struct BattleStateFields : BtlRecordsState {
   // would find nothing either.
   bool PlEffectPoolFull = false;
 
-  // ---- frame input ----
-  // Not battle state: the input of the frame being run, handed in anew each
-  // frame and never saved (a load keeps the frame's input, as the pads were).
-  battle::BtlFrameInput frame_input;
-
   // ---- game mode query ----
   battle::AutoBattleSelection AutoBattleSelection;
   int32_t BtlInfoPlayerId = 0;
@@ -329,9 +317,6 @@ struct BattleStateFields : BtlRecordsState {
 
   // ---- hit indicator ----
   battle::HitIndicatorSlot HitIndicators[2];
-
-  // ---- input log ----
-  battle::InputLog logs[2];
 
   // ---- life gauge ----
   battle::BtlLifeGauge BtlLifeGauge[2];
@@ -385,10 +370,6 @@ struct BattleStateFields : BtlRecordsState {
   uint16_t EntryCounts[kPlayerDataCount + 1 + kPlEffectCount];
   bool EntryCountsValid = false;
 
-  // ---- win mark ----
-  battle::CBtlWinMark win_mark;
-  battle::BtlWinMarkPanel win_mark_panel;
-  int32_t rounds_to_win = 2;
 
   // The fighters' script objects, one per player slot, which the slot's
   // PLAYER_DATA::script points at: each battle keeps its own, so that loading

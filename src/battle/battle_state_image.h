@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 
 namespace battle {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "battle/battle_words.h"
-#include "battle/frame_input.h"
-#include "battle/input_log.h"
+#include "battle/records/frame_input.h"
+#include "battle/records/input_log.h"
 #include "battle/replay_recorder.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"

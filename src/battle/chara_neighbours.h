@@ -15,9 +15,9 @@
 
 #include "battle/base/finish_list.h"
 #include "battle/base/line_prim.h"
-#include "battle/move_request.h"
+#include "battle/records/move_request.h"
 #include "battle/skill_buffer.h"
-#include "battle/sp_gauge.h"
+#include "battle/records/sp_gauge.h"
 #include "chardata/chara_palette.h"
 #include "chardata/mrv6_playback.h"
 

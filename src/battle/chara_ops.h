@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/chara_data.h"
-#include "battle/find_object.h"
+#include "battle/base/find_object.h"
 
 namespace battle {
 

@@ -2,7 +2,7 @@
 
 #include "battle/battle_stop.h"
 #include "battle/chara_input.h"
-#include "battle/cpu_reader.h"
+#include "battle/records/cpu_reader.h"
 #include "battle/move_phase.h"
 #include "battle/pair_switch.h"
 #include "battle/vector_table.h"

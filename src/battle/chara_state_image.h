@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/chara_data.h"
 
 namespace battle {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle/attack_catch.h"
-#include "battle/attack_data.h"
+#include "battle/base/attack_data.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "battle/records/battle_info.h"
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/battle_words.h"
 #include "battle/chara_bound.h"
 #include "battle/chara_data.h"
 #include "battle/chara_timers.h"
-#include "battle/hit_disp.h"
+#include "battle/records/hit_disp.h"
 #include "battle/hit_indicator.h"
 #include "battle/pair_switch.h"
 #include "battle/vector_table.h"

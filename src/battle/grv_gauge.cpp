@@ -9,9 +9,9 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/combo_state.h"
-#include "battle/hit_disp.h"
+#include "battle/records/hit_disp.h"
 #include "core/system_text.h"
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/battle_state.h"
 
 namespace battle {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "battle/attack_data.h"
+#include "battle/base/attack_data.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
 #include "chardata/mrv6_file.h"

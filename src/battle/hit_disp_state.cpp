@@ -1,7 +1,7 @@
 #include "battle/hit_disp_state.h"
 
 #include "battle/battle_state_image.h"
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/combo_disp.h"
 #include "battle/battle_state.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "battle/attack_data.h"
+#include "battle/base/attack_data.h"
 #include "battle/records/battle_info.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"

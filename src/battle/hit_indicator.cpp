@@ -4,7 +4,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/combo_state.h"
-#include "battle/hit_disp.h"
+#include "battle/records/hit_disp.h"
 #include "battle/battle_state.h"
 
 namespace battle {

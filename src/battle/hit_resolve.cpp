@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle/attack_catch.h"
-#include "battle/attack_data.h"
+#include "battle/base/attack_data.h"
 #include "battle/battle_camera.h"
 #include "battle/battle_round.h"
 #include "battle/battle_stats.h"
@@ -26,7 +26,7 @@
 #include "battle/hit_gauge.h"
 #include "battle/hit_spark.h"
 #include "battle/move_phase.h"
-#include "battle/rand_state.h"
+#include "battle/base/rand_state.h"
 #include "battle/score_calc.h"
 #include "battle/records/side_block.h"
 #include "battle/training_counters.h"

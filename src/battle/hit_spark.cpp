@@ -1,7 +1,7 @@
 #include "battle/hit_spark.h"
 
 #include "battle/chara_data.h"
-#include "battle/hit_disp.h"
+#include "battle/records/hit_disp.h"
 #include "battle/hit_resolve.h"
 #include "battle/sound_request_key.h"
 #include "battle/vector_table.h"

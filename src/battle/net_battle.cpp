@@ -13,7 +13,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
-#include "battle/frame_input.h"
+#include "battle/records/frame_input.h"
 #include "core/byte_order.h"
 #include "rollback/p2p_backend.h"
 #include "rollback/peer_message.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/chara_data.h"
 #include "battle/battle_state.h"
 

@@ -9,7 +9,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
-#include "battle/input_log.h"
+#include "battle/records/input_log.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"
 

@@ -11,7 +11,7 @@
 #include "battle/chara_ops.h"
 #include "battle/replay_recorder.h"
 #include "battle/records/round_timer.h"
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "core/mode_words.h"
 #include "core/settings.h"
 #include "battle/battle_state.h"

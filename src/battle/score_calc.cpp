@@ -6,7 +6,7 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/combo_state.h"
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"

@@ -5,7 +5,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
-#include "battle/frame_input.h"
+#include "battle/records/frame_input.h"
 #include "battle/battle_start.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"

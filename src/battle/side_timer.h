@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/frame_input.h"
+#include "battle/records/frame_input.h"
 
 namespace battle {
 

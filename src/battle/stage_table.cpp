@@ -5,7 +5,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/chara_table.h"
-#include "battle/rand_state.h"
+#include "battle/base/rand_state.h"
 #include "battle/stage_list.h"
 #include "core/mode_words.h"
 #include "core/script_handle.h"

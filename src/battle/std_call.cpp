@@ -24,7 +24,7 @@
 #include "battle/frame_commands.h"
 #include "battle/hit_detect.h"
 #include "battle/hit_gauge.h"
-#include "battle/rand_state.h"
+#include "battle/base/rand_state.h"
 #include "battle/sound_request_key.h"
 #include "battle/update_list.h"
 #include "battle/vector_table.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "battle/chara_data.h"
-#include "battle/hit_disp.h"
+#include "battle/records/hit_disp.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle/battle_state.h"

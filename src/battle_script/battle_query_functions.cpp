@@ -19,7 +19,7 @@
 #include "battle/guard_check.h"
 #include "battle/records/round_timer.h"
 #include "battle/training_counters.h"
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "chardata/mrv6_file.h"

@@ -14,7 +14,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
 #include "battle/chara_input.h"
-#include "battle/move_request.h"
+#include "battle/records/move_request.h"
 #include "battle/pair_switch.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

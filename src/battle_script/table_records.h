@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/find_object.h"
+#include "battle/base/find_object.h"
 #include "battle_script/script_bindings.h"
 
 namespace battle { struct CHARA_DATA; }

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "battle/frame_input.h"
-#include "battle/runner_input.h"
+#include "battle/records/frame_input.h"
+#include "battle/base/runner_input.h"
 
 namespace battle_view {
 

@@ -1,7 +1,7 @@
 #include "battle_view/battle_scene.h"
 
 #include "battle/battle_mode.h"
-#include "battle/frame_input.h"
+#include "battle/records/frame_input.h"
 #include "battle_view/battle_pads.h"
 #include "netmenu/net_menu.h"
 #include "scene/credit_service.h"

@@ -5,10 +5,10 @@
 #include <iterator>
 #include <memory>
 
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
-#include "battle/cpu_reader.h"
+#include "battle/records/cpu_reader.h"
 #include "battle/training_counters.h"
 #include "core/byte_order.h"
 #include "cpu/btl_com.h"

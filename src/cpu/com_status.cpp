@@ -12,7 +12,7 @@
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
 #include "battle/presentation_queries.h"
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/battle_words.h"
 #include "core/byte_order.h"
 #include "cpu/btl_com.h"

@@ -9,7 +9,7 @@
 #include "battle/chara_frame.h"
 #include "battle/chara_recover.h"
 #include "battle/command_check.h"
-#include "battle/cpu_reader.h"
+#include "battle/records/cpu_reader.h"
 #include "battle/guard_check.h"
 #include "battle/training_counters.h"
 #include "core/mode_words.h"

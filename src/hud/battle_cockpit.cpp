@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "battle/training_counters.h"
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"

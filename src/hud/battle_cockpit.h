@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "battle/battle_state_image.h"
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "gfx/dx_texture.h"
 
 namespace scene { class CPaniData; }

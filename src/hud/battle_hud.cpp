@@ -6,7 +6,7 @@
 #include "battle/chara_data.h"
 #include "battle/combo_disp.h"
 #include "battle/grv_gauge.h"
-#include "battle/hit_disp.h"
+#include "battle/records/hit_disp.h"
 #include "battle/hit_disp_state.h"
 #include "battle/training_counters.h"
 #include "gfx/bmfont.h"

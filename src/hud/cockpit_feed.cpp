@@ -10,7 +10,7 @@
 #include "battle/cockpit_feed.h"
 #include "battle/combo_state.h"
 #include "battle/training_counters.h"
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "core/mode_words.h"
 #include "hud/cockpit_gauges.h"
 #include "hud/cockpit_panels.h"

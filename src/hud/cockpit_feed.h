@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "battle/sp_gauge.h"
+#include "battle/records/sp_gauge.h"
 #include "hud/battle_cockpit.h"
 
 namespace hud {

@@ -5,7 +5,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/combo_disp.h"
-#include "battle/hit_disp.h"
+#include "battle/records/hit_disp.h"
 #include "gfx/draw_list.h"
 
 using namespace battle;

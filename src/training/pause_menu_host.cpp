@@ -3,7 +3,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_state.h"
-#include "battle/input_log.h"
+#include "battle/records/input_log.h"
 #include "battle/replay_seek.h"
 #include "battle/replay_recorder.h"
 #include "battle/stage_list.h"

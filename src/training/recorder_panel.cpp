@@ -4,7 +4,7 @@
 #include <string>
 
 #include "battle/chara_input.h"
-#include "battle/input_log.h"
+#include "battle/records/input_log.h"
 #include "core/system_text.h"
 #include "gfx/bmfont.h"
 #include "training/training.h"

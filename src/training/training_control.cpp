@@ -8,7 +8,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
-#include "battle/input_log.h"
+#include "battle/records/input_log.h"
 #include "battle/stage_list.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "battle/attack_data.h"
+#include "battle/base/attack_data.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_state.h"
 #include "battle/battle_stop.h"

@@ -2,7 +2,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/chara_data.h"
-#include "battle/input_log.h"
+#include "battle/records/input_log.h"
 #include "online/online_state.h"
 #include "training/training.h"
 #include "training/training_control.h"

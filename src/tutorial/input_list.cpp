@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/rand_state.h"
+#include "battle/base/rand_state.h"
 #include "core/byte_order.h"
 #include "core/game_file.h"
 

@@ -23,7 +23,7 @@
 #include "battle/effect_object.h"
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "demo_battle.h"
 #include "battle/battle_state.h"
 

@@ -13,7 +13,7 @@
 #include "battle/battle_slots.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "core/mode_words.h"
 #include "demo_battle.h"
 #include "core/mode_words.h"

@@ -4,7 +4,7 @@
 
 #include "../input/input_fixture.h"
 #include "battle/chara_input.h"
-#include "battle/frame_input.h"
+#include "battle/records/frame_input.h"
 #include "battle_view/battle_pads.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"

@@ -10,7 +10,7 @@
 #include "battle/combo_disp.h"
 #include "battle/combo_state.h"
 #include "battle/battle_setup.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "demo_battle.h"
 #include "battle/battle_state.h"
 

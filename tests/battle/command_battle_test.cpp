@@ -15,7 +15,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/command_check.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "demo_battle.h"
 #include "battle/battle_state.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 
 // The first round holds the fighters through its intro (92 frames), the
 // round call (80) and the FIGHT call up to its finish time (41).

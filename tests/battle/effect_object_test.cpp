@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "battle/battle_state_image.h"
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/battle_stop.h"
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"

@@ -1,13 +1,13 @@
 // The frame's input as a value: the battle reads what it is handed, never the
 // pads, and the pads' reading gives the battle what their settings say.
-#include "battle/frame_input.h"
+#include "battle/records/frame_input.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "battle/chara_input.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "battle_view/battle_pads.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"

@@ -16,7 +16,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/effect_object.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "battle/records/side_block.h"
 #include "demo_battle.h"
 #include "battle/battle_state.h"

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/chara_data.h"
 #include "battle/combo_disp.h"
 #include "battle/combo_state.h"
-#include "battle/hit_disp.h"
+#include "battle/records/hit_disp.h"
 #include "battle/hit_indicator.h"
 #include "battle/hit_spark.h"
 #include "battle/vector_table.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "battle/combo_disp.h"
-#include "battle/hit_disp.h"
+#include "battle/records/hit_disp.h"
 #include "battle/hit_disp_state.h"
 #include "battle/battle_state.h"
 

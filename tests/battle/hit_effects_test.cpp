@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "battle/attack_data.h"
+#include "battle/base/attack_data.h"
 #include "battle/battle_camera.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"

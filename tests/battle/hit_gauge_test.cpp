@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "battle/attack_data.h"
+#include "battle/base/attack_data.h"
 #include "battle/battle_result.h"
 #include "battle/records/battle_info.h"
 #include "battle/battle_round.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "battle/attack_data.h"
+#include "battle/base/attack_data.h"
 #include "battle/records/battle_info.h"
 #include "battle/body_push.h"
 #include "battle/chara_data.h"

@@ -2,7 +2,7 @@
 // by frame inside its slot, a log stops at what its data holds, and the
 // battle records every frame it plays into the dummy's log and ends both
 // logs when it is reset.
-#include "battle/input_log.h"
+#include "battle/records/input_log.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_state_image.h"
 #include "battle/chara_input.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "demo_battle.h"
 #include "battle/battle_state.h"
 

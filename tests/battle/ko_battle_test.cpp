@@ -12,7 +12,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/chara_data.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "battle/sound_request_key.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"

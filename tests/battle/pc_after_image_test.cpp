@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/chara_data.h"
 #include "battle/chara_state_image.h"
 #include "battle/pc_after_image.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/chara_data.h"
 #include "battle/chara_state_image.h"
 #include "core/byte_order.h"

@@ -12,10 +12,10 @@
 #include "battle/battle_state_image.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
-#include "battle/input_log.h"
+#include "battle/records/input_log.h"
 #include "battle/replay_recorder.h"
 #include "battle/replay_seek.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "demo_battle.h"
 #include "battle/battle_state.h"
 

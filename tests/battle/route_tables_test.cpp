@@ -14,7 +14,7 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_table.h"
 #include "battle/base/finish_list.h"
-#include "battle/rand_state.h"
+#include "battle/base/rand_state.h"
 #include "battle/stage_list.h"
 #include "battle/stage_table.h"
 #include "core/archive.h"

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "battle/chara_input.h"
-#include "battle/runner_input.h"
-#include "battle/frame_input.h"
+#include "battle/base/runner_input.h"
+#include "battle/records/frame_input.h"
 #include "battle_view/battle_pads.h"
-#include "battle/state_checksum.h"
+#include "battle/base/state_checksum.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "battle/battle_state.h"

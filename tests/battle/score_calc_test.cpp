@@ -12,7 +12,7 @@
 #include "battle/chara_data.h"
 #include "battle/battle_result.h"
 #include "battle/combo_state.h"
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/chara_data.h"
 #include "battle/chara_state_image.h"
 #include "battle/battle_state.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/chara_data.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "demo_battle.h"
 #include "battle/battle_state.h"
 

@@ -16,7 +16,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/records/round_timer.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "battle/side_timer.h"
 #include "battle/stage_list.h"
 #include "core/battle_setting.h"

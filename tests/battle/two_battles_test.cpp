@@ -16,10 +16,12 @@
 #include "battle/battle_state_image.h"
 #include "battle/battle_tables.h"
 #include "battle/battle_words.h"
-#include "battle/frame_input.h"
+#include "battle/records/battle_flags.h"
+#include "battle/records/frame_input.h"
+#include "battle/records/round_timer.h"
 #include "battle/headless_hosts.h"
-#include "battle/rand_state.h"
-#include "battle/runner_input.h"
+#include "battle/base/rand_state.h"
+#include "battle/base/runner_input.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/battle_pads.h"
 #include "core/game_file.h"
@@ -165,6 +167,33 @@ TEST_F(TwoBattles, InterleavedBattlesGiveTheirSoloChecksums) {
   }
   EXPECT_EQ(view_a.frames - created_a, kFrames);
   EXPECT_EQ(view_b.frames - created_b, kFrames);
+}
+
+// The code beneath the battle reaches its part of the record through its
+// own accessor: making a record current makes its part current, nested
+// scopes give the one before back, and what one battle writes there stays
+// in its own record.
+TEST(BattleRecordParts, APartGoesWithItsRecord) {
+  auto a = std::make_unique<BattleState>(HeadlessHosts());
+  auto b = std::make_unique<BattleState>(HeadlessHosts());
+  {
+    BtlStateScope in_a(*a);
+    EXPECT_EQ(&BtlRecords(), static_cast<BtlRecordsState*>(a.get()));
+    RoundTimer_SetSetting(1);
+    SetFrameFastForward(5);
+    {
+      BtlStateScope in_b(*b);
+      EXPECT_EQ(&BtlRecords(), static_cast<BtlRecordsState*>(b.get()));
+      RoundTimer_SetSetting(3);
+      SetFrameFastForward(9);
+    }
+    EXPECT_EQ(RoundTimer_Get().setting, 1);
+    EXPECT_EQ(FrameFastForward(), 5);
+  }
+  EXPECT_EQ(a->round_timer.setting, 1);
+  EXPECT_EQ(b->round_timer.setting, 3);
+  EXPECT_EQ(b->fast_forward, 9);
+  EXPECT_EQ(&BtlRecords(), static_cast<BtlRecordsState*>(&BtlState()));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/pair_switch.h"
 
 using namespace battle;

@@ -8,7 +8,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
-#include "battle/rand_state.h"
+#include "battle/base/rand_state.h"
 #include "battle/chara_update.h"
 #include "battle/base/guard_record.h"
 #include "battle/life_gauge.h"

@@ -12,7 +12,7 @@
 #include "battle/chara_data.h"
 #include "battle/records/round_timer.h"
 #include "battle/training_counters.h"
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "battle_script/battle_script.h"
 #include "core/battle_setting.h"
 #include "script_eval.h"

@@ -9,7 +9,7 @@
 #include "battle/battle_result.h"
 #include "battle/chara_data.h"
 #include "battle/grv_gauge.h"
-#include "battle/hit_disp.h"
+#include "battle/records/hit_disp.h"
 #include "battle/battle_setup.h"
 #include "battle/records/side_block.h"
 #include "battle/training_counters.h"

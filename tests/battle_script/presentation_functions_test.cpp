@@ -12,7 +12,7 @@
 #include "battle/chara_string.h"
 #include "battle/combo_disp.h"
 #include "battle/cutin_blackout.h"
-#include "battle/hit_disp.h"
+#include "battle/records/hit_disp.h"
 #include "battle/hit_spark.h"
 #include "battle/sound_request_key.h"
 #include "battle_script/battle_script.h"

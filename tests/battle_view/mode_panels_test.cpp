@@ -12,7 +12,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
-#include "battle/input_log.h"
+#include "battle/records/input_log.h"
 #include "battle/replay_seek.h"
 #include "core/mode_words.h"
 #include "core/system_text.h"

@@ -21,7 +21,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/chara_table.h"
-#include "battle/input_log.h"
+#include "battle/records/input_log.h"
 #include "core/mode_words.h"
 #include "training/pause_menu_host.h"
 #include "training/training_host.h"

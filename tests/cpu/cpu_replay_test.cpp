@@ -14,7 +14,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
-#include "battle/frame_input.h"
+#include "battle/records/frame_input.h"
 #include "battle/pc_after_image.h"
 #include "battle/replay_file.h"
 #include "battle/replay_recorder.h"

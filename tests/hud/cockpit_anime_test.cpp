@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/grv_gauge.h"
-#include "battle/sp_gauge.h"
+#include "battle/records/sp_gauge.h"
 #include "battle/training_counters.h"
 #include "core/mode_words.h"
 #include "gfx/pat_file.h"

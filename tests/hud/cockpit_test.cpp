@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
 #include "hud/battle_cockpit.h"
 #include "hud/cockpit_gauges.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "battle/battle_words.h"
-#include "battle/frame_input.h"
+#include "battle/records/frame_input.h"
 #include "battle_view/battle_pads.h"
 #include "core/mode_words.h"
 #include "input_fixture.h"

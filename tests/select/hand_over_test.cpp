@@ -11,7 +11,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "battle/stage_list.h"
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "hud/battle_cockpit.h"

@@ -9,7 +9,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_state.h"
-#include "battle/rand_state.h"
+#include "battle/base/rand_state.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "training/pause_menu_host.h"

@@ -1,7 +1,9 @@
 // Public header of src/battle/records (namespace battle).
 // The part of a battle's record that its small records keep: the flags the
 // frame reads, the battle info table, the file versions, the script status
-// stack, the round timer and the side blocks. The whole record
+// stack, the round timer, the side blocks, the win marks, the fighters'
+// input logs, the frame's input, the CPU's command readers and the map a
+// state image save records its fields into. The whole record
 // (battle/battle_state.h) is made of it and the parts above; the code here
 // reaches only this part, through BtlRecords(), so it builds and is tested
 // without the rest of the battle.
@@ -15,10 +17,15 @@
 #include <cstdint>
 
 #include "battle/records/battle_info.h"
+#include "battle/records/battle_state_stream.h"
 #include "battle/records/battle_status_stack.h"
 #include "battle/records/battle_version.h"
+#include "battle/records/cpu_reader.h"
+#include "battle/records/frame_input.h"
+#include "battle/records/input_log.h"
 #include "battle/records/round_timer.h"
 #include "battle/records/side_block.h"
+#include "battle/records/win_mark.h"
 
 namespace battle {
 
@@ -53,6 +60,26 @@ struct BtlRecordsState {
   // ---- side block ----
   battle::BtlSideBlock BtlSideBlock[2];
   battle::BtlSideVars BtlSideVars[2];
+
+  // ---- battle state stream ----
+  // The map a save is recording into, null otherwise (every save but a map's).
+  battle::BtlStateFieldMap* BtlStateFieldMap = nullptr;
+
+  // ---- cpu reader ----
+  battle::CBtlComDat_Reader readers[kReaderSlots];
+
+  // ---- frame input ----
+  // Not battle state: the input of the frame being run, handed in anew each
+  // frame and never saved (a load keeps the frame's input, as the pads were).
+  battle::BtlFrameInput frame_input;
+
+  // ---- input log ----
+  battle::InputLog logs[2];
+
+  // ---- win mark ----
+  battle::CBtlWinMark win_mark;
+  battle::BtlWinMarkPanel win_mark_panel;
+  int32_t rounds_to_win = 2;
 };
 
 namespace detail {

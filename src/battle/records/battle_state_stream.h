@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/records (namespace battle).
 // The bounded byte cursors every block of the battle state image is written
 // and read through, and the shared encodings (strings, string lists, word
 // pairs, five-word records).

@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/records (namespace battle).
 // What the computer opponent has decided for a player slot, as the battle
 // reads it (`CBtlComDat_Reader`): whether and which way it recovers in the
 // air and on the ground, and its settings. The computer opponent writes the

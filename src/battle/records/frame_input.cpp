@@ -1,13 +1,13 @@
-#include "battle/frame_input.h"
-#include "battle/battle_state.h"
+#include "battle/records/frame_input.h"
+#include "battle/records/records_state.h"
 
 namespace battle {
 
 namespace {
 }  // namespace
 
-void Btl_SetFrameInput(const BtlFrameInput& input) { BtlState().frame_input = input; }
-const BtlFrameInput& Btl_FrameInput() { return BtlState().frame_input; }
+void Btl_SetFrameInput(const BtlFrameInput& input) { BtlRecords().frame_input = input; }
+const BtlFrameInput& Btl_FrameInput() { return BtlRecords().frame_input; }
 
 int32_t FrameInput_HeldAttackBits(const BtlFrameInput& input, int32_t pad, const uint8_t buttons[kFramePadButtons]) {
   const int32_t* bits = pad < 0 ? input.system_attack_bits : input.attack_bits[pad & (kFramePadSlots - 1)];

@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/records (namespace battle).
 // Each side's hit display: an announcement that flashes at the side's screen
 // edge (a counter hit, a punish, a GRV break) and a list of up to seven short
 // text lines (attack information, combo-time bonuses, hit counts) that slide

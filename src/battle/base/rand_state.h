@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/base (namespace battle).
 // Helpers over the process's random generators (ten indexed ones and the
 // master) and the big-endian image of one generator. The battle draws only
 // from the master, whose image travels in the battle state image, so that

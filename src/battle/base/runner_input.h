@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/base (namespace battle).
 // Both players' inputs for a scripted battle: the text format of an input
 // file, its reader and writer, and seeded random play (the pads take a
 // frame of it in battle_view/battle_pads.h).

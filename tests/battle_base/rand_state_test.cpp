@@ -1,5 +1,5 @@
 // Random helpers and the generator image.
-#include "battle/rand_state.h"
+#include "battle/base/rand_state.h"
 
 #include <gtest/gtest.h>
 

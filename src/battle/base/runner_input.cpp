@@ -1,4 +1,4 @@
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 
 #include <algorithm>
 #include <cstdio>

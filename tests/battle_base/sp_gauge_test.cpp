@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "battle/sp_gauge.h"
+#include "battle/records/sp_gauge.h"
 
 using namespace battle;
 

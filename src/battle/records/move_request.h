@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/records (namespace battle).
 // Move requests: how scripts and the engine ask a battle object to change
 // its move. Every object holds one request for its current move and one for
 // its pending move; the pending one is taken at the object's next update.

@@ -1,11 +1,11 @@
 // Move requests: the priority rule, the keep marker and the state blocks.
-#include "battle/move_request.h"
+#include "battle/records/move_request.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 
 using namespace battle;
 

@@ -1,4 +1,4 @@
-#include "battle/rand_state.h"
+#include "battle/base/rand_state.h"
 
 namespace battle {
 

@@ -1,5 +1,5 @@
-#include "battle/input_log.h"
-#include "battle/battle_state.h"
+#include "battle/records/input_log.h"
+#include "battle/records/records_state.h"
 
 #include <algorithm>
 
@@ -30,11 +30,11 @@ void WriteWord(InputLog& log, int32_t at, uint16_t word) {
 
 }  // namespace
 
-InputLog& InputLog_Get(int32_t id) { return BtlState().logs[ValidId(id) ? id : kInputLogAssist]; }
+InputLog& InputLog_Get(int32_t id) { return BtlRecords().logs[ValidId(id) ? id : kInputLogAssist]; }
 
 bool InputLog_BeginSegment(int32_t id, int32_t n) {
   if (!ValidId(id)) return false;
-  InputLog& log = BtlState().logs[id];
+  InputLog& log = BtlRecords().logs[id];
   if (n >= 0) log.slot = n;
   log.count = 0;
   log.length = 0;
@@ -57,7 +57,7 @@ bool InputLog_BeginSegment(int32_t id, int32_t n) {
 
 bool InputLog_IsFull(int32_t id) {
   if (!ValidId(id)) return false;
-  InputLog& log = BtlState().logs[id];
+  InputLog& log = BtlRecords().logs[id];
   if (log.full != 0) return true;
   if (ValidSlot(log.slot_in_use) && log.count >= kInputLogFullFrames) log.full = 1;
   return log.full != 0;
@@ -65,7 +65,7 @@ bool InputLog_IsFull(int32_t id) {
 
 bool InputLog_Step(int32_t id) {
   if (!ValidId(id)) return false;
-  InputLog& log = BtlState().logs[id];
+  InputLog& log = BtlRecords().logs[id];
   if (!ValidSlot(log.slot_in_use)) {
     log.input[0] = log.input[1] = 0;
     return false;
@@ -92,23 +92,23 @@ bool InputLog_Step(int32_t id) {
 
 bool InputLog_IsRecordFull(int32_t id) {
   if (!ValidId(id)) return false;
-  const InputLog& log = BtlState().logs[id];
+  const InputLog& log = BtlRecords().logs[id];
   return log.state == kInputLogRecording && log.count >= log.maximum;
 }
 
 uint16_t InputLog_Input(int32_t id, int32_t side) {
   if (!ValidId(id) || side < 0 || side > 1) return 0;
-  return BtlState().logs[id].input[side];
+  return BtlRecords().logs[id].input[side];
 }
 
 void InputLog_SetInput(int32_t id, int32_t side, uint16_t word) {
   if (!ValidId(id) || side < 0 || side > 1) return;
-  BtlState().logs[id].input[side] = word;
+  BtlRecords().logs[id].input[side] = word;
 }
 
 uint16_t InputLog_RecordedInput(int32_t id, int32_t n, int32_t frame, int32_t side) {
   if (!ValidId(id) || !ValidSlot(n) || side < 0 || side > 1 || frame < 0) return 0;
-  const InputLog& log = BtlState().logs[id];
+  const InputLog& log = BtlRecords().logs[id];
   const InputLogSlot& slot = log.slots[n];
   if (frame >= slot.length / 4) return 0;
   const int64_t at = int64_t{slot.start} + int64_t{frame} * 4 + side * 2;
@@ -118,18 +118,18 @@ uint16_t InputLog_RecordedInput(int32_t id, int32_t n, int32_t frame, int32_t si
 
 int32_t InputLog_SlotFrames(int32_t id, int32_t n) {
   if (!ValidId(id) || !ValidSlot(n)) return 0;
-  return std::max(BtlState().logs[id].slots[n].length / 4, 0);
+  return std::max(BtlRecords().logs[id].slots[n].length / 4, 0);
 }
 
 int32_t InputLog_Rewind(int32_t id) {
   if (!ValidId(id)) return 0;
   InputLog_BeginSegment(id, 0);
-  return BtlState().logs[id].counting;
+  return BtlRecords().logs[id].counting;
 }
 
 bool InputLog_IsAtEnd(int32_t id) {
   if (!ValidId(id)) return false;
-  InputLog& log = BtlState().logs[id];
+  InputLog& log = BtlRecords().logs[id];
   if (log.count + 1 < log.length) return false;
   log.counting = 0;
   return true;
@@ -137,12 +137,12 @@ bool InputLog_IsAtEnd(int32_t id) {
 
 void InputLog_ClearSlot(int32_t id, int32_t n) {
   if (!ValidId(id) || !ValidSlot(n)) return;
-  BtlState().logs[id].slots[n] = InputLogSlot{};
+  BtlRecords().logs[id].slots[n] = InputLogSlot{};
 }
 
 void InputLog_Clear(int32_t id) {
   if (!ValidId(id)) return;
-  InputLog& log = BtlState().logs[id];
+  InputLog& log = BtlRecords().logs[id];
   log.state = kInputLogOff;
   log.counting = log.slot = log.count = log.length = log.maximum = log.full = 0;
   log.input[0] = log.input[1] = 0;

@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/records (namespace battle).
 // Win marks: each side's round wins in a match, with the kind of every win
 // (a knock-out, a perfect, a time-up...), the rounds a side needs, the
 // match-point states and the winner of every played round. The round flow

@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/records (namespace battle).
 // The SP gauge record every battle object carries: the special gauge value
 // with its maximum, a rate applied to gains, and a converted value that
 // fills from a pending amount and drains while the gauge is in its drain

@@ -1,9 +1,9 @@
-#include "battle/sp_gauge.h"
+#include "battle/records/sp_gauge.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 
 namespace battle {
 

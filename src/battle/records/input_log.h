@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/records (namespace battle).
 // The two frame-by-frame input logs: the replay assist's (a player who takes
 // over a side of a played-back replay records there) and the training
 // dummy's (the training recorder's recordings). Each log records, or plays

@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/base (namespace battle).
 // The walk of the battle scripts over a character's owned objects: the
 // slots in order, empty ones skipped, until as many objects as the list
 // counts were looked at or the slots end. A filter of 0 or more passes over

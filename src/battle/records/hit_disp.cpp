@@ -1,6 +1,6 @@
-#include "battle/hit_disp.h"
+#include "battle/records/hit_disp.h"
 
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 
 namespace battle {
 

@@ -1,4 +1,4 @@
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "battle/state_checksum.h"
+#include "battle/base/state_checksum.h"
 
 #include <xxhash.h>
 

@@ -1,7 +1,7 @@
-#include "battle/cpu_reader.h"
+#include "battle/records/cpu_reader.h"
 
-#include "battle/rand_state.h"
-#include "battle/battle_state.h"
+#include "battle/base/rand_state.h"
+#include "battle/records/records_state.h"
 
 namespace battle {
 
@@ -17,7 +17,7 @@ int32_t ReaderDraw(const CBtlComDat_Reader& r, int32_t n) {
 }  // namespace
 
 CBtlComDat_Reader* Btl_GetComDatReader(int32_t player_no) {
-  return player_no >= 0 && player_no < kReaderSlots ? &BtlState().readers[player_no] : nullptr;
+  return player_no >= 0 && player_no < kReaderSlots ? &BtlRecords().readers[player_no] : nullptr;
 }
 
 int32_t ComDat_RecoverDirection(int32_t mode) { return mode == 2 ? 4 : mode == 3 ? 6 : 0; }

@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/records (namespace battle).
 // The players' input for one battle frame, as a value: what the battle reads
 // of the pads, the keyboard players' keys and the pads' button settings. The
 // simulation never asks the pad layer; whoever drives the battle reads the

@@ -1,8 +1,8 @@
-#include "battle/move_request.h"
+#include "battle/records/move_request.h"
 
 #include <cstring>
 
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 
 namespace battle {
 

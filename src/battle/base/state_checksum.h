@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/base (namespace battle).
 // The checksum of a battle state image: XXH3's 64-bit hash of its bytes
 // (xxHash 0.8, whose output is fixed across versions and machines). The
 // battle runner writes one per simulated frame, the rollback session keeps

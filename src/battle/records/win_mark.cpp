@@ -1,10 +1,10 @@
-#include "battle/win_mark.h"
+#include "battle/records/win_mark.h"
 
 #include <cstdio>
 
 #include "core/byte_order.h"
 #include "core/mode_words.h"
-#include "battle/battle_state.h"
+#include "battle/records/records_state.h"
 
 namespace battle {
 
@@ -22,11 +22,11 @@ bool WinMarkTrainingBattle() {
 }
 
 void WinMarkRefreshPanelCopy(const CBtlWinMark& record) {
-  if (BtlState().win_mark_panel.present != 0 && &record == &BtlState().win_mark) BtlState().win_mark_panel.copy = record;
+  if (BtlRecords().win_mark_panel.present != 0 && &record == &BtlRecords().win_mark) BtlRecords().win_mark_panel.copy = record;
 }
 
 void WinMarkRestartPanel(const CBtlWinMark& record) {
-  if (BtlState().win_mark_panel.present != 0 && &record == &BtlState().win_mark) BtlState().win_mark_panel.restart = 1;
+  if (BtlRecords().win_mark_panel.present != 0 && &record == &BtlRecords().win_mark) BtlRecords().win_mark_panel.restart = 1;
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ void CBtlWinMark::Reset() {
   for (int32_t i = 0; i < 2; ++i) {
     slots[i] = WinMarkSlot{};
     slots[i].side = i;
-    slots[i].rounds_to_win = BtlState().rounds_to_win;
+    slots[i].rounds_to_win = BtlRecords().rounds_to_win;
   }
   rounds_played = 0;
   deciding_draw = 0;
@@ -196,23 +196,23 @@ void CBtlWinMark::SnapToTarget(bool animate) {
 }
 
 void CBtlWinMark::ShowNewMarks(bool animate, bool restart_panel) {
-  if (BtlState().win_mark_panel.present == 0 || this != &BtlState().win_mark) return;
+  if (BtlRecords().win_mark_panel.present == 0 || this != &BtlRecords().win_mark) return;
   if (animate) {
     for (int32_t i = 0; i < 2; ++i) {
       const WinMarkSlot& s = slots[i];
       const int32_t a = s.shown;
-      if (BtlState().win_mark_panel.copy.slots[i].shown >= a) continue;
+      if (BtlRecords().win_mark_panel.copy.slots[i].shown >= a) continue;
       if (s.rounds_to_win > 3 || a < 1 || a > 4) continue;
       const int32_t k = s.kinds[a - 1];
       char name[24];
       std::snprintf(name, sizeof name, "winmk_%d_%d", i, k >= 4 && k <= 6 ? 1 : 0);
       const int32_t x = i == 0 ? kWinMarkSide0X + kWinMarkStep * a + kWinMarkCentre
                                : kWinMarkSide1X - kWinMarkStep * a + kWinMarkCentre;
-      BtlState().win_mark_panel.marks.push_back({name, x, kWinMarkY});
+      BtlRecords().win_mark_panel.marks.push_back({name, x, kWinMarkY});
     }
   }
-  BtlState().win_mark_panel.copy = *this;
-  if (restart_panel) BtlState().win_mark_panel.restart = 1;
+  BtlRecords().win_mark_panel.copy = *this;
+  if (restart_panel) BtlRecords().win_mark_panel.restart = 1;
 }
 
 int32_t CBtlWinMark::SaveState(uint8_t* out) const {
@@ -250,15 +250,15 @@ int32_t CBtlWinMark::LoadState(const uint8_t* in) {
   return at;
 }
 
-CBtlWinMark& Btl_GetWinMark() { return BtlState().win_mark; }
-void Btl_SetRoundsToWin(int32_t rounds) { BtlState().rounds_to_win = rounds; }
-int32_t Btl_GetRoundsToWin() { return BtlState().rounds_to_win; }
-BtlWinMarkPanel& Btl_GetWinMarkPanel() { return BtlState().win_mark_panel; }
+CBtlWinMark& Btl_GetWinMark() { return BtlRecords().win_mark; }
+void Btl_SetRoundsToWin(int32_t rounds) { BtlRecords().rounds_to_win = rounds; }
+int32_t Btl_GetRoundsToWin() { return BtlRecords().rounds_to_win; }
+BtlWinMarkPanel& Btl_GetWinMarkPanel() { return BtlRecords().win_mark_panel; }
 
 void Btl_ResetWinMarkPanel() {
-  BtlState().win_mark_panel.marks.clear();
-  BtlState().win_mark_panel.restart = 0;
-  BtlState().win_mark_panel.copy = BtlState().win_mark;
+  BtlRecords().win_mark_panel.marks.clear();
+  BtlRecords().win_mark_panel.restart = 0;
+  BtlRecords().win_mark_panel.copy = BtlRecords().win_mark;
 }
 
 }  // namespace battle

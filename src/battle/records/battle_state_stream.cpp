@@ -1,9 +1,9 @@
-#include "battle/battle_state_stream.h"
+#include "battle/records/battle_state_stream.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "battle/battle_state.h"
+#include "battle/records/records_state.h"
 #include "core/byte_order.h"
 
 namespace battle {
@@ -176,6 +176,6 @@ size_t BtlState_LoadFiveWords(BtlStateReader& r, int32_t words[5]) {
   return StreamRead(r, before);
 }
 
-BtlStateFieldMap* BtlState_RecordingFieldMap() { return BtlState().BtlStateFieldMap; }
+BtlStateFieldMap* BtlState_RecordingFieldMap() { return BtlRecords().BtlStateFieldMap; }
 
 }  // namespace battle
