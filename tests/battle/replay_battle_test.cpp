@@ -118,6 +118,8 @@ TEST(ReplayRecorder, ARecordedRoundKeepsItsStartAndSeedsItsGenerators) {
   const CBtlWinMark kept = marks;
   const int32_t sp[2] = {BtlState().PlayerData[0].sp_gauge.value, BtlState().PlayerData[1].sp_gauge.value};
   const int32_t sp_max = BtlState().PlayerData[1].sp_gauge.maximum;
+  // From clean marks: an earlier test in the process may leave a match point.
+  marks = CBtlWinMark{};
   marks.slots[1].wins = 1;
   marks.slots[1].kinds[0] = 3;
   marks.slots[1].match_point = 1;
