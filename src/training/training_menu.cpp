@@ -8,7 +8,7 @@
 #include "battle/battle_state.h"
 #include "battle/battle_words.h"
 #include "battle/chara_table.h"
-#include "battle/input_log.h"
+#include "battle/records/input_log.h"
 #include "battle/stage_list.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"

@@ -3,7 +3,7 @@
 #include "battle/chara_data.h"
 #include "battle/battle_state.h"
 #include "battle/chara_input.h"
-#include "battle/frame_input.h"
+#include "battle/records/frame_input.h"
 #include "core/battle_setting.h"
 #include "input/pad_input.h"
 #include "scene/scene_control.h"

@@ -14,7 +14,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/chara_table.h"
-#include "battle/input_log.h"
+#include "battle/records/input_log.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "input/pad_input.h"
