@@ -379,21 +379,13 @@ void BtlRound_SetUpNextRound() {
 
 bool BtlRound_IsKoRegistered() { return Btl_IsKoFinishType() != 0; }
 
-void Chara_RunStdCall9(CHARA_DATA* object) {
-  BtlStdCallRecord call;
-  call.type = 9;
-  call.no = 1;
-  call.p[0] = kKoCheckSound;
-  PlEffect_RunStdCall(object, &call);
-}
-
 int32_t Chara_RunKoCheck(CHARA_DATA* c, int32_t queue) {
   const PLAYER_DATA* p = c->player != nullptr ? c->player : c->owner != nullptr ? c->owner->player : nullptr;
   if (p != nullptr && p->ko_state[0] != 0) return 2;
   if (c->hp >= 0) return 0;
   const int32_t answer = Chara_RunKoScript(c);
   c->next_move.Clear();
-  if (queue != 0) Chara_RunStdCall9(c);
+  if (queue != 0) Chara_QueueStdCall9(c);
   c->hp = 0;
   return answer == 100 ? 100 : 1;
 }

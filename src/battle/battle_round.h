@@ -199,10 +199,9 @@ bool BtlRound_IsKoRegistered();
 // is dropped and life becomes 0: 100 when the script asked for a forced
 // knock-out (answered 100), else 1.
 // With `queue` (the hit resolution's check) the knocked-out fighter's cry
-// plays: sound 99 of its own list (Chara_RunStdCall9).
+// is queued for the step's standard-call pass (Chara_QueueStdCall9,
+// battle/std_call.h).
 int32_t Chara_RunKoCheck(CHARA_DATA* object, int32_t queue);
-inline constexpr int32_t kKoCheckSound = 99;
-void Chara_RunStdCall9(CHARA_DATA* object);
 
 // The round flow's part of the battle state image: round state, flash alpha
 // and colour, big-endian (12 bytes).

@@ -249,6 +249,7 @@ void CHARA_DATA::ResetState() {
   spawn_value = 0;
   spawn_move_serial = 0;
   bound_capture = 0;
+  ko_cry_queued = 0;
   if (line_prim != nullptr) {
     line_prim->Reset();
     delete line_prim;

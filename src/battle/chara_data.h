@@ -509,6 +509,9 @@ struct CHARA_DATA {
   // 1 while the fighter is held in a bound capture: its side's steering
   // record runs (battle/capture_bound.h).
   uint8_t bound_capture = 0;
+  // 1 while the knock-out cry the KO check asked for waits for the step's
+  // standard-call pass (battle/std_call.h).
+  uint8_t ko_cry_queued = 0;
   // The projectile counts the scripts limit their fireballs by (signed
   // bytes) and the object's user parameters (frame commands write them,
   // `CheckUserParam` reads them).

@@ -893,6 +893,7 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   Named(io, "spawn_move_serial", 'i').U32(c.spawn_move_serial);
   Named(io, "reset_marker", 'i').U8(c.reset_marker);
   Named(io, "bound_capture", 'i').U8(c.bound_capture);
+  Named(io, "ko_cry_queued", 'i').U8(c.ko_cry_queued);
   U8Array(Named(io, "fireball_limit"), c.fireball_limit);
   I32Array(Named(io, "user_params", 'i'), c.user_params);
   I32Array(Named(io, "pair_record.words", 'i'), c.pair_record.words);

@@ -772,9 +772,22 @@ void Throw_Release(CHARA_DATA* thrower, CHARA_DATA* target, ReactionParams recor
   UpdateList_AddChara(target, true);
 }
 
+void Chara_QueueStdCall9(CHARA_DATA* object) {
+  if (object != nullptr) object->ko_cry_queued = 1;
+}
+
 void Chara_RunFrameStdCalls(CHARA_DATA* object) {
-  if (object == nullptr || object->work_byte_6 == 0) return;
-  if (BtlState().BtlHoldWords.pause_state != 0 || object->obj_flag_byte != 0) return;
+  if (object == nullptr || BtlState().BtlHoldWords.pause_state != 0) return;
+  if (object->ko_cry_queued != 0) {
+    object->ko_cry_queued = 0;
+    BtlState().StdCallSoundLatch = 0;
+    BtlStdCallRecord cry;
+    cry.type = 9;
+    cry.no = 1;
+    cry.p[0] = kKoCheckSound;
+    PlEffect_RunStdCall(object, &cry);
+  }
+  if (object->work_byte_6 == 0 || object->obj_flag_byte != 0) return;
   BtlState().StdCallSoundLatch = 0;
   for (size_t i = 0;; ++i) {
     const Mrv6Frame* frame = object->CurrentFrame();

@@ -30,8 +30,18 @@ int32_t PlEffect_RunStdCall(CHARA_DATA* object, const BtlStdCallRecord* call);
 // `work_byte_6`), and nothing while the battle is paused or the object is
 // frozen by a capture (`obj_flag_byte`; the flag then stays set, so the
 // calls run once it is let go). Clears the sound latch first and the flag after; the
-// frame is read again after each call, since a call may change it.
+// frame is read again after each call, since a call may change it. A queued
+// knock-out cry runs first, whether or not a frame started, unless the
+// battle is paused.
 void Chara_RunFrameStdCalls(CHARA_DATA* object);
+
+// The knock-out cry: sound 99 of the object's own list (a type 9 call). The
+// KO check queues it on the knocked-out object rather than playing it in
+// the middle of the hit resolution; the object's next standard-call pass
+// plays it (Chara_RunFrameStdCalls), and the flag rides in the object's
+// state image so that a rollback between the two keeps it.
+inline constexpr int32_t kKoCheckSound = 99;
+void Chara_QueueStdCall9(CHARA_DATA* object);
 
 // Releases a captured target: its attachment folds into its position (not
 // below the ground), the capture ends, the record (facing set from the

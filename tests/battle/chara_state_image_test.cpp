@@ -42,7 +42,7 @@ const ImageFieldCase kFields[] = {
     FIELD(hit_stop, 8), FIELD(hit_shake, 9), FIELD(guard_sp, 2), FIELD(wall_count, 3), FIELD(attack_active3, 1),
     FIELD(attack_serial, 77), FIELD(skill_lv, 2), FIELD(counter_hit, 1), FIELD(work_byte_11[2], 5),
     FIELD(muteki_nageX, 1), FIELD(dash_state, 3), FIELD(state_code, -2), FIELD(work_byte_13[0], 6),
-    FIELD(bound_eff_no, 3), FIELD(bound_eff_count, 44),
+    FIELD(bound_eff_no, 3), FIELD(bound_eff_count, 44), FIELD(ko_cry_queued, 1),
     FIELD(work_byte_13[4], 7), FIELD(ukemi_time, 20), FIELD(hosei_base_min, 50), FIELD(work_byte_15[10], 1),
     FIELD(work_list_a[9], 99), FIELD(work_list_b[0], 98), FIELD(start_correct[4], 70), FIELD(pending_proration[1], -2), FIELD(capture_flag, 1),
     FIELD(root_flag, 2), FIELD(stop_id, 321), FIELD(side, 1), FIELD(object_id, 4444), FIELD(grv_limit2, 1),

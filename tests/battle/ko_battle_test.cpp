@@ -14,6 +14,8 @@
 #include "battle/chara_data.h"
 #include "battle/base/runner_input.h"
 #include "battle/sound_request_key.h"
+#include "battle/hit_pass.h"
+#include "battle/std_call.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
@@ -80,6 +82,55 @@ TEST(KoBattle, TheLosersKoCheckRunsAndItsLifeStaysAtZero) {
     ASSERT_EQ(loser->hp, 0) << "frame " << f;
   }
   EXPECT_EQ(KoSlot("ko_calls"), 1) << "a fighter already down is not asked again";
+  BtlProc_SetPresenter(nullptr);
+}
+
+// The hit resolution's KO check only queues the cry: it plays in the
+// standard-call pass after the hits, not from inside them; a paused battle
+// keeps it waiting, it plays once, and a state image taken in between
+// brings it back (a rollback over that frame must play it again).
+TEST(KoBattle, TheKoCheckQueuesTheCryForTheStandardCallPass) {
+  DemoBattle battle;
+  ASSERT_TRUE(battle.Start());
+  SoundRequests sounds;
+  BtlProc_SetPresenter(&sounds);
+  PLAYER_DATA* loser = nullptr;
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
+    if (p.exist != 0 && p.object_no == 0 && p.side == 1) loser = &p;
+  }
+  ASSERT_NE(loser, nullptr);
+  const auto cries = [&] {
+    int32_t n = 0;
+    for (const auto& [list, number] : sounds.requests) {
+      if (list == loser->player_no && number == kKoCheckSound) ++n;
+    }
+    return n;
+  };
+  loser->hp = -5;
+  EXPECT_EQ(Chara_RunKoCheck(loser, 1), 1);
+  EXPECT_EQ(loser->hp, 0);
+  EXPECT_EQ(cries(), 0) << "the check itself plays nothing";
+  EXPECT_EQ(loser->ko_cry_queued, 1);
+  const std::vector<uint8_t> queued = battle.Save();
+
+  BtlState().BtlHoldWords.pause_state = 1;
+  Btl_RunPlayerStdCalls();
+  EXPECT_EQ(cries(), 0) << "a paused battle keeps the cry waiting";
+  BtlState().BtlHoldWords.pause_state = 0;
+  Btl_RunPlayerStdCalls();
+  Btl_RunPlayerStdCalls();
+  EXPECT_EQ(cries(), 1);
+  EXPECT_EQ(loser->ko_cry_queued, 0);
+
+  ASSERT_TRUE(battle.Load(queued));
+  EXPECT_EQ(loser->ko_cry_queued, 1);
+  Btl_RunPlayerStdCalls();
+  EXPECT_EQ(cries(), 2);
+  // The script's own KO check (ForceKO) never queues one.
+  loser->hp = -1;
+  loser->ko_state[0] = 0;
+  Chara_RunKoCheck(loser, 0);
+  EXPECT_EQ(loser->ko_cry_queued, 0);
   BtlProc_SetPresenter(nullptr);
 }
 
