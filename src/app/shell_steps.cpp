@@ -77,6 +77,7 @@
 #include "battle/records/battle_info.h"
 #include "battle/stage_list.h"
 #include "battle_script/battle_script.h"
+#include "battle_view/stage_view.h"
 #include "battle_view/announce.h"
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/color_bar.h"
@@ -166,15 +167,14 @@ class SaveActivityCounters : public BtlActivityCounters {
   int32_t Get(int32_t counter) override { return save::BattleActivity_Get(counter); }
 };
 
-// What a return to the title releases above the menus: a talk left
-// running, the character select's pictures, the voice loader.
+// What a return to the title releases above the menus: the fighters, the
+// stage, the character select's pictures, the voice loader.
 class ShellTitleReturnHost : public menus::TitleReturnHost {
  public:
-  void ReleaseGame(bool /*stop_music*/) override {
-    talk::ReleaseTalkSystem();
-    CharaSelectRelease();
-    SceneSystemScreens().AsyncSoundLoader_Stop();
-  }
+  void ReleaseFighters() override { ReleaseLoadedFighters(); }
+  void ReleaseStage() override { battle_view::BtlBg_Unload(); }
+  void ReleaseCharaSelect() override { CharaSelectRelease(); }
+  void StopVoiceLoader() override { SceneSystemScreens().AsyncSoundLoader_Stop(); }
 };
 
 // The start's follow-up above the menus: the colour edit information (the

@@ -7,6 +7,7 @@
 
 #include "battle/announcers.h"
 #include "battle/battle_exit.h"
+#include "battle/battle_intro.h"
 #include "battle/battle_start_setup.h"
 #include "battle/battle_finish.h"
 #include "battle/records/battle_flags.h"
@@ -337,7 +338,8 @@ int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
   for (;;) {
     BtlProc_StepFrame(flags);
     Btl_SetSkipDraw(latch);
-    if (flags.update == 0 || BtlState().BtlProc.fast_forward == 0 || IsHeld()) break;
+    // A skipped entrance runs on under the black within the frame.
+    if (flags.update == 0 || (BtlState().BtlProc.fast_forward == 0 && !BtlIntro_IsSkipFading()) || IsHeld()) break;
     if (OnlineBattle() && Scene_GetRunningScene() == 1 && BtlState().BtlProc.burst == 0) {
       BtlState().BtlProc.burst = 1;
       BtlState().BtlProc.burst_watch.Control(CPerfTimer::kReset);
@@ -438,6 +440,10 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
       for (PLAYER_DATA& p : BtlState().PlayerData) {
         if (p.exist != 0) PruneReceivedHits(p);
       }
+      // The fighters have their input of the step: a skip of the entrances
+      // reads it.
+      Trace("BtlIntro_Step");
+      BtlIntro_Step();
       if (!GlobalStop()) {
         Trace("Btl_RunBodyBoxPass");
         Btl_RunBodyBoxPass();
@@ -645,6 +651,7 @@ int32_t BtlProc_Create() {
   // remembered as they now stand.
   if (TrainingBattle()) BtlState().hosts.select->RememberTrainingPicks();
   BtlAnnounce_StartRound();
+  BtlIntro_Reset(Btl_GetWinMark().rounds_played);
   WriteLogWithTime("StepBattleStartFrame");
   Btl_StepStartFrames();
   BtlState().BtlProc.created = 1;
@@ -738,6 +745,7 @@ void Btl_Reset(int32_t release, int32_t) {
   BtlMode_ResetAll();
   BtlSlots_ClearTraining();
   BtlState().BtlProc.black_hold = BtlState().BtlProc.burst = 0;
+  BtlIntro_Reset(-1);
   if (release != 0) {
     BtlState().hosts.presenter->ReleaseBattleResources();
     BtlCutIn_ReleaseResources();

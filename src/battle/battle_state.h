@@ -30,6 +30,7 @@
 #include "battle/battle_hosts.h"
 #include "battle/records/battle_info.h"
 #include "battle/battle_mode.h"
+#include "battle/battle_intro.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
@@ -142,6 +143,9 @@ struct BattleStateFields : BtlRecordsState {
   // ---- battle exit ----
   // The exit request code the end of the updating frame acts on.
   int32_t BtlExitRequest = 0;
+
+  // ---- battle intro ----
+  battle::BtlIntroState BtlIntro;
 
   // ---- battle finish ----
   int32_t round_end_action = -1;

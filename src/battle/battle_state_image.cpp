@@ -39,6 +39,7 @@
 #include "battle/records/round_timer.h"
 #include "battle/battle_start.h"
 #include "battle/battle_exit.h"
+#include "battle/battle_intro.h"
 #include "battle/battle_start_setup.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
@@ -757,6 +758,11 @@ void LoadExitRequest(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, kBtlExitRequestImageSize, BtlExitRequest_Load);
 }
 
+// ---- the battle intro ----
+
+void SaveIntro(BtlStateWriter& w) { SaveSized(w, kBtlIntroImageSize, BtlIntro_Save); }
+void LoadIntro(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kBtlIntroImageSize, BtlIntro_Load); }
+
 // ---- blocks handed in by the shell ----
 
 template <int32_t N>
@@ -828,6 +834,7 @@ const std::vector<Block>& Blocks() {
       {{44, "mode words", false, false}, SaveModeWords, LoadModeWords},
       {{45, "start record", false, false}, SaveStartRecord, LoadStartRecord},
       {{46, "exit request", false, false}, SaveExitRequest, LoadExitRequest},
+      {{47, "battle intro", false, false}, SaveIntro, LoadIntro},
   };
   return blocks;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/announcers.h"
+#include "battle/battle_intro.h"
 #include "battle/battle_result.h"
 #include "gfx/draw_list.h"
 
@@ -44,6 +45,9 @@ void DrawRoundFades() {
   if ((finish >> 24) != 0) CoverQuad(finish);
   const int32_t start = RoundStartFadeAlpha(battle::Btl_GetAnnouncers().round);
   if (start > 0) CoverQuad(static_cast<uint32_t>(start) << 24);
+  // A skipped entrance: its black, then the way back from it.
+  const int32_t intro = battle::BtlIntro_CoverAlpha();
+  if (intro > 0) CoverQuad(static_cast<uint32_t>(intro) << 24);
 }
 
 }  // namespace battle_view

@@ -27,7 +27,8 @@ uint32_t FinishFadeColour(const battle::BtlResultRecord& r);
 // training's rounds (no round call) and the lessons (no call built) start
 // uncovered.
 int32_t RoundStartFadeAlpha(const battle::CBtlAnnounce_Round& round);
-// Queues both covers over the battle (draw priority 1024).
+// Queues both covers, and the intro's cover of a skipped entrance
+// (battle/battle_intro.h), over the battle (draw priority 1024).
 void DrawRoundFades();
 
 }  // namespace battle_view

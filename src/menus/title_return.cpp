@@ -1,10 +1,19 @@
 #include "menus/title_return.h"
 
+#include "audio/player_se_list.h"
+#include "battle/battle_mode.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_start.h"
+#include "battle/cutin_blackout.h"
+#include "battle/replay_recorder.h"
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_texture.h"
+#include "match/continue_scene.h"
 #include "menus/framework_scenes.h"
+#include "menus/win_demo.h"
 #include "scene/credit_service.h"
+#include "talk/talk.h"
 
 namespace menus {
 
@@ -97,6 +106,22 @@ void TitleReturn_ResetSettings() {
 void SetTitleReturnHost(TitleReturnHost* host) { g_title_host = host != nullptr ? host : &g_title_default_host; }
 TitleReturnHost& GetTitleReturnHost() { return *g_title_host; }
 
-void TitleReturn_ReleaseGame(bool stop_music) { g_title_host->ReleaseGame(stop_music); }
+void TitleReturn_TearDown(bool keep_music) {
+  battle::ResetBattleForNewMatch();
+  match::StopContinueVoice();
+  // The pictures go before what draws them: the fighters and their
+  // portraits, the cut-ins, the stage; the screens after the battle last.
+  g_title_host->ReleaseFighters();
+  battle::BtlCutIn_ReleaseResources();
+  g_title_host->ReleaseStage();
+  audio::ReleaseCharaSoundBanks();
+  WinDemoScene_Finalize(!keep_music);
+  talk::ReleaseTalkSystem();
+  g_title_host->ReleaseCharaSelect();
+  g_title_host->StopVoiceLoader();
+  battle::CReplayRecorder::Reset();
+  battle::BtlSetup_MakeStartParam();
+  battle::Btl_UpdatePauseState();
+}
 
 }  // namespace menus

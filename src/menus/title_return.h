@@ -46,15 +46,29 @@ void TitleVersionLabel_Release();
 // the music volume from the options.
 void TitleReturn_ResetSettings();
 
-// What the release of a finished game reaches above the menus (fighters,
-// talk, character select, the voice loader); the shell installs it.
+// What the title's teardown reaches above the menus (the shell installs
+// it): each call in its place of TitleReturn_TearDown's order.
 class TitleReturnHost {
  public:
   virtual ~TitleReturnHost() = default;
-  virtual void ReleaseGame(bool /*stop_music*/) {}
+  // Every fighter's data set and script, its portraits and player records.
+  virtual void ReleaseFighters() {}
+  // The stage: its animations, part data and model with its textures.
+  virtual void ReleaseStage() {}
+  virtual void ReleaseCharaSelect() {}
+  virtual void StopVoiceLoader() {}
 };
 void SetTitleReturnHost(TitleReturnHost* host);
 TitleReturnHost& GetTitleReturnHost();
-void TitleReturn_ReleaseGame(bool stop_music);
+
+// What the title's first frame tears down of the scene before it, in this
+// order, so that nothing the last game loaded outlives it and nothing is
+// used after it went: the battle cleared for a new match and the continue voice stopped; then the
+// fighters, the cut-in pictures, the stage, the fighters' sound banks, the
+// win demo (the music kept when `keep_music`, the tutorial's way back), the
+// talk, the character select and the voice loader; last the replay
+// recorder reset, the battle's start parameters rebuilt from the settings
+// and the pause state brought up to date.
+void TitleReturn_TearDown(bool keep_music);
 
 }  // namespace menus

@@ -377,8 +377,12 @@ int32_t TitleScene_Run() {
     } else {
       audio::StopAndFreeBgm();
     }
-    TitleReturn_ReleaseGame(true);
+    // What the last game's scripts left unreachable goes before anything
+    // else is released (textures have no device-wide cache to drop here:
+    // their owners free them below).
+    if (core::BattleScript_GetVM() != nullptr) core::BattleScript_CollectGarbage();
     TitleScene_Reset();
+    TitleReturn_TearDown(code == kTEntryKeepMusic);
     if (code == kTitleEntryFromReplayOrNetwork) {
       g_title.result = kTitleResultReplayOrNetwork;
       g_title.state = kTitleFadingOut;

@@ -13,6 +13,8 @@
 
 #include "../core/temp_game_folder.h"
 #include "audio/sound_call_log.h"
+#include "battle/battle_state.h"
+#include "battle/replay_recorder.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
 #include "core/script_handle.h"
@@ -214,6 +216,39 @@ TEST_F(TitleSceneTest, TheScriptIsCalledOnlyOnceLoadedAndAMissingOneLeavesTheBut
   Frame(kDecideBit);
   EXPECT_EQ(FramesToLeave(40), 16);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu);
+}
+
+// What the title's first frame releases above the menus, as it is asked.
+class RecordingReturnHost : public TitleReturnHost {
+ public:
+  void ReleaseFighters() override { calls.push_back("fighters"); }
+  void ReleaseStage() override { calls.push_back("stage"); }
+  void ReleaseCharaSelect() override { calls.push_back("select"); }
+  void StopVoiceLoader() override { calls.push_back("voice loader"); }
+  std::vector<std::string> calls;
+};
+
+// Coming back to the title ends the last game: the fighters go before the
+// stage they stood on and the screens after the battle go last; the replay
+// recorder stops and the battle is cleared for a new match. Entered with
+// code 2 (back from the tutorial's lesson menu) the music plays on, so the
+// win demo is finished without stopping it.
+TEST_F(TitleSceneTest, EnteringTearsTheLastGameDownInOrderAndCode2KeepsTheMusic) {
+  for (const int32_t code : {1, 2}) {
+    SetUp();
+    RecordingReturnHost host;
+    SetTitleReturnHost(&host);
+    battle::CReplayRecorder::StartRecording();
+    battle::BtlState().BattleSetupGlobals.match_flag = 0;
+    audio::SoundCallLog sounds;
+    Enter(code);
+    Frame();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"fighters", "stage", "select", "voice loader"})) << code;
+    EXPECT_FALSE(battle::ReplayRec_IsRecording()) << code;
+    EXPECT_EQ(battle::BtlState().BattleSetupGlobals.match_flag, 1) << code;
+    EXPECT_EQ(sounds.Count(audio::SoundCall::kStopMusic) == 0, code == 2) << code;
+    SetTitleReturnHost(nullptr);
+  }
 }
 
 TEST(TitlePrompt, WordsFollowTheLanguageAndEnglishIsTheDefault) {
