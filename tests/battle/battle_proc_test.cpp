@@ -139,6 +139,7 @@ TEST_F(BattleProcTest, AFrameFollowsTheFixedOrder) {
       "SlowMotionList_Step",
       "BtlRound_Update",
       "Btl_UpdateCharas",
+      "BtlIntro_Step",
       "Btl_RunBodyBoxPass",
       "Btl_MakeSpPrioList",
       "Chara_RunHitInterrupt(1)",

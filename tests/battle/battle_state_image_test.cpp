@@ -14,6 +14,7 @@
 #include "battle/announcers.h"
 #include "battle/battle_camera.h"
 #include "battle/battle_exit.h"
+#include "battle/battle_intro.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
 #include "battle/battle_start.h"
@@ -625,6 +626,17 @@ std::vector<StateBlock> StatefulBlocks() {
       {"exit request",
        [] { BtlExitRequest_Set(BtlState().BtlExitRequest == 3 ? 13 : 3); },
        [] { return Raw(BtlState().BtlExitRequest); }},
+      // A skip of the entrances in the middle of its black.
+      {"battle intro",
+       [] {
+         BtlState().BtlIntro.state = BtlState().BtlIntro.state == kIntroSkipFade ? kIntroRoundStart : kIntroSkipFade;
+         BtlState().BtlIntro.fade += 500;
+         BtlState().BtlIntro.skip_fade ^= 1;
+       },
+       [] {
+         const BtlIntroState& s = BtlState().BtlIntro;
+         return Raw(s.state) + Raw(s.fade) + Raw(s.skip_fade);
+       }},
   };
 }
 
