@@ -995,6 +995,28 @@ TEST_F(BattleStateImageTest, DamagedReferencesAreRefused) {
 // The mode words: the main side, the single-play kind and the remembered
 // kind as three big-endian words; a side other than 0 or 1 or a kind no
 // mode has is refused and changes nothing.
+// The game mode and whether the battle trains decide which blocks an image
+// holds: an image that names another mode (or turns the kind into timed
+// training) is refused, so a damaged image that loads cannot leave the
+// battle unable to read its own images again.
+TEST_F(BattleStateImageTest, AnImageOfAnotherModeOrTrainingIsRefused) {
+  const Bytes image = SaveImage();
+  const auto spans = BtlState_Layout(false, image.data(), image.size());
+  ASSERT_NE(Find(spans, 11), nullptr);
+  ASSERT_NE(Find(spans, 44), nullptr);
+  const size_t settings = Find(spans, 11)->offset;
+  ASSERT_EQ(image[settings + 87], static_cast<uint8_t>(g_BtlSetting.GetGameMode()));
+  for (const uint8_t mode : {3, 5}) {
+    Bytes damaged = image;
+    damaged[settings + 87] = mode;
+    EXPECT_FALSE(BtlState_Load(false, damaged.data(), damaged.size())) << int{mode};
+  }
+  Bytes training = image;
+  training[Find(spans, 44)->offset + 7] = static_cast<uint8_t>(kSinglePlayTrainingAC);
+  EXPECT_FALSE(BtlState_Load(false, training.data(), training.size()));
+  EXPECT_TRUE(BtlState_Load(false, image.data(), image.size()));
+}
+
 TEST_F(BattleStateImageTest, ModeWordsAreThreeWordsAndRefuseWhatNoModeHas) {
   g_BtlSetting.SetMainSide(1);
   g_BtlSetting.SetSinglePlayKind(kSinglePlaySurvival);
