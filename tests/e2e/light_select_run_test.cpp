@@ -43,7 +43,8 @@ const std::string kToTheArcade = std::string(kSkipBootPads) +
                                  "1 5A 5     # its start item\n";
 
 // The light select's picture is the black screen a player sees between the
-// menu and the VS screen. After a meant change, rewrite it and look at it
+// menu and the VS screen; the second is the route's first battle going
+// black after a press skipped its entrances. After a meant change, rewrite it and look at it
 // before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*LightSelectRun.*'
 TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
@@ -51,11 +52,14 @@ TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
   const std::string pads = LightRunWrite(dir, kToTheArcade +
                                                   "130 5 5    # the light select, the arcade menu, the VS screen\n"
                                                   "1 5A 5     # the player skips it\n"
+                                                  "37 5 5     # the battle's first frames: the entrances\n"
+                                                  "1 5C 5     # an attack button skips them\n"
                                                   "300 5 5\n");
   const std::string sums = dir + "/sums.txt";
   // --verbose: the battle log on stderr names the match it prepares.
-  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--pads", pads,
-                               "--checksums", sums, "--print-screen-at", AfterBoot("246"), "--frames", AfterBoot("454")});
+  // --seed: the opponent's entrance draws from the battle's generator.
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--seed", "7", "--pads", pads,
+                               "--checksums", sums, "--print-screen-at", AfterBoot("246,408"), "--frames", AfterBoot("454")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("scene 42:"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("light character select:"), std::string::npos) << run.err;
@@ -76,6 +80,13 @@ TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
                                       std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/light_select_black.png"),
+            0);
+  // Halfway into the skip's black, the fighters still in their entrances.
+  const std::string skip = LightRunRead(dir + "/ScreenShot/00000001.bmp");
+  gfx::DecodedImage skipping;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(skip.data()), skip.size(), &skipping));
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(skipping.pixels),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/intro_entrance_skip.png"),
             0);
 }
 
