@@ -181,16 +181,22 @@ void LoadRoundTimer(BtlStateReader& r, bool commit) {
 int32_t SaveSettingRecord(uint8_t* out) { return g_BtlSetting.SaveState(out); }
 int32_t LoadSettingRecord(const uint8_t* in) { return g_BtlSetting.LoadState(in); }
 void SaveBattleSetting(BtlStateWriter& w) { SaveSized(w, CBtlSetting::kImageSize, SaveSettingRecord); }
-// The game mode decides which blocks an image holds (CurrentConditions), and
-// a battle never changes it: an image naming another mode was not read
-// under its own layout, and taking it would leave the battle unable to read
-// its own images.
+// Whether the battle trains and whether it runs a lesson decide which blocks
+// an image holds (CurrentConditions), and no battle frame changes either:
+// an image whose mode or kind says otherwise was not read under its own
+// layout, and taking it would leave the battle unable to read its own
+// images again.
+bool TrainingOf(int32_t mode, int32_t kind) { return (mode == 0 && kind == kSinglePlayTrainingAC) || mode == 3; }
+bool LessonOf(int32_t mode) { return mode == 4 || mode == 5; }
 // The mode is the block's 22nd word (CBtlSetting::SaveState).
 constexpr size_t kSettingGameModeOffset = 84;
 int32_t CheckSettingRecord(const uint8_t* in, size_t left) {
   if (left < static_cast<size_t>(CBtlSetting::kImageSize)) return 0;
   const int32_t mode = static_cast<int32_t>(core::GetBe32(in + kSettingGameModeOffset));
-  return mode == g_BtlSetting.GetGameMode() ? CBtlSetting::kImageSize : 0;
+  const int32_t kind = g_BtlSetting.GetSinglePlayKind();
+  const int32_t now = g_BtlSetting.GetGameMode();
+  const bool same = TrainingOf(mode, kind) == TrainingOf(now, kind) && LessonOf(mode) == LessonOf(now);
+  return same ? CBtlSetting::kImageSize : 0;
 }
 void LoadBattleSetting(BtlStateReader& r, bool commit) {
   LoadChecked(r, commit, CheckSettingRecord, LoadSettingRecord);
@@ -205,16 +211,14 @@ void LoadBattleSetting(BtlStateReader& r, bool commit) {
 int32_t SaveModeRecord(uint8_t* out) { return g_BtlSetting.SaveModeState(out); }
 int32_t LoadModeRecord(const uint8_t* in) { return g_BtlSetting.LoadModeState(in); }
 void SaveModeWords(BtlStateWriter& w) { SaveSized(w, CBtlSetting::kModeImageSize, SaveModeRecord); }
-// Whether the battle is a training one decides blocks too: a frame may end
-// a single-play run (a challenger's win), never turn a battle into training
-// or out of it.
+// The same for the kind: a frame may end a single-play run (a challenger's
+// win), never turn a battle into training or out of it.
 int32_t CheckModeRecord(const uint8_t* in, size_t left) {
   const int32_t n = CBtlSetting::CheckModeState(in, left);
   if (n <= 0) return n;
   const int32_t kind = static_cast<int32_t>(core::GetBe32(in + 4));
   const int32_t mode = g_BtlSetting.GetGameMode();
-  const bool training = (mode == 0 && kind == kSinglePlayTrainingAC) || mode == 3;
-  return training == g_BtlSetting.IsTraining() ? n : 0;
+  return TrainingOf(mode, kind) == TrainingOf(mode, g_BtlSetting.GetSinglePlayKind()) ? n : 0;
 }
 void LoadModeWords(BtlStateReader& r, bool commit) {
   LoadChecked(r, commit, CheckModeRecord, LoadModeRecord);

@@ -2,7 +2,6 @@
 
 #include "audio/player_se_list.h"
 #include "battle/battle_mode.h"
-#include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/cutin_blackout.h"
 #include "battle/replay_recorder.h"
@@ -107,7 +106,6 @@ void SetTitleReturnHost(TitleReturnHost* host) { g_title_host = host != nullptr 
 TitleReturnHost& GetTitleReturnHost() { return *g_title_host; }
 
 void TitleReturn_TearDown(bool keep_music) {
-  battle::ResetBattleForNewMatch();
   match::StopContinueVoice();
   // The pictures go before what draws them: the fighters and their
   // portraits, the cut-ins, the stage; the screens after the battle last.

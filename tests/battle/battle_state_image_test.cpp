@@ -995,10 +995,11 @@ TEST_F(BattleStateImageTest, DamagedReferencesAreRefused) {
 // The mode words: the main side, the single-play kind and the remembered
 // kind as three big-endian words; a side other than 0 or 1 or a kind no
 // mode has is refused and changes nothing.
-// The game mode and whether the battle trains decide which blocks an image
-// holds: an image that names another mode (or turns the kind into timed
-// training) is refused, so a damaged image that loads cannot leave the
-// battle unable to read its own images again.
+// Whether the battle trains or runs a lesson decides which blocks an image
+// holds: an image whose mode or kind says otherwise is refused, so a
+// damaged image that loads cannot leave the battle unable to read its own
+// images again. Another mode of the same layout still loads (a test's
+// battle changes its mode between images).
 TEST_F(BattleStateImageTest, AnImageOfAnotherModeOrTrainingIsRefused) {
   const Bytes image = SaveImage();
   const auto spans = BtlState_Layout(false, image.data(), image.size());
@@ -1006,11 +1007,17 @@ TEST_F(BattleStateImageTest, AnImageOfAnotherModeOrTrainingIsRefused) {
   ASSERT_NE(Find(spans, 44), nullptr);
   const size_t settings = Find(spans, 11)->offset;
   ASSERT_EQ(image[settings + 87], static_cast<uint8_t>(g_BtlSetting.GetGameMode()));
-  for (const uint8_t mode : {3, 5}) {
+  for (const uint8_t mode : {3, 4, 5}) {
     Bytes damaged = image;
     damaged[settings + 87] = mode;
     EXPECT_FALSE(BtlState_Load(false, damaged.data(), damaged.size())) << int{mode};
   }
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  Bytes versus = image;
+  versus[settings + 87] = 2;
+  EXPECT_TRUE(BtlState_Load(false, versus.data(), versus.size()));
+  EXPECT_EQ(g_BtlSetting.GetGameMode(), 2);
+  g_BtlSetting.game_mode = mode;
   Bytes training = image;
   training[Find(spans, 44)->offset + 7] = static_cast<uint8_t>(kSinglePlayTrainingAC);
   EXPECT_FALSE(BtlState_Load(false, training.data(), training.size()));

@@ -13,7 +13,6 @@
 
 #include "../core/temp_game_folder.h"
 #include "audio/sound_call_log.h"
-#include "battle/battle_state.h"
 #include "battle/replay_recorder.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
@@ -230,7 +229,7 @@ class RecordingReturnHost : public TitleReturnHost {
 
 // Coming back to the title ends the last game: the fighters go before the
 // stage they stood on and the screens after the battle go last; the replay
-// recorder stops and the battle is cleared for a new match. Entered with
+// recorder stops. Entered with
 // code 2 (back from the tutorial's lesson menu) the music plays on, so the
 // win demo is finished without stopping it.
 TEST_F(TitleSceneTest, EnteringTearsTheLastGameDownInOrderAndCode2KeepsTheMusic) {
@@ -239,13 +238,11 @@ TEST_F(TitleSceneTest, EnteringTearsTheLastGameDownInOrderAndCode2KeepsTheMusic)
     RecordingReturnHost host;
     SetTitleReturnHost(&host);
     battle::CReplayRecorder::StartRecording();
-    battle::BtlState().BattleSetupGlobals.match_flag = 0;
     audio::SoundCallLog sounds;
     Enter(code);
     Frame();
     EXPECT_EQ(host.calls, (std::vector<std::string>{"fighters", "stage", "select", "voice loader"})) << code;
     EXPECT_FALSE(battle::ReplayRec_IsRecording()) << code;
-    EXPECT_EQ(battle::BtlState().BattleSetupGlobals.match_flag, 1) << code;
     EXPECT_EQ(sounds.Count(audio::SoundCall::kStopMusic) == 0, code == 2) << code;
     SetTitleReturnHost(nullptr);
   }
