@@ -11,7 +11,7 @@
 #include "battle/chara_data.h"
 #include "battle/move_phase.h"
 #include "battle/battle_proc.h"
-#include "battle/frame_input.h"
+#include "battle/records/frame_input.h"
 #include "battle/runner_input.h"
 #include "battle_view/battle_pads.h"
 #include "demo_battle.h"
