@@ -12,7 +12,7 @@
 #include "battle/move_phase.h"
 #include "battle/battle_proc.h"
 #include "battle/records/frame_input.h"
-#include "battle/runner_input.h"
+#include "battle/base/runner_input.h"
 #include "battle_view/battle_pads.h"
 #include "demo_battle.h"
 #include "input/pad_input.h"
