@@ -65,6 +65,9 @@ class BattleModeTest : public ::testing::Test {
     Btl_SetReplayFlagWord(0);
     BtlMode_ResetAll();
     BtlState().BtlRoundFlow = BtlRoundFlow{};
+    // The pause rules read the finish state: a match an earlier test played
+    // to its end would otherwise refuse every pause here.
+    BtlResult_Reset();
     Btl_SetFrameInput(battle_view::ReadBattlePads());
   }
   // One frame: the pads of both players (start held or not), then the mode
