@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,57 @@ TEST(ArcadeClearRun, ALostStageContinuedAndTheRouteWonPlaysTheEndingAndAnnounces
     for (size_t p = static_cast<size_t>(170) * gfx::kRefW; p < small.size(); ++p) small[p] = 0xFF000000u;
     EXPECT_EQ(gfx::CompareWithReference(small, data + refs[i]), 0) << refs[i];
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The frame of the first line of a --scene-log that starts with `what`
+// after its frame ("scene 18"); -1 when there is none.
+long long FirstFrameOf(const std::string& log, const std::string& what) {
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t blank = line.find(' ');
+    if (blank != std::string::npos && line.compare(blank + 1, what.size(), what) == 0) {
+      return std::stoll(line.substr(0, blank));
+    }
+  }
+  return -1;
+}
+
+// The other way out of a lost arcade stage: the player lets the continue
+// count run out. demo_a's arcade set on its option page as in the run
+// above (the computer's easiest play, one round of 45 seconds, every hit
+// at its most damage); the player walks into demo_b and is knocked out,
+// skips the win demo and presses nothing while the count runs from 9 to
+// 0. Game over follows, then the title, which hands the player back to the
+// single-player menu. Nothing is drawn: the countdown's and the game
+// over's pictures are the match tests' (win_demo_picture_test.cpp).
+TEST(ArcadeDeclinedRun, ALostStageLeftToCountDownEndsInGameOverAndTheTitle) {
+  const std::string dir = MakeTempDir("arcade_declined");
+  std::filesystem::create_directories(dir + "/Save");
+  std::ofstream(dir + "/Save/zavpw.ini", std::ios::binary) << "[Battle]\r\nDamageLevel=4\r\n";
+  std::string pads = ArcadeRoad();
+  pads = pads.substr(0, pads.find("50 5 5\n1 5A 5     # continue\n")) + "1000 5 5   # no press: the count runs out\n";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--verbose", "--seed", "1",
+                               "--pads", WritePadsFile(dir, pads), "--scene-log", dir + "/scenes.txt", "--frames",
+                               "2760"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  // One battle, lost; the win demo with its countdown, game over and the
+  // title: no second battle preparation.
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 47, 42, 6, 15, 1, 12, 18, 3, 47})) << scenes;
+  EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_b arcade", "battle end winner 2P"}))
+      << scenes;
+  // The count ran its ten seconds before the game over: the win demo was
+  // not left for it at once.
+  const long long demo = FirstFrameOf(scenes, "scene 12");
+  const long long over = FirstFrameOf(scenes, "scene 18");
+  ASSERT_GT(demo, 0) << scenes;
+  EXPECT_GE(over - demo, 600) << scenes;
+  EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
 }
 
 }  // namespace
