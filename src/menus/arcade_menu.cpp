@@ -218,9 +218,12 @@ uint32_t AcWithAlpha(uint32_t colour, int32_t alpha) {
   return (colour & 0x00FFFFFFu) | a << 24;
 }
 
-void AcText(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t priority) {
-  scene::DrawGlyphTextAligned(x, y, text, scene::GetGuideIconTexture(), colour, priority, false, 100, 100, 0);
+void AcText(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t priority, int32_t scale = 100) {
+  scene::DrawGlyphTextAligned(x, y, text, scene::GetGuideIconTexture(), colour, priority, false, scale, scale, 0);
 }
+
+// A portrait's name, small enough to stay within its 76-pixel column.
+constexpr int32_t kAcPortraitTextScale = 55;
 
 void AcQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t priority) {
   gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, priority, 1);
@@ -243,7 +246,8 @@ void AcDrawRows(const CScene_AcMenu& m) {
 }
 
 void AcDrawCharaStrip(const CScene_AcMenu& m) {
-  // The picked character in the middle, four selectable characters each side.
+  // The picked character in the middle, four selectable characters each
+  // side, the strip rising to the right; the picked one at full light.
   int32_t left[4];
   int32_t right[4];
   int32_t c = m.picked;
@@ -252,11 +256,12 @@ void AcDrawCharaStrip(const CScene_AcMenu& m) {
   for (int32_t& n : right) n = c = AcMenu_StepCharaList(c, 1);
   for (int32_t i = 0; i < 9; ++i) {
     const int32_t chara = i < 4 ? left[3 - i] : (i == 4 ? m.picked : right[i - 5]);
-    const int32_t x = 466 + 80 * (i - 4) + 320;
-    const int32_t y = 88 - 6 * (i - 4) + 100;
+    const int32_t x = 466 + 80 * i;
+    const int32_t y = 88 - 6 * i;
     const int32_t alpha = i == 4 ? 255 : 128;
-    AcQuad(x - 320 + 80 * 0, y, 76, 400, AcWithAlpha(kAcPortraitColour, alpha), 514);
-    AcText(x - 316, y + 360, battle::BtlCharaTbl_GetLongName(chara).c_str(), AcWithAlpha(kAcWhite, alpha), 516);
+    AcQuad(x, y, 76, 400, AcWithAlpha(i == 4 ? kAcRowLitColour : kAcPortraitColour, alpha), 514);
+    AcText(x + 4, y + 360, battle::BtlCharaTbl_GetLongName(chara).c_str(), AcWithAlpha(kAcWhite, alpha), 516,
+           kAcPortraitTextScale);
   }
   AcText(466, 620, "Timed training: pick the opponent", kAcWhite, 516);
 }
@@ -270,15 +275,18 @@ void AcDrawRouteStrip(const CScene_AcMenu& m) {
     const int32_t x = 386 + 80 * i;
     const int32_t y = 92 - 6 * i;
     AcQuad(x, y, 76, 400, AcWithAlpha(kAcPortraitColour, i == 0 ? 255 : 160), 514);
-    AcText(x + 4, y + 360, battle::BtlCharaTbl_GetLongName(route.entries[entry].enemy).c_str(), kAcWhite, 516);
-    AcQuad(398 + 80 * i, 428 - 6 * i + 100, 48, 48, kAcRowLitColour, 515);
+    AcText(x + 4, y + 8, battle::BtlCharaTbl_GetLongName(route.entries[entry].enemy).c_str(), kAcWhite, 516,
+           kAcPortraitTextScale);
+    // The step mark of the entry, over its portrait's foot.
+    AcQuad(398 + 80 * i, 428 - 6 * i, 48, 48, kAcRowLitColour, 515);
   }
   // The final opponent stands apart at the end of the strip.
   const int32_t last_x = 306 + 80 * n;
   const int32_t last_y = 98 - 6 * n;
   AcQuad(last_x, last_y, 76, 400, AcWithAlpha(kAcPortraitColour, 255), 514);
   if (route.loaded != 0 && n > 0) {
-    AcText(last_x + 4, last_y + 360, battle::BtlCharaTbl_GetLongName(route.entries[n - 1].enemy).c_str(), kAcWhite, 516);
+    AcText(last_x + 4, last_y + 8, battle::BtlCharaTbl_GetLongName(route.entries[n - 1].enemy).c_str(), kAcWhite,
+           516, kAcPortraitTextScale);
   }
   AcText(386, 620, m.drawMode == 8 ? "Score attack: pick the first stage" : "Time attack: pick the first stage",
        kAcWhite, 516);

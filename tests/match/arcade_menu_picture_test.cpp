@@ -1,0 +1,101 @@
+// The arcade menu (scene 6) with nothing pending, as a player sees it: its
+// four rows faded in, the score-attack route picker over demo_a's route and
+// the timed training's opponent strip, drawn with the demo data set's
+// characters and font, must match the reference pictures kept beside this
+// test (quarter size). No flow of the game reaches the menu with nothing
+// pending (every single-play start names its kind), so its pictures are
+// kept here. After a meant change, rewrite them and look at them before
+// committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/match/match_tests --gtest_filter='ArcadeMenuPicture*'
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../gfx/gfx_fixture.h"
+#include "../gfx/reference_image.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_state.h"
+#include "battle/chara_table.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "core/script_host.h"
+#include "gfx/bmfont.h"
+#include "gfx/font_texture.h"
+#include "menus/arcade_menu.h"
+#include "scene/scene_control.h"
+
+namespace {
+
+using namespace menus;
+
+class ArcadeMenuPicture : public gfx::GfxDeviceTest {};
+
+TEST_F(ArcadeMenuPicture, TheRowsTheRoutePickerAndTheOpponentStripMatchTheReferences) {
+  gfx::DemoDataRoot demo;
+  gfx::CreateTextDrawList();
+  ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_18.fnt", 0, 0, 0), 1);
+  core::CSquirrel vm(1024);
+  ASSERT_TRUE(battle::CBtlCharaTable_Load(&battle::BtlCharaTable(), &vm));
+  const battle::CBtlPcInfo kept = battle::BtlState().BtlPcInfo[0];
+  const core::CBtlSetting kept_setting = core::g_BtlSetting;
+  core::g_BtlSceneWords.active_player = 0;
+  battle::BtlState().BtlPcInfo[0].chara_no = 0;  // demo_a
+  battle::BtlState().BtlPcInfo[0].ResetMatch(1);
+  core::g_BtlSetting.ResetMode(core::kSinglePlayNone);
+  scene::g_SceneControl.scene_no = scene::scene_no::kArcadeMenu;
+  core::SceneEntryCode = 1;
+  AcMenuScene_Proc();  // the entry
+  CScene_AcMenu* m = AcMenuScene_Get();
+  ASSERT_NE(m, nullptr);
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/match/data/";
+  // One frame of the scene, drawn.
+  auto frame = [this]() {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    AcMenuScene_Update();
+    AcMenuScene_Draw();
+    return RenderScreen();
+  };
+  // Faded in, every row slid into place, the cursor's row lit.
+  for (int f = 0; f < 60; ++f) {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    AcMenuScene_Update();
+  }
+  ASSERT_EQ(m->state, kAcMenuRows);
+  std::vector<uint32_t> screen = frame();
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen), data + "arcade_menu_rows.png"), 0);
+  // The score-attack route: demo_a's two stages, the first to pick and the
+  // final opponent apart at the end.
+  m->action = kAcActionScoreRoute;
+  m->state = kAcMenuScoreRoutePick;
+  m->drawMode = 8;
+  m->stateFrames = 0;
+  m->cursor = 0;
+  m->picked = 0;
+  for (int f = 0; f < 3; ++f) {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    AcMenuScene_Update();
+  }
+  ASSERT_EQ(battle::BtlState().BtlPcInfo[0].stage_route.count, 2);
+  screen = frame();
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen), data + "arcade_menu_route.png"), 0);
+  // The timed training's opponents, demo_b picked.
+  m->action = kAcActionTimedTraining;
+  m->state = kAcMenuCharaPick;
+  m->drawMode = 7;
+  m->stateFrames = 0;
+  m->picked = 1;
+  screen = frame();
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen), data + "arcade_menu_opponents.png"), 0);
+
+  AcMenuScene_Release();
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  battle::CBtlCharaTable_Release(&battle::BtlCharaTable());
+  battle::BtlState().BtlPcInfo[0] = kept;
+  core::g_BtlSetting = kept_setting;
+  gfx::UnloadAllBMFonts();
+  gfx::ReleaseTextDrawList();
+  scene::ResetSceneGlobals();
+}
+
+}  // namespace
