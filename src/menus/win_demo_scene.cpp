@@ -30,6 +30,7 @@
 #include "menus/win_demo.h"
 #include "online/online_state.h"
 #include "save/play_points.h"
+#include "save/play_records.h"
 #include "scene/credit_service.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
@@ -207,6 +208,14 @@ void StepEndMenu() {
     start.playback = battle::ReplayRec_IsPlaying();
     start.can_save = w.can_save != 0;
     g_end_flow->Begin(start);
+    // The match's achievements: online, this machine's side won; offline,
+    // a player beat the computer (a match the computer played on both
+    // sides, or that nobody won, earns none).
+    if (online::NetOnlineFlag != 0) {
+      if (w.winner >= 0) save::Achievement_OwnSide26(w.winner);
+    } else {
+      save::Achievement_If18(w.winner >= 0 && w.computer[w.winner] == 0 && w.computer[1 - w.winner] != 0);
+    }
   }
   const int32_t code = g_end_flow->Step();
   g_end_flow->Draw();

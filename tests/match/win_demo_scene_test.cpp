@@ -17,6 +17,8 @@
 #include "input/pad_input.h"
 #include "match/continue_scene.h"
 #include "menus/framework_scenes.h"
+#include "save/achievement_queue.h"
+#include "save/sys_save_data.h"
 #include "scene/credit_service.h"
 #include "scene/scene_control.h"
 
@@ -158,6 +160,43 @@ TEST_F(WinDemoSceneTest, AVersusMatchNobodyWonOpensTheEndMenuAtOnce) {
   for (int f = 0; f < 31; ++f) Frame();  // the fade-in
   EXPECT_EQ(scene::g_SceneControl.scene_no, 12);
   EXPECT_EQ(WinDemoScene().phase, kWinDemoPhaseEndMenu) << WinDemoScene().scene_frames;
+}
+
+// Offline, a player who beat the computer earns achievement 18 when the
+// end-of-match menu opens; the computer's win, two players' match or the
+// computer against itself earns nothing; nor does any match while the save
+// data suppresses achievements.
+TEST_F(WinDemoSceneTest, APlayerWhoBeatTheComputerEarnsItsAchievementAsTheEndMenuOpens) {
+  struct Case {
+    int32_t winner;
+    bool computer_side0;
+    bool computer_side1;
+    bool suppressed;
+    bool earned;
+  };
+  const Case cases[] = {
+      {0, false, true, false, true},
+      {1, false, true, false, false},
+      {0, false, false, false, false},
+      {0, true, true, false, false},
+      {0, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    save::ClearGainedAchievements();
+    save::sysdata::Reset();
+    save::sysdata::Get().achievement_suppressed = c.suppressed ? 1 : 0;
+    Finish(2, 8, c.winner, battle::kResultGoesOn);
+    battle::BtlResult_Get().side_flag[0] = c.computer_side0 ? 1 : 0;
+    battle::BtlResult_Get().side_flag[1] = c.computer_side1 ? 1 : 0;
+    for (int f = 0; f < 3000 && WinDemoScene().phase != kWinDemoPhaseEndMenu; ++f) Frame(f % 20 == 19 ? 1u : 0u);
+    ASSERT_EQ(WinDemoScene().phase, kWinDemoPhaseEndMenu) << c.winner;
+    Frame();  // the menu's first frame
+    EXPECT_EQ(save::IsAchievementGained(18), c.earned) << c.winner << " " << c.computer_side0 << c.computer_side1 << " " << c.suppressed;
+    TearDown();
+  }
+  save::ClearGainedAchievements();
+  save::sysdata::Reset();
 }
 
 }  // namespace
