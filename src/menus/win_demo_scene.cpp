@@ -140,6 +140,13 @@ void WinDemoScene_ClearRoute() {
 bool WinDemo_CheckEnd(bool skippable, bool ended) {
   const WinDemoSceneWords& w = g_words;
   if (w.end_counter > kEndAfterVoice || w.demo_kind == 3 || w.demo_kind == 4) ended = true;
+  // Online the demo ends by itself once its time is up, so that both
+  // machines go on; the local player's decide may end it sooner.
+  if (skippable && online::NetOnlineFlag != 0) {
+    input::CPadSnapshot snap;
+    if (snap.ReadPlayerPad(ActiveSide(), 0) && snap.IsDecidePushed(1)) ended = true;
+    return ended;
+  }
   // Offline a skippable demo ends only by a button.
   if (skippable) {
     if (battle::ReplayRec_IsPlaying() || Versus()) {

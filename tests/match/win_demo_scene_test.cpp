@@ -17,6 +17,7 @@
 #include "input/pad_input.h"
 #include "match/continue_scene.h"
 #include "menus/framework_scenes.h"
+#include "online/online_state.h"
 #include "save/achievement_queue.h"
 #include "save/sys_save_data.h"
 #include "scene/credit_service.h"
@@ -197,6 +198,31 @@ TEST_F(WinDemoSceneTest, APlayerWhoBeatTheComputerEarnsItsAchievementAsTheEndMen
   }
   save::ClearGainedAchievements();
   save::sysdata::Reset();
+}
+
+// Offline a versus demo with a winner waits for a button; online it ends by
+// itself 120 counted frames after the counting starts (phase frame 240),
+// so that both machines go on to the end-of-match menu.
+TEST_F(WinDemoSceneTest, AnOnlineVersusDemoEndsByItselfWhereAnOfflineOneWaitsForAButton) {
+  for (const bool online_match : {false, true}) {
+    SetUp();
+    online::ResetNetOnlineState();
+    online::NetOnlineFlag = online_match ? 1 : 0;
+    Finish(1, 8, 0, battle::kResultGoesOn);
+    int demo_frames = 0;
+    for (int f = 0; f < 800 && WinDemoScene().phase <= kWinDemoPhaseDemo; ++f) {
+      Frame();
+      if (WinDemoScene().phase == kWinDemoPhaseDemo) ++demo_frames;
+    }
+    if (online_match) {
+      EXPECT_NE(WinDemoScene().phase, kWinDemoPhaseDemo);
+      EXPECT_GE(demo_frames, 240 + 120);
+    } else {
+      EXPECT_EQ(WinDemoScene().phase, kWinDemoPhaseDemo) << "offline, only a button ends it";
+    }
+    online::ResetNetOnlineState();
+    TearDown();
+  }
 }
 
 }  // namespace
