@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/battle_sound_volume.h"
 #include "audio/bgm_player.h"
 #include "audio/sys_voice_player.h"
 #include "battle/battle_result.h"
@@ -52,6 +53,7 @@ constexpr uint32_t kBackColour = 0xFF141828u;
 constexpr int32_t kOfflineVersusPoints = 500;
 constexpr int32_t kResultTimeScene = 7, kResultScoreScene = 8, kResultSurvivalScene = 9;
 constexpr int32_t kGameOverScene = 18;
+constexpr int32_t kMusicFadeDownFrames = 60, kMusicHoldFrames = 900, kMusicFadeOutFrames = 2700;
 
 WinDemoSceneWords g_words;
 WinDemoSelectHost* g_select_host = nullptr;
@@ -124,6 +126,55 @@ void WinDemo_AwardPlayPoints() {
       break;
     default:
       break;
+  }
+}
+
+// Offline versus, the match's music under the end-of-match menu: down to
+// 70 % over the menu's first second, held there for 15 seconds, then out
+// over 45 seconds, so that players who stay in the menu are not kept in a
+// loop at full volume.
+void StepVersusMusicFade() {
+  WinDemoSceneWords& w = g_words;
+  if (!Versus() || online::NetOnlineFlag != 0 || battle::ReplayRec_IsPlaying()) return;
+  switch (w.music_fade_state) {
+    case 0:
+      w.music_volumes[0] = w.music_volumes[1] = audio::GetBgmVolumeValue();
+      w.music_fade_counter = 0;
+      w.music_fade_state = 10;
+      break;
+    case 10:
+      if (w.phase == kWinDemoPhaseEndMenu) w.music_fade_state = 11;
+      break;
+    case 11: {
+      const double part = 1.0 - w.music_fade_counter * 0.3 / kMusicFadeDownFrames;
+      audio::SetBgmVolume(static_cast<int32_t>(part * w.music_volumes[0]), 10000);
+      if (w.music_fade_counter < kMusicFadeDownFrames) {
+        ++w.music_fade_counter;
+      } else {
+        w.music_volumes[1] = audio::GetBgmVolumeValue();
+        w.music_fade_counter = 1;
+        w.music_fade_state = 20;
+      }
+      break;
+    }
+    case 20:
+      if (++w.music_fade_counter > kMusicHoldFrames) {
+        w.music_fade_counter = 1;
+        w.music_fade_state = 21;
+      }
+      break;
+    case 21:
+      if (w.music_fade_counter > kMusicFadeOutFrames) {
+        audio::SetBgmVolume(0, 10000);
+        w.music_fade_state = 255;
+        break;
+      }
+      audio::SetBgmVolume(
+          static_cast<int32_t>((1.0 - static_cast<double>(w.music_fade_counter) / kMusicFadeOutFrames) * w.music_volumes[1]),
+          10000);
+      ++w.music_fade_counter;
+      break;
+    default: break;
   }
 }
 
@@ -350,6 +401,9 @@ void WinDemoScene_Leave() {
       sc.ChangeToTitle(1, 100);
       return;
     }
+    // The menu's music fade ends with the scene: what comes next plays at
+    // the options' volumes.
+    if (online::NetOnlineFlag == 0) audio::ApplyBattleSoundVolume();
     switch (w.exit_code) {
       case kWinDemoExitRetry:
         // The selection records still hold the pair, its colours and stage.
@@ -559,6 +613,7 @@ CVsNetExitMenu* WinDemoScene_NetExitMenu() { return g_net_exit; }
 int32_t WinDemoScene_Run() {
   WinDemoSceneWords& w = g_words;
   if (core::SceneEntryCode != 0) Enter();
+  StepVersusMusicFade();
   ++w.phase_frames;
   w.step_ran = 0;
   scene::CNowLoading& loading = scene::GetNowLoading();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/bgm_player.h"
 #include "audio/sys_voice_player.h"
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
@@ -223,6 +224,26 @@ TEST_F(WinDemoSceneTest, AnOnlineVersusDemoEndsByItselfWhereAnOfflineOneWaitsFor
     online::ResetNetOnlineState();
     TearDown();
   }
+}
+
+// Offline versus, the music under the end-of-match menu goes down to 70 %
+// over the menu's first 60 frames, holds for 900 and is silent 2,700 after.
+TEST_F(WinDemoSceneTest, TheVersusMusicFallsTo70PercentUnderTheMenuHoldsThenFadesOut) {
+  audio::SetBgmVolume(10000, 10000);
+  Finish(1, 8, 0, battle::kResultGoesOn);
+  for (int f = 0; f < 3000 && WinDemoScene().phase != kWinDemoPhaseEndMenu; ++f) Frame(f % 20 == 19 ? 1u : 0u);
+  ASSERT_EQ(WinDemoScene().phase, kWinDemoPhaseEndMenu);
+  EXPECT_EQ(audio::GetBgmVolumeValue(), 10000) << "full until the menu is up";
+  for (int f = 0; f < 62; ++f) Frame();
+  EXPECT_EQ(audio::GetBgmVolumeValue(), 7000);
+  for (int f = 0; f < 899; ++f) Frame();
+  EXPECT_EQ(audio::GetBgmVolumeValue(), 7000) << "held";
+  for (int f = 0; f < 1350; ++f) Frame();
+  EXPECT_NEAR(audio::GetBgmVolumeValue(), 3500, 10) << "halfway out";
+  for (int f = 0; f < 1360; ++f) Frame();
+  EXPECT_EQ(audio::GetBgmVolumeValue(), 0);
+  EXPECT_EQ(WinDemoScene().phase, kWinDemoPhaseEndMenu) << "the menu still waits";
+  audio::SetBgmVolume(10000, 10000);
 }
 
 }  // namespace
