@@ -104,12 +104,10 @@ endfunction()
 function(_link_problems lines out)
   # Targets that still link media and are being moved away from it, each as
   # "target -> the library it is linked through". Nothing new goes here: the
-  # list only shrinks. The battle's own tests still load their demo battles'
-  # fighters through the select screen's loaders and drive them through the
-  # pads.
-  set(KNOWN_MEDIA_LINKS
-    "battle_tests -> game_select"
-  )
+  # list only shrinks, and is empty now: the whole demo battles, which load
+  # their fighters through the select screen's loaders and drive them
+  # through the pads, are tests/battle_demo's and not checked here.
+  set(KNOWN_MEDIA_LINKS "")
   set(problems "")
   set(known_seen "")
   foreach(line ${lines})

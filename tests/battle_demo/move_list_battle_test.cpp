@@ -8,7 +8,7 @@
 // leave words of the effect pool and the camera behind that a new battle
 // does not reset, which the fighters never read. After a meant change of the
 // moves, rewrite the traces with
-//   BATTLE_WRITE_GOLDEN=1 build/dev/tests/battle/battle_tests --gtest_filter='MoveListBattle.*'
+//   BATTLE_WRITE_GOLDEN=1 build/dev/tests/battle_demo/battle_demo_tests --gtest_filter='MoveListBattle.*'
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +28,7 @@ using namespace battle;
 
 namespace {
 
-std::string DataPath(const std::string& name) { return std::string(GAME_SOURCE_DIR) + "/tests/battle/data/" + name; }
+std::string MoveDataPath(const std::string& name) { return std::string(GAME_SOURCE_DIR) + "/tests/battle/data/" + name; }
 
 // What each frame of a run showed, per player.
 struct MoveRun {
@@ -61,7 +61,7 @@ MoveRun RunMoves(const std::string& file) {
   EXPECT_TRUE(b.Start());
   battle::InputScript script;
   std::string error;
-  EXPECT_TRUE(script.Load(DataPath(file), &error)) << error;
+  EXPECT_TRUE(script.Load(MoveDataPath(file), &error)) << error;
   battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
   for (int64_t f = 0; f < inputs.ScriptLength(); ++f) {
     b.Step(inputs.At(f));
@@ -312,7 +312,7 @@ TEST(MoveListBattle, EachGroupOfMovesPlaysAndKeepsItsTrace) {
     c.expect(run);
     std::string got;
     for (const std::string& line : run.trace) got += line + "\n";
-    const std::string golden = DataPath(std::string(c.file) + "_trace.txt");
+    const std::string golden = MoveDataPath(std::string(c.file) + "_trace.txt");
     if (std::getenv("BATTLE_WRITE_GOLDEN")) {
       std::ofstream(golden, std::ios::binary) << got;
       continue;

@@ -3,7 +3,7 @@
 // fighter, a fighter holding back and another punch, stepped from an input
 // script, against the life trace in tests/battle/data/hit_trace.txt. After
 // a meant change, rewrite the trace with BATTLE_WRITE_GOLDEN=1
-// build/dev/tests/battle/battle_tests --gtest_filter='HitBattle.*'.
+// build/dev/tests/battle_demo/battle_demo_tests --gtest_filter='HitBattle.*'.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "../input/input_fixture.h"
+#include "battle/battle_words.h"
 #include "battle/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "battle_view/battle_pads.h"
@@ -27,6 +28,9 @@ class CharaInputTest : public InputTest {
     fighter_->input_history.ClearCommand();
     fighter_->side = 0;
     BtlState().BattleInput.round_state = 2;
+    // A battle set up earlier in the process leaves its round call holding
+    // the fighters still, which drops their buttons.
+    Btl_SetRoundCallState(kMoveModeEnable);
   }
   void TearDown() override {
     fighter_.reset();

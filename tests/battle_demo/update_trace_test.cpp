@@ -3,7 +3,7 @@
 // trace recorded in tests/battle/data/update_trace.txt. Walking into the
 // other fighter and into the wall, the spread limit, jumping and landing all
 // show there. After a meant change of the update, rewrite the trace with
-// BATTLE_WRITE_GOLDEN=1 build/dev/tests/battle/battle_tests
+// BATTLE_WRITE_GOLDEN=1 build/dev/tests/battle_demo/battle_demo_tests
 // --gtest_filter='*UpdateTrace*'.
 #include <gtest/gtest.h>
 
