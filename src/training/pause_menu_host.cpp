@@ -56,12 +56,28 @@ void EndTakeOver() {
   InputLog_Get(kInputLogAssist).state = kInputLogOff;
 }
 
+// The lesson's items a lesson cannot take now are greyed: the next lesson
+// when there is none, the example and the assisted try when the lesson has
+// no example, the assisted try's start while it runs and its end while it
+// does not, the last attempt when none is kept.
+uint32_t LessonItemFlags() {
+  const tutorial::CTutorialManager& manager = tutorial::TutorialManager();
+  uint32_t flags = 0;
+  if (tutorial::TutorialMenu_GetNextLesson(manager.GetLessonIndex()) < 0) flags |= kPauseFlagNoNextLesson;
+  if (manager.GetExampleInputLength() <= 0) flags |= kPauseFlagNoDemo | kPauseFlagNoAssistOn;
+  if (manager.GetAssistState() != 0) flags |= kPauseFlagNoAssistOn;
+  else flags |= kPauseFlagNoAssistOff;
+  if (!manager.HasLastAttempt()) flags |= kPauseFlagNoLastAttempt;
+  return flags;
+}
+
 }  // namespace
 
 bool PauseMenuBattleHost::OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags) {
   PauseRequest request = PauseRequest_Init();
   request.mode = kind;
   request.flags = flags;
+  if (LessonMode()) request.flags |= LessonItemFlags();
   return BtlPauseMenu_Open(player, request);
 }
 

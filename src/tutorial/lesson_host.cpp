@@ -46,6 +46,12 @@ void LessonBattleHost::UpdateTutorialLesson() {
   // The lesson is judged each frame the battle runs; its talk below holds
   // the battle and pages on the player's pushes.
   manager.UpdateLesson();
+  // A played example (or the replayed last attempt) has run out: the lesson
+  // starts again for the player's own try, as the lesson menu's retry does.
+  if (manager.Round().playback_ended != 0 && BtlState().BtlHoldWords.pause_state == 0) {
+    manager.Retry();
+    return;
+  }
   scene::CSceneMessageDlg& dialog = manager.LessonDialog();
   if (!dialog.IsIdle()) dialog.Update();
   // The talk pages on the player's decide, goes back on cancel and skips

@@ -8,6 +8,7 @@
 #include "battle/battle_result.h"
 #include "battle/battle_state.h"
 #include "battle/battle_words.h"
+#include "battle/battle_intro.h"
 #include "battle/chara_bound.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
@@ -401,8 +402,11 @@ void CTutorialManager::UpdateLesson() {
   UpdateSteps();
   UpdateShownStep();
   // The time limit runs from the end of the start talk: reading it costs
-  // the player nothing.
-  if (!InFinish() && r.header_shown != 0 && r.time_limit > 0 && ++r.elapsed_frames >= r.time_limit) r.failed = 1;
+  // the player nothing. Nor do the entrances a press skips, which run their
+  // hundreds of frames under the black within one shown frame.
+  if (!InFinish() && !BtlIntro_IsSkipFading() && r.header_shown != 0 && r.time_limit > 0 &&
+      ++r.elapsed_frames >= r.time_limit)
+    r.failed = 1;
   Judge();
   RecordFrame();
   if (r.round_wait != 0) ++r.round_wait;

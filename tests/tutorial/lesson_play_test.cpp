@@ -105,28 +105,35 @@ class LessonPlayTest : public ::testing::Test {
   CTutorialChara set_;
 };
 
-// Each demo lesson with an input that clears it and one that fails it.
+// Each demo lesson with an input file that clears it and one that fails it
+// (tests/tutorial/data/<lesson>_clear.txt and _fail.txt, in the format the
+// game's --inputs and --pads take).
 struct LessonRun {
   int32_t lesson;
-  Script clear;
-  Script fail;
+  const char* name;
 };
 
-Script Punches(int32_t n) {
-  Script s = {{60, "5"}};
-  for (int32_t i = 0; i < n; ++i) {
-    s.push_back({1, "5A"});
-    s.push_back({49, "5"});
-  }
-  return s;
+// The player's runs of a lesson's input file.
+Script LoadScript(const std::string& name, std::vector<std::string>* texts) {
+  battle::InputScript file;
+  std::string error;
+  EXPECT_TRUE(file.Load(std::string(GAME_SOURCE_DIR) + "/tests/tutorial/data/" + name, &error)) << error;
+  texts->clear();
+  for (const InputRun& run : file.Runs()) texts->push_back(FormatPlayerInput(run.input.players[0]));
+  Script script;
+  for (size_t i = 0; i < file.Runs().size(); ++i)
+    script.push_back({static_cast<int32_t>(file.Runs()[i].frames), (*texts)[i].c_str()});
+  return script;
 }
 
 class DemoLessonTest : public LessonPlayTest, public ::testing::WithParamInterface<LessonRun> {};
 
 TEST_P(DemoLessonTest, IsClearedByOneInputAndFailedByAnother) {
   const LessonRun& run = GetParam();
+  std::vector<std::string> texts;
+  const Script clear = LoadScript(std::string(run.name) + "_clear.txt", &texts);
   StartLesson(run.lesson);
-  EXPECT_EQ(Play(run.clear, 1300), 1) << "cleared";
+  EXPECT_EQ(Play(clear, 1300), 1) << "cleared";
   EXPECT_EQ(TutorialManager().GetLessonStatus(run.lesson), 1);
   // The round ends on the lesson: its end talk (when it has one) waits for
   // the player, who skips it here as the start button does, and the battle
@@ -141,26 +148,16 @@ TEST_P(DemoLessonTest, IsClearedByOneInputAndFailedByAnother) {
 
 TEST_P(DemoLessonTest, IsFailedByAnotherInput) {
   const LessonRun& run = GetParam();
+  std::vector<std::string> texts;
+  const Script fail = LoadScript(std::string(run.name) + "_fail.txt", &texts);
   StartLesson(run.lesson);
-  EXPECT_EQ(Play(run.fail, 1300), 2) << "failed";
+  EXPECT_EQ(Play(fail, 1300), 2) << "failed";
   EXPECT_EQ(TutorialManager().GetLessonStatus(run.lesson), 0);
   for (int32_t i = 0; i < 400 && BtlResult_Get().finish_state == 0; ++i) Step(FrameInput{});
   EXPECT_EQ(BtlResult_Get().winner, 1) << "the player's side lost the lesson";
 }
 
-const LessonRun kDemoRuns[] = {
-    // Walk 20 frames, then jump; standing still runs out the clock.
-    {0, {{60, "5"}, {25, "6"}, {5, "8"}}, {}},
-    // Holding back guards both punches; standing takes the first.
-    {1, {{150, "4"}}, {{150, "5"}}},
-    // The lunge's command; a forward dash is no lunge.
-    {2, {{60, "5"}, {1, "2"}, {1, "3"}, {1, "6A"}}, {{60, "5"}, {1, "6"}, {1, "5"}, {1, "6A"}}},
-    // A second punch while the first still reels; one too late finds the
-    // steps wound back, and the clock runs out.
-    {3, {{60, "5"}, {1, "5A"}, {16, "5"}, {1, "5A"}}, {{60, "5"}, {1, "5A"}, {120, "5"}, {1, "5A"}}},
-    // Punches until the opponent falls; standing runs out the clock.
-    {4, Punches(8), {}},
-};
+const LessonRun kDemoRuns[] = {{0, "move"}, {1, "guard"}, {2, "lunge"}, {3, "combo"}, {4, "knockout"}};
 
 std::string DemoRunName(const ::testing::TestParamInfo<LessonRun>& info) {
   static const char* const kNames[] = {"Moving", "Guarding", "Lunge", "PunchCombo", "KnockOut"};
@@ -243,28 +240,107 @@ TEST_F(LessonPlayTest, APunchReelsTheOpponentAndASecondPunchCombos) {
   EXPECT_EQ(hits, 2) << "the second punch landed within the reel";
 }
 
-// The example demo: the player's fighter plays the lesson's example by
-// itself (the pad is ignored), the steps follow it without ending the
-// lesson, and the demo ends when the example does.
-TEST_F(LessonPlayTest, TheExampleDemoPlaysTheLessonsExample) {
-  StartLesson(0);
+// The example demo of each demo lesson: the player's fighter plays the
+// lesson's example by itself (the pad is ignored) and the steps follow it
+// without ending the lesson; when the example ends, the lesson starts
+// again by itself (as the lesson menu's retry does) for the player's try.
+struct ExampleRun {
+  int32_t lesson;
+  int32_t length;      // the example's frames
+  uint32_t stepsDone;  // where the steps stand when it ends
+};
+
+class LessonExampleTest : public LessonPlayTest, public ::testing::WithParamInterface<ExampleRun> {};
+
+TEST_P(LessonExampleTest, PlaysTheExampleThenHandsTheLessonBack) {
+  const ExampleRun& run = GetParam();
+  StartLesson(run.lesson);
   CTutorialManager& m = TutorialManager();
+  ASSERT_EQ(m.GetExampleInputLength(), run.length);
   m.ViewExampleDemo();
   const int32_t start_x = BtlState().PlayerData[0].pos_x;
   FrameInput back;
   back.players[0].direction = 4;
-  int32_t frames = 0;
-  for (; frames < 300 && m.Round().playback_ended == 0; ++frames) Step(back);
-  EXPECT_EQ(m.Round().playback_ended, 1);
-  // The example is 150 battle frames long (a scene step may run more than
-  // one battle frame while the round starts).
-  EXPECT_LE(frames, 151);
-  EXPECT_GT(frames, 120);
-  EXPECT_EQ(m.ExampleCursor().reading, 1);
-  EXPECT_GT(BtlState().PlayerData[0].pos_x, start_x) << "it walked forward, whatever the pad held";
-  EXPECT_EQ(m.GetSkillPos(), 3u) << "the steps followed the example";
-  EXPECT_EQ(m.Round().lesson_result, 0) << "a demo clears nothing";
-  EXPECT_EQ(m.GetLessonStatus(0), 0);
+  int32_t frames = 0, farthest = start_x;
+  uint32_t reached = 0;
+  for (; frames < 400 && m.Round().playing != 0; ++frames) {
+    Step(back);
+    if (m.Round().playing == 0) break;
+    reached = std::max(reached, m.GetSkillPos());
+    farthest = std::max(farthest, BtlState().PlayerData[0].pos_x);
+    EXPECT_EQ(m.Round().lesson_result, 0) << "a demo clears nothing";
+  }
+  // Counted in scene steps: one may run more than one battle frame while
+  // the round starts.
+  EXPECT_LE(frames, run.length);
+  EXPECT_GT(frames, run.length - 30);
+  if (run.lesson == 0) {
+    EXPECT_GT(farthest, start_x) << "it walked forward, whatever the pad held";
+  }
+  EXPECT_EQ(reached, run.stepsDone) << "the steps followed the example";
+  EXPECT_EQ(m.GetLessonStatus(run.lesson), 0);
+  // It ended: the lesson started again at once, the player's to play.
+  EXPECT_EQ(m.Round().playback_ended, 0);
+  EXPECT_EQ(m.Round().playback_source, kPlaybackNone);
+  EXPECT_EQ(m.GetSkillPos(), 0u);
+  EXPECT_EQ(m.ExampleCursor().position, 0) << "rewound for the next demo";
+  for (int32_t i = 0; i < 60; ++i) Step(back);
+  EXPECT_FALSE(training::BtlPauseMenu_IsOpen());
+  EXPECT_LT(BtlState().PlayerData[0].pos_x, start_x) << "the pad drives the fighter again";
+}
+
+const ExampleRun kExampleRuns[] = {{0, 150, 3}, {1, 170, 3}, {2, 99, 1}, {3, 108, 2}, {4, 180, 0}};
+
+std::string ExampleRunName(const ::testing::TestParamInfo<ExampleRun>& info) {
+  static const char* const kNames[] = {"Moving", "Guarding", "Lunge", "PunchCombo", "KnockOut"};
+  return kNames[info.param.lesson];
+}
+
+INSTANTIATE_TEST_SUITE_P(TheDemoSet, LessonExampleTest, ::testing::ValuesIn(kExampleRuns), ExampleRunName);
+
+// A press during the entrances skips them: the frames they still had run
+// under the black within one shown frame, and the lesson's clock does not
+// count them. The lunge lesson allows 600 frames; the opponent's entrance
+// alone would take more.
+TEST_F(LessonPlayTest, SkippedEntrancesCostTheLessonNoTime) {
+  constexpr int32_t kLungeLesson = 2;
+  StartLesson(kLungeLesson);
+  EXPECT_EQ(Play({{5, "5"}, {1, "5A"}, {100, "5"}}, 106), 0) << "nothing decided yet";
+  EXPECT_LT(TutorialManager().Round().elapsed_frames, 200);
+  EXPECT_EQ(Play({{1, "2"}, {1, "3"}, {1, "6A"}}), 1) << "the lunge clears it in time";
+}
+
+// The lesson's pause menu greys what the lesson cannot take: the last
+// lesson has no next one, the assisted try cannot end before it began; and
+// a lesson without an example offers neither the example nor the assisted
+// try.
+TEST_F(LessonPlayTest, ThePauseMenuGreysWhatTheLessonCannotTake) {
+  auto enabled = [](int32_t kind) {
+    for (const training::PauseMenuItem& item : training::BtlPauseMenu_Items())
+      if (item.kind == kind) return item.enabled;
+    ADD_FAILURE() << "no item " << kind;
+    return false;
+  };
+  constexpr int32_t kTutorialMenu = 5;
+  StartLesson(0);
+  TutorialMenu_Bind(&set_);
+  ASSERT_TRUE(training::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0));
+  for (int32_t i = 0; i < 10; ++i) training::PauseMenuHost().UpdatePauseMenu();
+  EXPECT_TRUE(enabled(training::kPauseNextChallenge));
+  EXPECT_TRUE(enabled(training::kPauseViewDemo));
+  EXPECT_TRUE(enabled(training::kPauseMissionAssistOn));
+  EXPECT_FALSE(enabled(training::kPauseMissionAssistOff));
+  training::PauseMenuHost().ClosePauseMenu();
+
+  constexpr int32_t kLastLesson = 4;
+  TutorialManager().SelectLessonTalk(0, kLastLesson);
+  set_.exampleLists[kLastLesson] = InputList{};
+  ASSERT_TRUE(training::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0));
+  for (int32_t i = 0; i < 10; ++i) training::PauseMenuHost().UpdatePauseMenu();
+  EXPECT_FALSE(enabled(training::kPauseNextChallenge));
+  EXPECT_FALSE(enabled(training::kPauseViewDemo));
+  EXPECT_FALSE(enabled(training::kPauseMissionAssistOn));
+  training::PauseMenuHost().ClosePauseMenu();
 }
 
 // A challenge's attempt is recorded; after a retry the player may watch it
@@ -286,7 +362,7 @@ TEST_F(LessonPlayTest, TheLastAttemptIsKeptAndReplayed) {
   ASSERT_EQ(m.Round().attempt_replay_running, 1);
   int32_t frames = 1;
   bool punched = false;
-  for (; frames < 400 && m.Round().playback_ended == 0; ++frames) {
+  for (; frames < 400 && m.Round().attempt_replay_running != 0; ++frames) {
     Step(FrameInput{});
     punched = punched || BtlState().PlayerData[0].move.name == "Mv_5A";
   }
@@ -296,6 +372,12 @@ TEST_F(LessonPlayTest, TheLastAttemptIsKeptAndReplayed) {
   EXPECT_LE(frames, recorded + 31);
   EXPECT_GT(frames, recorded);
   EXPECT_EQ(m.Round().lesson_result, 0);
+  // Then the lesson starts again for the player's own try, the attempt
+  // still kept.
+  EXPECT_EQ(m.Round().playing, 0);
+  EXPECT_EQ(m.Round().playback_ended, 0);
+  EXPECT_EQ(m.GetSkillPos(), 0u);
+  EXPECT_TRUE(m.HasLastAttempt());
 }
 
 // The rollback self-test over a lesson battle: every few frames the session

@@ -121,12 +121,13 @@ TEST(LessonSet, TheDemoDataSetsCommonLessons) {
   EXPECT_EQ(set.GetLesson(5), nullptr);
   ASSERT_EQ(set.Info().filters.size(), 2u);
   EXPECT_EQ(set.Info().filters[0].compmessage, "Every basic lesson is cleared!\nOn to the attacks.");
-  // The recorded inputs the data tool wrote: the moving lesson's example
-  // and the guarding lesson's opponent, read back by their stems.
+  // The recorded inputs the data tool wrote: the lessons' examples and the
+  // guarding lesson's opponent, read back by their stems.
   ASSERT_EQ(set.exampleLists.size(), 5u);
   EXPECT_EQ(set.exampleLists[0].sets[0].length, 150);
   EXPECT_EQ(set.exampleLists[0].sets[0].words[60], 0x0600) << "forward after a second";
-  EXPECT_EQ(set.exampleLists[1].sets[0].length, 0) << "no example of its own";
+  EXPECT_EQ(set.exampleLists[2].sets[0].words[38], 0x0601) << "the lunge's forward and A";
+  EXPECT_EQ(set.exampleLists[1].sets[1].length, 0) << "one set only";
   EXPECT_EQ(set.opponentLists[1].sets[0].length, 41);
   EXPECT_EQ(set.opponentLists[1].sets[0].words[10], 0x0501) << "the punch";
   // Every talk tag of the moving lesson's talks, in order.
