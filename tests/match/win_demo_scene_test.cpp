@@ -246,4 +246,26 @@ TEST_F(WinDemoSceneTest, TheVersusMusicFallsTo70PercentUnderTheMenuHoldsThenFade
   audio::SetBgmVolume(10000, 10000);
 }
 
+// Online, achievement 26 goes to the machine whose side won, when the
+// end-of-match menu opens; the other machine's player earns nothing.
+TEST_F(WinDemoSceneTest, OnlineTheWinningMachineEarnsItsAchievementAsTheEndMenuOpens) {
+  for (const int32_t winner : {0, 1}) {
+    SetUp();
+    save::ClearGainedAchievements();
+    save::sysdata::Reset();
+    online::ResetNetOnlineState();
+    online::NetOnlineFlag = 1;
+    online::NetLocalSide = 0;
+    Finish(1, 8, winner, battle::kResultGoesOn);
+    for (int f = 0; f < 800 && WinDemoScene().phase != kWinDemoPhaseEndMenu; ++f) Frame();
+    ASSERT_EQ(WinDemoScene().phase, kWinDemoPhaseEndMenu) << winner;
+    Frame();
+    EXPECT_EQ(save::IsAchievementGained(26), winner == 0) << winner;
+    EXPECT_FALSE(save::IsAchievementGained(18)) << "the offline award is not the online one";
+    online::ResetNetOnlineState();
+    TearDown();
+  }
+  save::ClearGainedAchievements();
+}
+
 }  // namespace
