@@ -203,3 +203,46 @@ TEST(LessonRun, AChallengeIsChosenClearedAndMarkedInTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tutorial from the plain start: the main menu's practice entry, its
+// tutorial item, the controllers' panel (pad 0 takes player 1's side), and
+// the tutorial menu with the common lessons of its first filter.
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='LessonRun.TheTutorial*'
+TEST(LessonRun, TheTutorialMenuOpensFromTheMainMenu) {
+  const std::string dir = MakeTempDir("tutorial_menu_run");
+  const std::string pads = WritePadsFile(dir, std::string(kSkipBootPads) +
+                                                  "60 5 5     # the title\n"
+                                                  "1 5A 5     # the main menu\n"
+                                                  "46 5 5\n"
+                                                  "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+                                                  "1 2 5      # practice\n"
+                                                  "10 5 5\n"
+                                                  "1 5A 5     # its sub-menu\n"
+                                                  "10 5 5\n"
+                                                  "1 2 5      # the tutorial\n"
+                                                  "10 5 5\n"
+                                                  "1 5A 5     # it asks for the controllers\n"
+                                                  "180 5 5    # the panel loads its pictures on a thread\n"
+                                                  "1 4 5      # pad 0 takes player 1's side\n"
+                                                  "20 5 5\n"
+                                                  "1 5A 5     # decided: the tutorial menu loads its lessons\n"
+                                                  "200 5 5\n");
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "81", "--pads", pads,
+                               "--print-screen-at", AfterBoot("543"), "--scene-log", dir + "/scenes.txt",
+                               "--frames", AfterBoot("544")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 40})) << scenes;
+  EXPECT_EQ(run.err.find("lessons:"), std::string::npos) << run.err;
+  const std::string bmp = ReadWholeFile(dir + "/ScreenShot/00000000.bmp");
+  gfx::DecodedImage decoded;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &decoded));
+  std::vector<uint32_t> small = gfx::QuarterSize(decoded.pixels);
+  // The key guide turns between pad and keyboard glyphs on a clock of its own.
+  for (size_t p = static_cast<size_t>(kLessonGuideBandTop) * gfx::kRefW; p < small.size(); ++p) small[p] = 0xFF000000u;
+  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/tutorial_menu.png"), 0);
+}
+
+}  // namespace
