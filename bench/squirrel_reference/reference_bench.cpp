@@ -9,6 +9,11 @@
 // tables) have no reference time: they report their time alone, to compare
 // between builds of ours.
 //
+// After the runs (with repetitions, from each script's median) it prints
+// each reference script's wall and CPU time over the reference's against the
+// goal: ahead of it (below 1.00) in a Release build, within 10 % (1.10) in
+// one built -O2 as the reference was.
+//
 // The suite's folder: $SQ_CONFORMANCE_DIR, or the copy in tests/squirrel/conformance.
 // Run: squirrel_reference_bench --benchmark_repetitions=3
 //      --benchmark_report_aggregates_only=true
@@ -21,10 +26,13 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "squirrel/sqstdlib.h"
 #include "squirrel/squirrel.h"
+#include "../goal_reporter.h"
 
 using namespace squirrel;
 
@@ -171,4 +179,52 @@ int RegisterAll() {
 
 const int kRegistered = RegisterAll();
 
+// The goal reporter's wall times, and each script's CPU seconds beside them
+// (the median's under repetitions, as for the times).
+class ScriptReporter : public bench::GoalReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.iterations <= 0 || run.error_occurred) continue;
+      const auto counter = run.counters.find("cpu_s");
+      if (counter == run.counters.end()) continue;
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") {
+          cpu_s_[name] = counter->second.value;
+          from_median_[name] = true;
+        }
+      } else if (!from_median_[name]) {
+        cpu_s_[name] = counter->second.value;
+      }
+    }
+    GoalReporter::ReportRuns(runs);
+  }
+  double CpuSeconds(const std::string& name) const {
+    auto it = cpu_s_.find(name);
+    return it != cpu_s_.end() ? it->second : 0.0;
+  }
+
+ private:
+  std::map<std::string, double> cpu_s_;
+  std::map<std::string, bool> from_median_;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  ScriptReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n");
+  for (const ReferenceScript& s : kScripts) {
+    const std::string name = std::string("squirrel/") + s.name + "/iterations:1/real_time";
+    const double wall_s = reporter.Us(name) / 1000.0;  // the benchmarks' unit is the millisecond
+    const std::string wall = std::string(s.name) + " wall / 2.2.4";
+    const std::string cpu = std::string(s.name) + " cpu / 2.2.4";
+    bench::PrintGoal(wall.c_str(), wall_s / s.reference_s, SQ_BENCH_GOAL, "x");
+    bench::PrintGoal(cpu.c_str(), reporter.CpuSeconds(name) / s.reference_s, SQ_BENCH_GOAL, "x");
+  }
+  benchmark::Shutdown();
+  return 0;
+}
