@@ -214,7 +214,10 @@ void StateStep() {
         CharaSelect_CommitPicks();
         CharaSelStart_Bookkeeping(SceneGameMode());
       }
-      if (CharaSelect_LeaveFadeStep()) GoToNextScene();
+      CharaSelStart_Finish();
+      // The fade out and the finish wait both over: no profile is left
+      // half written behind the select.
+      if (CharaSelect_LeaveFadeStep() && CharaSelStart_Result() == 1) GoToNextScene();
       break;
     default: break;
   }

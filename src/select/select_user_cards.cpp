@@ -11,6 +11,23 @@ constexpr int32_t kGradeVersusStart = 2;
 
 bool g_keep_next = false;
 
+enum FinishState : int32_t {
+  kFinishStart = 0,
+  kFinishWaitIdle = 10,
+  kFinishIdle = 11,
+  kFinishListAStart = 20,
+  kFinishListA = 21,
+  kFinishListBStart = 30,
+  kFinishListB = 31,
+  kFinishLast = -1,
+};
+
+struct FinishWait {
+  int32_t state = kFinishStart;
+  int32_t result = 0;
+};
+FinishWait g_finish;
+
 }  // namespace
 
 void CharaSelCards_KeepForNextVisit() { g_keep_next = true; }
@@ -53,7 +70,44 @@ bool CharaSelCards_Step() {
   return cards::UserCardList_BothDone();
 }
 
+// The save flow writes whole within the frames of the scene that runs it
+// (and the main menu lets nobody leave for a select while it runs), so a
+// profile in the middle of its read or write can only be a card's.
+bool CharaSelCards_IsBusy() {
+  const cards::UserCardList& list = cards::GetUserCardList();
+  return list.busy != 0 || list.slots[0].activity != 0 || list.slots[1].activity != 0;
+}
+
+void CharaSelStart_Finish() {
+  FinishWait& f = g_finish;
+  switch (f.state) {
+    case kFinishStart: f.state = kFinishWaitIdle; break;
+    case kFinishWaitIdle:
+      if (!CharaSelCards_IsBusy()) f.state = kFinishIdle;
+      break;
+    case kFinishIdle: f.state = kFinishListAStart; break;
+    case kFinishListAStart: f.state = kFinishListA; break;
+    // The pending notice lists: nothing in this program queues a notice,
+    // so each is walked to its end at once, though never while busy.
+    case kFinishListA:
+      if (!CharaSelCards_IsBusy()) f.state = kFinishListBStart;
+      break;
+    case kFinishListBStart: f.state = kFinishListB; break;
+    case kFinishListB:
+      if (!CharaSelCards_IsBusy()) f.state = kFinishLast;
+      break;
+    case kFinishLast:
+      if (!CharaSelCards_IsBusy()) f.result = 1;
+      break;
+    default: break;
+  }
+}
+
+int32_t CharaSelStart_Result() { return g_finish.result; }
+int32_t CharaSelStart_FinishState() { return g_finish.state; }
+
 void CharaSelStart_Bookkeeping(int32_t game_mode) {
+  g_finish = FinishWait{};
   if (!CharaSelCards_InUse()) return;
   for (int32_t side = 0; side < 2; ++side) {
     if (!cards::UserCardSlot_HasCardProfile(cards::GetUserCardList().slots[side])) continue;

@@ -27,6 +27,20 @@ bool CharaSelCards_Step();
 // When the match is decided: each side playing under a card counts its
 // play in the time-of-day band and gets the grade points of a game's start
 // (and of a versus start in game mode 1).
+// It also starts the finish wait over again.
 void CharaSelStart_Bookkeeping(int32_t game_mode);
+
+// The finish wait the select runs once the match is decided: it may leave
+// only when no card is reading or writing its profile, so that a player's
+// record is never cut off half written. One
+// state change a call: start, wait while busy, then the two lists of
+// pending card notices walked (this program queues none: each list passes
+// in two calls), and the result once nothing is busy; with nothing busy
+// the result is 1 on the eighth call.
+void CharaSelStart_Finish();
+int32_t CharaSelStart_Result();
+int32_t CharaSelStart_FinishState();
+// A card is reading or writing its profile.
+bool CharaSelCards_IsBusy();
 
 }  // namespace selection
