@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "battle/records/battle_version.h"
 #include "core/gzip_file.h"
 #include "core/local_time.h"
 #include "core/save_file.h"
@@ -84,6 +85,10 @@ std::vector<uint8_t> RepData_MakeHeader(const battle::ReplayHeader& header, uint
                                         const RepDataTime& saved) {
   std::vector<uint8_t> h(kRepDataHeaderBytes, 0);
   PutLe(&h[0], kRepDataHeaderVersion, 4);
+  // The battle data the match was fought under, so that its playback
+  // announces the same rules version.
+  RepDataHeader_SetBattleVersion(h.data(), battle::BtlVersion_GetFileMajor(), battle::BtlVersion_GetFileMinor(),
+                                 battle::BtlVersion_GetFilePatch());
   PutTime(&h[kRepDataSaveTimeAt], saved);
   PutLe(&h[kRepDataLengthAt], length, 4);
   PutLe(&h[300], header.reserved1, 4);

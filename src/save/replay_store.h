@@ -72,9 +72,10 @@ bool RepDataSlot_IsProtected(const uint8_t* slot);
 void RepDataHeader_SetBattleVersion(uint8_t* header, int32_t major, int32_t middle, int32_t last);
 void RepDataHeader_GetBattleVersion(const uint8_t* header, int32_t* major, int32_t* middle, int32_t* last);
 
-// The 632-byte header of an offline match's replay: version 5, the data
-// length, the save time, the replay header's reserved word, winner, stage
-// and both players' characters and colour numbers.
+// The 632-byte header of an offline match's replay: version 5, the battle
+// data version of ver_btl.txt (bytes 4 and 5), the data length, the save
+// time, the replay header's reserved word, winner, stage and both players'
+// characters and colour numbers.
 std::vector<uint8_t> RepData_MakeHeader(const battle::ReplayHeader& header, uint32_t length,
                                         const RepDataTime& saved);
 

@@ -22,6 +22,8 @@
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
 #include "save/play_records.h"
+#include "save/replay_players.h"
+#include "save/replay_store.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_settings.h"
 #include "scene/color_fade.h"
@@ -36,7 +38,10 @@
 #include "select/fighter_load.h"
 #include "select/net_match_selection.h"
 #include "select/select_colors.h"
+#include "online/online_state.h"
+#include "scene/scene_procedures.h"
 #include "vs_screen/ac_map_resource.h"
+#include "vs_screen/net_start_handshake.h"
 #include "vs_screen/vs_screen.h"
 #include "battle/battle_state.h"
 
@@ -90,6 +95,12 @@ struct BattlePrepModule {
   std::unique_ptr<scene::CSceneMessageDlg> refusal;
   std::vector<std::string> refusal_lines;
   bool back_to_select = false;
+  // An online pass: the start both machines agree on once all is loaded,
+  // over the session's link (none: no session to wait for).
+  NetStartHandshake start;
+  NetStartLink* link = nullptr;
+  // The network session broke, or its start gave up: the pass leaves it.
+  bool leave_broken = false;
 };
 
 BattlePrepModule g_prep;
@@ -135,6 +146,12 @@ void SettleStage() {
     stage = battle::BtlBg_GetSelectCount() > 1 ? battle::BtlBg_GetSelectIndex(1) : -1;
   }
   if (stage >= 0) battle::BtlBg_SetSelected(stage);
+}
+
+// The stored replay header's own version word (little-endian, offset 0).
+uint32_t RepHeaderWord(const uint8_t* header) {
+  return static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
+         static_cast<uint32_t>(header[2]) << 16 | static_cast<uint32_t>(header[3]) << 24;
 }
 
 int32_t ActiveSide() { return core::g_BtlSceneWords.active_player != 0 ? 1 : 0; }
@@ -284,6 +301,8 @@ void BeginPass(bool demo, int32_t state) {
   g_prep.leave = false;
   g_prep.back_to_select = false;
   g_prep.start_failures = 0;
+  g_prep.leave_broken = false;
+  g_prep.start.Reset();
   g_prep.active = true;
   g_prep.demo = demo;
   SetState(state);
@@ -578,8 +597,22 @@ const battle::CBtlStageEntry* GetCurrentRouteStage() {
 
 void BattlePrep_SettleRuleVersion() {
   const core::CBtlSetting& s = core::g_BtlSetting;
-  if (s.GetGameMode() == 0 && s.GetSinglePlayKind() == core::kSinglePlayNormal) battle::BtlVersion_Set(0, 0, 0);
-  else battle::BtlVersion_RestoreFile();
+  if (s.GetGameMode() == 0 && s.GetSinglePlayKind() == core::kSinglePlayNormal) {
+    battle::BtlVersion_Set(0, 0, 0);
+    return;
+  }
+  // A stored replay plays under the version it was saved with; bytes out
+  // of range (a damaged or foreign slot) give none. A replay file's
+  // playback has no stored header (its header is not a slot's): the
+  // program's own.
+  const uint8_t* header = battle::ReplayRec_IsPlaying() ? save::GetReplayPlaybackHeader() : nullptr;
+  if (header != nullptr && RepHeaderWord(header) == save::kRepDataHeaderVersion) {
+    int32_t major = 0, middle = 0, last = 0;
+    save::RepDataHeader_GetBattleVersion(header, &major, &middle, &last);
+    battle::BtlVersion_Set(major, middle, last);
+    return;
+  }
+  battle::BtlVersion_RestoreFile();
 }
 
 int32_t GetMatchBgm() {
@@ -630,6 +663,8 @@ void BattlePrep_RequestSkip() { g_prep.skip = true; }
 void BattlePrep_SetTalkOnly(bool on) { g_prep.talk_only = on; }
 bool BattlePrep_IsTalkOnly() { return g_prep.talk_only; }
 void BattlePrep_SetKeepLoaded(bool on) { g_prep.keep_loaded = on; }
+void BattlePrep_SetStartLink(NetStartLink* link) { g_prep.link = link; }
+const NetStartHandshake& BattlePrep_StartHandshake() { return g_prep.start; }
 bool BattlePrep_IsKeepLoaded() { return g_prep.keep_loaded; }
 
 void BattlePrep_Abort() {
@@ -651,10 +686,43 @@ void LeaveToTitle() {
   scene::g_SceneControl.ChangeToTitle(0);
 }
 
+// Online, the battle begins once both machines are ready for its first
+// frame (net_start_handshake.h); offline, and without a session link, at
+// once. A start that gives up leaves the session as a broken one.
+bool OnlineStartReady() {
+  if (!OnlineMatchMode() && !OnlineRoomMode()) return true;
+  if (g_prep.link == nullptr) return true;
+  const int32_t member = online::NetLocalSide == 0 || online::NetLocalSide == 1 ? online::NetLocalSide : -1;
+  if (g_prep.start.Step(*g_prep.link, member, OnlineRoomMode())) return true;
+  if (g_prep.start.gave_up() && !g_prep.leave_broken) {
+    std::fprintf(stderr, "battle preparation: the other side did not start the battle within %d frames; the session is left\n",
+                 kNetStartLimitFrames);
+    g_prep.leave_broken = true;
+  }
+  return false;
+}
+
+// A broken session is left through the session's own way out, which picks
+// the next scene; the title when it picks none.
+void LeaveBrokenSession() {
+  PrepEnd(true);
+  scene::SceneSession().LeaveBrokenNetworkSession();
+  if (scene::g_SceneControl.scene_no == scene::scene_no::kVsScreen) LeaveToTitle();
+}
+
 // One frame of a pass: 1 on the frame it hands over to the battle, -1 on
 // the frame it leaves for the title, else 0.
 int32_t PrepFrame() {
   if (!g_prep.active) return 0;
+  if (!g_prep.leave_broken && scene::SceneSession().IsNetworkSessionBroken()) {
+    g_prep.leave_broken = true;
+    selection::FighterLoad_Abort();
+  }
+  if (g_prep.leave_broken) {
+    LeaveBrokenSession();
+    DrawBackdrop();
+    return -1;
+  }
   int32_t result = 0;
   if (BattlePrep_Step() == 0) {
     // The screen's 1 only moves the preparation on to its finish.
@@ -666,7 +734,7 @@ int32_t PrepFrame() {
       // The VS screen stands still under the fade, as its last frame.
       VsScreen().Render();
     }
-    if (g_prep.state == kPrepReady) result = 1;
+    if (g_prep.state == kPrepReady && OnlineStartReady()) result = 1;
   }
   // The loading screen while the preparation owns the frame outside the VS
   // screen: before it, and after the fade has gone black.
@@ -675,7 +743,10 @@ int32_t PrepFrame() {
   if (loading_shown && !g_prep.talk_only) scene::GetNowLoading().Draw();
   g_prep.fade.Draw();
   if (g_prep.state == kPrepRefused && g_prep.refusal) g_prep.refusal->Draw();
-  if (result == 1) {
+  if (g_prep.leave_broken) {
+    LeaveBrokenSession();
+    result = -1;
+  } else if (result == 1) {
     PrepEnd(false);
     scene::g_SceneControl.ChangeTo(scene::scene_no::kBattle);
   } else if (result < 0) {

@@ -15,7 +15,11 @@
 //   3 the music stopped, the fade to black;
 //   4 once black, the loading screen again;
 //   5 the fighters put in place, the stage's model loaded, the battle seeded;
-//   6 ready: the battle (scene 1, entry code 1).
+//   6 ready: the battle (scene 1, entry code 1); online, once both
+//     machines have agreed to start (net_start_handshake.h).
+//
+// A network session that breaks, or an online start that gives up, leaves
+// the session (the session's way out picks the next scene).
 //
 // A fighter that does not load, or a loader that cannot be started within
 // a second, leaves for the title (the report names the file). Game thread
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "scene/scene_object.h"
+#include "vs_screen/net_start_handshake.h"
 
 namespace battle { struct CBtlStageEntry; }
 
@@ -80,8 +85,9 @@ const battle::CBtlStageEntry* GetCurrentRouteStage();
 int32_t GetMatchBgm();
 // The rules version the first round's call shows, settled with the match:
 // none in arcade play, the data's own version (ver_btl.txt) in every other
-// battle. A replay plays under the program's own too: its header keeps no
-// version.
+// battle. A stored replay plays under the version its header kept (bytes
+// out of range: none); a replay file, which keeps none, under the
+// program's own.
 void BattlePrep_SettleRuleVersion();
 
 // One frame of the loading steps: 1 while the preparation owns the frame
@@ -102,6 +108,12 @@ bool BattlePrep_VsSkipOptionOn();
 // loaded as in any pass. The flag holds for one pass.
 void BattlePrep_SetKeepLoaded(bool on);
 bool BattlePrep_IsKeepLoaded();
+// The online session's link the start of an online battle goes through
+// (null: none, the battle begins once loaded, as offline). The owner
+// keeps it alive while it is set.
+void BattlePrep_SetStartLink(NetStartLink* link);
+// The start of the pass's online battle, as far as it has come.
+const NetStartHandshake& BattlePrep_StartHandshake();
 // The talk scenes' pass: no VS screen, no minimum time.
 void BattlePrep_SetTalkOnly(bool on);
 bool BattlePrep_IsTalkOnly();

@@ -1,6 +1,8 @@
 // The replay store: which slot a new replay takes, the size a stored replay
 // may have, a store on the disk that does not read whole is never written
 // over, and a stored replay whose numbers are out of range is not played.
+#include "battle/records/battle_version.h"
+#include "battle/records/records_state.h"
 #include "save/replay_store.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,16 @@ TEST(RepDataStore, ASlotHoldsAtMost30720BytesOfReplay) {
   int32_t major = 0, middle = 0, last = 0;
   RepDataHeader_GetBattleVersion(h.data(), &major, &middle, &last);
   EXPECT_EQ(major * 100 + middle * 10 + last, 1234);
+}
+
+// A saved match keeps the battle data version it was fought under.
+TEST(RepDataStore, TheHeaderKeepsTheBattleDataVersion) {
+  const battle::BtlVersion saved = battle::BtlRecords().file_version;
+  battle::BtlRecords().file_version = battle::BtlVersion{12, 3, 4};
+  const std::vector<uint8_t> header = RepData_MakeHeader(battle::ReplayHeader{}, 0, RepDataTime{});
+  battle::BtlRecords().file_version = saved;
+  EXPECT_EQ(header[4], 12);
+  EXPECT_EQ(header[5], 0x34);
 }
 
 // A replay of one round whose first log has `entries` entries: its file

@@ -21,6 +21,9 @@
 #include "battle/records/battle_version.h"
 #include "battle/records/records_state.h"
 #include "core/random.h"
+#include "online/online_state.h"
+#include "save/replay_players.h"
+#include "save/replay_store.h"
 #include "save/sys_save_data.h"
 #include "scene/scene_control.h"
 #include "save/sysdata_settings.h"
@@ -122,6 +125,48 @@ TEST_F(BattlePrepRulesTest, ArcadeShowsNoRulesVersionAndEveryOtherBattleTheDatas
       EXPECT_EQ(BtlVersion_Get().patch, 3);
     }
   }
+  BtlRecords().file_version = saved;
+  BtlVersion_RestoreFile();
+}
+
+// A stored replay plays under the battle data version its header kept;
+// bytes out of range give none, and a replay file (no stored header) the
+// program's own.
+TEST_F(BattlePrepRulesTest, AStoredReplayPlaysUnderTheVersionItsHeaderKept) {
+  const BtlVersion saved = BtlRecords().file_version;
+  BtlRecords().file_version = BtlVersion{1, 2, 3};
+  g_BtlSetting.SetMode(1, kSinglePlayNone);
+  struct Case {
+    uint32_t header_version;
+    uint8_t byte4, byte5;
+    int32_t major, minor, patch;
+  };
+  const Case cases[] = {
+      {save::kRepDataHeaderVersion, 12, 0x34, 12, 3, 4},
+      {save::kRepDataHeaderVersion, 99, 0x99, 99, 9, 9},
+      {save::kRepDataHeaderVersion, 100, 0x00, 0, 0, 0},
+      {save::kRepDataHeaderVersion, 5, 0xA0, 0, 0, 0},  // byte 5 above 159
+      {save::kRepDataHeaderVersion, 5, 0x3A, 0, 0, 0},  // last digit 10
+      {0, 12, 0x34, 1, 2, 3},                           // a file's playback
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> header(save::kRepDataHeaderBytes, 0);
+    header[0] = static_cast<uint8_t>(c.header_version);
+    header[4] = c.byte4;
+    header[5] = c.byte5;
+    save::ReplayPlayers_StartFromSlot(header.data());
+    BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
+    BtlVersion_Set(7, 7, 7);
+    BattlePrep_SettleRuleVersion();
+    const BtlVersion v = BtlVersion_Get();
+    EXPECT_EQ(v.major * 100 + v.minor * 10 + v.patch, c.major * 100 + c.minor * 10 + c.patch)
+        << int(c.byte4) << " " << int(c.byte5);
+    BtlState().BtlSessionWords.replay_mode = 0;
+    save::ReplayPlayers_Restore();
+  }
+  // Not playing back: the data's own, whatever the last playback held.
+  BattlePrep_SettleRuleVersion();
+  EXPECT_EQ(BtlVersion_Get().major, 1);
   BtlRecords().file_version = saved;
   BtlVersion_RestoreFile();
 }
@@ -299,6 +344,80 @@ TEST_F(BattlePrepRulesTest, AKeptLoadedPassResetsTheFightersAndStartsTheBattleWi
     BtlState().BtlActiveFighter[side] = nullptr;
     BtlStart_SetFighterLoaded(side, false);
   }
+}
+
+namespace {
+
+// The session's link as the guest sees it: the host answers the guest's
+// ready packet, or never says a word.
+class AnsweringHost : public NetStartLink {
+ public:
+  explicit AnsweringHost(bool answers) : answers_(answers) {}
+  bool Synchronising() override { return false; }
+  void Send(const std::vector<uint8_t>& packet) override {
+    sent.push_back(packet);
+    if (answers_ && packet == std::vector<uint8_t>{kNetStartGuestReady, 0}) inbox_.push_back({kNetStartHostGo, 0});
+  }
+  bool Receive(std::vector<uint8_t>* packet) override {
+    if (inbox_.empty()) return false;
+    *packet = inbox_.back();
+    inbox_.pop_back();
+    return true;
+  }
+  bool PacerReady() override { return true; }
+  std::vector<std::vector<uint8_t>> sent;
+
+ private:
+  bool answers_;
+  std::vector<std::vector<uint8_t>> inbox_;
+};
+
+}  // namespace
+
+// An online pass hands over to the battle only once both machines agreed
+// to start; a host that never answers makes the pass give up at the limit
+// and leave the session for the title, with no battle.
+TEST_F(BattlePrepRulesTest, AnOnlinePassBeginsOnlyOnceTheStartIsAgreed) {
+  const int32_t saved_side = online::NetLocalSide;
+  for (bool answers : {true, false}) {
+    g_BtlSetting.SetMode(1, 0);
+    for (int32_t side = 0; side < 2; ++side) {
+      BtlState().PlayerData[side].exist = 1;
+      BtlState().BtlActiveFighter[side] = &BtlState().PlayerData[side];
+      BtlStart_SetFighterLoaded(side, true);
+    }
+    BtlState().BtlSessionWords.online = 1;
+    BtlState().BtlSessionWords.network_kind = 1;
+    online::NetLocalSide = 1;
+    AnsweringHost link(answers);
+    BattlePrep_SetStartLink(&link);
+    BattlePrep_SetKeepLoaded(true);
+    SceneEntryCode = 1;
+    scene::g_SceneControl.scene_no = scene::scene_no::kVsScreen;
+    int32_t frames = 0;
+    int32_t ready_frames = 0;
+    for (; frames < 1000 && scene::g_SceneControl.scene_no == scene::scene_no::kVsScreen; ++frames) {
+      BattlePreparationScene().Update();
+      if (BattlePrep_GetState() == kPrepReady) ++ready_frames;
+    }
+    EXPECT_EQ(link.sent.front(), (std::vector<uint8_t>{kNetStartGuestReady, 0})) << answers;
+    if (answers) {
+      EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kBattle);
+      EXPECT_LE(ready_frames, 2);
+    } else {
+      EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
+      EXPECT_GT(ready_frames, kNetStartLimitFrames);
+    }
+    BattlePrep_SetStartLink(nullptr);
+    BtlState().BtlSessionWords.online = 0;
+    BtlState().BtlSessionWords.network_kind = 0;
+    for (int32_t side = 0; side < 2; ++side) {
+      BtlState().PlayerData[side].exist = 0;
+      BtlState().BtlActiveFighter[side] = nullptr;
+      BtlStart_SetFighterLoaded(side, false);
+    }
+  }
+  online::NetLocalSide = saved_side;
 }
 
 // Asked to keep fighters that are not there, the pass loads them as any
