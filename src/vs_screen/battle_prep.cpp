@@ -706,8 +706,9 @@ bool OnlineStartReady() {
 // the next scene; the title when it picks none.
 void LeaveBrokenSession() {
   PrepEnd(true);
+  const int32_t scene = scene::g_SceneControl.scene_no;
   scene::SceneSession().LeaveBrokenNetworkSession();
-  if (scene::g_SceneControl.scene_no == scene::scene_no::kVsScreen) LeaveToTitle();
+  if (scene::g_SceneControl.scene_no == scene) LeaveToTitle();
 }
 
 // One frame of a pass: 1 on the frame it hands over to the battle, -1 on
