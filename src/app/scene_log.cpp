@@ -15,6 +15,7 @@
 #include "scene/scene_control.h"
 #include "scene/update_scene.h"
 #include "select/battle_slot_list.h"
+#include "training/pause_menu.h"
 
 namespace app {
 namespace {
@@ -82,6 +83,62 @@ std::string SceneLogMode() {
   }
 }
 
+// The menu over the battle, as the log last saw it: where each of its items
+// led is what a run's script is checked against.
+struct PauseSeen {
+  bool open = false;
+  int32_t screen = -1;
+  uint32_t question = 0;
+  std::string choice;
+};
+PauseSeen g_pause_seen;
+
+const char* PauseScreenName(int32_t kind) {
+  switch (kind) {
+    case training::kPauseCommandList: return "move list";
+    case training::kPauseSoundSetting: return "sound settings";
+    case training::kPauseButtonSetting: return "button settings";
+    case training::kPauseKeyboardSetting: return "keyboard settings";
+    default: return "screen";
+  }
+}
+
+// The key of the item the menu would close with (its text file's name);
+// the items are the loader thread's until the menu has waited for it.
+std::string PauseChoiceKey(const training::PauseMenuView& view) {
+  if (view.loader_done == 0) return g_pause_seen.choice;
+  for (const training::PauseMenuItem& item : training::BtlPauseMenu_Items())
+    if (item.kind == view.choice) return item.key;
+  return "kind " + std::to_string(view.choice);
+}
+
+// One line when the menu opens, one for each screen or question it opens
+// (and for coming back from it), one with the chosen item when it closes.
+void FollowPauseMenu() {
+  const training::PauseMenuView* view = training::BtlPauseMenu_View();
+  if (view == nullptr) {
+    if (g_pause_seen.open) WriteSceneLogLine("pause closed " + g_pause_seen.choice);
+    g_pause_seen = PauseSeen{};
+    return;
+  }
+  if (!g_pause_seen.open) {
+    g_pause_seen.open = true;
+    WriteSceneLogLine(std::string(view->is_pause != 0 ? "pause open mode " : "end-of-play menu open mode ") +
+                      std::to_string(view->mode));
+  }
+  const int32_t screen = training::BtlPauseMenu_OpenSubScreen();
+  if (screen != g_pause_seen.screen) {
+    WriteSceneLogLine(screen >= 0 ? std::string("pause opens ") + PauseScreenName(screen) : "pause back");
+    g_pause_seen.screen = screen;
+  }
+  const uint32_t question = training::BtlPauseMenu_ConfirmText();
+  if (question != g_pause_seen.question) {
+    WriteSceneLogLine(question != 0 ? "pause asks " + std::to_string(question) : "pause back");
+    g_pause_seen.question = question;
+  }
+  g_pause_seen.choice = PauseChoiceKey(*view);
+}
+
 void EndLoggedBattle(const char* winner) {
   g_logged_battle_ended = true;
   WriteSceneLogLine(std::string("battle end winner ") + winner);
@@ -110,10 +167,12 @@ void FollowSceneFlow() {
   g_last_scene_run = 0;
   g_logged_battle_on = false;
   g_logged_battle_ended = false;
+  g_pause_seen = PauseSeen{};
   scene::SetSceneChangeHook(&NoteSceneChange);
 }
 
 void FollowBattleAfterDispatch() {
+  FollowPauseMenu();
   const int32_t now = scene::g_SceneControl.scene_no;
   // The battle scene sets itself up again for each round (and for a
   // replay's seek): an entry code there is the same battle going on. It

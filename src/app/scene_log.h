@@ -11,7 +11,17 @@
 // A scene line names the scene that runs from that frame on; a battle's
 // start line its two fighters (left side first) and its mode, its end line
 // the winning side (1P, 2P, or none for a draw or a battle left before its
-// end). Game thread only, but for the open and close around the game.
+// end). The menu over a battle writes where it went:
+//
+//   1300 pause open mode 0
+//   1330 pause opens move list
+//   1352 pause back
+//   1400 pause asks 12
+//   1440 pause closed ID_CHARACTERSELECT
+//
+// (the screen or question it opened, and the item it closed with, by its
+// key in the menu's text file). Game thread only, but for the open and
+// close around the game.
 #pragma once
 
 #include <cstdint>

@@ -30,6 +30,7 @@
 #include "battle/battle_state.h"
 #include "battle_view/mode_overlays.h"
 #include "core/game_file.h"
+#include "gfx/draw_list.h"
 #include "input/keyboard_bindings.h"
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
@@ -556,6 +557,27 @@ TEST(PauseMenuDrawing, TheWindowShowsSeventeenRowsAndOpensFromItsCentre) {
   EXPECT_EQ(battle_view::PauseMenu_RowY(closed, 0), closed.centre - 12);
   EXPECT_EQ(battle_view::PauseMenu_RowY(closed, 16), closed.centre - 12);
   EXPECT_EQ(battle_view::PauseMenu_Layout(8, 255).centre, 360) << "a short window sits on the screen's middle";
+}
+
+// Past 17 items the window shows its scroll bar at x 1180 (the mission's
+// menu has 18); the versus menu's 7 fit and show none.
+TEST_F(PauseMenuTest, TheScrollBarShowsOnlyPastSeventeenItems) {
+  for (const auto& [mode, bar] : {std::pair{6, true}, std::pair{0, false}}) {
+    Open(mode);
+    Idle(training::kPauseMenuOpenFrames + 10);
+    ASSERT_EQ(training::BtlPauseMenu_View()->dim_alpha, 255) << mode;
+    // The menu draws at priority 921 and up.
+    gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 2048, 1024);
+    battle_view::BtlResult_DrawChoiceWindow();
+    int32_t at_bar = 0;
+    gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) {
+      if (c->kind == gfx::kCmdQuad2D && static_cast<int32_t>(c->quad2d.v[0].x) == 1180) ++at_bar;
+    });
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    // The knob, its track and their outline.
+    EXPECT_EQ(at_bar, bar ? 3 : 0) << mode;
+    Clean();
+  }
 }
 
 TEST(PauseMenuDrawing, ALongHelpLineIsSqueezedAndTheGuideNamesTheWayBack) {

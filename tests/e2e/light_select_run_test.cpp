@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../gfx/reference_image.h"
 #include "gfx/image_codec.h"
@@ -42,6 +43,26 @@ const std::string kToTheArcade = std::string(kSkipBootPads) +
                                  "6 5 5\n"
                                  "1 5A 5     # its start item\n";
 
+// The arcade battle's pause menu offers the way back to the single-player
+// menu and the restart: the first (two up from continue) asks and is kept
+// from with cancel; the restart (one more up) asks too (accept/cancel
+// starts on cancel: up, then decide accepts) and starts the match again
+// from the light select.
+constexpr const char* kArcadePauseItems =
+    "1 5P 5     # pause\n"
+    "20 5 5\n"
+    "1 8 5\n10 5 5\n1 8 5\n10 5 5\n"
+    "1 5A 5     # the single-player menu?\n"
+    "20 5 5\n"
+    "1 5B 5     # no\n"
+    "20 5 5\n"
+    "1 8 5\n10 5 5\n"
+    "1 5A 5     # restart?\n"
+    "20 5 5\n"
+    "1 8 5\n10 5 5\n"
+    "1 5A 5     # accepted\n"
+    "40 5 5\n";
+
 // The light select's picture is the black screen a player sees between the
 // menu and the VS screen; the second is the route's first battle going
 // black after a press skipped its entrances. After a meant change, rewrite it and look at it
@@ -54,12 +75,14 @@ TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
                                                   "1 5A 5     # the player skips it\n"
                                                   "37 5 5     # the battle's first frames: the entrances\n"
                                                   "1 5C 5     # an attack button skips them\n"
-                                                  "300 5 5\n");
+                                                  "300 5 5\n" +
+                                                  kArcadePauseItems);
   const std::string sums = dir + "/sums.txt";
   // --verbose: the battle log on stderr names the match it prepares.
   // --seed: the opponent's entrance draws from the battle's generator.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--seed", "7", "--pads", pads,
-                               "--checksums", sums, "--print-screen-at", AfterBoot("246,408"), "--frames", AfterBoot("454")});
+                               "--checksums", sums, "--print-screen-at", AfterBoot("246,408"), "--frames", AfterBoot("865"),
+                               "--scene-log", dir + "/scenes.txt"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("scene 42:"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("light character select:"), std::string::npos) << run.err;
@@ -74,6 +97,15 @@ TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
   ASSERT_FALSE(lines.empty()) << "no battle started\n" << run.err;
   EXPECT_EQ(lines.rfind("1 ", 0), 0u) << lines.substr(0, 80);
   EXPECT_NE(run.out.find("battle start: stage 1, music 1\n"), std::string::npos) << run.out;
+  const std::string scenes = LightRunRead(dir + "/scenes.txt");
+  EXPECT_EQ(PauseLines(scenes), (std::vector<std::string>{"pause open mode 1", "pause asks 13", "pause back",
+                                                          "pause asks 14", "pause back", "pause closed ID_RESTART"}))
+      << scenes;
+  // The restart plays the match again from the light select, through the
+  // arcade menu and the VS screen.
+  const std::vector<int> path = ScenePath(scenes);
+  ASSERT_GE(path.size(), 4u) << scenes;
+  EXPECT_EQ(std::vector<int>(path.end() - 4, path.end()), (std::vector<int>{1, 42, 6, 15})) << scenes;
 
   const std::string bmp = LightRunRead(dir + "/ScreenShot/00000000.bmp");
   gfx::DecodedImage shot;

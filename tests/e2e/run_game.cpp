@@ -212,6 +212,19 @@ std::vector<std::string> BattleLines(const std::string& log) {
   return battles;
 }
 
+std::vector<std::string> PauseLines(const std::string& log) {
+  std::vector<std::string> pause;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos) continue;
+    const std::string text = line.substr(blank + 1);
+    if (text.compare(0, 6, "pause ") == 0 || text.compare(0, 12, "end-of-play ") == 0) pause.push_back(text);
+  }
+  return pause;
+}
+
 namespace {
 
 std::vector<std::string> SceneLogLinesWithoutFrames(const std::string& log) {

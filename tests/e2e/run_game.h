@@ -76,6 +76,10 @@ std::vector<int> ScenePath(const std::string& log);
 // Its battle lines without their frames ("battle start demo_a demo_b
 // versus", "battle end winner 1P"), in order.
 std::vector<std::string> BattleLines(const std::string& log);
+// Its lines of the menu over the battle without their frames ("pause open
+// mode 0", "pause opens move list", "pause asks 12", "pause closed
+// ID_CONTINUE"), in order.
+std::vector<std::string> PauseLines(const std::string& log);
 // Sets a --scene-log file beside the kept one in tests/e2e/data, line for
 // line, each line's frame left out (a battle starts behind a threaded load,
 // a frame or two late on a loaded machine). SCENE_LOG_WRITE=1 rewrites the

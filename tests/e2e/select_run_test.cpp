@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../gfx/reference_image.h"
 #include "gfx/image_codec.h"
@@ -93,7 +94,8 @@ constexpr const char* kVsScreenSkip =
 // versus battle. Each item in turn: the move list (cancel closes it), the
 // sound page (cancel leaves it), the button page (both players
 // leave their panels with start), the key page (start leaves it), the character
-// select's question (refused with cancel), continue (cancel); a second
+// select's question (refused with cancel), continue (down past the last
+// item round to the first); a second
 // pause leaves for the main menu through its question (up to accept), and
 // the title follows.
 constexpr const char* kPauseMenuItems =
@@ -129,7 +131,11 @@ constexpr const char* kPauseMenuItems =
     "20 5 5\n"
     "1 5B 5     # no\n"
     "20 5 5\n"
-    "1 5B 5     # continue\n"
+    "1 2 5\n"
+    "10 5 5\n"
+    "1 2 5      # round to the first item\n"
+    "10 5 5\n"
+    "1 5A 5     # continue\n"
     "40 5 5\n"
     "1 5P 5     # pause again\n"
     "20 5 5\n"
@@ -152,7 +158,7 @@ constexpr const char* kPauseMenuItems =
 // cursor on the move list (frame 1083), the move list of player 1's fighter
 // once the menu has faded behind it (1106), the sound page over the battle
 // (1154), the character select's question (1605) and the title it leaves
-// for at last (1934). After a
+// for at last (1956). After a
 // meant change, rewrite the pictures and look at them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*SelectRun.Picks*'
 TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
@@ -164,7 +170,8 @@ TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
   const std::string flow_sums = dir + "/flow.txt";
   const GameRun flow =
       RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--checksums", flow_sums,
-               "--print-screen-at", AfterBoot("544,610,745,1083,1106,1154,1605,1934"), "--frames", AfterBoot("1937")});
+               "--print-screen-at", AfterBoot("544,610,745,1083,1106,1154,1605,1956"), "--frames", AfterBoot("1959"),
+               "--scene-log", dir + "/scenes.txt"});
   ASSERT_EQ(flow.exit_code, 0) << flow.err;
   // No CPU constant or fighter file is missing on the way.
   EXPECT_EQ(flow.err.find("does not exist"), std::string::npos) << flow.err;
@@ -174,6 +181,25 @@ TEST(SelectRun, PicksFromTheMenuStartTheBattleOfABattleRunWithThosePicks) {
   EXPECT_NE(flow.out.find("battle start: stage 1, music 1\n"), std::string::npos) << flow.out;
 
   EXPECT_EQ(flow.err.find("is not built yet"), std::string::npos) << flow.err;
+  // Each of the pause menu's items led where it should.
+  const std::string scenes = SelectRunRead(dir + "/scenes.txt");
+  EXPECT_EQ(PauseLines(scenes), (std::vector<std::string>{"pause open mode 0",
+                                                          "pause opens move list",
+                                                          "pause back",
+                                                          "pause opens sound settings",
+                                                          "pause back",
+                                                          "pause opens button settings",
+                                                          "pause back",
+                                                          "pause opens keyboard settings",
+                                                          "pause back",
+                                                          "pause asks 12",
+                                                          "pause back",
+                                                          "pause closed ID_CONTINUE",
+                                                          "pause open mode 0",
+                                                          "pause asks 15",
+                                                          "pause back",
+                                                          "pause closed ID_EXIT"}))
+      << scenes;
   const char* const references[8] = {"select_colour_three.png", "stage_select_demo_floor.png", "vs_screen.png",
                                      "pause_menu_versus.png",   "pause_menu_move_list.png",    "pause_menu_sound_page.png",
                                      "pause_menu_question.png", "pause_menu_to_title.png"};
