@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../gfx/reference_image.h"
@@ -127,6 +128,32 @@ TEST(BattleRun, WholeMatchUnderTheSelfTestRunsToItsEnd) {
   EXPECT_NE(run.out.find(" re-simulated, no mismatch"), std::string::npos) << run.out;
   // A normal run keeps the battle's log to itself: no line per round.
   EXPECT_EQ(run.err.find("InitRound"), std::string::npos) << run.err;
+}
+
+// A match that goes to its third round: player 1 wins the first, player 2
+// the second. The pictures: the second round's knock-out under the winner's
+// banner (frame 1800: the loser lies where it fell) and the third round's
+// call (frame 2100: one win mark each, and the round counter under the
+// timer says the final round, as the call does). The run ends there. After a meant change rewrite them with
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='BattleRun.AMatchOfThreeRounds*'
+// and look at them.
+TEST(BattleRun, AMatchOfThreeRoundsLabelsEachRoundAndKeepsTheLoserDown) {
+  const std::string dir = MakeTempDir("battle_three_rounds");
+  const std::string inputs = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/three_rounds_inputs.txt";
+  const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", inputs, "--screenshot-at", "1800,2100", "--frames", "2101"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // Both fighters stand at full life in the third round.
+  EXPECT_NE(run.out.find("battle: frames 2101, winner none, life 10000 10000"), std::string::npos) << run.out;
+  const std::pair<const char*, const char*> shots[] = {{"1800", "ko_banner_1800"}, {"2100", "round_three_2100"}};
+  for (const auto& [frame, name] : shots) {
+    const std::string bmp = ReadFile(dir + "/ScreenShot/battle_00" + frame + ".bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << frame;
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                        std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/" + name + ".png"),
+              0)
+        << name;
+  }
 }
 
 // Every refusal and its message is checked in-process (tests/app); here,
