@@ -37,6 +37,10 @@
 
 namespace battle {
 
+namespace {
+constexpr int32_t kTrainingCounterNever = -1;
+}  // namespace
+
 using namespace chardata;
 using namespace core;
 
@@ -316,6 +320,8 @@ void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   rec->chip = attack::ChipDamage(atk);
   // No counter of its own: the training or tutorial option may make one.
   int32_t counter = t->counter_hit;
+  // The training's counter choice -1 ("never") lets no counter through.
+  if (Btl_IsTrainingMode() && BtlState().BtlTrainingSettings.counter_hit == kTrainingCounterNever) counter = 0;
   if (counter == 0 && Btl_IsTrainingMode() && !ResIsBound(t) && t->obj_flag_byte == 0)
     counter = Training_CounterHitKind(BtlState().BtlTrainingSettings.counter_hit);
   if (counter == 0 && Btl_IsTutorialMode() && !ResIsBound(t) && t->hit_stop == 0)

@@ -102,6 +102,17 @@ void Training_RestartWithSettings();
 // Whether the last restart changed the side's character.
 bool Training_SideNeedsReload(int32_t side);
 
+// The menu's choices handed to the battle's own training records (life
+// and its refill, the power and GRV gauges, counter hits, the dummy's
+// shield, input delay, the read-outs and the HUD), seen
+// from the player's side. Run with the round settings and when a training
+// battle is created.
+void Training_ApplyBattleSettings(int32_t player_side);
+// A pending life refill (a start, a restart, or the menu closing with its
+// life choices changed): both active fighters take their side's life
+// setting at once, which the "keep" choice then leaves alone.
+void Training_RefillLife();
+
 // Every word of this file back to rest (a battle reset, tests).
 void Training_ResetControl();
 

@@ -245,6 +245,8 @@ void Training_ApplyRoundSettings(int32_t player_side, int32_t keep_same) {
   // The menu's battle speed (its slow kinds skip steps, its fast ones run
   // several a shown frame); part of the battle's state from here on.
   battle::Btl_SetTrainingSpeed(std::clamp(Block().battleSpeed, 0, 9));
+  Training_ApplyBattleSettings(side);
+  Training_RefillLife();
   s.replayPhase = 0;
   s.reactionArmed = 0;
   if (Training_IsRecording()) {
@@ -517,6 +519,10 @@ void Training_RoundReset() {
   d.fn_hold[0] = d.fn_hold[1] = kFnWaitRelease;
   d.shortcut_lock = 1;
   if (RecState() == kInputLogOff) ControlToPlayer();
+  // The start set the fighters up at full life: the life choices take
+  // their place from the first frame (the keep choice leaves them there).
+  Block().lifeRefillRequest = 1;
+  Training_RefillLife();
 }
 
 void Training_BeginRound() {

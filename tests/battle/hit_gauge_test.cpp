@@ -312,6 +312,32 @@ class TrainingOptionTest : public ::testing::Test {
   }
 };
 
+// A hit on a fighter caught in its own attack counts as a counter, unless
+// the training's counter choice is "never"; "always" makes a counter of a
+// hit that would be none.
+TEST_F(TrainingOptionTest, TheCounterChoiceOverridesTheTargetsOwnCounter) {
+  struct Case { const char* name; int32_t setting, own, want; };
+  constexpr int32_t kTrainingCounterNever = -1;
+  const Case cases[] = {
+      {"as the moves make them", 0, 1, 1}, {"never, though caught attacking", kTrainingCounterNever, 1, 0},
+      {"never, idle", kTrainingCounterNever, 0, 0}, {"always", 1, 0, 2},
+  };
+  g_BtlSetting.SetMode(3, 0);
+  for (const Case& c : cases) {
+    PLAYER_DATA a, t;
+    a.player = &a;
+    t.player = &t;
+    t.counter_hit = static_cast<uint8_t>(c.own);
+    Mrv6AttackBlock attack;
+    attack.atat = 100;
+    BtlState().BtlTrainingSettings.counter_hit = c.setting;
+    CBtlHitParam rec;
+    HitParam_Set(&rec, &attack, 0, 0);
+    HitParam_FillHit(&rec, &t, &a);
+    EXPECT_EQ(rec.counter, c.want) << c.name;
+  }
+}
+
 TEST_F(TrainingOptionTest, KnockOutsNeedTheActiveFighterAndTheModesConsent) {
   PLAYER_DATA body, partner;
   body.side = partner.side = 1;

@@ -5,6 +5,9 @@
 // self-test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "battle/records/frame_input.h"
 #include "battle/records/input_log.h"
 #include "battle/net_battle.h"
+#include "battle/presentation_queries.h"
 #include "battle/training_counters.h"
 #include "battle/base/runner_input.h"
 #include "battle_view/battle_pads.h"
@@ -90,6 +94,24 @@ class TrainingDummyTest : public ::testing::Test {
     }
   }
   static int32_t X(int32_t side) { return Btl_GetActiveFighter(side)->pos_x; }
+  static int32_t Life(int32_t side) { return Btl_GetActiveFighter(side)->hp; }
+  static int32_t LifeMax(int32_t side) { return Chara_GetLifeMax(Btl_GetActiveFighter(side)); }
+  // The player walks up to the dummy and punches; until the punch reaches
+  // it.
+  static void Punch(DemoBattle& b) {
+    Play(b, {{1, "5"}, {85, "6"}, {1, "5A"}});
+    for (int32_t i = 0; i < 30 && Chara_IsMoveAble(Btl_GetActiveFighter(1)); ++i) b.Step(Input("5"));
+  }
+  // The longest hit-stop the side's fighter is held in by the punch.
+  static int32_t LongestHitStop(DemoBattle& b, int32_t side) {
+    Play(b, {{1, "5"}, {85, "6"}, {1, "5A"}});
+    int32_t longest = 0;
+    for (int32_t i = 0; i < 40; ++i) {
+      b.Step(Input("5"));
+      longest = std::max<int32_t>(longest, Btl_GetActiveFighter(side)->hit_stop);
+    }
+    return longest;
+  }
 };
 
 TEST_F(TrainingDummyTest, FunctionButtonsRecordTheDummyAndPlayItBack) {
@@ -162,29 +184,75 @@ TEST_F(TrainingDummyTest, TheLoopKindPlaysTheSlotAgainAsItEnds) {
   EXPECT_EQ(Btl_GetActiveFighter(1)->control_kind, 0);
 }
 
-// The punch of the demo fighters (pattern 2 of data/chars/demo_b.txt): three
-// frames before its attack frame, four attack frames, five to recover; the
-// panel counts the start-up to the first attack frame and the whole action
-// without the hit-stop frames.
+// A pattern of a demo fighter's source text (data/chars/<name>.txt): each
+// "frame <cell> <frames> ..." line in order, and which of them carries an
+// "attack" box.
+struct SourcePattern {
+  std::vector<int32_t> frames;
+  int32_t attack = -1;  // the first attack frame's index
+};
+SourcePattern ReadSourcePattern(const std::string& fighter, const std::string& name) {
+  std::ifstream in(std::string(GAME_SOURCE_DIR) + "/data/chars/" + fighter + ".txt");
+  SourcePattern p;
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "pattern") {
+      int32_t number = 0;
+      std::string pattern_name;
+      words >> number >> pattern_name;
+      inside = pattern_name == name;
+    } else if (inside && word == "frame") {
+      int32_t cell = 0, frames = 0;
+      words >> cell >> frames;
+      p.frames.push_back(frames);
+    } else if (inside && word == "attack" && p.attack < 0) {
+      p.attack = static_cast<int32_t>(p.frames.size()) - 1;
+    }
+  }
+  return p;
+}
+
+// The dummy's recorded punch played back three times: each time the
+// panel measures it as the fighter's source data defines it (demo_b's
+// Punch and Hit patterns): the start-up counts the frames before its first
+// attack frame and that frame; the action all its frames without the
+// hit-stop; the advantage the victim's Hit frames less the punch's attack
+// and recovery frames (the hit-stop holds both alike).
 TEST_F(TrainingDummyTest, TheFrameDataPanelMeasuresTheDummysPunch) {
+  const SourcePattern punch = ReadSourcePattern("demo_b", "Punch");
+  const SourcePattern hit = ReadSourcePattern("demo_b", "Hit");
+  ASSERT_GE(punch.attack, 0);
+  ASSERT_FALSE(hit.frames.empty());
+  int32_t startup = 1, total = 0, after = 0;
+  for (size_t i = 0; i < punch.frames.size(); ++i) {
+    total += punch.frames[i];
+    if (static_cast<int32_t>(i) < punch.attack) startup += punch.frames[i];
+    if (static_cast<int32_t>(i) >= punch.attack) after += punch.frames[i];
+  }
+  int32_t reeling = 0;
+  for (int32_t f : hit.frames) reeling += f;
+  const int32_t advantage = reeling - after;
   DemoBattle b;
   ASSERT_TRUE(b.Start());
   Play(b, kRecordAPunch);
   ASSERT_GT(InputLog_SlotFrames(kInputLogDummy, 3), 0);
-  Play(b, kPlayBack);
-  for (int32_t i = 0; i < 90; ++i) b.Step(Input("5"));
-  const TmFramePanel& p = CBtlTrainingMode_Get().frameInfo->panel[1];
-  EXPECT_EQ(p.startup, 3 + 1);
-  EXPECT_EQ(p.total, 3 + 4 + 5);
-  EXPECT_EQ(FramePanel_Rows(p).text[0], "4F");
-  EXPECT_EQ(FramePanel_Rows(p).text[3], "L H -") << "guard flags 5: standing or crouching";
-  // It hits on its first attack frame; the player reels for the twelve
-  // frames of its hit pattern (pattern 3), the punch's own four attack and
-  // five recovery frames run meanwhile (the hit-stop holds both alike): the
-  // dummy is free 12 - 4 - 5 frames first.
-  EXPECT_EQ(p.advantage, 12 - 4 - 5);
-  EXPECT_EQ(FramePanel_Rows(p).text[2], "+3F");
-  EXPECT_FALSE(FramePanel_Rows(p).grey[2]) << "a finished exchange is white";
+  for (int32_t round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Play(b, kPlayBack);
+    for (int32_t i = 0; i < 90; ++i) b.Step(Input("5"));
+    const TmFramePanel& p = CBtlTrainingMode_Get().frameInfo->panel[1];
+    EXPECT_EQ(p.startup, startup);
+    EXPECT_EQ(p.total, total);
+    EXPECT_EQ(FramePanel_Rows(p).text[0], std::to_string(startup) + "F");
+    EXPECT_EQ(FramePanel_Rows(p).text[3], "L H -") << "guard flags 5: standing or crouching";
+    EXPECT_EQ(p.advantage, advantage);
+    EXPECT_EQ(FramePanel_Rows(p).text[2], (advantage > 0 ? "+" : "") + std::to_string(advantage) + "F");
+    EXPECT_FALSE(FramePanel_Rows(p).grey[2]) << "a finished exchange is white";
+  }
 }
 
 // A guard reaction: the entry's command (the lunge, command 1 of the demo
@@ -227,6 +295,101 @@ TEST_F(TrainingDummyTest, AGuardReactionPerformsItsCommandAfterItsDelay) {
     EXPECT_EQ(lunge_frame(), first) << "a loaded state reacts alike";
   }
   BtlState().BtlTrainingSettings.guard = 0;
+}
+
+// The training menu's choices as the running battle shows them: each case
+// sets a few words of the menu's record, starts a training battle, and the
+// player walks up and punches the dummy once.
+TEST_F(TrainingDummyTest, TheMenusChoicesReachTheRunningBattle) {
+  struct Case {
+    const char* name;
+    void (*set)(TrainingSettingsBlock&);
+    void (*check)(DemoBattle&);
+  };
+  const Case cases[] = {
+      {"life kept at half: a hit's loss stays",
+       [](TrainingSettingsBlock& t) {
+         t.lifeRecovery = 1;
+         t.life2P = 5;
+       },
+       [](DemoBattle& b) {
+         EXPECT_EQ(Life(1), LifeMax(1) / 2) << "the start takes the dummy's life setting";
+         EXPECT_EQ(Life(0), LifeMax(0));
+         Punch(b);
+         for (int32_t i = 0; i < 90; ++i) b.Step(Input("5"));
+         EXPECT_LT(Life(1), LifeMax(1) / 2);
+       }},
+      {"life refilled to its setting once the dummy is free",
+       [](TrainingSettingsBlock& t) {
+         t.lifeRecovery = 0;
+         t.life2P = 3;
+       },
+       [](DemoBattle& b) {
+         EXPECT_EQ(Life(1), LifeMax(1) * 7 / 10);
+         Punch(b);
+         EXPECT_LT(Life(1), LifeMax(1) * 7 / 10) << "the hit takes its life";
+         for (int32_t i = 0; i < 90; ++i) b.Step(Input("5"));
+         EXPECT_EQ(Life(1), LifeMax(1) * 7 / 10);
+       }},
+      {"power gauge always full",
+       [](TrainingSettingsBlock& t) { t.exmMode = 1; },
+       [](DemoBattle& b) {
+         b.Step(Input("5"));
+         for (int32_t side = 0; side < 2; ++side) {
+           const CBtlSpGauge& g = Btl_GetActiveFighter(side)->sp_gauge;
+           EXPECT_EQ(g.value, g.maximum) << side;
+         }
+       }},
+      {"power gauge held where the start values put it",
+       [](TrainingSettingsBlock& t) {
+         t.exmMode = 0;
+         t.exmStartValue[0] = 0;
+         t.exmStartValue[1] = 5;
+       },
+       [](DemoBattle& b) {
+         Punch(b);
+         b.Step(Input("5"));
+         EXPECT_EQ(Btl_GetActiveFighter(0)->sp_gauge.value, 0) << "a hit's gain is taken back";
+         const CBtlSpGauge& g = Btl_GetActiveFighter(1)->sp_gauge;
+         EXPECT_EQ(g.value, g.maximum / 2);
+       }},
+      // The punch's hit-stop (ten frames) is three tenths longer on a
+      // counter.
+      {"counter hits always",
+       [](TrainingSettingsBlock& t) { t.counterHit = 1; },
+       [](DemoBattle& b) { EXPECT_EQ(LongestHitStop(b, 1), 13); }},
+      {"counter hits as the moves make them",
+       [](TrainingSettingsBlock& t) { t.counterHit = 0; },
+       [](DemoBattle& b) { EXPECT_EQ(LongestHitStop(b, 1), 10); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrainingSetting().ResetSettings();
+    c.set(TrainingSetting().block);
+    DemoBattle b;
+    ASSERT_TRUE(b.Start());
+    c.check(b);
+  }
+}
+
+// The input delay holds every input of the player's pad back by its frames.
+TEST_F(TrainingDummyTest, TheInputDelayHoldsThePlayersInputBack) {
+  const auto first_step = [](int32_t delay) {
+    TrainingSetting().ResetSettings();
+    TrainingSetting().block.inputDelay = delay;
+    DemoBattle b;
+    EXPECT_TRUE(b.Start());
+    b.Step(Input("5"));
+    const int32_t x = X(0);
+    for (int32_t f = 0; f < 20; ++f) {
+      b.Step(Input("6"));
+      if (X(0) != x) return f;
+    }
+    return -1;
+  };
+  const int32_t undelayed = first_step(0);
+  ASSERT_GE(undelayed, 0);
+  EXPECT_EQ(first_step(4), undelayed + 4);
 }
 
 // A training battle under the rollback self-test: every few frames the

@@ -30,6 +30,8 @@
 #include "training/training_mode.h"
 #include "training/training_host.h"
 #include "battle/battle_state.h"
+#include "battle/training_counters.h"
+#include "battle/training_gauge.h"
 
 using namespace battle;
 using namespace training;
@@ -200,6 +202,63 @@ TEST_F(TrainingControlTest, TheMenusBattleSpeedReachesTheBattleWithTheRoundSetti
   TrainingSetting().block.battleSpeed = 0;
   Training_ApplyRoundSettings(0, 1);
   EXPECT_EQ(BtlState().mode_flow.training_speed, 0);
+}
+
+// The menu's gauge, counter, shield, input and display choices go to the
+// battle's own records seen from the player's side: with the player on
+// side 1, the battle's first words take player 2's choices.
+TEST_F(TrainingControlTest, TheMenusChoicesAreHandedToTheBattleFromThePlayersSide) {
+  TrainingSettingsBlock& b = TrainingSetting().block;
+  b.lifeRecovery = 0;
+  b.life1P = 2;
+  b.life2P = 7;
+  b.exmMode = 0;
+  b.exmStartValue[0] = 10;
+  b.exmStartValue[1] = 3;
+  b.guardGaugeMode = 2;
+  b.guardStartValue[0] = 4;
+  b.guardStartValue[1] = 6;
+  b.guardShield = 2;
+  b.gaugeValue[1] = 1;
+  b.counterHit = 4;
+  b.counterHitRate = 30;
+  b.inputDelay = 25;
+  b.viewHud = 0;
+  Training_ApplyBattleSettings(1);
+  const BtlTrainingGaugeSettings& g = BtlState().BtlTrainingGauge;
+  const BtlTrainingSettings& t = BtlState().BtlTrainingSettings;
+  EXPECT_EQ(g.player_side, 1);
+  EXPECT_EQ(g.life[0], 7);
+  EXPECT_EQ(g.life[1], 2);
+  EXPECT_EQ(g.gauge_recovery, 0);
+  EXPECT_EQ(g.gauge[0], 6) << "three tenths are six twentieths";
+  EXPECT_EQ(g.gauge[1], 20);
+  EXPECT_EQ(g.grv_start[0], 6);
+  EXPECT_EQ(g.grv_start[1], 0) << "player 2 set: side 0's GRV runs freely";
+  EXPECT_EQ(t.counter_hit, 3) << "random, at the menu's rate";
+  EXPECT_EQ(t.counter_percent, 30);
+  EXPECT_EQ(t.enemy_shield, 0) << "a random shield is the CPU's draw";
+  EXPECT_EQ(t.numbered[4], 1);
+  EXPECT_EQ(t.numbered[6 + 1], 1);
+  EXPECT_EQ(t.show_gauges, 0);
+  EXPECT_EQ(t.display_side, 1);
+  EXPECT_EQ(BtlState().BattleInput.training_delay, 10) << "at most ten frames";
+  // Kept life is left alone by the upkeep; the gauge always full; never a
+  // counter.
+  b.lifeRecovery = 1;
+  b.exmMode = 1;
+  b.counterHit = 2;
+  b.guardGaugeMode = 0;
+  Training_ApplyBattleSettings(0);
+  EXPECT_EQ(g.life[0], -1);
+  EXPECT_EQ(g.life[1], -1);
+  EXPECT_EQ(g.gauge_recovery, 3);
+  EXPECT_EQ(g.grv_start[0] + g.grv_start[1], 0);
+  EXPECT_EQ(t.counter_hit, -1) << "never";
+  TrainingSetting().block = TrainingSettingsBlock{};
+  Training_ApplyBattleSettings(0);
+  BtlState().BtlTrainingSettings = BtlTrainingSettings{};
+  BtlState().BtlTrainingGauge = BtlTrainingGaugeSettings{};
 }
 
 TEST_F(TrainingControlTest, ARestartTakesTheMenusCharactersAndANewDummyForgetsItsMoves) {

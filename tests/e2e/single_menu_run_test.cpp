@@ -110,4 +110,53 @@ TEST(SingleMenuRun, ModesStartFromTheMenuAndThePicturesMatchTheReferences) {
   }
 }
 
+// The modes the other runs leave out, started from the mode list in one
+// run (no pictures): demo_a's time attack, its page's start item, the VS
+// screen skipped and the entrances too; the pause menu's single play item,
+// accepted, leaves the battle for the mode list, and survival, one row
+// down, starts the same way. Score attack is started in
+// gallery_run_test.cpp, arcade in light_select_run_test.cpp, the story's
+// episodes in talk_run_test.cpp and the lessons above.
+TEST(SingleMenuRun, TimeAttackAndSurvivalStartFromTheModeList) {
+  const std::string dir = MakeTempDir("single_menu_modes");
+  const std::string start = "1 5A 5     # its page\n"
+                            "10 5 5\n"
+                            "1 5A 5     # its start item\n"
+                            "130 5 5    # the light select, the arcade menu, the VS screen\n"
+                            "1 5A 5     # the VS screen skipped\n";
+  std::string pads = kToTheGrid +
+                     "1 5A 5     # demo_a\n"
+                     "70 5 5\n"
+                     "1 2 5\n6 5 5\n1 2 5      # time attack\n"
+                     "6 5 5\n" +
+                     start +
+                     "37 5 5\n"
+                     "1 5C 5     # an attack button skips the entrances\n"
+                     "150 5 5\n"
+                     "1 5P 5     # the pause menu\n"
+                     "20 5 5\n";
+  for (int i = 0; i < 6; ++i) pads += "1 2 5\n6 5 5\n";
+  pads +=
+      "1 5A 5     # single play: its question\n"
+      "10 5 5\n"
+      "1 8 5      # accept\n"
+      "6 5 5\n"
+      "1 5A 5     # the battle is left for the mode list\n"
+      "150 5 5\n"
+      "1 2 5      # survival\n"
+      "6 5 5\n" +
+      start + "60 5 5\n";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
+                               WritePadsFile(dir, pads), "--scene-log", dir + "/scenes.txt", "--frames",
+                               AfterBoot("1040")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 47, 42, 6, 15, 1, 3, 47, 42, 6, 15, 1})) << scenes;
+  EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_b time-attack",
+                                                           "battle end winner none",
+                                                           "battle start demo_a demo_a survival"}))
+      << scenes;
+  EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
+}
+
 }  // namespace
