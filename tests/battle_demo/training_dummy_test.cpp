@@ -255,6 +255,35 @@ TEST_F(TrainingDummyTest, TheFrameDataPanelMeasuresTheDummysPunch) {
   }
 }
 
+// The panel's rows from its words: a measure still running is grey, a
+// finished one white; the guard row names the kinds that stop the attack
+// (low only: "L - -"), or none at all.
+TEST(FramePanelRows, RunningMeasuresAreGreyAndTheGuardRowNamesItsKinds) {
+  TmFramePanel running;
+  running.curStartup = 6;
+  running.curFrames = 9;
+  running.lastAdvValid = 1;
+  running.lastAdv = -2;
+  running.lastAdvRunning = 1;
+  running.guardKinds = 2;
+  const FramePanelRows r = FramePanel_Rows(running);
+  EXPECT_EQ(r.text[0], "6F");
+  EXPECT_EQ(r.text[1], "9F");
+  EXPECT_EQ(r.text[2], "-2F");
+  EXPECT_TRUE(r.grey[0] && r.grey[1] && r.grey[2]);
+  EXPECT_EQ(r.text[3], "L - -");
+  TmFramePanel done = running;
+  done.startup = 4;
+  done.total = 12;
+  done.advantage = 3;
+  done.guardKinds = 8 | 2;
+  const FramePanelRows d = FramePanel_Rows(done);
+  EXPECT_EQ(d.text[0], "4F");
+  EXPECT_EQ(d.text[2], "+3F");
+  EXPECT_FALSE(d.grey[0] || d.grey[1] || d.grey[2]);
+  EXPECT_EQ(d.text[3], "- - -") << "no guard helps";
+}
+
 // A guard reaction: the entry's command (the lunge, command 1 of the demo
 // fighters' list) ten frames after the dummy may act again; the same frame
 // again after the state is loaded back; a hit arms the wake-up group, whose
