@@ -214,7 +214,7 @@ void StateStep() {
         CharaSelect_CommitPicks();
         CharaSelStart_Bookkeeping(SceneGameMode());
       }
-      CharaSelStart_Finish();
+      CharaSelStart_RunFinish();
       // The fade out and the finish wait both over: no profile is left
       // half written behind the select.
       if (CharaSelect_LeaveFadeStep() && CharaSelStart_Result() == 1) GoToNextScene();

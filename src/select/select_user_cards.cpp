@@ -103,6 +103,14 @@ void CharaSelStart_Finish() {
   }
 }
 
+void CharaSelStart_RunFinish() {
+  for (int32_t step = 0; step < 8 && g_finish.result != 1; ++step) {
+    const int32_t before = g_finish.state;
+    CharaSelStart_Finish();
+    if (g_finish.state == before && g_finish.result != 1) break;
+  }
+}
+
 int32_t CharaSelStart_Result() { return g_finish.result; }
 int32_t CharaSelStart_FinishState() { return g_finish.state; }
 

@@ -38,6 +38,11 @@ void CharaSelStart_Bookkeeping(int32_t game_mode);
 // in two calls), and the result once nothing is busy; with nothing busy
 // the result is 1 on the eighth call.
 void CharaSelStart_Finish();
+// The select's frame of the wait: its steps as far as they go without
+// waiting (a select with nothing busy, one that starts straight from the
+// remembered picks included, leaves on the frame it would have left
+// without the wait).
+void CharaSelStart_RunFinish();
 int32_t CharaSelStart_Result();
 int32_t CharaSelStart_FinishState();
 // A card is reading or writing its profile.

@@ -30,6 +30,20 @@ TEST(CharaSelFinishWait, WithNothingBusyTheResultComesOnTheEighthCall) {
   CharaSelStart_Bookkeeping(1);
   EXPECT_EQ(CharaSelStart_Result(), 0);
   EXPECT_EQ(CharaSelStart_FinishState(), 0);
+  // The select's own frame runs the steps as far as they go: nothing busy,
+  // it is through at once, so a select that leaves straight away is not
+  // held back.
+  CharaSelStart_RunFinish();
+  EXPECT_EQ(CharaSelStart_Result(), 1);
+  // A busy card stops it where it waits.
+  CharaSelStart_Bookkeeping(1);
+  cards::GetUserCardList().slots[0].activity = 1;
+  CharaSelStart_RunFinish();
+  EXPECT_EQ(CharaSelStart_Result(), 0);
+  EXPECT_EQ(CharaSelStart_FinishState(), 10);
+  cards::GetUserCardList().slots[0].activity = 0;
+  CharaSelStart_RunFinish();
+  EXPECT_EQ(CharaSelStart_Result(), 1);
 }
 
 // A card still writing its profile holds the wait where it is, however
