@@ -156,6 +156,11 @@ TEST(SingleMenuRun, TimeAttackAndSurvivalStartFromTheModeList) {
                                                            "battle end winner none",
                                                            "battle start demo_a demo_a survival"}))
       << scenes;
+  // The pause menu's question was asked and accepted, and its single play
+  // item closed it.
+  EXPECT_EQ(PauseLines(scenes), (std::vector<std::string>{"pause open mode 1", "pause asks 13", "pause back",
+                                                          "pause closed ID_SINGLE_PLAY_MENU"}))
+      << scenes;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
 }
 
