@@ -170,6 +170,9 @@ void CPadInput_Windows::ReadRawPadRecord(int32_t pad) {
     p.raw_dir = (kEmptyDirWord & ~0xFFu) | dir;
     p.raw_device_dir = p.raw_dir;
     for (int b = 0; b < kPadButtons; ++b) p.raw_buttons[b] = static_cast<uint8_t>((g_scripted[pad].buttons >> b) & 1u);
+    // A scripted pad stands in for the device alone: the keyboard folds
+    // into it as into a real pad.
+    FoldKeyboardKeys(pad, p);
     return;
   }
   if (vrk::InputDeviceManager::Instance().IsOverlayActive()) return;
@@ -191,6 +194,10 @@ void CPadInput_Windows::ReadRawPadRecord(int32_t pad) {
   for (int bit = 0; bit < 12; ++bit) {
     if ((raw.buttons >> bit) & 1) p.raw_buttons[kBitToButton[bit]] = 1;
   }
+  FoldKeyboardKeys(pad, p);
+}
+
+void CPadInput_Windows::FoldKeyboardKeys(int32_t pad, PadRecord& p) {
   if (pad >= 2) return;
   const int32_t* keys = GetPadKeyConfig(pad, UsesAlternateKeys());
   static constexpr int32_t kUpperKeyButtons[8] = {4, 5, 8, 9, 6, 7, 10, 11};

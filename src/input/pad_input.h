@@ -90,6 +90,8 @@ class CPadInput_Windows : public CPadInput {
   bool UsesAlternateKeys() const { return alternate_keys_ != 0; }
 
  private:
+  // The keyboard's keys of slot pad (the first two) onto its raw record.
+  void FoldKeyboardKeys(int32_t pad, PadRecord& p);
   uint8_t alternate_keys_;
   [[maybe_unused]] int32_t arg_;
 };

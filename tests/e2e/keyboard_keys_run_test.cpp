@@ -3,7 +3,8 @@
 // keyboard player on, the battle-key page gives that player a new key for A
 // (M, pushed on the keyboard), the options are left (the main menu saves
 // them), and a versus battle follows in which player 2 walks with the
-// arrow keys and attacks with M.
+// arrow keys and attacks with M; player 1 then pauses it from the keyboard
+// and goes through the pause menu's items.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -125,13 +126,58 @@ TEST(KeyboardKeysRun, PlayerTwoGetsKeysThroughTheOptionsAndPlaysABattleWithThem)
   s.Keys(1, "M");
   const int64_t battle_shot = s.frame + 4;
   s.Pad(10, "5");
+  // Player 1 pauses from the keyboard and takes the pause menu's items in
+  // turn with the menu keys: continue, then, paused again, the move list,
+  // the sound page, the pad page (both keyboard players leave it with
+  // their start keys), the key page, the way out (asked, and kept from
+  // with cancel), and the character select (asked; yes).
+  const auto tap = [&s](const char* key, int64_t rest) {
+    s.Keys(1, key);
+    s.Pad(rest, "5");
+  };
+  tap("Return", 20);  // paused
+  tap("J", 40);       // continue
+  tap("Return", 20);
+  tap("S", 10);
+  tap("J", 20);  // the move list
+  tap("K", 10);
+  tap("S", 10);
+  tap("J", 30);  // the sound page
+  tap("K", 30);
+  tap("S", 10);
+  tap("J", 120);  // the pad page loads its cursor on a thread
+  s.Keys(1, "Return Num7");
+  s.Pad(60, "5");
+  tap("S", 10);
+  tap("J", 120);  // the key page
+  tap("Return", 60);
+  tap("S", 10);
+  tap("S", 10);
+  tap("J", 20);  // leave the battle?
+  tap("K", 20);  // no
+  tap("W", 10);
+  tap("J", 20);  // the character select?
+  tap("J", 200);  // yes: the battle fades out
 
   const GameRun run =
       RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", KeysRunWrite(dir, "pads.txt", s.pads),
-               "--keys", KeysRunWrite(dir, "keys.txt", s.keys), "--print-screen-at",
+               "--keys", KeysRunWrite(dir, "keys.txt", s.keys), "--scene-log", dir + "/scenes.txt", "--print-screen-at",
                std::to_string(page_shot) + "," + std::to_string(battle_shot), "--frames", std::to_string(s.frame)});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(NotBuiltScenesReached(run.err).empty()) << run.err;
+  // Each item led where it should, and the last one to the select.
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  EXPECT_EQ(PauseLines(scenes), (std::vector<std::string>{"pause open mode 0", "pause closed ID_CONTINUE",
+                                                          "pause open mode 0", "pause opens move list", "pause back",
+                                                          "pause opens sound settings", "pause back",
+                                                          "pause opens button settings", "pause back",
+                                                          "pause opens keyboard settings", "pause back",
+                                                          "pause asks 15", "pause back", "pause asks 12",
+                                                          "pause back", "pause closed ID_CHARACTERSELECT"}))
+      << scenes;
+  const std::vector<int> path = ScenePath(scenes);
+  ASSERT_GE(path.size(), 2u) << scenes;
+  EXPECT_EQ(std::vector<int>(path.end() - 2, path.end()), (std::vector<int>{1, 24})) << scenes;
   // The save holds both: the switch and player 2's A on M.
   const std::string file = ReadWholeFile(dir + "/Save/{1}/SYS-DATA");
   std::vector<uint8_t> image(514053);
