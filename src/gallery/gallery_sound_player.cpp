@@ -6,6 +6,11 @@
 
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
+#include "battle/battle_setup.h"
+#include "battle/chara_table.h"
+#include "core/battle_setting.h"
+#include "core/gallery_win_demo.h"
+#include "core/random.h"
 #include "core/csv_table.h"
 #include "core/game_file.h"
 #include "gfx/draw_list.h"
@@ -18,6 +23,7 @@
 #include "scene/glyph_draw.h"
 #include "scene/glyph_measure.h"
 #include "scene/glyph_text.h"
+#include "scene/scene_control.h"
 #include "scene/scene_dlg.h"
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
@@ -116,6 +122,20 @@ class LayerOutput : public GallerySoundOutput {
   std::array<std::unique_ptr<audio::CSoundEffect_Element>, kSoundEntriesMax> voices_;
 };
 
+// A win demo's partner when its row names none: a character of the select
+// grid that a random pick may take (1 to 98, listed), drawn from the menus'
+// generator as the select's random pick draws it, never the battle's. -1
+// when there is none.
+constexpr int32_t kRandomCell = 99, kMenuGenerator = 9;
+int32_t PickPartner() {
+  std::vector<int32_t> cells;
+  for (const std::vector<int32_t>& row : battle::BtlCharaTable().select_grid)
+    for (int32_t no : row)
+      if (no > 0 && no < kRandomCell && battle::BtlCharaTbl_IsListed(no)) cells.push_back(no);
+  if (cells.empty()) return -1;
+  return cells[static_cast<size_t>(core::SharedRandGen_Draw(kMenuGenerator, static_cast<int32_t>(cells.size())))];
+}
+
 }  // namespace
 
 std::vector<SoundEntry> SoundEntries_Parse(const std::string& text, int32_t group, const char* file) {
@@ -204,7 +224,7 @@ void CGallerySoundPlayer::Open(int32_t group, bool list_mode, int32_t flag_id) {
   item_flag_ = flag_id;
   cursor_ = scroll_ = 0;
   playing_ = -1;
-  loop_ = paused_ = closing_ = closed_ = played_any_ = false;
+  loop_ = paused_ = closing_ = closed_ = played_any_ = starting_demo_ = false;
   play_icon_frame_ = 0;
   loaded_ = 0;
   frames_ = 0;
@@ -319,14 +339,7 @@ void CGallerySoundPlayer::PlayEntry(int32_t i) {
 
 void CGallerySoundPlayer::Decide() {
   if (!list_mode_) {
-    // Win demos run as a scene of their own, which does not take a start
-    // from the gallery yet: a seen entry is only marked.
-    if (cursor_ < 0 || cursor_ >= static_cast<int32_t>(demos_.size())) return;
-    const WinDemoEntry& e = demos_[static_cast<size_t>(cursor_)];
-    if (e.message >= 0 && sd::IsWinMessageSeenBit(e.chara, e.message)) {
-      sd::MarkGalleryItemSeen(e.flag_id);
-      Se(kSeDecide);
-    }
+    StartWinDemo();
     return;
   }
   if (cursor_ < 0 || cursor_ >= static_cast<int32_t>(sounds_.size())) return;
@@ -335,6 +348,30 @@ void CGallerySoundPlayer::Decide() {
     return;
   }
   if (sounds_[static_cast<size_t>(cursor_)].Buyable()) AskBuyOne();
+}
+
+void CGallerySoundPlayer::StartWinDemo() {
+  // Only a message the player has seen in play can be watched again.
+  if (cursor_ < 0 || cursor_ >= static_cast<int32_t>(demos_.size())) return;
+  const WinDemoEntry& e = demos_[static_cast<size_t>(cursor_)];
+  if (e.message < 0 || !sd::IsWinMessageSeenBit(e.chara, e.message)) return;
+  sd::MarkGalleryItemSeen(e.flag_id);
+  core::GalleryWinDemoRequest& r = core::GalleryWinDemo();
+  r.kind = e.variant;
+  r.chara = e.chara;
+  r.name.clear();
+  if (!battle::BtlCharaTbl_CopyName(e.chara, &r.name))
+    std::fprintf(stderr, "gallery: character %d of a win demo is not in the character table\n", e.chara);
+  r.partner = e.second_chara >= 0 ? e.second_chara : PickPartner();
+  // The streak kinds have one message each.
+  r.message = e.variant == 1 || e.variant == 2 ? 0 : e.message;
+  r.play = 1;
+  r.open = 1;
+  // The demo is nobody's match: no mode's rules follow it.
+  core::g_BtlSetting.SetMode(0, core::kSinglePlayNormal);
+  starting_demo_ = true;
+  scene::StartColorFade(kFadeFrames);
+  Se(kSeDecide);
 }
 
 void CGallerySoundPlayer::AskBuyOne() {
@@ -459,16 +496,32 @@ bool CGallerySoundPlayer::Update() {
   ++frames_;
   if (closed_) return true;
   if (loaded_ == 0) {
-    // The first frame after loading fades the list in.
+    // The first frame after loading, and the first back from a win demo,
+    // fades the list in; back from a demo the gallery's music starts again.
     scene::ScreenFade_SetBlack();
     scene::StartColorFadeFrom(kFadeFrames);
     ++loaded_;
     if (list_mode_ && group_ == -1) loop_ = true;
+    core::GalleryWinDemoRequest& r = core::GalleryWinDemo();
+    if (r.play != 0) {
+      r.play = 0;
+      out_->PlayMusic(kGalleryMusic);
+    }
+    return false;
+  }
+  if (starting_demo_) {
+    if (scene::IsColorFadeActive()) return false;
+    // The win demo scene plays the request and comes back to the gallery
+    // with entry code 0: this player keeps its list and cursor meanwhile.
+    starting_demo_ = false;
+    loaded_ = 0;
+    scene::g_SceneControl.ChangeTo(scene::scene_no::kArcadeTalk);
     return false;
   }
   if (closing_) {
     if (scene::IsColorFadeActive()) return false;
     Release();
+    core::GalleryWinDemo_Clear();
     closed_ = true;
     return true;
   }

@@ -5,7 +5,10 @@
 // piece of music) or a win-demo item (one character's win demos), it lists
 // the group's rows of SoundList.csv or WinnerDemoList.csv, plays, pauses,
 // stops and loops them, and sells locked entries of unlock kind 1 for play
-// points one by one (decide) or all at once (START). Its texts come from
+// points one by one (decide) or all at once (START). A win demo whose
+// message the player has seen in play is asked of the win demo scene
+// (core/gallery_win_demo.h), which plays it and comes back; the player keeps
+// its list meanwhile and fades in again. Its texts come from
 // GallerySoundText.csv.
 //
 // The lists and the voices are read on the frame the player opens, on the
@@ -99,6 +102,7 @@ class CGallerySoundPlayer : public GallerySoundPlayer {
   int32_t Cursor() const { return cursor_; }
   int32_t Playing() const { return playing_; }
   bool Paused() const { return paused_; }
+  bool StartingWinDemo() const { return starting_demo_; }
   bool Looping() const { return loop_; }
   bool DialogOpen() const { return dialog_ != kDialogNone; }
   int32_t PlayIconFrame() const { return play_icon_frame_; }
@@ -118,6 +122,8 @@ class CGallerySoundPlayer : public GallerySoundPlayer {
   bool EntryUnlocked(int32_t i) const;
   void MoveCursor(int32_t step);
   void Decide();
+  // Win-demo mode: asks the win demo scene for the entry under the cursor.
+  void StartWinDemo();
   void PlayEntry(int32_t i);
   void Stop();
   void Cancel();
@@ -140,6 +146,7 @@ class CGallerySoundPlayer : public GallerySoundPlayer {
   int32_t playing_ = -1;
   bool loop_ = false, paused_ = false, closing_ = false, closed_ = false;
   bool played_any_ = false;
+  bool starting_demo_ = false;
   int32_t play_icon_frame_ = 0;
   int32_t frames_ = 0;
   Dialog dialog_ = kDialogNone;

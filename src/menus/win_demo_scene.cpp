@@ -15,6 +15,7 @@
 #include "battle/stage_list.h"
 #include "battle/battle_state.h"
 #include "core/battle_setting.h"
+#include "core/gallery_win_demo.h"
 #include "core/mode_words.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
@@ -187,6 +188,8 @@ void WinDemoScene_ClearRoute() {
   scene::g_SceneControl.ChangeToEnding(1);
 }
 
+bool FromGallery() { return WinDemo().gallery != 0; }
+
 // Whether the demo ends this frame, by the head's flags.
 bool WinDemo_CheckEnd(bool skippable, bool ended) {
   const WinDemoSceneWords& w = g_words;
@@ -198,9 +201,10 @@ bool WinDemo_CheckEnd(bool skippable, bool ended) {
     if (snap.ReadPlayerPad(ActiveSide(), 0) && snap.IsDecidePushed(1)) ended = true;
     return ended;
   }
-  // Offline a skippable demo ends only by a button.
+  // Offline a skippable demo ends only by a button; the gallery's by either
+  // side's, as nobody played it.
   if (skippable) {
-    if (battle::ReplayRec_IsPlaying() || Versus()) {
+    if (battle::ReplayRec_IsPlaying() || Versus() || FromGallery()) {
       ended = input::VsPad_GetBothPushed();
     } else {
       ended = input::IsPlayerButtonPushed();
@@ -217,6 +221,11 @@ void StepDemo(bool skippable, bool ended) {
   }
   if (!WinDemo_CheckEnd(skippable, ended)) return;
   WinDemo().EndMessage(true);
+  if (FromGallery()) {
+    // Nothing of a match follows the gallery's demo.
+    SetPhase(kWinDemoPhaseFade);
+    return;
+  }
   if (battle::ReplayRec_IsPlaying()) {
     SetPhase(kWinDemoPhaseFadeSync);
     return;
@@ -396,6 +405,13 @@ void WinDemoScene_Leave() {
   audio::StopBgmIfPlaying();
   audio::StopAndFreeBgm();
   scene::SceneControl& sc = scene::g_SceneControl;
+  if (FromGallery()) {
+    // Back to the gallery, which kept its state: entry code 0.
+    WinDemo().gallery = 0;
+    sc.ChangeTo(scene::scene_no::kGallery);
+    core::SceneEntryCode = 0;
+    return;
+  }
   if (Versus()) {
     if (battle::ReplayRec_IsPlaying()) {
       sc.ChangeToTitle(1, 100);
@@ -445,7 +461,40 @@ void WinDemoScene_Leave() {
   scene::g_SceneWords.vs_start_words[1] = 0;
 }
 
+// The gallery's demo: its character wins over the partner it names, with
+// the message it names; no match is read, counted or followed.
+void EnterGalleryDemo() {
+  WinDemoSceneWords& w = g_words;
+  const core::GalleryWinDemoRequest& r = core::GalleryWinDemo();
+  w = WinDemoSceneWords{};
+  w.winner = 0;
+  w.game_mode = 0;
+  w.single_play_kind = -1;
+  w.message_kind = r.kind;
+  CSceneWinDemo_St st;
+  st.Player = 0;
+  st.Winner = r.name;
+  st.WinnerNum = r.chara;
+  st.loser = r.partner;
+  st.message_preset = r.message;
+  WinDemoStatus() = st;
+  CScene_WinDemo& demo = WinDemo();
+  demo.ResetMessageFlags();
+  demo.gallery = 1;
+  demo.gallery_kind = r.kind;
+  // The message is the one named, not the table's lottery.
+  demo.message_given = 1;
+  w.demo_active = 1;
+  SetPhase(kWinDemoPhaseLoad);
+  core::SceneEntryCode = 0;
+}
+
 void Enter() {
+  if (core::GalleryWinDemo().play != 0) {
+    EnterGalleryDemo();
+    return;
+  }
+  WinDemo().gallery = 0;
   WinDemoSceneWords& w = g_words;
   const battle::BtlResultRecord& r = battle::BtlResult_Get();
   const core::CBtlSetting& s = core::g_BtlSetting;
@@ -501,13 +550,16 @@ void DrawWinner() {
   const WinDemoSceneWords& w = g_words;
   if (w.winner < 0 || w.demo_kind == 1 || w.demo_kind == 2) return;
   constexpr uint32_t kWhite = 0xFFFFFFFFu;
+  // Over the card players' result panels (their band is y 278 to 480) the
+  // marks and the name go up, clear of them.
+  const int32_t top = WinDemo().panel_pictures != 0 ? 40 : 220;
   if (g_result_marks != nullptr) {
-    gfx::DrawTexQuad(nullptr, g_result_marks, 120, 220, 256, 48, 0, w.winner == 0 ? 0 : 24, 128, 24, kWhite, 0, 20, 1);
-    gfx::DrawTexQuad(nullptr, g_result_marks, 120, 280, 256, 80, 0, 48, 128, 40, kWhite, 0, 20, 1);
+    gfx::DrawTexQuad(nullptr, g_result_marks, 120, top, 256, 48, 0, w.winner == 0 ? 0 : 24, 128, 24, kWhite, 0, 20, 1);
+    gfx::DrawTexQuad(nullptr, g_result_marks, 120, top + 60, 256, 80, 0, 48, 128, 40, kWhite, 0, 20, 1);
   }
   const std::string& name = WinDemoStatus().Winner;
   if (gfx::CBMFont* font = gfx::GetBMFont(-1); font != nullptr && !name.empty()) {
-    font->DrawText(nullptr, 130, 380, name.c_str(), kWhite, 20);
+    font->DrawText(nullptr, 130, top + 160, name.c_str(), kWhite, 20);
   }
 }
 

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "../gfx/reference_image.h"
+#include "core/gzip_file.h"
 #include "gfx/image_codec.h"
 #include "run_game.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_image.h"
 
 namespace {
 
@@ -79,14 +82,15 @@ std::string Times(int n, const std::string& step) {
 // left out (it turns between pad and keyboard glyphs on a clock of its own)
 // and, for the system screen, its clock and play-time lines (the play time
 // counts real seconds).
-void ExpectPicture(const std::string& dir, int index, const char* reference, bool clock = false) {
+void ExpectPicture(const std::string& dir, int index, const char* reference, bool clock = false, bool band = false) {
   char name[32];
   std::snprintf(name, sizeof name, "%08d.bmp", index);
   const std::string bmp = ReadWholeFile(dir + "/ScreenShot/" + name);
   gfx::DecodedImage shot;
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << name;
   std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
-  for (size_t p = static_cast<size_t>(170) * gfx::kRefW; p < small.size(); ++p) small[p] = 0xFF000000u;
+  if (!band)
+    for (size_t p = static_cast<size_t>(170) * gfx::kRefW; p < small.size(); ++p) small[p] = 0xFF000000u;
   if (clock) {
     for (size_t y = 18; y < 52; ++y)
       for (size_t x = 160; x < 260; ++x) small[y * gfx::kRefW + x] = 0xFF000000u;
@@ -191,6 +195,57 @@ TEST(GalleryRun, AScoreAttackRunEntersTheRankingsAndUnlocksItsPoster) {
   ExpectPicture(dir, 2, "system_settings.png", true);
   ExpectPicture(dir, 3, "main_menu_french.png");
   ExpectPicture(dir, 4, "rankings_score.png");
+}
+
+// A save in which demo_a's first win message has been shown: the gallery's
+// win-demo list plays it through the win demo scene, which types the
+// message out under the winner's name, ends on a press once it may, and
+// comes back to the list the player left. One picture, of the message
+// typed out whole (frame `demo`); the other frames are not drawn.
+TEST(GalleryRun, ASeenWinDemoPlaysAndTheGalleryComesBack) {
+  const std::string dir = MakeTempDir("gallery_win_demo");
+  auto record = std::make_unique<save::sysdata::SysSaveData>();
+  save::sysdata::InitNew(record.get(), 1);
+  record->flag_base[0][0] = 1;
+  std::vector<uint8_t> image(save::sysimage::kEnd, 0);
+  ASSERT_TRUE(save::SerializeSysDataRecord(*record, image.data(), image.size()));
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(core::EncodeGzipStore(image.data(), static_cast<uint32_t>(image.size()), &file));
+  std::filesystem::create_directories(dir + "/Save/{1}");
+  std::ofstream(dir + "/Save/{1}/SYS-DATA", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  const std::string down = "1 2 5\n6 5 5\n";
+  std::string pads = std::string(kSkipBootPads) +
+                     "60 5 5     # the title\n"
+                     "1 5A 5\n"
+                     "46 5 5\n" +
+                     Times(6, down) +
+                     "1 5A 5     # the gallery\n"
+                     "50 5 5\n" +
+                     Times(10, down) +
+                     "1 5A 5     # the win demos\n"
+                     "10 5 5\n"
+                     "1 5A 5     # demo_a's list\n"
+                     "40 5 5\n"
+                     "1 5A 5     # its first demo\n"
+                     "200 5 5\n";
+  const int demo = FramesIn(pads) - 1;
+  pads +=
+      "1 5A 5     # the demo ends\n"
+      "80 5 5\n"
+      "1 5B 5     # the list closes\n"
+      "30 5 5\n";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "1", "--pads",
+                               WritePadsFile(dir, pads), "--print-screen-at", std::to_string(demo), "--scene-log",
+                               dir + "/scenes.txt", "--frames", std::to_string(FramesIn(pads))});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 44, 12, 44})) << scenes;
+  EXPECT_EQ(run.err.find("gallery:"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("win demo: cannot load"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("AN ERROR HAS OCCURED"), std::string::npos) << "a script failed\n" << run.err;
+  // The win demo has no key guide: its message, low on the screen, counts.
+  ExpectPicture(dir, 0, "gallery_win_demo.png", false, true);
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/battle_setting.h"
 #include "core/game_file.h"
+#include "core/gallery_win_demo.h"
+#include "core/mode_words.h"
 #include "gallery/gallery_sound_player.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
@@ -17,6 +20,7 @@
 #include "save/sys_save_data.h"
 #include "save/sysdata_settings.h"
 #include "scene/color_fade.h"
+#include "scene/scene_control.h"
 
 using namespace gallery;
 
@@ -263,14 +267,62 @@ TEST_F(GallerySoundPlayer_, LeavingTheMusicListStartsTheGallerysMusicAgain) {
   EXPECT_FALSE(player.Showing());
 }
 
-TEST_F(GallerySoundPlayer_, AWinDemoListShowsWhichMessagesWereSeen) {
+// A seen win demo is asked of the win demo scene (scene 12) once the fade
+// to black has ended; an unseen one is not. Back from the demo (the scene
+// came back with entry code 0) the list fades in with the gallery's music;
+// closing clears the request.
+TEST_F(GallerySoundPlayer_, ASeenWinDemoIsPlayedByTheWinDemoSceneAndTheListComesBack) {
+  core::GalleryWinDemo_Clear();
+  scene::g_SceneControl.scene_no = scene::scene_no::kGallery;
+  core::SceneEntryCode = 0;
   Open(0, false);
   ASSERT_EQ(player.WinDemos().size(), 2u);
   Press({input::kPadFaceA});
   EXPECT_FALSE(sd::IsGalleryItemSeen(WinDemoFlagId(0))) << "its message has never been shown";
+  EXPECT_EQ(core::GalleryWinDemo().play, 0);
+  EXPECT_FALSE(player.StartingWinDemo());
   save::sysdata::MarkWinMessageSeenBit(0, 3);
-  Press({input::kPadFaceA});
+  core::g_BtlSetting.SetMode(1, 8);
+  Frame(kNeutral, {input::kPadFaceA});
   EXPECT_TRUE(sd::IsGalleryItemSeen(WinDemoFlagId(0)));
+  const core::GalleryWinDemoRequest& r = core::GalleryWinDemo();
+  EXPECT_EQ(r.play, 1);
+  EXPECT_EQ(r.open, 1);
+  EXPECT_EQ(r.chara, 0);
+  EXPECT_EQ(r.message, 3);
+  EXPECT_EQ(r.kind, 0);
+  EXPECT_EQ(core::g_BtlSetting.GetGameMode(), 0) << "the demo follows no mode's rules";
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kGallery) << "not before the fade has ended";
+  // The gallery stops calling the player once the scene has changed.
+  for (int i = 0; i < 20 && scene::g_SceneControl.scene_no == scene::scene_no::kGallery; ++i) Frame();
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kArcadeTalk);
+  EXPECT_EQ(core::SceneEntryCode, 1);
+  EXPECT_FALSE(player.Showing());
+  // The demo ran; the scene came back.
+  scene::g_SceneControl.scene_no = scene::scene_no::kGallery;
+  core::SceneEntryCode = 0;
+  out.music_started.clear();
+  Idle(20);
+  EXPECT_TRUE(player.Showing());
+  EXPECT_EQ(player.Cursor(), 0) << "the list is the one left";
+  EXPECT_EQ(r.play, 0);
+  EXPECT_EQ(r.open, 1);
+  EXPECT_EQ(out.music_started, std::vector<int32_t>{kGalleryMusic});
+  Press({input::kPadFaceB}, 20);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(r.open, 0);
+}
+
+// A demo of the streak kinds has one message: the request names message 0
+// whatever the row says, and a row without a partner gets one drawn.
+TEST_F(GallerySoundPlayer_, AStreakDemoAsksForMessageZero) {
+  WriteFile("WinnerDemoList.csv", "h\r\nh\r\n0,0,0,0,w0,Streak,2,5,-1,1,0,\r\n");
+  Open(0, false);
+  save::sysdata::MarkWinMessageSeenBit(0, 5);
+  Frame(kNeutral, {input::kPadFaceA});
+  EXPECT_EQ(core::GalleryWinDemo().kind, 2);
+  EXPECT_EQ(core::GalleryWinDemo().message, 0);
+  core::GalleryWinDemo_Clear();
 }
 
 }  // namespace

@@ -230,14 +230,16 @@ TEST_F(WinDemoTest, TheScriptDrivesTheRevealAndReadsTheLiveStatus) {
   Pair("demo_a", 3, 1, -1);
   d.Setup(kWinDemoNormal, true);
   EXPECT_EQ(WinDemoStatus().Player, 1);  // the script wrote the live record
-  // No text to reveal here: the script asked for all of it at once.
   d.Update();
   EXPECT_EQ(d.GetRevealStart(), 5);
   EXPECT_EQ(d.reveal_count, 5);
   d.Update();
+  // The message's picture is not made yet (the demo's first frames): the
+  // script is not told that all of it is out, which would end the reveal
+  // before anything was typed.
   squirrel::HSQUIRRELVM vm = core::BattleScript_GetVM()->GetVM();
   Sqrat::Object ends = Sqrat::RootTable(vm).GetSlot("ends");
-  EXPECT_EQ(core::GetObjectInt(ends), 2);  // every frame once the text is all out
+  EXPECT_EQ(core::GetObjectInt(ends), 0);
   // Ended: the reveal stays where it was whatever the script says.
   d.EndMessage(false);
   WinDemoStatus().WinnerNum = 10;
