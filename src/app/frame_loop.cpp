@@ -30,6 +30,7 @@
 #include "menus/menus.h"
 #include "movie/movie_player.h"
 #include "platform/input_devices.h"
+#include "platform/threading.h"
 #include "select/select_resources.h"
 #include "platform/perf_counter.h"
 #include "platform/window.h"
@@ -482,6 +483,7 @@ void SetFrameLimit(int64_t frames) { g_frame_limit = frames; }
 void SetKeyScript(const KeyScript& script) {
   g_key_script = script;
   g_key_script_on = !script.Empty();
+  vrk::SetLoadersFinishOnStart(g_pad_script_on || g_key_script_on);
 }
 
 bool KeyScriptActive() { return g_key_script_on.load(); }
@@ -491,6 +493,7 @@ void SetPadScript(const battle::InputScript& script) {
   g_pad_script_on = script.Length() > 0;
   g_scripted_frame = 0;
   selection::CharaSelect_SetSynchronousLoads(g_pad_script_on);
+  vrk::SetLoadersFinishOnStart(g_pad_script_on || g_key_script_on);
   if (g_pad_script_on) {
     KeyGuide_SetClock(&ScriptedFrameClock, 60);
   } else {

@@ -20,6 +20,7 @@ bool CThread::Start(Routine routine, void* argument) {
   // The thread gets copies only: after Close it may outlive this record.
   if (!thread_.Start([run, arg] { run(arg); })) return false;
   thread_id_ = g_next_thread_id.fetch_add(1);
+  if (vrk::LoadersFinishOnStart()) thread_.WaitUntilFinished();
   return true;
 }
 

@@ -8,6 +8,13 @@
 
 namespace vrk {
 
+namespace {
+std::atomic<bool> g_loaders_finish_on_start{false};
+}
+
+void SetLoadersFinishOnStart(bool on) { g_loaders_finish_on_start.store(on); }
+bool LoadersFinishOnStart() { return g_loaders_finish_on_start.load(); }
+
 // A started thread and what it tells of its end. The end is shared with the
 // thread's own lambda, which outlives a detached Thread.
 struct Thread::Running {

@@ -46,6 +46,14 @@ class Thread {
   std::unique_ptr<Running> running_;
 };
 
+// A run played from a script presses its pads by frame number, so the frame
+// on which a loader's work shows up must not hang on how busy the machine
+// is. With this on, the loaders (scene resource threads and core::CThread)
+// have finished their work when their Start returns; off (a played game),
+// a frame never waits on a file.
+void SetLoadersFinishOnStart(bool on);
+bool LoadersFinishOnStart();
+
 // A lock that its holder may take again (the game's critical sections).
 class CriticalSection {
  public:

@@ -48,6 +48,7 @@ bool CSceneResourceThread::Start() {
   if (started) {
     threadId_ = g_next_thread_id++;
     MarkLive(this, true);
+    if (vrk::LoadersFinishOnStart()) thread_.WaitUntilFinished();
     return true;
   }
   Join();

@@ -91,4 +91,25 @@ TEST(CThread, CloseOnARunningThreadLetsItFinishAlone) {
   EXPECT_EQ(work.runs.load(), 1);
 }
 
+uint32_t SlowRoutine(void* argument) {
+  vrk::Event never{true, false};
+  never.Wait(50);  // slower than the frame that polls it
+  static_cast<std::atomic<int>*>(argument)->store(1);
+  return 0;
+}
+
+// A scripted run presses its pads by frame number, so its loaders end
+// before their Start returns.
+TEST(CThread, AScriptedRunsThreadHasEndedWhenStartReturns) {
+  std::atomic<int> done{0};
+  CThread thread;
+  vrk::SetLoadersFinishOnStart(true);
+  const bool started = thread.Start(&SlowRoutine, &done);
+  vrk::SetLoadersFinishOnStart(false);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(thread.Poll(), 0);
+  EXPECT_EQ(done.load(), 1);
+  thread.Close();
+}
+
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace scene;
 
@@ -147,6 +149,35 @@ TEST_F(SceneLoaderTest, FailedStartReportsMinusOneAndTheSceneTakesItsErrorPath) 
   EXPECT_EQ(frames, 0);
   EXPECT_EQ(loader.GetState(), -1);
   EXPECT_EQ(loader.runs, 0);
+}
+
+// A loader slower than the frame that polls it.
+class SlowLoader : public CSceneResourceThread {
+ public:
+  ~SlowLoader() override { Join(); }
+  int result = 0;
+
+ protected:
+  int32_t Run() override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    result = 7;
+    SetDone();
+    return 0;
+  }
+};
+
+// A scripted run presses its pads by frame number: a load that ends a frame
+// later on a busy machine would shift every press after it.
+TEST_F(SceneLoaderTest, AScriptedRunsLoaderHasFinishedWhenStartReturns) {
+  vrk::SetLoadersFinishOnStart(true);
+  SlowLoader loader;
+  const bool started = loader.Start();
+  vrk::SetLoadersFinishOnStart(false);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(loader.GetState(), 1);
+  EXPECT_FALSE(loader.IsRunning());
+  EXPECT_EQ(loader.result, 7);
+  loader.Join();
 }
 
 }  // namespace
