@@ -11,6 +11,7 @@
 #include "battle/replay_file.h"
 #include "core/save_file.h"
 #include "gfx/draw_list.h"
+#include "platform/threading.h"
 #include "scene/glyph_draw.h"
 #include "scene/sys_window.h"
 #include "replay/replay_menu.h"
@@ -107,10 +108,17 @@ void ReplayFileBrowser::Begin() {
   }
   step_ = 2;
   run_ = true;
-  try {
-    worker_ = std::thread([this] { WorkerMain(); });
-  } catch (const std::exception&) {
-    // No worker to be had: the folder is listed here, at once.
+  bool working = false;
+  // A scripted run lists the folder at once, as its pads press by frame.
+  if (!vrk::LoadersFinishOnStart()) {
+    try {
+      worker_ = std::thread([this] { WorkerMain(); });
+      working = true;
+    } catch (const std::exception&) {
+    }
+  }
+  if (!working) {
+    // No worker: the folder is listed here, at once.
     run_ = false;
     ListFolder();
     step_ = 3;

@@ -11,6 +11,7 @@
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
+#include "platform/threading.h"
 #include "replay/replay_menu.h"
 #include "save/replay_players.h"
 #include "save/replay_store.h"
@@ -229,6 +230,7 @@ class ReplayMenuScene : public scene::SceneObject {
         LoadMenu(out);
         loader_done_ = true;
       });
+      if (vrk::LoadersFinishOnStart()) JoinLoader();
     } catch (const std::exception&) {
       // No thread to be had: the reading is done here instead.
       LoadMenu(out);
