@@ -26,6 +26,7 @@
 #include "core/gzip_file.h"
 #include "gfx/image_codec.h"
 #include "run_game.h"
+#include "seeded_save.h"
 #include "save/player_result.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_image.h"
@@ -92,13 +93,7 @@ TEST(CustomizeRun, TheMenusLeadToTheEditorsAndTheEditedColourIntoTheBattle) {
   auto record = std::make_unique<save::sysdata::SysSaveData>();
   save::sysdata::InitNew(record.get(), 1);
   for (int number : {1, 2, 15}) record->customize[kTitleWordFlags + number] = 1;
-  std::vector<uint8_t> seed(save::sysimage::kEnd, 0);
-  ASSERT_TRUE(save::SerializeSysDataRecord(*record, seed.data(), seed.size()));
-  std::vector<uint8_t> seed_file;
-  ASSERT_TRUE(core::EncodeGzipStore(seed.data(), static_cast<uint32_t>(seed.size()), &seed_file));
-  std::filesystem::create_directories(dir + "/Save/{1}");
-  std::ofstream(dir + "/Save/{1}/SYS-DATA", std::ios::binary)
-      .write(reinterpret_cast<const char*>(seed_file.data()), static_cast<std::streamsize>(seed_file.size()));
+  ASSERT_TRUE(WriteSeededSave(dir, *record));
   CustomizePads p;
   p.Wait(60);  // the title loads and waits
   p.Press("5A 5");  // a press on the title: the main menu

@@ -15,6 +15,7 @@
 #include "core/gzip_file.h"
 #include "gfx/image_codec.h"
 #include "run_game.h"
+#include "seeded_save.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_image.h"
 
@@ -207,13 +208,7 @@ TEST(GalleryRun, ASeenWinDemoPlaysAndTheGalleryComesBack) {
   auto record = std::make_unique<save::sysdata::SysSaveData>();
   save::sysdata::InitNew(record.get(), 1);
   record->flag_base[0][0] = 1;
-  std::vector<uint8_t> image(save::sysimage::kEnd, 0);
-  ASSERT_TRUE(save::SerializeSysDataRecord(*record, image.data(), image.size()));
-  std::vector<uint8_t> file;
-  ASSERT_TRUE(core::EncodeGzipStore(image.data(), static_cast<uint32_t>(image.size()), &file));
-  std::filesystem::create_directories(dir + "/Save/{1}");
-  std::ofstream(dir + "/Save/{1}/SYS-DATA", std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  ASSERT_TRUE(WriteSeededSave(dir, *record));
   const std::string down = "1 2 5\n6 5 5\n";
   std::string pads = std::string(kSkipBootPads) +
                      "60 5 5     # the title\n"

@@ -14,6 +14,7 @@
 #include "core/byte_order.h"
 #include "core/gzip_file.h"
 #include "run_game.h"
+#include "seeded_save.h"
 #include "save/player_result.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_image.h"
@@ -44,13 +45,7 @@ TEST(ProfileRun, AStoredProfileIsReadAtStartAndSavedBackWhole) {
   std::snprintf(reinterpret_cast<char*>(block + profile_block::kTitle), 64, "Returning player");
   core::PutLe32(block + profile_block::kCounters + 4 * kCounterPlayPoints, 1234);
   core::PutLe16(block + 616 + 128 * 27 + 8 + 2 * 27, 41);  // the old grand total of matches
-  std::vector<uint8_t> image(save::sysimage::kEnd, 0);
-  ASSERT_TRUE(save::SerializeSysDataRecord(*record, image.data(), image.size()));
-  std::vector<uint8_t> file;
-  ASSERT_TRUE(core::EncodeGzipStore(image.data(), static_cast<uint32_t>(image.size()), &file));
-  std::filesystem::create_directories(dir + "/Save/{1}");
-  std::ofstream(dir + "/Save/{1}/SYS-DATA", std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  ASSERT_TRUE(WriteSeededSave(dir, *record));
   const std::string pads = dir + "/pads.txt";
   std::ofstream(pads) << kSkipBootPads << kProfileToTheOptionsAndSave;
 
