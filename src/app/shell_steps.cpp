@@ -12,6 +12,7 @@
 #include "input/keyboard_key_states.h"
 #include "save/sysdata_settings.h"
 #include "app/chara_select_host.h"
+#include "app/lesson_stage_panel.h"
 #include "app/local_colours.h"
 #include "cards/card_resources.h"
 #include "customize/customize_items.h"
@@ -354,8 +355,10 @@ void InitDrawingFontsAndScenes() {
   menus::InstallSystemSettingScene();
   InstallLanguageReload();
   InstallNotBuiltScreens();
-  // A lesson's battle picks its fighters and AI through the select.
+  // A lesson's battle picks its fighters and AI through the select, and
+  // the lesson menu's stage and music on the select's panel.
   selection::InstallLessonBattleHost();
+  InstallLessonStagePanel();
   static ShellTitleReturnHost title_return_host;
   menus::SetTitleReturnHost(&title_return_host);
   static SaveActivityCounters activity_counters;

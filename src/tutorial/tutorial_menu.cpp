@@ -26,6 +26,12 @@ constexpr uint32_t kGroupColour = 0xFFE800u;
 constexpr uint32_t kFilterTitleColour = 0xFFCD40u;
 
 LessonStatusSource g_status_source = nullptr;
+LessonStagePanel* g_stage_panel = nullptr;
+
+// The stage and music choice's steps (the panel's open, its run, its close).
+constexpr int32_t kStageStepOpen = 1, kStageStepRunning = 10, kStageStepClose = 255;
+// Over the menu's own windows.
+constexpr int32_t kStagePanelPriorityAbove = 10;
 
 // What the menu owns beyond its record: the leave question and the three
 // cursor pictures (list, group window, filter window).
@@ -124,6 +130,57 @@ bool Pushed(const input::CPadSnapshot& snap, int32_t button) {
   return (snap.buttons[button] & input::kPadPushed) != 0;
 }
 
+// The second action button opens the stage and music choice (when the
+// shell handed in its panel).
+bool OpenStageChoice(CTutorialMenu& m, const input::CPadSnapshot& snap) {
+  if (g_stage_panel == nullptr || !Pushed(snap, input::kPadFaceY)) return false;
+  m.mode = kMenuModeStage;
+  m.stage_step = kStageStepOpen;
+  scene::PlayDecideSe();
+  return true;
+}
+
+// The fighter whose theme the panel's theme entry plays: the challenger's
+// own, else the lesson's player under the cursor.
+int32_t ThemeCharacter(const CTutorialMenu& m) {
+  const int32_t chosen = TutorialManager().chosenCharacter;
+  if (chosen >= 0) return chosen;
+  const int32_t value = m.CursorValue();
+  const CTutorialInfo_Item* item =
+      m.set != nullptr && value >= 0 && value < kMenuGroupHeader ? m.set->GetLesson(value) : nullptr;
+  return item != nullptr ? item->player : 0;
+}
+
+// One frame of the stage and music choice: the panel opens on the stage
+// this kind of opening chose last, runs until it answers, and a decision
+// becomes the lessons' stage and music.
+void StageChoiceStep(CTutorialMenu& m) {
+  LessonStageChoice& choice = TutorialMenu_StageChoice();
+  const int32_t kind = m.open_kind == 1 ? 1 : 0;
+  if (m.stage_step == kStageStepOpen) {
+    const bool open = g_stage_panel != nullptr &&
+                      g_stage_panel->Open(choice.stored_stage[kind], choice.music, ThemeCharacter(m),
+                                          m.priority + kStagePanelPriorityAbove);
+    m.stage_step = open ? kStageStepRunning : kStageStepClose;
+  } else if (m.stage_step == kStageStepRunning) {
+    int32_t stage = -1;
+    int32_t music = 0;
+    const int32_t answer = g_stage_panel != nullptr ? g_stage_panel->Step(&stage, &music) : -1;
+    if (answer == 1) {
+      choice.stage = stage;
+      choice.music = music;
+      choice.stored_stage[kind] = stage;
+      m.stage_chosen = 1;
+    }
+    if (answer != 0) m.stage_step = kStageStepClose;
+  }
+  if (m.stage_step == kStageStepClose) {
+    if (g_stage_panel != nullptr) g_stage_panel->Release();
+    m.stage_step = 0;
+    m.mode = kMenuModeList;
+  }
+}
+
 // One frame of the player's input while the menu is open. True when the
 // filter changed (the list is rebuilt by the caller).
 bool InputStep(CTutorialMenu& m) {
@@ -169,6 +226,7 @@ bool InputStep(CTutorialMenu& m) {
     } else if (decide && m.GroupCount() > 0) {
       m.list_focused = 1;
       scene::PlayDecideSe();
+    } else if (OpenStageChoice(m, snap)) {
     } else if (cancel) {
       Leave(m);
     }
@@ -197,6 +255,7 @@ bool InputStep(CTutorialMenu& m) {
     scene::PlayDecideSe();
     return false;
   }
+  if (OpenStageChoice(m, snap)) return false;
   if (decide) {
     const int32_t value = m.CursorValue();
     if (value >= 0 && value < kMenuGroupHeader) {
@@ -358,6 +417,7 @@ void DrawLists(const CTutorialMenu& m, bool dialog_open) {
           n += std::snprintf(guide + n, sizeof guide - static_cast<size_t>(n), fmt, text);
       };
       if (m.list_focused != 0) add(" %%L1%%%%R1%%%s", ScreenText(126));
+      if (g_stage_panel != nullptr) add(" %%TRIANGLE%%%s", ScreenText(124));
       if (!m.filters.empty()) add(" %%SQUARE%%%s", ScreenText(125));
     }
     scene::DrawGuideLine(640, 687, 2, guide, white, p + 8, m.frames);
@@ -477,6 +537,8 @@ void TutorialMenu_Open(const TutorialMenuParams& params) {
   m.filter_alpha = 0;
   m.list_alpha = 0;
   m.mode = kMenuModeList;
+  m.stage_step = 0;
+  m.stage_chosen = 0;
   m.list_focused = 1;
   m.outcome = kMenuOutcomeNone;
   m.group_first_row = 0;
@@ -539,10 +601,16 @@ void TutorialMenu_Update() {
       }
       break;
     case kMenuOpen:
-      if (parts.dialog == nullptr && InputStep(m)) {
+      m.stage_chosen = 0;
+      if (m.mode == kMenuModeStage) {
+        StageChoiceStep(m);
+      } else if (parts.dialog == nullptr && InputStep(m)) {
         TutorialMenu_BuildList();
         TutorialMenu_ResetCursor();
       }
+      // Over a battle the chosen music plays at once.
+      if (m.stage_chosen != 0 && m.open_kind == 1 && g_stage_panel != nullptr) g_stage_panel->PlayMusic(
+          TutorialMenu_StageChoice().music);
       break;
     default:
       break;
@@ -560,6 +628,7 @@ void TutorialMenu_Draw() {
   MenuParts& parts = Parts();
   const bool dialog_open = parts.dialog != nullptr;
   if (dialog_open) parts.dialog->Draw();
+  if (m.mode == kMenuModeStage && m.stage_step == kStageStepRunning && g_stage_panel != nullptr) g_stage_panel->Draw();
   if (m.filter_alpha > 0) DrawFilterWindow(m, dialog_open);
   if (m.list_alpha > 0) DrawLists(m, dialog_open);
 }
@@ -576,12 +645,24 @@ void TutorialMenu_Close() {
     m.filter_cursor = m.filter_at_open;
     TutorialMenu_BuildList();
   }
+  if (m.mode == kMenuModeStage) {
+    if (g_stage_panel != nullptr && m.stage_step == kStageStepRunning) g_stage_panel->Release();
+    m.stage_step = 0;
+    m.mode = kMenuModeList;
+  }
   MenuParts& parts = Parts();
   parts.dialog.reset();
   parts.list_cursor.Finalize();
   parts.group_cursor.Finalize();
   parts.filter_cursor.Finalize();
   parts.kinds_set = false;
+}
+
+void TutorialMenu_SetStagePanel(LessonStagePanel* panel) { g_stage_panel = panel; }
+
+LessonStageChoice& TutorialMenu_StageChoice() {
+  static LessonStageChoice choice;
+  return choice;
 }
 
 int32_t TutorialMenu_CoverAlpha() { return std::clamp(TutorialMenu().cover * 255 / kCoverFull, 0, 255); }

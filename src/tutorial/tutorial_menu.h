@@ -76,6 +76,11 @@ struct CTutorialMenu {
   int32_t list_alpha = 0;
   int32_t start_on_filters = 0;
   int32_t mode = kMenuModeList;
+  // The stage and music choice's step while the panel is up: 1 to open it,
+  // 10 while it runs, 255 to close it (0 otherwise).
+  int32_t stage_step = 0;
+  // Set for the frame the panel came back with a choice.
+  int32_t stage_chosen = 0;
   int32_t confirm_leaving = 0;
   int32_t list_focused = 1;
   int32_t group_first_row = 0;
@@ -161,6 +166,38 @@ std::string TutorialMenu_GetGroupTitle(int32_t group);
 // The explanation the menu shows for the cursor (a group's or a lesson's;
 // "NO DATA" for a missing entry; "" for an empty list).
 std::string TutorialMenu_Explanation();
+
+// ---- the stage and music choice ----
+
+// The panel the menu's stage and music choice is made on (the select's
+// stage and music panel, which the shell hands in). Without one the menu
+// offers no choice and the lessons keep their own stage and music.
+class LessonStagePanel {
+ public:
+  virtual ~LessonStagePanel() = default;
+  // Opens on `stage` (-1: none chosen yet) and `music` (0: none), the
+  // theme entry being character `chara`'s, drawn at `priority`. False when
+  // it cannot open.
+  virtual bool Open(int32_t stage, int32_t music, int32_t chara, int32_t priority) = 0;
+  // One frame of the panel: 0 while it runs, 1 once decided (the stage,
+  // 0 the random entry, and the music are given), -1 once cancelled.
+  virtual int32_t Step(int32_t* stage, int32_t* music) = 0;
+  virtual void Draw() = 0;
+  virtual void Release() = 0;
+  // Inside a battle a chosen music starts at once, unless it is playing.
+  virtual void PlayMusic(int32_t music) = 0;
+};
+void TutorialMenu_SetStagePanel(LessonStagePanel* panel);
+
+// The choice the lessons are fought with: the stage (-1 none: the lessons'
+// own; 0 drawn at random) and the music (0 none: the lessons' own), and the
+// stage each open kind's panel opens on (the last chosen there).
+struct LessonStageChoice {
+  int32_t stage = -1;
+  int32_t music = 0;
+  int32_t stored_stage[2] = {-1, -1};
+};
+LessonStageChoice& TutorialMenu_StageChoice();
 
 // ---- the hint notice ----
 

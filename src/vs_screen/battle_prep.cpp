@@ -104,6 +104,7 @@ struct BattlePrepModule {
 };
 
 BattlePrepModule g_prep;
+LessonStageSource g_lesson_stage_source = nullptr;
 
 void SetState(int32_t state) {
   g_prep.state = state;
@@ -338,13 +339,18 @@ void PrepEnter() {
     battle::CReplayRecorder::Reset();
     const int32_t mode = core::g_BtlSetting.GetGameMode();
     if (mode == 1 || mode == 2) battle::CReplayRecorder::StartRecording();
-    // The lessons are fought on their own stage.
-    if (mode == 4 || mode == 5) battle::BtlBg_SetSelected(kLessonStage);
+    // The lessons are fought on their own stage, or the lesson menu's choice.
+    const bool lesson = mode == 4 || mode == 5;
+    int32_t lesson_stage = kLessonStage;
+    int32_t lesson_music = 0;
+    if (lesson && g_lesson_stage_source != nullptr) g_lesson_stage_source(&lesson_stage, &lesson_music);
+    if (lesson) battle::BtlBg_SetSelected(lesson_stage);
     SettleStage();
     // The music after the stage: a random stage's draw sets a music of its own.
     SettleVersusMusic();
     if (mode == 0) SetupRouteOpponent();
     g_prep.match_bgm = GetMatchBgm();
+    if (lesson && lesson_music > 0) g_prep.match_bgm = lesson_music;
     // A network match plays what its session agreed, from the VS screen on.
     if (mode >= 1 && mode <= 3 && (OnlineMatchMode() || OnlineRoomMode())) g_prep.match_bgm = battle::BattleBgmNumber_Get();
   }
@@ -614,6 +620,8 @@ void BattlePrep_SettleRuleVersion() {
   }
   battle::BtlVersion_RestoreFile();
 }
+
+void BattlePrep_SetLessonStageSource(LessonStageSource source) { g_lesson_stage_source = source; }
 
 int32_t GetMatchBgm() {
   if (const battle::CBtlStageEntry* entry = GetCurrentRouteStage()) return entry->bgm;

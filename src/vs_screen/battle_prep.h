@@ -83,6 +83,12 @@ const battle::CBtlStageEntry* GetCurrentRouteStage();
 // is one; with a challenger -1; else the music the player chose at the
 // select, or -1 when none was.
 int32_t GetMatchBgm();
+// Where the lessons' stage and music come from when the lesson menu chose
+// them: true with the stage (0 drawn at random; left alone when not chosen)
+// and the music (above 0 a music number). Without a source, or while it
+// answers false, the lessons are fought on their own stage and music.
+using LessonStageSource = bool (*)(int32_t* stage, int32_t* music);
+void BattlePrep_SetLessonStageSource(LessonStageSource source);
 // The rules version the first round's call shows, settled with the match:
 // none in arcade play, the data's own version (ver_btl.txt) in every other
 // battle. A stored replay plays under the version its header kept (bytes

@@ -228,21 +228,37 @@ TEST(LessonRun, TheTutorialMenuOpensFromTheMainMenu) {
                                                   "1 4 5      # pad 0 takes player 1's side\n"
                                                   "20 5 5\n"
                                                   "1 5A 5     # decided: the tutorial menu loads its lessons\n"
-                                                  "200 5 5\n");
+                                                  "168 5 5    # (its picture)\n"
+                                                  "1 5D 5     # the stage and music choice\n"
+                                                  "24 5 5     # (its picture)\n"
+                                                  "1 6 5      # the next stage\n"
+                                                  "6 5 5\n"
+                                                  "1 5A 5     # decided: the menu again\n"
+                                                  "12 5 5\n");
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "81", "--pads", pads,
-                               "--print-screen-at", AfterBoot("543"), "--scene-log", dir + "/scenes.txt",
-                               "--frames", AfterBoot("544")});
+                               "--print-screen-at", AfterBoot("543,567"), "--scene-log", dir + "/scenes.txt",
+                               "--frames", AfterBoot("590")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
   EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 40})) << scenes;
   EXPECT_EQ(run.err.find("lessons:"), std::string::npos) << run.err;
-  const std::string bmp = ReadWholeFile(dir + "/ScreenShot/00000000.bmp");
-  gfx::DecodedImage decoded;
-  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &decoded));
-  std::vector<uint32_t> small = gfx::QuarterSize(decoded.pixels);
-  // The key guide turns between pad and keyboard glyphs on a clock of its own.
-  for (size_t p = static_cast<size_t>(kLessonGuideBandTop) * gfx::kRefW; p < small.size(); ++p) small[p] = 0xFF000000u;
-  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/tutorial_menu.png"), 0);
+  EXPECT_EQ(run.err.find("stage select:"), std::string::npos) << run.err;
+  // The menu, then the stage and music choice over it (the select's panel).
+  const struct {
+    const char* bmp;
+    const char* ref;
+  } shots[] = {{"00000000.bmp", "tutorial_menu.png"}, {"00000001.bmp", "tutorial_stage_choice.png"}};
+  for (const auto& shot : shots) {
+    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/" + shot.bmp);
+    gfx::DecodedImage decoded;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &decoded)) << shot.bmp;
+    std::vector<uint32_t> small = gfx::QuarterSize(decoded.pixels);
+    // The key guide turns between pad and keyboard glyphs on a clock of its own.
+    for (size_t p = static_cast<size_t>(kLessonGuideBandTop) * gfx::kRefW; p < small.size(); ++p)
+      small[p] = 0xFF000000u;
+    EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/" + shot.ref), 0)
+        << shot.ref;
+  }
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ class LessonMenuTest : public ::testing::Test {
   void TearDown() override {
     TutorialMenu_Close();
     TutorialMenu_SetStatusSource(nullptr);
+    TutorialMenu_SetStagePanel(nullptr);
     TutorialMenu() = CTutorialMenu{};
     TutorialManager().Reset();
     input::ClearScriptedPads();
@@ -161,6 +162,89 @@ TEST_F(LessonMenuTest, TheFilterWindowRebuildsAtOnceAndCancelPutsTheDecidedFilte
   TutorialMenu_Close();
   EXPECT_EQ(TutorialMenu().filter_cursor, 0);
   EXPECT_EQ(Display().size(), 6u);
+}
+
+// A stage and music panel that answers what the test tells it.
+struct FakeStagePanel : LessonStagePanel {
+  bool Open(int32_t stage, int32_t music, int32_t chara, int32_t priority) override {
+    opened_on = {stage, music, chara, priority};
+    open = true;
+    return true;
+  }
+  int32_t Step(int32_t* stage, int32_t* music) override {
+    ++steps;
+    if (answer == 1) {
+      *stage = give_stage;
+      *music = give_music;
+    }
+    return answer;
+  }
+  void Draw() override { ++draws; }
+  void Release() override { open = false; }
+  void PlayMusic(int32_t music) override { played.push_back(music); }
+  std::vector<int32_t> opened_on;
+  bool open = false;
+  int32_t answer = 0, give_stage = 0, give_music = 0, steps = 0, draws = 0;
+  std::vector<int32_t> played;
+};
+
+TEST_F(LessonMenuTest, TheStageChoiceRunsOnThePanelAndIsKeptPerOpenKind) {
+  FakeStagePanel panel;
+  TutorialMenu_SetStagePanel(&panel);
+  TutorialMenu_StageChoice() = LessonStageChoice{};
+  constexpr uint32_t kPadY = 1u << input::kPadFaceY;
+  Open();
+  Press(0, 2);  // A1, whose player is fighter 0
+  Frame(kPadY);
+  EXPECT_EQ(TutorialMenu().mode, kMenuModeStage);
+  Frame();  // the panel opens on nothing chosen yet, over the menu
+  ASSERT_TRUE(panel.open);
+  EXPECT_EQ(panel.opened_on, (std::vector<int32_t>{-1, 0, 0, TutorialMenu().priority + 10}));
+  // While it runs the list takes no input, and the panel is drawn.
+  Press(0, 2);
+  EXPECT_EQ(TutorialMenu().list_cursor, 1);
+  TutorialMenu_Draw();
+  EXPECT_EQ(panel.draws, 1);
+  // Cancelled: nothing chosen, the list again.
+  panel.answer = -1;
+  Frame();
+  EXPECT_FALSE(panel.open);
+  EXPECT_EQ(TutorialMenu().mode, kMenuModeList);
+  EXPECT_EQ(TutorialMenu_StageChoice().stage, -1);
+  // Decided: the stage and music are the lessons', and the next opening of
+  // this kind starts on that stage; no music plays outside a battle.
+  panel.answer = 0;
+  Press(kPadY);
+  panel.give_stage = 3;
+  panel.give_music = 12;
+  panel.answer = 1;
+  Frame();
+  EXPECT_EQ(TutorialMenu().mode, kMenuModeList);
+  EXPECT_EQ(TutorialMenu_StageChoice().stage, 3);
+  EXPECT_EQ(TutorialMenu_StageChoice().music, 12);
+  EXPECT_EQ(TutorialMenu_StageChoice().stored_stage[0], 3);
+  EXPECT_EQ(TutorialMenu_StageChoice().stored_stage[1], -1);
+  EXPECT_TRUE(panel.played.empty());
+  panel.answer = 0;
+  Press(kPadY);
+  EXPECT_EQ(panel.opened_on[0], 3);
+  // Over a battle the chosen music starts at once.
+  TutorialMenu().open_kind = 1;
+  panel.give_stage = 5;
+  panel.give_music = 7;
+  panel.answer = 1;
+  Frame();
+  EXPECT_EQ(panel.played, std::vector<int32_t>{7});
+  EXPECT_EQ(TutorialMenu_StageChoice().stored_stage[1], 5);
+  // The menu closed while the panel is up releases it.
+  panel.answer = 0;
+  Press(kPadY);
+  ASSERT_TRUE(panel.open);
+  TutorialMenu_Close();
+  EXPECT_FALSE(panel.open);
+  EXPECT_EQ(TutorialMenu().mode, kMenuModeList);
+  TutorialMenu_SetStagePanel(nullptr);
+  TutorialMenu_StageChoice() = LessonStageChoice{};
 }
 
 TEST_F(LessonMenuTest, LeavingAsksFirstWhenTheOpenerSaysSo) {
