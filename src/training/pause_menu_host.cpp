@@ -17,6 +17,7 @@
 #include "training/training_mode.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
+#include "tutorial/tutorial_menu_lesson.h"
 
 using namespace battle;
 
@@ -161,15 +162,18 @@ void PauseMenuBattleHost::CarryOutMenuResult(int32_t code) {
     case kMenuCodeLeaveTutorial:
       // The lesson's fighters and stage go on as a training battle.
       EndTakeOver();
+      // The challenge is remembered for the training menu's way back.
+      tutorial::Tutorial_GoToTraining();
       core::g_BtlSetting.SetGameMode(kHostTrainingMode);
-      tutorial::Tutorial_ResetAll();
       TrainingSetting().block.changeChara1P = BtlState().BtlPcInfo[0].chara_no;
       TrainingSetting().block.changeChara2P = BtlState().BtlPcInfo[1].chara_no;
       TrainingSetting().block.changeStage = BtlBg_GetCurrentIndex();
       TrainingSetting().block.changeBgm = 0;
       Training_RestartWithSettings();
       Training_ApplyRoundSettings(core::g_BtlSetting.GetMainSide(), 0);
-      Training_EnterMenuPause();
+      // No menu request is left behind: the battle ends here, and a request
+      // to end this pause would end the training battle's first pause
+      // instead (its menu never showed).
       scenes.ChangeScene(kSceneBattlePrep, 1);
       break;
     case kMenuCodeTutorialMenu:

@@ -20,6 +20,7 @@
 #include "training/training.h"
 #include "training/training_dummy.h"
 #include "training/training_menu.h"
+#include "tutorial/tutorial_menu_lesson.h"
 #include "battle/battle_slots.h"
 #include "battle/battle_state.h"
 
@@ -115,10 +116,12 @@ void CarryOutTrainingResult(int32_t result, int32_t restart_request, int32_t aft
       ResumeTraining();
       break;
     case kTrainingResultTitle:
+      tutorial::Tutorial_ForgetMenuPosition();
       ResumeTraining();
       scenes.ChangeScene(scene::scene_no::kTitle, 1);
       break;
     case kTrainingResultCharaSelect:
+      tutorial::Tutorial_ForgetMenuPosition();
       g_BtlSetting.SetGameMode(3);
       ResumeTraining();
       scenes.ChangeScene(scene::scene_no::kCharaSelect, 1);
@@ -154,6 +157,15 @@ void CarryOutTrainingResult(int32_t result, int32_t restart_request, int32_t aft
       } else {
         // Nothing to load: the battle is set up again where it runs, on the
         // stage and with the music just applied.
+        RestartTraining();
+      }
+      break;
+    case kTrainingResultMission:
+      // The challenge goes on where the training stands: its stage and music.
+      ResumeTraining();
+      if (tutorial::Tutorial_ReturnFromTraining(BtlBg_GetCurrentIndex(), BattleBgmNumber_Get())) {
+        scenes.ChangeScene(kSceneBattlePrep, 1);
+      } else {
         RestartTraining();
       }
       break;

@@ -23,6 +23,7 @@
 #include "training/training.h"
 #include "training/training_frame_info.h"
 #include "training/training_mode.h"
+#include "tutorial/tutorial_menu_lesson.h"
 
 namespace training {
 
@@ -122,6 +123,8 @@ bool MenuEntryShown(int32_t id, bool arcade) {
     if (id == kTmNetExit) shown = true;
   }
   if (id == kTmRankStandbyStop) shown = MenuNetWaitActive();
+  // The way back to a challenge, only for a training opened from one.
+  if (id == kTmToMission && !tutorial::Tutorial_CanReturnFromTraining()) shown = false;
   if (arcade) {
     if (id == 122 || id == 123 || id == 124) shown = true;
     if (id == 5 || id == 6 || id == 7 || id == 10 || id == 75 || id == 93) shown = false;
@@ -930,8 +933,8 @@ void CTrainingMenuCS::UpdateWithPad(const TrainingMenuPad& in) {
       stateFrames = 0;
       break;
     case kTmMission:
-      // The lessons' own launcher is not offered from here: the mission
-      // item is not on the page, so this state only passes through.
+      // The mission item goes back to the challenge the training was opened
+      // from (the mode flow carries it out): no lesson list to choose from.
       state = kTmFadingOut;
       stateFrames = 0;
       break;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "gfx/draw_list.h"
 #include "scene/part_anime.h"
@@ -279,6 +280,66 @@ void TutorialLesson_Begin() {
 }
 
 void Tutorial_ReleaseOnExit() { Tutorial_ResetAll(); }
+
+namespace {
+
+// The challenge a training battle was opened from.
+struct TrainingReturn {
+  bool armed = false;
+  const CTutorialChara* set = nullptr;
+  int32_t lesson_kind = kLessonKindTutorial;
+  int32_t chosen_character = -1;
+  int32_t game_mode = 5;
+  int32_t menu_position = 0;
+};
+TrainingReturn g_training_return;
+
+}  // namespace
+
+void Tutorial_GoToTraining() {
+  CTutorialManager& manager = TutorialManager();
+  TrainingReturn& r = g_training_return;
+  r.armed = manager.GetLessonSet() != nullptr;
+  r.set = manager.GetLessonSet();
+  r.lesson_kind = manager.GetLessonKind();
+  r.chosen_character = manager.chosenCharacter;
+  r.game_mode = core::g_BtlSetting.GetGameMode();
+  // The menu's place is the lesson being fought, wherever the cursor was
+  // left.
+  r.menu_position = TutorialMenu().list_cursor;
+  const std::vector<int32_t>& display = TutorialMenu().display;
+  for (size_t i = 0; i < display.size(); ++i)
+    if (display[i] == manager.GetLessonIndex()) r.menu_position = static_cast<int32_t>(i);
+  Tutorial_ResetAll();
+}
+
+bool Tutorial_CanReturnFromTraining() { return g_training_return.armed; }
+
+bool Tutorial_ReturnFromTraining(int32_t stage, int32_t music) {
+  TrainingReturn& r = g_training_return;
+  if (!r.armed || r.set == nullptr) return false;
+  r.armed = false;
+  core::g_BtlSetting.SetGameMode(r.game_mode);
+  CTutorialManager& manager = TutorialManager();
+  manager.Reset(r.set, r.lesson_kind);
+  manager.chosenCharacter = r.chosen_character;
+  CTutorialMenu& menu = TutorialMenu();
+  if (menu.set != r.set) TutorialMenu_Bind(r.set);
+  // The cursor back on the challenge, moved on past a group header.
+  int32_t position = std::clamp(r.menu_position, 0, std::max(menu.ItemCount() - 1, 0));
+  while (position + 1 < menu.ItemCount() && menu.display[static_cast<size_t>(position)] >= kMenuGroupHeader)
+    ++position;
+  TutorialMenu_SetCursor(position);
+  menu.chosen_lesson = menu.CursorValue() >= 0 && menu.CursorValue() < kMenuGroupHeader ? menu.CursorValue() : 0;
+  // The challenge goes on where the training stood.
+  LessonStageChoice& choice = TutorialMenu_StageChoice();
+  choice.stage = stage;
+  choice.music = music;
+  manager.StartSelectedLesson(menu.chosen_lesson);
+  return true;
+}
+
+void Tutorial_ForgetMenuPosition() { g_training_return = TrainingReturn{}; }
 
 void SetLessonTimer(int32_t frames) { g_lesson_timer = frames; }
 int32_t LessonTimer() { return g_lesson_timer; }

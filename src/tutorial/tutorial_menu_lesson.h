@@ -114,6 +114,21 @@ void TutorialLessons_CountAll(int32_t charaCount);
 void TutorialLesson_Begin();
 // The tutorial is left: every lesson ends.
 void Tutorial_ReleaseOnExit();
+
+// From a challenge to the training mode and back. Going, the lesson is
+// remembered (its set, kind, challenger, game mode and the menu's place)
+// and every lesson ends; the training side sets its own battle up.
+void Tutorial_GoToTraining();
+// Whether a training battle was opened from a challenge it can go back to.
+bool Tutorial_CanReturnFromTraining();
+// Back to the remembered challenge, fought on `stage` with `music` (the
+// training's current ones): its game mode again, the menu's cursor on its
+// place (past a group header) and the lesson started afresh; the caller
+// then loads the fighters anew (the battle preparation), as the training's
+// may be others. False (nothing done) without a challenge to go back to.
+bool Tutorial_ReturnFromTraining(int32_t stage, int32_t music);
+// The way back is forgotten (the training left for elsewhere).
+void Tutorial_ForgetMenuPosition();
 // The battle's lesson timer word, set when the tutorial menu starts.
 void SetLessonTimer(int32_t frames);
 int32_t LessonTimer();

@@ -24,6 +24,10 @@
 #include "input/pad_input.h"
 #include "training/training.h"
 #include "training/training_menu.h"
+#include "tutorial/lesson_set.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_menu.h"
+#include "tutorial/tutorial_menu_lesson.h"
 #include "battle/battle_slots.h"
 #include "core/game_file.h"
 #include "training/training_dummy.h"
@@ -190,6 +194,58 @@ TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
       EXPECT_EQ(slot.pending, 1) << "and waits for the pause to end";
     }
   }
+  core::SetDataRoot("");
+}
+
+// A training opened from a challenge: the menu's mission item takes the
+// player back to it (the challenge's game mode, the battle preparation, on
+// the training's stage); leaving for the title forgets the way back.
+TEST_F(TrainingControlTest, TheMissionItemGoesBackToTheChallengeTheTrainingCameFrom) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  struct SceneLog : HeadlessSceneHost {
+    std::vector<int32_t> scenes;
+    void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
+  } log;
+  BtlProc_SetSceneHost(&log);
+  tutorial::CTutorialChara set;
+  set.Info().menus = {{1, "Alpha", ""}};
+  tutorial::CTutorialInfo_Item lesson;
+  lesson.category = 1;
+  set.Info().lessons = {lesson, lesson};
+  tutorial::TutorialManager().Reset(&set, tutorial::kLessonKindTutorial);
+  tutorial::TutorialMenu_Bind(&set);
+  tutorial::TutorialManager().SelectLessonTalk(0, 1);
+  core::g_BtlSetting.SetMode(5, 0);
+  tutorial::Tutorial_GoToTraining();
+  core::g_BtlSetting.SetMode(3, 0);
+  const auto open_and_finish = [](int32_t action) {
+    Btl_RequestPause(0);
+    Training_UpdateMenuState();
+    ASSERT_NE(Training_Menu(), nullptr);
+    for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(TrainingMenuPad{});
+    ASSERT_NE(Training_Menu()->FindItem(kTmToMission), nullptr) << "offered while the way back is known";
+    Training_MenuForTest()->Finish(action);
+    for (int32_t f = 0; f < 30 && Training_Menu() != nullptr; ++f) Training_StepMenuWithPad(TrainingMenuPad{});
+  };
+  open_and_finish(kTmToMission);
+  EXPECT_EQ(log.scenes, std::vector<int32_t>{15});
+  EXPECT_EQ(core::SceneEntryCode, 1);
+  EXPECT_EQ(core::g_BtlSetting.GetGameMode(), 5);
+  EXPECT_EQ(tutorial::TutorialManager().GetLessonSet(), &set);
+  EXPECT_EQ(tutorial::TutorialManager().GetLessonIndex(), 1);
+  EXPECT_EQ(tutorial::TutorialMenu_StageChoice().stage, BtlBg_GetCurrentIndex());
+  EXPECT_FALSE(tutorial::Tutorial_CanReturnFromTraining()) << "once back, the way is used";
+
+  // Out to the title instead: the way back is forgotten.
+  Clean();
+  log.scenes.clear();
+  tutorial::Tutorial_GoToTraining();
+  EXPECT_TRUE(tutorial::Tutorial_CanReturnFromTraining());
+  open_and_finish(kTmExit);
+  EXPECT_FALSE(tutorial::Tutorial_CanReturnFromTraining());
+  tutorial::TutorialMenu_StageChoice() = tutorial::LessonStageChoice{};
+  tutorial::TutorialMenu_Bind(nullptr);
+  tutorial::TutorialManager().Reset();
   core::SetDataRoot("");
 }
 

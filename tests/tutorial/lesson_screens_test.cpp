@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "fixed_font.h"
 #include "input/pad_input.h"
@@ -245,6 +246,41 @@ TEST_F(LessonMenuTest, TheStageChoiceRunsOnThePanelAndIsKeptPerOpenKind) {
   EXPECT_EQ(TutorialMenu().mode, kMenuModeList);
   TutorialMenu_SetStagePanel(nullptr);
   TutorialMenu_StageChoice() = LessonStageChoice{};
+}
+
+TEST_F(LessonMenuTest, TrainingRemembersTheChallengeAndComesBackToIt) {
+  Open();
+  TutorialManager().chosenCharacter = 3;
+  TutorialManager().SelectLessonTalk(0, 2);  // B1, under the second group's header
+  core::g_BtlSetting.SetMode(5, 0);
+  EXPECT_FALSE(Tutorial_ReturnFromTraining(1, 1)) << "no challenge to go back to yet";
+  Tutorial_GoToTraining();
+  EXPECT_EQ(TutorialManager().GetLessonSet(), nullptr) << "every lesson ends";
+  ASSERT_TRUE(Tutorial_CanReturnFromTraining());
+  core::g_BtlSetting.SetMode(3, 0);
+  TutorialMenu_SetCursor(0);
+  ASSERT_TRUE(Tutorial_ReturnFromTraining(4, 12));
+  EXPECT_EQ(core::g_BtlSetting.GetGameMode(), 5);
+  EXPECT_EQ(TutorialManager().GetLessonSet(), &set_);
+  EXPECT_EQ(TutorialManager().GetLessonIndex(), 2);
+  EXPECT_EQ(TutorialManager().chosenCharacter, 3);
+  EXPECT_EQ(TutorialMenu().CursorValue(), 2);
+  EXPECT_EQ(TutorialMenu_StageChoice().stage, 4);
+  EXPECT_EQ(TutorialMenu_StageChoice().music, 12);
+  EXPECT_FALSE(Tutorial_CanReturnFromTraining());
+  // A place that was a group header moves on to its first lesson; a way
+  // back forgotten cannot be taken.
+  TutorialMenu_SetCursor(4);
+  TutorialManager().SelectLessonTalk(0, 7);  // not listed: the cursor's place is kept
+  Tutorial_GoToTraining();
+  ASSERT_TRUE(Tutorial_ReturnFromTraining(-1, 0));
+  EXPECT_EQ(TutorialMenu().list_cursor, 5);
+  EXPECT_EQ(TutorialManager().GetLessonIndex(), 2);
+  Tutorial_GoToTraining();
+  Tutorial_ForgetMenuPosition();
+  EXPECT_FALSE(Tutorial_ReturnFromTraining(-1, 0));
+  TutorialMenu_StageChoice() = LessonStageChoice{};
+  core::g_BtlSetting.SetMode(0, 0);
 }
 
 TEST_F(LessonMenuTest, LeavingAsksFirstWhenTheOpenerSaysSo) {
