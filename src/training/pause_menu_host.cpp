@@ -3,6 +3,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_state.h"
+#include "battle/records/frame_input.h"
 #include "battle/records/input_log.h"
 #include "battle/replay_seek.h"
 #include "battle/replay_recorder.h"
@@ -72,13 +73,33 @@ uint32_t LessonItemFlags() {
   return flags;
 }
 
+// Up or down held as a lesson is paused goes straight on without the menu:
+// to the next lesson while one is offered (this one cleared, another after
+// it), or, with the shortcut button
+// (FN1) held as well, to the example while the lesson has one. The menu
+// then closes at once with that choice. Read from the frame's input, as the
+// battle reads its pause.
+uint32_t LessonPresetFlags(int32_t player, uint32_t flags) {
+  if (player < 0 || player > 1) return 0;
+  const BtlPlayerInput& in = Btl_FrameInput().players[player];
+  const int32_t d = in.menu.direction;
+  const bool up_or_down = d == 1 || d == 2 || d == 3 || d == 7 || d == 8 || d == 9;
+  if (!up_or_down) return 0;
+  if ((in.function_buttons & 1) != 0) return (flags & kPauseFlagNoDemo) == 0 ? kPauseFlagPresetDemo : 0;
+  const bool offered = tutorial::TutorialManager().Round().next_lesson_offer != 0;
+  return offered && (flags & kPauseFlagNoNextLesson) == 0 ? kPauseFlagPresetTraining : 0;
+}
+
 }  // namespace
 
 bool PauseMenuBattleHost::OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags) {
   PauseRequest request = PauseRequest_Init();
   request.mode = kind;
   request.flags = flags;
-  if (LessonMode()) request.flags |= LessonItemFlags();
+  if (LessonMode()) {
+    request.flags |= LessonItemFlags();
+    request.flags |= LessonPresetFlags(player, request.flags);
+  }
   return BtlPauseMenu_Open(player, request);
 }
 

@@ -343,6 +343,50 @@ TEST_F(LessonPlayTest, ThePauseMenuGreysWhatTheLessonCannotTake) {
   training::PauseMenuHost().ClosePauseMenu();
 }
 
+// Up or down held with the pause goes on at once: to the next lesson, or
+// with the shortcut button held too, to the example; neither when the
+// lesson cannot take it (the menu then opens as ever). The next lesson is
+// offered once this one is cleared.
+TEST_F(LessonPlayTest, UpOrDownWithThePauseGoesStraightToTheNextLessonOrTheExample) {
+  constexpr int32_t kTutorialMenu = 5;
+  StartLesson(0);
+  TutorialMenu_Bind(&set_);
+  // The decision the menu comes to (-1: none within a second).
+  const auto decision = [](uint8_t direction, uint8_t function_buttons) {
+    battle::BtlFrameInput in;
+    in.players[0].menu.readable = true;
+    in.players[0].menu.direction = direction;
+    in.players[0].function_buttons = function_buttons;
+    battle::Btl_SetFrameInput(in);
+    EXPECT_TRUE(training::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0));
+    int32_t code = -1;
+    for (int32_t i = 0; i < 60 && code < 0; ++i) {
+      training::PauseMenuHost().UpdatePauseMenu();
+      if (training::PauseMenuHost().PauseMenuDecided()) code = training::PauseMenuHost().PauseMenuDecision();
+    }
+    training::PauseMenuHost().ClosePauseMenu();
+    battle::Btl_SetFrameInput(battle::BtlFrameInput{});
+    return code;
+  };
+  // Otherwise the menu opens for a choice of the player's own: nothing is
+  // chosen for them.
+  const auto own_choice = [](int32_t code) {
+    return code != training::kMenuCodeNextLesson && code != training::kMenuCodeViewDemo;
+  };
+  EXPECT_TRUE(own_choice(decision(2, 0))) << "no next lesson offered before this one is cleared";
+  TutorialManager().Round().next_lesson_offer = 1;
+  EXPECT_EQ(decision(2, 0), training::kMenuCodeNextLesson);
+  EXPECT_EQ(decision(9, 0), training::kMenuCodeNextLesson);
+  EXPECT_EQ(decision(8, 1), training::kMenuCodeViewDemo);
+  EXPECT_TRUE(own_choice(decision(5, 0))) << "no direction";
+  EXPECT_TRUE(own_choice(decision(6, 1)));
+  constexpr int32_t kLastLesson = 4;
+  TutorialManager().SelectLessonTalk(0, kLastLesson);
+  set_.exampleLists[kLastLesson] = InputList{};
+  EXPECT_TRUE(own_choice(decision(2, 0))) << "no next lesson";
+  EXPECT_TRUE(own_choice(decision(2, 1))) << "no example";
+}
+
 // A challenge's attempt is recorded; after a retry the player may watch it
 // again: the fighter replays the attempt by itself, judged by nothing, and
 // the replay ends 30 frames after its last frame.
