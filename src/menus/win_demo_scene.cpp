@@ -422,10 +422,12 @@ void WinDemoScene_Leave() {
     if (online::NetOnlineFlag == 0) audio::ApplyBattleSoundVolume();
     switch (w.exit_code) {
       case kWinDemoExitRetry:
-        // The selection records still hold the pair, its colours and stage.
+        // Once again: the same pair, colours and stage, with the fighters
+        // the match left loaded (the battle is kept, see below); no VS
+        // screen and no loading, only the fighters reset.
         sc.ChangeTo(scene::scene_no::kVsScreen);
-        scene::g_SceneWords.vs_start_words[0] = 0;
-        scene::g_SceneWords.vs_start_words[1] = 0;
+        scene::g_SceneWords.vs_start_words[0] = 1;
+        scene::g_SceneWords.vs_start_words[1] = 1;
         break;
       case kWinDemoExitTitle:
         sc.ChangeTo(scene::scene_no::kMainMenu);
@@ -755,7 +757,11 @@ int32_t WinDemoScene_Run() {
   }
   gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kBackColour, kBackColour, kBackColour, kBackColour, 1, 1);
   if (scene::g_SceneControl.scene_no != kWinDemoSceneNo || core::SceneEntryCode != 0) {
-    ReleaseWinDemoScene(true, true);
+    // A pass that fights the same battle again keeps it loaded; every other
+    // scene gets a battle released whole.
+    const bool keep_battle = scene::g_SceneControl.scene_no == scene::scene_no::kVsScreen &&
+                             scene::g_SceneWords.vs_start_words[1] != 0;
+    ReleaseWinDemoScene(!keep_battle, true);
   }
   return w.step_ran;
 }

@@ -257,11 +257,15 @@ void LogMatch() {
   battle::WriteLogWithTime(line);
 }
 
-// Both sides' fighters are loaded and in place, as the last battle left
-// them.
+// Both sides' fighters are loaded and in place: freshly loaded, or as the
+// last battle left them (a battle that started has rebuilt its fighters, so
+// their loaded mark is gone; their character data stays until the battle
+// is released).
 bool KeptFightersLoaded() {
   for (int32_t side = 0; side < 2; ++side) {
-    if (!battle::BtlStart_IsFighterLoaded(side) || battle::BtlState().BtlActiveFighter[side] == nullptr) return false;
+    const battle::PLAYER_DATA* p = battle::BtlState().BtlActiveFighter[side];
+    if (p == nullptr) return false;
+    if (!battle::BtlStart_IsFighterLoaded(side) && p->chara_data_set == nullptr) return false;
   }
   return true;
 }
@@ -285,6 +289,10 @@ void ResetKeptFighters() {
     // The set-up's apply reset the fighter's state whole (a reset of its
     // own here would also drop its pictures).
     p.sp_gauge.Reset();
+    // The battle's set-up rebuilds it as it does a fighter just loaded (its
+    // slot's place and member, full life), so that the match fought again
+    // starts as the first one did.
+    if (p.chara_data_set != nullptr) battle::BtlStart_SetFighterLoaded(i, true);
   }
   battle::ClearLocalPlayerName(0);
   battle::ClearLocalPlayerName(1);
@@ -311,6 +319,13 @@ void BeginPass(bool demo, int32_t state) {
 
 void PrepEnter() {
   core::SceneEntryCode = 0;
+  // The caller's hand-over for this pass: keep-loaded (the win demo's
+  // rematch). The words hold for one pass only, so that a caller that
+  // writes none never inherits them.
+  scene::SceneWords& words = scene::g_SceneWords;
+  if (words.vs_start_words[1] != 0) g_prep.keep_loaded = true;
+  words.vs_start_words[0] = 0;
+  words.vs_start_words[1] = 0;
   if (!audio::IsBgmLocked()) audio::StopAndFreeBgm();
   if (g_prep.keep_loaded && !KeptFightersLoaded()) {
     std::fprintf(stderr, "battle preparation: the fighters to fight again are not loaded; they are loaded again\n");

@@ -111,7 +111,9 @@ bool BattlePrep_VsSkipOptionOn();
 // The next pass fights again with the fighters the last battle left
 // loaded: no VS screen and no loading, the fighters only reset (their set-up
 // taken again, gauge and state cleared). Fighters that are not loaded are
-// loaded as in any pass. The flag holds for one pass.
+// loaded as in any pass. The flag holds for one pass. Callers hand it over
+// in scene::g_SceneWords.vs_start_words[1] (the win demo's rematch), which
+// the pass reads and clears on entry.
 void BattlePrep_SetKeepLoaded(bool on);
 bool BattlePrep_IsKeepLoaded();
 // The online session's link the start of an online battle goes through

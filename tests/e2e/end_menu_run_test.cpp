@@ -2,7 +2,8 @@
 // players take their user cards (player 1 a stored card, player 2 a guest),
 // swap the fighters on the select, player 1 wins by knock-out, the
 // end-of-match menu opens, Start keeps the match as a replay, both players
-// choose once again and the same pair fights again; after the second
+// choose once again and the same pair fights again (the fighters kept
+// loaded: no VS screen); after the second
 // knock-out player 1 chooses back to select (player 2 once again: the
 // larger choice holds) and the select opens with its cursors on the pair
 // that fought; it leaves the select for the title. The run is driven as a
@@ -11,6 +12,7 @@
 // set line by line beside the kept one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -153,7 +155,7 @@ void EndMenuRunStoredCard(const std::string& dir) {
 // end-of-match menu after the replay was saved (frame 2310: the records,
 // the win and lose marks, the three choices over the panel, the notice
 // that the replay is saved, once the store's messages have gone) and the
-// select the players went back to, keeping their cards (frame 3775: player
+// select the players went back to, keeping their cards (frame 3694: player
 // 1's cursor on demo_b, player 2's on demo_a). After a
 // meant change, rewrite the pictures and look at them:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='EndMenuRun.*'
@@ -167,8 +169,7 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
           "1 5P 5     # Start keeps the replay: the store's messages\n"
           "80 5 5\n"
           "1 5A 5A    # both: once again\n"
-          "120 5 5    # the menu closes, the VS screen of the same pair\n"
-          "1 5A 5     # skipped\n" +
+          "40 5 5     # the menu closes; the same battle again, no VS screen\n" +
           EndMenuRunKnockOut() +
           "1 2 5      # player 1: back to select\n"
           "10 5 5\n"
@@ -184,8 +185,8 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
   const std::string log = dir + "/scenes.txt";
   // --verbose: the battle log on stderr names each match it prepares.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--inputs", pads,
-                               "--checksums", sums, "--screenshot-at", "748,2160,2310,3775", "--scene-log", log, "--frames",
-                               "3868"});
+                               "--checksums", sums, "--screenshot-at", "748,2160,2310,3694", "--scene-log", log, "--frames",
+                               "3787"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // Where the run went, scene by scene, and the two battles' fighters, mode
   // and winner. The frames are left out of the comparison: a battle starts
@@ -193,7 +194,7 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
   // loaded machine. After a meant change, rewrite the kept log and read it:
   //   SCENE_LOG_WRITE=1 build/test/tests/e2e/e2e_tests --gtest_filter='EndMenuRun.*'
   ExpectSameSceneLog(ReadWholeFile(log), "end_menu_scene_log.txt");
-  EXPECT_NE(run.out.find("game: frames 3868, last scene 3 title\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("game: frames 3787, last scene 3 title\n"), std::string::npos) << run.out;
   // The match went through the win demo, with its script, to the
   // end-of-match menu, and the replay was saved from it.
   EXPECT_EQ(run.err.find("win demo: cannot load"), std::string::npos) << run.err;
@@ -216,8 +217,23 @@ TEST(EndMenuRun, OnceAgainFightsThePairAgainAndBackToSelectKeepsThePicks) {
                                              &inputs, nullptr));
   EXPECT_EQ(header.rules[2], 1u) << "rounds to win";
   EXPECT_EQ(header.rules[3], 0u) << "round time";
-  // Once again: the same pair, in the same colours, fights a second battle.
+  // Once again: the same pair, in the same colours, fights a second battle,
+  // over the fighters the first one left loaded: the pass shows no VS
+  // screen and loads nothing, only fades to black and resets them.
   EXPECT_EQ(EndMenuRunCount(run.err, "Demo Fighter B [3] vs Demo Fighter A [3]"), 2u) << run.err;
+  EXPECT_EQ(run.err.find("fighters to fight again are not loaded"), std::string::npos) << run.err;
+  std::vector<int> prep_frames, battle_frames;
+  std::istringstream scenes(ReadWholeFile(log));
+  for (std::string line; std::getline(scenes, line);) {
+    int frame = 0;
+    char what[64] = {};
+    if (std::sscanf(line.c_str(), "%d scene %63[^\n]", &frame, what) != 2) continue;
+    if (std::string(what) == "15 VS screen") prep_frames.push_back(frame);
+    if (std::string(what) == "1 battle") battle_frames.push_back(frame);
+  }
+  ASSERT_EQ(prep_frames.size(), 2u);
+  ASSERT_EQ(battle_frames.size(), 2u);
+  EXPECT_LE(battle_frames[1] - prep_frames[1], 40) << "the rematch's pass: the fade to black and the reset only";
   // Each battle numbers its checksum lines from its own first frame.
   const std::string lines = "\n" + EndMenuRunRead(sums);
   EXPECT_EQ(EndMenuRunCount(lines, "\n1 "), 2u) << "no second battle started";

@@ -269,3 +269,49 @@ TEST_F(WinDemoSceneTest, OnlineTheWinningMachineEarnsItsAchievementAsTheEndMenuO
 }
 
 }  // namespace
+
+namespace {
+
+// The battle scene as the win demo sees it: it only counts its releases.
+class CountingBattleScene : public scene::SceneObject {
+ public:
+  int32_t Update() override { return 1; }
+  void Release() override { ++releases; }
+  int32_t releases = 0;
+};
+
+}  // namespace
+
+// Versus, once again: battle preparation is asked to keep the fighters
+// loaded and to show no VS screen, and the battle is not released on the
+// way; every other way out of a versus match releases it.
+TEST_F(WinDemoSceneTest, ARematchKeepsTheBattleLoadedForThePassThatFightsItAgain) {
+  struct Case {
+    int32_t exit_code, scene, talk_only, keep_loaded, releases;
+  };
+  const Case cases[] = {
+      {kWinDemoExitRetry, scene::scene_no::kVsScreen, 1, 1, 0},
+      {kWinDemoExitSelect, scene::scene_no::kCharaSelect, 0, 0, 1},
+      {kWinDemoExitTitle, scene::scene_no::kMainMenu, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    CountingBattleScene battle_scene;
+    scene::RegisterScene(scene::scene_no::kBattle, &battle_scene);
+    Finish(1, 8, 0, battle::kResultGoesOn);
+    Frame();  // the entry
+    WinDemoSceneWords& w = WinDemoScene();
+    w.scene_frames = 1000;  // past the fade-in
+    w.phase = kWinDemoPhaseLeave;
+    w.exit_code = c.exit_code;
+    Frame();
+    EXPECT_EQ(scene::g_SceneControl.scene_no, c.scene) << c.exit_code;
+    if (c.scene == scene::scene_no::kVsScreen) {
+      EXPECT_EQ(scene::g_SceneWords.vs_start_words[0], c.talk_only) << c.exit_code;
+      EXPECT_EQ(scene::g_SceneWords.vs_start_words[1], c.keep_loaded) << c.exit_code;
+    }
+    EXPECT_EQ(battle_scene.releases, c.releases) << c.exit_code;
+    scene::RegisterScene(scene::scene_no::kBattle, nullptr);
+    TearDown();
+  }
+}

@@ -346,6 +346,46 @@ TEST_F(BattlePrepRulesTest, AKeptLoadedPassResetsTheFightersAndStartsTheBattleWi
   }
 }
 
+// The rematch's hand-over: the win demo's words ask for a pass over the
+// fighters the match left loaded (a battle that has run has rebuilt them,
+// so they carry no loaded mark, only their character data). The pass
+// fights again without loading, marks them to be rebuilt as freshly loaded
+// ones, and the words hold for that pass only.
+TEST_F(BattlePrepRulesTest, TheCallersKeepLoadedWordStartsAPassOverTheFightersTheMatchLeft) {
+  g_BtlSetting.SetMode(1, 0);
+  battle::CCharaDataSet data_sets[2];
+  for (int32_t side = 0; side < 2; ++side) {
+    BtlState().PlayerData[side].exist = 1;
+    BtlState().PlayerData[side].chara_data_set = &data_sets[side];
+    BtlState().BtlActiveFighter[side] = &BtlState().PlayerData[side];
+    BtlStart_SetFighterLoaded(side, false);
+  }
+  scene::g_SceneWords.vs_start_words[0] = 1;
+  scene::g_SceneWords.vs_start_words[1] = 1;
+  SceneEntryCode = 1;
+  scene::g_SceneControl.scene_no = scene::scene_no::kVsScreen;
+  BattlePreparationScene().Update();
+  EXPECT_EQ(scene::g_SceneWords.vs_start_words[0], 0);
+  EXPECT_EQ(scene::g_SceneWords.vs_start_words[1], 0);
+  EXPECT_EQ(BattlePrep_GetState(), kPrepFinish) << "no VS screen, no loader";
+  for (int32_t frame = 0; frame < 200 && scene::g_SceneControl.scene_no == scene::scene_no::kVsScreen; ++frame)
+    BattlePreparationScene().Update();
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kBattle);
+  for (int32_t side = 0; side < 2; ++side) {
+    EXPECT_TRUE(BtlStart_IsFighterLoaded(side)) << side << ": the battle's set-up rebuilds it";
+    BtlState().PlayerData[side].exist = 0;
+    BtlState().PlayerData[side].chara_data_set = nullptr;
+    BtlState().BtlActiveFighter[side] = nullptr;
+    BtlStart_SetFighterLoaded(side, false);
+  }
+  // The next caller that writes no words gets a pass that loads.
+  SceneEntryCode = 1;
+  scene::g_SceneControl.scene_no = scene::scene_no::kVsScreen;
+  BattlePreparationScene().Update();
+  EXPECT_LE(BattlePrep_GetState(), kPrepResourceWait);
+  BattlePrep_Abort();
+}
+
 namespace {
 
 // The session's link as the guest sees it: the host answers the guest's
