@@ -52,6 +52,20 @@ void GrvBroken(Canvas& c, int32_t x, int32_t y, int32_t kind) {
     }
 }
 
+// A flat lens 92 x 30 about (cx, cy): a white rim round a grey middle, so
+// the judge's tint shows as a coloured rim on a darker plate.
+void JudgeLens(Canvas& c, int32_t cx, int32_t cy) {
+  constexpr int32_t kA = 46, kB = 15;
+  for (int32_t j = -kB; j <= kB; ++j)
+    for (int32_t i = -kA; i <= kA; ++i) {
+      // Inside when (i / a)^2 + (j / b)^2 <= 1, in integers.
+      const int32_t d = i * i * kB * kB + j * j * kA * kA, r = kA * kA * kB * kB;
+      if (d > r) continue;
+      const bool rim = d * 100 > r * 78;
+      c.Put(cx + i, cy + j, rim ? 0xFFFFFFFFu : Mix(0xFF707070u, 0xFF383838u, j + kB, 2 * kB));
+    }
+}
+
 // The GRV gauge's pieces on sheet 0: cells, broken pieces, side plates,
 // caps, break bars, the centre piece and the judge dial.
 void GrvSheet0(Canvas& c) {
@@ -79,14 +93,16 @@ void GrvSheet0(Canvas& c) {
   // right on side 1).
   c.Gradient(424, 272, 86, 16, 0xFFFFE080u, 0xFFE08020u);
   c.Gradient(418, 288, 86, 16, 0xFF80E0FFu, 0xFF2080E0u);
-  // The centre piece between the halves.
-  c.Gradient(464, 256, 48, 16, 0xFFE8C060u, 0xFF806020u);
-  c.Frame(464, 256, 48, 16, 1, kInk);
-  // The judge dial: a dark disc with tick marks (drawn tinted by the last
-  // judge).
-  c.Disc(416 + 48, 64 + 48, 46, 0xFFFFFFFFu);
-  c.Disc(416 + 48, 64 + 48, 40, 0xFF606060u);
-  c.Disc(416 + 48, 64 + 48, 14, 0xFFFFFFFFu);
+  // The centre piece between the halves: a thin bar in the lower part of
+  // its cell, whose top stands at the fighters' feet.
+  c.Gradient(464, 256 + 6, 48, 10, 0xFFE8C060u, 0xFF806020u);
+  c.Frame(464, 256 + 6, 48, 10, 1, kInk);
+  // The judge dial (drawn tinted by the last judge) stands in a square cell
+  // whose middle is the gauge's middle, 32 px under the ground line: a disc
+  // that filled it would cover the fighters' feet whenever they meet in the
+  // middle of the stage. So it is a flat lens under the clock, its top
+  // 15 px under the ground, and the rest of the cell is clear.
+  JudgeLens(c, 416 + 48, 64 + 48);
 }
 
 gfx::DecodedImage Sheet0() {
@@ -158,11 +174,13 @@ void GrvSheet2(Canvas& c) {
       for (int32_t i = 0; i < 32; ++i) {
         const int32_t dx = i, dy = 32 - j;  // from the corner, up is positive
         const int32_t r2 = dx * dx + dy * dy;
-        if (r2 > 31 * 31 || r2 < 22 * 22) continue;
+        // A small ring (radius 9 to 14): the clock stays inside the judge
+        // lens, under the ground line.
+        if (r2 > 14 * 14 || r2 < 9 * 9) continue;
         // Clockwise from straight up: the angle's tangent dx / dy against
         // the step's share of the quarter.
         const double share = std::atan2(static_cast<double>(dx), static_cast<double>(dy)) / (3.14159265358979 / 2);
-        if (share * 32.0 <= f + 1) c.Put(x0 + i, y0 + j, r2 > 29 * 29 ? kWhite : 0xFFC0D8F0u);
+        if (share * 32.0 <= f + 1) c.Put(x0 + i, y0 + j, r2 > 12 * 12 ? kWhite : 0xFFC0D8F0u);
       }
   }
 }
