@@ -10,6 +10,8 @@
 #include "battle/body_push.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
+#include "battle/chara_table.h"
+#include "battle/pair_switch.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
 #include "core/game_file.h"
@@ -543,6 +545,23 @@ void PlaceApart(int32_t distance) {
 
 }  // namespace
 
+namespace {
+
+// The side's waiting partner takes the place of its fighting one.
+void SwitchToPartner(int32_t side) {
+  battle::PLAYER_DATA* active = battle::Btl_GetActiveFighter(side);
+  if (active == nullptr) return;
+  for (battle::PLAYER_DATA& p : battle::BtlState().PlayerData) {
+    if (&p != active && p.exist != 0 && p.object_no == 0 && p.side == side &&
+        (p.player_flags & battle::kPairStandbyBit) != 0) {
+      battle::Chara_SwitchPairPartner(active, &p);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 void CTutorialManager::RestartRound() {
   TutorialRoundState& r = round_;
   // 1.
@@ -594,6 +613,11 @@ void CTutorialManager::RestartRound() {
     if (p == nullptr || p->exist == 0) continue;
     battle::Chara_AddSpGauge(p, 100000, true, 0);
     if (side != player && (lesson == nullptr || lesson->enemytype != 255)) p->control_kind = 1;
+  }
+  // 9. A lesson taught on a pair's second fighter starts with it in front.
+  if (lesson != nullptr && lesson->starttagpos != 0 && (player == 0 || player == 1) &&
+      battle::BtlCharaTbl_IsTagChara(battle::BtlState().BtlPcInfo[player].chara_no)) {
+    SwitchToPartner(player);
   }
   // 10. The example from its start; the opponent's script on a set of its
   // own choosing.

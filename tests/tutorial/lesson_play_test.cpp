@@ -15,6 +15,8 @@
 #include "battle/battle_state_image.h"
 #include "battle/net_battle.h"
 #include "battle/battle_state.h"
+#include "battle/battle_setup.h"
+#include "battle/pair_switch.h"
 #include "battle/battle_words.h"
 #include "battle/battle_tables.h"
 #include "battle/records/frame_input.h"
@@ -302,6 +304,39 @@ INSTANTIATE_TEST_SUITE_P(TheDemoSet, LessonExampleTest, ::testing::ValuesIn(kExa
 // under the black within one shown frame, and the lesson's clock does not
 // count them. The lunge lesson allows 600 frames; the opponent's entrance
 // alone would take more.
+// A lesson taught on a pair's second fighter: the round starts with the
+// player's waiting partner in front, when the player's character is a pair.
+// The demo fighters are single ones: the pair is made up here (a waiting
+// partner on the player's side, the character marked as a pair).
+TEST_F(LessonPlayTest, ALessonOnThePairsSecondFighterStartsWithItInFront) {
+  StartLesson(0, 4, false);
+  PLAYER_DATA* first = Btl_GetActiveFighter(0);
+  ASSERT_NE(first, nullptr);
+  PLAYER_DATA* partner = nullptr;
+  for (PLAYER_DATA& p : BtlState().PlayerData)
+    if (p.exist == 0 && partner == nullptr) partner = &p;
+  ASSERT_NE(partner, nullptr);
+  partner->exist = 1;
+  partner->object_no = 0;
+  partner->side = 0;
+  partner->player_flags = kPairStandbyBit;
+  set_.Info().lessons[0].starttagpos = 1;
+  CBtlCharaTableEntry& entry = BtlCharaTable().entries.at(static_cast<size_t>(BtlState().BtlPcInfo[0].chara_no));
+  const int32_t tag = entry.tag;
+  entry.tag = 0;
+  TutorialManager().RestartRound();
+  EXPECT_EQ(Btl_GetActiveFighter(0), first) << "a single fighter stays";
+  entry.tag = 1;
+  TutorialManager().RestartRound();
+  EXPECT_EQ(Btl_GetActiveFighter(0), partner);
+  EXPECT_EQ(first->player_flags, kPairStandbyBit) << "the first one waits";
+  Chara_SwitchPairPartner(partner, first);
+  partner->exist = 0;
+  partner->player_flags = 0;
+  entry.tag = tag;
+  set_.Info().lessons[0].starttagpos = 0;
+}
+
 TEST_F(LessonPlayTest, SkippedEntrancesCostTheLessonNoTime) {
   constexpr int32_t kLungeLesson = 2;
   StartLesson(kLungeLesson);
