@@ -384,7 +384,7 @@ TEST_F(LessonPlayTest, ThePauseMenuGreysWhatTheLessonCannotTake) {
 // offered once this one is cleared.
 TEST_F(LessonPlayTest, UpOrDownWithThePauseGoesStraightToTheNextLessonOrTheExample) {
   constexpr int32_t kTutorialMenu = 5;
-  StartLesson(0);
+  StartLesson(0, 4, false);
   TutorialMenu_Bind(&set_);
   // The decision the menu comes to (-1: none within a second).
   const auto decision = [](uint8_t direction, uint8_t function_buttons) {
