@@ -43,6 +43,11 @@ bool LessonBattleHost::FeedLessonInput(const PLAYER_DATA* body, int32_t* directi
 void LessonBattleHost::UpdateTutorialLesson() {
   if (!LessonMode()) return;
   CTutorialManager& manager = TutorialManager();
+  // The battle's hits knock out in a lesson only when the lesson is one of
+  // knock-outs; nothing else tells the hit resolution, which otherwise
+  // holds the opponent at no life, never down, until the lesson's clock
+  // runs out. Written each frame, it is the lesson's, never a stale one.
+  BtlState().BtlTutorialSettings.allow_ko = manager.IsKoLesson() ? 1 : 0;
   // The lesson is judged each frame the battle runs; its talk below holds
   // the battle and pages on the player's pushes.
   manager.UpdateLesson();
