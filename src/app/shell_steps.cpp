@@ -56,6 +56,8 @@
 #include "gallery/gallery_scene.h"
 #include "gallery/gallery_sound_player.h"
 #include "menus/system_setting_scene.h"
+#include "netlobby/net_lobby.h"
+#include "online/net_member.h"
 #include "ranking/ranking_scene.h"
 #include "menus/boot_sequence.h"
 #include "menus/command_list.h"
@@ -279,6 +281,7 @@ void InitDrawingFontsAndScenes() {
   providers.flow = &menus::SceneFlowProvider();
   providers.system_screens = &screens::SystemScreensProvider();
   SetSceneProviders(providers);
+  online::SetNetMemberSource(&netlobby::NetLobby());
   // The start-up scene and the boot sequence open every run ahead of the
   // title.
   RegisterScene(scene_no::kStartUp, &menus::WakeupScene());

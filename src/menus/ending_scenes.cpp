@@ -9,8 +9,10 @@
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "gfx/bmfont.h"
+#include "input/pad_input.h"
 #include "match/continue_scene.h"
 #include "menus/vs_record_text.h"
+#include "scene/credit_service.h"
 
 namespace menus {
 namespace {
@@ -124,7 +126,16 @@ void GameClearScene_Finalize() {
 }
 const ScriptSceneState& GameClearSceneState() { return g_game_clear.state; }
 
-bool IsSkipRequested() { return false; }
+// The common skip test of the end-of-run scenes and the demos: a start the
+// credit service holds, or any pad's start or decide on the frame it goes
+// down (a press held over from the screen before skips nothing; directions
+// never skip).
+bool IsSkipRequested() {
+  if (scene::GetAppCredit().IsCoinOrStart()) return true;
+  input::CPadSnapshot s;
+  if (!s.ReadAllPads() || s.source == nullptr) return false;
+  return s.TestStartButton(1) || s.IsDecidePushed(1);
+}
 
 void ResetEndingScenes() {
   Finalize(g_game_over);

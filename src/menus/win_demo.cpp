@@ -225,11 +225,8 @@ int32_t CScene_WinDemo::Update() {
   const int32_t length = texture.tex.GetRevealLength();
   // The script has asked for all of the message only once there is one: on
   // the demo's first frame its picture is not made yet, and ending then
-  // froze the reveal at nothing. After a single-play match the message
-  // still ends at once: typed out there, the arcade's ending that follows
-  // overran its time in the walkthrough, for a reason not found yet.
-  const bool typed = gallery != 0 || message_kind < kWinDemoSinglePlay;
-  if ((!typed || texture.tex.Texture() != nullptr) && length <= start)
+  // froze the reveal at nothing.
+  if (texture.tex.Texture() != nullptr && length <= start)
     script.CallFunction(kWinDemoTable, "SetMessageEnd");
   if (reveal_frozen == 0) reveal_count = start;
   if (message_end != 0 && start > 0) reveal_count = length;

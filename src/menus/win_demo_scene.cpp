@@ -38,6 +38,7 @@
 #include "scene/scene_control.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_object.h"
+#include "scene/update_scene.h"
 
 namespace menus {
 namespace {
@@ -756,6 +757,15 @@ int32_t WinDemoScene_Run() {
     gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, black, black, black, black, kFadePriority, 1);
   }
   gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kBackColour, kBackColour, kBackColour, kBackColour, 1, 1);
+  // The check runs only on frames whose step ran (never while loading). A
+  // broken session goes where the online flow says, never back to the
+  // gallery under its demo: the gallery goes now, and so does its request,
+  // which the next match's demo would otherwise take for its own.
+  if (scene::SceneBrokenSessionCheck(w.step_ran) && FromGallery()) {
+    if (scene::SceneObject* gallery = scene::RegisteredScene(scene::scene_no::kGallery)) gallery->Release();
+    core::GalleryWinDemo_Clear();
+    WinDemo().gallery = 0;
+  }
   if (scene::g_SceneControl.scene_no != kWinDemoSceneNo || core::SceneEntryCode != 0) {
     // A pass that fights the same battle again keeps it loaded; every other
     // scene gets a battle released whole.

@@ -14,6 +14,7 @@
 #include "core/save_file.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
+#include "online/net_member.h"
 #include "online/online_state.h"
 #include "save/custom_color.h"
 #include "save/save_data_files.h"
@@ -237,7 +238,77 @@ bool CPlayerResult::LoadFile() {
   return read;
 }
 
+namespace {
+
+// Online the profile is the member's, as the session keeps it: its name,
+// title, card and counts; ratings only count in a ranked session.
+void FillFromNetMember(CPlayerResult& p, const online::NetMemberRecord& m, bool rated) {
+  p.persona_name = m.persona_name.substr(0, 63);
+  p.name_refresh = 1;
+  p.SetTitle(m.title);
+  for (int32_t c = 0; c < CPlayerResult::kCharas; ++c) {
+    SetLe32(p, kCharaRecord + kCrRatings + 8 * static_cast<size_t>(c),
+            static_cast<uint32_t>(rated ? m.ratings[c] : -1));
+    for (int32_t o = 0; o < CPlayerResult::kCharas; ++o) {
+      p.SetBattles(c, o, m.battles[c][o]);
+      p.SetWins(c, o, m.wins[c][o]);
+    }
+  }
+  for (int32_t kind = 0; kind < 4; ++kind) p.SetCountByKind(kind, m.part_ids[kind]);
+  for (int32_t i = 0; i < 3; ++i) {
+    PlayerRecord_SetCounter(&p, kCounterInfoKinds + i, m.info_kinds[i]);
+    for (int32_t v = 0; v < 3; ++v) p.info_values[i][v] = m.info_values[i][v];
+  }
+}
+
+// In a session with no battle running nobody's record is shown: no name,
+// no ratings, counts unknown (0xFFFF). This machine's side keeps its own
+// card; both sides wear the local profile's colours.
+void FillForSession(CPlayerResult& p, bool local_side, const online::NetMemberRecord* local) {
+  p.display_name.clear();
+  p.SetTitle(local_side && local != nullptr ? local->title : std::string());
+  for (int32_t c = 0; c < CPlayerResult::kCharas; ++c) {
+    SetLe32(p, kCharaRecord + kCrRatings + 8 * static_cast<size_t>(c), static_cast<uint32_t>(-1));
+    for (int32_t o = 0; o < CPlayerResult::kCharas; ++o) {
+      p.SetBattles(c, o, 0xFFFF);
+      p.SetWins(c, o, 0xFFFF);
+    }
+  }
+  for (int32_t kind = 0; kind < 4; ++kind)
+    p.SetCountByKind(kind, local_side && local != nullptr ? local->part_ids[kind] : -1);
+  for (int32_t i = 0; i < 3; ++i) {
+    PlayerRecord_SetCounter(&p, kCounterInfoKinds + i, local_side && local != nullptr ? local->info_kinds[i] : 0);
+    for (int32_t v = 0; v < 3; ++v) p.info_values[i][v] = local_side && local != nullptr ? local->info_values[i][v] : 0;
+  }
+  const CPlayerResult& own = PlayerResult_GetLocal();
+  if (&own != &p) {
+    std::memcpy(p.block.data() + kColorTable, own.block.data() + kColorTable, kColorTableBytes);
+    std::memcpy(p.block.data() + kValueRecord + kVrColorMasks, own.block.data() + kValueRecord + kVrColorMasks,
+                4 * CPlayerResult::kCharas);
+    std::memcpy(p.block.data() + kCharaRecord + kCrBytesB, own.block.data() + kCharaRecord + kCrBytesB,
+                CPlayerResult::kCharas);
+  }
+}
+
+}  // namespace
+
 int32_t CPlayerResult::Load() {
+  online::NetMemberSource& net = online::NetMembers();
+  if (online::NetOnlineFlag != 0) {
+    // A battle's side with no record (none kept yet) loads as offline.
+    online::NetMemberRecord member;
+    if (net.Member(side, &member)) {
+      FillFromNetMember(*this, member, net.NetworkState() == 1);
+      StampCheckValue();
+      return 1;
+    }
+  } else if (net.SessionActive()) {
+    online::NetMemberRecord local;
+    const bool have_local = side == 0 && net.LocalMember(&local);
+    FillForSession(*this, side == 0, have_local ? &local : nullptr);
+    StampCheckValue();
+    return 1;
+  }
   LoadFile();
   if (online::NetOnlineFlag != 0 || name_refresh != 0) display_name = persona_name;
   // A card whose INI is gone keeps the block its .dat held: making it new

@@ -20,6 +20,20 @@
 
 namespace {
 
+// The frame of the first line of a --scene-log that starts with `what`
+// after its frame ("scene 18"); -1 when there is none.
+long long FirstFrameOf(const std::string& log, const std::string& what) {
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t blank = line.find(' ');
+    if (blank != std::string::npos && line.compare(blank + 1, what.size(), what) == 0) {
+      return std::stoll(line.substr(0, blank));
+    }
+  }
+  return -1;
+}
+
 // The frames below are those of a quiet machine; a loader that takes longer
 // moves a battle's start by a whole cycle of the pattern (its decide press
 // skips the VS screen), so the battles themselves play out alike.
@@ -55,7 +69,8 @@ std::string ArcadeRoad() {
     pads += "1 5A 5\n4 6 5\n";
     for (int i = 0; i < 9; ++i) pads += "1 6C 5\n4 6 5\n";
   }
-  // The ending's talk and staff roll sped along, the game clear.
+  // The ending's talk and staff roll sped along; the same presses skip the
+  // game clear once its script runs.
   for (int i = 0; i < 150; ++i) pads += "1 5A 5\n9 5 5\n";
   return pads + "600 5 5    # the announcement, the title, the single-player menu\n";
 }
@@ -87,6 +102,10 @@ TEST(ArcadeClearRun, ALostStageContinuedAndTheRouteWonPlaysTheEndingAndAnnounces
                                                           "battle start demo_a demo_a arcade", "battle end winner 1P"}))
       << scenes;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
+  // Its script alone holds the game clear for 240 frames.
+  const long long clear = FirstFrameOf(scenes, "scene 19");
+  ASSERT_GT(clear, 0) << scenes;
+  EXPECT_LT(FirstFrameOf(scenes, "scene 20") - clear, 240) << "a press skips the game clear\n" << scenes;
   EXPECT_EQ(run.err.find("ending:"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("unlock message:"), std::string::npos) << run.err;
   // The lost stage was fought again, then the route's last stage.
@@ -118,20 +137,6 @@ TEST(ArcadeClearRun, ALostStageContinuedAndTheRouteWonPlaysTheEndingAndAnnounces
 }  // namespace
 
 namespace {
-
-// The frame of the first line of a --scene-log that starts with `what`
-// after its frame ("scene 18"); -1 when there is none.
-long long FirstFrameOf(const std::string& log, const std::string& what) {
-  std::istringstream lines(log);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const size_t blank = line.find(' ');
-    if (blank != std::string::npos && line.compare(blank + 1, what.size(), what) == 0) {
-      return std::stoll(line.substr(0, blank));
-    }
-  }
-  return -1;
-}
 
 // The other way out of a lost arcade stage: the player lets the continue
 // count run out. demo_a's arcade set on its option page as in the run

@@ -716,6 +716,40 @@ TEST_F(FrameworkScenesTest, ALoaderThatCannotStartLeavesTheSceneForTheTitle) {
   }
 }
 
+// The skip test of the end-of-run scenes: a start or decide on any pad, on
+// the frame it goes down only (held from the screen before, it skips
+// nothing), or a start the credit service holds. Directions, cancel and
+// the attack buttons never skip.
+TEST_F(FrameworkScenesTest, TheSkipTestTakesAStartOrDecidePushedThisFrame) {
+  input::ResetPadInputState();
+  struct Case {
+    int32_t pad;
+    int32_t direction;
+    uint32_t buttons;
+    bool skip;
+  };
+  const uint32_t decide = 1u << input::kPadFaceA, start = 1u << input::kPadStart;
+  for (const Case& c : {Case{0, 5, 0, false}, Case{0, 5, decide, true}, Case{1, 5, decide, true},
+                        Case{0, 5, start, true}, Case{1, 5, start, true}, Case{0, 6, 0, false},
+                        Case{0, 5, 1u << input::kPadFaceB, false}, Case{0, 5, 1u << input::kPadFaceX, false},
+                        Case{0, 5, 1u << input::kPadFaceY, false}}) {
+    input::SetScriptedPad(0, 5, 0);
+    input::SetScriptedPad(1, 5, 0);
+    input::UpdatePadInputsStep(1);
+    input::SetScriptedPad(c.pad, c.direction, c.buttons);
+    input::UpdatePadInputsStep(1);
+    EXPECT_EQ(IsSkipRequested(), c.skip) << c.pad << " " << c.buttons;
+    input::UpdatePadInputsStep(1);
+    EXPECT_FALSE(IsSkipRequested()) << "held, not pushed: " << c.buttons;
+  }
+  input::SetScriptedPad(0, 5, 0);
+  input::UpdatePadInputsStep(1);
+  GetAppCredit().players[1].start_pushed = 1;
+  EXPECT_TRUE(IsSkipRequested()) << "the credit service's start";
+  GetAppCredit().players[1].start_pushed = 0;
+  input::ResetPadInputState();
+}
+
 TEST_F(FrameworkScenesTest, GameClearSkipWordsEndAtOnceWithTheirTitleCodes) {
   struct Case {
     int32_t skip;

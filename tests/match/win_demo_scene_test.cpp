@@ -14,6 +14,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "core/battle_setting.h"
+#include "core/gallery_win_demo.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 #include "match/continue_scene.h"
@@ -23,6 +24,8 @@
 #include "save/sys_save_data.h"
 #include "scene/credit_service.h"
 #include "scene/scene_control.h"
+#include "scene/scene_object.h"
+#include "scene/scene_procedures.h"
 
 using namespace menus;
 
@@ -266,6 +269,78 @@ TEST_F(WinDemoSceneTest, OnlineTheWinningMachineEarnsItsAchievementAsTheEndMenuO
     TearDown();
   }
   save::ClearGainedAchievements();
+}
+
+// A session that breaks while the gallery's demo plays: the online flow
+// chooses the way out (the title here), the gallery under the demo is
+// released at once, since nothing returns to it, and its request is
+// dropped, so the next match's demo is that match's. A demo after a match
+// leaves alike but has no gallery to touch. Nothing is asked while the
+// demo loads.
+class BreakingSession : public scene::SceneSessionProvider {
+ public:
+  bool IsLobbyId() override { return false; }
+  bool IsNetworkSessionBroken() override {
+    if (scene::NetSessionCheckSwitch == 0) return false;
+    ++asked;
+    return broken;
+  }
+  void LeaveBrokenNetworkSession() override {
+    ++left;
+    scene::g_SceneControl.ChangeToTitle(1);
+  }
+  bool broken = false;
+  int asked = 0;
+  int left = 0;
+};
+class GalleryUnderDemo : public scene::SceneObject {
+ public:
+  int32_t Update() override { return 0; }
+  void Release() override { ++released; }
+  int released = 0;
+};
+
+TEST_F(WinDemoSceneTest, ABrokenSessionReleasesTheGalleryUnderItsDemoAndDropsTheRequest) {
+  for (const bool from_gallery : {true, false}) {
+    SetUp();
+    BreakingSession session;
+    GalleryUnderDemo gallery;
+    scene::SceneProviders providers;
+    providers.session = &session;
+    scene::SetSceneProviders(providers);
+    scene::RegisterScene(scene::scene_no::kGallery, &gallery);
+    if (from_gallery) {
+      core::GalleryWinDemoRequest& r = core::GalleryWinDemo();
+      r.play = 1;
+      r.open = 1;
+      r.kind = 0;
+      r.chara = 0;
+      r.name = "demo_a";
+      r.partner = 1;
+      r.message = 0;
+      scene::g_SceneControl.scene_no = 12;
+      core::SceneEntryCode = 1;
+    } else {
+      Finish(1, 8, 0, battle::kResultGoesOn);
+    }
+    Frame();
+    EXPECT_EQ(session.asked, 0) << "not while the demo loads";
+    for (int f = 0; f < 200 && WinDemoScene().phase != kWinDemoPhaseDemo; ++f) Frame();
+    ASSERT_EQ(WinDemoScene().phase, kWinDemoPhaseDemo);
+    for (int f = 0; f < 10; ++f) Frame();
+    EXPECT_GT(session.asked, 0);
+    EXPECT_EQ(gallery.released, 0);
+    session.broken = true;
+    Frame();
+    EXPECT_EQ(session.left, 1);
+    EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
+    EXPECT_EQ(gallery.released, from_gallery ? 1 : 0);
+    EXPECT_EQ(core::GalleryWinDemo().play, 0);
+    EXPECT_EQ(core::GalleryWinDemo().open, 0);
+    scene::SetSceneProviders({});
+    scene::RegisterScene(scene::scene_no::kGallery, nullptr);
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "../core/temp_game_folder.h"
 #include "core/byte_order.h"
 #include "core/save_file.h"
+#include "online/net_member.h"
+#include "online/online_state.h"
 #include "save/player_result.h"
 
 namespace {
@@ -267,3 +269,108 @@ TEST_F(ProfileFileTest, ADamagedFileIsNamedAndKept) {
 }
 
 }  // namespace
+
+namespace {
+
+class FakeNetMembers : public online::NetMemberSource {
+ public:
+  int32_t NetworkState() override { return state; }
+  bool SessionActive() override { return session; }
+  bool Member(int32_t side, online::NetMemberRecord* out) override {
+    if (!has_member[side & 1]) return false;
+    *out = members[side & 1];
+    return true;
+  }
+  bool LocalMember(online::NetMemberRecord* out) override {
+    *out = members[0];
+    return has_member[0];
+  }
+  int32_t state = 1;
+  bool session = false;
+  bool has_member[2] = {false, false};
+  online::NetMemberRecord members[2];
+};
+
+// A side profile of a card user "alice" whose file says "FromFile".
+std::unique_ptr<CPlayerResult> AliceOnSide(int32_t side) {
+  auto p = std::make_unique<CPlayerResult>();
+  p->Reset(side, 0);
+  p->user_name = "alice";
+  return p;
+}
+
+}  // namespace
+
+// Online a battle's side is the member the session names, not a file: its
+// name, title, counts, card and info lines; its ratings only in a ranked
+// session. A side with no record loads its file as offline. In a session
+// with no battle running nobody's record shows: no name, no ratings,
+// counts unknown; this machine's side keeps its own card, and both wear
+// the local profile's colours.
+TEST_F(ProfileFileTest, OnlineProfilesComeFromTheSessionsMemberRecords) {
+  {
+    auto file = AliceOnSide(0);
+    file->Begin(1);
+    file->SetTitle("FromFile");
+    ASSERT_EQ(file->Save(), 1);
+  }
+  FakeNetMembers net;
+  online::NetMemberRecord& bob = net.members[1];
+  bob.persona_name = "Bob";
+  bob.title = "Ace";
+  bob.ratings[4] = 123456;
+  bob.battles[4][5] = 7;
+  bob.wins[4][5] = 3;
+  const int32_t parts[4] = {1, 2, 3, 2};
+  std::memcpy(bob.part_ids, parts, sizeof parts);
+  bob.info_kinds[1] = 10;
+  bob.info_values[2][1] = 77;
+  online::SetNetMemberSource(&net);
+  online::NetOnlineFlag = 1;
+  net.has_member[1] = true;
+  for (const int32_t state : {1, 2}) {
+    net.state = state;
+    auto p = AliceOnSide(1);
+    EXPECT_EQ(p->Load(), 1);
+    EXPECT_EQ(PlayerRecord_GetDisplayName(p.get()), "Bob");
+    EXPECT_EQ(p->Title(), "Ace");
+    EXPECT_EQ(p->GetRating(4), state == 1 ? 123456 : -1) << state;
+    EXPECT_EQ(p->Battles(4, 5), 7);
+    EXPECT_EQ(p->Wins(4, 5), 3);
+    for (int32_t kind = 0; kind < 4; ++kind) EXPECT_EQ(p->GetPartIdByKind(kind), parts[kind]) << kind;
+    EXPECT_EQ(PlayerRecord_GetCounter(*p, kCounterInfoKinds + 1), 10);
+    EXPECT_EQ(p->info_values[2][1], 77);
+    EXPECT_EQ(p->IsValid(), 1);
+  }
+  auto mine = AliceOnSide(0);
+  mine->Load();
+  EXPECT_EQ(mine->Title(), "FromFile") << "no record for side 0: its file";
+
+  online::NetOnlineFlag = 0;
+  net.session = true;
+  net.has_member[0] = true;
+  net.members[0] = bob;
+  net.members[0].title = "Mine";
+  CPlayerResult& local = PlayerResult_GetLocal();
+  const CPlayerResult kept = local;
+  local.active = 1;
+  local.SetColorUnlocked(4, 12);
+  for (const int32_t side : {0, 1}) {
+    auto p = AliceOnSide(side);
+    p->display_name = "stale";
+    EXPECT_EQ(p->Load(), 1);
+    EXPECT_EQ(p->display_name, "") << side;
+    EXPECT_EQ(p->Title(), side == 0 ? "Mine" : "") << side;
+    EXPECT_EQ(p->GetRating(4), -1) << side;
+    EXPECT_EQ(p->Battles(4, 5), 0xFFFF) << side;
+    EXPECT_EQ(p->Wins(0, 0), 0xFFFF) << side;
+    EXPECT_EQ(p->GetPartIdByKind(1), side == 0 ? 2 : -1) << side;
+    EXPECT_EQ(PlayerRecord_GetCounter(*p, kCounterInfoKinds + 1), side == 0 ? 10 : 0) << side;
+    EXPECT_EQ(p->info_values[2][1], side == 0 ? 77 : 0) << side;
+    EXPECT_TRUE(p->IsColorUnlocked(4, 12)) << side;
+    EXPECT_EQ(p->IsValid(), 1) << side;
+  }
+  local = kept;
+  online::SetNetMemberSource(nullptr);
+  online::NetOnlineFlag = 0;
+}
