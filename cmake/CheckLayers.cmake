@@ -36,7 +36,7 @@ set(LAYER_5.1.5 battle/base)
 set(LAYER_5.1.6 battle/records)
 set(LAYER_5.2 battle)
 set(LAYER_5.3 battle_script online)
-set(LAYER_5.4 save)
+set(LAYER_5.4 save netlobby)
 set(LAYER_5.5 match)
 # Screens and modes: the battle's own views and the leaf screens, the menus
 # the training's pause menu opens, the training, what drives a battle from
