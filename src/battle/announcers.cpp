@@ -277,8 +277,9 @@ void BtlAnnounce_StartRound() {
   c.round_index = marks.rounds_played;
   a.round.kind = BtlAnnounce_RoundKind(c);
   a.round.rounds_to_win = marks.slots[0].rounds_to_win;
-  // Without a round call no FIGHT call follows.
-  if (a.round.kind == -3) a.fight.ended = 1;
+  // A training round has no round call; the FIGHT call follows only when
+  // the player asked for the call in the training menu.
+  if (a.round.kind == -3 && BtlState().BtlTrainingSettings.round_call == 0) a.fight.ended = 1;
   a.round.Build();
   // The first round's recording phase is the fighters' entrances: the call
   // waits for them (BtlAnnounce_Step releases it). Where the entrances are

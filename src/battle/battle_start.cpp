@@ -167,7 +167,10 @@ int32_t BtlSetting_GetCpuLevel() {
   c.game_mode = g_BtlSetting.GetGameMode();
   c.single_play_kind = g_BtlSetting.GetSinglePlayKind();
   c.arcade_flags = CheckBattleSetupFlags(g_BtlSetting) != 0;
-  c.training_cpu_level = GetSystemSettings().Battle.TrainingCpuLevel;
+  // The training menu's level is the player's choice for this battle; the
+  // system settings' level is only where the menu starts from.
+  const int32_t chosen = BtlState().BtlTrainingSettings.cpu_level;
+  c.training_cpu_level = chosen >= 0 ? chosen : GetSystemSettings().Battle.TrainingCpuLevel;
   const CBtlPcInfo& main_side = BtlState().BtlPcInfo[g_BtlSetting.GetMainSide()];
   c.survival_wins = main_side.survival_wins;
   // One survival course until the survival modes choose among theirs.

@@ -74,6 +74,13 @@ struct BtlTrainingSettings {
   // shield (0: off) and the percent chance that it does.
   int32_t cancel_shield_timing = 0;
   int32_t cancel_shield_rate = 0;
+  // The training menu's round call: 1 has the FIGHT call hold the fighters
+  // at every start and restart, as a match's round does; 0 lets them go at
+  // once.
+  int32_t round_call = 0;
+  // The level the training menu chose for the computer's side (0..4); -1
+  // until a menu chose one, when the system settings' training level holds.
+  int32_t cpu_level = -1;
 };
 
 struct BtlTutorialSettings {

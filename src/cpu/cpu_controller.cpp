@@ -50,6 +50,31 @@ ComLessonOrders LessonOrders() {
   return lesson;
 }
 
+// A reversal code names a command-list entry: command number x 100000,
+// (stick + 1) x 1000, recovery flags; the battle's forced-command step
+// enters a command output of that form with its direction.
+constexpr int32_t kReversalCodeUnit = 100000;
+
+// The battle looks for a reversal on each frame the fighter may act: the
+// reversal code its scripts set, or in a lesson the opponent's waiting
+// reversal (a hit, a guard or a knock-down it has just got free of), is
+// taken and cleared and its command entered in place of the step's own.
+// A code that names no command is dropped.
+void TakeReversal(PLAYER_DATA* body, CBtlComDat_Reader* reader, CBtlCom* slot, bool in_lesson, bool round_start) {
+  if (round_start || body->cmd_state.input_lock != 0 || !Chara_IsMoveAble(body)) return;
+  if (in_lesson && (body->side & 1) != g_BtlSetting.GetMainSide()) {
+    const int32_t lesson_code = tutorial::TutorialManager().TakeReversal();
+    if (lesson_code > 0) reader->reversalCode = lesson_code;
+  }
+  if (reader->reversalCode == 0) return;
+  if (reader->reversalCode >= kReversalCodeUnit) {
+    // The step's own presses would start their move first.
+    slot->commandOut = reader->reversalCode;
+    slot->stickOut = slot->buttonOut = 0;
+  }
+  reader->reversalCode = 0;
+}
+
 }  // namespace
 
 void Cpu_SetLevel(int32_t level) { g_cpu_level = level < 0 ? -1 : level; }
@@ -113,6 +138,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
     slot->stickOut = reader->stickOut;
     slot->buttonOut = reader->buttonOut;
     slot->commandOut = reader->commandOut;
+    TakeReversal(body, reader, slot, in_lesson, round_start);
     if (round_start || body->cmd_state.input_lock != 0) {
       slot->stickOut = slot->buttonOut = 0;
       slot->commandOut = -1;

@@ -7,13 +7,17 @@
 #include <iterator>
 
 #include "audio/se_manager.h"
+#include "core/settings.h"
 #include "save/training_save_block.h"
 
 namespace training {
 
+int32_t Training_DefaultCpuLevel() { return std::clamp(core::GetSystemSettings().Battle.TrainingCpuLevel, 0, 4); }
+
 void CBtlTrainingSetting::ResetSettings() {
   const TrainingSettingsBlock kept = block;
   block = TrainingSettingsBlock{};
+  block.cpuLevel = Training_DefaultCpuLevel();
   block.dummyRecType = kept.dummyRecType;
   block.fervorMode = kept.fervorMode;
   std::copy(std::begin(kept.gaugeValue), std::end(kept.gaugeValue), std::begin(block.gaugeValue));
@@ -54,6 +58,7 @@ TrainingSettingsBlock& TrainingSettings_GetSaveBlock() {
   TrainingSettingsBlock& b = TrainingSetting().block;
   if (b.tag != kTrainingBlockTag) {
     b = TrainingSettingsBlock{};
+    b.cpuLevel = Training_DefaultCpuLevel();
     return b;
   }
   if (b.version < 3) {

@@ -107,6 +107,10 @@ static_assert(offsetof(TrainingSettingsBlock, changeChara1P) == 772);
 static_assert(offsetof(TrainingSettingsBlock, battleSpeed) == 888);
 static_assert(offsetof(TrainingSettingsBlock, rankMatchStandbyStop) == 956);
 
+// The CPU level a fresh or reset settings record starts from: the system
+// settings' training level. The menu's choice then holds for the battle.
+int32_t Training_DefaultCpuLevel();
+
 class CBtlTrainingSetting {
  public:
   // The defaults over the whole block, except the choices a reset keeps

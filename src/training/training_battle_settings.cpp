@@ -42,6 +42,8 @@ constexpr int32_t kExmTenths = 10;
 constexpr int32_t kGrvSide0 = 1, kGrvSide1 = 2, kGrvBoth = 3;
 constexpr int32_t kGrvStartMax = 10;
 constexpr int32_t kFervorModes = 7;
+// "CPULEVEL" runs from 0 (easiest) to 4.
+constexpr int32_t kCpuLevelMax = 4;
 // "INPUTDELAY" runs up to ten frames.
 constexpr int32_t kInputDelayMax = 10;
 
@@ -93,6 +95,10 @@ void Training_ApplyBattleSettings(int32_t player_side) {
   t.numbered[4] = b.guardShield != 0 ? 1 : 0;
   for (int32_t i = 0; i < 20 && i + 6 < BtlTrainingSettings::kNumbered; ++i) t.numbered[i + 6] = b.gaugeValue[i];
   t.quick_recover = s.QuickRecoveryChoice() != 0 ? 1 : 0;
+  // Only the arcade-style training offers the round call: elsewhere a
+  // choice kept from there would hold the fighters with no way to undo it.
+  t.round_call = core::g_BtlSetting.IsTrainingAC() && b.vsMessageDisp != 0 ? 1 : 0;
+  t.cpu_level = std::clamp(b.cpuLevel, 0, kCpuLevelMax);
 
   BtlTrainingGaugeSettings& g = BtlState().BtlTrainingGauge;
   g.player_side = mine;

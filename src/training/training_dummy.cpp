@@ -119,9 +119,12 @@ int32_t GetDummyWord(const uint8_t*& at) {
   return v;
 }
 
-// The words of the block ahead of the panels, in their order.
+// The words of the block ahead of the panels, in their order. The round
+// call and the CPU level the menu chose decide how a round starts and how
+// the computer plays it, so they go with the battle's state.
 template <class F>
-void DummyBlockWords(TrainingDummyWords& d, CBtlTrainingSetting& s, int32_t& control, BtlTrainingCounters& c, F&& f) {
+void DummyBlockWords(TrainingDummyWords& d, CBtlTrainingSetting& s, int32_t& control, BtlTrainingCounters& c,
+                     BtlTrainingSettings& t, F&& f) {
   for (int32_t* w : {&d.fn_hold[0], &d.fn_hold[1], &d.fn_held[0], &d.fn_held[1], &d.fn_pushed[0], &d.fn_pushed[1],
                      &d.fn_hold_frames, &d.re_press_latch, &d.shortcut_lock, &d.reaction_word, &control,
                      &s.replayPhase, &s.replayReady, &s.reactionArmed, &s.reactionIsGuard}) {
@@ -129,8 +132,10 @@ void DummyBlockWords(TrainingDummyWords& d, CBtlTrainingSetting& s, int32_t& con
   }
   for (int32_t& w : c.reaction) f(w);
   for (int32_t& w : c.other) f(w);
+  f(t.round_call);
+  f(t.cpu_level);
 }
-constexpr int32_t kDummyBlockWords = 15 + 10;
+constexpr int32_t kDummyBlockWords = 15 + 10 + 2;
 
 }  // namespace
 
@@ -548,7 +553,7 @@ int32_t TrainingMode_SaveState(uint8_t* out, size_t room) {
   const int32_t size = kDummyBlockWords * 4 + TrainingFrameInfo_StateBytes();
   if (out == nullptr || room < static_cast<size_t>(size)) return 0;
   uint8_t* at = out;
-  DummyBlockWords(g_dummy, Setting(), ControlWord(), BtlState().BtlTrainingCounters,
+  DummyBlockWords(g_dummy, Setting(), ControlWord(), BtlState().BtlTrainingCounters, BtlState().BtlTrainingSettings,
                   [&](int32_t& w) { PutDummyWord(at, w); });
   TrainingFrameInfo_SaveState(at);
   return size;
@@ -558,7 +563,7 @@ int32_t TrainingMode_LoadState(const uint8_t* in, size_t available) {
   const int32_t size = TrainingMode_CheckState(in, available);
   if (in == nullptr || size == 0) return 0;
   const uint8_t* at = in;
-  DummyBlockWords(g_dummy, Setting(), ControlWord(), BtlState().BtlTrainingCounters,
+  DummyBlockWords(g_dummy, Setting(), ControlWord(), BtlState().BtlTrainingCounters, BtlState().BtlTrainingSettings,
                   [&](int32_t& w) { w = GetDummyWord(at); });
   TrainingFrameInfo_LoadState(at);
   return size;

@@ -254,7 +254,7 @@ int32_t TrainingMenu_DefaultValue(int32_t id) {
       return 1;
     case 15: return 3;
     case 24: return -1;
-    case 40: return 2;
+    case 40: return Training_DefaultCpuLevel();
     case kTmChara1P: return battle::BtlState().BtlPcInfo[0].chara_no;
     case kTmChara2P: return battle::BtlState().BtlPcInfo[1].chara_no;
     case kTmStage: return battle::BtlBg_GetCurrentIndex();

@@ -36,6 +36,10 @@ constexpr int32_t kKoCallSuccess = 8;
 constexpr int32_t kKoCallFailed = 9;
 // The round wait counter's values the step evaluation sets.
 constexpr int32_t kRoundWaitTimeout = 1000;
+// The opponent's waiting reversal: after a hit or guard reaction, after a
+// knock-down.
+constexpr int32_t kReversalBound = 1;
+constexpr int32_t kReversalDown = 2;
 
 int32_t PlayerSide() { return g_BtlSetting.GetMainSide(); }
 
@@ -230,7 +234,11 @@ int32_t CTutorialManager::CheckStepWindBack() {
 void CTutorialManager::UpdateSteps() {
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
   TutorialRoundState& r = round_;
-  if (lesson == nullptr || r.clear_wait != 0) return;
+  if (lesson == nullptr || r.clear_wait != 0) {
+    // A knock-down reported while nothing is judged leaves no reversal.
+    BtlState().BtlTutorialSettings.down_status = 0;
+    return;
+  }
   PLAYER_DATA* judged = JudgedFighter();
   const CTutorialInfo_SkillItem* current = Step(stepIndex_);
   if (lesson->skilltype == 1 || (current != nullptr && current->exists && IsFrameDriven(current->reset)))
@@ -256,6 +264,33 @@ void CTutorialManager::UpdateSteps() {
   if (judged != nullptr && (LessonMoveList_AnyMatches(*judged, lesson->failed_mv) ||
                             LessonMoveList_NoneMatches(*judged, lesson->failed_exceptmv)))
     r.failed = 1;
+  // The opponent reeling from a hit or a guard (the dummy's reaction
+  // trigger) leaves it a reversal for its first free frame; a knock-down its
+  // scripts reported this frame turns it into the reversal from the ground.
+  const PLAYER_DATA* opponent = Btl_GetActiveFighter(1 - PlayerSide());
+  if (opponent != nullptr && opponent->exist != 0 && !Chara_IsMoveAble(opponent) && Chara_IsInBound(opponent))
+    MarkReversalBound();
+  if (BtlState().BtlTutorialSettings.down_status != 0) MarkReversalDown();
+}
+
+void CTutorialManager::MarkReversalBound() {
+  if (round_.pending_reversal == 0) round_.pending_reversal = kReversalBound;
+}
+
+void CTutorialManager::MarkReversalDown() {
+  round_.pending_reversal = kReversalDown;
+  // The scripts' report is of this frame: taken, it is gone.
+  BtlState().BtlTutorialSettings.down_status = 0;
+}
+
+int32_t CTutorialManager::TakeReversal() {
+  const int32_t pending = round_.pending_reversal;
+  round_.pending_reversal = 0;
+  const CTutorialInfo_Item* lesson = GetCurrentLesson();
+  if (lesson == nullptr) return 0;
+  if (pending == kReversalBound) return lesson->reversal_bound;
+  if (pending == kReversalDown) return lesson->reversal_down;
+  return 0;
 }
 
 void CTutorialManager::CheckStepHit(const CHARA_DATA* attacker, const CHARA_DATA* defender, int32_t guarded) {

@@ -601,6 +601,7 @@ void CTutorialManager::RestartRound() {
   r.step_counter = r.elapsed_frames = 0;
   r.time_limit = lesson != nullptr ? lesson->failed_time : 0;
   r.pending_reversal = 0;
+  battle::BtlState().BtlTutorialSettings.down_status = 0;
   // 7.
   r.next_lesson_offer = GetLessonStatus(lessonIndex_) != 0 && TutorialMenu_GetNextLesson(lessonIndex_) >= 0 ? 1 : 0;
   r.rules_attack = 1;

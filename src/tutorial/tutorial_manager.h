@@ -347,6 +347,17 @@ class CTutorialManager {
   void SetLessonStatus(int32_t i, int32_t value);
   int32_t GetLessonSaveSlot(int32_t i) const;
 
+  // ---- the opponent's reversal ----
+  // A reversal waits for the computer's opponent to take it on its first
+  // free frame: 1 once the opponent reels from a hit or a guard (only when
+  // none waits), 2 once its scripts report a knock-down.
+  void MarkReversalBound();
+  void MarkReversalDown();
+  // The lesson's command code for the waiting reversal (its reversal_bound
+  // for 1, its reversal_down for 2; 0 for none or without a lesson). The
+  // wait ends in every case.
+  int32_t TakeReversal();
+
   // ---- play modes ----
   bool IsPlaybackRunning() const { return round_.assist_mode == 0 && round_.playing != 0 && round_.playback_source != 0; }
   int32_t GetAssistState() const { return round_.assist_mode == 0 ? 0 : (round_.playing != 0 ? 1 : 2); }

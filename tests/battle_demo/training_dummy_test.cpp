@@ -23,8 +23,13 @@
 #include "battle/presentation_queries.h"
 #include "battle/training_counters.h"
 #include "battle/base/runner_input.h"
+#include "battle/battle_start.h"
+#include "battle/battle_words.h"
 #include "battle_view/battle_pads.h"
 #include "core/battle_setting.h"
+#include "core/mode_words.h"
+#include "core/settings.h"
+#include "cpu/cpu_controller.h"
 #include "demo_battle.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
@@ -399,6 +404,102 @@ TEST_F(TrainingDummyTest, TheMenusChoicesReachTheRunningBattle) {
     ASSERT_TRUE(b.Start());
     c.check(b);
   }
+}
+
+// The round call: asked for in the arcade-style training's menu, the FIGHT
+// call holds the fighters at the battle's start and again at each restart,
+// as a match's round does; left off, they go at once. The training mode's
+// menu does not offer it, so a choice kept from the arcade style does
+// nothing there.
+TEST_F(TrainingDummyTest, TheRoundCallHoldsTheFightersAtEachStartWhenAskedFor) {
+  // Frames of the next `n` in which the fighters wait for the calls.
+  const auto held = [](DemoBattle& b, int32_t n) {
+    int32_t frames = 0;
+    for (int32_t f = 0; f < n; ++f) {
+      b.Step(Input("5"));
+      if (Btl_GetRoundCallState() != kMoveModeEnable) ++frames;
+    }
+    return frames;
+  };
+  struct Run {
+    bool arcade;
+    int32_t call;
+    int32_t at_start = 0, at_restart = 0;
+  };
+  Run runs[] = {{true, 0}, {true, 1}, {false, 1}};
+  for (Run& run : runs) {
+    SCOPED_TRACE(testing::Message() << "arcade " << run.arcade << ", call " << run.call);
+    core::g_BtlSetting.SetMode(run.arcade ? 0 : 3, run.arcade ? core::kSinglePlayTrainingAC : 0);
+    TrainingSetting().ResetSettings();
+    TrainingSetting().block.vsMessageDisp = run.call;
+    DemoBattle b;
+    ASSERT_TRUE(b.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+    run.at_start = b.WaitForFight();
+    const int32_t start_x = X(0);
+    Play(b, {{20, "6"}, {1, "5"}});
+    ASSERT_NE(X(0), start_x);
+    // The training menu's restart (its first item).
+    Play(b, {{1, "5P"}, {6, "5"}, {1, "5D"}});
+    run.at_restart = held(b, 120);
+    EXPECT_EQ(X(0), start_x) << "the restart placed the fighters again";
+  }
+  core::g_BtlSetting.SetMode(3, 0);
+  // The FIGHT call ends 40 frames after it starts.
+  EXPECT_GE(runs[1].at_start, runs[0].at_start + 40);
+  EXPECT_GE(runs[1].at_restart, runs[0].at_restart + 40);
+  EXPECT_LT(runs[0].at_restart, 10) << "without the call the restart lets them go at once";
+  EXPECT_LT(runs[2].at_restart, 10) << "the training mode's menu has no round call";
+}
+
+// The CPU level: the menu's choice is the player's for this battle and wins
+// over the system settings' training level, which is only where a fresh or
+// reset record starts. The battle's computer plays at the menu's level from
+// the start and follows a change when the menu closes.
+TEST_F(TrainingDummyTest, TheMenusCpuLevelIsTheLevelTheComputerPlays) {
+  struct KeepSystemLevel {
+    int32_t saved = core::GetSystemSettings().Battle.TrainingCpuLevel;
+    ~KeepSystemLevel() { core::GetSystemSettings().Battle.TrainingCpuLevel = saved; }
+  } keep;
+  core::GetSystemSettings().Battle.TrainingCpuLevel = 1;
+  TrainingSetting().ResetSettings();
+  EXPECT_EQ(TrainingSetting().block.cpuLevel, 1) << "a reset record starts from the system settings";
+  BtlState().BtlTrainingSettings.cpu_level = -1;
+  EXPECT_EQ(BtlSetting_GetCpuLevel(), 1) << "no menu chose: the system settings' level";
+  TrainingSetting().block.cpuLevel = 4;
+  {
+    DemoBattle b;
+    ASSERT_TRUE(b.Start());
+    EXPECT_EQ(BtlSetting_GetCpuLevel(), 4);
+    EXPECT_EQ(cpu::Cpu_GetLevel(), 4) << "the level the computer's reader is given each frame";
+    // The menu closes with another level.
+    TrainingSetting().block.cpuLevel = 0;
+    Training_ApplyRoundSettings(0, 1);
+    b.Step(Input("5"));
+    EXPECT_EQ(cpu::Cpu_GetLevel(), 0);
+    // A level past the menu's range (a damaged save) is held to it.
+    TrainingSetting().block.cpuLevel = 9;
+    Training_ApplyRoundSettings(0, 1);
+    EXPECT_EQ(cpu::Cpu_GetLevel(), 4);
+  }
+}
+
+// The round call and the CPU level the menu chose are battle state: a
+// loaded image gives them back.
+TEST_F(TrainingDummyTest, TheRoundCallAndCpuLevelGoWithTheBattleState) {
+  core::g_BtlSetting.SetMode(0, core::kSinglePlayTrainingAC);
+  TrainingSetting().ResetSettings();
+  TrainingSetting().block.vsMessageDisp = 1;
+  TrainingSetting().block.cpuLevel = 3;
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  const std::vector<uint8_t> image = b.Save();
+  BtlTrainingSettings& t = BtlState().BtlTrainingSettings;
+  t.round_call = 0;
+  t.cpu_level = 1;
+  ASSERT_TRUE(b.Load(image));
+  EXPECT_EQ(t.round_call, 1);
+  EXPECT_EQ(t.cpu_level, 3);
+  core::g_BtlSetting.SetMode(3, 0);
 }
 
 // The input delay holds every input of the player's pad back by its frames.

@@ -25,6 +25,7 @@
 #include "cpu/cpu_controller.h"
 #include "input/pad_input.h"
 #include "training/training.h"
+#include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
 #include "battle/battle_state.h"
 
@@ -819,6 +820,62 @@ TEST_F(CpuAiTest, TheControllerPlaysTheLessonManagersEntry) {
   manager.dummyControl = tutorial::TutorialDummyControl{};
   attacker.frame = nullptr;
   attacker.Reset(0);
+  body.Reset(0);
+  g_BtlSetting = saved_mode;
+}
+
+// The reversal: on a frame the computer's fighter may act, the code its
+// scripts set (or, in a lesson, the opponent's waiting reversal) becomes
+// its command output, once; the battle's forced-command step then enters
+// the entry with its direction. While the fighter may not act it waits; a
+// code that names no command is dropped.
+TEST_F(CpuAiTest, TheReversalIsEnteredOnAFreeFrameOnce) {
+  cpu::CBtlCom& slot0 = *cpu::BtlCom_GetSlot(0);
+  ASSERT_TRUE(slot0.LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
+  const CBtlSetting saved_mode = g_BtlSetting;
+  PLAYER_DATA& body = BtlState().PlayerData[0];
+  body.Reset(0);
+  body.control_kind = 1;
+  cpu::CpuController controller;
+  int32_t direction = 0, buttons = 0;
+  const auto think = [&] { controller.Think(&body, &direction, &buttons); };
+  constexpr int32_t kLunge = 1 * 100000 + (6 + 1) * 1000;
+  slot0.reader->reversalCode = kLunge;
+  think();
+  EXPECT_NE(slot0.commandOut, kLunge) << "reeling: not yet";
+  EXPECT_EQ(slot0.reader->reversalCode, kLunge);
+  Mrv6Frame free_frame;
+  body.frame = &free_frame;
+  body.moveable.time = 9999;
+  body.moveable.value = 1;
+  think();
+  EXPECT_EQ(slot0.commandOut, kLunge);
+  EXPECT_EQ(slot0.reader->reversalCode, 0);
+  think();
+  EXPECT_NE(slot0.commandOut, kLunge) << "once";
+  slot0.reader->reversalCode = 7;
+  think();
+  EXPECT_NE(slot0.commandOut, 7);
+  EXPECT_EQ(slot0.reader->reversalCode, 0);
+
+  // A lesson: the opponent's waiting reversal gives the lesson's command.
+  g_BtlSetting.game_mode = 4;
+  g_BtlSetting.SetMainSide(0);
+  tutorial::CTutorialChara set;
+  set.Info().lessons.emplace_back();
+  set.Info().lessons[0].reversal_bound = kLunge;
+  tutorial::CTutorialManager& manager = tutorial::TutorialManager();
+  manager.Reset(&set, tutorial::kLessonKindTutorial);
+  manager.MarkReversalBound();
+  think();
+  EXPECT_NE(slot0.commandOut, kLunge) << "the player's own side takes no lesson reversal";
+  EXPECT_EQ(manager.Round().pending_reversal, 1);
+  body.side = 1;
+  think();
+  EXPECT_EQ(slot0.commandOut, kLunge);
+  EXPECT_EQ(manager.Round().pending_reversal, 0);
+  manager.Reset();
+  body.frame = nullptr;
   body.Reset(0);
   g_BtlSetting = saved_mode;
 }

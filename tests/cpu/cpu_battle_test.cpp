@@ -23,7 +23,10 @@
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state_image.h"
+#include "battle/battle_words.h"
+#include "battle/chara_bound.h"
 #include "battle/chara_data.h"
+#include "battle/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "battle/pc_after_image.h"
@@ -268,6 +271,29 @@ TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
   }
   g_BtlSetting = saved_mode;
   GetSystemSettings().Battle = saved_settings;
+}
+
+// A reversal in a whole battle: while side 1's fighter reels from a hit its
+// reversal code is set to the lunge's entry, and the lunge is the first
+// move it makes once free.
+TEST(CpuBattle, AReversalCodeLungesOnTheFirstFreeFrame) {
+  CpuBattle b(3);
+  ASSERT_TRUE(b.started());
+  const PLAYER_DATA& fighter = BtlState().PlayerData[1];
+  cpu::CBtlComDat_Reader* r = cpu::BtlCom_GetSlot(1)->reader.get();
+  ASSERT_NE(r, nullptr);
+  int32_t f = 0;
+  for (; f < 900 && (Btl_GetRoundCallState() != kMoveModeEnable || Chara_IsMoveAble(&fighter) || !Chara_IsInBound(&fighter)); ++f) b.Run(1);
+  ASSERT_TRUE(Chara_IsInBound(&fighter)) << "side 1 was never hit";
+  // Command 1, no direction: demo_b's lunge.
+  const std::string reel = fighter.move.name;
+  r->reversalCode = 100000;
+  for (f = 0; f < 120 && fighter.move.name == reel; ++f) {
+    EXPECT_EQ(r->reversalCode, 100000) << "kept while reeling";
+    b.Run(1);
+  }
+  EXPECT_EQ(fighter.move.name, "Mv_Skill236A") << "the first move after the " << reel;
+  EXPECT_EQ(r->reversalCode, 0);
 }
 
 // Whole matches, computer against computer, with nobody at the pads: each

@@ -255,6 +255,38 @@ TEST_F(LessonManagerTest, AHintIsPickedOnlyInHintSetsByTheBattlesGenerator) {
   EXPECT_EQ(m.PickRandomHint(), 1) << "an empty hint set picks nothing";
 }
 
+// The opponent's waiting reversal: a hit or guard reaction marks one only
+// when none waits, a knock-down replaces it; taking it gives the lesson's
+// command for it and ends the wait, whatever it was.
+TEST_F(LessonManagerTest, AReversalWaitsUntilItIsTakenAndGivesTheLessonsCommand) {
+  CTutorialManager& m = manager();
+  set_.Info().lessons[0].reversal_bound = 105000;
+  set_.Info().lessons[0].reversal_down = 203000;
+  EXPECT_EQ(m.TakeReversal(), 0) << "none waits";
+  m.MarkReversalBound();
+  EXPECT_EQ(m.TakeReversal(), 105000);
+  EXPECT_EQ(m.TakeReversal(), 0) << "taken once";
+  BtlState().BtlTutorialSettings.down_status = 2;
+  m.MarkReversalDown();
+  EXPECT_EQ(BtlState().BtlTutorialSettings.down_status, 0) << "the scripts' report is used up";
+  m.MarkReversalBound();
+  EXPECT_EQ(m.Round().pending_reversal, 2) << "a later reel does not replace the knock-down's";
+  EXPECT_EQ(m.TakeReversal(), 203000);
+  m.MarkReversalBound();
+  m.MarkReversalDown();
+  EXPECT_EQ(m.TakeReversal(), 203000) << "a knock-down after the reel";
+  // A lesson without reversals, and no lesson at all: nothing to enter,
+  // and the wait still ends.
+  set_.Info().lessons[0].reversal_bound = 0;
+  m.MarkReversalBound();
+  EXPECT_EQ(m.TakeReversal(), 0);
+  EXPECT_EQ(m.Round().pending_reversal, 0);
+  m.Reset();
+  m.Round().pending_reversal = 1;
+  EXPECT_EQ(m.TakeReversal(), 0);
+  EXPECT_EQ(m.Round().pending_reversal, 0);
+}
+
 // The tutorial slot's image carries the step word and the pending reversal
 // only; every other image of a lesson battle carries the whole lesson
 // state, so a rollback gives back the steps as they were.

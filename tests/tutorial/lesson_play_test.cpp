@@ -224,6 +224,9 @@ TEST_F(LessonPlayTest, APunchReelsTheOpponentAndASecondPunchCombos) {
   StartLesson(kComboLesson);
   bool reeled = false, held = false;
   int32_t hits = 0;
+  // The reel leaves the opponent a reversal (its first free frame takes it
+  // when the computer plays it; here nothing does).
+  int32_t frame = 0, first_marked = -1;
   for (const auto& [n, text] : Script{{60, "5"}, {1, "5A"}, {16, "5"}, {1, "5A"}, {20, "5"}}) {
     FrameInput in;
     std::string reason;
@@ -231,6 +234,8 @@ TEST_F(LessonPlayTest, APunchReelsTheOpponentAndASecondPunchCombos) {
     for (int32_t i = 0; i < n; ++i) {
       Step(in);
       const std::string& move = BtlState().PlayerData[1].move.name;
+      if (first_marked < 0 && TutorialManager().Round().pending_reversal == 1) first_marked = frame;
+      ++frame;
       reeled = reeled || move == "Mv_Bound";
       held = held || move == "Mv_Bound_Capture";
       const ComboRecord& combo = BtlState().BtlComboDisp[0].record;
@@ -240,6 +245,7 @@ TEST_F(LessonPlayTest, APunchReelsTheOpponentAndASecondPunchCombos) {
   EXPECT_TRUE(reeled) << "the punch's hit reaction";
   EXPECT_FALSE(held) << "a punch is no throw";
   EXPECT_EQ(hits, 2) << "the second punch landed within the reel";
+  EXPECT_GT(first_marked, 60) << "the reel marks the opponent's reversal, nothing before the punch";
 }
 
 // The example demo of each demo lesson: the player's fighter plays the
