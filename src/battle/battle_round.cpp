@@ -39,13 +39,16 @@ using namespace core;
 
 namespace {
 
-// The round-end bookkeeping of the winner's record: its perfect wins and
-// its special finishes.
+// The round-end bookkeeping of the winner's record: its perfect wins, its
+// wins on time or in a double knock-out, its special and EX special
+// finishes.
 void CountRoundEnd(const BtlResultRecord& r) {
   if (r.winner != 0 && r.winner != 1) return;
   CBtlPcInfo& info = BtlState().BtlPcInfo[r.winner];
   if (r.perfect != 0) ++info.perfect_wins;
-  if (r.ko_grade == 2 || r.ko_grade == 3) ++info.special_finishes;
+  if (r.finish_kind == kFinishTimeUp || r.finish_kind == kFinishDoubleKo) ++info.timeup_wins;
+  if (r.ko_grade == 2) ++info.special_finishes;
+  if (r.ko_grade == 3) ++info.ex_special_finishes;
 }
 
 }  // namespace

@@ -55,8 +55,7 @@ void CBtlPcInfo::Reset(int32_t) {
   survival_opponents.clear();
   // A new run counts its perfect wins and special finishes from nothing and
   // carries nothing into its first survival battle.
-  perfect_wins = 0;
-  special_finishes = 0;
+  ClearMatchCounters();
   carried_life = 0;
   carried_sp = 0;
 }

@@ -155,9 +155,16 @@ struct CBtlPcInfo {
   // Survival: the opponents beaten so far, in order.
   static constexpr int32_t kSurvivalOpponents = 1000;
   std::vector<int32_t> survival_opponents;
+  // The match's four result counters, counted at each round's end for its
+  // winner and cleared when a match starts: rounds won at full life, won
+  // on time or in a double knock-out, won with a special finish (knock-out
+  // grade 2) and with an EX special finish (grade 3). The win demo's play
+  // points read them.
   int32_t perfect_wins = 0;
   int32_t special_finishes = 0;
-  int32_t finish_words[2] = {};
+  int32_t timeup_wins = 0;
+  int32_t ex_special_finishes = 0;
+  void ClearMatchCounters() { perfect_wins = special_finishes = timeup_wins = ex_special_finishes = 0; }
   // Per played round, the battle core's word for it.
   static constexpr int32_t kRoundHistory = 256;
   int32_t round_history[kRoundHistory] = {};

@@ -130,6 +130,8 @@ void ResetBattleWideState(bool next_round) {
   if (!next_round) {
     BtlScore_ResetBattle();
     BtlSideVars_Reset();
+    // The result counters are the match's: a new match counts from nothing.
+    for (CBtlPcInfo& info : BtlState().BtlPcInfo) info.ClearMatchCounters();
   }
   BtlState().MoveSerialCounter = 0;
   BtlState().PatternSerial = 0;

@@ -101,7 +101,8 @@ void Walk(Io& io, Info& info) {
   io.Word(info.carried_sp);
   io.Word(info.perfect_wins);
   io.Word(info.special_finishes);
-  for (auto& w : info.finish_words) io.Word(w);
+  io.Word(info.timeup_wins);
+  io.Word(info.ex_special_finishes);
   for (auto& h : info.round_history) io.Word(h);
   for (auto& w : info.history_words) io.Word(w);
   io.Word(info.stage_time.total);

@@ -6,6 +6,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "online/net_result.h"
+#include "online/online_state.h"
 #include "save/chara_result.h"
 #include "save/play_points.h"
 #include "save/play_records.h"
@@ -87,10 +88,9 @@ void HandBackCredit(const BtlMatchHandOver& m) {
   credit.SetStartBlock(1);
 }
 
-// The play points of a decided versus match, for the local player. The
-// win demo that will show them is not built yet; the points are awarded
-// here, where the match's end is recorded, and the main menu's point-gain
-// notice tells them. Nothing for a replay played back, a spectator or the
+// The play points of a decided versus match, for the local player,
+// awarded here, where the match's end is recorded (online matches do not
+// pass the win demo), and told by the main menu's point-gain notice. Nothing for a replay played back, a spectator or the
 // computer against the computer.
 void AwardVersusPlayPoints(const BtlMatchHandOver& m) {
   if (m.winner < 0 || Replay_IsPlayingBack() || Net_IsSpectatorView()) return;
@@ -99,9 +99,16 @@ void AwardVersusPlayPoints(const BtlMatchHandOver& m) {
   constexpr int32_t kRanked = 1000;
   if (m.online == 0) {
     PlayPoints_Add(kOffline);
-  } else {
-    PlayPoints_Add(m.ranked != 0 ? kRanked : kOffline);
+    return;
   }
+  // Online the local side's match earns more for what it did: 100 each for
+  // a perfect win and a win on time (or in a double knock-out), 50 each for
+  // a special and an EX special finish.
+  const int32_t side = online::NetLocalSide == 1 ? 1 : 0;
+  const battle::CBtlPcInfo& info = BtlState().BtlPcInfo[side];
+  const int32_t bonus = (info.perfect_wins != 0 ? 100 : 0) + (info.timeup_wins != 0 ? 100 : 0) +
+                        (info.special_finishes != 0 ? 50 : 0) + (info.ex_special_finishes != 0 ? 50 : 0);
+  PlayPoints_Add((m.ranked != 0 ? kRanked : kOffline) + bonus);
 }
 
 }  // namespace

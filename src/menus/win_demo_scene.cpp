@@ -52,7 +52,6 @@ constexpr int32_t kSkipLockVersus = 30, kSkipLockSingle = 90;
 constexpr int32_t kFadePriority = 846;
 constexpr int32_t kLoadingPriority = 999;
 constexpr uint32_t kBackColour = 0xFF141828u;
-constexpr int32_t kOfflineVersusPoints = 500;
 constexpr int32_t kResultTimeScene = 7, kResultScoreScene = 8, kResultSurvivalScene = 9;
 constexpr int32_t kGameOverScene = 18;
 constexpr int32_t kMusicFadeDownFrames = 60, kMusicHoldFrames = 900, kMusicFadeOutFrames = 2700;
@@ -113,18 +112,38 @@ void GoToResultScene() {
   }
 }
 
+// The four result counters of a side's match, each as a flag (perfect
+// wins, wins on time or in a double knock-out, special finishes, EX special
+// finishes).
+PlayResultRecord CounterFlags(const battle::CBtlPcInfo& info) {
+  PlayResultRecord r;
+  r.flag[0] = info.perfect_wins != 0 ? 1 : 0;
+  r.flag[1] = info.timeup_wins != 0 ? 1 : 0;
+  r.flag[2] = info.special_finishes != 0 ? 1 : 0;
+  r.flag[3] = info.ex_special_finishes != 0 ? 1 : 0;
+  return r;
+}
+
 void WinDemo_AwardPlayPoints() {
   WinDemoSceneWords& w = g_words;
-  if (Versus()) {
-    // Offline, a match somebody won; a replay played back earns nothing.
-    if (w.winner >= 0 && !battle::ReplayRec_IsPlaying()) PlayPoints_Add(kOfflineVersusPoints);
-    return;
-  }
+  if (WinDemo().gallery != 0) return;
+  // A versus match earned its points when its end was recorded
+  // (match/match_record.h); a second grant here would pay it twice.
   if (!SinglePlay()) return;
-  const battle::CBtlPcInfo& info = ActiveInfo();
+  battle::CBtlPcInfo& info = ActiveInfo();
+  PlayResultRecord record = CounterFlags(info);
+  record.kind = 0;
+  record.word1 = 1;
+  record.n = w.player_lost != 0 ? 0 : info.route_index + 1;
+  info.ClearRound();
   switch (w.single_play_kind) {
+    case core::kSinglePlayNormal:
+      PlayPoints_AddForRecord(record);
+      break;
     case core::kSinglePlaySurvival:
       if (w.player_lost == 0) PlayPoints_Add((info.survival_wins + 1) * 10 + 200);
+      if (record.flag[0] != 0) PlayPoints_Add(100);
+      if (record.flag[1] != 0) PlayPoints_Add(100);
       break;
     default:
       break;

@@ -60,7 +60,7 @@ bool DemoBattle::Start(const std::string& side0, const std::string& side1, const
   // process counted for its run (its perfect wins and special finishes, a
   // survival carry-over) does not carry into it.
   for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
-    info.perfect_wins = info.special_finishes = 0;
+    info.ClearMatchCounters();
     info.carried_life = info.carried_sp = 0;
   }
   if (before_load_) before_load_();

@@ -509,6 +509,56 @@ TEST_F(RoundFlowTest, ScoreBonusRowsApplyOnlyToAnUndecidedScoreAttackWin) {
   BtlResult_Reset();
 }
 
+// The match's four result counters: a round's winner counts a win on time
+// in its own counter, a special finish (grade 2) and an EX special finish
+// (grade 3) each in theirs; the loser counts nothing, and a new match
+// starts them from nothing.
+TEST_F(RoundFlowTest, TheRoundEndCountsTheMatchsFourResultCounters) {
+  g_BtlSetting.demo_battle = 0;
+  struct Case {
+    const char* name;
+    int32_t grade;  // 0: the timer runs out with player 1 ahead
+    int32_t perfect, timeup, special, ex;
+  } cases[] = {
+      {"knock-out", 1, 1, 0, 0, 0},
+      {"special finish", 2, 1, 0, 1, 0},
+      {"EX special finish", 3, 1, 0, 0, 1},
+      {"time up", 0, 0, 1, 0, 0},  // last: it leaves the winner short of full life
+  };
+  for (const Case& c : cases) {
+    BtlResult_Reset();
+    for (CBtlPcInfo& info : BtlState().BtlPcInfo) info.ClearMatchCounters();
+    if (c.grade == 0) {
+      BtlState().PlayerData[0].hp = 9000;
+      BtlState().PlayerData[1].hp = 4000;
+      RoundTimer_Get().expired = 1;
+    } else {
+      KnockOut(1, c.grade);
+    }
+    for (int32_t i = 0; i < 6; ++i) BtlRound_Update(1);
+    RoundTimer_Get().expired = 0;
+    BtlState().PlayerData[1].ko_state[kKoStateType] = 0;
+    const CBtlPcInfo& winner = BtlState().BtlPcInfo[0];
+    ASSERT_EQ(BtlResult_Get().winner, 0) << c.name;
+    EXPECT_EQ(winner.perfect_wins, c.perfect) << c.name;
+    EXPECT_EQ(winner.timeup_wins, c.timeup) << c.name;
+    EXPECT_EQ(winner.special_finishes, c.special) << c.name;
+    EXPECT_EQ(winner.ex_special_finishes, c.ex) << c.name;
+    const CBtlPcInfo& loser = BtlState().BtlPcInfo[1];
+    EXPECT_EQ(loser.perfect_wins + loser.timeup_wins + loser.special_finishes + loser.ex_special_finishes, 0) << c.name;
+    // The counters go into the side's block of the state image.
+    std::vector<uint8_t> image(CBtlPcInfo::kImageSize);
+    winner.SaveState(image.data());
+    CBtlPcInfo back;
+    back.LoadState(image.data());
+    EXPECT_EQ(back.timeup_wins, c.timeup) << c.name;
+    EXPECT_EQ(back.ex_special_finishes, c.ex) << c.name;
+  }
+  BtlStart_Setup(false);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].ex_special_finishes, 0) << "a new match counts from nothing";
+  BtlResult_Reset();
+}
+
 // The round's end counts a perfect and a special finish into the winner's
 // record, outside a demo.
 TEST_F(RoundFlowTest, RoundEndCountsPerfectsAndSpecialFinishes) {

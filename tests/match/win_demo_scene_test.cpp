@@ -21,6 +21,8 @@
 #include "menus/framework_scenes.h"
 #include "online/online_state.h"
 #include "save/achievement_queue.h"
+#include "save/play_points.h"
+#include "save/player_result.h"
 #include "save/sys_save_data.h"
 #include "scene/credit_service.h"
 #include "scene/scene_control.h"
@@ -389,4 +391,43 @@ TEST_F(WinDemoSceneTest, ARematchKeepsTheBattleLoadedForThePassThatFightsItAgain
     scene::RegisterScene(scene::scene_no::kBattle, nullptr);
     TearDown();
   }
+}
+
+// The play points a match's win demo pays, from the active side's four
+// result counters: arcade by its record (300 for a stage won, 100 for a
+// perfect win, 100 for a win on time, 50 for a special and 50 for an EX
+// special finish), survival its wins with 100 for each of the first two.
+// A versus match earned its points when its end was recorded: the demo
+// pays none.
+TEST_F(WinDemoSceneTest, TheWinDemoPaysThePlayPointsOfTheMatchsResultCounters) {
+  struct Case {
+    const char* name;
+    int32_t mode, kind, winner, code;
+    int32_t perfect, timeup, special, ex;
+    uint32_t points;
+  } cases[] = {
+      {"arcade stage won, perfect and a special finish", 0, core::kSinglePlayNormal, 0, battle::kResultGoesOn, 1, 0, 2, 0, 450},
+      {"arcade stage won on time with an EX finish", 0, core::kSinglePlayNormal, 0, battle::kResultGoesOn, 0, 1, 0, 1, 450},
+      {"arcade stage lost", 0, core::kSinglePlayNormal, 1, battle::kResultMainLost, 0, 0, 0, 0, 0},
+      {"survival, two wins before, perfect", 0, core::kSinglePlaySurvival, 0, battle::kResultGoesOn, 1, 0, 0, 0, 230 + 100},
+      {"versus", 1, 8, 0, battle::kResultGoesOn, 1, 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    PlayerResult_GetLocal().Reset(0, 1);
+    PlayPoints_Set(0);
+    battle::CBtlPcInfo& me = battle::BtlState().BtlPcInfo[0];
+    me.perfect_wins = c.perfect;
+    me.timeup_wins = c.timeup;
+    me.special_finishes = c.special;
+    me.ex_special_finishes = c.ex;
+    me.survival_wins = 2;
+    Finish(c.mode, c.kind, c.winner, c.code);
+    for (int f = 1; f < 2000 && WinDemoScene().phase <= kWinDemoPhaseDemo; ++f) Frame(f % 20 == 0 ? 1u : 0u);
+    EXPECT_NE(WinDemoScene().phase, kWinDemoPhaseDemo) << c.name;
+    EXPECT_EQ(PlayPoints_Get(), c.points) << c.name;
+    TearDown();
+  }
+  PlayerResult_GetLocal().Reset(0, 1);
+  PlayPoints_ClearBonusTotal();
 }
