@@ -52,8 +52,10 @@ set(ALLOWED
   # plain bytes of each record type lie, the same in every battle.
   "^battle::\\(anonymous namespace\\)::EffectLayout\\(\\)::layout$"
   "^battle::\\(anonymous namespace\\)::FighterLayout\\(\\)::layout$"
-  # The script binding's per-class type tags (its own, one per bound type).
+  # The script binding's per-class type tags and class keys (its own, one
+  # pair per bound type; only their addresses are used).
   "^Sqrat::ClassTag<.*>::Get\\(\\)::tag$"
+  "^Sqrat::ClassTag<.*>::ClassKey\\(\\)::key$"
 )
 # Symbols that are no variables of ours: static-local guards, the unwinder's
 # personality reference and the sanitizers' own bookkeeping.

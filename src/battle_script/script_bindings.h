@@ -43,7 +43,19 @@ namespace battle_script {
 // (core/script_handle.h); a null slot reads as missing, and kSlotAbsent
 // (-7654321, `_Hantei_Error`) is what a handler passes as the default of a
 // value it must tell from every real one.
-struct ScriptTable : Sqrat::Object {};
+// It is a view of the argument on the VM's stack, valid for the handler's
+// call (its copies too); a handler that keeps the table past its call keeps
+// a Sqrat::Object copy, which holds a reference of its own.
+struct ScriptTable : Sqrat::Object {
+  ScriptTable() = default;
+  ScriptTable(const ScriptTable& other) : Sqrat::Object() { ViewOf(other); }
+  ScriptTable& operator=(const ScriptTable& other) {
+    ViewOf(other);
+    return *this;
+  }
+  ~ScriptTable() override = default;
+  void View(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx) { ViewStack(v, idx); }
+};
 
 // The record classes (battle_script.h) travel by value.
 template <class T>
@@ -131,7 +143,7 @@ struct Var<battle_script::ScriptTable> {
       *err = Expected("table", v, idx);
       return false;
     }
-    static_cast<Object&>(*out) = Object::FromStack(v, idx);
+    out->View(v, idx);
     return true;
   }
 };
@@ -170,6 +182,15 @@ inline squirrel::SQInteger RecordMemberGet(squirrel::HSQUIRRELVM v) {
   const squirrel::SQInteger table = squirrel::sq_gettop(v);
   squirrel::sq_push(v, 2);
   if (SQ_FAILED(squirrel::sq_rawget(v, table))) return squirrel::sq_throwerror(v, "Member Variable not found");
+  // A bound field's getter runs in this frame: `this` is already at 1, and
+  // a record's fields are read per object and frame.
+  squirrel::SQFUNCTION getter = nullptr;
+  squirrel::HSQOBJECT bound;
+  if (SQ_SUCCEEDED(squirrel::sq_getplainnative(v, -1, &getter, &bound))) {
+    squirrel::sq_settop(v, 1);
+    squirrel::sq_pushobject(v, bound);
+    return getter(v);
+  }
   squirrel::sq_push(v, 1);
   if (SQ_FAILED(squirrel::sq_call(v, 1, SQTrue, SQFalse))) return SQ_ERROR;
   return 1;

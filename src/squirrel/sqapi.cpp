@@ -300,6 +300,17 @@ static bool compile_typemask(std::vector<SQInteger>& res, const SQChar* typemask
   return true;
 }
 
+SQRESULT sq_getplainnative(HSQUIRRELVM v, SQInteger idx, SQFUNCTION* f, HSQOBJECT* freevar) {
+  const SQObjectPtr& o = stk(v, idx);
+  if (sqtype(o) != OT_NATIVECLOSURE) return SQ_ERROR;
+  SQNativeClosure* nc = _nativeclosure(o);
+  if (nc->_nparamscheck != 0 || !nc->_typecheck.empty() || nc->_outervalues.size() != 1 || sqtype(nc->_env) != OT_NULL)
+    return SQ_ERROR;
+  *f = nc->_function;
+  *freevar = nc->_outervalues[0];
+  return SQ_OK;
+}
+
 SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* typemask) {
   SQObjectPtr& o = stk(v, -1);
   if (sqtype(o) != OT_NATIVECLOSURE) return api_error(v, "native closure expected");

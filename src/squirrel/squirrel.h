@@ -279,6 +279,14 @@ SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger* npar
                            SQUnsignedInteger* nfreevars);
 SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo* fi);
 SQRESULT sq_setnativeclosurename(HSQUIRRELVM v, SQInteger idx, const SQChar* name);
+// For a native that hands its work to another bound native in its own frame
+// (a property's getter under _get): the function of the native closure at
+// idx and its one free variable, which lives as long as the closure. With
+// the frame cut back to `this` and the free variable pushed, the function
+// sees the stack as in its own call. Fails unless the closure is native,
+// has no bound environment, checks no parameters and has exactly one free
+// variable.
+SQRESULT sq_getplainnative(HSQUIRRELVM v, SQInteger idx, SQFUNCTION* f, HSQOBJECT* freevar);
 SQRESULT sq_setinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer p);
 SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPointer typetag);
 SQRESULT sq_setclassudsize(HSQUIRRELVM v, SQInteger idx, SQInteger udsize);

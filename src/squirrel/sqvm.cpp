@@ -142,15 +142,11 @@ void SQVM::GrowStack(int32_t need) {
   _stack.resize(n);
 }
 
-SQObjectPtr& SQVM::StackAt(SQInteger idx) {
-  SQInteger a = AbsIndex(idx);
+SQObjectPtr& SQVM::OutOfStack() {
   // VMs may run on different threads: each gets its own placeholder
   static thread_local SQObjectPtr dummy;
-  if (a < 0 || a >= _top) {
-    dummy.Null();
-    return dummy;
-  }
-  return _stack[(size_t)a];
+  dummy.Null();
+  return dummy;
 }
 
 // ---------------------------------------------------------------- errors

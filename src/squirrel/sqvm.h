@@ -317,7 +317,14 @@ struct SQVM : SQCollectable {
   SQObjectPtr& GetUp(SQInteger n) { return _stack[_top + n]; }
   SQObjectPtr& GetAt(SQInteger n) { return _stack[n]; }
   void GrowStack(int32_t need);
-  SQObjectPtr& StackAt(SQInteger idx);  // API index
+  // API index; every sq_ call reads through it, so the common case stays
+  // inline.
+  SQObjectPtr& StackAt(SQInteger idx) {
+    const SQInteger a = AbsIndex(idx);
+    if (a < 0 || a >= _top) [[unlikely]] return OutOfStack();
+    return _stack[(size_t)a];
+  }
+  SQObjectPtr& OutOfStack();
   SQInteger AbsIndex(SQInteger idx) const { return idx < 0 ? _top + idx : _stackbase + idx - 1; }
 
   // Errors: set the last error; always returns false.

@@ -191,3 +191,30 @@ TEST_F(BindTest, ScriptFunctionsCalledFromCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A native's view of its table argument holds no reference; what it keeps
+// past the call is a copy, which must hold one of its own.
+Sqrat::Object g_kept_table;
+
+SQInteger KeepTableArgument(HSQUIRRELVM v) {
+  Sqrat::Object view;
+  view.ViewStack(v, 2);
+  Sqrat::Object copy_of_view(view);
+  g_kept_table = copy_of_view;
+  return 0;
+}
+
+TEST_F(BindTest, ACopyOfAnArgumentsViewOutlivesTheCall) {
+  Sqrat::RootTable(vm_).SquirrelFunc("Keep", &KeepTableArgument);
+  ASSERT_TRUE(Run("Keep({ answer = 42 });")) << Output();
+  // Nothing of the script holds the table any more.
+  sq_collectgarbage(vm_);
+  Sqrat::Object answer = g_kept_table.GetSlot("answer");
+  g_kept_table.Release();
+  EXPECT_EQ(answer.GetType(), OT_INTEGER);
+  EXPECT_EQ(sq_objtointeger(&answer.GetObject()), 42);
+}
+
+}  // namespace

@@ -67,6 +67,15 @@ inline squirrel::SQInteger PropertyGet(squirrel::HSQUIRRELVM v) {
   squirrel::SQInteger table = squirrel::sq_gettop(v);
   squirrel::sq_push(v, 2);
   if (SQ_FAILED(squirrel::sq_rawget(v, table))) return NoSuchIndex(v, 2, "does not exist");
+  // A bound accessor runs in this frame, `this` already at 1: one native
+  // call per read instead of two.
+  squirrel::SQFUNCTION getter = nullptr;
+  squirrel::HSQOBJECT bound;
+  if (SQ_SUCCEEDED(squirrel::sq_getplainnative(v, -1, &getter, &bound))) {
+    squirrel::sq_settop(v, 1);
+    squirrel::sq_pushobject(v, bound);
+    return getter(v);
+  }
   squirrel::sq_push(v, 1);
   if (SQ_FAILED(squirrel::sq_call(v, 1, SQTrue, SQFalse))) return SQ_ERROR;
   return 1;
@@ -141,7 +150,15 @@ squirrel::SQInteger Clone(squirrel::HSQUIRRELVM v) {
 
 template <class C>
 bool PushInstance(squirrel::HSQUIRRELVM v, C* ptr, bool owned) {
-  if (!detail::PushRecordField(v, ClassTag<C>::Get(), "cls")) return false;
+  // Engine functions hand out record instances per object and frame: the
+  // class comes from its own registry key rather than through its record.
+  squirrel::sq_pushregistrytable(v);
+  squirrel::sq_pushuserpointer(v, ClassTag<C>::ClassKey());
+  if (SQ_FAILED(squirrel::sq_rawget(v, -2))) {
+    squirrel::sq_pop(v, 1);
+    return false;
+  }
+  squirrel::sq_remove(v, -2);
   if (SQ_FAILED(squirrel::sq_createinstance(v, -1))) {
     squirrel::sq_pop(v, 1);
     return false;
@@ -191,6 +208,9 @@ class Class : public Object {
     Store(v, "cls", *this);
     Store(v, "get", getters_);
     Store(v, "set", setters_);
+    squirrel::sq_newslot(v, -3, SQFalse);
+    squirrel::sq_pushuserpointer(v, ClassTag<C>::ClassKey());
+    squirrel::sq_pushobject(v, obj_);
     squirrel::sq_newslot(v, -3, SQFalse);
     squirrel::sq_settop(v, top);
   }

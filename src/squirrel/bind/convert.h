@@ -29,6 +29,12 @@ struct ClassTag {
     static char tag;
     return &tag;
   }
+  // The registry's key of the class itself, beside the class's record under
+  // Get(): an instance is made in one lookup.
+  static squirrel::SQUserPointer ClassKey() {
+    static char key;
+    return &key;
+  }
 };
 
 // Pushes a new instance of the class bound for C in this VM wrapping ptr;

@@ -32,7 +32,9 @@ class Object {
     squirrel::sq_getstackobj(v, idx, &o);
     return Object(v, o);
   }
-  Object(const Object& other) : vm_(other.vm_), obj_(other.obj_), release_(other.release_) {
+  // A copy holds a reference of its own, a copy of a view too: only a view
+  // decides to stay a view (ViewOf).
+  Object(const Object& other) : vm_(other.vm_), obj_(other.obj_), release_(other.release_ || other.view_) {
     if (release_) squirrel::sq_addref(vm_, &obj_);
   }
   Object& operator=(const Object& other) {
@@ -40,9 +42,21 @@ class Object {
     Release();
     vm_ = other.vm_;
     obj_ = other.obj_;
-    release_ = other.release_;
+    release_ = other.release_ || other.view_;
     if (release_) squirrel::sq_addref(vm_, &obj_);
     return *this;
+  }
+
+  // Becomes a view of the value at stack index idx, without a reference: for
+  // a native's argument, which the VM's stack holds for the whole call. Each
+  // reference is a trip through the VM's table of host references, and
+  // functions the scripts call per object and frame read their argument
+  // tables that way.
+  void ViewStack(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx) {
+    Release();
+    vm_ = v;
+    squirrel::sq_getstackobj(v, idx, &obj_);
+    view_ = true;
   }
   virtual ~Object() { Release(); }
 
@@ -57,6 +71,7 @@ class Object {
   void Release() {
     if (release_ && vm_) squirrel::sq_release(vm_, &obj_);
     release_ = false;
+    view_ = false;
     squirrel::sq_resetobject(&obj_);
   }
 
@@ -97,6 +112,18 @@ class Object {
   squirrel::HSQUIRRELVM vm_ = nullptr;
   squirrel::HSQOBJECT obj_;
   bool release_ = false;
+  // A view of a value something else holds (ViewStack): no reference to drop.
+  bool view_ = false;
+
+  // Becomes a second view of what other views (or holds), for a view type
+  // whose copies stay views as long as the value they look at.
+  void ViewOf(const Object& other) {
+    if (this == &other) return;
+    Release();
+    vm_ = other.vm_;
+    obj_ = other.obj_;
+    view_ = true;
+  }
 };
 
 class Table : public Object {
