@@ -32,17 +32,25 @@ bool Exists(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &st) == 0;
 }
 
-// The entry of `folder` equal to `name` without regard to ASCII case.
+// The entry of `folder` equal to `name` without regard to ASCII case. Only
+// names are compared, so nothing is stat'ed: a path that misses its exact
+// spelling (a data file looked up in each language's folder first) lists
+// its folders, and the start-up makes thousands of such lookups. Of several
+// case variants the smallest name in byte order wins, whatever order the
+// file system lists them in.
 bool FindCaseless(const std::string& folder, std::string_view name, std::string* found) {
-  std::vector<DirectoryEntry> entries;
-  if (!ListDirectory(folder.empty() ? std::string(".") : folder, &entries)) return false;
-  for (const DirectoryEntry& e : entries) {
-    if (e.name.size() == name.size() && ::strncasecmp(e.name.c_str(), name.data(), name.size()) == 0) {
-      *found = e.name;
-      return true;
-    }
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return false;
+  bool any = false;
+  while (struct dirent* e = ::readdir(dir)) {
+    const size_t length = std::char_traits<char>::length(e->d_name);
+    if (length != name.size() || ::strncasecmp(e->d_name, name.data(), name.size()) != 0) continue;
+    if (std::string_view(e->d_name) == "." || std::string_view(e->d_name) == "..") continue;
+    if (!any || std::string_view(e->d_name) < std::string_view(*found)) *found = e->d_name;
+    any = true;
   }
-  return false;
+  ::closedir(dir);
+  return any;
 }
 
 std::string Append(const std::string& base, std::string_view part) {
@@ -153,7 +161,13 @@ bool ListDirectory(const std::string& hostPath, std::vector<DirectoryEntry>* ent
     if (name == "." || name == "..") continue;
     DirectoryEntry entry;
     entry.name = name;
-    entry.isDirectory = GetPathKind(Append(hostPath, name)) == PathKind::Directory;
+    // The entry's own type where the file system gives it; a link (to a
+    // folder or not) and an unknown type are looked up.
+    if (e->d_type == DT_DIR || e->d_type == DT_REG) {
+      entry.isDirectory = e->d_type == DT_DIR;
+    } else {
+      entry.isDirectory = GetPathKind(Append(hostPath, name)) == PathKind::Directory;
+    }
     entries->push_back(std::move(entry));
   }
   ::closedir(dir);

@@ -54,6 +54,16 @@ TEST_F(FileSystemTest, ExactNameWinsOverCaseVariant) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "lower");
 }
 
+TEST_F(FileSystemTest, OfCaseVariantsWithoutTheExactNameTheFirstInByteOrderIsTaken) {
+  Put("Dir/file.TXT", "c");
+  Put("Dir/FILE.txt", "a");
+  Put("Dir/File.txt", "b");
+  std::string host;
+  ASSERT_TRUE(vrk::ResolveExisting(root_, "dir\\file.txt", &host));
+  EXPECT_EQ(host, root_ + "/Dir/FILE.txt");
+  EXPECT_FALSE(vrk::ResolveExisting(root_, "dir/file.tx", &host));
+}
+
 TEST_F(FileSystemTest, CreatePathKeepsExistingFoldersCaseAndNewPartsAsWritten) {
   std::filesystem::create_directories(std::filesystem::path(root_) / "Save");
   EXPECT_EQ(vrk::ResolveForCreate(root_, "SAVE\\New\\x.ini"), root_ + "/Save/New/x.ini");
@@ -82,6 +92,11 @@ TEST_F(FileSystemTest, PositionedReadsWritesSizeAndListing) {
   EXPECT_FALSE(entries[0].isDirectory);
   EXPECT_EQ(entries[1].name, "sub");
   EXPECT_TRUE(entries[1].isDirectory);
+  std::filesystem::create_directory_symlink(root_ + "/sub", root_ + "/sublink");
+  ASSERT_TRUE(vrk::ListDirectory(root_, &entries));
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[2].name, "sublink");
+  EXPECT_TRUE(entries[2].isDirectory);
   uint64_t freeBytes = 0, total = 0;
   EXPECT_TRUE(vrk::GetDiskSpace(root_, &freeBytes, &total));
   EXPECT_GT(total, 0u);
