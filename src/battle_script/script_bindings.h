@@ -182,15 +182,8 @@ inline squirrel::SQInteger RecordMemberGet(squirrel::HSQUIRRELVM v) {
   const squirrel::SQInteger table = squirrel::sq_gettop(v);
   squirrel::sq_push(v, 2);
   if (SQ_FAILED(squirrel::sq_rawget(v, table))) return squirrel::sq_throwerror(v, "Member Variable not found");
-  // A bound field's getter runs in this frame: `this` is already at 1, and
-  // a record's fields are read per object and frame.
-  squirrel::SQFUNCTION getter = nullptr;
-  squirrel::HSQOBJECT bound;
-  if (SQ_SUCCEEDED(squirrel::sq_getplainnative(v, -1, &getter, &bound))) {
-    squirrel::sq_settop(v, 1);
-    squirrel::sq_pushobject(v, bound);
-    return getter(v);
-  }
+  squirrel::SQInteger got = 0;
+  if (Sqrat::RunPlainGetterInFrame(v, &got)) return got;
   squirrel::sq_push(v, 1);
   if (SQ_FAILED(squirrel::sq_call(v, 1, SQTrue, SQFalse))) return SQ_ERROR;
   return 1;

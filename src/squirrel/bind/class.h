@@ -27,6 +27,20 @@
 
 namespace Sqrat {
 
+// Runs the getter on top of the stack in the calling metamethod's frame when
+// it is a plain bound native, `this` already at 1: a field or property read
+// is one native call instead of two, and scripts read them per object and
+// frame. False for any other getter, which the caller calls as usual.
+inline bool RunPlainGetterInFrame(squirrel::HSQUIRRELVM v, squirrel::SQInteger* result) {
+  squirrel::SQFUNCTION getter = nullptr;
+  squirrel::HSQOBJECT bound;
+  if (SQ_FAILED(squirrel::sq_getplainnative(v, -1, &getter, &bound))) return false;
+  squirrel::sq_settop(v, 1);
+  squirrel::sq_pushobject(v, bound);
+  *result = getter(v);
+  return true;
+}
+
 namespace detail {
 
 // Per-VM record of a bound class in the registry table, keyed by the class's
@@ -67,15 +81,8 @@ inline squirrel::SQInteger PropertyGet(squirrel::HSQUIRRELVM v) {
   squirrel::SQInteger table = squirrel::sq_gettop(v);
   squirrel::sq_push(v, 2);
   if (SQ_FAILED(squirrel::sq_rawget(v, table))) return NoSuchIndex(v, 2, "does not exist");
-  // A bound accessor runs in this frame, `this` already at 1: one native
-  // call per read instead of two.
-  squirrel::SQFUNCTION getter = nullptr;
-  squirrel::HSQOBJECT bound;
-  if (SQ_SUCCEEDED(squirrel::sq_getplainnative(v, -1, &getter, &bound))) {
-    squirrel::sq_settop(v, 1);
-    squirrel::sq_pushobject(v, bound);
-    return getter(v);
-  }
+  squirrel::SQInteger got = 0;
+  if (RunPlainGetterInFrame(v, &got)) return got;
   squirrel::sq_push(v, 1);
   if (SQ_FAILED(squirrel::sq_call(v, 1, SQTrue, SQFalse))) return SQ_ERROR;
   return 1;
