@@ -29,6 +29,7 @@
 #include "select/select_battle_host.h"
 #include "select/talk_stage_fighters.h"
 #include "app/match_end_leave.h"
+#include "app/plate_hosts.h"
 #include "talk/message_config.h"
 #include "talk/talk.h"
 #include "talk/talk_ending.h"
@@ -346,6 +347,8 @@ void InitDrawingFontsAndScenes() {
   // The win demo (scene 12, with the menus' scenes) goes back to the
   // character select through the shell.
   InstallWinDemoHosts();
+  // The arcade menu's player plate and the online result card.
+  InstallPlateHosts();
   // The options: their list and pages.
   RegisterScene(scene_no::kOptions, &options::OptionsScene());
   // The gallery, with its player of voices, music and win demos.

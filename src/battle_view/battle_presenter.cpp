@@ -259,6 +259,8 @@ void BattleViewPresenter::DrawPanels(bool, bool full) {
     sides[side].delta = BtlState().BtlSideRating[side].delta;
   }
   BtlRound_DrawInfo(nullptr, sides);
+  // After an online match, the players' whole cards at the bottom.
+  PlayerPlate_DrawResultCards();
   // A score attack round's bonus rows.
   ScoreBonus_Draw();
   // The play-time countdown of a side whose status line waits for a

@@ -9,13 +9,16 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/chara_data.h"
+#include "battle/battle_result.h"
 #include "battle_view/battle_fonts.h"
+#include "battle_view/round_info_view.h"
 #include "core/csv_table.h"
 #include "core/game_file.h"
 #include "core/system_text.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "save/player_result.h"
+#include "online/net_member.h"
 #include "online/online_state.h"
 #include "battle/battle_state.h"
 
@@ -371,6 +374,91 @@ bool PlayerPlate_DrawComment(gfx::CDrawList* list, int32_t side, int32_t alpha, 
   const uint32_t a = static_cast<uint32_t>(alpha & 0xFF) << 24;
   font->DrawTextCentered(list, side == 0 ? 410 : 870, 13, comment.c_str(), a | 0x00C8FFu, priority + 1);
   return true;
+}
+
+// ---- a side profile's plate ----
+
+void PlayerPlate_LoadProfileParts(PlateTextures* record, int32_t side) {
+  if (side != 0 && side != 1) return;
+  record->owner = &BtlState().BtlPcInfo[side];
+  if (record->loaded == 0) {
+    const CPlayerResult& p = save::GetProfileSlot(side).profile;
+    for (int32_t k = 0; k < kPlatePartCount; ++k) record->part_ids[k] = p.GetPartIdByKind(k);
+  }
+  Plate_LoadAll(record, side);
+}
+
+PlatePlayerView PlayerPlate_ProfileView(int32_t side, int32_t chara) {
+  PlatePlayerView view;
+  if (side != 0 && side != 1) {
+    view.guest = true;
+    return view;
+  }
+  CPlayerResult& p = save::GetProfileSlot(side).profile;
+  view.guest = p.guest != 0;
+  view.name = PlayerRecord_GetDisplayName(&p);
+  view.guild = PlayerRecord_GetNameIfKind2(p).name;
+  if (chara >= 0 && chara < CPlayerResult::kCharas) {
+    view.matches = p.Battles(chara, CPlayerResult::kTotalRow);
+    view.wins = p.Wins(chara, CPlayerResult::kTotalRow);
+    view.points = p.GetRating(chara);
+  }
+  view.online_kind = Net_IsPlayerMatch() ? 2 : 0;
+  return view;
+}
+
+// ---- the result card's sides ----
+
+int32_t PlayerPlate_SideState(int32_t side) {
+  if (side != 0 && side != 1) return 0;
+  const CockpitPlate& plate = Cockpit_GetPlate(side);
+  if (plate.flag == 0 && !online::Net_IsWaitingRoomActive()) return -1;
+  return plate.state == 1 ? 1 : 0;
+}
+
+bool PlayerPlate_SideShown(int32_t side) { return PlayerPlate_SideState(side) == 1; }
+
+bool PlayerPlate_SideFlag(int32_t side) { return (side == 0 || side == 1) && Cockpit_GetPlate(side).state == 1; }
+
+// ---- the result card ----
+
+namespace {
+
+PlateContentsDrawer* g_contents_drawer = nullptr;
+
+}  // namespace
+
+void SetPlateContentsDrawer(PlateContentsDrawer* drawer) { g_contents_drawer = drawer; }
+
+int32_t PlayerPlate_CardMode() {
+  if (!Net_IsOnline()) return 0;
+  online::NetMemberSource& lobby = online::NetMembers();
+  switch (lobby.NetworkState()) {
+    case 1: {
+      const int32_t entry = lobby.NetworkEntryKind();
+      return entry == 2 ? 1 : entry == 1 ? 2 : 0;
+    }
+    case 2: return 1;
+    default: return 0;
+  }
+}
+
+bool PlayerPlate_DrawCardIfShown(int32_t side, int32_t frame) {
+  if (side != 0 && side != 1) return false;
+  const int32_t mode = PlayerPlate_CardMode();
+  if (mode == 0 || !PlayerPlate_SideShown(side)) return false;
+  PlateTextures& plate = BattlePlate(side);
+  PlayerPlate_LoadProfileParts(&plate, side);
+  if (!PlayerPlate_CanDraw(plate, save::GetProfileSlot(side).profile.guest != 0)) return false;
+  if (g_contents_drawer == nullptr) return false;
+  g_contents_drawer->Draw(side, mode == 2, side == 0 ? 44 : 724, plate.textures, PlayerPlate_CardAlpha(frame));
+  return true;
+}
+
+void PlayerPlate_DrawResultCards() {
+  const BtlResultRecord& r = BtlResult_Get();
+  if (r.result_flag == 0 || r.finish_state == 0) return;
+  for (int32_t side = 0; side < 2; ++side) PlayerPlate_DrawCardIfShown(side, r.frames_in_finish);
 }
 
 // ---- text formats ----

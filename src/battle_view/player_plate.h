@@ -200,6 +200,56 @@ bool PlayerPlate_DrawComment(gfx::CDrawList* list, int32_t side, int32_t alpha, 
 bool PlayerPlate_Draw(gfx::CDrawList* list, const PlateTextures& record, const PlatePlayerView& player, int32_t x,
                       int32_t y, int32_t alpha, int32_t priority);
 
+// ---- a side profile's plate ----
+
+// The side profile's four card part ids (frame, panel, character picture,
+// plate base) into the record, then its pictures unless it has them
+// (Plate_LoadAll). The owner is the side's battle record.
+void PlayerPlate_LoadProfileParts(PlateTextures* record, int32_t side);
+// What a plate of side `side`'s profile shows with character `chara`: the
+// display name, the character's match and win totals and its rating; a
+// guest profile shows as a guest.
+PlatePlayerView PlayerPlate_ProfileView(int32_t side, int32_t chara);
+
+// ---- the result card's sides ----
+
+// The cockpit shows the side's plate as a card: the plate's kind (cockpit
+// state) is 1 and its flag is set (an online battle), or the waiting room of
+// a room match is up. SideState gives -1 instead of false when neither the
+// flag nor the waiting room holds; SideFlag tests only the kind.
+bool PlayerPlate_SideShown(int32_t side);
+int32_t PlayerPlate_SideState(int32_t side);
+bool PlayerPlate_SideFlag(int32_t side);
+
+// ---- the result card ----
+
+// The whole card of a side (its four parts, its name and, with info, its
+// three info lines) at (x, 520) is the player card's drawing
+// (cards/plate_card.h), handed in by the shell; without a drawer no card
+// shows.
+class PlateContentsDrawer {
+ public:
+  virtual ~PlateContentsDrawer() = default;
+  virtual void Draw(int32_t side, bool with_info, int32_t x, const gfx::DxTexHandle textures[kPlatePartCount],
+                    int32_t alpha) = 0;
+};
+void SetPlateContentsDrawer(PlateContentsDrawer* drawer);
+// How an online battle shows the result card, by the lobby's network state
+// and entry kind (online/net_member.h): 1 without info lines (casual
+// matchmaking, a room's player match), 2 with them (ranked matchmaking), 0
+// none (offline, or a state or entry kind the card does not know).
+int32_t PlayerPlate_CardMode();
+// A side's card at the bottom of the screen at frame `frame` of the
+// result: side 0's at x 44, side 1's at 724, fading in from frame 120
+// (PlayerPlate_CardAlpha). Nothing unless the card has a mode, the side is
+// shown (PlayerPlate_SideShown) and its battle plate (BattlePlate, loaded
+// here from the side profile's part ids the first time) may be drawn. True
+// when drawn.
+bool PlayerPlate_DrawCardIfShown(int32_t side, int32_t frame);
+// After the finish of the round that decided an online match: both sides'
+// cards, counted from the finish (the battle's result presentation).
+void PlayerPlate_DrawResultCards();
+
 // ---- text formats ----
 
 // Thousands separators in every run of four or more digits of a text.

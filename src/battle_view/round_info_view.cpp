@@ -37,7 +37,7 @@ int32_t BtlRound_DrawInfo(gfx::CDrawList* list, const RoundInfoSide sides[2]) {
   const int32_t alpha = static_cast<int32_t>(r.banner_scale * 255.0f) & 0xFF;
   for (int32_t side = 0; side < 2; ++side) {
     PlateTextures& plate = BattlePlate(side);
-    Plate_LoadAll(&plate, side);
+    PlayerPlate_LoadProfileParts(&plate, side);
     const RoundInfoSide& s = sides[side];
     PlayerPlate_DrawWithRating(list, plate, s.player, s.points, s.delta, side == 0 ? 80 : 688, alpha, kInfoPriority,
                                r.banner_value);

@@ -2,7 +2,8 @@
 // rating banner shows (an online ranked match's end), each side's player
 // plate with its name and its points counting from the old value to the
 // new one. The plates are this view's own, one per side, owned by the side's
-// battle information; their part textures load the first time they show.
+// battle information; their part textures load, by the side profile's card
+// part ids, the first time they show (here or as the result card).
 //
 // Game thread only.
 #pragma once

@@ -336,6 +336,26 @@ void CPlayerBoard::DrawParts() const {
     if (t != nullptr) gfx::DrawTexQuad(nullptr, t, x_, y_, kCardW, kCardH, 0, 0, kCardW, kCardH, white, 0, priority_, 0);
 }
 
+void DrawInfoLine(int32_t kind, bool labels, bool rating_alone, int32_t line, int32_t a, int32_t b, int32_t c,
+                  const std::string& text, int32_t x, int32_t y, uint32_t colour, int32_t priority) {
+  if (text.empty()) return;
+  const uint32_t white = (colour & 0xFF000000u) | 0xFFFFFFu;
+  const int32_t h = kind == kInfoRating ? 18 : FontHeight();
+  const int32_t r = (kInfoRowStep - h) / 2;
+  if (kind == kInfoRating) {
+    const int32_t row_y = y + 83 + kInfoRowStep * line + r;
+    // The rating's badge is its word; the digits follow unless previewed.
+    Text(x + kInfoX, row_y, labels ? text : GetCardWords().rating, white, priority + 1);
+    if (labels) return;
+    const std::string first = FormatRatingText(a);
+    const int32_t after = x + kInfoX + Width(GetCardWords().rating) + 8;
+    Text(after, row_y, first, white, priority + 1);
+    if (c != 0 && !rating_alone) Text(after + Width(first) + 48, row_y, FormatRatingText(b), white, priority + 1);
+    return;
+  }
+  Text(x + kInfoX, y + 81 + kInfoRowStep * line + r, text, colour, priority + 1);
+}
+
 void CPlayerBoard::DrawInfo(bool labels, bool rating_alone) {
   const uint32_t a = static_cast<uint32_t>(alpha_) << 24;
   for (int32_t i = 0; i < 3; ++i) {
@@ -345,21 +365,8 @@ void CPlayerBoard::DrawInfo(bool labels, bool rating_alone) {
     const int32_t kind = labels ? save::sysdata::CardInfoKind(i) : info_kinds_[l];
     const auto& v = info_values_[l];
     info_texts_[l] = FormatInfoLine(!labels, kind, v[0], v[1], v[2], title_);
-    if (info_texts_[l].empty()) continue;
-    const int32_t h = kind == kInfoRating ? 18 : FontHeight();
-    const int32_t r = (kInfoRowStep - h) / 2;
-    if (kind == kInfoRating) {
-      const int32_t y = y_ + 83 + kInfoRowStep * i + r;
-      // The rating's badge is its word; the digits follow unless previewed.
-      Text(x_ + kInfoX, y, labels ? info_texts_[l] : GetCardWords().rating, a | 0xFFFFFFu, priority_ + 1);
-      if (labels) continue;
-      const std::string first = FormatRatingText(v[0]);
-      const int32_t after = x_ + kInfoX + Width(GetCardWords().rating) + 8;
-      Text(after, y, first, a | 0xFFFFFFu, priority_ + 1);
-      if (v[2] != 0 && !rating_alone) Text(after + Width(first) + 48, y, FormatRatingText(v[1]), a | 0xFFFFFFu, priority_ + 1);
-      continue;
-    }
-    Text(x_ + kInfoX, y_ + 81 + kInfoRowStep * i + r, info_texts_[l], a | (colour_ & 0xFFFFFFu), priority_ + 1);
+    DrawInfoLine(kind, labels, rating_alone, i, v[0], v[1], v[2], info_texts_[l], x_, y_, a | (colour_ & 0xFFFFFFu),
+                 priority_);
   }
 }
 

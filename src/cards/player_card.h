@@ -80,6 +80,15 @@ std::string FormatWithValues(const std::string& format, const std::vector<Format
 // label only when they are all empty and the table has more than ten rows).
 std::string FormatInfoLine(bool values, int32_t kind, int32_t a, int32_t b, int32_t c, const std::string& title);
 
+// One information line of a card at (x, y), line 0 to 2 (rows 22 apart,
+// centred on the row by the text's height): kind 1 as the rating word and
+// the digits of a (not in label mode; with c set, and unless `rating_alone`,
+// b after them), other kinds the text left-aligned at x + 52 in `colour`;
+// a rating is white with `colour`'s alpha. Texts go to priority + 1;
+// nothing for an empty text.
+void DrawInfoLine(int32_t kind, bool labels, bool rating_alone, int32_t line, int32_t a, int32_t b, int32_t c,
+                  const std::string& text, int32_t x, int32_t y, uint32_t colour, int32_t priority);
+
 // ---- the card ----
 class CPlayerBoard {
  public:

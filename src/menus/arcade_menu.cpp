@@ -23,6 +23,7 @@
 #include "scene/scene_procedures.h"
 #include "scene/update_scene.h"
 #include "scene/sys_window.h"
+#include "save/player_result.h"
 #include "talk/talk.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu_lesson.h"
@@ -35,6 +36,7 @@ namespace {
 using core::g_BtlSetting;
 
 std::unique_ptr<CScene_AcMenu> g_acmenu;
+AcMenuPlateHost* g_plate_host = nullptr;
 
 constexpr int32_t kAcScreenW = 1280;
 constexpr int32_t kAcScreenH = 720;
@@ -222,6 +224,10 @@ void AcText(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t pri
   scene::DrawGlyphTextAligned(x, y, text, scene::GetGuideIconTexture(), colour, priority, false, scale, scale, 0);
 }
 
+// The place of the rows' label strips, right of the player's plate.
+constexpr int32_t kAcLabelX = 712;
+constexpr int32_t kAcLabelY = 568;
+
 // A portrait's name, small enough to stay within its 76-pixel column.
 constexpr int32_t kAcPortraitTextScale = 55;
 
@@ -263,7 +269,8 @@ void AcDrawCharaStrip(const CScene_AcMenu& m) {
     AcText(x + 4, y + 360, battle::BtlCharaTbl_GetLongName(chara).c_str(), AcWithAlpha(kAcWhite, alpha), 516,
            kAcPortraitTextScale);
   }
-  AcText(466, 620, "Timed training: pick the opponent", kAcWhite, 516);
+  // The hint stands where the rows' labels do, clear of the player's plate.
+  AcText(kAcLabelX, kAcLabelY, "Timed training: pick the opponent", kAcWhite, 516);
 }
 
 void AcDrawRouteStrip(const CScene_AcMenu& m) {
@@ -288,8 +295,8 @@ void AcDrawRouteStrip(const CScene_AcMenu& m) {
     AcText(last_x + 4, last_y + 8, battle::BtlCharaTbl_GetLongName(route.entries[n - 1].enemy).c_str(), kAcWhite,
            516, kAcPortraitTextScale);
   }
-  AcText(386, 620, m.drawMode == 8 ? "Score attack: pick the first stage" : "Time attack: pick the first stage",
-       kAcWhite, 516);
+  AcText(kAcLabelX, kAcLabelY,
+         m.drawMode == 8 ? "Score attack: pick the first stage" : "Time attack: pick the first stage", kAcWhite, 516);
 }
 
 }  // namespace
@@ -475,6 +482,9 @@ void AcMenuScene_Begin() {
   if (pending == core::kSinglePlayNone && audio::GetPlayingBgmNo() != kAcMenuMusic) {
     if (audio::LoadBgm(kAcMenuMusic)) audio::StartBgm();
   }
+  // The plate shows the player's own character: its owner is the side's
+  // battle record, which holds it.
+  if (g_plate_host != nullptr) g_plate_host->Load(AcActiveSide());
 }
 
 void AcMenuScene_Update() {
@@ -542,7 +552,9 @@ void AcMenuScene_Draw() {
   AcQuad(0, 0, kAcScreenW, kAcScreenH, 0xFF101820u, 500);
   AcQuad(header_x, 24, 512, 56, AcWithAlpha(0xFF305080u, header_alpha), 512);
   AcText(header_x + 32, 40, "Single play", AcWithAlpha(kAcWhite, header_alpha), 513);
-  AcText(64, 512, battle::BtlCharaTbl_GetLongName(AcActiveInfo().chara_no).c_str(), AcWithAlpha(kAcWhite, header_alpha), 513);
+  if (g_plate_host != nullptr && save::GetProfileSlot(AcActiveSide()).plate_hidden == 0) {
+    g_plate_host->Draw(AcActiveSide(), kAcPlateX, kAcPlateY, header_alpha, kAcPlatePriority);
+  }
   switch (m.drawMode) {
     case 4: AcDrawRows(m); break;
     case 7: AcDrawCharaStrip(m); break;
@@ -569,7 +581,13 @@ int32_t AcMenuScene_Proc() {
   return 1;
 }
 
-void AcMenuScene_Release() { g_acmenu.reset(); }
+void AcMenuScene_Release() {
+  // Only a menu that showed loaded a plate.
+  if (g_acmenu && g_acmenu->actAtOnce == 0 && g_plate_host != nullptr) g_plate_host->Release();
+  g_acmenu.reset();
+}
+
+void SetAcMenuPlateHost(AcMenuPlateHost* host) { g_plate_host = host; }
 
 void GoToBattlePreparation() {
     scene::g_SceneControl.ChangeTo(scene::scene_no::kVsScreen);

@@ -100,6 +100,23 @@ class CScene_AcMenu {
   void MoveRouteCursor(int32_t dir);
 };
 
+// The active player's player plate, under the menu at (64, 512). Plates are
+// drawn by the plates' layer above the menus: the shell hands in a host
+// that loads a side's plate pictures by its profile's part ids (once: a
+// loaded plate keeps them), draws the plate of the side's profile and frees
+// the pictures when the scene ends. Without a host no plate shows.
+class AcMenuPlateHost {
+ public:
+  virtual ~AcMenuPlateHost() = default;
+  virtual void Load(int32_t side) = 0;
+  virtual void Draw(int32_t side, int32_t x, int32_t y, int32_t alpha, int32_t priority) = 0;
+  virtual void Release() = 0;
+};
+void SetAcMenuPlateHost(AcMenuPlateHost* host);
+inline constexpr int32_t kAcPlateX = 64;
+inline constexpr int32_t kAcPlateY = 512;
+inline constexpr int32_t kAcPlatePriority = 513;
+
 // The scene object while scene 6 runs; null otherwise.
 CScene_AcMenu* AcMenuScene_Get();
 void AcMenuScene_Begin();

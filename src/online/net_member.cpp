@@ -6,6 +6,7 @@ namespace {
 class NoNetMembers : public NetMemberSource {
  public:
   int32_t NetworkState() override { return 0; }
+  int32_t NetworkEntryKind() override { return 0; }
   bool SessionActive() override { return false; }
   bool Member(int32_t, NetMemberRecord*) override { return false; }
   bool LocalMember(NetMemberRecord*) override { return false; }

@@ -31,9 +31,11 @@ struct NetMemberRecord {
 class NetMemberSource {
  public:
   virtual ~NetMemberSource() = default;
-  // The lobby's network state: 1 a ranked session (its ratings count), 2 a
-  // session without ratings, 0 none.
+  // The lobby's network state: 1 matchmaking (its ratings count), 2 a
+  // room's player match (no ratings), 0 none.
   virtual int32_t NetworkState() = 0;
+  // How the player entered matchmaking: 1 ranked, 2 casual; 0 none.
+  virtual int32_t NetworkEntryKind() = 0;
   // A network session is up (with or without a battle running).
   virtual bool SessionActive() = 0;
   // The record of the player on `side` of the running network battle;
@@ -43,7 +45,7 @@ class NetMemberSource {
   virtual bool LocalMember(NetMemberRecord* out) = 0;
 };
 
-// Null: none (the answers above for no session).
+// Null: none (the answers above for no session: state 0, entry kind 0).
 void SetNetMemberSource(NetMemberSource* source);
 NetMemberSource& NetMembers();
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/chara_data.h"
@@ -12,7 +13,9 @@
 #include "save/player_result.h"
 #include "battle/battle_words.h"
 #include "gfx/draw_list.h"
+#include "online/net_member.h"
 #include "online/online_state.h"
+#include "battle_view/round_info_view.h"
 #include "battle/battle_state.h"
 
 using namespace battle_view;
@@ -395,3 +398,179 @@ TEST_F(BattlePlateTest, CardsAndProfileStatesFollowTheSideProfiles) {
   EXPECT_EQ(PlayerPlate_ProfileState(2, true), 0);
   save::ResetProfileSlots();
 }
+
+namespace {
+
+// The lobby as an online battle's result card reads it.
+class FakeLobby : public online::NetMemberSource {
+ public:
+  int32_t NetworkState() override { return state; }
+  int32_t NetworkEntryKind() override { return entry; }
+  bool SessionActive() override { return false; }
+  bool Member(int32_t, online::NetMemberRecord*) override { return false; }
+  bool LocalMember(online::NetMemberRecord*) override { return false; }
+  int32_t state = 0;
+  int32_t entry = 0;
+};
+
+struct CardSeen {
+  int32_t side;
+  bool with_info;
+  int32_t x, alpha;
+  gfx::DxTexHandle frame_part;
+};
+
+class RecordingContents : public PlateContentsDrawer {
+ public:
+  void Draw(int32_t side, bool with_info, int32_t x, const gfx::DxTexHandle textures[kPlatePartCount],
+            int32_t alpha) override {
+    seen.push_back({side, with_info, x, alpha, textures[kPlateFrame]});
+  }
+  std::vector<CardSeen> seen;
+};
+
+// An online versus battle whose two sides show plates with their pictures.
+class ResultCardTest : public BattlePlateTest {
+ protected:
+  void SetUp() override {
+    BattlePlateTest::SetUp();
+    save::ResetProfileSlots();
+    online::SetNetMemberSource(&lobby_);
+    SetPlateContentsDrawer(&drawer_);
+    BtlState().BtlSessionWords.online = 1;
+    g_BtlSetting.SetMode(1, 0);
+    for (int32_t side = 0; side < 2; ++side) {
+      PlateTextures& plate = BattlePlate(side);
+      for (int32_t k = 0; k < kPlatePartCount; ++k) plate.textures[k] = &stand_in_[side][k];
+      plate.loaded = 1;
+    }
+    Cockpit_UpdatePlayerPlates();
+  }
+  void TearDown() override {
+    for (int32_t side = 0; side < 2; ++side) BattlePlate(side) = PlateTextures{};
+    SetPlateContentsDrawer(nullptr);
+    online::SetNetMemberSource(nullptr);
+    BtlState().BtlSessionWords.online = 0;
+    BtlState().result = BtlResultRecord{};
+    save::ResetProfileSlots();
+    BattlePlateTest::TearDown();
+    Cockpit_UpdatePlayerPlates();
+  }
+  FakeLobby lobby_;
+  RecordingContents drawer_;
+  gfx::CDxTex* stand_in_[2][kPlatePartCount] = {};
+};
+
+// Ranked matchmaking shows the cards with their info lines; casual
+// matchmaking and a room's player match without; anything else, or an
+// offline battle, none.
+TEST_F(ResultCardTest, TheLobbysStateAndEntryKindChooseTheCard) {
+  struct Case {
+    const char* what;
+    int32_t online, state, entry, mode;
+  };
+  const Case cases[] = {
+      {"ranked matchmaking", 1, 1, 1, 2},     {"casual matchmaking", 1, 1, 2, 1},
+      {"an unknown entry", 1, 1, 3, 0},       {"no entry", 1, 1, 0, 0},
+      {"a room's player match", 1, 2, 1, 1},  {"a room, no entry", 1, 2, 0, 1},
+      {"no session", 1, 0, 1, 0},             {"offline", 0, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    BtlState().BtlSessionWords.online = c.online;
+    lobby_.state = c.state;
+    lobby_.entry = c.entry;
+    drawer_.seen.clear();
+    EXPECT_EQ(PlayerPlate_CardMode(), c.mode) << c.what;
+    EXPECT_EQ(PlayerPlate_DrawCardIfShown(0, 200), c.mode != 0) << c.what;
+    ASSERT_EQ(drawer_.seen.size(), c.mode != 0 ? 1u : 0u) << c.what;
+    if (c.mode != 0) {
+      EXPECT_EQ(drawer_.seen[0].with_info, c.mode == 2) << c.what;
+    }
+  }
+}
+
+// Each side's card at its own place with its own pictures, clear through
+// frame 120 and opaque from 152.
+TEST_F(ResultCardTest, EachSideAtItsPlaceFadingInAfterTwoSeconds) {
+  lobby_.state = 1;
+  lobby_.entry = 1;
+  struct Case {
+    int32_t side, frame, x, alpha;
+  };
+  for (const Case c : {Case{0, 0, 44, 0}, Case{0, 120, 44, 0}, Case{1, 136, 724, 128}, Case{1, 152, 724, 255},
+                       Case{0, 5000, 44, 255}}) {
+    drawer_.seen.clear();
+    ASSERT_TRUE(PlayerPlate_DrawCardIfShown(c.side, c.frame)) << c.side << " " << c.frame;
+    ASSERT_EQ(drawer_.seen.size(), 1u);
+    EXPECT_EQ(drawer_.seen[0].side, c.side);
+    EXPECT_EQ(drawer_.seen[0].x, c.x);
+    EXPECT_EQ(drawer_.seen[0].alpha, c.alpha) << c.frame;
+    EXPECT_EQ(drawer_.seen[0].frame_part, &stand_in_[c.side][kPlateFrame]);
+  }
+  drawer_.seen.clear();
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(-1, 200));
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(2, 200));
+  EXPECT_TRUE(drawer_.seen.empty());
+}
+
+// A side the cockpit does not show as a card, a guest's plate and a plate
+// missing a picture show none; the other side still does.
+TEST_F(ResultCardTest, OnlyAShownSideWithAPlateItMayDrawHasACard) {
+  lobby_.state = 2;
+  g_BattlePlateSides.plate_flag[1] = 1;  // held up: cockpit state and flag 0
+  Cockpit_UpdatePlayerPlates();
+  EXPECT_EQ(PlayerPlate_SideState(1), -1);
+  EXPECT_FALSE(PlayerPlate_SideFlag(1));
+  EXPECT_FALSE(PlayerPlate_SideShown(1));
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(1, 200));
+  EXPECT_TRUE(PlayerPlate_DrawCardIfShown(0, 200));
+  g_BattlePlateSides.plate_flag[1] = 0;
+  Cockpit_UpdatePlayerPlates();
+  save::GetProfileSlot(1).profile.guest = 1;
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(1, 200)) << "a guest's plate";
+  BattlePlate(1).forced_visible = 1;
+  EXPECT_TRUE(PlayerPlate_DrawCardIfShown(1, 200)) << "forced visible";
+  BattlePlate(0).textures[kPlateChara] = nullptr;
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(0, 200)) << "a part missing";
+  // Offline the cockpit's plates are not cards: no flag, no waiting room.
+  BtlState().BtlSessionWords.online = 0;
+  g_BtlSetting.SetMode(0, 0);
+  Cockpit_UpdatePlayerPlates();
+  EXPECT_EQ(PlayerPlate_SideState(0), -1);
+  EXPECT_TRUE(PlayerPlate_SideFlag(0));
+  EXPECT_FALSE(PlayerPlate_SideShown(0));
+}
+
+// The battle's result shows the cards only once the round that decided
+// the match has finished, counted from that finish.
+TEST_F(ResultCardTest, TheResultShowsTheCardsAfterTheDecidingRoundsFinish) {
+  lobby_.state = 1;
+  lobby_.entry = 2;
+  BtlResultRecord& r = BtlResult_Get();
+  r.finish_state = 201;
+  r.frames_in_finish = 140;
+  r.result_flag = 0;
+  PlayerPlate_DrawResultCards();
+  EXPECT_TRUE(drawer_.seen.empty()) << "a round that did not decide the match";
+  r.result_flag = 1;
+  r.finish_state = 0;
+  PlayerPlate_DrawResultCards();
+  EXPECT_TRUE(drawer_.seen.empty()) << "still fighting";
+  r.finish_state = 201;
+  PlayerPlate_DrawResultCards();
+  ASSERT_EQ(drawer_.seen.size(), 2u);
+  EXPECT_EQ(drawer_.seen[0].x, 44);
+  EXPECT_EQ(drawer_.seen[1].x, 724);
+  EXPECT_EQ(drawer_.seen[1].alpha, PlayerPlate_CardAlpha(140));
+}
+
+// Without the player card's drawer (a program that does not hand one in)
+// nothing is drawn and nothing breaks.
+TEST_F(ResultCardTest, NoDrawerNoCard) {
+  lobby_.state = 1;
+  lobby_.entry = 1;
+  SetPlateContentsDrawer(nullptr);
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(0, 200));
+}
+
+}  // namespace

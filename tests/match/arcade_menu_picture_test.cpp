@@ -1,6 +1,6 @@
 // The arcade menu (scene 6) with nothing pending, as a player sees it: its
 // four rows faded in, the score-attack route picker over demo_a's route and
-// the timed training's opponent strip, drawn with the demo data set's
+// the timed training's opponent strip, with the player's plate under them, drawn with the demo data set's
 // characters and font, must match the reference pictures kept beside this
 // test (quarter size). No flow of the game reaches the menu with nothing
 // pending (every single-play start names its kind), so its pictures are
@@ -16,6 +16,7 @@
 #include "../gfx/reference_image.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
+#include "battle_view/player_plate.h"
 #include "battle/chara_table.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -23,6 +24,7 @@
 #include "gfx/bmfont.h"
 #include "gfx/font_texture.h"
 #include "menus/arcade_menu.h"
+#include "save/player_result.h"
 #include "scene/scene_control.h"
 
 namespace {
@@ -30,6 +32,18 @@ namespace {
 using namespace menus;
 
 class ArcadeMenuPicture : public gfx::GfxDeviceTest {};
+
+// The plate as the shell draws it: the side profile's parts and texts.
+struct ProfilePlateHost : AcMenuPlateHost {
+  battle_view::PlateTextures plate;
+  void Load(int32_t side) override { battle_view::PlayerPlate_LoadProfileParts(&plate, side); }
+  void Draw(int32_t side, int32_t x, int32_t y, int32_t alpha, int32_t priority) override {
+    battle_view::PlayerPlate_Draw(nullptr, plate,
+                                  battle_view::PlayerPlate_ProfileView(side, battle::BtlState().BtlPcInfo[side].chara_no),
+                                  x, y, alpha, priority);
+  }
+  void Release() override { battle_view::PlateTextures_Free(&plate); }
+};
 
 TEST_F(ArcadeMenuPicture, TheRowsTheRoutePickerAndTheOpponentStripMatchTheReferences) {
   gfx::DemoDataRoot demo;
@@ -43,6 +57,16 @@ TEST_F(ArcadeMenuPicture, TheRowsTheRoutePickerAndTheOpponentStripMatchTheRefere
   battle::BtlState().BtlPcInfo[0].chara_no = 0;  // demo_a
   battle::BtlState().BtlPcInfo[0].ResetMatch(1);
   core::g_BtlSetting.ResetMode(core::kSinglePlayNone);
+  // The player's card: a name, demo_a's record and the demo's second plate
+  // base.
+  save::ResetProfileSlots();
+  CPlayerResult& profile = save::GetProfileSlot(0).profile;
+  PlayerRecord_SetDisplayName(&profile, "Player One");
+  profile.SetBattles(0, CPlayerResult::kTotalRow, 12);
+  profile.SetWins(0, CPlayerResult::kTotalRow, 9);
+  profile.SetCountByKind(battle_view::kPlateBase, 2);
+  ProfilePlateHost plate_host;
+  SetAcMenuPlateHost(&plate_host);
   scene::g_SceneControl.scene_no = scene::scene_no::kArcadeMenu;
   core::SceneEntryCode = 1;
   AcMenuScene_Proc();  // the entry
@@ -89,6 +113,8 @@ TEST_F(ArcadeMenuPicture, TheRowsTheRoutePickerAndTheOpponentStripMatchTheRefere
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen), data + "arcade_menu_opponents.png"), 0);
 
   AcMenuScene_Release();
+  SetAcMenuPlateHost(nullptr);
+  save::ResetProfileSlots();
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   battle::CBtlCharaTable_Release(&battle::BtlCharaTable());
   battle::BtlState().BtlPcInfo[0] = kept;

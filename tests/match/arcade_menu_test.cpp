@@ -20,6 +20,7 @@
 #include "core/script_host.h"
 #include "core/settings.h"
 #include "gfx/draw_list.h"
+#include "save/player_result.h"
 #include "scene/scene_control.h"
 #include "scene/scene_dlg.h"
 #include "tutorial/tutorial_menu_lesson.h"
@@ -72,6 +73,7 @@ class ArcadeMenuTest : public ::testing::Test {
     BtlState().BtlPcInfo[0] = saved_info_[0];
     BtlState().BtlPcInfo[1] = saved_info_[1];
     g_BtlSetting = saved_setting_;
+    g_BtlSceneWords = BtlSceneWords{};
     ResetSceneGlobals();
   }
   // Scene 6 entered with `pending` as the pending kind.
@@ -267,6 +269,58 @@ TEST_F(ArcadeMenuTest, CancelAskedNoStaysAndYesLeavesForTheTitle) {
   EXPECT_EQ(SceneEntryCode, 1);
   EXPECT_EQ(g_SceneControl.title_return, 1);
   EXPECT_EQ(AcMenuScene_Get(), nullptr);
+}
+
+// The player plate: loaded for the active side only when the menu shows,
+// drawn every frame at (64, 512) over the header's fade-in at priority 513
+// unless the side's profile slot hides it, freed when the scene ends.
+struct RecordingPlateHost : AcMenuPlateHost {
+  std::vector<int32_t> loads;
+  struct DrawSeen {
+    int32_t side, x, y, alpha, priority;
+  };
+  std::vector<DrawSeen> draws;
+  int releases = 0;
+  void Load(int32_t side) override { loads.push_back(side); }
+  void Draw(int32_t side, int32_t x, int32_t y, int32_t alpha, int32_t priority) override {
+    draws.push_back({side, x, y, alpha, priority});
+  }
+  void Release() override { ++releases; }
+};
+
+TEST_F(ArcadeMenuTest, TheActivePlayersPlateShowsUnderTheMenuAndGoesWithIt) {
+  RecordingPlateHost host;
+  SetAcMenuPlateHost(&host);
+  // A kind the scene acts on at once shows no plate and loads none.
+  Enter(kSinglePlayNormal);
+  RunUntilLeft();
+  EXPECT_TRUE(host.loads.empty());
+  EXPECT_TRUE(host.draws.empty());
+  EXPECT_EQ(host.releases, 0);
+  // The menu of player 2.
+  g_BtlSceneWords.active_player = 1;
+  BtlState().BtlPcInfo[1].chara_no = 3;
+  Enter(kSinglePlayNone);
+  AcMenuScene_Proc();
+  EXPECT_EQ(host.loads, std::vector<int32_t>{1});
+  ASSERT_EQ(host.draws.size(), 1u);
+  EXPECT_EQ(host.draws[0].side, 1);
+  EXPECT_EQ(host.draws[0].x, 64);
+  EXPECT_EQ(host.draws[0].y, 512);
+  EXPECT_EQ(host.draws[0].priority, 513);
+  for (int i = 0; i < 40; ++i) AcMenuScene_Proc();
+  EXPECT_EQ(host.draws.back().alpha, 255) << "faded in with the header";
+  EXPECT_LT(host.draws[1].alpha, host.draws[20].alpha);
+  save::GetProfileSlot(1).plate_hidden = 1;
+  const size_t drawn = host.draws.size();
+  AcMenuScene_Proc();
+  EXPECT_EQ(host.draws.size(), drawn) << "the profile slot hides it";
+  save::GetProfileSlot(1).plate_hidden = 0;
+  AcMenuScene_Get()->state = kAcMenuLeave;
+  RunUntilLeft();
+  EXPECT_EQ(host.releases, 1);
+  EXPECT_EQ(host.loads.size(), 1u);
+  SetAcMenuPlateHost(nullptr);
 }
 
 }  // namespace

@@ -275,6 +275,7 @@ namespace {
 class FakeNetMembers : public online::NetMemberSource {
  public:
   int32_t NetworkState() override { return state; }
+  int32_t NetworkEntryKind() override { return 0; }
   bool SessionActive() override { return session; }
   bool Member(int32_t side, online::NetMemberRecord* out) override {
     if (!has_member[side & 1]) return false;

@@ -1,0 +1,51 @@
+#include "app/plate_hosts.h"
+
+#include "battle/battle_state.h"
+#include "battle_view/player_plate.h"
+#include "cards/plate_card.h"
+#include "menus/arcade_menu.h"
+
+namespace app {
+namespace {
+
+// The active player's plate under the arcade menu: its own record, loaded
+// from the side profile's part ids when the menu shows and freed when it
+// ends, so that a card picked in between shows its own parts next time.
+class ShellAcMenuPlateHost : public menus::AcMenuPlateHost {
+ public:
+  void Load(int32_t side) override {
+    if (side == 0 || side == 1) battle_view::PlayerPlate_LoadProfileParts(&plates_[side], side);
+  }
+  void Draw(int32_t side, int32_t x, int32_t y, int32_t alpha, int32_t priority) override {
+    if (side != 0 && side != 1) return;
+    const battle_view::PlatePlayerView view =
+        battle_view::PlayerPlate_ProfileView(side, battle::BtlState().BtlPcInfo[side].chara_no);
+    battle_view::PlayerPlate_Draw(nullptr, plates_[side], view, x, y, alpha, priority);
+  }
+  void Release() override {
+    for (battle_view::PlateTextures& plate : plates_) battle_view::PlateTextures_Free(&plate);
+  }
+
+ private:
+  battle_view::PlateTextures plates_[2];
+};
+
+// An online battle's result card is the player card's whole card.
+class ShellPlateContentsDrawer : public battle_view::PlateContentsDrawer {
+ public:
+  void Draw(int32_t side, bool with_info, int32_t x, const gfx::DxTexHandle textures[battle_view::kPlatePartCount],
+            int32_t alpha) override {
+    cards::DrawPlayerPlateContents(side, with_info, x, textures, alpha);
+  }
+};
+
+}  // namespace
+
+void InstallPlateHosts() {
+  static ShellAcMenuPlateHost arcade;
+  menus::SetAcMenuPlateHost(&arcade);
+  static ShellPlateContentsDrawer result_cards;
+  battle_view::SetPlateContentsDrawer(&result_cards);
+}
+
+}  // namespace app

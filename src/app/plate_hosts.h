@@ -1,0 +1,11 @@
+// Public header of src/app (namespace app): the player plates the screens
+// below the plates' layer show, drawn through hosts the shell hands them.
+#pragma once
+
+namespace app {
+
+// The arcade menu's plate of the active player, and the whole card an
+// online battle's result shows of each side.
+void InstallPlateHosts();
+
+}  // namespace app

@@ -1,0 +1,35 @@
+// src/cards (namespace cards): a side's whole player card at the bottom of
+// the screen, as an online battle's result shows it (the battle's plates
+// ask for it, battle_view/player_plate.h).
+//
+// Game thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "gfx/dx_texture.h"
+
+namespace cards {
+
+inline constexpr int32_t kPlateCardY = 520;
+inline constexpr int32_t kPlateCardPriority = 991;
+
+// What a card showed: its name and colour, and its info lines' texts (empty
+// without info).
+struct PlateContentsDrawn {
+  std::string name;
+  uint32_t name_colour = 0;
+  std::array<std::string, 3> info;
+};
+// Side `side`'s card at (x, 520) with `alpha`: the side profile's persona
+// name at (x + 72, 572) in the side's colour (yellow for this machine's side
+// online, else white), the four part pictures 512 x 192 in white at
+// priority 991 and, with info, the profile's three info lines (kinds from
+// its counter words 52 to 54, values from its info triples) under and over
+// the parts; texts at 992. A side other than 0 or 1 draws nothing.
+PlateContentsDrawn DrawPlayerPlateContents(int32_t side, bool with_info, int32_t x,
+                                           const gfx::DxTexHandle textures[4], int32_t alpha);
+
+}  // namespace cards
