@@ -4,7 +4,9 @@
 
 #include "audio/bgm_player.h"
 #include "select/bg_select.h"
+#include "tutorial/lesson_battle_setup.h"
 #include "tutorial/tutorial_menu.h"
+#include "tutorial/tutorial_menu_lesson.h"
 #include "vs_screen/battle_prep.h"
 
 namespace app {
@@ -58,12 +60,19 @@ bool LessonStageAndMusic(int32_t* stage, int32_t* music) {
   return true;
 }
 
+// The lesson the menu chose, set up as the battle is prepared.
+void StartChosenLesson() {
+  tutorial::TutorialLesson_Begin();
+  tutorial::Tutorial_SetupBattle(1);
+}
+
 }  // namespace
 
 void InstallLessonStagePanel() {
   static SelectStagePanel panel;
   tutorial::TutorialMenu_SetStagePanel(&panel);
   vs_screen::BattlePrep_SetLessonStageSource(&LessonStageAndMusic);
+  vs_screen::BattlePrep_SetLessonStart(&StartChosenLesson);
 }
 
 }  // namespace app

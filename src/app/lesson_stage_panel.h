@@ -1,12 +1,12 @@
 // src/app (namespace app): the lesson menu's stage and music choice, made on
 // the select's stage and music panel, and the battle preparation's way to
-// the choice it made. Game thread.
+// the choice it made and the lesson it starts. Game thread.
 #pragma once
 
 namespace app {
 
 // Hands the tutorial menu its panel and the battle preparation the lessons'
-// stage and music.
+// stage and music and the start of the chosen lesson.
 void InstallLessonStagePanel();
 
 }  // namespace app

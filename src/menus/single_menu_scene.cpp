@@ -28,6 +28,7 @@
 #include "scene/sys_window.h"
 #include "screens/setting_screens.h"
 #include "talk/talk.h"
+#include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu_lesson.h"
 
 using namespace scene;
@@ -579,6 +580,8 @@ int32_t CSingleMenu::StepModes() {
 void CSingleMenu::SetupLessons() {
   // The character's challenges over the menu, dimmed behind them.
   tutorial::CTutorialMenuLesson& l = tutorial::LessonLauncher();
+  // The challenger is this fighter: its challenges are fought with it.
+  tutorial::TutorialManager().chosenCharacter = menu_chara;
   l.lesson_set = menu_chara;
   l.priority = kSmLessonPriority;
   l.play_kind = 1;

@@ -48,6 +48,15 @@ void LessonBattleHost::UpdateTutorialLesson() {
   // holds the opponent at no life, never down, until the lesson's clock
   // runs out. Written each frame, it is the lesson's, never a stale one.
   BtlState().BtlTutorialSettings.allow_ko = manager.IsKoLesson() ? 1 : 0;
+  // The lesson's counter hits, read by the hit resolution later in the
+  // frame: its own setting, forced to "always" while a script input mode or
+  // a playback runs. Written each frame from what the lesson's state holds,
+  // it is never a stale lesson's (nor a frame stepped again by a rollback
+  // another's).
+  const CTutorialInfo_Item* lesson = manager.GetCurrentLesson();
+  const int32_t counter = manager.GetCounterHitSetting();
+  BtlState().BtlTutorialSettings.counter_hit = lesson != nullptr ? lesson->counterhit : 0;
+  BtlState().BtlTutorialSettings.force_counter = lesson != nullptr && counter != lesson->counterhit ? 1 : 0;
   // The lesson is judged each frame the battle runs; its talk below holds
   // the battle and pages on the player's pushes.
   manager.UpdateLesson();

@@ -20,7 +20,14 @@ namespace {
 
 constexpr int32_t kControlOpponentList = 0x01;
 constexpr int32_t kControlExample = 0x02;
+// A lesson's script input modes: 1 gives the player's pad to the opponent
+// (0x10), 2 lets the player's own fighter take the pad again (0x20 with the
+// example's 0x02); either way the pad's frames go to the authoring list.
+constexpr int32_t kControlScriptOpponent = 0x10;
+constexpr int32_t kControlScriptRecord = 0x20;
 constexpr int32_t kControlLastAttempt = 0x40;
+// The authoring list's set holds at most this many frames.
+constexpr int32_t kAuthoringLimit = 1800;
 // An attempt keeps at most this many frames; its frames go on counting.
 constexpr int32_t kRecordingLimit = 18000;
 // The frames of neutral input after a replayed attempt's last frame.
@@ -49,6 +56,9 @@ int32_t CTutorialManager::GetInputControl() const {
   if (lesson != nullptr && lesson->enemytype == 255) control |= kControlOpponentList;
   if (round_.playing != 0 && round_.playback_source != kPlaybackLastAttempt) control |= kControlExample;
   if (round_.playing != 0 && round_.playback_source == kPlaybackLastAttempt) control |= kControlLastAttempt;
+  if (round_.script_input_mode == kScriptInputOpponent && (control & kControlOpponentList) != 0)
+    control |= kControlScriptOpponent;
+  if (round_.script_input_mode == kScriptInputRecord) control |= kControlScriptRecord | kControlExample;
   return control;
 }
 
@@ -76,11 +86,35 @@ int32_t CTutorialManager::FeedInput(const PLAYER_DATA* fighter, int32_t* directi
     }
     return 1;
   }
-  // The player plays live unless the example plays; the opponent follows
-  // its script whenever the lesson drives anything.
-  if (mine && (control & kControlExample) == 0) return 0;
+  // The player plays live unless the example plays or the pad drives the
+  // opponent; the opponent follows its script whenever the lesson drives
+  // anything, or the player's pad in script input mode 1.
+  bool record = false;
+  if (mine) {
+    if ((control & (kControlScriptOpponent | kControlExample)) == 0) return 0;
+    *direction = *buttons = 0;
+    // Its pad drives the opponent: this fighter stands.
+    if ((control & kControlScriptOpponent) != 0) return 0;
+    record = (control & kControlScriptRecord) != 0;
+  } else {
+    record = (control & kControlScriptOpponent) != 0;
+  }
   *direction = *buttons = 0;
   if (InputInFinish()) return 1;
+  if (record) {
+    // The player's pad as this fighter faces; the frame goes to the
+    // authoring list's current set as well.
+    uint32_t word = 0;
+    Input_ReadSide(&word, player & 1, fighter->muki != 0);
+    const int32_t dir = static_cast<int32_t>(word >> 24) & 0xFF;
+    const int32_t held = static_cast<int32_t>(word & kPlaybackButtons);
+    InputList& authoring = AuthoringList();
+    authoring.Append(authoring.sets[authoring.current & 7].length, static_cast<uint16_t>(dir << 8 | held),
+                     kAuthoringLimit);
+    *direction = dir;
+    *buttons = held;
+    return 1;
+  }
   InputCursor& cursor = mine ? exampleCursor_ : opponentCursor_;
   const uint16_t frame = cursor.Read();
   cursor.Advance();
@@ -119,7 +153,9 @@ void CTutorialManager::RecordFrame() {
   TutorialRoundState& r = round_;
   if (lesson == nullptr || lesson->lastattempt_replay == 0 || !InputLessonMode() || lessonKind_ != kLessonKindChallenge)
     return;
-  if (Btl_GetHoldKind() != 0 || GetAssistState() != 0 || r.playing != 0 || InputInFinish()) return;
+  if (Btl_GetHoldKind() != 0 || GetAssistState() != 0 || r.playing != 0 ||
+      r.script_input_mode != kScriptInputNone || InputInFinish())
+    return;
   if (r.recording == 0) {
     StopRecording();
     r.recording_start_step = stepIndex_;

@@ -80,7 +80,24 @@ bool CTutorialManager::IsKoLesson() const {
 }
 
 bool CTutorialManager::IsOrdinaryPlay() const {
-  return round_.playing == 0 && round_.assist_mode == 0 && lessonKind_ != kLessonKindHint;
+  return round_.playing == 0 && round_.script_input_mode == kScriptInputNone && round_.assist_mode == 0 &&
+         lessonKind_ != kLessonKindHint;
+}
+
+int32_t CTutorialManager::GetCounterHitSetting() const {
+  const CTutorialInfo_Item* lesson = GetCurrentLesson();
+  if (lesson == nullptr) return 0;
+  if (lesson->counterhit != 0 && (round_.script_input_mode != kScriptInputNone || IsPlaybackRunning())) return 1;
+  return lesson->counterhit;
+}
+
+void CTutorialManager::SetScriptInputMode(int32_t mode) {
+  round_.script_input_mode = mode == kScriptInputOpponent || mode == kScriptInputRecord ? mode : kScriptInputNone;
+}
+
+bool CTutorialManager::HasCurrentTalk() const {
+  constexpr int32_t kTalkless = 0x02 | 0x10 | 0x20 | 0x40;
+  return reader_.talk != nullptr && (GetInputControl() & kTalkless) == 0;
 }
 
 int32_t CTutorialManager::GetRemainingSeconds() const {

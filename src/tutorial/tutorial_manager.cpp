@@ -696,9 +696,10 @@ constexpr size_t kRoundWords = sizeof(TutorialRoundState) / 4;
 constexpr size_t kReaderWords = 13 + 2 * 4 + 6;
 // The three input cursors' words and the recording's length.
 constexpr size_t kInputWords = 3 * 4 + 1;
-// Step index, lesson index, talk row, then the round state, the reader and
-// the input.
-constexpr size_t kBattleFormBytes = 4 * (3 + kRoundWords + kReaderWords + kInputWords);
+// Step index, lesson index, talk row, then the round state, the down status
+// the opponent's scripts reported (taken by the next frame's step pass), the
+// reader and the input.
+constexpr size_t kBattleFormBytes = 4 * (3 + kRoundWords + 1 + kReaderWords + kInputWords);
 
 template <class Fn>
 void CursorWords(InputCursor& c, Fn fn) {
@@ -740,6 +741,7 @@ int32_t CTutorialManager::SaveState(uint8_t* out, size_t room) const {
   uint32_t words[kRoundWords];
   std::memcpy(words, &round_, sizeof words);
   for (uint32_t w : words) put(w);
+  put(static_cast<uint32_t>(battle::BtlState().BtlTutorialSettings.down_status));
   CTutorialTalkReader reader = reader_;
   ReaderWords(reader, [&](int32_t& w) { put(static_cast<uint32_t>(w)); });
   InputCursor cursors[3] = {exampleCursor_, opponentCursor_, lastAttemptCursor_};
@@ -769,6 +771,7 @@ int32_t CTutorialManager::LoadState(const uint8_t* in, size_t available) {
   uint32_t words[kRoundWords];
   for (uint32_t& w : words) w = get();
   std::memcpy(&round_, words, sizeof words);
+  battle::BtlState().BtlTutorialSettings.down_status = static_cast<int32_t>(get());
   // The talk is the lesson's own: point the reader at it again, then give
   // it back its place.
   const int32_t header = round_.header_shown;

@@ -81,6 +81,13 @@ inline constexpr int32_t kStepWindBackMark = -1;
 inline constexpr int32_t kPlaybackNone = 0;
 inline constexpr int32_t kPlaybackExample = 1;
 inline constexpr int32_t kPlaybackLastAttempt = 2;
+// The script input modes a lesson's battle scripts set: none; the player's
+// pad drives the opponent (a lesson whose opponent plays its list); the
+// player's fighter takes the pad while the example plays. In both the pad's
+// frames are written to the authoring list.
+inline constexpr int32_t kScriptInputNone = 0;
+inline constexpr int32_t kScriptInputOpponent = 1;
+inline constexpr int32_t kScriptInputRecord = 2;
 
 // The round wait counter's start after a round restart (it counts up).
 inline constexpr int32_t kRoundWaitStart = -30;
@@ -161,6 +168,8 @@ struct TutorialRoundState {
   // The player's buttons held last frame (TalkButtons): the talk pages on
   // the buttons pushed.
   uint32_t talk_buttons_held = 0;
+  // The script input mode (kScriptInput*) the battle's scripts set.
+  int32_t script_input_mode = kScriptInputNone;
 };
 
 // The battle hold a lesson's end waits for: the clear wait gives up after
@@ -226,8 +235,9 @@ class CTutorialManager {
   // has none), reset and not started.
   void SelectLessonTalk(int32_t row, int32_t lessonIndex);
   int32_t GetTalkRow() const { return talkRow_; }
-  // Whether the reader has a talk to show.
-  bool HasCurrentTalk() const { return reader_.talk != nullptr; }
+  // Whether the reader has a talk to show: none while the lesson plays a
+  // fighter's input for it or hands the pad to the authoring list.
+  bool HasCurrentTalk() const;
   CTutorialTalkReader& TalkReader() { return reader_; }
   // The lesson's frame step of the talk: the player's pad kind and pushes
   // (kTalkInput* bits) go to the reader, which takes its frame.
@@ -303,7 +313,18 @@ class CTutorialManager {
   // team member (null when it does not exist).
   battle::PLAYER_DATA* JudgedFighter() const;
   bool IsKoLesson() const;
+  // Not playing, no script input mode, no assist, no hint set: the lesson
+  // is judged and ends as cleared or failed.
   bool IsOrdinaryPlay() const;
+  // The lesson's counter-hit setting (as the training's: 1 and 2 always,
+  // 3 and 4 alternating); a set one reads as 1 while a script input mode or
+  // a playback runs, so that what is played or recorded meets the same
+  // counter hits every time.
+  int32_t GetCounterHitSetting() const;
+  // The battle scripts' script input mode (kScriptInput*; any other value
+  // is none).
+  void SetScriptInputMode(int32_t mode);
+  int32_t GetScriptInputMode() const { return round_.script_input_mode; }
   // -1 without a time limit; else the seconds left, rounded up.
   int32_t GetRemainingSeconds() const;
   // The speed text of a speed level ("SPEED:%d%%"; level 7 is 25 per cent).
@@ -313,8 +334,10 @@ class CTutorialManager {
   // attempt) ----
   // Which fighters the lesson drives this frame: 0x01 the opponent plays
   // the lesson's opponent list (enemytype 255), 0x02 the player's fighter
-  // plays its example, 0x40 the last attempt is replayed; 0 outside the
-  // lesson modes.
+  // plays its example, 0x40 the last attempt is replayed, 0x10 the player's
+  // pad drives the opponent (script input mode 1 with 0x01), 0x20 with 0x02
+  // the player's pad drives its own fighter (script input mode 2); 0
+  // outside the lesson modes.
   int32_t GetInputControl() const;
   // The battle's input step for one fighter, its live direction and
   // buttons already in place: overwritten when the lesson drives or holds

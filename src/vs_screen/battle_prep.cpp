@@ -105,6 +105,7 @@ struct BattlePrepModule {
 
 BattlePrepModule g_prep;
 LessonStageSource g_lesson_stage_source = nullptr;
+LessonStart g_lesson_start = nullptr;
 
 void SetState(int32_t state) {
   g_prep.state = state;
@@ -356,6 +357,7 @@ void PrepEnter() {
     if (mode == 1 || mode == 2) battle::CReplayRecorder::StartRecording();
     // The lessons are fought on their own stage, or the lesson menu's choice.
     const bool lesson = mode == 4 || mode == 5;
+    if (lesson && g_lesson_start != nullptr) g_lesson_start();
     int32_t lesson_stage = kLessonStage;
     int32_t lesson_music = 0;
     if (lesson && g_lesson_stage_source != nullptr) g_lesson_stage_source(&lesson_stage, &lesson_music);
@@ -637,6 +639,7 @@ void BattlePrep_SettleRuleVersion() {
 }
 
 void BattlePrep_SetLessonStageSource(LessonStageSource source) { g_lesson_stage_source = source; }
+void BattlePrep_SetLessonStart(LessonStart start) { g_lesson_start = start; }
 
 int32_t GetMatchBgm() {
   if (const battle::CBtlStageEntry* entry = GetCurrentRouteStage()) return entry->bgm;

@@ -89,6 +89,13 @@ int32_t GetMatchBgm();
 // answers false, the lessons are fought on their own stage and music.
 using LessonStageSource = bool (*)(int32_t* stage, int32_t* music);
 void BattlePrep_SetLessonStageSource(LessonStageSource source);
+// What starts the chosen lesson as its battle is prepared: its fighters,
+// colours and opponent written into the selection records, whichever way
+// the player came (the tutorial scene, a light select's challenge, the way
+// back from training). Without one the records stand as the screens before
+// left them.
+using LessonStart = void (*)();
+void BattlePrep_SetLessonStart(LessonStart start);
 // The rules version the first round's call shows, settled with the match:
 // none in arcade play, the data's own version (ver_btl.txt) in every other
 // battle. A stored replay plays under the version its header kept (bytes

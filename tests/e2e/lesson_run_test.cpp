@@ -110,8 +110,9 @@ TEST(LessonRun, AChallengeIsChosenClearedAndMarkedInTheList) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // The way there, from the plain start: the title, the main menu, the
   // single-player menu's lessons, the light select and the VS screen, and
-  // the lesson's battle; then out through the single-player menu to the
-  // main menu (the decide presses after the save may go on from there).
+  // the lesson's battle, fought against the opponent its lesson names; then
+  // out through the single-player menu to the main menu (the decide presses
+  // after the save may go on from there).
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
   const std::vector<int> path = ScenePath(scenes);
   const std::vector<int> there = {2, 10, 3, 5, 47, 42, 15, 1, 3, 47, 5};
@@ -119,7 +120,7 @@ TEST(LessonRun, AChallengeIsChosenClearedAndMarkedInTheList) {
   EXPECT_EQ(std::vector<int>(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(there.size())), there)
       << scenes;
   EXPECT_EQ(BattleLines(scenes),
-            (std::vector<std::string>{"battle start demo_a demo_a lesson", "battle end winner none"}))
+            (std::vector<std::string>{"battle start demo_a demo_b lesson", "battle end winner none"}))
       << scenes;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
   EXPECT_EQ(run.err.find("lessons:"), std::string::npos) << run.err;

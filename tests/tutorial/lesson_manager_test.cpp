@@ -314,12 +314,19 @@ TEST_F(LessonManagerTest, TheStateImageBlockGivesBackItsWords) {
   m.Round().progress[1].status = kStepDone;
   m.Round().failed = 1;
   std::snprintf(m.Round().clear_wait_name, sizeof m.Round().clear_wait_name, "Mv_5A");
+  // The knock-down the opponent's scripts reported this frame is taken by
+  // the next frame's step pass: a frame stepped again after a load must
+  // find it. So must the script input mode that routes the pads.
+  BtlState().BtlTutorialSettings.down_status = 2;
+  m.SetScriptInputMode(kScriptInputRecord);
   const int32_t n = m.SaveState(battle.data(), battle.size());
   ASSERT_GT(n, 8);
   EXPECT_EQ(m.SaveState(battle.data(), static_cast<size_t>(n) - 1), 0);
   EXPECT_EQ(CTutorialManager::CheckState(battle.data(), battle.size()), n);
   m.ResetProgress(1, 1);
   m.Round().clear_wait_name[0] = '\0';
+  BtlState().BtlTutorialSettings.down_status = 0;
+  m.SetScriptInputMode(kScriptInputNone);
   EXPECT_EQ(m.LoadState(battle.data(), static_cast<size_t>(n) - 1), 0);
   ASSERT_EQ(m.LoadState(battle.data(), battle.size()), n);
   EXPECT_EQ(m.GetSkillPos(), 2u);
@@ -327,6 +334,9 @@ TEST_F(LessonManagerTest, TheStateImageBlockGivesBackItsWords) {
   EXPECT_EQ(m.Round().failed, 1);
   EXPECT_STREQ(m.Round().clear_wait_name, "Mv_5A");
   EXPECT_EQ(m.Round().step_word, 1);
+  EXPECT_EQ(BtlState().BtlTutorialSettings.down_status, 2);
+  EXPECT_EQ(m.GetScriptInputMode(), kScriptInputRecord);
+  BtlState().BtlTutorialSettings.down_status = 0;
 }
 
 }  // namespace

@@ -248,6 +248,88 @@ TEST_F(LessonPlayTest, APunchReelsTheOpponentAndASecondPunchCombos) {
   EXPECT_GT(first_marked, 60) << "the reel marks the opponent's reversal, nothing before the punch";
 }
 
+// A lesson's counter-hit setting reaches the battle: with it the combo
+// lesson's punch lands as a counter hit (the opponent freezes longer in the
+// hit), without it as a plain hit; a running playback forces a setting that
+// alternates to "always".
+TEST_F(LessonPlayTest, ALessonsCounterHitSettingMakesItsPunchACounterHit) {
+  constexpr int32_t kComboLesson = 3;
+  auto longest_freeze = [&](int32_t counterhit) {
+    set_.Info().lessons[kComboLesson].counterhit = counterhit;
+    StartLesson(kComboLesson);
+    int32_t freeze = 0;
+    for (const auto& [n, text] : Script{{20, "5"}, {1, "5A"}, {30, "5"}}) {
+      FrameInput in;
+      std::string reason;
+      EXPECT_TRUE(ParsePlayerInput(text, &in.players[0], &reason)) << reason;
+      for (int32_t i = 0; i < n; ++i) {
+        Step(in);
+        freeze = std::max<int32_t>(freeze, BtlState().PlayerData[1].hit_stop);
+      }
+    }
+    EXPECT_EQ(BtlState().BtlTutorialSettings.counter_hit, counterhit);
+    return freeze;
+  };
+  const int32_t plain = longest_freeze(0);
+  const int32_t counter = longest_freeze(1);
+  EXPECT_GT(plain, 0) << "the punch landed";
+  EXPECT_GT(counter, plain) << "a counter hit freezes the opponent longer";
+  // Setting 3 alternates with the battle; a playback meets it as "always".
+  set_.Info().lessons[kComboLesson].counterhit = 3;
+  TutorialManager().Round().playing = 1;
+  TutorialManager().Round().playback_source = kPlaybackExample;
+  EXPECT_EQ(TutorialManager().GetCounterHitSetting(), 1);
+  Step(FrameInput{});
+  EXPECT_EQ(BtlState().BtlTutorialSettings.force_counter, 1);
+  TutorialManager().Round().playing = 0;
+  TutorialManager().Round().playback_source = kPlaybackNone;
+  EXPECT_EQ(TutorialManager().GetCounterHitSetting(), 3);
+  Step(FrameInput{});
+  EXPECT_EQ(BtlState().BtlTutorialSettings.force_counter, 0);
+}
+
+// The battle scripts' script input modes: mode 1, in a lesson whose
+// opponent plays its list, hands the player's pad to the opponent (as it
+// faces) and holds the player's fighter; mode 2 gives the pad back to the
+// player's own fighter. Either way the pad's frames go to the authoring
+// list, and nothing is judged or recorded as an attempt meanwhile.
+TEST_F(LessonPlayTest, AScriptInputModeDrivesTheOpponentOrThePlayerFromThePad) {
+  constexpr int32_t kGuardingLesson = 1;
+  StartLesson(kGuardingLesson);
+  CTutorialManager& m = TutorialManager();
+  EXPECT_EQ(m.GetInputControl(), 0x01) << "the opponent plays its list";
+  m.SetScriptInputMode(kScriptInputOpponent);
+  EXPECT_EQ(m.GetInputControl(), 0x11);
+  EXPECT_FALSE(m.IsOrdinaryPlay());
+  InputList& authoring = AuthoringList();
+  authoring.Clear();
+  const int32_t player_x = BtlState().PlayerData[0].pos_x;
+  const int32_t opponent_x = BtlState().PlayerData[1].pos_x;
+  FrameInput right;
+  std::string reason;
+  ASSERT_TRUE(ParsePlayerInput("6", &right.players[0], &reason)) << reason;
+  for (int32_t i = 0; i < 40; ++i) Step(right);
+  EXPECT_EQ(BtlState().PlayerData[0].pos_x, player_x) << "the player's fighter stands";
+  EXPECT_GT(BtlState().PlayerData[1].pos_x, opponent_x) << "the opponent walks where the pad points";
+  const FrameSet& frames = authoring.sets[authoring.current & 7];
+  ASSERT_GE(frames.length, 30);
+  EXPECT_EQ(frames.words[20] >> 8, 4) << "recorded as the opponent faces: backwards";
+  EXPECT_EQ(m.Round().lesson_result, 0);
+
+  m.SetScriptInputMode(kScriptInputRecord);
+  EXPECT_EQ(m.GetInputControl() & 0x22, 0x22);
+  EXPECT_FALSE(m.HasCurrentTalk()) << "no talk while the pad is recorded";
+  authoring.Clear();
+  const int32_t walked_from = BtlState().PlayerData[0].pos_x;
+  for (int32_t i = 0; i < 40; ++i) Step(right);
+  EXPECT_GT(BtlState().PlayerData[0].pos_x, walked_from) << "the player's own fighter walks again";
+  ASSERT_GE(frames.length, 30);
+  EXPECT_EQ(frames.words[20] >> 8, 6);
+  m.SetScriptInputMode(7);
+  EXPECT_EQ(m.GetScriptInputMode(), kScriptInputNone) << "an unknown mode is none";
+  EXPECT_TRUE(m.IsOrdinaryPlay());
+}
+
 // The example demo of each demo lesson: the player's fighter plays the
 // lesson's example by itself (the pad is ignored) and the steps follow it
 // without ending the lesson; when the example ends, the lesson starts
