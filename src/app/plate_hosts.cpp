@@ -30,12 +30,17 @@ class ShellAcMenuPlateHost : public menus::AcMenuPlateHost {
   battle_view::PlateTextures plates_[2];
 };
 
-// An online battle's result card is the player card's whole card.
-class ShellPlateContentsDrawer : public battle_view::PlateContentsDrawer {
+// An online battle's result card is the player card's whole card, and the
+// info line over the cockpit is the card's line.
+class ShellPlateCardDrawer : public battle_view::PlateCardDrawer {
  public:
-  void Draw(int32_t side, bool with_info, int32_t x, const gfx::DxTexHandle textures[battle_view::kPlatePartCount],
-            int32_t alpha) override {
+  void DrawContents(int32_t side, bool with_info, int32_t x,
+                    const gfx::DxTexHandle textures[battle_view::kPlatePartCount], int32_t alpha) override {
     cards::DrawPlayerPlateContents(side, with_info, x, textures, alpha);
+  }
+  void DrawInfoLine(int32_t kind, const int32_t values[3], const std::string& title, int32_t centre_x,
+                    int32_t alpha, int32_t priority) override {
+    cards::DrawPlateInfoLine(kind, values, title, centre_x, alpha, priority);
   }
 };
 
@@ -44,8 +49,8 @@ class ShellPlateContentsDrawer : public battle_view::PlateContentsDrawer {
 void InstallPlateHosts() {
   static ShellAcMenuPlateHost arcade;
   menus::SetAcMenuPlateHost(&arcade);
-  static ShellPlateContentsDrawer result_cards;
-  battle_view::SetPlateContentsDrawer(&result_cards);
+  static ShellPlateCardDrawer result_cards;
+  battle_view::SetPlateCardDrawer(&result_cards);
 }
 
 }  // namespace app

@@ -284,6 +284,8 @@ BattlePlateSides g_BattlePlateSides;
 
 namespace {
 
+PlateCardDrawer* g_card_drawer = nullptr;
+
 CockpitPlate g_CockpitPlates[kCockpitPlateSlots];
 
 }  // namespace
@@ -345,6 +347,13 @@ bool PlayerPlate_DrawInBattle(gfx::CDrawList* list, int32_t side, int32_t alpha,
   // Online, the local player's name is yellow.
   const bool local = Net_IsOnline() && side == online::NetLocalSide;
   font->DrawText(list, x, 91, name.c_str(), a | (local ? 0xFFE800u : 0xFFFFFFu), priority + 1);
+  // Online, the player's first info line as the peers see it: the lobby's
+  // record, not the profile, which may have been loaded from a file.
+  online::NetMemberRecord member;
+  if (Net_IsOnline() && g_card_drawer != nullptr && online::NetMembers().Member(side, &member)) {
+    g_card_drawer->DrawInfoLine(member.info_kinds[0], member.info_values[0], member.title, side == 0 ? 364 : 916,
+                                alpha, priority + 1);
+  }
   return true;
 }
 
@@ -422,13 +431,7 @@ bool PlayerPlate_SideFlag(int32_t side) { return (side == 0 || side == 1) && Coc
 
 // ---- the result card ----
 
-namespace {
-
-PlateContentsDrawer* g_contents_drawer = nullptr;
-
-}  // namespace
-
-void SetPlateContentsDrawer(PlateContentsDrawer* drawer) { g_contents_drawer = drawer; }
+void SetPlateCardDrawer(PlateCardDrawer* drawer) { g_card_drawer = drawer; }
 
 int32_t PlayerPlate_CardMode() {
   if (!Net_IsOnline()) return 0;
@@ -450,8 +453,8 @@ bool PlayerPlate_DrawCardIfShown(int32_t side, int32_t frame) {
   PlateTextures& plate = BattlePlate(side);
   PlayerPlate_LoadProfileParts(&plate, side);
   if (!PlayerPlate_CanDraw(plate, save::GetProfileSlot(side).profile.guest != 0)) return false;
-  if (g_contents_drawer == nullptr) return false;
-  g_contents_drawer->Draw(side, mode == 2, side == 0 ? 44 : 724, plate.textures, PlayerPlate_CardAlpha(frame));
+  if (g_card_drawer == nullptr) return false;
+  g_card_drawer->DrawContents(side, mode == 2, side == 0 ? 44 : 724, plate.textures, PlayerPlate_CardAlpha(frame));
   return true;
 }
 

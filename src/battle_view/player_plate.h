@@ -176,7 +176,10 @@ void Cockpit_UpdatePlayerPlates();
 const CockpitPlate& Cockpit_GetPlate(int32_t slot);
 // The top plate of a shown side: the name at y 91, side 0's from x 112,
 // side 1's right-aligned on x 1168 (1166 online or in a replay); yellow for
-// the local player online, else white. True when drawn.
+// the local player online, else white. Online, the first info line of the
+// side's network member record (the lobby's, online/net_member.h) centred
+// on x 364 (side 0) or 916 (side 1) over the cockpit, through the card
+// drawer. True when drawn.
 bool PlayerPlate_DrawInBattle(gfx::CDrawList* list, int32_t side, int32_t alpha, int32_t priority);
 // Whether a side shows a card: its display mode allows a plate and, for a
 // character (0 or more), the side profile rates that character (a rating
@@ -223,17 +226,20 @@ bool PlayerPlate_SideFlag(int32_t side);
 
 // ---- the result card ----
 
-// The whole card of a side (its four parts, its name and, with info, its
-// three info lines) at (x, 520) is the player card's drawing
-// (cards/plate_card.h), handed in by the shell; without a drawer no card
-// shows.
-class PlateContentsDrawer {
+// What of the player card the battle's plates show is the card's own
+// drawing (cards/plate_card.h), handed in by the shell; without a drawer
+// neither shows. DrawContents: a side's whole card (its four parts, its
+// name and, with info, its three info lines) at (x, 520). DrawInfoLine: an
+// online player's first info line over the cockpit, centred on `centre_x`.
+class PlateCardDrawer {
  public:
-  virtual ~PlateContentsDrawer() = default;
-  virtual void Draw(int32_t side, bool with_info, int32_t x, const gfx::DxTexHandle textures[kPlatePartCount],
-                    int32_t alpha) = 0;
+  virtual ~PlateCardDrawer() = default;
+  virtual void DrawContents(int32_t side, bool with_info, int32_t x,
+                            const gfx::DxTexHandle textures[kPlatePartCount], int32_t alpha) = 0;
+  virtual void DrawInfoLine(int32_t kind, const int32_t values[3], const std::string& title, int32_t centre_x,
+                            int32_t alpha, int32_t priority) = 0;
 };
-void SetPlateContentsDrawer(PlateContentsDrawer* drawer);
+void SetPlateCardDrawer(PlateCardDrawer* drawer);
 // How an online battle shows the result card, by the lobby's network state
 // and entry kind (online/net_member.h): 1 without info lines (casual
 // matchmaking, a room's player match), 2 with them (ranked matchmaking), 0

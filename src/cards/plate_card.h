@@ -1,6 +1,7 @@
 // src/cards (namespace cards): a side's whole player card at the bottom of
-// the screen, as an online battle's result shows it (the battle's plates
-// ask for it, battle_view/player_plate.h).
+// the screen, as an online battle's result shows it, and a player's first
+// info line over the cockpit online (the battle's plates ask for both,
+// battle_view/player_plate.h).
 //
 // Game thread only.
 #pragma once
@@ -31,5 +32,22 @@ struct PlateContentsDrawn {
 // the parts; texts at 992. A side other than 0 or 1 draws nothing.
 PlateContentsDrawn DrawPlayerPlateContents(int32_t side, bool with_info, int32_t x,
                                            const gfx::DxTexHandle textures[4], int32_t alpha);
+
+// Where an online player's first info line over the cockpit goes, centred
+// on `centre_x` and vertically on y 28: a rating line (kind 1) as the
+// rating word and number in white, with a second rating (value c set) 20
+// pixels after the first's width + 48, the pair centred by its width
+// (first + 48, second or 45 for a negative one, + 78); other kinds their
+// text in 0x40FFFF. Empty texts for a line with nothing to show.
+struct PlateInfoLineLayout {
+  std::string first, second;
+  int32_t first_x = 0, second_x = 0, y = 0;
+  uint32_t colour = 0;
+};
+PlateInfoLineLayout PlateInfoLine_Layout(int32_t kind, const int32_t values[3], const std::string& title,
+                                         int32_t centre_x, int32_t alpha);
+// The layout drawn at `priority`.
+void DrawPlateInfoLine(int32_t kind, const int32_t values[3], const std::string& title, int32_t centre_x,
+                       int32_t alpha, int32_t priority);
 
 }  // namespace cards

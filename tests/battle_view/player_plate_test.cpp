@@ -12,6 +12,7 @@
 #include "core/system_text.h"
 #include "save/player_result.h"
 #include "battle/battle_words.h"
+#include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "online/net_member.h"
 #include "online/online_state.h"
@@ -407,10 +408,18 @@ class FakeLobby : public online::NetMemberSource {
   int32_t NetworkState() override { return state; }
   int32_t NetworkEntryKind() override { return entry; }
   bool SessionActive() override { return false; }
-  bool Member(int32_t, online::NetMemberRecord*) override { return false; }
+  bool Member(int32_t side, online::NetMemberRecord* out) override {
+    if (!has_member[side & 1]) return false;
+    out->title = titles[side & 1];
+    out->info_kinds[0] = side == 0 ? 1 : 10;
+    out->info_values[0][0] = 1500 + side;
+    return true;
+  }
   bool LocalMember(online::NetMemberRecord*) override { return false; }
   int32_t state = 0;
   int32_t entry = 0;
+  bool has_member[2] = {false, false};
+  std::string titles[2] = {"Zero", "One"};
 };
 
 struct CardSeen {
@@ -420,13 +429,24 @@ struct CardSeen {
   gfx::DxTexHandle frame_part;
 };
 
-class RecordingContents : public PlateContentsDrawer {
+struct LineSeen {
+  int32_t kind, a;
+  std::string title;
+  int32_t centre_x, alpha, priority;
+};
+
+class RecordingContents : public PlateCardDrawer {
  public:
-  void Draw(int32_t side, bool with_info, int32_t x, const gfx::DxTexHandle textures[kPlatePartCount],
-            int32_t alpha) override {
+  void DrawContents(int32_t side, bool with_info, int32_t x, const gfx::DxTexHandle textures[kPlatePartCount],
+                    int32_t alpha) override {
     seen.push_back({side, with_info, x, alpha, textures[kPlateFrame]});
   }
+  void DrawInfoLine(int32_t kind, const int32_t values[3], const std::string& title, int32_t centre_x,
+                    int32_t alpha, int32_t priority) override {
+    lines.push_back({kind, values[0], title, centre_x, alpha, priority});
+  }
   std::vector<CardSeen> seen;
+  std::vector<LineSeen> lines;
 };
 
 // An online versus battle whose two sides show plates with their pictures.
@@ -436,7 +456,7 @@ class ResultCardTest : public BattlePlateTest {
     BattlePlateTest::SetUp();
     save::ResetProfileSlots();
     online::SetNetMemberSource(&lobby_);
-    SetPlateContentsDrawer(&drawer_);
+    SetPlateCardDrawer(&drawer_);
     BtlState().BtlSessionWords.online = 1;
     g_BtlSetting.SetMode(1, 0);
     for (int32_t side = 0; side < 2; ++side) {
@@ -448,7 +468,7 @@ class ResultCardTest : public BattlePlateTest {
   }
   void TearDown() override {
     for (int32_t side = 0; side < 2; ++side) BattlePlate(side) = PlateTextures{};
-    SetPlateContentsDrawer(nullptr);
+    SetPlateCardDrawer(nullptr);
     online::SetNetMemberSource(nullptr);
     BtlState().BtlSessionWords.online = 0;
     BtlState().result = BtlResultRecord{};
@@ -569,8 +589,51 @@ TEST_F(ResultCardTest, TheResultShowsTheCardsAfterTheDecidingRoundsFinish) {
 TEST_F(ResultCardTest, NoDrawerNoCard) {
   lobby_.state = 1;
   lobby_.entry = 1;
-  SetPlateContentsDrawer(nullptr);
+  SetPlateCardDrawer(nullptr);
   EXPECT_FALSE(PlayerPlate_DrawCardIfShown(0, 200));
+}
+
+// Online, each named side's top plate shows the first info line of the
+// lobby's record of that player, centred over its half of the cockpit;
+// offline, or without a record, none.
+TEST_F(ResultCardTest, TheTopPlateShowsTheLobbysFirstInfoLineOnline) {
+  gfx::CBMFont stand_in_font;
+  stand_in_font.owner_slot = 20;
+  gfx::CBMFont* const kept_font = gfx::BMFontTable(0);
+  gfx::BMFontTable(0) = &stand_in_font;
+  gfx::CDrawList list;
+  gfx::CDrawList::Create(&list, 1000, 64);
+  g_BattlePlateSides.player_mode = 1;
+  for (int32_t s = 0; s < 2; ++s) {
+    BtlState().PlayerData[s].exist = 1;
+    BtlState().BtlPcInfo[s].chara_no = 2;
+  }
+  BtlState().BtlSideNames.name[1] = "BEN";
+  Cockpit_UpdatePlayerPlates();
+  lobby_.has_member[0] = true;
+  EXPECT_TRUE(PlayerPlate_DrawInBattle(&list, 0, 0x80, 500));
+  EXPECT_TRUE(PlayerPlate_DrawInBattle(&list, 1, 0x80, 500));
+  ASSERT_EQ(drawer_.lines.size(), 1u) << "side 1 has no record";
+  EXPECT_EQ(drawer_.lines[0].kind, 1);
+  EXPECT_EQ(drawer_.lines[0].a, 1500);
+  EXPECT_EQ(drawer_.lines[0].title, "Zero");
+  EXPECT_EQ(drawer_.lines[0].centre_x, 364);
+  EXPECT_EQ(drawer_.lines[0].alpha, 0x80);
+  EXPECT_EQ(drawer_.lines[0].priority, 501);
+  lobby_.has_member[1] = true;
+  drawer_.lines.clear();
+  PlayerPlate_DrawInBattle(&list, 1, 0x80, 500);
+  ASSERT_EQ(drawer_.lines.size(), 1u);
+  EXPECT_EQ(drawer_.lines[0].centre_x, 916);
+  EXPECT_EQ(drawer_.lines[0].title, "One");
+  BtlState().BtlSessionWords.online = 0;
+  drawer_.lines.clear();
+  EXPECT_TRUE(PlayerPlate_DrawInBattle(&list, 0, 0x80, 500));
+  EXPECT_TRUE(drawer_.lines.empty()) << "offline";
+  gfx::BMFontTable(0) = kept_font;
+  gfx::CDrawList::Reset(&list);
+  gfx::CDrawList::Release(&list);
+  for (int32_t s = 0; s < 2; ++s) BtlState().BtlPcInfo[s].chara_no = -1;
 }
 
 }  // namespace

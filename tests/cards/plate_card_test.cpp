@@ -9,6 +9,7 @@
 
 #include "battle/battle_state.h"
 #include "cards/card_info_items.h"
+#include "cards/player_card.h"
 #include "gfx/draw_list.h"
 #include "online/online_state.h"
 #include "save/player_result.h"
@@ -93,6 +94,35 @@ TEST_F(PlateCard, TheNameInTheSidesColourAndTheInfoLinesOnlyWithInfo) {
   EXPECT_EQ(drawn.info[2], "");
   online::NetLocalSide = 1;
   EXPECT_EQ(DrawPlayerPlateContents(0, true, 44, textures_, 0x40).name_colour, 0x40FFFFFFu) << "the peer's side";
+}
+
+}  // namespace
+
+namespace {
+
+// The first info line over the cockpit: a rating pair laid out by its
+// width around the centre, other kinds centred in their own colour, and
+// nothing for a line without text. (No font here: every text measures 0.)
+TEST(PlateInfoLine, ARatingPairIsCentredByItsWidthAndOtherLinesByTheirText) {
+  CustomizeInfoItems_Set({});
+  const int32_t one[3] = {1234, 0, 0};
+  PlateInfoLineLayout l = PlateInfoLine_Layout(kInfoRating, one, "", 364, 0x80);
+  EXPECT_EQ(l.first, GetCardWords().rating + " 1,234");
+  EXPECT_EQ(l.second, "");
+  EXPECT_EQ(l.first_x, 364);
+  EXPECT_EQ(l.colour, 0x80FFFFFFu);
+  const int32_t pair[3] = {1234, -1, 1};
+  l = PlateInfoLine_Layout(kInfoRating, pair, "", 916, 255);
+  EXPECT_EQ(l.second, "-,---");
+  EXPECT_EQ(l.first_x, 916 - (48 + 45 + 78) / 2) << "a negative second rating keeps 45 pixels";
+  EXPECT_EQ(l.second_x, l.first_x + 48 + 20);
+  const int32_t none[3] = {0, 0, 0};
+  l = PlateInfoLine_Layout(kInfoTitle, none, "Brave", 364, 255);
+  EXPECT_EQ(l.first, "Brave");
+  EXPECT_EQ(l.colour, 0xFF40FFFFu);
+  l = PlateInfoLine_Layout(kInfoNone, none, "Brave", 364, 255);
+  EXPECT_EQ(l.first, "");
+  EXPECT_EQ(l.second, "");
 }
 
 }  // namespace
