@@ -7,6 +7,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "battle/announcers.h"
 #include "battle/battle_camera.h"
 #include "battle/battle_finish.h"
@@ -77,7 +81,30 @@ struct Block {
   bool training_slot_or_network = false;
   bool tutorial_slot_only = false;
   bool training_only = false;
+  // The rollback snapshot's own form of the block, where it has one: the
+  // same state kept as it lies in memory (see BtlSnapshot_Save).
+  void (*snap_save)(BtlStateWriter& w) = nullptr;
+  void (*snap_load)(BtlStateReader& r, bool commit) = nullptr;
 };
+
+// A record copied as it lies, for the snapshot's own forms: only records
+// whose every field the block's image carries, so that both forms restore
+// the same state.
+template <class T>
+void SnapSaveRaw(BtlStateWriter& w, const T& record) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  w.Bytes(&record, sizeof record);
+}
+
+// Reads one into scratch; the caller puts it in place when committing.
+template <class T>
+bool SnapReadRaw(BtlStateReader& r, T* scratch) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  const uint8_t* at = r.Take(sizeof(T));
+  if (at == nullptr) return false;
+  std::memcpy(static_cast<void*>(scratch), at, sizeof(T));
+  return true;
+}
 
 // ---- parts written by their owners' raw saves ----
 
@@ -407,6 +434,28 @@ void LoadSideBlocks(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, kBtlSideVarsBytes, BtlSideVars_Load);
 }
 
+// The snapshot's form: the sides' script variables (over two thousand
+// bytes of plain words) as they lie.
+void SnapSaveSideBlocks(BtlStateWriter& w) {
+  for (const CBtlPcInfo& info : BtlState().BtlPcInfo) {
+    SaveSized(w, CBtlPcInfo::kImageSize, [&info](uint8_t* at) { return info.SaveState(at); });
+  }
+  SaveSized(w, kBtlSideBlockBytes, BtlSideBlock_Save);
+  SaveSized(w, kBtlScoreImageSize, BtlScore_Save);
+  SnapSaveRaw(w, BtlState().BtlSideVars);
+}
+void SnapLoadSideBlocks(BtlStateReader& r, bool commit) {
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
+    LoadFixed(r, commit, CBtlPcInfo::kImageSize, [&info](const uint8_t* at) { return info.LoadState(at); });
+  }
+  LoadFixed(r, commit, kBtlSideBlockBytes, BtlSideBlock_Load);
+  LoadFixed(r, commit, kBtlScoreImageSize, BtlScore_Load);
+  const uint8_t* vars = r.Take(sizeof BtlState().BtlSideVars);
+  if (commit && vars != nullptr) std::memcpy(BtlState().BtlSideVars, vars, sizeof BtlState().BtlSideVars);
+}
+static_assert(std::is_trivially_copyable_v<BtlSideVars>);
+static_assert(sizeof(BtlSideVars) == kBtlSideVarsBytes / 2, "the image carries every word of the side variables");
+
 // ---- 31: the slow-motion list ----
 
 void SaveSlowMotion(BtlStateWriter& w) { SaveSized(w, 8 + 24 * BtlState().SlowMotionList.entries.size(), SlowMotionList_Save); }
@@ -654,6 +703,19 @@ void LoadRandom(BtlStateReader& r, bool commit) {
   if (LoadRandState(target, at, kRandStateImageSize) == 0) r.Fail();
 }
 
+// The snapshot's form: the generator as it lies, its words checked as the
+// image's load checks them.
+void SnapSaveRandom(BtlStateWriter& w) { SnapSaveRaw(w, *GetMasterRandGen()); }
+void SnapLoadRandom(BtlStateReader& r, bool commit) {
+  RandGenState gen;
+  if (!SnapReadRaw(r, &gen)) return;
+  for (int i = 1; i <= 55; ++i) {
+    if (gen.table[i] < 0 || gen.table[i] >= kRandMBig) r.Fail();
+  }
+  if (commit && r.ok()) *GetMasterRandGen() = gen;
+}
+static_assert(sizeof(RandGenState) == kRandStateImageSize, "the image carries every word of the generator");
+
 // ---- 39: the bound-capture records ----
 
 void SaveBoundCapture(BtlStateWriter& w) {
@@ -703,6 +765,19 @@ void InputLogWords(Log& log, F&& f) {
   }
 }
 
+// The log places of the training recorder's block (the logs' words and
+// their inputs); the recorder's own record comes before them.
+void SaveLogPlaces(BtlStateWriter& w) {
+  for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
+    const InputLog& log = InputLog_Get(id);
+    w.Name(id == kInputLogAssist ? "assist_log" : "dummy_log", 'i');
+    InputLogWords(log, [&](const int32_t& word) { w.I32(word); });
+    w.Name(id == kInputLogAssist ? "assist_log.input" : "dummy_log.input");
+    w.U16(log.input[0]);
+    w.U16(log.input[1]);
+  }
+}
+
 void SaveTrainingRecorder(BtlStateWriter& w) {
   const TrainingRecorder& t = BtlState().TrainingRec;
   w.I32("slot_state[0]", t.slot_state[0]);
@@ -715,15 +790,10 @@ void SaveTrainingRecorder(BtlStateWriter& w) {
   for (const auto& slot : t.words) {
     for (uint16_t word : slot) w.U16(word);
   }
-  for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
-    const InputLog& log = InputLog_Get(id);
-    w.Name(id == kInputLogAssist ? "assist_log" : "dummy_log", 'i');
-    InputLogWords(log, [&](const int32_t& word) { w.I32(word); });
-    w.Name(id == kInputLogAssist ? "assist_log.input" : "dummy_log.input");
-    w.U16(log.input[0]);
-    w.U16(log.input[1]);
-  }
+  SaveLogPlaces(w);
 }
+
+void LoadLogPlacesThenCommit(BtlStateReader& r, bool commit, const TrainingRecorder& t);
 
 void LoadTrainingRecorder(BtlStateReader& r, bool commit) {
   TrainingRecorder t = BtlState().TrainingRec;
@@ -734,6 +804,12 @@ void LoadTrainingRecorder(BtlStateReader& r, bool commit) {
   for (auto& slot : t.words) {
     for (uint16_t& word : slot) word = r.U16();
   }
+  LoadLogPlacesThenCommit(r, commit, t);
+}
+
+// Reads the log places; when committing and the whole block read, puts them
+// and the recorder's record t in place.
+void LoadLogPlacesThenCommit(BtlStateReader& r, bool commit, const TrainingRecorder& t) {
   // The logs' places into copies of their words only (the logged frames are
   // 64 KiB a log and stay as they are).
   struct Place {
@@ -768,6 +844,18 @@ void LoadTrainingRecorder(BtlStateReader& r, bool commit) {
     log.input[0] = p.input[0];
     log.input[1] = p.input[1];
   }
+}
+
+// The snapshot's form: the recorder's record as it lies, then the log
+// places as the image has them.
+void SnapSaveTrainingRecorder(BtlStateWriter& w) {
+  SnapSaveRaw(w, BtlState().TrainingRec);
+  SaveLogPlaces(w);
+}
+void SnapLoadTrainingRecorder(BtlStateReader& r, bool commit) {
+  TrainingRecorder t;
+  if (!SnapReadRaw(r, &t)) return;
+  LoadLogPlacesThenCommit(r, commit, t);
 }
 
 // ---- the round record and the stage-talk flag of the start set-up ----
@@ -839,7 +927,7 @@ const std::vector<Block>& Blocks() {
       {{22, "draw focus", false, false}, SaveDrawFocus, LoadDrawFocus},
       {{23, "network status", true, true}, SaveHost<23>, LoadHost<23>},
       {{24, "replay input", false, false}, SaveReplayInput, LoadReplayInput},
-      {{25, "side blocks", false, false}, SaveSideBlocks, LoadSideBlocks},
+      {{25, "side blocks", false, false}, SaveSideBlocks, LoadSideBlocks, false, false, false, SnapSaveSideBlocks, SnapLoadSideBlocks},
       {{26, "music fade", false, true}, SaveHost<26>, LoadHost<26>},
       {{27, "sound-effect fades", false, true}, SaveHost<27>, LoadHost<27>},
       {{28, "direction tables", false, false}, SaveDirTables, LoadDirTables},
@@ -848,12 +936,12 @@ const std::vector<Block>& Blocks() {
       {{31, "slow motion", false, false}, SaveSlowMotion, LoadSlowMotion},
       {{32, "battle process", false, false}, SaveBattleProcess, LoadBattleProcess},
       {{33, "stage colours", false, false}, SaveStageColours, LoadStageColours},
-      {{34, "battle random generator", false, false}, SaveRandom, LoadRandom},
+      {{34, "battle random generator", false, false}, SaveRandom, LoadRandom, false, false, false, SnapSaveRandom, SnapLoadRandom},
       {{35, "screen fade", false, true}, SaveHost<35>, LoadHost<35>},
       {{36, "input display", false, true}, SaveHost<36>, LoadHost<36>, false, false, true},
       {{37, "CPU controllers", false, true}, SaveHost<37>, LoadHost<37>},
       {{39, "bound capture", false, false}, SaveBoundCapture, LoadBoundCapture},
-      {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true},
+      {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true, false, false, SnapSaveTrainingRecorder, SnapLoadTrainingRecorder},
       {{41, "training mode", false, true}, SaveHost<41>, LoadHost<41>, false, false, true},
       {{42, "position order", false, false}, SavePositionOrder, LoadPositionOrder},
       {{43, "tutorial manager", false, true}, SaveHost<43>, LoadHost<43>, false, true},
@@ -902,8 +990,9 @@ bool LoadPass(bool network, const uint8_t* buffer, size_t size, bool commit, std
 
 // ---- the rollback snapshot ----
 
-// The blocks the snapshot holds in its own form; every other block goes in
-// as the image writes it.
+// The blocks the snapshot holds in its own form (the object pools and the
+// update list); of the others, those with a snap_save go in through it and
+// the rest as the image writes them.
 bool SnapshotOwnForm(int32_t number) { return number == 3 || number == 4 || number == 8; }
 
 constexpr uint32_t kSnapshotMagic = 0x504E5342u;  // "BSNP"
@@ -929,25 +1018,60 @@ uint64_t RecordWord() { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>
 
 // A wrapping sum of the body's 64-bit words (and its tail bytes) with the
 // length folded in: cheap enough to run over every snapshot, and any single
-// damaged word or a body cut short changes it.
+// damaged word or a body cut short changes it. Lane k sums the words whose
+// index is k modulo eight; the lanes are weighted apart at the end.
+constexpr size_t kSealLanes = 8;
+
+uint64_t FoldSeal(const uint64_t (&lanes)[kSealLanes], const uint8_t* body, size_t from, size_t size) {
+  uint64_t sum = 0;
+  for (size_t k = 0; k < kSealLanes; ++k) sum = sum * 0x100000001B3ull + lanes[k];
+  for (size_t at = from; at < size; ++at) sum = sum * 31 + body[at];
+  return sum ^ (static_cast<uint64_t>(size) * 0x9E3779B97F4A7C15ull);
+}
+
+#if defined(__x86_64__)
+// The seal is a second pass over every byte the snapshot copied: with the
+// plain loop it costs about as much as the copy. Two 32-byte adds a cycle
+// halve that on the processors that have them; the lanes are the same, so
+// both paths give one seal.
+__attribute__((target("avx2"))) uint64_t SnapshotSealWide(const uint8_t* body, size_t size) {
+  __m256i low = _mm256_setzero_si256(), high = low, low2 = low, high2 = low;
+  size_t at = 0;
+  for (; at + 128 <= size; at += 128) {
+    low = _mm256_add_epi64(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(body + at)));
+    high = _mm256_add_epi64(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(body + at + 32)));
+    low2 = _mm256_add_epi64(low2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(body + at + 64)));
+    high2 = _mm256_add_epi64(high2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(body + at + 96)));
+  }
+  for (; at + 64 <= size; at += 64) {
+    low = _mm256_add_epi64(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(body + at)));
+    high = _mm256_add_epi64(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(body + at + 32)));
+  }
+  low = _mm256_add_epi64(low, low2);
+  high = _mm256_add_epi64(high, high2);
+  uint64_t lanes[kSealLanes];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), low);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4), high);
+  return FoldSeal(lanes, body, at, size);
+}
+#endif
+
 uint64_t SnapshotSeal(const uint8_t* body, size_t size) {
-  // Eight running sums, weighted apart at the end, so that the loop is
-  // plain adds the compiler turns into vector adds.
-  constexpr size_t kLanes = 8;
-  uint64_t lanes[kLanes] = {};
-  const size_t words = size / 8;
-  size_t i = 0;
-  for (; i + kLanes <= words; i += kLanes) {
-    for (size_t k = 0; k < kLanes; ++k) {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return SnapshotSealWide(body, size);
+#endif
+  // Plain adds over whole 64-byte runs, which the compiler turns into
+  // vector adds of the base instruction set.
+  uint64_t lanes[kSealLanes] = {};
+  size_t at = 0;
+  for (; at + 8 * kSealLanes <= size; at += 8 * kSealLanes) {
+    for (size_t k = 0; k < kSealLanes; ++k) {
       uint64_t w;
-      std::memcpy(&w, body + 8 * (i + k), 8);
+      std::memcpy(&w, body + at + 8 * k, 8);
       lanes[k] += w;
     }
   }
-  uint64_t sum = 0;
-  for (size_t k = 0; k < kLanes; ++k) sum = sum * 0x100000001B3ull + lanes[k];
-  for (size_t at = 8 * i; at < size; ++at) sum = sum * 31 + body[at];
-  return sum ^ (static_cast<uint64_t>(size) * 0x9E3779B97F4A7C15ull);
+  return FoldSeal(lanes, body, at, size);
 }
 
 void SaveSnapshotBody(BtlStateWriter& w, const Conditions& c) {
@@ -956,7 +1080,7 @@ void SaveSnapshotBody(BtlStateWriter& w, const Conditions& c) {
   EffectPool_SaveSnapshot(w);
   for (const Block& b : Blocks()) {
     if (!Present(b, c) || SnapshotOwnForm(b.info.number)) continue;
-    b.save(w);
+    (b.snap_save != nullptr ? b.snap_save : b.save)(w);
     if (!w.ok()) return;
   }
 }
@@ -978,7 +1102,7 @@ bool LoadSnapshotBody(BtlStateReader& r, const Conditions& c, bool commit) {
   for (const Block& b : Blocks()) {
     if (!r.ok()) break;
     if (!Present(b, c) || SnapshotOwnForm(b.info.number)) continue;
-    b.load(r, commit);
+    (b.snap_load != nullptr ? b.snap_load : b.load)(r, commit);
   }
   if (!commit) BtlState().AttackSerial = serial;
   return r.ok();

@@ -761,7 +761,12 @@ TEST_F(BattleStateImageTest, SnapshotRefusesWhatIsNotItsOwnAndChangesNothing) {
   cases.push_back({"taken under other conditions", snapshot, false});
   cases.push_back({"another battle's", foreign, true});
   cases.push_back({"an image, not a snapshot", SaveImage(true), true});
-  for (size_t at : {size_t{40}, snapshot.size() / 2, snapshot.size() - 1}) {
+  // A damaged byte in each word of the body's first 128 bytes (the seal
+  // sums the words in lanes, which a wide pass takes 32 bytes at a time), in
+  // its middle and its last byte.
+  std::vector<size_t> damaged = {snapshot.size() / 2, snapshot.size() - 1};
+  for (size_t word = 0; word < 16; ++word) damaged.push_back(40 + 8 * word + word % 8);
+  for (size_t at : damaged) {
     Bytes bad = snapshot;
     bad[at] ^= 0x10;
     cases.push_back({"a damaged byte", bad, true});
