@@ -185,8 +185,12 @@ void TmFramePanel::Update() {
       startup = curStartup;
       total = curFrames;
       phase = 0;
+      // What still flies as the action ends stays known as old: emptied
+      // here, an action starting on the very next frame (a buffered input)
+      // would take a projectile of this one for its own start-up.
       trackedCount = 0;
       std::fill(std::begin(tracked), std::end(tracked), -1);
+      for (int32_t i = 0; i < object_count; ++i) tracked[trackedCount++] = objects[i];
     } else {
       if (!IsStopped(c)) curFrames = std::min(curFrames + 1, kMaxFrames);
       bool new_object = false;

@@ -26,6 +26,7 @@
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "battle_view/battle_pads.h"
+#include "chardata/mrv6_file.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/settings.h"
@@ -258,6 +259,78 @@ TEST_F(TrainingDummyTest, TheFrameDataPanelMeasuresTheDummysPunch) {
     EXPECT_EQ(FramePanel_Rows(p).text[2], (advantage > 0 ? "+" : "") + std::to_string(advantage) + "F");
     EXPECT_FALSE(FramePanel_Rows(p).grey[2]) << "a finished exchange is white";
   }
+}
+
+// A projectile still flying from the last action is no start-up of the
+// next one, even when that action starts on the very frame after the last
+// one ended (a buffered input); a projectile the new action throws is. The
+// fighter's freedom and the attack objects are made up on a started demo
+// battle and the panel is stepped on its own.
+TEST(FramePanelTracking, AnOldProjectileGivesTheNextActionNoStartUp) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  PLAYER_DATA* fighter = Btl_GetActiveFighter(0);
+  ASSERT_NE(fighter, nullptr);
+  ASSERT_NE(fighter->CurrentFrame(), nullptr);
+  // Two free pool slots for the made-up projectiles of side 0: an attack
+  // block and one attack box make their frame an active attack.
+  chardata::Mrv6AttackBlock attack;
+  chardata::Mrv6HitRect box{-10, -10, 10, 10, 0};
+  chardata::Mrv6Frame flying;
+  flying.attack = &attack;
+  flying.attack_rect_count = 1;
+  flying.attack_rects = {&box};
+  std::vector<int32_t> slots;
+  for (int32_t i = 0; i < kPlEffectCount && slots.size() < 2; ++i) {
+    if (BtlState().PlEffect[i].exist == 0) slots.push_back(i);
+  }
+  ASSERT_EQ(slots.size(), 2u);
+  const auto throw_projectile = [&](int32_t n) {
+    PL_EFFECT& e = BtlState().PlEffect[slots[static_cast<size_t>(n)]];
+    e.exist = 1;
+    e.side = 0;
+    e.frame = &flying;
+  };
+  const auto set_free = [fighter](bool free) {
+    fighter->moveable.time = 9999;
+    fighter->moveable.value = free ? 1 : 0;
+  };
+  for (int32_t gap : {0, 3}) {
+    SCOPED_TRACE(gap);
+    for (int32_t slot : slots) BtlState().PlEffect[slot].exist = 0;
+    TmFramePanel panel;
+    panel.side = 0;
+    set_free(true);
+    panel.Update();
+    // Action A: two frames, then it throws the projectile on its third.
+    set_free(false);
+    for (int32_t f = 0; f < 2; ++f) panel.Update();
+    throw_projectile(0);
+    for (int32_t f = 0; f < 3; ++f) panel.Update();
+    EXPECT_EQ(panel.curStartup, 3) << "the projectile is the start-up of the action that throws it";
+    // A ends while its projectile flies on; B starts `gap` frames later.
+    set_free(true);
+    for (int32_t f = 0; f <= gap; ++f) panel.Update();
+    EXPECT_EQ(panel.startup, 3);
+    EXPECT_EQ(panel.total, 5);
+    set_free(false);
+    for (int32_t f = 0; f < 4; ++f) panel.Update();
+    EXPECT_EQ(panel.phase, 1);
+    EXPECT_EQ(panel.curStartup, 0) << "the old projectile is no start-up of the next action";
+    // B throws its own on its fifth frame.
+    throw_projectile(1);
+    panel.Update();
+    EXPECT_EQ(panel.curStartup, 5);
+    set_free(true);
+    panel.Update();
+    EXPECT_EQ(panel.startup, 5);
+    EXPECT_EQ(panel.total, 5);
+  }
+  for (int32_t slot : slots) {
+    BtlState().PlEffect[slot].exist = 0;
+    BtlState().PlEffect[slot].frame = nullptr;
+  }
+  fighter->moveable.Clear();
 }
 
 // The panel's rows from its words: a measure still running is grey, a
