@@ -176,51 +176,56 @@ void TmDrawRow(const training::CTrainingMenuCS& m, const training::TrainingMenuR
   (void)on_cursor;
 }
 
-std::string TmKeyGuide(const training::CTrainingMenuCS& m) {
+}  // namespace
+
+std::string TrainingMenu_GuideText(const training::CTrainingMenuCS& m) {
   using namespace training;
   std::string g;
-  auto piece = [&g](const char* format, std::initializer_list<uint32_t> texts) {
-    std::string f = format;
-    for (uint32_t t : texts) {
-      const size_t at = f.find("%s");
-      if (at == std::string::npos) break;
-      f.replace(at, 2, TmSystemText(t));
-    }
-    g += f;
+  // A button's glyph tag and the system text that says what it does. The
+  // drawing reads the tags as written ("%OK%"): a printf-style "%%" here
+  // would reach the screen as a raw percent sign and a stray tag.
+  const auto key = [&g](const char* tag, uint32_t text) {
+    g += tag;
+    g += TmSystemText(text);
   };
   const TrainingValuePicker& picker = ValuePicker();
   if (picker.isOpen != 0) {
-    piece("%%DPAD_ON%%%s", {9});
-    if (picker.defaultIndex >= 0) piece(" %%SQUARE%%%s", {107});
-    piece(" %%OK%%%s %%CANCEL%%%s", {2, 3});
+    key("%DPAD_ON%", 9);
+    if (picker.defaultIndex >= 0) key(" %SQUARE%", 107);
+    key(" %OK%", 2);
+    key(" %CANCEL%", 3);
     return g;
   }
   const TrainingMenuRow* row = m.CurrentItem();
-  if (row == nullptr || row->choices.size() < 2) {
-    piece("%%DPAD_V%%%s", {9});
-  } else {
-    piece("%%DPAD_V%%%s %%DPAD_H%%%s", {9, 10});
-  }
+  key("%DPAD_V%", 9);
+  if (row != nullptr && row->choices.size() >= 2) key(" %DPAD_H%", 10);
   const int32_t id = row != nullptr ? row->id : -1;
   const bool dummy_slot = id >= kTmDummySlot && id < kTmDummySlot + 10;
   if (TrainingMenu_RecoverySlotIndex(id) >= 0) {
-    piece(" %%OK%%%s %%TRIANGLE%%%s %%SQUARE%%%s", {109, 108, 110});
+    key(" %OK%", 109);
+    key(" %TRIANGLE%", 108);
+    key(" %SQUARE%", 110);
   } else if (dummy_slot && CTrainingMenuCS::SlotFrames(id - kTmDummySlot) > 0) {
-    piece(" %%OK%%%s %%TRIANGLE%%%s %%SQUARE%%%s", {111, 112, 110});
+    key(" %OK%", 111);
+    key(" %TRIANGLE%", 112);
+    key(" %SQUARE%", 110);
   } else if (dummy_slot) {
-    piece(" %%OK%%%s", {111});
+    key(" %OK%", 111);
   } else if (row != nullptr) {
-    if (row->IsList()) piece(" %%TRIANGLE%%%s", {108});
+    if (row->IsList()) key(" %TRIANGLE%", 108);
     const bool action = (id >= 0 && id <= 10) || (id >= 41 && id <= 62) || id == 72 || (id >= 91 && id <= 101);
     if (action) {
-      piece(" %%OK%%%s", {2});
+      key(" %OK%", 2);
     } else if (m.HasRate(id)) {
-      piece(" %%OK%%%s", {30});
+      key(" %OK%", 30);
     }
   }
-  piece(" %%CANCEL%%or%%START%%%s %%SELECT%%%s", {22, 23});
+  key(" %CANCEL%or%START%", 22);
+  key(" %SELECT%", 23);
   return g;
 }
+
+namespace {
 
 void TmDrawPage(training::CTrainingMenuCS& m, int32_t alpha) {
   using namespace training;
@@ -229,8 +234,8 @@ void TmDrawPage(training::CTrainingMenuCS& m, int32_t alpha) {
     TmText(640 - TmTextWidth(title->text) / 2, 96, title->text, TmAlpha(title->colour, alpha), p + 2);
   }
   const uint32_t white = TmAlpha(0xFFFFFFu, alpha);
-  TmText(430, 92, "%%L1%%", white, p + 1);
-  TmText(802, 92, "%%R1%%", white, p + 1);
+  TmText(430, 92, "%L1%", white, p + 1);
+  TmText(802, 92, "%R1%", white, p + 1);
   const int32_t n = m.PageCount();
   for (int32_t i = 0; i < n; ++i) {
     const int32_t x = i * 24 - (n * 24 - 24) / 2 + 632;
@@ -296,16 +301,14 @@ void TrainingMenu_Draw() {
       m.viewing != 0) {
     const int32_t phase = (m.blinkFrames * 4) % 1020;
     const int32_t a = phase < 255 ? 255 - phase % 255 : phase < 510 ? 0 : phase < 765 ? phase % 255 : 255;
-    char guide[256];
-    std::snprintf(guide, sizeof guide, "%%%%CANCEL%%%%or%%%%START%%%%%s %%%%OK%%%%or%%%%SELECT%%%%%s",
-                  TmSystemText(22).c_str(), TmSystemText(24).c_str());
-    scene::DrawGuideLine(640, 630, 2, guide, TmAlpha(0xFFFFFFu, a), m.priority + 1, m.blinkFrames);
+    const std::string guide = "%CANCEL%or%START%" + TmSystemText(22) + " %OK%or%SELECT%" + TmSystemText(24);
+    scene::DrawGuideLine(640, 630, 2, guide.c_str(), TmAlpha(0xFFFFFFu, a), m.priority + 1, m.blinkFrames);
   }
   if (m.itemsBuilt != 0 && m.alpha > 0) {
     TmDrawPage(m, m.alpha);
     scene::DrawChoiceWindowFrame(0, 37, 1280, 646, m.priority);
     if (m.inputEnabled != 0 && m.arcadeStyle == 0) {
-      scene::DrawGuideLine(640, 686, 2, TmKeyGuide(m).c_str(), TmAlpha(0xFFFFFFu, m.alpha), m.priority + 1,
+      scene::DrawGuideLine(640, 686, 2, TrainingMenu_GuideText(m).c_str(), TmAlpha(0xFFFFFFu, m.alpha), m.priority + 1,
                            m.idleFrames);
     }
     std::string info;
@@ -328,10 +331,9 @@ void CommandView_Draw(const training::CCommandView& v) {
   if (v.state == training::CCommandView::kInactive || v.fade <= 0) return;
   const int32_t p = v.priority;
   const uint32_t white = TmAlpha(0xFFFFFFu, v.fade);
-  char guide[256];
-  std::snprintf(guide, sizeof guide, "%%%%DPAD_ON%%%%%s %%%%OK%%%%or%%%%CANCEL%%%%%s",
-                TmSystemTextByKey("CV_SCROLL").c_str(), TmSystemTextByKey("RET_MENU").c_str());
-  scene::DrawGuideLine(640, 686, 2, guide, white, p + 1, v.frames);
+  const std::string guide =
+      "%DPAD_ON%" + TmSystemTextByKey("CV_SCROLL") + " %OK%or%CANCEL%" + TmSystemTextByKey("RET_MENU");
+  scene::DrawGuideLine(640, 686, 2, guide.c_str(), white, p + 1, v.frames);
   const int32_t x = 180, top = 94;
   const int32_t rows = v.RowCount();
   for (int32_t i = 0; i < training::CCommandView::kShownRows; ++i) {
@@ -354,8 +356,8 @@ void CommandView_Draw(const training::CCommandView& v) {
   }
   if (v.infoAvailable != 0) CommandText_Draw(v, v.RowInfo(v.cursor), 200, 586, v.fade, p + 6);
   if (rows > 11) scene::DrawScrollBar(1230, 110, v.scrollTop, 11, rows, 450, v.fade, v.frames, p + 1);
-  TmText(802, 40, "%%R1%%", white, p + 1);
-  TmText(430, 40, "%%L1%%", white, p + 1);
+  TmText(802, 40, "%R1%", white, p + 1);
+  TmText(430, 40, "%L1%", white, p + 1);
   for (int32_t i = 0; i < v.pageCount; ++i) {
     const int32_t dx = i * 24 - (v.pageCount * 24 - 24) / 2 + 632;
     TmQuad(dx, 80, 12, 12, TmAlpha(i == v.pageIndex ? 0xFFFFFFu : 0x606060u, v.fade), p + 1);

@@ -8,12 +8,19 @@
 #include <cstdint>
 #include <string>
 
-namespace training { class CCommandView; }
+namespace training {
+class CCommandView;
+class CTrainingMenuCS;
+}  // namespace training
 
 namespace battle_view {
 
 // The open training menu with what it has open over it (nothing without).
 void TrainingMenu_Draw();
+// The key guide line under the menu for its current row (or for the value
+// picker while it is open): glyph tags as the glyph drawing reads them,
+// each with the system text of what its button does.
+std::string TrainingMenu_GuideText(const training::CTrainingMenuCS& menu);
 // The value picker while it shows.
 void ValuePicker_Draw();
 // The move list window while it shows.

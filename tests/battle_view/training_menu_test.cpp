@@ -15,10 +15,13 @@
 #include "battle/battle_state.h"
 #include "battle/chara_table.h"
 #include "battle/records/input_log.h"
+#include "battle_view/training_menu_view.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
+#include "core/system_text.h"
 #include "input/pad_input.h"
 #include "save/sys_save_data.h"
+#include "scene/glyph_text.h"
 #include "scene/system_strings.h"
 #include "training/command_view.h"
 #include "training/training.h"
@@ -421,6 +424,51 @@ TEST_F(TrainingMenuTest, ItemsGreyOutByTheOthersValues) {
   decide.decide = true;
   Step(decide);
   EXPECT_EQ(menu.state, kTmOpen) << "a greyed position load does nothing";
+}
+
+// Every text the key guide line gives the glyph drawing is glyph tags as
+// it reads them and words: a percent sign that starts no tag would reach
+// the screen as a raw "%" beside a stray code.
+TEST_F(TrainingMenuTest, TheKeyGuideIsGlyphTagsAndWordsOnEveryRow) {
+  const auto raw_percent = [](const std::string& text) -> std::string {
+    for (size_t i = 0; i < text.size();) {
+      if (text[i] != '%') {
+        ++i;
+        continue;
+      }
+      size_t length = 0;
+      if (scene::ParseGlyphTag(text.c_str() + i, false, &length) < 0 || length == 0) return text.substr(i);
+      i += length;
+    }
+    return "";
+  };
+  // A random counter-hit choice, so that its rate's picker opens below.
+  TrainingSetting().block.counterHit = 4;
+  Open();
+  ASSERT_EQ(menu.state, kTmOpen);
+  menu.cursor = 0;
+  // The first row: a list of values that is also an action.
+  EXPECT_EQ(battle_view::TrainingMenu_GuideText(menu),
+            std::string("%DPAD_V%") + core::GetSystemText(9) + " %DPAD_H%" + core::GetSystemText(10) + " %TRIANGLE%" +
+                core::GetSystemText(108) + " %OK%" + core::GetSystemText(2) + " %CANCEL%or%START%" +
+                core::GetSystemText(22) + " %SELECT%" + core::GetSystemText(23));
+  for (int32_t page = 0; page < menu.PageCount(); ++page) {
+    menu.ChangePage(page);
+    for (int32_t r = 0; r < menu.RowCount(menu.page); ++r) {
+      menu.cursor = r;
+      const std::string guide = battle_view::TrainingMenu_GuideText(menu);
+      EXPECT_EQ(raw_percent(guide), "") << "page " << page << " row " << r << ": " << guide;
+    }
+  }
+  menu.ChangePage(3);
+  ASSERT_TRUE(CursorTo(kTmCounterHit));
+  TrainingMenuPad decide;
+  decide.decide = true;
+  Step(decide);
+  ASSERT_EQ(ValuePicker().isOpen, 1);
+  const std::string picker = battle_view::TrainingMenu_GuideText(menu);
+  EXPECT_EQ(picker.rfind("%DPAD_ON%Select", 0), 0u) << picker;
+  EXPECT_EQ(raw_percent(picker), "") << picker;
 }
 
 TEST(TrainingMenuMeasures, BarsGaugesAndWideValues) {
