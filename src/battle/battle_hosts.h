@@ -194,6 +194,10 @@ class BtlTutorialHost {
   // After the tutorial slot's load: the lesson's progress, its step markers
   // and its talk reader (windows back to 5-frame fades) as at the retry point.
   virtual void RestoreTutorialLesson() = 0;
+  // The battle's frame prologue, before the frame: the tutorial slot's
+  // request is served (battle_slots.h) and the lesson follows the hold a
+  // load starts.
+  virtual void ProcessTutorialStateSlot() = 0;
   // The running lesson's step (each update step).
   virtual void UpdateTutorialLesson() = 0;
   // The battle's start set-up in the lesson modes (game modes 4 and 5):

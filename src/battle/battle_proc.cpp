@@ -706,8 +706,8 @@ int32_t BtlProc_RunStateSlots() {
     Trace("BtlMode_PreStep");
     BtlMode_PreStep();
   }
-  Trace("BtlSlots_RunTutorial");
-  BtlSlots_RunTutorial();
+  Trace("ProcessTutorialStateSlot");
+  BtlState().hosts.tutorial->ProcessTutorialStateSlot();
   Trace("BtlSlots_RunTraining");
   BtlSlots_RunTraining();
   Trace("ReplaySeek_SaveSnapshot");
@@ -767,14 +767,12 @@ void Btl_Reset(int32_t release, int32_t) {
   // A decided match the players leave before the round flow recorded it
   // still counts in the versus records.
   BtlMatch_UpdateFinish(0);
-  // Leaving for the talk or the battle preparation keeps the lesson that
-  // brought the players there; any other scene ends the lessons.
+  // The tutorial's retry point is this battle's: it goes with it. Leaving
+  // for the talk or the battle preparation keeps the lesson that brought
+  // the players there; any other scene ends the lessons.
+  BtlSlots_FreeTutorial();
   const int32_t next_scene = BtlState().hosts.scene->CurrentScene();
-  if (next_scene == kSceneTalk || next_scene == kSceneBattlePrep) {
-    BtlSlots_FreeTutorial();
-  } else {
-    BtlState().hosts.tutorial->ResetTutorials();
-  }
+  if (next_scene != kSceneTalk && next_scene != kSceneBattlePrep) BtlState().hosts.tutorial->ResetTutorials();
   BtlState().BtlProc.fast_forward = 0;
   battle::SetFrameFastForward(0);
   battle::SetSlowDownCountdown(0);

@@ -1,5 +1,7 @@
 #include "battle/battle_slots.h"
 
+#include <algorithm>
+
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state_image.h"
@@ -18,6 +20,25 @@ bool SlotKeyHeld() { return Btl_GetHoldKind() != 0; }
 void EnsureImage(std::vector<uint8_t>& image) {
   if (image.size() != kBtlStateBufferSize) image.assign(kBtlStateBufferSize, 0);
 }
+
+// The pause words as the running battle has them. The tutorial's retry
+// point is saved while the pause menu holds the battle and loaded once it
+// runs again: the image's pause would hold the loaded battle with no menu
+// open to end it, so the running battle keeps its own.
+struct PauseWords {
+  int32_t pause_state, pause_state_request, pause_counter, pausing_player, pause_source;
+  static PauseWords Take() {
+    return {BtlState().BtlHoldWords.pause_state, g_BtlSceneWords.pause_state_request, g_BtlSceneWords.pause_counter,
+            BtlState().mode_flow.pausing_player, BtlState().mode_flow.pause_source};
+  }
+  void Put() const {
+    BtlState().BtlHoldWords.pause_state = pause_state;
+    g_BtlSceneWords.pause_state_request = pause_state_request;
+    g_BtlSceneWords.pause_counter = pause_counter;
+    BtlState().mode_flow.pausing_player = pausing_player;
+    BtlState().mode_flow.pause_source = pause_source;
+  }
+};
 
 // The training slot's image also carries the dummy recorder's block.
 bool SaveImage(std::vector<uint8_t>& image, bool training) {
@@ -43,8 +64,9 @@ void BtlSlots_AllocTutorial() {
   BtlTutorialSlot& t = BtlState().BtlTutorialSlot;
   t.allocated = true;
   EnsureImage(t.image);
+  std::fill(t.image.begin(), t.image.end(), uint8_t{0});
   t.request = kSlotRequestNone;
-  t.wait_while_held = t.busy = t.loaded = 0;
+  t.wait_while_held = t.busy = t.loaded = t.has_data = 0;
   t.held_frames = 0;
 }
 
@@ -62,15 +84,23 @@ void BtlSlots_RunTutorial() {
   if (t.request == kSlotRequestSave || t.request == kSlotRequestLoad) {
     if (SlotKeyHeld() && t.wait_while_held != 0) return;
     const bool load = t.request == kSlotRequestLoad;
+    if (load && t.has_data == 0) {
+      t.request = kSlotRequestNone;
+      t.wait_while_held = 0;
+      return;
+    }
     t.busy = 1;
     // The lesson's own block rides along in this slot's image only.
     BtlState().BtlStateSlotFlags.tutorial_in_save = true;
     bool done = false;
     if (load) {
+      const PauseWords running = PauseWords::Take();
       done = LoadImage(t.image, false);
+      if (done) running.Put();
       if (!done) WriteLogWithTime("Tutorial retry point does not load", BtlLogKind::kError);
     } else {
       done = SaveImage(t.image, false);
+      if (done) t.has_data = 1;
     }
     BtlState().BtlStateSlotFlags.tutorial_in_save = false;
     t.busy = 0;

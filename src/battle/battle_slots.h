@@ -52,12 +52,16 @@ struct BtlTutorialSlot {
   int32_t held_frames = 0;
   // A load happened and the lesson has not been restored yet.
   uint8_t loaded = 0;
+  // A save has been made since the slot was made or cleared: a load of
+  // nothing saved is dropped (a blank image is no battle).
+  uint8_t has_data = 0;
 };
 
 // Frames the tutorial hold lasts after a lesson's retry point is loaded.
 inline constexpr int32_t kTutorialHoldFrames = 60;
 
-// Allocates (1 MiB, kept for the lesson) or frees the tutorial slot.
+// Allocates (1 MiB, kept for the lesson) or frees the tutorial slot; an
+// allocated slot is cleared (no request, nothing saved, its image blank).
 void BtlSlots_AllocTutorial();
 void BtlSlots_FreeTutorial();
 // Serve the slots' requests (the state-slot steps of BtlProc_RunStateSlots).

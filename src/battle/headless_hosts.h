@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "battle/battle_hosts.h"
+#include "battle/battle_slots.h"
 #include "core/mode_words.h"
 
 namespace battle {
@@ -83,6 +84,7 @@ class NoTraining : public BtlTrainingHost {
 class NoTutorial : public BtlTutorialHost {
  public:
   void RestoreTutorialLesson() override {}
+  void ProcessTutorialStateSlot() override { BtlSlots_RunTutorial(); }
   void UpdateTutorialLesson() override {}
   void RestartTutorialRound() override {}
   bool TutorialPlaybackRunning() override { return false; }

@@ -19,6 +19,7 @@
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
+#include "tutorial/tutorial_state_slot.h"
 
 using namespace battle;
 
@@ -100,7 +101,13 @@ bool PauseMenuBattleHost::OpenPauseMenu(int32_t player, int32_t kind, uint32_t f
     request.flags |= LessonItemFlags();
     request.flags |= LessonPresetFlags(player, request.flags);
   }
-  return BtlPauseMenu_Open(player, request);
+  const bool opened = BtlPauseMenu_Open(player, request);
+  // The example stopped here is where the player's own assisted try will
+  // go on from: the battle is saved as the menu holds it.
+  if (opened && LessonMode() && tutorial::TutorialManager().IsPlaybackRunning()) {
+    tutorial::TutorialStateSlot_RequestSave();
+  }
+  return opened;
 }
 
 bool PauseMenuBattleHost::PauseMenuOpen() { return BtlPauseMenu_IsOpen(); }
@@ -145,9 +152,9 @@ void CarryOutLessonAction(int32_t code) {
       break;
     case kMenuCodeAssistOn:
     case kMenuCodeAssistOff:
-      // The example-first assist: the option that picks the other style is
-      // not kept by the options yet.
-      manager.SetAssistMode(code == kMenuCodeAssistOn ? 1 : 0, 0);
+      // The menu's assist style: 0 shows the example first, 1 lets the
+      // player go on from where the example was stopped.
+      manager.SetAssistMode(code == kMenuCodeAssistOn ? 1 : 0, PauseMenu_Options().mission_assist);
       break;
     case kMenuCodeAuthoringOpponent:
     case kMenuCodeAuthoringPlayer:

@@ -9,6 +9,7 @@
 #include "scene/scene_control.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
+#include "tutorial/tutorial_state_slot.h"
 
 using namespace battle;
 using core::g_BtlSetting;
@@ -97,6 +98,8 @@ void LessonBattleHost::UpdateTutorialLesson() {
 }
 
 void LessonBattleHost::RestoreTutorialLesson() { TutorialManager().AfterStateSlotLoad(); }
+
+void LessonBattleHost::ProcessTutorialStateSlot() { TutorialStateSlot_Process(); }
 
 void LessonBattleHost::RestartTutorialRound() { TutorialManager().RestartRound(); }
 

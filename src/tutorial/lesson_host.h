@@ -19,6 +19,7 @@ class LessonBattleHost : public battle::BtlTutorialHost {
   int32_t SceneFlowMode() override;
   void UpdateTutorialLesson() override;
   void RestoreTutorialLesson() override;
+  void ProcessTutorialStateSlot() override;
   void RestartTutorialRound() override;
   bool TutorialPlaybackRunning() override;
   void PickTutorialHint() override;

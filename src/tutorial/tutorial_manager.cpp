@@ -21,6 +21,7 @@
 #include "tutorial/lesson_results.h"
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
+#include "tutorial/tutorial_state_slot.h"
 #include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
 
@@ -596,6 +597,9 @@ void CTutorialManager::RestartRound() {
     if (lesson->startdistance != 0) PlaceApart(lesson->startdistance);
   }
   battle::Btl_RunBodyBoxPass();
+  // 5. The player's own assisted try goes on from where the example was
+  // stopped, once the battle runs again.
+  if (r.assist_mode == 2) TutorialStateSlot_RequestLoad();
   // 6.
   r.round_started = 1;
   r.step_counter = r.elapsed_frames = 0;

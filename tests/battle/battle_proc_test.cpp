@@ -747,7 +747,8 @@ TEST_F(BattleProcTest, ADemoBattleShowsItsLogoAndDrawnFramesClearTheObjectNumber
 }
 
 // Leaving the battle ends the lessons, except for the talk and the battle
-// preparation, which keep the lesson and only give back its state slot.
+// preparation, which keep the lesson; the lesson's state slot is the
+// battle's and goes with it whatever follows.
 TEST_F(BattleProcTest, ResetEndsTheLessonsUnlessTheTalkOrPreparationFollows) {
   class Lessons : public NoTutorial {
    public:
@@ -764,16 +765,17 @@ TEST_F(BattleProcTest, ResetEndsTheLessonsUnlessTheTalkOrPreparationFollows) {
   struct Case {
     int32_t scene;
     int resets;
-    bool slot_kept;
-  } cases[] = {{3, 1, true}, {24, 1, true}, {12, 0, false}, {15, 0, false}};
+  } cases[] = {{3, 1}, {24, 1}, {12, 0}, {15, 0}};
   for (const Case& c : cases) {
     lessons.resets = 0;
     next.scene = c.scene;
     BtlSlots_AllocTutorial();
+    BtlState().BtlTutorialSlot.request = kSlotRequestSave;
     Btl_Reset(0, 0);
     EXPECT_EQ(lessons.resets, c.resets) << "scene " << c.scene;
-    EXPECT_EQ(BtlState().BtlTutorialSlot.allocated, c.slot_kept) << "scene " << c.scene;
-    BtlSlots_FreeTutorial();
+    EXPECT_FALSE(BtlState().BtlTutorialSlot.allocated) << "scene " << c.scene;
+    EXPECT_EQ(BtlState().BtlTutorialSlot.request, kSlotRequestNone) << "scene " << c.scene;
+    EXPECT_TRUE(BtlState().BtlTutorialSlot.image.empty()) << "scene " << c.scene;
   }
   BtlProc_SetTutorialHost(nullptr);
   BtlProc_SetSceneHost(&battle_test::g_scene_one_host);

@@ -31,6 +31,7 @@
 #include "tutorial/tutorial_manager.h"
 #include "demo_lesson_world.h"
 #include "tutorial/tutorial_menu.h"
+#include "tutorial/tutorial_state_slot.h"
 #include "battle/battle_state.h"
 #include "battle/battle_tables.h"
 
@@ -171,6 +172,152 @@ TEST_F(LessonBattleTest, TheRetryPointKeepsTheLessonsWords) {
   EXPECT_EQ(m.Round().last_judged_value, -1);
   EXPECT_FALSE(BtlState().BtlStateSlotFlags.tutorial_in_save) << "only while the slot saves or loads";
   BtlState_SetHostBlock(kBtlBlockTutorialManager, {});
+}
+
+// The battle's image now, as a checksum; the hold a load starts is not
+// part of the saved battle.
+uint64_t BattleChecksum() {
+  const uint8_t hold = BtlState().BtlHoldWords.tutorial_hold;
+  BtlState().BtlHoldWords.tutorial_hold = 0;
+  std::vector<uint8_t> image(kBtlStateBufferSize);
+  const size_t size = BtlState_Save(false, image.data(), image.size());
+  BtlState().BtlHoldWords.tutorial_hold = hold;
+  EXPECT_GT(size, 0u);
+  return BtlState_Checksum(image.data(), size);
+}
+
+// The battle's pause words (the pause menu's hold and who paused).
+struct PauseWords {
+  int32_t state, request, counter, player, source;
+  static PauseWords Take() {
+    return {BtlState().BtlHoldWords.pause_state, g_BtlSceneWords.pause_state_request, g_BtlSceneWords.pause_counter,
+            BtlState().mode_flow.pausing_player, BtlState().mode_flow.pause_source};
+  }
+  void Put() const {
+    BtlState().BtlHoldWords.pause_state = state;
+    g_BtlSceneWords.pause_state_request = request;
+    g_BtlSceneWords.pause_counter = counter;
+    BtlState().mode_flow.pausing_player = player;
+    BtlState().mode_flow.pause_source = source;
+  }
+};
+
+// The tutorial's state slot: asked nothing without a slot, one request at a
+// time; a load of nothing saved is dropped; a save and, frames later, a load
+// give the saved battle back, held for the hold's frames with the lesson
+// counting them; the battle's reset deletes the slot.
+TEST_F(LessonBattleTest, TheStateSlotGivesTheSavedBattleBackOneRequestAtATime) {
+  StartLesson(4, kKnockOutLesson);
+  Frames(10);
+  CTutorialManager& m = TutorialManager();
+  EXPECT_FALSE(TutorialStateSlot_RequestSave()) << "no slot";
+  EXPECT_FALSE(TutorialStateSlot_RequestLoad()) << "no slot";
+  TutorialStateSlot_Create();
+  ASSERT_TRUE(TutorialStateSlot_Exists());
+  const uint64_t before = BattleChecksum();
+  ASSERT_TRUE(TutorialStateSlot_RequestLoad());
+  TutorialStateSlot_Process();
+  EXPECT_EQ(BtlState().BtlHoldWords.tutorial_hold, 0) << "nothing saved: the load is dropped";
+  EXPECT_EQ(BattleChecksum(), before);
+
+  ASSERT_TRUE(TutorialStateSlot_RequestSave());
+  EXPECT_FALSE(TutorialStateSlot_RequestSave()) << "a request waits";
+  EXPECT_FALSE(TutorialStateSlot_RequestLoad()) << "a request waits";
+  TutorialStateSlot_Process();
+  EXPECT_FALSE(TutorialStateSlot_IsBusy());
+  const uint64_t saved = BattleChecksum();
+  Frames(40);
+  BtlState().PlayerData[0].pos_x += 40 * 128;
+  ASSERT_NE(BattleChecksum(), saved) << "the battle went on";
+
+  // Forced: it waits while the battle is held.
+  ASSERT_TRUE(TutorialStateSlot_RequestLoad());
+  BtlState().BtlHoldWords.pause_state = 1;
+  TutorialStateSlot_Process();
+  EXPECT_EQ(BtlState().BtlTutorialSlot.request, kSlotRequestLoad);
+  BtlState().BtlHoldWords.pause_state = 0;
+  TutorialStateSlot_Process();
+  EXPECT_EQ(BtlState().BtlTutorialSlot.request, kSlotRequestNone);
+  EXPECT_EQ(BattleChecksum(), saved) << "the saved frame is back";
+  EXPECT_EQ(BtlState().BtlHoldWords.tutorial_hold, 1);
+  for (int32_t i = 1; i <= kTutorialHoldFrames; ++i) {
+    TutorialStateSlot_Process();
+    EXPECT_EQ(m.Round().reload_hold_frames, i);
+  }
+  EXPECT_EQ(BtlState().BtlHoldWords.tutorial_hold, 1);
+  TutorialStateSlot_Process();
+  EXPECT_EQ(BtlState().BtlHoldWords.tutorial_hold, 0) << "the 61st frame lets the battle go";
+  EXPECT_EQ(m.Round().reload_hold_frames, 0);
+
+  ASSERT_TRUE(TutorialStateSlot_RequestSave());
+  Btl_Reset(0, 0);
+  EXPECT_FALSE(TutorialStateSlot_Exists()) << "the reset deletes the slot";
+  EXPECT_FALSE(TutorialStateSlot_RequestLoad());
+}
+
+// The assisted try in which the player takes over: the pause menu opened
+// while the example plays saves the battle; with the menu's assist style
+// "From the pause" the lesson restarts and its round set-up loads that battle once the
+// battle runs again, not paused, and holds it for the hold's frames.
+TEST_F(LessonBattleTest, TheAssistedTryGoesOnFromWhereTheExampleWasPaused) {
+  StartLesson(4, 0);
+  CTutorialManager& m = TutorialManager();
+  ASSERT_GT(m.GetExampleInputLength(), 0);
+  m.ViewExampleDemo();
+  Frames(50);
+  ASSERT_TRUE(m.IsPlaybackRunning());
+  ASSERT_TRUE(TutorialStateSlot_Exists()) << "the example's round made the slot ready";
+  Btl_RequestPause(0);
+  BattleScene_Update(BtlFrameInput{});
+  ASSERT_TRUE(training::BtlPauseMenu_IsOpen());
+  BattleScene_Update(BtlFrameInput{});
+  ASSERT_EQ(BtlState().BtlTutorialSlot.has_data, 1) << "saved while the menu holds the battle";
+  const PauseWords paused = PauseWords::Take();
+  const uint64_t saved = BattleChecksum();
+
+  const int32_t style = training::PauseMenu_Options().mission_assist;
+  size_t assist = 0;
+  const std::vector<training::PauseMenuItem>& items = training::BtlPauseMenu_Items();
+  while (assist < items.size() && std::string(items[assist].key) != "ID_MISSIONASSIST_ON") ++assist;
+  ASSERT_LT(assist, items.size());
+  ASSERT_TRUE(items[assist].enabled);
+  for (int32_t i = 0; i < training::kPauseMenuOpenFrames; ++i) training::BtlPauseMenu_StepWithInput({});
+  training::PauseMenuInput down, right, decide;
+  down.direction = 2;
+  right.direction = 6;
+  decide.decide = true;
+  for (size_t i = 0; i < assist; ++i) training::BtlPauseMenu_StepWithInput(down);
+  // The style: going on from the pause.
+  training::BtlPauseMenu_StepWithInput(right);
+  training::BtlPauseMenu_StepWithInput(decide);
+  int32_t frames = 0;
+  while (SceneEntryCode == 0 && frames < 60) {
+    BattleScene_Update(BtlFrameInput{});
+    ++frames;
+  }
+  EXPECT_EQ(training::PauseMenu_Options().mission_assist, 1);
+  training::PauseMenu_Options().mission_assist = style;
+  ASSERT_EQ(SceneEntryCode, 1) << "the assisted try restarts the lesson";
+  EXPECT_EQ(m.Round().assist_mode, 2);
+  // The round set-up asks for the load; it is served once the battle runs.
+  BattleScene_Update(BtlFrameInput{});
+  for (int32_t i = 0; i < 5 && BtlState().BtlTutorialSlot.request != kSlotRequestNone; ++i) {
+    BattleScene_Update(BtlFrameInput{});
+  }
+  EXPECT_EQ(BtlState().BtlTutorialSlot.request, kSlotRequestNone);
+  EXPECT_EQ(BtlState().BtlHoldWords.pause_state, 0) << "the loaded battle is not left paused";
+  // Apart from the pause it had then, the battle is the one the example
+  // was paused in.
+  const PauseWords running = PauseWords::Take();
+  paused.Put();
+  EXPECT_EQ(BattleChecksum(), saved) << "back where the example was paused";
+  running.Put();
+  EXPECT_EQ(Btl_GetHoldKind(), 1) << "the hold after the load";
+  EXPECT_FALSE(training::BtlPauseMenu_IsOpen());
+  Frames(kTutorialHoldFrames + 1);
+  EXPECT_EQ(Btl_GetHoldKind(), 0) << "then the player's try runs";
+  EXPECT_EQ(m.Round().assist_mode, 2);
+  EXPECT_EQ(m.Round().playing, 0);
 }
 
 // Retry from the pause menu: the battle sets itself up again and the lesson's
