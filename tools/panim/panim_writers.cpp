@@ -133,6 +133,21 @@ constexpr KeyWord kPauseWords[] = {
     {"RET_BATTLE", "Back to the battle"},
 };
 
+// The training menu's key guide and its move list's guide: what each
+// button does on the row under the cursor.
+constexpr KeyWord kTrainingWords[] = {
+    {"ERASE_MENU", "Hide the menu"},
+    {"RET_MENU", "Back to the menu"},
+    {"ADVANCESETTING", "Rate"},
+    {"CV_SCROLL", "Scroll"},
+    {"TM_SETDEFAULT", "Default"},
+    {"TM_SELDIALOGOPEN", "All choices"},
+    {"TM_CHANGEDELAYFRAME", "Delay"},
+    {"TM_SELCHANGE", "Change"},
+    {"TM_STARTDUMMY", "Record"},
+    {"TM_CLEARDUMMY", "Delete"},
+};
+
 // The replay playback's guide lines and its take-over notices.
 constexpr KeyWord kReplayWords[] = {
     {"KEYGUIDE", "Guide"},
@@ -188,6 +203,8 @@ const char* BattleWordOf(uint32_t id) {
   for (const KeyWord& w : kPauseWords)
     if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
   for (const KeyWord& w : kReplayWords)
+    if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
+  for (const KeyWord& w : kTrainingWords)
     if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
   for (const KeyWord& w : kLessonWords)
     if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
