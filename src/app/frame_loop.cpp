@@ -14,7 +14,6 @@
 #include "app/process_state.h"
 #include "app/local_colours.h"
 #include "app/replay_keep.h"
-#include "app/match_end_leave.h"
 #include "app/scene_log.h"
 #include "core/step_trace.h"
 #include "gfx/cell_texture_cache.h"
@@ -304,8 +303,8 @@ int RunGameFrame() {
       battle::ClearKeepTargetFlag();
       TraceStep("UpdateScene");
       if (UpdateScene(frame.KeepRunning) != 1) frame.KeepRunning = 0;
-      // Before the match's end moves the flow on, while the battle still
-      // holds its result.
+      // The scene log's battle lines (a finished match has left for the
+      // win demo within the dispatch; its result record stays).
       FollowBattleAfterDispatch();
       // What the battle's rounds and decided match leave for the records.
       match::RecordBattleResults();
@@ -315,7 +314,6 @@ int RunGameFrame() {
       KeepFinishedReplay();
       ReturnReplayPlayers();
       FollowReplayColourTables();
-      LeaveFinishedMatch();
       CopyTestFlagAfterDispatch();
       movie::IsMoviePlaying();
       AccountPlayTime();

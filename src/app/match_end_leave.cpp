@@ -3,23 +3,17 @@
 #include <cstdio>
 
 #include "app/battle_runner.h"
-#include "battle/battle_finish.h"
-#include "battle/replay_recorder.h"
+#include "battle_view/battle_scene.h"
 #include "battle_view/player_plate.h"
 #include "cards/result_panel.h"
-#include "core/battle_setting.h"
-#include "core/mode_words.h"
 #include "gfx/dx_texture.h"
 #include "menus/win_demo.h"
 #include "menus/win_demo_scene.h"
-#include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
 #include "select/select_user_cards.h"
 
 namespace app {
 namespace {
-
-constexpr int32_t kWinDemoScene = 12;
 
 // The select opens with its cursors on the pair that just fought.
 class ShellWinDemoSelectHost : public menus::WinDemoSelectHost {
@@ -55,13 +49,6 @@ class ShellWinDemoPanelHost : public menus::WinDemoPanelHost {
   }
 };
 
-// Versus and the single-player modes end their matches in the win demo;
-// training and the lessons leave through their own flow.
-bool EndsInWinDemo() {
-  const int32_t mode = core::g_BtlSetting.GetGameMode();
-  return mode >= 0 && mode <= 2 && !core::g_BtlSetting.IsDemo();
-}
-
 }  // namespace
 
 void InstallWinDemoHosts() {
@@ -71,12 +58,6 @@ void InstallWinDemoHosts() {
   menus::SetWinDemoPanelHost(&panels);
 }
 
-void LeaveFinishedMatch() {
-  if (BattleRunOwnsBattle()) return;
-  if (scene::g_SceneControl.scene_no != scene::scene_no::kBattle || core::SceneEntryCode != 0) return;
-  if (!battle::BtlRound_IsMatchOver() || !EndsInWinDemo() || battle::ReplayRec_IsPlaying()) return;
-  scene::g_SceneControl.scene_no = kWinDemoScene;
-  core::SceneEntryCode = 1;
-}
+void InstallFinishedMatchKeeper() { battle_view::SceneHost_SetFinishedMatchKeeper(&BattleRunOwnsBattle); }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 // Public header of src/app (namespace app): a finished match the menus
-// started leaves the battle for the win demo (scene 12, menus/win_demo_scene.h),
-// which the menus own; the shell hands the win demo the character select
-// it goes back to.
+// started leaves the battle for the win demo (scene 12, menus/win_demo_scene.h)
+// through the battle's exit word; the shell hands the win demo the
+// character select it goes back to, and tells the battle which matches it
+// keeps (a --battle run ends with its match instead).
 #pragma once
 
 namespace app {
@@ -10,11 +11,8 @@ namespace app {
 // profiles' result panels it shows after a versus match.
 void InstallWinDemoHosts();
 
-// Once per frame after the scenes: a versus or single-player battle the
-// menus started whose match is over leaves for scene 12 (a --battle run
-// ends with its match instead, and a replay that plays back stays on its
-// last frame). The battle stays loaded under the win demo, which frees it
-// when it leaves.
-void LeaveFinishedMatch();
+// The battle's scene host keeps a finished match on its last frame while
+// a --battle run owns the battle; every other finished match leaves.
+void InstallFinishedMatchKeeper();
 
 }  // namespace app

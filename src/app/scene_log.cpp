@@ -189,9 +189,17 @@ void FollowBattleAfterDispatch() {
     }
     return;
   }
-  // The battle's own after-scene keeps it on; anywhere else it is over, as
-  // left when it did not reach its end.
-  if (now == kSceneAfterBattle) return;
+  // The battle's own after-scene keeps it on: a decided match leaves for it
+  // through the exit word on its last frame, with the result record as the
+  // match left it; anywhere else the battle is over, as left when it did
+  // not reach its end.
+  if (now == kSceneAfterBattle) {
+    if (g_logged_battle_on && !g_logged_battle_ended && battle::BtlResult_Get().result_flag != 0) {
+      const int32_t winner = battle::BtlResult_Get().winner;
+      EndLoggedBattle(winner == 0 ? "1P" : winner == 1 ? "2P" : "none");
+    }
+    return;
+  }
   if (g_logged_battle_on && !g_logged_battle_ended) EndLoggedBattle("none");
   g_logged_battle_on = false;
 }

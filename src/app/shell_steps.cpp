@@ -347,6 +347,7 @@ void InitDrawingFontsAndScenes() {
   // The win demo (scene 12, with the menus' scenes) goes back to the
   // character select through the shell.
   InstallWinDemoHosts();
+  InstallFinishedMatchKeeper();
   // The arcade menu's player plate and the online result card.
   InstallPlateHosts();
   // The options: their list and pages.

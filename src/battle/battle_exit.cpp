@@ -137,4 +137,13 @@ int32_t BtlExitRequest_Process() {
   return 1;
 }
 
+void BtlExitRequest_AskMatchEnd() {
+  const core::CBtlSetting& setting = core::g_BtlSetting;
+  const int32_t mode = setting.GetGameMode();
+  if (mode < 0 || mode > 2 || setting.IsDemo() || ReplayRec_IsPlaying()) return;
+  if (!BtlProc_SceneHost().LeavesFinishedMatch()) return;
+  if (BtlState().BtlExitRequest != kBtlExitNone) return;
+  BtlExitRequest_Set(kBtlExitWinDemo);
+}
+
 }  // namespace battle

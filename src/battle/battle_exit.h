@@ -17,6 +17,7 @@
 namespace battle {
 
 inline constexpr int32_t kBtlExitNone = 0;
+inline constexpr int32_t kBtlExitWinDemo = 1;            // a match's end: the win demo
 inline constexpr int32_t kBtlExitWinDemoRouteDone = 2;  // the route marked finished
 inline constexpr int32_t kBtlExitNextBattle = 3;         // the battle preparation for the next one
 inline constexpr int32_t kBtlExitEnding = 13;            // the route marked finished
@@ -51,5 +52,12 @@ bool Btl_AdvanceRoundAllowed();
 // Acts on the stored code at the end of an updating battle frame. 1 when
 // the battle was left (or, online, its network words reset), else 0.
 int32_t BtlExitRequest_Process();
+
+// The match's end, handed over by the finish sequence: single play and
+// versus ask to leave for the win demo (kBtlExitWinDemo), unless a request
+// of the same frame came first. The attract loop, training and the lessons
+// end by their own flow, a replay played back stays on its last frame, and
+// so does a battle whose scene host keeps finished matches.
+void BtlExitRequest_AskMatchEnd();
 
 }  // namespace battle

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/announcers.h"
+#include "battle/battle_exit.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
@@ -329,6 +330,8 @@ void StepHandOver() {
   }
   if (BtlState().round_end_action == kNextMatchOver || BtlState().round_end_action == kNextMatchOverNoWinner) {
     Replay_NoteMatchWinner(BtlState().round_end_action == kNextMatchOver ? r.winner : -1);
+    // The battle leaves through its exit word at the end of this frame.
+    BtlExitRequest_AskMatchEnd();
   }
   r.override_count = 0;
   r.winner_override = -1;

@@ -358,6 +358,10 @@ class BtlSceneHost {
   // Once per drawn frame: the object-number manager's per-frame request
   // lists are emptied.
   virtual void ClearObjectNumberRequests() = 0;
+  // Whether a decided match leaves the battle for the win demo (the scene
+  // flow's battles do); a run that owns its battle keeps it on its last
+  // frame to read the result.
+  virtual bool LeavesFinishedMatch() = 0;
 };
 // Every host a battle asks, one provider each. A battle is created with its
 // set (BattleState's constructor); the set is made from all seven at once,

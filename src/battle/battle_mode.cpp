@@ -1,6 +1,7 @@
 #include "battle/battle_mode.h"
 
 #include "battle/records/battle_flags.h"
+#include "battle/battle_exit.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
@@ -42,7 +43,7 @@ constexpr int32_t kModeSpectatorSpeed = 5;
 // A decision code at or above this leaves single play's credit.
 constexpr int32_t kModeRoundStateNoPause = 11;
 constexpr int32_t kModeFinishStateNoPause = 2;
-constexpr int32_t kModeEndRequestLeaveFade = 254;
+constexpr int32_t kModeEndRequestLeaveFade = kBtlExitChallenge;
 constexpr int32_t kModeEndRequestRecorderReset = kBtlEndRequestRecorderReset;
 constexpr int32_t kModeSpeedThreshold = 10;
 // The replay seek state in which no training key is read.
@@ -529,7 +530,7 @@ void BtlMode_PostStep() {
     ++BtlState().mode_flow.fade_count;
     if (BtlPresenter* view = BtlProc_GetPresenter()) view->DrawLeaveFade();
     if (BtlState().mode_flow.fade_count >= kLeaveFadeFrames) {
-      BtlState().mode_flow.end_request = kModeEndRequestLeaveFade;
+      BtlExitRequest_Set(kModeEndRequestLeaveFade);
       BtlState().mode_flow.fade_count = 0;
       BtlState().mode_flow.leave_fade = 0;
       // Training's clock starts again from the round's time setting.
@@ -581,7 +582,7 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
       scenes.ChangeScene(scenes.CurrentScene(), 1);
       break;
     case kMenuResultRecorderReset:
-      BtlState().mode_flow.end_request = kModeEndRequestRecorderReset;
+      BtlExitRequest_Set(kModeEndRequestRecorderReset);
       break;
     default:
       break;
@@ -635,8 +636,9 @@ int32_t BtlMode_GetSecondSpeedRequest() { return BtlState().mode_flow.second_req
 
 // ---- leaving ----
 
-int32_t Btl_GetEndRequest() { return BtlState().mode_flow.end_request; }
-void Btl_SetEndRequest(int32_t v) { BtlState().mode_flow.end_request = v; }
+// The battle's end request is its exit word: the end of the frame acts on it.
+int32_t Btl_GetEndRequest() { return BtlState().BtlExitRequest; }
+void Btl_SetEndRequest(int32_t v) { BtlExitRequest_Set(v); }
 int32_t Btl_IsLeaveFading() { return BtlState().mode_flow.leave_fade; }
 int32_t Btl_GetLeaveFadeCount() { return BtlState().mode_flow.fade_count; }
 

@@ -142,8 +142,10 @@ int32_t BtlMode_GetSecondSpeedRequest();
 
 // Frames of the leave fade before the battle ends (2.5 seconds).
 inline constexpr int32_t kLeaveFadeFrames = 150;
-// The battle's end request (0 none; 254 the leave fade ended it; 200 the
-// training recorder was reset). The scene that runs the battle reads it.
+// The battle's end request, which is its exit word (battle_exit.h): 0
+// none; 254 the leave fade ended it (a versus challenge takes over); 200
+// the training recorder was reset (the round is played again). The end of
+// the updating frame acts on it.
 int32_t Btl_GetEndRequest();
 void Btl_SetEndRequest(int32_t v);
 // The end request of a recorder reset (the training menu's, and a replay's
@@ -221,7 +223,6 @@ struct ModeModeFlow {
   // Leaving.
   int32_t leave_fade = 0;
   int32_t fade_count = 0;
-  int32_t end_request = 0;
   int32_t result_kind = 0;
   int32_t replay_flag = 0;
   // Whether the spectated match is seen as it is played (a setting of the

@@ -140,7 +140,8 @@ class NoOnline : public BtlOnlineHost {
   void LeaveNetworkSession(int32_t /*reason*/) override {}
 };
 
-// The running scene, no scene change, never broken, no credit service or network menu.
+// The running scene, no scene change, never broken, no credit service or
+// network menu; a finished match stays where it ended.
 class HeadlessSceneHost : public BtlSceneHost {
  public:
   int32_t CurrentScene() override { return core::Scene_GetRunningScene(); }
@@ -150,6 +151,7 @@ class HeadlessSceneHost : public BtlSceneHost {
   BtlNetMenuView NetMenu() override { return {}; }
   bool CreditOrStartPushed() override { return false; }
   void ClearObjectNumberRequests() override {}
+  bool LeavesFinishedMatch() override { return false; }
 };
 
 // The headless set, one instance of each.

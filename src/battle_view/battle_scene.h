@@ -25,7 +25,9 @@ scene::SceneObject& BattleScene();
 
 // The dispatcher's scene number, its broken-session check (with the check
 // switch on), its scene changes, the credit service's flag word and its
-// coin and start keys, and the network menu as the credit flag reads it.
+// coin and start keys, and the network menu as the credit flag reads it. A
+// finished match leaves for the win demo unless the shell's keeper says a
+// run of its own holds the battle.
 class DispatcherSceneHost : public battle::BtlSceneHost {
  public:
   int32_t CurrentScene() override;
@@ -35,7 +37,10 @@ class DispatcherSceneHost : public battle::BtlSceneHost {
   bool CreditOrStartPushed() override;
   battle::BtlNetMenuView NetMenu() override;
   void ClearObjectNumberRequests() override;
+  bool LeavesFinishedMatch() override;
 };
 battle::BtlSceneHost& SceneHost();
+// True while a run of the shell's own owns the battle (null: none does).
+void SceneHost_SetFinishedMatchKeeper(bool (*keeps_match)());
 
 }  // namespace battle_view

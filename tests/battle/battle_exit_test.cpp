@@ -14,6 +14,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_start_setup.h"
 #include "battle/battle_state.h"
+#include "battle/battle_words.h"
 #include "battle/headless_hosts.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -26,7 +27,9 @@ namespace {
 class RecordingSceneHost : public HeadlessSceneHost {
  public:
   void ChangeScene(int32_t scene, int32_t entry_code) override { changes.push_back({scene, entry_code}); }
+  bool LeavesFinishedMatch() override { return leaves; }
   std::vector<std::pair<int32_t, int32_t>> changes;
+  bool leaves = true;
 };
 
 class BattleExitTest : public ::testing::Test {
@@ -146,6 +149,50 @@ TEST_F(BattleExitTest, SpecialModesStayAndTheAttractLoopGoesToTheTitleOrTheLogos
   ASSERT_EQ(host_.changes.size(), 2u);
   EXPECT_EQ(host_.changes[0].first, kBtlExitSceneTitle);
   EXPECT_EQ(host_.changes[1].first, kBtlExitSceneLogos);
+}
+
+// A match's end asks for the win demo in single play and versus; the
+// modes with a flow of their own, a replay played back and a battle whose
+// host keeps its finished matches stay; a request of the same frame holds.
+TEST_F(BattleExitTest, AMatchEndAsksForTheWinDemoWhereTheSceneFlowGoesOn) {
+  struct Case {
+    const char* what;
+    int32_t mode, kind;
+    bool demo, playback, host_leaves;
+    int32_t earlier, want;
+  };
+  const Case cases[] = {
+      {"versus", 1, kSinglePlayNone, false, false, true, 0, kBtlExitWinDemo},
+      {"versus the computer", 2, kSinglePlayNone, false, false, true, 0, kBtlExitWinDemo},
+      {"arcade", 0, kSinglePlayNormal, false, false, true, 0, kBtlExitWinDemo},
+      {"training", 3, kSinglePlayNone, false, false, true, 0, 0},
+      {"a lesson", 4, kSinglePlayNone, false, false, true, 0, 0},
+      {"the attract loop", 1, kSinglePlayNone, true, false, true, 0, 0},
+      {"a replay played back", 1, kSinglePlayNone, false, true, true, 0, 0},
+      {"a run that keeps its battle", 1, kSinglePlayNone, false, false, false, 0, 0},
+      {"the ending asked first", 0, kSinglePlayNormal, false, false, true, kBtlExitEnding, kBtlExitEnding},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    g_BtlSetting.SetMode(c.mode, c.kind);
+    g_BtlSetting.demo_battle = c.demo ? 1 : 0;
+    BtlState().BtlSessionWords.replay_mode = c.playback ? kReplayModePlayback : 0;
+    host_.leaves = c.host_leaves;
+    BtlExitRequest_Set(c.earlier);
+    BtlExitRequest_AskMatchEnd();
+    EXPECT_EQ(BtlState().BtlExitRequest, c.want) << c.what;
+  }
+  BtlState().BtlSessionWords.replay_mode = 0;
+  host_.leaves = true;
+  // The stored request leaves for the win demo with the battle kept under it.
+  g_BtlSetting.SetMode(1, kSinglePlayNone);
+  g_BtlSetting.demo_battle = 0;
+  BtlExitRequest_Clear();
+  host_.changes.clear();
+  BtlExitRequest_AskMatchEnd();
+  EXPECT_EQ(BtlExitRequest_Process(), 1);
+  EXPECT_EQ(host_.changes, (std::vector<std::pair<int32_t, int32_t>>{{kBtlExitSceneWinDemo, 1}}));
+  EXPECT_EQ(BtlState().BtlExitRequest, kBtlExitNone);
 }
 
 }  // namespace

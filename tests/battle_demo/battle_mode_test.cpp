@@ -17,6 +17,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
 #include "battle/records/frame_input.h"
+#include "battle/battle_exit.h"
 #include "battle/records/input_log.h"
 #include "battle/records/round_timer.h"
 #include "battle/side_timer.h"
@@ -58,6 +59,7 @@ class BattleModeTest : public ::testing::Test {
     SetPlayerPad(1, 1);
     SetSecondKeyboardPad(1);  // the second pad answers without a device
     g_BtlSetting.SetMode(0, 0);
+    BtlExitRequest_Clear();
     BtlState().BtlHoldWords = BtlHoldWords{};
     BtlState().BtlSessionWords = BtlSessionWords{};
     Btl_SetHoldToPauseOption(0);
@@ -374,6 +376,38 @@ TEST_F(BattleModeDecisionTest, TheMenusDecisionChangesSceneOnceAndHandsTheCredit
     EXPECT_FALSE(Held()) << "the pause ends with the decision";
     EXPECT_EQ(BtlState().BtlPcInfo[0].round_total, c.code == 3 ? 0 : 7) << "the round folds into the match";
   }
+}
+
+// The pause menu's end requests are the battle's exit word: the end of the
+// frame acts on them. A recorder reset plays the round again where it is
+// (the battle sets itself up anew, no scene change); the leave fade hands
+// the battle to a versus challenger, who meets the players in versus mode
+// at the character select.
+TEST_F(BattleModeDecisionTest, EndRequestsReachTheBattleThroughItsExitWord) {
+  g_BtlSetting.SetMode(1, kSinglePlayNone);
+  menu.decision = kMenuResultRecorderReset;
+  Frame(true);
+  Frame(false);
+  Frame(false);
+  ASSERT_EQ(BtlState().BtlExitRequest, kBtlExitReplayRewind);
+  SceneEntryCode = 0;
+  EXPECT_EQ(BtlExitRequest_Process(), 0);
+  EXPECT_EQ(SceneEntryCode, 1) << "the battle sets itself up again";
+  EXPECT_TRUE(scenes.changes.empty());
+  EXPECT_EQ(BtlState().BtlExitRequest, kBtlExitNone);
+
+  Clean();
+  SceneEntryCode = 0;
+  g_BtlSetting.SetMode(0, kSinglePlayNormal);
+  Btl_SetReplayFlagWord(-2);
+  Btl_SetPauseRequest(1);
+  for (int32_t i = 0; i < kLeaveFadeFrames; ++i) Frame(false);
+  ASSERT_EQ(BtlState().BtlExitRequest, kBtlExitChallenge);
+  EXPECT_EQ(BtlExitRequest_Process(), 0);
+  EXPECT_EQ(scenes.changes, (std::vector<std::pair<int32_t, int32_t>>{{24, 1}}));
+  EXPECT_EQ(g_BtlSetting.GetGameMode(), 1) << "the challenger plays versus";
+  EXPECT_EQ(BtlState().BtlExitRequest, kBtlExitNone);
+  SceneEntryCode = 0;
 }
 
 TEST_F(BattleModeDecisionTest, CreditFlagByMode) {

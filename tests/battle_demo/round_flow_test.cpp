@@ -12,6 +12,7 @@
 
 #include "battle/headless_hosts.h"
 #include "battle/announcers.h"
+#include "battle/battle_exit.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
@@ -796,6 +797,39 @@ TEST_F(RoundFlowTest, ADrawnVersusMatchLeavesTheWinDemoNoWinner) {
     EXPECT_EQ(WinDemoWinner, rounds_to_win == 1 ? kWinDemoNoWinner : 0) << rounds_to_win;
   }
   WinDemoWinner = 0;
+  Btl_SetRoundsToWin(2);
+}
+
+// The finish sequence hands a decided versus match over through the
+// battle's exit word: the scene flow's battle asks for the win demo there;
+// a battle whose host keeps its finished matches asks nothing.
+TEST_F(RoundFlowTest, TheHandOverOfADecidedMatchAsksForTheWinDemo) {
+  class LeavingHost : public HeadlessSceneHost {
+   public:
+    bool LeavesFinishedMatch() override { return true; }
+  } leaving;
+  const std::vector<uint8_t> start = battle_.Save();
+  for (const bool leaves : {true, false}) {
+    ASSERT_TRUE(battle_.Load(start));
+    BtlProc_SetSceneHost(leaves ? &leaving : nullptr);
+    g_BtlSetting.game_mode = 1;
+    Btl_SetRoundsToWin(1);
+    Btl_GetWinMark().Reset();
+    Btl_GetWinMark().Update();
+    BtlExitRequest_Clear();
+    KnockOut(1);
+    BtlState().PlayerData[1].round_move_flags |= kRoundMoveResultDone;
+    for (int32_t n = 0; n < 4000 && !BtlRound_IsMatchOver(); ++n) {
+      BtlFinish_Update();
+      if (!BtlRound_IsMatchOver()) {
+        ASSERT_EQ(BtlState().BtlExitRequest, kBtlExitNone) << "step " << n;
+      }
+    }
+    ASSERT_TRUE(BtlRound_IsMatchOver());
+    EXPECT_EQ(BtlState().BtlExitRequest, leaves ? kBtlExitWinDemo : kBtlExitNone) << leaves;
+  }
+  BtlExitRequest_Clear();
+  BtlProc_SetSceneHost(nullptr);
   Btl_SetRoundsToWin(2);
 }
 
