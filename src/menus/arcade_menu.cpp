@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/system_text.h"
 #include "gfx/draw_list.h"
+#include "gfx/dx_device.h"
 #include "input/pad_input.h"
 #include "scene/glyph_draw.h"
 #include "scene/glyph_measure.h"
@@ -238,65 +239,151 @@ void AcQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t
 const char* const kAcRowNames[kAcMenuRowCount] = {"Arcade", "Score attack route", "Time attack route",
                                                 "Timed training"};
 
+// Places inside the option sheet (the demo data's tool draws them there).
+constexpr int32_t kAcRowW = 720, kAcRowH = 80;
+constexpr int32_t kAcBandY = 320;
+constexpr int32_t kAcFrameX = 736, kAcFrameW = 96, kAcFrameH = 416;
+constexpr int32_t kAcArrowX = 848, kAcArrowW = 32, kAcArrowH = 64;
+constexpr int32_t kAcMarkX = 880, kAcMarkSize = 48;
+// The label sheet's strips: one per row, then the pickers'.
+constexpr int32_t kAcLabelW = 512, kAcLabelH = 64;
+constexpr int32_t kAcLabelScoreRoute = 4, kAcLabelTimeRoute = 5, kAcLabelOpponent = 6;
+// The strips stand right of the player's plate, from y 548.
+constexpr int32_t kAcLabelStripY = 548;
+// The portrait sheet: 76 x 400 cells, 13 a row, by character number; cell
+// 10 stands for a final opponent nobody knows yet.
+constexpr int32_t kAcCellW = 76, kAcCellH = 400, kAcCellsPerRow = 13, kAcUnknownCell = 10;
+// Frames a strip slides after a move.
+constexpr int32_t kAcSlideFrames = 8;
+
+gfx::DxTexHandle AcPicture(const CScene_AcMenu& m, int32_t n) { return m.pictures[n]; }
+
+uint32_t AcGrey(int32_t level, int32_t alpha) {
+  const uint32_t l = static_cast<uint32_t>(std::clamp(level, 0, 255));
+  return static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24 | l << 16 | l << 8 | l;
+}
+
+void AcSheet(gfx::DxTexHandle sheet, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, uint32_t colour,
+             int32_t priority) {
+  gfx::DrawTexQuad(nullptr, sheet, x, y, w, h, sx, sy, w, h, colour, 0, priority, 1);
+}
+
+// A character's portrait, or its plain stand-in with the name.
+void AcPortrait(const CScene_AcMenu& m, int32_t x, int32_t y, int32_t cell, uint32_t colour, int32_t priority) {
+  gfx::DxTexHandle sheet = AcPicture(m, kAcPicturePortraits);
+  if (sheet != nullptr && cell >= 0) {
+    AcSheet(sheet, x, y, kAcCellW, kAcCellH, cell % kAcCellsPerRow * kAcCellW, cell / kAcCellsPerRow * kAcCellH, colour,
+            priority);
+    return;
+  }
+  const int32_t alpha = static_cast<int32_t>(colour >> 24);
+  AcQuad(x, y, kAcCellW, kAcCellH, AcWithAlpha(kAcPortraitColour, alpha), priority);
+  if (cell >= 0) {
+    AcText(x + 4, y + 360, battle::BtlCharaTbl_GetLongName(cell).c_str(), AcWithAlpha(kAcWhite, alpha), priority + 2,
+           kAcPortraitTextScale);
+  }
+}
+
+// A help strip at its place under the menu; without the sheet, none.
+void AcLabel(const CScene_AcMenu& m, int32_t strip, int32_t alpha) {
+  gfx::DxTexHandle sheet = AcPicture(m, kAcPictureLabels);
+  if (sheet == nullptr || alpha <= 0) return;
+  AcSheet(sheet, kAcLabelX, kAcLabelStripY, kAcLabelW, kAcLabelH, 0, strip * kAcLabelH, AcGrey(255, alpha), 516);
+}
+
+// How far a strip still is from its place after a move: it starts one
+// portrait back and slides home over eight frames.
+int32_t AcSlideOffset(const CScene_AcMenu& m) {
+  if (m.slideDir == 0 || m.sinceMove >= kAcSlideFrames) return 0;
+  return m.slideDir * 80 * (kAcSlideFrames - m.sinceMove) / kAcSlideFrames;
+}
+
 void AcDrawRows(const CScene_AcMenu& m) {
+  gfx::DxTexHandle sheet = AcPicture(m, kAcPictureOptions);
   for (int32_t i = 0; i < kAcMenuRowCount; ++i) {
     // Each row slides in from the right and fades in, one after another.
     const int32_t t = std::clamp(m.stateFrames - 6 * i, 0, 16);
     const int32_t x = 464 + 8 * i + 128 * (16 - t) / 16;
     const int32_t y = 96 + 88 * i;
     const int32_t alpha = 255 * t / 16;
-    AcQuad(x, y, 720, 80, AcWithAlpha(kAcRowColour, alpha), 514);
-    if (i == m.cursor && m.action == 0) AcQuad(x, y, 720, 80, AcWithAlpha(kAcRowLitColour, alpha * m.rowLight[i] / 16), 515);
-    AcText(x + 32, y + 24, kAcRowNames[i], AcWithAlpha(kAcWhite, alpha), 516);
+    const int32_t lit = alpha * m.rowLight[i] / kAcHighlightMax;
+    if (sheet != nullptr) {
+      AcSheet(sheet, x, y, kAcRowW, kAcRowH, 0, kAcRowH * i, AcGrey(255, alpha), 514);
+      if (i == m.cursor) AcSheet(sheet, x, y, kAcRowW, kAcRowH, 0, kAcBandY, AcGrey(255, lit), 515);
+    } else {
+      AcQuad(x, y, kAcRowW, kAcRowH, AcWithAlpha(kAcRowColour, alpha), 514);
+      if (i == m.cursor && m.action == 0) AcQuad(x, y, kAcRowW, kAcRowH, AcWithAlpha(kAcRowLitColour, lit), 515);
+      AcText(x + 32, y + 24, kAcRowNames[i], AcWithAlpha(kAcWhite, alpha), 516);
+    }
+    // The row's help, as bright as the row is lit.
+    AcLabel(m, i, 255 * m.rowLight[i] / kAcHighlightMax);
   }
 }
 
 void AcDrawCharaStrip(const CScene_AcMenu& m) {
   // The picked character in the middle, four selectable characters each
   // side, the strip rising to the right; the picked one at full light.
-  int32_t left[4];
-  int32_t right[4];
+  int32_t chara[11];
+  chara[5] = m.picked;
   int32_t c = m.picked;
-  for (int32_t& n : left) n = c = AcMenu_StepCharaList(c, -1);
+  for (int32_t i = 4; i >= 0; --i) chara[i] = c = AcMenu_StepCharaList(c, -1);
   c = m.picked;
-  for (int32_t& n : right) n = c = AcMenu_StepCharaList(c, 1);
+  for (int32_t i = 6; i <= 10; ++i) chara[i] = c = AcMenu_StepCharaList(c, 1);
+  const int32_t offset = AcSlideOffset(m);
   for (int32_t i = 0; i < 9; ++i) {
-    const int32_t chara = i < 4 ? left[3 - i] : (i == 4 ? m.picked : right[i - 5]);
-    const int32_t x = 466 + 80 * i;
-    const int32_t y = 88 - 6 * i;
-    const int32_t alpha = i == 4 ? 255 : 128;
-    AcQuad(x, y, 76, 400, AcWithAlpha(i == 4 ? kAcRowLitColour : kAcPortraitColour, alpha), 514);
-    AcText(x + 4, y + 360, battle::BtlCharaTbl_GetLongName(chara).c_str(), AcWithAlpha(kAcWhite, alpha), 516,
-           kAcPortraitTextScale);
+    const int32_t x = 466 + 80 * i + offset;
+    const int32_t y = 88 - 6 * i - offset * 6 / 80;
+    AcPortrait(m, x, y, chara[i + 1], i == 4 ? AcGrey(255, 255) : AcGrey(128, 255), 514);
   }
-  // The hint stands where the rows' labels do, clear of the player's plate.
-  AcText(kAcLabelX, kAcLabelY, "Timed training: pick the opponent", kAcWhite, 516);
+  // The portrait the strip moved away from fades out at its end.
+  if (offset != 0) {
+    const int32_t gone = m.slideDir > 0 ? -1 : 9;
+    const int32_t alpha = 255 * (kAcSlideFrames - m.sinceMove) / kAcSlideFrames;
+    AcPortrait(m, 466 + 80 * gone + offset, 88 - 6 * gone - offset * 6 / 80, chara[gone + 1], AcGrey(128, alpha), 514);
+  }
+  if (AcPicture(m, kAcPictureLabels) != nullptr) {
+    AcLabel(m, kAcLabelOpponent, 255);
+  } else {
+    // The hint stands where the rows' labels do, clear of the player's plate.
+    AcText(kAcLabelX, kAcLabelY, "Timed training: pick the opponent", kAcWhite, 516);
+  }
 }
 
 void AcDrawRouteStrip(const CScene_AcMenu& m) {
   if (m.stateFrames < 2) return;
   const battle::CBtlStageTable& route = AcActiveInfo().stage_route;
   const int32_t n = route.loaded != 0 ? route.count : 1;
+  gfx::DxTexHandle sheet = AcPicture(m, kAcPictureOptions);
+  const int32_t offset = AcSlideOffset(m);
   for (int32_t i = 0; i + 1 < n; ++i) {
     const int32_t entry = (m.picked + i) % (n - 1);
-    const int32_t x = 386 + 80 * i;
+    const int32_t x = 386 + 80 * i + offset;
     const int32_t y = 92 - 6 * i;
-    AcQuad(x, y, 76, 400, AcWithAlpha(kAcPortraitColour, i == 0 ? 255 : 160), 514);
-    AcText(x + 4, y + 8, battle::BtlCharaTbl_GetLongName(route.entries[entry].enemy).c_str(), kAcWhite, 516,
-           kAcPortraitTextScale);
-    // The step mark of the entry, over its portrait's foot.
-    AcQuad(398 + 80 * i, 428 - 6 * i, 48, 48, kAcRowLitColour, 515);
+    AcPortrait(m, x, y, route.entries[entry].enemy, i == 0 ? AcGrey(255, 255) : AcGrey(160, 255), 514);
+    // The entry's step mark at its portrait's foot: lit for the first stage.
+    if (sheet != nullptr) {
+      AcSheet(sheet, 398 + 80 * i + offset, 428 - 6 * i, kAcMarkSize, kAcMarkSize, kAcMarkX, i == 0 ? kAcMarkSize : 0,
+              AcGrey(255, 255), 516);
+    } else {
+      AcQuad(398 + 80 * i + offset, 428 - 6 * i, kAcMarkSize, kAcMarkSize, kAcRowLitColour, 515);
+    }
   }
   // The final opponent stands apart at the end of the strip.
-  const int32_t last_x = 306 + 80 * n;
-  const int32_t last_y = 98 - 6 * n;
-  AcQuad(last_x, last_y, 76, 400, AcWithAlpha(kAcPortraitColour, 255), 514);
-  if (route.loaded != 0 && n > 0) {
-    AcText(last_x + 4, last_y + 8, battle::BtlCharaTbl_GetLongName(route.entries[n - 1].enemy).c_str(), kAcWhite,
-           516, kAcPortraitTextScale);
+  const int32_t last = route.loaded != 0 && n > 0 ? route.entries[n - 1].enemy : kAcUnknownCell;
+  AcPortrait(m, 306 + 80 * n, 98 - 6 * n, last, AcGrey(255, 255), 514);
+  if (sheet != nullptr) {
+    // The frame round the stage picked first, with the arrows either side.
+    AcSheet(sheet, 378, 84, kAcFrameW, kAcFrameH, kAcFrameX, 0, AcGrey(255, 255), 515);
+    AcSheet(sheet, 338, 236, kAcArrowW, kAcArrowH, kAcArrowX, 0, AcGrey(255, 255), 515);
+    gfx::DrawTexQuad(nullptr, sheet, 466, 236, kAcArrowW, kAcArrowH, kAcArrowX + kAcArrowW, 0, -kAcArrowW, kAcArrowH,
+                     AcGrey(255, 255), 0, 515, 1);
   }
-  AcText(kAcLabelX, kAcLabelY,
-         m.drawMode == 8 ? "Score attack: pick the first stage" : "Time attack: pick the first stage", kAcWhite, 516);
+  if (AcPicture(m, kAcPictureLabels) != nullptr) {
+    AcLabel(m, m.drawMode == 8 ? kAcLabelScoreRoute : kAcLabelTimeRoute, 255);
+  } else {
+    AcText(kAcLabelX, kAcLabelY,
+           m.drawMode == 8 ? "Score attack: pick the first stage" : "Time attack: pick the first stage", kAcWhite, 516);
+  }
 }
 
 }  // namespace
@@ -306,7 +393,33 @@ void AcDrawRouteStrip(const CScene_AcMenu& m) {
 CScene_AcMenu::CScene_AcMenu() = default;
 CScene_AcMenu::~CScene_AcMenu() {
   if (dialog) dialog->ReleaseInputLock();
+  AcMenu_ReleasePictures(*this);
   animations.Finalize();
+}
+
+void AcMenu_LoadPictures(CScene_AcMenu& m) {
+  // Without a device nothing is drawn, so there is nothing to miss.
+  if (gfx::GetD3DDevice() == nullptr) return;
+  static constexpr const char* kSheets[3] = {kAcOptionSheet, kAcLabelSheet, kAcPortraitSheet};
+  for (int32_t n = 0; n < 3; ++n) {
+    if (m.pictures[n] == nullptr) m.pictures[n] = gfx::LoadTextureFromFile(kSheets[n]);
+    if (m.pictures[n] == nullptr) {
+      std::fprintf(stderr, "arcade menu: %s.png is missing or damaged; its part of the menu is drawn plain\n", kSheets[n]);
+    }
+  }
+  if (m.headerPicture == nullptr) m.headerPicture = gfx::LoadTextureFromFile(kAcHeaderPicture);
+  if (m.headerPicture == nullptr) {
+    std::fprintf(stderr, "arcade menu: %s.png is missing or damaged; the header is drawn plain\n", kAcHeaderPicture);
+  }
+}
+
+void AcMenu_ReleasePictures(CScene_AcMenu& m) {
+  for (gfx::DxTexHandle& picture : m.pictures) {
+    if (picture != nullptr) gfx::DeleteDxTexture(picture);
+    picture = nullptr;
+  }
+  if (m.headerPicture != nullptr) gfx::DeleteDxTexture(m.headerPicture);
+  m.headerPicture = nullptr;
 }
 
 bool CScene_AcMenu::UpdateModeDataLoad() {
@@ -479,6 +592,7 @@ void AcMenuScene_Begin() {
     }
   }
   if (m.actAtOnce != 0) return;
+  AcMenu_LoadPictures(m);
   if (pending == core::kSinglePlayNone && audio::GetPlayingBgmNo() != kAcMenuMusic) {
     if (audio::LoadBgm(kAcMenuMusic)) audio::StartBgm();
   }
@@ -550,8 +664,12 @@ void AcMenuScene_Draw() {
   const int32_t header_x = static_cast<int32_t>(-512.0f * a * a);
   const int32_t header_alpha = static_cast<int32_t>(255.0f - 255.0f * a);
   AcQuad(0, 0, kAcScreenW, kAcScreenH, 0xFF101820u, 500);
-  AcQuad(header_x, 24, 512, 56, AcWithAlpha(0xFF305080u, header_alpha), 512);
-  AcText(header_x + 32, 40, "Single play", AcWithAlpha(kAcWhite, header_alpha), 513);
+  if (m.headerPicture != nullptr) {
+    AcSheet(m.headerPicture, header_x, 24, 512, 56, 0, 0, AcGrey(255, header_alpha), 512);
+  } else {
+    AcQuad(header_x, 24, 512, 56, AcWithAlpha(0xFF305080u, header_alpha), 512);
+    AcText(header_x + 32, 40, "Single play", AcWithAlpha(kAcWhite, header_alpha), 513);
+  }
   if (g_plate_host != nullptr && save::GetProfileSlot(AcActiveSide()).plate_hidden == 0) {
     g_plate_host->Draw(AcActiveSide(), kAcPlateX, kAcPlateY, header_alpha, kAcPlatePriority);
   }

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "gfx/dx_texture.h"
 #include "scene/part_anime_manager.h"
 
 namespace input { struct CPadSnapshot; }
@@ -86,6 +87,12 @@ class CScene_AcMenu {
   int32_t loadState = 0;  // 0 not started, 10 loading, -1 ready
   uint8_t needsModeData = 0;
   uint8_t actAtOnce = 0;
+  // The option sheet (rows, highlight band, the pickers' frame, arrow and
+  // step marks), the label sheet (help strips), the portrait sheet and
+  // seven more the menu leaves empty; freed with the scene. A picture that
+  // is missing leaves its part of the menu in the plain look.
+  gfx::DxTexHandle pictures[10] = {};
+  gfx::DxTexHandle headerPicture = nullptr;
   scene::CPaniData_AnimeManager animations;
   std::unique_ptr<scene::CSceneMessageDlg> dialog;
 
@@ -116,6 +123,17 @@ void SetAcMenuPlateHost(AcMenuPlateHost* host);
 inline constexpr int32_t kAcPlateX = 64;
 inline constexpr int32_t kAcPlateY = 512;
 inline constexpr int32_t kAcPlatePriority = 513;
+
+// The menu's pictures below the data root (each name without its ".png").
+inline constexpr const char* kAcOptionSheet = "./grpdat/acmenu/acmenu_option00";
+inline constexpr const char* kAcLabelSheet = "./grpdat/acmenu/acmenu_label00";
+inline constexpr const char* kAcPortraitSheet = "./grpdat/acmenu/acmenu_chara00";
+inline constexpr const char* kAcHeaderPicture = "./grpdat/acmenu/acmenu_header00";
+enum AcMenuPicture : int32_t { kAcPictureOptions = 0, kAcPictureLabels = 1, kAcPicturePortraits = 2 };
+// Loads the pictures of a menu that shows (Begin does it); a picture that
+// cannot be read is named on stderr. Frees them again.
+void AcMenu_LoadPictures(CScene_AcMenu& m);
+void AcMenu_ReleasePictures(CScene_AcMenu& m);
 
 // The scene object while scene 6 runs; null otherwise.
 CScene_AcMenu* AcMenuScene_Get();

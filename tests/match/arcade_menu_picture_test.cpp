@@ -124,4 +124,40 @@ TEST_F(ArcadeMenuPicture, TheRowsTheRoutePickerAndTheOpponentStripMatchTheRefere
   scene::ResetSceneGlobals();
 }
 
+// A picture the data set lacks, or one that cannot be decoded, is named on
+// stderr and its part of the menu keeps the plain look: the rows still
+// show, in their plain colour, where the option sheet would be.
+TEST_F(ArcadeMenuPicture, AMissingOrDamagedPictureIsNamedAndTheMenuDrawsPlain) {
+  gfx::TempDataRoot root;
+  root.Put("grpdat/acmenu/acmenu_option00.png", std::string("not a picture"));
+  const core::CBtlSetting kept_setting = core::g_BtlSetting;
+  core::g_BtlSetting.ResetMode(core::kSinglePlayNone);
+  scene::g_SceneControl.scene_no = scene::scene_no::kArcadeMenu;
+  core::SceneEntryCode = 1;
+  testing::internal::CaptureStderr();
+  AcMenuScene_Proc();
+  const std::string said = testing::internal::GetCapturedStderr();
+  CScene_AcMenu* m = AcMenuScene_Get();
+  ASSERT_NE(m, nullptr);
+  for (const char* name : {kAcOptionSheet, kAcLabelSheet, kAcPortraitSheet, kAcHeaderPicture}) {
+    EXPECT_NE(said.find(std::string(name) + ".png is missing or damaged"), std::string::npos) << name << "\n" << said;
+  }
+  EXPECT_EQ(m->pictures[kAcPictureOptions], nullptr);
+  EXPECT_EQ(m->headerPicture, nullptr);
+  for (int f = 0; f < 60; ++f) {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    AcMenuScene_Update();
+  }
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  AcMenuScene_Update();
+  AcMenuScene_Draw();
+  const std::vector<uint32_t> screen = RenderScreen();
+  // Inside the second row (x 472..1192, y 184..264), clear of its text.
+  EXPECT_EQ(screen[static_cast<size_t>(250) * 1280 + 1100] & 0x00FFFFFFu, 0x203048u);
+  AcMenuScene_Release();
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  core::g_BtlSetting = kept_setting;
+  scene::ResetSceneGlobals();
+}
+
 }  // namespace

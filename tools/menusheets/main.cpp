@@ -22,7 +22,9 @@
 // the card parts "grpdat/Customize/plate/{fr,pa,ch,ba}_NNNN.png"; the colour
 // menus' "grpdat/Customize/customize_icon00.pat" and
 // "color_thum/color_thum_base00.png", and the announcers' previews
-// "grpdat/MainMenuCS/menucha/menucha_chrNNN.pat".
+// "grpdat/MainMenuCS/menucha/menucha_chrNNN.pat"; the arcade menu's
+// "grpdat/acmenu/acmenu_option00.png", "acmenu_label00.png",
+// "acmenu_chara00.png" and "acmenu_header00.png".
 //
 // menusheets_tool thumbs <data root> <character> <palette file>: the
 // character's colour thumbnails "grpdat/Customize/color_thum/
@@ -38,6 +40,7 @@
 
 #include "gfx/image_codec.h"
 #include "gfx/pat_file.h"
+#include "acmenusheets.h"
 #include "cselsheets.h"
 #include "customsheets.h"
 #include "menusheets.h"
@@ -178,6 +181,21 @@ int main(int argc, char** argv) {
   ok = WritePat(dir / "menucha" / "menucha_chr000.pat", menusheets::MakeAnnouncerPreview("DEMO A", 0xFFC83C28u)) && ok;
   ok = WritePat(dir / "menucha" / "menucha_chr001.pat", menusheets::MakeAnnouncerPreview("DEMO B", 0xFF325AC8u)) && ok;
   ok = WritePat(dir / "menucha" / "menucha_chr050.pat", menusheets::MakeAnnouncerPreview("SYSTEM", 0xFF808890u)) && ok;
+  // The arcade menu: its rows with the pickers' parts, the help strips
+  // (one per row, then the two route pickers' and the opponent picker's),
+  // the portraits by character number and the title band.
+  const std::filesystem::path acmenu = std::filesystem::path(argv[1]) / "grpdat/acmenu";
+  ok = WritePng(acmenu / "acmenu_option00.png",
+                menusheets::MakeArcadeMenuOptions({"ARCADE", "SCORE ATTACK ROUTE", "TIME ATTACK ROUTE", "TIMED TRAINING"})) &&
+       ok;
+  ok = WritePng(acmenu / "acmenu_label00.png",
+                menusheets::MakeArcadeMenuLabels({"FIGHT THE ROUTE FROM ITS FIRST STAGE", "PICK THE STAGE TO START FROM",
+                                                  "PICK THE STAGE TO START FROM", "TRAIN AGAINST THE CLOCK",
+                                                  "SCORE ATTACK: PICK THE FIRST STAGE", "TIME ATTACK: PICK THE FIRST STAGE",
+                                                  "PICK THE OPPONENT"})) &&
+       ok;
+  ok = WritePng(acmenu / "acmenu_chara00.png", menusheets::MakeArcadeMenuPortraits({"DEMO A", "DEMO B"})) && ok;
+  ok = WritePng(acmenu / "acmenu_header00.png", menusheets::MakeArcadeMenuHeader()) && ok;
   const std::filesystem::path common = std::filesystem::path(argv[1]) / "grpdat/MenuCommon";
   for (int32_t n = 0; n < 2; ++n) {
     char name[32];
