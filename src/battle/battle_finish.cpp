@@ -93,7 +93,7 @@ void AddScoreBonuses() {
   in.match_end = r.result_flag;
   in.loser_wins = r.side_wins[1 - r.winner];
   in.winner_wins = r.side_wins[r.winner];
-  in.finish_kind = r.ko_grade;
+  in.ko_grade = r.ko_grade;
   ScoreCalc_AddRoundBonus(info.round_bonus, in);
 }
 

@@ -87,8 +87,8 @@ void ScoreCalc_AddRoundBonus(int32_t bonus[kRoundBonusCount], const RoundBonusIn
   const int32_t seconds = r.timer_kind == kScoreTimerNoLimit ? 10 : RoundTimer_ShownSeconds(r.frames_left);
   bonus[kRoundBonusTime] += seconds * 200;
   if (r.match_end != 0 && r.loser_wins == 0) bonus[kRoundBonusStraight] += r.winner_wins * 50000;
-  if (r.finish_kind == 2) bonus[kRoundBonusFinish] += 20000;
-  if (r.finish_kind == 3) bonus[kRoundBonusFinish] += 50000;
+  if (r.ko_grade == 2) bonus[kRoundBonusFinish] += 20000;
+  if (r.ko_grade == 3) bonus[kRoundBonusFinish] += 50000;
 }
 
 void RoundBonus_Clear(int32_t bonus[kRoundBonusCount]) { std::fill(bonus, bonus + kRoundBonusCount, 0); }

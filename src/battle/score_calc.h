@@ -66,7 +66,9 @@ struct RoundBonusInput {
   int32_t match_end = 0;        // the round ended the match
   int32_t loser_wins = 0;       // the losing side's round wins
   int32_t winner_wins = 0;
-  int32_t finish_kind = 1;      // 2 and 3 are the special finishes
+  // The knock-out grade (2 a special finish, 3 an EX special finish), not
+  // the round result's finish kind, whose time-up (2) would read as one.
+  int32_t ko_grade = 1;
 };
 // Adds the round's bonuses to `bonus` (six words); nothing in training, for
 // a round without bonus or without winner.

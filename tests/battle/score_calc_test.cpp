@@ -111,7 +111,7 @@ TEST_F(ScoreCalcTest, RoundBonuses) {
   last.match_end = 1;
   last.winner_wins = 2;
   last.frames_left = 59;
-  last.finish_kind = 3;
+  last.ko_grade = 3;
   ScoreCalc_AddRoundBonus(bonus, last);
   EXPECT_EQ(bonus[kRoundBonusStraight], 100000);
   EXPECT_EQ(bonus[kRoundBonusTime], 200);

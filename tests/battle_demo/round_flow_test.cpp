@@ -28,6 +28,7 @@
 #include "battle/presentation_queries.h"
 #include "battle/records/round_timer.h"
 #include "battle/score_bonus_list.h"
+#include "battle/score_calc.h"
 #include "battle/battle_words.h"
 #include "battle/base/runner_input.h"
 #include "battle/records/win_mark.h"
@@ -557,6 +558,46 @@ TEST_F(RoundFlowTest, TheRoundEndCountsTheMatchsFourResultCounters) {
   }
   BtlStart_Setup(false);
   EXPECT_EQ(BtlState().BtlPcInfo[0].ex_special_finishes, 0) << "a new match counts from nothing";
+  BtlResult_Reset();
+}
+
+// The round bonus's finish entry goes by the knock-out's grade: 20,000 for
+// a special finish (grade 2), 50,000 for an EX special finish (grade 3), and
+// nothing for a plain knock-out or a round won on time, whose finish kind
+// (2) reads like a grade but is none.
+TEST_F(RoundFlowTest, OnlyASpecialKnockOutEarnsTheFinishBonus) {
+  const std::vector<uint8_t> start = battle_.Save();
+  struct Case {
+    const char* name;
+    int32_t grade;  // 0: the timer runs out with player 1 ahead
+    int32_t finish_bonus;
+  } cases[] = {
+      {"knock-out", 1, 0},
+      {"special finish", 2, 20000},
+      {"EX special finish", 3, 50000},
+      {"time up", 0, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(battle_.Load(start));
+    g_BtlSetting.SetMode(0, kSinglePlayScoreAttack);
+    Btl_SetRoundsToWin(2);
+    if (c.grade == 0) {
+      BtlState().PlayerData[0].hp = 9000;
+      BtlState().PlayerData[1].hp = 4000;
+      RoundTimer_Get().expired = 1;
+    } else {
+      KnockOut(1, c.grade);
+    }
+    for (PLAYER_DATA& f : BtlState().PlayerData) f.round_move_flags |= kRoundMoveResultDone;
+    const int32_t* bonus = BtlState().BtlPcInfo[0].round_bonus;
+    for (int32_t i = 0; i < 3000 && bonus[kRoundBonusLife] == 0; ++i) BtlFinish_Update();
+    RoundTimer_Get().expired = 0;
+    ASSERT_EQ(BtlResult_Get().winner, 0) << c.name;
+    ASSERT_NE(bonus[kRoundBonusLife], 0) << c.name << ": the bonuses were never added";
+    EXPECT_EQ(BtlResult_Get().finish_kind, c.grade == 0 ? kFinishTimeUp : kFinishKo) << c.name;
+    EXPECT_EQ(bonus[kRoundBonusFinish], c.finish_bonus) << c.name;
+  }
+  ASSERT_TRUE(battle_.Load(start));
   BtlResult_Reset();
 }
 
