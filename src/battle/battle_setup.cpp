@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -28,6 +29,11 @@ int64_t CBtlPcInfo::GetScoreSortKey() const {
   return (score < 0 ? 0 : score > kScoreKeyMax ? kScoreKeyMax : score) * kScoreKeyScale;
 }
 
+int32_t CBtlPcInfo::ClearTime() const {
+  const int64_t t = static_cast<int64_t>(stage_time.total) + stage_time.current;
+  return static_cast<int32_t>(std::clamp<int64_t>(t, 0, INT32_MAX));
+}
+
 void CBtlPcInfo::ClearRound() {
   match_total += round_total;
   round_total = 0;
@@ -38,6 +44,7 @@ void CBtlPcInfo::Reset(int32_t) {
   chara_no = -1;
   fervor_count = 0;
   win_count = 0;
+  game_points = 0;
   counters[0] = counters[1] = 0;
   round_total = 0;
   match_total = 0;

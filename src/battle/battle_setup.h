@@ -145,6 +145,10 @@ struct CBtlPcInfo {
   int32_t time_words[2] = {};
   // The stage times in frames: `current` the stage being fought.
   StageValues stage_time;
+  // The run's time so far, the stage being fought included (the stage
+  // ends fold it into the total): the clear time the time attack's play
+  // points are paid by. Within 0..the largest 32-bit value.
+  int32_t ClearTime() const;
   SideTimer timer;
   int32_t timer_words[2] = {};
   int32_t streak_word = 0;
@@ -165,6 +169,11 @@ struct CBtlPcInfo {
   int32_t timeup_wins = 0;
   int32_t ex_special_finishes = 0;
   void ClearMatchCounters() { perfect_wins = special_finishes = timeup_wins = ex_special_finishes = 0; }
+  // The play points the side's game has earned at its match ends (the win
+  // demo's grants), from the character's choice on (Reset). Only the win
+  // demo writes it, between battles, so it is no part of the state image.
+  int64_t game_points = 0;
+  void AddGamePoints(int32_t points) { game_points += points; }
   // Per played round, the battle core's word for it.
   static constexpr int32_t kRoundHistory = 256;
   int32_t round_history[kRoundHistory] = {};

@@ -132,8 +132,7 @@ bool AcResult_ComputeRecord(int32_t side, int32_t kind) {
     case kKindTime: {
       // An uncleared run has no time to keep.
       if (info.time_attack_cleared == 0) return false;
-      const int64_t total = static_cast<int64_t>(info.time_words[0]) + info.time_words[1];
-      const int32_t t = static_cast<int32_t>(std::clamp<int64_t>(total, 0, INT32_MAX));
+      const int32_t t = info.ClearTime();
       p.SetCharaByte(kKindTime, c, 1);
       // A time of 0 would clear the kept best: it is no time at all.
       replaced = t > 0 && p.UpdateBestTime(c, static_cast<uint32_t>(t));

@@ -77,7 +77,7 @@ void AcFillStatus(CAcResultScene& r, int32_t side) {
       r.rank = AcResult_Grade(kAcResultScore, r.value, grades);
       break;
     case kAcResultTime:
-      r.value = static_cast<int64_t>(info.time_words[0]) + info.time_words[1];
+      r.value = info.ClearTime();
       // An uncleared run has no time to grade or keep.
       r.new_record = r.cleared && r.value > 0 && (beaten_before || best == 0 || r.value < best);
       r.rank = r.cleared ? AcResult_Grade(kAcResultTime, r.value, grades) : -1;

@@ -148,8 +148,8 @@ TEST_F(AcResultScene, TheNewRecordMarkFollowsTheKeptBestAndTheRunsOwnMark) {
 }
 
 TEST_F(AcResultScene, AnUnclearedTimeAttackKeepsNoTimeAndHasNoGrade) {
-  info().time_words[0] = 3000;
-  info().time_words[1] = 600;
+  info().stage_time.total = 3000;
+  info().stage_time.current = 600;
   info().time_attack_cleared = 0;
   scene::g_SceneControl.ChangeTo(7);
   SceneProc_ArcadeResult(kAcResultTime);
@@ -159,8 +159,8 @@ TEST_F(AcResultScene, AnUnclearedTimeAttackKeepsNoTimeAndHasNoGrade) {
   EXPECT_EQ(profile().BestTime(3), 0u);
   // Cleared, the same run is a 3,600-frame best.
   SetUp();
-  info().time_words[0] = 3000;
-  info().time_words[1] = 600;
+  info().stage_time.total = 3000;
+  info().stage_time.current = 600;
   info().time_attack_cleared = 1;
   scene::g_SceneControl.ChangeTo(7);
   SceneProc_ArcadeResult(kAcResultTime);

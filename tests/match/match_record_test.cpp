@@ -34,7 +34,7 @@ class MatchRecordTest : public ::testing::Test {
     for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
       info.total_score = info.bonus_score = 0;
       info.time_attack_cleared = 0;
-      info.time_words[0] = info.time_words[1] = 0;
+      info.stage_time.Clear();
       info.survival_wins = 0;
       info.best_counter = 0;
     }
@@ -90,8 +90,8 @@ TEST_F(MatchRecordTest, ArcadeResultRecordsKeepTheBestOfEachKind) {
     // The key is the score times 100.
     info.total_score = run.score / 100;
     info.time_attack_cleared = static_cast<uint8_t>(run.cleared);
-    info.time_words[0] = run.time0;
-    info.time_words[1] = run.time1;
+    info.stage_time.total = run.time0;
+    info.stage_time.current = run.time1;
     info.survival_wins = run.wins;
     EXPECT_EQ(match::AcResult_ComputeRecord(0, run.kind), run.replaced) << run.kind << " " << run.score << " "
                                                                         << run.time0 << " " << run.wins;
@@ -107,8 +107,8 @@ TEST_F(MatchRecordTest, ArcadeResultRecordsKeepTheBestOfEachKind) {
   // The overall time is the shortest of any character's.
   BtlState().BtlPcInfo[0].chara_no = 4;
   BtlState().BtlPcInfo[0].time_attack_cleared = 1;
-  BtlState().BtlPcInfo[0].time_words[0] = 2500;
-  BtlState().BtlPcInfo[0].time_words[1] = 0;
+  BtlState().BtlPcInfo[0].stage_time.total = 2500;
+  BtlState().BtlPcInfo[0].stage_time.current = 0;
   EXPECT_TRUE(match::AcResult_ComputeRecord(0, 1));
   EXPECT_EQ(p.BestTime(CPlayerResult::kTotalRow), 2500);
   // A slot without a profile keeps nothing; a kind or side outside the
