@@ -1,6 +1,7 @@
 #include "menus/win_demo_scene.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -124,6 +125,15 @@ PlayResultRecord CounterFlags(const battle::CBtlPcInfo& info) {
   return r;
 }
 
+// The score's points read the score times 100, which passes the 32 bits the
+// grant takes above about 21.4 million points: every such score earns the
+// top grant (from 30 million on, the score x 100 is past its last step), so
+// it is held at the largest 32-bit value instead of wrapping to a low or
+// negative one and paying the least.
+int32_t ScoreX100ForPoints(const battle::CBtlPcInfo& info) {
+  return static_cast<int32_t>(std::min<int64_t>(info.GetScoreSortKey(), INT32_MAX));
+}
+
 void WinDemo_AwardPlayPoints() {
   WinDemoSceneWords& w = g_words;
   if (WinDemo().gallery != 0) return;
@@ -136,18 +146,33 @@ void WinDemo_AwardPlayPoints() {
   record.word1 = 1;
   record.n = w.player_lost != 0 ? 0 : info.route_index + 1;
   info.ClearRound();
+  // Each grant answers what it paid; the side's game keeps their sum.
+  int32_t paid = 0;
+  // Score and time attack pay for a perfect win and a win on time alike.
+  auto counter_bonus = [&](int32_t each) {
+    if (record.flag[0] != 0) paid += PlayPoints_Add(each);
+    if (record.flag[1] != 0) paid += PlayPoints_Add(each);
+  };
   switch (w.single_play_kind) {
     case core::kSinglePlayNormal:
-      PlayPoints_AddForRecord(record);
+      paid += PlayPoints_AddForRecord(record);
+      break;
+    case core::kSinglePlayScoreAttack:
+      counter_bonus(100);
+      paid += PlayPoints_AddForScore(ScoreX100ForPoints(info));
+      break;
+    case core::kSinglePlayTimeAttack:
+      counter_bonus(140);
+      if (w.player_lost == 0) paid += PlayPoints_AddForClearTime(info.ClearTime());
       break;
     case core::kSinglePlaySurvival:
-      if (w.player_lost == 0) PlayPoints_Add((info.survival_wins + 1) * 10 + 200);
-      if (record.flag[0] != 0) PlayPoints_Add(100);
-      if (record.flag[1] != 0) PlayPoints_Add(100);
+      if (w.player_lost == 0) paid += PlayPoints_Add((info.survival_wins + 1) * 10 + 200);
+      counter_bonus(100);
       break;
     default:
       break;
   }
+  info.AddGamePoints(paid);
 }
 
 // Offline versus, the match's music under the end-of-match menu: down to

@@ -3,6 +3,8 @@
 // fighter's play unlocks in the gallery.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "gfx/image_codec.h"
 #include "run_game.h"
 #include "seeded_save.h"
+#include "save/player_result.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_image.h"
 
@@ -51,7 +54,9 @@ std::string ScoreAttackRun() {
                 "1 5B 5     # back to the grid\n"
                 "30 5 5\n"
                 "1 5B 5     # and to the main menu, which checks the save data\n"
-                "90 5 5\n";
+                "90 5 5     # and tells the play points the run earned\n"
+                "1 5A 5     # the notice answered: the points are saved\n"
+                "80 5 5\n";
 }
 
 void Put(const std::string& path, const std::string& bytes) {
@@ -190,6 +195,18 @@ TEST(GalleryRun, AScoreAttackRunEntersTheRankingsAndUnlocksItsPoster) {
   int32_t chara = -1;
   std::memcpy(&chara, rank.data() + 24, sizeof chara);
   EXPECT_EQ(chara, 0);
+  // The lost run's play points, told by the main menu's notice and saved
+  // behind it: 350 for a score below 260,000 and 100 for the round won at
+  // full life.
+  const std::string file = ReadWholeFile(dir + "/Save/{1}/SYS-DATA");
+  std::vector<uint8_t> image(save::sysimage::kEnd);
+  ASSERT_TRUE(core::DecodeGzipStore(reinterpret_cast<const uint8_t*>(file.data()), file.size(), image.data(),
+                                    static_cast<uint32_t>(image.size())));
+  CPlayerResult profile;
+  std::copy(image.begin() + save::sysimage::kSaveBuffer,
+            image.begin() + save::sysimage::kSaveBuffer + static_cast<std::ptrdiff_t>(profile.block.size()),
+            profile.block.begin());
+  EXPECT_EQ(PlayerRecord_GetCounter(profile, kCounterPlayPoints), 450);
 
   ExpectPicture(dir, 0, "gallery_unlocked_poster.png");
   ExpectPicture(dir, 1, "gallery_voice_playing.png");

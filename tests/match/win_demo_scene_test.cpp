@@ -396,21 +396,35 @@ TEST_F(WinDemoSceneTest, ARematchKeepsTheBattleLoadedForThePassThatFightsItAgain
 // The play points a match's win demo pays, from the active side's four
 // result counters: arcade by its record (300 for a stage won, 100 for a
 // perfect win, 100 for a win on time, 50 for a special and 50 for an EX
-// special finish), survival its wins with 100 for each of the first two.
-// A versus match earned its points when its end was recorded: the demo
-// pays none.
+// special finish), survival its wins with 100 for each of the first two;
+// score attack 100 for each of the first two and the run's score (350 up to
+// a score x 100 of 25,999,999, 50 more a million, 600 from 30,000,000),
+// won or lost; time attack 140 each and, unless lost, the run's time (600
+// below 3,000 frames ... 350 from 5,400). A score whose x 100 passes 32
+// bits earns the top grant. A versus match earned its points when its end
+// was recorded: the demo pays none. The side's game keeps the sum.
 TEST_F(WinDemoSceneTest, TheWinDemoPaysThePlayPointsOfTheMatchsResultCounters) {
   struct Case {
     const char* name;
     int32_t mode, kind, winner, code;
     int32_t perfect, timeup, special, ex;
+    int64_t score;
+    int32_t time;  // the run's frames before this stage, and this stage's
     uint32_t points;
   } cases[] = {
-      {"arcade stage won, perfect and a special finish", 0, core::kSinglePlayNormal, 0, battle::kResultGoesOn, 1, 0, 2, 0, 450},
-      {"arcade stage won on time with an EX finish", 0, core::kSinglePlayNormal, 0, battle::kResultGoesOn, 0, 1, 0, 1, 450},
-      {"arcade stage lost", 0, core::kSinglePlayNormal, 1, battle::kResultMainLost, 0, 0, 0, 0, 0},
-      {"survival, two wins before, perfect", 0, core::kSinglePlaySurvival, 0, battle::kResultGoesOn, 1, 0, 0, 0, 230 + 100},
-      {"versus", 1, 8, 0, battle::kResultGoesOn, 1, 1, 1, 1, 0},
+      {"arcade stage won, perfect and a special finish", 0, core::kSinglePlayNormal, 0, battle::kResultGoesOn, 1, 0, 2, 0, 0, 0, 450},
+      {"arcade stage won on time with an EX finish", 0, core::kSinglePlayNormal, 0, battle::kResultGoesOn, 0, 1, 0, 1, 0, 0, 450},
+      {"arcade stage lost", 0, core::kSinglePlayNormal, 1, battle::kResultMainLost, 0, 0, 0, 0, 0, 0, 0},
+      {"survival, two wins before, perfect", 0, core::kSinglePlaySurvival, 0, battle::kResultGoesOn, 1, 0, 0, 0, 0, 0, 230 + 100},
+      {"score attack lost, perfect and on time", 0, core::kSinglePlayScoreAttack, 1, battle::kResultMainLost, 1, 1, 1, 1, 259999, 0, 200 + 350},
+      {"score attack won, 285,000", 0, core::kSinglePlayScoreAttack, 0, battle::kResultGoesOn, 0, 0, 0, 0, 285000, 0, 500},
+      {"score attack, 300,000: the top step", 0, core::kSinglePlayScoreAttack, 0, battle::kResultGoesOn, 0, 0, 0, 0, 300000, 0, 600},
+      {"score attack, x 100 past 31 bits", 0, core::kSinglePlayScoreAttack, 0, battle::kResultGoesOn, 0, 0, 0, 0, 25000000, 0, 600},
+      {"score attack, x 100 past 32 bits", 0, core::kSinglePlayScoreAttack, 0, battle::kResultGoesOn, 0, 0, 0, 0, 43000000, 0, 600},
+      {"time attack won at 3,500 frames, perfect", 0, core::kSinglePlayTimeAttack, 0, battle::kResultGoesOn, 1, 0, 0, 0, 0, 2000, 140 + 550},
+      {"time attack won at 6,000 frames", 0, core::kSinglePlayTimeAttack, 0, battle::kResultGoesOn, 0, 0, 0, 0, 0, 4500, 350},
+      {"time attack lost on time: no clear time", 0, core::kSinglePlayTimeAttack, 1, battle::kResultMainLost, 0, 1, 0, 0, 0, 2000, 140},
+      {"versus", 1, 8, 0, battle::kResultGoesOn, 1, 1, 1, 1, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -422,10 +436,18 @@ TEST_F(WinDemoSceneTest, TheWinDemoPaysThePlayPointsOfTheMatchsResultCounters) {
     me.special_finishes = c.special;
     me.ex_special_finishes = c.ex;
     me.survival_wins = 2;
+    // The stage's score is not yet in the total when the demo pays.
+    me.total_score = c.score - c.score / 4;
+    me.bonus_score = c.score / 4;
+    me.stage_time.total = c.time;
+    me.stage_time.current = 1500;
     Finish(c.mode, c.kind, c.winner, c.code);
-    for (int f = 1; f < 2000 && WinDemoScene().phase <= kWinDemoPhaseDemo; ++f) Frame(f % 20 == 0 ? 1u : 0u);
-    EXPECT_NE(WinDemoScene().phase, kWinDemoPhaseDemo) << c.name;
+    // Until the demo ends; a lost time attack leaves for its result at once.
+    auto in_demo = [] { return WinDemoScene().phase <= kWinDemoPhaseDemo && scene::g_SceneControl.scene_no == 12; };
+    for (int f = 1; f < 2000 && in_demo(); ++f) Frame(f % 20 == 0 ? 1u : 0u);
+    EXPECT_FALSE(in_demo()) << c.name;
     EXPECT_EQ(PlayPoints_Get(), c.points) << c.name;
+    EXPECT_EQ(me.game_points, c.points) << c.name;
     TearDown();
   }
   PlayerResult_GetLocal().Reset(0, 1);
