@@ -5,6 +5,7 @@
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
+#include "core/mode_words.h"
 #include "online/net_result.h"
 #include "online/online_state.h"
 #include "save/chara_result.h"
@@ -97,18 +98,21 @@ void AwardVersusPlayPoints(const BtlMatchHandOver& m) {
   if (m.single_play_kind == core::kSinglePlayCpuBattle) return;
   constexpr int32_t kOffline = 500;
   constexpr int32_t kRanked = 1000;
+  // The points go to this machine's player: online its side, offline the
+  // active side, whose game total keeps what each grant paid.
+  const int32_t side = m.online != 0 ? (online::NetLocalSide == 1 ? 1 : 0)
+                                     : (core::g_BtlSceneWords.active_player != 0 ? 1 : 0);
+  battle::CBtlPcInfo& info = BtlState().BtlPcInfo[side];
   if (m.online == 0) {
-    PlayPoints_Add(kOffline);
+    info.AddGamePoints(PlayPoints_Add(kOffline));
     return;
   }
   // Online the local side's match earns more for what it did: 100 each for
   // a perfect win and a win on time (or in a double knock-out), 50 each for
   // a special and an EX special finish.
-  const int32_t side = online::NetLocalSide == 1 ? 1 : 0;
-  const battle::CBtlPcInfo& info = BtlState().BtlPcInfo[side];
   const int32_t bonus = (info.perfect_wins != 0 ? 100 : 0) + (info.timeup_wins != 0 ? 100 : 0) +
                         (info.special_finishes != 0 ? 50 : 0) + (info.ex_special_finishes != 0 ? 50 : 0);
-  PlayPoints_Add((m.ranked != 0 ? kRanked : kOffline) + bonus);
+  info.AddGamePoints(PlayPoints_Add((m.ranked != 0 ? kRanked : kOffline) + bonus));
 }
 
 }  // namespace

@@ -220,12 +220,14 @@ TEST_F(MatchRecordTest, ADecidedVersusMatchEarnsPlayPoints) {
   for (const auto& c : cases) {
     PlayPoints_Set(100);
     PlayPoints_ClearBonusTotal();
+    BtlState().BtlPcInfo[0].game_points = 0;
     g_BtlSetting.SetMode(c.game_mode, c.single_kind);
     DecideMatch(c.winner);
     EXPECT_EQ(match::RecordBattleResults(), 1) << c.name;
     EXPECT_EQ(match::RecordBattleResults(), 0) << c.name;
     EXPECT_EQ(PlayPoints_Get(), 100 + c.points) << c.name;
     EXPECT_EQ(PlayPoints_GetBonusTotal(), c.points) << c.name;
+    EXPECT_EQ(BtlState().BtlPcInfo[0].game_points, c.points) << c.name << ": the active side's game total";
     TearDown();
     SetUp();
   }
