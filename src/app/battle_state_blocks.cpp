@@ -70,9 +70,14 @@ void InstallBattleStateHostBlocks() {
                         {training::InputDisp_SaveState, training::InputDisp_LoadState, training::InputDisp_CheckState});
   BtlState_SetHostBlock(kBtlBlockTrainingMode, {training::TrainingMode_SaveState, training::TrainingMode_LoadState,
                                                 training::TrainingMode_CheckState});
-  BtlState_SetHostBlock(kBtlBlockTutorialManager, {tutorial::TutorialManager_SaveState,
-                                                   tutorial::TutorialManager_LoadState,
-                                                   tutorial::TutorialManager_CheckState});
+  // The tutorial manager's rides in every image of a lesson battle, and of a
+  // single-play battle whose hint set follows the player's hits.
+  BtlStateHostBlock tutorial_block;
+  tutorial_block.save = tutorial::TutorialManager_SaveState;
+  tutorial_block.load = tutorial::TutorialManager_LoadState;
+  tutorial_block.check = tutorial::TutorialManager_CheckState;
+  tutorial_block.present = tutorial::TutorialManager_HintStepsRun;
+  BtlState_SetHostBlock(kBtlBlockTutorialManager, tutorial_block);
 }
 
 }  // namespace app

@@ -66,6 +66,9 @@ struct Conditions {
   // the training read-outs ride in every image, so a rollback, the
   // self-test and the state slot give them back as they were.
   bool training = false;
+  // The tutorial manager's block asks to ride along outside the lesson modes
+  // (a hint set's steps that follow the player's hits).
+  bool tutorial_asks = false;
 };
 
 // One block: its save, and its load that with commit false reads into
@@ -956,7 +959,7 @@ const std::vector<Block>& Blocks() {
 bool Present(const Block& b, const Conditions& c) {
   if (b.info.network_only && !c.network) return false;
   if (b.training_slot_or_network && !c.training_slot && !c.network) return false;
-  if (b.tutorial_slot_only && !c.tutorial_slot && !c.lesson) return false;
+  if (b.tutorial_slot_only && !c.tutorial_slot && !c.lesson && !c.tutorial_asks) return false;
   if (b.training_only && !c.training) return false;
   return true;
 }
@@ -965,8 +968,13 @@ Conditions CurrentConditions(bool network) {
   const int32_t mode = core::g_BtlSetting.GetGameMode();
   const bool lesson = mode == 4 || mode == 5;
   const bool training_slot = BtlState().BtlStateSlotFlags.training_slot;
-  return Conditions{network, training_slot, BtlState().BtlStateSlotFlags.tutorial_in_save, lesson,
-                    training_slot || lesson || core::g_BtlSetting.IsTraining()};
+  const BtlStateHostBlock& tutorial = BtlState().host_blocks[kBtlBlockTutorialManager - 1];
+  return Conditions{network,
+                    training_slot,
+                    BtlState().BtlStateSlotFlags.tutorial_in_save,
+                    lesson,
+                    training_slot || lesson || core::g_BtlSetting.IsTraining(),
+                    tutorial.present != nullptr && tutorial.present()};
 }
 
 // Reads every present block; with commit false nothing of the battle
@@ -1011,7 +1019,8 @@ static_assert(sizeof(SnapshotHeader) == 40);
 static_assert(std::is_trivially_copyable_v<BtlUpdateList>);
 
 uint32_t ConditionBits(const Conditions& c) {
-  return (c.network ? 1u : 0u) | (c.training_slot ? 2u : 0u) | (c.tutorial_slot ? 4u : 0u) | (c.lesson ? 8u : 0u);
+  return (c.network ? 1u : 0u) | (c.training_slot ? 2u : 0u) | (c.tutorial_slot ? 4u : 0u) | (c.lesson ? 8u : 0u) |
+         (c.tutorial_asks ? 16u : 0u);
 }
 
 uint64_t RecordWord() { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&BtlState())); }

@@ -89,6 +89,10 @@ struct BtlStateHostBlock {
   void (*start)() = nullptr;
   void (*step)() = nullptr;
   void (*finish)() = nullptr;
+  // For a block the battle's mode leaves out of its images (the tutorial
+  // manager's outside the lesson modes): present as well while this answers
+  // true. It must answer alike for a whole battle, saves and loads.
+  bool (*present)() = nullptr;
 };
 // The numbers of the blocks that come from the shell.
 inline constexpr int32_t kBtlBlockAchievementQueue = 1;

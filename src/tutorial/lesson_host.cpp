@@ -34,7 +34,7 @@ void LessonBattleHost::ResetTutorials() { Tutorial_ResetAll(); }
 int32_t LessonBattleHost::SceneFlowMode() { return scene::g_SceneWords.flow_mode; }
 
 void LessonBattleHost::LessonHit(CHARA_DATA* attacker, CHARA_DATA* defender, bool guarded) {
-  if (LessonMode()) TutorialManager().CheckStepHit(attacker, defender, guarded ? 1 : 0);
+  if (LessonMode() || TutorialManager().HintStepsRun()) TutorialManager().CheckStepHit(attacker, defender, guarded ? 1 : 0);
 }
 
 bool LessonBattleHost::FeedLessonInput(const PLAYER_DATA* body, int32_t* direction, int32_t* buttons) {

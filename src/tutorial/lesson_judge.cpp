@@ -118,9 +118,17 @@ void CTutorialManager::FollowStepPlayer(const CTutorialInfo_SkillItem* step) {
   if (step != nullptr && step->IsReal() && step->player >= 0) round_.partner_index = step->player & 1;
 }
 
-void CTutorialManager::RunSuccessFunc(const CTutorialInfo_SkillItem*) {
-  // Only the hint sets' steps name success functions, and their scripts
-  // are not loaded: nothing to call.
+void CTutorialManager::RunSuccessFunc(const CTutorialInfo_SkillItem* step) {
+  // Only the hint sets' steps call their set's functions, for the player's
+  // fighter.
+  if (lessonKind_ != kLessonKindHint || step == nullptr || set_ == nullptr) return;
+  set_->CallSuccessFunc(step->successfuncnum, Btl_GetActiveFighter(PlayerSide()));
+}
+
+bool CTutorialManager::HintStepsRun() const {
+  if (lessonKind_ != kLessonKindHint || GetLessonCount() == 0 || g_BtlSetting.GetGameMode() != 0) return false;
+  const int32_t kind = g_BtlSetting.GetSinglePlayKind();
+  return kind == core::kSinglePlayScoreAttack || kind == core::kSinglePlayTimeAttack || kind == core::kSinglePlaySurvival;
 }
 
 void CTutorialManager::SetStepDone(uint32_t index) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "battle/records/battle_status_stack.h"
+#include "battle/script_call.h"
 #include "core/game_file.h"
+#include "core/main_script_vm.h"
 #include "core/ini_file.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
@@ -26,6 +29,11 @@ constexpr const char* kLessonRoot = "./grpdat/tutorial/";
 constexpr int32_t kDefineLimit = 8;
 constexpr size_t kDefineValueLimit = 127;
 constexpr int32_t kLessonVmStack = 1024;
+// The hint sets' success functions: the battle VM's root table their script
+// fills, and the names the scripts run under.
+constexpr const char* kSuccessTable = "Tutorial_SuccesFuncTable";
+constexpr const char* kSuccessMakeScript = "SuccessFunc_Make_Begin";
+constexpr const char* kSuccessScript = "TutorialSuccessFunc";
 
 std::string SlotText(const Sqrat::Object& table, const char* name) {
   const char* text = GetSlotString(table, name, "");
@@ -296,6 +304,7 @@ CTutorialInfo LessonInfo_Read(const Sqrat::Object& table) {
 }
 
 void CTutorialChara::Release() {
+  ReleaseSuccessFuncs();
   info_ = CTutorialInfo{};
   startTalks.clear();
   endTalks.clear();
@@ -405,6 +414,55 @@ bool CTutorialChara::Load(const std::string& setFolder) {
   }
   LoadInputLists(setFolder);
   return true;
+}
+
+bool CTutorialChara::LoadSuccessFuncs(const std::string& setFolder) {
+  ReleaseSuccessFuncs();
+  CSquirrel* vm = BattleScript_GetVM();
+  const std::string path = setFolder + "_successfunc.txt";
+  if (vm == nullptr || vm->GetVM() == nullptr || !FileExists(path.c_str())) return false;
+  // The table starts empty, whatever an earlier set's script left.
+  const std::string make = std::string(kSuccessTable) + " <- {}";
+  vm->LoadScriptBuffer(make.c_str(), static_cast<int32_t>(make.size()), kSuccessMakeScript);
+  vm->UnloadScript(kSuccessMakeScript);
+  bool ran = false;
+  {
+    battle::ScriptBudgetScope budget(vm->GetVM());
+    ran = vm->LoadScriptFile(path.c_str(), kSuccessScript);
+  }
+  if (!ran) {
+    std::fprintf(stderr, "lessons: %s did not run; its hints call no success function\n", path.c_str());
+    vm->DeleteRootEntry(kSuccessTable);
+    return false;
+  }
+  Sqrat::RootTable root(vm->GetVM());
+  const Sqrat::Object table = GetSlotObject(root, kSuccessTable);
+  SQ_ObjectArray list(GetSlotObject(table, "successfunclist"));
+  const int32_t length = list.GetLength();
+  // Entries past the end of the list are skipped.
+  successFuncCount_ = std::clamp(GetSlotInt(table, "successfunccount", 0), 0, std::max(length, 0));
+  return successFuncCount_ > 0;
+}
+
+void CTutorialChara::ReleaseSuccessFuncs() {
+  CSquirrel* vm = BattleScript_GetVM();
+  if (successFuncCount_ > 0 && vm != nullptr && vm->GetVM() != nullptr) {
+    vm->DeleteRootEntry(kSuccessTable);
+    vm->UnloadScript(kSuccessScript);
+  }
+  successFuncCount_ = 0;
+}
+
+bool CTutorialChara::CallSuccessFunc(int32_t n, battle::CHARA_DATA* fighter) const {
+  CSquirrel* vm = BattleScript_GetVM();
+  if (n <= 0 || n >= successFuncCount_ || fighter == nullptr || vm == nullptr || vm->GetVM() == nullptr) return false;
+  Sqrat::RootTable root(vm->GetVM());
+  SQ_ObjectArray list(GetSlotObject(GetSlotObject(root, kSuccessTable), "successfunclist"));
+  Sqrat::Object function;
+  if (!list.GetAt(&function, n)) return false;
+  battle::CBtlStatusStack_Auto current(&battle::Btl_GlobalStatusStack(), battle::BtlStatusEntry{fighter, 0});
+  battle::ScriptBudgetScope budget(vm->GetVM());
+  return SqObject_CallInt(function, root, {}, nullptr);
 }
 
 const CTutorialInfo_Menu* CTutorialChara::FindMenuByCategory(int32_t category) const {

@@ -19,6 +19,10 @@
 #include "tutorial/input_list.h"
 #include "tutorial/tutorial_talk.h"
 
+namespace battle {
+struct CHARA_DATA;
+}
+
 namespace tutorial {
 
 // Step kinds.
@@ -150,6 +154,21 @@ class CTutorialChara {
   // Sizes the per-lesson lists to the lesson count.
   void ResizeLessonLists();
 
+  // The hint sets' success functions (score attack, time attack and
+  // survival only): "_successfunc.txt" of the set folder runs in the
+  // battle's VM and fills its root table Tutorial_SuccesFuncTable: the list
+  // "successfunclist" and the count "successfunccount" taken from it.
+  // Replaces what the set held; a missing file, or one that does not run,
+  // leaves none (false; the second also says so on stderr).
+  bool LoadSuccessFuncs(const std::string& setFolder);
+  void ReleaseSuccessFuncs();
+  // The functions taken: the count, at most the list's length.
+  int32_t GetSuccessFuncCount() const { return successFuncCount_; }
+  // Calls function `n` (1 up to the count - 1: 0 names none) with `fighter`
+  // as the current character of the battle status stack. False when there
+  // is no such function or its call failed (the VM reports the error).
+  bool CallSuccessFunc(int32_t n, battle::CHARA_DATA* fighter) const;
+
   // Per lesson (empty entries where there is none): the talks, the
   // recorded inputs, and the opponent's AI of a lesson that brings its own
   // (enemytype 19: set folder + "_com_" + stem + ".txt").
@@ -159,6 +178,7 @@ class CTutorialChara {
 
  private:
   CTutorialInfo info_;
+  int32_t successFuncCount_ = 0;
 };
 
 // A path of "tutorialdefine.ini" resolved against the lesson sets' folder

@@ -833,6 +833,7 @@ int32_t TutorialManager_SaveState(uint8_t* out, size_t room) { return TutorialMa
 int32_t TutorialManager_LoadState(const uint8_t* in, size_t available) {
   return TutorialManager().LoadState(in, available);
 }
+bool TutorialManager_HintStepsRun() { return TutorialManager().HintStepsRun(); }
 int32_t TutorialManager_CheckState(const uint8_t* in, size_t available) {
   return CTutorialManager::CheckState(in, available);
 }

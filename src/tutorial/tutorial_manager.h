@@ -293,9 +293,12 @@ class CTutorialManager {
   // lists.
   void CheckStepHit(const battle::CHARA_DATA* attacker, const battle::CHARA_DATA* defender, int32_t guarded);
   void FollowStepPlayer(const CTutorialInfo_SkillItem* step);
-  // The set's success function of a completed step (hint sets only; the
-  // success scripts are not loaded, so nothing is called).
+  // The set's success function of a completed step (hint sets only).
   void RunSuccessFunc(const CTutorialInfo_SkillItem* step);
+  // A hint set's steps are checked on the player's hits in the battles of
+  // score attack, time attack and survival (single play), each completed
+  // step calling its success function.
+  bool HintStepsRun() const;
   void MarkAllStepsDone();
   void UpdateShownStep();
   // True at the first step, without a lesson, or when the nearest step
@@ -519,6 +522,9 @@ InputList& AuthoringList();
 int32_t TutorialManager_SaveState(uint8_t* out, size_t room);
 int32_t TutorialManager_LoadState(const uint8_t* in, size_t available);
 int32_t TutorialManager_CheckState(const uint8_t* in, size_t available);
+// Whether the one manager's hint set follows the player's hits in this
+// battle (its block then rides in the battle's images too).
+bool TutorialManager_HintStepsRun();
 
 // Ends every lesson: the manager back to no lesson (a battle left for any
 // scene but the talk and the battle preparation, the tutorial left for

@@ -173,6 +173,9 @@ void CTutorialMenuLesson::Update() {
       } else if (!record_->Load(folder_)) {
         std::fprintf(stderr, "lessons: the lesson set %s_info.txt did not run; the menu shows no lessons\n",
                      folder_.c_str());
+      } else if (lesson_set <= -2 && lesson_set >= -4) {
+        // Only the hint sets' steps call functions of their own.
+        record_->LoadSuccessFuncs(folder_);
       }
       files_.clear();
       load_phase = 1;

@@ -162,6 +162,9 @@ TEST(SingleMenuRun, TimeAttackAndSurvivalStartFromTheModeList) {
                                                           "pause closed ID_SINGLE_PLAY_MENU"}))
       << scenes;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
+  // Each mode's arcade menu loaded its hint set, success functions and all,
+  // without a word of complaint.
+  EXPECT_EQ(run.err.find("lessons:"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -330,6 +330,83 @@ TEST_F(LessonPlayTest, AScriptInputModeDrivesTheOpponentOrThePlayerFromThePad) {
   EXPECT_TRUE(m.IsOrdinaryPlay());
 }
 
+// A hint set of score attack, time attack and survival: the round picks one
+// of its lessons; its steps follow the player's hits, and a step done calls
+// the set's success function for the player's fighter (the demo set's
+// reward: a quarter of the special gauge). The manager's block rides in the
+// battle's state image meanwhile: under the rollback self-test the frames
+// stepped again meet the steps as they were, and the reward is paid once.
+TEST_F(LessonPlayTest, AHintSetsStepCallsItsSuccessFunctionOnThePlayersHit) {
+  // Close enough for a punch (world units, 1/128 pixel).
+  constexpr int32_t kReach = 9000;
+  CTutorialChara hints;
+  const std::string folder = Tutorial_MakeFolderPath(-3, "");
+  ASSERT_TRUE(hints.Load(folder));
+  ASSERT_TRUE(hints.LoadSuccessFuncs(folder));
+  EXPECT_EQ(hints.GetSuccessFuncCount(), 2);
+  BtlStateHostBlock block;
+  block.save = TutorialManager_SaveState;
+  block.load = TutorialManager_LoadState;
+  block.check = TutorialManager_CheckState;
+  block.present = TutorialManager_HintStepsRun;
+  ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockTutorialManager, block));
+  g_BtlSetting.SetMode(0, kSinglePlayTimeAttack);
+  TutorialManager().Reset(&hints, kLessonKindHint);
+  ASSERT_TRUE(TutorialManager().HintStepsRun());
+  SceneEntryCode = 1;
+  Step(FrameInput{});
+  // The first hint: one punch that lands.
+  TutorialManager().ResetProgress(1, 1);
+  TutorialManager().SelectLessonTalk(0, 0);
+  const int32_t before = BtlState().PlayerData[0].sp_gauge.value;
+  NetBattleStartOptions options;
+  options.check_distance = 4;
+  options.both_sides_local = true;
+  rollback::RollbackPlayer players[2];
+  for (int32_t i = 0; i < 2; ++i) {
+    players[i].type = i == 0 ? rollback::kPlayerLocal : rollback::kPlayerRemote;
+    players[i].player_num = i + 1;
+  }
+  ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  int32_t result = 0, frames = 0;
+  auto step = [&](const char* text) {
+    FrameInput in;
+    std::string reason;
+    EXPECT_TRUE(ParsePlayerInput(text, &in.players[0], &reason)) << reason;
+    battle_view::FeedFrameInput(in);
+    input::UpdatePadInputsStep(1);
+    Btl_SetFrameInput(battle_view::ReadBattlePads());
+    NetBattle_Idle();
+    result = NetBattle_AddAndSyncInput();
+    ++frames;
+  };
+  // The round's call, then a walk up to the opponent and a punch.
+  while (result == 0 && frames < 100) step("5");
+  while (result == 0 && frames < 400 && BtlState().PlayerData[1].pos_x - BtlState().PlayerData[0].pos_x > kReach)
+    step("6");
+  step("5A");
+  while (result == 0 && frames < 440) step("5");
+  const std::string error = NetBattle_SyncError();
+  CloseRollbackSession();
+  BtlState_SetHostBlock(kBtlBlockTutorialManager, {});
+  EXPECT_EQ(result, 0) << "frame " << frames << ": " << error;
+  EXPECT_EQ(TutorialManager().Round().progress[0].status, kStepDone) << "the punch landed and the step is done";
+  // The punch's own gain is far below a quarter bar: the reward was paid,
+  // and once, though the self-test stepped the hit's frame again.
+  const int32_t gain = BtlState().PlayerData[0].sp_gauge.value - before;
+  EXPECT_GE(gain, 2500) << "the success function's reward";
+  EXPECT_LT(gain, 5000) << "paid once";
+  // Outside the modes with hints the steps are not followed.
+  g_BtlSetting.SetMode(0, kSinglePlayNormal);
+  EXPECT_FALSE(TutorialManager().HintStepsRun()) << "arcade play";
+  g_BtlSetting.SetMode(1, kSinglePlayNormal);
+  EXPECT_FALSE(TutorialManager().HintStepsRun()) << "versus";
+  TutorialManager().Reset();
+  hints.Release();
+  EXPECT_EQ(hints.GetSuccessFuncCount(), 0);
+  g_BtlSetting.SetMode(0, kSinglePlayNormal);
+}
+
 // The example demo of each demo lesson: the player's fighter plays the
 // lesson's example by itself (the pad is ignored) and the steps follow it
 // without ending the lesson; when the example ends, the lesson starts

@@ -142,8 +142,17 @@ TEST(LessonSet, TheDemoDataSetsCommonLessons) {
   EXPECT_EQ(set.startTalks[1].items.size(), 1u) << "the slashes before the wait turn it off";
   EXPECT_TRUE(set.startTalks[2].items.empty());
   CTutorialChara missing;
-  EXPECT_FALSE(missing.Load(Tutorial_MakeFolderPath(-3, "")));
+  EXPECT_FALSE(missing.Load(Tutorial_MakeFolderPath(0, "no_such_fighter")));
   EXPECT_EQ(missing.GetLessonCount(), 0);
+  // The single-play modes' hint set: its lessons carry the hints, a step
+  // names its success function.
+  for (int32_t mode : {-2, -3, -4}) {
+    CTutorialChara hints;
+    ASSERT_TRUE(hints.Load(Tutorial_MakeFolderPath(mode, ""))) << mode;
+    ASSERT_EQ(hints.GetLessonCount(), 2) << mode;
+    EXPECT_EQ(hints.GetLesson(0)->hint, "A punch that lands opens the way to a combo.");
+    EXPECT_EQ(hints.GetLesson(0)->skill[0].successfuncnum, 1);
+  }
   EXPECT_EQ(Tutorial_MakeFolderPath(0, "demo_a"), "./grpdat/tutorial/demo_a/");
   SetDataRoot("");
 }
