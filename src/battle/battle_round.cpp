@@ -60,6 +60,13 @@ void BtlRound_Update(int32_t advance) {
   if (advance != 0 || training_ac) {
     const bool free = Btl_IsRunningFree() != 0 && RoundTimer_Get().timerHold == 0;
     RoundTimer_Tick(free ? 1 : 0);
+    // A time-attack run is timed by the frames its rounds run freely, in
+    // each side's current stage time: the stage's end moves it into the
+    // side's stage times and the run's total, which the result screen, the
+    // kept best time and the play points read.
+    if (free && advance != 0 && g_BtlSetting.IsTimeAttack()) {
+      for (CBtlPcInfo& info : BtlState().BtlPcInfo) ++info.stage_time.current;
+    }
   }
   if (advance == 0) return;
   const int32_t ended = BtlFinish_Update();

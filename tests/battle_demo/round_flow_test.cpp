@@ -221,6 +221,41 @@ TEST_F(RoundFlowTest, TimeUpGoesToTheBetterLifeAndATieToNobody) {
   EXPECT_EQ(BtlResult_Get().finish_state, 0);
 }
 
+// A time-attack run is timed by the frames its rounds run freely; the
+// stage's end moves that time into the side's stage times and total, which
+// the result screen and the play points read as the run's clear time.
+TEST_F(RoundFlowTest, ATimeAttackRoundCountsItsStageTimeWhileItRunsFreely) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    uint8_t hold;
+    int32_t counted;
+  } cases[] = {
+      {"time attack", kSinglePlayTimeAttack, 0, 10},
+      {"time attack with the clock held", kSinglePlayTimeAttack, 1, 0},
+      {"score attack", kSinglePlayScoreAttack, 0, 0},
+  };
+  BtlState().BtlStateWords.round_call_state = 0;
+  ASSERT_EQ(Btl_IsRunningFree(), 1);
+  for (const Case& c : cases) {
+    g_BtlSetting.SetMode(0, c.kind);
+    for (CBtlPcInfo& info : BtlState().BtlPcInfo) info.stage_time = StageValues{};
+    RoundTimer_Get().timerHold = c.hold;
+    for (int32_t i = 0; i < 10; ++i) BtlRound_Update(1);
+    EXPECT_EQ(BtlState().BtlPcInfo[0].stage_time.current, c.counted) << c.name;
+    EXPECT_EQ(BtlState().BtlPcInfo[1].stage_time.current, c.counted) << c.name;
+  }
+  RoundTimer_Get().timerHold = 0;
+  g_BtlSetting.SetMode(0, kSinglePlayTimeAttack);
+  CBtlPcInfo& info = BtlState().BtlPcInfo[0];
+  info.stage_time = StageValues{};
+  for (int32_t i = 0; i < 25; ++i) BtlRound_Update(1);
+  info.AddRoundTime(0);
+  EXPECT_EQ(info.stage_time.total, 25);
+  EXPECT_EQ(info.stage_time.current, 0);
+  EXPECT_EQ(info.ClearTime(), 25);
+}
+
 TEST_F(RoundFlowTest, WinMarksByHowTheRoundWasWon) {
   struct Case {
     const char* name;
