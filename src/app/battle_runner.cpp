@@ -12,6 +12,7 @@
 #include "app/frame_loop.h"
 #include "app/shell_steps.h"
 #include "battle/battle_choices.h"
+#include "battle/battle_intro.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
 #include "battle/battle_start.h"
@@ -794,7 +795,8 @@ void WatchSceneFlowBattle() {
   g_run.started = true;
   ++g_run.summary.frames;
   UpdateSummaryFromBattle();
-  if (Btl_GetHoldKind() != 0) return;
+  // A held battle, and one holding for its talk, simulates nothing.
+  if (Btl_GetHoldKind() != 0 || BtlIntro_IsTalking()) return;
   const int64_t simulated = ++g_run.simulated_frames;
   if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
   const size_t size = BtlState_Save(false, g_run.image.data(), g_run.image.size());

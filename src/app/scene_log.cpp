@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/frame_loop.h"
+#include "battle/battle_intro.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
@@ -176,9 +177,10 @@ void FollowBattleAfterDispatch() {
   const int32_t now = scene::g_SceneControl.scene_no;
   // The battle scene sets itself up again for each round (and for a
   // replay's seek): an entry code there is the same battle going on. It
-  // starts on its first frame past its first entry.
+  // starts on its first frame past its first entry and its talk (a battle
+  // that only hosts a talk pass is left with the talk, unfought).
   if (now == scene::scene_no::kBattle) {
-    if (!g_logged_battle_on && core::SceneEntryCode == 0) {
+    if (!g_logged_battle_on && core::SceneEntryCode == 0 && !battle::BtlIntro_IsTalking()) {
       g_logged_battle_on = true;
       g_logged_battle_ended = false;
       WriteSceneLogLine("battle start " + SceneLogFighter(0) + " " + SceneLogFighter(1) + " " + SceneLogMode());

@@ -324,7 +324,7 @@ void InitDrawingFontsAndScenes() {
   // What the battle asks of the layers above it, one provider each.
   const battle::BtlHosts battle_hosts(battle_view::Presenter(), training::TrainingHost(), tutorial::LessonHost(),
                                       training::PauseMenuHost(), selection::SelectHost(),
-                                      battle_view::SceneHost(), BattleOnlineHost());
+                                      battle_view::SceneHost(), BattleOnlineHost(), talk::BattleTalkHost());
   BtlProc_SetHosts(battle_hosts);
   // The menus lead to scenes not built yet: each says so and goes back.
   // The replay menu answers to the pad that chose it on the main menu.

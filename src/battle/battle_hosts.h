@@ -363,8 +363,38 @@ class BtlSceneHost {
   // frame to read the result.
   virtual bool LeavesFinishedMatch() = 0;
 };
+// The talk a battle plays before its round (battle_intro.h). A talk pass
+// (battle preparation entered by a talk request) brings a battle whose
+// talk was started already; the arcade's first round may have a stage talk
+// of its own. The talk runs in the battle scene's frames while the battle
+// holds: none of it is the battle's state, and the battle asks for it only
+// offline, in the arcade.
+class BtlTalkHost {
+ public:
+  virtual ~BtlTalkHost() = default;
+  // The kind of the talk pass this battle hosts (255 the mode's talk, 256
+  // the one before a battle, 257 and 258 those after it); 0 outside one.
+  virtual int32_t TalkPassKind() = 0;
+  // A stage talk for the battle about to start exists; StartStageTalk
+  // starts it (false: none, or it could not start).
+  virtual bool StageTalkExists() = 0;
+  virtual bool StartStageTalk() = 0;
+  // One frame of the talk: 0 it goes on, 1 it ended, -1 it could not load
+  // (the talk layer named the file).
+  virtual int32_t StepTalk() = 0;
+  // The talk over the battle; `cover`: an opaque backdrop under it (a talk
+  // pass shows nothing of the battle it brought).
+  virtual void DrawTalk(bool cover) = 0;
+  // The stage the talk asked for (below 1: none).
+  virtual int32_t RequestedStage() = 0;
+  // The talk is over: the talk pass goes on by its kind (the next battle
+  // preparation, or the ending), a talk that asked for the title goes
+  // there; the talk system is released. True when the battle is left.
+  virtual bool FinishTalk() = 0;
+};
+
 // Every host a battle asks, one provider each. A battle is created with its
-// set (BattleState's constructor); the set is made from all seven at once,
+// set (BattleState's constructor); the set is made from all eight at once,
 // so a host left out is a compile error, not a call that quietly does
 // nothing. The members are never null. Tests, the headless runner and the
 // process's own battle before the shell hands its providers in
@@ -372,14 +402,15 @@ class BtlSceneHost {
 struct BtlHosts {
   BtlHosts(BtlPresenter& presenter_host, BtlTrainingHost& training_host, BtlTutorialHost& tutorial_host,
            BtlPauseMenuHost& pause_menu_host, BtlSelectHost& select_host, BtlSceneHost& scene_host,
-           BtlOnlineHost& online_host)
+           BtlOnlineHost& online_host, BtlTalkHost& talk_host)
       : presenter(&presenter_host),
         training(&training_host),
         tutorial(&tutorial_host),
         pause_menu(&pause_menu_host),
         select(&select_host),
         scene(&scene_host),
-        online(&online_host) {}
+        online(&online_host),
+        talk(&talk_host) {}
   BtlPresenter* presenter;
   BtlTrainingHost* training;
   BtlTutorialHost* tutorial;
@@ -387,6 +418,7 @@ struct BtlHosts {
   BtlSelectHost* select;
   BtlSceneHost* scene;
   BtlOnlineHost* online;
+  BtlTalkHost* talk;
 };
 
 }  // namespace battle

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+#include "battle/battle_hosts.h"
+#include "battle/battle_proc.h"
+#include "battle/battle_start_setup.h"
 #include "battle/battle_state.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
+#include "battle/stage_list.h"
 #include "core/byte_order.h"
+#include "core/mode_words.h"
 
 namespace battle {
 
@@ -36,9 +41,63 @@ constexpr uint8_t kAttackButtons = 0x0F;
 void BtlIntro_Reset(int32_t round) {
   BtlIntroState& s = S();
   s = BtlIntroState{};
-  // Only the first round's entrances may be skipped: later rounds have
-  // nothing for the intro to do.
-  s.state = round == 0 ? kIntroEntrance : kIntroRunning;
+  // Only the first round's entrances may be skipped, and only the first
+  // round has a talk: later rounds have nothing for the intro to do.
+  if (round != 0) {
+    s.state = kIntroRunning;
+  } else {
+    s.state = Btl_HasStageTalk() ? kIntroTalkSelect : kIntroEntrance;
+  }
+}
+
+bool BtlIntro_IsTalking() {
+  const int32_t state = S().state;
+  return state == kIntroTalkSelect || state == kIntroTalkFade || state == kIntroTalkRun;
+}
+
+bool BtlIntro_TalkFrame() {
+  BtlIntroState& s = S();
+  BtlTalkHost& talk = *BtlState().hosts.talk;
+  const int32_t pass_kind = talk.TalkPassKind();
+  ++s.frames;
+  s.entered = 0;
+  switch (s.state) {
+    case kIntroTalkSelect:
+      // A talk pass brings its talk started; the stage talk starts here.
+      // Without either (its script went away since the round asked) the
+      // round starts rather than asking again every frame.
+      if (pass_kind != 0 || talk.StartStageTalk()) {
+        Enter(kIntroTalkFade);
+      } else {
+        WriteLogWithTime("BattleIntro: no talk script; the round starts");
+        Enter(kIntroEntrance);
+      }
+      break;
+    case kIntroTalkFade:
+      Enter(kIntroTalkRun);
+      break;
+    case kIntroTalkRun: {
+      const int32_t step = talk.StepTalk();
+      if (step == 0) break;
+      // The talk layer named a file that did not load: the round starts as
+      // after a talk that ended.
+      if (step < 0) WriteLogWithTime("BattleIntro: the talk did not load; the round starts");
+      s.requested_stage = std::max(talk.RequestedStage(), 0);
+      // The arcade's opening is told once a run.
+      if (pass_kind == kIntroTalkKindMode) {
+        BtlState().BtlPcInfo[core::g_BtlSceneWords.active_player == 1 ? 1 : 0].opening_talk_done = 1;
+      }
+      talk.FinishTalk();
+      Enter(kIntroStageChange);
+      break;
+    }
+    default: break;
+  }
+  // A talk pass's talk is told over black (the battle it brought is only
+  // its host); a stage talk over the battle as it stands.
+  const bool cover = pass_kind != 0;
+  talk.DrawTalk(cover);
+  return !cover;
 }
 
 int32_t Btl_CountEntrancesRunning() {
@@ -90,6 +149,23 @@ void BtlIntro_Step() {
         Enter(kIntroRoundStart);
       }
       break;
+    case kIntroStageChange:
+      // After the talk: the stage it asked for, and the round from its start
+      // again, coming in from black.
+      if (first) {
+        const int32_t stage = s.requested_stage;
+        if (stage > 0 && BtlBg_IsValid(stage) && !BtlBg_IsCurrentStage(stage)) {
+          BtlBg_SetSelected(stage);
+          BtlState().hosts.presenter->LoadStage(stage);
+        }
+        Btl_ResetToRoundStart(1);
+        StartFade(kIntroFadeFromBlack, kIntroTalkReturnStep);
+      }
+      if (s.fade >= kIntroFadeFull) {
+        s.fade_mode = kIntroFadeNone;
+        Enter(kIntroEntrance);
+      }
+      break;
     case kIntroRoundStart:
       if (first) {
         s.skip_fade = 0;
@@ -122,7 +198,7 @@ const BtlIntroState& BtlIntro_Get() { return S(); }
 
 int32_t BtlIntro_Save(uint8_t* block) {
   const BtlIntroState& s = S();
-  const int32_t words[9] = {s.state, s.entered, s.frames, s.fade_mode, s.fade, s.fade_full, s.fade_step, s.skipped, s.reserved};
+  const int32_t words[9] = {s.state, s.entered, s.frames, s.fade_mode, s.fade, s.fade_full, s.fade_step, s.skipped, s.requested_stage};
   for (int32_t i = 0; i < 9; ++i) core::PutBe32(block + 4 * i, static_cast<uint32_t>(words[i]));
   block[36] = s.skip_fade;
   return kBtlIntroImageSize;
@@ -130,7 +206,7 @@ int32_t BtlIntro_Save(uint8_t* block) {
 
 int32_t BtlIntro_Load(const uint8_t* block) {
   BtlIntroState& s = S();
-  int32_t* const words[9] = {&s.state, &s.entered, &s.frames, &s.fade_mode, &s.fade, &s.fade_full, &s.fade_step, &s.skipped, &s.reserved};
+  int32_t* const words[9] = {&s.state, &s.entered, &s.frames, &s.fade_mode, &s.fade, &s.fade_full, &s.fade_step, &s.skipped, &s.requested_stage};
   for (int32_t i = 0; i < 9; ++i) *words[i] = static_cast<int32_t>(core::GetBe32(block + 4 * i));
   s.skip_fade = block[36] != 0 ? 1 : 0;
   return kBtlIntroImageSize;

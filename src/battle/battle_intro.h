@@ -1,6 +1,20 @@
 // Public header of src/battle (namespace battle).
-// The battle intro: the first round's entrances, and a player's way past
-// them. While a round-0 entrance plays, one of the four attack buttons of a
+// The battle intro: a talk before the first round, the first round's
+// entrances, and a player's way past them.
+//
+// A talk comes first when the battle hosts one (battle_hosts.h,
+// BtlTalkHost): a talk pass of the battle preparation brings its talk
+// started, and the arcade's first round may have a stage talk. While it
+// plays the battle holds: its frames are the battle scene's, none of the
+// battle's (nothing steps, nothing is saved of the talk), and the battle
+// stands drawn behind a stage talk (a talk pass's talk is told over black). A talk
+// that finds no script, or whose file does not load, lets the round start.
+// Once the talk is over the battle starts its round again from the start
+// (Btl_ResetToRoundStart) on the stage the talk asked for, fading in from
+// black in 30 frames; a talk pass's battle is left for the scene its talk
+// leads to instead.
+//
+// While a round-0 entrance plays, one of the four attack buttons of a
 // fighter that a player controls skips it: the screen goes black in 20
 // frames, the rest of the entrances runs under the black within a frame
 // (the battle process repeats its step while the skip-fade flag is set),
@@ -10,9 +24,9 @@
 //
 // The round call, its recording marks and the fade in of every round are
 // the announcers' (announcers.h) and the battle view's; the intro only adds
-// the skip, its covers and the wait for the entrances. Its words are block
-// 47 of the battle state image, so a rollback or a replay sees the same
-// skip on the same frame. Game thread only.
+// the talk, the skip, its covers and the wait for the entrances. Its words
+// are block 47 of the battle state image, so a rollback or a replay sees
+// the same skip on the same frame. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +42,9 @@ struct BtlIntroState {
   int32_t fade_full = 0;  // frames counted while the fade is at 10000
   int32_t fade_step = 333;
   int32_t skipped = 0;    // the entrance was skipped this round
-  int32_t reserved = 0;
+  // The stage the talk asked for, swapped in when the round starts again
+  // (0: none).
+  int32_t requested_stage = 0;
   // Set once the skip's black has been full for 2 frames; cleared when the
   // round starts. The battle process steps again within the frame while it
   // is set.
@@ -36,6 +52,12 @@ struct BtlIntroState {
 };
 
 inline constexpr int32_t kIntroEntrance = 3;
+// The talk before the round: its choice, one frame to begin, its run; then
+// the battle back at its round start.
+inline constexpr int32_t kIntroTalkSelect = 7;
+inline constexpr int32_t kIntroTalkFade = 8;
+inline constexpr int32_t kIntroTalkRun = 11;
+inline constexpr int32_t kIntroStageChange = 9;
 inline constexpr int32_t kIntroSkipFade = 4;
 inline constexpr int32_t kIntroRoundStart = 6;
 inline constexpr int32_t kIntroRunning = 14;
@@ -46,10 +68,19 @@ inline constexpr int32_t kIntroFadeFull = 10000;
 inline constexpr int32_t kIntroSkipFadeStep = 500;    // 20 frames to black
 inline constexpr int32_t kIntroSkipReturnStep = 1000;  // 10 frames back
 inline constexpr int32_t kIntroEntranceLimit = 900;
+inline constexpr int32_t kIntroTalkReturnStep = 333;  // 30 frames back from black
+// The talk pass of the mode's own talk (the arcade's opening).
+inline constexpr int32_t kIntroTalkKindMode = 255;
 
-// A round's start (every BtlProc_Create): the entrance watch in round 0,
-// nothing to do in later rounds.
+// A round's start (every BtlProc_Create): the talk when the first round
+// has one (Btl_HasStageTalk), else the entrance watch in round 0; nothing
+// to do in later rounds.
 void BtlIntro_Reset(int32_t round);
+// The talk before the round plays: the battle does not step.
+bool BtlIntro_IsTalking();
+// One frame of the talk, run by the battle scene in place of the battle's
+// step, and drawn; true when the battle is to be drawn behind it.
+bool BtlIntro_TalkFrame();
 // One updating battle step, after the fighters took their input.
 void BtlIntro_Step();
 // The skip-fade flag: the battle process repeats its step while it is set.

@@ -190,6 +190,7 @@ void BtlProc_SetPauseMenuHost(BtlPauseMenuHost* host) { ReplaceHost(&BtlHosts::p
 void BtlProc_SetSelectHost(BtlSelectHost* host) { ReplaceHost(&BtlHosts::select, host); }
 void BtlProc_SetSceneHost(BtlSceneHost* host) { ReplaceHost(&BtlHosts::scene, host); }
 void BtlProc_SetOnlineHost(BtlOnlineHost* host) { ReplaceHost(&BtlHosts::online, host); }
+void BtlProc_SetTalkHost(BtlTalkHost* host) { ReplaceHost(&BtlHosts::talk, host); }
 void BtlProc_SetTrace(std::vector<std::string>* trace) { BtlState().trace = trace; }
 
 void WriteLogWithTime(const char* message, BtlLogKind kind) {
@@ -271,6 +272,17 @@ int32_t BattleScene_Update(const BtlFrameInput& input) {
   }
   // 2. The latch is clear, unless a replay's fast seek skips this frame.
   Btl_SetSkipDraw(0);
+  // The talk before the round runs in the scene's frame in place of the
+  // battle's step: nothing of the battle moves, and it is drawn as it
+  // stands behind the talk.
+  if (SceneEntryCode == 0 && BtlIntro_IsTalking()) {
+    Trace("BtlIntro_TalkFrame");
+    if (BtlIntro_TalkFrame()) {
+      BtlState().hosts.presenter->SetupStageMatrices();
+      BtlProc_Run(0, 1, 0);
+    }
+    return 1;
+  }
   BtlProc_UpdateReplaySkipDraw();
   // 3. A replay's round asked for again starts from its first frame.
   Trace("ReplaySeek_ApplyPendingRestart");
@@ -334,6 +346,8 @@ int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
   // is no frame of the battle's.
   if (flags.update != 0 && !IsHeld()) BtlRound_AgeLedger();
   if (SceneEntryCode != 0 && flags.update != 0) BtlProc_Create();
+  // A talk before the round holds the battle from its creation on.
+  if (BtlIntro_IsTalking()) flags.update = 0;
   const int32_t latch = Btl_GetSkipDraw();
   for (;;) {
     BtlProc_StepFrame(flags);

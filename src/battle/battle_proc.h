@@ -70,6 +70,7 @@ void BtlProc_SetPauseMenuHost(BtlPauseMenuHost* host);
 void BtlProc_SetSelectHost(BtlSelectHost* host);
 void BtlProc_SetSceneHost(BtlSceneHost* host);
 void BtlProc_SetOnlineHost(BtlOnlineHost* host);
+void BtlProc_SetTalkHost(BtlTalkHost* host);
 
 // The process words that are not battle state words of their own.
 struct BtlProcState {

@@ -219,8 +219,12 @@ struct CBtlPcInfo {
   void SetResultByMode();
   // The routes the arcade menu builds: the running mode's (as
   // SetResultByMode), score attack's (kind 1) and time attack's (kind 2);
-  // each the one-entry default route when its table does not load.
-  void BuildModeRoute() { SetResultByMode(); }
+  // each the one-entry default route when its table does not load. A new
+  // run of the mode's route has not told its opening talk yet.
+  void BuildModeRoute() {
+    opening_talk_done = 0;
+    SetResultByMode();
+  }
   void BuildScoreAttackRoute() { RouteForLoss(); }
   void BuildTimeAttackRoute() { RouteForWin(); }
   // Clears the route; with a character set, the one-entry default route.

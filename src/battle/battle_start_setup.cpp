@@ -5,6 +5,7 @@
 
 #include "battle/announcers.h"
 #include "battle/battle_camera.h"
+#include "battle/battle_hosts.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
@@ -14,6 +15,8 @@
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/capture_bound.h"
+#include "battle/chara_calls.h"
+#include "battle/effect_step.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
 #include "battle/chara_input.h"
@@ -317,6 +320,40 @@ void Btl_MoveAllToStartPosition() {
   }
 }
 
+void Btl_ResetToRoundStart(int32_t round) {
+  CBtlWinMark& marks = Btl_GetWinMark();
+  const int32_t kept_round = marks.rounds_played;
+  if (round >= 0) marks.rounds_played = round;
+  // What the talk's frames or the entrances left moving stops: the
+  // fighters' motion, the camera's moves and history, every effect, any
+  // stop, slow motion or blackout.
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
+    if (p.exist == 0 || p.object_no != 0) continue;
+    p.vec = CHARA_VECTOR_SET{};
+    p.vec_b = CHARA_VECTOR_SET{};
+  }
+  CBtlCamera_Element::Reset(&BtlState().BtlCamera);
+  BtlState().BtlCamera.points.clear();
+  BtlState().BtlCamera.bounds = BtlRect{};
+  PlEffect_ResetAll();
+  StopTimeList_Clear(&BtlState().StopTimeList);
+  SlowMotionList_Clear();
+  BtlBlackOut_Reset();
+  BtlState().BtlStateWords.cutin_blackout = -1;
+  BtlState().BtlDrawFocus.flag = 0;
+  Btl_MoveAllToStartPosition();
+  // Each fighter faces its nearest enemy from its place and starts its
+  // entrance over: its done mark goes, so that the intro waits for it again.
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
+    if (p.exist == 0 || p.object_no != 0) continue;
+    Chara_UpdateFacing(&p);
+    p.round_move_flags = static_cast<uint8_t>(p.round_move_flags & ~kRoundMoveEntranceDone);
+    p.SetEntranceMove();
+  }
+  Btl_StepStartFrames();
+  marks.rounds_played = kept_round;
+}
+
 void Chara_PlaceByStartKind(PLAYER_DATA* p, int32_t side, int32_t kind, int32_t active_side, int32_t half_width) {
   if (p == nullptr || kind == kStartKindKeep) return;
   // The kinds seen from side 0 turn round for an active side 1.
@@ -369,7 +406,10 @@ bool Btl_ShouldSkipEntrance() { return Replay_IsRecording() || Replay_IsPlayingB
 
 bool Btl_HasStageTalk() {
   if (g_BtlSetting.GetGameMode() != 0 || g_BtlSetting.GetSinglePlayKind() != kSinglePlayNormal) return false;
-  return BtlState().BtlHoldWords.talk_active[0] != 0 || BtlState().BtlHoldWords.talk_active[1] != 0;
+  BtlTalkHost& talk = *BtlState().hosts.talk;
+  if (talk.TalkPassKind() != 0) return true;
+  // The attract play has no talk; a stage talk belongs to the first round.
+  return Btl_GetWinMark().rounds_played == 0 && !g_BtlSetting.IsDemo() && talk.StageTalkExists();
 }
 
 // ---- the set-up ------------------------------------------------------------------

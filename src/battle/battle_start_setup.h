@@ -56,14 +56,25 @@ void Chara_PlaceByStartKind(PLAYER_DATA* object, int32_t side, int32_t kind, int
                             int32_t half_width);
 // Every active object by the start kind, on the current stage's width.
 void Btl_PlaceAllAtStart(int32_t kind);
+// The battle back at its round's start, as the intro asks after a talk
+// (or a stage swapped in by one): the fighters still, facing each other at
+// their standard places in their entrance moves again, the camera and
+// every effect gone back to nothing, and the start frames run again.
+// `round` stands in for the round number while the reset runs (the
+// entrance a script picks may read it; -1 keeps the current one); the
+// number is the same afterwards. The match's score, life and win marks are
+// left as they are.
+void Btl_ResetToRoundStart(int32_t round);
 
 // ---- questions of the start ----
 
 // The entrances are skipped: while a replay is recorded or played back
 // (an entrance shown once is not shown again).
 bool Btl_ShouldSkipEntrance();
-// A stage talk comes before the round: only in the arcade's normal play
-// (game mode 0, single-play kind 0), while a talk runs over the battle.
+// A talk comes before the round: only in the arcade's normal play (game
+// mode 0, single-play kind 0), when the battle hosts a talk pass or, in the
+// first round outside the attract play, a stage talk exists for it
+// (battle_hosts.h, BtlTalkHost).
 bool Btl_HasStageTalk();
 
 // ---- the fighters' rebuild ----

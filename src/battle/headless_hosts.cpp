@@ -10,7 +10,8 @@ BtlHosts HeadlessHosts() {
   static NoSelect select;
   static HeadlessSceneHost scene;
   static NoOnline online;
-  return BtlHosts(presenter, training, tutorial, pause_menu, select, scene, online);
+  static NoTalk talk;
+  return BtlHosts(presenter, training, tutorial, pause_menu, select, scene, online, talk);
 }
 
 }  // namespace battle

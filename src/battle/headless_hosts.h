@@ -154,6 +154,18 @@ class HeadlessSceneHost : public BtlSceneHost {
   bool LeavesFinishedMatch() override { return false; }
 };
 
+// No talk: every battle starts its round at once.
+class NoTalk : public BtlTalkHost {
+ public:
+  int32_t TalkPassKind() override { return 0; }
+  bool StageTalkExists() override { return false; }
+  bool StartStageTalk() override { return false; }
+  int32_t StepTalk() override { return 1; }
+  void DrawTalk(bool /*cover*/) override {}
+  int32_t RequestedStage() override { return -1; }
+  bool FinishTalk() override { return false; }
+};
+
 // The headless set, one instance of each.
 BtlHosts HeadlessHosts();
 

@@ -162,6 +162,26 @@ int32_t StartPostBattleTalk(int32_t scene_class, int32_t extra) {
                                 battle::GameMode_GetCurrentStageId(), TalkVariant());
 }
 
+bool StageTalkScriptExists() {
+  const int32_t kind = ModeKind();
+  const int32_t chara = ActiveChara();
+  std::string path;
+  if (BuildSituationTalkPath(kTalkCodeStage, kind, chara, RouteIndex() + 1, TalkVariant(), &path) &&
+      TalkScriptExists(path))
+    return true;
+  path.clear();
+  return BuildSituationTalkPath(kTalkCodeStageAlt, kind, chara, battle::GameMode_GetCurrentStageId(), TalkVariant(),
+                                &path) &&
+         TalkScriptExists(path);
+}
+
+int32_t StartStageTalk(int32_t scene_class) {
+  CreateTalkSystem(scene_class);
+  g_talk.controller->SelectTalkStyle(std::string(), 2);
+  return FinishStart(TrySituation(*g_talk.controller, ModeKind(), ActiveChara(), kTalkCodeStage, RouteIndex() + 1,
+                                  kTalkCodeStageAlt, battle::GameMode_GetCurrentStageId(), TalkVariant()));
+}
+
 int32_t StartTalkFromFile(int32_t scene_class, const std::string& path) {
   CreateTalkSystem(scene_class);
   g_talk.controller->SelectTalkStyle(path, 9);
@@ -219,6 +239,10 @@ int32_t RequestTalkSceneIndexed(int32_t n) { return Request(kTalkKindPostBattle 
 int32_t GetTalkKind() { return g_talk.kind; }
 void SetTalkKind(int32_t kind) { g_talk.kind = kind; }
 bool IsTalkSceneRequested() { return g_talk.scene_requested; }
+void ClearTalkSceneRequest() {
+  g_talk.scene_requested = false;
+  g_talk.kind = kTalkKindNoChange;
+}
 
 int32_t TalkKind_StartTalk() {
   switch (g_talk.kind) {

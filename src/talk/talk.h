@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+namespace battle { class BtlTalkHost; }
+
 namespace talk {
 
 class CTalkController;
@@ -38,6 +40,11 @@ int32_t StartPreBattleTalk(int32_t scene_class);
 // extra 0 or 1 is added to the route index for the code-60 number.
 int32_t StartPostBattleTalk(int32_t scene_class, int32_t extra);
 int32_t StartTalkFromFile(int32_t scene_class, const std::string& path);
+// The stage talk of the arcade battle about to start (situation codes 50
+// and 51, numbered as the talk before the battle): whether its script
+// exists (nothing is started), and its start.
+bool StageTalkScriptExists();
+int32_t StartStageTalk(int32_t scene_class);
 // An ending's talks for the active player's character: code 80 (the ending
 // itself, styles 4 and 6) and code 90 (the talk of the mode that closes a
 // cleared run, styles 5 and 7). Both choose the ending's music, roll and
@@ -71,6 +78,9 @@ int32_t RequestTalkSceneIndexed(int32_t n);
 int32_t GetTalkKind();
 void SetTalkKind(int32_t kind);
 bool IsTalkSceneRequested();
+// The request is dropped (a pass that is not the talk's, or a talk that
+// did not start): the kind goes with it.
+void ClearTalkSceneRequest();
 int32_t TalkKind_StartTalk();
 int32_t TalkKind_GoToNextScene();
 // Sound players, and with what 1 the battle's talk resources, then the
@@ -106,6 +116,13 @@ std::string StoryTalkPath(int32_t chara, int32_t scene_number);
 // talk scene 26; after it the game goes on to the battle preparation.
 // False, with nothing changed, when the character has no such scene.
 bool StartStoryTalkScene(int32_t chara, int32_t scene_number);
+
+// ---- the talk inside a battle ----
+// What the battle intro asks of the talk (battle/battle_hosts.h): the talk
+// pass the battle preparation brought (the request's kind), the stage
+// talk, the talk's frames over the held battle and where it leads. The
+// shell hands it to the battle.
+battle::BtlTalkHost& BattleTalkHost();
 
 // ---- the talk scenes ----
 // One frame of scenes 26 to 30; always 1 (the game goes on).

@@ -1,5 +1,6 @@
 #include "talk/talk_staff_roll.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 

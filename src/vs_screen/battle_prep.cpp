@@ -38,6 +38,7 @@
 #include "select/fighter_load.h"
 #include "select/net_match_selection.h"
 #include "select/select_colors.h"
+#include "talk/talk.h"
 #include "online/online_state.h"
 #include "scene/scene_procedures.h"
 #include "vs_screen/ac_map_resource.h"
@@ -318,15 +319,37 @@ void BeginPass(bool demo, int32_t state) {
   SetState(state);
 }
 
+// A talk request makes this pass the talk's: the battle it prepares only
+// hosts the talk (battle/battle_intro.h), which then leads on. Its talk is
+// started here when the requester did not start it; a talk that does not
+// start leaves a plain pass. A request is the talk-only pass's alone: one
+// left over from a pass that never ran is dropped.
+void SettleTalkPass() {
+  if (!talk::IsTalkSceneRequested()) return;
+  bool started = g_prep.talk_only && talk::TalkController() != nullptr;
+  if (g_prep.talk_only && !started) {
+    const int32_t kind = talk::GetTalkKind();
+    started = kind == talk::kTalkKindDefault ? talk::StartModeTalk(talk::GetSceneStateClass()) != 0
+                                             : talk::TalkKind_StartTalk() != 0 && talk::TalkController() != nullptr;
+  }
+  if (started) return;
+  if (g_prep.talk_only) std::fprintf(stderr, "battle preparation: the talk asked for has no script; the battle starts\n");
+  talk::ClearTalkSceneRequest();
+  talk::TalkKind_Release(1);
+}
+
 void PrepEnter() {
   core::SceneEntryCode = 0;
-  // The caller's hand-over for this pass: keep-loaded (the win demo's
-  // rematch). The words hold for one pass only, so that a caller that
-  // writes none never inherits them.
+  // The caller's hand-over for this pass: talk-only (no VS screen: a
+  // talk's pass, the battle after the talk before it, a lesson, a
+  // rematch) and keep-loaded (the win demo's rematch). The words hold for
+  // one pass only, so that a caller that writes none never inherits them.
   scene::SceneWords& words = scene::g_SceneWords;
+  g_prep.talk_only = words.vs_start_words[0] != 0;
   if (words.vs_start_words[1] != 0) g_prep.keep_loaded = true;
   words.vs_start_words[0] = 0;
   words.vs_start_words[1] = 0;
+  SettleTalkPass();
   if (!audio::IsBgmLocked()) audio::StopAndFreeBgm();
   if (g_prep.keep_loaded && !KeptFightersLoaded()) {
     std::fprintf(stderr, "battle preparation: the fighters to fight again are not loaded; they are loaded again\n");
@@ -383,6 +406,8 @@ void PrepEnter() {
 // fighter's theme.
 void DemoEnter() {
   core::SceneEntryCode = 0;
+  // The demonstration always shows its VS screen.
+  g_prep.talk_only = false;
   if (!audio::IsBgmLocked()) audio::StopAndFreeBgm();
   scene::ScreenFade_Stop();
   g_prep.fade.Stop();

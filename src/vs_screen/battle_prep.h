@@ -129,7 +129,12 @@ bool BattlePrep_IsKeepLoaded();
 void BattlePrep_SetStartLink(NetStartLink* link);
 // The start of the pass's online battle, as far as it has come.
 const NetStartHandshake& BattlePrep_StartHandshake();
-// The talk scenes' pass: no VS screen, no minimum time.
+// A pass without the VS screen and its minimum time (no now-loading
+// overlay either): the battle starts as soon as it is loaded. Callers hand
+// it over in scene::g_SceneWords.vs_start_words[0], which the pass reads
+// and clears on entry. A pass entered so while a talk is requested
+// (talk/talk.h, RequestTalkScene*) is the talk's: its battle hosts the
+// talk before its round (battle/battle_intro.h).
 void BattlePrep_SetTalkOnly(bool on);
 bool BattlePrep_IsTalkOnly();
 

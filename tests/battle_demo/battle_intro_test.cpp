@@ -6,7 +6,10 @@
 
 #include <vector>
 
+#include "battle/battle_hosts.h"
 #include "battle/battle_intro.h"
+#include "battle/battle_start_setup.h"
+#include "battle/records/win_mark.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/move_phase.h"
@@ -17,6 +20,8 @@
 #include "demo_battle.h"
 #include "input/pad_input.h"
 #include "battle/battle_state.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
 
 using namespace battle;
 
@@ -107,6 +112,188 @@ TEST(BattleIntro, AnEntranceEndingInTheFadeStillComesBackAndOnlyTheFirstRoundSki
   RunFrame(Press(kRunnerButtonB));
   EXPECT_EQ(BtlIntro_Get().state, kIntroRunning);
   EXPECT_EQ(BtlIntro_CoverAlpha(), 0);
+}
+
+// The battle back at its round's start: the fighters at their standard
+// places facing each other, at rest; the round number the reset ran under
+// (round 1 after a talk) is put back; the same state reset twice gives the
+// same battle.
+TEST(BattleIntro, AResetToTheRoundStartPutsTheFightersBackAtRest) {
+  DemoBattle battle;
+  ASSERT_TRUE(battle.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+  PLAYER_DATA* a = Btl_GetActiveFighter(0);
+  PLAYER_DATA* b = Btl_GetActiveFighter(1);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const int32_t start_a = a->pos_x;
+  const int32_t start_b = b->pos_x;
+  ASSERT_LT(start_a, start_b);
+  ASSERT_GT(battle.WaitForFight(), 0);
+  FrameInput walk;
+  walk.players[0].direction = 6;
+  walk.players[1].direction = 4;
+  for (int frame = 0; frame < 40; ++frame) battle.Step(walk);
+  // The players let go of their pads (the start frames read what they
+  // hold); the two stand crossed over, the entrances long over.
+  battle.Step(FrameInput{});
+  a->pos_x = start_b + 4000;
+  b->pos_x = start_a - 4000;
+  ASSERT_EQ(Btl_CountEntrancesRunning(), 0);
+  const std::vector<uint8_t> before = battle.Save();
+
+  Btl_ResetToRoundStart(-1);
+  EXPECT_EQ(a->pos_x, start_a);
+  EXPECT_EQ(b->pos_x, start_b);
+  EXPECT_EQ(a->pos_y, 0);
+  EXPECT_EQ(a->muki, 0) << "side 0 faces right";
+  EXPECT_EQ(b->muki, 1) << "side 1 faces left";
+  EXPECT_EQ(a->move.name, "Mv_Neutral") << "the walk stopped";
+  const uint64_t once = battle.Checksum();
+
+  ASSERT_TRUE(battle.Load(before));
+  Btl_ResetToRoundStart(-1);
+  EXPECT_EQ(battle.Checksum(), once) << FirstDifferingBlock(before, battle.Save());
+
+  ASSERT_TRUE(battle.Load(before));
+  Btl_ResetToRoundStart(1);
+  EXPECT_EQ(Btl_GetWinMark().rounds_played, 0) << "the round number is the battle's again";
+  EXPECT_EQ(a->pos_x, start_a);
+  EXPECT_EQ(b->pos_x, start_b);
+  EXPECT_EQ(b->move.name, "Mv_Neutral");
+}
+
+// ---- the talk before the round ----
+
+// A talk the test plays: how the battle's host answers, and what the
+// battle asked of it.
+class ScriptedTalk : public BtlTalkHost {
+ public:
+  int32_t TalkPassKind() override { return pass_kind; }
+  bool StageTalkExists() override { return stage_talk; }
+  bool StartStageTalk() override {
+    ++starts;
+    return stage_talk_starts;
+  }
+  int32_t StepTalk() override { return ++steps >= talk_frames ? talk_result : 0; }
+  void DrawTalk(bool cover) override { covered = cover; }
+  int32_t RequestedStage() override { return -1; }
+  bool FinishTalk() override {
+    ++finished;
+    pass_kind = 0;
+    return false;
+  }
+
+  int32_t pass_kind = 0;
+  bool stage_talk = false;
+  bool stage_talk_starts = true;
+  int32_t talk_frames = 5;
+  int32_t talk_result = 1;
+  int32_t starts = 0, steps = 0, finished = 0;
+  bool covered = false;
+};
+
+// The battle in the arcade's normal play, with the scripted talk as its
+// host; both are put back afterwards.
+class IntroTalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_mode_ = core::g_BtlSetting.GetGameMode();
+    saved_kind_ = core::g_BtlSetting.GetSinglePlayKind();
+    core::g_BtlSetting.SetGameMode(0);
+    core::g_BtlSetting.SetSinglePlayKind(core::kSinglePlayNormal);
+    BtlProc_SetTalkHost(&talk_);
+  }
+  void TearDown() override {
+    BtlProc_SetTalkHost(nullptr);
+    core::g_BtlSetting.SetGameMode(saved_mode_);
+    core::g_BtlSetting.SetSinglePlayKind(saved_kind_);
+    BtlState().BtlPcInfo[0].opening_talk_done = 0;
+  }
+  // One game frame as the battle scene runs it.
+  static void SceneFrame() {
+    battle_view::FeedFrameInput(FrameInput{});
+    input::UpdatePadInputsStep(1);
+    BattleScene_Update(battle_view::ReadBattlePads());
+  }
+
+  ScriptedTalk talk_;
+  DemoBattle battle_;
+
+ private:
+  int32_t saved_mode_ = 0;
+  int32_t saved_kind_ = 0;
+};
+
+// The mode's talk pass: the battle holds (not one step) while the talk
+// plays over black, the opening is marked told, and the battle then starts
+// its round again, back from black in 30 frames to the entrances.
+TEST_F(IntroTalk, ATalkPassHoldsTheBattleThenTheRoundComesInFromBlack) {
+  talk_.pass_kind = kIntroTalkKindMode;
+  ASSERT_TRUE(battle_.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+  ASSERT_EQ(BtlIntro_Get().state, kIntroTalkSelect);
+  const uint32_t steps = BtlProc_UnheldSteps();
+  const int32_t start_x = Btl_GetActiveFighter(0)->pos_x;
+  int frames = 0;
+  for (; frames < 20 && BtlIntro_IsTalking(); ++frames) SceneFrame();
+  EXPECT_EQ(talk_.steps, 5);
+  EXPECT_EQ(talk_.finished, 1);
+  EXPECT_TRUE(talk_.covered) << "a talk pass is told over black";
+  EXPECT_EQ(frames, 7) << "its choice, its first frame, five of the talk";
+  EXPECT_EQ(BtlProc_UnheldSteps(), steps) << "nothing of the battle stepped under the talk";
+  EXPECT_EQ(Btl_GetActiveFighter(0)->pos_x, start_x);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].opening_talk_done, 1);
+  ASSERT_EQ(BtlIntro_Get().state, kIntroStageChange);
+
+  SceneFrame();
+  EXPECT_EQ(BtlProc_UnheldSteps(), steps + 1);
+  EXPECT_EQ(BtlIntro_CoverAlpha(), 255) << "the round starts again under black";
+  const std::vector<uint8_t> mid = battle_.Save();
+  int back = 1;
+  for (; back < 60 && BtlIntro_Get().state == kIntroStageChange; ++back) SceneFrame();
+  EXPECT_EQ(back, 32) << "its first frame and 31 steps of 333";
+  EXPECT_EQ(BtlIntro_Get().state, kIntroEntrance);
+  EXPECT_EQ(BtlIntro_CoverAlpha(), 0);
+  // The talk was the intro: the fighters stand at their places, no
+  // entrance after it.
+  EXPECT_EQ(Btl_CountEntrancesRunning(), 0);
+  EXPECT_EQ(Btl_GetActiveFighter(0)->pos_x, start_x);
+  // A state taken under the fade brings the same intro back.
+  ASSERT_TRUE(battle_.Load(mid));
+  EXPECT_EQ(BtlIntro_Get().state, kIntroStageChange);
+  EXPECT_EQ(BtlIntro_CoverAlpha(), 255);
+}
+
+// What starts a battle's round without a talk, or ends its talk early: a
+// stage talk whose script is gone by the time the round asks (no script,
+// the round starts rather than asking for ever), a talk whose file does
+// not load, a battle outside the arcade, a round after the first.
+TEST_F(IntroTalk, WithoutAScriptOrOutsideTheArcadesFirstRoundTheRoundStarts) {
+  talk_.stage_talk = true;
+  talk_.stage_talk_starts = false;
+  ASSERT_TRUE(battle_.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+  ASSERT_EQ(BtlIntro_Get().state, kIntroTalkSelect);
+  SceneFrame();
+  EXPECT_EQ(talk_.starts, 1);
+  EXPECT_EQ(BtlIntro_Get().state, kIntroEntrance);
+  EXPECT_EQ(talk_.finished, 0);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].opening_talk_done, 0);
+
+  // A stage talk that starts and then does not load: on as after its end,
+  // drawn over the battle.
+  talk_.stage_talk_starts = true;
+  talk_.talk_frames = 2;
+  talk_.talk_result = -1;
+  BtlIntro_Reset(0);
+  for (int frame = 0; frame < 10 && BtlIntro_IsTalking(); ++frame) SceneFrame();
+  EXPECT_EQ(talk_.finished, 1);
+  EXPECT_FALSE(talk_.covered);
+  EXPECT_EQ(BtlIntro_Get().state, kIntroStageChange);
+
+  BtlIntro_Reset(1);
+  EXPECT_EQ(BtlIntro_Get().state, kIntroRunning) << "only the first round has a talk";
+  core::g_BtlSetting.SetGameMode(1);
+  BtlIntro_Reset(0);
+  EXPECT_EQ(BtlIntro_Get().state, kIntroEntrance) << "versus has no talk";
 }
 
 }  // namespace

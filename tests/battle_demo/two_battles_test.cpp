@@ -136,7 +136,7 @@ class CountingPresenter : public HeadlessPresenter {
 
 BtlHosts HostsWith(BtlPresenter& presenter) {
   const BtlHosts h = HeadlessHosts();
-  return BtlHosts(presenter, *h.training, *h.tutorial, *h.pause_menu, *h.select, *h.scene, *h.online);
+  return BtlHosts(presenter, *h.training, *h.tutorial, *h.pause_menu, *h.select, *h.scene, *h.online, *h.talk);
 }
 
 // A battle is made with its hosts: there is no record without them.

@@ -56,9 +56,11 @@ std::string ArcadeRoad() {
                      "1 4 5\n6 5 5\n1 4 5\n6 5 5   # round time: 45 seconds\n"
                      "1 8 5\n6 5 5\n1 8 5\n6 5 5\n1 8 5\n6 5 5\n"
                      "1 5A 5     # start\n"
-                     "130 5 5    # the light select, the arcade menu, the VS screen\n"
-                     "1 5A 5     # the player skips it\n"
-                     "1100 6 5   # walks into demo_b and is knocked out\n"
+                     "130 5 5    # the light select, the arcade menu, the opening talk's pass\n";
+  // demo_a's opening talk in the held battle (it reads on by itself; the
+  // presses hurry it), then the VS screen, skipped.
+  for (int i = 0; i < 8; ++i) pads += "1 5A 5\n29 5 5\n";
+  pads += "1100 6 5   # walks into demo_b and is knocked out\n"
                      "130 5 5\n"
                      "1 5A 5     # the win demo skipped: the continue counts down\n"
                      "50 5 5\n"
@@ -88,14 +90,15 @@ TEST(ArcadeClearRun, ALostStageContinuedAndTheRouteWonPlaysTheEndingAndAnnounces
   std::ofstream(dir + "/Save/zavpw.ini", std::ios::binary) << "[Battle]\r\nDamageLevel=4\r\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--seed", "1",
                                "--pads", WritePadsFile(dir, ArcadeRoad()), "--print-screen-at",
-                               "1890,5240,6290,6470", "--scene-log", dir + "/scenes.txt", "--frames", "6480"});
+                               "2130,5480,6530,6710", "--scene-log", dir + "/scenes.txt", "--frames", "6720"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  // The arcade route from the single-player menu: the first stage lost and
+  // The arcade route from the single-player menu: demo_a's opening talk in
+  // the battle held for it, then the VS screen; the first stage lost and
   // continued, fought again and won, the last stage won, then the ending,
   // the game clear, the new fighter announced and the title.
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
   EXPECT_EQ(ScenePath(scenes),
-            (std::vector<int>{2, 10, 3, 5, 47, 42, 6, 15, 1, 12, 15, 1, 12, 15, 1, 12, 11, 19, 20, 3, 47}))
+            (std::vector<int>{2, 10, 3, 5, 47, 42, 6, 15, 1, 15, 1, 12, 15, 1, 12, 15, 1, 12, 11, 19, 20, 3, 47}))
       << scenes;
   EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_b arcade", "battle end winner 2P",
                                                           "battle start demo_a demo_b arcade", "battle end winner 1P",
@@ -108,14 +111,16 @@ TEST(ArcadeClearRun, ALostStageContinuedAndTheRouteWonPlaysTheEndingAndAnnounces
   EXPECT_LT(FirstFrameOf(scenes, "scene 20") - clear, 240) << "a press skips the game clear\n" << scenes;
   EXPECT_EQ(run.err.find("ending:"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("unlock message:"), std::string::npos) << run.err;
-  // The lost stage was fought again, then the route's last stage.
+  // The opening talk's pass prepared its battle, the first stage's was
+  // lost and fought again, then the route's last stage.
   std::vector<std::string> matches;
   for (size_t at = run.err.find("] Demo Fighter A [0] vs "); at != std::string::npos;
        at = run.err.find("] Demo Fighter A [0] vs ", at + 1)) {
     const size_t from = at + 24;
     matches.push_back(run.err.substr(from, run.err.find(" [", from) - from));
   }
-  EXPECT_EQ(matches, (std::vector<std::string>{"Demo Fighter B", "Demo Fighter B", "Demo Fighter A"})) << run.err;
+  EXPECT_EQ(matches, (std::vector<std::string>{"Demo Fighter B", "Demo Fighter B", "Demo Fighter B", "Demo Fighter A"}))
+      << run.err;
 
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/";
   const char* refs[] = {"arcade_continue.png", "arcade_staff_roll.png", "arcade_unlock_demo_b.png",
@@ -154,12 +159,12 @@ TEST(ArcadeDeclinedRun, ALostStageLeftToCountDownEndsInGameOverAndTheTitle) {
   pads = pads.substr(0, pads.find("50 5 5\n1 5A 5     # continue\n")) + "1000 5 5   # no press: the count runs out\n";
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--verbose", "--seed", "1",
                                "--pads", WritePadsFile(dir, pads), "--scene-log", dir + "/scenes.txt", "--frames",
-                               "2760"});
+                               "3000"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
   // One battle, lost; the win demo with its countdown, game over and the
   // title: no second battle preparation.
-  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 47, 42, 6, 15, 1, 12, 18, 3, 47})) << scenes;
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 47, 42, 6, 15, 1, 15, 1, 12, 18, 3, 47})) << scenes;
   EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_b arcade", "battle end winner 2P"}))
       << scenes;
   // The count ran its ten seconds before the game over: the win demo was

@@ -4,6 +4,7 @@
 // the VS screen and the first battle of the route.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -64,15 +65,19 @@ constexpr const char* kArcadePauseItems =
     "40 5 5\n";
 
 // The light select's picture is the black screen a player sees between the
-// menu and the VS screen; the second is the route's first battle going
+// menu and the opening talk; the second is demo_a's opening talk, told in
+// the battle held for it; the third is the route's first battle going
 // black after a press skipped its entrances. After a meant change, rewrite it and look at it
 // before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='*LightSelectRun.*'
 TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
   const std::string dir = MakeTempDir("light_select_arcade");
   const std::string pads = LightRunWrite(dir, kToTheArcade +
-                                                  "130 5 5    # the light select, the arcade menu, the VS screen\n"
-                                                  "1 5A 5     # the player skips it\n"
+                                                  "130 5 5    # the light select, the arcade menu, the opening talk's pass\n"
+                                                  "40 5 5     # demo_a's opening talk, reading on by itself\n"
+                                                  "1 5A 5     # its page ends: the VS screen's pass\n"
+                                                  "29 5 5\n"
+                                                  "1 5A 5     # the player skips the VS screen\n"
                                                   "37 5 5     # the battle's first frames: the entrances\n"
                                                   "1 5C 5     # an attack button skips them\n"
                                                   "300 5 5\n" +
@@ -81,7 +86,7 @@ TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
   // --verbose: the battle log on stderr names the match it prepares.
   // --seed: the opponent's entrance draws from the battle's generator.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--seed", "7", "--pads", pads,
-                               "--checksums", sums, "--print-screen-at", AfterBoot("246,408"), "--frames", AfterBoot("865"),
+                               "--checksums", sums, "--print-screen-at", AfterBoot("246,388,478"), "--frames", AfterBoot("936"),
                                "--scene-log", dir + "/scenes.txt"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("scene 42:"), std::string::npos) << run.err;
@@ -101,11 +106,18 @@ TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
   EXPECT_EQ(PauseLines(scenes), (std::vector<std::string>{"pause open mode 1", "pause asks 13", "pause back",
                                                           "pause asks 14", "pause back", "pause closed ID_RESTART"}))
       << scenes;
-  // The restart plays the match again from the light select, through the
-  // arcade menu and the VS screen.
+  // The opening talk's pass held its battle for the talk, which led on to
+  // the VS screen's pass and the route's battle; the restart plays the
+  // match again from the light select, through the arcade menu and the
+  // opening talk's pass.
   const std::vector<int> path = ScenePath(scenes);
-  ASSERT_GE(path.size(), 4u) << scenes;
-  EXPECT_EQ(std::vector<int>(path.end() - 4, path.end()), (std::vector<int>{1, 42, 6, 15})) << scenes;
+  ASSERT_GE(path.size(), 11u) << scenes;
+  EXPECT_EQ(std::vector<int>(path.begin() + 5, path.begin() + 11), (std::vector<int>{42, 6, 15, 1, 15, 1})) << scenes;
+  const auto restart = std::find(path.begin() + 6, path.end(), 42);
+  ASSERT_NE(restart, path.end()) << scenes;
+  EXPECT_EQ(std::vector<int>(restart, std::min(restart + 3, path.end())), (std::vector<int>{42, 6, 15})) << scenes;
+  // One battle fought: the talk's pass hosts no fight of its own.
+  EXPECT_EQ(scenes.find("battle start"), scenes.rfind("battle start")) << scenes;
 
   const std::string bmp = LightRunRead(dir + "/ScreenShot/00000000.bmp");
   gfx::DecodedImage shot;
@@ -113,8 +125,15 @@ TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
                                       std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/light_select_black.png"),
             0);
+  // The opening talk over its held battle: demo_a's page, read whole.
+  const std::string talk_shot = LightRunRead(dir + "/ScreenShot/00000001.bmp");
+  gfx::DecodedImage talk;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(talk_shot.data()), talk_shot.size(), &talk));
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(talk.pixels),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/intro_opening_talk.png"),
+            0);
   // Halfway into the skip's black, the fighters still in their entrances.
-  const std::string skip = LightRunRead(dir + "/ScreenShot/00000001.bmp");
+  const std::string skip = LightRunRead(dir + "/ScreenShot/00000002.bmp");
   gfx::DecodedImage skipping;
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(skip.data()), skip.size(), &skipping));
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(skipping.pixels),

@@ -30,6 +30,7 @@
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
 #include "select/net_match_selection.h"
+#include "talk/talk.h"
 #include "vs_screen/ac_map_resource.h"
 #include "vs_screen/battle_prep.h"
 #include "battle/battle_state.h"
@@ -383,6 +384,35 @@ TEST_F(BattlePrepRulesTest, TheCallersKeepLoadedWordStartsAPassOverTheFightersTh
   scene::g_SceneControl.scene_no = scene::scene_no::kVsScreen;
   BattlePreparationScene().Update();
   EXPECT_LE(BattlePrep_GetState(), kPrepResourceWait);
+  BattlePrep_Abort();
+}
+
+// The talk-only word: a pass without the VS screen, read and cleared on
+// entry. A talk request that comes with it makes the pass the talk's (the
+// talk its requester started is kept for the battle to play); a request
+// that comes without it (left over from a pass that never ran) is dropped
+// with its talk, so that no later battle plays it.
+TEST_F(BattlePrepRulesTest, TheTalkOnlyWordSkipsTheVsScreenAndCarriesTheTalkRequest) {
+  g_BtlSetting.SetMode(0, 0);
+  talk::CreateTalkSystem(0);
+  talk::RequestTalkSceneDefault();
+  ASSERT_EQ(scene::g_SceneWords.vs_start_words[0], 1);
+  ASSERT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kVsScreen);
+  BattlePreparationScene().Update();
+  EXPECT_TRUE(BattlePrep_IsTalkOnly());
+  EXPECT_EQ(scene::g_SceneWords.vs_start_words[0], 0);
+  EXPECT_TRUE(talk::IsTalkSceneRequested());
+  EXPECT_EQ(talk::GetTalkKind(), talk::kTalkKindDefault);
+  EXPECT_NE(talk::TalkController(), nullptr);
+  BattlePrep_Abort();
+
+  talk::CreateTalkSystem(0);
+  talk::RequestTalkSceneDefault();
+  scene::g_SceneWords.vs_start_words[0] = 0;
+  BattlePreparationScene().Update();
+  EXPECT_FALSE(BattlePrep_IsTalkOnly()) << "the VS screen's pass";
+  EXPECT_FALSE(talk::IsTalkSceneRequested());
+  EXPECT_EQ(talk::TalkController(), nullptr);
   BattlePrep_Abort();
 }
 
