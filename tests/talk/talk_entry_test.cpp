@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "battle/battle_hosts.h"
 #include "core/battle_setting.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
@@ -82,6 +83,21 @@ TEST_F(TalkEntryTest, WhatFollowsATalk) {
   EXPECT_EQ(TalkKind_GoToNextScene(), 1);
   EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
   EXPECT_EQ(scene::g_SceneWords.vs_start_words[0], 1);
+}
+
+// The battle's talk host leads a talk pass on by its kind once the talk is
+// over: the last talk after a battle to the ending, game clear after it;
+// the request and the talk go with it.
+TEST_F(TalkEntryTest, TheBattlesTalkLeadsOnByItsKind) {
+  CreateTalkSystem(0);
+  RequestTalkSceneIndexed(1);
+  battle::BtlTalkHost& host = BattleTalkHost();
+  EXPECT_EQ(host.TalkPassKind(), 258);
+  EXPECT_TRUE(host.FinishTalk());
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 11);
+  EXPECT_EQ(scene::g_SceneWords.ending_kind, 19);
+  EXPECT_EQ(host.TalkPassKind(), 0);
+  EXPECT_EQ(TalkController(), nullptr);
 }
 
 TEST_F(TalkEntryTest, ExitRequestsLeadToTheTitleOnlyForTheirCodes) {
