@@ -52,7 +52,10 @@ bool BtlState_Load(bool network, const uint8_t* buffer, size_t size = kBtlStateB
 // What the rollback session saves every frame and loads to go back: the
 // same state as the image, kept the fast way. The object pools and the
 // update list are copied as they lie in memory (their links are addresses
-// inside this battle record); every other block is in its image form. So a
+// inside this battle record), and so are a few plain records whose image
+// blocks carry every word (the sides' script variables, the random
+// generator, the training recorder); every other block is in its image
+// form. So a
 // snapshot means something only to the battle record that took it, under
 // the conditions it was taken under, and never leaves the process: peers,
 // checksums, replays and logs take the image.
