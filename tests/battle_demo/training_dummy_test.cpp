@@ -42,6 +42,7 @@
 #include "training/training_host.h"
 #include "training/training_mode.h"
 #include "tutorial/lesson_host.h"
+#include "self_test_session.h"
 
 using namespace battle;
 using namespace training;
@@ -604,13 +605,7 @@ TEST_F(TrainingDummyTest, RecordingAndPlaybackHoldUnderTheRollbackSelfTest) {
   ASSERT_TRUE(b.Start());
   NetBattleStartOptions options;
   options.check_distance = 3;
-  options.both_sides_local = true;
-  rollback::RollbackPlayer players[2];
-  for (int32_t i = 0; i < 2; ++i) {
-    players[i].type = i == 0 ? rollback::kPlayerLocal : rollback::kPlayerRemote;
-    players[i].player_num = i + 1;
-  }
-  ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  ASSERT_TRUE(StartSelfTestSession(options));
   Script script = kRecordAPunch;
   script.insert(script.end(), kPlayBack.begin(), kPlayBack.end());
   script.push_back({60, "5"});

@@ -42,6 +42,7 @@
 #include "battle/records/round_timer.h"
 #include "select/fighter_load.h"
 #include "battle/battle_state.h"
+#include "self_test_session.h"
 
 using namespace selection;
 using namespace core;
@@ -413,13 +414,7 @@ TEST_P(CpuMatchUnderSelfTest, RunsToTheMatchsEndWithoutMismatch) {
     }
     NetBattleStartOptions options;
     options.check_distance = c.distance;
-    options.both_sides_local = true;
-    rollback::RollbackPlayer players[2];
-    for (int32_t i = 0; i < 2; ++i) {
-      players[i].type = i == 0 ? rollback::kPlayerLocal : rollback::kPlayerRemote;
-      players[i].player_num = i + 1;
-    }
-    ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+    ASSERT_TRUE(StartSelfTestSession(options));
     int64_t frames = 0;
     int32_t result = 0;
     while (result == 0 && frames < kMatchFrameLimit && !BtlRound_IsMatchOver()) {

@@ -40,6 +40,7 @@
 #include "demo_lesson_world.h"
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
+#include "../battle_demo/self_test_session.h"
 
 using namespace core;
 using namespace battle;
@@ -361,13 +362,7 @@ TEST_F(LessonPlayTest, AHintSetsStepCallsItsSuccessFunctionOnThePlayersHit) {
   const int32_t before = BtlState().PlayerData[0].sp_gauge.value;
   NetBattleStartOptions options;
   options.check_distance = 4;
-  options.both_sides_local = true;
-  rollback::RollbackPlayer players[2];
-  for (int32_t i = 0; i < 2; ++i) {
-    players[i].type = i == 0 ? rollback::kPlayerLocal : rollback::kPlayerRemote;
-    players[i].player_num = i + 1;
-  }
-  ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  ASSERT_TRUE(StartSelfTestSession(options));
   int32_t result = 0, frames = 0;
   auto step = [&](const char* text) {
     FrameInput in;
@@ -635,13 +630,7 @@ TEST_F(LessonPlayTest, ALessonBattleKeepsItsLessonUnderTheRollbackSelfTest) {
   StartLesson(kGuardingLesson, 4, false);
   NetBattleStartOptions options;
   options.check_distance = 4;
-  options.both_sides_local = true;
-  rollback::RollbackPlayer players[2];
-  for (int32_t i = 0; i < 2; ++i) {
-    players[i].type = i == 0 ? rollback::kPlayerLocal : rollback::kPlayerRemote;
-    players[i].player_num = i + 1;
-  }
-  ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  ASSERT_TRUE(StartSelfTestSession(options));
   int32_t result = 0;
   int32_t frames = 0;
   auto step = [&](const FrameInput& in) {
