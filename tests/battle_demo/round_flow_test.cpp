@@ -81,6 +81,17 @@ class RoundFlowTest : public ::testing::Test {
     g_BtlSetting.SetMode(0, 0);
   }
   static void KnockOut(int32_t side, int32_t type = 1) { BtlState().PlayerData[side].ko_state[kKoStateType] = type; }
+  // Ends the round for player 1: knocked out with this grade, or with grade
+  // 0 the timer runs out with player 1 behind.
+  static void EndRoundAgainstPlayerTwo(int32_t grade) {
+    if (grade == 0) {
+      BtlState().PlayerData[0].hp = 9000;
+      BtlState().PlayerData[1].hp = 4000;
+      RoundTimer_Get().expired = 1;
+    } else {
+      KnockOut(1, grade);
+    }
+  }
   // Finish steps until the state changes or `limit` steps ran; the steps.
   static int32_t StepsUntilStateLeaves(int32_t state, int32_t limit) {
     int32_t n = 0;
@@ -565,13 +576,7 @@ TEST_F(RoundFlowTest, TheRoundEndCountsTheMatchsFourResultCounters) {
   for (const Case& c : cases) {
     BtlResult_Reset();
     for (CBtlPcInfo& info : BtlState().BtlPcInfo) info.ClearMatchCounters();
-    if (c.grade == 0) {
-      BtlState().PlayerData[0].hp = 9000;
-      BtlState().PlayerData[1].hp = 4000;
-      RoundTimer_Get().expired = 1;
-    } else {
-      KnockOut(1, c.grade);
-    }
+    EndRoundAgainstPlayerTwo(c.grade);
     for (int32_t i = 0; i < 6; ++i) BtlRound_Update(1);
     RoundTimer_Get().expired = 0;
     BtlState().PlayerData[1].ko_state[kKoStateType] = 0;
@@ -616,13 +621,7 @@ TEST_F(RoundFlowTest, OnlyASpecialKnockOutEarnsTheFinishBonus) {
     ASSERT_TRUE(battle_.Load(start));
     g_BtlSetting.SetMode(0, kSinglePlayScoreAttack);
     Btl_SetRoundsToWin(2);
-    if (c.grade == 0) {
-      BtlState().PlayerData[0].hp = 9000;
-      BtlState().PlayerData[1].hp = 4000;
-      RoundTimer_Get().expired = 1;
-    } else {
-      KnockOut(1, c.grade);
-    }
+    EndRoundAgainstPlayerTwo(c.grade);
     for (PLAYER_DATA& f : BtlState().PlayerData) f.round_move_flags |= kRoundMoveResultDone;
     const int32_t* bonus = BtlState().BtlPcInfo[0].round_bonus;
     for (int32_t i = 0; i < 3000 && bonus[kRoundBonusLife] == 0; ++i) BtlFinish_Update();

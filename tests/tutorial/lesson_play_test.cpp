@@ -169,6 +169,16 @@ std::string DemoRunName(const ::testing::TestParamInfo<LessonRun>& info) {
 
 INSTANTIATE_TEST_SUITE_P(TheDemoSet, DemoLessonTest, ::testing::ValuesIn(kDemoRuns), DemoRunName);
 
+// One frame of the self-test session fed through the pads, as the game
+// feeds a battle: the session's answer (0 while it goes on).
+int32_t SelfTestPadFrame(const FrameInput& in) {
+  battle_view::FeedFrameInput(in);
+  input::UpdatePadInputsStep(1);
+  Btl_SetFrameInput(battle_view::ReadBattlePads());
+  NetBattle_Idle();
+  return NetBattle_AddAndSyncInput();
+}
+
 // The start-up count of every set's lessons: the common tutorial's, and per
 // character those its menu lists (the second menu entry's apart), summed
 // into the total the last character bonus waits for. Characters without a
@@ -368,11 +378,7 @@ TEST_F(LessonPlayTest, AHintSetsStepCallsItsSuccessFunctionOnThePlayersHit) {
     FrameInput in;
     std::string reason;
     EXPECT_TRUE(ParsePlayerInput(text, &in.players[0], &reason)) << reason;
-    battle_view::FeedFrameInput(in);
-    input::UpdatePadInputsStep(1);
-    Btl_SetFrameInput(battle_view::ReadBattlePads());
-    NetBattle_Idle();
-    result = NetBattle_AddAndSyncInput();
+    result = SelfTestPadFrame(in);
     ++frames;
   };
   // The round's call, then a walk up to the opponent and a punch.
@@ -634,11 +640,7 @@ TEST_F(LessonPlayTest, ALessonBattleKeepsItsLessonUnderTheRollbackSelfTest) {
   int32_t result = 0;
   int32_t frames = 0;
   auto step = [&](const FrameInput& in) {
-    battle_view::FeedFrameInput(in);
-    input::UpdatePadInputsStep(1);
-    Btl_SetFrameInput(battle_view::ReadBattlePads());
-    NetBattle_Idle();
-    result = NetBattle_AddAndSyncInput();
+    result = SelfTestPadFrame(in);
     ++frames;
   };
   // The start talk is read under the self-test too: its pages and the
