@@ -10,6 +10,8 @@ a family reaches only its own part.
 Prints:
   - the modules that can go beneath the battle as they stand, peeled layer by
     layer (each layer includes only the sub-folders and the layers before it);
+    a module marked * still reaches the whole record, so its fields first
+    move into a part of their own (as records/ did);
   - what is left (the modules that include each other round a cycle and those
     above them), with the modules most included from inside it;
   - for each module left, the modules left that it includes, fewest first:
@@ -26,7 +28,7 @@ WHOLE_RECORD = "battle_state"
 INCLUDE = re.compile(r'#include "battle/([a-z_0-9/]+)\.h"')
 
 
-def read_modules(battle_dir):
+def read_modules(battle_dir, whole=None):
     deps = collections.defaultdict(set)
     for folder, _, files in os.walk(battle_dir):
         for name in sorted(files):
@@ -36,6 +38,8 @@ def read_modules(battle_dir):
             module = os.path.splitext(os.path.relpath(path, battle_dir))[0]
             with open(path, encoding="utf-8") as f:
                 for used in INCLUDE.findall(f.read()):
+                    if used == WHOLE_RECORD and whole is not None:
+                        whole.add(module)
                     if used not in (module, WHOLE_RECORD):
                         deps[module].add(used)
             deps[module]
@@ -45,7 +49,8 @@ def read_modules(battle_dir):
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     tree = args[0] if args else os.path.join(os.path.dirname(__file__), "..")
-    deps = read_modules(os.path.join(tree, "src", "battle"))
+    whole = set()
+    deps = read_modules(os.path.join(tree, "src", "battle"), whole)
     deps.pop(WHOLE_RECORD, None)
     lower = {m for m in deps if "/" in m}
     print(f"modules: {len(deps)}; in sub-folders: {len(lower)}")
@@ -54,7 +59,8 @@ def main():
         free = sorted(m for m in deps if m not in lower and deps[m] <= lower)
         if not free:
             break
-        print(f"can go beneath the battle, layer {layer}: {' '.join(free)}")
+        named = [m + ("*" if m in whole else "") for m in free]
+        print(f"can go beneath the battle, layer {layer}: {' '.join(named)}")
         lower |= set(free)
         layer += 1
     knot = sorted(m for m in deps if m not in lower)

@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "battle/battle_proc.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "battle_view/battle_presenter.h"
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/stage_view.h"

@@ -24,7 +24,7 @@
 #include "battle/replay_file.h"
 #include "battle/replay_recorder.h"
 #include "battle/replay_seek.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "battle/base/state_checksum.h"
 #include "battle_view/battle_pads.h"
 #include "battle_view/stage_view.h"

@@ -1,6 +1,6 @@
 #include "battle/battle_choices.h"
 
-#include "battle/battle_setup.h"
+#include "battle/data/chara_table.h"
 
 namespace battle {
 

@@ -9,7 +9,7 @@
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 

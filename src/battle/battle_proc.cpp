@@ -50,7 +50,7 @@
 #include "battle/script_call.h"
 #include "battle/score_calc.h"
 #include "battle/records/side_block.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "battle/update_list.h"
 #include "battle/records/win_mark.h"
 #include "core/byte_order.h"

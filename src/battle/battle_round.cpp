@@ -21,7 +21,7 @@
 #include "battle/round_outcome.h"
 #include "battle/records/round_timer.h"
 #include "battle/records/side_block.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "battle/std_call.h"
 #include "battle/records/win_mark.h"
 #include "core/byte_order.h"

@@ -16,12 +16,6 @@ namespace battle {
 
 using namespace core;
 
-const char* BtlCharaTbl_GetName(int32_t no) {
-  if (no < 0 || static_cast<size_t>(no) >= BtlCharaTable().entries.size()) return nullptr;
-  const CBtlCharaTable::Entry& entry = BtlCharaTable().entries[static_cast<size_t>(no)];
-  return entry.valid != 0 && entry.alive != 0 ? entry.name_short.c_str() : nullptr;
-}
-
 int64_t CBtlPcInfo::GetScoreSortKey() const {
   constexpr int64_t kScoreKeyMax = 999999999;
   constexpr int64_t kScoreKeyScale = 100;

@@ -36,7 +36,7 @@
 #include "battle/score_calc.h"
 #include "battle/score_bonus_list.h"
 #include "battle/records/side_block.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "battle/base/state_checksum.h"
 #include "battle/update_list.h"
 #include "battle/records/win_mark.h"

@@ -6,7 +6,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/pair_switch.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "battle/bound_effect_table.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "core/script_host.h"
 #include "battle/battle_state.h"
 

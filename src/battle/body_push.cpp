@@ -10,7 +10,7 @@
 #include "battle/chara_ops.h"
 #include "battle/hit_detect.h"
 #include "battle/update_list.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "battle/battle_state.h"
 
 namespace battle {

@@ -5,7 +5,7 @@
 #include "battle/chara_bound.h"
 #include "battle/chara_data.h"
 #include "battle/update_list.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "battle/battle_state.h"
 
 namespace battle {

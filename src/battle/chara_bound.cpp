@@ -14,7 +14,7 @@
 #include "battle/effect_object.h"
 #include "battle/move_phase.h"
 #include "battle/script_call.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "battle/battle_state.h"
 
 namespace battle {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/base/motion_records.h"
 #include "battle/btl_talk.h"
 #include "battle/chara_neighbours.h"
 #include "battle/script_records.h"
@@ -77,16 +78,6 @@ struct CHARA_STATUS_REC {
   int32_t words[13] = {};
 };
 void ClearCharaStatusRecord(CHARA_STATUS_REC* rec);
-
-// A movement vector set: x and y speed and acceleration words (24 bytes).
-struct CHARA_VECTOR_SET {
-  int32_t words[6] = {};
-};
-
-struct CHARA_BOUND_REC {
-  uint8_t active = 0;
-  int32_t words[4] = {};
-};
 
 struct CHARA_DATA;
 

@@ -15,7 +15,7 @@
 #include "core/script_handle.h"
 #include "battle/move_phase.h"
 #include "battle/update_list.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "battle/battle_state.h"
 
 namespace battle {

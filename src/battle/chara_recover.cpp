@@ -5,7 +5,7 @@
 #include "battle/records/cpu_reader.h"
 #include "battle/move_phase.h"
 #include "battle/pair_switch.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "battle/battle_state.h"
 
 namespace battle {

@@ -15,7 +15,7 @@
 #include "battle/command_check.h"
 #include "battle/pc_aura_effect.h"
 #include "battle/update_list.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"
 

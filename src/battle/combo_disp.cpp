@@ -13,7 +13,7 @@
 #include "battle/records/hit_disp.h"
 #include "battle/hit_indicator.h"
 #include "battle/pair_switch.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "core/system_text.h"
 #include "battle/battle_state.h"
 

@@ -30,7 +30,7 @@
 #include "battle/score_calc.h"
 #include "battle/records/side_block.h"
 #include "battle/training_counters.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "battle/vguard.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"

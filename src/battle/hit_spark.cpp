@@ -4,7 +4,7 @@
 #include "battle/records/hit_disp.h"
 #include "battle/hit_resolve.h"
 #include "battle/sound_request_key.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "battle/battle_state.h"
 
 namespace battle {

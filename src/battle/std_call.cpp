@@ -27,7 +27,7 @@
 #include "battle/base/rand_state.h"
 #include "battle/sound_request_key.h"
 #include "battle/update_list.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "core/battle_setting.h"
 #include "battle/battle_state.h"
 

@@ -6,7 +6,7 @@
 // which hold each bound's name, power, finalize moves and steps.
 #include "battle/chara_bound.h"
 #include "battle/chara_data.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle_script/table_records.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "battle/chara_data.h"
-#include "battle/chara_string.h"
+#include "battle/data/chara_string.h"
 #include "battle/sound_request_key.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

@@ -11,7 +11,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/base/rand_state.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "battle_script/families.h"
 #include "battle_script/point_status.h"
 #include "battle_script/script_bindings.h"

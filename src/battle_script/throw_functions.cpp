@@ -18,7 +18,7 @@
 #include "battle/hit_resolve.h"
 #include "battle/std_call.h"
 #include "battle/update_list.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle_script/table_records.h"

@@ -3,7 +3,7 @@
 #include "audio/battle_sound_volume.h"
 #include "audio/se_manager.h"
 #include "battle/battle_start.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "battle/game_mode_query.h"
 #include "core/random.h"
 #include "battle/battle_state.h"

@@ -9,7 +9,8 @@
 #include "battle/chara_neighbours.h"
 #include "battle/cutin_blackout.h"
 #include "battle/effect_object.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
+#include "battle/stage_colours.h"
 #include "battle_view/chara_draw_battle.h"
 #include "battle/battle_state.h"
 

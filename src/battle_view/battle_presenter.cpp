@@ -28,7 +28,7 @@
 #include "battle_view/side_timer_view.h"
 #include "battle_view/stage_objects.h"
 #include "battle_view/stage_view.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
 #include "gfx/offscreen_layer.h"

@@ -12,7 +12,7 @@
 
 #include "battle/battle_camera.h"
 #include "battle/chara_data.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "gfx/chara_sprite.h"
 
 namespace gfx { struct StageLightSet; }

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "battle/chara_table.h"
-#include "battle/stage_list.h"
+#include "battle/data/chara_table.h"
+#include "battle/data/stage_list.h"
 #include "core/csv_table.h"
 #include "core/game_file.h"
 #include "gfx/stage_sprite.h"

@@ -10,7 +10,7 @@
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/cutin_blackout.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "core/game_file.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "battle/cutin_blackout.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
+#include "battle/stage_colours.h"
 #include "battle_view/cutin_view.h"
 #include "battle_view/stage_lights.h"
 #include "battle_view/stage_objects.h"

@@ -12,7 +12,7 @@
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
 #include "scene/system_strings.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "training/battle_sub_screens.h"
 #include "training/command_view.h"
 #include "training/training.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "battle_view/color_bar.h"
 #include "customize/colour_menu_parts.h"
 #include "customize/customize_menu.h"

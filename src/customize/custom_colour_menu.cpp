@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/csv_table.h"
 #include "core/game_file.h"
 #include "core/random.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/se_manager.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/csv_table.h"
 #include "core/game_file.h"
 #include "customize/colour_menu_parts.h"

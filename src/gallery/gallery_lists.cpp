@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/csv_table.h"
 #include "core/game_file.h"
 #include "save/sys_save_data.h"

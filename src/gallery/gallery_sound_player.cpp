@@ -7,7 +7,7 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "battle/battle_setup.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/battle_setting.h"
 #include "core/gallery_win_demo.h"
 #include "core/random.h"

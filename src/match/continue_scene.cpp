@@ -7,7 +7,7 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "battle/battle_setup.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "scene/credit_service.h"
 #include "core/main_script_vm.h"
 

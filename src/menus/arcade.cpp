@@ -6,7 +6,7 @@
 #include <string>
 
 #include "battle/battle_setup.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/game_file.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"

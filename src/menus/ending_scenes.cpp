@@ -5,7 +5,7 @@
 
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "gfx/bmfont.h"

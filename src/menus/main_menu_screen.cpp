@@ -10,7 +10,7 @@
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "battle/battle_setup.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/csv_table.h"
 #include "core/game_file.h"
 #include "core/random.h"

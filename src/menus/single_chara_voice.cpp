@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "audio/se_manager.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 
 namespace menus {
 

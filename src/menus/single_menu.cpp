@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/csv_table.h"
 
 namespace menus {

@@ -7,7 +7,7 @@
 #include "audio/se_manager.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "core/mode_words.h"

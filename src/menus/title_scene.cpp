@@ -6,7 +6,7 @@
 
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
 #include "core/perf_timer.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "gfx/bmfont.h"
 #include "input/pad_input.h"
 #include "menus/vs_record_text.h"

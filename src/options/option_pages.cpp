@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "audio/se_manager.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/settings.h"
 #include "gfx/draw_list.h"
 #include "options/controller_page.h"

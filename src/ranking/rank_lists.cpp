@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "save/chara_result.h"
 #include "save/sys_save_data.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/bgm_player.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/mode_words.h"
 #include "core/random.h"
 #include "gfx/draw_list.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/byte_order.h"
 
 namespace save {

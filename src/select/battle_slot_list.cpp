@@ -6,7 +6,7 @@
 #include "battle/battle_words.h"
 #include "battle/replay_file.h"
 #include "battle/replay_recorder.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "save/custom_color.h"
 #include "select/fighter_load.h"
 #include "select/remembered_picks.h"

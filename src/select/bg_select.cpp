@@ -8,7 +8,7 @@
 
 #include "audio/se_manager.h"
 #include "battle/battle_choices.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "core/csv_table.h"
 #include "core/game_file.h"
 #include "core/ini_file.h"

@@ -5,7 +5,7 @@
 
 #include "audio/se_manager.h"
 #include "battle/battle_setup.h"
-#include "battle/stage_table.h"
+#include "battle/data/stage_table.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"

@@ -8,7 +8,7 @@
 #include "battle/battle_choices.h"
 #include "battle/battle_setup.h"
 #include "battle/round_outcome.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/random.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "battle_view/color_bar.h"
 #include "gfx/draw_list.h"
 #include "gfx/sys_font.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "battle/battle_setup.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "battle/battle_state.h"
 #include "select/battle_slot_list.h"
 #include "select/bg_select.h"

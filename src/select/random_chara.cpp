@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "battle/battle_setup.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/random.h"
 #include "select/battle_slot_list.h"
 #include "select/select_grid.h"

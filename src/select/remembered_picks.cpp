@@ -2,7 +2,7 @@
 
 #include "battle/battle_choices.h"
 #include "battle/battle_setup.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "core/battle_setting.h"
 #include "select/battle_slot_list.h"
 #include "battle/battle_state.h"

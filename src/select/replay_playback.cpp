@@ -7,7 +7,7 @@
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "battle/replay_recorder.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "select/battle_slot_list.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "battle/battle_setup.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 
 using namespace battle;
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "chardata/palette_set.h"
 #include "core/ini_file.h"
 #include "core/random.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "core/ini_file.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "select/select_sprites.h"
 
 namespace selection {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "battle/battle_setup.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "battle/game_mode_query.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"

@@ -6,7 +6,7 @@
 
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "battle/game_mode_query.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"

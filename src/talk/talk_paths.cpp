@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "battle/game_mode_query.h"
 #include "core/game_file.h"
 

@@ -13,7 +13,7 @@
 #include "battle/replay_seek.h"
 #include "battle/battle_state.h"
 #include "battle/chara_input.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "battle/records/input_log.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"

@@ -7,7 +7,7 @@
 #include "battle/records/input_log.h"
 #include "battle/replay_seek.h"
 #include "battle/replay_recorder.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "core/battle_setting.h"
 #include "menus/menus.h"
 #include "replay/replay_player.h"

@@ -9,7 +9,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
 #include "battle/records/input_log.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "input/pad_config.h"

@@ -10,7 +10,7 @@
 #include "battle/body_push.h"
 #include "battle/chara_data.h"
 #include "battle/chara_ops.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "battle/pair_switch.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "audio/bgm_player.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "gfx/draw_list.h"
 #include "select/battle_slot_list.h"
 #include "scene/pani_script.h"

@@ -5,7 +5,7 @@
 
 #include "app/chara_select_host.h"
 #include "battle/battle_choices.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "core/battle_setting.h"
 #include "select/bg_select.h"
 #include "battle/battle_state.h"

@@ -5,7 +5,7 @@
 
 #include "battle/battle_tables.h"
 #include "battle/bound_effect_table.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "core/game_file.h"
 #include "battle/battle_state.h"
 

@@ -11,7 +11,7 @@
 #include "battle/grv_gauge.h"
 #include "battle/std_call.h"
 #include "battle/update_list.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "core/script_host.h"
 #include "battle/battle_state.h"
 

@@ -11,7 +11,7 @@
 #include "battle/chara_motion.h"
 #include "battle/script_call.h"
 #include "battle/update_list.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "core/main_script_vm.h"
 #include "core/script_host.h"
 #include "battle/battle_state.h"

@@ -9,7 +9,7 @@
 #include "battle/chara_end.h"
 #include "battle/chara_motion.h"
 #include "battle/update_list.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "core/script_host.h"
 #include "battle/battle_state.h"
 

@@ -12,7 +12,7 @@
 #include "battle/base/rand_state.h"
 #include "battle/chara_timers.h"
 #include "battle/update_list.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "chardata/mrv6_file.h"
 #include "core/script_host.h"
 #include "battle/battle_state.h"

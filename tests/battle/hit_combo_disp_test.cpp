@@ -10,7 +10,7 @@
 #include "battle/records/hit_disp.h"
 #include "battle/hit_indicator.h"
 #include "battle/hit_spark.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

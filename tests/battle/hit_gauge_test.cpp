@@ -20,7 +20,7 @@
 #include "battle/hit_spark.h"
 #include "battle/std_call.h"
 #include "battle/training_counters.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/script_host.h"

@@ -1,6 +1,7 @@
 // The stage list: reading BgList, the pick tests and queries, and the stage
 // colours block of the battle state image.
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
+#include "battle/stage_colours.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The vector table reader and the motion records' saved form.
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/chara_data.h"
-#include "battle/chara_string.h"
+#include "battle/data/chara_string.h"
 #include "battle/effect_object.h"
 #include "demo_battle.h"
 #include "battle/battle_state.h"

@@ -18,7 +18,7 @@
 #include "battle/records/round_timer.h"
 #include "battle/base/runner_input.h"
 #include "battle/side_timer.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "demo_battle.h"

@@ -8,7 +8,7 @@
 #include "battle/effect_object.h"
 #include "battle/effect_step.h"
 #include "battle/update_list.h"
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/script_bindings.h"
 #include "core/main_script_vm.h"

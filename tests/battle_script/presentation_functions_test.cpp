@@ -9,7 +9,7 @@
 #include "battle/headless_hosts.h"
 #include "battle/battle_proc.h"
 #include "battle/chara_data.h"
-#include "battle/chara_string.h"
+#include "battle/data/chara_string.h"
 #include "battle/combo_disp.h"
 #include "battle/cutin_blackout.h"
 #include "battle/records/hit_disp.h"

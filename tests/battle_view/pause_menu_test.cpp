@@ -20,7 +20,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "battle/records/input_log.h"
 #include "core/mode_words.h"
 #include "training/pause_menu_host.h"

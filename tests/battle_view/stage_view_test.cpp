@@ -14,7 +14,7 @@
 #include "battle_view/cutin_view.h"
 #include "battle_view/stage_objects.h"
 #include "battle_view/stage_view.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "core/game_file.h"
 #include "gfx/dx_texture.h"
 #include "gfx/fbx_model.h"

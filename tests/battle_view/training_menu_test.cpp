@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "battle/battle_state.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "battle/records/input_log.h"
 #include "battle_view/training_menu_view.h"
 #include "core/battle_setting.h"

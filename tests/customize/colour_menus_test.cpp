@@ -130,7 +130,7 @@ TEST(DefaultColour, StoredInTheProfileAndSavedOnlyWhenItChanges) {
 #include <thread>
 
 #include "audio/sound_call_log.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/game_file.h"
 #include "customize/custom_colour_menu.h"
 #include "customize/customize_menu.h"

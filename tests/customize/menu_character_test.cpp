@@ -6,7 +6,7 @@
 #include <string>
 
 #include "audio/sound_call_log.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/game_file.h"
 #include "customize/customize_menu.h"
 #include "customize/menu_character_menu.h"

@@ -17,7 +17,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "battle_view/player_plate.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/script_host.h"

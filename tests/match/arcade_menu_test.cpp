@@ -13,7 +13,7 @@
 
 #include "../core/temp_game_folder.h"
 #include "battle/battle_setup.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "battle/side_timer.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"

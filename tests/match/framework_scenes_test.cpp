@@ -24,7 +24,7 @@
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "../core/temp_game_folder.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "battle/side_timer.h"
 #include "core/settings.h"
 #include "core/battle_setting.h"

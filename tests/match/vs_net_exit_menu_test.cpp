@@ -15,7 +15,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "battle/battle_words.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "battle/chara_table.h"
-#include "battle/stage_list.h"
+#include "battle/data/chara_table.h"
+#include "battle/data/stage_list.h"
 #include "core/random.h"
 #include "save/sys_save_data.h"
 #include "select/bg_select.h"

@@ -10,8 +10,8 @@
 
 #include "battle/battle_choices.h"
 #include "battle/battle_setup.h"
-#include "battle/stage_table.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_table.h"
+#include "battle/data/stage_list.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/random.h"

@@ -11,7 +11,7 @@
 #include "battle/battle_setup.h"
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
-#include "battle/chara_string.h"
+#include "battle/data/chara_string.h"
 #include "battle/effect_object.h"
 #include "battle/chara_input.h"
 #include "battle_script/battle_script.h"

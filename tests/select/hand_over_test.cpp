@@ -10,7 +10,7 @@
 #include "battle/battle_choices.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"

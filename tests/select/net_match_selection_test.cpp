@@ -8,8 +8,8 @@
 #include <string>
 
 #include "battle/battle_setup.h"
-#include "battle/chara_table.h"
-#include "battle/stage_list.h"
+#include "battle/data/chara_table.h"
+#include "battle/data/stage_list.h"
 #include "battle/battle_state.h"
 #include "core/random.h"
 #include "select/battle_slot_list.h"

@@ -6,7 +6,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "select/replay_playback.h"
 
 #include <vector>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "battle/battle_setup.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "select/select_resources.h"
 #include "select/select_sprites.h"
 #include "select/select_status.h"

@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/data (namespace battle).
 // The character table: the one list of characters by number, read once at
 // start-up from the script "./System/BtlCharaTbl.txt" (root table
 // "Chara_Table": "Status", one element per character number, and the select
@@ -19,12 +19,88 @@
 
 #include <cstdint>
 #include <string>
-
-#include "battle/battle_setup.h"
+#include <vector>
 
 namespace core { class CSquirrel; }
 
 namespace battle {
+
+// One character of the table, by number.
+struct CBtlCharaTableEntry {
+  int32_t in_use = 0;
+  int32_t tag = 0;  // the entry's "tag" value
+  int32_t valid = 0;        // 1 when the entry names a character
+  std::string name_short;   // its folder name ("./data/<name_short>"), lower case
+  std::string name_master;  // may be empty
+  std::string name_display; // `name_str`, or the character names file's text
+  int32_t chara_no = -1;    // its own number
+  std::string name_long = "";
+  int32_t alive = 1;        // "isAlive"
+  int32_t unselect = 0;
+  int32_t norandom = 0;
+  int32_t secret_flag = 0;  // "SecretFlag": must share a bit with the secret mask
+  int32_t draw_type = 0;    // "drawtype"
+  int32_t order = 9999;     // display order key
+  int32_t stage = 0;        // home stage number
+  int32_t bgm = 0;          // theme music number
+  int32_t hide = -1;        // unlock flag that hides it until set (-1 never hidden)
+  int32_t release[3] = {-1, -1, -1};
+  int32_t hide_scenario = -1, release_scenario = -1, release_scenario2 = -1;
+  int32_t tag_chara_no[2] = {0, 0};
+  int32_t release_color = -1, release_color2 = -1;
+  int32_t init = 0;
+  int32_t cpart_flag = 0;   // "CPartFlag"
+  // The characters whose clears unlock this entry (-1 none; none at all:
+  // never by clears) and the unlock flag it sets (and that flag + 4).
+  int32_t required[3] = {-1, -1, -1};
+  int32_t unlock_slot = 0;
+  // A two-body character (pair flag set, pair kind 1) fights as its two
+  // bodies, two characters of the table.
+  int32_t pair_flag = 0;
+  int32_t pair_kind = 0;
+  int32_t pair_bodies[2] = {-1, -1};
+};
+
+// The table's two-way index map: two counts and two lists of 100 numbers,
+// every slot -1 while empty. The table clears it whenever it is released or
+// read again, so no number from a former table survives.
+inline constexpr int32_t kCharaIndexMapSlots = 100;
+struct CharaIndexMap {
+  int32_t count[2] = {0, 0};
+  int32_t slots[2][kCharaIndexMapSlots];
+  CharaIndexMap();
+};
+// Both counts 0, every slot -1.
+void CharaIndexMap_Reset(CharaIndexMap* map);
+
+struct CBtlCharaTable {
+  using Entry = CBtlCharaTableEntry;
+  std::vector<Entry> entries;
+  CharaIndexMap index_map;
+  // The select grid the select screens lay their cells out by: `select_rows`
+  // rows of `select_columns` character numbers each (-1 an empty cell, 99
+  // the random cell).
+  int32_t select_columns = 0;
+  int32_t select_rows = 0;
+  std::vector<std::vector<int32_t>> select_grid;
+  int32_t loaded = 0;
+  std::vector<int32_t> select_default;  // the default cursor cells
+  int32_t file_type = 0;                // "_FileType"
+  std::string vs_messages[3];           // "AcVsMes0" to "AcVsMes2"
+  int32_t alive_count = 0;
+  std::vector<int32_t> display_order;   // valid numbers sorted by `order`
+  // The system's secret-flag mask (the settings' "SECRET" value), which a
+  // "SecretFlag" must share a bit with.
+  int32_t secret_mask = 0;
+};
+// The loaded character table (kept in the battle's loaded data,
+// battle_data.h).
+CBtlCharaTable& BtlCharaTable();
+// The folder name of character no; null unless a valid, alive entry has
+// that number.
+// Until the table is read from its file, whoever starts a battle fills the
+// entries it fights with (the battle runner does).
+const char* BtlCharaTbl_GetName(int32_t no);
 
 inline constexpr const char* kBtlCharaTblPath = "./System/BtlCharaTbl.txt";
 inline constexpr const char* kBtlCharaTblNamesPath = "./System/BtlCharaTbl_str.ini";

@@ -1,4 +1,4 @@
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -116,6 +116,12 @@ void ReadSelectGrid(const Sqrat::Object& root, CBtlCharaTable* table) {
 }
 
 }  // namespace
+
+const char* BtlCharaTbl_GetName(int32_t no) {
+  if (no < 0 || static_cast<size_t>(no) >= BtlCharaTable().entries.size()) return nullptr;
+  const CBtlCharaTable::Entry& entry = BtlCharaTable().entries[static_cast<size_t>(no)];
+  return entry.valid != 0 && entry.alive != 0 ? entry.name_short.c_str() : nullptr;
+}
 
 CharaIndexMap::CharaIndexMap() { CharaIndexMap_Reset(this); }
 

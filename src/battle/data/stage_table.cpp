@@ -1,12 +1,11 @@
-#include "battle/stage_table.h"
+#include "battle/data/stage_table.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "battle/battle_setup.h"
-#include "battle/chara_table.h"
+#include "battle/data/chara_table.h"
 #include "battle/base/rand_state.h"
-#include "battle/stage_list.h"
+#include "battle/data/stage_list.h"
 #include "core/mode_words.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"

@@ -1,4 +1,4 @@
-#include "battle/vector_table.h"
+#include "battle/data/vector_table.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "battle/battle_data.h"
+#include "battle/data/battle_data.h"
 
 namespace battle {
 

@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/data (namespace battle).
 // The battle's loaded data: what is read from the data files once and then
 // only looked up while battles run (the character table, the knock-back
 // vector table, the fighters' string tables, the stage list). It is kept
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_setup.h"
-#include "battle/chara_string.h"
-#include "battle/stage_list.h"
-#include "battle/vector_table.h"
+#include "battle/data/chara_table.h"
+#include "battle/data/chara_string.h"
+#include "battle/data/stage_list.h"
+#include "battle/data/vector_table.h"
 
 namespace battle {
 

@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/data (namespace battle).
 // The vector table: knock-back vectors, the named hit-stop lengths and the
 // hit-spark marks that the hit code and the battle scripts look up by number.
 //
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/chara_data.h"
+#include "battle/base/motion_records.h"
 
 namespace core { class CSquirrel; }
 

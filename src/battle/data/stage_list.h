@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/data (namespace battle).
 // The stage list and the current stage's shared state.
 //
 // "./bg/BgList.txt" (a script defining table `BgList` with members Bg_001 to
@@ -6,10 +6,9 @@
 // display names from "./bg/BgList_str.txt". Slot 0 is the random entry; each
 // stage lives in folder bg/<DataFile>. The stage drawing, the camera and the
 // sprite draw read the current entry; the select screens read the pick tests.
-//
-// The three script-set colour words (character tint, background colour and
-// background specular colour) are battle state: they travel in the battle
-// state image (BtlBg_SaveState). Game thread only.
+// The list is loaded data: no frame changes it and no state image carries
+// it (the colour words the scripts set on the stage are battle state, kept
+// in battle/stage_colours.h). Game thread only.
 #pragma once
 
 #include <cstddef>
@@ -86,13 +85,6 @@ struct BtlStageListState {
   std::string loaded_name;
 };
 
-// The three colour words a battle's scripts set (BattleState::stage_colours).
-struct BtlStageColours {
-  int32_t chara_color = -1;
-  int32_t bg_color = -1;
-  int32_t bg_specular = 0;
-};
-
 // "bg": the folder the stage folders live in.
 const char* BtlBg_GetFolder();
 
@@ -137,22 +129,5 @@ bool BtlBg_HasCurrent();
 void BtlBg_SetCurrent(int32_t index);
 void BtlBg_SetSelected(int32_t value);
 int32_t BtlBg_GetSelected();
-
-// Colour words: -1 means none for the tint and the background colour, 0 for
-// the specular colour.
-void BtlBg_SetBgColor(int32_t colour);
-int32_t BtlBg_GetBgColor();
-void BtlBg_SetBgSpecular(int32_t colour);
-int32_t BtlBg_GetBgSpecular();
-void BtlBg_SetCharaColor(int32_t colour);
-int32_t BtlBg_GetCharaColor();
-// Tint -1, background -1, specular 0; the cut-ins' render flag back to 1.
-void BtlBg_ResetColours();
-
-// The stage colours block of the battle state image: three big-endian
-// words, 12 bytes.
-inline constexpr int32_t kBtlBgStateSize = 12;
-int32_t BtlBg_SaveState(uint8_t* block);
-int32_t BtlBg_LoadState(const uint8_t* block);
 
 }  // namespace battle

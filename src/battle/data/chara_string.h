@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/data (namespace battle).
 // A fighter's numbered texts ("./data/<name>/_string.txt", section "data",
 // keys "000" to "999"). Talk lines and other script texts name an entry as
 // "@C" and its number, so one script speaks every character's own lines.

@@ -1,11 +1,11 @@
-#include "battle/chara_string.h"
+#include "battle/data/chara_string.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "battle/battle_data.h"
-#include "battle/battle_setup.h"
+#include "battle/data/battle_data.h"
+#include "battle/data/chara_table.h"
 #include "core/ini_file.h"
 
 namespace battle {
