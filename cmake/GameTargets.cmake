@@ -73,19 +73,19 @@ endfunction()
 # precompiled header); game_library() calls it, and a library made with
 # add_library() of its own (the shell's) must too, or that pass never sees it.
 #
-# There the files compile in units of 8, half the size of the other builds'
-# 16, so each file meets other neighbours than in the sanitized build: a
-# file that leans on an include or a `using namespace` of the file before it
-# often stands first in its unit here and fails at once, rather than after
-# the next regrouping (a file added to the folder) far from the file at
-# fault. Each file on its own caught that every time but cost that pass
-# about 18 of the test command's CPU-minutes against 7.5 in units of 8 (one
-# cold pass each, on the same loaded machine): the CI budget is CPU time.
-# The precompiled header stands in for the standard headers it holds.
+# There every file compiles on its own (no unity units), so a file that
+# leans on an include or a `using namespace` of a neighbour in the other
+# builds' units fails here at once, not after the next regrouping (a file
+# added to the folder) far from the file at fault. Over the precompiled
+# header and stopping after clang's checks, that costs about 6.5 CPU-minutes
+# of the cold test command against 2.1 in units of 8 (one cold pass each,
+# side by side on the same loaded machine). The precompiled header stands in
+# for the standard headers it holds, so a missing standard include is not
+# caught here.
 function(game_checked_library name)
   game_check_pch(${name})
   if(GAME_COMPILE_CHECK)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   endif()
   # One target that builds every library: the clang check in CI compiles
   # just these and the fuzz targets.

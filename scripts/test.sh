@@ -51,9 +51,9 @@ cmake --build "$BUILD"
 # without sanitizers, up to the end of clang's checks (GAME_COMPILE_CHECK:
 # no code is generated). Nothing links or runs there: the sanitized build
 # links and runs the fuzz targets, and benchmarks are timed in Release
-# (README), never under the sanitizers. There the files group into smaller
-# unity units than in the sanitized build, so a file that leans on another's
-# include or `using namespace` mostly fails here (cmake/GameTargets.cmake).
+# (README), never under the sanitizers. There each library file compiles on
+# its own, so a file that leans on another's include or `using namespace`
+# in the sanitized build's unity units fails here (cmake/GameTargets.cmake).
 CLANG_BUILD=${CLANG_BUILD_DIR:-build/clang}
 if [ ! -f "$CLANG_BUILD/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$CLANG_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
