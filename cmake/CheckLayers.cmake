@@ -21,7 +21,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # The layers, bottom up (the README's layout section lists them the same way).
 # A layer's name compares as a version: 5.2 sits above 5.1 and 5.
-set(LAYERS 1 2 3 4 5.1 5.1.5 5.1.6 5.1.7 5.2 5.3 5.4 5.5 6.1 6.2 6.3 6.4 6.5 6.6 7)
+set(LAYERS 1 2 3 4 5.1 5.1.5 5.1.6 5.1.7 5.1.8 5.2 5.3 5.4 5.5 6.1 6.2 6.3 6.4 6.5 6.6 7)
 set(LAYER_1 platform squirrel storefront)
 set(LAYER_2 core)
 set(LAYER_3 gfx text audio input movie chardata)
@@ -32,10 +32,12 @@ set(LAYER_5.1 rollback content)
 # The battle's sub-libraries, each a sub-folder with a sub-layer of its own
 # beneath the battle: the parts its objects and sides are made of, then the
 # small records that keep their own part of the battle's record, then the
-# loaded data every battle reads and none changes.
+# loaded data every battle reads and none changes, then what the battle's
+# objects embed and own.
 set(LAYER_5.1.5 battle/base)
 set(LAYER_5.1.6 battle/records)
 set(LAYER_5.1.7 battle/data)
+set(LAYER_5.1.8 battle/objects)
 set(LAYER_5.2 battle)
 set(LAYER_5.3 battle_script online)
 set(LAYER_5.4 save netlobby)
@@ -53,11 +55,11 @@ set(LAYER_6.5 select)
 # shows the card the battle's plates draw and the select's colour edit.
 set(LAYER_6.6 vs_screen customize)
 set(LAYER_7 app)
-set(SIMULATION battle battle/base battle/records battle/data battle_script rollback chardata)
+set(SIMULATION battle battle/base battle/records battle/data battle/objects battle_script rollback chardata)
 # Sub-folders that are folders of their own here: their files belong to them,
 # not to the folder above, and an include of "battle/base/..." is an include
 # of battle/base.
-set(SUB_FOLDERS battle/base battle/records battle/data)
+set(SUB_FOLDERS battle/base battle/records battle/data battle/objects)
 set(NOT_FOR_SIMULATION gfx text audio movie input)
 
 # Includes that break the rules today and are being moved away; each line is

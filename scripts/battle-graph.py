@@ -13,7 +13,8 @@ Prints:
     a module marked * still reaches the whole record, so its fields first
     move into a part of their own (as records/ did);
   - what is left (the modules that include each other round a cycle and those
-    above them), with the modules most included from inside it;
+    above them), how many of them are on the largest cycle, with the modules
+    most included from inside it;
   - for each module left, the modules left that it includes, fewest first:
     the cheapest next cuts.
 
@@ -46,6 +47,38 @@ def read_modules(battle_dir, whole=None):
     return deps
 
 
+def largest_cycle(deps, nodes):
+    """The largest set of `nodes` that all reach each other (Tarjan)."""
+    index, low, stack, on_stack, best = {}, {}, [], set(), set()
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(deps[v] & nodes):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            component = set()
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                component.add(w)
+                if w == v:
+                    break
+            if len(component) > len(best):
+                best.clear()
+                best.update(component)
+
+    for v in sorted(nodes):
+        if v not in index:
+            visit(v)
+    return best if len(best) > 1 else set()
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     tree = args[0] if args else os.path.join(os.path.dirname(__file__), "..")
@@ -64,7 +97,8 @@ def main():
         lower |= set(free)
         layer += 1
     knot = sorted(m for m in deps if m not in lower)
-    print(f"left (in the knot or above it): {len(knot)}")
+    print(f"left (in the knot or above it): {len(knot)}; "
+          f"on one cycle: {len(largest_cycle(deps, set(knot)))}")
     hubs = collections.Counter(u for m in knot for u in deps[m] - lower)
     print("most included inside it: " + ", ".join(f"{m} {n}" for m, n in hubs.most_common(12)))
     cuts = sorted((len(deps[m] - lower), m, sorted(deps[m] - lower)) for m in knot)

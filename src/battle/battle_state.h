@@ -50,7 +50,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_frame.h"
 #include "battle/chara_input.h"
-#include "battle/chara_neighbours.h"
+#include "battle/objects/chara_neighbours.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_timers.h"
 #include "battle/cockpit_feed.h"

@@ -8,7 +8,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
 #include "battle/chara_frame.h"
-#include "battle/chara_neighbours.h"
+#include "battle/objects/chara_neighbours.h"
 #include "battle/chara_ops.h"
 #include "battle/chara_opponents.h"
 #include "battle/effect_object.h"

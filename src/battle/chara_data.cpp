@@ -507,4 +507,9 @@ void EffectList_NoteLinked(const PL_EFFECT* effect) {
 
 void EffectList_NoteRewritten() { BtlState().EffectLinkCountsValid = false; }
 
+void SkillBuffer_AddMoveName(PLAYER_DATA* player, const char* name) {
+  if (player == nullptr || name == nullptr) return;
+  player->skill_str.Add(name);
+}
+
 }  // namespace battle

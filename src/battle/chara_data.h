@@ -19,7 +19,7 @@
 
 #include "battle/base/motion_records.h"
 #include "battle/btl_talk.h"
-#include "battle/chara_neighbours.h"
+#include "battle/objects/chara_neighbours.h"
 #include "battle/script_records.h"
 
 namespace battle {
@@ -631,5 +631,9 @@ void EffectList_NoteLinked(const PL_EFFECT* effect);
 void EffectList_NoteRewritten();
 
 PLAYER_DATA* Btl_GetActiveFighter(int32_t side);
+
+// The move change adds the name of a new move that counts as a skill to the
+// fighter's `skill_str` (nothing without a fighter or for a name held).
+void SkillBuffer_AddMoveName(PLAYER_DATA* player, const char* name);
 
 }  // namespace battle

@@ -5,7 +5,7 @@
 #include "battle/chara_timers.h"
 #include "battle/combo_state.h"
 #include "battle/script_call.h"
-#include "battle/skill_buffer.h"
+#include "battle/objects/skill_buffer.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"
 

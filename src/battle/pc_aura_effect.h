@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "battle/chara_neighbours.h"
+#include "battle/objects/chara_neighbours.h"
 
 namespace battle {
 

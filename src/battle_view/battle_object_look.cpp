@@ -6,7 +6,7 @@
 #include "battle/bound_effect_table.h"
 #include "battle/chara_color_effect.h"
 #include "battle/chara_data.h"
-#include "battle/chara_neighbours.h"
+#include "battle/objects/chara_neighbours.h"
 #include "battle/cutin_blackout.h"
 #include "battle/effect_object.h"
 #include "battle/data/stage_list.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "battle/chara_neighbours.h"
+#include "battle/objects/chara_neighbours.h"
 #include "battle/cutin_blackout.h"
 #include "battle/effect_object.h"
 #include "battle/pc_aura_effect.h"

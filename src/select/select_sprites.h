@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/chara_neighbours.h"
+#include "battle/objects/chara_neighbours.h"
 #include "chardata/mrv6_playback.h"
 
 namespace selection {

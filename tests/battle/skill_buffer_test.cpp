@@ -1,4 +1,4 @@
-#include "battle/skill_buffer.h"
+#include "battle/objects/skill_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
-#include "battle/chara_neighbours.h"
+#include "battle/objects/chara_neighbours.h"
 #include "battle/effect_object.h"
 #include "battle/effect_step.h"
 #include "battle/update_list.h"

@@ -15,7 +15,7 @@
 #include "battle_view/battle_object_look.h"
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/line_trail_view.h"
-#include "battle/chara_neighbours.h"
+#include "battle/objects/chara_neighbours.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_set.h"
 #include "gfx/draw_list.h"

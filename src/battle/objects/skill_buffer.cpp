@@ -1,8 +1,6 @@
-#include "battle/skill_buffer.h"
+#include "battle/objects/skill_buffer.h"
 
 #include <algorithm>
-
-#include "battle/chara_data.h"
 
 namespace battle {
 
@@ -34,11 +32,6 @@ bool CBtlPcSkillBuffer_PatSet::Add(const CBtlSkillBuf_PatSet& pair) {
   if (Contains(pair)) return false;
   items.push_back(pair);
   return true;
-}
-
-void SkillBuffer_AddMoveName(PLAYER_DATA* player, const char* name) {
-  if (player == nullptr || name == nullptr) return;
-  player->skill_str.Add(name);
 }
 
 }  // namespace battle

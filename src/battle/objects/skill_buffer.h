@@ -1,3 +1,4 @@
+// Public header of src/battle/objects (namespace battle).
 // A fighter's skill buffers: what it has already used in the running
 // stretch of play. `skill_str` keeps the names of the moves that counted as
 // skills (the scripts ask UseSkill_Check); `skill_pat` keeps (key, value)
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace battle {
-
-struct PLAYER_DATA;
 
 template <class T>
 class CBtlPcSkillBuffer_base {
@@ -61,9 +60,5 @@ class CBtlPcSkillBuffer_PatSet : public CBtlPcSkillBuffer_base<CBtlSkillBuf_PatS
   // False when the very pair is held; else appends it.
   bool Add(const CBtlSkillBuf_PatSet& pair);
 };
-
-// The move change adds the name of a new move that counts as a skill to the
-// fighter's `skill_str` (nothing without a fighter or for a name held).
-void SkillBuffer_AddMoveName(PLAYER_DATA* player, const char* name);
 
 }  // namespace battle

@@ -1,4 +1,4 @@
-#include "battle/chara_neighbours.h"
+#include "battle/objects/chara_neighbours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/objects (namespace battle).
 // Records of neighbouring subsystems that the battle objects embed or own,
 // with just the members the battle object records and their member
 // operations use. When an owner lands its full record, it replaces the one
 // here (the names are the same, so the linker reports a double definition
 // rather than letting two differing records live side by side), as the SP
-// gauge's did (battle/sp_gauge.h). The character-data records
+// gauge's did (battle/records/sp_gauge.h). The character-data records
 // (`CMrv6AnimState`, the pattern and frame records) are the character-data
 // library's own.
 #pragma once
@@ -16,7 +16,7 @@
 #include "battle/base/finish_list.h"
 #include "battle/base/line_prim.h"
 #include "battle/records/move_request.h"
-#include "battle/skill_buffer.h"
+#include "battle/objects/skill_buffer.h"
 #include "battle/records/sp_gauge.h"
 #include "chardata/chara_palette.h"
 #include "chardata/mrv6_playback.h"
