@@ -1,5 +1,5 @@
 // The particles that rise from a fighter's aura (PcAuraEffect_SpawnParticle
-// of battle/chara_neighbours.h).
+// of battle/pc_aura_effect.h).
 #include <algorithm>
 
 #include "battle/chara_data.h"
@@ -7,6 +7,7 @@
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/effect_object.h"
+#include "battle/pc_aura_effect.h"
 #include "battle/base/rand_state.h"
 
 namespace battle {

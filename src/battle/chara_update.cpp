@@ -22,6 +22,7 @@
 #include "battle/life_gauge.h"
 #include "battle/move_phase.h"
 #include "battle/pair_switch.h"
+#include "battle/pc_aura_effect.h"
 #include "battle/records/side_block.h"
 #include "battle/training_counters.h"
 #include "battle/update_list.h"

@@ -28,6 +28,17 @@ PcAuraEffect* PcAuraEffect_ForFighter(const PLAYER_DATA* fighter);
 // record, which is reset and takes the fighter as its owner.
 void PcAuraEffect_AttachFighters();
 
+// Once per step (the character update, for a fighter's body with an aura):
+// an aura whose time is up ends; otherwise a triangle pulse over its period
+// sets this frame's power and colour, every sixth count a particle rises
+// from the owner, and the count rises.
+void PcAuraEffect_Update(PcAuraEffect* aura);
+// One particle of the owner's aura: a small effect object of the owner's
+// data (pattern 28) somewhere over its push box, rising at a drawn speed
+// with a drawn facing; the draws come from the battle's generator. Nothing
+// when the push box does not reach above the ground or the pool is full.
+void PcAuraEffect_SpawnParticle(PLAYER_DATA* owner);
+
 // What a script's PcAuraEffect_Set asks for (its keys and their defaults).
 struct PcAuraEffectRequest {
   int32_t type = -1;

@@ -1,12 +1,18 @@
 // The shared battle tables at start-up: both files of the demo data set
 // load, and a missing or broken vector table leaves a table that answers
-// every lookup with nothing and still has the built-in hit marks.
+// every lookup with nothing and still has the built-in hit marks; the demo
+// set's tables read whole.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "battle/battle_tables.h"
 #include "battle/bound_effect_table.h"
 #include "battle/data/vector_table.h"
 #include "core/game_file.h"
+#include "core/script_host.h"
 #include "battle/battle_state.h"
 
 using namespace core;
@@ -54,3 +60,35 @@ TEST_F(BattleTablesTest, ABrokenFileKeepsTheTableInForce) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string SourceFile(const char* path) {
+  std::ifstream in(std::string(GAME_SOURCE_DIR) + "/" + path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
+}
+
+// The demo set's tables use every list, so none of the fallbacks hide a typo.
+TEST(DemoBattleTables, ReadWhole) {
+  CSquirrel vm(1024);
+  CBtlVectorTable table;
+  const std::string vectors = SourceFile("data/battle_tables/VectorTable.txt");
+  ASSERT_FALSE(vectors.empty());
+  ASSERT_TRUE(table.ReadText(&vm, vectors.c_str()));
+  EXPECT_EQ(table.GetHitStops()->count, 8);
+  EXPECT_STREQ(table.GetHitStops()->entries[7].name, "Finish");
+  EXPECT_EQ(table.GetHitMarks()->entries.size(), 4u);
+  EXPECT_TRUE(table.TestStepFlag(2, 1, kVecFlag_Down));
+  EXPECT_NE(table.GetStepRow(3, 0), nullptr);
+  EXPECT_NE(table.GetStepRow(6, 0), nullptr) << "the sweep's knock-down";
+
+  CPcBoundEff bound;
+  const std::string effects = SourceFile("data/battle_tables/BoundEff.txt");
+  ASSERT_TRUE(bound.LoadText(effects.c_str()));
+  EXPECT_EQ(bound.GetCount(), 4);
+  EXPECT_EQ(bound.GetEntry(0), nullptr);
+  EXPECT_EQ(bound.GetEntry(1)->name, "Eff_Bound_Fire");
+}
+
+} // namespace

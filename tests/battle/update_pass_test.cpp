@@ -12,6 +12,7 @@
 #include "battle/chara_update.h"
 #include "battle/base/guard_record.h"
 #include "battle/life_gauge.h"
+#include "battle/pc_aura_effect.h"
 #include "battle/records/side_block.h"
 #include "battle/training_counters.h"
 #include "battle/update_list.h"

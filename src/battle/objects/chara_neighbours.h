@@ -95,16 +95,6 @@ class PcAuraEffect : public CBtlOwnedObject {
   float pulse = 0.0f;
   int32_t target_index = 0;
 };
-// Once per step (the character update, for a fighter's body with an aura):
-// an aura whose time is up ends; otherwise a triangle pulse over its period
-// sets this frame's power and colour, every sixth count a particle rises
-// from the owner, and the count rises.
-void PcAuraEffect_Update(PcAuraEffect* aura);
-// One particle of the owner's aura: a small effect object of the owner's
-// data (pattern 28) somewhere over its push box, rising at a drawn speed
-// with a drawn facing; the draws come from the battle's generator. Nothing
-// when the push box does not reach above the ground or the pool is full.
-void PcAuraEffect_SpawnParticle(PLAYER_DATA* owner);
 
 // The command table of a character (battle/command_check.h).
 struct CmdCheckTable;

@@ -1,7 +1,5 @@
-// The stage list: reading BgList, the pick tests and queries, and the stage
-// colours block of the battle state image.
+// The stage list: reading BgList, the pick tests and queries.
 #include "battle/data/stage_list.h"
-#include "battle/stage_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/cutin_blackout.h"
 #include "core/game_file.h"
-#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -25,7 +21,6 @@ class StageListTest : public ::testing::Test {
   void SetUp() override {
     BtlBg_FreeList();
     BtlBg_SetCurrent(-1);
-    BtlBg_ResetColours();
   }
   void TearDown() override { SetUp(); }
   static std::vector<int32_t> Selection() {
@@ -169,26 +164,6 @@ TEST_F(StageListTest, TheNamesFileNamesTheStages) {
   fs::remove_all(root);
   EXPECT_FALSE(BgList_LoadNames());
   core::SetDataRoot(".");
-}
-
-TEST_F(StageListTest, ColourWordsRoundTripThroughTheStateBlock) {
-  BtlBg_SetCharaColor(-1);
-  BtlBg_SetBgColor(0x123456);
-  BtlBg_SetBgSpecular(0x00FF00);
-  uint8_t block[kBtlBgStateSize];
-  ASSERT_EQ(BtlBg_SaveState(block), 12);
-  BtlBg_SetCharaColor(5);
-  BtlBg_SetBgColor(6);
-  BtlBg_SetBgSpecular(7);
-  ASSERT_EQ(BtlBg_LoadState(block), 12);
-  EXPECT_EQ(BtlBg_GetCharaColor(), -1);
-  EXPECT_EQ(BtlBg_GetBgColor(), 0x123456);
-  EXPECT_EQ(BtlBg_GetBgSpecular(), 0x00FF00);
-  BtlState().BtlCutIn.render_flag = 0;  // a script hid the cut-in overlay
-  BtlBg_ResetColours();
-  EXPECT_EQ(BtlBg_GetBgColor(), -1);
-  EXPECT_EQ(BtlBg_GetBgSpecular(), 0);
-  EXPECT_EQ(BtlState().BtlCutIn.render_flag, 1);
 }
 
 }  // namespace

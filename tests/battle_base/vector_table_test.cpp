@@ -3,11 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
-
-#include "battle/bound_effect_table.h"
 
 #include "core/script_host.h"
 
@@ -180,38 +176,6 @@ TEST(VectorSave, MotionRecordAndBoundRecord) {
   CHARA_BOUND_REC rb;
   EXPECT_EQ(BoundRec_Load(&rb, buf), 17);
   EXPECT_EQ(rb.words[3], 0x01020304);
-}
-
-} // namespace
-
-namespace {
-
-std::string SourceFile(const char *path) {
-  std::ifstream in(std::string(GAME_SOURCE_DIR) + "/" + path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in),
-                     std::istreambuf_iterator<char>());
-}
-
-// The demo set's tables use every list, so none of the fallbacks hide a typo.
-TEST(DemoBattleTables, ReadWhole) {
-  CSquirrel vm(1024);
-  CBtlVectorTable table;
-  const std::string vectors = SourceFile("data/battle_tables/VectorTable.txt");
-  ASSERT_FALSE(vectors.empty());
-  ASSERT_TRUE(table.ReadText(&vm, vectors.c_str()));
-  EXPECT_EQ(table.GetHitStops()->count, 8);
-  EXPECT_STREQ(table.GetHitStops()->entries[7].name, "Finish");
-  EXPECT_EQ(table.GetHitMarks()->entries.size(), 4u);
-  EXPECT_TRUE(table.TestStepFlag(2, 1, kVecFlag_Down));
-  EXPECT_NE(table.GetStepRow(3, 0), nullptr);
-  EXPECT_NE(table.GetStepRow(6, 0), nullptr) << "the sweep's knock-down";
-
-  CPcBoundEff bound;
-  const std::string effects = SourceFile("data/battle_tables/BoundEff.txt");
-  ASSERT_TRUE(bound.LoadText(effects.c_str()));
-  EXPECT_EQ(bound.GetCount(), 4);
-  EXPECT_EQ(bound.GetEntry(0), nullptr);
-  EXPECT_EQ(bound.GetEntry(1)->name, "Eff_Bound_Fire");
 }
 
 } // namespace
