@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 
 using namespace battle;
 

@@ -21,7 +21,7 @@
 #include "battle/chara_data.h"
 #include "battle/net_battle.h"
 #include "battle/base/rand_state.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "battle/replay_recorder.h"
 #include "battle/replay_seek.h"
 #include "battle/data/stage_list.h"

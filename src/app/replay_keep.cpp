@@ -6,7 +6,7 @@
 
 #include "app/battle_runner.h"
 #include "battle/battle_finish.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "battle/replay_recorder.h"
 #include "replay/replay_file_save.h"
 #include "battle/battle_state.h"

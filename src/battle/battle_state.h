@@ -73,7 +73,7 @@
 #include "battle/move_phase.h"
 #include "battle/net_battle.h"
 #include "battle/pc_aura_effect.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "battle/replay_seek.h"
 #include "battle/records/records_state.h"
 #include "battle/records/round_timer.h"

@@ -8,7 +8,7 @@
 #include "battle/chara_input.h"
 #include "battle/records/input_log.h"
 #include "battle/base/rand_state.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "battle/replay_seek.h"
 #include "battle/records/win_mark.h"
 #include "core/random.h"
@@ -91,6 +91,8 @@ void CReplayRecorder::ClearRounds() {
 }
 
 void CReplayRecorder::StopAndResetDisplays() { RecorderMode() = 0; }
+
+ReplayHeader& Replay_GetHeader() { return BtlState().replay_header; }
 
 void CReplayRecorder::StartRecording() {
   ClearRounds();

@@ -103,6 +103,10 @@ int32_t ReplayRec_ResetRoundState();
 // menu's take-over, which records into the assist input log): a round that
 // ends then starts again instead of moving on.
 bool ReplayRec_TakeOverActive();
+// The header of the match the recorder records or plays. The battle keeps
+// its rules in its session words (what a playback starts with); the match
+// end and the VS screen fill in the rest.
+ReplayHeader& Replay_GetHeader();
 // The assist input log's segment of the round that plays: the round's index
 // while a replay plays back and has the round (the last segment serves the
 // rounds past it), 0 otherwise.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "battle/replay_recorder.h"
 #include "replay/replay_file_save.h"
 #include "save/replay_store.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <utility>
 
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "core/save_file.h"
 #include "gfx/draw_list.h"
 #include "platform/threading.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "battle/chara_input.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "replay/replay_name.h"
 
 namespace replay {

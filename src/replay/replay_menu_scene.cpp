@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/se_manager.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"

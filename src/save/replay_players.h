@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 
 namespace save {
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "battle/chara_input.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 
 namespace save {
 

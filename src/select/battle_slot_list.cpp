@@ -4,7 +4,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "battle/replay_recorder.h"
 #include "battle/data/stage_list.h"
 #include "save/custom_color.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "battle/chara_input.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 
 namespace selection {
 

@@ -16,7 +16,7 @@
 #include "battle/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "battle/pc_after_image.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "battle/replay_recorder.h"
 #include "core/game_file.h"
 #include "core/settings.h"

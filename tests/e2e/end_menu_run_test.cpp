@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "../gfx/reference_image.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "gfx/image_codec.h"
 #include "save/player_result.h"
 #include "run_game.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../gfx/reference_image.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "core/gzip_file.h"
 #include "save/replay_store.h"
 #include "gfx/image_codec.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "battle/replay_recorder.h"
 #include "core/game_file.h"
 #include "core/save_file.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "core/game_file.h"
 #include "replay/replay_file_browser.h"
 #include "../core/temp_save_root.h"

@@ -9,7 +9,7 @@
 
 #include "../core/temp_save_root.h"
 #include "battle/battle_setup.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "replay/replay_file_save.h"
 
 using namespace replay;

@@ -9,7 +9,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/battle_words.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "save/custom_color.h"
 #include "save/player_result.h"
 #include "save/replay_players.h"

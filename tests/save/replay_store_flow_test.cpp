@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../core/temp_game_folder.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "core/gzip_file.h"
 #include "core/save_file.h"
 #include "scene/scene_dlg.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "core/game_file.h"
 #include "core/save_file.h"
 #include "../core/temp_save_root.h"

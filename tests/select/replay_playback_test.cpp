@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "battle/replay_recorder.h"
 #include "save/custom_color.h"
 #include "save/player_result.h"

@@ -14,7 +14,7 @@
 #include "audio/sound_fade.h"
 #include "battle/battle_state_image.h"
 #include "battle/base/rand_state.h"
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 #include "core/gzip_file.h"
 #include "core/text_format.h"
 #include "input/pad_config.h"

@@ -1,6 +1,4 @@
-#include "battle/replay_file.h"
-
-#include "battle/battle_state.h"
+#include "battle/base/replay_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -321,7 +319,5 @@ bool ReplayFile_Save(const std::string& game_path, const ReplayHeader& header, c
   }
   return true;
 }
-
-ReplayHeader& Replay_GetHeader() { return BtlState().replay_header; }
 
 }  // namespace battle

@@ -1,5 +1,5 @@
-// Public header of src/battle (namespace battle).
-// The replay file: a recorded match (the recorder's rounds, chara_input.h's
+// Public header of src/battle/base (namespace battle).
+// The replay file: a recorded match (the recorder's rounds, replay_input.h's
 // ReplayInputData) with the header that says what match it was, in the byte
 // form of the ".rep" files under ./Replay and of the replay data the replay
 // save store keeps in its slots.
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/chara_input.h"
+#include "battle/base/replay_input.h"
 
 namespace battle {
 
@@ -109,10 +109,5 @@ bool ReplayFile_Load(const std::string& game_path, ReplayHeader* header, ReplayI
 // when it could not be written; an old file of that name is then untouched.
 bool ReplayFile_Save(const std::string& game_path, const ReplayHeader& header, const ReplayInputData& replay,
                      std::string* message);
-
-// The header of the match the recorder records or plays. The battle keeps
-// its rules in its session words (what a playback starts with); the match
-// end and the VS screen fill in the rest.
-ReplayHeader& Replay_GetHeader();
 
 }  // namespace battle

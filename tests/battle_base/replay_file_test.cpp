@@ -1,7 +1,7 @@
 // The replay file: its byte layout, the round trip through it, the quick
 // header check, and a reader that refuses every damaged file whole,
 // leaving the replay it was to fill as it was.
-#include "battle/replay_file.h"
+#include "battle/base/replay_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/chara_input.h"
+#include "battle/base/replay_input.h"
 #include "core/game_file.h"
 
 using namespace battle;
