@@ -21,6 +21,7 @@
 #include "gfx/dx_lost_res.h"
 #include "gfx/dx_texture.h"
 #include "gfx/offscreen_layer.h"
+#include "gfx/pass_probe.h"
 #include "gfx/prim_list.h"
 #include "gfx/screen_compose.h"
 #include "input/pad_input.h"
@@ -81,14 +82,18 @@ inline void FeedBattleFrameInput(battle::BattleInputs& inputs, int64_t frame) {
 // the frame ends by waiting for all of it: timed without the wait, part of
 // a frame's drawing fell into the next one's time, and the composite was
 // left out altogether.
+// Each part enters its pass, for a bench that times them (gfx::PassProbe).
 inline void StepAndRenderBattleFrame() {
+  gfx::EnterPass("screen clear");
   gfx::RestoreMainRenderTarget();
   gfx::ClearTarget(vrk::kClearTarget, 0xFF000000u);
   battle::BtlStepFlags flags;
   flags.update = 1;
   flags.draw = 1;
+  gfx::EnterPass("step and queue");
   battle::BtlProc_StepFrame(flags);
   gfx::RenderMainScene();
+  gfx::EnterPass("compose");
   gfx::RestoreMainRenderTarget();
   gfx::CompositeParams composite;
   gfx::BuildCompositeParams(&composite, false, static_cast<int32_t>(gfx::GetBackBufferWidth()),
@@ -98,4 +103,5 @@ inline void StepAndRenderBattleFrame() {
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   gfx::ReleaseFrameDxEffTags();
   if (vrk::Device* d = gfx::GetD3DDevice()) d->Finish();
+  gfx::EnterPass("");
 }

@@ -3,15 +3,29 @@
 // shadows), both fighters and their effects and the head-up display, stepped
 // and drawn as the battle scene does and rendered on a hidden 1280 x 720
 // window's device. Printed beside the time: the draw calls per frame, which
-// same-state quads merging keeps in the tens. Goal: within 16 ms a frame on
-// the software rasteriser, so a battle holds 60 fps on a machine without a
-// GPU. Run (Release): build/<dir>/bench/gfx/battle_frame_bench
+// same-state quads merging keeps in the tens. Goal: within a 60 Hz frame
+// (16.7 ms) on the software rasteriser with two drawing threads
+// (LP_NUM_THREADS=2) on an idle machine, so a battle holds 60 fps on a
+// machine without a GPU. Run (Release):
+//   SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 build/<dir>/bench/gfx/battle_frame_bench
 // The rasteriser draws on as many threads as the machine has cores unless
 // LP_NUM_THREADS says otherwise; LP_NUM_THREADS=0 draws on the calling
 // thread alone (as the tests do), where the CPU column is the whole frame's
 // work. Time both: the wall time of the first on an idle machine is what a
 // player sees, the second shows the work itself.
+//
+// BM_BattleFramePasses draws the same frames with a probe that waits for the
+// rasteriser wherever the frame moves to another pass, and the summary
+// prints each pass's share (per frame, wall). The waits end batches and
+// queues early, so its frame is slower than the plain one; the split is for
+// finding the cost, the plain frame for the goal.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "battle/battle_proc.h"
 #include "battle/data/stage_list.h"
@@ -20,10 +34,13 @@
 #include "battle_view/stage_view.h"
 #include "demo_battle.h"
 #include "../battle_device.h"
+#include "../goal_reporter.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
+#include "gfx/pass_probe.h"
 #include "gfx/screen_compose.h"
 #include "gfx/sprite_request.h"
+#include "hud/battle_cockpit.h"
 #include "input/pad_input.h"
 
 using namespace battle;
@@ -32,7 +49,64 @@ namespace {
 
 constexpr int32_t kScreenW = 1280, kScreenH = 720;
 
-void BM_FullBattleFrame(benchmark::State& state) {
+// The frame list's buckets by what the battle queues there. The stage's
+// model is a callback just below the stage's bucket that enters passes of
+// its own (glow, model); the fighters' and effects' planes land at their
+// draw priority plus kSpritePlaneOffset, where the cockpit's base plates sit
+// among them; the offscreen layer lays the shadows over at 300.
+const char* BucketPass(int32_t bucket) {
+  using battle_view::kStagePriority;
+  constexpr int32_t kShadowLayOver = 300;
+  if (bucket < kStagePriority - 1) return "under the stage";
+  if (bucket == kStagePriority - 1) return "stage";
+  if (bucket == kStagePriority) return "stage screen pass";
+  if (bucket < kShadowLayOver) return "stage objects";
+  if (bucket == kShadowLayOver) return "shadow lay-over";
+  if (bucket >= hud::kCockpitPriority - 1 && bucket <= hud::kCockpitPriority + 10) return "head-up display";
+  if (bucket < 2 * battle_view::kSpritePlaneOffset) return "fighters and effects";
+  return "head-up display";
+}
+
+// Each pass's wall time: at every change the rasteriser finishes what was
+// queued, and the time since the last change goes to the pass that ends.
+class PassTimer final : public gfx::PassProbe {
+ public:
+  using Clock = std::chrono::steady_clock;
+  void Enter(const char* pass) override {
+    if (vrk::Device* d = gfx::GetD3DDevice()) d->Finish();
+    const Clock::time_point now = Clock::now();
+    if (current_ != nullptr && *current_ != '\0') {
+      const double us = std::chrono::duration<double, std::micro>(now - since_).count();
+      auto it = std::find_if(totals_.begin(), totals_.end(), [this](const auto& t) { return t.first == current_; });
+      if (it == totals_.end()) totals_.emplace_back(current_, us);
+      else it->second += us;
+    }
+    current_ = pass;
+    since_ = now;
+  }
+  void Bucket(const gfx::CDrawList* list, int32_t bucket) override {
+    if (list == gfx::GetDefaultDrawList()) gfx::EnterPass(BucketPass(bucket));
+  }
+  void Print(double frames) const {
+    double sum = 0;
+    for (const auto& [name, us] : totals_) sum += us;
+    std::printf("per-pass split (wall, per frame, waiting for the rasteriser at each change):\n");
+    for (const auto& [name, us] : totals_)
+      std::printf("  %-22s %8.2f ms  %5.1f %%\n", name.c_str(), us / frames / 1000.0, 100.0 * us / sum);
+    std::printf("  %-22s %8.2f ms\n", "sum", sum / frames / 1000.0);
+  }
+
+ private:
+  // In the order the frame first reaches them.
+  std::vector<std::pair<std::string, double>> totals_;
+  const char* current_ = nullptr;
+  Clock::time_point since_;
+};
+
+PassTimer g_pass_timer;
+double g_split_frames = 0;
+
+void RunBattleFrames(benchmark::State& state, bool split) {
   BenchBattleDevice device("battle frame bench", kScreenW, kScreenH);
   if (!device.ok) {
     state.SkipWithError("no headless device");
@@ -60,13 +134,31 @@ void BM_FullBattleFrame(benchmark::State& state) {
   // compile the techniques.
   for (int i = 0; i < 10; ++i) run_frame();
   const uint64_t calls_before = gfx::GetD3DDevice()->DrawCallCount();
+  if (split) gfx::SetPassProbe(&g_pass_timer);
   for (auto _ : state) run_frame();
+  gfx::SetPassProbe(nullptr);
+  if (split) g_split_frames += static_cast<double>(state.iterations());
   state.counters["draw_calls"] = benchmark::Counter(
       static_cast<double>(gfx::GetD3DDevice()->DrawCallCount() - calls_before), benchmark::Counter::kAvgIterations);
   battle_view::BtlBg_Unload();
   BtlBg_FreeList();
   BtlProc_SetPresenter(nullptr);
 }
+
+void BM_FullBattleFrame(benchmark::State& state) { RunBattleFrames(state, false); }
 BENCHMARK(BM_FullBattleFrame)->Unit(benchmark::kMillisecond);
 
+void BM_BattleFramePasses(benchmark::State& state) { RunBattleFrames(state, true); }
+BENCHMARK(BM_BattleFramePasses)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (g_split_frames > 0) g_pass_timer.Print(g_split_frames);
+  bench::PrintGoal("drawn battle frame", reporter.Us("BM_FullBattleFrame"), 1000.0 / 60.0, "ms");
+  benchmark::Shutdown();
+  return 0;
+}

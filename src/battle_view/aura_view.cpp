@@ -3,6 +3,7 @@
 #include "gfx/dx_device.h"
 #include "gfx/dx_texture.h"
 #include "gfx/gfx_frame.h"
+#include "gfx/pass_probe.h"
 #include "gfx/prim_list.h"
 #include "platform/gl_types.h"
 
@@ -102,6 +103,7 @@ void PcAuraEffect_Draw(const PcAuraEffect& aura, int32_t index, const CHARA_DATA
   float power[4];
   PcAuraEffect_BlurPower(aura.current_power, power);
 
+  const gfx::ScopedPass pass("auras");
   gfx::CDxTargetArray saved;
   gfx::GetRenderTargets(1, &saved, true);
   gfx::SetDepthOff();

@@ -20,6 +20,7 @@
 #include "gfx/dx_texture.h"
 #include "gfx/fbx_model.h"
 #include "gfx/fbx_render.h"
+#include "gfx/pass_probe.h"
 #include "platform/gl_types.h"
 
 using namespace gfx;
@@ -124,6 +125,7 @@ int32_t RenderModel(int32_t flag, void*) {
   // small (a fraction of the screen's pixels), so that the full-size
   // model adds it as it draws.
   bool glow = false;
+  const gfx::ScopedPass pass("stage glow");
   if (straight && v.glow_source != nullptr && v.glow_depth.surface != nullptr) {
     SetFbxTarget(v.glow_source);
     SetFbxTargetSurface(nullptr);
@@ -131,6 +133,7 @@ int32_t RenderModel(int32_t flag, void*) {
     FbxExp_RenderScene(false, false);
     glow = ApplyBloomEffect(v.glow_source);
   }
+  gfx::EnterPass("stage model");
   if (straight) {
     float mul[3] = {};
     if (glow)
@@ -153,7 +156,10 @@ int32_t RenderModel(int32_t flag, void*) {
   }
   gfx::SetRenderTargets(&saved, true);
   saved.ReleaseAll();
-  if (!straight) ApplyBloomEffect(v.scene);
+  if (!straight) {
+    gfx::EnterPass("stage glow");
+    ApplyBloomEffect(v.scene);
+  }
   gfx::SetDrawBlendMode(old_blend);
   // Those passes rendered lists of their own: the renderer that called us
   // would otherwise take their last batch state for the device's, which it

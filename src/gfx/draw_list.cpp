@@ -5,6 +5,7 @@
 #include <new>
 
 #include "gfx/dx_device.h"
+#include "gfx/pass_probe.h"
 #include "gfx/prim_list.h"
 
 namespace gfx {
@@ -191,7 +192,19 @@ bool CDrawList::Render(CDrawList* list) {
     CPrimList* prim = GetPrimList();
     if (!list->buckets_[0].released && prim) {
       prim->BeginBatches();
-      for (CDrawCmd* c = list->buckets_; c; c = c->next) prim->ExecuteCommand(c);
+      if (PassProbe* probe = GetPassProbe()) {
+        // Each bucket's drawing handed over before the probe hears of the
+        // next: a batch running across buckets would be timed in the later.
+        for (CDrawCmd* c = list->buckets_; c; c = c->next) {
+          if (c->kind == kCmdNode && c >= list->buckets_ && c < list->buckets_ + list->bucket_count_) {
+            prim->FlushBatch();
+            probe->Bucket(list, static_cast<int32_t>(c - list->buckets_));
+          }
+          prim->ExecuteCommand(c);
+        }
+      } else {
+        for (CDrawCmd* c = list->buckets_; c; c = c->next) prim->ExecuteCommand(c);
+      }
       prim->FlushBatch();
     }
     d->EndScene();

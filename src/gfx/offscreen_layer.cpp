@@ -6,6 +6,7 @@
 #include "gfx/dx_device.h"
 #include "gfx/dx_texture.h"
 #include "gfx/gfx_frame.h"
+#include "gfx/pass_probe.h"
 
 namespace gfx {
 
@@ -100,6 +101,7 @@ void COffscreenDrawLayer::Render(float shadow_alpha) {
     CDrawList::Reset(&list_);
     return;
   }
+  const ScopedPass pass("shadows");
   vrk::Device* d = GetD3DDevice();
   // Only the part of the screen the layer's objects cover is laid over
   // (the rest of the layer is clear, and laying it on changes nothing): a

@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gfx/pass_probe.h"
+
 #include "gfx_fixture.h"
 
 namespace gfx {
@@ -155,6 +162,62 @@ TEST(ColourHelpers, ScaleAndModulate) {
   for (const auto& c : modulate) EXPECT_EQ(ModulateColor(c.a, c.b), c.expected) << std::hex << c.a;
   EXPECT_EQ(ScaleColorRgb(0x80FF8040u, 0.5f), 0x807F4020u);
   EXPECT_EQ(ScaleColorRgb(0x12345678u, 1.0f), 0x12345678u);
+}
+
+// What a pass probe heard: the passes entered, the frame list's buckets in
+// the order reached and the device's draw calls made by then.
+class RecordingProbe final : public PassProbe {
+ public:
+  void Enter(const char* pass) override { entered.emplace_back(pass); }
+  void Bucket(const CDrawList* list, int32_t bucket) override {
+    if (list != GetDefaultDrawList()) return;
+    buckets.push_back(bucket);
+    calls_at[bucket] = GetD3DDevice()->DrawCallCount();
+  }
+  std::vector<std::string> entered;
+  std::vector<int32_t> buckets;
+  std::map<int32_t, uint64_t> calls_at;
+};
+
+// Two quads of one state in two buckets go out in one batch; with a probe
+// set, each bucket's drawing reaches the device before the probe hears of
+// the next, and the picture stays the same.
+TEST_F(GfxDeviceTest, PassProbeHearsEachBucketAfterTheEarlierOnesAreDrawn) {
+  const auto queue = [] {
+    DrawColorQuad(nullptr, 0, 0, 8, 8, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 5, 0);
+    DrawColorQuad(nullptr, 4, 4, 8, 8, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 9, 0);
+  };
+  queue();
+  const uint64_t before = GetD3DDevice()->DrawCallCount();
+  const std::vector<uint32_t> plain = RenderScreen();
+  EXPECT_EQ(GetD3DDevice()->DrawCallCount() - before, 1u);
+  RecordingProbe probe;
+  SetPassProbe(&probe);
+  queue();
+  const std::vector<uint32_t> probed = RenderScreen();
+  SetPassProbe(nullptr);
+  EXPECT_EQ(probed, plain);
+  EXPECT_EQ(At(probed, 6, 6), 0xFF00FF00u);
+  ASSERT_EQ(probe.buckets.size(), static_cast<size_t>(GetDefaultDrawList()->BucketCount()));
+  EXPECT_TRUE(std::is_sorted(probe.buckets.begin(), probe.buckets.end()));
+  EXPECT_EQ(probe.calls_at[5], probe.calls_at[0]);
+  EXPECT_EQ(probe.calls_at[6], probe.calls_at[5] + 1);
+  EXPECT_EQ(probe.calls_at[10], probe.calls_at[9] + 1);
+}
+
+TEST(PassProbe, TellsEachChangeOfPassAndAScopeGoesBackToThePassBefore) {
+  static const char* const kOuter = "outer";
+  static const char* const kInner = "inner";
+  RecordingProbe probe;
+  SetPassProbe(&probe);
+  const char* const was = EnterPass(kOuter);
+  {
+    const ScopedPass inner(kInner);
+    EXPECT_EQ(EnterPass(kInner), kInner);  // already in it: nothing to tell
+  }
+  EXPECT_EQ(EnterPass(was), kOuter);
+  SetPassProbe(nullptr);
+  EXPECT_EQ(probe.entered, (std::vector<std::string>{"outer", "inner", "outer", was}));
 }
 
 }  // namespace
