@@ -1030,8 +1030,10 @@ uint64_t RecordWord() { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>
 // damaged word or a body cut short changes it. Lane k sums the words whose
 // index is k modulo eight; the lanes are weighted apart at the end.
 constexpr size_t kSealLanes = 8;
+constexpr size_t kSealGroup = 8 * kSealLanes;  // the bytes of one word per lane
+using SealLanes = uint64_t[kSealLanes];
 
-uint64_t FoldSeal(const uint64_t (&lanes)[kSealLanes], const uint8_t* body, size_t from, size_t size) {
+uint64_t FoldSeal(const SealLanes& lanes, const uint8_t* body, size_t from, size_t size) {
   uint64_t sum = 0;
   for (size_t k = 0; k < kSealLanes; ++k) sum = sum * 0x100000001B3ull + lanes[k];
   for (size_t at = from; at < size; ++at) sum = sum * 31 + body[at];
@@ -1039,59 +1041,96 @@ uint64_t FoldSeal(const uint64_t (&lanes)[kSealLanes], const uint8_t* body, size
 }
 
 #if defined(__x86_64__)
-// The seal is a second pass over every byte the snapshot copied: with the
-// plain loop it costs about as much as the copy. Two 32-byte adds a cycle
-// halve that on the processors that have them; the lanes are the same, so
-// both paths give one seal.
-__attribute__((target("avx2"))) uint64_t SnapshotSealWide(const uint8_t* body, size_t size) {
-  __m256i low = _mm256_setzero_si256(), high = low, low2 = low, high2 = low;
-  size_t at = 0;
-  for (; at + 128 <= size; at += 128) {
-    low = _mm256_add_epi64(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(body + at)));
-    high = _mm256_add_epi64(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(body + at + 32)));
-    low2 = _mm256_add_epi64(low2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(body + at + 64)));
-    high2 = _mm256_add_epi64(high2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(body + at + 96)));
+// The seal is a pass over every byte the snapshot copied: with the plain
+// loop it costs about as much as the copy. Two 32-byte adds a cycle halve
+// that on the processors that have them; the lanes are the same, so both
+// paths give one seal.
+__attribute__((target("avx2"))) void SealGroupsWide(const uint8_t* at, size_t groups, SealLanes& lanes) {
+  __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+  __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 4));
+  __m256i low2 = _mm256_setzero_si256(), high2 = low2;
+  for (; groups >= 2; groups -= 2, at += 2 * kSealGroup) {
+    low = _mm256_add_epi64(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+    high = _mm256_add_epi64(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)));
+    low2 = _mm256_add_epi64(low2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 64)));
+    high2 = _mm256_add_epi64(high2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 96)));
   }
-  for (; at + 64 <= size; at += 64) {
-    low = _mm256_add_epi64(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(body + at)));
-    high = _mm256_add_epi64(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(body + at + 32)));
+  if (groups != 0) {
+    low = _mm256_add_epi64(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+    high = _mm256_add_epi64(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)));
   }
-  low = _mm256_add_epi64(low, low2);
-  high = _mm256_add_epi64(high, high2);
-  uint64_t lanes[kSealLanes];
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), low);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4), high);
-  return FoldSeal(lanes, body, at, size);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), _mm256_add_epi64(low, low2));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4), _mm256_add_epi64(high, high2));
 }
 #endif
 
-uint64_t SnapshotSeal(const uint8_t* body, size_t size) {
+// Adds whole groups of words to the lanes.
+void SealGroups(const uint8_t* at, size_t groups, SealLanes& lanes) {
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) return SnapshotSealWide(body, size);
+  if (__builtin_cpu_supports("avx2")) {
+    SealGroupsWide(at, groups, lanes);
+    return;
+  }
 #endif
-  // Plain adds over whole 64-byte runs, which the compiler turns into
-  // vector adds of the base instruction set.
-  uint64_t lanes[kSealLanes] = {};
-  size_t at = 0;
-  for (; at + 8 * kSealLanes <= size; at += 8 * kSealLanes) {
+  // Plain adds over whole groups, which the compiler turns into vector adds
+  // of the base instruction set.
+  for (; groups != 0; --groups, at += kSealGroup) {
     for (size_t k = 0; k < kSealLanes; ++k) {
       uint64_t w;
-      std::memcpy(&w, body + at + 8 * k, 8);
+      std::memcpy(&w, at + 8 * k, 8);
       lanes[k] += w;
     }
   }
-  return FoldSeal(lanes, body, at, size);
 }
 
-void SaveSnapshotBody(BtlStateWriter& w, const Conditions& c) {
+uint64_t SnapshotSeal(const uint8_t* body, size_t size) {
+  SealLanes lanes = {};
+  const size_t groups = size / kSealGroup;
+  SealGroups(body, groups, lanes);
+  return FoldSeal(lanes, body, groups * kSealGroup, size);
+}
+
+// The same seal taken as the save goes: each stretch is summed right after
+// it is written, while it is still in the cache, instead of in a second
+// pass over the whole body once it has been pushed out (a full pool's
+// snapshot is megabytes).
+class SealAsWritten final : public BtlSnapshotProgress {
+ public:
+  explicit SealAsWritten(const uint8_t* body) : body_(body) {}
+  void Written(const BtlStateWriter& w) override {
+    if (w.ok()) Feed(w.size());
+  }
+  void Feed(size_t upto) {
+    const size_t groups = (upto - done_) / kSealGroup;
+    if (groups == 0) return;
+    SealGroups(body_ + done_, groups, lanes_);
+    done_ += groups * kSealGroup;
+  }
+  uint64_t Finish(size_t size) {
+    Feed(size);
+    return FoldSeal(lanes_, body_, done_, size);
+  }
+
+ private:
+  const uint8_t* body_;
+  SealLanes lanes_ = {};
+  size_t done_ = 0;
+};
+
+// Writes the body and returns its seal (meaningless when the writer failed).
+uint64_t SaveSnapshotBody(BtlStateWriter& w, const Conditions& c, const uint8_t* body) {
+  SealAsWritten seal(body);
   w.Bytes(&BtlState().BtlUpdateList, sizeof(BtlUpdateList));
+  seal.Written(w);
   Fighters_SaveSnapshot(w);
-  EffectPool_SaveSnapshot(w);
+  seal.Written(w);
+  EffectPool_SaveSnapshot(w, &seal);
   for (const Block& b : Blocks()) {
     if (!Present(b, c) || SnapshotOwnForm(b.info.number)) continue;
     (b.snap_save != nullptr ? b.snap_save : b.save)(w);
-    if (!w.ok()) return;
+    if (!w.ok()) return 0;
   }
+  return seal.Finish(w.size());
 }
 
 bool LoadSnapshotBody(BtlStateReader& r, const Conditions& c, bool commit) {
@@ -1148,7 +1187,7 @@ size_t BtlSnapshot_Save(bool network, uint8_t* buffer, size_t capacity) {
   if (buffer == nullptr || capacity < sizeof(SnapshotHeader)) return 0;
   const Conditions c = CurrentConditions(network);
   BtlStateWriter w(buffer + sizeof(SnapshotHeader), capacity - sizeof(SnapshotHeader));
-  SaveSnapshotBody(w, c);
+  const uint64_t seal = SaveSnapshotBody(w, c, buffer + sizeof(SnapshotHeader));
   if (!w.ok()) return 0;
   SnapshotHeader h{};
   h.magic = kSnapshotMagic;
@@ -1156,7 +1195,7 @@ size_t BtlSnapshot_Save(bool network, uint8_t* buffer, size_t capacity) {
   h.conditions = ConditionBits(c);
   h.record = RecordWord();
   h.size = sizeof(SnapshotHeader) + w.size();
-  h.seal = SnapshotSeal(buffer + sizeof(SnapshotHeader), w.size());
+  h.seal = seal;
   std::memcpy(buffer, &h, sizeof h);
   return static_cast<size_t>(h.size);
 }

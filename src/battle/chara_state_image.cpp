@@ -1855,7 +1855,7 @@ size_t Fighters_LoadSnapshot(BtlStateReader& r, bool commit) {
   return Read(r, before);
 }
 
-size_t EffectPool_SaveSnapshot(BtlStateWriter& w) {
+size_t EffectPool_SaveSnapshot(BtlStateWriter& w, BtlSnapshotProgress* progress) {
   const size_t before = w.size();
   BattleState& s = BtlState();
   // As the image's save: the previous-save list is the list as saved.
@@ -1873,6 +1873,7 @@ size_t EffectPool_SaveSnapshot(BtlStateWriter& w) {
     written.set(slot);
     if (uint8_t* at = w.Reserve(layout.bytes)) CopyOut(layout, e, at);
     SaveBaseExtras(w, *e);
+    if (progress != nullptr) progress->Written(w);
   }
   w.Bytes(&s.PlEffectCursor, sizeof s.PlEffectCursor);
   w.Bytes(&s.BtlObjectCreateCount, sizeof s.BtlObjectCreateCount);

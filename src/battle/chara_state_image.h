@@ -74,9 +74,19 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit);
 // spare and the sides' active links; the effects' part the effect list,
 // its objects, the allocation cursor, the creation count and the attack
 // serial. commit false checks what a load would refuse, changing nothing.
+// The snapshot's save passes over what it wrote again (its seal); told
+// after each object how far the writer has come, it can do so while those
+// bytes are still in the cache instead of after megabytes more.
+class BtlSnapshotProgress {
+ public:
+  virtual void Written(const BtlStateWriter& w) = 0;
+
+ protected:
+  ~BtlSnapshotProgress() = default;
+};
 size_t Fighters_SaveSnapshot(BtlStateWriter& w);
 size_t Fighters_LoadSnapshot(BtlStateReader& r, bool commit);
-size_t EffectPool_SaveSnapshot(BtlStateWriter& w);
+size_t EffectPool_SaveSnapshot(BtlStateWriter& w, BtlSnapshotProgress* progress = nullptr);
 size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit);
 
 }  // namespace battle

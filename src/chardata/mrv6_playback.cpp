@@ -1,5 +1,7 @@
 #include "chardata/mrv6_playback.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -17,10 +19,33 @@ struct TableRegistry {
   std::map<uint32_t, const Mrv6DataList*> by_handle;
   std::map<const Mrv6DataList*, uint32_t> by_table;
   uint32_t next = 1;
+  // Moves on whenever a table leaves: a pair remembered before then may
+  // name a table that is gone, or an address a new table has taken since.
+  // A table coming in changes no pair already known.
+  std::atomic<uint64_t> generation{0};
 };
 TableRegistry& Registry() {
   static TableRegistry r;
   return r;
+}
+
+// The last pair this thread asked about. A state image asks once per battle
+// object and nearly every object shares its fighter's table, so a save or
+// a load of a full effect pool would otherwise take the lock thousands of
+// times for the same answer.
+struct RememberedPair {
+  uint64_t generation = UINT64_MAX;
+  const Mrv6DataList* table = nullptr;
+  uint32_t handle = 0;
+};
+thread_local RememberedPair t_last;
+
+void Remember(const TableRegistry& r, const Mrv6DataList* table, uint32_t handle) {
+  t_last = RememberedPair{r.generation.load(std::memory_order_acquire), table, handle};
+}
+
+bool Remembered(const TableRegistry& r) {
+  return t_last.generation == r.generation.load(std::memory_order_acquire);
 }
 
 }  // namespace
@@ -28,21 +53,37 @@ TableRegistry& Registry() {
 uint32_t Mrv6_TableHandle(const Mrv6DataList* list) {
   if (list == nullptr) return 0;
   TableRegistry& r = Registry();
+  if (t_last.table == list && Remembered(r)) return t_last.handle;
   std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.by_table.find(list);
-  if (it != r.by_table.end()) return it->second;
-  const uint32_t h = r.next++;
-  r.by_table[list] = h;
-  r.by_handle[h] = list;
+  uint32_t h = 0;
+  if (it != r.by_table.end()) {
+    h = it->second;
+  } else {
+    h = r.next++;
+    r.by_table[list] = h;
+    r.by_handle[h] = list;
+  }
+  Remember(r, list, h);
   return h;
 }
 
 const Mrv6DataList* Mrv6_TableFromHandle(uint32_t handle, bool* known) {
+  if (handle == 0) {
+    *known = true;
+    return nullptr;
+  }
   TableRegistry& r = Registry();
+  if (t_last.handle == handle && t_last.table != nullptr && Remembered(r)) {
+    *known = true;
+    return t_last.table;
+  }
   std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.by_handle.find(handle);
-  *known = handle == 0 || it != r.by_handle.end();
-  return it != r.by_handle.end() ? it->second : nullptr;
+  *known = it != r.by_handle.end();
+  if (it == r.by_handle.end()) return nullptr;
+  Remember(r, it->second, handle);
+  return it->second;
 }
 
 void Mrv6_ForgetTable(const Mrv6DataList* list) {
@@ -52,6 +93,7 @@ void Mrv6_ForgetTable(const Mrv6DataList* list) {
   if (it == r.by_table.end()) return;
   r.by_handle.erase(it->second);
   r.by_table.erase(it);
+  r.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void CMrv6AnimState::Init() { *this = CMrv6AnimState(); }

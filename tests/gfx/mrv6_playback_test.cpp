@@ -245,6 +245,27 @@ TEST_F(Playback, ImageOfAReleasedTableKeepsTheCurrentBinding) {
   EXPECT_EQ(t.patterns, nullptr);
 }
 
+// The registry answers repeated questions from memory; a table that
+// leaves must not be answered for afterwards, and an address registered
+// again (a new table where a freed one was) takes a new handle.
+TEST_F(Playback, RegistryForgetsALeavingTableEvenRightAfterAnAnswer) {
+  const uint32_t handle = Mrv6_TableHandle(list);
+  ASSERT_NE(handle, 0u);
+  bool known = false;
+  EXPECT_EQ(Mrv6_TableFromHandle(handle, &known), list);
+  EXPECT_TRUE(known);
+  EXPECT_EQ(Mrv6_TableHandle(list), handle);
+  Mrv6_ForgetTable(list);
+  EXPECT_EQ(Mrv6_TableFromHandle(handle, &known), nullptr);
+  EXPECT_FALSE(known);
+  const uint32_t again = Mrv6_TableHandle(list);
+  EXPECT_NE(again, handle);
+  EXPECT_EQ(Mrv6_TableFromHandle(again, &known), list);
+  EXPECT_TRUE(known);
+  EXPECT_EQ(Mrv6_TableFromHandle(0, &known), nullptr);
+  EXPECT_TRUE(known);
+}
+
 TEST(AttackBlockImage, RoundTripAndByteOrder) {
   std::mt19937 rng(7);
   for (int round = 0; round < 50; ++round) {

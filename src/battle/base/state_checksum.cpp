@@ -1,6 +1,13 @@
 #include "battle/base/state_checksum.h"
 
 #include <xxhash.h>
+#if defined(__x86_64__)
+// The library's own runtime choice of the widest vector unit the processor
+// has: the plain entry point is built for the base instruction set, which
+// hashes a full effect pool's 3 MB image at half the speed. XXH3's result
+// is the same on every path.
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <cinttypes>
 #include <cstdio>
