@@ -1,3 +1,4 @@
+// Public header of src/battle/base (namespace battle).
 // What the hit code reads from a frame's attack block. The character-data
 // format names its fields by their four-letter tags; the hit code reads them
 // through these names so that the tag behind each meaning is written down

@@ -1,3 +1,4 @@
+// Public header of src/battle/base (namespace battle).
 // A character's finish list "./data/<name>/_finish_list.txt": a script whose
 // table `FinishList_Table` lists the patterns that count as finishing blows,
 // each with a type, a category and an announcement switch. The fighter

@@ -1,3 +1,4 @@
+// Public header of src/battle/base (namespace battle).
 // A side's guard record: how worn down the side's guard is. Each guard
 // raises its value (0..10000) towards a limit the attacker's status gives;
 // the value scales the chip damage a guard lets through, holds for a while

@@ -1,3 +1,4 @@
+// Public header of src/battle/data (namespace battle).
 // The battle stage tables: a single-player route (arcade, score attack, time
 // attack, story, boss rush) as a list of at most 100 battles: opponent,
 // stage, music, boss and hidden flags, win demo and talk window colour. Each
