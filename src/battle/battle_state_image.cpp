@@ -146,6 +146,43 @@ void LoadFixed(BtlStateReader& r, bool commit, size_t size, LoadFn load) {
 
 // ---- 4: the update list ----
 
+// The list is 2,048 entries and a battle holds a few dozen objects: both
+// directions take eight entries at a time and pass an empty eight with one
+// test. An empty entry is no object and no flags; in the image it is five
+// zero bytes.
+constexpr int32_t kEntryRun = 8;
+static_assert(BtlUpdateList::kCapacity % kEntryRun == 0);
+
+bool EmptyEntries(const BtlUpdateEntry* e) {
+  uintptr_t any = 0;
+  for (int32_t k = 0; k < kEntryRun; ++k) any |= reinterpret_cast<uintptr_t>(e[k].object) | e[k].flags;
+  return any == 0;
+}
+
+// Eight entries' image (40 bytes) all zero.
+bool EmptyImage(const uint8_t* at) {
+  uint64_t words[5];
+  std::memcpy(words, at, sizeof words);
+  return (words[0] | words[1] | words[2] | words[3] | words[4]) == 0;
+}
+
+// An entry's reference as the list holds it: null, a fighter, the spare or
+// an effect object; false when it names none of them.
+bool EntryObject(BattleState& s, uint32_t handle, CHARA_DATA** out) {
+  if (handle == 0) {
+    *out = nullptr;
+  } else if (handle <= static_cast<uint32_t>(kPlayerDataCount)) {
+    *out = &s.PlayerData[handle - 1];
+  } else if (handle == kObjectHandleSpare) {
+    *out = &s.PlayerDataSpare;
+  } else if (handle - kObjectHandleEffectBase < static_cast<uint32_t>(kPlEffectCount)) {
+    *out = &s.PlEffect[handle - kObjectHandleEffectBase];
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void SaveUpdateList(BtlStateWriter& w) {
   const BtlUpdateList& list = BtlState().BtlUpdateList;
   w.I32(BtlUpdateList::kCapacity);
@@ -153,19 +190,23 @@ void SaveUpdateList(BtlStateWriter& w) {
   // Every entry, live or not, in one piece.
   uint8_t* at = w.Reserve(static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
   if (at == nullptr) return;
-  // Most entries are empty: the whole block is cleared at once and only
-  // the flags and the live references are written over it (a 5-byte store
-  // per entry would straddle words all the way).
+  // The whole block is cleared at once and only the flags and the live
+  // references are written over it (a 5-byte store per entry would
+  // straddle words all the way).
   std::memset(at, 0, static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
   bool named = true;
-  for (const BtlUpdateEntry& e : list.entries) {
-    at[0] = e.flags;
-    if (e.object != nullptr) {
-      const uint32_t ref = BtlObject_HandleOf(e.object);
-      named = named && ref != kObjectHandleUnknown;
-      PutBe32(at + 1, ref);
+  for (int32_t i = 0; i < BtlUpdateList::kCapacity; i += kEntryRun, at += 5 * kEntryRun) {
+    const BtlUpdateEntry* run = list.entries + i;
+    if (EmptyEntries(run)) continue;
+    for (int32_t k = 0; k < kEntryRun; ++k) {
+      const BtlUpdateEntry& e = run[k];
+      at[5 * k] = e.flags;
+      if (e.object != nullptr) {
+        const uint32_t ref = BtlObject_HandleOf(e.object);
+        named = named && ref != kObjectHandleUnknown;
+        PutBe32(at + 5 * k + 1, ref);
+      }
     }
-    at += 5;
   }
   if (!named) w.Fail();
 }
@@ -178,17 +219,25 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
   if (!r.ok()) return;
   // The check pass refuses a bad reference before anything changes, so the
   // commit pass reads each entry once, straight into the list.
+  BattleState& s = BtlState();
   const uint8_t* at = r.Here();
-  for (int32_t i = 0; i < BtlUpdateList::kCapacity; ++i, at += 5) {
-    CHARA_DATA* object = nullptr;
-    if (!BtlObject_FromHandle(GetBe32(at + 1), &object)) {
-      r.Fail();
-      return;
+  for (int32_t i = 0; i < BtlUpdateList::kCapacity; i += kEntryRun, at += 5 * kEntryRun) {
+    BtlUpdateEntry* run = s.BtlUpdateList.entries + i;
+    if (EmptyImage(at)) {
+      if (commit) std::fill(run, run + kEntryRun, BtlUpdateEntry{});
+      continue;
     }
-    if (commit) BtlState().BtlUpdateList.entries[i] = BtlUpdateEntry{object, at[0]};
+    for (int32_t k = 0; k < kEntryRun; ++k) {
+      CHARA_DATA* object = nullptr;
+      if (!EntryObject(s, GetBe32(at + 5 * k + 1), &object)) {
+        r.Fail();
+        return;
+      }
+      if (commit) run[k] = BtlUpdateEntry{object, at[5 * k]};
+    }
   }
   if (commit) {
-    BtlState().BtlUpdateList.count = count;
+    s.BtlUpdateList.count = count;
     UpdateList_NoteRewritten();
   }
   r.Advance(static_cast<size_t>(BtlUpdateList::kCapacity) * 5);

@@ -25,13 +25,22 @@ using namespace chardata;
 using namespace core;
 
 uint32_t BtlObject_HandleOf(const CHARA_DATA* object) {
-  // A fighter's slot comes straight from its address; the rest as the update
-  // list names them.
+  // A fighter's or an effect object's slot comes straight from its address
+  // (a full pool's image names thousands of effects); the rest as the
+  // update list names them.
+  BattleState& s = BtlState();
   const auto at = reinterpret_cast<uintptr_t>(object);
-  const auto first = reinterpret_cast<uintptr_t>(&BtlState().PlayerData[0]);
-  if (at >= first && at < first + sizeof BtlState().PlayerData) {
+  const auto effects = reinterpret_cast<uintptr_t>(&s.PlEffect[0]);
+  if (at >= effects && at < effects + sizeof s.PlEffect) {
+    const size_t i = (at - effects) / sizeof(PL_EFFECT);
+    if (static_cast<const CHARA_DATA*>(&s.PlEffect[i]) == object) {
+      return kObjectHandleEffectBase + static_cast<uint32_t>(i);
+    }
+  }
+  const auto first = reinterpret_cast<uintptr_t>(&s.PlayerData[0]);
+  if (at >= first && at < first + sizeof s.PlayerData) {
     const size_t i = (at - first) / sizeof(PLAYER_DATA);
-    if (static_cast<const CHARA_DATA*>(&BtlState().PlayerData[i]) == object) return static_cast<uint32_t>(i) + 1;
+    if (static_cast<const CHARA_DATA*>(&s.PlayerData[i]) == object) return static_cast<uint32_t>(i) + 1;
   }
   return BtlObjectRef(object);
 }
