@@ -108,8 +108,12 @@ void BindTarget(vrk::Device* d) {
     surface->Release();
   }
   d->SetDepthStencilSurface(g_stage.depth);
-  d->Clear(vrk::kClearTarget | (g_stage.depth != nullptr ? vrk::kClearZBuffer : 0u), FbxTintedClearColour(g_stage.tint),
-           1.0f, 0);
+  // The stencil goes with the depth although no pass reads it: clearing the
+  // depth alone keeps the stencil bits that share each word, and the
+  // rasteriser then reads the whole buffer back to merge them instead of
+  // filling it.
+  const uint32_t depth = g_stage.depth != nullptr ? vrk::kClearZBuffer | vrk::kClearStencil : 0u;
+  d->Clear(vrk::kClearTarget | depth, FbxTintedClearColour(g_stage.tint), 1.0f, 0);
 }
 
 void DrawMesh(vrk::Device* d, CFbxExpHolder& h, const CFbxExp_Mesh& mesh, const FbxMatrix& top) {
