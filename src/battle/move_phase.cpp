@@ -84,16 +84,17 @@ int32_t Chara_CallFinalize(CHARA_DATA* object) {
 int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) {
   if (object == nullptr) return 0;
   if (apply == 0) return object->next_move.name.empty() ? 0 : 1;
+  // Most objects of a frame keep their move: nothing is called for them.
+  if (object->next_move.name.empty()) {
+    object->next_move.Clear();
+    return 0;
+  }
   CBtlMoveList* list = Chara_GetMoveList(object);
   // Without a script the move still changes; only the phases have nothing
   // to call.
   CBtlStatusStack scratch;
   CBtlStatusStack* stack = list != nullptr ? static_cast<CBtlStatusStack*>(list) : &scratch;
   CBtlStatusStack_Auto guard(stack, BtlStatusEntry{object, 0});
-  if (object->next_move.name.empty()) {
-    object->next_move.Clear();
-    return 0;
-  }
   PLAYER_DATA* player = OwningPlayer(object);
   if ((object->mv_unique[kMvHits] != 0 || object->object_no >= 240 || object->mv_unique[kMvFrames] > 3) &&
       Btl_IsComboDisplayActive(object->side) != 0) {

@@ -1,6 +1,7 @@
 #include "battle/script_call.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "battle/chara_data.h"
 #include "core/mode_words.h"
@@ -13,6 +14,9 @@ using namespace squirrel;
 using namespace core;
 
 namespace {
+
+// The phases CallPhase keeps, in the order of KeptMove::phases.
+const char* const kPhaseNames[] = {"Init", "FrameUpdate", "Update", "HitInterrupt", "LastUpdate", "Finalize"};
 
 }  // namespace
 
@@ -46,6 +50,7 @@ bool CBtlMoveList::Bind(CSquirrel* vm, const std::string& name) {
 }
 
 CBtlMoveList::~CBtlMoveList() {
+  ForgetKeptMoves();
   script_.Unload();
   table_.Release();
   move_key_ = NameKey();
@@ -53,6 +58,7 @@ CBtlMoveList::~CBtlMoveList() {
 }
 
 void CBtlMoveList::Release() {
+  ForgetKeptMoves();
   table_.Release();
   move_key_ = NameKey();
   for (NameKey& k : phase_keys_) k = NameKey();
@@ -85,15 +91,102 @@ void CBtlMoveList::PushPhaseName(HSQUIRRELVM v, const char* phase) {
   next_phase_key_ = (next_phase_key_ + 1) % kPhaseKeys;
 }
 
+int CBtlMoveList::PhaseIndex(const char* phase) {
+  // The callers name phases by literals, which the linker mostly merges.
+  for (size_t i = 0; i < kPhaseCount; ++i) {
+    if (phase == kPhaseNames[i]) return static_cast<int>(i);
+  }
+  for (size_t i = 0; i < kPhaseCount; ++i) {
+    if (std::strcmp(phase, kPhaseNames[i]) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void CBtlMoveList::ForgetKeptMoves() {
+  for (KeptMove& k : kept_) {
+    if (k.in_use) k = KeptMove();
+  }
+  next_kept_ = 0;
+  last_kept_ = 0;
+  table_watched_ = false;
+}
+
+CBtlMoveList::KeptMove* CBtlMoveList::KeepMove(HSQUIRRELVM v, const char* move) {
+  const uint64_t stamp = sq_getwatchstamp(v);
+  if (stamp != kept_stamp_) {
+    ForgetKeptMoves();
+    kept_stamp_ = stamp;
+  }
+  if (!table_watched_) {
+    sq_pushobject(v, table_.GetObject());
+    table_watched_ = sq_watchtable(v, -1) != SQFalse;
+    sq_pop(v, 1);
+    if (!table_watched_) return nullptr;
+  }
+  // The objects of a frame mostly run the move the one before ran.
+  const size_t length = std::strlen(move);
+  auto same = [move, length](const KeptMove& k) {
+    return k.in_use && k.name.size() == length && std::memcmp(k.name.data(), move, length) == 0;
+  };
+  if (same(kept_[last_kept_])) return &kept_[last_kept_];
+  for (size_t i = 0; i < kKeptMoves; ++i) {
+    if (same(kept_[i])) {
+      last_kept_ = i;
+      return &kept_[i];
+    }
+  }
+  last_kept_ = next_kept_;
+  KeptMove& k = kept_[next_kept_];
+  next_kept_ = (next_kept_ + 1) % kKeptMoves;
+  k = KeptMove();
+  // Neither table has a delegate, so the lookup runs no script and its
+  // answer, found or missing, holds until a watched table changes.
+  const SQInteger top = sq_gettop(v);
+  sq_pushobject(v, table_.GetObject());
+  PushName(v, move_key_, move);
+  if (SQ_SUCCEEDED(sq_get(v, -2)) && sq_gettype(v, -1) == OT_TABLE) {
+    if (sq_watchtable(v, -1) == SQFalse) {
+      sq_settop(v, top);
+      return nullptr;
+    }
+    k.found = true;
+    k.table = Sqrat::Object::FromStack(v, -1);
+  }
+  sq_settop(v, top);
+  k.name = move;
+  k.in_use = true;
+  return &k;
+}
+
 bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
   if (table_.IsNull()) return false;
   if (!move || !*move) return true;
   if (!script_.vm) return false;
-  // Every object calls its phases every frame: the move table and the
-  // function stay on the VM's stack for the call rather than in handles,
-  // whose references each cost a trip through the VM's reference table.
   HSQUIRRELVM v = script_.vm->GetVM();
   const SQInteger top = sq_gettop(v);
+  const int index = PhaseIndex(phase);
+  KeptMove* kept = index >= 0 ? KeepMove(v, move) : nullptr;
+  if (kept != nullptr) {
+    if (!kept->found) return false;
+    const uint8_t bit = static_cast<uint8_t>(1u << index);
+    if ((kept->resolved & bit) == 0) {
+      sq_pushobject(v, kept->table.GetObject());
+      PushPhaseName(v, phase);
+      if (SQ_SUCCEEDED(sq_get(v, -2)) && (sq_gettype(v, -1) == OT_CLOSURE || sq_gettype(v, -1) == OT_NATIVECLOSURE)) {
+        kept->phases[index] = Sqrat::Object::FromStack(v, -1);
+      }
+      sq_settop(v, top);
+      kept->resolved = static_cast<uint8_t>(kept->resolved | bit);
+    }
+    if (kept->phases[index].IsNull()) return false;
+    // The move table is the function's environment.
+    sq_pushobject(v, kept->table.GetObject());
+    sq_pushobject(v, kept->phases[index].GetObject());
+    sq_push(v, -2);
+    return CallPhaseClosure(v, top, move, phase);
+  }
+  // A move that cannot be kept: the move table and the function stay on
+  // the VM's stack for the call rather than in handles.
   sq_pushobject(v, table_.GetObject());
   PushName(v, move_key_, move);
   if (SQ_FAILED(sq_get(v, -2)) || sq_gettype(v, -1) != OT_TABLE) {
@@ -105,6 +198,13 @@ bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
     sq_settop(v, top);
     return false;
   }
+  sq_push(v, -2);  // the move table is the function's environment
+  return CallPhaseClosure(v, top, move, phase);
+}
+
+// Calls the function under its environment on top of the stack, puts the
+// stack back to `top` and reports a failure once per move and phase.
+bool CBtlMoveList::CallPhaseClosure(HSQUIRRELVM v, SQInteger top, const char* move, const char* phase) {
   // The key of the phase's error report, made only when some phase has
   // failed.
   auto key = [move, phase] { return std::string(move) + '.' + phase; };
@@ -113,7 +213,6 @@ bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
   {
     CBtlStatusStack_Auto global(&Btl_GlobalStatusStack(), Top());
     ScriptBudgetScope budget(v);
-    sq_push(v, -2);  // the move table is the function's environment
     failed = SQ_FAILED(sq_call(v, 1, SQFalse, reported ? SQFalse : SQTrue));
     sq_settop(v, top);
   }

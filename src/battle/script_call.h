@@ -123,12 +123,42 @@ class CBtlMoveList : public CBtlStatusStack {
   void PushName(squirrel::HSQUIRRELVM v, NameKey& slot, const char* text);
   void PushPhaseName(squirrel::HSQUIRRELVM v, const char* phase);
 
+  // What the last moves' lookups found: each move's table and its phases'
+  // functions (null where the move has none). Every object looks both up
+  // every frame, and a full effect pool shares a handful of moves, so the
+  // lookups are kept while the VM's watch stamp says the script's table,
+  // the move tables and the tables' default delegate are unchanged; a
+  // script that replaces a move or a phase moves the stamp and the next
+  // call looks up afresh. Tables with a delegate are never kept (what a
+  // delegate answers may change unseen).
+  static constexpr size_t kPhaseCount = 6;
+  static constexpr size_t kKeptMoves = 8;
+  struct KeptMove {
+    std::string name;
+    bool in_use = false;
+    bool found = false;  // the move's table exists (and has no delegate)
+    Sqrat::Object table;
+    uint8_t resolved = 0;  // a bit per phase looked up
+    Sqrat::Object phases[kPhaseCount];
+  };
+  static int PhaseIndex(const char* phase);
+  // The kept move `move`, looked up if need be; null when the lookup cannot
+  // be kept (the caller looks up the general way).
+  KeptMove* KeepMove(squirrel::HSQUIRRELVM v, const char* move);
+  void ForgetKeptMoves();
+  bool CallPhaseClosure(squirrel::HSQUIRRELVM v, squirrel::SQInteger top, const char* move, const char* phase);
+
   core::CSqScriptRef script_;
   Sqrat::Object table_;
   NameKey move_key_;
   static constexpr size_t kPhaseKeys = 4;
   NameKey phase_keys_[kPhaseKeys];
   size_t next_phase_key_ = 0;
+  KeptMove kept_[kKeptMoves];
+  size_t next_kept_ = 0;
+  size_t last_kept_ = 0;
+  uint64_t kept_stamp_ = 0;
+  bool table_watched_ = false;
   std::set<std::string> failed_phases_;
   int32_t phase_errors_ = 0;
 };

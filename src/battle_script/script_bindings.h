@@ -207,6 +207,8 @@ inline void SetClassSlot(Sqrat::Object& cls, const char* name, squirrel::SQFUNCT
   squirrel::sq_pushobject(v, table.GetObject());
   squirrel::sq_newclosure(v, fn, 1);
   squirrel::sq_setnativeclosurename(v, -1, name);
+  // The record's fields read in place (see sq_setgettertable).
+  if (fn == &RecordMemberGet) squirrel::sq_setgettertable(v, -1);
   squirrel::sq_newslot(v, -3, SQFalse);
   squirrel::sq_settop(v, top);
 }

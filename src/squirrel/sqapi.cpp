@@ -311,6 +311,21 @@ SQRESULT sq_getplainnative(HSQUIRRELVM v, SQInteger idx, SQFUNCTION* f, HSQOBJEC
   return SQ_OK;
 }
 
+SQRESULT sq_setfieldread(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag, SQFIELDREAD read) {
+  const SQObjectPtr& o = stk(v, idx);
+  if (sqtype(o) != OT_NATIVECLOSURE) return api_error(v, "native closure expected");
+  _nativeclosure(o)->_fieldread = read;
+  _nativeclosure(o)->_fieldtag = typetag;
+  return SQ_OK;
+}
+
+SQRESULT sq_setgettertable(HSQUIRRELVM v, SQInteger idx) {
+  const SQObjectPtr& o = stk(v, idx);
+  if (sqtype(o) != OT_NATIVECLOSURE) return api_error(v, "native closure expected");
+  _nativeclosure(o)->_gettertable = true;
+  return SQ_OK;
+}
+
 SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* typemask) {
   SQObjectPtr& o = stk(v, -1);
   if (sqtype(o) != OT_NATIVECLOSURE) return api_error(v, "native closure expected");
@@ -858,6 +873,15 @@ SQRESULT sq_getdelegate(HSQUIRRELVM v, SQInteger idx) {
   else v->Push(SQObjectPtr());
   return SQ_OK;
 }
+SQBool sq_watchtable(HSQUIRRELVM v, SQInteger idx) {
+  const SQObjectPtr& self = stk(v, idx);
+  if (sqtype(self) != OT_TABLE || _table(self)->_delegate) return SQFalse;
+  _table(self)->_watched = true;
+  SQObjectPtr& dd = v->_sharedstate->DefDelegate(OT_TABLE);
+  if (sqtype(dd) == OT_TABLE) _table(dd)->_watched = true;
+  return SQTrue;
+}
+uint64_t sq_getwatchstamp(HSQUIRRELVM v) { return v->_sharedstate->_watchstamp; }
 SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx) {
   SQObjectPtr self = stk(v, idx), res;
   if (!v->Clone(self, res)) return SQ_ERROR;

@@ -113,21 +113,32 @@ inline SQObjectPtr* FindMemberInPlace(const O& obj, const K& key) {
 template <class O, class K>
 inline SQObjectPtr* FindFieldInPlace(const O& obj, const K& key) {
   return sqtype(obj) == OT_INSTANCE ? _instance(obj)->Field(key)
-         : sqtype(obj) == OT_TABLE  ? _table(obj)->Find(key)
+         : sqtype(obj) == OT_TABLE  ? _table(obj)->FindForWrite(key)
                                     : nullptr;
 }
 
-// A name that is no member of the instance 'self' (a global named inside a
-// method, looked up on 'this' first): the root table's slot, as the general
-// path would find it, when nothing could answer before the root table (no
-// _get, no built-in method of that name); null for the general path.
+// A name that is no member of the instance or table 'self' (a global named
+// inside a method, or inside a function whose environment is a table, is
+// looked up on 'this' first): the root table's slot, as the general path
+// would find it, when nothing could answer before the root table (no _get,
+// no delegate, no built-in method of that name); null for the general path.
 constexpr int kInstanceDelegate = __builtin_ctz(_RT_INSTANCE);  // as SQSharedState::DefDelegate numbers them
+constexpr int kTableDelegate = __builtin_ctz(_RT_TABLE);
 
 inline SQObjectPtr* FindGlobalPastInstance(SQVM* v, const SQObject& self, const SQObject& key) {
-  if (sqtype(self) != OT_INSTANCE || sqtype(key) != OT_STRING || sqtype(v->_roottable) != OT_TABLE) return nullptr;
-  const SQClass* c = _instance(self)->_class;
-  if (c && sqtype(c->_metamethods[MT_GET]) != OT_NULL) return nullptr;
-  const SQObjectPtr& dd = v->_sharedstate->_defdelegates[kInstanceDelegate];
+  if (sqtype(key) != OT_STRING || sqtype(v->_roottable) != OT_TABLE) return nullptr;
+  int dd_index;
+  if (sqtype(self) == OT_INSTANCE) {
+    const SQClass* c = _instance(self)->_class;
+    if (c && sqtype(c->_metamethods[MT_GET]) != OT_NULL) return nullptr;
+    dd_index = kInstanceDelegate;
+  } else if (sqtype(self) == OT_TABLE) {
+    if (_table(self)->_delegate || _table(self) == _table(v->_roottable)) return nullptr;
+    dd_index = kTableDelegate;
+  } else {
+    return nullptr;
+  }
+  const SQObjectPtr& dd = v->_sharedstate->_defdelegates[dd_index];
   if (sqtype(dd) == OT_TABLE && _table(dd)->Find(key)) return nullptr;
   return _table(v->_roottable)->Find(key);
 }

@@ -318,6 +318,7 @@ static void mark_delegate(SQTable* d, std::vector<SQCollectable*>& work) {
 bool SQDelegable::SetDelegate(SQTable* mt) {
   for (SQTable* t = mt; t; t = t->_delegate)
     if (t == this) return false;
+  if (mt != _delegate) Touched();
   if (mt) mt->_uiRef++;
   SQTable* old = _delegate;
   _delegate = mt;
@@ -349,6 +350,9 @@ SQHash sq_hash_key_slow(const SQObject& key) {
 SQTable* SQTable::Create(SQSharedState* ss, SQInteger ninitial) {
   SQTable* t = new SQTable();
   t->Link(ss);
+  // An empty table (every `{}` a script passes as an argument) takes no
+  // storage until its first slot: most of them never get one.
+  if (ninitial <= 0) return t;
   size_t nb = 4;
   while ((SQInteger)nb < ninitial) nb <<= 1;
   t->_buckets.assign(nb, -1);
@@ -367,6 +371,7 @@ void SQTable::Finalize() {
 }
 
 void SQTable::Clear() {
+  Touched();
   std::vector<Node> old;
   old.swap(_nodes);
   _buckets.assign(4, -1);
@@ -393,7 +398,7 @@ bool SQTable::Get(const SQObject& key, SQObjectPtr& val) const {
 }
 
 bool SQTable::Set(const SQObject& key, const SQObject& val) {
-  SQObjectPtr* p = Find(key);
+  SQObjectPtr* p = FindForWrite(key);
   if (!p) return false;
   *p = val;
   return true;
@@ -421,13 +426,16 @@ void SQTable::Rehash(size_t nbuckets) {
 }
 
 void SQTable::NewSlot(const SQObject& key, const SQObject& val) {
+  Touched();
   SQHash h = sq_hash_key(key);
   int32_t i = FindNode(key, h);
   if (i >= 0) {
     _nodes[(size_t)i].val = val;
     return;
   }
-  if (_nodes.size() >= _buckets.size()) {
+  if (_buckets.empty()) {
+    Rehash(4);
+  } else if (_nodes.size() >= _buckets.size()) {
     if ((size_t)_count < _nodes.size() / 2 + 1 && _nodes.size() >= 8)
       Rehash(_buckets.size());
     else
@@ -446,13 +454,14 @@ void SQTable::NewSlot(const SQObject& key, const SQObject& val) {
 }
 
 bool SQTable::Remove(const SQObject& key) {
-  if (key._type == OT_NULL) return false;
+  if (key._type == OT_NULL || _buckets.empty()) return false;
   SQHash h = sq_hash_key(key);
   size_t b = h & (_buckets.size() - 1);
   int32_t* pp = &_buckets[b];
   while (*pp >= 0) {
     Node& n = _nodes[(size_t)*pp];
     if (sq_raw_equal(n.key, key)) {
+      Touched();
       *pp = n.next;
       n.next = -1;
       n.used = false;

@@ -237,7 +237,11 @@ struct SQTable;
 
 struct SQDelegable : SQCollectable {
   SQTable* _delegate = nullptr;
+  // A host remembers what it found in this table (sq_watchtable): every
+  // change of its slots or its delegate moves the shared watch stamp.
+  bool _watched = false;
   bool SetDelegate(SQTable* mt);
+  inline void Touched();
 };
 
 struct SQTable : SQDelegable {
@@ -257,6 +261,7 @@ struct SQTable : SQDelegable {
   void Mark(std::vector<SQCollectable*>& work) override;
   bool Get(const SQObject& key, SQObjectPtr& val) const;
   SQObjectPtr* Find(const SQObject& key);
+  SQObjectPtr* FindForWrite(const SQObject& key);
   bool Set(const SQObject& key, const SQObject& val);  // only existing
   void NewSlot(const SQObject& key, const SQObject& val);
   bool Remove(const SQObject& key);
@@ -273,6 +278,7 @@ struct SQTable : SQDelegable {
 };
 
 inline int32_t SQTable::FindNode(const SQObject& key, SQHash h) const {
+  if (_buckets.empty()) return -1;
   int32_t i = _buckets[h & (_buckets.size() - 1)];
   if (key._type == OT_STRING) {
     // interned strings: the same text is the same object
@@ -289,6 +295,14 @@ inline int32_t SQTable::FindNode(const SQObject& key, SQHash h) const {
     i = n.next;
   }
   return -1;
+}
+
+// A slot about to be written in place: the same as Find, and a watched
+// table's change is counted first.
+inline SQObjectPtr* SQTable::FindForWrite(const SQObject& key) {
+  SQObjectPtr* p = Find(key);
+  if (p) Touched();
+  return p;
 }
 
 inline SQObjectPtr* SQTable::Find(const SQObject& key) {
@@ -376,6 +390,10 @@ struct SQNativeClosure : SQCollectable {
   std::vector<SQObjectPtr> _outervalues;
   std::vector<SQInteger> _typecheck;
   SQInteger _nparamscheck = 0;
+  // sq_setfieldread and sq_setgettertable.
+  SQFIELDREAD _fieldread = nullptr;
+  SQUserPointer _fieldtag = nullptr;
+  bool _gettertable = false;
   static SQNativeClosure* Create(SQSharedState* ss, SQFUNCTION f);
   ~SQNativeClosure() override;
   void Finalize() override;

@@ -319,6 +319,26 @@ SQRESULT sq_arrayremove(HSQUIRRELVM v, SQInteger idx, SQInteger itemidx);
 SQRESULT sq_arrayinsert(HSQUIRRELVM v, SQInteger idx, SQInteger destpos);
 SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_getdelegate(HSQUIRRELVM v, SQInteger idx);
+// What a host found by sq_get in a table it may keep as long as the watch
+// stamp stays: sq_watchtable marks the table at idx (and the tables' default
+// delegate) so that any change of their slots or delegates moves the stamp.
+// SQTrue when the table has no delegate of its own, so that what sq_get
+// finds in it (or misses) depends on watched tables alone; SQFalse (nothing
+// marked) for a table with a delegate or a value that is no table.
+SQBool sq_watchtable(HSQUIRRELVM v, SQInteger idx);
+// A getter that reads a plain number out of the instance's object: `object`
+// is the instance's user pointer, `bound` the data of the getter's one free
+// variable (a userdata); false when it cannot answer (the getter then runs
+// as a call). The native closure at idx gets it, valid for instances of a
+// class tagged `typetag` (or derived from one).
+typedef SQBool (*SQFIELDREAD)(SQUserPointer object, SQUserPointer bound, HSQOBJECT* out);
+SQRESULT sq_setfieldread(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag, SQFIELDREAD read);
+// Marks the native closure at idx as a class's _get that answers a key by
+// calling, with the instance as `this`, the plain native getter its one free
+// variable (a table) holds under that key: a getter with a field read is
+// then read in place.
+SQRESULT sq_setgettertable(HSQUIRRELVM v, SQInteger idx);
+uint64_t sq_getwatchstamp(HSQUIRRELVM v);
 SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval);
 SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx);

@@ -562,6 +562,32 @@ bool SQVM::GetThroughDelegates(const SQObjectPtr& self, const SQObjectPtr& key, 
   return false;
 }
 
+// A bound record's field read by its _get (sq_setgettertable) through a
+// getter with a field read (sq_setfieldread), in place: what the two native
+// calls would answer, without them. False when anything differs from that
+// plain case (the calls then run and give their answer or their error).
+static bool ReadFieldInPlace(SQInstance* inst, const SQObjectPtr& mm, const SQObjectPtr& key, SQObjectPtr& dest) {
+  if (sqtype(mm) != OT_NATIVECLOSURE || !inst->_userpointer) return false;
+  const SQNativeClosure* get = _nativeclosure(mm);
+  if (!get->_gettertable || get->_outervalues.size() != 1 || sqtype(get->_outervalues[0]) != OT_TABLE) return false;
+  const SQObjectPtr* g = _table(get->_outervalues[0])->Find(key);
+  if (!g || sqtype(*g) != OT_NATIVECLOSURE) return false;
+  const SQNativeClosure* getter = _nativeclosure(*g);
+  if (!getter->_fieldread || getter->_nparamscheck != 0 || !getter->_typecheck.empty() ||
+      getter->_outervalues.size() != 1 || sqtype(getter->_outervalues[0]) != OT_USERDATA || sqtype(getter->_env) != OT_NULL)
+    return false;
+  bool tagged = false;
+  for (const SQClass* c = inst->_class; c && !tagged; c = c->_base) tagged = c->_typetag == getter->_fieldtag;
+  if (!tagged) return false;
+  SQObject out;
+  out._type = OT_NULL;
+  out._unVal.raw = 0;
+  if (!getter->_fieldread(inst->_userpointer, _userdata(getter->_outervalues[0])->_data, &out) || ISREFCOUNTED(out._type))
+    return false;
+  dest = out;
+  return true;
+}
+
 bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot) {
   SQObjectPtr mm;
   bool hasmm = false;
@@ -605,6 +631,7 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
       // _get answers before the built-in methods (getclass, tostring...),
       // and what it throws never escapes: a refused name is simply missing.
       if (!raw && _instance(self)->GetMetaMethod(MT_GET, mm)) {
+        if (ReadFieldInPlace(_instance(self), mm, key, dest)) return true;
         Push(self);
         Push(key);
         if (CallMetaMethod(mm, 2, dest)) return true;

@@ -234,6 +234,8 @@ struct SQSharedState {
   SQVM* _rootvm = nullptr;
   SQInteger _calldepthlimit = 1 << 20;  // frames; the stack budget comes first in practice
   bool _closing = false;
+  // Moves whenever a watched table changes (SQDelegable::_watched).
+  uint64_t _watchstamp = 0;
   int32_t _nesting = 0;  // nested interpreter loops and native calls on the C stack
   int32_t _nativenesting = 0;  // of which native calls
   // Host code names the same keys by the same C strings over and over (a
@@ -388,6 +390,10 @@ struct SQVM : SQCollectable {
 };
 
 
+
+inline void SQDelegable::Touched() {
+  if (_watched) ++_ss->_watchstamp;
+}
 
 // Values fetched from containers see through weak references.
 inline void sq_deref_weak(SQObjectPtr& o) {

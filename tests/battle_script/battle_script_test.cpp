@@ -514,6 +514,51 @@ TEST_F(MoveListTest, PhasesRunForTheObjectAndLeaveBothStacksEmpty) {
   EXPECT_FALSE(unbound.Bind(BattleScript_GetVM(), "NO_MoveTable"));
 }
 
+// The list keeps what it looked up while the script's tables stay as they
+// were: a move or a phase the script adds, replaces or removes is what the
+// next call finds, even one a phase changes while it runs, and a move table
+// with a delegate finds its phases through it.
+TEST_F(MoveListTest, MovesAndPhasesTheScriptChangesAreFoundFromTheNextCall) {
+  auto seen_after = [this](const char* move, const char* phase) {
+    EXPECT_TRUE(Run("::seen <- 0;"));
+    if (!list_.CallMovePhase(&fighter_, move, phase)) return -1;
+    return Eval("::seen");
+  };
+  EXPECT_EQ(seen_after("Mv_New", "Update"), -1);
+  EXPECT_EQ(seen_after("Mv_Loop", "Init"), -1);
+  ASSERT_TRUE(Run("DEMO_MoveTable.Mv_New <- { function Update() { ::seen <- 1; } }\n"
+                  "DEMO_MoveTable.Mv_Loop.Init <- function() { ::seen <- 2; };"))
+      << g_printed;
+  EXPECT_EQ(seen_after("Mv_New", "Update"), 1);
+  EXPECT_EQ(seen_after("Mv_Loop", "Init"), 2);
+  ASSERT_TRUE(Run("DEMO_MoveTable.Mv_New.Update = function() { ::seen <- 3; };"));
+  EXPECT_EQ(seen_after("Mv_New", "Update"), 3);
+  ASSERT_TRUE(Run("DEMO_MoveTable.Mv_New.Update = function() { ::seen <- 4; Update = function() { ::seen <- 5; }; };"));
+  EXPECT_EQ(seen_after("Mv_New", "Update"), 4);
+  EXPECT_EQ(seen_after("Mv_New", "Update"), 5);
+  ASSERT_TRUE(Run("DEMO_MoveTable.Mv_New = { function Update() { ::seen <- 6; } };"));
+  EXPECT_EQ(seen_after("Mv_New", "Update"), 6);
+  ASSERT_TRUE(Run("delete DEMO_MoveTable.Mv_New.Update;"));
+  EXPECT_EQ(seen_after("Mv_New", "Update"), -1);
+  ASSERT_TRUE(Run("delete DEMO_MoveTable.Mv_New;"));
+  EXPECT_EQ(seen_after("Mv_New", "Init"), -1);
+
+  ASSERT_TRUE(Run("::base_moves <- { function Update() { ::seen <- 7; } }\n"
+                  "DEMO_MoveTable.Mv_Derived <- delegate ::base_moves : {};"));
+  EXPECT_EQ(seen_after("Mv_Derived", "Update"), 7);
+  ASSERT_TRUE(Run("::base_moves.Update = function() { ::seen <- 8; };"));
+  EXPECT_EQ(seen_after("Mv_Derived", "Update"), 8);
+
+  // More moves than the list keeps at once, each called in turn.
+  ASSERT_TRUE(Run("for (local i = 0; i < 12; ++i) {"
+                  "  DEMO_MoveTable[\"Mv_\" + i] <- { n = 10 + i, function Update() { ::seen <- n; } };"
+                  "}"));
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(seen_after(("Mv_" + std::to_string(i)).c_str(), "Update"), 10 + i);
+  }
+  EXPECT_TRUE(list_.IsEmpty());
+}
+
 TEST_F(MoveListTest, CharacterFunctionsGiveTheirResults) {
   int32_t ko = 0;
   EXPECT_TRUE(list_.CallInt(&fighter_, "KoCheck", &ko));

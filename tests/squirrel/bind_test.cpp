@@ -218,3 +218,58 @@ TEST_F(BindTest, ACopyOfAnArgumentsViewOutlivesTheCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// Number members of every width a record may have, read by scripts per
+// object and frame (the VM reads them in place rather than calling the
+// getter): each reads as the getter would give it.
+struct Widths {
+  int32_t i32 = -70000;
+  int16_t i16 = -300;
+  uint8_t u8 = 250;
+  uint32_t u32 = 0xFFFFFFF0u;
+  float f = 1.25f;
+  double d = -2.5;
+  bool flag = true;
+};
+
+Widths g_engine_widths;
+Widths* EngineWidths() { return &g_engine_widths; }
+
+TEST_F(BindTest, NumberMembersOfEveryWidthReadAsTheirGettersGiveThem) {
+  Sqrat::Class<Widths> cls(vm_);
+  cls.Var("i32", &Widths::i32)
+      .Var("i16", &Widths::i16)
+      .Var("u8", &Widths::u8)
+      .ConstVar("u32", &Widths::u32)
+      .Var("f", &Widths::f)
+      .Var("d", &Widths::d)
+      .Var("flag", &Widths::flag);
+  Sqrat::RootTable root(vm_);
+  root.Bind("Widths", cls);
+  root.Func("EngineWidths", &EngineWidths);
+  ASSERT_TRUE(Run("class Sub extends Widths {}\n"
+                  "foreach (w in [Widths(), EngineWidths(), Sub()]) {\n"
+                  "  w.i16 = -301;\n"
+                  "  print(w.i32 + \" \" + w.i16 + \" \" + w.u8 + \" \" + w.u32 + \" \" + w.f + \" \" + w.d + \" \" +\n"
+                  "        w.flag + \" \" + typeof w.i32 + \" \" + typeof w.f + \"\\n\");\n"
+                  "}\n"))
+      << Output();
+  const std::string line = std::to_string(static_cast<SQInteger>(0xFFFFFFF0u)) + " 1.25 -2.5 true integer float\n";
+  EXPECT_EQ(Output(), "-70000 -301 250 " + line + "-70000 -301 250 " + line + "-70000 -301 250 " + line);
+  EXPECT_EQ(g_engine_widths.i16, -301);
+
+  // An instance whose object is gone answers with its getter's error.
+  Output().clear();
+  ASSERT_TRUE(Sqrat::PushInstance<Widths>(vm_, nullptr, false));
+  sq_pushroottable(vm_);
+  sq_pushstring(vm_, "gone", -1);
+  sq_push(vm_, -3);
+  sq_newslot(vm_, -3, SQFalse);
+  sq_pop(vm_, 2);
+  ASSERT_TRUE(Run("try { print(gone.i32); } catch (e) { print(e); }")) << Output();
+  EXPECT_EQ(Output(), "i32: the instance holds no object");
+}
+
+}  // namespace

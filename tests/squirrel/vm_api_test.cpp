@@ -194,6 +194,93 @@ TEST_F(Vm, TableSlotsAndIterationWithNext) {
   EXPECT_EQ(sq_gettop(v), 1);
 }
 
+// Empty tables take their storage with their first slot: every way into an
+// empty table (read, delete, iterate, clone, clear) answers as for any other,
+// and filling one keeps the order its slots were made in.
+TEST_F(Vm, EmptyTablesAnswerEveryOperationAndKeepTheirOrderWhenFilled) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run(
+      "local t = {};\n"
+      "local out = [t.len(), (\"a\" in t), t.rawin(1), typeof t.rawget];\n"
+      "try { local x = t.missing; } catch (e) { out.append(e); }\n"
+      "try { delete t.missing; } catch (e) { out.append(\"no slot\"); }\n"
+      "foreach (k, v in t) out.append(k);\n"
+      "local c = clone t; c.clear(); t.clear();\n"
+      "for (local i = 0; i < 20; ++i) t[\"k\" + i] <- i;\n"
+      "delete t.k3;\n"
+      "local order = \"\";\n"
+      "foreach (k, v in t) order += v + \",\";\n"
+      "out.append(order); out.append(c.len());\n"
+      "local s = \"\"; foreach (x in out) s += x + \" \";\n"
+      "return s;")))
+      << LastError();
+  const SQChar* s = nullptr;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(v, -1, &s)));
+  EXPECT_STREQ(s, "0 false false function the index 'missing' does not exist no slot "
+                  "0,1,2,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19, 0 ");
+  sq_pop(v, 1);
+}
+
+// A host keeps what it found in watched tables while the watch stamp stays:
+// every change of a watched table's slots or delegate moves it, whichever
+// way the script or the host makes it; other tables and reads never do.
+TEST_F(Vm, EveryChangeOfAWatchedTableMovesTheWatchStamp) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("::w <- { a = 1, b = 2, f = function() {} }\n::other <- {}\n"
+                               "::d <- { x = 1 }\n::withd <- delegate d : {}\nreturn 0;")))
+      << LastError();
+  sq_pop(v, 1);
+  sq_pushroottable(v);
+  sq_pushstring(v, "w", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  EXPECT_EQ(sq_watchtable(v, -1), SQTrue);
+  sq_pushstring(v, "withd", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -3)));
+  EXPECT_EQ(sq_watchtable(v, -1), SQFalse) << "a table with a delegate is not kept";
+  sq_pop(v, 1);
+  sq_pushinteger(v, 5);
+  EXPECT_EQ(sq_watchtable(v, -1), SQFalse);
+  sq_pop(v, 1);
+
+  const char* const unchanged[] = {
+      "local x = w.a + w.b; w.f(); foreach (k, v in w) x += 0; return 0;",
+      "other.a <- 1; other.a = 2; other.a += 3; delete other.a; other.clear(); return 0;",
+      "local t = {}\nt.n <- 1; return 0;",
+  };
+  const char* const changes[] = {
+      "w.a = w.a; return 0;",  // a write counts even when the value is the same
+      "w.a = 5; return 0;",
+      "w.a += 1; return 0;",
+      "w.b++; return 0;",
+      "w.c <- 3; return 0;",
+      "delete w.c; return 0;",
+      "w.f = function() { return 1; }\nreturn 0;",
+      "w.rawset(\"g\", 1); return 0;",
+      "w.rawdelete(\"g\"); return 0;",
+      "local x = delegate d : w; return 0;",
+      "local x = delegate null : w; return 0;",
+      "::w.clear(); return 0;",
+  };
+  for (const char* script : unchanged) {
+    const uint64_t before = sq_getwatchstamp(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(Run(script))) << script << ": " << LastError();
+    sq_pop(v, 1);
+    EXPECT_EQ(sq_getwatchstamp(v), before) << script;
+  }
+  for (const char* change : changes) {
+    const uint64_t before = sq_getwatchstamp(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(Run(change))) << change << ": " << LastError();
+    sq_pop(v, 1);
+    EXPECT_NE(sq_getwatchstamp(v), before) << change;
+  }
+  // The host's own writes count too.
+  const uint64_t before = sq_getwatchstamp(v);
+  sq_pushstring(v, "h", -1);
+  sq_pushinteger(v, 1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_rawset(v, -3)));
+  EXPECT_NE(sq_getwatchstamp(v), before);
+  sq_pop(v, 2);
+  EXPECT_EQ(sq_gettop(v), 0);
+}
+
 // Host code pushes the same key from the same address over and over, and the
 // VM keeps the string it made from an address: a buffer that holds other
 // characters by now, a string with a NUL inside and an explicit length

@@ -154,6 +154,32 @@ squirrel::SQInteger DispatchVarGet(squirrel::HSQUIRRELVM v) {
   return 1;
 }
 
+// The getter's answer read in place (sq_setfieldread) for a number member:
+// what DispatchVarGet pushes, from the member pointer it is bound with.
+template <class C, class T>
+squirrel::SQBool ReadField(squirrel::SQUserPointer object, squirrel::SQUserPointer bound, squirrel::HSQOBJECT* out) {
+  T C::*mp = nullptr;
+  std::memcpy(&mp, bound, sizeof(mp));
+  const T value = static_cast<C*>(object)->*mp;
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    out->_type = squirrel::OT_INTEGER;
+    out->_unVal.nInteger = static_cast<squirrel::SQInteger>(value);
+  } else {
+    out->_type = squirrel::OT_FLOAT;
+    out->_unVal.fFloat = static_cast<squirrel::SQFloat>(value);
+  }
+  return SQTrue;
+}
+
+// Binds DispatchVarGet<C, T> for `member`, read in place when T is a number.
+template <class C, class T>
+void PushVarGetter(squirrel::HSQUIRRELVM v, const squirrel::SQChar* name, T C::*member) {
+  PushBound(v, name, member, &DispatchVarGet<C, T>);
+  if constexpr ((std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_floating_point_v<T>) {
+    squirrel::sq_setfieldread(v, -1, ClassTag<C>::Get(), &ReadField<C, T>);
+  }
+}
+
 template <class C, class T>
 squirrel::SQInteger DispatchVarSet(squirrel::HSQUIRRELVM v) {
   T C::*mp = nullptr;

@@ -202,6 +202,7 @@ class Class : public Object {
     squirrel::sq_pushstring(v, "_get", -1);
     squirrel::sq_pushobject(v, getters_.GetObject());
     squirrel::sq_newclosure(v, &detail::PropertyGet, 1);
+    squirrel::sq_setgettertable(v, -1);
     squirrel::sq_newslot(v, -3, SQFalse);
     squirrel::sq_pushstring(v, "_set", -1);
     squirrel::sq_pushobject(v, setters_.GetObject());
@@ -248,13 +249,13 @@ class Class : public Object {
   // A data member as a read-write property.
   template <class T>
   Class& Var(const squirrel::SQChar* name, T C::*member) {
-    Accessor(getters_, name, [&](squirrel::HSQUIRRELVM v) { PushBound(v, name, member, &DispatchVarGet<C, T>); });
+    Accessor(getters_, name, [&](squirrel::HSQUIRRELVM v) { PushVarGetter(v, name, member); });
     Accessor(setters_, name, [&](squirrel::HSQUIRRELVM v) { PushBound(v, name, member, &DispatchVarSet<C, T>); });
     return *this;
   }
   template <class T>
   Class& ConstVar(const squirrel::SQChar* name, T C::*member) {
-    Accessor(getters_, name, [&](squirrel::HSQUIRRELVM v) { PushBound(v, name, member, &DispatchVarGet<C, T>); });
+    Accessor(getters_, name, [&](squirrel::HSQUIRRELVM v) { PushVarGetter(v, name, member); });
     return *this;
   }
 
