@@ -374,6 +374,12 @@ struct BattleStateFields : BtlRecordsState {
   int32_t BtlObjectCreateCount = 0;
   uint16_t EntryCounts[kPlayerDataCount + 1 + kPlEffectCount];
   bool EntryCountsValid = false;
+  // Work lists of the step's walks over the update list, kept only for
+  // their buffers (a full effect pool puts 2,000 objects in one): the
+  // objects the movement pass moved, the bodies of the push pass. Never
+  // battle state; each walk empties its own first.
+  std::vector<battle::CHARA_DATA*> MovedScratch;
+  std::vector<battle::CHARA_DATA*> PushBodiesScratch;
 
 
   // The fighters' script objects, one per player slot, which the slot's

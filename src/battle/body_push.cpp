@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "battle/battle_stop.h"
 #include "battle/chara_data.h"
@@ -113,31 +115,46 @@ int32_t Chara_PushApart(CHARA_DATA* o, CHARA_DATA* other, int32_t a) {
   return theirs;
 }
 
+namespace {
+
+// Pushes `o` and `r` apart when `r` is a body of the other side whose box
+// overlaps `o`'s (`box`, brought up to date after a push).
+void PushOutOf(CHARA_DATA* o, CHARA_DATA* r, HitRect* box) {
+  if (r == nullptr || !Chara_CanPushAgainst(o, r) || !Chara_CanBePushed(o)) return;
+  HitRect other;
+  if (!OverlapBox(r, &other)) return;
+  if (!Rect_Intersect(*box, other, nullptr)) return;
+  const int32_t width = std::min(box->right - other.left, other.right - box->left);
+  if (width == 0) return;
+  Chara_PushApart(o, r, width);
+  // A fighter pushed past a stage edge brings the other back with it.
+  for (CHARA_DATA* c : {o, r}) {
+    if (c->GetObjectKind() != 1) continue;
+    const int32_t e2 = Chara_GetStageOverrun(c);
+    if (e2 == 0) continue;
+    o->pos_x -= e2;
+    r->pos_x -= e2;
+  }
+  Chara_SyncFollowers(o);
+  Chara_SyncFollowers(r);
+  OverlapBox(o, box);
+}
+
+// Whether the object takes part in the push pass: a live candidate that can
+// be pushed and has a body box now.
+bool HasPushableBody(CHARA_DATA* r) {
+  HitRect unused;
+  return r != nullptr && OverlapBox(r, &unused) && Chara_CanBePushed(r);
+}
+
+}  // namespace
+
 void Chara_ResolveBodyBox(CHARA_DATA* o) {
   if (o->frame == nullptr || !Chara_CanBePushed(o)) return;
   HitRect box;
   if (!OverlapBox(o, &box)) return;
-  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
-    CHARA_DATA* r = PushCandidate(BtlState().BtlUpdateList.entries[i]);
-    if (r == nullptr || !Chara_CanPushAgainst(o, r) || !Chara_CanBePushed(o)) continue;
-    HitRect other;
-    if (!OverlapBox(r, &other)) continue;
-    if (!Rect_Intersect(box, other, nullptr)) continue;
-    const int32_t width = std::min(box.right - other.left, other.right - box.left);
-    if (width == 0) continue;
-    Chara_PushApart(o, r, width);
-    // A fighter pushed past a stage edge brings the other back with it.
-    for (CHARA_DATA* c : {o, r}) {
-      if (c->GetObjectKind() != 1) continue;
-      const int32_t e2 = Chara_GetStageOverrun(c);
-      if (e2 == 0) continue;
-      o->pos_x -= e2;
-      r->pos_x -= e2;
-    }
-    Chara_SyncFollowers(o);
-    Chara_SyncFollowers(r);
-    OverlapBox(o, &box);
-  }
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i)
+    PushOutOf(o, PushCandidate(BtlState().BtlUpdateList.entries[i]), &box);
 }
 
 int32_t Chara_StopAtBodies(const CHARA_DATA* o, int32_t from_x, int32_t to_x, int32_t at_y) {
@@ -168,11 +185,23 @@ int32_t Chara_StopAtBodies(const CHARA_DATA* o, int32_t from_x, int32_t to_x, in
 }
 
 void Btl_RunBodyBoxPass() {
+  // A push moves positions and nothing else, so the objects that take part
+  // (alive, pushable, with a body box) stay the same through the pass: they
+  // are found once, in list order, and each is pushed against those alone
+  // rather than the whole list (a full effect pool puts 2,000 objects in
+  // it). Each box is taken at its object's turn, after earlier pushes.
+  std::vector<CHARA_DATA*> bodies = std::move(BtlState().PushBodiesScratch);
+  bodies.clear();
   for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
-    const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
-    if (e.object == nullptr || e.object->IsExist() == 0 || (e.flags & kPushEntryOff) != 0) continue;
-    Chara_ResolveBodyBox(e.object);
+    CHARA_DATA* r = PushCandidate(BtlState().BtlUpdateList.entries[i]);
+    if (HasPushableBody(r)) bodies.push_back(r);
   }
+  for (CHARA_DATA* o : bodies) {
+    HitRect box;
+    OverlapBox(o, &box);
+    for (CHARA_DATA* r : bodies) PushOutOf(o, r, &box);
+  }
+  BtlState().PushBodiesScratch = std::move(bodies);
 }
 
 }  // namespace battle

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "battle/battle_camera.h"
@@ -266,7 +267,10 @@ int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode) {
 }
 
 void UpdateList_ApplyMovement(int32_t mode) {
-  std::vector<CHARA_DATA*> moved;
+  // The list of moved objects keeps its buffer from step to step (the
+  // effect pool moves 2,000 objects a step).
+  std::vector<CHARA_DATA*> moved = std::move(BtlState().MovedScratch);
+  moved.clear();
   for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
     BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     if (!UpdateList_IsLive(e)) continue;
@@ -277,8 +281,10 @@ void UpdateList_ApplyMovement(int32_t mode) {
     Chara_ApplyMovement(e.object, 0);
     moved.push_back(e.object);
   }
-  if (mode != 0) return;
-  for (CHARA_DATA* object : moved) Chara_ApplyMovement(object, 1);
+  if (mode == 0) {
+    for (CHARA_DATA* object : moved) Chara_ApplyMovement(object, 1);
+  }
+  BtlState().MovedScratch = std::move(moved);
 }
 
 void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) {

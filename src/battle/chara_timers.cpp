@@ -1,6 +1,8 @@
 #include "battle/chara_timers.h"
 
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "battle/attack_catch.h"
@@ -23,18 +25,34 @@ constexpr int32_t kTurnWaitCap = 200;
 // The twenty-nine overrides of the common layout, in record order; the
 // attack-catch window (the thirtieth) keeps its own record and count-down
 // (battle/attack_catch.h).
+constexpr CHARA_TIMED_FLAG CHARA_DATA::*kTimedFlags[] = {
+    &CHARA_DATA::moveable,         &CHARA_DATA::moveable_ex,       &CHARA_DATA::as_status,
+    &CHARA_DATA::as_pos_status,    &CHARA_DATA::as_flags,          &CHARA_DATA::atk_guard_flag,
+    &CHARA_DATA::hit_check_flag,   &CHARA_DATA::hit_check_flag2,   &CHARA_DATA::capture_hit_flag,
+    &CHARA_DATA::no_hosei_flag,    &CHARA_DATA::no_hosei_hit_flag, &CHARA_DATA::no_ukemi_time_limit,
+    &CHARA_DATA::hp_source_dam_mode, &CHARA_DATA::virtual_guard,   &CHARA_DATA::alive_flag,
+    &CHARA_DATA::counter_hit_flag, &CHARA_DATA::partner_flag,      &CHARA_DATA::force_ukemi_time_limit,
+    &CHARA_DATA::super_armor,      &CHARA_DATA::chip_dam_status,   &CHARA_DATA::no_bound_correct,
+    &CHARA_DATA::kasanari_value,   &CHARA_DATA::draw_alpha,        &CHARA_DATA::vs_value,
+    &CHARA_DATA::vs_atk_value,     &CHARA_DATA::vs_def_value,      &CHARA_DATA::inv_atk_flag,
+    &CHARA_DATA::inv_def_flag,     &CHARA_DATA::sousai_flag};
+
 template <class F>
 void ForEachTimedFlag(CHARA_DATA* o, F&& f) {
-  CHARA_TIMED_FLAG* flags[] = {
-      &o->moveable,        &o->moveable_ex,         &o->as_status,        &o->as_pos_status,
-      &o->as_flags,        &o->atk_guard_flag,      &o->hit_check_flag,   &o->hit_check_flag2,
-      &o->capture_hit_flag, &o->no_hosei_flag,      &o->no_hosei_hit_flag, &o->no_ukemi_time_limit,
-      &o->hp_source_dam_mode, &o->virtual_guard,    &o->alive_flag,       &o->counter_hit_flag,
-      &o->partner_flag,    &o->force_ukemi_time_limit, &o->super_armor,   &o->chip_dam_status,
-      &o->no_bound_correct, &o->kasanari_value,     &o->draw_alpha,       &o->vs_value,
-      &o->vs_atk_value,    &o->vs_def_value,        &o->inv_atk_flag,     &o->inv_def_flag,
-      &o->sousai_flag};
-  for (CHARA_TIMED_FLAG* t : flags) f(t->mode, t->time, [t] { t->Clear(); });
+  for (CHARA_TIMED_FLAG CHARA_DATA::*m : kTimedFlags) {
+    CHARA_TIMED_FLAG& t = o->*m;
+    f(t.mode, t.time, [&t] { t.Clear(); });
+  }
+}
+
+// Whether any override has time left (only those count down): every time
+// read, unrolled and without a branch.
+template <size_t... I>
+bool AnyTimeLeft(const CHARA_DATA* o, std::index_sequence<I...>) {
+  return (((o->*kTimedFlags[I]).time > 0) | ...);
+}
+bool AnyTimeLeft(const CHARA_DATA* o) {
+  return AnyTimeLeft(o, std::make_index_sequence<std::size(kTimedFlags)>());
 }
 
 bool CountsDown(uint8_t kind, int32_t time) {
@@ -114,10 +132,14 @@ void Chara_SetTimedFlag(CHARA_TIMED_FLAG* flag, int32_t value, int32_t value2, u
 
 void Chara_StepTimedFlags(CHARA_DATA* object) {
   if (object == nullptr) return;
-  ForEachTimedFlag(object, [](uint8_t& kind, int32_t& time, auto clear) {
-    if (!CountsDown(kind, time)) return;
-    if (--time == 0) clear();
-  });
+  // Most objects run no override at all (a full effect pool is 2,000 of
+  // them): one branch-free look at the times spares them the walk.
+  if (AnyTimeLeft(object)) {
+    ForEachTimedFlag(object, [](uint8_t& kind, int32_t& time, auto clear) {
+      if (!CountsDown(kind, time)) return;
+      if (--time == 0) clear();
+    });
+  }
   AtkCatch_Tick(&object->atk_catch);
 }
 

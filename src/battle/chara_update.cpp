@@ -98,7 +98,8 @@ void DistributeInput() {
   const BtlUpdateList& list = BtlState().BtlUpdateList;
   for (int32_t i = 0; i < list.count && count < kPlayerDataCount; ++i) {
     CHARA_DATA* o = list.entries[i].object;
-    if (UpdateList_IsLive(list.entries[i]) && IsBody(o)) bodies[count++] = static_cast<PLAYER_DATA*>(o);
+    if (!Btl_IsEffectSlot(o) && UpdateList_IsLive(list.entries[i]) && IsBody(o))
+      bodies[count++] = static_cast<PLAYER_DATA*>(o);
   }
   // The input layer hands input out only while it sees a round running; the
   // round flow is the one that knows.

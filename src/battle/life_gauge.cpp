@@ -16,7 +16,8 @@ int32_t Btl_IsSideSettled(int32_t side) {
   const BtlUpdateList& list = BtlState().BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& e = list.entries[i];
-    if (!UpdateList_IsLive(e)) continue;
+    // (effect objects are never fighters)
+    if (Btl_IsEffectSlot(e.object) || !UpdateList_IsLive(e)) continue;
     const CHARA_DATA* o = e.object;
     if (o->object_no != 0 || o->GetObjectKind() != 1 || o->side != side) continue;
     if ((static_cast<const PLAYER_DATA*>(o)->player_flags & kGaugeSettleExempt) != 0) continue;

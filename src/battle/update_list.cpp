@@ -73,6 +73,12 @@ bool UpdateList_IsLive(const BtlUpdateEntry& entry) {
   return entry.object != nullptr && entry.object->IsExist() != 0 && (entry.flags & kUpdateEntryRemoved) == 0;
 }
 
+bool Btl_IsEffectSlot(const CHARA_DATA* object) {
+  const void* at = object;
+  return std::less_equal<const void*>()(static_cast<const void*>(BtlState().PlEffect), at) &&
+         std::less<const void*>()(at, static_cast<const void*>(BtlState().PlEffect + kPlEffectCount));
+}
+
 namespace {
 constexpr uint32_t kRefSpare = 13;
 constexpr uint32_t kRefEffectBase = 0x10000;
@@ -86,9 +92,7 @@ uint32_t BtlObjectRef(const CHARA_DATA* object) {
   if (object == &BtlState().PlayerDataSpare) return kRefSpare;
   // Inside the effect pool, the object is one of its records: its slot comes
   // straight from the address (the state image asks this for every link).
-  const void* at = object;
-  if (std::less_equal<const void*>()(static_cast<const void*>(BtlState().PlEffect), at) &&
-      std::less<const void*>()(at, static_cast<const void*>(BtlState().PlEffect + kPlEffectCount))) {
+  if (Btl_IsEffectSlot(object)) {
     const ptrdiff_t i = static_cast<const PL_EFFECT*>(object) - BtlState().PlEffect;
     if (&BtlState().PlEffect[i] == object) return kRefEffectBase + static_cast<uint32_t>(i);
   }

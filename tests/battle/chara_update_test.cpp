@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iterator>
 #include <string>
 
 #include "battle/battle_stop.h"
@@ -122,6 +123,33 @@ TEST_F(CharaUpdateTest, TimedOverridesCountDownOrWaitForTheirEvent) {
   a_->atk_catch.time = 1;
   Chara_StepTimedFlags(a_);
   EXPECT_EQ(a_->atk_catch.kind, 0);
+}
+
+// Each override alone, with one frame left, runs out at the next step, and
+// one waiting for its event stays: none is passed over, whichever runs.
+TEST_F(CharaUpdateTest, EveryOverrideAloneRunsOutAtItsTime) {
+  CHARA_TIMED_FLAG CHARA_DATA::*const overrides[] = {
+      &CHARA_DATA::moveable,         &CHARA_DATA::moveable_ex,       &CHARA_DATA::as_status,
+      &CHARA_DATA::as_pos_status,    &CHARA_DATA::as_flags,          &CHARA_DATA::atk_guard_flag,
+      &CHARA_DATA::hit_check_flag,   &CHARA_DATA::hit_check_flag2,   &CHARA_DATA::capture_hit_flag,
+      &CHARA_DATA::no_hosei_flag,    &CHARA_DATA::no_hosei_hit_flag, &CHARA_DATA::no_ukemi_time_limit,
+      &CHARA_DATA::hp_source_dam_mode, &CHARA_DATA::virtual_guard,   &CHARA_DATA::alive_flag,
+      &CHARA_DATA::counter_hit_flag, &CHARA_DATA::partner_flag,      &CHARA_DATA::force_ukemi_time_limit,
+      &CHARA_DATA::super_armor,      &CHARA_DATA::chip_dam_status,   &CHARA_DATA::no_bound_correct,
+      &CHARA_DATA::kasanari_value,   &CHARA_DATA::draw_alpha,        &CHARA_DATA::vs_value,
+      &CHARA_DATA::vs_atk_value,     &CHARA_DATA::vs_def_value,      &CHARA_DATA::inv_atk_flag,
+      &CHARA_DATA::inv_def_flag,     &CHARA_DATA::sousai_flag};
+  for (size_t i = 0; i < std::size(overrides); ++i) {
+    CHARA_TIMED_FLAG& running = a_->*overrides[i];
+    running = CHARA_TIMED_FLAG{5, 6, 0, 1};
+    Chara_StepTimedFlags(a_);
+    EXPECT_FALSE(running.IsActive()) << "override " << i;
+    EXPECT_EQ(running.value, 0) << "override " << i;
+    running = CHARA_TIMED_FLAG{5, 6, kTimedEndHit, kTimedUntilEvent};
+    Chara_StepTimedFlags(a_);
+    EXPECT_EQ(running.time, kTimedUntilEvent) << "override " << i;
+    running.Clear();
+  }
 }
 
 TEST_F(CharaUpdateTest, SettingAnOverrideForUntilItsEvent) {

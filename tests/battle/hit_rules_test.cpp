@@ -19,6 +19,7 @@
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
 #include "battle/hit_resolve.h"
+#include "battle/update_list.h"
 #include "hit_frame.h"
 #include "battle/battle_state.h"
 
@@ -714,6 +715,73 @@ TEST(BodyPush, PushesApartAwayFromEachOther) {
   EXPECT_FALSE(battle::Chara_CanBePushed(&o));
 }
 
+// The push pass finds the objects with a pushable body once and pushes each
+// against those alone: every object ends where a walk of the whole list,
+// resolving each object in turn, leaves it. A chain of overlapping bodies of
+// both sides (a later body pushed back into an earlier one), among effect
+// objects without a body, a removed entry, a held body and an effect object
+// with a body.
+TEST(BodyPush, ThePassMovesEveryObjectAsAWalkOfTheWholeList) {
+  using namespace battle;
+  const HitFrame frame(false);
+  BattleState& s = BtlState();
+  const int32_t stage_width = s.BtlCamera.stage_width;
+  s.BtlCamera.stage_width = 4000;
+  PLAYER_DATA* p = s.PlayerData;
+  PL_EFFECT* e = s.PlEffect;
+  const struct {
+    CHARA_DATA* object;
+    int32_t x;  // pixels
+    uint8_t side;
+    bool body;
+    uint8_t entry_flags;
+    uint8_t held;
+  } spots[] = {{&p[0], 0, 0, true, 0, 0},        {&e[0], 5, 1, false, 0, 0},
+               {&p[1], 15, 1, true, 0, 0},       {&e[1], 0, 0, false, 0, 0},
+               {&e[2], -12, 1, true, 0, 0},      {&p[2], 4, 1, true, kUpdateEntryRemoved, 0},
+               {&p[3], -5, 1, true, 0, 1},       {&p[4], 30, 0, true, 0, 0}};
+  const auto set_exist = [](CHARA_DATA* o, uint8_t exist) {
+    if (o->GetObjectKind() == 1) static_cast<PLAYER_DATA*>(o)->exist = exist;
+    else static_cast<PL_EFFECT*>(o)->exist = exist;
+  };
+  const auto set_up = [&] {
+    UpdateList_Clear();
+    BtlUpdateList& list = s.BtlUpdateList;
+    for (const auto& spot : spots) {
+      CHARA_DATA* o = spot.object;
+      o->Reset(o->GetObjectKind() == 1 ? 0 : 240);
+      set_exist(o, 1);
+      o->frame = spot.body ? &frame.frame : nullptr;
+      o->pos_x = spot.x * 128;
+      o->side = spot.side;
+      o->obj_flag_byte = spot.held;
+      list.entries[list.count++] = BtlUpdateEntry{o, spot.entry_flags};
+    }
+  };
+  const auto positions = [&] {
+    std::vector<int32_t> x;
+    for (const auto& spot : spots) x.push_back(spot.object->pos_x);
+    return x;
+  };
+  set_up();
+  const std::vector<int32_t> start = positions();
+  for (int32_t i = 0; i < s.BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& entry = s.BtlUpdateList.entries[i];
+    if (entry.object->IsExist() != 0 && (entry.flags & kUpdateEntryRemoved) == 0) Chara_ResolveBodyBox(entry.object);
+  }
+  const std::vector<int32_t> walked = positions();
+  EXPECT_NE(walked, start);
+  set_up();
+  Btl_RunBodyBoxPass();
+  EXPECT_EQ(positions(), walked);
+
+  for (const auto& spot : spots) {
+    spot.object->Reset(spot.object->GetObjectKind() == 1 ? 0 : 240);
+    set_exist(spot.object, 0);
+  }
+  UpdateList_Clear();
+  s.BtlCamera.stage_width = stage_width;
+}
 
 // A catch starts only on a free victim by a free catcher: each refusal alone
 // keeps both as they were; with none the victim is held.
