@@ -389,7 +389,34 @@ void LoadCutInSerial(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 4, B
 // ---- 13: the hit and combo displays ----
 
 void SaveHitDisplays(BtlStateWriter& w) { HitDisp_SaveAll(w); }
-void LoadHitDisplays(BtlStateReader& r, bool commit) { HitDisp_LoadAll(r, commit); }
+// The commit pass reads bytes the check pass has read cleanly.
+void LoadHitDisplays(BtlStateReader& r, bool commit) {
+  if (commit) {
+    HitDisp_LoadChecked(r);
+  } else {
+    HitDisp_LoadAll(r, false);
+  }
+}
+
+// The snapshot's form: the hit displays as the image has them, then the
+// combo displays as they lie (their one word the image leaves out, a copy
+// of the recent counter, is written and never read).
+void SnapSaveHitDisplays(BtlStateWriter& w) {
+  for (const CBtlHitDisp& hit : BtlState().BtlHitDisp) hit.SaveState(w);
+  SnapSaveRaw(w, BtlState().BtlComboDisp);
+}
+void SnapLoadHitDisplays(BtlStateReader& r, bool commit) {
+  if (commit) {
+    for (CBtlHitDisp& hit : BtlState().BtlHitDisp) hit.LoadState(r);
+  } else {
+    // Its strings and lists keep their room from one check to the next.
+    static thread_local CBtlHitDisp scratch;
+    for (int32_t side = 0; side < 2; ++side) scratch.LoadState(r);
+  }
+  const uint8_t* combo = r.Take(sizeof BtlState().BtlComboDisp);
+  if (commit && combo != nullptr) std::memcpy(BtlState().BtlComboDisp, combo, sizeof BtlState().BtlComboDisp);
+}
+static_assert(std::is_trivially_copyable_v<CBtlComboDisp>);
 
 // ---- 19: the GRV gauge and its judge ----
 
@@ -968,7 +995,7 @@ const std::vector<Block>& Blocks() {
       {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
       {{11, "battle settings", false, false}, SaveBattleSetting, LoadBattleSetting},
       {{12, "announcers", false, false}, SaveAnnouncers, LoadAnnouncers},
-      {{13, "hit and combo displays", false, false}, SaveHitDisplays, LoadHitDisplays},
+      {{13, "hit and combo displays", false, false}, SaveHitDisplays, LoadHitDisplays, false, false, false, SnapSaveHitDisplays, SnapLoadHitDisplays},
       {{14, "round result", false, false}, SaveRoundFlow, LoadRoundFlow},
       {{16, "cut-in blackout", false, false}, SaveCutIn, LoadCutIn},
       {{17, "stop list", false, false}, SaveStopList, LoadStopList},

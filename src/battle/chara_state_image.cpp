@@ -1776,9 +1776,14 @@ void LoadBaseExtras(BtlStateReader& r, CHARA_DATA& c, bool commit) {
     }
   }
   if (!commit) return;
-  c.move.name.assign(names[0], sizes[0]);
-  c.next_move.name.assign(names[1], sizes[1]);
-  c.last_move.name.assign(names[2], sizes[2]);
+  // A rollback goes back a few frames: most names are as they are now.
+  std::string* targets[3] = {&c.move.name, &c.next_move.name, &c.last_move.name};
+  for (int i = 0; i < 3; ++i) {
+    std::string& name = *targets[i];
+    if (name.size() != sizes[i] || (sizes[i] != 0 && std::memcmp(name.data(), names[i], sizes[i]) != 0)) {
+      name.assign(names[i], sizes[i]);
+    }
+  }
   c.my_objects.resize(children);
   if (children != 0) std::memcpy(c.my_objects.data(), links, children * sizeof(CHARA_DATA*));
   c.my_objects_filled = 0;

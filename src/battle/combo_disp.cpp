@@ -419,20 +419,33 @@ void HitDisp_SaveAll(BtlStateWriter& w) {
 }
 
 bool HitDisp_LoadAll(BtlStateReader& r, bool commit) {
-  CBtlHitDisp hit[2] = {BtlState().BtlHitDisp[0], BtlState().BtlHitDisp[1]};
-  CBtlComboDisp combo[2] = {BtlState().BtlComboDisp[0], BtlState().BtlComboDisp[1]};
+  // The bytes are read first into scratch records the thread keeps (their
+  // strings and lists keep their room from one load to the next), and into
+  // the displays only when all of them read.
+  static thread_local CBtlHitDisp hit;
+  static thread_local CBtlComboDisp combo;
+  BtlStateReader check = r;
   for (int32_t side = 0; side < 2; ++side) {
-    hit[side].LoadState(r);
-    combo[side].LoadState(r);
+    hit.LoadState(check);
+    combo.LoadState(check);
   }
-  if (!r.ok()) return false;
-  if (commit) {
-    for (int32_t side = 0; side < 2; ++side) {
-      BtlState().BtlHitDisp[side] = std::move(hit[side]);
-      BtlState().BtlComboDisp[side] = combo[side];
-    }
+  if (!check.ok()) {
+    r.Fail();
+    return false;
   }
-  return true;
+  if (!commit) {
+    r = check;
+    return true;
+  }
+  return HitDisp_LoadChecked(r);
+}
+
+bool HitDisp_LoadChecked(BtlStateReader& r) {
+  for (int32_t side = 0; side < 2; ++side) {
+    BtlState().BtlHitDisp[side].LoadState(r);
+    BtlState().BtlComboDisp[side].LoadState(r);
+  }
+  return r.ok();
 }
 
 }  // namespace battle

@@ -113,8 +113,12 @@ void HitDisp_UpdateAll();
 void HitDisp_ResetAll();
 // Block 13: per side the hit display and then the combo display.
 void HitDisp_SaveAll(BtlStateWriter& w);
-// The load reads into copies and, with `commit` and a clean read, puts them
-// in place; false when the bytes do not read.
+// The load reads into scratch records and, with `commit` and a clean read,
+// reads the bytes again into the displays; false (nothing changed) when the
+// bytes do not read.
 bool HitDisp_LoadAll(BtlStateReader& r, bool commit);
+// The load of bytes a check (HitDisp_LoadAll with commit false) has read
+// cleanly: straight into the displays.
+bool HitDisp_LoadChecked(BtlStateReader& r);
 
 }  // namespace battle

@@ -2,8 +2,10 @@
 // end-of-stage bookkeeping that moves a stage's score and time into the
 // side's totals.
 #include <algorithm>
+#include <cstring>
 
 #include "battle/battle_setup.h"
+#include "battle/records/battle_state_stream.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"
 
@@ -51,11 +53,21 @@ int64_t GetBe64(const uint8_t* p) {
 
 // The image walks the record in one order for both directions: Io is a
 // writer or a reader of words at a running offset.
+// The long word arrays go through Words: a swap and a copy per word in a
+// loop of its own, which the compiler turns into whole-vector shuffles.
 struct ImageWriter {
   uint8_t* p;
   void Word(const int32_t& v) {
     PutBe32(p, static_cast<uint32_t>(v));
     p += 4;
+  }
+  template <size_t N>
+  void Words(const int32_t (&v)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+      const uint32_t word = BigEndianWord(static_cast<uint32_t>(v[i]));
+      std::memcpy(p + 4 * i, &word, 4);
+    }
+    p += 4 * N;
   }
   void Long(const int64_t& v) {
     PutBe64(p, v);
@@ -68,6 +80,15 @@ struct ImageReader {
   void Word(int32_t& v) {
     v = static_cast<int32_t>(GetBe32(p));
     p += 4;
+  }
+  template <size_t N>
+  void Words(int32_t (&v)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+      uint32_t word;
+      std::memcpy(&word, p + 4 * i, 4);
+      v[i] = static_cast<int32_t>(BigEndianWord(word));
+    }
+    p += 4 * N;
   }
   void Long(int64_t& v) {
     v = GetBe64(p);
@@ -103,11 +124,11 @@ void Walk(Io& io, Info& info) {
   io.Word(info.special_finishes);
   io.Word(info.timeup_wins);
   io.Word(info.ex_special_finishes);
-  for (auto& h : info.round_history) io.Word(h);
+  io.Words(info.round_history);
   for (auto& w : info.history_words) io.Word(w);
   io.Word(info.stage_time.total);
   io.Word(info.stage_time.current);
-  for (auto& t : info.stage_time.entries) io.Word(t);
+  io.Words(info.stage_time.entries);
 }
 
 // Where the side timer's words sit (after the thirty-two stage times) and

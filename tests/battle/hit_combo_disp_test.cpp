@@ -394,10 +394,20 @@ TEST(HitComboBlock, SaveLoadSaveIsExact) {
   HitDisp_SaveAll(w2);
   b.resize(w2.size());
   EXPECT_EQ(a, b);
-  // Cut short anywhere: refused.
+  // Cut short anywhere: refused, and the displays stay as they were.
+  HitDisp_ResetAll();
+  std::vector<uint8_t> reset(4096);
+  BtlStateWriter w3(reset.data(), reset.size());
+  HitDisp_SaveAll(w3);
+  reset.resize(w3.size());
   for (size_t n : {size_t{0}, a.size() / 2, a.size() - 1}) {
     BtlStateReader cut(a.data(), n);
     EXPECT_FALSE(HitDisp_LoadAll(cut, true)) << n;
+    std::vector<uint8_t> now(4096);
+    BtlStateWriter w4(now.data(), now.size());
+    HitDisp_SaveAll(w4);
+    now.resize(w4.size());
+    EXPECT_EQ(now, reset) << n;
   }
   HitDisp_ResetAll();
 }
