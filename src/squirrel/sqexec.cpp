@@ -103,7 +103,7 @@ namespace {
 // table's own slot or an instance's member; null when the general path must
 // answer.
 template <class O, class K>
-inline SQObjectPtr* FindMemberInPlace(const O& obj, const K& key) {
+[[gnu::always_inline]] inline SQObjectPtr* FindMemberInPlace(const O& obj, const K& key) {
   return sqtype(obj) == OT_TABLE      ? _table(obj)->Find(key)
          : sqtype(obj) == OT_INSTANCE ? _instance(obj)->Member(key)
                                       : nullptr;
@@ -987,7 +987,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         // above `keep`, each nulled before its object goes; the stack's
         // address stays in a register and is read again only after a
         // destruction, the one thing that can move the stack. Returns it.
-        const auto release_slots = [this](int32_t i, int32_t keep) {
+        const auto release_slots = [this](int32_t i, int32_t keep) __attribute__((always_inline)) {
           SQObjectPtr* sp = _stack.data();
           while (i-- > keep + 1) {
             SQObject old = sp[i];
@@ -1445,32 +1445,30 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_NEWTABLE:
       L_OP_NEWTABLE:
+        SAVEIP();
         _stack[(size_t)_top++] = sq_make(OT_TABLE, SQTable::Create(_sharedstate, 0));
-        if (!CheckMemory()) {
-          SAVEIP();
-          THROW();
-        }
+        if (!CheckMemory()) THROW();
         DISPATCH();
       case OP_NEWARRAY:
       L_OP_NEWARRAY:
+        SAVEIP();
         _stack[(size_t)_top++] = sq_make(OT_ARRAY, SQArray::Create(_sharedstate, 0));
         DISPATCH();
       case OP_APPEND:
       L_OP_APPEND: {
+        SAVEIP();
         SQObjectPtr& arr = _stack[(size_t)_top - 2];
         _array(arr)->_values.push_back(std::move(TOPV()));
         _top--;
         if (_array(arr)->_values.size() == _array(arr)->_values.capacity()) {
           _array(arr)->Grew();
-          if (!CheckMemory()) {
-            SAVEIP();
-            THROW();
-          }
+          if (!CheckMemory()) THROW();
         }
         DISPATCH();
       }
       case OP_CLOSURE:
       L_OP_CLOSURE: {
+        SAVEIP();
         SQFunctionProto* f = _funcproto(_closure(ci->_closure)->Proto()->_functions[(size_t)in.arg]);
         SQClosure* c = SQClosure::Create(_sharedstate, f);
         SQObjectPtr cl = sq_make(OT_CLOSURE, c);
@@ -1550,6 +1548,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_PUSHTRAP:
       L_OP_PUSHTRAP:
+        SAVEIP();
         _traps.push_back({(int32_t)_callstack.size() - 1, _top,
                           ci->_code + in.arg});
         DISPATCH();
@@ -1566,8 +1565,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         THROW();
       case OP_YIELD:
       L_OP_YIELD: {
+        SAVEIP();
         if (!ci->_generator) {
-          SAVEIP();
           Raise("internal error : yield out of a generator");
           THROW();
         }
@@ -1848,9 +1847,10 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
   } catch (const std::length_error&) {
     if ((int32_t)_callstack.size() <= rootframe) throw;
   }
-  // the failing instruction's frame (a failed call leaves its caller's)
-  if (!_callstack.empty() && reinterpret_cast<uintptr_t>(ci) == reinterpret_cast<uintptr_t>(&_callstack.back()))
-    ci->_ip = ip;
+  // Every instruction that can fail to allocate has saved its place in its
+  // frame first (SAVEIP), so the error is reported where it happened. Read
+  // here, 'ip' would be live into this handler and GCC would keep it in
+  // memory for the whole loop: a store and a load on every dispatch.
   Raise("out of memory");
   outofmemory = true;
   }

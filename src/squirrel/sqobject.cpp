@@ -114,7 +114,6 @@ struct StringPieces {
   size_t alen;
   const char* b;
   size_t blen;
-  unsigned char At(size_t i) const { return (unsigned char)(i < alen ? a[i] : b[i - alen]); }
   bool Equals(const char* s) const {
     return memcmp(s, a, alen) == 0 && (blen == 0 || memcmp(s + alen, b, blen) == 0);
   }
@@ -131,27 +130,80 @@ static inline uint64_t hash_word(uint64_t h, uint64_t w) {
   return h * 0xBF58476D1CE4E5B9ull;
 }
 
-static SQHash hash_bytes(const StringPieces& p) {
-  const size_t len = p.alen + p.blen;
-  uint64_t h = 0x84222325CBF29CE4ull ^ (uint64_t)len;
+static inline uint64_t rotl64(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+
+// Words of 8 bytes (the last one zero-padded) into one running hash.
+static uint64_t hash_words(uint64_t h, const unsigned char* p, size_t n) {
   size_t i = 0;
-  for (; i + 8 <= len; i += 8) {
+  for (; i + 8 <= n; i += 8) {
     uint64_t w;
-    if (i + 8 <= p.alen) {
-      memcpy(&w, p.a + i, 8);
-    } else if (i >= p.alen) {
-      memcpy(&w, p.b + (i - p.alen), 8);
-    } else {  // the one word that straddles the two pieces
-      unsigned char buf[8];
-      for (size_t k = 0; k < 8; k++) buf[k] = p.At(i + k);
-      memcpy(&w, buf, 8);
-    }
+    memcpy(&w, p + i, 8);
     h = hash_word(h, w);
   }
-  if (i < len) {
+  if (i < n) {
     uint64_t w = 0;
-    for (size_t k = 0; i + k < len; k++) w |= (uint64_t)p.At(i + k) << (8 * k);
+    for (size_t k = 0; i + k < n; k++) w |= (uint64_t)p[i + k] << (8 * k);
     h = hash_word(h, w);
+  }
+  return h;
+}
+
+// Long strings go 32 bytes at a time through four independent lanes: one
+// chain of multiplies was a cycle per byte, and a script that grows a string
+// by concatenation hashes every byte of it at every step. The two pieces
+// stream through as one text, so where they meet changes nothing.
+struct LaneHasher {
+  static constexpr uint64_t kP1 = 0x9E3779B185EBCA87ull;
+  static constexpr uint64_t kP2 = 0xC2B2AE3D27D4EB4Full;
+  uint64_t v[4] = {kP1 + kP2, kP2, 0, 0ull - kP1};
+  unsigned char buf[32];
+  size_t nbuf = 0;
+  void Stripe(const unsigned char* p) {
+    for (int k = 0; k < 4; k++) {
+      uint64_t w;
+      memcpy(&w, p + 8 * k, 8);
+      v[k] = rotl64(v[k] + w * kP2, 31) * kP1;
+    }
+  }
+  void Feed(const char* text, size_t n) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    if (nbuf) {
+      const size_t take = n < 32 - nbuf ? n : 32 - nbuf;
+      memcpy(buf + nbuf, p, take);
+      nbuf += take;
+      p += take;
+      n -= take;
+      if (nbuf < 32) return;
+      Stripe(buf);
+      nbuf = 0;
+    }
+    for (; n >= 32; p += 32, n -= 32) Stripe(p);
+    memcpy(buf, p, n);
+    nbuf = n;
+  }
+  uint64_t Finish(uint64_t seed) const {
+    uint64_t h = rotl64(v[0], 1) + rotl64(v[1], 7) + rotl64(v[2], 12) + rotl64(v[3], 18);
+    for (int k = 0; k < 4; k++) h = (h ^ (rotl64(v[k] * kP2, 31) * kP1)) * kP1 + 0x85EBCA77C2B2AE63ull;
+    return hash_words(h ^ seed, buf, nbuf);
+  }
+};
+
+static SQHash hash_bytes(const StringPieces& p) {
+  const size_t len = p.alen + p.blen;
+  const uint64_t seed = 0x84222325CBF29CE4ull ^ (uint64_t)len;
+  uint64_t h;
+  if (len > 32) {
+    LaneHasher lanes;
+    if (p.alen) lanes.Feed(p.a, p.alen);
+    if (p.blen) lanes.Feed(p.b, p.blen);
+    h = lanes.Finish(seed);
+  } else if (p.blen == 0 && p.alen) {
+    h = hash_words(seed, reinterpret_cast<const unsigned char*>(p.a), len);
+  } else {
+    unsigned char buf[32];
+    if (p.alen) memcpy(buf, p.a, p.alen);
+    if (p.blen) memcpy(buf + p.alen, p.b, p.blen);
+    h = hash_words(seed, buf, len);
   }
   // spread the bits: tables index buckets with the low bits
   h ^= h >> 32;

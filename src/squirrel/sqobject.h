@@ -42,11 +42,15 @@ struct SQCollectable : SQRefCounted {
   void Account(size_t bytes);
 };
 
-inline void sq_incref(const SQObject& o) {
+// Reference counting sits on every copy of a value: it is forced inline
+// (the destruction itself stays a call), or GCC at -O2 gives up inlining it
+// into the interpreter loop, which is far past its growth limits, and every
+// stack slot written pays a call.
+[[gnu::always_inline]] inline void sq_incref(const SQObject& o) {
   if (ISREFCOUNTED(o._type)) o._unVal.pRefCounted->_uiRef++;
 }
 void sq_destroy_object(SQRefCounted* r);
-inline void sq_decref(const SQObject& o) {
+[[gnu::always_inline]] inline void sq_decref(const SQObject& o) {
   if (ISREFCOUNTED(o._type)) {
     SQRefCounted* r = o._unVal.pRefCounted;
     if (--r->_uiRef == 0) sq_destroy_object(r);
@@ -59,12 +63,12 @@ struct SQObjectPtr : SQObject {
     _type = OT_NULL;
     _unVal.raw = 0;
   }
-  SQObjectPtr(const SQObjectPtr& o) : SQObject(o) { sq_incref(*this); }
+  [[gnu::always_inline]] SQObjectPtr(const SQObjectPtr& o) : SQObject(o) { sq_incref(*this); }
   SQObjectPtr(SQObjectPtr&& o) noexcept : SQObject(o) {
     o._type = OT_NULL;
     o._unVal.raw = 0;
   }
-  SQObjectPtr(const SQObject& o) : SQObject(o) { sq_incref(*this); }
+  [[gnu::always_inline]] SQObjectPtr(const SQObject& o) : SQObject(o) { sq_incref(*this); }
   // Scalars are written as one 64-bit payload (upper half zero) so that a
   // following whole-payload copy does not stall on a partial store.
   explicit SQObjectPtr(SQInteger n) {
@@ -87,7 +91,7 @@ struct SQObjectPtr : SQObject {
     _unVal.pRefCounted = p;
     sq_incref(*this);
   }
-  ~SQObjectPtr() { sq_decref(*this); }
+  [[gnu::always_inline]] ~SQObjectPtr() { sq_decref(*this); }
   // Assignments are forced inline: the interpreter loop is too large for the
   // compiler's own inlining budget, and they sit on every hot path.
   [[gnu::always_inline]] SQObjectPtr& operator=(const SQObjectPtr& o) {

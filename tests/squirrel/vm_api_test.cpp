@@ -1024,7 +1024,9 @@ namespace {
 // A concatenation is looked up from its two pieces: every split of a text
 // must find the one string of that text.
 TEST_F(Vm, ConcatenationsFindTheStringOfTheirTextWhereverTheySplit) {
+  // long enough for several of the 32-byte blocks long strings are hashed in
   ASSERT_TRUE(SQ_SUCCEEDED(Run("local whole = \"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOP\";\n"
+                               "whole = whole + whole;\n"
                                "local n = 0;\n"
                                "for (local i = 0; i <= whole.len(); i++) {\n"
                                "  local t = {}; t[whole] <- 1;\n"
@@ -1033,7 +1035,7 @@ TEST_F(Vm, ConcatenationsFindTheStringOfTheirTextWhereverTheySplit) {
                                "return n;")));
   SQInteger n = 0;
   ASSERT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &n)));
-  EXPECT_EQ(n, 53);
+  EXPECT_EQ(n, 105);
 }
 
 // Strings of one long stem that differ only in their last bytes (keys made

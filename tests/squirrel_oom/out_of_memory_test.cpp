@@ -80,6 +80,29 @@ INSTANTIATE_TEST_SUITE_P(Fillers, OutOfMemory, ::testing::ValuesIn(kFillers),
                            return name;
                          });
 
+// The report names the line of the instruction whose allocation failed,
+// though nothing else on the way there saved the frame's place: each loop
+// fills memory on its own line and saves nothing before it.
+TEST_F(ScriptVm, OutOfMemoryIsReportedAtTheLineThatFailed) {
+  const char* const kChains[] = {
+      "keep = function() : (keep) { return keep; };",
+      "keep = [keep];",
+      "keep = {next = keep};",
+  };
+  for (const char* chain : kChains) {
+    Output().clear();
+    Output().reserve(1 << 16);
+    {
+      oom_test::AllocationCeiling cap(kCeiling);
+      EXPECT_FALSE(Run(std::string("function fill() {\n  local keep = null;\n  for (;;)\n    ") + chain +
+                       "\n}\nfill();\n"));
+    }
+    EXPECT_EQ(LastError(), "out of memory") << chain;
+    EXPECT_NE(Output().find("*FUNCTION [fill()] test.nut line [4]"), std::string::npos)
+        << chain << "\n" << Output().substr(0, 400);
+  }
+}
+
 // A compile that runs out of memory fails with a compile error.
 TEST_F(ScriptVm, CompileOutOfMemoryIsAnError) {
   std::string text = "local a = [";
