@@ -631,31 +631,26 @@ void SaveInputState(BtlStateWriter& w) {
   InputStateWords(BtlState().BattleInput, [&](int32_t& word) { w.I32(word); });
   w.U8(BtlState().BattleInput.net_direction[0]);
   w.U8(BtlState().BattleInput.net_direction[1]);
-  for (const SideInputLine& line : BtlState().SideLines) {
-    for (const SideLineEntry& e : line.entries) {
-      w.U8(e.direction);
-      w.Bytes(e.buttons, sizeof e.buttons);
-    }
-  }
+  w.Bytes(BtlState().SideLines, sizeof BtlState().SideLines);
   w.I32(SceneEntryCode);
 }
+
+// The sides' delay lines are bytes only, each entry its direction then its
+// buttons: as they lie in memory they are their image.
+static_assert(std::is_trivially_copyable_v<SideInputLine>);
+static_assert(sizeof(SideLineEntry) == 1 + sizeof(SideLineEntry::buttons) && offsetof(SideLineEntry, buttons) == 1);
+static_assert(sizeof(SideInputLine) == kSideLineEntries * sizeof(SideLineEntry));
 
 void LoadInputState(BtlStateReader& r, bool commit) {
   BattleInputState state = BtlState().BattleInput;
   InputStateWords(state, [&](int32_t& word) { word = r.I32(); });
   state.net_direction[0] = r.U8();
   state.net_direction[1] = r.U8();
-  SideInputLine lines[2];
-  for (SideInputLine& line : lines) {
-    for (SideLineEntry& e : line.entries) {
-      e.direction = r.U8();
-      r.Bytes(e.buttons, sizeof e.buttons);
-    }
-  }
+  const uint8_t* lines = r.Take(sizeof BtlState().SideLines);
   const int32_t entry_code = r.I32();
   if (commit && r.ok()) {
     BtlState().BattleInput = state;
-    std::copy(std::begin(lines), std::end(lines), std::begin(BtlState().SideLines));
+    std::memcpy(static_cast<void*>(BtlState().SideLines), lines, sizeof BtlState().SideLines);
     SceneEntryCode = entry_code;
   }
 }
@@ -786,12 +781,16 @@ void LoadRandom(BtlStateReader& r, bool commit) {
 // image's load checks them.
 void SnapSaveRandom(BtlStateWriter& w) { SnapSaveRaw(w, *GetMasterRandGen()); }
 void SnapLoadRandom(BtlStateReader& r, bool commit) {
+  // The commit pass reads what the check pass found sound.
+  if (commit) {
+    SnapReadRaw(r, GetMasterRandGen());
+    return;
+  }
   RandGenState gen;
   if (!SnapReadRaw(r, &gen)) return;
   for (int i = 1; i <= 55; ++i) {
     if (gen.table[i] < 0 || gen.table[i] >= kRandMBig) r.Fail();
   }
-  if (commit && r.ok()) *GetMasterRandGen() = gen;
 }
 static_assert(sizeof(RandGenState) == kRandStateImageSize, "the image carries every word of the generator");
 
