@@ -158,15 +158,17 @@ struct LaneHasher {
   uint64_t v[4] = {kP1 + kP2, kP2, 0, 0ull - kP1};
   unsigned char buf[32];
   size_t nbuf = 0;
-  void Stripe(const unsigned char* p) {
-    for (int k = 0; k < 4; k++) {
-      uint64_t w;
-      memcpy(&w, p + 8 * k, 8);
-      v[k] = rotl64(v[k] + w * kP2, 31) * kP1;
-    }
+  static uint64_t Word(const unsigned char* p) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    return w;
   }
+  static uint64_t Round(uint64_t acc, uint64_t w) { return rotl64(acc + w * kP2, 31) * kP1; }
   void Feed(const char* text, size_t n) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    // the lanes in locals, written out: at -O2 a loop over the array kept
+    // them in memory and paid its own counter
+    uint64_t a = v[0], b = v[1], c = v[2], d = v[3];
     if (nbuf) {
       const size_t take = n < 32 - nbuf ? n : 32 - nbuf;
       memcpy(buf + nbuf, p, take);
@@ -174,10 +176,22 @@ struct LaneHasher {
       p += take;
       n -= take;
       if (nbuf < 32) return;
-      Stripe(buf);
+      a = Round(a, Word(buf));
+      b = Round(b, Word(buf + 8));
+      c = Round(c, Word(buf + 16));
+      d = Round(d, Word(buf + 24));
       nbuf = 0;
     }
-    for (; n >= 32; p += 32, n -= 32) Stripe(p);
+    for (; n >= 32; p += 32, n -= 32) {
+      a = Round(a, Word(p));
+      b = Round(b, Word(p + 8));
+      c = Round(c, Word(p + 16));
+      d = Round(d, Word(p + 24));
+    }
+    v[0] = a;
+    v[1] = b;
+    v[2] = c;
+    v[3] = d;
     memcpy(buf, p, n);
     nbuf = n;
   }
