@@ -29,6 +29,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -89,11 +91,12 @@ template <class R, class... A>
 squirrel::SQInteger DispatchHandler(squirrel::HSQUIRRELVM v) {
   void (*raw)() = nullptr;
   const squirrel::SQChar* name = nullptr;
-  if (!Sqrat::ReadBound(v, &raw, &name)) return Sqrat::BindError(v, "bound function data missing");
+  unsigned char* cache = nullptr;
+  if (!Sqrat::ReadBound(v, &raw, &name, &cache)) return Sqrat::BindError(v, "bound function data missing");
   if (Sqrat::ScriptArgCount(v) != static_cast<squirrel::SQInteger>(sizeof...(A)))
     return Sqrat::ArgCountError(v, name, sizeof...(A), Sqrat::ScriptArgCount(v));
   auto* fn = reinterpret_cast<R (*)(A...)>(raw);
-  return Sqrat::Invoke<R, A...>(v, name, 2, [fn](auto&... a) -> R { return fn(a...); });
+  return Sqrat::Invoke<R, A...>(v, name, 2, [fn](auto&... a) -> R { return fn(a...); }, cache);
 }
 
 template <class R, class... A>
@@ -149,9 +152,16 @@ struct Var<battle_script::ScriptTable> {
 };
 
 // A record comes in as a copy of the instance's record; it goes out as a new
-// instance owning a copy (null when the instance cannot be made).
+// instance carrying a copy in its own storage (null when the instance cannot
+// be made): one allocation per record handed out, where a separate copy
+// took two. A record with text is destroyed in place when its instance dies.
 template <class T>
 struct Var<T, std::enable_if_t<battle_script::IsScriptRecord<T>::value>> {
+  static_assert(alignof(T) <= 8, "an instance's storage is 8-byte aligned");
+  static squirrel::SQInteger DestroyInPlace(squirrel::SQUserPointer p, squirrel::SQInteger) {
+    static_cast<T*>(p)->~T();
+    return 1;
+  }
   static bool Get(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, T* out, std::string* err) {
     T* p = nullptr;
     if (!GetInstance<T>(v, idx, &p) || !p) {
@@ -161,11 +171,21 @@ struct Var<T, std::enable_if_t<battle_script::IsScriptRecord<T>::value>> {
     *out = *p;
     return true;
   }
-  static void Push(squirrel::HSQUIRRELVM v, const T& value) {
-    T* copy = new T(value);
-    if (!PushInstance<T>(v, copy, true)) {
-      delete copy;
+  static void Push(squirrel::HSQUIRRELVM v, const T& value) { PushCached(v, value, nullptr); }
+  static void PushCached(squirrel::HSQUIRRELVM v, const T& value, unsigned char* cache) {
+    squirrel::HSQOBJECT cls;
+    squirrel::SQUserPointer data = nullptr;
+    if (!FindBoundClass<T>(v, cache, &cls) ||
+        SQ_FAILED(squirrel::sq_newinstancedata(v, &cls, static_cast<squirrel::SQInteger>(sizeof(T)), &data))) {
       squirrel::sq_pushnull(v);
+      return;
+    }
+    if constexpr (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>) {
+      std::memcpy(data, &value, sizeof(T));
+    } else {
+      // Until the copy is made the instance holds zeroed bytes and no hook.
+      new (data) T(value);
+      squirrel::sq_setreleasehook(v, -1, &DestroyInPlace);
     }
   }
 };

@@ -84,7 +84,7 @@ Sqrat::Object GetSlotObject(const Sqrat::Object& table, const char* name) {
   StackGuard guard(v);
   sq_pushobject(v, table.GetObject());
   sq_pushstring(v, name, -1);
-  if (SQ_FAILED(sq_get(v, -2))) return Sqrat::Object();
+  if (SQ_FAILED(sq_getoptional(v, -2))) return Sqrat::Object();
   if (sq_gettype(v, -1) == OT_NULL) return Sqrat::Object();
   return Sqrat::Object::FromStack(v, -1);
 }
@@ -116,13 +116,14 @@ int32_t ObjectGetInt(const Sqrat::Object& object, int32_t def) {
 int32_t GetSlotInt(const Sqrat::Object& table, const char* name, int32_t def) {
   // GetSlotObject and GetObjectInt in one pass on the stack: the script
   // calls read their argument tables by key several times per object and
-  // frame, and a handle of its own per value costs more than the read.
+  // frame, and a handle of its own per value costs more than the read. Most
+  // of those keys are optional and absent, so a miss raises nothing.
   HSQUIRRELVM v = table.GetVM();
   if (!v || !name) return def;
   StackGuard guard(v);
   sq_pushobject(v, table.GetObject());
   sq_pushstring(v, name, -1);
-  if (SQ_FAILED(sq_get(v, -2))) return def;
+  if (SQ_FAILED(sq_getoptional(v, -2))) return def;
   const SQObjectType type = sq_gettype(v, -1);
   if (type == OT_NULL) return def;
   if (!IsNumber(type)) return 0;

@@ -610,6 +610,15 @@ SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx) {
   v->Push(sq_make(OT_INSTANCE, _class(o)->CreateInstance()));
   return SQ_OK;
 }
+SQRESULT sq_newinstancedata(HSQUIRRELVM v, const HSQOBJECT* cls, SQInteger size, SQUserPointer* data) {
+  if (!cls || cls->_type != OT_CLASS) return api_error(v, "the object is not a class");
+  SQClass* c = cls->_unVal.pClass;
+  if (size <= 0 || c->_udsize > 0 || c->_hook) return api_error(v, "the class keeps its own user data");
+  SQInstance* inst = SQInstance::Create(v->_sharedstate, c, (size_t)size);
+  v->Push(sq_make(OT_INSTANCE, inst));
+  if (data) *data = inst->_userpointer;
+  return SQ_OK;
+}
 SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx) {
   SQObjectPtr o = stk(v, idx);
   if (sqtype(o) != OT_CLASS) return api_error(v, "the object is not a class");
@@ -727,6 +736,25 @@ SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx) {
   }
   v->Pop();
   return SQ_ERROR;
+}
+
+SQRESULT sq_getoptional(HSQUIRRELVM v, SQInteger idx) {
+  const SQObjectPtr& self = stk(v, idx);
+  // What sq_get finds in a table with no delegate of its own: its slot, else
+  // the tables' default delegate's; only the miss raises nothing.
+  if (sqtype(self) != OT_TABLE || _table(self)->_delegate) return sq_get(v, idx);
+  SQObjectPtr key = stk(v, -1), res;
+  bool found = _table(self)->Get(key, res);
+  if (found) {
+    sq_deref_weak(res);
+  } else if (sqtype(key) == OT_STRING) {
+    const SQObjectPtr& dd = v->_sharedstate->DefDelegate(OT_TABLE);
+    found = sqtype(dd) == OT_TABLE && _table(dd)->Get(key, res);
+  }
+  v->Pop();
+  if (!found) return SQ_ERROR;
+  v->Push(res);
+  return SQ_OK;
 }
 
 SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) {

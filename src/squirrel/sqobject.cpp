@@ -788,10 +788,17 @@ SQInteger SQClass::Next(SQInteger refpos, SQObjectPtr& outkey, SQObjectPtr& outv
   return r;
 }
 
-SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c) {
+SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c, size_t inlinebytes) {
+  static_assert(sizeof(SQInstance) % 8 == 0 && sizeof(SQObjectPtr) % 8 == 0, "inline data starts 8-byte aligned");
   const size_t n = c->_defaultvalues.size();
-  void* mem = ::operator new(sizeof(SQInstance) + n * sizeof(SQObjectPtr));
+  void* mem = ::operator new(sizeof(SQInstance) + n * sizeof(SQObjectPtr) + inlinebytes);
   SQInstance* i = new (mem) SQInstance();
+  if (inlinebytes > 0) {
+    // The host's data after the fields, freed with the instance.
+    void* data = reinterpret_cast<SQObjectPtr*>(i + 1) + n;
+    memset(data, 0, inlinebytes);
+    i->_userpointer = data;
+  }
   i->_values.Init(reinterpret_cast<SQObjectPtr*>(i + 1), n);
   i->Link(ss);
   i->_class = c;

@@ -580,7 +580,9 @@ struct SQInstance : SQDelegable {
   SQInteger _udsize = 0;
   SQInlineValues _values;  // the fields, as many as the class has
   unsigned char* _udata = nullptr;
-  static SQInstance* Create(SQSharedState* ss, SQClass* c);
+  // inlinebytes > 0: the user pointer is that many zeroed bytes allocated
+  // with the instance (for a class without a user data size).
+  static SQInstance* Create(SQSharedState* ss, SQClass* c, size_t inlinebytes = 0);
   ~SQInstance() override;
   static void operator delete(void* p) { ::operator delete(p); }
   void Finalize() override;

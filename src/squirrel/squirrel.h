@@ -292,6 +292,12 @@ SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUser
 SQRESULT sq_setclassudsize(HSQUIRRELVM v, SQInteger idx, SQInteger udsize);
 SQRESULT sq_newclass(HSQUIRRELVM v, SQBool hasbase);
 SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx);
+// Pushes a new instance of the class cls whose user pointer (*data) is size
+// zeroed bytes, 8-byte aligned, that come with the instance and go with it:
+// one allocation for a host record the instance carries. No release hook is
+// set. Fails for a class with a user data size (sq_setclassudsize) or a
+// release hook of its own.
+SQRESULT sq_newinstancedata(HSQUIRRELVM v, const HSQOBJECT* cls, SQInteger size, SQUserPointer* data);
 SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_getattributes(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx);
@@ -308,6 +314,10 @@ SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic);
 SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval);
 SQRESULT sq_set(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx);
+// sq_get for a slot a host reads when present: a key the table lacks pops
+// the key and fails without raising (the VM's last error stays as it was).
+// Anything but a table without a delegate of its own goes through sq_get.
+SQRESULT sq_getoptional(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_rawdeleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval);

@@ -113,6 +113,40 @@ TEST_F(MoveTableFunctionsTest, PositionsOfTheCharacterAndItsOpponent) {
   f.opponent = nullptr;
 }
 
+// A record handed out is an instance of this VM's record class, carrying its
+// own copy: it reads, writes, clones and goes back in as any instance does,
+// in a VM made again as in the first. A wrong argument still names itself.
+TEST_F(MoveTableFunctionsTest, RecordsHandedOutAreInstancesOfTheirVmsClass) {
+  const std::string script =
+      "(function() { local p = BMvTbl.GetPosition({}); local q = BMvTbl.GetPosition({ flags = 0 });"
+      "local c = clone p; c.x = 5; p.y = 3;"
+      "local s = BtlMvStd.GetBoundStatus(); s.Name = \"a bound name long enough to live on the heap\";"
+      "return (p instanceof BMvTbl.CCharaPosition ? 1 : 0) + (q instanceof BMvTbl.CCharaPosition ? 2 : 0)"
+      " + (p.x == 1280 && q.x == 1280 && c.x == 5 && c.y == -64 && p.y == 3 && q.y == -64 ? 4 : 0)"
+      " + (s.Name.len() == 44 ? 8 : 0); })()";
+  for (int vm = 0; vm < 2; ++vm) {
+    fighter->pos_x = 1280;
+    fighter->pos_y = -64;
+    EXPECT_EQ(As(script), 15) << "VM " << vm;
+    fighter->vec.words[0] = 0;
+    As("BMvTbl.SetVector_CCharaVector(BMvTbl.GetVector({}), null)");
+    EXPECT_EQ(As("(BMvTbl.SetVector({ x = 9 }), BMvTbl.GetVector({}).x)"), 9);
+    // A record made by a script holds its own object; one handed out refuses a second.
+    EXPECT_EQ(As("BMvTbl.CCharaPosition().x"), 0);
+    EXPECT_EQ(As("BMvTbl.GetPosition({}).constructor()"), kScriptEvalFailed);
+    EXPECT_EQ(As("BMvTbl.GetPosition(5).x"), kScriptEvalFailed);
+    sq_getlasterror(Vm());
+    const SQChar* error = "";
+    sq_getstring(Vm(), -1, &error);
+    EXPECT_STREQ(error, "GetPosition: argument 1: table expected, got integer");
+    sq_pop(Vm(), 1);
+    BtlState().BtlStatusStack.Clear();
+    BattleScript_Release();
+    BattleScript_CreateVM();
+    BindBattleTables(Vm());
+  }
+}
+
 TEST_F(MoveTableFunctionsTest, MoveValues) {
   EXPECT_EQ(As("(BMvTbl.SetMvDamageRateCorrect(10001), BMvTbl.GetMvDamageRateCorrect())"), 100);
   EXPECT_EQ(As("(BMvTbl.SetMvDamageRateCorrect(0), BMvTbl.GetMvDamageRateCorrect())"), 0);

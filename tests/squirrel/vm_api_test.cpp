@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -335,6 +336,52 @@ TEST_F(Vm, AMissedReadNamesItsKeyEveryTime) {
   EXPECT_EQ(sq_gettop(v), 1);
 }
 
+// An optional read finds what sq_get finds (the table's slot, else its
+// default delegate's) and leaves a miss without an error: the last error
+// stays the one raised before.
+TEST_F(Vm, AnOptionalReadFindsWhatGetFindsAndRaisesNothingOnAMiss) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local t = {}\nlocal r = { x = 4, w = t.weakref(), t = t }\nreturn r;"))) << LastError();
+  ASSERT_TRUE(SQ_FAILED(Run("return nothing_here;")));
+  const std::string before = LastError();
+  ASSERT_EQ(before, "the index 'nothing_here' does not exist");
+  const struct {
+    const char* key;
+    SQObjectType type;  // OT_NULL: missing
+  } cases[] = {{"x", OT_INTEGER}, {"flags", OT_NULL}, {"len", OT_NATIVECLOSURE}};
+  for (const auto& c : cases) {
+    sq_pushstring(v, c.key, -1);
+    const bool found = SQ_SUCCEEDED(sq_getoptional(v, -2));
+    EXPECT_EQ(found, c.type != OT_NULL) << c.key;
+    if (found) {
+      EXPECT_EQ(sq_gettype(v, -1), c.type) << c.key;
+      sq_pop(v, 1);
+    }
+    EXPECT_EQ(sq_gettop(v), 1) << c.key;
+    EXPECT_EQ(LastError(), before) << c.key;
+  }
+  sq_pushinteger(v, 3);
+  EXPECT_TRUE(SQ_FAILED(sq_getoptional(v, -2)));
+  EXPECT_EQ(LastError(), before);
+  // a weak reference in a slot reads as what it refers to, as with sq_get
+  sq_pushstring(v, "w", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getoptional(v, -2)));
+  EXPECT_EQ(sq_gettype(v, -1), OT_TABLE);
+  sq_pop(v, 2);
+  // a table with a delegate and any other value take sq_get's way, errors and all
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local r = { a = 1 }\nreturn r;")));
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local d = { b = 2 }\nreturn d;")));
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_setdelegate(v, -2)));
+  sq_pushstring(v, "b", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getoptional(v, -2)));
+  EXPECT_EQ(TopInt(), 2);
+  sq_pop(v, 1);
+  sq_pushstring(v, "c", -1);
+  EXPECT_TRUE(SQ_FAILED(sq_getoptional(v, -2)));
+  EXPECT_EQ(LastError(), "the index 'c' does not exist");
+  sq_pop(v, 1);
+  EXPECT_EQ(sq_gettop(v), 0);
+}
+
 TEST_F(Vm, ArrayOperations) {
   sq_newarray(v, 0);
   for (int i = 1; i <= 3; i++) {
@@ -432,6 +479,44 @@ TEST_F(Vm, InstancesWithTypeTagsAndReleaseHooks) {
   sq_close(v);
   v = nullptr;
   EXPECT_EQ(released, before + 1);
+}
+
+// An instance whose user data comes with it: zeroed, at the user pointer,
+// 8-byte aligned, alive as long as the instance, for the class's methods as
+// for any instance; refused for a class that keeps user data of its own.
+TEST_F(Vm, AnInstanceCarriesItsOwnUserData) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("class P { a = 1; b = 2; function sum() { return a + b; } } return P;")));
+  HSQOBJECT cls;
+  sq_getstackobj(v, -1, &cls);
+  sq_settypetag(v, -1, &g_tag_a);
+  SQUserPointer data = nullptr;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_newinstancedata(v, &cls, 24, &data)));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % 8, 0u);
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(static_cast<unsigned char*>(data)[i], 0) << i;
+  std::memset(data, 0x5a, 24);
+  SQUserPointer up = nullptr;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getinstanceup(v, -1, &up, &g_tag_a)));
+  EXPECT_EQ(up, data);
+  EXPECT_EQ(sq_getsize(v, -1), 0);  // as for any instance of a class without a user data size
+  sq_pushroottable(v);
+  sq_pushstring(v, "kept", -1);
+  sq_push(v, -3);
+  sq_newslot(v, -3, SQFalse);
+  sq_pop(v, 2);
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("return kept.sum() * 10 + (kept instanceof P ? 1 : 0);")));
+  EXPECT_EQ(TopInt(), 31);
+  sq_pop(v, 1);
+  EXPECT_EQ(static_cast<unsigned char*>(data)[23], 0x5a);
+  // refused: no class, a class with a user data size
+  HSQOBJECT number;
+  sq_resetobject(&number);
+  EXPECT_TRUE(SQ_FAILED(sq_newinstancedata(v, &number, 8, &data)));
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("class Q {} return Q;")));
+  sq_setclassudsize(v, -1, 16);
+  sq_getstackobj(v, -1, &cls);
+  EXPECT_TRUE(SQ_FAILED(sq_newinstancedata(v, &cls, 8, &data)));
+  EXPECT_EQ(sq_gettop(v), 2);
 }
 
 SQInteger counter_fn(HSQUIRRELVM v) {

@@ -22,29 +22,68 @@
 
 namespace Sqrat {
 
+// What a bound function keeps between its calls, in its own bound data: the
+// class of the instances it hands out, found in the VM's registry on its
+// first call. The registry holds that class as long as the VM lives, and the
+// bound data lives in the same VM and dies with its closure, so the copy kept
+// here (without a reference of its own) never outlives the class, and a new
+// VM's functions start empty. Engine functions hand out record instances per
+// object and frame, and a registry lookup per instance cost more than the
+// rest of the push.
+struct BoundCache {
+  squirrel::HSQOBJECT result_class;
+};
+
 // Pushes a native closure of dispatcher whose free variable holds the bytes of
-// fn followed by name.
+// fn, an empty BoundCache, then name.
 template <class F>
 void PushBound(squirrel::HSQUIRRELVM v, const squirrel::SQChar* name, const F& fn, squirrel::SQFUNCTION dispatcher) {
   static_assert(std::is_trivially_copyable_v<F>, "bound callables are plain pointers");
   size_t name_len = std::strlen(name);
-  auto* p = static_cast<unsigned char*>(squirrel::sq_newuserdata(v, static_cast<squirrel::SQUnsignedInteger>(sizeof(F) + name_len + 1)));
+  const size_t size = sizeof(F) + sizeof(BoundCache) + name_len + 1;
+  auto* p = static_cast<unsigned char*>(squirrel::sq_newuserdata(v, static_cast<squirrel::SQUnsignedInteger>(size)));
+  BoundCache cache;
+  squirrel::sq_resetobject(&cache.result_class);
   std::memcpy(p, &fn, sizeof(F));
-  std::memcpy(p + sizeof(F), name, name_len + 1);
+  std::memcpy(p + sizeof(F), &cache, sizeof(BoundCache));
+  std::memcpy(p + sizeof(F) + sizeof(BoundCache), name, name_len + 1);
   squirrel::sq_newclosure(v, dispatcher, 1);
   squirrel::sq_setnativeclosurename(v, -1, name);
 }
 
 // Reads the callable and name from the dispatcher's free variable (the last
-// stack entry of a native call).
+// stack entry of a native call), and where its cache is kept (read and
+// written with memcpy: the bytes after the callable have no alignment).
 template <class F>
-bool ReadBound(squirrel::HSQUIRRELVM v, F* fn, const squirrel::SQChar** name) {
+bool ReadBound(squirrel::HSQUIRRELVM v, F* fn, const squirrel::SQChar** name, unsigned char** cache = nullptr) {
   squirrel::SQUserPointer p = nullptr;
   squirrel::SQUserPointer tag = nullptr;
   if (SQ_FAILED(squirrel::sq_getuserdata(v, squirrel::sq_gettop(v), &p, &tag)) || !p) return false;
   std::memcpy(fn, p, sizeof(F));
-  *name = static_cast<const squirrel::SQChar*>(p) + sizeof(F);
+  if (cache) *cache = static_cast<unsigned char*>(p) + sizeof(F);
+  *name = static_cast<const squirrel::SQChar*>(p) + sizeof(F) + sizeof(BoundCache);
   return true;
+}
+
+// The class bound for C in this VM, from the bound function's cache when it
+// holds it (cache: where ReadBound found it; null to look it up each time).
+// False when C has no class in this VM.
+template <class C>
+bool FindBoundClass(squirrel::HSQUIRRELVM v, unsigned char* cache, squirrel::HSQOBJECT* cls) {
+  if (cache) {
+    std::memcpy(cls, cache, sizeof(*cls));
+    if (cls->_type == squirrel::OT_CLASS) return true;
+  }
+  const squirrel::SQInteger top = squirrel::sq_gettop(v);
+  squirrel::sq_pushregistrytable(v);
+  squirrel::sq_pushuserpointer(v, ClassTag<C>::ClassKey());
+  const bool found = SQ_SUCCEEDED(squirrel::sq_rawget(v, -2)) && squirrel::sq_gettype(v, -1) == squirrel::OT_CLASS;
+  if (found) {
+    squirrel::sq_getstackobj(v, -1, cls);
+    if (cache) std::memcpy(cache, cls, sizeof(*cls));
+  }
+  squirrel::sq_settop(v, top);
+  return found;
 }
 
 inline squirrel::SQInteger BindError(squirrel::HSQUIRRELVM v, const std::string& msg) { return squirrel::sq_throwerror(v, msg.c_str()); }
@@ -66,9 +105,19 @@ bool ConvertArgs(squirrel::HSQUIRRELVM v, squirrel::SQInteger first, Tuple* args
   return ok;
 }
 
-// Converts arguments first.. into A..., calls call(args...), pushes the result.
+// Pushes a function's result: through the bound function's cache for a
+// type whose conversion takes one (PushCached), else as Var<T>::Push.
+template <class T>
+void PushResult(squirrel::HSQUIRRELVM v, const T& value, unsigned char* cache) {
+  if constexpr (requires { Var<T>::PushCached(v, value, cache); }) Var<T>::PushCached(v, value, cache);
+  else Var<T>::Push(v, value);
+}
+
+// Converts arguments first.. into A..., calls call(args...), pushes the result
+// (cache: the bound function's, see ReadBound).
 template <class R, class... A, class Call>
-squirrel::SQInteger Invoke(squirrel::HSQUIRRELVM v, const squirrel::SQChar* name, squirrel::SQInteger first, Call&& call) {
+squirrel::SQInteger Invoke(squirrel::HSQUIRRELVM v, const squirrel::SQChar* name, squirrel::SQInteger first, Call&& call,
+                           unsigned char* cache = nullptr) {
   std::tuple<Plain<A>...> args;
   std::string err;
   size_t bad = 0;
@@ -79,7 +128,7 @@ squirrel::SQInteger Invoke(squirrel::HSQUIRRELVM v, const squirrel::SQChar* name
       std::apply(call, args);
       return 0;
     } else {
-      Var<Plain<R>>::Push(v, std::apply(call, args));
+      PushResult<Plain<R>>(v, std::apply(call, args), cache);
       return 1;
     }
   } catch (const std::exception& e) {
@@ -97,9 +146,10 @@ squirrel::SQInteger DispatchFree(squirrel::HSQUIRRELVM v) {
   using F = R (*)(A...);
   F fn = nullptr;
   const squirrel::SQChar* name = nullptr;
-  if (!ReadBound(v, &fn, &name)) return BindError(v, "bound function data missing");
+  unsigned char* cache = nullptr;
+  if (!ReadBound(v, &fn, &name, &cache)) return BindError(v, "bound function data missing");
   if (ScriptArgCount(v) != static_cast<squirrel::SQInteger>(sizeof...(A))) return ArgCountError(v, name, sizeof...(A), ScriptArgCount(v));
-  return Invoke<R, A...>(v, name, 2, [fn](auto&... a) -> R { return fn(a...); });
+  return Invoke<R, A...>(v, name, 2, [fn](auto&... a) -> R { return fn(a...); }, cache);
 }
 
 template <class R, class... A>
@@ -126,11 +176,12 @@ template <class C, class M, class R, class... A>
 squirrel::SQInteger DispatchMember(squirrel::HSQUIRRELVM v) {
   M fn{};
   const squirrel::SQChar* name = nullptr;
-  if (!ReadBound(v, &fn, &name)) return BindError(v, "bound function data missing");
+  unsigned char* cache = nullptr;
+  if (!ReadBound(v, &fn, &name, &cache)) return BindError(v, "bound function data missing");
   if (ScriptArgCount(v) != static_cast<squirrel::SQInteger>(sizeof...(A))) return ArgCountError(v, name, sizeof...(A), ScriptArgCount(v));
   C* self = SelfObject<C>(v, name);
   if (!self) return SQ_ERROR;
-  return Invoke<R, A...>(v, name, 2, [self, fn](auto&... a) -> R { return (self->*fn)(a...); });
+  return Invoke<R, A...>(v, name, 2, [self, fn](auto&... a) -> R { return (self->*fn)(a...); }, cache);
 }
 
 template <class C, class R, class... A>

@@ -156,16 +156,13 @@ squirrel::SQInteger Clone(squirrel::HSQUIRRELVM v) {
 }  // namespace detail
 
 template <class C>
-bool PushInstance(squirrel::HSQUIRRELVM v, C* ptr, bool owned) {
-  // Engine functions hand out record instances per object and frame: the
-  // class comes from its own registry key rather than through its record.
-  squirrel::sq_pushregistrytable(v);
-  squirrel::sq_pushuserpointer(v, ClassTag<C>::ClassKey());
-  if (SQ_FAILED(squirrel::sq_rawget(v, -2))) {
-    squirrel::sq_pop(v, 1);
-    return false;
-  }
-  squirrel::sq_remove(v, -2);
+bool PushInstance(squirrel::HSQUIRRELVM v, C* ptr, bool owned, unsigned char* cache) {
+  // Engine functions hand out instances per object and frame: the class
+  // comes from its own registry key (rather than through its record), or
+  // from the calling function's cache.
+  squirrel::HSQOBJECT cls;
+  if (!FindBoundClass<C>(v, cache, &cls)) return false;
+  squirrel::sq_pushobject(v, cls);
   if (SQ_FAILED(squirrel::sq_createinstance(v, -1))) {
     squirrel::sq_pop(v, 1);
     return false;

@@ -38,9 +38,10 @@ struct ClassTag {
 };
 
 // Pushes a new instance of the class bound for C in this VM wrapping ptr;
-// owned instances delete ptr when they die. Defined in class.h.
+// owned instances delete ptr when they die. cache: a bound function's (see
+// ReadBound), or null. Defined in class.h.
 template <class C>
-bool PushInstance(squirrel::HSQUIRRELVM v, C* ptr, bool owned);
+bool PushInstance(squirrel::HSQUIRRELVM v, C* ptr, bool owned, unsigned char* cache = nullptr);
 
 // Whether the value at idx is an instance of the class tagged tag, or of a
 // script class derived from it.
@@ -181,8 +182,9 @@ struct Var<C*, std::enable_if_t<std::is_class_v<C>>> {
     return true;
   }
   // Objects handed out by the engine stay the engine's: the instance does not own them.
-  static void Push(squirrel::HSQUIRRELVM v, C* value) {
-    if (!value || !PushInstance<C>(v, value, false)) squirrel::sq_pushnull(v);
+  static void Push(squirrel::HSQUIRRELVM v, C* value) { PushCached(v, value, nullptr); }
+  static void PushCached(squirrel::HSQUIRRELVM v, C* value, unsigned char* cache) {
+    if (!value || !PushInstance<C>(v, value, false, cache)) squirrel::sq_pushnull(v);
   }
 };
 
