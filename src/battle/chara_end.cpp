@@ -10,6 +10,7 @@
 #include "battle/move_phase.h"
 #include "battle/script_call.h"
 #include "battle/update_list.h"
+#include "battle/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {
@@ -78,7 +79,7 @@ void Chara_ProcessLinkedObjects(CHARA_DATA* object, uint32_t mask_a, uint32_t ma
   // A copy: ending a follower takes it out of the list being walked.
   const std::vector<CHARA_DATA*> followers = object->my_objects;
   for (CHARA_DATA* f : followers) {
-    if (f == nullptr || f->GetObjectKind() != 2 || f->IsExist() == 0) continue;
+    if (f == nullptr || ObjectKind(f) != 2 || !ObjectExists(f)) continue;
     if (mask_a == kEndLinkLanding && (f->object_flags & kEndLinkLanding) == kEndLinkLanding) continue;
     if (keep && (f->proc_flags & kKeptWithFrame) != 0) continue;
     if ((f->object_flags & mask_a) == 0 && (f->proc_flags & mask_b) == 0) continue;
@@ -105,7 +106,7 @@ void Chara_EndObject(CHARA_DATA* object) {
   Chara_UnlinkFromParent(object);
   for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
     const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
-    if (!UpdateList_IsLive(e)) continue;
+    if (!EntryIsLive(e)) continue;
     for (CHARA_DATA** link : {&e.object->last_catch_chara, &e.object->last_hit_chara, &e.object->last_damage_chara}) {
       if (*link == object) *link = nullptr;
     }

@@ -16,6 +16,7 @@
 #include "core/script_handle.h"
 #include "battle/move_phase.h"
 #include "battle/update_list.h"
+#include "battle/update_walk.h"
 #include "battle/data/vector_table.h"
 #include "battle/battle_state.h"
 
@@ -152,7 +153,7 @@ bool Oscillates(const CHARA_BOUND_REC& r) { return r.active == 1 && r.words[kPer
 int32_t OscillationSpeed(const CHARA_BOUND_REC& r) { return Oscillates(r) ? r.words[kDelta] * 128 : 0; }
 
 bool CountsForSpread(const CHARA_DATA* object) {
-  if (object->object_no != 0 || object->GetObjectKind() != 1) return false;
+  if (object->object_no != 0 || ObjectKind(object) != 1) return false;
   const auto* fighter = static_cast<const PLAYER_DATA*>(object);
   return (fighter->player_flags & kPairStandbyBit) == 0 && object->obj_flag_byte == 0 && (object->exist_level & 0x01) == 0;
 }
@@ -161,9 +162,12 @@ void KeepWithinSpread(CHARA_DATA* object) {
   if (!CountsForSpread(object)) return;
   bool any = false;
   int32_t left = 0, right = 0;
-  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
-    const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
-    if (!UpdateList_IsLive(e) || !CountsForSpread(e.object)) continue;
+  // Only fighters count: the effect objects (a full pool is 2,000 of them)
+  // are passed by their address without being read.
+  const BtlUpdateList& list = BtlState().BtlUpdateList;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const BtlUpdateEntry& e = list.entries[i];
+    if (EffectSlotAt(e.object) || !EntryIsLive(e) || !CountsForSpread(e.object)) continue;
     const int32_t x = e.object->ofs_x + e.object->pos_x;
     left = any ? std::min(left, x) : x;
     right = any ? std::max(right, x) : x;
@@ -273,11 +277,11 @@ void UpdateList_ApplyMovement(int32_t mode) {
   moved.clear();
   for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
     BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
-    if (!UpdateList_IsLive(e)) continue;
-    if (mode == 1) {
-      if ((e.flags & kUpdateEntryNew) == 0) continue;
-      e.flags = static_cast<uint8_t>(e.flags & ~kUpdateEntryNew);
-    }
+    // The second pass moves only the entries that joined during the step:
+    // the others are passed by their flag before their object is read.
+    if (mode == 1 && (e.flags & kUpdateEntryNew) == 0) continue;
+    if (!EntryIsLive(e)) continue;
+    if (mode == 1) e.flags = static_cast<uint8_t>(e.flags & ~kUpdateEntryNew);
     Chara_ApplyMovement(e.object, 0);
     moved.push_back(e.object);
   }
@@ -288,7 +292,7 @@ void UpdateList_ApplyMovement(int32_t mode) {
 }
 
 void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) {
-  if (object == nullptr || object->GetObjectKind() != 1) return;
+  if (object == nullptr || ObjectKind(object) != 1) return;
   if (object->obj_flag_byte != 0 || (object->exist_level & 0x02) != 0) return;
   if ((static_cast<const PLAYER_DATA*>(object)->player_flags & kPairStandbyBit) != 0) return;  // a standby partner
   const CBtlCamera_Element& view = BtlState().BtlCamera.display;

@@ -13,6 +13,7 @@
 #include "battle/pair_switch.h"
 #include "battle/pc_after_image.h"
 #include "battle/update_list.h"
+#include "battle/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {
@@ -64,12 +65,6 @@ bool HeldByStop(const CHARA_DATA* o) {
   return Btl_IsObjectStopped(&BtlState().StopTimeList, o->stop_id, true);
 }
 
-bool IsEffectSlot(const CHARA_DATA* object) {
-  const auto at = reinterpret_cast<uintptr_t>(object);
-  return at >= reinterpret_cast<uintptr_t>(&BtlState().PlEffect[0]) &&
-         at < reinterpret_cast<uintptr_t>(&BtlState().PlEffect[kPlEffectCount]);
-}
-
 // Brings the run's entries up to the list: entries added since the last
 // look are scanned; a shorter list (which a run never sees) starts over.
 void RefreshFacingRun() {
@@ -80,7 +75,7 @@ void RefreshFacingRun() {
   }
   for (int32_t i = BtlState().FacingRun.scanned; i < count; ++i) {
     const CHARA_DATA* c = BtlState().BtlUpdateList.entries[i].object;
-    if (c != nullptr && !IsEffectSlot(c)) BtlState().FacingRun.at.push_back(i);
+    if (c != nullptr && !EffectSlotAt(c)) BtlState().FacingRun.at.push_back(i);
   }
   BtlState().FacingRun.scanned = count;
 }
@@ -93,10 +88,15 @@ const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
   const CHARA_DATA* best = nullptr;
   int64_t best_d = 0;
   const int64_t x = static_cast<int64_t>(o->ofs_x) + o->pos_x;
+  // Every object of a full pool asks this each step, and only the few
+  // fighter entries are looked at: a fighter slot's record is read
+  // directly, anything else through its own answers.
   const auto consider = [&](const BtlUpdateEntry& e) {
-    if (!UpdateList_IsLive(e)) return;
     const CHARA_DATA* c = e.object;
-    if (c == o || c->object_no != 0 || c->GetObjectKind() != 1 || c->side == o->side) return;
+    if (c == o || (e.flags & kUpdateEntryRemoved) != 0) return;
+    const bool fighter = FighterSlotAt(c);
+    if (fighter ? static_cast<const PLAYER_DATA*>(c)->exist == 0 : c->IsExist() == 0) return;
+    if (c->object_no != 0 || (!fighter && c->GetObjectKind() != 1) || c->side == o->side) return;
     if ((static_cast<const PLAYER_DATA*>(c)->player_flags & kPairStandbyBit) != 0) return;  // standby partner
     const int64_t d = std::llabs(static_cast<int64_t>(c->ofs_x) + c->pos_x - x);
     if (best == nullptr || d < best_d) {
@@ -104,17 +104,18 @@ const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
       best_d = d;
     }
   };
-  if (BtlState().FacingRun.active) {
+  const BattleState& s = BtlState();
+  if (s.FacingRun.active) {
     RefreshFacingRun();
-    for (const int32_t i : BtlState().FacingRun.at) {
-      const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
-      if (e.object != nullptr && !IsEffectSlot(e.object)) consider(e);
+    for (const int32_t i : s.FacingRun.at) {
+      const BtlUpdateEntry& e = s.BtlUpdateList.entries[i];
+      if (e.object != nullptr && !EffectSlotAt(e.object)) consider(e);
     }
     return best;
   }
-  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
-    const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
-    if (!IsEffectSlot(e.object)) consider(e);
+  for (int32_t i = 0; i < s.BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& e = s.BtlUpdateList.entries[i];
+    if (e.object != nullptr && !EffectSlotAt(e.object)) consider(e);
   }
   return best;
 }
@@ -185,7 +186,7 @@ void Chara_StepHitStop(CHARA_DATA* object) {
     }
   }
   if (object->vguard_time != 0) --object->vguard_time;
-  if (object->object_no == 0 && object->GetObjectKind() == 1) {
+  if (object->object_no == 0 && ObjectKind(object) == 1) {
     PcAfterImage_Record(&static_cast<PLAYER_DATA*>(object)->after_image);
   }
 }

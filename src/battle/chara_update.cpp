@@ -26,6 +26,7 @@
 #include "battle/records/side_block.h"
 #include "battle/training_counters.h"
 #include "battle/update_list.h"
+#include "battle/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {
@@ -53,13 +54,13 @@ constexpr int32_t kFrameStepCap = 200;
 constexpr int32_t kArmourRecoverDelay = 6;
 
 bool IsEffectObject(const CHARA_DATA* o) { return o->object_no >= kEffectObjectNo; }
-bool IsBody(const CHARA_DATA* o) { return o->object_no == 0 && o->GetObjectKind() == 1; }
+bool IsBody(const CHARA_DATA* o) { return o->object_no == 0 && ObjectKind(o) == 1; }
 
 bool Exempt(const CHARA_DATA* o) { return o->object_no != 0 && (o->object_flags & kStopExempt) != 0; }
 
 // Held: the object is gone, or a stop holds it and it is not exempt.
 bool Held(const CHARA_DATA* o, bool include_new) {
-  if (o->IsExist() == 0) return true;
+  if (!ObjectExists(o)) return true;
   return !Exempt(o) && Btl_IsObjectStopped(&BtlState().StopTimeList, o->stop_id, include_new);
 }
 
@@ -67,10 +68,18 @@ bool Held(const CHARA_DATA* o, bool include_new) {
 // lets a move start during it (the wall bounce does this).
 bool FreeOfHitStop(const CHARA_DATA* o) { return o->hit_stop == 0 || o->hit_shake != 0; }
 
+// The list the step walks: the live objects, fighters first, then the
+// standby partners' bodies, then the effect objects, each group in pool
+// order, and of these the bodies (object number 0) ahead of the rest, each
+// part in that order. One pass over the pools writes it (a full pool is
+// 2,000 objects): the bodies straight into the list, the others into a
+// local list appended after them; the entries past the end are cleared as
+// an emptied list has them.
 void UpdateList_Rebuild() {
-  UpdateList_Clear();
   BtlUpdateList& list = BtlState().BtlUpdateList;
   const bool view_off = BtlState().BtlStateWords.chara_view_off != 0;
+  CHARA_DATA* rest[BtlUpdateList::kCapacity];
+  int32_t bodies = 0, others = 0;
   auto add = [&](CHARA_DATA* o) {
     // While a talk hides the characters only the objects of player slots 4
     // to 10 (the talk's own) run.
@@ -78,7 +87,12 @@ void UpdateList_Rebuild() {
       const CHARA_DATA* slot_of = o->object_no >= kEffectObjectNo && o->owner != nullptr ? o->owner : o;
       if (slot_of->player_no < 4 || slot_of->player_no > 10) return;
     }
-    if (list.count < BtlUpdateList::kCapacity) list.entries[list.count++] = BtlUpdateEntry{o, 0};
+    if (bodies + others >= BtlUpdateList::kCapacity) return;
+    if (o->object_no == 0) {
+      list.entries[bodies++] = BtlUpdateEntry{o, 0};
+    } else {
+      rest[others++] = o;
+    }
   };
   for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && !(p.object_no == 0 && (p.player_flags & kPairStandbyBit) != 0)) add(&p);
@@ -89,6 +103,10 @@ void UpdateList_Rebuild() {
   for (PL_EFFECT& e : BtlState().PlEffect) {
     if (e.exist != 0) add(&e);
   }
+  for (int32_t i = 0; i < others; ++i) list.entries[bodies + i] = BtlUpdateEntry{rest[i], 0};
+  list.count = bodies + others;
+  std::fill(list.entries + list.count, list.entries + BtlUpdateList::kCapacity, BtlUpdateEntry{});
+  UpdateList_NoteRewritten();
 }
 
 // The fighters' bodies in list order, the order input is handed out in.
@@ -98,7 +116,7 @@ void DistributeInput() {
   const BtlUpdateList& list = BtlState().BtlUpdateList;
   for (int32_t i = 0; i < list.count && count < kPlayerDataCount; ++i) {
     CHARA_DATA* o = list.entries[i].object;
-    if (!Btl_IsEffectSlot(o) && UpdateList_IsLive(list.entries[i]) && IsBody(o))
+    if (!EffectSlotAt(o) && EntryIsLive(list.entries[i]) && IsBody(o))
       bodies[count++] = static_cast<PLAYER_DATA*>(o);
   }
   // The input layer hands input out only while it sees a round running; the
@@ -114,7 +132,7 @@ template <class F>
 void ListWalk(F&& f) {
   for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
     BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
-    if (UpdateList_IsLive(e)) f(e);
+    if (EntryIsLive(e)) f(e);
   }
 }
 
@@ -196,7 +214,7 @@ void UpdateList_Compact() {
   int32_t kept = 0;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& e = list.entries[i];
-    if (e.object == nullptr || e.object->IsExist() == 0) continue;
+    if (e.object == nullptr || !ObjectExists(e.object)) continue;
     list.entries[kept++] = e;
   }
   for (int32_t i = kept; i < list.count; ++i) list.entries[i] = BtlUpdateEntry{};
@@ -233,7 +251,7 @@ int32_t Chara_ApplyMoveAndUpdate(CHARA_DATA* object, int32_t apply) {
       apply = 1;
       continue;
     }
-    if (object->IsExist() == 0) break;
+    if (!ObjectExists(object)) break;
     Chara_CallUpdate(object);
     if (object->next_move.name.empty() || !FreeOfHitStop(object)) break;
     // A script whose "Update" always asks for another move would hold the
@@ -274,7 +292,7 @@ int32_t Chara_PreUpdate(CHARA_DATA* object) {
 }
 
 int32_t Chara_FrameUpdate_CountPlus(CHARA_DATA* object, Mrv6AdvanceInfo* step, int32_t* stop) {
-  if (object == nullptr || object->IsExist() == 0) return 0;
+  if (object == nullptr || !ObjectExists(object)) return 0;
   const int32_t stepped = object->anim.Advance(step);
   const int32_t pattern = object->anim.pattern, frame = object->anim.frame;
   Chara_CallFrameUpdate(object);
@@ -326,7 +344,7 @@ int32_t Chara_FrameUpdate(CHARA_DATA* object) {
       step = Mrv6AdvanceInfo{};
       if (++inner >= kMoveLoopLimit || stop != 0) break;
     }
-    if (object->IsExist() == 0) {
+    if (!ObjectExists(object)) {
       ++object->mv_unique[0];
       return 0;
     }
@@ -364,7 +382,7 @@ void UpdateCharaData_Func(CHARA_DATA* object) {
       Chara_ReturnToNeutral(object, "UpdateCharaData_Func() が無限ループしてそうです");
       break;
     }
-    if (object->IsExist() == 0 || object->work_byte_17 == 0) break;
+    if (!ObjectExists(object) || object->work_byte_17 == 0) break;
   }
   if (object->capture_chara != nullptr) Chara_ApplyMotion(object->capture_chara);
 }
@@ -393,14 +411,13 @@ void Chara_FeedLineTrail(CHARA_DATA* object) {
 }
 
 void Chara_StepMessage(CHARA_DATA* object) {
-  if (object == nullptr || object->object_no != 0 || object->GetObjectKind() != 1) return;
+  if (object == nullptr || object->object_no != 0 || ObjectKind(object) != 1) return;
   static_cast<PLAYER_DATA*>(object)->talk.Step();
 }
 
 void Btl_UpdateCharas() {
   if (Btl_IsTalkHolding() != 0) return;
   UpdateList_Rebuild();
-  UpdateList_Compact();
   if (Btl_GetHoldKind() != 0) return;
 
   // Counters and move changes, then hit stop, facing and overrides. The
@@ -426,7 +443,7 @@ void Btl_UpdateCharas() {
       ClearNew(e);
     }
     const bool held = Held(o, false);
-    if (o->object_no == 0 && o->GetObjectKind() == 1) {
+    if (IsBody(o)) {
       Chara_FighterPreStep(static_cast<PLAYER_DATA*>(o), held);
     }
     if (held) return;
@@ -435,15 +452,18 @@ void Btl_UpdateCharas() {
   });
   UpdateList_ApplyMovement(0);
 
-  // Second pass: effect objects created during the main pass.
-  ListWalk([](BtlUpdateEntry& e) {
+  // Second pass: effect objects created during the main pass. An older
+  // entry matters only for a body, so the number is looked at before the
+  // entry's liveness (a full pool passes 2,000 older effect objects here).
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     CHARA_DATA* o = e.object;
+    if (o == nullptr) continue;
     const bool is_new = (e.flags & kUpdateEntryNew) != 0;
-    if (o->object_no != 0) {
-      if (!is_new) return;
-      Chara_PreUpdate(o);
-    }
-    if (Held(o, false)) return;
+    if (!is_new && o->object_no != 0) continue;
+    if (!EntryIsLive(e)) continue;
+    if (o->object_no != 0) Chara_PreUpdate(o);
+    if (Held(o, false)) continue;
     if (Chara_IsUpdateActive(o) != 0) {
       if (o->object_no != 0) {
         UpdateCharaData_Func(o);
@@ -453,7 +473,7 @@ void Btl_UpdateCharas() {
       }
     }
     Chara_WatchStaleCapture(o);
-  });
+  }
   UpdateList_ApplyMovement(1);
 
   // End pass.

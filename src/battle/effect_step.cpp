@@ -9,6 +9,7 @@
 #include "battle/hit_pass.h"
 #include "battle/std_call.h"
 #include "battle/update_list.h"
+#include "battle/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {
@@ -19,9 +20,8 @@ void PlEffect_RunHitPasses() {
   PlEffectList_Compact();
   std::vector<CHARA_DATA*> list;
   bool listed = false;
-  int32_t cursor = -1;
-  while (PL_EFFECT* e = EffectList_Next(&cursor)) {
-    if (e->exist == 0 || e->attack_active == 0) continue;
+  ForEachListedEffect([&](PL_EFFECT* e) {
+    if (e->exist == 0 || e->attack_active == 0) return;
     if (!listed) {
       list = Btl_MakeSpPrioList();
       listed = true;
@@ -29,22 +29,20 @@ void PlEffect_RunHitPasses() {
     CheckSousai(e);
     Chara_CheckStrikeHits(e, list);
     Chara_CheckCatchHits(e, list);
-  }
+  });
 }
 
 void PlEffect_RunHitInterrupts(int32_t trigger) {
-  int32_t cursor = -1;
-  while (PL_EFFECT* e = EffectList_Next(&cursor)) {
+  ForEachListedEffect([trigger](PL_EFFECT* e) {
     if (e->exist != 0) Chara_RunHitInterrupt(e, trigger);
-  }
+  });
 }
 void PlEffect_RunStdCalls() {
   // Objects the calls spawn join the list's end and run their first
   // frame's calls in the same pass.
-  int32_t cursor = -1;
-  while (PL_EFFECT* e = EffectList_Next(&cursor)) {
+  ForEachListedEffect([](PL_EFFECT* e) {
     if (e->exist != 0) Chara_RunFrameStdCalls(e);
-  }
+  });
 }
 
 void PlEffect_ResetAll() {

@@ -9,6 +9,7 @@
 #include "battle/base/rand_state.h"
 #include "battle/training_counters.h"
 #include "battle/update_list.h"
+#include "battle/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {
@@ -191,8 +192,9 @@ int32_t Chara_IsAttackNear(const CHARA_DATA* object) {
   for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
     const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     const CHARA_DATA* o = e.object;
-    if (o == nullptr || o == object || o->IsExist() == 0 || (e.flags & 0x4) != 0) continue;
-    if (o->side == object->side || Chara_IsOut(o)) continue;
+    // The side first: the whole effect pool may be the object's own side's.
+    if (o == nullptr || o == object || (e.flags & kUpdateEntryRemoved) != 0 || o->side == object->side) continue;
+    if (!ObjectExists(o) || Chara_IsOut(o)) continue;
     const Mrv6Frame* fr = o->frame;
     if (o->virtual_guard.IsActive() && o->virtual_guard.value != 0 && fr != nullptr) {
       const size_t slot = static_cast<size_t>(o->virtual_guard.value) + 8;

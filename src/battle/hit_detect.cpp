@@ -9,6 +9,7 @@
 #include "battle/guard_check.h"
 #include "battle/hit_gauge.h"
 #include "battle/update_list.h"
+#include "battle/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {
@@ -302,8 +303,10 @@ std::vector<CHARA_DATA*> Btl_MakeSpPrioList() {
   list.reserve(24);
   for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
     const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
-    if (e.object == nullptr || e.object->IsExist() == 0 || (e.flags & kUpdateEntryOff) != 0) continue;
-    if (e.object->object_no != 0) continue;
+    // The number before the liveness: a full effect pool is 2,000 entries
+    // that are never bodies.
+    if (e.object == nullptr || (e.flags & kUpdateEntryOff) != 0 || e.object->object_no != 0) continue;
+    if (!ObjectExists(e.object)) continue;
     list.push_back(e.object);
   }
   std::stable_sort(list.begin(), list.end(),

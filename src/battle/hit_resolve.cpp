@@ -30,6 +30,7 @@
 #include "battle/score_calc.h"
 #include "battle/records/side_block.h"
 #include "battle/training_counters.h"
+#include "battle/update_walk.h"
 #include "battle/data/vector_table.h"
 #include "battle/vguard.h"
 #include "core/mode_words.h"
@@ -793,12 +794,11 @@ void Btl_ApplyAllHits() {
     ResClearReceived(o);
     o->shake_level = 0;
   }
-  int32_t cursor = -1;
-  while (PL_EFFECT* e = EffectList_Next(&cursor)) {
-    if (e->shake_level == 0) continue;
+  ForEachListedEffect([](PL_EFFECT* e) {
+    if (e->shake_level == 0) return;
     e->hit_stop = static_cast<int16_t>(e->hit_stop + e->shake_level);
     e->shake_level = 0;
-  }
+  });
 }
 
 }  // namespace battle

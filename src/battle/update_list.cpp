@@ -1,4 +1,5 @@
 #include "battle/update_list.h"
+#include "battle/update_walk.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -69,15 +70,9 @@ void UpdateList_Clear() {
 
 void UpdateList_NoteRewritten() { BtlState().EntryCountsValid = false; }
 
-bool UpdateList_IsLive(const BtlUpdateEntry& entry) {
-  return entry.object != nullptr && entry.object->IsExist() != 0 && (entry.flags & kUpdateEntryRemoved) == 0;
-}
+bool UpdateList_IsLive(const BtlUpdateEntry& entry) { return EntryIsLive(entry); }
 
-bool Btl_IsEffectSlot(const CHARA_DATA* object) {
-  const void* at = object;
-  return std::less_equal<const void*>()(static_cast<const void*>(BtlState().PlEffect), at) &&
-         std::less<const void*>()(at, static_cast<const void*>(BtlState().PlEffect + kPlEffectCount));
-}
+bool Btl_IsEffectSlot(const CHARA_DATA* object) { return EffectSlotAt(object); }
 
 namespace {
 constexpr uint32_t kRefSpare = 13;

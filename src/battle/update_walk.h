@@ -1,0 +1,68 @@
+// Public header of src/battle (namespace battle).
+// The update list's entry tests in line, for the per-object walks of a step:
+// with a full effect pool every walk asks them 2,000 times, and the call and
+// the virtual `IsExist` cost more than the test. The pools' records are told
+// from their address (an effect slot holds a PL_EFFECT, a fighter slot a
+// PLAYER_DATA, neither derived further), so their `exist` byte is read
+// directly; an object outside the pools (tests make them) still answers
+// through its own `IsExist`. The answers are those of UpdateList_IsLive and
+// Btl_IsEffectSlot (battle/update_list.h); the effect list's walk is that
+// of EffectList_Next. Game thread only.
+#pragma once
+
+#include <functional>
+
+#include "battle/chara_data.h"
+#include "battle/update_list.h"
+#include "battle/battle_state.h"
+
+namespace battle {
+
+// Whether the object is a record of the effect pool (its address alone).
+inline bool EffectSlotAt(const CHARA_DATA* object) {
+  const void* at = object;
+  const PL_EFFECT* pool = BtlState().PlEffect;
+  return std::less_equal<const void*>()(static_cast<const void*>(pool), at) &&
+         std::less<const void*>()(at, static_cast<const void*>(pool + kPlEffectCount));
+}
+
+// Whether the object is a record of the fighter pool (the spare included).
+inline bool FighterSlotAt(const CHARA_DATA* object) {
+  const void* at = object;
+  const BattleState& s = BtlState();
+  return (std::less_equal<const void*>()(static_cast<const void*>(s.PlayerData), at) &&
+          std::less<const void*>()(at, static_cast<const void*>(s.PlayerData + kPlayerDataCount))) ||
+         at == static_cast<const void*>(&s.PlayerDataSpare);
+}
+
+// The object's `IsExist`, without the virtual call for the pools' records.
+inline bool ObjectExists(const CHARA_DATA* object) {
+  if (EffectSlotAt(object)) return static_cast<const PL_EFFECT*>(object)->exist != 0;
+  if (FighterSlotAt(object)) return static_cast<const PLAYER_DATA*>(object)->exist != 0;
+  return object->IsExist() != 0;
+}
+
+// The object's `GetObjectKind` (2 an effect object, 1 a fighter), the same
+// way.
+inline int32_t ObjectKind(const CHARA_DATA* object) {
+  if (EffectSlotAt(object)) return 2;
+  if (FighterSlotAt(object)) return 1;
+  return object->GetObjectKind();
+}
+
+// UpdateList_IsLive in line.
+inline bool EntryIsLive(const BtlUpdateEntry& entry) {
+  return entry.object != nullptr && (entry.flags & kUpdateEntryRemoved) == 0 && ObjectExists(entry.object);
+}
+
+// The effect list in slot order, as a cursor on EffectList_Next walks it:
+// each link is read at its turn, so objects that join the list during the
+// walk are visited by it.
+template <class F>
+void ForEachListedEffect(F&& f) {
+  for (int32_t i = 0; i < kPlEffectCount; ++i) {
+    if (PL_EFFECT* e = BtlState().EffectList.links[i]) f(e);
+  }
+}
+
+}  // namespace battle
