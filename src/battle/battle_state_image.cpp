@@ -888,6 +888,13 @@ void LoadTrainingRecorder(BtlStateReader& r, bool commit) {
 // Reads the log places; when committing and the whole block read, puts them
 // and the recorder's record t in place.
 void LoadLogPlacesThenCommit(BtlStateReader& r, bool commit, const TrainingRecorder& t) {
+  // Plain words that any value may take: the check pass needs only their
+  // room.
+  constexpr size_t kPlacesBytes = 2 * (4 * (8 + 2 * static_cast<size_t>(kInputLogSlots)) + 2 * 2);
+  if (!commit) {
+    r.Take(kPlacesBytes);
+    return;
+  }
   // The logs' places into copies of their words only (the logged frames are
   // 64 KiB a log and stay as they are).
   struct Place {
@@ -902,7 +909,7 @@ void LoadLogPlacesThenCommit(BtlStateReader& r, bool commit, const TrainingRecor
     p.input[0] = r.U16();
     p.input[1] = r.U16();
   }
-  if (!commit || !r.ok()) return;
+  if (!r.ok()) return;
   BtlState().TrainingRec = t;
   for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
     InputLog& log = InputLog_Get(id);
