@@ -52,6 +52,13 @@ set(ALLOWED
   # plain bytes of each record type lie, the same in every battle.
   "^battle::\\(anonymous namespace\\)::EffectLayout\\(\\)::layout$"
   "^battle::\\(anonymous namespace\\)::FighterLayout\\(\\)::layout$"
+  # Where a load's check pass reads the hit displays before anything is
+  # committed: written and dropped within one call, never read by the battle.
+  # They live on only so their strings and lists keep their room (a load
+  # then allocates nothing), and per thread, so battles on two threads do
+  # not share them.
+  "^battle::\\(anonymous namespace\\)::SnapLoadHitDisplays\\(.*\\)::scratch$"
+  "^battle::HitDisp_LoadAll\\(.*\\)::(hit|combo)$"
   # The script binding's per-class type tags and class keys (its own, one
   # pair per bound type; only their addresses are used).
   "^Sqrat::ClassTag<.*>::Get\\(\\)::tag$"
