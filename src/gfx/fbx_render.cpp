@@ -35,13 +35,17 @@ StageSettings g_stage;
 struct ModelEffect {
   vrk::GpuEffect* effect = nullptr;
   bool loaded = false;
-  // Each kind's builds: [fog][glow] (0 off, 1 on); a build the effect
-  // lacks falls back to the one with fog and without glow.
-  uint32_t tec_easy[2][2] = {}, tec_nt[2][2] = {}, tec_light[2][2] = {};
+  // Each kind's builds: [fog][glow][tint] (0 off, 1 on); a build the
+  // effect lacks falls back to the tinted one, and that to the one with fog
+  // and without glow.
+  uint32_t tec_easy[2][2][2] = {}, tec_nt[2][2][2] = {}, tec_light[2][2][2] = {};
   uint32_t world = 0, view = 0, proj = 0, camera_pos = 0, light_position = 0, light_vector = 0, light_diffuse = 0,
            light_ambient = 0, light_specular = 0, fog_coord = 0, fog_colour = 0, diffuse_map = 0, normal_map = 0,
            mate_diffuse = 0, mate_specular = 0, mate_power = 0, mate_intensity = 0, tint_mul = 0, tint_add = 0,
            glow_map = 0, glow_mul = 0, glow_uv = 0;
+  // A light of another colour than white: the lit build multiplies by it,
+  // a white one draws with the unlit build (the same bytes, a multiply less
+  // per pixel).
   bool lighting = false;
 };
 ModelEffect g_fx;
@@ -138,11 +142,16 @@ void DrawMesh(vrk::Device* d, CFbxExpHolder& h, const CFbxExp_Mesh& mesh, const 
   const CFbxExp_Scene& scene = *h.scene;
   std::vector<FbxGpuVertex> gpu(mesh.vertices.size());
   for (size_t i = 0; i < gpu.size(); ++i) gpu[i] = FbxMakeGpuVertex(mesh.vertices[i]);
-  // Fog that changes nothing and a glow the mesh does not take are left
-  // out of the build the mesh draws with.
+  // Fog that changes nothing, a glow the mesh does not take and a tint of
+  // one and zero are left out of the build the mesh draws with: times one
+  // plus zero is the colour itself, so the picture keeps its bytes.
   const int fog = g_stage.fog.enable != 0 && g_stage.fog.colour[3] != 0.0f ? 1 : 0;
   const int glow = g_stage.glow != nullptr && mesh.blend != 1 ? 1 : 0;
-  uint32_t technique = g_fx.tec_easy[fog][glow];
+  bool untinted = true;
+  for (int i = 0; i < 3; ++i)
+    untinted = untinted && g_stage.tint.mul[i] == 1.0f && (mesh.blend == 1 || g_stage.tint.add[i] == 0.0f);
+  const int tint = untinted ? 0 : 1;
+  uint32_t technique = g_fx.tec_easy[fog][glow][tint];
   vrk::GpuTexture* texture = nullptr;
   std::vector<FbxGpuVertex> tri;
   for (const CFbxExp_MaterialIndex& group : mesh.groups) {
@@ -159,9 +168,9 @@ void DrawMesh(vrk::Device* d, CFbxExpHolder& h, const CFbxExp_Mesh& mesh, const 
       texture = tex != nullptr && *tex != nullptr ? (*tex)->texture : nullptr;
       if (texture != nullptr) {
         if (g_fx.loaded && g_fx.diffuse_map != 0) g_fx.effect->SetTexture(g_fx.diffuse_map, texture);
-        technique = g_fx.lighting ? g_fx.tec_light[fog][glow] : g_fx.tec_easy[fog][glow];
+        technique = g_fx.lighting ? g_fx.tec_light[fog][glow][tint] : g_fx.tec_easy[fog][glow][tint];
       } else {
-        technique = g_fx.tec_nt[fog][glow];
+        technique = g_fx.tec_nt[fog][glow][tint];
       }
     }
     d->SetTexture(0, texture);
@@ -353,13 +362,16 @@ bool CreateFbxShaderFromText(const std::string& text) {
   // The effect's device objects follow device resets with the registry.
   gfx::GetDxLostResManager().Add(gfx::DxLostResEle_CFbxExpShaderEffect(&g_fx.effect));
   vrk::GpuEffect* e = g_fx.effect;
-  const auto builds = [e](const std::string& base, uint32_t out[2][2]) {
+  const auto builds = [e](const std::string& base, uint32_t out[2][2][2]) {
     const char* suffix[2][2] = {{"_NoFog", "_NoFog_Glow"}, {"", "_Glow"}};
     const uint32_t plain = e->GetTechniqueByName(base.c_str());
     for (int fog = 0; fog < 2; ++fog)
       for (int glow = 0; glow < 2; ++glow) {
-        const uint32_t t = e->GetTechniqueByName((base + suffix[fog][glow]).c_str());
-        out[fog][glow] = t != 0 ? t : plain;
+        const std::string name = base + suffix[fog][glow];
+        const uint32_t tinted = e->GetTechniqueByName(name.c_str());
+        out[fog][glow][1] = tinted != 0 ? tinted : plain;
+        const uint32_t untinted = e->GetTechniqueByName((name + "_Untinted").c_str());
+        out[fog][glow][0] = untinted != 0 ? untinted : out[fog][glow][1];
       }
   };
   builds("DefaultShader_Easy", g_fx.tec_easy);
@@ -423,7 +435,8 @@ void FbxExp_RenderScene(bool debug_grid, bool count_frame) {
       const float pos[4] = {g_stage.light.position[0], g_stage.light.position[1], g_stage.light.position[2], 1};
       SetFx(g_fx.light_position, pos, 16);
       SetFx(g_fx.light_diffuse, g_stage.light.colour, 16);
-      g_fx.lighting = true;
+      g_fx.lighting = g_stage.light.colour[0] != 1.0f || g_stage.light.colour[1] != 1.0f ||
+                      g_stage.light.colour[2] != 1.0f;
     } else {
       const float pos[4] = {-0.1f * cam.view.m[3][0], cam.view.m[3][1], cam.view.m[3][2], 1};
       SetFx(g_fx.light_position, pos, 16);

@@ -179,6 +179,88 @@ TEST_F(FbxRender, TheTintAndTheGlowGoOnEveryPixelTheModelDraws) {
   DeleteDxTexture(glow);
 }
 
+// A white light and a tint of one and zero draw with builds that leave out
+// their multiplies: the same bytes as the full builds, with and without fog
+// and glow. The full builds are forced by an effect text whose unlit
+// techniques run the lit code and that has no untinted ones.
+TEST_F(FbxRender, WhiteLightAndPlainTintDrawTheBytesOfTheFullBuilds) {
+  const std::string full = ReadSource("data/shader/fbxshader.txt");
+  std::string forced;
+  std::istringstream lines(full);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("technique ", 0) == 0 && line.find("_Untinted") != std::string::npos) {
+      std::getline(lines, line);  // and its pass
+      continue;
+    }
+    for (size_t at = line.find("ps=ps_easy"); at != std::string::npos; at = line.find("ps=ps_easy", at))
+      line.replace(at, 10, "ps=ps_light");
+    forced += line + "\n";
+  }
+  ASSERT_NE(forced, full);
+  // Textures of many colours, so that most byte values pass through.
+  std::vector<uint32_t> colours(16 * 16), glows(64 * 32);
+  for (uint32_t i = 0; i < colours.size(); ++i) colours[i] = 0xFF000000u | (i * 0x010305u * 37u & 0xFFFFFFu);
+  for (uint32_t i = 0; i < glows.size(); ++i) glows[i] = 0xFF000000u | (i * 0x030507u * 11u & 0xFFFFFFu);
+  DxTexHandle glow = CreateRenderTargetTexture(64, 32, 0);
+  ASSERT_NE(glow, nullptr);
+  ASSERT_TRUE(GetD3DDevice()->WriteRenderTarget((*glow)->texture, glows));
+  const float material[4] = {0.8f, 0.9f, 0.7f, 1.0f};
+  FbxLight white;
+  white.mode = 1;
+  for (float& c : white.colour) c = 1.0f;
+  SetFbxLight(&white);
+  const auto draw = [&](bool fog_on, bool glow_on) {
+    ReleasePendingFbxScene();
+    CFbxExp_Scene* scene = FacingSquare(material, 0);
+    auto* mesh = static_cast<CFbxExp_Mesh*>(scene->nodes[1]);
+    for (size_t v = 0; v < mesh->vertices.size(); ++v) {
+      mesh->vertices[v].uv[0] = static_cast<float>(v % 2);
+      mesh->vertices[v].uv[1] = static_cast<float>(v / 2);
+    }
+    FbxHolder().scene = scene;
+    // The model's textures are its own: the next scene releases them.
+    DxTexHandle texture = CreateRenderTargetTexture(16, 16, 0);
+    EXPECT_NE(texture, nullptr);
+    if (texture != nullptr) {
+      EXPECT_TRUE(GetD3DDevice()->WriteRenderTarget((*texture)->texture, colours));
+    }
+    FbxHolder().colour_textures.assign(1, texture);
+    FbxFog fog;
+    if (fog_on) fog = FbxFog{1, 0.0f, 30.0f, {0.1f, 0.2f, 0.9f, 0.6f}};
+    SetFbxFog(&fog);
+    const float mul[3] = {0.35f, 0.3f, 0.25f};
+    SetFbxGlow(glow_on ? (*glow)->texture : nullptr, mul);
+    return Render();
+  };
+  // [fog][glow]
+  std::vector<uint32_t> plain[2][2], added[2][2];
+  ASSERT_TRUE(CreateFbxShaderFromText(full));
+  for (int fog_on = 0; fog_on < 2; ++fog_on) {
+    for (int glow_on = 0; glow_on < 2; ++glow_on) {
+      plain[fog_on][glow_on] = draw(fog_on != 0, glow_on != 0);
+      // A tint that only adds still tints: the untinted build is not taken.
+      FbxTint add;
+      add.add[1] = 0.2f;
+      SetFbxTint(add);
+      added[fog_on][glow_on] = draw(fog_on != 0, glow_on != 0);
+      SetFbxTint(FbxTint{});
+    }
+  }
+  ASSERT_TRUE(CreateFbxShaderFromText(forced));
+  for (int fog_on = 0; fog_on < 2; ++fog_on) {
+    for (int glow_on = 0; glow_on < 2; ++glow_on) {
+      SCOPED_TRACE(std::string(fog_on ? "fog" : "no fog") + (glow_on ? ", glow" : ", no glow"));
+      EXPECT_TRUE(plain[fog_on][glow_on] == draw(fog_on != 0, glow_on != 0));
+      // (the model's own pixels, not only the tinted clear colour around it)
+      EXPECT_NE(plain[fog_on][glow_on][16 * 64 + 32], added[fog_on][glow_on][16 * 64 + 32]);
+    }
+  }
+  SetFbxGlow(nullptr, nullptr);
+  FbxLight off;
+  SetFbxLight(&off);
+  DeleteDxTexture(glow);
+}
+
 TEST_F(FbxRender, EmptySceneClearsAndCountsFrames) {
   ASSERT_TRUE(CreateFbxShaderFromText(ReadSource("data/shader/fbxshader.txt")));
   FbxHolder().scene = new CFbxExp_Scene();
