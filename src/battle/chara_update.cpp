@@ -415,6 +415,31 @@ void Chara_StepMessage(CHARA_DATA* object) {
   static_cast<PLAYER_DATA*>(object)->talk.Step();
 }
 
+void UpdateList_RunLatePass() {
+  // An older entry matters only for a body, so the number is looked at
+  // before the entry's liveness (a full pool passes 2,000 older effect
+  // objects here).
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
+    CHARA_DATA* o = e.object;
+    if (o == nullptr) continue;
+    const bool is_new = (e.flags & kUpdateEntryNew) != 0;
+    if (!is_new && o->object_no != 0) continue;
+    if (!EntryIsLive(e)) continue;
+    if (o->object_no != 0) Chara_PreUpdate(o);
+    if (Held(o, false)) continue;
+    if (Chara_IsUpdateActive(o) != 0) {
+      if (o->object_no != 0) {
+        UpdateCharaData_Func(o);
+      } else if (IsBody(o) && Chara_IsMoveAble(o)) {
+        // A body the motion pass left free to act may take a command at once.
+        Chara_CheckCommandInput(static_cast<PLAYER_DATA*>(o), 1);
+      }
+    }
+    Chara_WatchStaleCapture(o);
+  }
+}
+
 void Btl_UpdateCharas() {
   if (Btl_IsTalkHolding() != 0) return;
   UpdateList_Rebuild();
@@ -452,28 +477,7 @@ void Btl_UpdateCharas() {
   });
   UpdateList_ApplyMovement(0);
 
-  // Second pass: effect objects created during the main pass. An older
-  // entry matters only for a body, so the number is looked at before the
-  // entry's liveness (a full pool passes 2,000 older effect objects here).
-  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
-    BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
-    CHARA_DATA* o = e.object;
-    if (o == nullptr) continue;
-    const bool is_new = (e.flags & kUpdateEntryNew) != 0;
-    if (!is_new && o->object_no != 0) continue;
-    if (!EntryIsLive(e)) continue;
-    if (o->object_no != 0) Chara_PreUpdate(o);
-    if (Held(o, false)) continue;
-    if (Chara_IsUpdateActive(o) != 0) {
-      if (o->object_no != 0) {
-        UpdateCharaData_Func(o);
-      } else if (IsBody(o) && Chara_IsMoveAble(o)) {
-        // A body the motion pass left free to act may take a command at once.
-        Chara_CheckCommandInput(static_cast<PLAYER_DATA*>(o), 1);
-      }
-    }
-    Chara_WatchStaleCapture(o);
-  }
+  UpdateList_RunLatePass();
   UpdateList_ApplyMovement(1);
 
   // End pass.

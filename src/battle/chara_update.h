@@ -30,6 +30,13 @@ inline constexpr int32_t kMoveLoopLimit = 32;
 
 // The per-step entry of the battle process.
 void Btl_UpdateCharas();
+// The step's second update pass, after the first movement: an entry that
+// joined the list since the main pass (other than a body) gets its
+// pre-update and, when active, its animation and motion; a body the motion
+// left free to act may take a command at once. The main pass visits the
+// entries that join during it, and the first movement runs no script, so in
+// a step the new entries here are rare; the pass keeps them all the same.
+void UpdateList_RunLatePass();
 // Drops dead entries and moves the fighters' bodies to the front of the
 // update list, each group in its previous order.
 void UpdateList_Compact();

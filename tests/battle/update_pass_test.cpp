@@ -1,17 +1,24 @@
 // The character update's whole-step rules around the object passes: the
-// talk hold, the character-view filter, the end pass's speech step and life
-// gauge, the guard records' fall-off and the training counters.
+// talk hold, the character-view filter, the rebuilt list's order, which
+// entries the walks take for live, the late pass's new entries, the end
+// pass's speech step and life gauge, the guard records' fall-off and the
+// training counters.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
+#include "battle/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
+#include "battle/chara_motion.h"
+#include "battle/effect_step.h"
 #include "battle/base/rand_state.h"
 #include "battle/chara_update.h"
 #include "battle/base/guard_record.h"
 #include "battle/life_gauge.h"
+#include "battle/pair_switch.h"
 #include "battle/pc_aura_effect.h"
 #include "battle/records/side_block.h"
 #include "battle/training_counters.h"
@@ -27,7 +34,9 @@ class UpdatePassTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
+    PlEffect_ResetAll();
     UpdateList_Clear();
+    StopTimeList_Clear(&BtlState().StopTimeList);
     BtlState().BtlHoldWords = BtlHoldWords{};
     BtlState().BtlStateWords = BtlStateWords{};
     a_ = &BtlState().PlayerData[0];
@@ -41,7 +50,20 @@ class UpdatePassTest : public ::testing::Test {
     BtlState().BtlTrainingCounters = BtlTrainingCounters{};
     BtlState().BtlActiveFighter[0] = BtlState().BtlActiveFighter[1] = nullptr;
     for (BtlSideBlock& side : BtlState().BtlSideBlock) side = BtlSideBlock{};
+    PlEffect_ResetAll();
     UpdateList_Clear();
+  }
+  // A live effect object of fighter a_, not listed yet.
+  PL_EFFECT* Effect(int32_t slot) {
+    PL_EFFECT* e = &BtlState().PlEffect[slot];
+    e->exist = 1;
+    e->object_no = 241;
+    e->owner = e->parent = a_;
+    return e;
+  }
+  static void SetList(std::initializer_list<BtlUpdateEntry> entries) {
+    UpdateList_Clear();
+    for (const BtlUpdateEntry& e : entries) BtlState().BtlUpdateList.entries[BtlState().BtlUpdateList.count++] = e;
   }
   PLAYER_DATA* a_ = nullptr;
 };
@@ -84,6 +106,93 @@ TEST_F(UpdatePassTest, WithTheCharacterViewOffOnlyTheTalksOwnSlotsRun) {
   EXPECT_EQ(BtlState().BtlUpdateList.count, 3);
   effect->Reset(0);
   talk->exist = 0;
+}
+
+// The step walks the list bodies first: every object numbered 0 ahead of the
+// rest, each part in the pools' order (fighters, then standby partners, then
+// effect objects), also where a fighter slot holds another object and an
+// effect object carries the number 0.
+TEST_F(UpdatePassTest, TheRebuiltListPutsEveryBodyFirstEachPartInPoolOrder) {
+  PLAYER_DATA* prop = &BtlState().PlayerData[1];
+  prop->exist = 1;
+  prop->object_no = 3;
+  PLAYER_DATA* standby = &BtlState().PlayerData[2];
+  standby->exist = 1;
+  standby->player_flags |= kPairStandbyBit;
+  PLAYER_DATA* third = &BtlState().PlayerData[3];
+  third->exist = 1;
+  PL_EFFECT* numbered_0 = Effect(0);
+  numbered_0->object_no = 0;
+  PL_EFFECT* spark = Effect(1);
+  Btl_UpdateCharas();
+  const std::vector<const CHARA_DATA*> want = {a_, third, standby, numbered_0, prop, spark};
+  std::vector<const CHARA_DATA*> got;
+  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) got.push_back(BtlState().BtlUpdateList.entries[i].object);
+  EXPECT_EQ(got, want);
+}
+
+// What the walks take for live: an entry holding an object that exists and
+// that was not marked ended. An ended effect object's slot is dead even
+// where its entry was not marked, and the object passes take it as held:
+// its leftovers are never stepped.
+TEST_F(UpdatePassTest, AnEndedObjectIsDeadToTheWalksAndHeldByThePasses) {
+  PL_EFFECT* live = Effect(0);
+  PL_EFFECT* ended = Effect(1);
+  Chara_EndObject(ended);
+  ASSERT_EQ(ended->exist, 0);
+  PLAYER_DATA* gone = &BtlState().PlayerData[4];
+  struct Case {
+    CHARA_DATA* object;
+    uint8_t flags;
+    bool live;
+  };
+  const Case cases[] = {{nullptr, 0, false},           {live, 0, true},    {live, kUpdateEntryNew, true},
+                        {live, kUpdateEntryRemoved, false}, {ended, 0, false}, {ended, kUpdateEntryNew, false},
+                        {a_, 0, true},                 {gone, 0, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(UpdateList_IsLive(BtlUpdateEntry{c.object, c.flags}), c.live)
+        << (c.object != nullptr ? BtlObjectRef(c.object) : 0) << " " << int{c.flags};
+  }
+  for (PL_EFFECT* e : {live, ended}) e->vguard_time = 5;
+  EXPECT_EQ(Chara_IsHeldByStopTime(live), 0);
+  EXPECT_EQ(Chara_IsHeldByStopTime(ended), 1);
+  EXPECT_EQ(Chara_PreUpdate(live), 1);
+  EXPECT_EQ(Chara_PreUpdate(ended), 0);
+  EXPECT_EQ(Chara_IsUpdateActive(ended), 0);
+  EXPECT_EQ(live->vguard_time, 4);
+  EXPECT_EQ(ended->vguard_time, 5);
+  // The compaction keeps the live ones only, bodies first.
+  SetList({{ended, 0}, {live, 0}, {gone, 0}, {a_, 0}});
+  UpdateList_Compact();
+  ASSERT_EQ(BtlState().BtlUpdateList.count, 2);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[0].object, a_);
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[1].object, live);
+}
+
+// After the first movement the late pass gives an entry that joined since
+// the main pass its pre-update and its update, and the second movement
+// moves it; an older effect object, or a new one that already ended, is
+// left as it is.
+TEST_F(UpdatePassTest, TheLatePassUpdatesAndMovesTheEntriesThatJoinedLate) {
+  PL_EFFECT* older = Effect(0);
+  PL_EFFECT* joined = Effect(1);
+  PL_EFFECT* ended = Effect(2);
+  for (PL_EFFECT* e : {older, joined, ended}) {
+    e->vguard_time = 5;
+    e->vec.words[0] = 256;  // x speed
+  }
+  SetList({{a_, 0}, {older, 0}, {joined, kUpdateEntryNew}, {ended, kUpdateEntryNew | kUpdateEntryRemoved}});
+  UpdateList_RunLatePass();
+  UpdateList_ApplyMovement(1);
+  EXPECT_EQ(joined->vguard_time, 4);   // the pre-update
+  EXPECT_EQ(joined->mv_unique[0], 1);  // the animation step
+  EXPECT_EQ(joined->pos_x, 256);       // the motion, applied by the second movement
+  EXPECT_EQ(BtlState().BtlUpdateList.entries[2].flags & kUpdateEntryNew, 0);
+  for (PL_EFFECT* e : {older, ended}) {
+    EXPECT_EQ(e->vguard_time, 5) << BtlObjectRef(e);
+    EXPECT_EQ(e->mv_unique[0], 0) << BtlObjectRef(e);
+    EXPECT_EQ(e->pos_x, 0) << BtlObjectRef(e);
+  }
 }
 
 TEST_F(UpdatePassTest, GuardRecordsHoldThenFallOffEveryStep) {
