@@ -118,6 +118,9 @@ int16_t StopTimeList_NewId(StopTimeList* list) {
 }
 
 bool Chara_IsNotStopped(const CHARA_DATA* object) {
+  // Without a stop nothing of the object is read (every walk of a full
+  // effect pool asks this).
+  if (BtlState().StopTimeList.entries.empty()) return true;
   if (object->object_no != 0 && (object->object_flags & kStopExemptObjectFlags) != 0) return true;
   return !Btl_IsObjectStopped(&BtlState().StopTimeList, object->stop_id, false);
 }

@@ -276,6 +276,16 @@ void UpdateList_ApplyMovement(int32_t mode) {
   std::vector<CHARA_DATA*> moved = std::move(BtlState().MovedScratch);
   moved.clear();
   for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    if (mode == 0) {
+      PrefetchEntry(i + kShortWalkAhead, [](const CHARA_DATA* next) {
+        PrefetchExist(next);
+        PrefetchLine(&next->object_no);
+        PrefetchLine(&next->pos_x);
+        PrefetchLine(&next->work_word_2);
+        PrefetchLine(&next->capture_chara);
+        PrefetchLine(&next->my_objects);
+      });
+    }
     BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     // The second pass moves only the entries that joined during the step:
     // the others are passed by their flag before their object is read.

@@ -61,6 +61,8 @@ bool CountsDown(uint8_t kind, int32_t time) {
 }
 
 bool HeldByStop(const CHARA_DATA* o) {
+  // Without a stop nothing of the object is read.
+  if (BtlState().StopTimeList.entries.empty()) return false;
   if (o->object_no != 0 && (o->object_flags & kTimerStopExempt) != 0) return false;
   return Btl_IsObjectStopped(&BtlState().StopTimeList, o->stop_id, true);
 }

@@ -20,7 +20,11 @@ void PlEffect_RunHitPasses() {
   PlEffectList_Compact();
   std::vector<CHARA_DATA*> list;
   bool listed = false;
-  ForEachListedEffect([&](PL_EFFECT* e) {
+  const auto lines = [](const PL_EFFECT* next) {
+    PrefetchLine(&next->exist);
+    PrefetchLine(&next->attack_active);
+  };
+  ForEachListedEffect(lines, [&](PL_EFFECT* e) {
     if (e->exist == 0 || e->attack_active == 0) return;
     if (!listed) {
       list = Btl_MakeSpPrioList();
@@ -33,14 +37,27 @@ void PlEffect_RunHitPasses() {
 }
 
 void PlEffect_RunHitInterrupts(int32_t trigger) {
-  ForEachListedEffect([trigger](PL_EFFECT* e) {
+  // The stop test, the contact and the frame's commands.
+  const auto lines = [](const PL_EFFECT* next) {
+    PrefetchLine(&next->exist);
+    PrefetchLine(&next->object_flags);
+    PrefetchLine(&next->stop_id);
+    PrefetchLine(&next->hit_status);
+    PrefetchLine(&next->frame);
+  };
+  ForEachListedEffect(lines, [trigger](PL_EFFECT* e) {
     if (e->exist != 0) Chara_RunHitInterrupt(e, trigger);
   });
 }
 void PlEffect_RunStdCalls() {
   // Objects the calls spawn join the list's end and run their first
   // frame's calls in the same pass.
-  ForEachListedEffect([](PL_EFFECT* e) {
+  const auto lines = [](const PL_EFFECT* next) {
+    PrefetchLine(&next->exist);
+    PrefetchLine(&next->ko_cry_queued);
+    PrefetchLine(&next->work_byte_6);
+  };
+  ForEachListedEffect(lines, [](PL_EFFECT* e) {
     if (e->exist != 0) Chara_RunFrameStdCalls(e);
   });
 }

@@ -794,7 +794,7 @@ void Btl_ApplyAllHits() {
     ResClearReceived(o);
     o->shake_level = 0;
   }
-  ForEachListedEffect([](PL_EFFECT* e) {
+  ForEachListedEffect([](const PL_EFFECT* next) { PrefetchLine(&next->shake_level); }, [](PL_EFFECT* e) {
     if (e->shake_level == 0) return;
     e->hit_stop = static_cast<int16_t>(e->hit_stop + e->shake_level);
     e->shake_level = 0;

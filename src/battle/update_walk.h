@@ -50,6 +50,38 @@ inline int32_t ObjectKind(const CHARA_DATA* object) {
   return object->GetObjectKind();
 }
 
+// The walks ask for the lines of the object some entries ahead of the one
+// they work on, so that its fields arrive while the entries between are
+// worked on: a full pool is 2,000 records of 3 KB, far more than the caches
+// keep from one walk to the next, and records 3 KB apart are not streamed
+// by the hardware. A hint only: nothing is read, no result depends on it.
+// Walks that run scripts per object look two entries ahead; the short
+// walks, which spend a few cycles on each, further.
+inline constexpr int32_t kWalkAhead = 2;
+inline constexpr int32_t kShortWalkAhead = 8;
+
+inline void PrefetchLine(const void* at) { __builtin_prefetch(at); }
+
+// The line of the object's `exist` byte, the last of a pool record's (an
+// object outside the pools: its first).
+inline void PrefetchExist(const CHARA_DATA* object) {
+  if (EffectSlotAt(object)) {
+    PrefetchLine(&static_cast<const PL_EFFECT*>(object)->exist);
+  } else if (FighterSlotAt(object)) {
+    PrefetchLine(&static_cast<const PLAYER_DATA*>(object)->exist);
+  }
+}
+
+// Hands the object of update-list entry `i` to `lines` (which asks for the
+// lines a walk reads) when the entry is in the list and holds one.
+template <class Lines>
+inline void PrefetchEntry(int32_t i, Lines&& lines) {
+  const BtlUpdateList& list = BtlState().BtlUpdateList;
+  if (i < list.count) {
+    if (const CHARA_DATA* o = list.entries[i].object) lines(o);
+  }
+}
+
 // UpdateList_IsLive in line.
 inline bool EntryIsLive(const BtlUpdateEntry& entry) {
   return entry.object != nullptr && (entry.flags & kUpdateEntryRemoved) == 0 && ObjectExists(entry.object);
@@ -62,6 +94,18 @@ template <class F>
 void ForEachListedEffect(F&& f) {
   for (int32_t i = 0; i < kPlEffectCount; ++i) {
     if (PL_EFFECT* e = BtlState().EffectList.links[i]) f(e);
+  }
+}
+
+// The same walk asking ahead for the lines `lines` names.
+template <class Lines, class F>
+void ForEachListedEffect(Lines&& lines, F&& f) {
+  PL_EFFECT* const* links = BtlState().EffectList.links;
+  for (int32_t i = 0; i < kPlEffectCount; ++i) {
+    if (i + kShortWalkAhead < kPlEffectCount) {
+      if (const PL_EFFECT* next = links[i + kShortWalkAhead]) lines(next);
+    }
+    if (PL_EFFECT* e = links[i]) f(e);
   }
 }
 

@@ -195,6 +195,46 @@ TEST_F(UpdatePassTest, TheLatePassUpdatesAndMovesTheEntriesThatJoinedLate) {
   }
 }
 
+// A stop holds every object but the one it names and the effect objects
+// that move through stop time: a held object's move, pre-update, update
+// and end-pass count all wait. A stop set during the step holds the
+// invulnerability count-down at once, the rest from the next pass on.
+TEST_F(UpdatePassTest, AStopHoldsEveryObjectButItsOwnAndTheExemptOnes) {
+  constexpr uint32_t kMovesThroughStop = 0x10000000u;
+  struct Case {
+    int32_t is_new;
+    // The held effect object: invulnerability, vertical guard, updates,
+    // end-pass counts after the step.
+    uint8_t muteki, vguard;
+    int32_t updates, ends;
+  };
+  const Case cases[] = {{0, 3, 5, 0, 0}, {1, 3, 4, 0, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    a_->stop_id = 7;
+    PL_EFFECT* held = Effect(0);
+    PL_EFFECT* exempt = Effect(1);
+    exempt->object_flags |= kMovesThroughStop;
+    for (PL_EFFECT* e : {held, exempt}) {
+      e->muteki_dage = 3;
+      e->vguard_time = 5;
+    }
+    StopTimeList_Set(&BtlState().StopTimeList, StopTimeEntry{1, 7, 0, 10, 0});
+    BtlState().StopTimeList.entries.back().is_new = c.is_new;
+    Btl_UpdateCharas();
+    EXPECT_EQ(held->muteki_dage, c.muteki) << c.is_new;
+    EXPECT_EQ(held->vguard_time, c.vguard) << c.is_new;
+    EXPECT_EQ(held->mv_unique[0], c.updates) << c.is_new;
+    EXPECT_EQ(held->mv_unique[1], c.ends) << c.is_new;
+    // The exempt one runs all of it.
+    EXPECT_EQ(exempt->muteki_dage, 2) << c.is_new;
+    EXPECT_EQ(exempt->vguard_time, 4) << c.is_new;
+    EXPECT_EQ(exempt->mv_unique[0], 1) << c.is_new;
+    EXPECT_EQ(exempt->mv_unique[1], 1) << c.is_new;
+    StopTimeList_Clear(&BtlState().StopTimeList);
+  }
+}
+
 TEST_F(UpdatePassTest, GuardRecordsHoldThenFallOffEveryStep) {
   BtlGuardRec& rec = BtlState().BtlSideBlock[1].guard;
   GuardRec_Init(&rec);
