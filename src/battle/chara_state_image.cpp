@@ -483,10 +483,17 @@ class SizeIo {
 // Writes on a raw cursor. The fixed part of every object goes through it;
 // so does a whole record when the writer has room for the longest image the
 // record could give (MaxSizeIo): the cursor then lives in a register instead
-// of being reloaded after every byte written through the writer.
-class RawSaveIo {
+// of being reloaded after every byte written through the writer. kMapped
+// names each field in the field map a save may be recording; the plain form
+// (every save while no map records, which is every save of a battle) has no
+// call out of the walk, so the cursor is never written back to memory
+// between fields.
+template <bool kMapped>
+class RawSaveIoOf {
  public:
-  explicit RawSaveIo(uint8_t* at) : p_(at), map_(BtlState_RecordingFieldMap()) {}
+  explicit RawSaveIoOf(uint8_t* at) : p_(at) {
+    if constexpr (kMapped) map_ = BtlState_RecordingFieldMap();
+  }
   bool ok = true;
   uint8_t* at() const { return p_; }
   // The field map a save is recording into, null otherwise (looked up once:
@@ -595,8 +602,10 @@ class RawSaveIo {
     p_ += w.size();
   }
   uint8_t* p_;
-  BtlStateFieldMap* map_;
+  BtlStateFieldMap* map_ = nullptr;
 };
+using RawSaveIo = RawSaveIoOf<true>;
+using PlainSaveIo = RawSaveIoOf<false>;
 
 // The longest image a record could give as it stands: every optional part
 // counted at its full length, strings and vectors at their sizes.
@@ -624,7 +633,8 @@ class MaxSizeIo : public SizeIo {
 // values from the record.
 template <class Io>
 inline constexpr bool kSavePass =
-    std::is_same_v<Io, SaveIo> || std::is_same_v<Io, RawSaveIo> || std::is_same_v<Io, MaxSizeIo>;
+    std::is_same_v<Io, SaveIo> || std::is_same_v<Io, RawSaveIo> || std::is_same_v<Io, PlainSaveIo> ||
+    std::is_same_v<Io, MaxSizeIo>;
 
 class RawLoadIo {
  public:
@@ -1009,7 +1019,10 @@ void FixedPart(LoadIo& io, CHARA_DATA& c) {
   if (!raw.ok) r.Fail();
 }
 
-void FixedPart(RawSaveIo& io, CHARA_DATA& c) { WalkBaseFixed(io, c); }
+template <bool kMapped>
+void FixedPart(RawSaveIoOf<kMapped>& io, CHARA_DATA& c) {
+  WalkBaseFixed(io, c);
+}
 void FixedPart(MaxSizeIo& io, CHARA_DATA&) { io.size += BaseFixedSize(); }
 
 void FixedPart(CheckIo& io, CHARA_DATA& c) {
@@ -1365,13 +1378,19 @@ void SaveRecord(BtlStateWriter& w, R& record, Walk&& walk) {
     return;
   }
   uint8_t* const start = w.Here();
-  RawSaveIo raw(start);
-  walk(raw, record);
-  if (!raw.ok) {
-    w.Fail();
-    return;
+  const auto write = [&](auto raw) {
+    walk(raw, record);
+    if (!raw.ok) {
+      w.Fail();
+      return;
+    }
+    w.Advance(static_cast<size_t>(raw.at() - start));
+  };
+  if (BtlState_RecordingFieldMap() != nullptr) {
+    write(RawSaveIo(start));
+  } else {
+    write(PlainSaveIo(start));
   }
-  w.Advance(static_cast<size_t>(raw.at() - start));
 }
 
 // Reads a record by one walk (a LoadIo or a CheckIo) on a copy of the
@@ -1456,6 +1475,22 @@ void CopyEffectList(const EffectList& from, EffectList* to) {
   to->count = from.count;
 }
 
+// Asks for an object's cache lines ahead of its walk. A walk goes through
+// a record in its image's order, not its memory's, so the processor's own
+// prefetch cannot see where it goes next: with a full pool (6 MB of
+// objects, more than the cache near the core holds) each object's walk
+// otherwise stalls on a line at a time.
+void PrefetchObject(const PL_EFFECT* e, bool for_write) {
+  const auto* at = reinterpret_cast<const char*>(e);
+  for (size_t line = 0; line < sizeof(PL_EFFECT); line += 64) {
+    if (for_write) {
+      __builtin_prefetch(at + line, 1);
+    } else {
+      __builtin_prefetch(at + line, 0);
+    }
+  }
+}
+
 // One list of block 8: its count, its entries as references (0 for a hole),
 // then every listed object not written before in this block.
 void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEffectCount>& written) {
@@ -1477,6 +1512,7 @@ void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEf
     const size_t slot = static_cast<size_t>(e - BtlState().PlEffect);
     if (written.test(slot)) continue;
     written.set(slot);
+    if (i + 1 < count && list.links[i + 1] != nullptr) PrefetchObject(list.links[i + 1], false);
     const BtlStateFieldScope scope("effect", static_cast<int32_t>(slot));
     SaveRecord(w, *e, [](auto& io, PL_EFFECT& object) {
       Named(io, "exist", 'i').U8(object.exist);
@@ -1507,6 +1543,7 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
     const size_t slot = static_cast<size_t>(e - BtlState().PlEffect);
     if (read.test(slot)) continue;
     read.set(slot);
+    if (commit && i + 1 < count && out->links[i + 1] != nullptr) PrefetchObject(out->links[i + 1], true);
     const uint8_t exist = r.U8();
     const uint8_t unique = r.U8();
     if (commit) {

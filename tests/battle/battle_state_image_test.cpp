@@ -736,6 +736,43 @@ TEST_F(BattleStateImageTest, SnapshotTakesBackSpawnsAndEndsOfEffects) {
   EXPECT_EQ(owner.my_objects[0], &BtlState().PlEffect[7]);
 }
 
+// An effect object comes back byte for byte, the fields the image leaves
+// out too: what was zero when the snapshot was taken and is set now reads
+// zero again, what was set and is zero now comes back, at either end of
+// the record and beside the parts a byte copy passes by (the names, the
+// child list).
+TEST_F(BattleStateImageTest, SnapshotGivesAnEffectBackByteForByte) {
+  PL_EFFECT& e = BtlState().PlEffect[7];
+  e.player_no = 1;
+  e.hit_rects[3].left = 9;
+  e.user_params[15] = 0x01020304;
+  e.my_object_count = 6;
+  e.move.name = "Mv_Spark";
+  const Bytes snapshot = SaveSnapshot();
+  e.player_no = 0;
+  e.hit_rects[3].left = 0;
+  e.user_params[15] = 0;
+  e.my_object_count = 0;
+  e.pos_y = 0;
+  e.control_type = 7;
+  e.work_list_b[9] = 5;
+  e.hit_rects[7].bottom = 11;
+  e.moveable.time = 3;
+  e.fireball_limit[9] = 2;
+  e.user_params[14] = 8;
+  e.unique = 1;
+  e.spawn_move_serial = 12;
+  e.mv_unique[5] = 4;
+  e.parent = &BtlState().PlayerData[1];
+  e.line_prim = nullptr;
+  ASSERT_NE(SaveSnapshot(), snapshot);
+  ASSERT_TRUE(BtlSnapshot_Load(true, snapshot.data(), snapshot.size()));
+  EXPECT_EQ(SaveSnapshot(), snapshot);
+  EXPECT_EQ(e.user_params[15], 0x01020304);
+  EXPECT_EQ(e.control_type, 0);
+  EXPECT_EQ(e.move.name, "Mv_Spark");
+}
+
 // What is not this battle's own snapshot, as it was taken, is refused
 // whole and leaves the battle as it was.
 TEST_F(BattleStateImageTest, SnapshotRefusesWhatIsNotItsOwnAndChangesNothing) {
