@@ -574,11 +574,28 @@ class RawSaveIoOf {
       p_ += Mrv6AttackBlock::kImageSize;
     }
   }
-  // The move records keep their own writers: a bounded one over exactly the
-  // room their longest image needs.
-  void Move(CBtlMoveRequest& m) { Through(80 + m.name.size(), [&](BtlStateWriter& w) { m.WriteState(w); }); }
+  // The move records in the order of their own writers
+  // (CBtlMoveRequest::WriteState, LastMoveRecord_WriteState, which the
+  // checked pass takes), straight on the cursor: a writer of their own per
+  // record cost two calls and a cursor in memory for every object.
+  void Move(CBtlMoveRequest& m) {
+    Put32(static_cast<uint32_t>(m.kind));
+    Put32(static_cast<uint32_t>(m.value));
+    Str(m.name);
+    I32s(m.move_codes, 8);
+    for (int32_t word : {m.priority, m.finalize_flag, m.finalize_code, m.keep_flag, m.reserved, m.spark_disable_attack,
+                         m.spark_disable_move, m.action, m.damage_rate}) {
+      Put32(static_cast<uint32_t>(word));
+    }
+  }
   void LastMove(LastMoveRecord& m) {
-    Through(60 + m.name.size(), [&](BtlStateWriter& w) { LastMoveRecord_WriteState(w, m); });
+    Put32(static_cast<uint32_t>(m.kind));
+    Put32(static_cast<uint32_t>(m.value));
+    Str(m.name);
+    I32s(m.move_codes, 8);
+    for (int32_t word : {m.spark_disable_attack, m.spark_disable_move, m.action, m.damage_rate}) {
+      Put32(static_cast<uint32_t>(word));
+    }
   }
   void Anim(CMrv6AnimState& a) {
     a.SaveState(p_);
@@ -593,13 +610,6 @@ class RawSaveIoOf {
   void Put32(uint32_t v) {
     PutBe32(p_, v);
     p_ += 4;
-  }
-  template <class Fn>
-  void Through(size_t room, Fn&& write) {
-    BtlStateWriter w(p_, room);
-    write(w);
-    if (!w.ok()) ok = false;
-    p_ += w.size();
   }
   uint8_t* p_;
   BtlStateFieldMap* map_ = nullptr;
@@ -771,10 +781,20 @@ void Children(Io& io, CHARA_DATA& c) {
   if constexpr (std::is_same_v<Io, LoadIo> || std::is_same_v<Io, RawLoadIo>) c.my_objects_filled = 0;
 }
 
+// The raw cursors a walk keeps in a local of its own. Walked through a
+// reference, every byte stored through the cursor might be the cursor
+// itself (a byte may alias anything), so the compiler reloads it after
+// each field; a local whose address never leaves the walk stays in a
+// register. The walks' fields are forced inline into the function that
+// holds that local.
+template <class Io>
+inline constexpr bool kLocalCursor =
+    std::is_same_v<Io, PlainSaveIo> || std::is_same_v<Io, RawLoadIo> || std::is_same_v<Io, RawCheckIo>;
+
 // The base image's fixed part: the same length for every object, so a pass
 // checks its room once and walks it on a raw cursor.
 template <class Io>
-void WalkBaseFixed(Io& io, CHARA_DATA& c) {
+[[gnu::always_inline]] inline void WalkBaseFixedFields(Io& io, CHARA_DATA& c) {
   Named(io, "player_no", 'i').U8(c.player_no);
   Named(io, "work_byte_1", 'i').U8(c.work_byte_1);
   Named(io, "control_kind", 'i').U8(c.control_kind);
@@ -929,9 +949,20 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   Named(io, "work_word_3", 'i').I32(c.work_word_3);
 }
 
+template <class Io>
+void WalkBaseFixed(Io& io, CHARA_DATA& c) {
+  if constexpr (kLocalCursor<Io>) {
+    Io local = io;
+    WalkBaseFixedFields(local, c);
+    io = local;
+  } else {
+    WalkBaseFixedFields(io, c);
+  }
+}
+
 // The base image's variable part.
 template <class Io>
-void WalkBaseVariable(Io& io, CHARA_DATA& c) {
+[[gnu::always_inline]] inline void WalkBaseVariableFields(Io& io, CHARA_DATA& c) {
   Named(io, "vec").VecSet(c.vec);
   Named(io, "vec_b").VecSet(c.vec_b);
   Named(io, "vec_c").VecSet(c.vec_c);
@@ -989,6 +1020,17 @@ void WalkBaseVariable(Io& io, CHARA_DATA& c) {
   Named(io, "bound_rec_b").Bound(c.bound_rec_b);
   // Fields of ours beyond the base layout.
   I32Array(Named(io, "work_c", 'i'), c.work_c);
+}
+
+template <class Io>
+void WalkBaseVariable(Io& io, CHARA_DATA& c) {
+  if constexpr (kLocalCursor<Io>) {
+    Io local = io;
+    WalkBaseVariableFields(local, c);
+    io = local;
+  } else {
+    WalkBaseVariableFields(io, c);
+  }
 }
 
 size_t BaseFixedSize() {

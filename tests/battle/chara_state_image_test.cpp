@@ -111,6 +111,36 @@ TEST(CharaStateImageTest, EveryFieldOfAFighterTravels) {
   copy.exist = 0;
 }
 
+// A record saved into no more room than its image takes goes through the
+// checked writer's walk, not the raw cursor's: both give the same bytes,
+// the move records' among them.
+TEST(CharaStateImageTest, TheCheckedAndTheRawWalksWriteTheSameBytes) {
+  PLAYER_DATA& f = BtlState().PlayerData[4];
+  f.ReleaseAll();
+  f.exist = 1;
+  f.move.name = "Mv_Attack_A";
+  f.move.kind = 3;
+  f.move.move_codes[7] = -2;
+  f.move.damage_rate = 80;
+  f.next_move.name = "Mv_Neutral";
+  f.next_move.finalize_code = 9;
+  f.last_move.name = "Mv_Jump";
+  f.last_move.spark_disable_move = 1;
+  f.last_move.move_codes[0] = 12;
+  f.pos_x = -1234;
+  f.super_armor.time = 4;
+  const Bytes roomy = SaveFighter(f);
+  Bytes tight(roomy.size());
+  BtlStateWriter w(tight.data(), tight.size());
+  ASSERT_EQ(PLAYER_DATA_SaveState(w, f), roomy.size());
+  EXPECT_EQ(tight, roomy);
+  // One byte short: the checked walk fails the save.
+  BtlStateWriter short_by_one(tight.data(), tight.size() - 1);
+  EXPECT_EQ(PLAYER_DATA_SaveState(short_by_one, f), 0u);
+  f.ReleaseAll();
+  f.exist = 0;
+}
+
 // The command recognition state on its own: the lock byte first, then its
 // words big-endian; read back whole, and a fighter's reset clears it.
 TEST(CharaStateImageTest, CommandStateImageAndReset) {
