@@ -9,6 +9,7 @@
 #include "battle/data/stage_list.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
+#include "battle/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {
@@ -34,9 +35,10 @@ bool IsReleased(const StopTimeEntry& e) {
   const BtlUpdateList& list = BtlState().BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& u = list.entries[i];
-    if (!UpdateList_IsLive(u)) continue;
     const CHARA_DATA* c = u.object;
-    if (c->object_no != 0) continue;
+    // The number before the liveness: a full pool is 2,000 entries that are
+    // never bodies.
+    if (c == nullptr || c->object_no != 0 || !UpdateList_IsLive(u)) continue;
     if (c->stop_id != e.id && static_cast<int32_t>(c->player_no) != e.player) continue;
     const PLAYER_DATA* fighter = StoppedFighterOf(c);
     if (fighter != nullptr && (fighter->round_move_flags & 0x2) != 0) continue;

@@ -9,6 +9,7 @@
 #include "battle/grv_gauge.h"
 #include "battle/update_list.h"
 #include "core/byte_order.h"
+#include "battle/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {
@@ -48,8 +49,10 @@ int32_t FightersCentreX() {
   int32_t n = 0;
   const BtlUpdateList& list = BtlState().BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
+    PrefetchEntry(i + kShortWalkAhead, [](const CHARA_DATA* next) { PrefetchLine(&next->object_no); });
     const BtlUpdateEntry& e = list.entries[i];
-    if (!UpdateList_IsLive(e) || e.object->object_no != 0) continue;
+    // The number before the liveness (both are reads).
+    if (e.object == nullptr || e.object->object_no != 0 || !UpdateList_IsLive(e)) continue;
     sum += e.object->pos_x + e.object->ofs_x;
     ++n;
   }

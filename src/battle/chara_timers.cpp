@@ -69,17 +69,18 @@ bool HeldByStop(const CHARA_DATA* o) {
 
 // Brings the run's entries up to the list: entries added since the last
 // look are scanned; a shorter list (which a run never sees) starts over.
-void RefreshFacingRun() {
-  const int32_t count = BtlState().BtlUpdateList.count;
-  if (count < BtlState().FacingRun.scanned) {
-    BtlState().FacingRun.scanned = 0;
-    BtlState().FacingRun.at.clear();
+void RefreshFacingRun(BattleState& s) {
+  const int32_t count = s.BtlUpdateList.count;
+  if (count == s.FacingRun.scanned) return;
+  if (count < s.FacingRun.scanned) {
+    s.FacingRun.scanned = 0;
+    s.FacingRun.at.clear();
   }
-  for (int32_t i = BtlState().FacingRun.scanned; i < count; ++i) {
-    const CHARA_DATA* c = BtlState().BtlUpdateList.entries[i].object;
-    if (c != nullptr && !EffectSlotAt(c)) BtlState().FacingRun.at.push_back(i);
+  for (int32_t i = s.FacingRun.scanned; i < count; ++i) {
+    const CHARA_DATA* c = s.BtlUpdateList.entries[i].object;
+    if (c != nullptr && !EffectSlotIn(s, c)) s.FacingRun.at.push_back(i);
   }
-  BtlState().FacingRun.scanned = count;
+  s.FacingRun.scanned = count;
 }
 
 // The nearest live fighter's body of the other side. The full search with
@@ -87,6 +88,8 @@ void RefreshFacingRun() {
 // nearest opponent, so it is found here directly over the update list: the
 // first entry in list order at the least distance.
 const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
+  // The record once: every object of a full pool asks this each step.
+  BattleState& s = BtlState();
   const CHARA_DATA* best = nullptr;
   int64_t best_d = 0;
   const int64_t x = static_cast<int64_t>(o->ofs_x) + o->pos_x;
@@ -96,7 +99,7 @@ const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
   const auto consider = [&](const BtlUpdateEntry& e) {
     const CHARA_DATA* c = e.object;
     if (c == o || (e.flags & kUpdateEntryRemoved) != 0) return;
-    const bool fighter = FighterSlotAt(c);
+    const bool fighter = FighterSlotIn(s, c);
     if (fighter ? static_cast<const PLAYER_DATA*>(c)->exist == 0 : c->IsExist() == 0) return;
     if (c->object_no != 0 || (!fighter && c->GetObjectKind() != 1) || c->side == o->side) return;
     if ((static_cast<const PLAYER_DATA*>(c)->player_flags & kPairStandbyBit) != 0) return;  // standby partner
@@ -106,18 +109,17 @@ const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
       best_d = d;
     }
   };
-  const BattleState& s = BtlState();
   if (s.FacingRun.active) {
-    RefreshFacingRun();
+    RefreshFacingRun(s);
     for (const int32_t i : s.FacingRun.at) {
       const BtlUpdateEntry& e = s.BtlUpdateList.entries[i];
-      if (e.object != nullptr && !EffectSlotAt(e.object)) consider(e);
+      if (e.object != nullptr && !EffectSlotIn(s, e.object)) consider(e);
     }
     return best;
   }
   for (int32_t i = 0; i < s.BtlUpdateList.count; ++i) {
     const BtlUpdateEntry& e = s.BtlUpdateList.entries[i];
-    if (e.object != nullptr && !EffectSlotAt(e.object)) consider(e);
+    if (e.object != nullptr && !EffectSlotIn(s, e.object)) consider(e);
   }
   return best;
 }

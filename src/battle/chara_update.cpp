@@ -60,10 +60,11 @@ bool Exempt(const CHARA_DATA* o) { return o->object_no != 0 && (o->object_flags 
 
 // Held: the object is gone, or a stop holds it and it is not exempt.
 bool Held(const CHARA_DATA* o, bool include_new) {
-  if (!ObjectExists(o)) return true;
+  const BattleState& s = BtlState();
+  if (!ObjectExistsIn(s, o)) return true;
   // Without a stop (the usual step) nothing more of the object is read.
-  if (BtlState().StopTimeList.entries.empty()) return false;
-  return !Exempt(o) && Btl_IsObjectStopped(&BtlState().StopTimeList, o->stop_id, include_new);
+  if (s.StopTimeList.entries.empty()) return false;
+  return !Exempt(o) && Btl_IsObjectStopped(&s.StopTimeList, o->stop_id, include_new);
 }
 
 // The move may change: the object is not in hit stop, or its lead counter

@@ -190,6 +190,7 @@ int32_t Chara_IsAttackNear(const CHARA_DATA* object) {
     a = s->words[CHARA_STATUS::kGuardRange];
   const int32_t x = object->ofs_x + object->pos_x;
   for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    PrefetchEntry(i + kShortWalkAhead, [](const CHARA_DATA* next) { PrefetchLine(&next->side); });
     const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     const CHARA_DATA* o = e.object;
     // The side first: the whole effect pool may be the object's own side's.

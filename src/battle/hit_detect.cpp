@@ -302,6 +302,7 @@ std::vector<CHARA_DATA*> Btl_MakeSpPrioList() {
   std::vector<CHARA_DATA*> list;
   list.reserve(24);
   for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+    PrefetchEntry(i + kShortWalkAhead, [](const CHARA_DATA* next) { PrefetchLine(&next->object_no); });
     const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
     // The number before the liveness: a full effect pool is 2,000 entries
     // that are never bodies.

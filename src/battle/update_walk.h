@@ -18,29 +18,33 @@
 
 namespace battle {
 
-// Whether the object is a record of the effect pool (its address alone).
-inline bool EffectSlotAt(const CHARA_DATA* object) {
+// Whether the object is a record of the effect pool of `s` (its address
+// alone).
+inline bool EffectSlotIn(const BattleState& s, const CHARA_DATA* object) {
   const void* at = object;
-  const PL_EFFECT* pool = BtlState().PlEffect;
+  const PL_EFFECT* pool = s.PlEffect;
   return std::less_equal<const void*>()(static_cast<const void*>(pool), at) &&
          std::less<const void*>()(at, static_cast<const void*>(pool + kPlEffectCount));
 }
+inline bool EffectSlotAt(const CHARA_DATA* object) { return EffectSlotIn(BtlState(), object); }
 
-// Whether the object is a record of the fighter pool (the spare included).
-inline bool FighterSlotAt(const CHARA_DATA* object) {
+// Whether the object is a record of the fighter pool of `s` (the spare
+// included).
+inline bool FighterSlotIn(const BattleState& s, const CHARA_DATA* object) {
   const void* at = object;
-  const BattleState& s = BtlState();
   return (std::less_equal<const void*>()(static_cast<const void*>(s.PlayerData), at) &&
           std::less<const void*>()(at, static_cast<const void*>(s.PlayerData + kPlayerDataCount))) ||
          at == static_cast<const void*>(&s.PlayerDataSpare);
 }
+inline bool FighterSlotAt(const CHARA_DATA* object) { return FighterSlotIn(BtlState(), object); }
 
 // The object's `IsExist`, without the virtual call for the pools' records.
-inline bool ObjectExists(const CHARA_DATA* object) {
-  if (EffectSlotAt(object)) return static_cast<const PL_EFFECT*>(object)->exist != 0;
-  if (FighterSlotAt(object)) return static_cast<const PLAYER_DATA*>(object)->exist != 0;
+inline bool ObjectExistsIn(const BattleState& s, const CHARA_DATA* object) {
+  if (EffectSlotIn(s, object)) return static_cast<const PL_EFFECT*>(object)->exist != 0;
+  if (FighterSlotIn(s, object)) return static_cast<const PLAYER_DATA*>(object)->exist != 0;
   return object->IsExist() != 0;
 }
+inline bool ObjectExists(const CHARA_DATA* object) { return ObjectExistsIn(BtlState(), object); }
 
 // The object's `GetObjectKind` (2 an effect object, 1 a fighter), the same
 // way.

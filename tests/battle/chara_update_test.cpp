@@ -218,6 +218,24 @@ TEST_F(CharaUpdateTest, FacingFollowsTheNearestOpponent) {
   EXPECT_EQ(a_->turn_wait, 0);
 }
 
+// Within a run of facing updates (a step's walks) the fighters found stay
+// found, and one whose entry moves to the end of the list (a throw puts its
+// target back there) is found again at its new place.
+TEST_F(CharaUpdateTest, FacingFindsAnOpponentWhoseEntryMovedDuringTheRun) {
+  b_->exist = 1;
+  UpdateList_AddChara(a_, false);
+  UpdateList_AddChara(b_, false);
+  const FacingSearchRun run;
+  b_->pos_x = -100;
+  Chara_UpdateFacing(a_);
+  EXPECT_EQ(a_->last_stick, 1);
+  UpdateList_AddChara(b_, true);
+  b_->pos_x = 100;
+  Chara_UpdateFacing(a_);
+  EXPECT_EQ(a_->last_stick, 0);
+  EXPECT_EQ(a_->muki_req, 0);
+}
+
 TEST_F(CharaUpdateTest, DrawPriorityBands) {
   PLAYER_DATA& c = BtlState().PlayerData[2];
   b_->exist = c.exist = 1;
