@@ -1,5 +1,7 @@
 #include "battle/move_phase.h"
 
+#include <string>
+
 #include "battle/chara_data.h"
 #include "battle/chara_end.h"
 #include "battle/chara_timers.h"
@@ -39,7 +41,7 @@ int32_t CallFramePhase(CHARA_DATA* object, Phase phase) {
   CBtlMoveList* list = Chara_GetMoveList(object);
   if (list == nullptr || object->move.keep_flag != 0) return 1;
   CBtlStatusStack_Auto guard(list, BtlStatusEntry{object, 0});
-  const char* move = object->move.name.c_str();
+  const std::string& move = object->move.name;
   switch (phase) {
     case Phase::kHitInterrupt:
       list->CallPhase(move, "HitInterrupt");

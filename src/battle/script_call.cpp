@@ -23,16 +23,24 @@ const char* const kPhaseNames[] = {"Init", "FrameUpdate", "Update", "HitInterrup
 // ---- Budget -------------------------------------------------------------------
 
 ScriptBudgetScope::ScriptBudgetScope(HSQUIRRELVM vm, uint64_t budget) : vm_(nullptr) {
-  if (!vm || std::find(BtlState().budgeted_vms.begin(), BtlState().budgeted_vms.end(), vm) != BtlState().budgeted_vms.end()) return;
+  if (!vm) return;
+  std::vector<HSQUIRRELVM>& vms = BtlState().budgeted_vms;
+  if (std::find(vms.begin(), vms.end(), vm) != vms.end()) return;
   vm_ = vm;
-  BtlState().budgeted_vms.push_back(vm);
+  vms.push_back(vm);
   sq_setinstructionlimit(vm, budget);
 }
 
 ScriptBudgetScope::~ScriptBudgetScope() {
   if (!vm_) return;
   sq_setinstructionlimit(vm_, 0);
-  BtlState().budgeted_vms.erase(std::find(BtlState().budgeted_vms.begin(), BtlState().budgeted_vms.end(), vm_));
+  std::vector<HSQUIRRELVM>& vms = BtlState().budgeted_vms;
+  // Scopes nest, so the own entry is nearly always the last.
+  if (!vms.empty() && vms.back() == vm_) {
+    vms.pop_back();
+  } else {
+    vms.erase(std::find(vms.begin(), vms.end(), vm_));
+  }
 }
 
 // ---- Script objects -------------------------------------------------------------
@@ -111,7 +119,7 @@ void CBtlMoveList::ForgetKeptMoves() {
   table_watched_ = false;
 }
 
-CBtlMoveList::KeptMove* CBtlMoveList::KeepMove(HSQUIRRELVM v, const char* move) {
+CBtlMoveList::KeptMove* CBtlMoveList::KeepMove(HSQUIRRELVM v, const char* move, size_t length) {
   const uint64_t stamp = sq_getwatchstamp(v);
   if (stamp != kept_stamp_) {
     ForgetKeptMoves();
@@ -124,7 +132,6 @@ CBtlMoveList::KeptMove* CBtlMoveList::KeepMove(HSQUIRRELVM v, const char* move) 
     if (!table_watched_) return nullptr;
   }
   // The objects of a frame mostly run the move the one before ran.
-  const size_t length = std::strlen(move);
   auto same = [move, length](const KeptMove& k) {
     return k.in_use && k.name.size() == length && std::memcmp(k.name.data(), move, length) == 0;
   };
@@ -153,23 +160,31 @@ CBtlMoveList::KeptMove* CBtlMoveList::KeepMove(HSQUIRRELVM v, const char* move) 
     k.table = Sqrat::Object::FromStack(v, -1);
   }
   sq_settop(v, top);
-  k.name = move;
+  k.name.assign(move, length);
   k.in_use = true;
   return &k;
 }
 
 bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
+  return CallPhaseOf(move, move != nullptr ? std::strlen(move) : 0, phase);
+}
+
+bool CBtlMoveList::CallPhase(const std::string& move, const char* phase) {
+  return CallPhaseOf(move.c_str(), move.size(), phase);
+}
+
+bool CBtlMoveList::CallPhaseOf(const char* move, size_t length, const char* phase) {
   if (table_.IsNull()) return false;
   if (!move || !*move) return true;
   if (!script_.vm) return false;
   HSQUIRRELVM v = script_.vm->GetVM();
-  const SQInteger top = sq_gettop(v);
   const int index = PhaseIndex(phase);
-  KeptMove* kept = index >= 0 ? KeepMove(v, move) : nullptr;
+  KeptMove* kept = index >= 0 ? KeepMove(v, move, length) : nullptr;
   if (kept != nullptr) {
     if (!kept->found) return false;
     const uint8_t bit = static_cast<uint8_t>(1u << index);
     if ((kept->resolved & bit) == 0) {
+      const SQInteger top = sq_gettop(v);
       sq_pushobject(v, kept->table.GetObject());
       PushPhaseName(v, phase);
       if (SQ_SUCCEEDED(sq_get(v, -2)) && (sq_gettype(v, -1) == OT_CLOSURE || sq_gettype(v, -1) == OT_NATIVECLOSURE)) {
@@ -179,14 +194,14 @@ bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
       kept->resolved = static_cast<uint8_t>(kept->resolved | bit);
     }
     if (kept->phases[index].IsNull()) return false;
-    // The move table is the function's environment.
-    sq_pushobject(v, kept->table.GetObject());
-    sq_pushobject(v, kept->phases[index].GetObject());
-    sq_push(v, -2);
-    return CallPhaseClosure(v, top, move, phase);
+    // The move table is the function's environment. The call holds both on
+    // the VM's stack: a script that replaces its move lets the kept handles
+    // go at the next lookup, which may come from inside this call.
+    return CallPhaseClosure(v, kept->phases[index].GetObject(), kept->table.GetObject(), move, phase);
   }
   // A move that cannot be kept: the move table and the function stay on
   // the VM's stack for the call rather than in handles.
+  const SQInteger top = sq_gettop(v);
   sq_pushobject(v, table_.GetObject());
   PushName(v, move_key_, move);
   if (SQ_FAILED(sq_get(v, -2)) || sq_gettype(v, -1) != OT_TABLE) {
@@ -198,13 +213,18 @@ bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
     sq_settop(v, top);
     return false;
   }
-  sq_push(v, -2);  // the move table is the function's environment
-  return CallPhaseClosure(v, top, move, phase);
+  HSQOBJECT fn;
+  HSQOBJECT env;
+  sq_getstackobj(v, -1, &fn);
+  sq_getstackobj(v, -2, &env);
+  CallPhaseClosure(v, fn, env, move, phase);
+  sq_settop(v, top);
+  return true;
 }
 
-// Calls the function under its environment on top of the stack, puts the
-// stack back to `top` and reports a failure once per move and phase.
-bool CBtlMoveList::CallPhaseClosure(HSQUIRRELVM v, SQInteger top, const char* move, const char* phase) {
+// Calls the function under its environment, the stack back as it was, and
+// reports a failure once per move and phase.
+bool CBtlMoveList::CallPhaseClosure(HSQUIRRELVM v, HSQOBJECT fn, HSQOBJECT env, const char* move, const char* phase) {
   // The key of the phase's error report, made only when some phase has
   // failed.
   auto key = [move, phase] { return std::string(move) + '.' + phase; };
@@ -213,8 +233,7 @@ bool CBtlMoveList::CallPhaseClosure(HSQUIRRELVM v, SQInteger top, const char* mo
   {
     CBtlStatusStack_Auto global(&Btl_GlobalStatusStack(), Top());
     ScriptBudgetScope budget(v);
-    failed = SQ_FAILED(sq_call(v, 1, SQFalse, reported ? SQFalse : SQTrue));
-    sq_settop(v, top);
+    failed = SQ_FAILED(sq_callwith(v, fn, env, reported ? SQFalse : SQTrue));
   }
   if (failed) {
     ++phase_errors_;

@@ -79,6 +79,8 @@ class CBtlMoveList : public CBtlStatusStack {
   // failed); an empty move name counts as found without a call; no table,
   // no move table or no function, false.
   bool CallPhase(const char* move, const char* phase);
+  // The same for a move name the caller holds as text of a known length.
+  bool CallPhase(const std::string& move, const char* phase);
   // The same for `object`, pushed on this list's stack for the call.
   bool CallMovePhase(CHARA_DATA* object, const char* move, const char* phase);
   // Calls the member function `name` of the script's table with no argument.
@@ -144,9 +146,11 @@ class CBtlMoveList : public CBtlStatusStack {
   static int PhaseIndex(const char* phase);
   // The kept move `move`, looked up if need be; null when the lookup cannot
   // be kept (the caller looks up the general way).
-  KeptMove* KeepMove(squirrel::HSQUIRRELVM v, const char* move);
+  KeptMove* KeepMove(squirrel::HSQUIRRELVM v, const char* move, size_t length);
   void ForgetKeptMoves();
-  bool CallPhaseClosure(squirrel::HSQUIRRELVM v, squirrel::SQInteger top, const char* move, const char* phase);
+  bool CallPhaseOf(const char* move, size_t length, const char* phase);
+  bool CallPhaseClosure(squirrel::HSQUIRRELVM v, squirrel::HSQOBJECT fn, squirrel::HSQOBJECT env, const char* move,
+                        const char* phase);
 
   core::CSqScriptRef script_;
   Sqrat::Object table_;

@@ -81,6 +81,13 @@ void CSqScriptHandle::Release() {
 Sqrat::Object GetSlotObject(const Sqrat::Object& table, const char* name) {
   HSQUIRRELVM v = table.GetVM();
   if (!v || !name) return Sqrat::Object();
+  const HSQOBJECT t = table.GetObject();
+  HSQOBJECT slot;
+  switch (sq_peekoptional(v, &t, name, &slot)) {
+    case 0: return Sqrat::Object();
+    case 1: return slot._type == OT_NULL ? Sqrat::Object() : Sqrat::Object(v, slot);
+    default: break;
+  }
   StackGuard guard(v);
   sq_pushobject(v, table.GetObject());
   sq_pushstring(v, name, -1);
@@ -120,6 +127,16 @@ int32_t GetSlotInt(const Sqrat::Object& table, const char* name, int32_t def) {
   // of those keys are optional and absent, so a miss raises nothing.
   HSQUIRRELVM v = table.GetVM();
   if (!v || !name) return def;
+  // A plain table is read in place, off the stack.
+  const HSQOBJECT t = table.GetObject();
+  HSQOBJECT slot;
+  switch (sq_peekoptional(v, &t, name, &slot)) {
+    case 0: return def;
+    case 1:
+      if (slot._type == OT_NULL) return def;
+      return IsNumber(slot._type) ? static_cast<int32_t>(sq_objtointeger(&slot)) : 0;
+    default: break;
+  }
   StackGuard guard(v);
   sq_pushobject(v, table.GetObject());
   sq_pushstring(v, name, -1);

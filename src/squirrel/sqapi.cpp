@@ -757,6 +757,24 @@ SQRESULT sq_getoptional(HSQUIRRELVM v, SQInteger idx) {
   return SQ_OK;
 }
 
+SQInteger sq_peekoptional(HSQUIRRELVM v, const HSQOBJECT* table, const SQChar* key, HSQOBJECT* out) {
+  if (table->_type != OT_TABLE || key == nullptr) return -1;
+  SQTable* t = _table(*table);
+  if (t->_delegate) return -1;
+  // The key as sq_pushstring makes it, without a trip through the stack:
+  // the engine reads its argument tables by the same few literal keys.
+  const SQObjectPtr k = v->_sharedstate->PushedStr(key, -1);
+  if (const SQObjectPtr* slot = t->Find(k)) {
+    *out = sqtype(*slot) == OT_WEAKREF ? _weakref(*slot)->_obj : static_cast<const SQObject&>(*slot);
+    return 1;
+  }
+  const SQObjectPtr& dd = v->_sharedstate->DefDelegate(OT_TABLE);
+  const SQObjectPtr* slot = sqtype(dd) == OT_TABLE ? _table(dd)->Find(k) : nullptr;
+  if (slot == nullptr) return 0;
+  *out = *slot;
+  return 1;
+}
+
 SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) {
   SQObjectPtr self = stk(v, idx);
   SQObjectPtr key = stk(v, -1), res;
@@ -1002,6 +1020,18 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
   }
   if (retval) v->Push(res);
   return SQ_OK;
+}
+
+SQRESULT sq_callwith(HSQUIRRELVM v, HSQOBJECT closure, HSQOBJECT env, SQBool raiseerror) {
+  const SQInteger top = sq_gettop(v);
+  // Laid out as for sq_call: the stack holds both for the call, so the
+  // caller's handles may be let go while the function runs.
+  v->Push(closure);
+  v->Push(env);
+  SQObjectPtr res;
+  const bool ok = v->Call(closure, 1, v->_top - 1, res, raiseerror != 0);
+  sq_settop(v, top);
+  return ok ? SQ_OK : SQ_ERROR;
 }
 
 SQRESULT sq_resume(HSQUIRRELVM v, SQBool retval, SQBool raiseerror) {

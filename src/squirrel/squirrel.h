@@ -318,6 +318,12 @@ SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx);
 // the key and fails without raising (the VM's last error stays as it was).
 // Anything but a table without a delegate of its own goes through sq_get.
 SQRESULT sq_getoptional(HSQUIRRELVM v, SQInteger idx);
+// What sq_getoptional finds for the text key `key` in `table`, read in
+// place: 1 with the value in *out (no reference of its own: valid until the
+// table or the tables' default delegate changes), 0 for a miss, -1 when it
+// cannot say without running a script (a table with a delegate of its own,
+// or a value that is no table): ask sq_getoptional then.
+SQInteger sq_peekoptional(HSQUIRRELVM v, const HSQOBJECT* table, const SQChar* key, HSQOBJECT* out);
 SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_rawdeleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval);
@@ -357,6 +363,10 @@ SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx);
 
 // calls
 SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror);
+// Calls `closure` with `env` as its `this` and no other argument, and
+// leaves the stack as it found it: pushing both, sq_call(v, 1, SQFalse,
+// raiseerror) and sq_settop back in one step.
+SQRESULT sq_callwith(HSQUIRRELVM v, HSQOBJECT closure, HSQOBJECT env, SQBool raiseerror);
 SQRESULT sq_resume(HSQUIRRELVM v, SQBool retval, SQBool raiseerror);
 const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx);
 const SQChar* sq_getfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval);

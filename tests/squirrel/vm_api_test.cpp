@@ -382,6 +382,93 @@ TEST_F(Vm, AnOptionalReadFindsWhatGetFindsAndRaisesNothingOnAMiss) {
   EXPECT_EQ(sq_gettop(v), 0);
 }
 
+// A slot read in place answers what an optional read finds: the table's
+// own slot (a weak reference read through), else the default delegate's, a
+// miss as a miss; it leaves the stack and the last error alone, and says it
+// cannot answer where a delegate of the table's own (or no table) decides.
+TEST_F(Vm, APeekedSlotIsWhatAnOptionalReadFinds) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local t = {}\nlocal r = { x = 4, s = \"a\", n = null, w = t.weakref(), t = t }\nreturn r;")))
+      << LastError();
+  ASSERT_TRUE(SQ_FAILED(Run("return nothing_here;")));
+  const std::string before = LastError();
+  HSQOBJECT table;
+  sq_getstackobj(v, -1, &table);
+  for (const char* key : {"x", "s", "n", "w", "t", "flags", "len", "weakref", ""}) {
+    HSQOBJECT peeked;
+    const SQInteger answer = sq_peekoptional(v, &table, key, &peeked);
+    sq_pushstring(v, key, -1);
+    const bool found = SQ_SUCCEEDED(sq_getoptional(v, -2));
+    ASSERT_EQ(answer, found ? 1 : 0) << key;
+    if (found) {
+      HSQOBJECT read;
+      sq_getstackobj(v, -1, &read);
+      EXPECT_EQ(peeked._type, read._type) << key;
+      EXPECT_EQ(peeked._unVal.raw, read._unVal.raw) << key;
+      sq_pop(v, 1);
+    }
+    EXPECT_EQ(sq_gettop(v), 1) << key;
+    EXPECT_EQ(LastError(), before) << key;
+  }
+  // The same address holding another key by the next read.
+  char key[8] = "x";
+  HSQOBJECT peeked;
+  ASSERT_EQ(sq_peekoptional(v, &table, key, &peeked), 1);
+  std::strcpy(key, "y");
+  EXPECT_EQ(sq_peekoptional(v, &table, key, &peeked), 0);
+  std::strcpy(key, "s");
+  ASSERT_EQ(sq_peekoptional(v, &table, key, &peeked), 1);
+  EXPECT_EQ(peeked._type, OT_STRING);
+  sq_pop(v, 1);
+
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local r = { a = 1 }\nreturn r;")));
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("local d = { b = 2 }\nreturn d;")));
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_setdelegate(v, -2)));
+  sq_getstackobj(v, -1, &table);
+  EXPECT_EQ(sq_peekoptional(v, &table, "a", &peeked), -1);
+  EXPECT_EQ(sq_peekoptional(v, &table, "b", &peeked), -1);
+  sq_pushinteger(v, 5);
+  HSQOBJECT number;
+  sq_getstackobj(v, -1, &number);
+  EXPECT_EQ(sq_peekoptional(v, &number, "a", &peeked), -1);
+  sq_pop(v, 2);
+  EXPECT_EQ(sq_gettop(v), 0);
+}
+
+// A call from handles gives the function its `this`, reports a failure,
+// and leaves the stack as it was; the call itself keeps the function alive
+// when the script lets go of every other reference to it mid-call.
+TEST_F(Vm, ACallFromHandlesLeavesTheStackAsItFoundIt) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("::seen <- [];\n"
+                               "::f <- function() { ::seen.append(n); delete ::f; collectgarbage(); ::seen.append(n + 1); }\n"
+                               "::g <- function() { throw \"no\"; }\n"
+                               "return { n = 5 };")))
+      << LastError();
+  HSQOBJECT env;
+  sq_getstackobj(v, -1, &env);
+  auto root_function = [this](const char* name) {
+    HSQOBJECT fn;
+    sq_pushroottable(v);
+    sq_pushstring(v, name, -1);
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    sq_getstackobj(v, -1, &fn);
+    sq_pop(v, 2);
+    return fn;
+  };
+  sq_pushinteger(v, 1);
+  const HSQOBJECT f = root_function("f");
+  ASSERT_EQ(f._type, OT_CLOSURE);
+  EXPECT_TRUE(SQ_SUCCEEDED(sq_callwith(v, f, env, SQTrue)));
+  EXPECT_EQ(sq_gettop(v), 2);
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("return ::seen.len() * 100 + ::seen[0] * 10 + ::seen[1];")));
+  EXPECT_EQ(TopInt(), 256);
+  sq_pop(v, 1);
+  const HSQOBJECT g = root_function("g");
+  EXPECT_TRUE(SQ_FAILED(sq_callwith(v, g, env, SQFalse)));
+  EXPECT_EQ(LastError(), "no");
+  EXPECT_EQ(sq_gettop(v), 2);
+  EXPECT_EQ(g_out, "") << "a quiet call leaves the error handler out";
+}
+
 TEST_F(Vm, ArrayOperations) {
   sq_newarray(v, 0);
   for (int i = 1; i <= 3; i++) {
