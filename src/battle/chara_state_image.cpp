@@ -1028,6 +1028,12 @@ void WalkBaseVariable(Io& io, CHARA_DATA& c) {
     Io local = io;
     WalkBaseVariableFields(local, c);
     io = local;
+  } else if constexpr (std::is_same_v<Io, LoadIo> || std::is_same_v<Io, CheckIo>) {
+    // The checked passes' reader, for the same reason.
+    BtlStateReader reader = io.reader();
+    Io local(reader);
+    WalkBaseVariableFields(local, c);
+    io.reader() = reader;
   } else {
     WalkBaseVariableFields(io, c);
   }
@@ -1656,6 +1662,7 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
       const size_t slot = static_cast<size_t>(e - BtlState().PlEffect);
       if (reset.test(slot)) continue;
       reset.set(slot);
+      if (i + 1 < count && list->links[i + 1] != nullptr) PrefetchObject(list->links[i + 1], true);
       e->ResetUnlisted(kEffectResetKind);
       e->unique = 0;
     }
