@@ -46,18 +46,76 @@ inline void StageValues_Clear(StageValues& list) { list.Clear(); }
 inline int32_t StageValues_SaveState(const StageValues& list, uint8_t* out) { return list.SaveState(out); }
 inline int32_t StageValues_LoadState(StageValues& list, const uint8_t* in) { return list.LoadState(in); }
 
-// The team part of a side's battle information.
-struct CBtlPcInfo {
+// What the battle's frames change of a side's battle information: every
+// field the side's block of the state image carries (but the side timer,
+// of which the image keeps part), and the GRV judges the side won, which
+// a judge counts inside a frame. A plain record, so that the rollback
+// snapshot copies it whole; a frame taken back gives every field back.
+struct CBtlPcInfoState {
+  int32_t side = 0;
   int32_t tag = 0;  // 1: the side fights as a tag pair
   int32_t members[3] = {0, 1, 2};
+  int32_t member_index = 0;  // the team member now fighting
+  int32_t member_words[4] = {};
+  int32_t is_player = 0;  // a human plays the side
+  int32_t chara_no = 0;   // index into the character table
+  int32_t colour = 0;
+  int32_t colour_words[2] = {};
+  int32_t reset_word = 0;  // -1 after BtlInfo_ResetBoth
+  int64_t total_score = 0;
+  // The score of the single-play modes (battle/score_calc.h): the bonus
+  // score (kept within 0..999,999,999), the points of the stage being
+  // fought, moved into the total when the stage ends. The round-end bonus
+  // record and the best combo are the score block's (below).
+  int64_t bonus_score = 0;
+  static constexpr int32_t kStageScoreSlots = 16;
+  int64_t stage_scores[kStageScoreSlots] = {};
+  int32_t time_words[2] = {};
+  int32_t timer_words[2] = {};
+  int32_t streak_word = 0;
+  int32_t route_mode = 0;  // 4: a survival run
+  int32_t route_word = 0;
+  // The index of the current battle on the single-player route.
+  int32_t route_index = 0;
+  // Survival's wins.
+  int32_t survival_wins = 0;
+  int32_t carried_life = 0;  // survival: life and SP gauge carried into the next battle
+  int32_t carried_sp = 0;
+  // The match's four result counters, counted at each round's end for its
+  // winner and cleared when a match starts: rounds won at full life, won
+  // on time or in a double knock-out, won with a special finish (knock-out
+  // grade 2) and with an EX special finish (grade 3). The win demo's play
+  // points read them.
+  int32_t perfect_wins = 0;
+  int32_t special_finishes = 0;
+  int32_t timeup_wins = 0;
+  int32_t ex_special_finishes = 0;
+  // Per played round, the battle core's word for it.
+  static constexpr int32_t kRoundHistory = 256;
+  int32_t round_history[kRoundHistory] = {};
+  int32_t history_words[2] = {};
+  // The stage times in frames: `current` the stage being fought.
+  StageValues stage_time;
+  int32_t bonus_tail_words[5] = {};
+  // Judges of the GRV gauge this side won. Not in the state image.
+  int32_t fervor_count = 0;
+  // Fills the last eight bytes: the snapshot copies the record whole over
+  // a side's information, so it must have no tail padding that the rest of
+  // the information could be laid out in.
+  int32_t tail_fill = 0;
+};
+
+// The team part of a side's battle information: the battle's part
+// (CBtlPcInfoState) and what the menus, the select screens and the match
+// records keep with the side between battles.
+struct CBtlPcInfo : CBtlPcInfoState {
   int32_t counters[2] = {0, 0};
   int32_t member_flags[3] = {1, 1, 1};
   int32_t spare = 0;
-  int32_t chara_no = 0;  // index into the character table
   // Win records shown in the side texts and under the gauges: the versus win
   // streak (back to 0 when the side loses a match) and its best, versus
   // matches won, played and drawn, and the consecutive wins of the other
-  // modes.
+  // modes. Counted when a decided match is taken, never inside a frame.
   int32_t vs_streak = 0;
   int32_t vs_best_streak = 0;
   int32_t vs_won = 0;
@@ -69,21 +127,18 @@ struct CBtlPcInfo {
   int32_t match_total = 0;
   // What the single-play modes keep of the side's run for the records: time
   // attack's cleared flag and stage times (frames, 0 or less for a stage not
-  // fought), survival's wins. Score attack's key comes from the score itself
-  // (GetScoreSortKey).
+  // fought); survival's wins are `survival_wins`. Score attack's key comes
+  // from the score itself (GetScoreSortKey).
   static constexpr int32_t kStageTimeSlots = 39;
   uint8_t time_attack_cleared = 0;
   int32_t stage_times[kStageTimeSlots] = {};
-  int32_t survival_wins = 0;
   // Set when a match end of this run beat the character's kept best for the
   // run's mode: the result screen shows the new-record mark by it, since by
   // then the kept best already is the run's own.
   uint8_t run_new_record = 0;
-  // The score of the single-play modes (battle/score_calc.h): the bonus
-  // score (kept within 0..999,999,999), the round-end bonus record (life,
-  // time, combo, straight victory, perfect, finish) and the best combo the
-  // side has shown (hits and damage).
-  int64_t bonus_score = 0;
+  // The round-end bonus record (life, time, combo, straight victory,
+  // perfect, finish) and the best combo the side has shown (hits and
+  // damage): the score block of the state image carries them.
   int32_t round_bonus[6] = {};
   int32_t best_combo_hits = 0;
   int32_t best_combo_damage = 0;
@@ -104,10 +159,9 @@ struct CBtlPcInfo {
   };
   ArcadeRoute route;
 
-  // The single-player route read from the character's battle table, and the
-  // index of the current battle on it.
+  // The single-player route read from the character's battle table (the
+  // current battle on it is `route_index`).
   CBtlStageTable stage_route;
-  int32_t route_index = 0;
   // Shots at a streak: attempts, successes, the current streak, the longest.
   int32_t streak_attempts = 0;
   int32_t streak_successes = 0;
@@ -117,8 +171,6 @@ struct CBtlPcInfo {
   int32_t best_counter = 0;
   int32_t best_count = 0;
   int32_t best_value = 0;
-  // Judges of the GRV gauge this side won.
-  int32_t fervor_count = 0;
   // Matches the side won in the current run of matches; a new match keeps
   // it unless asked (ResetMatch).
   int32_t win_count = 0;
@@ -129,57 +181,22 @@ struct CBtlPcInfo {
   int32_t opening_talk_done = 0;
   int32_t training_stage = 0;
 
-  // ---- what the battle state image keeps of the side (SaveState) ----
-  int32_t side = 0;
-  int32_t member_index = 0;  // the team member now fighting
-  int32_t member_words[4] = {};
-  int32_t is_player = 0;     // a human plays the side
-  int32_t colour = 0;
-  int32_t colour_words[2] = {};
-  int32_t reset_word = 0;    // -1 after BtlInfo_ResetBoth
   int32_t reset_word_2 = 0;
-  int64_t total_score = 0;
-  // The stage score is `bonus_score` above: the points of the stage being
-  // fought, moved into the total when the stage ends.
-  static constexpr int32_t kStageScoreSlots = 16;
-  int64_t stage_scores[kStageScoreSlots] = {};
-  int32_t time_words[2] = {};
-  // The stage times in frames: `current` the stage being fought.
-  StageValues stage_time;
   // The run's time so far, the stage being fought included (the stage
   // ends fold it into the total): the clear time the time attack's play
   // points are paid by. Within 0..the largest 32-bit value.
   int32_t ClearTime() const;
+  // The image keeps all of it but the frames left and the active word.
   SideTimer timer;
-  int32_t timer_words[2] = {};
-  int32_t streak_word = 0;
-  int32_t route_mode = 0;    // 4: a survival run
-  int32_t route_word = 0;
-  int32_t carried_life = 0;  // survival: life and SP gauge carried into the next battle
-  int32_t carried_sp = 0;
   // Survival: the opponents beaten so far, in order.
   static constexpr int32_t kSurvivalOpponents = 1000;
   std::vector<int32_t> survival_opponents;
-  // The match's four result counters, counted at each round's end for its
-  // winner and cleared when a match starts: rounds won at full life, won
-  // on time or in a double knock-out, won with a special finish (knock-out
-  // grade 2) and with an EX special finish (grade 3). The win demo's play
-  // points read them.
-  int32_t perfect_wins = 0;
-  int32_t special_finishes = 0;
-  int32_t timeup_wins = 0;
-  int32_t ex_special_finishes = 0;
   void ClearMatchCounters() { perfect_wins = special_finishes = timeup_wins = ex_special_finishes = 0; }
   // The play points the side's game has earned at its match ends (the win
   // demo's grants), from the character's choice on (Reset). Only the win
   // demo writes it, between battles, so it is no part of the state image.
   int64_t game_points = 0;
   void AddGamePoints(int32_t points) { game_points += points; }
-  // Per played round, the battle core's word for it.
-  static constexpr int32_t kRoundHistory = 256;
-  int32_t round_history[kRoundHistory] = {};
-  int32_t history_words[2] = {};
-  int32_t bonus_tail_words[5] = {};
 
   // The side's block of the battle state image (1,496 bytes, big-endian).
   static constexpr int32_t kImageSize = 1496;

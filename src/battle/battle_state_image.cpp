@@ -423,6 +423,19 @@ static_assert(std::is_trivially_copyable_v<CBtlComboDisp>);
 void SaveGrvGauge(BtlStateWriter& w) { SaveSized(w, kGrvGaugeStateSize, GrvGauge_SaveState); }
 void LoadGrvGauge(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kGrvGaugeStateSize, GrvGauge_LoadState); }
 
+// The snapshot's form: the gauges and the judge as they lie. Of what the
+// image leaves out, the gauges' character parameters are written by the
+// battle step alone (from the fighters' status, every frame) and the
+// forced-even word only by the round's reset, so a frame taken back gives
+// them back as that frame had them; the image's load reads no word it could
+// refuse.
+void SnapSaveGrvGauge(BtlStateWriter& w) { SnapSaveRaw(w, BtlState().GrvGaugeState); }
+void SnapLoadGrvGauge(BtlStateReader& r, bool commit) {
+  const uint8_t* at = r.Take(sizeof(GrvGaugeState));
+  if (commit && at != nullptr) std::memcpy(static_cast<void*>(&BtlState().GrvGaugeState), at, sizeof(GrvGaugeState));
+}
+static_assert(std::is_trivially_copyable_v<GrvGaugeState>);
+
 // ---- 32: the battle process: fast-forward flag and frame counters ----
 
 void SaveBattleProcess(BtlStateWriter& w) { SaveSized(w, kBtlProcStateSize, BtlProc_SaveState); }
@@ -513,11 +526,13 @@ void LoadSideBlocks(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, kBtlSideVarsBytes, BtlSideVars_Load);
 }
 
-// The snapshot's form: the sides' script variables (over two thousand
-// bytes of plain words) as they lie.
+// The snapshot's form: each side's battle part of its information and the
+// sides' script variables (over two thousand bytes of plain words) as they
+// lie; the side timer, of which the image keeps part, as the image has it.
 void SnapSaveSideBlocks(BtlStateWriter& w) {
   for (const CBtlPcInfo& info : BtlState().BtlPcInfo) {
-    SaveSized(w, CBtlPcInfo::kImageSize, [&info](uint8_t* at) { return info.SaveState(at); });
+    SnapSaveRaw(w, static_cast<const CBtlPcInfoState&>(info));
+    SaveSized(w, kSideTimerImageSize, [&info](uint8_t* at) { return SideTimer_SaveState(info.timer, at); });
   }
   SaveSized(w, kBtlSideBlockBytes, BtlSideBlock_Save);
   SaveSized(w, kBtlScoreImageSize, BtlScore_Save);
@@ -525,7 +540,9 @@ void SnapSaveSideBlocks(BtlStateWriter& w) {
 }
 void SnapLoadSideBlocks(BtlStateReader& r, bool commit) {
   for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
-    LoadFixed(r, commit, CBtlPcInfo::kImageSize, [&info](const uint8_t* at) { return info.LoadState(at); });
+    const uint8_t* part = r.Take(sizeof(CBtlPcInfoState));
+    if (commit && part != nullptr) std::memcpy(static_cast<CBtlPcInfoState*>(&info), part, sizeof(CBtlPcInfoState));
+    LoadFixed(r, commit, kSideTimerImageSize, [&info](const uint8_t* at) { return SideTimer_LoadState(&info.timer, at); });
   }
   LoadFixed(r, commit, kBtlSideBlockBytes, BtlSideBlock_Load);
   LoadFixed(r, commit, kBtlScoreImageSize, BtlScore_Load);
@@ -533,6 +550,14 @@ void SnapLoadSideBlocks(BtlStateReader& r, bool commit) {
   if (commit && vars != nullptr) std::memcpy(BtlState().BtlSideVars, vars, sizeof BtlState().BtlSideVars);
 }
 static_assert(std::is_trivially_copyable_v<BtlSideVars>);
+static_assert(std::is_trivially_copyable_v<CBtlPcInfoState>);
+// The battle part is copied whole over a side's information: no field of
+// the rest may sit in its tail (a record placed after it in a larger one
+// starts beyond its size only when it has no tail padding to lend).
+struct PcInfoTailProbe : CBtlPcInfoState {
+  char after;
+};
+static_assert(sizeof(PcInfoTailProbe) > sizeof(CBtlPcInfoState), "the battle part has no tail padding");
 static_assert(sizeof(BtlSideVars) == kBtlSideVarsBytes / 2, "the image carries every word of the side variables");
 
 // ---- 31: the slow-motion list ----
@@ -1006,7 +1031,7 @@ const std::vector<Block>& Blocks() {
       {{16, "cut-in blackout", false, false}, SaveCutIn, LoadCutIn},
       {{17, "stop list", false, false}, SaveStopList, LoadStopList},
       {{18, "cockpit", false, true}, SaveHost<18>, LoadHost<18>},
-      {{19, "GRV gauge", false, false}, SaveGrvGauge, LoadGrvGauge},
+      {{19, "GRV gauge", false, false}, SaveGrvGauge, LoadGrvGauge, false, false, false, SnapSaveGrvGauge, SnapLoadGrvGauge},
       {{20, "battle input state", false, false}, SaveInputState, LoadInputState},
       {{21, "win marks", false, false}, SaveWinMarks, LoadWinMarks},
       {{22, "draw focus", false, false}, SaveDrawFocus, LoadDrawFocus},

@@ -1,5 +1,7 @@
 #include "core/random.h"
 
+#include <bit>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -22,6 +24,15 @@ void PutBE32(uint8_t* p, int32_t v) {
 int32_t GetBE32(const uint8_t* p) {
   return static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
                               (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]));
+}
+
+// A word in big-endian memory order, and back.
+constexpr uint32_t BigEndian(uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return __builtin_bswap32(v);
+  } else {
+    return v;
+  }
 }
 
 // 32-bit two's-complement arithmetic without signed overflow.
@@ -76,16 +87,26 @@ int32_t RandGen_Draw(RandGenState* gen, int32_t n) {
   return static_cast<int32_t>(r % kRandMBig);
 }
 
+// The table goes through a swap and a copy per word in a loop of its own,
+// which the compiler turns into whole-vector shuffles (every battle image
+// and snapshot carries a generator).
 int RandGen_SaveState(const RandGenState* gen, uint8_t* out) {
   PutBE32(out, gen->index);
-  for (int i = 0; i < 56; ++i) PutBE32(out + 4 + 4 * i, gen->table[i]);
+  for (int i = 0; i < 56; ++i) {
+    const uint32_t word = BigEndian(static_cast<uint32_t>(gen->table[i]));
+    std::memcpy(out + 4 + 4 * i, &word, 4);
+  }
   PutBE32(out + 228, gen->stepCount);
   return kRandGenStateImageSize;
 }
 
 int RandGen_LoadState(RandGenState* gen, const uint8_t* in) {
   gen->index = GetBE32(in);
-  for (int i = 0; i < 56; ++i) gen->table[i] = GetBE32(in + 4 + 4 * i);
+  for (int i = 0; i < 56; ++i) {
+    uint32_t word;
+    std::memcpy(&word, in + 4 + 4 * i, 4);
+    gen->table[i] = static_cast<int32_t>(BigEndian(word));
+  }
   gen->stepCount = GetBE32(in + 228);
   return kRandGenStateImageSize;
 }

@@ -30,6 +30,7 @@
 #include "battle/grv_gauge.h"
 #include "battle/records/hit_disp.h"
 #include "battle/records/input_log.h"
+#include "battle/records/battle_info.h"
 #include "battle/records/battle_status_stack.h"
 #include "battle/battle_stop.h"
 #include "battle/battle_words.h"
@@ -216,6 +217,7 @@ void ClearBattle() {
     info.stage_time = StageValues{};
     info.timer = SideTimer{};
     info.bonus_tail_words[4] = 0;
+    info.fervor_count = 0;
   }
 }
 
@@ -709,6 +711,73 @@ TEST_F(BattleStateImageTest, SnapshotLoadRestoresEveryBlockOfBattleState) {
     EXPECT_EQ(SaveImage(block.network), image);
   }
   BtlState().BtlStateSlotFlags = BtlStateSlotFlags{};
+}
+
+// Every field of a side's information that its image block carries comes
+// back from a snapshot as the image's load gives it back, each its own
+// value; what the image leaves out (the records the menus and the match's
+// end keep) stays as the load finds it, for both.
+TEST_F(BattleStateImageTest, SnapshotGivesBackASidesInfoAsItsImageDoes) {
+  Bytes pattern(CBtlPcInfo::kImageSize);
+  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint8_t>(i * 7 + 3);
+  for (CBtlPcInfo& info : BtlState().BtlPcInfo) ASSERT_EQ(info.LoadState(pattern.data()), CBtlPcInfo::kImageSize);
+  BtlState().BtlPcInfo[1].bonus_tail_words[0] = 99;  // the two sides differ
+  const Bytes image = SaveImage(true);
+  const Bytes snapshot = SaveSnapshot();
+  const auto scramble = [](int32_t n) {
+    Bytes other(CBtlPcInfo::kImageSize, static_cast<uint8_t>(0x50 + n));
+    for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
+      info.LoadState(other.data());
+      info.vs_won = 4 + n;
+      info.game_points = 1200 + n;
+      info.survival_opponents = {7, n};
+      info.timer.framesLeft = 321 + n;
+    }
+  };
+  const auto sides = [] {
+    std::string s;
+    for (const CBtlPcInfo& info : BtlState().BtlPcInfo) {
+      Bytes b(CBtlPcInfo::kImageSize);
+      info.SaveState(b.data());
+      s += std::string(b.begin(), b.end()) + Raw(info.vs_won) + Raw(info.game_points) + Raw(info.timer.framesLeft) +
+           std::to_string(info.survival_opponents.at(1)) + ";";
+    }
+    return s;
+  };
+  scramble(1);
+  ASSERT_TRUE(BtlState_Load(true, image.data(), image.size()));
+  const std::string by_image = sides();
+  const Bytes image_again = SaveImage(true);
+  scramble(1);
+  ASSERT_TRUE(BtlSnapshot_Load(true, snapshot.data(), snapshot.size()));
+  EXPECT_EQ(sides(), by_image);
+  EXPECT_EQ(SaveImage(true), image_again);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].vs_won, 5) << "the records the image leaves out are left alone";
+}
+
+// A GRV judge is counted into the side's information inside the frame that
+// judges: a rollback across that frame steps the judge again and must count
+// it once, not twice.
+TEST_F(BattleStateImageTest, AJudgeSteppedAgainAfterARollbackCountsOnce) {
+  BattleInfo kept_info = BtlState().BattleInfo;
+  BtlState().BattleInfo = BattleInfo();
+  Cockpit_ResetRoundValuesAndMode();
+  CBtlGrvGauge (&gauge)[2] = BtlState().GrvGaugeState.gauge;
+  for (CBtlGrvGauge& g : gauge) g.ClearParams();
+  gauge[0].cells = 8;
+  gauge[1].cells = 1;
+  GrvJudge_Trigger();
+  const Bytes snapshot = SaveSnapshot();
+  const GrvSideInput in[2];
+  ASSERT_EQ(GrvGauge_StepFrame(false, true, in), 2);
+  ASSERT_EQ(BtlState().BtlPcInfo[0].fervor_count, 1);
+  ASSERT_TRUE(BtlSnapshot_Load(true, snapshot.data(), snapshot.size()));
+  EXPECT_EQ(BtlState().BtlPcInfo[0].fervor_count, 0);
+  ASSERT_EQ(GrvGauge_StepFrame(false, true, in), 2);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].fervor_count, 1);
+  EXPECT_EQ(BtlState().BtlPcInfo[1].fervor_count, 0);
+  BtlState().BattleInfo = kept_info;
+  Cockpit_ResetRoundValuesAndMode();
 }
 
 // Objects that came and went between the snapshot and its load: an effect
