@@ -1,6 +1,7 @@
 #include "battle/script_call.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "battle/chara_data.h"
@@ -14,6 +15,24 @@ using namespace squirrel;
 using namespace core;
 
 namespace {
+
+// Whether two texts of `length` bytes are the same: move names are short,
+// and every object compares its own with the kept one twice a frame, so
+// they are compared a word at a time in line rather than through memcmp.
+bool SameText(const char* a, const char* b, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < length; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 // The phases CallPhase keeps, in the order of KeptMove::phases.
 const char* const kPhaseNames[] = {"Init", "FrameUpdate", "Update", "HitInterrupt", "LastUpdate", "Finalize"};
@@ -133,7 +152,7 @@ CBtlMoveList::KeptMove* CBtlMoveList::KeepMove(HSQUIRRELVM v, const char* move, 
   }
   // The objects of a frame mostly run the move the one before ran.
   auto same = [move, length](const KeptMove& k) {
-    return k.in_use && k.name.size() == length && std::memcmp(k.name.data(), move, length) == 0;
+    return k.in_use && k.name.size() == length && SameText(k.name.data(), move, length);
   };
   if (same(kept_[last_kept_])) return &kept_[last_kept_];
   for (size_t i = 0; i < kKeptMoves; ++i) {
