@@ -385,10 +385,27 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
   }
 
   SQCallInfo* ci = nullptr;
+  // The stack's top and the frame's first slot live in registers while the
+  // loop runs: '_top' and the vector's storage are members that any store of
+  // a reference count may alias, so the compiler would reload them on every
+  // stack access. An instruction that calls out of the loop (or can fail)
+  // first writes the top back (SAVEIP); what calls out may grow or move the
+  // stack, so both are read again after it (REFRESH). Destroying an object
+  // never touches a thread's stack (release hooks get no thread), so a
+  // reference count reaching zero leaves both as they are.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+  register const SQInstruction* ip asm("r13") = nullptr;
+  register SQObjectPtr* top asm("r15") = nullptr;
+#else
   const SQInstruction* ip = nullptr;
-  int32_t base;
-  SQObject* lits;
+  SQObjectPtr* top = nullptr;
+#endif
+  SQObjectPtr* fb = nullptr;
   SQObjectPtr tmp, tmp2;
+  // The frame's base and literals are read through its record: two values
+  // fewer competing for the registers with 'ip' and 'top'.
+#define base (ci->_base)
+#define lits (ci->_literals)
   bool cmpres = false;  // a comparison's result, for the jump that may follow
   // An allocation that fails inside an instruction (a table, an array or the
   // stack growing) raises "out of memory" at that instruction, so that a
@@ -397,13 +414,20 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
   for (;;) {
   try {
 
+// The top and the frame's first slot read back from the members.
+#define SYNC_IN()                          \
+  do {                                     \
+    SQObjectPtr* const s_ = _stack.data(); \
+    top = s_ + _top;                       \
+    fb = s_ + base;                        \
+  } while (0)
+#define SYNC_OUT() (_top = (int32_t)(top - _stack.data()))
 #define REFRESH()                                                   \
   do {                                                              \
     ci = &_callstack.back();                                        \
     ip = ci->_ip;                                                   \
-    base = ci->_base;                                               \
-    lits = ci->_literals;                                           \
     disp = sqtype(_debughook) != OT_NULL && !_indebughook ? kDebugDispatch : kDispatch; \
+    SYNC_IN();                                                      \
   } while (0)
 // After a script-to-script call or return nothing can have changed the
 // debug hook, so only the frame's registers are reloaded.
@@ -411,12 +435,16 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
   do {                           \
     ci = &_callstack.back();     \
     ip = ci->_ip;                \
-    base = ci->_base;            \
-    lits = ci->_literals;        \
+    SYNC_IN();                   \
   } while (0)
-#define STK(i) _stack[(size_t)(base + (i))]
+// Two ways of working in a handler. Before its SAVEIP it works on the
+// registers: 'top' (one past the top value) and STK(i), the frame's slot i.
+// From its SAVEIP on the members hold the truth: '_top', '_stack' and TOPV()
+// (until a REFRESH reads the registers back), and it leaves through
+// 'dispatch_next' (which reads them back too) or THROW().
+#define STK(i) fb[i]
 #define TOPV() _stack[(size_t)_top - 1]
-#define SAVEIP() (ci->_ip = ip)
+#define SAVEIP() (ci->_ip = ip, SYNC_OUT())
 #define THROW() goto exception_trap
 
   // Threaded dispatch: each handler jumps straight to the next one.
@@ -510,7 +538,9 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
 #undef SQ_R64
 #undef SQ_R16
 #undef SQ_R4
-  const void* const* disp = kDispatch;
+  // the table lives in the thread, for the same reason
+  const void* const*& disp = _dispatch;
+  disp = kDispatch;
   // The instruction being executed is the one before 'ip'.
 #define in (ip[-1])
 #define DISPATCH() goto* disp[(ip++)->op]
@@ -519,6 +549,12 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
   // destructors run; the others jump to the next handler directly.
   if (false) {
   dispatch_next:
+    // the handler may have called out: frames pushed meanwhile may have
+    // moved the call stack's storage
+    ci = &_callstack.back();
+    SYNC_IN();
+    DISPATCH();
+  dispatch_local:
     DISPATCH();
   L_DEBUG_CHECK: {
     SQFunctionProto* f = _closure(ci->_closure)->Proto();
@@ -553,69 +589,69 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
     switch (in.op) {
       case OP_LOADNULL:
       L_OP_LOADNULL:
-        _stack[(size_t)_top++].Null();
+        (top++)->Null();
         DISPATCH();
       case OP_LOADBOOL:
       L_OP_LOADBOOL:
-        _stack[(size_t)_top++] = SQObjectPtr(in.b != 0);
+        *top++ = SQObjectPtr(in.b != 0);
         DISPATCH();
       case OP_LOADINT:
       L_OP_LOADINT:
-        _stack[(size_t)_top++] = SQObjectPtr((SQInteger)in.arg);
+        *top++ = SQObjectPtr((SQInteger)in.arg);
         DISPATCH();
       case OP_LOADFLOAT:
       L_OP_LOADFLOAT: {
         SQFloat f;
         memcpy(&f, &in.arg, 4);
-        _stack[(size_t)_top++] = SQObjectPtr(f);
+        *top++ = SQObjectPtr(f);
         DISPATCH();
       }
       case OP_LOADLIT:
       L_OP_LOADLIT:
-        _stack[(size_t)_top++] = lits[in.arg];
+        *top++ = lits[in.arg];
         DISPATCH();
       case OP_LOADLOCAL:
       L_OP_LOADLOCAL:
-        _stack[(size_t)_top] = STK(in.arg);
-        _top++;
+        *top = STK(in.arg);
+        top++;
         DISPATCH();
       case OP_LOADLOCAL2:
       L_OP_LOADLOCAL2:
-        _stack[(size_t)_top] = STK(in.arg);
-        _stack[(size_t)_top + 1] = STK(in.c);
-        _top += 2;
+        top[0] = STK(in.arg);
+        top[1] = STK(in.c);
+        top += 2;
         DISPATCH();
       case OP_STORELOCAL:
       L_OP_STORELOCAL:
-        STK(in.arg) = TOPV();
+        STK(in.arg) = top[-1];
         DISPATCH();
       case OP_STORELOCALPOP:
       L_OP_STORELOCALPOP:
-        STK(in.arg) = std::move(TOPV());
-        _top--;
+        STK(in.arg) = std::move(top[-1]);
+        top--;
         DISPATCH();
       case OP_LOADFREE:
       L_OP_LOADFREE:
-        _stack[(size_t)_top++] = _closure(ci->_closure)->_outervalues[(size_t)in.arg];
+        *top++ = _closure(ci->_closure)->_outervalues[(size_t)in.arg];
         DISPATCH();
       case OP_LOADROOT:
       L_OP_LOADROOT:
-        _stack[(size_t)_top++] = _roottable;
+        *top++ = _roottable;
         DISPATCH();
       case OP_POP:
       L_OP_POP:
-        for (int32_t i = 0; i < in.arg; i++) _stack[(size_t)--_top].Null();
+        for (int32_t i = 0; i < in.arg; i++) (--top)->Null();
         DISPATCH();
       case OP_DUP:
       L_OP_DUP:
-        _stack[(size_t)_top] = _stack[(size_t)(_top - 1 - in.arg)];
-        _top++;
+        *top = top[-1 - in.arg];
+        top++;
         DISPATCH();
       case OP_DUP2:
       L_OP_DUP2:
-        _stack[(size_t)_top] = _stack[(size_t)_top - 2];
-        _stack[(size_t)_top + 1] = _stack[(size_t)_top - 1];
-        _top += 2;
+        top[0] = top[-2];
+        top[1] = top[-1];
+        top += 2;
         DISPATCH();
       case OP_GET:
       L_OP_GET: {
@@ -653,7 +689,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       L_OP_GETK: {
         // [obj] -> [obj.key], the key a literal: found in place, or the
         // general path with the key pushed
-        SQObjectPtr& objslot = TOPV();
+        SQObjectPtr& objslot = top[-1];
         const SQObject& key = lits[in.arg];
         SQObjectPtr* p = FindMemberInPlace(objslot, key);
         if (p) {
@@ -665,7 +701,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           objslot = *p;
           DISPATCH();
         }
-        _stack[(size_t)_top++] = key;
+        *top++ = key;
         goto L_OP_GET;
       }
       case OP_GETLOCALK:
@@ -675,16 +711,17 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         const SQObject& key = lits[in.arg];
         SQObjectPtr* p = FindMemberInPlace(obj, key);
         if (p) {
-          _stack[(size_t)_top++] = *p;
-          sq_deref_weak(TOPV());
+          *top = *p;
+          sq_deref_weak(*top);
+          top++;
           DISPATCH();
         }
         if (in.b && (p = FindGlobalPastInstance(this, obj, key))) {
-          _stack[(size_t)_top++] = *p;
+          *top++ = *p;
           DISPATCH();
         }
-        _stack[(size_t)_top++] = obj;
-        _stack[(size_t)_top++] = key;
+        *top++ = obj;
+        *top++ = key;
         goto L_OP_GET;
       }
       case OP_SET:
@@ -804,12 +841,11 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       case OP_PREPCALLK:
       L_OP_PREPCALLK: {
         // [obj] -> [func obj], the key a literal
-        SQObjectPtr& objslot = TOPV();
+        SQObjectPtr& objslot = top[-1];
         const SQObject& key = lits[in.arg];
         SQObjectPtr* p = FindMemberInPlace(objslot, key);
         if (p || (in.b && (p = FindGlobalPastInstance(this, objslot, key)))) {
-          _stack[(size_t)_top] = std::move(objslot);
-          _top++;
+          *top++ = std::move(objslot);
           objslot = *p;
           sq_deref_weak(objslot);
           DISPATCH();
@@ -820,13 +856,13 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           SQClass* c = _class(objslot);
           if (const SQObjectPtr* idx = c->_members->Find(key)) {
             const size_t i = (size_t)_member_idx(*idx);
-            _stack[(size_t)_top++] = STK(0);
+            *top++ = STK(0);
             objslot = _isfield(*idx) ? c->_defaultvalues[i].val : c->_methods[i].val;
             sq_deref_weak(objslot);
             DISPATCH();
           }
         }
-        _stack[(size_t)_top++] = key;
+        *top++ = key;
         goto L_OP_PREPCALL;
       }
       case OP_PREPCALLLOCALK:
@@ -836,14 +872,14 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         const SQObject& key = lits[in.arg];
         SQObjectPtr* p = FindMemberInPlace(obj, key);
         if (p || (in.b && (p = FindGlobalPastInstance(this, obj, key)))) {
-          _stack[(size_t)_top] = *p;
-          sq_deref_weak(_stack[(size_t)_top]);
-          _stack[(size_t)_top + 1] = obj;
-          _top += 2;
+          top[0] = *p;
+          sq_deref_weak(top[0]);
+          top[1] = obj;
+          top += 2;
           DISPATCH();
         }
-        _stack[(size_t)_top++] = obj;
-        _stack[(size_t)_top++] = key;
+        *top++ = obj;
+        *top++ = key;
         goto L_OP_PREPCALL;
       }
       case OP_TAILCALL:
@@ -1013,7 +1049,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           SQObject val;
           val._type = OT_NULL;
           val._unVal.raw = 0;
-          int32_t i = _top;
+          int32_t i = (int32_t)(top - sp);
           if (in.b) {
             --i;
             val._type = sp[i]._type;
@@ -1031,6 +1067,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           REFRESH_FRAME();
           DISPATCH();
         }
+        SYNC_OUT();
         SQObjectPtr val;
         if (ci->_ctor) val = STK(0);
         else if (in.b) val = std::move(TOPV());
@@ -1071,14 +1108,14 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       // division by 0 or -1, go through the generic path.
 #define SQ_ARITH_FAST(LABEL, IEXPR, IGUARD, FEXPR)                                  \
   LABEL: {                                                                          \
-    SQObjectPtr& a = _stack[(size_t)_top - 2];                                      \
-    const SQObjectPtr& b = _stack[(size_t)_top - 1];                                \
+    SQObjectPtr& a = top[-2];                                                       \
+    const SQObjectPtr& b = top[-1];                                                 \
     const SQObjectType ta = sqtype(a), tb = sqtype(b);                              \
     if (ta == OT_INTEGER && tb == OT_INTEGER) {                                     \
       const SQInteger x = _integer(a), y = _integer(b);                             \
       if (!(IGUARD)) goto arith_generic;                                            \
       _integer(a) = (IEXPR);                                                        \
-      _top--;                                                                       \
+      top--;                                                                        \
       DISPATCH();                                                                   \
     }                                                                               \
     if ((ta & SQOBJECT_NUMERIC) && (tb & SQOBJECT_NUMERIC)) {                       \
@@ -1088,7 +1125,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       memcpy(&bits, &r, 4);                                                         \
       a._type = OT_FLOAT;                                                           \
       a._unVal.raw = bits;                                                          \
-      _top--;                                                                       \
+      top--;                                                                        \
       DISPATCH();                                                                   \
     }                                                                               \
     goto arith_generic;                                                             \
@@ -1105,8 +1142,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       case OP_MOD:
       L_OP_MOD:
       arith_generic: {
-        SQObjectPtr& a = _stack[(size_t)_top - 2];
-        SQObjectPtr& b = _stack[(size_t)_top - 1];
+        SQObjectPtr& a = top[-2];
+        SQObjectPtr& b = top[-1];
         if (sqtype(a) == OT_INTEGER && sqtype(b) == OT_INTEGER) {
           SQInteger x = _integer(a), y = _integer(b);
           switch (in.op) {
@@ -1123,14 +1160,14 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
               break;
           }
           _integer(a) = x;
-          _top--;
-          goto dispatch_next;
+          top--;
+          goto dispatch_local;
         }
         if (sqtype(a) == OT_FLOAT && sqtype(b) == OT_FLOAT && in.op <= OP_DIV) {
           SQFloat x = _float(a), y = _float(b);
           _float(a) = in.op == OP_ADD ? x + y : in.op == OP_SUB ? x - y : in.op == OP_MUL ? x * y : x / y;
-          _top--;
-          goto dispatch_next;
+          top--;
+          goto dispatch_local;
         }
       slow_arith:
         SAVEIP();
@@ -1154,8 +1191,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       case OP_USHR:
       L_OP_USHR: {
         {
-          SQObjectPtr& a = _stack[(size_t)_top - 2];
-          SQObjectPtr& b = _stack[(size_t)_top - 1];
+          SQObjectPtr& a = top[-2];
+          SQObjectPtr& b = top[-1];
           if (sqtype(a) == OT_INTEGER && sqtype(b) == OT_INTEGER) {
             SQInteger x = _integer(a), y = _integer(b);
             switch (in.op) {
@@ -1167,8 +1204,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
               default: x = (SQInteger)((uint32_t)x >> (y & 31)); break;
             }
             _integer(a) = x;
-            _top--;
-            goto dispatch_next;
+            top--;
+            goto dispatch_local;
           }
         }
         SAVEIP();
@@ -1182,13 +1219,13 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       L_OP_EQ:
       case OP_NE:
       L_OP_NE: {
-        SQObjectPtr& a = _stack[(size_t)_top - 2];
-        SQObjectPtr& b = _stack[(size_t)_top - 1];
+        SQObjectPtr& a = top[-2];
+        SQObjectPtr& b = top[-1];
         bool r = IsEqual(a, b);
         if (in.op == OP_NE) r = !r;
         b.Null();
         a = SQObjectPtr(r);
-        _top--;
+        top--;
         DISPATCH();
       }
       case OP_LT:
@@ -1199,8 +1236,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       L_OP_GT:
       case OP_GE:
       L_OP_GE: {
-        SQObjectPtr& a = _stack[(size_t)_top - 2];
-        SQObjectPtr& b = _stack[(size_t)_top - 1];
+        SQObjectPtr& a = top[-2];
+        SQObjectPtr& b = top[-1];
         bool r;
         if (sqtype(a) == OT_INTEGER && sqtype(b) == OT_INTEGER) {
           SQInteger x = _integer(a), y = _integer(b);
@@ -1213,33 +1250,33 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           if (!CmpOp(in.op, x, y, r)) THROW();
           REFRESH();
         }
-        _stack[(size_t)_top - 1].Null();
-        _stack[(size_t)_top - 2] = SQObjectPtr(r);
-        _top--;
+        top[-1].Null();
+        top[-2] = SQObjectPtr(r);
+        top--;
         cmpres = r;
         goto compare_done;
       }
       case OP_CMPK:
       L_OP_CMPK: {
         // [a] -> [a op arg], arg an integer
-        if (sqtype(TOPV()) == OT_INTEGER) {
-          SQInteger x = _integer(TOPV()), y = in.arg;
+        if (sqtype(top[-1]) == OT_INTEGER) {
+          SQInteger x = _integer(top[-1]), y = in.arg;
           cmpres = in.b == OP_LT ? x < y : in.b == OP_LE ? x <= y : in.b == OP_GT ? x > y : x >= y;
-        } else if (sqtype(TOPV()) == OT_FLOAT) {
-          cmpres = float_compare(in.b, _float(TOPV()), (SQFloat)in.arg);
+        } else if (sqtype(top[-1]) == OT_FLOAT) {
+          cmpres = float_compare(in.b, _float(top[-1]), (SQFloat)in.arg);
         } else {
           SAVEIP();
           SQObjectPtr x = TOPV(), y((SQInteger)in.arg);
           if (!CmpOp(in.b, x, y, cmpres)) THROW();
           REFRESH();
         }
-        TOPV() = SQObjectPtr(cmpres);
+        top[-1] = SQObjectPtr(cmpres);
       compare_done:
         // a comparison that a conditional jump consumes at once jumps
         // without its value passing through the stack (not under a debug
         // hook, which must see the jump as an instruction of its own)
         if (ip->op == OP_JZ && disp == kDispatch) {
-          _top--;
+          top--;
           ip = cmpres ? ip + 1 : ci->_code + ip->arg;
         }
         DISPATCH();
@@ -1247,7 +1284,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       case OP_ARITHK:
       L_OP_ARITHK: {
         // [a] -> [a op arg], arg an integer
-        SQObjectPtr& a = TOPV();
+        SQObjectPtr& a = top[-1];
         if (sqtype(a) == OT_INTEGER) {
           SQInteger x = _integer(a), y = in.arg;
           switch (in.b) {
@@ -1286,14 +1323,14 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_NEG:
       L_OP_NEG: {
-        SQObjectPtr& a = TOPV();
+        SQObjectPtr& a = top[-1];
         if (sqtype(a) == OT_INTEGER) {
           _integer(a) = (SQInteger)(0u - (uint32_t)_integer(a));
-          goto dispatch_next;
+          goto dispatch_local;
         }
         if (sqtype(a) == OT_FLOAT) {
           _float(a) = -_float(a);
-          goto dispatch_next;
+          goto dispatch_local;
         }
         SAVEIP();
         if (sqtype(a) == OT_INSTANCE || sqtype(a) == OT_TABLE) {
@@ -1320,7 +1357,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_NOT:
       L_OP_NOT: {
-        SQObjectPtr& a = TOPV();
+        SQObjectPtr& a = top[-1];
         bool f;
         switch (sqtype(a)) {
           case OT_NULL: f = true; break;
@@ -1334,7 +1371,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_BNOT:
       L_OP_BNOT: {
-        SQObjectPtr& a = TOPV();
+        SQObjectPtr& a = top[-1];
         if (sqtype(a) != OT_INTEGER) {
           SAVEIP();
           Raise("attempt to perform a bitwise op on a %s", sq_type_name(sqtype(a)));
@@ -1366,7 +1403,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         b.Null();
         a = SQObjectPtr(r);
         _top--;
-        DISPATCH();
+        goto dispatch_next;
       }
       case OP_IN:
       L_OP_IN: {
@@ -1408,7 +1445,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         DISPATCH();
       case OP_JZ:
       L_OP_JZ: {
-        SQObjectPtr& a = TOPV();
+        SQObjectPtr& a = top[-1];
         bool f;
         switch (sqtype(a)) {
           case OT_NULL: f = true; break;
@@ -1418,7 +1455,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           default: f = false; break;
         }
         a.Null();
-        _top--;
+        top--;
         if (f) ip = ci->_code + in.arg;
         DISPATCH();
       }
@@ -1426,7 +1463,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       L_OP_AND:
       case OP_OR:
       L_OP_OR: {
-        SQObjectPtr& a = TOPV();
+        SQObjectPtr& a = top[-1];
         bool t;
         switch (sqtype(a)) {
           case OT_NULL: t = false; break;
@@ -1439,7 +1476,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           ip = ci->_code + in.arg;
         } else {
           a.Null();
-          _top--;
+          top--;
         }
         DISPATCH();
       }
@@ -1448,12 +1485,12 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         SAVEIP();
         _stack[(size_t)_top++] = sq_make(OT_TABLE, SQTable::Create(_sharedstate, 0));
         if (!CheckMemory()) THROW();
-        DISPATCH();
+        goto dispatch_next;
       case OP_NEWARRAY:
       L_OP_NEWARRAY:
         SAVEIP();
         _stack[(size_t)_top++] = sq_make(OT_ARRAY, SQArray::Create(_sharedstate, 0));
-        DISPATCH();
+        goto dispatch_next;
       case OP_APPEND:
       L_OP_APPEND: {
         SAVEIP();
@@ -1464,7 +1501,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           _array(arr)->Grew();
           if (!CheckMemory()) THROW();
         }
-        DISPATCH();
+        goto dispatch_next;
       }
       case OP_CLOSURE:
       L_OP_CLOSURE: {
@@ -1575,20 +1612,21 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         _top--;
         SQFunctionProto* f = _closure(ci->_closure)->Proto();
         g->_ip = (int32_t)(ip - f->_instructions.data());
-        g->_stack.TakeFrom(&_stack[(size_t)base], (size_t)(_top - base));
+        const int32_t fbase = base;  // the frame goes below
+        g->_stack.TakeFrom(&_stack[(size_t)fbase], (size_t)(_top - fbase));
         int32_t fi = (int32_t)_callstack.size() - 1;
         g->_etraps.clear();
         size_t firsttrap = _traps.size();
         while (firsttrap > 0 && _traps[firsttrap - 1]._frame >= fi) firsttrap--;
         for (size_t i = firsttrap; i < _traps.size(); i++)
-          g->_etraps.push_back({_traps[i]._stacktop - base, (int32_t)(_traps[i]._ip - f->_instructions.data()), 0});
+          g->_etraps.push_back({_traps[i]._stacktop - fbase, (int32_t)(_traps[i]._ip - f->_instructions.data()), 0});
         if (firsttrap != _traps.size()) _traps.resize(firsttrap);
         for (int32_t i = ci->_vargsbase; i < (int32_t)_vargsstack.size(); i++) g->_vargs.push_back(std::move(_vargsstack[(size_t)i]));
         g->_state = SQGenerator::eSuspended;
         const bool root = ci->_root;
         const int32_t fs = ci->_foreachslot;
-        _top = base;  // the frame's slots went to the generator, null
-        leave_frame(this, base);
+        _top = fbase;  // the frame's slots went to the generator, null
+        leave_frame(this, fbase);
         if (!root) {
           if (fs >= 0) {
             // run by foreach in this loop: the next key and value
@@ -1599,7 +1637,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
             iter = SQObjectPtr(idx + 1);
           } else {
             // resumed in this loop: the value replaces the generator object
-            _stack[(size_t)base - 1] = std::move(val);
+            _stack[(size_t)fbase - 1] = std::move(val);
           }
           REFRESH_FRAME();
           goto dispatch_next;
@@ -1646,8 +1684,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         if (sqtype(l) == OT_INTEGER) {
           SQInteger old = _integer(l);
           _integer(l) = (SQInteger)((uint32_t)old + (in.c ? 1u : 0xFFFFFFFFu));
-          if (in.b != 2) _stack[(size_t)_top++] = in.b ? SQObjectPtr(old) : l;
-          goto dispatch_next;
+          if (in.b != 2) *top++ = in.b ? SQObjectPtr(old) : l;
+          goto dispatch_local;
         }
         if (in.b == 2) {
           SAVEIP();
@@ -1705,7 +1743,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_GETPARENT:
       L_OP_GETPARENT: {
-        SQObjectPtr& a = TOPV();
+        SQObjectPtr& a = top[-1];
         SQTable* d = nullptr;
         if (sqtype(a) == OT_TABLE) d = _table(a)->_delegate;
         else if (sqtype(a) == OT_USERDATA) d = _userdata(a)->_delegate;
@@ -1726,7 +1764,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_SWAP:
       L_OP_SWAP:
-        std::swap(_stack[(size_t)_top - 1], _stack[(size_t)_top - 2]);
+        std::swap(top[-1], top[-2]);
         DISPATCH();
       case OP_COMPARITH:
       L_OP_COMPARITH: {
@@ -1761,11 +1799,11 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       }
       case OP_VARGC:
       L_OP_VARGC:
-        _stack[(size_t)_top++] = SQObjectPtr((SQInteger)ci->_nvargs);
+        *top++ = SQObjectPtr((SQInteger)ci->_nvargs);
         DISPATCH();
       case OP_VARGV:
       L_OP_VARGV: {
-        SQObjectPtr& a = TOPV();
+        SQObjectPtr& a = top[-1];
         if (!(sqtype(a) & SQOBJECT_NUMERIC)) {
           SAVEIP();
           Raise("indexing 'vargv' with %s", sq_type_name(sqtype(a)));
@@ -1856,6 +1894,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
   }
 #undef in
 #undef DISPATCH
+#undef base
+#undef lits
 }
 
 }  // namespace squirrel

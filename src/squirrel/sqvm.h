@@ -387,6 +387,10 @@ struct SQVM : SQCollectable {
     return (SQInteger)_callstack.size() >= frames || (size_t)need > slots;
   }
   bool _inerrorhandler = false;
+  // The interpreter loop's dispatch table (plain, or through the debug
+  // hook's check), kept here rather than in the loop: the loop has more
+  // values than registers, and this one is read only to dispatch.
+  const void* const* _dispatch = nullptr;
 };
 
 
