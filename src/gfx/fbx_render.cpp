@@ -101,6 +101,123 @@ void RestoreStates(vrk::Device* d) {
   d->SetTexture(0, nullptr);
 }
 
+// ---- where depth decides ----
+//
+// A pixel that one triangle of the model covers, and no other, shows that
+// triangle whatever the depth test says: it passes against the cleared
+// buffer (every fragment lies between the near and far planes), and no
+// later triangle reads what it writes there. Only where two triangles can
+// cover one pixel does the test decide, and there it stays; elsewhere the
+// model draws without depth, which is a good part of the software
+// rasteriser's time over a full-screen model. Two triangles that share an
+// edge (the same two vertices of one mesh) and lie on either side of it
+// never cover one pixel twice: the rasteriser's fill rule gives each pixel
+// on the edge to one of them.
+
+int32_t g_target_w = 0, g_target_h = 0;
+
+struct PixelRect {
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+PixelRect Meet(const PixelRect& a, const PixelRect& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// A triangle of the model as it lands on the target, in pixels (pixel k's
+// centre at k).
+struct ScreenTri {
+  double x[3], y[3];
+  int32_t mesh;
+  PixelRect box;  // every pixel it can cover, with a margin for rounding
+};
+
+constexpr double kMargin = 2.0;  // pixels, far beyond float rounding
+
+struct DepthPlan {
+  bool on = false;
+  // The band where depth decides (empty: nowhere) and the rest of the
+  // target around it.
+  PixelRect band;
+  PixelRect rest[4];
+};
+DepthPlan g_plan;
+bool g_depth_plan_enabled = true;
+
+// One group's box in the draw order, for the draw pass.
+struct GroupBox {
+  int32_t node, group;
+  PixelRect box;
+};
+std::vector<GroupBox> g_group_boxes;
+
+// Whether the triangles' pixels, grown by the margin, can meet: no edge
+// of either separates them.
+bool CanMeet(const ScreenTri& a, const ScreenTri& b) {
+  const ScreenTri* t[2] = {&a, &b};
+  for (int which = 0; which < 2; ++which)
+    for (int e = 0; e < 3; ++e) {
+      const ScreenTri& s = *t[which];
+      const double nx = -(s.y[(e + 1) % 3] - s.y[e]), ny = s.x[(e + 1) % 3] - s.x[e];
+      const double len = std::sqrt(nx * nx + ny * ny);
+      if (!(len > 0)) continue;
+      double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+      for (int k = 0; k < 2; ++k)
+        for (int v = 0; v < 3; ++v) {
+          const double p = t[k]->x[v] * nx + t[k]->y[v] * ny;
+          lo[k] = std::min(lo[k], p), hi[k] = std::max(hi[k], p);
+        }
+      const double gap = 2 * kMargin * len;
+      if (hi[0] + gap < lo[1] || hi[1] + gap < lo[0]) return false;
+    }
+  return true;
+}
+
+// Two triangles of one mesh on either side of an edge they share.
+bool SplitByTheirEdge(const ScreenTri& a, const ScreenTri& b) {
+  if (a.mesh != b.mesh) return false;
+  int shared_a[2], shared_b[2], n = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (a.x[i] == b.x[j] && a.y[i] == b.y[j]) {
+        if (n == 2) return false;
+        shared_a[n] = i, shared_b[n] = j, ++n;
+      }
+  if (n != 2) return false;
+  const int ra = 3 - shared_a[0] - shared_a[1], rb = 3 - shared_b[0] - shared_b[1];
+  const double px = a.x[shared_a[0]], py = a.y[shared_a[0]];
+  const double ex = a.x[shared_a[1]] - px, ey = a.y[shared_a[1]] - py;
+  const double sa = ex * (a.y[ra] - py) - ey * (a.x[ra] - px);
+  const double sb = ex * (b.y[rb] - py) - ey * (b.x[rb] - px);
+  const double tiny = 1e-6 * (ex * ex + ey * ey);
+  return (sa > tiny && sb < -tiny) || (sa < -tiny && sb > tiny);
+}
+
+PixelRect BoxOf(const double x[3], const double y[3]) {
+  const double x0 = std::min({x[0], x[1], x[2]}), x1 = std::max({x[0], x[1], x[2]});
+  const double y0 = std::min({y[0], y[1], y[2]}), y1 = std::max({y[0], y[1], y[2]});
+  return {static_cast<int32_t>(std::floor(x0 - kMargin)), static_cast<int32_t>(std::floor(y0 - kMargin)),
+          static_cast<int32_t>(std::ceil(x1 + kMargin)) + 1, static_cast<int32_t>(std::ceil(y1 + kMargin)) + 1};
+}
+
+// The triangle through world x view x projection, as the device places it
+// on a target of w x h; false when it reaches the near or far plane (the
+// rasteriser clips it there) or lies too far out to tell.
+bool Project(const double m[4][4], const FbxGpuVertex* const v[3], int32_t w, int32_t h, ScreenTri* out) {
+  for (int k = 0; k < 3; ++k) {
+    double c[4];
+    for (int j = 0; j < 4; ++j)
+      c[j] = v[k]->pos[0] * m[0][j] + v[k]->pos[1] * m[1][j] + v[k]->pos[2] * m[2][j] + m[3][j];
+    if (!(c[3] > 1e-4) || !(c[2] > 1e-5 * c[3]) || !(c[2] < (1 - 1e-5) * c[3])) return false;
+    out->x[k] = (c[0] / c[3] + 1) * 0.5 * w;
+    out->y[k] = (1 - c[1] / c[3]) * 0.5 * h;
+    if (!(std::fabs(out->x[k]) < 1e6) || !(std::fabs(out->y[k]) < 1e6)) return false;
+  }
+  out->box = BoxOf(out->x, out->y);
+  return true;
+}
+
 void BindTarget(vrk::Device* d) {
   vrk::GpuSurface* surface = g_stage.target_surface != nullptr ? g_stage.target_surface
                              : g_stage.target != nullptr       ? gfx::GetDxTexSurface(g_stage.target)
@@ -111,6 +228,12 @@ void BindTarget(vrk::Device* d) {
     d->SetRenderTarget(0, surface);
     surface->Release();
   }
+  g_target_w = g_target_h = 0;
+  if (surface != nullptr) {
+    const vrk::SurfaceDesc desc = surface->GetDesc();
+    g_target_w = static_cast<int32_t>(desc.width);
+    g_target_h = static_cast<int32_t>(desc.height);
+  }
   d->SetDepthStencilSurface(g_stage.depth);
   // The stencil goes with the depth although no pass reads it: clearing the
   // depth alone keeps the stencil bits that share each word, and the
@@ -120,10 +243,39 @@ void BindTarget(vrk::Device* d) {
   d->Clear(vrk::kClearTarget | depth, FbxTintedClearColour(g_stage.tint), 1.0f, 0);
 }
 
-void DrawMesh(vrk::Device* d, CFbxExpHolder& h, const CFbxExp_Mesh& mesh, const FbxMatrix& top) {
+FbxMatrix MeshWorld(const CFbxExpHolder& h, const FbxMatrix& top) {
   FbxMatrix world = top;
   for (int i = 0; i < 4; ++i) world.m[i][2] = -world.m[i][2];
-  world = Multiply(world, h.root);
+  return Multiply(world, h.root);
+}
+
+// One group's triangles, drawn in the planned pieces: where depth decides
+// with the depth test as set, elsewhere without it.
+void DrawGroup(vrk::Device* d, int32_t node, int32_t group, uint32_t count, const std::vector<FbxGpuVertex>& tri) {
+  const PixelRect* box = nullptr;
+  for (const GroupBox& g : g_group_boxes)
+    if (g.node == node && g.group == group) box = &g.box;
+  if (!g_plan.on || box == nullptr) {
+    d->DrawPrimitiveUp(vrk::kPrimTriangleList, count, tri.data(), sizeof(FbxGpuVertex));
+    return;
+  }
+  const uint32_t z = d->GetRenderState(vrk::kRsZEnable);
+  const auto piece = [&](const PixelRect& r, bool depth) {
+    const PixelRect at = Meet(r, *box);
+    if (at.Empty()) return;
+    d->SetScissorRect(at.x0, at.y0, at.x1, at.y1);
+    d->SetRenderState(vrk::kRsScissorTestEnable, 1);
+    d->SetRenderState(vrk::kRsZEnable, depth ? z : 0);
+    d->DrawPrimitiveUp(vrk::kPrimTriangleList, count, tri.data(), sizeof(FbxGpuVertex));
+  };
+  piece(g_plan.band, true);
+  for (const PixelRect& r : g_plan.rest) piece(r, false);
+  d->SetRenderState(vrk::kRsScissorTestEnable, 0);
+  d->SetRenderState(vrk::kRsZEnable, z);
+}
+
+void DrawMesh(vrk::Device* d, CFbxExpHolder& h, const CFbxExp_Mesh& mesh, const FbxMatrix& top, int32_t node) {
+  const FbxMatrix world = MeshWorld(h, top);
   h.world = world;
   SetFx(g_fx.world, &world.m[0][0], 64);
   SetTransform(d, vrk::kTransformWorld, world);
@@ -154,7 +306,8 @@ void DrawMesh(vrk::Device* d, CFbxExpHolder& h, const CFbxExp_Mesh& mesh, const 
   uint32_t technique = g_fx.tec_easy[fog][glow][tint];
   vrk::GpuTexture* texture = nullptr;
   std::vector<FbxGpuVertex> tri;
-  for (const CFbxExp_MaterialIndex& group : mesh.groups) {
+  for (size_t group_index = 0; group_index < mesh.groups.size(); ++group_index) {
+    const CFbxExp_MaterialIndex& group = mesh.groups[group_index];
     // A group naming no material draws with a blank one rather than reading
     // outside the list.
     CFbxExp_Material blank;
@@ -198,13 +351,80 @@ void DrawMesh(vrk::Device* d, CFbxExpHolder& h, const CFbxExp_Mesh& mesh, const 
       g_fx.effect->Begin(&passes);
       for (uint32_t p = 0; p < passes; ++p) {
         g_fx.effect->BeginPass(p);
-        d->DrawPrimitiveUp(vrk::kPrimTriangleList, count, tri.data(), sizeof(FbxGpuVertex));
+        DrawGroup(d, node, static_cast<int32_t>(group_index), count, tri);
         g_fx.effect->EndPass();
       }
       g_fx.effect->End();
     } else {
-      d->DrawPrimitiveUp(vrk::kPrimTriangleList, count, tri.data(), sizeof(FbxGpuVertex));
+      DrawGroup(d, node, static_cast<int32_t>(group_index), count, tri);
     }
+  }
+}
+
+// Works out g_plan and the groups' boxes for the scene about to draw;
+// the plan stays off (depth everywhere, as set) when it cannot be told.
+void PlanDepth(const CFbxExpHolder& h, const std::vector<int32_t>& order, const std::vector<FbxMatrix>& stack) {
+  g_plan = DepthPlan{};
+  g_group_boxes.clear();
+  if (!g_depth_plan_enabled || g_target_w <= 0 || g_target_h <= 0) return;
+  const CFbxExp_Scene& scene = *h.scene;
+  // Past a few dozen triangles the pairs cost more than they can save.
+  constexpr size_t kMostTriangles = 64;
+  std::vector<ScreenTri> tris;
+  for (int32_t i : order) {
+    const CFbxExp_Node* n = scene.nodes[static_cast<size_t>(i)];
+    if (n->kind != 1) continue;
+    const auto& mesh = static_cast<const CFbxExp_Mesh&>(*n);
+    const FbxMatrix world = MeshWorld(h, stack[static_cast<size_t>(i)]);
+    // World x view x projection, as the device multiplies them.
+    double wvp[4][4];
+    const FbxMatrix wv = Multiply(world, h.view), m = Multiply(wv, h.proj);
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) wvp[r][c] = m.m[r][c];
+    std::vector<FbxGpuVertex> gpu(mesh.vertices.size());
+    for (size_t k = 0; k < gpu.size(); ++k) gpu[k] = FbxMakeGpuVertex(mesh.vertices[k]);
+    for (size_t g = 0; g < mesh.groups.size(); ++g) {
+      const std::vector<int32_t>& idx = mesh.groups[g].indices;
+      PixelRect box{0, 0, 0, 0};
+      for (size_t t = 0; t + 3 <= idx.size(); t += 3) {
+        if (tris.size() == kMostTriangles) return;
+        const FbxGpuVertex* v[3] = {&gpu[static_cast<size_t>(idx[t])], &gpu[static_cast<size_t>(idx[t + 1])],
+                                    &gpu[static_cast<size_t>(idx[t + 2])]};
+        ScreenTri s;
+        if (!Project(wvp, v, g_target_w, g_target_h, &s)) return;
+        s.mesh = i;
+        box = box.Empty() ? s.box
+                          : PixelRect{std::min(box.x0, s.box.x0), std::min(box.y0, s.box.y0), std::max(box.x1, s.box.x1),
+                                      std::max(box.y1, s.box.y1)};
+        tris.push_back(s);
+      }
+      g_group_boxes.push_back({i, static_cast<int32_t>(g), box});
+    }
+  }
+  // The band: every pair of triangles that can cover one pixel, grown to
+  // one rectangle.
+  PixelRect band{0, 0, 0, 0};
+  for (size_t a = 0; a < tris.size(); ++a)
+    for (size_t b = a + 1; b < tris.size(); ++b) {
+      if (SplitByTheirEdge(tris[a], tris[b]) || !CanMeet(tris[a], tris[b])) continue;
+      const PixelRect both = Meet(tris[a].box, tris[b].box);
+      if (both.Empty()) continue;
+      band = band.Empty() ? both
+                          : PixelRect{std::min(band.x0, both.x0), std::min(band.y0, both.y0), std::max(band.x1, both.x1),
+                                      std::max(band.y1, both.y1)};
+    }
+  const PixelRect target{0, 0, g_target_w, g_target_h};
+  band = Meet(band, target);
+  if (band.Empty()) band = PixelRect{};
+  g_plan.on = true;
+  g_plan.band = band;
+  if (band.Empty()) {
+    g_plan.rest[0] = target;
+  } else {
+    g_plan.rest[0] = {0, 0, g_target_w, band.y0};
+    g_plan.rest[1] = {0, band.y1, g_target_w, g_target_h};
+    g_plan.rest[2] = {0, band.y0, band.x0, band.y1};
+    g_plan.rest[3] = {band.x1, band.y0, g_target_w, band.y1};
   }
 }
 
@@ -230,13 +450,19 @@ void DrawScene(vrk::Device* d, CFbxExpHolder& h) {
          c = scene.nodes[static_cast<size_t>(c)]->next_sibling, ++guard)
       parent[static_cast<size_t>(c)] = static_cast<int32_t>(i);
   }
-  for (int32_t i : FbxDrawOrder(scene)) {
+  const std::vector<int32_t> order = FbxDrawOrder(scene);
+  for (int32_t i : order) {
     const FbxMatrix anim = FbxAnimMatrix(scene, i, h.frame_counter, h.anim_kind, h.anim_divisor);
     const int32_t p = parent[static_cast<size_t>(i)];
     stack[static_cast<size_t>(i)] = p >= 1 ? Multiply(anim, stack[static_cast<size_t>(p)]) : anim;
-    const CFbxExp_Node* n = scene.nodes[static_cast<size_t>(i)];
-    if (n->kind == 1) DrawMesh(d, h, static_cast<const CFbxExp_Mesh&>(*n), stack[static_cast<size_t>(i)]);
   }
+  PlanDepth(h, order, stack);
+  for (int32_t i : order) {
+    const CFbxExp_Node* n = scene.nodes[static_cast<size_t>(i)];
+    if (n->kind == 1) DrawMesh(d, h, static_cast<const CFbxExp_Mesh&>(*n), stack[static_cast<size_t>(i)], i);
+  }
+  g_plan = DepthPlan{};
+  g_group_boxes.clear();
   d->EndScene();
   RestoreStates(d);
 }
@@ -288,6 +514,7 @@ FbxMatrix FbxPerspectiveFovLH(float fov, float aspect, float zn, float zf) {
 }
 
 void SetFbxTarget(gfx::CDxTex** target) { g_stage.target = target; }
+void SetFbxDepthOnlyWhereItDecides(bool on) { g_depth_plan_enabled = on; }
 void SetFbxTint(const FbxTint& tint) { g_stage.tint = tint; }
 void SetFbxGlow(vrk::GpuTexture* glow, const float mul[3]) {
   g_stage.glow = glow;

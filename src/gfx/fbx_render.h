@@ -34,6 +34,10 @@ FbxMatrix FbxLookAtLH(const float eye[3], const float at[3], const float up[3]);
 FbxMatrix FbxPerspectiveFovLH(float fov_radians, float aspect, float near_z, float far_z);
 
 void SetFbxTarget(gfx::CDxTex** target);
+// The model draws with its depth test only where two of its triangles can
+// cover one pixel, and without it elsewhere (the same picture, for less of
+// the rasteriser's time); off, it tests depth everywhere (tests compare).
+void SetFbxDepthOnlyWhereItDecides(bool on);
 // The tint every model pixel ends with, the clear colour included: its
 // colour times `mul`, plus `add` (red, green, blue; 0 to 1). The stage drawn
 // straight onto the screen carries the screen's tint this way, instead of a

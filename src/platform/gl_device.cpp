@@ -940,7 +940,17 @@ void Device::ApplyFixedStates() {
     glDisable(GL_CULL_FACE);
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDisable(GL_SCISSOR_TEST);
+  if (rs[kRsScissorTestEnable]) {
+    // The targets' rows run top-down as GL stores them: no flip.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(scissor_[0], scissor_[1], std::max(scissor_[2] - scissor_[0], 0), std::max(scissor_[3] - scissor_[1], 0));
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+}
+
+void Device::SetScissorRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  scissor_[0] = x0, scissor_[1] = y0, scissor_[2] = x1, scissor_[3] = y1;
 }
 
 bool Device::PrepareDraw(uint32_t fvf, uint32_t stride, uint32_t vertex_offset) {

@@ -252,6 +252,9 @@ class Device {
   GpuTexture* GetTexture(uint32_t stage) const;
   void SetTransform(uint32_t type, const float m[16]);
   void GetTransform(uint32_t type, float m[16]) const;
+  // The rectangle draws keep to while kRsScissorTestEnable is on: pixels
+  // [x0, x1) x [y0, y1), rows top-down.
+  void SetScissorRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void SetFvf(uint32_t fvf) { fvf_ = fvf; }
   uint32_t GetFvf() const { return fvf_; }
   void SetStreamSource(GpuBuffer* vb, uint32_t offset, uint32_t stride);
@@ -318,6 +321,7 @@ class Device {
   uint32_t sampler_states_[8][kSamplerStateCount] = {};
   uint32_t stage_states_[2][kStageStateCount] = {};
   float world_[16], view_[16], projection_[16];
+  int32_t scissor_[4] = {};
   uint32_t fvf_ = 0;
   GpuBuffer* stream_ = nullptr;
   uint32_t stream_offset_ = 0, stream_stride_ = 0;

@@ -95,6 +95,7 @@ constexpr uint32_t kRsClipping = 136;
 constexpr uint32_t kRsMultiSampleAntialias = 161;
 constexpr uint32_t kRsMultiSampleMask = 162;
 constexpr uint32_t kRsBlendOp = 171;
+constexpr uint32_t kRsScissorTestEnable = 174;  // draws keep to the device's scissor rectangle
 constexpr uint32_t kRsAntialiasedLineEnable = 176;
 constexpr uint32_t kRsSeparateAlphaBlendEnable = 206;
 constexpr uint32_t kRsSrcBlendAlpha = 207;

@@ -289,3 +289,101 @@ TEST(FbxCamera, LookAtAndPerspectiveMapTheOriginToTheCentre) {
 
 }  // namespace
 }  // namespace gfx
+
+namespace gfx {
+namespace {
+
+// Meshes of two triangles each (corners 0, 1, 2 and 2, 1, 3 unless told),
+// one flat colour apiece, drawn in the order given.
+struct ModelQuad {
+  float corner[4][3];
+  float colour[4];
+  int32_t second[3] = {2, 1, 3};
+};
+
+CFbxExp_Scene* QuadModel(const std::vector<ModelQuad>& quads) {
+  auto* s = new CFbxExp_Scene();
+  auto* root = new CFbxExp_Node();
+  root->first_child = 1;
+  root->scene = s;
+  s->nodes.push_back(root);
+  for (size_t q = 0; q < quads.size(); ++q) {
+    CFbxExp_Material m;
+    for (int i = 0; i < 4; ++i) m.diffuse[i] = quads[q].colour[i];
+    s->materials.push_back(m);
+    auto* mesh = new CFbxExp_Mesh();
+    mesh->kind = 1;
+    mesh->index = static_cast<int32_t>(q) + 1;
+    mesh->next_sibling = q + 1 < quads.size() ? static_cast<int32_t>(q) + 2 : 0;
+    mesh->scene = s;
+    for (const auto& c : quads[q].corner) {
+      FbxVertex v;
+      for (int i = 0; i < 3; ++i) v.pos[i] = c[i];
+      v.colour[0] = v.colour[1] = v.colour[2] = v.colour[3] = 1;
+      mesh->vertices.push_back(v);
+    }
+    CFbxExp_MaterialIndex g;
+    g.material = static_cast<int32_t>(q);
+    g.indices = {0, 1, 2, quads[q].second[0], quads[q].second[1], quads[q].second[2]};
+    mesh->groups.push_back(g);
+    s->nodes.push_back(mesh);
+  }
+  return s;
+}
+
+struct DepthCase {
+  const char* name;
+  std::vector<ModelQuad> quads;
+  // A pixel where depth decides (x 0: none), and the shift of the colour
+  // channel that must outweigh the far square's blue there.
+  int32_t x, y;
+  int shows;
+};
+
+// Depth tested only where two triangles can meet draws the bytes of depth
+// tested everywhere: the floor meeting a wall at a seam from other
+// matrices, a near square over a far one drawn after it, a mesh folded over
+// itself, and a see-through square over another.
+TEST_F(FbxRender, DepthOnlyWhereTrianglesMeetDrawsTheBytesOfDepthEverywhere) {
+  ASSERT_TRUE(CreateFbxShaderFromText(ReadSource("data/shader/fbxshader.txt")));
+  const float red[4] = {0.9f, 0.1f, 0.1f, 1}, blue[4] = {0.1f, 0.2f, 0.9f, 1}, clear[4] = {0.2f, 0.9f, 0.3f, 0.5f};
+  const auto quad = [](std::initializer_list<float> p, const float colour[4]) {
+    ModelQuad q;
+    auto it = p.begin();
+    for (auto& c : q.corner)
+      for (float& v : c) v = *it++;
+    for (int i = 0; i < 4; ++i) q.colour[i] = colour[i];
+    return q;
+  };
+  ModelQuad folded = quad({-3, -3, 0, 3, -3, 0, -3, 3, -2, 2, 1, 3}, red);
+  folded.second[0] = 0, folded.second[1] = 1, folded.second[2] = 3;  // on the same side of edge 0-1
+  const DepthCase cases[] = {
+      {"floor and wall", {quad({-9, -2, -6, 9, -2, -6, -9, -2, 2, 9, -2, 2}, red),
+                          quad({-9.013f, -2, 2, 9.013f, -2, 2, -9.013f, 5, 2, 9.013f, 5, 2}, blue)}, 0, 0, 16},
+      {"near then far", {quad({-2, -2, -3, 2, -2, -3, -2, 2, -3, 2, 2, -3}, red),
+                         quad({-4, -3, 2, 4, -3, 2, -4, 3, 2, 4, 3, 2}, blue)}, 32, 16, 16},
+      {"folded", {folded}, 0, 0, 16},
+      {"see-through, then far", {quad({-2, -2, -3, 2, -2, -3, -2, 2, -3, 2, 2, -3}, clear),
+                                 quad({-4, -3, 2, 4, -3, 2, -4, 3, 2, 4, 3, 2}, blue)}, 32, 16, 8},
+  };
+  for (const DepthCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> px[2];
+    for (int plan = 0; plan < 2; ++plan) {
+      ReleasePendingFbxScene();
+      FbxHolder().scene = QuadModel(c.quads);
+      SetFbxDepthOnlyWhereItDecides(plan == 1);
+      px[plan] = Render();
+    }
+    SetFbxDepthOnlyWhereItDecides(true);
+    EXPECT_TRUE(px[0] == px[1]);
+    if (c.x > 0) {
+      // The near square shows there, as depth tested everywhere has it.
+      const uint32_t p = px[1][static_cast<size_t>(c.y) * 64 + static_cast<size_t>(c.x)];
+      EXPECT_GT((p >> c.shows) & 0xFF, p & 0xFF) << std::hex << p;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gfx

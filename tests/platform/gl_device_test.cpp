@@ -141,6 +141,69 @@ TEST_F(GlDeviceTest, HalfTexelInsetSamplesEachTexelOnce) {
   tex->Release();
 }
 
+TEST_F(GlDeviceTest, ScissorKeepsDrawsToItsRectangle) {
+  device_->SetScissorRect(10, 20, 30, 25);
+  device_->SetRenderState(kRsScissorTestEnable, 1);
+  device_->SetTexture(0, nullptr);
+  Quad(0, 0, 64, 64, 0xFFFFFFFFu);
+  device_->SetRenderState(kRsScissorTestEnable, 0);
+  GpuSurface* bb = nullptr;
+  device_->GetBackBuffer(&bb);
+  const auto px = Read(bb);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool inside = x >= 10 && x < 30 && y >= 20 && y < 25;
+      ASSERT_EQ(px[y * 64 + x], inside ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+    }
+  bb->Release();
+}
+
+// The stage model draws without depth where only one triangle can cover a
+// pixel, counting on the rasteriser to give each pixel on an edge two
+// triangles share to one of them, even where the edge runs far past the
+// target and close to the near plane: added twice, a pixel would show it.
+TEST_F(GlDeviceTest, TrianglesSharingAnEdgeNeverCoverAPixelTwice) {
+  device_->SetRenderState(kRsAlphaBlendEnable, 1);
+  device_->SetRenderState(kRsSrcBlend, kBlendOne);
+  device_->SetRenderState(kRsDestBlend, kBlendOne);
+  device_->SetRenderState(kRsBlendOp, kBlendOpAdd);
+  device_->SetRenderState(kRsCullMode, kCullNone);
+  device_->SetTexture(0, nullptr);
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float projection[16] = {1.5f, 0, 0, 0, 0, 1.5f, 0, 0, 0, 0, 1.0001f, 1, 0, 0, -0.10001f, 0};
+  device_->SetTransform(kTransformWorld, identity);
+  device_->SetTransform(kTransformView, identity);
+  device_->SetTransform(kTransformProjection, projection);
+  device_->SetFvf(kFvfXyz | kFvfDiffuse);
+  struct V {
+    float x, y, z;
+    uint32_t colour;
+  };
+  uint32_t seed = 12345;
+  const auto random = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  GpuSurface* bb = nullptr;
+  device_->GetBackBuffer(&bb);
+  for (int trial = 0; trial < 60; ++trial) {
+    device_->Clear(kClearTarget, 0xFF000000u, 1, 0);
+    // A flat rectangle from just past the near plane to far away, reaching
+    // well past both sides.
+    const float left = -5 - 60 * random(), right = 5 + 60 * random(), bottom = -1 - 3 * random(), top = 1 + 3 * random();
+    const float near_z = 0.1002f + 0.5f * random(), far_z = 2 + 300 * random();
+    const V q[4] = {{left, bottom, near_z, 0xFF010101u},
+                    {right, bottom, near_z, 0xFF010101u},
+                    {left, top, far_z, 0xFF010101u},
+                    {right, top, far_z, 0xFF010101u}};
+    const V tris[6] = {q[0], q[1], q[2], q[2], q[1], q[3]};
+    ASSERT_EQ(device_->DrawPrimitiveUp(kPrimTriangleList, 2, tris, sizeof(V)), kGpuOk);
+    const auto px = Read(bb);
+    for (size_t i = 0; i < px.size(); ++i) ASSERT_LE(px[i] & 0xFFu, 1u) << "trial " << trial << " pixel " << i;
+  }
+  bb->Release();
+}
+
 struct BlendCase {
   uint32_t src_blend, dest_blend, op;
   uint32_t dest, src, expected;
