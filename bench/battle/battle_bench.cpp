@@ -314,6 +314,54 @@ void BM_BattleSaveLoadFullPool(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleSaveLoadFullPool)->Unit(benchmark::kMicrosecond);
 
+
+// The full-pool rollback's parts, timed apart so that each can be held
+// against its share of the 8 ms: the image's load, eight steps from it, and
+// one frame's save with its checksum.
+void BM_BattleLoadFullPool(benchmark::State& state) {
+  Bench& b = TheBench();
+  battle::FrameInput burst;
+  if (!FillThePool(b, &burst)) {
+    state.SkipWithError("the burst does not fill the pool");
+    return;
+  }
+  const std::vector<uint8_t> image = b.Image();
+  for (auto _ : state) {
+    if (!BtlState_Load(false, image.data(), image.size())) {
+      state.SkipWithError("the full-pool image does not load");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_BattleLoadFullPool)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleSteps8FullPool(benchmark::State& state) {
+  Bench& b = TheBench();
+  battle::FrameInput burst;
+  if (!FillThePool(b, &burst)) {
+    state.SkipWithError("the burst does not fill the pool");
+    return;
+  }
+  const std::vector<uint8_t> image = b.Image();
+  for (auto _ : state) {
+    state.PauseTiming();
+    BtlState_Load(false, image.data(), image.size());
+    state.ResumeTiming();
+    for (int i = 0; i < 8; ++i) b.battle.Step(burst);
+  }
+}
+BENCHMARK(BM_BattleSteps8FullPool)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleSaveAndSumFullPool(benchmark::State& state) {
+  Bench& b = TheBench();
+  battle::FrameInput burst;
+  if (!FillThePool(b, &burst)) {
+    state.SkipWithError("the burst does not fill the pool");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(b.SaveAndSum());
+}
+BENCHMARK(BM_BattleSaveAndSumFullPool)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
