@@ -7,6 +7,22 @@
 
 #include "squirrel/sqvm.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SQ_BLOCKS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SQ_BLOCKS_ASAN 1
+#endif
+#endif
+#ifdef SQ_BLOCKS_ASAN
+#include <sanitizer/asan_interface.h>
+#define SQ_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define SQ_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define SQ_POISON(p, n) ((void)(p), (void)(n))
+#define SQ_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace squirrel {
 
 SQRefCounted::~SQRefCounted() {
@@ -76,6 +92,77 @@ void sq_destroy_object(SQRefCounted* r) {
 }
 
 SQObjectPtr sq_make(SQObjectType t, SQRefCounted* p) { return SQObjectPtr(t, p); }
+
+// ---------------------------------------------------------------- blocks
+
+namespace {
+
+constexpr size_t kBlockGrain = 16;
+constexpr size_t kBlockClasses = 24;  // blocks of up to 384 bytes
+// A script that makes and drops one object at a time needs one or two; a
+// burst of frees past this goes back to the heap.
+constexpr uint32_t kBlocksKept = 32;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// Set once this thread's lists are gone (see t_pending_gone).
+thread_local bool t_blocks_gone = false;
+
+struct BlockLists {
+  FreeBlock* head[kBlockClasses] = {};
+  uint32_t count[kBlockClasses] = {};
+  ~BlockLists() {
+    t_blocks_gone = true;
+    for (size_t k = 0; k < kBlockClasses; k++)
+      while (FreeBlock* b = head[k]) {
+        SQ_UNPOISON(b, (k + 1) * kBlockGrain);
+        head[k] = b->next;
+        ::operator delete(b);
+      }
+  }
+};
+
+thread_local BlockLists t_blocks;
+
+// The class of a block of 'bytes' (blocks of a class all have its largest
+// size), or kBlockClasses past the last one.
+inline size_t BlockClass(size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kBlockGrain; }
+
+}  // namespace
+
+void* sq_block_alloc(size_t bytes) {
+  const size_t k = BlockClass(bytes);
+  if (k >= kBlockClasses) return ::operator new(bytes);
+  if (!t_blocks_gone) {
+    BlockLists& lists = t_blocks;
+    if (FreeBlock* b = lists.head[k]) {
+      SQ_UNPOISON(b, (k + 1) * kBlockGrain);
+      lists.head[k] = b->next;
+      lists.count[k]--;
+      return b;
+    }
+  }
+  return ::operator new((k + 1) * kBlockGrain);
+}
+
+void sq_block_free(void* p, size_t bytes) {
+  const size_t k = BlockClass(bytes);
+  if (k < kBlockClasses && !t_blocks_gone) {
+    BlockLists& lists = t_blocks;
+    if (lists.count[k] < kBlocksKept) {
+      FreeBlock* b = static_cast<FreeBlock*>(p);
+      b->next = lists.head[k];
+      lists.head[k] = b;
+      lists.count[k]++;
+      // a kept block reads as freed memory to the address checker
+      SQ_POISON(b, (k + 1) * kBlockGrain);
+      return;
+    }
+  }
+  ::operator delete(p);
+}
 
 void SQCollectable::Link(SQSharedState* ss) {
   _ss = ss;
@@ -627,8 +714,10 @@ const char* SQFunctionProto::GetLocal(SQInteger nseq, SQInteger stackbase, int32
 
 SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* f) {
   const size_t nout = f->_outervalues.size(), ndef = (size_t)f->_ndefaultparams;
-  void* mem = ::operator new(sizeof(SQClosure) + (nout + ndef) * sizeof(SQObjectPtr));
+  const size_t bytes = sizeof(SQClosure) + (nout + ndef) * sizeof(SQObjectPtr);
+  void* mem = sq_block_alloc(bytes);
   SQClosure* c = new (mem) SQClosure();
+  c->_blockbytes = (uint32_t)bytes;
   SQObjectPtr* values = reinterpret_cast<SQObjectPtr*>(c + 1);
   c->_outervalues.Init(values, nout);
   c->_defaultparams.Init(values + nout, ndef);
@@ -791,8 +880,10 @@ SQInteger SQClass::Next(SQInteger refpos, SQObjectPtr& outkey, SQObjectPtr& outv
 SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c, size_t inlinebytes) {
   static_assert(sizeof(SQInstance) % 8 == 0 && sizeof(SQObjectPtr) % 8 == 0, "inline data starts 8-byte aligned");
   const size_t n = c->_defaultvalues.size();
-  void* mem = ::operator new(sizeof(SQInstance) + n * sizeof(SQObjectPtr) + inlinebytes);
+  const size_t bytes = sizeof(SQInstance) + n * sizeof(SQObjectPtr) + inlinebytes;
+  void* mem = sq_block_alloc(bytes);
   SQInstance* i = new (mem) SQInstance();
+  i->_blockbytes = (uint32_t)bytes;
   if (inlinebytes > 0) {
     // The host's data after the fields, freed with the instance.
     void* data = reinterpret_cast<SQObjectPtr*>(i + 1) + n;

@@ -17,6 +17,16 @@ namespace squirrel {
 struct SQSharedState;
 struct SQObjectPtr;
 
+// Memory for heap objects that die about as fast as they are made (the `{}`
+// a script passes to a bound function, the record instance it gets back, a
+// closure made in a loop). Freed blocks wait on this thread's short lists,
+// one per size class of 16 bytes, for the next object of that class; sizes
+// past the largest class, and blocks past a list's limit, go straight to the
+// heap. Only memory is reused: every object is constructed afresh, so
+// nothing a script can see (serials, order, memory accounting) changes.
+void* sq_block_alloc(size_t bytes);
+void sq_block_free(void* p, size_t bytes);
+
 struct SQRefCounted {
   uint32_t _uiRef = 0;
   // Creation order within the VM (0: not counted): objects without a
@@ -261,6 +271,8 @@ struct SQTable : SQDelegable {
   int32_t _firstfree = 0;  // scan hint
   static SQTable* Create(SQSharedState* ss, SQInteger ninitial);
   ~SQTable() override;
+  static void* operator new(size_t n) { return sq_block_alloc(n); }
+  static void operator delete(void* p, size_t n) { sq_block_free(p, n); }
   void Finalize() override;
   void Mark(std::vector<SQCollectable*>& work) override;
   bool Get(const SQObject& key, SQObjectPtr& val) const;
@@ -319,6 +331,8 @@ struct SQArray : SQCollectable {
   std::vector<SQObjectPtr> _values;
   static SQArray* Create(SQSharedState* ss, SQInteger n);
   ~SQArray() override;
+  static void* operator new(size_t n) { return sq_block_alloc(n); }
+  static void operator delete(void* p, size_t n) { sq_block_free(p, n); }
   void Finalize() override { _values.clear(); }
   void Mark(std::vector<SQCollectable*>& work) override;
   SQInteger Size() const { return (SQInteger)_values.size(); }
@@ -379,9 +393,15 @@ struct SQClosure : SQCollectable {
   // as many as the proto has free variables and default parameters
   SQInlineValues _outervalues;
   SQInlineValues _defaultparams;
+  uint32_t _blockbytes = 0;  // the object with its values, as allocated
   static SQClosure* Create(SQSharedState* ss, SQFunctionProto* f);
   ~SQClosure() override;
-  static void operator delete(void* p) { ::operator delete(p); }
+  // The block's size is read before the object goes.
+  static void operator delete(SQClosure* p, std::destroying_delete_t) {
+    const size_t bytes = p->_blockbytes;
+    p->~SQClosure();
+    sq_block_free(p, bytes);
+  }
   void Finalize() override;
   void Mark(std::vector<SQCollectable*>& work) override;
   SQFunctionProto* Proto() const { return _funcproto(_function); }
@@ -582,9 +602,14 @@ struct SQInstance : SQDelegable {
   unsigned char* _udata = nullptr;
   // inlinebytes > 0: the user pointer is that many zeroed bytes allocated
   // with the instance (for a class without a user data size).
+  uint32_t _blockbytes = 0;  // the object with its fields and inline data
   static SQInstance* Create(SQSharedState* ss, SQClass* c, size_t inlinebytes = 0);
   ~SQInstance() override;
-  static void operator delete(void* p) { ::operator delete(p); }
+  static void operator delete(SQInstance* p, std::destroying_delete_t) {
+    const size_t bytes = p->_blockbytes;
+    p->~SQInstance();
+    sq_block_free(p, bytes);
+  }
   void Finalize() override;
   void Mark(std::vector<SQCollectable*>& work) override;
   bool Get(const SQObjectPtr& key, SQObjectPtr& val) {
