@@ -109,6 +109,16 @@ template <class O, class K>
                                       : nullptr;
 }
 
+// A name that is no member of the instance 'obj': a bound record's field
+// read in place through its class's getter table, as the general path's
+// first answer would be; false for the general path.
+[[gnu::always_inline]] inline bool ReadRecordFieldInPlace(const SQObject& obj, const SQObject& key, SQObject* out) {
+  if (sqtype(obj) != OT_INSTANCE) return false;
+  const SQClass* c = _instance(obj)->_class;
+  if (!c || sqtype(c->_metamethods[MT_GET]) != OT_NATIVECLOSURE) return false;
+  return sq_read_record_field(_instance(obj), c->_metamethods[MT_GET], key, out);
+}
+
 // The same for a write: an instance's field or a table's existing slot.
 template <class O, class K>
 inline SQObjectPtr* FindFieldInPlace(const O& obj, const K& key) {
@@ -697,6 +707,11 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           sq_deref_weak(objslot);
           DISPATCH();
         }
+        SQObject field;
+        if (ReadRecordFieldInPlace(objslot, key, &field)) {
+          objslot = field;
+          DISPATCH();
+        }
         if (in.b && (p = FindGlobalPastInstance(this, objslot, key))) {
           objslot = *p;
           DISPATCH();
@@ -714,6 +729,11 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           *top = *p;
           sq_deref_weak(*top);
           top++;
+          DISPATCH();
+        }
+        SQObject field;
+        if (ReadRecordFieldInPlace(obj, key, &field)) {
+          *top++ = field;
           DISPATCH();
         }
         if (in.b && (p = FindGlobalPastInstance(this, obj, key))) {

@@ -333,7 +333,7 @@ SQString* SQSharedState::Intern(const char* a, SQInteger alen, const char* b, SQ
   }
   // the characters live right behind the string object: one allocation
   void* mem = ::operator new(sizeof(SQString) + (size_t)len + 1);  // bad_alloc: the VM's "out of memory"
-  SQString* ns = new (mem) SQString();
+  SQString* ns = new (mem) SQString;
   ns->_ss = this;
   ns->_len = len;
   ns->_hash = h;
@@ -501,7 +501,7 @@ SQHash sq_hash_key_slow(const SQObject& key) {
 }
 
 SQTable* SQTable::Create(SQSharedState* ss, SQInteger ninitial) {
-  SQTable* t = new SQTable();
+  SQTable* t = new SQTable;
   t->Link(ss);
   // An empty table (every `{}` a script passes as an argument) takes no
   // storage until its first slot: most of them never get one.
@@ -652,7 +652,7 @@ SQTable* SQTable::Clone() {
 // ---------------------------------------------------------------- arrays, user data
 
 SQArray* SQArray::Create(SQSharedState* ss, SQInteger n) {
-  SQArray* a = new SQArray();
+  SQArray* a = new SQArray;
   a->Link(ss);
   a->_values.resize((size_t)n);
   a->Grew();
@@ -716,7 +716,7 @@ SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* f) {
   const size_t nout = f->_outervalues.size(), ndef = (size_t)f->_ndefaultparams;
   const size_t bytes = sizeof(SQClosure) + (nout + ndef) * sizeof(SQObjectPtr);
   void* mem = sq_block_alloc(bytes);
-  SQClosure* c = new (mem) SQClosure();
+  SQClosure* c = new (mem) SQClosure;
   c->_blockbytes = (uint32_t)bytes;
   SQObjectPtr* values = reinterpret_cast<SQObjectPtr*>(c + 1);
   c->_outervalues.Init(values, nout);
@@ -882,7 +882,9 @@ SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c, size_t inlinebytes
   const size_t n = c->_defaultvalues.size();
   const size_t bytes = sizeof(SQInstance) + n * sizeof(SQObjectPtr) + inlinebytes;
   void* mem = sq_block_alloc(bytes);
-  SQInstance* i = new (mem) SQInstance();
+  // Every member has its initialiser: the block, maybe a kept one, needs no
+  // clearing first (a value-initialisation would write it all twice).
+  SQInstance* i = new (mem) SQInstance;
   i->_blockbytes = (uint32_t)bytes;
   if (inlinebytes > 0) {
     // The host's data after the fields, freed with the instance.
@@ -912,12 +914,12 @@ SQInstance::~SQInstance() {
   if (_hook) _hook(_userpointer, 0);
   _hook = nullptr;
   Finalize();
-  free(_udata);
+  if (_udata) free(_udata);
 }
 
 void SQInstance::Finalize() {
   _values.clear();
-  SetDelegate(nullptr);
+  if (_delegate) SetDelegate(nullptr);
   if (_class) {
     SQClass* c = _class;
     _class = nullptr;

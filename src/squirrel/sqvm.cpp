@@ -562,11 +562,7 @@ bool SQVM::GetThroughDelegates(const SQObjectPtr& self, const SQObjectPtr& key, 
   return false;
 }
 
-// A bound record's field read by its _get (sq_setgettertable) through a
-// getter with a field read (sq_setfieldread), in place: what the two native
-// calls would answer, without them. False when anything differs from that
-// plain case (the calls then run and give their answer or their error).
-static bool ReadFieldInPlace(SQInstance* inst, const SQObjectPtr& mm, const SQObjectPtr& key, SQObjectPtr& dest) {
+bool sq_read_record_field(SQInstance* inst, const SQObject& mm, const SQObject& key, SQObject* out) {
   if (sqtype(mm) != OT_NATIVECLOSURE || !inst->_userpointer) return false;
   const SQNativeClosure* get = _nativeclosure(mm);
   if (!get->_gettertable || get->_outervalues.size() != 1 || sqtype(get->_outervalues[0]) != OT_TABLE) return false;
@@ -579,13 +575,10 @@ static bool ReadFieldInPlace(SQInstance* inst, const SQObjectPtr& mm, const SQOb
   bool tagged = false;
   for (const SQClass* c = inst->_class; c && !tagged; c = c->_base) tagged = c->_typetag == getter->_fieldtag;
   if (!tagged) return false;
-  SQObject out;
-  out._type = OT_NULL;
-  out._unVal.raw = 0;
-  if (!getter->_fieldread(inst->_userpointer, _userdata(getter->_outervalues[0])->_data, &out) || ISREFCOUNTED(out._type))
-    return false;
-  dest = out;
-  return true;
+  out->_type = OT_NULL;
+  out->_unVal.raw = 0;
+  return getter->_fieldread(inst->_userpointer, _userdata(getter->_outervalues[0])->_data, out) &&
+         !ISREFCOUNTED(out->_type);
 }
 
 bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot) {
@@ -631,7 +624,11 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
       // _get answers before the built-in methods (getclass, tostring...),
       // and what it throws never escapes: a refused name is simply missing.
       if (!raw && _instance(self)->GetMetaMethod(MT_GET, mm)) {
-        if (ReadFieldInPlace(_instance(self), mm, key, dest)) return true;
+        SQObject field;
+        if (sq_read_record_field(_instance(self), mm, key, &field)) {
+          dest = field;
+          return true;
+        }
         Push(self);
         Push(key);
         if (CallMetaMethod(mm, 2, dest)) return true;
@@ -983,24 +980,24 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
   }
   if (FrameOverflows((int32_t)(stackbase + nargs + 20))) return Raise("stack overflow");
   if (_sharedstate->_nesting >= kMaxNestedExecutions) return Raise("Native stack overflow");
-  SQObjectPtr env = nc->_env;
+  const SQObjectPtr& env = nc->_env;
   if (sqtype(env) == OT_WEAKREF && sqtype(_weakref(env)->_obj) != OT_NULL)
     _stack[(size_t)stackbase] = _weakref(env)->_obj;
   // the stack grows before the frame exists, so that running out of memory
   // here leaves nothing half made
   int32_t need = (int32_t)(stackbase + nargs + 20 + (SQInteger)nc->_outervalues.size());
   if ((size_t)need > _stack.size()) GrowStack(need);
-  SQCallInfo ci;
+  int32_t savedbase = _stackbase;
+  SQCallInfo& ci = _callstack.emplace_back();
   ci._closure = SQObjectPtr(OT_NATIVECLOSURE, nc);
   ci._base = (int32_t)stackbase;
   ci._prevtop = (int32_t)stackbase;
   ci._native = true;
-  int32_t savedbase = _stackbase;
-  _callstack.push_back(std::move(ci));
   _stackbase = (int32_t)stackbase;
   _top = (int32_t)(stackbase + nargs);
-  // free variables of a native closure are pushed after its arguments
-  for (auto& o : nc->_outervalues) Push(o);
+  // free variables of a native closure are pushed after its arguments (the
+  // stack has room for them: see 'need')
+  for (auto& o : nc->_outervalues) _stack[(size_t)_top++] = o;
   _nnativecalls++;
   _sharedstate->_nesting++;
   _sharedstate->_nativenesting++;
@@ -1031,7 +1028,7 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
   } else {
     ret.Null();
   }
-  while (_top > stackbase) Pop();
+  while (_top > stackbase) _stack[(size_t)--_top].Null();
   return ok;
 }
 

@@ -411,6 +411,12 @@ void sq_init_default_delegates(SQVM* v);
 bool sq_tostring_basic(SQVM* v, const SQObject& o, std::string& out);
 void sq_format_float(char* buf, size_t n, SQFloat f);
 void sq_collect_garbage_cycles(SQSharedState* ss, SQVM* v, SQInteger* freed);
+// A bound record's field that is no member of its instance, read in place
+// through the class's _get when that is a getter table with a plain field
+// read (see sq_setgettertable, sq_setfieldread): what the native calls would
+// answer, always a value without a reference. False when anything differs
+// from that plain case: the general path then makes the calls.
+bool sq_read_record_field(SQInstance* inst, const SQObject& mm, const SQObject& key, SQObject* out);
 void* sq_vm_malloc(size_t n);
 
 }  // namespace squirrel

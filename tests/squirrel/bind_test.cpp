@@ -272,4 +272,19 @@ TEST_F(BindTest, NumberMembersOfEveryWidthReadAsTheirGettersGiveThem) {
   EXPECT_EQ(Output(), "i32: the instance holds no object");
 }
 
+// A field read in place comes after the instance's own members: a script
+// class that declares a member of a bound field's name reads its own, from a
+// local and from a value alike; the other bound fields still read in place.
+TEST_F(BindTest, AnOwnMemberAnswersBeforeABoundFieldOfItsName) {
+  Sqrat::Class<Widths> cls(vm_);
+  cls.Var("i32", &Widths::i32).Var("u8", &Widths::u8);
+  Sqrat::RootTable(vm_).Bind("Widths", cls);
+  ASSERT_TRUE(Run("class Shadow extends Widths { i32 = \"own\"; function u8() { return 0; } }\n"
+                  "local s = Shadow();\n"
+                  "print(s.i32 + \" \" + Shadow().i32 + \" \" + typeof s.u8 + \" \" + Widths().i32 + \" \" +\n"
+                  "      (function(w) { return w.i32; })(Widths()) + \"\\n\");\n"))
+      << Output();
+  EXPECT_EQ(Output(), "own own function -70000 -70000\n");
+}
+
 }  // namespace
