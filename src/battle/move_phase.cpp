@@ -7,6 +7,7 @@
 #include "battle/chara_timers.h"
 #include "battle/combo_state.h"
 #include "battle/script_call.h"
+#include "battle/update_walk.h"
 #include "battle/objects/skill_buffer.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"
@@ -37,11 +38,26 @@ PLAYER_DATA* OwningPlayer(const CHARA_DATA* object) {
 enum class Phase { kHitInterrupt, kFrameUpdate, kUpdate };
 
 int32_t CallFramePhase(CHARA_DATA* object, Phase phase) {
-  if (object == nullptr || object->IsExist() == 0) return 0;
+  if (object == nullptr || !ObjectExists(object)) return 0;
   CBtlMoveList* list = Chara_GetMoveList(object);
   if (list == nullptr || object->move.keep_flag != 0) return 1;
-  CBtlStatusStack_Auto guard(list, BtlStatusEntry{object, 0});
   const std::string& move = object->move.name;
+  // A phase the move is known to lack, with no Finalize asked for: nothing
+  // would run, so the object is not pushed for it either (most effect
+  // moves have no "FrameUpdate", and a full pool asks 2,000 times a frame).
+  // "Update" nearly always exists and is not asked about.
+  if (phase != Phase::kUpdate && object->move.finalize_flag != kPhaseFinalizeAsked) {
+    if (phase == Phase::kFrameUpdate) {
+      if (object->move.finalize_flag != 0) return 1;
+      if (list->KnownWithoutPhase(move, CBtlMoveList::kFrameUpdatePhase)) {
+        ++object->frame_update_calls;
+        return 1;
+      }
+    } else if (list->KnownWithoutPhase(move, CBtlMoveList::kHitInterruptPhase)) {
+      return 1;
+    }
+  }
+  CBtlStatusStack_Auto guard(list, BtlStatusEntry{object, 0});
   switch (phase) {
     case Phase::kHitInterrupt:
       list->CallPhase(move, "HitInterrupt");

@@ -17,25 +17,33 @@ using namespace core;
 namespace {
 
 // Whether two texts of `length` bytes are the same: move names are short,
-// and every object compares its own with the kept one twice a frame, so
+// and every object compares its own with the kept ones twice a frame, so
 // they are compared a word at a time in line rather than through memcmp.
+// The last word goes first (it may overlap the one before): the moves of
+// one character mostly differ in their ends.
 bool SameText(const char* a, const char* b, size_t length) {
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    uint64_t x;
-    uint64_t y;
+  uint64_t x;
+  uint64_t y;
+  if (length < 8) {
+    for (size_t i = 0; i < length; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  std::memcpy(&x, a + length - 8, 8);
+  std::memcpy(&y, b + length - 8, 8);
+  if (x != y) return false;
+  for (size_t i = 0; i + 8 < length; i += 8) {
     std::memcpy(&x, a + i, 8);
     std::memcpy(&y, b + i, 8);
     if (x != y) return false;
-  }
-  for (; i < length; ++i) {
-    if (a[i] != b[i]) return false;
   }
   return true;
 }
 
 // The phases CallPhase keeps, in the order of KeptMove::phases.
 const char* const kPhaseNames[] = {"Init", "FrameUpdate", "Update", "HitInterrupt", "LastUpdate", "Finalize"};
+static_assert(CBtlMoveList::kFrameUpdatePhase == 1 && CBtlMoveList::kHitInterruptPhase == 3);
 
 }  // namespace
 
@@ -182,6 +190,27 @@ CBtlMoveList::KeptMove* CBtlMoveList::KeepMove(HSQUIRRELVM v, const char* move, 
   k.name.assign(move, length);
   k.in_use = true;
   return &k;
+}
+
+bool CBtlMoveList::KnownWithoutPhase(const std::string& move, int phase) {
+  // What KeepMove and CallPhaseOf would find without a lookup: the kept
+  // moves still valid (only a bound list watches its table), this move
+  // among them and the phase resolved.
+  if (!table_watched_ || sq_getwatchstamp(script_.vm->GetVM()) != kept_stamp_) return false;
+  const size_t length = move.size();
+  if (length == 0) return false;
+  const auto same = [&move, length](const KeptMove& k) {
+    return k.in_use && k.name.size() == length && SameText(k.name.data(), move.data(), length);
+  };
+  if (!same(kept_[last_kept_])) {
+    size_t i = 0;
+    while (i < kKeptMoves && !same(kept_[i])) ++i;
+    if (i == kKeptMoves) return false;
+    last_kept_ = i;
+  }
+  const KeptMove& kept = kept_[last_kept_];
+  if (!kept.found) return true;
+  return (kept.resolved & (1u << phase)) != 0 && kept.phases[phase].IsNull();
 }
 
 bool CBtlMoveList::CallPhase(const char* move, const char* phase) {

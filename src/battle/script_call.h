@@ -81,6 +81,15 @@ class CBtlMoveList : public CBtlStatusStack {
   bool CallPhase(const char* move, const char* phase);
   // The same for a move name the caller holds as text of a known length.
   bool CallPhase(const std::string& move, const char* phase);
+  // Whether the kept lookups already tell that CallPhase(move, phase) would
+  // call nothing (no move table, or no such function in it) and would look
+  // nothing up to say so. False whenever it is not sure, the caller then
+  // calls as usual. A full effect pool asks for a phase most of its moves
+  // lack ("FrameUpdate") 2,000 times a frame; this spares the call's set-up.
+  // `phase` is the phase's place in the kept order (kFrameUpdatePhase ...).
+  bool KnownWithoutPhase(const std::string& move, int phase);
+  static constexpr int kFrameUpdatePhase = 1;
+  static constexpr int kHitInterruptPhase = 3;
   // The same for `object`, pushed on this list's stack for the call.
   bool CallMovePhase(CHARA_DATA* object, const char* move, const char* phase);
   // Calls the member function `name` of the script's table with no argument.

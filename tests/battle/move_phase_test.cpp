@@ -29,6 +29,9 @@ TEST_MoveTable <- {
     function Init() { log.append("Walk.Init"); }
     function LastUpdate() { log.append("Walk.LastUpdate"); }
   }
+  Mv_Dash = {
+    function Finalize() { log.append("Dash.Finalize"); }
+  }
   Mv_Loop = {
     function Update() { again(); }
   }
@@ -150,6 +153,56 @@ TEST_F(MovePhaseTest, PerFramePhasesAndFinalize) {
   Chara_ReserveMove(fighter_, "Mv_Walk", 0);
   Chara_CallLastUpdate(fighter_, 1);
   EXPECT_EQ(fighter_->move.finalize_flag, 0);
+}
+
+// A phase the move lacks is answered from the kept lookups without a call;
+// the answer must follow the script: a phase added later runs from the next
+// frame on, and a Finalize asked for still runs.
+TEST_F(MovePhaseTest, APhaseTheMoveLacksRunsOnceTheScriptAddsIt) {
+  PL_EFFECT* effect = MakeEffect(9);
+  for (CHARA_DATA* o : {static_cast<CHARA_DATA*>(fighter_), static_cast<CHARA_DATA*>(effect)}) {
+    o->move.name = "Mv_Walk";
+    o->frame_update_calls = 0;
+  }
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(Chara_CallFrameUpdate(fighter_), 1);
+    EXPECT_EQ(Chara_CallFrameUpdate(effect), 1);
+    EXPECT_EQ(Chara_CallHitInterrupt(effect), 1);
+  }
+  EXPECT_EQ(fighter_->frame_update_calls, 3) << "a missing FrameUpdate still counts as called";
+  EXPECT_EQ(effect->frame_update_calls, 3);
+  EXPECT_TRUE(TakeLog().empty());
+  EXPECT_TRUE(list_.IsEmpty());
+
+  const std::string add =
+      "TEST_MoveTable.Mv_Walk.FrameUpdate <- function() { log.append(\"Walk.FrameUpdate\"); };\n"
+      "TEST_MoveTable.Mv_Walk.HitInterrupt <- function() { log.append(\"Walk.HitInterrupt\"); };";
+  ASSERT_TRUE(vm_->LoadScriptBuffer(add.c_str(), static_cast<int32_t>(add.size()), "add")) << g_printed;
+  Chara_CallFrameUpdate(effect);
+  Chara_CallHitInterrupt(fighter_);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Walk.FrameUpdate", "Walk.HitInterrupt"}));
+  EXPECT_EQ(effect->frame_update_calls, 4);
+
+  // A move without FrameUpdate whose script asked to finish: Finalize runs
+  // once, after the frame the request was made in.
+  fighter_->move.name = "Mv_Dash";
+  Chara_CallFrameUpdate(fighter_);
+  fighter_->move.finalize_flag = 1;
+  Chara_CallFrameUpdate(fighter_);
+  Chara_CallFrameUpdate(fighter_);
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"Dash.Finalize"});
+  EXPECT_EQ(fighter_->move.finalize_flag, 255);
+  EXPECT_EQ(fighter_->frame_update_calls, 4);
+
+  // A move the table does not hold at all runs nothing and still counts.
+  fighter_->move.name = "Mv_Nowhere";
+  fighter_->move.finalize_flag = 0;
+  Chara_CallFrameUpdate(fighter_);
+  Chara_CallFrameUpdate(fighter_);
+  EXPECT_EQ(fighter_->frame_update_calls, 6);
+  EXPECT_TRUE(TakeLog().empty());
+  EXPECT_TRUE(list_.IsEmpty());
+  EXPECT_TRUE(BtlState().BtlStatusStack.IsEmpty());
 }
 
 TEST_F(MovePhaseTest, AnEmptyMoveNameRunsNothing) {
