@@ -418,6 +418,15 @@ TEST_F(Vm, APeekedSlotIsWhatAnOptionalReadFinds) {
   std::strcpy(key, "s");
   ASSERT_EQ(sq_peekoptional(v, &table, key, &peeked), 1);
   EXPECT_EQ(peeked._type, OT_STRING);
+  // ... a longer text that starts with the last one, and back
+  std::strcpy(key, "sx");
+  EXPECT_EQ(sq_peekoptional(v, &table, key, &peeked), 0);
+  std::strcpy(key, "s");
+  EXPECT_EQ(sq_peekoptional(v, &table, key, &peeked), 1);
+  std::strcpy(key, "len");
+  ASSERT_EQ(sq_peekoptional(v, &table, key, &peeked), 1);
+  key[2] = '\0';
+  EXPECT_EQ(sq_peekoptional(v, &table, key, &peeked), 0) << "the shorter \"le\"";
   sq_pop(v, 1);
 
   ASSERT_TRUE(SQ_SUCCEEDED(Run("local r = { a = 1 }\nreturn r;")));
