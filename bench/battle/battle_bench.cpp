@@ -75,10 +75,11 @@ struct Bench {
   static constexpr int64_t kWindowFrames = 600;
   size_t Save() { return BtlState_Save(false, buffer.data(), buffer.size()); }
   // A save as the rollback session makes it every frame: the image and its
-  // checksum.
+  // checksum, by the session's own call.
   uint64_t SaveAndSum() {
-    const size_t size = BtlState_Save(true, buffer.data(), buffer.size());
-    return BtlState_Checksum(buffer.data(), size);
+    uint64_t sum = 0;
+    BtlState_SaveAndChecksum(true, buffer.data(), buffer.size(), &sum);
+    return sum;
   }
   // A save, kept as an image of its own length.
   std::vector<uint8_t> Image() {
@@ -241,8 +242,9 @@ void BM_PeerRollback8FullPool(benchmark::State& state) {
       b.battle.Step(burst);
       size = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
       if (i == 7) {
-        const size_t image = BtlState_Save(true, b.snapshot.data() + size, b.snapshot.size() - size);
-        benchmark::DoNotOptimize(BtlState_Checksum(b.snapshot.data() + size, image));
+        uint64_t sum = 0;
+        BtlState_SaveAndChecksum(true, b.snapshot.data() + size, b.snapshot.size() - size, &sum);
+        benchmark::DoNotOptimize(sum);
       }
     }
   }

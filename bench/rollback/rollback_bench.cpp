@@ -112,8 +112,9 @@ void BM_LiveFramesOf8(benchmark::State& state) {
     for (int32_t i = 0; i < kRollbackFrames; ++i) {
       b.battle.Step(b.inputs.At(b.frame++));
       const size_t at = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
-      const size_t size = BtlState_Save(true, b.snapshot.data() + at, b.snapshot.size() - at);
-      benchmark::DoNotOptimize(BtlState_Checksum(b.snapshot.data() + at, size));
+      uint64_t sum = 0;
+      BtlState_SaveAndChecksum(true, b.snapshot.data() + at, b.snapshot.size() - at, &sum);
+      benchmark::DoNotOptimize(sum);
     }
   }
 }
@@ -134,8 +135,9 @@ void BM_SaveAndChecksum(benchmark::State& state) {
   b.Rewind();
   size_t size = 0;
   for (auto _ : state) {
-    size = BtlState_Save(true, b.buffer.data(), b.buffer.size());
-    benchmark::DoNotOptimize(BtlState_Checksum(b.buffer.data(), size));
+    uint64_t sum = 0;
+    size = BtlState_SaveAndChecksum(true, b.buffer.data(), b.buffer.size(), &sum);
+    benchmark::DoNotOptimize(sum);
   }
   state.counters["image_bytes"] = static_cast<double>(size);
 }
@@ -151,8 +153,9 @@ void BM_SessionSave(benchmark::State& state) {
   for (auto _ : state) {
     size = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
     if (frame++ % rollback::kChecksumInterval == 0) {
-      const size_t image = BtlState_Save(true, b.snapshot.data() + size, b.snapshot.size() - size);
-      benchmark::DoNotOptimize(BtlState_Checksum(b.snapshot.data() + size, image));
+      uint64_t sum = 0;
+      BtlState_SaveAndChecksum(true, b.snapshot.data() + size, b.snapshot.size() - size, &sum);
+      benchmark::DoNotOptimize(sum);
     }
   }
   state.counters["snapshot_bytes"] = static_cast<double>(size);
@@ -178,8 +181,9 @@ void BM_PeerRollbackOf8(benchmark::State& state) {
       b.battle.Step(b.inputs.At(b.frame));
       const size_t size = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
       if (b.frame++ % rollback::kChecksumInterval == 0) {
-        const size_t image = BtlState_Save(true, b.snapshot.data() + size, b.snapshot.size() - size);
-        benchmark::DoNotOptimize(BtlState_Checksum(b.snapshot.data() + size, image));
+        uint64_t sum = 0;
+        BtlState_SaveAndChecksum(true, b.snapshot.data() + size, b.snapshot.size() - size, &sum);
+        benchmark::DoNotOptimize(sum);
       }
     }
   }

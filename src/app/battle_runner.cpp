@@ -799,8 +799,7 @@ void WatchSceneFlowBattle() {
   if (Btl_GetHoldKind() != 0 || BtlIntro_IsTalking()) return;
   const int64_t simulated = ++g_run.simulated_frames;
   if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
-  const size_t size = BtlState_Save(false, g_run.image.data(), g_run.image.size());
-  g_run.summary.checksum = BtlState_Checksum(g_run.image.data(), size);
+  BtlState_SaveAndChecksum(false, g_run.image.data(), g_run.image.size(), &g_run.summary.checksum);
   if (g_run.checksums != nullptr) {
     // A replay numbers its lines by the playback's own frames, so that a
     // frame shown again after a seek is set beside the same frame played
@@ -865,8 +864,7 @@ bool BattleRunAfterFrame() {
   if (Btl_GetHoldKind() == 0) {
     const int64_t simulated = ++g_run.simulated_frames;
     if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
-    const size_t size = BtlState_Save(false, g_run.image.data(), g_run.image.size());
-    g_run.summary.checksum = BtlState_Checksum(g_run.image.data(), size);
+    BtlState_SaveAndChecksum(false, g_run.image.data(), g_run.image.size(), &g_run.summary.checksum);
     if (g_run.checksums != nullptr) {
       std::fprintf(g_run.checksums, "%" PRId64 " %s\n", simulated,
                    battle::FormatChecksum(g_run.summary.checksum).c_str());

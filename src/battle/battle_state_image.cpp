@@ -1265,8 +1265,13 @@ bool LoadSnapshotBody(BtlStateReader& r, const Conditions& c, bool commit) {
 
 }  // namespace
 
-size_t BtlState_Save(bool network, uint8_t* buffer, size_t capacity) {
+namespace {
+
+// Every save of the image, told (when progress is not null) how far it has
+// come after each block and inside the long ones.
+size_t SaveImage(bool network, uint8_t* buffer, size_t capacity, BtlStateWriteProgress* progress) {
   BtlStateWriter w(buffer, capacity);
+  w.SetProgress(progress);
   const Conditions c = CurrentConditions(network);
   for (const Block& b : Blocks()) {
     if (!Present(b, c)) continue;
@@ -1274,8 +1279,54 @@ size_t BtlState_Save(bool network, uint8_t* buffer, size_t capacity) {
     w.Name("");
     b.save(w);
     if (!w.ok()) return 0;
+    w.Progress();
   }
   return w.size();
+}
+
+// Hashes the image as it is written, a stretch at a time. A stretch is fed
+// once it is long enough that the hash's call costs nothing beside it, and
+// short enough that its bytes are still in the cache nearest the core.
+class ChecksumAsWritten final : public BtlStateWriteProgress {
+ public:
+  ChecksumAsWritten(StateChecksumStream& stream, const uint8_t* image) : stream_(stream), image_(image) {}
+  void Written(const BtlStateWriter& w) override {
+    if (w.size() - done_ >= kStretch) Feed(w.size());
+  }
+  void Feed(size_t upto) {
+    stream_.Update(image_ + done_, upto - done_);
+    done_ = upto;
+  }
+
+ private:
+  static constexpr size_t kStretch = 8192;
+  StateChecksumStream& stream_;
+  const uint8_t* image_;
+  size_t done_ = 0;
+};
+
+}  // namespace
+
+size_t BtlState_Save(bool network, uint8_t* buffer, size_t capacity) {
+  return SaveImage(network, buffer, capacity, nullptr);
+}
+
+size_t BtlState_SaveAndChecksum(bool network, uint8_t* buffer, size_t capacity, uint64_t* checksum) {
+  StateChecksumStream stream;
+  if (!stream.ok()) {
+    const size_t size = SaveImage(network, buffer, capacity, nullptr);
+    *checksum = BtlState_Checksum(buffer, size);
+    return size;
+  }
+  ChecksumAsWritten sum(stream, buffer);
+  const size_t size = SaveImage(network, buffer, capacity, &sum);
+  if (size == 0) {
+    *checksum = BtlState_Checksum(buffer, 0);
+    return 0;
+  }
+  sum.Feed(size);
+  *checksum = stream.Digest();
+  return size;
 }
 
 bool BtlState_Load(bool network, const uint8_t* buffer, size_t size) {

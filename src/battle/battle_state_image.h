@@ -74,6 +74,13 @@ size_t BtlSnapshot_Size(const uint8_t* buffer, size_t size);
 // One 64-bit hash (XXH3) of an image's bytes, the checksum the battle
 // runner and the rollback session compare.
 uint64_t BtlState_Checksum(const uint8_t* image, size_t size);
+// A save and the checksum of what it wrote in one go, as the rollback
+// session and the battle runner take them every frame: the same bytes as
+// BtlState_Save and the same value as BtlState_Checksum of them, each
+// stretch hashed right after it is written instead of in a second pass over
+// an image that has left the cache. Returns the image's length; 0 when it
+// does not fit, with the checksum of no bytes.
+size_t BtlState_SaveAndChecksum(bool network, uint8_t* buffer, size_t capacity, uint64_t* checksum);
 
 // ---- Blocks ----------------------------------------------------------------
 

@@ -1567,6 +1567,9 @@ void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEf
       Named(io, "unique", 'i').U8(object.unique);
       WalkBase(io, object);
     });
+    // A full pool's block is megabytes: whoever hashes the image takes it
+    // an object at a time, while the object's bytes are still near.
+    w.Progress();
   }
 }
 

@@ -134,11 +134,11 @@ bool SaveState(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t fra
   }
   size_t size = BtlSnapshot_Save(true, copy.get(), kNetBattleSaveBufferSize);
   if (size != 0 && ChecksumWanted(frame)) {
-    const size_t image = BtlState_Save(true, copy.get() + size, kNetBattleSaveBufferSize - size);
+    // A checksum of the image, so that the self-test compares states and
+    // not only frame numbers, and peers compare the same bytes.
+    uint64_t sum = 0;
+    const size_t image = BtlState_SaveAndChecksum(true, copy.get() + size, kNetBattleSaveBufferSize - size, &sum);
     if (image != 0) {
-      // A checksum of the image, so that the self-test compares states and
-      // not only frame numbers, and peers compare the same bytes.
-      const uint64_t sum = BtlState_Checksum(copy.get() + size, image);
       *checksum = static_cast<int32_t>(static_cast<uint32_t>(sum));
       RecordChecksum(frame, sum);
     }
@@ -484,8 +484,9 @@ int32_t NetBattle_AddAndSyncInput() {
         // Nothing saves a spectator's frames: each is final as it is stepped.
         ++BtlState().glue.spectated_frames;
         if (BtlState().glue.scratch.size() != kBtlStateBufferSize) BtlState().glue.scratch.assign(kBtlStateBufferSize, 0);
-        const size_t size = BtlState_Save(true, BtlState().glue.scratch.data(), BtlState().glue.scratch.size());
-        RecordChecksum(BtlState().glue.spectated_frames, BtlState_Checksum(BtlState().glue.scratch.data(), size));
+        uint64_t sum = 0;
+        BtlState_SaveAndChecksum(true, BtlState().glue.scratch.data(), BtlState().glue.scratch.size(), &sum);
+        RecordChecksum(BtlState().glue.spectated_frames, sum);
       }
     }
     if (BtlState().glue.self_test != nullptr && !BtlState().glue.self_test->sync_error().empty()) result = -1;

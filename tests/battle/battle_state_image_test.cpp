@@ -1042,12 +1042,25 @@ TEST_F(BattleStateImageTest, TrainingSlotImageCarriesTheRecorder) {
 TEST_F(BattleStateImageTest, SaveThatDoesNotFitFailsAndWritesNothingPastTheEnd) {
   const Bytes full = SaveImage();
   Bytes buffer(full.size() + 16);
-  for (size_t cap = 0; cap < full.size(); cap += (cap < 64 || cap + 64 > full.size()) ? 1 : 97) {
+  // Every other capacity through the save that hashes as it writes (the
+  // rollback session's): it fails alike and gives the checksum of nothing.
+  bool summed = false;
+  const uint64_t nothing = BtlState_Checksum(nullptr, 0);
+  for (size_t cap = 0; cap < full.size(); cap += (cap < 64 || cap + 64 > full.size()) ? 1 : 97, summed = !summed) {
     std::fill(buffer.begin(), buffer.end(), 0xAB);
-    EXPECT_EQ(BtlState_Save(false, buffer.data(), cap), 0u) << cap;
+    if (summed) {
+      uint64_t sum = 1;
+      EXPECT_EQ(BtlState_SaveAndChecksum(false, buffer.data(), cap, &sum), 0u) << cap;
+      EXPECT_EQ(sum, nothing) << cap;
+    } else {
+      EXPECT_EQ(BtlState_Save(false, buffer.data(), cap), 0u) << cap;
+    }
     for (size_t i = cap; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xAB) << "capacity " << cap << " byte " << i;
   }
   EXPECT_EQ(BtlState_Save(false, buffer.data(), full.size()), full.size());
+  uint64_t sum = 0;
+  EXPECT_EQ(BtlState_SaveAndChecksum(false, buffer.data(), full.size(), &sum), full.size());
+  EXPECT_EQ(sum, BtlState_Checksum(full.data(), full.size()));
 }
 
 TEST_F(BattleStateImageTest, ShortImageFailsAndLeavesTheBattleUntouched) {

@@ -118,8 +118,9 @@ std::vector<uint8_t> DemoBattle::Save() const {
 
 uint64_t DemoBattle::Checksum() const {
   std::vector<uint8_t>& scratch = Scratch();
-  const size_t size = BtlState_Save(false, scratch.data(), scratch.size());
-  return BtlState_Checksum(scratch.data(), size);
+  uint64_t sum = 0;
+  BtlState_SaveAndChecksum(false, scratch.data(), scratch.size(), &sum);
+  return sum;
 }
 
 bool DemoBattle::Load(const std::vector<uint8_t>& image) { return BtlState_Load(false, image.data(), image.size()); }

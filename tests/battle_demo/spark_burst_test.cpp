@@ -4,9 +4,11 @@
 // battle saves, reloads and replays them like any other state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "battle/battle_state_image.h"
 #include "battle/chara_data.h"
 #include "battle/base/runner_input.h"
 #include "demo_battle.h"
@@ -91,6 +93,16 @@ TEST(SparkBurst, AFullPoolReplaysAfterALoad) {
   ASSERT_EQ(LiveEffects(), kPlEffectCount);
   const std::vector<uint8_t> saved = b.Save();
   ASSERT_FALSE(saved.empty());
+  // The rollback session's save hashes the megabytes of the pool as it
+  // writes them: the same bytes, and the checksum of the whole image.
+  for (bool network : {false, true}) {
+    std::vector<uint8_t> plain(kBtlStateBufferSize), summed(kBtlStateBufferSize, 0xA5);
+    const size_t size = BtlState_Save(network, plain.data(), plain.size());
+    uint64_t sum = 0;
+    ASSERT_EQ(BtlState_SaveAndChecksum(network, summed.data(), summed.size(), &sum), size) << network;
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(size), summed.begin()));
+    EXPECT_EQ(sum, BtlState_Checksum(plain.data(), size)) << network;
+  }
   const std::vector<uint64_t> first = b.Run(&inputs, 16, 40);
   const int32_t live_first = LiveEffects();
   // Let the sparks change and end, then go back.

@@ -22,4 +22,30 @@ uint64_t StateImageChecksum(const uint8_t* bytes, size_t size);
 // Sixteen lower-case hexadecimal digits.
 std::string FormatChecksum(uint64_t checksum);
 
+// The same checksum taken a stretch at a time: the bytes fed in order, in
+// stretches of any lengths, give exactly StateImageChecksum of them all.
+// A save feeds each stretch right after writing it, while it is still in
+// the cache, instead of passing over megabytes again once they have left
+// it. The hashing state lives inside the stream (no allocation per image);
+// its layout is the one of the library's header this was built with, so a
+// stream refuses to run (ok() false) on a library of another version, and
+// its user takes the whole image in one call instead.
+class StateChecksumStream {
+ public:
+  StateChecksumStream();
+  StateChecksumStream(const StateChecksumStream&) = delete;
+  StateChecksumStream& operator=(const StateChecksumStream&) = delete;
+
+  bool ok() const { return ok_; }
+  void Reset();
+  void Update(const uint8_t* bytes, size_t size);
+  uint64_t Digest() const;
+
+  static constexpr size_t kStateBytes = 640;
+
+ private:
+  alignas(64) unsigned char state_[kStateBytes];
+  bool ok_ = false;
+};
+
 }  // namespace battle

@@ -99,6 +99,18 @@ constexpr uint32_t BigEndianWord(uint32_t v) {
   }
 }
 
+class BtlStateWriter;
+
+// Told by a long block, every so often, how far the writer has come (the
+// image's checksum taken as the save goes: see BtlStateWriter::Progress).
+class BtlStateWriteProgress {
+ public:
+  virtual void Written(const BtlStateWriter& w) = 0;
+
+ protected:
+  ~BtlStateWriteProgress() = default;
+};
+
 class BtlStateWriter {
  public:
   // The field map is looked up once: a save names thousands of fields.
@@ -128,6 +140,14 @@ class BtlStateWriter {
   // Names the field written next (see BtlStateFieldMap).
   void Name(const char* name, char kind = 0) {
     if (map_ != nullptr && ok_ && p_ != nullptr) map_->Note(p_ + pos_, name, kind);
+  }
+  // Whom Progress tells (null: nobody). Every byte before the writer's
+  // place is final when it is told: a block calls Progress only between
+  // whole records, never while a count or a length is still to be
+  // filled in behind it.
+  void SetProgress(BtlStateWriteProgress* progress) { progress_ = progress; }
+  void Progress() {
+    if (progress_ != nullptr && ok_) progress_->Written(*this);
   }
 
   // The same writes under a name for the field map.
@@ -193,6 +213,7 @@ class BtlStateWriter {
   uint8_t* p_;
   size_t cap_;
   BtlStateFieldMap* map_;
+  BtlStateWriteProgress* progress_ = nullptr;
   size_t pos_ = 0;
   bool ok_ = true;
 };
