@@ -35,6 +35,19 @@ BattleInputs Inputs(const char* text) {
   return BattleInputs::FromScript(std::move(script));
 }
 
+// The save that hashes as it writes (the rollback session's and the
+// runner's) gives the plain save's bytes and the checksum of all of them.
+void ExpectTheSummedSaveIsTheSaveAndItsChecksum() {
+  for (bool network : {false, true}) {
+    std::vector<uint8_t> plain(kBtlStateBufferSize), summed(kBtlStateBufferSize, 0xA5);
+    const size_t size = BtlState_Save(network, plain.data(), plain.size());
+    uint64_t sum = 0;
+    ASSERT_EQ(BtlState_SaveAndChecksum(network, summed.data(), summed.size(), &sum), size) << network;
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(size), summed.begin()));
+    EXPECT_EQ(sum, BtlState_Checksum(plain.data(), size)) << network;
+  }
+}
+
 // Player 1 bursts at frame 10, holds the buttons, lets go and bursts again
 // while its sparks still fill the pool, then both stand.
 constexpr const char* kBurstTwice =
@@ -51,6 +64,7 @@ TEST(SparkBurst, ThePoolFillsFurtherSparksGetNothingAndAllEnd) {
   const PLAYER_DATA* p1 = &BtlState().PlayerData[0];
   b.Run(&inputs, 0, 10);
   EXPECT_EQ(LiveEffects(), 0);
+  ExpectTheSummedSaveIsTheSaveAndItsChecksum();
   // Frame by frame: the pool fills at the first burst and never holds more;
   // the second burst comes while it is still full.
   int32_t bursts = 0;
@@ -94,15 +108,8 @@ TEST(SparkBurst, AFullPoolReplaysAfterALoad) {
   const std::vector<uint8_t> saved = b.Save();
   ASSERT_FALSE(saved.empty());
   // The rollback session's save hashes the megabytes of the pool as it
-  // writes them: the same bytes, and the checksum of the whole image.
-  for (bool network : {false, true}) {
-    std::vector<uint8_t> plain(kBtlStateBufferSize), summed(kBtlStateBufferSize, 0xA5);
-    const size_t size = BtlState_Save(network, plain.data(), plain.size());
-    uint64_t sum = 0;
-    ASSERT_EQ(BtlState_SaveAndChecksum(network, summed.data(), summed.size(), &sum), size) << network;
-    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(size), summed.begin()));
-    EXPECT_EQ(sum, BtlState_Checksum(plain.data(), size)) << network;
-  }
+  // writes them.
+  ExpectTheSummedSaveIsTheSaveAndItsChecksum();
   const std::vector<uint64_t> first = b.Run(&inputs, 16, 40);
   const int32_t live_first = LiveEffects();
   // Let the sparks change and end, then go back.
