@@ -1573,10 +1573,65 @@ void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEf
   }
 }
 
+// What a reset leaves in an object that the image's walk then does not
+// write over whatever the object held: its line trail (never in the
+// image), its children's links back to it, the pattern table (kept when
+// the image names a table no longer loaded) and the attack copies of the
+// hit entries the image leaves empty. An object the load is about to fill
+// takes this instead of the whole reset (CHARA_DATA::ResetState and Reset),
+// which would write its 3 KB once for nothing before the load writes them
+// again: with a full pool, 6 MB a load. Every other field of the reset
+// (the sp gauge, the timed settings, the motion records, the move records,
+// the links) the load writes whole.
+void ClearForReload(PL_EFFECT* e) {
+  e->exist = 0;
+  e->unique = 0;
+  for (CHARA_DATA* child : e->my_objects) {
+    if (child != nullptr && child->parent == e) child->parent = nullptr;
+  }
+  e->my_objects.clear();
+  if (e->line_prim != nullptr) {
+    e->line_prim->Reset();
+    delete e->line_prim;
+    e->line_prim = nullptr;
+  }
+  e->anim.patterns = nullptr;
+}
+
+// After the load of an object ClearForReload took: an empty hit entry's
+// attack copy reads as the reset left it.
+void ClearEmptyAttackCopies(PL_EFFECT* e) {
+  for (CHARA_HIT_RECT& h : e->hit_rects) {
+    if (h.attack_data == nullptr && !(h.attack_copy == Mrv6AttackBlock{})) h.attack_copy = Mrv6AttackBlock{};
+  }
+}
+
+// The slots the image's effect list names, read ahead of the load on a
+// copy of the cursor; none when the list does not read whole (the load then
+// fails, and every object in play takes the whole reset).
+std::bitset<kPlEffectCount> ListedSlots(const BtlStateReader& at) {
+  std::bitset<kPlEffectCount> slots;
+  BtlStateReader r = at;
+  const uint32_t count = r.Count(4, kPlEffectCount);
+  for (uint32_t i = 0; i < count && r.ok(); ++i) {
+    const uint32_t handle = r.U32();
+    if (handle == 0) continue;
+    if (handle < kObjectHandleEffectBase || handle - kObjectHandleEffectBase >= static_cast<uint32_t>(kPlEffectCount)) {
+      r.Fail();
+      break;
+    }
+    slots.set(handle - kObjectHandleEffectBase);
+  }
+  if (!r.ok()) slots.reset();
+  return slots;
+}
+
 // Reads one list into `out` (the check pass reads into a throwaway list and
 // walks the objects without writing them); each object not read before in
-// this block takes its bytes.
-void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCount>& read, bool commit) {
+// this block takes its bytes. `cleared` marks the objects ClearForReload
+// took in place of the reset.
+void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCount>& read, bool commit,
+                    const std::bitset<kPlEffectCount>* cleared = nullptr) {
   const uint32_t count = r.Count(4, kPlEffectCount);
   out->count = static_cast<int32_t>(count);
   for (uint32_t i = 0; i < count && r.ok(); ++i) {
@@ -1601,6 +1656,7 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
       e->exist = exist;
       e->unique = unique;
       LoadRecord<LoadIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
+      if (cleared != nullptr && cleared->test(slot)) ClearEmptyAttackCopies(e);
     } else {
       LoadRecord<CheckIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
     }
@@ -1655,8 +1711,12 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
   }
   // Every object of either list leaves play first, each reset once. The
   // effect list is the list of live slots (a spawn always enters it, and an
-  // object leaves it as it ends), so no other slot needs a look.
+  // object leaves it as it ends), so no other slot needs a look. An object
+  // the image's effect list fills again takes only what the load would not
+  // write over (ClearForReload).
+  const std::bitset<kPlEffectCount> listed = ListedSlots(r);
   std::bitset<kPlEffectCount> reset;
+  std::bitset<kPlEffectCount> cleared;
   for (EffectList* list : {&BtlState().EffectList, &BtlState().EffectListPrevSave}) {
     const int32_t count = std::clamp(list->count, 0, kPlEffectCount);
     for (int32_t i = 0; i < count; ++i) {
@@ -1665,15 +1725,28 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
       const size_t slot = static_cast<size_t>(e - BtlState().PlEffect);
       if (reset.test(slot)) continue;
       reset.set(slot);
+      if (listed.test(slot)) {
+        cleared.set(slot);
+        ClearForReload(e);
+        continue;
+      }
       if (i + 1 < count && list->links[i + 1] != nullptr) PrefetchObject(list->links[i + 1], true);
       e->ResetUnlisted(kEffectResetKind);
       e->unique = 0;
     }
   }
+  if (cleared.any()) PlEffect_NoteSlotFreed();
   std::fill(BtlState().EffectList.links, BtlState().EffectList.links + std::clamp(BtlState().EffectList.count, 0, kPlEffectCount), nullptr);
   BtlState().EffectList.count = 0;
-  LoadEffectList(r, &BtlState().EffectList, read, true);
+  LoadEffectList(r, &BtlState().EffectList, read, true, &cleared);
   EffectList_NoteRewritten();
+  if (!r.ok()) {
+    // A load that stops half way (only a load without its check pass can):
+    // an object it did not reach is left as the whole reset leaves it.
+    for (size_t slot = 0; slot < kPlEffectCount; ++slot) {
+      if (cleared.test(slot) && !read.test(slot)) BtlState().PlEffect[slot].ResetUnlisted(kEffectResetKind);
+    }
+  }
   LoadEffectList(r, &scratch[0], read, true);
   PLAYER_DATA_LoadState(r, &BtlState().PlayerDataSpare);
   const int32_t cursor = r.I32();

@@ -2,6 +2,9 @@
 // list and the effect block of the battle state image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,6 +18,9 @@
 #include "battle/effect_step.h"
 #include "battle/update_list.h"
 #include "battle/battle_state.h"
+#include "battle/base/line_prim.h"
+#include "chardata/mrv6_file.h"
+#include "chardata/mrv6_playback.h"
 
 using namespace battle;
 
@@ -449,6 +455,107 @@ TEST_F(EffectObjectTest, TheBlockRestoresObjectsListsAndCursor) {
   EXPECT_EQ(BtlState().EffectList.links[1], b);
   // Saved again, the block is the one loaded.
   EXPECT_EQ(SaveBlock(), image);
+}
+
+constexpr CHARA_TIMED_FLAG CHARA_DATA::*kTimedSettings[] = {
+    &CHARA_DATA::moveable,         &CHARA_DATA::hit_check_flag,   &CHARA_DATA::moveable_ex,
+    &CHARA_DATA::hit_check_flag2,  &CHARA_DATA::as_pos_status,    &CHARA_DATA::capture_hit_flag,
+    &CHARA_DATA::no_hosei_flag,    &CHARA_DATA::no_hosei_hit_flag, &CHARA_DATA::no_ukemi_time_limit,
+    &CHARA_DATA::hp_source_dam_mode, &CHARA_DATA::virtual_guard, &CHARA_DATA::alive_flag,
+    &CHARA_DATA::counter_hit_flag, &CHARA_DATA::partner_flag,     &CHARA_DATA::force_ukemi_time_limit,
+    &CHARA_DATA::super_armor,      &CHARA_DATA::kasanari_value,   &CHARA_DATA::draw_alpha,
+    &CHARA_DATA::inv_atk_flag,     &CHARA_DATA::inv_def_flag,     &CHARA_DATA::sousai_flag,
+    &CHARA_DATA::as_status,        &CHARA_DATA::vs_value,         &CHARA_DATA::vs_atk_value,
+    &CHARA_DATA::vs_def_value,     &CHARA_DATA::as_flags,         &CHARA_DATA::atk_guard_flag,
+    &CHARA_DATA::chip_dam_status,  &CHARA_DATA::no_bound_correct};
+
+// A load over objects still in play leaves every object the image lists
+// exactly as a load over freshly reset objects does: nothing an object
+// gained since the save and the image does not hold (a line trail, an
+// attack copy behind an empty hit entry, a child's link back, a pattern
+// table the image cannot name any more) survives into the loaded object.
+TEST_F(EffectObjectTest, ALoadOverObjectsInPlayEqualsALoadOverResetOnes) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PLAYER_DATA* held = Fighter(1, 100, 1);
+  PL_EFFECT* a = PlEffect_SpawnStdCall(Call(1, 0, 5, 6), f);
+  PL_EFFECT* b = PlEffect_SpawnStdCall(Call(1, 0), f);
+  PL_EFFECT* c = PlEffect_SpawnStdCall(Call(1, 0), f);
+  chardata::Mrv6DataList gone, other;
+  a->anim.patterns = &gone;
+  a->hit_rect_count = 2;
+  a->hit_rects[1].attack_copy.atgd = 7;
+  a->hit_rects[1].attack_data = &a->hit_rects[1].attack_copy;
+  b->move.name = "Mv_Spark";
+  const std::vector<uint8_t> image = SaveBlock();
+  chardata::Mrv6_ForgetTable(&gone);
+
+  // The battle goes on from the saved frame: every listed object changes,
+  // inside the image and outside it, and one more is spawned.
+  const auto play_on = [&] {
+    BtlStateReader back(image.data(), image.size());
+    ASSERT_EQ(EffectPool_LoadState(back, true), image.size());
+    BtlState().BtlObjectCreateCount = 0;
+    PlEffect_SpawnStdCall(Call(1, 0), f);
+    for (PL_EFFECT* e : {a, b, c}) {
+      e->pos_x = 4242;
+      e->sp_gauge.maximum = 1;
+      e->moveable.time = 5;
+      e->vec.words[5] = 3;
+      e->move.name = "Mv_Later";
+      e->anim.patterns = &other;
+      e->line_prim = new CBtlLinePrim;
+      for (CHARA_HIT_RECT& h : e->hit_rects) {
+        h.attack_copy.atgd = 99;
+        h.attack_copy.atc0[2] = 3;
+        h.attack_data = &h.attack_copy;
+      }
+      e->my_objects.push_back(held);
+      held->parent = e;
+    }
+  };
+  const auto snapshot = [&] {
+    // A timed setting's padding holds whatever its last assignment's
+    // temporary held: no state, so it is left out of the comparison.
+    for (PL_EFFECT* e : {a, b, c}) {
+      for (CHARA_TIMED_FLAG CHARA_DATA::*m : kTimedSettings) {
+        auto* at = reinterpret_cast<uint8_t*>(&(e->*m));
+        std::memset(at + offsetof(CHARA_TIMED_FLAG, mode) + 1, 0,
+                    offsetof(CHARA_TIMED_FLAG, time) - offsetof(CHARA_TIMED_FLAG, mode) - 1);
+      }
+    }
+    std::vector<uint8_t> buf(8 << 20);
+    BtlStateWriter w(buf.data(), buf.size());
+    buf.resize(EffectPool_SaveSnapshot(w));
+    EXPECT_TRUE(w.ok());
+    return buf;
+  };
+  const auto load = [&] {
+    BtlStateReader r(image.data(), image.size());
+    EXPECT_EQ(EffectPool_LoadState(r, true), image.size());
+    for (PL_EFFECT* e : {a, b, c}) EXPECT_EQ(e->line_prim, nullptr);
+    EXPECT_EQ(held->parent, nullptr);
+    EXPECT_EQ(a->anim.patterns, nullptr);
+    EXPECT_EQ(a->hit_rects[1].attack_copy.atgd, 7);
+  };
+
+  play_on();
+  load();
+  const std::vector<uint8_t> over_play = snapshot();
+  play_on();
+  for (const EffectList* list : {&BtlState().EffectList, &BtlState().EffectListPrevSave}) {
+    for (int32_t i = 0; i < list->count; ++i) {
+      if (PL_EFFECT* e = list->links[i]) {
+        e->ResetUnlisted(kEffectResetKind);
+        e->unique = 0;
+      }
+    }
+  }
+  load();
+  const std::vector<uint8_t> over_reset = snapshot();
+  ASSERT_EQ(over_reset.size(), over_play.size());
+  const auto differ = std::mismatch(over_reset.begin(), over_reset.end(), over_play.begin());
+  EXPECT_TRUE(differ.first == over_reset.end()) << "the first byte that differs: " << (differ.first - over_reset.begin());
+  chardata::Mrv6_ForgetTable(&other);
 }
 
 TEST_F(EffectObjectTest, ABadBlockFailsWithoutTouchingThePool) {
