@@ -398,20 +398,117 @@ void LoadHitDisplays(BtlStateReader& r, bool commit) {
   }
 }
 
-// The snapshot's form: the hit displays as the image has them, then the
-// combo displays as they lie (their one word the image leaves out, a copy
-// of the recent counter, is written and never read).
+// The snapshot's form: each side's hit display with its words as they lie
+// and its texts behind them, then the combo displays as they lie (their one
+// word the image leaves out, a copy of the recent counter, is written and
+// never read). A rollback goes back a few frames, so most texts are as they
+// are now: a load compares before it assigns.
+
+// Its words: seven of its own, its two sub-records', the list's two and four
+// a line. A save that walks another number fails (see below).
+constexpr size_t kHitDispWords = 7 + 2 * 6 + 2 + 4 * HitDispTextList::kSlots;
+
+template <class Hit, class F>
+void HitDispWords(Hit& hit, F&& f) {
+  for (auto* word : {&hit.side, &hit.indicator_index, &hit.update_count, &hit.indicator_kind, &hit.indicator_frames,
+                     &hit.announce.active, &hit.announce.side, &hit.announce.kind, &hit.announce.restart,
+                     &hit.announce.frame, &hit.announce.reserved, &hit.window.active, &hit.window.side,
+                     &hit.window.kind, &hit.window.restart, &hit.window.frame, &hit.window.reserved,
+                     &hit.text_list.mode, &hit.text_list.display_time}) {
+    f(word);
+  }
+  f(&hit.indicator_alpha);
+  f(&hit.reserved);
+  for (auto& slot : hit.text_list.slots) {
+    for (auto* word : {&slot.state, &slot.timer, &slot.shown_frames, &slot.colour}) f(word);
+  }
+}
+
+void SnapSaveText(BtlStateWriter& w, const std::string& text) {
+  const auto n = static_cast<uint32_t>(text.size());
+  w.Bytes(&n, sizeof n);
+  w.Bytes(text.data(), n);
+}
+
+// The text's bytes (null when they are not all there) and its length.
+const char* SnapReadText(BtlStateReader& r, uint32_t* size) {
+  uint32_t n = 0;
+  r.Bytes(&n, sizeof n);
+  const uint8_t* at = r.Take(n);
+  *size = at != nullptr ? n : 0;
+  return reinterpret_cast<const char*>(at);
+}
+
+void SnapAssignText(std::string& text, const char* from, uint32_t n) {
+  if (text.size() != n || (n != 0 && std::memcmp(text.data(), from, n) != 0)) text.assign(from, n);
+}
+
+// An entry's five words, then its text.
+constexpr size_t kHitDispEntryWords = 5;
+
 void SnapSaveHitDisplays(BtlStateWriter& w) {
-  for (const CBtlHitDisp& hit : BtlState().BtlHitDisp) hit.SaveState(w);
+  for (const CBtlHitDisp& hit : BtlState().BtlHitDisp) {
+    uint8_t words[4 * kHitDispWords];
+    size_t k = 0;
+    HitDispWords(hit, [&](const auto* word) {
+      if (k < kHitDispWords) std::memcpy(words + 4 * k, word, 4);
+      ++k;
+    });
+    if (k != kHitDispWords) {
+      w.Fail();
+      return;
+    }
+    w.Bytes(words, sizeof words);
+    const auto entries = static_cast<uint32_t>(hit.entries.size());
+    w.Bytes(&entries, sizeof entries);
+    for (const HitDispEntry& e : hit.entries) {
+      const int32_t words[kHitDispEntryWords - 1] = {e.active, e.reserved, e.state, e.frame};
+      w.Bytes(words, sizeof words);
+      w.Bytes(&e.alpha, sizeof e.alpha);
+      SnapSaveText(w, e.text);
+    }
+    for (const HitDispTextList::Slot& slot : hit.text_list.slots) SnapSaveText(w, slot.text);
+  }
   SnapSaveRaw(w, BtlState().BtlComboDisp);
 }
+
 void SnapLoadHitDisplays(BtlStateReader& r, bool commit) {
-  if (commit) {
-    for (CBtlHitDisp& hit : BtlState().BtlHitDisp) hit.LoadState(r);
-  } else {
-    // Its strings and lists keep their room from one check to the next.
-    static thread_local CBtlHitDisp scratch;
-    for (int32_t side = 0; side < 2; ++side) scratch.LoadState(r);
+  for (CBtlHitDisp& hit : BtlState().BtlHitDisp) {
+    const uint8_t* words = r.Take(4 * kHitDispWords);
+    uint32_t entries = 0;
+    r.Bytes(&entries, sizeof entries);
+    // Each entry takes at least its words and its text's length.
+    if (!r.ok() || entries > r.left() / (4 * kHitDispEntryWords + 4)) {
+      r.Fail();
+      return;
+    }
+    if (commit) {
+      size_t k = 0;
+      HitDispWords(hit, [&](auto* word) {
+        if (k < kHitDispWords) std::memcpy(word, words + 4 * k, 4);
+        ++k;
+      });
+      hit.entries.resize(entries);
+    }
+    for (uint32_t i = 0; i < entries; ++i) {
+      const uint8_t* entry = r.Take(4 * kHitDispEntryWords);
+      uint32_t n = 0;
+      const char* text = SnapReadText(r, &n);
+      if (!r.ok()) return;
+      if (!commit) continue;
+      HitDispEntry& e = hit.entries[i];
+      int32_t w[kHitDispEntryWords - 1];
+      std::memcpy(w, entry, sizeof w);
+      e.active = w[0], e.reserved = w[1], e.state = w[2], e.frame = w[3];
+      std::memcpy(&e.alpha, entry + sizeof w, sizeof e.alpha);
+      SnapAssignText(e.text, text, n);
+    }
+    for (HitDispTextList::Slot& slot : hit.text_list.slots) {
+      uint32_t n = 0;
+      const char* text = SnapReadText(r, &n);
+      if (!r.ok()) return;
+      if (commit) SnapAssignText(slot.text, text, n);
+    }
   }
   const uint8_t* combo = r.Take(sizeof BtlState().BtlComboDisp);
   if (commit && combo != nullptr) std::memcpy(BtlState().BtlComboDisp, combo, sizeof BtlState().BtlComboDisp);

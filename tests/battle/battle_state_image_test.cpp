@@ -842,6 +842,102 @@ TEST_F(BattleStateImageTest, SnapshotGivesAnEffectBackByteForByte) {
   EXPECT_EQ(e.move.name, "Mv_Spark");
 }
 
+// A fighter's record goes back in one copy over the parts a byte copy must
+// pass by: what it owns or shares through a pointer (its status, script,
+// data set, owned objects) and its lists' storage keep their own words, while
+// the fields around them come back.
+TEST_F(BattleStateImageTest, SnapshotLeavesWhatAFighterHoldsByPointerInPlace) {
+  PLAYER_DATA& p = BtlState().PlayerData[0];
+  // Never followed by a snapshot: only their words are looked at.
+  auto* status = reinterpret_cast<CHARA_STATUS*>(uintptr_t{0x5100});
+  auto* script = reinterpret_cast<CBtlMoveList*>(uintptr_t{0x5200});
+  auto* owned = reinterpret_cast<CBtlOwnedObject*>(uintptr_t{0x5300});
+  auto* extra = reinterpret_cast<CBtlOwnedObject*>(uintptr_t{0x5400});
+  auto* data = reinterpret_cast<CCharaDataSet*>(uintptr_t{0x5500});
+  p.status = status;
+  p.script = script;
+  p.owned_obj = owned;
+  p.extra_obj = extra;
+  p.chara_data_set = data;
+  p.after_image.entries.reserve(PcAfterImage::kMaxEntries);
+  p.input_history.entries.reserve(InputHistory::kEntries);
+  p.after_image.entries.resize(2);
+  p.input_history.entries.resize(3);
+  const auto* trail_storage = p.after_image.entries.data();
+  const auto* history_storage = p.input_history.entries.data();
+  p.hp = 4321;
+  const Bytes snapshot = SaveSnapshot();
+  p.hp = 1;
+  p.after_image.entries.resize(1);
+  p.input_history.entries.clear();
+  const bool loaded = BtlSnapshot_Load(true, snapshot.data(), snapshot.size());
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(p.hp, 4321);
+  EXPECT_EQ(p.status, status);
+  EXPECT_EQ(p.script, script);
+  EXPECT_EQ(p.owned_obj, owned);
+  EXPECT_EQ(p.extra_obj, extra);
+  EXPECT_EQ(p.chara_data_set, data);
+  EXPECT_EQ(p.after_image.entries.size(), 2u);
+  EXPECT_EQ(p.input_history.entries.size(), 3u);
+  EXPECT_EQ(p.after_image.entries.data(), trail_storage);
+  EXPECT_EQ(p.input_history.entries.data(), history_storage);
+  EXPECT_GE(p.input_history.entries.capacity(), static_cast<size_t>(InputHistory::kEntries));
+  p.status = nullptr;
+  p.script = nullptr;
+  p.owned_obj = nullptr;
+  p.extra_obj = nullptr;
+  p.chara_data_set = nullptr;
+}
+
+// Every field of both hit displays comes back from a snapshot, each its own
+// value, the texts too (one longer than a string keeps in place, one empty)
+// and the entries the image carries.
+TEST_F(BattleStateImageTest, SnapshotGivesBackEveryFieldOfTheHitDisplays) {
+  const auto fill = [](int32_t base, const std::string& text) {
+    for (CBtlHitDisp& hit : BtlState().BtlHitDisp) {
+      int32_t v = base + 100 * hit.side;
+      for (int32_t* word : {&hit.indicator_index, &hit.update_count, &hit.indicator_kind, &hit.indicator_frames,
+                            &hit.announce.active, &hit.announce.side, &hit.announce.kind, &hit.announce.restart,
+                            &hit.announce.frame, &hit.announce.reserved, &hit.window.active, &hit.window.side,
+                            &hit.window.kind, &hit.window.restart, &hit.window.frame, &hit.window.reserved,
+                            &hit.text_list.mode, &hit.text_list.display_time}) {
+        *word = ++v;
+      }
+      hit.indicator_alpha = static_cast<float>(++v) / 4.0f;
+      hit.reserved = static_cast<float>(++v) / 8.0f;
+      int32_t line = 0;
+      for (HitDispTextList::Slot& slot : hit.text_list.slots) {
+        for (int32_t* word : {&slot.state, &slot.timer, &slot.shown_frames, &slot.colour}) *word = ++v;
+        slot.text = line == 2 ? std::string() : text + std::to_string(line);
+        ++line;
+      }
+      hit.entries.assign(static_cast<size_t>(1 + hit.side), HitDispEntry{});
+      for (HitDispEntry& e : hit.entries) {
+        e.active = ++v, e.reserved = ++v, e.state = ++v, e.frame = ++v;
+        e.alpha = static_cast<float>(++v) / 2.0f;
+        e.text = text + "entry";
+      }
+    }
+  };
+  const auto image = [] {
+    Bytes b(8192);
+    BtlStateWriter w(b.data(), b.size());
+    for (const CBtlHitDisp& hit : BtlState().BtlHitDisp) hit.SaveState(w);
+    return std::string(b.begin(), b.begin() + static_cast<long>(w.size()));
+  };
+  BtlState().BtlHitDisp[1].side = 1;
+  fill(1000, "A LINE LONGER THAN A STRING KEEPS IN PLACE ");
+  const std::string kept = image();
+  const Bytes snapshot = SaveSnapshot();
+  fill(5000, "B");
+  BtlState().BtlHitDisp[0].entries.clear();
+  ASSERT_NE(image(), kept);
+  ASSERT_TRUE(BtlSnapshot_Load(true, snapshot.data(), snapshot.size()));
+  EXPECT_EQ(image(), kept);
+  EXPECT_EQ(BtlState().BtlHitDisp[0].text_list.slots[2].text, "");
+}
+
 // What is not this battle's own snapshot, as it was taken, is refused
 // whole and leaves the battle as it was.
 TEST_F(BattleStateImageTest, SnapshotRefusesWhatIsNotItsOwnAndChangesNothing) {
