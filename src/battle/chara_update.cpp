@@ -59,7 +59,7 @@ bool IsBody(const CHARA_DATA* o) { return o->object_no == 0 && ObjectKind(o) == 
 bool Exempt(const CHARA_DATA* o) { return o->object_no != 0 && (o->object_flags & kStopExempt) != 0; }
 
 // Held: the object is gone, or a stop holds it and it is not exempt.
-bool Held(const CHARA_DATA* o, bool include_new) {
+[[gnu::always_inline]] inline bool Held(const CHARA_DATA* o, bool include_new) {
   const BattleState& s = BtlState();
   if (!ObjectExistsIn(s, o)) return true;
   // Without a stop (the usual step) nothing more of the object is read.

@@ -227,7 +227,15 @@ bool CBtlMoveList::CallPhaseOf(const char* move, size_t length, const char* phas
   if (!script_.vm) return false;
   HSQUIRRELVM v = script_.vm->GetVM();
   const int index = PhaseIndex(phase);
-  KeptMove* kept = index >= 0 ? KeepMove(v, move, length) : nullptr;
+  KeptMove* kept = nullptr;
+  if (index >= 0) {
+    // The objects of a frame mostly run the move the one before ran: the
+    // first thing KeepMove would try is tried here, in line.
+    KeptMove& last = kept_[last_kept_];
+    const bool same = table_watched_ && last.in_use && last.name.size() == length &&
+                      sq_getwatchstamp(v) == kept_stamp_ && SameText(last.name.data(), move, length);
+    kept = same ? &last : KeepMove(v, move, length);
+  }
   if (kept != nullptr) {
     if (!kept->found) return false;
     const uint8_t bit = static_cast<uint8_t>(1u << index);

@@ -10,7 +10,7 @@
 // of EffectList_Next. Game thread only.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 
 #include "battle/chara_data.h"
 #include "battle/update_list.h"
@@ -19,22 +19,21 @@
 namespace battle {
 
 // Whether the object is a record of the effect pool of `s` (its address
-// alone).
+// alone). One unsigned compare of the offset into the pool: the walks ask
+// this some forty times per object and step.
 inline bool EffectSlotIn(const BattleState& s, const CHARA_DATA* object) {
-  const void* at = object;
-  const PL_EFFECT* pool = s.PlEffect;
-  return std::less_equal<const void*>()(static_cast<const void*>(pool), at) &&
-         std::less<const void*>()(at, static_cast<const void*>(pool + kPlEffectCount));
+  const uintptr_t at = reinterpret_cast<uintptr_t>(object);
+  const uintptr_t pool = reinterpret_cast<uintptr_t>(s.PlEffect);
+  return at - pool < sizeof(PL_EFFECT) * kPlEffectCount;
 }
 inline bool EffectSlotAt(const CHARA_DATA* object) { return EffectSlotIn(BtlState(), object); }
 
 // Whether the object is a record of the fighter pool of `s` (the spare
 // included).
 inline bool FighterSlotIn(const BattleState& s, const CHARA_DATA* object) {
-  const void* at = object;
-  return (std::less_equal<const void*>()(static_cast<const void*>(s.PlayerData), at) &&
-          std::less<const void*>()(at, static_cast<const void*>(s.PlayerData + kPlayerDataCount))) ||
-         at == static_cast<const void*>(&s.PlayerDataSpare);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(object);
+  const uintptr_t pool = reinterpret_cast<uintptr_t>(s.PlayerData);
+  return at - pool < sizeof(PLAYER_DATA) * kPlayerDataCount || object == &s.PlayerDataSpare;
 }
 inline bool FighterSlotAt(const CHARA_DATA* object) { return FighterSlotIn(BtlState(), object); }
 

@@ -23,6 +23,7 @@
 #include "battle/records/side_block.h"
 #include "battle/training_counters.h"
 #include "battle/update_list.h"
+#include "battle/update_walk.h"
 #include "battle/battle_state.h"
 
 using namespace chardata;
@@ -135,6 +136,40 @@ TEST_F(UpdatePassTest, TheRebuiltListPutsEveryBodyFirstEachPartInPoolOrder) {
 // that was not marked ended. An ended effect object's slot is dead even
 // where its entry was not marked, and the object passes take it as held:
 // its leftovers are never stepped.
+// The walks tell a pool's record from its address alone; every answer must
+// be the one the object itself gives, at the pools' edges as well, and an
+// object outside the pools answers for itself.
+TEST(UpdateWalkTest, ThePoolsRecordsAreToldByAddressAtEveryEdge) {
+  BattleState& s = BtlState();
+  PL_EFFECT loose_effect;
+  PLAYER_DATA loose_fighter;
+  struct Case {
+    CHARA_DATA* object;
+    bool effect_slot;
+  } cases[] = {{&s.PlEffect[0], true},           {&s.PlEffect[1], true},
+               {&s.PlEffect[kPlEffectCount - 1], true}, {&s.PlayerData[0], false},
+               {&s.PlayerData[kPlayerDataCount - 1], false}, {&s.PlayerDataSpare, false},
+               {&loose_effect, false},           {&loose_fighter, false}};
+  for (const Case& c : cases) {
+    uint8_t* exist_byte = c.object->GetObjectKind() == 2   ? &static_cast<PL_EFFECT*>(c.object)->exist
+                          : c.object->GetObjectKind() == 1 ? &static_cast<PLAYER_DATA*>(c.object)->exist
+                                                           : nullptr;
+    ASSERT_NE(exist_byte, nullptr);
+    const uint8_t kept = *exist_byte;
+    EXPECT_EQ(Btl_IsEffectSlot(c.object), c.effect_slot) << c.object;
+    EXPECT_EQ(ObjectKind(c.object), c.object->GetObjectKind()) << c.object;
+    for (const uint8_t exist : {uint8_t{0}, uint8_t{1}}) {
+      *exist_byte = exist;
+      EXPECT_EQ(ObjectExists(c.object), c.object->IsExist() != 0) << c.object << " exist " << int{exist};
+    }
+    *exist_byte = kept;
+  }
+  // The address one past the pool's end is no record of it.
+  const CHARA_DATA* past = reinterpret_cast<const CHARA_DATA*>(s.PlEffect + kPlEffectCount);
+  EXPECT_FALSE(EffectSlotIn(s, past));
+  EXPECT_FALSE(EffectSlotIn(s, nullptr));
+}
+
 TEST_F(UpdatePassTest, AnEndedObjectIsDeadToTheWalksAndHeldByThePasses) {
   PL_EFFECT* live = Effect(0);
   PL_EFFECT* ended = Effect(1);
