@@ -224,7 +224,9 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
   for (int32_t i = 0; i < BtlUpdateList::kCapacity; i += kEntryRun, at += 5 * kEntryRun) {
     BtlUpdateEntry* run = s.BtlUpdateList.entries + i;
     if (EmptyImage(at)) {
-      if (commit) std::fill(run, run + kEntryRun, BtlUpdateEntry{});
+      // Most of the list is empty in memory too: a run already clear is
+      // only read, not written again.
+      if (commit && !EmptyEntries(run)) std::fill(run, run + kEntryRun, BtlUpdateEntry{});
       continue;
     }
     for (int32_t k = 0; k < kEntryRun; ++k) {

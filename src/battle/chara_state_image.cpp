@@ -393,28 +393,51 @@ class LoadIo {
   BtlStateReader& r_;
 };
 
+// The bytes of fields that are only passed over are summed and handed to
+// the reader in one advance before the next field that must be read (a
+// length, a link, a shape byte) and when the walk ends: a run of fixed
+// fields then costs the walk one addition the compiler folds, not a bounds
+// test each. A sum that runs past the end fails the reader as the single
+// advances would have, at the latest when the walk ends.
 class CheckIo {
  public:
   explicit CheckIo(BtlStateReader& r) : r_(r) {}
-  BtlStateReader& reader() { return r_; }
+  ~CheckIo() { Flush(); }
+  CheckIo(const CheckIo&) = delete;
+  CheckIo& operator=(const CheckIo&) = delete;
+  BtlStateReader& reader() {
+    Flush();
+    return r_;
+  }
+  void Flush() {
+    if (skip_ != 0) r_.Advance(skip_);
+    skip_ = 0;
+  }
 
-  void U8(uint8_t&) { r_.Advance(1); }
+  void U8(uint8_t&) { skip_ += 1; }
   // Read into the walk's own local, never into the record.
-  void Shape(uint8_t& v) { v = r_.U8(); }
-  void Flag(uint8_t&) { r_.Advance(1); }
-  void I16(int16_t&) { r_.Advance(2); }
-  void U16(uint16_t&) { r_.Advance(2); }
-  void I32(int32_t&) { r_.Advance(4); }
-  void U32(uint32_t&) { r_.Advance(4); }
-  void Float(float&) { r_.Advance(4); }
-  void Bytes(void*, size_t n) { r_.Advance(n); }
-  void I32s(int32_t*, size_t n) { r_.Advance(4 * n); }
-  void I16s(int16_t*, size_t n) { r_.Advance(2 * n); }
-  void Str(std::string&) { r_.SkipString(); }
+  void Shape(uint8_t& v) {
+    Flush();
+    v = r_.U8();
+  }
+  void Flag(uint8_t&) { skip_ += 1; }
+  void I16(int16_t&) { skip_ += 2; }
+  void U16(uint16_t&) { skip_ += 2; }
+  void I32(int32_t&) { skip_ += 4; }
+  void U32(uint32_t&) { skip_ += 4; }
+  void Float(float&) { skip_ += 4; }
+  void Bytes(void*, size_t n) { skip_ += n; }
+  void I32s(int32_t*, size_t n) { skip_ += 4 * n; }
+  void I16s(int16_t*, size_t n) { skip_ += 2 * n; }
+  void Str(std::string&) {
+    Flush();
+    r_.SkipString();
+  }
 
   // The elements are walked on one throwaway element.
   template <class Vec, class Each>
   void Vector(Vec&, size_t min_bytes, uint32_t max_count, Each&& each) {
+    Flush();
     const uint32_t n = r_.Count(min_bytes, max_count);
     typename Vec::value_type scratch{};
     for (uint32_t i = 0; i < n && r_.ok(); ++i) each(scratch);
@@ -422,34 +445,51 @@ class CheckIo {
 
   template <class T>
   void Link(T*&) {
+    Flush();
     T* scratch = nullptr;
     ReadLink(r_, &scratch);
   }
 
-  void Timed(CHARA_TIMED_FLAG&) { r_.Advance(r_.U8() == 0 ? 0 : 13); }
-  void VecSet(CHARA_VECTOR_SET&) { r_.Advance(FlaggedRecordSize(r_, 25)); }
-  void Bound(CHARA_BOUND_REC&) { r_.Advance(FlaggedRecordSize(r_, 17)); }
-  void AtkCatch(CHARA_ATK_CATCH&) { r_.Advance(AtkCatchRecordSize(r_)); }
-  void InputRec(uint8_t*) { r_.Advance(16); }
+  void Timed(CHARA_TIMED_FLAG&) {
+    Flush();
+    skip_ = r_.U8() == 0 ? 0 : 13;
+  }
+  void VecSet(CHARA_VECTOR_SET&) {
+    Flush();
+    skip_ = FlaggedRecordSize(r_, 25);
+  }
+  void Bound(CHARA_BOUND_REC&) {
+    Flush();
+    skip_ = FlaggedRecordSize(r_, 17);
+  }
+  void AtkCatch(CHARA_ATK_CATCH&) {
+    Flush();
+    skip_ = AtkCatchRecordSize(r_);
+  }
+  void InputRec(uint8_t*) { skip_ += 16; }
 
   void HitRect(CHARA_HIT_RECT&) {
+    Flush();
     CHARA_DATA* attacker = nullptr;
     ReadLink(r_, &attacker);
     const uint32_t has_attack = r_.U32();
     if (has_attack > 1) r_.Fail();
-    r_.Advance(16 + (has_attack == 1 ? Mrv6AttackBlock::kImageSize : 0));
+    skip_ = 16 + (has_attack == 1 ? Mrv6AttackBlock::kImageSize : 0);
   }
 
   void Move(CBtlMoveRequest&) {
+    Flush();
     ReadThrough(r_, [](BtlStateReader& t) { CBtlMoveRequest::SkipState(t); });
   }
   void LastMove(LastMoveRecord&) {
+    Flush();
     ReadThrough(r_, [](BtlStateReader& t) { LastMoveRecord_SkipState(t); });
   }
-  void Anim(CMrv6AnimState&) { r_.Advance(CMrv6AnimState::kImageSize); }
+  void Anim(CMrv6AnimState&) { skip_ += CMrv6AnimState::kImageSize; }
 
  private:
   BtlStateReader& r_;
+  size_t skip_ = 0;
 };
 
 // ---- raw cursors for the fixed part ----
@@ -1031,8 +1071,10 @@ void WalkBaseVariable(Io& io, CHARA_DATA& c) {
   } else if constexpr (std::is_same_v<Io, LoadIo> || std::is_same_v<Io, CheckIo>) {
     // The checked passes' reader, for the same reason.
     BtlStateReader reader = io.reader();
-    Io local(reader);
-    WalkBaseVariableFields(local, c);
+    {
+      Io local(reader);
+      WalkBaseVariableFields(local, c);
+    }
     io.reader() = reader;
   } else {
     WalkBaseVariableFields(io, c);
@@ -1452,8 +1494,10 @@ void SaveRecord(BtlStateWriter& w, R& record, Walk&& walk) {
 template <class Io, class R, class Walk>
 void LoadRecord(BtlStateReader& r, R& record, Walk&& walk) {
   BtlStateReader local = r;
-  Io io(local);
-  walk(io, record);
+  {
+    Io io(local);
+    walk(io, record);
+  }
   r = local;
 }
 

@@ -558,6 +558,25 @@ TEST_F(EffectObjectTest, ALoadOverObjectsInPlayEqualsALoadOverResetOnes) {
   chardata::Mrv6_ForgetTable(&other);
 }
 
+// The check pass refuses the block cut short anywhere, inside a run of
+// fields it only passes over as much as at a length or a link.
+TEST_F(EffectObjectTest, TheCheckRefusesTheBlockCutShortAtEveryLength) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PL_EFFECT* a = PlEffect_SpawnStdCall(Call(1, 0, 5, 6), f);
+  PlEffect_SpawnStdCall(Call(1, 0), f);
+  a->move.name = "Mv_Spark";
+  a->hit_rect_count = 1;
+  a->hit_rects[0].attack_data = &a->hit_rects[0].attack_copy;
+  const std::vector<uint8_t> image = SaveBlock();
+  BtlStateReader whole(image.data(), image.size());
+  ASSERT_EQ(EffectPool_LoadState(whole, false), image.size());
+  for (size_t cut = 0; cut < image.size(); ++cut) {
+    BtlStateReader r(image.data(), cut);
+    EffectPool_LoadState(r, false);
+    if (r.ok()) ADD_FAILURE() << "a block cut to " << cut << " of " << image.size() << " bytes passes the check";
+  }
+}
+
 TEST_F(EffectObjectTest, ABadBlockFailsWithoutTouchingThePool) {
   PLAYER_DATA* f = Fighter(0, 0, 0);
   PlEffect_SpawnStdCall(Call(1, 0), f);
