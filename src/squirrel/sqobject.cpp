@@ -515,7 +515,7 @@ SQTable* SQTable::Create(SQSharedState* ss, SQInteger ninitial) {
 
 SQTable::~SQTable() {
   Unlink();
-  SetDelegate(nullptr);
+  if (_delegate) SetDelegate(nullptr);
 }
 
 void SQTable::Finalize() {
@@ -892,11 +892,11 @@ SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c, size_t inlinebytes
     memset(data, 0, inlinebytes);
     i->_userpointer = data;
   }
-  i->_values.Init(reinterpret_cast<SQObjectPtr*>(i + 1), n);
+  i->_values.InitWith(reinterpret_cast<SQObjectPtr*>(i + 1), n,
+                      [c](size_t k) -> const SQObjectPtr& { return c->_defaultvalues[k].val; });
   i->Link(ss);
   i->_class = c;
   c->_uiRef++;
-  for (size_t k = 0; k < n; k++) i->_values[k] = c->_defaultvalues[k].val;
   i->_hook = c->_hook;
   i->_udsize = c->_udsize;
   if (c->_udsize > 0) {
@@ -913,6 +913,7 @@ SQInstance::~SQInstance() {
   Unlink();
   if (_hook) _hook(_userpointer, 0);
   _hook = nullptr;
+  _values.release();
   Finalize();
   if (_udata) free(_udata);
 }

@@ -152,6 +152,14 @@ class SQInlineValues {
     _n = n;
     for (size_t i = 0; i < n; i++) new (&p[i]) SQObjectPtr();
   }
+  // Takes the 'n' slots at 'p' (raw memory) and makes slot i a copy of
+  // value(i): one write per slot instead of a null and then an assignment.
+  template <class F>
+  void InitWith(SQObjectPtr* p, size_t n, F&& value) {
+    _p = p;
+    _n = n;
+    for (size_t i = 0; i < n; i++) new (&p[i]) SQObjectPtr(value(i));
+  }
   SQInlineValues(const SQInlineValues&) = delete;
   SQInlineValues& operator=(const SQInlineValues&) = delete;
   ~SQInlineValues() {
@@ -165,6 +173,12 @@ class SQInlineValues {
   SQObjectPtr& back() const { return _p[_n - 1]; }
   void clear() {
     for (size_t i = 0; i < _n; i++) _p[i].Null();
+  }
+  // As clear() (the same order), and the list is left empty: for an owner
+  // about to go, whose destruction then has no slots to walk again.
+  void release() {
+    clear();
+    _n = 0;
   }
   // Copies the values of another list of the same length.
   void CopyFrom(const SQInlineValues& o) {
