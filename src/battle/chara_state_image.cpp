@@ -1458,10 +1458,8 @@ void WalkFighter(Io& io, PLAYER_DATA& p) {
 // Writes a record by one walk: on a raw cursor when the writer holds room
 // for the record's longest image, else through the checked writer (which
 // fails at the end as a save must).
-// mapping: whether a field map is recording, asked once per save or per
-// list by the caller (a full pool's list writes 2,000 records).
 template <class R, class Walk>
-void SaveRecord(BtlStateWriter& w, R& record, Walk&& walk, bool mapping) {
+void SaveRecord(BtlStateWriter& w, R& record, Walk&& walk) {
   MaxSizeIo longest;
   walk(longest, record);
   if (w.room() < longest.size) {
@@ -1478,15 +1476,11 @@ void SaveRecord(BtlStateWriter& w, R& record, Walk&& walk, bool mapping) {
     }
     w.Advance(static_cast<size_t>(raw.at() - start));
   };
-  if (mapping) {
+  if (BtlState_RecordingFieldMap() != nullptr) {
     write(RawSaveIo(start));
   } else {
     write(PlainSaveIo(start));
   }
-}
-template <class R, class Walk>
-void SaveRecord(BtlStateWriter& w, R& record, Walk&& walk) {
-  SaveRecord(w, record, walk, BtlState_RecordingFieldMap() != nullptr);
 }
 
 // Reads a record by one walk (a LoadIo or a CheckIo) on a copy of the
@@ -1593,48 +1587,30 @@ void PrefetchObject(const PL_EFFECT* e, bool for_write) {
 // then every listed object not written before in this block.
 void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEffectCount>& written) {
   const int32_t count = std::clamp(list.count, 0, kPlEffectCount);
-  const bool mapping = BtlState_RecordingFieldMap() != nullptr;
-  const auto walk = [](auto& io, PL_EFFECT& object) {
-    Named(io, "exist", 'i').U8(object.exist);
-    Named(io, "unique", 'i').U8(object.unique);
-    WalkBase(io, object);
-  };
   w.I32(count);
   w.Name("links", 'i');
   if (uint8_t* at = w.Reserve(4 * static_cast<size_t>(count))) {
     bool named = true;
-    // A list's links are the pool's own slots: their handles come straight
-    // from the slot, without a call per link (a full list is 2,000).
-    const auto pool = reinterpret_cast<uintptr_t>(BtlState().PlEffect);
     for (int32_t i = 0; i < count; ++i) {
-      const auto at_slot = reinterpret_cast<uintptr_t>(list.links[i]);
-      uint32_t h;
-      if (at_slot - pool < sizeof(PL_EFFECT) * kPlEffectCount && (at_slot - pool) % sizeof(PL_EFFECT) == 0) {
-        h = kObjectHandleEffectBase + static_cast<uint32_t>((at_slot - pool) / sizeof(PL_EFFECT));
-      } else {
-        h = BtlObject_Handle(list.links[i]);
-      }
+      const uint32_t h = BtlObject_Handle(list.links[i]);
       named = named && h != kObjectHandleUnknown;
       PutBe32(at + 4 * i, h);
     }
     if (!named) w.Fail();
   }
-  if (count > 1 && list.links[1] != nullptr) PrefetchObject(list.links[1], false);
   for (int32_t i = 0; i < count && w.ok(); ++i) {
     PL_EFFECT* e = list.links[i];
     if (e == nullptr) continue;
     const size_t slot = static_cast<size_t>(e - BtlState().PlEffect);
     if (written.test(slot)) continue;
     written.set(slot);
-    // Two objects ahead: one object's walk is shorter than the time its
-    // lines take to arrive from the outer cache.
-    if (i + 2 < count && list.links[i + 2] != nullptr) PrefetchObject(list.links[i + 2], false);
-    if (mapping) {
-      const BtlStateFieldScope scope("effect", static_cast<int32_t>(slot));
-      SaveRecord(w, *e, walk, true);
-    } else {
-      SaveRecord(w, *e, walk, false);
-    }
+    if (i + 1 < count && list.links[i + 1] != nullptr) PrefetchObject(list.links[i + 1], false);
+    const BtlStateFieldScope scope("effect", static_cast<int32_t>(slot));
+    SaveRecord(w, *e, [](auto& io, PL_EFFECT& object) {
+      Named(io, "exist", 'i').U8(object.exist);
+      Named(io, "unique", 'i').U8(object.unique);
+      WalkBase(io, object);
+    });
     // A full pool's block is megabytes: whoever hashes the image takes it
     // an object at a time, while the object's bytes are still near.
     w.Progress();
