@@ -1693,7 +1693,9 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
     const size_t slot = static_cast<size_t>(e - BtlState().PlEffect);
     if (read.test(slot)) continue;
     read.set(slot);
-    if (commit && i + 1 < count && out->links[i + 1] != nullptr) PrefetchObject(out->links[i + 1], true);
+    // Two objects ahead: one object's walk is over before the lines asked
+    // for the very next one have all come in.
+    if (commit && i + 2 < count && out->links[i + 2] != nullptr) PrefetchObject(out->links[i + 2], true);
     const uint8_t exist = r.U8();
     const uint8_t unique = r.U8();
     if (commit) {
