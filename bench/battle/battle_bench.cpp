@@ -173,16 +173,25 @@ bool FillThePool(Bench& b, battle::FrameInput* burst) {
   return BtlState().EffectList.count >= kPlEffectCount;
 }
 
+// The bench with the pool full and the burst that fills it; null, with the
+// benchmark skipped, when the pool never fills.
+Bench* FullPool(benchmark::State& state, battle::FrameInput* burst) {
+  Bench& b = TheBench();
+  if (!FillThePool(b, burst)) {
+    state.SkipWithError("the burst does not fill the pool");
+    return nullptr;
+  }
+  return &b;
+}
+
 // A step with all 2,000 effect objects alive, each running its move
 // script: the first frame of the sparks' flight stepped again and again
 // from its image.
 void BM_BattleStepFullPool(benchmark::State& state) {
-  Bench& b = TheBench();
   battle::FrameInput burst;
-  if (!FillThePool(b, &burst)) {
-    state.SkipWithError("the burst does not fill the pool");
-    return;
-  }
+  Bench* const full = FullPool(state, &burst);
+  if (full == nullptr) return;
+  Bench& b = *full;
   const std::vector<uint8_t> image = b.Image();
   int64_t effects = 0;
   for (auto _ : state) {
@@ -199,12 +208,10 @@ BENCHMARK(BM_BattleStepFullPool)->Unit(benchmark::kMicrosecond);
 // The worst rollback while the pool is full: a load and eight steps each
 // with its save and checksum, every step with all 2,000 sparks in flight.
 void BM_BattleRollback8FullPool(benchmark::State& state) {
-  Bench& b = TheBench();
   battle::FrameInput burst;
-  if (!FillThePool(b, &burst)) {
-    state.SkipWithError("the burst does not fill the pool");
-    return;
-  }
+  Bench* const full = FullPool(state, &burst);
+  if (full == nullptr) return;
+  Bench& b = *full;
   const std::vector<uint8_t> image = b.Image();
   int64_t effects = 0;
   for (auto _ : state) {
@@ -224,12 +231,10 @@ BENCHMARK(BM_BattleRollback8FullPool)->Unit(benchmark::kMicrosecond);
 // and its checksum on the eighth (one frame in ten carries them; here one
 // in eight, the worse case).
 void BM_PeerRollback8FullPool(benchmark::State& state) {
-  Bench& b = TheBench();
   battle::FrameInput burst;
-  if (!FillThePool(b, &burst)) {
-    state.SkipWithError("the burst does not fill the pool");
-    return;
-  }
+  Bench* const full = FullPool(state, &burst);
+  if (full == nullptr) return;
+  Bench& b = *full;
   std::vector<uint8_t> back(kNetBattleSaveBufferSize);
   const size_t back_size = BtlSnapshot_Save(true, back.data(), back.size());
   size_t size = 0;
@@ -256,12 +261,10 @@ BENCHMARK(BM_PeerRollback8FullPool)->Unit(benchmark::kMicrosecond);
 // The snapshot's save and load with the pool full, beside a copy of its
 // bytes.
 void BM_SnapshotSaveLoadFullPool(benchmark::State& state) {
-  Bench& b = TheBench();
   battle::FrameInput burst;
-  if (!FillThePool(b, &burst)) {
-    state.SkipWithError("the burst does not fill the pool");
-    return;
-  }
+  Bench* const full = FullPool(state, &burst);
+  if (full == nullptr) return;
+  Bench& b = *full;
   size_t size = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
   const std::vector<uint8_t> kept(b.snapshot.begin(), b.snapshot.begin() + static_cast<std::ptrdiff_t>(size));
   for (auto _ : state) {
@@ -276,12 +279,10 @@ void BM_SnapshotSaveLoadFullPool(benchmark::State& state) {
 BENCHMARK(BM_SnapshotSaveLoadFullPool)->Unit(benchmark::kMicrosecond);
 
 void BM_SnapshotMemcpyFullPool(benchmark::State& state) {
-  Bench& b = TheBench();
   battle::FrameInput burst;
-  if (!FillThePool(b, &burst)) {
-    state.SkipWithError("the burst does not fill the pool");
-    return;
-  }
+  Bench* const full = FullPool(state, &burst);
+  if (full == nullptr) return;
+  Bench& b = *full;
   const size_t size = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
   std::vector<uint8_t> copy(size);
   for (auto _ : state) {
@@ -296,12 +297,10 @@ BENCHMARK(BM_SnapshotMemcpyFullPool)->Unit(benchmark::kMicrosecond);
 // The save and the load of the image with all 2,000 effect objects alive
 // (what a rollback pays per frame during the burst).
 void BM_BattleSaveLoadFullPool(benchmark::State& state) {
-  Bench& b = TheBench();
   battle::FrameInput burst;
-  if (!FillThePool(b, &burst)) {
-    state.SkipWithError("the burst does not fill the pool");
-    return;
-  }
+  Bench* const full = FullPool(state, &burst);
+  if (full == nullptr) return;
+  Bench& b = *full;
   size_t size = b.Save();
   const std::vector<uint8_t> image(b.buffer.begin(), b.buffer.begin() + static_cast<std::ptrdiff_t>(size));
   for (auto _ : state) {
@@ -321,12 +320,10 @@ BENCHMARK(BM_BattleSaveLoadFullPool)->Unit(benchmark::kMicrosecond);
 // against its share of the 8 ms: the image's load, eight steps from it, and
 // one frame's save with its checksum.
 void BM_BattleLoadFullPool(benchmark::State& state) {
-  Bench& b = TheBench();
   battle::FrameInput burst;
-  if (!FillThePool(b, &burst)) {
-    state.SkipWithError("the burst does not fill the pool");
-    return;
-  }
+  Bench* const full = FullPool(state, &burst);
+  if (full == nullptr) return;
+  Bench& b = *full;
   const std::vector<uint8_t> image = b.Image();
   for (auto _ : state) {
     if (!BtlState_Load(false, image.data(), image.size())) {
@@ -338,12 +335,10 @@ void BM_BattleLoadFullPool(benchmark::State& state) {
 BENCHMARK(BM_BattleLoadFullPool)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleSteps8FullPool(benchmark::State& state) {
-  Bench& b = TheBench();
   battle::FrameInput burst;
-  if (!FillThePool(b, &burst)) {
-    state.SkipWithError("the burst does not fill the pool");
-    return;
-  }
+  Bench* const full = FullPool(state, &burst);
+  if (full == nullptr) return;
+  Bench& b = *full;
   const std::vector<uint8_t> image = b.Image();
   for (auto _ : state) {
     state.PauseTiming();
@@ -355,12 +350,10 @@ void BM_BattleSteps8FullPool(benchmark::State& state) {
 BENCHMARK(BM_BattleSteps8FullPool)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleSaveAndSumFullPool(benchmark::State& state) {
-  Bench& b = TheBench();
   battle::FrameInput burst;
-  if (!FillThePool(b, &burst)) {
-    state.SkipWithError("the burst does not fill the pool");
-    return;
-  }
+  Bench* const full = FullPool(state, &burst);
+  if (full == nullptr) return;
+  Bench& b = *full;
   for (auto _ : state) benchmark::DoNotOptimize(b.SaveAndSum());
 }
 BENCHMARK(BM_BattleSaveAndSumFullPool)->Unit(benchmark::kMicrosecond);

@@ -426,21 +426,6 @@ void HitDispWords(Hit& hit, F&& f) {
   }
 }
 
-void SnapSaveText(BtlStateWriter& w, const std::string& text) {
-  const auto n = static_cast<uint32_t>(text.size());
-  w.Bytes(&n, sizeof n);
-  w.Bytes(text.data(), n);
-}
-
-// The text's bytes (null when they are not all there) and its length.
-const char* SnapReadText(BtlStateReader& r, uint32_t* size) {
-  uint32_t n = 0;
-  r.Bytes(&n, sizeof n);
-  const uint8_t* at = r.Take(n);
-  *size = at != nullptr ? n : 0;
-  return reinterpret_cast<const char*>(at);
-}
-
 void SnapAssignText(std::string& text, const char* from, uint32_t n) {
   if (text.size() != n || (n != 0 && std::memcmp(text.data(), from, n) != 0)) text.assign(from, n);
 }
@@ -467,9 +452,9 @@ void SnapSaveHitDisplays(BtlStateWriter& w) {
       const int32_t words[kHitDispEntryWords - 1] = {e.active, e.reserved, e.state, e.frame};
       w.Bytes(words, sizeof words);
       w.Bytes(&e.alpha, sizeof e.alpha);
-      SnapSaveText(w, e.text);
+      BtlSnapshot_SaveText(w, e.text);
     }
-    for (const HitDispTextList::Slot& slot : hit.text_list.slots) SnapSaveText(w, slot.text);
+    for (const HitDispTextList::Slot& slot : hit.text_list.slots) BtlSnapshot_SaveText(w, slot.text);
   }
   SnapSaveRaw(w, BtlState().BtlComboDisp);
 }
@@ -495,7 +480,7 @@ void SnapLoadHitDisplays(BtlStateReader& r, bool commit) {
     for (uint32_t i = 0; i < entries; ++i) {
       const uint8_t* entry = r.Take(4 * kHitDispEntryWords);
       uint32_t n = 0;
-      const char* text = SnapReadText(r, &n);
+      const char* text = BtlSnapshot_ReadText(r, &n);
       if (!r.ok()) return;
       if (!commit) continue;
       HitDispEntry& e = hit.entries[i];
@@ -507,7 +492,7 @@ void SnapLoadHitDisplays(BtlStateReader& r, bool commit) {
     }
     for (HitDispTextList::Slot& slot : hit.text_list.slots) {
       uint32_t n = 0;
-      const char* text = SnapReadText(r, &n);
+      const char* text = BtlSnapshot_ReadText(r, &n);
       if (!r.ok()) return;
       if (commit) SnapAssignText(slot.text, text, n);
     }

@@ -1944,26 +1944,13 @@ void AssignRaw(std::vector<T>& v, const T* from, uint32_t n) {
   if (n != 0) std::memcpy(v.data(), from, n * sizeof(T));
 }
 
-void SaveName(BtlStateWriter& w, const std::string& s) {
-  const uint32_t n = static_cast<uint32_t>(s.size());
-  w.Bytes(&n, sizeof n);
-  w.Bytes(s.data(), n);
-}
-
-const char* ReadName(BtlStateReader& r, uint32_t* size) {
-  uint32_t n = 0;
-  r.Bytes(&n, sizeof n);
-  const uint8_t* at = r.Take(n);
-  *size = at != nullptr ? n : 0;
-  return reinterpret_cast<const char*>(at);
-}
 
 constexpr uint32_t kMaxChildren = kPlEffectCount + kPlayerDataCount + 1;
 
 void SaveBaseExtras(BtlStateWriter& w, const CHARA_DATA& c) {
-  SaveName(w, c.move.name);
-  SaveName(w, c.next_move.name);
-  SaveName(w, c.last_move.name);
+  BtlSnapshot_SaveText(w, c.move.name);
+  BtlSnapshot_SaveText(w, c.next_move.name);
+  BtlSnapshot_SaveText(w, c.last_move.name);
   SaveRawVector(w, c.my_objects);
 }
 
@@ -1971,7 +1958,7 @@ void SaveBaseExtras(BtlStateWriter& w, const CHARA_DATA& c) {
 void LoadBaseExtras(BtlStateReader& r, CHARA_DATA& c, bool commit) {
   uint32_t sizes[3] = {};
   const char* names[3];
-  for (int i = 0; i < 3; ++i) names[i] = ReadName(r, &sizes[i]);
+  for (int i = 0; i < 3; ++i) names[i] = BtlSnapshot_ReadText(r, &sizes[i]);
   uint32_t children = 0;
   const CHARA_DATA* const* links = ReadRawVector<CHARA_DATA*>(r, kMaxChildren, &children);
   if (!r.ok()) return;
@@ -2181,6 +2168,20 @@ size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit) {
     PlEffect_NoteSlotFreed();
   }
   return Read(r, before);
+}
+
+void BtlSnapshot_SaveText(BtlStateWriter& w, const std::string& text) {
+  const auto n = static_cast<uint32_t>(text.size());
+  w.Bytes(&n, sizeof n);
+  w.Bytes(text.data(), n);
+}
+
+const char* BtlSnapshot_ReadText(BtlStateReader& r, uint32_t* size) {
+  uint32_t n = 0;
+  r.Bytes(&n, sizeof n);
+  const uint8_t* at = r.Take(n);
+  *size = at != nullptr ? n : 0;
+  return reinterpret_cast<const char*>(at);
 }
 
 }  // namespace battle
