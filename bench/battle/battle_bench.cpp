@@ -278,6 +278,35 @@ void BM_SnapshotSaveLoadFullPool(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotSaveLoadFullPool)->Unit(benchmark::kMicrosecond);
 
+// The two halves of the above, each timed alone: the peer session saves a
+// snapshot every frame but loads one only per rollback.
+void BM_SnapshotSaveFullPool(benchmark::State& state) {
+  battle::FrameInput burst;
+  Bench* const full = FullPool(state, &burst);
+  if (full == nullptr) return;
+  Bench& b = *full;
+  size_t size = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(size = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size()));
+  state.counters["snapshot_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_SnapshotSaveFullPool)->Unit(benchmark::kMicrosecond);
+
+void BM_SnapshotLoadFullPool(benchmark::State& state) {
+  battle::FrameInput burst;
+  Bench* const full = FullPool(state, &burst);
+  if (full == nullptr) return;
+  Bench& b = *full;
+  const size_t size = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
+  const std::vector<uint8_t> kept(b.snapshot.begin(), b.snapshot.begin() + static_cast<std::ptrdiff_t>(size));
+  for (auto _ : state) {
+    if (!BtlSnapshot_Load(true, kept.data(), kept.size())) {
+      state.SkipWithError("the full-pool snapshot does not load");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_SnapshotLoadFullPool)->Unit(benchmark::kMicrosecond);
+
 void BM_SnapshotMemcpyFullPool(benchmark::State& state) {
   battle::FrameInput burst;
   Bench* const full = FullPool(state, &burst);
@@ -380,6 +409,11 @@ int main(int argc, char** argv) {
   const double snap_copy = reporter.Us("BM_SnapshotMemcpyFullPool");
   if (snap_copy > 0) {
     bench::PrintGoal("full-pool snapshot / memcpy", reporter.Us("BM_SnapshotSaveLoadFullPool") / snap_copy, 2.0, "x");
+    // The copy bench copies both ways: one copy is half of it.
+    bench::PrintGoal("full-pool snapshot save / one copy", 2 * reporter.Us("BM_SnapshotSaveFullPool") / snap_copy, 2.0,
+                     "x");
+    bench::PrintGoal("full-pool snapshot load / one copy", 2 * reporter.Us("BM_SnapshotLoadFullPool") / snap_copy, 2.0,
+                     "x");
   }
   if (copy > 0) {
     bench::PrintGoal("save / memcpy", save / copy, 2.0, "x");

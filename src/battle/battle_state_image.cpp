@@ -7,10 +7,6 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "battle/announcers.h"
 #include "battle/battle_camera.h"
 #include "battle/battle_finish.h"
@@ -35,6 +31,7 @@
 #include "battle/base/rand_state.h"
 #include "battle/score_calc.h"
 #include "battle/score_bonus_list.h"
+#include "battle/snapshot_seal.h"
 #include "battle/records/side_block.h"
 #include "battle/data/stage_list.h"
 #include "battle/base/state_checksum.h"
@@ -1216,95 +1213,42 @@ uint32_t ConditionBits(const Conditions& c) {
 
 uint64_t RecordWord() { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&BtlState())); }
 
-// A wrapping sum of the body's 64-bit words (and its tail bytes) with the
-// length folded in: cheap enough to run over every snapshot, and any single
-// damaged word or a body cut short changes it. Lane k sums the words whose
-// index is k modulo eight; the lanes are weighted apart at the end.
-constexpr size_t kSealLanes = 8;
-constexpr size_t kSealGroup = 8 * kSealLanes;  // the bytes of one word per lane
-using SealLanes = uint64_t[kSealLanes];
-
-uint64_t FoldSeal(const SealLanes& lanes, const uint8_t* body, size_t from, size_t size) {
-  uint64_t sum = 0;
-  for (size_t k = 0; k < kSealLanes; ++k) sum = sum * 0x100000001B3ull + lanes[k];
-  for (size_t at = from; at < size; ++at) sum = sum * 31 + body[at];
-  return sum ^ (static_cast<uint64_t>(size) * 0x9E3779B97F4A7C15ull);
-}
-
-#if defined(__x86_64__)
-// The seal is a pass over every byte the snapshot copied: with the plain
-// loop it costs about as much as the copy. Two 32-byte adds a cycle halve
-// that on the processors that have them; the lanes are the same, so both
-// paths give one seal.
-__attribute__((target("avx2"))) void SealGroupsWide(const uint8_t* at, size_t groups, SealLanes& lanes) {
-  __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
-  __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 4));
-  __m256i low2 = _mm256_setzero_si256(), high2 = low2;
-  for (; groups >= 2; groups -= 2, at += 2 * kSealGroup) {
-    low = _mm256_add_epi64(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
-    high = _mm256_add_epi64(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)));
-    low2 = _mm256_add_epi64(low2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 64)));
-    high2 = _mm256_add_epi64(high2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 96)));
-  }
-  if (groups != 0) {
-    low = _mm256_add_epi64(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
-    high = _mm256_add_epi64(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)));
-  }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), _mm256_add_epi64(low, low2));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4), _mm256_add_epi64(high, high2));
-}
-#endif
-
-// Adds whole groups of words to the lanes.
-void SealGroups(const uint8_t* at, size_t groups, SealLanes& lanes) {
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) {
-    SealGroupsWide(at, groups, lanes);
-    return;
-  }
-#endif
-  // Plain adds over whole groups, which the compiler turns into vector adds
-  // of the base instruction set.
-  for (; groups != 0; --groups, at += kSealGroup) {
-    for (size_t k = 0; k < kSealLanes; ++k) {
-      uint64_t w;
-      std::memcpy(&w, at + 8 * k, 8);
-      lanes[k] += w;
-    }
-  }
-}
-
-uint64_t SnapshotSeal(const uint8_t* body, size_t size) {
-  SealLanes lanes = {};
-  const size_t groups = size / kSealGroup;
-  SealGroups(body, groups, lanes);
-  return FoldSeal(lanes, body, groups * kSealGroup, size);
-}
-
 // The same seal taken as the save goes: each stretch is summed right after
 // it is written, while it is still in the cache, instead of in a second
 // pass over the whole body once it has been pushed out (a full pool's
-// snapshot is megabytes).
+// snapshot is megabytes); the effect objects' records are summed by the
+// copy that writes them.
 class SealAsWritten final : public BtlSnapshotProgress {
  public:
   explicit SealAsWritten(const uint8_t* body) : body_(body) {}
   void Written(const BtlStateWriter& w) override {
     if (w.ok()) Feed(w.size());
   }
+  void SealedRegion(size_t from, size_t to, const SnapshotSealLanes& lanes) override {
+    // Only a region that follows what is sealed, group for group, can be
+    // taken as summed; anything else is summed here.
+    if (from != done_ || from % kSnapshotSealGroup != 0 || (to - from) % kSnapshotSealGroup != 0) {
+      Feed(to);
+      return;
+    }
+    for (size_t k = 0; k < kSnapshotSealLanes; ++k) lanes_[k] += lanes[k];
+    done_ = to;
+  }
   void Feed(size_t upto) {
-    const size_t groups = (upto - done_) / kSealGroup;
+    if (upto <= done_) return;
+    const size_t groups = (upto - done_) / kSnapshotSealGroup;
     if (groups == 0) return;
-    SealGroups(body_ + done_, groups, lanes_);
-    done_ += groups * kSealGroup;
+    SnapshotSeal_AddGroups(body_ + done_, groups, lanes_);
+    done_ += groups * kSnapshotSealGroup;
   }
   uint64_t Finish(size_t size) {
     Feed(size);
-    return FoldSeal(lanes_, body_, done_, size);
+    return SnapshotSeal_Fold(lanes_, body_, done_, size);
   }
 
  private:
   const uint8_t* body_;
-  SealLanes lanes_ = {};
+  SnapshotSealLanes lanes_ = {};
   size_t done_ = 0;
 };
 
@@ -1461,7 +1405,7 @@ bool BtlSnapshot_Load(bool network, const uint8_t* buffer, size_t size) {
   if (h.record != RecordWord() || h.conditions != ConditionBits(c)) return false;
   const uint8_t* body = buffer + sizeof h;
   const size_t body_size = length - sizeof h;
-  if (SnapshotSeal(body, body_size) != h.seal) return false;
+  if (SnapshotSeal_Of(body, body_size) != h.seal) return false;
   BtlStateReader check(body, body_size);
   if (!LoadSnapshotBody(check, c, false) || check.consumed() != body_size) return false;
   BtlStateReader commit(body, body_size);

@@ -778,196 +778,6 @@ class RawCheckIo {
   const uint8_t* p_;
 };
 
-// ---- bounded raw cursors for the variable part ----
-//
-// The variable part's length hangs on its shape bytes, its three move names
-// and its child list, so a pass cannot take it in one piece as it takes the
-// fixed part. But when the bytes left hold the part's longest form with
-// its names and list empty (VariableSlack), every field but those can be
-// read unchecked: only a name's or the list's length is tested, against the
-// end less that slack, which leaves room for every field still to come. A
-// refusal (a length past that bound near the end of an image, a link that
-// names nothing, a bad shape) is not decided here: the record goes back to
-// the checked walk from its start, which decides as it always has. Every
-// load of a field sets it from its own bytes, so a record walked twice is
-// left as one walk leaves it. kCommit reads into the record; without it the
-// pass only checks, as CheckIo does.
-template <bool kCommit>
-class BoundedVarIo {
- public:
-  BoundedVarIo(const uint8_t* at, const uint8_t* limit) : p_(at), limit_(limit) {}
-  bool ok = true;
-  const uint8_t* at() const { return p_; }
-
-  void U8(uint8_t& v) {
-    if constexpr (kCommit) v = *p_;
-    p_ += 1;
-  }
-  void Shape(uint8_t& v) { v = *p_++; }
-  void Flag(uint8_t& v) {
-    if constexpr (kCommit) v = *p_ != 0 ? 1 : 0;
-    p_ += 1;
-  }
-  void I16(int16_t& v) {
-    if constexpr (kCommit) v = static_cast<int16_t>(GetBe16(p_));
-    p_ += 2;
-  }
-  void U16(uint16_t& v) {
-    if constexpr (kCommit) v = GetBe16(p_);
-    p_ += 2;
-  }
-  void I32(int32_t& v) {
-    if constexpr (kCommit) v = static_cast<int32_t>(GetBe32(p_));
-    p_ += 4;
-  }
-  void U32(uint32_t& v) {
-    if constexpr (kCommit) v = GetBe32(p_);
-    p_ += 4;
-  }
-  void Float(float& v) {
-    if constexpr (kCommit) std::memcpy(&v, p_, 4);
-    p_ += 4;
-  }
-  void Bytes(void* p, size_t n) {
-    if constexpr (kCommit) std::memcpy(p, p_, n);
-    p_ += n;
-  }
-  void I32s(int32_t* p, size_t n) {
-    if constexpr (kCommit) {
-      for (size_t i = 0; i < n; ++i) p[i] = static_cast<int32_t>(GetBe32(p_ + 4 * i));
-    }
-    p_ += 4 * n;
-  }
-  void I16s(int16_t* p, size_t n) {
-    if constexpr (kCommit) {
-      for (size_t i = 0; i < n; ++i) p[i] = static_cast<int16_t>(GetBe16(p_ + 2 * i));
-    }
-    p_ += 2 * n;
-  }
-  void Str(std::string& s) {
-    const uint32_t n = GetBe32(p_);
-    p_ += 4;
-    // Refused, the name's bytes are not passed: the fields after it still
-    // fit in the slack.
-    if (!Fits(n)) {
-      ok = false;
-      return;
-    }
-    if constexpr (kCommit) s.assign(reinterpret_cast<const char*>(p_), n);
-    p_ += n;
-  }
-  // The part's only list is the children's links, four bytes each.
-  template <class Vec, class Each>
-  void Vector(Vec& v, size_t min_bytes, uint32_t max_count, Each&& each) {
-    static_assert(std::is_same_v<Vec, std::vector<CHARA_DATA*>>, "a list of the variable part other than the links");
-    const uint32_t n = GetBe32(p_);
-    p_ += 4;
-    if (min_bytes != 4 || n > max_count || !Fits(size_t{n} * 4)) {
-      ok = false;
-      return;
-    }
-    if constexpr (kCommit) {
-      v.resize(n);
-      for (auto& e : v) each(e);
-    } else {
-      CHARA_DATA* scratch = nullptr;
-      for (uint32_t i = 0; i < n; ++i) each(scratch);
-    }
-  }
-  template <class T>
-  void Link(T*& link) {
-    T* read = nullptr;
-    if (!LinkFromHandle(GetBe32(p_), &read)) ok = false;
-    if constexpr (kCommit) link = read;
-    p_ += 4;
-  }
-
-  void Timed(CHARA_TIMED_FLAG& t) {
-    const uint8_t set = *p_++;
-    if constexpr (kCommit) {
-      t = CHARA_TIMED_FLAG{};
-      if (set != 0) {
-        t.value = static_cast<int32_t>(GetBe32(p_));
-        t.value2 = static_cast<int32_t>(GetBe32(p_ + 4));
-        t.mode = p_[8];
-        t.time = static_cast<int32_t>(GetBe32(p_ + 9));
-      }
-    }
-    if (set != 0) p_ += 13;
-  }
-  void VecSet(CHARA_VECTOR_SET& v) {
-    if constexpr (kCommit) VectorValue_Load(&v, p_);
-    p_ += *p_ == 0 ? 1 : 25;
-  }
-  void Bound(CHARA_BOUND_REC& b) {
-    if constexpr (kCommit) BoundRec_Load(&b, p_);
-    p_ += *p_ == 0 ? 1 : 17;
-  }
-  void AtkCatch(CHARA_ATK_CATCH& a) {
-    if constexpr (kCommit) AtkCatch_LoadState(&a, p_);
-    p_ += AtkCatch_StateSize(p_);
-  }
-  // Each word as InputRecord_SetWord lays it: its low byte first.
-  void InputRec(uint8_t rec[16]) {
-    if constexpr (kCommit) {
-      for (int i = 0; i < 4; ++i) {
-        const uint32_t word = GetBe32(p_ + 4 * i);
-        for (int b = 0; b < 4; ++b) rec[4 * i + b] = static_cast<uint8_t>(word >> (8 * b));
-      }
-    }
-    p_ += 16;
-  }
-  void HitRect(CHARA_HIT_RECT& h) {
-    Link(h.attacker);
-    const uint32_t has_attack = GetBe32(p_);
-    p_ += 4;
-    I32(h.left);
-    I32(h.top);
-    I32(h.right);
-    I32(h.bottom);
-    if (has_attack > 1) ok = false;
-    if constexpr (kCommit) h.attack_data = nullptr;
-    if (has_attack == 1) {
-      if constexpr (kCommit) {
-        Mrv6AttackBlock::LoadState(&h.attack_copy, p_);
-        h.attack_data = &h.attack_copy;
-      }
-      p_ += Mrv6AttackBlock::kImageSize;
-    }
-  }
-  // The move records in the order of their own readers
-  // (CBtlMoveRequest::ReadState, LastMoveRecord_ReadState).
-  void Move(CBtlMoveRequest& m) {
-    I32(m.kind);
-    I32(m.value);
-    Str(m.name);
-    I32s(m.move_codes, 8);
-    for (int32_t* word : {&m.priority, &m.finalize_flag, &m.finalize_code, &m.keep_flag, &m.reserved,
-                          &m.spark_disable_attack, &m.spark_disable_move, &m.action, &m.damage_rate}) {
-      I32(*word);
-    }
-  }
-  void LastMove(LastMoveRecord& m) {
-    I32(m.kind);
-    I32(m.value);
-    Str(m.name);
-    I32s(m.move_codes, 8);
-    for (int32_t* word : {&m.spark_disable_attack, &m.spark_disable_move, &m.action, &m.damage_rate}) I32(*word);
-  }
-  void Anim(CMrv6AnimState& a) {
-    if constexpr (kCommit) a.LoadState(p_);
-    p_ += CMrv6AnimState::kImageSize;
-  }
-
- private:
-  // Whether n more bytes leave the slack whole behind them.
-  bool Fits(size_t n) const { return p_ <= limit_ && n <= static_cast<size_t>(limit_ - p_); }
-  const uint8_t* p_;
-  const uint8_t* limit_;
-};
-using BoundedLoadIo = BoundedVarIo<true>;
-using BoundedCheckIo = BoundedVarIo<false>;
-
 // Names the field a save walk writes next, while a save records a field
 // map (battle_state_stream.h); the other passes pass it by.
 template <class Io>
@@ -1008,9 +818,7 @@ void Children(Io& io, CHARA_DATA& c) {
   Named(io, "my_object_count", 'i').I32(c.my_object_count);
   Named(io, "my_objects").Vector(c.my_objects, 4, kPlEffectCount + kPlayerDataCount + 1, [&](CHARA_DATA*& child) { io.Link(child); });
   // A loaded list may have empty places anywhere.
-  if constexpr (std::is_same_v<Io, LoadIo> || std::is_same_v<Io, RawLoadIo> || std::is_same_v<Io, BoundedLoadIo>) {
-    c.my_objects_filled = 0;
-  }
+  if constexpr (std::is_same_v<Io, LoadIo> || std::is_same_v<Io, RawLoadIo>) c.my_objects_filled = 0;
 }
 
 // The raw cursors a walk keeps in a local of its own. Walked through a
@@ -1254,25 +1062,6 @@ template <class Io>
   I32Array(Named(io, "work_c", 'i'), c.work_c);
 }
 
-// The longest variable part with its names and child list empty.
-size_t VariableSlack();
-
-// The variable part on a bounded raw cursor (see BoundedVarIo); false, with
-// the reader where it was, when the bytes left are too few for it or when
-// it refuses anything.
-template <bool kCommit>
-bool WalkBaseVariableBounded(BtlStateReader& r, CHARA_DATA& c) {
-  const uint8_t* const at = r.Here();
-  const size_t left = r.left();
-  const size_t slack = VariableSlack();
-  if (at == nullptr || left < slack) return false;
-  BoundedVarIo<kCommit> io(at, at + (left - slack));
-  WalkBaseVariableFields(io, c);
-  if (!io.ok) return false;
-  r.Advance(static_cast<size_t>(io.at() - at));
-  return true;
-}
-
 template <class Io>
 void WalkBaseVariable(Io& io, CHARA_DATA& c) {
   if constexpr (kLocalCursor<Io>) {
@@ -1282,7 +1071,7 @@ void WalkBaseVariable(Io& io, CHARA_DATA& c) {
   } else if constexpr (std::is_same_v<Io, LoadIo> || std::is_same_v<Io, CheckIo>) {
     // The checked passes' reader, for the same reason.
     BtlStateReader reader = io.reader();
-    if (!WalkBaseVariableBounded<std::is_same_v<Io, LoadIo>>(reader, c)) {
+    {
       Io local(reader);
       WalkBaseVariableFields(local, c);
     }
@@ -1290,16 +1079,6 @@ void WalkBaseVariable(Io& io, CHARA_DATA& c) {
   } else {
     WalkBaseVariableFields(io, c);
   }
-}
-
-size_t VariableSlack() {
-  static const size_t size = [] {
-    MaxSizeIo io;
-    PL_EFFECT probe;
-    WalkBaseVariable(io, probe);
-    return io.size;
-  }();
-  return size;
 }
 
 size_t BaseFixedSize() {
@@ -1864,12 +1643,10 @@ void ClearForReload(PL_EFFECT* e) {
 }
 
 // After the load of an object ClearForReload took: an empty hit entry's
-// attack copy reads as the reset left it. Written whole, not compared
-// first: the walk has just brought the entries' lines in, and the compare
-// of every field cost more than the write.
+// attack copy reads as the reset left it.
 void ClearEmptyAttackCopies(PL_EFFECT* e) {
   for (CHARA_HIT_RECT& h : e->hit_rects) {
-    if (h.attack_data == nullptr) h.attack_copy = Mrv6AttackBlock{};
+    if (h.attack_data == nullptr && !(h.attack_copy == Mrv6AttackBlock{})) h.attack_copy = Mrv6AttackBlock{};
   }
 }
 
@@ -1891,32 +1668,6 @@ std::bitset<kPlEffectCount> ListedSlots(const BtlStateReader& at) {
   }
   if (!r.ok()) slots.reset();
   return slots;
-}
-
-// An effect object's whole image (its exist and unique bytes, the fixed
-// part, the variable part) on one raw cursor, when the bytes left hold its
-// fixed part and the variable part's slack: no reader is copied or moved
-// between its parts. False, with the reader where it was, when they do not
-// or when the variable part refuses anything (see BoundedVarIo); the
-// record's checked walk then decides.
-template <bool kCommit>
-bool WalkEffectBounded(BtlStateReader& r, PL_EFFECT& e) {
-  const uint8_t* const at = r.Here();
-  const size_t left = r.left();
-  const size_t fixed = 2 + BaseFixedSize();
-  const size_t slack = VariableSlack();
-  if (at == nullptr || left < fixed || left - fixed < slack) return false;
-  if constexpr (kCommit) {
-    e.exist = at[0];
-    e.unique = at[1];
-  }
-  std::conditional_t<kCommit, RawLoadIo, RawCheckIo> head(at + 2);
-  WalkBaseFixedFields(head, e);
-  BoundedVarIo<kCommit> body(at + fixed, at + (left - slack));
-  WalkBaseVariableFields(body, e);
-  if (!head.ok || !body.ok) return false;
-  r.Advance(static_cast<size_t>(body.at() - at));
-  return true;
 }
 
 // Reads one list into `out` (the check pass reads into a throwaway list and
@@ -1945,15 +1696,14 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
     // Two objects ahead: one object's walk is over before the lines asked
     // for the very next one have all come in.
     if (commit && i + 2 < count && out->links[i + 2] != nullptr) PrefetchObject(out->links[i + 2], true);
+    const uint8_t exist = r.U8();
+    const uint8_t unique = r.U8();
     if (commit) {
-      if (!WalkEffectBounded<true>(r, *e)) {
-        e->exist = r.U8();
-        e->unique = r.U8();
-        LoadRecord<LoadIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
-      }
+      e->exist = exist;
+      e->unique = unique;
+      LoadRecord<LoadIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
       if (cleared != nullptr && cleared->test(slot)) ClearEmptyAttackCopies(e);
-    } else if (!WalkEffectBounded<false>(r, *e)) {
-      r.Advance(2);
+    } else {
       LoadRecord<CheckIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
     }
   }
@@ -2077,6 +1827,13 @@ struct RawSpan {
 struct RawLayout {
   std::vector<RawSpan> spans;
   size_t bytes = 0;
+  // The room a record takes in a region of records: its bytes padded to a
+  // seal group, so that every record starts on one.
+  size_t block = 0;
+  // Whether every span starts and ends on a word of the record (its holes
+  // are pointers, containers and texts, so they do): the copy that seals as
+  // it goes moves whole words.
+  bool whole_words = true;
 };
 
 // The spans of [first, whole) that miss every hole (offset, size), in order.
@@ -2089,7 +1846,11 @@ RawLayout MakeLayout(size_t first, size_t whole, std::vector<RawSpan> holes) {
     at = std::max(at, static_cast<size_t>(hole.offset) + hole.size);
   }
   if (whole > at) layout.spans.push_back(RawSpan{static_cast<uint32_t>(at), static_cast<uint32_t>(whole - at)});
-  for (const RawSpan& s : layout.spans) layout.bytes += s.size;
+  for (const RawSpan& s : layout.spans) {
+    layout.bytes += s.size;
+    if (s.offset % 8 != 0 || s.size % 8 != 0) layout.whole_words = false;
+  }
+  layout.block = (layout.bytes + kSnapshotSealGroup - 1) / kSnapshotSealGroup * kSnapshotSealGroup;
   return layout;
 }
 
@@ -2154,6 +1915,16 @@ void CopyIn(const RawLayout& layout, const uint8_t* from, void* object) {
   for (const RawSpan& s : layout.spans) {
     std::memcpy(to + s.offset, from, s.size);
     from += s.size;
+  }
+}
+
+// A record into its block of a region, summed for the seal as it is
+// copied: span k's words go to sums[k], counted from the span's first word.
+void CopyOutSealed(const RawLayout& layout, const void* object, uint8_t* to, SnapshotSealLanes* sums) {
+  const auto* from = static_cast<const uint8_t*>(object);
+  for (size_t k = 0; k < layout.spans.size(); ++k) {
+    SnapshotSeal_CopyWords(to, from + layout.spans[k].offset, layout.spans[k].size, sums[k]);
+    to += layout.spans[k].size;
   }
 }
 
@@ -2314,6 +2085,13 @@ size_t Fighters_LoadSnapshot(BtlStateReader& r, bool commit) {
   return Read(r, before);
 }
 
+// The effects' part: the list (count and links), zeros up to a seal group,
+// the region of the listed objects' records (each object once, in list
+// order, each in a block of EffectLayout().block bytes), then each of those
+// objects' names and child lists in the same order, then the cursor, the
+// creation count and the attack serial. The records lie apart from what
+// has a length, so that a load's check finds the region's size from the
+// list alone and reads only the short part that follows it.
 size_t EffectPool_SaveSnapshot(BtlStateWriter& w, BtlSnapshotProgress* progress) {
   const size_t before = w.size();
   BattleState& s = BtlState();
@@ -2322,15 +2100,60 @@ size_t EffectPool_SaveSnapshot(BtlStateWriter& w, BtlSnapshotProgress* progress)
   const int32_t count = std::clamp(s.EffectList.count, 0, kPlEffectCount);
   w.Bytes(&count, sizeof count);
   w.Bytes(s.EffectList.links, static_cast<size_t>(count) * sizeof(PL_EFFECT*));
+  std::bitset<kPlEffectCount> listed;
+  for (int32_t i = 0; i < count; ++i) {
+    if (const PL_EFFECT* e = s.EffectList.links[i]) listed.set(static_cast<size_t>(e - s.PlEffect));
+  }
+  const size_t objects = listed.count();
+  const size_t pad = (kSnapshotSealGroup - w.size() % kSnapshotSealGroup) % kSnapshotSealGroup;
+  if (uint8_t* at = w.Reserve(pad)) std::memset(at, 0, pad);
+  if (progress != nullptr) progress->Written(w);
   const RawLayout& layout = EffectLayout();
-  std::bitset<kPlEffectCount> written;
+  const size_t region_from = w.size();
+  if (uint8_t* region = w.Reserve(objects * layout.block)) {
+    struct SpanSums {
+      SnapshotSealLanes lanes;
+    };
+    std::vector<SpanSums> sums(layout.whole_words ? layout.spans.size() : 0, SpanSums{});
+    std::bitset<kPlEffectCount> written;
+    uint8_t* at = region;
+    for (int32_t i = 0; i < count; ++i) {
+      const PL_EFFECT* e = s.EffectList.links[i];
+      if (e == nullptr) continue;
+      const size_t slot = static_cast<size_t>(e - s.PlEffect);
+      if (written.test(slot)) continue;
+      written.set(slot);
+      if (layout.whole_words) {
+        CopyOutSealed(layout, e, at, &sums[0].lanes);
+      } else {
+        CopyOut(layout, e, at);
+      }
+      std::memset(at + layout.bytes, 0, layout.block - layout.bytes);
+      at += layout.block;
+    }
+    if (progress != nullptr) {
+      if (layout.whole_words) {
+        // Every block starts on a group: span k's first word is word
+        // (its place in the record / 8) modulo eight of its group.
+        SnapshotSealLanes lanes = {};
+        size_t place = 0;
+        for (size_t k = 0; k < layout.spans.size(); ++k) {
+          SnapshotSeal_AddTurned(sums[k].lanes, place / 8, lanes);
+          place += layout.spans[k].size;
+        }
+        progress->SealedRegion(region_from, w.size(), lanes);
+      } else {
+        progress->Written(w);
+      }
+    }
+  }
+  std::bitset<kPlEffectCount> named;
   for (int32_t i = 0; i < count && w.ok(); ++i) {
     const PL_EFFECT* e = s.EffectList.links[i];
     if (e == nullptr) continue;
     const size_t slot = static_cast<size_t>(e - s.PlEffect);
-    if (written.test(slot)) continue;
-    written.set(slot);
-    if (uint8_t* at = w.Reserve(layout.bytes)) CopyOut(layout, e, at);
+    if (named.test(slot)) continue;
+    named.set(slot);
     SaveBaseExtras(w, *e);
     if (progress != nullptr) progress->Written(w);
   }
@@ -2364,25 +2187,25 @@ size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit) {
     }
     listed.set(static_cast<size_t>(e - s.PlEffect));
   }
+  r.Take((kSnapshotSealGroup - r.consumed() % kSnapshotSealGroup) % kSnapshotSealGroup);
+  const RawLayout& layout = EffectLayout();
+  const uint8_t* region = r.Take(listed.count() * layout.block);
+  if (!r.ok()) return 0;
+  std::bitset<kPlEffectCount> in_play;  // before the load
   if (commit) {
     // An object in play now that the snapshot does not hold leaves play as
     // the image's load makes it; one the snapshot holds loses only what no
-    // snapshot keeps (its line trail), as a reset would take it.
-    std::bitset<kPlEffectCount> reset;
+    // snapshot keeps (its line trail), as a reset would take it: below, as
+    // its record is copied in, so that the record is fetched once.
     for (int32_t i = 0, n = std::clamp(s.EffectList.count, 0, kPlEffectCount); i < n; ++i) {
       PL_EFFECT* e = s.EffectList.links[i];
       if (e == nullptr) continue;
       const size_t slot = static_cast<size_t>(e - s.PlEffect);
-      if (reset.test(slot)) continue;
-      reset.set(slot);
-      if (!listed.test(slot)) {
-        e->ResetUnlisted(kEffectResetKind);
-        e->unique = 0;
-      } else if (e->line_prim != nullptr) {
-        e->line_prim->Reset();
-        delete e->line_prim;
-        e->line_prim = nullptr;
-      }
+      if (in_play.test(slot)) continue;
+      in_play.set(slot);
+      if (listed.test(slot)) continue;
+      e->ResetUnlisted(kEffectResetKind);
+      e->unique = 0;
     }
     const int32_t old_count = std::clamp(s.EffectList.count, 0, kPlEffectCount);
     std::memcpy(s.EffectList.links, links, static_cast<size_t>(count) * sizeof(PL_EFFECT*));
@@ -2390,8 +2213,8 @@ size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit) {
     s.EffectList.count = count;
     EffectList_NoteRewritten();
   }
-  const RawLayout& layout = EffectLayout();
   std::bitset<kPlEffectCount> read;
+  const uint8_t* raw = region;
   for (int32_t i = 0; i < count && r.ok(); ++i) {
     PL_EFFECT* e = nullptr;
     std::memcpy(&e, links + i, sizeof e);
@@ -2399,9 +2222,15 @@ size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit) {
     const size_t slot = static_cast<size_t>(e - s.PlEffect);
     if (read.test(slot)) continue;
     read.set(slot);
-    const uint8_t* raw = r.Take(layout.bytes);
-    if (raw == nullptr) break;
-    if (commit) CopyIn(layout, raw, e);
+    if (commit) {
+      if (in_play.test(slot) && e->line_prim != nullptr) {
+        e->line_prim->Reset();
+        delete e->line_prim;
+        e->line_prim = nullptr;
+      }
+      CopyIn(layout, raw, e);
+    }
+    raw += layout.block;
     LoadBaseExtras(r, *e, commit);
   }
   int32_t cursor = 0, created = 0;

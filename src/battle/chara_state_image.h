@@ -21,6 +21,7 @@
 
 #include "battle/records/battle_state_stream.h"
 #include "battle/chara_data.h"
+#include "battle/snapshot_seal.h"
 
 namespace battle {
 
@@ -77,10 +78,16 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit);
 // serial. commit false checks what a load would refuse, changing nothing.
 // The snapshot's save passes over what it wrote again (its seal); told
 // after each object how far the writer has come, it can do so while those
-// bytes are still in the cache instead of after megabytes more.
+// bytes are still in the cache instead of after megabytes more. The effect
+// objects' records lie in one region that starts and ends on a seal group
+// of the writer's bytes (zeros pad it): the pool's save sums them as it
+// copies them and hands over the region's lanes instead.
 class BtlSnapshotProgress {
  public:
   virtual void Written(const BtlStateWriter& w) = 0;
+  // The writer's bytes [from, to) were summed into `lanes` (the seal's lanes
+  // as the writer's place counts them).
+  virtual void SealedRegion(size_t from, size_t to, const SnapshotSealLanes& lanes) = 0;
 
  protected:
   ~BtlSnapshotProgress() = default;

@@ -1,0 +1,126 @@
+#include "battle/snapshot_seal.h"
+
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace battle {
+
+namespace {
+
+#if defined(__x86_64__)
+// With the plain loop the seal costs about as much as the copy. Two 32-byte
+// adds a cycle halve that on the processors that have them; the lanes are
+// the same, so both paths give one seal.
+__attribute__((target("avx2"))) void AddGroupsWide(const uint8_t* at, size_t groups, SnapshotSealLanes& lanes) {
+  __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+  __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 4));
+  __m256i low2 = _mm256_setzero_si256(), high2 = low2;
+  for (; groups >= 2; groups -= 2, at += 2 * kSnapshotSealGroup) {
+    low = _mm256_add_epi64(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+    high = _mm256_add_epi64(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)));
+    low2 = _mm256_add_epi64(low2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 64)));
+    high2 = _mm256_add_epi64(high2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 96)));
+  }
+  if (groups != 0) {
+    low = _mm256_add_epi64(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+    high = _mm256_add_epi64(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), _mm256_add_epi64(low, low2));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4), _mm256_add_epi64(high, high2));
+}
+
+// The copy's words pass through the registers that sum them. A hand loop
+// of 32-byte moves keeps up with the library's copy at the sizes of an
+// object's stretches (a few hundred bytes to 2 KB), where the library's
+// copy followed by a second pass over the bytes does not.
+__attribute__((target("avx2"))) void CopyWordsWide(uint8_t* to, const uint8_t* from, size_t size,
+                                                   SnapshotSealLanes& lanes) {
+  __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+  __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 4));
+  for (; size >= kSnapshotSealGroup; size -= kSnapshotSealGroup, from += kSnapshotSealGroup, to += kSnapshotSealGroup) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), a);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), b);
+    low = _mm256_add_epi64(low, a);
+    high = _mm256_add_epi64(high, b);
+  }
+  if (size != 0) {
+    // The last words (one to seven): copied plainly, summed through masked
+    // loads that read nothing past them.
+    std::memcpy(to, from, size);
+    alignas(32) static constexpr int64_t kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const size_t words = size / 8;
+    const size_t low_words = words < 4 ? words : 4;
+    const __m256i low_mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 8 - low_words));
+    const __m256i high_mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 8 - (words - low_words)));
+    low = _mm256_add_epi64(low, _mm256_maskload_epi64(reinterpret_cast<const long long*>(from), low_mask));
+    high = _mm256_add_epi64(high, _mm256_maskload_epi64(reinterpret_cast<const long long*>(from + 32), high_mask));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), low);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4), high);
+}
+
+bool HasWideAdds() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+#endif
+
+}  // namespace
+
+void SnapshotSeal_AddGroups(const uint8_t* at, size_t groups, SnapshotSealLanes& lanes) {
+#if defined(__x86_64__)
+  if (HasWideAdds()) {
+    AddGroupsWide(at, groups, lanes);
+    return;
+  }
+#endif
+  // Plain adds over whole groups, which the compiler turns into vector adds
+  // of the base instruction set.
+  for (; groups != 0; --groups, at += kSnapshotSealGroup) {
+    for (size_t k = 0; k < kSnapshotSealLanes; ++k) {
+      uint64_t w;
+      std::memcpy(&w, at + 8 * k, 8);
+      lanes[k] += w;
+    }
+  }
+}
+
+uint64_t SnapshotSeal_Fold(const SnapshotSealLanes& lanes, const uint8_t* body, size_t from, size_t size) {
+  uint64_t sum = 0;
+  for (size_t k = 0; k < kSnapshotSealLanes; ++k) sum = sum * 0x100000001B3ull + lanes[k];
+  for (size_t at = from; at < size; ++at) sum = sum * 31 + body[at];
+  return sum ^ (static_cast<uint64_t>(size) * 0x9E3779B97F4A7C15ull);
+}
+
+uint64_t SnapshotSeal_Of(const uint8_t* body, size_t size) {
+  SnapshotSealLanes lanes = {};
+  const size_t groups = size / kSnapshotSealGroup;
+  SnapshotSeal_AddGroups(body, groups, lanes);
+  return SnapshotSeal_Fold(lanes, body, groups * kSnapshotSealGroup, size);
+}
+
+void SnapshotSeal_CopyWords(uint8_t* to, const uint8_t* from, size_t size, SnapshotSealLanes& lanes) {
+#if defined(__x86_64__)
+  if (HasWideAdds()) {
+    CopyWordsWide(to, from, size, lanes);
+    return;
+  }
+#endif
+  for (size_t n = 0; n < size / 8; ++n) {
+    uint64_t w;
+    std::memcpy(&w, from + 8 * n, 8);
+    std::memcpy(to + 8 * n, &w, 8);
+    lanes[n % kSnapshotSealLanes] += w;
+  }
+}
+
+void SnapshotSeal_AddTurned(const SnapshotSealLanes& from, size_t phase, SnapshotSealLanes& into) {
+  for (size_t k = 0; k < kSnapshotSealLanes; ++k) into[(phase + k) % kSnapshotSealLanes] += from[k];
+}
+
+}  // namespace battle

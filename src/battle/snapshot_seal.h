@@ -1,0 +1,42 @@
+// Public header of src/battle (namespace battle).
+// The rollback snapshot's seal (battle_state_image.h's BtlSnapshot): a
+// wrapping sum of the body's 64-bit words in eight lanes (lane k sums the
+// words whose index in the body is k modulo eight), weighted apart at the
+// end and folded with the tail bytes and the length. Cheap enough to run
+// over every snapshot, and any single damaged word or a body cut short
+// changes it.
+//
+// A pass over megabytes costs about as much as the copy that wrote them, so
+// the save seals the effect objects' records as it copies them (the words
+// are summed from the registers they pass through): SnapshotSeal_CopyWords.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace battle {
+
+inline constexpr size_t kSnapshotSealLanes = 8;
+// The bytes of one word per lane: a stretch that starts on a multiple of
+// this in the body feeds its n-th word to lane n modulo eight.
+inline constexpr size_t kSnapshotSealGroup = 8 * kSnapshotSealLanes;
+using SnapshotSealLanes = uint64_t[kSnapshotSealLanes];
+
+// Adds whole groups of words to the lanes (word n of the stretch to lane
+// n modulo eight).
+void SnapshotSeal_AddGroups(const uint8_t* at, size_t groups, SnapshotSealLanes& lanes);
+// The seal from the lanes of the groups before `from` and the body's bytes
+// from there to `size`.
+uint64_t SnapshotSeal_Fold(const SnapshotSealLanes& lanes, const uint8_t* body, size_t from, size_t size);
+// The seal of a whole body.
+uint64_t SnapshotSeal_Of(const uint8_t* body, size_t size);
+
+// Copies `size` bytes, a multiple of eight, and adds the n-th word copied to
+// lanes[n % 8]. The stretch's place in the body decides which of the seal's
+// lanes those are: the caller turns them (see SnapshotSeal_AddTurned).
+void SnapshotSeal_CopyWords(uint8_t* to, const uint8_t* from, size_t size, SnapshotSealLanes& lanes);
+// Adds lanes summed from a stretch whose first word is word `phase` modulo
+// eight of its group into the body's lanes.
+void SnapshotSeal_AddTurned(const SnapshotSealLanes& from, size_t phase, SnapshotSealLanes& into);
+
+}  // namespace battle
