@@ -153,6 +153,48 @@ inline SQObjectPtr* FindGlobalPastInstance(SQVM* v, const SQObject& self, const 
   return _table(v->_roottable)->Find(key);
 }
 
+// A literal name read on the table 'self' at a read that may fall back to
+// the root table (a global named in a function run with a table as its
+// 'this'): the table's own slot (own set) or the root table's, as
+// FindMemberInPlace and FindGlobalPastInstance find them; null for the
+// general path. Every object of a kind runs the same move functions under
+// the same move table each frame, so what the last read found is kept per
+// literal (SQKeyCache) and answers while no table it depends on changed its
+// keys: the table itself, the root table and the tables' default delegate.
+[[gnu::noinline]] SQObjectPtr* FindTableKeyAndKeep(SQVM* v, SQFunctionProto* f, int32_t lit, const SQObjectPtr& self,
+                                                  const SQObject& key, bool& own);
+
+[[gnu::always_inline]] inline SQObjectPtr* FindTableKeyCached(SQVM* v, SQFunctionProto* f, int32_t lit,
+                                                              const SQObjectPtr& self, const SQObject& key, bool& own) {
+  if ((size_t)lit < f->_keycache.size()) {
+    const SQKeyCache& e = f->_keycache[(size_t)lit];
+    if (e.self == _table(self) && e.stamp == v->_sharedstate->_keystamp && e.root == _table(v->_roottable)) [[likely]] {
+      own = e.own;
+      return e.slot;
+    }
+  }
+  return FindTableKeyAndKeep(v, f, lit, self, key, own);
+}
+
+SQObjectPtr* FindTableKeyAndKeep(SQVM* v, SQFunctionProto* f, int32_t lit, const SQObjectPtr& self,
+                                 const SQObject& key, bool& own) {
+  SQTable* t = _table(self);
+  const SQTable* root = _table(v->_roottable);
+  SQSharedState* ss = v->_sharedstate;
+  SQObjectPtr* p = t->Find(key);
+  own = p != nullptr;
+  if (!p && !(p = FindGlobalPastInstance(v, self, key))) return nullptr;
+  if (f->_keycache.size() != f->_literals.size()) f->_keycache.resize(f->_literals.size());
+  t->_keyed = true;
+  if (!own) {
+    _table(v->_roottable)->_keyed = true;
+    SQObjectPtr& dd = ss->_defdelegates[kTableDelegate];
+    if (sqtype(dd) == OT_TABLE) _table(dd)->_keyed = true;
+  }
+  f->_keycache[(size_t)lit] = SQKeyCache{t, root, ss->_keystamp, p, own};
+  return p;
+}
+
 // Pops the current frame, releasing its stack slots down to 'downto'.
 void leave_frame(SQVM* v, int32_t downto) {
   SQCallInfo& ci = v->_callstack.back();
@@ -701,6 +743,16 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         // general path with the key pushed
         SQObjectPtr& objslot = top[-1];
         const SQObject& key = lits[in.arg];
+        if (in.b && sqtype(objslot) == OT_TABLE) {
+          bool own;
+          if (SQObjectPtr* p = FindTableKeyCached(this, _closure(ci->_closure)->Proto(), in.arg, objslot, key, own)) {
+            objslot = *p;
+            if (own) sq_deref_weak(objslot);
+            DISPATCH();
+          }
+          *top++ = key;
+          goto L_OP_GET;
+        }
         SQObjectPtr* p = FindMemberInPlace(objslot, key);
         if (p) {
           objslot = *p;
@@ -724,6 +776,18 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         // GETK on a local that stays where it is
         const SQObjectPtr& obj = STK(in.c);
         const SQObject& key = lits[in.arg];
+        if (in.b && sqtype(obj) == OT_TABLE) {
+          bool own;
+          if (SQObjectPtr* p = FindTableKeyCached(this, _closure(ci->_closure)->Proto(), in.arg, obj, key, own)) {
+            *top = *p;
+            if (own) sq_deref_weak(*top);
+            top++;
+            DISPATCH();
+          }
+          *top++ = obj;
+          *top++ = key;
+          goto L_OP_GET;
+        }
         SQObjectPtr* p = FindMemberInPlace(obj, key);
         if (p) {
           *top = *p;
@@ -863,8 +927,11 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         // [obj] -> [func obj], the key a literal
         SQObjectPtr& objslot = top[-1];
         const SQObject& key = lits[in.arg];
-        SQObjectPtr* p = FindMemberInPlace(objslot, key);
-        if (p || (in.b && (p = FindGlobalPastInstance(this, objslot, key)))) {
+        bool own;
+        SQObjectPtr* p = in.b && sqtype(objslot) == OT_TABLE
+                             ? FindTableKeyCached(this, _closure(ci->_closure)->Proto(), in.arg, objslot, key, own)
+                             : FindMemberInPlace(objslot, key);
+        if (p || (in.b && sqtype(objslot) != OT_TABLE && (p = FindGlobalPastInstance(this, objslot, key)))) {
           *top++ = std::move(objslot);
           objslot = *p;
           sq_deref_weak(objslot);
@@ -890,8 +957,11 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
         // PREPCALLK on a local that stays where it is
         const SQObjectPtr& obj = STK(in.c);
         const SQObject& key = lits[in.arg];
-        SQObjectPtr* p = FindMemberInPlace(obj, key);
-        if (p || (in.b && (p = FindGlobalPastInstance(this, obj, key)))) {
+        bool own;
+        SQObjectPtr* p = in.b && sqtype(obj) == OT_TABLE
+                             ? FindTableKeyCached(this, _closure(ci->_closure)->Proto(), in.arg, obj, key, own)
+                             : FindMemberInPlace(obj, key);
+        if (p || (in.b && sqtype(obj) != OT_TABLE && (p = FindGlobalPastInstance(this, obj, key)))) {
           top[0] = *p;
           sq_deref_weak(top[0]);
           top[1] = obj;

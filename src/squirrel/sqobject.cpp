@@ -471,7 +471,10 @@ static void mark_delegate(SQTable* d, std::vector<SQCollectable*>& work) {
 bool SQDelegable::SetDelegate(SQTable* mt) {
   for (SQTable* t = mt; t; t = t->_delegate)
     if (t == this) return false;
-  if (mt != _delegate) Touched();
+  if (mt != _delegate) {
+    Touched();
+    KeysChanged();
+  }
   if (mt) mt->_uiRef++;
   SQTable* old = _delegate;
   _delegate = mt;
@@ -514,6 +517,9 @@ SQTable* SQTable::Create(SQSharedState* ss, SQInteger ninitial) {
 }
 
 SQTable::~SQTable() {
+  // a new table may take this one's block: nothing kept about this one may
+  // answer for it
+  KeysChanged();
   Unlink();
   if (_delegate) SetDelegate(nullptr);
 }
@@ -525,6 +531,7 @@ void SQTable::Finalize() {
 
 void SQTable::Clear() {
   Touched();
+  KeysChanged();
   std::vector<Node> old;
   old.swap(_nodes);
   _buckets.assign(4, -1);
@@ -586,6 +593,7 @@ void SQTable::NewSlot(const SQObject& key, const SQObject& val) {
     _nodes[(size_t)i].val = val;
     return;
   }
+  KeysChanged();
   if (_buckets.empty()) {
     Rehash(4);
   } else if (_nodes.size() >= _buckets.size()) {
@@ -615,6 +623,7 @@ bool SQTable::Remove(const SQObject& key) {
     Node& n = _nodes[(size_t)*pp];
     if (sq_raw_equal(n.key, key)) {
       Touched();
+      KeysChanged();
       *pp = n.next;
       n.next = -1;
       n.used = false;

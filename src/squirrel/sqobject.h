@@ -268,8 +268,13 @@ struct SQDelegable : SQCollectable {
   // A host remembers what it found in this table (sq_watchtable): every
   // change of its slots or its delegate moves the shared watch stamp.
   bool _watched = false;
+  // The interpreter keeps where a name was found in this table, or that it
+  // was not (SQKeyCache): every change of its keys or its delegate, and its
+  // end, moves the shared key stamp.
+  bool _keyed = false;
   bool SetDelegate(SQTable* mt);
   inline void Touched();
+  inline void KeysChanged();
 };
 
 struct SQTable : SQDelegable {
@@ -383,6 +388,21 @@ struct SQLineInfo {
   int32_t _op;
 };
 
+// Where a name read on a table (a literal key, at a read that may fall back
+// to the root table) was last found: the slot, in the table itself or in the
+// root table. Valid while no keyed table changed its keys (the shared key
+// stamp), for the same table under the same root table. Values written
+// into the slot are seen through the pointer; a new or removed key, a new
+// delegate or a table's end moves the stamp, so no slot kept here is
+// stale or moved when it is read.
+struct SQKeyCache {
+  const SQTable* self = nullptr;
+  const SQTable* root = nullptr;
+  uint64_t stamp = 0;
+  SQObjectPtr* slot = nullptr;
+  bool own = false;  // found in 'self' rather than in the root table
+};
+
 struct SQFunctionProto : SQRefCounted {
   SQObjectPtr _name;
   SQObjectPtr _sourcename;
@@ -393,6 +413,8 @@ struct SQFunctionProto : SQRefCounted {
   std::vector<SQLocalVarInfo> _localvarinfos;
   std::vector<SQLineInfo> _lineinfos;
   std::vector<SQInstruction> _instructions;
+  // One per literal, made on the first cached read (see SQKeyCache).
+  std::vector<SQKeyCache> _keycache;
   int32_t _ndefaultparams = 0;
   int32_t _stacksize = 0;
   bool _varparams = false;

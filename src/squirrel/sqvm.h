@@ -236,6 +236,9 @@ struct SQSharedState {
   bool _closing = false;
   // Moves whenever a watched table changes (SQDelegable::_watched).
   uint64_t _watchstamp = 0;
+  // Moves whenever a keyed table changes its keys (SQDelegable::_keyed);
+  // never 0, so an unfilled SQKeyCache never matches.
+  uint64_t _keystamp = 1;
   int32_t _nesting = 0;  // nested interpreter loops and native calls on the C stack
   int32_t _nativenesting = 0;  // of which native calls
   // Host code names the same keys by the same C strings over and over (a
@@ -397,6 +400,10 @@ struct SQVM : SQCollectable {
 
 inline void SQDelegable::Touched() {
   if (_watched) ++_ss->_watchstamp;
+}
+
+inline void SQDelegable::KeysChanged() {
+  if (_keyed && _ss) ++_ss->_keystamp;
 }
 
 // Values fetched from containers see through weak references.

@@ -302,6 +302,62 @@ the index 'nowhere' does not exist
 the index 'nowhere' does not exist
 got later
 )"},
+    // Globals named inside functions run with a table as 'this': what a read
+    // found is kept, and every change that could answer otherwise is seen
+    // (a value written, a slot of the name added to or removed from 'this'
+    // or the root table, a delegate, a root table that grows, a new table
+    // in a freed one's place, a built-in method's name, weak references)
+    {"globals_under_a_table.nut",
+     R"(::G <- "root";
+::Fn <- function(x) { return "root fn " + x; };
+local mt = { function read() { return G; } function call(x) { return Fn(x); } function kind() { return typeof W; } };
+local out = "";
+for (local i = 0; i < 2; i++) out += mt.read() + "," + mt.call(i) + ";";
+print(out + "\n");
+::G = "written";
+mt.G <- "own";
+mt.Fn <- function(x) { return "own fn " + x; };
+print(mt.read() + " " + mt.call(1) + "\n");
+delete mt.G;
+delete mt.Fn;
+print(mt.read() + " " + mt.call(2) + "\n");
+delete ::G;
+try { mt.read(); } catch (e) { print("caught: " + e + "\n"); }
+try { delete ::Fn; mt.call(3); } catch (e) { print("caught: " + e + "\n"); }
+::G <- "back";
+::Fn <- function(x) { return "back fn " + x; };
+print(mt.read() + " " + mt.call(4) + "\n");
+delegate { G = "delegate", Fn = function(x) { return "delegate fn " + x; } } : mt;
+print(mt.read() + " " + mt.call(5) + "\n");
+delegate null : mt;
+for (local i = 0; i < 200; i++) getroottable()["grow" + i] <- i;
+::G = "after growth";
+print(mt.read() + " " + mt.call(6) + "\n");
+function readG() { return G; }
+out = "";
+for (local i = 0; i < 4; i++) { out += readG.call({}) + ","; out += readG.call({ G = "fresh" + i }) + ";"; }
+print(out + "\n");
+local target = { v = 1 };
+::W <- target.weakref();
+out = mt.kind();
+mt.W <- target.weakref();
+print(out + " " + mt.kind() + "\n");
+::len <- 5;
+local sized = { a = 1, b = 2, function n() { return len(); } function t() { return typeof len; } };
+print(sized.n() + " " + sized.t() + "\n");
+)",
+     R"(root,root fn 0;root,root fn 1;
+own own fn 1
+written root fn 2
+caught: the index 'G' does not exist
+caught: the index 'Fn' does not exist
+back back fn 4
+delegate delegate fn 5
+after growth back fn 6
+after growth,fresh0;after growth,fresh1;after growth,fresh2;after growth,fresh3;
+weakref table
+4 function
+)"},
     // Locals pushed in pairs, and loops whose first instruction follows a
     // local's push: nothing folds across a loop's start or its increment
     {"loops.nut",
