@@ -1205,6 +1205,11 @@ struct SnapshotHeader {
 };
 static_assert(sizeof(SnapshotHeader) == 40);
 static_assert(std::is_trivially_copyable_v<BtlUpdateList>);
+static_assert(sizeof(BtlUpdateList) % 8 == 0);
+// The update list opens the body, padded with zeros to a seal group so that
+// the save can seal it as it copies it (SealAsWritten::SealedRegion).
+constexpr size_t kSnapshotListBytes =
+    (sizeof(BtlUpdateList) + kSnapshotSealGroup - 1) / kSnapshotSealGroup * kSnapshotSealGroup;
 
 uint32_t ConditionBits(const Conditions& c) {
   return (c.network ? 1u : 0u) | (c.training_slot ? 2u : 0u) | (c.tutorial_slot ? 4u : 0u) | (c.lesson ? 8u : 0u) |
@@ -1255,8 +1260,13 @@ class SealAsWritten final : public BtlSnapshotProgress {
 // Writes the body and returns its seal (meaningless when the writer failed).
 uint64_t SaveSnapshotBody(BtlStateWriter& w, const Conditions& c, const uint8_t* body) {
   SealAsWritten seal(body);
-  w.Bytes(&BtlState().BtlUpdateList, sizeof(BtlUpdateList));
-  seal.Written(w);
+  if (uint8_t* at = w.Reserve(kSnapshotListBytes)) {
+    SnapshotSealLanes lanes = {};
+    SnapshotSeal_CopyWords(at, reinterpret_cast<const uint8_t*>(&BtlState().BtlUpdateList), sizeof(BtlUpdateList),
+                           lanes);
+    std::memset(at + sizeof(BtlUpdateList), 0, kSnapshotListBytes - sizeof(BtlUpdateList));
+    seal.SealedRegion(0, kSnapshotListBytes, lanes);
+  }
   Fighters_SaveSnapshot(w);
   seal.Written(w);
   EffectPool_SaveSnapshot(w, &seal);
@@ -1270,7 +1280,7 @@ uint64_t SaveSnapshotBody(BtlStateWriter& w, const Conditions& c, const uint8_t*
 
 bool LoadSnapshotBody(BtlStateReader& r, const Conditions& c, bool commit) {
   BtlUpdateList& list = BtlState().BtlUpdateList;
-  const uint8_t* raw_list = r.Take(sizeof(BtlUpdateList));
+  const uint8_t* raw_list = r.Take(kSnapshotListBytes);
   if (raw_list == nullptr) return false;
   int32_t count = 0;
   std::memcpy(&count, raw_list + offsetof(BtlUpdateList, count), sizeof count);

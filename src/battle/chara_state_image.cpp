@@ -1,6 +1,7 @@
 #include "battle/chara_state_image.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstring>
 #include <memory>
@@ -2100,36 +2101,36 @@ size_t EffectPool_SaveSnapshot(BtlStateWriter& w, BtlSnapshotProgress* progress)
   const int32_t count = std::clamp(s.EffectList.count, 0, kPlEffectCount);
   w.Bytes(&count, sizeof count);
   w.Bytes(s.EffectList.links, static_cast<size_t>(count) * sizeof(PL_EFFECT*));
+  // The listed objects, each once, in list order (the list may name one
+  // twice; a hole names none).
   std::bitset<kPlEffectCount> listed;
+  std::array<const PL_EFFECT*, kPlEffectCount> objects;
+  size_t n = 0;
   for (int32_t i = 0; i < count; ++i) {
-    if (const PL_EFFECT* e = s.EffectList.links[i]) listed.set(static_cast<size_t>(e - s.PlEffect));
+    const PL_EFFECT* e = s.EffectList.links[i];
+    if (e == nullptr) continue;
+    const size_t slot = static_cast<size_t>(e - s.PlEffect);
+    if (listed.test(slot)) continue;
+    listed.set(slot);
+    objects[n++] = e;
   }
-  const size_t objects = listed.count();
   const size_t pad = (kSnapshotSealGroup - w.size() % kSnapshotSealGroup) % kSnapshotSealGroup;
   if (uint8_t* at = w.Reserve(pad)) std::memset(at, 0, pad);
   if (progress != nullptr) progress->Written(w);
   const RawLayout& layout = EffectLayout();
   const size_t region_from = w.size();
-  if (uint8_t* region = w.Reserve(objects * layout.block)) {
+  if (uint8_t* at = w.Reserve(n * layout.block)) {
     struct SpanSums {
       SnapshotSealLanes lanes;
     };
     std::vector<SpanSums> sums(layout.whole_words ? layout.spans.size() : 0, SpanSums{});
-    std::bitset<kPlEffectCount> written;
-    uint8_t* at = region;
-    for (int32_t i = 0; i < count; ++i) {
-      const PL_EFFECT* e = s.EffectList.links[i];
-      if (e == nullptr) continue;
-      const size_t slot = static_cast<size_t>(e - s.PlEffect);
-      if (written.test(slot)) continue;
-      written.set(slot);
+    for (size_t i = 0; i < n; ++i, at += layout.block) {
       if (layout.whole_words) {
-        CopyOutSealed(layout, e, at, &sums[0].lanes);
+        CopyOutSealed(layout, objects[i], at, &sums[0].lanes);
       } else {
-        CopyOut(layout, e, at);
+        CopyOut(layout, objects[i], at);
       }
       std::memset(at + layout.bytes, 0, layout.block - layout.bytes);
-      at += layout.block;
     }
     if (progress != nullptr) {
       if (layout.whole_words) {
@@ -2147,14 +2148,8 @@ size_t EffectPool_SaveSnapshot(BtlStateWriter& w, BtlSnapshotProgress* progress)
       }
     }
   }
-  std::bitset<kPlEffectCount> named;
-  for (int32_t i = 0; i < count && w.ok(); ++i) {
-    const PL_EFFECT* e = s.EffectList.links[i];
-    if (e == nullptr) continue;
-    const size_t slot = static_cast<size_t>(e - s.PlEffect);
-    if (named.test(slot)) continue;
-    named.set(slot);
-    SaveBaseExtras(w, *e);
+  for (size_t i = 0; i < n && w.ok(); ++i) {
+    SaveBaseExtras(w, *objects[i]);
     if (progress != nullptr) progress->Written(w);
   }
   w.Bytes(&s.PlEffectCursor, sizeof s.PlEffectCursor);
@@ -2173,8 +2168,11 @@ size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit) {
   const uint8_t* links_at = r.Take(static_cast<size_t>(r.ok() ? count : 0) * sizeof(PL_EFFECT*));
   if (!r.ok()) return 0;
   PL_EFFECT* const* links = reinterpret_cast<PL_EFFECT* const*>(links_at);
-  // Every link names a slot of the pool (or a hole).
+  // Every link names a slot of the pool (or a hole); the objects, each
+  // once, in list order, as the save wrote them.
   std::bitset<kPlEffectCount> listed;
+  std::array<PL_EFFECT*, kPlEffectCount> objects;
+  size_t n = 0;
   const auto first = reinterpret_cast<uintptr_t>(&s.PlEffect[0]);
   for (int32_t i = 0; i < count; ++i) {
     PL_EFFECT* e = nullptr;
@@ -2185,11 +2183,14 @@ size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit) {
       r.Fail();
       return 0;
     }
-    listed.set(static_cast<size_t>(e - s.PlEffect));
+    const size_t slot = static_cast<size_t>(e - s.PlEffect);
+    if (listed.test(slot)) continue;
+    listed.set(slot);
+    objects[n++] = e;
   }
   r.Take((kSnapshotSealGroup - r.consumed() % kSnapshotSealGroup) % kSnapshotSealGroup);
   const RawLayout& layout = EffectLayout();
-  const uint8_t* region = r.Take(listed.count() * layout.block);
+  const uint8_t* region = r.Take(n * layout.block);
   if (!r.ok()) return 0;
   std::bitset<kPlEffectCount> in_play;  // before the load
   if (commit) {
@@ -2197,7 +2198,7 @@ size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit) {
     // the image's load makes it; one the snapshot holds loses only what no
     // snapshot keeps (its line trail), as a reset would take it: below, as
     // its record is copied in, so that the record is fetched once.
-    for (int32_t i = 0, n = std::clamp(s.EffectList.count, 0, kPlEffectCount); i < n; ++i) {
+    for (int32_t i = 0, live = std::clamp(s.EffectList.count, 0, kPlEffectCount); i < live; ++i) {
       PL_EFFECT* e = s.EffectList.links[i];
       if (e == nullptr) continue;
       const size_t slot = static_cast<size_t>(e - s.PlEffect);
@@ -2213,24 +2214,17 @@ size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit) {
     s.EffectList.count = count;
     EffectList_NoteRewritten();
   }
-  std::bitset<kPlEffectCount> read;
   const uint8_t* raw = region;
-  for (int32_t i = 0; i < count && r.ok(); ++i) {
-    PL_EFFECT* e = nullptr;
-    std::memcpy(&e, links + i, sizeof e);
-    if (e == nullptr) continue;
-    const size_t slot = static_cast<size_t>(e - s.PlEffect);
-    if (read.test(slot)) continue;
-    read.set(slot);
+  for (size_t i = 0; i < n && r.ok(); ++i, raw += layout.block) {
+    PL_EFFECT* e = objects[i];
     if (commit) {
-      if (in_play.test(slot) && e->line_prim != nullptr) {
+      if (in_play.test(static_cast<size_t>(e - s.PlEffect)) && e->line_prim != nullptr) {
         e->line_prim->Reset();
         delete e->line_prim;
         e->line_prim = nullptr;
       }
       CopyIn(layout, raw, e);
     }
-    raw += layout.block;
     LoadBaseExtras(r, *e, commit);
   }
   int32_t cursor = 0, created = 0;
