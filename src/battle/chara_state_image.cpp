@@ -779,6 +779,196 @@ class RawCheckIo {
   const uint8_t* p_;
 };
 
+// ---- bounded raw cursors for the variable part ----
+//
+// The variable part's length hangs on its shape bytes, its three move names
+// and its child list, so a pass cannot take it in one piece as it takes the
+// fixed part. But when the bytes left hold the part's longest form with
+// its names and list empty (VariableSlack), every field but those can be
+// read unchecked: only a name's or the list's length is tested, against the
+// end less that slack, which leaves room for every field still to come. A
+// refusal (a length past that bound near the end of an image, a link that
+// names nothing, a bad shape) is not decided here: the record goes back to
+// the checked walk from its start, which decides as it always has. Every
+// load of a field sets it from its own bytes, so a record walked twice is
+// left as one walk leaves it. kCommit reads into the record; without it the
+// pass only checks, as CheckIo does.
+template <bool kCommit>
+class BoundedVarIo {
+ public:
+  BoundedVarIo(const uint8_t* at, const uint8_t* limit) : p_(at), limit_(limit) {}
+  bool ok = true;
+  const uint8_t* at() const { return p_; }
+
+  void U8(uint8_t& v) {
+    if constexpr (kCommit) v = *p_;
+    p_ += 1;
+  }
+  void Shape(uint8_t& v) { v = *p_++; }
+  void Flag(uint8_t& v) {
+    if constexpr (kCommit) v = *p_ != 0 ? 1 : 0;
+    p_ += 1;
+  }
+  void I16(int16_t& v) {
+    if constexpr (kCommit) v = static_cast<int16_t>(GetBe16(p_));
+    p_ += 2;
+  }
+  void U16(uint16_t& v) {
+    if constexpr (kCommit) v = GetBe16(p_);
+    p_ += 2;
+  }
+  void I32(int32_t& v) {
+    if constexpr (kCommit) v = static_cast<int32_t>(GetBe32(p_));
+    p_ += 4;
+  }
+  void U32(uint32_t& v) {
+    if constexpr (kCommit) v = GetBe32(p_);
+    p_ += 4;
+  }
+  void Float(float& v) {
+    if constexpr (kCommit) std::memcpy(&v, p_, 4);
+    p_ += 4;
+  }
+  void Bytes(void* p, size_t n) {
+    if constexpr (kCommit) std::memcpy(p, p_, n);
+    p_ += n;
+  }
+  void I32s(int32_t* p, size_t n) {
+    if constexpr (kCommit) {
+      for (size_t i = 0; i < n; ++i) p[i] = static_cast<int32_t>(GetBe32(p_ + 4 * i));
+    }
+    p_ += 4 * n;
+  }
+  void I16s(int16_t* p, size_t n) {
+    if constexpr (kCommit) {
+      for (size_t i = 0; i < n; ++i) p[i] = static_cast<int16_t>(GetBe16(p_ + 2 * i));
+    }
+    p_ += 2 * n;
+  }
+  void Str(std::string& s) {
+    const uint32_t n = GetBe32(p_);
+    p_ += 4;
+    // Refused, the name's bytes are not passed: the fields after it still
+    // fit in the slack.
+    if (!Fits(n)) {
+      ok = false;
+      return;
+    }
+    if constexpr (kCommit) s.assign(reinterpret_cast<const char*>(p_), n);
+    p_ += n;
+  }
+  // The part's only list is the children's links, four bytes each.
+  template <class Vec, class Each>
+  void Vector(Vec& v, size_t min_bytes, uint32_t max_count, Each&& each) {
+    static_assert(std::is_same_v<Vec, std::vector<CHARA_DATA*>>, "a list of the variable part other than the links");
+    const uint32_t n = GetBe32(p_);
+    p_ += 4;
+    if (min_bytes != 4 || n > max_count || !Fits(size_t{n} * 4)) {
+      ok = false;
+      return;
+    }
+    if constexpr (kCommit) {
+      v.resize(n);
+      for (auto& e : v) each(e);
+    } else {
+      CHARA_DATA* scratch = nullptr;
+      for (uint32_t i = 0; i < n; ++i) each(scratch);
+    }
+  }
+  template <class T>
+  void Link(T*& link) {
+    T* read = nullptr;
+    if (!LinkFromHandle(GetBe32(p_), &read)) ok = false;
+    if constexpr (kCommit) link = read;
+    p_ += 4;
+  }
+
+  void Timed(CHARA_TIMED_FLAG& t) {
+    const uint8_t set = *p_++;
+    if constexpr (kCommit) {
+      t = CHARA_TIMED_FLAG{};
+      if (set != 0) {
+        t.value = static_cast<int32_t>(GetBe32(p_));
+        t.value2 = static_cast<int32_t>(GetBe32(p_ + 4));
+        t.mode = p_[8];
+        t.time = static_cast<int32_t>(GetBe32(p_ + 9));
+      }
+    }
+    if (set != 0) p_ += 13;
+  }
+  void VecSet(CHARA_VECTOR_SET& v) {
+    if constexpr (kCommit) VectorValue_Load(&v, p_);
+    p_ += *p_ == 0 ? 1 : 25;
+  }
+  void Bound(CHARA_BOUND_REC& b) {
+    if constexpr (kCommit) BoundRec_Load(&b, p_);
+    p_ += *p_ == 0 ? 1 : 17;
+  }
+  void AtkCatch(CHARA_ATK_CATCH& a) {
+    if constexpr (kCommit) AtkCatch_LoadState(&a, p_);
+    p_ += AtkCatch_StateSize(p_);
+  }
+  // Each word as InputRecord_SetWord lays it: its low byte first.
+  void InputRec(uint8_t rec[16]) {
+    if constexpr (kCommit) {
+      for (int i = 0; i < 4; ++i) {
+        const uint32_t word = GetBe32(p_ + 4 * i);
+        for (int b = 0; b < 4; ++b) rec[4 * i + b] = static_cast<uint8_t>(word >> (8 * b));
+      }
+    }
+    p_ += 16;
+  }
+  void HitRect(CHARA_HIT_RECT& h) {
+    Link(h.attacker);
+    const uint32_t has_attack = GetBe32(p_);
+    p_ += 4;
+    I32(h.left);
+    I32(h.top);
+    I32(h.right);
+    I32(h.bottom);
+    if (has_attack > 1) ok = false;
+    if constexpr (kCommit) h.attack_data = nullptr;
+    if (has_attack == 1) {
+      if constexpr (kCommit) {
+        Mrv6AttackBlock::LoadState(&h.attack_copy, p_);
+        h.attack_data = &h.attack_copy;
+      }
+      p_ += Mrv6AttackBlock::kImageSize;
+    }
+  }
+  // The move records in the order of their own readers
+  // (CBtlMoveRequest::ReadState, LastMoveRecord_ReadState).
+  void Move(CBtlMoveRequest& m) {
+    I32(m.kind);
+    I32(m.value);
+    Str(m.name);
+    I32s(m.move_codes, 8);
+    for (int32_t* word : {&m.priority, &m.finalize_flag, &m.finalize_code, &m.keep_flag, &m.reserved,
+                          &m.spark_disable_attack, &m.spark_disable_move, &m.action, &m.damage_rate}) {
+      I32(*word);
+    }
+  }
+  void LastMove(LastMoveRecord& m) {
+    I32(m.kind);
+    I32(m.value);
+    Str(m.name);
+    I32s(m.move_codes, 8);
+    for (int32_t* word : {&m.spark_disable_attack, &m.spark_disable_move, &m.action, &m.damage_rate}) I32(*word);
+  }
+  void Anim(CMrv6AnimState& a) {
+    if constexpr (kCommit) a.LoadState(p_);
+    p_ += CMrv6AnimState::kImageSize;
+  }
+
+ private:
+  // Whether n more bytes leave the slack whole behind them.
+  bool Fits(size_t n) const { return p_ <= limit_ && n <= static_cast<size_t>(limit_ - p_); }
+  const uint8_t* p_;
+  const uint8_t* limit_;
+};
+using BoundedLoadIo = BoundedVarIo<true>;
+using BoundedCheckIo = BoundedVarIo<false>;
+
 // Names the field a save walk writes next, while a save records a field
 // map (battle_state_stream.h); the other passes pass it by.
 template <class Io>
@@ -819,7 +1009,9 @@ void Children(Io& io, CHARA_DATA& c) {
   Named(io, "my_object_count", 'i').I32(c.my_object_count);
   Named(io, "my_objects").Vector(c.my_objects, 4, kPlEffectCount + kPlayerDataCount + 1, [&](CHARA_DATA*& child) { io.Link(child); });
   // A loaded list may have empty places anywhere.
-  if constexpr (std::is_same_v<Io, LoadIo> || std::is_same_v<Io, RawLoadIo>) c.my_objects_filled = 0;
+  if constexpr (std::is_same_v<Io, LoadIo> || std::is_same_v<Io, RawLoadIo> || std::is_same_v<Io, BoundedLoadIo>) {
+    c.my_objects_filled = 0;
+  }
 }
 
 // The raw cursors a walk keeps in a local of its own. Walked through a
@@ -1063,6 +1255,25 @@ template <class Io>
   I32Array(Named(io, "work_c", 'i'), c.work_c);
 }
 
+// The longest variable part with its names and child list empty.
+size_t VariableSlack();
+
+// The variable part on a bounded raw cursor (see BoundedVarIo); false, with
+// the reader where it was, when the bytes left are too few for it or when
+// it refuses anything.
+template <bool kCommit>
+bool WalkBaseVariableBounded(BtlStateReader& r, CHARA_DATA& c) {
+  const uint8_t* const at = r.Here();
+  const size_t left = r.left();
+  const size_t slack = VariableSlack();
+  if (at == nullptr || left < slack) return false;
+  BoundedVarIo<kCommit> io(at, at + (left - slack));
+  WalkBaseVariableFields(io, c);
+  if (!io.ok) return false;
+  r.Advance(static_cast<size_t>(io.at() - at));
+  return true;
+}
+
 template <class Io>
 void WalkBaseVariable(Io& io, CHARA_DATA& c) {
   if constexpr (kLocalCursor<Io>) {
@@ -1072,7 +1283,7 @@ void WalkBaseVariable(Io& io, CHARA_DATA& c) {
   } else if constexpr (std::is_same_v<Io, LoadIo> || std::is_same_v<Io, CheckIo>) {
     // The checked passes' reader, for the same reason.
     BtlStateReader reader = io.reader();
-    {
+    if (!WalkBaseVariableBounded<std::is_same_v<Io, LoadIo>>(reader, c)) {
       Io local(reader);
       WalkBaseVariableFields(local, c);
     }
@@ -1080,6 +1291,16 @@ void WalkBaseVariable(Io& io, CHARA_DATA& c) {
   } else {
     WalkBaseVariableFields(io, c);
   }
+}
+
+size_t VariableSlack() {
+  static const size_t size = [] {
+    MaxSizeIo io;
+    PL_EFFECT probe;
+    WalkBaseVariable(io, probe);
+    return io.size;
+  }();
+  return size;
 }
 
 size_t BaseFixedSize() {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/battle_state_image.h"
@@ -575,6 +577,161 @@ TEST_F(EffectObjectTest, TheCheckRefusesTheBlockCutShortAtEveryLength) {
     EffectPool_LoadState(r, false);
     if (r.ok()) ADD_FAILURE() << "a block cut to " << cut << " of " << image.size() << " bytes passes the check";
   }
+}
+
+// Neither pass of a load reads a byte past the end it is given, wherever
+// the end falls: inside a long name or a long child list, where a length
+// tested against too little would carry the read past it. Each cut lies in
+// a buffer of its own length, so a read past it is a fault the address
+// checker reports. The whole block still loads back to its own bytes.
+TEST_F(EffectObjectTest, ALoadCutShortAtEveryLengthReadsNothingPastTheCut) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  PL_EFFECT* a = PlEffect_SpawnStdCall(Call(1, 0, 5, 6), f);
+  PL_EFFECT* b = PlEffect_SpawnStdCall(Call(1, 0), f);
+  a->move.name.assign(1500, 'm');
+  a->last_move.name = "Mv_Spark";
+  a->my_objects.assign(400, nullptr);
+  a->my_objects.push_back(b);
+  b->parent = a;
+  a->hit_rect_count = 1;
+  a->hit_rects[0].attack_data = &a->hit_rects[0].attack_copy;
+  const std::vector<uint8_t> image = SaveBlock();
+  for (size_t cut = 0; cut < image.size(); ++cut) {
+    for (bool commit : {false, true}) {
+      const auto bytes = std::make_unique<uint8_t[]>(cut);
+      std::copy(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(cut), bytes.get());
+      BtlStateReader r(bytes.get(), cut);
+      EffectPool_LoadState(r, commit);
+      if (r.ok()) ADD_FAILURE() << "a block cut to " << cut << " of " << image.size() << " bytes loads";
+    }
+  }
+  for (bool commit : {false, true}) {
+    BtlStateReader r(image.data(), image.size());
+    EXPECT_EQ(EffectPool_LoadState(r, commit), image.size());
+  }
+  EXPECT_EQ(a->move.name.size(), 1500u);
+  EXPECT_EQ(a->my_objects.size(), 401u);
+  EXPECT_EQ(SaveBlock(), image);
+}
+
+// Every field of the variable part set apart from its reset value, so a
+// load that drops or mixes up any of them gives the block back different.
+void FillVariablePart(CHARA_DATA* c, CHARA_DATA* link) {
+  int32_t n = 1;
+  const auto next = [&n] { return n++ * 7919; };
+  for (CHARA_VECTOR_SET* v : {&c->vec, &c->vec_b, &c->vec_c, &c->vec_d, &c->vec_e, &c->vec_saved, &c->vec_brake}) {
+    for (int32_t& w : v->words) w = next();
+  }
+  for (int32_t& w : c->brake_counts) w = next();
+  c->std_bytes[0] = 3;
+  c->std_bytes[1] = 4;
+  c->display_switch = 5;
+  c->byte_counter = 6;
+  c->object_flags = static_cast<uint32_t>(next());
+  c->proc_flags = static_cast<uint32_t>(next());
+  c->exist_level = static_cast<uint32_t>(next());
+  for (CHARA_TIMED_FLAG* t :
+       {&c->moveable, &c->hit_check_flag, &c->moveable_ex, &c->hit_check_flag2, &c->as_pos_status,
+        &c->capture_hit_flag, &c->no_hosei_flag, &c->no_hosei_hit_flag, &c->no_ukemi_time_limit,
+        &c->hp_source_dam_mode, &c->virtual_guard, &c->alive_flag, &c->counter_hit_flag, &c->partner_flag,
+        &c->force_ukemi_time_limit, &c->super_armor, &c->kasanari_value, &c->draw_alpha, &c->inv_atk_flag,
+        &c->inv_def_flag, &c->sousai_flag, &c->as_status, &c->vs_value, &c->vs_atk_value, &c->vs_def_value,
+        &c->as_flags, &c->atk_guard_flag, &c->chip_dam_status, &c->no_bound_correct}) {
+    t->value = next();
+    t->value2 = next();
+    t->mode = static_cast<uint8_t>(n);
+    t->time = next();
+  }
+  c->work_byte_13[0] = 7;
+  c->mrv6_layer_mask = 8;
+  c->timed_mask = static_cast<uint32_t>(next());
+  c->hit_rect_count = 2;
+  for (CHARA_HIT_RECT& h : c->hit_rects) {
+    h.attacker = link;
+    h.left = next();
+    h.top = next();
+    h.right = next();
+    h.bottom = next();
+    h.attack_copy.atgd = next();
+    h.attack_copy.atc0[2] = 9;
+    h.attack_data = &h.attack_copy;
+  }
+  c->attack_hit_x = next();
+  c->attack_hit_y = next();
+  c->attack_hit_count = 11;
+  for (CBtlMoveRequest* m : {&c->move, &c->next_move}) {
+    m->kind = next();
+    m->value = next();
+    m->name = "Mv_Filled" + std::to_string(n);
+    for (int32_t& w : m->move_codes) w = next();
+    for (int32_t* w : {&m->priority, &m->finalize_flag, &m->finalize_code, &m->keep_flag, &m->reserved,
+                       &m->spark_disable_attack, &m->spark_disable_move, &m->action, &m->damage_rate}) {
+      *w = next();
+    }
+  }
+  c->last_move.TakeOver(c->move);
+  c->last_move.damage_rate = next();
+  for (int32_t* w : {&c->anim.pattern, &c->anim.frame, &c->anim.duration, &c->anim.patternRequest,
+                     &c->anim.frameRequest, &c->anim.elapsed, &c->anim.ticks, &c->anim.loopsLeft, &c->anim.speed,
+                     &c->anim.blendPattern, &c->anim.nextFrame, &c->anim.stepCount, &c->anim.stamp,
+                     &c->anim.stepCount2}) {
+    *w = next();
+  }
+  c->anim.blendFactor = 0.375f;
+  c->anim.stepped = 1;
+  struct GaugeFill {
+    std::function<int32_t()> next;
+    void I32(int32_t& w) { w = next(); }
+    void Flag(uint8_t& b) { b = 1; }
+  } gauge{next};
+  CBtlSpGauge::Fields(c->sp_gauge, gauge);
+  c->flash_color = static_cast<uint32_t>(next());
+  c->flash_time = 12;
+  c->flash_left = 13;
+  c->flash_intime = 14;
+  c->flash_type = 15;
+  c->color = static_cast<uint32_t>(next());
+  c->color_time = 16;
+  c->color_left = 17;
+  c->color_intime = 18;
+  c->color_type = 19;
+  c->draw_type = 20;
+  c->my_object_count = 2;
+  c->my_objects = {nullptr, link};
+  for (uint8_t& b : c->input_a) b = static_cast<uint8_t>(next());
+  for (uint8_t& b : c->input_b) b = static_cast<uint8_t>(next());
+  c->atk_catch.kind = 21;
+  c->atk_catch.value = static_cast<uint32_t>(next());
+  c->atk_catch.mode = 22;
+  c->atk_catch.time = next();
+  c->atk_catch.words[0] = next();
+  c->atk_catch.words[1] = next();
+  for (CHARA_BOUND_REC* b : {&c->bound_rec_a, &c->bound_rec_b}) {
+    b->active = 1;
+    for (int32_t& w : b->words) w = next();
+  }
+  for (int32_t& w : c->work_c) w = next();
+}
+
+// Every field of the variable part comes back, whichever cursor the load
+// reads it on: the first object has the rest of the block behind it, the
+// last one is read near the block's end. Each is loaded over a reset
+// object, so a field the load leaves alone would keep its reset value.
+TEST_F(EffectObjectTest, EveryFieldOfAnObjectComesBackNearAndFarFromTheEnd) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  std::vector<PL_EFFECT*> objects;
+  for (int i = 0; i < 5; ++i) objects.push_back(PlEffect_SpawnStdCall(Call(1, 0), f));
+  const std::vector<uint8_t> plain = SaveBlock();
+  FillVariablePart(objects.front(), f);
+  FillVariablePart(objects.back(), objects.front());
+  const std::vector<uint8_t> filled = SaveBlock();
+  for (const std::vector<uint8_t>* image : {&plain, &filled}) {
+    BtlStateReader check(image->data(), image->size());
+    ASSERT_EQ(EffectPool_LoadState(check, false), image->size());
+    BtlStateReader r(image->data(), image->size());
+    ASSERT_EQ(EffectPool_LoadState(r, true), image->size());
+  }
+  EXPECT_EQ(SaveBlock(), filled);
 }
 
 TEST_F(EffectObjectTest, ABadBlockFailsWithoutTouchingThePool) {
