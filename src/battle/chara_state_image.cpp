@@ -1865,10 +1865,12 @@ void ClearForReload(PL_EFFECT* e) {
 }
 
 // After the load of an object ClearForReload took: an empty hit entry's
-// attack copy reads as the reset left it.
+// attack copy reads as the reset left it. Written whole, not compared
+// first: the walk has just brought the entries' lines in, and the compare
+// of every field cost more than the write.
 void ClearEmptyAttackCopies(PL_EFFECT* e) {
   for (CHARA_HIT_RECT& h : e->hit_rects) {
-    if (h.attack_data == nullptr && !(h.attack_copy == Mrv6AttackBlock{})) h.attack_copy = Mrv6AttackBlock{};
+    if (h.attack_data == nullptr) h.attack_copy = Mrv6AttackBlock{};
   }
 }
 
@@ -1890,6 +1892,32 @@ std::bitset<kPlEffectCount> ListedSlots(const BtlStateReader& at) {
   }
   if (!r.ok()) slots.reset();
   return slots;
+}
+
+// An effect object's whole image (its exist and unique bytes, the fixed
+// part, the variable part) on one raw cursor, when the bytes left hold its
+// fixed part and the variable part's slack: no reader is copied or moved
+// between its parts. False, with the reader where it was, when they do not
+// or when the variable part refuses anything (see BoundedVarIo); the
+// record's checked walk then decides.
+template <bool kCommit>
+bool WalkEffectBounded(BtlStateReader& r, PL_EFFECT& e) {
+  const uint8_t* const at = r.Here();
+  const size_t left = r.left();
+  const size_t fixed = 2 + BaseFixedSize();
+  const size_t slack = VariableSlack();
+  if (at == nullptr || left < fixed || left - fixed < slack) return false;
+  if constexpr (kCommit) {
+    e.exist = at[0];
+    e.unique = at[1];
+  }
+  std::conditional_t<kCommit, RawLoadIo, RawCheckIo> head(at + 2);
+  WalkBaseFixedFields(head, e);
+  BoundedVarIo<kCommit> body(at + fixed, at + (left - slack));
+  WalkBaseVariableFields(body, e);
+  if (!head.ok || !body.ok) return false;
+  r.Advance(static_cast<size_t>(body.at() - at));
+  return true;
 }
 
 // Reads one list into `out` (the check pass reads into a throwaway list and
@@ -1918,14 +1946,15 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
     // Two objects ahead: one object's walk is over before the lines asked
     // for the very next one have all come in.
     if (commit && i + 2 < count && out->links[i + 2] != nullptr) PrefetchObject(out->links[i + 2], true);
-    const uint8_t exist = r.U8();
-    const uint8_t unique = r.U8();
     if (commit) {
-      e->exist = exist;
-      e->unique = unique;
-      LoadRecord<LoadIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
+      if (!WalkEffectBounded<true>(r, *e)) {
+        e->exist = r.U8();
+        e->unique = r.U8();
+        LoadRecord<LoadIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
+      }
       if (cleared != nullptr && cleared->test(slot)) ClearEmptyAttackCopies(e);
-    } else {
+    } else if (!WalkEffectBounded<false>(r, *e)) {
+      r.Advance(2);
       LoadRecord<CheckIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
     }
   }

@@ -713,9 +713,10 @@ void FillVariablePart(CHARA_DATA* c, CHARA_DATA* link) {
   for (int32_t& w : c->work_c) w = next();
 }
 
-// Every field of the variable part comes back, whichever cursor the load
-// reads it on: the first object has the rest of the block behind it, the
-// last one is read near the block's end. Each is loaded over a reset
+// Every field of the variable part (and the unique byte before the
+// object's image) comes back, whichever cursor the load reads it on: the
+// first object has the rest of the block behind it, the last one is read
+// near the block's end. Each is loaded over a reset
 // object, so a field the load leaves alone would keep its reset value.
 TEST_F(EffectObjectTest, EveryFieldOfAnObjectComesBackNearAndFarFromTheEnd) {
   PLAYER_DATA* f = Fighter(0, 0, 0);
@@ -724,6 +725,8 @@ TEST_F(EffectObjectTest, EveryFieldOfAnObjectComesBackNearAndFarFromTheEnd) {
   const std::vector<uint8_t> plain = SaveBlock();
   FillVariablePart(objects.front(), f);
   FillVariablePart(objects.back(), objects.front());
+  objects.front()->unique = 0x5A;
+  objects.back()->unique = 0xA5;
   const std::vector<uint8_t> filled = SaveBlock();
   for (const std::vector<uint8_t>* image : {&plain, &filled}) {
     BtlStateReader check(image->data(), image->size());
