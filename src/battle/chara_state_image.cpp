@@ -250,7 +250,19 @@ bool Mrv6LinksFromWords(const uint32_t words[3], Mrv6LinkValues* v) {
 // A link's handle as a load takes it: false when it names no pooled object,
 // or (for a fighter link) no fighter.
 template <class T>
-bool LinkFromHandle(uint32_t handle, T** link) {
+[[gnu::always_inline]] inline bool LinkFromHandle(uint32_t handle, T** link) {
+  if constexpr (!std::is_same_v<T, PLAYER_DATA>) {
+    // The links of a full pool's objects are nearly all empty or effects:
+    // answered here, without the call.
+    if (handle == 0) {
+      *link = nullptr;
+      return true;
+    }
+    if (handle - kObjectHandleEffectBase < static_cast<uint32_t>(kPlEffectCount)) {
+      *link = &BtlState().PlEffect[handle - kObjectHandleEffectBase];
+      return true;
+    }
+  }
   CHARA_DATA* object = nullptr;
   if (!BtlObject_FromHandle(handle, &object)) return false;
   if constexpr (std::is_same_v<T, PLAYER_DATA>) {
@@ -714,7 +726,7 @@ class RawLoadIo {
     for (size_t i = 0; i < n; ++i) p[i] = static_cast<int16_t>(Get16());
   }
   template <class T>
-  void Link(T*& link) {
+  [[gnu::always_inline]] void Link(T*& link) {
     link = nullptr;
     if (!LinkFromHandle(Get32(), &link)) ok = false;
   }
@@ -762,7 +774,7 @@ class RawCheckIo {
   void I32s(int32_t*, size_t n) { p_ += 4 * n; }
   void I16s(int16_t*, size_t n) { p_ += 2 * n; }
   template <class T>
-  void Link(T*&) {
+  [[gnu::always_inline]] void Link(T*&) {
     T* scratch = nullptr;
     if (!LinkFromHandle(GetBe32(p_), &scratch)) ok = false;
     p_ += 4;
@@ -854,7 +866,11 @@ class BoundedVarIo {
       ok = false;
       return;
     }
-    if constexpr (kCommit) s.assign(reinterpret_cast<const char*>(p_), n);
+    // Most names are the ones the object holds already (a rollback goes
+    // back a few frames).
+    if constexpr (kCommit) {
+      if (s.size() != n || (n != 0 && std::memcmp(s.data(), p_, n) != 0)) s.assign(reinterpret_cast<const char*>(p_), n);
+    }
     p_ += n;
   }
   // The part's only list is the children's links, four bytes each.
@@ -876,7 +892,7 @@ class BoundedVarIo {
     }
   }
   template <class T>
-  void Link(T*& link) {
+  [[gnu::always_inline]] void Link(T*& link) {
     T* read = nullptr;
     if (!LinkFromHandle(GetBe32(p_), &read)) ok = false;
     if constexpr (kCommit) link = read;
@@ -1005,7 +1021,7 @@ void SpGauge(Io& io, CBtlSpGauge& g) {
 }
 
 template <class Io>
-void Children(Io& io, CHARA_DATA& c) {
+[[gnu::always_inline]] inline void Children(Io& io, CHARA_DATA& c) {
   Named(io, "my_object_count", 'i').I32(c.my_object_count);
   Named(io, "my_objects").Vector(c.my_objects, 4, kPlEffectCount + kPlayerDataCount + 1, [&](CHARA_DATA*& child) { io.Link(child); });
   // A loaded list may have empty places anywhere.

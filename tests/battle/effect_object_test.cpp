@@ -737,6 +737,29 @@ TEST_F(EffectObjectTest, EveryFieldOfAnObjectComesBackNearAndFarFromTheEnd) {
   EXPECT_EQ(SaveBlock(), filled);
 }
 
+// A rollback mostly finds the names it loads already in place: one of the
+// same length with other letters must still be written.
+TEST_F(EffectObjectTest, ALoadGivesBackNamesOfTheSameLengthAsThoseHeld) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  std::vector<PL_EFFECT*> objects;
+  for (int i = 0; i < 4; ++i) objects.push_back(PlEffect_SpawnStdCall(Call(1, 0), f));
+  PL_EFFECT* a = objects.front();
+  a->move.name = "Mv_Spark";
+  a->next_move.name = "Mv_Wave";
+  a->last_move.name = "Mv_Bolt";
+  const std::vector<uint8_t> image = SaveBlock();
+  a->move.name = "Mv_Spork";
+  a->next_move.name = "Mv_Wove";
+  a->last_move.name = "Mv_Bott";
+  BtlStateReader check(image.data(), image.size());
+  ASSERT_EQ(EffectPool_LoadState(check, false), image.size());
+  BtlStateReader r(image.data(), image.size());
+  ASSERT_EQ(EffectPool_LoadState(r, true), image.size());
+  EXPECT_EQ(a->move.name, "Mv_Spark");
+  EXPECT_EQ(a->next_move.name, "Mv_Wave");
+  EXPECT_EQ(a->last_move.name, "Mv_Bolt");
+}
+
 TEST_F(EffectObjectTest, ABadBlockFailsWithoutTouchingThePool) {
   PLAYER_DATA* f = Fighter(0, 0, 0);
   PlEffect_SpawnStdCall(Call(1, 0), f);
