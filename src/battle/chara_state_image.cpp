@@ -2086,10 +2086,7 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
 namespace battle {
 namespace {
 
-struct RawSpan {
-  uint32_t offset;
-  uint32_t size;
-};
+using RawSpan = SnapshotSealSpan;
 
 struct RawLayout {
   std::vector<RawSpan> spans;
@@ -2188,11 +2185,7 @@ void CopyIn(const RawLayout& layout, const uint8_t* from, void* object) {
 // A record into its block of a region, summed for the seal as it is
 // copied: span k's words go to sums[k], counted from the span's first word.
 void CopyOutSealed(const RawLayout& layout, const void* object, uint8_t* to, SnapshotSealLanes* sums) {
-  const auto* from = static_cast<const uint8_t*>(object);
-  for (size_t k = 0; k < layout.spans.size(); ++k) {
-    SnapshotSeal_CopyWords(to, from + layout.spans[k].offset, layout.spans[k].size, sums[k]);
-    to += layout.spans[k].size;
-  }
+  SnapshotSeal_CopySpans(to, static_cast<const uint8_t*>(object), layout.spans.data(), layout.spans.size(), sums);
 }
 
 // Whether an address is one of this record's objects (or null).
@@ -2235,11 +2228,28 @@ void AssignRaw(std::vector<T>& v, const T* from, uint32_t n) {
 
 constexpr uint32_t kMaxChildren = kPlEffectCount + kPlayerDataCount + 1;
 
+// The three move names as BtlSnapshot_SaveText writes them, then the child
+// list as SaveRawVector does: in one piece, as it is written for every
+// object of a full pool.
 void SaveBaseExtras(BtlStateWriter& w, const CHARA_DATA& c) {
-  BtlSnapshot_SaveText(w, c.move.name);
-  BtlSnapshot_SaveText(w, c.next_move.name);
-  BtlSnapshot_SaveText(w, c.last_move.name);
-  SaveRawVector(w, c.my_objects);
+  const std::string* names[3] = {&c.move.name, &c.next_move.name, &c.last_move.name};
+  const size_t children = c.my_objects.size();
+  size_t bytes = 4 * 4 + children * sizeof(CHARA_DATA*);
+  for (const std::string* name : names) bytes += name->size();
+  uint8_t* at = w.Reserve(bytes);
+  if (at == nullptr || children > UINT32_MAX) {
+    w.Fail();
+    return;
+  }
+  for (const std::string* name : names) {
+    const auto n = static_cast<uint32_t>(name->size());
+    std::memcpy(at, &n, 4);
+    if (n != 0) std::memcpy(at + 4, name->data(), n);
+    at += 4 + n;
+  }
+  const auto n = static_cast<uint32_t>(children);
+  std::memcpy(at, &n, 4);
+  if (n != 0) std::memcpy(at + 4, c.my_objects.data(), children * sizeof(CHARA_DATA*));
 }
 
 // Reads what SaveBaseExtras wrote; commit puts it into the object.
@@ -2414,10 +2424,17 @@ size_t EffectPool_SaveSnapshot(BtlStateWriter& w, BtlSnapshotProgress* progress)
       }
     }
   }
+  // The seal is told every kilobyte or so: often enough that what it sums
+  // is still in the nearest cache, seldom enough that the telling is free.
+  size_t told = w.size();
   for (size_t i = 0; i < n && w.ok(); ++i) {
     SaveBaseExtras(w, *objects[i]);
-    if (progress != nullptr) progress->Written(w);
+    if (progress != nullptr && w.size() - told >= 1024) {
+      progress->Written(w);
+      told = w.size();
+    }
   }
+  if (progress != nullptr) progress->Written(w);
   w.Bytes(&s.PlEffectCursor, sizeof s.PlEffectCursor);
   w.Bytes(&s.BtlObjectCreateCount, sizeof s.BtlObjectCreateCount);
   const int16_t serial = s.AttackSerial;

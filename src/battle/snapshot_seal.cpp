@@ -64,6 +64,14 @@ __attribute__((target("avx2"))) void CopyWordsWide(uint8_t* to, const uint8_t* f
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4), high);
 }
 
+__attribute__((target("avx2"))) void CopySpansWide(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans,
+                                                   size_t count, SnapshotSealLanes* sums) {
+  for (size_t k = 0; k < count; ++k) {
+    CopyWordsWide(to, record + spans[k].offset, spans[k].size, sums[k]);
+    to += spans[k].size;
+  }
+}
+
 bool HasWideAdds() {
   static const bool wide = __builtin_cpu_supports("avx2");
   return wide;
@@ -116,6 +124,20 @@ void SnapshotSeal_CopyWords(uint8_t* to, const uint8_t* from, size_t size, Snaps
     std::memcpy(&w, from + 8 * n, 8);
     std::memcpy(to + 8 * n, &w, 8);
     lanes[n % kSnapshotSealLanes] += w;
+  }
+}
+
+void SnapshotSeal_CopySpans(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans, size_t count,
+                            SnapshotSealLanes* sums) {
+#if defined(__x86_64__)
+  if (HasWideAdds()) {
+    CopySpansWide(to, record, spans, count, sums);
+    return;
+  }
+#endif
+  for (size_t k = 0; k < count; ++k) {
+    SnapshotSeal_CopyWords(to, record + spans[k].offset, spans[k].size, sums[k]);
+    to += spans[k].size;
   }
 }
 

@@ -35,6 +35,17 @@ uint64_t SnapshotSeal_Of(const uint8_t* body, size_t size);
 // lanes[n % 8]. The stretch's place in the body decides which of the seal's
 // lanes those are: the caller turns them (see SnapshotSeal_AddTurned).
 void SnapshotSeal_CopyWords(uint8_t* to, const uint8_t* from, size_t size, SnapshotSealLanes& lanes);
+// A record's stretch: where it starts in the record and its bytes, both
+// multiples of eight.
+struct SnapshotSealSpan {
+  uint32_t offset;
+  uint32_t size;
+};
+// The record's spans one after another into `to`, span k's words summed
+// into sums[k] as SnapshotSeal_CopyWords sums them (one call for a record:
+// a full pool copies 2,000 of them).
+void SnapshotSeal_CopySpans(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans, size_t count,
+                            SnapshotSealLanes* sums);
 // Adds lanes summed from a stretch whose first word is word `phase` modulo
 // eight of its group into the body's lanes.
 void SnapshotSeal_AddTurned(const SnapshotSealLanes& from, size_t phase, SnapshotSealLanes& into);
