@@ -293,14 +293,16 @@ int32_t SlowMotionList_Check(const uint8_t* block, size_t available) {
 
 void Btl_UpdateCameraPoints(bool hold_check) {
   if (hold_check && Btl_GetHoldKind() != 0) return;
-  CBtlCamera& cam = BtlState().BtlCamera;
+  BattleState& s = BtlState();
+  CBtlCamera& cam = s.BtlCamera;
   cam.points.clear();
-  const BtlUpdateList& list = BtlState().BtlUpdateList;
+  const BtlUpdateList& list = s.BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& u = list.entries[i];
-    if (!UpdateList_IsLive(u)) continue;
     const CHARA_DATA* c = u.object;
-    if (c->object_no != 0) continue;
+    // The number before the liveness: a full effect pool is 2,000 entries
+    // that are never bodies.
+    if (c == nullptr || c->object_no != 0 || !EntryIsLiveIn(s, u)) continue;
     if (c->player != nullptr && (c->player->player_flags & kPairStandbyBit) != 0) continue;
     if ((c->exist_level & 0x1) != 0) continue;
     if (c->obj_flag_byte != 0 && (c->obj_flag_byte & 0x20) == 0) continue;

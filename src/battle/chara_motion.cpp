@@ -273,11 +273,13 @@ int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode) {
 void UpdateList_ApplyMovement(int32_t mode) {
   // The list of moved objects keeps its buffer from step to step (the
   // effect pool moves 2,000 objects a step).
-  std::vector<CHARA_DATA*> moved = std::move(BtlState().MovedScratch);
+  BattleState& s = BtlState();
+  std::vector<CHARA_DATA*> moved = std::move(s.MovedScratch);
   moved.clear();
-  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
+  BtlUpdateList& list = s.BtlUpdateList;
+  for (int32_t i = 0; i < list.count; ++i) {
     if (mode == 0) {
-      PrefetchEntry(i + kShortWalkAhead, [](const CHARA_DATA* next) {
+      PrefetchEntryIn(s, i + kShortWalkAhead, [](const CHARA_DATA* next) {
         PrefetchExist(next);
         PrefetchLine(&next->object_no);
         PrefetchLine(&next->pos_x);
@@ -286,11 +288,11 @@ void UpdateList_ApplyMovement(int32_t mode) {
         PrefetchLine(&next->my_objects);
       });
     }
-    BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
+    BtlUpdateEntry& e = list.entries[i];
     // The second pass moves only the entries that joined during the step:
     // the others are passed by their flag before their object is read.
     if (mode == 1 && (e.flags & kUpdateEntryNew) == 0) continue;
-    if (!EntryIsLive(e)) continue;
+    if (!EntryIsLiveIn(s, e)) continue;
     if (mode == 1) e.flags = static_cast<uint8_t>(e.flags & ~kUpdateEntryNew);
     Chara_ApplyMovement(e.object, 0);
     moved.push_back(e.object);
@@ -298,7 +300,7 @@ void UpdateList_ApplyMovement(int32_t mode) {
   if (mode == 0) {
     for (CHARA_DATA* object : moved) Chara_ApplyMovement(object, 1);
   }
-  BtlState().MovedScratch = std::move(moved);
+  s.MovedScratch = std::move(moved);
 }
 
 void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) {

@@ -131,13 +131,16 @@ void DistributeInput() {
 
 // A list walk: entries in index order, the count read again before each
 // (objects appended during the walk are visited by it), dead entries skipped.
-// `lines` asks for the lines the walk reads of an object ahead.
+// `lines` asks for the lines the walk reads of an object ahead. The record
+// is looked up once: a step runs on one record throughout.
 template <int32_t Ahead = kWalkAhead, class Lines, class F>
 void ListWalk(Lines&& lines, F&& f) {
-  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
-    PrefetchEntry(i + Ahead, lines);
-    BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
-    if (EntryIsLive(e)) f(e);
+  BattleState& s = BtlState();
+  BtlUpdateList& list = s.BtlUpdateList;
+  for (int32_t i = 0; i < list.count; ++i) {
+    PrefetchEntryIn(s, i + Ahead, lines);
+    BtlUpdateEntry& e = list.entries[i];
+    if (EntryIsLiveIn(s, e)) f(e);
   }
 }
 
@@ -482,14 +485,16 @@ void UpdateList_RunLatePass() {
   // An older entry matters only for a body, so the number is looked at
   // before the entry's liveness (a full pool passes 2,000 older effect
   // objects here).
-  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
-    PrefetchEntry(i + kShortWalkAhead, [](const CHARA_DATA* next) { PrefetchLine(&next->object_no); });
-    BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
+  BattleState& s = BtlState();
+  BtlUpdateList& list = s.BtlUpdateList;
+  for (int32_t i = 0; i < list.count; ++i) {
+    PrefetchEntryIn(s, i + kShortWalkAhead, [](const CHARA_DATA* next) { PrefetchLine(&next->object_no); });
+    BtlUpdateEntry& e = list.entries[i];
     CHARA_DATA* o = e.object;
     if (o == nullptr) continue;
     const bool is_new = (e.flags & kUpdateEntryNew) != 0;
     if (!is_new && o->object_no != 0) continue;
-    if (!EntryIsLive(e)) continue;
+    if (!EntryIsLiveIn(s, e)) continue;
     if (o->object_no != 0) Chara_PreUpdate(o);
     if (Held(o, false)) continue;
     if (Chara_IsUpdateActive(o) != 0) {

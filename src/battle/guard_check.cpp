@@ -189,13 +189,15 @@ int32_t Chara_IsAttackNear(const CHARA_DATA* object) {
   if (const CHARA_STATUS* s = object->GetStatus(); s != nullptr && s->words[CHARA_STATUS::kGuardRange] != 0)
     a = s->words[CHARA_STATUS::kGuardRange];
   const int32_t x = object->ofs_x + object->pos_x;
-  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
-    PrefetchEntry(i + kShortWalkAhead, [](const CHARA_DATA* next) { PrefetchLine(&next->side); });
-    const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
+  const BattleState& s = BtlState();
+  const BtlUpdateList& list = s.BtlUpdateList;
+  for (int32_t i = 0; i < list.count; ++i) {
+    PrefetchEntryIn(s, i + kShortWalkAhead, [](const CHARA_DATA* next) { PrefetchLine(&next->side); });
+    const BtlUpdateEntry& e = list.entries[i];
     const CHARA_DATA* o = e.object;
     // The side first: the whole effect pool may be the object's own side's.
     if (o == nullptr || o == object || (e.flags & kUpdateEntryRemoved) != 0 || o->side == object->side) continue;
-    if (!ObjectExists(o) || Chara_IsOut(o)) continue;
+    if (!ObjectExistsIn(s, o) || Chara_IsOut(o)) continue;
     const Mrv6Frame* fr = o->frame;
     if (o->virtual_guard.IsActive() && o->virtual_guard.value != 0 && fr != nullptr) {
       const size_t slot = static_cast<size_t>(o->virtual_guard.value) + 8;

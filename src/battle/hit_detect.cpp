@@ -301,13 +301,15 @@ void Chara_CheckCatchHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& 
 std::vector<CHARA_DATA*> Btl_MakeSpPrioList() {
   std::vector<CHARA_DATA*> list;
   list.reserve(24);
-  for (int32_t i = 0; i < BtlState().BtlUpdateList.count; ++i) {
-    PrefetchEntry(i + kShortWalkAhead, [](const CHARA_DATA* next) { PrefetchLine(&next->object_no); });
-    const BtlUpdateEntry& e = BtlState().BtlUpdateList.entries[i];
+  const BattleState& s = BtlState();
+  const BtlUpdateList& entries = s.BtlUpdateList;
+  for (int32_t i = 0; i < entries.count; ++i) {
+    PrefetchEntryIn(s, i + kShortWalkAhead, [](const CHARA_DATA* next) { PrefetchLine(&next->object_no); });
+    const BtlUpdateEntry& e = entries.entries[i];
     // The number before the liveness: a full effect pool is 2,000 entries
     // that are never bodies.
     if (e.object == nullptr || (e.flags & kUpdateEntryOff) != 0 || e.object->object_no != 0) continue;
-    if (!ObjectExists(e.object)) continue;
+    if (!ObjectExistsIn(s, e.object)) continue;
     list.push_back(e.object);
   }
   std::stable_sort(list.begin(), list.end(),

@@ -4,6 +4,7 @@
 #include "battle/chara_ops.h"
 #include "battle/pair_switch.h"
 #include "battle/update_list.h"
+#include "battle/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {
@@ -13,11 +14,12 @@ constexpr int32_t kGaugeSettleExempt = 0x02;
 }  // namespace
 
 int32_t Btl_IsSideSettled(int32_t side) {
-  const BtlUpdateList& list = BtlState().BtlUpdateList;
+  const BattleState& s = BtlState();
+  const BtlUpdateList& list = s.BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& e = list.entries[i];
     // (effect objects are never fighters)
-    if (Btl_IsEffectSlot(e.object) || !UpdateList_IsLive(e)) continue;
+    if (EffectSlotIn(s, e.object) || !EntryIsLiveIn(s, e)) continue;
     const CHARA_DATA* o = e.object;
     if (o->object_no != 0 || o->GetObjectKind() != 1 || o->side != side) continue;
     if ((static_cast<const PLAYER_DATA*>(o)->player_flags & kGaugeSettleExempt) != 0) continue;

@@ -29,6 +29,14 @@ constexpr int kMvSerial = 3;
 constexpr int32_t kPhaseFinalizeAsked = 1;
 constexpr int32_t kPhaseFinalizeDone = 255;
 
+// A request back to its cleared form by a copy of one kept cleared: most
+// objects of a frame clear their empty pending request, and clearing it
+// through a fresh temporary costs a zeroed block and a string move each.
+void ClearRequest(CBtlMoveRequest& request) {
+  static const CBtlMoveRequest cleared{};
+  request = cleared;
+}
+
 PLAYER_DATA* OwningPlayer(const CHARA_DATA* object) {
   if (object->player != nullptr) return object->player;
   if (object->owner != nullptr) return object->owner->player;
@@ -63,7 +71,7 @@ int32_t CallFramePhase(CHARA_DATA* object, Phase phase) {
       list->CallPhase(move, "HitInterrupt");
       break;
     case Phase::kUpdate:
-      list->CallPhase(move, "Update");
+      list->CallUpdatePhase(move);
       break;
     case Phase::kFrameUpdate:
       if (object->move.finalize_flag == 0) {
@@ -104,7 +112,7 @@ int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) {
   if (apply == 0) return object->next_move.name.empty() ? 0 : 1;
   // Most objects of a frame keep their move: nothing is called for them.
   if (object->next_move.name.empty()) {
-    object->next_move.Clear();
+    ClearRequest(object->next_move);
     return 0;
   }
   CBtlMoveList* list = Chara_GetMoveList(object);

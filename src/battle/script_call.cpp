@@ -43,7 +43,8 @@ bool SameText(const char* a, const char* b, size_t length) {
 
 // The phases CallPhase keeps, in the order of KeptMove::phases.
 const char* const kPhaseNames[] = {"Init", "FrameUpdate", "Update", "HitInterrupt", "LastUpdate", "Finalize"};
-static_assert(CBtlMoveList::kFrameUpdatePhase == 1 && CBtlMoveList::kHitInterruptPhase == 3);
+static_assert(CBtlMoveList::kFrameUpdatePhase == 1 && CBtlMoveList::kUpdatePhase == 2 &&
+              CBtlMoveList::kHitInterruptPhase == 3);
 
 }  // namespace
 
@@ -52,7 +53,8 @@ static_assert(CBtlMoveList::kFrameUpdatePhase == 1 && CBtlMoveList::kHitInterrup
 ScriptBudgetScope::ScriptBudgetScope(HSQUIRRELVM vm, uint64_t budget) : vm_(nullptr) {
   if (!vm) return;
   std::vector<HSQUIRRELVM>& vms = BtlState().budgeted_vms;
-  if (std::find(vms.begin(), vms.end(), vm) != vms.end()) return;
+  // Nearly every scope is the outermost: the list is empty.
+  if (!vms.empty() && std::find(vms.begin(), vms.end(), vm) != vms.end()) return;
   vm_ = vm;
   vms.push_back(vm);
   sq_setinstructionlimit(vm, budget);
@@ -214,19 +216,22 @@ bool CBtlMoveList::KnownWithoutPhase(const std::string& move, int phase) {
 }
 
 bool CBtlMoveList::CallPhase(const char* move, const char* phase) {
-  return CallPhaseOf(move, move != nullptr ? std::strlen(move) : 0, phase);
+  return CallPhaseOf(move, move != nullptr ? std::strlen(move) : 0, phase, PhaseIndex(phase));
 }
 
 bool CBtlMoveList::CallPhase(const std::string& move, const char* phase) {
-  return CallPhaseOf(move.c_str(), move.size(), phase);
+  return CallPhaseOf(move.c_str(), move.size(), phase, PhaseIndex(phase));
 }
 
-bool CBtlMoveList::CallPhaseOf(const char* move, size_t length, const char* phase) {
+bool CBtlMoveList::CallUpdatePhase(const std::string& move) {
+  return CallPhaseOf(move.c_str(), move.size(), kPhaseNames[kUpdatePhase], kUpdatePhase);
+}
+
+bool CBtlMoveList::CallPhaseOf(const char* move, size_t length, const char* phase, int index) {
   if (table_.IsNull()) return false;
   if (!move || !*move) return true;
   if (!script_.vm) return false;
   HSQUIRRELVM v = script_.vm->GetVM();
-  const int index = PhaseIndex(phase);
   KeptMove* kept = nullptr;
   if (index >= 0) {
     // The objects of a frame mostly run the move the one before ran: the

@@ -89,7 +89,11 @@ class CBtlMoveList : public CBtlStatusStack {
   // `phase` is the phase's place in the kept order (kFrameUpdatePhase ...).
   bool KnownWithoutPhase(const std::string& move, int phase);
   static constexpr int kFrameUpdatePhase = 1;
+  static constexpr int kUpdatePhase = 2;
   static constexpr int kHitInterruptPhase = 3;
+  // CallPhase(move, "Update"): every object of a frame makes this call, so
+  // the phase is named by its place rather than looked up by its text.
+  bool CallUpdatePhase(const std::string& move);
   // The same for `object`, pushed on this list's stack for the call.
   bool CallMovePhase(CHARA_DATA* object, const char* move, const char* phase);
   // Calls the member function `name` of the script's table with no argument.
@@ -157,7 +161,8 @@ class CBtlMoveList : public CBtlStatusStack {
   // be kept (the caller looks up the general way).
   KeptMove* KeepMove(squirrel::HSQUIRRELVM v, const char* move, size_t length);
   void ForgetKeptMoves();
-  bool CallPhaseOf(const char* move, size_t length, const char* phase);
+  // `index` is PhaseIndex(phase).
+  bool CallPhaseOf(const char* move, size_t length, const char* phase, int index);
   bool CallPhaseClosure(squirrel::HSQUIRRELVM v, squirrel::HSQOBJECT fn, squirrel::HSQOBJECT env, const char* move,
                         const char* phase);
 

@@ -65,30 +65,34 @@ inline constexpr int32_t kShortWalkAhead = 8;
 
 inline void PrefetchLine(const void* at) { __builtin_prefetch(at); }
 
-// The line of the object's `exist` byte, the last of a pool record's (an
-// object outside the pools: its first).
+// The line of an effect object's `exist` byte, the first byte past the
+// common record (the walks' objects are nearly all effect objects; for a
+// fighter, whose `exist` lies further on, the line asked for is merely one
+// it may not read: a prefetch never faults, whatever the address).
 inline void PrefetchExist(const CHARA_DATA* object) {
-  if (EffectSlotAt(object)) {
-    PrefetchLine(&static_cast<const PL_EFFECT*>(object)->exist);
-  } else if (FighterSlotAt(object)) {
-    PrefetchLine(&static_cast<const PLAYER_DATA*>(object)->exist);
-  }
+  PrefetchLine(reinterpret_cast<const char*>(object) + sizeof(CHARA_DATA));
 }
 
-// Hands the object of update-list entry `i` to `lines` (which asks for the
-// lines a walk reads) when the entry is in the list and holds one.
+// Hands the object of update-list entry `i` of the list of `s` to `lines`
+// (which asks for the lines a walk reads) when the entry is in the list and
+// holds one.
 template <class Lines>
-inline void PrefetchEntry(int32_t i, Lines&& lines) {
-  const BtlUpdateList& list = BtlState().BtlUpdateList;
+inline void PrefetchEntryIn(const BattleState& s, int32_t i, Lines&& lines) {
+  const BtlUpdateList& list = s.BtlUpdateList;
   if (i < list.count) {
     if (const CHARA_DATA* o = list.entries[i].object) lines(o);
   }
 }
+template <class Lines>
+inline void PrefetchEntry(int32_t i, Lines&& lines) {
+  PrefetchEntryIn(BtlState(), i, static_cast<Lines&&>(lines));
+}
 
 // UpdateList_IsLive in line.
-inline bool EntryIsLive(const BtlUpdateEntry& entry) {
-  return entry.object != nullptr && (entry.flags & kUpdateEntryRemoved) == 0 && ObjectExists(entry.object);
+inline bool EntryIsLiveIn(const BattleState& s, const BtlUpdateEntry& entry) {
+  return entry.object != nullptr && (entry.flags & kUpdateEntryRemoved) == 0 && ObjectExistsIn(s, entry.object);
 }
+inline bool EntryIsLive(const BtlUpdateEntry& entry) { return EntryIsLiveIn(BtlState(), entry); }
 
 // The effect list in slot order, as a cursor on EffectList_Next walks it:
 // each link is read at its turn, so objects that join the list during the
