@@ -1,5 +1,7 @@
 #include "battle/move_phase.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "battle/chara_data.h"
@@ -29,12 +31,20 @@ constexpr int kMvSerial = 3;
 constexpr int32_t kPhaseFinalizeAsked = 1;
 constexpr int32_t kPhaseFinalizeDone = 255;
 
-// A request back to its cleared form by a copy of one kept cleared: most
-// objects of a frame clear their empty pending request, and clearing it
-// through a fresh temporary costs a zeroed block and a string move each.
+// A request back to its cleared form (Clear) in place: most objects of a
+// frame clear their empty pending request, and Clear builds a zeroed
+// temporary and moves a string out of it each time. The binding names
+// every member, so a member added to the request stops this building
+// until it is cleared here too.
 void ClearRequest(CBtlMoveRequest& request) {
-  static const CBtlMoveRequest cleared{};
-  request = cleared;
+  auto& [kind, value, name, move_codes, priority, finalize_flag, finalize_code, keep_flag, reserved,
+         spark_disable_attack, spark_disable_move, action, damage_rate] = request;
+  kind = value = 0;
+  name.clear();
+  std::fill(std::begin(move_codes), std::end(move_codes), 0);
+  priority = finalize_flag = finalize_code = keep_flag = reserved = 0;
+  spark_disable_attack = spark_disable_move = action = 0;
+  damage_rate = kDefaultDamageRateCorrect;
 }
 
 PLAYER_DATA* OwningPlayer(const CHARA_DATA* object) {

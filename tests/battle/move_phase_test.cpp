@@ -79,6 +79,33 @@ TEST_F(MovePhaseTest, AMoveChangeRunsLastUpdateThenInitWithANewSerial) {
   EXPECT_EQ(Chara_CallLastUpdate(fighter_, 1), 0) << "nothing pending";
 }
 
+// A pending request with no move name is cleared whole at the object's
+// update: every word back to a new request's.
+TEST_F(MovePhaseTest, APendingRequestWithoutANameIsClearedWhole) {
+  CBtlMoveRequest& r = fighter_->next_move;
+  r.kind = 3;
+  r.value = 4;
+  for (int32_t i = 0; i < 8; ++i) r.move_codes[i] = 10 + i;
+  r.priority = r.finalize_flag = r.finalize_code = r.keep_flag = r.reserved = 7;
+  r.spark_disable_attack = r.spark_disable_move = r.action = 8;
+  r.damage_rate = 55;
+  EXPECT_EQ(Chara_CallLastUpdate(fighter_, 1), 0);
+  const CBtlMoveRequest fresh;
+  EXPECT_EQ(r.kind, fresh.kind);
+  EXPECT_EQ(r.value, fresh.value);
+  EXPECT_EQ(r.name, fresh.name);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(r.move_codes[i], fresh.move_codes[i]) << i;
+  EXPECT_EQ(r.priority, fresh.priority);
+  EXPECT_EQ(r.finalize_flag, fresh.finalize_flag);
+  EXPECT_EQ(r.finalize_code, fresh.finalize_code);
+  EXPECT_EQ(r.keep_flag, fresh.keep_flag);
+  EXPECT_EQ(r.reserved, fresh.reserved);
+  EXPECT_EQ(r.spark_disable_attack, fresh.spark_disable_attack);
+  EXPECT_EQ(r.spark_disable_move, fresh.spark_disable_move);
+  EXPECT_EQ(r.action, fresh.action);
+  EXPECT_EQ(r.damage_rate, fresh.damage_rate);
+}
+
 TEST_F(MovePhaseTest, TheSameMoveAgainIsAFullChange) {
   fighter_->move.name = "Mv_Neutral";
   Chara_ReserveMove(fighter_, "Mv_Neutral", 0);
