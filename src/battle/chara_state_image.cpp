@@ -2254,12 +2254,45 @@ void SaveBaseExtras(BtlStateWriter& w, const CHARA_DATA& c) {
 
 // Reads what SaveBaseExtras wrote; commit puts it into the object.
 void LoadBaseExtras(BtlStateReader& r, CHARA_DATA& c, bool commit) {
+  // Read where it lies, as it was written, in one piece: every length is
+  // held to the bytes left before anything past it is read.
+  const uint8_t* const at = r.Here();
+  const size_t left = r.left();
+  if (at == nullptr) {
+    r.Fail();
+    return;
+  }
+  size_t used = 0;
   uint32_t sizes[3] = {};
-  const char* names[3];
-  for (int i = 0; i < 3; ++i) names[i] = BtlSnapshot_ReadText(r, &sizes[i]);
+  const char* names[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    if (left - used < 4) {
+      r.Fail();
+      return;
+    }
+    std::memcpy(&sizes[i], at + used, 4);
+    used += 4;
+    if (sizes[i] > left - used) {
+      r.Fail();
+      return;
+    }
+    names[i] = reinterpret_cast<const char*>(at + used);
+    used += sizes[i];
+  }
   uint32_t children = 0;
-  const CHARA_DATA* const* links = ReadRawVector<CHARA_DATA*>(r, kMaxChildren, &children);
-  if (!r.ok()) return;
+  if (left - used < 4) {
+    r.Fail();
+    return;
+  }
+  std::memcpy(&children, at + used, 4);
+  used += 4;
+  if (children > kMaxChildren || children * sizeof(CHARA_DATA*) > left - used) {
+    r.Fail();
+    return;
+  }
+  const auto* links = reinterpret_cast<const CHARA_DATA* const*>(at + used);
+  used += children * sizeof(CHARA_DATA*);
+  r.Take(used);
   for (uint32_t i = 0; i < children; ++i) {
     CHARA_DATA* child = nullptr;
     std::memcpy(&child, links + i, sizeof child);

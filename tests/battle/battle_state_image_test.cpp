@@ -22,6 +22,7 @@
 #include "battle/capture_bound.h"
 #include "battle/records/round_timer.h"
 #include "battle/score_bonus_list.h"
+#include "battle/snapshot_seal.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
@@ -985,6 +986,49 @@ TEST_F(BattleStateImageTest, SnapshotRefusesWhatIsNotItsOwnAndChangesNothing) {
   longer.insert(longer.end(), 64, 0xEE);
   EXPECT_EQ(BtlSnapshot_Size(longer.data(), longer.size()), snapshot.size());
   EXPECT_TRUE(BtlSnapshot_Load(true, longer.data(), longer.size()));
+}
+
+// The seal only proves the bytes are the ones a save wrote; the walk that
+// reads them still holds every count and length to the bytes left. A body
+// cut anywhere, with its header and seal made to match, is refused and
+// changes nothing: through the update list, the fighters, the effects'
+// list, the region of their records, their names and child lists, and the
+// blocks after them.
+TEST_F(BattleStateImageTest, SnapshotRefusesABodyCutShortEvenUnderAMatchingSeal) {
+  for (int i = 0; i < 3; ++i) {
+    PL_EFFECT& e = BtlState().PlEffect[4 + i];
+    e.exist = 1;
+    // Long names, so that cuts land inside them too.
+    e.move.name = std::string(300, static_cast<char>('a' + i));
+    e.my_objects = {&BtlState().PlEffect[4]};
+    BtlState().EffectList.links[BtlState().EffectList.count++] = &e;
+  }
+  const Bytes snapshot = SaveSnapshot();
+  const Bytes now = SaveImage(true);
+  constexpr size_t kHeader = 40, kSizeAt = 24, kSealAt = 32;
+  const size_t body = snapshot.size() - kHeader;
+  std::vector<size_t> cuts;
+  for (size_t cut = 0; cut < body; cut += 61) cuts.push_back(cut);
+  for (size_t back = 1; back <= 64; ++back) cuts.push_back(body - back);
+  for (size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    Bytes bad(snapshot.begin(), snapshot.begin() + static_cast<std::ptrdiff_t>(kHeader + cut));
+    const uint64_t size = kHeader + cut;
+    const uint64_t seal = SnapshotSeal_Of(bad.data() + kHeader, cut);
+    std::memcpy(bad.data() + kSizeAt, &size, 8);
+    std::memcpy(bad.data() + kSealAt, &seal, 8);
+    ASSERT_FALSE(BtlSnapshot_Load(true, bad.data(), bad.size()));
+    if (cut % 10 == 0) {
+      ASSERT_EQ(SaveImage(true), now);
+    }
+  }
+  ASSERT_EQ(SaveImage(true), now);
+  // The whole body under a seal made the same way loads: the forgery is
+  // the test's, not the cut's.
+  Bytes whole = snapshot;
+  const uint64_t seal = SnapshotSeal_Of(whole.data() + kHeader, body);
+  std::memcpy(whole.data() + kSealAt, &seal, 8);
+  EXPECT_TRUE(BtlSnapshot_Load(true, whole.data(), whole.size()));
 }
 
 const BtlStateBlockSpan* Find(const std::vector<BtlStateBlockSpan>& spans, int32_t number) {
