@@ -44,10 +44,12 @@ set(ALLOWED
   # in: they keep no state.
   "^battle::HeadlessHosts\\(\\)::"
   # Tables built once from constants at their first use and never changed
-  # (the state image's block list and its fixed part's size).
+  # (the state image's block list, its fixed part's size and its variable
+  # part's longest form).
   "^battle::BtlState_Blocks\\(\\)::infos$"
   "^battle::\\(anonymous namespace\\)::Blocks\\(\\)::blocks$"
   "^battle::\\(anonymous namespace\\)::BaseFixedSize\\(\\)::size$"
+  "^battle::\\(anonymous namespace\\)::VariableSlack\\(\\)::size$"
   # The rollback snapshot's copy plans of the object records: where the
   # plain bytes of each record type lie, the same in every battle.
   "^battle::\\(anonymous namespace\\)::EffectLayout\\(\\)::layout$"

@@ -72,10 +72,10 @@ __attribute__((target("avx2"))) void CopySpansWide(uint8_t* to, const uint8_t* r
   }
 }
 
-bool HasWideAdds() {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide;
-}
+// Asked on every call rather than kept in a static: the answer is one load
+// of the processor model the runtime fills at start-up, and the battle keeps
+// no mutable statics.
+bool HasWideAdds() { return __builtin_cpu_supports("avx2"); }
 #endif
 
 }  // namespace
