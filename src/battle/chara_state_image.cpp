@@ -395,6 +395,24 @@ class LoadIo {
     }
   }
 
+  // A fighter's input history: its entries are all one size, so they are
+  // taken in one piece and decoded as History lays each out (four words,
+  // then the eight hold counters as 16-bit values, the low half of each
+  // word first) instead of field by field through the reader.
+  void HistoryEntries(std::vector<InputHistory::Entry>& entries) {
+    const uint32_t n = r_.Count(kInputHistoryEntryImageSize, InputHistory::kEntries);
+    entries.resize(n);
+    const uint8_t* at = r_.Take(size_t{n} * kInputHistoryEntryImageSize);
+    if (at == nullptr) return;
+    for (InputHistory::Entry& e : entries) {
+      for (int k = 0; k < 4; ++k) {
+        e.words[k] = static_cast<int32_t>(GetBe32(at + 4 * k));
+        e.words[4 + k] = static_cast<int32_t>(uint32_t{GetBe16(at + 18 + 4 * k)} << 16 | GetBe16(at + 16 + 4 * k));
+      }
+      at += kInputHistoryEntryImageSize;
+    }
+  }
+
   void Move(CBtlMoveRequest& m) { ReadThrough(r_, [&](BtlStateReader& t) { m.ReadState(t); }); }
   void LastMove(LastMoveRecord& m) { ReadThrough(r_, [&](BtlStateReader& t) { LastMoveRecord_ReadState(t, &m); }); }
 
@@ -1439,6 +1457,10 @@ void History(Io& io, InputHistory& h) {
   const BtlStateFieldScope scope("input_history");
   Named(io, "count", 'i').I32(h.count);
   Named(io, "index", 'i').I32(h.index);
+  if constexpr (requires { io.HistoryEntries(h.entries); }) {
+    io.HistoryEntries(h.entries);
+    return;
+  }
   Named(io, "entries").Vector(h.entries, kInputHistoryEntryImageSize, InputHistory::kEntries, [&](InputHistory::Entry& e) {
     for (int k = 0; k < 4; ++k) io.I32(e.words[k]);
     uint16_t half[8];
