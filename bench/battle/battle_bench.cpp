@@ -18,6 +18,7 @@
 //                                every frame, the image and its checksum on
 //                                the one frame in ten peers compare)
 //   save, load                   within 2x of the copy
+//   full-pool snapshot save, load  each within 2x of one copy of its bytes
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
