@@ -83,6 +83,32 @@ void RefreshFacingRun(BattleState& s) {
   s.FacingRun.scanned = count;
 }
 
+// Whether `c`, the object of list entry `e`, is a live fighter's body
+// (not a standby partner) that an object of side `side` may face.
+bool MayFace(const BattleState& s, const BtlUpdateEntry& e, const CHARA_DATA* c, uint8_t side) {
+  if ((e.flags & kUpdateEntryRemoved) != 0) return false;
+  const bool fighter = FighterSlotIn(s, c);
+  if (fighter ? static_cast<const PLAYER_DATA*>(c)->exist == 0 : c->IsExist() == 0) return false;
+  if (c->object_no != 0 || (!fighter && c->GetObjectKind() != 1) || c->side == side) return false;
+  return (static_cast<const PLAYER_DATA*>(c)->player_flags & kPairStandbyBit) == 0;  // not a standby partner
+}
+
+// The fighters each side may face, found once while they are fixed.
+void FindFixedOpponents(BattleState& s) {
+  FighterEntries& run = s.FacingRun;
+  RefreshFacingRun(s);
+  for (uint8_t side = 0; side < 2; ++side) {
+    std::vector<const CHARA_DATA*>& out = run.opponents[side];
+    out.clear();
+    for (const int32_t i : run.at) {
+      const BtlUpdateEntry& e = s.BtlUpdateList.entries[i];
+      if (e.object != nullptr && !EffectSlotIn(s, e.object) && MayFace(s, e, e.object, side)) out.push_back(e.object);
+    }
+  }
+  run.opponents_count = s.BtlUpdateList.count;
+  run.opponents_found = true;
+}
+
 // The nearest live fighter's body of the other side. The full search with
 // its modes and limits belongs to the target search; facing needs only the
 // nearest opponent, so it is found here directly over the update list: the
@@ -96,19 +122,24 @@ const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
   // Every object of a full pool asks this each step, and only the few
   // fighter entries are looked at: a fighter slot's record is read
   // directly, anything else through its own answers.
-  const auto consider = [&](const BtlUpdateEntry& e) {
-    const CHARA_DATA* c = e.object;
-    if (c == o || (e.flags & kUpdateEntryRemoved) != 0) return;
-    const bool fighter = FighterSlotIn(s, c);
-    if (fighter ? static_cast<const PLAYER_DATA*>(c)->exist == 0 : c->IsExist() == 0) return;
-    if (c->object_no != 0 || (!fighter && c->GetObjectKind() != 1) || c->side == o->side) return;
-    if ((static_cast<const PLAYER_DATA*>(c)->player_flags & kPairStandbyBit) != 0) return;  // standby partner
+  const auto nearer = [&](const CHARA_DATA* c) {
     const int64_t d = std::llabs(static_cast<int64_t>(c->ofs_x) + c->pos_x - x);
     if (best == nullptr || d < best_d) {
       best = c;
       best_d = d;
     }
   };
+  const auto consider = [&](const BtlUpdateEntry& e) {
+    const CHARA_DATA* c = e.object;
+    if (c != o && MayFace(s, e, c, o->side)) nearer(c);
+  };
+  // The asking object is never among the fighters its side may face (they
+  // are of the other side).
+  if (s.FacingRun.active && s.FacingRun.fixed && o->side < 2) {
+    if (!s.FacingRun.opponents_found || s.FacingRun.opponents_count != s.BtlUpdateList.count) FindFixedOpponents(s);
+    for (const CHARA_DATA* c : s.FacingRun.opponents[o->side]) nearer(c);
+    return best;
+  }
   if (s.FacingRun.active) {
     RefreshFacingRun(s);
     for (const int32_t i : s.FacingRun.at) {
@@ -202,6 +233,16 @@ FacingSearchRun::FacingSearchRun() {
 }
 
 FacingSearchRun::~FacingSearchRun() { BtlState().FacingRun.active = false; }
+
+FacingOpponentsFixed::FacingOpponentsFixed() {
+  BtlState().FacingRun.fixed = true;
+  BtlState().FacingRun.opponents_found = false;
+}
+
+FacingOpponentsFixed::~FacingOpponentsFixed() {
+  BtlState().FacingRun.fixed = false;
+  BtlState().FacingRun.opponents_found = false;
+}
 
 int32_t Chara_UpdateFacing(CHARA_DATA* object) {
   if (object == nullptr) return 0;

@@ -69,6 +69,18 @@ class FacingSearchRun {
   FacingSearchRun(const FacingSearchRun&) = delete;
   FacingSearchRun& operator=(const FacingSearchRun&) = delete;
 };
+// Inside a facing run, the stretch of a walk that moves, ends, adds or
+// changes no fighter and no list entry (the character update's hit-stop
+// and facing walk: each object there writes only its own timers and
+// facing): the fighters each side may face are found at the first ask, and
+// then every object of the pool only measures its distance to them.
+class FacingOpponentsFixed {
+ public:
+  FacingOpponentsFixed();
+  ~FacingOpponentsFixed();
+  FacingOpponentsFixed(const FacingOpponentsFixed&) = delete;
+  FacingOpponentsFixed& operator=(const FacingOpponentsFixed&) = delete;
+};
 // Faces the object `dir` (0 right, 1 left; negative: the other way) at once.
 // Always 1.
 int32_t Chara_SetFacingNow(CHARA_DATA* object, int32_t dir);
@@ -81,6 +93,14 @@ struct FighterEntries {
   bool active = false;
   int32_t scanned = 0;
   std::vector<int32_t> at;
+  // While a FacingOpponentsFixed lasts: whether `opponents` are found, for
+  // a list of `opponents_count` entries, and the fighters an object of
+  // side 0 and of side 1 may face, in list order. Derived from the list and
+  // the fighters within the stretch only, never kept past it.
+  bool fixed = false;
+  bool opponents_found = false;
+  int32_t opponents_count = 0;
+  std::vector<const CHARA_DATA*> opponents[2];
 };
 
 }  // namespace battle

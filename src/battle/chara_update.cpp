@@ -523,7 +523,11 @@ void Btl_UpdateCharas() {
     Chara_TickCounters(o);
     ClearNew(e);
   });
-  ListWalk(PrefetchPreUpdate, [](BtlUpdateEntry& e) { Chara_PreUpdate(e.object); });
+  {
+    // Each object here steps only its own timers and facing.
+    const FacingOpponentsFixed fixed;
+    ListWalk(PrefetchPreUpdate, [](BtlUpdateEntry& e) { Chara_PreUpdate(e.object); });
+  }
   StopTimeList_Update(&BtlState().StopTimeList);
 
   DistributeInput();

@@ -6,6 +6,7 @@
 #include <deque>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "battle/battle_stop.h"
 #include "battle/chara_data.h"
@@ -13,6 +14,7 @@
 #include "battle/chara_motion.h"
 #include "battle/chara_timers.h"
 #include "battle/chara_update.h"
+#include "battle/pair_switch.h"
 #include "battle/update_list.h"
 #include "battle/battle_state.h"
 
@@ -234,6 +236,65 @@ TEST_F(CharaUpdateTest, FacingFindsAnOpponentWhoseEntryMovedDuringTheRun) {
   Chara_UpdateFacing(a_);
   EXPECT_EQ(a_->last_stick, 0);
   EXPECT_EQ(a_->muki_req, 0);
+}
+
+// While the fighters are fixed (the hit-stop and facing walk), each side's
+// opponents are found once; the answers are those of the search made for
+// every object: the nearest live body of the other side, a standby partner
+// and the asker's own side left out, the first in list order on a tie.
+TEST_F(CharaUpdateTest, FixedOpponentsGiveTheSameFacingAsTheFullSearch) {
+  PLAYER_DATA* c = &BtlState().PlayerData[2];
+  PLAYER_DATA* d = &BtlState().PlayerData[3];
+  b_->exist = c->exist = d->exist = 1;
+  c->player_no = 2;
+  c->side = 1;
+  d->player_no = 3;
+  d->side = 1;
+  d->player_flags |= kPairStandbyBit;
+  PL_EFFECT* left = &BtlState().PlEffect[0];
+  PL_EFFECT* right = &BtlState().PlEffect[1];
+  for (PL_EFFECT* e : {left, right}) {
+    e->exist = 1;
+    e->object_no = 240;
+  }
+  right->side = 1;
+  for (CHARA_DATA* o : std::initializer_list<CHARA_DATA*>{a_, b_, c, d, left, right}) UpdateList_AddChara(o, false);
+  struct Case { int32_t a, b, c, d, left, right; };
+  const Case cases[] = {
+      {0, 100, -50, 10, 20, 30},    // the effect of side 0 faces c, nearer than b; d stands by
+      {0, 100, 300, 90, 150, -40},  // b is nearer; the effect of side 1 faces a
+      {0, 100, 100, 0, 100, 0},     // a tie: b, first in the list
+      {0, -100, 200, 0, 50, 500},
+  };
+  for (const Case& k : cases) {
+    a_->pos_x = k.a;
+    b_->pos_x = k.b;
+    c->pos_x = k.c;
+    d->pos_x = k.d;
+    left->pos_x = k.left;
+    right->pos_x = k.right;
+    const std::initializer_list<CHARA_DATA*> askers{a_, b_, c, left, right};
+    std::vector<int32_t> searched, fixed;
+    for (CHARA_DATA* o : askers) {
+      o->muki = o->muki_req = 0;
+      searched.push_back(Chara_UpdateFacing(o) * 100 + o->muki_req * 10 + o->last_stick);
+    }
+    {
+      const FacingSearchRun run;
+      const FacingOpponentsFixed still;
+      for (CHARA_DATA* o : askers) {
+        o->muki = o->muki_req = 0;
+        fixed.push_back(Chara_UpdateFacing(o) * 100 + o->muki_req * 10 + o->last_stick);
+      }
+    }
+    EXPECT_EQ(fixed, searched) << k.left << " " << k.right;
+  }
+  for (PL_EFFECT* e : {left, right}) {
+    e->exist = 0;
+    e->object_no = 0;
+    e->side = 0;
+    e->pos_x = 0;
+  }
 }
 
 TEST_F(CharaUpdateTest, DrawPriorityBands) {
