@@ -763,14 +763,28 @@ SQInteger sq_peekoptional(HSQUIRRELVM v, const HSQOBJECT* table, const SQChar* k
   if (t->_delegate) return -1;
   // The key as sq_pushstring makes it, without a trip through the stack:
   // the engine reads its argument tables by the same few literal keys.
-  const SQObjectPtr k = v->_sharedstate->PushedStr(key, -1);
-  if (const SQObjectPtr* slot = t->Find(k)) {
+  SQSharedState* ss = v->_sharedstate;
+  SQSharedState::PushedStrMemo* memo = ss->PushedMemo(key);
+  SQObjectPtr pushed;
+  if (!memo) pushed = ss->PushedStr(key, -1);
+  const SQObject& k = memo ? memo->str : pushed;
+  if (const SQObjectPtr* slot = t->_count != 0 ? t->Find(k) : nullptr) {
     *out = sqtype(*slot) == OT_WEAKREF ? _weakref(*slot)->_obj : static_cast<const SQObject&>(*slot);
     return 1;
   }
-  const SQObjectPtr& dd = v->_sharedstate->DefDelegate(OT_TABLE);
+  // Most of those keys are absent, and no built-in method has their names:
+  // the memo remembers that the default delegate lacks the key until some
+  // table it was keyed for changes its keys.
+  if (memo && memo->ddmiss == ss->_keystamp) return 0;
+  const SQObjectPtr& dd = ss->DefDelegate(OT_TABLE);
   const SQObjectPtr* slot = sqtype(dd) == OT_TABLE ? _table(dd)->Find(k) : nullptr;
-  if (slot == nullptr) return 0;
+  if (slot == nullptr) {
+    if (memo && sqtype(dd) == OT_TABLE) {
+      _table(dd)->_keyed = true;
+      memo->ddmiss = ss->_keystamp;
+    }
+    return 0;
+  }
   *out = *slot;
   return 1;
 }

@@ -382,15 +382,14 @@ void SQSharedState::RemoveString(SQString* s) {
 }
 
 SQObjectPtr SQSharedState::PushedStr(const char* s, SQInteger len) {
-  // neighbouring literals differ in their low bits only: mix them all in
+  if (len < 0) {
+    if (const PushedStrMemo* m = PushedMemo(s)) return m->str;
+  }
   const uint64_t at = (uint64_t)reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
   PushedStrMemo& memo = _pushedstrs[(size_t)(at >> 58) & (kPushedStrs - 1)];
-  if (memo.from == s) {
+  if (len >= 0 && memo.from == s) {
     const SQString* str = _string(memo.str);
-    // the same address may hold other characters by now
-    const bool same = len < 0 ? strncmp(s, str->_val, (size_t)str->_len + 1) == 0
-                              : len == str->_len && memcmp(s, str->_val, (size_t)len) == 0;
-    if (same) return memo.str;
+    if (len == str->_len && memcmp(s, str->_val, (size_t)len) == 0) return memo.str;
   }
   if (len < 0) len = (SQInteger)strlen(s);
   SQObjectPtr str(OT_STRING, Intern(s, len));
@@ -399,6 +398,16 @@ SQObjectPtr SQSharedState::PushedStr(const char* s, SQInteger len) {
   if (len <= kPushedStrMaxLen && !_closing && strlen(_string(str)->_val) == (size_t)len) {
     memo.from = s;
     memo.str = str;
+    memo.word = 0;
+    memo.mask = 0;
+    memo.ddmiss = 0;
+    if (len < (SQInteger)sizeof(memo.word)) {
+      // the characters and their NUL, byte i in bits 8i..8i+7
+      for (SQInteger i = 0; i <= len; i++) {
+        memo.word |= (uint64_t)(unsigned char)_string(str)->_val[i] << (8 * i);
+        memo.mask |= (uint64_t)0xff << (8 * i);
+      }
+    }
   }
   return str;
 }

@@ -2,6 +2,8 @@
 #ifndef SQUIRREL_SQVM_H
 #define SQUIRREL_SQVM_H
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -249,11 +251,21 @@ struct SQSharedState {
   struct PushedStrMemo {
     const char* from = nullptr;
     SQObjectPtr str;
+    // a string of at most 7 characters: its characters and NUL as one
+    // little-endian word, and the mask of those bytes (0: compare by strncmp)
+    uint64_t word = 0;
+    uint64_t mask = 0;
+    // the key stamp at which the string was found missing from the tables'
+    // default delegate (0: not known)
+    uint64_t ddmiss = 0;
   };
   static constexpr size_t kPushedStrs = 64;
   static constexpr SQInteger kPushedStrMaxLen = 48;
   PushedStrMemo _pushedstrs[kPushedStrs];
   SQObjectPtr PushedStr(const char* s, SQInteger len);
+  // The memo whose string is the text at s (NUL-terminated) when the last
+  // push from s is kept; null otherwise.
+  inline PushedStrMemo* PushedMemo(const char* s);
   // The message of a read that misses, for the last keys that missed: an
   // optional slot read by a native misses every call, and the message is
   // the same every time.
@@ -400,6 +412,37 @@ struct SQVM : SQCollectable {
 
 inline void SQDelegable::Touched() {
   if (_watched) ++_ss->_watchstamp;
+}
+
+// Whether the text at s, NUL included, is the short text of word under mask
+// (see PushedStrMemo): one 8-byte load where it stays within s's page, the
+// bytes past the NUL masked off unread. The load may pass the end of the
+// caller's array, hence no address checks here.
+[[gnu::no_sanitize_address]] inline bool sq_same_short_text(const char* s, uint64_t word, uint64_t mask) {
+  uint64_t w;
+  if (((uintptr_t)s & 4095) <= 4096 - sizeof(w)) {
+    memcpy(&w, s, sizeof(w));
+  } else {
+    // near the page's end: byte by byte, never past the NUL
+    w = 0;
+    for (size_t i = 0; i < sizeof(w) && ((mask >> (8 * i)) & 0xff); i++) {
+      w |= (uint64_t)(unsigned char)s[i] << (8 * i);
+      if (s[i] == '\0') break;
+    }
+  }
+  return (w & mask) == word;
+}
+
+inline SQSharedState::PushedStrMemo* SQSharedState::PushedMemo(const char* s) {
+  // neighbouring literals differ in their low bits only: mix them all in
+  const uint64_t at = (uint64_t)reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
+  PushedStrMemo& memo = _pushedstrs[(size_t)(at >> 58) & (kPushedStrs - 1)];
+  if (memo.from != s) return nullptr;
+  // the same address may hold other characters by now
+  const SQString* str = _string(memo.str);
+  const bool same = memo.mask != 0 ? sq_same_short_text(s, memo.word, memo.mask)
+                                   : strncmp(s, str->_val, (size_t)str->_len + 1) == 0;
+  return same ? &memo : nullptr;
 }
 
 inline void SQDelegable::KeysChanged() {

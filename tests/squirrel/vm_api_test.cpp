@@ -2,6 +2,7 @@
 // classes with type tags and release hooks, native closures with free
 // variables, references held from C, errors and limits, serialization.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -439,6 +440,62 @@ TEST_F(Vm, APeekedSlotIsWhatAnOptionalReadFinds) {
   HSQOBJECT number;
   sq_getstackobj(v, -1, &number);
   EXPECT_EQ(sq_peekoptional(v, &number, "a", &peeked), -1);
+  sq_pop(v, 2);
+  EXPECT_EQ(sq_gettop(v), 0);
+}
+
+// An optional read on an empty table asks the default delegate, and what
+// it learnt of a missing key goes when the delegate gains the key; a short
+// key is compared as a word, never past its page's end.
+TEST_F(Vm, APeekedKeyMissingFromTheDefaultDelegateIsFoundOnceAdded) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("return {};"))) << LastError();
+  HSQOBJECT empty;
+  sq_getstackobj(v, -1, &empty);
+  HSQOBJECT peeked;
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(sq_peekoptional(v, &empty, "flags", &peeked), 0);
+    EXPECT_EQ(sq_peekoptional(v, &empty, "len", &peeked), 1);
+    EXPECT_EQ(peeked._type, OT_NATIVECLOSURE);
+  }
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getdefaultdelegate(v, OT_TABLE)));
+  sq_pushstring(v, "flags", -1);
+  sq_pushinteger(v, 7);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_newslot(v, -3, SQFalse)));
+  ASSERT_EQ(sq_peekoptional(v, &empty, "flags", &peeked), 1);
+  EXPECT_EQ(peeked._type, OT_INTEGER);
+  EXPECT_EQ(peeked._unVal.nInteger, 7);
+  sq_pushstring(v, "flags", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_deleteslot(v, -2, SQFalse)));
+  sq_pop(v, 1);
+  EXPECT_EQ(sq_peekoptional(v, &empty, "flags", &peeked), 0);
+
+  // seven characters and eight, changed in their last one at one address
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("return { abcdefg = 1, abcdefgh = 2 };"))) << LastError();
+  HSQOBJECT table;
+  sq_getstackobj(v, -1, &table);
+  char key[16] = "abcdefg";
+  for (int i = 0; i < 2; i++) {
+    std::strcpy(key, "abcdefg");
+    ASSERT_EQ(sq_peekoptional(v, &table, key, &peeked), 1);
+    EXPECT_EQ(peeked._unVal.nInteger, 1);
+    std::strcpy(key, "abcdefh");
+    EXPECT_EQ(sq_peekoptional(v, &table, key, &peeked), 0);
+    std::strcpy(key, "abcdefgh");
+    ASSERT_EQ(sq_peekoptional(v, &table, key, &peeked), 1);
+    EXPECT_EQ(peeked._unVal.nInteger, 2);
+  }
+
+  // a key in the last bytes of a page whose next page cannot be read
+  const long page = sysconf(_SC_PAGESIZE);
+  void* pages = mmap(nullptr, (size_t)page * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, (size_t)page, PROT_NONE), 0);
+  char* at_end = static_cast<char*>(pages) + page - 4;
+  std::strcpy(at_end, "abc");
+  for (int i = 0; i < 2; i++) EXPECT_EQ(sq_peekoptional(v, &table, at_end, &peeked), 0);
+  std::strcpy(at_end - 4, "abcdefg");
+  for (int i = 0; i < 2; i++) EXPECT_EQ(sq_peekoptional(v, &table, at_end - 4, &peeked), 1);
+  munmap(pages, (size_t)page * 2);
   sq_pop(v, 2);
   EXPECT_EQ(sq_gettop(v), 0);
 }
