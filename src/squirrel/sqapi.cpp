@@ -316,6 +316,7 @@ SQRESULT sq_setfieldread(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag, SQ
   if (sqtype(o) != OT_NATIVECLOSURE) return api_error(v, "native closure expected");
   _nativeclosure(o)->_fieldread = read;
   _nativeclosure(o)->_fieldtag = typetag;
+  ++v->_sharedstate->_keystamp;  // a kept field read may go through it
   return SQ_OK;
 }
 
@@ -323,6 +324,7 @@ SQRESULT sq_setgettertable(HSQUIRRELVM v, SQInteger idx) {
   const SQObjectPtr& o = stk(v, idx);
   if (sqtype(o) != OT_NATIVECLOSURE) return api_error(v, "native closure expected");
   _nativeclosure(o)->_gettertable = true;
+  ++v->_sharedstate->_keystamp;
   return SQ_OK;
 }
 
@@ -330,6 +332,7 @@ SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* 
   SQObjectPtr& o = stk(v, -1);
   if (sqtype(o) != OT_NATIVECLOSURE) return api_error(v, "native closure expected");
   SQNativeClosure* nc = _nativeclosure(o);
+  ++v->_sharedstate->_keystamp;  // a kept field read counts on its getter's checks
   nc->_nparamscheck = nparamscheck;
   nc->_typecheck.clear();
   if (typemask) {
@@ -498,7 +501,10 @@ SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag) {
   SQObjectPtr& o = stk(v, idx);
   switch (sqtype(o)) {
     case OT_USERDATA: _userdata(o)->_typetag = typetag; return SQ_OK;
-    case OT_CLASS: _class(o)->_typetag = typetag; return SQ_OK;
+    case OT_CLASS:
+      _class(o)->_typetag = typetag;
+      ++v->_sharedstate->_keystamp;  // a kept field read counts on its class's tag
+      return SQ_OK;
     default: return api_error(v, "invalid object type");
   }
 }
@@ -962,6 +968,7 @@ SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval
     return api_error(v, "the object is not a closure");
   }
   if (!slot) return api_error(v, "invalid free var index");
+  ++v->_sharedstate->_keystamp;  // a kept field read counts on its getter's and _get's free variables
   *slot = val;
   v->Pop();
   return SQ_OK;

@@ -168,8 +168,9 @@ inline SQObjectPtr* FindGlobalPastInstance(SQVM* v, const SQObject& self, const 
                                                               const SQObjectPtr& self, const SQObject& key, bool& own) {
   if ((size_t)lit < f->_keycache.size()) {
     const SQKeyCache& e = f->_keycache[(size_t)lit];
-    if (e.self == _table(self) && e.stamp == v->_sharedstate->_keystamp && e.root == _table(v->_roottable)) [[likely]] {
-      own = e.own;
+    if (e.self == _table(self) && e.stamp == v->_sharedstate->_keystamp && e.aux == _table(v->_roottable) &&
+        e.kind != SQKEY_FIELD) [[likely]] {
+      own = e.kind == SQKEY_OWN;
       return e.slot;
     }
   }
@@ -191,8 +192,41 @@ SQObjectPtr* FindTableKeyAndKeep(SQVM* v, SQFunctionProto* f, int32_t lit, const
     SQObjectPtr& dd = ss->_defdelegates[kTableDelegate];
     if (sqtype(dd) == OT_TABLE) _table(dd)->_keyed = true;
   }
-  f->_keycache[(size_t)lit] = SQKeyCache{t, root, ss->_keystamp, p, own};
+  f->_keycache[(size_t)lit] = SQKeyCache{t, root, ss->_keystamp, p, own ? SQKEY_OWN : SQKEY_ROOT};
   return p;
+}
+
+// A literal name read on the instance 'obj' that the last read found as a
+// bound record's field (see SQKeyCache): what sq_read_record_field gives,
+// through the getter kept; false for the general order of lookups.
+[[gnu::always_inline]] inline bool ReadRecordFieldCached(SQVM* v, const SQFunctionProto* f, int32_t lit,
+                                                         const SQObject& obj, SQObject* out) {
+  if ((size_t)lit >= f->_keycache.size()) return false;
+  const SQKeyCache& e = f->_keycache[(size_t)lit];
+  const SQInstance* inst = _instance(obj);
+  if (e.self != inst->_class || e.kind != SQKEY_FIELD || e.stamp != v->_sharedstate->_keystamp || !inst->_userpointer)
+    return false;
+  const SQObjectPtr& g = *e.slot;
+  if (sqtype(g) != OT_NATIVECLOSURE || _nativeclosure(g) != e.aux) return false;
+  const SQObjectPtr& bound = _nativeclosure(g)->_outervalues[0];
+  if (sqtype(bound) != OT_USERDATA) return false;
+  out->_type = OT_NULL;
+  out->_unVal.raw = 0;
+  return _nativeclosure(g)->_fieldread(inst->_userpointer, _userdata(bound)->_data, out) && !ISREFCOUNTED(out->_type);
+}
+
+// After a field read in place on 'inst' by the literal lit: keeps the
+// getter it went through for the next read.
+[[gnu::noinline]] void KeepRecordField(SQVM* v, SQFunctionProto* f, int32_t lit, const SQInstance* inst,
+                                       const SQObject& key) {
+  const SQClass* c = inst->_class;
+  if (!c->_locked) return;
+  SQTable* getters = _table(_nativeclosure(c->_metamethods[MT_GET])->_outervalues[0]);
+  SQObjectPtr* slot = getters->Find(key);
+  if (!slot || sqtype(*slot) != OT_NATIVECLOSURE) return;
+  getters->_keyed = true;
+  if (f->_keycache.size() != f->_literals.size()) f->_keycache.resize(f->_literals.size());
+  f->_keycache[(size_t)lit] = SQKeyCache{c, _nativeclosure(*slot), v->_sharedstate->_keystamp, slot, SQKEY_FIELD};
 }
 
 // Pops the current frame, releasing its stack slots down to 'downto'.
@@ -753,14 +787,20 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           *top++ = key;
           goto L_OP_GET;
         }
+        SQObject field;
+        if (sqtype(objslot) == OT_INSTANCE &&
+            ReadRecordFieldCached(this, _closure(ci->_closure)->Proto(), in.arg, objslot, &field)) {
+          objslot = field;
+          DISPATCH();
+        }
         SQObjectPtr* p = FindMemberInPlace(objslot, key);
         if (p) {
           objslot = *p;
           sq_deref_weak(objslot);
           DISPATCH();
         }
-        SQObject field;
         if (ReadRecordFieldInPlace(objslot, key, &field)) {
+          KeepRecordField(this, _closure(ci->_closure)->Proto(), in.arg, _instance(objslot), key);
           objslot = field;
           DISPATCH();
         }
@@ -788,6 +828,11 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           *top++ = key;
           goto L_OP_GET;
         }
+        SQObject field;
+        if (sqtype(obj) == OT_INSTANCE && ReadRecordFieldCached(this, _closure(ci->_closure)->Proto(), in.arg, obj, &field)) {
+          *top++ = field;
+          DISPATCH();
+        }
         SQObjectPtr* p = FindMemberInPlace(obj, key);
         if (p) {
           *top = *p;
@@ -795,8 +840,8 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
           top++;
           DISPATCH();
         }
-        SQObject field;
         if (ReadRecordFieldInPlace(obj, key, &field)) {
+          KeepRecordField(this, _closure(ci->_closure)->Proto(), in.arg, _instance(obj), key);
           *top++ = field;
           DISPATCH();
         }

@@ -812,6 +812,9 @@ SQClass* SQClass::Create(SQSharedState* ss, SQClass* base) {
 }
 
 SQClass::~SQClass() {
+  // a new class may take this one's address: nothing kept about this one
+  // may answer for it
+  if (_ss) ++_ss->_keystamp;
   Unlink();
   Finalize();
   if (_members && --_members->_uiRef == 0) sq_destroy_object(_members);

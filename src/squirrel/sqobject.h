@@ -395,12 +395,25 @@ struct SQLineInfo {
 // into the slot are seen through the pointer; a new or removed key, a new
 // delegate or a table's end moves the stamp, so no slot kept here is
 // stale or moved when it is read.
+//
+// A bound record's field read in place on an instance (sq_read_record_field)
+// is kept the same way: the instance's class (locked, so its members and
+// metamethods stay), the slot of the getter table its _get reads and the
+// getter that slot held. A getter table is keyed; the calls that change a
+// native closure's field read, parameter checks or free variables and a
+// class's type tag move the stamp, and so does a class's end.
+enum SQKeyKind : uint8_t {
+  SQKEY_NONE = 0,
+  SQKEY_OWN,    // the table's own slot
+  SQKEY_ROOT,   // the root table's slot
+  SQKEY_FIELD,  // a record field through the getter in 'slot'
+};
 struct SQKeyCache {
-  const SQTable* self = nullptr;
-  const SQTable* root = nullptr;
+  const void* self = nullptr;  // the table read, or the instance's class
+  const void* aux = nullptr;   // the root table, or the getter
   uint64_t stamp = 0;
   SQObjectPtr* slot = nullptr;
-  bool own = false;  // found in 'self' rather than in the root table
+  SQKeyKind kind = SQKEY_NONE;
 };
 
 struct SQFunctionProto : SQRefCounted {

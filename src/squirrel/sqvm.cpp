@@ -770,6 +770,7 @@ static int metamethod_index(SQSharedState* ss, const SQObjectPtr& key) {
 
 bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic) {
   ClearMemberCache();  // a member may change kind (a method replacing a field)
+  if (_ss) ++_ss->_keystamp;  // and a kept field read counts on its members and metamethods
   SQObjectPtr idx;
   bool isfunc = sqtype(val) == OT_CLOSURE || sqtype(val) == OT_NATIVECLOSURE;
   if (_members->Get(key, idx)) {

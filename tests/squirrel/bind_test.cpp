@@ -287,4 +287,40 @@ TEST_F(BindTest, AnOwnMemberAnswersBeforeABoundFieldOfItsName) {
   EXPECT_EQ(Output(), "own own function -70000 -70000\n");
 }
 
+// What a field read in place went through is kept for the next read by the
+// same instruction: a getter replaced in its table, a script getter, a
+// getter removed and put back, a getter table that grows, and instances of
+// other classes (one with a member of the field's name) read by the same
+// instruction all read as the general path reads them.
+TEST_F(BindTest, AFieldReadAgainFollowsItsGetterTable) {
+  Sqrat::Class<Widths> cls(vm_);
+  cls.Var("i32", &Widths::i32).Var("u8", &Widths::u8);
+  Sqrat::RootTable(vm_).Bind("Widths", cls);
+  sq_pushroottable(vm_);
+  sq_pushstring(vm_, "getters", -1);
+  ASSERT_TRUE(Sqrat::detail::PushRecordField(vm_, Sqrat::ClassTag<Widths>::Get(), "get"));
+  sq_newslot(vm_, -3, SQFalse);
+  sq_pop(vm_, 1);
+  ASSERT_TRUE(Run("class Own { i32 = \"own\"; }\n"
+                  "class Shadow extends Widths { i32 = \"shadow\"; }\n"
+                  "local w = Widths();\n"
+                  "function read(x) { return x.i32; }\n"
+                  "local out = read(w) + \" \" + read(w);\n"
+                  "local keep = getters.i32;\n"
+                  "getters.i32 = getters.u8;\n"
+                  "out += \" \" + read(w);\n"
+                  "getters.i32 = function() { return \"script\"; };\n"
+                  "out += \" \" + read(w);\n"
+                  "delete getters.i32;\n"
+                  "try { read(w); } catch (e) { out += \" [\" + e + \"]\"; }\n"
+                  "getters.i32 <- keep;\n"
+                  "out += \" \" + read(w) + \" \" + read(w);\n"
+                  "for (local i = 0; i < 100; i++) getters[\"extra\" + i] <- i;\n"
+                  "out += \" \" + read(w);\n"
+                  "out += \" \" + read(Own()) + \" \" + read(Shadow()) + \" \" + read(w);\n"
+                  "print(out + \"\\n\");\n"))
+      << Output();
+  EXPECT_EQ(Output(), "-70000 -70000 250 script [the index 'i32' does not exist] -70000 -70000 -70000 own shadow -70000\n");
+}
+
 }  // namespace
