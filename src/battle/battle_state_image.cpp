@@ -156,11 +156,17 @@ bool EmptyEntries(const BtlUpdateEntry* e) {
   return any == 0;
 }
 
-// Eight entries' image (40 bytes) all zero.
+// Eight entries' image (40 bytes) all zero. Five loads straight from the
+// image: copied into an array first, the words went through the stack and
+// each load waited on the copy's store, 256 times a pass.
 bool EmptyImage(const uint8_t* at) {
-  uint64_t words[5];
-  std::memcpy(words, at, sizeof words);
-  return (words[0] | words[1] | words[2] | words[3] | words[4]) == 0;
+  uint64_t any = 0;
+  for (int k = 0; k < 5; ++k) {
+    uint64_t word;
+    std::memcpy(&word, at + 8 * k, 8);
+    any |= word;
+  }
+  return any == 0;
 }
 
 // An entry's reference as the list holds it: null, a fighter, the spare or

@@ -675,6 +675,24 @@ TEST_F(BattleStateImageTest, LoadRestoresEveryBlockOfBattleState) {
   BtlState().BtlStateSlotFlags = BtlStateSlotFlags{};
 }
 
+// The load passes over runs of empty update-list entries a run at a time:
+// an entry alone at any place of its run is still read, and one the image
+// leaves empty is cleared.
+TEST_F(BattleStateImageTest, AnUpdateEntryAloneInItsRunComesBackAtEveryPlace) {
+  for (int32_t at = 8; at < 16; ++at) {
+    SCOPED_TRACE(at);
+    SetUpBattle();
+    BtlUpdateList& list = BtlState().BtlUpdateList;
+    list.entries[at] = BtlUpdateEntry{&BtlState().PlayerData[1], 0};
+    const Bytes image = SaveImage(false);
+    list.entries[at] = BtlUpdateEntry{};
+    list.entries[23 - (at - 8)] = BtlUpdateEntry{&BtlState().PlayerData[0], 0};
+    ASSERT_TRUE(BtlState_Load(false, image.data(), image.size()));
+    EXPECT_EQ(list.entries[at].object, &BtlState().PlayerData[1]);
+    EXPECT_EQ(list.entries[23 - (at - 8)].object, nullptr);
+  }
+}
+
 TEST_F(BattleStateImageTest, SaveLoadSaveGivesTheSameBytes) {
   for (bool network : {false, true}) {
     const Bytes first = SaveImage(network);
