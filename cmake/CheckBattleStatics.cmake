@@ -50,6 +50,12 @@ set(ALLOWED
   "^battle::\\(anonymous namespace\\)::Blocks\\(\\)::blocks$"
   "^battle::\\(anonymous namespace\\)::BaseFixedSize\\(\\)::size$"
   "^battle::\\(anonymous namespace\\)::VariableSlack\\(\\)::size$"
+  # The save's plan of an object's fixed part as byte shuffles, the
+  # processor's answer to whether it can run them, and an effect image's
+  # longest length less its names and children: each the same in every battle.
+  "^battle::\\(anonymous namespace\\)::TheFixedShufflePlan\\(\\)::plan$"
+  "^battle::\\(anonymous namespace\\)::CanShuffleFixedPart\\(\\)::can$"
+  "^battle::\\(anonymous namespace\\)::EffectImageLongest\\(.*\\)::fixed$"
   # The rollback snapshot's copy plans of the object records: where the
   # plain bytes of each record type lie, the same in every battle.
   "^battle::\\(anonymous namespace\\)::EffectLayout\\(\\)::layout$"

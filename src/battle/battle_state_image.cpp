@@ -198,6 +198,7 @@ void SaveUpdateList(BtlStateWriter& w) {
   // straddle words all the way).
   std::memset(at, 0, static_cast<size_t>(BtlUpdateList::kCapacity) * 5);
   bool named = true;
+  const PL_EFFECT* const effects = BtlState().PlEffect;
   for (int32_t i = 0; i < BtlUpdateList::kCapacity; i += kEntryRun, at += 5 * kEntryRun) {
     const BtlUpdateEntry* run = list.entries + i;
     if (EmptyEntries(run)) continue;
@@ -205,7 +206,7 @@ void SaveUpdateList(BtlStateWriter& w) {
       const BtlUpdateEntry& e = run[k];
       at[5 * k] = e.flags;
       if (e.object != nullptr) {
-        const uint32_t ref = BtlObject_HandleOf(e.object);
+        const uint32_t ref = BtlObject_HandleIn(effects, e.object);
         named = named && ref != kObjectHandleUnknown;
         PutBe32(at + 5 * k + 1, ref);
       }

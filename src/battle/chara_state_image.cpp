@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -19,6 +20,10 @@
 #include "battle/data/vector_table.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace battle {
 
@@ -562,7 +567,7 @@ class SizeIo {
 template <bool kMapped>
 class RawSaveIoOf {
  public:
-  explicit RawSaveIoOf(uint8_t* at) : p_(at) {
+  explicit RawSaveIoOf(uint8_t* at) : p_(at), effects_(BtlState().PlEffect) {
     if constexpr (kMapped) map_ = BtlState_RecordingFieldMap();
   }
   bool ok = true;
@@ -570,6 +575,9 @@ class RawSaveIoOf {
   // The field map a save is recording into, null otherwise (looked up once:
   // the walk names every field it writes).
   BtlStateFieldMap* map() const { return map_; }
+  const PL_EFFECT* effects() const { return effects_; }
+  // Passes bytes written in place through at().
+  void Skip(size_t n) { p_ += n; }
 
   void U8(uint8_t& v) { *p_++ = v; }
   void Shape(uint8_t& v) { *p_++ = v; }
@@ -607,7 +615,7 @@ class RawSaveIoOf {
   }
   template <class T>
   void Link(T*& link) {
-    const uint32_t h = BtlObject_Handle(link);
+    const uint32_t h = BtlObject_HandleIn(effects_, link);
     if (h == kObjectHandleUnknown) ok = false;
     Put32(h);
   }
@@ -617,6 +625,18 @@ class RawSaveIoOf {
     for (uint32_t w : words) Put32(w);
   }
   void AttackSerial() { Put16(static_cast<uint16_t>(BtlState().AttackSerial)); }
+  // The gauge's image in the order of CBtlSpGauge::Fields, its two runs of
+  // words as runs.
+  void SpGauge(CBtlSpGauge& g) {
+    static_assert(offsetof(CBtlSpGauge, countdown_2) - offsetof(CBtlSpGauge, state) == 21 * sizeof(int32_t));
+    static_assert(offsetof(CBtlSpGauge, converted_max) - offsetof(CBtlSpGauge, bound_limit) == 3 * sizeof(int32_t));
+    I32s(&g.state, 22);
+    Flag(g.combo_latch);
+    I32(g.combo_limit);
+    I32(g.combo_limit_time);
+    Flag(g.bound_byte);
+    I32s(&g.bound_limit, 4);
+  }
 
   void Timed(CHARA_TIMED_FLAG& t) {
     if (t.time == 0) {
@@ -683,6 +703,7 @@ class RawSaveIoOf {
     p_ += 4;
   }
   uint8_t* p_;
+  const PL_EFFECT* effects_;
   BtlStateFieldMap* map_ = nullptr;
 };
 using RawSaveIo = RawSaveIoOf<true>;
@@ -1035,7 +1056,11 @@ void StatusRec(Io& io, CHARA_STATUS_REC& rec) {
 
 template <class Io>
 void SpGauge(Io& io, CBtlSpGauge& g) {
-  CBtlSpGauge::Fields(g, io);
+  if constexpr (std::is_same_v<Io, RawSaveIo> || std::is_same_v<Io, PlainSaveIo>) {
+    io.SpGauge(g);
+  } else {
+    CBtlSpGauge::Fields(g, io);
+  }
 }
 
 template <class Io>
@@ -1227,6 +1252,27 @@ void WalkBaseFixed(Io& io, CHARA_DATA& c) {
   }
 }
 
+// The timed records in their image's order, as members: a walk visits
+// them unrolled at fixed offsets instead of through a list of 29 addresses
+// built for every object.
+template <CHARA_TIMED_FLAG CHARA_DATA::*... kMembers>
+struct TimedFlagList {
+  template <class Fn>
+  [[gnu::always_inline]] static void Each(CHARA_DATA& c, Fn&& fn) {
+    (fn(c.*kMembers), ...);
+  }
+};
+using TimedFlags = TimedFlagList<
+    &CHARA_DATA::moveable, &CHARA_DATA::hit_check_flag, &CHARA_DATA::moveable_ex, &CHARA_DATA::hit_check_flag2,
+    &CHARA_DATA::as_pos_status, &CHARA_DATA::capture_hit_flag, &CHARA_DATA::no_hosei_flag,
+    &CHARA_DATA::no_hosei_hit_flag, &CHARA_DATA::no_ukemi_time_limit, &CHARA_DATA::hp_source_dam_mode,
+    &CHARA_DATA::virtual_guard, &CHARA_DATA::alive_flag, &CHARA_DATA::counter_hit_flag, &CHARA_DATA::partner_flag,
+    &CHARA_DATA::force_ukemi_time_limit, &CHARA_DATA::super_armor, &CHARA_DATA::kasanari_value,
+    &CHARA_DATA::draw_alpha, &CHARA_DATA::inv_atk_flag, &CHARA_DATA::inv_def_flag, &CHARA_DATA::sousai_flag,
+    &CHARA_DATA::as_status, &CHARA_DATA::vs_value, &CHARA_DATA::vs_atk_value, &CHARA_DATA::vs_def_value,
+    &CHARA_DATA::as_flags, &CHARA_DATA::atk_guard_flag, &CHARA_DATA::chip_dam_status,
+    &CHARA_DATA::no_bound_correct>;
+
 // The base image's variable part.
 template <class Io>
 [[gnu::always_inline]] inline void WalkBaseVariableFields(Io& io, CHARA_DATA& c) {
@@ -1246,15 +1292,7 @@ template <class Io>
   Named(io, "object_flags", 'i').U32(c.object_flags);
   Named(io, "proc_flags", 'i').U32(c.proc_flags);
   Named(io, "exist_level", 'i').U32(c.exist_level);
-  for (CHARA_TIMED_FLAG* t :
-       {&c.moveable, &c.hit_check_flag, &c.moveable_ex, &c.hit_check_flag2, &c.as_pos_status, &c.capture_hit_flag,
-        &c.no_hosei_flag, &c.no_hosei_hit_flag, &c.no_ukemi_time_limit, &c.hp_source_dam_mode, &c.virtual_guard,
-        &c.alive_flag, &c.counter_hit_flag, &c.partner_flag, &c.force_ukemi_time_limit, &c.super_armor,
-        &c.kasanari_value, &c.draw_alpha, &c.inv_atk_flag, &c.inv_def_flag, &c.sousai_flag, &c.as_status,
-        &c.vs_value, &c.vs_atk_value, &c.vs_def_value, &c.as_flags, &c.atk_guard_flag, &c.chip_dam_status,
-        &c.no_bound_correct}) {
-    io.Timed(*t);
-  }
+  TimedFlags::Each(c, [&](CHARA_TIMED_FLAG& t) { io.Timed(t); });
   Named(io, "work_byte_13[0]", 'i').U8(c.work_byte_13[0]);
   Named(io, "mrv6_layer_mask", 'i').U8(c.mrv6_layer_mask);
   Named(io, "timed_mask", 'i').U32(c.timed_mask);
@@ -1365,8 +1403,200 @@ void FixedPart(LoadIo& io, CHARA_DATA& c) {
   if (!raw.ok) r.Fail();
 }
 
+// ---- the fixed part as one byte shuffle ----
+//
+// The fixed part is, but for its links and the attack serial, the object's
+// own bytes in another order (words turned big-endian are only bytes in
+// another order too). Where the processor can shuffle 64 bytes at a time
+// from any 128 (AVX-512 VBMI), a plan worked out once from the walk itself
+// builds the part as a few shuffles of the object's lines, and a second
+// walk that only moves its cursor writes the links over it: a few dozen
+// instructions for what the field-by-field walk does in a thousand. The
+// walk stays the reference and the path of every other processor; both
+// give the same bytes (CharaStateImageTest.TheCheckedAndTheRawWalksWrite...).
+
+// Where each byte of the fixed part comes from in the object (its offset
+// from the CHARA_DATA), or kComputed for the bytes of the links and the
+// attack serial.
+class FixedSourceIo {
+ public:
+  static constexpr int32_t kComputed = -1;
+  explicit FixedSourceIo(const CHARA_DATA& c) : base_(reinterpret_cast<const uint8_t*>(&c)) {}
+  std::vector<int32_t> source;
+
+  void U8(uint8_t& v) { Take(&v, 1, false); }
+  void I16(int16_t& v) { Take(&v, 2, true); }
+  void U16(uint16_t& v) { Take(&v, 2, true); }
+  void I32(int32_t& v) { Take(&v, 4, true); }
+  void U32(uint32_t& v) { Take(&v, 4, true); }
+  void Float(float& v) { Take(&v, 4, false); }
+  void Bytes(const void* p, size_t n) { Take(p, n, false); }
+  void I32s(int32_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) Take(p + i, 4, true);
+  }
+  void I16s(int16_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) Take(p + i, 2, true);
+  }
+  template <class T>
+  void Link(T*&) {
+    source.insert(source.end(), 4, kComputed);
+  }
+  void Mrv6Links(CHARA_DATA&) { source.insert(source.end(), 12, kComputed); }
+  void AttackSerial() { source.insert(source.end(), 2, kComputed); }
+
+ private:
+  // n bytes of the field at p, the last first when the image turns them.
+  void Take(const void* p, size_t n, bool turned) {
+    const int32_t at = static_cast<int32_t>(static_cast<const uint8_t*>(p) - base_);
+    for (size_t i = 0; i < n; ++i) source.push_back(at + static_cast<int32_t>(turned ? n - 1 - i : i));
+  }
+  const uint8_t* base_;
+};
+
+// Writes only the fixed part's computed fields, over bytes already in place.
+class FixedLinksIo {
+ public:
+  FixedLinksIo(uint8_t* at, const PL_EFFECT* effects) : p_(at), effects_(effects) {}
+  bool ok = true;
+
+  void U8(uint8_t&) { p_ += 1; }
+  void I16(int16_t&) { p_ += 2; }
+  void U16(uint16_t&) { p_ += 2; }
+  void I32(int32_t&) { p_ += 4; }
+  void U32(uint32_t&) { p_ += 4; }
+  void Float(float&) { p_ += 4; }
+  void Bytes(const void*, size_t n) { p_ += n; }
+  void I32s(int32_t*, size_t n) { p_ += 4 * n; }
+  void I16s(int16_t*, size_t n) { p_ += 2 * n; }
+  template <class T>
+  void Link(T*& link) {
+    const uint32_t h = BtlObject_HandleIn(effects_, link);
+    if (h == kObjectHandleUnknown) ok = false;
+    PutBe32(p_, h);
+    p_ += 4;
+  }
+  void Mrv6Links(CHARA_DATA& c) {
+    uint32_t words[3];
+    if (!Mrv6LinkWords(c, words)) ok = false;
+    for (uint32_t w : words) {
+      PutBe32(p_, w);
+      p_ += 4;
+    }
+  }
+  void AttackSerial() {
+    PutBe16(p_, static_cast<uint16_t>(BtlState().AttackSerial));
+    p_ += 2;
+  }
+
+ private:
+  uint8_t* p_;
+  const PL_EFFECT* effects_;
+};
+
+// One shuffle: the bytes of a 64-byte piece of the part (mask) taken from
+// the 128 bytes of the object at `source` (index).
+struct FixedShuffle {
+  alignas(64) uint8_t index[64];
+  uint64_t mask;
+  uint32_t piece;
+  uint32_t source;
+};
+
+struct FixedShufflePlan {
+  size_t size = 0;
+  size_t pieces = 0;
+  std::vector<FixedShuffle> shuffles;
+};
+
+// Each piece of 64 bytes takes its bytes from as few 128-byte windows of the
+// object as cover them, lowest first. No window reads past the CHARA_DATA.
+FixedShufflePlan MakeFixedShufflePlan(const std::vector<int32_t>& source) {
+  FixedShufflePlan plan;
+  plan.size = source.size();
+  plan.pieces = (source.size() + 63) / 64;
+  constexpr int32_t kLastWindow = static_cast<int32_t>(sizeof(CHARA_DATA)) - 128;
+  for (size_t piece = 0; piece < plan.pieces; ++piece) {
+    const size_t first = piece * 64;
+    const size_t end = std::min(source.size(), first + 64);
+    uint64_t left = 0;
+    for (size_t i = first; i < end; ++i) {
+      if (source[i] != FixedSourceIo::kComputed) left |= uint64_t{1} << (i - first);
+    }
+    while (left != 0) {
+      int32_t lowest = INT32_MAX;
+      for (size_t i = first; i < end; ++i) {
+        if ((left >> (i - first) & 1) != 0) lowest = std::min(lowest, source[i]);
+      }
+      FixedShuffle s{};
+      s.piece = static_cast<uint32_t>(piece);
+      s.source = static_cast<uint32_t>(std::min(lowest / 64 * 64, kLastWindow));
+      for (size_t i = first; i < end; ++i) {
+        const int32_t from = source[i] - static_cast<int32_t>(s.source);
+        if ((left >> (i - first) & 1) != 0 && from >= 0 && from < 128) {
+          s.index[i - first] = static_cast<uint8_t>(from);
+          s.mask |= uint64_t{1} << (i - first);
+        }
+      }
+      left &= ~s.mask;
+      plan.shuffles.push_back(s);
+    }
+  }
+  return plan;
+}
+
+const FixedShufflePlan& TheFixedShufflePlan() {
+  static const FixedShufflePlan plan = [] {
+    PL_EFFECT probe;
+    FixedSourceIo io(probe);
+    WalkBaseFixedFields(io, probe);
+    return MakeFixedShufflePlan(io.source);
+  }();
+  return plan;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] void ShuffleFixedPart(const FixedShufflePlan& plan,
+                                                                      const CHARA_DATA& c, uint8_t* out) {
+  const auto* object = reinterpret_cast<const uint8_t*>(&c);
+  const FixedShuffle* s = plan.shuffles.data();
+  const FixedShuffle* const end = s + plan.shuffles.size();
+  for (size_t piece = 0; piece < plan.pieces; ++piece) {
+    __m512i bytes = _mm512_setzero_si512();
+    for (; s != end && s->piece == piece; ++s) {
+      const __m512i lo = _mm512_loadu_si512(object + s->source);
+      const __m512i hi = _mm512_loadu_si512(object + s->source + 64);
+      const __m512i taken = _mm512_permutex2var_epi8(lo, _mm512_load_si512(s->index), hi);
+      bytes = _mm512_mask_mov_epi8(bytes, s->mask, taken);
+    }
+    const size_t left = plan.size - piece * 64;
+    const __mmask64 keep = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+    _mm512_mask_storeu_epi8(out + piece * 64, keep, bytes);
+  }
+}
+
+bool CanShuffleFixedPart() {
+  static const bool can = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
+  return can;
+}
+#endif
+
 template <bool kMapped>
 void FixedPart(RawSaveIoOf<kMapped>& io, CHARA_DATA& c) {
+#if defined(__x86_64__)
+  // A save recording a field map names each field as the walk writes it.
+  if constexpr (!kMapped) {
+    if (CanShuffleFixedPart()) {
+      const FixedShufflePlan& plan = TheFixedShufflePlan();
+      ShuffleFixedPart(plan, c, io.at());
+      FixedLinksIo links(io.at(), io.effects());
+      WalkBaseFixedFields(links, c);
+      if (!links.ok) io.ok = false;
+      io.Skip(plan.size);
+      return;
+    }
+  }
+#endif
   WalkBaseFixed(io, c);
 }
 void FixedPart(MaxSizeIo& io, CHARA_DATA&) { io.size += BaseFixedSize(); }
@@ -1719,10 +1949,8 @@ void WalkFighter(Io& io, PLAYER_DATA& p) {
 // for the record's longest image, else through the checked writer (which
 // fails at the end as a save must).
 template <class R, class Walk>
-void SaveRecord(BtlStateWriter& w, R& record, Walk&& walk) {
-  MaxSizeIo longest;
-  walk(longest, record);
-  if (w.room() < longest.size) {
+void SaveRecordWithin(BtlStateWriter& w, R& record, size_t longest, Walk&& walk) {
+  if (w.room() < longest) {
     SaveIo io(w);
     walk(io, record);
     return;
@@ -1741,6 +1969,13 @@ void SaveRecord(BtlStateWriter& w, R& record, Walk&& walk) {
   } else {
     write(PlainSaveIo(start));
   }
+}
+
+template <class R, class Walk>
+void SaveRecord(BtlStateWriter& w, R& record, Walk&& walk) {
+  MaxSizeIo longest;
+  walk(longest, record);
+  SaveRecordWithin(w, record, longest.size, walk);
 }
 
 // Reads a record by one walk (a LoadIo or a CheckIo) on a copy of the
@@ -1843,6 +2078,28 @@ void PrefetchObject(const PL_EFFECT* e, bool for_write) {
   }
 }
 
+// An effect object's image: its two bytes, then the base image.
+auto EffectWalk() {
+  return [](auto& io, PL_EFFECT& object) {
+    Named(io, "exist", 'i').U8(object.exist);
+    Named(io, "unique", 'i').U8(object.unique);
+    WalkBase(io, object);
+  };
+}
+
+// What a MaxSizeIo walk of the effect gives, without the walk: only the
+// move names and the list of children vary from object to object.
+size_t EffectImageLongest(const PL_EFFECT& e) {
+  static const size_t fixed = [] {
+    MaxSizeIo io;
+    PL_EFFECT probe;
+    EffectWalk()(io, probe);
+    return io.size - probe.move.name.size() - probe.next_move.name.size() - probe.last_move.name.size() -
+           4 * probe.my_objects.size();
+  }();
+  return fixed + e.move.name.size() + e.next_move.name.size() + e.last_move.name.size() + 4 * e.my_objects.size();
+}
+
 // One list of block 8: its count, its entries as references (0 for a hole),
 // then every listed object not written before in this block.
 void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEffectCount>& written) {
@@ -1850,9 +2107,10 @@ void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEf
   w.I32(count);
   w.Name("links", 'i');
   if (uint8_t* at = w.Reserve(4 * static_cast<size_t>(count))) {
+    const PL_EFFECT* const effects = BtlState().PlEffect;
     bool named = true;
     for (int32_t i = 0; i < count; ++i) {
-      const uint32_t h = BtlObject_Handle(list.links[i]);
+      const uint32_t h = BtlObject_HandleIn(effects, list.links[i]);
       named = named && h != kObjectHandleUnknown;
       PutBe32(at + 4 * i, h);
     }
@@ -1866,11 +2124,7 @@ void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEf
     written.set(slot);
     if (i + 1 < count && list.links[i + 1] != nullptr) PrefetchObject(list.links[i + 1], false);
     const BtlStateFieldScope scope("effect", static_cast<int32_t>(slot));
-    SaveRecord(w, *e, [](auto& io, PL_EFFECT& object) {
-      Named(io, "exist", 'i').U8(object.exist);
-      Named(io, "unique", 'i').U8(object.unique);
-      WalkBase(io, object);
-    });
+    SaveRecordWithin(w, *e, EffectImageLongest(*e), EffectWalk());
     // A full pool's block is megabytes: whoever hashes the image takes it
     // an object at a time, while the object's bytes are still near.
     w.Progress();

@@ -35,6 +35,20 @@ uint32_t BtlObject_HandleOf(const CHARA_DATA* object);
 inline uint32_t BtlObject_Handle(const CHARA_DATA* object) {
   return object == nullptr ? 0 : BtlObject_HandleOf(object);
 }
+// The same, given the battle's effect pool: an effect's handle is worked
+// out in line from its address, the rest asked of BtlObject_HandleOf. The
+// saves name every link they meet this way (a full pool's image holds tens
+// of thousands).
+inline uint32_t BtlObject_HandleIn(const PL_EFFECT* effects, const CHARA_DATA* object) {
+  if (object == nullptr) return 0;
+  const auto at = reinterpret_cast<uintptr_t>(object);
+  const auto first = reinterpret_cast<uintptr_t>(static_cast<const CHARA_DATA*>(effects));
+  const uintptr_t offset = at - first;
+  if (offset < sizeof(PL_EFFECT) * kPlEffectCount && offset % sizeof(PL_EFFECT) == 0) {
+    return kObjectHandleEffectBase + static_cast<uint32_t>(offset / sizeof(PL_EFFECT));
+  }
+  return BtlObject_HandleOf(object);
+}
 // The object of a handle; false when the handle names no pooled object.
 bool BtlObject_FromHandleOf(uint32_t handle, CHARA_DATA** out);
 inline bool BtlObject_FromHandle(uint32_t handle, CHARA_DATA** out) {

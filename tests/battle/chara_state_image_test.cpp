@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "battle/chara_ops.h"
@@ -139,6 +140,56 @@ TEST(CharaStateImageTest, TheCheckedAndTheRawWalksWriteTheSameBytes) {
   EXPECT_EQ(PLAYER_DATA_SaveState(short_by_one, f), 0u);
   f.ReleaseAll();
   f.exist = 0;
+}
+
+// Every field of the table set at once, with links to fighters and to
+// effects at both ends of the pool: the roomy save (which may build the
+// fixed part by whole-line shuffles where the processor has them) and the
+// tight one (the checked walk, field by field) give the same bytes.
+TEST(CharaStateImageTest, EveryFieldAtOnceGivesTheSameBytesOnEveryPath) {
+  PLAYER_DATA& f = BtlState().PlayerData[4];
+  f.ReleaseAll();
+  f.setup_applied = 0;
+  f.exist = 1;
+  f.super_armor.time = 5;
+  f.sousai_flag.time = 5;
+  f.vec_e.words[0] = 1;
+  f.bound_rec_b.active = 1;
+  f.atk_catch.time = 5;
+  for (const ImageFieldCase& c : kFields) c.set(f);
+  f.last_damage_chara = &BtlState().PlayerData[2];
+  f.last_hit_chara = &BtlState().PlEffect[0];
+  f.capture_chara = &BtlState().PlEffect[kPlEffectCount - 1];
+  f.owner = &BtlState().PlayerData[0];
+  f.root = &BtlState().PlEffect[17];
+  f.player = &BtlState().PlayerData[1];
+  f.opponent = &BtlState().PlayerData[3];
+  f.scale_x = -1.5f;
+  f.scale_y = 0.25f;
+  const Bytes roomy = SaveFighter(f);
+  Bytes tight(roomy.size());
+  BtlStateWriter w(tight.data(), tight.size());
+  ASSERT_EQ(PLAYER_DATA_SaveState(w, f), roomy.size());
+  EXPECT_EQ(tight, roomy);
+  BtlStateReader r(roomy.data(), roomy.size());
+  PLAYER_DATA& copy = BtlState().PlayerData[5];
+  ASSERT_EQ(PLAYER_DATA_LoadState(r, &copy), roomy.size());
+  EXPECT_EQ(copy.capture_chara, &BtlState().PlEffect[kPlEffectCount - 1]);
+  EXPECT_EQ(copy.player, &BtlState().PlayerData[1]);
+  EXPECT_EQ(copy.scale_y, 0.25f);
+  // A link to no pooled object fails the save on either path.
+  const auto stray = std::make_unique<PL_EFFECT>();
+  f.last_catch_chara = stray.get();
+  Bytes room(roomy.size() + 64);
+  BtlStateWriter roomy_writer(room.data(), room.size());
+  EXPECT_EQ(PLAYER_DATA_SaveState(roomy_writer, f), 0u);
+  BtlStateWriter tight_writer(tight.data(), tight.size());
+  EXPECT_EQ(PLAYER_DATA_SaveState(tight_writer, f), 0u);
+  f.last_catch_chara = nullptr;
+  f.ReleaseAll();
+  f.exist = 0;
+  copy.ReleaseAll();
+  copy.exist = 0;
 }
 
 // The command recognition state on its own: the lock byte first, then its
