@@ -25,6 +25,20 @@ Bytes SaveFighter(const PLAYER_DATA& f) {
   return b;
 }
 
+// A fighter in play whose records written only while running or moving are
+// running, so their fields reach the image. Set-up values outlive
+// ReleaseAll (a battle earlier in the process may have left them), so they
+// are cleared too.
+void MakeRunning(PLAYER_DATA& f) {
+  f.setup_applied = 0;
+  f.exist = 1;
+  f.super_armor.time = 5;
+  f.sousai_flag.time = 5;
+  f.vec_e.words[0] = 1;
+  f.bound_rec_b.active = 1;
+  f.atk_catch.time = 5;
+}
+
 // Each case sets one field of the source fighter and reads it from the copy.
 struct ImageFieldCase {
   const char* name;
@@ -89,16 +103,8 @@ TEST(CharaStateImageTest, EveryFieldOfAFighterTravels) {
     SCOPED_TRACE(c.name);
     source.ReleaseAll();
     copy.ReleaseAll();
-    // Set-up values outlive ReleaseAll: a battle earlier in the process may
-    // have left them.
-    source.setup_applied = copy.setup_applied = 0;
-    source.exist = 1;
-    // The records written only while running or moving are running here.
-    source.super_armor.time = 5;
-    source.sousai_flag.time = 5;
-    source.vec_e.words[0] = 1;
-    source.bound_rec_b.active = 1;
-    source.atk_catch.time = 5;
+    copy.setup_applied = 0;
+    MakeRunning(source);
     c.set(source);
     ASSERT_NE(c.get(source), c.get(copy)) << "the case does not change the field";
     const Bytes image = SaveFighter(source);
@@ -149,13 +155,7 @@ TEST(CharaStateImageTest, TheCheckedAndTheRawWalksWriteTheSameBytes) {
 TEST(CharaStateImageTest, EveryFieldAtOnceGivesTheSameBytesOnEveryPath) {
   PLAYER_DATA& f = BtlState().PlayerData[4];
   f.ReleaseAll();
-  f.setup_applied = 0;
-  f.exist = 1;
-  f.super_armor.time = 5;
-  f.sousai_flag.time = 5;
-  f.vec_e.words[0] = 1;
-  f.bound_rec_b.active = 1;
-  f.atk_catch.time = 5;
+  MakeRunning(f);
   for (const ImageFieldCase& c : kFields) c.set(f);
   f.last_damage_chara = &BtlState().PlayerData[2];
   f.last_hit_chara = &BtlState().PlEffect[0];
