@@ -587,6 +587,36 @@ void LoadRoundFlow(BtlStateReader& r, bool commit) {
   LoadChecked(r, commit, ScoreBonus_CheckState, ScoreBonus_LoadState);
 }
 
+// The snapshot's form: the result record's head as it lies (every field
+// the image carries, and only those), then the rest as the image has it.
+static_assert(std::is_trivially_copyable_v<BtlResultRecord>);
+constexpr size_t kResultHead = offsetof(BtlResultRecord, finish_count);
+static_assert(kResultHead == kBtlResultImageSize, "the snapshot carries what the image carries of the result");
+
+void SnapSaveRoundFlow(BtlStateWriter& w) {
+  w.Bytes(&BtlState().result, kResultHead);
+  SaveSized(w, 12, BtlRoundFlow_Save);
+  w.I32(BtlRound_GetRoundEndAction());
+  SaveSized(w, kBtlRoundLedgerImageSize, BtlRoundLedger_Save);
+  SaveSized(w, kScoreBonusImageSize, ScoreBonus_SaveState);
+}
+
+void SnapLoadRoundFlow(BtlStateReader& r, bool commit) {
+  const uint8_t* head = r.Take(kResultHead);
+  if (commit && head != nullptr) {
+    BtlResultRecord& result = BtlState().result;
+    std::memcpy(static_cast<void*>(&result), head, kResultHead);
+    // As the image's load: a winner is a side or nobody (it indexes the
+    // side tables).
+    if (result.winner < -1 || result.winner > 1) result.winner = -1;
+  }
+  LoadFixed(r, commit, 12, BtlRoundFlow_Load);
+  const int32_t end_action = r.I32();
+  if (commit && r.ok()) BtlRound_SetRoundEndAction(end_action);
+  LoadFixed(r, commit, kBtlRoundLedgerImageSize, BtlRoundLedger_Load);
+  LoadChecked(r, commit, ScoreBonus_CheckState, ScoreBonus_LoadState);
+}
+
 // ---- 25: the per-side battle blocks ----
 
 // The sides' battle information (side 0, then side 1), the side blocks,
@@ -768,6 +798,38 @@ void LoadInputState(BtlStateReader& r, bool commit) {
   }
 }
 
+// The snapshot's form: the input record as it lies, with the frame's
+// function buttons left as the load finds them (the image leaves them out:
+// every simulated frame hands them in before it steps), then the delay
+// lines and the entry code.
+static_assert(std::is_trivially_copyable_v<BattleInputState>);
+// Fifteen words and the two directions ride in the image; the function
+// buttons are the only other field. A new field fails here first.
+static_assert(sizeof(BattleInputState) == 68, "the snapshot carries what the image carries of the input record");
+
+void SnapSaveInputState(BtlStateWriter& w) {
+  uint8_t* at = w.Reserve(sizeof(BattleInputState) + sizeof BtlState().SideLines + sizeof(int32_t));
+  if (at == nullptr) return;
+  std::memcpy(at, &BtlState().BattleInput, sizeof(BattleInputState));
+  std::memcpy(at + sizeof(BattleInputState), BtlState().SideLines, sizeof BtlState().SideLines);
+  const int32_t entry_code = SceneEntryCode;
+  std::memcpy(at + sizeof(BattleInputState) + sizeof BtlState().SideLines, &entry_code, sizeof entry_code);
+}
+
+void SnapLoadInputState(BtlStateReader& r, bool commit) {
+  const uint8_t* at = r.Take(sizeof(BattleInputState) + sizeof BtlState().SideLines + sizeof(int32_t));
+  if (!commit || at == nullptr) return;
+  BattleInputState& state = BtlState().BattleInput;
+  uint8_t function[sizeof state.net_function];
+  std::memcpy(function, state.net_function, sizeof function);
+  std::memcpy(&state, at, sizeof state);
+  std::memcpy(state.net_function, function, sizeof function);
+  std::memcpy(static_cast<void*>(BtlState().SideLines), at + sizeof state, sizeof BtlState().SideLines);
+  int32_t entry_code = 0;
+  std::memcpy(&entry_code, at + sizeof state + sizeof BtlState().SideLines, sizeof entry_code);
+  SceneEntryCode = entry_code;
+}
+
 // ---- 24: the replay input ----
 
 // The recorder's mode word, then its replay; a round's seeds and start
@@ -865,6 +927,33 @@ void LoadDirTables(BtlStateReader& r, bool commit) {
   if (commit) DirTables_Load(at, 80);
 }
 
+// The snapshot's form: both tables as they lie, held to directions as the
+// image's load holds them (they are table indices).
+void SnapSaveDirTables(BtlStateWriter& w) {
+  w.Bytes(BtlState().DirMirror, sizeof BtlState().DirMirror);
+  w.Bytes(BtlState().DirReverse, sizeof BtlState().DirReverse);
+}
+
+void SnapLoadDirTables(BtlStateReader& r, bool commit) {
+  constexpr size_t kTable = sizeof BtlState().DirMirror;
+  const uint8_t* at = r.Take(2 * kTable);
+  if (at == nullptr) return;
+  int32_t tables[2][10];
+  static_assert(sizeof tables == 2 * kTable);
+  std::memcpy(tables, at, sizeof tables);
+  for (const auto& table : tables) {
+    for (int32_t v : table) {
+      if (static_cast<uint32_t>(v) > 9) {
+        r.Fail();
+        return;
+      }
+    }
+  }
+  if (!commit) return;
+  std::memcpy(BtlState().DirMirror, tables[0], kTable);
+  std::memcpy(BtlState().DirReverse, tables[1], kTable);
+}
+
 // ---- 29: the global input record ----
 
 void SaveGlobalInputRecord(BtlStateWriter& w) {
@@ -936,6 +1025,26 @@ void LoadPositionOrder(BtlStateReader& r, bool commit) {
     }
   }
   if (commit) Btl_PositionOrder_Load(at);
+}
+
+// The snapshot's form: the order as it lies, each place held to a slot.
+void SnapSavePositionOrder(BtlStateWriter& w) {
+  w.Bytes(BtlState().position_order, sizeof BtlState().position_order);
+}
+
+void SnapLoadPositionOrder(BtlStateReader& r, bool commit) {
+  int32_t order[12];
+  static_assert(sizeof order == sizeof BtlState().position_order);
+  const uint8_t* at = r.Take(sizeof order);
+  if (at == nullptr) return;
+  std::memcpy(order, at, sizeof order);
+  for (int32_t v : order) {
+    if (static_cast<uint32_t>(v) >= 12) {
+      r.Fail();
+      return;
+    }
+  }
+  if (commit) std::memcpy(BtlState().position_order, order, sizeof order);
 }
 
 // ---- 40: the training dummy recorder (training slots and rollback) ----
@@ -1044,16 +1153,47 @@ void LoadLogPlacesThenCommit(BtlStateReader& r, bool commit, const TrainingRecor
   }
 }
 
-// The snapshot's form: the recorder's record as it lies, then the log
-// places as the image has them.
+// The snapshot's form: the recorder's record as it lies, then each log's
+// place as it lies: its words before its slots, then each slot's start and
+// length (a slot's settings stay out, as in the image).
+static_assert(std::is_trivially_copyable_v<InputLog>);
+constexpr size_t kLogHead = offsetof(InputLog, slots);
+// The head is the eight words and the two input words the image carries,
+// nothing else: a new field there fails here first.
+static_assert(kLogHead == 8 * 4 + 2 * 2, "the snapshot carries what the image carries of a log's place");
+constexpr size_t kLogPlace = kLogHead + 8 * static_cast<size_t>(kInputLogSlots);
+
 void SnapSaveTrainingRecorder(BtlStateWriter& w) {
-  SnapSaveRaw(w, BtlState().TrainingRec);
-  SaveLogPlaces(w);
+  uint8_t* at = w.Reserve(sizeof(TrainingRecorder) + 2 * kLogPlace);
+  if (at == nullptr) return;
+  std::memcpy(at, &BtlState().TrainingRec, sizeof(TrainingRecorder));
+  at += sizeof(TrainingRecorder);
+  for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
+    const InputLog& log = InputLog_Get(id);
+    std::memcpy(at, &log, kLogHead);
+    for (int32_t i = 0; i < kInputLogSlots; ++i) {
+      std::memcpy(at + kLogHead + 8 * i, &log.slots[i].start, 4);
+      std::memcpy(at + kLogHead + 8 * i + 4, &log.slots[i].length, 4);
+    }
+    at += kLogPlace;
+  }
 }
+
 void SnapLoadTrainingRecorder(BtlStateReader& r, bool commit) {
-  TrainingRecorder t;
-  if (!SnapReadRaw(r, &t)) return;
-  LoadLogPlacesThenCommit(r, commit, t);
+  // Plain words that any value may take.
+  const uint8_t* at = r.Take(sizeof(TrainingRecorder) + 2 * kLogPlace);
+  if (!commit || at == nullptr) return;
+  std::memcpy(static_cast<void*>(&BtlState().TrainingRec), at, sizeof(TrainingRecorder));
+  at += sizeof(TrainingRecorder);
+  for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
+    InputLog& log = InputLog_Get(id);
+    std::memcpy(static_cast<void*>(&log), at, kLogHead);
+    for (int32_t i = 0; i < kInputLogSlots; ++i) {
+      std::memcpy(&log.slots[i].start, at + kLogHead + 8 * i, 4);
+      std::memcpy(&log.slots[i].length, at + kLogHead + 8 * i + 4, 4);
+    }
+    at += kLogPlace;
+  }
 }
 
 // ---- the round record and the stage-talk flag of the start set-up ----
@@ -1115,12 +1255,12 @@ const std::vector<Block>& Blocks() {
       {{11, "battle settings", false, false}, SaveBattleSetting, LoadBattleSetting},
       {{12, "announcers", false, false}, SaveAnnouncers, LoadAnnouncers},
       {{13, "hit and combo displays", false, false}, SaveHitDisplays, LoadHitDisplays, false, false, false, SnapSaveHitDisplays, SnapLoadHitDisplays},
-      {{14, "round result", false, false}, SaveRoundFlow, LoadRoundFlow},
+      {{14, "round result", false, false}, SaveRoundFlow, LoadRoundFlow, false, false, false, SnapSaveRoundFlow, SnapLoadRoundFlow},
       {{16, "cut-in blackout", false, false}, SaveCutIn, LoadCutIn},
       {{17, "stop list", false, false}, SaveStopList, LoadStopList},
       {{18, "cockpit", false, true}, SaveHost<18>, LoadHost<18>},
       {{19, "GRV gauge", false, false}, SaveGrvGauge, LoadGrvGauge, false, false, false, SnapSaveGrvGauge, SnapLoadGrvGauge},
-      {{20, "battle input state", false, false}, SaveInputState, LoadInputState},
+      {{20, "battle input state", false, false}, SaveInputState, LoadInputState, false, false, false, SnapSaveInputState, SnapLoadInputState},
       {{21, "win marks", false, false}, SaveWinMarks, LoadWinMarks},
       {{22, "draw focus", false, false}, SaveDrawFocus, LoadDrawFocus},
       {{23, "network status", true, true}, SaveHost<23>, LoadHost<23>},
@@ -1128,7 +1268,7 @@ const std::vector<Block>& Blocks() {
       {{25, "side blocks", false, false}, SaveSideBlocks, LoadSideBlocks, false, false, false, SnapSaveSideBlocks, SnapLoadSideBlocks},
       {{26, "music fade", false, true}, SaveHost<26>, LoadHost<26>},
       {{27, "sound-effect fades", false, true}, SaveHost<27>, LoadHost<27>},
-      {{28, "direction tables", false, false}, SaveDirTables, LoadDirTables},
+      {{28, "direction tables", false, false}, SaveDirTables, LoadDirTables, false, false, false, SnapSaveDirTables, SnapLoadDirTables},
       {{29, "global input record", false, false}, SaveGlobalInputRecord, LoadGlobalInputRecord},
       {{30, "cut-in serial", false, false}, SaveCutInSerial, LoadCutInSerial},
       {{31, "slow motion", false, false}, SaveSlowMotion, LoadSlowMotion},
@@ -1141,7 +1281,7 @@ const std::vector<Block>& Blocks() {
       {{39, "bound capture", false, false}, SaveBoundCapture, LoadBoundCapture},
       {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true, false, false, SnapSaveTrainingRecorder, SnapLoadTrainingRecorder},
       {{41, "training mode", false, true}, SaveHost<41>, LoadHost<41>, false, false, true},
-      {{42, "position order", false, false}, SavePositionOrder, LoadPositionOrder},
+      {{42, "position order", false, false}, SavePositionOrder, LoadPositionOrder, false, false, false, SnapSavePositionOrder, SnapLoadPositionOrder},
       {{43, "tutorial manager", false, true}, SaveHost<43>, LoadHost<43>, false, true},
       {{44, "mode words", false, false}, SaveModeWords, LoadModeWords},
       {{45, "start record", false, false}, SaveStartRecord, LoadStartRecord},
@@ -1264,6 +1404,27 @@ class SealAsWritten final : public BtlSnapshotProgress {
   size_t done_ = 0;
 };
 
+// The blocks a snapshot holds besides its own-form ones, in order: found
+// once for a save, and once for both passes of a load.
+struct SnapshotBlocks {
+  std::array<const Block*, 64> list{};
+  size_t count = 0;
+  bool ok = true;
+};
+
+SnapshotBlocks PresentSnapshotBlocks(const Conditions& c) {
+  SnapshotBlocks blocks;
+  for (const Block& b : Blocks()) {
+    if (!Present(b, c) || SnapshotOwnForm(b.info.number)) continue;
+    if (blocks.count == blocks.list.size()) {
+      blocks.ok = false;
+      break;
+    }
+    blocks.list[blocks.count++] = &b;
+  }
+  return blocks;
+}
+
 // Writes the body and returns its seal (meaningless when the writer failed).
 uint64_t SaveSnapshotBody(BtlStateWriter& w, const Conditions& c, const uint8_t* body) {
   SealAsWritten seal(body);
@@ -1277,15 +1438,17 @@ uint64_t SaveSnapshotBody(BtlStateWriter& w, const Conditions& c, const uint8_t*
   Fighters_SaveSnapshot(w);
   seal.Written(w);
   EffectPool_SaveSnapshot(w, &seal);
-  for (const Block& b : Blocks()) {
-    if (!Present(b, c) || SnapshotOwnForm(b.info.number)) continue;
+  const SnapshotBlocks blocks = PresentSnapshotBlocks(c);
+  if (!blocks.ok) w.Fail();
+  for (size_t i = 0; i < blocks.count && w.ok(); ++i) {
+    const Block& b = *blocks.list[i];
     (b.snap_save != nullptr ? b.snap_save : b.save)(w);
-    if (!w.ok()) return 0;
   }
+  if (!w.ok()) return 0;
   return seal.Finish(w.size());
 }
 
-bool LoadSnapshotBody(BtlStateReader& r, const Conditions& c, bool commit) {
+bool LoadSnapshotBody(BtlStateReader& r, const SnapshotBlocks& blocks, bool commit) {
   BtlUpdateList& list = BtlState().BtlUpdateList;
   const uint8_t* raw_list = r.Take(kSnapshotListBytes);
   if (raw_list == nullptr) return false;
@@ -1299,9 +1462,8 @@ bool LoadSnapshotBody(BtlStateReader& r, const Conditions& c, bool commit) {
   Fighters_LoadSnapshot(r, commit);
   EffectPool_LoadSnapshot(r, commit);
   const int16_t serial = BtlState().AttackSerial;
-  for (const Block& b : Blocks()) {
-    if (!r.ok()) break;
-    if (!Present(b, c) || SnapshotOwnForm(b.info.number)) continue;
+  for (size_t i = 0; i < blocks.count && r.ok(); ++i) {
+    const Block& b = *blocks.list[i];
     (b.snap_load != nullptr ? b.snap_load : b.load)(r, commit);
   }
   if (!commit) BtlState().AttackSerial = serial;
@@ -1423,10 +1585,12 @@ bool BtlSnapshot_Load(bool network, const uint8_t* buffer, size_t size) {
   const uint8_t* body = buffer + sizeof h;
   const size_t body_size = length - sizeof h;
   if (SnapshotSeal_Of(body, body_size) != h.seal) return false;
+  const SnapshotBlocks blocks = PresentSnapshotBlocks(c);
+  if (!blocks.ok) return false;
   BtlStateReader check(body, body_size);
-  if (!LoadSnapshotBody(check, c, false) || check.consumed() != body_size) return false;
+  if (!LoadSnapshotBody(check, blocks, false) || check.consumed() != body_size) return false;
   BtlStateReader commit(body, body_size);
-  return LoadSnapshotBody(commit, c, true);
+  return LoadSnapshotBody(commit, blocks, true);
 }
 
 uint64_t BtlState_Checksum(const uint8_t* image, size_t size) {
