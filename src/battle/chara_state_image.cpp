@@ -252,6 +252,30 @@ bool Mrv6LinksFromWords(const uint32_t words[3], Mrv6LinkValues* v) {
   return true;
 }
 
+// The last three words a pass named and the links they gave. A full pool's
+// objects mostly play the same pattern a frame or two apart, so one pass of
+// a load asks the same table, pattern and frame again and again; kept by
+// the pass for its own walk only (the loaded tables do not change while a
+// load runs), never across loads.
+struct Mrv6LinkMemo {
+  uint32_t words[3] = {};
+  Mrv6LinkValues values;
+  bool held = false;
+};
+
+[[gnu::always_inline]] inline bool Mrv6LinksFromWords(const uint32_t words[3], Mrv6LinkValues* v, Mrv6LinkMemo* memo) {
+  if (memo == nullptr) return Mrv6LinksFromWords(words, v);
+  if (memo->held && memo->words[0] == words[0] && memo->words[1] == words[1] && memo->words[2] == words[2]) {
+    *v = memo->values;
+    return true;
+  }
+  if (!Mrv6LinksFromWords(words, v)) return false;
+  std::copy(words, words + 3, memo->words);
+  memo->values = *v;
+  memo->held = true;
+  return true;
+}
+
 // A link's handle as a load takes it: false when it names no pooled object,
 // or (for a fighter link) no fighter.
 template <class T>
@@ -740,7 +764,7 @@ inline constexpr bool kSavePass =
 
 class RawLoadIo {
  public:
-  explicit RawLoadIo(const uint8_t* at) : p_(at) {}
+  explicit RawLoadIo(const uint8_t* at, Mrv6LinkMemo* memo = nullptr) : p_(at), memo_(memo) {}
   bool ok = true;
   const uint8_t* at() const { return p_; }
 
@@ -773,7 +797,7 @@ class RawLoadIo {
     uint32_t words[3];
     for (uint32_t& w : words) w = Get32();
     Mrv6LinkValues v;
-    if (!Mrv6LinksFromWords(words, &v)) ok = false;
+    if (!Mrv6LinksFromWords(words, &v, memo_)) ok = false;
     c.pattern_data = v.table;
     c.work_word_4 = v.pattern;
     c.frame = v.frame;
@@ -794,12 +818,13 @@ class RawLoadIo {
     return v;
   }
   const uint8_t* p_;
+  Mrv6LinkMemo* memo_;
 };
 
 // Checks only what a load would refuse: the links.
 class RawCheckIo {
  public:
-  explicit RawCheckIo(const uint8_t* at) : p_(at) {}
+  explicit RawCheckIo(const uint8_t* at, Mrv6LinkMemo* memo = nullptr) : p_(at), memo_(memo) {}
   bool ok = true;
 
   void U8(uint8_t&) { p_ += 1; }
@@ -821,13 +846,14 @@ class RawCheckIo {
   void Mrv6Links(CHARA_DATA&) {
     const uint32_t words[3] = {GetBe32(p_), GetBe32(p_ + 4), GetBe32(p_ + 8)};
     Mrv6LinkValues v;
-    if (!Mrv6LinksFromWords(words, &v)) ok = false;
+    if (!Mrv6LinksFromWords(words, &v, memo_)) ok = false;
     p_ += 12;
   }
   void AttackSerial() { p_ += 2; }
 
  private:
   const uint8_t* p_;
+  Mrv6LinkMemo* memo_;
 };
 
 // ---- bounded raw cursors for the variable part ----
@@ -896,7 +922,7 @@ class BoundedVarIo {
     }
     p_ += 2 * n;
   }
-  void Str(std::string& s) {
+  [[gnu::always_inline]] void Str(std::string& s) {
     const uint32_t n = GetBe32(p_);
     p_ += 4;
     // Refused, the name's bytes are not passed: the fields after it still
@@ -914,7 +940,7 @@ class BoundedVarIo {
   }
   // The part's only list is the children's links, four bytes each.
   template <class Vec, class Each>
-  void Vector(Vec& v, size_t min_bytes, uint32_t max_count, Each&& each) {
+  [[gnu::always_inline]] void Vector(Vec& v, size_t min_bytes, uint32_t max_count, Each&& each) {
     static_assert(std::is_same_v<Vec, std::vector<CHARA_DATA*>>, "a list of the variable part other than the links");
     const uint32_t n = GetBe32(p_);
     p_ += 4;
@@ -938,7 +964,7 @@ class BoundedVarIo {
     p_ += 4;
   }
 
-  void Timed(CHARA_TIMED_FLAG& t) {
+  [[gnu::always_inline]] void Timed(CHARA_TIMED_FLAG& t) {
     const uint8_t set = *p_++;
     if constexpr (kCommit) {
       t = CHARA_TIMED_FLAG{};
@@ -951,20 +977,20 @@ class BoundedVarIo {
     }
     if (set != 0) p_ += 13;
   }
-  void VecSet(CHARA_VECTOR_SET& v) {
+  [[gnu::always_inline]] void VecSet(CHARA_VECTOR_SET& v) {
     if constexpr (kCommit) VectorValue_Load(&v, p_);
     p_ += *p_ == 0 ? 1 : 25;
   }
-  void Bound(CHARA_BOUND_REC& b) {
+  [[gnu::always_inline]] void Bound(CHARA_BOUND_REC& b) {
     if constexpr (kCommit) BoundRec_Load(&b, p_);
     p_ += *p_ == 0 ? 1 : 17;
   }
-  void AtkCatch(CHARA_ATK_CATCH& a) {
+  [[gnu::always_inline]] void AtkCatch(CHARA_ATK_CATCH& a) {
     if constexpr (kCommit) AtkCatch_LoadState(&a, p_);
     p_ += AtkCatch_StateSize(p_);
   }
   // Each word as InputRecord_SetWord lays it: its low byte first.
-  void InputRec(uint8_t rec[16]) {
+  [[gnu::always_inline]] void InputRec(uint8_t rec[16]) {
     if constexpr (kCommit) {
       for (int i = 0; i < 4; ++i) {
         const uint32_t word = GetBe32(p_ + 4 * i);
@@ -973,7 +999,7 @@ class BoundedVarIo {
     }
     p_ += 16;
   }
-  void HitRect(CHARA_HIT_RECT& h) {
+  [[gnu::always_inline]] void HitRect(CHARA_HIT_RECT& h) {
     Link(h.attacker);
     const uint32_t has_attack = GetBe32(p_);
     p_ += 4;
@@ -993,7 +1019,7 @@ class BoundedVarIo {
   }
   // The move records in the order of their own readers
   // (CBtlMoveRequest::ReadState, LastMoveRecord_ReadState).
-  void Move(CBtlMoveRequest& m) {
+  [[gnu::always_inline]] void Move(CBtlMoveRequest& m) {
     I32(m.kind);
     I32(m.value);
     Str(m.name);
@@ -1003,14 +1029,14 @@ class BoundedVarIo {
       I32(*word);
     }
   }
-  void LastMove(LastMoveRecord& m) {
+  [[gnu::always_inline]] void LastMove(LastMoveRecord& m) {
     I32(m.kind);
     I32(m.value);
     Str(m.name);
     I32s(m.move_codes, 8);
     for (int32_t* word : {&m.spark_disable_attack, &m.spark_disable_move, &m.action, &m.damage_rate}) I32(*word);
   }
-  void Anim(CMrv6AnimState& a) {
+  [[gnu::always_inline]] void Anim(CMrv6AnimState& a) {
     if constexpr (kCommit) a.LoadState(p_);
     p_ += CMrv6AnimState::kImageSize;
   }
@@ -1292,7 +1318,13 @@ template <class Io>
   Named(io, "object_flags", 'i').U32(c.object_flags);
   Named(io, "proc_flags", 'i').U32(c.proc_flags);
   Named(io, "exist_level", 'i').U32(c.exist_level);
-  TimedFlags::Each(c, [&](CHARA_TIMED_FLAG& t) { io.Timed(t); });
+  if constexpr (std::is_same_v<Io, BoundedLoadIo> || std::is_same_v<Io, BoundedCheckIo>) {
+    // The bounded cursors' 29 records inline, so that the cursor stays in
+    // a register through them instead of being passed by address.
+    TimedFlags::Each(c, [&](CHARA_TIMED_FLAG& t) __attribute__((always_inline)) { io.Timed(t); });
+  } else {
+    TimedFlags::Each(c, [&](CHARA_TIMED_FLAG& t) { io.Timed(t); });
+  }
   Named(io, "work_byte_13[0]", 'i').U8(c.work_byte_13[0]);
   Named(io, "mrv6_layer_mask", 'i').U8(c.mrv6_layer_mask);
   Named(io, "timed_mask", 'i').U32(c.timed_mask);
@@ -2193,7 +2225,7 @@ std::bitset<kPlEffectCount> ListedSlots(const BtlStateReader& at) {
 // or when the variable part refuses anything (see BoundedVarIo); the
 // record's checked walk then decides.
 template <bool kCommit>
-bool WalkEffectBounded(BtlStateReader& r, PL_EFFECT& e) {
+bool WalkEffectBounded(BtlStateReader& r, PL_EFFECT& e, Mrv6LinkMemo* memo) {
   const uint8_t* const at = r.Here();
   const size_t left = r.left();
   const size_t fixed = 2 + BaseFixedSize();
@@ -2203,7 +2235,7 @@ bool WalkEffectBounded(BtlStateReader& r, PL_EFFECT& e) {
     e.exist = at[0];
     e.unique = at[1];
   }
-  std::conditional_t<kCommit, RawLoadIo, RawCheckIo> head(at + 2);
+  std::conditional_t<kCommit, RawLoadIo, RawCheckIo> head(at + 2, memo);
   WalkBaseFixedFields(head, e);
   BoundedVarIo<kCommit> body(at + fixed, at + (left - slack));
   WalkBaseVariableFields(body, e);
@@ -2220,15 +2252,23 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
                     const std::bitset<kPlEffectCount>* cleared = nullptr) {
   const uint32_t count = r.Count(4, kPlEffectCount);
   out->count = static_cast<int32_t>(count);
-  for (uint32_t i = 0; i < count && r.ok(); ++i) {
-    const uint32_t handle = r.U32();
-    CHARA_DATA* object = nullptr;
-    if (!BtlObject_FromHandle(handle, &object) || (object != nullptr && handle < kObjectHandleEffectBase)) {
-      r.Fail();
-      break;
+  // The entries in one piece (the count was checked against the bytes
+  // left): an entry is empty or an effect object, nothing else.
+  if (const uint8_t* at = r.Take(size_t{count} * 4)) {
+    PL_EFFECT* const pool = BtlState().PlEffect;
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t handle = GetBe32(at + 4 * i);
+      if (handle == 0) {
+        out->links[i] = nullptr;
+      } else if (handle - kObjectHandleEffectBase < static_cast<uint32_t>(kPlEffectCount)) {
+        out->links[i] = &pool[handle - kObjectHandleEffectBase];
+      } else {
+        r.Fail();
+        break;
+      }
     }
-    out->links[i] = static_cast<PL_EFFECT*>(object);
   }
+  Mrv6LinkMemo memo;
   for (uint32_t i = 0; i < count && r.ok(); ++i) {
     PL_EFFECT* e = out->links[i];
     if (e == nullptr) continue;
@@ -2239,13 +2279,13 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
     // for the very next one have all come in.
     if (commit && i + 2 < count && out->links[i + 2] != nullptr) PrefetchObject(out->links[i + 2], true);
     if (commit) {
-      if (!WalkEffectBounded<true>(r, *e)) {
+      if (!WalkEffectBounded<true>(r, *e, &memo)) {
         e->exist = r.U8();
         e->unique = r.U8();
         LoadRecord<LoadIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
       }
       if (cleared != nullptr && cleared->test(slot)) ClearEmptyAttackCopies(e);
-    } else if (!WalkEffectBounded<false>(r, *e)) {
+    } else if (!WalkEffectBounded<false>(r, *e, &memo)) {
       r.Advance(2);
       LoadRecord<CheckIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
     }

@@ -534,34 +534,12 @@ int32_t VectorValue_Save(const CHARA_VECTOR_SET &v, uint8_t *out) {
   return 25;
 }
 
-int32_t VectorValue_Load(CHARA_VECTOR_SET *v, const uint8_t *in) {
-  if (in[0] == 0) {
-    *v = CHARA_VECTOR_SET{};
-    return 1;
-  }
-  for (int32_t i = 0; i < 6; ++i)
-    v->words[i] = static_cast<int32_t>(GetBe32(in + 1 + 4 * i));
-  return 25;
-}
-
 int32_t BoundRec_Save(const CHARA_BOUND_REC &r, uint8_t *out) {
   out[0] = r.active;
   if (r.active == 0)
     return 1;
   for (int32_t i = 0; i < 4; ++i)
     PutBe32(out + 1 + 4 * i, static_cast<uint32_t>(r.words[i]));
-  return 17;
-}
-
-int32_t BoundRec_Load(CHARA_BOUND_REC *r, const uint8_t *in) {
-  r->active = in[0];
-  if (r->active == 0) {
-    for (int32_t &w : r->words)
-      w = 0;
-    return 1;
-  }
-  for (int32_t i = 0; i < 4; ++i)
-    r->words[i] = static_cast<int32_t>(GetBe32(in + 1 + 4 * i));
   return 17;
 }
 

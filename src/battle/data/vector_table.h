@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "battle/base/motion_records.h"
+#include "core/byte_order.h"
 
 namespace core { class CSquirrel; }
 
@@ -185,9 +186,29 @@ int32_t HitStop_CounterValue(const BTLHITSTOP &stop);
 // Motion record in the state image: 1 byte 0 when its first four words are 0,
 // else 1 and the six words (25 bytes). Return the bytes written / read.
 int32_t VectorValue_Save(const CHARA_VECTOR_SET &v, uint8_t *out);
-int32_t VectorValue_Load(CHARA_VECTOR_SET *v, const uint8_t *in);
+// The loads are inline: a full effect pool's load reads seven vector
+// records and two bound records per object.
+inline int32_t VectorValue_Load(CHARA_VECTOR_SET *v, const uint8_t *in) {
+  if (in[0] == 0) {
+    *v = CHARA_VECTOR_SET{};
+    return 1;
+  }
+  for (int32_t i = 0; i < 6; ++i)
+    v->words[i] = static_cast<int32_t>(core::GetBe32(in + 1 + 4 * i));
+  return 25;
+}
 // Optional four-word record: the flag byte, then the words when it is set.
 int32_t BoundRec_Save(const CHARA_BOUND_REC &r, uint8_t *out);
-int32_t BoundRec_Load(CHARA_BOUND_REC *r, const uint8_t *in);
+inline int32_t BoundRec_Load(CHARA_BOUND_REC *r, const uint8_t *in) {
+  r->active = in[0];
+  if (r->active == 0) {
+    for (int32_t &w : r->words)
+      w = 0;
+    return 1;
+  }
+  for (int32_t i = 0; i < 4; ++i)
+    r->words[i] = static_cast<int32_t>(core::GetBe32(in + 1 + 4 * i));
+  return 17;
+}
 
 }  // namespace battle
