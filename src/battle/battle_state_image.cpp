@@ -652,7 +652,7 @@ void SnapSaveSideBlocks(BtlStateWriter& w) {
     SnapSaveRaw(w, static_cast<const CBtlPcInfoState&>(info));
     SaveSized(w, kSideTimerImageSize, [&info](uint8_t* at) { return SideTimer_SaveState(info.timer, at); });
   }
-  SaveSized(w, kBtlSideBlockBytes, BtlSideBlock_Save);
+  SnapSaveRaw(w, BtlRecords().BtlSideBlock);
   SaveSized(w, kBtlScoreImageSize, BtlScore_Save);
   SnapSaveRaw(w, BtlState().BtlSideVars);
 }
@@ -662,13 +662,19 @@ void SnapLoadSideBlocks(BtlStateReader& r, bool commit) {
     if (commit && part != nullptr) std::memcpy(static_cast<CBtlPcInfoState*>(&info), part, sizeof(CBtlPcInfoState));
     LoadFixed(r, commit, kSideTimerImageSize, [&info](const uint8_t* at) { return SideTimer_LoadState(&info.timer, at); });
   }
-  LoadFixed(r, commit, kBtlSideBlockBytes, BtlSideBlock_Load);
+  const uint8_t* side_blocks = r.Take(sizeof BtlRecords().BtlSideBlock);
+  if (commit && side_blocks != nullptr) {
+    std::memcpy(static_cast<void*>(BtlRecords().BtlSideBlock), side_blocks, sizeof BtlRecords().BtlSideBlock);
+  }
   LoadFixed(r, commit, kBtlScoreImageSize, BtlScore_Load);
   const uint8_t* vars = r.Take(sizeof BtlState().BtlSideVars);
   if (commit && vars != nullptr) std::memcpy(BtlState().BtlSideVars, vars, sizeof BtlState().BtlSideVars);
 }
 static_assert(std::is_trivially_copyable_v<BtlSideVars>);
 static_assert(std::is_trivially_copyable_v<CBtlPcInfoState>);
+// Each side's battle time and guard record: every word rides in the image.
+static_assert(std::is_trivially_copyable_v<BtlSideBlock>);
+static_assert(sizeof BtlRecords().BtlSideBlock == kBtlSideBlockBytes, "the image carries every word of the side blocks");
 // The battle part is copied whole over a side's information: no field of
 // the rest may sit in its tail (a record placed after it in a larger one
 // starts beyond its size only when it has no tail padding to lend).
@@ -1407,7 +1413,8 @@ class SealAsWritten final : public BtlSnapshotProgress {
 // The blocks a snapshot holds besides its own-form ones, in order: found
 // once for a save, and once for both passes of a load.
 struct SnapshotBlocks {
-  std::array<const Block*, 64> list{};
+  // Only the first `count` are read: left unset.
+  std::array<const Block*, 64> list;
   size_t count = 0;
   bool ok = true;
 };
