@@ -46,14 +46,17 @@ void ForEachTimedFlag(CHARA_DATA* o, F&& f) {
   }
 }
 
-// Whether any override has time left (only those count down): every time
-// read, unrolled and without a branch.
+// Whether any override's time is other than zero: the times OR-ed
+// together, one instruction each, unrolled and without a branch. Only a
+// time above zero counts down, but an object running none (nearly every
+// object of a full pool) has every time at zero, and the rare one with a
+// time that never ends is simply walked.
 template <size_t... I>
-bool AnyTimeLeft(const CHARA_DATA* o, std::index_sequence<I...>) {
-  return (((o->*kTimedFlags[I]).time > 0) | ...);
+bool AnyTimeSet(const CHARA_DATA* o, std::index_sequence<I...>) {
+  return ((o->*kTimedFlags[I]).time | ...) != 0;
 }
-bool AnyTimeLeft(const CHARA_DATA* o) {
-  return AnyTimeLeft(o, std::make_index_sequence<std::size(kTimedFlags)>());
+bool AnyTimeSet(const CHARA_DATA* o) {
+  return AnyTimeSet(o, std::make_index_sequence<std::size(kTimedFlags)>());
 }
 
 bool CountsDown(uint8_t kind, int32_t time) {
@@ -170,7 +173,7 @@ void Chara_StepTimedFlags(CHARA_DATA* object) {
   if (object == nullptr) return;
   // Most objects run no override at all (a full effect pool is 2,000 of
   // them): one branch-free look at the times spares them the walk.
-  if (AnyTimeLeft(object)) {
+  if (AnyTimeSet(object)) {
     ForEachTimedFlag(object, [](uint8_t& kind, int32_t& time, auto clear) {
       if (!CountsDown(kind, time)) return;
       if (--time == 0) clear();

@@ -119,6 +119,23 @@ bool MatchInput(Walk& s, CmdHistoryCursor& c, uint32_t btn, uint32_t dir, bool i
       }
     }
     if (counted && --count < -m) return false;
+    // A stretch held for seconds is walked a stretch at a time: the frames
+    // from here back to (not including) the stretch's first frame read this
+    // frame's held word and no press or release, so none of them ends the
+    // walk with a match, and each counter moves on by one a frame toward a
+    // limit that fails the walk as soon as it is passed. Moving each on by
+    // all of them at once, and testing it once, answers as walking them one
+    // by one. (The tolerance's first neutral frames count differently: they
+    // are walked.)
+    if (const int32_t same = c.duration - 2 - c.offset; same > 0 && !tol_on) {
+      if (nb >= 2 && remaining != 0 && (spread -= same) < 0) return false;
+      if (s.neutral_mode && s.N != 255 && (held & (dir | s.p_dir)) == 0 && (off_run += same) > 3) return false;
+      if (s.N != 0 && (nb == 0 || s.p_btn == 0) && neutral_frame && (neutral_run += same) >= s.N) return false;
+      if (!dirs_done && b >= 0) b = neutral_frame ? std::max(b - same, -1) : 0;
+      if ((count -= same) < -m) return false;
+      c.offset += same;
+      c.total += same;
+    }
     c.Back();
   }
   if (dir != 0 && (!is_last || s.F != 0)) {

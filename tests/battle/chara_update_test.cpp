@@ -150,6 +150,16 @@ TEST_F(CharaUpdateTest, EveryOverrideAloneRunsOutAtItsTime) {
     running = CHARA_TIMED_FLAG{5, 6, kTimedEndHit, kTimedUntilEvent};
     Chara_StepTimedFlags(a_);
     EXPECT_EQ(running.time, kTimedUntilEvent) << "override " << i;
+    // Beside one that never runs (time -1, the sign of any sum or mix of
+    // the times), it still runs out.
+    CHARA_TIMED_FLAG& never = a_->*overrides[(i + 1) % std::size(overrides)];
+    never = CHARA_TIMED_FLAG{1, 0, 0, -1};
+    running = CHARA_TIMED_FLAG{5, 6, 0, 2};
+    Chara_StepTimedFlags(a_);
+    Chara_StepTimedFlags(a_);
+    EXPECT_FALSE(running.IsActive()) << "override " << i << " beside one never running";
+    EXPECT_EQ(never.time, -1) << "override " << i;
+    never.Clear();
     running.Clear();
   }
 }
