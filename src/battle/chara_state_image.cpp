@@ -261,11 +261,13 @@ struct Mrv6LinkMemo {
   uint32_t words[3] = {};
   Mrv6LinkValues values;
   bool held = false;
+
+  bool Holds(const uint32_t w[3]) const { return held && words[0] == w[0] && words[1] == w[1] && words[2] == w[2]; }
 };
 
 [[gnu::always_inline]] inline bool Mrv6LinksFromWords(const uint32_t words[3], Mrv6LinkValues* v, Mrv6LinkMemo* memo) {
   if (memo == nullptr) return Mrv6LinksFromWords(words, v);
-  if (memo->held && memo->words[0] == words[0] && memo->words[1] == words[1] && memo->words[2] == words[2]) {
+  if (memo->Holds(words)) {
     *v = memo->values;
     return true;
   }
@@ -870,6 +872,22 @@ class RawCheckIo {
 // load of a field sets it from its own bytes, so a record walked twice is
 // left as one walk leaves it. kCommit reads into the record; without it the
 // pass only checks, as CheckIo does.
+// Moves a cursor past a record whose length a shape byte chose, by a
+// branch and not a select. Each step of the variable part's walk starts
+// where the last one's shape put it, so as selects the steps make one chain
+// of loads end to end (29 timed records, 8 hit entries, 7 motion records:
+// the most of an object's walk, in both passes). A branch is guessed
+// instead, and a full pool's objects have one shape, so the guesses hold
+// and the walk runs ahead of its loads. The empty asm keeps the compiler
+// from turning the branch back into a select.
+[[gnu::always_inline]] inline const uint8_t* PastRecord(const uint8_t* p, bool whole, size_t short_size, size_t size) {
+  if (whole) {
+    asm("" : "+r"(p));
+    return p + size;
+  }
+  return p + short_size;
+}
+
 template <bool kCommit>
 class BoundedVarIo {
  public:
@@ -965,29 +983,29 @@ class BoundedVarIo {
   }
 
   [[gnu::always_inline]] void Timed(CHARA_TIMED_FLAG& t) {
-    const uint8_t set = *p_++;
+    const bool set = *p_ != 0;
     if constexpr (kCommit) {
       t = CHARA_TIMED_FLAG{};
-      if (set != 0) {
-        t.value = static_cast<int32_t>(GetBe32(p_));
-        t.value2 = static_cast<int32_t>(GetBe32(p_ + 4));
-        t.mode = p_[8];
-        t.time = static_cast<int32_t>(GetBe32(p_ + 9));
+      if (set) {
+        t.value = static_cast<int32_t>(GetBe32(p_ + 1));
+        t.value2 = static_cast<int32_t>(GetBe32(p_ + 5));
+        t.mode = p_[9];
+        t.time = static_cast<int32_t>(GetBe32(p_ + 10));
       }
     }
-    if (set != 0) p_ += 13;
+    p_ = PastRecord(p_, set, 1, 14);
   }
   [[gnu::always_inline]] void VecSet(CHARA_VECTOR_SET& v) {
     if constexpr (kCommit) VectorValue_Load(&v, p_);
-    p_ += *p_ == 0 ? 1 : 25;
+    p_ = PastRecord(p_, *p_ != 0, 1, 25);
   }
   [[gnu::always_inline]] void Bound(CHARA_BOUND_REC& b) {
     if constexpr (kCommit) BoundRec_Load(&b, p_);
-    p_ += *p_ == 0 ? 1 : 17;
+    p_ = PastRecord(p_, *p_ != 0, 1, 17);
   }
   [[gnu::always_inline]] void AtkCatch(CHARA_ATK_CATCH& a) {
     if constexpr (kCommit) AtkCatch_LoadState(&a, p_);
-    p_ += AtkCatch_StateSize(p_);
+    p_ = PastRecord(p_, p_[8] != 0, static_cast<size_t>(kAtkCatchClosedStateSize), static_cast<size_t>(kAtkCatchStateSize));
   }
   // Each word as InputRecord_SetWord lays it: its low byte first.
   [[gnu::always_inline]] void InputRec(uint8_t rec[16]) {
@@ -1014,8 +1032,8 @@ class BoundedVarIo {
         Mrv6AttackBlock::LoadState(&h.attack_copy, p_);
         h.attack_data = &h.attack_copy;
       }
-      p_ += Mrv6AttackBlock::kImageSize;
     }
+    p_ = PastRecord(p_, has_attack == 1, 0, Mrv6AttackBlock::kImageSize);
   }
   // The move records in the order of their own readers
   // (CBtlMoveRequest::ReadState, LastMoveRecord_ReadState).
@@ -1024,17 +1042,27 @@ class BoundedVarIo {
     I32(m.value);
     Str(m.name);
     I32s(m.move_codes, 8);
-    for (int32_t* word : {&m.priority, &m.finalize_flag, &m.finalize_code, &m.keep_flag, &m.reserved,
-                          &m.spark_disable_attack, &m.spark_disable_move, &m.action, &m.damage_rate}) {
-      I32(*word);
-    }
+    // Field by field, not through a list of their addresses: the list was
+    // built on the stack for every record and each word stored through it.
+    I32(m.priority);
+    I32(m.finalize_flag);
+    I32(m.finalize_code);
+    I32(m.keep_flag);
+    I32(m.reserved);
+    I32(m.spark_disable_attack);
+    I32(m.spark_disable_move);
+    I32(m.action);
+    I32(m.damage_rate);
   }
   [[gnu::always_inline]] void LastMove(LastMoveRecord& m) {
     I32(m.kind);
     I32(m.value);
     Str(m.name);
     I32s(m.move_codes, 8);
-    for (int32_t* word : {&m.spark_disable_attack, &m.spark_disable_move, &m.action, &m.damage_rate}) I32(*word);
+    I32(m.spark_disable_attack);
+    I32(m.spark_disable_move);
+    I32(m.action);
+    I32(m.damage_rate);
   }
   [[gnu::always_inline]] void Anim(CMrv6AnimState& a) {
     if constexpr (kCommit) a.LoadState(p_);
