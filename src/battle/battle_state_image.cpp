@@ -1499,8 +1499,11 @@ size_t SaveImage(bool network, uint8_t* buffer, size_t capacity, BtlStateWritePr
 }
 
 // Hashes the image as it is written, a stretch at a time. A stretch is fed
-// once it is long enough that the hash's call costs nothing beside it, and
-// short enough that its bytes are still in the cache nearest the core.
+// once it is long enough that the hash's streaming call costs nothing beside
+// it (the library's update takes a stretch 256 bytes at a time and keeps
+// its tail in a buffer of its own: 8 KB stretches made a full pool's
+// checksum half as dear again), and short enough that its bytes are still
+// in the core's own cache (1 MB on this game's machines).
 class ChecksumAsWritten final : public BtlStateWriteProgress {
  public:
   ChecksumAsWritten(StateChecksumStream& stream, const uint8_t* image) : stream_(stream), image_(image) {}
@@ -1513,7 +1516,7 @@ class ChecksumAsWritten final : public BtlStateWriteProgress {
   }
 
  private:
-  static constexpr size_t kStretch = 8192;
+  static constexpr size_t kStretch = 128 * 1024;
   StateChecksumStream& stream_;
   const uint8_t* image_;
   size_t done_ = 0;

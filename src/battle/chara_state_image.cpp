@@ -676,9 +676,43 @@ class RawSaveIoOf {
     PutBe32(p_ + 10, static_cast<uint32_t>(t.time));
     p_ += 14;
   }
-  void VecSet(CHARA_VECTOR_SET& v) { p_ += VectorValue_Save(v, p_); }
-  void Bound(CHARA_BOUND_REC& b) { p_ += BoundRec_Save(b, p_); }
-  void AtkCatch(CHARA_ATK_CATCH& a) { p_ += AtkCatch_SaveState(a, p_); }
+  // The motion, bound and catch records in the forms of their own writers
+  // (VectorValue_Save, BoundRec_Save, AtkCatch_SaveState, which the checked
+  // pass takes), and the play state's in the form of
+  // CMrv6AnimState::SaveState: written here in line, a full pool's save
+  // made eleven calls out of the walk for every object.
+  void VecSet(CHARA_VECTOR_SET& v) {
+    if ((v.words[0] | v.words[1] | v.words[2] | v.words[3]) == 0) {
+      *p_++ = 0;
+      return;
+    }
+    p_[0] = 1;
+    for (int i = 0; i < 6; ++i) PutBe32(p_ + 1 + 4 * i, static_cast<uint32_t>(v.words[i]));
+    p_ += 25;
+  }
+  void Bound(CHARA_BOUND_REC& b) {
+    p_[0] = b.active;
+    if (b.active == 0) {
+      p_ += 1;
+      return;
+    }
+    for (int i = 0; i < 4; ++i) PutBe32(p_ + 1 + 4 * i, static_cast<uint32_t>(b.words[i]));
+    p_ += 17;
+  }
+  void AtkCatch(CHARA_ATK_CATCH& a) {
+    PutBe32(p_, static_cast<uint32_t>(a.words[0]));
+    PutBe32(p_ + 4, a.value);
+    p_[8] = a.time != 0 ? 1 : 0;
+    if (a.time == 0) {
+      p_ += kAtkCatchClosedStateSize;
+      return;
+    }
+    PutBe16(p_ + 9, static_cast<uint16_t>(a.kind));
+    PutBe32(p_ + 11, static_cast<uint32_t>(a.words[1]));
+    p_[15] = a.mode;
+    PutBe32(p_ + 16, static_cast<uint32_t>(a.time));
+    p_ += kAtkCatchStateSize;
+  }
   void InputRec(uint8_t rec[16]) {
     for (int i = 0; i < 4; ++i) Put32(InputRecord_Word(rec, i));
   }
@@ -715,8 +749,21 @@ class RawSaveIoOf {
     }
   }
   void Anim(CMrv6AnimState& a) {
-    a.SaveState(p_);
-    p_ += CMrv6AnimState::kImageSize;
+    for (int32_t word : {a.pattern, a.frame, a.duration, a.patternRequest, a.frameRequest, a.elapsed, a.ticks,
+                         a.loopsLeft, a.speed, a.blendPattern, a.nextFrame}) {
+      Put32(static_cast<uint32_t>(word));
+    }
+    // The blend factor's bytes go in little-endian order, unlike every other
+    // word.
+    uint32_t bits;
+    std::memcpy(&bits, &a.blendFactor, 4);
+    for (int i = 0; i < 4; ++i) *p_++ = static_cast<uint8_t>(bits >> (8 * i));
+    Put32(static_cast<uint32_t>(a.stepCount));
+    Put32(static_cast<uint32_t>(a.stamp));
+    *p_++ = a.stepped != 0 ? 1 : 0;
+    Put32(static_cast<uint32_t>(a.stepCount2));
+    Put32(Mrv6_TableHandle(a.patterns));
+    static_assert(CMrv6AnimState::kImageSize == 11 * 4 + 4 + 4 + 4 + 1 + 4 + 4);
   }
 
  private:
@@ -1670,9 +1717,47 @@ void FixedPart(CheckIo& io, CHARA_DATA& c) {
   if (!raw.ok) r.Fail();
 }
 
+// ---- the variable part built for wider processors ----
+//
+// The same walk on the plain cursor, compiled for the processors that have
+// AVX2, BMI2 and MOVBE: a big-endian word is then one store that turns its
+// bytes, and the runs of words turn 8 at a time. Same source, so the same
+// bytes; a save of a full pool runs it 2,000 times a frame.
+#if defined(__x86_64__) && defined(__clang__)
+#define GAME_WIDE_WALK_TARGET "avx2,bmi,bmi2"
+#elif defined(__x86_64__)
+#define GAME_WIDE_WALK_TARGET "avx2,bmi,bmi2,movbe"
+#endif
+
+#if defined(GAME_WIDE_WALK_TARGET)
+[[gnu::target(GAME_WIDE_WALK_TARGET)]] void WalkBaseVariableWide(PlainSaveIo& io, CHARA_DATA& c) {
+  PlainSaveIo local = io;
+  WalkBaseVariableFields(local, c);
+  io = local;
+}
+
+// Asked on each object: three bits of the processor record the C runtime
+// fills at start-up.
+bool HasWideWalk() {
+#if defined(__clang__)
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+#else
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("movbe");
+#endif
+}
+#endif
+
 template <class Io>
 void WalkBase(Io& io, CHARA_DATA& c) {
   FixedPart(io, c);
+#if defined(GAME_WIDE_WALK_TARGET)
+  if constexpr (std::is_same_v<Io, PlainSaveIo>) {
+    if (HasWideWalk()) {
+      WalkBaseVariableWide(io, c);
+      return;
+    }
+  }
+#endif
   WalkBaseVariable(io, c);
 }
 
