@@ -737,6 +737,31 @@ TEST_F(EffectObjectTest, EveryFieldOfAnObjectComesBackNearAndFarFromTheEnd) {
   EXPECT_EQ(SaveBlock(), filled);
 }
 
+// Each record whose length a shape byte chooses, set alone in an object
+// otherwise at rest, with enough objects behind it that the walk reads it
+// on its unchecked cursor: a pass that takes a record's length wrong reads
+// the zeros after it out of step and still finds a shape, so only the end
+// of the walk tells. Both passes must read the block to its end and give
+// it back; the time word's low byte is 0, so a timed record read one short
+// leaves the next flag looking clear.
+TEST_F(EffectObjectTest, EachShapedRecordSetAloneReadsBackWhole) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  std::vector<PL_EFFECT*> o;
+  for (int i = 0; i < 16; ++i) o.push_back(PlEffect_SpawnStdCall(Call(1, 0), f));
+  o[1]->alive_flag.time = 0x100;
+  o[2]->no_bound_correct.time = 0x200;
+  o[3]->vec_c.words[1] = 0x300;
+  o[4]->hit_rects[3].attack_data = &o[4]->hit_rects[3].attack_copy;
+  o[5]->atk_catch.time = 0x400;
+  o[6]->bound_rec_b.active = 1;
+  const std::vector<uint8_t> image = SaveBlock();
+  BtlStateReader check(image.data(), image.size());
+  EXPECT_EQ(EffectPool_LoadState(check, false), image.size());
+  BtlStateReader r(image.data(), image.size());
+  EXPECT_EQ(EffectPool_LoadState(r, true), image.size());
+  EXPECT_EQ(SaveBlock(), image);
+}
+
 // A rollback mostly finds the names it loads already in place: one of the
 // same length with other letters must still be written.
 TEST_F(EffectObjectTest, ALoadGivesBackNamesOfTheSameLengthAsThoseHeld) {
