@@ -1662,22 +1662,21 @@ const FixedShufflePlan& TheFixedShufflePlan() {
 }
 
 #if defined(__x86_64__)
+// Each shuffle stores its own bytes of its piece (its mask): the masks of a
+// piece's shuffles share no byte, and the bytes no shuffle covers are the
+// computed fields, which FixedLinksIo writes next. The shuffles are then
+// independent of one another in one flat loop: built up a piece at a time
+// in a register before one store, each piece waited on its shuffles one
+// after another, and the part cost twice as much (a full pool's save,
+// 40 ns an object against 20).
 [[gnu::target("avx512f,avx512bw,avx512vbmi")]] void ShuffleFixedPart(const FixedShufflePlan& plan,
                                                                       const CHARA_DATA& c, uint8_t* out) {
   const auto* object = reinterpret_cast<const uint8_t*>(&c);
-  const FixedShuffle* s = plan.shuffles.data();
-  const FixedShuffle* const end = s + plan.shuffles.size();
-  for (size_t piece = 0; piece < plan.pieces; ++piece) {
-    __m512i bytes = _mm512_setzero_si512();
-    for (; s != end && s->piece == piece; ++s) {
-      const __m512i lo = _mm512_loadu_si512(object + s->source);
-      const __m512i hi = _mm512_loadu_si512(object + s->source + 64);
-      const __m512i taken = _mm512_permutex2var_epi8(lo, _mm512_load_si512(s->index), hi);
-      bytes = _mm512_mask_mov_epi8(bytes, s->mask, taken);
-    }
-    const size_t left = plan.size - piece * 64;
-    const __mmask64 keep = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
-    _mm512_mask_storeu_epi8(out + piece * 64, keep, bytes);
+  for (const FixedShuffle& s : plan.shuffles) {
+    const __m512i lo = _mm512_loadu_si512(object + s.source);
+    const __m512i hi = _mm512_loadu_si512(object + s.source + 64);
+    const __m512i taken = _mm512_permutex2var_epi8(lo, _mm512_load_si512(s.index), hi);
+    _mm512_mask_storeu_epi8(out + 64 * size_t{s.piece}, s.mask, taken);
   }
 }
 

@@ -171,6 +171,12 @@ TEST(CharaStateImageTest, EveryFieldAtOnceGivesTheSameBytesOnEveryPath) {
   BtlStateWriter w(tight.data(), tight.size());
   ASSERT_EQ(PLAYER_DATA_SaveState(w, f), roomy.size());
   EXPECT_EQ(tight, roomy);
+  // The roomy save again, over junk: a byte that no path writes shows.
+  Bytes junk(roomy.size() + 4096, 0xA5);
+  BtlStateWriter junk_writer(junk.data(), junk.size());
+  ASSERT_EQ(PLAYER_DATA_SaveState(junk_writer, f), roomy.size());
+  junk.resize(roomy.size());
+  EXPECT_EQ(junk, roomy);
   BtlStateReader r(roomy.data(), roomy.size());
   PLAYER_DATA& copy = BtlState().PlayerData[5];
   ASSERT_EQ(PLAYER_DATA_LoadState(r, &copy), roomy.size());
