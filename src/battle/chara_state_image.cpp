@@ -282,27 +282,35 @@ struct Mrv6LinkMemo {
 // or (for a fighter link) no fighter.
 template <class T>
 [[gnu::always_inline]] inline bool LinkFromHandle(uint32_t handle, T** link) {
-  if constexpr (!std::is_same_v<T, PLAYER_DATA>) {
-    // The links of a full pool's objects are nearly all empty or effects:
-    // answered here, without the call.
-    if (handle == 0) {
-      *link = nullptr;
+  if (handle == 0) {
+    *link = nullptr;
+    return true;
+  }
+  if constexpr (std::is_same_v<T, PLAYER_DATA>) {
+    // A fighter link names a fighter slot or the spare, each a PLAYER_DATA
+    // by its own type (so a fighter by its kind); an effect object is no
+    // fighter. Answered here, with no call: every object has one.
+    if (handle <= static_cast<uint32_t>(kPlayerDataCount)) {
+      *link = &BtlState().PlayerData[handle - 1];
       return true;
     }
+    if (handle == kObjectHandleSpare) {
+      *link = &BtlState().PlayerDataSpare;
+      return true;
+    }
+    return false;
+  } else {
+    // The links of a full pool's objects are nearly all empty or effects:
+    // answered here, without the call.
     if (handle - kObjectHandleEffectBase < static_cast<uint32_t>(kPlEffectCount)) {
       *link = &BtlState().PlEffect[handle - kObjectHandleEffectBase];
       return true;
     }
-  }
-  CHARA_DATA* object = nullptr;
-  if (!BtlObject_FromHandle(handle, &object)) return false;
-  if constexpr (std::is_same_v<T, PLAYER_DATA>) {
-    if (object != nullptr && object->GetObjectKind() != 1) return false;
-    *link = static_cast<PLAYER_DATA*>(object);
-  } else {
+    CHARA_DATA* object = nullptr;
+    if (!BtlObject_FromHandle(handle, &object)) return false;
     *link = object;
+    return true;
   }
-  return true;
 }
 
 // The length of a motion or bound record whose flag byte is next: the
@@ -842,7 +850,7 @@ class RawLoadIo {
     link = nullptr;
     if (!LinkFromHandle(Get32(), &link)) ok = false;
   }
-  void Mrv6Links(CHARA_DATA& c) {
+  [[gnu::always_inline]] void Mrv6Links(CHARA_DATA& c) {
     uint32_t words[3];
     for (uint32_t& w : words) w = Get32();
     Mrv6LinkValues v;
@@ -892,7 +900,7 @@ class RawCheckIo {
     if (!LinkFromHandle(GetBe32(p_), &scratch)) ok = false;
     p_ += 4;
   }
-  void Mrv6Links(CHARA_DATA&) {
+  [[gnu::always_inline]] void Mrv6Links(CHARA_DATA&) {
     const uint32_t words[3] = {GetBe32(p_), GetBe32(p_ + 4), GetBe32(p_ + 8)};
     Mrv6LinkValues v;
     if (!Mrv6LinksFromWords(words, &v, memo_)) ok = false;
@@ -2337,7 +2345,7 @@ std::bitset<kPlEffectCount> ListedSlots(const BtlStateReader& at) {
 // or when the variable part refuses anything (see BoundedVarIo); the
 // record's checked walk then decides.
 template <bool kCommit>
-bool WalkEffectBounded(BtlStateReader& r, PL_EFFECT& e, Mrv6LinkMemo* memo) {
+[[gnu::always_inline]] inline bool WalkEffectBoundedOn(BtlStateReader& r, PL_EFFECT& e, Mrv6LinkMemo* memo) {
   const uint8_t* const at = r.Here();
   const size_t left = r.left();
   const size_t fixed = 2 + BaseFixedSize();
@@ -2354,6 +2362,30 @@ bool WalkEffectBounded(BtlStateReader& r, PL_EFFECT& e, Mrv6LinkMemo* memo) {
   if (!head.ok || !body.ok) return false;
   r.Advance(static_cast<size_t>(body.at() - at));
   return true;
+}
+
+template <bool kCommit>
+bool WalkEffectBoundedPlain(BtlStateReader& r, PL_EFFECT& e, Mrv6LinkMemo* memo) {
+  return WalkEffectBoundedOn<kCommit>(r, e, memo);
+}
+
+// The same walk built for the processors the save's wide walk asks for
+// (see WalkBaseVariableWide): a big-endian field is one load that turns its
+// bytes. Same source, same decisions.
+#if defined(GAME_WIDE_WALK_TARGET)
+template <bool kCommit>
+[[gnu::target(GAME_WIDE_WALK_TARGET)]] bool WalkEffectBoundedWide(BtlStateReader& r, PL_EFFECT& e, Mrv6LinkMemo* memo) {
+  return WalkEffectBoundedOn<kCommit>(r, e, memo);
+}
+#endif
+
+template <bool kCommit>
+bool WalkEffectBounded(BtlStateReader& r, PL_EFFECT& e, Mrv6LinkMemo* memo, bool wide) {
+#if defined(GAME_WIDE_WALK_TARGET)
+  if (wide) return WalkEffectBoundedWide<kCommit>(r, e, memo);
+#endif
+  static_cast<void>(wide);
+  return WalkEffectBoundedPlain<kCommit>(r, e, memo);
 }
 
 // Reads one list into `out` (the check pass reads into a throwaway list and
@@ -2381,6 +2413,11 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
     }
   }
   Mrv6LinkMemo memo;
+#if defined(GAME_WIDE_WALK_TARGET)
+  const bool wide = HasWideWalk();
+#else
+  const bool wide = false;
+#endif
   for (uint32_t i = 0; i < count && r.ok(); ++i) {
     PL_EFFECT* e = out->links[i];
     if (e == nullptr) continue;
@@ -2391,13 +2428,13 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
     // for the very next one have all come in.
     if (commit && i + 2 < count && out->links[i + 2] != nullptr) PrefetchObject(out->links[i + 2], true);
     if (commit) {
-      if (!WalkEffectBounded<true>(r, *e, &memo)) {
+      if (!WalkEffectBounded<true>(r, *e, &memo, wide)) {
         e->exist = r.U8();
         e->unique = r.U8();
         LoadRecord<LoadIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
       }
       if (cleared != nullptr && cleared->test(slot)) ClearEmptyAttackCopies(e);
-    } else if (!WalkEffectBounded<false>(r, *e, &memo)) {
+    } else if (!WalkEffectBounded<false>(r, *e, &memo, wide)) {
       r.Advance(2);
       LoadRecord<CheckIo>(r, *e, [](auto& io, CHARA_DATA& c) { WalkBase(io, c); });
     }
