@@ -218,6 +218,13 @@ struct BattleStateFields : BtlRecordsState {
   // ---- battle state image ----
   battle::BtlStateSlotFlags BtlStateSlotFlags;
   std::array<battle::BtlStateHostBlock, 43> host_blocks{};
+  // The rollback snapshot's blocks (their places in the block table) under
+  // the conditions of `snapshot_blocks_key`, found again when the
+  // conditions differ. Never battle state: the table is constant, so the
+  // list follows from the key alone.
+  uint32_t snapshot_blocks_key = 0;
+  uint8_t snapshot_blocks_count = 0;
+  uint8_t snapshot_blocks[64] = {};
 
   // ---- battle stats ----
   battle::BtlActivityCounters* stat_counters = nullptr;

@@ -254,6 +254,102 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
 void SaveCamera(BtlStateWriter& w) { SaveSized(w, BtlCamera_Size(), BtlCamera_Save); }
 void LoadCamera(BtlStateReader& r, bool commit) { LoadChecked(r, commit, BtlCamera_Check, BtlCamera_Load); }
 
+// The snapshot's form: the camera's words as they lie, its elements' from
+// their followed object on (their dispatch words stay as they are), the
+// quake table, then both lists as a count and their entries. Every field
+// but the one word the image leaves out (extra_word) rides along; an
+// element's followed object is its address, put back into the same battle.
+static_assert(std::is_trivially_copyable_v<BtlCameraPoint> && std::is_trivially_copyable_v<BtlMatrix>);
+
+template <class E>
+auto* ElementData(E& e) {
+  using Byte = std::conditional_t<std::is_const_v<E>, const uint8_t, uint8_t>;
+  return reinterpret_cast<Byte*>(&e.object);
+}
+template <class E>
+size_t ElementDataBytes(const E& e) {
+  return sizeof(E) - static_cast<size_t>(reinterpret_cast<const uint8_t*>(&e.object) -
+                                         reinterpret_cast<const uint8_t*>(&e));
+}
+
+// Calls f(address, bytes) for each plain part of the camera, in one order.
+template <class Camera, class F>
+void CameraParts(Camera& cam, F&& f) {
+  auto* base = reinterpret_cast<std::conditional_t<std::is_const_v<Camera>, const uint8_t*, uint8_t*>>(&cam);
+  const auto part = [&](auto& from, auto& to) {
+    const auto a = reinterpret_cast<const uint8_t*>(&from) - reinterpret_cast<const uint8_t*>(&cam);
+    const auto b = reinterpret_cast<const uint8_t*>(&to) - reinterpret_cast<const uint8_t*>(&cam);
+    f(base + a, static_cast<size_t>(b - a));
+  };
+  part(cam.zoom_dir, cam.focus[0]);
+  part(cam.stage_width, cam.points);
+  f(base + (reinterpret_cast<const uint8_t*>(&cam.history_shift) - reinterpret_cast<const uint8_t*>(&cam)),
+    sizeof cam.history_shift);
+  f(base + (reinterpret_cast<const uint8_t*>(&cam.history_saved) - reinterpret_cast<const uint8_t*>(&cam)),
+    sizeof cam.history_saved);
+  for (auto* e : {&cam.display, &cam.smoothed, &cam.view, &cam.offset}) {
+    f(ElementData(*e), ElementDataBytes(*e));
+  }
+  for (auto* e : {&cam.focus[0], &cam.focus[1], &cam.clip_transition}) {
+    f(ElementData(*e), ElementDataBytes(*e));
+  }
+}
+
+size_t CameraPartBytes(const CBtlCamera& cam) {
+  size_t bytes = 0;
+  CameraParts(cam, [&](const uint8_t*, size_t n) { bytes += n; });
+  return bytes;
+}
+
+void SnapSaveCamera(BtlStateWriter& w) {
+  const CBtlCamera& cam = BtlState().BtlCamera;
+  const auto points = static_cast<uint32_t>(cam.points.size());
+  const auto history = static_cast<uint32_t>(cam.history.size());
+  const size_t bytes = CameraPartBytes(cam) + sizeof BtlState().BtlQuakeTable + 8 +
+                       points * sizeof(BtlCameraPoint) + history * sizeof(BtlMatrix);
+  uint8_t* at = w.Reserve(bytes);
+  if (at == nullptr) return;
+  CameraParts(cam, [&](const uint8_t* from, size_t n) {
+    std::memcpy(at, from, n);
+    at += n;
+  });
+  std::memcpy(at, BtlState().BtlQuakeTable, sizeof BtlState().BtlQuakeTable);
+  at += sizeof BtlState().BtlQuakeTable;
+  std::memcpy(at, &points, 4);
+  std::memcpy(at + 4, &history, 4);
+  at += 8;
+  if (points != 0) std::memcpy(at, cam.points.data(), points * sizeof(BtlCameraPoint));
+  at += points * sizeof(BtlCameraPoint);
+  if (history != 0) std::memcpy(at, cam.history.data(), history * sizeof(BtlMatrix));
+}
+
+void SnapLoadCamera(BtlStateReader& r, bool commit) {
+  CBtlCamera& cam = BtlState().BtlCamera;
+  const size_t head = CameraPartBytes(cam) + sizeof BtlState().BtlQuakeTable;
+  const uint8_t* at = r.Take(head + 8);
+  if (at == nullptr) return;
+  uint32_t points = 0, history = 0;
+  std::memcpy(&points, at + head, 4);
+  std::memcpy(&history, at + head + 4, 4);
+  // Each count held to the bytes left before anything is read behind it.
+  if (points > r.left() / sizeof(BtlCameraPoint) ||
+      history > (r.left() - points * sizeof(BtlCameraPoint)) / sizeof(BtlMatrix)) {
+    r.Fail();
+    return;
+  }
+  const uint8_t* lists = r.Take(points * sizeof(BtlCameraPoint) + history * sizeof(BtlMatrix));
+  if (!commit || !r.ok()) return;
+  CameraParts(cam, [&](uint8_t* to, size_t n) {
+    std::memcpy(to, at, n);
+    at += n;
+  });
+  std::memcpy(BtlState().BtlQuakeTable, at, sizeof BtlState().BtlQuakeTable);
+  cam.points.resize(points);
+  if (points != 0) std::memcpy(cam.points.data(), lists, points * sizeof(BtlCameraPoint));
+  cam.history.resize(history);
+  if (history != 0) std::memcpy(cam.history.data(), lists + points * sizeof(BtlCameraPoint), history * sizeof(BtlMatrix));
+}
+
 // ---- 7: the round timer ----
 
 void SaveRoundTimer(BtlStateWriter& w) { SaveSized(w, kRoundTimerImageSize, RoundTimer_SaveState); }
@@ -1254,7 +1350,7 @@ const std::vector<Block>& Blocks() {
       {{3, "fighters", false, false}, SaveFighters, LoadFighters},
       {{4, "update list", false, false}, SaveUpdateList, LoadUpdateList},
       {{5, "status stack", false, false}, SaveStatusStack, LoadStatusStack},
-      {{6, "battle camera", false, false}, SaveCamera, LoadCamera},
+      {{6, "battle camera", false, false}, SaveCamera, LoadCamera, false, false, false, SnapSaveCamera, SnapLoadCamera},
       {{7, "round timer", false, false}, SaveRoundTimer, LoadRoundTimer},
       {{8, "effect objects", false, false}, SaveEffects, LoadEffects},
       {{10, "battle state words", false, false}, SaveStateWords, LoadStateWords},
@@ -1413,23 +1509,33 @@ class SealAsWritten final : public BtlSnapshotProgress {
 // The blocks a snapshot holds besides its own-form ones, in order: found
 // once for a save, and once for both passes of a load.
 struct SnapshotBlocks {
-  // Only the first `count` are read: left unset.
-  std::array<const Block*, 64> list;
+  const Block* table = nullptr;
+  const uint8_t* places = nullptr;
   size_t count = 0;
   bool ok = true;
 };
 
+// Found from the table on the first save or load under these conditions
+// and kept in the battle record beside its key (a rollback session saves
+// and loads under one set of conditions for a whole battle).
 SnapshotBlocks PresentSnapshotBlocks(const Conditions& c) {
-  SnapshotBlocks blocks;
-  for (const Block& b : Blocks()) {
-    if (!Present(b, c) || SnapshotOwnForm(b.info.number)) continue;
-    if (blocks.count == blocks.list.size()) {
-      blocks.ok = false;
-      break;
+  BattleState& s = BtlState();
+  const std::vector<Block>& table = Blocks();
+  // Bit 31 marks a key as found: a record starts with none.
+  const uint32_t key = ConditionBits(c) | (c.training ? 32u : 0u) | (1u << 31);
+  if (s.snapshot_blocks_key != key) {
+    s.snapshot_blocks_key = 0;
+    size_t count = 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+      const Block& b = table[i];
+      if (!Present(b, c) || SnapshotOwnForm(b.info.number)) continue;
+      if (count == sizeof s.snapshot_blocks || i > UINT8_MAX) return SnapshotBlocks{nullptr, nullptr, 0, false};
+      s.snapshot_blocks[count++] = static_cast<uint8_t>(i);
     }
-    blocks.list[blocks.count++] = &b;
+    s.snapshot_blocks_count = static_cast<uint8_t>(count);
+    s.snapshot_blocks_key = key;
   }
-  return blocks;
+  return SnapshotBlocks{table.data(), s.snapshot_blocks, s.snapshot_blocks_count, true};
 }
 
 // Writes the body and returns its seal (meaningless when the writer failed).
@@ -1448,7 +1554,7 @@ uint64_t SaveSnapshotBody(BtlStateWriter& w, const Conditions& c, const uint8_t*
   const SnapshotBlocks blocks = PresentSnapshotBlocks(c);
   if (!blocks.ok) w.Fail();
   for (size_t i = 0; i < blocks.count && w.ok(); ++i) {
-    const Block& b = *blocks.list[i];
+    const Block& b = blocks.table[blocks.places[i]];
     (b.snap_save != nullptr ? b.snap_save : b.save)(w);
   }
   if (!w.ok()) return 0;
@@ -1470,7 +1576,7 @@ bool LoadSnapshotBody(BtlStateReader& r, const SnapshotBlocks& blocks, bool comm
   EffectPool_LoadSnapshot(r, commit);
   const int16_t serial = BtlState().AttackSerial;
   for (size_t i = 0; i < blocks.count && r.ok(); ++i) {
-    const Block& b = *blocks.list[i];
+    const Block& b = blocks.table[blocks.places[i]];
     (b.snap_load != nullptr ? b.snap_load : b.load)(r, commit);
   }
   if (!commit) BtlState().AttackSerial = serial;

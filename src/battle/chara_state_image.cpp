@@ -2632,19 +2632,11 @@ const RawLayout& FighterLayout() {
 }
 
 void CopyOut(const RawLayout& layout, const void* object, uint8_t* to) {
-  const auto* from = static_cast<const uint8_t*>(object);
-  for (const RawSpan& s : layout.spans) {
-    std::memcpy(to, from + s.offset, s.size);
-    to += s.size;
-  }
+  SnapshotSeal_GatherSpans(to, static_cast<const uint8_t*>(object), layout.spans.data(), layout.spans.size());
 }
 
 void CopyIn(const RawLayout& layout, const uint8_t* from, void* object) {
-  auto* to = static_cast<uint8_t*>(object);
-  for (const RawSpan& s : layout.spans) {
-    std::memcpy(to + s.offset, from, s.size);
-    from += s.size;
-  }
+  SnapshotSeal_ScatterSpans(static_cast<uint8_t*>(object), from, layout.spans.data(), layout.spans.size());
 }
 
 // A record into its block of a region, summed for the seal as it is

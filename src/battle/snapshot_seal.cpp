@@ -72,6 +72,42 @@ __attribute__((target("avx2"))) void CopySpansWide(uint8_t* to, const uint8_t* r
   }
 }
 
+// One span of whole words: 32-byte moves, then the last one to three
+// words.
+__attribute__((target("avx2"))) inline void MoveWordsWide(uint8_t* to, const uint8_t* from, size_t size) {
+  for (; size >= 64; size -= 64, from += 64, to += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), a);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), b);
+  }
+  if (size >= 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+    size -= 32, from += 32, to += 32;
+  }
+  for (; size >= 8; size -= 8, from += 8, to += 8) {
+    uint64_t w;
+    std::memcpy(&w, from, 8);
+    std::memcpy(to, &w, 8);
+  }
+}
+
+__attribute__((target("avx2"))) void GatherSpansWide(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans,
+                                                     size_t count) {
+  for (size_t k = 0; k < count; ++k) {
+    MoveWordsWide(to, record + spans[k].offset, spans[k].size);
+    to += spans[k].size;
+  }
+}
+
+__attribute__((target("avx2"))) void ScatterSpansWide(uint8_t* record, const uint8_t* from,
+                                                      const SnapshotSealSpan* spans, size_t count) {
+  for (size_t k = 0; k < count; ++k) {
+    MoveWordsWide(record + spans[k].offset, from, spans[k].size);
+    from += spans[k].size;
+  }
+}
+
 // Asked on every call rather than kept in a static: the answer is one load
 // of the processor model the runtime fills at start-up, and the battle keeps
 // no mutable statics.
@@ -138,6 +174,43 @@ void SnapshotSeal_CopySpans(uint8_t* to, const uint8_t* record, const SnapshotSe
   for (size_t k = 0; k < count; ++k) {
     SnapshotSeal_CopyWords(to, record + spans[k].offset, spans[k].size, sums[k]);
     to += spans[k].size;
+  }
+}
+
+namespace {
+
+bool WholeWords(const SnapshotSealSpan* spans, size_t count) {
+  for (size_t k = 0; k < count; ++k) {
+    if (spans[k].size % 8 != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SnapshotSeal_GatherSpans(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans, size_t count) {
+#if defined(__x86_64__)
+  if (HasWideAdds() && WholeWords(spans, count)) {
+    GatherSpansWide(to, record, spans, count);
+    return;
+  }
+#endif
+  for (size_t k = 0; k < count; ++k) {
+    std::memcpy(to, record + spans[k].offset, spans[k].size);
+    to += spans[k].size;
+  }
+}
+
+void SnapshotSeal_ScatterSpans(uint8_t* record, const uint8_t* from, const SnapshotSealSpan* spans, size_t count) {
+#if defined(__x86_64__)
+  if (HasWideAdds() && WholeWords(spans, count)) {
+    ScatterSpansWide(record, from, spans, count);
+    return;
+  }
+#endif
+  for (size_t k = 0; k < count; ++k) {
+    std::memcpy(record + spans[k].offset, from, spans[k].size);
+    from += spans[k].size;
   }
 }
 

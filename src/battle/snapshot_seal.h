@@ -46,6 +46,12 @@ struct SnapshotSealSpan {
 // a full pool copies 2,000 of them).
 void SnapshotSeal_CopySpans(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans, size_t count,
                             SnapshotSealLanes* sums);
+// The same spans copied without a seal, out of a record into one piece and
+// back: each span a run of 32-byte moves in line (an object's spans are a
+// few hundred bytes, where a library call per span costs as much as its
+// copy). Spans whose sizes are not whole words are copied plainly.
+void SnapshotSeal_GatherSpans(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans, size_t count);
+void SnapshotSeal_ScatterSpans(uint8_t* record, const uint8_t* from, const SnapshotSealSpan* spans, size_t count);
 // Adds lanes summed from a stretch whose first word is word `phase` modulo
 // eight of its group into the body's lanes.
 void SnapshotSeal_AddTurned(const SnapshotSealLanes& from, size_t phase, SnapshotSealLanes& into);

@@ -774,6 +774,75 @@ TEST_F(BattleStateImageTest, SnapshotGivesBackASidesInfoAsItsImageDoes) {
   EXPECT_EQ(BtlState().BtlPcInfo[0].vs_won, 5) << "the records the image leaves out are left alone";
 }
 
+// Every field of the camera that its image carries comes back from a
+// snapshot, each its own value; the word the image leaves out stays as the
+// load finds it.
+void FillCamera(int32_t v) {
+  CBtlCamera& cam = BtlState().BtlCamera;
+  const auto next = [&v] { return ++v; };
+  for (CBtlCamera_Element* e : std::initializer_list<CBtlCamera_Element*>{
+           &cam.display, &cam.smoothed, &cam.view, &cam.offset, &cam.focus[0], &cam.focus[1], &cam.clip_transition}) {
+    e->object = &BtlState().PlayerData[next() % 2];
+    e->x = next();
+    e->y = next();
+    e->z = next();
+    e->zoom = static_cast<float>(next()) * 0.5f;
+  }
+  for (CBtlFocusCamera_Element* f : {&cam.focus[0], &cam.focus[1], &cam.clip_transition}) {
+    for (int32_t* w : {&f->in_kind, &f->out_kind, &f->state, &f->counter, &f->in_frames, &f->hold_frames,
+                       &f->out_frames}) {
+      *w = next();
+    }
+    f->t = static_cast<float>(next());
+    f->weight = static_cast<float>(next());
+  }
+  for (int32_t* w : {&cam.zoom_dir, &cam.narrow_delay, &cam.clipping, &cam.lock_flags, &cam.lock_frames,
+                     &cam.quake_active, &cam.stage_width, &cam.eye_units[0], &cam.eye_units[2], &cam.bounds.left,
+                     &cam.bounds.bottom}) {
+    *w = next();
+  }
+  for (BtlQuakeSlot& q : cam.quakes) {
+    q.strength = next();
+    q.frames = static_cast<int16_t>(next());
+    q.kind = static_cast<int16_t>(next());
+  }
+  for (float* f : {&cam.fov, &cam.vanishing_point, &cam.vertical_offset, &cam.half_w, &cam.half_h, &cam.inv_half_w,
+                   &cam.inv_half_h, &cam.ratio, &cam.eye.x, &cam.eye.z, &cam.fixed_eye.y, &cam.history_shift}) {
+    *f = static_cast<float>(next()) * 0.25f;
+  }
+  for (BtlMatrix* m : {&cam.V, &cam.V2, &cam.P, &cam.S, &cam.PS, &cam.VPS}) {
+    m->m[0][1] = static_cast<float>(next());
+    m->m[3][2] = static_cast<float>(next());
+  }
+  core::RandGen_Seed(&cam.rand, next());
+  cam.points.assign(static_cast<size_t>(v % 3 + 1), BtlCameraPoint{next(), next()});
+  BtlMatrix h;
+  h.m[1][1] = static_cast<float>(next());
+  cam.history.assign(static_cast<size_t>(v % 2 + 1), h);
+  cam.history_saved = static_cast<uint8_t>(next() % 2);
+  for (int32_t& w : BtlState().BtlQuakeTable) w = next();
+  cam.extra_word = next();
+}
+
+std::string CameraImage() {
+  Bytes b(BtlCamera_Size());
+  const int32_t n = BtlCamera_Save(b.data());
+  return std::string(b.begin(), b.begin() + n);
+}
+
+TEST_F(BattleStateImageTest, SnapshotGivesTheCameraBackAsItsImageDoes) {
+  FillCamera(1000);
+  const std::string before = CameraImage();
+  const Bytes snapshot = SaveSnapshot();
+  FillCamera(5001);
+  ASSERT_NE(CameraImage(), before);
+  const int32_t left_out = BtlState().BtlCamera.extra_word;
+  ASSERT_TRUE(BtlSnapshot_Load(true, snapshot.data(), snapshot.size()));
+  EXPECT_EQ(CameraImage(), before);
+  EXPECT_EQ(BtlState().BtlCamera.extra_word, left_out) << "the word the image leaves out is left alone";
+  BtlState().BtlCamera = CBtlCamera();
+}
+
 // A GRV judge is counted into the side's information inside the frame that
 // judges: a rollback across that frame steps the judge again and must count
 // it once, not twice.
