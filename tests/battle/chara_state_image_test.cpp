@@ -9,6 +9,7 @@
 
 #include "battle/chara_ops.h"
 #include "battle/battle_state.h"
+#include "core/byte_order.h"
 
 using namespace chardata;
 using namespace battle;
@@ -260,6 +261,54 @@ TEST(CharaStateImageTest, LinksComeBackAsTheSamePooledObjects) {
   EXPECT_FALSE(BtlObject_FromHandle(14, &none));
   f.ReleaseAll();
   f.my_objects.clear();
+  f.exist = 0;
+}
+
+// A fighter link takes a fighter slot, the spare or nothing; an effect
+// object's handle or one that names no object is refused by both passes.
+TEST(CharaStateImageTest, AFighterLinkTakesOnlyAFighter) {
+  PLAYER_DATA& f = BtlState().PlayerData[9];
+  f.ReleaseAll();
+  f.exist = 1;
+  f.player = &BtlState().PlayerData[5];
+  const Bytes a = SaveFighter(f);
+  f.player = &BtlState().PlayerData[6];
+  const Bytes b = SaveFighter(f);
+  ASSERT_EQ(a.size(), b.size());
+  size_t at = 0;
+  while (at < a.size() && a[at] == b[at]) ++at;
+  ASSERT_GE(at, 3u);
+  at -= 3;  // the link's handle is the big-endian word 6 or 7
+  ASSERT_EQ(core::GetBe32(&a[at]), 6u);
+  struct Case {
+    uint32_t handle;
+    PLAYER_DATA* taken;  // null with `ok` false: refused
+    bool ok;
+  };
+  const Case cases[] = {
+      {0, nullptr, true},
+      {1, &BtlState().PlayerData[0], true},
+      {12, &BtlState().PlayerData[11], true},
+      {kObjectHandleSpare, &BtlState().PlayerDataSpare, true},
+      {kObjectHandleSpare + 1, nullptr, false},
+      {kObjectHandleEffectBase, nullptr, false},
+      {kObjectHandleEffectBase + 1999, nullptr, false},
+      {kObjectHandleUnknown, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handle);
+    Bytes forged = a;
+    core::PutBe32(&forged[at], c.handle);
+    BtlStateReader check(forged.data(), forged.size());
+    EXPECT_EQ(PLAYER_DATA_CheckState(check, f) == forged.size(), c.ok);
+    f.player = &BtlState().PlayerData[2];
+    BtlStateReader r(forged.data(), forged.size());
+    EXPECT_EQ(PLAYER_DATA_LoadState(r, &f) == forged.size(), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(f.player, c.taken);
+    }
+  }
+  f.ReleaseAll();
   f.exist = 0;
 }
 
