@@ -530,31 +530,57 @@ void SnapAssignText(std::string& text, const char* from, uint32_t n) {
   if (text.size() != n || (n != 0 && std::memcmp(text.data(), from, n) != 0)) text.assign(from, n);
 }
 
-// An entry's five words, then its text.
+// An entry's five words.
 constexpr size_t kHitDispEntryWords = 5;
+constexpr size_t kHitDispEntryBytes = 4 * kHitDispEntryWords;
+constexpr size_t kHitDispSlots = HitDispTextList::kSlots;
 
+// A side: its words, its entry count, each entry's words, then the length
+// of every text (the entries', then the slots') and all their bytes, so
+// that a side is written through one reservation and read with one bound
+// per text.
 void SnapSaveHitDisplays(BtlStateWriter& w) {
   for (const CBtlHitDisp& hit : BtlState().BtlHitDisp) {
-    uint8_t words[4 * kHitDispWords];
+    const size_t entries = hit.entries.size();
+    size_t text_bytes = 0;
+    for (const HitDispEntry& e : hit.entries) text_bytes += e.text.size();
+    for (const HitDispTextList::Slot& slot : hit.text_list.slots) text_bytes += slot.text.size();
+    if (entries > UINT32_MAX || text_bytes > UINT32_MAX) {
+      w.Fail();
+      return;
+    }
+    uint8_t* at = w.Reserve(4 * kHitDispWords + 4 + entries * kHitDispEntryBytes + 4 * (entries + kHitDispSlots) +
+                            text_bytes);
+    if (at == nullptr) return;
     size_t k = 0;
     HitDispWords(hit, [&](const auto* word) {
-      if (k < kHitDispWords) std::memcpy(words + 4 * k, word, 4);
+      if (k < kHitDispWords) std::memcpy(at + 4 * k, word, 4);
       ++k;
     });
     if (k != kHitDispWords) {
       w.Fail();
       return;
     }
-    w.Bytes(words, sizeof words);
-    const auto entries = static_cast<uint32_t>(hit.entries.size());
-    w.Bytes(&entries, sizeof entries);
+    at += 4 * kHitDispWords;
+    const auto count = static_cast<uint32_t>(entries);
+    std::memcpy(at, &count, 4);
+    at += 4;
     for (const HitDispEntry& e : hit.entries) {
       const int32_t words[kHitDispEntryWords - 1] = {e.active, e.reserved, e.state, e.frame};
-      w.Bytes(words, sizeof words);
-      w.Bytes(&e.alpha, sizeof e.alpha);
-      BtlSnapshot_SaveText(w, e.text);
+      std::memcpy(at, words, sizeof words);
+      std::memcpy(at + sizeof words, &e.alpha, sizeof e.alpha);
+      at += kHitDispEntryBytes;
     }
-    for (const HitDispTextList::Slot& slot : hit.text_list.slots) BtlSnapshot_SaveText(w, slot.text);
+    uint8_t* text = at + 4 * (entries + kHitDispSlots);
+    const auto put = [&](const std::string& t) {
+      const auto n = static_cast<uint32_t>(t.size());
+      std::memcpy(at, &n, 4);
+      at += 4;
+      if (n != 0) std::memcpy(text, t.data(), n);
+      text += n;
+    };
+    for (const HitDispEntry& e : hit.entries) put(e.text);
+    for (const HitDispTextList::Slot& slot : hit.text_list.slots) put(slot.text);
   }
   SnapSaveRaw(w, BtlState().BtlComboDisp);
 }
@@ -565,37 +591,49 @@ void SnapLoadHitDisplays(BtlStateReader& r, bool commit) {
     uint32_t entries = 0;
     r.Bytes(&entries, sizeof entries);
     // Each entry takes at least its words and its text's length.
-    if (!r.ok() || entries > r.left() / (4 * kHitDispEntryWords + 4)) {
+    if (!r.ok() || entries > r.left() / (kHitDispEntryBytes + 4)) {
       r.Fail();
       return;
     }
-    if (commit) {
-      size_t k = 0;
-      HitDispWords(hit, [&](auto* word) {
-        if (k < kHitDispWords) std::memcpy(word, words + 4 * k, 4);
-        ++k;
-      });
-      hit.entries.resize(entries);
-    }
-    for (uint32_t i = 0; i < entries; ++i) {
-      const uint8_t* entry = r.Take(4 * kHitDispEntryWords);
+    const uint8_t* entry_words = r.Take(entries * kHitDispEntryBytes);
+    const uint8_t* lengths = r.Take(4 * (static_cast<size_t>(entries) + kHitDispSlots));
+    if (!r.ok()) return;
+    // Every length held to the bytes left before any text is read.
+    const size_t texts = entries + kHitDispSlots;
+    size_t text_bytes = 0;
+    for (size_t i = 0; i < texts; ++i) {
       uint32_t n = 0;
-      const char* text = BtlSnapshot_ReadText(r, &n);
-      if (!r.ok()) return;
-      if (!commit) continue;
-      HitDispEntry& e = hit.entries[i];
+      std::memcpy(&n, lengths + 4 * i, 4);
+      if (n > r.left() - text_bytes) {
+        r.Fail();
+        return;
+      }
+      text_bytes += n;
+    }
+    const auto* text = reinterpret_cast<const char*>(r.Take(text_bytes));
+    if (!r.ok() || !commit) continue;
+    size_t k = 0;
+    HitDispWords(hit, [&](auto* word) {
+      if (k < kHitDispWords) std::memcpy(word, words + 4 * k, 4);
+      ++k;
+    });
+    hit.entries.resize(entries);
+    const auto take = [&](std::string& t) {
+      uint32_t n = 0;
+      std::memcpy(&n, lengths, 4);
+      lengths += 4;
+      SnapAssignText(t, text, n);
+      text += n;
+    };
+    for (HitDispEntry& e : hit.entries) {
       int32_t w[kHitDispEntryWords - 1];
-      std::memcpy(w, entry, sizeof w);
+      std::memcpy(w, entry_words, sizeof w);
       e.active = w[0], e.reserved = w[1], e.state = w[2], e.frame = w[3];
-      std::memcpy(&e.alpha, entry + sizeof w, sizeof e.alpha);
-      SnapAssignText(e.text, text, n);
+      std::memcpy(&e.alpha, entry_words + sizeof w, sizeof e.alpha);
+      entry_words += kHitDispEntryBytes;
+      take(e.text);
     }
-    for (HitDispTextList::Slot& slot : hit.text_list.slots) {
-      uint32_t n = 0;
-      const char* text = BtlSnapshot_ReadText(r, &n);
-      if (!r.ok()) return;
-      if (commit) SnapAssignText(slot.text, text, n);
-    }
+    for (HitDispTextList::Slot& slot : hit.text_list.slots) take(slot.text);
   }
   const uint8_t* combo = r.Take(sizeof BtlState().BtlComboDisp);
   if (commit && combo != nullptr) std::memcpy(BtlState().BtlComboDisp, combo, sizeof BtlState().BtlComboDisp);

@@ -2685,7 +2685,7 @@ void AssignRaw(std::vector<T>& v, const T* from, uint32_t n) {
 
 constexpr uint32_t kMaxChildren = kPlEffectCount + kPlayerDataCount + 1;
 
-// The three move names as BtlSnapshot_SaveText writes them, then the child
+// The three move names, each a 32-bit length and its bytes, then the child
 // list as SaveRawVector does: in one piece, as it is written for every
 // object of a full pool.
 void SaveBaseExtras(BtlStateWriter& w, const CHARA_DATA& c) {
@@ -3014,20 +3014,6 @@ size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit) {
     PlEffect_NoteSlotFreed();
   }
   return Read(r, before);
-}
-
-void BtlSnapshot_SaveText(BtlStateWriter& w, const std::string& text) {
-  const auto n = static_cast<uint32_t>(text.size());
-  w.Bytes(&n, sizeof n);
-  w.Bytes(text.data(), n);
-}
-
-const char* BtlSnapshot_ReadText(BtlStateReader& r, uint32_t* size) {
-  uint32_t n = 0;
-  r.Bytes(&n, sizeof n);
-  const uint8_t* at = r.Take(n);
-  *size = at != nullptr ? n : 0;
-  return reinterpret_cast<const char*>(at);
 }
 
 }  // namespace battle

@@ -111,10 +111,4 @@ size_t Fighters_LoadSnapshot(BtlStateReader& r, bool commit);
 size_t EffectPool_SaveSnapshot(BtlStateWriter& w, BtlSnapshotProgress* progress = nullptr);
 size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit);
 
-// A text in a snapshot: its length, then its bytes. The read gives the
-// bytes where they lie (null, and a length of 0, when they are not all
-// there), so that a load can compare before it assigns.
-void BtlSnapshot_SaveText(BtlStateWriter& w, const std::string& text);
-const char* BtlSnapshot_ReadText(BtlStateReader& r, uint32_t* size);
-
 }  // namespace battle
