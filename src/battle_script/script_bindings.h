@@ -142,11 +142,15 @@ namespace Sqrat {
 template <>
 struct Var<battle_script::ScriptTable> {
   static bool Get(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx, battle_script::ScriptTable* out, std::string* err) {
-    if (squirrel::sq_gettype(v, idx) != squirrel::OT_TABLE) {
+    // One read of the slot for its type and its value.
+    squirrel::HSQOBJECT o;
+    Object::Clear(o);
+    squirrel::sq_getstackobj(v, idx, &o);
+    if (o._type != squirrel::OT_TABLE) {
       *err = Expected("table", v, idx);
       return false;
     }
-    out->View(v, idx);
+    out->ViewValue(v, o);
     return true;
   }
 };
@@ -251,8 +255,11 @@ Sqrat::Class<C> RecordClass(Sqrat::Table& table, const char* name) {
   const Sqrat::Object setters = detail::ClassRecordField(v, Sqrat::ClassTag<C>::Get(), "set");
   detail::SetClassSlot(cls, "_get", &detail::RecordMemberGet, getters);
   detail::SetClassSlot(cls, "_set", &detail::RecordMemberSet, setters);
-  cls.SetSlot("__getTable", getters);
-  cls.SetSlot("__setTable", setters);
+  // The class's own tables, static: an instance reads them through its
+  // class and carries no field (record instances are made per object and
+  // frame, and each field is a reference taken and let go).
+  cls.SetSlot("__getTable", getters, true);
+  cls.SetSlot("__setTable", setters, true);
   table.Bind(name, cls);
   return cls;
 }

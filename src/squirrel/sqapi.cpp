@@ -69,6 +69,10 @@ void sq_close(HSQUIRRELVM v) {
   SQSharedState* ss = v->_sharedstate;
   if (ss->_rootvm != v) return;
   ss->_closing = true;
+  if (SQTable* t = ss->_sparetable) {
+    ss->_sparetable = nullptr;
+    delete t;  // out of the chain already, and no spare once closing
+  }
   v->Finalize();
   ss->_roottable.Null();
   ss->_registry.Null();
@@ -620,8 +624,11 @@ SQRESULT sq_newinstancedata(HSQUIRRELVM v, const HSQOBJECT* cls, SQInteger size,
   if (!cls || cls->_type != OT_CLASS) return api_error(v, "the object is not a class");
   SQClass* c = cls->_unVal.pClass;
   if (size <= 0 || c->_udsize > 0 || c->_hook) return api_error(v, "the class keeps its own user data");
+  // The slot first, so that running out of memory leaves nothing made; the
+  // new instance is then written into it with its one reference.
+  if ((size_t)v->_top >= v->_stack.size()) v->GrowStack(v->_top + 1);
   SQInstance* inst = SQInstance::Create(v->_sharedstate, c, (size_t)size);
-  v->Push(sq_make(OT_INSTANCE, inst));
+  v->_stack[(size_t)v->_top++] = SQObjectPtr(OT_INSTANCE, inst);
   if (data) *data = inst->_userpointer;
   return SQ_OK;
 }
@@ -763,6 +770,23 @@ SQRESULT sq_getoptional(HSQUIRRELVM v, SQInteger idx) {
   return SQ_OK;
 }
 
+namespace {
+
+// sq_peekoptional for a key whose pushed string is not kept (k: the key).
+[[gnu::noinline]] SQInteger PeekUnkept(SQSharedState* ss, SQTable* t, const SQObject& k, HSQOBJECT* out) {
+  if (const SQObjectPtr* slot = t->_count != 0 ? t->Find(k) : nullptr) {
+    *out = sqtype(*slot) == OT_WEAKREF ? _weakref(*slot)->_obj : static_cast<const SQObject&>(*slot);
+    return 1;
+  }
+  const SQObjectPtr& dd = ss->DefDelegate(OT_TABLE);
+  const SQObjectPtr* slot = sqtype(dd) == OT_TABLE ? _table(dd)->Find(k) : nullptr;
+  if (slot == nullptr) return 0;
+  *out = *slot;
+  return 1;
+}
+
+}  // namespace
+
 SQInteger sq_peekoptional(HSQUIRRELVM v, const HSQOBJECT* table, const SQChar* key, HSQOBJECT* out) {
   if (table->_type != OT_TABLE || key == nullptr) return -1;
   SQTable* t = _table(*table);
@@ -771,9 +795,8 @@ SQInteger sq_peekoptional(HSQUIRRELVM v, const HSQOBJECT* table, const SQChar* k
   // the engine reads its argument tables by the same few literal keys.
   SQSharedState* ss = v->_sharedstate;
   SQSharedState::PushedStrMemo* memo = ss->PushedMemo(key);
-  SQObjectPtr pushed;
-  if (!memo) pushed = ss->PushedStr(key, -1);
-  const SQObject& k = memo ? memo->str : pushed;
+  if (!memo) return PeekUnkept(ss, t, ss->PushedStr(key, -1), out);
+  const SQObject& k = memo->str;
   if (const SQObjectPtr* slot = t->_count != 0 ? t->Find(k) : nullptr) {
     *out = sqtype(*slot) == OT_WEAKREF ? _weakref(*slot)->_obj : static_cast<const SQObject&>(*slot);
     return 1;
@@ -781,11 +804,11 @@ SQInteger sq_peekoptional(HSQUIRRELVM v, const HSQOBJECT* table, const SQChar* k
   // Most of those keys are absent, and no built-in method has their names:
   // the memo remembers that the default delegate lacks the key until some
   // table it was keyed for changes its keys.
-  if (memo && memo->ddmiss == ss->_keystamp) return 0;
+  if (memo->ddmiss == ss->_keystamp) return 0;
   const SQObjectPtr& dd = ss->DefDelegate(OT_TABLE);
   const SQObjectPtr* slot = sqtype(dd) == OT_TABLE ? _table(dd)->Find(k) : nullptr;
   if (slot == nullptr) {
-    if (memo && sqtype(dd) == OT_TABLE) {
+    if (sqtype(dd) == OT_TABLE) {
       _table(dd)->_keyed = true;
       memo->ddmiss = ss->_keystamp;
     }
@@ -1044,14 +1067,18 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
 }
 
 SQRESULT sq_callwith(HSQUIRRELVM v, HSQOBJECT closure, HSQOBJECT env, SQBool raiseerror) {
-  const SQInteger top = sq_gettop(v);
+  const int32_t top = v->_top;
   // Laid out as for sq_call: the stack holds both for the call, so the
   // caller's handles may be let go while the function runs.
-  v->Push(closure);
-  v->Push(env);
+  if ((size_t)top + 2 > v->_stack.size()) v->GrowStack(top + 2);
+  v->_stack[(size_t)top] = closure;
+  v->_stack[(size_t)top + 1] = env;
+  v->_top = top + 2;
   SQObjectPtr res;
   const bool ok = v->Call(closure, 1, v->_top - 1, res, raiseerror != 0);
-  sq_settop(v, top);
+  // back to the top it had, as sq_settop does
+  while (v->_top > top) v->Pop();
+  while (v->_top < top) v->Push(SQObjectPtr());
   return ok ? SQ_OK : SQ_ERROR;
 }
 

@@ -58,40 +58,61 @@ struct PendingFrees {
   ~PendingFrees() { t_pending_gone = true; }
 };
 
+// Set while an object is being freed on this thread (the outermost call), and
+// when an object waits in the list.
+thread_local bool t_destroying = false;
+thread_local bool t_queued = false;
+
+PendingFrees& Pending() {
+  static thread_local PendingFrees pending;
+  return pending;
+}
+
+// An object that dies while another is being freed (or after this thread's
+// list is gone).
+[[gnu::noinline]] void DestroyNested(SQRefCounted* r) {
+  if (t_pending_gone) {
+    delete r;
+    return;
+  }
+  try {
+    Pending().list.push_back(r);
+    t_queued = true;
+  } catch (const std::bad_alloc&) {
+    // no memory to queue it (the very case where a script filled memory
+    // and its objects are now let go): free it here, nested one level
+    delete r;
+  }
+}
+
+[[gnu::noinline]] void DestroyQueued() {
+  std::vector<SQRefCounted*>& list = Pending().list;
+  while (!list.empty()) {
+    SQRefCounted* x = list.back();
+    list.pop_back();
+    delete x;
+  }
+  t_queued = false;
+}
+
 }  // namespace
 
 // Freeing an object releases what it holds, which can free more objects: a
 // long chain would recurse once per link. Objects that die while another is
 // being freed wait in a list that the outermost call works through. Once the
-// list itself is gone (thread or process exit) they are freed at once.
+// list itself is gone (thread or process exit) they are freed at once. The
+// common case, one object with nothing to queue, touches two flags only.
 void sq_destroy_object(SQRefCounted* r) {
-  static thread_local PendingFrees pending;
-  static thread_local bool destroying = false;
-  if (t_pending_gone) {
-    delete r;
+  if (t_destroying || t_pending_gone) {
+    DestroyNested(r);
     return;
   }
-  if (destroying) {
-    try {
-      pending.list.push_back(r);
-    } catch (const std::bad_alloc&) {
-      // no memory to queue it (the very case where a script filled memory
-      // and its objects are now let go): free it here, nested one level
-      delete r;
-    }
-    return;
-  }
-  destroying = true;
+  t_destroying = true;
   delete r;
-  while (!pending.list.empty()) {
-    SQRefCounted* x = pending.list.back();
-    pending.list.pop_back();
-    delete x;
-  }
-  destroying = false;
+  if (t_queued) DestroyQueued();
+  t_destroying = false;
 }
 
-SQObjectPtr sq_make(SQObjectType t, SQRefCounted* p) { return SQObjectPtr(t, p); }
 
 // ---------------------------------------------------------------- blocks
 
@@ -164,33 +185,6 @@ void sq_block_free(void* p, size_t bytes) {
   ::operator delete(p);
 }
 
-void SQCollectable::Link(SQSharedState* ss) {
-  _ss = ss;
-  _serial = ++ss->_lastserial;
-  _next = ss->_gcchain;
-  _prev = nullptr;
-  if (_next) _next->_prev = this;
-  ss->_gcchain = this;
-  Account(64);
-}
-
-void SQCollectable::Account(size_t bytes) {
-  if (!_ss) return;
-  _ss->_memused = _ss->_memused + bytes >= _accounted ? _ss->_memused + bytes - _accounted : 0;
-  _accounted = bytes;
-}
-
-void SQCollectable::Unlink() {
-  if (!_ss) return;
-  Account(0);
-  if (_prev)
-    _prev->_next = _next;
-  else if (_ss->_gcchain == this)
-    _ss->_gcchain = _next;
-  if (_next) _next->_prev = _prev;
-  _next = _prev = nullptr;
-  _ss = nullptr;
-}
 
 // ---------------------------------------------------------------- strings
 
@@ -513,7 +507,14 @@ SQHash sq_hash_key_slow(const SQObject& key) {
 }
 
 SQTable* SQTable::Create(SQSharedState* ss, SQInteger ninitial) {
-  SQTable* t = new SQTable;
+  SQTable* t = ss->_sparetable;
+  if (t != nullptr && ninitial <= 0) {
+    // as it was made: no slot, no delegate, no weak reference, no flag
+    ss->_sparetable = nullptr;
+    t->Link(ss);
+    return t;
+  }
+  t = new (sq_block_alloc(sizeof(SQTable))) SQTable;
   t->Link(ss);
   // An empty table (every `{}` a script passes as an argument) takes no
   // storage until its first slot: most of them never get one.
@@ -523,6 +524,19 @@ SQTable* SQTable::Create(SQSharedState* ss, SQInteger ninitial) {
   t->_buckets.assign(nb, -1);
   t->_nodes.reserve(nb);
   return t;
+}
+
+bool SQTable::KeepAsSpare() {
+  // What the destructor would do is only to leave the chain: a table that
+  // was keyed or watched moves a stamp when it ends, and one with storage
+  // or a weak reference is let go in full.
+  SQSharedState* ss = _ss;
+  if (ss == nullptr || ss->_closing || ss->_sparetable != nullptr || _delegate || _weakref || _keyed || _watched ||
+      _nodes.capacity() != 0 || _buckets.capacity() != 0)
+    return false;
+  Unlink();
+  ss->_sparetable = this;
+  return true;
 }
 
 SQTable::~SQTable() {
@@ -822,6 +836,7 @@ SQClass::~SQClass() {
 }
 
 void SQClass::Finalize() {
+  FreeSpare();
   ClearMemberCache();
   if (_members) _members->Clear();
   _defaultvalues.clear();
@@ -898,8 +913,54 @@ SQInteger SQClass::Next(SQInteger refpos, SQObjectPtr& outkey, SQObjectPtr& outv
   return r;
 }
 
+namespace {
+
+// Zeroes an instance's inline data: a record of a few words, where a call of
+// memset cost more than the stores.
+inline void ZeroInline(void* data, size_t bytes) {
+  if (bytes > 64) {
+    memset(data, 0, bytes);
+    return;
+  }
+  // the data starts 8-byte aligned (see Create)
+  unsigned char* p = static_cast<unsigned char*>(data);
+  size_t k = 0;
+  for (; k + 8 <= bytes; k += 8) {
+    const uint64_t zero = 0;
+    memcpy(p + k, &zero, 8);
+  }
+  for (; k < bytes; k++) p[k] = 0;
+}
+
+}  // namespace
+
 SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c, size_t inlinebytes) {
   static_assert(sizeof(SQInstance) % 8 == 0 && sizeof(SQObjectPtr) % 8 == 0, "inline data starts 8-byte aligned");
+  const size_t n = c->_defaultvalues.size();
+  const size_t bytes = sizeof(SQInstance) + n * sizeof(SQObjectPtr) + inlinebytes;
+  SQInstance* i = c->_spare;
+  if (i != nullptr && c->_udsize == 0 && i->_blockbytes == bytes && i->_values.size() == n) {
+    // The class's spare, as a new one would be made (see KeepAsSpare): its
+    // fields are nulled, its data is zeroed again.
+    c->_spare = nullptr;
+    i->_userpointer = nullptr;
+    if (inlinebytes > 0) {
+      void* data = reinterpret_cast<SQObjectPtr*>(i + 1) + n;
+      ZeroInline(data, inlinebytes);
+      i->_userpointer = data;
+    }
+    for (size_t k = 0; k < n; k++) i->_values[k] = c->_defaultvalues[k].val;
+    i->Link(ss);
+    c->_uiRef++;
+    i->_hook = c->_hook;
+    i->_udsize = 0;
+    c->_locked = true;
+    return i;
+  }
+  return CreateNew(ss, c, inlinebytes);
+}
+
+SQInstance* SQInstance::CreateNew(SQSharedState* ss, SQClass* c, size_t inlinebytes) {
   const size_t n = c->_defaultvalues.size();
   const size_t bytes = sizeof(SQInstance) + n * sizeof(SQObjectPtr) + inlinebytes;
   void* mem = sq_block_alloc(bytes);
@@ -910,7 +971,7 @@ SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c, size_t inlinebytes
   if (inlinebytes > 0) {
     // The host's data after the fields, freed with the instance.
     void* data = reinterpret_cast<SQObjectPtr*>(i + 1) + n;
-    memset(data, 0, inlinebytes);
+    ZeroInline(data, inlinebytes);
     i->_userpointer = data;
   }
   i->_values.InitWith(reinterpret_cast<SQObjectPtr*>(i + 1), n,
@@ -929,6 +990,37 @@ SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c, size_t inlinebytes
 }
 
 SQInstance* SQClass::CreateInstance() { return SQInstance::Create(_ss, this); }
+
+bool SQInstance::KeepAsSpare() {
+  // Without a hook to run, user data, a delegate or a weak reference, its
+  // end leaves the chain, lets go of its fields and then of its class: the
+  // same steps here, in that order, and the block waits for the class's next
+  // instance. It keeps its class pointer, without a reference, for the reuse
+  // to check.
+  SQClass* c = _class;
+  if (c == nullptr || _ss == nullptr || _ss->_closing || c->_spare != nullptr || c->_uiRef < 2 || _hook || _udata ||
+      _delegate || _weakref)
+    return false;
+  // Claimed before the fields go: an end nested in theirs finds it taken.
+  c->_spare = this;
+  Unlink();
+  _values.clear();
+  if (c->_uiRef < 2) {
+    // the fields held the class's other references: it ends with this one
+    c->_spare = nullptr;
+    return false;
+  }
+  c->_uiRef--;
+  return true;
+}
+
+void SQClass::FreeSpare() {
+  if (SQInstance* s = _spare) {
+    _spare = nullptr;
+    s->_class = nullptr;  // it holds no reference to let go
+    delete s;
+  }
+}
 
 SQInstance::~SQInstance() {
   Unlink();

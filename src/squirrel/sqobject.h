@@ -217,7 +217,7 @@ inline SQInteger sq_float_to_int(SQFloat f) {
   return (SQInteger)f;
 }
 
-SQObjectPtr sq_make(SQObjectType t, SQRefCounted* p);
+inline SQObjectPtr sq_make(SQObjectType t, SQRefCounted* p) { return SQObjectPtr(t, p); }
 
 struct SQString : SQRefCounted {
   SQSharedState* _ss = nullptr;
@@ -290,8 +290,15 @@ struct SQTable : SQDelegable {
   int32_t _firstfree = 0;  // scan hint
   static SQTable* Create(SQSharedState* ss, SQInteger ninitial);
   ~SQTable() override;
-  static void* operator new(size_t n) { return sq_block_alloc(n); }
-  static void operator delete(void* p, size_t n) { sq_block_free(p, n); }
+  // A table that dies as it was made (no slot ever, nothing kept about it)
+  // may wait as its state's spare, for the next empty table: scripts pass a
+  // fresh `{}` to an engine function per object and frame.
+  static void operator delete(SQTable* p, std::destroying_delete_t) {
+    if (p->KeepAsSpare()) return;
+    p->~SQTable();
+    sq_block_free(p, sizeof(SQTable));
+  }
+  bool KeepAsSpare();
   void Finalize() override;
   void Mark(std::vector<SQCollectable*>& work) override;
   bool Get(const SQObject& key, SQObjectPtr& val) const;
@@ -608,6 +615,12 @@ struct SQClass : SQCollectable {
   SQRELEASEHOOK _hook = nullptr;
   SQInteger _udsize = 0;
   bool _locked = false;
+  // An instance of this class that died as it was made (no fields, no hook,
+  // nothing kept about it), its block kept for the next one: engine
+  // functions hand out a record instance per object and frame, and it dies
+  // at once. It holds no reference to the class.
+  SQInstance* _spare = nullptr;
+  void FreeSpare();
   // The last member slots looked up by name through instances, indexed by
   // the name's (interned) address: a member access repeated in a loop skips
   // the hash lookup. A miss is kept too (index -1): a global named inside a
@@ -653,12 +666,16 @@ struct SQInstance : SQDelegable {
   // with the instance (for a class without a user data size).
   uint32_t _blockbytes = 0;  // the object with its fields and inline data
   static SQInstance* Create(SQSharedState* ss, SQClass* c, size_t inlinebytes = 0);
+  // Create without the class's spare.
+  [[gnu::noinline]] static SQInstance* CreateNew(SQSharedState* ss, SQClass* c, size_t inlinebytes);
   ~SQInstance() override;
   static void operator delete(SQInstance* p, std::destroying_delete_t) {
+    if (p->KeepAsSpare()) return;
     const size_t bytes = p->_blockbytes;
     p->~SQInstance();
     sq_block_free(p, bytes);
   }
+  bool KeepAsSpare();
   void Finalize() override;
   void Mark(std::vector<SQCollectable*>& work) override;
   bool Get(const SQObjectPtr& key, SQObjectPtr& val) {

@@ -236,6 +236,7 @@ struct SQSharedState {
   SQVM* _rootvm = nullptr;
   SQInteger _calldepthlimit = 1 << 20;  // frames; the stack budget comes first in practice
   bool _closing = false;
+  SQTable* _sparetable = nullptr;  // see SQTable::KeepAsSpare
   // Moves whenever a watched table changes (SQDelegable::_watched).
   uint64_t _watchstamp = 0;
   // Moves whenever a keyed table changes its keys (SQDelegable::_keyed);
@@ -443,6 +444,37 @@ inline SQSharedState::PushedStrMemo* SQSharedState::PushedMemo(const char* s) {
   const bool same = memo.mask != 0 ? sq_same_short_text(s, memo.word, memo.mask)
                                    : strncmp(s, str->_val, (size_t)str->_len + 1) == 0;
   return same ? &memo : nullptr;
+}
+
+// Objects join and leave the chain at every make and end: inline.
+[[gnu::always_inline]] inline void SQCollectable::Link(SQSharedState* ss) {
+  _ss = ss;
+  _serial = ++ss->_lastserial;
+  _next = ss->_gcchain;
+  _prev = nullptr;
+  if (_next) _next->_prev = this;
+  ss->_gcchain = this;
+  Account(64);
+}
+
+inline void SQCollectable::Account(size_t bytes) {
+  if (!_ss) return;
+  _ss->_memused = _ss->_memused + bytes >= _accounted ? _ss->_memused + bytes - _accounted : 0;
+  _accounted = bytes;
+}
+
+[[gnu::always_inline]] inline void SQCollectable::Unlink() {
+  SQSharedState* ss = _ss;
+  if (!ss) return;
+  ss->_memused = ss->_memused >= _accounted ? ss->_memused - _accounted : 0;
+  _accounted = 0;
+  if (_prev)
+    _prev->_next = _next;
+  else if (ss->_gcchain == this)
+    ss->_gcchain = _next;
+  if (_next) _next->_prev = _prev;
+  _next = _prev = nullptr;
+  _ss = nullptr;
 }
 
 inline void SQDelegable::KeysChanged() {

@@ -7,10 +7,12 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "squirrel/sqobject.h"
 #include "squirrel/squirrel.h"
+#include "squirrel/sqvm.h"
 
 using namespace squirrel;
 
@@ -63,6 +65,107 @@ TEST(BlockReuse, AnInstanceInAKeptBlockStartsZeroed) {
     for (int k = 0; k < 40; ++k) ASSERT_EQ(static_cast<unsigned char*>(data)[k], 0) << i << " " << k;
     std::memset(data, 0x5a, 40);
     sq_poptop(v);
+  }
+  sq_close(v);
+}
+
+// Runs src (the root table as this) and returns its integer result, or
+// -1 with the error in *err.
+SQInteger RunInt(HSQUIRRELVM v, const std::string& src, std::string* err) {
+  const SQInteger top = sq_gettop(v);
+  SQInteger r = -1;
+  if (SQ_SUCCEEDED(sq_compilebuffer(v, src.data(), (SQInteger)src.size(), "t", SQFalse))) {
+    sq_pushroottable(v);
+    if (SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse))) {
+      sq_getinteger(v, -1, &r);
+    } else {
+      sq_getlasterror(v);
+      const SQChar* s = "";
+      sq_getstring(v, -1, &s);
+      *err = s;
+    }
+  } else {
+    sq_getlasterror(v);
+    const SQChar* s = "does not compile";
+    sq_getstring(v, -1, &s);
+    *err = s;
+  }
+  sq_settop(v, top);
+  return r;
+}
+
+// An instance or an empty table that dies as it was made waits for the next
+// one of its kind: that one comes back as new, with its class's field
+// values, a new place in the creation order, and nothing seen through a weak
+// reference to the old one. Objects with a weak reference or cycles end in
+// full; a class that ends frees its waiting instance (the leak checker
+// watches).
+TEST(BlockReuse, AnObjectMadeAgainFromTheLastOneIsNew) {
+  HSQUIRRELVM v = sq_open(1024);
+  std::string err;
+  const struct {
+    const char* what;
+    const char* src;
+    SQInteger want;
+  } cases[] = {
+      {"fields start at the class's values",
+       "class R { a = 1; b = null; }\n"
+       "local r = R(); r.a = 7; r.b = {}\nr = null;\n"
+       "local s = R(); return s.a * 10 + (s.b == null ? 1 : 0);",
+       11},
+      {"an instance with a weak reference is not made again",
+       "class W { a = 1; }\n"
+       "local r = W(); local w = r.weakref(); r = null;\n"
+       "local s = W(); return w.ref() == null ? 1 : 0;",
+       1},
+      {"an empty table with a weak reference is not made again",
+       "local t = {}\nlocal w = t.weakref(); t = null;\n"
+       "local u = {}\nreturn w.ref() == null ? 1 : 0;",
+       1},
+      {"a table made again is empty and its own",
+       "local t = {}\nt = null;\nlocal u = {}\nu.x <- 1;\nlocal k = {}\n"
+       "return u.len() * 10 + k.len();",
+       10},
+      {"creation order: an object made later sorts later",
+       "class S {}\n"
+       "local a = S(); local keep = S(); a = null; local b = S();\n"
+       "local l = [b, keep]; l.sort(); return l[0] == keep ? 1 : 0;",
+       1},
+      {"an instance in a cycle is collected",
+       "class C { me = null; }\n"
+       "local c = C(); c.me = c; local w = c.weakref(); c = null; collectgarbage();\n"
+       "local d = C(); return (w.ref() == null ? 1 : 0) + (d.me == null ? 10 : 0);",
+       11},
+      {"a class that ends takes its waiting instance with it",
+       "class G { a = 2; }\n"
+       "local g = G(); g = null; G = null; return 1;",
+       1},
+  };
+  for (const auto& c : cases) {
+    err.clear();
+    EXPECT_EQ(RunInt(v, c.src, &err), c.want) << c.what << ": " << err;
+  }
+  sq_close(v);
+}
+
+// Made and let go over and over, record instances and argument tables cost
+// the memory count nothing.
+TEST(BlockReuse, ObjectsMadeAgainKeepTheMemoryCountSteady) {
+  HSQUIRRELVM v = sq_open(1024);
+  const char* src = "class R { a = 1; } return R;";
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, (SQInteger)std::strlen(src), "t", SQFalse)));
+  sq_pushroottable(v);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)));
+  HSQOBJECT cls;
+  sq_getstackobj(v, -1, &cls);
+  const size_t before = v->_sharedstate->_memused;
+  for (int i = 0; i < 50; ++i) {
+    SQUserPointer data = nullptr;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_newinstancedata(v, &cls, 8, &data)));
+    sq_newtable(v);
+    EXPECT_EQ(v->_sharedstate->_memused, before + 128) << i;
+    sq_pop(v, 2);
+    EXPECT_EQ(v->_sharedstate->_memused, before) << i;
   }
   sq_close(v);
 }

@@ -58,7 +58,7 @@ template <class F>
 bool ReadBound(squirrel::HSQUIRRELVM v, F* fn, const squirrel::SQChar** name, unsigned char** cache = nullptr) {
   squirrel::SQUserPointer p = nullptr;
   squirrel::SQUserPointer tag = nullptr;
-  if (SQ_FAILED(squirrel::sq_getuserdata(v, squirrel::sq_gettop(v), &p, &tag)) || !p) return false;
+  if (SQ_FAILED(squirrel::sq_getuserdata(v, -1, &p, &tag)) || !p) return false;
   std::memcpy(fn, p, sizeof(F));
   if (cache) *cache = static_cast<unsigned char*>(p) + sizeof(F);
   *name = static_cast<const squirrel::SQChar*>(p) + sizeof(F) + sizeof(BoundCache);

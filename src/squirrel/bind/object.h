@@ -22,13 +22,20 @@ namespace Sqrat {
 
 class Object {
  public:
-  Object() { squirrel::sq_resetobject(&obj_); }
+  // A null value, written in place: handles are made and dropped around
+  // every bound call, and a trip through the API per reset cost more than
+  // the rest of a view.
+  static void Clear(squirrel::HSQOBJECT& o) {
+    o._type = squirrel::OT_NULL;
+    o._unVal.raw = 0;
+  }
+  Object() { Clear(obj_); }
   // Takes a reference on o.
   Object(squirrel::HSQUIRRELVM v, squirrel::HSQOBJECT o) : vm_(v), obj_(o), release_(true) { squirrel::sq_addref(vm_, &obj_); }
   // The value at stack index idx, with a reference.
   static Object FromStack(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx) {
     squirrel::HSQOBJECT o;
-    squirrel::sq_resetobject(&o);
+    Clear(o);
     squirrel::sq_getstackobj(v, idx, &o);
     return Object(v, o);
   }
@@ -53,15 +60,23 @@ class Object {
   // functions the scripts call per object and frame read their argument
   // tables that way.
   void ViewStack(squirrel::HSQUIRRELVM v, squirrel::SQInteger idx) {
+    squirrel::HSQOBJECT o;
+    Clear(o);
+    squirrel::sq_getstackobj(v, idx, &o);
+    ViewValue(v, o);
+  }
+  // Becomes a view of o, a value something else holds for as long as this
+  // handle (and its view copies) live.
+  void ViewValue(squirrel::HSQUIRRELVM v, const squirrel::HSQOBJECT& o) {
     Release();
     vm_ = v;
-    squirrel::sq_getstackobj(v, idx, &obj_);
+    obj_ = o;
     view_ = true;
   }
   virtual ~Object() { Release(); }
 
-  virtual squirrel::HSQOBJECT& GetObject() { return obj_; }
-  virtual squirrel::HSQOBJECT GetObject() const { return obj_; }
+  squirrel::HSQOBJECT& GetObject() { return obj_; }
+  squirrel::HSQOBJECT GetObject() const { return obj_; }
 
   squirrel::HSQUIRRELVM GetVM() const { return vm_; }
   squirrel::SQObjectType GetType() const { return obj_._type; }
@@ -72,7 +87,7 @@ class Object {
     if (release_ && vm_) squirrel::sq_release(vm_, &obj_);
     release_ = false;
     view_ = false;
-    squirrel::sq_resetobject(&obj_);
+    Clear(obj_);
   }
 
   // The slot `name` of this table, class or instance; null when missing.
