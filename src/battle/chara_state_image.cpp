@@ -1624,8 +1624,11 @@ struct FixedShufflePlan {
 };
 
 // Each piece of 64 bytes takes its bytes from as few 128-byte windows of the
-// object as cover them, lowest first. No window reads past the CHARA_DATA.
-FixedShufflePlan MakeFixedShufflePlan(const std::vector<int32_t>& source) {
+// object as cover them, lowest first. No window reads outside the
+// CHARA_DATA; within it, a window starts on a whole line of memory for an
+// object that starts `start_in_line` bytes into one (a load that straddles
+// two lines cost the shuffles a third more).
+FixedShufflePlan MakeFixedShufflePlan(const std::vector<int32_t>& source, int32_t start_in_line) {
   FixedShufflePlan plan;
   plan.size = source.size();
   plan.pieces = (source.size() + 63) / 64;
@@ -1644,7 +1647,7 @@ FixedShufflePlan MakeFixedShufflePlan(const std::vector<int32_t>& source) {
       }
       FixedShuffle s{};
       s.piece = static_cast<uint32_t>(piece);
-      s.source = static_cast<uint32_t>(std::min(lowest / 64 * 64, kLastWindow));
+      s.source = static_cast<uint32_t>(std::clamp((lowest + start_in_line) / 64 * 64 - start_in_line, 0, kLastWindow));
       for (size_t i = first; i < end; ++i) {
         const int32_t from = source[i] - static_cast<int32_t>(s.source);
         if ((left >> (i - first) & 1) != 0 && from >= 0 && from < 128) {
@@ -1659,12 +1662,18 @@ FixedShufflePlan MakeFixedShufflePlan(const std::vector<int32_t>& source) {
   return plan;
 }
 
-const FixedShufflePlan& TheFixedShufflePlan() {
-  static const FixedShufflePlan plan = [] {
+// The plan, in a form for each place an object may start within a line:
+// 0, 8, ... 56 bytes in (an object is 8-byte aligned). Any form gives the
+// same bytes wherever the object starts; only its loads may straddle lines.
+using FixedShufflePlans = std::array<FixedShufflePlan, 8>;
+const FixedShufflePlans& TheFixedShufflePlan() {
+  static const FixedShufflePlans plan = [] {
     PL_EFFECT probe;
     FixedSourceIo io(probe);
     WalkBaseFixedFields(io, probe);
-    return MakeFixedShufflePlan(io.source);
+    FixedShufflePlans plans;
+    for (size_t i = 0; i < plans.size(); ++i) plans[i] = MakeFixedShufflePlan(io.source, static_cast<int32_t>(8 * i));
+    return plans;
   }();
   return plan;
 }
@@ -1701,7 +1710,7 @@ void FixedPart(RawSaveIoOf<kMapped>& io, CHARA_DATA& c) {
   // A save recording a field map names each field as the walk writes it.
   if constexpr (!kMapped) {
     if (CanShuffleFixedPart()) {
-      const FixedShufflePlan& plan = TheFixedShufflePlan();
+      const FixedShufflePlan& plan = TheFixedShufflePlan()[(reinterpret_cast<uintptr_t>(&c) & 63) / 8];
       ShuffleFixedPart(plan, c, io.at());
       FixedLinksIo links(io.at(), io.effects());
       WalkBaseFixedFields(links, c);

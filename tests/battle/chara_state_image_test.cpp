@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "battle/chara_ops.h"
@@ -197,6 +198,42 @@ TEST(CharaStateImageTest, EveryFieldAtOnceGivesTheSameBytesOnEveryPath) {
   f.exist = 0;
   copy.ReleaseAll();
   copy.exist = 0;
+}
+
+// An object's image is the same wherever in a line of memory the object
+// starts: the roomy save (which may shuffle whole lines, with a plan for
+// each place an object may start) gives the tight save's bytes at every one
+// of them.
+TEST(CharaStateImageTest, AnObjectAnywhereInALineGivesTheSameBytes) {
+  alignas(64) static unsigned char room[sizeof(PL_EFFECT) + 64];
+  Bytes first;
+  for (size_t start = 0; start < 64; start += 8) {
+    auto* e = new (room + start) PL_EFFECT();
+    e->pos_x = 0x01020304;
+    e->hp = -77;
+    e->scale_x = 0.75f;
+    e->attack_serial = 0x1234;
+    e->tobi_end = 0xBEEF;
+    for (int k = 0; k < 10; ++k) e->work_list_a[k] = k * 0x01010101 + 5;
+    for (int k = 0; k < 16; ++k) e->user_params[k] = -k * 0x00FF00FF;
+    for (uint8_t& b : e->work_byte_19) b = static_cast<uint8_t>(&b - e->work_byte_19 + 0x40);
+    for (int32_t& w : e->mv_unique) w = static_cast<int32_t>(&w - e->mv_unique) * 0x10203;
+    e->guard_rec.words[12] = 0x7F6E5D4C;
+    e->work_word_3 = 99;
+    // Over junk: a byte that no path writes shows.
+    Bytes roomy(1 << 16, 0xA5);
+    BtlStateWriter rw(roomy.data(), roomy.size());
+    const size_t size = CHARA_DATA_SaveState(rw, *e);
+    ASSERT_GT(size, 0u) << start;
+    roomy.resize(size);
+    Bytes tight(size);
+    BtlStateWriter tw(tight.data(), tight.size());
+    ASSERT_EQ(CHARA_DATA_SaveState(tw, *e), size) << start;
+    EXPECT_EQ(roomy, tight) << "object " << start << " bytes into a line";
+    if (first.empty()) first = roomy;
+    EXPECT_EQ(roomy, first) << start;
+    e->~PL_EFFECT();
+  }
 }
 
 // The command recognition state on its own: the lock byte first, then its
