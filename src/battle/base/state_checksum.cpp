@@ -1,5 +1,7 @@
 #include "battle/base/state_checksum.h"
 
+#include "battle/base/state_checksum_wide.h"
+
 // The hashing state's layout, so that a stream keeps it in place.
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
@@ -37,17 +39,35 @@ const XXH3_state_t* StateOf(const unsigned char* bytes) { return reinterpret_cas
 
 }  // namespace
 
-StateChecksumStream::StateChecksumStream() : ok_(XXH_versionNumber() == XXH_VERSION_NUMBER) { Reset(); }
+static_assert(StateChecksumStream::kStateBytes == checksum_wide::kStateBytes);
+
+// The built-in hash keeps a state of its own making, so it runs whatever
+// library is loaded.
+StateChecksumStream::StateChecksumStream()
+    : wide_(checksum_wide::Available()), ok_(wide_ || XXH_versionNumber() == XXH_VERSION_NUMBER) {
+  Reset();
+}
 
 void StateChecksumStream::Reset() {
-  if (ok_) XXH3_64bits_reset(StateOf(state_));
+  if (wide_) {
+    checksum_wide::Reset(state_);
+  } else if (ok_) {
+    XXH3_64bits_reset(StateOf(state_));
+  }
 }
 
 void StateChecksumStream::Update(const uint8_t* bytes, size_t size) {
   if (!ok_ || bytes == nullptr || size == 0) return;
-  XXH3_64bits_update(StateOf(state_), bytes, size);
+  if (wide_) {
+    checksum_wide::Update(state_, bytes, size);
+  } else {
+    XXH3_64bits_update(StateOf(state_), bytes, size);
+  }
 }
 
-uint64_t StateChecksumStream::Digest() const { return ok_ ? XXH3_64bits_digest(StateOf(state_)) : 0; }
+uint64_t StateChecksumStream::Digest() const {
+  if (wide_) return checksum_wide::Digest(state_);
+  return ok_ ? XXH3_64bits_digest(StateOf(state_)) : 0;
+}
 
 }  // namespace battle

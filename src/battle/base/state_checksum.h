@@ -26,8 +26,10 @@ std::string FormatChecksum(uint64_t checksum);
 // stretches of any lengths, give exactly StateImageChecksum of them all.
 // A save feeds each stretch right after writing it, while it is still in
 // the cache, instead of passing over megabytes again once they have left
-// it. The hashing state lives inside the stream (no allocation per image);
-// its layout is the one of the library's header this was built with, so a
+// it. The hashing state lives inside the stream (no allocation per image).
+// On a processor with AVX-512 the stream runs XXH3 built in, a whole block
+// at a time (state_checksum_wide.h); elsewhere it runs the library's, whose
+// state's layout is the one of the header this was built with, so there a
 // stream refuses to run (ok() false) on a library of another version, and
 // its user takes the whole image in one call instead.
 class StateChecksumStream {
@@ -41,10 +43,12 @@ class StateChecksumStream {
   void Update(const uint8_t* bytes, size_t size);
   uint64_t Digest() const;
 
-  static constexpr size_t kStateBytes = 640;
+  static constexpr size_t kStateBytes = 1216;
 
  private:
   alignas(64) unsigned char state_[kStateBytes];
+  // The state is the built-in AVX-512 hash's (state_checksum_wide.h).
+  bool wide_ = false;
   bool ok_ = false;
 };
 
