@@ -55,6 +55,30 @@ PLAYER_DATA* OwningPlayer(const CHARA_DATA* object) {
 
 enum class Phase { kHitInterrupt, kFrameUpdate, kUpdate };
 
+// The phase's call for an object that runs it. It is out of line so that
+// CallFramePhase's checks, which most objects of a full pool end at, need
+// only a few registers.
+[[gnu::noinline]] int32_t RunFramePhase(CHARA_DATA* object, CBtlMoveList* list, Phase phase) {
+  const std::string& move = object->move.name;
+  CBtlStatusStack_Auto guard(list, BtlStatusEntry{object, 0});
+  switch (phase) {
+    case Phase::kHitInterrupt:
+      list->CallPhase(move, "HitInterrupt");
+      break;
+    case Phase::kUpdate:
+      list->CallUpdatePhase(move);
+      break;
+    case Phase::kFrameUpdate:
+      if (object->move.finalize_flag == 0) {
+        list->CallPhase(move, "FrameUpdate");
+        ++object->frame_update_calls;
+      }
+      break;
+  }
+  Chara_CallFinalize(object);
+  return 1;
+}
+
 int32_t CallFramePhase(CHARA_DATA* object, Phase phase) {
   if (object == nullptr || !ObjectExists(object)) return 0;
   CBtlMoveList* list = Chara_GetMoveList(object);
@@ -75,23 +99,7 @@ int32_t CallFramePhase(CHARA_DATA* object, Phase phase) {
       return 1;
     }
   }
-  CBtlStatusStack_Auto guard(list, BtlStatusEntry{object, 0});
-  switch (phase) {
-    case Phase::kHitInterrupt:
-      list->CallPhase(move, "HitInterrupt");
-      break;
-    case Phase::kUpdate:
-      list->CallUpdatePhase(move);
-      break;
-    case Phase::kFrameUpdate:
-      if (object->move.finalize_flag == 0) {
-        list->CallPhase(move, "FrameUpdate");
-        ++object->frame_update_calls;
-      }
-      break;
-  }
-  Chara_CallFinalize(object);
-  return 1;
+  return RunFramePhase(object, list, phase);
 }
 
 }  // namespace

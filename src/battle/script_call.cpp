@@ -16,31 +16,6 @@ using namespace core;
 
 namespace {
 
-// Whether two texts of `length` bytes are the same: move names are short,
-// and every object compares its own with the kept ones twice a frame, so
-// they are compared a word at a time in line rather than through memcmp.
-// The last word goes first (it may overlap the one before): the moves of
-// one character mostly differ in their ends.
-bool SameText(const char* a, const char* b, size_t length) {
-  uint64_t x;
-  uint64_t y;
-  if (length < 8) {
-    for (size_t i = 0; i < length; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
-  }
-  std::memcpy(&x, a + length - 8, 8);
-  std::memcpy(&y, b + length - 8, 8);
-  if (x != y) return false;
-  for (size_t i = 0; i + 8 < length; i += 8) {
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The phases CallPhase keeps, in the order of KeptMove::phases.
 const char* const kPhaseNames[] = {"Init", "FrameUpdate", "Update", "HitInterrupt", "LastUpdate", "Finalize"};
 static_assert(CBtlMoveList::kFrameUpdatePhase == 1 && CBtlMoveList::kUpdatePhase == 2 &&
@@ -162,7 +137,7 @@ CBtlMoveList::KeptMove* CBtlMoveList::KeepMove(HSQUIRRELVM v, const char* move, 
   }
   // The objects of a frame mostly run the move the one before ran.
   auto same = [move, length](const KeptMove& k) {
-    return k.in_use && k.name.size() == length && SameText(k.name.data(), move, length);
+    return k.in_use && k.name.size() == length && SameName(k.name.data(), move, length);
   };
   if (same(kept_[last_kept_])) return &kept_[last_kept_];
   for (size_t i = 0; i < kKeptMoves; ++i) {
@@ -194,7 +169,7 @@ CBtlMoveList::KeptMove* CBtlMoveList::KeepMove(HSQUIRRELVM v, const char* move, 
   return &k;
 }
 
-bool CBtlMoveList::KnownWithoutPhase(const std::string& move, int phase) {
+bool CBtlMoveList::KnownWithoutPhaseSearch(const std::string& move, int phase) {
   // What KeepMove and CallPhaseOf would find without a lookup: the kept
   // moves still valid (only a bound list watches its table), this move
   // among them and the phase resolved.
@@ -202,7 +177,7 @@ bool CBtlMoveList::KnownWithoutPhase(const std::string& move, int phase) {
   const size_t length = move.size();
   if (length == 0) return false;
   const auto same = [&move, length](const KeptMove& k) {
-    return k.in_use && k.name.size() == length && SameText(k.name.data(), move.data(), length);
+    return k.in_use && k.name.size() == length && SameName(k.name.data(), move.data(), length);
   };
   if (!same(kept_[last_kept_])) {
     size_t i = 0;
@@ -223,10 +198,6 @@ bool CBtlMoveList::CallPhase(const std::string& move, const char* phase) {
   return CallPhaseOf(move.c_str(), move.size(), phase, PhaseIndex(phase));
 }
 
-bool CBtlMoveList::CallUpdatePhase(const std::string& move) {
-  return CallPhaseOf(move.c_str(), move.size(), kPhaseNames[kUpdatePhase], kUpdatePhase);
-}
-
 bool CBtlMoveList::CallPhaseOf(const char* move, size_t length, const char* phase, int index) {
   if (table_.IsNull()) return false;
   if (!move || !*move) return true;
@@ -238,7 +209,7 @@ bool CBtlMoveList::CallPhaseOf(const char* move, size_t length, const char* phas
     // first thing KeepMove would try is tried here, in line.
     KeptMove& last = kept_[last_kept_];
     const bool same = table_watched_ && last.in_use && last.name.size() == length &&
-                      sq_getwatchstamp(v) == kept_stamp_ && SameText(last.name.data(), move, length);
+                      sq_getwatchstamp(v) == kept_stamp_ && SameName(last.name.data(), move, length);
     kept = same ? &last : KeepMove(v, move, length);
   }
   if (kept != nullptr) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,13 +88,33 @@ class CBtlMoveList : public CBtlStatusStack {
   // calls as usual. A full effect pool asks for a phase most of its moves
   // lack ("FrameUpdate") 2,000 times a frame; this spares the call's set-up.
   // `phase` is the phase's place in the kept order (kFrameUpdatePhase ...).
-  bool KnownWithoutPhase(const std::string& move, int phase);
+  // The last kept move is tried in line (the objects of a frame mostly
+  // share it); any other answer is found out of line.
+  bool KnownWithoutPhase(const std::string& move, int phase) {
+    const KeptMove& last = kept_[last_kept_];
+    if (!IsLastKept(last, move)) return KnownWithoutPhaseSearch(move, phase);
+    if (squirrel::sq_getwatchstamp(script_.vm->GetVM()) != kept_stamp_) return false;
+    return !last.found || ((last.resolved & (1u << phase)) != 0 && last.phases[phase].IsNull());
+  }
   static constexpr int kFrameUpdatePhase = 1;
   static constexpr int kUpdatePhase = 2;
   static constexpr int kHitInterruptPhase = 3;
   // CallPhase(move, "Update"): every object of a frame makes this call, so
-  // the phase is named by its place rather than looked up by its text.
-  bool CallUpdatePhase(const std::string& move);
+  // the phase is named by its place rather than looked up by its text, and
+  // a call the last kept move already resolved goes straight to its
+  // function; any other goes the general way.
+  bool CallUpdatePhase(const std::string& move) {
+    const KeptMove& last = kept_[last_kept_];
+    if (IsLastKept(last, move) && last.found && (last.resolved & (1u << kUpdatePhase)) != 0 &&
+        !last.phases[kUpdatePhase].IsNull() && !table_.IsNull()) {
+      squirrel::HSQUIRRELVM v = script_.vm->GetVM();
+      if (squirrel::sq_getwatchstamp(v) == kept_stamp_) {
+        return CallPhaseClosure(v, last.phases[kUpdatePhase].GetObject(), last.table.GetObject(), move.c_str(),
+                                "Update");
+      }
+    }
+    return CallPhaseOf(move.c_str(), move.size(), "Update", kUpdatePhase);
+  }
   // The same for `object`, pushed on this list's stack for the call.
   bool CallMovePhase(CHARA_DATA* object, const char* move, const char* phase);
   // Calls the member function `name` of the script's table with no argument.
@@ -157,6 +178,39 @@ class CBtlMoveList : public CBtlStatusStack {
     Sqrat::Object phases[kPhaseCount];
   };
   static int PhaseIndex(const char* phase);
+  // Whether two names of `length` bytes are the same: move names are short,
+  // and every object compares its own with the kept ones twice a frame, so
+  // they are compared a word at a time in line rather than through memcmp.
+  // The last word goes first (it may overlap the one before): the moves of
+  // one character mostly differ in their ends.
+  static bool SameName(const char* a, const char* b, size_t length) {
+    uint64_t x;
+    uint64_t y;
+    if (length < 8) {
+      for (size_t i = 0; i < length; ++i) {
+        if (a[i] != b[i]) return false;
+      }
+      return true;
+    }
+    std::memcpy(&x, a + length - 8, 8);
+    std::memcpy(&y, b + length - 8, 8);
+    if (x != y) return false;
+    for (size_t i = 0; i + 8 < length; i += 8) {
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    return true;
+  }
+  // Whether `last` is the kept move named `move` (a name that calls
+  // nothing, empty or starting with a NUL, is never kept) while the kept
+  // moves are watched; their stamp is the caller's to test.
+  bool IsLastKept(const KeptMove& last, const std::string& move) const {
+    const size_t length = move.size();
+    return table_watched_ && last.in_use && length != 0 && move[0] != '\0' && last.name.size() == length &&
+           SameName(last.name.data(), move.data(), length);
+  }
+  bool KnownWithoutPhaseSearch(const std::string& move, int phase);
   // The kept move `move`, looked up if need be; null when the lookup cannot
   // be kept (the caller looks up the general way).
   KeptMove* KeepMove(squirrel::HSQUIRRELVM v, const char* move, size_t length);

@@ -232,6 +232,39 @@ TEST_F(MovePhaseTest, APhaseTheMoveLacksRunsOnceTheScriptAddsIt) {
   EXPECT_TRUE(BtlState().BtlStatusStack.IsEmpty());
 }
 
+// The kept lookups go straight to a move's Update once it was found: a
+// script that replaces the function, or the whole move, is followed from
+// the next call, and a move that gains an Update runs it.
+TEST_F(MovePhaseTest, AnUpdateTheScriptReplacesRunsFromTheNextCall) {
+  PL_EFFECT* effect = MakeEffect(9);
+  fighter_->move.name = "Mv_Neutral";
+  effect->move.name = "Mv_Neutral";
+  for (int frame = 0; frame < 2; ++frame) {
+    Chara_CallUpdate(fighter_);
+    Chara_CallUpdate(effect);
+  }
+  EXPECT_EQ(TakeLog(), std::vector<std::string>(4, "Neutral.Update"));
+  const auto load = [this](const std::string& text) {
+    ASSERT_TRUE(vm_->LoadScriptBuffer(text.c_str(), static_cast<int32_t>(text.size()), "replace")) << g_printed;
+  };
+  load("TEST_MoveTable.Mv_Neutral.Update <- function() { log.append(\"Neutral.Update2\"); };");
+  Chara_CallUpdate(effect);
+  Chara_CallUpdate(fighter_);
+  EXPECT_EQ(TakeLog(), std::vector<std::string>(2, "Neutral.Update2"));
+  load("TEST_MoveTable.Mv_Neutral <- { function Update() { log.append(\"New.Update\"); } };");
+  Chara_CallUpdate(fighter_);
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"New.Update"});
+  effect->move.name = "Mv_Walk";
+  Chara_CallUpdate(effect);
+  Chara_CallUpdate(effect);
+  EXPECT_TRUE(TakeLog().empty());
+  load("TEST_MoveTable.Mv_Walk.Update <- function() { log.append(\"Walk.Update\"); };");
+  Chara_CallUpdate(effect);
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"Walk.Update"});
+  EXPECT_TRUE(list_.IsEmpty());
+  EXPECT_TRUE(BtlState().BtlStatusStack.IsEmpty());
+}
+
 TEST_F(MovePhaseTest, AnEmptyMoveNameRunsNothing) {
   fighter_->move.name.clear();
   EXPECT_EQ(Chara_CallUpdate(fighter_), 1);
