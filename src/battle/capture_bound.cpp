@@ -49,7 +49,6 @@ int32_t FightersCentreX() {
   int32_t n = 0;
   const BtlUpdateList& list = BtlState().BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
-    PrefetchEntry(i + kShortWalkAhead, [](const CHARA_DATA* next) { PrefetchLine(&next->object_no); });
     const BtlUpdateEntry& e = list.entries[i];
     // The number before the liveness (both are reads).
     if (e.object == nullptr || e.object->object_no != 0 || !UpdateList_IsLive(e)) continue;

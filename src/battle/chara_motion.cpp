@@ -278,16 +278,6 @@ void UpdateList_ApplyMovement(int32_t mode) {
   moved.clear();
   BtlUpdateList& list = s.BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
-    if (mode == 0) {
-      PrefetchEntryIn(s, i + kShortWalkAhead, [](const CHARA_DATA* next) {
-        PrefetchExist(next);
-        PrefetchLine(&next->object_no);
-        PrefetchLine(&next->pos_x);
-        PrefetchLine(&next->work_word_2);
-        PrefetchLine(&next->capture_chara);
-        PrefetchLine(&next->my_objects);
-      });
-    }
     BtlUpdateEntry& e = list.entries[i];
     // The second pass moves only the entries that joined during the step:
     // the others are passed by their flag before their object is read.

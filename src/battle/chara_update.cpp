@@ -131,75 +131,17 @@ void DistributeInput() {
 
 // A list walk: entries in index order, the count read again before each
 // (objects appended during the walk are visited by it), dead entries skipped.
-// `lines` asks for the lines the walk reads of an object ahead. The record
-// is looked up once: a step runs on one record throughout.
-template <int32_t Ahead = kWalkAhead, class Lines, class F>
-void ListWalk(Lines&& lines, F&& f) {
+// The record is looked up once: a step runs on one record throughout. No
+// lines are asked for ahead: the step is bound by its instructions, and the
+// prefetches cost more than the misses they hid.
+template <class F>
+void ListWalk(F&& f) {
   BattleState& s = BtlState();
   BtlUpdateList& list = s.BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
-    PrefetchEntryIn(s, i + Ahead, lines);
     BtlUpdateEntry& e = list.entries[i];
     if (EntryIsLiveIn(s, e)) f(e);
   }
-}
-
-// The lines of an object each walk reads first: its liveness and the stop
-// test (number, flags, stop id, `exist`), then what the walk's own steps
-// read.
-void PrefetchHeld(const CHARA_DATA* o) {
-  PrefetchLine(&o->object_no);
-  PrefetchLine(&o->object_flags);
-  PrefetchLine(&o->stop_id);
-  PrefetchExist(o);
-}
-
-// The counters and the move change.
-void PrefetchTick(const CHARA_DATA* o) {
-  PrefetchHeld(o);
-  PrefetchLine(&o->hit_status);
-  PrefetchLine(&o->work_byte_14);
-  PrefetchLine(&o->flash_time);
-  PrefetchLine(&o->color_time);
-  PrefetchLine(&o->work_word_6);
-  PrefetchLine(&o->mv_unique);
-  PrefetchLine(&o->next_move);
-}
-
-// Hit stop, facing and the timed overrides (a run of lines from the first
-// override to the attack-catch window).
-void PrefetchPreUpdate(const CHARA_DATA* o) {
-  PrefetchHeld(o);
-  PrefetchLine(&o->pos_x);
-  PrefetchLine(&o->hit_stop);
-  PrefetchLine(&o->muteki_dage);
-  PrefetchLine(&o->muki);
-  const char* from = reinterpret_cast<const char*>(&o->moveable);
-  const char* to = reinterpret_cast<const char*>(&o->atk_catch + 1);
-  for (const char* at = from; at < to; at += 64) PrefetchLine(at);
-}
-
-// Animation and motion.
-void PrefetchMain(const CHARA_DATA* o) {
-  PrefetchTick(o);
-  PrefetchLine(&o->pos_x);
-  PrefetchLine(&o->vec);
-  PrefetchLine(&o->work_word_2);
-  PrefetchLine(&o->vec_e);
-  PrefetchLine(&o->bound_rec_a);
-  PrefetchLine(&o->capture_chara);
-  PrefetchLine(&o->muki);
-  PrefetchLine(&o->move);
-}
-
-// The end pass.
-void PrefetchEnd(const CHARA_DATA* o) {
-  PrefetchHeld(o);
-  PrefetchLine(&o->work_short_2);
-  PrefetchLine(&o->parent);
-  PrefetchLine(&o->mv_unique);
-  PrefetchLine(&o->sp_gauge);
-  PrefetchLine(&o->sp_gauge.converted_max);
 }
 
 void ClearNew(BtlUpdateEntry& e) { e.flags = static_cast<uint8_t>(e.flags & ~kUpdateEntryNew); }
@@ -488,7 +430,6 @@ void UpdateList_RunLatePass() {
   BattleState& s = BtlState();
   BtlUpdateList& list = s.BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
-    PrefetchEntryIn(s, i + kShortWalkAhead, [](const CHARA_DATA* next) { PrefetchLine(&next->object_no); });
     BtlUpdateEntry& e = list.entries[i];
     CHARA_DATA* o = e.object;
     if (o == nullptr) continue;
@@ -517,7 +458,7 @@ void Btl_UpdateCharas() {
   // Counters and move changes, then hit stop, facing and overrides. The
   // list is not compacted again before the end of the update.
   const FacingSearchRun facing_run;
-  ListWalk(PrefetchTick, [](BtlUpdateEntry& e) {
+  ListWalk([](BtlUpdateEntry& e) {
     CHARA_DATA* o = e.object;
     if ((e.flags & kUpdateEntryNew) != 0 && !o->next_move.name.empty()) Chara_ApplyMoveAndUpdate(o, 1);
     Chara_TickCounters(o);
@@ -526,14 +467,14 @@ void Btl_UpdateCharas() {
   {
     // Each object here steps only its own timers and facing.
     const FacingOpponentsFixed fixed;
-    ListWalk(PrefetchPreUpdate, [](BtlUpdateEntry& e) { Chara_PreUpdate(e.object); });
+    ListWalk([](BtlUpdateEntry& e) { Chara_PreUpdate(e.object); });
   }
   StopTimeList_Update(&BtlState().StopTimeList);
 
   DistributeInput();
 
   // Main pass: animation and motion.
-  ListWalk(PrefetchMain, [](BtlUpdateEntry& e) {
+  ListWalk([](BtlUpdateEntry& e) {
     CHARA_DATA* o = e.object;
     if ((e.flags & kUpdateEntryNew) != 0) {
       Chara_TickCounters(o);
@@ -554,7 +495,7 @@ void Btl_UpdateCharas() {
   UpdateList_ApplyMovement(1);
 
   // End pass.
-  ListWalk<kShortWalkAhead>(PrefetchEnd, [](BtlUpdateEntry& e) {
+  ListWalk([](BtlUpdateEntry& e) {
     CHARA_DATA* o = e.object;
     if (IsBody(o)) {
       Chara_StepMessage(o);

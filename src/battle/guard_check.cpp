@@ -192,7 +192,6 @@ int32_t Chara_IsAttackNear(const CHARA_DATA* object) {
   const BattleState& s = BtlState();
   const BtlUpdateList& list = s.BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
-    PrefetchEntryIn(s, i + kShortWalkAhead, [](const CHARA_DATA* next) { PrefetchLine(&next->side); });
     const BtlUpdateEntry& e = list.entries[i];
     const CHARA_DATA* o = e.object;
     // The side first: the whole effect pool may be the object's own side's.

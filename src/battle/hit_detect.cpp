@@ -304,7 +304,6 @@ std::vector<CHARA_DATA*> Btl_MakeSpPrioList() {
   const BattleState& s = BtlState();
   const BtlUpdateList& entries = s.BtlUpdateList;
   for (int32_t i = 0; i < entries.count; ++i) {
-    PrefetchEntryIn(s, i + kShortWalkAhead, [](const CHARA_DATA* next) { PrefetchLine(&next->object_no); });
     const BtlUpdateEntry& e = entries.entries[i];
     // The number before the liveness: a full effect pool is 2,000 entries
     // that are never bodies.

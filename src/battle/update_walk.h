@@ -53,40 +53,16 @@ inline int32_t ObjectKind(const CHARA_DATA* object) {
   return object->GetObjectKind();
 }
 
-// The walks ask for the lines of the object some entries ahead of the one
-// they work on, so that its fields arrive while the entries between are
-// worked on: a full pool is 2,000 records of 3 KB, far more than the caches
-// keep from one walk to the next, and records 3 KB apart are not streamed
-// by the hardware. A hint only: nothing is read, no result depends on it.
-// Walks that run scripts per object look two entries ahead; the short
-// walks, which spend a few cycles on each, further.
-inline constexpr int32_t kWalkAhead = 2;
+// The effect-list walks ask for the lines of the object some links ahead
+// of the one they work on, so that its fields arrive while the links between
+// are worked on: a full pool is 2,000 records of 3 KB, far more than the
+// caches keep from one walk to the next. A hint only: nothing is read, no
+// result depends on it. The update-list walks ask for nothing ahead: they
+// run a script per object and are bound by their instructions, and their
+// prefetches measured slower than none.
 inline constexpr int32_t kShortWalkAhead = 8;
 
 inline void PrefetchLine(const void* at) { __builtin_prefetch(at); }
-
-// The line of an effect object's `exist` byte, the first byte past the
-// common record (the walks' objects are nearly all effect objects; for a
-// fighter, whose `exist` lies further on, the line asked for is merely one
-// it may not read: a prefetch never faults, whatever the address).
-inline void PrefetchExist(const CHARA_DATA* object) {
-  PrefetchLine(reinterpret_cast<const char*>(object) + sizeof(CHARA_DATA));
-}
-
-// Hands the object of update-list entry `i` of the list of `s` to `lines`
-// (which asks for the lines a walk reads) when the entry is in the list and
-// holds one.
-template <class Lines>
-inline void PrefetchEntryIn(const BattleState& s, int32_t i, Lines&& lines) {
-  const BtlUpdateList& list = s.BtlUpdateList;
-  if (i < list.count) {
-    if (const CHARA_DATA* o = list.entries[i].object) lines(o);
-  }
-}
-template <class Lines>
-inline void PrefetchEntry(int32_t i, Lines&& lines) {
-  PrefetchEntryIn(BtlState(), i, static_cast<Lines&&>(lines));
-}
 
 // UpdateList_IsLive in line.
 inline bool EntryIsLiveIn(const BattleState& s, const BtlUpdateEntry& entry) {
