@@ -49,16 +49,22 @@ TEST(BlockReuse, NoBlockIsHandedOutTwice) {
   }
 }
 
+// Runs a script that returns a class and takes the class from the top of
+// the stack, where it stays.
+bool RunClass(HSQUIRRELVM v, const char* src, HSQOBJECT* cls) {
+  if (!SQ_SUCCEEDED(sq_compilebuffer(v, src, (SQInteger)std::strlen(src), "t", SQFalse))) return false;
+  sq_pushroottable(v);
+  if (!SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse))) return false;
+  sq_getstackobj(v, -1, cls);
+  return true;
+}
+
 // An instance's own data comes zeroed even in a block where the last one
 // of its class left its bytes.
 TEST(BlockReuse, AnInstanceInAKeptBlockStartsZeroed) {
   HSQUIRRELVM v = sq_open(1024);
-  const char* src = "class R { a = 1; b = null; } return R;";
-  ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, (SQInteger)std::strlen(src), "t", SQFalse)));
-  sq_pushroottable(v);
-  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)));
   HSQOBJECT cls;
-  sq_getstackobj(v, -1, &cls);
+  ASSERT_TRUE(RunClass(v, "class R { a = 1; b = null; } return R;", &cls));
   for (int i = 0; i < 4; ++i) {
     SQUserPointer data = nullptr;
     ASSERT_TRUE(SQ_SUCCEEDED(sq_newinstancedata(v, &cls, 40, &data)));
@@ -152,12 +158,8 @@ TEST(BlockReuse, AnObjectMadeAgainFromTheLastOneIsNew) {
 // the memory count nothing.
 TEST(BlockReuse, ObjectsMadeAgainKeepTheMemoryCountSteady) {
   HSQUIRRELVM v = sq_open(1024);
-  const char* src = "class R { a = 1; } return R;";
-  ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, (SQInteger)std::strlen(src), "t", SQFalse)));
-  sq_pushroottable(v);
-  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)));
   HSQOBJECT cls;
-  sq_getstackobj(v, -1, &cls);
+  ASSERT_TRUE(RunClass(v, "class R { a = 1; } return R;", &cls));
   const size_t before = v->_sharedstate->_memused;
   for (int i = 0; i < 50; ++i) {
     SQUserPointer data = nullptr;
