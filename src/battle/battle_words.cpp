@@ -29,13 +29,7 @@ int32_t Btl_IsTalkHolding() {
   return BtlState().BtlHoldWords.talk_active[0] != 0 || BtlState().BtlHoldWords.talk_active[1] != 0 ? 1 : 0;
 }
 
-int32_t Btl_GetHoldKind() {
-  const BtlHoldWords& h = BtlState().BtlHoldWords;
-  if (h.pause_state != 0) return 100;
-  if (h.net_hold != 0) return 10;
-  if (h.replay_seek != 0 || h.tutorial_hold != 0) return 1;
-  return 0;
-}
+int32_t Btl_GetHoldKind() { return BtlState().BtlHoldWords.Kind(); }
 
 // ---- predicates ----
 

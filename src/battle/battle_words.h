@@ -68,6 +68,15 @@ struct BtlHoldWords {
   // either is set. Not part of the battle state: talks never run in the
   // battles that are saved and replayed frame by frame.
   uint8_t talk_active[2] = {0, 0};
+
+  // Btl_GetHoldKind's answer: 100 paused, 10 a network hold, 1 a replay
+  // seek or the tutorial hold, 0 free.
+  int32_t Kind() const {
+    if (pause_state != 0) return 100;
+    if (net_hold != 0) return 10;
+    if (replay_seek != 0 || tutorial_hold != 0) return 1;
+    return 0;
+  }
 };
 
 // How this battle is played: online (with the network kind, 1 matchmaking,

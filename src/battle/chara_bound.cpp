@@ -144,10 +144,6 @@ int32_t Chara_ReduceBoundTime(const CHARA_STATUS_REC& request, const CHARA_DATA*
   return std::max(time - minus, time / 2);
 }
 
-bool Chara_IsInBound(const CHARA_DATA* object) {
-  return object != nullptr && object->guard_rec.words[Rec::kBoundKind] != 0;
-}
-
 int32_t Chara_HasBoundItemFlag(const CHARA_DATA* object, uint32_t mask) {
   if (!Chara_IsInBound(object)) return 0;
   return BoundStepHas(BoundStepOf(object->guard_rec), mask) ? 1 : 0;

@@ -13,12 +13,11 @@
 
 #include <cstdint>
 
+#include "battle/chara_data.h"
+
 namespace battle {
 
-struct CHARA_DATA;
 struct CHARA_STATUS;
-struct CHARA_STATUS_REC;
-struct CHARA_VECTOR_SET;
 
 // Priority of the bound moves: above everything a script asks for.
 inline constexpr int32_t kBoundMovePriority = 33333;
@@ -47,8 +46,11 @@ int32_t Chara_BeginComboState(CHARA_DATA* object);
 int32_t Chara_LeaveBound(CHARA_DATA* object);
 // Whether the object is in a bound whose current stage has one of the flags.
 int32_t Chara_HasBoundItemFlag(const CHARA_DATA* object, uint32_t mask);
-// Whether the object is in a bound (or a guard reaction).
-bool Chara_IsInBound(const CHARA_DATA* object);
+// Whether the object is in a bound (or a guard reaction). In line: every
+// object's move change asks it.
+inline bool Chara_IsInBound(const CHARA_DATA* object) {
+  return object != nullptr && object->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0;
+}
 
 // The motion set a vector's stage starts (its row of the vector table); all
 // zero without a table, stage or row.

@@ -46,7 +46,7 @@ void Chara_SyncFollowers(CHARA_DATA* object) {
   }
 }
 
-void Chara_SyncFollowersAndCapture(CHARA_DATA* object) {
+void Chara_SyncFollowersAndCaptureOf(CHARA_DATA* object) {
   if (object == nullptr) return;
   if (object->capture_chara != nullptr && object->capture_flag != 0) {
     object->capture_chara->ofs_x = object->ofs_x + object->pos_x;

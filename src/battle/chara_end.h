@@ -10,15 +10,22 @@
 
 #include <cstdint>
 
-namespace battle {
+#include "battle/chara_data.h"
 
-struct CHARA_DATA;
+namespace battle {
 
 // Places every follower (and theirs) at the object's world position.
 void Chara_SyncFollowers(CHARA_DATA* object);
 // A captured object is placed at the object's world position, then the
-// followers.
-void Chara_SyncFollowersAndCapture(CHARA_DATA* object);
+// followers. Every object asks this a few times a step, and nearly every
+// one (a full effect pool's sparks) holds nobody and has nobody following:
+// that is told in line, without the call.
+void Chara_SyncFollowersAndCaptureOf(CHARA_DATA* object);
+inline void Chara_SyncFollowersAndCapture(CHARA_DATA* object) {
+  if (object == nullptr) return;
+  if ((object->capture_chara == nullptr || object->capture_flag == 0) && object->my_objects.empty()) return;
+  Chara_SyncFollowersAndCaptureOf(object);
+}
 // Turns the followers that turn with the object (object flag 0x1000; 0x0800
 // the opposite way; 0x2000 mirrors the offset).
 void Chara_TurnFollowers(CHARA_DATA* object);

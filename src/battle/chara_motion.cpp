@@ -158,8 +158,8 @@ bool CountsForSpread(const CHARA_DATA* object) {
   return (fighter->player_flags & kPairStandbyBit) == 0 && object->obj_flag_byte == 0 && (object->exist_level & 0x01) == 0;
 }
 
-void KeepWithinSpread(CHARA_DATA* object) {
-  if (!CountsForSpread(object)) return;
+// The walk over the fighters for an object that counts for the spread.
+[[gnu::noinline]] void KeepFighterWithinSpread(CHARA_DATA* object) {
   bool any = false;
   int32_t left = 0, right = 0;
   // Only fighters count: the effect objects (a full pool is 2,000 of them)
@@ -177,6 +177,12 @@ void KeepWithinSpread(CHARA_DATA* object) {
   const int32_t x = object->ofs_x + object->pos_x;
   if (x == left) object->pos_x = right - kFighterSpreadLimit - object->ofs_x;
   if (object->ofs_x + object->pos_x == right) object->pos_x = left + kFighterSpreadLimit - object->ofs_x;
+}
+
+// Only a fighter's body counts: any other object (a full pool moves 2,000
+// effect objects a step) is passed by its own test in line.
+void KeepWithinSpread(CHARA_DATA* object) {
+  if (CountsForSpread(object)) KeepFighterWithinSpread(object);
 }
 
 }  // namespace
@@ -266,7 +272,9 @@ int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode) {
   Chara_SyncFollowersAndCapture(object);
   if (mode == 1) return 0;
   Chara_CheckWallBound(object);
-  Chara_ClampToScreen(object, 0);
+  // Only a fighter is kept on screen: an effect object is passed by its
+  // slot without the call.
+  if (!EffectSlotAt(object)) Chara_ClampToScreen(object, 0);
   return 1;
 }
 
@@ -288,7 +296,11 @@ void UpdateList_ApplyMovement(int32_t mode) {
     moved.push_back(e.object);
   }
   if (mode == 0) {
-    for (CHARA_DATA* object : moved) Chara_ApplyMovement(object, 1);
+    // Mode 1 moves only an object whose first application left movement
+    // pending (few do): the others are passed without the call.
+    for (CHARA_DATA* object : moved) {
+      if (object->work_word_2 != 0 || object->work_word_3 != 0) Chara_ApplyMovement(object, 1);
+    }
   }
   s.MovedScratch = std::move(moved);
 }
@@ -371,7 +383,7 @@ void Chara_SetPositionPx(CHARA_DATA* object, int32_t x, int32_t y) {
 
 bool Chara_Landed(const CHARA_DATA* object) { return object != nullptr && object->work_byte_17 != 0; }
 
-void Chara_CheckWallBound(CHARA_DATA* object) {
+void Chara_CheckWallBoundInBound(CHARA_DATA* object) {
   const int32_t e = Chara_GetBoundWallSide(object);
   if (e == 0) return;
   const int32_t vector = object->guard_rec.words[kBoundVectorWord];

@@ -17,9 +17,9 @@
 
 #include <cstdint>
 
-namespace battle {
+#include "battle/chara_data.h"
 
-struct CHARA_DATA;
+namespace battle {
 struct CHARA_BOUND_REC;
 
 // Greatest distance between the two fighters: 1400 pixels.
@@ -46,8 +46,14 @@ void UpdateList_ApplyMovement(int32_t mode);
 // A knocked-back object at a wall (the camera's view, or the stage's edge
 // when its knock-back step says so) whose step bounces off walls: the bound
 // move is asked for, the wall-bound vector becomes the pending bound, and
-// the object freezes for 10 frames 64 units off the wall.
-void Chara_CheckWallBound(CHARA_DATA* object);
+// the object freezes for 10 frames 64 units off the wall. Only an object in
+// a bound can bounce (Chara_GetBoundWallSide): every other object, which is
+// nearly every one a step moves, is passed in line.
+void Chara_CheckWallBoundInBound(CHARA_DATA* object);
+inline void Chara_CheckWallBound(CHARA_DATA* object) {
+  if (object != nullptr && object->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0)
+    Chara_CheckWallBoundInBound(object);
+}
 // The wall-bound vector of the battle script ("GetWallBoundVector" of its
 // "Battle_Std" table), for a knock-back whose vector names none; -1 without
 // a script, without the function, or when it fails.

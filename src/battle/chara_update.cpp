@@ -384,7 +384,9 @@ void UpdateCharaData_Func(CHARA_DATA* object) {
       Chara_ApplyMotion(object);
     }
     Chara_CheckWallBound(object);
-    Chara_ClampToScreen(object, 1);
+    // Only a fighter is kept on screen: an effect object is passed by its
+    // slot without the call.
+    if (!EffectSlotAt(object)) Chara_ClampToScreen(object, 1);
     Chara_FeedLineTrail(object);
     if (pass == kMoveLoopLimit) {
       Chara_ReturnToNeutral(object, "UpdateCharaData_Func() が無限ループしてそうです");

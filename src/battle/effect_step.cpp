@@ -36,19 +36,7 @@ void PlEffect_RunHitPasses() {
   });
 }
 
-void PlEffect_RunHitInterrupts(int32_t trigger) {
-  // The stop test, the contact and the frame's commands.
-  const auto lines = [](const PL_EFFECT* next) {
-    PrefetchLine(&next->exist);
-    PrefetchLine(&next->object_flags);
-    PrefetchLine(&next->stop_id);
-    PrefetchLine(&next->hit_status);
-    PrefetchLine(&next->frame);
-  };
-  ForEachListedEffect(lines, [trigger](PL_EFFECT* e) {
-    if (e->exist != 0) Chara_RunHitInterrupt(e, trigger);
-  });
-}
+// PlEffect_RunHitInterrupts is with the interrupt it runs (battle/hit_pass.cpp).
 void PlEffect_RunStdCalls() {
   // Objects the calls spawn join the list's end and run their first
   // frame's calls in the same pass.

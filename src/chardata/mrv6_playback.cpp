@@ -134,20 +134,29 @@ int32_t CMrv6AnimState::ApplyRequests(Mrv6AdvanceInfo* info) {
   return 1;
 }
 
-int32_t CMrv6AnimState::PredictNextFrame(int32_t pattern_no, int32_t frame_no) const {
-  const Mrv6Frame* f = GetFrame(pattern_no, frame_no);
+namespace {
+
+// The frame play goes to after `f`, frame `frame_no` of its pattern, with
+// `loops_left` loops left.
+int32_t NextFrameAfter(const Mrv6Frame* f, int32_t frame_no, int32_t loops_left) {
   if (f == nullptr) return frame_no;
   const Mrv6FrameImage& im = f->image;
   switch (im.end_action) {
     case 1:
       return frame_no + 1;
     case 2:
-      if ((im.flags_ex & _FrameFlagEx_LoopCheck) && loopsLeft == 1)
+      if ((im.flags_ex & _FrameFlagEx_LoopCheck) && loops_left == 1)
         return (im.flags_ex & _FrameFlagEx_LEJumpRel) ? frame_no + im.loop_exit_target : im.loop_exit_target;
       return (im.flags_ex & _FrameFlagEx_JumpRel) ? frame_no + im.jump_target : im.jump_target;
     default:
       return frame_no;
   }
+}
+
+}  // namespace
+
+int32_t CMrv6AnimState::PredictNextFrame(int32_t pattern_no, int32_t frame_no) const {
+  return NextFrameAfter(GetFrame(pattern_no, frame_no), frame_no, loopsLeft);
 }
 
 int32_t CMrv6AnimState::GetFrameEndAction() const {
@@ -158,6 +167,10 @@ int32_t CMrv6AnimState::GetFrameEndAction() const {
 int32_t CMrv6AnimState::Advance(Mrv6AdvanceInfo* info) {
   const Mrv6Frame* f = GetFrame(-1, -1);
   if (f == nullptr) return 0;
+  // Most steps stay on their frame: the frame found here is then the one
+  // the prediction and the blend below read, without looking it up again.
+  const Mrv6Frame* const first = f;
+  const int32_t first_pattern = pattern, first_frame = frame;
   int32_t result = 0;
   if (info->mode == 1) {
     // Landing: taken even while stopped; no time passes.
@@ -246,10 +259,11 @@ int32_t CMrv6AnimState::Advance(Mrv6AdvanceInfo* info) {
     }
   }
   blendPattern = pattern;
-  nextFrame = PredictNextFrame(pattern, frame);
+  const Mrv6Frame* cur = pattern == first_pattern && frame == first_frame ? first : GetFrame(-1, -1);
+  nextFrame = NextFrameAfter(cur, frame, loopsLeft);
   blendFactor = 0.0f;
   duration = 0;
-  if (const Mrv6Frame* cur = GetFrame(-1, -1)) {
+  if (cur != nullptr) {
     duration = cur->image.duration;
     const int32_t d = elapsed * 128 + ticks - speed;
     // A zero duration can only be passed by an unknown end action; its

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "battle/records/sp_gauge.h"
@@ -164,6 +165,54 @@ TEST(SpGauge, CountdownsAndTheComboLatch) {
   EXPECT_EQ(g.countdown_1, 0);
   EXPECT_EQ(g.combo_limit_time, 1);
   EXPECT_EQ(g.frame_counter, 3);
+}
+
+// A gauge at rest ticks in line; any gauge, at rest or not, must end as
+// the whole tick leaves it. Each field that may keep a gauge moving is
+// varied alone and with the others over values on both sides of zero.
+TEST(SpGauge, ARestingTickEndsAsTheWholeTick) {
+  uint32_t seed = 12345;
+  const auto pick = [&seed](std::initializer_list<int32_t> values) {
+    seed = seed * 1664525u + 1013904223u;
+    return *(values.begin() + (seed >> 16) % values.size());
+  };
+  int resting = 0, moving = 0;
+  for (int round = 0; round < 4000; ++round) {
+    CBtlSpGauge g = FreshGauge();
+    g.maximum = 30000;
+    g.rate_a = 300;
+    g.rate_b = 40;
+    g.converted = pick({0, 5, 500});
+    g.drain_select = pick({0, 1});
+    // Mostly at rest, with one or more fields moved away from it.
+    const bool vary_all = round % 5 == 0;
+    const int32_t which = round % 9;
+    g.state = vary_all || which == 0 ? pick({CBtlSpGauge::kStateNormal, CBtlSpGauge::kStateDrain})
+                                     : CBtlSpGauge::kStateNormal;
+    g.value = pick({0, 9999, 10000, 20001});
+    g.previous_value = vary_all || which == 1 ? pick({0, 9999, 10000, 20001}) : g.value;
+    g.full_bar_countdown = vary_all || which == 2 ? pick({-1, 0, 0, 1, 30}) : 0;
+    g.countdown_1 = vary_all || which == 3 ? pick({-2, 0, 0, 1, 7}) : 0;
+    g.countdown_2 = vary_all || which == 4 ? pick({-2, 0, 0, 1, 7}) : 0;
+    g.bound_limit_time = vary_all || which == 5 ? pick({-2, 0, 0, 1, 7}) : 0;
+    g.combo_limit_time = vary_all || which == 6 ? pick({-2, 0, 0, 1, 7}) : 0;
+    g.combo_latch = static_cast<uint8_t>(vary_all || which == 7 ? pick({0, 1}) : 0);
+    g.full_bar_event = pick({0, 1});
+    g.frame_counter = pick({0, 41});
+    CBtlSpGauge whole = g;
+    g.Tick();
+    whole.TickMoving();
+    uint8_t a[CBtlSpGauge::kImageSize], b[CBtlSpGauge::kImageSize];
+    ASSERT_EQ(g.SaveState(a, sizeof a), sizeof a);
+    ASSERT_EQ(whole.SaveState(b, sizeof b), sizeof b);
+    ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "round " << round;
+    const bool at_rest = whole.state == g.state && g.state == CBtlSpGauge::kStateNormal && g.countdown_1 == 0 &&
+                         g.countdown_2 == 0 && g.bound_limit_time == 0 && g.combo_limit_time == 0 &&
+                         g.full_bar_countdown == 0 && g.full_bar_event == 0;
+    (at_rest ? resting : moving) += 1;
+  }
+  EXPECT_GT(resting, 400);
+  EXPECT_GT(moving, 400);
 }
 
 TEST(SpGauge, ImageIs114BytesWithTheBytesUnaligned) {

@@ -83,7 +83,7 @@ int32_t CBtlSpGauge::AddValue(int32_t amount, int32_t direction, bool use_rate) 
   return ClampToInt32(change);
 }
 
-void CBtlSpGauge::Tick() {
+void CBtlSpGauge::TickMoving() {
   full_bar_event = 0;
   if (state == kStateDrain) {
     const int64_t rate = drain_select != 0 ? rate_b : rate_a;

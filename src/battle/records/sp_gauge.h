@@ -88,8 +88,20 @@ struct CBtlSpGauge {
   // Returns the signed change asked for (before the limits), 0 when refused
   // or converted.
   int32_t AddValue(int32_t amount, int32_t direction, bool use_rate);
-  // One frame: the drain, the full-bar event and the countdowns.
-  void Tick();
+  // One frame: the drain, the full-bar event and the countdowns. Every
+  // battle object ticks its gauge each frame (a full effect pool 2,000 of
+  // them) and nearly every one is at rest: not draining, its value where
+  // the last tick left it and no count running. Such a tick only clears
+  // the event and counts the frame, in line; any other goes the whole way.
+  void Tick() {
+    if (state != kStateDrain && value == previous_value &&
+        (full_bar_countdown | countdown_1 | countdown_2 | bound_limit_time | combo_limit_time) == 0) {
+      full_bar_event = 0;
+      ++frame_counter;
+      return;
+    }
+    TickMoving();
+  }
 
   // ---- Liberate ----
   // Starts it: the time is the value spent (the maximum from a full gauge),
@@ -112,6 +124,9 @@ struct CBtlSpGauge {
   // or 0 when `room` is short (nothing is read then).
   size_t SaveState(uint8_t* out, size_t room) const;
   size_t LoadState(const uint8_t* in, size_t room);
+
+  // Tick for a gauge that is not at rest.
+  void TickMoving();
 
   // Visits the image's fields in order with any state-image cursor that
   // offers I32 and Flag on the field (const fields for a writer).
