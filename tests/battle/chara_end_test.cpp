@@ -72,6 +72,39 @@ TEST_F(LinkedObjectTest, FollowersMoveAndTurnWithTheirObject) {
   EXPECT_EQ(opposite->pos_x, 100);  // turns, but does not mirror without 0x2000
 }
 
+// Followers alone, a held object alone, or both: each is placed at the
+// object's world position; a hold without its flag places nothing.
+TEST_F(LinkedObjectTest, FollowersAndAHeldObjectArePlacedEachAlone) {
+  body_->pos_x = 1000;
+  PL_EFFECT* follower = Follower(0, body_, 300, -50, 0);
+  body_->pos_x = 2000;
+  Chara_SyncFollowersAndCapture(body_);
+  EXPECT_EQ(follower->ofs_x + follower->pos_x, 2300) << "followers alone";
+
+  PLAYER_DATA* holder = &BtlState().PlayerData[1];
+  PLAYER_DATA* held = &BtlState().PlayerData[2];
+  holder->exist = held->exist = 1;
+  holder->pos_x = 500;
+  holder->pos_y = -64;
+  holder->capture_chara = held;
+  holder->capture_flag = 0;
+  Chara_SyncFollowersAndCapture(holder);
+  EXPECT_EQ(held->ofs_x, 0) << "no hold without its flag";
+  holder->capture_flag = 1;
+  Chara_SyncFollowersAndCapture(holder);
+  EXPECT_EQ(held->ofs_x, 500) << "a held object alone";
+  EXPECT_EQ(held->ofs_y, -64);
+
+  body_->capture_chara = held;
+  body_->capture_flag = 1;
+  body_->pos_x = 3000;
+  Chara_SyncFollowersAndCapture(body_);
+  EXPECT_EQ(held->ofs_x, 3000) << "both";
+  EXPECT_EQ(follower->ofs_x + follower->pos_x, 3300);
+  body_->capture_chara = holder->capture_chara = nullptr;
+  Chara_SyncFollowersAndCapture(nullptr);
+}
+
 TEST_F(LinkedObjectTest, LinkedObjectsEndByKind) {
   PL_EFFECT* pattern_bound = Follower(0, body_, 0, 0, 0x20);
   PL_EFFECT* landing_proof = Follower(1, body_, 0, 0, 0x4000 | 0x20);

@@ -16,6 +16,7 @@
 #include "battle/chara_input.h"
 #include "battle/chara_timers.h"
 #include "battle/command_check.h"
+#include "battle/effect_step.h"
 #include "battle/frame_commands.h"
 #include "battle/battle_result.h"
 #include "battle/hantei_rect_sel.h"
@@ -245,6 +246,53 @@ TEST_F(FrameCommandsTest, TheHitInterruptWaitsForTheAttackToBeSpent) {
   BtlState().BtlHoldWords.pause_state = 1;
   Chara_RunHitInterrupt(&a_, kHitTriggerResolved);
   EXPECT_NE(a_.hit_status & kHitStatusFirstUpdate, 0u) << "not while paused";
+  BtlState().BtlHoldWords = saved;
+}
+
+// Both interrupt passes run the current frame's commands of their trigger,
+// for a fighter and for an effect object of the list; a frame without
+// commands and a held or slow-motion frame run none.
+TEST_F(FrameCommandsTest, TheInterruptPassesRunTheFramesCommands) {
+  const BtlHoldWords saved = BtlState().BtlHoldWords;
+  BtlState().BtlHoldWords = BtlHoldWords{};
+  // A full-chance branch to frame 3, a pass-0 command.
+  Give(&a_, {Cmd(8, {3, 512, 0, 0})});
+  Chara_RunHitInterrupt(&a_, kHitTriggerDetect);
+  EXPECT_EQ(a_.anim.frame, 0) << "not its pass";
+  Chara_RunHitInterrupt(&a_, kHitTriggerResolved);
+  EXPECT_EQ(a_.anim.frame, 3) << "a fighter";
+
+  PL_EFFECT& e = BtlState().PlEffect[0];
+  e.Reset(0);
+  e.exist = 1;
+  e.object_no = 240;
+  e.anim.patterns = &data_;
+  e.frame = data_.patterns[0]->frames[0];
+  PL_EFFECT* const link = BtlState().EffectList.links[0];
+  BtlState().EffectList.links[0] = &e;
+  const auto run = [&e](auto change) {
+    e.anim.frame = 0;
+    change();
+    PlEffect_RunHitInterrupts(kHitTriggerResolved);
+    return e.anim.frame;
+  };
+  EXPECT_EQ(run([] {}), 3) << "an effect object";
+  EXPECT_EQ(run([] { BtlState().BtlHoldWords.pause_state = 1; }), 0) << "paused";
+  BtlState().BtlHoldWords = BtlHoldWords{};
+  EXPECT_EQ(run([] { BtlState().BtlHoldWords.tutorial_hold = 1; }), 0) << "held";
+  BtlState().BtlHoldWords = BtlHoldWords{};
+  const int32_t tick = BtlState().SlowMotionList.tick;
+  EXPECT_EQ(run([] { BtlState().SlowMotionList.tick = 1; }), 0) << "a slow-motion hold frame";
+  BtlState().SlowMotionList.tick = tick;
+  EXPECT_EQ(run([&e] { e.frame = nullptr; }), 0) << "no frame";
+  EXPECT_EQ(run([&e, this] {
+              e.frame = data_.patterns[0]->frames[1];
+            }),
+            0)
+      << "a frame without commands";
+
+  BtlState().EffectList.links[0] = link;
+  e.Reset(0);
   BtlState().BtlHoldWords = saved;
 }
 
