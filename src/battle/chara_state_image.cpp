@@ -598,10 +598,40 @@ class SizeIo {
 // (every save while no map records, which is every save of a battle) has no
 // call out of the walk, so the cursor is never written back to memory
 // between fields.
+// An object's handle as the saves name it: an effect's or a fighter's
+// worked out in line from its address (an effect names its owner, root and
+// player, all fighters, and a full pool's save meets thousands of them),
+// the rest asked of BtlObject_HandleOf. The same handle BtlObject_HandleOf
+// gives.
+struct SaveLinkPools {
+  SaveLinkPools() : effects(BtlState().PlEffect), fighters(BtlState().PlayerData) {}
+  const PL_EFFECT* effects;
+  const PLAYER_DATA* fighters;
+
+  uint32_t Handle(const CHARA_DATA* object) const {
+    if (object == nullptr) return 0;
+    const auto at = reinterpret_cast<uintptr_t>(object);
+    const uintptr_t in_fighters = at - reinterpret_cast<uintptr_t>(static_cast<const CHARA_DATA*>(fighters));
+    if (in_fighters < sizeof(PLAYER_DATA) * kPlayerDataCount && in_fighters % sizeof(PLAYER_DATA) == 0) {
+      return static_cast<uint32_t>(in_fighters / sizeof(PLAYER_DATA)) + 1;
+    }
+    return BtlObject_HandleIn(effects, object);
+  }
+};
+
+// The handle of the pattern table the fixed part's links named, kept for
+// the play state's, which is nearly always the same table: the registry is
+// then asked once an object instead of twice.
+struct SaveTableMemo {
+  const Mrv6DataList* table = nullptr;
+  uint32_t handle = 0;
+  uint32_t Handle(const Mrv6DataList* list) const { return list == table ? handle : Mrv6_TableHandle(list); }
+};
+
 template <bool kMapped>
 class RawSaveIoOf {
  public:
-  explicit RawSaveIoOf(uint8_t* at) : p_(at), effects_(BtlState().PlEffect) {
+  explicit RawSaveIoOf(uint8_t* at) : p_(at) {
     if constexpr (kMapped) map_ = BtlState_RecordingFieldMap();
   }
   bool ok = true;
@@ -609,7 +639,9 @@ class RawSaveIoOf {
   // The field map a save is recording into, null otherwise (looked up once:
   // the walk names every field it writes).
   BtlStateFieldMap* map() const { return map_; }
-  const PL_EFFECT* effects() const { return effects_; }
+  const SaveLinkPools& pools() const { return pools_; }
+  // The pattern table the fixed part named, with its handle.
+  void NoteTable(const Mrv6DataList* table, uint32_t handle) { table_ = {table, handle}; }
   // Passes bytes written in place through at().
   void Skip(size_t n) { p_ += n; }
 
@@ -649,13 +681,14 @@ class RawSaveIoOf {
   }
   template <class T>
   void Link(T*& link) {
-    const uint32_t h = BtlObject_HandleIn(effects_, link);
+    const uint32_t h = pools_.Handle(link);
     if (h == kObjectHandleUnknown) ok = false;
     Put32(h);
   }
   void Mrv6Links(CHARA_DATA& c) {
     uint32_t words[3];
     if (!Mrv6LinkWords(c, words)) ok = false;
+    NoteTable(c.pattern_data, words[0]);
     for (uint32_t w : words) Put32(w);
   }
   void AttackSerial() { Put16(static_cast<uint16_t>(BtlState().AttackSerial)); }
@@ -672,6 +705,19 @@ class RawSaveIoOf {
     I32s(&g.bound_limit, 4);
   }
 
+  // The 29 timed records when none of them runs: their 29 zero bytes at
+  // once (false, writing nothing, when any runs). Most objects hold no
+  // timed setting at all; each record asked on its own was a branch and a
+  // store apiece.
+  template <class Each>
+  bool TimedAllClear(CHARA_DATA& c, Each&& each) {
+    int32_t times = 0;
+    each(c, [&](CHARA_TIMED_FLAG& t) __attribute__((always_inline)) { times |= t.time; });
+    if (times != 0) return false;
+    std::memset(p_, 0, 29);
+    p_ += 29;
+    return true;
+  }
   void Timed(CHARA_TIMED_FLAG& t) {
     if (t.time == 0) {
       *p_++ = 0;
@@ -689,7 +735,7 @@ class RawSaveIoOf {
   // pass takes), and the play state's in the form of
   // CMrv6AnimState::SaveState: written here in line, a full pool's save
   // made eleven calls out of the walk for every object.
-  void VecSet(CHARA_VECTOR_SET& v) {
+  [[gnu::always_inline]] void VecSet(CHARA_VECTOR_SET& v) {
     if ((v.words[0] | v.words[1] | v.words[2] | v.words[3]) == 0) {
       *p_++ = 0;
       return;
@@ -740,7 +786,7 @@ class RawSaveIoOf {
   void Move(CBtlMoveRequest& m) {
     Put32(static_cast<uint32_t>(m.kind));
     Put32(static_cast<uint32_t>(m.value));
-    Str(m.name);
+    ShortStr(m.name);
     I32s(m.move_codes, 8);
     for (int32_t word : {m.priority, m.finalize_flag, m.finalize_code, m.keep_flag, m.reserved, m.spark_disable_attack,
                          m.spark_disable_move, m.action, m.damage_rate}) {
@@ -750,7 +796,7 @@ class RawSaveIoOf {
   void LastMove(LastMoveRecord& m) {
     Put32(static_cast<uint32_t>(m.kind));
     Put32(static_cast<uint32_t>(m.value));
-    Str(m.name);
+    ShortStr(m.name);
     I32s(m.move_codes, 8);
     for (int32_t word : {m.spark_disable_attack, m.spark_disable_move, m.action, m.damage_rate}) {
       Put32(static_cast<uint32_t>(word));
@@ -770,11 +816,33 @@ class RawSaveIoOf {
     Put32(static_cast<uint32_t>(a.stamp));
     *p_++ = a.stepped != 0 ? 1 : 0;
     Put32(static_cast<uint32_t>(a.stepCount2));
-    Put32(Mrv6_TableHandle(a.patterns));
+    Put32(table_.Handle(a.patterns));
     static_assert(CMrv6AnimState::kImageSize == 11 * 4 + 4 + 4 + 4 + 1 + 4 + 4);
   }
 
  private:
+  // Str for a move's name, nearly always a short one: up to 16 bytes in
+  // two overlapping copies of fixed length instead of a call to copy it
+  // (three calls an object). Writes and reads only the name's own bytes.
+  void ShortStr(const std::string& s) {
+    const size_t n = s.size();
+    Put32(static_cast<uint32_t>(n));
+    const char* from = s.data();
+    if (n >= 8 && n <= 16) {
+      std::memcpy(p_, from, 8);
+      std::memcpy(p_ + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(p_, from, 4);
+      std::memcpy(p_ + n - 4, from + n - 4, 4);
+    } else if (n > 16) {
+      std::memcpy(p_, from, n);
+    } else if (n != 0) {
+      p_[0] = static_cast<uint8_t>(from[0]);
+      p_[n / 2] = static_cast<uint8_t>(from[n / 2]);
+      p_[n - 1] = static_cast<uint8_t>(from[n - 1]);
+    }
+    p_ += n;
+  }
   void Put16(uint16_t v) {
     PutBe16(p_, v);
     p_ += 2;
@@ -784,7 +852,8 @@ class RawSaveIoOf {
     p_ += 4;
   }
   uint8_t* p_;
-  const PL_EFFECT* effects_;
+  SaveLinkPools pools_;
+  SaveTableMemo table_;
   BtlStateFieldMap* map_ = nullptr;
 };
 using RawSaveIo = RawSaveIoOf<true>;
@@ -1405,6 +1474,10 @@ template <class Io>
     // The bounded cursors' 29 records inline, so that the cursor stays in
     // a register through them instead of being passed by address.
     TimedFlags::Each(c, [&](CHARA_TIMED_FLAG& t) __attribute__((always_inline)) { io.Timed(t); });
+  } else if constexpr (std::is_same_v<Io, PlainSaveIo>) {
+    if (!io.TimedAllClear(c, [](CHARA_DATA& o, auto&& fn) __attribute__((always_inline)) { TimedFlags::Each(o, fn); })) {
+      TimedFlags::Each(c, [&](CHARA_TIMED_FLAG& t) { io.Timed(t); });
+    }
   } else {
     TimedFlags::Each(c, [&](CHARA_TIMED_FLAG& t) { io.Timed(t); });
   }
@@ -1571,8 +1644,11 @@ class FixedSourceIo {
 // Writes only the fixed part's computed fields, over bytes already in place.
 class FixedLinksIo {
  public:
-  FixedLinksIo(uint8_t* at, const PL_EFFECT* effects) : p_(at), effects_(effects) {}
+  FixedLinksIo(uint8_t* at, const SaveLinkPools& pools) : p_(at), pools_(pools) {}
   bool ok = true;
+  // The pattern table's link and its handle, for the play state's.
+  const Mrv6DataList* table = nullptr;
+  uint32_t table_handle = 0;
 
   void U8(uint8_t&) { p_ += 1; }
   void I16(int16_t&) { p_ += 2; }
@@ -1585,7 +1661,7 @@ class FixedLinksIo {
   void I16s(int16_t*, size_t n) { p_ += 2 * n; }
   template <class T>
   void Link(T*& link) {
-    const uint32_t h = BtlObject_HandleIn(effects_, link);
+    const uint32_t h = pools_.Handle(link);
     if (h == kObjectHandleUnknown) ok = false;
     PutBe32(p_, h);
     p_ += 4;
@@ -1593,6 +1669,8 @@ class FixedLinksIo {
   void Mrv6Links(CHARA_DATA& c) {
     uint32_t words[3];
     if (!Mrv6LinkWords(c, words)) ok = false;
+    table = c.pattern_data;
+    table_handle = words[0];
     for (uint32_t w : words) {
       PutBe32(p_, w);
       p_ += 4;
@@ -1605,7 +1683,7 @@ class FixedLinksIo {
 
  private:
   uint8_t* p_;
-  const PL_EFFECT* effects_;
+  const SaveLinkPools& pools_;
 };
 
 // One shuffle: the bytes of a 64-byte piece of the part (mask) taken from
@@ -1659,6 +1737,10 @@ FixedShufflePlan MakeFixedShufflePlan(const std::vector<int32_t>& source, int32_
       plan.shuffles.push_back(s);
     }
   }
+  // In the order of their windows: shuffles that share a window then load
+  // it once, and a window a line past the last one loads only its new line.
+  std::stable_sort(plan.shuffles.begin(), plan.shuffles.end(),
+                   [](const FixedShuffle& a, const FixedShuffle& b) { return a.source < b.source; });
   return plan;
 }
 
@@ -1685,13 +1767,27 @@ const FixedShufflePlans& TheFixedShufflePlan() {
 // independent of one another in one flat loop: built up a piece at a time
 // in a register before one store, each piece waited on its shuffles one
 // after another, and the part cost twice as much (a full pool's save,
-// 40 ns an object against 20).
+// 40 ns an object against 20). The loop is bound by its 512-bit loads (this
+// game's processors take one a cycle at best), so a window stays in its
+// registers while the shuffles that follow share it, and slides on by one
+// line when the next window starts a line further: 51 loads an object
+// where each shuffle loading its own two made 75.
 [[gnu::target("avx512f,avx512bw,avx512vbmi")]] void ShuffleFixedPart(const FixedShufflePlan& plan,
                                                                       const CHARA_DATA& c, uint8_t* out) {
   const auto* object = reinterpret_cast<const uint8_t*>(&c);
+  __m512i lo = _mm512_setzero_si512();
+  __m512i hi = _mm512_setzero_si512();
+  uint32_t loaded = UINT32_MAX;
   for (const FixedShuffle& s : plan.shuffles) {
-    const __m512i lo = _mm512_loadu_si512(object + s.source);
-    const __m512i hi = _mm512_loadu_si512(object + s.source + 64);
+    if (s.source != loaded) {
+      if (s.source == loaded + 64) {
+        lo = hi;
+      } else {
+        lo = _mm512_loadu_si512(object + s.source);
+      }
+      hi = _mm512_loadu_si512(object + s.source + 64);
+      loaded = s.source;
+    }
     const __m512i taken = _mm512_permutex2var_epi8(lo, _mm512_load_si512(s.index), hi);
     _mm512_mask_storeu_epi8(out + 64 * size_t{s.piece}, s.mask, taken);
   }
@@ -1712,9 +1808,10 @@ void FixedPart(RawSaveIoOf<kMapped>& io, CHARA_DATA& c) {
     if (CanShuffleFixedPart()) {
       const FixedShufflePlan& plan = TheFixedShufflePlan()[(reinterpret_cast<uintptr_t>(&c) & 63) / 8];
       ShuffleFixedPart(plan, c, io.at());
-      FixedLinksIo links(io.at(), io.effects());
+      FixedLinksIo links(io.at(), io.pools());
       WalkBaseFixedFields(links, c);
       if (!links.ok) io.ok = false;
+      io.NoteTable(links.table, links.table_handle);
       io.Skip(plan.size);
       return;
     }
@@ -2239,6 +2336,15 @@ void PrefetchObject(const PL_EFFECT* e, bool for_write) {
   }
 }
 
+// PrefetchObject for the save, its 48 requests in line: looped, the loop's
+// own count and branch were three instructions more for each line, a
+// tenth of what the whole save of an object runs.
+void PrefetchObjectToSave(const PL_EFFECT* e) {
+  const auto* at = reinterpret_cast<const char*>(e);
+#pragma GCC unroll 64
+  for (size_t line = 0; line < sizeof(PL_EFFECT); line += 64) __builtin_prefetch(at + line, 0);
+}
+
 // An effect object's image: its two bytes, then the base image.
 auto EffectWalk() {
   return [](auto& io, PL_EFFECT& object) {
@@ -2262,18 +2368,20 @@ size_t EffectImageLongest(const PL_EFFECT& e) {
 }
 
 // One list of block 8: its count, its entries as references (0 for a hole),
-// then every listed object not written before in this block.
-void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEffectCount>& written) {
+// then every listed object not written before in this block. Returns where
+// its entries were written (null when the writer failed).
+const uint8_t* SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEffectCount>& written) {
   const int32_t count = std::clamp(list.count, 0, kPlEffectCount);
   w.I32(count);
   w.Name("links", 'i');
-  if (uint8_t* at = w.Reserve(4 * static_cast<size_t>(count))) {
+  uint8_t* const entries = w.Reserve(4 * static_cast<size_t>(count));
+  if (entries != nullptr) {
     const PL_EFFECT* const effects = BtlState().PlEffect;
     bool named = true;
     for (int32_t i = 0; i < count; ++i) {
       const uint32_t h = BtlObject_HandleIn(effects, list.links[i]);
       named = named && h != kObjectHandleUnknown;
-      PutBe32(at + 4 * i, h);
+      PutBe32(entries + 4 * i, h);
     }
     if (!named) w.Fail();
   }
@@ -2283,13 +2391,29 @@ void SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bitset<kPlEf
     const size_t slot = static_cast<size_t>(e - BtlState().PlEffect);
     if (written.test(slot)) continue;
     written.set(slot);
-    if (i + 1 < count && list.links[i + 1] != nullptr) PrefetchObject(list.links[i + 1], false);
+    if (i + 1 < count && list.links[i + 1] != nullptr) PrefetchObjectToSave(list.links[i + 1]);
     const BtlStateFieldScope scope("effect", static_cast<int32_t>(slot));
     SaveRecordWithin(w, *e, EffectImageLongest(*e), EffectWalk());
     // A full pool's block is megabytes: whoever hashes the image takes it
     // an object at a time, while the object's bytes are still near.
     w.Progress();
   }
+  return w.ok() ? entries : nullptr;
+}
+
+// A list that holds the very entries of the list written before it in the
+// block (`entries`, `count` of them): the same entry bytes, and no object,
+// since every object it lists is written already. A full pool's second
+// list named 2,000 links and asked of 2,000 objects whether they were
+// written, for nothing.
+void SaveEffectListAgain(BtlStateWriter& w, int32_t count, const uint8_t* entries) {
+  w.I32(count);
+  w.Name("links", 'i');
+  if (entries == nullptr) {
+    w.Fail();
+    return;
+  }
+  if (uint8_t* at = w.Reserve(4 * static_cast<size_t>(count))) std::memcpy(at, entries, 4 * static_cast<size_t>(count));
 }
 
 // What a reset leaves in an object that the image's walk then does not
@@ -2463,15 +2587,17 @@ size_t EffectPool_SaveState(BtlStateWriter& w) {
   // would depend on how often the battle had been saved.
   CopyEffectList(BtlState().EffectList, &BtlState().EffectListPrevSave);
   std::bitset<kPlEffectCount> written;
+  const uint8_t* entries = nullptr;
   {
     const BtlStateFieldScope scope("effect_list");
     w.Name("count", 'i');
-    SaveEffectList(w, BtlState().EffectList, written);
+    entries = SaveEffectList(w, BtlState().EffectList, written);
   }
   {
+    // The copy just made: the list saved a moment ago, again.
     const BtlStateFieldScope scope("effect_list_prev_save");
     w.Name("count", 'i');
-    SaveEffectList(w, BtlState().EffectListPrevSave, written);
+    SaveEffectListAgain(w, std::clamp(BtlState().EffectListPrevSave.count, 0, kPlEffectCount), entries);
   }
   {
     const BtlStateFieldScope scope("spare_fighter");

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "battle/chara_ops.h"
@@ -234,6 +235,45 @@ TEST(CharaStateImageTest, AnObjectAnywhereInALineGivesTheSameBytes) {
     EXPECT_EQ(roomy, first) << start;
     e->~PL_EFFECT();
   }
+}
+
+// The shapes the raw save writes in line, each beside the checked walk's
+// bytes (the roomy save over junk, so a byte no path writes shows): move
+// names of every short length and past them, every timed record clear or
+// one running, links to the last fighter and to the spare one, and a play
+// state whose pattern table is, or is not, the object's own.
+TEST(CharaStateImageTest, TheInLineFormsGiveTheCheckedWalksBytes) {
+  alignas(64) static unsigned char room[sizeof(PL_EFFECT)];
+  chardata::Mrv6DataList own;
+  chardata::Mrv6DataList other;
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";
+  for (size_t length : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 40}) {
+    for (int timed : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "name length " << length << ", timed " << timed);
+      auto* e = new (room) PL_EFFECT();
+      e->move.name = letters.substr(0, length);
+      e->next_move.name = letters.substr(3, (length + 5) % 18);
+      e->last_move.name = letters.substr(1, length / 2);
+      if (timed != 0) e->draw_alpha.time = 3;
+      e->owner = &BtlState().PlayerData[kPlayerDataCount - 1];
+      e->parent = &BtlState().PlayerDataSpare;
+      e->root = &BtlState().PlEffect[kPlEffectCount - 1];
+      e->pattern_data = &own;
+      e->anim.patterns = (length % 2 == 0) ? &own : &other;
+      Bytes roomy(1 << 16, 0xA5);
+      BtlStateWriter rw(roomy.data(), roomy.size());
+      const size_t size = CHARA_DATA_SaveState(rw, *e);
+      ASSERT_GT(size, 0u);
+      roomy.resize(size);
+      Bytes tight(size);
+      BtlStateWriter tw(tight.data(), tight.size());
+      ASSERT_EQ(CHARA_DATA_SaveState(tw, *e), size);
+      EXPECT_EQ(roomy, tight);
+      e->~PL_EFFECT();
+    }
+  }
+  chardata::Mrv6_ForgetTable(&own);
+  chardata::Mrv6_ForgetTable(&other);
 }
 
 // The command recognition state on its own: the lock byte first, then its

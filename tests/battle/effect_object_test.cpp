@@ -455,6 +455,15 @@ TEST_F(EffectObjectTest, TheBlockRestoresObjectsListsAndCursor) {
   EXPECT_EQ(BtlState().EffectList.count, 3);
   EXPECT_EQ(BtlState().EffectList.links[0], nullptr);
   EXPECT_EQ(BtlState().EffectList.links[1], b);
+  // The previous-save list, written just before the spare fighter and the
+  // cursor, is the copy of the effect list the save makes first: the same
+  // count and entries (a load reads it and keeps the copy it makes itself).
+  std::vector<uint8_t> spare(1 << 16);
+  BtlStateWriter sw(spare.data(), spare.size());
+  const size_t tail = PLAYER_DATA_SaveState(sw, BtlState().PlayerDataSpare) + 4;
+  const size_t list = 4 + 3 * 4;
+  ASSERT_GT(image.size(), tail + 2 * list);
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + list, image.end() - static_cast<ptrdiff_t>(tail + list)));
   // Saved again, the block is the one loaded.
   EXPECT_EQ(SaveBlock(), image);
 }
