@@ -50,7 +50,7 @@ namespace battle_script {
 // a Sqrat::Object copy, which holds a reference of its own.
 struct ScriptTable : Sqrat::Object {
   ScriptTable() = default;
-  ScriptTable(const ScriptTable& other) : Sqrat::Object() { ViewOf(other); }
+  ScriptTable(const ScriptTable& other) : Sqrat::Object(kViewOf, other) {}
   ScriptTable& operator=(const ScriptTable& other) {
     ViewOf(other);
     return *this;
@@ -92,9 +92,10 @@ squirrel::SQInteger DispatchHandler(squirrel::HSQUIRRELVM v) {
   void (*raw)() = nullptr;
   const squirrel::SQChar* name = nullptr;
   unsigned char* cache = nullptr;
-  if (!Sqrat::ReadBound(v, &raw, &name, &cache)) return Sqrat::BindError(v, "bound function data missing");
-  if (Sqrat::ScriptArgCount(v) != static_cast<squirrel::SQInteger>(sizeof...(A)))
-    return Sqrat::ArgCountError(v, name, sizeof...(A), Sqrat::ScriptArgCount(v));
+  squirrel::SQInteger nargs = 0;
+  if (!Sqrat::ReadBoundCall(v, &raw, &name, &cache, &nargs))
+    return Sqrat::BindError(v, "bound function data missing");
+  if (nargs != static_cast<squirrel::SQInteger>(sizeof...(A))) return Sqrat::ArgCountError(v, name, sizeof...(A), nargs);
   auto* fn = reinterpret_cast<R (*)(A...)>(raw);
   return Sqrat::Invoke<R, A...>(v, name, 2, [fn](auto&... a) -> R { return fn(a...); }, cache);
 }
@@ -178,15 +179,17 @@ struct Var<T, std::enable_if_t<battle_script::IsScriptRecord<T>::value>> {
   static void Push(squirrel::HSQUIRRELVM v, const T& value) { PushCached(v, value, nullptr); }
   static void PushCached(squirrel::HSQUIRRELVM v, const T& value, unsigned char* cache) {
     squirrel::HSQOBJECT cls;
-    squirrel::SQUserPointer data = nullptr;
-    if (!FindBoundClass<T>(v, cache, &cls) ||
-        SQ_FAILED(squirrel::sq_newinstancedata(v, &cls, static_cast<squirrel::SQInteger>(sizeof(T)), &data))) {
-      squirrel::sq_pushnull(v);
-      return;
-    }
+    constexpr auto kSize = static_cast<squirrel::SQInteger>(sizeof(T));
     if constexpr (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>) {
-      std::memcpy(data, &value, sizeof(T));
+      // the instance's bytes written once, from the record
+      if (!FindBoundClass<T>(v, cache, &cls) || SQ_FAILED(squirrel::sq_newinstancecopy(v, &cls, &value, kSize)))
+        squirrel::sq_pushnull(v);
     } else {
+      squirrel::SQUserPointer data = nullptr;
+      if (!FindBoundClass<T>(v, cache, &cls) || SQ_FAILED(squirrel::sq_newinstancedata(v, &cls, kSize, &data))) {
+        squirrel::sq_pushnull(v);
+        return;
+      }
       // Until the copy is made the instance holds zeroed bytes and no hook.
       new (data) T(value);
       squirrel::sq_setreleasehook(v, -1, &DestroyInPlace);

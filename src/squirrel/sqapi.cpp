@@ -494,6 +494,13 @@ SQRESULT sq_getuserpointer(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p) {
   *p = _userpointer(o);
   return SQ_OK;
 }
+SQUserPointer sq_getnativebound(HSQUIRRELVM v, SQInteger* nargs) {
+  const int32_t top = v->_top;
+  *nargs = top - v->_stackbase - 2;
+  if (top <= v->_stackbase) return nullptr;
+  const SQObjectPtr& o = v->_stack[(size_t)top - 1];
+  return sqtype(o) == OT_USERDATA ? _userdata(o)->_data : nullptr;
+}
 SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPointer* typetag) {
   SQObjectPtr& o = stk(v, idx);
   if (sqtype(o) != OT_USERDATA) return api_error(v, "wrong type");
@@ -630,6 +637,15 @@ SQRESULT sq_newinstancedata(HSQUIRRELVM v, const HSQOBJECT* cls, SQInteger size,
   SQInstance* inst = SQInstance::Create(v->_sharedstate, c, (size_t)size);
   v->_stack[(size_t)v->_top++] = SQObjectPtr(OT_INSTANCE, inst);
   if (data) *data = inst->_userpointer;
+  return SQ_OK;
+}
+SQRESULT sq_newinstancecopy(HSQUIRRELVM v, const HSQOBJECT* cls, const void* src, SQInteger size) {
+  if (!cls || cls->_type != OT_CLASS) return api_error(v, "the object is not a class");
+  SQClass* c = cls->_unVal.pClass;
+  if (size <= 0 || !src || c->_udsize > 0 || c->_hook) return api_error(v, "the class keeps its own user data");
+  if ((size_t)v->_top >= v->_stack.size()) v->GrowStack(v->_top + 1);
+  SQInstance* inst = SQInstance::Create(v->_sharedstate, c, (size_t)size, src);
+  v->_stack[(size_t)v->_top++] = SQObjectPtr(OT_INSTANCE, inst);
   return SQ_OK;
 }
 SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx) {
@@ -1075,7 +1091,9 @@ SQRESULT sq_callwith(HSQUIRRELVM v, HSQOBJECT closure, HSQOBJECT env, SQBool rai
   v->_stack[(size_t)top + 1] = env;
   v->_top = top + 2;
   SQObjectPtr res;
-  const bool ok = v->Call(closure, 1, v->_top - 1, res, raiseerror != 0);
+  // a script function straight into the interpreter, as Call would
+  const bool ok = sqtype(closure) == OT_CLOSURE ? v->Execute(closure, 1, top + 1, res, raiseerror != 0)
+                                                : v->Call(closure, 1, top + 1, res, raiseerror != 0);
   // back to the top it had, as sq_settop does
   while (v->_top > top) v->Pop();
   while (v->_top < top) v->Push(SQObjectPtr());

@@ -97,6 +97,27 @@ bool start_call(SQVM* v, SQClosure* c, int32_t nargs, int32_t base, int32_t prev
   return true;
 }
 
+// The first frame of an interpreter loop, for the call the host makes per
+// object and frame: exactly the declared parameters at 'base', no
+// generator, no bound environment. What start_call does then, without its
+// general cases. Returns false, having done nothing, for start_call.
+[[gnu::always_inline]] inline bool SQVM::PushPlainRootFrame(SQClosure* cl, int32_t nargs, int32_t base) {
+  SQFunctionProto* f = cl->Proto();
+  const int32_t need = base + f->_stacksize + 8;
+  if (nargs != (int32_t)f->_parameters.size() || (f->_varparams | f->_bgenerator) || sqtype(cl->_env) != OT_NULL ||
+      FrameOverflows(need))
+    return false;
+  if ((size_t)need > _stack.size()) GrowStack(need);
+  // leftovers above the arguments let go, as start_call does
+  for (int32_t i = base + nargs; i < _top; i++) _stack[(size_t)i].Null();
+  _top = base + nargs;
+  SQCallInfo& ci = _callstack.PushScriptFrame(cl, f->_instructions.data(), f->_literals.data(), base, base,
+                                              (int32_t)_vargsstack.size());
+  ci._root = true;
+  cl->_uiRef++;  // the frame's reference, once the frame exists
+  return true;
+}
+
 namespace {
 
 // The slot a read of obj.key finds without delegates or metamethods: a
@@ -455,11 +476,13 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
     if (_callstack.empty()) return Raise("cannot wakeup a thread without frames");
   } else if (resumegen) {
     if (!EnterGenerator(resgen, true)) return false;
+  } else if (SQClosure* cl = _closure(closure); PushPlainRootFrame(cl, (int32_t)nargs, (int32_t)stackbase)) [[likely]] {
+    // the host's common call (see PushPlainRootFrame)
   } else {
     SQObjectPtr gen;
     // a call refused before its frame exists (parameter count, stack) is
     // the caller's error: nothing of the callee ran, so nothing is reported
-    if (!start_call(this, _closure(closure), (int32_t)nargs, (int32_t)stackbase, (int32_t)stackbase, true, gen)) {
+    if (!start_call(this, cl, (int32_t)nargs, (int32_t)stackbase, (int32_t)stackbase, true, gen)) {
       while (_top > stackbase) Pop();
       return false;
     }
@@ -1618,7 +1641,7 @@ bool SQVM::ExecuteLoop(const SQObject& closure, SQInteger nargs, SQInteger stack
       case OP_NEWTABLE:
       L_OP_NEWTABLE:
         SAVEIP();
-        _stack[(size_t)_top++] = sq_make(OT_TABLE, SQTable::Create(_sharedstate, 0));
+        _stack[(size_t)_top++] = sq_make(OT_TABLE, SQTable::CreateEmpty(_sharedstate));
         if (!CheckMemory()) THROW();
         goto dispatch_next;
       case OP_NEWARRAY:

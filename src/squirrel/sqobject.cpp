@@ -913,54 +913,7 @@ SQInteger SQClass::Next(SQInteger refpos, SQObjectPtr& outkey, SQObjectPtr& outv
   return r;
 }
 
-namespace {
-
-// Zeroes an instance's inline data: a record of a few words, where a call of
-// memset cost more than the stores.
-inline void ZeroInline(void* data, size_t bytes) {
-  if (bytes > 64) {
-    memset(data, 0, bytes);
-    return;
-  }
-  // the data starts 8-byte aligned (see Create)
-  unsigned char* p = static_cast<unsigned char*>(data);
-  size_t k = 0;
-  for (; k + 8 <= bytes; k += 8) {
-    const uint64_t zero = 0;
-    memcpy(p + k, &zero, 8);
-  }
-  for (; k < bytes; k++) p[k] = 0;
-}
-
-}  // namespace
-
-SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c, size_t inlinebytes) {
-  static_assert(sizeof(SQInstance) % 8 == 0 && sizeof(SQObjectPtr) % 8 == 0, "inline data starts 8-byte aligned");
-  const size_t n = c->_defaultvalues.size();
-  const size_t bytes = sizeof(SQInstance) + n * sizeof(SQObjectPtr) + inlinebytes;
-  SQInstance* i = c->_spare;
-  if (i != nullptr && c->_udsize == 0 && i->_blockbytes == bytes && i->_values.size() == n) {
-    // The class's spare, as a new one would be made (see KeepAsSpare): its
-    // fields are nulled, its data is zeroed again.
-    c->_spare = nullptr;
-    i->_userpointer = nullptr;
-    if (inlinebytes > 0) {
-      void* data = reinterpret_cast<SQObjectPtr*>(i + 1) + n;
-      ZeroInline(data, inlinebytes);
-      i->_userpointer = data;
-    }
-    for (size_t k = 0; k < n; k++) i->_values[k] = c->_defaultvalues[k].val;
-    i->Link(ss);
-    c->_uiRef++;
-    i->_hook = c->_hook;
-    i->_udsize = 0;
-    c->_locked = true;
-    return i;
-  }
-  return CreateNew(ss, c, inlinebytes);
-}
-
-SQInstance* SQInstance::CreateNew(SQSharedState* ss, SQClass* c, size_t inlinebytes) {
+SQInstance* SQInstance::CreateNew(SQSharedState* ss, SQClass* c, size_t inlinebytes, const void* init) {
   const size_t n = c->_defaultvalues.size();
   const size_t bytes = sizeof(SQInstance) + n * sizeof(SQObjectPtr) + inlinebytes;
   void* mem = sq_block_alloc(bytes);
@@ -971,7 +924,7 @@ SQInstance* SQInstance::CreateNew(SQSharedState* ss, SQClass* c, size_t inlineby
   if (inlinebytes > 0) {
     // The host's data after the fields, freed with the instance.
     void* data = reinterpret_cast<SQObjectPtr*>(i + 1) + n;
-    ZeroInline(data, inlinebytes);
+    sq_fill_inline(data, inlinebytes, init);
     i->_userpointer = data;
   }
   i->_values.InitWith(reinterpret_cast<SQObjectPtr*>(i + 1), n,

@@ -289,6 +289,7 @@ struct SQTable : SQDelegable {
   int32_t _count = 0;
   int32_t _firstfree = 0;  // scan hint
   static SQTable* Create(SQSharedState* ss, SQInteger ninitial);
+  static SQTable* CreateEmpty(SQSharedState* ss);
   ~SQTable() override;
   // A table that dies as it was made (no slot ever, nothing kept about it)
   // may wait as its state's spare, for the next empty table: scripts pass a
@@ -663,11 +664,13 @@ struct SQInstance : SQDelegable {
   SQInlineValues _values;  // the fields, as many as the class has
   unsigned char* _udata = nullptr;
   // inlinebytes > 0: the user pointer is that many zeroed bytes allocated
-  // with the instance (for a class without a user data size).
+  // with the instance (for a class without a user data size), or a copy of
+  // the bytes at init when given.
   uint32_t _blockbytes = 0;  // the object with its fields and inline data
-  static SQInstance* Create(SQSharedState* ss, SQClass* c, size_t inlinebytes = 0);
+  static SQInstance* Create(SQSharedState* ss, SQClass* c, size_t inlinebytes = 0, const void* init = nullptr);
   // Create without the class's spare.
-  [[gnu::noinline]] static SQInstance* CreateNew(SQSharedState* ss, SQClass* c, size_t inlinebytes);
+  [[gnu::noinline]] static SQInstance* CreateNew(SQSharedState* ss, SQClass* c, size_t inlinebytes,
+                                                 const void* init);
   ~SQInstance() override;
   static void operator delete(SQInstance* p, std::destroying_delete_t) {
     if (p->KeepAsSpare()) return;

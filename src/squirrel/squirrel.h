@@ -271,6 +271,11 @@ SQRESULT sq_getbool(HSQUIRRELVM v, SQInteger idx, SQBool* b);
 SQRESULT sq_getthread(HSQUIRRELVM v, SQInteger idx, HSQUIRRELVM* thread);
 SQRESULT sq_getuserpointer(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p);
 SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPointer* typetag);
+// For a native with one free variable, a userdata of its bound data: that
+// data (null when the stack's top holds no userdata), and in *nargs the
+// count of the values between `this` and it (the script's arguments). One
+// call where a bound function read its data, then the top.
+SQUserPointer sq_getnativebound(HSQUIRRELVM v, SQInteger* nargs);
 SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag);
 SQRESULT sq_gettypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer* typetag);
 void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook);
@@ -298,6 +303,9 @@ SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx);
 // set. Fails for a class with a user data size (sq_setclassudsize) or a
 // release hook of its own.
 SQRESULT sq_newinstancedata(HSQUIRRELVM v, const HSQOBJECT* cls, SQInteger size, SQUserPointer* data);
+// As sq_newinstancedata, the data a copy of the size bytes at src instead of
+// zeroes (a plain record handed out by value: no bytes written twice).
+SQRESULT sq_newinstancecopy(HSQUIRRELVM v, const HSQOBJECT* cls, const void* src, SQInteger size);
 SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_getattributes(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx);

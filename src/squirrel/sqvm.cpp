@@ -989,16 +989,16 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
   int32_t need = (int32_t)(stackbase + nargs + 20 + (SQInteger)nc->_outervalues.size());
   if ((size_t)need > _stack.size()) GrowStack(need);
   int32_t savedbase = _stackbase;
-  SQCallInfo& ci = _callstack.emplace_back();
-  ci._closure = SQObjectPtr(OT_NATIVECLOSURE, nc);
-  ci._base = (int32_t)stackbase;
-  ci._prevtop = (int32_t)stackbase;
-  ci._native = true;
+  _callstack.PushNativeFrame(nc, (int32_t)stackbase);
+  nc->_uiRef++;  // the frame's reference, once the frame exists
   _stackbase = (int32_t)stackbase;
-  _top = (int32_t)(stackbase + nargs);
   // free variables of a native closure are pushed after its arguments (the
   // stack has room for them: see 'need')
-  for (auto& o : nc->_outervalues) _stack[(size_t)_top++] = o;
+  {
+    SQObjectPtr* sp = _stack.data() + stackbase + nargs;
+    for (const SQObjectPtr& o : nc->_outervalues) *sp++ = o;
+    _top = (int32_t)(sp - _stack.data());
+  }
   _nnativecalls++;
   _sharedstate->_nesting++;
   _sharedstate->_nativenesting++;
@@ -1025,11 +1025,20 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
     if (sqtype(_lasterror) == OT_NULL) _lasterror = sq_str(this, "unknown error");
     ok = false;
   } else if (r > 0 && _top > stackbase) {
-    ret = _stack[(size_t)_top - 1];
+    ret = std::move(_stack[(size_t)_top - 1]);
   } else {
     ret.Null();
   }
-  while (_top > stackbase) _stack[(size_t)--_top].Null();
+  // the frame's slots let go from the top down; only an object's end runs
+  // meanwhile, and that never moves a thread's stack
+  SQObjectPtr* sp = _stack.data();
+  for (int32_t i = _top; i-- > (int32_t)stackbase;) {
+    SQObject old = sp[i];
+    sp[i]._type = OT_NULL;
+    sp[i]._unVal.raw = 0;
+    sq_decref(old);
+  }
+  _top = (int32_t)stackbase;
   return ok;
 }
 

@@ -156,6 +156,24 @@ class SQCallStack {
     c._foreachslot = -1;
     return c;
   }
+  // A native's frame, every field written once: the closure (its
+  // reference already taken by the caller) and its slots from 'base'.
+  [[gnu::always_inline]] SQCallInfo& PushNativeFrame(SQNativeClosure* nc, int32_t base) {
+    if (_n == _v.size()) _v.resize(_v.size() * 2 + 16);
+    SQCallInfo& c = _v[_n++];
+    c._closure._type = OT_NATIVECLOSURE;
+    c._closure._unVal.pNativeClosure = nc;
+    c._ip = c._code = nullptr;
+    c._literals = nullptr;
+    c._base = c._prevtop = base;
+    c._ntraps = c._vargsbase = c._nvargs = 0;
+    c._lastline = -1;
+    c._root = c._generator = c._ctor = false;
+    c._native = true;
+    c._gen = nullptr;
+    c._foreachslot = -1;
+    return c;
+  }
   void push_back(SQCallInfo&& ci) { emplace_back() = std::move(ci); }
   // a popped frame lets go of its closure at once, as a destroyed one would
   [[gnu::always_inline]] void pop_back() { _v[--_n]._closure.Null(); }
@@ -388,6 +406,7 @@ struct SQVM : SQCollectable {
   bool CreateClassInstance(SQClass* cls, SQObjectPtr& inst, SQObjectPtr& ctor);
   bool EnterFrame(int32_t base, int32_t newtop);
   bool PushPlainFrame(SQClosure* cl, int32_t nargs, int32_t fslot);
+  bool PushPlainRootFrame(SQClosure* cl, int32_t nargs, int32_t base);
   bool CheckMemory();
   SQInteger CallDepth() const { return (SQInteger)_callstack.size(); }
   // A new frame that needs the stack up to 'need' slots would pass the budget.
@@ -475,6 +494,70 @@ inline void SQCollectable::Account(size_t bytes) {
   if (_next) _next->_prev = _prev;
   _next = _prev = nullptr;
   _ss = nullptr;
+}
+
+// Zeroes an instance's inline data (or copies init into it): a record of a
+// few words, where a call of memset or memcpy cost more than the stores.
+[[gnu::always_inline]] inline void sq_fill_inline(void* data, size_t bytes, const void* init) {
+  if (bytes > 64) {
+    if (init != nullptr) memcpy(data, init, bytes);
+    else memset(data, 0, bytes);
+    return;
+  }
+  // the data starts 8-byte aligned (see SQInstance::Create)
+  unsigned char* p = static_cast<unsigned char*>(data);
+  size_t k = 0;
+  if (init != nullptr) {
+    const unsigned char* q = static_cast<const unsigned char*>(init);
+    for (; k + 8 <= bytes; k += 8) memcpy(p + k, q + k, 8);
+    for (; k < bytes; k++) p[k] = q[k];
+    return;
+  }
+  for (; k + 8 <= bytes; k += 8) {
+    const uint64_t zero = 0;
+    memcpy(p + k, &zero, 8);
+  }
+  for (; k < bytes; k++) p[k] = 0;
+}
+
+// In line: the engine hands out record instances per object and frame, and
+// the class's spare (its last dead instance) is taken far more often than a
+// new block is made.
+inline SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c, size_t inlinebytes, const void* init) {
+  static_assert(sizeof(SQInstance) % 8 == 0 && sizeof(SQObjectPtr) % 8 == 0, "inline data starts 8-byte aligned");
+  const size_t n = c->_defaultvalues.size();
+  const size_t bytes = sizeof(SQInstance) + n * sizeof(SQObjectPtr) + inlinebytes;
+  SQInstance* i = c->_spare;
+  if (i != nullptr && c->_udsize == 0 && i->_blockbytes == bytes && i->_values.size() == n) {
+    // The class's spare, as a new one would be made (see KeepAsSpare): its
+    // fields are nulled, its data is zeroed again (or copied in).
+    c->_spare = nullptr;
+    i->_userpointer = nullptr;
+    if (inlinebytes > 0) {
+      void* data = reinterpret_cast<SQObjectPtr*>(i + 1) + n;
+      sq_fill_inline(data, inlinebytes, init);
+      i->_userpointer = data;
+    }
+    for (size_t k = 0; k < n; k++) i->_values[k] = c->_defaultvalues[k].val;
+    i->Link(ss);
+    c->_uiRef++;
+    i->_hook = c->_hook;
+    i->_udsize = 0;
+    c->_locked = true;
+    return i;
+  }
+  return CreateNew(ss, c, inlinebytes, init);
+}
+
+// SQTable::Create(ss, 0), the state's spare taken in line: a script's `{}`.
+[[gnu::always_inline]] inline SQTable* SQTable::CreateEmpty(SQSharedState* ss) {
+  if (SQTable* t = ss->_sparetable) {
+    // as it was made: no slot, no delegate, no weak reference, no flag
+    ss->_sparetable = nullptr;
+    t->Link(ss);
+    return t;
+  }
+  return Create(ss, 0);
 }
 
 inline void SQDelegable::KeysChanged() {

@@ -65,6 +65,20 @@ bool ReadBound(squirrel::HSQUIRRELVM v, F* fn, const squirrel::SQChar** name, un
   return true;
 }
 
+// ReadBound and the count of the script's arguments in one call to the VM,
+// for a dispatcher whose free variable is its bound data: the functions the
+// scripts call per object and frame pay each call into the VM.
+template <class F>
+bool ReadBoundCall(squirrel::HSQUIRRELVM v, F* fn, const squirrel::SQChar** name, unsigned char** cache,
+                   squirrel::SQInteger* nargs) {
+  auto* p = static_cast<unsigned char*>(squirrel::sq_getnativebound(v, nargs));
+  if (!p) return false;
+  std::memcpy(fn, p, sizeof(F));
+  *cache = p + sizeof(F);
+  *name = reinterpret_cast<const squirrel::SQChar*>(p + sizeof(F) + sizeof(BoundCache));
+  return true;
+}
+
 // The class bound for C in this VM, from the bound function's cache when it
 // holds it (cache: where ReadBound found it; null to look it up each time).
 // False when C has no class in this VM.
@@ -147,8 +161,9 @@ squirrel::SQInteger DispatchFree(squirrel::HSQUIRRELVM v) {
   F fn = nullptr;
   const squirrel::SQChar* name = nullptr;
   unsigned char* cache = nullptr;
-  if (!ReadBound(v, &fn, &name, &cache)) return BindError(v, "bound function data missing");
-  if (ScriptArgCount(v) != static_cast<squirrel::SQInteger>(sizeof...(A))) return ArgCountError(v, name, sizeof...(A), ScriptArgCount(v));
+  squirrel::SQInteger nargs = 0;
+  if (!ReadBoundCall(v, &fn, &name, &cache, &nargs)) return BindError(v, "bound function data missing");
+  if (nargs != static_cast<squirrel::SQInteger>(sizeof...(A))) return ArgCountError(v, name, sizeof...(A), nargs);
   return Invoke<R, A...>(v, name, 2, [fn](auto&... a) -> R { return fn(a...); }, cache);
 }
 
@@ -177,8 +192,9 @@ squirrel::SQInteger DispatchMember(squirrel::HSQUIRRELVM v) {
   M fn{};
   const squirrel::SQChar* name = nullptr;
   unsigned char* cache = nullptr;
-  if (!ReadBound(v, &fn, &name, &cache)) return BindError(v, "bound function data missing");
-  if (ScriptArgCount(v) != static_cast<squirrel::SQInteger>(sizeof...(A))) return ArgCountError(v, name, sizeof...(A), ScriptArgCount(v));
+  squirrel::SQInteger nargs = 0;
+  if (!ReadBoundCall(v, &fn, &name, &cache, &nargs)) return BindError(v, "bound function data missing");
+  if (nargs != static_cast<squirrel::SQInteger>(sizeof...(A))) return ArgCountError(v, name, sizeof...(A), nargs);
   C* self = SelfObject<C>(v, name);
   if (!self) return SQ_ERROR;
   return Invoke<R, A...>(v, name, 2, [self, fn](auto&... a) -> R { return (self->*fn)(a...); }, cache);

@@ -75,6 +75,13 @@ class Object {
   }
   virtual ~Object() { Release(); }
 
+ protected:
+  // A second view of what other views (or holds): see ViewOf.
+  enum ViewOfTag { kViewOf };
+  Object(ViewOfTag, const Object& other) : vm_(other.vm_), obj_(other.obj_), view_(true) {}
+
+ public:
+
   squirrel::HSQOBJECT& GetObject() { return obj_; }
   squirrel::HSQOBJECT GetObject() const { return obj_; }
 
