@@ -157,6 +157,54 @@ TEST_F(Vm, CallLeavesTheClosureAndPushesTheResult) {
   EXPECT_EQ(sq_gettop(v), 0);
 }
 
+// A host's call of a script function gets the function's own rules for its
+// argument count: defaults fill the missing, var-args take the extra, and
+// any other count is refused before the function runs, the stack as found.
+TEST_F(Vm, AHostCallGetsTheArgumentCountRulesOfAScriptCall) {
+  ASSERT_TRUE(SQ_SUCCEEDED(Run("ran <- 0;"
+                               "function two(a, b) { ::ran++; return a * 10 + b; }"
+                               "function dflt(a, b = 7) { ::ran++; return a * 10 + b; }"
+                               "function va(a, ...) { ::ran++; return a * 10 + vargc; }",
+                               false)));
+  struct Case {
+    const char* fn;
+    std::vector<SQInteger> args;
+    bool ok;
+    SQInteger result;
+  };
+  const Case cases[] = {
+      {"two", {4, 2}, true, 42},  {"two", {4}, false, 0},     {"two", {4, 2, 9}, false, 0},
+      {"two", {}, false, 0},      {"dflt", {4}, true, 47},    {"dflt", {4, 1}, true, 41},
+      {"dflt", {}, false, 0},     {"va", {4}, true, 40},      {"va", {4, 1, 1, 1}, true, 43},
+  };
+  SQInteger ran = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fn) + " with " + std::to_string(c.args.size()) + " arguments");
+    const SQInteger top = sq_gettop(v);
+    sq_pushroottable(v);
+    sq_pushstring(v, c.fn, -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    sq_remove(v, -2);
+    sq_pushroottable(v);
+    for (SQInteger a : c.args) sq_pushinteger(v, a);
+    const SQRESULT r = sq_call(v, (SQInteger)c.args.size() + 1, SQTrue, SQFalse);
+    ASSERT_EQ(SQ_SUCCEEDED(r), c.ok);
+    if (c.ok) {
+      ++ran;
+      EXPECT_EQ(TopInt(), c.result);
+      sq_pop(v, 1);
+    } else {
+      EXPECT_EQ(LastError(), "wrong number of parameters");
+    }
+    sq_settop(v, top);
+    sq_pushroottable(v);
+    sq_pushstring(v, "ran", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    EXPECT_EQ(TopInt(), ran);  // a refused call ran nothing
+    sq_settop(v, top);
+  }
+}
+
 TEST_F(Vm, TableSlotsAndIterationWithNext) {
   sq_newtable(v);
   for (int i = 0; i < 5; i++) {
