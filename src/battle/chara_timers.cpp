@@ -112,13 +112,9 @@ void FindFixedOpponents(BattleState& s) {
   run.opponents_found = true;
 }
 
-// The nearest live fighter's body of the other side. The full search with
-// its modes and limits belongs to the target search; facing needs only the
-// nearest opponent, so it is found here directly over the update list: the
-// first entry in list order at the least distance.
-const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
-  // The record once: every object of a full pool asks this each step.
-  BattleState& s = BtlState();
+// NearestOpponent when the opponents are not fixed: the search over the
+// update list's fighter entries (or the whole list outside a run).
+[[gnu::noinline]] const CHARA_DATA* NearestOpponentSearch(BattleState& s, const CHARA_DATA* o) {
   const CHARA_DATA* best = nullptr;
   int64_t best_d = 0;
   const int64_t x = static_cast<int64_t>(o->ofs_x) + o->pos_x;
@@ -136,13 +132,6 @@ const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
     const CHARA_DATA* c = e.object;
     if (c != o && MayFace(s, e, c, o->side)) nearer(c);
   };
-  // The asking object is never among the fighters its side may face (they
-  // are of the other side).
-  if (s.FacingRun.active && s.FacingRun.fixed && o->side < 2) {
-    if (!s.FacingRun.opponents_found || s.FacingRun.opponents_count != s.BtlUpdateList.count) FindFixedOpponents(s);
-    for (const CHARA_DATA* c : s.FacingRun.opponents[o->side]) nearer(c);
-    return best;
-  }
   if (s.FacingRun.active) {
     RefreshFacingRun(s);
     for (const int32_t i : s.FacingRun.at) {
@@ -156,6 +145,40 @@ const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
     if (e.object != nullptr && !EffectSlotIn(s, e.object)) consider(e);
   }
   return best;
+}
+
+// The nearest live fighter's body of the other side. The full search with
+// its modes and limits belongs to the target search; facing needs only the
+// nearest opponent, so it is found here directly over the update list: the
+// first entry in list order at the least distance. While the opponents are
+// fixed (every object of a full pool asks each step), only the distances
+// to them are measured, in line.
+const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
+  BattleState& s = BtlState();
+  if (!(s.FacingRun.active && s.FacingRun.fixed && o->side < 2)) return NearestOpponentSearch(s, o);
+  // The asking object is never among the fighters its side may face (they
+  // are of the other side).
+  if (!s.FacingRun.opponents_found || s.FacingRun.opponents_count != s.BtlUpdateList.count) FindFixedOpponents(s);
+  const CHARA_DATA* best = nullptr;
+  int64_t best_d = 0;
+  const int64_t x = static_cast<int64_t>(o->ofs_x) + o->pos_x;
+  for (const CHARA_DATA* c : s.FacingRun.opponents[o->side]) {
+    const int64_t d = std::llabs(static_cast<int64_t>(c->ofs_x) + c->pos_x - x);
+    if (best == nullptr || d < best_d) {
+      best = c;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+// The side an object at the same x as its opponent faces: the lower entry
+// of the tie-break order takes the left; equal entries keep `side`.
+[[gnu::noinline]] uint8_t TieBreakSide(const CHARA_DATA* object, const CHARA_DATA* enemy, uint8_t side) {
+  const int32_t mine = Btl_GetPositionBuffer(0, object->player_no);
+  const int32_t theirs = Btl_GetPositionBuffer(0, enemy->player_no);
+  if (mine != theirs) side = mine < theirs ? 0 : 1;
+  return side;
 }
 
 }  // namespace
@@ -218,7 +241,9 @@ void Chara_StepHitStop(CHARA_DATA* object) {
   if (object == nullptr) return;
   Chara_StepHitStopState(object);
   if (object->cmd_short_delay != 0 && --object->cmd_short_delay == 0) object->cmd_long_delay = 0;
-  if (!HeldByStop(object)) {
+  // Most objects have no invincibility running: nothing to count down.
+  if ((object->muteki_dage | object->muteki_nage | object->muteki_dageX | object->muteki_nageX) != 0 &&
+      !HeldByStop(object)) {
     for (uint8_t* b : {&object->muteki_dage, &object->muteki_nage, &object->muteki_dageX, &object->muteki_nageX}) {
       if (*b != 0 && *b != 255) --*b;
     }
@@ -259,10 +284,7 @@ int32_t Chara_UpdateFacing(CHARA_DATA* object) {
     } else if (ex > x) {
       side = 0;
     } else {
-      // At the same x the lower entry of the tie-break order takes the left.
-      const int32_t mine = Btl_GetPositionBuffer(0, object->player_no);
-      const int32_t theirs = Btl_GetPositionBuffer(0, enemy->player_no);
-      if (mine != theirs) side = mine < theirs ? 0 : 1;
+      side = TieBreakSide(object, enemy, side);
     }
     if (side != object->muki) {
       object->muki_req = static_cast<uint8_t>(object->muki == 0 ? 1 : 0);

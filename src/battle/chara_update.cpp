@@ -67,6 +67,13 @@ bool Exempt(const CHARA_DATA* o) { return o->object_no != 0 && (o->object_flags 
   return !Exempt(o) && Btl_IsObjectStopped(&s.StopTimeList, o->stop_id, include_new);
 }
 
+// Held for an object known to exist (its entry was found live just before
+// and nothing since could end it): only a stop holds it.
+bool StoppedIn(const BattleState& s, const CHARA_DATA* o) {
+  if (s.StopTimeList.entries.empty()) return false;
+  return !Exempt(o) && Btl_IsObjectStopped(&s.StopTimeList, o->stop_id, false);
+}
+
 // The move may change: the object is not in hit stop, or its lead counter
 // lets a move start during it (the wall bounce does this).
 bool FreeOfHitStop(const CHARA_DATA* o) { return o->hit_stop == 0 || o->hit_shake != 0; }
@@ -177,6 +184,21 @@ bool NotFrozen(const CHARA_DATA* o) {
   return true;
 }
 
+// Chara_IsUpdateActive for an object already found not held, with nothing
+// run since that could change it.
+bool ActiveOnceFree(const CHARA_DATA* o) { return o->obj_flag_byte == 0 && NotFrozen(o); }
+
+// Chara_PreUpdate for an object known to exist.
+int32_t PreUpdateExisting(const BattleState& s, CHARA_DATA* object) {
+  if (StoppedIn(s, object)) return 0;
+  Chara_StepHitStop(object);
+  Chara_UpdateFacing(object);
+  // Neither step can end the object or change a stop: it is still free.
+  if (!ActiveOnceFree(object)) return 0;
+  Chara_StepTimedFlags(object);
+  return 1;
+}
+
 // Armour damage (a percentage armoured hits set; 0 none) wears off: after six
 // unfrozen frames it rises by 1 a frame until it is whole again.
 void StepArmourRecovery(PLAYER_DATA* p) {
@@ -236,9 +258,9 @@ int32_t Chara_IsHeldByStopTime(const CHARA_DATA* object) {
 }
 
 int32_t Chara_IsUpdateActive(const CHARA_DATA* object) {
-  if (object == nullptr || Held(object, false) || object->obj_flag_byte != 0) return 0;
+  if (object == nullptr || Held(object, false)) return 0;
   // An object sharing the freeze of the one it follows waits for it.
-  return NotFrozen(object) ? 1 : 0;
+  return ActiveOnceFree(object) ? 1 : 0;
 }
 
 int32_t Chara_ApplyMoveAndUpdate(CHARA_DATA* object, int32_t apply) {
@@ -260,7 +282,7 @@ int32_t Chara_ApplyMoveAndUpdate(CHARA_DATA* object, int32_t apply) {
       continue;
     }
     if (!ObjectExists(object)) break;
-    Chara_CallUpdate(object);
+    Chara_CallUpdateExisting(object);
     if (object->next_move.name.empty() || !FreeOfHitStop(object)) break;
     // A script whose "Update" always asks for another move would hold the
     // battle for good; it is stopped and put at rest instead.
@@ -272,8 +294,12 @@ int32_t Chara_ApplyMoveAndUpdate(CHARA_DATA* object, int32_t apply) {
   return changed;
 }
 
-int32_t Chara_TickCounters(CHARA_DATA* object) {
-  if (object == nullptr) return 0;
+namespace {
+
+// Chara_TickCounters; `known_to_exist` spares the existence test for an
+// object whose entry was just found live.
+template <bool known_to_exist>
+int32_t TickCountersOf(const BattleState& s, CHARA_DATA* object) {
   if (object->work_byte_14[1] != 0) --object->work_byte_14[1];
   object->work_short_3 = object->obj_flag_byte != 0 ? static_cast<uint16_t>(object->work_short_3 + 1) : 0;
   if (object->obj_flag_byte != 0) CharaRamp_Step(&object->held_ramp);
@@ -284,26 +310,30 @@ int32_t Chara_TickCounters(CHARA_DATA* object) {
   if (object->work_byte_14[3] != 0) --object->work_byte_14[3];
   ++object->work_word_6;
   object->frame_update_calls = 0;
-  if (Held(object, false)) return 0;
+  if (known_to_exist ? StoppedIn(s, object) : Held(object, false)) return 0;
   Chara_StepBound(object);
   Chara_ApplyMoveAndUpdate(object, 1);
   return 1;
 }
 
+}  // namespace
+
+int32_t Chara_TickCounters(CHARA_DATA* object) {
+  if (object == nullptr) return 0;
+  return TickCountersOf<false>(BtlState(), object);
+}
+
 int32_t Chara_PreUpdate(CHARA_DATA* object) {
-  if (object == nullptr || Held(object, false)) return 0;
-  Chara_StepHitStop(object);
-  Chara_UpdateFacing(object);
-  if (Chara_IsUpdateActive(object) == 0) return 0;
-  Chara_StepTimedFlags(object);
-  return 1;
+  if (object == nullptr || !ObjectExists(object)) return 0;
+  return PreUpdateExisting(BtlState(), object);
 }
 
 int32_t Chara_FrameUpdate_CountPlus(CHARA_DATA* object, Mrv6AdvanceInfo* step, int32_t* stop) {
   if (object == nullptr || !ObjectExists(object)) return 0;
   const int32_t stepped = object->anim.Advance(step);
   const int32_t pattern = object->anim.pattern, frame = object->anim.frame;
-  Chara_CallFrameUpdate(object);
+  // The step of the animation cannot end the object.
+  Chara_CallFrameUpdateExisting(object);
   if (stepped != 0) {
     *stop = object->move.finalize_flag == kFinalizeDone && pattern == object->anim.pattern &&
                     frame == object->anim.frame && object->anim.elapsed >= 0
@@ -392,7 +422,7 @@ void UpdateCharaData_Func(CHARA_DATA* object) {
       Chara_ReturnToNeutral(object, "UpdateCharaData_Func() が無限ループしてそうです");
       break;
     }
-    if (!ObjectExists(object) || object->work_byte_17 == 0) break;
+    if (object->work_byte_17 == 0 || !ObjectExists(object)) break;
   }
   if (object->capture_chara != nullptr) Chara_ApplyMotion(object->capture_chara);
 }
@@ -457,38 +487,51 @@ void Btl_UpdateCharas() {
   UpdateList_Rebuild();
   if (Btl_GetHoldKind() != 0) return;
 
+  // The walks below see each entry found live just before its object's
+  // turn: an object nothing has run for since is known to exist, and only
+  // a stop can hold it.
+  const BattleState& s = BtlState();
+
   // Counters and move changes, then hit stop, facing and overrides. The
   // list is not compacted again before the end of the update.
   const FacingSearchRun facing_run;
-  ListWalk([](BtlUpdateEntry& e) {
+  ListWalk([&s](BtlUpdateEntry& e) {
     CHARA_DATA* o = e.object;
-    if ((e.flags & kUpdateEntryNew) != 0 && !o->next_move.name.empty()) Chara_ApplyMoveAndUpdate(o, 1);
-    Chara_TickCounters(o);
+    if ((e.flags & kUpdateEntryNew) != 0 && !o->next_move.name.empty()) {
+      Chara_ApplyMoveAndUpdate(o, 1);
+      Chara_TickCounters(o);
+    } else {
+      TickCountersOf<true>(s, o);
+    }
     ClearNew(e);
   });
   {
     // Each object here steps only its own timers and facing.
     const FacingOpponentsFixed fixed;
-    ListWalk([](BtlUpdateEntry& e) { Chara_PreUpdate(e.object); });
+    ListWalk([&s](BtlUpdateEntry& e) { PreUpdateExisting(s, e.object); });
   }
   StopTimeList_Update(&BtlState().StopTimeList);
 
   DistributeInput();
 
   // Main pass: animation and motion.
-  ListWalk([](BtlUpdateEntry& e) {
+  ListWalk([&s](BtlUpdateEntry& e) {
     CHARA_DATA* o = e.object;
-    if ((e.flags & kUpdateEntryNew) != 0) {
+    const bool is_new = (e.flags & kUpdateEntryNew) != 0;
+    if (is_new) {
       Chara_TickCounters(o);
       Chara_PreUpdate(o);
       ClearNew(e);
     }
-    const bool held = Held(o, false);
-    if (IsBody(o)) {
+    const bool held = is_new ? Held(o, false) : StoppedIn(s, o);
+    const bool body = IsBody(o);
+    if (body) {
       Chara_FighterPreStep(static_cast<PLAYER_DATA*>(o), held);
     }
     if (held) return;
-    if (Chara_IsUpdateActive(o) != 0) UpdateCharaData_Func(o);
+    // A body's pre-step may change what holds it; for any other object
+    // nothing ran since the hold test.
+    if (body ? Chara_IsUpdateActive(o) != 0 : ActiveOnceFree(o)) UpdateCharaData_Func(o);
     Chara_WatchStaleCapture(o);
   });
   UpdateList_ApplyMovement(0);
@@ -497,16 +540,17 @@ void Btl_UpdateCharas() {
   UpdateList_ApplyMovement(1);
 
   // End pass.
-  ListWalk([](BtlUpdateEntry& e) {
+  ListWalk([&s](BtlUpdateEntry& e) {
     CHARA_DATA* o = e.object;
-    if (IsBody(o)) {
+    const bool body = IsBody(o);
+    if (body) {
       Chara_StepMessage(o);
       Chara_RefreshLifeGauge(o);
       ReverseCorrect_Step(static_cast<PLAYER_DATA*>(o));
     }
     if (IsEffectObject(o) && (o->work_short_2 == 23 || o->work_short_2 == 24) && o->parent != nullptr)
       o->sp_prio = static_cast<int16_t>(o->parent->sp_prio + (o->work_short_2 == 23 ? 1 : -1));
-    if (!Held(o, false)) ++o->mv_unique[1];
+    if (!(body ? Held(o, false) : StoppedIn(s, o))) ++o->mv_unique[1];
     o->sp_gauge.Tick();
   });
   for (BtlSideBlock& side : BtlState().BtlSideBlock) GuardRec_Step(&side.guard);

@@ -79,8 +79,8 @@ enum class Phase { kHitInterrupt, kFrameUpdate, kUpdate };
   return 1;
 }
 
-int32_t CallFramePhase(CHARA_DATA* object, Phase phase) {
-  if (object == nullptr || !ObjectExists(object)) return 0;
+// CallFramePhase for an object known to exist.
+[[gnu::always_inline]] inline int32_t CallExistingFramePhase(CHARA_DATA* object, Phase phase) {
   CBtlMoveList* list = Chara_GetMoveList(object);
   if (list == nullptr || object->move.keep_flag != 0) return 1;
   const std::string& move = object->move.name;
@@ -102,6 +102,11 @@ int32_t CallFramePhase(CHARA_DATA* object, Phase phase) {
   return RunFramePhase(object, list, phase);
 }
 
+int32_t CallFramePhase(CHARA_DATA* object, Phase phase) {
+  if (object == nullptr || !ObjectExists(object)) return 0;
+  return CallExistingFramePhase(object, phase);
+}
+
 }  // namespace
 
 CBtlMoveList* Chara_GetMoveList(const CHARA_DATA* object) {
@@ -113,6 +118,10 @@ CBtlMoveList* Chara_GetMoveList(const CHARA_DATA* object) {
 int32_t Chara_CallHitInterrupt(CHARA_DATA* object) { return CallFramePhase(object, Phase::kHitInterrupt); }
 int32_t Chara_CallFrameUpdate(CHARA_DATA* object) { return CallFramePhase(object, Phase::kFrameUpdate); }
 int32_t Chara_CallUpdate(CHARA_DATA* object) { return CallFramePhase(object, Phase::kUpdate); }
+int32_t Chara_CallFrameUpdateExisting(CHARA_DATA* object) {
+  return CallExistingFramePhase(object, Phase::kFrameUpdate);
+}
+int32_t Chara_CallUpdateExisting(CHARA_DATA* object) { return CallExistingFramePhase(object, Phase::kUpdate); }
 
 int32_t Chara_CallFinalize(CHARA_DATA* object) {
   if (object == nullptr || object->move.finalize_flag != kPhaseFinalizeAsked) return 1;

@@ -36,6 +36,11 @@ CBtlMoveList* Chara_GetMoveList(const CHARA_DATA* object);
 int32_t Chara_CallHitInterrupt(CHARA_DATA* object);
 int32_t Chara_CallFrameUpdate(CHARA_DATA* object);
 int32_t Chara_CallUpdate(CHARA_DATA* object);
+// The same two for an object the caller has just found existing (and
+// nothing since could end it): the step asks them of every object, and
+// the existence test is then spared.
+int32_t Chara_CallFrameUpdateExisting(CHARA_DATA* object);
+int32_t Chara_CallUpdateExisting(CHARA_DATA* object);
 // When the move asked to finalize (state 1): its "Finalize" runs and the
 // state becomes 255; an object with no current move name is ended instead.
 // Always 1.

@@ -188,6 +188,16 @@ TEST_F(CharaUpdateTest, SettingAnOverrideForUntilItsEvent) {
 }
 
 TEST_F(CharaUpdateTest, InvulnerabilityBytesAndCommandDelays) {
+  // Each byte counts down alone, the others at zero.
+  uint8_t CHARA_DATA::*const bytes[] = {&CHARA_DATA::muteki_dage, &CHARA_DATA::muteki_nage,
+                                        &CHARA_DATA::muteki_dageX, &CHARA_DATA::muteki_nageX};
+  for (size_t i = 0; i < std::size(bytes); ++i) {
+    for (uint8_t CHARA_DATA::*other : bytes) a_->*other = 0;
+    a_->*bytes[i] = 2;
+    Chara_StepHitStop(a_);
+    EXPECT_EQ(a_->*bytes[i], 1) << "byte " << i;
+  }
+  for (uint8_t CHARA_DATA::*other : bytes) a_->*other = 0;
   a_->muteki_dage = 255;
   a_->muteki_nage = 3;
   a_->cmd_short_delay = 2;

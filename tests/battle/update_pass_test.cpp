@@ -270,6 +270,26 @@ TEST_F(UpdatePassTest, AStopHoldsEveryObjectButItsOwnAndTheExemptOnes) {
   }
 }
 
+// An object that shares the freeze of the object it follows waits while
+// that one is frozen by hit stop, and only then.
+TEST_F(UpdatePassTest, AnObjectSharingAFrozenFreezeWaitsForIt) {
+  constexpr uint32_t kSharesFreeze = 0x00020000u;
+  const struct {
+    bool shares;
+    int32_t parent_hit_stop;
+    int32_t updates;
+  } cases[] = {{true, 5, 0}, {true, 0, 1}, {false, 5, 1}, {false, 0, 1}};
+  for (const auto& c : cases) {
+    SetUp();
+    a_->hit_stop = c.parent_hit_stop;
+    PL_EFFECT* e = Effect(0);
+    if (c.shares) e->object_flags |= kSharesFreeze;
+    Btl_UpdateCharas();
+    EXPECT_EQ(e->mv_unique[0], c.updates) << c.shares << " " << c.parent_hit_stop;
+    EXPECT_EQ(e->mv_unique[1], 1) << "its end pass runs either way";
+  }
+}
+
 TEST_F(UpdatePassTest, GuardRecordsHoldThenFallOffEveryStep) {
   BtlGuardRec& rec = BtlState().BtlSideBlock[1].guard;
   GuardRec_Init(&rec);
