@@ -2767,11 +2767,21 @@ const RawLayout& FighterLayout() {
 }
 
 void CopyOut(const RawLayout& layout, const void* object, uint8_t* to) {
-  SnapshotSeal_GatherSpans(to, static_cast<const uint8_t*>(object), layout.spans.data(), layout.spans.size());
+  const auto* record = static_cast<const uint8_t*>(object);
+  if (layout.whole_words) {
+    SnapshotSeal_GatherWords(to, record, layout.spans.data(), layout.spans.size());
+  } else {
+    SnapshotSeal_GatherSpans(to, record, layout.spans.data(), layout.spans.size());
+  }
 }
 
 void CopyIn(const RawLayout& layout, const uint8_t* from, void* object) {
-  SnapshotSeal_ScatterSpans(static_cast<uint8_t*>(object), from, layout.spans.data(), layout.spans.size());
+  auto* record = static_cast<uint8_t*>(object);
+  if (layout.whole_words) {
+    SnapshotSeal_ScatterWords(record, from, layout.spans.data(), layout.spans.size());
+  } else {
+    SnapshotSeal_ScatterSpans(record, from, layout.spans.data(), layout.spans.size());
+  }
 }
 
 // A record into its block of a region, summed for the seal as it is

@@ -108,16 +108,76 @@ __attribute__((target("avx2"))) void ScatterSpansWide(uint8_t* record, const uin
   }
 }
 
+// The same loops a whole group (eight words, one register) at a time, on
+// the processors that have 64-byte registers. The words left after the
+// last whole group go through masked loads and stores, which touch nothing
+// past them: an object's spans are a few hundred bytes, where a tail of
+// single words cost as much as the rest of the move.
+__attribute__((target("avx512f"))) inline __mmask8 TailMask(size_t size) {
+  return static_cast<__mmask8>((1u << (size / 8)) - 1u);
+}
+
+__attribute__((target("avx512f"))) void AddGroupsWidest(const uint8_t* at, size_t groups, SnapshotSealLanes& lanes) {
+  __m512i a = _mm512_loadu_si512(lanes);
+  __m512i b = _mm512_setzero_si512(), c = b, d = b;
+  for (; groups >= 4; groups -= 4, at += 4 * kSnapshotSealGroup) {
+    a = _mm512_add_epi64(a, _mm512_loadu_si512(at));
+    b = _mm512_add_epi64(b, _mm512_loadu_si512(at + 64));
+    c = _mm512_add_epi64(c, _mm512_loadu_si512(at + 128));
+    d = _mm512_add_epi64(d, _mm512_loadu_si512(at + 192));
+  }
+  for (; groups != 0; --groups, at += kSnapshotSealGroup) a = _mm512_add_epi64(a, _mm512_loadu_si512(at));
+  _mm512_storeu_si512(lanes, _mm512_add_epi64(_mm512_add_epi64(a, b), _mm512_add_epi64(c, d)));
+}
+
+__attribute__((target("avx512f"))) inline void MoveWordsWidest(uint8_t* to, const uint8_t* from, size_t size) {
+  for (; size >= 128; size -= 128, from += 128, to += 128) {
+    const __m512i x = _mm512_loadu_si512(from);
+    const __m512i y = _mm512_loadu_si512(from + 64);
+    _mm512_storeu_si512(to, x);
+    _mm512_storeu_si512(to + 64, y);
+  }
+  if (size >= 64) {
+    _mm512_storeu_si512(to, _mm512_loadu_si512(from));
+    size -= 64, from += 64, to += 64;
+  }
+  if (size != 0) {
+    const __mmask8 m = TailMask(size);
+    _mm512_mask_storeu_epi64(to, m, _mm512_maskz_loadu_epi64(m, from));
+  }
+}
+
+__attribute__((target("avx512f"))) void GatherSpansWidest(uint8_t* to, const uint8_t* record,
+                                                          const SnapshotSealSpan* spans, size_t count) {
+  for (size_t k = 0; k < count; ++k) {
+    MoveWordsWidest(to, record + spans[k].offset, spans[k].size);
+    to += spans[k].size;
+  }
+}
+
+__attribute__((target("avx512f"))) void ScatterSpansWidest(uint8_t* record, const uint8_t* from,
+                                                           const SnapshotSealSpan* spans, size_t count) {
+  for (size_t k = 0; k < count; ++k) {
+    MoveWordsWidest(record + spans[k].offset, from, spans[k].size);
+    from += spans[k].size;
+  }
+}
+
 // Asked on every call rather than kept in a static: the answer is one load
 // of the processor model the runtime fills at start-up, and the battle keeps
 // no mutable statics.
 bool HasWideAdds() { return __builtin_cpu_supports("avx2"); }
+bool HasWidestAdds() { return __builtin_cpu_supports("avx512f"); }
 #endif
 
 }  // namespace
 
 void SnapshotSeal_AddGroups(const uint8_t* at, size_t groups, SnapshotSealLanes& lanes) {
 #if defined(__x86_64__)
+  if (HasWidestAdds()) {
+    AddGroupsWidest(at, groups, lanes);
+    return;
+  }
   if (HasWideAdds()) {
     AddGroupsWide(at, groups, lanes);
     return;
@@ -135,9 +195,25 @@ void SnapshotSeal_AddGroups(const uint8_t* at, size_t groups, SnapshotSealLanes&
 }
 
 uint64_t SnapshotSeal_Fold(const SnapshotSealLanes& lanes, const uint8_t* body, size_t from, size_t size) {
+  // The bytes after the last whole group go into the lanes as one more
+  // group, zeros after them; the length folded in below tells those zeros
+  // from bytes of the body. A word at a time: byte by byte, the tail's
+  // chain of multiplies cost as much as summing a kilobyte.
+  SnapshotSealLanes all;
+  std::memcpy(all, lanes, sizeof all);
+  while (from < size) {
+    uint8_t group[kSnapshotSealGroup] = {};
+    const size_t n = size - from < kSnapshotSealGroup ? size - from : kSnapshotSealGroup;
+    std::memcpy(group, body + from, n);
+    for (size_t k = 0; k < kSnapshotSealLanes; ++k) {
+      uint64_t w;
+      std::memcpy(&w, group + 8 * k, 8);
+      all[k] += w;
+    }
+    from += n;
+  }
   uint64_t sum = 0;
-  for (size_t k = 0; k < kSnapshotSealLanes; ++k) sum = sum * 0x100000001B3ull + lanes[k];
-  for (size_t at = from; at < size; ++at) sum = sum * 31 + body[at];
+  for (size_t k = 0; k < kSnapshotSealLanes; ++k) sum = sum * 0x100000001B3ull + all[k];
   return sum ^ (static_cast<uint64_t>(size) * 0x9E3779B97F4A7C15ull);
 }
 
@@ -188,9 +264,13 @@ bool WholeWords(const SnapshotSealSpan* spans, size_t count) {
 
 }  // namespace
 
-void SnapshotSeal_GatherSpans(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans, size_t count) {
+void SnapshotSeal_GatherWords(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans, size_t count) {
 #if defined(__x86_64__)
-  if (HasWideAdds() && WholeWords(spans, count)) {
+  if (HasWidestAdds()) {
+    GatherSpansWidest(to, record, spans, count);
+    return;
+  }
+  if (HasWideAdds()) {
     GatherSpansWide(to, record, spans, count);
     return;
   }
@@ -201,13 +281,39 @@ void SnapshotSeal_GatherSpans(uint8_t* to, const uint8_t* record, const Snapshot
   }
 }
 
-void SnapshotSeal_ScatterSpans(uint8_t* record, const uint8_t* from, const SnapshotSealSpan* spans, size_t count) {
+void SnapshotSeal_ScatterWords(uint8_t* record, const uint8_t* from, const SnapshotSealSpan* spans, size_t count) {
 #if defined(__x86_64__)
-  if (HasWideAdds() && WholeWords(spans, count)) {
+  if (HasWidestAdds()) {
+    ScatterSpansWidest(record, from, spans, count);
+    return;
+  }
+  if (HasWideAdds()) {
     ScatterSpansWide(record, from, spans, count);
     return;
   }
 #endif
+  for (size_t k = 0; k < count; ++k) {
+    std::memcpy(record + spans[k].offset, from, spans[k].size);
+    from += spans[k].size;
+  }
+}
+
+void SnapshotSeal_GatherSpans(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans, size_t count) {
+  if (WholeWords(spans, count)) {
+    SnapshotSeal_GatherWords(to, record, spans, count);
+    return;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    std::memcpy(to, record + spans[k].offset, spans[k].size);
+    to += spans[k].size;
+  }
+}
+
+void SnapshotSeal_ScatterSpans(uint8_t* record, const uint8_t* from, const SnapshotSealSpan* spans, size_t count) {
+  if (WholeWords(spans, count)) {
+    SnapshotSeal_ScatterWords(record, from, spans, count);
+    return;
+  }
   for (size_t k = 0; k < count; ++k) {
     std::memcpy(record + spans[k].offset, from, spans[k].size);
     from += spans[k].size;

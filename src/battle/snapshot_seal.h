@@ -52,6 +52,10 @@ void SnapshotSeal_CopySpans(uint8_t* to, const uint8_t* record, const SnapshotSe
 // copy). Spans whose sizes are not whole words are copied plainly.
 void SnapshotSeal_GatherSpans(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans, size_t count);
 void SnapshotSeal_ScatterSpans(uint8_t* record, const uint8_t* from, const SnapshotSealSpan* spans, size_t count);
+// The same for spans the caller knows to be whole words (a record's
+// layout, found once): no test of the spans on every call.
+void SnapshotSeal_GatherWords(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans, size_t count);
+void SnapshotSeal_ScatterWords(uint8_t* record, const uint8_t* from, const SnapshotSealSpan* spans, size_t count);
 // Adds lanes summed from a stretch whose first word is word `phase` modulo
 // eight of its group into the body's lanes.
 void SnapshotSeal_AddTurned(const SnapshotSealLanes& from, size_t phase, SnapshotSealLanes& into);
