@@ -200,13 +200,31 @@ class SaveIo {
   BtlStateWriter& w_;
 };
 
+// The last pattern a save found in its table, kept for the save's next
+// object: a full pool's objects mostly play one pattern, and finding it
+// walks the table's slots up to it (a thousand of them at worst). Lives in
+// one save only, while no table changes.
+struct SavePatternMemo {
+  const Mrv6DataList* table = nullptr;
+  const Mrv6Pattern* pattern = nullptr;
+  uint32_t index = 0;
+};
+
 // The pattern table, the pattern and the frame links of an object as three
 // words; false when a link cannot be named.
-bool Mrv6LinkWords(const CHARA_DATA& c, uint32_t words[3]) {
+bool Mrv6LinkWords(const CHARA_DATA& c, uint32_t words[3], SavePatternMemo* memo = nullptr) {
   bool ok = true;
   words[0] = Mrv6_TableHandle(c.pattern_data);
   uint32_t pattern = kNoRef;
-  if (c.work_word_4 != nullptr && !FindPattern(c.pattern_data, c.work_word_4, &pattern)) ok = false;
+  if (c.work_word_4 != nullptr) {
+    if (memo != nullptr && memo->pattern == c.work_word_4 && memo->table == c.pattern_data) {
+      pattern = memo->index;
+    } else if (!FindPattern(c.pattern_data, c.work_word_4, &pattern)) {
+      ok = false;
+    } else if (memo != nullptr) {
+      *memo = {c.pattern_data, c.work_word_4, pattern};
+    }
+  }
   words[1] = pattern;
   uint32_t frame = kNoRef;
   if (c.frame != nullptr) {
@@ -631,7 +649,7 @@ struct SaveTableMemo {
 template <bool kMapped>
 class RawSaveIoOf {
  public:
-  explicit RawSaveIoOf(uint8_t* at) : p_(at) {
+  explicit RawSaveIoOf(uint8_t* at, SavePatternMemo* patterns = nullptr) : p_(at), patterns_(patterns) {
     if constexpr (kMapped) map_ = BtlState_RecordingFieldMap();
   }
   bool ok = true;
@@ -640,6 +658,7 @@ class RawSaveIoOf {
   // the walk names every field it writes).
   BtlStateFieldMap* map() const { return map_; }
   const SaveLinkPools& pools() const { return pools_; }
+  SavePatternMemo* patterns() const { return patterns_; }
   // The pattern table the fixed part named, with its handle.
   void NoteTable(const Mrv6DataList* table, uint32_t handle) { table_ = {table, handle}; }
   // Passes bytes written in place through at().
@@ -687,7 +706,7 @@ class RawSaveIoOf {
   }
   void Mrv6Links(CHARA_DATA& c) {
     uint32_t words[3];
-    if (!Mrv6LinkWords(c, words)) ok = false;
+    if (!Mrv6LinkWords(c, words, patterns_)) ok = false;
     NoteTable(c.pattern_data, words[0]);
     for (uint32_t w : words) Put32(w);
   }
@@ -779,6 +798,29 @@ class RawSaveIoOf {
       p_ += Mrv6AttackBlock::kImageSize;
     }
   }
+  // The hit entries, each as HitRect writes it. When none names an attacker
+  // or holds an attack (nearly every object, nearly every frame), each is
+  // its two zero words and its box, with no link to name and no branch:
+  // the eight entries were a tenth of a full pool's save.
+  template <size_t N>
+  void HitRects(CHARA_HIT_RECT (&rects)[N]) {
+    uintptr_t named = 0;
+    for (const CHARA_HIT_RECT& h : rects) {
+      named |= reinterpret_cast<uintptr_t>(h.attacker) | reinterpret_cast<uintptr_t>(h.attack_data);
+    }
+    if (named != 0) {
+      for (CHARA_HIT_RECT& h : rects) HitRect(h);
+      return;
+    }
+    for (const CHARA_HIT_RECT& h : rects) {
+      std::memset(p_, 0, 8);
+      PutBe32(p_ + 8, static_cast<uint32_t>(h.left));
+      PutBe32(p_ + 12, static_cast<uint32_t>(h.top));
+      PutBe32(p_ + 16, static_cast<uint32_t>(h.right));
+      PutBe32(p_ + 20, static_cast<uint32_t>(h.bottom));
+      p_ += 24;
+    }
+  }
   // The move records in the order of their own writers
   // (CBtlMoveRequest::WriteState, LastMoveRecord_WriteState, which the
   // checked pass takes), straight on the cursor: a writer of their own per
@@ -852,6 +894,7 @@ class RawSaveIoOf {
     p_ += 4;
   }
   uint8_t* p_;
+  SavePatternMemo* patterns_;
   SaveLinkPools pools_;
   SaveTableMemo table_;
   BtlStateFieldMap* map_ = nullptr;
@@ -1485,7 +1528,11 @@ template <class Io>
   Named(io, "mrv6_layer_mask", 'i').U8(c.mrv6_layer_mask);
   Named(io, "timed_mask", 'i').U32(c.timed_mask);
   Named(io, "hit_rect_count", 'i').I32(c.hit_rect_count);
-  for (CHARA_HIT_RECT& h : c.hit_rects) io.HitRect(h);
+  if constexpr (std::is_same_v<Io, PlainSaveIo>) {
+    io.HitRects(c.hit_rects);
+  } else {
+    for (CHARA_HIT_RECT& h : c.hit_rects) io.HitRect(h);
+  }
   Named(io, "attack_hit_x", 'i').I32(c.attack_hit_x);
   Named(io, "attack_hit_y", 'i').I32(c.attack_hit_y);
   Named(io, "attack_hit_count", 'i').I16(c.attack_hit_count);
@@ -1644,7 +1691,8 @@ class FixedSourceIo {
 // Writes only the fixed part's computed fields, over bytes already in place.
 class FixedLinksIo {
  public:
-  FixedLinksIo(uint8_t* at, const SaveLinkPools& pools) : p_(at), pools_(pools) {}
+  FixedLinksIo(uint8_t* at, const SaveLinkPools& pools, SavePatternMemo* patterns)
+      : p_(at), pools_(pools), patterns_(patterns) {}
   bool ok = true;
   // The pattern table's link and its handle, for the play state's.
   const Mrv6DataList* table = nullptr;
@@ -1668,7 +1716,7 @@ class FixedLinksIo {
   }
   void Mrv6Links(CHARA_DATA& c) {
     uint32_t words[3];
-    if (!Mrv6LinkWords(c, words)) ok = false;
+    if (!Mrv6LinkWords(c, words, patterns_)) ok = false;
     table = c.pattern_data;
     table_handle = words[0];
     for (uint32_t w : words) {
@@ -1684,6 +1732,7 @@ class FixedLinksIo {
  private:
   uint8_t* p_;
   const SaveLinkPools& pools_;
+  SavePatternMemo* patterns_;
 };
 
 // One shuffle: the bytes of a 64-byte piece of the part (mask) taken from
@@ -1808,7 +1857,7 @@ void FixedPart(RawSaveIoOf<kMapped>& io, CHARA_DATA& c) {
     if (CanShuffleFixedPart()) {
       const FixedShufflePlan& plan = TheFixedShufflePlan()[(reinterpret_cast<uintptr_t>(&c) & 63) / 8];
       ShuffleFixedPart(plan, c, io.at());
-      FixedLinksIo links(io.at(), io.pools());
+      FixedLinksIo links(io.at(), io.pools(), io.patterns());
       WalkBaseFixedFields(links, c);
       if (!links.ok) io.ok = false;
       io.NoteTable(links.table, links.table_handle);
@@ -2207,7 +2256,8 @@ void WalkFighter(Io& io, PLAYER_DATA& p) {
 // for the record's longest image, else through the checked writer (which
 // fails at the end as a save must).
 template <class R, class Walk>
-void SaveRecordWithin(BtlStateWriter& w, R& record, size_t longest, Walk&& walk) {
+void SaveRecordWithin(BtlStateWriter& w, R& record, size_t longest, Walk&& walk,
+                      SavePatternMemo* patterns = nullptr) {
   if (w.room() < longest) {
     SaveIo io(w);
     walk(io, record);
@@ -2225,7 +2275,7 @@ void SaveRecordWithin(BtlStateWriter& w, R& record, size_t longest, Walk&& walk)
   if (BtlState_RecordingFieldMap() != nullptr) {
     write(RawSaveIo(start));
   } else {
-    write(PlainSaveIo(start));
+    write(PlainSaveIo(start, patterns));
   }
 }
 
@@ -2385,6 +2435,7 @@ const uint8_t* SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bi
     }
     if (!named) w.Fail();
   }
+  SavePatternMemo patterns;
   for (int32_t i = 0; i < count && w.ok(); ++i) {
     PL_EFFECT* e = list.links[i];
     if (e == nullptr) continue;
@@ -2393,7 +2444,7 @@ const uint8_t* SaveEffectList(BtlStateWriter& w, const EffectList& list, std::bi
     written.set(slot);
     if (i + 1 < count && list.links[i + 1] != nullptr) PrefetchObjectToSave(list.links[i + 1]);
     const BtlStateFieldScope scope("effect", static_cast<int32_t>(slot));
-    SaveRecordWithin(w, *e, EffectImageLongest(*e), EffectWalk());
+    SaveRecordWithin(w, *e, EffectImageLongest(*e), EffectWalk(), &patterns);
     // A full pool's block is megabytes: whoever hashes the image takes it
     // an object at a time, while the object's bytes are still near.
     w.Progress();

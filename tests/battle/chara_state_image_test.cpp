@@ -240,8 +240,9 @@ TEST(CharaStateImageTest, AnObjectAnywhereInALineGivesTheSameBytes) {
 // The shapes the raw save writes in line, each beside the checked walk's
 // bytes (the roomy save over junk, so a byte no path writes shows): move
 // names of every short length and past them, every timed record clear or
-// one running, links to the last fighter and to the spare one, and a play
-// state whose pattern table is, or is not, the object's own.
+// one running, links to the last fighter and to the spare one, hit entries
+// with and without an attacker, and a play state whose pattern table is, or
+// is not, the object's own.
 TEST(CharaStateImageTest, TheInLineFormsGiveTheCheckedWalksBytes) {
   alignas(64) static unsigned char room[sizeof(PL_EFFECT)];
   chardata::Mrv6DataList own;
@@ -260,6 +261,9 @@ TEST(CharaStateImageTest, TheInLineFormsGiveTheCheckedWalksBytes) {
       e->root = &BtlState().PlEffect[kPlEffectCount - 1];
       e->pattern_data = &own;
       e->anim.patterns = (length % 2 == 0) ? &own : &other;
+      // Hit entries with boxes, and now and then one naming its attacker.
+      for (int k = 0; k < 8; ++k) e->hit_rects[k].bottom = static_cast<int32_t>(0x01020304 * k - length);
+      if (length % 3 == 0) e->hit_rects[6].attacker = &BtlState().PlayerData[1];
       Bytes roomy(1 << 16, 0xA5);
       BtlStateWriter rw(roomy.data(), roomy.size());
       const size_t size = CHARA_DATA_SaveState(rw, *e);

@@ -408,6 +408,44 @@ TEST_F(EffectObjectTest, AnObjectInBothSavedListsIsWrittenOnce) {
   EXPECT_EQ(SaveBlock().size(), empty + 2 * (4 + 4 + object));
 }
 
+// Each object of the block is the image its own save gives, with its
+// pattern named by its place in its own table: objects that play the same
+// pattern of one table, another pattern, the same pattern at another place
+// of another table, and none.
+TEST_F(EffectObjectTest, EachObjectOfTheBlockIsTheImageOfItsOwnSave) {
+  PLAYER_DATA* f = Fighter(0, 0, 0);
+  chardata::Mrv6Pattern p0, p1, p2;
+  chardata::Mrv6DataList one, two;
+  one.patterns = {&p0, &p1, &p2};
+  two.patterns = {&p2, &p1};
+  const struct {
+    chardata::Mrv6DataList* table;
+    chardata::Mrv6Pattern* pattern;
+  } plays[] = {{&one, &p1}, {&one, &p1}, {&one, &p2}, {&two, &p2}, {&two, &p2}, {&one, &p2}, {&one, nullptr}};
+  std::vector<PL_EFFECT*> objects;
+  for (const auto& play : plays) {
+    PL_EFFECT* e = PlEffect_SpawnStdCall(Call(1, 0), f);
+    ASSERT_NE(e, nullptr);
+    e->pattern_data = play.table;
+    e->work_word_4 = play.pattern;
+    objects.push_back(e);
+  }
+  const std::vector<uint8_t> block = SaveBlock();
+  size_t at = 4 + 4 * objects.size();
+  for (PL_EFFECT* e : objects) {
+    SCOPED_TRACE(testing::Message() << "object " << (e - BtlState().PlEffect));
+    std::vector<uint8_t> own(1 << 16);
+    BtlStateWriter w(own.data(), own.size());
+    own.resize(CHARA_DATA_SaveState(w, *e));
+    ASSERT_FALSE(own.empty());
+    ASSERT_LE(at + 2 + own.size(), block.size());
+    EXPECT_TRUE(std::equal(own.begin(), own.end(), block.begin() + static_cast<ptrdiff_t>(at + 2)));
+    at += 2 + own.size();
+  }
+  chardata::Mrv6_ForgetTable(&one);
+  chardata::Mrv6_ForgetTable(&two);
+}
+
 // A spawn between two saves: the image is the state as it stands once
 // saved, so a save, a load and a save give the same bytes whatever the
 // previous save held.
