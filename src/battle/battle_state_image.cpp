@@ -89,11 +89,12 @@ struct Block {
 
 // A record copied as it lies, for the snapshot's own forms: only records
 // whose every field the block's image carries, so that both forms restore
-// the same state.
+// the same state. Moved by the seal's word moves (SnapshotSeal_Move), as
+// are the other records of a known size below.
 template <class T>
 void SnapSaveRaw(BtlStateWriter& w, const T& record) {
   static_assert(std::is_trivially_copyable_v<T>);
-  w.Bytes(&record, sizeof record);
+  if (uint8_t* at = w.Reserve(sizeof record)) SnapshotSeal_Move(at, &record, sizeof record);
 }
 
 // Reads one into scratch; the caller puts it in place when committing.
@@ -102,7 +103,7 @@ bool SnapReadRaw(BtlStateReader& r, T* scratch) {
   static_assert(std::is_trivially_copyable_v<T>);
   const uint8_t* at = r.Take(sizeof(T));
   if (at == nullptr) return false;
-  std::memcpy(static_cast<void*>(scratch), at, sizeof(T));
+  SnapshotSeal_Move(scratch, at, sizeof(T));
   return true;
 }
 
@@ -636,7 +637,7 @@ void SnapLoadHitDisplays(BtlStateReader& r, bool commit) {
     for (HitDispTextList::Slot& slot : hit.text_list.slots) take(slot.text);
   }
   const uint8_t* combo = r.Take(sizeof BtlState().BtlComboDisp);
-  if (commit && combo != nullptr) std::memcpy(BtlState().BtlComboDisp, combo, sizeof BtlState().BtlComboDisp);
+  if (commit && combo != nullptr) SnapshotSeal_Move(BtlState().BtlComboDisp, combo, sizeof BtlState().BtlComboDisp);
 }
 static_assert(std::is_trivially_copyable_v<CBtlComboDisp>);
 
@@ -654,7 +655,7 @@ void LoadGrvGauge(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kGrvGau
 void SnapSaveGrvGauge(BtlStateWriter& w) { SnapSaveRaw(w, BtlState().GrvGaugeState); }
 void SnapLoadGrvGauge(BtlStateReader& r, bool commit) {
   const uint8_t* at = r.Take(sizeof(GrvGaugeState));
-  if (commit && at != nullptr) std::memcpy(static_cast<void*>(&BtlState().GrvGaugeState), at, sizeof(GrvGaugeState));
+  if (commit && at != nullptr) SnapshotSeal_Move(&BtlState().GrvGaugeState, at, sizeof(GrvGaugeState));
 }
 static_assert(std::is_trivially_copyable_v<GrvGaugeState>);
 
@@ -793,7 +794,7 @@ void SnapSaveSideBlocks(BtlStateWriter& w) {
 void SnapLoadSideBlocks(BtlStateReader& r, bool commit) {
   for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
     const uint8_t* part = r.Take(sizeof(CBtlPcInfoState));
-    if (commit && part != nullptr) std::memcpy(static_cast<CBtlPcInfoState*>(&info), part, sizeof(CBtlPcInfoState));
+    if (commit && part != nullptr) SnapshotSeal_Move(static_cast<CBtlPcInfoState*>(&info), part, sizeof(CBtlPcInfoState));
     LoadFixed(r, commit, kSideTimerImageSize, [&info](const uint8_t* at) { return SideTimer_LoadState(&info.timer, at); });
   }
   const uint8_t* side_blocks = r.Take(sizeof BtlRecords().BtlSideBlock);
@@ -802,7 +803,7 @@ void SnapLoadSideBlocks(BtlStateReader& r, bool commit) {
   }
   LoadFixed(r, commit, kBtlScoreImageSize, BtlScore_Load);
   const uint8_t* vars = r.Take(sizeof BtlState().BtlSideVars);
-  if (commit && vars != nullptr) std::memcpy(BtlState().BtlSideVars, vars, sizeof BtlState().BtlSideVars);
+  if (commit && vars != nullptr) SnapshotSeal_Move(BtlState().BtlSideVars, vars, sizeof BtlState().BtlSideVars);
 }
 static_assert(std::is_trivially_copyable_v<BtlSideVars>);
 static_assert(std::is_trivially_copyable_v<CBtlPcInfoState>);
@@ -951,7 +952,7 @@ void SnapSaveInputState(BtlStateWriter& w) {
   uint8_t* at = w.Reserve(sizeof(BattleInputState) + sizeof BtlState().SideLines + sizeof(int32_t));
   if (at == nullptr) return;
   std::memcpy(at, &BtlState().BattleInput, sizeof(BattleInputState));
-  std::memcpy(at + sizeof(BattleInputState), BtlState().SideLines, sizeof BtlState().SideLines);
+  SnapshotSeal_Move(at + sizeof(BattleInputState), BtlState().SideLines, sizeof BtlState().SideLines);
   const int32_t entry_code = SceneEntryCode;
   std::memcpy(at + sizeof(BattleInputState) + sizeof BtlState().SideLines, &entry_code, sizeof entry_code);
 }
@@ -964,7 +965,7 @@ void SnapLoadInputState(BtlStateReader& r, bool commit) {
   std::memcpy(function, state.net_function, sizeof function);
   std::memcpy(&state, at, sizeof state);
   std::memcpy(state.net_function, function, sizeof function);
-  std::memcpy(static_cast<void*>(BtlState().SideLines), at + sizeof state, sizeof BtlState().SideLines);
+  SnapshotSeal_Move(BtlState().SideLines, at + sizeof state, sizeof BtlState().SideLines);
   int32_t entry_code = 0;
   std::memcpy(&entry_code, at + sizeof state + sizeof BtlState().SideLines, sizeof entry_code);
   SceneEntryCode = entry_code;
@@ -1306,7 +1307,7 @@ constexpr size_t kLogPlace = kLogHead + 8 * static_cast<size_t>(kInputLogSlots);
 void SnapSaveTrainingRecorder(BtlStateWriter& w) {
   uint8_t* at = w.Reserve(sizeof(TrainingRecorder) + 2 * kLogPlace);
   if (at == nullptr) return;
-  std::memcpy(at, &BtlState().TrainingRec, sizeof(TrainingRecorder));
+  SnapshotSeal_Move(at, &BtlState().TrainingRec, sizeof(TrainingRecorder));
   at += sizeof(TrainingRecorder);
   for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
     const InputLog& log = InputLog_Get(id);
@@ -1323,7 +1324,7 @@ void SnapLoadTrainingRecorder(BtlStateReader& r, bool commit) {
   // Plain words that any value may take.
   const uint8_t* at = r.Take(sizeof(TrainingRecorder) + 2 * kLogPlace);
   if (!commit || at == nullptr) return;
-  std::memcpy(static_cast<void*>(&BtlState().TrainingRec), at, sizeof(TrainingRecorder));
+  SnapshotSeal_Move(&BtlState().TrainingRec, at, sizeof(TrainingRecorder));
   at += sizeof(TrainingRecorder);
   for (int32_t id : {kInputLogAssist, kInputLogDummy}) {
     InputLog& log = InputLog_Get(id);

@@ -2875,7 +2875,7 @@ const T* ReadRawVector(BtlStateReader& r, uint32_t max_count, uint32_t* count) {
 template <class T>
 void AssignRaw(std::vector<T>& v, const T* from, uint32_t n) {
   v.resize(n);
-  if (n != 0) std::memcpy(v.data(), from, n * sizeof(T));
+  if (n != 0) SnapshotSeal_Move(v.data(), from, n * sizeof(T));
 }
 
 
@@ -2964,7 +2964,7 @@ void LoadBaseExtras(BtlStateReader& r, CHARA_DATA& c, bool commit) {
     }
   }
   c.my_objects.resize(children);
-  if (children != 0) std::memcpy(c.my_objects.data(), links, children * sizeof(CHARA_DATA*));
+  if (children != 0) SnapshotSeal_Move(c.my_objects.data(), links, children * sizeof(CHARA_DATA*));
   c.my_objects_filled = 0;
 }
 

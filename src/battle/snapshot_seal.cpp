@@ -320,6 +320,20 @@ void SnapshotSeal_ScatterSpans(uint8_t* record, const uint8_t* from, const Snaps
   }
 }
 
+void SnapshotSeal_Move(void* to, const void* from, size_t size) {
+#if defined(__x86_64__)
+  if (size % 8 == 0 && HasWidestAdds()) {
+    MoveWordsWidest(static_cast<uint8_t*>(to), static_cast<const uint8_t*>(from), size);
+    return;
+  }
+  if (size % 8 == 0 && HasWideAdds()) {
+    MoveWordsWide(static_cast<uint8_t*>(to), static_cast<const uint8_t*>(from), size);
+    return;
+  }
+#endif
+  std::memcpy(to, from, size);
+}
+
 void SnapshotSeal_AddTurned(const SnapshotSealLanes& from, size_t phase, SnapshotSealLanes& into) {
   for (size_t k = 0; k < kSnapshotSealLanes; ++k) into[(phase + k) % kSnapshotSealLanes] += from[k];
 }

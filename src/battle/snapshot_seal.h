@@ -56,6 +56,10 @@ void SnapshotSeal_ScatterSpans(uint8_t* record, const uint8_t* from, const Snaps
 // layout, found once): no test of the spans on every call.
 void SnapshotSeal_GatherWords(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans, size_t count);
 void SnapshotSeal_ScatterWords(uint8_t* record, const uint8_t* from, const SnapshotSealSpan* spans, size_t count);
+// Moves `size` bytes: a record of a size the compiler knows is otherwise
+// expanded into a string move (rep movs), whose start-up on this game's
+// processors costs two to three times the move of a few hundred bytes.
+void SnapshotSeal_Move(void* to, const void* from, size_t size);
 // Adds lanes summed from a stretch whose first word is word `phase` modulo
 // eight of its group into the body's lanes.
 void SnapshotSeal_AddTurned(const SnapshotSealLanes& from, size_t phase, SnapshotSealLanes& into);

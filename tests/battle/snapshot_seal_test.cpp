@@ -118,6 +118,19 @@ TEST(SnapshotSealTest, GatherAndScatterMoveEverySpanAndNothingElse) {
   }
 }
 
+// A move of any length, whole words or not, moves its bytes and no more.
+TEST(SnapshotSealTest, MoveMovesItsBytesAndNoMore) {
+  const std::vector<uint8_t> from = Bytes(3100, 9);
+  for (size_t size : {size_t{0}, size_t{4}, size_t{8}, size_t{56}, size_t{64}, size_t{68}, size_t{120}, size_t{128},
+                      size_t{232}, size_t{844}, size_t{2056}, size_t{2999}}) {
+    std::vector<uint8_t> to(size + 64, 0x5A);
+    SnapshotSeal_Move(to.data(), from.data() + 8, size);
+    EXPECT_TRUE(std::equal(from.begin() + 8, from.begin() + 8 + static_cast<std::ptrdiff_t>(size), to.begin()))
+        << size;
+    for (size_t i = size; i < to.size(); ++i) EXPECT_EQ(to[i], 0x5A) << "size " << size << " byte " << i;
+  }
+}
+
 TEST(SnapshotSealTest, AnyDamagedWordOrACutChangesTheSeal) {
   std::vector<uint8_t> body = Bytes(1000, 3);
   const uint64_t seal = SnapshotSeal_Of(body.data(), body.size());
