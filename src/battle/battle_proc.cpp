@@ -52,6 +52,7 @@
 #include "battle/records/side_block.h"
 #include "battle/data/stage_list.h"
 #include "battle/update_list.h"
+#include "battle/update_walk.h"
 #include "battle/records/win_mark.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
@@ -87,8 +88,9 @@ uint32_t Counter(int i) { return static_cast<uint32_t>(g_BtlSetting.lead[i]); }
 void SetCounter(int i, uint32_t v) { g_BtlSetting.lead[i] = static_cast<int32_t>(v); }
 void RaiseCounter(int i) { SetCounter(i, Counter(i) + 1u); }
 
-// A frame the speed control skips runs as a held one.
-bool IsHeld() { return Btl_GetHoldKind() != 0 || BtlMode_IsFrameSkipped() != 0; }
+// A frame the speed control skips runs as a held one. The hold words are
+// read in line: the object pass asks this for every object.
+bool IsHeld() { return BtlState().BtlHoldWords.Kind() != 0 || BtlMode_IsFrameSkipped() != 0; }
 bool GlobalStop() { return Btl_IsObjectStopped(&BtlState().StopTimeList, kStopIdEveryone, false); }
 bool RoundFinished() { return BtlState().BtlStateWords.round_finish[0] != 0 || BtlState().BtlStateWords.round_finish[1] != 0; }
 bool OnlineBattle() { return BtlState().BtlSessionWords.online != 0; }
@@ -129,7 +131,7 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& e = list.entries[i];
     CHARA_DATA* o = e.object;
-    if (o == nullptr || o->IsExist() == 0 || (e.flags & (kUpdateEntryNew | kUpdateEntryRemoved)) != 0) continue;
+    if (o == nullptr || !ObjectExists(o) || (e.flags & (kUpdateEntryNew | kUpdateEntryRemoved)) != 0) continue;
     if (o->object_type == 2) {
       const PLAYER_DATA* owner = ProcOwningPlayer(o);
       if (owner == nullptr || owner->exist == 0) continue;
