@@ -217,6 +217,29 @@ class Compiler {
     if ((int32_t)target > _fs->lastjumptarget) _fs->lastjumptarget = (int32_t)target;
   }
 
+  // The jump of a condition (if, while, for) whose code starts at 'start':
+  // it pops the value and jumps when it is false.
+  struct CondJump {
+    size_t start;
+    size_t jz;
+  };
+  CondJump EmitCondJump(size_t start) { return CondJump{start, Emit(OP_JZ, 0, -1)}; }
+  // Lands the condition's jump at 'target'. An && of the condition whose
+  // false value falls on that jump, only to be popped by it, takes the jump
+  // itself: its true way pops the value as the jump would, and its false
+  // way now ends where the jump's does. A comparison just before it then
+  // folds with it (see OP_CMPK).
+  void PatchCond(const CondJump& j, size_t target) {
+    Patch(j.jz, target);
+    auto& ins = _fs->proto->_instructions;
+    for (size_t i = j.start; i < j.jz; i++) {
+      if (ins[i].op == OP_AND && ins[i].arg == (int32_t)j.jz) {
+        ins[i].op = OP_JZ;
+        ins[i].arg = (int32_t)target;
+      }
+    }
+  }
+
   int32_t Literal(const SQObjectPtr& o) {
     auto& lits = _fs->proto->_literals;
     for (size_t i = 0; i < lits.size(); i++)
@@ -1098,23 +1121,24 @@ class Compiler {
     Lex();
     Expect('(');
     Lex();
+    const size_t cond = Pc();
     CommaExpr();
     Expect(')');
     Lex();
-    size_t jz = Emit(OP_JZ, 0, -1);
+    const CondJump jz = EmitCondJump(cond);
     // Each branch needs its separator, even a { } block: "if (c) { } x = 1;"
     // on one line is an error.
     BranchStatement();
     if (_tok != '}' && _tok != TK_ELSE) OptionalSemicolon();
     if (_tok == TK_ELSE) {
       size_t jend = Emit(OP_JMP, 0, 0);
-      Patch(jz, Pc());
+      PatchCond(jz, Pc());
       Lex();
       BranchStatement();
       OptionalSemicolon();
       Patch(jend, Pc());
     } else {
-      Patch(jz, Pc());
+      PatchCond(jz, Pc());
     }
   }
 
@@ -1155,11 +1179,11 @@ class Compiler {
     CommaExpr();
     Expect(')');
     Lex();
-    size_t jz = Emit(OP_JZ, 0, -1);
+    const CondJump jz = EmitCondJump(top);
     BeginLoop();
     ScopedStatement();
     Emit(OP_JMP, (int32_t)top, 0);
-    Patch(jz, Pc());
+    PatchCond(jz, Pc());
     EndLoop(top, Pc());
   }
 

@@ -391,6 +391,57 @@ print(out + "\n");
 )",
      R"(321f3f4f5f6g3g5d3d2d1 k8three 5 12 2 35 57 75 t70 c6
 )"},
+    // && in the condition of an if or a loop: every kind of value on either
+    // side, chains, mixed with || and ?:, comparisons folded in, calls with
+    // effects in their order, and && whose value is kept
+    {"conditions.nut",
+     R"(local vals = [null, 0, 1, 0.0, 0.5, "", [], {}, false, true];
+local s = "";
+foreach (a in vals) {
+  foreach (b in vals) {
+    if (a && b) s += "1"; else s += "0";
+  }
+  s += " ";
+}
+print(s + "\n");
+s = "";
+foreach (a in [0, 1]) foreach (b in [0, 1]) foreach (c in [0, 1]) {
+  if (a && b && c) s += "A"; else s += "a";
+  if (a || b && c) s += "B"; else s += "b";
+  if ((a && b) || c) s += "C"; else s += "c";
+  if (a && (b || c)) s += "D"; else s += "d";
+  if (a ? b && c : c && b) s += "E"; else s += "e";
+  if (a && b) { s += "F"; } else if (b && c) { s += "G"; } else { s += "H"; }
+  if (!(a && b)) s += "I";
+  s += (a && b) + "" + (a && c ? 1 : 2) + " ";
+}
+print(s + "\n");
+local calls = "";
+function f(x, v) : (calls) { ::order += x; return v; }
+::order <- "";
+foreach (p in [[true, true], [true, false], [false, true], [null, 1]]) {
+  if (f("f", p[0]) && f("g", p[1]) && f("h", 7)) ::order += "+"; else ::order += "-";
+  ::order += " ";
+}
+print(::order + "\n");
+local x = 5, y = 0, n = 0;
+for (local i = -3; i <= 3; i++) {
+  for (local j = -3; j <= 3; j++) if (i >= 0 && j > 0 && i < j) n++;
+}
+local t = [3, 2, 1, 0, 5];
+local k = 0;
+while (k < t.len() && t[k] != 0) k++;
+local m = 0;
+do { m++; } while (m < 10 && m * m < 20);
+local w = 0;
+for (local i = 0; i < 10 && w < 12; i++) w += i;
+print(n + " " + k + " " + m + " " + w + " " + (x > 1 && y < 1) + "\n");
+)",
+     R"(0000000000 0000000000 0010111101 0000000000 0010111101 0010111101 0010111101 0010111101 0000000000 0010111101 
+abcdeHI02 abCdeHI02 abcdeHI02 aBCdEGI02 aBcdeHI02 aBCDeHI01 aBCDeF12 ABCDEF11 
+fgh+ fg- f- f- 
+6 3 5 15 true
+)"},
 };
 
 TEST_F(FoldedInstructions, GiveWhatTheGeneralInstructionsGive) {
