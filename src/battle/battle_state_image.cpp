@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "battle/announcers.h"
 #include "battle/battle_camera.h"
@@ -216,6 +219,50 @@ void SaveUpdateList(BtlStateWriter& w) {
   if (!named) w.Fail();
 }
 
+// Where the processor has AVX2, a load passes the list's empty stretches
+// 32 entries at a time (160 bytes of image, 512 of memory), each tested as
+// one run of 32-byte pieces OR'd together: the runs of eight below cost a
+// test and a branch per 40 bytes, and were the most of a normal battle's
+// list (a few dozen live entries in 2,048), which the load reads twice.
+constexpr int32_t kEntryStretch = 32;
+static_assert(BtlUpdateList::kCapacity % kEntryStretch == 0 && kEntryStretch % kEntryRun == 0);
+static_assert(sizeof(BtlUpdateEntry) == 16 && offsetof(BtlUpdateEntry, object) == 0 &&
+                  offsetof(BtlUpdateEntry, flags) == 8 && sizeof(BtlUpdateEntry::flags) == 1,
+              "an entry is its object's word, then a word whose low byte is its flags");
+
+#if defined(__x86_64__)
+#define GAME_LIST_STRETCH_TARGET "avx2"
+
+// Asked on each load: a bit of the processor record the C runtime fills at
+// start-up.
+bool HasListStretch() { return __builtin_cpu_supports("avx2"); }
+
+[[gnu::target(GAME_LIST_STRETCH_TARGET)]] bool EmptyImageStretch(const uint8_t* at) {
+  static_assert(kEntryStretch == 32, "a stretch's image is five 32-byte pieces");
+  __m256i any = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+#pragma GCC unroll 4
+  for (size_t k = 1; k < 5; ++k) any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * k)));
+  return _mm256_testz_si256(any, any) != 0;
+}
+
+// Every entry OR'd whole, two to a piece, then the padding after the flags
+// (no part of an entry) masked off once.
+[[gnu::target(GAME_LIST_STRETCH_TARGET)]] bool EmptyEntryStretch(const BtlUpdateEntry* e) {
+  const auto* at = reinterpret_cast<const uint8_t*>(e);
+  __m256i any = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+#pragma GCC unroll 16
+  for (size_t k = 1; k < kEntryStretch / 2; ++k) {
+    any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * k)));
+  }
+  const __m256i entry = _mm256_set_epi64x(0xFF, -1, 0xFF, -1);
+  return _mm256_testz_si256(any, entry) != 0;
+}
+#else
+bool HasListStretch() { return false; }
+bool EmptyImageStretch(const uint8_t*) { return false; }
+bool EmptyEntryStretch(const BtlUpdateEntry*) { return false; }
+#endif
+
 void LoadUpdateList(BtlStateReader& r, bool commit) {
   const int32_t capacity = r.I32();
   const int32_t count = r.I32();
@@ -226,8 +273,17 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
   // commit pass reads each entry once, straight into the list.
   BattleState& s = BtlState();
   const uint8_t* at = r.Here();
+  const bool stretch = HasListStretch();
   for (int32_t i = 0; i < BtlUpdateList::kCapacity; i += kEntryRun, at += 5 * kEntryRun) {
     BtlUpdateEntry* run = s.BtlUpdateList.entries + i;
+    if (stretch && i % kEntryStretch == 0 && EmptyImageStretch(at)) {
+      // Most of the list is empty in memory too: a stretch already clear
+      // is only read, not written again.
+      if (commit && !EmptyEntryStretch(run)) std::fill(run, run + kEntryStretch, BtlUpdateEntry{});
+      i += kEntryStretch - kEntryRun;
+      at += 5 * (kEntryStretch - kEntryRun);
+      continue;
+    }
     if (EmptyImage(at)) {
       // Most of the list is empty in memory too: a run already clear is
       // only read, not written again.

@@ -675,21 +675,27 @@ TEST_F(BattleStateImageTest, LoadRestoresEveryBlockOfBattleState) {
   BtlState().BtlStateSlotFlags = BtlStateSlotFlags{};
 }
 
-// The load passes over runs of empty update-list entries a run at a time:
-// an entry alone at any place of its run is still read, and one the image
-// leaves empty is cleared.
+// The load passes over runs and stretches of empty update-list entries a
+// run or a stretch at a time: an entry alone at any place of its stretch
+// is still read, and one the image leaves empty is cleared, even when all
+// it holds is its flags.
 TEST_F(BattleStateImageTest, AnUpdateEntryAloneInItsRunComesBackAtEveryPlace) {
-  for (int32_t at = 8; at < 16; ++at) {
-    SCOPED_TRACE(at);
-    SetUpBattle();
-    BtlUpdateList& list = BtlState().BtlUpdateList;
-    list.entries[at] = BtlUpdateEntry{&BtlState().PlayerData[1], 0};
-    const Bytes image = SaveImage(false);
-    list.entries[at] = BtlUpdateEntry{};
-    list.entries[23 - (at - 8)] = BtlUpdateEntry{&BtlState().PlayerData[0], 0};
-    ASSERT_TRUE(BtlState_Load(false, image.data(), image.size()));
-    EXPECT_EQ(list.entries[at].object, &BtlState().PlayerData[1]);
-    EXPECT_EQ(list.entries[23 - (at - 8)].object, nullptr);
+  for (int32_t at = 32; at < 64; ++at) {
+    for (const bool flags_only : {false, true}) {
+      SCOPED_TRACE(testing::Message() << at << (flags_only ? " flags only" : ""));
+      SetUpBattle();
+      BtlUpdateList& list = BtlState().BtlUpdateList;
+      const int32_t other = at + 32;
+      list.entries[at] = BtlUpdateEntry{flags_only ? nullptr : &BtlState().PlayerData[1], kUpdateEntryRemoved};
+      const Bytes image = SaveImage(false);
+      list.entries[at] = BtlUpdateEntry{};
+      list.entries[other] = BtlUpdateEntry{flags_only ? nullptr : &BtlState().PlayerData[0], kUpdateEntryNew};
+      ASSERT_TRUE(BtlState_Load(false, image.data(), image.size()));
+      EXPECT_EQ(list.entries[at].object, flags_only ? nullptr : &BtlState().PlayerData[1]);
+      EXPECT_EQ(list.entries[at].flags, kUpdateEntryRemoved);
+      EXPECT_EQ(list.entries[other].object, nullptr);
+      EXPECT_EQ(list.entries[other].flags, 0);
+    }
   }
 }
 

@@ -299,6 +299,8 @@ class BtlStateReader {
   }
   // A string's bytes are passed over (the check pass of a load).
   void SkipString() { Advance(Count(1)); }
+  // A rollback goes back a few frames, so most texts read are the ones the
+  // record holds already: compared first, assigned only when they differ.
   void String(std::string* out) {
     const uint32_t n = Count(1);
     const uint8_t* at = Take(n);
@@ -306,6 +308,7 @@ class BtlStateReader {
       out->clear();
       return;
     }
+    if (out->size() == n && (n == 0 || std::memcmp(out->data(), at, n) == 0)) return;
     out->assign(reinterpret_cast<const char*>(at), n);
   }
   // A stored element count, refused (0, failed) when the bytes left could
