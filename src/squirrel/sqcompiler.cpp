@@ -217,7 +217,7 @@ class Compiler {
     if ((int32_t)target > _fs->lastjumptarget) _fs->lastjumptarget = (int32_t)target;
   }
 
-  // The jump of a condition (if, while, for) whose code starts at 'start':
+  // The jump of an if's or a while's condition whose code starts at 'start':
   // it pops the value and jumps when it is false.
   struct CondJump {
     size_t start;
