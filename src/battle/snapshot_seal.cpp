@@ -155,13 +155,6 @@ __attribute__((target("avx512f"))) void GatherSpansWidest(uint8_t* to, const uin
   }
 }
 
-__attribute__((target("avx512f"))) void ScatterSpansWidest(uint8_t* record, const uint8_t* from,
-                                                           const SnapshotSealSpan* spans, size_t count) {
-  for (size_t k = 0; k < count; ++k) {
-    MoveWordsWidest(record + spans[k].offset, from, spans[k].size);
-    from += spans[k].size;
-  }
-}
 
 // Asked on every call rather than kept in a static: the answer is one load
 // of the processor model the runtime fills at start-up, and the battle keeps
@@ -283,10 +276,9 @@ void SnapshotSeal_GatherWords(uint8_t* to, const uint8_t* record, const Snapshot
 
 void SnapshotSeal_ScatterWords(uint8_t* record, const uint8_t* from, const SnapshotSealSpan* spans, size_t count) {
 #if defined(__x86_64__)
-  if (HasWidestAdds()) {
-    ScatterSpansWidest(record, from, spans, count);
-    return;
-  }
+  // 32-byte moves even where 64-byte ones exist: spread over a record's
+  // spans, the wide stores (split in two on some processors, their tails
+  // masked) made a full pool's load an eighth slower than these.
   if (HasWideAdds()) {
     ScatterSpansWide(record, from, spans, count);
     return;
