@@ -17,6 +17,7 @@
 #include "chardata/mrv6_file.h"
 #include "../goal_reporter.h"
 #include "battle/battle_state.h"
+#include "battle/snapshot_seal.h"
 
 using namespace chardata;
 using namespace battle;
@@ -152,6 +153,22 @@ void BM_SnapshotLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotLoad);
 
+// The seal check alone, over the body of the same snapshot: a load that
+// never commits a damaged snapshot reads every byte once for it before its
+// copy, so this beside the copy is the floor any such load stands on.
+void BM_SnapshotSealOnly(benchmark::State& state) {
+  const size_t size = SnapshotSize();
+  std::vector<uint8_t> buffer(kBtlStateBufferSize);
+  BtlSnapshot_Save(true, buffer.data(), buffer.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SnapshotSeal_Of(buffer.data() + kBtlSnapshotHeaderSize, size - kBtlSnapshotHeaderSize));
+    benchmark::ClobberMemory();
+  }
+  state.counters["snapshot_bytes"] = static_cast<double>(size);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_SnapshotSealOnly);
+
 void BM_MemcpySnapshotBytes(benchmark::State& state) {
   const size_t size = SnapshotSize();
   std::vector<uint8_t> from(size, 1), to(size);
@@ -181,6 +198,9 @@ int main(int argc, char** argv) {
   const double snap_copy = reporter.Us("BM_MemcpySnapshotBytes");
   bench::PrintGoal("snapshot save / memcpy", snap_copy > 0 ? snap_save / snap_copy : 0.0, 2.0, "x");
   bench::PrintGoal("snapshot load / memcpy", snap_copy > 0 ? snap_load / snap_copy : 0.0, 2.0, "x");
+  // Not a goal: what the load's seal check costs before it copies a byte.
+  const double seal = reporter.Us("BM_SnapshotSealOnly");
+  if (seal > 0 && snap_copy > 0) std::printf("%-26s %10.2f x   (the load's floor: this + 1 x for its copy)\n", "snapshot seal / memcpy", seal / snap_copy);
   benchmark::Shutdown();
   return 0;
 }

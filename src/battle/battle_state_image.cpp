@@ -1547,7 +1547,7 @@ struct SnapshotHeader {
   uint64_t size;    // header included
   uint64_t seal;
 };
-static_assert(sizeof(SnapshotHeader) == 40);
+static_assert(sizeof(SnapshotHeader) == kBtlSnapshotHeaderSize);
 static_assert(std::is_trivially_copyable_v<BtlUpdateList>);
 static_assert(sizeof(BtlUpdateList) % 8 == 0);
 // The update list opens the body, padded with zeros to a seal group so that

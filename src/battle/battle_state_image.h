@@ -70,6 +70,8 @@ bool BtlSnapshot_Load(bool network, const uint8_t* buffer, size_t size);
 // snapshot. Bytes after it (the session glue keeps an image there) are not
 // the snapshot's.
 size_t BtlSnapshot_Size(const uint8_t* buffer, size_t size);
+// The header's bytes; the sealed body follows them.
+inline constexpr size_t kBtlSnapshotHeaderSize = 40;
 
 // One 64-bit hash (XXH3) of an image's bytes, the checksum the battle
 // runner and the rollback session compare.
