@@ -200,7 +200,10 @@ int main(int argc, char** argv) {
   bench::PrintGoal("snapshot load / memcpy", snap_copy > 0 ? snap_load / snap_copy : 0.0, 2.0, "x");
   // Not a goal: what the load's seal check costs before it copies a byte.
   const double seal = reporter.Us("BM_SnapshotSealOnly");
-  if (seal > 0 && snap_copy > 0) std::printf("%-26s %10.2f x   (the load's floor: this + 1 x for its copy)\n", "snapshot seal / memcpy", seal / snap_copy);
+  if (seal > 0 && snap_copy > 0) {
+    std::printf("%-26s %10.2f x   (the load's floor: this + 1 x for its copy)\n", "snapshot seal / memcpy",
+                seal / snap_copy);
+  }
   benchmark::Shutdown();
   return 0;
 }

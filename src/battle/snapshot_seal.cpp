@@ -155,7 +155,6 @@ __attribute__((target("avx512f"))) void GatherSpansWidest(uint8_t* to, const uin
   }
 }
 
-
 // Asked on every call rather than kept in a static: the answer is one load
 // of the processor model the runtime fills at start-up, and the battle keeps
 // no mutable statics.
