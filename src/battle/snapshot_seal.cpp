@@ -49,9 +49,14 @@ __attribute__((target("avx2"))) void CopyWordsWide(uint8_t* to, const uint8_t* f
     high = _mm256_add_epi64(high, b);
   }
   if (size != 0) {
-    // The last words (one to seven): copied plainly, summed through masked
-    // loads that read nothing past them.
-    std::memcpy(to, from, size);
+    // The last words (one to seven): copied a word at a time in line (a
+    // library call of a variable size cost a full pool's save a seventh of
+    // its time), summed through masked loads that read nothing past them.
+    for (size_t i = 0; i < size; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, from + i, 8);
+      std::memcpy(to + i, &w, 8);
+    }
     alignas(32) static constexpr int64_t kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
     const size_t words = size / 8;
     const size_t low_words = words < 4 ? words : 4;
