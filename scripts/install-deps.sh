@@ -11,6 +11,8 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic fonts-noto-cjk
   zlib1g-dev libogg-dev libvorbis-dev libsqlite3-dev libpng-dev libenet-dev libxxhash-dev
+  libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler libsodium-dev
+  libpq-dev postgresql-15 libssl-dev
 )
 
 missing=()
