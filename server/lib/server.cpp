@@ -1,0 +1,373 @@
+// The transport: the protocol's calls over gRPC with TLS. Unary calls run
+// on gRPC's synchronous workers and go straight to the Service; each event
+// stream is a callback reactor fed by the EventHub.
+#include "server.h"
+
+#include <grpcpp/grpcpp.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "tls.h"
+#include "vrkgame_service.grpc.pb.h"
+
+namespace vrkserver {
+
+namespace {
+
+// The largest request is a lobby data write (a 255-byte key and an
+// 8,192-byte value); anything much larger is not ours.
+constexpr int kMaxRequestBytes = 64 * 1024;
+// Events waiting for a slow client; past this the client is too far
+// behind to catch up and its stream ends (it reconnects and rereads).
+constexpr size_t kMaxQueuedEvents = 4096;
+
+using Base = proto::GameService::WithCallbackMethod_Events<proto::GameService::Service>;
+
+std::string PeerHost(const std::string& peer) {
+  // "ipv4:1.2.3.4:5678" or "ipv6:[::1]:5678": the budget is the host's.
+  const auto colon = peer.rfind(':');
+  return colon == std::string::npos ? peer : peer.substr(0, colon);
+}
+
+class LostStreams {
+ public:
+  explicit LostStreams(Service& service, int64_t grace_ms) : service_(service), grace_ms_(grace_ms) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~LostStreams() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  void Add(uint64_t account, const Bytes& hash) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(grace_ms_), account, hash});
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  struct Entry {
+    std::chrono::steady_clock::time_point due;
+    uint64_t account;
+    Bytes hash;
+  };
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+      if (pending_.empty()) {
+        wake_.wait(lock);
+        continue;
+      }
+      const auto due = pending_.front().due;
+      if (std::chrono::steady_clock::now() < due) {
+        wake_.wait_until(lock, due);
+        continue;
+      }
+      Entry e = std::move(pending_.front());
+      pending_.pop_front();
+      lock.unlock();
+      service_.StreamLost(e.account, e.hash);
+      lock.lock();
+    }
+  }
+  Service& service_;
+  int64_t grace_ms_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Entry> pending_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+class EventWriter;
+
+// What the hub holds: outlives the reactor, which it reaches while it is
+// there.
+class WriterLink final : public EventStream {
+ public:
+  void Deliver(const Bytes& body) override;
+  void End() override;
+
+  std::mutex mutex;
+  EventWriter* writer = nullptr;
+};
+
+class EventWriter final : public grpc::ServerWriteReactor<proto::Event> {
+ public:
+  EventWriter(EventHub& hub, LostStreams& lost, uint64_t account, Bytes hash)
+      : hub_(hub), lost_(lost), account_(account), hash_(std::move(hash)), link_(std::make_shared<WriterLink>()) {
+    link_->writer = this;
+    // The first event says the stream is in place: queued before the hub
+    // knows the stream, so nothing overtakes it.
+    proto::Event hello;
+    Bytes body;
+    hello.SerializeToString(&body);
+    Push(body);
+    hub_.Attach(account_, hash_, link_);
+  }
+
+  // From the hub (any thread).
+  void Push(const Bytes& body) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (finishing_) return;
+    if (queue_.size() >= kMaxQueuedEvents) {
+      finishing_ = true;
+      queue_.clear();
+      status_ = grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, "too many events waiting");
+      if (!writing_) FinishLocked(lock);
+      return;
+    }
+    queue_.push_back(body);
+    if (!writing_) WriteNextLocked(lock);
+  }
+  // What is queued still goes out (the event that says why), then the end.
+  void EndStream() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (finishing_) return;
+    finishing_ = true;
+    if (!writing_ && queue_.empty()) FinishLocked(lock);
+  }
+
+  void OnWriteDone(bool ok) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    writing_ = false;
+    if (!ok) {
+      finishing_ = true;
+      queue_.clear();
+    }
+    if (!queue_.empty()) {
+      WriteNextLocked(lock);
+    } else if (finishing_) {
+      FinishLocked(lock);
+    }
+  }
+  void OnCancel() override { EndStream(); }
+  void OnDone() override {
+    {
+      std::lock_guard<std::mutex> lock(link_->mutex);
+      link_->writer = nullptr;
+    }
+    hub_.Detach(account_, link_.get());
+    lost_.Add(account_, hash_);
+    delete this;
+  }
+
+ private:
+  void WriteNextLocked(std::unique_lock<std::mutex>& lock) {
+    current_.Clear();
+    current_.ParseFromString(queue_.front());
+    queue_.pop_front();
+    current_.set_sequence(++sequence_);
+    writing_ = true;
+    lock.unlock();
+    StartWrite(&current_);
+  }
+  void FinishLocked(std::unique_lock<std::mutex>& lock) {
+    if (finished_) return;
+    finished_ = true;
+    const grpc::Status status = status_;
+    lock.unlock();
+    Finish(status);
+  }
+
+  EventHub& hub_;
+  LostStreams& lost_;
+  const uint64_t account_;
+  const Bytes hash_;
+  std::shared_ptr<WriterLink> link_;
+  std::mutex mutex_;
+  std::deque<Bytes> queue_;
+  proto::Event current_;
+  uint64_t sequence_ = 0;
+  bool writing_ = false;
+  bool finishing_ = false;
+  bool finished_ = false;
+  grpc::Status status_ = grpc::Status::OK;
+};
+
+void WriterLink::Deliver(const Bytes& body) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (writer) writer->Push(body);
+}
+void WriterLink::End() {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (writer) writer->EndStream();
+}
+
+class Refused final : public grpc::ServerWriteReactor<proto::Event> {
+ public:
+  explicit Refused(const grpc::Status& status) { Finish(status); }
+  void OnDone() override { delete this; }
+};
+
+class Transport final : public Base {
+ public:
+  Transport(vrkserver::Service& service, EventHub& hub, LostStreams& lost) : service_(service), hub_(hub), lost_(lost) {}
+
+#define VRK_UNARY(Name)                                                                            \
+  grpc::Status Name(grpc::ServerContext*, const proto::Name##Request* req, proto::Name##Reply* reply) \
+      override {                                                                                   \
+    *reply = service_.Name(*req);                                                                  \
+    return grpc::Status::OK;                                                                       \
+  }
+  VRK_UNARY(SignIn)
+  VRK_UNARY(SignOut)
+  VRK_UNARY(SetPersonaName)
+  VRK_UNARY(GetPersonas)
+  VRK_UNARY(CreateLobby)
+  VRK_UNARY(ListLobbies)
+  VRK_UNARY(JoinLobby)
+  VRK_UNARY(LeaveLobby)
+  VRK_UNARY(GetLobby)
+  VRK_UNARY(SetLobbyData)
+  VRK_UNARY(DeleteLobbyData)
+  VRK_UNARY(SetMemberData)
+  VRK_UNARY(SetLobbySettings)
+  VRK_UNARY(SetLobbyOwner)
+  VRK_UNARY(KickMember)
+  VRK_UNARY(SendChat)
+  VRK_UNARY(Invite)
+#undef VRK_UNARY
+
+  grpc::Status GetChallenge(grpc::ServerContext* ctx, const proto::ChallengeRequest* req,
+                            proto::ChallengeReply* reply) override {
+    *reply = service_.GetChallenge(*req, PeerHost(ctx->peer()));
+    return grpc::Status::OK;
+  }
+
+  grpc::ServerWriteReactor<proto::Event>* Events(grpc::CallbackServerContext*,
+                                                 const proto::EventsRequest* req) override {
+    uint64_t account = 0;
+    Bytes hash;
+    const auto result = service_.OpenStream(req->session(), &account, &hash);
+    if (result == proto::RESULT_FAIL) return new Refused(grpc::Status(grpc::StatusCode::UNAVAILABLE, "storage"));
+    if (result != proto::RESULT_OK) {
+      return new Refused(grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "not signed in"));
+    }
+    return new EventWriter(hub_, lost_, account, hash);
+  }
+
+ private:
+  // The base class has a Service of its own.
+  vrkserver::Service& service_;
+  EventHub& hub_;
+  LostStreams& lost_;
+};
+
+class ServerImpl final : public Server {
+ public:
+  int port() const override { return port_; }
+  const std::string& certificate_pem() const override { return identity_.certificate_pem; }
+  const std::string& fingerprint() const override { return identity_.fingerprint; }
+  bool certificate_created() const override { return created_; }
+  Service& service() override { return *service_; }
+  EventHub& hub() override { return hub_; }
+  Storage& storage() override { return *storage_; }
+  void Wait() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopped_cv_.wait(lock, [&] { return stopped_; });
+  }
+  void Shutdown() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopped_) return;
+      stopped_ = true;
+    }
+    // Streams are ended at once; unary calls get a moment to finish.
+    if (grpc_) grpc_->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(500));
+    stopped_cv_.notify_all();
+  }
+  ~ServerImpl() override {
+    Shutdown();
+    grpc_.reset();
+    transport_.reset();
+    lost_.reset();
+    service_.reset();
+    storage_.reset();
+  }
+
+  bool Open(const ServerConfig& config, std::string* error) {
+    if (config.data_dir.empty()) {
+      *error = "no data folder given";
+      return false;
+    }
+    ::mkdir(config.data_dir.c_str(), 0700);
+    struct stat st {};
+    if (::stat(config.data_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      *error = "the data folder " + config.data_dir + " cannot be made";
+      return false;
+    }
+    if (!LoadOrCreateTlsIdentity(config.data_dir, &identity_, &created_, error)) return false;
+    if (config.database_url.empty()) {
+      storage_ = OpenSqliteStorage(config.data_dir + "/server.sqlite3", error);
+    } else {
+      storage_ = OpenPostgresStorage(config.database_url, config.database_connections, error);
+    }
+    if (!storage_) return false;
+    ServiceOptions options;
+    options.server_identity = identity_.fingerprint;
+    options.limits = config.limits;
+    service_ = std::make_unique<Service>(*storage_, hub_, options);
+    storage_->SetEventSink([this](const StoredEvent& e) { hub_.Dispatch(e); });
+    lost_ = std::make_unique<LostStreams>(*service_, config.disconnect_grace_ms);
+    transport_ = std::make_unique<Transport>(*service_, hub_, *lost_);
+
+    grpc::SslServerCredentialsOptions ssl;
+    ssl.pem_key_cert_pairs.push_back({identity_.private_key_pem, identity_.certificate_pem});
+    grpc::ServerBuilder builder;
+    builder.AddListeningPort(config.listen, grpc::SslServerCredentials(ssl), &port_);
+    builder.RegisterService(transport_.get());
+    builder.SetMaxReceiveMessageSize(kMaxRequestBytes);
+    // Dead clients are found by pings, so their lobbies do not wait for
+    // a TCP time-out.
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, 20000);
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 5000);
+    grpc_ = builder.BuildAndStart();
+    if (!grpc_ || port_ == 0) {
+      *error = "cannot listen on " + config.listen;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  TlsIdentity identity_;
+  bool created_ = false;
+  std::unique_ptr<Storage> storage_;
+  EventHub hub_;
+  std::unique_ptr<Service> service_;
+  std::unique_ptr<LostStreams> lost_;
+  std::unique_ptr<Transport> transport_;
+  std::unique_ptr<grpc::Server> grpc_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable stopped_cv_;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Server> Server::Start(const ServerConfig& config, std::string* error) {
+  auto server = std::make_unique<ServerImpl>();
+  std::string message;
+  if (!server->Open(config, &message)) {
+    if (error) *error = message;
+    return nullptr;
+  }
+  return server;
+}
+
+}  // namespace vrkserver
