@@ -1,0 +1,115 @@
+// Two server processes on one PostgreSQL database: lobbies and their
+// events cross from one process to the other, and accounts outlive both.
+#include <gtest/gtest.h>
+
+#include "postgres_cluster.h"
+#include "service_client.h"
+#include "storefront/storefront.h"
+
+namespace servertest {
+namespace {
+
+#define VRK_NEED_POSTGRES(cluster)                                    \
+  do {                                                                \
+    const std::string why = (cluster).Start();                        \
+    if (!why.empty()) {                                               \
+      if (UnderCi()) FAIL() << "CI needs PostgreSQL: " << why;        \
+      GTEST_SKIP() << "no PostgreSQL for this test: " << why;         \
+    }                                                                 \
+  } while (0)
+
+class TwoServers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vrkserver-two-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    first_.Stop();
+    second_.Stop();
+    std::filesystem::remove_all(dir_);
+  }
+  void StartBoth(const std::string& url) {
+    ASSERT_TRUE(first_.Start(dir_ + "/one", url));
+    ASSERT_TRUE(second_.Start(dir_ + "/two", url));
+  }
+  std::string Cert(const char* which) { return ReadWhole(dir_ + "/" + which + "/server-cert.pem"); }
+
+  std::string dir_;
+  ServerProcess first_;
+  ServerProcess second_;
+};
+
+TEST_F(TwoServers, MembersOnEitherProcessSeeEachOther) {
+  PgCluster pg;
+  VRK_NEED_POSTGRES(pg);
+  StartBoth(pg.Url());
+  const DeviceKey key_a = DeviceKey::Make();
+  const DeviceKey key_b = DeviceKey::Make();
+  uint64_t id_a = 0, id_b = 0;
+  {
+    ServiceClient a(first_.port(), Cert("one"), key_a);
+    ServiceClient b(second_.port(), Cert("two"), key_b);
+    ASSERT_TRUE(a.SignIn("Alice"));
+    ASSERT_TRUE(b.SignIn("Bob"));
+    id_a = a.id();
+    id_b = b.id();
+    EXPECT_TRUE(storefront::IsValidStorefrontId(id_a));
+    EXPECT_NE(id_a, id_b);
+
+    const auto made = a.Create(pb::LOBBY_PUBLIC, 2);
+    ASSERT_EQ(made.result(), pb::RESULT_OK);
+    const uint64_t lobby = made.lobby_id();
+    ASSERT_EQ(a.SetData(lobby, "RoomSearchKey_MaxMemberNum", "2"), pb::RESULT_OK);
+    ASSERT_EQ(a.SetData(lobby, "RoomSearchKey_RoomType", "PLAYER_MATCH"), pb::RESULT_OK);
+
+    // Found through the other process by a numerical filter, and joined.
+    const auto found = b.List({NumberFilter("RoomSearchKey_MaxMemberNum", 2, pb::COMPARISON_EQUAL_OR_GREATER)});
+    ASSERT_EQ(found.result(), pb::RESULT_OK);
+    ASSERT_EQ(found.lobbies_size(), 1);
+    ASSERT_EQ(found.lobbies(0).lobby_id(), lobby);
+    const auto joined = b.Join(lobby);
+    ASSERT_EQ(joined.response(), pb::JOIN_SUCCESS);
+    EXPECT_EQ(ValueOf(joined.lobby(), "RoomSearchKey_RoomType"), "PLAYER_MATCH");
+    ASSERT_TRUE(a.WaitFor(MemberChanged(lobby, id_b, pb::MEMBER_ENTERED)));
+
+    ASSERT_EQ(b.Chat(lobby, "hello from two"), pb::RESULT_OK);
+    pb::Event e;
+    ASSERT_TRUE(a.WaitFor(ChatFrom(lobby, id_b), &e));
+    EXPECT_EQ(e.chat().message(), "hello from two");
+    ASSERT_TRUE(b.WaitFor(ChatFrom(lobby, id_b)));  // the sender's own copy
+    ASSERT_EQ(a.Chat(lobby, "hello from one"), pb::RESULT_OK);
+    ASSERT_TRUE(b.WaitFor(ChatFrom(lobby, id_a)));
+    ASSERT_TRUE(a.WaitFor(ChatFrom(lobby, id_a)));
+
+    // Refusals across processes too: a non-owner's write, an oversized chat.
+    EXPECT_EQ(b.SetData(lobby, "RoomSearchKey_RoomType", "RANK_MATCH"), pb::RESULT_ACCESS_DENIED);
+    EXPECT_EQ(b.Chat(lobby, std::string(4097, 'x')), pb::RESULT_INVALID_PARAM);
+    EXPECT_EQ(ValueOf(a.Get(lobby).lobby(), "RoomSearchKey_RoomType"), "PLAYER_MATCH");
+    EXPECT_TRUE(a.NoneWithin(AnyChat()));
+
+    // The owner leaves: the other becomes owner and hears of it.
+    ASSERT_EQ(a.Leave(lobby), pb::RESULT_OK);
+    ASSERT_TRUE(b.WaitFor(MemberChanged(lobby, id_a, pb::MEMBER_LEFT)));
+    ASSERT_TRUE(b.WaitFor(DataOf(lobby, lobby), &e));
+    EXPECT_EQ(e.data().lobby().owner_id(), id_b);
+    EXPECT_EQ(b.SetData(lobby, "RoomSearchKey_RoomType", "RANK_MATCH"), pb::RESULT_OK);
+  }
+
+  // Both processes restart; the keys sign in to the same accounts and names.
+  first_.Stop();
+  second_.Stop();
+  StartBoth(pg.Url());
+  ServiceClient a(second_.port(), Cert("two"), key_a);
+  ServiceClient b(first_.port(), Cert("one"), key_b);
+  ASSERT_TRUE(a.SignIn("", false));
+  ASSERT_TRUE(b.SignIn("", false));
+  EXPECT_EQ(a.id(), id_a);
+  EXPECT_EQ(b.id(), id_b);
+  EXPECT_EQ(a.persona(), "Alice");
+  EXPECT_EQ(b.persona(), "Bob");
+}
+
+}  // namespace
+}  // namespace servertest
