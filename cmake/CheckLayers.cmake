@@ -1,7 +1,8 @@
 # The floor plan's include and link check, run as CTest tests (cmake -P, so it
 # needs nothing the build does not already have).
 #
-#   cmake -DROOT=<tree> -P CheckLayers.cmake      checks <tree>/src
+#   cmake -DROOT=<tree> -P CheckLayers.cmake      checks <tree>/src and how
+#       <tree>/tests' folders share their fixtures
 #   cmake -DSELF_TEST=<dir> -DCASE=<case> -P CheckLayers.cmake  builds small
 #       trees in <dir> and fails unless the check passes the clean one and
 #       names every planted fault of the case's faulty one (CASE: includes,
@@ -256,6 +257,33 @@ function(check_tree root out)
   endforeach()
   find_cycles("${library_edges}" "libraries link each other round a cycle:" problems)
 
+  # The tests: a folder's tests include their own files and tests/support's
+  # shared fixtures ("support/..."), never another test folder's, by a
+  # relative include or by pulling its files into their build; a fixture two
+  # folders want moves to tests/support.
+  file(GLOB_RECURSE test_sources RELATIVE ${root} ${root}/tests/*.h ${root}/tests/*.cpp)
+  foreach(source ${test_sources})
+    file(STRINGS ${root}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"\\.\\./")
+    foreach(line ${lines})
+      string(STRIP "${line}" line)
+      list(APPEND problems "${source} reaches into another test folder (${line}): shared fixtures live in tests/support")
+    endforeach()
+  endforeach()
+  file(GLOB test_lists RELATIVE ${root} ${root}/tests/*/CMakeLists.txt)
+  foreach(list_file ${test_lists})
+    string(REGEX REPLACE "^tests/([^/]+)/.*" "\\1" own_tests "${list_file}")
+    file(STRINGS ${root}/${list_file} lines REGEX "CMAKE_SOURCE_DIR}/tests/[A-Za-z0-9_]+")
+    foreach(line ${lines})
+      string(REGEX MATCHALL "CMAKE_SOURCE_DIR}/tests/[A-Za-z0-9_]+" uses "${line}")
+      foreach(use ${uses})
+        string(REGEX REPLACE ".*/tests/" "" used "${use}")
+        if(NOT used STREQUAL own_tests AND NOT used STREQUAL "support")
+          list(APPEND problems "${list_file} builds with tests/${used}'s files: shared fixtures live in tests/support")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+
   if(check_allow_list)
     foreach(entry ${KNOWN_VIOLATIONS})
       if(NOT entry IN_LIST allowed_seen)
@@ -317,6 +345,13 @@ if(DEFINED SELF_TEST)
   write_file(${good} src/app/shell.h "#pragma once\n")
   write_file(${good} src/app/CMakeLists.txt
     "add_library(game_app STATIC a.cpp)\ntarget_link_libraries(game_app PUBLIC game_battle game_gfx\n  game_core)\n")
+  write_file(${good} tests/support/fixture.h "#pragma once\n#include \"core/files.h\"\n")
+  write_file(${good} tests/gfx/draw_test.cpp "#include \"support/fixture.h\"\n#include \"gfx_local.h\"\n")
+  write_file(${good} tests/gfx/gfx_local.h "#pragma once\n")
+  write_file(${good} tests/gfx/CMakeLists.txt
+    "game_test(gfx_tests DEPS game_gfx)\nadd_test(NAME x COMMAND \${CMAKE_SOURCE_DIR}/tests/gfx/run.sh)\n")
+  write_file(${good} tests/cpu/CMakeLists.txt
+    "target_sources(cpu_tests PRIVATE \${CMAKE_SOURCE_DIR}/tests/support/demo.cpp)\n")
   check_tree(${good} found)
   if(found)
     message(FATAL_ERROR "the check rejects a clean tree:\n  ${found}")
@@ -332,6 +367,9 @@ if(DEFINED SELF_TEST)
     write_file(${bad} src/menus/pause.cpp "#include \"training/menu.h\"\n")
     write_file(${bad} src/gadgets/thing.cpp "\n")
     write_file(${bad} src/battle/base/peek.cpp "#include \"battle/step.h\"\n")
+    write_file(${bad} tests/core/files_test.cpp "#include \"support/fixture.h\"\n #include \"../gfx/gfx_local.h\"\n")
+    write_file(${bad} tests/cpu/CMakeLists.txt
+      "target_include_directories(cpu_tests PRIVATE \${CMAKE_SOURCE_DIR}/tests/gfx)\n")
     check_tree(${bad} found)
     expect_found("${found}"
       "src/battle/base/peek.cpp (layer 5.1.5) includes battle (layer 5.2)"
@@ -341,7 +379,9 @@ if(DEFINED SELF_TEST)
       "src/gfx/shell_peek.cpp includes the shell"
       "src/rollback/peek.cpp (layer 5.1) includes battle (layer 5.2)"
       "src/menus/pause.cpp (layer 6.2) includes training (layer 6.3)"
-      "src/gadgets has no layer")
+      "src/gadgets has no layer"
+      "tests/core/files_test.cpp reaches into another test folder (#include \"../gfx/gfx_local.h\")"
+      "tests/cpu/CMakeLists.txt builds with tests/gfx's files")
   elseif(CASE STREQUAL "cycles")
     # Three folders of one layer round a cycle (audio -> text -> gfx in the
     # clean tree, closed by gfx -> audio), two more (gfx and movie), and

@@ -168,7 +168,7 @@ function(game_test name)
   # GCC takes a class in an included file with a member of an anonymous
   # namespace's type for a header's (see game_test); a unit shares neither.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  target_link_libraries(${name} PRIVATE game_options ${GT_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE game_options game_test_support ${GT_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   game_test_code_flags(${name})
   if(GT_KEEP_GL_DRIVER)
     # Every Mesa DRI driver is one shared file under several names.

@@ -31,7 +31,7 @@
 #include "battle/net_battle.h"
 #include "battle/chara_data.h"
 #include "../goal_reporter.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

@@ -18,7 +18,7 @@
 #include "battle_view/battle_presenter.h"
 #include "battle_view/chara_draw_battle.h"
 #include "core/mode_words.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "../battle_device.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"

@@ -32,7 +32,7 @@
 #include "battle_view/battle_presenter.h"
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/stage_view.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "../battle_device.h"
 #include "../goal_reporter.h"
 #include "gfx/draw_list.h"

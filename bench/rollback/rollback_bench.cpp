@@ -25,7 +25,7 @@
 #include "battle/net_battle.h"
 #include "../goal_reporter.h"
 #include "battle_view/battle_pads.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "input/pad_input.h"
 
 using namespace input;

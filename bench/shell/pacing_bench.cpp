@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run_game.h"
+#include "support/run_game.h"
 
 namespace {
 

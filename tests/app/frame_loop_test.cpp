@@ -14,7 +14,7 @@
 #include "gfx/gfx_frame.h"
 #include "platform/gl_window.h"
 #include "platform/window.h"
-#include "../core/fake_clock.h"
+#include "support/fake_clock.h"
 
 using namespace core;
 

@@ -15,7 +15,7 @@
 #include "core/main_script_vm.h"
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "battle/battle_state.h"
 
 using namespace squirrel;

@@ -23,7 +23,7 @@
 #include "battle/update_list.h"
 #include "core/mode_words.h"
 #include "core/script_host.h"
-#include "../support/script_print_capture.h"
+#include "support/script_print_capture.h"
 #include "battle/battle_state.h"
 
 namespace battle_test {

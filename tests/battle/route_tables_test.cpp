@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "battle/battle_setup.h"
 #include "battle/data/chara_table.h"
 #include "battle/base/finish_list.h"

@@ -24,7 +24,7 @@
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
 #include "battle/base/runner_input.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

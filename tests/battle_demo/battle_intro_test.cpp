@@ -17,7 +17,7 @@
 #include "battle/records/frame_input.h"
 #include "battle/base/runner_input.h"
 #include "battle_view/battle_pads.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "input/pad_input.h"
 #include "battle/battle_state.h"
 #include "core/battle_setting.h"

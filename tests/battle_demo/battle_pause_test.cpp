@@ -9,7 +9,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_words.h"
 #include "battle/base/runner_input.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 
 using namespace battle;
 

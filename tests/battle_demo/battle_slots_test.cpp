@@ -15,7 +15,7 @@
 #include "battle/chara_data.h"
 #include "battle/base/runner_input.h"
 #include "core/mode_words.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"
 

@@ -21,7 +21,7 @@
 #include "battle/records/round_timer.h"
 #include "battle/update_list.h"
 #include "core/battle_setting.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
 using namespace core;

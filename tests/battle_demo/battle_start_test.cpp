@@ -12,7 +12,7 @@
 #include "battle/battle_words.h"
 #include "battle/records/round_timer.h"
 #include "core/mode_words.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
 using namespace core;

@@ -2,7 +2,7 @@
 // replay input streams.
 #include <vector>
 
-#include "../input/input_fixture.h"
+#include "support/input_fixture.h"
 #include "battle/battle_words.h"
 #include "battle/chara_input.h"
 #include "battle/records/frame_input.h"

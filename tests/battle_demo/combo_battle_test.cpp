@@ -11,7 +11,7 @@
 #include "battle/combo_state.h"
 #include "battle/battle_setup.h"
 #include "battle/base/runner_input.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

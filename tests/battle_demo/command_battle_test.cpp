@@ -16,7 +16,7 @@
 #include "battle/chara_input.h"
 #include "battle/command_check.h"
 #include "battle/base/runner_input.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

@@ -13,7 +13,7 @@
 #include "battle/chara_timers.h"
 #include "battle/command_check.h"
 #include "core/mode_words.h"
-#include "../input/input_fixture.h"
+#include "support/input_fixture.h"
 #include "battle/battle_state.h"
 
 using namespace core;

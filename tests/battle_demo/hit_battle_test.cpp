@@ -18,7 +18,7 @@
 #include "battle/effect_object.h"
 #include "battle/base/runner_input.h"
 #include "battle/records/side_block.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

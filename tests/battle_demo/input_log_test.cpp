@@ -13,7 +13,7 @@
 #include "battle/battle_state_image.h"
 #include "battle/chara_input.h"
 #include "battle/base/runner_input.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

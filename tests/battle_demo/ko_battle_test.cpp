@@ -19,7 +19,7 @@
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "squirrel/bind/sqrat.h"
 #include "battle/battle_state.h"
 

@@ -36,7 +36,7 @@
 #include "battle/net_battle_start.h"
 #include "battle/pair_switch.h"
 #include "battle_view/battle_pads.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "input/pad_input.h"
 #include "match/match_record.h"
 #include "rollback/sync_test_backend.h"

@@ -19,7 +19,7 @@
 #include "battle/base/runner_input.h"
 #include "battle/records/win_mark.h"
 #include "core/random.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

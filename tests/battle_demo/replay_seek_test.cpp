@@ -16,7 +16,7 @@
 #include "battle/replay_recorder.h"
 #include "battle/replay_seek.h"
 #include "battle/base/runner_input.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

@@ -34,7 +34,7 @@
 #include "battle/records/win_mark.h"
 #include "core/mode_words.h"
 #include "core/settings.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
 using namespace core;

@@ -11,8 +11,8 @@
 #include "battle/base/runner_input.h"
 #include "core/main_script_vm.h"
 #include "core/script_host.h"
-#include "demo_battle.h"
-#include "../support/script_print_capture.h"
+#include "support/demo_battle.h"
+#include "support/script_print_capture.h"
 #include "squirrel/squirrel.h"
 #include "battle/battle_state.h"
 

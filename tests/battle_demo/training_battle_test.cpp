@@ -21,7 +21,7 @@
 #include "battle/data/stage_list.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "training/pause_menu_host.h"

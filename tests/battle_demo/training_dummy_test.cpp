@@ -31,7 +31,7 @@
 #include "core/mode_words.h"
 #include "core/settings.h"
 #include "cpu/cpu_controller.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "rollback/sync_test_backend.h"
@@ -42,7 +42,7 @@
 #include "training/training_host.h"
 #include "training/training_mode.h"
 #include "tutorial/lesson_host.h"
-#include "self_test_session.h"
+#include "support/self_test_session.h"
 
 using namespace battle;
 using namespace training;

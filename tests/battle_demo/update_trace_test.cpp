@@ -15,7 +15,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/base/runner_input.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
-#include "../support/script_print_capture.h"
+#include "support/temp_game_folder.h"
+#include "support/script_print_capture.h"
 #include "battle/chara_data.h"
 #include "battle_script/script_bindings.h"
 #include "constant_cases.h"

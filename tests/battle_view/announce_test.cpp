@@ -24,7 +24,7 @@
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "battle/base/runner_input.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "platform/al_sound.h"
 #include "battle/battle_state.h"
 

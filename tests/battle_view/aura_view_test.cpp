@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "../gfx/mrv6_fixture.h"
+#include "support/mrv6_fixture.h"
 #include "battle_view/chara_draw_battle.h"
 
 using namespace chardata;

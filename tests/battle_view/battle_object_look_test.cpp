@@ -21,8 +21,8 @@
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"
 
-#include "../gfx/gfx_fixture.h"
-#include "../gfx/mrv6_fixture.h"
+#include "support/gfx_fixture.h"
+#include "support/mrv6_fixture.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

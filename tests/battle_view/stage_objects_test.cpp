@@ -14,7 +14,7 @@
 #include "battle/cutin_blackout.h"
 #include "gfx/pat_file.h"
 #include "scene/part_anime_manager.h"
-#include "../scene/pani_recorder.h"
+#include "support/pani_recorder.h"
 #include "writers.h"
 #include "battle/battle_state.h"
 

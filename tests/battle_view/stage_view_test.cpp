@@ -20,7 +20,7 @@
 #include "gfx/fbx_model.h"
 #include "gfx/stage_sprite.h"
 #include "scene/part_anime_manager.h"
-#include "../gfx/gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "battle/battle_state.h"
 
 using namespace gfx;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "core/settings.h"
 #include "ranking/member_rank_lists.h"
 #include "save/player_result.h"

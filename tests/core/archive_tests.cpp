@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "temp_game_folder.h"
+#include "support/temp_game_folder.h"
 
 using namespace core;
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "packindex/pack_index_writer.h"
-#include "temp_game_folder.h"
+#include "support/temp_game_folder.h"
 
 using namespace core;
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "fake_clock.h"
+#include "support/fake_clock.h"
 
 using namespace core;
 

@@ -11,8 +11,8 @@
 #include "core/script_host.h"
 #include "packindex/pack_index_writer.h"
 #include "core/pack_index.h"
-#include "temp_game_folder.h"
-#include "../support/script_print_capture.h"
+#include "support/temp_game_folder.h"
+#include "support/script_print_capture.h"
 
 using namespace squirrel;
 using namespace core;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_game_folder.h"
+#include "support/temp_game_folder.h"
 
 using namespace core;
 

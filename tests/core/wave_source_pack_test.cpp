@@ -9,7 +9,7 @@
 #include "core/ini_file.h"
 #include "core/wave_source.h"
 #include "packindex/pack_index_writer.h"
-#include "temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "writers.h"
 
 using namespace core;

@@ -38,11 +38,11 @@
 #include "cpu/cpu_controller.h"
 #include "input/pad_input.h"
 #include "rollback/sync_test_backend.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "battle/records/round_timer.h"
 #include "select/fighter_load.h"
 #include "battle/battle_state.h"
-#include "self_test_session.h"
+#include "support/self_test_session.h"
 
 using namespace selection;
 using namespace core;

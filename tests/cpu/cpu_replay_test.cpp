@@ -22,7 +22,7 @@
 #include "core/settings.h"
 #include "cpu/btl_com.h"
 #include "cpu/cpu_controller.h"
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 #include "select/fighter_load.h"
 #include "battle/battle_state.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "run_game.h"
+#include "support/run_game.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/reference_image.h"
+#include "support/reference_image.h"
 #include "battle/base/replay_file.h"
 #include "gfx/image_codec.h"
 #include "save/player_result.h"
-#include "run_game.h"
+#include "support/run_game.h"
 
 namespace {
 

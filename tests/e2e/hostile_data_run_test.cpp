@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "run_game.h"
+#include "support/run_game.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "../gfx/reference_image.h"
+#include "support/reference_image.h"
 #include "gfx/image_codec.h"
-#include "run_game.h"
+#include "support/run_game.h"
 
 namespace {
 

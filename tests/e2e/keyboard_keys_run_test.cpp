@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/reference_image.h"
+#include "support/reference_image.h"
 #include "core/gzip_file.h"
 #include "gfx/image_codec.h"
-#include "run_game.h"
+#include "support/run_game.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/pack_index.h"
-#include "run_game.h"
+#include "support/run_game.h"
 
 using namespace core;
 

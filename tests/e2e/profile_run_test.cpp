@@ -13,7 +13,7 @@
 
 #include "core/byte_order.h"
 #include "core/gzip_file.h"
-#include "run_game.h"
+#include "support/run_game.h"
 #include "seeded_save.h"
 #include "save/player_result.h"
 #include "save/sys_save_data.h"

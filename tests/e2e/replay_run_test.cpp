@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/reference_image.h"
+#include "support/reference_image.h"
 #include "battle/base/replay_file.h"
 #include "core/gzip_file.h"
 #include "save/replay_store.h"
 #include "gfx/image_codec.h"
-#include "run_game.h"
+#include "support/run_game.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run_game.h"
+#include "support/run_game.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "run_game.h"
+#include "support/run_game.h"
 
 namespace {
 

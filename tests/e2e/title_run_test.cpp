@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run_game.h"
+#include "support/run_game.h"
 
 namespace {
 

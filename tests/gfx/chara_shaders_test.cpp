@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 namespace gfx {
 namespace {

@@ -8,9 +8,9 @@
 #include "gfx/bloom.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/chara_sprite.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "gfx/sprite_request.h"
-#include "mrv6_fixture.h"
+#include "support/mrv6_fixture.h"
 #include "writers.h"
 
 using namespace chardata;

@@ -19,8 +19,8 @@
 #include "gfx/fbx_render.h"
 #include "gfx/image_codec.h"
 #include "gfx/sprite_request.h"
-#include "gfx_fixture.h"
-#include "reference_image.h"
+#include "support/gfx_fixture.h"
+#include "support/reference_image.h"
 
 using namespace chardata;
 using namespace gfx;

@@ -11,7 +11,7 @@
 #include "gfx/chara_set.h"
 #include "gfx/chara_sprite.h"
 #include "chardata/mrv6_playback.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 using namespace chardata;
 using namespace gfx;

@@ -10,7 +10,7 @@
 
 #include "gfx/pass_probe.h"
 
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 namespace gfx {
 namespace {

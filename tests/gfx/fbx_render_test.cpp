@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "gfx/dx_texture.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "platform/gl_device.h"
 
 using namespace gfx;

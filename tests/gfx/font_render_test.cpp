@@ -22,7 +22,7 @@
 #include "gfx/image_codec.h"
 #include "gfx/message_texture.h"
 #include "gfx/sys_font.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 using namespace core;
 

@@ -7,7 +7,7 @@
 #include "gfx/dx_device.h"
 #include "gfx/offscreen_layer.h"
 #include "gfx/screen_fade.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 namespace gfx {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/search_path_setup.h"
 #include "gfx/bmfont.h"
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 
 using namespace core;
 

@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "gfx/display_change.h"
 #include "gfx/dx_texture.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 using namespace core;
 

@@ -4,7 +4,7 @@
 
 #include "chardata/chardata_bytes.h"
 #include "chardata/mrv6_file.h"
-#include "mrv6_fixture.h"
+#include "support/mrv6_fixture.h"
 #include "writers.h"
 
 using namespace chardata;

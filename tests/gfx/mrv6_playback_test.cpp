@@ -4,7 +4,7 @@
 #include <random>
 
 #include "chardata/mrv6_playback.h"
-#include "mrv6_fixture.h"
+#include "support/mrv6_fixture.h"
 
 using namespace chardata;
 

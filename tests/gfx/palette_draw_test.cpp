@@ -12,8 +12,8 @@
 #include "gfx/chara_sprite.h"
 #include "gfx/part_layers.h"
 #include "gfx/pat_file.h"
-#include "gfx_fixture.h"
-#include "mrv6_fixture.h"
+#include "support/gfx_fixture.h"
+#include "support/mrv6_fixture.h"
 #include "writers.h"
 
 using namespace chardata;

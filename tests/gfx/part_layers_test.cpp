@@ -4,7 +4,7 @@
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
 #include "gfx/part_layers.h"
-#include "mrv6_fixture.h"
+#include "support/mrv6_fixture.h"
 
 #include <vector>
 

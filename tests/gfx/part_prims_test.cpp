@@ -11,7 +11,7 @@
 
 #include "gfx/chara_shaders.h"
 #include "gfx/part_layers.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 using namespace chardata;
 using namespace gfx;

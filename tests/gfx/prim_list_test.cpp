@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 namespace gfx {
 namespace {

@@ -9,8 +9,8 @@
 #include <iterator>
 
 #include "gfx/image_codec.h"
-#include "gfx_fixture.h"
-#include "reference_image.h"
+#include "support/gfx_fixture.h"
+#include "support/reference_image.h"
 
 namespace gfx {
 namespace {

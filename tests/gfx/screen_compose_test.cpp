@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "gfx/image_codec.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 namespace gfx {
 namespace {

@@ -13,8 +13,8 @@
 #include "gfx/chara_shaders.h"
 #include "gfx/sprite_request.h"
 #include "gfx/stage_sprite.h"
-#include "gfx_fixture.h"
-#include "mrv6_fixture.h"
+#include "support/gfx_fixture.h"
+#include "support/mrv6_fixture.h"
 #include "writers.h"
 
 using namespace chardata;

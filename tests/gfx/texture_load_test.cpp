@@ -7,7 +7,7 @@
 
 #include "gfx/dx_texture.h"
 #include "gfx/image_codec.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 namespace gfx {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/game_file.h"
 #include "core/save_file.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 
 using namespace input;
 using namespace core;

@@ -4,7 +4,7 @@
 
 #include "core/mode_words.h"
 #include "input/pad_checks.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 
 using namespace input;
 using namespace core;

@@ -6,7 +6,7 @@
 #include "battle/records/frame_input.h"
 #include "battle_view/battle_pads.h"
 #include "core/mode_words.h"
-#include "input_fixture.h"
+#include "support/input_fixture.h"
 #include "battle/battle_state.h"
 
 using namespace input;

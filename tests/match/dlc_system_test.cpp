@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "scene/scene_loader.h"
 
 using namespace content;

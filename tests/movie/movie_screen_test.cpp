@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "../gfx/gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "core/game_file.h"
 #include "gfx/screen_compose.h"
 #include "movie/movie_list.h"

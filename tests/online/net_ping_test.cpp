@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/chara_input.h"
-#include "../gfx/gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"
 #include "gfx/image_codec.h"

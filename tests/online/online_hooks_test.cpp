@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"
 #include "netmenu/battle_overlays.h"

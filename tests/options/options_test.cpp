@@ -31,7 +31,7 @@
 #include "save/sysdata_save_request.h"
 #include "save/sysdata_settings.h"
 #include "scene/scene_control.h"
-#include "../core/temp_save_root.h"
+#include "support/temp_save_root.h"
 
 using namespace options;
 

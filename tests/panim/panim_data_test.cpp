@@ -10,7 +10,7 @@
 #include "scene/now_loading.h"
 #include "scene/system_strings.h"
 #include "writers.h"
-#include "../scene/pani_recorder.h"
+#include "support/pani_recorder.h"
 
 using namespace gfx;
 using namespace core;

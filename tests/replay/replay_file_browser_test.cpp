@@ -14,7 +14,7 @@
 #include "battle/base/replay_file.h"
 #include "core/game_file.h"
 #include "replay/replay_file_browser.h"
-#include "../core/temp_save_root.h"
+#include "support/temp_save_root.h"
 
 using namespace replay;
 

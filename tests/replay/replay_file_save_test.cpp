@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "../core/temp_save_root.h"
+#include "support/temp_save_root.h"
 #include "battle/battle_setup.h"
 #include "battle/base/replay_file.h"
 #include "replay/replay_file_save.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "core/byte_order.h"
 #include "core/save_file.h"
 #include "online/net_member.h"

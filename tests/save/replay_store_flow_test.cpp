@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "battle/base/replay_file.h"
 #include "core/gzip_file.h"
 #include "core/save_file.h"

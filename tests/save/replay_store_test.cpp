@@ -18,7 +18,7 @@
 #include "battle/base/replay_file.h"
 #include "core/game_file.h"
 #include "core/save_file.h"
-#include "../core/temp_save_root.h"
+#include "support/temp_save_root.h"
 
 using namespace save;
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "core/byte_order.h"
 #include "save/play_points.h"
 #include "save/player_result.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "core/byte_order.h"
 #include "core/perf_timer.h"
 #include "core/save_file.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "core/gzip_file.h"
 #include "core/save_file.h"
 #include "save/save_data_files.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "../gfx/gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "scene/color_fade.h"
 
 using namespace scene;

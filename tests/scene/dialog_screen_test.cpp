@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "audio/sound_call_log.h"
-#include "../gfx/gfx_fixture.h"
-#include "../gfx/mrv6_fixture.h"
-#include "../gfx/reference_image.h"
+#include "support/gfx_fixture.h"
+#include "support/mrv6_fixture.h"
+#include "support/reference_image.h"
 #include "core/game_file.h"
 #include "gfx/bmfont.h"
 #include "gfx/image_codec.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/queued_quads.h"
+#include "support/queued_quads.h"
 #include "gfx/draw_list.h"
 #include "gfx/pat_file.h"
-#include "pani_recorder.h"
+#include "support/pani_recorder.h"
 
 using namespace gfx;
 using namespace scene;

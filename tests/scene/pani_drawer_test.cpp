@@ -9,8 +9,8 @@
 #include <iterator>
 #include <vector>
 
-#include "../gfx/gfx_fixture.h"
-#include "../gfx/mrv6_fixture.h"
+#include "support/gfx_fixture.h"
+#include "support/mrv6_fixture.h"
 #include "gfx/part_layers.h"
 #include "gfx/pat_file.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/gfx_fixture.h"
-#include "../gfx/mrv6_fixture.h"
-#include "../gfx/reference_image.h"
+#include "support/gfx_fixture.h"
+#include "support/mrv6_fixture.h"
+#include "support/reference_image.h"
 #include "gfx/image_codec.h"
 #include "gfx/pat_file.h"
 #include "scene/pani_drawer.h"

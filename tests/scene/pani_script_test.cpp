@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gfx/pat_file.h"
-#include "pani_recorder.h"
+#include "support/pani_recorder.h"
 #include "scene/part_anime_manager.h"
 #include "squirrel/bind/sqrat.h"
 

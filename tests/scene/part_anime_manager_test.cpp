@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/pat_file.h"
-#include "pani_recorder.h"
+#include "support/pani_recorder.h"
 
 using namespace scene;
 

@@ -10,7 +10,7 @@
 
 #include "audio/sound_call_log.h"
 #include "gfx/pat_file.h"
-#include "pani_recorder.h"
+#include "support/pani_recorder.h"
 
 using namespace audio;
 using namespace scene;

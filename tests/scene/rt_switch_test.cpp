@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "../gfx/gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
 

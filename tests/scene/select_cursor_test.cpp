@@ -17,7 +17,7 @@
 #include "gfx/pat_file.h"
 #include "scene/sys_window.h"
 #include "guide_sheet.h"
-#include "pani_recorder.h"
+#include "support/pani_recorder.h"
 
 using namespace gfx;
 using namespace scene;

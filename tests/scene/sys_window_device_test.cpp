@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "core/file_buffer.h"
 #include "core/game_file.h"
 #include "core/system_text.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "../gfx/queued_quads.h"
+#include "support/queued_quads.h"
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_call_log.h"

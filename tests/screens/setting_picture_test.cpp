@@ -16,7 +16,7 @@
 #include "scene/sys_window.h"
 #include "screens/setting_screens.h"
 #include "screens_fixture.h"
-#include "../gfx/reference_image.h"
+#include "support/reference_image.h"
 
 using namespace screens;
 using namespace gfx;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "script_vm_fixture.h"
+#include "support/script_vm_fixture.h"
 #include "squirrel/bind/sqrat.h"
 
 using namespace squirrel;

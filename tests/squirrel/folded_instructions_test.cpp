@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "script_vm_fixture.h"
+#include "support/script_vm_fixture.h"
 
 namespace {
 

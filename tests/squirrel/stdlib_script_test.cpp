@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "script_vm_fixture.h"
+#include "support/script_vm_fixture.h"
 
 using namespace squirrel;
 

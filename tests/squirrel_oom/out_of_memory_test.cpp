@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../squirrel/script_vm_fixture.h"
+#include "support/script_vm_fixture.h"
 #include "capped_allocator.h"
 
 namespace {

@@ -40,7 +40,7 @@
 #include "demo_lesson_world.h"
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
-#include "../battle_demo/self_test_session.h"
+#include "support/self_test_session.h"
 
 using namespace core;
 using namespace battle;

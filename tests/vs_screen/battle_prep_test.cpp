@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "battle/battle_choices.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start_setup.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "content/dlc_system.h"
 #include "core/mode_words.h"
 #include "core/settings.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/mrv6_fixture.h"
+#include "support/mrv6_fixture.h"
 #include "gfx/draw_list.h"
 #include "gfx/pat_file.h"
 #include "scene/part_anime.h"

@@ -3,14 +3,14 @@
 // picture font and a line strip under its second line, drawn whole, must
 // match the reference picture kept beside this test (quarter size). After
 // a meant change, rewrite it and look at it before committing:
-//   GFX_WRITE_REFERENCE=1 build/test/tests/match/match_tests --gtest_filter='WinMessagePicture*'
+//   GFX_WRITE_REFERENCE=1 build/test/tests/menus/menus_tests --gtest_filter='WinMessagePicture*'
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "../gfx/gfx_fixture.h"
-#include "../gfx/reference_image.h"
+#include "support/gfx_fixture.h"
+#include "support/reference_image.h"
 #include "gfx/bmfont.h"
 #include "gfx/font_texture.h"
 #include "menus/win_demo.h"
@@ -45,7 +45,7 @@ TEST_F(WinMessagePicture, DemoAsSecondVersusMessageShowsItsPicturesAndStrip) {
   d.texture.Draw(-1);
   const std::vector<uint32_t> screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/match/data/win_message_demo_a.png"),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/menus/data/win_message_demo_a.png"),
             0);
   WinDemoScene_Finalize(false);
   WinDemo().message_kind = 0;

@@ -3,14 +3,14 @@
 // grade and the new-record mark, drawn with the demo data set's font and
 // words, must match the reference picture kept beside this test (quarter
 // size). After a meant change, rewrite it and look at it before committing:
-//   GFX_WRITE_REFERENCE=1 build/test/tests/match/match_tests --gtest_filter='AcResultPicture*'
+//   GFX_WRITE_REFERENCE=1 build/test/tests/menus/menus_tests --gtest_filter='AcResultPicture*'
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "../gfx/gfx_fixture.h"
-#include "../gfx/reference_image.h"
+#include "support/gfx_fixture.h"
+#include "support/reference_image.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "gfx/bmfont.h"
@@ -56,7 +56,7 @@ TEST_F(AcResultPicture, ACleanedScoreRunShowsItsStagesTotalBestAndGrade) {
   SceneProc_ArcadeResult(0);
   const std::vector<uint32_t> screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/match/data/ac_result_score.png"),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/menus/data/ac_result_score.png"),
             0);
   ReleaseAllSceneResources();
   ResetFrameworkSceneState();

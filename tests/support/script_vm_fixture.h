@@ -10,7 +10,7 @@
 
 #include "squirrel/sqstdlib.h"
 #include "squirrel/squirrel.h"
-#include "../support/script_print_capture.h"
+#include "support/script_print_capture.h"
 
 class ScriptVm : public ::testing::Test {
  protected:

@@ -15,15 +15,15 @@
 #include <thread>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
-#include "../gfx/queued_quads.h"
+#include "support/temp_game_folder.h"
+#include "support/queued_quads.h"
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_device.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "battle/data/chara_table.h"
 #include "battle/side_timer.h"
 #include "core/settings.h"

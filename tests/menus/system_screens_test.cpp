@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "core/mode_words.h"
 #include "core/save_file.h"
 #include "core/settings.h"

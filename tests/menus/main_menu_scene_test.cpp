@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "audio/se_manager.h"
 #include "audio/sound_device.h"
 #include "battle/battle_setup.h"

@@ -14,6 +14,7 @@
 #include "battle/chara_input.h"
 #include "battle/records/input_log.h"
 #include "battle/replay_seek.h"
+#include "battle_view/mode_overlays.h"
 #include "core/mode_words.h"
 #include "core/system_text.h"
 #include "gfx/draw_list.h"

@@ -1,4 +1,4 @@
-#include "run_game.h"
+#include "support/run_game.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "battle/battle_setup.h"
 #include "battle/data/chara_table.h"
 #include "battle/side_timer.h"

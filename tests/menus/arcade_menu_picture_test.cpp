@@ -6,14 +6,14 @@
 // pending (every single-play start names its kind), so its pictures are
 // kept here. After a meant change, rewrite them and look at them before
 // committing:
-//   GFX_WRITE_REFERENCE=1 build/test/tests/match/match_tests --gtest_filter='ArcadeMenuPicture*'
+//   GFX_WRITE_REFERENCE=1 build/test/tests/menus/menus_tests --gtest_filter='ArcadeMenuPicture*'
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "../gfx/gfx_fixture.h"
-#include "../gfx/reference_image.h"
+#include "support/gfx_fixture.h"
+#include "support/reference_image.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "battle_view/player_plate.h"
@@ -72,7 +72,7 @@ TEST_F(ArcadeMenuPicture, TheRowsTheRoutePickerAndTheOpponentStripMatchTheRefere
   AcMenuScene_Proc();  // the entry
   CScene_AcMenu* m = AcMenuScene_Get();
   ASSERT_NE(m, nullptr);
-  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/match/data/";
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/menus/data/";
   // One frame of the scene, drawn.
   auto frame = [this]() {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());

@@ -3,7 +3,7 @@
 // out, drawn with the demo data set's font and words, must match the
 // reference pictures kept beside this test (quarter size). After a meant
 // change, rewrite them and look at them before committing:
-//   GFX_WRITE_REFERENCE=1 build/test/tests/match/match_tests --gtest_filter='WinDemoPicture*'
+//   GFX_WRITE_REFERENCE=1 build/test/tests/menus/menus_tests --gtest_filter='WinDemoPicture*'
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "../gfx/gfx_fixture.h"
-#include "../gfx/reference_image.h"
+#include "support/gfx_fixture.h"
+#include "support/reference_image.h"
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "core/battle_setting.h"
@@ -63,7 +63,7 @@ TEST_F(WinDemoPicture, TheContinueCountdownAndTheGameOverMatchTheReferences) {
   WinDemoScene_Run();
   std::vector<uint32_t> screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/match/data/continue_count.png"),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/menus/data/continue_count.png"),
             0);
   // The count runs out: game over.
   scene::GetAppCredit().players[0].state = 0;
@@ -85,7 +85,7 @@ TEST_F(WinDemoPicture, TheContinueCountdownAndTheGameOverMatchTheReferences) {
   ASSERT_EQ(scene::g_SceneControl.scene_no, 18);  // its script holds it
   screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/match/data/game_over.png"),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/menus/data/game_over.png"),
             0);
   ReleaseAllSceneResources();
   ResetWinDemoScene();

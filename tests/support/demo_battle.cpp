@@ -1,4 +1,4 @@
-#include "demo_battle.h"
+#include "support/demo_battle.h"
 
 #include <algorithm>
 #include <cstdio>

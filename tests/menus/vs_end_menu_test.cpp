@@ -28,7 +28,7 @@
 #include "scene/scene_dlg.h"
 #include "scene/system_strings.h"
 
-#include "../core/temp_save_root.h"
+#include "support/temp_save_root.h"
 
 using namespace menus;
 

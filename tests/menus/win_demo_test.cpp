@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "core/main_script_vm.h"
 #include "gfx/dx_device.h"
 #include "menus/unlock_message.h"

@@ -2,7 +2,7 @@
 // message for demo_a, drawn by scene 20 over its black backdrop, must match
 // the reference picture kept beside this test (quarter size). After a meant
 // change, rewrite it and look at it before committing:
-//   GFX_WRITE_REFERENCE=1 build/test/tests/match/match_tests --gtest_filter='UnlockPicture*'
+//   GFX_WRITE_REFERENCE=1 build/test/tests/menus/menus_tests --gtest_filter='UnlockPicture*'
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "../gfx/gfx_fixture.h"
-#include "../gfx/reference_image.h"
+#include "support/gfx_fixture.h"
+#include "support/reference_image.h"
 #include "battle/battle_setup.h"
 #include "gfx/bmfont.h"
 #include "menus/framework_scenes.h"
@@ -59,7 +59,7 @@ TEST_F(UnlockPicture, DemoAsAnnouncementMatchesTheReference) {
   SceneProc_OpenSecChar();
   const std::vector<uint32_t> screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/match/data/unlock_demo_a.png"),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/menus/data/unlock_demo_a.png"),
             0);
   scene::GetAppCredit().players[0].state = 0;
   ReleaseAllSceneResources();

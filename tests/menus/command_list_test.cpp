@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 
 using namespace menus;
 

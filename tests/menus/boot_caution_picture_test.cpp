@@ -4,14 +4,14 @@
 // carries the build's date and time, so the rows from it down are left out
 // of the comparison. After a meant change, rewrite the picture and look at
 // it before committing:
-//   GFX_WRITE_REFERENCE=1 build/test/tests/match/match_tests --gtest_filter='BootCautionPicture*'
+//   GFX_WRITE_REFERENCE=1 build/test/tests/menus/menus_tests --gtest_filter='BootCautionPicture*'
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "../gfx/gfx_fixture.h"
-#include "../gfx/reference_image.h"
+#include "support/gfx_fixture.h"
+#include "support/reference_image.h"
 #include "gfx/bmfont.h"
 #include "gfx/font_texture.h"
 #include "menus/boot_sequence.h"
@@ -46,7 +46,7 @@ TEST_F(BootCautionPicture, TheThirdRunShowsTheWarningTexts) {
   BootCaution_Run();
   const std::vector<uint32_t> screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(WithoutBuildStamp(gfx::QuarterSize(screen)),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/match/data/boot_caution.png"),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/menus/data/boot_caution.png"),
             0);
   ResetBootSequenceState();
   gfx::UnloadAllBMFonts();

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "core/main_script_vm.h"
 
 using namespace menus;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 #include "save/sys_save_data.h"

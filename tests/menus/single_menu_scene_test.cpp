@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "battle/battle_setup.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"

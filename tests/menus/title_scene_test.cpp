@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "audio/sound_call_log.h"
 #include "battle/replay_recorder.h"
 #include "core/main_script_vm.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../core/temp_game_folder.h"
+#include "support/temp_game_folder.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "menus/win_message_file.h"
