@@ -193,6 +193,10 @@ class PgTx final : public Tx {
     Run("DELETE FROM sessions WHERE account = $1", {Id(account)});
   }
 
+  bool HasSession(uint64_t account) override {
+    return Run("SELECT 1 FROM sessions WHERE account = $1 LIMIT 1", {Id(account)}).rows() == 1;
+  }
+
   uint32_t NextLobbyNumber() override {
     auto r = Run("SELECT nextval('lobby_numbers')");
     return r.rows() == 1 ? static_cast<uint32_t>(r.Int(0, 0)) : 0;

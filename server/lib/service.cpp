@@ -452,6 +452,7 @@ proto::GetPersonasReply Service::GetPersonas(const proto::GetPersonasRequest& re
       auto* p = reply.add_personas();
       p->set_account_id(id);
       p->set_persona_name(found->persona);
+      p->set_online(tx.HasSession(id));
     }
     return true;
   });

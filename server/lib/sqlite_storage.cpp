@@ -169,6 +169,14 @@ class SqliteTx final : public Tx {
     Check(s.Run());
   }
 
+  bool HasSession(uint64_t account) override {
+    Statement s(db_, "SELECT 1 FROM sessions WHERE account = ? LIMIT 1");
+    s.Int(AsSigned(account));
+    const bool found = s.Step();
+    Check(s.ok());
+    return found;
+  }
+
   uint32_t NextLobbyNumber() override {
     Statement s(db_, "INSERT INTO lobby_numbers (unused) VALUES (NULL)");
     Check(s.Run());

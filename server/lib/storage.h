@@ -86,6 +86,7 @@ class Tx {
   virtual std::optional<uint64_t> SessionAccount(const Bytes& token_hash) = 0;
   virtual void DeleteSession(const Bytes& token_hash) = 0;
   virtual void DeleteSessionsOf(uint64_t account) = 0;
+  virtual bool HasSession(uint64_t account) = 0;
 
   // Lobbies. LockLobby reads the lobby and holds it against other
   // transactions until this one ends.

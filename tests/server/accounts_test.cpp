@@ -133,6 +133,23 @@ TEST_F(AccountsTest, ForgedAndReplayedSignInsAreRefused) {
   ASSERT_EQ(personas.personas_size(), 2);
   EXPECT_EQ(personas.personas(0).persona_name(), "Alice");
   EXPECT_EQ(personas.personas(1).persona_name(), "Check");
+  EXPECT_TRUE(personas.personas(1).online());
+  // Signed out: still known, no longer online.
+  auto sign_out = [](ServiceClient& who) {
+    return who.Do<pb::SignOutRequest, pb::SignOutReply>(pb::SignOutRequest(), &pb::GameService::Stub::SignOut)
+        .result();
+  };
+  EXPECT_EQ(sign_out(*c), pb::RESULT_NOT_LOGGED_ON);  // c never kept its session
+  ServiceClient* alice = c.get();
+  pb::Session s;
+  s.set_account_id(reply.account_id());
+  s.set_token(reply.session_token());
+  alice->set_session(s);
+  EXPECT_EQ(sign_out(*alice), pb::RESULT_OK);
+  personas = check->Do<pb::GetPersonasRequest, pb::GetPersonasReply>(req, &pb::GameService::Stub::GetPersonas);
+  ASSERT_EQ(personas.personas_size(), 2);
+  EXPECT_FALSE(personas.personas(0).online());
+  EXPECT_EQ(alice->Create(pb::LOBBY_PUBLIC, 2).result(), pb::RESULT_NOT_LOGGED_ON);
 }
 
 TEST_F(AccountsTest, ATokenIsGoodOnlyForItsOwnAccount) {

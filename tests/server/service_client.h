@@ -55,6 +55,9 @@ class ServiceClient {
  public:
   ServiceClient(int port, const std::string& certificate_pem, DeviceKey key = DeviceKey::Make())
       : key_(std::move(key)), stub_(pb::GameService::NewStub(TrustingChannel(port, certificate_pem))) {}
+  // Many simulated clients over one connection.
+  ServiceClient(const std::shared_ptr<grpc::Channel>& channel, DeviceKey key = DeviceKey::Make())
+      : key_(std::move(key)), stub_(pb::GameService::NewStub(channel)) {}
   ~ServiceClient() { CloseEvents(); }
 
   pb::GameService::Stub& stub() { return *stub_; }
