@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "../goal_reporter.h"
-#include "postgres_cluster.h"
-#include "service_client.h"
+#include "support/postgres_cluster.h"
+#include "support/service_client.h"
 
 namespace {
 

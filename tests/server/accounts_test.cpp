@@ -7,7 +7,7 @@
 
 #include "ids.h"
 #include "server.h"
-#include "service_client.h"
+#include "support/service_client.h"
 #include "storefront/storefront.h"
 #include "tls.h"
 

@@ -2,8 +2,8 @@
 // events cross from one process to the other, and accounts outlive both.
 #include <gtest/gtest.h>
 
-#include "postgres_cluster.h"
-#include "service_client.h"
+#include "support/postgres_cluster.h"
+#include "support/service_client.h"
 #include "storefront/storefront.h"
 
 namespace servertest {
