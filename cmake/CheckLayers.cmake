@@ -16,8 +16,9 @@
 # link round one either: a knot is found when it is tied, not when someone
 # tries to split a library out of it. On top of that the battle simulation
 # never includes drawing, sound, movies or the pads (its frame's input is
-# handed in), so a battle runs with no window and no device; and nothing but
-# the shell includes the shell.
+# handed in), so a battle runs with no window and no device; nothing but
+# the shell includes the shell; and nothing but the scene dispatcher stores
+# the scene number (the files that still do are listed, with how often).
 cmake_minimum_required(VERSION 3.25)
 
 # The layers, bottom up (the README's layout section lists them the same way).
@@ -68,6 +69,38 @@ set(NOT_FOR_SIMULATION gfx text audio movie input)
 # shrinks, and the check names an entry that no longer matches anything so it
 # can be struck off (without failing: the move that fixes it may land first).
 set(KNOWN_VIOLATIONS
+)
+
+# Only the scene dispatcher (src/scene) stores the scene number: a scene
+# hands its change back as a value (scene/scene_step.h). These files still
+# store it themselves, through the change operations or the number itself,
+# as many times as given; a count only falls, and the check names a file
+# that stores it fewer times now so that its count can be lowered.
+set(SCENE_NUMBER_STORES
+  "src/app/battle_runner.cpp 2"
+  "src/app/shell_steps.cpp 1"
+  "src/battle_view/battle_scene.cpp 1"
+  "src/customize/customize_scene.cpp 1"
+  "src/gallery/gallery_sound_player.cpp 1"
+  "src/menus/arcade.cpp 2"
+  "src/menus/arcade_menu.cpp 4"
+  "src/menus/boot_sequence.cpp 2"
+  "src/menus/ending_scene.cpp 1"
+  "src/menus/framework_scenes.cpp 21"
+  "src/menus/main_menu.cpp 4"
+  "src/menus/main_menu_scene.cpp 10"
+  "src/menus/single_menu_scene.cpp 5"
+  "src/menus/title_scene.cpp 7"
+  "src/menus/wakeup_scene.cpp 2"
+  "src/menus/win_demo_scene.cpp 10"
+  "src/online/network_session.cpp 1"
+  "src/options/options_scene.cpp 2"
+  "src/replay/replay_menu_scene.cpp 3"
+  "src/replay/replay_viewer_scene.cpp 2"
+  "src/select/chara_select_scene.cpp 3"
+  "src/select/lesson_battle_host.cpp 1"
+  "src/talk/talk.cpp 6"
+  "src/vs_screen/battle_prep.cpp 3"
 )
 
 function(layer_of folder out)
@@ -257,6 +290,45 @@ function(check_tree root out)
   endforeach()
   find_cycles("${library_edges}" "libraries link each other round a cycle:" problems)
 
+  # The scene number's stores outside the dispatcher: a change operation
+  # called on the scene record (or the `sc` a function names it by), or the
+  # number itself assigned.
+  file(GLOB_RECURSE all_sources RELATIVE ${root} ${root}/src/*.h ${root}/src/*.cpp)
+  list(FILTER all_sources EXCLUDE REGEX "^src/scene/")
+  foreach(source ${all_sources})
+    file(STRINGS ${root}/${source} stores
+         REGEX "(g_SceneControl|[^A-Za-z0-9_]sc)\\.(ChangeTo[A-Za-z]*[ \t]*\\(|scene_no[ \t]*=[^=])")
+    list(LENGTH stores count)
+    if(count EQUAL 0)
+      continue()
+    endif()
+    set(allowed 0)
+    foreach(entry ${SCENE_NUMBER_STORES})
+      if(entry MATCHES "^${source} ([0-9]+)$")
+        set(allowed ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    if(count GREATER allowed)
+      list(APPEND problems "${source} stores the scene number ${count} times (allowed ${allowed}): hand the change back from the scene's step")
+    elseif(check_allow_list AND count LESS allowed)
+      message(STATUS "${source} stores the scene number ${count} times now: lower its count in SCENE_NUMBER_STORES (cmake/CheckLayers.cmake)")
+    endif()
+  endforeach()
+  if(check_allow_list)
+    foreach(entry ${SCENE_NUMBER_STORES})
+      string(REGEX REPLACE " [0-9]+$" "" listed "${entry}")
+      if(NOT EXISTS ${root}/${listed})
+        message(STATUS "${listed} is gone: strike it off SCENE_NUMBER_STORES (cmake/CheckLayers.cmake)")
+      else()
+        file(STRINGS ${root}/${listed} stores
+             REGEX "(g_SceneControl|[^A-Za-z0-9_]sc)\\.(ChangeTo[A-Za-z]*[ \t]*\\(|scene_no[ \t]*=[^=])")
+        if(NOT stores)
+          message(STATUS "${listed} stores the scene number no more: strike it off SCENE_NUMBER_STORES (cmake/CheckLayers.cmake)")
+        endif()
+      endif()
+    endforeach()
+  endif()
+
   # The tests: a folder's tests include their own files and tests/support's
   # shared fixtures ("support/..."), never another test folder's, by a
   # relative include or by pulling its files into their build; a fixture two
@@ -345,6 +417,9 @@ if(DEFINED SELF_TEST)
   write_file(${good} src/app/shell.h "#pragma once\n")
   write_file(${good} src/app/CMakeLists.txt
     "add_library(game_app STATIC a.cpp)\ntarget_link_libraries(game_app PUBLIC game_battle game_gfx\n  game_core)\n")
+  write_file(${good} src/scene/dispatch.cpp "void Go() { g_SceneControl.scene_no = 3; g_SceneControl.ChangeTo(5); }\n")
+  write_file(${good} src/menus/page.cpp
+    "bool AtTitle() { return g_SceneControl.scene_no == 3; }\nint Next() { return SceneChange::Enter(5).Scene(); }\n")
   write_file(${good} tests/support/fixture.h "#pragma once\n#include \"core/files.h\"\n")
   write_file(${good} tests/gfx/draw_test.cpp "#include \"support/fixture.h\"\n#include \"gfx_local.h\"\n")
   write_file(${good} tests/gfx/gfx_local.h "#pragma once\n")
@@ -367,6 +442,8 @@ if(DEFINED SELF_TEST)
     write_file(${bad} src/menus/pause.cpp "#include \"training/menu.h\"\n")
     write_file(${bad} src/gadgets/thing.cpp "\n")
     write_file(${bad} src/battle/base/peek.cpp "#include \"battle/step.h\"\n")
+    write_file(${bad} src/menus/leave.cpp
+      "void Leave() {\n  g_SceneControl.ChangeToTitle(1);\n  SceneControl& sc = g_SceneControl;\n  sc.scene_no = 4;\n}\n")
     write_file(${bad} tests/core/files_test.cpp "#include \"support/fixture.h\"\n #include \"../gfx/gfx_local.h\"\n")
     write_file(${bad} tests/cpu/CMakeLists.txt
       "target_include_directories(cpu_tests PRIVATE \${CMAKE_SOURCE_DIR}/tests/gfx)\n")
@@ -380,6 +457,7 @@ if(DEFINED SELF_TEST)
       "src/rollback/peek.cpp (layer 5.1) includes battle (layer 5.2)"
       "src/menus/pause.cpp (layer 6.2) includes training (layer 6.3)"
       "src/gadgets has no layer"
+      "src/menus/leave.cpp stores the scene number 2 times (allowed 0)"
       "tests/core/files_test.cpp reaches into another test folder (#include \"../gfx/gfx_local.h\")"
       "tests/cpu/CMakeLists.txt builds with tests/gfx's files")
   elseif(CASE STREQUAL "cycles")

@@ -11,7 +11,6 @@
 #include "core/mode_words.h"
 #include "core/random.h"
 #include "gfx/draw_list.h"
-#include "input/pad_input.h"
 #include "save/save_data_files.h"
 #include "scene/glyph_draw.h"
 #include "scene/scene_control.h"
@@ -410,7 +409,7 @@ void CScene_Ranking::Reset() {
   frames_ = exit_request_ = direction_ = end_ = 0;
 }
 
-int32_t CScene_Ranking::Update() {
+scene::SceneChange CScene_Ranking::Step(const scene::MenuInput& frame) {
   if (core::SceneEntryCode != 0) {
     body_.reset();
     audio::StopBgmIfPlaying();
@@ -421,18 +420,18 @@ int32_t CScene_Ranking::Update() {
   }
   bool decide = false, cancel = false;
   for (int32_t pad = 0; pad < 2; ++pad) {
-    input::CPadSnapshot s;
-    s.ReadPadPlain(pad);
-    const uint8_t d = input::DirByte(s.dir, 1);
-    if (d == 6) direction_ = 1;
-    if (d == 4) direction_ = -1;
-    decide = decide || s.IsDecidePushed(1);
-    cancel = cancel || s.IsCancelPushed(1);
+    const scene::MenuPad& p = frame.pad[pad];
+    if (p.entered == 6) direction_ = 1;
+    if (p.entered == 4) direction_ = -1;
+    decide = decide || p.decide;
+    cancel = cancel || p.cancel;
   }
+  // Cancel starts the scene again from its set-up.
+  scene::SceneChange change;
   if (decide) {
     exit_request_ = 1;
   } else if (cancel) {
-    core::SceneEntryCode = 1;
+    change = scene::SceneChange::Enter(scene::scene_no::kRanking);
   }
   if (body_ != nullptr) {
     if (direction_ == 1) body_->requests |= CRankingScene::kRequestNext;
@@ -445,15 +444,14 @@ int32_t CScene_Ranking::Update() {
     body_->Draw();
     gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kBackdrop, kBackdrop, kBackdrop, kBackdrop, 0, 1);
   }
+  // Leaving a broken session has taken the game to the title already.
   const bool broken = scene::SceneBrokenSessionCheck(1);
-  if (end_ == 0 && core::SceneEntryCode == 0 && !broken) return 1;
-  if (!broken && core::SceneEntryCode == 0) {
-    scene::g_SceneControl.scene_no = scene::scene_no::kBootSequence;
-    core::SceneEntryCode = 1;
-  }
+  if (broken) change = scene::SceneChange::Stay();
+  if (end_ == 0 && change.Stays() && !broken) return change;
+  if (!broken && change.Stays()) change = scene::SceneChange::Enter(scene::scene_no::kBootSequence);
   body_.reset();
   end_ = 0;
-  return 1;
+  return change;
 }
 
 int32_t CScene_Ranking::CurrentPage() const { return body_ != nullptr ? body_->page : -1; }

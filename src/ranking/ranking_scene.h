@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "ranking/rank_lists.h"
-#include "scene/scene_object.h"
+#include "scene/scene_step.h"
 
 namespace ranking {
 
@@ -33,11 +33,13 @@ enum RankingPage : int32_t {
 
 class CRankingScene;
 
-class CScene_Ranking : public scene::SceneObject {
+// Reads its pads from the frame's menu input and hands its scene change
+// back: cancel enters the scene again, decide the boot sequence.
+class CScene_Ranking : public scene::InputScene {
  public:
   CScene_Ranking();
   ~CScene_Ranking() override;
-  int32_t Update() override;
+  scene::SceneChange Step(const scene::MenuInput& input) override;
 
   // What the tests look at; -1 outside the scene.
   int32_t CurrentPage() const;

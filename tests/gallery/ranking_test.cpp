@@ -1,5 +1,6 @@
 // The rankings: the font's number forms, the usage and matchup lists, and
-// the scene's page turns, restart and leaving, driven through the keyboard.
+// the scene's page turns, restart and leaving, driven through the keyboard
+// and stepped from menu input values.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -14,6 +15,7 @@
 #include "ranking/rank_lists.h"
 #include "ranking/ranking_scene.h"
 #include "scene/scene_control.h"
+#include "scene/scene_step.h"
 
 using namespace ranking;
 
@@ -161,6 +163,73 @@ TEST_F(RankingSceneFlow, CancelStartsAgainOnTheFirstPageAndLosesToDecide) {
   Frame({kRankDecide, kRankCancel});
   for (int i = 0; i < 70 && RankingScene().HasBody(); ++i) Frame({});
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kBootSequence);
+}
+
+
+// The scene's frames as values: the pads come in as the frame's menu input,
+// what the scene decides comes back from its step, and the scene number is
+// left for the dispatcher to store.
+class RankingSceneSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RankingScene().Reset();
+    scene::g_SceneControl.scene_no = scene::scene_no::kRanking;
+    core::SceneEntryCode = 1;
+  }
+  void TearDown() override {
+    RankingScene().Reset();
+    core::SceneEntryCode = 0;
+  }
+  static scene::SceneChange Step(const scene::MenuInput& frame = {}) { return RankingScene().Step(frame); }
+  static scene::MenuInput Pushed(int32_t pad, bool decide, bool cancel) {
+    scene::MenuInput frame;
+    frame.pad[pad].decide = decide;
+    frame.pad[pad].cancel = cancel;
+    return frame;
+  }
+};
+
+TEST_F(RankingSceneSteps, ADecideHandsBackTheBootSequenceOnTheSixtySecondFrame) {
+  EXPECT_EQ(Step(Pushed(1, true, false)), scene::SceneChange::Stay());
+  for (int frame = 2; frame < 62; ++frame) ASSERT_EQ(Step(), scene::SceneChange::Stay()) << frame;
+  EXPECT_EQ(Step(), scene::SceneChange::Enter(scene::scene_no::kBootSequence, 1));
+  EXPECT_FALSE(RankingScene().HasBody());
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kRanking);
+  EXPECT_EQ(core::SceneEntryCode, 0);
+}
+
+TEST_F(RankingSceneSteps, CancelHandsBackTheRankingToStartAgainAndDecideWinsOverIt) {
+  Step();
+  EXPECT_EQ(Step(Pushed(0, false, true)), scene::SceneChange::Enter(scene::scene_no::kRanking, 1));
+  EXPECT_FALSE(RankingScene().HasBody());
+  EXPECT_EQ(core::SceneEntryCode, 0);
+  core::SceneEntryCode = 1;
+  Step();
+  // Decide and cancel on the two pads at once: the scene leaves, in time.
+  scene::MenuInput both = Pushed(0, false, true);
+  both.pad[1].decide = true;
+  EXPECT_EQ(Step(both), scene::SceneChange::Stay());
+  EXPECT_TRUE(RankingScene().HasBody());
+  scene::SceneChange change;
+  for (int i = 0; i < 70 && change.Stays(); ++i) change = Step();
+  EXPECT_EQ(change, scene::SceneChange::Enter(scene::scene_no::kBootSequence, 1));
+}
+
+TEST_F(RankingSceneSteps, TheSecondPadsDirectionWinsOverTheFirstsAndOtherPadsAreNotRead) {
+  Step();
+  scene::MenuInput frame;
+  frame.pad[0].entered = 6;
+  frame.pad[1].entered = 4;
+  Step(frame);
+  EXPECT_EQ(RankingScene().CurrentPage(), kPageDiagram);
+  Step();
+  scene::MenuInput far_pads;
+  far_pads.pad[2].entered = 6;
+  far_pads.pad[3].decide = true;
+  far_pads.pad[3].cancel = true;
+  EXPECT_EQ(Step(far_pads), scene::SceneChange::Stay());
+  EXPECT_EQ(RankingScene().CurrentPage(), kPageDiagram);
+  EXPECT_TRUE(RankingScene().HasBody());
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// Public header of src/scene (namespace scene).
+// Scenes that take the frame's input as a value and hand their scene change
+// back as one.
+//
+// A scene built on `InputScene` reads no pad and stores no scene number.
+// Each frame the dispatcher reads the frame's menu input once, just before
+// the scene runs, hands it to the scene's `Step`, and stores the change the
+// step hands back; the new scene's procedure sees the entry code on the next
+// dispatcher call, as after the change operations of scene_control.h. So a
+// scene's frame can be run and checked from a value alone, and what it
+// decides is visible in what it returns. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "input/pad_input.h"
+#include "scene/scene_object.h"
+
+namespace scene {
+
+// One pad as the menus read it outside a battle: the plain read, which is
+// empty while an input lock holds (a pad at rest reads as a value made
+// here). The buttons are those pushed this frame (a mouse click counts as
+// decide or cancel, as on the pad's own read).
+struct MenuPad {
+  // The direction word's held byte and its byte of the direction entered
+  // this frame (numeric-keypad digits: 6 right, 4 left).
+  uint8_t direction = input::DirByte(input::kEmptyDirWord, 0);
+  uint8_t entered = input::DirByte(input::kEmptyDirWord, 1);
+  bool decide = false;
+  bool cancel = false;
+};
+
+inline constexpr int32_t kMenuPads = 4;
+
+// The frame's menu input: every pad, read once.
+struct MenuInput {
+  MenuPad pad[kMenuPads];
+};
+
+// Reads the frame's menu input from the pads as they stand.
+MenuInput ReadMenuInput();
+
+// What a scene's frame asks of the dispatcher: stay, or enter a scene with
+// an entry code on the next dispatcher call (a scene may name itself, which
+// starts it again from its set-up).
+class SceneChange {
+ public:
+  constexpr SceneChange() = default;
+  static constexpr SceneChange Stay() { return SceneChange(); }
+  static constexpr SceneChange Enter(int32_t scene, int32_t entry_code = 1) {
+    SceneChange change;
+    change.scene_ = scene;
+    change.entry_code_ = entry_code;
+    return change;
+  }
+  // Scene numbers start at 1, so 0 is no change.
+  constexpr bool Stays() const { return scene_ == 0; }
+  constexpr int32_t Scene() const { return scene_; }
+  constexpr int32_t EntryCode() const { return entry_code_; }
+  friend constexpr bool operator==(const SceneChange&, const SceneChange&) = default;
+
+ private:
+  int32_t scene_ = 0;
+  int32_t entry_code_ = 0;
+};
+
+// Stores a change: the scene number and the entry code (nothing for Stay).
+void ApplySceneChange(const SceneChange& change);
+
+class InputScene : public SceneObject {
+ public:
+  // One frame of the scene from the frame's menu input.
+  virtual SceneChange Step(const MenuInput& input) = 0;
+  // The dispatcher's call: the frame's menu input read, one step, its
+  // change stored. Answers 1 (the game keeps running).
+  int32_t Update() final;
+};
+
+}  // namespace scene
