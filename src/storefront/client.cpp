@@ -10,9 +10,51 @@ Client::Client(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) 
 
 Client::~Client() { Shutdown(); }
 
+namespace {
+
+// What a client that is not running answers: refusals, with no call results
+// (a handle of 0 already says the call was refused).
+class StoppedServices final : public NotOnlineBackend {
+ public:
+  bool Init(const Config& config, Client& client) override { return false; }
+  void Shutdown() override {}
+  uint64_t UserId() const override { return 0; }
+  uint32_t ServerRealTime() const override { return 0; }
+  std::string CurrentBetaName() const override { return {}; }
+  std::string UiLanguage() const override { return {}; }
+  bool RequestCurrentStats() override { return false; }
+  bool SetAchievement(const std::string& name) override { return false; }
+  bool GetAchievement(const std::string& name, bool* achieved) const override { return false; }
+  bool StoreStats() override { return false; }
+  uint32_t AchievementCount() const override { return 0; }
+  std::string AchievementName(uint32_t index) const override { return {}; }
+  bool GetStat(const std::string& name, int32_t* value) const override { return false; }
+  bool GetStat(const std::string& name, float* value) const override { return false; }
+  bool SetStat(const std::string& name, int32_t value) override { return false; }
+  bool SetStat(const std::string& name, float value) override { return false; }
+  bool IsPersistent() const override { return false; }
+  std::string GetPersonaName() override { return {}; }
+  bool SetPersonaName(const std::string& name) override { return false; }
+  std::string GetFriendPersonaName(uint64_t user) override { return {}; }
+};
+
+StoppedServices& Stopped() {
+  static StoppedServices* stopped = new StoppedServices();
+  return *stopped;
+}
+
+}  // namespace
+
+Backend& Client::Services() { return running_ ? *backend_ : static_cast<Backend&>(Stopped()); }
+Lobbies& Client::lobbies() { return Services(); }
+LobbyChat& Client::chat() { return Services(); }
+Friends& Client::friends() { return Services(); }
+NetUtils& Client::net_utils() { return Services(); }
+
 bool Client::Init(const Config& config) {
   if (running_) return true;
   if (!backend_ || config.fail_init) return false;
+  backend_->attached_client_ = this;
   if (!backend_->Init(config, *this)) return false;
   running_ = true;
   return true;

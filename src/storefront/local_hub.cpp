@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "storefront/lobby_filters.h"
 #include "storefront/peer_backends.h"
 
 namespace storefront {
@@ -26,7 +27,39 @@ struct Member {
   std::set<uint64_t> sessions;   // users whose packets we take
   std::set<uint64_t> requested;  // session requests already raised
   std::vector<Packet> inbox;
+  std::string persona;
+  uint64_t lobby = 0;            // the one lobby this user is in (0: none)
+  std::set<uint64_t> seen;       // lobbies listed or asked about: their data reads
+  std::vector<uint64_t> listed;  // the last lobby list
+  LobbyFilterList filters;
 };
+
+struct HubChatEntry {
+  int32_t id = 0;
+  uint64_t sender = 0;
+  std::vector<uint8_t> bytes;
+};
+
+struct HubLobby {
+  LobbyType type = LobbyType::kPublic;
+  int32_t limit = 0;
+  bool joinable = true;
+  uint64_t owner = 0;
+  std::vector<uint64_t> members;  // in the order they came in
+  std::map<std::string, std::string> data;
+  std::map<uint64_t, std::map<std::string, std::string>> member_data;
+  std::set<uint64_t> invited;
+  std::vector<HubChatEntry> chat;  // the latest kHubChatKept entries
+  int32_t next_chat = 1;
+};
+
+// Chat entries a lobby keeps for GetLobbyChatEntry; older ones are gone.
+constexpr size_t kHubChatKept = 256;
+
+// Universe 1, type 8 (chat), the lobby instance flag: the store's lobby ids.
+constexpr uint64_t kHubLobbyIdBase = 0x0184000000000000ull;
+
+bool LobbyKeyFits(const std::string& key) { return !key.empty() && key.size() <= kMaxLobbyKeyBytes; }
 
 }  // namespace
 
@@ -42,6 +75,67 @@ class LocalHub::Impl {
   std::map<std::pair<uint64_t, uint64_t>, LinkConditions> links;
   std::map<std::pair<uint64_t, uint64_t>, int64_t> last_reliable;
   Counters counters;
+  std::map<uint64_t, HubLobby> lobbies;  // by id: creation order
+  uint64_t next_lobby = 1;
+
+  void Tell(uint64_t user, const CallbackData& data) {
+    auto it = members.find(user);
+    if (it != members.end() && it->second.client) it->second.client->Queue(data);
+  }
+  void TellMembers(const HubLobby& lobby, const CallbackData& data) {
+    for (uint64_t m : lobby.members) Tell(m, data);
+  }
+  void TellDataChanged(uint64_t id, const HubLobby& lobby, uint64_t member) {
+    CallbackData d;
+    d.id = kLobbyDataUpdate;
+    d.lobby_id = id;
+    d.member_id = member;
+    TellMembers(lobby, d);
+  }
+
+  // Takes the user out of its lobby; the rest are told, the oldest member
+  // left takes over an owner's lobby, and an empty lobby is gone.
+  void Depart(uint64_t user, int32_t change) {
+    auto m = members.find(user);
+    if (m == members.end() || m->second.lobby == 0) return;
+    const uint64_t id = m->second.lobby;
+    m->second.lobby = 0;
+    auto it = lobbies.find(id);
+    if (it == lobbies.end()) return;
+    HubLobby& lobby = it->second;
+    lobby.members.erase(std::remove(lobby.members.begin(), lobby.members.end(), user), lobby.members.end());
+    lobby.member_data.erase(user);
+    if (lobby.members.empty()) {
+      lobbies.erase(it);
+      return;
+    }
+    CallbackData d;
+    d.id = kLobbyChatUpdate;
+    d.lobby_id = id;
+    d.user_id = user;
+    d.member_id = user;
+    d.value = change;
+    TellMembers(lobby, d);
+    if (lobby.owner == user) {
+      lobby.owner = lobby.members.front();
+      TellDataChanged(id, lobby, id);
+    }
+  }
+
+  HubLobby* MemberLobby(uint64_t user, uint64_t id) {
+    auto it = lobbies.find(id);
+    if (it == lobbies.end()) return nullptr;
+    const std::vector<uint64_t>& in = it->second.members;
+    return std::find(in.begin(), in.end(), user) == in.end() ? nullptr : &it->second;
+  }
+  // A lobby whose data the user may read: one it is in, was shown or asked about.
+  HubLobby* KnownLobby(uint64_t user, uint64_t id) {
+    auto it = lobbies.find(id);
+    auto m = members.find(user);
+    if (it == lobbies.end() || m == members.end()) return nullptr;
+    if (m->second.lobby == id || m->second.seen.count(id)) return &it->second;
+    return nullptr;
+  }
 
   uint32_t Roll(uint32_t n) { return n == 0 ? 0 : static_cast<uint32_t>(random_() % n); }
   bool Chance(int32_t percent) { return percent > 0 && static_cast<int32_t>(Roll(100)) < percent; }
@@ -86,12 +180,14 @@ class HubBackend : public PeerOnlyBackend {
     Member& m = hub_->members[user_];
     if (m.client) return false;  // one client per user
     m.client = &client;
+    m.persona = "Player " + std::to_string(user_ & 0xFFFFFFFFu);
     registered_ = true;
     return true;
   }
   void Shutdown() override {
     if (!registered_) return;
     std::lock_guard<std::mutex> lock(hub_->mutex);
+    hub_->Depart(user_, kMemberDisconnected);
     hub_->members.erase(user_);
     registered_ = false;
   }
@@ -196,7 +292,331 @@ class HubBackend : public PeerOnlyBackend {
     return true;
   }
 
+ // Lobbies.
+  CallHandle CreateLobby(LobbyType type, int32_t max_members) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    Member* me = Me();
+    if (me == nullptr) return 0;
+    const CallHandle call = me->client->NewCall();
+    CallbackData created;
+    if (max_members < 1 || max_members > kMaxLobbyMembers) {
+      created.result = kResultInvalidParam;
+      me->client->QueueCallResult(call, kLobbyCreated, created);
+      return call;
+    }
+    hub_->Depart(user_, kMemberLeft);
+    const uint64_t id = kHubLobbyIdBase | hub_->next_lobby++;
+    HubLobby& lobby = hub_->lobbies[id];
+    lobby.type = type;
+    lobby.limit = max_members;
+    lobby.owner = user_;
+    lobby.members.push_back(user_);
+    me->lobby = id;
+    created.lobby_id = id;
+    me->client->QueueCallResult(call, kLobbyCreated, created);
+    CallbackData entered;
+    entered.id = kLobbyEnter;
+    entered.lobby_id = id;
+    entered.value = kEnterSuccess;
+    me->client->Queue(entered);
+    return call;
+  }
+
+  CallHandle JoinLobby(uint64_t id) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    Member* me = Me();
+    if (me == nullptr) return 0;
+    const CallHandle call = me->client->NewCall();
+    CallbackData entered;
+    entered.id = kLobbyEnter;
+    entered.lobby_id = id;
+    entered.value = Admit(id);
+    if (entered.value == kEnterSuccess && me->lobby != id) {
+      hub_->Depart(user_, kMemberLeft);
+      HubLobby& lobby = hub_->lobbies[id];
+      CallbackData joined;
+      joined.id = kLobbyChatUpdate;
+      joined.lobby_id = id;
+      joined.user_id = user_;
+      joined.member_id = user_;
+      joined.value = kMemberEntered;
+      hub_->TellMembers(lobby, joined);
+      lobby.members.push_back(user_);
+      me->lobby = id;
+    }
+    me->client->QueueCallResult(call, kLobbyEnter, entered);
+    me->client->Queue(entered);
+    return call;
+  }
+
+  void LeaveLobby(uint64_t id) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    Member* me = Me();
+    if (me != nullptr && me->lobby == id) hub_->Depart(user_, kMemberLeft);
+  }
+
+  bool InviteUserToLobby(uint64_t id, uint64_t invitee) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    HubLobby* lobby = hub_->MemberLobby(user_, id);
+    if (lobby == nullptr || invitee == user_ || !hub_->members.count(invitee)) return false;
+    lobby->invited.insert(invitee);
+    CallbackData d;
+    d.id = kLobbyInvite;
+    d.lobby_id = id;
+    d.user_id = user_;
+    hub_->Tell(invitee, d);
+    // With no overlay to accept it in, the invitation is also the join
+    // request the game's menus answer.
+    d.id = kGameLobbyJoinRequested;
+    hub_->Tell(invitee, d);
+    return true;
+  }
+
+  void AddRequestLobbyListStringFilter(const std::string& key, const std::string& value,
+                                       LobbyComparison comparison) override {
+    AddFilter({LobbyFilter::Kind::kString, key, value, 0, comparison});
+  }
+  void AddRequestLobbyListNumericalFilter(const std::string& key, int32_t value, LobbyComparison comparison) override {
+    AddFilter({LobbyFilter::Kind::kNumerical, key, {}, value, comparison});
+  }
+  void AddRequestLobbyListNearValueFilter(const std::string& key, int32_t value) override {
+    AddFilter({LobbyFilter::Kind::kNearValue, key, {}, value, LobbyComparison::kEqual});
+  }
+  void AddRequestLobbyListFilterSlotsAvailable(int32_t slots) override {
+    AddFilter({LobbyFilter::Kind::kSlotsAvailable, {}, {}, slots, LobbyComparison::kEqual});
+  }
+  void AddRequestLobbyListDistanceFilter(LobbyDistance distance) override {
+    AddFilter({LobbyFilter::Kind::kDistance, {}, {}, static_cast<int32_t>(distance), LobbyComparison::kEqual});
+  }
+  void AddRequestLobbyListResultCountFilter(int32_t max_results) override {
+    AddFilter({LobbyFilter::Kind::kResultCount, {}, {}, max_results, LobbyComparison::kEqual});
+  }
+
+  CallHandle RequestLobbyList() override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    Member* me = Me();
+    if (me == nullptr) return 0;
+    std::vector<LobbyListing> open;
+    for (const auto& [id, lobby] : hub_->lobbies) {
+      // Invisible lobbies are listed too (they are hidden only from friends).
+      if (lobby.type == LobbyType::kPrivate || lobby.type == LobbyType::kFriendsOnly || !lobby.joinable) continue;
+      open.push_back(LobbyListing{id, static_cast<int32_t>(lobby.members.size()), lobby.limit, &lobby.data});
+    }
+    me->listed = ChooseLobbies(open, me->filters.Take());
+    me->seen.insert(me->listed.begin(), me->listed.end());
+    const CallHandle call = me->client->NewCall();
+    CallbackData d;
+    d.value = static_cast<int32_t>(me->listed.size());
+    me->client->QueueCallResult(call, kLobbyMatchList, d);
+    return call;
+  }
+
+  uint64_t GetLobbyByIndex(int32_t index) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    Member* me = Me();
+    if (me == nullptr || index < 0 || static_cast<size_t>(index) >= me->listed.size()) return 0;
+    return me->listed[static_cast<size_t>(index)];
+  }
+
+  bool RequestLobbyData(uint64_t id) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    Member* me = Me();
+    if (me == nullptr || !IsLobbyIdValue(id)) return false;
+    CallbackData d;
+    d.id = kLobbyDataUpdate;
+    d.lobby_id = id;
+    d.member_id = id;
+    auto it = hub_->lobbies.find(id);
+    // A private or friends-only lobby's data is its members' business.
+    const bool readable = it != hub_->lobbies.end() &&
+                          (it->second.type == LobbyType::kPublic || it->second.type == LobbyType::kInvisible ||
+                           hub_->MemberLobby(user_, id) != nullptr);
+    if (readable) {
+      me->seen.insert(id);
+    } else {
+      d.result = kResultFail;
+    }
+    me->client->Queue(d);
+    return true;
+  }
+
+  std::string GetLobbyData(uint64_t id, const std::string& key) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    HubLobby* lobby = hub_->KnownLobby(user_, id);
+    if (lobby == nullptr) return {};
+    auto it = lobby->data.find(key);
+    return it == lobby->data.end() ? std::string() : it->second;
+  }
+
+  bool SetLobbyData(uint64_t id, const std::string& key, const std::string& value) override {
+    if (!LobbyKeyFits(key) || value.size() > kMaxLobbyValueBytes) return false;
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    HubLobby* lobby = hub_->MemberLobby(user_, id);
+    if (lobby == nullptr || lobby->owner != user_) return false;
+    lobby->data[key] = value;
+    hub_->TellDataChanged(id, *lobby, id);
+    return true;
+  }
+
+  std::optional<std::string> GetLobbyMemberData(uint64_t id, uint64_t member, const std::string& key) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    HubLobby* lobby = hub_->MemberLobby(user_, id);
+    if (lobby == nullptr || std::find(lobby->members.begin(), lobby->members.end(), member) == lobby->members.end()) {
+      return std::nullopt;
+    }
+    const auto& data = lobby->member_data[member];
+    auto it = data.find(key);
+    return it == data.end() ? std::string() : it->second;
+  }
+
+  void SetLobbyMemberData(uint64_t id, const std::string& key, const std::string& value) override {
+    if (!LobbyKeyFits(key) || value.size() > kMaxLobbyValueBytes) return;
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    HubLobby* lobby = hub_->MemberLobby(user_, id);
+    if (lobby == nullptr) return;
+    lobby->member_data[user_][key] = value;
+    hub_->TellDataChanged(id, *lobby, user_);
+  }
+
+  int32_t GetNumLobbyMembers(uint64_t id) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    HubLobby* lobby = hub_->KnownLobby(user_, id);
+    return lobby == nullptr ? 0 : static_cast<int32_t>(lobby->members.size());
+  }
+
+  uint64_t GetLobbyMemberByIndex(uint64_t id, int32_t index) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    HubLobby* lobby = hub_->MemberLobby(user_, id);
+    if (lobby == nullptr || index < 0 || static_cast<size_t>(index) >= lobby->members.size()) return 0;
+    return lobby->members[static_cast<size_t>(index)];
+  }
+
+  int32_t GetLobbyMemberLimit(uint64_t id) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    HubLobby* lobby = hub_->KnownLobby(user_, id);
+    return lobby == nullptr ? 0 : lobby->limit;
+  }
+
+  uint64_t GetLobbyOwner(uint64_t id) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    HubLobby* lobby = hub_->MemberLobby(user_, id);
+    return lobby == nullptr ? 0 : lobby->owner;
+  }
+
+  bool SetLobbyJoinable(uint64_t id, bool joinable) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    HubLobby* lobby = hub_->MemberLobby(user_, id);
+    if (lobby == nullptr || lobby->owner != user_) return false;
+    lobby->joinable = joinable;
+    return true;
+  }
+
+  // Lobby chat.
+  bool SendLobbyChatMsg(uint64_t id, const void* data, int32_t size) override {
+    if (data == nullptr || size <= 0 || static_cast<size_t>(size) > kMaxLobbyChatBytes) return false;
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    HubLobby* lobby = hub_->MemberLobby(user_, id);
+    if (lobby == nullptr) return false;
+    HubChatEntry entry;
+    entry.id = lobby->next_chat++;
+    entry.sender = user_;
+    entry.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    CallbackData d;
+    d.id = kLobbyChatMsg;
+    d.lobby_id = id;
+    d.user_id = user_;
+    d.value = 1;
+    d.entry = entry.id;
+    d.bytes = entry.bytes;
+    lobby->chat.push_back(std::move(entry));
+    if (lobby->chat.size() > kHubChatKept) lobby->chat.erase(lobby->chat.begin());
+    hub_->TellMembers(*lobby, d);
+    return true;
+  }
+
+  int32_t GetLobbyChatEntry(uint64_t id, int32_t chat_id, uint64_t* user, void* data, int32_t capacity,
+                            int32_t* entry_type) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    HubLobby* lobby = hub_->MemberLobby(user_, id);
+    if (lobby == nullptr) return 0;
+    for (const HubChatEntry& entry : lobby->chat) {
+      if (entry.id != chat_id) continue;
+      if (data == nullptr || capacity < 0 || entry.bytes.size() > static_cast<size_t>(capacity)) return 0;
+      std::memcpy(data, entry.bytes.data(), entry.bytes.size());
+      if (user != nullptr) *user = entry.sender;
+      if (entry_type != nullptr) *entry_type = 1;
+      return static_cast<int32_t>(entry.bytes.size());
+    }
+    return 0;
+  }
+
+  // Personas: every hub user is known to every other.
+  bool BLoggedOn() override { return true; }
+  std::string GetPersonaName() override { return GetFriendPersonaName(user_); }
+  bool SetPersonaName(const std::string& name) override {
+    std::string cut = CutPersonaName(name);
+    if (cut.empty()) return false;
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    Member* me = Me();
+    if (me == nullptr) return false;
+    me->persona = std::move(cut);
+    return true;
+  }
+  std::string GetFriendPersonaName(uint64_t user) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    auto it = hub_->members.find(user);
+    return it == hub_->members.end() ? std::string() : it->second.persona;
+  }
+  bool RequestUserInformation(uint64_t user, bool name_only) override { return false; }
+
+  // Network utilities: the relay is always there; a ping location names the
+  // user, and the estimate is the two links' delays.
+  int32_t GetRelayNetworkStatus() override { return kRelayCurrent; }
+  float GetLocalPingLocation(std::string* location) override {
+    if (location != nullptr) *location = "hub:" + std::to_string(user_);
+    return 0.0f;
+  }
+  int32_t EstimatePingTimeFromLocalHost(const std::string& location) override {
+    if (location.rfind("hub:", 0) != 0) return -1;
+    const std::optional<int64_t> other = LobbyNumber(location.substr(4));
+    if (!other) return -1;
+    const uint64_t peer = static_cast<uint64_t>(*other);
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    if (!hub_->members.count(peer)) return -1;
+    const auto there = hub_->links.find({user_, peer});
+    const auto back = hub_->links.find({peer, user_});
+    return (there == hub_->links.end() ? 0 : there->second.delay_ms) +
+           (back == hub_->links.end() ? 0 : back->second.delay_ms);
+  }
+  bool CheckPingDataUpToDate(float max_age_seconds) override { return true; }
+
  private:
+  Member* Me() {
+    auto it = hub_->members.find(user_);
+    return it == hub_->members.end() || it->second.client == nullptr ? nullptr : &it->second;
+  }
+
+  void AddFilter(LobbyFilter filter) {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    if (Member* me = Me()) me->filters.Add(std::move(filter));
+  }
+
+  // Whether this user may come in, as a join's answer.
+  int32_t Admit(uint64_t id) {
+    auto it = hub_->lobbies.find(id);
+    if (!IsLobbyIdValue(id) || it == hub_->lobbies.end()) return kEnterDoesntExist;
+    const HubLobby& lobby = it->second;
+    if (std::find(lobby.members.begin(), lobby.members.end(), user_) != lobby.members.end()) return kEnterSuccess;
+    const bool invited = lobby.invited.count(user_) != 0;
+    // Private and friends-only lobbies take only whom a member invited (the
+    // hub keeps no friends).
+    if (!lobby.joinable || ((lobby.type == LobbyType::kPrivate || lobby.type == LobbyType::kFriendsOnly) && !invited)) {
+      return kEnterNotAllowed;
+    }
+    if (static_cast<int32_t>(lobby.members.size()) >= lobby.limit) return kEnterFull;
+    return kEnterSuccess;
+  }
+
   std::shared_ptr<LocalHub::Impl> hub_;
   uint64_t user_;
   bool registered_ = false;

@@ -70,7 +70,7 @@ std::string LanguageFromLocale(const std::string& locale, const std::string& fal
   return fallback;
 }
 
-class OfflineBackend final : public Backend {
+class OfflineBackend final : public NotOnlineBackend {
  public:
   ~OfflineBackend() override { CloseDatabase(); }
 

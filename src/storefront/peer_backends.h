@@ -29,7 +29,7 @@ namespace storefront {
 
 // A backend that carries peer packets only: no store account behind it, so
 // no stats, achievements or beta branch, and nothing is kept.
-class PeerOnlyBackend : public Backend {
+class PeerOnlyBackend : public NotOnlineBackend {
  public:
   std::string CurrentBetaName() const override { return {}; }
   std::string UiLanguage() const override { return "english"; }

@@ -15,12 +15,19 @@
 // Peer-to-peer packets: numbered channels, each read on its own. A packet is
 // read with the sender's id into a buffer of a stated capacity; a packet
 // larger than that is taken off the channel and dropped, never cut short.
+//
+// Lobbies, lobby chat, personas and the network utilities are small
+// interfaces every backend implements in full: a backend without a service
+// behind it answers each call "not online" (a call result with a failure
+// code, a false, an empty text), never with silence.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +41,95 @@ enum CallbackId : int32_t {
   kUserAchievementStored = 1103,
   kP2PSessionRequest = 1202,     // user_id: who wants to send to us
   kP2PSessionConnectFail = 1203, // user_id: the peer we lost
+  // user_id: whose persona changed (or arrived after RequestUserInformation).
+  kPersonaStateChange = 304,
+  // lobby_id, user_id: a lobby the player is asked to join. With no overlay
+  // to accept an invitation in, each invitation arrives this way as well.
+  kGameLobbyJoinRequested = 333,
+  // lobby_id, user_id: who invited us.
+  kLobbyInvite = 503,
+  // Call result of JoinLobby, and the creator's own entry after CreateLobby:
+  // lobby_id, value = a LobbyEnterResponse.
+  kLobbyEnter = 504,
+  // lobby_id, member_id (the lobby id itself for the lobby's own data),
+  // result 1 when the data is there, 2 when the lobby is not.
+  kLobbyDataUpdate = 505,
+  // lobby_id, user_id: whose state changed, member_id: who made the change,
+  // value = a MemberStateChange.
+  kLobbyChatUpdate = 506,
+  // lobby_id, user_id: the sender, value = entry type (1 chat message),
+  // entry = the chat id GetLobbyChatEntry reads, bytes = the message.
+  kLobbyChatMsg = 507,
+  // Call result of RequestLobbyList: value = number of lobbies found.
+  kLobbyMatchList = 510,
+  // Call result of CreateLobby: result (1 OK), lobby_id.
+  kLobbyCreated = 513,
 };
+
+// Results as the store numbers them (CallbackData::result).
+enum Result : int32_t {
+  kResultOk = 1,
+  kResultFail = 2,
+  kResultNoConnection = 3,  // not signed in to any service
+  kResultInvalidParam = 8,
+  kResultAccessDenied = 15,
+  kResultTimeout = 16,
+  kResultLimitExceeded = 25,
+  kResultRateLimitExceeded = 84,
+};
+
+// A join's answer (kLobbyEnter value).
+enum LobbyEnterResponse : int32_t {
+  kEnterSuccess = 1,
+  kEnterDoesntExist = 2,
+  kEnterNotAllowed = 3,
+  kEnterFull = 4,
+  kEnterError = 5,
+  kEnterLimited = 9,
+  kEnterRateLimitExceeded = 15,
+};
+
+// A member's change (kLobbyChatUpdate value), as bits.
+enum MemberStateChange : int32_t {
+  kMemberEntered = 1,
+  kMemberLeft = 2,
+  kMemberDisconnected = 4,
+  kMemberKicked = 8,
+  kMemberBanned = 16,
+};
+
+enum class LobbyType : int32_t { kPrivate = 0, kFriendsOnly = 1, kPublic = 2, kInvisible = 3 };
+
+// How a lobby's value compares with a filter's: kLessThan keeps lobbies whose
+// value is below the filter's.
+enum class LobbyComparison : int32_t {
+  kEqualToOrLessThan = -2,
+  kLessThan = -1,
+  kEqual = 0,
+  kGreaterThan = 1,
+  kEqualToOrGreaterThan = 2,
+  kNotEqual = 3,
+};
+
+enum class LobbyDistance : int32_t { kClose = 0, kDefault = 1, kFar = 2, kWorldwide = 3 };
+
+// The relay network's availability (GetRelayNetworkStatus).
+enum RelayStatus : int32_t {
+  kRelayCannotTry = -102,
+  kRelayFailed = -101,
+  kRelayWaiting = 2,
+  kRelayAttempting = 3,
+  kRelayCurrent = 100,
+};
+
+// Limits every backend keeps, as the store's own.
+constexpr int32_t kMaxLobbyMembers = 250;
+constexpr size_t kMaxLobbyKeyBytes = 255;
+constexpr size_t kMaxLobbyValueBytes = 8192;
+constexpr size_t kMaxLobbyChatBytes = 4096;
+constexpr int32_t kMaxLobbyListResults = 50;
+constexpr size_t kMaxPersonaNameBytes = 128;
+constexpr size_t kMaxPingLocationBytes = 1023;
 
 // How a peer-to-peer packet travels. Unreliable packets may be lost,
 // delayed, duplicated or reordered; reliable ones arrive once, in order.
@@ -62,6 +157,9 @@ struct CallbackData {
   uint64_t member_id = 0;
   int32_t value = 0;  // overlay active byte, chat entry type, member state
   std::vector<uint8_t> bytes;  // a chat entry's bytes
+  int32_t entry = 0;  // a chat entry's id
+  // Call results: the service could not be asked (the store's I/O failure).
+  bool io_failure = false;
 };
 
 using CallbackFn = std::function<void(const CallbackData&)>;
@@ -87,8 +185,87 @@ struct Config {
 
 class Client;
 
+// Lobbies: create, find, join and leave, and their data. Calls answer at
+// once; results arrive as call results and callbacks in the callback run.
+class Lobbies {
+ public:
+  virtual ~Lobbies() = default;
+  // Result kLobbyCreated, then the creator's kLobbyEnter.
+  virtual CallHandle CreateLobby(LobbyType type, int32_t max_members) = 0;
+  // Result kLobbyEnter; the other members get kLobbyChatUpdate (entered).
+  virtual CallHandle JoinLobby(uint64_t lobby) = 0;
+  virtual void LeaveLobby(uint64_t lobby) = 0;
+  // The invitee gets kLobbyInvite; a private lobby then lets them in.
+  virtual bool InviteUserToLobby(uint64_t lobby, uint64_t invitee) = 0;
+  // Filters for the next RequestLobbyList, which clears them.
+  virtual void AddRequestLobbyListStringFilter(const std::string& key, const std::string& value,
+                                               LobbyComparison comparison) = 0;
+  virtual void AddRequestLobbyListNumericalFilter(const std::string& key, int32_t value,
+                                                  LobbyComparison comparison) = 0;
+  // Closest first; the first near-value filter weighs most.
+  virtual void AddRequestLobbyListNearValueFilter(const std::string& key, int32_t value) = 0;
+  virtual void AddRequestLobbyListFilterSlotsAvailable(int32_t slots) = 0;
+  virtual void AddRequestLobbyListDistanceFilter(LobbyDistance distance) = 0;
+  virtual void AddRequestLobbyListResultCountFilter(int32_t max_results) = 0;
+  // Result kLobbyMatchList; the lobbies then read with GetLobbyByIndex.
+  virtual CallHandle RequestLobbyList() = 0;
+  virtual uint64_t GetLobbyByIndex(int32_t index) = 0;
+  // True when asked: kLobbyDataUpdate follows (result 2: no such lobby).
+  virtual bool RequestLobbyData(uint64_t lobby) = 0;
+  // "" for a missing key or a lobby we know nothing of.
+  virtual std::string GetLobbyData(uint64_t lobby, const std::string& key) = 0;
+  // The owner's only; every member is told (kLobbyDataUpdate).
+  virtual bool SetLobbyData(uint64_t lobby, const std::string& key, const std::string& value) = 0;
+  // No value when the user is not a member; "" for a missing key.
+  virtual std::optional<std::string> GetLobbyMemberData(uint64_t lobby, uint64_t member, const std::string& key) = 0;
+  // Our own member data in a lobby we are in.
+  virtual void SetLobbyMemberData(uint64_t lobby, const std::string& key, const std::string& value) = 0;
+  virtual int32_t GetNumLobbyMembers(uint64_t lobby) = 0;
+  virtual uint64_t GetLobbyMemberByIndex(uint64_t lobby, int32_t index) = 0;
+  virtual int32_t GetLobbyMemberLimit(uint64_t lobby) = 0;
+  virtual uint64_t GetLobbyOwner(uint64_t lobby) = 0;
+  virtual bool SetLobbyJoinable(uint64_t lobby, bool joinable) = 0;
+};
+
+class LobbyChat {
+ public:
+  virtual ~LobbyChat() = default;
+  // Every member gets kLobbyChatMsg, the sender too. At most
+  // kMaxLobbyChatBytes; false when refused.
+  virtual bool SendLobbyChatMsg(uint64_t lobby, const void* data, int32_t size) = 0;
+  // Copies entry chat_id of the lobby into data: its size, or 0 when there
+  // is no such entry or it does not fit in capacity (never cut short).
+  virtual int32_t GetLobbyChatEntry(uint64_t lobby, int32_t chat_id, uint64_t* user, void* data, int32_t capacity,
+                                    int32_t* entry_type) = 0;
+};
+
+class Friends {
+ public:
+  virtual ~Friends() = default;
+  virtual bool BLoggedOn() = 0;
+  virtual std::string GetPersonaName() = 0;
+  // The name others see; cut to kMaxPersonaNameBytes on a character boundary.
+  virtual bool SetPersonaName(const std::string& name) = 0;
+  // "" when the user is unknown (ask with RequestUserInformation).
+  virtual std::string GetFriendPersonaName(uint64_t user) = 0;
+  // True when kPersonaStateChange follows; false when the name is here.
+  virtual bool RequestUserInformation(uint64_t user, bool name_only) = 0;
+};
+
+// Ping locations are texts of at most kMaxPingLocationBytes.
+class NetUtils {
+ public:
+  virtual ~NetUtils() = default;
+  virtual int32_t GetRelayNetworkStatus() = 0;
+  // The location's age in seconds, or -1 when there is none yet.
+  virtual float GetLocalPingLocation(std::string* location) = 0;
+  // Milliseconds, or -1 when it cannot be told.
+  virtual int32_t EstimatePingTimeFromLocalHost(const std::string& location) = 0;
+  virtual bool CheckPingDataUpToDate(float max_age_seconds) = 0;
+};
+
 // A backend answers calls and pushes callbacks into the client's queue.
-class Backend {
+class Backend : public Lobbies, public LobbyChat, public Friends, public NetUtils {
  public:
   virtual ~Backend() = default;
   virtual bool Init(const Config& config, Client& client) = 0;
@@ -124,9 +301,72 @@ class Backend {
   }
   virtual bool AcceptP2PSessionWithUser(uint64_t user) { return false; }
   virtual bool CloseP2PSessionWithUser(uint64_t user) { return false; }
+
+ protected:
+  // The client this backend answers, known from before Init on.
+  Client* attached_client() const { return attached_client_; }
+
+ private:
+  friend class Client;
+  Client* attached_client_ = nullptr;
+};
+
+// The lobby, chat, persona and network calls of a backend with no service
+// behind it: every call answered "not online". Asynchronous calls still get
+// their call result (kResultNoConnection, I/O failure), in the next run.
+class NotOnlineBackend : public Backend {
+ public:
+  CallHandle CreateLobby(LobbyType type, int32_t max_members) override;
+  CallHandle JoinLobby(uint64_t lobby) override;
+  void LeaveLobby(uint64_t lobby) override {}
+  bool InviteUserToLobby(uint64_t lobby, uint64_t invitee) override { return false; }
+  void AddRequestLobbyListStringFilter(const std::string& key, const std::string& value,
+                                       LobbyComparison comparison) override {}
+  void AddRequestLobbyListNumericalFilter(const std::string& key, int32_t value, LobbyComparison comparison) override {}
+  void AddRequestLobbyListNearValueFilter(const std::string& key, int32_t value) override {}
+  void AddRequestLobbyListFilterSlotsAvailable(int32_t slots) override {}
+  void AddRequestLobbyListDistanceFilter(LobbyDistance distance) override {}
+  void AddRequestLobbyListResultCountFilter(int32_t max_results) override {}
+  CallHandle RequestLobbyList() override;
+  uint64_t GetLobbyByIndex(int32_t index) override { return 0; }
+  bool RequestLobbyData(uint64_t lobby) override { return false; }
+  std::string GetLobbyData(uint64_t lobby, const std::string& key) override { return {}; }
+  bool SetLobbyData(uint64_t lobby, const std::string& key, const std::string& value) override { return false; }
+  std::optional<std::string> GetLobbyMemberData(uint64_t lobby, uint64_t member, const std::string& key) override {
+    return std::nullopt;
+  }
+  void SetLobbyMemberData(uint64_t lobby, const std::string& key, const std::string& value) override {}
+  int32_t GetNumLobbyMembers(uint64_t lobby) override { return 0; }
+  uint64_t GetLobbyMemberByIndex(uint64_t lobby, int32_t index) override { return 0; }
+  int32_t GetLobbyMemberLimit(uint64_t lobby) override { return 0; }
+  uint64_t GetLobbyOwner(uint64_t lobby) override { return 0; }
+  bool SetLobbyJoinable(uint64_t lobby, bool joinable) override { return false; }
+  bool SendLobbyChatMsg(uint64_t lobby, const void* data, int32_t size) override { return false; }
+  int32_t GetLobbyChatEntry(uint64_t lobby, int32_t chat_id, uint64_t* user, void* data, int32_t capacity,
+                            int32_t* entry_type) override {
+    return 0;
+  }
+  bool BLoggedOn() override { return false; }
+  std::string GetPersonaName() override;
+  bool SetPersonaName(const std::string& name) override;
+  std::string GetFriendPersonaName(uint64_t user) override;
+  bool RequestUserInformation(uint64_t user, bool name_only) override { return false; }
+  int32_t GetRelayNetworkStatus() override { return kRelayCannotTry; }
+  float GetLocalPingLocation(std::string* location) override;
+  int32_t EstimatePingTimeFromLocalHost(const std::string& location) override { return -1; }
+  bool CheckPingDataUpToDate(float max_age_seconds) override { return false; }
+
+ private:
+  CallHandle Refuse(int32_t id, int32_t value);
+  std::mutex name_mutex_;
+  std::string persona_name_ = "Player";
 };
 
 std::unique_ptr<Backend> MakeOfflineBackend();
+
+// A persona name cut to kMaxPersonaNameBytes without splitting a UTF-8
+// character.
+std::string CutPersonaName(const std::string& name);
 
 class Client {
  public:
@@ -195,14 +435,23 @@ class Client {
   bool AcceptP2PSessionWithUser(uint64_t user);
   bool CloseP2PSessionWithUser(uint64_t user);
 
+  // Lobbies, lobby chat, personas and network utilities, from any thread.
+  // While the client is not running they refuse everything (handle 0,
+  // false, "", -1 for a ping).
+  Lobbies& lobbies();
+  LobbyChat& chat();
+  Friends& friends();
+  NetUtils& net_utils();
+
  private:
   struct Subscription {
     SubscriptionId id;
     int32_t callback;
     CallbackFn fn;
   };
+  Backend& Services();
   std::unique_ptr<Backend> backend_;
-  bool running_ = false;
+  std::atomic<bool> running_{false};
   mutable std::mutex mutex_;
   std::vector<CallbackData> queue_;
   std::vector<Subscription> subscriptions_;

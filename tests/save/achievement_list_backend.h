@@ -10,7 +10,7 @@
 
 #include "storefront/storefront.h"
 
-class AchievementListBackend : public storefront::Backend {
+class AchievementListBackend : public storefront::NotOnlineBackend {
  public:
   explicit AchievementListBackend(std::function<void(const std::string&)> on_set) : on_set_(std::move(on_set)) {}
   bool Init(const storefront::Config&, storefront::Client&) override { return true; }
