@@ -20,6 +20,7 @@ const char* UsageText() {
       "               [--close-at N] [--print-screen-at N,M,...] [--pads FILE [--checksums FILE]] [--keys FILE]\n"
       "               [--scene-log FILE]\n"
       "               [--print-fps] [--trace-steps] [--verbose] [--storefront-fail init|stats] [--seed N]\n"
+      "               [--server HOST:PORT]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
       "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N [--spectator-wait S]]]\n"
@@ -147,6 +148,15 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       line->verbose = true;
     } else if (std::strcmp(arg, "--trace-steps") == 0) {
       line->trace_steps = true;
+    } else if (std::strcmp(arg, "--server") == 0 && has_value) {
+      const std::string address = argv[++i];
+      const size_t colon = address.rfind(':');
+      if (colon == std::string::npos || colon == 0 || colon + 1 == address.size() ||
+          address.find_first_not_of("0123456789", colon + 1) != std::string::npos) {
+        error = "--server wants HOST:PORT (not \"" + address + "\")";
+        return false;
+      }
+      options.server_address = address;
     } else if (std::strcmp(arg, "--storefront-fail") == 0 && has_value) {
       const char* what = argv[++i];
       if (std::strcmp(what, "init") == 0) {

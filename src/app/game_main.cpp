@@ -319,6 +319,21 @@ int GameMain(const LaunchOptions& options) {
     if (std::strcmp(fail, "init") == 0) config.fail_init = true;
     if (std::strcmp(fail, "stats") == 0) config.fail_stats = true;
   }
+  // An online service named by the settings ([Online]) or --server takes
+  // the offline backend's place; without one the game stays offline.
+  {
+    core::CIniFile& ini = core::GetSystemSettings().ini;
+    char text[1024];
+    storefront::ServiceConfig online;
+    if (ini.GetString("Online", "Server", text, sizeof text) > 0) online.address = text;
+    if (!options.server_address.empty()) online.address = options.server_address;
+    if (ini.GetString("Online", "Fingerprint", text, sizeof text) > 0) online.fingerprint = text;
+    if (ini.GetString("Online", "Certificate", text, sizeof text) > 0) online.certificate_file = text;
+    if (!online.address.empty()) {
+      storefront::Default().ReplaceBackend(storefront::MakeServiceBackend(online));
+      TraceStep("OnlineService " + online.address);
+    }
+  }
   if (!vrk::GetSteam().Init(config)) {
     vrk::ShowMessageBox("Failure! Steam initialized.", "");
     return kExitStartFailed;
@@ -333,6 +348,17 @@ int GameMain(const LaunchOptions& options) {
   online::SetPendingLobbyId(LobbyIdToJoin);
   if (LobbyIdToJoin != 0) {
     TraceStep("JoinLobbyById " + std::to_string(LobbyIdToJoin));
+    if (storefront::IsLobbyIdValue(LobbyIdToJoin)) {
+      // The answer comes in a callback run; a refusal is said plainly.
+      const storefront::CallHandle join = storefront::Default().lobbies().JoinLobby(LobbyIdToJoin);
+      storefront::Default().OnCallResult(join, [](const storefront::CallbackData& d) {
+        if (d.value != storefront::kEnterSuccess) {
+          std::fprintf(stderr, "the lobby %llu cannot be joined (answer %d)\n",
+                       static_cast<unsigned long long>(d.lobby_id), d.value);
+        }
+        TraceStep("LobbyEnter " + std::to_string(d.value));
+      });
+    }
   }
 
   // 11: test-mode record.

@@ -43,6 +43,9 @@ struct LaunchOptions {
   uint64_t seed = 0;
   bool storefront_fail_init = false;
   bool storefront_fail_stats = false;
+  // --server HOST:PORT: the online service to sign in to, over the settings
+  // file's [Online] Server.
+  std::string server_address;
   BattleRunOptions battle;   // --battle and its companions; checked by PrepareBattleRun
 };
 

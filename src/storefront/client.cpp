@@ -62,6 +62,12 @@ bool Client::Init(const Config& config) {
 
 bool Client::IsRunning() const { return running_; }
 
+bool Client::ReplaceBackend(std::unique_ptr<Backend> backend) {
+  if (running_ || !backend) return false;
+  backend_ = std::move(backend);
+  return true;
+}
+
 void Client::Shutdown() {
   if (!running_) return;
   backend_->Shutdown();

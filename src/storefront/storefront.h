@@ -368,6 +368,37 @@ std::unique_ptr<Backend> MakeOfflineBackend();
 // character.
 std::string CutPersonaName(const std::string& name);
 
+// Our own online service (vrkgame-server), reached over gRPC with TLS.
+struct ServiceConfig {
+  std::string address;  // HOST:PORT
+  // The server's certificate is trusted by its SHA-256 fingerprint (of its
+  // DER bytes; hex, colons allowed), or by the certificate file it made
+  // (PEM). No other certificate is accepted, whoever signed it.
+  std::string fingerprint;
+  std::string certificate_file;
+  std::string persona_name;  // from the player's profile
+  int32_t deadline_ms = 5000;  // each request's
+};
+
+// Signs in with the save folder's device key (made on first use) on a
+// thread of its own and keeps signing in again while the service is away;
+// until then it answers as the offline backend does. Statistics and
+// achievements stay with the offline backend under the same save folder.
+std::unique_ptr<Backend> MakeServiceBackend(const ServiceConfig& config);
+
+// The fingerprint text as 32 bytes; false when it is not 64 hex digits
+// (colons between pairs allowed).
+bool ParseFingerprint(const std::string& text, uint8_t out[32]);
+
+// The device key pair of a save folder: "<save_dir>/device.key", file mode
+// 0600, made on first use. Its secret half is never logged. False, with a
+// reason that names no key material, when it can be neither read nor made.
+struct DeviceKey {
+  uint8_t public_key[32];
+  uint8_t secret_key[64];
+};
+bool LoadOrCreateDeviceKey(const std::string& save_dir, DeviceKey* key, std::string* error);
+
 class Client {
  public:
   explicit Client(std::unique_ptr<Backend> backend);
@@ -375,6 +406,9 @@ class Client {
 
   bool Init(const Config& config);
   bool IsRunning() const;
+  // Puts another backend in before Init (the settings name an online
+  // service); false, and nothing changes, once the client runs.
+  bool ReplaceBackend(std::unique_ptr<Backend> backend);
   void Shutdown();
 
   // Delivers every queued callback to its subscribers, in queue order.

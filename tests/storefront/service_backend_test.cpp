@@ -1,0 +1,431 @@
+// The service backend against a real vrkgame-server on loopback: two player
+// processes, each with its own save folder, sign in, one creates a public
+// room the way the game's session requests do, the other finds it by a
+// numerical filter and joins, they chat, and the owner's leaving makes the
+// other the owner. The players are this test program again, run with a
+// role (the peer tests below are disabled unless a role is given).
+//
+// Also: the device key file, fingerprint texts, and a server whose
+// certificate is not the trusted one refused.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "storefront/storefront.h"
+
+extern char** environ;
+
+namespace storefront {
+namespace service_test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// A missing piece skips here, and fails under CI, where nothing may be missing.
+#define SKIP_OR_FAIL(why)                           \
+  do {                                              \
+    if (Env("CI") == "true") FAIL() << (why);       \
+    GTEST_SKIP() << (why);                          \
+  } while (0)
+
+fs::path FreshDir(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("vrk-service-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Runs the callbacks until `done` holds or the time is up.
+bool PumpUntil(Client& client, const std::function<bool()>& done, int ms = 15000) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < end) {
+    client.RunCallbacks();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  client.RunCallbacks();
+  return done();
+}
+
+TEST(StorefrontDeviceKey, IsMadeOnceOwnerOnlyAndReadBackTheSame) {
+  const fs::path dir = FreshDir("key");
+  DeviceKey first{}, second{};
+  std::string error;
+  ASSERT_TRUE(LoadOrCreateDeviceKey(dir.string(), &first, &error)) << error;
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "device.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_TRUE(LoadOrCreateDeviceKey(dir.string(), &second, &error)) << error;
+  EXPECT_EQ(std::memcmp(first.public_key, second.public_key, 32), 0);
+  EXPECT_EQ(std::memcmp(first.secret_key, second.secret_key, 64), 0);
+  // Opened up by someone: taken back to the owner when read.
+  ::chmod((dir / "device.key").c_str(), 0644);
+  ASSERT_TRUE(LoadOrCreateDeviceKey(dir.string(), &second, &error)) << error;
+  ASSERT_EQ(::stat((dir / "device.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A damaged file is set aside, not overwritten, and a new key made.
+  { std::ofstream(dir / "device.key", std::ios::trunc) << "not a key"; }
+  ASSERT_TRUE(LoadOrCreateDeviceKey(dir.string(), &second, &error)) << error;
+  EXPECT_TRUE(fs::exists(dir / "device.key.damaged"));
+  EXPECT_NE(std::memcmp(first.public_key, second.public_key, 32), 0);
+  EXPECT_FALSE(LoadOrCreateDeviceKey("", &second, &error));
+  fs::remove_all(dir);
+}
+
+TEST(StorefrontDeviceKey, FingerprintsAreSixtyFourHexDigits) {
+  uint8_t out[32];
+  const std::string plain(64, 'a');
+  EXPECT_TRUE(ParseFingerprint(plain, out));
+  EXPECT_EQ(out[0], 0xAA);
+  std::string colons;
+  for (int i = 0; i < 32; ++i) colons += (i ? ":" : "") + std::string("0F");
+  EXPECT_TRUE(ParseFingerprint(colons, out));
+  EXPECT_EQ(out[31], 0x0F);
+  EXPECT_FALSE(ParseFingerprint(std::string(62, 'a'), out));
+  EXPECT_FALSE(ParseFingerprint(std::string(66, 'a'), out));
+  EXPECT_FALSE(ParseFingerprint(std::string(63, 'a') + "g", out));
+  EXPECT_FALSE(ParseFingerprint("a:" + std::string(63, 'a'), out)) << "a colon inside a pair";
+}
+
+// A process started by the test and stopped by its pid, whatever happens.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool capture) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) env_text.push_back(*e);
+    env_text.insert(env_text.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (const std::string& e : env_text) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int out[2] = {-1, -1};
+    if (capture && ::pipe2(out, O_CLOEXEC) == 0) {
+      posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    }
+    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (out[1] >= 0) ::close(out[1]);
+    out_ = out[0];
+  }
+  ~Child() {
+    Stop();
+    if (out_ >= 0) ::close(out_);
+  }
+  pid_t pid() const { return pid_; }
+
+  // The next line it prints, within the time; false at its end.
+  bool ReadLine(std::string* line, int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const size_t nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        *line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return true;
+      }
+      const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+      if (left <= 0 || out_ < 0) return false;
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, left) <= 0) return false;
+      char chunk[512];
+      const ssize_t n = ::read(out_, chunk, sizeof chunk);
+      if (n <= 0) return false;
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+  // Its exit status, or -1 when it had to be killed at the end of the time.
+  int Wait(int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (pid_ > 0) {
+      int status = 0;
+      const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (Clock::now() >= end) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Stop();
+    return -1;
+  }
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 250; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+};
+
+// A server of our own on a free loopback port, with what it printed.
+struct Server {
+  std::unique_ptr<Child> child;
+  std::string address;
+  std::string fingerprint;
+  std::string certificate;
+  std::string why_not;  // set when it could not be started
+};
+
+Server StartServer(const fs::path& data) {
+  Server s;
+#ifndef GAME_HAS_SERVER
+  s.why_not = "this tree has no vrkgame-server to start";
+  return s;
+#endif
+  const std::string binary = std::string(GAME_BINARY_DIR) + "/server/vrkgame-server";
+  if (::access(binary.c_str(), X_OK) != 0) {
+    s.why_not = binary + " is not built";
+    return s;
+  }
+  s.child = std::make_unique<Child>(
+      std::vector<std::string>{binary, "--data", data.string(), "--listen", "127.0.0.1:0", "--disconnect-grace", "0"},
+      std::vector<std::string>{}, true);
+  std::string line;
+  while (s.child->ReadLine(&line, 20000)) {
+    const std::string fp = "certificate fingerprint SHA256 ";
+    const std::string listening = "listening on ";
+    if (line.find(fp) != std::string::npos) s.fingerprint = line.substr(line.find(fp) + fp.size());
+    if (line.find(listening) != std::string::npos) {
+      s.address = line.substr(line.find(listening) + listening.size());
+      break;
+    }
+  }
+  s.certificate = (data / "server-cert.pem").string();
+  if (s.address.empty() || s.fingerprint.empty()) s.why_not = "the server did not say where it listens";
+  return s;
+}
+
+// --- The two players -----------------------------------------------------
+
+constexpr const char* kTagKey = "RoomSearchKey_SearchAttributes_Int_7";
+
+struct Player {
+  explicit Player(const ServiceConfig& config, const std::string& save) : client(MakeServiceBackend(config)) {
+    Config c;
+    c.save_dir = save;
+    initialised = client.Init(c);
+    for (int32_t id : {kLobbyChatUpdate, kLobbyChatMsg, kLobbyDataUpdate}) {
+      client.Subscribe(id, [this](const CallbackData& d) { seen.push_back(d); });
+    }
+  }
+  CallbackData Await(CallHandle call) {
+    CallbackData out;
+    out.id = -1;
+    client.OnCallResult(call, [&](const CallbackData& d) { out = d; });
+    PumpUntil(client, [&] { return out.id != -1; });
+    return out;
+  }
+  // Waits for a callback that matches; it is taken from what was seen.
+  bool AwaitSeen(const std::function<bool(const CallbackData&)>& match, CallbackData* got = nullptr) {
+    return PumpUntil(client, [&] {
+      for (size_t i = 0; i < seen.size(); ++i) {
+        if (!match(seen[i])) continue;
+        if (got) *got = seen[i];
+        seen.erase(seen.begin() + static_cast<long>(i));
+        return true;
+      }
+      return false;
+    });
+  }
+  bool AwaitChat(uint64_t sender, const std::string& text) {
+    return AwaitSeen([&](const CallbackData& d) {
+      return d.id == kLobbyChatMsg && d.user_id == sender && std::string(d.bytes.begin(), d.bytes.end()) == text;
+    });
+  }
+  bool Say(uint64_t lobby, const std::string& text) {
+    return client.chat().SendLobbyChatMsg(lobby, text.data(), static_cast<int32_t>(text.size()));
+  }
+  Client client;
+  bool initialised = false;
+  std::vector<CallbackData> seen;
+};
+
+ServiceConfig PeerConfig() {
+  ServiceConfig c;
+  c.address = Env("VRK_PEER_SERVER");
+  c.fingerprint = Env("VRK_PEER_FINGERPRINT");
+  c.certificate_file = Env("VRK_PEER_CERTIFICATE");
+  c.persona_name = Env("VRK_PEER_ROLE");
+  return c;
+}
+
+TEST(StorefrontServicePeer, DISABLED_Owner) {
+  if (Env("VRK_PEER_ROLE") != "owner") GTEST_SKIP() << "run by the two-player test";
+  const int32_t tag = std::atoi(Env("VRK_PEER_TAG").c_str());
+  Player me(PeerConfig(), Env("VRK_PEER_SAVE"));
+  ASSERT_TRUE(me.initialised);
+  ASSERT_TRUE(PumpUntil(me.client, [&] { return me.client.friends().BLoggedOn(); })) << "never signed in";
+  const uint64_t my_id = me.client.UserId();
+  ASSERT_TRUE(IsValidStorefrontId(my_id));
+  const CallbackData created = me.Await(me.client.lobbies().CreateLobby(LobbyType::kPublic, 4));
+  ASSERT_EQ(created.result, kResultOk);
+  const uint64_t lobby = created.lobby_id;
+  ASSERT_TRUE(IsLobbyIdValue(lobby));
+  // The keys the game's room creation writes.
+  Lobbies& l = me.client.lobbies();
+  ASSERT_TRUE(l.SetLobbyData(lobby, "RoomSearchKey_MaxMemberNum", "4"));
+  ASSERT_TRUE(l.SetLobbyData(lobby, "RoomSearchKey_MaxSpectatorNum", "0"));
+  ASSERT_TRUE(l.SetLobbyData(lobby, "RoomSearchKey_CustomData1", "0a0b0c"));
+  ASSERT_TRUE(l.SetLobbyData(lobby, "RoomSearchKey_RoomType", "PLAYER_MATCH"));
+  ASSERT_TRUE(l.SetLobbyData(lobby, "RoomPropertyKey_OwnerId", std::to_string(my_id)));
+  ASSERT_TRUE(l.SetLobbyData(lobby, kTagKey, std::to_string(tag)));
+  CallbackData entered;
+  ASSERT_TRUE(me.AwaitSeen(
+      [&](const CallbackData& d) { return d.id == kLobbyChatUpdate && d.lobby_id == lobby && d.value == kMemberEntered; },
+      &entered))
+      << "nobody came in";
+  const uint64_t other = entered.user_id;
+  EXPECT_EQ(l.GetNumLobbyMembers(lobby), 2);
+  EXPECT_EQ(l.GetLobbyOwner(lobby), my_id);
+  ASSERT_TRUE(me.AwaitChat(other, "joiner: hello"));
+  ASSERT_TRUE(me.Say(lobby, "owner: hello"));
+  EXPECT_TRUE(me.AwaitChat(my_id, "owner: hello")) << "the sender gets its own message too";
+  ASSERT_TRUE(me.AwaitChat(other, "joiner: ready"));
+  l.LeaveLobby(lobby);
+  // Gives the request thread its time to send the leave before the end.
+  PumpUntil(me.client, [] { return false; }, 300);
+  me.client.Shutdown();
+}
+
+TEST(StorefrontServicePeer, DISABLED_Joiner) {
+  if (Env("VRK_PEER_ROLE") != "joiner") GTEST_SKIP() << "run by the two-player test";
+  const int32_t tag = std::atoi(Env("VRK_PEER_TAG").c_str());
+  Player me(PeerConfig(), Env("VRK_PEER_SAVE"));
+  ASSERT_TRUE(me.initialised);
+  ASSERT_TRUE(PumpUntil(me.client, [&] { return me.client.friends().BLoggedOn(); })) << "never signed in";
+  const uint64_t my_id = me.client.UserId();
+  Lobbies& l = me.client.lobbies();
+  uint64_t lobby = 0;
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (lobby == 0 && Clock::now() < end) {
+    l.AddRequestLobbyListNumericalFilter(kTagKey, tag, LobbyComparison::kEqual);
+    l.AddRequestLobbyListStringFilter("RoomSearchKey_RoomType", "PLAYER_MATCH", LobbyComparison::kEqual);
+    l.AddRequestLobbyListDistanceFilter(LobbyDistance::kWorldwide);
+    const CallbackData found = me.Await(l.RequestLobbyList());
+    if (found.value > 0) {
+      lobby = l.GetLobbyByIndex(0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  ASSERT_TRUE(IsLobbyIdValue(lobby)) << "the room was never found";
+  EXPECT_EQ(l.GetLobbyData(lobby, "RoomSearchKey_MaxMemberNum"), "4") << "a listed room's data reads before joining";
+  const uint64_t owner = std::strtoull(l.GetLobbyData(lobby, "RoomPropertyKey_OwnerId").c_str(), nullptr, 10);
+  ASSERT_TRUE(IsValidStorefrontId(owner));
+  const CallbackData joined = me.Await(l.JoinLobby(lobby));
+  ASSERT_EQ(joined.value, kEnterSuccess);
+  EXPECT_EQ(l.GetLobbyOwner(lobby), owner);
+  EXPECT_EQ(l.GetLobbyData(lobby, "RoomSearchKey_CustomData1"), "0a0b0c");
+  EXPECT_EQ(me.client.friends().GetFriendPersonaName(owner), "owner");
+  EXPECT_FALSE(l.SetLobbyData(lobby, "RoomSearchKey_RoomType", "RANK_MATCH")) << "not the owner";
+  ASSERT_TRUE(me.Say(lobby, "joiner: hello"));
+  EXPECT_TRUE(me.AwaitChat(my_id, "joiner: hello"));
+  ASSERT_TRUE(me.AwaitChat(owner, "owner: hello"));
+  ASSERT_TRUE(me.Say(lobby, "joiner: ready"));
+  CallbackData left;
+  ASSERT_TRUE(me.AwaitSeen(
+      [&](const CallbackData& d) { return d.id == kLobbyChatUpdate && d.lobby_id == lobby && d.user_id == owner; },
+      &left))
+      << "the owner's leaving never came";
+  EXPECT_TRUE(left.value == kMemberLeft || left.value == kMemberDisconnected) << left.value;
+  EXPECT_TRUE(PumpUntil(me.client, [&] { return l.GetLobbyOwner(lobby) == my_id; })) << "the owner did not pass on";
+  EXPECT_EQ(l.GetNumLobbyMembers(lobby), 1);
+  me.client.Shutdown();
+}
+
+TEST(StorefrontService, TwoPlayersFindEachOtherThroughTheServer) {
+  const fs::path root = FreshDir("e2e");
+  Server server = StartServer(root / "server");
+#ifndef GAME_HAS_SERVER
+  GTEST_SKIP() << server.why_not;
+#endif
+  if (!server.why_not.empty()) SKIP_OR_FAIL(server.why_not);
+
+  // A server that is not the one trusted: refused, and the game goes on
+  // offline with its calls answered "not online".
+  {
+    ServiceConfig wrong;
+    wrong.address = server.address;
+    wrong.fingerprint = std::string(64, '0');
+    wrong.deadline_ms = 3000;
+    Player stranger(wrong, (root / "stranger").string());
+    ASSERT_TRUE(stranger.initialised);
+    EXPECT_FALSE(stranger.client.friends().BLoggedOn());
+    const CallbackData refused = stranger.Await(stranger.client.lobbies().CreateLobby(LobbyType::kPublic, 2));
+    EXPECT_TRUE(refused.io_failure);
+    EXPECT_EQ(refused.lobby_id, 0u);
+    stranger.client.Shutdown();
+  }
+
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string tag = std::to_string(::getpid() % 1000000 + 1);
+  auto player = [&](const std::string& role, bool by_fingerprint) {
+    std::vector<std::string> env = {"VRK_PEER_ROLE=" + role, "VRK_PEER_SAVE=" + (root / role).string(),
+                                    "VRK_PEER_SERVER=" + server.address, "VRK_PEER_TAG=" + tag};
+    // One trusts the printed fingerprint, the other the certificate file.
+    env.push_back(by_fingerprint ? "VRK_PEER_FINGERPRINT=" + server.fingerprint
+                                 : "VRK_PEER_CERTIFICATE=" + server.certificate);
+    const std::string filter = role == "owner" ? "StorefrontServicePeer.DISABLED_Owner" : "StorefrontServicePeer.DISABLED_Joiner";
+    return std::make_unique<Child>(
+        std::vector<std::string>{self, "--gtest_also_run_disabled_tests", "--gtest_filter=" + filter}, env, false);
+  };
+  auto owner = player("owner", true);
+  auto joiner = player("joiner", false);
+  ASSERT_GT(owner->pid(), 0);
+  ASSERT_GT(joiner->pid(), 0);
+  const int joiner_status = joiner->Wait(60000);
+  const int owner_status = owner->Wait(10000);
+  EXPECT_EQ(owner_status, 0) << "the owner's run failed (its output is above)";
+  EXPECT_EQ(joiner_status, 0) << "the joiner's run failed (its output is above)";
+  // Each save folder got its own device key, owner-only.
+  for (const char* role : {"owner", "joiner"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((root / role / "device.key").c_str(), &st), 0) << role;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << role;
+  }
+  server.child->Stop();
+  fs::remove_all(root);
+}
+
+}  // namespace service_test
+}  // namespace storefront
