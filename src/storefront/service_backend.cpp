@@ -212,7 +212,7 @@ class ServiceBackend final : public Backend {
       if (worker_.joinable()) worker_.join();
       if (events_.joinable()) events_.join();
       // Only this thread is left.
-      if (signed_in_) {
+      if (have_session_) {
         // A last word so the others see us leave now, not after a grace.
         svc::SignOutRequest request;
         *request.mutable_session() = session_;
@@ -223,6 +223,7 @@ class ServiceBackend final : public Backend {
       }
       std::lock_guard<std::mutex> lock(mutex_);
       signed_in_ = false;
+      have_session_ = false;
       lobbies_.clear();
       current_ = 0;
       configured_ = false;
@@ -952,23 +953,33 @@ class ServiceBackend final : public Backend {
       *error = "the server's sign-in answer is out of bounds";
       return false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     session_.set_account_id(reply.account_id());
     session_.set_token(reply.session_token());
     if (!reply.persona_name().empty()) persona_name_ = reply.persona_name();
     round_trip_ms_ = round_trip;
-    signed_in_ = true;
+    have_session_ = true;
+    wake_.notify_all();
+    // Signed in once the event stream is open: the server sends the session
+    // nothing before that, so no request may run ahead of it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::clamp(config_.deadline_ms, 100, 60000));
+    if (!wake_.wait_until(lock, deadline, [this] { return stopping_ || signed_in_ || !have_session_; }) || !signed_in_) {
+      have_session_ = false;
+      if (stream_context_) stream_context_->TryCancel();
+      *error = "the session's event stream did not open";
+      return false;
+    }
     return true;
   }
 
-  // Holds the event stream open while signed in; signs in again when the
-  // server ends the session or goes away.
+  // Holds the event stream open while there is a session; signs in again
+  // when the server ends it or goes away.
   void RunEvents() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || signed_in_ || retry_pending_; });
+      wake_.wait(lock, [this] { return stopping_ || have_session_ || retry_pending_; });
       if (stopping_) return;
-      if (!signed_in_) {
+      if (!have_session_) {
         if (wake_.wait_until(lock, retry_at_, [this] { return stopping_; })) return;
         retry_pending_ = false;
         lock.unlock();
@@ -983,15 +994,28 @@ class ServiceBackend final : public Backend {
       lock.unlock();
       std::unique_ptr<grpc::ClientReader<svc::Event>> reader = stub_->Events(context.get(), request);
       svc::Event event;
-      while (reader->Read(&event)) Handle(event);
+      bool first = true;
+      while (reader->Read(&event)) {
+        if (first) {
+          first = false;
+          std::lock_guard<std::mutex> up(mutex_);
+          signed_in_ = true;
+          wake_.notify_all();
+        }
+        Handle(event);
+      }
       const grpc::Status status = reader->Finish();
       lock.lock();
       stream_context_.reset();
       if (stopping_) return;
+      const bool was_up = signed_in_;
       // The session is over: what we were in is gone with it.
       signed_in_ = false;
+      have_session_ = false;
       lobbies_.clear();
       current_ = 0;
+      wake_.notify_all();
+      if (!was_up) continue;  // the sign-in that waited for it tries again
       std::fprintf(stderr, "storefront: the online service ended the session (%s); signing in again\n",
                    status.error_message().empty() ? "stream closed" : status.error_message().c_str());
       retry_at_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(sign_in_wait_ms_);
@@ -1117,7 +1141,8 @@ class ServiceBackend final : public Backend {
   std::condition_variable wake_;
   bool configured_ = false;
   bool stopping_ = false;
-  bool signed_in_ = false;
+  bool have_session_ = false;  // a token the server gave us
+  bool signed_in_ = false;     // and its event stream is open
   bool gave_up_ = false;
   bool retry_pending_ = false;
   std::chrono::steady_clock::time_point retry_at_{};

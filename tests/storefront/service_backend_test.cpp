@@ -23,11 +23,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <grpcpp/grpcpp.h>
+
+#include <atomic>
+
 #include "storefront/storefront.h"
+#include "vrkgame_service.grpc.pb.h"
 
 extern char** environ;
 
@@ -424,6 +430,134 @@ TEST(StorefrontService, TwoPlayersFindEachOtherThroughTheServer) {
     EXPECT_EQ(st.st_mode & 0777, 0600u) << role;
   }
   server.child->Stop();
+  fs::remove_all(root);
+}
+
+// A server that answers as ours does but sends what no server of ours
+// would: members past the limit, a chat over 4 KB, a key over 255 bytes.
+// The backend must keep none of it and go on with what is in bounds.
+namespace svc = vrkgame::service;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class OutOfBoundsServer final : public svc::GameService::Service {
+ public:
+  explicit OutOfBoundsServer(std::string identity) : identity_(std::move(identity)) {}
+  static constexpr uint64_t kAccount = 0x0110000100000777ull;
+  static constexpr uint64_t kLobby = 0x0184000000000042ull;
+
+  grpc::Status GetChallenge(grpc::ServerContext*, const svc::ChallengeRequest*, svc::ChallengeReply* reply) override {
+    reply->set_result(svc::RESULT_OK);
+    reply->set_challenge(std::string(32, 'c'));
+    reply->set_server_identity(identity_);
+    return grpc::Status::OK;
+  }
+  grpc::Status SignIn(grpc::ServerContext*, const svc::SignInRequest*, svc::SignInReply* reply) override {
+    reply->set_result(svc::RESULT_OK);
+    reply->set_account_id(kAccount);
+    reply->set_session_token(std::string(32, 't'));
+    return grpc::Status::OK;
+  }
+  grpc::Status CreateLobby(grpc::ServerContext*, const svc::CreateLobbyRequest*, svc::CreateLobbyReply* reply) override {
+    reply->set_result(svc::RESULT_OK);
+    reply->set_lobby_id(kLobby);
+    svc::LobbySnapshot* lobby = reply->mutable_lobby();
+    lobby->set_lobby_id(kLobby);
+    lobby->set_member_limit(4);
+    lobby->set_owner_id(kAccount);
+    const int members = creates_++ == 0 ? kMaxLobbyMembers + 1 : 1;  // the first is out of bounds
+    for (int i = 0; i < members; ++i) lobby->add_members()->set_account_id(kAccount + static_cast<uint64_t>(i));
+    return grpc::Status::OK;
+  }
+  grpc::Status SendChat(grpc::ServerContext*, const svc::SendChatRequest*, svc::SendChatReply* reply) override {
+    reply->set_result(svc::RESULT_OK);
+    chat_asked_ = true;
+    return grpc::Status::OK;
+  }
+  grpc::Status Events(grpc::ServerContext* context, const svc::EventsRequest*,
+                      grpc::ServerWriter<svc::Event>* writer) override {
+    writer->Write(svc::Event());  // the stream is open
+    while (!chat_asked_ && !context->IsCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    svc::Event big;
+    big.mutable_chat()->set_lobby_id(kLobby);
+    big.mutable_chat()->set_sender_id(kAccount);
+    big.mutable_chat()->set_chat_id(1);
+    big.mutable_chat()->set_message(std::string(kMaxLobbyChatBytes + 1, 'x'));
+    writer->Write(big);
+    svc::Event key;
+    key.mutable_data()->set_lobby_id(kLobby);
+    key.mutable_data()->set_member_id(kLobby);
+    *key.mutable_data()->mutable_lobby() = last_good_;
+    svc::KeyValue* kv = key.mutable_data()->mutable_lobby()->add_data();
+    kv->set_key(std::string(kMaxLobbyKeyBytes + 1, 'k'));
+    writer->Write(key);
+    svc::Event fine = big;
+    fine.mutable_chat()->set_chat_id(2);
+    fine.mutable_chat()->set_message("fine");
+    writer->Write(fine);
+    while (!context->IsCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return grpc::Status::OK;
+  }
+  svc::LobbySnapshot last_good_;
+
+ private:
+  std::string identity_;
+  std::atomic<int> creates_{0};
+  std::atomic<bool> chat_asked_{false};
+};
+
+TEST(StorefrontService, WhatTheServerSendsOutOfBoundsIsNotKept) {
+  const fs::path root = FreshDir("bounds");
+  // The certificate of a server of ours, borrowed for the impostor.
+  Server real = StartServer(root / "server");
+#ifndef GAME_HAS_SERVER
+  GTEST_SKIP() << real.why_not;
+#endif
+  if (!real.why_not.empty()) SKIP_OR_FAIL(real.why_not);
+  real.child->Stop();
+  uint8_t pin[32];
+  ASSERT_TRUE(ParseFingerprint(real.fingerprint, pin));
+  OutOfBoundsServer service(std::string(reinterpret_cast<const char*>(pin), 32));
+  service.last_good_.set_lobby_id(OutOfBoundsServer::kLobby);
+  service.last_good_.set_member_limit(4);
+  service.last_good_.set_owner_id(OutOfBoundsServer::kAccount);
+  service.last_good_.add_members()->set_account_id(OutOfBoundsServer::kAccount);
+  grpc::SslServerCredentialsOptions tls;
+  tls.pem_key_cert_pairs.push_back({ReadAll(root / "server" / "server-key.pem"), ReadAll(real.certificate)});
+  grpc::ServerBuilder builder;
+  int port = 0;
+  builder.AddListeningPort("127.0.0.1:0", grpc::SslServerCredentials(tls), &port);
+  builder.RegisterService(&service);
+  std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
+  ASSERT_TRUE(server && port > 0);
+
+  ServiceConfig config;
+  config.address = "127.0.0.1:" + std::to_string(port);
+  config.fingerprint = real.fingerprint;
+  {
+    Player me(config, (root / "player").string());
+    ASSERT_TRUE(PumpUntil(me.client, [&] { return me.client.friends().BLoggedOn(); }));
+    const CallbackData too_many = me.Await(me.client.lobbies().CreateLobby(LobbyType::kPublic, 4));
+    EXPECT_NE(too_many.result, kResultOk) << "251 members is no lobby";
+    EXPECT_EQ(me.client.lobbies().GetNumLobbyMembers(OutOfBoundsServer::kLobby), 0);
+    const CallbackData created = me.Await(me.client.lobbies().CreateLobby(LobbyType::kPublic, 4));
+    ASSERT_EQ(created.result, kResultOk);
+    ASSERT_TRUE(me.Say(created.lobby_id, "hi"));
+    ASSERT_TRUE(me.AwaitChat(OutOfBoundsServer::kAccount, "fine"));
+    PumpUntil(me.client, [] { return false; }, 200);
+    for (const CallbackData& d : me.seen) {
+      EXPECT_NE(d.id, kLobbyChatMsg) << "a chat over 4 KB came through";
+      EXPECT_NE(d.id, kLobbyDataUpdate) << "data with a key over 255 bytes came through";
+    }
+    EXPECT_EQ(me.client.lobbies().GetLobbyData(created.lobby_id, std::string(kMaxLobbyKeyBytes + 1, 'k')), "");
+    me.client.Shutdown();
+  }
+  server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(1));
   fs::remove_all(root);
 }
 
