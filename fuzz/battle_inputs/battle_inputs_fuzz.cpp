@@ -8,6 +8,16 @@
 
 #include "battle/base/runner_input.h"
 
+namespace {
+
+// Every button a file can hold: the attacks, the pause and the training's
+// two function buttons. A bit beyond these would reach the pads unnamed.
+constexpr uint8_t kKnownButtons = battle::kRunnerButtonA | battle::kRunnerButtonB | battle::kRunnerButtonC |
+                                  battle::kRunnerButtonD | battle::kRunnerButtonPause | battle::kRunnerButtonFn1 |
+                                  battle::kRunnerButtonFn2;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   battle::InputScript script;
@@ -24,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const battle::InputRun& run = script.Runs()[i];
     if (!(again.Runs()[i].input == run.input) || again.Runs()[i].frames != run.frames) __builtin_trap();
     for (const battle::PlayerInput& p : run.input.players) {
-      if (p.direction < 1 || p.direction > 9 || p.buttons > 31) __builtin_trap();  // A to D and P
+      if (p.direction < 1 || p.direction > 9 || (p.buttons & ~kKnownButtons) != 0) __builtin_trap();
     }
   }
   return 0;
