@@ -356,7 +356,9 @@ void CPaniData_AnimeManager::SetMode(int32_t m) {
 void CPaniData_AnimeManager::Update() {
   for (CPaniData_Anime* a : animations)
     if (a) a->Update();
-  ++frame_counter;
+  // A signed word that wraps past its top like the machine word it was; a
+  // state image may carry any value, so the step is done in unsigned.
+  frame_counter = static_cast<int32_t>(static_cast<uint32_t>(frame_counter) + 1u);
 }
 
 void CPaniData_AnimeManager::Render() {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,20 @@ class AnimeSetTest : public ::testing::Test {
   Recorder rec;
   CPaniData data;
 };
+
+TEST_F(AnimeSetTest, FrameCounterWrapsPastItsTop) {
+  // A state image may hand back any counter; stepping past the top of the
+  // word wraps to its bottom and counts on from there.
+  CPaniData_AnimeManager m;
+  m.frame_counter = INT32_MAX;
+  m.Update();
+  EXPECT_EQ(m.frame_counter, INT32_MIN);
+  m.Update();
+  EXPECT_EQ(m.frame_counter, INT32_MIN + 1);
+  m.frame_counter = -1;
+  m.Update();
+  EXPECT_EQ(m.frame_counter, 0);
+}
 
 TEST_F(AnimeSetTest, EmptySetImagesAreHeadersOnly) {
   CPaniData_AnimeManager m;
