@@ -124,22 +124,23 @@ constexpr size_t kBlockClasses = 24;  // blocks of up to 384 bytes
 // burst of frees past this goes back to the heap.
 constexpr uint32_t kBlocksKept = 32;
 
-struct FreeBlock {
-  FreeBlock* next;
-};
-
 // Set once this thread's lists are gone (see t_pending_gone).
 thread_local bool t_blocks_gone = false;
 
+// The kept blocks of each class, by address, in the thread's own storage
+// rather than linked through the blocks: a kept block reads as freed memory
+// to the address checker, and the leak checker does not read words there,
+// so a list threaded through them hid every block past the first from it,
+// which then took a script's freed tables for leaks.
 struct BlockLists {
-  FreeBlock* head[kBlockClasses] = {};
+  void* kept[kBlockClasses][kBlocksKept] = {};
   uint32_t count[kBlockClasses] = {};
   ~BlockLists() {
     t_blocks_gone = true;
     for (size_t k = 0; k < kBlockClasses; k++)
-      while (FreeBlock* b = head[k]) {
+      while (count[k] > 0) {
+        void* b = kept[k][--count[k]];
         SQ_UNPOISON(b, (k + 1) * kBlockGrain);
-        head[k] = b->next;
         ::operator delete(b);
       }
   }
@@ -158,10 +159,9 @@ void* sq_block_alloc(size_t bytes) {
   if (k >= kBlockClasses) return ::operator new(bytes);
   if (!t_blocks_gone) {
     BlockLists& lists = t_blocks;
-    if (FreeBlock* b = lists.head[k]) {
+    if (lists.count[k] > 0) {
+      void* b = lists.kept[k][--lists.count[k]];
       SQ_UNPOISON(b, (k + 1) * kBlockGrain);
-      lists.head[k] = b->next;
-      lists.count[k]--;
       return b;
     }
   }
@@ -173,12 +173,9 @@ void sq_block_free(void* p, size_t bytes) {
   if (k < kBlockClasses && !t_blocks_gone) {
     BlockLists& lists = t_blocks;
     if (lists.count[k] < kBlocksKept) {
-      FreeBlock* b = static_cast<FreeBlock*>(p);
-      b->next = lists.head[k];
-      lists.head[k] = b;
-      lists.count[k]++;
+      lists.kept[k][lists.count[k]++] = p;
       // a kept block reads as freed memory to the address checker
-      SQ_POISON(b, (k + 1) * kBlockGrain);
+      SQ_POISON(p, (k + 1) * kBlockGrain);
       return;
     }
   }

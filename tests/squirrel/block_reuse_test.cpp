@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "squirrel/sqobject.h"
 #include "squirrel/squirrel.h"
 #include "squirrel/sqvm.h"
@@ -173,6 +177,27 @@ TEST(BlockReuse, ObjectsMadeAgainKeepTheMemoryCountSteady) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
+// Kept blocks read as freed memory, and the leak checker reads no words
+// there: what keeps them must be where it looks, or a leak check in the
+// middle of a run (a fuzzer's, after each input) takes every kept block of
+// a class but one for a leak. Tables a script made and dropped, and blocks
+// of several classes, filled past what is kept.
+TEST(BlockReuse, KeptBlocksAreNotTakenForLeaks) {
+  HSQUIRRELVM v = sq_open(1024);
+  std::string err;
+  EXPECT_EQ(RunInt(v, "local n = 0; for (local i = 0; i < 40; i++) { local t = {a = i, b = {}}; n += t.a; } return n;",
+                   &err),
+            780)
+      << err;
+  sq_close(v);
+  for (size_t size : {size_t{16}, size_t{48}, size_t{144}, size_t{384}}) {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 40; ++i) blocks.push_back(sq_block_alloc(size));
+    for (void* p : blocks) sq_block_free(p, size);
+  }
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+}
+
 TEST(BlockReuseDeathTest, AKeptBlockReadsAsFreed) {
   EXPECT_DEATH(
       {
