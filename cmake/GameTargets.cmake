@@ -296,9 +296,10 @@ endfunction()
 
 # game_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark executable.
 # Its sources compile as NAME_objects, which the bench_objects target
-# gathers: the test command compiles them in its clang pass only (a bench
-# is timed in Release, never run under the sanitizers), and options a bench
-# needs for its sources go on NAME_objects.
+# gathers, and bench_all gathers the linked programs: the test command
+# builds them in its clang pass only, where they link but never run (a
+# bench is timed in Release, never under the sanitizers), and options a
+# bench needs for its sources go on NAME_objects.
 function(game_benchmark name)
   cmake_parse_arguments(GB "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name}_objects OBJECT ${GB_SOURCES})
@@ -308,8 +309,19 @@ function(game_benchmark name)
   target_link_libraries(${name} PRIVATE ${name}_objects benchmark::benchmark_main)
   if(NOT TARGET bench_objects)
     add_custom_target(bench_objects)
+    add_custom_target(bench_all)
   endif()
   add_dependencies(bench_objects ${name}_objects)
+  add_dependencies(bench_all ${name})
+endfunction()
+
+# game_benchmark_data(NAME): a bench that reads the demo data set when it
+# runs. The clang pass links the benches without running them, and builds
+# no data there.
+function(game_benchmark_data name)
+  if(NOT GAME_COMPILE_CHECK)
+    add_dependencies(${name} demo_data)
+  endif()
 endfunction()
 
 # game_fuzzer(NAME SOURCES ... DEPS ...): a fuzz target. With clang and
@@ -324,7 +336,10 @@ endfunction()
 # The smoke run replays both folders before its random inputs (RUNS of them,
 # 3000 unless a slow harness asks for fewer to keep its run a few seconds
 # under the sanitizers); scripts/fuzz.sh reads the list written to
-# fuzz_targets/ in the build folder.
+# fuzz_targets/ in the build folder. The smoke run also replays
+# fuzz_out/NAME/corpus of its own build folder: the test command's short
+# searches (scripts/test.sh) grow it without the sanitizers, which the
+# replay then holds every input they found to.
 function(game_fuzzer name)
   cmake_parse_arguments(GF "" "RUNS" "SOURCES;DEPS" ${ARGN})
   if(NOT GF_RUNS)
@@ -352,7 +367,8 @@ function(game_fuzzer name)
     game_check_pch(${name}_objects)
     add_executable(${name} $<TARGET_OBJECTS:game_fuzz_replay_main>)
     target_link_libraries(${name} PRIVATE ${name}_objects)
-    add_test(NAME fuzz_${name} COMMAND ${name} --runs ${GF_RUNS} ${_corpus} ${_regressions})
+    add_test(NAME fuzz_${name} COMMAND ${name} --runs ${GF_RUNS} ${_corpus} ${_regressions}
+             ${CMAKE_BINARY_DIR}/fuzz_out/${name}/corpus)
     if(NOT TARGET fuzz_objects)
       add_custom_target(fuzz_objects)
       add_dependencies(fuzz_objects game_fuzz_replay_main)

@@ -25,9 +25,19 @@ if(GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Every library carries libFuzzer's edge counters, so the coverage a fuzz
   # target reports (and steers by) is that of the readers it calls, not only
   # of its own file. Only the targets link the fuzzer's main (game_fuzzer).
-  target_compile_options(game_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
-    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(game_options INTERFACE -fsanitize=address,undefined)
+  if(GAME_FUZZ_SANITIZE)
+    target_compile_options(game_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+      -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(game_options INTERFACE -fsanitize=address,undefined)
+  else()
+    # The test command's short searches (scripts/test.sh): coverage alone
+    # costs its unoptimised compile about half again, the sanitizers more
+    # than twice that; the sanitized build then replays what they found.
+    target_compile_options(game_options INTERFACE -fsanitize=fuzzer-no-link)
+    # The counters' hooks, for the programs without the fuzzer's main (the
+    # benchmarks).
+    target_link_options(game_options INTERFACE -fsanitize=fuzzer-no-link)
+  endif()
 elseif(GAME_FUZZ)
   message(WARNING "GAME_FUZZ needs clang; the fuzz targets build as replay runs")
 endif()

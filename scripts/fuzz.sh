@@ -15,6 +15,12 @@
 # A crash input becomes a regression case by copying it to
 # fuzz/<folder>/regressions/TARGET/ once the reader is fixed; the CTest smoke
 # runs replay that folder from then on.
+#
+# The test command runs it on its clang tree for a few seconds a target
+# (FUZZ_BUILD_DIR, already configured there, with FUZZ_OUT_DIR in the
+# sanitized build's folder, whose smoke runs replay what it found) with
+# FUZZ_BRIEF=1: no dependency check and no second pass for the library
+# edges.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
@@ -27,8 +33,12 @@ fi
 BUILD=${FUZZ_BUILD_DIR:-build/fuzz}
 JOBS=${FUZZ_JOBS:-3}
 BUILD_JOBS=${FUZZ_BUILD_JOBS:-4}
+OUT=${FUZZ_OUT_DIR:-$BUILD/fuzz_out}
+BRIEF=${FUZZ_BRIEF:-0}
 
-./scripts/install-deps.sh || exit 1
+if [ "$BRIEF" != 1 ]; then
+  ./scripts/install-deps.sh || exit 1
+fi
 if [ ! -f "$BUILD/build.ninja" ]; then
   # -O1 with line tables: fast enough to fuzz, and crash stacks name lines.
   CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -69,7 +79,7 @@ run_one() {
   local name=$1
   local bin corpus regressions dict
   { read -r bin; read -r corpus; read -r regressions; read -r dict; } < "$BUILD/fuzz_targets/$name.txt"
-  local out="$BUILD/fuzz_out/$name"
+  local out="$OUT/$name"
   mkdir -p "$out/corpus" "$out/crashes"
   local inputs=("$out/corpus")
   [ -d "$corpus" ] && inputs+=("$corpus")
@@ -83,7 +93,9 @@ run_one() {
   execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$out/log" | tail -1 | awk '{print $2}')
   cov=$(grep -o 'cov: [0-9]*' "$out/log" | tail -1 | awk '{print $2}')
   crash=$(grep -o "Test unit written to .*" "$out/log" | tail -1 | sed 's/Test unit written to //')
-  if [ $rc -eq 0 ]; then
+  if [ $rc -eq 0 ] && [ "$BRIEF" = 1 ]; then
+    printf '%-28s %10s execs  %6s edges  ok\n' "$name" "${execs:-?}" "${cov:-?}"
+  elif [ $rc -eq 0 ]; then
     # One pass over the grown corpus with the covered functions listed.
     lib=$(nice -n 10 "$bin" -runs=0 -print_coverage=1 "${inputs[@]}" 2>&1 | library_edges)
     printf '%-28s %10s execs  %6s edges  %6s in libraries  ok\n' "$name" "${execs:-?}" "${cov:-?}" "$lib"
@@ -92,6 +104,7 @@ run_one() {
     what=$(grep -m1 -oE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer): [a-zA-Z-]+|runtime error: .*|ERROR: libFuzzer: [a-z-]+' "$out/log" | head -1)
     printf '%-28s %10s execs  %6s edges  FAILED: %s\n' "$name" "${execs:-?}" "${cov:-?}" "${what:-exit $rc}"
     printf '%-28s input: %s\n%-28s log:   %s\n' "" "${crash:-none saved}" "" "$out/log"
+    if [ "$BRIEF" = 1 ]; then tail -n 30 "$out/log"; fi
   fi
   return $rc
 }

@@ -47,20 +47,30 @@ if [ ! -f "$BUILD/build.ninja" ]; then
 fi
 cmake --build "$BUILD"
 # The tree must keep building with clang too (the fuzz build needs it): its
-# libraries, fuzz harnesses and benchmarks compile in a second folder,
-# without sanitizers, up to the end of clang's checks (GAME_COMPILE_CHECK:
-# no code is generated). Nothing links or runs there: the sanitized build
-# links and runs the fuzz targets, and benchmarks are timed in Release
-# (README), never under the sanitizers. There each library file compiles on
-# its own, so a file that leans on another's include or `using namespace`
-# in the sanitized build's unity units fails here (cmake/GameTargets.cmake).
+# libraries, fuzz targets and benchmarks build in a second folder,
+# unoptimised, without sanitizers but with libFuzzer's edge counters
+# (GAME_FUZZ, GAME_FUZZ_SANITIZE off). Every benchmark links there, and
+# none runs: benchmarks are timed in Release (README), never under the
+# sanitizers. There each library file compiles on its own
+# (GAME_COMPILE_CHECK), so a file that leans on another's include or `using
+# namespace` in the sanitized build's unity units fails here
+# (cmake/GameTargets.cmake).
 CLANG_BUILD=${CLANG_BUILD_DIR:-build/clang}
-if [ ! -f "$CLANG_BUILD/build.ninja" ]; then
+if ! grep -qs '^GAME_FUZZ:BOOL=ON' "$CLANG_BUILD/CMakeCache.txt"; then
   CC=clang CXX=clang++ cmake -S . -B "$CLANG_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
-    -DGAME_WERROR=ON -DGAME_BENCH=ON -DGAME_COMPILE_CHECK=ON >/dev/null
+    -DGAME_WERROR=ON -DGAME_BENCH=ON -DGAME_COMPILE_CHECK=ON -DGAME_FUZZ=ON -DGAME_FUZZ_SANITIZE=OFF >/dev/null
 fi
-cmake --build "$CLANG_BUILD" --target game_libraries fuzz_objects bench_objects
+cmake --build "$CLANG_BUILD" --target game_libraries fuzz_all bench_all
+# Every fuzz target searches for a few seconds from its corpus and kept
+# crash inputs (scripts/fuzz.sh): a crash, a failed check of the harness or
+# a time-out found there fails the command. The inputs it found go where the
+# sanitized build's smoke runs replay them (cmake/GameTargets.cmake), which
+# hold them to AddressSanitizer, UndefinedBehaviorSanitizer and the leak
+# check.
+fuzz_failed=0
+FUZZ_BUILD_DIR="$CLANG_BUILD" FUZZ_OUT_DIR="$BUILD/fuzz_out" FUZZ_JOBS="$(nproc)" FUZZ_BRIEF=1 \
+  ./scripts/fuzz.sh "${FUZZ_SECONDS:-4}" || fuzz_failed=1
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 # Mesa's software rasteriser renders on the calling thread: its worker threads
 # can be mid-exit when LeakSanitizer stops the world at process end, which
@@ -84,5 +94,9 @@ export LSAN_OPTIONS="$LSAN_SUPPRESS:symbolize=0"
 if ! ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:3; then
   echo "Running the failed tests again with symbols:"
   LSAN_OPTIONS="$LSAN_SUPPRESS" ctest --test-dir "$BUILD" --rerun-failed --output-on-failure --timeout 600 || true
+  exit 1
+fi
+if [ "$fuzz_failed" -ne 0 ]; then
+  echo "The fuzz search found a fault (above, after the clang build)."
   exit 1
 fi
