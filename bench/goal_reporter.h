@@ -10,8 +10,8 @@
 
 namespace bench {
 
-// Keeps each benchmark's time per iteration (in its time unit) for the
-// summary, under the benchmark's own name. With repetitions the median of
+// Keeps each benchmark's time per iteration in microseconds, whatever unit
+// the benchmark prints in, for the summary, under the benchmark's own name. With repetitions the median of
 // the repeated runs stands for it: a run with
 // --benchmark_report_aggregates_only hands this reporter the aggregates
 // alone ("BM_X_median"), never the runs.
@@ -23,11 +23,11 @@ class GoalReporter : public benchmark::ConsoleReporter {
       const std::string name = run.run_name.str();
       if (run.run_type == Run::RT_Aggregate) {
         if (run.aggregate_name == "median") {
-          us_[name] = run.GetAdjustedRealTime();
+          us_[name] = Microseconds(run);
           from_median_[name] = true;
         }
       } else if (!from_median_[name]) {
-        us_[name] = run.GetAdjustedRealTime();
+        us_[name] = Microseconds(run);
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -39,6 +39,12 @@ class GoalReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  // The adjusted time is in the run's own unit (a millisecond bench's 13.4
+  // is 13,400 us).
+  static double Microseconds(const Run& run) {
+    return run.GetAdjustedRealTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+  }
+
   std::map<std::string, double> us_;
   std::map<std::string, bool> from_median_;
 };

@@ -106,11 +106,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::GoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  constexpr double kFrameUs = 1000000.0 / 60.0;
-  bench::PrintGoal("frame with drawing", reporter.Us("BM_BattleFrameWithDrawing"), kFrameUs, "us");
-  const double match = reporter.Us("BM_FullMatchWithDrawing/iterations:2");
-  bench::PrintGoal("whole match, per frame", g_match_frames > 0 ? match / static_cast<double>(g_match_frames) : 0.0,
-                   kFrameUs, "us");
+  constexpr double kFrameMs = 1000.0 / 60.0;
+  bench::PrintGoal("frame with drawing", reporter.Us("BM_BattleFrameWithDrawing") / 1000.0, kFrameMs, "ms");
+  const double match_ms = reporter.Us("BM_FullMatchWithDrawing/iterations:2") / 1000.0;
+  bench::PrintGoal("whole match, per frame",
+                   g_match_frames > 0 ? match_ms / static_cast<double>(g_match_frames) : 0.0, kFrameMs, "ms");
   benchmark::Shutdown();
   return 0;
 }
