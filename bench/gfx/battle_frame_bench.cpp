@@ -6,12 +6,11 @@
 // same-state quads merging keeps in the tens. Goal: within a 60 Hz frame
 // (16.7 ms) on the software rasteriser with two drawing threads
 // (LP_NUM_THREADS=2) on an idle machine, so a battle holds 60 fps on a
-// machine without a GPU. Run (Release):
-//   SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 build/<dir>/bench/gfx/battle_frame_bench
-// The rasteriser draws on as many threads as the machine has cores unless
-// LP_NUM_THREADS says otherwise; LP_NUM_THREADS=0 draws on the calling
-// thread alone (as the tests do), where the CPU column is the whole frame's
-// work. Time both: the wall time of the first on an idle machine is what a
+// machine without a GPU, and within 33.3 ms on one. Run (Release):
+//   SDL_VIDEODRIVER=offscreen build/<dir>/bench/gfx/battle_frame_bench
+// It draws on two threads unless LP_NUM_THREADS says otherwise, and prints
+// the count; LP_NUM_THREADS=0 draws on the calling thread alone (as the
+// tests do), where the CPU column is the whole frame's work. Time both: the wall time of the first on an idle machine is what a
 // player sees, the second shows the work itself.
 //
 // BM_BattleFramePasses draws the same frames with a probe that waits for the
@@ -24,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -151,14 +151,29 @@ BENCHMARK(BM_FullBattleFrame)->Unit(benchmark::kMillisecond);
 void BM_BattleFramePasses(benchmark::State& state) { RunBattleFrames(state, true); }
 BENCHMARK(BM_BattleFramePasses)->Unit(benchmark::kMillisecond);
 
+// The rasteriser's drawing threads: LP_NUM_THREADS as the caller set it,
+// else the goal's two. Read by the driver when the device opens, so it is
+// set before the first benchmark.
+int RasteriserThreads() {
+  setenv("LP_NUM_THREADS", "2", 0);
+  return std::atoi(std::getenv("LP_NUM_THREADS"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int threads = RasteriserThreads();
   benchmark::Initialize(&argc, argv);
+  std::printf("rasteriser threads: %d (LP_NUM_THREADS%s)\n", threads,
+              threads == 0 ? "=0: drawn on the calling thread" : "");
   bench::GoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (g_split_frames > 0) g_pass_timer.Print(g_split_frames);
-  bench::PrintGoal("drawn battle frame", reporter.Us("BM_FullBattleFrame"), 1000.0 / 60.0, "ms");
+  // A 60 Hz frame with two threads or more; with one (or on the calling
+  // thread) a 30 Hz one.
+  const double goal_ms = threads >= 2 ? 1000.0 / 60.0 : 1000.0 / 30.0;
+  std::printf("goal for %d rasteriser thread%s: %.1f ms a frame\n", threads, threads == 1 ? "" : "s", goal_ms);
+  bench::PrintGoal("drawn battle frame", reporter.Us("BM_FullBattleFrame") / 1000.0, goal_ms, "ms");
   benchmark::Shutdown();
   return 0;
 }
