@@ -1,9 +1,8 @@
 // A rollback of 8 frames of the demo battle through the real session: the
 // self-test session with check distance 8 loads the state of 8 frames back
 // and steps those 8 frames again, each with its save, through the battle
-// glue's callbacks. One cycle of 8 displayed frames holds the 8 live frames
-// and that rollback; the live frames alone (step and save, as the session
-// makes them) are measured beside it, and the rollback is the difference.
+// glue's callbacks. It is timed where it happens, in the frame that rolls
+// back, against the live frames of the same cycle.
 // The session's save callback is timed beside a step: a peer-to-peer
 // session saves the battle's snapshot every frame and its image and checksum
 // on every tenth (the frames peers compare), so the callback's cost is their
@@ -15,11 +14,14 @@
 //   checksum             a tenth of the time of a byte-serial FNV-1a or less
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
 #include "battle/records/frame_input.h"
 #include "battle/net_battle.h"
@@ -27,6 +29,7 @@
 #include "battle_view/battle_pads.h"
 #include "support/demo_battle.h"
 #include "input/pad_input.h"
+#include "rollback/sync_test_backend.h"
 
 using namespace input;
 using namespace battle;
@@ -79,10 +82,22 @@ RollbackBench& TheRollbackBench() {
   return bench;
 }
 
-// 8 displayed frames under the self-test: 8 live frames and one rollback.
-void BM_SessionCycleOf8(benchmark::State& state) {
+// The self-test session's rollback in a live battle: every eighth frame the
+// session loads the state of 8 frames back and steps those frames again,
+// each with its save, through the battle glue's callbacks, within that
+// frame's call. Each iteration plays frames through the session until one
+// rolls back (its verified count moves) and times that rewind: the frame's
+// time less the mean of the cycle's live frames, which are step and save
+// alone. Every window of frames starts again from the same point one
+// second into the fight, with a fresh session, so the rewinds run over the
+// same stretch of the battle and never past its end.
+void BM_SessionRollbackOf8(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   RollbackBench& b = TheRollbackBench();
-  if (!b.ok) state.SkipWithError("the demo battle does not start");
+  if (!b.ok) {
+    state.SkipWithError("the demo battle does not start");
+    return;
+  }
   NetBattleStartOptions options;
   options.check_distance = kRollbackFrames;
   options.both_sides_local = true;
@@ -91,34 +106,58 @@ void BM_SessionCycleOf8(benchmark::State& state) {
   players[0].player_num = 1;
   players[1].type = rollback::kPlayerRemote;
   players[1].player_num = 2;
-  if (!StartRollbackSession(0, players, 0, true, 0, options)) state.SkipWithError("the session does not start");
+  auto start = [&] {
+    b.Rewind();
+    return StartRollbackSession(0, players, 0, true, 0, options) && BtlState().glue.self_test != nullptr;
+  };
+  if (!start()) {
+    state.SkipWithError("the session does not start");
+    return;
+  }
+  double live_total = 0;
+  int64_t live_frames = 0;
   for (auto _ : state) {
-    for (int32_t i = 0; i < kRollbackFrames; ++i) {
-      b.Feed();
-      NetBattle_Idle();
-      if (NetBattle_AddAndSyncInput() != 0) state.SkipWithError(NetBattle_SyncError().c_str());
+    if (b.frame >= RollbackBench::kIntoTheFight + RollbackBench::kWindowFrames) {
+      CloseRollbackSession();
+      if (!start()) {
+        state.SkipWithError("the session does not start again");
+        break;
+      }
     }
+    double live = 0;
+    int32_t live_in_cycle = 0;
+    double rewind = -1;
+    for (int32_t i = 0; i <= kRollbackFrames && rewind < 0; ++i) {
+      b.Feed();
+      const int32_t verified = BtlState().glue.self_test->frames_verified();
+      const Clock::time_point t0 = Clock::now();
+      NetBattle_Idle();
+      const int32_t result = NetBattle_AddAndSyncInput();
+      const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+      if (result != 0) {
+        state.SkipWithError(NetBattle_SyncError().c_str());
+        break;
+      }
+      if (BtlState().glue.self_test->frames_verified() != verified) {
+        rewind = took;
+      } else {
+        live += took;
+        ++live_in_cycle;
+      }
+    }
+    if (rewind < 0) {
+      if (!state.error_occurred()) state.SkipWithError("no rollback in 9 frames");
+      break;
+    }
+    live_total += live;
+    live_frames += live_in_cycle;
+    const double live_mean = live_in_cycle > 0 ? live / live_in_cycle : 0.0;
+    state.SetIterationTime(std::max(rewind - live_mean, 0.0));
   }
   CloseRollbackSession();
+  if (live_frames > 0) state.counters["live_frame_us"] = 1e6 * live_total / static_cast<double>(live_frames);
 }
-BENCHMARK(BM_SessionCycleOf8)->Unit(benchmark::kMicrosecond);
-
-// The same 8 live frames with the self-test session's save of each (the
-// snapshot, then the image and its checksum beside it, in a buffer kept
-// from an earlier save) and no rollback.
-void BM_LiveFramesOf8(benchmark::State& state) {
-  RollbackBench& b = TheRollbackBench();
-  for (auto _ : state) {
-    for (int32_t i = 0; i < kRollbackFrames; ++i) {
-      b.battle.Step(b.inputs.At(b.frame++));
-      const size_t at = BtlSnapshot_Save(true, b.snapshot.data(), b.snapshot.size());
-      uint64_t sum = 0;
-      BtlState_SaveAndChecksum(true, b.snapshot.data() + at, b.snapshot.size() - at, &sum);
-      benchmark::DoNotOptimize(sum);
-    }
-  }
-}
-BENCHMARK(BM_LiveFramesOf8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionRollbackOf8)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // A step alone, and the session's save callback alone (image and checksum)
 // on the battle as it stands: the save is paid again on every re-simulated
@@ -218,14 +257,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::GoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double cycle = reporter.Us("BM_SessionCycleOf8");
-  const double live = reporter.Us("BM_LiveFramesOf8");
-  const double rollback = cycle - live;
+  const double rollback = reporter.Us("BM_SessionRollbackOf8/manual_time");
   const double goal = 2500.0;
   const double step = reporter.Us("BM_Step");
   const double save = reporter.Us("BM_SessionSave");
-  std::printf("\n8 frames under the self-test %10.2f us (8 live frames %.2f us)\n", cycle, live);
-  std::printf("step %.2f us, save callback %.2f us a frame (image and checksum %.2f us, checksum alone %.2f us)\n",
+  std::printf("\nstep %.2f us, save callback %.2f us a frame (image and checksum %.2f us, checksum alone %.2f us)\n",
               step, save, reporter.Us("BM_SaveAndChecksum"), reporter.Us("BM_Checksum"));
   bench::PrintGoal("8-frame rollback", rollback, goal, "us");
   bench::PrintGoal("peer 8-frame rollback", reporter.Us("BM_PeerRollbackOf8"), goal, "us");
