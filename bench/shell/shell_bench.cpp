@@ -1,8 +1,11 @@
 // The process shell's own cost per frame, apart from the wait for the frame
-// boundary: it has to stay far below the 16.7 ms of a frame.
+// boundary: it has to stay far below the 16.7 ms of a frame, within a tenth
+// of one, which the summary after the runs prints.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+
+#include "../goal_reporter.h"
 
 #include "app/frame_loop.h"
 #include "app/process_state.h"
@@ -47,3 +50,13 @@ void BM_NamedMutexLockUnlock(benchmark::State& state) {
 BENCHMARK(BM_NamedMutexLockUnlock);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  constexpr double kFrameUs = 1000000.0 / 60.0;
+  bench::PrintGoal("shell's frame / frame", reporter.Us("BM_RunGameFrameWithoutTheWait") / kFrameUs, 0.1, "x");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,10 +1,13 @@
 // A music segment (two seconds of stereo 44.1 kHz) must decode in a small
-// fraction of its playing time on the refill thread; effects load while a
-// scene sets up.
+// fraction of its playing time on the refill thread, a twentieth at most,
+// which the summary after the runs prints; effects load while a scene sets
+// up.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
+
+#include "../goal_reporter.h"
 
 #include "audio/ogg_source.h"
 #include "audio/se_list_script.h"
@@ -64,3 +67,13 @@ void BM_VolumeLaw(benchmark::State& state) {
 BENCHMARK(BM_VolumeLaw);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  constexpr double kSegmentUs = 2.0 * 1000000.0;  // the segment's playing time
+  bench::PrintGoal("segment decode / playing", reporter.Us("BM_OggDecodeMusicSegment") / kSegmentUs, 0.05, "x");
+  benchmark::Shutdown();
+  return 0;
+}
