@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang lld libclang-rt-14-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev lua5.4
   libsdl2-dev libepoxy-dev libgl1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libopenal-dev libopenal1
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev

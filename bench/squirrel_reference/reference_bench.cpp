@@ -1,25 +1,35 @@
 // Runs each benchmark script of the conformance suite in a fresh VM with the
-// standard library and reports its wall time next to the reference times the
-// suite's README gives (Squirrel 2.2.4 built -O2 on this machine, median of
-// three), with ratio = ours / reference (below 1 is faster). The script's
-// checksum line is checked, so a wrong answer never counts as fast. Each
-// script's CPU time is reported too, with its ratio to the reference time.
+// standard library, and the same algorithm in Lua 5.4 (the suite's
+// bench/lua/NAME.lua, run by Debian's `lua5.4` as a child process) in the
+// same run, and reports both times with ratio = ours / Lua's (below 1 is
+// faster). Each script's output line is checked on both sides, so a wrong
+// answer never counts as fast. CPU times are reported beside the wall times
+// (the child's from its resource usage): on a loaded machine they are the
+// fairer side of the comparison.
 //
 // Our own scripts in scripts/ (method calls, generator resumes, calls through
-// tables) have no reference time: they report their time alone, to compare
+// tables) have no Lua counterpart: they report their time alone, to compare
 // between builds of ours.
 //
 // After the runs (with repetitions, from each script's median) it prints
-// each reference script's wall and CPU time over the reference's against the
-// goal: ahead of it (below 1.00) in a Release build, within 10 % (1.10) in
-// one built -O2 as the reference was.
+// each script's wall and CPU ratio to Lua's, and their geometric means
+// against the goal: within 1.3x of Lua's time. Without `lua5.4` on the
+// PATH (apt-get install lua5.4) the Lua runs fail with that message and the
+// summary says the comparison was not run.
 //
 // The suite's folder: $SQ_CONFORMANCE_DIR, or the copy in tests/squirrel/conformance.
 // Run: squirrel_reference_bench --benchmark_repetitions=3
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -34,27 +44,30 @@
 #include "squirrel/squirrel.h"
 #include "../goal_reporter.h"
 
+extern char** environ;
+
 using namespace squirrel;
 
 namespace {
 
 struct ReferenceScript {
   const char* name;
-  double reference_s;  // Squirrel 2.2.4, median wall seconds
-  double lua_s;        // Lua 5.4, median wall seconds
   const char* output;
+  const char* lua_output;  // Lua's doubles end one loop elsewhere than our floats
 };
 
 const ReferenceScript kScripts[] = {
-    {"fib", 0.642, 0.199, "fib(33) = 3524578\n"},
-    {"loops_int", 0.710, 0.238, "checksum 392304\n"},
-    {"loops_float", 1.083, 0.263, "iterations 9321152\n"},
-    {"table_ops", 0.796, 0.322, "hits 1600000 len 200000 ssum 391666\n"},
-    {"array_sort", 0.490, 0.234, "sorted true min 0 max 65535\n"},
-    {"string_build", 0.658, 0.636, "total 6900000\n"},
-    {"class_methods", 1.152, 0.577, "sum 875117 acc 4499995,3000000\n"},
-    {"closures", 0.644, 0.435, "total 999033\n"},
+    {"fib", "fib(33) = 3524578\n", nullptr},
+    {"loops_int", "checksum 392304\n", nullptr},
+    {"loops_float", "iterations 9321152\n", "iterations 9321128\n"},
+    {"table_ops", "hits 1600000 len 200000 ssum 391666\n", nullptr},
+    {"array_sort", "sorted true min 0 max 65535\n", nullptr},
+    {"string_build", "total 6900000\n", nullptr},
+    {"class_methods", "sum 875117 acc 4499995,3000000\n", nullptr},
+    {"closures", "total 999033\n", nullptr},
 };
+
+constexpr double kGoalAgainstLua = 1.3;
 
 struct OwnScript {
   const char* name;
@@ -150,15 +163,72 @@ void BM_OwnScript(benchmark::State& state, const OwnScript* script) {
 }
 
 void BM_Script(benchmark::State& state, const ReferenceScript* script) {
-  const ScriptTimes t =
-      TimeScript(state, SuiteDir() + "/bench/" + script->name + ".nut", script->name, script->output);
-  if (t.wall < 0) return;
-  state.counters["ref_2.2.4_s"] = script->reference_s;
-  state.counters["ratio_vs_2.2.4"] = t.wall / script->reference_s;
-  // the reference times are wall times taken on a quiet machine: on a busy
-  // one the CPU time is the fairer side of the comparison
-  state.counters["cpu_ratio_vs_2.2.4"] = t.cpu / script->reference_s;
-  state.counters["ratio_vs_lua"] = t.wall / script->lua_s;
+  TimeScript(state, SuiteDir() + "/bench/" + script->name + ".nut", script->name, script->output);
+}
+
+// Runs `lua5.4 path` once: its output, wall seconds and CPU seconds (its
+// own and its system time). False when it could not start or failed.
+bool RunLua(const std::string& path, std::string* output, double* wall, double* cpu) {
+  int out[2];
+  if (pipe(out) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  std::string program = "lua5.4";
+  char* argv[] = {program.data(), const_cast<char*>(path.c_str()), nullptr};
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, "lua5.4", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    return false;
+  }
+  output->clear();
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    output->append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  *wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The same algorithm in Lua 5.4, a child process per iteration. The
+// process's start is in its time, as a script's VM set-up is in ours: a
+// few milliseconds against scripts of a fraction of a second.
+void BM_LuaScript(benchmark::State& state, const ReferenceScript* script) {
+  const std::string path = SuiteDir() + "/bench/lua/" + script->name + ".lua";
+  const std::string expected = script->lua_output != nullptr ? script->lua_output : script->output;
+  double cpu = 0;
+  for (auto _ : state) {
+    std::string output;
+    double wall = 0, cpu_once = 0;
+    if (!RunLua(path, &output, &wall, &cpu_once)) {
+      state.SkipWithError("lua5.4 did not run the script (is Debian's lua5.4 installed?)");
+      return;
+    }
+    if (output != expected) {
+      state.SkipWithError(("wrong result from Lua: " + output).c_str());
+      return;
+    }
+    state.SetIterationTime(wall);
+    cpu += cpu_once;
+  }
+  state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
 }
 
 int RegisterAll() {
@@ -167,6 +237,10 @@ int RegisterAll() {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseRealTime();
+    benchmark::RegisterBenchmark((std::string("lua/") + s.name).c_str(), BM_LuaScript, &s)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseManualTime();
   }
   for (const OwnScript& s : kOwnScripts) {
     benchmark::RegisterBenchmark((std::string("squirrel/") + s.name).c_str(), BM_OwnScript, &s)
@@ -217,13 +291,30 @@ int main(int argc, char** argv) {
   ScriptReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
+  double wall_log = 0, cpu_log = 0;
+  int compared = 0;
   for (const ReferenceScript& s : kScripts) {
-    const std::string name = std::string("squirrel/") + s.name + "/iterations:1/real_time";
-    const double wall_s = reporter.Us(name) / 1000.0;  // the benchmarks' unit is the millisecond
-    const std::string wall = std::string(s.name) + " wall / 2.2.4";
-    const std::string cpu = std::string(s.name) + " cpu / 2.2.4";
-    bench::PrintGoal(wall.c_str(), wall_s / s.reference_s, SQ_BENCH_GOAL, "x");
-    bench::PrintGoal(cpu.c_str(), reporter.CpuSeconds(name) / s.reference_s, SQ_BENCH_GOAL, "x");
+    const std::string ours = std::string("squirrel/") + s.name + "/iterations:1/real_time";
+    const std::string lua = std::string("lua/") + s.name + "/iterations:1/manual_time";
+    const double our_wall = reporter.Us(ours), lua_wall = reporter.Us(lua);
+    const double our_cpu = reporter.CpuSeconds(ours), lua_cpu = reporter.CpuSeconds(lua);
+    if (our_wall <= 0 || lua_wall <= 0 || our_cpu <= 0 || lua_cpu <= 0) {
+      std::printf("%-26s        not compared (a side did not run)\n", s.name);
+      continue;
+    }
+    std::printf("%-14s ours %8.1f ms (cpu %8.1f)   Lua 5.4 %8.1f ms (cpu %8.1f)   wall %.2fx  cpu %.2fx\n", s.name,
+                our_wall / 1000.0, our_cpu * 1000.0, lua_wall / 1000.0, lua_cpu * 1000.0, our_wall / lua_wall,
+                our_cpu / lua_cpu);
+    wall_log += std::log(our_wall / lua_wall);
+    cpu_log += std::log(our_cpu / lua_cpu);
+    ++compared;
+  }
+  if (compared == static_cast<int>(std::size(kScripts))) {
+    bench::PrintGoal("geometric mean wall / Lua", std::exp(wall_log / compared), kGoalAgainstLua, "x");
+    bench::PrintGoal("geometric mean cpu / Lua", std::exp(cpu_log / compared), kGoalAgainstLua, "x");
+  } else {
+    bench::PrintGoal("geometric mean wall / Lua", 0.0, kGoalAgainstLua, "x");
+    bench::PrintGoal("geometric mean cpu / Lua", 0.0, kGoalAgainstLua, "x");
   }
   benchmark::Shutdown();
   return 0;
