@@ -110,6 +110,10 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
       {{"--print-screen-at", "2,x"}, "--print-screen-at wants frame numbers from 1 up"},
       {{"--print-screen-at", "2", "--no-draw"}, "--print-screen-at wants pictures"},
       {{"--storefront-fail", "disk"}, "--storefront-fail wants init or stats"},
+      {{"--server", "localhost"}, "--server wants HOST:PORT (not \"localhost\")"},
+      {{"--server", ":47610"}, "--server wants HOST:PORT"},
+      {{"--server", "localhost:"}, "--server wants HOST:PORT"},
+      {{"--server", "localhost:47x"}, "--server wants HOST:PORT"},
   };
   for (const Case& c : cases) {
     bool starts = true;
@@ -133,6 +137,10 @@ TEST(CommandLine, GameArgumentsPassThroughAndABattleRunGetsItsFrameLimit) {
   EXPECT_EQ(line.options.close_at_frame, 30);
   EXPECT_EQ(line.options.print_screen_frames, (std::vector<int64_t>{4, 9}));
   EXPECT_TRUE(line.options.command_line.empty());
+
+  line = Read({"--server", "127.0.0.1:47610"}, &starts);
+  ASSERT_TRUE(starts) << line.error;
+  EXPECT_EQ(line.options.server_address, "127.0.0.1:47610");
 
   // A plain start plays the battle run's input file on the pads and takes
   // its picture switch, in the game's own frames.
