@@ -1,12 +1,16 @@
 #include "app/battle_runner.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <thread>
 
 #include "app/command_line.h"
 #include "app/frame_loop.h"
@@ -35,6 +39,8 @@
 #include "cpu/cpu_controller.h"
 #include "gfx/screen_compose.h"
 #include "platform/file_system.h"
+#include "rollback/p2p_backend.h"
+#include "rollback/spectator_backend.h"
 #include "rollback/sync_test_backend.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
@@ -85,6 +91,8 @@ struct RunState {
   BattleRunOptions options;
   battle::BattleInputs inputs;
   std::FILE* checksums = nullptr;
+  // The first failed write of the checksum file (0: none failed).
+  int checksums_error = 0;
   std::vector<uint8_t> image;  // the state image of the last frame
   size_t next_shot = 0;
   int64_t simulated_frames = 0;  // frames the battle was not held in
@@ -96,6 +104,7 @@ struct RunState {
   int64_t net_target = 0;          // battle frames the online run plays
   int64_t net_started_ms = 0;
   int64_t linger_from_ms = -1;     // when the final frame was confirmed
+  bool net_finished = false;       // the online run reached its end (not left early)
   int32_t next_confirmed = 1;      // the next confirmed state to write
   bool desynced = false;           // the two sides' battles differ
   uint32_t spectators_gone = 0;    // spectator entries whose end was told, a bit each
@@ -150,6 +159,28 @@ bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t* out) {
   return true;
 }
 
+// A checksum file that lost a line is a failed run, however the battle
+// went: said once, at the first loss found, and in the exit code.
+void NoteChecksumsError(int error) {
+  if (g_run.checksums_error != 0) return;
+  g_run.checksums_error = error != 0 ? error : EIO;
+  std::fprintf(stderr, "--checksums: %s: a line was lost (%s)\n", g_run.options.checksums_path.c_str(),
+               std::strerror(g_run.checksums_error));
+}
+
+void WriteChecksumLine(int64_t frame, const char* sum) {
+  if (g_run.checksums == nullptr) return;
+  errno = 0;
+  if (std::fprintf(g_run.checksums, "%" PRId64 " %s\n", frame, sum) < 0 || std::ferror(g_run.checksums) != 0)
+    NoteChecksumsError(errno);
+}
+
+void FlushChecksums() {
+  if (g_run.checksums == nullptr) return;
+  errno = 0;
+  if (std::fflush(g_run.checksums) != 0) NoteChecksumsError(errno);
+}
+
 void RequestShotsFor(int64_t frame) {
   const std::vector<int64_t>& frames = g_run.options.screenshot_frames;
   while (g_run.next_shot < frames.size() && frames[g_run.next_shot] < frame) ++g_run.next_shot;
@@ -159,6 +190,40 @@ void RequestShotsFor(int64_t frame) {
     gfx::RequestScreenshotNamed(name);
     ++g_run.next_shot;
   }
+}
+
+// What an online run reports of a saved frame once it is confirmed, taken
+// as the frame's checksum is (a rollback takes it again): the summary of
+// that frame, whichever frame the battle has gone on to here. Written and
+// read on the game thread only.
+struct FrameFacts {
+  int32_t frame = -1;
+  bool match_over = false;
+  int32_t winner = -1;
+  int32_t life[2] = {0, 0};
+};
+std::array<FrameFacts, 128> g_frame_facts;
+
+void NoteFrameFacts(int32_t frame) {
+  if (frame < 0) return;
+  FrameFacts& f = g_frame_facts[static_cast<size_t>(frame) % g_frame_facts.size()];
+  f.frame = frame;
+  f.match_over = BtlRound_IsMatchOver();
+  f.winner = f.match_over ? BtlResult_Get().winner : -1;
+  for (int side = 0; side < 2; ++side) {
+    const PLAYER_DATA* fighter = Btl_GetActiveFighter(side);
+    f.life[side] = fighter != nullptr ? fighter->hp : 0;
+  }
+}
+
+// The last state both players' inputs decide: confirmed here, and no later
+// than the last frame a player who left sent (past it this machine plays
+// alone, a battle nobody else saw).
+int64_t AgreedFrame() {
+  int64_t agreed = NetBattle_ConfirmedFrame();
+  if (const auto* p2p = dynamic_cast<const rollback::Peer2PeerBackend*>(NetBattle_Session()))
+    agreed = std::min<int64_t>(agreed, static_cast<int64_t>(p2p->LastFrameOfEveryPlayer()) + 1);
+  return agreed;
 }
 
 void UpdateSummaryFromBattle() {
@@ -303,9 +368,9 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     if (!options.inputs_path.empty() || options.random_inputs ||
         (!options.checksums_path.empty() && !watched_checksums) || !options.screenshot_frames.empty() ||
         options.synctest_distance != 0 || NetRun(options) || options.side != -1 || options.cpu_sides != 0 ||
-        colors_given) {
-      *error = "--random-inputs, --checksums, --synctest, --netplay, --spectate, --cpu, --colors and --versus "
-               "need --battle A,B (--checksums also goes with --pads or --inputs)";
+        options.cpu_level >= 0 || colors_given) {
+      *error = "--random-inputs, --checksums, --synctest, --netplay, --spectate, --cpu, --cpu-level, --colors and "
+               "--versus need --battle A,B (--checksums also goes with --pads or --inputs)";
       return false;
     }
     if (!watched_checksums) return true;
@@ -341,6 +406,13 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
              std::to_string(options.side + 1) + " with --side " + std::to_string(options.side);
     return false;
   }
+  // A level with nobody to play at it would be taken silently; online, the
+  // other machines' computer sides are played here too, at the level the
+  // players share.
+  if (options.cpu_level >= 0 && options.cpu_sides == 0 && !NetRun(options)) {
+    *error = "--cpu-level sets how well the computer plays: give --cpu 1, 2 or 1,2 with it";
+    return false;
+  }
   if (options.spectate && options.cpu_sides != 0) {
     *error = "--spectate watches: --cpu is the players' to give";
     return false;
@@ -368,6 +440,13 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
   }
   if (!options.inputs_path.empty() && options.random_inputs) {
     *error = "--inputs and --random-inputs both choose the players' inputs: give one";
+    return false;
+  }
+  // A peer that no address answers to is said at once, not after the
+  // handshake's wait.
+  if (NetRun(options) && !storefront::CanResolvePeerHost(options.peer_host)) {
+    *error = std::string(options.spectate ? "--spectate" : "--netplay") + ": no address for the host \"" +
+             options.peer_host + "\"";
     return false;
   }
   for (const std::string& name : options.fighters) {
@@ -506,7 +585,8 @@ bool FinishLoading() {
 // The parts of a battle's set-up that both sides of an online run must
 // share, in the order their digests travel; a handshake that finds one
 // different names it.
-constexpr const char* kSetupParts[] = {"fighters", "colours", "stage", "rules", "data files", "program version"};
+constexpr const char* kSetupParts[] = {"fighters", "colours", "stage", "rules", "data files", "program version",
+                                       "battle scripts and tables"};
 constexpr int32_t kSetupPartCount = static_cast<int32_t>(sizeof kSetupParts / sizeof kSetupParts[0]);
 // A fighter folder or the data folder holds a few MB; the bound keeps a
 // hostile file from being read whole just to be digested.
@@ -521,6 +601,19 @@ struct SetupDigest {
   void Add(const std::string& text) { Add(text.data(), text.size() + 1); }
   void Add(int64_t v) { Add(&v, sizeof v); }
 };
+
+// One file, by name and bytes.
+void DigestFile(const std::string& folder, const std::string& name, SetupDigest* digest) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  digest->Add(name);
+  if (core::ReadHostFileBounded(folder + "/" + name, kMaxDigestedFileBytes, &bytes, &why)) {
+    digest->Add(static_cast<int64_t>(bytes.size()));
+    digest->Add(bytes.data(), bytes.size());
+  } else {
+    digest->Add(why);
+  }
+}
 
 // Every regular file of a data folder, by name and bytes, in name order.
 void DigestFolder(const std::string& folder, SetupDigest* digest) {
@@ -557,6 +650,8 @@ std::vector<uint64_t> BattleSetupDigests(const BattleRunOptions& o) {
   // Whichever machine's side the computer plays, every machine runs it, at
   // the same level.
   parts[3].Add(static_cast<int64_t>(o.cpu_level));
+  // A versus match is another mode of battle (its rounds, its records).
+  parts[3].Add(static_cast<int64_t>(o.versus ? 1 : 0));
   // The battle's own tables beside the fighters', and each fighter's folder.
   const std::string data = core::GetDataRoot() + "/data";
   DigestFolder(data, &parts[4]);
@@ -564,6 +659,12 @@ std::vector<uint64_t> BattleSetupDigests(const BattleRunOptions& o) {
   parts[5].Add(std::string(kProgramVersion));
   parts[5].Add(std::string(battle::kChecksumKind));
   parts[5].Add(static_cast<int64_t>(kBtlStateBufferSize));
+  // The rest of what the battle reads: its scripts, the stages' list (their
+  // bounds) and the character table.
+  const std::string root = core::GetDataRoot();
+  DigestFolder(root + "/script", &parts[6]);
+  DigestFile(root + "/bg", "BgList.txt", &parts[6]);
+  DigestFile(root + "/System", "BtlCharaTbl.txt", &parts[6]);
   std::vector<uint64_t> out;
   for (const SetupDigest& d : parts) out.push_back(d.value);
   return out;
@@ -639,8 +740,11 @@ bool StartNetRun() {
   start.environment.now_ms = SteadyMs;
   start.environment.random = [] { return static_cast<uint32_t>(g_run.net_random()); };
   start.environment.setup_digests = BattleSetupDigests(o);
-  // The run reports each confirmed frame's checksum.
+  // The run reports each confirmed frame's checksum, and what the frame
+  // says of the match.
   start.checksum_every_frame = true;
+  g_frame_facts.fill(FrameFacts{});
+  start.on_checksum = NoteFrameFacts;
   start.environment.sync_log_folder = "synclogs";
   start.environment.sync_log_tag = o.spectate ? "spectator" : o.side == 0 ? "host" : "guest";
   // Only this machine's own side is its to give to the computer.
@@ -715,9 +819,11 @@ bool NetRunAfterFrame() {
     g_run.desynced = true;
     return false;
   }
-  // A spectator that never came, or left, costs the players nothing: its
-  // link is dropped, said once, and the battle goes on.
-  for (int32_t i = 0; i < kNetBattlePeerEntries && i < 32; ++i) {
+  // A spectator that never came, left, or would have watched another
+  // battle costs the players nothing: its link is dropped, said once, and
+  // the battle goes on. (A spectator's own entry is itself, not one of
+  // these.)
+  for (int32_t i = 0; !o.spectate && i < kNetBattlePeerEntries && i < 32; ++i) {
     const RollbackPeerEntry& e = NetBattle_PeerEntry(i);
     if (e.in_use == 0 || e.kind != RollbackPeerEntry::kSpectatorLink) continue;
     if (e.state != RollbackPeerEntry::kDisconnected) {
@@ -727,51 +833,66 @@ bool NetRunAfterFrame() {
     if ((g_run.spectators_gone & (1u << i)) != 0) continue;
     g_run.spectators_gone |= 1u << i;
     const int32_t number = e.handle - rollback::kSpectatorHandleBase + 1;
-    if ((g_run.spectators_seen & (1u << i)) == 0) {
+    if (e.setup_differs != 0) {
+      std::fprintf(stderr, "%s: spectator %d (port %u) is set up otherwise (%s differ): dropped; the battle goes on\n",
+                   who, number, e.port, SetupDifference(e.setup_differs).c_str());
+    } else if ((g_run.spectators_seen & (1u << i)) == 0) {
       std::fprintf(stderr, "%s: spectator %d (port %u) never arrived in %d seconds: dropped; the battle goes on\n",
                    who, number, e.port, SpectatorWaitSeconds(o));
     } else {
       std::fprintf(stderr, "%s: spectator %d (port %u) left: the battle goes on\n", who, number, e.port);
     }
   }
-  const int32_t link = o.spectate ? 0 : 1 - o.side;
-  // Once this side's last frame is confirmed, the other side may end its
-  // run first: that is the battle's end, not a loss, and a host goes on
-  // polling for its spectators.
-  if (g_run.linger_from_ms < 0 && NetBattle_PeerEntry(link).state == RollbackPeerEntry::kDisconnected) {
-    std::fprintf(stderr, "%s: the %s left at battle frame %d: the battle ends (disconnected)\n",
-                 o.spectate ? "--spectate" : "--netplay", o.spectate ? "host" : "other side", frame);
-    g_run.summary.frames = frame;
-    g_run.peer_lost = true;
-    return false;
-  }
-  // Each state both sides agree on, in order, as it becomes final.
-  const int64_t confirmed = std::min<int64_t>(NetBattle_ConfirmedFrame(), g_run.net_target);
-  while (g_run.next_confirmed <= confirmed) {
+  // Each state both sides agree on, in order, as it becomes final; the
+  // first in which the match is over is the run's last, as a local run's.
+  const int64_t confirmed = std::min<int64_t>(AgreedFrame(), g_run.net_target);
+  while (g_run.next_confirmed <= std::min(confirmed, g_run.net_target)) {
+    const int32_t at = g_run.next_confirmed++;
     uint64_t sum = 0;
-    const bool kept = NetBattle_SavedChecksum(g_run.next_confirmed, &sum);
+    const bool kept = NetBattle_SavedChecksum(at, &sum);
     if (kept) g_run.summary.checksum = sum;
-    if (g_run.checksums != nullptr) {
-      if (kept) {
-        std::fprintf(g_run.checksums, "%d %s\n", g_run.next_confirmed, battle::FormatChecksum(sum).c_str());
-      } else {
-        std::fprintf(g_run.checksums, "%d -\n", g_run.next_confirmed);
+    WriteChecksumLine(at, kept ? battle::FormatChecksum(sum).c_str() : "-");
+    g_run.summary.frames = at;
+    const FrameFacts& facts = g_frame_facts[static_cast<size_t>(at) % g_frame_facts.size()];
+    if (facts.frame == at) {
+      g_run.summary.winner = facts.winner;
+      g_run.summary.life[0] = facts.life[0];
+      g_run.summary.life[1] = facts.life[1];
+      if (facts.match_over && at < g_run.net_target) {
+        g_run.net_target = at;
+        NetBattle_HoldAtFrame(at);
       }
     }
-    g_run.summary.frames = g_run.next_confirmed;
-    ++g_run.next_confirmed;
   }
   // Whoever watches the run (a test that stops the other side mid-battle)
   // sees each confirmed frame as it comes.
-  if (g_run.checksums != nullptr) std::fflush(g_run.checksums);
-  UpdateSummaryFromBattle();
+  FlushChecksums();
+  const FrameFacts& last = g_frame_facts[static_cast<size_t>(std::max<int64_t>(g_run.summary.frames, 0)) % g_frame_facts.size()];
+  if (last.frame != g_run.summary.frames || g_run.summary.frames == 0) UpdateSummaryFromBattle();
+  const int32_t link = o.spectate ? 0 : 1 - o.side;
+  // Once this side's last frame is confirmed, the other side may end its
+  // run first: that is the battle's end, not a loss, and a host goes on
+  // polling for its spectators. A spectator whose host left first plays
+  // out the frames it was sent.
+  if (g_run.linger_from_ms < 0 && NetBattle_PeerEntry(link).state == RollbackPeerEntry::kDisconnected) {
+    const auto* watching = dynamic_cast<const rollback::SpectatorBackend*>(NetBattle_Session());
+    if (watching != nullptr && watching->NextFrameArrived()) return true;
+    std::fprintf(stderr, "%s: the %s left at battle frame %d: the battle ends (disconnected)\n",
+                 o.spectate ? "--spectate" : "--netplay", o.spectate ? "host" : "other side", frame);
+    g_run.summary.frames = std::min<int64_t>(frame, std::max<int64_t>(g_run.next_confirmed - 1, 0));
+    g_run.peer_lost = true;
+    return false;
+  }
   // The next frame's input for this side's pad (the other side's pad is
   // read by nobody).
   if (g_run.inputs.Scripted()) battle_view::FeedFrameInput(g_run.inputs.At(1 + static_cast<int64_t>(std::max(frame, 0))));
   if (confirmed >= g_run.net_target) {
     if (g_run.linger_from_ms < 0) g_run.linger_from_ms = now;
     const int64_t linger = o.spectators > 0 ? kNetRunSpectatorLingerMs : kNetRunLingerMs;
-    if (o.spectate || now - g_run.linger_from_ms >= linger) return false;
+    if (o.spectate || now - g_run.linger_from_ms >= linger) {
+      g_run.net_finished = true;
+      return false;
+    }
   }
   return true;
 }
@@ -800,13 +921,11 @@ void WatchSceneFlowBattle() {
   const int64_t simulated = ++g_run.simulated_frames;
   if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
   BtlState_SaveAndChecksum(false, g_run.image.data(), g_run.image.size(), &g_run.summary.checksum);
-  if (g_run.checksums != nullptr) {
-    // A replay numbers its lines by the playback's own frames, so that a
-    // frame shown again after a seek is set beside the same frame played
-    // straight.
-    const int64_t number = ReplayRec_IsPlaying() ? battle::ReplaySeek_ShownFrame() : simulated;
-    std::fprintf(g_run.checksums, "%" PRId64 " %s\n", number, battle::FormatChecksum(g_run.summary.checksum).c_str());
-  }
+  // A replay numbers its lines by the playback's own frames, so that a
+  // frame shown again after a seek is set beside the same frame played
+  // straight.
+  const int64_t number = ReplayRec_IsPlaying() ? battle::ReplaySeek_ShownFrame() : simulated;
+  WriteChecksumLine(number, battle::FormatChecksum(g_run.summary.checksum).c_str());
 }
 
 // The battle exists (its first frame ran): the self-test session takes over
@@ -865,10 +984,7 @@ bool BattleRunAfterFrame() {
     const int64_t simulated = ++g_run.simulated_frames;
     if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
     BtlState_SaveAndChecksum(false, g_run.image.data(), g_run.image.size(), &g_run.summary.checksum);
-    if (g_run.checksums != nullptr) {
-      std::fprintf(g_run.checksums, "%" PRId64 " %s\n", simulated,
-                   battle::FormatChecksum(g_run.summary.checksum).c_str());
-    }
+    WriteChecksumLine(simulated, battle::FormatChecksum(g_run.summary.checksum).c_str());
   }
   // The match is over: the run ends with its result.
   if (BtlRound_IsMatchOver()) return false;
@@ -876,6 +992,11 @@ bool BattleRunAfterFrame() {
   RequestShotsFor(frame + 1);
   if (!g_run.session_started && !StartRunSession()) return false;
   return true;
+}
+
+bool BattleRunWriteFailed() {
+  std::lock_guard<std::mutex> lock(g_run_mutex);
+  return g_run.checksums_error != 0;
 }
 
 bool BattleRunDesynced() {
@@ -902,7 +1023,9 @@ void FinishBattleRun(std::FILE* out) {
   std::lock_guard<std::mutex> lock(g_run_mutex);
   if (!g_run.armed) return;
   if (g_run.checksums != nullptr) {
-    std::fclose(g_run.checksums);
+    errno = 0;
+    const bool lost = std::ferror(g_run.checksums) != 0;
+    if (std::fclose(g_run.checksums) != 0 || lost) NoteChecksumsError(errno);
     g_run.checksums = nullptr;
   }
   if (g_run.inputs.Scripted()) battle_view::StopFeedingInput();
@@ -923,6 +1046,21 @@ void FinishBattleRun(std::FILE* out) {
                    self_test->frames_verified(), self_test->sync_error().empty() ? "no mismatch" : "mismatch");
     }
     std::fflush(out);
+  }
+  // An online run closed before its end (a signal, the window) tells the
+  // machines it plays with that it leaves, rather than let them find out at
+  // their drop time-out. Sides that found their battles differ stop alike
+  // without it.
+  if (NetRun(g_run.options) && NetBattle_Session() != nullptr && g_run.client && !g_run.net_finished &&
+      !g_run.desynced) {
+    NetBattle_Session()->SayLeaving();
+    // A shaped link holds what is sent for its delay: polled until it left.
+    const int64_t until = SteadyMs() + 2 * static_cast<int64_t>(g_run.options.delay_ms) + 200;
+    uint32_t size = 0;
+    while (SteadyMs() < until) {
+      g_run.client->IsP2PPacketAvailable(&size, rollback::kRollbackChannel);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   if (NetBattle_Session() != nullptr) CloseRollbackSession();
   if (g_run.client) {

@@ -142,6 +142,8 @@ bool BattleRunSessionFailed();
 bool BattleRunPeerLost();
 // The online run stopped because the two sides' battles differ.
 bool BattleRunDesynced();
+// A line of the run's --checksums file was lost (the message was printed).
+bool BattleRunWriteFailed();
 // Closes the checksum file and prints the summary line to out: frames
 // simulated, the winner, both fighters' life and the last frame's checksum.
 void FinishBattleRun(std::FILE* out);

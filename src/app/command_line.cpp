@@ -29,6 +29,23 @@ const char* UsageText() {
       "               [game arguments]";
 }
 
+namespace {
+
+// The switches that take a value, for a message that names what is missing.
+bool IsOwnSwitch(const char* arg) {
+  static const char* const kValued[] = {
+      "--data", "--save", "--runtime-dir", "--frames", "--close-at", "--print-screen-at", "--seed", "--pads",
+      "--scene-log", "--keys", "--battle", "--inputs", "--random-inputs", "--colors", "--cpu", "--cpu-level",
+      "--synctest", "--netplay", "--spectate", "--spectator-wait", "--side", "--spectators", "--delay-ms",
+      "--loss-pct", "--checksums", "--screenshot-at", "--storefront-fail", "--server"};
+  for (const char* name : kValued) {
+    if (std::strcmp(arg, name) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
   LaunchOptions& options = line->options;
   std::string& error = line->error;
@@ -167,6 +184,13 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
         error = "--storefront-fail wants init or stats";
         return false;
       }
+    } else if (std::strncmp(arg, "--", 2) == 0) {
+      // Every switch of ours has two dashes and the game's own line has
+      // none, so a mistyped or unknown one (or one whose value is missing)
+      // is refused rather than handed on and ignored.
+      error = has_value || !IsOwnSwitch(arg) ? std::string("unknown switch ") + arg + " (--help lists them)"
+                                            : std::string(arg) + " wants a value";
+      return false;
     } else {
       if (!first_game_token) game_line += ' ';
       game_line += arg;

@@ -53,6 +53,10 @@ struct LaunchOptions {
 inline constexpr int kExitStartFailed = -1;  // a pack index missing, or the storefront failed
 inline constexpr int kExitNoWindow = 1;      // window, device or game-thread start-up failed
 inline constexpr int kExitAlreadyRunning = 6;  // another copy of the game runs; it was asked to come forward
+inline constexpr int kExitWriteFailed = 7;     // a record the run writes (--checksums, --scene-log, stdout) lost lines
+// A run ended by SIGINT or SIGTERM exits with 128 + the signal's number, as
+// a shell reports a process the signal killed (130, 143).
+inline constexpr int kExitSignalBase = 128;
 
 // Whether the run keeps to the one-copy rule: the game does, windowed or
 // headless; a battle runner's run (netplay and spectating too) is a tool

@@ -1,7 +1,9 @@
 // Entry point: our own switches (app/command_line.h), then the game's own
 // command line goes to the process shell.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/battle_runner.h"
@@ -11,6 +13,7 @@
 #include "app/scene_log.h"
 #include "battle/battle_proc.h"
 #include "core/step_trace.h"
+#include "gfx/screen_compose.h"
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"
 
@@ -62,7 +65,7 @@ int main(int argc, char** argv) {
   const int code = app::GameMain(options);
   vrk::ShutdownVideo();
   app::FinishBattleRun(stdout);
-  app::CloseSceneLog();
+  const bool scene_log_kept = app::CloseSceneLog();
   // A headless run shows nothing: it says how far it got (a battle run
   // prints its own summary above); a start that ran no frame (a second
   // copy sent away) has nothing to say.
@@ -81,12 +84,21 @@ int main(int argc, char** argv) {
   if (trace_steps) {
     for (const std::string& step : TakeStepTrace()) std::printf("step: %s\n", step.c_str());
   }
-  std::fflush(stdout);
+  // The summary and the exit line are what a script reads: lost, they fail
+  // the run as a lost checksum line does.
+  errno = 0;
+  const bool stdout_kept = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  if (!stdout_kept) std::fprintf(stderr, "standard output: lines were lost (%s)\n", std::strerror(errno != 0 ? errno : EIO));
   vrk::ShutdownStorefrontLayer();
   // A battle run whose fighters did not load ends like a refused run.
   if (code == 0 && app::BattleRunLoadFailed()) return app::kExitBadRun;
   if (app::BattleRunSessionFailed()) return app::kExitSessionFailed;
   if (app::BattleRunDesynced()) return app::kExitDesync;
+  // Closed from outside before its end: neither a finished run nor the
+  // other side's leaving.
+  if (const int sig = vrk::CloseSignalReceived(); sig != 0) return app::kExitSignalBase + sig;
   if (app::BattleRunPeerLost()) return app::kExitPeerLost;
+  if (code == 0 && (app::BattleRunWriteFailed() || !scene_log_kept || !stdout_kept || gfx::ScreenshotsNotWritten() > 0))
+    return app::kExitWriteFailed;
   return code;
 }

@@ -1,6 +1,8 @@
 #include "app/scene_log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -35,12 +37,24 @@ constexpr int32_t kSceneAfterBattle = scene::scene_no::kArcadeTalk;
 
 int64_t SceneLogFrame() { return static_cast<int64_t>(GameFrame().frame_counter) + 1; }
 
+std::string g_scene_log_path;
+// The first failed write's error (0: none failed).
+int g_scene_log_error = 0;
+
+void NoteSceneLogError(int error) {
+  if (g_scene_log_error != 0) return;
+  g_scene_log_error = error != 0 ? error : EIO;
+  std::fprintf(stderr, "--scene-log: %s: a line was lost (%s)\n", g_scene_log_path.c_str(),
+               std::strerror(g_scene_log_error));
+}
+
 void WriteSceneLogLine(const std::string& text) {
   std::lock_guard<std::mutex> lock(g_scene_log_mutex);
   if (g_scene_log == nullptr) return;
-  std::fprintf(g_scene_log, "%lld %s\n", static_cast<long long>(SceneLogFrame()), text.c_str());
+  errno = 0;
+  const bool written = std::fprintf(g_scene_log, "%lld %s\n", static_cast<long long>(SceneLogFrame()), text.c_str()) >= 0;
   // Flushed at once: a run that crashes or is killed still shows how far it got.
-  std::fflush(g_scene_log);
+  if (!written || std::fflush(g_scene_log) != 0) NoteSceneLogError(errno);
 }
 
 void NoteSceneChange(int32_t scene_no) {
@@ -151,6 +165,8 @@ bool OpenSceneLog(const std::string& path, std::string* error) {
   std::lock_guard<std::mutex> lock(g_scene_log_mutex);
   if (g_scene_log != nullptr) std::fclose(g_scene_log);
   g_scene_log = std::fopen(path.c_str(), "w");
+  g_scene_log_path = path;
+  g_scene_log_error = 0;
   if (g_scene_log == nullptr) {
     *error = "--scene-log: " + path + " cannot be written";
     return false;
@@ -158,10 +174,15 @@ bool OpenSceneLog(const std::string& path, std::string* error) {
   return true;
 }
 
-void CloseSceneLog() {
+bool CloseSceneLog() {
   std::lock_guard<std::mutex> lock(g_scene_log_mutex);
-  if (g_scene_log != nullptr) std::fclose(g_scene_log);
+  if (g_scene_log != nullptr) {
+    errno = 0;
+    const bool lost = std::ferror(g_scene_log) != 0;
+    if (std::fclose(g_scene_log) != 0 || lost) NoteSceneLogError(errno);
+  }
   g_scene_log = nullptr;
+  return g_scene_log_error == 0;
 }
 
 void FollowSceneFlow() {

@@ -33,8 +33,9 @@ namespace app {
 // written. Without it nothing is logged, but the flow is still followed for
 // the exit line.
 bool OpenSceneLog(const std::string& path, std::string* error);
-// Writes what is left and closes the log.
-void CloseSceneLog();
+// Writes what is left and closes the log. False, with a message on stderr,
+// when a line of it was lost (a full disk, a file that takes no writes).
+bool CloseSceneLog();
 
 // Follows the scene flow from the next dispatch on.
 void FollowSceneFlow();

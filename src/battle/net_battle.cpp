@@ -99,6 +99,7 @@ void RecordChecksum(int32_t frame, uint64_t sum) {
   NetBattleGlue::SavedSum& slot = BtlState().glue.sums[frame % NetBattleGlue::kSavedChecksums];
   slot.frame = frame;
   slot.checksum = sum;
+  if (BtlState().glue.on_checksum) BtlState().glue.on_checksum(frame);
 }
 
 // A saved frame is the battle's snapshot, then, on the frames whose
@@ -178,11 +179,13 @@ void RollbackFinished() {
 // A log holds the frame's image, which tools and the other side can read.
 bool LogState(const char* file_name, const uint8_t* buffer, int32_t length) {
   std::FILE* f = std::fopen(file_name, "wb");
-  if (f == nullptr) return false;
+  bool written = f != nullptr;
   const auto [image, size] = ImagePart(buffer, length);
-  if (image != nullptr && size > 0) std::fwrite(image, 1, size, f);
-  std::fclose(f);
-  return true;
+  if (written && image != nullptr && size > 0) written = std::fwrite(image, 1, size, f) == size;
+  if (f != nullptr && std::fclose(f) != 0) written = false;
+  // The messages that name the log are printed all the same: say it is not there.
+  if (!written) std::fprintf(stderr, "rollback: the state log %s could not be written\n", file_name);
+  return written;
 }
 
 void FreeState(uint8_t* buffer) {
@@ -233,19 +236,33 @@ bool OnEvent(const rollback::SessionEvent& event) {
         e->state = RollbackPeerEntry::kDisconnected;
       }
       break;
+    // A link that is gone stays gone: no later word on it brings it back.
     case rollback::kEventInterrupted:
-      if (RollbackPeerEntry* e = FindPeer(handle, BtlState().glue.peer_count)) {
+      if (RollbackPeerEntry* e = FindPeer(handle, BtlState().glue.peer_count);
+          e != nullptr && e->state != RollbackPeerEntry::kDisconnected) {
         e->interrupt_time = BtlState().glue.now_ms ? BtlState().glue.now_ms() : 0;
         e->interrupt_timeout = event.words[1];
         e->state = RollbackPeerEntry::kInterrupted;
       }
       break;
     case rollback::kEventResumed:
-      if (RollbackPeerEntry* e = FindPeer(handle, kNetBattlePeerEntries)) e->state = RollbackPeerEntry::kRunning;
+      if (RollbackPeerEntry* e = FindPeer(handle, kNetBattlePeerEntries);
+          e != nullptr && e->state != RollbackPeerEntry::kDisconnected) {
+        e->state = RollbackPeerEntry::kRunning;
+      }
       break;
-    case rollback::kEventSetupMismatch:
-      BtlState().glue.desync.setup_differs |= event.words[1] != 0 ? event.words[1] : 1;
+    case rollback::kEventSetupMismatch: {
+      const int32_t differs = event.words[1] != 0 ? event.words[1] : 1;
+      // A host's spectator link set up otherwise is that spectator's
+      // trouble alone; the session drops it and the battle goes on.
+      RollbackPeerEntry* e = BtlState().glue.spectator ? nullptr : FindPeer(handle, kNetBattlePeerEntries);
+      if (e != nullptr && e->kind == RollbackPeerEntry::kSpectatorLink) {
+        e->setup_differs |= differs;
+      } else {
+        BtlState().glue.desync.setup_differs |= differs;
+      }
       break;
+    }
     case rollback::kEventDesync:
       if (BtlState().glue.desync.frame < 0) {
         BtlState().glue.desync.frame = event.words[0];
@@ -298,6 +315,7 @@ void ResetForStart(const NetBattleStartOptions& options) {
   BtlState().glue.cpu_sides = options.cpu_sides & 3;
   BtlState().glue.checksum_every_frame = options.checksum_every_frame;
   BtlState().glue.now_ms = options.environment.now_ms;
+  BtlState().glue.on_checksum = options.on_checksum;
   ResetPeers();
   BtlState().glue.peer_count = 2;
   // From here on the battle takes its inputs from the session's words.
@@ -430,6 +448,7 @@ void CloseRollbackSession() {
   BtlState().glue.waiting = false;
   BtlState().glue.cpu_sides = 0;
   BtlState().glue.checksum_every_frame = false;
+  BtlState().glue.on_checksum = nullptr;
   BtlState().glue.throttle.Reset();
   BtlState().BtlProc.net_input[0] = BtlState().BtlProc.net_input[1] = 0;
   BtlState().BattleInput.network_input = 0;

@@ -64,6 +64,9 @@ struct RollbackPeerEntry {
   int64_t interrupt_time = 0;    // ms clock of the interruption
   uint16_t port = 0;
   uint64_t user_id = 0;
+  // A spectator link refused because its battle would be set up otherwise:
+  // the digests that differ, a bit each (0: none).
+  int32_t setup_differs = 0;
 };
 
 // What a session start needs beyond the players.
@@ -91,6 +94,10 @@ struct NetBattleStartOptions {
   // answers for each frame). Otherwise only the frames peers compare do:
   // every rollback::kChecksumInterval-th, all of them in a self-test.
   bool checksum_every_frame = false;
+  // Called as each saved frame's checksum is taken (a rollback takes it
+  // again), with the battle in that frame's state: what a caller wants to
+  // know of the frame once it is confirmed. May be empty.
+  std::function<void(int32_t frame)> on_checksum;
 };
 
 // Starts a session. players holds the 2 players, then `spectators`
@@ -202,6 +209,7 @@ struct NetBattleGlue {
   rollback::FrameWaitThrottle throttle;
   rollback::RollbackStats stats;
   std::function<int64_t()> now_ms;
+  std::function<void(int32_t frame)> on_checksum;
   // Where a spectator's frames are written to be hashed.
   std::vector<uint8_t> scratch;
   // The checksum of each save by frame, the last kSavedChecksums of them.

@@ -1,5 +1,6 @@
 #include "gfx/screen_compose.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -16,6 +17,7 @@ namespace {
 ScreenTargetSet g_set;
 CDrawList g_composite;
 int32_t g_screenshot_request = 0;
+std::atomic<int32_t> g_screenshots_not_written{0};
 std::string g_screenshot_root = ".";
 std::string g_screenshot_name;  // the next shot's file name; empty: the next free number
 // The frame's composite is the screen texture as it is (DrawFrameOverlay):
@@ -179,6 +181,8 @@ bool MakeScreenshotPath(std::string* path) {
   return false;
 }
 
+int32_t ScreenshotsNotWritten() { return g_screenshots_not_written.load(); }
+
 void RequestScreenshot() { g_screenshot_request = 1; }
 void RequestScreenshotNamed(const std::string& name) {
   g_screenshot_name = name;
@@ -232,7 +236,10 @@ void TakeScreenshotIfRequested() {
     vrk::GpuSurface* bb = GetD3DBackBuffer();
     saved = SaveSurfaceAsBmp(bb, static_cast<int32_t>(bb->Width()), static_cast<int32_t>(bb->Height()), path);
   }
-  if (!saved) std::fprintf(stderr, "screenshot: could not write %s\n", path.c_str());
+  if (!saved) {
+    std::fprintf(stderr, "screenshot: could not write %s\n", path.c_str());
+    g_screenshots_not_written.fetch_add(1);
+  }
   if (g_screenshot_request != 2) g_screenshot_request = 0;
 }
 

@@ -66,6 +66,9 @@ void RequestScreenshotNamed(const std::string& name);
 bool IsScreenshotRequested();
 // Takes the requested shot (after the main scene, before the composite).
 void TakeScreenshotIfRequested();
+// Pictures that were asked for and could not be written (each said on
+// stderr), since the start: a run that lost one has not done its job.
+int32_t ScreenshotsNotWritten();
 // The screen copy into the stored texture, when asked for.
 void CopyScreenIfRequested();
 bool SaveSurfaceAsBmp(vrk::GpuSurface* surface, int32_t width, int32_t height, const std::string& path);

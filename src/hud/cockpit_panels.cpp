@@ -239,7 +239,9 @@ void CBCockpit_CharaGrp::SetChara(int32_t chara, int32_t colour) {
   char path[64];
   std::snprintf(path, sizeof path, "./grpdat/Cockpit/chara/gauge_chr%03d", chara);
   texture_ = chara >= 0 ? gfx::LoadTextureFromFile(path) : nullptr;
-  if (texture_ != nullptr) character = chara;
+  // The battle state holds the pick, never whether its picture loaded: a
+  // missing or damaged picture changes what is shown, not the battle.
+  character = chara;
   colour_value = colour;
 }
 

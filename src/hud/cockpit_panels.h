@@ -82,8 +82,8 @@ class CBCockpit_CharaGrp : public IBCockpit_Interface {
   ~CBCockpit_CharaGrp() override;
   void Update() override;
   void Draw() override;
-  // Loads "./grpdat/Cockpit/chara/gauge_chr%03d" of the character; the
-  // character stays -1 when it does not load.
+  // Loads "./grpdat/Cockpit/chara/gauge_chr%03d" of the character; without
+  // it the portrait shows nothing. The character is the pick either way.
   void SetChara(int32_t character, int32_t colour_value);
   void GetShakeOffset(int32_t* x, int32_t* y) const;
   void ResetShake();

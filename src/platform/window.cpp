@@ -29,7 +29,13 @@ std::atomic<WindowProc> g_proc{nullptr};
 std::atomic<int> g_close_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-void OnCloseSignal(int) { g_close_signal.store(1); }
+std::atomic<int> g_first_close_signal{0};
+
+void OnCloseSignal(int sig) {
+  int none = 0;
+  g_first_close_signal.compare_exchange_strong(none, sig);
+  g_close_signal.store(1);
+}
 std::atomic<bool> g_headless{false};
 std::atomic<bool> g_video_up{false};
 std::thread::id g_ui_thread;
@@ -177,6 +183,8 @@ bool TranslateEvent(const SDL_Event& ev, UiMessage* out) {
 }  // namespace
 
 void SetWindowProc(WindowProc proc) { g_proc = proc; }
+
+int CloseSignalReceived() { return g_first_close_signal.load(); }
 
 void InstallCloseSignalHandlers() {
   // SDL installs its own quit handlers only where none is set, so ours stay.

@@ -91,6 +91,9 @@ void RequestMainWindowClose();
 // arrive: one that comes before the message loop runs is kept until then.
 // Call early in main, before anything starts threads.
 void InstallCloseSignalHandlers();
+// The number of the first close signal that arrived (0: none), so that a
+// run it ended does not pass for one that finished.
+int CloseSignalReceived();
 
 // Queues a private message for the UI thread; callable from any thread.
 bool PostUiMessage(uint32_t id, uint64_t wparam = 0, int64_t lparam = 0);

@@ -205,6 +205,13 @@ void UdpProtocol::Disconnect() {
   shutdown_timeout_ = context_.Now() + kShutdownTimerMs;
 }
 
+void UdpProtocol::SayLeaving() {
+  if (!udp_ || state_ != kRunning) return;
+  Disconnect();
+  // The input message's leave flag is what a peer acts on at once.
+  for (int copy = 0; copy < 3; ++copy) SendPendingOutput();
+}
+
 void UdpProtocol::QueueEvent(const EndpointEvent& event) { event_queue_.push_back(event); }
 
 bool UdpProtocol::GetEvent(EndpointEvent* event) {
@@ -313,7 +320,9 @@ bool UdpProtocol::OnMsg(const UdpProtocolMsg& msg, int32_t length) {
   }
   if (handled) {
     last_recv_time_ = context_.Now();
-    if (disconnect_notify_sent_ && state_ == kRunning) {
+    // A peer whose message says it leaves has not come back: the leave,
+    // queued first, must stay the last word on the link.
+    if (disconnect_notify_sent_ && state_ == kRunning && !disconnect_event_sent_) {
       EndpointEvent event;
       event.type = EndpointEvent::kNetworkResumed;
       QueueEvent(event);
@@ -340,7 +349,10 @@ bool UdpProtocol::OnSetup(const UdpProtocolMsg& msg) {
     return true;
   }
   // Refused for good: the two battles would part from the first frame.
+  // Ours goes back once, so that a peer this side drops at once (a
+  // spectator) still learns what differs.
   setup_refused_ = true;
+  SendSetup();
   EndpointEvent event;
   event.type = EndpointEvent::kSetupMismatch;
   event.count = differs;

@@ -85,6 +85,9 @@ class UdpProtocol {
   // A confirmed frame's state checksum for the peer to compare.
   void SendChecksum(int32_t frame, uint64_t checksum);
   void Disconnect();
+  // This side leaves for good: a running peer is told so at once (three
+  // copies, against loss) instead of finding out at its drop time-out.
+  void SayLeaving();
   // Timers: handshake retries, resends, reports, keep-alives, time-outs.
   void OnLoopPoll();
   // A decoded message from this endpoint's peer. False when it was refused.

@@ -131,7 +131,10 @@ int32_t Peer2PeerBackend::PollSession(bool timeout, int32_t reason) {
   const int32_t total_min_confirmed = Poll2Players(current_frame);
   if (total_min_confirmed >= 0) {
     if (num_spectators_ > 0) {
-      while (next_spectator_frame_ <= total_min_confirmed) {
+      // A player who left confirms nothing past his last frame: the frames
+      // this machine plays on alone are no battle the players fought.
+      const int32_t shown = std::min(total_min_confirmed, LastFrameOfEveryPlayer());
+      while (next_spectator_frame_ <= shown) {
         FrameInput input;
         input.frame = next_spectator_frame_;
         input.size = input_size_ * num_players_;
@@ -222,6 +225,12 @@ int32_t Peer2PeerBackend::Poll2Players(int32_t current_frame) {
     }
   }
   return total_min_confirmed;
+}
+
+int32_t Peer2PeerBackend::LastFrameOfEveryPlayer() const {
+  int32_t last = kMinConfirmedStart;
+  for (int32_t i = 0; i < num_players_; ++i) last = std::min(last, local_connect_status_[i].last_frame());
+  return last;
 }
 
 void Peer2PeerBackend::DisconnectPlayerQueue(int32_t queue, int32_t frame) {
@@ -319,13 +328,26 @@ void Peer2PeerBackend::HandlePlayerEndpointEvent(const EndpointEvent& event, int
 
 void Peer2PeerBackend::HandleSpectatorEndpointEvent(const EndpointEvent& event, int32_t index) {
   HandleEndpointEvent(event, kSpectatorHandleBase + index);
-  if (event.type != EndpointEvent::kDisconnected) return;
-  spectators_[static_cast<size_t>(index)].Disconnect();
-  CheckInitialSync();
+  // A spectator whose battle would be another (or a stranger on its port)
+  // is refused alone, as one that never came: the players' battle is theirs.
+  if (event.type == EndpointEvent::kDisconnected || event.type == EndpointEvent::kSetupMismatch) DropSpectator(index);
+}
+
+void Peer2PeerBackend::DropSpectator(int32_t index) {
+  UdpProtocol& link = spectators_[static_cast<size_t>(index)];
+  if (link.state() == UdpProtocol::kDisconnected) return;
+  link.Disconnect();
   SessionEvent out;
   out.code = kEventDisconnected;
   out.words[0] = kSpectatorHandleBase + index;
   SendEvent(out);
+  CheckInitialSync();
+}
+
+int32_t Peer2PeerBackend::SayLeaving() {
+  for (UdpProtocol& link : endpoints_) link.SayLeaving();
+  for (int32_t j = 0; j < num_spectators_; ++j) spectators_[static_cast<size_t>(j)].SayLeaving();
+  return kOk;
 }
 
 int32_t Peer2PeerBackend::DropPlayer(int32_t handle) {

@@ -35,6 +35,7 @@ class Peer2PeerBackend : public Session, public Udp::Callbacks {
   int32_t ReadFrameInputs(void* buffer, int32_t size, int32_t* disconnect_flags) override;
   int32_t EndFrame() override;
   int32_t DropPlayer(int32_t handle) override;
+  int32_t SayLeaving() override;
   int32_t GetPeerStats(PeerStats* stats, int32_t handle) override;
   int32_t SetInputDelay(int32_t handle, int32_t frames) override;
   int32_t SetDropTimeout(int32_t ms) override;
@@ -45,6 +46,10 @@ class Peer2PeerBackend : public Session, public Udp::Callbacks {
   const TransportStats* transport_stats() const override { return &transport_stats_; }
 
   void DeliverMessage(uint64_t sender, const UdpProtocolMsg& msg, int32_t length) override;
+
+  // The last frame whose inputs every player sent: a player who left stops
+  // it at his last frame, where the players' battle ended.
+  int32_t LastFrameOfEveryPlayer() const;
 
   // For tests and the next layers.
   Sync& sync() { return sync_; }
@@ -57,6 +62,7 @@ class Peer2PeerBackend : public Session, public Udp::Callbacks {
   void DisconnectPlayerQueue(int32_t queue, int32_t frame);
   void CheckInitialSync();
   int32_t Poll2Players(int32_t current_frame);
+  void DropSpectator(int32_t index);
   // -1 for a bad handle; else the player queue.
   int32_t PlayerHandleToQueue(int32_t handle) const;
   void SendEvent(const SessionEvent& event);

@@ -242,6 +242,9 @@ class Session {
   virtual int32_t EndFrame() { return kOk; }
   virtual int32_t SendChat(const char* text) { return kOk; }
   virtual int32_t DropPlayer(int32_t handle) { return kOk; }
+  // This machine leaves before the battle's end (the run was closed): every
+  // running peer is told at once. The session polls no more after it.
+  virtual int32_t SayLeaving() { return kOk; }
   virtual int32_t GetPeerStats(PeerStats* stats, int32_t handle) { return kOk; }
   virtual int32_t WriteLog(const char* text) { return kOk; }
   // Frames of delay added to a player's input.

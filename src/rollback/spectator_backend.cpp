@@ -147,6 +147,11 @@ int32_t SpectatorBackend::EndFrame() {
   return kOk;
 }
 
+int32_t SpectatorBackend::SayLeaving() {
+  host_.SayLeaving();
+  return kOk;
+}
+
 int32_t SpectatorBackend::SetDropTimeout(int32_t ms) {
   host_.SetDisconnectTimeout(ms);
   return kOk;

@@ -51,6 +51,7 @@ class SpectatorBackend : public Session, public Udp::Callbacks {
   int32_t SubmitLocalInput(int32_t, const void*, int32_t) override { return kOk; }
   int32_t ReadFrameInputs(void* buffer, int32_t size, int32_t* disconnect_flags) override;
   int32_t EndFrame() override;
+  int32_t SayLeaving() override;
   int32_t SetDropTimeout(int32_t ms) override;
   int32_t SetSyncTimeout(int32_t ms) override;
   bool IsSynchronizing() const override { return synchronizing_; }
@@ -59,6 +60,10 @@ class SpectatorBackend : public Session, public Udp::Callbacks {
   void DeliverMessage(uint64_t sender, const UdpProtocolMsg& msg, int32_t length) override;
 
   int32_t next_input_frame() const { return next_input_frame_; }
+  // The next frame's inputs are here: ReadFrameInputs hands them out.
+  bool NextFrameArrived() const {
+    return !synchronizing_ && inputs_[next_input_frame_ % kSpectatorFrameRing].frame == next_input_frame_;
+  }
   UdpProtocol& host() { return host_; }
 
  private:

@@ -92,6 +92,10 @@ class LocalHub {
   std::shared_ptr<Impl> impl_;
 };
 
+// True when `host` (dotted IPv4 or a host name) names an address a peer
+// link can reach; a run checks its peer with it before it waits for one.
+bool CanResolvePeerHost(const std::string& host);
+
 struct UdpPeerConfig {
   uint64_t local_user_id = 0;
   std::string bind_address;   // empty: every local address

@@ -74,6 +74,11 @@ bool ResolveAddress(const std::string& text, uint16_t port, ENetAddress* out) {
 
 }  // namespace
 
+bool CanResolvePeerHost(const std::string& host) {
+  ENetAddress address{};
+  return !host.empty() && ResolveAddress(host, 0, &address);
+}
+
 class UdpPeerBackend::Impl {
  public:
   explicit Impl(const UdpPeerConfig& config) : config(config) {}

@@ -114,6 +114,19 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
       {{"--server", ":47610"}, "--server wants HOST:PORT"},
       {{"--server", "localhost:"}, "--server wants HOST:PORT"},
       {{"--server", "localhost:47x"}, "--server wants HOST:PORT"},
+      // A mistyped switch, or one that lost its value, is not handed to the
+      // game's own line to be ignored there.
+      {{"--fram", "5"}, "unknown switch --fram (--help lists them)"},
+      {{"--battle", "demo_a,demo_b", "--bogus-switch"}, "unknown switch --bogus-switch"},
+      {{"--battle", "demo_a,demo_b", "--frames"}, "--frames wants a value"},
+      // A level with no computer side to play at it.
+      {{"--battle", "demo_a,demo_b", "--cpu-level", "3"}, "--cpu-level sets how well the computer plays: give --cpu"},
+      {{"--cpu-level", "2"}, "need --battle A,B"},
+      // A peer no address answers to is refused before the handshake waits.
+      {{"--battle", "demo_a,demo_b", "--netplay", "7000,no-such-host.invalid:7001", "--side", "0"},
+       "--netplay: no address for the host \"no-such-host.invalid\""},
+      {{"--battle", "demo_a,demo_b", "--spectate", "no-such-host.invalid:7001"},
+       "--spectate: no address for the host \"no-such-host.invalid\""},
   };
   for (const Case& c : cases) {
     bool starts = true;

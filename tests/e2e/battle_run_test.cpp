@@ -2,9 +2,12 @@
 // input file or a seed, pictures at given frames, the summary line, and runs
 // refused before anything starts.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -170,6 +173,9 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
       {{"--battle", "demo_a,demo_b", "--inputs", bad},
        bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C, D, P, E or F)"},
       {{"--battle", "demo_a,demo_b", "--cpu", "1", "--cpu-level", "5"}, "--cpu-level wants a level from 0 to 4"},
+      {{"--battle", "demo_a,demo_b", "--fram", "5"}, "unknown switch --fram (--help lists them)"},
+      {{"--bogus-switch"}, "unknown switch --bogus-switch"},
+      {{"--battle", "demo_a,demo_b", "--cpu-level", "3"}, "--cpu-level sets how well the computer plays"},
   };
   for (const Case& c : cases) {
     const GameRun run = RunBattle(dir, c.args);
@@ -181,6 +187,67 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
   EXPECT_FALSE(Exists(dir + "/Save"));
   EXPECT_FALSE(Exists(dir + "/storefront.sqlite3"));
   EXPECT_FALSE(Exists(dir + "/ScreenShot"));
+}
+
+// A record the run writes that loses its lines (a full disk; a file that
+// takes no writes) fails the run with a message naming it, not exit 0 with
+// the lines gone: the checksum file of a battle run, the scene log of a
+// menu run.
+TEST(BattleRun, ARecordThatLosesItsLinesFailsTheRun) {
+  const std::string dir = MakeTempDir("battle_lost_lines");
+  for (const std::string target : {"/dev/full", "/proc/version"}) {
+    const GameRun sums = RunBattle(dir, {"--battle", "demo_a,demo_b", "--random-inputs", "4", "--frames", "30",
+                                         "--checksums", target});
+    EXPECT_EQ(sums.exit_code, 7) << sums.err;
+    EXPECT_NE(sums.err.find("--checksums: " + target + ": a line was lost ("), std::string::npos) << sums.err;
+    EXPECT_NE(sums.out.find("battle: frames 30,"), std::string::npos) << "the run itself went on: " << sums.out;
+    const GameRun scenes = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--frames", "5",
+                                    "--scene-log", target});
+    EXPECT_EQ(scenes.exit_code, 7) << scenes.err;
+    EXPECT_NE(scenes.err.find("--scene-log: " + target + ": a line was lost ("), std::string::npos) << scenes.err;
+  }
+}
+
+// The HUD's pictures are presentation: a fighter's portrait missing or
+// damaged shows nothing there, and the battle is the same frame for frame.
+TEST(BattleRun, AMissingOrDamagedHudPictureLeavesTheBattleAsItIs) {
+  const std::string dir = MakeTempDir("battle_hud_picture");
+  const std::string root = MirrorDataRoot(GAME_DATA_ROOT, dir);
+  const std::string picture = root + "/grpdat/Cockpit/chara/gauge_chr000.png";
+  ASSERT_TRUE(Exists(picture)) << "the demo data no longer has " << picture;
+  const std::vector<std::string> run = {"--battle", "demo_a,demo_b", "--random-inputs", "9", "--frames", "20"};
+  auto sums_of = [&](const std::string& data, const std::string& name) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--data", data, "--checksums", dir + "/" + name});
+    const GameRun r = RunBattle(dir, args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return ReadFile(dir + "/" + name);
+  };
+  const std::string kept = sums_of(GAME_DATA_ROOT, "kept.txt");
+  ASSERT_FALSE(kept.empty());
+  std::remove(picture.c_str());
+  EXPECT_TRUE(sums_of(root, "missing.txt") == kept) << "a missing portrait changed the battle";
+  std::ofstream(picture, std::ios::binary) << "not a picture";
+  EXPECT_TRUE(sums_of(root, "damaged.txt") == kept) << "a damaged portrait changed the battle";
+}
+
+// A run closed from outside is no finished run: SIGINT and SIGTERM end it
+// as the close button does, with 128 + the signal's number, as a shell
+// tells a process a signal ended.
+TEST(BattleRun, ARunEndedBySignalSaysSoInItsExitCode) {
+  const std::string dir = MakeTempDir("battle_signal");
+  for (const int sig : {SIGINT, SIGTERM}) {
+    const std::string sums = dir + "/sums" + std::to_string(sig) + ".txt";
+    RunningGame game({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--battle", "demo_a,demo_b",
+                      "--random-inputs", "4", "--frames", "1000000", "--checksums", sums});
+    // The battle runs once its first checksum line is out.
+    for (int i = 0; i < 1200 && ReadFile(sums).empty() && game.Alive(); ++i) usleep(50000);
+    ASSERT_FALSE(ReadFile(sums).empty()) << "the battle never ran";
+    game.Signal(sig);
+    const GameRun run = game.Wait();
+    EXPECT_EQ(run.exit_code, 128 + sig) << run.err;
+    EXPECT_NE(run.out.find("battle: frames "), std::string::npos) << "the run still sums up: " << run.out;
+  }
 }
 
 // A --no-draw run renders nothing once started: not the frame's lists and

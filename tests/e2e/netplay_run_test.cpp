@@ -153,6 +153,68 @@ TEST(NetplayRun, EachPlayersOwnCpuSidePlaysTheSameBattleOnBothMachines) {
   EXPECT_TRUE(host_sums == NetReadFile(dir + "/guest.txt")) << "players differ on a confirmed frame";
 }
 
+// A whole match online, on a link of 100 ms with 5 % loss, a spectator
+// watching: each player plays its own side of the match input file (player
+// 1 punches, player 2 stands). Every hit at its most damage and a single
+// round keep the match short. It is decided long before --frames: all
+// three runs end there, where a local run of the file ends, with its
+// winner, and the same checksum of every frame.
+TEST(NetplayRun, AnOnlineMatchEndsWhenItIsDecidedOnEveryMachine) {
+  const std::string dir = MakeTempDir("netplay_match");
+  const int port = NetBasePort() + 5;
+  const std::string a = std::to_string(port), b = std::to_string(port + 4);
+  for (const char* who : {"host", "guest", "spectator", "local"}) {
+    std::filesystem::create_directories(dir + "/" + who + "/Save");
+    std::ofstream(dir + "/" + who + "/Save/zavpw.ini", std::ios::binary)
+        << "[Battle]\r\nDamageLevel=4\r\nRounds=1\r\nVsRounds=1\r\n";
+  }
+  const std::string inputs = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt";
+  const std::vector<std::string> common = {"--frames", "30000"};
+  const std::vector<std::string> shaped = {"--delay-ms", "100", "--loss-pct", "5"};
+  std::vector<std::string> spectator_args = common, host_args = common, guest_args = common;
+  spectator_args.insert(spectator_args.end(), {"--spectate", "127.0.0.1:" + std::to_string(port + 1), "--checksums",
+                                               dir + "/spectator.txt"});
+  host_args.insert(host_args.end(), shaped.begin(), shaped.end());
+  host_args.insert(host_args.end(), {"--inputs", inputs, "--netplay", a + ",127.0.0.1:" + b, "--side", "0",
+                                     "--spectators", "1", "--checksums", dir + "/host.txt"});
+  guest_args.insert(guest_args.end(), shaped.begin(), shaped.end());
+  guest_args.insert(guest_args.end(), {"--inputs", inputs, "--netplay", b + ",127.0.0.1:" + a, "--side", "1",
+                                       "--checksums", dir + "/guest.txt"});
+  // The same match played locally: where it ends.
+  const GameRun local = RunGame(NetRunArgs(dir, "local", {"--inputs", inputs, "--frames", "30000"}));
+  ASSERT_EQ(local.exit_code, 0) << local.err;
+  RunningGame spectator(NetRunArgs(dir, "spectator", spectator_args));
+  RunningGame host(NetRunArgs(dir, "host", host_args));
+  RunningGame guest(NetRunArgs(dir, "guest", guest_args));
+  const Clock::time_point deadline = Clock::now() + std::chrono::minutes(6);
+  ASSERT_TRUE(EndsBy(host, deadline)) << "the host did not finish in time";
+  ASSERT_TRUE(EndsBy(guest, deadline)) << "the guest did not finish in time";
+  ASSERT_TRUE(EndsBy(spectator, deadline)) << "the spectator did not finish in time";
+  const GameRun h = host.Wait(), g = guest.Wait(), s = spectator.Wait();
+  ASSERT_EQ(h.exit_code, 0) << h.err;
+  ASSERT_EQ(g.exit_code, 0) << g.err;
+  ASSERT_EQ(s.exit_code, 0) << s.err;
+  const std::string summary = SummaryLine(h.out);
+  const bool decided = summary.find("winner 1P") != std::string::npos || summary.find("winner 2P") != std::string::npos;
+  EXPECT_TRUE(decided) << "the match was not decided: " << summary;
+  EXPECT_EQ(summary.find("frames 30000,"), std::string::npos) << "the run played on past the match: " << summary;
+  // An online run's first frame makes the battle on every machine alike,
+  // before the session, with no input: the file's inputs fall a frame off
+  // a local run's, and the match ends within a frame of where it does.
+  const std::string local_summary = SummaryLine(local.out);
+  const int online_frames = std::atoi(summary.c_str() + 15), local_frames = std::atoi(local_summary.c_str() + 15);
+  EXPECT_LE(std::abs(online_frames - local_frames), 1) << summary << "\nlocally: " << local_summary;
+  EXPECT_EQ(summary.substr(summary.find(", winner"), 12), local_summary.substr(local_summary.find(", winner"), 12));
+  EXPECT_EQ(SummaryLine(g.out), summary);
+  EXPECT_EQ(SummaryLine(s.out), summary);
+  const std::string host_sums = NetReadFile(dir + "/host.txt");
+  const std::string frames = summary.substr(15, summary.find(',') - 15);
+  EXPECT_EQ(std::to_string(std::count(host_sums.begin(), host_sums.end(), '\n')), frames);
+  EXPECT_EQ(host_sums.find(" -"), std::string::npos) << "every confirmed frame's checksum was kept";
+  EXPECT_TRUE(host_sums == NetReadFile(dir + "/guest.txt")) << "players differ on a confirmed frame";
+  EXPECT_TRUE(host_sums == NetReadFile(dir + "/spectator.txt")) << "the spectator saw another battle";
+}
+
 // The slowest link the switch accepts: every packet a second late each way,
 // longer than the handshake's first retry interval. Both players connect
 // and agree on the battle. They run as the README's example runs, with no
@@ -313,12 +375,19 @@ TEST(NetplayRun, ASpectatorWhoNeverArrivesIsDroppedAndTheBattleGoesOn) {
   EXPECT_EQ(SummaryLine(g.out), SummaryLine(h.out));
 }
 
+// A spectator watches too: it is sent no frame past the dead player's last
+// (the host plays a few on alone before the drop), so its record of the
+// battle ends where the host's does, on the same states.
 TEST(NetplayRun, KilledOpponentEndsTheBattleThroughTheDisconnectPath) {
   const std::string dir = MakeTempDir("netplay_kill");
   const int port = NetBasePort() + 2;
   const std::string a = std::to_string(port), b = std::to_string(port + 5);
+  RunningGame spectator(NetRunArgs(dir, "spectator", {"--frames", "100000", "--spectate",
+                                         "127.0.0.1:" + std::to_string(port + 1), "--checksums",
+                                         dir + "/spectator.txt"}));
   RunningGame host(NetRunArgs(dir, "host", {"--random-inputs", "5", "--frames", "100000", "--netplay",
-                                    a + ",127.0.0.1:" + b, "--side", "0", "--checksums", dir + "/host.txt"}));
+                                    a + ",127.0.0.1:" + b, "--side", "0", "--spectators", "1", "--checksums",
+                                    dir + "/host.txt"}));
   RunningGame guest(NetRunArgs(dir, "guest", {"--random-inputs", "5", "--frames", "100000", "--netplay",
                                      b + ",127.0.0.1:" + a, "--side", "1"}));
   // The battle runs once the host writes confirmed frames.
@@ -336,6 +405,87 @@ TEST(NetplayRun, KilledOpponentEndsTheBattleThroughTheDisconnectPath) {
   EXPECT_NE(h.err.find("--netplay: the other side left at battle frame "), std::string::npos) << h.err;
   EXPECT_NE(h.err.find("(disconnected)"), std::string::npos) << h.err;
   EXPECT_GE(Clock::now() - killed, std::chrono::seconds(7)) << "the drop came before the time-out";
+  // The host told its spectator on its way out.
+  ASSERT_TRUE(EndsBy(spectator, Clock::now() + std::chrono::seconds(20))) << "the spectator hangs after its host left";
+  const GameRun s = spectator.Wait();
+  EXPECT_EQ(s.exit_code, 4) << s.err;
+  EXPECT_NE(s.err.find("--spectate: the host left at battle frame "), std::string::npos) << s.err;
+  const std::string host_sums = NetReadFile(dir + "/host.txt");
+  ASSERT_FALSE(host_sums.empty());
+  EXPECT_TRUE(NetReadFile(dir + "/spectator.txt") == host_sums)
+      << "the spectator's frames are not the players' battle: host ends\n"
+      << host_sums.substr(host_sums.size() > 200 ? host_sums.size() - 200 : 0) << "spectator ends\n"
+      << NetReadFile(dir + "/spectator.txt").substr(NetReadFile(dir + "/spectator.txt").size() > 200 ? NetReadFile(dir + "/spectator.txt").size() - 200 : 0);
+}
+
+// A player closed from outside (SIGTERM) says so in its exit code, and
+// tells its opponent on its way out: the opponent ends at once through the
+// disconnection path instead of at its drop time-out.
+TEST(NetplayRun, APlayerEndedBySignalTellsItsOpponentAndSaysSo) {
+  const std::string dir = MakeTempDir("netplay_term");
+  const int port = NetBasePort() + 4;
+  const std::string a = std::to_string(port), b = std::to_string(port + 5);
+  RunningGame host(NetRunArgs(dir, "host", {"--random-inputs", "6", "--frames", "100000", "--netplay",
+                                    a + ",127.0.0.1:" + b, "--side", "0", "--checksums", dir + "/host.txt"}));
+  RunningGame guest(NetRunArgs(dir, "guest", {"--random-inputs", "6", "--frames", "100000", "--netplay",
+                                     b + ",127.0.0.1:" + a, "--side", "1"}));
+  const Clock::time_point started_by = Clock::now() + std::chrono::minutes(3);
+  while (NetReadFile(dir + "/host.txt").empty() && host.Alive() && Clock::now() < started_by) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(NetReadFile(dir + "/host.txt").empty()) << "the battle never ran";
+  guest.Signal(SIGTERM);
+  const Clock::time_point signalled = Clock::now();
+  ASSERT_TRUE(EndsBy(guest, signalled + std::chrono::seconds(30))) << "the guest did not end on SIGTERM";
+  ASSERT_TRUE(EndsBy(host, signalled + std::chrono::seconds(40))) << "the host hangs after its opponent left";
+  const Clock::time_point host_ended = Clock::now();
+  const GameRun h = host.Wait(), g = guest.Wait();
+  EXPECT_EQ(g.exit_code, 128 + SIGTERM) << g.err;
+  EXPECT_EQ(h.exit_code, 4) << h.err;
+  EXPECT_NE(h.err.find("--netplay: the other side left at battle frame "), std::string::npos) << h.err;
+  EXPECT_LT(host_ended - signalled, std::chrono::seconds(6)) << "the host waited out its drop time-out";
+}
+
+// Spectators whose battle would be another (one lacks the players'
+// --cpu-level, one plays --versus) are dropped, each with a message that
+// names it; each is told why; the players' battle goes on as without them.
+TEST(NetplayRun, SpectatorsSetUpOtherwiseAreDroppedAndTheBattleGoesOn) {
+  const std::string dir = MakeTempDir("netplay_spectator_setup");
+  const int port = NetBasePort();
+  const std::string a = std::to_string(port), b = std::to_string(port + 7);
+  RunningGame lacking(NetRunArgs(dir, "lacking", {"--frames", "40", "--spectate",
+                                       "127.0.0.1:" + std::to_string(port + 1)}));
+  RunningGame versus(NetRunArgs(dir, "versus", {"--frames", "40", "--cpu-level", "2", "--versus", "--spectate",
+                                      "127.0.0.1:" + std::to_string(port + 2)}));
+  RunningGame host(NetRunArgs(dir, "host", {"--random-inputs", "8", "--frames", "40", "--cpu-level", "2",
+                                    "--netplay", a + ",127.0.0.1:" + b, "--side", "0", "--spectators", "2",
+                                    "--checksums", dir + "/host.txt"}));
+  RunningGame guest(NetRunArgs(dir, "guest", {"--random-inputs", "8", "--frames", "40", "--cpu-level", "2",
+                                     "--netplay", b + ",127.0.0.1:" + a, "--side", "1", "--checksums",
+                                     dir + "/guest.txt"}));
+  const Clock::time_point deadline = Clock::now() + std::chrono::minutes(3);
+  ASSERT_TRUE(EndsBy(host, deadline)) << "the host did not finish in time";
+  ASSERT_TRUE(EndsBy(guest, deadline)) << "the guest did not finish in time";
+  ASSERT_TRUE(EndsBy(lacking, deadline)) << "a spectator did not stop";
+  ASSERT_TRUE(EndsBy(versus, deadline)) << "a spectator did not stop";
+  const GameRun h = host.Wait(), g = guest.Wait(), l = lacking.Wait(), v = versus.Wait();
+  ASSERT_EQ(h.exit_code, 0) << h.err;
+  ASSERT_EQ(g.exit_code, 0) << g.err;
+  EXPECT_NE(h.err.find("--netplay: spectator 1 (port " + std::to_string(port + 1) +
+                       ") is set up otherwise (rules differ): dropped; the battle goes on"),
+            std::string::npos)
+      << h.err;
+  EXPECT_NE(h.err.find("--netplay: spectator 2 (port " + std::to_string(port + 2) + ") is set up otherwise ("),
+            std::string::npos)
+      << h.err;
+  for (const GameRun* run : {&l, &v}) {
+    EXPECT_EQ(run->exit_code, 5) << run->err;
+    EXPECT_NE(run->err.find("--spectate: the host's battle is set up otherwise ("), std::string::npos)
+        << run->err;
+  }
+  EXPECT_EQ(SummaryLine(h.out).rfind("battle: frames 40,", 0), 0u) << h.out;
+  EXPECT_EQ(SummaryLine(g.out), SummaryLine(h.out));
+  EXPECT_TRUE(NetReadFile(dir + "/host.txt") == NetReadFile(dir + "/guest.txt")) << "the players parted";
 }
 
 }  // namespace

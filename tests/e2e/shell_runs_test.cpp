@@ -63,10 +63,11 @@ TEST(ShellRun, SecondStartSaysAlreadyRunningAndFirstKeepsRunning) {
   EXPECT_NE(second.err.find("Error! Already running."), std::string::npos) << second.err;
   EXPECT_TRUE(first.Alive());
 
-  // The first copy was asked to come forward; it closes normally on SIGTERM.
+  // The first copy was asked to come forward; it closes normally on SIGTERM
+  // (and says in its exit code that the signal ended it).
   first.Signal(SIGTERM);
   const GameRun first_run = first.Wait();
-  EXPECT_EQ(first_run.exit_code, 0) << first_run.err;
+  EXPECT_EQ(first_run.exit_code, 128 + SIGTERM) << first_run.err;
   const std::vector<std::string> steps = Steps(first_run.out);
   EXPECT_EQ(CountOf(steps, "WndProc: raise"), 1) << first_run.out;
   EXPECT_EQ(CountOf(steps, "AlreadyRunning"), 0);
@@ -81,10 +82,11 @@ TEST(ShellRun, ClosingTheWindowStopsTheGameThreadBeforeAnyTeardown) {
     ASSERT_TRUE(game.Alive());
     usleep(10000);
   }
-  // SIGTERM is a close request, the same path as the close button.
+  // SIGTERM is a close request, the same path as the close button; the exit
+  // code tells the signal ended the run.
   game.Signal(SIGTERM);
   const GameRun run = game.Wait();
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 128 + SIGTERM) << run.err;
   const std::vector<std::string> steps = Steps(run.out);
   const int close = IndexOf(steps, "WndProc: close");
   const int ended = IndexOf(steps, "GameThread: ended");

@@ -202,9 +202,11 @@ TEST(Portrait, APartnerSwapLoadsTheOtherPictureAndStartsTheShakeOver) {
   CBCockpit_CharaGrp& right = *c->CharaGrp(1);
   right.shake_counter = 10;
   right.shake_frame = 4;
-  // Slot 3 is side 1; no picture of character 999 exists, so none is kept.
+  // Slot 3 is side 1; no picture of character 999 exists, so none is
+  // shown, while the battle's record of the pick is the same as with one.
   EXPECT_EQ(Cockpit_SwapCharaPicture(3, 999, 7), 1);
-  EXPECT_EQ(right.character, -1);
+  EXPECT_EQ(right.Texture(), nullptr);
+  EXPECT_EQ(right.character, 999);
   EXPECT_EQ(right.colour_value, 7);
   EXPECT_EQ(right.shake_counter, 0);
   EXPECT_EQ(right.shake_frame, 0);

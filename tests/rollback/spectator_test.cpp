@@ -41,6 +41,13 @@ struct WatchedGame {
 
   static uint32_t Checksum(const State& s) { return s.a ^ static_cast<uint32_t>(s.frame); }
 
+  bool Saw(int32_t code) const {
+    for (const SessionEvent& e : events) {
+      if (e.code == code) return true;
+    }
+    return false;
+  }
+
   void Step(const uint8_t* inputs) {
     uint32_t p1 = 0, p2 = 0;
     std::memcpy(&p1, inputs, 4);
@@ -262,6 +269,196 @@ TEST_F(SpectatedBattle, HostMoreThanARingAheadLosesTheFrame) {
   }
   uint8_t inputs[kWatchedInputSize * 2];
   EXPECT_EQ(watcher.session->ReadFrameInputs(inputs, sizeof inputs, nullptr), kFrameLost);
+}
+
+// After a player goes silent for good, the host plays on alone until his
+// drop; those frames are no battle the players fought, and a spectator is
+// sent none of them: its replay stops at the last frame the leaver sent,
+// on the same states as the host's.
+TEST_F(SpectatedBattle, APlayerWhoLeftEndsTheSpectatorsFramesAtHisLastOne) {
+  for (int32_t f = 0; f < 100; ++f) {
+    PlayersFrame(f);
+    watcher.session->PollSession(false, kReasonIdle);
+    while (watcher.game.Advance()) {
+    }
+  }
+  const int32_t guest_last = guest.game.state.frame - 1;
+  // The guest is gone: no more polls. The host runs to its prediction
+  // threshold, is dropped past its time-out and plays on.
+  bool dropped = false;
+  for (int32_t f = 0; f < 900; ++f) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+    uint32_t input = static_cast<uint32_t>(f);
+    if (host.session->SubmitLocalInput(host.handle, &input, kWatchedInputSize) == kOk) host.game.Advance();
+    watcher.session->PollSession(false, kReasonIdle);
+    while (watcher.game.Advance()) {
+    }
+    for (const SessionEvent& e : host.game.events) dropped = dropped || (e.code == kEventDisconnected && e.words[0] == 2);
+  }
+  ASSERT_TRUE(dropped) << "the silent guest was never dropped";
+  ASSERT_GT(host.game.state.frame - 1, guest_last + 20) << "the host did not play on alone";
+  ASSERT_FALSE(watcher.game.sums.empty());
+  EXPECT_EQ(watcher.game.sums.rbegin()->first, guest_last) << "the spectator saw frames the guest never played";
+  for (const auto& [frame, sum] : watcher.game.sums) EXPECT_EQ(sum, host.game.sums[frame]) << "frame " << frame;
+}
+
+// A machine that leaves says so: its peer drops it at once rather than at
+// the drop time-out, the host's spectator hears of its host at once, and
+// the host of a spectator that leaves.
+TEST_F(SpectatedBattle, ALeaverIsDroppedAtOnceNotAtTheTimeOut) {
+  for (int32_t f = 0; f < 30; ++f) {
+    PlayersFrame(f);
+    watcher.session->PollSession(false, kReasonIdle);
+    while (watcher.game.Advance()) {
+    }
+  }
+  auto dropped = [](const WatchSide& side, int32_t handle) {
+    for (const SessionEvent& e : side.game.events) {
+      if (e.code == kEventDisconnected && e.words[0] == handle) return true;
+    }
+    return false;
+  };
+  EXPECT_EQ(watcher.session->SayLeaving(), kOk);
+  for (int32_t i = 0; i < 10 && !dropped(host, kSpectatorHandleBase); ++i) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+  }
+  EXPECT_TRUE(dropped(host, kSpectatorHandleBase)) << "the host never heard its spectator leave";
+  EXPECT_EQ(guest.session->SayLeaving(), kOk);
+  for (int32_t i = 0; i < 10 && !dropped(host, 2); ++i) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+  }
+  EXPECT_TRUE(dropped(host, 2)) << "the host never heard its opponent leave";
+}
+
+// A peer that fell silent long enough to be reported interrupted and then
+// says it leaves is gone: its last message is no sign that it came back.
+TEST_F(SpectatedBattle, ALeaverWhoWasInterruptedIsNotTakenBack) {
+  for (int32_t f = 0; f < 30; ++f) PlayersFrame(f);
+  host.game.events.clear();
+  for (int32_t i = 0; i < 100; ++i) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+  }
+  bool interrupted = false;
+  for (const SessionEvent& e : host.game.events) interrupted = interrupted || (e.code == kEventInterrupted && e.words[0] == 2);
+  ASSERT_TRUE(interrupted) << "the silent guest was never reported interrupted";
+  guest.session->SayLeaving();
+  for (int32_t i = 0; i < 10; ++i) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+  }
+  int32_t last = 0;
+  for (const SessionEvent& e : host.game.events) {
+    if (e.words[0] == 2 && (e.code == kEventDisconnected || e.code == kEventResumed)) last = e.code;
+  }
+  EXPECT_EQ(last, kEventDisconnected) << "the leaver was taken back after it left";
+}
+
+TEST_F(SpectatedBattle, AHostThatLeavesTellsItsSpectatorAtOnce) {
+  for (int32_t f = 0; f < 30; ++f) {
+    PlayersFrame(f);
+    watcher.session->PollSession(false, kReasonIdle);
+  }
+  EXPECT_EQ(host.session->SayLeaving(), kOk);
+  bool told = false;
+  for (int32_t i = 0; i < 10 && !told; ++i) {
+    hub.Advance(16);
+    watcher.session->PollSession(false, kReasonIdle);
+    for (const SessionEvent& e : watcher.game.events) told = told || e.code == kEventDisconnected;
+  }
+  EXPECT_TRUE(told) << "the spectator never heard its host leave";
+}
+
+// A spectator whose battle would be set up otherwise (or a stranger who
+// took the spectator's port) is refused alone and at once, named by its
+// handle; the players synchronise and play as if it had never come, long
+// before a missing spectator's wait would run out. The spectator comes
+// late, when what the host first sent it is long lost, and still learns
+// why it gets no battle.
+TEST(SpectatorSetUp, ASpectatorSetUpOtherwiseIsDroppedAndThePlayersRun) {
+  storefront::LocalHub hub;
+  hub.Advance(1000);
+  WatchSide host{hub, kWatchHostId, 1}, guest{hub, kWatchGuestId, 2};
+  host.environment.setup_digests = guest.environment.setup_digests = {11, 22, 33};
+  host.session = StartPeerToPeerSession(host.game.Callbacks(), host.environment, "watched", 0, kWatchedInputSize);
+  guest.session = StartPeerToPeerSession(guest.game.Callbacks(), guest.environment, "watched", 0, kWatchedInputSize);
+  // What the host sends its spectator before the spectator is there is lost.
+  storefront::LinkConditions lost;
+  lost.loss_percent = 100;
+  hub.SetLink(kWatchHostId, kWatcherId, lost);
+  RollbackPlayer p;
+  p.type = kPlayerLocal, p.player_num = 1;
+  ASSERT_EQ(host.session->RegisterPlayer(p, &host.handle), kOk);
+  p.type = kPlayerRemote, p.player_num = 2, p.user_id = kWatchGuestId;
+  ASSERT_EQ(host.session->RegisterPlayer(p, nullptr), kOk);
+  p.type = kPlayerSpectator, p.player_num = 3, p.user_id = kWatcherId;
+  ASSERT_EQ(host.session->RegisterPlayer(p, nullptr), kOk);
+  host.session->SetSyncTimeout(30000);
+  p.type = kPlayerLocal, p.player_num = 2, p.user_id = 0;
+  ASSERT_EQ(guest.session->RegisterPlayer(p, &guest.handle), kOk);
+  p.type = kPlayerRemote, p.player_num = 1, p.user_id = kWatchHostId;
+  ASSERT_EQ(guest.session->RegisterPlayer(p, nullptr), kOk);
+  for (WatchSide* side : {&host, &guest}) side->game.session = side->session.get();
+  for (int i = 0; i < 10; ++i) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+    guest.session->PollSession(false, kReasonIdle);
+  }
+  hub.SetLink(kWatchHostId, kWatcherId, storefront::LinkConditions{});
+  auto late = std::make_unique<WatchSide>(hub, kWatcherId, 3);
+  WatchSide& watcher = *late;
+  watcher.environment.setup_digests = {11, 22, 34};
+  SpectatorHost at;
+  at.user_id = kWatchHostId;
+  watcher.session = StartSpectatorSession(watcher.game.Callbacks(), watcher.environment, "watched",
+                                          kWatchedInputSize, at);
+  ASSERT_NE(watcher.session, nullptr);
+  watcher.game.session = watcher.session.get();
+  // The host hears the spectator's set-up before its own next question is
+  // due: the spectator has nothing from it yet.
+  hub.Advance(1);
+  host.session->PollSession(false, kReasonIdle);
+  // Two seconds of the hub's clock, far inside the spectator's wait.
+  for (int i = 0; i < 125; ++i) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+    guest.session->PollSession(false, kReasonIdle);
+    watcher.session->PollSession(false, kReasonIdle);
+  }
+  EXPECT_FALSE(host.session->IsSynchronizing()) << "the host waits on a spectator it cannot take";
+  EXPECT_FALSE(guest.session->IsSynchronizing());
+  EXPECT_TRUE(watcher.session->IsSynchronizing());
+  int32_t mismatch_at = -1, dropped_at = -1;
+  for (size_t i = 0; i < host.game.events.size(); ++i) {
+    const SessionEvent& e = host.game.events[i];
+    // The players' own set-ups agree: nothing is reported about a player.
+    if (e.code == kEventSetupMismatch) {
+      EXPECT_EQ(e.words[0], kSpectatorHandleBase);
+      EXPECT_EQ(e.words[1], 4);
+      mismatch_at = static_cast<int32_t>(i);
+    }
+    if (e.code == kEventDisconnected) {
+      EXPECT_EQ(e.words[0], kSpectatorHandleBase);
+      dropped_at = static_cast<int32_t>(i);
+    }
+  }
+  EXPECT_GE(mismatch_at, 0);
+  EXPECT_GT(dropped_at, mismatch_at);
+  EXPECT_FALSE(guest.game.Saw(kEventSetupMismatch));
+  EXPECT_TRUE(watcher.game.Saw(kEventSetupMismatch)) << "the spectator is told why it gets no battle";
+  // The players play on.
+  for (int32_t f = 0; f < 20; ++f) {
+    hub.Advance(16);
+    for (WatchSide* side : {&host, &guest}) {
+      side->session->PollSession(false, kReasonIdle);
+      uint32_t input = static_cast<uint32_t>(f);
+      if (side->session->SubmitLocalInput(side->handle, &input, kWatchedInputSize) == kOk) side->game.Advance();
+    }
+  }
+  EXPECT_GE(host.game.state.frame, 10);
 }
 
 }  // namespace
