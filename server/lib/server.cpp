@@ -64,13 +64,16 @@ class LostStreams {
   };
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!stop_) {
+    while (!stop_ || !pending_.empty()) {
       if (pending_.empty()) {
         wake_.wait(lock);
         continue;
       }
+      // A server that stops lets its clients go at once: with a shared
+      // database their lobbies live on, and nobody else would take them
+      // out of them.
       const auto due = pending_.front().due;
-      if (std::chrono::steady_clock::now() < due) {
+      if (!stop_ && std::chrono::steady_clock::now() < due) {
         wake_.wait_until(lock, due);
         continue;
       }

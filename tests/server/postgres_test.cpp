@@ -31,7 +31,9 @@ class TwoServers : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   void StartBoth(const std::string& url) {
-    ASSERT_TRUE(first_.Start(dir_ + "/one", url));
+    // The first keeps a lost client's place for a minute: only its own
+    // stop lets one go within the test.
+    ASSERT_TRUE(first_.Start(dir_ + "/one", url, 60000));
     ASSERT_TRUE(second_.Start(dir_ + "/two", url));
   }
   std::string Cert(const char* which) { return ReadWhole(dir_ + "/" + which + "/server-cert.pem"); }
@@ -95,6 +97,16 @@ TEST_F(TwoServers, MembersOnEitherProcessSeeEachOther) {
     ASSERT_TRUE(b.WaitFor(DataOf(lobby, lobby), &e));
     EXPECT_EQ(e.data().lobby().owner_id(), id_b);
     EXPECT_EQ(b.SetData(lobby, "RoomSearchKey_RoomType", "RANK_MATCH"), pb::RESULT_OK);
+
+    // A member whose server stops leaves as disconnected, told to the
+    // members on the other server.
+    ServiceClient c(first_.port(), Cert("one"));
+    ASSERT_TRUE(c.SignIn("Carol"));
+    ASSERT_EQ(c.Join(lobby).response(), pb::JOIN_SUCCESS);
+    ASSERT_TRUE(b.WaitFor(MemberChanged(lobby, c.id(), pb::MEMBER_ENTERED)));
+    first_.Stop();
+    ASSERT_TRUE(b.WaitFor(MemberChanged(lobby, c.id(), pb::MEMBER_DISCONNECTED)));
+    EXPECT_EQ(b.Get(lobby).lobby().members_size(), 1);
   }
 
   // Both processes restart; the keys sign in to the same accounts and names.

@@ -129,7 +129,8 @@ class PgCluster {
 class ServerProcess {
  public:
   // True when it printed the port it listens on.
-  bool Start(const std::string& data_dir, const std::string& database_url) {
+  // grace_ms: how long a lost client keeps its lobby place.
+  bool Start(const std::string& data_dir, const std::string& database_url, int grace_ms = 0) {
     int out[2];
     if (pipe(out) != 0) return false;
     pid_ = fork();
@@ -139,8 +140,9 @@ class ServerProcess {
       close(out[1]);
       setenv("VRKGAME_SERVER_DATABASE", database_url.c_str(), 1);
       const std::string program = std::string(GAME_BINARY_DIR) + "/server/vrkgame-server";
+      const std::string grace = std::to_string(grace_ms);
       execl(program.c_str(), program.c_str(), "--data", data_dir.c_str(), "--listen", "127.0.0.1:0",
-            "--disconnect-grace", "0", "--no-rate-limits", static_cast<char*>(nullptr));
+            "--disconnect-grace", grace.c_str(), "--no-rate-limits", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);
