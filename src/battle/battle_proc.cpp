@@ -649,6 +649,7 @@ int32_t BtlProc_Create() {
                                                   StartParam_Get().round_time));
     BtlRound_SetDisplayPhase(0);
     BtlRound_ResetLedger();
+    for (CBtlPcInfo& info : BtlState().BtlPcInfo) info.KeepRecordsAtMatchStart();
     // A new match takes nothing of what was in play: the pause menu's
     // re-entry sets the battle up again with no release between, and an
     // effect left alive (or the pool's search where it had got to) would

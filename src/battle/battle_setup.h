@@ -115,7 +115,8 @@ struct CBtlPcInfo : CBtlPcInfoState {
   // Win records shown in the side texts and under the gauges: the versus win
   // streak (back to 0 when the side loses a match) and its best, versus
   // matches won, played and drawn, and the consecutive wins of the other
-  // modes. Counted when a decided match is taken, never inside a frame.
+  // modes. Counted when a decided match is taken, never inside a frame
+  // (the frames read the copy the match started with, below).
   int32_t vs_streak = 0;
   int32_t vs_best_streak = 0;
   int32_t vs_won = 0;
@@ -171,6 +172,18 @@ struct CBtlPcInfo : CBtlPcInfoState {
   int32_t best_counter = 0;
   int32_t best_count = 0;
   int32_t best_value = 0;
+  // The versus records as the match found them, kept as it is set up: what
+  // the battle's frames show of them (the plates under the gauges). The
+  // take counts the match into the records outside any frame, and a frame
+  // stepped again after the take must show what it showed the first time.
+  struct MatchStartRecords {
+    int32_t vs_streak = 0;
+    int32_t vs_won = 0;
+    int32_t vs_played = 0;
+    int32_t vs_drawn = 0;
+  };
+  MatchStartRecords at_match_start;
+  void KeepRecordsAtMatchStart();
   // Matches the side won in the current run of matches; a new match keeps
   // it unless asked (ResetMatch).
   int32_t win_count = 0;

@@ -45,10 +45,11 @@ void FeedSide(int32_t side, BtlCockpitSideFeed* out) {
   // stage's points) times 100.
   out->score = info.GetScoreSortKey();
   if (mode == 1 || mode == 2) {
-    // Versus: the win records, capped for the four digits of the plate.
-    out->counters[0] = std::min(info.vs_streak, kFeedCounterMax);
-    out->counters[1] = std::min(info.vs_won, kFeedCounterMax);
-    out->counters[2] = std::min(info.vs_played, kFeedCounterMax);
+    // Versus: the win records as the match found them, capped for the four
+    // digits of the plate.
+    out->counters[0] = std::min(info.at_match_start.vs_streak, kFeedCounterMax);
+    out->counters[1] = std::min(info.at_match_start.vs_won, kFeedCounterMax);
+    out->counters[2] = std::min(info.at_match_start.vs_played, kFeedCounterMax);
   } else if (mode == 3 || (mode == 0 && g_BtlSetting.GetSinglePlayKind() == 1)) {
     out->mode_flag = 0;
     out->score = -1;

@@ -80,6 +80,10 @@ int32_t CBtlPcInfo::CountStreak(bool hit) {
   return streak;
 }
 
+void CBtlPcInfo::KeepRecordsAtMatchStart() {
+  at_match_start = {vs_streak, vs_won, vs_played, vs_drawn};
+}
+
 void CBtlPcInfo::CountBest(int32_t value) {
   ++best_counter;
   if (best_counter >= best_count) {

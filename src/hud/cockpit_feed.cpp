@@ -129,9 +129,10 @@ void Cockpit_FeedPlayerInfo(CBCockpit_PlayerInfo& e, int32_t side, bool human) {
     // online or keeps no records.
     e.wins = 0;
     if (BtlState().BtlSessionWords.online == 0 && BtlState().BtlSessionWords.stats_off == 0) {
-      e.wins = std::min(info.vs_won, kVersusCountMax);
-      e.progress_current = std::clamp(info.vs_played - info.vs_won, 0, kVersusCountMax);
-      e.progress_total = std::min(info.vs_drawn, kVersusCountMax);
+      const CBtlPcInfo::MatchStartRecords& kept = info.at_match_start;
+      e.wins = std::min(kept.vs_won, kVersusCountMax);
+      e.progress_current = std::clamp(kept.vs_played - kept.vs_won, 0, kVersusCountMax);
+      e.progress_total = std::min(kept.vs_drawn, kVersusCountMax);
     }
   }
 }

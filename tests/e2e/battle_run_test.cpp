@@ -133,6 +133,24 @@ TEST(BattleRun, WholeMatchUnderTheSelfTestRunsToItsEnd) {
   EXPECT_EQ(run.err.find("InitRound"), std::string::npos) << run.err;
 }
 
+// A versus match (the plates under the gauges show the versus records,
+// which the match's end counts outside the battle's frames) under the
+// self-test through the runner, past the knock-out that decides it: a
+// one-round match at the highest damage level, so that it ends soon. The
+// distance makes a re-simulated stretch start before the match's end and
+// end after the records took it.
+TEST(BattleRun, VersusMatchUnderTheSelfTestHoldsAcrossItsEnd) {
+  const std::string dir = MakeTempDir("battle_versus_synctest");
+  ASSERT_EQ(mkdir((dir + "/Save").c_str(), 0755), 0);
+  std::ofstream(dir + "/Save/zavpw.ini", std::ios::binary) << "[Battle]\r\nVsRounds=1\r\nDamageLevel=4\r\n";
+  const std::string inputs = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt";
+  const GameRun run = RunBattle(dir, {"--battle", "demo_a,demo_b", "--versus", "--inputs", inputs, "--synctest", "2"});
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find(", winner 1P, "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("synctest: distance 2, "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" re-simulated, no mismatch"), std::string::npos) << run.out;
+}
+
 // A match that goes to its third round: player 1 wins the first, player 2
 // the second. The pictures: the second round's knock-out under the winner's
 // banner (frame 1800: the loser lies where it fell) and the third round's

@@ -291,9 +291,14 @@ TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
   info.stage_time.current = 30;
   info.survival_wins = 7;
 
-  info.vs_won = 3;
-  info.vs_played = 5;
-  info.vs_drawn = 1;
+  // The plate shows the records as the match found them: a match taken
+  // since (outside any frame) shows from the next match on.
+  info.at_match_start.vs_won = 3;
+  info.at_match_start.vs_played = 5;
+  info.at_match_start.vs_drawn = 1;
+  info.vs_won = 4;
+  info.vs_played = 6;
+  info.vs_drawn = 2;
   struct Case {
     int32_t mode, sub;
     bool human;
@@ -337,9 +342,9 @@ TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
     *off = 0;
   }
   // Counts past four digits stop at 9999.
-  info.vs_won = 20000;
-  info.vs_played = 40000;
-  info.vs_drawn = 10000;
+  info.at_match_start.vs_won = 20000;
+  info.at_match_start.vs_played = 40000;
+  info.at_match_start.vs_drawn = 10000;
   Cockpit_FeedPlayerInfo(p, 0, true);
   EXPECT_EQ(p.wins, 9999);
   EXPECT_EQ(p.progress_current, 9999);
