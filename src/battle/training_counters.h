@@ -20,8 +20,9 @@ void TrainingCounters_Step();
 // The training display's event log: the damage of each resolved contact
 // and each gauge change the battle reports, newest last, in a ring of 20.
 // Only a training battle keeps it (nothing else shows it). It feeds the
-// display and nothing in the battle reads it back, so it stays out of the
-// battle state image.
+// display's damage readouts, which ride in the battle state image, so the
+// training mode's block carries the log too: a frame stepped again logs
+// its events over the log as it stood before them.
 struct BtlTrainingEvent {
   static constexpr int32_t kDamage = 1;
   static constexpr int32_t kGauge = 2;

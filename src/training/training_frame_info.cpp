@@ -133,6 +133,20 @@ void DamageWords(CBtlTmDamageInfo& d, F&& f) {
 }
 constexpr int32_t kDamageWords = 21;
 
+// The battle's training log, which the damage readouts read their events
+// from: a frame stepped again logs its events again, so the log goes back
+// with the readouts.
+template <class F>
+void LogWords(BtlTrainingLog& log, F&& f) {
+  f(log.count);
+  for (BtlTrainingEvent& e : log.entries) {
+    for (int32_t& w : e.words) f(w);
+    f(e.kind);
+  }
+}
+constexpr int32_t kLogWords = 1 + BtlTrainingLog::kEntries * (6 + 1);
+static_assert(sizeof(BtlTrainingEvent) == (6 + 1) * sizeof(int32_t), "every word of an event is in the log's words");
+
 int32_t Clamp(int32_t v, int32_t hi) { return std::clamp(v, 0, hi); }
 
 }  // namespace
@@ -389,7 +403,7 @@ void TrainingDamageInfo_Draw(gfx::CBMFont* font) {
   }
 }
 
-int32_t TrainingFrameInfo_StateBytes() { return (2 * kPanelWords + kDamageWords) * 4; }
+int32_t TrainingFrameInfo_StateBytes() { return (2 * kPanelWords + kDamageWords + kLogWords) * 4; }
 
 void TrainingFrameInfo_SaveState(uint8_t*& at) {
   CBtlTrainingMode& mode = CBtlTrainingMode_Get();
@@ -400,6 +414,7 @@ void TrainingFrameInfo_SaveState(uint8_t*& at) {
   CBtlTmDamageInfo& damage = mode.damageInfo != nullptr ? *mode.damageInfo : empty_damage;
   for (int32_t s = 0; s < 2; ++s) PanelWords(info.shown[s], info.panel[s], [&](int32_t& w) { PutReadoutWord(at, w); });
   DamageWords(damage, [&](int32_t& w) { PutReadoutWord(at, w); });
+  LogWords(BtlState().BtlTrainingLog, [&](int32_t& w) { PutReadoutWord(at, w); });
 }
 
 void TrainingFrameInfo_LoadState(const uint8_t*& at) {
@@ -419,6 +434,10 @@ void TrainingFrameInfo_LoadState(const uint8_t*& at) {
     }
   }
   DamageWords(damage, [&](int32_t& w) { w = GetReadoutWord(at); });
+  BtlTrainingLog& log = BtlState().BtlTrainingLog;
+  LogWords(log, [&](int32_t& w) { w = GetReadoutWord(at); });
+  // The count places the next event in the ring: never below 0.
+  log.count = std::max(log.count, 0);
 }
 
 }  // namespace training

@@ -105,8 +105,9 @@ void TrainingDamageInfo_Update();
 void TrainingFrameInfo_DrawBoth(gfx::CBMFont* font);
 void TrainingDamageInfo_Draw(gfx::CBMFont* font);
 
-// The panels' part of the training mode's state block: a fixed size, so
-// a block can be checked without reading it.
+// The panels' part of the training mode's state block, with the battle's
+// training log the damage readouts read: a fixed size, so a block can be
+// checked without reading it.
 int32_t TrainingFrameInfo_StateBytes();
 void TrainingFrameInfo_SaveState(uint8_t*& at);
 void TrainingFrameInfo_LoadState(const uint8_t*& at);

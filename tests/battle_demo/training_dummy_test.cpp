@@ -599,18 +599,25 @@ TEST_F(TrainingDummyTest, TheInputDelayHoldsThePlayersInputBack) {
 // A training battle under the rollback self-test: every few frames the
 // session goes back and steps them again, comparing the states. The
 // dummy recorded by the function buttons and played back must come out
-// alike, with the displays and the dummy's words.
-TEST_F(TrainingDummyTest, RecordingAndPlaybackHoldUnderTheRollbackSelfTest) {
+// alike, with the displays and the dummy's words, at every distance the
+// self-test takes (each steps other frames again: the punch's hit and the
+// damage readout it feeds fall into a stepped-again stretch at some).
+class TrainingDummySelfTest : public TrainingDummyTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(TrainingDummySelfTest, RecordingAndPlaybackHoldUnderTheRollbackSelfTest) {
   DemoBattle b;
   ASSERT_TRUE(b.Start());
   NetBattleStartOptions options;
-  options.check_distance = 3;
+  options.check_distance = GetParam();
   ASSERT_TRUE(StartSelfTestSession(options));
   Script script = kRecordAPunch;
   script.insert(script.end(), kPlayBack.begin(), kPlayBack.end());
-  script.push_back({60, "5"});
+  // The played-back punch lands some sixty frames on: the rest is long enough
+  // for every distance to step that frame again and check it.
+  script.push_back({75, "5"});
   int32_t result = 0, frames = 0;
   bool recorded = false, played = false;
+  const int32_t logged_before = BtlState().BtlTrainingLog.count;
   for (const auto& [n, text] : script) {
     const FrameInput in = Input(text);
     for (int32_t i = 0; i < n && result == 0; ++i, ++frames) {
@@ -630,7 +637,11 @@ TEST_F(TrainingDummyTest, RecordingAndPlaybackHoldUnderTheRollbackSelfTest) {
   EXPECT_EQ(result, 0) << "frame " << frames << ": " << error;
   EXPECT_TRUE(recorded);
   EXPECT_TRUE(played);
+  EXPECT_GT(BtlState().BtlTrainingLog.count, logged_before) << "the damage readouts saw no event";
   EXPECT_GT(verified, frames - 2 * options.check_distance);
 }
+
+INSTANTIATE_TEST_SUITE_P(Distances, TrainingDummySelfTest, ::testing::Range(1, 16),
+                         [](const ::testing::TestParamInfo<int32_t>& info) { return "D" + std::to_string(info.param); });
 
 }  // namespace
