@@ -32,6 +32,7 @@
 #include "battle/base/state_checksum.h"
 #include "battle_view/battle_pads.h"
 #include "battle_view/stage_view.h"
+#include "core/data_faults.h"
 #include "core/game_file.h"
 #include "core/mode_words.h"
 #include "core/save_file.h"
@@ -500,7 +501,15 @@ bool StartBattleRun() {
   StopSceneLoaderOnStartup();
   // The tables the start-up scene would have loaded: the battle VM and its
   // scripts first of all.
+  core::ClearDataFaults();
   LoadGameDataTables();
+  // A run stands for one battle: with its rules file missing or damaged it
+  // would play another, so it plays none.
+  if (!core::DataFaults().empty()) {
+    std::fprintf(stderr, "--battle: the battle's data files are damaged (above); no battle\n");
+    g_run.load_failed = true;
+    return false;
+  }
   // The fighters load on their loader thread while the VS screen's place
   // shows the loading screen; the battle starts on the frame after the
   // loader is joined, however long it took.
@@ -554,7 +563,11 @@ bool FinishLoading() {
   std::string why;
   const bool ok = FinishQuickBattleLoad(*g_run.loader, &why);
   g_run.loader.reset();
-  if (!ok) {
+  // A fighter's AI file that is there but damaged leaves a CPU that does
+  // nothing: another battle than the one asked for.
+  const bool damaged = ok && !core::DataFaults().empty();
+  if (damaged) std::fprintf(stderr, "--battle: the fighters' data files are damaged (above)\n");
+  if (!ok || damaged) {
     std::fprintf(stderr, "--battle: no battle; the run ends here\n");
     g_run.load_failed = true;
     return false;

@@ -6,6 +6,7 @@
 
 #include "battle/base/runner_input.h"
 #include "core/save_file.h"
+#include "core/text_format.h"
 
 namespace app {
 
@@ -75,7 +76,7 @@ bool KeyScript::Parse(std::string_view text, std::string* error) {
       if (key == "-") continue;
       const int32_t code = KeyScriptCode(key);
       if (code < 0) {
-        *error = where + "\"" + key + "\" is no key name";
+        *error = where + "\"" + core::PrintableText(key) + "\" is no key name";
         return false;
       }
       run.codes.push_back(static_cast<uint8_t>(code));

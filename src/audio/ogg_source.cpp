@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -14,26 +15,63 @@ std::mutex& DecoderLock() {
   return lock;
 }
 
+// The part of a sound file that vorbisfile sees: the file up to the end of
+// its last Ogg page. Its open walks back from the end of what it is given
+// looking for the last page, so bytes behind the stream (a junk tail) would
+// all be read, 2 KB at a time, before the music could start.
+struct OggFileView {
+  SoundFile* file = nullptr;
+  int64_t end = 0;
+};
+
 size_t FileRead(void* destination, size_t size, size_t count, void* source) {
-  auto* file = static_cast<SoundFile*>(source);
-  const size_t bytes = size * count;
-  if (bytes == 0 || bytes > 0x7FFFFFFF) return 0;
-  const int32_t got = file->Read(destination, static_cast<int32_t>(bytes));
+  auto* view = static_cast<OggFileView*>(source);
+  size_t bytes = size * count;
+  const int64_t at = view->file->Tell();
+  if (bytes == 0 || bytes > 0x7FFFFFFF || at < 0 || at >= view->end) return 0;
+  if (static_cast<int64_t>(bytes) > view->end - at) bytes = static_cast<size_t>(view->end - at);
+  const int32_t got = view->file->Read(destination, static_cast<int32_t>(bytes));
   return got > 0 ? static_cast<size_t>(got) / size : 0;
 }
 
 int FileSeek(void* source, ogg_int64_t offset, int origin) {
-  auto* file = static_cast<SoundFile*>(source);
-  const int whence = origin == SEEK_SET ? 0 : (origin == SEEK_END ? 2 : 1);
-  return file->Seek(offset, whence) < 0 ? -1 : 0;
+  auto* view = static_cast<OggFileView*>(source);
+  int64_t target = offset;
+  if (origin == SEEK_END) {
+    target = view->end + offset;
+  } else if (origin == SEEK_CUR) {
+    target = view->file->Tell() + offset;
+  }
+  if (target < 0 || target > view->end) return -1;
+  return view->file->Seek(target, 0) < 0 ? -1 : 0;
 }
 
 // The file object belongs to the source, which closes it itself.
 int FileClose(void*) { return 0; }
 
-long FileTell(void* source) { return static_cast<long>(static_cast<SoundFile*>(source)->Tell()); }
+long FileTell(void* source) { return static_cast<long>(static_cast<OggFileView*>(source)->file->Tell()); }
 
 }  // namespace
+
+int64_t OggStreamEnd(SoundFile* file) {
+  if (file == nullptr) return 0;
+  const int64_t size = file->Size();
+  int64_t at = 0;
+  uint8_t header[27 + 255];
+  while (at + 27 <= size) {
+    if (file->Seek(at, 0) != at || file->Read(header, 27) != 27) break;
+    if (std::memcmp(header, "OggS", 4) != 0 || header[4] != 0) break;
+    const int32_t segments = header[26];
+    if (segments > 0 && file->Read(header + 27, segments) != segments) break;
+    int64_t body = 0;
+    for (int32_t i = 0; i < segments; ++i) body += header[27 + i];
+    const int64_t next = at + 27 + segments + body;
+    if (next > size) break;
+    at = next;
+  }
+  file->Seek(0, 0);
+  return at;
+}
 
 size_t OggMemoryRead(void* destination, size_t size, size_t count, void* source) {
   auto* image = static_cast<OggMemoryImage*>(source);
@@ -67,6 +105,7 @@ long OggMemoryTell(void* source) { return static_cast<long>(static_cast<OggMemor
 struct COggSource::Decoder {
   OggVorbis_File vf;
   bool open = false;
+  OggFileView view;
 };
 
 COggSource::COggSource() : decoder_(std::make_unique<Decoder>()) {}
@@ -103,17 +142,31 @@ bool COggSource::FinishOpen(int result) {
   return true;
 }
 
-bool COggSource::OpenFile(const std::string& path) {
+bool COggSource::OpenFile(const std::string& path) { return OpenStream(OpenSoundFile(path), path); }
+
+bool COggSource::OpenStream(std::unique_ptr<SoundFile> file, const std::string& path) {
   Close();
-  file_ = OpenSoundFile(path);
+  file_ = std::move(file);
   if (!file_) {
     mode = -1;
     return false;
   }
+  decoder_->view.file = file_.get();
+  decoder_->view.end = OggStreamEnd(file_.get());
+  if (decoder_->view.end == 0) {
+    std::fprintf(stderr, "%s: not an Ogg stream; it is not played\n", path.c_str());
+    file_.reset();
+    mode = -1;
+    return false;
+  }
+  if (decoder_->view.end < file_->Size()) {
+    std::fprintf(stderr, "%s: %lld bytes after the end of its Ogg stream are left out\n", path.c_str(),
+                 static_cast<long long>(file_->Size() - decoder_->view.end));
+  }
   mode = 0;
   const ov_callbacks callbacks = {FileRead, FileSeek, FileClose, FileTell};
   std::lock_guard<std::mutex> lock(DecoderLock());
-  return FinishOpen(ov_open_callbacks(file_.get(), &decoder_->vf, nullptr, 0, callbacks));
+  return FinishOpen(ov_open_callbacks(&decoder_->view, &decoder_->vf, nullptr, 0, callbacks));
 }
 
 bool COggSource::OpenMemory(OggMemoryImage* image) {

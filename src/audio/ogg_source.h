@@ -36,6 +36,8 @@ class COggSource {
   COggSource& operator=(const COggSource&) = delete;
 
   bool OpenFile(const std::string& path);
+  // Decodes from a file the caller opened; `path` names it in messages.
+  bool OpenStream(std::unique_ptr<SoundFile> file, const std::string& path);
   // The record must stay valid until the source is closed: reads advance it.
   bool OpenMemory(OggMemoryImage* image);
   // Fills `length` bytes; returns the bytes decoded (the rest are zeros).
@@ -57,6 +59,12 @@ class COggSource {
   std::unique_ptr<Decoder> decoder_;
   bool has_info_ = false;
 };
+
+// The byte offset where a sound file's chain of Ogg pages ends (0 when it
+// does not start with one): what lies behind it is not music, and the
+// decoder is shown the file up to here only. Walks page headers, a few
+// hundred bytes a page, never the bodies.
+int64_t OggStreamEnd(SoundFile* file);
 
 // vorbisfile callbacks over a memory record; exposed for their own tests.
 size_t OggMemoryRead(void* destination, size_t size, size_t count, void* source);

@@ -1,6 +1,7 @@
 #include "audio/sound_files.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/game_file.h"
 
@@ -15,6 +16,15 @@ class GameSoundFile : public SoundFile {
   bool Open(const std::string& path) {
     if (!file_.Open(path) || file_.GetState() == CFileObj::kClosed) return false;
     size_ = file_.GetSize();
+    // Streams are bounded as whole reads are: a sound far past any music
+    // is not one, and the decoder would walk every byte of it.
+    if (static_cast<uint64_t>(size_) > WholeReadLimit(path.c_str())) {
+      std::fprintf(stderr, "%s: %lld bytes is more than a sound file may hold (%llu); it is not played\n",
+                   path.c_str(), static_cast<long long>(size_),
+                   static_cast<unsigned long long>(WholeReadLimit(path.c_str())));
+      file_.Close();
+      return false;
+    }
     return true;
   }
   int32_t Read(void* destination, int32_t bytes) override {

@@ -1,6 +1,8 @@
 #include "core/game_file.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "core/archive.h"
 #include "core/pack_index.h"
+#include "core/text_format.h"
 
 namespace core {
 
@@ -176,11 +179,23 @@ CFileObj::CFileObj() = default;
 
 CFileObj::~CFileObj() { Close(); }
 
-bool CFileObj::OpenHost(const std::string& hostPath) { return file_.OpenRead(hostPath); }
+bool CFileObj::OpenHost(const std::string& hostPath) {
+  if (file_.OpenRead(hostPath)) return true;
+  // Not waited on and not taken for missing: a FIFO or a device where a
+  // data file belongs is the player's to fix, so it is named, once.
+  if (errno == EINVAL && vrk::GetPathKind(hostPath) == vrk::PathKind::Other && !refusedNotice_) {
+    refusedNotice_ = true;
+    std::fprintf(stderr, "%s: %s is not a regular file (a FIFO, device or socket); it is not read\n",
+                 PrintableText(name_).c_str(), PrintableText(hostPath).c_str());
+  }
+  return false;
+}
 
 bool CFileObj::Open(const char* path) {
   Close();
   if (!path || !*path) return false;
+  name_ = path;
+  refusedNotice_ = false;
   std::vector<std::string> candidates = CandidateNames(path);
 
   // The archives under each search path.
@@ -275,7 +290,9 @@ uint32_t CFileObj::GetSize() {
   }
   if (size_ == 0) {
     int64_t s = file_.Size();
-    size_ = s > 0 ? static_cast<uint32_t>(s) : 0;
+    // A file past 4 GiB must not wrap to a small size: it saturates, and
+    // the whole-read bounds then refuse it.
+    size_ = s > 0 ? static_cast<uint32_t>(std::min<int64_t>(s, std::numeric_limits<uint32_t>::max())) : 0;
   }
   return size_;
 }
@@ -295,6 +312,11 @@ bool CFileObj::StartRead(void* buffer, uint32_t bufferLength, uint32_t count) {
     buffer_ = static_cast<uint8_t*>(buffer);
     capacity_ = 0;
   } else {
+    if (!imageState && size > WholeReadLimit(name_.c_str())) {
+      std::fprintf(stderr, "%s: %u bytes is more than a file of its kind may hold (%llu); it is not read\n",
+                   PrintableText(name_).c_str(), size, static_cast<unsigned long long>(WholeReadLimit(name_.c_str())));
+      return false;
+    }
     if (!keep_ && buffer_) FreeArchiveData(buffer_);
     size_t capacity = (static_cast<size_t>(size) + 4095) / 4096 * 4096 + 8;
     uint8_t* fresh = static_cast<uint8_t*>(std::calloc(capacity, 1));
@@ -620,6 +642,57 @@ std::string ChangeExtension(const char* path, const char* newExtension) {
   return s.drive + s.dir + s.fname + (newExtension ? newExtension : "");
 }
 
+namespace {
+
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+
+struct FileKind {
+  const char* extensions[6];
+  uint64_t limit;
+  bool text;
+};
+
+// Game files run from a few bytes to a few MiB; these leave room for far
+// larger ones of the same kind.
+constexpr FileKind kFileKinds[] = {
+    {{".csv", ".ini"}, 16 * kMiB, true},
+    // Scripts and free text: a script's reader refuses a NUL byte itself
+    // (the script host), a text read as a string stops at it.
+    {{".txt", ".nut", ".cnut", ".lst", ".cfg"}, 16 * kMiB, false},
+    {{".png", ".bmp", ".tga", ".dds", ".jpg", ".jpeg"}, 64 * kMiB, false},
+    {{".wav", ".ogg"}, 256 * kMiB, false},
+    {{".wmv", ".mp4", ".avi", ".mpg", ".webm"}, 1024 * kMiB, false},
+};
+constexpr uint64_t kOtherKindLimit = 256 * kMiB;
+
+const FileKind* KindOf(const char* path) {
+  if (path == nullptr) return nullptr;
+  std::string_view p = path;
+  size_t dot = p.find_last_of('.');
+  size_t slash = p.find_last_of("/\\");
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return nullptr;
+  std::string ext(p.substr(dot));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const FileKind& kind : kFileKinds) {
+    for (const char* e : kind.extensions) {
+      if (e != nullptr && ext == e) return &kind;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+uint64_t WholeReadLimit(const char* path) {
+  const FileKind* kind = KindOf(path);
+  return kind ? kind->limit : kOtherKindLimit;
+}
+
+bool IsTextKind(const char* path) {
+  const FileKind* kind = KindOf(path);
+  return kind != nullptr && kind->text;
+}
+
 bool ReadGameFileWhole(const char* path, std::vector<uint8_t>* out) {
   out->clear();
   if (path == nullptr || *path == '\0') return false;
@@ -629,8 +702,18 @@ bool ReadGameFileWhole(const char* path, std::vector<uint8_t>* out) {
   if (!file.Read(nullptr, 0, 0) || file.GetDone() != size) return false;
   const uint8_t* data = file.GetBuffer();
   if (size > 0 && data == nullptr) return false;
+  if (IsTextKind(path) && !IsTextImage(path, data, size)) return false;
   out->assign(data, data + size);
   return true;
+}
+
+bool IsTextImage(const char* path, const uint8_t* data, size_t size) {
+  const void* nul = size > 0 ? std::memchr(data, 0, size) : nullptr;
+  if (nul == nullptr) return true;
+  std::fprintf(stderr, "%s: a NUL byte at offset %zu: it is not a text file; it is not read\n",
+               PrintableText(path != nullptr ? path : "").c_str(),
+               static_cast<size_t>(static_cast<const uint8_t*>(nul) - data));
+  return false;
 }
 
 bool ReadGameFileText(const std::string& path, std::string* text) {

@@ -45,6 +45,23 @@ const std::string& GetSaveRoot();
 bool ReadGameFileWhole(const char* path, std::vector<uint8_t>* out);
 bool ReadGameFileText(const std::string& path, std::string* text);
 
+// The most bytes a file of the path's kind (told by its extension) may hold
+// to be read whole: a text table or script 16 MiB, a picture 64 MiB, a
+// sound 256 MiB (music streams too), a movie 1 GiB, anything else 256 MiB.
+// A larger file is refused with a message naming it, before any memory is
+// taken for it: what is that large is not the game's and would only eat the
+// machine's memory.
+uint64_t WholeReadLimit(const char* path);
+// True for the text table kinds (".csv", ".ini"): a NUL byte in one means
+// the file is not text (a zero-filled or binary file in its place), and the
+// whole-file reads refuse it with a message. Readers of other texts that
+// must be text throughout (scripts, INI tables of any name) check with
+// IsTextImage.
+bool IsTextKind(const char* path);
+// False, with a message naming the file and where, when the bytes hold a
+// NUL byte.
+bool IsTextImage(const char* path, const uint8_t* data, size_t size);
+
 // Where a game path's bytes lie on the disk, for readers that stream from
 // the host file themselves: the host file and the byte range in it (a packed
 // entry lies inside its data file). size 0 with offset 0 means the whole
@@ -101,6 +118,9 @@ class CFileObj {
   // With `cancel`, asks a running worker to stop; then waits for it.
   void WaitRead(bool cancel);
   void CancelRead();
+  // A read into a buffer the handle allocates is refused (false, with a
+  // message on stderr naming the file) when the file is larger than
+  // WholeReadLimit allows for its kind.
   // StartRead and a wait without limit; true when the read finished (compare
   // GetDone with what was asked to detect a short read).
   bool Read(void* buffer, uint32_t bufferLength, uint32_t count);
@@ -146,6 +166,9 @@ class CFileObj {
 
  private:
   bool OpenHost(const std::string& hostPath);
+  // The game path of the last Open, for messages.
+  std::string name_;
+  bool refusedNotice_ = false;
   void JoinWorker(bool cancel);
   void ReadWorker();
   void WriteWorker();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/save_file.h"
+#include "platform/file_system.h"
 
 namespace core {
 
@@ -150,13 +151,9 @@ int32_t CheckSaveFileExists(const char* path) {
   RememberName(path);
   std::string host = path ? ResolveSavePath(path) : std::string();
   bool exists = false;
-  if (!host.empty() && !IsHostFolder(host)) {
-    FILE* f = std::fopen(host.c_str(), "rb");
-    if (f != nullptr) {
-      exists = true;
-      std::fclose(f);
-    }
-  }
+  // Only a regular file counts, and it is looked at, not opened: opening a
+  // FIFO in its place would wait for a writer.
+  if (!host.empty()) exists = vrk::GetPathKind(host) == vrk::PathKind::File;
   g_exists_result = exists ? kSaveFileExists : kSaveFileMissing;
   return 0;
 }

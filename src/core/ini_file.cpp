@@ -86,6 +86,8 @@ bool CIniFile::Load(const char* path) {
   write_mode_ = false;
   std::vector<uint8_t> data;
   if (path == nullptr || !ReadGameFileWhole(path, &data)) return false;
+  // Its holes would read as the end of the text: keys lost with no word.
+  if (!IsTextImage(path, data.data(), data.size())) return false;
   owned_.assign(reinterpret_cast<const char*>(data.data()), data.size());
   text_ = owned_.c_str();  // the string keeps a NUL behind the data
   borrowed_ = false;

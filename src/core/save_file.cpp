@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstddef>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +111,30 @@ bool ReadHostFileBounded(const std::string& host_path, size_t max_bytes, std::ve
 
 bool ReadHostFile(const std::string& host_path, std::vector<uint8_t>* out) {
   return ReadHostFileBounded(host_path, kMaxHostFileBytes, out, nullptr);
+}
+
+int32_t RemoveStaleReplaceFilesIn(const std::string& host_folder, const std::string& ending) {
+  const std::string tmp = ".tmp";
+  const auto same_ascii = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  std::error_code ec;
+  std::vector<std::filesystem::path> stale;
+  for (std::filesystem::directory_iterator it(host_folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // "<stem><ending>.tmp" and mkstemp's six characters, with a stem.
+    const size_t tail = ending.size() + tmp.size() + 6;
+    if (name.size() <= tail || !it->is_regular_file(ec)) continue;
+    const size_t at = name.size() - tail;
+    if (name.compare(at + ending.size(), tmp.size(), tmp) != 0) continue;
+    if (!std::equal(ending.begin(), ending.end(), name.begin() + static_cast<std::ptrdiff_t>(at), same_ascii)) continue;
+    stale.push_back(it->path());
+  }
+  int32_t removed = 0;
+  for (const std::filesystem::path& p : stale) {
+    if (std::filesystem::remove(p, ec)) ++removed;
+  }
+  return removed;
 }
 
 int32_t RemoveStaleReplaceFiles(const std::string& host_path) {

@@ -49,6 +49,12 @@ NewHostFile CreateHostFileNew(const std::string& host_path, const void* data, si
 // Returns how many were removed.
 int32_t RemoveStaleReplaceFiles(const std::string& host_path);
 
+// The same for every file of a folder whose name ends in `ending` (".rep",
+// compared without regard to ASCII case): the temporary files of replaces
+// of any of them that a dead process left ("x.rep.tmpXXXXXX"). Returns how
+// many were removed.
+int32_t RemoveStaleReplaceFilesIn(const std::string& host_folder, const std::string& ending);
+
 // Creates every missing folder of a host path (the path itself is a folder).
 bool CreateHostFolders(const std::string& host_path);
 bool IsHostFolder(const std::string& host_path);

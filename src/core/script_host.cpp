@@ -208,7 +208,16 @@ bool RunScriptFile(HSQUIRRELVM vm, const char* path) {
   if (!vm || !path) return false;
   std::vector<uint8_t> image;
   if (!ReadGameFileWhole(path, &image)) return false;
-  return RunScriptBuffer(vm, reinterpret_cast<const char*>(image.data()), static_cast<int32_t>(image.size()), path);
+  // A zero-filled or cut-and-padded script would otherwise compile as the
+  // text before its first zero: an empty or shortened script that "runs".
+  if (!IsTextImage(path, image.data(), image.size())) return false;
+  if (RunScriptBuffer(vm, reinterpret_cast<const char*>(image.data()), static_cast<int32_t>(image.size()), path))
+    return true;
+  // The language's own report of a run-time error names the index or the
+  // call, not the file: this line does.
+  std::fprintf(stderr, "script %s: it does not run (%s)\n", PrintableText(path).c_str(),
+               image.empty() ? "it is empty" : "its error is above");
+  return false;
 }
 
 bool RunScriptBuffer(HSQUIRRELVM vm, const char* text, int32_t length, const char* sourceName) {

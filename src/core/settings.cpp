@@ -1,11 +1,14 @@
 #include "core/settings.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/save_file.h"
+#include "core/text_format.h"
 
 namespace core {
 
@@ -87,15 +90,44 @@ int32_t LanguageKindFromName(const char* name) {
 
 void SetSettingsEnvironment(const SettingsEnvironment& env) { g_env = env; }
 
+namespace {
+
+// A whole number of the settings file's value text, or false when the text
+// is not one or does not fit 32 bits: strtoll's own overflow would otherwise
+// wrap into a value in range.
+bool ParseSettingNumber(const char* text, int32_t* out) {
+  errno = 0;
+  char* end = nullptr;
+  const long long n = std::strtoll(text, &end, 10);
+  if (end == text || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0') return false;
+  *out = static_cast<int32_t>(n);
+  return true;
+}
+
+// Takes the key's value when it is a number from low to high. A missing key
+// keeps the value as it is (its default); any other text is refused with a
+// message quoting it as written, and the value stays too.
+void ReadSetting(CIniFile& ini, const char* section, const char* key, int32_t low, int32_t high, int32_t* value) {
+  if (ini.FindKey(section, key) == nullptr) return;
+  char text[64] = {};
+  ini.GetString(section, key, text, sizeof text);
+  int32_t v = 0;
+  if (ParseSettingNumber(text, &v) && v >= low && v <= high) {
+    *value = v;
+    return;
+  }
+  std::fprintf(stderr, "settings: [%s] %s = %s is not a number from %d to %d; %d is used\n", section, key,
+               PrintableText(text).c_str(), low, high, *value);
+}
+
+}  // namespace
+
 BattleSettings ReadBattleSettings(CIniFile& ini) {
   BattleSettings b;
   const auto read = [&ini](const char* key, int32_t* value, int32_t low, int32_t high) {
-    const int32_t v = ini.GetInt("Battle", key, *value);
-    if (v >= low && v <= high) {
-      *value = v;
-    } else {
-      std::fprintf(stderr, "settings: [Battle] %s = %d is not %d to %d; %d is used\n", key, v, low, high, *value);
-    }
+    ReadSetting(ini, "Battle", key, low, high, value);
   };
   read("CpuLevel", &b.CpuLevel, 0, 4);
   read("DamageLevel", &b.DamageLevel, 0, 4);
@@ -134,6 +166,19 @@ std::string SettingsDamage(const std::vector<uint8_t>& bytes) {
   return {};
 }
 
+// The settings reader ends lines at CR; a file saved by an editor that
+// writes LF alone would read as one line, every key lost. Each lone LF
+// becomes CR LF.
+std::string WithCrLineEnds(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 16);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) text += '\r';
+    text += static_cast<char>(bytes[i]);
+  }
+  return text;
+}
+
 // A damaged file is moved aside, not deleted: the player may want it back,
 // and the next save then starts from the defaults instead of its holes.
 void SetSettingsFileAside(const std::string& path, const std::string& why) {
@@ -159,27 +204,40 @@ void LoadSettingsFile() {
   if (ReadHostFileBounded(path, kMaxSettingsFileBytes, &bytes, &why)) {
     why = SettingsDamage(bytes);
     if (why.empty()) {
-      loaded = s.ini.LoadText(std::string(bytes.begin(), bytes.end()), path);
+      loaded = s.ini.LoadText(WithCrLineEnds(bytes), path);
     } else {
       SetSettingsFileAside(path, why);
     }
+  } else if (IsHostFolder(path)) {
+    std::fprintf(stderr, "settings: %s is a folder: the defaults are used\n", path.c_str());
   } else if (why != "missing") {
-    std::fprintf(stderr, "settings: %s %s: the defaults are used\n", path.c_str(), why.c_str());
+    // Too large, not a regular file or unreadable: kept aside as a damaged
+    // one is, or the save at exit would put the defaults in its place with
+    // no copy left.
+    SetSettingsFileAside(path, "it " + why);
   }
   if (loaded) {
+    // A missing key keeps its value, the default at start-up: an older or
+    // hand-edited file lacking one must not turn vertical sync off or the
+    // screen dark.
     char language[kMaxLanguageName + 1] = {};
-    s.ini.GetString("System", "Language", language, sizeof language);
-    s.Language = static_cast<uint8_t>(LanguageKindFromName(language));
-    // Missing keys read as 0, not as the defaults: the file is taken as it is.
-    s.UseVSync = s.ini.GetInt("System", "UseVSync", 0);
-    s.PosX = s.ini.GetInt("Display", "PosX", 0);
-    s.PosY = s.ini.GetInt("Display", "PosY", 0);
-    s.ResolutionType = s.ini.GetInt("Display", "ResolutionType", 0);
-    s.FullScreen = s.ini.GetInt("Display", "FullScreen", 0);
-    s.Antialias = s.ini.GetInt("Display", "Antialias", 0);
-    s.Brightness = s.ini.GetInt("Display", "Brightness", 0);
-    s.AspectRatio = s.ini.GetInt("Display", "AspectRatio", 0);
-    s.CharacterQualityUp = s.ini.GetInt("Display", "CharacterQualityUp", 0);
+    if (s.ini.FindKey("System", "Language") != nullptr) {
+      s.ini.GetString("System", "Language", language, sizeof language);
+      s.Language = static_cast<uint8_t>(LanguageKindFromName(language));
+      if (std::strcmp(language, LanguageKindName(s.Language)) != 0) {
+        std::fprintf(stderr, "settings: [System] Language = %s is not a language of the game; %s is used\n",
+                     PrintableText(language).c_str(), LanguageKindName(s.Language));
+      }
+    }
+    ReadSetting(s.ini, "System", "UseVSync", 0, 1, &s.UseVSync);
+    ReadSetting(s.ini, "Display", "PosX", INT32_MIN, INT32_MAX, &s.PosX);
+    ReadSetting(s.ini, "Display", "PosY", INT32_MIN, INT32_MAX, &s.PosY);
+    ReadSetting(s.ini, "Display", "ResolutionType", 0, kResolutionCount - 1, &s.ResolutionType);
+    ReadSetting(s.ini, "Display", "FullScreen", 0, 2, &s.FullScreen);
+    ReadSetting(s.ini, "Display", "Antialias", 0, 2, &s.Antialias);
+    ReadSetting(s.ini, "Display", "Brightness", 0, 9, &s.Brightness);
+    ReadSetting(s.ini, "Display", "AspectRatio", 0, 3, &s.AspectRatio);
+    ReadSetting(s.ini, "Display", "CharacterQualityUp", 0, 1, &s.CharacterQualityUp);
     s.Battle = ReadBattleSettings(s.ini);
   }
   s.ini.BeginWrite(path.c_str());

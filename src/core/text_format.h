@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace core {
 
@@ -30,6 +31,13 @@ int StdWStringFormat(std::wstring& text, const wchar_t* format, ...);
 // string rules say.
 std::string ToLowerString(const std::string& text);
 std::string ToUpperString(const std::string& text);
+
+// The text fit to be shown on a terminal: control bytes (ESC and the rest
+// below 0x20, DEL) and the two-byte UTF-8 C1 controls become "\xNN";
+// everything else, UTF-8 included, stays. For messages
+// that quote what a file or a peer sent, so its bytes never steer the
+// player's terminal.
+std::string PrintableText(std::string_view text);
 
 // Copy in an array allocated with new[] (free with delete[]); null for null.
 char* StrDup(const char* text);

@@ -78,7 +78,8 @@ bool WaveSource_OpenMapped(WaveSource* source, const char* path) {
   std::string host;
   uint64_t offset = 0, size = 0;
   if (!LocateGameFile(path, &host, &offset, &size)) return false;
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not waited on: a FIFO in the file's place is refused below.
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   source->file = fd;
   source->mode = 1;

@@ -214,9 +214,22 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::OpenRead(const std::string& hostPath) {
   Close();
-  if (GetPathKind(hostPath) == PathKind::Directory) return false;
-  fd_ = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd_ >= 0;
+  // Opened without waiting: a FIFO or a terminal in a file's place would
+  // otherwise block here until a writer comes, which for a game that reads
+  // its data on the game thread is a freeze with nothing on the screen.
+  // What is not a regular file is refused before a byte is read.
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  fd_ = fd;
+  return true;
 }
 
 bool File::Create(const std::string& hostPath) {

@@ -71,7 +71,8 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // Opens an existing file for reading.
+  // Opens an existing regular file for reading; a folder, FIFO, device or
+  // socket is refused at once (false, errno EINVAL), never waited on.
   bool OpenRead(const std::string& hostPath);
   // Creates or truncates a file for writing.
   bool Create(const std::string& hostPath);

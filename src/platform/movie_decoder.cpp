@@ -1,5 +1,7 @@
 #include "platform/movie_decoder.h"
 
+#include "platform/file_system.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -72,6 +74,11 @@ std::unique_ptr<MovieDecoder> MovieDecoder::Open(const std::string& path, std::s
   if (error == nullptr) error = &ignored;
   std::unique_ptr<MovieDecoder> d(new MovieDecoder());
   Impl& m = *d->impl_;
+  // The demuxer would wait on a FIFO in the movie's place for a writer.
+  if (GetPathKind(path) != PathKind::File) {
+    *error = "cannot open movie " + path + ": it is not a regular file";
+    return nullptr;
+  }
   int rc = avformat_open_input(&m.format, path.c_str(), nullptr, nullptr);
   if (rc < 0) {
     *error = "cannot open movie " + path + ": " + AvError(rc);

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "battle/base/replay_file.h"
 #include "core/save_file.h"
 #include "gfx/draw_list.h"
+#include "platform/file_system.h"
 #include "platform/threading.h"
 #include "scene/glyph_draw.h"
 #include "scene/sys_window.h"
@@ -60,9 +60,12 @@ bool EndsInRep(const std::string& name) {
 // The match information of a replay file's 220-byte header, read in the
 // file's order and checked for nothing but its length.
 bool ReadInfo(const std::string& game_path, ReplayFileRow* row) {
-  std::ifstream in(core::ResolveSavePath(game_path), std::ios::binary);
+  // Through the file layer, which refuses a FIFO in a replay's place
+  // instead of waiting on it with the browser frozen.
+  vrk::File in;
   uint8_t h[battle::kReplayHeaderBytes] = {};
-  if (!in || !in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+  if (!in.OpenRead(core::ResolveSavePath(game_path)) || in.ReadAt(0, h, sizeof h) != static_cast<int64_t>(sizeof h))
+    return false;
   for (int i = 0; i < 6; ++i) row->date[i] = static_cast<uint16_t>(h[24 + 2 * i] | h[25 + 2 * i] << 8);
   row->winner = static_cast<int32_t>(FileWord(h + 40));
   for (int i = 0; i < 4; ++i) row->rules[i] = FileWord(h + 52 + 4 * i);
@@ -161,6 +164,8 @@ void ReplayFileBrowser::ListFolder() {
   std::error_code ec;
   const std::filesystem::path host(core::ResolveSavePath(folder));
   if (std::filesystem::is_directory(host, ec)) {
+    // What a replay's save left when the game died before its rename.
+    core::RemoveStaleReplaceFilesIn(host.string(), ".rep");
     if (folder != root_) {
       ReplayFileRow up;
       up.folder = true;

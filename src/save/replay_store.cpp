@@ -12,6 +12,7 @@
 #include "core/local_time.h"
 #include "core/save_file.h"
 #include "core/settings.h"
+#include "platform/file_system.h"
 
 namespace save {
 
@@ -155,11 +156,15 @@ int32_t RepData_PickSlot(uint8_t* image) {
 
 // ---- the store file --------------------------------------------------------------
 
-std::string RepData_FileName() { return core::GetSaveFolderPath(true) + "\\REP-DATA"; }
+// With "/" between folders: the file layer takes either, and this is the
+// name the messages show.
+std::string RepData_FileName() { return vrk::ToForwardSlashes(core::GetSaveFolderPath(true)) + "/REP-DATA"; }
 
 RepDataRead RepData_ReadStore(std::vector<uint8_t>* image, std::string* message) {
   image->assign(kRepDataBytes, 0);
   const std::string host = core::ResolveSavePath(RepData_FileName());
+  // What a save killed before its rename left behind.
+  core::RemoveStaleReplaceFiles(host);
   std::error_code ec;
   if (!std::filesystem::exists(host, ec)) return RepDataRead::kMissing;
   std::vector<uint8_t> file;

@@ -93,7 +93,9 @@ using core::GetLe32;
 using core::PutLe16;
 using core::PutLe32;
 
-std::string SysDataPath() { return GetSaveFolderPath(true) + "\\SYS-DATA"; }
+// With "/" between folders: the file layer takes either, and this is the
+// name the messages show.
+std::string SysDataPath() { return vrk::ToForwardSlashes(GetSaveFolderPath(true)) + "/SYS-DATA"; }
 
 // Where the live record came from. A save replaces the file only when the
 // live record holds what the file held (it was read whole, or there was
@@ -310,7 +312,18 @@ SysDataSource LoadSysDataAtStartUp(int32_t language) {
   SysData_InitNew(language);
   g_load_message.clear();
   g_replace_allowed = false;
+  // What a save killed before its rename left behind.
+  RemoveStaleReplaceFiles(host);
   if (!StoredFileIsThere(file_name)) {
+    // A FIFO, a device or a folder in the file's place is not a missing
+    // file: it is not read (a FIFO would hang the start) and not saved
+    // over until the player chooses to.
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::status(host, ec).type();
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) {
+      NoteDamaged(host, "it is not a regular file");
+      return g_source;
+    }
     g_source = SysDataSource::kNoFile;
     return g_source;
   }

@@ -23,6 +23,7 @@
 #include "battle_view/announce.h"
 #include "battle_script/chara_definition.h"
 #include "core/battle_setting.h"
+#include "core/data_faults.h"
 #include "core/game_file.h"
 #include "core/random.h"
 #include "chardata/palette_set.h"
@@ -569,7 +570,11 @@ int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, int32_t varia
   }
   const CharaFileKind kind = SelectComFileKind(team, variantFlag);
   const std::string path = MakeComFilePath(name, kind.kind, kind.number);
-  com->LoadComScript(BattleScript_GetVM(), path.c_str(), MakeComScriptName(slot).c_str());
+  // A missing file is allowed (a CPU that does nothing); one that is there
+  // and does not run is damaged, and the CPU would play another battle.
+  if (!com->LoadComScript(BattleScript_GetVM(), path.c_str(), MakeComScriptName(slot).c_str()) &&
+      FileExists(path.c_str()))
+    core::ReportDataFault(path, "the AI file does not run as a script; this fighter's CPU does nothing");
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
+#include "core/text_format.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
@@ -1672,9 +1673,17 @@ bool CTalkController::CallStep() {
     callStack[callStack.size() - 2].position =
         static_cast<int32_t>(messageDraw.TextBase() - image) + static_cast<int32_t>(messageDraw.Position());
   const TalkCallFrame& callee = callStack.back();
+  // A call that finds nothing reads on past it: said, with the file, so a
+  // damaged or missing script part has a reason on record.
+  const auto missing = [&](const char* what) {
+    std::fprintf(stderr, "talk: %s: the call to \"%s\" %s; the talk reads on\n",
+                 core::PrintableText(callee.path.empty() ? scriptPath : callee.path).c_str(),
+                 core::PrintableText(callee.pattern).c_str(), what);
+    return fail();
+  };
   uint32_t from = 0;
   if (!callee.path.empty()) {
-    if (!IncludeScriptFile(callee.path)) return fail();
+    if (!IncludeScriptFile(callee.path)) return missing("cannot read its file");
     const TalkIncludedFile* entry = FindIncludedFile(callee.path);
     if (entry == nullptr) return fail();
     from = static_cast<uint32_t>(entry->offset);
@@ -1683,7 +1692,7 @@ bool CTalkController::CallStep() {
   if (callee.pattern.empty()) return fail();
   const char* end = image + scriptFile.Size();
   const char* hit = std::search(image + from, end, callee.pattern.begin(), callee.pattern.end());
-  if (hit == end) return fail();
+  if (hit == end) return missing("finds no such place in it");
   const uint32_t start = static_cast<uint32_t>(hit - image) + static_cast<uint32_t>(callee.pattern.size());
   messageDraw.SetText(image + start, scriptFile.Size() - start, 0);
   state = kStateReadOn;

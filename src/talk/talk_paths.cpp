@@ -87,6 +87,8 @@ bool CTalkScriptFileData::LoadFile(const char* path) {
   Free();
   std::vector<uint8_t> bytes;
   if (path == nullptr || !core::ReadGameFileWhole(path, &bytes) || bytes.size() >= 0x7FFFFFFFu) return false;
+  // The talk reads its script as text to its end; a NUL byte would cut it.
+  if (!core::IsTextImage(path, bytes.data(), bytes.size())) return false;
   bytes_.assign(bytes.begin(), bytes.end());
   bytes_.push_back('\0');
   size_ = static_cast<uint32_t>(bytes.size());

@@ -1,10 +1,12 @@
 #include "tutorial/input_list.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "battle/base/rand_state.h"
 #include "core/byte_order.h"
 #include "core/game_file.h"
+#include "core/text_format.h"
 
 namespace tutorial {
 
@@ -79,7 +81,12 @@ bool InputList_ReadImage(const uint8_t* image, size_t size, InputList* out) {
 bool InputList_LoadFile(const std::string& path, InputList* out) {
   std::vector<uint8_t> image;
   if (!core::ReadGameFileWhole(path.c_str(), &image)) return false;
-  return InputList_ReadImage(image.data(), image.size(), out);
+  if (InputList_ReadImage(image.data(), image.size(), out)) return true;
+  // A list that is there but does not read is damaged, not left out: said,
+  // so that a lesson without its example has a reason on record.
+  std::fprintf(stderr, "lessons: %s: the input list is damaged; it is not played\n",
+               core::PrintableText(path).c_str());
+  return false;
 }
 
 std::vector<uint8_t> InputList_WriteImage(const InputList& list) {

@@ -422,6 +422,11 @@ void DemoEnter() {
     selection::CharaSelectSlot_SetKind(side, 1);
     selection::CharaSelectSlot_SetChara(side, battle::PickRandomCharaFromGrid(-1));
     selection::CharaSelectSlot_SetColor(side, selection::PickFreeColor(side, 0));
+    // The battle's own record of who fights on each side comes from these
+    // picks, as a select's decide gives it: left alone it would hold the
+    // last match's fighters (the mirror-match rules and the scene log
+    // read it).
+    selection::CharaSelect_ApplyPickToBattle(side);
   }
   const int32_t stage = selection::PickRandomBattleStage(1);
   battle::BtlBg_SetSelected(stage);

@@ -141,3 +141,79 @@ TEST(OggSource, OpensThroughTheFileLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the bytes a decoder asks of a file.
+class CountingFile : public audio::SoundFile {
+ public:
+  CountingFile(std::unique_ptr<audio::SoundFile> inner, int64_t* read) : inner_(std::move(inner)), read_(read) {}
+  int32_t Read(void* destination, int32_t bytes) override {
+    const int32_t got = inner_->Read(destination, bytes);
+    if (got > 0) *read_ += got;
+    return got;
+  }
+  int64_t Seek(int64_t offset, int origin) override { return inner_->Seek(offset, origin); }
+  int64_t Tell() const override { return inner_->Tell(); }
+  int64_t Size() const override { return inner_->Size(); }
+
+ private:
+  std::unique_ptr<audio::SoundFile> inner_;
+  int64_t* read_;
+};
+
+// Bytes that hold no Ogg page but many 'O's, as a damaged tail may.
+std::vector<uint8_t> JunkTail(size_t bytes) {
+  std::vector<uint8_t> junk(bytes);
+  for (size_t i = 0; i < bytes; ++i) junk[i] = static_cast<uint8_t>(i % 7 == 0 ? 'O' : (i * 131) & 0xFF);
+  return junk;
+}
+
+TEST(OggSource, StreamEndIsTheLastPageNotTheFileEnd) {
+  const std::vector<uint8_t> image = OneSecondOgg();
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int64_t end;
+  };
+  std::vector<uint8_t> tailed = image;
+  const std::vector<uint8_t> junk = JunkTail(5000);
+  tailed.insert(tailed.end(), junk.begin(), junk.end());
+  std::vector<uint8_t> cut(image.begin(), image.end() - 10);
+  const Case cases[] = {
+      {"a whole stream", image, static_cast<int64_t>(image.size())},
+      {"a stream with a junk tail", tailed, static_cast<int64_t>(image.size())},
+      {"no Ogg page at the start", junk, 0},
+      {"nothing", {}, 0},
+  };
+  for (const Case& c : cases) {
+    auto file = audio::MakeMemorySoundFile(c.bytes);
+    const int64_t end = audio::OggStreamEnd(file.get());
+    EXPECT_EQ(end, c.end) << c.what;
+    EXPECT_EQ(file->Tell(), 0) << c.what;
+  }
+  // A last page cut short ends the stream at the page before it.
+  auto file = audio::MakeMemorySoundFile(cut);
+  const int64_t end = audio::OggStreamEnd(file.get());
+  EXPECT_GT(end, 0);
+  EXPECT_LT(end, static_cast<int64_t>(cut.size()));
+}
+
+TEST(OggSource, AJunkTailIsNeverReadByTheOpen) {
+  // Without the page walk the open scans back through the whole tail for
+  // the last page, which for hundreds of MiB stops the game for minutes.
+  std::vector<uint8_t> bytes = OneSecondOgg();
+  const size_t stream = bytes.size();
+  const std::vector<uint8_t> junk = JunkTail(size_t{4} << 20);
+  bytes.insert(bytes.end(), junk.begin(), junk.end());
+  int64_t read = 0;
+  COggSource source;
+  ASSERT_TRUE(source.OpenStream(std::make_unique<CountingFile>(audio::MakeMemorySoundFile(bytes), &read), "tail.ogg"));
+  EXPECT_EQ(source.total, 44100);
+  EXPECT_LT(read, static_cast<int64_t>(stream) * 4 + 65536);
+  std::vector<uint8_t> block(44100);
+  EXPECT_EQ(source.Decode(block.data(), 44100, false), 44100);
+  EXPECT_EQ(source.Decode(block.data(), 100, false), 0);
+}
+
+}  // namespace

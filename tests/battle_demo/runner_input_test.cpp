@@ -81,6 +81,9 @@ TEST(RunnerInputFile, BadLinesAreNamedAndNothingIsKept) {
       {"# c\n\n1 5 0\n", "line 3: player 2's input \"0\" does not start with a direction 1 to 9"},
       {"1 5 A\n", "line 1: player 2's input \"A\" does not start with a direction 1 to 9"},
       {"1 6AA 5\n", "line 1: player 1's input \"6AA\": button A is given twice"},
+      // The file's bytes are shown, never sent to the terminal.
+      {"\x1b[2J 5 5\n", "line 1: the frame count \"\\x1b[2J\" is not a number from 1 to 1000000"},
+      {"1 6\x1b]0;x\x07 5\n", "line 1: player 1's input \"6\\x1b]0;x\\x07\": '\\x1b' is not a button (A, B, C, D, P, E or F)"},
       {"1 5 5\n2 5 5\n3 5 5", nullptr},
   };
   for (const Case& c : cases) {

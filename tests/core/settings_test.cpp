@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -61,18 +63,106 @@ TEST_F(SettingsTest, NoFileKeepsTheDefaults) {
   EXPECT_TRUE(s.ini.write_mode());
 }
 
-TEST_F(SettingsTest, OnlyGermanGivesZerosForMissingKeys) {
+// Keys the file lacks take their defaults, and the save writes those back,
+// never zeros (vertical sync off, the darkest screen).
+TEST_F(SettingsTest, OnlyGermanKeepsTheDefaultsOfMissingKeys) {
   WriteSettings("[System]\r\nLanguage=German\r\n");
   LoadSettingsFile();
   const CSystemSettings& s = GetSystemSettings();
   EXPECT_EQ(s.Language, 7);
-  EXPECT_EQ(s.UseVSync, 0);
-  EXPECT_EQ(s.PosX, 0);
-  EXPECT_EQ(s.PosY, 0);
+  EXPECT_EQ(s.UseVSync, 1);
+  EXPECT_EQ(s.PosX, -1);
+  EXPECT_EQ(s.PosY, -1);
   EXPECT_EQ(s.GetWidth(), 1280);
   EXPECT_EQ(s.GetHeight(), 720);
-  EXPECT_EQ(s.Brightness, 0);
-  EXPECT_EQ(s.CharacterQualityUp, 0);
+  EXPECT_EQ(s.Brightness, 4);
+  EXPECT_EQ(s.CharacterQualityUp, 1);
+  ASSERT_TRUE(SaveSettingsFile());
+  const std::string text = dir_.Read("Save/zavpw.ini");
+  EXPECT_NE(text.find("UseVSync= 1\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Brightness= 4\r\n"), std::string::npos) << text;
+}
+
+// Linux editors end lines with LF alone: such a file reads as CR LF does.
+TEST_F(SettingsTest, LfAndCrLfLineEndsBothRead) {
+  const char* const texts[] = {
+      "[System]\nLanguage=German\nUseVSync= 0\n[Display]\nBrightness= 2\n[Battle]\nRounds= 3\n",
+      "[System]\r\nLanguage=German\r\nUseVSync= 0\r\n[Display]\r\nBrightness= 2\r\n[Battle]\r\nRounds= 3\r\n",
+      "[System]\nLanguage=German\r\nUseVSync= 0\n[Display]\r\nBrightness= 2\n[Battle]\nRounds= 3\r\n",
+  };
+  for (const char* text : texts) {
+    GetSystemSettings().SetDefaults();
+    WriteSettings(text);
+    LoadSettingsFile();
+    const CSystemSettings& s = GetSystemSettings();
+    EXPECT_EQ(s.Language, 7) << text;
+    EXPECT_EQ(s.UseVSync, 0) << text;
+    EXPECT_EQ(s.Brightness, 2) << text;
+    EXPECT_EQ(s.Battle.Rounds, 3) << text;
+  }
+}
+
+// A value out of its range, not a number, or too large for 32 bits is
+// refused with a message that quotes it as written; the default stays and
+// is what the save writes.
+TEST_F(SettingsTest, OutOfRangeValuesAreRefusedAndTheDefaultKept) {
+  struct Case {
+    const char* line;
+    const char* quoted;
+  } cases[] = {
+      {"[Display]\r\nBrightness= 10\r\n", "Brightness = 10 "},
+      {"[Display]\r\nBrightness= -1\r\n", "Brightness = -1 "},
+      {"[Display]\r\nBrightness= 4294967300\r\n", "Brightness = 4294967300 "},
+      {"[Display]\r\nBrightness= 99999999999999999999999\r\n", "Brightness = 99999999999999999999999 "},
+      {"[Display]\r\nBrightness= 3x\r\n", "Brightness = 3x "},
+      {"[Display]\r\nBrightness=\r\n", "Brightness =  is"},
+  };
+  for (const Case& c : cases) {
+    GetSystemSettings().SetDefaults();
+    WriteSettings(c.line);
+    testing::internal::CaptureStderr();
+    LoadSettingsFile();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(GetSystemSettings().Brightness, 4) << c.line;
+    EXPECT_NE(said.find(c.quoted), std::string::npos) << said;
+    EXPECT_NE(said.find("0 to 9; 4 is used"), std::string::npos) << said;
+    ASSERT_TRUE(SaveSettingsFile());
+    EXPECT_NE(dir_.Read("Save/zavpw.ini").find("Brightness= 4\r\n"), std::string::npos) << c.line;
+  }
+  const struct {
+    const char* text;
+    int32_t CSystemSettings::*field;
+    int32_t kept;
+  } others[] = {
+      {"[System]\r\nUseVSync= 2\r\n", &CSystemSettings::UseVSync, 1},
+      {"[Display]\r\nResolutionType= 9\r\n", &CSystemSettings::ResolutionType, 0},
+      {"[Display]\r\nFullScreen= 3\r\n", &CSystemSettings::FullScreen, 0},
+      {"[Display]\r\nAntialias= 3\r\n", &CSystemSettings::Antialias, 0},
+      {"[Display]\r\nAspectRatio= 4\r\n", &CSystemSettings::AspectRatio, 0},
+      {"[Display]\r\nCharacterQualityUp= 2\r\n", &CSystemSettings::CharacterQualityUp, 1},
+      {"[Display]\r\nPosX= 2147483648\r\n", &CSystemSettings::PosX, -1},
+      {"[Display]\r\nPosX= -2147483648\r\n", &CSystemSettings::PosX, INT32_MIN},
+      {"[Display]\r\nAspectRatio= 3\r\n", &CSystemSettings::AspectRatio, 3},
+  };
+  for (const auto& o : others) {
+    GetSystemSettings().SetDefaults();
+    WriteSettings(o.text);
+    testing::internal::CaptureStderr();
+    LoadSettingsFile();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(GetSystemSettings().*o.field, o.kept) << o.text;
+  }
+}
+
+// The battle section's messages quote what was written, not a number that
+// wrapped on the way.
+TEST_F(SettingsTest, BattleMessagesQuoteLargeNumbersAsWritten) {
+  WriteSettings("[Battle]\r\nCpuLevel= 4294967298\r\n");
+  testing::internal::CaptureStderr();
+  LoadSettingsFile();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(GetSystemSettings().Battle.CpuLevel, 2);
+  EXPECT_NE(said.find("CpuLevel = 4294967298 "), std::string::npos) << said;
 }
 
 TEST_F(SettingsTest, LanguageNamesCompareExactly) {
@@ -101,8 +191,12 @@ TEST_F(SettingsTest, ResolutionTable) {
                         {5, 1920, 1080}, {6, 1920, 1152}, {7, 2560, 1440}, {8, 3840, 2160}, {9, 1280, 720},
                         {12, 1280, 720}, {-1, 1280, 720}};
   for (const Case& c : cases) {
+    // An index outside the table is refused and the default's size used.
+    GetSystemSettings().SetDefaults();
     WriteSettings("[Display]\r\nResolutionType= " + std::to_string(c.type) + "\r\n");
+    testing::internal::CaptureStderr();
     LoadSettingsFile();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(GetSystemSettings().GetWidth(), c.w) << c.type;
     EXPECT_EQ(GetSystemSettings().GetHeight(), c.h) << c.type;
   }
@@ -236,18 +330,41 @@ TEST_F(SettingsTest, DamagedFileIsSetAsideAndTheDefaultsUsed) {
   }
 }
 
-// A folder where the file should be is left alone, as is a file far larger
-// than settings ever are: the defaults are used.
+// A folder where the file should be is left alone and the defaults used.
+// A file far larger than settings ever are, or a FIFO or device in its
+// place, is kept aside as a damaged one is: the save at exit puts the
+// defaults in its place, never over it with no copy left.
 TEST_F(SettingsTest, FolderOrHugeFileInItsPlaceGivesTheDefaults) {
   std::filesystem::create_directories(dir_.File("Save/zavpw.ini"));
   GetSystemSettings().Brightness = 9;
+  testing::internal::CaptureStderr();
   LoadSettingsFile();
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(GetSystemSettings().Brightness, 9) << "nothing was read";
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.File("Save/zavpw.ini")));
   std::filesystem::remove(dir_.File("Save/zavpw.ini"));
-  WriteSettings("[Display]\r\nBrightness= 2\r\n" + std::string(200000, ';') + "\r\n");
+  const std::string huge = "[Display]\r\nBrightness= 2\r\n" + std::string(200000, ';') + "\r\n";
+  WriteSettings(huge);
   GetSystemSettings().SetDefaults();
+  testing::internal::CaptureStderr();
   LoadSettingsFile();
+  const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(GetSystemSettings().Brightness, 4);
+  EXPECT_NE(said.find("zavpw.ini.damaged"), std::string::npos) << said;
+  EXPECT_EQ(dir_.Read("Save/zavpw.ini.damaged"), huge);
+  ASSERT_TRUE(SaveSettingsFile());
+  EXPECT_EQ(dir_.Read("Save/zavpw.ini.damaged"), huge);
+  EXPECT_NE(dir_.Read("Save/zavpw.ini").find("Brightness= 4\r\n"), std::string::npos);
+  std::filesystem::remove(dir_.File("Save/zavpw.ini.damaged"));
+  std::filesystem::remove(dir_.File("Save/zavpw.ini"));
+  // A FIFO is refused at once, not waited on, and kept aside.
+  ASSERT_EQ(::mkfifo(dir_.File("Save/zavpw.ini").c_str(), 0644), 0);
+  GetSystemSettings().SetDefaults();
+  testing::internal::CaptureStderr();
+  LoadSettingsFile();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::filesystem::status(dir_.File("Save/zavpw.ini.damaged")).type(), std::filesystem::file_type::fifo);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("Save/zavpw.ini")));
 }
 
 // A save keeps what the game does not write (the [Battle] section) and

@@ -174,3 +174,25 @@ TEST(TextEncoding, ShiftJisThroughIconv) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a file or a peer sent reaches the terminal only as shown text.
+TEST(PrintableText, ControlBytesAreShownNotSent) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"plain text", "plain text"},
+      {"\x1b[2Jclear", "\\x1b[2Jclear"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"tab\there\r\n", "tab\\x09here\\x0d\\x0a"},
+      {"del\x7f", "del\\x7f"},
+      {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},   // the one-byte CSI of UTF-8
+      {"caf\xc3\xa9 \xe3\x81\x82", "caf\xc3\xa9 \xe3\x81\x82"},  // UTF-8 text stays
+      {"Save/{1}/REP-DATA", "Save/{1}/REP-DATA"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(core::PrintableText(c.in), c.out) << c.out;
+}
+
+}  // namespace

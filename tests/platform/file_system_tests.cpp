@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +103,30 @@ TEST_F(FileSystemTest, PositionedReadsWritesSizeAndListing) {
   EXPECT_TRUE(vrk::GetDiskSpace(root_, &freeBytes, &total));
   EXPECT_GT(total, 0u);
   EXPECT_LE(freeBytes, total);
+}
+
+// Only a regular file opens for reading, and nothing else is waited on: a
+// FIFO with no writer would block the open for ever.
+TEST_F(FileSystemTest, OnlyRegularFilesOpenForReadingAndNothingWaits) {
+  Put("plain.txt", "abc");
+  std::filesystem::create_directories(root_ + "/folder");
+  ASSERT_EQ(::mkfifo((root_ + "/fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", root_ + "/zero");
+  std::filesystem::create_symlink(root_ + "/plain.txt", root_ + "/link.txt");
+  struct Case {
+    const char* name;
+    bool opens;
+  } cases[] = {{"plain.txt", true}, {"link.txt", true}, {"folder", false},
+               {"fifo", false},     {"zero", false},    {"missing", false}};
+  for (const Case& c : cases) {
+    vrk::File f;
+    EXPECT_EQ(f.OpenRead(root_ + "/" + c.name), c.opens) << c.name;
+    if (c.opens) {
+      char buf[4] = {};
+      EXPECT_EQ(f.ReadAt(0, buf, 3), 3) << c.name;
+      EXPECT_STREQ(buf, "abc");
+    }
+  }
 }
 
 }  // namespace

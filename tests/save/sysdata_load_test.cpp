@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,6 +219,44 @@ TEST_F(SysDataLoadTest, AnEmptyFileIsDamagedToo) {
   EXPECT_EQ(Load(&err), SysDataSource::kDamaged);
   EXPECT_NE(err.find("cut short"), std::string::npos) << err;
   EXPECT_TRUE(folder_->Exists(kFile));
+}
+
+// A FIFO or a device in the file's place is not a missing file: it is
+// named, read not at all (a FIFO would hang the start) and not saved over
+// by the automatic save.
+TEST_F(SysDataLoadTest, AFifoOrDeviceInItsPlaceIsNamedAndKept) {
+  std::filesystem::create_directories(folder_->root() + "/Save/{0}");
+  ASSERT_EQ(::mkfifo(Host().c_str(), 0644), 0);
+  std::string err;
+  EXPECT_EQ(Load(&err), SysDataSource::kDamaged);
+  EXPECT_NE(err.find("Save/{0}/SYS-DATA"), std::string::npos) << err;
+  EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\\'), std::string::npos) << err;
+  EXPECT_NE(AutoSave(), 1);
+  EXPECT_EQ(std::filesystem::status(Host()).type(), std::filesystem::file_type::fifo);
+  std::filesystem::remove(Host());
+  std::filesystem::create_symlink("/dev/null", Host());
+  SysDataSaveFlow_Reset();
+  EXPECT_EQ(Load(&err), SysDataSource::kDamaged);
+  EXPECT_NE(AutoSave(), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(Host()));
+}
+
+// What a save killed before its rename left beside the file goes at the
+// next start; nothing else there does.
+TEST_F(SysDataLoadTest, TemporariesOfAKilledSaveGoAtStartUp) {
+  std::vector<uint8_t> image;
+  folder_->PutBytes(kFile, SavedFile(5, &image));
+  folder_->Put("Save/{0}/SYS-DATA.tmpA1b2C3", "half");
+  folder_->Put("Save/{0}/SYS-DATA.tmpZZZZZZ", "");
+  folder_->Put("Save/{0}/SYS-DATA.tmp", "not ours");
+  folder_->Put("Save/{0}/SYS-DATA.bad", "kept");
+  std::string err;
+  EXPECT_EQ(Load(&err), SysDataSource::kLoaded);
+  EXPECT_FALSE(folder_->Exists("Save/{0}/SYS-DATA.tmpA1b2C3"));
+  EXPECT_FALSE(folder_->Exists("Save/{0}/SYS-DATA.tmpZZZZZZ"));
+  EXPECT_TRUE(folder_->Exists("Save/{0}/SYS-DATA.tmp"));
+  EXPECT_TRUE(folder_->Exists("Save/{0}/SYS-DATA.bad"));
 }
 
 // The record files of save data `version` (0 or 1): each differs between

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/save_file.h"
+#include "core/text_format.h"
 
 namespace battle {
 
@@ -30,8 +31,10 @@ std::vector<std::string_view> Fields(std::string_view s) {
 }
 
 // Shown in messages: at most 24 characters of what the file holds.
+// The file's own bytes, cut short and shown, never sent: an ESC in an
+// input file must not reach the terminal as a control sequence.
 std::string Quote(std::string_view s) {
-  std::string q(s.substr(0, 24));
+  std::string q = core::PrintableText(s.substr(0, 24));
   if (s.size() > 24) q += "...";
   return "\"" + q + "\"";
 }
@@ -69,7 +72,7 @@ bool ParsePlayerInput(std::string_view text, PlayerInput* out, std::string* reas
     const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     const char* at = std::find(std::begin(kButtonLetters), std::end(kButtonLetters), upper);
     if (at == std::end(kButtonLetters)) {
-      *reason = Quote(text) + ": '" + std::string(1, c) + "' is not a button (A, B, C, D, P, E or F)";
+      *reason = Quote(text) + ": '" + core::PrintableText(std::string(1, c)) + "' is not a button (A, B, C, D, P, E or F)";
       return false;
     }
     const uint8_t bit = static_cast<uint8_t>(1u << (at - kButtonLetters));

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/data_faults.h"
+#include "core/game_file.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
 #include "battle/records/records_state.h"
@@ -87,8 +89,17 @@ BattleInfo::BattleInfo() {
 int32_t BattleInfo_LoadFile(CSquirrel* vm) {
   BattleInfo& b = BtlRecords().BattleInfo;
   b.loaded = 0;
-  if (vm == nullptr || !vm->LoadScriptFile(kPath, kPath)) return 0;
+  if (vm == nullptr) return 0;
+  // Every value keeps what it had, but the battle is not the one the rules
+  // describe: that is said, naming the file, and the battle runner refuses.
+  if (!vm->LoadScriptFile(kPath, kPath)) {
+    ReportDataFault(kPath, FileExists(kPath) ? "the battle rules file does not run as a script; its values are not read"
+                                             : "the battle rules file is missing; its values are not read");
+    return 0;
+  }
   const Sqrat::Object root = GetSlotObject(Sqrat::RootTable(vm->GetVM()), "BattleInfo");
+  if (root.GetType() != OT_TABLE)
+    ReportDataFault(kPath, "the battle rules file holds no BattleInfo table; its values are not read");
   if (root.GetType() == OT_TABLE) {
     b.exm_limit_val_attack = RuleValue(root, "EXM_LimitVal_Attack", 48);
     b.exm_guard_plus_val_attack = RuleValue(root, "EXM_GuardPlusVal_Attack", 85);
