@@ -85,7 +85,6 @@ set(SCENE_NUMBER_STORES
   "src/menus/arcade.cpp 2"
   "src/menus/arcade_menu.cpp 4"
   "src/menus/boot_sequence.cpp 2"
-  "src/menus/ending_scene.cpp 1"
   "src/menus/framework_scenes.cpp 21"
   "src/menus/main_menu.cpp 4"
   "src/menus/main_menu_scene.cpp 10"

@@ -14,6 +14,7 @@
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
+#include "scene/scene_step.h"
 #include "scene/select_cursor.h"
 #include "talk/talk.h"
 
@@ -86,10 +87,17 @@ void ReleaseAll() {
   ReleaseBattle();
 }
 
-class EndingSceneObject : public scene::SceneObject {
+// The ending reads no pad itself (its talk does): the step ignores the
+// frame's menu input.
+class EndingSceneObject : public scene::InputScene {
  public:
-  int32_t Update() override { return EndingScene_Update(); }
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return EndingScene_Step(); }
 };
+
+EndingSceneObject& EndingObject() {
+  static EndingSceneObject scene;
+  return scene;
+}
 
 }  // namespace
 
@@ -97,7 +105,9 @@ const EndingSceneState& EndingScene() { return g_ending; }
 
 void ResetEndingScene() { g_ending = EndingSceneState{}; }
 
-int32_t EndingScene_Update() {
+int32_t EndingScene_Update() { return EndingObject().Update(); }
+
+scene::SceneChange EndingScene_Step() {
   if (core::SceneEntryCode != 0) Enter();
   if (g_ending.talkRunning == 1) {
     const bool ended = talk::Talk_UpdateAndCheckEnd();
@@ -115,20 +125,22 @@ int32_t EndingScene_Update() {
     scene::SceneSession().LeaveBrokenNetworkSession();
     broken = true;
   }
-  if (g_ending.done == 0 && !broken) return 1;
+  if (g_ending.done == 0 && !broken) return scene::SceneChange::Stay();
+  // Leaving a broken session has taken the game to the title already.
+  scene::SceneChange change;
   if (!broken) {
     scene::GetAppCredit().players[LocalSide() != 0 ? 1 : 0].Reset();
     MarkRepeatClear();
     const int32_t next = scene::g_SceneWords.ending_kind != 0 ? scene::g_SceneWords.ending_kind : 19;
-    scene::g_SceneControl.ChangeTo(next);
+    change = scene::SceneChange::Enter(next);
   }
   ReleaseAll();
-  return 1;
+  return change;
 }
 
 void InstallEndingScene() {
-  static EndingSceneObject scene;
-  if (scene::RegisteredScene(scene::scene_no::kEnding) == nullptr) scene::RegisterScene(scene::scene_no::kEnding, &scene);
+  if (scene::RegisteredScene(scene::scene_no::kEnding) == nullptr)
+    scene::RegisterScene(scene::scene_no::kEnding, &EndingObject());
 }
 
 }  // namespace menus

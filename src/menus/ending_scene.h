@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "scene/scene_step.h"
+
 namespace menus {
 
 struct EndingSceneState {
@@ -20,8 +22,12 @@ struct EndingSceneState {
 };
 
 const EndingSceneState& EndingScene();
-// One frame as the dispatcher runs it; always 1.
+// One frame as the dispatcher runs it (the step, its change stored);
+// always 1.
 int32_t EndingScene_Update();
+// One frame; hands back the scene that follows the ending once it is over
+// (the game clear unless the run named another), else Stay.
+scene::SceneChange EndingScene_Step();
 void ResetEndingScene();
 // Registers scene 11 with the dispatcher.
 void InstallEndingScene();

@@ -173,4 +173,30 @@ TEST_F(EndingSceneTest, TheSecondClearOfCharacterSixMarksTheRepeatEndingAndTheSa
   EXPECT_EQ(save::sysdata::Get().repeat_clear_ending, 0);
 }
 
+// The step hands the following scene back and stores none: the scene
+// number stays the ending's until the dispatcher stores the change.
+TEST_F(EndingSceneTest, TheStepHandsBackTheSceneTheRunNamesAndStoresNone) {
+  struct Case {
+    int32_t ending_kind;
+    int32_t next;
+  };
+  for (const Case c : {Case{0, 19}, Case{19, 19}, Case{21, 21}}) {
+    SCOPED_TRACE(c.ending_kind);
+    ResetEndingScene();
+    scene::g_SceneControl.ChangeToEnding(0);
+    scene::g_SceneWords.ending_kind = c.ending_kind;
+    core::g_BtlSetting.SetMode(0, core::kSinglePlayCsStory);  // no ending talk: the placeholder
+    scene::SceneChange change;
+    int frames = 0;
+    for (; frames < 400 && change.Stays(); ++frames) {
+      input::UpdatePadInputsStep(1);
+      change = EndingScene_Step();
+      ASSERT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kEnding);
+      ASSERT_EQ(core::SceneEntryCode, 0);
+    }
+    EXPECT_EQ(frames, 182);
+    EXPECT_EQ(change, scene::SceneChange::Enter(c.next, 1));
+  }
+}
+
 }  // namespace
