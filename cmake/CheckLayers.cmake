@@ -80,7 +80,6 @@ set(SCENE_NUMBER_STORES
   "src/app/battle_runner.cpp 2"
   "src/app/shell_steps.cpp 1"
   "src/battle_view/battle_scene.cpp 1"
-  "src/customize/customize_scene.cpp 1"
   "src/gallery/gallery_sound_player.cpp 1"
   "src/menus/arcade.cpp 2"
   "src/menus/arcade_menu.cpp 4"

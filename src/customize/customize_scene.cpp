@@ -172,7 +172,9 @@ void Draw(SceneRecord* s) {
 
 void SetCustomizeMenuBgNumber(int32_t n) { scene::g_SceneWords.customize_page = n; }
 
-int32_t CustomizeScene_Update() {
+int32_t CustomizeScene_Update() { return CustomizeScene().Update(); }
+
+scene::SceneChange CustomizeScene_Step() {
   if (core::SceneEntryCode != 0) {
     core::SceneEntryCode = 0;
     CustomizeScene_Release();
@@ -186,24 +188,23 @@ int32_t CustomizeScene_Update() {
     s->worker->Begin();
   }
   SceneRecord* s = g_scene.get();
-  if (s == nullptr) return 1;
+  if (s == nullptr) return scene::SceneChange::Stay();
   const bool end = Step(s);
   const bool worker_idle = s->worker == nullptr || s->worker->Ended();
   if (s->state != kSceneLoading) s->bg.Update();
   scene::UpdateColorFade();
   if (worker_idle && scene::SceneSession().IsNetworkSessionBroken()) {
     CustomizeScene_Release();
+    // Leaving the session has taken the game to the title already.
     scene::SceneSession().LeaveBrokenNetworkSession();
-    return 1;
+    return scene::SceneChange::Stay();
   }
   if (end) {
     CustomizeScene_Release();
-    scene::g_SceneControl.ChangeTo(scene::scene_no::kMainMenu);
-    core::SceneEntryCode = 1;
-    return 1;
+    return scene::SceneChange::Enter(scene::scene_no::kMainMenu);
   }
   Draw(s);
-  return 1;
+  return scene::SceneChange::Stay();
 }
 
 void CustomizeScene_Release() {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "scene/scene_object.h"
+#include "scene/scene_step.h"
 
 namespace customize {
 
@@ -27,8 +27,12 @@ inline constexpr int32_t kCustomizeFadeFrames = 12;
 // visit (the callers' entry word).
 void SetCustomizeMenuBgNumber(int32_t n);
 
-// The scene procedure: one frame (entry, step, fades, drawing). Always 1.
+// The scene procedure: one frame (entry, step, fades, drawing), its change
+// stored. Always 1.
 int32_t CustomizeScene_Update();
+// One frame; hands back the main menu once the player has left the last
+// menu, else Stay.
+scene::SceneChange CustomizeScene_Step();
 // Tears the scene down: waits for the worker, frees what it loaded.
 void CustomizeScene_Release();
 
@@ -37,9 +41,11 @@ int32_t CustomizeScene_State();
 int32_t CustomizeScene_CurrentKind();
 CCustomizeMenuBase* CustomizeScene_Menu();
 
-class CCustomizeScene : public scene::SceneObject {
+// Its menus read their pads themselves: the step ignores the frame's menu
+// input.
+class CCustomizeScene : public scene::InputScene {
  public:
-  int32_t Update() override { return CustomizeScene_Update(); }
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return CustomizeScene_Step(); }
   void Release() override { CustomizeScene_Release(); }
 };
 CCustomizeScene& CustomizeScene();

@@ -362,6 +362,38 @@ TEST_F(CustomizeMenus, ABrokenSessionEndsTheSceneOnceNoWorkerRuns) {
   scene::SetSceneProviders(scene::SceneProviders{});
 }
 
+// The scene's step hands the main menu back once the top menu is left and
+// stores no scene number itself; a broken session's leave hands back
+// nothing, as the leave has chosen the next scene.
+TEST_F(CustomizeMenus, TheStepHandsBackTheMainMenuAndStoresNoSceneNumber) {
+  Enter();
+  ASSERT_GT(RunUntil(kActive), 0);
+  Keys({kCancel});
+  scene::SceneChange change = CustomizeScene_Step();
+  Keys({});
+  int32_t frames = 1;
+  for (; frames < 100 && change.Stays(); ++frames) {
+    ASSERT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kCustomize);
+    ASSERT_EQ(core::SceneEntryCode, 0);
+    change = CustomizeScene_Step();
+  }
+  EXPECT_EQ(change, scene::SceneChange::Enter(scene::scene_no::kMainMenu, 1));
+  EXPECT_EQ(frames, 1 + kCustomizeFadeFrames);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kCustomize);
+  EXPECT_EQ(CustomizeScene_State(), -1);
+
+  BrokenSession session;
+  scene::SceneProviders providers;
+  providers.session = &session;
+  scene::SetSceneProviders(providers);
+  Enter();
+  ASSERT_GT(RunUntil(kActive), 0);
+  session.broken = true;
+  EXPECT_EQ(CustomizeScene_Step(), scene::SceneChange::Stay());
+  EXPECT_EQ(session.left, 1);
+  scene::SetSceneProviders(scene::SceneProviders{});
+}
+
 TEST(CustomizePoints, PointsShowWithThousandsSeparators) {
   EXPECT_EQ(FormatPointsText(1234567), "1,234,567 IP");
   EXPECT_EQ(FormatPointsText(5), "5 IP");
