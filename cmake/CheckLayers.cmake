@@ -94,7 +94,6 @@ set(SCENE_NUMBER_STORES
   "src/online/network_session.cpp 1"
   "src/options/options_scene.cpp 2"
   "src/replay/replay_menu_scene.cpp 3"
-  "src/replay/replay_viewer_scene.cpp 2"
   "src/select/chara_select_scene.cpp 3"
   "src/select/lesson_battle_host.cpp 1"
   "src/talk/talk.cpp 6"

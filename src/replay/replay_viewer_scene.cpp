@@ -10,7 +10,7 @@
 #include "replay/replay_viewer.h"
 #include "scene/glyph_draw.h"
 #include "scene/scene_control.h"
-#include "scene/scene_object.h"
+#include "scene/scene_step.h"
 #include "scene/sys_window.h"
 #include "replay/replay_menu.h"
 #include "save/replay_players.h"
@@ -24,9 +24,11 @@ constexpr float kFadeStep = 1.0f / 16.0f;
 
 enum class ViewerFade { kStart, kIn, kOut, kShown, kDone };
 
-class ReplayViewerScene : public scene::SceneObject {
+// Its pads are read each by itself at the input level (ReplayViewer_ReadPads),
+// not as the frame's plain menu input, which the step leaves aside.
+class ReplayViewerScene : public scene::InputScene {
  public:
-  int32_t Update() override {
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
     if (core::SceneEntryCode != 0) {
       core::SceneEntryCode = 0;
       browser_ = std::make_unique<ReplayFileBrowser>();
@@ -35,7 +37,7 @@ class ReplayViewerScene : public scene::SceneObject {
       alpha_ = 1.0f;
       chosen_.clear();
     }
-    if (!browser_) return 1;
+    if (!browser_) return scene::SceneChange::Stay();
     int32_t direction = 0;
     int32_t button = 0;
     ReplayViewer_ReadPads(&direction, &button);
@@ -52,8 +54,7 @@ class ReplayViewerScene : public scene::SceneObject {
     }
     StepFade();
     Draw();
-    if (fade_ == ViewerFade::kDone) Finish();
-    return 1;
+    return fade_ == ViewerFade::kDone ? Finish() : scene::SceneChange::Stay();
   }
 
   void Draw() override {
@@ -97,7 +98,7 @@ class ReplayViewerScene : public scene::SceneObject {
 
   // A chosen file plays; no choice, or a file that does not load (named on
   // stderr), goes back to the replay menu the viewer was opened from.
-  void Finish() {
+  scene::SceneChange Finish() {
     browser_->End();
     const std::string path = chosen_;
     browser_.reset();
@@ -108,13 +109,12 @@ class ReplayViewerScene : public scene::SceneObject {
       if (battle::ReplayFile_Load(path, &header, &replay, &why) && ReplayMenu_SetUpPlayback(header, replay, &why)) {
         // A file carries no player cards.
         save::ReplayPlayers_StartFromFile(header);
-        scene::g_SceneControl.ChangeTo(scene::scene_no::kVsScreen);
-        return;
+        return scene::SceneChange::Enter(scene::scene_no::kVsScreen);
       }
       std::fprintf(stderr, "replay viewer: %s is not played: %s\n", path.c_str(), why.c_str());
       ReplayMenu_SetNotice("This replay file cannot be played: " + why + ".");
     }
-    scene::g_SceneControl.ChangeTo(scene::scene_no::kReplayMenu);
+    return scene::SceneChange::Enter(scene::scene_no::kReplayMenu);
   }
 
   std::unique_ptr<ReplayFileBrowser> browser_;

@@ -1,0 +1,107 @@
+// The replay viewer's frames hand their scene change back: leaving without
+// a choice goes back to the replay menu, a chosen file that is set up for
+// playback goes on to the VS screen, one that is not back to the menu; the
+// scene number is never stored by the viewer itself.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "battle/base/replay_file.h"
+#include "core/mode_words.h"
+#include "input/pad_input.h"
+#include "replay/replay_menu.h"
+#include "replay/replay_viewer.h"
+#include "scene/scene_control.h"
+#include "scene/scene_step.h"
+#include "support/temp_save_root.h"
+
+namespace {
+
+class ReplayViewerSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(save_.root().empty());
+    std::filesystem::create_directories(save_.root() + "/Replay");
+    input::ResetPadInputState();
+    scene::ResetSceneGlobals();
+  }
+  void TearDown() override {
+    replay::ReplayMenu_Install(replay::ReplayMenuHooks{});
+    input::ClearScriptedPads();
+    input::ResetPadInputState();
+    scene::ResetSceneGlobals();
+  }
+  void Replay(const std::string& name) {
+    battle::ReplayHeader header;
+    header.players[0].chara = 0;
+    header.players[1].chara = 1;
+    const std::vector<uint8_t> bytes = battle::ReplayFile_Serialize(header, battle::ReplayInputData{});
+    std::ofstream(save_.root() + "/Replay/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // Enters the viewer and runs its frames with `button` pushed afresh every
+  // other frame until it hands a change back.
+  static scene::SceneChange RunPushing(uint32_t button) {
+    replay::ReplayViewer_Install();
+    auto* viewer = dynamic_cast<scene::InputScene*>(scene::RegisteredScene(scene::scene_no::kReplayViewer));
+    EXPECT_NE(viewer, nullptr);
+    if (viewer == nullptr) return {};
+    scene::g_SceneControl.scene_no = scene::scene_no::kReplayViewer;
+    core::SceneEntryCode = 1;
+    scene::SceneChange change;
+    for (int frame = 0; frame < 3000 && change.Stays(); ++frame) {
+      input::SetScriptedPad(0, 5, frame % 2 == 1 ? button : 0u);
+      input::UpdatePadInputsStep(1);
+      change = viewer->Step(scene::MenuInput{});
+      EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kReplayViewer);
+      EXPECT_EQ(core::SceneEntryCode, 0);
+      if (change.Stays()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    viewer->Release();
+    return change;
+  }
+
+  TempSaveRoot save_{"replay_viewer_scene"};
+};
+
+constexpr uint32_t kDecide = 1u << input::kPadFaceA;
+constexpr uint32_t kCancel = 1u << input::kPadFaceB;
+
+TEST_F(ReplayViewerSceneTest, EachEndOfTheViewerHandsBackItsScene) {
+  Replay("a.rep");
+  struct Case {
+    const char* what;
+    uint32_t button;
+    bool hook;
+    bool set_up;
+    int32_t next;
+  };
+  const Case cases[] = {
+      {"left without a choice", kCancel, true, true, scene::scene_no::kReplayMenu},
+      {"a file set up for playback", kDecide, true, true, scene::scene_no::kVsScreen},
+      {"a file the set-up refuses", kDecide, true, false, scene::scene_no::kReplayMenu},
+      {"no set-up at all", kDecide, false, false, scene::scene_no::kReplayMenu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int set_ups = 0;
+    replay::ReplayMenuHooks hooks;
+    if (c.hook) {
+      hooks.set_up_playback = [&](const battle::ReplayHeader&, const battle::ReplayInputData&, std::string* why) {
+        ++set_ups;
+        if (!c.set_up) *why = "refused here";
+        return c.set_up;
+      };
+    }
+    replay::ReplayMenu_Install(hooks);
+    EXPECT_EQ(RunPushing(c.button), scene::SceneChange::Enter(c.next, 1));
+    EXPECT_EQ(set_ups, c.hook && c.button == kDecide ? 1 : 0);
+  }
+}
+
+}  // namespace
