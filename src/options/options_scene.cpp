@@ -31,6 +31,7 @@
 #include "scene/part_anime_manager.h"
 #include "scene/scene_control.h"
 #include "scene/scene_dlg.h"
+#include "scene/scene_step.h"
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
 
@@ -333,16 +334,15 @@ void StepPage(Work& w) {
   }
 }
 
-int32_t StepLeave() {
-  if (scene::IsColorFadeActive()) return 0;
-  if (CurrentLanguage() == g.language_at_entry) {
-    scene::g_SceneControl.ChangeTo(scene::scene_no::kMainMenu);
-  } else {
-    scene::g_SceneControl.ChangeToLanguageReload(0);
+scene::SceneChange StepLeave() {
+  if (scene::IsColorFadeActive()) return scene::SceneChange::Stay();
+  scene::SceneChange change = scene::SceneChange::Enter(scene::scene_no::kMainMenu);
+  if (CurrentLanguage() != g.language_at_entry) {
+    change = scene::SceneChange::Enter(scene::scene_no::kLanguageReload);
     save::sysdata::Flow().save_pending = 0;
   }
   g.finished = true;
-  return -1;
+  return change;
 }
 
 void Begin(bool full_scene) {
@@ -391,10 +391,16 @@ void COptionCS::Init(int32_t kind, int32_t priority) {
 }
 
 int32_t COptionCS::Update() {
-  if (g.work == nullptr) return 0;
+  const scene::SceneChange change = Step();
+  scene::ApplySceneChange(change);
+  return change.Stays() ? 0 : -1;
+}
+
+scene::SceneChange COptionCS::Step() {
+  if (g.work == nullptr) return scene::SceneChange::Stay();
   Work& w = *g.work;
   ++w.frames;
-  int32_t result = 0;
+  scene::SceneChange change;
   switch (g.state) {
     case kLoad:
       LoadList(w);
@@ -411,7 +417,7 @@ int32_t COptionCS::Update() {
     case kList: UpdateList(w); break;
     case kPage: StepPage(w); break;
     case kControllerMessage: StepControllerMessage(w); break;
-    case kLeaving: result = StepLeave(); break;
+    case kLeaving: change = StepLeave(); break;
     default: break;
   }
   if (w.ready && !g.direct) {
@@ -420,7 +426,7 @@ int32_t COptionCS::Update() {
     for (Mover& m : w.movers) m.Step();
     scene::UpdateColorFade();
   }
-  return result;
+  return change;
 }
 
 void COptionCS::Draw() {

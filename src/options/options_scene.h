@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "scene/scene_object.h"
+#include "scene/scene_step.h"
 
 namespace options {
 
@@ -30,8 +30,13 @@ class COptionCSComponent;
 struct COptionCS {
   // The scene.
   static void Enter();
-  // -1 on the frame the scene hands over to another scene, else 0.
+  // One frame with its scene change stored (a page opened from another
+  // screen runs so): -1 on the frame the scene hands over to another
+  // scene, else 0.
   static int32_t Update();
+  // One frame; hands back the scene the options leave to (the main menu,
+  // or the language reload after the language changed), else Stay.
+  static scene::SceneChange Step();
   static void Draw();
   static void Release();
   // Direct mode.
@@ -55,10 +60,12 @@ struct COptionCS {
 };
 
 // The scene object the shell registers for scene 22.
-class COptionsScene : public scene::SceneObject {
+// Its list and pages read their pads themselves: the step leaves the
+// frame's menu input aside.
+class COptionsScene : public scene::InputScene {
  public:
   void Enter() override { COptionCS::Enter(); }
-  int32_t Update() override { return COptionCS::Update(); }
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return COptionCS::Step(); }
   void Draw() override { COptionCS::Draw(); }
   void Release() override { COptionCS::Release(); }
 };

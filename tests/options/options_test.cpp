@@ -365,6 +365,48 @@ TEST_F(Options, TheListWrapsAndCarriesOutAPushMadeDuringASlide) {
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kMainMenu);
 }
 
+// The scene's step hands back where the options leave to and stores no
+// scene number: the main menu, or the language reload when the language
+// changed while the options were open (no save left pending then).
+TEST_F(Options, TheStepHandsBackTheMainMenuOrTheLanguageReload) {
+  struct Case {
+    bool language_changed;
+    scene::SceneChange change;
+    int32_t save_pending;
+  };
+  const Case cases[] = {
+      {false, scene::SceneChange::Enter(scene::scene_no::kMainMenu, 1), 1},
+      {true, scene::SceneChange::Enter(scene::scene_no::kLanguageReload, 1), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language_changed);
+    core::GetSystemSettings().Language = 1;
+    scene::g_SceneControl.scene_no = scene::scene_no::kOptions;
+    COptionsScene& options = OptionsScene();
+    options.Enter();
+    scene::SceneChange change;
+    for (int i = 0; i < 40 && COptionCS::State() != 3; ++i) {
+      Frame({});
+      ASSERT_TRUE(options.Step(scene::MenuInput{}).Stays());
+    }
+    ASSERT_EQ(COptionCS::State(), 3);
+    if (c.language_changed) core::GetSystemSettings().Language = 2;
+    sd::Flow().save_pending = 1;
+    Frame({kCancel});
+    change = options.Step(scene::MenuInput{});
+    for (int i = 0; i < 30 && change.Stays(); ++i) {
+      Frame({});
+      change = options.Step(scene::MenuInput{});
+    }
+    EXPECT_EQ(change, c.change);
+    EXPECT_TRUE(COptionCS::IsFinished());
+    EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kOptions);
+    EXPECT_EQ(sd::Flow().save_pending, c.save_pending);
+    options.Release();
+  }
+  core::GetSystemSettings().Language = 1;
+}
+
 TEST_F(Options, ADirectPageClosesIntoTheFinishedStateUntilReleased) {
   COptionCS::Init(11, 50);
   ASSERT_NE(COptionCS::Page(), nullptr);
