@@ -89,7 +89,6 @@ set(SCENE_NUMBER_STORES
   "src/menus/main_menu_scene.cpp 10"
   "src/menus/single_menu_scene.cpp 5"
   "src/menus/title_scene.cpp 7"
-  "src/menus/wakeup_scene.cpp 2"
   "src/menus/win_demo_scene.cpp 10"
   "src/online/network_session.cpp 1"
   "src/replay/replay_menu_scene.cpp 3"

@@ -212,29 +212,32 @@ void WakeupScene_Release() {
 
 int32_t WakeupScene_IsReleased() { return g_wakeup.released; }
 
-int32_t WakeupScene_Update() {
+int32_t WakeupScene_Update() { return WakeupScene().Update(); }
+
+scene::SceneChange WakeupScene_Frame() {
   if (SceneEntryCode != 0) WakeupScene_Reset();
   WakeupScene_Step();
   WakeupScene_Draw();
-  if (!WakeupScene_IsDone()) return 1;
+  if (!WakeupScene_IsDone()) return scene::SceneChange::Stay();
   WakeupScene_Release();
   // The dispatcher reads the loader as joined from here on (the start-up
   // destination waits for it).
   scene::g_SceneWords.startup_loader_joined = 1;
   if (WakeupLanguageMatches()) {
     BootSequence_SetPhaseStart();
-    g_SceneControl.ChangeTo(scene::scene_no::kBootSequence);
-  } else {
-    g_SceneControl.ChangeToLanguageReload(1);
+    return scene::SceneChange::Enter(scene::scene_no::kBootSequence);
   }
-  return 1;
+  // The reload entered from the start takes its own entry code, 65537.
+  return scene::SceneChange::Enter(scene::scene_no::kLanguageReload, 65537);
 }
 
 namespace {
 
-class WakeupSceneObject : public scene::SceneObject {
+// The start reads no pad itself (its dialogs do): the step leaves the
+// frame's menu input aside.
+class WakeupSceneObject : public scene::InputScene {
  public:
-  int32_t Update() override { return WakeupScene_Update(); }
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return WakeupScene_Frame(); }
   scene::SceneLoader* Loader() override { return &joiner_; }
 
  private:

@@ -22,6 +22,7 @@
 
 #include "scene/scene_loader.h"
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 
 namespace menus {
 
@@ -82,8 +83,11 @@ void WakeupScene_Draw();
 bool WakeupScene_IsDone();
 void WakeupScene_Release();
 int32_t WakeupScene_IsReleased();
-// The scene-2 procedure; always 1.
+// The scene-2 procedure (a frame, its change stored); always 1.
 int32_t WakeupScene_Update();
+// One frame; once the start is done, hands back the boot sequence, or the
+// language reload when the storefront's language is not the one set.
+scene::SceneChange WakeupScene_Frame();
 
 // The scene object the shell registers for scene 2.
 scene::SceneObject& WakeupScene();

@@ -19,6 +19,7 @@
 #include "scene/scene_control.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 #include "scene/update_scene.h"
 
 using namespace menus;
@@ -83,6 +84,31 @@ TEST_F(WakeupSceneTest, AnotherLanguageGoesThroughTheLanguageReload) {
   ASSERT_GT(FramesToLeave(), 0);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kLanguageReload);
   EXPECT_EQ(SceneEntryCode, 0x10001);
+}
+
+// The scene's step hands its destination back and stores no scene number.
+TEST_F(WakeupSceneTest, TheStepHandsBackTheBootSequenceOrTheLanguageReload) {
+  struct Case {
+    uint8_t language;
+    SceneChange change;
+  };
+  for (const Case& c : {Case{1, SceneChange::Enter(scene_no::kBootSequence, 1)},
+                        Case{0, SceneChange::Enter(scene_no::kLanguageReload, 65537)}}) {
+    SCOPED_TRACE(c.language);
+    GetSystemSettings().Language = c.language;
+    auto* start = dynamic_cast<InputScene*>(&WakeupScene());
+    ASSERT_NE(start, nullptr);
+    g_SceneControl.ChangeTo(scene_no::kStartUp);
+    SceneChange change;
+    for (int32_t f = 1; f < 3000 && change.Stays(); ++f) {
+      change = start->Step(MenuInput{});
+      ASSERT_EQ(g_SceneControl.scene_no, scene_no::kStartUp);
+      if (change.Stays()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(change, c.change);
+    EXPECT_EQ(SceneEntryCode, 0);
+    EXPECT_EQ(WakeupScene_IsReleased(), 1);
+  }
 }
 
 // A system message shown before the start reaches its last steps (a save
