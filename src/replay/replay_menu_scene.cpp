@@ -21,7 +21,7 @@
 #include "scene/glyph_measure.h"
 #include "scene/scene_control.h"
 #include "scene/scene_dlg.h"
-#include "scene/scene_object.h"
+#include "scene/scene_step.h"
 #include "scene/sys_window.h"
 
 namespace replay {
@@ -163,17 +163,20 @@ enum class Ask {
   kOlderFormat,
 };
 
-class ReplayMenuScene : public scene::SceneObject {
+// It reads the pad the shell names (or every pad) at the input level
+// itself, not the frame's plain menu input, which the step leaves aside.
+class ReplayMenuScene : public scene::InputScene {
  public:
   ReplayMenuScene() = default;
   ~ReplayMenuScene() override { JoinLoader(); }
 
-  int32_t Update() override {
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
     if (core::SceneEntryCode != 0) {
       core::SceneEntryCode = 0;
       Begin();
     }
     ++frames_;
+    scene::SceneChange change;
     switch (state_) {
       case MenuState::kLoading: UpdateLoading(); break;
       case MenuState::kFadeIn:
@@ -181,10 +184,10 @@ class ReplayMenuScene : public scene::SceneObject {
         break;
       case MenuState::kList: UpdateList(); break;
       case MenuState::kDialog: UpdateDialog(); break;
-      case MenuState::kLeaving: UpdateLeaving(); break;
+      case MenuState::kLeaving: change = UpdateLeaving(); break;
     }
     Draw();
-    return 1;
+    return change;
   }
 
   void Draw() override {
@@ -472,8 +475,8 @@ class ReplayMenuScene : public scene::SceneObject {
     }
   }
 
-  void UpdateLeaving() {
-    if (scene::UpdateColorFade() != 0) return;
+  scene::SceneChange UpdateLeaving() {
+    if (scene::UpdateColorFade() != 0) return scene::SceneChange::Stay();
     model_.image.clear();
     model_.image.shrink_to_fit();
     model_.list.clear();
@@ -484,17 +487,15 @@ class ReplayMenuScene : public scene::SceneObject {
       play_slot_ = -1;
       if (Hooks().set_up_playback && Hooks().set_up_playback(play_header_, play_replay_, &why)) {
         if (play_slot_header_.size() == save::kRepDataHeaderBytes) save::ReplayPlayers_StartFromSlot(play_slot_header_.data());
-        scene::g_SceneControl.ChangeTo(scene::scene_no::kVsScreen);
-        return;
+        return scene::SceneChange::Enter(scene::scene_no::kVsScreen);
       }
       std::fprintf(stderr, "%s: stored replay %d is refused: %s\n", save::RepData_FileName().c_str(), slot, why.c_str());
     }
     if (to_viewer_) {
       to_viewer_ = false;
-      scene::g_SceneControl.ChangeToReplayViewer();
-      return;
+      return scene::SceneChange::EnterReplayViewerFromMenu();
     }
-    scene::g_SceneControl.ChangeTo(scene::scene_no::kMainMenu);
+    return scene::SceneChange::Enter(scene::scene_no::kMainMenu);
   }
 
   // ---- drawing ----

@@ -24,6 +24,7 @@ void ApplySceneChange(const SceneChange& change) {
   if (change.Stays()) return;
   g_SceneControl.scene_no = change.Scene();
   core::SceneEntryCode = change.EntryCode();
+  if (change.FromReplayMenu()) g_SceneWords.replay_viewer_from_menu = 1;
 }
 
 // The input is read before the step and the change stored after it, where

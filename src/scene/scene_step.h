@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "input/pad_input.h"
+#include "scene/scene_control.h"
 #include "scene/scene_object.h"
 
 namespace scene {
@@ -54,18 +55,28 @@ class SceneChange {
     change.entry_code_ = entry_code;
     return change;
   }
+  // The replay viewer, entered from the replay menu (the scene word that
+  // says so is set with the change).
+  static constexpr SceneChange EnterReplayViewerFromMenu() {
+    SceneChange change = Enter(scene_no::kReplayViewer);
+    change.from_replay_menu_ = true;
+    return change;
+  }
   // Scene numbers start at 1, so 0 is no change.
   constexpr bool Stays() const { return scene_ == 0; }
   constexpr int32_t Scene() const { return scene_; }
   constexpr int32_t EntryCode() const { return entry_code_; }
+  constexpr bool FromReplayMenu() const { return from_replay_menu_; }
   friend constexpr bool operator==(const SceneChange&, const SceneChange&) = default;
 
  private:
   int32_t scene_ = 0;
   int32_t entry_code_ = 0;
+  bool from_replay_menu_ = false;
 };
 
-// Stores a change: the scene number and the entry code (nothing for Stay).
+// Stores a change: the scene number, the entry code and the scene word it
+// sets (nothing for Stay).
 void ApplySceneChange(const SceneChange& change);
 
 class InputScene : public SceneObject {

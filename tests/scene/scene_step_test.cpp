@@ -80,6 +80,25 @@ TEST_F(SceneStepTest, TheChangeAStepHandsBackIsStoredAfterTheStep) {
   }
 }
 
+// The replay viewer entered from the replay menu is stored as its change
+// operation stores it, the word that says so included; a plain entry of
+// the viewer leaves that word alone.
+TEST_F(SceneStepTest, TheViewerFromTheMenuSetsItsSceneWordAsTheChangeOperationDoes) {
+  scene::g_SceneControl.ChangeToReplayViewer();
+  const int32_t scene_by_operation = scene::g_SceneControl.scene_no;
+  const int32_t code_by_operation = core::SceneEntryCode;
+  ASSERT_EQ(scene::g_SceneWords.replay_viewer_from_menu, 1);
+  scene::ResetSceneGlobals();
+  core::SceneEntryCode = 0;
+  scene::ApplySceneChange(SceneChange::Enter(scene::scene_no::kReplayViewer));
+  EXPECT_EQ(scene::g_SceneWords.replay_viewer_from_menu, 0);
+  EXPECT_FALSE(SceneChange::Enter(scene::scene_no::kReplayViewer) == SceneChange::EnterReplayViewerFromMenu());
+  scene::ApplySceneChange(SceneChange::EnterReplayViewerFromMenu());
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene_by_operation);
+  EXPECT_EQ(core::SceneEntryCode, code_by_operation);
+  EXPECT_EQ(scene::g_SceneWords.replay_viewer_from_menu, 1);
+}
+
 // What a scene read from the pads itself is what the step gets, pad by pad,
 // frame after frame (held, entered, released, decide and cancel).
 TEST_F(SceneStepTest, TheStepGetsEachPadAsThePadsOwnPlainReadGivesIt) {
