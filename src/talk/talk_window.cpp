@@ -352,7 +352,8 @@ void TalkMessageWindow::SetWindow(int32_t new_number, int32_t new_side, bool imm
   if (!want_tail) return;
   // After a new window the tail waits until the window has opened.
   if (wait) tail->AddFrame("", 0.5f);
-  char prefix[32];
+  // Room for two full ints, so an optimising build can prove no cut.
+  char prefix[48];
   std::snprintf(prefix, sizeof prefix, "win%d_sippo%dp_", number + 1, side + 1);
   tail->AddFrameSequence(prefix, 0, 3, 1, 0, kEighth);
   tail->AddEnd(true);
