@@ -15,6 +15,7 @@
 #include "app/command_line.h"
 #include "app/frame_loop.h"
 #include "app/shell_steps.h"
+#include "battle/battle.h"
 #include "battle/battle_choices.h"
 #include "battle/battle_intro.h"
 #include "battle/battle_finish.h"
@@ -31,6 +32,7 @@
 #include "battle/data/stage_list.h"
 #include "battle/base/state_checksum.h"
 #include "battle_view/battle_pads.h"
+#include "battle_view/battle_scene.h"
 #include "battle_view/stage_view.h"
 #include "core/data_faults.h"
 #include "core/game_file.h"
@@ -87,6 +89,10 @@ struct RunState {
   int32_t watched_music = -1;
   int64_t frame_limit = 0;   // battle frames the run wants (0: none)
   std::unique_ptr<CFighterLoader> loader;
+  // A --battle run's own battle, set up from the switches: what the battle
+  // scene steps and the run reads its frames from.
+  BattleSetup setup;
+  std::shared_ptr<Battle> battle;
   // The VS screen's scene that the loading screen stands in for.
   SceneObject* previous_vs_screen = nullptr;
   BattleRunOptions options;
@@ -228,6 +234,12 @@ int64_t AgreedFrame() {
 }
 
 void UpdateSummaryFromBattle() {
+  if (g_run.battle) {
+    const BattleView view = g_run.battle->View();
+    for (int32_t side = 0; side < 2; ++side) g_run.summary.life[side] = view.Life(side);
+    g_run.summary.winner = view.Winner();
+    return;
+  }
   for (int side = 0; side < 2; ++side) {
     const PLAYER_DATA* fighter = Btl_GetActiveFighter(side);
     g_run.summary.life[side] = fighter != nullptr ? fighter->hp : 0;
@@ -516,11 +528,16 @@ bool StartBattleRun() {
   // An online run's battle starts alike on every machine, with no side the
   // computer's: a CPU side is this machine's to give, and its flag reaches
   // every machine in that side's own input words from the first frame on.
-  SetQuickBattleCpuSides(NetRun(g_run.options) ? 0 : g_run.options.cpu_sides);
+  const int32_t cpu_sides = NetRun(g_run.options) ? 0 : g_run.options.cpu_sides;
+  SetQuickBattleCpuSides(cpu_sides);
   cpu::Cpu_SetLevel(g_run.options.cpu_level);
+  BattleSetup& setup = g_run.setup;
+  setup = BattleSetup{};
+  setup.mode = BattleSetup_CurrentMode();
   if (g_run.options.versus) {
-    core::g_BtlSceneWords.active_player = 0;
-    core::g_BtlSetting.SetGameMode(1);
+    setup.mode.active_player = 0;
+    setup.mode.game_mode = 1;
+    BattleSetup_SettleMode(setup);
     // Recorded as the versus mode's battles are (the VS screen starts it).
     CReplayRecorder::Reset();
     CReplayRecorder::StartRecording();
@@ -528,9 +545,18 @@ bool StartBattleRun() {
   }
   SetUpQuickBattleSelection(g_run.options.fighters[0], g_run.options.fighters[1], g_run.options.colors[0],
                             g_run.options.colors[1]);
+  for (int32_t side = 0; side < 2; ++side) {
+    BattlePick& pick = setup.fighters[side];
+    pick.chara = selection::g_CharaSelectSlot[side].chara;
+    pick.name = g_run.options.fighters[side];
+    pick.colour = g_run.options.colors[side];
+    pick.cpu = (cpu_sides >> side & 1) != 0;
+  }
   // Played to the first fighter's theme, as a versus whose music select
   // was left on the fighter's theme plays.
-  BattleBgmNumber_Set(GetCharaThemeBgm(selection::g_CharaSelectSlot[0].chara));
+  setup.music = GetCharaThemeBgm(setup.fighters[0].chara);
+  BattleSetup_SettleMusic(setup);
+  setup.rules = core::g_BtlSetting.start_param;
   if (g_run.options.versus) {
     for (int32_t side = 0; side < 2; ++side) CharaSelect_ApplyPickToBattle(side);
   }
@@ -573,16 +599,20 @@ bool FinishLoading() {
     return false;
   }
   // The run is fought on the first stage the stage select offers, if any.
-  if (BtlBg_GetSelectCount() > 1 && !BtlBg_IsCurrentStage(BtlBg_GetSelectIndex(1)))
-    battle_view::BtlBg_LoadFbx(BtlBg_GetSelectIndex(1));
+  BattleSetup& setup = g_run.setup;
+  setup.stage = BtlBg_GetSelectCount() > 1 ? BtlBg_GetSelectIndex(1) : -1;
+  if (setup.stage >= 0 && !BtlBg_IsCurrentStage(setup.stage)) battle_view::BtlBg_LoadFbx(setup.stage);
   // A recorded run's replay names its picks and that stage.
   CharaSelect_CopyToReplayHeader();
-  if (ReplayRec_IsRecording() && BtlBg_GetSelectCount() > 1) {
-    Replay_GetHeader().stage = static_cast<uint32_t>(BtlBg_GetSelectIndex(1));
+  if (ReplayRec_IsRecording() && setup.stage >= 0) {
+    Replay_GetHeader().stage = static_cast<uint32_t>(setup.stage);
   }
   // The battle's generator starts from a fixed seed, not the start-up clock,
   // so a run with the same inputs is the same battle every time.
-  QuickBattle_SeedBattle();
+  setup.seeded = true;
+  setup.seed = kQuickBattleRandomSeed;
+  g_run.battle = std::make_shared<Battle>(setup, Battle::ProcessRecord{});
+  battle_view::BattleScene_Begin(g_run.battle);
   g_SceneControl.ChangeTo(scene_no::kBattle);
   g_run.started = true;
   // The run's frames are battle frames, counted from here.
@@ -993,14 +1023,14 @@ bool BattleRunAfterFrame() {
   UpdateSummaryFromBattle();
   // A paused frame simulates nothing: the checksum lines count simulated
   // frames, so a run that was paused lines up with one that was not.
-  if (Btl_GetHoldKind() == 0) {
+  if (g_run.battle->View().HoldKind() == 0) {
     const int64_t simulated = ++g_run.simulated_frames;
     if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
     BtlState_SaveAndChecksum(false, g_run.image.data(), g_run.image.size(), &g_run.summary.checksum);
     WriteChecksumLine(simulated, battle::FormatChecksum(g_run.summary.checksum).c_str());
   }
   // The match is over: the run ends with its result.
-  if (BtlRound_IsMatchOver()) return false;
+  if (g_run.battle->View().MatchOver()) return false;
   if (g_run.inputs.Scripted()) battle_view::FeedFrameInput(g_run.inputs.At(frame));
   RequestShotsFor(frame + 1);
   if (!g_run.session_started && !StartRunSession()) return false;
@@ -1081,6 +1111,7 @@ void FinishBattleRun(std::FILE* out) {
     g_run.client.reset();
   }
   g_run.started = false;
+  g_run.battle.reset();
   g_run.watching = false;
   g_run.armed = false;
 }

@@ -68,6 +68,7 @@ bool Btl_AdvanceRoundAllowed() {
 int32_t BtlExitRequest_Process() {
   const int32_t code = BtlState().BtlExitRequest;
   if (code == kBtlExitNone) return 0;
+  BtlState().exit_taken = code;
   core::SceneEntryCode = 1;
   BtlProc_ResetStopList(0);
   switch (code) {

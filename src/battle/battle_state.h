@@ -144,6 +144,9 @@ struct BattleStateFields : BtlRecordsState {
   // ---- battle exit ----
   // The exit request code the end of the updating frame acts on.
   int32_t BtlExitRequest = 0;
+  // The code the last frame's end acted on, for the step's result (never
+  // battle state: the word above is, and this only reports it).
+  int32_t exit_taken = 0;
 
   // ---- battle intro ----
   battle::BtlIntroState BtlIntro;

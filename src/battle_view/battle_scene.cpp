@@ -17,14 +17,25 @@ namespace battle_view {
 
 // The frame's input is read once, after the frame's pad step: every run of
 // the frame (its repeated steps, the rollback session's) reads the same.
-int32_t BattleSceneObject::Update() { return BattleScene_Update(ReadBattlePads()); }
-void BattleSceneObject::Release() { Btl_Reset(1, 1); }
+int32_t BattleSceneObject::Update() {
+  if (battle_) return battle_->Step(ReadBattlePads()).go_on ? 1 : 0;
+  return BattleScene_Update(ReadBattlePads());
+}
+void BattleSceneObject::Release() {
+  Btl_Reset(1, 1);
+  battle_.reset();
+}
 void BattleSceneObject::AdoptPauseRequest() { Btl_UpdatePauseState(); }
 
-SceneObject& BattleScene() {
+namespace {
+BattleSceneObject& TheBattleScene() {
   static BattleSceneObject scene;
   return scene;
 }
+}  // namespace
+
+SceneObject& BattleScene() { return TheBattleScene(); }
+void BattleScene_Begin(std::shared_ptr<Battle> battle) { TheBattleScene().Begin(std::move(battle)); }
 
 int32_t DispatcherSceneHost::CurrentScene() { return g_SceneControl.scene_no; }
 bool DispatcherSceneHost::BrokenSessionCheck() { return SceneBrokenSessionCheck(1); }

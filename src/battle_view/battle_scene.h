@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "battle/battle.h"
 #include "battle/battle_proc.h"
 #include "scene/scene_object.h"
 
@@ -20,8 +22,18 @@ class BattleSceneObject : public scene::SceneObject {
   int32_t Update() override;
   void Release() override;
   void AdoptPauseRequest() override;
+  void Begin(std::shared_ptr<battle::Battle> battle) { battle_ = std::move(battle); }
+
+ private:
+  std::shared_ptr<battle::Battle> battle_;
 };
 scene::SceneObject& BattleScene();
+// The battle the scene steps from now on, constructed by the screen that
+// set it up (the battle preparation, the battle runner); the scene lets go
+// of it when it is left. A scene entered with none (a way in that builds
+// no set-up of its own yet) steps the process's record as it stands, the
+// same steps.
+void BattleScene_Begin(std::shared_ptr<battle::Battle> battle);
 
 // The dispatcher's scene number, its broken-session check (with the check
 // switch on), its scene changes, the credit service's flag word and its

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/bgm_player.h"
+#include "battle/battle.h"
 #include "battle/battle_choices.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
@@ -16,6 +17,7 @@
 #include "battle/replay_recorder.h"
 #include "battle/data/stage_list.h"
 #include "battle/data/stage_table.h"
+#include "battle_view/battle_scene.h"
 #include "battle_view/stage_view.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -272,6 +274,28 @@ bool KeptFightersLoaded() {
   return true;
 }
 
+// The battle the pass hands the battle scene: the picks, stage, music,
+// mode and rules the pass settled, seeded as every battle is (a fixed seed,
+// so that the same picks and inputs are the same battle).
+void BeginSettledBattle() {
+  battle::BattleSetup setup;
+  for (int32_t side = 0; side < 2; ++side) {
+    battle::BattlePick& pick = setup.fighters[side];
+    pick.chara = selection::CharaSelectSlot_GetChara(side);
+    pick.colour = selection::CharaSelectSlot_GetColor(side);
+    const char* name = selection::CharaSelectSlot_GetCharaName(side);
+    if (name != nullptr) pick.name = name;
+    pick.cpu = selection::CharaSelectSlot_GetKind(side) == 1;
+  }
+  setup.stage = battle::BtlBg_GetSelected();
+  setup.music = battle::BattleBgmNumber_Get();
+  setup.mode = battle::BattleSetup_CurrentMode();
+  setup.rules = core::g_BtlSetting.start_param;
+  setup.seeded = true;
+  setup.seed = selection::kQuickBattleRandomSeed;
+  battle_view::BattleScene_Begin(std::make_shared<battle::Battle>(setup, battle::Battle::ProcessRecord{}));
+}
+
 // The fighters fought with again start as freshly loaded ones: their set-up
 // taken and applied again (which resets their state), no gauge.
 void ResetKeptFighters() {
@@ -298,7 +322,7 @@ void ResetKeptFighters() {
   }
   battle::ClearLocalPlayerName(0);
   battle::ClearLocalPlayerName(1);
-  selection::QuickBattle_SeedBattle();
+  BeginSettledBattle();
 }
 
 // A pass starts from a clean slate: no skip, leave or failed starts left
@@ -479,7 +503,7 @@ bool FinishBattleLoad(std::string* why) {
   battle::ClearLocalPlayerName(0);
   battle::ClearLocalPlayerName(1);
   selection::CharaSelect_CopyToReplayHeader();
-  selection::QuickBattle_SeedBattle();
+  BeginSettledBattle();
   return true;
 }
 
