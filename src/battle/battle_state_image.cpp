@@ -957,20 +957,29 @@ void LoadEffects(BtlStateReader& r, bool commit) {
 // frame. A rolled-back frame that asked must not leave the ask behind, or
 // the replayed frames start the next round early.
 
+//
+// The session's words of the input state (its flag, each side's direction
+// and buttons) are the frame's input as a rollback session hands it in
+// before every step, and the flag is the session's own: none of them is
+// battle state. Their places in the image stay, always 0, and a load
+// leaves them as they are, so that a battle's image is the same whichever
+// way its input came (straight, under the self-test, over the network).
+inline constexpr int32_t kInputChannelWords = 3;
+inline constexpr int32_t kInputChannelBytes = 2;
+
 template <class F>
 void InputStateWords(BattleInputState& s, F&& f) {
-  for (int32_t* word : {&s.network_input, &s.net_buttons[0], &s.net_buttons[1], &s.input_delay, &s.round_state,
-                        &s.battle_frame, &s.hold_value, &s.startup_frames, &s.local_side,
-                        &s.training_delay, &s.training_swap_state, &s.dir_hold_count, &s.dir_hold_side,
-                        &s.button_block_count, &s.button_block_pad}) {
+  for (int32_t* word : {&s.input_delay, &s.round_state, &s.battle_frame, &s.hold_value, &s.startup_frames,
+                        &s.local_side, &s.training_delay, &s.training_swap_state, &s.dir_hold_count,
+                        &s.dir_hold_side, &s.button_block_count, &s.button_block_pad}) {
     f(*word);
   }
 }
 
 void SaveInputState(BtlStateWriter& w) {
+  for (int32_t i = 0; i < kInputChannelWords; ++i) w.I32(0);
   InputStateWords(BtlState().BattleInput, [&](int32_t& word) { w.I32(word); });
-  w.U8(BtlState().BattleInput.net_direction[0]);
-  w.U8(BtlState().BattleInput.net_direction[1]);
+  for (int32_t i = 0; i < kInputChannelBytes; ++i) w.U8(0);
   w.Bytes(BtlState().SideLines, sizeof BtlState().SideLines);
   w.I32(SceneEntryCode);
 }
@@ -983,9 +992,9 @@ static_assert(sizeof(SideInputLine) == kSideLineEntries * sizeof(SideLineEntry))
 
 void LoadInputState(BtlStateReader& r, bool commit) {
   BattleInputState state = BtlState().BattleInput;
+  for (int32_t i = 0; i < kInputChannelWords; ++i) r.I32();
   InputStateWords(state, [&](int32_t& word) { word = r.I32(); });
-  state.net_direction[0] = r.U8();
-  state.net_direction[1] = r.U8();
+  for (int32_t i = 0; i < kInputChannelBytes; ++i) r.U8();
   const uint8_t* lines = r.Take(sizeof BtlState().SideLines);
   const int32_t entry_code = r.I32();
   if (commit && r.ok()) {

@@ -102,6 +102,36 @@ TEST(BattleRun, CpuAgainstCpuRollsBackWithoutMismatch) {
   EXPECT_EQ(run.err.find("error"), std::string::npos) << "an AI file failed: " << run.err;
 }
 
+// A battle's state image does not say which way its input came: a CPU
+// match played straight and the same match under the self-test (its
+// input handed in through the session's words, every frame stepped again)
+// write the same checksum on every frame, not only the same result.
+TEST(BattleRun, ACpuMatchHasTheSameChecksumsStraightAndUnderTheSelfTest) {
+  const std::string dir = MakeTempDir("battle_cpu_channels");
+  const std::vector<std::string> match = {"--battle", "demo_a,demo_b", "--cpu", "1,2", "--cpu-level", "2", "--frames", "360"};
+  std::string sums[2];
+  for (int32_t run = 0; run < 2; ++run) {
+    const std::string path = dir + (run == 0 ? "/straight.txt" : "/synctest.txt");
+    std::vector<std::string> args = match;
+    args.insert(args.end(), {"--checksums", path});
+    if (run == 1) args.insert(args.end(), {"--synctest", "8"});
+    const GameRun result = RunBattle(dir, args);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    sums[run] = ReadFile(path);
+  }
+  ASSERT_FALSE(sums[0].empty());
+  std::istringstream straight(sums[0]), synctest(sums[1]);
+  std::string a, b;
+  int32_t lines = 0;
+  while (std::getline(straight, a)) {
+    ASSERT_TRUE(static_cast<bool>(std::getline(synctest, b))) << "the self-test run stopped after " << lines << " lines";
+    ASSERT_EQ(a, b) << "straight and self-test differ at line " << lines + 1;
+    ++lines;
+  }
+  EXPECT_FALSE(static_cast<bool>(std::getline(synctest, b))) << "the self-test run wrote more lines";
+  EXPECT_EQ(lines, 360);
+}
+
 // The README's whole best-of-3 match (two knock-outs, the round ends and
 // the match's end) under the self-test through the runner itself, with the
 // head-up display and the other blocks the shell hands the image: every
