@@ -26,10 +26,10 @@ TEST(SettingsRun, ReadAtStartAndWrittenAtShutdown) {
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--frames", "1"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string text = SettingsReadFile(dir + "/Save/zavpw.ini");
-  // What was read comes back; missing keys were read as 0.
+  // What was read comes back; missing keys take their defaults, not 0.
   EXPECT_NE(text.find("Language=German\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Brightness= 2\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("UseVSync= 0\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("UseVSync= 1\r\n"), std::string::npos) << text;
   const size_t stamp = text.find("UpdateTime=");
   ASSERT_NE(stamp, std::string::npos) << text;
   EXPECT_EQ(text.find("\r\n", stamp) - stamp, std::string("UpdateTime=").size() + 14);

@@ -217,7 +217,8 @@ TEST(CharaDataCache, AnEntryLivesWhileAUserHoldsIt) {
 
 // The script half gives each loaded slot its text table; the data half puts
 // the pick's portrait and colour into the HUD (this data set has no portrait
-// pictures, so the element shows none rather than an earlier battle's).
+// pictures, so the element shows none; it still holds the pick, never an
+// earlier battle's, since the battle state must not depend on a picture).
 TEST_F(FighterLoadTest, TextTableAndPortraitComeWithTheFighter) {
   hud::CBattleCockpit* cockpit = hud::Cockpit_Create(0);
   cockpit->CharaGrp(0)->character = 5;
@@ -230,7 +231,7 @@ TEST_F(FighterLoadTest, TextTableAndPortraitComeWithTheFighter) {
     EXPECT_STREQ(BtlPcString_OfSlot(s)->Resolve("@C3"), "That was close.") << s;
   }
   EXPECT_STREQ(BtlPcString_OfSlot(2)->Get(0), "stale") << "an empty slot loads nothing";
-  EXPECT_EQ(cockpit->CharaGrp(0)->character, -1);
+  EXPECT_EQ(cockpit->CharaGrp(0)->character, list_.slots[0].chara);
   EXPECT_EQ(cockpit->CharaGrp(1)->colour_value, 3);
   hud::Cockpit_Destroy();
   BtlPcString_OfSlot(2)->Clear();
