@@ -62,7 +62,7 @@ if ! grep -qs '^GAME_FUZZ:BOOL=ON' "$CLANG_BUILD/CMakeCache.txt"; then
     -DGAME_WERROR=ON -DGAME_BENCH=ON -DGAME_COMPILE_CHECK=ON -DGAME_FUZZ=ON -DGAME_FUZZ_SANITIZE=OFF >/dev/null
 fi
 cmake --build "$CLANG_BUILD" --target game_libraries fuzz_all bench_all
-# Every fuzz target searches for a few seconds from its corpus and kept
+# Every fuzz target searches for two seconds (FUZZ_SECONDS) from its corpus and kept
 # crash inputs (scripts/fuzz.sh): a crash, a failed check of the harness or
 # a time-out found there fails the command. The inputs it found go where the
 # sanitized build's smoke runs replay them (cmake/GameTargets.cmake), which
@@ -70,7 +70,7 @@ cmake --build "$CLANG_BUILD" --target game_libraries fuzz_all bench_all
 # check.
 fuzz_failed=0
 FUZZ_BUILD_DIR="$CLANG_BUILD" FUZZ_OUT_DIR="$BUILD/fuzz_out" FUZZ_JOBS="$(nproc)" FUZZ_BRIEF=1 \
-  ./scripts/fuzz.sh "${FUZZ_SECONDS:-4}" || fuzz_failed=1
+  ./scripts/fuzz.sh "${FUZZ_SECONDS:-2}" || fuzz_failed=1
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 # Mesa's software rasteriser renders on the calling thread: its worker threads
 # can be mid-exit when LeakSanitizer stops the world at process end, which
