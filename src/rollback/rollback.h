@@ -244,7 +244,10 @@ class Session {
   virtual int32_t DropPlayer(int32_t handle) { return kOk; }
   // This machine leaves before the battle's end (the run was closed): every
   // running peer is told at once. The session polls no more after it.
-  virtual int32_t SayLeaving() { return kOk; }
+  // Every backend says what leaving means for it: a default would let a
+  // networked backend added later leave its peers waiting out their drop
+  // timer without a word.
+  virtual int32_t SayLeaving() = 0;
   virtual int32_t GetPeerStats(PeerStats* stats, int32_t handle) { return kOk; }
   virtual int32_t WriteLog(const char* text) { return kOk; }
   // Frames of delay added to a player's input.

@@ -46,6 +46,8 @@ class SyncTestBackend : public Session {
   int32_t ReadFrameInputs(void* buffer, int32_t size, int32_t* disconnect_flags) override;
   int32_t EndFrame() override;
   bool IsSynchronizing() const override { return !running_; }
+  // The self-test plays against itself: there is nobody to tell.
+  int32_t SayLeaving() override { return kOk; }
 
   // Where mismatched states are written (empty: nowhere).
   void SetLogFolder(const std::string& folder) { log_folder_ = folder; }
