@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
       }
       config.disconnect_grace_ms = ms;
     } else if (arg == "--no-rate-limits") {
-      config.limits = vrkserver::RateLimits{{}, {}, {}, {}, {}, {}, {}, {}};
+      config.limits = vrkserver::RateLimits::Unlimited();
     } else if (arg == "--help" || arg == "-h") {
       Usage(stdout);
       return 0;

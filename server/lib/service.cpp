@@ -255,6 +255,7 @@ bool Service::Allow(uint64_t account, RequestKind kind) {
     case RequestKind::kChat: limit = &l.chat; break;
     case RequestKind::kInvite: limit = &l.invite; break;
     case RequestKind::kOther: break;
+    case RequestKind::kNone: return true;
   }
   return limiter_.Allow(std::to_string(account), static_cast<int>(kind), *limit, Now());
 }
@@ -274,6 +275,15 @@ proto::Result Service::Authenticate(const proto::Session& session, uint64_t* acc
   if (*owner != session.account_id()) return proto::RESULT_ACCESS_DENIED;
   *account = *owner;
   if (hash) *hash = token_hash;
+  return proto::RESULT_OK;
+}
+
+proto::Result Service::Admit(const proto::Session& session, RequestKind kind, bool valid, uint64_t* account,
+                             Bytes* session_hash) {
+  const auto result = Authenticate(session, account, session_hash);
+  if (result != proto::RESULT_OK) return result;
+  if (!valid) return proto::RESULT_INVALID_PARAM;
+  if (!Allow(*account, kind)) return proto::RESULT_RATE_LIMITED;
   return proto::RESULT_OK;
 }
 
@@ -375,247 +385,207 @@ proto::SignOutReply Service::SignOut(const proto::SignOutRequest& req) {
   proto::SignOutReply reply;
   uint64_t account = 0;
   Bytes hash;
-  const auto auth = Authenticate(req.session(), &account, &hash);
-  if (auth != proto::RESULT_OK) {
-    reply.set_result(auth);
-    return reply;
+  auto result = Admit(req.session(), RequestKind::kNone, true, &account, &hash);
+  if (result == proto::RESULT_OK) {
+    const bool ok = storage_.Transact([&](Tx& tx) {
+      LeaveCurrent(tx, account, 0);
+      tx.DeleteSession(hash);
+      return true;
+    });
+    result = ok ? proto::RESULT_OK : proto::RESULT_FAIL;
   }
-  const bool ok = storage_.Transact([&](Tx& tx) {
-    LeaveCurrent(tx, account, 0);
-    tx.DeleteSession(hash);
-    return true;
-  });
-  reply.set_result(ok ? proto::RESULT_OK : proto::RESULT_FAIL);
+  reply.set_result(result);
   return reply;
 }
 
 proto::SetPersonaNameReply Service::SetPersonaName(const proto::SetPersonaNameRequest& req) {
-  proto::SetPersonaNameReply reply;
-  uint64_t account = 0;
-  const auto auth = Authenticate(req.session(), &account);
-  if (auth != proto::RESULT_OK) {
-    reply.set_result(auth);
-    return reply;
-  }
-  if (!Allow(account, RequestKind::kOther)) {
-    reply.set_result(proto::RESULT_RATE_LIMITED);
-    return reply;
-  }
+  using Reply = proto::SetPersonaNameReply;
   const std::string name = CutPersonaName(req.persona_name());
-  if (name.empty() || req.persona_name().size() > 4 * kMaxPersonaUnits * 4) {
-    reply.set_result(proto::RESULT_INVALID_PARAM);
-    return reply;
-  }
-  const bool ok = storage_.Transact([&](Tx& tx) {
-    tx.SetPersona(NumberOf(account), name);
-    std::vector<uint64_t> told = {account};
-    if (auto lobby = tx.LobbyOf(account)) {
-      for (const auto& m : tx.Members(*lobby)) {
-        if (m.account != account) told.push_back(m.account);
+  const bool valid = !name.empty() && req.persona_name().size() <= 4 * kMaxPersonaUnits * 4;
+  return Answer<Reply>(req.session(), RequestKind::kOther, valid, [&](uint64_t account, Reply& reply) {
+    const bool ok = storage_.Transact([&](Tx& tx) {
+      tx.SetPersona(NumberOf(account), name);
+      std::vector<uint64_t> told = {account};
+      if (auto lobby = tx.LobbyOf(account)) {
+        for (const auto& m : tx.Members(*lobby)) {
+          if (m.account != account) told.push_back(m.account);
+        }
       }
-    }
-    proto::Event event;
-    auto* p = event.mutable_persona()->mutable_persona();
-    p->set_account_id(account);
-    p->set_persona_name(name);
-    p->set_online(true);
-    EmitEvent(tx, told, event);
-    return true;
+      proto::Event event;
+      auto* p = event.mutable_persona()->mutable_persona();
+      p->set_account_id(account);
+      p->set_persona_name(name);
+      p->set_online(true);
+      EmitEvent(tx, told, event);
+      return true;
+    });
+    if (ok) reply.set_persona_name(name);
+    return ok ? proto::RESULT_OK : proto::RESULT_FAIL;
   });
-  reply.set_result(ok ? proto::RESULT_OK : proto::RESULT_FAIL);
-  if (ok) reply.set_persona_name(name);
-  return reply;
 }
 
 proto::GetPersonasReply Service::GetPersonas(const proto::GetPersonasRequest& req) {
-  proto::GetPersonasReply reply;
-  uint64_t account = 0;
-  const auto auth = Authenticate(req.session(), &account);
-  if (auth != proto::RESULT_OK) {
-    reply.set_result(auth);
-    return reply;
-  }
-  if (req.account_ids_size() > kMaxPersonaQuery) {
-    reply.set_result(proto::RESULT_INVALID_PARAM);
-    return reply;
-  }
-  if (!Allow(account, RequestKind::kOther)) {
-    reply.set_result(proto::RESULT_RATE_LIMITED);
-    return reply;
-  }
-  const bool ok = storage_.Transact([&](Tx& tx) {
-    reply.clear_personas();
-    for (uint64_t id : req.account_ids()) {
-      if (!IsAccountId(id)) continue;
-      auto found = tx.FindAccount(NumberOf(id));
-      if (!found) continue;
-      auto* p = reply.add_personas();
-      p->set_account_id(id);
-      p->set_persona_name(found->persona);
-      p->set_online(tx.HasSession(id));
-    }
-    return true;
+  using Reply = proto::GetPersonasReply;
+  const bool valid = req.account_ids_size() <= kMaxPersonaQuery;
+  return Answer<Reply>(req.session(), RequestKind::kOther, valid, [&](uint64_t, Reply& reply) {
+    const bool ok = storage_.Transact([&](Tx& tx) {
+      reply.clear_personas();
+      for (uint64_t id : req.account_ids()) {
+        if (!IsAccountId(id)) continue;
+        auto found = tx.FindAccount(NumberOf(id));
+        if (!found) continue;
+        auto* p = reply.add_personas();
+        p->set_account_id(id);
+        p->set_persona_name(found->persona);
+        p->set_online(tx.HasSession(id));
+      }
+      return true;
+    });
+    return ok ? proto::RESULT_OK : proto::RESULT_FAIL;
   });
-  reply.set_result(ok ? proto::RESULT_OK : proto::RESULT_FAIL);
-  return reply;
 }
 
 proto::CreateLobbyReply Service::CreateLobby(const proto::CreateLobbyRequest& req) {
-  proto::CreateLobbyReply reply;
-  uint64_t account = 0;
-  const auto auth = Authenticate(req.session(), &account);
-  if (auth != proto::RESULT_OK) {
-    reply.set_result(auth);
-    return reply;
-  }
-  if (req.type() < proto::LOBBY_PRIVATE || req.type() > proto::LOBBY_INVISIBLE || req.member_limit() < 1 ||
-      req.member_limit() > kMaxMembers) {
-    reply.set_result(proto::RESULT_INVALID_PARAM);
-    return reply;
-  }
-  if (!Allow(account, RequestKind::kCreate)) {
-    reply.set_result(proto::RESULT_RATE_LIMITED);
-    return reply;
-  }
-  const bool ok = storage_.Transact([&](Tx& tx) {
-    LeaveCurrent(tx, account, 0);
-    const uint32_t number = tx.NextLobbyNumber();
-    if (number == 0) return false;
-    LobbyRow lobby;
-    lobby.id = LobbyIdOf(number);
-    lobby.type = req.type();
-    lobby.member_limit = req.member_limit();
-    lobby.joinable = true;
-    lobby.owner = account;
-    tx.InsertLobby(lobby);
-    tx.AddMember(lobby.id, account);
-    reply.set_lobby_id(lobby.id);
-    *reply.mutable_lobby() = Snapshot(tx, lobby);
-    return true;
+  using Reply = proto::CreateLobbyReply;
+  const bool valid = req.type() >= proto::LOBBY_PRIVATE && req.type() <= proto::LOBBY_INVISIBLE &&
+                     req.member_limit() >= 1 && req.member_limit() <= kMaxMembers;
+  return Answer<Reply>(req.session(), RequestKind::kCreate, valid, [&](uint64_t account, Reply& reply) {
+    const bool ok = storage_.Transact([&](Tx& tx) {
+      LeaveCurrent(tx, account, 0);
+      const uint32_t number = tx.NextLobbyNumber();
+      if (number == 0) return false;
+      LobbyRow lobby;
+      lobby.id = LobbyIdOf(number);
+      lobby.type = req.type();
+      lobby.member_limit = req.member_limit();
+      lobby.joinable = true;
+      lobby.owner = account;
+      tx.InsertLobby(lobby);
+      tx.AddMember(lobby.id, account);
+      reply.set_lobby_id(lobby.id);
+      *reply.mutable_lobby() = Snapshot(tx, lobby);
+      return true;
+    });
+    if (!ok) {
+      reply.Clear();
+      return proto::RESULT_FAIL;
+    }
+    return proto::RESULT_OK;
   });
-  if (!ok) {
-    reply.Clear();
-    reply.set_result(proto::RESULT_FAIL);
-    return reply;
-  }
-  reply.set_result(proto::RESULT_OK);
-  return reply;
 }
 
-proto::ListLobbiesReply Service::ListLobbies(const proto::ListLobbiesRequest& req) {
-  proto::ListLobbiesReply reply;
-  uint64_t account = 0;
-  const auto auth = Authenticate(req.session(), &account);
-  if (auth != proto::RESULT_OK) {
-    reply.set_result(auth);
-    return reply;
-  }
-  if (req.filters_size() > kMaxFilters || req.max_results() < 0) {
-    reply.set_result(proto::RESULT_INVALID_PARAM);
-    return reply;
-  }
+namespace {
+
+bool ValidFilters(const proto::ListLobbiesRequest& req) {
+  if (req.filters_size() > kMaxFilters || req.max_results() < 0) return false;
   for (const auto& f : req.filters()) {
     bool good = true;
     switch (f.kind_case()) {
       case proto::LobbyFilter::kString:
-        good = ValidKey(f.string().key()) && ValidValue(f.string().value()) &&
-               KnownComparison(f.string().comparison());
+        good = ValidKey(f.string().key()) && ValidValue(f.string().value()) && KnownComparison(f.string().comparison());
         break;
       case proto::LobbyFilter::kNumerical:
         good = ValidKey(f.numerical().key()) && KnownComparison(f.numerical().comparison());
         break;
-      case proto::LobbyFilter::kNear: good = ValidKey(f.near().key()); break;
-      case proto::LobbyFilter::kSlotsAvailable: good = f.slots_available() >= 0; break;
-      case proto::LobbyFilter::kDistance: good = f.distance() >= 0 && f.distance() <= 3; break;
-      case proto::LobbyFilter::KIND_NOT_SET: good = false; break;
+      case proto::LobbyFilter::kNear:
+        good = ValidKey(f.near().key());
+        break;
+      case proto::LobbyFilter::kSlotsAvailable:
+        good = f.slots_available() >= 0;
+        break;
+      case proto::LobbyFilter::kDistance:
+        good = f.distance() >= 0 && f.distance() <= 3;
+        break;
+      case proto::LobbyFilter::KIND_NOT_SET:
+        good = false;
+        break;
     }
-    if (!good) {
-      reply.set_result(proto::RESULT_INVALID_PARAM);
-      return reply;
+    if (!good) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+proto::ListLobbiesReply Service::ListLobbies(const proto::ListLobbiesRequest& req) {
+  using Reply = proto::ListLobbiesReply;
+  return Answer<Reply>(req.session(), RequestKind::kList, ValidFilters(req), [&](uint64_t, Reply& reply) {
+    const int32_t max_results =
+        req.max_results() == 0 ? kMaxSearchResults : std::min(req.max_results(), kMaxSearchResults);
+    std::vector<OpenLobbyRow> open;
+    if (!storage_.Transact([&](Tx& tx) {
+          open = tx.OpenLobbies();
+          return true;
+        })) {
+      return proto::RESULT_FAIL;
     }
-  }
-  if (!Allow(account, RequestKind::kList)) {
-    reply.set_result(proto::RESULT_RATE_LIMITED);
-    return reply;
-  }
-  const int32_t max_results = req.max_results() == 0 ? kMaxSearchResults
-                                                     : std::min(req.max_results(), kMaxSearchResults);
-  std::vector<OpenLobbyRow> open;
-  if (!storage_.Transact([&](Tx& tx) {
-        open = tx.OpenLobbies();
-        return true;
-      })) {
-    reply.set_result(proto::RESULT_FAIL);
-    return reply;
-  }
-  struct Match {
-    const OpenLobbyRow* row;
-    std::vector<uint64_t> distances;  // one per near filter, in order
-  };
-  std::vector<Match> matches;
-  for (const auto& row : open) {
-    bool pass = static_cast<int32_t>(row.members.size()) < row.lobby.member_limit;
-    Match match{&row, {}};
-    for (const auto& f : req.filters()) {
-      if (!pass) break;
-      switch (f.kind_case()) {
-        case proto::LobbyFilter::kString: {
-          const std::string* v = Find(row.data, f.string().key());
-          pass = Compare(v ? *v : std::string(), f.string().value(), f.string().comparison());
-          break;
-        }
-        case proto::LobbyFilter::kNumerical: {
-          const auto v = AsNumber(Find(row.data, f.numerical().key()));
-          pass = v && Compare(*v, f.numerical().value(), f.numerical().comparison());
-          break;
-        }
-        case proto::LobbyFilter::kNear: {
-          const auto v = AsNumber(Find(row.data, f.near().key()));
-          // A lobby without the value sorts after every one with it.
-          uint64_t d = std::numeric_limits<uint64_t>::max();
-          if (v) {
-            const int64_t a = *v, b = f.near().value();
-            d = a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
-                      : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+    struct Match {
+      const OpenLobbyRow* row;
+      std::vector<uint64_t> distances;  // one per near filter, in order
+    };
+    std::vector<Match> matches;
+    for (const auto& row : open) {
+      bool pass = static_cast<int32_t>(row.members.size()) < row.lobby.member_limit;
+      Match match{&row, {}};
+      for (const auto& f : req.filters()) {
+        if (!pass) break;
+        switch (f.kind_case()) {
+          case proto::LobbyFilter::kString: {
+            const std::string* v = Find(row.data, f.string().key());
+            pass = Compare(v ? *v : std::string(), f.string().value(), f.string().comparison());
+            break;
           }
-          match.distances.push_back(d);
-          break;
+          case proto::LobbyFilter::kNumerical: {
+            const auto v = AsNumber(Find(row.data, f.numerical().key()));
+            pass = v && Compare(*v, f.numerical().value(), f.numerical().comparison());
+            break;
+          }
+          case proto::LobbyFilter::kNear: {
+            const auto v = AsNumber(Find(row.data, f.near().key()));
+            // A lobby without the value sorts after every one with it.
+            uint64_t d = std::numeric_limits<uint64_t>::max();
+            if (v) {
+              const int64_t a = *v, b = f.near().value();
+              d = a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
+                        : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+            }
+            match.distances.push_back(d);
+            break;
+          }
+          case proto::LobbyFilter::kSlotsAvailable:
+            pass = row.lobby.member_limit - static_cast<int32_t>(row.members.size()) >= f.slots_available();
+            break;
+          case proto::LobbyFilter::kDistance:
+            // All lobbies of one service are in one region.
+            break;
+          case proto::LobbyFilter::KIND_NOT_SET:
+            break;
         }
-        case proto::LobbyFilter::kSlotsAvailable:
-          pass = row.lobby.member_limit - static_cast<int32_t>(row.members.size()) >= f.slots_available();
-          break;
-        case proto::LobbyFilter::kDistance:
-          // All lobbies of one service are in one region.
-          break;
-        case proto::LobbyFilter::KIND_NOT_SET: break;
       }
+      if (pass) matches.push_back(std::move(match));
     }
-    if (pass) matches.push_back(std::move(match));
-  }
-  // The first near filter weighs most; ties keep the lobbies' age order.
-  std::stable_sort(matches.begin(), matches.end(),
-                   [](const Match& a, const Match& b) { return a.distances < b.distances; });
-  if (static_cast<int32_t>(matches.size()) > max_results) matches.resize(static_cast<size_t>(max_results));
-  for (const auto& m : matches) {
-    auto* s = reply.add_lobbies();
-    FillLobbyFields(m.row->lobby, s);
-    FillPairs(m.row->data, s->mutable_data());
-    for (uint64_t id : m.row->members) s->add_members()->set_account_id(id);
-  }
-  reply.set_result(proto::RESULT_OK);
-  return reply;
+    // The first near filter weighs most; ties keep the lobbies' age order.
+    std::stable_sort(matches.begin(), matches.end(),
+                     [](const Match& a, const Match& b) { return a.distances < b.distances; });
+    if (static_cast<int32_t>(matches.size()) > max_results) matches.resize(static_cast<size_t>(max_results));
+    for (const auto& m : matches) {
+      auto* s = reply.add_lobbies();
+      FillLobbyFields(m.row->lobby, s);
+      FillPairs(m.row->data, s->mutable_data());
+      for (uint64_t id : m.row->members) s->add_members()->set_account_id(id);
+    }
+    return proto::RESULT_OK;
+  });
 }
 
 proto::JoinLobbyReply Service::JoinLobby(const proto::JoinLobbyRequest& req) {
   proto::JoinLobbyReply reply;
   uint64_t account = 0;
-  const auto auth = Authenticate(req.session(), &account);
-  if (auth != proto::RESULT_OK) {
-    reply.set_response(auth == proto::RESULT_FAIL ? proto::JOIN_ERROR : proto::JOIN_NOT_ALLOWED);
-    return reply;
-  }
-  if (!Allow(account, RequestKind::kJoin)) {
-    reply.set_response(proto::JOIN_RATE_LIMITED);
+  const auto admitted = Admit(req.session(), RequestKind::kJoin, true, &account);
+  if (admitted != proto::RESULT_OK) {
+    reply.set_response(admitted == proto::RESULT_RATE_LIMITED ? proto::JOIN_RATE_LIMITED
+                       : admitted == proto::RESULT_FAIL       ? proto::JOIN_ERROR
+                                                              : proto::JOIN_NOT_ALLOWED);
     return reply;
   }
   if (!IsLobbyId(req.lobby_id())) {
@@ -669,53 +639,39 @@ proto::JoinLobbyReply Service::JoinLobby(const proto::JoinLobbyRequest& req) {
 }
 
 proto::LeaveLobbyReply Service::LeaveLobby(const proto::LeaveLobbyRequest& req) {
-  proto::LeaveLobbyReply reply;
-  uint64_t account = 0;
-  const auto auth = Authenticate(req.session(), &account);
-  if (auth != proto::RESULT_OK) {
-    reply.set_result(auth);
-    return reply;
-  }
-  const bool ok = storage_.Transact([&](Tx& tx) {
-    RemoveFromLobby(tx, req.lobby_id(), account, proto::MEMBER_LEFT, account);
-    return true;
+  using Reply = proto::LeaveLobbyReply;
+  return Answer<Reply>(req.session(), RequestKind::kNone, true, [&](uint64_t account, Reply&) {
+    const bool ok = storage_.Transact([&](Tx& tx) {
+      RemoveFromLobby(tx, req.lobby_id(), account, proto::MEMBER_LEFT, account);
+      return true;
+    });
+    return ok ? proto::RESULT_OK : proto::RESULT_FAIL;
   });
-  reply.set_result(ok ? proto::RESULT_OK : proto::RESULT_FAIL);
-  return reply;
 }
 
 proto::GetLobbyReply Service::GetLobby(const proto::GetLobbyRequest& req) {
-  proto::GetLobbyReply reply;
-  uint64_t account = 0;
-  const auto auth = Authenticate(req.session(), &account);
-  if (auth != proto::RESULT_OK) {
-    reply.set_result(auth);
-    return reply;
-  }
-  if (!Allow(account, RequestKind::kOther)) {
-    reply.set_result(proto::RESULT_RATE_LIMITED);
-    return reply;
-  }
-  proto::Result result = proto::RESULT_FAIL;
-  storage_.Transact([&](Tx& tx) {
-    reply.Clear();
-    auto lobby = tx.LockLobby(req.lobby_id());
-    if (!lobby) {
-      result = proto::RESULT_FAIL;
-      return false;
-    }
-    const bool listed = lobby->type == proto::LOBBY_PUBLIC || lobby->type == proto::LOBBY_INVISIBLE;
-    if (!listed && !IsMember(tx.Members(lobby->id), account) && !tx.HasInvite(lobby->id, account)) {
-      result = proto::RESULT_ACCESS_DENIED;
-      return false;
-    }
-    *reply.mutable_lobby() = Snapshot(tx, *lobby);
-    result = proto::RESULT_OK;
-    return true;
+  using Reply = proto::GetLobbyReply;
+  return Answer<Reply>(req.session(), RequestKind::kOther, true, [&](uint64_t account, Reply& reply) {
+    proto::Result result = proto::RESULT_FAIL;
+    storage_.Transact([&](Tx& tx) {
+      reply.Clear();
+      auto lobby = tx.LockLobby(req.lobby_id());
+      if (!lobby) {
+        result = proto::RESULT_FAIL;
+        return false;
+      }
+      const bool listed = lobby->type == proto::LOBBY_PUBLIC || lobby->type == proto::LOBBY_INVISIBLE;
+      if (!listed && !IsMember(tx.Members(lobby->id), account) && !tx.HasInvite(lobby->id, account)) {
+        result = proto::RESULT_ACCESS_DENIED;
+        return false;
+      }
+      *reply.mutable_lobby() = Snapshot(tx, *lobby);
+      result = proto::RESULT_OK;
+      return true;
+    });
+    if (result != proto::RESULT_OK) reply.clear_lobby();
+    return result;
   });
-  if (result != proto::RESULT_OK) reply.clear_lobby();
-  reply.set_result(result);
-  return reply;
 }
 
 namespace {
@@ -742,15 +698,10 @@ proto::Result ChangeLobby(Storage& storage, uint64_t lobby_id, Fn change) {
 }  // namespace
 
 proto::SetLobbyDataReply Service::SetLobbyData(const proto::SetLobbyDataRequest& req) {
-  proto::SetLobbyDataReply reply;
-  uint64_t account = 0;
-  auto result = Authenticate(req.session(), &account);
-  if (result == proto::RESULT_OK && (!ValidKey(req.key()) || !ValidValue(req.value()))) {
-    result = proto::RESULT_INVALID_PARAM;
-  }
-  if (result == proto::RESULT_OK && !Allow(account, RequestKind::kData)) result = proto::RESULT_RATE_LIMITED;
-  if (result == proto::RESULT_OK) {
-    result = ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
+  using Reply = proto::SetLobbyDataReply;
+  const bool valid = ValidKey(req.key()) && ValidValue(req.value());
+  return Answer<Reply>(req.session(), RequestKind::kData, valid, [&](uint64_t account, Reply&) {
+    return ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
       if (lobby.owner != account) return proto::RESULT_ACCESS_DENIED;
       const auto data = tx.LobbyData(lobby.id);
       if (!Find(data, req.key()) && data.size() >= kMaxLobbyKeys) return proto::RESULT_LIMIT_EXCEEDED;
@@ -758,39 +709,27 @@ proto::SetLobbyDataReply Service::SetLobbyData(const proto::SetLobbyDataRequest&
       EmitData(tx, lobby, lobby.id, members);
       return proto::RESULT_OK;
     });
-  }
-  reply.set_result(result);
-  return reply;
+  });
 }
 
 proto::DeleteLobbyDataReply Service::DeleteLobbyData(const proto::DeleteLobbyDataRequest& req) {
-  proto::DeleteLobbyDataReply reply;
-  uint64_t account = 0;
-  auto result = Authenticate(req.session(), &account);
-  if (result == proto::RESULT_OK && !ValidKey(req.key())) result = proto::RESULT_INVALID_PARAM;
-  if (result == proto::RESULT_OK && !Allow(account, RequestKind::kData)) result = proto::RESULT_RATE_LIMITED;
-  if (result == proto::RESULT_OK) {
-    result = ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
+  using Reply = proto::DeleteLobbyDataReply;
+  const bool valid = ValidKey(req.key());
+  return Answer<Reply>(req.session(), RequestKind::kData, valid, [&](uint64_t account, Reply&) {
+    return ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
       if (lobby.owner != account) return proto::RESULT_ACCESS_DENIED;
       tx.DeleteLobbyData(lobby.id, req.key());
       EmitData(tx, lobby, lobby.id, members);
       return proto::RESULT_OK;
     });
-  }
-  reply.set_result(result);
-  return reply;
+  });
 }
 
 proto::SetMemberDataReply Service::SetMemberData(const proto::SetMemberDataRequest& req) {
-  proto::SetMemberDataReply reply;
-  uint64_t account = 0;
-  auto result = Authenticate(req.session(), &account);
-  if (result == proto::RESULT_OK && (!ValidKey(req.key()) || !ValidValue(req.value()))) {
-    result = proto::RESULT_INVALID_PARAM;
-  }
-  if (result == proto::RESULT_OK && !Allow(account, RequestKind::kData)) result = proto::RESULT_RATE_LIMITED;
-  if (result == proto::RESULT_OK) {
-    result = ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
+  using Reply = proto::SetMemberDataReply;
+  const bool valid = ValidKey(req.key()) && ValidValue(req.value());
+  return Answer<Reply>(req.session(), RequestKind::kData, valid, [&](uint64_t account, Reply&) {
+    return ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
       if (!IsMember(members, account)) return proto::RESULT_ACCESS_DENIED;
       const auto data = tx.MemberData(lobby.id, account);
       if (!Find(data, req.key()) && data.size() >= kMaxMemberKeys) return proto::RESULT_LIMIT_EXCEEDED;
@@ -798,23 +737,15 @@ proto::SetMemberDataReply Service::SetMemberData(const proto::SetMemberDataReque
       EmitData(tx, lobby, account, members);
       return proto::RESULT_OK;
     });
-  }
-  reply.set_result(result);
-  return reply;
+  });
 }
 
 proto::SetLobbySettingsReply Service::SetLobbySettings(const proto::SetLobbySettingsRequest& req) {
-  proto::SetLobbySettingsReply reply;
-  uint64_t account = 0;
-  auto result = Authenticate(req.session(), &account);
-  if (result == proto::RESULT_OK &&
-      ((req.has_type() && (req.type() < proto::LOBBY_PRIVATE || req.type() > proto::LOBBY_INVISIBLE)) ||
-       (req.has_member_limit() && (req.member_limit() < 1 || req.member_limit() > kMaxMembers)))) {
-    result = proto::RESULT_INVALID_PARAM;
-  }
-  if (result == proto::RESULT_OK && !Allow(account, RequestKind::kData)) result = proto::RESULT_RATE_LIMITED;
-  if (result == proto::RESULT_OK) {
-    result = ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
+  using Reply = proto::SetLobbySettingsReply;
+  const bool valid = !((req.has_type() && (req.type() < proto::LOBBY_PRIVATE || req.type() > proto::LOBBY_INVISIBLE)) ||
+                       (req.has_member_limit() && (req.member_limit() < 1 || req.member_limit() > kMaxMembers)));
+  return Answer<Reply>(req.session(), RequestKind::kData, valid, [&](uint64_t account, Reply&) {
+    return ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
       if (lobby.owner != account) return proto::RESULT_ACCESS_DENIED;
       if (req.has_member_limit() && req.member_limit() < static_cast<int32_t>(members.size())) {
         return proto::RESULT_INVALID_PARAM;
@@ -826,18 +757,13 @@ proto::SetLobbySettingsReply Service::SetLobbySettings(const proto::SetLobbySett
       EmitData(tx, lobby, lobby.id, members);
       return proto::RESULT_OK;
     });
-  }
-  reply.set_result(result);
-  return reply;
+  });
 }
 
 proto::SetLobbyOwnerReply Service::SetLobbyOwner(const proto::SetLobbyOwnerRequest& req) {
-  proto::SetLobbyOwnerReply reply;
-  uint64_t account = 0;
-  auto result = Authenticate(req.session(), &account);
-  if (result == proto::RESULT_OK && !Allow(account, RequestKind::kData)) result = proto::RESULT_RATE_LIMITED;
-  if (result == proto::RESULT_OK) {
-    result = ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
+  using Reply = proto::SetLobbyOwnerReply;
+  return Answer<Reply>(req.session(), RequestKind::kData, true, [&](uint64_t account, Reply&) {
+    return ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
       if (lobby.owner != account) return proto::RESULT_ACCESS_DENIED;
       if (!IsMember(members, req.new_owner_id())) return proto::RESULT_INVALID_PARAM;
       lobby.owner = req.new_owner_id();
@@ -845,39 +771,27 @@ proto::SetLobbyOwnerReply Service::SetLobbyOwner(const proto::SetLobbyOwnerReque
       EmitData(tx, lobby, lobby.id, members);
       return proto::RESULT_OK;
     });
-  }
-  reply.set_result(result);
-  return reply;
+  });
 }
 
 proto::KickMemberReply Service::KickMember(const proto::KickMemberRequest& req) {
-  proto::KickMemberReply reply;
-  uint64_t account = 0;
-  auto result = Authenticate(req.session(), &account);
-  if (result == proto::RESULT_OK && req.member_id() == account) result = proto::RESULT_INVALID_PARAM;
-  if (result == proto::RESULT_OK && !Allow(account, RequestKind::kData)) result = proto::RESULT_RATE_LIMITED;
-  if (result == proto::RESULT_OK) {
-    result = ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
+  using Reply = proto::KickMemberReply;
+  return Answer<Reply>(req.session(), RequestKind::kData, true, [&](uint64_t account, Reply&) {
+    if (req.member_id() == account) return proto::RESULT_INVALID_PARAM;
+    return ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
       if (lobby.owner != account) return proto::RESULT_ACCESS_DENIED;
       if (!IsMember(members, req.member_id())) return proto::RESULT_INVALID_PARAM;
       RemoveFromLobby(tx, lobby.id, req.member_id(), proto::MEMBER_KICKED, account);
       return proto::RESULT_OK;
     });
-  }
-  reply.set_result(result);
-  return reply;
+  });
 }
 
 proto::SendChatReply Service::SendChat(const proto::SendChatRequest& req) {
-  proto::SendChatReply reply;
-  uint64_t account = 0;
-  auto result = Authenticate(req.session(), &account);
-  if (result == proto::RESULT_OK && (req.message().empty() || req.message().size() > kMaxChatBytes)) {
-    result = proto::RESULT_INVALID_PARAM;
-  }
-  if (result == proto::RESULT_OK && !Allow(account, RequestKind::kChat)) result = proto::RESULT_RATE_LIMITED;
-  if (result == proto::RESULT_OK) {
-    result = ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
+  using Reply = proto::SendChatReply;
+  const bool valid = !req.message().empty() && req.message().size() <= kMaxChatBytes;
+  return Answer<Reply>(req.session(), RequestKind::kChat, valid, [&](uint64_t account, Reply&) {
+    return ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
       if (!IsMember(members, account)) return proto::RESULT_ACCESS_DENIED;
       lobby.chat_sequence += 1;
       tx.UpdateLobby(lobby);
@@ -890,33 +804,27 @@ proto::SendChatReply Service::SendChat(const proto::SendChatRequest& req) {
       EmitEvent(tx, MemberIds(members), event);
       return proto::RESULT_OK;
     });
-  }
-  reply.set_result(result);
-  return reply;
+  });
 }
 
 proto::InviteReply Service::Invite(const proto::InviteRequest& req) {
-  proto::InviteReply reply;
-  uint64_t account = 0;
-  auto result = Authenticate(req.session(), &account);
-  if (result == proto::RESULT_OK && (!IsAccountId(req.invitee_id()) || req.invitee_id() == account)) {
-    result = proto::RESULT_INVALID_PARAM;
-  }
-  if (result == proto::RESULT_OK && !Allow(account, RequestKind::kInvite)) result = proto::RESULT_RATE_LIMITED;
-  if (result == proto::RESULT_OK) {
-    result = ChangeLobby(storage_, req.lobby_id(), [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
-      if (!IsMember(members, account)) return proto::RESULT_ACCESS_DENIED;
-      if (!tx.FindAccount(NumberOf(req.invitee_id()))) return proto::RESULT_INVALID_PARAM;
-      tx.AddInvite(lobby.id, req.invitee_id());
-      proto::Event event;
-      event.mutable_invite()->set_lobby_id(lobby.id);
-      event.mutable_invite()->set_inviter_id(account);
-      EmitEvent(tx, {req.invitee_id()}, event);
-      return proto::RESULT_OK;
-    });
-  }
-  reply.set_result(result);
-  return reply;
+  using Reply = proto::InviteReply;
+  return Answer<Reply>(req.session(), RequestKind::kInvite, IsAccountId(req.invitee_id()),
+                       [&](uint64_t account, Reply&) {
+                         if (req.invitee_id() == account) return proto::RESULT_INVALID_PARAM;
+                         return ChangeLobby(storage_, req.lobby_id(),
+                                            [&](Tx& tx, LobbyRow& lobby, const std::vector<MemberRow>& members) {
+                                              if (!IsMember(members, account)) return proto::RESULT_ACCESS_DENIED;
+                                              if (!tx.FindAccount(NumberOf(req.invitee_id())))
+                                                return proto::RESULT_INVALID_PARAM;
+                                              tx.AddInvite(lobby.id, req.invitee_id());
+                                              proto::Event event;
+                                              event.mutable_invite()->set_lobby_id(lobby.id);
+                                              event.mutable_invite()->set_inviter_id(account);
+                                              EmitEvent(tx, {req.invitee_id()}, event);
+                                              return proto::RESULT_OK;
+                                            });
+                       });
 }
 
 proto::Result Service::OpenStream(const proto::Session& session, uint64_t* account, Bytes* session_hash) {

@@ -48,6 +48,7 @@ enum class RequestKind : int {
   kChat,
   kInvite,
   kOther,
+  kNone,  // charged to no budget
 };
 
 struct RateLimits {
@@ -59,6 +60,16 @@ struct RateLimits {
   RateLimit chat{20, 5};
   RateLimit invite{20, 1};
   RateLimit other{100, 50};
+
+  // Load tests and test servers: every budget unlimited.
+  static RateLimits Unlimited() {
+    RateLimits none;
+    for (RateLimit* l : {&none.challenge, &none.create, &none.join, &none.list, &none.data, &none.chat,
+                         &none.invite, &none.other}) {
+      *l = RateLimit{};
+    }
+    return none;
+  }
 };
 
 struct ServiceOptions {
@@ -110,10 +121,30 @@ class Service {
   // leaves its lobby as disconnected, if the session is still its own.
   void StreamLost(uint64_t account, const Bytes& session_hash);
 
+  // The opening every call shares: the session is the account's own, the
+  // request passed its own checks (valid), and the account has budget left
+  // for this kind of request. RESULT_OK with *account set, or the refusal.
+  proto::Result Admit(const proto::Session& session, RequestKind kind, bool valid, uint64_t* account,
+                      Bytes* session_hash = nullptr);
+
+  // Admit, then body(account, reply) gives the result the reply carries.
+  template <typename Reply, typename Body>
+  Reply Answer(const proto::Session& session, RequestKind kind, bool valid, Body body) {
+    Reply reply;
+    uint64_t account = 0;
+    proto::Result result = Admit(session, kind, valid, &account);
+    if (result == proto::RESULT_OK) result = body(account, reply);
+    reply.set_result(result);
+    return reply;
+  }
+
+  Storage& storage() { return storage_; }
+  EventHub& hub() { return hub_; }
+  int64_t Now() const;
+
  private:
   proto::Result Authenticate(const proto::Session& session, uint64_t* account, Bytes* hash = nullptr);
   bool Allow(uint64_t account, RequestKind kind);
-  int64_t Now() const;
 
   Storage& storage_;
   EventHub& hub_;

@@ -30,7 +30,7 @@ class AccountsTest : public ::testing::Test {
     vrkserver::ServerConfig config;
     config.data_dir = dir_;
     config.listen = "127.0.0.1:0";
-    config.limits = vrkserver::RateLimits{{}, {}, {}, {}, {}, {}, {}, {}};
+    config.limits = vrkserver::RateLimits::Unlimited();
     config.disconnect_grace_ms = 0;
     std::string error;
     server_ = vrkserver::Server::Start(config, &error);

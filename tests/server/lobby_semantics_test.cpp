@@ -16,7 +16,7 @@ namespace {
 
 class LobbyTest : public ::testing::Test {
  protected:
-  void SetUp() override { StartServer(vrkserver::RateLimits{{}, {}, {}, {}, {}, {}, {}, {}}); }
+  void SetUp() override { StartServer(vrkserver::RateLimits::Unlimited()); }
   void TearDown() override {
     clients_.clear();
     server_.reset();
