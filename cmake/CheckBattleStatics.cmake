@@ -8,12 +8,9 @@
 #   cmake ... -DEXPECT="name|name" -P ...   the self-test: passes only when
 #       exactly those names are found (a library with planted variables)
 #
-# It reads the compiled objects' symbol tables rather than the sources: a
-# writable object is one the compiler put in a writable data section
-# (.bss, .data, thread-local .tbss/.tdata), whatever the source calls it:
-# namespace scope, an anonymous namespace, a class's static member or a
-# function's static local. Read-only tables (const, constexpr) sit in
-# .rodata or .data.rel.ro and pass.
+# It reads the compiled objects' symbol tables rather than the sources
+# (ReadMutableStatics.cmake): whatever the source calls a writable object,
+# the compiler put it in a writable data section; read-only tables pass.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DEFINED OBJDUMP OR NOT DEFINED ARCHIVE)
@@ -72,48 +69,25 @@ set(ALLOWED
   "^Sqrat::ClassTag<.*>::Get\\(\\)::tag$"
   "^Sqrat::ClassTag<.*>::ClassKey\\(\\)::key$"
 )
-# Symbols that are no variables of ours: static-local guards, the unwinder's
-# personality reference and the sanitizers' own bookkeeping.
-set(NOT_OURS "^guard variable for " "^DW\\.ref\\." "^_*(asan|odr_asan|sancov|ubsan)" "^\\.")
-
+include(${CMAKE_CURRENT_LIST_DIR}/ReadMutableStatics.cmake)
 # The battle is a few libraries (its sub-folders'): ARCHIVE names each,
 # separated by '|' as EXPECT's names are.
 string(REPLACE "|" ";" archives "${ARCHIVE}")
-execute_process(COMMAND ${OBJDUMP} -t -C ${archives}
-                OUTPUT_VARIABLE table ERROR_VARIABLE errors RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} could not read ${ARCHIVE}: ${errors}")
-endif()
-string(REPLACE "\n" ";" lines "${table}")
 set(found "")
-foreach(line IN LISTS lines)
-  # address, seven flag columns (the seventh: O for an object), section,
-  # tab, size, the visibility when it is not the default, name
-  if(NOT line MATCHES "^[0-9a-f]+ (.......) ([^ \t]+)\t[0-9a-f]+ +(\\.(hidden|protected|internal) +)?(.+)$")
-    continue()
-  endif()
-  set(flags "${CMAKE_MATCH_1}")
-  set(section "${CMAKE_MATCH_2}")
-  set(name "${CMAKE_MATCH_5}")
-  # A thread-local variable has a type of its own, which leaves the column
-  # blank.
-  string(SUBSTRING "${flags}" 6 1 kind)
-  if(NOT kind STREQUAL "O" AND NOT section MATCHES "^\\.t(bss|data)")
-    continue()
-  endif()
-  if(NOT section MATCHES "^\\.(bss|data|tbss|tdata)(\\..*)?$" OR section MATCHES "^\\.data\\.rel\\.ro")
-    continue()
-  endif()
-  set(skip FALSE)
-  foreach(pattern IN LISTS NOT_OURS ALLOWED)
-    if(name MATCHES "${pattern}")
-      set(skip TRUE)
-      break()
+foreach(archive IN LISTS archives)
+  read_mutable_statics(${OBJDUMP} ${archive} names)
+  foreach(name IN LISTS names)
+    set(skip FALSE)
+    foreach(pattern IN LISTS ALLOWED)
+      if(name MATCHES "${pattern}")
+        set(skip TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT skip)
+      list(APPEND found "${name}")
     endif()
   endforeach()
-  if(NOT skip)
-    list(APPEND found "${name}")
-  endif()
 endforeach()
 list(REMOVE_DUPLICATES found)
 list(SORT found)

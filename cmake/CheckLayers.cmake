@@ -23,7 +23,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # The layers, bottom up (the README's layout section lists them the same way).
 # A layer's name compares as a version: 5.2 sits above 5.1 and 5.
-set(LAYERS 1 2 3 4 5.1 5.1.5 5.1.6 5.1.7 5.1.8 5.2 5.3 5.4 5.5 6.1 6.2 6.3 6.4 6.5 6.6 7)
+set(LAYERS 1 2 3 4 5.1 5.1.5 5.1.6 5.1.7 5.1.8 5.2 5.3 5.4 5.5 6.1 6.2 6.3 7)
 set(LAYER_1 platform squirrel storefront)
 set(LAYER_2 core)
 set(LAYER_3 gfx text audio input movie chardata)
@@ -44,18 +44,13 @@ set(LAYER_5.2 battle)
 set(LAYER_5.3 battle_script online)
 set(LAYER_5.4 save netlobby)
 set(LAYER_5.5 match)
-# Screens and modes: the battle's own views and the leaf screens, the menus
-# the training's pause menu opens, the training, what drives a battle from
-# the training's side (drawing, the CPU), the select that starts it all and
-# the battle preparation after it.
-set(LAYER_6.1 hud replay tutorial talk netmenu options screens gallery ranking)
-set(LAYER_6.2 menus)
-set(LAYER_6.3 training)
-set(LAYER_6.4 battle_view cpu cards)
-set(LAYER_6.5 select)
-# The battle preparation loads what the select picked; the customisation
-# shows the card the battle's plates draw and the select's colour edit.
-set(LAYER_6.6 vs_screen customize)
+# Screens and modes, by role: the leaf screens, each a screen of its own
+# (the battle's drawing among them: it draws the battle and nothing a mode
+# above it owns); then the modes, each owning its battle host; then the
+# flows, which lead from screen to screen and start the modes.
+set(LAYER_6.1 hud replay talk options gallery ranking cards screens battle_view)
+set(LAYER_6.2 training tutorial cpu netmenu)
+set(LAYER_6.3 menus select vs_screen customize)
 set(LAYER_7 app)
 set(SIMULATION battle battle/base battle/records battle/data battle/objects battle_script rollback chardata)
 # Sub-folders that are folders of their own here: their files belong to them,
@@ -69,6 +64,17 @@ set(NOT_FOR_SIMULATION gfx text audio movie input)
 # shrinks, and the check names an entry that no longer matches anything so it
 # can be struck off (without failing: the move that fixes it may land first).
 set(KNOWN_VIOLATIONS
+  # The battle's drawing still draws the training's menu and lesson panels
+  # and the network overlay: those views move to their modes' folders.
+  "src/battle_view/battle_presenter.cpp -> training"
+  "src/battle_view/battle_presenter.cpp -> tutorial"
+  "src/battle_view/mode_overlays.cpp -> training"
+  "src/battle_view/training_menu_view.cpp -> training"
+  "src/battle_view/battle_scene.cpp -> netmenu"
+  # The training's pause menu still opens the menus' command list: the list
+  # moves down to a leaf screen.
+  "src/training/command_view.cpp -> menus"
+  "src/training/pause_menu_host.cpp -> menus"
 )
 
 # Only the scene dispatcher (src/scene) stores the scene number: a scene
@@ -405,7 +411,8 @@ if(DEFINED SELF_TEST)
   write_file(${good} src/battle/base/CMakeLists.txt "game_library(game_battle_base DEPS game_core)\n")
   write_file(${good} src/battle/CMakeLists.txt "# links game_gfx? no: a comment\ngame_library(game_battle DEPS game_core)\n")
   write_file(${good} src/rollback/sync.h "#pragma once\n")
-  write_file(${good} src/training/menu.cpp "#include \"menus/page.h\"\n#include \"battle/step.h\"\n")
+  write_file(${good} src/training/menu.cpp "#include \"hud/gauge.h\"\n#include \"battle/step.h\"\n")
+  write_file(${good} src/hud/gauge.h "#pragma once\n")
   write_file(${good} src/menus/page.h "#pragma once\n")
   write_file(${good} src/app/main.cpp "#include \"app/shell.h\"\n#include \"battle/step.h\"\n#include \"gfx/draw.h\"\n")
   write_file(${good} src/app/shell.h "#pragma once\n")
@@ -433,7 +440,8 @@ if(DEFINED SELF_TEST)
     write_file(${bad} src/rollback/pads.cpp "#include \"input/pads.h\"\n")
     write_file(${bad} src/gfx/shell_peek.cpp "#include \"app/shell.h\"\n")
     write_file(${bad} src/rollback/peek.cpp "#include \"battle/step.h\"\n")
-    write_file(${bad} src/menus/pause.cpp "#include \"training/menu.h\"\n")
+    write_file(${bad} src/training/pause.cpp "#include \"menus/page.h\"\n")
+    write_file(${bad} src/hud/peek.cpp "#include \"training/menu.h\"\n")
     write_file(${bad} src/gadgets/thing.cpp "\n")
     write_file(${bad} src/battle/base/peek.cpp "#include \"battle/step.h\"\n")
     write_file(${bad} src/menus/leave.cpp
@@ -449,7 +457,8 @@ if(DEFINED SELF_TEST)
       "src/rollback/pads.cpp includes input: the battle simulation"
       "src/gfx/shell_peek.cpp includes the shell"
       "src/rollback/peek.cpp (layer 5.1) includes battle (layer 5.2)"
-      "src/menus/pause.cpp (layer 6.2) includes training (layer 6.3)"
+      "src/training/pause.cpp (layer 6.2) includes menus (layer 6.3)"
+      "src/hud/peek.cpp (layer 6.1) includes training (layer 6.2)"
       "src/gadgets has no layer"
       "src/menus/leave.cpp stores the scene number 2 times (allowed 0)"
       "tests/core/files_test.cpp reaches into another test folder (#include \"../gfx/gfx_local.h\")"

@@ -198,6 +198,20 @@ class ShellWakeupHost : public menus::WakeupSceneHost {
   }
 };
 
+// The screens' context and the session record in it: made once, for the
+// whole run.
+scene::SceneContext& ScreensContext() {
+  static scene::GameSession session;
+  static scene::SceneContext context{session, save::SceneSaveProvider(), online::SceneSessionProvider(),
+                                     audio::SoundEffectManager()};
+  return context;
+}
+
+menus::MainMenuScene& MainMenuObject() {
+  static menus::MainMenuScene main_menu(ScreensContext());
+  return main_menu;
+}
+
 }  // namespace
 
 // The pausing player belongs to the battle's mode flow and the menu pad to
@@ -293,6 +307,7 @@ void InitDrawingFontsAndScenes() {
   options::SetDisplayRequestHandler([](const int32_t request[4]) { SetPendingDisplayRequest(request); });
   RegisterScene(scene_no::kBootSequence, &menus::BootSequenceScene());
   InstallBuiltInScenes();
+  RegisterScene(scene_no::kMainMenu, &MainMenuObject());
   menus::InstallFrameworkScenes();
   // The talk scenes, and the message configurations every talk picks from.
   talk::InstallTalkScenes();
@@ -330,7 +345,8 @@ void InitDrawingFontsAndScenes() {
   // The replay menu answers to the pad that chose it on the main menu.
   replay::ReplayMenuHooks replay_hooks;
   replay_hooks.menu_pad = [] {
-    return menus::g_MainMenuActivePad >= 0 && menus::g_MainMenuActivePad < 4 ? menus::g_MainMenuActivePad : -1;
+    const int32_t pad = ScreensContext().session.menus.active_pad;
+    return pad >= 0 && pad < 4 ? pad : -1;
   };
   replay_hooks.chara_name = [](int32_t chara) { return selection::CharaTable_GetName(chara); };
   replay_hooks.set_up_playback = [](const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
@@ -506,7 +522,7 @@ void ReleaseGameSystems() {
   {
     // The main menu's and the options' textures go while the device is current.
     gfx::DeviceContextScope scope(false);
-    menus::MainMenuScene_Release();
+    MainMenuObject().Release();
     selection::CharaSelect_FreeColorWindows();
     options::COptionCS::Release();
     // The gallery's and the rankings' pictures, when the game closes on them.

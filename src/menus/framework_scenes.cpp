@@ -551,7 +551,7 @@ void ReleaseAllSceneResources() {
   g_ObjNumManager.FreeAll();
   SceneSystemScreens().AsyncSoundLoader_Stop();
   MainMenuScene_ReleaseEntries();
-  MainMenuScene_Release();
+  if (SceneObject* main_menu = RegisteredScene(scene_no::kMainMenu)) main_menu->Release();
   MainMenuVoices_Release();
   GameOverScene_Finalize();
   GetContinueScene().Finalize();
@@ -602,7 +602,7 @@ void InstallFrameworkScenes() {
   const std::pair<int32_t, SceneObject*> scenes[] = {
       {4, &mode_dispatch}, {6, &arcade_menu},     {7, &arcade_win},       {8, &arcade_loss},    {9, &arcade_draw},
       {13, &continue_scene}, {18, &game_over}, {19, &game_clear}, {20, &open_sec_char}, {40, &tutorial_menu},
-      {scene_no::kMainMenu, &MainMenuScene()}, {scene_no::kTitle, &TitleScene()},
+      {scene_no::kTitle, &TitleScene()},
       {scene_no::kSingleMenu, &SingleMenuScene()}, {scene_no::kSingleBattleStart, &SingleBattleStartScene()},
   };
   for (const auto& [number, scene] : scenes)

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "audio/bgm_player.h"
-#include "audio/se_manager.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "core/battle_setting.h"
@@ -28,9 +27,6 @@ using namespace scene;
 
 namespace menus {
 
-int32_t g_MainMenuActivePad = -1;
-int32_t g_MainMenuCharaSelectFlag = 0;
-
 namespace {
 
 constexpr int32_t kFadeFrames = 12;
@@ -52,11 +48,6 @@ constexpr int32_t kMainMenuIdSystem = 20;
 constexpr int32_t kTrainingGameMode = 3;
 constexpr int32_t kEntryCodeQuickTraining = 90;
 
-CMainMenuCS g_cs;
-save::SysDataSaveRequest g_save_request;
-
-void Se(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
-
 // The selection-side table: the input layer's player pads and the
 // dispatcher's copy of them.
 void SetSides(int32_t pad0, int32_t flag0, int32_t pad1, int32_t flag1) {
@@ -76,31 +67,39 @@ int32_t FirstPadDeciding() {
   return -1;
 }
 
-void FadeOut(int32_t frames) {
+}  // namespace
+
+void MainMenuScene::Se(int32_t number) { context_.sound.PlayNormal(number); }
+
+void MainMenuScene::FadeOut(int32_t frames) {
   ScreenFade_SetBlack();
   StartColorFade(frames);
-  g_cs.state = kMainMenuDispatch;
+  cs_.state = kMainMenuDispatch;
 }
 
-void OpenPadPanel(int32_t mode) {
+void MainMenuScene::OpenPadPanel(int32_t mode) {
   screens::CPadSelect& panel = screens::GetPadSelect();
   panel.priority = kPanelPriority;
   panel.Reset(mode);
   panel.Open();
-  g_cs.state = kMainMenuPadSelect;
+  cs_.state = kMainMenuPadSelect;
 }
 
-void OpenOptionPage(int32_t page) {
-  g_cs.option_page = page;
+void MainMenuScene::OpenOptionPage(int32_t page) {
+  cs_.option_page = page;
   options::COptionCS::Init(page, kOptionValue);
-  g_cs.state = kMainMenuOptionPage;
+  cs_.state = kMainMenuOptionPage;
 }
 
-int32_t ScreenSide() { return g_cs.screen != nullptr ? g_cs.screen->side : 0; }
+int32_t MainMenuScene::ScreenSide() const { return cs_.screen != nullptr ? cs_.screen->side : 0; }
+
+namespace {
 
 bool BothSidesHavePads() { return input::GetPlayerPad(0) >= 0 && input::GetPlayerPad(1) >= 0; }
 
-void StartTraining() {
+}  // namespace
+
+void MainMenuScene::StartTraining() {
   const int32_t side = ScreenSide();
   ClearBattleStartByte();
   core::g_BtlSceneWords.active_player = side != 0 ? 1 : 0;
@@ -113,13 +112,13 @@ void StartTraining() {
   core::g_BtlSetting.SetGameMode(kTrainingGameMode);
   battle::BtlSetup_MakeStartParam();
   g_SceneControl.ChangeTo(scene_no::kCharaSelect);
-  core::SceneEntryCode = g_cs.forced_choice == kMainMenuIdQuickTraining ? kEntryCodeQuickTraining : 1;
-  g_MainMenuCharaSelectFlag = 1;
+  core::SceneEntryCode = cs_.forced_choice == kMainMenuIdQuickTraining ? kEntryCodeQuickTraining : 1;
+  words_.chara_select_flag = 1;
 }
 
 // One step of the cursor: up (-1) or down (+1).
-void MoveCursor(int32_t step) {
-  CMainMenuScreen& s = *g_cs.screen;
+void MainMenuScene::MoveCursor(int32_t step) {
+  CMainMenuScreen& s = *cs_.screen;
   s.LeaveCursorRow();
   g_MainMenuCursor = StepMainMenuCursor(s.table, g_MainMenuCursor, step);
   s.EnterCursorRow();
@@ -127,50 +126,49 @@ void MoveCursor(int32_t step) {
   Se(kSeCursor);
 }
 
-void StepPadPanel() {
+void MainMenuScene::StepPadPanel() {
   screens::CPadSelect& panel = screens::GetPadSelect();
   panel.Update();
   const int32_t result = panel.result;
   if (result == screens::CPadSelect::kResultDecided) {
-    if (g_cs.screen != nullptr) g_cs.screen->side = panel.decided_side;
+    if (cs_.screen != nullptr) cs_.screen->side = panel.decided_side;
     panel.ApplySides();
     const int32_t p0 = input::GetPlayerPad(0), p1 = input::GetPlayerPad(1);
     if (p0 >= 0 && p1 >= 0) {
-      g_MainMenuActivePad = 0;
+      words_.active_pad = 0;
     } else if (p0 >= 0) {
-      g_MainMenuActivePad = p0;
+      words_.active_pad = p0;
     } else if (p1 >= 0) {
-      g_MainMenuActivePad = p1;
+      words_.active_pad = p1;
     }
     FadeOut(kFadeFrames);
     panel.Release();
   } else if (result == screens::CPadSelect::kResultCancelled) {
     SetSides(0, 0, 1, 0);
     screens::GetPadJoinCheck().mode = 0;
-    g_cs.state = kMainMenuInput;
+    cs_.state = kMainMenuInput;
     panel.Release();
   }
 }
 
 // A pending save (autosave on) runs before the menu takes input again.
-void SaveOrTakeInput() {
-  save::SysDataSaveRequest_Clear(&g_save_request);
-  g_cs.state = save::RequestSystemDataSave(&g_save_request) ? kMainMenuSave : kMainMenuInput;
+void MainMenuScene::SaveOrTakeInput() {
+  save::SysDataSaveRequest_Clear(&save_request_);
+  cs_.state = save::RequestSystemDataSave(&save_request_) ? kMainMenuSave : kMainMenuInput;
 }
 
 // The menu is where the game comes back between modes: what changed since
 // the last save (a match's results, the options) is saved here when
 // autosave is on, before the menu takes input again. A first start makes
 // its save file here, without messages.
-void EnterInput() {
+void MainMenuScene::EnterInput() {
   // A save file that could not be read at start is told on screen once, by
   // the load flow: the player may try it again or go on with new data (the
   // file stays on the disk until the player saves).
-  static bool damage_told = false;
-  if (!damage_told && save::SysDataSaveFlow_Source() == save::SysDataSource::kDamaged) {
-    damage_told = true;
+  if (!damage_told_ && save::SysDataSaveFlow_Source() == save::SysDataSource::kDamaged) {
+    damage_told_ = true;
     if (save::LoadSysData_Begin()) {
-      g_cs.state = kMainMenuLoadFlow;
+      cs_.state = kMainMenuLoadFlow;
       return;
     }
   }
@@ -178,28 +176,28 @@ void EnterInput() {
   SaveOrTakeInput();
 }
 
-void StepSave() {
-  save::SysDataDialog_Poll(&g_save_request);
-  if (g_save_request.finished == 0) return;
-  save::SysDataSaveRequest_Clear(&g_save_request);
-  g_cs.state = kMainMenuInput;
+void MainMenuScene::StepSave() {
+  save::SysDataDialog_Poll(&save_request_);
+  if (save_request_.finished == 0) return;
+  save::SysDataSaveRequest_Clear(&save_request_);
+  cs_.state = kMainMenuInput;
 }
 
-void StepOptionPage() {
+void MainMenuScene::StepOptionPage() {
   options::COptionCS::Update();
   options::COptionCS::ApplySettings();
   if (!options::COptionCS::IsFinished()) return;
   if (options::COptionCS::IsApplied()) {
-    switch (g_cs.option_page) {
+    switch (cs_.option_page) {
       case 10: OpenPadPanel(2); break;
       case 11: OpenPadPanel(1); break;
       case 12:
-        if (g_cs.screen != nullptr) g_cs.screen->side = 0;
-        SetSides(g_MainMenuActivePad, 0, -1, 1);
+        if (cs_.screen != nullptr) cs_.screen->side = 0;
+        SetSides(words_.active_pad, 0, -1, 1);
         screens::GetPadJoinCheck().mode = 1;
         FadeOut(kFadeFrames);
         break;
-      default: g_cs.state = kMainMenuInput; break;
+      default: cs_.state = kMainMenuInput; break;
     }
   } else {
     // Settings changed on the page and left without going on are saved
@@ -209,52 +207,48 @@ void StepOptionPage() {
   options::COptionCS::Release();
 }
 
-}  // namespace
-
-CMainMenuCS& GetMainMenuCS() { return g_cs; }
-
-void MainMenuScene_Enter() {
-  delete g_cs.screen;
-  g_cs.screen = new CMainMenuScreen();
-  g_cs.screen->Init();
-  g_cs.state = kMainMenuLoad;
-  g_cs.forced_choice = kMainMenuNoForcedChoice;
+void MainMenuScene::Enter() {
+  delete cs_.screen;
+  cs_.screen = new CMainMenuScreen();
+  cs_.screen->Init();
+  cs_.state = kMainMenuLoad;
+  cs_.forced_choice = kMainMenuNoForcedChoice;
   SetSides(0, 0, 1, 0);
   screens::GetPadJoinCheck().mode = 0;
 }
 
-int32_t MainMenuScene_Update() {
-  CMainMenuScreen* s = g_cs.screen;
+int32_t MainMenuScene::Update() {
+  CMainMenuScreen* s = cs_.screen;
   if (s == nullptr) return -1;
-  switch (g_cs.state) {
+  switch (cs_.state) {
     case kMainMenuLoad:
       // The pictures become device textures, which this thread owns: the
       // screen loads here, behind the now-loading overlay's first frame.
       s->Load();
-      g_cs.state = kMainMenuLoaded;
+      cs_.state = kMainMenuLoaded;
       break;
     case kMainMenuLoaded:
       if (audio::GetPlayingBgmNo() != kMenuMusic) audio::StartBgm();
       s->loaded = true;
       ScreenFade_SetBlack();
       StartColorFadeFrom(kFadeFrames);
-      g_cs.state = kMainMenuFadeIn;
+      cs_.state = kMainMenuFadeIn;
       break;
     case kMainMenuFadeIn:
       if (UpdateColorFade() == 0) {
         if (PendingPointGainTotal() != 0) {
           ShowPointGainDialog();
           SetPointGainDialogPriority();
-          g_cs.state = kMainMenuPointGain;
+          cs_.state = kMainMenuPointGain;
         } else {
           EnterInput();
         }
       }
       break;
-    case kMainMenuInput: MainMenuScene_Input(); break;
+    case kMainMenuInput: Input(); break;
     case kMainMenuPadSelect: StepPadPanel(); break;
     case kMainMenuDispatch:
-      if (MainMenuScene_Dispatch() == -1) return -1;
+      if (Dispatch() == -1) return -1;
       break;
     case kMainMenuPointGain:
       UpdatePointGainDialog();
@@ -266,7 +260,7 @@ int32_t MainMenuScene_Update() {
       if (!save::SysDataFlow_IsBusy()) EnterInput();
       break;
     case kMainMenuOptionPage: StepOptionPage(); break;
-    default: g_cs.state = kMainMenuInput; break;
+    default: cs_.state = kMainMenuInput; break;
   }
   if (s->loaded) {
     ++s->frame_counter;
@@ -278,15 +272,15 @@ int32_t MainMenuScene_Update() {
     save::MarkSysDataSavePending();
     return -1;
   }
-  if (SceneSession().IsNetworkSessionBroken()) {
-    MainMenuScene_Release();
-    SceneSession().LeaveBrokenNetworkSession();
+  if (context_.online.IsNetworkSessionBroken()) {
+    Release();
+    context_.online.LeaveBrokenNetworkSession();
   }
   return 0;
 }
 
-int32_t MainMenuScene_Input() {
-  CMainMenuScreen& s = *g_cs.screen;
+int32_t MainMenuScene::Input() {
+  CMainMenuScreen& s = *cs_.screen;
   input::CPadSnapshot snap;
   snap.ReadAllPads();
   uint8_t dir = input::DirByte(snap.dir, 1);
@@ -306,13 +300,13 @@ int32_t MainMenuScene_Input() {
   if (snap.IsDecidePushed(1) && g_MainMenuCursor == kMainMenuCodeSystem && s.sub_open == 0) {
     s.chosen_id = kMainMenuIdSystem;
     FadeOut(kFadeFrames);
-    g_MainMenuActivePad = FirstPadDeciding();
+    words_.active_pad = FirstPadDeciding();
     Se(kSeDecide);
     return 0;
   }
   if (snap.IsDecidePushed(1)) {
     const int32_t id = s.FindEntryByCode(g_MainMenuCursor);
-    MainMenuScene_Decide(id);
+    Decide(id);
     return 0;
   }
   if (snap.IsCancelPushed(1)) {
@@ -328,20 +322,20 @@ int32_t MainMenuScene_Input() {
   const int32_t pad = input::FindPadWithButton0Pushed();
   if (pad >= 0) {
     // The shortcut straight into training with the pad that asked for it.
-    g_MainMenuActivePad = pad;
+    words_.active_pad = pad;
     Se(kSeDecide);
     screens::GetPadSelect().Reset(1);
     SetSides(pad, 0, -1, 0);
     s.side = 0;
     screens::GetPadSelect().ApplySides();
     FadeOut(kQuickFadeFrames);
-    g_cs.forced_choice = kMainMenuIdQuickTraining;
+    cs_.forced_choice = kMainMenuIdQuickTraining;
   }
   return 0;
 }
 
-void MainMenuScene_Decide(int32_t id) {
-  CMainMenuScreen& s = *g_cs.screen;
+void MainMenuScene::Decide(int32_t id) {
+  CMainMenuScreen& s = *cs_.screen;
   // An id the menu has no mode for would leave the scene with nowhere to
   // go: the choice is refused and the menu stays.
   if (id < 0 || id > kLastModeId) {
@@ -372,38 +366,38 @@ void MainMenuScene_Decide(int32_t id) {
     case 8: case 9: case 10: case 16: case 17: case 18: OpenPadPanel(1); break;
     default: FadeOut(kFadeFrames); break;
   }
-  g_MainMenuActivePad = FirstPadDeciding();
+  words_.active_pad = FirstPadDeciding();
   Se(kSeDecide);
   // The navigator names the chosen mode.
   MainMenuVoices_Play(id);
 }
 
-int32_t MainMenuScene_Dispatch() {
+int32_t MainMenuScene::Dispatch() {
   if (UpdateColorFade() != 0) return 0;
-  CMainMenuScreen* s = g_cs.screen;
+  CMainMenuScreen* s = cs_.screen;
   int32_t id = s != nullptr ? s->chosen_id : -1;
-  if (g_cs.forced_choice != kMainMenuNoForcedChoice) id = g_cs.forced_choice;
-  MainMenuScene_HandOver(id);
+  if (cs_.forced_choice != kMainMenuNoForcedChoice) id = cs_.forced_choice;
+  HandOver(id);
   return -1;
 }
 
-void MainMenuScene_HandOver(int32_t id) {
+void MainMenuScene::HandOver(int32_t id) {
   SceneControl& sc = g_SceneControl;
   const int32_t side = ScreenSide();
   switch (id) {
     case 0:
       core::g_BtlSceneWords.active_player = 0;
       screens::GetPadSelect().Reset(1);
-      SetSides(g_MainMenuActivePad, 0, -1, 0);
+      SetSides(words_.active_pad, 0, -1, 0);
       sc.ChangeToSingleMenu(0);
       break;
     case 2:
       SetupGameMode(side, BothSidesHavePads() ? 1 : 2, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
-      g_MainMenuCharaSelectFlag = 1;
+      words_.chara_select_flag = 1;
       break;
     case 3:
       SetupGameMode(side, 2, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
-      g_MainMenuCharaSelectFlag = 1;
+      words_.chara_select_flag = 1;
       break;
     case 4:
       AutoCvcFlag = 1;
@@ -420,7 +414,7 @@ void MainMenuScene_HandOver(int32_t id) {
     case 10:
       ClearBattleStartByte();
       SetupGameMode(side, 5, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
-      g_MainMenuCharaSelectFlag = 1;
+      words_.chara_select_flag = 1;
       break;
     case 11: sc.ChangeToCustomize(0); break;
     case 12:
@@ -447,15 +441,15 @@ void MainMenuScene_HandOver(int32_t id) {
       static constexpr int32_t kKinds[] = {core::kSinglePlaySurvival, core::kSinglePlayTimeAttack,
                                            core::kSinglePlayScoreAttack};
       SetupGameMode(side, 0, -1, kKinds[id - 16], 1, -1, 0);
-      g_MainMenuCharaSelectFlag = 1;
+      words_.chara_select_flag = 1;
       break;
     }
     default: break;
   }
 }
 
-void MainMenuScene_Draw() {
-  CMainMenuScreen* s = g_cs.screen;
+void MainMenuScene::Draw() {
+  CMainMenuScreen* s = cs_.screen;
   if (s == nullptr) return;
   if (!s->loaded) {
     gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 1, 1);
@@ -465,36 +459,19 @@ void MainMenuScene_Draw() {
   }
   s->RenderParts();
   s->DrawEntries();
-  s->DrawTexts(g_cs.state != kMainMenuOptionPage);
-  if (g_cs.state == kMainMenuPointGain) DrawPointGainDialog();
-  if (g_cs.state == kMainMenuPadSelect) screens::GetPadSelect().Draw();
-  if (g_cs.state == kMainMenuOptionPage) options::COptionCS::Draw();
-  if (g_cs.state == kMainMenuSave || g_cs.state == kMainMenuLoadFlow) save::SaveMessageDlg_Draw();
+  s->DrawTexts(cs_.state != kMainMenuOptionPage);
+  if (cs_.state == kMainMenuPointGain) DrawPointGainDialog();
+  if (cs_.state == kMainMenuPadSelect) screens::GetPadSelect().Draw();
+  if (cs_.state == kMainMenuOptionPage) options::COptionCS::Draw();
+  if (cs_.state == kMainMenuSave || cs_.state == kMainMenuLoadFlow) save::SaveMessageDlg_Draw();
   DrawColorFade();
 }
 
-void MainMenuScene_Release() {
-  if (g_cs.screen == nullptr) return;
-  g_cs.screen->ReleaseResources();
-  delete g_cs.screen;
-  g_cs.screen = nullptr;
-}
-
-namespace {
-
-class MainMenuSceneObject : public SceneObject {
- public:
-  void Enter() override { MainMenuScene_Enter(); }
-  int32_t Update() override { return MainMenuScene_Update(); }
-  void Draw() override { MainMenuScene_Draw(); }
-  void Release() override { MainMenuScene_Release(); }
-};
-
-}  // namespace
-
-scene::SceneObject& MainMenuScene() {
-  static MainMenuSceneObject scene;
-  return scene;
+void MainMenuScene::Release() {
+  if (cs_.screen == nullptr) return;
+  cs_.screen->ReleaseResources();
+  delete cs_.screen;
+  cs_.screen = nullptr;
 }
 
 }  // namespace menus

@@ -6,13 +6,17 @@
 // and hands over to the chosen mode by its mode id (the row of the entry in
 // the menu table) after a 12-frame fade-out. Cancel at the top level goes
 // back to the title. The dispatcher (scene/update_scene.cpp) enters the
-// scene, plays the idle call and calls Update, Draw and Release through
-// the scene object MainMenuScene(). Game thread only.
+// scene, plays the idle call and calls Update, Draw and Release on the
+// `MainMenuScene` the shell registers for scene 5; the words the modes it
+// starts read (the deciding pad, the select flag) go into the session
+// record. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "menus/main_menu_screen.h"
+#include "save/sysdata_save_request.h"
+#include "scene/scene_context.h"
 #include "scene/scene_object.h"
 
 namespace menus {
@@ -42,28 +46,49 @@ struct CMainMenuCS {
   int32_t forced_choice = kMainMenuNoForcedChoice;
   int32_t option_page = 0;  // the settings page state 13 shows
 };
-CMainMenuCS& GetMainMenuCS();
 
-// The local pad that made the last choice, -1 when none is known.
-extern int32_t g_MainMenuActivePad;
-// Set when a mode was started for the character select from the menu.
-extern int32_t g_MainMenuCharaSelectFlag;
+// The main menu scene (5), built with the run's context.
+class MainMenuScene final : public scene::SceneObject {
+ public:
+  explicit MainMenuScene(scene::SceneContext& context) : context_(context) {}
+  ~MainMenuScene() override { Release(); }
+  MainMenuScene(const MainMenuScene&) = delete;
+  MainMenuScene& operator=(const MainMenuScene&) = delete;
 
-// The scene procedure's parts (the dispatcher runs them).
-void MainMenuScene_Enter();
-// One frame; -1 when the scene must be torn down, else 0.
-int32_t MainMenuScene_Update();
-void MainMenuScene_Draw();
-void MainMenuScene_Release();
-int32_t MainMenuScene_Input();
-int32_t MainMenuScene_Dispatch();
-// What deciding mode id `id` does in the input state (ids outside 0..18
-// are refused and the menu stays).
-void MainMenuScene_Decide(int32_t id);
-// The hand-over of mode id `id` once the fade-out is over.
-void MainMenuScene_HandOver(int32_t id);
+  void Enter() override;
+  // One frame; -1 when the scene must be torn down, else 0.
+  int32_t Update() override;
+  void Draw() override;
+  void Release() override;
+  int32_t Input();
+  int32_t Dispatch();
+  // What deciding mode id `id` does in the input state (ids outside 0..18
+  // are refused and the menu stays).
+  void Decide(int32_t id);
+  // The hand-over of mode id `id` once the fade-out is over.
+  void HandOver(int32_t id);
+  CMainMenuCS& Cs() { return cs_; }
 
-// The scene object registered for scene 5.
-scene::SceneObject& MainMenuScene();
+ private:
+  void Se(int32_t number);
+  void FadeOut(int32_t frames);
+  void OpenPadPanel(int32_t mode);
+  void OpenOptionPage(int32_t page);
+  int32_t ScreenSide() const;
+  void StartTraining();
+  void MoveCursor(int32_t step);
+  void StepPadPanel();
+  void SaveOrTakeInput();
+  void EnterInput();
+  void StepSave();
+  void StepOptionPage();
+
+  scene::SceneContext& context_;
+  scene::MenusSession& words_ = context_.session.menus;
+  CMainMenuCS cs_;
+  save::SysDataSaveRequest save_request_{};
+  // A save file that could not be read at start is told once a run.
+  bool damage_told_ = false;
+};
 
 }  // namespace menus

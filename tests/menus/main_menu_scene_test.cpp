@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scene_context_fixture.h"
 #include "support/temp_game_folder.h"
 #include "audio/se_manager.h"
 #include "audio/sound_device.h"
@@ -157,43 +158,45 @@ class MainMenuSceneTest : public ::testing::Test {
     ScreenFade_Reset();
   }
   void TearDown() override {
-    MainMenuScene_Release();
+    menu_.Release();
     ResetSceneGlobals();
   }
   // Enters the scene and runs it up to its input state.
   void EnterMenu() {
     g_SceneControl.ChangeTo(scene_no::kMainMenu);
     SceneEntryCode = 0;
-    MainMenuScene_Enter();
-    for (int i = 0; i < 40 && GetMainMenuCS().state != kMainMenuInput; ++i) ASSERT_EQ(MainMenuScene_Update(), 0);
-    ASSERT_EQ(GetMainMenuCS().state, kMainMenuInput);
+    menu_.Enter();
+    for (int i = 0; i < 40 && menu_.Cs().state != kMainMenuInput; ++i) ASSERT_EQ(menu_.Update(), 0);
+    ASSERT_EQ(menu_.Cs().state, kMainMenuInput);
   }
   // Frames until the scene asks to be torn down (-1 when it never does).
   int RunUntilTornDown(int max_frames = 40) {
     for (int f = 1; f <= max_frames; ++f)
-      if (MainMenuScene_Update() == -1) return f;
+      if (menu_.Update() == -1) return f;
     return -1;
   }
   TempGameFolder folder_;
+  test_support::SceneContextFixture scene_;
+  MainMenuScene menu_{scene_.context};
 };
 
 TEST_F(MainMenuSceneTest, EnteringReadsTheTableAndReopensOnTheParentRow) {
   g_MainMenuCursor = 302;
   EnterMenu();
   EXPECT_EQ(g_MainMenuCursor, 3);
-  const CMainMenuScreen& s = *GetMainMenuCS().screen;
+  const CMainMenuScreen& s = *menu_.Cs().screen;
   EXPECT_EQ(s.sub_open, 0);
   EXPECT_EQ(s.table.entry_count, 19);
   EXPECT_EQ(s.guide_line, "%OK%Decide");
-  EXPECT_EQ(GetMainMenuCS().forced_choice, kMainMenuNoForcedChoice);
+  EXPECT_EQ(menu_.Cs().forced_choice, kMainMenuNoForcedChoice);
 }
 
 TEST_F(MainMenuSceneTest, AMissingTableLeavesAMenuWithNothingToChoose) {
   std::filesystem::remove(folder_.root() + "/System/str_jp/MainMenuCSText.csv");
   EnterMenu();
-  EXPECT_EQ(GetMainMenuCS().screen->table.entry_count, 0);
-  MainMenuScene_Decide(GetMainMenuCS().screen->FindEntryByCode(g_MainMenuCursor));
-  EXPECT_EQ(GetMainMenuCS().state, kMainMenuInput);
+  EXPECT_EQ(menu_.Cs().screen->table.entry_count, 0);
+  menu_.Decide(menu_.Cs().screen->FindEntryByCode(g_MainMenuCursor));
+  EXPECT_EQ(menu_.Cs().state, kMainMenuInput);
 }
 
 TEST_F(MainMenuSceneTest, DecidedModesHandOverAfterTheTwelveFrameFade) {
@@ -209,27 +212,27 @@ TEST_F(MainMenuSceneTest, DecidedModesHandOverAfterTheTwelveFrameFade) {
   for (const Case& c : cases) {
     SetUp();
     EnterMenu();
-    MainMenuScene_Decide(c.id);
-    EXPECT_EQ(GetMainMenuCS().state, kMainMenuDispatch) << c.id;
+    menu_.Decide(c.id);
+    EXPECT_EQ(menu_.Cs().state, kMainMenuDispatch) << c.id;
     EXPECT_EQ(RunUntilTornDown(), 13) << c.id;
     EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.id;
     EXPECT_EQ(SceneEntryCode, c.code) << c.id;
-    MainMenuScene_Release();
+    menu_.Release();
   }
 }
 
 TEST_F(MainMenuSceneTest, CancelAtTheTopGoesBackToTheTitleAndInASubMenuClosesIt) {
   EnterMenu();
   g_MainMenuCursor = 1;
-  MainMenuScene_Decide(1);
+  menu_.Decide(1);
   EXPECT_EQ(g_MainMenuCursor, 100);
-  EXPECT_EQ(GetMainMenuCS().screen->sub_open, 1);
-  GetMainMenuCS().screen->CloseSubMenu();
+  EXPECT_EQ(menu_.Cs().screen->sub_open, 1);
+  menu_.Cs().screen->CloseSubMenu();
   EXPECT_EQ(g_MainMenuCursor, 1);
-  EXPECT_EQ(GetMainMenuCS().screen->sub_open, 0);
-  GetMainMenuCS().screen->chosen_id = kMainMenuIdReturnTitle;
+  EXPECT_EQ(menu_.Cs().screen->sub_open, 0);
+  menu_.Cs().screen->chosen_id = kMainMenuIdReturnTitle;
   StartColorFade(12);
-  GetMainMenuCS().state = kMainMenuDispatch;
+  menu_.Cs().state = kMainMenuDispatch;
   EXPECT_EQ(RunUntilTornDown(), 13);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kTitle);
   EXPECT_EQ(SceneEntryCode, 1);
@@ -238,8 +241,8 @@ TEST_F(MainMenuSceneTest, CancelAtTheTopGoesBackToTheTitleAndInASubMenuClosesIt)
 TEST_F(MainMenuSceneTest, IdsWithoutAModeAreRefusedAndTheMenuStays) {
   EnterMenu();
   for (int32_t id : {-1, 19, 23}) {
-    MainMenuScene_Decide(id);
-    EXPECT_EQ(GetMainMenuCS().state, kMainMenuInput) << id;
+    menu_.Decide(id);
+    EXPECT_EQ(menu_.Cs().state, kMainMenuInput) << id;
     EXPECT_EQ(RunUntilTornDown(20), -1) << id;
     EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu) << id;
   }
@@ -264,27 +267,54 @@ TEST_F(MainMenuSceneTest, HandOversStartTheirModes) {
     SetUp();
     EnterMenu();
     input::SetPlayerPad(1, -1);
-    g_MainMenuCharaSelectFlag = 0;
+    scene_.session.menus.chara_select_flag = 0;
     AutoCvcFlag = 0;
-    MainMenuScene_HandOver(c.id);
+    menu_.HandOver(c.id);
     EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.id;
     EXPECT_EQ(SceneEntryCode, c.code) << c.id;
     EXPECT_EQ(g_BtlSetting.GetGameMode(), c.game_mode) << c.id;
     if (c.kind != -2) {
       EXPECT_EQ(g_BtlSetting.remembered_kind, c.kind) << c.id;
     }
-    EXPECT_EQ(g_MainMenuCharaSelectFlag, c.select_flag) << c.id;
+    EXPECT_EQ(scene_.session.menus.chara_select_flag, c.select_flag) << c.id;
     EXPECT_EQ(AutoCvcFlag, c.id == 4 ? 1 : 0) << c.id;
-    MainMenuScene_Release();
+    menu_.Release();
   }
+}
+
+// The pad that decided is what the replay menu and the training shortcut
+// answer to: it is kept in the session record the scene was built with,
+// and a menu built on another record leaves this one alone.
+TEST_F(MainMenuSceneTest, TheDecidingPadIsKeptInTheSessionRecord) {
+  EnterMenu();
+  ASSERT_EQ(scene_.session.menus.active_pad, -1);
+  input::SetScriptedPad(2, 5, 1u << input::kPadFaceA);
+  input::UpdatePadInputsStep(1);
+  menu_.Decide(5);
+  EXPECT_EQ(scene_.session.menus.active_pad, 2);
+  menu_.HandOver(5);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kReplayMenu);
+  EXPECT_EQ(scene_.session.menus.active_pad, 2);
+  menu_.Release();
+  test_support::SceneContextFixture other;
+  MainMenuScene other_menu(other.context);
+  g_SceneControl.ChangeTo(scene_no::kMainMenu);
+  other_menu.Enter();
+  for (int i = 0; i < 40 && other_menu.Cs().state != kMainMenuInput; ++i) ASSERT_EQ(other_menu.Update(), 0);
+  input::SetScriptedPad(1, 5, 1u << input::kPadFaceA);
+  input::UpdatePadInputsStep(1);
+  other_menu.Decide(5);
+  EXPECT_EQ(other.session.menus.active_pad, 1);
+  EXPECT_EQ(scene_.session.menus.active_pad, 2);
+  other_menu.Release();
 }
 
 TEST_F(MainMenuSceneTest, TheQuickTrainingChoiceEntersTheSelectWithCodeNinety) {
   EnterMenu();
-  GetMainMenuCS().forced_choice = kMainMenuIdQuickTraining;
-  GetMainMenuCS().screen->chosen_id = 0;
+  menu_.Cs().forced_choice = kMainMenuIdQuickTraining;
+  menu_.Cs().screen->chosen_id = 0;
   StartColorFade(4);
-  GetMainMenuCS().state = kMainMenuDispatch;
+  menu_.Cs().state = kMainMenuDispatch;
   EXPECT_EQ(RunUntilTornDown(), 5);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kCharaSelect);
   EXPECT_EQ(SceneEntryCode, 90);
@@ -293,17 +323,17 @@ TEST_F(MainMenuSceneTest, TheQuickTrainingChoiceEntersTheSelectWithCodeNinety) {
 
 TEST_F(MainMenuSceneTest, AnUpPressWhileTheLabelSlidesWaitsForItToStop) {
   EnterMenu();
-  CMainMenuScreen& s = *GetMainMenuCS().screen;
+  CMainMenuScreen& s = *menu_.Cs().screen;
   // Let the opening slide end, then start one and ask for up meanwhile.
   for (int i = 0; i < 8; ++i) s.StepParts();
   g_MainMenuCursor = 2;
   s.EnterCursorRow();
   ASSERT_NE(s.LookedAtLabel()->state, MainMenuLabelMover::kIdle);
   s.pending_dir = 0;
-  MainMenuScene_Input();
+  menu_.Input();
   EXPECT_EQ(g_MainMenuCursor, 2);
   for (int i = 0; i < 5; ++i) s.StepParts();
-  MainMenuScene_Input();
+  menu_.Input();
   EXPECT_EQ(g_MainMenuCursor, 1);
   EXPECT_EQ(s.pending_dir, 3);
 }
@@ -345,26 +375,26 @@ TEST_F(MainMenuSceneTest, EachEntrySpeaksItsOwnVoiceAndAMissingFileLeavesItSilen
   for (int32_t n : {0, 5, 6}) folder_.Put(MainMenuVoicePath("demo_b", n) + ".wav", SilentWave());
   EXPECT_EQ(MainMenuVoicePath("demo_b", 5), "se/mainmenu_se/demo_b/sys_010_s_0705");
   EnterMenu();
-  EXPECT_EQ(GetMainMenuCS().screen->navigator_folder, "demo_b");
+  EXPECT_EQ(menu_.Cs().screen->navigator_folder, "demo_b");
   EXPECT_TRUE(MainMenuVoices_Has(0));
   EXPECT_FALSE(MainMenuVoices_Has(1));
   EXPECT_TRUE(MainMenuVoices_Has(5));
   EXPECT_FALSE(MainMenuVoices_Has(6));
   EXPECT_EQ(MainMenuVoices_Current(), -1);
-  MainMenuScene_Decide(5);
+  menu_.Decide(5);
   EXPECT_EQ(MainMenuVoices_Current(), 5);
   // An entry without a voice stops nothing.
-  GetMainMenuCS().state = kMainMenuInput;
+  menu_.Cs().state = kMainMenuInput;
   g_MainMenuCursor = 1;
-  MainMenuScene_Decide(1);
+  menu_.Decide(1);
   EXPECT_EQ(MainMenuVoices_Current(), 5);
   // The voice carries on past the menu; the next visit starts silent.
-  MainMenuScene_Release();
+  menu_.Release();
   EXPECT_TRUE(MainMenuVoices_Has(5));
   g_MainMenuCursor = 0;
   EnterMenu();
   EXPECT_EQ(MainMenuVoices_Current(), -1);
-  MainMenuScene_Release();
+  menu_.Release();
   MainMenuVoices_Release();
   EXPECT_FALSE(MainMenuVoices_Has(0));
   audio::ReleaseSoundDevice();
@@ -379,20 +409,20 @@ TEST_F(MainMenuSceneTest, ALanguageChangeIsSavedWhenTheMenuIsBack) {
   save::sysdata::Flow().save_pending = 0;
   EnterMenu();
   g_SceneControl.ChangeTo(scene_no::kLanguageReload);
-  EXPECT_EQ(MainMenuScene_Update(), -1);
+  EXPECT_EQ(menu_.Update(), -1);
   EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
-  MainMenuScene_Release();
+  menu_.Release();
   // Back in the menu, the save runs (state 6) before it takes input.
   g_SceneControl.ChangeTo(scene_no::kMainMenu);
-  MainMenuScene_Enter();
+  menu_.Enter();
   int frames = 0;
-  while (GetMainMenuCS().state != kMainMenuSave && frames < 40) {
-    MainMenuScene_Update();
+  while (menu_.Cs().state != kMainMenuSave && frames < 40) {
+    menu_.Update();
     ++frames;
   }
-  EXPECT_EQ(GetMainMenuCS().state, kMainMenuSave);
-  for (int f = 0; f < 200 && GetMainMenuCS().state == kMainMenuSave; ++f) MainMenuScene_Update();
-  EXPECT_EQ(GetMainMenuCS().state, kMainMenuInput);
+  EXPECT_EQ(menu_.Cs().state, kMainMenuSave);
+  for (int f = 0; f < 200 && menu_.Cs().state == kMainMenuSave; ++f) menu_.Update();
+  EXPECT_EQ(menu_.Cs().state, kMainMenuInput);
   EXPECT_EQ(save::sysdata::Flow().save_pending, 0);
   EXPECT_EQ(save::SysDataSaveFlow_LastResult(), 1);
   save::SysDataSaveFlow_Reset();

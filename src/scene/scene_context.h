@@ -1,0 +1,33 @@
+// Public header of src/scene (namespace scene).
+// What every scene is built with: the services and records of the run, in
+// one record the shell makes once at start-up and hands to each scene
+// object's constructor (and to the dispatcher).
+//
+// A scene takes what it uses from here at construction and keeps the
+// references; nothing in it is looked up through a process-wide setter. The
+// frame's menu input is the dispatcher's to store: it reads the pads once
+// per frame for the scene that runs, and a scene reads `input` or the value
+// handed to its step, never the pads. A test builds a context from its own
+// session record and fakes of the provider interfaces. Game thread only.
+#pragma once
+
+#include "audio/se_manager.h"
+#include "scene/game_session.h"
+#include "scene/scene_procedures.h"
+#include "scene/scene_step.h"
+
+namespace scene {
+
+struct SceneContext {
+  // The words the flow keeps between scenes.
+  GameSession& session;
+  // The save data and the online session, as the dispatcher reaches them.
+  SceneSaveProvider& save;
+  SceneSessionProvider& online;
+  // The effects and voices.
+  audio::CSoundEffect_Manager& sound;
+  // The frame's menu input (the dispatcher stores it).
+  MenuInput input{};
+};
+
+}  // namespace scene
