@@ -11,7 +11,11 @@
 // UdpPeerBackend: one peer on another process or machine over ENet. The
 // caller names both sides (address, port and storefront id: the battle
 // runner takes them from its command line); packets from anyone else are
-// dropped. Storefront channel n is ENet channel n.
+// dropped. Storefront channel n is ENet channel n. Given the pair's key
+// (from the service), every packet is sealed (peer_seal.h): the sender a
+// packet is read with is the peer whose key opened it, and what does not
+// open is dropped and counted. Without a key (direct play named on the
+// command line) the peer's address alone vouches for its packets.
 //
 // Neither backend keeps statistics, achievements, boards or files: they
 // answer those calls with "nothing there".
@@ -20,9 +24,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "storefront/peer_seal.h"
 #include "storefront/storefront.h"
 
 namespace storefront {
@@ -104,6 +110,8 @@ struct UdpPeerConfig {
   std::string peer_address;   // dotted IPv4 or a host name
   uint16_t peer_port = 0;
   int32_t channel_count = 32; // storefront channels 0..count-1
+  // The pair's key: every packet sealed and opened with it.
+  std::optional<PairKey> pair_key;
 };
 
 class UdpPeerBackend : public PeerOnlyBackend {
@@ -113,10 +121,15 @@ class UdpPeerBackend : public PeerOnlyBackend {
 
   // The port the backend listens on once Init succeeded.
   uint16_t bound_port() const;
-  // Names the peer after Init (both sides must know each other's port).
-  void SetPeer(const std::string& address, uint16_t port, uint64_t user_id);
+  // Names the peer after Init (both sides must know each other's port),
+  // with the pair's key when packets are sealed.
+  void SetPeer(const std::string& address, uint16_t port, uint64_t user_id,
+               const std::optional<PairKey>& pair_key = std::nullopt);
   // Packets and connection attempts from anyone but the peer, dropped.
   int32_t strangers_dropped() const;
+  // Packets from the peer's address that did not open under the pair key
+  // (forged, replayed, damaged), dropped before any reader saw them.
+  int32_t unsealed_dropped() const;
   bool IsConnected() const;
 
   bool Init(const Config& config, Client& client) override;

@@ -4,7 +4,8 @@
 // connects in); reliable (ordered) and unreliable
 // (unsequenced) packets on channels 0..channel_count-1; packets queued while
 // the connection is being made; reconnection after a drop; callback 1203 when
-// the peer is lost. Does not: relay, NAT traversal, more than one peer.
+// the peer is lost; packets sealed with the pair's key when one is given.
+// Does not: relay, NAT traversal, more than one peer.
 //
 // Exactly one side starts the connection (the one with the smaller storefront
 // id), so the two never end up with two crossing connections.
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -94,6 +96,9 @@ class UdpPeerBackend::Impl {
   std::deque<Received> inbox;
   std::deque<Outgoing> outbox;  // waiting for the connection
   int32_t strangers = 0;
+  std::unique_ptr<PeerSeal> seal;  // with a pair key
+  int32_t unsealed = 0;
+  std::vector<uint8_t> scratch;
   int32_t read_this_call = 0;   // datagrams ENet read in the current service call
   struct Source {
     enet_uint32 host = 0;
@@ -142,9 +147,23 @@ class UdpPeerBackend::Impl {
     peer = enet_host_connect(host, &peer_address, static_cast<size_t>(config.channel_count), 0);
   }
 
+  void MakeSeal() {
+    seal.reset();
+    if (config.pair_key && config.peer_user_id != 0 && config.peer_user_id != config.local_user_id) {
+      seal = std::make_unique<PeerSeal>(config.local_user_id, config.peer_user_id, *config.pair_key);
+    }
+  }
+
+  // Sealed at the moment it leaves: a packet that waited for the connection
+  // still takes the next counter.
   bool SendNow(const Outgoing& out) {
     const uint32_t flags = out.reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED;
-    ENetPacket* packet = enet_packet_create(out.bytes.data(), out.bytes.size(), flags);
+    const std::vector<uint8_t>* bytes = &out.bytes;
+    if (seal) {
+      if (!seal->Seal(out.channel, out.bytes.data(), out.bytes.size(), &scratch)) return false;
+      bytes = &scratch;
+    }
+    ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(), flags);
     if (!packet) return false;
     if (enet_peer_send(peer, static_cast<enet_uint8>(out.channel), packet) != 0) {
       enet_packet_destroy(packet);
@@ -207,6 +226,18 @@ class UdpPeerBackend::Impl {
         case ENET_EVENT_TYPE_RECEIVE:
           if (event.peer != peer || !connected) {
             ++strangers;
+          } else if (seal) {
+            Received r;
+            int32_t channel = -1;
+            const OpenResult opened = seal->Open(event.packet->data, event.packet->dataLength, &r.bytes, &channel);
+            // A packet sealed for one channel and carried on another was
+            // moved by someone in between.
+            if (opened != OpenResult::kOpened || channel != event.channelID) {
+              ++unsealed;
+            } else if (inbox.size() < kMaxWaitingPackets) {
+              r.channel = channel;
+              inbox.push_back(std::move(r));
+            }
           } else if (inbox.size() < kMaxWaitingPackets) {
             Received r;
             r.channel = event.channelID;
@@ -255,6 +286,7 @@ bool UdpPeerBackend::Init(const Config& config, Client& client) {
   s.host->intercept = &Impl::Filter;
   enet_socket_set_option(s.host->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferBytes);
   s.client = &client;
+  s.MakeSeal();
   if (!s.config.peer_address.empty() && s.config.peer_port != 0) {
     s.peer_known = ResolveAddress(s.config.peer_address, s.config.peer_port, &s.peer_address);
   }
@@ -284,7 +316,8 @@ uint16_t UdpPeerBackend::bound_port() const {
   return address.port;
 }
 
-void UdpPeerBackend::SetPeer(const std::string& address, uint16_t port, uint64_t user_id) {
+void UdpPeerBackend::SetPeer(const std::string& address, uint16_t port, uint64_t user_id,
+                             const std::optional<PairKey>& pair_key) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   Impl& s = *impl_;
   if (s.peer) enet_peer_reset(s.peer);
@@ -294,6 +327,9 @@ void UdpPeerBackend::SetPeer(const std::string& address, uint16_t port, uint64_t
   s.config.peer_address = address;
   s.config.peer_port = port;
   s.config.peer_user_id = user_id;
+  s.config.pair_key = pair_key;
+  s.inbox.clear();
+  s.MakeSeal();
   s.peer_known = user_id != s.config.local_user_id && ResolveAddress(address, port, &s.peer_address);
   s.Connect();
 }
@@ -301,6 +337,11 @@ void UdpPeerBackend::SetPeer(const std::string& address, uint16_t port, uint64_t
 int32_t UdpPeerBackend::strangers_dropped() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->strangers;
+}
+
+int32_t UdpPeerBackend::unsealed_dropped() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->unsealed;
 }
 
 bool UdpPeerBackend::IsConnected() const {
@@ -358,7 +399,9 @@ bool UdpPeerBackend::ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t* si
   *size = static_cast<uint32_t>(r.bytes.size());
   if (r.bytes.size() > capacity) return false;
   if (!r.bytes.empty()) std::memcpy(buffer, r.bytes.data(), r.bytes.size());
-  *sender = s.config.peer_user_id;
+  // With a key the id is the one its key belongs to; without one, the only
+  // peer whose address gets through.
+  *sender = s.seal ? s.seal->peer_id() : s.config.peer_user_id;
   return true;
 }
 

@@ -174,3 +174,74 @@ TEST(StorefrontUdpPeer, InitRefusesAPeerWithOurOwnId) {
 
 }  // namespace
 }  // namespace storefront
+
+namespace storefront {
+namespace {
+
+// With the pair's key, packets travel sealed and open on the other side with
+// the sender the key belongs to, on the channel they were sent on.
+TEST(StorefrontUdpPeer, SealedPacketsCrossWithTheKeysSender) {
+  const PairKey key = MakePairKey();
+  Endpoint a(kPeerA, kPeerB);
+  Endpoint b(kPeerB, kPeerA);
+  ASSERT_TRUE(a.ok && b.ok);
+  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB, key);
+  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA, key);
+  const std::vector<uint8_t> signal(32, 0x21);
+  ASSERT_TRUE(a.client->SendP2PPacket(kPeerB, signal.data(), 32, P2PSend::kReliable, 20));
+  ASSERT_TRUE(a.client->SendP2PPacket(kPeerB, signal.data(), 8, P2PSend::kReliable, 11));
+  uint32_t size = 0;
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.client->IsP2PPacketAvailable(&size, 11); }));
+  uint8_t buffer[64] = {};
+  uint64_t sender = 0;
+  ASSERT_TRUE(b.client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 20));
+  EXPECT_EQ(size, 32u);
+  EXPECT_EQ(sender, kPeerA);
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 32), signal);
+  ASSERT_TRUE(b.client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 11));
+  EXPECT_EQ(size, 8u);
+  // The largest unreliable packet still goes in one piece.
+  const std::vector<uint8_t> frame(kMaxUnreliablePacketBytes, 0x33);
+  bool got = false;
+  for (int attempt = 0; attempt < 5 && !got; ++attempt) {
+    ASSERT_TRUE(b.client->SendP2PPacket(kPeerA, frame.data(), kMaxUnreliablePacketBytes, P2PSend::kUnreliable, 0));
+    got = PumpUntil({&a, &b}, [&] { return a.client->IsP2PPacketAvailable(&size, 0); });
+  }
+  ASSERT_TRUE(got);
+  std::vector<uint8_t> read(2000);
+  ASSERT_TRUE(a.client->ReadP2PPacket(read.data(), 2000, &size, &sender, 0));
+  EXPECT_EQ(size, kMaxUnreliablePacketBytes);
+  EXPECT_EQ(sender, kPeerB);
+  EXPECT_EQ(a.backend->unsealed_dropped(), 0);
+  EXPECT_EQ(b.backend->unsealed_dropped(), 0);
+}
+
+// Someone at the peer's own address (a relay, a host behind the same NAT, a
+// spoofer) without the pair's key: its packets get through the address check
+// but none opens; every one is dropped and counted and no reader sees it.
+TEST(StorefrontUdpPeer, APeerAddressWithoutThePairKeyIsNotHeard) {
+  Endpoint a(kPeerA, kPeerB);
+  Endpoint b(kPeerB, kPeerA);
+  ASSERT_TRUE(a.ok && b.ok);
+  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB, MakePairKey());
+  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA, MakePairKey());
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
+  const uint8_t lie[16] = {7};
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(b.client->SendP2PPacket(kPeerA, lie, sizeof lie, P2PSend::kReliable, 10));
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->unsealed_dropped() == 5; }));
+  uint32_t size = 0;
+  EXPECT_FALSE(a.client->IsP2PPacketAvailable(&size, 10));
+  // The same holds the other way, for unsealed packets at a sealing peer.
+  Endpoint plain(kPeerB, kPeerA);
+  ASSERT_TRUE(plain.ok);
+  Endpoint sealed(kPeerA, kPeerB);
+  ASSERT_TRUE(sealed.ok);
+  sealed.backend->SetPeer("127.0.0.1", plain.backend->bound_port(), kPeerB, MakePairKey());
+  plain.backend->SetPeer("127.0.0.1", sealed.backend->bound_port(), kPeerA);
+  ASSERT_TRUE(plain.client->SendP2PPacket(kPeerA, lie, sizeof lie, P2PSend::kReliable, 10));
+  ASSERT_TRUE(PumpUntil({&plain, &sealed}, [&] { return sealed.backend->unsealed_dropped() == 1; }));
+  EXPECT_FALSE(sealed.client->IsP2PPacketAvailable(&size, 10));
+}
+
+}  // namespace
+}  // namespace storefront
