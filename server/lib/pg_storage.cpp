@@ -23,7 +23,9 @@ namespace vrkserver {
 
 namespace {
 
-constexpr int kPgSchemaVersion = 1;
+// 1: accounts, sessions, lobbies. 2: boards, statistics, achievements,
+// cloud files and shared files.
+constexpr int kPgSchemaVersion = 2;
 constexpr const char* kEventChannel = "vrkgame_events";
 // Events are read by their id when the notification arrives, within
 // milliseconds; a minute is ample for a listener that reconnected.
@@ -47,6 +49,27 @@ const char* const kPgSchemaV1[] = {
     "CREATE UNLOGGED TABLE invites (lobby BIGINT NOT NULL, invitee BIGINT NOT NULL, PRIMARY KEY (lobby, invitee))",
     "CREATE UNLOGGED TABLE events (id BIGSERIAL PRIMARY KEY, recipients BYTEA NOT NULL, "
     "keep_session BYTEA NOT NULL, body BYTEA NOT NULL, created_ms BIGINT NOT NULL)",
+};
+
+// Kept records are ordinary (logged) tables: an acknowledged write
+// outlives a crash of the database.
+const char* const kPgSchemaV2[] = {
+    "CREATE TABLE boards (id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL UNIQUE, sort INT NOT NULL, "
+    "display INT NOT NULL)",
+    "CREATE TABLE board_entries (board BIGINT NOT NULL, account BIGINT NOT NULL, score BIGINT NOT NULL, "
+    "seq BIGINT NOT NULL, details BYTEA NOT NULL, ugc BIGINT NOT NULL, PRIMARY KEY (board, account))",
+    "CREATE INDEX board_entries_rank ON board_entries (board, score, seq, account)",
+    "CREATE INDEX board_entries_seq ON board_entries (board, seq)",
+    "CREATE TABLE stat_versions (account BIGINT PRIMARY KEY, version BIGINT NOT NULL)",
+    "CREATE TABLE stats (account BIGINT NOT NULL, name TEXT NOT NULL, kind INT NOT NULL, value BIGINT NOT NULL, "
+    "PRIMARY KEY (account, name))",
+    "CREATE TABLE achievements (account BIGINT NOT NULL, name TEXT NOT NULL, unlock_time BIGINT NOT NULL, "
+    "PRIMARY KEY (account, name))",
+    "CREATE TABLE files (account BIGINT NOT NULL, name TEXT NOT NULL, data BYTEA NOT NULL, size BIGINT NOT NULL, "
+    "timestamp BIGINT NOT NULL, digest BYTEA NOT NULL, PRIMARY KEY (account, name))",
+    "CREATE TABLE shared_files (handle BIGINT PRIMARY KEY, account BIGINT NOT NULL, name TEXT NOT NULL, "
+    "data BYTEA NOT NULL, size BIGINT NOT NULL, digest BYTEA NOT NULL)",
+    "CREATE INDEX shared_files_owner ON shared_files (account, name, digest)",
 };
 
 int64_t NowMs() {
@@ -86,6 +109,12 @@ Param Txt(const std::string& s) { return {s, false}; }
 Param Id(uint64_t v) { return {Dec(v), false}; }
 Param Num(int64_t v) { return {Dec(v), false}; }
 
+// Column types the record tables read back (pg_type's oids).
+constexpr Oid kInt8Oid = 20;
+constexpr Oid kInt2Oid = 21;
+constexpr Oid kInt4Oid = 23;
+constexpr Oid kByteaOid = 17;
+
 class PgResult {
  public:
   explicit PgResult(PGresult* r) : r_(r) {}
@@ -103,6 +132,9 @@ class PgResult {
     return s ? s : "";
   }
   int rows() const { return ok() ? PQntuples(r_) : 0; }
+  int columns() const { return ok() ? PQnfields(r_) : 0; }
+  bool IsNull(int row, int col) const { return PQgetisnull(r_, row, col) != 0; }
+  Oid Type(int col) const { return PQftype(r_, col); }
   int64_t Int(int row, int col) const { return std::strtoll(PQgetvalue(r_, row, col), nullptr, 10); }
   bool Bool(int row, int col) const { return PQgetvalue(r_, row, col)[0] == 't'; }
   std::string Text(int row, int col) const {
@@ -323,6 +355,53 @@ class PgTx final : public Tx {
     return out;
   }
 
+  std::vector<SqlRow> Query(const char* sql, const std::vector<SqlValue>& params) override {
+    // The shared statements number their parameters with ?; PostgreSQL
+    // wants $1, $2, ... (no statement of ours has a ? in a literal).
+    std::string text;
+    int n = 0;
+    for (const char* p = sql; *p; ++p) {
+      if (*p == '?') {
+        text += "$" + std::to_string(++n);
+      } else {
+        text += *p;
+      }
+    }
+    std::vector<Param> values;
+    for (const auto& v : params) {
+      switch (v.kind) {
+        case SqlValue::Kind::kNull: values.push_back({std::string(), false}); break;  // not used
+        case SqlValue::Kind::kInt: values.push_back(Num(v.number)); break;
+        case SqlValue::Kind::kText: values.push_back(Txt(v.bytes)); break;
+        case SqlValue::Kind::kBlob: values.push_back(Bin(v.bytes)); break;
+      }
+    }
+    std::vector<SqlRow> rows;
+    PgResult r = Run(text.c_str(), values);
+    if (failed_) return rows;
+    const int columns = r.columns();
+    for (int i = 0; i < r.rows(); ++i) {
+      SqlRow row(static_cast<size_t>(columns));
+      for (int c = 0; c < columns; ++c) {
+        auto& v = row[static_cast<size_t>(c)];
+        if (r.IsNull(i, c)) continue;
+        switch (r.Type(c)) {
+          case kInt8Oid:
+          case kInt4Oid:
+          case kInt2Oid: v = SqlValue::Int(r.Int(i, c)); break;
+          case kByteaOid: v = SqlValue::Blob(r.Blob(i, c)); break;
+          default: v = SqlValue::Text(r.Text(i, c)); break;
+        }
+      }
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+  void LockAccount(uint64_t account) override {
+    // Every account has its row; the lock lasts until the transaction ends.
+    Run("SELECT 1 FROM accounts WHERE number = $1 FOR UPDATE", {Num(static_cast<int64_t>(account & 0xFFFFFFFFu))});
+  }
+
   void Emit(const StoredEvent& event) override {
     Run("WITH e AS (INSERT INTO events (recipients, keep_session, body, created_ms) VALUES ($1, $2, $3, $4) "
         "RETURNING id) SELECT pg_notify($5, id::text) FROM e",
@@ -514,6 +593,11 @@ bool Migrate(PGconn* conn, std::string* error) {
   }
   if (version < 1) {
     for (const char* sql : kPgSchemaV1) {
+      if (!Exec(conn, sql).ok()) return fail("cannot migrate the schema");
+    }
+  }
+  if (version < 2) {
+    for (const char* sql : kPgSchemaV2) {
       if (!Exec(conn, sql).ok()) return fail("cannot migrate the schema");
     }
   }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "data_transport.h"
 #include "tls.h"
 #include "vrkgame_service.grpc.pb.h"
 
@@ -20,9 +21,9 @@ namespace vrkserver {
 
 namespace {
 
-// The largest request is a lobby data write (a 255-byte key and an
-// 8,192-byte value); anything much larger is not ours.
-constexpr int kMaxRequestBytes = 64 * 1024;
+// The largest request is a piece of a cloud file write (1 MiB and its
+// framing); anything much larger is not ours.
+constexpr int kMaxRequestBytes = static_cast<int>(kMaxFilePieceBytes) + 64 * 1024;
 // Events waiting for a slow client; past this the client is too far
 // behind to catch up and its stream ends (it reconnects and rereads).
 constexpr size_t kMaxQueuedEvents = 4096;
@@ -294,6 +295,8 @@ class ServerImpl final : public Server {
   ~ServerImpl() override {
     Shutdown();
     grpc_.reset();
+    data_transport_.reset();
+    records_.reset();
     transport_.reset();
     lost_.reset();
     service_.reset();
@@ -325,12 +328,15 @@ class ServerImpl final : public Server {
     storage_->SetEventSink([this](const StoredEvent& e) { hub_.Dispatch(e); });
     lost_ = std::make_unique<LostStreams>(*service_, config.disconnect_grace_ms);
     transport_ = std::make_unique<Transport>(*service_, hub_, *lost_);
+    records_ = std::make_unique<Records>(*service_, config.records);
+    data_transport_ = MakeDataTransport(*records_);
 
     grpc::SslServerCredentialsOptions ssl;
     ssl.pem_key_cert_pairs.push_back({identity_.private_key_pem, identity_.certificate_pem});
     grpc::ServerBuilder builder;
     builder.AddListeningPort(config.listen, grpc::SslServerCredentials(ssl), &port_);
     builder.RegisterService(transport_.get());
+    builder.RegisterService(data_transport_.get());
     builder.SetMaxReceiveMessageSize(kMaxRequestBytes);
     // Dead clients are found by pings, so their lobbies do not wait for
     // a TCP time-out.
@@ -354,6 +360,8 @@ class ServerImpl final : public Server {
   std::unique_ptr<Service> service_;
   std::unique_ptr<LostStreams> lost_;
   std::unique_ptr<Transport> transport_;
+  std::unique_ptr<Records> records_;
+  std::unique_ptr<grpc::Service> data_transport_;
   std::unique_ptr<grpc::Server> grpc_;
   int port_ = 0;
   std::mutex mutex_;

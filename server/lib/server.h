@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "records.h"
 #include "service.h"
 
 namespace vrkserver {
@@ -21,6 +22,7 @@ struct ServerConfig {
   std::string database_url;              // empty: SQLite in data_dir
   int database_connections = 8;
   RateLimits limits;
+  RecordLimits records;
   // A session whose stream ended leaves its lobby this long after, unless
   // a new stream came meanwhile.
   int64_t disconnect_grace_ms = 3000;

@@ -256,6 +256,7 @@ bool Service::Allow(uint64_t account, RequestKind kind) {
     case RequestKind::kInvite: limit = &l.invite; break;
     case RequestKind::kOther: break;
     case RequestKind::kNone: return true;
+    case RequestKind::kRecords: limit = &l.records; break;
   }
   return limiter_.Allow(std::to_string(account), static_cast<int>(kind), *limit, Now());
 }

@@ -49,6 +49,7 @@ enum class RequestKind : int {
   kInvite,
   kOther,
   kNone,  // charged to no budget
+  kRecords,  // boards, statistics, cloud files
 };
 
 struct RateLimits {
@@ -60,12 +61,13 @@ struct RateLimits {
   RateLimit chat{20, 5};
   RateLimit invite{20, 1};
   RateLimit other{100, 50};
+  RateLimit records{100, 50};  // boards, statistics, cloud files
 
   // Load tests and test servers: every budget unlimited.
   static RateLimits Unlimited() {
     RateLimits none;
     for (RateLimit* l : {&none.challenge, &none.create, &none.join, &none.list, &none.data, &none.chat,
-                         &none.invite, &none.other}) {
+                         &none.invite, &none.other, &none.records}) {
       *l = RateLimit{};
     }
     return none;

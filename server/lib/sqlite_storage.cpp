@@ -12,7 +12,10 @@ namespace vrkserver {
 
 namespace {
 
-constexpr int kSqliteSchemaVersion = 1;
+// 1: accounts, sessions, lobbies. 2: boards, statistics, achievements,
+// cloud files and shared files (tables of their own: a version 1 file
+// gains them at start and keeps all it had).
+constexpr int kSqliteSchemaVersion = 2;
 
 const char* const kSqliteSchema = R"(
 CREATE TABLE IF NOT EXISTS accounts (
@@ -38,6 +41,27 @@ CREATE TABLE IF NOT EXISTS member_data (
   PRIMARY KEY (lobby, account, key));
 CREATE TABLE IF NOT EXISTS invites (
   lobby INTEGER NOT NULL, invitee INTEGER NOT NULL, PRIMARY KEY (lobby, invitee));
+CREATE TABLE IF NOT EXISTS boards (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE, sort INTEGER NOT NULL,
+  display INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS board_entries (
+  board INTEGER NOT NULL, account INTEGER NOT NULL, score INTEGER NOT NULL, seq INTEGER NOT NULL,
+  details BLOB NOT NULL, ugc INTEGER NOT NULL, PRIMARY KEY (board, account));
+CREATE INDEX IF NOT EXISTS board_entries_rank ON board_entries (board, score, seq, account);
+CREATE INDEX IF NOT EXISTS board_entries_seq ON board_entries (board, seq);
+CREATE TABLE IF NOT EXISTS stat_versions (account INTEGER PRIMARY KEY, version INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS stats (
+  account INTEGER NOT NULL, name TEXT NOT NULL, kind INTEGER NOT NULL, value INTEGER NOT NULL,
+  PRIMARY KEY (account, name));
+CREATE TABLE IF NOT EXISTS achievements (
+  account INTEGER NOT NULL, name TEXT NOT NULL, unlock_time INTEGER NOT NULL, PRIMARY KEY (account, name));
+CREATE TABLE IF NOT EXISTS files (
+  account INTEGER NOT NULL, name TEXT NOT NULL, data BLOB NOT NULL, size INTEGER NOT NULL,
+  timestamp INTEGER NOT NULL, digest BLOB NOT NULL, PRIMARY KEY (account, name));
+CREATE TABLE IF NOT EXISTS shared_files (
+  handle INTEGER PRIMARY KEY, account INTEGER NOT NULL, name TEXT NOT NULL, data BLOB NOT NULL,
+  size INTEGER NOT NULL, digest BLOB NOT NULL);
+CREATE INDEX IF NOT EXISTS shared_files_owner ON shared_files (account, name, digest);
 )";
 
 // SQLite keeps 64-bit ids as signed integers; the bits are the same.
@@ -328,6 +352,63 @@ class SqliteTx final : public Tx {
   }
 
   void Emit(const StoredEvent& event) override { events_.push_back(event); }
+
+  std::vector<SqlRow> Query(const char* sql, const std::vector<SqlValue>& params) override {
+    std::vector<SqlRow> rows;
+    if (failed_) return rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
+      failed_ = true;
+      return rows;
+    }
+    int index = 0;
+    for (const auto& p : params) {
+      ++index;
+      switch (p.kind) {
+        case SqlValue::Kind::kNull: sqlite3_bind_null(st, index); break;
+        case SqlValue::Kind::kInt: sqlite3_bind_int64(st, index, p.number); break;
+        case SqlValue::Kind::kText:
+          sqlite3_bind_text64(st, index, p.bytes.data(), p.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+          break;
+        case SqlValue::Kind::kBlob:
+          // An empty byte string stays a byte string, never a NULL.
+          if (p.bytes.empty()) {
+            sqlite3_bind_zeroblob(st, index, 0);
+          } else {
+            sqlite3_bind_blob64(st, index, p.bytes.data(), p.bytes.size(), SQLITE_TRANSIENT);
+          }
+          break;
+      }
+    }
+    int rc = 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const int n = sqlite3_column_count(st);
+      SqlRow row(static_cast<size_t>(n));
+      for (int c = 0; c < n; ++c) {
+        auto& v = row[static_cast<size_t>(c)];
+        switch (sqlite3_column_type(st, c)) {
+          case SQLITE_INTEGER:
+          case SQLITE_FLOAT: v = SqlValue::Int(sqlite3_column_int64(st, c)); break;
+          case SQLITE_NULL: break;
+          default: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+            const auto len = static_cast<size_t>(sqlite3_column_bytes(st, c));
+            v.kind = sqlite3_column_type(st, c) == SQLITE_TEXT ? SqlValue::Kind::kText : SqlValue::Kind::kBlob;
+            if (p) v.bytes.assign(p, len);
+          }
+        }
+      }
+      rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+      failed_ = true;
+      rows.clear();
+    }
+    sqlite3_finalize(st);
+    return rows;
+  }
+  // BEGIN IMMEDIATE already holds the whole database.
+  void LockAccount(uint64_t) override {}
 
  private:
   void Check(bool ok) {

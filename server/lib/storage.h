@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vrkserver {
@@ -64,6 +65,23 @@ struct StoredEvent {
   Bytes keep_session_hash;
   Bytes body;
 };
+
+// A value of the record tables (boards, statistics, files), whose
+// statements are written once for both databases: a ? for each parameter,
+// SQL that both understand, and whole numbers, texts and byte strings only
+// (a sum is cast to BIGINT).
+struct SqlValue {
+  enum class Kind { kNull, kInt, kText, kBlob };
+  Kind kind = Kind::kNull;
+  int64_t number = 0;
+  std::string bytes;  // kText and kBlob
+
+  static SqlValue Int(int64_t v) { return {Kind::kInt, v, {}}; }
+  static SqlValue Text(std::string v) { return {Kind::kText, 0, std::move(v)}; }
+  static SqlValue Blob(Bytes v) { return {Kind::kBlob, 0, std::move(v)}; }
+  int64_t AsInt() const;  // a number read back as text is parsed; null is 0
+};
+using SqlRow = std::vector<SqlValue>;
 
 class Tx {
  public:
@@ -118,6 +136,13 @@ class Tx {
   virtual std::vector<OpenLobbyRow> OpenLobbies() = 0;
 
   virtual void Emit(const StoredEvent& event) = 0;
+
+  // The record tables. A failed statement fails the transaction and reads
+  // as no rows.
+  virtual std::vector<SqlRow> Query(const char* sql, const std::vector<SqlValue>& params = {}) = 0;
+  // Holds the account's records against other transactions until this one
+  // ends (a quota or a version read and then written).
+  virtual void LockAccount(uint64_t account) = 0;
 };
 
 class Storage {

@@ -2,6 +2,7 @@
 // events cross from one process to the other, and accounts outlive both.
 #include <gtest/gtest.h>
 
+#include "support/data_client.h"
 #include "support/postgres_cluster.h"
 #include "support/service_client.h"
 #include "storefront/storefront.h"
@@ -121,6 +122,68 @@ TEST_F(TwoServers, MembersOnEitherProcessSeeEachOther) {
   EXPECT_EQ(b.id(), id_b);
   EXPECT_EQ(a.persona(), "Alice");
   EXPECT_EQ(b.persona(), "Bob");
+}
+
+TEST_F(TwoServers, KeptRecordsAreSharedAndOutliveBothProcesses) {
+  PgCluster pg;
+  VRK_NEED_POSTGRES(pg);
+  StartBoth(pg.Url());
+  const DeviceKey key_a = DeviceKey::Make();
+  const DeviceKey key_b = DeviceKey::Make();
+  uint64_t board = 0, ugc = 0, id_a = 0, id_b = 0;
+  std::vector<int32_t> details;
+  for (int i = 0; i < 48; ++i) details.push_back(i * 40503 - 1000000);
+  {
+    DataClient a(first_.port(), Cert("one"), key_a);
+    DataClient b(second_.port(), Cert("two"), key_b);
+    ASSERT_TRUE(a.SignIn("Alice"));
+    ASSERT_TRUE(b.SignIn("Bob"));
+    id_a = a.id();
+    id_b = b.id();
+    // One board for both, whichever process made it; uploads through one
+    // are read through the other at once.
+    board = a.Find("RANKED_SEASON").board_id();
+    ASSERT_NE(board, 0u);
+    EXPECT_EQ(b.Find("RANKED_SEASON").board_id(), board);
+    ASSERT_EQ(a.Upload(board, pb::UPLOAD_KEEP_BEST, 1200, details).result(), pb::RESULT_OK);
+    auto seen = b.Download(board, pb::DOWNLOAD_GLOBAL, 1, 10);
+    ASSERT_EQ(seen.entries_size(), 1);
+    EXPECT_EQ(seen.entries(0).account_id(), id_a);
+    EXPECT_EQ(seen.entries(0).details_size(), 48);
+    ASSERT_EQ(b.Upload(board, pb::UPLOAD_KEEP_BEST, 1500).result(), pb::RESULT_OK);
+    EXPECT_EQ(a.Upload(board, pb::UPLOAD_KEEP_BEST, 1100).global_rank_new(), 2);
+    // A file shared through one process is read through the other.
+    ASSERT_EQ(a.Write("record.bin", std::string(95510, 'r')).result(), pb::RESULT_OK);
+    ugc = a.Share("record.bin").ugc();
+    ASSERT_EQ(a.Attach(board, ugc), pb::RESULT_OK);
+    EXPECT_EQ(b.ReadShared(ugc, 95500, 100).data(), std::string(10, 'r'));
+    // A store made on the first process's values is stale on the second
+    // once the first has stored.
+    const auto v0 = b.Stats().version();
+    ASSERT_EQ(a.Store(a.Stats().version(), {{"wins", 1}}).result(), pb::RESULT_OK);
+    ASSERT_EQ(b.Store(v0, {{"wins", 2}}).result(), pb::RESULT_OK);  // b's own account: not stale
+    DataClient a2(second_.port(), Cert("two"), key_a);
+    ASSERT_TRUE(a2.SignIn(""));
+    EXPECT_EQ(a2.Store(0, {{"wins", 9}}).result(), pb::RESULT_INVALID_PARAM);
+  }
+  first_.Stop();
+  second_.Stop();
+  StartBoth(pg.Url());
+  DataClient a(second_.port(), Cert("two"), key_a);
+  DataClient b(first_.port(), Cert("one"), key_b);
+  ASSERT_TRUE(a.SignIn(""));
+  ASSERT_TRUE(b.SignIn(""));
+  const auto all = a.Download(board, pb::DOWNLOAD_GLOBAL, 1, 10);
+  ASSERT_EQ(all.entries_size(), 2);
+  EXPECT_EQ(all.entries(0).account_id(), id_b);
+  EXPECT_EQ(all.entries(1).account_id(), id_a);
+  EXPECT_EQ(all.entries(1).score(), 1200);
+  EXPECT_EQ(std::vector<int32_t>(all.entries(1).details().begin(), all.entries(1).details().end()), details);
+  EXPECT_EQ(all.entries(1).ugc(), ugc);
+  EXPECT_EQ(b.ReadShared(ugc, 0, 0).size(), 95510u);
+  EXPECT_EQ(a.ReadAll("record.bin"), std::string(95510, 'r'));
+  ASSERT_EQ(a.Stats().stats_size(), 1);
+  EXPECT_EQ(a.Stats().stats(0).int_value(), 1);
 }
 
 }  // namespace

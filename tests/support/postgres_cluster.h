@@ -173,6 +173,16 @@ class ServerProcess {
       out_ = nullptr;
     }
   }
+  // A crash: no chance to finish anything.
+  void Kill() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+    }
+    Stop();
+  }
   ~ServerProcess() { Stop(); }
 
  private:
