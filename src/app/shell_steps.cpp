@@ -207,6 +207,26 @@ scene::SceneContext& ScreensContext() {
   return context;
 }
 
+// The replay screens answer to the pad that chose them on the main menu,
+// name characters from the select's table and set a playback up as the
+// select sets a match up.
+class ShellReplayMenuHost : public replay::ReplayMenuHost {
+ public:
+  int32_t MenuPad() override {
+    const int32_t pad = ScreensContext().session.menus.active_pad;
+    return pad >= 0 && pad < 4 ? pad : -1;
+  }
+  const char* CharaName(int32_t chara) override { return selection::CharaTable_GetName(chara); }
+  bool SetUpPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                     std::string* why) override {
+    return selection::ReplayPlayback_Setup(header, replay, why);
+  }
+  bool CheckPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                     std::string* why) override {
+    return selection::ReplayPlayback_Check(header, replay, why);
+  }
+};
+
 menus::MainMenuScene& MainMenuObject() {
   static menus::MainMenuScene main_menu(ScreensContext());
   return main_menu;
@@ -343,19 +363,12 @@ void InitDrawingFontsAndScenes() {
   BtlProc_SetHosts(battle_hosts);
   // The menus lead to scenes not built yet: each says so and goes back.
   // The replay menu answers to the pad that chose it on the main menu.
-  replay::ReplayMenuHooks replay_hooks;
-  replay_hooks.menu_pad = [] {
-    const int32_t pad = ScreensContext().session.menus.active_pad;
-    return pad >= 0 && pad < 4 ? pad : -1;
-  };
-  replay_hooks.chara_name = [](int32_t chara) { return selection::CharaTable_GetName(chara); };
-  replay_hooks.set_up_playback = [](const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
-                                    std::string* why) { return selection::ReplayPlayback_Setup(header, replay, why); };
-  replay_hooks.check_playback = [](const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
-                                   std::string* why) { return selection::ReplayPlayback_Check(header, replay, why); };
-  replay::ReplayMenu_Install(replay_hooks);
+  static ShellReplayMenuHost replay_host;
+  static const std::unique_ptr<scene::InputScene> replay_menu = replay::MakeReplayMenuScene(replay_host);
+  RegisterScene(scene_no::kReplayMenu, replay_menu.get());
   // The replay menu's start opens the replay files (scene 23).
-  replay::ReplayViewer_Install();
+  static const std::unique_ptr<scene::InputScene> replay_viewer = replay::MakeReplayViewerScene(replay_host);
+  RegisterScene(scene_no::kReplayViewer, replay_viewer.get());
   // The customisation scene; its menus not built yet are plain ones. The
   // colours it keeps are the select's and the battle's.
   RegisterScene(scene_no::kCustomize, &customize::CustomizeScene());

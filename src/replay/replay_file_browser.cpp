@@ -78,8 +78,8 @@ bool ReadInfo(const std::string& game_path, ReplayFileRow* row) {
   return true;
 }
 
-std::string CharaLabel(uint32_t chara) {
-  const char* name = chara < 100 ? ReplayMenu_CharaName(static_cast<int32_t>(chara)) : nullptr;
+std::string CharaLabel(ReplayCharaNames& names, uint32_t chara) {
+  const char* name = chara < 100 ? names.CharaName(static_cast<int32_t>(chara)) : nullptr;
   if (name != nullptr) return name;
   char text[32];
   std::snprintf(text, sizeof text, "[Main:No.%u]", chara);
@@ -90,7 +90,8 @@ const char* RuleName(uint32_t value, const char* const (&names)[5]) { return val
 
 }  // namespace
 
-ReplayFileBrowser::ReplayFileBrowser(std::string root) : root_(std::move(root)), folder_(root_) {}
+ReplayFileBrowser::ReplayFileBrowser(ReplayCharaNames& names, std::string root)
+    : names_(names), root_(std::move(root)), folder_(root_) {}
 
 ReplayFileBrowser::~ReplayFileBrowser() { End(); }
 
@@ -367,7 +368,7 @@ void ReplayFileBrowser::Draw() const {
       if (row.winner == side) head += " WIN";
       if (row.cpu[side] != 0) head += " <CPU>";
       BrowserText(x, 116, head, kBrowserWhite);
-      BrowserText(x, 140, CharaLabel(row.chara[side]), kBrowserWhite);
+      BrowserText(x, 140, CharaLabel(names_, row.chara[side]), kBrowserWhite);
     }
     char text[96];
     std::snprintf(text, sizeof text, row.rules[2] > 1 ? "%uWINS BATTLE " : "%uWIN BATTLE ", row.rules[2]);

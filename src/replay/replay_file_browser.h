@@ -43,12 +43,15 @@ struct ReplayFileRow {
   uint16_t date[6] = {};
 };
 
+class ReplayCharaNames;
+
 class ReplayFileBrowser {
  public:
   // 0 idle, 2 browsing, 3 a replay chosen, 4 left without a choice.
   enum : int32_t { kIdle = 0, kBrowsing = 2, kChosen = 3, kCancelled = 4 };
 
-  explicit ReplayFileBrowser(std::string root = "./Replay");
+  // The rows name characters from `names`, which must outlive the browser.
+  explicit ReplayFileBrowser(ReplayCharaNames& names, std::string root = "./Replay");
   ~ReplayFileBrowser();
   ReplayFileBrowser(const ReplayFileBrowser&) = delete;
   ReplayFileBrowser& operator=(const ReplayFileBrowser&) = delete;
@@ -82,6 +85,7 @@ class ReplayFileBrowser {
   void PauseWorker();
   int32_t& CursorRef();
 
+  ReplayCharaNames& names_;
   std::string root_;
   std::string folder_;
   int32_t state_ = kIdle;

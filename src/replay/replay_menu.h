@@ -15,12 +15,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/chara_input.h"
 #include "battle/base/replay_file.h"
+#include "scene/scene_step.h"
 
 namespace replay {
 
@@ -90,32 +91,34 @@ class ReplayMenuModel {
   bool HasNewerFormat() const;
 };
 
-// What the menu asks of the layers above it, handed in by the shell.
-struct ReplayMenuHooks {
-  // The pad of the player who opened the menu (only that pad drives it;
-  // -1: every pad).
-  std::function<int32_t()> menu_pad;
-  // The character table's name of a character number (null: none).
-  std::function<const char*(int32_t)> chara_name;
-  // Sets the battle up to play a replay back, as the selection screens set
-  // a match up (false, `why` saying what was refused, nothing changed).
-  std::function<bool(const battle::ReplayHeader&, const battle::ReplayInputData&, std::string*)> set_up_playback;
-  // The set-up's checks alone (false, `why` saying what, nothing changed):
-  // asked on decide, so a refusal is told on the menu.
-  std::function<bool(const battle::ReplayHeader&, const battle::ReplayInputData&, std::string*)> check_playback;
+// The character table's names as the replay screens show them: a
+// character number's name, null for a number the table does not have.
+class ReplayCharaNames {
+ public:
+  virtual ~ReplayCharaNames() = default;
+  virtual const char* CharaName(int32_t chara) = 0;
 };
 
-// Scene 46.
-void ReplayMenu_Install(ReplayMenuHooks hooks);
-// The hooks as handed in (the replay viewer asks them too): a character's
-// name (null: none, or no hook) and the playback set-up (false without a
-// hook).
-const char* ReplayMenu_CharaName(int32_t chara);
-bool ReplayMenu_SetUpPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
-                              std::string* why);
-// The checks alone (true without a hook).
-bool ReplayMenu_CheckPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
-                              std::string* why);
+// What the replay menu and the viewer ask of the layers above them, handed
+// to each at construction by the shell.
+class ReplayMenuHost : public ReplayCharaNames {
+ public:
+  // The pad of the player who opened the menu (only that pad drives it;
+  // -1: every pad).
+  virtual int32_t MenuPad() = 0;
+  // Sets the battle up to play a replay back, as the selection screens set
+  // a match up (false, `why` saying what was refused, nothing changed).
+  virtual bool SetUpPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                             std::string* why) = 0;
+  // The set-up's checks alone (false, `why` saying what, nothing changed):
+  // asked on decide, so a refusal is told on the menu.
+  virtual bool CheckPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
+                             std::string* why) = 0;
+};
+
+// Scene 46, built with its host (which must outlive it); the shell
+// registers it.
+std::unique_ptr<scene::InputScene> MakeReplayMenuScene(ReplayMenuHost& host);
 // A notice the menu opens the next time it has read the store (the
 // viewer's word on a file it could not play).
 void ReplayMenu_SetNotice(const std::string& text);

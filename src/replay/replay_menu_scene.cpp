@@ -101,20 +101,13 @@ void Box(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t pr
   gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, priority, 1);
 }
 
-ReplayMenuHooks& Hooks() {
-  static ReplayMenuHooks hooks;
-  return hooks;
-}
-
 std::string& PendingNotice() {
   static std::string notice;
   return notice;
 }
 
-std::string CharaName(uint32_t chara) {
-  const char* name = chara < save::kRepDataCharaLimit && Hooks().chara_name
-                         ? Hooks().chara_name(static_cast<int32_t>(chara))
-                         : nullptr;
+std::string CharaName(ReplayCharaNames& names, uint32_t chara) {
+  const char* name = chara < save::kRepDataCharaLimit ? names.CharaName(static_cast<int32_t>(chara)) : nullptr;
   return name != nullptr ? name : "?";
 }
 
@@ -167,7 +160,7 @@ enum class Ask {
 // itself, not the frame's plain menu input, which the step leaves aside.
 class ReplayMenuScene : public scene::InputScene {
  public:
-  ReplayMenuScene() = default;
+  explicit ReplayMenuScene(ReplayMenuHost& host) : host_(host) {}
   ~ReplayMenuScene() override { JoinLoader(); }
 
   scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
@@ -221,7 +214,7 @@ class ReplayMenuScene : public scene::InputScene {
     model_.modified = false;
     model_.filter_charas.clear();
     for (int32_t c = 0; c < static_cast<int32_t>(save::kRepDataCharaLimit); ++c) {
-      if (Hooks().chara_name && Hooks().chara_name(c) != nullptr) model_.filter_charas.push_back(c);
+      if (host_.CharaName(c) != nullptr) model_.filter_charas.push_back(c);
     }
     scene::ScreenFade_SetBlack();
     scene::StartColorFade(0);
@@ -286,7 +279,7 @@ class ReplayMenuScene : public scene::InputScene {
     loading_.reset();
   }
 
-  int32_t MenuPad() const { return Hooks().menu_pad ? Hooks().menu_pad() : -1; }
+  int32_t MenuPad() const { return host_.MenuPad(); }
 
   bool ReadPad(input::CPadSnapshot* snap) const {
     const int32_t pad = MenuPad();
@@ -384,7 +377,7 @@ class ReplayMenuScene : public scene::InputScene {
     }
     // So are the numbers the battle looks up (the characters in the table,
     // the stage), while the player is still here to be told.
-    if (!ReplayMenu_CheckPlayback(play_header_, play_replay_, &why)) {
+    if (!host_.CheckPlayback(play_header_, play_replay_, &why)) {
       std::fprintf(stderr, "%s: stored replay %d is refused: %s\n", save::RepData_FileName().c_str(), slot, why.c_str());
       OpenDialog(Ask::kNotice, "This replay cannot be played: " + why + ".");
       return;
@@ -485,7 +478,7 @@ class ReplayMenuScene : public scene::InputScene {
       std::string why;
       const int32_t slot = play_slot_;
       play_slot_ = -1;
-      if (Hooks().set_up_playback && Hooks().set_up_playback(play_header_, play_replay_, &why)) {
+      if (host_.SetUpPlayback(play_header_, play_replay_, &why)) {
         if (play_slot_header_.size() == save::kRepDataHeaderBytes) save::ReplayPlayers_StartFromSlot(play_slot_header_.data());
         return scene::SceneChange::Enter(scene::scene_no::kVsScreen);
       }
@@ -505,7 +498,7 @@ class ReplayMenuScene : public scene::InputScene {
     // The filter's name between the page marks.
     std::string filter_name = model_.filter == 0   ? T(kTextFilterAll)
                               : model_.filter == 1 ? T(kTextFilterProtected)
-                                                   : CharaName(static_cast<uint32_t>(
+                                                   : CharaName(host_, static_cast<uint32_t>(
                                                          model_.filter_charas[static_cast<size_t>(model_.filter - 2)]));
     Text(1052, 41, "< " + filter_name + " >", kWhite, 1);
     Text(545, 91, T(kTextHeadVersus), kWhite, 1);
@@ -549,8 +542,8 @@ class ReplayMenuScene : public scene::InputScene {
     const uint32_t p1 = HeaderWord(slot + save::kRepDataPlayerAt[0] + 16);
     const uint32_t p2 = HeaderWord(slot + save::kRepDataPlayerAt[1] + 16);
     Text(545, y, T(kTextVersus), kGold, 1);
-    Text(495, y, CharaName(p1), kWhite, 2);
-    Text(595, y, CharaName(p2), kWhite);
+    Text(495, y, CharaName(host_, p1), kWhite, 2);
+    Text(595, y, CharaName(host_, p2), kWhite);
     if (mark_winner_) {
       const int32_t winner = static_cast<int32_t>(HeaderWord(slot + save::kRepDataWinnerAt));
       if (winner == 0) Box(290, y + 2, 12, 12, kGold);
@@ -567,6 +560,7 @@ class ReplayMenuScene : public scene::InputScene {
   ReplayMenuModel model_;
   std::vector<std::string> texts_;
   std::unique_ptr<LoadedMenu> loading_;
+  ReplayMenuHost& host_;
   std::thread loader_;
   std::atomic<bool> loader_done_{false};
   bool loaded_ = false;
@@ -587,29 +581,10 @@ class ReplayMenuScene : public scene::InputScene {
 
 }  // namespace
 
-const char* ReplayMenu_CharaName(int32_t chara) { return Hooks().chara_name ? Hooks().chara_name(chara) : nullptr; }
-
-bool ReplayMenu_CheckPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
-                              std::string* why) {
-  if (!Hooks().check_playback) return true;
-  return Hooks().check_playback(header, replay, why);
-}
-
 void ReplayMenu_SetNotice(const std::string& text) { PendingNotice() = text; }
 
-bool ReplayMenu_SetUpPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
-                              std::string* why) {
-  if (!Hooks().set_up_playback) {
-    *why = "the playback cannot be set up";
-    return false;
-  }
-  return Hooks().set_up_playback(header, replay, why);
-}
-
-void ReplayMenu_Install(ReplayMenuHooks hooks) {
-  Hooks() = std::move(hooks);
-  static ReplayMenuScene menu;
-  scene::RegisterScene(scene::scene_no::kReplayMenu, &menu);
+std::unique_ptr<scene::InputScene> MakeReplayMenuScene(ReplayMenuHost& host) {
+  return std::make_unique<ReplayMenuScene>(host);
 }
 
 }  // namespace replay

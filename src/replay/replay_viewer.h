@@ -9,11 +9,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "replay/replay_menu.h"
+#include "scene/scene_step.h"
 
 namespace replay {
 
-// Scene 23.
-void ReplayViewer_Install();
+// Scene 23, built with the replay menu's host (the playback set-up and the
+// character names), which must outlive it; the shell registers it.
+std::unique_ptr<scene::InputScene> MakeReplayViewerScene(ReplayMenuHost& host);
 
 // The frame's input from the four pads, each read by itself: the direction
 // of the first pad that pushes one (2, 8, 4 or 6; 0 none), and the button:

@@ -28,10 +28,12 @@ enum class ViewerFade { kStart, kIn, kOut, kShown, kDone };
 // not as the frame's plain menu input, which the step leaves aside.
 class ReplayViewerScene : public scene::InputScene {
  public:
+  explicit ReplayViewerScene(ReplayMenuHost& host) : host_(host) {}
+
   scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
     if (core::SceneEntryCode != 0) {
       core::SceneEntryCode = 0;
-      browser_ = std::make_unique<ReplayFileBrowser>();
+      browser_ = std::make_unique<ReplayFileBrowser>(host_);
       browser_->Begin();
       fade_ = ViewerFade::kStart;
       alpha_ = 1.0f;
@@ -106,7 +108,7 @@ class ReplayViewerScene : public scene::InputScene {
       battle::ReplayHeader header;
       battle::ReplayInputData replay;
       std::string why;
-      if (battle::ReplayFile_Load(path, &header, &replay, &why) && ReplayMenu_SetUpPlayback(header, replay, &why)) {
+      if (battle::ReplayFile_Load(path, &header, &replay, &why) && host_.SetUpPlayback(header, replay, &why)) {
         // A file carries no player cards.
         save::ReplayPlayers_StartFromFile(header);
         return scene::SceneChange::Enter(scene::scene_no::kVsScreen);
@@ -117,6 +119,7 @@ class ReplayViewerScene : public scene::InputScene {
     return scene::SceneChange::Enter(scene::scene_no::kReplayMenu);
   }
 
+  ReplayMenuHost& host_;
   std::unique_ptr<ReplayFileBrowser> browser_;
   ViewerFade fade_ = ViewerFade::kStart;
   float alpha_ = 1.0f;
@@ -146,9 +149,8 @@ void ReplayViewer_ReadPads(int32_t* direction, int32_t* button) {
   }
 }
 
-void ReplayViewer_Install() {
-  static ReplayViewerScene viewer;
-  scene::RegisterScene(scene::scene_no::kReplayViewer, &viewer);
+std::unique_ptr<scene::InputScene> MakeReplayViewerScene(ReplayMenuHost& host) {
+  return std::make_unique<ReplayViewerScene>(host);
 }
 
 }  // namespace replay

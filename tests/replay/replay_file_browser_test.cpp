@@ -14,6 +14,7 @@
 #include "battle/base/replay_file.h"
 #include "core/game_file.h"
 #include "replay/replay_file_browser.h"
+#include "fake_replay_host.h"
 #include "support/temp_save_root.h"
 
 using namespace replay;
@@ -71,7 +72,8 @@ TEST_F(ReplayBrowserTest, FoldersComeFirstThenReplaysOfAnyCaseAndOtherFilesAreLe
   other[16] = 2;
   Raw("old.rep", other);
   Replay("sub/inner.rep");
-  ReplayFileBrowser b;
+  FakeReplayHost names;
+  ReplayFileBrowser b(names);
   b.Begin();
   Settle(b);
   EXPECT_EQ(Names(b), (std::vector<std::string>{"sub", "A.REP", "b.rep", "old.rep(other)"})) << "no \"..\" at the root";
@@ -105,7 +107,8 @@ TEST_F(ReplayBrowserTest, FoldersComeFirstThenReplaysOfAnyCaseAndOtherFilesAreLe
 TEST_F(ReplayBrowserTest, TheWindowFollowsTheCursorAndAVanishedFileTurnsGrey) {
   std::filesystem::remove_all(root_ + "/Replay/sub");
   for (int i = 0; i < 30; ++i) Replay("r" + std::to_string(10 + i) + ".rep");
-  ReplayFileBrowser b;
+  FakeReplayHost names;
+  ReplayFileBrowser b(names);
   b.Begin();
   Settle(b);
   ASSERT_EQ(b.Rows().size(), 30u);
@@ -129,7 +132,8 @@ TEST_F(ReplayBrowserTest, TheWindowFollowsTheCursorAndAVanishedFileTurnsGrey) {
 
 TEST_F(ReplayBrowserTest, AMissingFolderListsNothing) {
   std::filesystem::remove_all(root_ + "/Replay");
-  ReplayFileBrowser b;
+  FakeReplayHost names;
+  ReplayFileBrowser b(names);
   b.Begin();
   Settle(b);
   EXPECT_TRUE(b.Rows().empty());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "core/mode_words.h"
@@ -11,6 +12,7 @@
 #include "replay/replay_menu.h"
 #include "scene/scene_control.h"
 #include "scene/scene_step.h"
+#include "fake_replay_host.h"
 #include "support/temp_save_root.h"
 
 namespace {
@@ -20,9 +22,8 @@ TEST(ReplayMenuScene, StartHandsBackTheViewerEnteredFromTheMenu) {
   ASSERT_FALSE(save.root().empty());
   input::ResetPadInputState();
   scene::ResetSceneGlobals();
-  replay::ReplayMenu_Install(replay::ReplayMenuHooks{});
-  auto* menu = dynamic_cast<scene::InputScene*>(scene::RegisteredScene(scene::scene_no::kReplayMenu));
-  ASSERT_NE(menu, nullptr);
+  FakeReplayHost host;
+  const std::unique_ptr<scene::InputScene> menu = replay::MakeReplayMenuScene(host);
   scene::g_SceneControl.scene_no = scene::scene_no::kReplayMenu;
   core::SceneEntryCode = 1;
   scene::SceneChange change;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "replay/replay_viewer.h"
 #include "scene/scene_control.h"
 #include "scene/scene_step.h"
+#include "fake_replay_host.h"
 #include "support/temp_save_root.h"
 
 namespace {
@@ -31,7 +33,6 @@ class ReplayViewerSceneTest : public ::testing::Test {
     scene::ResetSceneGlobals();
   }
   void TearDown() override {
-    replay::ReplayMenu_Install(replay::ReplayMenuHooks{});
     input::ClearScriptedPads();
     input::ResetPadInputState();
     scene::ResetSceneGlobals();
@@ -46,11 +47,8 @@ class ReplayViewerSceneTest : public ::testing::Test {
   }
   // Enters the viewer and runs its frames with `button` pushed afresh every
   // other frame until it hands a change back.
-  static scene::SceneChange RunPushing(uint32_t button) {
-    replay::ReplayViewer_Install();
-    auto* viewer = dynamic_cast<scene::InputScene*>(scene::RegisteredScene(scene::scene_no::kReplayViewer));
-    EXPECT_NE(viewer, nullptr);
-    if (viewer == nullptr) return {};
+  static scene::SceneChange RunPushing(FakeReplayHost& host, uint32_t button) {
+    const std::unique_ptr<scene::InputScene> viewer = replay::MakeReplayViewerScene(host);
     scene::g_SceneControl.scene_no = scene::scene_no::kReplayViewer;
     core::SceneEntryCode = 1;
     scene::SceneChange change;
@@ -77,30 +75,20 @@ TEST_F(ReplayViewerSceneTest, EachEndOfTheViewerHandsBackItsScene) {
   struct Case {
     const char* what;
     uint32_t button;
-    bool hook;
     bool set_up;
     int32_t next;
   };
   const Case cases[] = {
-      {"left without a choice", kCancel, true, true, scene::scene_no::kReplayMenu},
-      {"a file set up for playback", kDecide, true, true, scene::scene_no::kVsScreen},
-      {"a file the set-up refuses", kDecide, true, false, scene::scene_no::kReplayMenu},
-      {"no set-up at all", kDecide, false, false, scene::scene_no::kReplayMenu},
+      {"left without a choice", kCancel, true, scene::scene_no::kReplayMenu},
+      {"a file set up for playback", kDecide, true, scene::scene_no::kVsScreen},
+      {"a file the set-up refuses", kDecide, false, scene::scene_no::kReplayMenu},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    int set_ups = 0;
-    replay::ReplayMenuHooks hooks;
-    if (c.hook) {
-      hooks.set_up_playback = [&](const battle::ReplayHeader&, const battle::ReplayInputData&, std::string* why) {
-        ++set_ups;
-        if (!c.set_up) *why = "refused here";
-        return c.set_up;
-      };
-    }
-    replay::ReplayMenu_Install(hooks);
-    EXPECT_EQ(RunPushing(c.button), scene::SceneChange::Enter(c.next, 1));
-    EXPECT_EQ(set_ups, c.hook && c.button == kDecide ? 1 : 0);
+    FakeReplayHost host;
+    host.set_up = c.set_up;
+    EXPECT_EQ(RunPushing(host, c.button), scene::SceneChange::Enter(c.next, 1));
+    EXPECT_EQ(host.set_ups, c.button == kDecide ? 1 : 0);
   }
 }
 

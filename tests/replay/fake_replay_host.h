@@ -1,0 +1,36 @@
+// A replay menu host for the replay screens' tests: names from a small
+// table, a menu pad and a playback set-up whose answer the test chooses,
+// counting what the screens ask.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "replay/replay_menu.h"
+
+class FakeReplayHost : public replay::ReplayMenuHost {
+ public:
+  int32_t MenuPad() override { return menu_pad; }
+  const char* CharaName(int32_t chara) override {
+    const auto it = names.find(chara);
+    return it != names.end() ? it->second.c_str() : nullptr;
+  }
+  bool SetUpPlayback(const battle::ReplayHeader&, const battle::ReplayInputData&, std::string* why) override {
+    ++set_ups;
+    if (!set_up) *why = "refused here";
+    return set_up;
+  }
+  bool CheckPlayback(const battle::ReplayHeader&, const battle::ReplayInputData&, std::string* why) override {
+    ++checks;
+    if (!check) *why = "checked here";
+    return check;
+  }
+
+  int32_t menu_pad = -1;
+  std::map<int32_t, std::string> names;
+  bool set_up = true;
+  bool check = true;
+  int32_t set_ups = 0;
+  int32_t checks = 0;
+};
