@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "data_transport.h"
+#include "peers.h"
 #include "tls.h"
 #include "vrkgame_service.grpc.pb.h"
 
@@ -294,9 +295,12 @@ class ServerImpl final : public Server {
   }
   ~ServerImpl() override {
     Shutdown();
+    probe_.reset();
     grpc_.reset();
     data_transport_.reset();
     records_.reset();
+    peer_transport_.reset();
+    peers_.reset();
     transport_.reset();
     lost_.reset();
     service_.reset();
@@ -330,6 +334,8 @@ class ServerImpl final : public Server {
     transport_ = std::make_unique<Transport>(*service_, hub_, *lost_);
     records_ = std::make_unique<Records>(*service_, config.records);
     data_transport_ = MakeDataTransport(*records_);
+    peers_ = std::make_unique<PeerDirectory>(*service_);
+    peer_transport_ = MakePeerTransport(*peers_);
 
     grpc::SslServerCredentialsOptions ssl;
     ssl.pem_key_cert_pairs.push_back({identity_.private_key_pem, identity_.certificate_pem});
@@ -337,6 +343,7 @@ class ServerImpl final : public Server {
     builder.AddListeningPort(config.listen, grpc::SslServerCredentials(ssl), &port_);
     builder.RegisterService(transport_.get());
     builder.RegisterService(data_transport_.get());
+    builder.RegisterService(peer_transport_.get());
     builder.SetMaxReceiveMessageSize(kMaxRequestBytes);
     // Dead clients are found by pings, so their lobbies do not wait for
     // a TCP time-out.
@@ -349,6 +356,12 @@ class ServerImpl final : public Server {
       *error = "cannot listen on " + config.listen;
       return false;
     }
+    // The public-address probe: UDP on the same port number where it is
+    // free, any free port where not (clients are told which).
+    const std::string host = config.listen.substr(0, config.listen.rfind(':'));
+    probe_ = UdpProbe::Start(*peers_, host, static_cast<uint16_t>(port_), error);
+    if (!probe_) probe_ = UdpProbe::Start(*peers_, host, 0, error);
+    if (!probe_) return false;
     return true;
   }
 
@@ -362,6 +375,9 @@ class ServerImpl final : public Server {
   std::unique_ptr<Transport> transport_;
   std::unique_ptr<Records> records_;
   std::unique_ptr<grpc::Service> data_transport_;
+  std::unique_ptr<PeerDirectory> peers_;
+  std::unique_ptr<peerproto::PeerService::Service> peer_transport_;
+  std::unique_ptr<UdpProbe> probe_;
   std::unique_ptr<grpc::Server> grpc_;
   int port_ = 0;
   std::mutex mutex_;

@@ -1,0 +1,257 @@
+#include "peers.h"
+
+#include <arpa/inet.h>
+#include <grpcpp/grpcpp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sodium.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace vrkserver {
+
+namespace {
+
+constexpr int64_t kTicketMs = 60000;
+// A request stands this long; the game asks again while it waits.
+constexpr int64_t kRequestMs = 10 * 60 * 1000;
+constexpr int64_t kPruneEveryMs = 10000;
+// Bounds on what strangers can make this process keep.
+constexpr size_t kMaxTickets = 100000;
+constexpr size_t kMaxRequests = 200000;
+constexpr char kProbeMagic[4] = {'V', 'R', 'K', 'P'};
+constexpr char kAnswerMagic[4] = {'V', 'R', 'K', 'A'};
+
+bool ValidEndpoint(const peerproto::Endpoint& e) {
+  in_addr addr{};
+  return e.port() >= 1 && e.port() <= 65535 && e.address().size() <= 15 &&
+         inet_pton(AF_INET, e.address().c_str(), &addr) == 1;
+}
+
+peerproto::Endpoint EndpointOf(uint32_t ip, uint16_t port) {
+  in_addr addr{};
+  addr.s_addr = htonl(ip);
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &addr, text, sizeof text);
+  peerproto::Endpoint e;
+  e.set_address(text);
+  e.set_port(port);
+  return e;
+}
+
+}  // namespace
+
+PeerDirectory::PeerDirectory(Service& service) : service_(service) {}
+
+void PeerDirectory::Prune(int64_t now) {
+  if (now - last_prune_ms_ < kPruneEveryMs && tickets_.size() < kMaxTickets && requests_.size() < kMaxRequests) {
+    return;
+  }
+  last_prune_ms_ = now;
+  for (auto it = tickets_.begin(); it != tickets_.end();) {
+    it = it->second.expires_ms <= now ? tickets_.erase(it) : std::next(it);
+  }
+  for (auto it = requests_.begin(); it != requests_.end();) {
+    it = now - it->second.at_ms >= kRequestMs ? requests_.erase(it) : std::next(it);
+  }
+  // A pair's key goes once neither member still asks for it.
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    const auto [lobby, lower, higher] = it->first;
+    const bool asked = requests_.count({lobby, lower, higher}) || requests_.count({lobby, higher, lower});
+    it = asked ? std::next(it) : pairs_.erase(it);
+  }
+}
+
+peerproto::ProbeTicketReply PeerDirectory::ProbeTicket(const peerproto::ProbeTicketRequest& req) {
+  peerproto::ProbeTicketReply reply;
+  uint64_t account = 0;
+  auto result = service_.Admit(req.session(), RequestKind::kOther, true, &account);
+  if (result == proto::RESULT_OK) {
+    const int64_t now = service_.Now();
+    std::lock_guard<std::mutex> lock(mutex_);
+    Prune(now);
+    if (tickets_.size() >= kMaxTickets) {
+      result = proto::RESULT_LIMIT_EXCEEDED;
+    } else {
+      Bytes ticket(kProbeTicketBytes, '\0');
+      randombytes_buf(ticket.data(), ticket.size());
+      tickets_[ticket] = Ticket{account, now + kTicketMs};
+      reply.set_ticket(ticket);
+      reply.set_probe_port(probe_port_);
+      reply.set_expires_in_ms(static_cast<uint32_t>(kTicketMs));
+    }
+  }
+  reply.set_result(result);
+  return reply;
+}
+
+Bytes PeerDirectory::HandleProbe(const uint8_t* data, size_t size, uint32_t ip, uint16_t port) {
+  if (size != sizeof kProbeMagic + kProbeTicketBytes || std::memcmp(data, kProbeMagic, sizeof kProbeMagic) != 0) {
+    return {};
+  }
+  const Bytes ticket(reinterpret_cast<const char*>(data) + sizeof kProbeMagic, kProbeTicketBytes);
+  const int64_t now = service_.Now();
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = tickets_.find(ticket);
+  if (it == tickets_.end() || it->second.expires_ms <= now) return {};
+  public_[it->second.account] = PublicAddress{ip, port};
+  tickets_.erase(it);
+  Bytes answer(kAnswerMagic, sizeof kAnswerMagic);
+  answer += ticket;
+  for (int shift = 24; shift >= 0; shift -= 8) answer.push_back(static_cast<char>(ip >> shift));
+  answer.push_back(static_cast<char>(port >> 8));
+  answer.push_back(static_cast<char>(port));
+  return answer;
+}
+
+peerproto::PairReply PeerDirectory::Pair(const peerproto::PairRequest& req) {
+  peerproto::PairReply reply;
+  bool valid = req.lobby_id() != 0 && req.peer_id() != 0 && req.local_size() <= kMaxPublishedEndpoints;
+  for (const auto& e : req.local()) valid = valid && ValidEndpoint(e);
+  uint64_t account = 0;
+  Bytes hash;
+  auto result = service_.Admit(req.session(), RequestKind::kOther, valid && req.peer_id() != req.session().account_id(),
+                               &account, &hash);
+  if (result != proto::RESULT_OK) {
+    reply.set_result(result);
+    return reply;
+  }
+  // Both must be members of the lobby named, now.
+  bool members = false;
+  const uint64_t lobby = req.lobby_id(), peer = req.peer_id();
+  if (!service_.storage().Transact([&](Tx& tx) {
+        members = tx.LobbyOf(account) == lobby && tx.LobbyOf(peer) == lobby;
+        return true;
+      })) {
+    reply.set_result(proto::RESULT_FAIL);
+    return reply;
+  }
+  if (!members) {
+    reply.set_result(proto::RESULT_ACCESS_DENIED);
+    return reply;
+  }
+  const int64_t now = service_.Now();
+  std::lock_guard<std::mutex> lock(mutex_);
+  Prune(now);
+  if (requests_.size() >= kMaxRequests && !requests_.count({lobby, account, peer})) {
+    reply.set_result(proto::RESULT_LIMIT_EXCEEDED);
+    return reply;
+  }
+  Request& mine = requests_[{lobby, account, peer}];
+  mine.session_hash = hash;
+  mine.local.assign(req.local().begin(), req.local().end());
+  mine.hide = req.hide_address();
+  mine.at_ms = now;
+  reply.set_result(proto::RESULT_OK);
+  auto theirs_it = requests_.find({lobby, peer, account});
+  if (theirs_it == requests_.end()) return reply;
+  const Request& theirs = theirs_it->second;
+
+  const bool lower = account < peer;
+  const Bytes& lower_hash = lower ? hash : theirs.session_hash;
+  const Bytes& higher_hash = lower ? theirs.session_hash : hash;
+  PairState& pair = pairs_[{lobby, std::min(account, peer), std::max(account, peer)}];
+  // A new sign-in on either side is a new session of the pair: a new key,
+  // so nothing sealed for the last one opens in this one.
+  if (pair.key.empty() || pair.lower_hash != lower_hash || pair.higher_hash != higher_hash) {
+    pair.key.assign(32, '\0');
+    randombytes_buf(pair.key.data(), pair.key.size());
+    pair.lower_hash = lower_hash;
+    pair.higher_hash = higher_hash;
+  }
+  reply.set_ready(true);
+  reply.set_key(pair.key);
+  reply.set_peer_hides_address(theirs.hide);
+  // Addresses travel only between two members who both let them.
+  if (!theirs.hide && !mine.hide) {
+    for (const auto& e : theirs.local) *reply.add_peer_local() = e;
+    auto pub = public_.find(peer);
+    if (pub != public_.end()) *reply.mutable_peer_public() = EndpointOf(pub->second.ip, pub->second.port);
+  }
+  return reply;
+}
+
+UdpProbe::UdpProbe(PeerDirectory& directory, int fd) : directory_(directory), fd_(fd) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+UdpProbe::~UdpProbe() {
+  stop_ = true;
+  thread_.join();
+  ::close(fd_);
+}
+
+std::unique_ptr<UdpProbe> UdpProbe::Start(PeerDirectory& directory, const std::string& host, uint16_t port,
+                                          std::string* error) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  if (host.empty() || host == "0.0.0.0") {
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+  } else if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
+    *error = "the probe port needs an IPv4 address, not " + host;
+    return nullptr;
+  }
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (fd >= 0) ::close(fd);
+    *error = "cannot open the UDP probe port " + std::to_string(port);
+    return nullptr;
+  }
+  auto probe = std::make_unique<UdpProbe>(directory, fd);
+  directory.set_probe_port(probe->port());
+  return probe;
+}
+
+uint16_t UdpProbe::port() const {
+  sockaddr_in addr{};
+  socklen_t len = sizeof addr;
+  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
+  return ntohs(addr.sin_port);
+}
+
+void UdpProbe::Run() {
+  uint8_t buffer[512];
+  while (!stop_) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n <= 0 || from.sin_family != AF_INET) continue;
+    const Bytes answer =
+        directory_.HandleProbe(buffer, static_cast<size_t>(n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port));
+    if (!answer.empty()) {
+      ::sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+    }
+  }
+}
+
+namespace {
+
+class PeerTransport final : public peerproto::PeerService::Service {
+ public:
+  explicit PeerTransport(PeerDirectory& directory) : directory_(directory) {}
+  grpc::Status ProbeTicket(grpc::ServerContext*, const peerproto::ProbeTicketRequest* req,
+                           peerproto::ProbeTicketReply* reply) override {
+    *reply = directory_.ProbeTicket(*req);
+    return grpc::Status::OK;
+  }
+  grpc::Status Pair(grpc::ServerContext*, const peerproto::PairRequest* req, peerproto::PairReply* reply) override {
+    *reply = directory_.Pair(*req);
+    return grpc::Status::OK;
+  }
+
+ private:
+  PeerDirectory& directory_;
+};
+
+}  // namespace
+
+std::unique_ptr<peerproto::PeerService::Service> MakePeerTransport(PeerDirectory& directory) {
+  return std::make_unique<PeerTransport>(directory);
+}
+
+}  // namespace vrkserver

@@ -1,0 +1,232 @@
+// The peer directory against an in-process server: pair keys and addresses
+// only between two members of one lobby, a fresh key per pair of sessions,
+// and the UDP probe that tells a client its public address.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "server.h"
+#include "support/service_client.h"
+#include "vrkgame_peer.grpc.pb.h"
+
+namespace servertest {
+namespace {
+
+namespace ppb = ::vrkgame::peer;
+
+class PeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vrkserver-peer-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    vrkserver::ServerConfig config;
+    config.data_dir = dir_;
+    config.listen = "127.0.0.1:0";
+    config.limits = vrkserver::RateLimits::Unlimited();
+    config.disconnect_grace_ms = 0;
+    std::string error;
+    server_ = vrkserver::Server::Start(config, &error);
+    ASSERT_NE(server_, nullptr) << error;
+    peer_stub_ = ppb::PeerService::NewStub(TrustingChannel(server_->port(), server_->certificate_pem()));
+  }
+  void TearDown() override {
+    clients_.clear();
+    peer_stub_.reset();
+    server_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  ServiceClient& NewClient(const std::string& name) {
+    clients_.push_back(std::make_unique<ServiceClient>(server_->port(), server_->certificate_pem()));
+    EXPECT_TRUE(clients_.back()->SignIn(name, false)) << name;
+    return *clients_.back();
+  }
+  ppb::PairReply Pair(const ServiceClient& c, uint64_t lobby, uint64_t peer, std::vector<ppb::Endpoint> local = {},
+                      bool hide = false) {
+    ppb::PairRequest req;
+    *req.mutable_session() = c.session();
+    req.set_lobby_id(lobby);
+    req.set_peer_id(peer);
+    for (auto& e : local) *req.add_local() = e;
+    req.set_hide_address(hide);
+    ppb::PairReply reply;
+    grpc::ClientContext ctx;
+    ctx.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
+    EXPECT_TRUE(peer_stub_->Pair(&ctx, req, &reply).ok());
+    return reply;
+  }
+  ppb::ProbeTicketReply Ticket(const ServiceClient& c) {
+    ppb::ProbeTicketRequest req;
+    *req.mutable_session() = c.session();
+    ppb::ProbeTicketReply reply;
+    grpc::ClientContext ctx;
+    ctx.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
+    EXPECT_TRUE(peer_stub_->ProbeTicket(&ctx, req, &reply).ok());
+    return reply;
+  }
+  static ppb::Endpoint At(const std::string& address, uint32_t port) {
+    ppb::Endpoint e;
+    e.set_address(address);
+    e.set_port(port);
+    return e;
+  }
+  // A lobby with a and b in it.
+  uint64_t LobbyOf(ServiceClient& a, ServiceClient& b) {
+    const auto created = a.Create(pb::LOBBY_PUBLIC, 4);
+    EXPECT_EQ(created.result(), pb::RESULT_OK);
+    EXPECT_EQ(b.Join(created.lobby_id()).response(), pb::JOIN_SUCCESS);
+    return created.lobby_id();
+  }
+
+  std::string dir_;
+  std::unique_ptr<vrkserver::Server> server_;
+  std::unique_ptr<ppb::PeerService::Stub> peer_stub_;
+  std::vector<std::unique_ptr<ServiceClient>> clients_;
+};
+
+TEST_F(PeerTest, TwoMembersGetOneKeyAndEachOthersAddressesOnceBothAsked) {
+  auto& a = NewClient("Alice");
+  auto& b = NewClient("Bob");
+  const uint64_t lobby = LobbyOf(a, b);
+  auto first = Pair(a, lobby, b.id(), {At("192.168.7.2", 40001)});
+  ASSERT_EQ(first.result(), pb::RESULT_OK);
+  EXPECT_FALSE(first.ready());
+  EXPECT_TRUE(first.key().empty());
+  auto from_b = Pair(b, lobby, a.id(), {At("10.1.0.9", 40002), At("172.16.0.3", 40002)});
+  ASSERT_EQ(from_b.result(), pb::RESULT_OK);
+  ASSERT_TRUE(from_b.ready());
+  EXPECT_EQ(from_b.key().size(), 32u);
+  ASSERT_EQ(from_b.peer_local_size(), 1);
+  EXPECT_EQ(from_b.peer_local(0).address(), "192.168.7.2");
+  EXPECT_EQ(from_b.peer_local(0).port(), 40001u);
+  auto from_a = Pair(a, lobby, b.id(), {At("192.168.7.2", 40001)});
+  ASSERT_TRUE(from_a.ready());
+  EXPECT_EQ(from_a.key(), from_b.key());
+  ASSERT_EQ(from_a.peer_local_size(), 2);
+  EXPECT_EQ(from_a.peer_local(1).address(), "172.16.0.3");
+}
+
+// Only two members of the lobby named, now, are paired: nobody else is given
+// a key or an address, whatever they claim.
+TEST_F(PeerTest, NobodyOutsideTheLobbyIsGivenAKeyOrAnAddress) {
+  auto& a = NewClient("Alice");
+  auto& b = NewClient("Bob");
+  auto& mallory = NewClient("Mallory");
+  const uint64_t lobby = LobbyOf(a, b);
+  Pair(a, lobby, b.id(), {At("192.168.7.2", 40001)});
+  Pair(a, lobby, mallory.id(), {At("192.168.7.2", 40001)});
+  // Not a member: asks for either member.
+  for (uint64_t target : {a.id(), b.id()}) {
+    auto reply = Pair(mallory, lobby, target);
+    EXPECT_EQ(reply.result(), pb::RESULT_ACCESS_DENIED);
+    EXPECT_TRUE(reply.key().empty());
+    EXPECT_EQ(reply.peer_local_size(), 0);
+  }
+  // Mallory's own lobby, naming Alice: Alice is not in it.
+  const uint64_t other = mallory.Create(pb::LOBBY_PUBLIC, 4).lobby_id();
+  EXPECT_EQ(Pair(mallory, other, a.id()).result(), pb::RESULT_ACCESS_DENIED);
+  // Another account's session presented under Alice's id.
+  pb::Session forged = mallory.session();
+  forged.set_account_id(a.id());
+  ServiceClient impostor(server_->port(), server_->certificate_pem());
+  impostor.set_session(forged);
+  EXPECT_EQ(Pair(impostor, lobby, b.id()).result(), pb::RESULT_ACCESS_DENIED);
+  // Bad requests.
+  EXPECT_EQ(Pair(a, lobby, a.id()).result(), pb::RESULT_INVALID_PARAM);
+  EXPECT_EQ(Pair(a, lobby, b.id(), {At("not an address", 1)}).result(), pb::RESULT_INVALID_PARAM);
+  EXPECT_EQ(Pair(a, lobby, b.id(), {At("10.0.0.1", 0)}).result(), pb::RESULT_INVALID_PARAM);
+  EXPECT_EQ(Pair(a, lobby, b.id(), std::vector<ppb::Endpoint>(9, At("10.0.0.1", 5))).result(),
+            pb::RESULT_INVALID_PARAM);
+  // A member who left is no longer paired.
+  Pair(b, lobby, a.id());
+  ASSERT_EQ(b.Leave(lobby), pb::RESULT_OK);
+  auto after = Pair(a, lobby, b.id());
+  EXPECT_EQ(after.result(), pb::RESULT_ACCESS_DENIED);
+  EXPECT_TRUE(after.key().empty());
+}
+
+TEST_F(PeerTest, AHiddenAddressIsNeverHandedOnAndANewSessionGetsANewKey) {
+  auto& a = NewClient("Alice");
+  auto& b = NewClient("Bob");
+  const uint64_t lobby = LobbyOf(a, b);
+  Pair(a, lobby, b.id(), {At("192.168.7.2", 40001)}, /*hide=*/true);
+  auto from_b = Pair(b, lobby, a.id(), {At("10.1.0.9", 40002)});
+  ASSERT_TRUE(from_b.ready());
+  EXPECT_TRUE(from_b.peer_hides_address());
+  EXPECT_EQ(from_b.peer_local_size(), 0);
+  EXPECT_FALSE(from_b.has_peer_public());
+  // Nor is the other's given to the one who hides (it would reach out).
+  auto from_a = Pair(a, lobby, b.id(), {}, true);
+  EXPECT_EQ(from_a.peer_local_size(), 0);
+  const std::string key = from_a.key();
+  ASSERT_EQ(key, from_b.key());
+  // Bob signs in again (a restart): the pair's next key is another.
+  ASSERT_TRUE(b.SignIn("Bob", false));
+  ASSERT_EQ(b.Join(lobby).response(), pb::JOIN_SUCCESS);
+  auto again = Pair(b, lobby, a.id());
+  ASSERT_TRUE(again.ready());
+  EXPECT_NE(again.key(), key);
+  EXPECT_EQ(Pair(a, lobby, b.id(), {}, true).key(), again.key());
+}
+
+// The probe: a ticket from the TLS link, sent from a UDP socket, gives that
+// socket's address back and makes it the account's public address, which
+// the lobby peer then gets. A made-up or spent ticket gets no answer.
+TEST_F(PeerTest, AProbeTellsTheClientItsPublicAddressAndThePeerLearnsIt) {
+  auto& a = NewClient("Alice");
+  auto& b = NewClient("Bob");
+  const uint64_t lobby = LobbyOf(a, b);
+  const auto ticket = Ticket(a);
+  ASSERT_EQ(ticket.result(), pb::RESULT_OK);
+  ASSERT_EQ(ticket.ticket().size(), 16u);
+  ASSERT_NE(ticket.probe_port(), 0u);
+
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+  socklen_t len = sizeof local;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  server.sin_port = htons(static_cast<uint16_t>(ticket.probe_port()));
+  auto probe = [&](const std::string& body) -> std::string {
+    ::sendto(fd, body.data(), body.size(), 0, reinterpret_cast<sockaddr*>(&server), sizeof server);
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 500) <= 0) return {};
+    char buf[64];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+  };
+  EXPECT_EQ(probe("VRKP" + std::string(16, 'x')), "");
+  EXPECT_EQ(probe("VRKP" + ticket.ticket().substr(0, 15)), "");
+  const std::string answer = probe("VRKP" + ticket.ticket());
+  ASSERT_EQ(answer.size(), 4u + 16u + 6u);
+  EXPECT_EQ(answer.substr(0, 4), "VRKA");
+  EXPECT_EQ(answer.substr(4, 16), ticket.ticket());
+  const auto* ip = reinterpret_cast<const uint8_t*>(answer.data() + 20);
+  EXPECT_EQ(std::vector<uint8_t>(ip, ip + 4), (std::vector<uint8_t>{127, 0, 0, 1}));
+  EXPECT_EQ((ip[4] << 8) | ip[5], ntohs(local.sin_port));
+  // Spent.
+  EXPECT_EQ(probe("VRKP" + ticket.ticket()), "");
+  ::close(fd);
+
+  Pair(a, lobby, b.id());
+  auto from_b = Pair(b, lobby, a.id());
+  ASSERT_TRUE(from_b.has_peer_public());
+  EXPECT_EQ(from_b.peer_public().address(), "127.0.0.1");
+  EXPECT_EQ(from_b.peer_public().port(), ntohs(local.sin_port));
+}
+
+}  // namespace
+}  // namespace servertest
