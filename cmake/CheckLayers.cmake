@@ -91,8 +91,6 @@ set(SCENE_NUMBER_STORES
   "src/menus/arcade_menu.cpp 4"
   "src/menus/boot_sequence.cpp 2"
   "src/menus/framework_scenes.cpp 21"
-  "src/menus/main_menu.cpp 4"
-  "src/menus/main_menu_scene.cpp 10"
   "src/menus/single_menu_scene.cpp 5"
   "src/menus/title_scene.cpp 7"
   "src/menus/win_demo_scene.cpp 10"

@@ -10,6 +10,7 @@
 #include "scene/point_gain_notice.h"
 #include "scene/scene_dlg.h"
 #include "scene/scene_control.h"
+#include "scene/scene_step.h"
 
 using namespace scene;
 
@@ -95,11 +96,11 @@ void MainMenu_HandOver(const std::string& mode, int32_t side) {
 std::string MainMenu_ChosenModeName() { return g_menu.mode; }
 int32_t MainMenu_ChosenSide() { return g_menu.side; }
 
-int32_t SetupGameMode(int32_t side, int32_t mode, int32_t value, int32_t kind, int32_t go, int32_t variant,
-                      int32_t extra) {
+scene::SceneChange SetupGameModeChange(int32_t side, int32_t mode, int32_t value, int32_t kind, int32_t go,
+                                       int32_t variant, int32_t extra) {
   core::g_BtlSceneWords.active_player = side != 0 ? 1 : 0;
   battle::Btl_ClearSideTexts();
-  if (mode < 0 || mode > 6) return 1;
+  if (mode < 0 || mode > 6) return scene::SceneChange::Stay();
   RestoreMusicVolume();
   CAppCredit& credit = GetAppCredit();
   if (mode == 0 || mode >= 4) {
@@ -109,31 +110,26 @@ int32_t SetupGameMode(int32_t side, int32_t mode, int32_t value, int32_t kind, i
     credit.ClearPlayerMessage(1);
   }
   credit.SetEntryKind(1);
-  SceneControl& sc = g_SceneControl;
   const int32_t select_code = extra == 1 ? kEntryCodeFromMenu : 1;
   if (mode == 0) {
     core::g_BtlSetting.ResetMode(kind);
     core::g_BtlSetting.setup_value = value;
     core::g_BtlSetting.setup_kind = variant;
     core::StartPlayTimeCount(side != 0 ? 1 : 0);
-    if (go == 0) return 1;
-    if (kind == core::kSinglePlayCsStory) {
-      sc.ChangeToStorySelect(0, false, 0);
-    } else {
-      sc.ChangeTo(scene::scene_no::kCharaSelect);
-      core::SceneEntryCode = select_code;
-    }
-    return 1;
+    if (go == 0) return scene::SceneChange::Stay();
+    if (kind == core::kSinglePlayCsStory) return scene::SceneChange::EnterStorySelect(0, false, 0);
+    return scene::SceneChange::Enter(scene::scene_no::kCharaSelect, select_code);
   }
   core::g_BtlSetting.SetGameMode(mode);
   battle::BtlSetup_MakeStartParam();
-  if (go == 0) return 1;
-  if (mode == 4) {
-    sc.ChangeTo(kTutorialMenu);
-  } else {
-    sc.ChangeTo(scene::scene_no::kCharaSelect);
-    core::SceneEntryCode = select_code;
-  }
+  if (go == 0) return scene::SceneChange::Stay();
+  if (mode == 4) return scene::SceneChange::Enter(kTutorialMenu);
+  return scene::SceneChange::Enter(scene::scene_no::kCharaSelect, select_code);
+}
+
+int32_t SetupGameMode(int32_t side, int32_t mode, int32_t value, int32_t kind, int32_t go, int32_t variant,
+                      int32_t extra) {
+  scene::ApplySceneChange(SetupGameModeChange(side, mode, value, kind, go, variant, extra));
   return 1;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scene/scene_step.h"
+
 namespace menus {
 
 // Builds the list; no choice is pending afterwards.
@@ -46,6 +48,9 @@ int32_t MainMenu_ChosenSide();
 // 90 when `extra` is 1, else 1. Another mode changes nothing more. Returns 1.
 int32_t SetupGameMode(int32_t side, int32_t mode, int32_t value, int32_t kind, int32_t go, int32_t variant,
                       int32_t extra);
+// The same set-up, handing the scene change back instead of storing it.
+scene::SceneChange SetupGameModeChange(int32_t side, int32_t mode, int32_t value, int32_t kind, int32_t go,
+                                       int32_t variant, int32_t extra);
 // The character select's battle-start byte, cleared when training starts
 // from the list.
 void ClearBattleStartByte();

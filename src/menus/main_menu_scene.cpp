@@ -1,6 +1,7 @@
 #include "menus/main_menu_scene.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "audio/bgm_player.h"
 #include "battle/battle_start.h"
@@ -61,12 +62,6 @@ void SetSides(int32_t pad0, int32_t flag0, int32_t pad1, int32_t flag1) {
   g_SceneWords.player_pad_extra[1] = flag1;
 }
 
-int32_t FirstPadDeciding() {
-  for (int32_t pad = 0; pad < input::kPadCount; ++pad)
-    if (input::IsPadDecidePushed(pad)) return pad;
-  return -1;
-}
-
 }  // namespace
 
 void MainMenuScene::Se(int32_t number) { context_.sound.PlayNormal(number); }
@@ -99,7 +94,7 @@ bool BothSidesHavePads() { return input::GetPlayerPad(0) >= 0 && input::GetPlaye
 
 }  // namespace
 
-void MainMenuScene::StartTraining() {
+SceneChange MainMenuScene::StartTraining() {
   const int32_t side = ScreenSide();
   ClearBattleStartByte();
   core::g_BtlSceneWords.active_player = side != 0 ? 1 : 0;
@@ -111,9 +106,9 @@ void MainMenuScene::StartTraining() {
   credit.SetEntryKind(1);
   core::g_BtlSetting.SetGameMode(kTrainingGameMode);
   battle::BtlSetup_MakeStartParam();
-  g_SceneControl.ChangeTo(scene_no::kCharaSelect);
-  core::SceneEntryCode = cs_.forced_choice == kMainMenuIdQuickTraining ? kEntryCodeQuickTraining : 1;
   words_.chara_select_flag = 1;
+  return SceneChange::Enter(scene_no::kCharaSelect,
+                            cs_.forced_choice == kMainMenuIdQuickTraining ? kEntryCodeQuickTraining : 1);
 }
 
 // One step of the cursor: up (-1) or down (+1).
@@ -218,8 +213,14 @@ void MainMenuScene::Enter() {
 }
 
 int32_t MainMenuScene::Update() {
+  const MainMenuFrame frame = Step(scene::ReadMenuInput());
+  scene::ApplySceneChange(frame.change);
+  return frame.leave ? -1 : 0;
+}
+
+MainMenuFrame MainMenuScene::Step(const MenuInput& input) {
   CMainMenuScreen* s = cs_.screen;
-  if (s == nullptr) return -1;
+  if (s == nullptr) return {SceneChange::Stay(), true};
   switch (cs_.state) {
     case kMainMenuLoad:
       // The pictures become device textures, which this thread owns: the
@@ -245,10 +246,10 @@ int32_t MainMenuScene::Update() {
         }
       }
       break;
-    case kMainMenuInput: Input(); break;
+    case kMainMenuInput: Input(input); break;
     case kMainMenuPadSelect: StepPadPanel(); break;
     case kMainMenuDispatch:
-      if (Dispatch() == -1) return -1;
+      if (const std::optional<SceneChange> change = Dispatch()) return {*change, true};
       break;
     case kMainMenuPointGain:
       UpdatePointGainDialog();
@@ -270,20 +271,18 @@ int32_t MainMenuScene::Update() {
   if (g_SceneControl.scene_no == scene_no::kLanguageReload) {
     // The new language is kept: the save runs once the menu is back.
     save::MarkSysDataSavePending();
-    return -1;
+    return {SceneChange::Stay(), true};
   }
   if (context_.online.IsNetworkSessionBroken()) {
     Release();
     context_.online.LeaveBrokenNetworkSession();
   }
-  return 0;
+  return {};
 }
 
-int32_t MainMenuScene::Input() {
+int32_t MainMenuScene::Input(const MenuInput& input) {
   CMainMenuScreen& s = *cs_.screen;
-  input::CPadSnapshot snap;
-  snap.ReadAllPads();
-  uint8_t dir = input::DirByte(snap.dir, 1);
+  uint8_t dir = input.all.entered;
   if (dir == 0xFF) dir = 0;
   const MainMenuLabelMover* looked = s.LookedAtLabel();
   if (looked != nullptr && looked->state != MainMenuLabelMover::kIdle) {
@@ -297,19 +296,19 @@ int32_t MainMenuScene::Input() {
     MoveCursor(+1);
     return 0;
   }
-  if (snap.IsDecidePushed(1) && g_MainMenuCursor == kMainMenuCodeSystem && s.sub_open == 0) {
+  if (input.all.decide && g_MainMenuCursor == kMainMenuCodeSystem && s.sub_open == 0) {
     s.chosen_id = kMainMenuIdSystem;
     FadeOut(kFadeFrames);
-    words_.active_pad = FirstPadDeciding();
+    words_.active_pad = input.deciding_pad;
     Se(kSeDecide);
     return 0;
   }
-  if (snap.IsDecidePushed(1)) {
+  if (input.all.decide) {
     const int32_t id = s.FindEntryByCode(g_MainMenuCursor);
-    Decide(id);
+    Decide(id, input);
     return 0;
   }
-  if (snap.IsCancelPushed(1)) {
+  if (input.all.cancel) {
     Se(kSeCancel);
     if (s.sub_open != 0) {
       s.CloseSubMenu();
@@ -319,7 +318,7 @@ int32_t MainMenuScene::Input() {
     }
     return 0;
   }
-  const int32_t pad = input::FindPadWithButton0Pushed();
+  const int32_t pad = input.first_button_pad;
   if (pad >= 0) {
     // The shortcut straight into training with the pad that asked for it.
     words_.active_pad = pad;
@@ -334,7 +333,7 @@ int32_t MainMenuScene::Input() {
   return 0;
 }
 
-void MainMenuScene::Decide(int32_t id) {
+void MainMenuScene::Decide(int32_t id, const MenuInput& input) {
   CMainMenuScreen& s = *cs_.screen;
   // An id the menu has no mode for would leave the scene with nowhere to
   // go: the choice is refused and the menu stays.
@@ -354,8 +353,7 @@ void MainMenuScene::Decide(int32_t id) {
     case 3: OpenOptionPage(11); break;
     case 4: OpenOptionPage(12); break;
     case 5: {
-      const int32_t pad = FirstPadDeciding();
-      SetSides(pad, 0, -1, 0);
+      SetSides(input.deciding_pad, 0, -1, 0);
       FadeOut(kFadeFrames);
       break;
     }
@@ -366,85 +364,74 @@ void MainMenuScene::Decide(int32_t id) {
     case 8: case 9: case 10: case 16: case 17: case 18: OpenPadPanel(1); break;
     default: FadeOut(kFadeFrames); break;
   }
-  words_.active_pad = FirstPadDeciding();
+  words_.active_pad = input.deciding_pad;
   Se(kSeDecide);
   // The navigator names the chosen mode.
   MainMenuVoices_Play(id);
 }
 
-int32_t MainMenuScene::Dispatch() {
-  if (UpdateColorFade() != 0) return 0;
+std::optional<SceneChange> MainMenuScene::Dispatch() {
+  if (UpdateColorFade() != 0) return std::nullopt;
   CMainMenuScreen* s = cs_.screen;
   int32_t id = s != nullptr ? s->chosen_id : -1;
   if (cs_.forced_choice != kMainMenuNoForcedChoice) id = cs_.forced_choice;
-  HandOver(id);
-  return -1;
+  return HandOver(id);
 }
 
-void MainMenuScene::HandOver(int32_t id) {
-  SceneControl& sc = g_SceneControl;
+SceneChange MainMenuScene::HandOver(int32_t id) {
   const int32_t side = ScreenSide();
   switch (id) {
     case 0:
       core::g_BtlSceneWords.active_player = 0;
       screens::GetPadSelect().Reset(1);
       SetSides(words_.active_pad, 0, -1, 0);
-      sc.ChangeToSingleMenu(0);
-      break;
+      return SceneChange::Enter(scene_no::kSingleMenu);
     case 2:
-      SetupGameMode(side, BothSidesHavePads() ? 1 : 2, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
       words_.chara_select_flag = 1;
-      break;
+      return SetupGameModeChange(side, BothSidesHavePads() ? 1 : 2, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
     case 3:
-      SetupGameMode(side, 2, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
       words_.chara_select_flag = 1;
-      break;
+      return SetupGameModeChange(side, 2, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
     case 4:
       AutoCvcFlag = 1;
       AutoCvcCountdown = 0;
-      SetupGameMode(side, 1, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
-      break;
+      return SetupGameModeChange(side, 1, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
     case 5:
       core::g_BtlSceneWords.active_player = 0;
-      sc.ChangeTo(scene_no::kReplayMenu);
-      break;
-    case 6: sc.ChangeToNetworkMenu(-1); break;
-    case 8: StartTraining(); break;
-    case 9: SetupGameMode(side, 4, -1, core::kSinglePlayCpuBattle, 1, -1, 0); break;
+      return SceneChange::Enter(scene_no::kReplayMenu);
+    // The network menu keeps the entry kind it had.
+    case 6: return SceneChange::Enter(scene_no::kNetworkMenu);
+    case 8: return StartTraining();
+    case 9: return SetupGameModeChange(side, 4, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
     case 10:
       ClearBattleStartByte();
-      SetupGameMode(side, 5, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
       words_.chara_select_flag = 1;
-      break;
-    case 11: sc.ChangeToCustomize(0); break;
+      return SetupGameModeChange(side, 5, -1, core::kSinglePlayCpuBattle, 1, -1, 0);
+    case 11: return SceneChange::EnterCustomize(0);
     case 12:
       core::g_BtlSetting.SetGameMode(0);
-      sc.ChangeTo(scene_no::kGallery);
-      break;
+      return SceneChange::Enter(scene_no::kGallery);
     // Row 15 is the rankings; the test menu's row after it is the table's
     // last, which the menu reads but does not show.
-    case kMainMenuIdRankings: sc.ChangeToRanking(1); break;
+    case kMainMenuIdRankings: return SceneChange::EnterRankingFromMenu();
     // The system screen is the mode dispatch's "Option" entry.
     case kMainMenuIdSystem:
       MainMenu_HandOver("Option", side);
-      sc.ChangeTo(scene_no::kModeDispatch);
-      break;
-    case 13: sc.ChangeTo(scene_no::kOptions); break;
+      return SceneChange::Enter(scene_no::kModeDispatch);
+    case 13: return SceneChange::Enter(scene_no::kOptions);
     case 14:
       // Back to a title that waits for a press, whatever the start-up chose.
       GetTitleGlobals().skip_value = 0;
-      sc.ChangeToTitle(0, 1);
-      break;
+      return SceneChange::EnterTitle(0, 1);
     case 16:
     case 17:
     case 18: {
       static constexpr int32_t kKinds[] = {core::kSinglePlaySurvival, core::kSinglePlayTimeAttack,
                                            core::kSinglePlayScoreAttack};
-      SetupGameMode(side, 0, -1, kKinds[id - 16], 1, -1, 0);
       words_.chara_select_flag = 1;
-      break;
+      return SetupGameModeChange(side, 0, -1, kKinds[id - 16], 1, -1, 0);
     }
-    default: break;
+    default: return SceneChange::Stay();
   }
 }
 

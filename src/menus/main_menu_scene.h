@@ -13,11 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "menus/main_menu_screen.h"
 #include "save/sysdata_save_request.h"
 #include "scene/scene_context.h"
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 
 namespace menus {
 
@@ -47,6 +49,14 @@ struct CMainMenuCS {
   int32_t option_page = 0;  // the settings page state 13 shows
 };
 
+// What one frame of the main menu asks of the dispatcher: the scene change
+// it hands back, and whether the scene is to be torn down (after a
+// hand-over, or when the language reload took the game elsewhere).
+struct MainMenuFrame {
+  scene::SceneChange change;
+  bool leave = false;
+};
+
 // The main menu scene (5), built with the run's context.
 class MainMenuScene final : public scene::SceneObject {
  public:
@@ -56,17 +66,22 @@ class MainMenuScene final : public scene::SceneObject {
   MainMenuScene& operator=(const MainMenuScene&) = delete;
 
   void Enter() override;
-  // One frame; -1 when the scene must be torn down, else 0.
+  // The dispatcher's frame: the frame's menu input read, one step, its
+  // change stored; -1 when the scene must be torn down, else 0.
   int32_t Update() override;
+  // One frame from the frame's menu input.
+  MainMenuFrame Step(const scene::MenuInput& input);
   void Draw() override;
   void Release() override;
-  int32_t Input();
-  int32_t Dispatch();
+  int32_t Input(const scene::MenuInput& input);
+  // The hand-over's change once the fade-out is over; nothing before.
+  std::optional<scene::SceneChange> Dispatch();
   // What deciding mode id `id` does in the input state (ids outside 0..18
-  // are refused and the menu stays).
-  void Decide(int32_t id);
-  // The hand-over of mode id `id` once the fade-out is over.
-  void HandOver(int32_t id);
+  // are refused and the menu stays); the deciding pad is the input's.
+  void Decide(int32_t id, const scene::MenuInput& input);
+  // The hand-over of mode id `id` once the fade-out is over: the mode set
+  // up and the scene it starts in handed back.
+  scene::SceneChange HandOver(int32_t id);
   CMainMenuCS& Cs() { return cs_; }
 
  private:
@@ -75,7 +90,7 @@ class MainMenuScene final : public scene::SceneObject {
   void OpenPadPanel(int32_t mode);
   void OpenOptionPage(int32_t page);
   int32_t ScreenSide() const;
-  void StartTraining();
+  scene::SceneChange StartTraining();
   void MoveCursor(int32_t step);
   void StepPadPanel();
   void SaveOrTakeInput();

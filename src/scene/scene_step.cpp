@@ -17,6 +17,15 @@ MenuInput ReadMenuInput() {
     p.decide = s.IsDecidePushed(1);
     p.cancel = s.IsCancelPushed(1);
   }
+  input::CPadSnapshot all;
+  all.ReadAllPads();
+  frame.all.direction = input::DirByte(all.dir, 0);
+  frame.all.entered = input::DirByte(all.dir, 1);
+  frame.all.decide = all.IsDecidePushed(1);
+  frame.all.cancel = all.IsCancelPushed(1);
+  for (int32_t pad = 0; pad < input::kPadCount && frame.deciding_pad < 0; ++pad)
+    if (input::IsPadDecidePushed(pad)) frame.deciding_pad = pad;
+  frame.first_button_pad = input::FindPadWithButton0Pushed();
   return frame;
 }
 
@@ -24,7 +33,21 @@ void ApplySceneChange(const SceneChange& change) {
   if (change.Stays()) return;
   g_SceneControl.scene_no = change.Scene();
   core::SceneEntryCode = change.EntryCode();
-  if (change.FromReplayMenu()) g_SceneWords.replay_viewer_from_menu = 1;
+  const int32_t* arg = change.args_;
+  switch (change.words_) {
+    case SceneChange::kNoWords: break;
+    case SceneChange::kReplayViewer: g_SceneWords.replay_viewer_from_menu = 1; break;
+    case SceneChange::kCustomize: g_SceneWords.customize_page = arg[0]; break;
+    case SceneChange::kRankingFromMenu: g_SceneWords.ranking_from_menu = 1; break;
+    case SceneChange::kTitle:
+      g_SceneControl.title_return = arg[0];
+      g_SceneWords.title_menu_words[0] = 0;
+      g_SceneWords.title_menu_words[1] = 0;
+      break;
+    case SceneChange::kStorySelect:
+      for (int32_t i = 0; i < 3; ++i) g_SceneWords.story_select_start[i] = arg[i];
+      break;
+  }
 }
 
 // The input is read before the step and the change stored after it, where

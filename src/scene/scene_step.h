@@ -37,6 +37,15 @@ inline constexpr int32_t kMenuPads = 4;
 // The frame's menu input: every pad, read once.
 struct MenuInput {
   MenuPad pad[kMenuPads];
+  // The pads read together at the input level (direction entered, decide,
+  // cancel: a menu any pad drives), which is empty while an input lock
+  // holds.
+  MenuPad all;
+  // The lowest pad whose decide was pushed this frame, read by itself at
+  // the input level, and the lowest pad whose first button was pushed
+  // (-1 for none).
+  int32_t deciding_pad = -1;
+  int32_t first_button_pad = -1;
 };
 
 // Reads the frame's menu input from the pads as they stand.
@@ -55,24 +64,46 @@ class SceneChange {
     change.entry_code_ = entry_code;
     return change;
   }
-  // The replay viewer, entered from the replay menu (the scene word that
-  // says so is set with the change).
-  static constexpr SceneChange EnterReplayViewerFromMenu() {
-    SceneChange change = Enter(scene_no::kReplayViewer);
-    change.from_replay_menu_ = true;
-    return change;
+  // The changes that set words of the scene they enter, as the change
+  // operations of scene_control.h of the same name do; the words are set
+  // when the change is stored.
+  // The replay viewer, entered from the replay menu.
+  static constexpr SceneChange EnterReplayViewerFromMenu() { return With(Enter(scene_no::kReplayViewer), kReplayViewer); }
+  // The customisation on `page`.
+  static constexpr SceneChange EnterCustomize(int32_t page) { return With(Enter(scene_no::kCustomize), kCustomize, page); }
+  // The rankings from the main menu.
+  static constexpr SceneChange EnterRankingFromMenu() { return With(Enter(scene_no::kRanking), kRankingFromMenu); }
+  // The title with its return word (the title menu's words cleared).
+  static constexpr SceneChange EnterTitle(int32_t title_return_word, int32_t entry_code = 1) {
+    return With(Enter(scene_no::kTitle, entry_code), kTitle, title_return_word);
+  }
+  // The story select with its three start words.
+  static constexpr SceneChange EnterStorySelect(int32_t a, bool flag, int32_t value) {
+    return With(Enter(scene_no::kStorySelect), kStorySelect, a, flag ? 1 : 0, value);
   }
   // Scene numbers start at 1, so 0 is no change.
   constexpr bool Stays() const { return scene_ == 0; }
   constexpr int32_t Scene() const { return scene_; }
   constexpr int32_t EntryCode() const { return entry_code_; }
-  constexpr bool FromReplayMenu() const { return from_replay_menu_; }
+  constexpr bool FromReplayMenu() const { return words_ == kReplayViewer; }
   friend constexpr bool operator==(const SceneChange&, const SceneChange&) = default;
 
  private:
+  friend void ApplySceneChange(const SceneChange& change);
+  // Which scene's words the change sets.
+  enum Words : int32_t { kNoWords, kReplayViewer, kCustomize, kRankingFromMenu, kTitle, kStorySelect };
+  static constexpr SceneChange With(SceneChange change, Words words, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
+    change.words_ = words;
+    change.args_[0] = a;
+    change.args_[1] = b;
+    change.args_[2] = c;
+    return change;
+  }
+
   int32_t scene_ = 0;
   int32_t entry_code_ = 0;
-  bool from_replay_menu_ = false;
+  Words words_ = kNoWords;
+  int32_t args_[3] = {0, 0, 0};
 };
 
 // Stores a change: the scene number, the entry code and the scene word it

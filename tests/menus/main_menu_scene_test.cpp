@@ -25,6 +25,7 @@
 #include "scene/not_built.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_save_flow.h"
 #include "save/sysdata_save_request.h"
@@ -195,7 +196,7 @@ TEST_F(MainMenuSceneTest, AMissingTableLeavesAMenuWithNothingToChoose) {
   std::filesystem::remove(folder_.root() + "/System/str_jp/MainMenuCSText.csv");
   EnterMenu();
   EXPECT_EQ(menu_.Cs().screen->table.entry_count, 0);
-  menu_.Decide(menu_.Cs().screen->FindEntryByCode(g_MainMenuCursor));
+  menu_.Decide(menu_.Cs().screen->FindEntryByCode(g_MainMenuCursor), scene::ReadMenuInput());
   EXPECT_EQ(menu_.Cs().state, kMainMenuInput);
 }
 
@@ -212,7 +213,7 @@ TEST_F(MainMenuSceneTest, DecidedModesHandOverAfterTheTwelveFrameFade) {
   for (const Case& c : cases) {
     SetUp();
     EnterMenu();
-    menu_.Decide(c.id);
+    menu_.Decide(c.id, scene::ReadMenuInput());
     EXPECT_EQ(menu_.Cs().state, kMainMenuDispatch) << c.id;
     EXPECT_EQ(RunUntilTornDown(), 13) << c.id;
     EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.id;
@@ -224,7 +225,7 @@ TEST_F(MainMenuSceneTest, DecidedModesHandOverAfterTheTwelveFrameFade) {
 TEST_F(MainMenuSceneTest, CancelAtTheTopGoesBackToTheTitleAndInASubMenuClosesIt) {
   EnterMenu();
   g_MainMenuCursor = 1;
-  menu_.Decide(1);
+  menu_.Decide(1, scene::ReadMenuInput());
   EXPECT_EQ(g_MainMenuCursor, 100);
   EXPECT_EQ(menu_.Cs().screen->sub_open, 1);
   menu_.Cs().screen->CloseSubMenu();
@@ -241,7 +242,7 @@ TEST_F(MainMenuSceneTest, CancelAtTheTopGoesBackToTheTitleAndInASubMenuClosesIt)
 TEST_F(MainMenuSceneTest, IdsWithoutAModeAreRefusedAndTheMenuStays) {
   EnterMenu();
   for (int32_t id : {-1, 19, 23}) {
-    menu_.Decide(id);
+    menu_.Decide(id, scene::ReadMenuInput());
     EXPECT_EQ(menu_.Cs().state, kMainMenuInput) << id;
     EXPECT_EQ(RunUntilTornDown(20), -1) << id;
     EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu) << id;
@@ -269,7 +270,7 @@ TEST_F(MainMenuSceneTest, HandOversStartTheirModes) {
     input::SetPlayerPad(1, -1);
     scene_.session.menus.chara_select_flag = 0;
     AutoCvcFlag = 0;
-    menu_.HandOver(c.id);
+    ApplySceneChange(menu_.HandOver(c.id));
     EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.id;
     EXPECT_EQ(SceneEntryCode, c.code) << c.id;
     EXPECT_EQ(g_BtlSetting.GetGameMode(), c.game_mode) << c.id;
@@ -288,12 +289,13 @@ TEST_F(MainMenuSceneTest, HandOversStartTheirModes) {
 TEST_F(MainMenuSceneTest, TheDecidingPadIsKeptInTheSessionRecord) {
   EnterMenu();
   ASSERT_EQ(scene_.session.menus.active_pad, -1);
-  input::SetScriptedPad(2, 5, 1u << input::kPadFaceA);
-  input::UpdatePadInputsStep(1);
-  menu_.Decide(5);
+  scene::MenuInput input;
+  input.all.decide = true;
+  input.deciding_pad = 2;
+  menu_.Decide(5, input);
   EXPECT_EQ(scene_.session.menus.active_pad, 2);
-  menu_.HandOver(5);
-  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kReplayMenu);
+  EXPECT_EQ(menu_.HandOver(5), scene::SceneChange::Enter(scene_no::kReplayMenu));
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu) << "the change is the dispatcher's to store";
   EXPECT_EQ(scene_.session.menus.active_pad, 2);
   menu_.Release();
   test_support::SceneContextFixture other;
@@ -301,12 +303,34 @@ TEST_F(MainMenuSceneTest, TheDecidingPadIsKeptInTheSessionRecord) {
   g_SceneControl.ChangeTo(scene_no::kMainMenu);
   other_menu.Enter();
   for (int i = 0; i < 40 && other_menu.Cs().state != kMainMenuInput; ++i) ASSERT_EQ(other_menu.Update(), 0);
-  input::SetScriptedPad(1, 5, 1u << input::kPadFaceA);
-  input::UpdatePadInputsStep(1);
-  other_menu.Decide(5);
+  input.deciding_pad = 1;
+  other_menu.Decide(5, input);
   EXPECT_EQ(other.session.menus.active_pad, 1);
   EXPECT_EQ(scene_.session.menus.active_pad, 2);
   other_menu.Release();
+}
+
+// A decision as values end to end: the frame's input names the deciding
+// pad, the steps after it hand the scene change back once the fade is
+// over, and only storing that change moves the game on.
+TEST_F(MainMenuSceneTest, ADecisionReachesTheSceneChangeAsValues) {
+  EnterMenu();
+  scene::MenuInput decided;
+  decided.all.decide = true;
+  decided.deciding_pad = 3;
+  menu_.Decide(13, decided);
+  MainMenuFrame frame;
+  int frames = 0;
+  for (; frames < 40 && !frame.leave; ++frames) {
+    frame = menu_.Step(scene::MenuInput{});
+    ASSERT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu);
+  }
+  EXPECT_EQ(frames, 13);
+  EXPECT_EQ(frame.change, scene::SceneChange::Enter(scene_no::kOptions));
+  EXPECT_EQ(scene_.session.menus.active_pad, 3);
+  ApplySceneChange(frame.change);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kOptions);
+  EXPECT_EQ(SceneEntryCode, 1);
 }
 
 TEST_F(MainMenuSceneTest, TheQuickTrainingChoiceEntersTheSelectWithCodeNinety) {
@@ -330,10 +354,10 @@ TEST_F(MainMenuSceneTest, AnUpPressWhileTheLabelSlidesWaitsForItToStop) {
   s.EnterCursorRow();
   ASSERT_NE(s.LookedAtLabel()->state, MainMenuLabelMover::kIdle);
   s.pending_dir = 0;
-  menu_.Input();
+  menu_.Input(scene::ReadMenuInput());
   EXPECT_EQ(g_MainMenuCursor, 2);
   for (int i = 0; i < 5; ++i) s.StepParts();
-  menu_.Input();
+  menu_.Input(scene::ReadMenuInput());
   EXPECT_EQ(g_MainMenuCursor, 1);
   EXPECT_EQ(s.pending_dir, 3);
 }
@@ -381,12 +405,12 @@ TEST_F(MainMenuSceneTest, EachEntrySpeaksItsOwnVoiceAndAMissingFileLeavesItSilen
   EXPECT_TRUE(MainMenuVoices_Has(5));
   EXPECT_FALSE(MainMenuVoices_Has(6));
   EXPECT_EQ(MainMenuVoices_Current(), -1);
-  menu_.Decide(5);
+  menu_.Decide(5, scene::ReadMenuInput());
   EXPECT_EQ(MainMenuVoices_Current(), 5);
   // An entry without a voice stops nothing.
   menu_.Cs().state = kMainMenuInput;
   g_MainMenuCursor = 1;
-  menu_.Decide(1);
+  menu_.Decide(1, scene::ReadMenuInput());
   EXPECT_EQ(MainMenuVoices_Current(), 5);
   // The voice carries on past the menu; the next visit starts silent.
   menu_.Release();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "core/mode_words.h"
 #include "input/pad_input.h"
@@ -99,6 +100,61 @@ TEST_F(SceneStepTest, TheViewerFromTheMenuSetsItsSceneWordAsTheChangeOperationDo
   EXPECT_EQ(scene::g_SceneWords.replay_viewer_from_menu, 1);
 }
 
+// Every change that sets its scene's words leaves the scene record, the
+// entry code and the scene words as the change operation of the same name
+// does, from a record whose words are all set beforehand (so a word the
+// change forgets to clear, or clears when it should keep it, shows).
+TEST_F(SceneStepTest, EachChangeWithWordsStoresWhatItsChangeOperationStores) {
+  struct Case {
+    const char* what;
+    void (*operation)();
+    SceneChange change;
+  };
+  const Case cases[] = {
+      {"customize", [] { scene::g_SceneControl.ChangeToCustomize(3); }, SceneChange::EnterCustomize(3)},
+      {"ranking", [] { scene::g_SceneControl.ChangeToRanking(1); }, SceneChange::EnterRankingFromMenu()},
+      {"title", [] { scene::g_SceneControl.ChangeToTitle(0, 1); }, SceneChange::EnterTitle(0, 1)},
+      {"title 10000", [] { scene::g_SceneControl.ChangeToTitle(7, 10000); }, SceneChange::EnterTitle(7, 10000)},
+      {"story select", [] { scene::g_SceneControl.ChangeToStorySelect(2, true, 9); },
+       SceneChange::EnterStorySelect(2, true, 9)},
+      {"viewer", [] { scene::g_SceneControl.ChangeToReplayViewer(); }, SceneChange::EnterReplayViewerFromMenu()},
+      {"single menu", [] { scene::g_SceneControl.ChangeToSingleMenu(0); },
+       SceneChange::Enter(scene::scene_no::kSingleMenu)},
+      {"network menu keeping its kind", [] { scene::g_SceneControl.ChangeToNetworkMenu(-1); },
+       SceneChange::Enter(scene::scene_no::kNetworkMenu)},
+  };
+  const auto prime = [] {
+    scene::ResetSceneGlobals();
+    scene::g_SceneControl.title_return = 5;
+    scene::g_SceneWords.title_menu_words[0] = scene::g_SceneWords.title_menu_words[1] = 4;
+    scene::g_SceneWords.customize_page = 6;
+    scene::g_SceneWords.ranking_from_menu = 0;
+    scene::g_SceneWords.replay_viewer_from_menu = 0;
+    scene::g_SceneWords.net_menu_entry_kind = 8;
+    for (int32_t& w : scene::g_SceneWords.story_select_start) w = 11;
+    core::SceneEntryCode = 0;
+  };
+  // The words a change operation may write.
+  const auto words = [] {
+    const scene::SceneControl& sc = scene::g_SceneControl;
+    const scene::SceneWords& w = scene::g_SceneWords;
+    return std::vector<int32_t>{sc.scene_no, core::SceneEntryCode, sc.attract_flag, sc.startup_option,
+                                sc.title_return, w.title_menu_words[0], w.title_menu_words[1], w.customize_page,
+                                w.ranking_from_menu, w.replay_viewer_from_menu, w.net_menu_entry_kind,
+                                w.story_select_start[0], w.story_select_start[1], w.story_select_start[2],
+                                w.boot_return_from_menu, w.vs_start_words[0], w.vs_start_words[1]};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prime();
+    c.operation();
+    const std::vector<int32_t> by_operation = words();
+    prime();
+    scene::ApplySceneChange(c.change);
+    EXPECT_EQ(words(), by_operation);
+  }
+}
+
 // What a scene read from the pads itself is what the step gets, pad by pad,
 // frame after frame (held, entered, released, decide and cancel).
 TEST_F(SceneStepTest, TheStepGetsEachPadAsThePadsOwnPlainReadGivesIt) {
@@ -117,6 +173,16 @@ TEST_F(SceneStepTest, TheStepGetsEachPadAsThePadsOwnPlainReadGivesIt) {
       EXPECT_EQ(got.decide, s.IsDecidePushed(1)) << pad;
       EXPECT_EQ(got.cancel, s.IsCancelPushed(1)) << pad;
     }
+    input::CPadSnapshot all;
+    all.ReadAllPads();
+    EXPECT_EQ(stepped.input_seen.all.entered, input::DirByte(all.dir, 1));
+    EXPECT_EQ(stepped.input_seen.all.decide, all.IsDecidePushed(1));
+    EXPECT_EQ(stepped.input_seen.all.cancel, all.IsCancelPushed(1));
+    int32_t deciding = -1;
+    for (int32_t pad = 3; pad >= 0; --pad)
+      if (input::IsPadDecidePushed(pad)) deciding = pad;
+    EXPECT_EQ(stepped.input_seen.deciding_pad, deciding);
+    EXPECT_EQ(stepped.input_seen.first_button_pad, input::FindPadWithButton0Pushed());
   }
 }
 
