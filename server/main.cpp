@@ -12,6 +12,13 @@
 //                  (better: it keeps a password off the command line)
 // --disconnect-grace MS  how long a lost client's lobby place is kept
 // --no-rate-limits for load tests only
+// --relay          run as a relay instead: forward peer packets for the
+//                  pairs whose tickets the servers hand out, on UDP --listen
+//                  (default 0.0.0.0:47620); prints its counters when it stops
+// --relay-key FILE the key relays and servers share (default DIR/relay.key,
+//                  made on first use, owner-only)
+// --offer-relay HOST:PORT  a relay this server hands tickets for (repeat for
+//                  more); each needs the same relay key
 //
 // Exit codes: 0 after SIGINT or SIGTERM, 1 when it cannot start, 2 for a
 // bad command line.
@@ -24,6 +31,7 @@
 #include <string>
 #include <thread>
 
+#include "lib/relay.h"
 #include "lib/server.h"
 #include "lib/tls.h"
 
@@ -32,7 +40,9 @@ namespace {
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: vrkgame-server [--data DIR] [--listen HOST:PORT] [--database URL]\n"
-               "                      [--disconnect-grace MS] [--no-rate-limits]\n");
+               "                      [--disconnect-grace MS] [--no-rate-limits]\n"
+               "                      [--relay-key FILE] [--offer-relay HOST:PORT ...]\n"
+               "       vrkgame-server --relay [--listen HOST:PORT] [--data DIR] [--relay-key FILE]\n");
 }
 
 }  // namespace
@@ -40,6 +50,8 @@ void Usage(FILE* out) {
 int main(int argc, char** argv) {
   vrkserver::ServerConfig config;
   config.data_dir = "server-data";
+  bool relay_role = false;
+  bool listen_given = false;
   if (const char* url = std::getenv("VRKGAME_SERVER_DATABASE")) config.database_url = url;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -54,6 +66,13 @@ int main(int argc, char** argv) {
       config.data_dir = value();
     } else if (arg == "--listen") {
       config.listen = value();
+      listen_given = true;
+    } else if (arg == "--relay") {
+      relay_role = true;
+    } else if (arg == "--relay-key") {
+      config.relay_key_file = value();
+    } else if (arg == "--offer-relay") {
+      config.relays.push_back(value());
     } else if (arg == "--database") {
       config.database_url = value();
     } else if (arg == "--disconnect-grace") {
@@ -86,6 +105,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   std::string error;
+  if (relay_role) {
+    if (!listen_given) config.listen = "0.0.0.0:47620";
+    return vrkserver::RunRelay(config, signals);
+  }
   auto server = vrkserver::Server::Start(config, &error);
   if (!server) {
     std::fprintf(stderr, "vrkgame-server: %s\n", error.c_str());

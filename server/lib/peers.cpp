@@ -10,11 +10,15 @@
 
 #include <cstring>
 
+#include "relay.h"
+
 namespace vrkserver {
 
 namespace {
 
 constexpr int64_t kTicketMs = 60000;
+// Long enough for any match; a new pairing gives new tickets.
+constexpr int64_t kRelayTicketSeconds = 4 * 3600;
 // A request stands this long; the game asks again while it waits.
 constexpr int64_t kRequestMs = 10 * 60 * 1000;
 constexpr int64_t kPruneEveryMs = 10000;
@@ -43,7 +47,12 @@ peerproto::Endpoint EndpointOf(uint32_t ip, uint16_t port) {
 
 }  // namespace
 
-PeerDirectory::PeerDirectory(Service& service) : service_(service) {}
+PeerDirectory::PeerDirectory(Service& service, Bytes relay_key, std::vector<peerproto::Endpoint> relays)
+    : service_(service), relay_key_(std::move(relay_key)), relays_(std::move(relays)) {
+  if (relay_key_.empty()) relays_.clear();
+}
+
+PeerDirectory::~PeerDirectory() { sodium_memzero(relay_key_.data(), relay_key_.size()); }
 
 void PeerDirectory::Prune(int64_t now) {
   if (now - last_prune_ms_ < kPruneEveryMs && tickets_.size() < kMaxTickets && requests_.size() < kMaxRequests) {
@@ -160,10 +169,20 @@ peerproto::PairReply PeerDirectory::Pair(const peerproto::PairRequest& req) {
     randombytes_buf(pair.key.data(), pair.key.size());
     pair.lower_hash = lower_hash;
     pair.higher_hash = higher_hash;
+    pair.relay_pair.assign(kRelayPairIdBytes, '\0');
+    randombytes_buf(pair.relay_pair.data(), pair.relay_pair.size());
   }
   reply.set_ready(true);
   reply.set_key(pair.key);
   reply.set_peer_hides_address(theirs.hide);
+  for (const auto& relay : relays_) {
+    const RelayTicket t =
+        MakeRelayTicket(relay_key_, pair.relay_pair, account, lower ? 0 : 1, now / 1000 + kRelayTicketSeconds);
+    auto* offer = reply.add_relays();
+    *offer->mutable_relay() = relay;
+    offer->set_ticket(t.ticket);
+    offer->set_bind_key(t.bind_key);
+  }
   // Addresses travel only between two members who both let them.
   if (!theirs.hide && !mine.hide) {
     for (const auto& e : theirs.local) *reply.add_peer_local() = e;

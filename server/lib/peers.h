@@ -26,7 +26,10 @@ constexpr int kMaxPublishedEndpoints = 8;
 
 class PeerDirectory {
  public:
-  explicit PeerDirectory(Service& service);
+  // relay_key and relays: the relays this server hands tickets for (none
+  // without a key).
+  PeerDirectory(Service& service, Bytes relay_key = {}, std::vector<peerproto::Endpoint> relays = {});
+  ~PeerDirectory();
 
   peerproto::ProbeTicketReply ProbeTicket(const peerproto::ProbeTicketRequest& req);
   peerproto::PairReply Pair(const peerproto::PairRequest& req);
@@ -56,6 +59,7 @@ class PeerDirectory {
   struct PairState {
     Bytes lower_hash, higher_hash;  // the sessions the key was made for
     Bytes key;
+    Bytes relay_pair;  // the pair's id at the relays
   };
   using RequestId = std::tuple<uint64_t, uint64_t, uint64_t>;  // lobby, from, to
   using PairId = std::tuple<uint64_t, uint64_t, uint64_t>;     // lobby, lower id, higher id
@@ -63,6 +67,8 @@ class PeerDirectory {
   void Prune(int64_t now);
 
   Service& service_;
+  Bytes relay_key_;
+  std::vector<peerproto::Endpoint> relays_;
   std::atomic<uint16_t> probe_port_{0};
   std::mutex mutex_;
   std::map<Bytes, Ticket> tickets_;

@@ -3,10 +3,12 @@
 // stream is a callback reactor fed by the EventHub.
 #include "server.h"
 
+#include <arpa/inet.h>
 #include <grpcpp/grpcpp.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,6 +17,7 @@
 
 #include "data_transport.h"
 #include "peers.h"
+#include "relay.h"
 #include "tls.h"
 #include "vrkgame_service.grpc.pb.h"
 
@@ -270,6 +273,29 @@ class Transport final : public Base {
   LostStreams& lost_;
 };
 
+// The relays this server hands tickets for, and the key it makes them with.
+bool OfferedRelays(const ServerConfig& config, Bytes* key, std::vector<peerproto::Endpoint>* relays,
+                   std::string* error) {
+  if (config.relays.empty()) return true;
+  for (const std::string& text : config.relays) {
+    const auto colon = text.rfind(':');
+    peerproto::Endpoint e;
+    char* end = nullptr;
+    const long port = colon == std::string::npos ? 0 : std::strtol(text.c_str() + colon + 1, &end, 10);
+    in_addr addr{};
+    if (colon == std::string::npos || *end != '\0' || port < 1 || port > 65535 ||
+        inet_pton(AF_INET, text.substr(0, colon).c_str(), &addr) != 1) {
+      *error = "a relay is offered as IPv4 HOST:PORT, not " + text;
+      return false;
+    }
+    e.set_address(text.substr(0, colon));
+    e.set_port(static_cast<uint32_t>(port));
+    relays->push_back(e);
+  }
+  const std::string file = config.relay_key_file.empty() ? config.data_dir + "/relay.key" : config.relay_key_file;
+  return LoadOrCreateRelayKey(file, key, error);
+}
+
 class ServerImpl final : public Server {
  public:
   int port() const override { return port_; }
@@ -334,7 +360,10 @@ class ServerImpl final : public Server {
     transport_ = std::make_unique<Transport>(*service_, hub_, *lost_);
     records_ = std::make_unique<Records>(*service_, config.records);
     data_transport_ = MakeDataTransport(*records_);
-    peers_ = std::make_unique<PeerDirectory>(*service_);
+    Bytes relay_key;
+    std::vector<peerproto::Endpoint> relays;
+    if (!OfferedRelays(config, &relay_key, &relays, error)) return false;
+    peers_ = std::make_unique<PeerDirectory>(*service_, std::move(relay_key), std::move(relays));
     peer_transport_ = MakePeerTransport(*peers_);
 
     grpc::SslServerCredentialsOptions ssl;

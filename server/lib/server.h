@@ -7,9 +7,12 @@
 // share one database and the lobbies in it.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "records.h"
 #include "service.h"
@@ -26,7 +29,15 @@ struct ServerConfig {
   // A session whose stream ended leaves its lobby this long after, unless
   // a new stream came meanwhile.
   int64_t disconnect_grace_ms = 3000;
+  // Peer relays: the key they share with this server (empty: data_dir's
+  // relay.key) and the relays (HOST:PORT, IPv4) it hands tickets for.
+  std::string relay_key_file;
+  std::vector<std::string> relays;
 };
+
+// The relay role: runs a relay on config.listen (UDP) until one of the
+// signals arrives. The process's exit code.
+int RunRelay(const ServerConfig& config, const sigset_t& signals);
 
 class Server {
  public:

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "relay.h"
 #include "server.h"
 #include "support/service_client.h"
 #include "vrkgame_peer.grpc.pb.h"
@@ -27,7 +28,13 @@ class PeerTest : public ::testing::Test {
     char tmpl[] = "/tmp/vrkserver-peer-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
+    StartServer({});
+  }
+  void StartServer(const std::vector<std::string>& relays) {
+    peer_stub_.reset();
+    server_.reset();
     vrkserver::ServerConfig config;
+    config.relays = relays;
     config.data_dir = dir_;
     config.listen = "127.0.0.1:0";
     config.limits = vrkserver::RateLimits::Unlimited();
@@ -38,6 +45,7 @@ class PeerTest : public ::testing::Test {
     peer_stub_ = ppb::PeerService::NewStub(TrustingChannel(server_->port(), server_->certificate_pem()));
   }
   void TearDown() override {
+    relay_.reset();
     clients_.clear();
     peer_stub_.reset();
     server_.reset();
@@ -86,6 +94,7 @@ class PeerTest : public ::testing::Test {
   }
 
   std::string dir_;
+  std::unique_ptr<vrkserver::Relay> relay_;
   std::unique_ptr<vrkserver::Server> server_;
   std::unique_ptr<ppb::PeerService::Stub> peer_stub_;
   std::vector<std::unique_ptr<ServiceClient>> clients_;
@@ -226,6 +235,66 @@ TEST_F(PeerTest, AProbeTellsTheClientItsPublicAddressAndThePeerLearnsIt) {
   ASSERT_TRUE(from_b.has_peer_public());
   EXPECT_EQ(from_b.peer_public().address(), "127.0.0.1");
   EXPECT_EQ(from_b.peer_public().port(), ntohs(local.sin_port));
+}
+
+// With relays offered, both members get a ticket for each, for one pair and
+// opposite sides, and those tickets bind them at a relay sharing the key:
+// what one sends through it reaches the other.
+TEST_F(PeerTest, PairedMembersGetTicketsThatBindThemAtTheRelay) {
+  vrkserver::Bytes key;
+  std::string error;
+  ASSERT_TRUE(vrkserver::LoadOrCreateRelayKey(dir_ + "/relay.key", &key, &error)) << error;
+  relay_ = vrkserver::Relay::Start("127.0.0.1", 0, key, &error);
+  ASSERT_NE(relay_, nullptr) << error;
+  StartServer({"127.0.0.1:" + std::to_string(relay_->port()), "127.0.0.1:9"});
+  auto& a = NewClient("Alice");
+  auto& b = NewClient("Bob");
+  const uint64_t lobby = LobbyOf(a, b);
+  Pair(a, lobby, b.id());
+  const auto from_b = Pair(b, lobby, a.id());
+  const auto from_a = Pair(a, lobby, b.id());
+  ASSERT_EQ(from_a.relays_size(), 2);
+  ASSERT_EQ(from_b.relays_size(), 2);
+  EXPECT_EQ(from_a.relays(1).relay().port(), 9u);
+  const auto& ta = from_a.relays(0);
+  const auto& tb = from_b.relays(0);
+  ASSERT_EQ(ta.ticket().size(), vrkserver::kRelayTicketBytes);
+  EXPECT_EQ(ta.bind_key().size(), 32u);
+  EXPECT_EQ(ta.ticket().substr(0, 16), tb.ticket().substr(0, 16));
+  EXPECT_NE(ta.ticket(), tb.ticket());
+
+  auto open_socket = [] {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return fd;
+  };
+  sockaddr_in relay{};
+  relay.sin_family = AF_INET;
+  relay.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  relay.sin_port = htons(relay_->port());
+  auto send = [&](int fd, const std::string& data) {
+    ::sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&relay), sizeof relay);
+  };
+  auto receive = [](int fd) -> std::string {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 1000) <= 0) return {};
+    char buf[256];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+  };
+  const int fa = open_socket(), fb = open_socket();
+  send(fa, vrkserver::MakeRelayBind({ta.ticket(), ta.bind_key()}, 1));
+  EXPECT_EQ(receive(fa).substr(0, 4), "VRKb");
+  send(fb, vrkserver::MakeRelayBind({tb.ticket(), tb.bind_key()}, 1));
+  EXPECT_EQ(receive(fb).substr(0, 4), "VRKb");
+  send(fa, "through the relay");
+  EXPECT_EQ(receive(fb), "through the relay");
+  EXPECT_EQ(relay_->counters().forwarded, 1u);
+  ::close(fa);
+  ::close(fb);
 }
 
 }  // namespace
