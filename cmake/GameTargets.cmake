@@ -305,6 +305,13 @@ function(game_benchmark name)
   add_library(${name}_objects OBJECT ${GB_SOURCES})
   target_link_libraries(${name}_objects PUBLIC game_options ${GB_DEPS} benchmark::benchmark)
   game_check_pch(${name}_objects)
+  # The sanitized build links every benchmark so that one which stops
+  # linking fails the test command, and runs none: there a bench compiles
+  # as test code does (unoptimised, no undefined-behaviour checks).
+  if(GAME_SANITIZE)
+    target_compile_options(${name}_objects PRIVATE ${GAME_TEST_CODE_OPTIONS})
+    set_target_properties(${name}_objects PROPERTIES GAME_TEST_CODE ON)
+  endif()
   add_executable(${name})
   target_link_libraries(${name} PRIVATE ${name}_objects benchmark::benchmark_main)
   if(NOT TARGET bench_objects)

@@ -41,35 +41,46 @@ BUILD=${BUILD_DIR:-build/test}
 # shard of a given build. Not intercepting it drops those blocks as roots
 # of the leak scan: a leak is still found, a false report at worst.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1
+# Every benchmark links here too, so one that stops linking fails the
+# command; none runs (benchmarks are timed in Release, README).
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DGAME_SANITIZE=ON -DGAME_WERROR=ON -DGAME_BENCH=OFF >/dev/null
+    -DGAME_SANITIZE=ON -DGAME_WERROR=ON -DGAME_BENCH=ON >/dev/null
 fi
 cmake --build "$BUILD"
-# The tree must keep building with clang too (the fuzz build needs it): its
-# libraries, fuzz targets and benchmarks build in a second folder,
-# unoptimised, without sanitizers but with libFuzzer's edge counters
-# (GAME_FUZZ, GAME_FUZZ_SANITIZE off). Every benchmark links there, and
-# none runs: benchmarks are timed in Release (README), never under the
-# sanitizers. There each library file compiles on its own
-# (GAME_COMPILE_CHECK), so a file that leans on another's include or `using
-# namespace` in the sanitized build's unity units fails here
-# (cmake/GameTargets.cmake).
+# The tree must keep building with clang too: its libraries, fuzz harnesses
+# and benchmarks compile in a second folder, without sanitizers, up to the
+# end of clang's checks (GAME_COMPILE_CHECK: no code is generated). There
+# each library file compiles on its own, so a file that leans on another's
+# include or `using namespace` in the sanitized build's unity units fails
+# here (cmake/GameTargets.cmake).
 CLANG_BUILD=${CLANG_BUILD_DIR:-build/clang}
-if ! grep -qs '^GAME_FUZZ:BOOL=ON' "$CLANG_BUILD/CMakeCache.txt"; then
+if ! grep -qs '^GAME_FUZZ:BOOL=OFF' "$CLANG_BUILD/CMakeCache.txt"; then
   CC=clang CXX=clang++ cmake -S . -B "$CLANG_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
-    -DGAME_WERROR=ON -DGAME_BENCH=ON -DGAME_COMPILE_CHECK=ON -DGAME_FUZZ=ON -DGAME_FUZZ_SANITIZE=OFF >/dev/null
+    -DGAME_WERROR=ON -DGAME_BENCH=ON -DGAME_COMPILE_CHECK=ON -DGAME_FUZZ=OFF >/dev/null
 fi
-cmake --build "$CLANG_BUILD" --target game_libraries fuzz_all bench_all
-# Every fuzz target searches for two seconds (FUZZ_SECONDS) from its corpus and kept
-# crash inputs (scripts/fuzz.sh): a crash, a failed check of the harness or
-# a time-out found there fails the command. The inputs it found go where the
+cmake --build "$CLANG_BUILD" --target game_libraries fuzz_objects bench_objects
+# Every fuzz target searches for two seconds (FUZZ_SECONDS) from its corpus
+# and kept crash inputs (scripts/fuzz.sh): a crash, a failed check of the
+# harness or a time-out found there fails the command. Its programs build in
+# a third folder: clang, unoptimised, with libFuzzer's edge counters and no
+# sanitizers (the counters cost a compile about half again, the sanitizers
+# more than twice that), in unity units, and only what the fuzz targets
+# link. Generating code for every file alone there cost more than the rest
+# of the clang pass together. The inputs the searches found go where the
 # sanitized build's smoke runs replay them (cmake/GameTargets.cmake), which
 # hold them to AddressSanitizer, UndefinedBehaviorSanitizer and the leak
 # check.
+FUZZ_CI_BUILD=${FUZZ_CI_BUILD_DIR:-build/fuzz-ci}
+if [ ! -f "$FUZZ_CI_BUILD/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$FUZZ_CI_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
+    -DGAME_WERROR=ON -DGAME_BENCH=OFF -DGAME_FUZZ=ON -DGAME_FUZZ_SANITIZE=OFF >/dev/null
+fi
+cmake --build "$FUZZ_CI_BUILD" --target fuzz_all
 fuzz_failed=0
-FUZZ_BUILD_DIR="$CLANG_BUILD" FUZZ_OUT_DIR="$BUILD/fuzz_out" FUZZ_JOBS="$(nproc)" FUZZ_BRIEF=1 \
+FUZZ_BUILD_DIR="$FUZZ_CI_BUILD" FUZZ_OUT_DIR="$BUILD/fuzz_out" FUZZ_JOBS="$(nproc)" FUZZ_BRIEF=1 \
   ./scripts/fuzz.sh "${FUZZ_SECONDS:-2}" || fuzz_failed=1
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 # Mesa's software rasteriser renders on the calling thread: its worker threads
@@ -97,6 +108,6 @@ if ! ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600 --
   exit 1
 fi
 if [ "$fuzz_failed" -ne 0 ]; then
-  echo "The fuzz search found a fault (above, after the clang build)."
+  echo "The fuzz search found a fault (above, after the fuzz build)."
   exit 1
 fi
