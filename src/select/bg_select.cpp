@@ -22,6 +22,7 @@
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
 #include "scene/system_strings.h"
+#include "select/select_keyboard.h"
 
 namespace selection {
 
@@ -258,6 +259,7 @@ void CBgSelect::Setup(bool free, bool only_music) {
   update_counter = 0;
   scroll_counter = 0;
   external_direction = 0;
+  keyboard_direction[0] = keyboard_direction[1] = 0;
   external_decide = external_cancel = false;
   theme_flag = random_flag = false;
   stages.clear();
@@ -558,6 +560,13 @@ void CBgSelect::Update() {
             if (d >= 1 && d <= 9 && direction == 0) direction = d;
             decide = decide || snap.IsDecidePushed(1);
             cancel = cancel || (free_mode && snap.IsCancelPushed(1));
+            SelectKeys keys;
+            if (!SelectKeyboard_Read(input::GetPlayerPad(player), &keys)) continue;
+            const uint8_t last = keyboard_direction[player];
+            keyboard_direction[player] = keys.direction;
+            if (keys.direction != 0 && keys.direction != last && direction == 0) direction = keys.direction;
+            decide = decide || keys.decide;
+            cancel = cancel || (free_mode && keys.cancel);
           }
         }
       }
@@ -569,8 +578,8 @@ void CBgSelect::Update() {
         stage_step = direction == 4 ? -1 : direction == 6 ? 1 : 0;
         music_step = direction == 8 ? -1 : direction == 2 ? 1 : 0;
       }
-      // The owner's marks, from its pad (the keyboard's keys for them come
-      // through it).
+      // The owner's marks, from its pad and its keyboard keys (which the
+      // pads leave out on the character select).
       if (input_allowed) {
         input::CPadSnapshot snap;
         bool stage_mark = false;
@@ -578,6 +587,11 @@ void CBgSelect::Update() {
         if (snap.ReadPlayerPad(owner_player, 0)) {
           stage_mark = (snap.buttons[input::kPadFaceX] & input::kPadPushed) != 0;
           music_mark = (snap.buttons[input::kPadFaceY] & input::kPadPushed) != 0;
+          SelectKeys keys;
+          if (SelectKeyboard_Read(input::GetPlayerPad(owner_player), &keys)) {
+            stage_mark = stage_mark || keys.mark_x;
+            music_mark = music_mark || keys.mark_y;
+          }
         }
         if (ApplyMarkPresses(stage_mark, music_mark, stage_step != 0)) decide = cancel = false;
       }

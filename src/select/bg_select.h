@@ -163,6 +163,9 @@ class CBgSelect {
   int32_t update_counter = 0;
   int32_t stage_cursor = 0;
   int32_t previous_stage_cursor = 0;
+  // Each player's keyboard direction of the last frame: a key moves the
+  // cursors once when pushed, as a pad's new direction does.
+  uint8_t keyboard_direction[2] = {};
   int32_t stage_flash = 0;
   float stage_slide = 0.0f;
   float music_slide = 0.0f;

@@ -17,6 +17,7 @@
 #include "select/control_type.h"
 #include "select/select_colors.h"
 #include "select/select_grid.h"
+#include "select/select_keyboard.h"
 #include "select/select_resources.h"
 #include "battle/battle_state.h"
 
@@ -420,6 +421,12 @@ void CharaSelect_ReadInput() {
         in.buttons |= kSelStartKind;
         in.extra |= kSelStartKind;
       }
+    }
+    SelectKeys keys;
+    if (SelectKeyboard_Read(input::GetPlayerPad(side), &keys)) {
+      if (in.direction == 0) in.direction = keys.direction;
+      if (keys.decide) in.buttons |= kSelDecide;
+      if (keys.cancel) in.buttons |= kSelCancel;
     }
     if (in.holdOff > 0) {
       --in.holdOff;

@@ -83,6 +83,9 @@ void LessonBattleHost::UpdateTutorialLesson() {
   TalkButtons buttons;
   buttons.held = static_cast<uint32_t>(words.network_input != 0 ? words.net_buttons[side]
                                                                  : FrameInput_HeldAttackBits(input, pad, line.buttons));
+  // A keyboard player's attacks come in beside the pad's, from the battle's
+  // own keyboard block, as the fighters take them.
+  if (words.network_input == 0) buttons.held |= static_cast<uint32_t>(FrameInput_KeyButtons(input, pad)) & 0xFu;
   // Start is no attack: only a local pad has it.
   if (words.network_input == 0 && (line.buttons[kFrameStartButton] & 1) != 0) buttons.held |= kTalkStartBit;
   for (int32_t bit = 0; bit < kFramePadButtons; ++bit) {

@@ -16,7 +16,9 @@
 #include "core/mode_words.h"
 #include "core/random.h"
 #include "core/settings.h"
+#include "input/keyboard_bindings.h"
 #include "input/pad_input.h"
+#include "platform/input_devices.h"
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
@@ -490,6 +492,51 @@ TEST_F(CharaSelectSceneTest, AgainstTheComputerOnePadPicksBothAndCancelGivesItBa
   Idle(3);
   EXPECT_EQ(g_CharaSelectPlayer[0].state, 0);
   EXPECT_EQ(g_CharaSelectPlayer[0].locked, 0);
+}
+
+// A keyboard player alone passes the select in every mode that opens it:
+// the pads leave the keyboard's attack keys and directions out on this
+// scene, so the select reads the menu keys of the side's keyboard itself.
+TEST_F(CharaSelectSceneTest, TheKeyboardAloneMovesDecidesAndCancelsInEveryMode) {
+  input::SetPadSceneSource([] { return static_cast<int32_t>(scene::scene_no::kCharaSelect); });
+  vrk::InputDeviceManager::Instance().CreateKeyboard();
+  input::ResetKeyboardBindings();
+  const int32_t* keys = input::KeyboardBindings(0);
+  const int32_t right = keys[1], cancel = keys[4], decide = keys[5];
+  const auto key_frame = [&](int32_t key) {
+    uint8_t bytes[256] = {};
+    if (key != 0) bytes[key & 0xFF] = 0x80;
+    vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
+    input::UpdatePadInputsStep(1);
+    CharaSelectUpdate();
+  };
+  const auto tap = [&](int32_t key) {
+    key_frame(key);
+    for (int32_t i = 0; i < 5; ++i) key_frame(0);
+  };
+  for (const int32_t mode : {1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    CharaSelect_ResetAll();
+    core::g_BtlSetting.SetMode(mode, 8);
+    input::ClearScriptedPads();
+    Enter();
+    for (int32_t i = 0; i < kSelInputEnabledFrame + 4; ++i) key_frame(0);
+    CharaSelectPlayer& p = g_CharaSelectPlayer[0];
+    const int32_t start = p.cursor;
+    tap(right);
+    EXPECT_NE(p.cursor, start);
+    tap(decide);
+    EXPECT_EQ(p.state, 3);  // the colour
+    tap(cancel);
+    EXPECT_EQ(p.state, 0);
+    tap(decide);
+    tap(decide);
+    EXPECT_EQ(p.state, 4);  // the colour confirmed
+    CharaSelectRelease();
+  }
+  input::SetPadSceneSource(nullptr);
+  uint8_t none[256] = {};
+  vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, none);
 }
 
 TEST_F(CharaSelectSceneTest, TheSecondSideOnTheSameFighterAndColourIsMoved) {

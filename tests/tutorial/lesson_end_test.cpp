@@ -7,6 +7,8 @@
 #include "battle/battle_finish.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
+#include "battle/battle_state.h"
+#include "battle/records/frame_input.h"
 #include "core/battle_setting.h"
 #include "training/pause_menu_host.h"
 #include "training/training_host.h"
@@ -157,6 +159,35 @@ TEST_F(LessonEndTest, TheEndTalkPlaysBeforeTheLessonIsHandedOver) {
   EXPECT_EQ(BtlResult_Get().finish_state, 206);
   EXPECT_EQ(BtlRound_TakeLessonEndRequest(), 1) << "the main side is side 1";
   EXPECT_EQ(BtlRound_TakeLessonEndRequest(), -1);
+}
+
+// The battle frame's lesson step pages the talk on the main side's decide,
+// from a pad button or from a keyboard player's key block alike; without a
+// push it waits.
+TEST_F(LessonEndTest, TheTalkPagesOnThePadsDecideAndOnTheKeyboardsAlike) {
+  enum Source { kNone, kPad, kKeyboard };
+  for (const Source source : {kNone, kPad, kKeyboard}) {
+    SCOPED_TRACE(source);
+    Tutorial_ResetAll();
+    TutorialManager().SetLessonTalk(1, 0, TwoPages());
+    TutorialManager().SelectLessonTalk(1, -1);
+    TutorialManager().TalkReader().Start();
+    BtlFrameInput input;
+    input.players[1].pad = 0;
+    input.attack_bits[0][3] = 8;  // the decide button carries D
+    int32_t frame = 0;
+    for (; frame < 400 && TutorialManager().TalkReader().IsPlaying(); ++frame) {
+      const bool pressed = frame % 20 == 19;
+      input.key_buttons[0] = source == kKeyboard && pressed ? 8 : 0;
+      BtlState().SideLines[1].entries[0].buttons[3] = source == kPad && pressed ? 1 : 0;
+      Btl_SetFrameInput(input);
+      BtlProc_Tutorial().UpdateTutorialLesson();
+    }
+    BtlState().SideLines[1].entries[0].buttons[3] = 0;
+    Btl_SetFrameInput(BtlFrameInput{});
+    EXPECT_GT(frame, 20) << "the talk played";
+    EXPECT_EQ(TutorialManager().TalkReader().IsPlaying(), source == kNone);
+  }
 }
 
 TEST_F(LessonEndTest, ALostLessonOrOneWithoutATalkGoesStraightOn) {
