@@ -52,6 +52,7 @@ constexpr uint8_t kModeReplaySeekRunning = 2;
 constexpr int32_t kModeSceneTitle = 3;
 constexpr int32_t kModeSceneCharaSelect = 24;
 constexpr int32_t kModeSceneRouteEnd = 42;
+constexpr int32_t kModeSceneBattlePrep = 15;
 constexpr int32_t kModeEntryFromReplay = 100;
 constexpr int32_t kModeEntrySingleMenu = 10000;
 // Skill training: its way to the character select hands back the picks.
@@ -575,7 +576,10 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
       scenes.ChangeScene(kModeSceneTitle, kModeEntrySingleMenu);
       break;
     case kMenuResultScene42:
-      scenes.ChangeScene(kModeSceneRouteEnd, 1);
+      // A story episode's battle is no route of the light select: it is
+      // prepared afresh, the same pair on the same stage (the select there
+      // would start whatever single-play game it last ran).
+      scenes.ChangeScene(g_BtlSetting.IsSinglePlay(kSinglePlayCsStory) ? kModeSceneBattlePrep : kModeSceneRouteEnd, 1);
       BtlState().BtlPcInfo[ModeLocalPlayer()].ClearMatchRecord();
       break;
     case kMenuResultReenter:

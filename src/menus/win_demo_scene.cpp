@@ -87,6 +87,9 @@ bool Versus() { return g_words.game_mode == 1 || g_words.game_mode == 2; }
 bool SinglePlay() { return g_words.game_mode == 0; }
 int32_t ActiveSide() { return core::g_BtlSceneWords.active_player != 0 ? 1 : 0; }
 battle::CBtlPcInfo& ActiveInfo() { return battle::BtlState().BtlPcInfo[ActiveSide()]; }
+bool StoryEpisode() { return SinglePlay() && g_words.single_play_kind == core::kSinglePlayCsStory; }
+// The single-player menu's entry that opens the story episode list again.
+constexpr int32_t kEpisodeListEntry = 0x100;
 bool AttackKind() {
   const int32_t k = g_words.single_play_kind;
   return k == core::kSinglePlayScoreAttack || k == core::kSinglePlayTimeAttack || k == core::kSinglePlaySurvival;
@@ -279,6 +282,13 @@ void StepDemo(bool skippable, bool ended) {
   battle::CBtlPcInfo& info = ActiveInfo();
   if (!SinglePlay()) {
     SetPhase(kWinDemoPhaseEndMenu);
+    return;
+  }
+  // A story episode is its one battle: won or lost, the episode ends with
+  // it (no continue, no next stage).
+  if (StoryEpisode()) {
+    info.AddRoundTime(1);
+    SetPhase(kWinDemoPhaseFade);
     return;
   }
   if (w.result_kind == battle::kResultNoDecision) {
@@ -484,6 +494,11 @@ void WinDemoScene_Leave() {
     }
     return;
   }
+  if (StoryEpisode()) {
+    core::g_BtlSetting.ResetModeDefault();
+    sc.ChangeToSingleMenu(kEpisodeListEntry);
+    return;
+  }
   if (w.exit_code == kWinDemoExitContinue) {
     // The lost stage is prepared afresh.
     GoToBattlePreparation();
@@ -499,11 +514,11 @@ void WinDemoScene_Leave() {
     WinDemoScene_ClearRoute();
     return;
   }
-  if (w.single_play_kind == -1) {
-    sc.ChangeTo(scene::scene_no::kArcadeMenu);
-    return;
-  }
-  sc.ChangeTo(scene::scene_no::kVsScreen);
+  // No kind left (a challenger took the run over): the arcade menu sorts
+  // out what follows; else the next stage is prepared.
+  const bool no_kind = w.single_play_kind == -1;
+  sc.ChangeTo(no_kind ? scene::scene_no::kArcadeMenu : scene::scene_no::kVsScreen);
+  if (no_kind) return;
   scene::g_SceneWords.vs_start_words[0] = 0;
   scene::g_SceneWords.vs_start_words[1] = 0;
 }

@@ -350,6 +350,7 @@ TEST_F(BattleModeDecisionTest, TheMenusDecisionChangesSceneOnceAndHandsTheCredit
       {"replay: title from the replay", 1, 0, true, 4, Changes{{3, 100}}, {}, 0},
       {"single play: its menu keeps the credit", 0, 0, false, 5, Changes{{3, 10000}}, {1}, 0},
       {"single play: leaving gives the credit back", 0, 0, false, 6, Changes{{42, 1}}, {1, 0}, 0},
+      {"story: restart prepares its battle again", 0, 5, false, 6, Changes{{15, 1}}, {1}, 0},
       {"single play: the scene again", 0, 0, false, 16, Changes{{1, 1}}, {1, 0}, 0},
       {"score attack keeps the credit", 0, 2, false, 16, Changes{{1, 1}}, {1}, 0},
       {"recorder reset ends the battle", 1, 0, false, 17, Changes{}, {}, 200},

@@ -137,6 +137,23 @@ TEST_F(WinDemoSceneTest, ARunThatEndsLeadsToItsResultOrTheEnding) {
   }
 }
 
+// A story episode is its one battle: won or lost, the demo leads back to
+// the episode list, never to the battle again nor to a continue.
+TEST_F(WinDemoSceneTest, AStoryEpisodesBattleEndsTheEpisodeWonOrLost) {
+  const struct {
+    int32_t winner, code;
+  } cases[] = {{0, battle::kResultGoesOn}, {1, battle::kResultMainLost}, {0, battle::kResultRouteComplete}};
+  for (const auto& c : cases) {
+    SetUp();
+    Finish(0, core::kSinglePlayCsStory, c.winner, c.code);
+    EXPECT_GT(RunUntilLeft(true), 0) << c.code;
+    EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kSingleMenu) << c.code;
+    EXPECT_EQ(core::SceneEntryCode, 0x101) << c.code;
+    EXPECT_NE(WinDemoScene().phase, kWinDemoPhaseContinue) << c.code;
+    TearDown();
+  }
+}
+
 TEST_F(WinDemoSceneTest, AContinuePreparesTheLostStageAgain) {
   Finish(0, core::kSinglePlayNormal, 1, battle::kResultMainLost);
   RunToContinue();
