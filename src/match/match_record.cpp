@@ -5,7 +5,9 @@
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
+#include "core/battle_setting.h"
 #include "core/mode_words.h"
+#include "core/perf_timer.h"
 #include "online/net_result.h"
 #include "online/online_state.h"
 #include "save/chara_result.h"
@@ -124,31 +126,31 @@ bool AcResult_ComputeRecord(int32_t side, int32_t kind) {
   const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
   const int32_t c = info.chara_no;
   if (!ValidChara(c)) return false;
-  CPlayerResult& p = slot.profile;
-  bool replaced = false;
-  switch (kind) {
-    case kKindScore: {
-      const uint64_t key = static_cast<uint64_t>(info.GetScoreSortKey());
-      p.SetCharaByte(kKindScore, c, 1);
-      replaced = p.UpdateBestScore(c, key);
-      break;
+  // The run's best goes to the side's profile slot, which the result scene
+  // reads, and to the player's own profile, which the system data keeps
+  // and the single-play menu shows: the slot is only this game's copy of it
+  // (single play is offline, its side the local player's).
+  const auto keep = [&](CPlayerResult& p) {
+    switch (kind) {
+      case kKindScore:
+        p.SetCharaByte(kKindScore, c, 1);
+        return p.UpdateBestScore(c, static_cast<uint64_t>(info.GetScoreSortKey()));
+      case kKindTime: {
+        const int32_t t = info.ClearTime();
+        p.SetCharaByte(kKindTime, c, 1);
+        // A time of 0 would clear the kept best: it is no time at all.
+        return t > 0 && p.UpdateBestTime(c, static_cast<uint32_t>(t));
+      }
+      default:
+        p.SetCharaByte(kKindSurvival, c, 1);
+        return p.UpdateBestCount(c, static_cast<uint32_t>(std::max(info.survival_wins, 0)));
     }
-    case kKindTime: {
-      // An uncleared run has no time to keep.
-      if (info.time_attack_cleared == 0) return false;
-      const int32_t t = info.ClearTime();
-      p.SetCharaByte(kKindTime, c, 1);
-      // A time of 0 would clear the kept best: it is no time at all.
-      replaced = t > 0 && p.UpdateBestTime(c, static_cast<uint32_t>(t));
-      break;
-    }
-    default: {
-      const int32_t wins = std::max(info.survival_wins, 0);
-      p.SetCharaByte(kKindSurvival, c, 1);
-      replaced = p.UpdateBestCount(c, static_cast<uint32_t>(wins));
-      break;
-    }
-  }
+  };
+  // An uncleared time-attack run has no time to keep.
+  if (kind == kKindTime && info.time_attack_cleared == 0) return false;
+  const bool replaced = keep(slot.profile);
+  CPlayerResult& own = PlayerResult_GetLocal();
+  if (&own != &slot.profile && side == core::g_BtlSetting.GetMainSide()) keep(own);
   return replaced;
 }
 
@@ -169,6 +171,10 @@ int32_t RecordBattleResults() {
     if (m.online == 0 && m.versus_challenge == 0 && !Replay_IsPlayingBack()) {
       for (int32_t side = 0; side < 2; ++side) save::SavePlayerResult(side);
     }
+    // A versus match played here counts in the play record (the system
+    // information's versus count), as a challenger's match does; a replay
+    // watched is no match played.
+    if (m.online == 0 && !Replay_IsPlayingBack()) core::FinishSecondPlayTime();
   }
   if (m.mode_record_kind >= 0 && AcResult_ComputeRecord(m.mode_record_side, m.mode_record_kind)) {
     BtlState().BtlPcInfo[m.mode_record_side].run_new_record = 1;

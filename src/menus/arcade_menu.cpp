@@ -551,6 +551,8 @@ void CScene_AcMenu::Leave() {
   }
   g_BtlSetting.SetSinglePlayKind(kind);
   info.single_play_kind = kind;
+  // The route's own kind word: the survival run counts its wins by it.
+  info.route_mode = kind;
   g_BtlSetting.SetPendingKind(core::kSinglePlayNone);
   done = 1;
 }

@@ -28,6 +28,7 @@
 #include "scene/sys_window.h"
 #include "screens/setting_screens.h"
 #include "talk/talk.h"
+#include "tutorial/lesson_results.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu_lesson.h"
 
@@ -330,7 +331,10 @@ void CSingleMenu::BuildRecordLines(int32_t chara) {
   const int32_t wins = chara >= 0 && chara < 40 ? static_cast<int32_t>(p.BestCount(chara)) : 0;
   const bool survival_played = chara >= 0 && chara < 40 && p.CharaByte(kSmSurvivalPlayedSet, chara) != 0;
   record_lines[3] = text(37) + " " + FormatMostWins(wins, survival_played, "WIN", "WINS");
-  record_lines[4] = FormatLessonCompletion(chara, 0, 0);
+  const tutorial::CTutorialManager& lessons = tutorial::TutorialManager();
+  const bool counted = chara >= 0 && chara < tutorial::kProgressCharaCount;
+  record_lines[4] = FormatLessonCompletion(chara, tutorial::TutorialProgress_GetCleared(lessons, chara),
+                                           counted ? lessons.charaLessonCount[chara] : 0);
 }
 
 void CSingleMenu::ChangeToModeLayout() {

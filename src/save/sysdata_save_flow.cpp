@@ -261,8 +261,11 @@ bool SerializeSysData(uint8_t* image, size_t size) {
 
 void SysData_InitNew(int32_t language) {
   sysdata::InitNew(&sysdata::Get(), language);
-  // New save data is a new player: the local profile starts over with it.
+  // New save data is a new player: the local profile starts over with it,
+  // and is the one in play from now on (an inactive one would keep no
+  // best of any run).
   PlayerResult_GetLocal().Reset(0, 1);
+  PlayerResult_GetLocal().active = 1;
   sysdata::Flow().save_pending = 1;
 }
 

@@ -140,6 +140,11 @@ int32_t TutorialProgress_GetSummary(const CTutorialManager& manager, int32_t c, 
   return manager.ProgressBlock()[CharaBase(c) + kCharaCategoryClearedByte - index];
 }
 
+int32_t TutorialProgress_GetCleared(const CTutorialManager& manager, int32_t c) {
+  if (c < 0 || c >= kProgressCharaCount) return 0;
+  return manager.ProgressBlock()[CharaBase(c) + kCharaClearedByte];
+}
+
 void TutorialProgress_InstallSaveHost() {
   class Host : public save::ProgressSaveBlockHost {
    public:

@@ -38,6 +38,9 @@ void TutorialLessons_RecordClear(CTutorialManager& manager, int32_t firstClear);
 // The cleared count of character c in category index k (1..5; any other
 // k reads index 0); 0 for c above 38.
 int32_t TutorialProgress_GetSummary(const CTutorialManager& manager, int32_t c, int32_t k);
+// Character c's cleared lessons over all its categories; 0 for a c
+// outside 0..38.
+int32_t TutorialProgress_GetCleared(const CTutorialManager& manager, int32_t c);
 
 // The save data carries the manager's progress block (installed at
 // start-up).

@@ -13,11 +13,13 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
+#include "core/perf_timer.h"
 #include "online/net_result.h"
 #include "save/chara_result.h"
 #include "save/play_points.h"
 #include "save/player_result.h"
 #include "save/sys_save_data.h"
+#include "save/sysdata_save_flow.h"
 #include "scene/credit_service.h"
 #include "battle/battle_state.h"
 
@@ -119,6 +121,31 @@ TEST_F(MatchRecordTest, ArcadeResultRecordsKeepTheBestOfEachKind) {
   EXPECT_EQ(p.BestScore(4), 0u);
   EXPECT_FALSE(match::AcResult_ComputeRecord(1, 3));
   EXPECT_FALSE(match::AcResult_ComputeRecord(2, 0));
+}
+
+// The player's own profile, which the single-play menu shows and the
+// system data keeps, gets the run's best as the side's slot does; the
+// other side's run leaves it alone.
+TEST_F(MatchRecordTest, TheRunsBestReachesThePlayersOwnProfile) {
+  CPlayerResult& own = PlayerResult_GetLocal();
+  const CPlayerResult kept = own;
+  // A fresh save's player.
+  save::SysData_InitNew(0);
+  core::g_BtlSetting.SetMainSide(0);
+  CBtlPcInfo& info = BtlState().BtlPcInfo[0];
+  info.total_score = 50;
+  EXPECT_TRUE(match::AcResult_ComputeRecord(0, 0));
+  EXPECT_EQ(own.BestScore(info.chara_no), 5000u);
+  EXPECT_EQ(own.CharaByte(0, info.chara_no), 1);
+  info.survival_wins = 4;
+  EXPECT_TRUE(match::AcResult_ComputeRecord(0, 2));
+  EXPECT_EQ(own.BestCount(info.chara_no), 4);
+  BtlState().BtlPcInfo[1] = info;
+  BtlState().BtlPcInfo[1].total_score = 90;
+  match::AcResult_ComputeRecord(1, 0);
+  EXPECT_EQ(own.BestScore(info.chara_no), 5000u);
+  own = kept;
+  save::sysdata::Reset();
 }
 
 // A challenger beats the score-attack player: the run's record is the
@@ -234,6 +261,24 @@ TEST_F(MatchRecordTest, ADecidedVersusMatchEarnsPlayPoints) {
   EXPECT_EQ(save::sysdata::Flow().save_pending, 1) << "the match asks for a save";
   PlayerResult_GetLocal().Reset(0, 1);
   PlayPoints_ClearBonusTotal();
+}
+
+// Every versus match played here, won or drawn, counts once in the play
+// record's versus count; single play counts none there.
+TEST_F(MatchRecordTest, AVersusMatchCountsInThePlayRecord) {
+  const struct {
+    int32_t game_mode, single_kind, winner, counted;
+  } cases[] = {{1, kSinglePlayNone, 0, 1}, {2, kSinglePlayNone, -1, 1}, {0, kSinglePlayNormal, 0, 0}};
+  for (const auto& c : cases) {
+    const int32_t before = core::PlayTimeRecord().second_count;
+    g_BtlSetting.SetMode(c.game_mode, c.single_kind);
+    DecideMatch(c.winner);
+    EXPECT_EQ(match::RecordBattleResults(), 1) << c.game_mode;
+    EXPECT_EQ(match::RecordBattleResults(), 0) << c.game_mode;
+    EXPECT_EQ(core::PlayTimeRecord().second_count, before + c.counted) << c.game_mode;
+    TearDown();
+    SetUp();
+  }
 }
 
 // A versus session's won match moves the pair's shares by the round

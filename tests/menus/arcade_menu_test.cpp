@@ -180,6 +180,21 @@ TEST_F(ArcadeMenuTest, SurvivalWithAnEmptyRouteStillBecomesCurrent) {
   EXPECT_EQ(BtlState().BtlPcInfo[0].stage_route.loaded, 0);
 }
 
+// A survival run's route carries its kind: each won fight counts a win
+// (and the beaten opponent joins the list); an arcade route counts none.
+TEST_F(ArcadeMenuTest, ASurvivalRunCountsItsWonFights) {
+  for (const int32_t kind : {kSinglePlaySurvival, kSinglePlayNormal}) {
+    SetUp();
+    Enter(kind);
+    EXPECT_GT(RunUntilLeft(), 0) << kind;
+    CBtlPcInfo& info = BtlState().BtlPcInfo[0];
+    info.AddRoundTime(0);
+    info.AddRoundTime(0);
+    EXPECT_EQ(info.survival_wins, kind == kSinglePlaySurvival ? 2 : 0) << kind;
+    TearDown();
+  }
+}
+
 // The timed training's seconds by the option; one outside the table plays
 // the default rather than reading past it.
 TEST(ArcadeMenuTraining, SecondsByOptionAndOutsideTheTableTheDefault) {

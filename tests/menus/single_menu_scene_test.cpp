@@ -26,6 +26,9 @@
 #include "scene/not_built.h"
 #include "scene/scene_control.h"
 #include "menus/single_chara_voice.h"
+#include "save/player_result.h"
+#include "tutorial/lesson_results.h"
+#include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
 
@@ -180,6 +183,31 @@ TEST_F(SingleMenuSceneTest, EachModeStartsThroughTheLightSelectWithItsKind) {
     EXPECT_EQ(g_SingleMenuMemory.character, 1);
     TearDown();
   }
+}
+
+// The mode list's record panel shows the player's own bests and the
+// character's cleared lessons out of its lessons.
+TEST_F(SingleMenuSceneTest, TheRecordPanelShowsTheKeptBestAndTheClearedLessons) {
+  CPlayerResult& own = PlayerResult_GetLocal();
+  const CPlayerResult kept = own;
+  own.Reset(0, 1);
+  own.active = 1;
+  own.UpdateBestScore(1, 517800);
+  tutorial::CTutorialManager& lessons = tutorial::TutorialManager();
+  const int32_t kept_count = lessons.charaLessonCount[1];
+  lessons.charaLessonCount[1] = 3;
+  uint8_t& cleared = lessons.ProgressBlock()[tutorial::kProgressCharaBase + tutorial::kProgressCharaStride + 1023];
+  const uint8_t kept_cleared = cleared;
+  cleared = 2;
+  Enter(1);
+  Press(0, 6);  // demo_b
+  PickCharacter();
+  const CSingleMenu& m = *SingleMenu_Current();
+  EXPECT_EQ(m.record_lines[1], "text37 517,800");
+  EXPECT_EQ(m.record_lines[4], "2/3(66%)");
+  cleared = kept_cleared;
+  lessons.charaLessonCount[1] = kept_count;
+  own = kept;
 }
 
 TEST_F(SingleMenuSceneTest, TheLessonsWaitForTheLauncherAndComeBackWhenItIsLeft) {
