@@ -112,8 +112,9 @@ int32_t CVsEndFlow::Step() {
     }
   }
   // Start on a pad that answers keeps the match, once a column is fully
-  // shown and while nobody has decided yet.
-  if (!decide_now_ && prompt_armed_ && !rep_save_ && m->local_decided == 0) {
+  // shown and until the menu is left: one player's answer leaves the offer
+  // up while the other still chooses.
+  if (!decide_now_ && prompt_armed_ && !rep_save_) {
     const bool shown = std::max(m->Side(0).alpha, m->Side(1).alpha) >= 255;
     bool start = false;
     bool automatic = false;
@@ -140,9 +141,8 @@ int32_t CVsEndFlow::Step() {
     }
   }
   m->Update();
-  // A decision closes an idle replay-save menu; nothing is decided while
-  // one is saving.
-  if (m->local_decided != 0) prompt_armed_ = false;
+  // Nothing is decided while the replay is being saved; the offer lasts
+  // until the menu is left.
   if (rep_save_) return kVsExitRunning;
   if (!m->IsFinished() && m->IsActive()) return kVsExitRunning;
   const int32_t choice = m->IsFinished() ? m->GetFinalResult() : kVsExitLeave;

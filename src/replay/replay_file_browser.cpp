@@ -344,6 +344,14 @@ void ReplayFileBrowser::Draw() const {
     FrameBox(608, 70, 16, 264, 0xFF000000u, kBrowserPriority - 2);
     FrameBox(607, 69, 18, 266, kBrowserLightGrey, kBrowserPriority - 2);
   }
+  // A folder with nothing to choose says so, and where replays come from.
+  const bool only_up = count == 0 || (count == 1 && rows[0].name == kUpName);
+  if (only_up && Settled()) {
+    BrowserText(84, count == 0 ? 90 : 112, "No replay files here", kBrowserWhite);
+    BrowserText(84, count == 0 ? 114 : 136, "Start at the end of a match keeps it as a file in this folder",
+                kBrowserLightGrey);
+  }
+  BrowserText(64, 680, "%DPAD_V% Choose  %OK% Open  %CANCEL% Back", kBrowserWhite);
   // The information panel of the row under the cursor.
   BrowserQuad(784, 0, 440, 720, 0xB4000000u, 0xB4000000u, kBrowserPriority - 4);
   BrowserQuad(787, 0, 2, 720, kBrowserLightGrey, kBrowserLightGrey, kBrowserPriority - 2);

@@ -288,6 +288,33 @@ TEST_F(VsEndMenuTest, KeepingOfflineMatchesSavesWithoutAPress) {
   save::RepDataFlow_Reset();
 }
 
+// One player's answer leaves the save offer up while the other still
+// chooses: Start then keeps the match all the same.
+TEST_F(VsEndMenuTest, TheSaveOfferStaysWhileTheOtherPlayerChooses) {
+  TempSaveRoot save_root{"offer_stays"};
+  uint32_t& option = save::sysdata::Get().replay_option_value;
+  const uint32_t kept = option;
+  option = 0;
+  CVsEndFlow flow;
+  flow.Begin(VsEndFlowStart{});
+  for (int frame = 0; frame < 60; ++frame) {
+    Pads(5, {});
+    flow.Step();
+  }
+  Pads(5, {kDecide});  // player 1 decides: once again
+  flow.Step();
+  for (int frame = 0; frame < 10; ++frame) {
+    Pads(5, {});
+    flow.Step();
+  }
+  EXPECT_TRUE(flow.ReplayPromptArmed());
+  Pads(5, {input::kPadStart});
+  flow.Step();
+  EXPECT_NE(flow.RepSaveMenu(), nullptr);
+  option = kept;
+  save::RepDataFlow_Reset();
+}
+
 // ---- the replay-save menu -------------------------------------------------------
 
 class VsRepSaveMenuTest : public ::testing::Test {
