@@ -64,9 +64,12 @@ void NoteSceneChange(int32_t scene_no) {
 
 // The side's fighter as the battle holds it (its folder name); a battle the
 // select did not set up (a story's, the battle runner's) has no slot to ask.
+// The fighter the battle loaded: the side's selection record, which the
+// fighter loader reads (a battle runner's run sets only that one), else the
+// side's battle record.
 std::string SceneLogFighter(int32_t side) {
-  const char* name = battle::BtlCharaTbl_GetName(battle::BtlState().BtlPcInfo[side].chara_no);
-  if (name == nullptr || name[0] == '\0') name = selection::CharaSelectSlot_GetCharaName(side);
+  const char* name = selection::CharaSelectSlot_GetCharaName(side);
+  if (name == nullptr || name[0] == '\0') name = battle::BtlCharaTbl_GetName(battle::BtlState().BtlPcInfo[side].chara_no);
   return name != nullptr && name[0] != '\0' ? name : "?";
 }
 

@@ -14,10 +14,12 @@ int32_t GetChannelVolume(int32_t channel) {
   return 0;
 }
 
-int32_t GetSeVolume() {
+int32_t GetMusicVolume() {
   const SoundOptionPercents o = GetSoundOptionPercents();
   return SoundVolumeOf(o.master, o.music);
 }
+
+int32_t GetSeVolume() { return GetChannelVolume(0); }
 
 int32_t SetSeCategoryVolumes(const int32_t (*pairs)[2], int32_t count) {
   if (pairs == nullptr || count <= 0) return 0;
@@ -33,7 +35,7 @@ int32_t ApplyBgmVolume() {
 void ApplySeVolume() {
   // The whole volume is the option's; the music fade and the background
   // mute apply on the way to the stream.
-  SetBgmVolume(GetSeVolume(), 10000);
+  SetBgmVolume(GetMusicVolume(), 10000);
 }
 
 void ApplySoundVolumes() {

@@ -19,6 +19,8 @@ int32_t SoundVolumeOf(int32_t master, int32_t percent);
 // Channel 0: the effects' volume; 1: the voices'; 0 for any other channel.
 int32_t GetChannelVolume(int32_t channel);
 // The music stream's volume from the options (before its fade).
+int32_t GetMusicVolume();
+// The effects' volume from the options (channel 0).
 int32_t GetSeVolume();
 // Sets each (category, volume) pair on the effects of that category
 // (category -1: every effect) and remembers it for effects loaded later.

@@ -11,6 +11,7 @@
 // the win marks and scores kept.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace battle {

@@ -1,4 +1,4 @@
-// Public header of src/rollback (namespace storefront).
+// Public header of src/rollback (namespace rollback).
 // The rollback session: both machines run the same deterministic battle; each
 // adds its own input at once, predicts the other's, and when the real remote
 // input arrives and differs from the prediction, loads the last correct frame

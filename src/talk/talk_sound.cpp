@@ -200,7 +200,7 @@ bool CTalkSoundPlayer::Start(int32_t volume_percent) {
 
 int32_t CTalkSoundBGM::GetOptionVolume() const {
   if (!audio::IsSoundAudible()) return 0;
-  const int32_t option_percent = audio::GetSeVolume() / 100;
+  const int32_t option_percent = audio::GetMusicVolume() / 100;
   const int32_t v = option_percent * audio::GetBgmFade().current / 100 * 100;
   return std::clamp(v, 0, 10000);
 }

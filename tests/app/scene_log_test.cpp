@@ -15,6 +15,10 @@
 #include "app/scene_log.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_state.h"
+#include "battle/data/chara_table.h"
+#include "select/battle_slot_list.h"
 #include "core/mode_words.h"
 #include "scene/scene_control.h"
 
@@ -29,7 +33,7 @@ struct SceneLogStep {
 
 // Runs the steps through the after-dispatch check, one frame each, and
 // gives back the log's lines without their frames or fighters.
-std::vector<std::string> SceneLogRun(const std::vector<SceneLogStep>& steps) {
+std::vector<std::string> SceneLogRun(const std::vector<SceneLogStep>& steps, bool keep_fighters = false) {
   char dir[] = "/tmp/vrk_scene_log_XXXXXX";
   const bool made = mkdtemp(dir) != nullptr;
   const std::string path = std::string(made ? dir : "/tmp") + "/scenes.txt";
@@ -52,7 +56,7 @@ std::vector<std::string> SceneLogRun(const std::vector<SceneLogStep>& steps) {
     line = line.substr(line.find(' ') + 1);
     // The fighters are whatever the battle tables of this process hold: the
     // mode alone is kept.
-    if (line.rfind("battle start ", 0) == 0) line = "battle start " + line.substr(line.rfind(' ') + 1);
+    if (!keep_fighters && line.rfind("battle start ", 0) == 0) line = "battle start " + line.substr(line.rfind(' ') + 1);
     lines.push_back(line);
   }
   std::error_code ignored;
@@ -93,6 +97,28 @@ TEST(SceneLog, BattlesAreWrittenOnceFromStartToEnd) {
       {"no battle", {{3, 1, -1, -1}, {5, 0, -1, -1}, {1, 1, -1, -1}}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(SceneLogRun(c.steps), c.want) << c.what;
+}
+
+// The fighters named are the ones the battle loaded, from the sides'
+// selection records, also where the battle records were left alone (the
+// battle runner's run).
+TEST(SceneLog, TheFightersAreThoseTheBattleLoaded) {
+  battle::CBtlCharaTable& table = battle::BtlCharaTable();
+  const battle::CBtlCharaTable kept = table;
+  table = battle::CBtlCharaTable{};
+  for (const char* name : {"demo_a", "demo_b"}) {
+    battle::CBtlCharaTable::Entry e;
+    e.valid = e.alive = 1;
+    e.name_short = name;
+    table.entries.push_back(e);
+  }
+  selection::CharaSelectSlot_SetChara(0, 0);
+  selection::CharaSelectSlot_SetChara(1, 1);
+  battle::BtlState().BtlPcInfo[0].chara_no = battle::BtlState().BtlPcInfo[1].chara_no = 0;
+  const std::vector<std::string> lines = SceneLogRun({{1, 0, -1, -1}, {1, 0, 1, 0}}, true);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].substr(0, lines[0].rfind(' ')), "battle start demo_a demo_b");
+  table = kept;
 }
 
 TEST(SceneLog, TheExitLineNamesTheFramesAndTheLastScene) {

@@ -32,7 +32,8 @@ TEST(SoundVolumes, ChannelsSetTheirCategories) {
   EXPECT_EQ(GetChannelVolume(0), 1600);
   EXPECT_EQ(GetChannelVolume(1), 3300);
   EXPECT_EQ(GetChannelVolume(2), 0);
-  EXPECT_EQ(GetSeVolume(), 3200) << "0.33 x 99 = 32.67";
+  EXPECT_EQ(GetMusicVolume(), 3200) << "0.33 x 99 = 32.67";
+  EXPECT_EQ(GetSeVolume(), 1600) << "the effects' own option, not the music's";
   EXPECT_EQ(ApplyBgmVolume(), 2);
   EXPECT_EQ(SoundEffectManager().TypeVolume(0), 1600);
   EXPECT_EQ(SoundEffectManager().TypeVolume(1), 3300);

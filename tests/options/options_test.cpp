@@ -323,7 +323,7 @@ TEST_F(Options, TheVolumesTakeHoldThroughTheMasterVolume) {
   sd::Get().master_volume = 50;
   sd::Get().settings[sd::kSetVolumeA] = 80;
   COptionCS::ApplySettings();
-  EXPECT_EQ(audio::GetSeVolume(), 4000);
+  EXPECT_EQ(audio::GetMusicVolume(), 4000);
   EXPECT_EQ(audio::GetChannelVolume(0), audio::SoundVolumeOf(50, 25));
   // The sound page stores its items at once: the master volume down by one.
   std::unique_ptr<COptionCSComponent> page = Open(1);

@@ -1,5 +1,7 @@
 #include "battle/base/replay_input.h"
 
+#include <cstddef>
+
 namespace battle {
 
 uint8_t ReplayInputStream::PlaybackByte() const {
