@@ -10,17 +10,11 @@
 
 #include "battle/battle.h"
 #include "battle/battle_state.h"
-#include "battle/battle_tables.h"
 #include "battle/headless_hosts.h"
 #include "battle/base/runner_input.h"
 #include "battle/records/battle_info.h"
-#include "battle_script/battle_script.h"
-#include "battle_view/battle_pads.h"
-#include "core/game_file.h"
-#include "core/main_script_vm.h"
-#include "cpu/btl_com.h"
-#include "input/pad_input.h"
 #include "select/fighter_load.h"
+#include "support/battle_data.h"
 
 using namespace battle;
 
@@ -28,21 +22,6 @@ namespace battle_value_test {
 
 // The round call holds the fighters for its first 213 frames.
 constexpr int32_t kFrames = 213 + 120;
-
-// Frames of input read through the pads once, as a run reads them, then
-// handed to the battle as values.
-std::vector<BtlFrameInput> PadFrames(BattleInputs inputs, int64_t count) {
-  input::ResetPadInputState();
-  std::vector<BtlFrameInput> frames;
-  for (int64_t f = 0; f < count; ++f) {
-    battle_view::FeedFrameInput(inputs.At(f));
-    input::UpdatePadInputsStep(1);
-    frames.push_back(battle_view::ReadBattlePads());
-  }
-  battle_view::StopFeedingInput();
-  input::ResetPadInputState();
-  return frames;
-}
 
 // The select's quick loader: the two fighters by their folder names.
 class QuickFighters : public BtlFighterData {
@@ -63,21 +42,8 @@ BattleSetup DemoSetup(int32_t seed) {
   return setup;
 }
 
-class BattleValue : public ::testing::Test {
+class BattleValue : public BattleDataTest {
  protected:
-  void SetUp() override {
-    core::SetDataRoot(GAME_DATA_ROOT);
-    BattleTables_Load();
-    core::BattleScript_Release();
-    core::BattleScript_CreateVM();
-    battle_script::BattleScript_LoadAll();
-    battle_script::BattleScript_RegisterVConst();
-    cpu::BtlCom_RegisterScriptApi(core::BattleScript_GetVM()->GetVM());
-  }
-  void TearDown() override {
-    core::BattleScript_Release();
-    core::SetDataRoot("");
-  }
   QuickFighters fighters_;
 };
 

@@ -14,7 +14,6 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
-#include "battle/battle_tables.h"
 #include "battle/battle_words.h"
 #include "battle/records/battle_flags.h"
 #include "battle/records/frame_input.h"
@@ -22,14 +21,9 @@
 #include "battle/headless_hosts.h"
 #include "battle/base/rand_state.h"
 #include "battle/base/runner_input.h"
-#include "battle_script/battle_script.h"
-#include "battle_view/battle_pads.h"
-#include "core/game_file.h"
-#include "core/main_script_vm.h"
 #include "core/mode_words.h"
-#include "cpu/btl_com.h"
-#include "input/pad_input.h"
 #include "select/fighter_load.h"
+#include "support/battle_data.h"
 
 using namespace battle;
 
@@ -41,19 +35,7 @@ constexpr int32_t kFrames = 213 + 120;
 
 // A run's frames of random pad input, read through the pads once, as a run
 // reads them, and then handed to the battle frame by frame as values.
-std::vector<BtlFrameInput> PadFrames(uint32_t seed) {
-  input::ResetPadInputState();
-  BattleInputs inputs = BattleInputs::FromSeed(seed);
-  std::vector<BtlFrameInput> frames;
-  for (int32_t f = 0; f < kFrames; ++f) {
-    battle_view::FeedFrameInput(inputs.At(f));
-    input::UpdatePadInputsStep(1);
-    frames.push_back(battle_view::ReadBattlePads());
-  }
-  battle_view::StopFeedingInput();
-  input::ResetPadInputState();
-  return frames;
-}
+std::vector<BtlFrameInput> SeededPadFrames(uint32_t seed) { return PadFrames(BattleInputs::FromSeed(seed), kFrames); }
 
 // One demo battle in a record of its own.
 class OwnBattle {
@@ -99,24 +81,8 @@ class OwnBattle {
   bool started_ = false;
 };
 
-class TwoBattles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    core::SetDataRoot(GAME_DATA_ROOT);
-    // What the shell's start-up loads once for every battle of the process:
-    // the tables and the battle VM with its scripts.
-    BattleTables_Load();
-    core::BattleScript_Release();
-    core::BattleScript_CreateVM();
-    battle_script::BattleScript_LoadAll();
-    battle_script::BattleScript_RegisterVConst();
-    cpu::BtlCom_RegisterScriptApi(core::BattleScript_GetVM()->GetVM());
-  }
-  void TearDown() override {
-    core::BattleScript_Release();
-    core::SetDataRoot("");
-  }
-};
+// The battle data is the process's, loaded once for both battles.
+class TwoBattles : public BattleDataTest {};
 
 std::vector<uint64_t> RunAlone(int32_t seed, const std::vector<BtlFrameInput>& frames) {
   OwnBattle battle(seed, frames);
@@ -144,8 +110,8 @@ static_assert(!std::is_default_constructible_v<BattleState>);
 static_assert(!std::is_default_constructible_v<BtlHosts>);
 
 TEST_F(TwoBattles, InterleavedBattlesGiveTheirSoloChecksums) {
-  const std::vector<BtlFrameInput> frames_a = PadFrames(7);
-  const std::vector<BtlFrameInput> frames_b = PadFrames(8);
+  const std::vector<BtlFrameInput> frames_a = SeededPadFrames(7);
+  const std::vector<BtlFrameInput> frames_b = SeededPadFrames(8);
   const std::vector<uint64_t> alone_a = RunAlone(24, frames_a);
   const std::vector<uint64_t> alone_b = RunAlone(25, frames_b);
   // The two battles are different battles, or the comparison shows nothing.
