@@ -208,13 +208,21 @@ struct FrameFacts {
   bool match_over = false;
   int32_t winner = -1;
   int32_t life[2] = {0, 0};
+  // The checksum of the frame's image as a local run takes it (the session's
+  // own image holds the session's blocks too), so that an online run's
+  // lines are set beside a local run's of the same inputs.
+  uint64_t checksum = 0;
 };
 std::array<FrameFacts, 128> g_frame_facts;
+std::vector<uint8_t> g_frame_image;
 
 void NoteFrameFacts(int32_t frame) {
   if (frame < 0) return;
   FrameFacts& f = g_frame_facts[static_cast<size_t>(frame) % g_frame_facts.size()];
   f.frame = frame;
+  if (g_frame_image.empty()) g_frame_image.resize(kBtlStateBufferSize);
+  f.checksum = 0;
+  BtlState_SaveAndChecksum(false, g_frame_image.data(), g_frame_image.size(), &f.checksum);
   f.match_over = BtlRound_IsMatchOver();
   f.winner = f.match_over ? BtlResult_Get().winner : -1;
   for (int side = 0; side < 2; ++side) {
@@ -892,11 +900,11 @@ bool NetRunAfterFrame() {
   while (g_run.next_confirmed <= std::min(confirmed, g_run.net_target)) {
     const int32_t at = g_run.next_confirmed++;
     uint64_t sum = 0;
-    const bool kept = NetBattle_SavedChecksum(at, &sum);
-    if (kept) g_run.summary.checksum = sum;
-    WriteChecksumLine(at, kept ? battle::FormatChecksum(sum).c_str() : "-");
-    g_run.summary.frames = at;
     const FrameFacts& facts = g_frame_facts[static_cast<size_t>(at) % g_frame_facts.size()];
+    const bool kept = NetBattle_SavedChecksum(at, &sum) && facts.frame == at;
+    if (kept) g_run.summary.checksum = facts.checksum;
+    WriteChecksumLine(at, kept ? battle::FormatChecksum(facts.checksum).c_str() : "-");
+    g_run.summary.frames = at;
     if (facts.frame == at) {
       g_run.summary.winner = facts.winner;
       g_run.summary.life[0] = facts.life[0];

@@ -958,12 +958,13 @@ void LoadEffects(BtlStateReader& r, bool commit) {
 // the replayed frames start the next round early.
 
 //
-// The session's words of the input state (its flag, each side's direction
-// and buttons) are the frame's input as a rollback session hands it in
-// before every step, and the flag is the session's own: none of them is
-// battle state. Their places in the image stay, always 0, and a load
-// leaves them as they are, so that a battle's image is the same whichever
-// way its input came (straight, under the self-test, over the network).
+// The words ahead of the input state's own held, in an earlier form of the
+// record, the input a rollback session handed in apart from the pads (a
+// flag, each side's buttons and direction). The session now hands its input
+// in as the pads do (net_battle.h), so they are no battle state: their
+// places in the image stay, always 0, and a load skips them, so that a
+// battle's image is the same whichever way its input came (straight, under
+// the self-test, over the network) and images kept before still read.
 inline constexpr int32_t kInputChannelWords = 3;
 inline constexpr int32_t kInputChannelBytes = 2;
 
@@ -1004,14 +1005,12 @@ void LoadInputState(BtlStateReader& r, bool commit) {
   }
 }
 
-// The snapshot's form: the input record as it lies, with the frame's
-// function buttons left as the load finds them (the image leaves them out:
-// every simulated frame hands them in before it steps), then the delay
-// lines and the entry code.
+// The snapshot's form: the input record as it lies, then the delay lines
+// and the entry code.
 static_assert(std::is_trivially_copyable_v<BattleInputState>);
-// Fifteen words and the two directions ride in the image; the function
-// buttons are the only other field. A new field fails here first.
-static_assert(sizeof(BattleInputState) == 68, "the snapshot carries what the image carries of the input record");
+// The twelve words the image carries are the whole record. A new field
+// fails here first.
+static_assert(sizeof(BattleInputState) == 12 * sizeof(int32_t), "the snapshot carries what the image carries of the input record");
 
 void SnapSaveInputState(BtlStateWriter& w) {
   uint8_t* at = w.Reserve(sizeof(BattleInputState) + sizeof BtlState().SideLines + sizeof(int32_t));
@@ -1026,10 +1025,7 @@ void SnapLoadInputState(BtlStateReader& r, bool commit) {
   const uint8_t* at = r.Take(sizeof(BattleInputState) + sizeof BtlState().SideLines + sizeof(int32_t));
   if (!commit || at == nullptr) return;
   BattleInputState& state = BtlState().BattleInput;
-  uint8_t function[sizeof state.net_function];
-  std::memcpy(function, state.net_function, sizeof function);
   std::memcpy(&state, at, sizeof state);
-  std::memcpy(state.net_function, function, sizeof function);
   SnapshotSeal_Move(BtlState().SideLines, at + sizeof state, sizeof BtlState().SideLines);
   int32_t entry_code = 0;
   std::memcpy(&entry_code, at + sizeof state + sizeof BtlState().SideLines, sizeof entry_code);

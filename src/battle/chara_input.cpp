@@ -35,7 +35,7 @@ int32_t PlayerPad(int32_t side) { return Btl_FrameInput().players[side & 1].pad;
 void FillEntry(SideLineEntry* e, int32_t direction, int32_t buttons) {
   e->direction = static_cast<uint8_t>(direction);
   std::memset(e->buttons, 0, sizeof e->buttons);
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < kSideLineButtons; ++i) {
     if ((buttons >> i) & 1) e->buttons[i] = 1;
   }
 }
@@ -139,18 +139,9 @@ void TrainingRec_CaptureInput(int32_t side, bool mirror) {
   if (!a_records && !b_records) return;
   if (a_records && !b_records && side != BtlState().TrainingRec.side) return;
   const int32_t pad = PlayerPad(side);
-  int32_t dir = 0, buttons = 0;
-  if (BtlState().BattleInput.network_input != 0) {
-    // Under a session the frame's own input words, as the fighters read
-    // them: the pad and keyboard hold the present frame's, not a rolled-back
-    // frame's.
-    dir = BtlState().BattleInput.net_direction[side];
-    buttons = BtlState().BattleInput.net_buttons[side];
-  } else {
-    dir = KeyBlockDirection(pad);
-    buttons = KeyBlockButtons(pad);
-  }
-  if (BtlState().BattleInput.network_input == 0 && dir == 0 && buttons == 0) {
+  int32_t dir = KeyBlockDirection(pad);
+  int32_t buttons = KeyBlockButtons(pad);
+  if (dir == 0 && buttons == 0) {
     int32_t raw_buttons = 0;
     Input_GetSideInput(side, &dir, &raw_buttons);
     const int32_t delay = std::clamp(BtlState().BattleInput.input_delay, 0, kSideLineEntries - 1);
@@ -207,7 +198,7 @@ void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
   const BtlPadRead& pad = Btl_FrameInput().players[side & 1].fighter;
   *direction = pad.direction;
   int32_t bits = 0;
-  for (int i = 0; i < 12; ++i) bits |= (pad.buttons[i] & 1) << i;
+  for (int i = 0; i < kSideLineButtons; ++i) bits |= (pad.buttons[i] & 1) << i;
   *buttons = bits;
 }
 
@@ -230,25 +221,7 @@ void Input_PackSides(int32_t delay) {
   if (BtlState().BattleInput.round_state != 0 && (BtlState().BattleInput.battle_frame != 0 || dummy_plays)) {
     TrainingRec_PlaybackStep();
   }
-  for (int32_t side = 0; side < 2; ++side) {
-    if (BtlState().BattleInput.network_input != 0) {
-      SideLineEntry& e = BtlState().SideLines[side].entries[0];
-      int32_t dir = 0, buttons = 0;
-      // A rolled-back frame must play the same recorded frame as its live
-      // step did, so the playback goes in here, from the recorder's state,
-      // and not from the pad of the moment.
-      if (RecorderSideInput(side, &dir, &buttons)) {
-        FillEntry(&e, dir, buttons);
-        continue;
-      }
-      e.direction = BtlState().BattleInput.net_direction[side];
-      for (int i = 0; i < 12; ++i) {
-        if ((BtlState().BattleInput.net_buttons[side] >> i) & 1) e.buttons[i] = 1;
-      }
-    } else {
-      Input_PackSide(side, delay);
-    }
-  }
+  for (int32_t side = 0; side < 2; ++side) Input_PackSide(side, delay);
 }
 
 int32_t GetPlayerHeldButtons(int32_t pad_config, const SideLineEntry& entry) {
@@ -279,7 +252,7 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
     if (side == s.dir_hold_side) dir = static_cast<int32_t>(*word >> 24);
   }
   const int32_t pad = PlayerPad(side);
-  if (s.network_input == 0 && dir == 0 && pad >= 0) {
+  if (dir == 0 && pad >= 0) {
     const int32_t keys = KeyBlockDirection(pad);
     if (keys != 0) {
       dir = keys;
@@ -296,7 +269,7 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
                            BtlState().TrainingRec.slot_state[0] != 2 && g_BtlSetting.IsTraining();
   if (mirror && !dummy_plays) dir = MirrorDirection(dir);
   int32_t buttons = 0;
-  if (pad >= 0) buttons = s.network_input != 0 ? s.net_buttons[side] : GetPlayerHeldButtons(pad, entry);
+  if (pad >= 0) buttons = GetPlayerHeldButtons(pad, entry);
   if (in_play && ((side == 1 - local && BtlState().TrainingRec.slot_state[1] == 2) ||
                   (side == 1 && BtlState().TrainingRec.slot_state[0] == 2))) {
     buttons = FrameInput_HeldAttackBits(Btl_FrameInput(), -1, entry.buttons);

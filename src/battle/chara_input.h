@@ -23,13 +23,6 @@ int32_t MirrorDirection(int32_t dir);
 
 // ---- battle input state (the battle process owns the words) ----
 struct BattleInputState {
-  int32_t network_input = 0;        // 1: sides read the network words
-  uint8_t net_direction[2] = {};
-  int32_t net_buttons[2] = {};
-  // The frame's function buttons from the network words (frame_input.h).
-  // Every simulated frame hands them in before it steps, so they stay out
-  // of the state image.
-  uint8_t net_function[2] = {};
   int32_t input_delay = 0;
   int32_t round_state = 0;          // 0 no round running; 2 and above: fighting
   int32_t battle_frame = 0;
@@ -60,6 +53,9 @@ bool TrainingRec_CheckSlotA(int32_t mode);
 bool TrainingRec_CheckSlotB(int32_t mode);
 
 // ---- side lines ----
+// A side's line holds the pad's first twelve buttons: the attacks, start,
+// the training's reset and function buttons.
+inline constexpr int32_t kSideLineButtons = 12;
 struct SideLineEntry {
   uint8_t direction = 0;
   uint8_t buttons[32] = {};  // 1 = held

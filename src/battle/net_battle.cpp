@@ -49,16 +49,7 @@ void ReadSideInput(int32_t side, uint8_t out[kNetBattleInputSize]) {
     NetBattle_PackInput(0, 0, 0, kNetInputCpuFlag, out);
     return;
   }
-  const BtlFrameInput& input = Btl_FrameInput();
-  const BtlPlayerInput& player = input.players[side & 1];
-  uint8_t held[kFramePadButtons] = {};
-  for (int32_t i = 0; i < kFramePadButtons; ++i) held[i] = player.fighter.buttons[i] & 1;
-  const int32_t pad = player.pad;
-  // The pad's own button settings, read without the keyboard-block countdown
-  // the offline reader keeps: that countdown is battle state, and only the
-  // simulation may change battle state.
-  const int32_t buttons = FrameInput_HeldAttackBits(input, pad, held);
-  NetBattle_PackInput(player.fighter.direction, player.function_buttons & 3u, static_cast<uint32_t>(buttons), 0, out);
+  NetBattle_PackSide(Btl_FrameInput(), side, out);
 }
 
 // In a room match (online mode 2) a seat below 0 is a member who watches.
@@ -69,11 +60,6 @@ bool RoomWatcher() { return BtlState().BtlSessionWords.network_kind == 2 && BtlS
 void NetStep(const uint8_t* inputs, int32_t mode) {
   for (int32_t side = 0; side < 2; ++side) {
     const uint8_t* word = inputs + side * kNetBattleInputSize;
-    uint32_t direction = 0, buttons = 0;
-    NetBattle_UnpackInput(word, &direction, &buttons);
-    BtlState().BattleInput.net_direction[side] = static_cast<uint8_t>(direction);
-    BtlState().BattleInput.net_buttons[side] = static_cast<int32_t>(buttons);
-    BtlState().BattleInput.net_function[side] = static_cast<uint8_t>(GetBe32(word + 4) & 3u);
     // The side's fighters are the computer's on every machine alike, taken
     // from the frame's own words (a re-simulated frame takes them again);
     // without the flag the battle's own set-up decides, as a training
@@ -88,7 +74,20 @@ void NetStep(const uint8_t* inputs, int32_t mode) {
   if (BtlPresenter* presenter = BtlProc_GetPresenter()) {
     presenter->SetSoundRollbackFrames(true, BtlState().glue.battle_frame, mode == 2 ? BtlState().glue.restored_frame : BtlState().glue.battle_frame);
   }
+  // The step reads the frame's input the words make, as a straight battle
+  // reads its pads'; around it the scene keeps its own pads' (this
+  // machine's next words are read from them).
+  const BtlFrameInput pads = Btl_FrameInput();
+  BtlFrameInput frame = NetBattle_FrameInput(inputs);
+  // The pause and the training's reset are this machine's own keys: they
+  // open its menus and travel in no word.
+  for (int32_t side = 0; side < 2; ++side) {
+    frame.players[side].menu = pads.players[side].menu;
+    frame.players[side].reset_button = pads.players[side].reset_button;
+  }
+  Btl_SetFrameInput(frame);
   BtlProc_Run(1, 0, 0);
+  Btl_SetFrameInput(pads);
   if (BtlState().glue.session) BtlState().glue.session->EndFrame();
 }
 
@@ -320,7 +319,6 @@ void ResetForStart(const NetBattleStartOptions& options) {
   BtlState().glue.peer_count = 2;
   // From here on the battle takes its inputs from the session's words.
   BtlState().BtlProc.net_input[0] = BtlState().BtlProc.net_input[1] = 1;
-  BtlState().BattleInput.network_input = 1;
 }
 
 rollback::SessionEnvironment SharedEnvironment(const NetBattleStartOptions& options) {
@@ -363,6 +361,66 @@ void NetBattle_UnpackInput(const uint8_t in[kNetBattleInputSize], uint32_t* dire
 }
 
 uint8_t NetBattle_InputFlags(const uint8_t in[kNetBattleInputSize]) { return in[12]; }
+
+namespace {
+
+// A numpad direction from a peer: anything else is no direction at all
+// (the input history shifts by it).
+uint8_t PeerDirection(uint32_t direction) { return direction <= 9 ? static_cast<uint8_t>(direction) : 0; }
+
+}  // namespace
+
+void NetBattle_PackSide(const BtlFrameInput& input, int32_t side, uint8_t out[kNetBattleInputSize]) {
+  const BtlPlayerInput& player = input.players[side & 1];
+  // What a side's delay line takes of the pad (its first buttons), under
+  // the pad's own button settings; a player without a pad presses none, as
+  // the battle reads him offline.
+  uint8_t held[kFramePadButtons] = {};
+  for (int32_t i = 0; i < kSideLineButtons; ++i) held[i] = player.fighter.buttons[i] & kFrameButtonHeld;
+  const int32_t pad = player.pad;
+  const int32_t buttons = pad >= 0 ? FrameInput_HeldAttackBits(input, pad, held) : 0;
+  uint32_t pad_word = player.function_buttons & kNetPadFunctionBits;
+  if (held[kFrameStartButton] != 0) pad_word |= kNetPadStartBit;
+  NetBattle_PackInput(player.fighter.direction, pad_word, static_cast<uint32_t>(buttons), 0, out);
+  // The keyboard player's keys travel as they are: the battle's own rule
+  // between keys and pad (the keys win, and hold the pad off a while) runs
+  // on every machine from them.
+  out[kNetKeyDirectionByte] = static_cast<uint8_t>(FrameInput_KeyDirection(input, pad));
+  out[kNetKeyButtonsByte] = static_cast<uint8_t>(FrameInput_KeyButtons(input, pad));
+}
+
+BtlFrameInput NetBattle_FrameInput(const uint8_t inputs[kNetBattleInputSize * 2]) {
+  BtlFrameInput frame;
+  // Every side plays a pad of its own number under the settings a pad has
+  // when they are left as they are (attack n on button n), so the words'
+  // attacks come out as they went in, on every machine alike.
+  for (int32_t b = 0; b < kNetAttackButtons; ++b) {
+    for (int32_t pad = 0; pad < kFramePadSlots; ++pad) frame.attack_bits[pad][b] = 1 << b;
+    frame.system_attack_bits[b] = 1 << b;
+  }
+  for (int32_t side = 0; side < 2; ++side) {
+    const uint8_t* word = inputs + side * kNetBattleInputSize;
+    uint32_t direction = 0, buttons = 0;
+    NetBattle_UnpackInput(word, &direction, &buttons);
+    const uint32_t pad_word = GetBe32(word + 4);
+    BtlPlayerInput& player = frame.players[side];
+    player.pad = side;
+    player.fighter.readable = true;
+    player.fighter.direction = PeerDirection(direction);
+    for (int32_t b = 0; b < kNetAttackButtons; ++b) {
+      if ((buttons >> b & 1u) != 0) player.fighter.buttons[b] = kFrameButtonHeld;
+    }
+    if ((pad_word & kNetPadStartBit) != 0) player.fighter.buttons[kFrameStartButton] = kFrameButtonHeld;
+    player.function_buttons = static_cast<uint8_t>(pad_word & kNetPadFunctionBits);
+    // The function buttons on the buttons those settings give them, as a
+    // straight battle's pad holds them.
+    if ((pad_word & 1u) != 0) player.fighter.buttons[kFrameFn1Button] = kFrameButtonHeld;
+    if ((pad_word & 2u) != 0) player.fighter.buttons[kFrameFn2Button] = kFrameButtonHeld;
+    frame.key_direction[side] = PeerDirection(word[kNetKeyDirectionByte]);
+    frame.key_buttons[side] = word[kNetKeyButtonsByte] & ((1 << kNetAttackButtons) - 1);
+  }
+  return frame;
+}
 
 // ---- start and close ----
 
@@ -451,7 +509,6 @@ void CloseRollbackSession() {
   BtlState().glue.on_checksum = nullptr;
   BtlState().glue.throttle.Reset();
   BtlState().BtlProc.net_input[0] = BtlState().BtlProc.net_input[1] = 0;
-  BtlState().BattleInput.network_input = 0;
   BtlState().glue.scratch.clear();
   BtlState().glue.scratch.shrink_to_fit();
   BtlState().glue.spare_saves.clear();

@@ -16,11 +16,16 @@
 // load, re-simulated steps (step mode 2), rollback finished.
 //
 // The frame's input (16 bytes a player, big-endian words): word 0 the numpad
-// direction, word 1 reserved (0), word 2 the held logical buttons, byte 12
-// the network flag byte, bytes 13-15 zero. The battle takes word 0 and word 2
-// of each side, and from the flag byte whether the computer plays the side
-// (kNetInputCpuFlag). A room member who only watches (room match, seat below
-// 0) adds an all-zero input.
+// direction, word 1 the pad word (bits 0 and 1 the training's function
+// buttons, bit 2 the start button held), word 2 the held attack bits under
+// the player's button settings, byte 12 the network flag byte, byte 13 the
+// keyboard player's key direction and byte 14 the attack bits of his keys
+// (0 when none is down or the player's pad has no keyboard), byte 15 zero.
+// The glue turns both sides' words into the frame's input the battle reads
+// (NetBattle_FrameInput), the one way in a straight battle's pads take, and
+// from the flag byte whether the computer plays the side
+// (kNetInputCpuFlag). A room member who only watches (room match, seat
+// below 0) adds an all-zero input.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +33,7 @@
 #include <memory>
 #include <string>
 
+#include "battle/records/frame_input.h"
 #include "rollback/rollback.h"
 
 namespace rollback {
@@ -50,6 +56,13 @@ inline constexpr int32_t kNetBattleWaiting = 0x7fffffff;
 // runs on every machine from that side's own words, so its decisions never
 // need to travel and the other machines never mispredict them.
 inline constexpr uint8_t kNetInputCpuFlag = 0x01;
+// The pad word's bits, and the key bytes' places.
+inline constexpr uint32_t kNetPadFunctionBits = 0x03;
+inline constexpr uint32_t kNetPadStartBit = 0x04;
+inline constexpr int32_t kNetKeyDirectionByte = 13;
+inline constexpr int32_t kNetKeyButtonsByte = 14;
+// Attacks A to D: the attack bits a word carries.
+inline constexpr int32_t kNetAttackButtons = 4;
 
 // One row of the connection table the network screens display.
 struct RollbackPeerEntry {
@@ -183,6 +196,14 @@ void NetBattle_PackInput(uint32_t direction, uint32_t pad_word, uint32_t held_bu
 void NetBattle_UnpackInput(const uint8_t in[kNetBattleInputSize], uint32_t* direction, uint32_t* held_buttons);
 // The flag byte of a player's frame input.
 uint8_t NetBattle_InputFlags(const uint8_t in[kNetBattleInputSize]);
+// One side's words of the frame's input (its player's pad, his keys and
+// his pad's button settings), the CPU flag aside.
+void NetBattle_PackSide(const BtlFrameInput& input, int32_t side, uint8_t out[kNetBattleInputSize]);
+// The frame's input both sides' words (side 0's first) make: each side a
+// pad of its own number under the settings pads come with, so every
+// machine steps the battle on the same value, and a battle played on those
+// settings fills its input lines as it does played straight.
+BtlFrameInput NetBattle_FrameInput(const uint8_t inputs[kNetBattleInputSize * 2]);
 
 struct NetBattleGlue {
   // Buffers the session gave back, each kNetBattleSaveBufferSize long, for the

@@ -72,22 +72,20 @@ void LessonBattleHost::UpdateTutorialLesson() {
   // The talk pages on the player's decide, goes back on cancel and skips
   // to its end on start, as the fighters' input has them: the talk is part
   // of the battle a rollback steps again, so it reads what a stepped-again
-  // frame reads (the side's held attacks: the network words' in a rollback
-  // session), not the pads of the moment. The decide and cancel buttons
+  // frame reads (the side's held attacks in its line, a rollback session's
+  // made from its words), not the pads of the moment. The decide and cancel buttons
   // count as the attacks the pad's settings give them.
   const int32_t side = g_BtlSetting.GetMainSide() & 1;
   const BtlFrameInput& input = Btl_FrameInput();
   const int32_t pad = input.players[side].pad;
   const SideLineEntry& line = BtlState().SideLines[side].entries[0];
-  const BattleInputState& words = BtlState().BattleInput;
   TalkButtons buttons;
-  buttons.held = static_cast<uint32_t>(words.network_input != 0 ? words.net_buttons[side]
-                                                                 : FrameInput_HeldAttackBits(input, pad, line.buttons));
+  buttons.held = static_cast<uint32_t>(FrameInput_HeldAttackBits(input, pad, line.buttons));
   // A keyboard player's attacks come in beside the pad's, from the battle's
   // own keyboard block, as the fighters take them.
-  if (words.network_input == 0) buttons.held |= static_cast<uint32_t>(FrameInput_KeyButtons(input, pad)) & 0xFu;
-  // Start is no attack: only a local pad has it.
-  if (words.network_input == 0 && (line.buttons[kFrameStartButton] & 1) != 0) buttons.held |= kTalkStartBit;
+  buttons.held |= static_cast<uint32_t>(FrameInput_KeyButtons(input, pad)) & 0xFu;
+  // Start is no attack: the line holds it beside them.
+  if ((line.buttons[kFrameStartButton] & 1) != 0) buttons.held |= kTalkStartBit;
   for (int32_t bit = 0; bit < kFramePadButtons; ++bit) {
     uint8_t only[kFramePadButtons] = {};
     only[bit] = 1;

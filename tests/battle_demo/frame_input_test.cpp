@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "battle/chara_input.h"
+#include "battle/net_battle.h"
 #include "battle/base/runner_input.h"
 #include "battle_view/battle_pads.h"
 #include "input/pad_config.h"
@@ -82,6 +84,77 @@ TEST_F(FrameInputTest, AttackBitsFollowEveryPadsButtonSettings) {
     }
   }
   input::GetSystemPadConfig().ResetToDefaults();
+}
+
+// A rollback session hands the battle the input both sides' words make
+// (each side's direction, attacks, start and function buttons, keyboard
+// keys), and the battle fills its sides' lines from it as from the pads
+// themselves: a battle played on pads with the settings they come with is
+// the same battle straight and under a session, byte for byte.
+TEST_F(FrameInputTest, TheSessionsWordsFillTheSidesLinesAsThePadsDo) {
+  using battle::kRunnerButtonA, battle::kRunnerButtonB, battle::kRunnerButtonC, battle::kRunnerButtonD;
+  const uint8_t kPresses[] = {0,
+                              kRunnerButtonA,
+                              kRunnerButtonB | kRunnerButtonD,
+                              kRunnerButtonA | kRunnerButtonB | kRunnerButtonC | kRunnerButtonD,
+                              battle::kRunnerButtonPause,
+                              battle::kRunnerButtonFn1,
+                              battle::kRunnerButtonFn2 | kRunnerButtonC};
+  for (const uint8_t direction : {1, 5, 6, 9}) {
+    for (const uint8_t press : kPresses) {
+      battle::FrameInput f = Held(direction, press);
+      f.players[1].direction = static_cast<uint8_t>(10 - direction);
+      f.players[1].buttons = static_cast<uint8_t>(press >> 1);
+      battle_view::FeedFrameInput(f);
+      input::UpdatePadInputsStep(1);
+      const BtlFrameInput pads = battle_view::ReadBattlePads();
+      uint8_t words[battle::kNetBattleInputSize * 2];
+      for (int32_t side = 0; side < 2; ++side) battle::NetBattle_PackSide(pads, side, words + side * battle::kNetBattleInputSize);
+      const BtlFrameInput session = battle::NetBattle_FrameInput(words);
+      battle::SideInputLine lines[2][2];
+      uint32_t read[2][2] = {};
+      for (int32_t way = 0; way < 2; ++way) {
+        battle::BtlState().BattleInput = battle::BattleInputState{};
+        for (battle::SideInputLine& line : battle::BtlState().SideLines) line = battle::SideInputLine{};
+        battle::Btl_SetFrameInput(way == 0 ? pads : session);
+        battle::Input_PackSides(0);
+        for (int32_t side = 0; side < 2; ++side) {
+          lines[way][side] = battle::BtlState().SideLines[side];
+          battle::Input_ReadSide(&read[way][side], side, false);
+        }
+      }
+      for (int32_t side = 0; side < 2; ++side) {
+        EXPECT_EQ(std::memcmp(&lines[0][side], &lines[1][side], sizeof lines[0][side]), 0)
+            << "side " << side << ", direction " << int{direction} << ", buttons " << int{press};
+        EXPECT_EQ(read[0][side], read[1][side]) << "side " << side << ", buttons " << int{press};
+        EXPECT_EQ(session.players[side].function_buttons, pads.players[side].function_buttons);
+      }
+    }
+  }
+}
+
+// A peer's words are read as what they can be: a direction outside the
+// numpad is none, the keyboard's attack bits are the four attacks.
+TEST_F(FrameInputTest, APeersWordsAreBounded) {
+  uint8_t words[battle::kNetBattleInputSize * 2] = {};
+  battle::NetBattle_PackInput(200, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, words);
+  battle::NetBattle_PackInput(7, 0, 0, 0, words + battle::kNetBattleInputSize);
+  words[battle::kNetKeyDirectionByte] = 77;
+  words[battle::kNetKeyButtonsByte] = 0xFF;
+  words[battle::kNetBattleInputSize + battle::kNetKeyDirectionByte] = 3;
+  const BtlFrameInput f = battle::NetBattle_FrameInput(words);
+  EXPECT_EQ(f.players[0].fighter.direction, 0);
+  EXPECT_EQ(f.key_direction[0], 0);
+  EXPECT_EQ(f.key_buttons[0], 0xF);
+  EXPECT_EQ(f.players[0].function_buttons, 3);
+  EXPECT_EQ(f.players[1].fighter.direction, 7);
+  EXPECT_EQ(f.key_direction[1], 3);
+  // Only the attacks, start and the function buttons are held.
+  for (int32_t b = 0; b < battle::kFramePadButtons; ++b) {
+    const bool held = b < 4 || b == battle::kFrameStartButton || b == battle::kFrameFn1Button || b == battle::kFrameFn2Button;
+    EXPECT_EQ(f.players[0].fighter.buttons[b] != 0, held) << "button " << b;
+  }
+  for (int32_t side = 0; side < 2; ++side) EXPECT_EQ(f.players[side].pad, side);
 }
 
 }  // namespace

@@ -122,7 +122,64 @@ void RunSelfTest(int32_t distance) {
   CloseRollbackSession();
   EXPECT_EQ(NetBattle_Counters().live_buffers, 0);
   EXPECT_FALSE(BtlProc_UsesNetInput());
-  EXPECT_EQ(BtlState().BattleInput.network_input, 0);
+}
+
+// The frame's input of a keyboard player on pad 0 (side 0) against a pad
+// on pad 1: his keys walk him back and forth and press his attacks now and
+// then, his pad's buttons are pressed under them.
+BtlFrameInput KeyboardFrame(int64_t f) {
+  BtlFrameInput in;
+  for (int32_t side = 0; side < 2; ++side) {
+    in.players[side].pad = side;
+    in.players[side].fighter.readable = true;
+    in.players[side].fighter.direction = 5;
+    for (int32_t b = 0; b < 4; ++b) in.attack_bits[side][b] = 1 << b;
+  }
+  // A pad that reads no direction gives the keys' direction its place.
+  in.players[0].fighter.direction = 0;
+  in.key_direction[0] = (f / 30) % 3 == 0 ? 0 : (f / 30) % 3 == 1 ? 6 : 4;
+  in.key_buttons[0] = f % 40 < 3 ? 1 << (f / 40 % 4) : 0;
+  if (f % 50 < 4) in.players[0].fighter.buttons[1] = kFrameButtonHeld;
+  in.players[1].fighter.direction = f % 90 < 45 ? 4 : 5;
+  return in;
+}
+
+// A keyboard player's keys reach the battle the same way under a session
+// as straight: his words carry them, and every frame of a battle played
+// with them has the straight battle's checksum under the self-test (which
+// steps each frame again as a rollback does).
+TEST(NetBattleGlue, AKeyboardPlayersKeysPlayTheSameBattleUnderASession) {
+  constexpr int64_t kFrames = 240;
+  std::vector<uint64_t> straight;
+  {
+    DemoBattle b;
+    ASSERT_TRUE(b.Start());
+    for (int64_t f = 0; f < kFrames; ++f) {
+      Btl_SetFrameInput(KeyboardFrame(f));
+      BtlProc_Run(1, 0, 0);
+      straight.push_back(b.Checksum());
+    }
+  }
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  NetBattleStartOptions options;
+  options.check_distance = 3;
+  options.both_sides_local = true;
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
+  ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  struct Closer {
+    ~Closer() {
+      CloseRollbackSession();
+      Btl_SetFrameInput(BtlFrameInput{});
+    }
+  } closer;
+  for (int64_t f = 0; f < kFrames; ++f) {
+    Btl_SetFrameInput(KeyboardFrame(f));
+    NetBattle_Idle();
+    ASSERT_EQ(NetBattle_AddAndSyncInput(), 0) << "frame " << f << ": " << NetBattle_SyncError();
+    ASSERT_EQ(b.Checksum(), straight[static_cast<size_t>(f)]) << "frame " << f;
+  }
+  EXPECT_NE(straight.front(), straight.back()) << "the keys moved nobody";
 }
 
 class NetBattleSelfTest : public ::testing::TestWithParam<int32_t> {};
@@ -686,7 +743,7 @@ bool LocalSideMovesUnder(int32_t online_mode, int32_t room_seat) {
   bool moved = false;
   for (int64_t f = 0; f < 90; ++f) {
     EXPECT_EQ(SessionFrame(inputs.At(f)), 0);
-    moved = moved || BtlState().BattleInput.net_direction[0] != 0 || BtlState().BattleInput.net_buttons[0] != 0;
+    moved = moved || BtlState().SideLines[0].entries[0].direction != 0;
   }
   CloseRollbackSession();
   BtlState().BtlSessionWords.network_kind = 0;

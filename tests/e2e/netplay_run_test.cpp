@@ -215,6 +215,64 @@ TEST(NetplayRun, AnOnlineMatchEndsWhenItIsDecidedOnEveryMachine) {
   EXPECT_TRUE(host_sums == NetReadFile(dir + "/spectator.txt")) << "the spectator saw another battle";
 }
 
+// The checksum column of a --checksums file, a line a frame.
+std::vector<std::string> ChecksumColumn(const std::string& text) {
+  std::vector<std::string> sums;
+  std::istringstream lines(text);
+  std::string number, sum;
+  while (lines >> number >> sum) sums.push_back(sum);
+  return sums;
+}
+
+// One battle played from an input file four ways: straight, under the
+// self-test (every frame stepped again 8 frames on), and by two processes
+// over --netplay, each playing its own side of the file. The battle reads
+// its input one way whichever way it came, so every frame has the same
+// checksum in all of them. An online run counts its frames from the
+// session's first, the one after the battle's creation frame: its line n
+// is the local runs' line n + 1 (the file starts at rest, which is what
+// the creation frame is played with online).
+TEST(NetplayRun, OneBattleHasTheSameChecksumsStraightUnderTheSelfTestAndOnline) {
+  const std::string dir = MakeTempDir("netplay_channels");
+  const std::string inputs = dir + "/inputs.txt";
+  std::ofstream(inputs) << "1 5 5\n40 6A 4\n30 3B 6D\n60 5 5\n50 6 4\n20 6AB 1C\n30 4 6\n25 9 7D\n44 2C 5\n";
+  const std::vector<std::string> battle = {"--inputs", inputs, "--frames", "300"};
+  std::vector<std::string> straight_args = battle, self_test_args = battle;
+  straight_args.insert(straight_args.end(), {"--checksums", dir + "/straight.txt"});
+  self_test_args.insert(self_test_args.end(), {"--synctest", "8", "--checksums", dir + "/synctest.txt"});
+  const GameRun straight = RunGame(NetRunArgs(dir, "straight", straight_args));
+  ASSERT_EQ(straight.exit_code, 0) << straight.err;
+  const GameRun self_test = RunGame(NetRunArgs(dir, "synctest", self_test_args));
+  ASSERT_EQ(self_test.exit_code, 0) << self_test.err;
+  const int port = NetBasePort() + 7;
+  const std::string a = std::to_string(port), b = std::to_string(port + 2);
+  std::vector<std::string> host_args = battle, guest_args = battle;
+  host_args.insert(host_args.end(), {"--netplay", a + ",127.0.0.1:" + b, "--side", "0", "--checksums", dir + "/host.txt"});
+  guest_args.insert(guest_args.end(), {"--netplay", b + ",127.0.0.1:" + a, "--side", "1", "--checksums", dir + "/guest.txt"});
+  RunningGame host(NetRunArgs(dir, "host", host_args));
+  RunningGame guest(NetRunArgs(dir, "guest", guest_args));
+  const Clock::time_point deadline = Clock::now() + std::chrono::minutes(3);
+  ASSERT_TRUE(EndsBy(host, deadline)) << "the host did not finish in time";
+  ASSERT_TRUE(EndsBy(guest, deadline)) << "the guest did not finish in time";
+  const GameRun h = host.Wait(), g = guest.Wait();
+  ASSERT_EQ(h.exit_code, 0) << h.err;
+  ASSERT_EQ(g.exit_code, 0) << g.err;
+  const std::vector<std::string> local = ChecksumColumn(NetReadFile(dir + "/straight.txt"));
+  const std::vector<std::string> synctest = ChecksumColumn(NetReadFile(dir + "/synctest.txt"));
+  const std::vector<std::string> online = ChecksumColumn(NetReadFile(dir + "/host.txt"));
+  ASSERT_EQ(local.size(), 300u);
+  ASSERT_EQ(synctest.size(), local.size());
+  ASSERT_EQ(online.size(), local.size());
+  EXPECT_TRUE(NetReadFile(dir + "/host.txt") == NetReadFile(dir + "/guest.txt")) << "players differ on a frame";
+  for (size_t i = 0; i < local.size(); ++i) {
+    ASSERT_EQ(synctest[i], local[i]) << "the self-test differs from the straight run at frame " << i + 1;
+    if (i + 1 < local.size()) {
+      ASSERT_EQ(online[i], local[i + 1]) << "the online run differs at its frame " << i + 1;
+    }
+  }
+  EXPECT_NE(local.front(), local.back());
+}
+
 // The slowest link the switch accepts: every packet a second late each way,
 // longer than the handshake's first retry interval. Both players connect
 // and agree on the battle. They run as the README's example runs, with no

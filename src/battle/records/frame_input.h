@@ -3,7 +3,7 @@
 // of the pads, the keyboard players' keys and the pads' button settings. The
 // simulation never asks the pad layer; whoever drives the battle reads the
 // pads (battle_view/battle_pads.h), a test fills one in, and the rollback
-// session hands the peers' words in through the battle's network words. So a
+// session turns the peers' words into the same value (battle/net_battle.h). So a
 // frame's input is a thing that can be kept, compared and handed in again,
 // and two battles in one process each read their own.
 //
@@ -22,6 +22,9 @@ inline constexpr int32_t kFramePadSlots = 4;
 inline constexpr uint8_t kFrameButtonHeld = 1, kFrameButtonPushed = 2;
 // The pad button of the start (pause) button.
 inline constexpr int32_t kFrameStartButton = 8;
+// The pad buttons of the training's function buttons FN1 and FN2 under the
+// settings pads come with.
+inline constexpr int32_t kFrameFn1Button = 11, kFrameFn2Button = 10;
 
 // One pad as read for the frame: whether it could be read at all (a pad is
 // there and no input lock is up over the battle), its numpad direction (0
