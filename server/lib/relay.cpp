@@ -238,8 +238,11 @@ bool Relay::Bind(const uint8_t* data, uint64_t from) {
   uint8_t answer[4 + kRelayPairIdBytes + 1];
   std::memcpy(answer, kBoundMagic, 4);
   std::memcpy(answer + 4, pair_id.data(), kRelayPairIdBytes);
-  answer[4 + kRelayPairIdBytes] = pair.sides[0].address && pair.sides[1].address ? 2 : 1;
+  const bool both = pair.sides[0].address && pair.sides[1].address;
+  answer[4 + kRelayPairIdBytes] = both ? 2 : 1;
   SendTo(from, answer, sizeof answer);
+  // The side that was waiting hears it is waiting no more.
+  if (both) SendTo(pair.sides[1 - side].address, answer, sizeof answer);
   return true;
 }
 

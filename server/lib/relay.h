@@ -14,6 +14,7 @@
 // again from elsewhere takes no side over. The relay answers each bind to
 // the bound address with
 //     "VRKb" || pair id (16) || 1 byte: 1 waiting for the other side, 2 both bound
+// and, when the bind completes the pair, tells the other side (2) too
 // (its round trip is the relay's ping). From then on every datagram from one
 // side's bound address goes to the other side's, unchanged: the packets are
 // sealed end to end, and the relay can neither read nor forge them. Datagrams

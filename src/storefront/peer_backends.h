@@ -130,7 +130,20 @@ class UdpPeerBackend : public PeerOnlyBackend {
   // Packets from the peer's address that did not open under the pair key
   // (forged, replayed, damaged), dropped before any reader saw them.
   int32_t unsealed_dropped() const;
+  // The pair's seal's counts (sealed, opened, and dropped by reason); zero
+  // without a key.
+  PeerSeal::Counters seal_counters() const;
   bool IsConnected() const;
+  // Carries the peer's packets through a relay from now on: binds this
+  // backend's socket there with the ticket and bind key the service handed
+  // over (vrkgame_peer.proto), again every second until the relay answers,
+  // and names the relay as the peer's address. The peer and its key stay
+  // (the seal's counters go on). False for a relay address that does not
+  // resolve or a ticket of the wrong size.
+  bool UseRelay(const std::string& address, uint16_t port, const std::string& ticket, const std::string& bind_key);
+  // 0 no relay or no answer yet, 1 bound and waiting for the peer, 2 both
+  // bound.
+  int32_t relay_state() const;
 
   bool Init(const Config& config, Client& client) override;
   void Shutdown() override;

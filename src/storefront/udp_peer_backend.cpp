@@ -17,6 +17,7 @@
 // service, so a flood the machine can receive does not crowd the peer's
 // packets out of the socket's buffer.
 #include <enet/enet.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <array>
@@ -47,6 +48,12 @@ constexpr int32_t kEnetReadsPerCall = 256;
 constexpr int32_t kMaxDrainRounds = 64;
 // Room for a burst of datagrams between two services (the system caps it).
 constexpr int kReceiveBufferBytes = 4 << 20;
+// A relay's bind and its answer (the server's relay role gives the format).
+constexpr char kRelayBindMagic[4] = {'V', 'R', 'K', 'B'};
+constexpr char kRelayAnswerMagic[4] = {'V', 'R', 'K', 'b'};
+constexpr size_t kRelayTicketBytes = 16 + 8 + 1 + 8 + 32;
+constexpr size_t kRelayBindBytes = 4 + kRelayTicketBytes + 8 + 32;
+constexpr size_t kRelayAnswerBytes = 4 + 16 + 1;
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -99,6 +106,13 @@ class UdpPeerBackend::Impl {
   std::unique_ptr<PeerSeal> seal;  // with a pair key
   int32_t unsealed = 0;
   std::vector<uint8_t> scratch;
+  // The relay the peer is reached through, when there is one.
+  bool relayed = false;
+  ENetAddress relay_address{};
+  std::string relay_ticket, relay_bind_key;
+  uint64_t relay_counter = 0;
+  int64_t relay_bind_ms = -1;
+  int32_t relay_state = 0;
   int32_t read_this_call = 0;   // datagrams ENet read in the current service call
   struct Source {
     enet_uint32 host = 0;
@@ -182,6 +196,7 @@ class UdpPeerBackend::Impl {
       if (read_this_call < kEnetReadsPerCall) break;
     }
     servicing = nullptr;
+    BindAtRelay();
     if (!peer) Connect();
     enet_host_flush(host);
   }
@@ -189,10 +204,42 @@ class UdpPeerBackend::Impl {
   // The backend whose host is being serviced on this thread, for the filter.
   static thread_local Impl* servicing;
 
+  // Binds at the relay: at once, then every second until it answers, then
+  // every few seconds to keep the binding (and any NAT mapping) alive.
+  void BindAtRelay() {
+    if (!relayed || !host) return;
+    const int64_t now = NowMs();
+    const int64_t every = relay_state == 0 ? 1000 : 5000;
+    if (relay_bind_ms >= 0 && now - relay_bind_ms < every) return;
+    relay_bind_ms = now;
+    std::vector<uint8_t> bind(kRelayBindBytes);
+    std::memcpy(bind.data(), kRelayBindMagic, 4);
+    std::memcpy(bind.data() + 4, relay_ticket.data(), kRelayTicketBytes);
+    uint64_t c = ++relay_counter;
+    for (int i = 7; i >= 0; --i, c >>= 8) bind[4 + kRelayTicketBytes + static_cast<size_t>(i)] = static_cast<uint8_t>(c);
+    const size_t signed_bytes = kRelayBindBytes - 32;
+    crypto_generichash(bind.data() + signed_bytes, 32, bind.data(), signed_bytes,
+                       reinterpret_cast<const uint8_t*>(relay_bind_key.data()), relay_bind_key.size());
+    ENetBuffer buffer;
+    buffer.data = bind.data();
+    buffer.dataLength = bind.size();
+    enet_socket_send(host->socket, &relay_address, &buffer, 1);
+  }
+
+  // The relay's answer to a bind: taken here, never handed to ENet.
+  bool TakeRelayAnswer(const ENetAddress& from, const uint8_t* data, size_t size) {
+    if (!relayed || from.host != relay_address.host || from.port != relay_address.port) return false;
+    if (size != kRelayAnswerBytes || std::memcmp(data, kRelayAnswerMagic, 4) != 0) return false;
+    if (std::memcmp(data + 4, relay_ticket.data(), 16) != 0) return false;
+    relay_state = data[kRelayAnswerBytes - 1] == 2 ? 2 : 1;
+    return true;
+  }
+
   static int ENET_CALLBACK Filter(ENetHost* host, ENetEvent* /*event*/) {
     Impl* self = servicing;
     if (self == nullptr || self->host != host) return 0;
     ++self->read_this_call;
+    if (self->TakeRelayAnswer(host->receivedAddress, host->receivedData, host->receivedDataLength)) return 1;
     if (self->Admit(host->receivedAddress)) return 0;
     ++self->strangers;
     return 1;
@@ -326,10 +373,20 @@ void UdpPeerBackend::SetPeer(const std::string& address, uint16_t port, uint64_t
   s.outbox.clear();
   s.config.peer_address = address;
   s.config.peer_port = port;
+  s.relayed = false;
+  s.relay_state = 0;
+  // The same peer under the same key at another address (a path moved to
+  // a relay) keeps its seal: its counters go on, since a counter used
+  // twice under one key would repeat a nonce, and the other side's window
+  // would refuse them anyway.
+  const bool same_pair = s.seal && user_id == s.config.peer_user_id && pair_key && s.config.pair_key &&
+                         sodium_memcmp(pair_key->data(), s.config.pair_key->data(), kPairKeyBytes) == 0;
   s.config.peer_user_id = user_id;
   s.config.pair_key = pair_key;
-  s.inbox.clear();
-  s.MakeSeal();
+  if (!same_pair) {
+    s.inbox.clear();
+    s.MakeSeal();
+  }
   s.peer_known = user_id != s.config.local_user_id && ResolveAddress(address, port, &s.peer_address);
   s.Connect();
 }
@@ -337,6 +394,43 @@ void UdpPeerBackend::SetPeer(const std::string& address, uint16_t port, uint64_t
 int32_t UdpPeerBackend::strangers_dropped() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->strangers;
+}
+
+bool UdpPeerBackend::UseRelay(const std::string& address, uint16_t port, const std::string& ticket,
+                              const std::string& bind_key) {
+  ENetAddress relay{};
+  if (ticket.size() != kRelayTicketBytes || bind_key.size() != 32 || port == 0 ||
+      !ResolveAddress(address, port, &relay) || address.empty()) {
+    return false;
+  }
+  uint64_t peer_id = 0;
+  std::optional<PairKey> key;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    peer_id = impl_->config.peer_user_id;
+    key = impl_->config.pair_key;
+  }
+  SetPeer(address, port, peer_id, key);
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  Impl& s = *impl_;
+  s.relayed = true;
+  s.relay_address = relay;
+  s.relay_ticket = ticket;
+  s.relay_bind_key = bind_key;
+  s.relay_bind_ms = -1;
+  s.relay_state = 0;
+  s.BindAtRelay();
+  return true;
+}
+
+PeerSeal::Counters UdpPeerBackend::seal_counters() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->seal ? impl_->seal->counters() : PeerSeal::Counters{};
+}
+
+int32_t UdpPeerBackend::relay_state() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->relay_state;
 }
 
 int32_t UdpPeerBackend::unsealed_dropped() const {

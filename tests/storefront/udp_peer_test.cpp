@@ -245,3 +245,41 @@ TEST(StorefrontUdpPeer, APeerAddressWithoutThePairKeyIsNotHeard) {
 
 }  // namespace
 }  // namespace storefront
+
+namespace storefront {
+namespace {
+
+// Naming the same peer again under the same key (its path moved) keeps the
+// seal's counters going: a side that started them over would repeat its
+// nonces, and the peer would refuse every packet as a replay.
+TEST(StorefrontUdpPeer, RenamingTheSamePeerKeepsTheSealsCountersGoing) {
+  const PairKey key = MakePairKey();
+  Endpoint a(kPeerA, kPeerB);
+  Endpoint b(kPeerB, kPeerA);
+  ASSERT_TRUE(a.ok && b.ok);
+  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB, key);
+  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA, key);
+  const uint8_t first[4] = {1, 1, 1, 1};
+  ASSERT_TRUE(a.client->SendP2PPacket(kPeerB, first, 4, P2PSend::kReliable, 10));
+  uint32_t size = 0;
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.client->IsP2PPacketAvailable(&size, 10); }));
+  uint8_t buffer[8];
+  uint64_t sender = 0;
+  ASSERT_TRUE(b.client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 10));
+  // Both sides name each other again (the path moved); the connection is
+  // made anew, the seals stay.
+  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB, key);
+  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA, key);
+  const uint8_t second[4] = {2, 2, 2, 2};
+  ASSERT_TRUE(a.client->SendP2PPacket(kPeerB, second, 4, P2PSend::kReliable, 10));
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.client->IsP2PPacketAvailable(&size, 10); }));
+  ASSERT_TRUE(b.client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 10));
+  EXPECT_EQ(buffer[0], 2);
+  EXPECT_EQ(b.backend->unsealed_dropped(), 0);
+  // The second packet took the second counter, not the first again.
+  EXPECT_EQ(a.backend->seal_counters().sealed, 2u);
+  EXPECT_EQ(b.backend->seal_counters().opened, 2u);
+}
+
+}  // namespace
+}  // namespace storefront
