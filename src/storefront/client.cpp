@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
 
 namespace storefront {
@@ -13,26 +14,15 @@ Client::~Client() { Shutdown(); }
 namespace {
 
 // What a client that is not running answers: refusals, with no call results
-// (a handle of 0 already says the call was refused).
-class StoppedServices final : public NotOnlineBackend {
+// (a handle of 0 already says the call was refused). Its statistics and
+// achievement refusals are a peer-only backend's.
+class StoppedServices final : public PeerOnlyBackend {
  public:
   bool Init(const Config& config, Client& client) override { return false; }
   void Shutdown() override {}
   uint64_t UserId() const override { return 0; }
   uint32_t ServerRealTime() const override { return 0; }
-  std::string CurrentBetaName() const override { return {}; }
   std::string UiLanguage() const override { return {}; }
-  bool RequestCurrentStats() override { return false; }
-  bool SetAchievement(const std::string& name) override { return false; }
-  bool GetAchievement(const std::string& name, bool* achieved) const override { return false; }
-  bool StoreStats() override { return false; }
-  uint32_t AchievementCount() const override { return 0; }
-  std::string AchievementName(uint32_t index) const override { return {}; }
-  bool GetStat(const std::string& name, int32_t* value) const override { return false; }
-  bool GetStat(const std::string& name, float* value) const override { return false; }
-  bool SetStat(const std::string& name, int32_t value) override { return false; }
-  bool SetStat(const std::string& name, float value) override { return false; }
-  bool IsPersistent() const override { return false; }
   std::string GetPersonaName() override { return {}; }
   bool SetPersonaName(const std::string& name) override { return false; }
   std::string GetFriendPersonaName(uint64_t user) override { return {}; }
