@@ -144,6 +144,13 @@ class UdpPeerBackend : public PeerOnlyBackend {
   // 0 no relay or no answer yet, 1 bound and waiting for the peer, 2 both
   // bound.
   int32_t relay_state() const;
+  // Asks the service's probe port, from this backend's own socket, which
+  // address it is seen from (the ticket from the service, 16 bytes); the
+  // answer comes in with the next polls. False for a server address that
+  // does not resolve or a ticket of the wrong size.
+  bool ProbePublicAddress(const std::string& server, uint16_t probe_port, const std::string& ticket);
+  // The address the probe found ("a.b.c.d", port), once it answered.
+  bool public_address(std::string* address, uint16_t* port) const;
 
   bool Init(const Config& config, Client& client) override;
   void Shutdown() override;

@@ -27,6 +27,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "storefront/peer_backends.h"
@@ -54,6 +55,7 @@ constexpr char kRelayAnswerMagic[4] = {'V', 'R', 'K', 'b'};
 constexpr size_t kRelayTicketBytes = 16 + 8 + 1 + 8 + 32;
 constexpr size_t kRelayBindBytes = 4 + kRelayTicketBytes + 8 + 32;
 constexpr size_t kRelayAnswerBytes = 4 + 16 + 1;
+constexpr size_t kProbeTicketBytes = 16;
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -113,6 +115,11 @@ class UdpPeerBackend::Impl {
   uint64_t relay_counter = 0;
   int64_t relay_bind_ms = -1;
   int32_t relay_state = 0;
+  // The public-address probe.
+  ENetAddress probe_address{};
+  std::string probe_ticket;
+  bool public_known = false;
+  ENetAddress public_address{};
   int32_t read_this_call = 0;   // datagrams ENet read in the current service call
   struct Source {
     enet_uint32 host = 0;
@@ -235,11 +242,29 @@ class UdpPeerBackend::Impl {
     return true;
   }
 
+  // The probe port's answer: "VRKA" || ticket || IPv4 || port.
+  bool TakeProbeAnswer(const ENetAddress& from, const uint8_t* data, size_t size) {
+    if (probe_ticket.empty() || from.host != probe_address.host || from.port != probe_address.port) return false;
+    if (size != 4 + kProbeTicketBytes + 6 || std::memcmp(data, "VRKA", 4) != 0 ||
+        std::memcmp(data + 4, probe_ticket.data(), kProbeTicketBytes) != 0) {
+      return false;
+    }
+    const uint8_t* a = data + 4 + kProbeTicketBytes;
+    // ENet keeps hosts in network order.
+    uint8_t bytes[4] = {a[0], a[1], a[2], a[3]};
+    std::memcpy(&public_address.host, bytes, 4);
+    public_address.port = static_cast<enet_uint16>((a[4] << 8) | a[5]);
+    public_known = true;
+    probe_ticket.clear();
+    return true;
+  }
+
   static int ENET_CALLBACK Filter(ENetHost* host, ENetEvent* /*event*/) {
     Impl* self = servicing;
     if (self == nullptr || self->host != host) return 0;
     ++self->read_this_call;
     if (self->TakeRelayAnswer(host->receivedAddress, host->receivedData, host->receivedDataLength)) return 1;
+    if (self->TakeProbeAnswer(host->receivedAddress, host->receivedData, host->receivedDataLength)) return 1;
     if (self->Admit(host->receivedAddress)) return 0;
     ++self->strangers;
     return 1;
@@ -426,6 +451,34 @@ bool UdpPeerBackend::UseRelay(const std::string& address, uint16_t port, const s
 PeerSeal::Counters UdpPeerBackend::seal_counters() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->seal ? impl_->seal->counters() : PeerSeal::Counters{};
+}
+
+bool UdpPeerBackend::ProbePublicAddress(const std::string& server, uint16_t probe_port, const std::string& ticket) {
+  ENetAddress to{};
+  if (ticket.size() != kProbeTicketBytes || probe_port == 0 || server.empty() ||
+      !ResolveAddress(server, probe_port, &to)) {
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  Impl& s = *impl_;
+  if (!s.host) return false;
+  s.probe_address = to;
+  s.probe_ticket = ticket;
+  std::string probe = "VRKP" + ticket;
+  ENetBuffer buffer;
+  buffer.data = probe.data();
+  buffer.dataLength = probe.size();
+  return enet_socket_send(s.host->socket, &to, &buffer, 1) >= 0;
+}
+
+bool UdpPeerBackend::public_address(std::string* address, uint16_t* port) const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (!impl_->public_known) return false;
+  char text[32] = {};
+  if (enet_address_get_host_ip(&impl_->public_address, text, sizeof text) != 0) return false;
+  *address = text;
+  *port = impl_->public_address.port;
+  return true;
 }
 
 int32_t UdpPeerBackend::relay_state() const {

@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "relay.h"
 #include "server.h"
+#include "storefront/peer_backends.h"
 #include "support/service_client.h"
 #include "vrkgame_peer.grpc.pb.h"
 
@@ -235,6 +237,40 @@ TEST_F(PeerTest, AProbeTellsTheClientItsPublicAddressAndThePeerLearnsIt) {
   ASSERT_TRUE(from_b.has_peer_public());
   EXPECT_EQ(from_b.peer_public().address(), "127.0.0.1");
   EXPECT_EQ(from_b.peer_public().port(), ntohs(local.sin_port));
+}
+
+// The game's peer backend probes from its own socket, so the address the
+// server keeps and hands the lobby peer is the one its packets come from.
+TEST_F(PeerTest, ThePeerBackendLearnsItsPublicAddressFromItsOwnSocket) {
+  auto& a = NewClient("Alice");
+  auto& b = NewClient("Bob");
+  const uint64_t lobby = LobbyOf(a, b);
+  storefront::UdpPeerConfig config;
+  config.local_user_id = a.id();
+  config.bind_address = "127.0.0.1";
+  config.peer_user_id = b.id();
+  auto owned = std::make_unique<storefront::UdpPeerBackend>(config);
+  storefront::UdpPeerBackend* backend = owned.get();
+  storefront::Client client(std::move(owned));
+  ASSERT_TRUE(client.Init({}));
+  EXPECT_FALSE(backend->ProbePublicAddress("127.0.0.1", 1, "short"));
+  const auto ticket = Ticket(a);
+  ASSERT_TRUE(backend->ProbePublicAddress("127.0.0.1", static_cast<uint16_t>(ticket.probe_port()), ticket.ticket()));
+  std::string address;
+  uint16_t port = 0;
+  for (int i = 0; i < 2000 && !backend->public_address(&address, &port); ++i) {
+    uint32_t size = 0;
+    client.IsP2PPacketAvailable(&size, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(backend->public_address(&address, &port));
+  EXPECT_EQ(address, "127.0.0.1");
+  EXPECT_EQ(port, backend->bound_port());
+  EXPECT_EQ(backend->strangers_dropped(), 0);
+  Pair(a, lobby, b.id());
+  const auto from_b = Pair(b, lobby, a.id());
+  EXPECT_EQ(from_b.peer_public().address(), "127.0.0.1");
+  EXPECT_EQ(from_b.peer_public().port(), backend->bound_port());
 }
 
 // With relays offered, both members get a ticket for each, for one pair and
