@@ -102,10 +102,10 @@ void ForUsers(Tx& tx, const Board& b, const std::vector<uint64_t>& accounts, pro
 
 proto::FindBoardReply Records::FindBoard(const proto::FindBoardRequest& req) {
   using Reply = proto::FindBoardReply;
-  const bool valid = ValidRecordName(req.name(), kMaxBoardNameBytes) &&
-                     (!req.create() || ((req.sort() == proto::BOARD_ASCENDING || req.sort() == proto::BOARD_DESCENDING) &&
-                                        req.display() >= proto::BOARD_NUMERIC &&
-                                        req.display() <= proto::BOARD_MILLISECONDS));
+  const bool valid =
+      ValidRecordName(req.name(), kMaxBoardNameBytes) &&
+      (!req.create() || ((req.sort() == proto::BOARD_ASCENDING || req.sort() == proto::BOARD_DESCENDING) &&
+                         req.display() >= proto::BOARD_NUMERIC && req.display() <= proto::BOARD_MILLISECONDS));
   return service_.Answer<Reply>(req.session(), RequestKind::kRecords, valid, [&](uint64_t, Reply& reply) {
     proto::Result result = proto::RESULT_FAIL;
     const bool ok = service_.storage().Transact([&](Tx& tx) {
@@ -274,9 +274,9 @@ proto::AttachBoardFileReply Records::AttachBoardFile(const proto::AttachBoardFil
       if (!board || !LoadEntry(tx, board->id, who)) return false;
       // Only a file the player shared: a handle of someone else's is
       // theirs to attach.
-      if (req.ugc() != kNoUgc &&
-          tx.Query("SELECT 1 FROM shared_files WHERE handle = ? AND account = ?", {SqlValue::Int(ugc), SqlValue::Int(who)})
-              .empty()) {
+      if (req.ugc() != kNoUgc && tx.Query("SELECT 1 FROM shared_files WHERE handle = ? AND account = ?",
+                                          {SqlValue::Int(ugc), SqlValue::Int(who)})
+                                     .empty()) {
         result = proto::RESULT_INVALID_PARAM;
         return false;
       }

@@ -340,13 +340,16 @@ class PgTx final : public Tx {
     };
     // Ids sort as signed numbers in the database and as unsigned here; all
     // of ours have the top bit clear, so the orders agree.
-    auto data = Run("SELECT d.lobby, d.key, d.value FROM lobby_data d JOIN lobbies l ON l.id = d.lobby "
-                    "WHERE l.joinable AND l.type IN (2, 3) ORDER BY d.lobby, d.key");
+    auto data =
+        Run("SELECT d.lobby, d.key, d.value FROM lobby_data d JOIN lobbies l ON l.id = d.lobby "
+            "WHERE l.joinable AND l.type IN (2, 3) ORDER BY d.lobby, d.key");
     for (int i = 0; i < data.rows(); ++i) {
-      if (auto* row = find(static_cast<uint64_t>(data.Int(i, 0)))) row->data.push_back({data.Text(i, 1), data.Text(i, 2)});
+      if (auto* row = find(static_cast<uint64_t>(data.Int(i, 0))))
+        row->data.push_back({data.Text(i, 1), data.Text(i, 2)});
     }
-    auto members = Run("SELECT m.lobby, m.account FROM members m JOIN lobbies l ON l.id = m.lobby "
-                       "WHERE l.joinable AND l.type IN (2, 3) ORDER BY m.lobby, m.seq");
+    auto members =
+        Run("SELECT m.lobby, m.account FROM members m JOIN lobbies l ON l.id = m.lobby "
+            "WHERE l.joinable AND l.type IN (2, 3) ORDER BY m.lobby, m.seq");
     for (int i = 0; i < members.rows(); ++i) {
       if (auto* row = find(static_cast<uint64_t>(members.Int(i, 0)))) {
         row->members.push_back(static_cast<uint64_t>(members.Int(i, 1)));

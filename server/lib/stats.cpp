@@ -118,7 +118,8 @@ proto::StoreStatsReply Records::StoreStats(const proto::StoreStatsRequest& req) 
                      {SqlValue::Int(who), SqlValue::Text(name), SqlValue::Int(now_s)});
           }
           auto counts = tx.Query(
-              "SELECT (SELECT COUNT(*) FROM stats WHERE account = ?), (SELECT COUNT(*) FROM achievements WHERE account = ?)",
+              "SELECT (SELECT COUNT(*) FROM stats WHERE account = ?), (SELECT COUNT(*) FROM achievements WHERE account "
+              "= ?)",
               {SqlValue::Int(who), SqlValue::Int(who)});
           if (counts.empty() || counts[0][0].AsInt() > kMaxStatsPerAccount ||
               counts[0][1].AsInt() > kMaxStatsPerAccount) {

@@ -40,6 +40,8 @@ Lobbies& Client::lobbies() { return Services(); }
 LobbyChat& Client::chat() { return Services(); }
 Friends& Client::friends() { return Services(); }
 NetUtils& Client::net_utils() { return Services(); }
+Leaderboards& Client::leaderboards() { return Services(); }
+RemoteStorage& Client::remote_storage() { return Services(); }
 
 bool Client::Init(const Config& config) {
   if (running_) return true;

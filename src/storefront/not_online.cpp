@@ -13,6 +13,7 @@ CallHandle NotOnlineBackend::Refuse(int32_t id, int32_t value) {
   data.result = kResultNoConnection;
   data.io_failure = true;
   data.value = value;
+  data.ugc = kNoUgcHandle;
   client->QueueCallResult(call, id, data);
   return call;
 }
@@ -22,6 +23,40 @@ CallHandle NotOnlineBackend::CreateLobby(LobbyType type, int32_t max_members) { 
 CallHandle NotOnlineBackend::JoinLobby(uint64_t lobby) { return Refuse(kLobbyEnter, kEnterError); }
 
 CallHandle NotOnlineBackend::RequestLobbyList() { return Refuse(kLobbyMatchList, 0); }
+
+CallHandle NotOnlineBackend::FindLeaderboard(const std::string& name) { return Refuse(kLeaderboardFindResult, 0); }
+
+CallHandle NotOnlineBackend::FindOrCreateLeaderboard(const std::string& name, BoardSort sort, BoardDisplay display) {
+  return Refuse(kLeaderboardFindResult, 0);
+}
+
+CallHandle NotOnlineBackend::UploadLeaderboardScore(uint64_t board, UploadMethod method, int32_t score,
+                                                    const int32_t* details, int32_t count) {
+  return Refuse(kLeaderboardScoreUploaded, 0);
+}
+
+CallHandle NotOnlineBackend::DownloadLeaderboardEntries(uint64_t board, BoardRequest request, int32_t start,
+                                                        int32_t end) {
+  return Refuse(kLeaderboardScoresDownloaded, 0);
+}
+
+CallHandle NotOnlineBackend::DownloadLeaderboardEntriesForUsers(uint64_t board, const uint64_t* users, int32_t count) {
+  return Refuse(kLeaderboardScoresDownloaded, 0);
+}
+
+CallHandle NotOnlineBackend::AttachLeaderboardUGC(uint64_t board, uint64_t ugc) {
+  return Refuse(kLeaderboardUGCSet, 0);
+}
+
+bool NotOnlineBackend::GetQuota(uint64_t* total, uint64_t* available) {
+  if (total != nullptr) *total = 0;
+  if (available != nullptr) *available = 0;
+  return false;
+}
+
+CallHandle NotOnlineBackend::FileShare(const std::string& name) { return Refuse(kRemoteStorageFileShareResult, 0); }
+
+CallHandle NotOnlineBackend::UGCDownload(uint64_t ugc) { return Refuse(kRemoteStorageDownloadUGCResult, 0); }
 
 std::string NotOnlineBackend::GetPersonaName() {
   std::lock_guard<std::mutex> lock(name_mutex_);

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "storefront/local_records.h"
 #include "storefront/storefront.h"
 
 namespace storefront {
@@ -78,6 +79,7 @@ class OfflineBackend final : public NotOnlineBackend {
     client_ = &client;
     config_ = config;
     OpenDatabase();
+    records_.Attach(db_, &client, kLocalUserId);
     for (const std::string& name : config.achievement_names) {
       if (!name.empty() && FindAchievement(name) == nullptr) {
         achievements_.push_back(Achievement{name, false, 0, true});
@@ -187,6 +189,50 @@ class OfflineBackend final : public NotOnlineBackend {
 
   bool IsPersistent() const override { return persistent_; }
 
+  // Boards and files of the one local user, in the same file.
+  CallHandle FindLeaderboard(const std::string& name) override {
+    return records_.FindBoard(name, false, BoardSort::kNone, BoardDisplay::kNone);
+  }
+  CallHandle FindOrCreateLeaderboard(const std::string& name, BoardSort sort, BoardDisplay display) override {
+    return records_.FindBoard(name, true, sort, display);
+  }
+  std::string GetLeaderboardName(uint64_t board) override { return records_.BoardName(board); }
+  int32_t GetLeaderboardEntryCount(uint64_t board) override { return records_.EntryCount(board); }
+  CallHandle UploadLeaderboardScore(uint64_t board, UploadMethod method, int32_t score, const int32_t* details,
+                                    int32_t count) override {
+    return records_.Upload(board, method, score, details, count);
+  }
+  CallHandle DownloadLeaderboardEntries(uint64_t board, BoardRequest request, int32_t start, int32_t end) override {
+    return records_.Download(board, request, start, end);
+  }
+  CallHandle DownloadLeaderboardEntriesForUsers(uint64_t board, const uint64_t* users, int32_t count) override {
+    return records_.DownloadUsers(board, users, count);
+  }
+  bool GetDownloadedLeaderboardEntry(uint64_t entries, int32_t index, BoardEntry* entry, int32_t* details,
+                                     int32_t max) override {
+    return records_.Downloaded(entries, index, entry, details, max);
+  }
+  CallHandle AttachLeaderboardUGC(uint64_t board, uint64_t ugc) override { return records_.Attach(board, ugc); }
+  bool IsCloudEnabledForAccount() override { return db_ != nullptr; }
+  bool IsCloudEnabledForApp() override { return db_ != nullptr; }
+  bool FileWrite(const std::string& name, const void* data, int32_t size) override {
+    return records_.Write(name, data, size);
+  }
+  int32_t FileRead(const std::string& name, void* data, int32_t capacity) override {
+    return records_.Read(name, data, capacity);
+  }
+  bool FileExists(const std::string& name) override { return records_.Exists(name); }
+  bool FileDelete(const std::string& name) override { return records_.Delete(name); }
+  int32_t GetFileSize(const std::string& name) override { return records_.Size(name); }
+  int64_t GetFileTimestamp(const std::string& name) override { return records_.Timestamp(name); }
+  int32_t GetFileCount() override { return records_.Count(); }
+  bool GetQuota(uint64_t* total, uint64_t* available) override { return records_.Quota(total, available); }
+  CallHandle FileShare(const std::string& name) override { return records_.Share(name); }
+  CallHandle UGCDownload(uint64_t ugc) override { return records_.DownloadShared(ugc); }
+  int32_t UGCRead(uint64_t ugc, void* data, int32_t capacity, uint32_t offset, bool close) override {
+    return records_.ReadShared(ugc, data, capacity, offset, close);
+  }
+
  private:
   struct Achievement {
     std::string name;
@@ -222,6 +268,8 @@ class OfflineBackend final : public NotOnlineBackend {
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_exec(db_, LocalRecords::Schema(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
     Statement check(db_, "PRAGMA quick_check");
     if (!check) return sqlite3_errcode(db_);
@@ -265,12 +313,14 @@ class OfflineBackend final : public NotOnlineBackend {
     }
     // In memory: the same statements run, nothing outlives the run.
     persistent_ = false;
-    if (sqlite3_open(":memory:", &db_) != SQLITE_OK || sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_open(":memory:", &db_) != SQLITE_OK || sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, LocalRecords::Schema(), nullptr, nullptr, nullptr) != SQLITE_OK) {
       CloseDatabase();
     }
   }
 
   void CloseDatabase() {
+    records_.Attach(nullptr, nullptr, 0);
     if (db_ != nullptr) sqlite3_close(db_);
     db_ = nullptr;
     persistent_ = false;
@@ -352,6 +402,7 @@ class OfflineBackend final : public NotOnlineBackend {
   std::vector<Achievement> achievements_;
   std::map<std::string, Stat> stats_;
   std::vector<std::string> unstored_;
+  LocalRecords records_;
 };
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "storefront/lobby_filters.h"
 #include "storefront/storefront.h"
 #include "vrkgame_service.grpc.pb.h"
+#include "vrkgame_storage.grpc.pb.h"
 
 namespace storefront {
 
@@ -185,6 +186,7 @@ class ServiceBackend final : public Backend {
     args.SetMaxSendMessageSize(kMaxServerMessageBytes);
     channel_ = grpc::CreateCustomChannel(config_.address, grpc::experimental::TlsCredentials(options), args);
     stub_ = svc::GameService::NewStub(channel_);
+    data_stub_ = svc::DataService::NewStub(channel_);
     stopping_ = false;
     configured_ = true;
     account_path_ = config.save_dir + "/device.account";
@@ -256,6 +258,276 @@ class ServiceBackend final : public Backend {
   bool SetStat(const std::string& name, int32_t value) override { return offline_->SetStat(name, value); }
   bool SetStat(const std::string& name, float value) override { return offline_->SetStat(name, value); }
   bool IsPersistent() const override { return offline_->IsPersistent(); }
+
+  // ---- Leaderboards and files, over the records service ----
+  CallHandle FindLeaderboard(const std::string& name) override {
+    return FindBoard(name, false, BoardSort::kNone, BoardDisplay::kNone);
+  }
+  CallHandle FindOrCreateLeaderboard(const std::string& name, BoardSort sort, BoardDisplay display) override {
+    return FindBoard(name, true, sort, display);
+  }
+  std::string GetLeaderboardName(uint64_t board) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = boards_.find(board);
+    return it == boards_.end() ? std::string() : it->second.name;
+  }
+  int32_t GetLeaderboardEntryCount(uint64_t board) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = boards_.find(board);
+    return it == boards_.end() ? 0 : it->second.entry_count;
+  }
+  CallHandle UploadLeaderboardScore(uint64_t board, UploadMethod method, int32_t score, const int32_t* details,
+                                    int32_t count) override {
+    const CallHandle call = client_->NewCall();
+    svc::UploadScoreRequest request;
+    request.set_board_id(board);
+    request.set_method(static_cast<svc::UploadMethod>(method));
+    request.set_score(score);
+    const bool fits = count >= 0 && count <= kMaxBoardDetails && (count == 0 || details != nullptr);
+    for (int32_t i = 0; fits && i < count; ++i) request.add_details(details[i]);
+    Post([this, call, board, score, fits, request]() mutable {
+      CallbackData result;
+      result.board = board;
+      result.score = score;
+      result.result = kResultInvalidParam;
+      svc::UploadScoreReply reply;
+      if (fits && Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->UploadScore(c, request, &reply); },
+                      &result)) {
+        result.result = reply.result();
+        result.value = reply.score_changed() ? 1 : 0;
+        result.rank_new = reply.global_rank_new();
+        result.rank_previous = reply.global_rank_previous();
+      }
+      client_->QueueCallResult(call, kLeaderboardScoreUploaded, result);
+    });
+    return call;
+  }
+  CallHandle DownloadLeaderboardEntries(uint64_t board, BoardRequest request, int32_t start, int32_t end) override {
+    svc::DownloadEntriesRequest req;
+    req.set_board_id(board);
+    req.set_kind(static_cast<svc::DownloadKind>(request));
+    req.set_start(start);
+    req.set_end(end);
+    return Download(board, [this, req](svc::DownloadEntriesReply* reply, CallbackData* result) mutable {
+      return Ask(&req, [&](grpc::ClientContext* c) { return data_stub_->DownloadEntries(c, req, reply); }, result);
+    });
+  }
+  CallHandle DownloadLeaderboardEntriesForUsers(uint64_t board, const uint64_t* users, int32_t count) override {
+    svc::DownloadEntriesForUsersRequest req;
+    req.set_board_id(board);
+    const bool fits = count >= 0 && count <= kMaxBoardUsers && (count == 0 || users != nullptr);
+    for (int32_t i = 0; fits && i < count; ++i) req.add_account_ids(users[i]);
+    return Download(board, [this, req, fits](svc::DownloadEntriesReply* reply, CallbackData* result) mutable {
+      if (!fits) {
+        result->result = kResultInvalidParam;
+        return false;
+      }
+      return Ask(&req, [&](grpc::ClientContext* c) { return data_stub_->DownloadEntriesForUsers(c, req, reply); },
+                 result);
+    });
+  }
+  bool GetDownloadedLeaderboardEntry(uint64_t entries, int32_t index, BoardEntry* entry, int32_t* details,
+                                     int32_t max) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = downloads_.find(entries);
+    if (it == downloads_.end() || index < 0 || index >= static_cast<int32_t>(it->second.size())) return false;
+    const DownloadedEntry& e = it->second[static_cast<size_t>(index)];
+    if (entry != nullptr) *entry = e.entry;
+    for (int32_t i = 0; details != nullptr && i < max && i < static_cast<int32_t>(e.details.size()); ++i) {
+      details[i] = e.details[static_cast<size_t>(i)];
+    }
+    return true;
+  }
+  CallHandle AttachLeaderboardUGC(uint64_t board, uint64_t ugc) override {
+    const CallHandle call = client_->NewCall();
+    Post([this, call, board, ugc] {
+      CallbackData result;
+      result.board = board;
+      svc::AttachBoardFileRequest request;
+      request.set_board_id(board);
+      request.set_ugc(ugc);
+      svc::AttachBoardFileReply reply;
+      if (Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->AttachBoardFile(c, request, &reply); },
+              &result)) {
+        result.result = reply.result();
+      }
+      client_->QueueCallResult(call, kLeaderboardUGCSet, result);
+    });
+    return call;
+  }
+
+  bool IsCloudEnabledForAccount() override { return SignedIn(); }
+  bool IsCloudEnabledForApp() override { return true; }
+  bool FileWrite(const std::string& name, const void* data, int32_t size) override {
+    if (!ValidFileName(name) || size < 0 || size > kMaxFileBytes || (size > 0 && data == nullptr)) return false;
+    svc::Session session;
+    if (!CurrentSession(&session)) return false;
+    grpc::ClientContext context;
+    SetDeadline(&context, size);
+    svc::FileWriteReply reply;
+    auto writer = data_stub_->WriteFile(&context, &reply);
+    const auto* bytes = static_cast<const char*>(data);
+    size_t at = 0;
+    bool open = true;
+    do {
+      svc::FileWritePiece piece;
+      if (at == 0) {
+        *piece.mutable_session() = session;
+        piece.set_name(name);
+        piece.set_size(static_cast<uint64_t>(size));
+      }
+      const size_t n = std::min(kFilePieceBytes, static_cast<size_t>(size) - at);
+      if (n > 0) piece.set_data(bytes + at, n);
+      at += n;
+      open = writer->Write(piece);
+    } while (open && at < static_cast<size_t>(size));
+    writer->WritesDone();
+    // Kept only when the server says every byte is: anything else, the old
+    // file stands and the caller hears of the failure.
+    return writer->Finish().ok() && reply.result() == svc::RESULT_OK;
+  }
+  int32_t FileRead(const std::string& name, void* data, int32_t capacity) override {
+    if (!ValidFileName(name) || capacity < 0 || (capacity > 0 && data == nullptr)) return 0;
+    std::string out;
+    uint64_t size = 0;
+    do {
+      svc::FileReadRequest request;
+      request.set_name(name);
+      request.set_offset(out.size());
+      request.set_length(kFilePieceBytes);
+      svc::FileReadReply reply;
+      CallbackData ignored;
+      if (!Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->ReadFile(c, request, &reply); }, &ignored) ||
+          reply.result() != svc::RESULT_OK || reply.data().size() > kFilePieceBytes) {
+        return 0;
+      }
+      size = reply.info().size();
+      // Nothing past what fits is read, and nothing is cut short.
+      if (size > static_cast<uint64_t>(capacity)) return 0;
+      if (reply.data().empty()) break;
+      out += reply.data();
+    } while (out.size() < size);
+    if (out.size() != size) return 0;
+    if (!out.empty()) std::memcpy(data, out.data(), out.size());
+    return static_cast<int32_t>(out.size());
+  }
+  bool FileExists(const std::string& name) override {
+    svc::FileInfoReply reply;
+    return Stat(name, &reply) && reply.exists();
+  }
+  bool FileDelete(const std::string& name) override {
+    if (!ValidFileName(name)) return false;
+    svc::FileRequest request;
+    request.set_name(name);
+    svc::FileDeleteReply reply;
+    CallbackData ignored;
+    return Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->DeleteFile(c, request, &reply); },
+               &ignored) &&
+           reply.result() == svc::RESULT_OK;
+  }
+  int32_t GetFileSize(const std::string& name) override {
+    svc::FileInfoReply reply;
+    if (!Stat(name, &reply) || !reply.exists() || reply.info().size() > static_cast<uint64_t>(kMaxFileBytes)) return 0;
+    return static_cast<int32_t>(reply.info().size());
+  }
+  int64_t GetFileTimestamp(const std::string& name) override {
+    svc::FileInfoReply reply;
+    return Stat(name, &reply) && reply.exists() ? reply.info().timestamp() : 0;
+  }
+  int32_t GetFileCount() override {
+    svc::ListFilesReply reply;
+    return List(&reply) ? reply.files_size() : 0;
+  }
+  bool GetQuota(uint64_t* total, uint64_t* available) override {
+    svc::ListFilesReply reply;
+    const bool ok = List(&reply);
+    if (total != nullptr) *total = ok ? reply.quota_bytes() : 0;
+    if (available != nullptr) {
+      *available = ok && reply.quota_bytes() > reply.used_bytes() ? reply.quota_bytes() - reply.used_bytes() : 0;
+    }
+    return ok;
+  }
+  CallHandle FileShare(const std::string& name) override {
+    const CallHandle call = client_->NewCall();
+    Post([this, call, name] {
+      CallbackData result;
+      result.ugc = kNoUgcHandle;
+      result.name = name;
+      result.result = kResultInvalidParam;
+      svc::FileRequest request;
+      request.set_name(name);
+      svc::ShareFileReply reply;
+      if (ValidFileName(name) &&
+          Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->ShareFile(c, request, &reply); }, &result)) {
+        result.result = reply.result();
+        if (reply.result() == svc::RESULT_OK) result.ugc = reply.ugc();
+      }
+      client_->QueueCallResult(call, kRemoteStorageFileShareResult, result);
+    });
+    return call;
+  }
+  CallHandle UGCDownload(uint64_t ugc) override {
+    const CallHandle call = client_->NewCall();
+    Post([this, call, ugc] {
+      CallbackData result;
+      result.ugc = ugc;
+      SharedCopy copy;
+      uint64_t size = 0;
+      bool ok = ugc != kNoUgcHandle;
+      if (!ok) result.result = kResultInvalidParam;
+      while (ok) {
+        svc::ReadSharedRequest request;
+        request.set_ugc(ugc);
+        request.set_offset(copy.bytes.size());
+        request.set_length(kFilePieceBytes);
+        svc::ReadSharedReply reply;
+        ok = Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->ReadShared(c, request, &reply); },
+                 &result);
+        if (!ok) break;
+        if (reply.result() != svc::RESULT_OK || reply.size() > static_cast<uint64_t>(kMaxFileBytes) ||
+            reply.data().size() > kFilePieceBytes || reply.name().size() > kMaxFileNameBytes ||
+            copy.bytes.size() + reply.data().size() > reply.size()) {
+          result.result = reply.result() == svc::RESULT_OK ? static_cast<int32_t>(kResultFail)
+                                                           : static_cast<int32_t>(reply.result());
+          ok = false;
+          break;
+        }
+        size = reply.size();
+        copy.name = reply.name();
+        copy.owner = reply.owner_id();
+        copy.bytes += reply.data();
+        if (copy.bytes.size() == size) break;
+        if (reply.data().empty()) {
+          result.result = kResultFail;  // it changed under us: not whole
+          ok = false;
+        }
+      }
+      if (ok) {
+        result.result = kResultOk;
+        result.value = static_cast<int32_t>(size);
+        result.name = copy.name;
+        result.user_id = copy.owner;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (shared_.size() >= kMaxSharedKept && shared_.find(ugc) == shared_.end()) shared_.erase(shared_.begin());
+        shared_[ugc] = std::move(copy);
+      }
+      client_->QueueCallResult(call, kRemoteStorageDownloadUGCResult, result);
+    });
+    return call;
+  }
+  int32_t UGCRead(uint64_t ugc, void* data, int32_t capacity, uint32_t offset, bool close) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = shared_.find(ugc);
+    if (it == shared_.end() || capacity < 0 || (capacity > 0 && data == nullptr)) return -1;
+    const std::string& bytes = it->second.bytes;
+    int32_t n = 0;
+    if (offset < bytes.size()) {
+      n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(capacity), bytes.size() - offset));
+      if (n > 0) std::memcpy(data, bytes.data() + offset, static_cast<size_t>(n));
+    }
+    if (close) shared_.erase(it);
+    return n;
+  }
 
   // Lobbies.
   CallHandle CreateLobby(LobbyType type, int32_t max_members) override {
@@ -712,6 +984,125 @@ class ServiceBackend final : public Backend {
     return true;
   }
 
+  // ---- records: helpers ----
+  static constexpr size_t kFilePieceBytes = size_t{1} << 20;
+  static constexpr size_t kMaxDownloadsKept = 64;
+  static constexpr size_t kMaxSharedKept = 8;
+
+  static bool ValidFileName(const std::string& name) {
+    return !name.empty() && name.size() <= kMaxFileNameBytes && name.find('\0') == std::string::npos;
+  }
+  bool CurrentSession(svc::Session* session) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!signed_in_ || stopping_ || !data_stub_) return false;
+    *session = session_;
+    return true;
+  }
+  // A large file gets a second more for every 4 MiB.
+  void SetDeadline(grpc::ClientContext* context, int32_t bytes) const {
+    context->set_deadline(std::chrono::system_clock::now() +
+                          std::chrono::milliseconds(std::clamp(config_.deadline_ms, 100, 60000)) +
+                          std::chrono::seconds(bytes / (4 << 20)));
+  }
+  bool Stat(const std::string& name, svc::FileInfoReply* reply) {
+    if (!ValidFileName(name)) return false;
+    svc::FileRequest request;
+    request.set_name(name);
+    CallbackData ignored;
+    return Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->FileStat(c, request, reply); }, &ignored) &&
+           reply->result() == svc::RESULT_OK;
+  }
+  bool List(svc::ListFilesReply* reply) {
+    svc::ListFilesRequest request;
+    CallbackData ignored;
+    return Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->ListFiles(c, request, reply); }, &ignored) &&
+           reply->result() == svc::RESULT_OK;
+  }
+
+  CallHandle FindBoard(const std::string& name, bool create, BoardSort sort, BoardDisplay display) {
+    const CallHandle call = client_->NewCall();
+    Post([this, call, name, create, sort, display] {
+      CallbackData result;
+      result.result = kResultInvalidParam;
+      svc::FindBoardRequest request;
+      request.set_name(name);
+      request.set_create(create);
+      request.set_sort(static_cast<svc::BoardSort>(sort));
+      request.set_display(static_cast<svc::BoardDisplay>(display));
+      svc::FindBoardReply reply;
+      if (!name.empty() && name.size() <= kMaxBoardNameBytes &&
+          Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->FindBoard(c, request, &reply); }, &result)) {
+        result.result = reply.result();
+        if (reply.result() == svc::RESULT_OK && reply.board_id() != 0 && reply.name().size() <= kMaxBoardNameBytes) {
+          result.board = reply.board_id();
+          result.value = reply.entry_count();
+          std::lock_guard<std::mutex> lock(mutex_);
+          boards_[reply.board_id()] = KnownBoard{reply.name(), reply.entry_count()};
+        }
+      }
+      client_->QueueCallResult(call, kLeaderboardFindResult, result);
+    });
+    return call;
+  }
+
+  // Runs a download; its entries are kept under a handle of their own
+  // (every detail word of each), the board's whole count apart from them.
+  template <typename Send>
+  CallHandle Download(uint64_t board, Send send) {
+    const CallHandle call = client_->NewCall();
+    Post([this, call, board, send]() mutable {
+      CallbackData result;
+      result.board = board;
+      svc::DownloadEntriesReply reply;
+      if (send(&reply, &result)) {
+        result.result = reply.result();
+        std::vector<DownloadedEntry> kept;
+        bool fits = reply.entries_size() <= 5000;
+        for (const svc::BoardEntry& e : reply.entries()) {
+          if (!fits || e.details_size() > kMaxBoardDetails) {
+            fits = false;
+            break;
+          }
+          DownloadedEntry d;
+          d.entry.user = e.account_id();
+          d.entry.rank = e.rank();
+          d.entry.score = e.score();
+          d.entry.details = e.details_size();
+          d.entry.ugc = e.ugc();
+          d.details.assign(e.details().begin(), e.details().end());
+          kept.push_back(std::move(d));
+        }
+        if (!fits) result.result = kResultFail;
+        if (reply.result() == svc::RESULT_OK && fits) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          const uint64_t handle = ++download_counter_;
+          if (downloads_.size() >= kMaxDownloadsKept) downloads_.erase(downloads_.begin());
+          result.value = static_cast<int32_t>(kept.size());
+          downloads_[handle] = std::move(kept);
+          result.entries = handle;
+          auto known = boards_.find(board);
+          if (known != boards_.end()) known->second.entry_count = reply.entry_count();
+        }
+      }
+      client_->QueueCallResult(call, kLeaderboardScoresDownloaded, result);
+    });
+    return call;
+  }
+
+  struct KnownBoard {
+    std::string name;
+    int32_t entry_count = 0;
+  };
+  struct DownloadedEntry {
+    BoardEntry entry;
+    std::vector<int32_t> details;
+  };
+  struct SharedCopy {
+    std::string name;
+    uint64_t owner = 0;
+    std::string bytes;
+  };
+
   void SetDeadline(grpc::ClientContext* context) const {
     context->set_deadline(std::chrono::system_clock::now() +
                           std::chrono::milliseconds(std::clamp(config_.deadline_ms, 100, 60000)));
@@ -1134,6 +1525,7 @@ class ServiceBackend final : public Backend {
   DeviceKey key_{};
   std::shared_ptr<grpc::Channel> channel_;
   std::unique_ptr<svc::GameService::Stub> stub_;
+  std::unique_ptr<svc::DataService::Stub> data_stub_;
   std::thread worker_;
   std::thread events_;
 
@@ -1163,6 +1555,10 @@ class ServiceBackend final : public Backend {
   std::vector<uint64_t> listed_;
   std::map<uint64_t, std::string> personas_;
   LobbyFilterList filters_;
+  std::map<uint64_t, KnownBoard> boards_;
+  std::map<uint64_t, std::vector<DownloadedEntry>> downloads_;
+  uint64_t download_counter_ = 0;
+  std::map<uint64_t, SharedCopy> shared_;
 };
 
 }  // namespace

@@ -39,6 +39,22 @@ enum CallbackId : int32_t {
   kUserStatsReceived = 1101,
   kUserStatsStored = 1102,
   kUserAchievementStored = 1103,
+  // Call result of FindLeaderboard / FindOrCreateLeaderboard: board (0 when
+  // there is none), value = its entry count.
+  kLeaderboardFindResult = 1104,
+  // Call result of the downloads: board, entries (read them with
+  // GetDownloadedLeaderboardEntry), value = how many were downloaded.
+  kLeaderboardScoresDownloaded = 1105,
+  // Call result of UploadLeaderboardScore: result, board, score, value = 1
+  // when the entry changed, rank_new, rank_previous (0: no entry before).
+  kLeaderboardScoreUploaded = 1106,
+  // Call result of AttachLeaderboardUGC: result, board.
+  kLeaderboardUGCSet = 1111,
+  // Call result of FileShare: result, ugc, name.
+  kRemoteStorageFileShareResult = 1307,
+  // Call result of UGCDownload: result, ugc, value = its size, name, user_id
+  // = its owner.
+  kRemoteStorageDownloadUGCResult = 1317,
   kP2PSessionRequest = 1202,     // user_id: who wants to send to us
   kP2PSessionConnectFail = 1203, // user_id: the peer we lost
   // user_id: whose persona changed (or arrived after RequestUserInformation).
@@ -160,6 +176,13 @@ struct CallbackData {
   int32_t entry = 0;  // a chat entry's id
   // Call results: the service could not be asked (the store's I/O failure).
   bool io_failure = false;
+  // Boards and shared files.
+  uint64_t board = 0;
+  uint64_t entries = 0;  // a download's handle
+  uint64_t ugc = 0;
+  int32_t score = 0;
+  int32_t rank_new = 0;
+  int32_t rank_previous = 0;
 };
 
 using CallbackFn = std::function<void(const CallbackData&)>;
@@ -184,6 +207,85 @@ struct Config {
 };
 
 class Client;
+
+// ---- Leaderboards ----
+enum class BoardSort : int32_t { kNone = 0, kAscending = 1, kDescending = 2 };
+enum class BoardDisplay : int32_t { kNone = 0, kNumeric = 1, kTimeSeconds = 2, kTimeMilliseconds = 3 };
+enum class UploadMethod : int32_t { kNone = 0, kKeepBest = 1, kForceUpdate = 2 };
+enum class BoardRequest : int32_t { kGlobal = 0, kGlobalAroundUser = 1, kFriends = 2 };
+
+constexpr int32_t kMaxBoardDetails = 64;
+constexpr size_t kMaxBoardNameBytes = 128;
+constexpr int32_t kMaxBoardUsers = 100;
+// The shared-file handle meaning "none".
+constexpr uint64_t kNoUgcHandle = ~uint64_t{0};
+
+struct BoardEntry {
+  uint64_t user = 0;
+  int32_t rank = 0;   // 1..N; equal scores: whoever reached it first ranks first
+  int32_t score = 0;
+  int32_t details = 0;  // how many detail words the entry has
+  uint64_t ugc = kNoUgcHandle;
+};
+
+// Board handles are nonzero; results arrive as call results in the
+// callback run. A refused call (bad arguments, not online) still delivers
+// its result, marked failed; handle 0 only when there is no client.
+class Leaderboards {
+ public:
+  virtual ~Leaderboards() = default;
+  virtual CallHandle FindLeaderboard(const std::string& name) = 0;
+  virtual CallHandle FindOrCreateLeaderboard(const std::string& name, BoardSort sort, BoardDisplay display) = 0;
+  // Known once found; "" and 0 otherwise.
+  virtual std::string GetLeaderboardName(uint64_t board) = 0;
+  virtual int32_t GetLeaderboardEntryCount(uint64_t board) = 0;
+  // Up to kMaxBoardDetails detail words, kept whole.
+  virtual CallHandle UploadLeaderboardScore(uint64_t board, UploadMethod method, int32_t score,
+                                            const int32_t* details, int32_t count) = 0;
+  // Global: ranks start..end. Around the user: start..end relative to the
+  // player's rank (kept inside the board). Friends: the player's friends and
+  // the player.
+  virtual CallHandle DownloadLeaderboardEntries(uint64_t board, BoardRequest request, int32_t start, int32_t end) = 0;
+  // At most kMaxBoardUsers users.
+  virtual CallHandle DownloadLeaderboardEntriesForUsers(uint64_t board, const uint64_t* users, int32_t count) = 0;
+  // Entry index of a download: copies up to max detail words (entry->details
+  // says how many there are); false when there is no such entry.
+  virtual bool GetDownloadedLeaderboardEntry(uint64_t entries, int32_t index, BoardEntry* entry, int32_t* details,
+                                             int32_t max) = 0;
+  // Attaches one of the player's shared files to the player's entry.
+  virtual CallHandle AttachLeaderboardUGC(uint64_t board, uint64_t ugc) = 0;
+};
+
+// ---- Cloud files and shared files ----
+constexpr size_t kMaxFileNameBytes = 260;
+constexpr int32_t kMaxFileBytes = 100 << 20;
+
+// The player's files: synchronous calls that say whether they worked. A
+// write replaces the file whole or leaves the old one as it was.
+class RemoteStorage {
+ public:
+  virtual ~RemoteStorage() = default;
+  virtual bool IsCloudEnabledForAccount() = 0;
+  virtual bool IsCloudEnabledForApp() = 0;
+  virtual bool FileWrite(const std::string& name, const void* data, int32_t size) = 0;
+  // The bytes read (the whole file), or 0 when there is no such file or it
+  // does not fit in capacity.
+  virtual int32_t FileRead(const std::string& name, void* data, int32_t capacity) = 0;
+  virtual bool FileExists(const std::string& name) = 0;
+  virtual bool FileDelete(const std::string& name) = 0;
+  virtual int32_t GetFileSize(const std::string& name) = 0;
+  virtual int64_t GetFileTimestamp(const std::string& name) = 0;
+  virtual int32_t GetFileCount() = 0;
+  virtual bool GetQuota(uint64_t* total, uint64_t* available) = 0;
+  // Result kRemoteStorageFileShareResult with the handle any player reads.
+  virtual CallHandle FileShare(const std::string& name) = 0;
+  // Result kRemoteStorageDownloadUGCResult; then UGCRead reads it.
+  virtual CallHandle UGCDownload(uint64_t ugc) = 0;
+  // Copies up to capacity bytes from offset of a downloaded shared file:
+  // the bytes copied (0 past its end), or -1 when it was not downloaded.
+  // close drops the downloaded copy after the read.
+  virtual int32_t UGCRead(uint64_t ugc, void* data, int32_t capacity, uint32_t offset, bool close) = 0;
+};
 
 // Lobbies: create, find, join and leave, and their data. Calls answer at
 // once; results arrive as call results and callbacks in the callback run.
@@ -265,7 +367,8 @@ class NetUtils {
 };
 
 // A backend answers calls and pushes callbacks into the client's queue.
-class Backend : public Lobbies, public LobbyChat, public Friends, public NetUtils {
+class Backend : public Lobbies, public LobbyChat, public Friends, public NetUtils, public Leaderboards,
+                public RemoteStorage {
  public:
   virtual ~Backend() = default;
   virtual bool Init(const Config& config, Client& client) = 0;
@@ -355,6 +458,32 @@ class NotOnlineBackend : public Backend {
   float GetLocalPingLocation(std::string* location) override;
   int32_t EstimatePingTimeFromLocalHost(const std::string& location) override { return -1; }
   bool CheckPingDataUpToDate(float max_age_seconds) override { return false; }
+  CallHandle FindLeaderboard(const std::string& name) override;
+  CallHandle FindOrCreateLeaderboard(const std::string& name, BoardSort sort, BoardDisplay display) override;
+  std::string GetLeaderboardName(uint64_t board) override { return {}; }
+  int32_t GetLeaderboardEntryCount(uint64_t board) override { return 0; }
+  CallHandle UploadLeaderboardScore(uint64_t board, UploadMethod method, int32_t score, const int32_t* details,
+                                    int32_t count) override;
+  CallHandle DownloadLeaderboardEntries(uint64_t board, BoardRequest request, int32_t start, int32_t end) override;
+  CallHandle DownloadLeaderboardEntriesForUsers(uint64_t board, const uint64_t* users, int32_t count) override;
+  bool GetDownloadedLeaderboardEntry(uint64_t entries, int32_t index, BoardEntry* entry, int32_t* details,
+                                     int32_t max) override {
+    return false;
+  }
+  CallHandle AttachLeaderboardUGC(uint64_t board, uint64_t ugc) override;
+  bool IsCloudEnabledForAccount() override { return false; }
+  bool IsCloudEnabledForApp() override { return false; }
+  bool FileWrite(const std::string& name, const void* data, int32_t size) override { return false; }
+  int32_t FileRead(const std::string& name, void* data, int32_t capacity) override { return 0; }
+  bool FileExists(const std::string& name) override { return false; }
+  bool FileDelete(const std::string& name) override { return false; }
+  int32_t GetFileSize(const std::string& name) override { return 0; }
+  int64_t GetFileTimestamp(const std::string& name) override { return 0; }
+  int32_t GetFileCount() override { return 0; }
+  bool GetQuota(uint64_t* total, uint64_t* available) override;
+  CallHandle FileShare(const std::string& name) override;
+  CallHandle UGCDownload(uint64_t ugc) override;
+  int32_t UGCRead(uint64_t ugc, void* data, int32_t capacity, uint32_t offset, bool close) override { return -1; }
 
  private:
   CallHandle Refuse(int32_t id, int32_t value);
@@ -476,6 +605,8 @@ class Client {
   LobbyChat& chat();
   Friends& friends();
   NetUtils& net_utils();
+  Leaderboards& leaderboards();
+  RemoteStorage& remote_storage();
 
  private:
   struct Subscription {

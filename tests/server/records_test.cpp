@@ -180,7 +180,8 @@ TEST_F(RecordsTest, DownloadsGiveRangesAroundTheUserAndUsers) {
   for (int i = 0; i < 6; ++i) players.push_back(&NewClient("P" + std::to_string(i)));
   const uint64_t board = Board(*players[0], "range");
   // Player i scores 100 * (6 - i): player 0 is on top.
-  for (int i = 0; i < 6; ++i) ASSERT_EQ(players[i]->Upload(board, pb::UPLOAD_FORCE, 100 * (6 - i)).result(), pb::RESULT_OK);
+  for (int i = 0; i < 6; ++i)
+    ASSERT_EQ(players[i]->Upload(board, pb::UPLOAD_FORCE, 100 * (6 - i)).result(), pb::RESULT_OK);
   auto ranks = [](const pb::DownloadEntriesReply& r) {
     std::vector<int> out;
     for (const auto& e : r.entries()) out.push_back(e.rank());

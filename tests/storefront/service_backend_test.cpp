@@ -561,5 +561,126 @@ TEST(StorefrontService, WhatTheServerSendsOutOfBoundsIsNotKept) {
   fs::remove_all(root);
 }
 
+// Boards and files through the game's layer against the tree's server: two
+// players, results only in the callback run.
+TEST(StorefrontService, BoardsAndFilesReachTheOtherPlayer) {
+  const fs::path root = FreshDir("records");
+  Server server = StartServer(root / "server");
+#ifndef GAME_HAS_SERVER
+  GTEST_SKIP() << server.why_not;
+#endif
+  if (!server.why_not.empty()) SKIP_OR_FAIL(server.why_not);
+  ServiceConfig config;
+  config.address = server.address;
+  config.fingerprint = server.fingerprint;
+  Player a(config, (root / "a").string());
+  Player b(config, (root / "b").string());
+  ASSERT_TRUE(PumpUntil(a.client, [&] { return a.client.friends().BLoggedOn(); }));
+  ASSERT_TRUE(PumpUntil(b.client, [&] { return b.client.friends().BLoggedOn(); }));
+  Leaderboards& la = a.client.leaderboards();
+  Leaderboards& lb = b.client.leaderboards();
+
+  // A call result waits for the callback run.
+  bool delivered = false;
+  const CallHandle find = la.FindOrCreateLeaderboard("RANKED", BoardSort::kDescending, BoardDisplay::kNumeric);
+  ASSERT_NE(find, 0u);
+  a.client.OnCallResult(find, [&](const CallbackData&) { delivered = true; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(delivered);
+  ASSERT_TRUE(PumpUntil(a.client, [&] { return delivered; }));
+  const CallbackData found = b.Await(lb.FindLeaderboard("RANKED"));
+  ASSERT_EQ(found.result, kResultOk);
+  const uint64_t board = found.board;
+  ASSERT_NE(board, 0u);
+  EXPECT_EQ(lb.GetLeaderboardName(board), "RANKED");
+  EXPECT_EQ(b.Await(lb.FindLeaderboard("NO SUCH BOARD")).result, kResultFail);
+
+  int32_t details[48];
+  for (int i = 0; i < 48; ++i) details[i] = 0x01010101 * (i + 1);
+  CallbackData up = a.Await(la.UploadLeaderboardScore(board, UploadMethod::kKeepBest, 100, details, 48));
+  ASSERT_EQ(up.result, kResultOk);
+  EXPECT_EQ(up.value, 1);
+  up = a.Await(la.UploadLeaderboardScore(board, UploadMethod::kKeepBest, 50, details, 1));
+  EXPECT_EQ(up.value, 0);  // keep-best kept the higher score
+  ASSERT_EQ(b.Await(lb.UploadLeaderboardScore(board, UploadMethod::kForceUpdate, 200, nullptr, 0)).result, kResultOk);
+  EXPECT_EQ(a.Await(la.UploadLeaderboardScore(board, UploadMethod::kKeepBest, 1, details, 65)).result,
+            kResultInvalidParam);
+
+  const CallbackData all = b.Await(lb.DownloadLeaderboardEntries(board, BoardRequest::kGlobal, 1, 10));
+  ASSERT_EQ(all.result, kResultOk);
+  EXPECT_EQ(all.value, 2);
+  EXPECT_EQ(lb.GetLeaderboardEntryCount(board), 2);
+  BoardEntry e;
+  int32_t got[kMaxBoardDetails] = {};
+  ASSERT_TRUE(lb.GetDownloadedLeaderboardEntry(all.entries, 0, &e, got, kMaxBoardDetails));
+  EXPECT_EQ(e.user, b.client.UserId());
+  EXPECT_EQ(e.rank, 1);
+  ASSERT_TRUE(lb.GetDownloadedLeaderboardEntry(all.entries, 1, &e, got, kMaxBoardDetails));
+  EXPECT_EQ(e.user, a.client.UserId());
+  EXPECT_EQ(e.score, 100);
+  ASSERT_EQ(e.details, 48);  // every word, the last one too
+  EXPECT_EQ(std::vector<int32_t>(got, got + 48), std::vector<int32_t>(details, details + 48));
+  EXPECT_FALSE(lb.GetDownloadedLeaderboardEntry(all.entries, 2, &e, got, kMaxBoardDetails));
+  // Around the top entry: the window stays on the board.
+  const CallbackData around = b.Await(lb.DownloadLeaderboardEntries(board, BoardRequest::kGlobalAroundUser, -1, 1));
+  EXPECT_EQ(around.value, 2);
+
+  // A's record file, shared and read in two parts by B.
+  std::string record(95510, '\0');
+  for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>(i * 7 + 3);
+  RemoteStorage& fa = a.client.remote_storage();
+  RemoteStorage& fb = b.client.remote_storage();
+  EXPECT_TRUE(fa.IsCloudEnabledForAccount());
+  ASSERT_TRUE(fa.FileWrite("record.dat", record.data(), static_cast<int32_t>(record.size())));
+  EXPECT_TRUE(fa.FileExists("record.dat"));
+  EXPECT_EQ(fa.GetFileSize("record.dat"), 95510);
+  EXPECT_GT(fa.GetFileTimestamp("record.dat"), 0);
+  EXPECT_EQ(fa.GetFileCount(), 1);
+  std::string back(record.size(), '\0');
+  EXPECT_EQ(fa.FileRead("record.dat", back.data(), static_cast<int32_t>(back.size())), 95510);
+  EXPECT_TRUE(back == record);
+  EXPECT_EQ(fa.FileRead("record.dat", back.data(), 100), 0);  // does not fit: nothing, not a part
+  EXPECT_FALSE(fb.FileExists("record.dat"));
+  // A write refused says so, and the old file stays.
+  EXPECT_FALSE(fa.FileWrite("record.dat", record.data(), kMaxFileBytes + 1));
+  EXPECT_FALSE(fa.FileWrite("", record.data(), 1));
+  EXPECT_EQ(fa.GetFileSize("record.dat"), 95510);
+  uint64_t total = 0, available = 0;
+  ASSERT_TRUE(fa.GetQuota(&total, &available));
+  EXPECT_EQ(total - available, 95510u);
+
+  const CallbackData shared = a.Await(fa.FileShare("record.dat"));
+  ASSERT_EQ(shared.result, kResultOk);
+  ASSERT_NE(shared.ugc, kNoUgcHandle);
+  EXPECT_EQ(a.Await(fa.FileShare("missing.dat")).ugc, kNoUgcHandle);
+  ASSERT_EQ(a.Await(la.AttachLeaderboardUGC(board, shared.ugc)).result, kResultOk);
+  const CallbackData again = b.Await(lb.DownloadLeaderboardEntriesForUsers(board, &up.user_id, 0));
+  EXPECT_EQ(again.value, 0);
+  const uint64_t who = a.client.UserId();
+  const CallbackData mine = b.Await(lb.DownloadLeaderboardEntriesForUsers(board, &who, 1));
+  ASSERT_TRUE(lb.GetDownloadedLeaderboardEntry(mine.entries, 0, &e, nullptr, 0));
+  EXPECT_EQ(e.ugc, shared.ugc);
+
+  EXPECT_EQ(fb.UGCRead(shared.ugc, back.data(), 10, 0, false), -1);  // not downloaded yet
+  const CallbackData download = b.Await(fb.UGCDownload(shared.ugc));
+  ASSERT_EQ(download.result, kResultOk);
+  EXPECT_EQ(download.value, 95510);
+  EXPECT_EQ(download.user_id, who);
+  EXPECT_EQ(download.name, "record.dat");
+  std::string parts(record.size(), '\0');
+  EXPECT_EQ(fb.UGCRead(shared.ugc, parts.data(), 60000, 0, false), 60000);
+  EXPECT_EQ(fb.UGCRead(shared.ugc, parts.data() + 60000, 60000, 60000, true), 35510);
+  EXPECT_TRUE(parts == record);
+  EXPECT_EQ(fb.UGCRead(shared.ugc, parts.data(), 10, 0, false), -1);  // closed
+  EXPECT_EQ(b.Await(fb.UGCDownload(shared.ugc ^ 1)).result, kResultFail);
+
+  EXPECT_TRUE(fa.FileDelete("record.dat"));
+  EXPECT_FALSE(fa.FileDelete("record.dat"));
+  EXPECT_FALSE(fa.FileExists("record.dat"));
+  a.client.Shutdown();
+  b.client.Shutdown();
+  fs::remove_all(root);
+}
+
 }  // namespace service_test
 }  // namespace storefront
