@@ -67,6 +67,7 @@
 #include "menus/framework_scenes.h"
 #include "tutorial/tutorial_menu_lesson.h"
 #include "menus/title_return.h"
+#include "menus/title_scene.h"
 #include "menus/unlock_message.h"
 #include "menus/win_demo.h"
 #include "app/battle_online_host.h"
@@ -319,15 +320,18 @@ void InitDrawingFontsAndScenes() {
   online::SetNetMemberSource(&netlobby::NetLobby());
   // The start-up scene and the boot sequence open every run ahead of the
   // title.
-  RegisterScene(scene_no::kStartUp, &menus::WakeupScene());
   static ShellWakeupHost wakeup_host;
-  menus::WakeupScene_SetHost(&wakeup_host);
+  static const std::unique_ptr<scene::InputScene> wakeup = menus::MakeWakeupScene(wakeup_host);
+  RegisterScene(scene_no::kStartUp, wakeup.get());
   // The display page's window changes go where Alt+Enter's go: the window
   // applies them between frames.
   options::SetDisplayRequestHandler([](const int32_t request[4]) { SetPendingDisplayRequest(request); });
   RegisterScene(scene_no::kBootSequence, &menus::BootSequenceScene());
   InstallBuiltInScenes();
   RegisterScene(scene_no::kMainMenu, &MainMenuObject());
+  static ShellTitleReturnHost title_return_host;
+  static menus::TitleSceneObject title(title_return_host);
+  RegisterScene(scene_no::kTitle, &title);
   menus::InstallFrameworkScenes();
   // The talk scenes, and the message configurations every talk picks from.
   talk::InstallTalkScenes();
@@ -395,8 +399,6 @@ void InitDrawingFontsAndScenes() {
   // the lesson menu's stage and music on the select's panel.
   selection::InstallLessonBattleHost();
   InstallLessonStagePanel();
-  static ShellTitleReturnHost title_return_host;
-  menus::SetTitleReturnHost(&title_return_host);
   static SaveActivityCounters activity_counters;
   Btl_SetActivityCounters(&activity_counters);
   InstallCreditServices();

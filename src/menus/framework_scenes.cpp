@@ -602,7 +602,6 @@ void InstallFrameworkScenes() {
   const std::pair<int32_t, SceneObject*> scenes[] = {
       {4, &mode_dispatch}, {6, &arcade_menu},     {7, &arcade_win},       {8, &arcade_loss},    {9, &arcade_draw},
       {13, &continue_scene}, {18, &game_over}, {19, &game_clear}, {20, &open_sec_char}, {40, &tutorial_menu},
-      {scene_no::kTitle, &TitleScene()},
       {scene_no::kSingleMenu, &SingleMenuScene()}, {scene_no::kSingleBattleStart, &SingleBattleStartScene()},
   };
   for (const auto& [number, scene] : scenes)

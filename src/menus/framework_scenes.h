@@ -102,8 +102,8 @@ class SceneFlow : public scene::SceneFlowProvider {
 SceneFlow& SceneFlowProvider();
 
 // Registers these scenes with the dispatcher (a number that already has a
-// scene keeps it; the main menu, built with the run's context, the shell
-// registers itself). Their opaque screen quads go on the default draw list
+// scene keeps it; the main menu and the title, built with what they use,
+// the shell registers itself). Their opaque screen quads go on the default draw list
 // with screen scaling on.
 void InstallFrameworkScenes();
 

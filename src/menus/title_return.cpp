@@ -35,8 +35,6 @@ constexpr int32_t kLabelCreditDisplayMode = 2;
 
 GameVersion g_title_version;
 gfx::DxTexHandle g_title_label_sheet = nullptr;
-TitleReturnHost g_title_default_host;
-TitleReturnHost* g_title_host = &g_title_default_host;
 
 }  // namespace
 
@@ -102,21 +100,18 @@ void TitleReturn_ResetSettings() {
   credit.players[1].state = 0;
 }
 
-void SetTitleReturnHost(TitleReturnHost* host) { g_title_host = host != nullptr ? host : &g_title_default_host; }
-TitleReturnHost& GetTitleReturnHost() { return *g_title_host; }
-
-void TitleReturn_TearDown(bool keep_music) {
+void TitleReturn_TearDown(TitleReturnHost& host, bool keep_music) {
   match::StopContinueVoice();
   // The pictures go before what draws them: the fighters and their
   // portraits, the cut-ins, the stage; the screens after the battle last.
-  g_title_host->ReleaseFighters();
+  host.ReleaseFighters();
   battle::BtlCutIn_ReleaseResources();
-  g_title_host->ReleaseStage();
+  host.ReleaseStage();
   audio::ReleaseCharaSoundBanks();
   WinDemoScene_Finalize(!keep_music);
   talk::ReleaseTalkSystem();
-  g_title_host->ReleaseCharaSelect();
-  g_title_host->StopVoiceLoader();
+  host.ReleaseCharaSelect();
+  host.StopVoiceLoader();
   battle::CReplayRecorder::Reset();
   battle::BtlSetup_MakeStartParam();
   battle::Btl_UpdatePauseState();

@@ -46,20 +46,19 @@ void TitleVersionLabel_Release();
 // the music volume from the options.
 void TitleReturn_ResetSettings();
 
-// What the title's teardown reaches above the menus (the shell installs
-// it): each call in its place of TitleReturn_TearDown's order.
+// What the title's teardown reaches above the menus (the shell hands it to
+// the title scene at construction): each call in its place of
+// TitleReturn_TearDown's order.
 class TitleReturnHost {
  public:
   virtual ~TitleReturnHost() = default;
   // Every fighter's data set and script, its portraits and player records.
-  virtual void ReleaseFighters() {}
+  virtual void ReleaseFighters() = 0;
   // The stage: its animations, part data and model with its textures.
-  virtual void ReleaseStage() {}
-  virtual void ReleaseCharaSelect() {}
-  virtual void StopVoiceLoader() {}
+  virtual void ReleaseStage() = 0;
+  virtual void ReleaseCharaSelect() = 0;
+  virtual void StopVoiceLoader() = 0;
 };
-void SetTitleReturnHost(TitleReturnHost* host);
-TitleReturnHost& GetTitleReturnHost();
 
 // What the title's first frame tears down of the scene before it, in this
 // order, so that nothing the last game loaded outlives it and nothing is
@@ -70,6 +69,6 @@ TitleReturnHost& GetTitleReturnHost();
 // recorder reset, the battle's start parameters rebuilt from the settings
 // and the pause state brought up to date. The battle's side records are
 // left alone: the story's battle fills only the player's side record.
-void TitleReturn_TearDown(bool keep_music);
+void TitleReturn_TearDown(TitleReturnHost& host, bool keep_music);
 
 }  // namespace menus

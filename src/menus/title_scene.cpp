@@ -357,7 +357,7 @@ void TitleScene_Render() {
   }
 }
 
-int32_t TitleScene_Run() {
+int32_t TitleScene_Run(TitleReturnHost& host) {
   SceneControl& sc = g_SceneControl;
   TitleGlobals& g = g_globals;
   if (core::SceneEntryCode != 0) {
@@ -382,7 +382,7 @@ int32_t TitleScene_Run() {
     // their owners free them below).
     if (core::BattleScript_GetVM() != nullptr) core::BattleScript_CollectGarbage();
     TitleScene_Reset();
-    TitleReturn_TearDown(code == kTEntryKeepMusic);
+    TitleReturn_TearDown(host, code == kTEntryKeepMusic);
     if (code == kTitleEntryFromReplayOrNetwork) {
       g_title.result = kTitleResultReplayOrNetwork;
       g_title.state = kTitleFadingOut;
@@ -413,19 +413,6 @@ int32_t TitleScene_Run() {
     if (!broken) g.exit_kind = g_title.result == kTitleResultDemo ? kTExitKindDemo : 0;
   }
   return 1;
-}
-
-namespace {
-class TitleSceneObject : public SceneObject {
- public:
-  int32_t Update() override { return TitleScene_Run(); }
-  void Release() override { FinalizeTitleScene(); }
-};
-}  // namespace
-
-SceneObject& TitleScene() {
-  static TitleSceneObject scene;
-  return scene;
 }
 
 void ResetTitleSceneForTest() {

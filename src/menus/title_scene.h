@@ -8,8 +8,9 @@
 // (scene 32) after 1,800 idle frames, the menu a mode came from for entry
 // codes 100 and 10000. SELECT (the pad's back button) closes the game.
 //
-// The scene object (TitleScene()) runs TitleScene_Run: the entry clean-up
-// of the whole game, then update and render each frame. Game thread only,
+// The scene object (TitleSceneObject, built by the shell with what the
+// clean-up releases above the menus) runs TitleScene_Run: the entry
+// clean-up of the whole game, then update and render each frame. Game thread only,
 // except the loader thread's body.
 #pragma once
 
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "core/script_handle.h"
+#include "menus/title_return.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_object.h"
 
@@ -129,9 +131,19 @@ TitlePromptWords TitlePromptWordsFor(int32_t language);
 // The prompt's text for a language, button tags included.
 std::string TitlePromptText(int32_t language);
 
-// The scene procedure: the entry clean-up, then update and render.
-int32_t TitleScene_Run();
-scene::SceneObject& TitleScene();
+// The scene procedure: the entry clean-up (what lies above the menus
+// released through `host`), then update and render.
+int32_t TitleScene_Run(TitleReturnHost& host);
+
+class TitleSceneObject final : public scene::SceneObject {
+ public:
+  explicit TitleSceneObject(TitleReturnHost& host) : host_(host) {}
+  int32_t Update() override { return TitleScene_Run(host_); }
+  void Release() override { FinalizeTitleScene(); }
+
+ private:
+  TitleReturnHost& host_;
+};
 
 // Back to the state at program start (tests).
 void ResetTitleSceneForTest();

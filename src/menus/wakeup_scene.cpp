@@ -27,7 +27,6 @@ namespace {
 constexpr int32_t kWakeupOverlayPriority = 999;
 
 WakeupSceneState g_wakeup;
-WakeupSceneHost* g_host = nullptr;
 
 void WakeupBlackScreen() {
   constexpr uint32_t kBlack = 0xFF000000u;
@@ -98,13 +97,11 @@ void WakeupScene_ReadStartFiles() {
   ReadCommandListFiles();
 }
 
-int32_t WakeupScene_FinishFirstLoad() {
+int32_t WakeupScene_FinishFirstLoad(WakeupSceneHost& host) {
   LoadCommandLists();
-  if (g_host != nullptr) g_host->FinishFirstLoad();
+  host.FinishFirstLoad();
   return 1;
 }
-
-void WakeupScene_SetHost(WakeupSceneHost* host) { g_host = host; }
 
 void WakeupScene_Reset() {
   g_wakeup = WakeupSceneState{};
@@ -126,7 +123,7 @@ void WakeupScene_Begin() {
   // storefront before the window opens.
 }
 
-void WakeupScene_Step() {
+void WakeupScene_Step(WakeupSceneHost& host) {
   WakeupSceneState& w = g_wakeup;
   CWakeupResourceThread& loader = WakeupLoader();
   ++w.frame_counter;
@@ -139,7 +136,7 @@ void WakeupScene_Step() {
       loader.Join();
       if (done == 1) {
         w.first_load = 1;
-        WakeupScene_FinishFirstLoad();
+        WakeupScene_FinishFirstLoad(host);
         w.load_result = 1;
       } else {
         w.load_result = -1;
@@ -212,11 +209,9 @@ void WakeupScene_Release() {
 
 int32_t WakeupScene_IsReleased() { return g_wakeup.released; }
 
-int32_t WakeupScene_Update() { return WakeupScene().Update(); }
-
-scene::SceneChange WakeupScene_Frame() {
+scene::SceneChange WakeupScene_Frame(WakeupSceneHost& host) {
   if (SceneEntryCode != 0) WakeupScene_Reset();
-  WakeupScene_Step();
+  WakeupScene_Step(host);
   WakeupScene_Draw();
   if (!WakeupScene_IsDone()) return scene::SceneChange::Stay();
   WakeupScene_Release();
@@ -237,7 +232,8 @@ namespace {
 // frame's menu input aside.
 class WakeupSceneObject : public scene::InputScene {
  public:
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return WakeupScene_Frame(); }
+  explicit WakeupSceneObject(WakeupSceneHost& host) : host_(host) {}
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return WakeupScene_Frame(host_); }
   scene::SceneLoader* Loader() override { return &joiner_; }
 
  private:
@@ -249,14 +245,14 @@ class WakeupSceneObject : public scene::InputScene {
     int32_t State() override { return WakeupLoader().GetState(); }
     void Join() override { WakeupScene_Release(); }
   };
+  WakeupSceneHost& host_;
   Joiner joiner_;
 };
 
 }  // namespace
 
-scene::SceneObject& WakeupScene() {
-  static WakeupSceneObject scene;
-  return scene;
+std::unique_ptr<scene::InputScene> MakeWakeupScene(WakeupSceneHost& host) {
+  return std::make_unique<WakeupSceneObject>(host);
 }
 
 }  // namespace menus

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "scene/scene_loader.h"
 #include "scene/scene_object.h"
@@ -62,34 +63,33 @@ WakeupSceneState& GetWakeupSceneState();
 CWakeupResourceThread& WakeupLoader();
 
 // What the start asks of the screens above the menus once job 0 was
-// joined (the colour edit information with the custom colours' defaults).
+// joined (the colour edit information with the custom colours' defaults),
+// handed to the scene at construction.
 class WakeupSceneHost {
  public:
   virtual ~WakeupSceneHost() = default;
   virtual void FinishFirstLoad() = 0;
 };
-void WakeupScene_SetHost(WakeupSceneHost* host);
 
 // What the loader's job 0 does (the start's file reading) and the game
 // thread's follow-up once it is joined; both are plain functions so that a
 // test can run them without the scene.
 void WakeupScene_ReadStartFiles();
-int32_t WakeupScene_FinishFirstLoad();
+int32_t WakeupScene_FinishFirstLoad(WakeupSceneHost& host);
 
 void WakeupScene_Reset();
 void WakeupScene_Begin();
-void WakeupScene_Step();
+void WakeupScene_Step(WakeupSceneHost& host);
 void WakeupScene_Draw();
 bool WakeupScene_IsDone();
 void WakeupScene_Release();
 int32_t WakeupScene_IsReleased();
-// The scene-2 procedure (a frame, its change stored); always 1.
-int32_t WakeupScene_Update();
 // One frame; once the start is done, hands back the boot sequence, or the
 // language reload when the storefront's language is not the one set.
-scene::SceneChange WakeupScene_Frame();
+scene::SceneChange WakeupScene_Frame(WakeupSceneHost& host);
 
-// The scene object the shell registers for scene 2.
-scene::SceneObject& WakeupScene();
+// The scene object the shell registers for scene 2, built with its host
+// (which must outlive it).
+std::unique_ptr<scene::InputScene> MakeWakeupScene(WakeupSceneHost& host);
 
 }  // namespace menus

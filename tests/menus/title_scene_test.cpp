@@ -43,13 +43,24 @@ constexpr const char* kCountingScript =
     "  function Finalize() { ::calls.fin++; }\n"
     "}\n";
 
+// What the title's first frame releases above the menus, as it is asked.
+class RecordingReturnHost : public TitleReturnHost {
+ public:
+  void ReleaseFighters() override { calls.push_back("fighters"); }
+  void ReleaseStage() override { calls.push_back("stage"); }
+  void ReleaseCharaSelect() override { calls.push_back("select"); }
+  void StopVoiceLoader() override { calls.push_back("voice loader"); }
+  std::vector<std::string> calls;
+};
+
 class TitleSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
     ResetTitleSceneForTest();
     input::ResetPadInputState();
-    RegisterScene(scene_no::kTitle, &TitleScene());
+    return_host_.calls.clear();
+    RegisterScene(scene_no::kTitle, &title_);
   }
   void TearDown() override {
     ResetTitleSceneForTest();
@@ -97,6 +108,8 @@ class TitleSceneTest : public ::testing::Test {
   TempGameFolder folder_;
   int32_t last_result_ = 1;
   bool vm_made_ = false;
+  RecordingReturnHost return_host_;
+  TitleSceneObject title_{return_host_};
 };
 
 TEST_F(TitleSceneTest, PassThroughCodesOpenTheMenuAModeCameFromAfterTheFade) {
@@ -217,16 +230,6 @@ TEST_F(TitleSceneTest, TheScriptIsCalledOnlyOnceLoadedAndAMissingOneLeavesTheBut
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu);
 }
 
-// What the title's first frame releases above the menus, as it is asked.
-class RecordingReturnHost : public TitleReturnHost {
- public:
-  void ReleaseFighters() override { calls.push_back("fighters"); }
-  void ReleaseStage() override { calls.push_back("stage"); }
-  void ReleaseCharaSelect() override { calls.push_back("select"); }
-  void StopVoiceLoader() override { calls.push_back("voice loader"); }
-  std::vector<std::string> calls;
-};
-
 // Coming back to the title ends the last game: the fighters go before the
 // stage they stood on and the screens after the battle go last; the replay
 // recorder stops. Entered with
@@ -235,16 +238,13 @@ class RecordingReturnHost : public TitleReturnHost {
 TEST_F(TitleSceneTest, EnteringTearsTheLastGameDownInOrderAndCode2KeepsTheMusic) {
   for (const int32_t code : {1, 2}) {
     SetUp();
-    RecordingReturnHost host;
-    SetTitleReturnHost(&host);
     battle::CReplayRecorder::StartRecording();
     audio::SoundCallLog sounds;
     Enter(code);
     Frame();
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"fighters", "stage", "select", "voice loader"})) << code;
+    EXPECT_EQ(return_host_.calls, (std::vector<std::string>{"fighters", "stage", "select", "voice loader"})) << code;
     EXPECT_FALSE(battle::ReplayRec_IsRecording()) << code;
     EXPECT_EQ(sounds.Count(audio::SoundCall::kStopMusic) == 0, code == 2) << code;
-    SetTitleReturnHost(nullptr);
   }
 }
 

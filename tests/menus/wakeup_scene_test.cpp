@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -28,11 +29,18 @@ using namespace core;
 
 namespace {
 
+// Counts the start's follow-up above the menus.
+class CountingWakeupHost : public WakeupSceneHost {
+ public:
+  void FinishFirstLoad() override { ++finishes; }
+  int32_t finishes = 0;
+};
+
 class WakeupSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
-    RegisterScene(scene_no::kStartUp, &WakeupScene());
+    RegisterScene(scene_no::kStartUp, start_.get());
     folder_.Put("grpdat/BootLogo/boot_logo.csv", "lang,picture\r\njp,grpdat/BootLogo/logo00,150,20,65565,-1\r\n,-1\r\n");
     folder_.Put("DLC/DLC_0001.csv", "COLOR_SET,40\r\n");
     folder_.Put(content::kDlcTextPath, "Checking\r\n");
@@ -59,6 +67,8 @@ class WakeupSceneTest : public ::testing::Test {
     return -1;
   }
   TempGameFolder folder_;
+  CountingWakeupHost host_;
+  std::unique_ptr<InputScene> start_ = MakeWakeupScene(host_);
   uint8_t saved_language_ = 1;
 };
 
@@ -96,8 +106,8 @@ TEST_F(WakeupSceneTest, TheStepHandsBackTheBootSequenceOrTheLanguageReload) {
                         Case{0, SceneChange::Enter(scene_no::kLanguageReload, 65537)}}) {
     SCOPED_TRACE(c.language);
     GetSystemSettings().Language = c.language;
-    auto* start = dynamic_cast<InputScene*>(&WakeupScene());
-    ASSERT_NE(start, nullptr);
+    InputScene* start = start_.get();
+    const int32_t finishes_before = host_.finishes;
     g_SceneControl.ChangeTo(scene_no::kStartUp);
     SceneChange change;
     for (int32_t f = 1; f < 3000 && change.Stays(); ++f) {
@@ -108,6 +118,9 @@ TEST_F(WakeupSceneTest, TheStepHandsBackTheBootSequenceOrTheLanguageReload) {
     EXPECT_EQ(change, c.change);
     EXPECT_EQ(SceneEntryCode, 0);
     EXPECT_EQ(WakeupScene_IsReleased(), 1);
+    // The follow-up above the menus ran once, through the host the scene
+    // was built with.
+    EXPECT_EQ(host_.finishes, finishes_before + 1);
   }
 }
 
