@@ -115,7 +115,7 @@ SceneChange MainMenuScene::StartTraining() {
 void MainMenuScene::MoveCursor(int32_t step) {
   CMainMenuScreen& s = *cs_.screen;
   s.LeaveCursorRow();
-  g_MainMenuCursor = StepMainMenuCursor(s.table, g_MainMenuCursor, step);
+  words_.cursor = StepMainMenuCursor(s.table, words_.cursor, step);
   s.EnterCursorRow();
   s.pending_dir = kPendingNone;
   Se(kSeCursor);
@@ -204,7 +204,7 @@ void MainMenuScene::StepOptionPage() {
 
 void MainMenuScene::Enter() {
   delete cs_.screen;
-  cs_.screen = new CMainMenuScreen();
+  cs_.screen = new CMainMenuScreen(words_.cursor);
   cs_.screen->Init();
   cs_.state = kMainMenuLoad;
   cs_.forced_choice = kMainMenuNoForcedChoice;
@@ -296,7 +296,7 @@ int32_t MainMenuScene::Input(const MenuInput& input) {
     MoveCursor(+1);
     return 0;
   }
-  if (input.all.decide && g_MainMenuCursor == kMainMenuCodeSystem && s.sub_open == 0) {
+  if (input.all.decide && words_.cursor == kMainMenuCodeSystem && s.sub_open == 0) {
     s.chosen_id = kMainMenuIdSystem;
     FadeOut(kFadeFrames);
     words_.active_pad = input.deciding_pad;
@@ -304,7 +304,7 @@ int32_t MainMenuScene::Input(const MenuInput& input) {
     return 0;
   }
   if (input.all.decide) {
-    const int32_t id = s.FindEntryByCode(g_MainMenuCursor);
+    const int32_t id = s.FindEntryByCode(words_.cursor);
     Decide(id, input);
     return 0;
   }

@@ -25,8 +25,6 @@ using namespace scene;
 
 namespace menus {
 
-int32_t g_MainMenuCursor = 0;
-
 namespace {
 
 constexpr const char* kTablePath = "System/str_jp/MainMenuCSText.csv";
@@ -320,7 +318,7 @@ void MenuFadePart_Step(MainMenuCursorPart* p) {
 
 // ---- the screen ----
 
-CMainMenuScreen::CMainMenuScreen() { Init(); }
+CMainMenuScreen::CMainMenuScreen(int32_t& cursor) : cursor_(cursor) { Init(); }
 
 CMainMenuScreen::~CMainMenuScreen() { ReleaseResources(); }
 
@@ -333,7 +331,7 @@ void CMainMenuScreen::Init() {
   table.Clear();
   arrow_rows = {-1, -1};
   // A visit always opens on a top-level row.
-  if (g_MainMenuCursor >= 100) g_MainMenuCursor /= 100;
+  if (cursor_ >= 100) cursor_ /= 100;
   MainMenuVoices_Release();
 }
 
@@ -388,7 +386,7 @@ void CMainMenuScreen::ReadHelpText() {
 }
 
 void CMainMenuScreen::BuildParts() {
-  const int32_t cursor = g_MainMenuCursor;
+  const int32_t cursor = cursor_;
   // Backgrounds.
   if (bg_data.Load(kBackgroundCut)) {
     CPaniData_Anime* bg = backgrounds.Add(&bg_data, "Mainmenu_Bg");
@@ -530,14 +528,14 @@ void CMainMenuScreen::ReleaseResources() {
 }
 
 const MainMenuLabelMover* CMainMenuScreen::LookedAtLabel() const {
-  const int32_t top = g_MainMenuCursor >= 100 ? g_MainMenuCursor % 100 : g_MainMenuCursor;
+  const int32_t top = cursor_ >= 100 ? cursor_ % 100 : cursor_;
   const int32_t row = TopRow(top);
   return row >= 0 ? &labels[static_cast<size_t>(row)] : nullptr;
 }
 
 void CMainMenuScreen::MoveCursorMarker() {
   if (sub_open == 0) return;
-  MainMenuMarkerTarget(g_MainMenuCursor, &marker.target_x, &marker.target_y);
+  MainMenuMarkerTarget(cursor_, &marker.target_x, &marker.target_y);
   marker.move_frames = kMarkerFrames;
   marker.step_x = (marker.target_x - marker.x) / kMarkerFrames;
   marker.step_y = (marker.target_y - marker.y) / kMarkerFrames;
@@ -557,13 +555,13 @@ scene::CPaniData_Anime* CMainMenuScreen::LeftCursor(int32_t top, bool active) {
 }
 
 void CMainMenuScreen::OpenSubMenu() {
-  const int32_t parent = g_MainMenuCursor;
+  const int32_t parent = cursor_;
   sub_open = 1;
-  g_MainMenuCursor = parent * 100;
+  cursor_ = parent * 100;
   LeftCursor(parent, false);
   SetRowSubCursors(0);
   // The marker starts on the first sub-entry and shows.
-  MainMenuMarkerTarget(g_MainMenuCursor, &marker.target_x, &marker.target_y);
+  MainMenuMarkerTarget(cursor_, &marker.target_x, &marker.target_y);
   marker.x = marker.target_x;
   marker.y = marker.target_y;
   marker.fade = kAlphaStep;
@@ -571,7 +569,7 @@ void CMainMenuScreen::OpenSubMenu() {
 }
 
 void CMainMenuScreen::CloseSubMenu() {
-  const int32_t parent = g_MainMenuCursor / 100;
+  const int32_t parent = cursor_ / 100;
   SetRowSubCursors(1);
   SetRowEntries(1);
   SetSubMenuBackdrop(1);
@@ -579,14 +577,14 @@ void CMainMenuScreen::CloseSubMenu() {
   marker.fade = -kAlphaStep;
   marker.fade_frames = kMotionFrames;
   sub_open = 0;
-  g_MainMenuCursor = parent;
-  MainMenuMarkerTarget(g_MainMenuCursor, &marker.target_x, &marker.target_y);
+  cursor_ = parent;
+  MainMenuMarkerTarget(cursor_, &marker.target_x, &marker.target_y);
   marker.x = marker.target_x;
   marker.y = marker.target_y;
 }
 
 void CMainMenuScreen::SetRowEntries(int32_t motion) {
-  const int32_t top = g_MainMenuCursor >= 100 ? g_MainMenuCursor / 100 : g_MainMenuCursor;
+  const int32_t top = cursor_ >= 100 ? cursor_ / 100 : cursor_;
   const int32_t row = TopRow(top);
   // The parent's label stays out while its sub-menu is open.
   if (row >= 0 && sub_open == 0) labels[static_cast<size_t>(row)].Start(motion);
@@ -599,7 +597,7 @@ void CMainMenuScreen::SetRowEntries(int32_t motion) {
 }
 
 void CMainMenuScreen::SetRowSubCursors(int32_t motion) {
-  const int32_t top = g_MainMenuCursor >= 100 ? g_MainMenuCursor / 100 : g_MainMenuCursor;
+  const int32_t top = cursor_ >= 100 ? cursor_ / 100 : cursor_;
   for (int32_t k = 0; k < table.SubCount(top); ++k) {
     const int32_t sub_row = SubRow(top, k);
     if (sub_row < 0) continue;
@@ -627,7 +625,7 @@ void CMainMenuScreen::SetSubMenuBackdrop(int32_t motion) {
 }
 
 void CMainMenuScreen::LeaveCursorRow() {
-  const int32_t top = g_MainMenuCursor;
+  const int32_t top = cursor_;
   if (sub_open != 0) return;
   LeftCursor(top, false);
   if (const int32_t a = ArrowOf(top); a >= 0) arrows[static_cast<size_t>(a)].Start(0);
@@ -639,7 +637,7 @@ void CMainMenuScreen::EnterCursorRow() {
     MoveCursorMarker();
     return;
   }
-  const int32_t top = g_MainMenuCursor;
+  const int32_t top = cursor_;
   LeftCursor(top, true);
   if (const int32_t a = ArrowOf(top); a >= 0) arrows[static_cast<size_t>(a)].Start(1);
   if (const int32_t row = TopRow(top); row >= 0) labels[static_cast<size_t>(row)].Start(0);
@@ -685,7 +683,7 @@ void CMainMenuScreen::DrawEntries() {
 
 void CMainMenuScreen::DrawTexts(bool key_guide) {
   // In a sub-menu the help is the sub-entry's; else the top-level entry's.
-  const int32_t id = table.IdAtCursor(g_MainMenuCursor);
+  const int32_t id = table.IdAtCursor(cursor_);
   if (id >= 0 && !table.help_texts[static_cast<size_t>(id)].empty()) {
     DrawGlyphTextAligned(kHelpX, kHelpY, table.help_texts[static_cast<size_t>(id)].c_str(), GetGuideIconTexture(),
                          kWhite, kHelpPriority, false, 100, 100, 0);

@@ -88,10 +88,6 @@ bool MainMenuVoices_Play(int32_t row);
 // The row whose voice was played last, -1 when none.
 int32_t MainMenuVoices_Current();
 
-// The main menu cursor, kept between visits (a code of 100 or more is a
-// sub-entry; the screen's Init reopens the menu on its parent row).
-extern int32_t g_MainMenuCursor;
-
 // A label's slide: entering moves right and fades in, leaving moves left
 // and fades out; five frames, then idle.
 struct MainMenuLabelMover {
@@ -123,7 +119,10 @@ void MenuFadePart_Step(MainMenuCursorPart* p);
 
 class CMainMenuScreen {
  public:
-  CMainMenuScreen();
+  // `cursor` is the menu's cursor code, kept between visits in the session
+  // record (a code of 100 or more is a sub-entry; Init reopens the menu on
+  // its parent row); it must outlive the screen.
+  explicit CMainMenuScreen(int32_t& cursor);
   ~CMainMenuScreen();
   CMainMenuScreen(const CMainMenuScreen&) = delete;
   CMainMenuScreen& operator=(const CMainMenuScreen&) = delete;
@@ -183,6 +182,7 @@ class CMainMenuScreen {
   MainMenuCursorPart marker;
 
  private:
+  int32_t& cursor_;
   // The row (table position) of a top-level slot or of a sub-entry.
   int32_t TopRow(int32_t top) const;
   int32_t SubRow(int32_t top, int32_t k) const;

@@ -24,6 +24,9 @@ struct MenusSession {
   // Set when the main menu started a mode that goes through the character
   // select.
   int32_t chara_select_flag = 0;
+  // The main menu's cursor code, kept between visits: a row, or 100 times
+  // the row plus the entry in a sub-menu (the menu reopens on the row).
+  int32_t cursor = 0;
 };
 
 struct GameSession {

@@ -147,7 +147,7 @@ class MainMenuSceneTest : public ::testing::Test {
     ResetSceneGlobals();
     ResetNotBuiltReports();
     input::ResetPadInputState();
-    g_MainMenuCursor = 0;
+    scene_.session.menus.cursor = 0;
     g_BtlSceneWords = BtlSceneWords{};
     g_BtlSetting.SetMode(0, 0);
     // No save pending from before: the menu would save before taking input.
@@ -182,9 +182,9 @@ class MainMenuSceneTest : public ::testing::Test {
 };
 
 TEST_F(MainMenuSceneTest, EnteringReadsTheTableAndReopensOnTheParentRow) {
-  g_MainMenuCursor = 302;
+  scene_.session.menus.cursor = 302;
   EnterMenu();
-  EXPECT_EQ(g_MainMenuCursor, 3);
+  EXPECT_EQ(scene_.session.menus.cursor, 3);
   const CMainMenuScreen& s = *menu_.Cs().screen;
   EXPECT_EQ(s.sub_open, 0);
   EXPECT_EQ(s.table.entry_count, 19);
@@ -196,7 +196,7 @@ TEST_F(MainMenuSceneTest, AMissingTableLeavesAMenuWithNothingToChoose) {
   std::filesystem::remove(folder_.root() + "/System/str_jp/MainMenuCSText.csv");
   EnterMenu();
   EXPECT_EQ(menu_.Cs().screen->table.entry_count, 0);
-  menu_.Decide(menu_.Cs().screen->FindEntryByCode(g_MainMenuCursor), scene::ReadMenuInput());
+  menu_.Decide(menu_.Cs().screen->FindEntryByCode(scene_.session.menus.cursor), scene::ReadMenuInput());
   EXPECT_EQ(menu_.Cs().state, kMainMenuInput);
 }
 
@@ -224,12 +224,12 @@ TEST_F(MainMenuSceneTest, DecidedModesHandOverAfterTheTwelveFrameFade) {
 
 TEST_F(MainMenuSceneTest, CancelAtTheTopGoesBackToTheTitleAndInASubMenuClosesIt) {
   EnterMenu();
-  g_MainMenuCursor = 1;
+  scene_.session.menus.cursor = 1;
   menu_.Decide(1, scene::ReadMenuInput());
-  EXPECT_EQ(g_MainMenuCursor, 100);
+  EXPECT_EQ(scene_.session.menus.cursor, 100);
   EXPECT_EQ(menu_.Cs().screen->sub_open, 1);
   menu_.Cs().screen->CloseSubMenu();
-  EXPECT_EQ(g_MainMenuCursor, 1);
+  EXPECT_EQ(scene_.session.menus.cursor, 1);
   EXPECT_EQ(menu_.Cs().screen->sub_open, 0);
   menu_.Cs().screen->chosen_id = kMainMenuIdReturnTitle;
   StartColorFade(12);
@@ -350,15 +350,15 @@ TEST_F(MainMenuSceneTest, AnUpPressWhileTheLabelSlidesWaitsForItToStop) {
   CMainMenuScreen& s = *menu_.Cs().screen;
   // Let the opening slide end, then start one and ask for up meanwhile.
   for (int i = 0; i < 8; ++i) s.StepParts();
-  g_MainMenuCursor = 2;
+  scene_.session.menus.cursor = 2;
   s.EnterCursorRow();
   ASSERT_NE(s.LookedAtLabel()->state, MainMenuLabelMover::kIdle);
   s.pending_dir = 0;
   menu_.Input(scene::ReadMenuInput());
-  EXPECT_EQ(g_MainMenuCursor, 2);
+  EXPECT_EQ(scene_.session.menus.cursor, 2);
   for (int i = 0; i < 5; ++i) s.StepParts();
   menu_.Input(scene::ReadMenuInput());
-  EXPECT_EQ(g_MainMenuCursor, 1);
+  EXPECT_EQ(scene_.session.menus.cursor, 1);
   EXPECT_EQ(s.pending_dir, 3);
 }
 
@@ -409,13 +409,13 @@ TEST_F(MainMenuSceneTest, EachEntrySpeaksItsOwnVoiceAndAMissingFileLeavesItSilen
   EXPECT_EQ(MainMenuVoices_Current(), 5);
   // An entry without a voice stops nothing.
   menu_.Cs().state = kMainMenuInput;
-  g_MainMenuCursor = 1;
+  scene_.session.menus.cursor = 1;
   menu_.Decide(1, scene::ReadMenuInput());
   EXPECT_EQ(MainMenuVoices_Current(), 5);
   // The voice carries on past the menu; the next visit starts silent.
   menu_.Release();
   EXPECT_TRUE(MainMenuVoices_Has(5));
-  g_MainMenuCursor = 0;
+  scene_.session.menus.cursor = 0;
   EnterMenu();
   EXPECT_EQ(MainMenuVoices_Current(), -1);
   menu_.Release();
