@@ -29,27 +29,6 @@ MenuInput ReadMenuInput() {
   return frame;
 }
 
-void ApplySceneChange(const SceneChange& change) {
-  if (change.Stays()) return;
-  g_SceneControl.scene_no = change.Scene();
-  core::SceneEntryCode = change.EntryCode();
-  const int32_t* arg = change.args_;
-  switch (change.words_) {
-    case SceneChange::kNoWords: break;
-    case SceneChange::kReplayViewer: g_SceneWords.replay_viewer_from_menu = 1; break;
-    case SceneChange::kCustomize: g_SceneWords.customize_page = arg[0]; break;
-    case SceneChange::kRankingFromMenu: g_SceneWords.ranking_from_menu = 1; break;
-    case SceneChange::kTitle:
-      g_SceneControl.title_return = arg[0];
-      g_SceneWords.title_menu_words[0] = 0;
-      g_SceneWords.title_menu_words[1] = 0;
-      break;
-    case SceneChange::kStorySelect:
-      for (int32_t i = 0; i < 3; ++i) g_SceneWords.story_select_start[i] = arg[i];
-      break;
-  }
-}
-
 // The input is read before the step and the change stored after it, where
 // a scene reading the pads at its start and storing its change at its end
 // did both: the frame runs the same.

@@ -106,8 +106,9 @@ class SceneChange {
   int32_t args_[3] = {0, 0, 0};
 };
 
-// Stores a change: the scene number, the entry code and the scene word it
-// sets (nothing for Stay).
+// Stores a change: the scene number, the entry code and the scene words it
+// sets (nothing for Stay). The dispatcher's (update_scene.cpp): the place a
+// scene's change becomes the scene number.
 void ApplySceneChange(const SceneChange& change);
 
 class InputScene : public SceneObject {

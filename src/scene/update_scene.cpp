@@ -13,6 +13,7 @@
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
+#include "scene/scene_step.h"
 #include "scene/sound_services.h"
 
 namespace scene {
@@ -375,6 +376,30 @@ void CommonTail() {
 }
 
 }  // namespace
+
+// The dispatcher stores what a scene's step hands back: the scene number,
+// the entry code and the words of the scene entered, as the change
+// operation of the same name would.
+void ApplySceneChange(const SceneChange& change) {
+  if (change.Stays()) return;
+  g_SceneControl.scene_no = change.Scene();
+  core::SceneEntryCode = change.EntryCode();
+  const int32_t* arg = change.args_;
+  switch (change.words_) {
+    case SceneChange::kNoWords: break;
+    case SceneChange::kReplayViewer: g_SceneWords.replay_viewer_from_menu = 1; break;
+    case SceneChange::kCustomize: g_SceneWords.customize_page = arg[0]; break;
+    case SceneChange::kRankingFromMenu: g_SceneWords.ranking_from_menu = 1; break;
+    case SceneChange::kTitle:
+      g_SceneControl.title_return = arg[0];
+      g_SceneWords.title_menu_words[0] = 0;
+      g_SceneWords.title_menu_words[1] = 0;
+      break;
+    case SceneChange::kStorySelect:
+      for (int32_t i = 0; i < 3; ++i) g_SceneWords.story_select_start[i] = arg[i];
+      break;
+  }
+}
 
 bool SceneBrokenSessionCheck(int32_t check_switch) {
   NetSessionCheckSwitch = check_switch;
