@@ -7,6 +7,18 @@
 # .data.rel.ro and are not named. Neither are the symbols that are no
 # variables of a source: static-local guards, the unwinder's personality
 # reference and the sanitizers' own bookkeeping.
+# matches_any(NAME OUT PATTERN...): sets OUT to TRUE when NAME matches one
+# of the regular expressions, else FALSE.
+function(matches_any name out)
+  foreach(pattern IN LISTS ARGN)
+    if(name MATCHES "${pattern}")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 function(read_mutable_statics objdump archive out)
   execute_process(COMMAND ${objdump} -t -C ${archive}
                   OUTPUT_VARIABLE table ERROR_VARIABLE errors RESULT_VARIABLE status)
@@ -34,13 +46,7 @@ function(read_mutable_statics objdump archive out)
     if(NOT section MATCHES "^\\.(bss|data|tbss|tdata)(\\..*)?$" OR section MATCHES "^\\.data\\.rel\\.ro")
       continue()
     endif()
-    set(skip FALSE)
-    foreach(pattern IN LISTS not_ours)
-      if(name MATCHES "${pattern}")
-        set(skip TRUE)
-        break()
-      endif()
-    endforeach()
+    matches_any("${name}" skip ${not_ours})
     if(NOT skip)
       list(APPEND found "${name}")
     endif()
