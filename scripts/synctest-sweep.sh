@@ -48,7 +48,10 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null GAME 
       echo "versus_random${seed}_d$d --battle demo_a,demo_b --random-inputs $seed --synctest $d --frames 6000 --versus"
     done
   done
-} > "$OUT/runs.txt"
+} | sed 's/ *$//' > "$OUT/runs.txt"
+# (xargs -L takes a line that ends in a blank as continued on the next: a
+# quick battle's line, whose empty --versus left one, would run as a
+# stray switch of the line after it.)
 
 run() {
   local name=$1
