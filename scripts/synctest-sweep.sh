@@ -69,6 +69,12 @@ run() {
 export -f run
 
 xargs -P "${SWEEP_JOBS:-3}" -L 1 bash -c 'run "$@"' _ < "$OUT/runs.txt" | tee "$OUT/results.txt"
+# A run that never reported is a failure too, not a run fewer.
+reported=$(wc -l < "$OUT/results.txt")
+planned=$(wc -l < "$OUT/runs.txt")
+if [ "$reported" -ne "$planned" ]; then
+  echo "FAIL only $reported of the $planned runs reported" | tee -a "$OUT/results.txt"
+fi
 # The training dummy recorded and played back, at every distance, from the
 # battle tests of the binary's tree.
 DUMMY_TESTS=${SWEEP_BATTLE_TESTS:-$(dirname "$GAME")/../../tests/battle_demo/battle_demo_tests}
