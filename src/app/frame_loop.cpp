@@ -481,6 +481,9 @@ void SetFrameLimit(int64_t frames) { g_frame_limit = frames; }
 void SetKeyScript(const KeyScript& script) {
   g_key_script = script;
   g_key_script_on = !script.Empty();
+  // A scripted keyboard runs the same frames every time, as scripted pads
+  // do: the select's loads end as they start.
+  selection::CharaSelect_SetSynchronousLoads(g_pad_script_on || g_key_script_on);
   vrk::SetLoadersFinishOnStart(g_pad_script_on || g_key_script_on);
 }
 
@@ -490,7 +493,7 @@ void SetPadScript(const battle::InputScript& script) {
   g_pad_script = script;
   g_pad_script_on = script.Length() > 0;
   g_scripted_frame = 0;
-  selection::CharaSelect_SetSynchronousLoads(g_pad_script_on);
+  selection::CharaSelect_SetSynchronousLoads(g_pad_script_on || g_key_script_on);
   vrk::SetLoadersFinishOnStart(g_pad_script_on || g_key_script_on);
   if (g_pad_script_on) {
     KeyGuide_SetClock(&ScriptedFrameClock, 60);

@@ -8,7 +8,7 @@ int32_t g_keys[2][kKeyboardBindingKeys];
 int32_t g_battle_keys[2][kKeyboardBindingKeys];
 bool g_keys_ready = false;
 bool g_two_keyboards = true;
-bool g_select_holds = false;
+bool g_select_passes = false;
 PadSceneSource g_scene_source = nullptr;
 
 }  // namespace
@@ -55,8 +55,8 @@ void LoadKeyboardBindings(const uint8_t battle[2][kKeyboardBindingKeys], const u
 void SetTwoKeyboardPlayers(bool two) { g_two_keyboards = two; }
 bool TwoKeyboardPlayers() { return g_two_keyboards; }
 
-void SetSelectHoldsKeyboardButtons(bool held_back) { g_select_holds = held_back; }
-bool SelectHoldsKeyboardButtons() { return g_select_holds; }
+void SetSelectPassesKeyboardKeys(bool pass) { g_select_passes = pass; }
+bool SelectPassesKeyboardKeys() { return g_select_passes; }
 
 void SetPadSceneSource(PadSceneSource source) { g_scene_source = source; }
 int32_t PadSceneNumber() { return g_scene_source != nullptr ? g_scene_source() : -1; }
@@ -64,7 +64,7 @@ int32_t PadSceneNumber() { return g_scene_source != nullptr ? g_scene_source() :
 void ResetKeyboardContext() {
   ResetKeyboardBindings();
   g_two_keyboards = true;
-  g_select_holds = false;
+  g_select_passes = false;
   g_scene_source = nullptr;
 }
 

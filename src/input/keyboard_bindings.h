@@ -44,9 +44,12 @@ void LoadKeyboardBindings(const uint8_t battle[2][kKeyboardBindingKeys], const u
 void SetTwoKeyboardPlayers(bool two);
 bool TwoKeyboardPlayers();
 
-// Character select's hold on the keyboard's attack buttons; false until set.
-void SetSelectHoldsKeyboardButtons(bool held_back);
-bool SelectHoldsKeyboardButtons();
+// Whether the character select lets the keyboard's attack keys and
+// directions into the pads (it reads them itself otherwise, and opens the
+// way while a dialog or setting window of its own reads the pads); false
+// until set.
+void SetSelectPassesKeyboardKeys(bool pass);
+bool SelectPassesKeyboardKeys();
 
 // The scene number the pads compare with (title and character select): the
 // shell hands in the scene framework's reader. With none, no scene matches

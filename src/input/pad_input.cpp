@@ -206,8 +206,7 @@ void CPadInput_Windows::FoldKeyboardKeys(int32_t pad, PadRecord& p) {
   }
   if (PadSceneNumber() == kCharaSelectScene) {
     const int32_t mode = g_BtlSetting.GetGameMode();
-    const bool held_back = SelectHoldsKeyboardButtons();
-    if (mode != 4 && mode != 5 && !held_back) return;
+    if (mode != 4 && mode != 5 && !SelectPassesKeyboardKeys()) return;
   }
   static constexpr int32_t kAttackKeyButtons[4] = {2, 3, 0, 1};
   for (int k = 4; k < 8; ++k) {

@@ -13,6 +13,7 @@
 #include "core/mode_words.h"
 #include "core/random.h"
 #include "core/system_text.h"
+#include "input/keyboard_bindings.h"
 #include "input/pad_input.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
@@ -365,6 +366,9 @@ int32_t CharaSelectUpdate() {
     CharaSelect_PostStep();
     CharaSelect_StepColorWindows();
     ExitDialog_Update();
+    // The exit question and the setting windows read the pads: the
+    // keyboard's keys go into them while one is open.
+    input::SetSelectPassesKeyboardKeys(ExitDialog_IsOpen() || SelectSettingWindow_IsOpen());
     // Two machines that decided the same fighter in the same colour part
     // them the same way.
     if (NetVs_IsOnlineVersus()) {
@@ -404,6 +408,7 @@ void InstallCharaSelectScene() {
 }
 
 void CharaSelectRelease() {
+  input::SetSelectPassesKeyboardKeys(false);
   ExitDialog_Close();
   CharaSelect_FreeScreenParts();
   CharaSelect_StopStatusLoader();

@@ -91,6 +91,14 @@ TEST_F(PadInputTest, CharacterSelectHoldsAttackKeysBack) {
   Frame({kKeyA, kRight});
   EXPECT_EQ(MainPadInput().Pad(0).buttons[kPadFaceB] & kPadHeld, kPadHeld);
   EXPECT_EQ(DirByte(MainPadInput().Pad(0).dir_a, 0), 6);
+  // The select opens the way while a dialog of its own reads the pads.
+  g_BtlSetting.game_mode = 0;
+  SetSelectPassesKeyboardKeys(true);
+  Frame({});
+  Frame({kKeyA, kLeft});
+  EXPECT_EQ(MainPadInput().Pad(0).buttons[kPadFaceB], kPadHeld | kPadPushed);
+  EXPECT_EQ(DirByte(MainPadInput().Pad(0).dir_a, 0), 4);
+  SetSelectPassesKeyboardKeys(false);
 }
 
 // Two pads fed through raw records.

@@ -534,6 +534,18 @@ TEST_F(CharaSelectSceneTest, TheKeyboardAloneMovesDecidesAndCancelsInEveryMode) 
     EXPECT_EQ(p.state, 4);  // the colour confirmed
     CharaSelectRelease();
   }
+  // Cancel on the grid asks whether to leave; the question reads the pads,
+  // so the keyboard's keys go into them while it is open.
+  CharaSelect_ResetAll();
+  core::g_BtlSetting.SetMode(1, 8);
+  Enter();
+  for (int32_t i = 0; i < kSelInputEnabledFrame + 4; ++i) key_frame(0);
+  EXPECT_FALSE(input::SelectPassesKeyboardKeys());
+  tap(cancel);
+  ASSERT_TRUE(ExitDialog_IsOpen());
+  EXPECT_TRUE(input::SelectPassesKeyboardKeys());
+  CharaSelectRelease();
+  EXPECT_FALSE(input::SelectPassesKeyboardKeys());
   input::SetPadSceneSource(nullptr);
   uint8_t none[256] = {};
   vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, none);
