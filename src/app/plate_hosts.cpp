@@ -4,6 +4,7 @@
 #include "battle_view/player_plate.h"
 #include "cards/plate_card.h"
 #include "menus/arcade_menu.h"
+#include "training/training.h"
 
 namespace app {
 namespace {
@@ -25,6 +26,8 @@ class ShellAcMenuPlateHost : public menus::AcMenuPlateHost {
   void Release() override {
     for (battle_view::PlateTextures& plate : plates_) battle_view::PlateTextures_Free(&plate);
   }
+  // A timed training starts from the training defaults.
+  void ResetTrainingSettings() override { training::TrainingSetting().ResetSettings(); }
 
  private:
   battle_view::PlateTextures plates_[2];

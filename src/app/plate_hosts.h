@@ -5,7 +5,8 @@
 namespace app {
 
 // The arcade menu's plate of the active player, and the whole card an
-// online battle's result shows of each side.
+// online battle's result shows of each side; with them the arcade menu's
+// reset of the training settings for a timed training.
 void InstallPlateHosts();
 
 }  // namespace app

@@ -781,6 +781,9 @@ void Btl_Reset(int32_t release, int32_t) {
   Btl_SetRoundCallState(kMoveModeEnable);
   BtlRound_SetRoundEndAction(-1);
   BtlState().BtlProc.demo_end = BtlState().BtlProc.demo_quit = BtlState().BtlProc.demo_leaving = 0;
+  // The step counters are this battle's: the next one's first frame checks
+  // a demonstration's time before its set-up clears them.
+  for (int i = 0; i < 4; ++i) SetCounter(i, 0);
   // A decided match the players leave before the round flow recorded it
   // still counts in the versus records.
   BtlMatch_UpdateFinish(0);

@@ -8,6 +8,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_setup.h"
 #include "battle/data/chara_table.h"
+#include "battle/records/input_log.h"
 #include "battle/side_timer.h"
 #include "battle/data/stage_table.h"
 #include "core/battle_setting.h"
@@ -517,6 +518,9 @@ void CScene_AcMenu::Leave() {
       AcMenu_StartTrainingTimer(side, picked);
       const bool known = picked >= 0 && static_cast<size_t>(picked) < battle::BtlCharaTable().entries.size();
       info.training_stage = known ? battle::BtlCharaTable().entries[static_cast<size_t>(picked)].stage : 0;
+      // A fresh session: the defaults and empty recording slots.
+      if (g_plate_host != nullptr) g_plate_host->ResetTrainingSettings();
+      for (int32_t slot = 0; slot < battle::kInputLogSlots; ++slot) battle::InputLog_ClearSlot(battle::kInputLogDummy, slot);
       kind = core::kSinglePlayTrainingAC;
       break;
     }

@@ -112,12 +112,18 @@ class CScene_AcMenu {
 // that loads a side's plate pictures by its profile's part ids (once: a
 // loaded plate keeps them), draws the plate of the side's profile and frees
 // the pictures when the scene ends. Without a host no plate shows.
+//
+// The same host resets the training settings for a timed training, which
+// starts from the training's defaults, not from the dummy settings the
+// last training session left (the training layer stands above the menus).
+// Without a host only the dummy's recording slots are cleared.
 class AcMenuPlateHost {
  public:
   virtual ~AcMenuPlateHost() = default;
   virtual void Load(int32_t side) = 0;
   virtual void Draw(int32_t side, int32_t x, int32_t y, int32_t alpha, int32_t priority) = 0;
   virtual void Release() = 0;
+  virtual void ResetTrainingSettings() = 0;
 };
 void SetAcMenuPlateHost(AcMenuPlateHost* host);
 inline constexpr int32_t kAcPlateX = 64;

@@ -1,9 +1,14 @@
 #include "menus/single_menu.h"
 
+#include "save/sys_save_data.h"
+
 #include <cstdio>
 #include <cstdlib>
 
+#include "battle/battle_state.h"
 #include "battle/data/chara_table.h"
+#include "core/battle_setting.h"
+#include "core/mode_words.h"
 #include "core/csv_table.h"
 
 namespace menus {
@@ -302,6 +307,35 @@ int32_t SingleMenuRowClass(int32_t position, int32_t n) {
   if (position == 0) return 0;
   if (position <= n - 4) return 1;
   return position - n + 5;
+}
+
+void SingleMenuMemory_StoreGameEnd() {
+  const core::CBtlSetting& setting = core::g_BtlSetting;
+  const int32_t game_mode = setting.GetGameMode();
+  if (game_mode != 0 && game_mode != 5) return;
+  int32_t mode = -1;
+  if (game_mode == 5) {
+    mode = 4;
+  } else {
+    switch (setting.GetSinglePlayKind()) {
+      case core::kSinglePlayNormal: mode = 0; break;
+      case core::kSinglePlayScoreAttack: mode = 1; break;
+      case core::kSinglePlayTimeAttack: mode = 2; break;
+      case core::kSinglePlaySurvival: mode = 3; break;
+      default: break;
+    }
+  }
+  SingleMenuMemory_SetMode(mode);
+  const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[core::g_BtlSceneWords.active_player != 0 ? 1 : 0];
+  SingleMenuMemory_StoreChara(info.chara_no, info.colour);
+  if (game_mode == 5) SingleMenu_TrainingFlag = 0;
+}
+
+bool SingleMenu_IsSecretOpen(int32_t character) {
+  // The open bytes are the first row of the unlock flags, one per secret
+  // number 0 to 3.
+  constexpr int32_t kSecretNumbers = 4;
+  return battle::BtlCharaTbl_IsUnlocked(character, save::sysdata::UnlockFlag(0), kSecretNumbers);
 }
 
 std::vector<int32_t> ListSingleMenuCharas() {

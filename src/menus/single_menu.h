@@ -146,6 +146,18 @@ int32_t SingleMenuRowClass(int32_t position, int32_t n);
 // grid and the colour (nothing while the lessons flag is set).
 void SingleMenuMemory_StoreChara(int32_t character, int32_t colour);
 
+// At the end of a single-player game (the title entered with its code for
+// a mode's end): the mode list's row of the mode played (arcade, score
+// attack, time attack, survival; the lessons 4; anything else -1) and the
+// active side's character and colour, so that the menu reopens where the
+// game was chosen; a game of the lessons mode ends its lessons flag.
+void SingleMenuMemory_StoreGameEnd();
+
+// Whether a character's secret is open: one with no secret number always
+// is; else it is released and the system data's open byte of its secret
+// number is set. Arcade is refused to a secret still closed.
+bool SingleMenu_IsSecretOpen(int32_t character);
+
 // The grid's characters: the display order's valid, selectable entries.
 std::vector<int32_t> ListSingleMenuCharas();
 

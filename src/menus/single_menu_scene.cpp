@@ -11,6 +11,7 @@
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "core/mode_words.h"
+#include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
 #include "menus/main_menu.h"
@@ -250,7 +251,12 @@ void CSingleMenu::LoadPictures() {
 
 int32_t CSingleMenu::CursorChara() const { return cursor_block[0]; }
 
-const char* CSingleMenu::ModeText() const { return texts.Get(mode_cursor + 1); }
+// Arcade's line is not shown for a secret still closed: it cannot be
+// played.
+const char* CSingleMenu::ModeText() const {
+  if (mode_cursor == 0 && !SingleMenu_IsSecretOpen(CursorChara())) return nullptr;
+  return texts.Get(mode_cursor + 1);
+}
 
 std::vector<int32_t> CSingleMenu::ColourList() const {
   std::vector<int32_t> list;
@@ -550,8 +556,14 @@ int32_t CSingleMenu::StepModes() {
     page = kSinglePageGrid;
   };
   if (snap.IsDecidePushed(1)) {
-    mode_kind = mode_cursor;
     if (mode_cursor < 5) decide_effect_frames = 80;
+    // A secret character still closed cannot go through arcade: refused,
+    // and the list stays.
+    if (mode_cursor == 0 && !SingleMenu_IsSecretOpen(menu_chara)) {
+      SmSe(kSmSeCancel);
+      return 0;
+    }
+    mode_kind = mode_cursor;
     switch (mode_cursor) {
       case 0:
         options::COptionCS::Init(kSmOptionArcade, kSmOptionValue);
@@ -911,6 +923,9 @@ int32_t SingleMenuScene_Update() {
     const int32_t code = core::SceneEntryCode;
     delete g_menu;
     g_menu = new CSingleMenu();
+    // The fighters' cells of the last battle are not the grid's: the cache
+    // starts empty for the menu's own pictures.
+    gfx::ClearMrv6TextureCache();
     const int32_t s = g_SingleMenuMemory.side;
     if ((code & (kSmEntryFromGame | kSmEntryFromEpisode)) != 0) {
       g_menu->page = (code & kSmEntryFromEpisode) != 0 ? kSinglePageEpisodes : kSinglePageModes;

@@ -15,6 +15,7 @@
 #include "input/pad_input.h"
 #include "menus/framework_scenes.h"
 #include "menus/main_menu.h"
+#include "menus/single_menu.h"
 #include "menus/title_return.h"
 #include "save/sys_save_data.h"
 #include "scene/credit_service.h"
@@ -381,6 +382,9 @@ int32_t TitleScene_Run(TitleReturnHost& host) {
     // else is released (textures have no device-wide cache to drop here:
     // their owners free them below).
     if (core::BattleScript_GetVM() != nullptr) core::BattleScript_CollectGarbage();
+    // A single-player game that ended here is remembered before its battle
+    // is cleared: the menu it came from reopens on its mode and fighter.
+    if (code == kTitleEntryFromSingleMode) SingleMenuMemory_StoreGameEnd();
     TitleScene_Reset();
     TitleReturn_TearDown(host, code == kTEntryKeepMusic);
     if (code == kTitleEntryFromReplayOrNetwork) {

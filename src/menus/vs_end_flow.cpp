@@ -71,11 +71,13 @@ void CVsEndFlow::Begin(const VsEndFlowStart& start) {
   rep_save_.reset();
   end_menu_ = std::make_unique<CVsEndMenu>();
   CVsEndMenu& m = *end_menu_;
-  m.Init(kVsEndKindOffline);
-  for (int32_t side = 0; side < 2; ++side)
-    if (start.computer[side]) m.SetNoPart(side);
+  m.Init(start.automatic ? kVsEndKindNoChoice : kVsEndKindOffline);
+  if (!start.automatic) {
+    for (int32_t side = 0; side < 2; ++side)
+      if (start.computer[side]) m.SetNoPart(side);
+    if (FlowWinLimitReached()) m.no_rematch = 1;
+  }
   m.winner = start.winner;
-  if (FlowWinLimitReached()) m.no_rematch = 1;
   if (start.playback) m.all_pads = 1;
   FillRecords();
   m.priority = kFlowMenuPriority;
@@ -94,10 +96,9 @@ int32_t CVsEndFlow::Step() {
   ++frames_;
   if (save_message_frames_ > 0) --save_message_frames_;
   CVsEndMenu* m = end_menu_.get();
-  if (m == nullptr) {
-    exit_code_ = kVsExitLeave;
-    return exit_code_;
-  }
+  // No menu (a choice that changed nothing deleted it): the character
+  // select, as for its own choice.
+  if (m == nullptr) return Finish(kVsEndCharaSelect + 1);
   FillRecords();
   // The replay-save menu runs while the end menu waits for no input.
   if (rep_save_) {
@@ -109,8 +110,12 @@ int32_t CVsEndFlow::Step() {
       m->dialog_busy = 0;
       m->input_enabled = 1;
       rep_save_.reset();
+      // The unwatched run goes on to its next pair once its match is kept.
+      if (start_.automatic) return Finish(kVsEndCharaSelect + 1);
     }
   }
+  // Nothing recorded, nothing to keep: the unwatched run goes on at once.
+  if (start_.automatic && !prompt_armed_ && !rep_save_) return Finish(kVsEndCharaSelect + 1);
   // Start on a pad that answers keeps the match, once a column is fully
   // shown and until the menu is left: one player's answer leaves the offer
   // up while the other still chooses.
@@ -123,8 +128,8 @@ int32_t CVsEndFlow::Step() {
         if (m->Side(side).final_result != -1 && FlowStartPushedOn(side)) start = true;
       if (m->all_pads != 0 && FlowStartPushedOnAnyPad()) start = true;
       // The options' "keep offline matches": every match is kept without a
-      // press.
-      automatic = !start && FlowKeepsOfflineMatches();
+      // press; the computer's own matches always are.
+      automatic = !start && (FlowKeepsOfflineMatches() || start_.automatic);
     }
     if (start || automatic) {
       if (start) scene::PlayDecideSe();
@@ -132,6 +137,9 @@ int32_t CVsEndFlow::Step() {
       rep_save_ = std::make_unique<CVsRepSaveMenu>();
       rep_save_->priority = kFlowRepSavePriority;
       rep_save_->pad_kind = 1;
+      // Nobody watches the computer's match: the store's questions answer
+      // themselves.
+      rep_save_->auto_mode = start_.automatic;
       // Either player answers the store's questions.
       for (int32_t side = 0; side < 2; ++side)
         if (m->Side(side).final_result != -1) rep_save_->pad_mask |= 1 << side;
@@ -145,21 +153,30 @@ int32_t CVsEndFlow::Step() {
   // until the menu is left.
   if (rep_save_) return kVsExitRunning;
   if (!m->IsFinished() && m->IsActive()) return kVsExitRunning;
-  const int32_t choice = m->IsFinished() ? m->GetFinalResult() : kVsExitLeave;
-  if (choice == 2 || start_.playback) {
-    exit_code_ = kVsExitCharaSelect;
-  } else if (choice == 1) {
-    exit_code_ = kVsExitRematch;
-  } else {
-    exit_code_ = kVsExitLeave;
+  // A menu that stopped without finishing has no choice (0).
+  return Finish(m->IsFinished() ? m->GetFinalResult() : 0);
+}
+
+// The menu's choice (a side's final result: 1 once again, 2 the character
+// select, 3 leave) becomes the exit code; any other choice changes nothing
+// but deleting the menus, and the next frame, finding no menu, takes the
+// character select.
+int32_t CVsEndFlow::Finish(int32_t choice) {
+  const bool decided = choice == 1 || choice == 2 || choice == 3 || start_.playback;
+  if (decided) {
+    exit_code_ = choice == 2 || start_.playback ? kVsExitCharaSelect
+                 : choice == 1                  ? kVsExitRematch
+                                                : kVsExitLeave;
+    // The recording of this match is done with: a rematch records afresh.
+    if (battle::ReplayRec_IsRecording()) battle::CReplayRecorder::Reset();
   }
-  // The recording of this match is done with: a rematch records afresh.
-  if (battle::ReplayRec_IsRecording()) battle::CReplayRecorder::Reset();
   if (FlowWinLimitReached()) {
     for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.vs_streak = 0;
   }
-  m->FreeResultPicture();
+  if (end_menu_) end_menu_->FreeResultPicture();
   end_menu_.reset();
+  rep_save_.reset();
+  prompt_armed_ = false;
   return exit_code_;
 }
 

@@ -9,7 +9,14 @@
 // A side the computer played takes no part; when the versus win limit is
 // set and a side has reached it, nobody can ask for once again and the
 // streaks start afresh when the menu ends. A replay that plays back has
-// nothing to save, and any of the four pads answers. Game thread only.
+// nothing to save, and any of the four pads answers.
+//
+// The computer against itself (the automatic battle) gets the menu without
+// choices: its match is always kept as a replay, and once the save has
+// ended (or at once when nothing was recorded) the flow goes back to the
+// character select for the next pair, so that an unwatched run goes on by
+// itself. A menu that ends without a choice also means the character
+// select. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +41,7 @@ struct VsEndFlowStart {
   bool computer[2] = {false, false};  // the side was the computer's
   bool playback = false;           // the match was a replay played back
   bool can_save = true;            // a recorded match waits to be saved
+  bool automatic = false;          // the computer against itself, unwatched
 };
 
 class CVsEndFlow {
@@ -54,6 +62,7 @@ class CVsEndFlow {
 
  private:
   void FillRecords();
+  int32_t Finish(int32_t choice);
 
   std::unique_ptr<CVsEndMenu> end_menu_;
   std::unique_ptr<CVsRepSaveMenu> rep_save_;

@@ -46,7 +46,7 @@ bool CVsRepSaveMenu::BuildReplayHeader() {
   const std::vector<uint8_t> slot_header = save::RepData_MakeHeader(header, static_cast<uint32_t>(bytes.size()), now);
   // The store's flow takes it from here, with its messages over the menu;
   // a refusal shows its notice and ends the flow all the same.
-  return save::RepData_BeginReplaySlotSave(pad_kind, pad_mask, false, now, slot_header, bytes, stopped);
+  return save::RepData_BeginReplaySlotSave(pad_kind, pad_mask, auto_mode, now, slot_header, bytes, stopped);
 }
 
 void CVsRepSaveMenu::TakeSaveResult() {

@@ -67,6 +67,9 @@ class CVsRepSaveMenu : public scene::CSceneDlgBase {
   int32_t state = kRepSaveIdle;
   int32_t frame = 0;
   int32_t saved_message = 1;
+  // A save nobody answers (the computer's own match): the store's flow
+  // takes the safe answer to each question and closes its messages itself.
+  bool auto_mode = false;
   // What the save did: stored, and the line that says so (or why not).
   bool stored = false;
   int32_t slot = -1;

@@ -85,6 +85,8 @@ CWinDemoResourceThread* g_loader = nullptr;
 
 bool Versus() { return g_words.game_mode == 1 || g_words.game_mode == 2; }
 bool SinglePlay() { return g_words.game_mode == 0; }
+// The computer against itself, the run nobody needs to watch.
+bool AutomaticBattle() { return Versus() && scene::AutoCvcFlag != 0; }
 int32_t ActiveSide() { return core::g_BtlSceneWords.active_player != 0 ? 1 : 0; }
 battle::CBtlPcInfo& ActiveInfo() { return battle::BtlState().BtlPcInfo[ActiveSide()]; }
 bool StoryEpisode() { return SinglePlay() && g_words.single_play_kind == core::kSinglePlayCsStory; }
@@ -329,6 +331,7 @@ void StepEndMenu() {
     start.computer[1] = w.computer[1] != 0;
     start.playback = battle::ReplayRec_IsPlaying();
     start.can_save = w.can_save != 0;
+    start.automatic = AutomaticBattle();
     g_end_flow->Begin(start);
     // The match's achievements: online, this machine's side won; offline,
     // a player beat the computer (a match the computer played on both
@@ -671,7 +674,8 @@ void WinDemoScene_DecideKind() {
   } else if (SinglePlay() && (w.single_play_kind == core::kSinglePlayTimeAttack ||
                               w.single_play_kind == core::kSinglePlaySurvival)) {
     // short stays
-  } else if (!(SinglePlay() && w.single_play_kind == core::kSinglePlayScoreAttack)) {
+  } else if (!(SinglePlay() && w.single_play_kind == core::kSinglePlayScoreAttack) && !AutomaticBattle()) {
+    // The computer's own match shows no demo to skip: nobody would press.
     short_demo = false;
   }
   if (short_demo) {

@@ -110,8 +110,10 @@ int32_t ResultOf(int32_t kind) {
   }
 }
 
-// Whether the menu's mode shows a kind, and whether it is enabled.
-bool Shown(int32_t mode, int32_t kind, bool is_pause) {
+// Whether the menu's mode shows a kind, and whether it is enabled. A
+// mission paused whose lesson keeps its last attempt (`attempt_lesson`)
+// offers to show it again.
+bool Shown(int32_t mode, int32_t kind, bool is_pause, bool attempt_lesson) {
   if (!is_pause && (kind <= kPauseButtonSetting || kind == kPauseKeyboardSetting)) return false;
   auto in = [kind](std::initializer_list<int32_t> kinds) {
     for (int32_t k : kinds) {
@@ -125,8 +127,7 @@ bool Shown(int32_t mode, int32_t kind, bool is_pause) {
     case 2: return in({0, 9, 25, 26, 27, 28});
     case 3: return in({0, 10, 25, 26, 27, 28});
     case 5: return lesson;
-    // The last attempt's replay comes with the lesson data.
-    case 6: return lesson || in({4, 6, 7, 13});
+    case 6: return lesson || in({4, 6, 7, 13}) || (is_pause && attempt_lesson && kind == kPauseViewLastAttempt);
     // While the take-over's extended mode is on, its end and retry replace
     // the plain retry and the extended start.
     case 7:
@@ -619,8 +620,9 @@ std::vector<PauseMenuItem> PauseMenu_BuildItems(const PauseRequest& request) {
   core::CIniFile ini;
   ini.LoadText(g_text_loaded ? g_text : own, kPauseMenuTextPath);
   const bool mode_2_3 = request.mode == 2 || request.mode == 3;
+  const bool attempt_lesson = request.mode == 6 && tutorial::TutorialManager().IsAttemptReplayLesson();
   for (const ItemKey& k : kItemOrder) {
-    if (!Shown(request.mode, k.kind, request.is_pause != 0)) continue;
+    if (!Shown(request.mode, k.kind, request.is_pause != 0, attempt_lesson)) continue;
     if (!ini.HasSection(k.key)) continue;
     PauseMenuItem item;
     item.kind = k.kind;

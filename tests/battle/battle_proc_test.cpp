@@ -418,6 +418,12 @@ TEST_F(BattleProcTest, ADemoBattleTimesOutAfter3601Steps) {
   EXPECT_EQ(BtlState().BtlProc.demo_end, 1);
   ASSERT_FALSE(BtlProc_LogLines().empty());
   EXPECT_NE(BtlProc_LogLines().back().find("DemoBattle TimeOut"), std::string::npos);
+  // The battle left for the title: the next demonstration's first frame
+  // checks its time before its set-up runs, and must find none of this
+  // one's steps.
+  Btl_Reset(1, 0);
+  Enter();
+  EXPECT_EQ(BtlState().BtlProc.demo_end, 0) << "the last demonstration's time-out carried over";
 }
 
 TEST_F(BattleProcTest, TheSceneRunsOneStepPerFrameAndClearsTheLatch) {

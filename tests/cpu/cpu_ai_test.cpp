@@ -262,6 +262,41 @@ TEST_F(CpuAiTest, ScriptRequests) {
   EXPECT_EQ(R().reversalCode, 0);
 }
 
+// Rules the scripts lean on: a reset puts the reader back on level 4 (the
+// record's level word follows at the next refresh); the bound getter says
+// 2 for a throw even while stun bits are set too; a tag jump of a reader
+// that is not active finds nothing, while a number still jumps.
+TEST_F(CpuAiTest, ResetLevelBoundGetterAndTagJumpsOfAnInactiveReader) {
+  ASSERT_TRUE(Load(kTwoMoveSkill));
+  R().level = 9;
+  R().Reset();
+  EXPECT_EQ(R().level, 4);
+  R().UpdateSituation(nullptr);
+  EXPECT_EQ(R().status.GetLevel(), 4);
+  struct Bound {
+    int16_t bits;
+    int32_t want;
+  };
+  for (const Bound& b : {Bound{0, 0}, Bound{2, 1}, Bound{4, 1}, Bound{8, 2}, Bound{8 | 2, 2}, Bound{8 | 4, 2}}) {
+    R().status.stateBits = b.bits;
+    RunWithReader("::b <- BCom.GetStatus().IsPBound();");
+    EXPECT_EQ(RootInt("b"), b.want) << b.bits;
+  }
+  // On the poke skill, whose second move is tagged "Second".
+  for (int i = 0; i < 3 && R().skillIndex != 1; ++i) Step();
+  ASSERT_EQ(R().skillIndex, 1);
+  R().ClearRequests();
+  RunWithReader("BCom.Move_Jump(\"Second\");");
+  EXPECT_EQ(R().nextMove, 1) << "an active reader finds the tag";
+  R().active = 0;
+  R().ClearRequests();
+  RunWithReader("BCom.Move_Jump(\"Second\");");
+  EXPECT_EQ(R().nextMove, -1) << "an inactive reader finds no tag";
+  RunWithReader("BCom.Move_Jump(1);");
+  EXPECT_EQ(R().nextMove, 1);
+  R().active = 1;
+}
+
 // Outside a check or update function there is no current reader: nothing
 // changes, the answers are neutral.
 TEST_F(CpuAiTest, ScriptCallsOutsideTheStepDoNothing) {

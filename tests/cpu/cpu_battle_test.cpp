@@ -239,6 +239,18 @@ TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
     ASSERT_TRUE(b.started());
     const cpu::CBtlComDat_Reader* r = cpu::BtlCom_GetSlot(0)->GetReader();
     ASSERT_NE(r, nullptr);
+    // The height to the enemy is signed: the own height minus the enemy's,
+    // whichever is higher.
+    for (const int32_t rise : {-40000, 25000}) {
+      CHARA_DATA& f = BtlState().PlayerData[0];
+      CHARA_DATA& e = BtlState().PlayerData[1];
+      const int32_t kept = f.pos_y;
+      f.pos_y = e.pos_y + e.ofs_y - f.ofs_y + rise;
+      cpu::CBtlComDat_Reader probe;
+      probe.UpdateSituation(&f);
+      EXPECT_EQ(probe.status.GetELenY(), rise);
+      f.pos_y = kept;
+    }
     // Before the first frame the record already shows the fighter standing
     // in its entrance move, at full health (a reset alone shows no posture).
     EXPECT_EQ(r->status.CheckPosState(1), 1);

@@ -43,6 +43,7 @@ struct ProfilePlateHost : AcMenuPlateHost {
                                   x, y, alpha, priority);
   }
   void Release() override { battle_view::PlateTextures_Free(&plate); }
+  void ResetTrainingSettings() override {}
 };
 
 TEST_F(ArcadeMenuPicture, TheRowsTheRoutePickerAndTheOpponentStripMatchTheReferences) {

@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/temp_game_folder.h"
+#include "battle/base/rand_state.h"
 #include "battle/battle_setup.h"
 #include "battle/data/chara_table.h"
+#include "battle/records/input_log.h"
 #include "battle/side_timer.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -195,6 +198,40 @@ TEST_F(ArcadeMenuTest, ASurvivalRunCountsItsWonFights) {
   }
 }
 
+// Survival's first battle is against an opponent drawn from the select grid
+// (never one kept out of it), on stage 0: the route's first entry is
+// replaced, the rest stay; over a few seeds every grid character comes up.
+TEST_F(ArcadeMenuTest, SurvivalDrawsItsFirstOpponentFromTheGrid) {
+  std::vector<int32_t> drawn;
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    SetUp();
+    MasterRandSeed(seed);
+    // The route the light select left: three battles, the first a boss on
+    // stage 1.
+    CBtlStageTable& prepared = BtlState().BtlPcInfo[0].stage_route;
+    prepared.loaded = 1;
+    prepared.count = 3;
+    for (int32_t i = 0; i < 3; ++i) {
+      prepared.entries[i].enemy = i == 1 ? 3 : 1;
+      prepared.entries[i].bg = 1;
+    }
+    prepared.entries[0].boss = 1;
+    Enter(kSinglePlaySurvival);
+    EXPECT_GT(RunUntilLeft(), 0);
+    const CBtlStageTable& route = BtlState().BtlPcInfo[0].stage_route;
+    ASSERT_EQ(route.count, 3);
+    EXPECT_EQ(route.entries[0].bg, 0);
+    EXPECT_EQ(route.entries[0].boss, 0);
+    EXPECT_EQ(route.entries[1].enemy, 3) << "only the first battle is drawn";
+    EXPECT_NE(route.entries[0].enemy, 2) << "c2 is no select grid character";
+    if (std::find(drawn.begin(), drawn.end(), route.entries[0].enemy) == drawn.end())
+      drawn.push_back(route.entries[0].enemy);
+    TearDown();
+  }
+  std::sort(drawn.begin(), drawn.end());
+  EXPECT_EQ(drawn, (std::vector<int32_t>{0, 1, 3}));
+}
+
 // The timed training's seconds by the option; one outside the table plays
 // the default rather than reading past it.
 TEST(ArcadeMenuTraining, SecondsByOptionAndOutsideTheTableTheDefault) {
@@ -214,6 +251,38 @@ TEST_F(ArcadeMenuTest, TheTimedTrainingKeepsTheSideAndTheOpponentAndTakesItsStag
             (std::vector<int32_t>{0, 0, 3, 3, 0}));
   EXPECT_EQ(BtlState().BtlPcInfo[0].training_stage, 0);
   GetSystemSettings().Battle.SideTimer = kept;
+}
+
+// A timed training starts afresh: the training settings are reset through
+// the shell's host and the dummy's ten recording slots are emptied, so that
+// nothing of the last training session's dummy carries into it.
+TEST_F(ArcadeMenuTest, TheTimedTrainingResetsTheDummySettingsAndItsSlots) {
+  struct CountingHost : AcMenuPlateHost {
+    void Load(int32_t) override {}
+    void Draw(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void Release() override {}
+    void ResetTrainingSettings() override { ++resets; }
+    int resets = 0;
+  } host;
+  SetAcMenuPlateHost(&host);
+  InputLog& log = InputLog_Get(kInputLogDummy);
+  log.slots[0].length = 40;
+  log.slots[9].length = 8;
+  Enter(kSinglePlayTrainingAC);
+  AcMenuScene_Proc();
+  EXPECT_EQ(host.resets, 1);
+  for (int32_t slot = 0; slot < kInputLogSlots; ++slot) EXPECT_EQ(InputLog_SlotFrames(kInputLogDummy, slot), 0) << slot;
+  SetAcMenuPlateHost(nullptr);
+  // Any other kind leaves the training as it is.
+  SetUp();
+  SetAcMenuPlateHost(&host);
+  log.slots[0].length = 40;
+  Enter(kSinglePlayNormal);
+  AcMenuScene_Proc();
+  EXPECT_EQ(host.resets, 1);
+  EXPECT_EQ(InputLog_SlotFrames(kInputLogDummy, 0), 10);
+  InputLog_ClearSlot(kInputLogDummy, 0);
+  SetAcMenuPlateHost(nullptr);
 }
 
 // The route picker: a route of two entries stays; left from the first goes
@@ -301,6 +370,7 @@ struct RecordingPlateHost : AcMenuPlateHost {
     draws.push_back({side, x, y, alpha, priority});
   }
   void Release() override { ++releases; }
+  void ResetTrainingSettings() override {}
 };
 
 TEST_F(ArcadeMenuTest, TheActivePlayersPlateShowsUnderTheMenuAndGoesWithIt) {

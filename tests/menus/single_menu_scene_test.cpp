@@ -210,6 +210,35 @@ TEST_F(SingleMenuSceneTest, TheRecordPanelShowsTheKeptBestAndTheClearedLessons) 
   own = kept;
 }
 
+// A secret character (secret number 2) is on the grid, but arcade is
+// refused to it with the cancel sound while its secret is closed: the mode
+// list stays, no option page opens and arcade's line is not shown; the
+// other modes go on. Once the open byte of its number is set, arcade opens.
+TEST_F(SingleMenuSceneTest, ASecretStillClosedCannotPlayArcade) {
+  struct Case {
+    bool open;
+    int32_t mode;
+    bool goes_on;
+  };
+  const Case cases[] = {{false, 0, false}, {false, 1, true}, {true, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.open << " mode " << c.mode);
+    SetUp();
+    battle::BtlCharaTable().entries[1].hide = 2;
+    save::sysdata::UnlockFlag(2)[0] = c.open ? 1 : 0;
+    Enter(1);
+    Press(0, 6);  // the secret character
+    PickCharacter();
+    for (int32_t i = 0; i < c.mode; ++i) Press(0, 2);
+    EXPECT_EQ(SingleMenu_Current()->ModeText() != nullptr, c.goes_on);
+    Press(kA);
+    EXPECT_EQ(options::COptionCS::GetOpenPage() != -1, c.goes_on);
+    EXPECT_EQ(SingleMenu_Current()->page, c.goes_on ? kSinglePageOption : kSinglePageModes);
+    options::COptionCS::Release();
+    TearDown();
+  }
+}
+
 TEST_F(SingleMenuSceneTest, TheLessonsWaitForTheLauncherAndComeBackWhenItIsLeft) {
   Enter(1);
   PickCharacter();

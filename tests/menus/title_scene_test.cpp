@@ -13,7 +13,10 @@
 
 #include "support/temp_game_folder.h"
 #include "audio/sound_call_log.h"
+#include "battle/battle_state.h"
 #include "battle/replay_recorder.h"
+#include "core/battle_setting.h"
+#include "menus/single_menu.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
 #include "core/script_handle.h"
@@ -134,6 +137,45 @@ TEST_F(TitleSceneTest, PassThroughCodesOpenTheMenuAModeCameFromAfterTheFade) {
   }
 }
 
+// A single-player game's end (entry 10000) is remembered for the menu it
+// came from: the mode list's row of the mode played and the active side's
+// fighter and colour; a lessons game keeps the menu's fighter and ends its
+// lessons flag.
+TEST_F(TitleSceneTest, ASinglePlayerGamesEndIsRemembered) {
+  struct Case {
+    int32_t game_mode, kind, lessons_flag;
+    int32_t want_mode, want_chara;
+  };
+  const Case cases[] = {
+      {0, core::kSinglePlayNormal, 0, 0, 1},
+      {0, core::kSinglePlayTimeAttack, 0, 2, 1},
+      {0, core::kSinglePlaySurvival, 0, 3, 1},
+      {5, core::kSinglePlayCpuBattle, 1, 4, 7},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    SCOPED_TRACE(testing::Message() << c.game_mode << "/" << c.kind);
+    g_SingleMenuMemory = SingleMenuMemoryRecord{};
+    g_SingleMenuMemory.character = 7;
+    SingleMenu_TrainingFlag = static_cast<uint8_t>(c.lessons_flag);
+    g_BtlSetting.SetMode(c.game_mode, c.kind);
+    g_BtlSceneWords.active_player = 1;
+    battle::BtlState().BtlPcInfo[1].chara_no = 1;
+    battle::BtlState().BtlPcInfo[1].colour = 4;
+    Enter(kTitleEntryFromSingleMode);
+    Frame();
+    EXPECT_EQ(g_SingleMenuMemory.mode_cursor, c.want_mode);
+    EXPECT_EQ(g_SingleMenuMemory.character, c.want_chara);
+    if (c.lessons_flag == 0) {
+      EXPECT_EQ(g_SingleMenuMemory.colour, 4);
+    }
+    EXPECT_EQ(SingleMenu_TrainingFlag, 0);
+    g_BtlSetting.SetMode(0, 0);
+    g_BtlSceneWords = BtlSceneWords{};
+    g_SingleMenuMemory = SingleMenuMemoryRecord{};
+  }
+}
+
 TEST_F(TitleSceneTest, APressChoosesTheMainMenuAndSelectClosesTheGame) {
   InstallFrameworkScenes();
   Enter(1);
@@ -245,6 +287,13 @@ TEST_F(TitleSceneTest, EnteringTearsTheLastGameDownInOrderAndCode2KeepsTheMusic)
     EXPECT_EQ(return_host_.calls, (std::vector<std::string>{"fighters", "stage", "select", "voice loader"})) << code;
     EXPECT_FALSE(battle::ReplayRec_IsRecording()) << code;
     EXPECT_EQ(sounds.Count(audio::SoundCall::kStopMusic) == 0, code == 2) << code;
+    // The music kept plays on while the title runs and when it hands over.
+    EXPECT_EQ(GetTitleGlobals().skip_value == kTitleSkip, code == 2) << code;
+    if (code == 2) {
+      for (int i = 0; i < 30; ++i) Frame();
+      FinalizeTitleScene();
+      EXPECT_EQ(sounds.Count(audio::SoundCall::kStopMusic), 0);
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/base/replay_file.h"
+#include "battle/battle_state.h"
 #include "battle/replay_recorder.h"
 #include "core/game_file.h"
 #include "core/save_file.h"
@@ -120,6 +121,9 @@ TEST_F(VsRecordText, RatioTruncatesAndNoGamesIsZero) {
   EXPECT_EQ(at.counts_x, 300 - static_cast<int32_t>(font_->GetTextWidth("(0/0)")));
   EXPECT_EQ(at.word_x, at.number_x + zero + 8);
   EXPECT_EQ(at.number_x + VsRecord_RatioWidth("0"), at.counts_x);
+  // The bracketed counts are shown at most 9999 each.
+  const VsRecordRatioLayout big = VsRecord_LayoutRatio(100, 200, 123456, 54321);
+  EXPECT_EQ(big.counts_x, 300 - static_cast<int32_t>(font_->GetTextWidth("(9999/9999)")));
 }
 
 // ---- the end-of-match menu ----------------------------------------------------
@@ -313,6 +317,53 @@ TEST_F(VsEndMenuTest, TheSaveOfferStaysWhileTheOtherPlayerChooses) {
   EXPECT_NE(flow.RepSaveMenu(), nullptr);
   option = kept;
   save::RepDataFlow_Reset();
+}
+
+// A menu that ends with no choice (nobody takes part) changes nothing on
+// its frame; the next frame, with the menu gone, takes the character
+// select: never the leave for the main menu.
+TEST_F(VsEndMenuTest, AMenuThatEndsWithoutAChoiceGoesBackToTheCharacterSelect) {
+  TempSaveRoot save_root{"no_choice"};
+  CVsEndFlow flow;
+  VsEndFlowStart start;
+  start.computer[0] = start.computer[1] = true;
+  start.can_save = false;
+  flow.Begin(start);
+  Pads(5, {});
+  EXPECT_EQ(flow.Step(), kVsExitRunning) << "no choice decides nothing on its own frame";
+  EXPECT_EQ(flow.EndMenu(), nullptr);
+  Pads(5, {});
+  EXPECT_EQ(flow.Step(), kVsExitCharaSelect);
+}
+
+// When the versus win limit is set and a side's streak has reached it, both
+// streaks start afresh once the menu has ended; below it, or without a
+// limit, they are kept.
+TEST_F(VsEndMenuTest, TheStreaksStartAfreshWhenTheWinLimitIsReached) {
+  TempSaveRoot save_root{"win_limit"};
+  struct Case {
+    uint8_t limit;
+    int32_t streak;
+    bool cleared;
+  };
+  const int32_t saved_type = core::GetSystemSettings().Battle.VsWinLimit;
+  core::GetSystemSettings().Battle.VsWinLimit = 0;
+  for (const Case& c : {Case{3, 3, true}, Case{3, 2, false}, Case{0, 5, false}}) {
+    save::sysdata::Get().settings[save::sysdata::kSetVersusWinLimit] = c.limit;
+    battle::BtlState().BtlPcInfo[0].vs_streak = c.streak;
+    battle::BtlState().BtlPcInfo[1].vs_streak = 1;
+    CVsEndFlow flow;
+    VsEndFlowStart start;
+    start.computer[0] = start.computer[1] = true;
+    start.can_save = false;
+    flow.Begin(start);
+    for (int i = 0; i < 3 && flow.Step() == kVsExitRunning; ++i) Pads(5, {});
+    EXPECT_EQ(battle::BtlState().BtlPcInfo[0].vs_streak == 0, c.cleared) << int{c.limit} << " " << c.streak;
+    EXPECT_EQ(battle::BtlState().BtlPcInfo[1].vs_streak == 0, c.cleared) << int{c.limit} << " " << c.streak;
+  }
+  for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.vs_streak = 0;
+  core::GetSystemSettings().Battle.VsWinLimit = saved_type;
+  save::sysdata::Reset();
 }
 
 // ---- the replay-save menu -------------------------------------------------------

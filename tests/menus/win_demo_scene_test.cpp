@@ -28,6 +28,11 @@
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
+#include "battle/replay_recorder.h"
+#include "save/replay_store.h"
+#include "save/replay_store_flow.h"
+
+#include "support/temp_save_root.h"
 
 using namespace menus;
 
@@ -184,6 +189,40 @@ TEST_F(WinDemoSceneTest, AVersusMatchNobodyWonOpensTheEndMenuAtOnce) {
   for (int f = 0; f < 31; ++f) Frame();  // the fade-in
   EXPECT_EQ(scene::g_SceneControl.scene_no, 12);
   EXPECT_EQ(WinDemoScene().phase, kWinDemoPhaseEndMenu) << WinDemoScene().scene_frames;
+}
+
+// The computer against itself, left alone: no demo waits for a button, the
+// end-of-match menu without choices keeps the recorded match in the replay
+// store by itself, and the run goes back to the character select for its
+// next pair; with nothing recorded it goes there at once.
+TEST_F(WinDemoSceneTest, TheComputerAgainstItselfKeepsItsMatchAndGoesOnToTheSelectAlone) {
+  for (const bool recorded : {true, false}) {
+    SCOPED_TRACE(recorded);
+    SetUp();
+    TempSaveRoot save_root{"auto_battle"};
+    battle::CReplayRecorder::Reset();
+    if (recorded) battle::CReplayRecorder::StartRecording();
+    scene::AutoCvcFlag = 1;
+    Finish(1, 8, 0, battle::kResultGoesOn);
+    battle::BtlResult_Get().side_flag[0] = battle::BtlResult_Get().side_flag[1] = 1;
+    bool menu_seen = false;
+    int frames = 0;
+    for (; frames < 16000; ++frames) {
+      Frame();
+      if (WinDemoScene().phase == kWinDemoPhaseEndMenu) menu_seen = true;
+      if (scene::g_SceneControl.scene_no != 12 || core::SceneEntryCode != 0) break;
+    }
+    EXPECT_TRUE(menu_seen);
+    EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kCharaSelect) << "after " << frames << " frames";
+    std::vector<uint8_t> image;
+    std::string why;
+    const bool stored = save::RepData_ReadStore(&image, &why) == save::RepDataRead::kLoaded &&
+                        save::RepDataSlot_IsUsed(image.data());
+    EXPECT_EQ(stored, recorded) << why;
+    battle::CReplayRecorder::Reset();
+    save::RepDataFlow_Reset();
+    TearDown();
+  }
 }
 
 // Offline, a player who beat the computer earns achievement 18 when the

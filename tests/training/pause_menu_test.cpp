@@ -429,6 +429,24 @@ TEST_F(PauseMenuTest, APresetMenuClosesAtOnceWithItsResult) {
   EXPECT_EQ(Finish(), 8);
   Open(8, training::kPauseFlagSpectator);
   EXPECT_EQ(Finish(), 22);
+  // Several presets at once: the first in the order 0x100, 0x800000,
+  // 0x1000000, 0x4000000, 0x8000000 wins.
+  using namespace training;
+  struct Case {
+    uint32_t flags;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {kPauseFlagSpectator | kPauseFlagPresetEnd, 22},
+      {kPauseFlagPresetEnd | kPauseFlagPresetTraining, 15},
+      {kPauseFlagPresetTraining | kPauseFlagPresetRetry, 8},
+      {kPauseFlagPresetRetry | kPauseFlagPresetDemo, 7},
+      {kPauseFlagPresetEnd | kPauseFlagPresetDemo, 15},
+  };
+  for (const Case& c : cases) {
+    Open(5, c.flags, 0);
+    EXPECT_EQ(Finish(), c.code) << std::hex << c.flags;
+  }
 }
 
 class SceneLog : public HeadlessSceneHost {

@@ -12,6 +12,8 @@
 #include "battle/base/rand_state.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
+#include "core/game_file.h"
+#include "training/pause_menu.h"
 #include "training/pause_menu_host.h"
 #include "training/training_host.h"
 #include "tutorial/lesson_host.h"
@@ -126,6 +128,50 @@ TEST_F(LessonManagerTest, ProgressCopiesFollowThePlayMode) {
   m.ClearProgressCopies();
   m.RestoreProgress();
   EXPECT_EQ(m.GetSkillPos(), 0u) << "nothing done in the copy: from the start";
+}
+
+// A mission paused offers its last attempt only when its lesson keeps one
+// ("lastattempt_replay"), greyed until an attempt has been recorded, and
+// never in the end-of-play menu; chosen, it asks the battle to show it.
+TEST_F(LessonManagerTest, AMissionPauseOffersTheLastAttemptItsLessonKeeps) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  training::PauseMenu_FreeText();
+  struct Case {
+    int32_t keeps;      // the lesson's "lastattempt_replay"
+    int32_t recorded;   // an attempt is kept
+    int32_t is_pause;
+    const char* want;   // "" absent, else the item as shown
+  };
+  const Case cases[] = {
+      {1, 1, 1, "on"}, {1, 0, 1, "off"}, {0, 1, 1, ""}, {1, 1, 0, ""},
+  };
+  auto find = []() -> const training::PauseMenuItem* {
+    for (const training::PauseMenuItem& item : training::BtlPauseMenu_Items())
+      if (item.kind == training::kPauseViewLastAttempt) return &item;
+    return nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.keeps << c.recorded << c.is_pause);
+    CTutorialManager& m = manager();
+    m.Reset(&set_, kLessonKindChallenge);
+    const_cast<CTutorialInfo_Item*>(m.GetCurrentLesson())->lastattempt_replay = c.keeps;
+    m.Round().last_attempt_available = c.recorded;
+    if (c.is_pause != 0) {
+      training::PauseMenuHost().OpenPauseMenu(0, 6, 0);
+    } else {
+      training::PauseRequest request = training::PauseRequest_Init();
+      request.mode = 6;
+      request.is_pause = 0;
+      training::BtlPauseMenu_Open(0, request);
+    }
+    const training::PauseMenuItem* item = find();
+    const std::string shown = item == nullptr ? "" : item->enabled ? "on" : "off";
+    EXPECT_EQ(shown, c.want);
+    training::BtlPauseMenu_CloseGlobal();
+    training::BtlPauseMenu_ClearRequest();
+  }
+  EXPECT_EQ(training::PauseMenu_RequestCodeFor(107), training::kMenuCodeViewLastAttempt);
+  core::SetDataRoot("");
 }
 
 // Each lesson choice of the pause menu, carried out by the battle's menu
