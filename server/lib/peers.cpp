@@ -204,19 +204,11 @@ UdpProbe::~UdpProbe() {
 
 std::unique_ptr<UdpProbe> UdpProbe::Start(PeerDirectory& directory, const std::string& host, uint16_t port,
                                           std::string* error) {
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  if (host.empty() || host == "0.0.0.0") {
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-  } else if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
-    *error = "the probe port needs an IPv4 address, not " + host;
-    return nullptr;
-  }
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    if (fd >= 0) ::close(fd);
-    *error = "cannot open the UDP probe port " + std::to_string(port);
+  bool bad_address = false;
+  const int fd = OpenBoundUdp(host, port, &bad_address);
+  if (fd < 0) {
+    *error = bad_address ? "the probe port needs an IPv4 address, not " + host
+                         : "cannot open the UDP probe port " + std::to_string(port);
     return nullptr;
   }
   auto probe = std::make_unique<UdpProbe>(directory, fd);

@@ -138,28 +138,40 @@ void Relay::Stop() {
   sodium_memzero(key_.data(), key_.size());
 }
 
-std::unique_ptr<Relay> Relay::Start(const std::string& host, uint16_t port, const Bytes& relay_key,
-                                    std::string* error, std::function<int64_t()> now_s) {
-  if (relay_key.size() != kRelayKeyBytes) {
-    *error = "the relay key is not 32 bytes";
-    return nullptr;
-  }
+int OpenBoundUdp(const std::string& host, uint16_t port, bool* bad_address) {
+  *bad_address = false;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
   if (host.empty() || host == "0.0.0.0") {
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
   } else if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
-    *error = "a relay listens on an IPv4 address, not " + host;
-    return nullptr;
+    *bad_address = true;
+    return -1;
   }
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     if (fd >= 0) ::close(fd);
-    *error = "cannot open the relay's UDP port " + std::to_string(port);
+    return -1;
+  }
+  return fd;
+}
+
+std::unique_ptr<Relay> Relay::Start(const std::string& host, uint16_t port, const Bytes& relay_key,
+                                    std::string* error, std::function<int64_t()> now_s) {
+  if (relay_key.size() != kRelayKeyBytes) {
+    *error = "the relay key is not 32 bytes";
+    return nullptr;
+  }
+  bool bad_address = false;
+  const int fd = OpenBoundUdp(host, port, &bad_address);
+  if (fd < 0) {
+    *error = bad_address ? "a relay listens on an IPv4 address, not " + host
+                         : "cannot open the relay's UDP port " + std::to_string(port);
     return nullptr;
   }
   ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
+  sockaddr_in addr{};
   socklen_t len = sizeof addr;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   std::unique_ptr<Relay> relay(new Relay());

@@ -59,6 +59,12 @@ struct RelayCounters {
   uint64_t strangers = 0;  // datagrams from no bound address
 };
 
+// A UDP socket bound to HOST:PORT (IPv4; "" or 0.0.0.0 for every
+// address, port 0 for any free one), or -1: `bad_address` then says
+// whether HOST was no IPv4 address rather than the bind failing. The relay
+// and the address probe open theirs alike and word their own refusals.
+int OpenBoundUdp(const std::string& host, uint16_t port, bool* bad_address);
+
 class Relay {
  public:
   ~Relay();
