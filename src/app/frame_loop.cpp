@@ -308,6 +308,7 @@ int RunGameFrame() {
       FollowBattleAfterDispatch();
       // What the battle's rounds and decided match leave for the records.
       match::RecordBattleResults();
+      match::FollowVersusPlayTime(g_SceneControl.scene_no == scene::scene_no::kBattle);
       // A --battle run's recorded match that has just ended goes into the
       // replay store; a match the menus started goes on to the menu after
       // the match, where a player keeps it with Start.

@@ -512,6 +512,8 @@ void UpdatePads(int update_input) {
 
 void ReleaseGameSystems() {
   Step("ReleaseGameSystems");
+  // The game closed in the middle of a mode keeps the time played in it.
+  core::AccountRunningPlayTime();
   // A loader still at work may be filling what is released next; the
   // fighter loaders stop at their next step. A battle preparation under
   // way ends first: its VS screen holds pictures, so the device is current.

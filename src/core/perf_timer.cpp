@@ -187,6 +187,26 @@ int UpdatePlayTimeRecord(const PlayTimeRequest& request) {
   return 1;
 }
 
+void FollowVersusPlayTime(bool versus_match_played) {
+  PlayStopwatch& versus = Stopwatch(2);
+  if (versus_match_played) {
+    if (versus.running == 0) Restart(versus);
+    return;
+  }
+  if (versus.running == 0) return;
+  PlayTimeRequest request;
+  request.account2 = 1;
+  UpdatePlayTimeRecord(request);
+}
+
+void AccountRunningPlayTime() {
+  PlayTimeRequest request;
+  request.stop0 = 1;
+  request.stop1 = 1;
+  request.account2 = 1;
+  UpdatePlayTimeRecord(request);
+}
+
 void ResetPlayTimeTimers() {
   for (int which = -1; which <= 2; ++which) Halt(Stopwatch(which));
 }

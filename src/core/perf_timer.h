@@ -60,6 +60,16 @@ void StopPlayTimeCount(int n);  // n is 0 or 1
 void FinishSecondPlayTime();
 int UpdatePlayTimeRecord(const PlayTimeRequest& request);
 void ResetPlayTimeTimers();
+// Stopwatch 2 follows a versus match on screen: it starts alone when one
+// is played and is not running (the system information's total is the play
+// seconds and the versus seconds together, so the total stopwatch stays
+// out of it), and a running one is accounted, without a count, when none
+// is played any more.
+void FollowVersusPlayTime(bool versus_match_played);
+// Adds what every running stopwatch holds to the record and stops them,
+// counting nothing: play time is kept when the stopwatches are reset (the
+// title, a soft reset) or the game closes.
+void AccountRunningPlayTime();
 // The save data writes the play-time, rank and result records whenever the
 // play-time record changes. Save data sits above the timers, so the shell
 // hands its writer in here at start-up; none: changes stay in memory.

@@ -119,6 +119,13 @@ void AwardVersusPlayPoints(const BtlMatchHandOver& m) {
 
 }  // namespace
 
+void FollowVersusPlayTime(bool battle_on_screen) {
+  const int32_t mode = core::g_BtlSetting.GetGameMode();
+  const bool versus = mode == 1 || mode == 2;
+  core::FollowVersusPlayTime(battle_on_screen && versus && BtlState().BtlSessionWords.online == 0 &&
+                             BtlState().BtlMatchWords.versus_challenge == 0 && !Replay_IsPlayingBack());
+}
+
 bool AcResult_ComputeRecord(int32_t side, int32_t kind) {
   if (side < 0 || side > 1 || kind < kKindScore || kind > kKindSurvival) return false;
   save::ProfileSlot& slot = save::GetProfileSlot(side);

@@ -20,6 +20,12 @@ namespace match {
 // 1 when a decided match was recorded, else 0.
 int32_t RecordBattleResults();
 
+// Keeps the play record's versus stopwatch running while an offline
+// versus match is played here (`battle_on_screen`: the battle scene is the
+// current one); a replay watched, an online match and a challenger's match
+// in a single-play run (whose side's stopwatch runs already) are not.
+void FollowVersusPlayTime(bool battle_on_screen);
+
 // The arcade result record of `side` for `kind` (0 score attack, 1 time
 // attack, 2 survival) from the side's battle information: the character's
 // best in the side's profile slot is replaced when beaten (score: a higher

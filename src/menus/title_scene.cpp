@@ -399,6 +399,8 @@ int32_t TitleScene_Run(TitleReturnHost& host) {
     ClearBattleStartByte();
     TitleReturn_ResetSettings();
     g.music_hold = 1;
+    // A mode left for the title without its side finishing keeps its time.
+    core::AccountRunningPlayTime();
     core::ResetPlayTimeTimers();
     g_SceneWords.title_result = 0;
     g_SceneWords.title_state = 0;

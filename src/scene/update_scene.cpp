@@ -255,7 +255,9 @@ void SceneSoftReset() {
   ResetAppCreditState();
   g_SceneWords.credit_scene_word = 1;
   // The total stopwatch's two restarts (running word 0, then 1) come to
-  // nothing here: every play-time stopwatch is reset and stopped next.
+  // nothing here: every play-time stopwatch is reset and stopped next, the
+  // time they held kept first.
+  AccountRunningPlayTime();
   ResetPlayTimeTimers();
   SceneSystemScreens().InitNameEntrySlots();
   SceneSystemScreens().AsyncSoundLoader_Stop();

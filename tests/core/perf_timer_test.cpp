@@ -103,6 +103,51 @@ TEST_F(PlayTime, SecondStopwatchIsAccountedOnItsOwn) {
   EXPECT_EQ(PlayTimeRecord().second_count, 2);
 }
 
+// A versus match on screen runs stopwatch 2 alone (the total stopwatch
+// would count the same seconds twice in the system information's total);
+// once no match is played its seconds are kept without a count.
+TEST_F(PlayTime, TheVersusStopwatchFollowsTheMatchOnScreen) {
+  FollowVersusPlayTime(true);
+  EXPECT_TRUE(PlayTimeStopwatchRunning(2));
+  EXPECT_FALSE(PlayTimeStopwatchRunning(-1));
+  FakePerfCounter::Advance(4 * kSecond);
+  FollowVersusPlayTime(true);  // still played: runs on
+  FakePerfCounter::Advance(2 * kSecond);
+  FollowVersusPlayTime(false);
+  EXPECT_FALSE(PlayTimeStopwatchRunning(2));
+  EXPECT_EQ(PlayTimeRecord().stopwatch2_seconds, 6);
+  EXPECT_EQ(PlayTimeRecord().second_count, 0);
+  EXPECT_EQ(PlayTimeRecord().total_seconds, 0);
+  FakePerfCounter::Advance(5 * kSecond);
+  FollowVersusPlayTime(false);  // nothing runs: nothing added
+  EXPECT_EQ(PlayTimeRecord().stopwatch2_seconds, 6);
+  // The match's end accounts what the stopwatch holds and counts it.
+  FollowVersusPlayTime(true);
+  FakePerfCounter::Advance(3 * kSecond);
+  FinishSecondPlayTime();
+  EXPECT_EQ(PlayTimeRecord().stopwatch2_seconds, 9);
+  EXPECT_EQ(PlayTimeRecord().second_count, 1);
+}
+
+// Time still running when the stopwatches are reset or the game closes is
+// kept: both sides' and the versus seconds, with no play counted.
+TEST_F(PlayTime, RunningTimeIsKeptBeforeAReset) {
+  StartPlayTimeCount(0);
+  FakePerfCounter::Advance(2 * kSecond);
+  StartPlayTimeCount(1);
+  FollowVersusPlayTime(true);
+  FakePerfCounter::Advance(10 * kSecond);
+  AccountRunningPlayTime();
+  EXPECT_EQ(PlayTimeRecord().total_seconds, 12);
+  EXPECT_EQ(PlayTimeRecord().stopwatch2_seconds, 10);
+  EXPECT_EQ(PlayTimeRecord().play_count, 0);
+  EXPECT_EQ(PlayTimeRecord().second_count, 0);
+  for (int which = -1; which <= 2; ++which) EXPECT_FALSE(PlayTimeStopwatchRunning(which)) << which;
+  FakePerfCounter::Advance(10 * kSecond);
+  AccountRunningPlayTime();  // nothing runs any more
+  EXPECT_EQ(PlayTimeRecord().total_seconds, 12);
+}
+
 TEST(NamedMutex, TwoRecordsLockIndependently) {
   CNamedMutex a;
   CNamedMutex b;

@@ -281,6 +281,38 @@ TEST_F(MatchRecordTest, AVersusMatchCountsInThePlayRecord) {
   }
 }
 
+// The versus stopwatch runs while an offline versus match is on screen; a
+// single-play battle, an online match and a challenger's match leave it.
+TEST_F(MatchRecordTest, TheVersusStopwatchRunsOnlyInAnOfflineVersusMatch) {
+  const struct {
+    const char* name;
+    int32_t game_mode, single_kind, online, challenge, replay;
+    bool on_screen, runs;
+  } cases[] = {
+      {"player against player", 1, kSinglePlayNone, 0, 0, 0, true, true},
+      {"against the computer", 2, kSinglePlayNone, 0, 0, 0, true, true},
+      {"a versus select, no battle yet", 1, kSinglePlayNone, 0, 0, 0, false, false},
+      {"arcade", 0, kSinglePlayNormal, 0, 0, 0, true, false},
+      {"online", 1, kSinglePlayNone, 1, 0, 0, true, false},
+      {"a challenger's match", 1, kSinglePlayNone, 0, 1, 0, true, false},
+      {"a replay watched", 1, kSinglePlayNone, 0, 0, 1, true, false},
+  };
+  for (const auto& c : cases) {
+    core::ResetPlayTimeTimers();
+    g_BtlSetting.SetMode(c.game_mode, c.single_kind);
+    BtlState().BtlSessionWords.online = c.online;
+    BtlState().BtlMatchWords.versus_challenge = c.challenge;
+    BtlState().BtlSessionWords.replay_mode = c.replay != 0 ? kReplayModePlayback : 0;
+    match::FollowVersusPlayTime(c.on_screen);
+    EXPECT_EQ(core::PlayTimeStopwatchRunning(2), c.runs) << c.name;
+    match::FollowVersusPlayTime(false);
+    EXPECT_FALSE(core::PlayTimeStopwatchRunning(2)) << c.name;
+  }
+  BtlState().BtlSessionWords.online = 0;
+  BtlState().BtlSessionWords.replay_mode = 0;
+  core::ResetPlayTimeTimers();
+}
+
 // A versus session's won match moves the pair's shares by the round
 // difference, gives the winner its grade points, sends the loser away and
 // lets idle players start again; a drawn one counts the pair without a

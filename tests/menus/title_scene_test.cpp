@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fake_clock.h"
 #include "support/temp_game_folder.h"
 #include "audio/sound_call_log.h"
 #include "battle/battle_state.h"
@@ -19,6 +20,7 @@
 #include "menus/single_menu.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
+#include "core/perf_timer.h"
 #include "core/script_handle.h"
 #include "input/pad_input.h"
 #include "menus/title_return.h"
@@ -295,6 +297,24 @@ TEST_F(TitleSceneTest, EnteringTearsTheLastGameDownInOrderAndCode2KeepsTheMusic)
       EXPECT_EQ(sounds.Count(audio::SoundCall::kStopMusic), 0);
     }
   }
+}
+
+// A mode left for the title before its side finished (a pause menu's way
+// out) keeps the time played in it; the stopwatches start afresh.
+TEST_F(TitleSceneTest, EnteringKeepsThePlayTimeStillRunning) {
+  FakePerfCounter clock{0};
+  core::ResetPlayTimeTimers();
+  core::PlayTimeRecord() = core::PlayTimeFields{};
+  core::StartPlayTimeCount(0);
+  core::FollowVersusPlayTime(true);
+  FakePerfCounter::Advance(75 * 1000 * kMs);
+  Enter(1);
+  Frame();
+  EXPECT_EQ(core::PlayTimeRecord().total_seconds, 75);
+  EXPECT_EQ(core::PlayTimeRecord().stopwatch2_seconds, 75);
+  EXPECT_EQ(core::PlayTimeRecord().play_count, 0);
+  for (int which = -1; which <= 2; ++which) EXPECT_FALSE(core::PlayTimeStopwatchRunning(which)) << which;
+  core::PlayTimeRecord() = core::PlayTimeFields{};
 }
 
 TEST(TitlePrompt, WordsFollowTheLanguageAndEnglishIsTheDefault) {

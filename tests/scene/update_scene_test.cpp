@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/fake_clock.h"
 #include "support/queued_quads.h"
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
@@ -536,7 +537,10 @@ TEST_F(UpdateSceneTest, SoftResetRunsItsResetsOnce) {
   // credit word set again after the first frame stays: the reset runs once.
   int credit_resets = 0;
   GetAppCredit().players[0].entry_kind = 7;
+  FakePerfCounter clock{0};
+  PlayTimeRecord() = PlayTimeFields{};
   StartPlayTimeCount(0);
+  FakePerfCounter::Advance(9 * 1000 * kMs);
   g_SceneWords.player_pad[0] = 0;
   EnterScene(5);
   g_SceneControl.ChangeTo(53);
@@ -548,6 +552,9 @@ TEST_F(UpdateSceneTest, SoftResetRunsItsResetsOnce) {
   EXPECT_EQ(credit_resets, 1);
   // The play-time stopwatches are reset and left stopped.
   for (int which = -1; which <= 2; ++which) EXPECT_FALSE(PlayTimeStopwatchRunning(which)) << which;
+  // What they held is kept, with no play counted.
+  EXPECT_EQ(PlayTimeRecord().total_seconds, 9);
+  EXPECT_EQ(PlayTimeRecord().play_count, 0);
   ResetAppCreditState();
   EXPECT_EQ(g_SceneWords.soft_reset, 1);
   EXPECT_EQ(g_SceneWords.player_pad[0], -1);
