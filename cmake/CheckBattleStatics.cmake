@@ -30,7 +30,7 @@ set(ALLOWED
   # in once when the program starts.
   "^battle::detail::g_current_records$"
   "^battle::detail::g_make_process_record_current$"
-  "^battle::\\(anonymous namespace\\)::process_record_hand_in$"
+  "^battle::detail::\\(anonymous namespace\\)::process_record_hand_in$"
   # Keeps the process record's CPU state reachable at exit: its script
   # closures belong to the battle VM, which is gone when statics die, so it
   # can be neither destroyed nor dropped (a leak report) then.

@@ -28,4 +28,13 @@ const char* const kPlantedWords[] = {"one", "two"};
 
 size_t PlantedLength() { return planted_name.size() + static_cast<size_t>(planted_per_thread); }
 
+// Allowed: named as the process record's start-up hand-in is (an unoptimised
+// build keeps that object; its name must pass there too).
+namespace detail {
+namespace {
+int32_t process_record_hand_in = 0;
+}
+int32_t* PlantedHandIn() { return &process_record_hand_in; }
+}  // namespace detail
+
 }  // namespace battle
