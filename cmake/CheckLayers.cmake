@@ -21,7 +21,7 @@
 # the scene number (the files that still do are listed, with how often).
 cmake_minimum_required(VERSION 3.25)
 
-# The layers, bottom up (the README's layout section lists them the same way).
+# The layers, bottom up (docs/layout.md lists them the same way).
 # A layer's name compares as a version: 5.2 sits above 5.1 and 5.
 set(LAYERS 1 2 3 4 5.1 5.1.5 5.1.6 5.1.7 5.1.8 5.2 5.3 5.4 5.5 6.1 6.2 6.3 7)
 set(LAYER_1 platform squirrel storefront)
@@ -488,6 +488,6 @@ set(check_allow_list TRUE)
 check_tree(${ROOT} found)
 if(found)
   list(JOIN found "\n  " text)
-  message(FATAL_ERROR "includes against the floor plan (docs: the README's layout section):\n  ${text}")
+  message(FATAL_ERROR "includes against the floor plan (docs/layout.md):\n  ${text}")
 endif()
 message(STATUS "every include goes down the layers")

@@ -4,7 +4,7 @@
 #   scripts/synctest-sweep.sh [GAME_BINARY]
 #
 # Plays, headless and undrawn, each under --synctest D for D from 1 to 8:
-# the README's match input file, and CPU-against-CPU matches at every level
+# the match input file of docs/battle-runner.md, and CPU-against-CPU matches at every level
 # (0 to 4) with the fighters either way round, each as a quick battle and
 # as a versus match (--versus: the plates under the gauges show the versus
 # records, which the match's end counts), and versus matches of random

@@ -42,7 +42,7 @@ BUILD=${BUILD_DIR:-build/test}
 # of the leak scan: a leak is still found, a false report at worst.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1
 # Every benchmark links here too, so one that stops linking fails the
-# command; none runs (benchmarks are timed in Release, README).
+# command; none runs (benchmarks are timed in Release, docs/testing.md).
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGAME_SANITIZE=ON -DGAME_WERROR=ON -DGAME_BENCH=ON >/dev/null

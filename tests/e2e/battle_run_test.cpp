@@ -132,7 +132,7 @@ TEST(BattleRun, ACpuMatchHasTheSameChecksumsStraightAndUnderTheSelfTest) {
   EXPECT_EQ(lines, 360);
 }
 
-// The README's whole best-of-3 match (two knock-outs, the round ends and
+// The whole best-of-3 match of docs/battle-runner.md (two knock-outs, the round ends and
 // the match's end) under the self-test through the runner itself, with the
 // head-up display and the other blocks the shell hands the image: every
 // frame stepped again comes out as it did, to the match's end. Between the

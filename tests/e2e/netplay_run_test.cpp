@@ -45,7 +45,7 @@ int NetRunFrames() {
 int NetBasePort() { return 20000 + static_cast<int>(getpid() % 4000) * 10; }
 
 // Each process has a save folder of its own. A battle run takes no instance
-// lock, so the runs may share the machine's runtime folder, as the README's
+// lock, so the runs may share the machine's runtime folder, as docs/netplay.md's
 // example runs do; `own_runtime` gives each its own all the same.
 std::vector<std::string> NetRunArgs(const std::string& dir, const std::string& who,
                                     const std::vector<std::string>& more, bool own_runtime = true) {
@@ -275,7 +275,7 @@ TEST(NetplayRun, OneBattleHasTheSameChecksumsStraightUnderTheSelfTestAndOnline) 
 
 // The slowest link the switch accepts: every packet a second late each way,
 // longer than the handshake's first retry interval. Both players connect
-// and agree on the battle. They run as the README's example runs, with no
+// and agree on the battle. They run as docs/netplay.md's example runs, with no
 // runtime folder named: both in the machine's own, beside each other.
 TEST(NetplayRun, TheLongestDelayTheSwitchAcceptsConnectsAndPlays) {
   const std::string dir = MakeTempDir("netplay_slow");
