@@ -1,0 +1,294 @@
+// The online requests against a vrkgame-server this test starts on
+// loopback: two players sign in, each over a client and a layer of its own
+// in this process; one's game-session request makes a room the other's
+// search finds by its filters and reads back; a score's game info goes up
+// and comes down whole; a cloud variable written in one run is read in the
+// next run of the same account (a new client over the same save folder);
+// and a call whose answer never comes times out with its code.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "online/cloud_storage.h"
+#include "online/game_session_requests.h"
+#include "online/leaderboards.h"
+#include "online/online_layer.h"
+#include "storefront/storefront.h"
+
+extern char** environ;
+
+namespace online {
+namespace service_e2e {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The server, started and stopped by its pid; what it prints is read for
+// its address and certificate fingerprint.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const fs::path& data) {
+#ifdef GAME_HAS_SERVER
+    const std::string binary = std::string(GAME_BINARY_DIR) + "/server/vrkgame-server";
+    if (::access(binary.c_str(), X_OK) != 0) {
+      why_not = binary + " is not built";
+      return;
+    }
+    std::vector<std::string> argv = {binary, "--data", data.string(), "--listen", "127.0.0.1:0",
+                                     "--disconnect-grace", "0"};
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+      why_not = "no pipe";
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    out_ = out[0];
+    std::string line;
+    while (pid_ > 0 && ReadLine(&line, 20000)) {
+      const std::string fp = "certificate fingerprint SHA256 ";
+      const std::string at = "listening on ";
+      if (line.find(fp) != std::string::npos) fingerprint = line.substr(line.find(fp) + fp.size());
+      if (line.find(at) != std::string::npos) {
+        address = line.substr(line.find(at) + at.size());
+        break;
+      }
+    }
+    if (address.empty() || fingerprint.empty()) why_not = "the server did not say where it listens";
+#else
+    (void)data;
+    why_not = "this tree has no vrkgame-server";
+#endif
+  }
+  ~ServerProcess() {
+    if (out_ >= 0) ::close(out_);
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 250; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  std::string address, fingerprint, why_not;
+
+ private:
+  bool ReadLine(std::string* line, int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const size_t nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        *line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return true;
+      }
+      const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+      pollfd p{out_, POLLIN, 0};
+      if (left <= 0 || ::poll(&p, 1, left) <= 0) return false;
+      char chunk[512];
+      const ssize_t n = ::read(out_, chunk, sizeof chunk);
+      if (n <= 0) return false;
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+};
+
+struct ServicePlayer {
+  ServicePlayer(const ServerProcess& server, const fs::path& save, const std::string& name) {
+    storefront::ServiceConfig config;
+    config.address = server.address;
+    config.fingerprint = server.fingerprint;
+    config.persona_name = name;
+    client = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
+    storefront::Config c;
+    c.save_dir = save.string();
+    signed_in = client->Init(c) && Pump([&] { return client->friends().BLoggedOn(); }, 20000);
+    layer = std::make_unique<OnlineLayer>(*client);
+    layer->set_wait_timeout_ms(10000);
+  }
+  ~ServicePlayer() {
+    layer.reset();
+    client->Shutdown();
+  }
+  bool Pump(const std::function<bool()>& done, int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+      client->RunCallbacks();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  int32_t Run(CNpCppWebApiBase& r) {
+    if (!r.Start(layer.get())) return r.result();
+    Pump([&] { return !r.Poll(); }, 30000);
+    return r.result();
+  }
+  std::unique_ptr<storefront::Client> client;
+  std::unique_ptr<OnlineLayer> layer;
+  bool signed_in = false;
+};
+
+TEST(OnlineServiceEndToEnd, RoomsBoardsAndCloudValuesThroughOurServer) {
+  const fs::path root = fs::temp_directory_path() / ("vrk-online-e2e-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  ServerProcess server(root / "server");
+  if (!server.why_not.empty()) {
+    if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << server.why_not;
+    GTEST_SKIP() << server.why_not;
+  }
+  int owner_record = 0;
+  const int32_t tag = static_cast<int32_t>(::getpid() % 1000000) + 1;
+  auto alice = std::make_unique<ServicePlayer>(server, root / "alice", "Alice");
+  ServicePlayer bob(server, root / "bob", "Bob");
+  ASSERT_TRUE(alice->signed_in);
+  ASSERT_TRUE(bob.signed_in);
+  const uint64_t alice_id = alice->client->UserId();
+
+  // A room of Alice's, found by Bob's search with the session filters.
+  CNpCppWebApiSessionManagerCreateGameSession create;
+  create.SetOwnerRecord(&owner_record);
+  create.SetKind(3);
+  create.SetMaxMembers(2);
+  create.SetMaxSpectators(1);
+  create.SetRoomType("PLAYER_MATCH");
+  const uint8_t custom[4] = {9, 8, 7, 6};
+  create.SetCustomData(0, custom, 4);
+  IntAttributes& ints = create.PrepareIntAttributes();
+  ints.set[0] = true;
+  ints.value[0] = tag;
+  StringAttributes& strings = create.PrepareStringAttributes();
+  strings.set[0] = true;
+  strings.value[0][0] = 'R';
+  ASSERT_EQ(alice->Run(create), kNpOk);
+  const std::string session = create.session_id();
+  create.Terminate();
+
+  std::vector<std::string> found;
+  ASSERT_TRUE(bob.Pump(
+      [&] {
+        CNpCppWebApiSessionManagerPostGameSessionsSearch search;
+        search.PrepareFilters();
+        search.SetIntFilter(0, 0, 1, tag);
+        search.SetStringFilter(1, 1, "R");
+        search.SetRoomType("PLAYER_MATCH");
+        search.SetMaxResults(10);
+        if (bob.Run(search) != kNpOk) return false;
+        found.clear();
+        for (int32_t i = 0; i < search.result_count(); ++i) found.push_back(search.result_id(i));
+        search.Terminate();
+        return !found.empty();
+      },
+      15000));
+  EXPECT_EQ(found, std::vector<std::string>{session});
+  CNpCppWebApiSessionManagerGetGameSessions details;
+  details.PrepareEntries(1);
+  details.SetSessionId(0, session);
+  details.PrepareEntryFields(CNpCppWebApiSessionManagerGetGameSessions::kOwner |
+                                 CNpCppWebApiSessionManagerGetGameSessions::kMaxMembers |
+                                 CNpCppWebApiSessionManagerGetGameSessions::kCustom1 |
+                                 CNpCppWebApiSessionManagerGetGameSessions::kAttributes,
+                             2);
+  ASSERT_EQ(bob.Run(details), kNpOk);
+  const SessionEntry* e = details.GetFilledEntry(0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->max_members, 2);
+  EXPECT_EQ(e->owner.id, alice_id);
+  EXPECT_STREQ(e->owner_name, "Alice");
+  EXPECT_EQ(e->custom[0][3], 6);
+  EXPECT_EQ(e->attributes.ints.value[0], tag);
+  details.Terminate();
+  CNpCppWebApiSessionManagerJoinGameSessionAsPlayer join;
+  join.SetOwnerRecord(&owner_record);
+  join.SetSessionId(session);
+  EXPECT_EQ(bob.Run(join), kNpOk);
+  join.Terminate();
+
+  // A score with its game info, read back by the other player.
+  const int32_t board = 1000 + tag % 1000;
+  CNpCppWebApiLeaderboardsRecordScore score;
+  score.SetBoardId(board);
+  score.SetScore(4321);
+  std::vector<uint8_t> info(kGameInfoBytes);
+  for (size_t i = 0; i < info.size(); ++i) info[i] = static_cast<uint8_t>(i ^ 0x5a);
+  score.SetGameInfo(info.data(), kGameInfoBytes);
+  ASSERT_EQ(alice->Run(score), kNpOk);
+  score.Terminate();
+  CNpCppWebApiLeaderboardsGetRanking ranking;
+  ranking.SetBoardId(board);
+  ranking.SetStartIndex(0);
+  ranking.RankingBuffer_Allocate(5);
+  ASSERT_EQ(bob.Run(ranking), kNpOk);
+  const std::vector<LeaderboardRow> rows = ranking.Rows();
+  ranking.Terminate();
+  ASSERT_TRUE(rows[0].valid);
+  EXPECT_EQ(rows[0].user, alice_id);
+  EXPECT_EQ(rows[0].score, 4321);
+  EXPECT_EQ(rows[0].data.game_info, info);
+
+  // A cloud variable, written in this run of Alice's...
+  CNpCppWebApiTitleCloudStorageSetMultiVariablesByUser set;
+  set.Resize(1);
+  set.SetVariable(0, 5, 1234567890123);
+  ASSERT_EQ(alice->Run(set), kNpOk);
+  set.Terminate();
+
+  // ... and a call whose answer never comes: the game thread runs no
+  // callbacks while the lobby is being made.
+  alice->layer->set_wait_timeout_ms(300);
+  CNpCppWebApiSessionManagerCreateGameSession stuck;
+  stuck.SetOwnerRecord(&owner_record);
+  stuck.SetKind(3);
+  stuck.SetMaxMembers(2);
+  stuck.SetRoomType("RANK_MATCH");
+  ASSERT_TRUE(stuck.Start(alice->layer.get()));
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (stuck.Poll() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(stuck.result(), kNpCallFailed);
+  stuck.Terminate();
+  alice.reset();
+
+  // The next run of the same account reads it back.
+  ServicePlayer again(server, root / "alice", "Alice");
+  ASSERT_TRUE(again.signed_in);
+  EXPECT_EQ(again.client->UserId(), alice_id);
+  CNpCppWebApiTitleCloudStorageGetMultiVariablesByUser get;
+  get.PrepareEntries(2);
+  get.SetVariableId(0, 5);
+  get.SetVariableId(1, 6);
+  ASSERT_EQ(again.Run(get), kNpOk);
+  EXPECT_TRUE(get.entries()[0].found);
+  EXPECT_EQ(get.entries()[0].value, 1234567890123);
+  EXPECT_FALSE(get.entries()[1].found);
+  get.Terminate();
+  fs::remove_all(root);
+}
+
+}  // namespace service_e2e
+}  // namespace online
