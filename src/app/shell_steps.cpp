@@ -233,6 +233,18 @@ menus::MainMenuScene& MainMenuObject() {
   return main_menu;
 }
 
+// The gallery and the rankings, which the shutdown releases too when the
+// game closes on them.
+gallery::CGalleryScene& GalleryObject() {
+  static gallery::CGallerySoundPlayer sound_player;
+  static gallery::CGalleryScene gallery(sound_player);
+  return gallery;
+}
+ranking::CScene_Ranking& RankingObject() {
+  static ranking::CScene_Ranking rankings;
+  return rankings;
+}
+
 }  // namespace
 
 // The pausing player belongs to the battle's mode flow and the menu pad to
@@ -313,9 +325,12 @@ void InitDrawingFontsAndScenes() {
   SceneProviders providers;
   providers.save = &save::SceneSaveProvider();
   providers.session = &online::SceneSessionProvider();
-  providers.side_timers = &battle_view::SceneSideTimerProvider();
-  providers.flow = &menus::SceneFlowProvider();
-  providers.system_screens = &screens::SystemScreensProvider();
+  static battle_view::SceneSideTimers side_timers;
+  providers.side_timers = &side_timers;
+  static menus::SceneFlow flow;
+  providers.flow = &flow;
+  static screens::SystemScreens system_screens;
+  providers.system_screens = &system_screens;
   SetSceneProviders(providers);
   online::SetNetMemberSource(&netlobby::NetLobby());
   // The start-up scene and the boot sequence open every run ahead of the
@@ -326,15 +341,18 @@ void InitDrawingFontsAndScenes() {
   // The display page's window changes go where Alt+Enter's go: the window
   // applies them between frames.
   options::SetDisplayRequestHandler([](const int32_t request[4]) { SetPendingDisplayRequest(request); });
-  RegisterScene(scene_no::kBootSequence, &menus::BootSequenceScene());
+  static menus::BootSequenceSceneObject boot_sequence;
+  RegisterScene(scene_no::kBootSequence, &boot_sequence);
   InstallBuiltInScenes();
   RegisterScene(scene_no::kMainMenu, &MainMenuObject());
   static ShellTitleReturnHost title_return_host;
   static menus::TitleSceneObject title(title_return_host);
   RegisterScene(scene_no::kTitle, &title);
-  menus::InstallFrameworkScenes();
+  static menus::FrameworkScenes framework_scenes;
+  framework_scenes.Register();
   // The talk scenes, and the message configurations every talk picks from.
-  talk::InstallTalkScenes();
+  static talk::TalkScene talk_scene;
+  talk_scene.Register();
   talk::LoadStartUpMessageConfigs();
   // The fighters a talk puts on its stage come through the select's
   // character loaders.
@@ -345,19 +363,23 @@ void InitDrawingFontsAndScenes() {
   // The character select, which the main menu's modes lead to; then the
   // battle preparation: the VS screen while the picks load, then their
   // battle. The VS screen slows the game loop's pause while it shows.
-  InstallCharaSelectScene();
+  static const std::unique_ptr<scene::SceneObject> chara_select = MakeCharaSelectScene();
+  RegisterScene(scene_no::kCharaSelect, chara_select.get());
   CharaSelect_SetHost(&SelectScreensHostInstance());
   // The single-player menu's modes start through the light select.
-  InstallLightSelectScene();
+  static const std::unique_ptr<scene::SceneObject> light_select = MakeLightSelectScene();
+  RegisterScene(scene_no::kLightCharaSelect, light_select.get());
   // A character's lesson set is the folder of the character's name.
   tutorial::SetLessonSetFolderNamer([](int32_t chara) {
     const char* name = selection::CharaTable_GetName(chara);
     return name != nullptr ? std::string(name) : std::to_string(chara);
   });
-  RegisterScene(scene_no::kVsScreen, &vs_screen::BattlePreparationScene());
+  static vs_screen::BattlePrepScene battle_preparation;
+  RegisterScene(scene_no::kVsScreen, &battle_preparation);
   vs_screen::VsScreen_SetFramePauseAccess({GetSleepValue, SetSleepValue});
   // The title's demonstration goes through the same preparation.
-  RegisterScene(scene_no::kDemoVsScreen, &vs_screen::DemoVsScreenScene());
+  static vs_screen::DemoVsScene demo_vs_screen;
+  RegisterScene(scene_no::kDemoVsScreen, &demo_vs_screen);
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
   // What the battle asks of the layers above it, one provider each.
@@ -375,7 +397,8 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kReplayViewer, replay_viewer.get());
   // The customisation scene; its menus not built yet are plain ones. The
   // colours it keeps are the select's and the battle's.
-  RegisterScene(scene_no::kCustomize, &customize::CustomizeScene());
+  static customize::CCustomizeScene customize_scene;
+  RegisterScene(scene_no::kCustomize, &customize_scene);
   InstallLocalColours();
   // The win demo (scene 12, with the menus' scenes) goes back to the
   // character select through the shell.
@@ -384,15 +407,16 @@ void InitDrawingFontsAndScenes() {
   // The arcade menu's player plate and the online result card.
   InstallPlateHosts();
   // The options: their list and pages.
-  RegisterScene(scene_no::kOptions, &options::OptionsScene());
+  static options::COptionsScene options_scene;
+  RegisterScene(scene_no::kOptions, &options_scene);
   // The gallery, with its player of voices, music and win demos.
-  gallery::InstallGalleryScene();
-  gallery::SetGallerySoundPlayer(&gallery::GallerySoundPlayerInstance());
+  RegisterScene(scene_no::kGallery, &GalleryObject());
   // The local rankings, from the main menu.
-  ranking::InstallRankingScene();
+  RegisterScene(scene_no::kRanking, &RankingObject());
   // The system settings screen (the mode dispatch's "Option" entry) and the
   // language reload after the options change the language.
-  menus::InstallSystemSettingScene();
+  static menus::CSystemSettingScene system_settings;
+  RegisterScene(scene_no::kSystemSettings, &system_settings);
   InstallLanguageReload();
   InstallNotBuiltScreens();
   // A lesson's battle picks its fighters and AI through the select, and
@@ -543,8 +567,8 @@ void ReleaseGameSystems() {
     selection::CharaSelect_FreeColorWindows();
     options::COptionCS::Release();
     // The gallery's and the rankings' pictures, when the game closes on them.
-    gallery::GalleryScene().Release();
-    ranking::RankingScene().Reset();
+    GalleryObject().Release();
+    RankingObject().Reset();
   }
   menus::ReleaseAllSceneResources();
   {

@@ -15,6 +15,7 @@
 #include "save/sysdata_save_flow.h"
 
 #include "scene/credit_service.h"
+#include "scene/scene_control.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "gfx/font_ex_image.h"
@@ -98,7 +99,8 @@ void InstallLanguageReload() {
     menus::LoadCommandLists();
     gfx::SetReplaceWordList(&gfx::GetGlobalReplaceWords());
   };
-  menus::InstallLanguageReloadScene(std::move(steps));
+  static menus::CLanguageReloadScene reload(std::move(steps));
+  scene::RegisterScene(scene::scene_no::kLanguageReload, &reload);
 }
 
 void ReleaseFontsAndTexts() {

@@ -48,9 +48,4 @@ void SceneSideTimers::Draw(int32_t player) {
                  label.colour);
 }
 
-SceneSideTimers& SceneSideTimerProvider() {
-  static SceneSideTimers timers;
-  return timers;
-}
-
 }  // namespace battle_view

@@ -32,7 +32,8 @@ bool SideTimer_Draw(gfx::CDrawList* list, const battle::SideTimer& timer, int32_
 // the active player's timer counts in every scene once the timed training
 // started it, read from the player's pads. The battle's presenter draws both
 // timers over the battle; in the other scenes the active player's is drawn
-// here. The waiting character's text beside it is not built yet.
+// here. The waiting character's text beside it is not built yet. The shell
+// builds one and hands it to the dispatcher.
 class SceneSideTimers : public scene::SceneSideTimerProvider {
  public:
   bool IsEnabled(int32_t player) override;
@@ -41,6 +42,5 @@ class SceneSideTimers : public scene::SceneSideTimerProvider {
   void DrawWaitingCharaText() override;
   void Draw(int32_t player) override;
 };
-SceneSideTimers& SceneSideTimerProvider();
 
 }  // namespace battle_view

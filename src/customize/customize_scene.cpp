@@ -172,7 +172,11 @@ void Draw(SceneRecord* s) {
 
 void SetCustomizeMenuBgNumber(int32_t n) { scene::g_SceneWords.customize_page = n; }
 
-int32_t CustomizeScene_Update() { return CustomizeScene().Update(); }
+// The scene object keeps nothing of its own: any one steps the scene.
+int32_t CustomizeScene_Update() {
+  CCustomizeScene scene;
+  return scene.Update();
+}
 
 scene::SceneChange CustomizeScene_Step() {
   if (core::SceneEntryCode != 0) {
@@ -224,10 +228,5 @@ void CustomizeScene_Release() {
 int32_t CustomizeScene_State() { return g_scene != nullptr ? g_scene->state : -1; }
 int32_t CustomizeScene_CurrentKind() { return g_scene != nullptr ? g_scene->current_kind : -1; }
 CCustomizeMenuBase* CustomizeScene_Menu() { return g_scene != nullptr ? g_scene->menu.get() : nullptr; }
-
-CCustomizeScene& CustomizeScene() {
-  static CCustomizeScene scene;
-  return scene;
-}
 
 }  // namespace customize

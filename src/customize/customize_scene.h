@@ -41,13 +41,12 @@ int32_t CustomizeScene_State();
 int32_t CustomizeScene_CurrentKind();
 CCustomizeMenuBase* CustomizeScene_Menu();
 
-// Its menus read their pads themselves: the step ignores the frame's menu
+// The scene object the shell builds. Its menus read their pads themselves: the step ignores the frame's menu
 // input.
 class CCustomizeScene : public scene::InputScene {
  public:
   scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return CustomizeScene_Step(); }
   void Release() override { CustomizeScene_Release(); }
 };
-CCustomizeScene& CustomizeScene();
 
 }  // namespace customize

@@ -54,8 +54,6 @@ constexpr const char* kLineTexture = "./grpdat/Gallery/gallery_line00";
 constexpr const char* kBgTexture = "./grpdat/Gallery/gallery_bg00";
 constexpr const char* kListTexture = "./grpdat/Gallery/gallery_list00";
 
-GallerySoundPlayer* g_sound_player = nullptr;
-
 void Se(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
 
 // A value carried to a target over a few frames.
@@ -105,9 +103,9 @@ std::string Commas(uint32_t v) {
 
 }  // namespace
 
-void SetGallerySoundPlayer(GallerySoundPlayer* player) { g_sound_player = player; }
-
 struct CGalleryScene::Work {
+  explicit Work(GallerySoundPlayer& player) : sound_player(player) {}
+  GallerySoundPlayer& sound_player;
   int32_t state = kGalleryEntry;
   bool released = false;
   int32_t frames = 0;
@@ -280,10 +278,8 @@ void CGalleryScene::Work::DecideItem(const GalleryItem& it) {
       page = 0;
       pages = it.pages;
       title_bar = true;
-      if (g_sound_player != nullptr)
-        g_sound_player->Open(it.category == kCategoryMusic ? -1 : it.number, it.category != kCategoryWinDemo,
-                             it.flag_id);
-      sound_open = g_sound_player != nullptr;
+      sound_player.Open(it.category == kCategoryMusic ? -1 : it.number, it.category != kCategoryWinDemo, it.flag_id);
+      sound_open = true;
       scene::ScreenFade_SetBlack();
       scene::StartColorFade(kFadeFrames);
       state = kGallerySound;
@@ -549,8 +545,8 @@ void CGalleryScene::Work::Draw() {
       return;
     case kGalleryViewer: DrawViewer(); return;
     case kGallerySound:
-      if (sound_open && g_sound_player->Showing()) {
-        g_sound_player->Draw();
+      if (sound_open && sound_player.Showing()) {
+        sound_player.Draw();
         scene::DrawColorFade();
         return;
       }
@@ -561,12 +557,12 @@ void CGalleryScene::Work::Draw() {
   scene::DrawColorFade();
 }
 
-CGalleryScene::CGalleryScene() = default;
+CGalleryScene::CGalleryScene(GallerySoundPlayer& sound_player) : sound_player_(sound_player) {}
 CGalleryScene::~CGalleryScene() = default;
 
 void CGalleryScene::Enter() {
   Release();
-  w_ = std::make_unique<Work>();
+  w_ = std::make_unique<Work>(sound_player_);
 }
 
 int32_t CGalleryScene::Update() {
@@ -612,8 +608,8 @@ int32_t CGalleryScene::Update() {
     case kGalleryViewer: w.UpdateViewer(s); break;
     case kGallerySound:
       if (scene::IsColorFadeActive()) break;
-      if (!w.sound_open || g_sound_player->Update()) {
-        if (w.sound_open) g_sound_player->Release();
+      if (!w.sound_open || w.sound_player.Update()) {
+        if (w.sound_open) w.sound_player.Release();
         w.sound_open = false;
         w.ReleasePicture();
         w.title_bar = true;
@@ -646,7 +642,7 @@ void CGalleryScene::Draw() {
 
 void CGalleryScene::Release() {
   if (w_ == nullptr) return;
-  if (w_->sound_open && g_sound_player != nullptr) g_sound_player->Release();
+  if (w_->sound_open) sound_player_.Release();
   if (w_->state == kGalleryMovie) movie::ReleaseMovieTexture();
   w_->dlg.Close(true);
   w_->FreeTextures();
@@ -665,14 +661,5 @@ int32_t CGalleryScene::ViewerPage() const { return w_ != nullptr ? w_->page : -1
 bool CGalleryScene::ViewerHasPicture() const { return w_ != nullptr && w_->picture != nullptr; }
 float CGalleryScene::ViewerScale() const { return w_ != nullptr ? w_->scale : 0.0f; }
 
-CGalleryScene& GalleryScene() {
-  static CGalleryScene scene;
-  return scene;
-}
-
-void InstallGalleryScene() {
-  if (scene::RegisteredScene(scene::scene_no::kGallery) == nullptr)
-    scene::RegisterScene(scene::scene_no::kGallery, &GalleryScene());
-}
 
 }  // namespace gallery

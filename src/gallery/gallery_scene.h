@@ -51,11 +51,11 @@ class GallerySoundPlayer {
   // under the fades before and after).
   virtual bool Showing() const { return false; }
 };
-void SetGallerySoundPlayer(GallerySoundPlayer* player);
 
 class CGalleryScene : public scene::SceneObject {
  public:
-  CGalleryScene();
+  // The player its voice, music and win-demo items open in.
+  explicit CGalleryScene(GallerySoundPlayer& sound_player);
   ~CGalleryScene() override;
   void Enter() override;
   // -1 once the scene is over (the dispatcher then releases it and goes
@@ -77,11 +77,9 @@ class CGalleryScene : public scene::SceneObject {
 
  private:
   struct Work;
+  GallerySoundPlayer& sound_player_;
   std::unique_ptr<Work> w_;
 };
 
-CGalleryScene& GalleryScene();
-// Registers the scene for number 44.
-void InstallGalleryScene();
 
 }  // namespace gallery

@@ -632,9 +632,4 @@ void CGallerySoundPlayer::Release() {
   dialog_ = kDialogNone;
 }
 
-CGallerySoundPlayer& GallerySoundPlayerInstance() {
-  static CGallerySoundPlayer player;
-  return player;
-}
-
 }  // namespace gallery

@@ -157,7 +157,4 @@ class CGallerySoundPlayer : public GallerySoundPlayer {
   std::unique_ptr<Work> w_;
 };
 
-// The player the gallery scene uses (installed by the shell).
-CGallerySoundPlayer& GallerySoundPlayerInstance();
-
 }  // namespace gallery

@@ -306,19 +306,6 @@ int32_t BootSequenceScene_Update() {
   return 1;
 }
 
-namespace {
-
-class BootSequenceSceneObject : public scene::SceneObject {
- public:
-  int32_t Update() override { return BootSequenceScene_Update(); }
-  void Release() override { BootLogo_FreePictures(); }
-};
-
-}  // namespace
-
-scene::SceneObject& BootSequenceScene() {
-  static BootSequenceSceneObject scene;
-  return scene;
-}
+void BootSequenceSceneObject::Release() { BootLogo_FreePictures(); }
 
 }  // namespace menus

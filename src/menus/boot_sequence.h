@@ -85,7 +85,11 @@ int32_t BootLogo_FadeAlpha(int32_t t, int32_t duration);
 // The scene-10 procedure; returns 1.
 int32_t BootSequenceScene_Update();
 
-// The scene object the shell registers for scene 10.
-scene::SceneObject& BootSequenceScene();
+// The scene object the shell builds and registers for scene 10.
+class BootSequenceSceneObject : public scene::SceneObject {
+ public:
+  int32_t Update() override { return BootSequenceScene_Update(); }
+  void Release() override;
+};
 
 }  // namespace menus

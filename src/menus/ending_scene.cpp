@@ -94,18 +94,17 @@ class EndingSceneObject : public scene::InputScene {
   scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return EndingScene_Step(); }
 };
 
-EndingSceneObject& EndingObject() {
-  static EndingSceneObject scene;
-  return scene;
-}
-
 }  // namespace
 
 const EndingSceneState& EndingScene() { return g_ending; }
 
 void ResetEndingScene() { g_ending = EndingSceneState{}; }
 
-int32_t EndingScene_Update() { return EndingObject().Update(); }
+// The scene object keeps nothing of its own: any one steps the scene.
+int32_t EndingScene_Update() {
+  EndingSceneObject scene;
+  return scene.Update();
+}
 
 scene::SceneChange EndingScene_Step() {
   if (core::SceneEntryCode != 0) Enter();
@@ -138,9 +137,6 @@ scene::SceneChange EndingScene_Step() {
   return change;
 }
 
-void InstallEndingScene() {
-  if (scene::RegisteredScene(scene::scene_no::kEnding) == nullptr)
-    scene::RegisterScene(scene::scene_no::kEnding, &EndingObject());
-}
+std::unique_ptr<scene::SceneObject> MakeEndingScene() { return std::make_unique<EndingSceneObject>(); }
 
 }  // namespace menus

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "scene/scene_step.h"
 
@@ -29,7 +30,7 @@ int32_t EndingScene_Update();
 // (the game clear unless the run named another), else Stay.
 scene::SceneChange EndingScene_Step();
 void ResetEndingScene();
-// Registers scene 11 with the dispatcher.
-void InstallEndingScene();
+// The object for scene 11 (the framework scenes' set holds it).
+std::unique_ptr<scene::SceneObject> MakeEndingScene();
 
 }  // namespace menus

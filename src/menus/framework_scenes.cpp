@@ -594,20 +594,27 @@ class ArcadeResultScene : public SceneObject {
 
 }  // namespace
 
-void InstallFrameworkScenes() {
-  static FrameworkScene mode_dispatch(SceneProc_ModeDispatch), arcade_menu(AcMenuScene_Proc),
-      continue_scene(SceneProc_Continue), game_over(SceneProc_GameOver), game_clear(SceneProc_GameClear),
-      open_sec_char(SceneProc_OpenSecChar), tutorial_menu(SceneProc_TutorialMenu);
-  static ArcadeResultScene arcade_win(1), arcade_loss(0), arcade_draw(2);
-  const std::pair<int32_t, SceneObject*> scenes[] = {
-      {4, &mode_dispatch}, {6, &arcade_menu},     {7, &arcade_win},       {8, &arcade_loss},    {9, &arcade_draw},
-      {13, &continue_scene}, {18, &game_over}, {19, &game_clear}, {20, &open_sec_char}, {40, &tutorial_menu},
-      {scene_no::kSingleMenu, &SingleMenuScene()}, {scene_no::kSingleBattleStart, &SingleBattleStartScene()},
+FrameworkScenes::FrameworkScenes() {
+  const std::pair<int32_t, int32_t (*)()> procedures[] = {
+      {4, SceneProc_ModeDispatch},  {6, AcMenuScene_Proc},          {13, SceneProc_Continue},
+      {18, SceneProc_GameOver},     {19, SceneProc_GameClear},      {20, SceneProc_OpenSecChar},
+      {40, SceneProc_TutorialMenu},
   };
-  for (const auto& [number, scene] : scenes)
-    if (RegisteredScene(number) == nullptr) RegisterScene(number, scene);
-  InstallWinDemoScene();
-  InstallEndingScene();
+  for (const auto& [number, run] : procedures) scenes_.emplace_back(number, std::make_unique<FrameworkScene>(run));
+  scenes_.emplace_back(7, std::make_unique<ArcadeResultScene>(1));
+  scenes_.emplace_back(8, std::make_unique<ArcadeResultScene>(0));
+  scenes_.emplace_back(9, std::make_unique<ArcadeResultScene>(2));
+  scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene());
+  scenes_.emplace_back(scene_no::kSingleBattleStart, MakeSingleBattleStartScene());
+  scenes_.emplace_back(12, MakeWinDemoScene());
+  scenes_.emplace_back(scene_no::kEnding, MakeEndingScene());
+}
+
+FrameworkScenes::~FrameworkScenes() = default;
+
+void FrameworkScenes::Register() {
+  for (const auto& [number, scene] : scenes_)
+    if (RegisteredScene(number) == nullptr) RegisterScene(number, scene.get());
 }
 
 }  // namespace menus
@@ -615,10 +622,5 @@ void InstallFrameworkScenes() {
 namespace menus {
 
 void SceneFlow::ApplySceneFlowResult(int32_t code) { menus::ApplySceneFlowResult(code); }
-
-SceneFlow& SceneFlowProvider() {
-  static SceneFlow flow;
-  return flow;
-}
 
 }  // namespace menus

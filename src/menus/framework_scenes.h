@@ -12,10 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "menus/arcade.h"
 #include "scene/scene_loader.h"
+#include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 
 namespace menus {
@@ -94,17 +98,30 @@ class COpenSecCharResourceThread : public scene::CSceneResourceThread {
 // battle's start parameters made; or a single-play attack mode through
 // SetupGameMode. Always 0.
 int32_t ApplySceneFlowResult(int32_t code);
-// The test menu's flow code as the dispatcher hands it over.
+// The test menu's flow code as the dispatcher hands it over (the shell
+// builds it and hands it to the dispatcher).
 class SceneFlow : public scene::SceneFlowProvider {
  public:
   void ApplySceneFlowResult(int32_t code) override;
 };
-SceneFlow& SceneFlowProvider();
 
-// Registers these scenes with the dispatcher (a number that already has a
-// scene keeps it; the main menu and the title, built with what they use,
-// the shell registers itself). Their opaque screen quads go on the default draw list
-// with screen scaling on.
-void InstallFrameworkScenes();
+// These scenes' objects, with the single-play menu (47), its battle start
+// (48), the win demo (12) and the ending (11): the shell builds the set once
+// and registers it (the main menu and the title, built with what they use,
+// the shell registers itself). Their opaque screen quads go on the default
+// draw list with screen scaling on.
+class FrameworkScenes {
+ public:
+  FrameworkScenes();
+  ~FrameworkScenes();
+  FrameworkScenes(const FrameworkScenes&) = delete;
+  FrameworkScenes& operator=(const FrameworkScenes&) = delete;
+  // Registers each by its number; a number that already has a scene keeps
+  // it.
+  void Register();
+
+ private:
+  std::vector<std::pair<int32_t, std::unique_ptr<scene::SceneObject>>> scenes_;
+};
 
 }  // namespace menus

@@ -33,15 +33,4 @@ int32_t CLanguageReloadScene::Update() {
   return 1;
 }
 
-CLanguageReloadScene& LanguageReloadScene() {
-  static CLanguageReloadScene scene;
-  return scene;
-}
-
-void InstallLanguageReloadScene(LanguageReloadSteps steps) {
-  LanguageReloadScene().SetSteps(std::move(steps));
-  if (scene::RegisteredScene(scene::scene_no::kLanguageReload) == nullptr)
-    scene::RegisterScene(scene::scene_no::kLanguageReload, &LanguageReloadScene());
-}
-
 }  // namespace menus

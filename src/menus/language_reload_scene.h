@@ -29,9 +29,10 @@ struct LanguageReloadSteps {
   std::function<void()> finish;
 };
 
+// The shell builds it with its steps and registers it for number 41.
 class CLanguageReloadScene : public scene::SceneObject, public scene::SceneLoader {
  public:
-  void SetSteps(LanguageReloadSteps steps) { steps_ = std::move(steps); }
+  explicit CLanguageReloadScene(LanguageReloadSteps steps) : steps_(std::move(steps)) {}
   // The dispatcher's calls: Enter on the entry frame, the loader's Start
   // the next, Update once the run was joined with success.
   void Enter() override;
@@ -54,8 +55,5 @@ class CLanguageReloadScene : public scene::SceneObject, public scene::SceneLoade
   int32_t finishes_ = 0;
 };
 
-CLanguageReloadScene& LanguageReloadScene();
-// Registers the scene for number 41 with the shell's steps.
-void InstallLanguageReloadScene(LanguageReloadSteps steps);
 
 }  // namespace menus

@@ -1051,14 +1051,10 @@ class SingleBattleStartSceneObject : public SceneObject {
 
 }  // namespace
 
-SceneObject& SingleMenuScene() {
-  static SingleMenuSceneObject scene;
-  return scene;
-}
+std::unique_ptr<SceneObject> MakeSingleMenuScene() { return std::make_unique<SingleMenuSceneObject>(); }
 
-SceneObject& SingleBattleStartScene() {
-  static SingleBattleStartSceneObject scene;
-  return scene;
+std::unique_ptr<SceneObject> MakeSingleBattleStartScene() {
+  return std::make_unique<SingleBattleStartSceneObject>();
 }
 
 }  // namespace menus

@@ -214,8 +214,9 @@ void SingleMenu_Shutdown();
 // The scene procedures the dispatcher runs.
 int32_t SingleMenuScene_Update();
 int32_t SingleBattleStartScene_Update();
-scene::SceneObject& SingleMenuScene();
-scene::SceneObject& SingleBattleStartScene();
+// Their objects (the framework scenes' set holds them).
+std::unique_ptr<scene::SceneObject> MakeSingleMenuScene();
+std::unique_ptr<scene::SceneObject> MakeSingleBattleStartScene();
 
 // The episode a decide on the episode list chose for scene 48: its talk
 // script and the value the talk reads.

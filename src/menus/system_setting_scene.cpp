@@ -343,14 +343,4 @@ int32_t CSystemSettingScene::Update() {
   return result;
 }
 
-CSystemSettingScene& SystemSettingScene() {
-  static CSystemSettingScene scene;
-  return scene;
-}
-
-void InstallSystemSettingScene() {
-  if (scene::RegisteredScene(scene::scene_no::kSystemSettings) == nullptr)
-    scene::RegisterScene(scene::scene_no::kSystemSettings, &SystemSettingScene());
-}
-
 }  // namespace menus

@@ -34,14 +34,12 @@ void SystemSetting_Change(int32_t item, int32_t step);
 // sound settings reset; the records are written.
 void SystemSetting_Defaults();
 
+// The scene object the shell builds and registers for scene 21.
 class CSystemSettingScene : public scene::SceneObject {
  public:
   // One frame of drawing and input; -1 when the screen is to be left.
   int32_t Update() override;
 };
 
-CSystemSettingScene& SystemSettingScene();
-// Registers the scene for number 21.
-void InstallSystemSettingScene();
 
 }  // namespace menus

@@ -851,9 +851,6 @@ class WinDemoSceneObject : public scene::SceneObject {
 
 }  // namespace
 
-void InstallWinDemoScene() {
-  static WinDemoSceneObject scene;
-  if (scene::RegisteredScene(kWinDemoSceneNo) == nullptr) scene::RegisterScene(kWinDemoSceneNo, &scene);
-}
+std::unique_ptr<scene::SceneObject> MakeWinDemoScene() { return std::make_unique<WinDemoSceneObject>(); }
 
 }  // namespace menus

@@ -20,6 +20,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "scene/scene_object.h"
 
 namespace menus {
 
@@ -111,7 +114,7 @@ void ReleaseWinDemoScene(bool release_battle, bool stop_music);
 // The online exit menu while phase 50 shows it (null otherwise).
 class CVsNetExitMenu;
 CVsNetExitMenu* WinDemoScene_NetExitMenu();
-// Registers scene 12 unless a scene is there already.
-void InstallWinDemoScene();
+// The object for scene 12 (the framework scenes' set holds it).
+std::unique_ptr<scene::SceneObject> MakeWinDemoScene();
 
 }  // namespace menus

@@ -357,11 +357,6 @@ void Begin(bool full_scene) {
 
 }  // namespace
 
-COptionsScene& OptionsScene() {
-  static COptionsScene scene;
-  return scene;
-}
-
 void COptionCS::Enter() {
   Begin(true);
   g.direct = false;

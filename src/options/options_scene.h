@@ -59,7 +59,7 @@ struct COptionCS {
   static void ApplySettings();
 };
 
-// The scene object the shell registers for scene 22.
+// The scene object the shell builds and registers for scene 22.
 // Its list and pages read their pads themselves: the step leaves the
 // frame's menu input aside.
 class COptionsScene : public scene::InputScene {
@@ -69,6 +69,5 @@ class COptionsScene : public scene::InputScene {
   void Draw() override { COptionCS::Draw(); }
   void Release() override { COptionCS::Release(); }
 };
-COptionsScene& OptionsScene();
 
 }  // namespace options

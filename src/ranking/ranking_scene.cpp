@@ -459,14 +459,5 @@ float CScene_Ranking::FadeAlpha() const { return body_ != nullptr ? body_->fade 
 const CListCharaUsage* CScene_Ranking::Usage() const { return body_ != nullptr ? &body_->usage : nullptr; }
 const CListDiagramRank* CScene_Ranking::Diagram() const { return body_ != nullptr ? &body_->diagram : nullptr; }
 
-CScene_Ranking& RankingScene() {
-  static CScene_Ranking scene;
-  return scene;
-}
-
-void InstallRankingScene() {
-  if (scene::RegisteredScene(scene::scene_no::kRanking) == nullptr)
-    scene::RegisterScene(scene::scene_no::kRanking, &RankingScene());
-}
 
 }  // namespace ranking

@@ -58,7 +58,5 @@ class CScene_Ranking : public scene::InputScene {
   std::unique_ptr<CRankingScene> body_;
 };
 
-CScene_Ranking& RankingScene();
-void InstallRankingScene();
 
 }  // namespace ranking

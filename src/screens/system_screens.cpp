@@ -9,9 +9,4 @@ void SystemScreens::SysVoicePlayer_Update() { SysVoicePlayer_Step(); }
 void SystemScreens::InitNameEntrySlots() {}
 void SystemScreens::AsyncSoundLoader_Stop() { SysVoicePlayer_StopLoader(); }
 
-SystemScreens& SystemScreensProvider() {
-  static SystemScreens screens;
-  return screens;
-}
-
 }  // namespace screens

@@ -10,6 +10,7 @@
 
 namespace screens {
 
+// The shell builds one and hands it to the dispatcher.
 class SystemScreens : public scene::SceneSystemScreensProvider {
  public:
   void ResetBlackoutScreen(int32_t kind) override;
@@ -17,6 +18,5 @@ class SystemScreens : public scene::SceneSystemScreensProvider {
   void InitNameEntrySlots() override;
   void AsyncSoundLoader_Stop() override;
 };
-SystemScreens& SystemScreensProvider();
 
 }  // namespace screens

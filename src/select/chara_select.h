@@ -15,6 +15,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "scene/scene_object.h"
 
 namespace selection {
 
@@ -176,8 +179,9 @@ CharaSelectHost& CharaSelect_Host();
 
 // ---- the scene ----
 
-// Registers scene 24 with the dispatcher (the shell calls it at start-up).
-void InstallCharaSelectScene();
+// The object for scene 24 (the shell builds it at start-up and registers
+// it with the dispatcher).
+std::unique_ptr<scene::SceneObject> MakeCharaSelectScene();
 // The scene procedure for scene 24: one frame. Returns 1.
 int32_t CharaSelectUpdate();
 // Tears the scene down (the exit dialog, the visit's records).

@@ -402,10 +402,7 @@ class CharaSelectSceneObject : public SceneObject {
 
 }  // namespace
 
-void InstallCharaSelectScene() {
-  static CharaSelectSceneObject scene;
-  RegisterScene(scene_no::kCharaSelect, &scene);
-}
+std::unique_ptr<SceneObject> MakeCharaSelectScene() { return std::make_unique<CharaSelectSceneObject>(); }
 
 void CharaSelectRelease() {
   input::SetSelectPassesKeyboardKeys(false);

@@ -1,6 +1,7 @@
 #include "select/light_select.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "battle/battle_setup.h"
 #include "battle/game_mode_query.h"
@@ -257,9 +258,6 @@ int32_t LightSelectScene_Update() {
 
 void LightSelect_JoinLoader() { LightJoinLoaderOnce(); }
 
-void InstallLightSelectScene() {
-  static LightSelectSceneObject scene;
-  scene::RegisterScene(scene::scene_no::kLightCharaSelect, &scene);
-}
+std::unique_ptr<scene::SceneObject> MakeLightSelectScene() { return std::make_unique<LightSelectSceneObject>(); }
 
 }  // namespace selection

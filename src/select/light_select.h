@@ -16,6 +16,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "scene/scene_object.h"
 
 namespace battle { struct BtlPlayerTable; }
 namespace battle_view { struct ActiveUserRecord; }
@@ -94,8 +97,9 @@ int32_t LightSelect_ResultCode(int32_t mode);
 battle::BtlPlayerTable& SelectUserTable();
 battle_view::ActiveUserRecord& SelectActiveUser();
 
-// Registers scene 42 with the dispatcher (the shell calls it at start-up).
-void InstallLightSelectScene();
+// The object for scene 42 (the shell builds it at start-up and registers
+// it with the dispatcher).
+std::unique_ptr<scene::SceneObject> MakeLightSelectScene();
 // The request the single-player menu left, taken over as the menu does it:
 // the menu's side, its character and colour, its controller, its kind as
 // the mode. False when no request is waiting.

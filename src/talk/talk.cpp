@@ -81,13 +81,6 @@ int32_t FinishStart(bool found) {
   g_talk.controller->LoadMessageConfig();
   return 1;
 }
-
-// Scenes 26 to 30 as the dispatcher runs them.
-class TalkScene : public scene::SceneObject {
- public:
-  int32_t Update() override { return TalkScene_Update(); }
-};
-
 }  // namespace
 
 void DeleteTalkResourceTable() {}
@@ -429,10 +422,9 @@ int32_t TalkScene_Update() {
   return 1;
 }
 
-void InstallTalkScenes() {
-  static TalkScene talk_scene;
+void TalkScene::Register() {
   for (int32_t number = 26; number <= 30; ++number)
-    if (scene::RegisteredScene(number) == nullptr) scene::RegisterScene(number, &talk_scene);
+    if (scene::RegisteredScene(number) == nullptr) scene::RegisterScene(number, this);
 }
 
 }  // namespace talk

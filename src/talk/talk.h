@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scene/scene_object.h"
+
 namespace battle { class BtlTalkHost; }
 
 namespace talk {
@@ -127,7 +129,13 @@ battle::BtlTalkHost& BattleTalkHost();
 // ---- the talk scenes ----
 // One frame of scenes 26 to 30; always 1 (the game goes on).
 int32_t TalkScene_Update();
-// Registers the talk scenes 26 to 30 with the dispatcher.
-void InstallTalkScenes();
+// The talk scenes' object, which the shell builds once and registers for
+// each of 26 to 30 (a number that already has a scene keeps it).
+class TalkScene : public scene::SceneObject {
+ public:
+  int32_t Update() override { return TalkScene_Update(); }
+  // Registers this one object for scenes 26 to 30.
+  void Register();
+};
 
 }  // namespace talk

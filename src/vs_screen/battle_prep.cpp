@@ -856,11 +856,6 @@ int32_t BattlePrepScene::Update() {
 
 void BattlePrepScene::Release() { BattlePrep_Abort(); }
 
-BattlePrepScene& BattlePreparationScene() {
-  static BattlePrepScene scene;
-  return scene;
-}
-
 DemoVsScene::~DemoVsScene() { Release(); }
 
 int32_t DemoVsScene::Update() {
@@ -870,10 +865,5 @@ int32_t DemoVsScene::Update() {
 }
 
 void DemoVsScene::Release() { BattlePrep_Abort(); }
-
-DemoVsScene& DemoVsScreenScene() {
-  static DemoVsScene scene;
-  return scene;
-}
 
 }  // namespace vs_screen

@@ -58,14 +58,13 @@ enum BattlePrepState : int32_t {
 // preparation gives up and goes back to the title.
 inline constexpr int32_t kPrepStartRetryFrames = 60;
 
+// The scene object the shell builds and registers for scene 15.
 class BattlePrepScene : public scene::SceneObject {
  public:
   ~BattlePrepScene() override;
   int32_t Update() override;
   void Release() override;
 };
-// The scene object the shell registers for scene 15.
-BattlePrepScene& BattlePreparationScene();
 
 // The message lines a refused fighter's pass shows: a heading, then the
 // loader's report line by line (each names the file and what is wrong with
@@ -154,7 +153,6 @@ class DemoVsScene : public scene::SceneObject {
   int32_t Update() override;
   void Release() override;
 };
-DemoVsScene& DemoVsScreenScene();
 
 // Everything the pass started is stopped and released: the threads joined,
 // the VS screen ended, the loaded fighters dropped (used at shutdown and

@@ -140,9 +140,9 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   // answers of a dispatcher run alone.
   EXPECT_EQ(&scene::SceneSave(), &save::SceneSaveProvider());
   EXPECT_EQ(&scene::SceneSession(), &online::SceneSessionProvider());
-  EXPECT_EQ(&scene::SceneSideTimers(), &battle_view::SceneSideTimerProvider());
-  EXPECT_EQ(&scene::SceneFlow(), &menus::SceneFlowProvider());
-  EXPECT_EQ(&scene::SceneSystemScreens(), &screens::SystemScreensProvider());
+  EXPECT_NE(dynamic_cast<battle_view::SceneSideTimers*>(&scene::SceneSideTimers()), nullptr);
+  EXPECT_NE(dynamic_cast<menus::SceneFlow*>(&scene::SceneFlow()), nullptr);
+  EXPECT_NE(dynamic_cast<screens::SystemScreens*>(&scene::SceneSystemScreens()), nullptr);
   // The battle reaches each provider's own host for every call it asks.
   const battle::BtlHosts& hosts = battle::BtlProc_Hosts();
   EXPECT_EQ(hosts.presenter, &battle_view::Presenter());

@@ -23,6 +23,25 @@
 using namespace gallery;
 
 namespace {
+// The player a sound item opens in: these tests open none, so it closes
+// on its first frame.
+class ClosingSoundPlayer : public GallerySoundPlayer {
+ public:
+  void Open(int32_t, bool, int32_t) override {}
+  bool Update() override { return true; }
+  void Draw() override {}
+  void Release() override {}
+};
+
+// The shell builds one gallery for the run; these tests share one likewise.
+CGalleryScene& GalleryScene() {
+  static ClosingSoundPlayer player;
+  static CGalleryScene scene(player);
+  return scene;
+}
+}  // namespace
+
+namespace {
 
 namespace sd = save::sysdata;
 

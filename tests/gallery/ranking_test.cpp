@@ -21,6 +21,13 @@ using namespace ranking;
 
 namespace {
 
+// The shell builds one rankings scene for the run; these tests share one
+// likewise.
+CScene_Ranking& RankingScene() {
+  static CScene_Ranking scene;
+  return scene;
+}
+
 TEST(RankingTexts, NumbersTakeTheirForms) {
   const struct {
     std::string got, want;

@@ -31,7 +31,7 @@ class BootSequenceTest : public ::testing::Test {
     ResetBootSequenceState();
     input::ResetPadInputState();
     save::sysdata::Get().boot_marker = 0;
-    RegisterScene(scene_no::kBootSequence, &BootSequenceScene());
+    RegisterScene(scene_no::kBootSequence, &boot_);
   }
   void TearDown() override {
     ResetBootSequenceState();
@@ -74,6 +74,7 @@ class BootSequenceTest : public ::testing::Test {
     return -1;
   }
   TempGameFolder folder_;
+  BootSequenceSceneObject boot_;
 };
 
 TEST_F(BootSequenceTest, TheListIsReadFromTheJpRowToItsEnd) {

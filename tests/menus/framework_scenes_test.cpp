@@ -61,6 +61,13 @@ using namespace battle;
 
 namespace {
 
+// The shell builds the framework scenes once for the run and registers
+// them; these tests do likewise.
+void InstallFrameworkScenes() {
+  static FrameworkScenes scenes;
+  scenes.Register();
+}
+
 // No start parameter is ever this CPU level: it shows whether they were made.
 constexpr int32_t kUnmadeParam = -77;
 
@@ -297,7 +304,8 @@ TEST_F(FrameworkScenesTest, TheFlowResultActsByCodeThenByTheFlowsModeWord) {
 // The menus' own flow provider, as the shell hands it in.
 SceneProviders FlowOnly() {
   SceneProviders providers;
-  providers.flow = &menus::SceneFlowProvider();
+  static menus::SceneFlow flow;
+  providers.flow = &flow;
   return providers;
 }
 class AnswerScene : public SceneObject {

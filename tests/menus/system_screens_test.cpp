@@ -54,9 +54,9 @@ class SystemSettingScreen : public ::testing::Test {
   // then a neutral frame so that the next press is a new one.
   int32_t Frame(uint8_t dir, std::initializer_list<int> buttons = {}) {
     Pads(dir, buttons);
-    const int32_t r = SystemSettingScene().Update();
+    const int32_t r = settings_.Update();
     Pads(kNeutral, {});
-    SystemSettingScene().Update();
+    settings_.Update();
     return r;
   }
   static void Pads(uint8_t dir, std::initializer_list<int> buttons) {
@@ -75,6 +75,7 @@ class SystemSettingScreen : public ::testing::Test {
   }
 
   std::unique_ptr<TempGameFolder> folder_;
+  CSystemSettingScene settings_;
 };
 
 TEST_F(SystemSettingScreen, ValuesStopAtTheEndsOfTheirRanges) {
@@ -188,15 +189,20 @@ class LanguageReload : public ::testing::Test {
   static std::string OptionText(const char* title) {
     return std::string("\"") + title + "\"\r\n";
   }
-  // Runs scene 41 from its entry until it hands over; the frames it took.
-  static int32_t Run(int32_t entry_code, std::string* path_seen) {
+  // The steps of the scene under test: the search path it was given, then
+  // the option texts read again.
+  static LanguageReloadSteps Steps(std::string* path_seen) {
     LanguageReloadSteps steps;
     steps.enter = [path_seen](int32_t language) { *path_seen = language == 7 ? "lang_de/" : ""; };
     steps.run = [path_seen](int32_t) {
       core::SetSearchPath(1, path_seen->c_str());
       return options::ReloadOptionTexts();
     };
-    InstallLanguageReloadScene(steps);
+    return steps;
+  }
+  // Runs scene 41 from its entry until it hands over; the frames it took.
+  int32_t Run(int32_t entry_code) {
+    scene::RegisterScene(scene::scene_no::kLanguageReload, &reload_);
     scene::g_SceneControl.scene_no = scene::scene_no::kLanguageReload;
     core::SceneEntryCode = entry_code;
     int32_t frames = 0;
@@ -208,6 +214,8 @@ class LanguageReload : public ::testing::Test {
   }
 
   std::unique_ptr<TempGameFolder> folder_;
+  std::string path_;
+  CLanguageReloadScene reload_{Steps(&path_)};
 };
 
 TEST_F(LanguageReload, TheNewLanguagesTextsReplaceTheOldAndTheTitleFollows) {
@@ -217,11 +225,10 @@ TEST_F(LanguageReload, TheNewLanguagesTextsReplaceTheOldAndTheTitleFollows) {
   options::EnsureOptionTexts();
   ASSERT_STREQ(options::OptionText(0, 0), "Defaults");
   core::GetSystemSettings().Language = 7;
-  std::string path;
-  EXPECT_LE(Run(1, &path), 3);
+  EXPECT_LE(Run(1), 3);
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
   EXPECT_EQ(core::SceneEntryCode, 1);
-  EXPECT_EQ(LanguageReloadScene().Finishes(), LanguageReloadScene().Runs());
+  EXPECT_EQ(reload_.Finishes(), reload_.Runs());
   EXPECT_STREQ(options::OptionText(0, 0), "Standard");
   // The help the language lacks comes from the base folder.
   EXPECT_STREQ(options::OptionHelp(0), "Help");
@@ -232,8 +239,7 @@ TEST_F(LanguageReload, AFileMissingEverywhereKeepsTheOldWords) {
   folder_->Put("System/str_jp/OptionCSText.csv", OptionText("Defaults"));
   options::EnsureOptionTexts();
   std::filesystem::remove(std::filesystem::path(folder_->root()) / "System/str_jp/OptionCSText.csv");
-  std::string path;
-  Run(1, &path);
+  Run(1);
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
   EXPECT_STREQ(options::OptionText(0, 0), "Defaults");
 }
@@ -246,16 +252,15 @@ TEST_F(LanguageReload, AStartUpReloadReadsTheLanguageThenTheBootAndTheNextReload
   folder_->Put("lang_de/System/str_jp/OptionCSText.csv", OptionText("Standard"));
   options::EnsureOptionTexts();
   core::GetSystemSettings().Language = 7;
-  std::string path;
-  const int32_t runs = LanguageReloadScene().Runs();
-  Run(scene::kEntryBootAfterwards | 1, &path);
+  const int32_t runs = reload_.Runs();
+  Run(scene::kEntryBootAfterwards | 1);
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kBootSequence);
-  EXPECT_EQ(path, "lang_de/");
-  EXPECT_EQ(LanguageReloadScene().Runs(), runs + 1);
+  EXPECT_EQ(path_, "lang_de/");
+  EXPECT_EQ(reload_.Runs(), runs + 1);
   EXPECT_STREQ(options::OptionText(0, 0), "Standard");
-  Run(1, &path);
+  Run(1);
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
-  EXPECT_EQ(LanguageReloadScene().Runs(), runs + 2);
+  EXPECT_EQ(reload_.Runs(), runs + 2);
   core::SetSearchPath(1, "");
 }
 

@@ -35,6 +35,13 @@ using namespace core;
 
 namespace {
 
+// The shell builds the framework scenes once for the run and registers
+// them; these tests do likewise.
+void RegisterFrameworkScenes() {
+  static FrameworkScenes scenes;
+  scenes.Register();
+}
+
 constexpr uint32_t kDecideBit = 1u << 3;   // pad button A, the decide mask 8
 constexpr uint32_t kBackBit = 1u << 9;     // the back (SELECT) mask 512
 
@@ -179,7 +186,7 @@ TEST_F(TitleSceneTest, ASinglePlayerGamesEndIsRemembered) {
 }
 
 TEST_F(TitleSceneTest, APressChoosesTheMainMenuAndSelectClosesTheGame) {
-  InstallFrameworkScenes();
+  RegisterFrameworkScenes();
   Enter(1);
   RunToWaiting();
   {
@@ -265,7 +272,7 @@ TEST_F(TitleSceneTest, TheScriptIsCalledOnlyOnceLoadedAndAMissingOneLeavesTheBut
 
   SetUp();
   std::filesystem::remove(folder_.root() + "/grpdat/Title/title.txt");
-  InstallFrameworkScenes();
+  RegisterFrameworkScenes();
   Enter(1);
   RunToWaiting();
   EXPECT_FALSE(TitleScene_IsScriptLoaded());

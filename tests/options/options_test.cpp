@@ -382,7 +382,7 @@ TEST_F(Options, TheStepHandsBackTheMainMenuOrTheLanguageReload) {
     SCOPED_TRACE(c.language_changed);
     core::GetSystemSettings().Language = 1;
     scene::g_SceneControl.scene_no = scene::scene_no::kOptions;
-    COptionsScene& options = OptionsScene();
+    COptionsScene options;
     options.Enter();
     scene::SceneChange change;
     for (int i = 0; i < 40 && COptionCS::State() != 3; ++i) {

@@ -37,7 +37,7 @@ TEST(BlackInterval, AResetStopsTheMusicAndVoiceAndPlaysThePauseSound) {
   audio::SysVoicePlayer_Construct();
   audio::GetSysVoicePlayer().request = audio::kSysVoiceRequested;
   audio::SoundCallLog log;
-  screens::SystemScreensProvider().ResetBlackoutScreen(1);
+  screens::SystemScreens().ResetBlackoutScreen(1);
   EXPECT_EQ(log.Count(SoundCall::kStopMusic), 1);
   EXPECT_EQ(log.Elements(SoundCall::kStartAtOnce), std::vector<int32_t>{155});
   EXPECT_EQ(audio::GetSysVoicePlayer().request, audio::kSysVoiceNoRequest);

@@ -131,7 +131,8 @@ TEST_F(TalkEntryTest, SceneClasses) {
 TEST_F(TalkEntryTest, AModeTalkSceneRunsToTheBattlePreparation) {
   Write("BattleRes/talk/script/xyz/talk_xyz_00.txt", "Off we go.\n\\e");
   core::g_BtlSetting.SetMode(0, 0);
-  InstallTalkScenes();
+  static TalkScene talk_scene;
+  talk_scene.Register();
   ASSERT_NE(scene::RegisteredScene(26), nullptr);
   SetTalkKind(kTalkKindDefault);
   scene::g_SceneControl.ChangeTo(26);

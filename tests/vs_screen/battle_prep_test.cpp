@@ -41,6 +41,13 @@ using namespace core;
 
 namespace {
 
+// The shell builds one preparation scene for the run; these tests share one
+// likewise.
+BattlePrepScene& BattlePreparationScene() {
+  static BattlePrepScene scene;
+  return scene;
+}
+
 constexpr const char* kCharaTable = R"(Chara_Table <- { Status = [
   { name_short = "c0", name_long = "L0", name_str = "S0", bgm = 21 },
   { name_short = "c1", name_long = "L1", name_str = "S1", bgm = 22 },
