@@ -40,6 +40,7 @@ Lobbies& Client::lobbies() { return Services(); }
 LobbyChat& Client::chat() { return Services(); }
 Friends& Client::friends() { return Services(); }
 NetUtils& Client::net_utils() { return Services(); }
+NetMessages& Client::messages() { return Services(); }
 Leaderboards& Client::leaderboards() { return Services(); }
 RemoteStorage& Client::remote_storage() { return Services(); }
 

@@ -27,6 +27,10 @@ struct Member {
   std::set<uint64_t> sessions;   // users whose packets we take
   std::set<uint64_t> requested;  // session requests already raised
   std::vector<Packet> inbox;
+  // Networking messages: sessions and an inbox of their own.
+  std::set<uint64_t> message_sessions;
+  std::set<uint64_t> message_requested;
+  std::vector<Packet> message_inbox;
   std::string persona;
   uint64_t lobby = 0;            // the one lobby this user is in (0: none)
   std::set<uint64_t> seen;       // lobbies listed or asked about: their data reads
@@ -141,17 +145,31 @@ class LocalHub::Impl {
   bool Chance(int32_t percent) { return percent > 0 && static_cast<int32_t>(Roll(100)) < percent; }
 
   // Index of the next readable packet of `channel` in the member's inbox.
-  int Next(const Member& m, int32_t channel) const {
+  int Next(const Member& m, int32_t channel) const { return Next(m.inbox, m.sessions, channel); }
+  int Next(const std::vector<Packet>& inbox, const std::set<uint64_t>& sessions, int32_t channel) const {
     int best = -1;
-    for (size_t i = 0; i < m.inbox.size(); ++i) {
-      const Packet& p = m.inbox[i];
-      if (p.channel != channel || p.deliver_at > now || !m.sessions.count(p.from)) continue;
+    for (size_t i = 0; i < inbox.size(); ++i) {
+      const Packet& p = inbox[i];
+      if (p.channel != channel || p.deliver_at > now || !sessions.count(p.from)) continue;
       if (best < 0 || std::make_pair(p.deliver_at, p.order) <
-                          std::make_pair(m.inbox[best].deliver_at, m.inbox[best].order)) {
+                          std::make_pair(inbox[best].deliver_at, inbox[best].order)) {
         best = static_cast<int>(i);
       }
     }
     return best;
+  }
+
+  void RaiseMessageRequests(Member& m) {
+    for (const Packet& p : m.message_inbox) {
+      if (p.deliver_at > now || m.message_sessions.count(p.from) || m.message_requested.count(p.from)) continue;
+      m.message_requested.insert(p.from);
+      if (m.client) {
+        CallbackData data;
+        data.id = kMessagesSessionRequest;
+        data.user_id = p.from;
+        m.client->Queue(data);
+      }
+    }
   }
 
   // Raises a session request for packets that arrived from a user we have
@@ -200,11 +218,70 @@ class HubBackend : public PeerOnlyBackend {
   bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) override {
     const bool reliable = type == P2PSend::kReliable || type == P2PSend::kReliableWithBuffering;
     if (channel < 0 || size > (reliable ? kMaxReliablePacketBytes : kMaxUnreliablePacketBytes)) return false;
+    return Enqueue(user, data, size, reliable, channel, false);
+  }
+
+  // Networking messages travel the same links, in an inbox of their own.
+  int32_t SendMessageToUser(const NetIdentity& to, const void* data, uint32_t size, int32_t flags,
+                            int32_t channel) override {
+    const bool reliable = (flags & kMessageSendReliable) != 0;
+    if (to.type != 16 || to.size != 8 || channel < 0 || channel >= kMessageChannels || (!data && size > 0) ||
+        size > (reliable ? kMaxReliablePacketBytes : kMaxUnreliablePacketBytes)) {
+      return kResultInvalidParam;
+    }
+    return Enqueue(to.id, data, size, reliable, channel, true) ? kResultOk : kResultNoConnection;
+  }
+
+  int32_t ReceiveMessagesOnChannel(int32_t channel, NetMessage* messages, int32_t max) override {
+    if (!messages || max <= 0) return 0;
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    auto me = hub_->members.find(user_);
+    if (me == hub_->members.end()) return 0;
+    Member& m = me->second;
+    hub_->RaiseMessageRequests(m);
+    int32_t count = 0;
+    while (count < max) {
+      const int i = hub_->Next(m.message_inbox, m.message_sessions, channel);
+      if (i < 0) break;
+      Packet packet = std::move(m.message_inbox[static_cast<size_t>(i)]);
+      m.message_inbox.erase(m.message_inbox.begin() + i);
+      messages[count].sender = packet.from;
+      messages[count].channel = channel;
+      messages[count].data = std::move(packet.bytes);
+      ++hub_->counters.delivered;
+      ++count;
+    }
+    return count;
+  }
+
+  bool AcceptSessionWithUser(const NetIdentity& user) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    auto me = hub_->members.find(user_);
+    if (me == hub_->members.end() || user.type != 16 || user.size != 8) return false;
+    me->second.message_sessions.insert(user.id);
+    return true;
+  }
+
+  bool CloseSessionWithUser(const NetIdentity& user) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    auto me = hub_->members.find(user_);
+    if (me == hub_->members.end() || user.type != 16 || user.size != 8) return false;
+    Member& m = me->second;
+    m.message_sessions.erase(user.id);
+    m.message_requested.erase(user.id);
+    m.message_inbox.erase(std::remove_if(m.message_inbox.begin(), m.message_inbox.end(),
+                                         [&](const Packet& p) { return p.from == user.id; }),
+                          m.message_inbox.end());
+    return true;
+  }
+
+  bool Enqueue(uint64_t user, const void* data, uint32_t size, bool reliable, int32_t channel, bool message) {
     std::lock_guard<std::mutex> lock(hub_->mutex);
     auto me = hub_->members.find(user_);
     auto to = hub_->members.find(user);
     if (me == hub_->members.end() || to == hub_->members.end() || user == user_) return false;
-    me->second.sessions.insert(user);
+    (message ? me->second.message_sessions : me->second.sessions).insert(user);
+    std::vector<Packet>& inbox = message ? to->second.message_inbox : to->second.inbox;
     ++hub_->counters.sent;
     const LinkConditions link = hub_->links[{user_, user}];
     Packet packet;
@@ -217,7 +294,7 @@ class HubBackend : public PeerOnlyBackend {
       packet.deliver_at = std::max(now + link.delay_ms, last);
       last = packet.deliver_at;
       packet.order = hub_->next_order++;
-      to->second.inbox.push_back(std::move(packet));
+      inbox.push_back(std::move(packet));
       return true;
     }
     if (hub_->Chance(link.loss_percent)) {
@@ -235,9 +312,9 @@ class HubBackend : public PeerOnlyBackend {
       Packet copy = packet;
       copy.deliver_at += hub_->Roll(static_cast<uint32_t>(link.jitter_ms + link.delay_ms / 2) + 1);
       copy.order = hub_->next_order++;
-      to->second.inbox.push_back(std::move(copy));
+      inbox.push_back(std::move(copy));
     }
-    to->second.inbox.push_back(std::move(packet));
+    inbox.push_back(std::move(packet));
     return true;
   }
 

@@ -112,6 +112,10 @@ struct UdpPeerConfig {
   int32_t channel_count = 32; // storefront channels 0..count-1
   // The pair's key: every packet sealed and opened with it.
   std::optional<PairKey> pair_key;
+  // Called (under the backend's lock: it must not call back in) instead of
+  // queuing callback 1203 when the connected peer is lost, for an owner
+  // that finds the peer another way before it tells the game.
+  std::function<void()> on_lost;
 };
 
 class UdpPeerBackend : public PeerOnlyBackend {
@@ -134,6 +138,14 @@ class UdpPeerBackend : public PeerOnlyBackend {
   // without a key.
   PeerSeal::Counters seal_counters() const;
   bool IsConnected() const;
+  // Milliseconds since the last datagram from the peer's address (-1 before
+  // the first): a connected peer's transport answers at least twice a
+  // second, so a second of silence is a dead path.
+  int64_t ms_since_heard() const;
+  // True when a packet waits on any channel from first to last (inclusive).
+  bool HasWaiting(int32_t first, int32_t last);
+  // Takes and drops every packet waiting on channels first..last.
+  void DropWaiting(int32_t first, int32_t last);
   // Carries the peer's packets through a relay from now on: binds this
   // backend's socket there with the ticket and bind key the service handed
   // over (vrkgame_peer.proto), again every second until the relay answers,

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "storefront/lobby_filters.h"
+#include "storefront/service_peers.h"
 #include "storefront/storefront.h"
 #include "vrkgame_service.grpc.pb.h"
 #include "vrkgame_storage.grpc.pb.h"
@@ -189,6 +190,7 @@ class ServiceBackend final : public Backend {
     data_stub_ = svc::DataService::NewStub(channel_);
     stopping_ = false;
     configured_ = true;
+    StartPeers(client);
     account_path_ = config.save_dir + "/device.account";
     remembered_ = ReadRememberedAccount(account_path_);
     worker_ = std::thread([this] { RunRequests(); });
@@ -205,6 +207,9 @@ class ServiceBackend final : public Backend {
 
   void Shutdown() override {
     if (configured_) {
+      // The peers ask the backend's state on a thread of their own: they go
+      // first, with no lock held.
+      if (peers_) peers_->Stop();
       {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -931,6 +936,31 @@ class ServiceBackend final : public Backend {
     return true;
   }
 
+  // Peer-to-peer packets and networking messages, with lobby members only.
+  bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) override {
+    return peers_ && peers_->SendP2PPacket(user, data, size, type, channel);
+  }
+  bool IsP2PPacketAvailable(uint32_t* size, int32_t channel) override {
+    return peers_ && peers_->IsP2PPacketAvailable(size, channel);
+  }
+  bool ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t* size, uint64_t* sender, int32_t channel) override {
+    return peers_ && peers_->ReadP2PPacket(buffer, capacity, size, sender, channel);
+  }
+  bool AcceptP2PSessionWithUser(uint64_t user) override { return peers_ && peers_->AcceptP2PSessionWithUser(user); }
+  bool CloseP2PSessionWithUser(uint64_t user) override { return peers_ && peers_->CloseP2PSessionWithUser(user); }
+  int32_t SendMessageToUser(const NetIdentity& to, const void* data, uint32_t size, int32_t flags,
+                            int32_t channel) override {
+    return peers_ ? peers_->SendMessageToUser(to, data, size, flags, channel) : kResultNoConnection;
+  }
+  int32_t ReceiveMessagesOnChannel(int32_t channel, NetMessage* messages, int32_t max) override {
+    return peers_ ? peers_->ReceiveMessagesOnChannel(channel, messages, max) : 0;
+  }
+  bool AcceptSessionWithUser(const NetIdentity& user) override { return peers_ && peers_->AcceptSessionWithUser(user); }
+  bool CloseSessionWithUser(const NetIdentity& user) override { return peers_ && peers_->CloseSessionWithUser(user); }
+  bool DescribePeerPath(uint64_t user, PeerPathInfo* info) override {
+    return peers_ && peers_->DescribePeerPath(user, info);
+  }
+
   // Network utilities. Ping locations are the round trip to the service:
   // two players' estimate is the sum of theirs.
   int32_t GetRelayNetworkStatus() override {
@@ -1518,6 +1548,29 @@ class ServiceBackend final : public Backend {
     }
   }
 
+  void StartPeers(Client& client) {
+    ServicePeersHost host;
+    host.state = [this](svc::Session* session, uint64_t* lobby, std::vector<uint64_t>* members) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!signed_in_ || stopping_) return false;
+      *session = session_;
+      *lobby = current_;
+      members->clear();
+      if (const KnownLobby* known = MemberLocked(current_)) {
+        for (const svc::LobbyMember& m : known->snapshot.members()) {
+          if (m.account_id() != session_.account_id()) members->push_back(m.account_id());
+        }
+      }
+      return true;
+    };
+    ServicePeersConfig peers;
+    const size_t colon = config_.address.rfind(':');
+    peers.server_host = colon == std::string::npos ? config_.address : config_.address.substr(0, colon);
+    peers.hide_address = config_.hide_address;
+    peers.deadline_ms = config_.deadline_ms;
+    peers_ = std::make_unique<ServicePeers>(channel_, client, std::move(host), peers);
+  }
+
   ServiceConfig config_;
   std::unique_ptr<Backend> offline_;
   Client* client_ = nullptr;
@@ -1559,6 +1612,8 @@ class ServiceBackend final : public Backend {
   std::map<uint64_t, std::vector<DownloadedEntry>> downloads_;
   uint64_t download_counter_ = 0;
   std::map<uint64_t, SharedCopy> shared_;
+  // Last: its thread asks the state above until it stops.
+  std::unique_ptr<ServicePeers> peers_;
 };
 
 }  // namespace

@@ -57,6 +57,12 @@ enum CallbackId : int32_t {
   kRemoteStorageDownloadUGCResult = 1317,
   kP2PSessionRequest = 1202,     // user_id: who wants to send to us
   kP2PSessionConnectFail = 1203, // user_id: the peer we lost
+  // Networking messages: user_id asks for a session (messages from it wait
+  // until AcceptSessionWithUser); the session with user_id failed; and the
+  // connection to user_id changed state (value: a NetConnectionState).
+  kMessagesSessionRequest = 1251,
+  kMessagesSessionFailed = 1252,
+  kNetConnectionStatusChanged = 1221,
   // user_id: whose persona changed (or arrived after RequestUserInformation).
   kPersonaStateChange = 304,
   // lobby_id, user_id: a lobby the player is asked to join. With no overlay
@@ -154,6 +160,44 @@ enum class P2PSend : int32_t {
   kUnreliableNoDelay = 1,
   kReliable = 2,
   kReliableWithBuffering = 3,
+};
+
+// Networking messages: sessions by user on channels of their own (0 to
+// kMessageChannels - 1), apart from the peer-to-peer packets'.
+constexpr int32_t kMessageChannels = 32;
+// Send flags; without kMessageSendReliable a message may be lost.
+constexpr int32_t kMessageSendUnreliable = 0;
+constexpr int32_t kMessageSendNoNagle = 1;
+constexpr int32_t kMessageSendNoDelay = 4;
+constexpr int32_t kMessageSendReliable = 8;
+// A user named the way the messages calls name one: the store's identity
+// type for an account (16), its size (8) and the account's id.
+struct NetIdentity {
+  int32_t type = 16;
+  int32_t size = 8;
+  uint64_t id = 0;
+};
+struct NetMessage {
+  uint64_t sender = 0;
+  int32_t channel = 0;
+  std::vector<uint8_t> data;
+};
+// kNetConnectionStatusChanged's value.
+enum NetConnectionState : int32_t {
+  kNetConnecting = 1,
+  kNetConnected = 3,
+  kNetClosedByPeer = 4,
+  kNetProblemDetectedLocally = 5,
+};
+
+// How a backend reaches a peer (tests and diagnostics).
+struct PeerPathInfo {
+  int32_t kind = 0;          // 0 none yet, 1 direct, 2 through a relay
+  int32_t relay_index = -1;  // which of the service's relays
+  bool connected = false;
+  int32_t path_changes = 0;  // times the path moved after the first
+  uint64_t sealed = 0, opened = 0, dropped = 0;  // the pair's seal's counts
+  int32_t strangers = 0;     // datagrams from other addresses, dropped
 };
 
 // An asynchronous call's handle; 0 means the call was refused. Its result
@@ -366,9 +410,26 @@ class NetUtils {
   virtual bool CheckPingDataUpToDate(float max_age_seconds) = 0;
 };
 
+// Networking messages. A backend without them refuses every call.
+class NetMessages {
+ public:
+  virtual ~NetMessages() = default;
+  // A result code: kResultOk when sent (or queued while the path opens),
+  // kResultNoConnection without a way to the user, kResultInvalidParam for
+  // a bad identity, channel or size, kResultLimitExceeded when too much waits.
+  virtual int32_t SendMessageToUser(const NetIdentity& to, const void* data, uint32_t size, int32_t flags,
+                                    int32_t channel) {
+    return kResultNoConnection;
+  }
+  // Takes up to max waiting messages of the channel, oldest first; how many.
+  virtual int32_t ReceiveMessagesOnChannel(int32_t channel, NetMessage* messages, int32_t max) { return 0; }
+  virtual bool AcceptSessionWithUser(const NetIdentity& user) { return false; }
+  virtual bool CloseSessionWithUser(const NetIdentity& user) { return false; }
+};
+
 // A backend answers calls and pushes callbacks into the client's queue.
 class Backend : public Lobbies, public LobbyChat, public Friends, public NetUtils, public Leaderboards,
-                public RemoteStorage {
+                public RemoteStorage, public NetMessages {
  public:
   virtual ~Backend() = default;
   virtual bool Init(const Config& config, Client& client) = 0;
@@ -404,6 +465,8 @@ class Backend : public Lobbies, public LobbyChat, public Friends, public NetUtil
   }
   virtual bool AcceptP2PSessionWithUser(uint64_t user) { return false; }
   virtual bool CloseP2PSessionWithUser(uint64_t user) { return false; }
+  // How packets to user travel now; false when there is no path to it.
+  virtual bool DescribePeerPath(uint64_t user, PeerPathInfo* info) { return false; }
 
  protected:
   // The client this backend answers, known from before Init on.
@@ -507,6 +570,9 @@ struct ServiceConfig {
   std::string certificate_file;
   std::string persona_name;  // from the player's profile
   int32_t deadline_ms = 5000;  // each request's
+  // The player's setting: never let a peer learn this machine's addresses;
+  // every peer is then reached through a relay.
+  bool hide_address = false;
 };
 
 // Signs in with the save folder's device key (made on first use) on a
@@ -605,6 +671,7 @@ class Client {
   LobbyChat& chat();
   Friends& friends();
   NetUtils& net_utils();
+  NetMessages& messages();
   Leaderboards& leaderboards();
   RemoteStorage& remote_storage();
 

@@ -5,7 +5,10 @@
 // (unsequenced) packets on channels 0..channel_count-1; packets queued while
 // the connection is being made; reconnection after a drop; callback 1203 when
 // the peer is lost; packets sealed with the pair's key when one is given.
-// Does not: relay, NAT traversal, more than one peer.
+// packets through a relay; a hole punched through a NAT: the side that does
+// not start the connection sends a small datagram to the peer every half
+// second while it waits, so that its own NAT lets the peer's attempts in.
+// Does not: more than one peer.
 //
 // Exactly one side starts the connection (the one with the smaller storefront
 // id), so the two never end up with two crossing connections.
@@ -56,6 +59,10 @@ constexpr size_t kRelayTicketBytes = 16 + 8 + 1 + 8 + 32;
 constexpr size_t kRelayBindBytes = 4 + kRelayTicketBytes + 8 + 32;
 constexpr size_t kRelayAnswerBytes = 4 + 16 + 1;
 constexpr size_t kProbeTicketBytes = 16;
+// The punch datagram: nothing in it but its name; taken off the socket
+// before ENet sees it.
+constexpr char kPunchMagic[4] = {'V', 'R', 'K', 'H'};
+constexpr int64_t kPunchEveryMs = 500;
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -120,6 +127,8 @@ class UdpPeerBackend::Impl {
   std::string probe_ticket;
   bool public_known = false;
   ENetAddress public_address{};
+  int64_t heard_ms = -1;        // the last datagram from the peer's address
+  int64_t punch_ms = -1;
   int32_t read_this_call = 0;   // datagrams ENet read in the current service call
   struct Source {
     enet_uint32 host = 0;
@@ -204,6 +213,7 @@ class UdpPeerBackend::Impl {
     }
     servicing = nullptr;
     BindAtRelay();
+    Punch();
     if (!peer) Connect();
     enet_host_flush(host);
   }
@@ -231,6 +241,19 @@ class UdpPeerBackend::Impl {
     buffer.data = bind.data();
     buffer.dataLength = bind.size();
     enet_socket_send(host->socket, &relay_address, &buffer, 1);
+  }
+
+  // Opens our NAT toward the peer while its connection attempts may still
+  // be turned away there.
+  void Punch() {
+    if (!host || !peer_known || relayed || connected || Initiator()) return;
+    const int64_t now = NowMs();
+    if (punch_ms >= 0 && now - punch_ms < kPunchEveryMs) return;
+    punch_ms = now;
+    ENetBuffer buffer;
+    buffer.data = const_cast<char*>(kPunchMagic);
+    buffer.dataLength = sizeof kPunchMagic;
+    enet_socket_send(host->socket, &peer_address, &buffer, 1);
   }
 
   // The relay's answer to a bind: taken here, never handed to ENet.
@@ -265,7 +288,13 @@ class UdpPeerBackend::Impl {
     ++self->read_this_call;
     if (self->TakeRelayAnswer(host->receivedAddress, host->receivedData, host->receivedDataLength)) return 1;
     if (self->TakeProbeAnswer(host->receivedAddress, host->receivedData, host->receivedDataLength)) return 1;
-    if (self->Admit(host->receivedAddress)) return 0;
+    if (self->Admit(host->receivedAddress)) {
+      if (self->peer_known) self->heard_ms = NowMs();
+      return host->receivedDataLength == sizeof kPunchMagic &&
+                     std::memcmp(host->receivedData, kPunchMagic, sizeof kPunchMagic) == 0
+                 ? 1
+                 : 0;
+    }
     ++self->strangers;
     return 1;
   }
@@ -323,7 +352,9 @@ class UdpPeerBackend::Impl {
             const bool was_connected = connected;
             peer = nullptr;
             connected = false;
-            if (was_connected && client) {
+            if (was_connected && config.on_lost) {
+              config.on_lost();
+            } else if (was_connected && client) {
               CallbackData data;
               data.id = kP2PSessionConnectFail;
               data.user_id = config.peer_user_id;
@@ -398,6 +429,8 @@ void UdpPeerBackend::SetPeer(const std::string& address, uint16_t port, uint64_t
   s.outbox.clear();
   s.config.peer_address = address;
   s.config.peer_port = port;
+  s.heard_ms = -1;
+  s.punch_ms = -1;
   s.relayed = false;
   s.relay_state = 0;
   // The same peer under the same key at another address (a path moved to
@@ -494,6 +527,28 @@ int32_t UdpPeerBackend::unsealed_dropped() const {
 bool UdpPeerBackend::IsConnected() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->connected;
+}
+
+int64_t UdpPeerBackend::ms_since_heard() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->heard_ms < 0 ? -1 : NowMs() - impl_->heard_ms;
+}
+
+bool UdpPeerBackend::HasWaiting(int32_t first, int32_t last) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  Impl& s = *impl_;
+  s.Service();
+  return std::any_of(s.inbox.begin(), s.inbox.end(),
+                     [&](const Received& r) { return r.channel >= first && r.channel <= last; });
+}
+
+void UdpPeerBackend::DropWaiting(int32_t first, int32_t last) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  Impl& s = *impl_;
+  s.Service();
+  s.inbox.erase(std::remove_if(s.inbox.begin(), s.inbox.end(),
+                               [&](const Received& r) { return r.channel >= first && r.channel <= last; }),
+                s.inbox.end());
 }
 
 uint64_t UdpPeerBackend::UserId() const { return impl_->config.local_user_id; }

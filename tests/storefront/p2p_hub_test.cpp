@@ -179,5 +179,69 @@ TEST(StorefrontHub, ReorderAndDuplicationAreSeededAndSpareReliablePackets) {
   EXPECT_EQ(unique.size(), 100u);  // nothing lost
 }
 
+// Networking messages: a session of their own (asked for once with 1251,
+// apart from the packets' accept), their own channels, up to the count asked.
+TEST(StorefrontHub, MessagesWaitForTheirOwnSessionAndComeInOrder) {
+  LocalHub hub;
+  Client a(hub.MakeBackend(kA)), b(hub.MakeBackend(kB));
+  ASSERT_TRUE(a.Init({}) && b.Init({}));
+  int requests = 0;
+  uint64_t asked_by = 0;
+  b.Subscribe(kMessagesSessionRequest, [&](const CallbackData& d) {
+    ++requests;
+    asked_by = d.user_id;
+  });
+  const NetIdentity to_b{16, 8, kB};
+  struct Bad {
+    NetIdentity to;
+    int32_t channel;
+    uint32_t size;
+    int32_t flags;
+  };
+  const std::vector<uint8_t> big(kMaxUnreliablePacketBytes + 1, 7);
+  for (const Bad& bad : std::vector<Bad>{{{1, 8, kB}, 2, 4, kMessageSendReliable},
+                                         {{16, 4, kB}, 2, 4, kMessageSendReliable},
+                                         {to_b, -1, 4, kMessageSendReliable},
+                                         {to_b, kMessageChannels, 4, kMessageSendReliable},
+                                         {to_b, 2, kMaxUnreliablePacketBytes + 1, kMessageSendUnreliable}}) {
+    EXPECT_EQ(a.messages().SendMessageToUser(bad.to, big.data(), bad.size, bad.flags, bad.channel), kResultInvalidParam)
+        << bad.to.type << " " << bad.to.size << " " << bad.channel << " " << bad.size;
+  }
+  EXPECT_EQ(a.messages().SendMessageToUser({16, 8, kC}, "x", 1, kMessageSendReliable, 2), kResultNoConnection);
+  for (const char* text : {"one", "two", "three"}) {
+    ASSERT_EQ(a.messages().SendMessageToUser(to_b, text, static_cast<uint32_t>(std::strlen(text)),
+                                             kMessageSendReliable, 2),
+              kResultOk);
+  }
+  NetMessage got[8];
+  EXPECT_EQ(b.messages().ReceiveMessagesOnChannel(2, got, 8), 0) << "no session yet";
+  b.RunCallbacks();
+  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(asked_by, kA);
+  EXPECT_EQ(b.messages().ReceiveMessagesOnChannel(2, got, 8), 0);
+  b.RunCallbacks();
+  EXPECT_EQ(requests, 1) << "asked once";
+  uint32_t size = 0;
+  b.AcceptP2PSessionWithUser(kA);
+  EXPECT_FALSE(b.IsP2PPacketAvailable(&size, 2)) << "messages are no peer-to-peer packets";
+  ASSERT_TRUE(b.messages().AcceptSessionWithUser({16, 8, kA}));
+  EXPECT_EQ(b.messages().ReceiveMessagesOnChannel(3, got, 8), 0) << "another channel";
+  ASSERT_EQ(b.messages().ReceiveMessagesOnChannel(2, got, 2), 2);
+  EXPECT_EQ(std::string(got[0].data.begin(), got[0].data.end()), "one");
+  EXPECT_EQ(std::string(got[1].data.begin(), got[1].data.end()), "two");
+  EXPECT_EQ(got[0].sender, kA);
+  EXPECT_EQ(got[1].channel, 2);
+  ASSERT_EQ(b.messages().ReceiveMessagesOnChannel(2, got, 8), 1);
+  EXPECT_EQ(std::string(got[0].data.begin(), got[0].data.end()), "three");
+  // Closed: what waits from that user goes, and the next message asks again.
+  ASSERT_EQ(a.messages().SendMessageToUser(to_b, "four", 4, kMessageSendReliable, 2), kResultOk);
+  ASSERT_TRUE(b.messages().CloseSessionWithUser({16, 8, kA}));
+  EXPECT_EQ(b.messages().ReceiveMessagesOnChannel(2, got, 8), 0);
+  ASSERT_EQ(a.messages().SendMessageToUser(to_b, "five", 4, kMessageSendReliable, 2), kResultOk);
+  EXPECT_EQ(b.messages().ReceiveMessagesOnChannel(2, got, 8), 0);
+  b.RunCallbacks();
+  EXPECT_EQ(requests, 2);
+}
+
 }  // namespace
 }  // namespace storefront

@@ -122,7 +122,12 @@ class Child {
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) env_text.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+      // A role run is one test of its own: the sharding of the run that
+      // started it would leave it none.
+      if (std::strncmp(*e, "GTEST_SHARD_", 12) == 0 || std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) == 0) continue;
+      env_text.push_back(*e);
+    }
     env_text.insert(env_text.end(), env.begin(), env.end());
     std::vector<char*> envp;
     for (const std::string& e : env_text) envp.push_back(const_cast<char*>(e.c_str()));
