@@ -9,13 +9,26 @@
 # is the one compile that must write its output.
 set -euo pipefail
 out=
+dep=
+src=
 prev=
 for arg in "$@"; do
   if [ "$prev" = "-o" ]; then out=$arg; fi
+  if [ "$prev" = "-MF" ]; then dep=$arg; fi
+  if [ "$prev" = "-c" ]; then src=$arg; fi
   prev=$arg
 done
 case "$out" in
   *.pch) exec "$@" ;;
+esac
+# The protocol code protoc generates is its own, not ours (the sanitized
+# build compiles it with its warnings off): checking it here cost about a
+# twentieth of this pass. Its object and an empty dependency list stand in.
+case "$src" in
+  */proto_gen/*.pb.cc)
+    : > "$out"
+    if [ -n "$dep" ]; then printf '%s:\n' "$out" > "$dep"; fi
+    exit 0 ;;
 esac
 "$@" -fsyntax-only
 if [ -n "$out" ]; then : > "$out"; fi
