@@ -1,5 +1,6 @@
 #include "online/session_manager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,12 @@ uint64_t ParseOwnerText(const std::string& text) {
   return v;
 }
 
+storefront::NetIdentity IdentityOf(uint64_t user) {
+  storefront::NetIdentity id;
+  id.id = user;
+  return id;
+}
+
 }  // namespace
 
 int32_t HexTextToBytes(uint8_t* out, size_t capacity, const std::string& text) {
@@ -69,6 +76,19 @@ SteamSessionManager::SteamSessionManager(storefront::Client& client)
   subscriptions_.push_back(client_.Subscribe(storefront::kP2PSessionRequest, [this](const CallbackData& d) {
     if (IsMemberOfCurrentLobby(d.user_id)) client_.AcceptP2PSessionWithUser(d.user_id);
   }));
+  // The hello exchange's sessions: only a member of our lobby gets one,
+  // and one that failed or closed is closed on our side too.
+  subscriptions_.push_back(client_.Subscribe(storefront::kMessagesSessionRequest, [this](const CallbackData& d) {
+    if (IsMemberOfCurrentLobby(d.user_id)) client_.messages().AcceptSessionWithUser(IdentityOf(d.user_id));
+  }));
+  subscriptions_.push_back(client_.Subscribe(storefront::kMessagesSessionFailed, [this](const CallbackData& d) {
+    client_.messages().CloseSessionWithUser(IdentityOf(d.user_id));
+  }));
+  subscriptions_.push_back(client_.Subscribe(storefront::kNetConnectionStatusChanged, [this](const CallbackData& d) {
+    if (d.value == storefront::kNetClosedByPeer || d.value == storefront::kNetProblemDetectedLocally) {
+      client_.messages().CloseSessionWithUser(IdentityOf(d.user_id));
+    }
+  }));
   subscriptions_.push_back(client_.Subscribe(storefront::kLobbyDataUpdate, [this](const CallbackData& d) {
     if (d.member_id == d.lobby_id) lobby_data_pending_.store(false);
     OnRequestedLobbyData(d.member_id);
@@ -86,6 +106,7 @@ SteamSessionManager::SteamSessionManager(storefront::Client& client)
     } else if (d.lobby_id == current_lobby_.load()) {
       // A new member of our lobby may reach us from now on.
       client_.AcceptP2PSessionWithUser(d.user_id);
+      client_.messages().AcceptSessionWithUser(IdentityOf(d.user_id));
     }
   }));
   subscriptions_.push_back(client_.Subscribe(storefront::kLobbyChatMsg, [this](const CallbackData& d) {
@@ -309,7 +330,8 @@ const uint8_t kHello[kHelloBytes] = {0, 0, 0, 0};
 
 bool SteamSessionManager::ConnectPeer(uint64_t peer, uint64_t* room_id_out) {
   if (room_id_out != nullptr) *room_id_out = GetPeerRoomId(peer);
-  client_.SendP2PPacket(peer, kHello, kHelloBytes, storefront::P2PSend::kReliable, kHelloChannel);
+  client_.messages().SendMessageToUser(IdentityOf(peer), kHello, kHelloBytes, storefront::kMessageSendReliable,
+                                       kHelloChannel);
   return true;
 }
 
@@ -321,7 +343,8 @@ bool SteamSessionManager::ConnectLobbyMembers(uint64_t lobby, uint64_t* room_id_
   for (int32_t i = 0; i < count; ++i) {
     const uint64_t member = LobbyGetMemberByIndex(lobby, i);
     if (member != me && member != 0) {
-      client_.SendP2PPacket(member, kHello, kHelloBytes, storefront::P2PSend::kReliable, kHelloChannel);
+      client_.messages().SendMessageToUser(IdentityOf(member), kHello, kHelloBytes,
+                                           storefront::kMessageSendReliable, kHelloChannel);
     }
   }
   return true;
@@ -334,7 +357,8 @@ void SteamSessionManager::AnswerConnectionRequest(PeerIdentity identity) {
     targets = connection_listeners_;
   }
   for (ConnectionEventListener* l : targets) l->OnConnectionEventB(identity);
-  client_.SendP2PPacket(identity.user, kHello, kHelloBytes, storefront::P2PSend::kReliable, kHelloAnswerChannel);
+  client_.messages().SendMessageToUser(IdentityOf(identity.user), kHello, kHelloBytes,
+                                       storefront::kMessageSendReliable, kHelloAnswerChannel);
 }
 
 void SteamSessionManager::NotifyConnectionEstablished(PeerIdentity identity) {
@@ -348,17 +372,13 @@ void SteamSessionManager::NotifyConnectionEstablished(PeerIdentity identity) {
 
 int32_t SteamSessionManager::PollSessionMessages() {
   for (int32_t channel : {kHelloChannel, kHelloAnswerChannel}) {
-    for (int32_t n = 0; n < kHelloMessagesPerPoll; ++n) {
-      uint8_t buffer[16];
-      uint32_t size = 0;
-      uint64_t sender = 0;
-      // Asking first lets the backend raise a session request for a sender
-      // we have not heard yet (answered in the callback run).
-      if (!client_.IsP2PPacketAvailable(&size, channel)) break;
-      if (!client_.ReadP2PPacket(buffer, sizeof buffer, &size, &sender, channel)) {
-        if (size == 0) break;
-        continue;  // too long to be a hello: dropped, the next one waits
-      }
+    storefront::NetMessage messages[kHelloMessagesPerPoll];
+    const int32_t n = std::clamp(client_.messages().ReceiveMessagesOnChannel(channel, messages, kHelloMessagesPerPoll),
+                                 0, kHelloMessagesPerPoll);
+    for (int32_t i = 0; i < n; ++i) {
+      // The payload says nothing; who sent it is all that counts, and only
+      // a member of our lobby counts.
+      const uint64_t sender = messages[i].sender;
       if (!IsMemberOfCurrentLobby(sender)) {
         ++strangers_dropped_;
         continue;

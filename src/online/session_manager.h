@@ -9,9 +9,10 @@
 // listener lists are changed and walked under the manager's mutex, so a
 // worker's read never meets a half-made list.
 //
-// The hello exchange: a member says hello on peer channel 2, the other side
-// counts it as connected and answers on channel 3. Only members of the
-// current lobby are heard; a hello from anyone else is dropped.
+// The hello exchange, over the storefront's networking messages: a member
+// says hello on message channel 2, the other side counts it as connected
+// and answers on channel 3. Only members of the current lobby get a
+// messages session or are heard; a hello from anyone else is dropped.
 #pragma once
 
 #include <atomic>
@@ -34,7 +35,7 @@ inline constexpr const char* kMemberPingLocationKey = "MemberPropertyKey_PingLoc
 inline constexpr const char* kRoomOwnerIdKey = "RoomPropertyKey_OwnerId";
 inline constexpr const char* kRoomPingLocationKey = "RoomPropertyKey_PingLocation";
 
-// Peer channels of the hello exchange.
+// Message channels of the hello exchange.
 inline constexpr int32_t kHelloChannel = 2;
 inline constexpr int32_t kHelloAnswerChannel = 3;
 inline constexpr uint32_t kHelloBytes = 4;
