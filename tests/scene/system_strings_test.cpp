@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/game_file.h"
 #include "core/system_text.h"
 
 using namespace core;
@@ -75,6 +79,64 @@ TEST_F(SystemStrings, SetResizeAndRelease) {
   SystemStringTable_FreeAll();
   for (uint32_t id : {0u, 2u, 250u, 1000u}) EXPECT_STREQ(GetSystemText(id), "") << id;
   EXPECT_EQ(SystemStringTable_Get(0), nullptr);
+}
+
+// The key's words capitalised, as a text made from the key alone reads:
+// "EN_LIFEBONUS" -> "En Lifebonus".
+std::string KeyWords(std::string key) {
+  if (key.size() > 2 && key.compare(key.size() - 2, 2, "_E") == 0) key.resize(key.size() - 2);
+  std::string text;
+  bool start = true;
+  for (char c : key) {
+    if (c == '_') {
+      text.push_back(' ');
+      start = true;
+      continue;
+    }
+    text.push_back(static_cast<char>(start ? std::toupper(static_cast<unsigned char>(c))
+                                           : std::tolower(static_cast<unsigned char>(c))));
+    start = false;
+  }
+  return text;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Every system text of the demo data set is words a player reads: none
+// is missing, none is its key (plain or capitalised, the "En ..." and
+// "Cv ..." forms) and none names a fighter by its data folder.
+TEST_F(SystemStrings, TheDemoDataSetGivesEveryKeyWordsOfItsOwn) {
+  const std::string old_root = GetDataRoot();
+  SetDataRoot(GAME_DATA_ROOT);
+  std::vector<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(GAME_DATA_ROOT) + "/data")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && !name.empty() && name[0] != '_') folders.push_back(Lower(name));
+  }
+  ASSERT_FALSE(folders.empty()) << "the demo data set has no fighters";
+  ASSERT_EQ(LoadSystemStringTable(), 1);
+  for (uint32_t id = 0; id < kSystemStringCount; ++id) {
+    const char* key = SystemStringKeyName(id);
+    if (key == nullptr) continue;
+    const char* text = GetSystemText(id);
+    ASSERT_NE(text, nullptr) << key;
+    const std::string t = text;
+    EXPECT_NE(t, "*") << key << " is missing";
+    // A few keys are an English word and may read as themselves.
+    const std::string word = KeyWords(key);
+    bool own_word = false;
+    for (const char* w : {"Yes", "No", "Accept", "Cancel", "Select", "Change"}) own_word = own_word || word == w;
+    if (!own_word) {
+      EXPECT_NE(t, word) << key << " reads as its key";
+      EXPECT_NE(Lower(t), Lower(key)) << key << " reads as its key";
+    }
+    for (const char* raw : {"En ", "Cv ", "Vs ", "Tm "}) EXPECT_NE(t.rfind(raw, 0), 0u) << key << ": " << t;
+    for (const std::string& folder : folders) EXPECT_EQ(Lower(t).find(folder), std::string::npos) << key << ": " << t;
+  }
+  SetDataRoot(old_root);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> pat = chardata::WritePatFile(*pic, true);
   FreePatData(pic);
   const std::string ini = panim_tools::MakeSystemStringIni();
+  if (ini.empty()) return 1;
   bool ok = WriteFile(root / "grpdat/System/nowloading.pat", pat.data(), pat.size());
   const gfx::DecodedImage combo = panim_tools::MakeComboSheet();
   const std::vector<uint8_t> png = gfx::EncodePng(combo.width, combo.height, combo.pixels.data());

@@ -192,6 +192,105 @@ constexpr KeyWord kLessonWords[] = {
     {"PAGENEXTICON", ">>"},
 };
 
+// The words of every other screen: its buttons, questions, notices and
+// the battle's result boards.
+constexpr KeyWord kScreenWords[] = {
+    {"YES", "Yes"},
+    {"NO", "No"},
+    {"ACCEPT", "Accept"},
+    {"CANCEL", "Cancel"},
+    {"YES_E", "Yes"},
+    {"NO_E", "No"},
+    {"ACCEPT_E", "Accept"},
+    {"CANCEL_E", "Cancel"},
+    {"OK_E", "OK"},
+    {"SELECT", "Select"},
+    {"CHANGE", "Change"},
+    {"PAGESELECT", "Page"},
+    {"RET_CASUALMATCHMENU", "Leave the match for the casual match menu?"},
+    {"RET_RANKMATCHMENU", "Leave the match for the ranked match menu?"},
+    {"RET_NETROOM", "Leave the match for the network room?"},
+    {"RET_CHANGECHARA", "Leave the battle to change fighters?"},
+    {"RETURN", "Back"},
+    {"PADSETTING", "Controls"},
+    {"POSEMENU", "Pause menu"},
+    {"RAPIDBEAT_NORMAL", "Rapid beat: normal"},
+    {"RAPIDBEAT_AB", "Rapid beat: A+B"},
+    {"RAPIDBEAT_NONE", "Rapid beat: off"},
+    {"RAPIDBEAT_AIRNONE", "Rapid beat: off in the air"},
+    {"DEL_DUMMYSLOT", "Delete the recording"},
+    {"JOINPADWAIT", "Press a button on the controller to use"},
+    {"JOINPADWAIT_ALL", "Press a button on each controller to use"},
+    {"CONTROLPADWAIT", "Press a button on the controller that steers the dummy"},
+    {"DEFAULTITEM", "Default this setting"},
+    {"DEFAULTALLITEM", "Default all settings"},
+    {"DEFAULTDAMAGEDISP", "Default the damage display"},
+    {"EXITMENU", "Close the menu"},
+    {"VS_RET_NETWORKROOM", "Back to the network room"},
+    {"VS_RET_NETWORKROOM_INFO", "End the match and go back to the room."},
+    {"VS_END_RANKMATCH", "End ranked matches"},
+    {"VS_END_RANKMATCH_INFO", "Stop looking for ranked opponents."},
+    {"VS_WANT_PLAYERMATCH", "Ask for a player match"},
+    {"VS_WANT_PLAYERMATCH_INFO", "Offer this opponent a match in a room."},
+    {"VS_EXIT_END", "End"},
+    {"VS_EXIT_END_INFO", "Leave the match."},
+    {"VS_TOTALCOUNT", "Matches"},
+    {"VS_TOTALWINS", "Wins"},
+    {"VS_NETWAIT", "Waiting for the opponent..."},
+    {"REPSAVEOK", "The replay is saved."},
+    {"REPUPLOAD", "Upload the replay"},
+    {"CV_CHANGECHARA", "Change fighter"},
+    {"CV_BASICCOMMAND", "Basic moves"},
+    {"RANDOMSELECT", "Random"},
+    {"DUMMY_REC", "Recording"},
+    {"DUMMY_PLAY", "Playback"},
+    {"DUMMY_WAIT", "Standing by"},
+    {"DUMMY_CONTROL", "Steering the dummy"},
+    {"TM_RECOVER_NO", "Recovery off"},
+    {"TM_RECOVER_YES", "Recovery on"},
+    {"TM_DUMMY_NO", "Dummy off"},
+    {"TM_DUMMY_YES", "Dummy on"},
+    {"RESULTUPLOAD_YESNO", "Send the result?"},
+    {"RESULTUPLOAD_WAIT", "Sending the result..."},
+    {"CARD_WINSTREAK_NOW_SINGLE", "win in a row"},
+    {"CARD_WINSTREAK_NOW_MULTI", "wins in a row"},
+    {"NETWORK_VS_NOW", "This session"},
+    {"NETWORK_VS_TOTAL", "All sessions"},
+    {"REPLAY_MAKER", "Recorded by"},
+    {"CHRONICLE_SELCAPTER", "Choose a chapter"},
+    {"CHRONICLE_NEXTCAPTER", "Next chapter"},
+    {"EN_GRVBREAK", "GRV BREAK"},
+    {"EN_CHALLENGER", "A NEW CHALLENGER"},
+    {"EN_DAMAGE", "DAMAGE"},
+    {"EN_COMBODAMAGE", "COMBO DAMAGE"},
+    {"EN_MAXCOMBODAMAGE", "MAX COMBO DAMAGE"},
+    {"EN_RECOVER", "RECOVER"},
+    {"EN_LIFEBONUS", "LIFE BONUS"},
+    {"EN_TIMEBONUS", "TIME BONUS"},
+    {"EN_COMBOBONUS", "COMBO BONUS"},
+    {"EN_PERFECTBONUS", "PERFECT BONUS"},
+    {"EN_FINISHBONUS", "FINISH BONUS"},
+    {"EN_STRAIGHTBONUS", "STRAIGHT WIN BONUS"},
+    {"EN_TOTAL", "TOTAL"},
+    {"EN_PRESSSTARTBUTTON", "PRESS START BUTTON"},
+    {"EN_PRESSOPTIONSBUTTON", "PRESS OPTIONS BUTTON"},
+    {"EN_PLEASEWAIT", "PLEASE WAIT"},
+    {"EN_IP", "PLAY POINTS"},
+    {"EN_TOTALIP", "TOTAL PLAY POINTS"},
+    {"EN_MaximumVictoryStreak", "BEST WIN STREAK"},
+    {"EN_DEFAULT", "Default"},
+    {"EN_ROOT", "Top"},
+    {"EN_RANK_MATCH", "RANKED MATCH"},
+    {"EN_PLAYER_MATCH", "PLAYER MATCH"},
+    {"EN_NETWORK", "NETWORK"},
+    {"EN_AUTO", "Auto"},
+    {"EN_RANDOM", "Random"},
+    {"EN_MUTE", "Mute"},
+    {"EN_BGMSELECT", "Music select"},
+    {"EN_CHAPTER", "CHAPTER"},
+    {"EN_RANK", "RANK"},
+};
+
 const char* BattleWordOf(uint32_t id) {
   for (const BattleWord& w : kBattleWords)
     if (w.id == id) return w.text;
@@ -207,6 +306,8 @@ const char* BattleWordOf(uint32_t id) {
   for (const KeyWord& w : kTrainingWords)
     if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
   for (const KeyWord& w : kLessonWords)
+    if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
+  for (const KeyWord& w : kScreenWords)
     if (key != nullptr && std::strcmp(key, w.key) == 0) return w.text;
   return nullptr;
 }
@@ -225,27 +326,10 @@ std::string MakeSystemStringIni() {
       out += "\r\n";
       continue;
     }
-    // The text is the key's words in capitalised form: "RET_MAINMENU" -> "Ret Mainmenu".
-    // A key's "_E" ending names the English variant of the same word, not a
-    // word of its own: "YES_E" reads "Yes".
-    std::string words = key;
-    if (words.size() > 2 && words.compare(words.size() - 2, 2, "_E") == 0) words.resize(words.size() - 2);
-    std::string text;
-    bool start = true;
-    for (const char* p = words.c_str(); *p; ++p) {
-      if (*p == '_') {
-        text.push_back(' ');
-        start = true;
-        continue;
-      }
-      text.push_back(start ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p)))
-                           : static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
-      start = false;
-    }
-    out += key;
-    out += "=";
-    out += text;
-    out += "\r\n";
+    // A key without a word of its own would reach the screen as the key:
+    // the data set is not built without it.
+    std::fprintf(stderr, "panim_tool: the system text %s has no words\n", key);
+    return std::string();
   }
   return out;
 }
