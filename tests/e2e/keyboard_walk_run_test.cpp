@@ -4,8 +4,9 @@
 // paused from the keyboard and left for the character select, which its
 // cancel key leaves for the main menu (the question answered with the
 // keys); then training, through its controller panel and the select, to
-// its battle. The scene log is held line by line to the kept one. The run
-// draws nothing: only its scenes are looked at.
+// its battle, whose menu's way out leads to the title, as it says, and on
+// to the main menu. The scene log is held line by line to the kept one.
+// The run draws nothing: only its scenes are looked at.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -104,14 +105,24 @@ const char* const kKeyboardWalkKeys =
     "1 J       # the VS screen skipped\n"
     "200 -     # the training battle\n"
     "1 Return  # its menu\n"
-    "60 -\n";
+    "60 -\n"
+    "1 W       # its last row: the title screen\n"
+    "60 -\n"
+    "1 J       # asks\n"
+    "60 -\n"
+    "1 W\n"
+    "10 -\n"
+    "1 J       # accept: the title\n"
+    "300 -\n"
+    "1 J       # the title goes on to the main menu\n"
+    "100 -\n";
 
-TEST(KeyboardWalk, TheKeyboardAlonePassesVersusAgainstTheComputerAndTraining) {
+TEST(KeyboardWalk, TheKeyboardAlonePassesVersusAgainstTheComputerAndTrainingAndLeaves) {
   const std::string dir = MakeTempDir("keyboard_walk");
   const std::string keys = dir + "/keys.txt";
   std::ofstream(keys, std::ios::binary) << kKeyboardWalkKeys;
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--no-draw", "--keys", keys, "--scene-log",
-                               dir + "/scenes.txt", "--frames", "3218"});
+                               dir + "/scenes.txt", "--frames", "3753"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(NotBuiltScenesReached(run.err).empty()) << run.err;
   // After a meant change, look at the new log and keep it:

@@ -136,6 +136,9 @@ TEST_F(SystemStrings, TheDemoDataSetGivesEveryKeyWordsOfItsOwn) {
     for (const char* raw : {"En ", "Cv ", "Vs ", "Tm "}) EXPECT_NE(t.rfind(raw, 0), 0u) << key << ": " << t;
     for (const std::string& folder : folders) EXPECT_EQ(Lower(t).find(folder), std::string::npos) << key << ": " << t;
   }
+  // Every way out that asks this question (the pause and training menus,
+  // the selects, the arcade menu) leads to the title screen.
+  EXPECT_NE(std::string(GetSystemText(15)).find("title screen"), std::string::npos) << GetSystemText(15);
   SetDataRoot(old_root);
 }
 

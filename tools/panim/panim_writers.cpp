@@ -127,7 +127,7 @@ constexpr KeyWord kPauseWords[] = {
     {"RET_CHARASEL", "Leave the battle for the character select?"},
     {"RET_SINGLEPLAYMENU", "Leave the battle for the single play menu?"},
     {"RET_RESTART", "Start the battle again from its first round?"},
-    {"RET_MAINMENU", "Go back to the main menu?"},
+    {"RET_MAINMENU", "Go back to the title screen?"},
     {"RET_REPMENU", "Stop watching and go back to the replay menu?"},
     {"RET_NETMENU", "Leave the match for the network menu?"},
     {"RET_BATTLE", "Back to the battle"},
