@@ -58,6 +58,5 @@ void InstallWinDemoHosts() {
   menus::SetWinDemoPanelHost(&panels);
 }
 
-void InstallFinishedMatchKeeper() { battle_view::SceneHost_SetFinishedMatchKeeper(&BattleRunOwnsBattle); }
 
 }  // namespace app

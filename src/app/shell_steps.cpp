@@ -28,6 +28,7 @@
 #include "select/replay_playback.h"
 #include "select/select_battle_host.h"
 #include "select/talk_stage_fighters.h"
+#include "app/battle_runner.h"
 #include "app/match_end_leave.h"
 #include "app/plate_hosts.h"
 #include "talk/message_config.h"
@@ -383,9 +384,16 @@ void InitDrawingFontsAndScenes() {
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
   // What the battle asks of the layers above it, one provider each.
-  const battle::BtlHosts battle_hosts(battle_view::Presenter(), training::TrainingHost(), tutorial::LessonHost(),
-                                      training::PauseMenuHost(), selection::SelectHost(),
-                                      battle_view::SceneHost(), BattleOnlineHost(), talk::BattleTalkHost());
+  static training::TrainingBattleHost training_host;
+  static tutorial::LessonBattleHost lesson_host;
+  static training::PauseMenuBattleHost pause_menu_host;
+  static selection::SelectBattleHost select_host;
+  // A finished match leaves for the win demo unless a run of the shell's
+  // own holds the battle.
+  static battle_view::DispatcherSceneHost scene_host(&BattleRunOwnsBattle);
+  static const std::unique_ptr<battle::BtlTalkHost> talk_host = talk::MakeBattleTalkHost();
+  const battle::BtlHosts battle_hosts(battle_view::Presenter(), training_host, lesson_host, pause_menu_host,
+                                      select_host, scene_host, BattleOnlineHost(), *talk_host);
   BtlProc_SetHosts(battle_hosts);
   // The menus lead to scenes not built yet: each says so and goes back.
   // The replay menu answers to the pad that chose it on the main menu.
@@ -403,7 +411,6 @@ void InitDrawingFontsAndScenes() {
   // The win demo (scene 12, with the menus' scenes) goes back to the
   // character select through the shell.
   InstallWinDemoHosts();
-  InstallFinishedMatchKeeper();
   // The arcade menu's player plate and the online result card.
   InstallPlateHosts();
   // The options: their list and pages.

@@ -49,16 +49,6 @@ BtlNetMenuView DispatcherSceneHost::NetMenu() { return netmenu::BattleNetMenuVie
 
 void DispatcherSceneHost::ClearObjectNumberRequests() { g_ObjNumManager.ClearFrameLists(); }
 
-namespace {
-bool (*g_finished_match_keeper)() = nullptr;
-}  // namespace
-
-bool DispatcherSceneHost::LeavesFinishedMatch() { return g_finished_match_keeper == nullptr || !g_finished_match_keeper(); }
-void SceneHost_SetFinishedMatchKeeper(bool (*keeps_match)()) { g_finished_match_keeper = keeps_match; }
-
-BtlSceneHost& SceneHost() {
-  static DispatcherSceneHost host;
-  return host;
-}
+bool DispatcherSceneHost::LeavesFinishedMatch() { return keeps_match_ == nullptr || !keeps_match_(); }
 
 }  // namespace battle_view

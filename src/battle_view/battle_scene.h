@@ -1,8 +1,8 @@
 // Public header of src/battle_view (namespace battle_view).
 // Scene 1 as the dispatcher sees it, and what the battle step asks of the
 // scene framework. The battle sits below the dispatcher and never names it:
-// the shell registers BattleScene() for scene 1 and hands SceneHost() to the
-// battle in its host set (battle/battle_hosts.h).
+// the shell registers BattleScene() for scene 1 and hands a
+// DispatcherSceneHost to the battle in its host set (battle/battle_hosts.h).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,9 @@ void BattleScene_Begin(std::shared_ptr<battle::Battle> battle);
 // run of its own holds the battle.
 class DispatcherSceneHost : public battle::BtlSceneHost {
  public:
+  // `keeps_match`: true while a run of the shell's own owns the battle
+  // (null: none ever does).
+  explicit DispatcherSceneHost(bool (*keeps_match)()) : keeps_match_(keeps_match) {}
   int32_t CurrentScene() override;
   bool BrokenSessionCheck() override;
   void ChangeScene(int32_t scene, int32_t entry_code) override;
@@ -50,9 +53,9 @@ class DispatcherSceneHost : public battle::BtlSceneHost {
   battle::BtlNetMenuView NetMenu() override;
   void ClearObjectNumberRequests() override;
   bool LeavesFinishedMatch() override;
+
+ private:
+  bool (*keeps_match_)();
 };
-battle::BtlSceneHost& SceneHost();
-// True while a run of the shell's own owns the battle (null: none does).
-void SceneHost_SetFinishedMatchKeeper(bool (*keeps_match)());
 
 }  // namespace battle_view

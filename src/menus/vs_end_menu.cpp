@@ -379,7 +379,7 @@ void CVsEndMenu::DrawColumn(const VsEndMenuSide& s) {
   frame.colour = white;
   frame.priority = p;
   const bool selecting = TakesPart(s) && s.decided == 0;
-  static char guide[160];
+  char guide[160];
   std::snprintf(guide, sizeof guide, "%%DPAD_V%%%s %%OK%%%s", VsText("SELECT"), VsText("ACCEPT"));
   frame.title = selecting ? guide : nullptr;
   frame.dim = input_enabled == 0 ? 1 : 0;

@@ -108,19 +108,16 @@ const char* KeyName(int32_t code) {
   for (const auto& k : kNamed) {
     if (k.code == code) return k.name;
   }
-  static char digits[10][2], letters[26][2], numpad[10][5], function[8][3];
-  static bool ready = false;
-  if (!ready) {
-    for (int32_t i = 0; i < 10; ++i) std::snprintf(digits[i], sizeof digits[i], "%d", i);
-    for (int32_t i = 0; i < 26; ++i) std::snprintf(letters[i], sizeof letters[i], "%c", 'A' + i);
-    for (int32_t i = 0; i < 10; ++i) std::snprintf(numpad[i], sizeof numpad[i], "Num%d", i);
-    for (int32_t i = 0; i < 8; ++i) std::snprintf(function[i], sizeof function[i], "F%d", i + 1);
-    ready = true;
-  }
-  if (code >= '0' && code <= '9') return digits[code - '0'];
-  if (code >= 'A' && code <= 'Z') return letters[code - 'A'];
-  if (code >= 96 && code <= 105) return numpad[code - 96];
-  if (code >= 112 && code <= 119) return function[code - 112];
+  static constexpr const char* kDigits[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  static constexpr const char* kLetters[26] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                               "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+  static constexpr const char* kNumpad[10] = {"Num0", "Num1", "Num2", "Num3", "Num4",
+                                              "Num5", "Num6", "Num7", "Num8", "Num9"};
+  static constexpr const char* kFunction[8] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8"};
+  if (code >= '0' && code <= '9') return kDigits[code - '0'];
+  if (code >= 'A' && code <= 'Z') return kLetters[code - 'A'];
+  if (code >= 96 && code <= 105) return kNumpad[code - 96];
+  if (code >= 112 && code <= 119) return kFunction[code - 112];
   return nullptr;
 }
 

@@ -9,9 +9,4 @@ void SelectBattleHost::ApplyCharaSelectPick(int32_t player) { CharaSelect_ApplyP
 void SelectBattleHost::EnterLastCharacter(int32_t side) { CharaSelect_EnterLastCharacter(side); }
 void SelectBattleHost::RememberTrainingPicks() { RememberedPicks_Capture(); }
 
-SelectBattleHost& SelectHost() {
-  static SelectBattleHost host;
-  return host;
-}
-
 }  // namespace selection

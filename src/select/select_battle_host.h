@@ -8,14 +8,12 @@
 
 namespace selection {
 
+// The shell builds one and hands it to the battle.
 class SelectBattleHost : public battle::BtlSelectHost {
  public:
   void ApplyCharaSelectPick(int32_t player) override;
   void EnterLastCharacter(int32_t side) override;
   void RememberTrainingPicks() override;
 };
-
-// The one host the shell hands in.
-SelectBattleHost& SelectHost();
 
 }  // namespace selection

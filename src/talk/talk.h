@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "scene/scene_object.h"
@@ -123,8 +124,8 @@ bool StartStoryTalkScene(int32_t chara, int32_t scene_number);
 // What the battle intro asks of the talk (battle/battle_hosts.h): the talk
 // pass the battle preparation brought (the request's kind), the stage
 // talk, the talk's frames over the held battle and where it leads. The
-// shell hands it to the battle.
-battle::BtlTalkHost& BattleTalkHost();
+// shell builds it and hands it to the battle.
+std::unique_ptr<battle::BtlTalkHost> MakeBattleTalkHost();
 
 // ---- the talk scenes ----
 // One frame of scenes 26 to 30; always 1 (the game goes on).

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 
 #include "battle/battle_hosts.h"
 #include "gfx/draw_list.h"
@@ -59,9 +60,6 @@ class BattleIntroTalk final : public battle::BtlTalkHost {
 
 }  // namespace
 
-battle::BtlTalkHost& BattleTalkHost() {
-  static BattleIntroTalk host;
-  return host;
-}
+std::unique_ptr<battle::BtlTalkHost> MakeBattleTalkHost() { return std::make_unique<BattleIntroTalk>(); }
 
 }  // namespace talk

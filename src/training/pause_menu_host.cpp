@@ -243,9 +243,4 @@ void PauseMenuBattleHost::CarryOutMenuResult(int32_t code) {
   }
 }
 
-PauseMenuBattleHost& PauseMenuHost() {
-  static PauseMenuBattleHost host;
-  return host;
-}
-
 }  // namespace training

@@ -11,6 +11,7 @@
 
 namespace training {
 
+// The shell builds one and hands it to the battle.
 class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
  public:
   bool OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags) override;
@@ -21,9 +22,6 @@ class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
   void ClosePauseMenu() override;
   void CarryOutMenuResult(int32_t code) override;
 };
-
-// The one host the shell hands in.
-PauseMenuBattleHost& PauseMenuHost();
 
 // Decision codes the modes carry out: the lesson actions (game modes 4 and
 // 5), the tutorial's ways out, the replay rounds and the take-over.

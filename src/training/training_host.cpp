@@ -91,9 +91,4 @@ void TrainingBattleHost::SetDummyReactionWord(int32_t word) { DummyWords().react
 // nothing is asked of it.
 void TrainingBattleHost::RefreshCpuReader(int32_t) {}
 
-TrainingBattleHost& TrainingHost() {
-  static TrainingBattleHost host;
-  return host;
-}
-
 }  // namespace training

@@ -8,6 +8,7 @@
 
 namespace training {
 
+// The shell builds one and hands it to the battle.
 class TrainingBattleHost : public battle::BtlTrainingHost {
  public:
   // The dummy's recorded round and its reactions (training_dummy.h); its
@@ -32,8 +33,6 @@ class TrainingBattleHost : public battle::BtlTrainingHost {
   bool TrainingRestarting() override;
 };
 
-// The one host the shell hands in.
-TrainingBattleHost& TrainingHost();
 
 // Who controls the training fighters: the active fighter of `side` is the
 // player's and the other side's the computer's (the training dummy); with

@@ -146,9 +146,4 @@ bool LessonBattleHost::AllClearedMessageOpen() { return !TutorialManager().Lesso
 int32_t LessonBattleHost::TakeTutorialCommand(PLAYER_DATA*) { return 0; }
 int32_t LessonBattleHost::MissionSampleState() { return 0; }
 
-LessonBattleHost& LessonHost() {
-  static LessonBattleHost host;
-  return host;
-}
-
 }  // namespace tutorial

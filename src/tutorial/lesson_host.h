@@ -9,6 +9,7 @@
 
 namespace tutorial {
 
+// The shell builds one and hands it to the battle.
 class LessonBattleHost : public battle::BtlTutorialHost {
  public:
   // Not built yet: the lessons' command requests and sample plays.
@@ -32,8 +33,5 @@ class LessonBattleHost : public battle::BtlTutorialHost {
   void LessonHit(battle::CHARA_DATA* attacker, battle::CHARA_DATA* defender, bool guarded) override;
   bool FeedLessonInput(const battle::PLAYER_DATA* body, int32_t* direction, int32_t* buttons) override;
 };
-
-// The one host the shell hands in.
-LessonBattleHost& LessonHost();
 
 }  // namespace tutorial

@@ -146,11 +146,11 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   // The battle reaches each provider's own host for every call it asks.
   const battle::BtlHosts& hosts = battle::BtlProc_Hosts();
   EXPECT_EQ(hosts.presenter, &battle_view::Presenter());
-  EXPECT_EQ(hosts.training, &training::TrainingHost());
-  EXPECT_EQ(hosts.tutorial, &tutorial::LessonHost());
-  EXPECT_EQ(hosts.pause_menu, &training::PauseMenuHost());
-  EXPECT_EQ(hosts.select, &selection::SelectHost());
-  EXPECT_EQ(hosts.scene, &battle_view::SceneHost());
+  EXPECT_NE(dynamic_cast<training::TrainingBattleHost*>(hosts.training), nullptr);
+  EXPECT_NE(dynamic_cast<tutorial::LessonBattleHost*>(hosts.tutorial), nullptr);
+  EXPECT_NE(dynamic_cast<training::PauseMenuBattleHost*>(hosts.pause_menu), nullptr);
+  EXPECT_NE(dynamic_cast<selection::SelectBattleHost*>(hosts.select), nullptr);
+  EXPECT_NE(dynamic_cast<battle_view::DispatcherSceneHost*>(hosts.scene), nullptr);
   EXPECT_EQ(hosts.online, &app::BattleOnlineHost());
   // The command line's 77 is no lobby: it holds no start-up destination back.
   EXPECT_FALSE(scene::SceneSession().IsLobbyId());

@@ -32,6 +32,7 @@
 #include "training/training_control.h"
 #include "training/training_menu.h"
 #include "battle/battle_state.h"
+#include "support/battle_host_set.h"
 
 using namespace battle;
 
@@ -41,9 +42,9 @@ class TrainingBattle : public ::testing::Test {
  protected:
   void SetUp() override {
     core::g_BtlSetting.SetMode(3, 0);
-    BtlProc_SetTrainingHost(&training::TrainingHost());
-    BtlProc_SetTutorialHost(&tutorial::LessonHost());
-    BtlProc_SetPauseMenuHost(&training::PauseMenuHost());
+    BtlProc_SetTrainingHost(&test_support::TrainingHost());
+    BtlProc_SetTutorialHost(&test_support::LessonHost());
+    BtlProc_SetPauseMenuHost(&test_support::PauseMenuHost());
   }
   void TearDown() override {
     training::Training_ResetControl();

@@ -43,6 +43,7 @@
 #include "training/training_mode.h"
 #include "tutorial/lesson_host.h"
 #include "support/self_test_session.h"
+#include "support/battle_host_set.h"
 
 using namespace battle;
 using namespace training;
@@ -69,9 +70,9 @@ class TrainingDummyTest : public ::testing::Test {
     TrainingSetting().block.replayType = 0;
     TrainingSetting().block.recordSlot = 3;
     for (int32_t n = 0; n < kInputLogSlots; ++n) InputLog_ClearSlot(kInputLogDummy, n);
-    BtlProc_SetTrainingHost(&training::TrainingHost());
-    BtlProc_SetTutorialHost(&tutorial::LessonHost());
-    BtlProc_SetPauseMenuHost(&training::PauseMenuHost());
+    BtlProc_SetTrainingHost(&test_support::TrainingHost());
+    BtlProc_SetTutorialHost(&test_support::LessonHost());
+    BtlProc_SetPauseMenuHost(&test_support::PauseMenuHost());
     BtlState_SetHostBlock(kBtlBlockInputDisplay, {InputDisp_SaveState, InputDisp_LoadState, InputDisp_CheckState});
     BtlState_SetHostBlock(kBtlBlockTrainingMode,
                           {TrainingMode_SaveState, TrainingMode_LoadState, TrainingMode_CheckState});

@@ -29,6 +29,7 @@
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 #include "battle/battle_state.h"
+#include "support/battle_host_set.h"
 
 using namespace audio;
 using namespace core;
@@ -149,7 +150,7 @@ class UpdateSceneTest : public ::testing::Test {
     sound_log_.Clear();
     // Scene 1 is the battle, as the shell registers it.
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
-    battle::BtlProc_SetSceneHost(&battle_view::SceneHost());
+    battle::BtlProc_SetSceneHost(&test_support::SceneHost());
     battle::BtlProc_SetPresenter(&probe_);
   }
   void TearDown() override {

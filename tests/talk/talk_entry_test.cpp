@@ -91,7 +91,8 @@ TEST_F(TalkEntryTest, WhatFollowsATalk) {
 TEST_F(TalkEntryTest, TheBattlesTalkLeadsOnByItsKind) {
   CreateTalkSystem(0);
   RequestTalkSceneIndexed(1);
-  battle::BtlTalkHost& host = BattleTalkHost();
+  const std::unique_ptr<battle::BtlTalkHost> made = MakeBattleTalkHost();
+  battle::BtlTalkHost& host = *made;
   EXPECT_EQ(host.TalkPassKind(), 258);
   EXPECT_TRUE(host.FinishTalk());
   EXPECT_EQ(scene::g_SceneControl.scene_no, 11);

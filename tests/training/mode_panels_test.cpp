@@ -28,6 +28,7 @@
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
 #include "battle/battle_state.h"
+#include "support/battle_host_set.h"
 
 using namespace core;
 using namespace battle;
@@ -336,7 +337,7 @@ TEST(LessonHostTest, LeavingTheBattleEndsTheLesson) {
   entry.enemytype = 2;
   tutorial::TutorialManager().SetCurrentEntry(&entry);
   tutorial::TutorialManager().SetStepIndex(4);
-  BtlTutorialHost& host = tutorial::LessonHost();
+  BtlTutorialHost& host = test_support::LessonHost();
   host.ResetTutorials();
   EXPECT_EQ(tutorial::TutorialManager().GetCurrentEntry(), nullptr);
   EXPECT_EQ(tutorial::TutorialManager().GetSkillPos(), 0u);

@@ -39,6 +39,7 @@
 #include "training/command_view.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
+#include "support/battle_host_set.h"
 
 using namespace core;
 using namespace battle;
@@ -116,7 +117,7 @@ class PauseMenuTest : public ::testing::Test {
     for (int b : f.buttons) raw.raw_buttons[b] = 1;
     input::MainPadInput().SetRawRecord(0, raw);
     input::MainPadInput().UpdateLogicalStates();
-    training::PauseMenuHost().UpdatePauseMenu();
+    test_support::PauseMenuHost().UpdatePauseMenu();
   }
   // A press and its release, then `idle` still frames.
   static void Press(const PadFrame& f, int idle = 1) {
@@ -129,8 +130,8 @@ class PauseMenuTest : public ::testing::Test {
   // Runs the menu to its end as the battle's mode flow does and returns
   // the request code (-1 when none was made).
   static int32_t Finish() {
-    for (int32_t i = 0; i < 40 && training::BtlPauseMenu_IsOpen(); ++i) training::PauseMenuHost().UpdatePauseMenu();
-    return training::PauseMenuHost().PauseMenuDecided() ? training::PauseMenuHost().PauseMenuDecision() : -1;
+    for (int32_t i = 0; i < 40 && training::BtlPauseMenu_IsOpen(); ++i) test_support::PauseMenuHost().UpdatePauseMenu();
+    return test_support::PauseMenuHost().PauseMenuDecided() ? test_support::PauseMenuHost().PauseMenuDecision() : -1;
   }
 };
 
@@ -157,12 +158,12 @@ TEST_F(PauseMenuTest, EachModeOffersItsItemsInTheirOrder) {
   // A take-over needs a replay playing back.
   BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   BtlState().ReplayInput.rounds.resize(1);
-  training::PauseMenuHost().CarryOutMenuResult(training::kMenuCodeTakeOverStart);
-  training::PauseMenuHost().CarryOutMenuResult(training::kMenuCodeTakeOverPlusStart);
+  test_support::PauseMenuHost().CarryOutMenuResult(training::kMenuCodeTakeOverStart);
+  test_support::PauseMenuHost().CarryOutMenuResult(training::kMenuCodeTakeOverPlusStart);
   Open(8);
   EXPECT_EQ(Keys(), (Keys_{"ID_CONTINUE", "ID_FRAMEINFODISP", "ID_REPLAYASSIST_END", "ID_REPLAYASSISTPLUS_END",
                            "ID_REPLAYASSISTPLUS_RETRY", "ID_BUTTON_SETTING", "ID_NETEXIT"}));
-  training::PauseMenuHost().CarryOutMenuResult(training::kMenuCodeTakeOverEnd);
+  test_support::PauseMenuHost().CarryOutMenuResult(training::kMenuCodeTakeOverEnd);
   Open(8);
   EXPECT_EQ(Keys()[3], "ID_REPLAYASSIST_RETRY") << "the take-over's end ends its extended mode";
   ReplaySeek_ResetControl();
@@ -217,11 +218,11 @@ TEST_F(PauseMenuTest, ADecisionBecomesTheBattlesRequestCode) {
   tutorial::TutorialManager().Round().speed_level = 0;
   // With no menu the battle's step counts as continue.
   Clean();
-  training::PauseMenuHost().UpdatePauseMenu();
-  EXPECT_TRUE(training::PauseMenuHost().PauseMenuDecided());
-  EXPECT_EQ(training::PauseMenuHost().PauseMenuDecision(), 0);
-  training::PauseMenuHost().ClosePauseMenu();
-  EXPECT_FALSE(training::PauseMenuHost().PauseMenuDecided()) << "a carried-out decision is not carried out again";
+  test_support::PauseMenuHost().UpdatePauseMenu();
+  EXPECT_TRUE(test_support::PauseMenuHost().PauseMenuDecided());
+  EXPECT_EQ(test_support::PauseMenuHost().PauseMenuDecision(), 0);
+  test_support::PauseMenuHost().ClosePauseMenu();
+  EXPECT_FALSE(test_support::PauseMenuHost().PauseMenuDecided()) << "a carried-out decision is not carried out again";
 }
 
 TEST_F(PauseMenuTest, TheConfirmationAsksWithItsTextAndCancelAnswersOnlyIt) {
@@ -374,7 +375,7 @@ TEST_F(PauseMenuTest, TheKeyboardPlayerDrivesTheMenu) {
     for (int k : down) bytes[k & 0xFF] = 0x80;
     vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
     input::UpdatePadInputsStep(1);
-    training::PauseMenuHost().UpdatePauseMenu();
+    test_support::PauseMenuHost().UpdatePauseMenu();
   };
   const auto tap = [&](int key) {
     keys({key});
@@ -458,7 +459,7 @@ class SceneLog : public HeadlessSceneHost {
 TEST_F(PauseMenuTest, TheModesCarryOutTheReplayAndTutorialDecisions) {
   SceneLog scenes;
   BtlProc_SetSceneHost(&scenes);
-  training::PauseMenuBattleHost& host = training::PauseMenuHost();
+  training::PauseMenuBattleHost& host = test_support::PauseMenuHost();
   BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   BtlState().ReplayInput.rounds.resize(2);
   BtlState().ReplayInput.rounds[1].streams[0].read_index = 3;
@@ -514,7 +515,7 @@ TEST_F(PauseMenuTest, TheModesCarryOutTheReplayAndTutorialDecisions) {
 // computer, unless the dummy is left to a pad; while the dummy's log
 // records, the player controls the dummy.
 TEST_F(PauseMenuTest, TheTrainingDummyIsTheComputersUnlessAPadDrivesIt) {
-  training::TrainingBattleHost& host = training::TrainingHost();
+  training::TrainingBattleHost& host = test_support::TrainingHost();
   training::TrainingSettingsBlock& settings = training::TrainingSetting().block;
   const training::TrainingSettingsBlock saved = settings;
   PLAYER_DATA* const kept[2] = {BtlState().BtlActiveFighter[0], BtlState().BtlActiveFighter[1]};

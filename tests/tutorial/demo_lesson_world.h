@@ -23,6 +23,7 @@
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
+#include "support/battle_host_set.h"
 
 // Call through ASSERT_NO_FATAL_FAILURE: a fighter or set that does not load
 // ends the test here.
@@ -50,9 +51,9 @@ inline void LoadDemoLessonWorld(tutorial::CTutorialChara& set) {
   }
   ASSERT_TRUE(selection::LoadQuickBattleFighters("demo_a", "demo_b"));
   ASSERT_TRUE(set.Load(Tutorial_MakeFolderPath(-1, "")));
-  BtlProc_SetTrainingHost(&training::TrainingHost());
-  BtlProc_SetTutorialHost(&tutorial::LessonHost());
-  BtlProc_SetPauseMenuHost(&training::PauseMenuHost());
+  BtlProc_SetTrainingHost(&test_support::TrainingHost());
+  BtlProc_SetTutorialHost(&test_support::LessonHost());
+  BtlProc_SetPauseMenuHost(&test_support::PauseMenuHost());
   TutorialMenu() = CTutorialMenu{};
 }
 

@@ -16,6 +16,7 @@
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_talk.h"
+#include "support/battle_host_set.h"
 
 using namespace core;
 using namespace battle;
@@ -102,9 +103,9 @@ class LessonEndTest : public ::testing::Test {
   void SetUp() override {
     Tutorial_ResetAll();
     TutorialMenu() = CTutorialMenu{};
-    BtlProc_SetTrainingHost(&training::TrainingHost());
-    BtlProc_SetTutorialHost(&tutorial::LessonHost());
-    BtlProc_SetPauseMenuHost(&training::PauseMenuHost());
+    BtlProc_SetTrainingHost(&test_support::TrainingHost());
+    BtlProc_SetTutorialHost(&test_support::LessonHost());
+    BtlProc_SetPauseMenuHost(&test_support::PauseMenuHost());
     BtlResult_Reset();
     BtlRound_TakeLessonEndRequest();
     g_BtlSetting.SetMode(4, -1);

@@ -20,6 +20,7 @@
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
+#include "support/battle_host_set.h"
 
 using namespace core;
 using namespace battle;
@@ -62,9 +63,9 @@ class LessonManagerTest : public ::testing::Test {
     set_ = MakeSet(3);
     manager().Reset(&set_, kLessonKindTutorial);
     TutorialMenu() = CTutorialMenu{};
-    BtlProc_SetTrainingHost(&training::TrainingHost());
-    BtlProc_SetTutorialHost(&tutorial::LessonHost());
-    BtlProc_SetPauseMenuHost(&training::PauseMenuHost());
+    BtlProc_SetTrainingHost(&test_support::TrainingHost());
+    BtlProc_SetTutorialHost(&test_support::LessonHost());
+    BtlProc_SetPauseMenuHost(&test_support::PauseMenuHost());
   }
   void TearDown() override {
     BtlState().BtlStateSlotFlags.tutorial_in_save = false;
@@ -157,7 +158,7 @@ TEST_F(LessonManagerTest, AMissionPauseOffersTheLastAttemptItsLessonKeeps) {
     const_cast<CTutorialInfo_Item*>(m.GetCurrentLesson())->lastattempt_replay = c.keeps;
     m.Round().last_attempt_available = c.recorded;
     if (c.is_pause != 0) {
-      training::PauseMenuHost().OpenPauseMenu(0, 6, 0);
+      test_support::PauseMenuHost().OpenPauseMenu(0, 6, 0);
     } else {
       training::PauseRequest request = training::PauseRequest_Init();
       request.mode = 6;

@@ -41,6 +41,7 @@
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
 #include "support/self_test_session.h"
+#include "support/battle_host_set.h"
 
 using namespace core;
 using namespace battle;
@@ -525,23 +526,23 @@ TEST_F(LessonPlayTest, ThePauseMenuGreysWhatTheLessonCannotTake) {
   constexpr int32_t kTutorialMenu = 5;
   StartLesson(0);
   TutorialMenu_Bind(&set_);
-  ASSERT_TRUE(training::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0));
-  for (int32_t i = 0; i < 10; ++i) training::PauseMenuHost().UpdatePauseMenu();
+  ASSERT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0));
+  for (int32_t i = 0; i < 10; ++i) test_support::PauseMenuHost().UpdatePauseMenu();
   EXPECT_TRUE(enabled(training::kPauseNextChallenge));
   EXPECT_TRUE(enabled(training::kPauseViewDemo));
   EXPECT_TRUE(enabled(training::kPauseMissionAssistOn));
   EXPECT_FALSE(enabled(training::kPauseMissionAssistOff));
-  training::PauseMenuHost().ClosePauseMenu();
+  test_support::PauseMenuHost().ClosePauseMenu();
 
   constexpr int32_t kLastLesson = 4;
   TutorialManager().SelectLessonTalk(0, kLastLesson);
   set_.exampleLists[kLastLesson] = InputList{};
-  ASSERT_TRUE(training::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0));
-  for (int32_t i = 0; i < 10; ++i) training::PauseMenuHost().UpdatePauseMenu();
+  ASSERT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0));
+  for (int32_t i = 0; i < 10; ++i) test_support::PauseMenuHost().UpdatePauseMenu();
   EXPECT_FALSE(enabled(training::kPauseNextChallenge));
   EXPECT_FALSE(enabled(training::kPauseViewDemo));
   EXPECT_FALSE(enabled(training::kPauseMissionAssistOn));
-  training::PauseMenuHost().ClosePauseMenu();
+  test_support::PauseMenuHost().ClosePauseMenu();
 }
 
 // Up or down held with the pause goes on at once: to the next lesson, or
@@ -559,13 +560,13 @@ TEST_F(LessonPlayTest, UpOrDownWithThePauseGoesStraightToTheNextLessonOrTheExamp
     in.players[0].menu.direction = direction;
     in.players[0].function_buttons = function_buttons;
     battle::Btl_SetFrameInput(in);
-    EXPECT_TRUE(training::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0));
+    EXPECT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0));
     int32_t code = -1;
     for (int32_t i = 0; i < 60 && code < 0; ++i) {
-      training::PauseMenuHost().UpdatePauseMenu();
-      if (training::PauseMenuHost().PauseMenuDecided()) code = training::PauseMenuHost().PauseMenuDecision();
+      test_support::PauseMenuHost().UpdatePauseMenu();
+      if (test_support::PauseMenuHost().PauseMenuDecided()) code = test_support::PauseMenuHost().PauseMenuDecision();
     }
-    training::PauseMenuHost().ClosePauseMenu();
+    test_support::PauseMenuHost().ClosePauseMenu();
     battle::Btl_SetFrameInput(battle::BtlFrameInput{});
     return code;
   };

@@ -1,0 +1,30 @@
+// The hosts the battle asks of the screens above it, as the shell builds
+// them once for the run: each test binary shares one of each likewise.
+#pragma once
+
+#include "battle_view/battle_scene.h"
+#include "training/pause_menu_host.h"
+#include "training/training_host.h"
+#include "tutorial/lesson_host.h"
+
+namespace test_support {
+
+inline training::TrainingBattleHost& TrainingHost() {
+  static training::TrainingBattleHost host;
+  return host;
+}
+inline training::PauseMenuBattleHost& PauseMenuHost() {
+  static training::PauseMenuBattleHost host;
+  return host;
+}
+inline tutorial::LessonBattleHost& LessonHost() {
+  static tutorial::LessonBattleHost host;
+  return host;
+}
+// The scene host with no run of the shell's own keeping a finished match.
+inline battle_view::DispatcherSceneHost& SceneHost() {
+  static battle_view::DispatcherSceneHost host(nullptr);
+  return host;
+}
+
+}  // namespace test_support
