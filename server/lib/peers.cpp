@@ -90,6 +90,7 @@ peerproto::ProbeTicketReply PeerDirectory::ProbeTicket(const peerproto::ProbeTic
       reply.set_ticket(ticket);
       reply.set_probe_port(probe_port_);
       reply.set_expires_in_ms(static_cast<uint32_t>(kTicketMs));
+      for (const auto& relay : relays_) *reply.add_relays() = relay;
     }
   }
   reply.set_result(result);

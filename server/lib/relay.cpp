@@ -260,6 +260,14 @@ bool Relay::Bind(const uint8_t* data, uint64_t from) {
 
 void Relay::Handle(const uint8_t* data, size_t size, uint64_t from) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (size == 12 && std::memcmp(data, "VRKQ", 4) == 0) {
+    uint8_t answer[12];
+    std::memcpy(answer, "VRKq", 4);
+    std::memcpy(answer + 4, data + 4, 8);
+    SendTo(from, answer, sizeof answer);
+    ++counters_.pings;
+    return;
+  }
   if (size == kRelayBindBytes && std::memcmp(data, kBindMagic, 4) == 0) {
     if (Bind(data, from)) {
       ++counters_.binds;

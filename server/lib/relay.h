@@ -18,7 +18,10 @@
 // (its round trip is the relay's ping). From then on every datagram from one
 // side's bound address goes to the other side's, unchanged: the packets are
 // sealed end to end, and the relay can neither read nor forge them. Datagrams
-// from any other address are dropped and counted.
+// from any other address are dropped and counted, but for pings:
+//     "VRKQ" || 8 bytes  ->  "VRKq" || the same 8 bytes
+// answered to anyone (the answer is no larger than the ping, so the relay
+// amplifies nothing), which clients measure their ping locations with.
 #pragma once
 
 #include <atomic>
@@ -57,6 +60,7 @@ struct RelayCounters {
   uint64_t binds = 0;
   uint64_t bad_binds = 0;  // forged, expired or replayed binds
   uint64_t strangers = 0;  // datagrams from no bound address
+  uint64_t pings = 0;      // pings answered
 };
 
 // A UDP socket bound to HOST:PORT (IPv4; "" or 0.0.0.0 for every

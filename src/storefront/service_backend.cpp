@@ -961,14 +961,23 @@ class ServiceBackend final : public Backend {
     return peers_ && peers_->DescribePeerPath(user, info);
   }
 
-  // Network utilities. Ping locations are the round trip to the service:
-  // two players' estimate is the sum of theirs.
+  // Network utilities. Ping locations are measured against the relays the
+  // service offers (service_peers.h); a service without relays gives the
+  // round trip to the service instead, and two players' estimate is then
+  // the sum of theirs.
   int32_t GetRelayNetworkStatus() override {
+    if (const int32_t relays = peers_ ? peers_->RelayStatus() : 0; relays != 0) return relays;
     std::lock_guard<std::mutex> lock(mutex_);
     if (signed_in_) return kRelayCurrent;
     return configured_ && !gave_up_ ? kRelayAttempting : kRelayFailed;
   }
   float GetLocalPingLocation(std::string* location) override {
+    std::string measured;
+    float age = 0.0f;
+    if (peers_ && peers_->PingLocation(&measured, &age)) {
+      if (location != nullptr) *location = measured;
+      return age;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (location != nullptr) location->clear();
     if (!signed_in_) return -1.0f;
@@ -976,14 +985,22 @@ class ServiceBackend final : public Backend {
     return 0.0f;
   }
   int32_t EstimatePingTimeFromLocalHost(const std::string& location) override {
-    if (location.size() > kMaxPingLocationBytes || location.rfind("rtt:", 0) != 0) return -1;
+    if (location.size() > kMaxPingLocationBytes) return -1;
+    if (location.rfind("rtt:", 0) != 0) return peers_ ? peers_->EstimatePing(location) : -1;
     const std::optional<int64_t> theirs = LobbyNumber(location.substr(4));
     if (!theirs || *theirs < 0 || *theirs > 60000) return -1;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!signed_in_) return -1;
     return round_trip_ms_ + static_cast<int32_t>(*theirs);
   }
-  bool CheckPingDataUpToDate(float max_age_seconds) override { return SignedIn(); }
+  bool CheckPingDataUpToDate(float max_age_seconds) override {
+    std::string measured;
+    float age = 0.0f;
+    if (peers_ && peers_->PingLocation(&measured, &age)) return age <= max_age_seconds;
+    // Relays offered but not measured (yet, or none answered): no data.
+    if (peers_ && peers_->RelayStatus() != 0) return false;
+    return SignedIn();
+  }
 
  private:
   bool Pin(std::string* error) {

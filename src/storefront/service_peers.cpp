@@ -8,8 +8,12 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <fcntl.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sodium.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <grpcpp/grpcpp.h>
 
@@ -48,6 +52,12 @@ constexpr int64_t kRepairEveryMs = 2000;
 constexpr int64_t kProbeWaitMs = 500;
 constexpr int32_t kProbeTries = 3;
 constexpr size_t kOfferTicketBytes = 16 + 8 + 1 + 8 + 32;
+constexpr int32_t kPingRounds = 3;
+constexpr int64_t kPingRoundMs = 200;
+constexpr int64_t kPingAgainMs = 60000;
+constexpr int64_t kRelayListAgainMs = 5000;
+constexpr int32_t kMaxPingMs = 60000;
+constexpr char kPingPrefix[] = "vrk1;";
 
 int64_t LinkClockMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -93,6 +103,37 @@ struct Pending {
 
 enum class Stage { kProbe, kPair, kPath };
 
+struct PingedRelay {
+  std::string name;  // "ADDRESS:PORT"
+  sockaddr_in to{};
+  uint8_t nonce[8] = {};
+  int64_t sent_ms = -1;
+  int32_t best_ms = -1;  // this measurement's
+};
+
+// "ADDRESS:PORT=MS,..." after the prefix, as relay name -> ms; false for
+// anything else.
+bool ParsePingLocation(const std::string& text, std::map<std::string, int32_t>* out) {
+  if (text.size() > kMaxPingLocationBytes || text.rfind(kPingPrefix, 0) != 0) return false;
+  size_t at = sizeof kPingPrefix - 1;
+  while (at < text.size()) {
+    size_t end = text.find(',', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string entry = text.substr(at, end - at);
+    const size_t eq = entry.rfind('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 >= entry.size() || entry.size() - eq > 6) return false;
+    int32_t ms = 0;
+    for (size_t i = eq + 1; i < entry.size(); ++i) {
+      if (entry[i] < '0' || entry[i] > '9') return false;
+      ms = ms * 10 + (entry[i] - '0');
+    }
+    if (ms > kMaxPingMs) return false;
+    (*out)[entry.substr(0, eq)] = ms;
+    at = end + 1;
+  }
+  return true;
+}
+
 struct Link {
   uint64_t user = 0;
   std::unique_ptr<UdpPeerBackend> udp;
@@ -129,9 +170,41 @@ class ServicePeers::Impl {
        ServicePeersConfig config)
       : client_(client), host_(std::move(host)), config_(std::move(config)),
         stub_(peer::PeerService::NewStub(channel)) {
+    if (sodium_init() < 0) std::abort();
+    ping_fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     thread_ = std::thread([this] { Run(); });
   }
-  ~Impl() { Stop(); }
+  ~Impl() {
+    Stop();
+    if (ping_fd_ >= 0) ::close(ping_fd_);
+  }
+
+  int32_t RelayStatus() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (my_id_ == 0 || pinged_.empty()) return 0;
+    if (!location_.empty()) return kRelayCurrent;
+    return measured_ms_ < 0 ? kRelayAttempting : kRelayFailed;
+  }
+
+  bool PingLocation(std::string* location, float* age_seconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (my_id_ == 0 || location_.empty()) return false;
+    *location = location_;
+    *age_seconds = static_cast<float>(LinkClockMs() - measured_ms_) / 1000.0f;
+    return true;
+  }
+
+  int32_t EstimatePing(const std::string& location) {
+    std::map<std::string, int32_t> theirs;
+    if (!ParsePingLocation(location, &theirs)) return -1;
+    std::lock_guard<std::mutex> lock(mutex_);
+    int32_t best = -1;
+    for (const auto& [name, ms] : mine_) {
+      auto it = theirs.find(name);
+      if (it != theirs.end() && (best < 0 || ms + it->second < best)) best = ms + it->second;
+    }
+    return best;
+  }
 
   void Stop() {
     {
@@ -283,6 +356,14 @@ class ServicePeers::Impl {
     }
     for (auto& [user, link] : links_) TellLost(*link);
     links_.clear();
+    if (me != my_id_) {
+      pinged_.clear();
+      mine_.clear();
+      location_.clear();
+      relays_asked_ = false;
+      measured_ms_ = -1;
+      next_ping_ms_ = 0;
+    }
     my_id_ = me;
     lobby_ = lobby;
     session_ = session ? *session : svc::Session{};
@@ -339,7 +420,10 @@ class ServicePeers::Impl {
             std::unique_lock<std::mutex>* lock) {
     const uint64_t me = session ? session->account_id() : 0;
     Follow(session, lobby);
-    if (me == 0 || lobby == 0) return;
+    if (me == 0) return;
+    Ping(lock);
+    if (stopped_ || my_id_ != me) return;
+    if (lobby == 0) return;
     // Members who left take their links along.
     for (auto it = links_.begin(); it != links_.end();) {
       if (std::find(members.begin(), members.end(), it->first) == members.end()) {
@@ -365,6 +449,94 @@ class ServicePeers::Impl {
       }
       if (link.stage == Stage::kPath) Drive(link, now);
       Requests(link);
+    }
+  }
+
+  // The relays' list once per sign-in (again a while later when the first
+  // ask failed), then rounds of pings; answers are taken every tick.
+  void Ping(std::unique_lock<std::mutex>* lock) {
+    if (ping_fd_ < 0) return;
+    const int64_t now = LinkClockMs();
+    TakePings(now);
+    if (now < next_ping_ms_) return;
+    if (!relays_asked_) {
+      const svc::Session session = session_;
+      lock->unlock();
+      peer::ProbeTicketRequest request;
+      *request.mutable_session() = session;
+      peer::ProbeTicketReply reply;
+      grpc::ClientContext context;
+      SetDeadline(&context);
+      const bool ok = stub_->ProbeTicket(&context, request, &reply).ok() && reply.result() == svc::RESULT_OK;
+      lock->lock();
+      if (stopped_ || session.account_id() != my_id_) return;
+      next_ping_ms_ = LinkClockMs() + (ok ? 0 : kRelayListAgainMs);
+      if (!ok) return;
+      relays_asked_ = true;
+      pinged_.clear();
+      for (const peer::Endpoint& e : reply.relays()) {
+        if (pinged_.size() >= kMaxRelayOffers || !ValidEndpoint(e)) continue;
+        PingedRelay relay;
+        relay.name = e.address() + ":" + std::to_string(e.port());
+        relay.to.sin_family = AF_INET;
+        relay.to.sin_port = htons(static_cast<uint16_t>(e.port()));
+        inet_pton(AF_INET, e.address().c_str(), &relay.to.sin_addr);
+        pinged_.push_back(relay);
+      }
+      rounds_left_ = kPingRounds;
+      return;
+    }
+    if (pinged_.empty()) return;
+    if (rounds_left_ == 0) {
+      // The measurement is over: what answered makes the location.
+      mine_.clear();
+      std::string text = kPingPrefix;
+      for (const PingedRelay& relay : pinged_) {
+        if (relay.best_ms < 0) continue;
+        mine_[relay.name] = relay.best_ms;
+        const std::string entry = relay.name + "=" + std::to_string(relay.best_ms);
+        if (text.size() + entry.size() + 1 > kMaxPingLocationBytes) break;
+        if (text.size() > sizeof kPingPrefix - 1) text += ",";
+        text += entry;
+      }
+      location_ = mine_.empty() ? std::string() : text;
+      measured_ms_ = now;
+      next_ping_ms_ = now + kPingAgainMs;
+      rounds_left_ = kPingRounds;
+      for (PingedRelay& relay : pinged_) relay.best_ms = -1;
+      return;
+    }
+    for (PingedRelay& relay : pinged_) {
+      uint8_t ping[12];
+      std::memcpy(ping, "VRKQ", 4);
+      randombytes_buf(relay.nonce, sizeof relay.nonce);
+      std::memcpy(ping + 4, relay.nonce, sizeof relay.nonce);
+      relay.sent_ms = now;
+      ::sendto(ping_fd_, ping, sizeof ping, 0, reinterpret_cast<const sockaddr*>(&relay.to), sizeof relay.to);
+    }
+    --rounds_left_;
+    next_ping_ms_ = now + kPingRoundMs;
+  }
+
+  void TakePings(int64_t now) {
+    for (int i = 0; i < 64; ++i) {
+      uint8_t answer[16];
+      sockaddr_in from{};
+      socklen_t len = sizeof from;
+      const ssize_t n =
+          ::recvfrom(ping_fd_, answer, sizeof answer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+      if (n < 0) return;
+      if (n != 12 || std::memcmp(answer, "VRKq", 4) != 0) continue;
+      for (PingedRelay& relay : pinged_) {
+        // Only the relay asked, with this round's nonce, counts.
+        if (relay.sent_ms < 0 || from.sin_addr.s_addr != relay.to.sin_addr.s_addr ||
+            from.sin_port != relay.to.sin_port || std::memcmp(answer + 4, relay.nonce, 8) != 0) {
+          continue;
+        }
+        const int32_t ms = static_cast<int32_t>(std::min<int64_t>(now - relay.sent_ms, kMaxPingMs));
+        if (relay.best_ms < 0 || ms < relay.best_ms) relay.best_ms = ms;
+        relay.sent_ms = -1;
+      }
     }
   }
 
@@ -591,6 +763,15 @@ class ServicePeers::Impl {
   svc::Session session_;
   std::map<uint64_t, std::unique_ptr<Link>> links_;
   uint64_t last_read_ = 0;
+  // Ping locations.
+  int ping_fd_ = -1;
+  bool relays_asked_ = false;
+  std::vector<PingedRelay> pinged_;
+  int32_t rounds_left_ = 0;
+  int64_t next_ping_ms_ = 0;
+  int64_t measured_ms_ = -1;
+  std::map<std::string, int32_t> mine_;
+  std::string location_;
   std::thread thread_;
 };
 
@@ -662,6 +843,12 @@ bool ServicePeers::AcceptSessionWithUser(const NetIdentity& user) {
 bool ServicePeers::CloseSessionWithUser(const NetIdentity& user) {
   return ValidIdentity(user) && impl_->Close(user.id, true);
 }
+
+int32_t ServicePeers::RelayStatus() { return impl_->RelayStatus(); }
+bool ServicePeers::PingLocation(std::string* location, float* age_seconds) {
+  return impl_->PingLocation(location, age_seconds);
+}
+int32_t ServicePeers::EstimatePing(const std::string& location) { return impl_->EstimatePing(location); }
 
 bool ServicePeers::DescribePeerPath(uint64_t user, PeerPathInfo* info) { return info && impl_->Describe(user, info); }
 

@@ -78,6 +78,21 @@ class ServicePeers {
 
   bool DescribePeerPath(uint64_t user, PeerPathInfo* info);
 
+  // Ping locations, measured against the relays the service offers: each
+  // relay's best round trip of a few pings, again every minute. The
+  // location reads "vrk1;" then "ADDRESS:PORT=MS" per relay that answered,
+  // comma-separated.
+  // kRelayCurrent once a relay answered, kRelayAttempting while the first
+  // measurement runs, kRelayFailed when none answered; 0 while signed out
+  // or when the service offers no relays.
+  int32_t RelayStatus();
+  // False while there is none; else the location and its age in seconds.
+  bool PingLocation(std::string* location, float* age_seconds);
+  // Through the relay both sides reach best: the sum of the two round
+  // trips, an upper bound on the direct one. -1 when the text is no
+  // location or the two have no relay in common.
+  int32_t EstimatePing(const std::string& location);
+
  private:
   class Impl;
   std::unique_ptr<Impl> impl_;

@@ -117,6 +117,27 @@ TEST_F(RelayTest, TheTwoBoundMembersReachEachOtherAndNobodyElseDoes) {
   EXPECT_EQ(c.strangers, 5u);
 }
 
+// Anyone's ping is answered, no larger than it came, and goes to nobody
+// else; a datagram that only starts like one is a stranger's.
+TEST_F(RelayTest, PingsAreAnsweredToTheirSenderAtTheirOwnSize) {
+  Socket alice, bob, mallory;
+  EXPECT_EQ(Bind(alice, alice_ticket_, 1), 1);
+  EXPECT_EQ(Bind(bob, bob_ticket_, 1), 2);
+  EXPECT_TRUE(HeardBothBound(alice));
+  const std::string ping = std::string("VRKQ") + "12345678";
+  mallory.SendTo(relay_->port(), ping);
+  EXPECT_EQ(mallory.Receive(), std::string("VRKq") + "12345678");
+  alice.SendTo(relay_->port(), ping);
+  EXPECT_EQ(alice.Receive(), std::string("VRKq") + "12345678") << "a bound member may ping too";
+  EXPECT_EQ(bob.Receive(100), "") << "a ping is not forwarded";
+  mallory.SendTo(relay_->port(), ping + "and more");
+  EXPECT_EQ(mallory.Receive(200), "");
+  const auto c = relay_->counters();
+  EXPECT_EQ(c.pings, 2u);
+  EXPECT_EQ(c.strangers, 1u);
+  EXPECT_EQ(c.forwarded, 0u);
+}
+
 TEST_F(RelayTest, ForgedAndExpiredTicketsBindNothing) {
   Socket alice, bob;
   Bytes other_key(vrkserver::kRelayKeyBytes, 'x');

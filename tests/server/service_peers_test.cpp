@@ -286,5 +286,51 @@ TEST_F(ServicePeersTest, AMemberWhoLeavesEndsTheSession) {
   EXPECT_FALSE(a.Send(idb, "gone", 10)) << "no longer a member";
 }
 
+// Ping locations: each player's best round trip to every relay; two
+// players' estimate goes through the relay they both reach best.
+TEST_F(ServicePeersTest, PingLocationsAreMeasuredAgainstTheRelays) {
+  Player& a = NewPlayer("Alice");
+  Player& b = NewPlayer("Bob");
+  storefront::NetUtils& na = a.client->net_utils();
+  storefront::NetUtils& nb = b.client->net_utils();
+  ASSERT_TRUE(a.Pump([&] { return na.GetRelayNetworkStatus() == storefront::kRelayCurrent; }));
+  ASSERT_TRUE(b.Pump([&] { return nb.GetRelayNetworkStatus() == storefront::kRelayCurrent; }));
+  EXPECT_TRUE(na.CheckPingDataUpToDate(60.0f));
+  std::string la, lb;
+  const float age = na.GetLocalPingLocation(&la);
+  EXPECT_GE(age, 0.0f);
+  ASSERT_GE(nb.GetLocalPingLocation(&lb), 0.0f);
+  for (const auto& relay : relays_) {
+    EXPECT_NE(la.find("127.0.0.1:" + std::to_string(relay->port()) + "="), std::string::npos) << la;
+    EXPECT_GT(relay->counters().pings, 0u);
+  }
+  EXPECT_LE(la.size(), storefront::kMaxPingLocationBytes);
+  const int32_t estimate = na.EstimatePingTimeFromLocalHost(lb);
+  EXPECT_GE(estimate, 0);
+  EXPECT_LT(estimate, 1000) << "loopback";
+  const std::string other = "127.0.0.1:" + std::to_string(relays_[0]->port());
+  struct Case {
+    std::string location;
+    bool known;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"vrk1;" + other + "=40", true},             // only one relay in common
+           {"vrk1;10.9.9.9:1=5", false},                // no relay in common
+           {"vrk1;", false},                            // none measured
+           {"vrk1;" + other + "=x", false},             // not a number
+           {"vrk1;" + other + "=999999", false},        // beyond any round trip
+           {"vrk1;" + other, false},                    // no round trip
+           {"garbage", false},
+           {"vrk1;" + std::string(2000, 'a') + "=1", false},  // too long
+       }) {
+    const int32_t ms = na.EstimatePingTimeFromLocalHost(c.location);
+    if (c.known) {
+      EXPECT_GE(ms, 40) << c.location;
+    } else {
+      EXPECT_EQ(ms, -1) << c.location;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace servertest
