@@ -14,8 +14,10 @@
 // dropped. Storefront channel n is ENet channel n. Given the pair's key
 // (from the service), every packet is sealed (peer_seal.h): the sender a
 // packet is read with is the peer whose key opened it, and what does not
-// open is dropped and counted. Without a key (direct play named on the
-// command line) the peer's address alone vouches for its packets.
+// open is dropped and counted; ENet's own datagrams carry a check keyed by
+// the pair too, so without the key no one can make, hold or end the
+// connection. Without a key (direct play named on the command line) the
+// peer's address alone vouches for its packets.
 //
 // Neither backend keeps statistics, achievements, boards or files: they
 // answer those calls with "nothing there".

@@ -5,7 +5,10 @@
 // (unsequenced) packets on channels 0..channel_count-1; packets queued while
 // the connection is being made; reconnection after a drop; callback 1203 when
 // the peer is lost; packets sealed with the pair's key when one is given.
-// packets through a relay; a hole punched through a NAT: the side that does
+// packets through a relay; with a key, ENet's own datagrams (connections,
+// acknowledgements, pings) bound to the pair too: each carries a keyed
+// 32-bit check in ENet's checksum field, so no one without the key can make,
+// hold or end the connection; a hole punched through a NAT: the side that does
 // not start the connection sends a small datagram to the peer every half
 // second while it waits, so that its own NAT lets the peer's attempts in.
 // Does not: more than one peer.
@@ -113,6 +116,10 @@ class UdpPeerBackend::Impl {
   std::deque<Outgoing> outbox;  // waiting for the connection
   int32_t strangers = 0;
   std::unique_ptr<PeerSeal> seal;  // with a pair key
+  // The key of the check on ENet's own datagrams, derived from the pair key.
+  uint8_t control_key[32] = {};
+  bool control_keyed = false;
+  std::vector<uint8_t> check_scratch;
   int32_t unsealed = 0;
   std::vector<uint8_t> scratch;
   // The relay the peer is reached through, when there is one.
@@ -179,9 +186,67 @@ class UdpPeerBackend::Impl {
 
   void MakeSeal() {
     seal.reset();
+    control_keyed = false;
+    sodium_memzero(control_key, sizeof control_key);
     if (config.pair_key && config.peer_user_id != 0 && config.peer_user_id != config.local_user_id) {
       seal = std::make_unique<PeerSeal>(config.local_user_id, config.peer_user_id, *config.pair_key);
+      static const char kContext[] = "vrkgame-enet-control-v1";
+      crypto_generichash(control_key, sizeof control_key, reinterpret_cast<const uint8_t*>(kContext),
+                         sizeof kContext - 1, config.pair_key->data(), kPairKeyBytes);
+      control_keyed = true;
     }
+    if (host) host->checksum = control_keyed ? &Impl::ControlCheck : nullptr;
+  }
+
+  // The backend whose ENet host is at work on this thread, for the check.
+  static thread_local Impl* keyed;
+  struct KeyScope {
+    explicit KeyScope(Impl* impl) : previous(keyed) { keyed = impl; }
+    ~KeyScope() { keyed = previous; }
+    Impl* previous;
+  };
+
+  uint32_t Check(const ENetBuffer* buffers, size_t count) const {
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, control_key, sizeof control_key, 16);
+    for (size_t i = 0; i < count; ++i) {
+      crypto_generichash_update(&state, static_cast<const uint8_t*>(buffers[i].data), buffers[i].dataLength);
+    }
+    uint8_t out[16];
+    crypto_generichash_final(&state, out, sizeof out);
+    uint32_t value = 0;
+    std::memcpy(&value, out, sizeof value);
+    return value;
+  }
+
+  static enet_uint32 ENET_CALLBACK ControlCheck(const ENetBuffer* buffers, size_t count) {
+    // Outside a scope there is no key to check with: fail closed.
+    if (keyed == nullptr || !keyed->control_keyed) return randombytes_random();
+    return keyed->Check(buffers, count);
+  }
+
+  // Whether a datagram carries the check ENet will make, computed here as
+  // ENet does (the field holds the connection's id while it is checked) so
+  // that a failure is counted before ENet drops it silently.
+  bool ControlCheckHolds(const uint8_t* data, size_t size) {
+    if (size < 2) return false;
+    const uint16_t word = static_cast<uint16_t>((data[0] << 8) | data[1]);
+    const size_t header = (word & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+    if (size < header + 4) return false;
+    const uint16_t peer_id = word & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    enet_uint32 connect_id = 0;
+    if (peer_id != ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+      if (peer_id >= host->peerCount) return false;
+      connect_id = host->peers[peer_id].connectID;
+    }
+    uint32_t claimed = 0;
+    std::memcpy(&claimed, data + header, 4);
+    check_scratch.assign(data, data + size);
+    std::memcpy(check_scratch.data() + header, &connect_id, 4);
+    ENetBuffer buffer;
+    buffer.data = check_scratch.data();
+    buffer.dataLength = check_scratch.size();
+    return Check(&buffer, 1) == claimed;
   }
 
   // Sealed at the moment it leaves: a packet that waited for the connection
@@ -205,6 +270,7 @@ class UdpPeerBackend::Impl {
   // Handles everything ENet has for us without waiting.
   void Service() {
     if (!host) return;
+    KeyScope scope(this);
     servicing = this;
     for (int32_t round = 0; round < kMaxDrainRounds; ++round) {
       read_this_call = 0;
@@ -289,11 +355,16 @@ class UdpPeerBackend::Impl {
     if (self->TakeRelayAnswer(host->receivedAddress, host->receivedData, host->receivedDataLength)) return 1;
     if (self->TakeProbeAnswer(host->receivedAddress, host->receivedData, host->receivedDataLength)) return 1;
     if (self->Admit(host->receivedAddress)) {
+      if (host->receivedDataLength == sizeof kPunchMagic &&
+          std::memcmp(host->receivedData, kPunchMagic, sizeof kPunchMagic) == 0) {
+        return 1;
+      }
+      if (self->control_keyed && !self->ControlCheckHolds(host->receivedData, host->receivedDataLength)) {
+        ++self->unsealed;
+        return 1;
+      }
       if (self->peer_known) self->heard_ms = NowMs();
-      return host->receivedDataLength == sizeof kPunchMagic &&
-                     std::memcmp(host->receivedData, kPunchMagic, sizeof kPunchMagic) == 0
-                 ? 1
-                 : 0;
+      return 0;
     }
     ++self->strangers;
     return 1;
@@ -370,6 +441,7 @@ class UdpPeerBackend::Impl {
 };
 
 thread_local UdpPeerBackend::Impl* UdpPeerBackend::Impl::servicing = nullptr;
+thread_local UdpPeerBackend::Impl* UdpPeerBackend::Impl::keyed = nullptr;
 
 UdpPeerBackend::UdpPeerBackend(const UdpPeerConfig& config) : impl_(std::make_unique<Impl>(config)) {}
 
@@ -401,7 +473,10 @@ void UdpPeerBackend::Shutdown() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   Impl& s = *impl_;
   if (!s.host) return;
-  if (s.peer) enet_peer_disconnect_now(s.peer, 0);
+  {
+    Impl::KeyScope scope(&s);
+    if (s.peer) enet_peer_disconnect_now(s.peer, 0);
+  }
   enet_host_destroy(s.host);
   s.host = nullptr;
   s.peer = nullptr;
@@ -573,6 +648,7 @@ bool UdpPeerBackend::SendP2PPacket(uint64_t user, const void* data, uint32_t siz
     return true;
   }
   const bool sent = s.SendNow(out);
+  Impl::KeyScope scope(&s);
   enet_host_flush(s.host);
   return sent;
 }
@@ -616,6 +692,7 @@ bool UdpPeerBackend::CloseP2PSessionWithUser(uint64_t user) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   Impl& s = *impl_;
   if (!s.host || user != s.config.peer_user_id) return false;
+  Impl::KeyScope scope(&s);
   if (s.peer) enet_peer_disconnect_now(s.peer, 0);
   s.peer = nullptr;
   s.connected = false;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <thread>
@@ -217,21 +218,24 @@ TEST(StorefrontUdpPeer, SealedPacketsCrossWithTheKeysSender) {
 }
 
 // Someone at the peer's own address (a relay, a host behind the same NAT, a
-// spoofer) without the pair's key: its packets get through the address check
-// but none opens; every one is dropped and counted and no reader sees it.
+// spoofer) without the pair's key: its datagrams get through the address
+// check but none holds the pair's check, not even the transport's own, so
+// it can neither connect nor send; every one is dropped and counted and no
+// reader sees anything.
 TEST(StorefrontUdpPeer, APeerAddressWithoutThePairKeyIsNotHeard) {
   Endpoint a(kPeerA, kPeerB);
   Endpoint b(kPeerB, kPeerA);
   ASSERT_TRUE(a.ok && b.ok);
   a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB, MakePairKey());
   b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA, MakePairKey());
-  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
   const uint8_t lie[16] = {7};
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(b.client->SendP2PPacket(kPeerA, lie, sizeof lie, P2PSend::kReliable, 10));
-  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->unsealed_dropped() == 5; }));
+  EXPECT_FALSE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() || b.backend->IsConnected(); }))
+      << "a connection made without the key";
+  EXPECT_GT(a.backend->unsealed_dropped() + b.backend->unsealed_dropped(), 0);
   uint32_t size = 0;
   EXPECT_FALSE(a.client->IsP2PPacketAvailable(&size, 10));
-  // The same holds the other way, for unsealed packets at a sealing peer.
+  // The same holds the other way, for unsealed datagrams at a sealing peer.
   Endpoint plain(kPeerB, kPeerA);
   ASSERT_TRUE(plain.ok);
   Endpoint sealed(kPeerA, kPeerB);
@@ -239,8 +243,51 @@ TEST(StorefrontUdpPeer, APeerAddressWithoutThePairKeyIsNotHeard) {
   sealed.backend->SetPeer("127.0.0.1", plain.backend->bound_port(), kPeerB, MakePairKey());
   plain.backend->SetPeer("127.0.0.1", sealed.backend->bound_port(), kPeerA);
   ASSERT_TRUE(plain.client->SendP2PPacket(kPeerA, lie, sizeof lie, P2PSend::kReliable, 10));
-  ASSERT_TRUE(PumpUntil({&plain, &sealed}, [&] { return sealed.backend->unsealed_dropped() == 1; }));
+  EXPECT_FALSE(PumpUntil({&plain, &sealed}, [&] { return sealed.backend->IsConnected() || plain.backend->IsConnected(); }))
+      << "a connection made between a sealing side and a plain one";
   EXPECT_FALSE(sealed.client->IsP2PPacketAvailable(&size, 10));
+}
+
+// A connected pair under one key: a datagram from the peer's own address
+// that does not hold the key's check (a forged disconnect, say) is dropped
+// and counted before the transport reads it, and the connection stays.
+TEST(StorefrontUdpPeer, AForgedTransportDatagramFromThePeersAddressIsDropped) {
+  const PairKey key = MakePairKey();
+  Endpoint a(kPeerA, kPeerB);
+  Endpoint b(kPeerB, kPeerA);
+  ASSERT_TRUE(a.ok && b.ok);
+  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB, key);
+  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA, key);
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
+  // The spoofer sends from b's own address and port: a raw socket writes
+  // the datagram's header itself (root only).
+  const int fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_UDP);
+  if (fd < 0) GTEST_SKIP() << "a raw socket needs root, which this run has not";
+  // peer id 0, no sent time, a zero check, then a disconnect command.
+  const uint8_t forged[] = {0x00, 0x00, 0, 0, 0, 0, 0x04, 0xFF, 0x00, 0x01, 0, 0, 0, 0};
+  std::vector<uint8_t> datagram(8 + sizeof forged);
+  const uint16_t from_port = b.backend->bound_port(), to_port = a.backend->bound_port();
+  const uint16_t length = static_cast<uint16_t>(datagram.size());
+  const uint8_t header[8] = {static_cast<uint8_t>(from_port >> 8), static_cast<uint8_t>(from_port),
+                             static_cast<uint8_t>(to_port >> 8),   static_cast<uint8_t>(to_port),
+                             static_cast<uint8_t>(length >> 8),    static_cast<uint8_t>(length),
+                             0, 0};  // no UDP checksum
+  std::memcpy(datagram.data(), header, 8);
+  std::memcpy(datagram.data() + 8, forged, sizeof forged);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 3; ++i) {
+    ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+  ::close(fd);
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->unsealed_dropped() >= 3; }));
+  const uint8_t word[4] = {9, 9, 9, 9};
+  ASSERT_TRUE(b.client->SendP2PPacket(kPeerA, word, 4, P2PSend::kReliable, 10));
+  uint32_t size = 0;
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.client->IsP2PPacketAvailable(&size, 10); }));
+  EXPECT_TRUE(a.backend->IsConnected());
+  EXPECT_TRUE(b.backend->IsConnected());
 }
 
 }  // namespace
