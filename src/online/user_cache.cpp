@@ -123,6 +123,18 @@ int32_t FillLocalUserInfo(storefront::Client& client, UserRecord* record) {
   return 0;
 }
 
+void CacheUserProfile(SortedUserTable& cache, uint64_t id, const char* name_block, int64_t now) {
+  cache.SetUserData(id, name_block, kProfileValiditySeconds, 0, now);
+}
+
+void TouchCachedUser(SortedUserTable& cache, uint64_t id, int64_t now) { cache.AddOrRefresh(id, now); }
+
+int32_t RefreshLocalUser(storefront::Client& client, SortedUserTable& cache, UserRecord* record) {
+  const int32_t result = FillLocalUserInfo(client, record);
+  CacheUserProfile(cache, record->user.id, record->name, client.ServerRealTime());
+  return result;
+}
+
 uint16_t CountryCodeOf(const std::string& country) {
   if (country.size() < 2) return 0;
   const auto up = [](char c) { return static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };

@@ -83,6 +83,13 @@ void SetNameBlock(char* dst, const std::string& text);
 
 // The signed-in player: id, platform 4, the persona name cut to 20 units.
 int32_t FillLocalUserInfo(storefront::Client& client, UserRecord* record);
+class SortedUserTable;
+// A resolved profile name kept for four hours; a player seen again.
+inline constexpr uint32_t kProfileValiditySeconds = 14400;
+void CacheUserProfile(SortedUserTable& cache, uint64_t id, const char* name_block, int64_t now);
+void TouchCachedUser(SortedUserTable& cache, uint64_t id, int64_t now);
+// FillLocalUserInfo, then the local player's name cached.
+int32_t RefreshLocalUser(storefront::Client& client, SortedUserTable& cache, UserRecord* record);
 // The storefront's country as two upper-case letters, the first in the high
 // byte; 0 when unknown.
 uint16_t CountryCodeOf(const std::string& country);

@@ -133,6 +133,20 @@ TEST(OnlineBoards, ScoresAndAllFortyEightDetailWordsRoundTrip) {
   ASSERT_EQ(top(30, &row), kNpOk);
   EXPECT_EQ(row.score, 400);
   EXPECT_EQ(row.data.game_info[188], static_cast<uint8_t>(9 + 188)) << "the last byte comes back too";
+
+  // Friends: the player alone here; ten rows asked for, one filled, the
+  // rest left empty.
+  CNpCppWebApiLeaderboardsGetRanking friends;
+  friends.SetBoardId(30);
+  friends.RankingBuffer_SetSingleUser(p.client.UserId());
+  friends.RankingBuffer_Allocate(10);
+  ASSERT_EQ(p.Run(friends), kNpOk);
+  EXPECT_EQ(friends.rows_filled(), 1);
+  EXPECT_EQ(friends.total(), 1);
+  const std::vector<LeaderboardRow> rows = friends.Rows();
+  EXPECT_TRUE(rows[0].valid);
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_FALSE(rows[i].valid) << i;
+  friends.Terminate();
 }
 
 TEST(OnlineBoards, AttachedDataComesBackWholeOrIsRefused) {
@@ -341,6 +355,23 @@ TEST(OnlineUsers, RecordsRoundTripBigEndian) {
   EXPECT_EQ(BlendRoundTrip(100, 1000), 730u);
   EXPECT_EQ(BlendRoundTrip(70000000, 0), 18000000u);
   EXPECT_EQ(CountryCodeOf("jp"), ('J' << 8) | 'P');
+}
+
+TEST(OnlineUsers, TheLocalPlayerIsFilledAndCached) {
+  storefront::LocalHub hub;
+  storefront::Client client(hub.MakeBackend(0x0110000100000A01ull));
+  ASSERT_TRUE(client.Init({}));
+  client.friends().SetPersonaName("ABCDEFGHIJKLMNOPQRSTUVWXY");
+  auto cache = std::make_unique<SortedUserTable>();
+  UserRecord me;
+  EXPECT_EQ(RefreshLocalUser(client, *cache, &me), 0);
+  EXPECT_EQ(me.user.id, 0x0110000100000A01ull);
+  EXPECT_EQ(me.user.platform, 4u);
+  EXPECT_STREQ(me.name, "ABCDEFGHIJKLMNOPQRST") << "20 units";
+  int32_t at = 0;
+  ASSERT_TRUE(cache->Find(me.user.id, &at));
+  EXPECT_EQ(cache->entry(at).state, 2u);
+  EXPECT_STREQ(cache->entry(at).name, me.name);
 }
 
 TEST(OnlineUsers, TheCacheMakesRoomByTheOldestRefresh) {

@@ -251,6 +251,22 @@ TEST(OnlineServiceEndToEnd, RoomsBoardsAndCloudValuesThroughOurServer) {
   EXPECT_EQ(rows[0].user, alice_id);
   EXPECT_EQ(rows[0].score, 4321);
   EXPECT_EQ(rows[0].data.game_info, info);
+  // A page smaller than the board: the rows filled are the page's, the
+  // board's whole count apart.
+  CNpCppWebApiLeaderboardsRecordScore second;
+  second.SetBoardId(board);
+  second.SetScore(1234);
+  ASSERT_EQ(bob.Run(second), kNpOk);
+  second.Terminate();
+  CNpCppWebApiLeaderboardsGetRanking page;
+  page.SetBoardId(board);
+  page.SetStartIndex(0);
+  page.RankingBuffer_Allocate(1);
+  ASSERT_EQ(alice->Run(page), kNpOk);
+  EXPECT_EQ(page.rows_filled(), 1);
+  EXPECT_EQ(page.total(), 2);
+  EXPECT_EQ(page.Rows()[0].score, 4321);
+  page.Terminate();
 
   // A cloud variable, written in this run of Alice's...
   CNpCppWebApiTitleCloudStorageSetMultiVariablesByUser set;
