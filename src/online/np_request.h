@@ -56,8 +56,6 @@ enum NpResult : int32_t {
   kNpRefused = -10000,      // Start refused (no context, Validate failed)
 };
 
-// The leaderboard and cloud services' bad-id answer.
-inline constexpr int32_t kNpBadRequestId = static_cast<int32_t>(0x8055070Eu);
 
 class CNpCppWebApiBase {
  public:

@@ -16,8 +16,8 @@
 #include <memory>
 #include <mutex>
 
-#include "online/leaderboards.h"
-#include "online/cloud_storage.h"
+#include "online/board_service.h"
+#include "online/cloud_service.h"
 #include "online/platform_services.h"
 #include "online/session_manager.h"
 #include "online/user_cache.h"
@@ -28,9 +28,6 @@ class Client;
 
 namespace online {
 
-// Bits of the online status word.
-inline constexpr uint32_t kOnlineStatusOnline = 1;
-inline constexpr uint32_t kOnlineStatusLost = 2;
 
 // How long a request waits for one storefront answer before it gives up
 // with kNpCallFailed: long enough for a slow service, short enough that a

@@ -19,6 +19,10 @@ class Client;
 
 namespace online {
 
+// Bits of the online status word.
+inline constexpr uint32_t kOnlineStatusOnline = 1;
+inline constexpr uint32_t kOnlineStatusLost = 2;
+
 struct AppBranchInfo {
   std::atomic<int32_t> beta{0};  // 1 on a storefront beta branch
   std::atomic<int32_t> spare{0};
