@@ -5,12 +5,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/frame_loop.h"
@@ -100,6 +103,13 @@ struct RunState {
   std::FILE* checksums = nullptr;
   // The first failed write of the checksum file (0: none failed).
   int checksums_error = 0;
+  std::FILE* match_checksums = nullptr;
+  int match_checksums_error = 0;
+  // --record's replay could not be written.
+  bool record_failed = false;
+  // --replay's replay, read whole before the run starts.
+  battle::ReplayHeader replay_header;
+  battle::ReplayInputData replay_input;
   std::vector<uint8_t> image;  // the state image of the last frame
   size_t next_shot = 0;
   int64_t simulated_frames = 0;  // frames the battle was not held in
@@ -180,6 +190,19 @@ void WriteChecksumLine(int64_t frame, const char* sum) {
   errno = 0;
   if (std::fprintf(g_run.checksums, "%" PRId64 " %s\n", frame, sum) < 0 || std::ferror(g_run.checksums) != 0)
     NoteChecksumsError(errno);
+}
+
+void WriteMatchChecksumLine(int64_t frame, uint64_t sum) {
+  if (g_run.match_checksums == nullptr) return;
+  errno = 0;
+  if (std::fprintf(g_run.match_checksums, "%" PRId64 " %s\n", frame, battle::FormatChecksum(sum).c_str()) < 0 ||
+      std::ferror(g_run.match_checksums) != 0) {
+    if (g_run.match_checksums_error == 0) {
+      g_run.match_checksums_error = errno != 0 ? errno : EIO;
+      std::fprintf(stderr, "--match-checksums: %s: a line was lost (%s)\n", g_run.options.match_checksums_path.c_str(),
+                   std::strerror(g_run.match_checksums_error));
+    }
+  }
 }
 
 void FlushChecksums() {
@@ -389,9 +412,11 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     if (!options.inputs_path.empty() || options.random_inputs ||
         (!options.checksums_path.empty() && !watched_checksums) || !options.screenshot_frames.empty() ||
         options.synctest_distance != 0 || NetRun(options) || options.side != -1 || options.cpu_sides != 0 ||
-        options.cpu_level >= 0 || colors_given) {
-      *error = "--random-inputs, --checksums, --synctest, --netplay, --spectate, --cpu, --cpu-level, --colors and "
-               "--versus need --battle A,B (--checksums also goes with --pads or --inputs)";
+        options.cpu_level >= 0 || colors_given || !options.record_path.empty() || !options.replay_path.empty() ||
+        !options.match_checksums_path.empty()) {
+      *error = "--random-inputs, --checksums, --synctest, --netplay, --spectate, --cpu, --cpu-level, --colors, "
+               "--versus, --record, --replay and --match-checksums need --battle A,B (--checksums also goes with "
+               "--pads or --inputs)";
       return false;
     }
     if (!watched_checksums) return true;
@@ -459,6 +484,22 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     *error = "--delay-ms and --loss-pct shape an online run's link: they need --netplay or --spectate";
     return false;
   }
+  if (!options.record_path.empty() && !options.replay_path.empty()) {
+    *error = "--record writes a replay and --replay plays one: give one";
+    return false;
+  }
+  // A replay is the recorded players' inputs, played here alone.
+  if (!options.replay_path.empty() &&
+      (!options.inputs_path.empty() || options.random_inputs || options.cpu_sides != 0 || NetRun(options))) {
+    *error = "--replay plays the recorded inputs: --inputs, --random-inputs, --cpu, --netplay and --spectate choose others";
+    return false;
+  }
+  // The match's checksums are taken of the frames this machine simulates
+  // straight; an online run's confirmed frames are its --checksums.
+  if (!options.match_checksums_path.empty() && NetRun(options)) {
+    *error = "--match-checksums is a local run's: an online run writes its confirmed frames with --checksums";
+    return false;
+  }
   if (!options.inputs_path.empty() && options.random_inputs) {
     *error = "--inputs and --random-inputs both choose the players' inputs: give one";
     return false;
@@ -486,10 +527,34 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
   } else if (options.random_inputs) {
     run.inputs = battle::BattleInputs::FromSeed(options.random_seed);
   }
+  if (!options.replay_path.empty()) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!vrk::ReadWholeFile(options.replay_path, &bytes)) {
+      *error = "--replay: " + options.replay_path + " cannot be read";
+      return false;
+    }
+    if (!ReplayFile_Deserialize(bytes.data(), bytes.size(), &run.replay_header, &run.replay_input, &why)) {
+      *error = "--replay: " + options.replay_path + " is not a replay this game plays: " + why;
+      return false;
+    }
+    if (run.replay_input.rounds.empty()) {
+      *error = "--replay: " + options.replay_path + " holds no round";
+      return false;
+    }
+  }
   if (!options.checksums_path.empty()) {
     run.checksums = std::fopen(options.checksums_path.c_str(), "w");
     if (run.checksums == nullptr) {
       *error = "--checksums: " + options.checksums_path + " cannot be written";
+      return false;
+    }
+  }
+  if (!options.match_checksums_path.empty()) {
+    run.match_checksums = std::fopen(options.match_checksums_path.c_str(), "w");
+    if (run.match_checksums == nullptr) {
+      if (run.checksums != nullptr) std::fclose(run.checksums);
+      *error = "--match-checksums: " + options.match_checksums_path + " cannot be written";
       return false;
     }
   }
@@ -549,6 +614,16 @@ bool StartBattleRun() {
     // Recorded as the versus mode's battles are (the VS screen starts it).
     CReplayRecorder::Reset();
     CReplayRecorder::StartRecording();
+    BtlSetup_MakeStartParam();
+  }
+  if (!g_run.options.record_path.empty() && !g_run.options.versus) {
+    CReplayRecorder::Reset();
+    CReplayRecorder::StartRecording();
+  }
+  // A played-back battle starts with the rules its replay names.
+  if (!g_run.options.replay_path.empty()) {
+    CReplayRecorder::Reset();
+    CReplayRecorder::StartPlayback(g_run.replay_header, g_run.replay_input);
     BtlSetup_MakeStartParam();
   }
   SetUpQuickBattleSelection(g_run.options.fighters[0], g_run.options.fighters[1], g_run.options.colors[0],
@@ -614,6 +689,26 @@ bool FinishLoading() {
   CharaSelect_CopyToReplayHeader();
   if (ReplayRec_IsRecording() && setup.stage >= 0) {
     Replay_GetHeader().stage = static_cast<uint32_t>(setup.stage);
+  }
+  // A replay played over other fighters, colours or another stage would
+  // play another battle than the one it recorded.
+  if (!g_run.options.replay_path.empty()) {
+    const ReplayHeader& h = g_run.replay_header;
+    std::string other;
+    for (int32_t side = 0; side < 2 && other.empty(); ++side) {
+      const BattlePick& pick = setup.fighters[side];
+      if (static_cast<int32_t>(h.players[side].chara) != pick.chara) {
+        other = "player " + std::to_string(side + 1) + "'s fighter";
+      } else if (static_cast<int32_t>(h.players[side].color_word & 0xFFFFu) != pick.colour) {
+        other = "player " + std::to_string(side + 1) + "'s colour";
+      }
+    }
+    if (other.empty() && static_cast<int32_t>(h.stage) != (setup.stage >= 0 ? setup.stage : 0)) other = "the stage";
+    if (!other.empty()) {
+      std::fprintf(stderr, "--replay: %s differs from the replay's; no battle\n", other.c_str());
+      g_run.load_failed = true;
+      return false;
+    }
   }
   // The battle's generator starts from a fixed seed, not the start-up clock,
   // so a run with the same inputs is the same battle every time.
@@ -1034,8 +1129,9 @@ bool BattleRunAfterFrame() {
   if (g_run.battle->View().HoldKind() == 0) {
     const int64_t simulated = ++g_run.simulated_frames;
     if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
-    BtlState_SaveAndChecksum(false, g_run.image.data(), g_run.image.size(), &g_run.summary.checksum);
+    const size_t size = BtlState_SaveAndChecksum(false, g_run.image.data(), g_run.image.size(), &g_run.summary.checksum);
     WriteChecksumLine(simulated, battle::FormatChecksum(g_run.summary.checksum).c_str());
+    if (g_run.match_checksums != nullptr) WriteMatchChecksumLine(simulated, BtlState_MatchChecksum(g_run.image.data(), size));
   }
   // The match is over: the run ends with its result.
   if (g_run.battle->View().MatchOver()) return false;
@@ -1047,7 +1143,7 @@ bool BattleRunAfterFrame() {
 
 bool BattleRunWriteFailed() {
   std::lock_guard<std::mutex> lock(g_run_mutex);
-  return g_run.checksums_error != 0;
+  return g_run.checksums_error != 0 || g_run.match_checksums_error != 0 || g_run.record_failed;
 }
 
 bool BattleRunDesynced() {
@@ -1070,6 +1166,26 @@ bool BattleRunLoadFailed() {
   return g_run.load_failed;
 }
 
+namespace {
+
+// --record's file: the replay as far as the match got, whole or not at all.
+void WriteRecordedReplay() {
+  const std::string& path = g_run.options.record_path;
+  const std::vector<uint8_t> bytes = ReplayFile_Serialize(Replay_GetHeader(), ReplayRec_GetReplay());
+  const std::string part = path + ".part";
+  vrk::File file;
+  bool written = file.Create(part) && file.Write(bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size());
+  file.Close();
+  written = written && std::rename(part.c_str(), path.c_str()) == 0;
+  if (!written) {
+    std::remove(part.c_str());
+    std::fprintf(stderr, "--record: %s cannot be written\n", path.c_str());
+    g_run.record_failed = true;
+  }
+}
+
+}  // namespace
+
 void FinishBattleRun(std::FILE* out) {
   std::lock_guard<std::mutex> lock(g_run_mutex);
   if (!g_run.armed) return;
@@ -1079,6 +1195,15 @@ void FinishBattleRun(std::FILE* out) {
     if (std::fclose(g_run.checksums) != 0 || lost) NoteChecksumsError(errno);
     g_run.checksums = nullptr;
   }
+  if (g_run.match_checksums != nullptr) {
+    const bool lost = std::ferror(g_run.match_checksums) != 0;
+    if ((std::fclose(g_run.match_checksums) != 0 || lost) && g_run.match_checksums_error == 0) {
+      g_run.match_checksums_error = EIO;
+      std::fprintf(stderr, "--match-checksums: %s: a line was lost\n", g_run.options.match_checksums_path.c_str());
+    }
+    g_run.match_checksums = nullptr;
+  }
+  if (g_run.started && !g_run.options.record_path.empty()) WriteRecordedReplay();
   if (g_run.inputs.Scripted()) battle_view::StopFeedingInput();
   // Left while still loading (the window closed): the loader is stopped and
   // joined, and its procedure handed back.

@@ -4,7 +4,8 @@
 // the two named fighters on the demo stage; `--inputs FILE` or
 // `--random-inputs SEED` play both sides; `--checksums FILE` records the
 // checksum of the battle state image after every simulated frame;
-// `--screenshot-at N,M,...` takes pictures at those frames. The run ends at
+// `--screenshot-at N,M,...` takes pictures at those frames; `--record FILE`
+// writes the battle's replay and `--replay FILE` plays one back. The run ends at
 // its frame limit, at the end of its input file, or when the match is over
 // (the summary names the match's winner). At exit it prints one summary
 // line.
@@ -75,6 +76,17 @@ struct BattleRunOptions {
   // parameters, the picks handed to both battle players), so that it is the
   // battle a select of the same picks starts.
   bool versus = false;
+  // --record FILE: the battle is recorded as a versus battle is (its
+  // entrances skipped) and its replay written to FILE when the run ends,
+  // wherever the match got to. --replay FILE: the battle plays FILE back,
+  // the pads at rest; the replay must be of the run's fighters, colours and
+  // stage. --match-checksums FILE: a line a simulated frame, as
+  // --checksums writes, of the match's checksum without the words that say
+  // only how its inputs came (BtlState_MatchChecksum): a recorded run and
+  // its replay write the same lines.
+  std::string record_path;
+  std::string replay_path;
+  std::string match_checksums_path;
   // Set when the run plays the menus from a pad script (--pads) rather than
   // a battle: --checksums then records every battle the scene flow starts,
   // so that a battle reached through the menus can be set beside a

@@ -24,7 +24,8 @@ const char* UsageText() {
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
       "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N [--spectator-wait S]]]\n"
-      "                             [--spectate HOST:PORT] [--delay-ms MS] [--loss-pct P] [--colors C1,C2] [--versus]]\n"
+      "                             [--spectate HOST:PORT] [--delay-ms MS] [--loss-pct P] [--colors C1,C2] [--versus]\n"
+      "                             [--record FILE | --replay FILE] [--match-checksums FILE]]\n"
 
       "               [game arguments]";
 }
@@ -37,7 +38,7 @@ bool IsOwnSwitch(const char* arg) {
       "--data", "--save", "--runtime-dir", "--frames", "--close-at", "--print-screen-at", "--seed", "--pads",
       "--scene-log", "--keys", "--battle", "--inputs", "--random-inputs", "--colors", "--cpu", "--cpu-level",
       "--synctest", "--netplay", "--spectate", "--spectator-wait", "--side", "--spectators", "--delay-ms",
-      "--loss-pct", "--checksums", "--screenshot-at", "--storefront-fail", "--server"};
+      "--loss-pct", "--checksums", "--match-checksums", "--record", "--replay", "--screenshot-at", "--storefront-fail", "--server"};
   for (const char* name : kValued) {
     if (std::strcmp(arg, name) == 0) return true;
   }
@@ -157,6 +158,12 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       if (std::strcmp(arg, "--loss-pct") == 0) options.battle.loss_pct = static_cast<int32_t>(v);
     } else if (std::strcmp(arg, "--checksums") == 0 && has_value) {
       options.battle.checksums_path = argv[++i];
+    } else if (std::strcmp(arg, "--match-checksums") == 0 && has_value) {
+      options.battle.match_checksums_path = argv[++i];
+    } else if (std::strcmp(arg, "--record") == 0 && has_value) {
+      options.battle.record_path = argv[++i];
+    } else if (std::strcmp(arg, "--replay") == 0 && has_value) {
+      options.battle.replay_path = argv[++i];
     } else if (std::strcmp(arg, "--screenshot-at") == 0 && has_value) {
       if (!ParseFrameList(argv[++i], &options.battle.screenshot_frames, &error)) break;
     } else if (std::strcmp(arg, "--print-fps") == 0) {

@@ -1012,6 +1012,10 @@ static_assert(std::is_trivially_copyable_v<BattleInputState>);
 // fails here first.
 static_assert(sizeof(BattleInputState) == 12 * sizeof(int32_t), "the snapshot carries what the image carries of the input record");
 
+// Where the sides' delay lines start in the image's block.
+inline constexpr size_t kSideLinesInImage =
+    (kInputChannelWords + sizeof(BattleInputState) / sizeof(int32_t)) * sizeof(int32_t) + kInputChannelBytes;
+
 void SnapSaveInputState(BtlStateWriter& w) {
   uint8_t* at = w.Reserve(sizeof(BattleInputState) + sizeof BtlState().SideLines + sizeof(int32_t));
   if (at == nullptr) return;
@@ -1811,6 +1815,25 @@ bool BtlSnapshot_Load(bool network, const uint8_t* buffer, size_t size) {
 
 uint64_t BtlState_Checksum(const uint8_t* image, size_t size) {
   return battle::StateImageChecksum(image, size);
+}
+
+uint64_t BtlState_MatchChecksum(const uint8_t* image, size_t size) {
+  constexpr int32_t kReplayBlock = 24;
+  constexpr int32_t kInputBlock = 20;
+  const std::vector<BtlStateBlockSpan> spans = BtlState_Layout(false, image, size);
+  if (spans.empty()) return 0;
+  std::vector<uint8_t> kept;
+  kept.reserve(size);
+  for (const BtlStateBlockSpan& span : spans) {
+    if (span.number == kReplayBlock) continue;
+    const size_t at = kept.size();
+    kept.insert(kept.end(), image + span.offset, image + span.offset + span.size);
+    if (span.number == kInputBlock && span.size >= kSideLinesInImage + sizeof BtlState().SideLines) {
+      std::fill_n(kept.begin() + static_cast<std::ptrdiff_t>(at + kSideLinesInImage), sizeof BtlState().SideLines,
+                  uint8_t{0});
+    }
+  }
+  return battle::StateImageChecksum(kept.data(), kept.size());
 }
 
 namespace {

@@ -78,6 +78,14 @@ inline constexpr size_t kBtlSnapshotHeaderSize = 40;
 // One 64-bit hash (XXH3) of an image's bytes, the checksum the battle
 // runner and the rollback session compare.
 uint64_t BtlState_Checksum(const uint8_t* image, size_t size);
+// The checksum of the match an image holds, leaving out what says only
+// how its inputs came: the replay recorder's own words (its mode, and its
+// logs filling up while a match is recorded against the logs read back
+// while it plays) and the pads' raw lines (at rest while a replay plays:
+// the replay's inputs stand in for them before any fighter reads them). A
+// match and its replay played back have the same one on every frame; 0
+// for an image that does not read.
+uint64_t BtlState_MatchChecksum(const uint8_t* image, size_t size);
 // A save and the checksum of what it wrote in one go, as the rollback
 // session and the battle runner take them every frame: the same bytes as
 // BtlState_Save and the same value as BtlState_Checksum of them, each

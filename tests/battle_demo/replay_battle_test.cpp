@@ -26,31 +26,11 @@ using namespace battle;
 
 namespace {
 
-constexpr int32_t kReplayBlock = 24;
-constexpr int32_t kInputStateBlock = 20;
-// Block 20's fifteen words and two network direction bytes come before the
-// sides' pad lines.
-constexpr size_t kSideLinesAt = 15 * 4 + 2;
-constexpr size_t kSideLinesSize = 2 * kSideLineEntries * (1 + sizeof(SideLineEntry::buttons));
-
-// The image's checksum without what a playback does not take from the
-// replay: the recorder's own block (the mode word, the logs filling up
-// against the logs read back) and the pads' lines, which hold what the
-// pads gave (at rest during the playback) and which the replay's inputs
-// stand in for before any fighter reads them.
-uint64_t BattleSum(const std::vector<uint8_t>& image) {
-  std::vector<uint8_t> rest;
-  for (const BtlStateBlockSpan& span : BtlState_Layout(false, image.data(), image.size())) {
-    if (span.number == kReplayBlock) continue;
-    const size_t at = rest.size();
-    rest.insert(rest.end(), image.begin() + static_cast<std::ptrdiff_t>(span.offset),
-                image.begin() + static_cast<std::ptrdiff_t>(span.offset + span.size));
-    if (span.number == kInputStateBlock && span.size >= kSideLinesAt + kSideLinesSize) {
-      std::fill_n(rest.begin() + static_cast<std::ptrdiff_t>(at + kSideLinesAt), kSideLinesSize, 0);
-    }
-  }
-  return BtlState_Checksum(rest.data(), rest.size());
-}
+// The image's match checksum: without what a playback does not take from
+// the replay (the recorder's own block: the mode word, the logs filling up
+// against the logs read back; and the pads' lines, which hold what the
+// pads gave, at rest during the playback).
+uint64_t BattleSum(const std::vector<uint8_t>& image) { return BtlState_MatchChecksum(image.data(), image.size()); }
 
 struct RecorderReset {
   RecorderReset() { CReplayRecorder::Reset(); }

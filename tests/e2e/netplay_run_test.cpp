@@ -273,6 +273,74 @@ TEST(NetplayRun, OneBattleHasTheSameChecksumsStraightUnderTheSelfTestAndOnline) 
   EXPECT_NE(local.front(), local.back());
 }
 
+// The same battle recorded, four ways: straight, under the self-test and
+// by two processes online, each recording its replay; then the straight
+// run's replay played back alone, the pads at rest. The three live runs
+// have the same checksum on every frame (a recorded battle skips the
+// entrances, so it is not the unrecorded one of the test above), and the
+// playback has the straight run's match checksum on every frame: the image
+// without the recorder's own words and the pads' lines, the two things
+// that say only that the inputs came from a replay.
+TEST(NetplayRun, ARecordedBattleHasTheSameChecksumsFourWaysItsReplayIncluded) {
+  const std::string dir = MakeTempDir("netplay_replay");
+  const std::string inputs = dir + "/inputs.txt";
+  std::ofstream(inputs) << "1 5 5\n40 6A 4\n30 3B 6D\n60 5 5\n50 6 4\n20 6AB 1C\n30 4 6\n25 9 7D\n44 2C 5\n";
+  const std::vector<std::string> battle = {"--inputs", inputs, "--frames", "300"};
+  const std::string replay = dir + "/straight.rep";
+  std::vector<std::string> straight_args = battle, self_test_args = battle;
+  straight_args.insert(straight_args.end(), {"--record", replay, "--checksums", dir + "/straight.txt",
+                                             "--match-checksums", dir + "/straight_match.txt"});
+  self_test_args.insert(self_test_args.end(),
+                        {"--record", dir + "/synctest.rep", "--synctest", "8", "--checksums", dir + "/synctest.txt"});
+  const GameRun straight = RunGame(NetRunArgs(dir, "straight", straight_args));
+  ASSERT_EQ(straight.exit_code, 0) << straight.err;
+  const GameRun self_test = RunGame(NetRunArgs(dir, "synctest", self_test_args));
+  ASSERT_EQ(self_test.exit_code, 0) << self_test.err;
+  const GameRun played = RunGame(NetRunArgs(dir, "replay", {"--replay", replay, "--frames", "300", "--match-checksums",
+                                                            dir + "/replay_match.txt"}));
+  ASSERT_EQ(played.exit_code, 0) << played.err;
+  EXPECT_EQ(SummaryLine(played.out).substr(0, SummaryLine(played.out).find(", checksum")),
+            SummaryLine(straight.out).substr(0, SummaryLine(straight.out).find(", checksum")))
+      << "the replay ended otherwise";
+  const int port = NetBasePort() + 5;
+  const std::string a = std::to_string(port), b = std::to_string(port + 1);
+  std::vector<std::string> host_args = battle, guest_args = battle;
+  host_args.insert(host_args.end(), {"--record", dir + "/host.rep", "--netplay", a + ",127.0.0.1:" + b, "--side", "0",
+                                     "--checksums", dir + "/host.txt"});
+  guest_args.insert(guest_args.end(), {"--record", dir + "/guest.rep", "--netplay", b + ",127.0.0.1:" + a, "--side",
+                                       "1", "--checksums", dir + "/guest.txt"});
+  RunningGame host(NetRunArgs(dir, "host", host_args));
+  RunningGame guest(NetRunArgs(dir, "guest", guest_args));
+  const Clock::time_point deadline = Clock::now() + std::chrono::minutes(3);
+  ASSERT_TRUE(EndsBy(host, deadline)) << "the host did not finish in time";
+  ASSERT_TRUE(EndsBy(guest, deadline)) << "the guest did not finish in time";
+  const GameRun h = host.Wait(), g = guest.Wait();
+  ASSERT_EQ(h.exit_code, 0) << h.err;
+  ASSERT_EQ(g.exit_code, 0) << g.err;
+  const std::vector<std::string> local = ChecksumColumn(NetReadFile(dir + "/straight.txt"));
+  const std::vector<std::string> synctest = ChecksumColumn(NetReadFile(dir + "/synctest.txt"));
+  const std::vector<std::string> online = ChecksumColumn(NetReadFile(dir + "/host.txt"));
+  const std::vector<std::string> match = ChecksumColumn(NetReadFile(dir + "/straight_match.txt"));
+  const std::vector<std::string> replayed = ChecksumColumn(NetReadFile(dir + "/replay_match.txt"));
+  ASSERT_EQ(local.size(), 300u);
+  ASSERT_EQ(synctest.size(), local.size());
+  ASSERT_EQ(online.size(), local.size());
+  ASSERT_EQ(match.size(), local.size());
+  ASSERT_EQ(replayed.size(), local.size());
+  EXPECT_TRUE(NetReadFile(dir + "/host.txt") == NetReadFile(dir + "/guest.txt")) << "players differ on a frame";
+  for (size_t i = 0; i < local.size(); ++i) {
+    ASSERT_EQ(synctest[i], local[i]) << "the self-test differs from the straight run at frame " << i + 1;
+    if (i + 1 < local.size()) {
+      ASSERT_EQ(online[i], local[i + 1]) << "the online run differs at its frame " << i + 1;
+    }
+    ASSERT_EQ(replayed[i], match[i]) << "the replay differs from the recorded match at frame " << i + 1;
+  }
+  // The match checksum leaves out only how the inputs came: the fight
+  // itself moves it.
+  EXPECT_NE(match.front(), match.back());
+  EXPECT_NE(match[150], local[150]) << "the match checksum is the whole image's";
+}
+
 // The slowest link the switch accepts: every packet a second late each way,
 // longer than the handshake's first retry interval. Both players connect
 // and agree on the battle. They run as docs/netplay.md's example runs, with no
