@@ -216,7 +216,7 @@ void BtlProc_ClearLog() { BtlState().log.clear(); }
 // ---- small queries -------------------------------------------------------------
 
 bool BtlProc_IsFastForwarding() { return BtlState().BtlProc.fast_forward != 0 && !IsHeld(); }
-bool BtlProc_UsesNetInput() { return BtlState().BtlProc.net_input[0] != 0 || BtlState().BtlProc.net_input[1] != 0; }
+bool BtlProc_SessionSteps() { return NetBattle_SessionActive(); }
 
 uint32_t BtlProc_UnheldSteps() { return Counter(kUnheldSteps); }
 uint32_t BtlProc_FreeSteps() { return Counter(kFreeSteps); }
@@ -297,7 +297,7 @@ int32_t BattleScene_Update(const BtlFrameInput& input) {
   int32_t pass_result = 0;
   do {
     scene_result = BtlProc_RunStateSlots();
-    if (!BtlProc_UsesNetInput()) {
+    if (!BtlProc_SessionSteps()) {
       BtlProc_Run(1, 1, 1);
       pass_result = 0;
     } else {
@@ -719,7 +719,7 @@ int32_t BtlProc_UpdateDemo(BtlStepFlags& flags) {
 }
 
 int32_t BtlProc_RunStateSlots() {
-  if (BtlState().BtlRoundFlow.round_state != 0 && !BtlProc_UsesNetInput()) {
+  if (BtlState().BtlRoundFlow.round_state != 0 && !BtlProc_SessionSteps()) {
     Trace("BtlMode_PreStep");
     BtlMode_PreStep();
   }

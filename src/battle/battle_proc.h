@@ -89,8 +89,6 @@ struct BtlProcState {
   uint8_t demo_end = 0;
   uint8_t demo_quit = 0;
   uint8_t demo_leaving = 0;
-  // The two network-input flags (inputs come from the rollback session).
-  uint8_t net_input[2] = {0, 0};
   // The room seat value of a room match (below 0: a spectator).
   int32_t room_seat = 0;
   // Online wait: frames the peer's input has been missing (at most 1800),
@@ -190,8 +188,10 @@ void Btl_Reset(int32_t release, int32_t talk);
 
 // Fast-forward flag set and the battle not held.
 bool BtlProc_IsFastForwarding();
-// Either network-input flag set.
-bool BtlProc_UsesNetInput();
+// A rollback session steps the battle (net_battle.h): the frame hands its
+// input to the session, which steps the battle as its peers' inputs allow,
+// instead of stepping it once itself.
+bool BtlProc_SessionSteps();
 
 // Applies one result of the online input step to the peer-wait counter and
 // its time-outs (the table of limits by network kind and room seat). True

@@ -317,8 +317,6 @@ void ResetForStart(const NetBattleStartOptions& options) {
   BtlState().glue.on_checksum = options.on_checksum;
   ResetPeers();
   BtlState().glue.peer_count = 2;
-  // From here on the battle takes its inputs from the session's words.
-  BtlState().BtlProc.net_input[0] = BtlState().BtlProc.net_input[1] = 1;
 }
 
 rollback::SessionEnvironment SharedEnvironment(const NetBattleStartOptions& options) {
@@ -508,7 +506,6 @@ void CloseRollbackSession() {
   BtlState().glue.checksum_every_frame = false;
   BtlState().glue.on_checksum = nullptr;
   BtlState().glue.throttle.Reset();
-  BtlState().BtlProc.net_input[0] = BtlState().BtlProc.net_input[1] = 0;
   BtlState().glue.scratch.clear();
   BtlState().glue.scratch.shrink_to_fit();
   BtlState().glue.spare_saves.clear();

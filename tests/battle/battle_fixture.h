@@ -83,7 +83,7 @@ inline void ResetBattleWords() {
   battle::BtlState().BtlProc.fast_forward = battle::BtlState().BtlProc.created = battle::BtlState().BtlProc.grayscale = battle::BtlState().BtlProc.demo_end = 0;
   battle::BtlState().BtlProc.demo_leaving = battle::BtlState().BtlProc.demo_quit = 0;
   battle::BtlState().BtlReplaySeek = battle::BtlReplaySeekWords{};
-  battle::BtlState().BtlProc.net_input[0] = battle::BtlState().BtlProc.net_input[1] = 0;
+  battle::BtlState().glue.session_active = false;
   battle::BtlState().BtlProc.room_seat = 0;
   battle::BtlState().BtlProc.peer_wait = 0;
   battle::BtlState().BtlProc.input_seen = 0;

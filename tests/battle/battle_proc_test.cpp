@@ -646,14 +646,14 @@ TEST_F(BattleProcTest, AnOnlineFrameShowsThePingFromASeat) {
   ProbeOnlineHost host;
   BtlProc_SetOnlineHost(&host);
   Enter();
-  BtlState().BtlProc.net_input[0] = 1;
+  BtlState().glue.session_active = true;
   for (const int32_t seat : {0, 2, -1}) {
     host.calls.clear();
     BtlState().BtlProc.room_seat = seat;
     BattleScene_Update(BtlFrameInput{});
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "Ping"), seat >= 0 ? 1 : 0) << "seat " << seat;
   }
-  BtlState().BtlProc.net_input[0] = 0;
+  BtlState().glue.session_active = false;
   host.calls.clear();
   BattleScene_Update(BtlFrameInput{});
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "Ping"), 0) << "offline";

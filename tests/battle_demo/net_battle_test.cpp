@@ -121,7 +121,7 @@ void RunSelfTest(int32_t distance) {
   EXPECT_GT(counters.loads, 0);
   CloseRollbackSession();
   EXPECT_EQ(NetBattle_Counters().live_buffers, 0);
-  EXPECT_FALSE(BtlProc_UsesNetInput());
+  EXPECT_FALSE(BtlProc_SessionSteps());
 }
 
 // The frame's input of a keyboard player on pad 0 (side 0) against a pad
@@ -897,7 +897,7 @@ TEST(NetBattleGlue, NetworkSessionWithoutItsEnvironmentStartsNothing) {
   const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
   EXPECT_FALSE(StartRollbackSession(kNetBattleDefaultPort, players, 0, false, 0, NetBattleStartOptions()));
   EXPECT_FALSE(NetBattle_SessionActive());
-  EXPECT_FALSE(BtlProc_UsesNetInput());
+  EXPECT_FALSE(BtlProc_SessionSteps());
 }
 
 }  // namespace
