@@ -35,6 +35,7 @@
 #include "input/pad_input.h"
 #include "menus/menus.h"
 #include "online/network_session.h"
+#include "online/online_layer.h"
 #include "movie/movie_list.h"
 #include "movie/movie_player.h"
 #include "platform/file_system.h"
@@ -345,10 +346,16 @@ int GameMain(const LaunchOptions& options) {
   char branch[64];
   const int branch_flag = storefront::Default().GetCurrentBetaName(branch, sizeof(branch)) ? 1 : 0;
   movie::SetAppBranchFlag(branch_flag != 0);
+  // The online layer's boards and files take their beta or release names
+  // from its own branch record, set once here as the storefront says.
+  online::DefaultOnlineLayer().UpdateBranchFromStorefront();
   TraceStep(branch_flag ? "SetAppBranchFlag 1" : "SetAppBranchFlag 0");
   online::SetPendingLobbyId(LobbyIdToJoin);
   if (LobbyIdToJoin != 0) {
     TraceStep("JoinLobbyById " + std::to_string(LobbyIdToJoin));
+    // The lobby manager keeps the lobby chosen from outside and asks for
+    // its data, for the network menus to offer.
+    online::DefaultOnlineLayer().sessions().JoinLobbyById(LobbyIdToJoin);
     if (storefront::IsLobbyIdValue(LobbyIdToJoin)) {
       // The answer comes in a callback run; a refusal is said plainly.
       const storefront::CallHandle join = storefront::Default().lobbies().JoinLobby(LobbyIdToJoin);

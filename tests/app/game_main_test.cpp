@@ -18,6 +18,7 @@
 #include "core/step_trace.h"
 #include "menus/framework_scenes.h"
 #include "online/network_session.h"
+#include "online/online_layer.h"
 #include "save/custom_color.h"
 #include "save/player_result.h"
 #include "save/sysdata_save_request.h"
@@ -134,6 +135,11 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
     previous = at;
   }
   EXPECT_EQ(GameFrame().frame_counter, 2);
+  // The lobby from the command line waits in the online layer's lobby
+  // manager, whose branch record the start-up set (release here).
+  EXPECT_TRUE(online::DefaultOnlineLayer().sessions().IsConnectLobbyPending());
+  EXPECT_EQ(online::DefaultOnlineLayer().sessions().GetConnectLobbyText(), "77");
+  EXPECT_FALSE(online::DefaultOnlineLayer().IsBeta());
   EXPECT_NE(vrk::GetSteamAchievements(), nullptr);
   EXPECT_TRUE(vrk::IsStorefrontReady());
   // The dispatcher reaches every provider the shell handed in, not the
