@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -188,12 +189,50 @@ RelayCounters Relay::counters() const {
   return counters_;
 }
 
+// Datagrams are read and sent in batches, a system call for many: at a
+// match's rate from hundreds of pairs the relay's thread keeps up on a
+// busy machine, where one call per datagram fell behind whenever it lost
+// its core for a moment.
+constexpr size_t kRelayBatch = 64;
+constexpr size_t kMaxDatagram = 2048;  // Relay::Outgoing::data holds one
+
 void Relay::SendTo(uint64_t address, const uint8_t* data, size_t size) {
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(static_cast<uint32_t>(address >> 16));
-  to.sin_port = htons(static_cast<uint16_t>(address));
-  ::sendto(fd_, data, size, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  if (size > kMaxDatagram) return;
+  if (outgoing_.size() < 2 * kRelayBatch) outgoing_.resize(2 * kRelayBatch);
+  if (outgoing_count_ == outgoing_.size()) FlushSends();
+  Outgoing& out = outgoing_[outgoing_count_++];
+  out.address = address;
+  out.size = size;
+  std::memcpy(out.data, data, size);
+}
+
+void Relay::FlushSends() {
+  mmsghdr msgs[2 * kRelayBatch];
+  iovec iovs[2 * kRelayBatch];
+  sockaddr_in tos[2 * kRelayBatch];
+  size_t done = 0;
+  while (done < outgoing_count_) {
+    const size_t count = std::min(outgoing_count_ - done, 2 * kRelayBatch);
+    for (size_t i = 0; i < count; ++i) {
+      Outgoing& out = outgoing_[done + i];
+      tos[i] = sockaddr_in{};
+      tos[i].sin_family = AF_INET;
+      tos[i].sin_addr.s_addr = htonl(static_cast<uint32_t>(out.address >> 16));
+      tos[i].sin_port = htons(static_cast<uint16_t>(out.address));
+      iovs[i].iov_base = out.data;
+      iovs[i].iov_len = out.size;
+      msgs[i] = mmsghdr{};
+      msgs[i].msg_hdr.msg_name = &tos[i];
+      msgs[i].msg_hdr.msg_namelen = sizeof tos[i];
+      msgs[i].msg_hdr.msg_iov = &iovs[i];
+      msgs[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int sent = ::sendmmsg(fd_, msgs, static_cast<unsigned>(count), 0);
+    // A datagram the system refuses (a full buffer, an unreachable
+    // address) is lost, as UDP may; the rest still go.
+    done += sent > 0 ? static_cast<size_t>(sent) : 1;
+  }
+  outgoing_count_ = 0;
 }
 
 void Relay::Prune(int64_t now) {
@@ -258,8 +297,8 @@ bool Relay::Bind(const uint8_t* data, uint64_t from) {
   return true;
 }
 
+// The caller holds mutex_.
 void Relay::Handle(const uint8_t* data, size_t size, uint64_t from) {
-  std::lock_guard<std::mutex> lock(mutex_);
   if (size == 12 && std::memcmp(data, "VRKQ", 4) == 0) {
     uint8_t answer[12];
     std::memcpy(answer, "VRKq", 4);
@@ -287,26 +326,42 @@ void Relay::Handle(const uint8_t* data, size_t size, uint64_t from) {
     return;
   }
   const Side& to = pair->second.sides[1 - it->second.second];
-  pair->second.last_s = now_s_();
+  pair->second.last_s = batch_now_s_;
   if (!to.address) return;
   SendTo(to.address, data, size);
   ++counters_.forwarded;
 }
 
 void Relay::Run() {
-  uint8_t buffer[2048];
+  std::vector<uint8_t> buffers(kRelayBatch * kMaxDatagram);
+  mmsghdr msgs[kRelayBatch];
+  iovec iovs[kRelayBatch];
+  sockaddr_in froms[kRelayBatch];
   while (!stop_) {
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, 100) <= 0) continue;
-    for (int i = 0; i < 256; ++i) {
-      sockaddr_in from{};
-      socklen_t len = sizeof from;
-      const ssize_t n =
-          ::recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
-      if (n < 0) break;
-      if (from.sin_family != AF_INET) continue;
-      const uint64_t address = (uint64_t{ntohl(from.sin_addr.s_addr)} << 16) | ntohs(from.sin_port);
-      Handle(buffer, static_cast<size_t>(n), address);
+    for (int round = 0; round < 8; ++round) {
+      for (size_t i = 0; i < kRelayBatch; ++i) {
+        iovs[i].iov_base = buffers.data() + i * kMaxDatagram;
+        iovs[i].iov_len = kMaxDatagram;
+        msgs[i] = mmsghdr{};
+        msgs[i].msg_hdr.msg_name = &froms[i];
+        msgs[i].msg_hdr.msg_namelen = sizeof froms[i];
+        msgs[i].msg_hdr.msg_iov = &iovs[i];
+        msgs[i].msg_hdr.msg_iovlen = 1;
+      }
+      const int got = ::recvmmsg(fd_, msgs, kRelayBatch, MSG_DONTWAIT, nullptr);
+      if (got <= 0) break;
+      std::lock_guard<std::mutex> lock(mutex_);
+      batch_now_s_ = now_s_();
+      for (int i = 0; i < got; ++i) {
+        const sockaddr_in& from = froms[i];
+        if (msgs[i].msg_hdr.msg_namelen != sizeof from || from.sin_family != AF_INET) continue;
+        const uint64_t address = (uint64_t{ntohl(from.sin_addr.s_addr)} << 16) | ntohs(from.sin_port);
+        Handle(buffers.data() + static_cast<size_t>(i) * kMaxDatagram, msgs[i].msg_len, address);
+      }
+      FlushSends();
+      if (static_cast<size_t>(got) < kRelayBatch) break;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     Prune(now_s_());

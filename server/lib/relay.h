@@ -32,6 +32,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "storage.h"
 
@@ -94,7 +95,10 @@ class Relay {
   void Run();
   void Handle(const uint8_t* data, size_t size, uint64_t from);
   bool Bind(const uint8_t* data, uint64_t from);
+  // Queues a datagram for the batch's end (FlushSends); sent at once when
+  // the queue is full.
   void SendTo(uint64_t address, const uint8_t* data, size_t size);
+  void FlushSends();
   void Prune(int64_t now);
 
   int fd_ = -1;
@@ -107,6 +111,14 @@ class Relay {
   RelayCounters counters_;
   std::map<Bytes, PairSlot> pairs_;
   std::map<uint64_t, std::pair<Bytes, int>> bound_;  // address -> pair id, side
+  struct Outgoing {
+    uint64_t address = 0;
+    size_t size = 0;
+    uint8_t data[2048];  // the largest datagram the relay reads
+  };
+  std::vector<Outgoing> outgoing_;  // the batch's sends, under mutex_
+  size_t outgoing_count_ = 0;
+  int64_t batch_now_s_ = 0;  // the clock, read once a batch
   int64_t last_prune_s_ = 0;
 };
 
