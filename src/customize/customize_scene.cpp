@@ -55,7 +55,9 @@ class CustomizeWorker : public scene::CSceneResourceThread {
   bool ran_inline_ = false;
 };
 
-struct SceneRecord {
+}  // namespace
+
+struct CustomizeSceneRecord {
   int32_t state = kSceneLoading;
   int32_t current_kind = -1;
   int32_t next_kind = kMenuTop;
@@ -66,7 +68,9 @@ struct SceneRecord {
   std::unique_ptr<CCustomizeMenuBase> menu;
 };
 
-std::unique_ptr<SceneRecord> g_scene;
+namespace {
+
+using SceneRecord = CustomizeSceneRecord;
 
 int32_t BgNumber() { return scene::g_SceneWords.customize_page; }
 
@@ -114,7 +118,7 @@ void StartMenu(SceneRecord* s, int32_t kind) {
 }
 
 // The menu state machine; true when the scene is over.
-bool Step(SceneRecord* s) {
+bool StepRecord(SceneRecord* s) {
   switch (s->state) {
     case kSceneLoading:
       if (!s->worker->Ended()) return false;
@@ -153,7 +157,7 @@ bool Step(SceneRecord* s) {
   }
 }
 
-void Draw(SceneRecord* s) {
+void DrawRecord(SceneRecord* s) {
   scene::CNowLoading& loading = scene::GetNowLoading();
   loading.Update();
   if (s->state == kSceneLoading || s->state == kMenuLoading) {
@@ -172,18 +176,17 @@ void Draw(SceneRecord* s) {
 
 void SetCustomizeMenuBgNumber(int32_t n) { scene::g_SceneWords.customize_page = n; }
 
-// The scene object keeps nothing of its own: any one steps the scene.
-int32_t CustomizeScene_Update() {
-  CCustomizeScene scene;
-  return scene.Update();
-}
+CCustomizeScene::CCustomizeScene() = default;
+// A record left at the end of the run is dropped without its pictures'
+// release: the device is gone by then.
+CCustomizeScene::~CCustomizeScene() = default;
 
-scene::SceneChange CustomizeScene_Step() {
+scene::SceneChange CCustomizeScene::Step(const scene::MenuInput& /*input*/) {
   if (core::SceneEntryCode != 0) {
     core::SceneEntryCode = 0;
-    CustomizeScene_Release();
-    g_scene = std::make_unique<SceneRecord>();
-    SceneRecord* s = g_scene.get();
+    Release();
+    record_ = std::make_unique<SceneRecord>();
+    SceneRecord* s = record_.get();
     const int32_t bg_number = BgNumber();
     s->worker = std::make_unique<CustomizeWorker>([s, bg_number] { LoadShared(s, bg_number); });
     scene::CNowLoading& loading = scene::GetNowLoading();
@@ -191,29 +194,29 @@ scene::SceneChange CustomizeScene_Step() {
     loading.cover_flag = 0;  // the scene covers the screen itself
     s->worker->Begin();
   }
-  SceneRecord* s = g_scene.get();
+  SceneRecord* s = record_.get();
   if (s == nullptr) return scene::SceneChange::Stay();
-  const bool end = Step(s);
+  const bool end = StepRecord(s);
   const bool worker_idle = s->worker == nullptr || s->worker->Ended();
   if (s->state != kSceneLoading) s->bg.Update();
   scene::UpdateColorFade();
   if (worker_idle && scene::SceneSession().IsNetworkSessionBroken()) {
-    CustomizeScene_Release();
+    Release();
     // Leaving the session has taken the game to the title already.
     scene::SceneSession().LeaveBrokenNetworkSession();
     return scene::SceneChange::Stay();
   }
   if (end) {
-    CustomizeScene_Release();
+    Release();
     return scene::SceneChange::Enter(scene::scene_no::kMainMenu);
   }
-  Draw(s);
+  DrawRecord(s);
   return scene::SceneChange::Stay();
 }
 
-void CustomizeScene_Release() {
-  if (g_scene == nullptr) return;
-  SceneRecord* s = g_scene.get();
+void CCustomizeScene::Release() {
+  if (record_ == nullptr) return;
+  SceneRecord* s = record_.get();
   s->worker.reset();  // joins
   SetCustomizeNaviTexture(nullptr);
   if (s->navi != nullptr) gfx::DeleteDxTexture(s->navi);
@@ -221,12 +224,12 @@ void CustomizeScene_Release() {
   s->bg_data.FreePat();
   s->menu.reset();
   CustomizeText_Clear();
-  g_scene.reset();
+  record_.reset();
   scene::ScreenFade_ResetPriority();
 }
 
-int32_t CustomizeScene_State() { return g_scene != nullptr ? g_scene->state : -1; }
-int32_t CustomizeScene_CurrentKind() { return g_scene != nullptr ? g_scene->current_kind : -1; }
-CCustomizeMenuBase* CustomizeScene_Menu() { return g_scene != nullptr ? g_scene->menu.get() : nullptr; }
+int32_t CCustomizeScene::State() const { return record_ != nullptr ? record_->state : -1; }
+int32_t CCustomizeScene::CurrentKind() const { return record_ != nullptr ? record_->current_kind : -1; }
+CCustomizeMenuBase* CCustomizeScene::Menu() const { return record_ != nullptr ? record_->menu.get() : nullptr; }
 
 }  // namespace customize

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "scene/scene_step.h"
 
@@ -27,26 +28,30 @@ inline constexpr int32_t kCustomizeFadeFrames = 12;
 // visit (the callers' entry word).
 void SetCustomizeMenuBgNumber(int32_t n);
 
-// The scene procedure: one frame (entry, step, fades, drawing), its change
-// stored. Always 1.
-int32_t CustomizeScene_Update();
-// One frame; hands back the main menu once the player has left the last
-// menu, else Stay.
-scene::SceneChange CustomizeScene_Step();
-// Tears the scene down: waits for the worker, frees what it loaded.
-void CustomizeScene_Release();
+struct CustomizeSceneRecord;
 
-// What tests read: -1 without a scene.
-int32_t CustomizeScene_State();
-int32_t CustomizeScene_CurrentKind();
-CCustomizeMenuBase* CustomizeScene_Menu();
-
-// The scene object the shell builds. Its menus read their pads themselves: the step ignores the frame's menu
-// input.
+// The scene object the shell builds; it keeps the visit's record from the
+// entry to the leave. Its menus read their pads themselves: the step
+// ignores the frame's menu input.
 class CCustomizeScene : public scene::InputScene {
  public:
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return CustomizeScene_Step(); }
-  void Release() override { CustomizeScene_Release(); }
+  CCustomizeScene();
+  ~CCustomizeScene() override;
+  CCustomizeScene(const CCustomizeScene&) = delete;
+  CCustomizeScene& operator=(const CCustomizeScene&) = delete;
+  // One frame (entry, step, fades, drawing); hands back the main menu once
+  // the player has left the last menu, else Stay.
+  scene::SceneChange Step(const scene::MenuInput& input) override;
+  // Tears the scene down: waits for the worker, frees what it loaded.
+  void Release() override;
+
+  // What tests read: -1 without a scene.
+  int32_t State() const;
+  int32_t CurrentKind() const;
+  CCustomizeMenuBase* Menu() const;
+
+ private:
+  std::unique_ptr<CustomizeSceneRecord> record_;
 };
 
 }  // namespace customize

@@ -4,8 +4,8 @@
 // continue scene (13), game over (18), game clear (19), the unlock messages
 // (20) and the tutorial menu (40). Each follows the dispatcher's pattern:
 // set up while `SceneEntryCode` is nonzero and clear it, then update and
-// draw once per frame, then change the scene. InstallFrameworkScenes
-// registers them with the dispatcher by number. They call the screens they
+// draw once per frame, then change the scene. The shell's FrameworkScenes
+// set registers them with the dispatcher by number. They call the screens they
 // run directly: the main menu, the arcade and the end-of-run scenes here
 // (main_menu.h, arcade.h, ending_scenes.h), the continue script in
 // src/match and the lesson launcher in src/tutorial.

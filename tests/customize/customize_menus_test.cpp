@@ -40,6 +40,13 @@ using namespace customize;
 
 namespace {
 
+// The shell builds the scene object once for the run; these tests share one
+// likewise (each leaves it released).
+CCustomizeScene& CustomizeSceneUnderTest() {
+  static CCustomizeScene scene;
+  return scene;
+}
+
 const std::filesystem::path kRoot =
     std::filesystem::temp_directory_path() / ("customize_tests_" + std::to_string(::getpid()));
 
@@ -132,7 +139,7 @@ class CustomizeMenus : public ::testing::Test {
     log_ = std::make_unique<audio::SoundCallLog>();
   }
   void TearDown() override {
-    CustomizeScene_Release();
+    CustomizeSceneUnderTest().Release();
     SetCustomizeMenuFactory(nullptr);
     scene::SceneLoader_SetFailThreadCreation(false);
     log_.reset();
@@ -166,8 +173,8 @@ class CustomizeMenus : public ::testing::Test {
     Keys({});
     for (int32_t n = 1; n <= limit; ++n) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      CustomizeScene_Update();
-      if (CustomizeScene_State() == state) return n;
+      CustomizeSceneUnderTest().Update();
+      if (CustomizeSceneUnderTest().State() == state) return n;
     }
     return -1;
   }
@@ -283,22 +290,22 @@ TEST_F(CustomizeMenus, TheSceneFadesEachMenuInAndOutAndEndsInTheMainMenu) {
   Enter();
   ASSERT_GT(RunUntil(kMenuLoading), 0);
   ASSERT_GT(RunUntil(kActive), 0);
-  EXPECT_EQ(CustomizeScene_CurrentKind(), kMenuTop);
+  EXPECT_EQ(CustomizeSceneUnderTest().CurrentKind(), kMenuTop);
   // To the title picker (a probe here): the player card's sub-list, the
   // card information, its title line.
   const auto keys = [](std::initializer_list<int> list) {
     for (int key : list) {
       Keys({key});
-      CustomizeScene_Update();
+      CustomizeSceneUnderTest().Update();
       Keys({});
     }
   };
   keys({kDecide, 0, 0, 0, 0, 0, kDown, 0, 0, 0, 0, 0, kDecide});
-  ASSERT_EQ(CustomizeScene_State(), kFadeOut);
+  ASSERT_EQ(CustomizeSceneUnderTest().State(), kFadeOut);
   ASSERT_GT(RunUntil(kActive), 0);
-  EXPECT_EQ(CustomizeScene_CurrentKind(), kMenuCardInfo);
+  EXPECT_EQ(CustomizeSceneUnderTest().CurrentKind(), kMenuCardInfo);
   keys({kDown, 0, 0, 0, 0, 0, kDown, 0, 0, 0, 0, 0, kDown, 0, 0, 0, 0, 0, kDecide});
-  ASSERT_EQ(CustomizeScene_State(), kFadeOut);
+  ASSERT_EQ(CustomizeSceneUnderTest().State(), kFadeOut);
   ASSERT_GT(RunUntil(kMenuLoading), 0);
   EXPECT_EQ(g_probe.kind, kMenuTitle);
   EXPECT_EQ(g_probe.extras, 0) << "nothing of a menu runs before it has loaded";
@@ -306,25 +313,25 @@ TEST_F(CustomizeMenus, TheSceneFadesEachMenuInAndOutAndEndsInTheMainMenu) {
   // run; Update from the frame after.
   ASSERT_GT(RunUntil(kFadeIn), 0);
   int32_t fade_frames = 1;
-  while (CustomizeScene_State() == kFadeIn && fade_frames < 100) {
-    CustomizeScene_Update();
-    if (CustomizeScene_State() == kFadeIn) ++fade_frames;
+  while (CustomizeSceneUnderTest().State() == kFadeIn && fade_frames < 100) {
+    CustomizeSceneUnderTest().Update();
+    if (CustomizeSceneUnderTest().State() == kFadeIn) ++fade_frames;
   }
   EXPECT_EQ(fade_frames, 12);
   EXPECT_EQ(g_probe.updates, 0);
   EXPECT_EQ(g_probe.extras, 12) << "each frame after the one the fade started on";
   g_probe.answer = kMenuLeave;
-  CustomizeScene_Update();
+  CustomizeSceneUnderTest().Update();
   EXPECT_EQ(g_probe.updates, 1);
-  ASSERT_EQ(CustomizeScene_State(), kFadeOut);
+  ASSERT_EQ(CustomizeSceneUnderTest().State(), kFadeOut);
   int32_t out_frames = 0;
-  while (CustomizeScene_State() == kFadeOut && out_frames < 100) {
-    CustomizeScene_Update();
+  while (CustomizeSceneUnderTest().State() == kFadeOut && out_frames < 100) {
+    CustomizeSceneUnderTest().Update();
     ++out_frames;
   }
   EXPECT_EQ(out_frames, 12) << "the fade-out's twelve frames, the scene ending on the last";
   EXPECT_TRUE(g_probe.left);
-  EXPECT_EQ(CustomizeScene_State(), -1);
+  EXPECT_EQ(CustomizeSceneUnderTest().State(), -1);
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kMainMenu);
   EXPECT_EQ(core::SceneEntryCode, 1);
 }
@@ -335,7 +342,7 @@ TEST_F(CustomizeMenus, WithoutThreadsOrTextsTheSceneStillReachesTheTopMenu) {
   CustomizeText_Set("a\r\nb\r\n");
   Enter();
   EXPECT_GT(RunUntil(kActive, 100), 0);
-  EXPECT_EQ(CustomizeScene_CurrentKind(), kMenuTop);
+  EXPECT_EQ(CustomizeSceneUnderTest().CurrentKind(), kMenuTop);
   EXPECT_EQ(CustomizeText(0), nullptr) << "no text of an earlier visit stays";
 }
 
@@ -356,8 +363,8 @@ TEST_F(CustomizeMenus, ABrokenSessionEndsTheSceneOnceNoWorkerRuns) {
   Enter();
   ASSERT_GT(RunUntil(kActive), 0);
   session.broken = true;
-  CustomizeScene_Update();
-  EXPECT_EQ(CustomizeScene_State(), -1);
+  CustomizeSceneUnderTest().Update();
+  EXPECT_EQ(CustomizeSceneUnderTest().State(), -1);
   EXPECT_EQ(session.left, 1);
   scene::SetSceneProviders(scene::SceneProviders{});
 }
@@ -369,18 +376,18 @@ TEST_F(CustomizeMenus, TheStepHandsBackTheMainMenuAndStoresNoSceneNumber) {
   Enter();
   ASSERT_GT(RunUntil(kActive), 0);
   Keys({kCancel});
-  scene::SceneChange change = CustomizeScene_Step();
+  scene::SceneChange change = CustomizeSceneUnderTest().Step({});
   Keys({});
   int32_t frames = 1;
   for (; frames < 100 && change.Stays(); ++frames) {
     ASSERT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kCustomize);
     ASSERT_EQ(core::SceneEntryCode, 0);
-    change = CustomizeScene_Step();
+    change = CustomizeSceneUnderTest().Step({});
   }
   EXPECT_EQ(change, scene::SceneChange::Enter(scene::scene_no::kMainMenu, 1));
   EXPECT_EQ(frames, 1 + kCustomizeFadeFrames);
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kCustomize);
-  EXPECT_EQ(CustomizeScene_State(), -1);
+  EXPECT_EQ(CustomizeSceneUnderTest().State(), -1);
 
   BrokenSession session;
   scene::SceneProviders providers;
@@ -389,7 +396,7 @@ TEST_F(CustomizeMenus, TheStepHandsBackTheMainMenuAndStoresNoSceneNumber) {
   Enter();
   ASSERT_GT(RunUntil(kActive), 0);
   session.broken = true;
-  EXPECT_EQ(CustomizeScene_Step(), scene::SceneChange::Stay());
+  EXPECT_EQ(CustomizeSceneUnderTest().Step({}), scene::SceneChange::Stay());
   EXPECT_EQ(session.left, 1);
   scene::SetSceneProviders(scene::SceneProviders{});
 }
