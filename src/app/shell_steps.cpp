@@ -476,6 +476,8 @@ void LoadGameDataTables() {
     menus::RegisterScriptSceneWinDemo(vm->GetVM());
     // And what the unlock announcement's scripts read of the announced character.
     menus::RegisterScriptOpenSecChar(vm->GetVM());
+    // What the talks' companion scripts may call.
+    talk::RegisterTalkSqCallback(vm);
   }
   // The battle tables and scripts, then the constants the battle scripts may
   // only read at run time: character scripts, compiled later, see them bare.

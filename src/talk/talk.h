@@ -18,10 +18,15 @@
 #include "scene/scene_object.h"
 
 namespace battle { class BtlTalkHost; }
+namespace core { class CSquirrel; }
 
 namespace talk {
 
 class CTalkController;
+
+// Puts the table TalkSqCallback (with UseFileInSquirrel) in the VM's root
+// table, for the companion scripts; once at start-up.
+void RegisterTalkSqCallback(core::CSquirrel* vm);
 
 // Frees the talk resource table; safe when there is none.
 void DeleteTalkResourceTable();

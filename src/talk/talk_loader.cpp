@@ -8,6 +8,7 @@
 
 #include "core/csv_table.h"
 #include "core/game_file.h"
+#include "core/script_host.h"
 #include "scene/now_loading.h"
 #include "scene/part_anime.h"
 #include "talk/message_config.h"
@@ -24,6 +25,27 @@ std::string ScriptStem(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
   return path.substr(0, dot);
+}
+
+// Companion scripts name the files they use through this call; it reads
+// what it is given and keeps nothing, so a script written for it runs.
+squirrel::SQInteger UseFileInSquirrel(squirrel::HSQUIRRELVM v) {
+  using namespace squirrel;
+  SQInteger type = 0;
+  const SQChar* file_name = "";
+  sq_pushstring(v, "type", -1);
+  if (SQ_SUCCEEDED(sq_get(v, 2))) {
+    if (sq_gettype(v, -1) == OT_INTEGER) sq_getinteger(v, -1, &type);
+    sq_pop(v, 1);
+  }
+  sq_pushstring(v, "file_name", -1);
+  if (SQ_SUCCEEDED(sq_get(v, 2))) {
+    if (sq_gettype(v, -1) == OT_STRING) sq_getstring(v, -1, &file_name);
+    sq_pop(v, 1);
+  }
+  (void)type;
+  (void)file_name;
+  return 0;
 }
 
 bool ReadTable(const std::string& path, core::CCsvTable* table) {
@@ -256,6 +278,23 @@ void CTalkController::FinishLoad() {
     default:
       break;
   }
+}
+
+void RegisterTalkSqCallback(core::CSquirrel* vm) {
+  using namespace squirrel;
+  if (vm == nullptr || vm->GetVM() == nullptr) return;
+  HSQUIRRELVM v = vm->GetVM();
+  const SQInteger top = sq_gettop(v);
+  sq_pushroottable(v);
+  sq_pushstring(v, "TalkSqCallback", -1);
+  sq_newtable(v);
+  sq_pushstring(v, "UseFileInSquirrel", -1);
+  sq_newclosure(v, &UseFileInSquirrel, 0);
+  sq_setparamscheck(v, 2, ".t");
+  sq_setnativeclosurename(v, -1, "UseFileInSquirrel");
+  sq_newslot(v, -3, SQFalse);
+  sq_newslot(v, -3, SQFalse);
+  sq_settop(v, top);
 }
 
 }  // namespace talk

@@ -32,6 +32,9 @@ TEST(MainScriptVmTest, TheGameDataTablesStepCreatesIt) {
   app::LoadGameDataTables();
   ASSERT_NE(BattleScript_GetVM(), nullptr);
   EXPECT_NE(BattleScript_GetVM()->GetVM(), nullptr);
+  // The talks' companion scripts find their callback table in it.
+  const char kCall[] = "TalkSqCallback.UseFileInSquirrel({ type = 1, file_name = \"a\" });";
+  EXPECT_TRUE(RunScriptBuffer(BattleScript_GetVM()->GetVM(), kCall, static_cast<int32_t>(sizeof(kCall) - 1)));
   BattleScript_Release();
   SetScriptPrintHandler(previous);
 }
