@@ -907,6 +907,11 @@ void CTalkController::ApplyMessageFonts() {
   messageLargePitch = ruby + 41;
 }
 
+TalkPoint CTalkController::MessagePosition() const {
+  if (dimScreen != 0) return {TalkFontDrawInfo(9), TalkFontDrawInfo(0) + TalkFontDrawInfo(1) + TalkFontDrawInfo(8)};
+  return {GetTalkConfigInt(kCfgMessage, kKeyMsgPosX), GetTalkConfigInt(kCfgMessage, kKeyMsgPosY)};
+}
+
 void CTalkController::LayoutMessage() {
   if (!messageBody.Created()) {
     messageBody.CreateTexture(1280, 512);
@@ -1918,8 +1923,9 @@ void CTalkController::Draw() {
   }
   if (state != kStateLoading) animeManager.Render();
   if (state != kStateBackLog && state != kStateHidden && !messageText.empty()) {
-    const int32_t x = GetTalkConfigInt(kCfgMessage, kKeyMsgPosX);
-    const int32_t y = GetTalkConfigInt(kCfgMessage, kKeyMsgPosY);
+    const TalkPoint at = MessagePosition();
+    const int32_t x = at.x;
+    const int32_t y = at.y;
     int32_t line_height = GetTalkMessageLineHeight();
     if (line_height <= 0) line_height = 40;
     const gfx::CBMFont* font = gfx::GetBMFont(messageFonts.slot);

@@ -284,6 +284,9 @@ class CTalkController : public TalkCommandHost {
   // The message fonts from the current configuration's message section
   // and the font placement values (what a new script text starts with).
   void ApplyMessageFonts();
+  // Where the message's first line goes: the message window's place of the
+  // configuration, or in full-screen text mode the talk font values' place.
+  TalkPoint MessagePosition() const;
   // Draws the lines the drawer read into the message texture.
   void LayoutMessage();
   // The speaker named by the script: the name plate shows it (style 1,

@@ -40,6 +40,13 @@ class TalkControllerTest : public talktest::TalkDataTest {
     Sqrat::Object t = c.companionScript.GetRootSlot("Talk");
     return core::GetSlotInt(t, name, -1);
   }
+  // Pushes decide every other frame until the message is `text`.
+  void AdvanceTo(const std::string& text) {
+    for (int i = 0; i < 40 && c.messageText != text; ++i) {
+      if (i % 2 == 0) Frame(c, {kKeyDecide});
+      else Frame(c, {});
+    }
+  }
   CTalkController c;
 };
 
@@ -300,6 +307,32 @@ TEST_F(TalkControllerTest, TheStartKeySkipsTheTalk) {
   core::g_BtlSetting.game_mode = mode;
   EXPECT_EQ(c.state, kStateEnding);
   EXPECT_EQ(c.skipRequested, 1);
+}
+
+// Full-screen text mode moves the message from the window's place to the
+// talk font values' place (x value 9, y values 0 + 1 + 8), and back when
+// the mode ends.
+TEST_F(TalkControllerTest, FullScreenTextIsPlacedByTheTalkFontValues) {
+  Write(kArcadeMessageConfigPath, "[MESSAGE]\nTALK_MESSAGE_DEF_POS_X=300\nTALK_MESSAGE_DEF_POS_Y=560\n");
+  UnloadAllMessageConfigs();
+  ASSERT_TRUE(TalkMessageConfig_Load(kArcadeMessageConfigPath));
+  ResetTalkFontDrawInfo();
+  Write(kScript, "Window\n\n\\@CHANGE@<1>Full\n\n\\@CHANGE@<0>Back\n\n\\e");
+  StartTalk(c);
+  EXPECT_EQ(c.messageText, "Window");
+  EXPECT_EQ(c.MessagePosition().x, 300);
+  EXPECT_EQ(c.MessagePosition().y, 560);
+  AdvanceTo("Full");
+  ASSERT_EQ(c.messageText, "Full");
+  ASSERT_EQ(c.dimScreen, 1);
+  EXPECT_EQ(c.MessagePosition().x, 24);
+  EXPECT_EQ(c.MessagePosition().y, 24 + 11 + 4);
+  AdvanceTo("Back");
+  ASSERT_EQ(c.messageText, "Back");
+  EXPECT_EQ(c.dimScreen, 0);
+  EXPECT_EQ(c.MessagePosition().x, 300);
+  EXPECT_EQ(c.MessagePosition().y, 560);
+  UnloadAllMessageConfigs();
 }
 
 }  // namespace
