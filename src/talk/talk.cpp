@@ -257,7 +257,8 @@ int32_t TalkKind_GoToNextScene() {
     case kTalkKindDefault:
     case kTalkKindEpisode:
     case kTalkKindPostBattle: GoToVsScreen(0); break;
-    default: break;
+    // Any other kind leads nowhere: the talk's owner stays where it is.
+    default: return 0;
   }
   return 1;
 }

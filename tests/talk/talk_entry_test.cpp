@@ -85,6 +85,19 @@ TEST_F(TalkEntryTest, WhatFollowsATalk) {
   EXPECT_EQ(scene::g_SceneWords.vs_start_words[0], 1);
 }
 
+// A request whose kind follows no talk leads nowhere and is still consumed.
+TEST_F(TalkEntryTest, AKindThatFollowsNoTalkLeadsNowhere) {
+  for (const int32_t kind : {0, 1, 254, 260, 300}) {
+    SCOPED_TRACE(kind);
+    RequestTalkScene();
+    SetTalkKind(kind);
+    scene::g_SceneControl.scene_no = 26;
+    EXPECT_EQ(TalkKind_GoToNextScene(), 0);
+    EXPECT_EQ(scene::g_SceneControl.scene_no, 26);
+    EXPECT_FALSE(IsTalkSceneRequested());
+  }
+}
+
 // The battle's talk host leads a talk pass on by its kind once the talk is
 // over: the last talk after a battle to the ending, game clear after it;
 // the request and the talk go with it.
