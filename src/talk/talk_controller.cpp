@@ -953,8 +953,14 @@ void CTalkController::SetupEasyMessage(int32_t main_height, int32_t sub_height, 
 }
 
 void CTalkController::ShowEasyMessage(const std::string& text, int32_t x, int32_t y, int32_t style) {
-  easyMessage.Layout(text, style, x, y, playerSide);
-  easyText = text;
+  // The easy message holds 511 bytes; a longer text is cut there, before
+  // the glyph the cut would split.
+  size_t keep = std::min(text.size(), kTalkEasyTextLimit);
+  if (keep < text.size())
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0u) == 0x80u) --keep;
+  const std::string shown = text.substr(0, keep);
+  easyMessage.Layout(shown, style, x, y, playerSide);
+  easyText = shown;
   easyX = x;
   easyY = y;
   easyStyle = style;

@@ -287,6 +287,7 @@ class CTalkController : public TalkCommandHost {
   // Where the message's first line goes: the message window's place of the
   // configuration, or in full-screen text mode the talk font values' place.
   TalkPoint MessagePosition() const;
+  static constexpr size_t kTalkEasyTextLimit = 511;
   // Draws the lines the drawer read into the message texture.
   void LayoutMessage();
   // The speaker named by the script: the name plate shows it (style 1,

@@ -335,4 +335,26 @@ TEST_F(TalkControllerTest, FullScreenTextIsPlacedByTheTalkFontValues) {
   UnloadAllMessageConfigs();
 }
 
+// The easy message keeps at most 511 bytes of its text, never half a glyph.
+TEST_F(TalkControllerTest, TheEasyMessageKeepsAtMost511Bytes) {
+  struct Case {
+    std::string text;
+    size_t kept;
+  };
+  std::string two_byte;
+  for (int i = 0; i < 300; ++i) two_byte += "\xC3\xA9";
+  const Case cases[] = {
+      {std::string(511, 'a'), 511},
+      {std::string(512, 'a'), 511},
+      {std::string(2000, 'a'), 511},
+      {two_byte, 510},  // the glyph across byte 511 goes whole
+      {"short", 5},
+  };
+  for (const Case& k : cases) {
+    c.ShowEasyMessage(k.text, 10, 20, 0);
+    EXPECT_EQ(c.easyText.size(), k.kept);
+    EXPECT_EQ(c.easyText, k.text.substr(0, k.kept));
+  }
+}
+
 }  // namespace
