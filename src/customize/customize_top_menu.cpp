@@ -84,6 +84,11 @@ void AddRun(scene::CPaniData_Anime* a, const char* set, int32_t first, int32_t c
   }
 }
 
+// The back panel's cells carry their number straight after the set's name.
+void AddBackRun(scene::CPaniData_Anime* a, int32_t first, int32_t count, int32_t ticks) {
+  for (int32_t i = 0; i < count; ++i) a->AddFrame(TopMenuBackPanelCell(first + i).c_str(), Ticks(ticks));
+}
+
 // A cursor of the labels NO_SELECT, START (runs on into WAIT), WAIT
 // (looping), END, SUB_START and SUB_END (back to WAIT), from the cell sets
 // "<stem>_ac_NNN" and "<stem>_na_NNN".
@@ -183,12 +188,12 @@ class CCustomizeMenuTop : public CCustomizeMenuBase {
       back_->AddTag("NO_SELECT");
       back_->AddEnd(false);
       back_->AddTag("START");
-      AddRun(back_, "submenu_listbg", 0, 3, 4);
+      AddBackRun(back_, 0, 3, 4);
       back_->AddTag("WAIT");
-      AddRun(back_, "submenu_listbg", 2, 1, 45);
+      AddBackRun(back_, 2, 1, 45);
       back_->AddTagJump("WAIT");
       back_->AddTag("END");
-      AddRun(back_, "submenu_listbg", 100, 2, 4);
+      AddBackRun(back_, 100, 2, 4);
       back_->AddEnd(false);
       back_->ResetPlay();
       back_->SetPosition(640, 360);
@@ -653,6 +658,12 @@ TopMenuTable ReadTopMenuTable(const std::string& csv_text, const char* file) {
 int32_t TopMenuSubEntryKind(int32_t running) {
   static constexpr int32_t kKinds[4] = {kMenuCardPlate, kMenuCardInfo, kMenuDefaultColorCSel, kMenuColorCSel};
   return running >= 0 && running < 4 ? kKinds[running] : -1;
+}
+
+std::string TopMenuBackPanelCell(int32_t number) {
+  char cell[48];
+  std::snprintf(cell, sizeof cell, "submenu_listbg%03d", number);
+  return cell;
 }
 
 std::unique_ptr<CCustomizeMenuBase> CreateTextMenu(int32_t kind) {

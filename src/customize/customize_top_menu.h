@@ -64,5 +64,8 @@ int32_t TopMenuSubEntryKind(int32_t running);
 
 // The top menu (kind 0) and the card menus (1, 6); null for other kinds.
 std::unique_ptr<CCustomizeMenuBase> CreateTextMenu(int32_t kind);
+// The cell of the top menu's back panel for a frame number:
+// "submenu_listbg" and the number in three digits.
+std::string TopMenuBackPanelCell(int32_t number);
 
 }  // namespace customize
