@@ -250,10 +250,19 @@ TEST(OnlineCloud, VariablesByIdAndDataSlotsAsRemoteFiles) {
   missing.Terminate();
 }
 
+// A backend with no storage behind it (a peer link alone): no files, no
+// boards.
+class NoStorageBackend final : public storefront::PeerOnlyBackend {
+ public:
+  bool Init(const storefront::Config&, storefront::Client&) override { return true; }
+  void Shutdown() override {}
+  uint64_t UserId() const override { return 0x0110000100000A01ull; }
+  uint32_t ServerRealTime() const override { return 0; }
+};
+
 TEST(OnlineCloud, WritesWithNoStorageBehindThemAreReportedFailed) {
-  // The hub keeps no files: every write and delete fails, and says so.
-  storefront::LocalHub hub;
-  storefront::Client client(hub.MakeBackend(0x0110000100000A01ull));
+  // Nothing keeps files: every write and delete fails, and says so.
+  storefront::Client client(std::make_unique<NoStorageBackend>());
   ASSERT_TRUE(client.Init({}));
   OnlineLayer layer(client);
   layer.set_wait_timeout_ms(2000);
