@@ -1,4 +1,7 @@
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "storefront/lobby_filters.h"
+#include "storefront/local_records.h"
 #include "storefront/peer_backends.h"
 
 namespace storefront {
@@ -65,11 +69,40 @@ constexpr uint64_t kHubLobbyIdBase = 0x0184000000000000ull;
 
 bool LobbyKeyFits(const std::string& key) { return !key.empty() && key.size() <= kMaxLobbyKeyBytes; }
 
+// Statistic and achievement names, and how many of each a user keeps: the
+// service's own limits.
+constexpr size_t kMaxStatNameBytes = 128;
+constexpr size_t kMaxStatsKept = 1000;
+
+struct HubStat {
+  bool is_float = false;
+  int32_t ival = 0;
+  float fval = 0.0f;
+};
+
+// What the hub keeps of one user's statistics and achievements, across
+// that user's sessions. Each store moves the version on; a store made on
+// an older version is refused whole.
+struct KeptStats {
+  uint64_t version = 0;
+  std::map<std::string, HubStat> stats;
+  std::map<std::string, int64_t> achieved;  // name: unlock time (hub seconds)
+};
+
 }  // namespace
 
 class LocalHub::Impl {
  public:
-  explicit Impl(uint64_t seed) : random_(static_cast<std::mt19937_64::result_type>(seed)) {}
+  explicit Impl(uint64_t seed) : random_(static_cast<std::mt19937_64::result_type>(seed)) {
+    // Every hub user's boards and files in one database that lives as long
+    // as the hub; without it those calls fail plainly.
+    if (sqlite3_open(":memory:", &records_db) != SQLITE_OK ||
+        sqlite3_exec(records_db, LocalRecords::Schema(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_close(records_db);
+      records_db = nullptr;
+    }
+  }
+  ~Impl() { sqlite3_close(records_db); }
 
   std::mutex mutex;
   int64_t now = 0;
@@ -81,6 +114,23 @@ class LocalHub::Impl {
   Counters counters;
   std::map<uint64_t, HubLobby> lobbies;  // by id: creation order
   uint64_t next_lobby = 1;
+  sqlite3* records_db = nullptr;
+  std::set<std::pair<uint64_t, uint64_t>> friend_asks;  // (who asked, for whom)
+  std::map<uint64_t, KeptStats> kept_stats;
+
+  // Those who asked for the user and whom the user asked for, by id.
+  std::vector<uint64_t> FriendsOf(uint64_t user) const {
+    std::vector<uint64_t> out;
+    for (auto it = friend_asks.lower_bound({user, 0}); it != friend_asks.end() && it->first == user; ++it) {
+      if (friend_asks.count({it->second, user})) out.push_back(it->second);
+    }
+    return out;
+  }
+  size_t AsksOf(uint64_t user) const {
+    size_t n = 0;
+    for (auto it = friend_asks.lower_bound({user, 0}); it != friend_asks.end() && it->first == user; ++it) ++n;
+    return n;
+  }
 
   void Tell(uint64_t user, const CallbackData& data) {
     auto it = members.find(user);
@@ -200,6 +250,10 @@ class HubBackend : public PeerOnlyBackend {
     m.client = &client;
     m.persona = "Player " + std::to_string(user_ & 0xFFFFFFFFu);
     registered_ = true;
+    records_.Attach(hub_->records_db, &client, user_);
+    std::lock_guard<std::mutex> stats_lock(stats_mutex_);
+    config_ = config;
+    LoadStats();
     return true;
   }
   void Shutdown() override {
@@ -207,7 +261,120 @@ class HubBackend : public PeerOnlyBackend {
     std::lock_guard<std::mutex> lock(hub_->mutex);
     hub_->Depart(user_, kMemberDisconnected);
     hub_->members.erase(user_);
+    records_.Attach(nullptr, nullptr, 0);
     registered_ = false;
+  }
+
+  // Statistics and achievements: a working copy, taken from what the hub
+  // keeps at start and at each request, stored back by StoreStats.
+  std::string UiLanguage() const override { return config_.default_language; }
+  bool IsPersistent() const override { return false; }
+  bool RequestCurrentStats() override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    Member* me = Me();
+    if (me == nullptr || config_.fail_stats) return false;
+    {
+      std::lock_guard<std::mutex> stats_lock(stats_mutex_);
+      LoadStats();
+    }
+    CallbackData d;
+    d.id = kUserStatsReceived;
+    d.game_id = config_.app_id;
+    d.user_id = user_;
+    me->client->Queue(d);
+    return true;
+  }
+  bool SetAchievement(const std::string& name) override {
+    if (!StatNameFits(name)) return false;
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    Achievement* a = FindAchievement(name);
+    if (a == nullptr) {
+      if (achievements_.size() >= kMaxStatsKept) return false;
+      achievements_.push_back(Achievement{name, false, false});
+      a = &achievements_.back();
+    }
+    if (!a->achieved) a->achieved = a->dirty = true;
+    return true;
+  }
+  bool GetAchievement(const std::string& name, bool* achieved) const override {
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    const Achievement* a = const_cast<HubBackend*>(this)->FindAchievement(name);
+    if (achieved != nullptr) *achieved = a != nullptr && a->achieved;
+    return !name.empty();
+  }
+  uint32_t AchievementCount() const override {
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    return static_cast<uint32_t>(achievements_.size());
+  }
+  std::string AchievementName(uint32_t index) const override {
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    return index < achievements_.size() ? achievements_[index].name : std::string();
+  }
+  bool GetStat(const std::string& name, int32_t* value) const override {
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    auto it = stats_.find(name);
+    if (it == stats_.end() || it->second.value.is_float || value == nullptr) return false;
+    *value = it->second.value.ival;
+    return true;
+  }
+  bool GetStat(const std::string& name, float* value) const override {
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    auto it = stats_.find(name);
+    if (it == stats_.end() || !it->second.value.is_float || value == nullptr) return false;
+    *value = it->second.value.fval;
+    return true;
+  }
+  bool SetStat(const std::string& name, int32_t value) override { return PutStat(name, HubStat{false, value, 0.0f}); }
+  bool SetStat(const std::string& name, float value) override {
+    return std::isfinite(value) && PutStat(name, HubStat{true, 0, value});
+  }
+
+  // Keeps every change at once, or, when another session of this user stored
+  // since this copy was taken, keeps nothing: the store answers "invalid
+  // parameter" and the copy becomes what the hub has (the service's stale-
+  // write answer).
+  bool StoreStats() override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    Member* me = Me();
+    if (me == nullptr) return false;
+    std::lock_guard<std::mutex> stats_lock(stats_mutex_);
+    KeptStats& kept = hub_->kept_stats[user_];
+    CallbackData stored;
+    stored.id = kUserStatsStored;
+    stored.game_id = config_.app_id;
+    stored.user_id = user_;
+    if (version_ != kept.version) {
+      LoadStats();
+      stored.result = kResultInvalidParam;
+      me->client->Queue(stored);
+      return true;
+    }
+    std::vector<std::string> unlocked;
+    KeptStats next = kept;
+    for (const auto& [name, s] : stats_) {
+      if (s.dirty) next.stats[name] = s.value;
+    }
+    for (const Achievement& a : achievements_) {
+      if (a.dirty && next.achieved.emplace(a.name, hub_->now / 1000).second) unlocked.push_back(a.name);
+    }
+    if (next.stats.size() > kMaxStatsKept || next.achieved.size() > kMaxStatsKept) {
+      stored.result = kResultLimitExceeded;  // nothing of it kept
+      me->client->Queue(stored);
+      return true;
+    }
+    ++next.version;
+    kept = std::move(next);
+    LoadStats();
+    me->client->Queue(stored);
+    for (const std::string& name : unlocked) {
+      CallbackData ach;
+      ach.id = kUserAchievementStored;
+      ach.game_id = config_.app_id;
+      ach.user_id = user_;
+      ach.name = name;
+      me->client->Queue(ach);
+    }
+    return true;
   }
   uint64_t UserId() const override { return user_; }
   uint32_t ServerRealTime() const override {
@@ -645,6 +812,115 @@ class HubBackend : public PeerOnlyBackend {
     return it == hub_->members.end() ? std::string() : it->second.persona;
   }
   bool RequestUserInformation(uint64_t user, bool name_only) override { return false; }
+  bool AddFriend(uint64_t user) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    if (Me() == nullptr || user == 0 || user == user_) return false;
+    if (hub_->friend_asks.count({user_, user})) return true;
+    if (hub_->AsksOf(user_) >= static_cast<size_t>(kMaxFriends)) return false;
+    hub_->friend_asks.insert({user_, user});
+    return true;
+  }
+  bool RemoveFriend(uint64_t user) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    if (Me() == nullptr) return false;
+    const bool asked = hub_->friend_asks.erase({user_, user}) != 0;
+    const bool asked_by = hub_->friend_asks.erase({user, user_}) != 0;
+    return asked || asked_by;
+  }
+  int32_t GetFriendCount() override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return Me() == nullptr ? 0 : static_cast<int32_t>(hub_->FriendsOf(user_).size());
+  }
+  uint64_t GetFriendByIndex(int32_t index) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    if (Me() == nullptr || index < 0) return 0;
+    const std::vector<uint64_t> friends = hub_->FriendsOf(user_);
+    return static_cast<size_t>(index) < friends.size() ? friends[static_cast<size_t>(index)] : 0;
+  }
+
+  // Boards and files: the service's rules over the hub's one database.
+  CallHandle FindLeaderboard(const std::string& name) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.FindBoard(name, false, BoardSort::kNone, BoardDisplay::kNone);
+  }
+  CallHandle FindOrCreateLeaderboard(const std::string& name, BoardSort sort, BoardDisplay display) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.FindBoard(name, true, sort, display);
+  }
+  std::string GetLeaderboardName(uint64_t board) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.BoardName(board);
+  }
+  int32_t GetLeaderboardEntryCount(uint64_t board) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.EntryCount(board);
+  }
+  CallHandle UploadLeaderboardScore(uint64_t board, UploadMethod method, int32_t score, const int32_t* details,
+                                    int32_t count) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.Upload(board, method, score, details, count);
+  }
+  CallHandle DownloadLeaderboardEntries(uint64_t board, BoardRequest request, int32_t start, int32_t end) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.Download(board, request, start, end, hub_->FriendsOf(user_));
+  }
+  CallHandle DownloadLeaderboardEntriesForUsers(uint64_t board, const uint64_t* users, int32_t count) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.DownloadUsers(board, users, count);
+  }
+  bool GetDownloadedLeaderboardEntry(uint64_t entries, int32_t index, BoardEntry* entry, int32_t* details,
+                                     int32_t max) override {
+    return records_.Downloaded(entries, index, entry, details, max);
+  }
+  CallHandle AttachLeaderboardUGC(uint64_t board, uint64_t ugc) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.Attach(board, ugc);
+  }
+  bool IsCloudEnabledForAccount() override { return hub_->records_db != nullptr; }
+  bool IsCloudEnabledForApp() override { return hub_->records_db != nullptr; }
+  bool FileWrite(const std::string& name, const void* data, int32_t size) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.Write(name, data, size);
+  }
+  int32_t FileRead(const std::string& name, void* data, int32_t capacity) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.Read(name, data, capacity);
+  }
+  bool FileExists(const std::string& name) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.Exists(name);
+  }
+  bool FileDelete(const std::string& name) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.Delete(name);
+  }
+  int32_t GetFileSize(const std::string& name) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.Size(name);
+  }
+  int64_t GetFileTimestamp(const std::string& name) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.Timestamp(name);
+  }
+  int32_t GetFileCount() override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.Count();
+  }
+  bool GetQuota(uint64_t* total, uint64_t* available) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.Quota(total, available);
+  }
+  CallHandle FileShare(const std::string& name) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.Share(name);
+  }
+  CallHandle UGCDownload(uint64_t ugc) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    return records_.DownloadShared(ugc);
+  }
+  int32_t UGCRead(uint64_t ugc, void* data, int32_t capacity, uint32_t offset, bool close) override {
+    return records_.ReadShared(ugc, data, capacity, offset, close);
+  }
 
   // Network utilities: the relay is always there; a ping location names the
   // user, and the estimate is the two links' delays.
@@ -673,6 +949,49 @@ class HubBackend : public PeerOnlyBackend {
     return it == hub_->members.end() || it->second.client == nullptr ? nullptr : &it->second;
   }
 
+  struct Achievement {
+    std::string name;
+    bool achieved = false;
+    bool dirty = false;
+  };
+  struct WorkingStat {
+    HubStat value;
+    bool dirty = false;
+  };
+  static bool StatNameFits(const std::string& name) {
+    return !name.empty() && name.size() <= kMaxStatNameBytes && name.find('\0') == std::string::npos;
+  }
+  Achievement* FindAchievement(const std::string& name) {
+    for (Achievement& a : achievements_) {
+      if (a.name == name) return &a;
+    }
+    return nullptr;
+  }
+  bool PutStat(const std::string& name, HubStat value) {
+    if (!StatNameFits(name)) return false;
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    if (!stats_.count(name) && stats_.size() >= kMaxStatsKept) return false;
+    stats_[name] = WorkingStat{value, true};
+    return true;
+  }
+  // The working copy becomes what the hub keeps (both locks held): the
+  // game's achievement list first, in its order, then any others kept.
+  void LoadStats() {
+    const KeptStats& kept = hub_->kept_stats[user_];
+    version_ = kept.version;
+    stats_.clear();
+    for (const auto& [name, value] : kept.stats) stats_[name] = WorkingStat{value, false};
+    achievements_.clear();
+    for (const std::string& name : config_.achievement_names) {
+      if (StatNameFits(name) && FindAchievement(name) == nullptr) {
+        achievements_.push_back(Achievement{name, kept.achieved.count(name) != 0, false});
+      }
+    }
+    for (const auto& [name, when] : kept.achieved) {
+      if (FindAchievement(name) == nullptr) achievements_.push_back(Achievement{name, true, false});
+    }
+  }
+
   void AddFilter(LobbyFilter filter) {
     std::lock_guard<std::mutex> lock(hub_->mutex);
     if (Member* me = Me()) me->filters.Add(std::move(filter));
@@ -697,6 +1016,13 @@ class HubBackend : public PeerOnlyBackend {
   std::shared_ptr<LocalHub::Impl> hub_;
   uint64_t user_;
   bool registered_ = false;
+  LocalRecords records_;
+  // Lock order: the hub's mutex, then this one.
+  mutable std::mutex stats_mutex_;
+  Config config_;
+  uint64_t version_ = 0;
+  std::map<std::string, WorkingStat> stats_;
+  std::vector<Achievement> achievements_;
 };
 
 LocalHub::LocalHub(uint64_t seed) : impl_(std::make_shared<Impl>(seed)) {}
@@ -715,6 +1041,13 @@ void LocalHub::Advance(int64_t ms) {
 void LocalHub::SetLink(uint64_t from, uint64_t to, const LinkConditions& conditions) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->links[{from, to}] = conditions;
+}
+
+void LocalHub::StoreStatElsewhere(uint64_t user, const std::string& name, int32_t value) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  KeptStats& kept = impl_->kept_stats[user];
+  kept.stats[name] = HubStat{false, value, 0.0f};
+  ++kept.version;
 }
 
 LocalHub::Counters LocalHub::counters() const {

@@ -152,6 +152,19 @@ void LocalRecords::Range(int64_t board, bool ascending, int64_t from, int64_t to
   }
 }
 
+void LocalRecords::Users(int64_t board, bool ascending, const uint64_t* users, size_t count, std::vector<Kept>* out) {
+  std::set<uint64_t> seen;
+  for (size_t i = 0; i < count; ++i) {
+    if (!seen.insert(users[i]).second) continue;
+    Query q(db_, "SELECT score, seq FROM board_entries WHERE board = ? AND user = ?");
+    q.Int(board).Int(static_cast<int64_t>(users[i]));
+    if (!q.Row()) continue;
+    const int64_t rank = RankOf(board, ascending, q.I(0), q.I(1), static_cast<int64_t>(users[i]));
+    Range(board, ascending, rank, rank, out);
+  }
+  std::sort(out->begin(), out->end(), [](const Kept& x, const Kept& y) { return x.entry.rank < y.entry.rank; });
+}
+
 uint64_t LocalRecords::Keep(std::vector<Kept> entries) {
   const uint64_t handle = ++download_counter_;
   if (downloads_.size() >= 64) downloads_.erase(downloads_.begin());
@@ -249,7 +262,8 @@ CallHandle LocalRecords::Upload(uint64_t board, UploadMethod method, int32_t sco
   return Answer(kLeaderboardScoreUploaded, r);
 }
 
-CallHandle LocalRecords::Download(uint64_t board, BoardRequest request, int32_t start, int32_t end) {
+CallHandle LocalRecords::Download(uint64_t board, BoardRequest request, int32_t start, int32_t end,
+                                  const std::vector<uint64_t>& friends) {
   std::lock_guard<std::mutex> lock(mutex_);
   CallbackData r;
   r.result = kResultFail;
@@ -283,8 +297,10 @@ CallHandle LocalRecords::Download(uint64_t board, BoardRequest request, int32_t 
         }
         Range(b, ascending, from, to, &out);
       }
-    } else if (have) {
-      Range(b, ascending, rank, rank, &out);  // the one player is the friends list
+    } else {
+      std::vector<uint64_t> users{user_};
+      users.insert(users.end(), friends.begin(), friends.end());
+      Users(b, ascending, users.data(), users.size(), &out);
     }
     r.result = kResultOk;
     r.value = static_cast<int32_t>(out.size());
@@ -304,16 +320,7 @@ CallHandle LocalRecords::DownloadUsers(uint64_t board, const uint64_t* users, in
     r.result = kResultInvalidParam;
   } else if (db_ != nullptr && LoadBoard(b, &ascending)) {
     std::vector<Kept> out;
-    std::set<uint64_t> seen;
-    for (int32_t i = 0; i < count; ++i) {
-      if (!seen.insert(users[i]).second) continue;
-      Query q(db_, "SELECT score, seq FROM board_entries WHERE board = ? AND user = ?");
-      q.Int(b).Int(static_cast<int64_t>(users[i]));
-      if (!q.Row()) continue;
-      const int64_t rank = RankOf(b, ascending, q.I(0), q.I(1), static_cast<int64_t>(users[i]));
-      Range(b, ascending, rank, rank, &out);
-    }
-    std::sort(out.begin(), out.end(), [](const Kept& x, const Kept& y) { return x.entry.rank < y.entry.rank; });
+    Users(b, ascending, users, static_cast<size_t>(count), &out);
     r.result = kResultOk;
     r.value = static_cast<int32_t>(out.size());
     r.entries = Keep(std::move(out));

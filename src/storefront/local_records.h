@@ -30,7 +30,9 @@ class LocalRecords {
   std::string BoardName(uint64_t board);
   int32_t EntryCount(uint64_t board);
   CallHandle Upload(uint64_t board, UploadMethod method, int32_t score, const int32_t* details, int32_t count);
-  CallHandle Download(uint64_t board, BoardRequest request, int32_t start, int32_t end);
+  // A friends download gives the player's entry and those of `friends`.
+  CallHandle Download(uint64_t board, BoardRequest request, int32_t start, int32_t end,
+                      const std::vector<uint64_t>& friends = {});
   CallHandle DownloadUsers(uint64_t board, const uint64_t* users, int32_t count);
   bool Downloaded(uint64_t entries, int32_t index, BoardEntry* entry, int32_t* details, int32_t max);
   CallHandle Attach(uint64_t board, uint64_t ugc);
@@ -56,6 +58,8 @@ class LocalRecords {
   };
   CallHandle Answer(int32_t id, CallbackData data);
   void Range(int64_t board, bool ascending, int64_t from, int64_t to, std::vector<Kept>* out);
+  // The entries of these users (each once), in rank order.
+  void Users(int64_t board, bool ascending, const uint64_t* users, size_t count, std::vector<Kept>* out);
   int64_t RankOf(int64_t board, bool ascending, int64_t score, int64_t seq, int64_t user);
   bool LoadBoard(int64_t board, bool* ascending);
   uint64_t Keep(std::vector<Kept> entries);

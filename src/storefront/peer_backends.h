@@ -19,8 +19,9 @@
 // connection. Without a key (direct play named on the command line) the
 // peer's address alone vouches for its packets.
 //
-// Neither backend keeps statistics, achievements, boards or files: they
-// answer those calls with "nothing there".
+// The UDP backend keeps no statistics, achievements, boards or files: it
+// answers those calls with "nothing there". The hub keeps them in memory
+// for its users with the online service's rules and codes.
 #pragma once
 
 #include <cstdint>
@@ -91,7 +92,13 @@ class LocalHub {
   };
   Counters counters() const;
 
-  // A backend for one user of this hub; Init registers the user.
+  // Another session of the user (a second device) stores a statistic: what
+  // the user's running session took before is stale from now on.
+  void StoreStatElsewhere(uint64_t user, const std::string& name, int32_t value);
+
+  // A backend for one user of this hub; Init registers the user. Its
+  // statistics, achievements, boards, files and friends are kept by the hub
+  // for as long as the hub lives, across the user's sessions.
   std::unique_ptr<Backend> MakeBackend(uint64_t user_id);
 
  private:

@@ -936,6 +936,11 @@ class ServiceBackend final : public Backend {
     return true;
   }
 
+  bool AddFriend(uint64_t user) override { return false; }
+  bool RemoveFriend(uint64_t user) override { return false; }
+  int32_t GetFriendCount() override { return 0; }
+  uint64_t GetFriendByIndex(int32_t index) override { return 0; }
+
   // Peer-to-peer packets and networking messages, with lobby members only.
   bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) override {
     return peers_ && peers_->SendP2PPacket(user, data, size, type, channel);

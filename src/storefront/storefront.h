@@ -396,7 +396,19 @@ class Friends {
   virtual std::string GetFriendPersonaName(uint64_t user) = 0;
   // True when kPersonaStateChange follows; false when the name is here.
   virtual bool RequestUserInformation(uint64_t user, bool name_only) = 0;
+  // Friends: two players are friends once each has asked for the other, so
+  // nobody lands on a list uninvited. A friends board download follows them.
+  // False when refused (no service, no such player, the list is full).
+  virtual bool AddFriend(uint64_t user) = 0;
+  // Withdraws the ask, or ends the friendship; false when there was neither.
+  virtual bool RemoveFriend(uint64_t user) = 0;
+  // The player's friends (both asked), in the order the service keeps them.
+  virtual int32_t GetFriendCount() = 0;
+  virtual uint64_t GetFriendByIndex(int32_t index) = 0;
 };
+
+// Friends a player may ask for at once (asked and accepted together).
+constexpr int32_t kMaxFriends = 250;
 
 // Ping locations are texts of at most kMaxPingLocationBytes.
 class NetUtils {
@@ -517,6 +529,10 @@ class NotOnlineBackend : public Backend {
   bool SetPersonaName(const std::string& name) override;
   std::string GetFriendPersonaName(uint64_t user) override;
   bool RequestUserInformation(uint64_t user, bool name_only) override { return false; }
+  bool AddFriend(uint64_t user) override { return false; }
+  bool RemoveFriend(uint64_t user) override { return false; }
+  int32_t GetFriendCount() override { return 0; }
+  uint64_t GetFriendByIndex(int32_t index) override { return 0; }
   int32_t GetRelayNetworkStatus() override { return kRelayCannotTry; }
   float GetLocalPingLocation(std::string* location) override;
   int32_t EstimatePingTimeFromLocalHost(const std::string& location) override { return -1; }

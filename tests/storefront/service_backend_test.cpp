@@ -32,6 +32,7 @@
 
 #include <atomic>
 
+#include "records_table.h"
 #include "storefront/storefront.h"
 #include "vrkgame_service.grpc.pb.h"
 
@@ -682,6 +683,12 @@ TEST(StorefrontService, BoardsAndFilesReachTheOtherPlayer) {
   EXPECT_TRUE(fa.FileDelete("record.dat"));
   EXPECT_FALSE(fa.FileDelete("record.dat"));
   EXPECT_FALSE(fa.FileExists("record.dat"));
+
+  // The rules the in-process hub keeps too.
+  const records_table::AwaitFn await = [&](Client& who, CallHandle call) {
+    return (&who == &a.client ? a : b).Await(call);
+  };
+  records_table::CheckBoardsAndFiles(a.client, b.client, await, "service");
   a.client.Shutdown();
   b.client.Shutdown();
   fs::remove_all(root);
