@@ -225,11 +225,12 @@ proto::DownloadEntriesReply Records::DownloadEntries(const proto::DownloadEntrie
           Range(tx, *board, from, to, &reply);
           break;
         }
-        default:
-          // The service keeps no friends list yet: the player is the one
-          // friend it knows.
-          ForUsers(tx, *board, {account}, &reply);
+        default: {
+          std::vector<uint64_t> users = FriendsOf(tx, account);
+          users.insert(users.begin(), account);
+          ForUsers(tx, *board, users, &reply);
           break;
+        }
       }
       return true;
     });

@@ -28,6 +28,8 @@ class DataTransport final : public proto::DataService::Service {
   VRK_UNARY(ListFiles, ListFilesRequest, ListFilesReply)
   VRK_UNARY(ShareFile, FileRequest, ShareFileReply)
   VRK_UNARY(ReadShared, ReadSharedRequest, ReadSharedReply)
+  VRK_UNARY(SetFriend, SetFriendRequest, SetFriendReply)
+  VRK_UNARY(ListFriends, ListFriendsRequest, ListFriendsReply)
 #undef VRK_UNARY
 
   grpc::Status WriteFile(grpc::ServerContext* ctx, grpc::ServerReader<proto::FileWritePiece>* reader,

@@ -24,8 +24,8 @@ namespace vrkserver {
 namespace {
 
 // 1: accounts, sessions, lobbies. 2: boards, statistics, achievements,
-// cloud files and shared files.
-constexpr int kPgSchemaVersion = 2;
+// cloud files and shared files. 3: friends.
+constexpr int kPgSchemaVersion = 3;
 constexpr const char* kEventChannel = "vrkgame_events";
 // Events are read by their id when the notification arrives, within
 // milliseconds; a minute is ample for a listener that reconnected.
@@ -70,6 +70,10 @@ const char* const kPgSchemaV2[] = {
     "CREATE TABLE shared_files (handle BIGINT PRIMARY KEY, account BIGINT NOT NULL, name TEXT NOT NULL, "
     "data BYTEA NOT NULL, size BIGINT NOT NULL, digest BYTEA NOT NULL)",
     "CREATE INDEX shared_files_owner ON shared_files (account, name, digest)",
+};
+
+const char* const kPgSchemaV3[] = {
+    "CREATE TABLE friend_asks (account BIGINT NOT NULL, friend BIGINT NOT NULL, PRIMARY KEY (account, friend))",
 };
 
 int64_t NowMs() {
@@ -601,6 +605,11 @@ bool Migrate(PGconn* conn, std::string* error) {
   }
   if (version < 2) {
     for (const char* sql : kPgSchemaV2) {
+      if (!Exec(conn, sql).ok()) return fail("cannot migrate the schema");
+    }
+  }
+  if (version < 3) {
+    for (const char* sql : kPgSchemaV3) {
       if (!Exec(conn, sql).ok()) return fail("cannot migrate the schema");
     }
   }

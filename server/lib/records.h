@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "service.h"
 #include "vrkgame_storage.pb.h"
@@ -29,6 +30,8 @@ constexpr size_t kMaxFilePieceBytes = size_t{1} << 20;
 constexpr uint32_t kMaxReadBytes = uint32_t{1} << 20;
 // The attached-file handle meaning "none".
 constexpr uint64_t kNoUgc = ~uint64_t{0};
+// Friends an account may have asked for at once.
+constexpr int64_t kMaxFriendAsks = 250;
 
 struct RecordLimits {
   uint64_t quota_bytes = uint64_t{256} << 20;  // files and shared files of one account
@@ -76,6 +79,9 @@ class Records {
   proto::ShareFileReply ShareFile(const proto::FileRequest& req);
   proto::ReadSharedReply ReadShared(const proto::ReadSharedRequest& req);
 
+  proto::SetFriendReply SetFriend(const proto::SetFriendRequest& req);
+  proto::ListFriendsReply ListFriends(const proto::ListFriendsRequest& req);
+
   const RecordLimits& limits() const { return limits_; }
 
  private:
@@ -89,6 +95,9 @@ class Records {
 // bytes, all of them.
 Bytes PackDetails(const google::protobuf::RepeatedField<int32_t>& words);
 void UnpackDetails(const Bytes& bytes, google::protobuf::RepeatedField<int32_t>* words);
+
+// The account's friends (both asked for each other), by id.
+std::vector<uint64_t> FriendsOf(Tx& tx, uint64_t account);
 
 // A name the records accept: 1 to max bytes, no NUL.
 bool ValidRecordName(const std::string& name, size_t max);

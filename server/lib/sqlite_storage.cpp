@@ -14,8 +14,8 @@ namespace {
 
 // 1: accounts, sessions, lobbies. 2: boards, statistics, achievements,
 // cloud files and shared files (tables of their own: a version 1 file
-// gains them at start and keeps all it had).
-constexpr int kSqliteSchemaVersion = 2;
+// gains them at start and keeps all it had). 3: friends.
+constexpr int kSqliteSchemaVersion = 3;
 
 const char* const kSqliteSchema = R"(
 CREATE TABLE IF NOT EXISTS accounts (
@@ -62,6 +62,8 @@ CREATE TABLE IF NOT EXISTS shared_files (
   handle INTEGER PRIMARY KEY, account INTEGER NOT NULL, name TEXT NOT NULL, data BLOB NOT NULL,
   size INTEGER NOT NULL, digest BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS shared_files_owner ON shared_files (account, name, digest);
+CREATE TABLE IF NOT EXISTS friend_asks (
+  account INTEGER NOT NULL, friend INTEGER NOT NULL, PRIMARY KEY (account, friend));
 )";
 
 // SQLite keeps 64-bit ids as signed integers; the bits are the same.

@@ -936,10 +936,42 @@ class ServiceBackend final : public Backend {
     return true;
   }
 
-  bool AddFriend(uint64_t user) override { return false; }
-  bool RemoveFriend(uint64_t user) override { return false; }
-  int32_t GetFriendCount() override { return 0; }
-  uint64_t GetFriendByIndex(int32_t index) override { return 0; }
+  // Friends are asked of the service each time: the other side's answer
+  // may come at any moment.
+  bool AddFriend(uint64_t user) override { return SetFriend(user, true); }
+  bool RemoveFriend(uint64_t user) override { return SetFriend(user, false); }
+  int32_t GetFriendCount() override {
+    std::vector<uint64_t> friends;
+    return ListFriends(&friends) ? static_cast<int32_t>(friends.size()) : 0;
+  }
+  uint64_t GetFriendByIndex(int32_t index) override {
+    std::vector<uint64_t> friends;
+    if (index < 0 || !ListFriends(&friends) || static_cast<size_t>(index) >= friends.size()) return 0;
+    return friends[static_cast<size_t>(index)];
+  }
+  bool SetFriend(uint64_t user, bool add) {
+    if (!IsValidStorefrontId(user)) return false;
+    svc::SetFriendRequest request;
+    request.set_account_id(user);
+    request.set_add(add);
+    svc::SetFriendReply reply;
+    CallbackData ignored;
+    return Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->SetFriend(c, request, &reply); },
+               &ignored) &&
+           reply.result() == svc::RESULT_OK;
+  }
+  bool ListFriends(std::vector<uint64_t>* out) {
+    svc::ListFriendsRequest request;
+    svc::ListFriendsReply reply;
+    CallbackData ignored;
+    if (!Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->ListFriends(c, request, &reply); },
+             &ignored) ||
+        reply.result() != svc::RESULT_OK || reply.account_ids_size() > kMaxFriends) {
+      return false;
+    }
+    out->assign(reply.account_ids().begin(), reply.account_ids().end());
+    return true;
+  }
 
   // Peer-to-peer packets and networking messages, with lobby members only.
   bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) override {

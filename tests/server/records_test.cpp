@@ -410,6 +410,72 @@ TEST_F(RecordsTest, EverythingKeptSurvivesARestart) {
   EXPECT_EQ(stats.achievements_size(), 1);
 }
 
+pb::Result SetFriend(DataClient& c, uint64_t who, bool add) {
+  pb::SetFriendRequest req;
+  req.set_account_id(who);
+  req.set_add(add);
+  return c.Do<pb::SetFriendRequest, pb::SetFriendReply>(req, &pb::DataService::Stub::SetFriend).result();
+}
+std::vector<uint64_t> FriendsOf(DataClient& c) {
+  const auto r = c.Do<pb::ListFriendsRequest, pb::ListFriendsReply>(pb::ListFriendsRequest(),
+                                                                     &pb::DataService::Stub::ListFriends);
+  EXPECT_EQ(r.result(), pb::RESULT_OK);
+  return {r.account_ids().begin(), r.account_ids().end()};
+}
+std::vector<uint64_t> FriendsBoard(DataClient& c, uint64_t board) {
+  std::vector<uint64_t> out;
+  const auto reply = c.Download(board, pb::DOWNLOAD_FRIENDS, 0, 0);
+  for (const auto& e : reply.entries()) out.push_back(e.account_id());
+  return out;
+}
+
+TEST_F(RecordsTest, FriendsAskEachOtherAndTheFriendsDownloadFollowsThem) {
+  const DeviceKey ka = DeviceKey::Make();
+  const DeviceKey kb = DeviceKey::Make();
+  uint64_t board = 0, ida = 0, idb = 0;
+  {
+    auto& a = NewClient("Alice", ka);
+    auto& b = NewClient("Bob", kb);
+    auto& c = NewClient("Carol");
+    ida = a.id();
+    idb = b.id();
+    board = Board(a, "friends", pb::BOARD_ASCENDING);
+    for (DataClient* who : {&a, &b, &c}) ASSERT_EQ(who->Upload(board, pb::UPLOAD_KEEP_BEST, 5).result(), pb::RESULT_OK);
+    struct Case {
+      DataClient* who;
+      uint64_t whom;
+      bool add;
+      pb::Result want;
+    } cases[] = {
+        {&a, ida, true, pb::RESULT_INVALID_PARAM},                    // oneself
+        {&a, vrkserver::AccountIdOf(999999), true, pb::RESULT_INVALID_PARAM},  // nobody has that id
+        {&a, 0x0184000000000001ull, true, pb::RESULT_INVALID_PARAM},  // a lobby's id
+        {&a, idb, false, pb::RESULT_FAIL},                            // nothing to withdraw
+        {&a, idb, true, pb::RESULT_OK},
+        {&a, idb, true, pb::RESULT_OK},  // asked again: still one ask
+        {&a, c.id(), true, pb::RESULT_OK},
+    };
+    for (const auto& k : cases) EXPECT_EQ(SetFriend(*k.who, k.whom, k.add), k.want) << k.whom;
+    EXPECT_TRUE(FriendsOf(a).empty()) << "asked, never answered";
+    EXPECT_EQ(FriendsBoard(a, board), std::vector<uint64_t>{ida});
+    ASSERT_EQ(SetFriend(b, ida, true), pb::RESULT_OK);
+    EXPECT_EQ(FriendsOf(a), std::vector<uint64_t>{idb});
+    EXPECT_EQ(FriendsOf(b), std::vector<uint64_t>{ida});
+    EXPECT_TRUE(FriendsOf(c).empty());
+    EXPECT_EQ(FriendsBoard(b, board), (std::vector<uint64_t>{ida, idb})) << "rank order, ties by who came first";
+    EXPECT_EQ(FriendsBoard(c, board), std::vector<uint64_t>{c.id()});
+    ASSERT_EQ(SetFriend(c, ida, true), pb::RESULT_OK);
+    ASSERT_EQ(SetFriend(c, ida, false), pb::RESULT_OK);
+    EXPECT_TRUE(FriendsOf(c).empty()) << "an ended friendship takes both asks";
+    ASSERT_EQ(SetFriend(c, ida, true), pb::RESULT_OK);
+    EXPECT_TRUE(FriendsOf(c).empty());
+  }
+  Restart();
+  auto& a = NewClient("", ka);
+  EXPECT_EQ(FriendsOf(a), std::vector<uint64_t>{idb}) << "friends are kept";
+  EXPECT_EQ(FriendsBoard(a, board), (std::vector<uint64_t>{ida, idb}));
+}
+
 TEST_F(RecordsTest, AnOlderDatabaseGainsTheRecordsAndKeepsItsAccounts) {
   const DeviceKey key = DeviceKey::Make();
   const uint64_t id = NewClient("Alice", key).id();

@@ -689,6 +689,13 @@ TEST(StorefrontService, BoardsAndFilesReachTheOtherPlayer) {
     return (&who == &a.client ? a : b).Await(call);
   };
   records_table::CheckBoardsAndFiles(a.client, b.client, await, "service");
+  Player c(config, (root / "c").string());
+  ASSERT_TRUE(PumpUntil(c.client, [&] { return c.client.friends().BLoggedOn(); }));
+  const records_table::AwaitFn await3 = [&](Client& who, CallHandle call) {
+    return (&who == &a.client ? a : &who == &b.client ? b : c).Await(call);
+  };
+  records_table::CheckFriendsBoard(a.client, b.client, c.client, await3, "service");
+  c.client.Shutdown();
   a.client.Shutdown();
   b.client.Shutdown();
   fs::remove_all(root);
