@@ -11,6 +11,8 @@
 //                  share one database; VRKGAME_SERVER_DATABASE gives it too
 //                  (better: it keeps a password off the command line)
 // --disconnect-grace MS  how long a lost client's lobby place is kept
+// --process-timeout MS   with a shared database: how long another server
+//                  may be silent before its clients leave their lobbies
 // --no-rate-limits for load tests only
 // --relay          run as a relay instead: forward peer packets for the
 //                  pairs whose tickets the servers hand out, on UDP --listen
@@ -40,7 +42,7 @@ namespace {
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: vrkgame-server [--data DIR] [--listen HOST:PORT] [--database URL]\n"
-               "                      [--disconnect-grace MS] [--no-rate-limits]\n"
+               "                      [--disconnect-grace MS] [--process-timeout MS] [--no-rate-limits]\n"
                "                      [--relay-key FILE] [--offer-relay HOST:PORT ...]\n"
                "       vrkgame-server --relay [--listen HOST:PORT] [--data DIR] [--relay-key FILE]\n");
 }
@@ -84,6 +86,15 @@ int main(int argc, char** argv) {
         return 2;
       }
       config.disconnect_grace_ms = ms;
+    } else if (arg == "--process-timeout") {
+      char* end = nullptr;
+      const char* v = value();
+      const long long ms = std::strtoll(v, &end, 10);
+      if (*v == '\0' || *end != '\0' || ms < 200 || ms > 600000) {
+        std::fprintf(stderr, "vrkgame-server: --process-timeout takes 200 to 600000 milliseconds\n");
+        return 2;
+      }
+      config.process_timeout_ms = ms;
     } else if (arg == "--no-rate-limits") {
       config.limits = vrkserver::RateLimits::Unlimited();
     } else if (arg == "--help" || arg == "-h") {

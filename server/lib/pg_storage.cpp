@@ -24,7 +24,7 @@ namespace vrkserver {
 namespace {
 
 // 1: accounts, sessions, lobbies. 2: boards, statistics, achievements,
-// cloud files and shared files. 3: friends.
+// cloud files and shared files. 3: friends, stream holders and heartbeats.
 constexpr int kPgSchemaVersion = 3;
 constexpr const char* kEventChannel = "vrkgame_events";
 // Events are read by their id when the notification arrives, within
@@ -72,8 +72,13 @@ const char* const kPgSchemaV2[] = {
     "CREATE INDEX shared_files_owner ON shared_files (account, name, digest)",
 };
 
+// Friends; and which process holds each session's event stream, with the
+// processes' heartbeats, so the clients of a crashed one leave their lobbies.
 const char* const kPgSchemaV3[] = {
     "CREATE TABLE friend_asks (account BIGINT NOT NULL, friend BIGINT NOT NULL, PRIMARY KEY (account, friend))",
+    "ALTER TABLE sessions ADD COLUMN process BIGINT NOT NULL DEFAULT 0",
+    "CREATE INDEX sessions_process ON sessions (process)",
+    "CREATE UNLOGGED TABLE server_processes (id BIGINT PRIMARY KEY, beat_ms BIGINT NOT NULL)",
 };
 
 int64_t NowMs() {

@@ -7,7 +7,9 @@
 #include <grpcpp/grpcpp.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
 #include <deque>
@@ -94,6 +96,45 @@ class LostStreams {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Entry> pending_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// Says every so often that this process is alive, and lets go of the
+// clients of processes that fell silent.
+class ProcessBeat {
+ public:
+  ProcessBeat(Service& service, int64_t timeout_ms)
+      : service_(service), timeout_ms_(timeout_ms), every_ms_(std::clamp<int64_t>(timeout_ms / 4, 50, 5000)) {
+    service_.Beat(timeout_ms_);  // alive before the first client comes
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~ProcessBeat() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    service_.EndBeat();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(every_ms_), [this] { return stop_; })) {
+      lock.unlock();
+      const int lost = service_.Beat(timeout_ms_);
+      if (lost > 0) std::printf("vrkgame-server: %d clients of a silent server let go\n", lost);
+      std::fflush(stdout);
+      lock.lock();
+    }
+  }
+  Service& service_;
+  int64_t timeout_ms_;
+  int64_t every_ms_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
   bool stop_ = false;
   std::thread thread_;
 };
@@ -329,6 +370,7 @@ class ServerImpl final : public Server {
     peers_.reset();
     transport_.reset();
     lost_.reset();
+    beat_.reset();
     service_.reset();
     storage_.reset();
   }
@@ -356,6 +398,7 @@ class ServerImpl final : public Server {
     options.limits = config.limits;
     service_ = std::make_unique<Service>(*storage_, hub_, options);
     storage_->SetEventSink([this](const StoredEvent& e) { hub_.Dispatch(e); });
+    if (storage_->Shared()) beat_ = std::make_unique<ProcessBeat>(*service_, config.process_timeout_ms);
     lost_ = std::make_unique<LostStreams>(*service_, config.disconnect_grace_ms);
     transport_ = std::make_unique<Transport>(*service_, hub_, *lost_);
     records_ = std::make_unique<Records>(*service_, config.records);
@@ -400,6 +443,7 @@ class ServerImpl final : public Server {
   std::unique_ptr<Storage> storage_;
   EventHub hub_;
   std::unique_ptr<Service> service_;
+  std::unique_ptr<ProcessBeat> beat_;
   std::unique_ptr<LostStreams> lost_;
   std::unique_ptr<Transport> transport_;
   std::unique_ptr<Records> records_;

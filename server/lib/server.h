@@ -29,6 +29,9 @@ struct ServerConfig {
   // A session whose stream ended leaves its lobby this long after, unless
   // a new stream came meanwhile.
   int64_t disconnect_grace_ms = 3000;
+  // Several processes on one database: one silent this long is taken for
+  // crashed, and the clients it held leave their lobbies as disconnected.
+  int64_t process_timeout_ms = 10000;
   // Peer relays: the key they share with this server (empty: data_dir's
   // relay.key) and the relays (HOST:PORT, IPv4) it hands tickets for.
   std::string relay_key_file;

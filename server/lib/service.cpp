@@ -232,6 +232,10 @@ Bytes SignInMessage(const Bytes& challenge, const Bytes& server_identity) {
 Service::Service(Storage& storage, EventHub& hub, ServiceOptions options)
     : storage_(storage), hub_(hub), options_(std::move(options)) {
   if (sodium_init() < 0) std::abort();  // no random source: nothing here is safe
+  while (process_id_ <= 0) {
+    randombytes_buf(&process_id_, sizeof process_id_);
+    process_id_ &= std::numeric_limits<int64_t>::max();
+  }
   if (!options_.now_ms) {
     options_.now_ms = [] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -829,7 +833,18 @@ proto::InviteReply Service::Invite(const proto::InviteRequest& req) {
 }
 
 proto::Result Service::OpenStream(const proto::Session& session, uint64_t* account, Bytes* session_hash) {
-  return Authenticate(session, account, session_hash);
+  const proto::Result result = Authenticate(session, account, session_hash);
+  if (result == proto::RESULT_OK && storage_.Shared()) {
+    // The stream is held here: should this process fall silent, another
+    // lets the account go.
+    const Bytes hash = *session_hash;
+    storage_.Transact([&](Tx& tx) {
+      tx.Query("UPDATE sessions SET process = ? WHERE token_hash = ?",
+               {SqlValue::Int(process_id_), SqlValue::Blob(hash)});
+      return true;
+    });
+  }
+  return result;
 }
 
 void Service::StreamLost(uint64_t account, const Bytes& session_hash) {
@@ -837,9 +852,49 @@ void Service::StreamLost(uint64_t account, const Bytes& session_hash) {
   storage_.Transact([&](Tx& tx) {
     auto owner = tx.SessionAccount(session_hash);
     if (!owner || *owner != account) return true;
+    if (storage_.Shared()) {
+      tx.Query("UPDATE sessions SET process = 0 WHERE token_hash = ? AND process = ?",
+               {SqlValue::Blob(session_hash), SqlValue::Int(process_id_)});
+    }
     if (auto lobby = tx.LobbyOf(account)) {
       RemoveFromLobby(tx, *lobby, account, proto::MEMBER_DISCONNECTED, account);
     }
+    return true;
+  });
+}
+
+int Service::Beat(int64_t timeout_ms) {
+  if (!storage_.Shared()) return 0;
+  const int64_t now = Now();
+  int lost = 0;
+  storage_.Transact([&](Tx& tx) {
+    lost = 0;
+    tx.Query("INSERT INTO server_processes (id, beat_ms) VALUES (?, ?) ON CONFLICT (id) DO UPDATE SET beat_ms = "
+             "excluded.beat_ms",
+             {SqlValue::Int(process_id_), SqlValue::Int(now)});
+    tx.Query("DELETE FROM server_processes WHERE beat_ms < ?", {SqlValue::Int(now - timeout_ms)});
+    // Taken once: a second process sweeping at the same moment waits for
+    // these rows and then finds them let go already.
+    const auto orphans = tx.Query(
+        "UPDATE sessions SET process = 0 WHERE process <> 0 AND process NOT IN (SELECT id FROM server_processes) "
+        "RETURNING account, token_hash");
+    for (const SqlRow& row : orphans) {
+      const auto account = static_cast<uint64_t>(row[0].AsInt());
+      if (hub_.HasStream(account, row[1].bytes)) continue;
+      if (auto lobby = tx.LobbyOf(account)) {
+        RemoveFromLobby(tx, *lobby, account, proto::MEMBER_DISCONNECTED, account);
+      }
+      ++lost;
+    }
+    return true;
+  });
+  return lost;
+}
+
+void Service::EndBeat() {
+  if (!storage_.Shared()) return;
+  storage_.Transact([&](Tx& tx) {
+    tx.Query("DELETE FROM server_processes WHERE id = ?", {SqlValue::Int(process_id_)});
     return true;
   });
 }

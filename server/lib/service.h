@@ -123,6 +123,16 @@ class Service {
   // leaves its lobby as disconnected, if the session is still its own.
   void StreamLost(uint64_t account, const Bytes& session_hash);
 
+  // Several processes on one database: each says it is alive every so
+  // often, and the streams a process held that fell silent for longer than
+  // timeout_ms (a crash: nobody else would take its clients out of their
+  // lobbies) are lost there. Their accounts leave their lobbies as
+  // disconnected, once, whichever process sees it first. Returns how many
+  // streams were let go; nothing on an unshared database.
+  int Beat(int64_t timeout_ms);
+  // A process that stops cleanly says so at once.
+  void EndBeat();
+
   // The opening every call shares: the session is the account's own, the
   // request passed its own checks (valid), and the account has budget left
   // for this kind of request. RESULT_OK with *account set, or the refusal.
@@ -152,6 +162,7 @@ class Service {
   EventHub& hub_;
   ServiceOptions options_;
   RateLimiter limiter_;
+  int64_t process_id_ = 0;  // this process among those sharing the database
 };
 
 }  // namespace vrkserver

@@ -33,10 +33,11 @@ class TwoServers : public ::testing::Test {
   }
   void StartBoth(const std::string& url) {
     // The first keeps a lost client's place for a minute: only its own
-    // stop lets one go within the test.
-    ASSERT_TRUE(first_.Start(dir_ + "/one", url, 60000));
-    ASSERT_TRUE(second_.Start(dir_ + "/two", url));
+    // stop, or its crash seen by the other, lets one go within the test.
+    ASSERT_TRUE(first_.Start(dir_ + "/one", url, 60000, kProcessTimeoutMs));
+    ASSERT_TRUE(second_.Start(dir_ + "/two", url, 0, kProcessTimeoutMs));
   }
+  static constexpr int kProcessTimeoutMs = 1000;
   std::string Cert(const char* which) { return ReadWhole(dir_ + "/" + which + "/server-cert.pem"); }
 
   std::string dir_;
@@ -122,6 +123,26 @@ TEST_F(TwoServers, MembersOnEitherProcessSeeEachOther) {
   EXPECT_EQ(b.id(), id_b);
   EXPECT_EQ(a.persona(), "Alice");
   EXPECT_EQ(b.persona(), "Bob");
+
+  // A server that crashes lets nobody go itself: the other sees it fall
+  // silent and takes its clients out of their lobbies, as disconnected.
+  ServiceClient owner(second_.port(), Cert("two"));
+  ServiceClient lost(first_.port(), Cert("one"));
+  ASSERT_TRUE(owner.SignIn("Owner"));
+  ASSERT_TRUE(lost.SignIn("Lost"));
+  const auto made = owner.Create(pb::LOBBY_PUBLIC, 4);
+  ASSERT_EQ(made.result(), pb::RESULT_OK);
+  const uint64_t lobby = made.lobby_id();
+  ASSERT_EQ(lost.Join(lobby).response(), pb::JOIN_SUCCESS);
+  ASSERT_TRUE(owner.WaitFor(MemberChanged(lobby, lost.id(), pb::MEMBER_ENTERED)));
+  first_.Kill();
+  const auto killed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(owner.WaitFor(MemberChanged(lobby, lost.id(), pb::MEMBER_DISCONNECTED)));
+  EXPECT_GE(std::chrono::steady_clock::now() - killed, std::chrono::milliseconds(kProcessTimeoutMs / 2))
+      << "let go before the crashed server could be told from a slow one";
+  EXPECT_EQ(owner.Get(lobby).lobby().members_size(), 1);
+  EXPECT_TRUE(owner.NoneWithin(MemberChanged(lobby, lost.id(), pb::MEMBER_DISCONNECTED)))
+      << "told once, though the silent server's clients are swept every beat";
 }
 
 TEST_F(TwoServers, KeptRecordsAreSharedAndOutliveBothProcesses) {

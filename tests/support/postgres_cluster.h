@@ -130,7 +130,10 @@ class ServerProcess {
  public:
   // True when it printed the port it listens on.
   // grace_ms: how long a lost client keeps its lobby place.
-  bool Start(const std::string& data_dir, const std::string& database_url, int grace_ms = 0) {
+  // process_timeout_ms: how long another process may be silent before its
+  // clients are let go (0: the server's default).
+  bool Start(const std::string& data_dir, const std::string& database_url, int grace_ms = 0,
+             int process_timeout_ms = 0) {
     int out[2];
     if (pipe(out) != 0) return false;
     pid_ = fork();
@@ -141,8 +144,15 @@ class ServerProcess {
       setenv("VRKGAME_SERVER_DATABASE", database_url.c_str(), 1);
       const std::string program = std::string(GAME_BINARY_DIR) + "/server/vrkgame-server";
       const std::string grace = std::to_string(grace_ms);
-      execl(program.c_str(), program.c_str(), "--data", data_dir.c_str(), "--listen", "127.0.0.1:0",
-            "--disconnect-grace", grace.c_str(), "--no-rate-limits", static_cast<char*>(nullptr));
+      const std::string timeout = std::to_string(process_timeout_ms);
+      std::vector<const char*> args = {program.c_str(), "--data",          data_dir.c_str(), "--listen",
+                                       "127.0.0.1:0",   "--disconnect-grace", grace.c_str(), "--no-rate-limits"};
+      if (process_timeout_ms > 0) {
+        args.push_back("--process-timeout");
+        args.push_back(timeout.c_str());
+      }
+      args.push_back(nullptr);
+      execv(program.c_str(), const_cast<char* const*>(args.data()));
       _exit(127);
     }
     close(out[1]);
