@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,6 +56,9 @@ constexpr size_t kMaxChatKept = 64;          // chat entries kept per lobby
 constexpr size_t kMaxLobbiesSeen = 512;      // listed lobbies whose data we keep
 constexpr size_t kMaxPersonasKept = 4096;
 constexpr int kMaxSignInWaitMs = 60000;
+// The service's limits for statistics and achievements.
+constexpr size_t kMaxServiceStatNameBytes = 128;
+constexpr int kMaxStatsSent = 1000;
 
 // SHA-256 of the DER inside a PEM certificate.
 bool PemFingerprint(const std::string& pem, Fingerprint* out) {
@@ -170,6 +176,7 @@ class ServiceBackend final : public Backend {
 
   bool Init(const Config& config, Client& client) override {
     client_ = &client;
+    app_id_ = config.app_id;
     if (!offline_->Init(config, client)) return false;
     persona_name_ = CutPersonaName(config_.persona_name.empty() ? std::string("Player") : config_.persona_name);
     std::string error;
@@ -250,18 +257,102 @@ class ServiceBackend final : public Backend {
   uint32_t ServerRealTime() const override { return offline_->ServerRealTime(); }
   std::string CurrentBetaName() const override { return offline_->CurrentBetaName(); }
   std::string UiLanguage() const override { return offline_->UiLanguage(); }
-  bool RequestCurrentStats() override { return offline_->RequestCurrentStats(); }
-  bool SetAchievement(const std::string& name) override { return offline_->SetAchievement(name); }
+  // Statistics and achievements: the save folder's file keeps them as in
+  // single play, and while signed in the account's values on the service
+  // follow. A request reads the service's values into the file's; a store
+  // sends what changed since, made on the version last read, and a store
+  // made on older values (another device stored first) is refused with
+  // code 8 and the service's values taken in its place. Without the
+  // service both go to the file alone, and what changed goes up with the
+  // next store that reaches it.
+  bool RequestCurrentStats() override {
+    if (!SignedIn()) {
+      std::lock_guard<std::mutex> lock(stats_mutex_);
+      return offline_->RequestCurrentStats();
+    }
+    Post([this] {
+      svc::GetStatsRequest request;
+      svc::GetStatsReply reply;
+      CallbackData received;
+      bool read = false;
+      if (Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->GetStats(c, request, &reply); },
+              &received) &&
+          reply.result() == svc::RESULT_OK) {
+        std::lock_guard<std::mutex> lock(stats_mutex_);
+        TakeServiceValues(reply.version(), reply.stats(), reply.achievements());
+        read = true;
+      }
+      std::lock_guard<std::mutex> lock(stats_mutex_);
+      if (read) {
+        CallbackData d;
+        d.id = kUserStatsReceived;
+        d.game_id = app_id_;
+        d.user_id = UserId();
+        client_->Queue(d);
+      } else if (!offline_->RequestCurrentStats()) {
+        CallbackData d;
+        d.id = kUserStatsReceived;
+        d.result = kResultFail;
+        d.user_id = UserId();
+        client_->Queue(d);
+      }
+    });
+    return true;
+  }
+  bool SetAchievement(const std::string& name) override {
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    bool had = false;
+    offline_->GetAchievement(name, &had);
+    if (!offline_->SetAchievement(name)) return false;
+    if (!had) unsent_achievements_.insert(name);
+    return true;
+  }
   bool GetAchievement(const std::string& name, bool* achieved) const override {
+    std::lock_guard<std::mutex> lock(stats_mutex_);
     return offline_->GetAchievement(name, achieved);
   }
-  bool StoreStats() override { return offline_->StoreStats(); }
-  uint32_t AchievementCount() const override { return offline_->AchievementCount(); }
-  std::string AchievementName(uint32_t index) const override { return offline_->AchievementName(index); }
-  bool GetStat(const std::string& name, int32_t* value) const override { return offline_->GetStat(name, value); }
-  bool GetStat(const std::string& name, float* value) const override { return offline_->GetStat(name, value); }
-  bool SetStat(const std::string& name, int32_t value) override { return offline_->SetStat(name, value); }
-  bool SetStat(const std::string& name, float value) override { return offline_->SetStat(name, value); }
+  bool StoreStats() override {
+    if (!SignedIn()) {
+      std::lock_guard<std::mutex> lock(stats_mutex_);
+      return offline_->StoreStats();
+    }
+    Post([this] { StoreOnService(); });
+    return true;
+  }
+  uint32_t AchievementCount() const override {
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    return offline_->AchievementCount();
+  }
+  std::string AchievementName(uint32_t index) const override {
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    return offline_->AchievementName(index);
+  }
+  bool GetStat(const std::string& name, int32_t* value) const override {
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    return offline_->GetStat(name, value);
+  }
+  bool GetStat(const std::string& name, float* value) const override {
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    return offline_->GetStat(name, value);
+  }
+  bool SetStat(const std::string& name, int32_t value) override {
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    if (!StatNameFits(name) || !offline_->SetStat(name, value)) return false;
+    svc::StatValue v;
+    v.set_name(name);
+    v.set_int_value(value);
+    unsent_stats_[name] = v;
+    return true;
+  }
+  bool SetStat(const std::string& name, float value) override {
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    if (!StatNameFits(name) || !std::isfinite(value) || !offline_->SetStat(name, value)) return false;
+    svc::StatValue v;
+    v.set_name(name);
+    v.set_float_value(value);
+    unsent_stats_[name] = v;
+    return true;
+  }
   bool IsPersistent() const override { return offline_->IsPersistent(); }
 
   // ---- Leaderboards and files, over the records service ----
@@ -1246,6 +1337,98 @@ class ServiceBackend final : public Backend {
     filters_.Add(std::move(filter));
   }
 
+  static bool StatNameFits(const std::string& name) {
+    return !name.empty() && name.size() <= kMaxServiceStatNameBytes && name.find('\0') == std::string::npos;
+  }
+
+  // The service's values become the file's (stats_mutex_ held), but for
+  // what this run changed and has not sent yet.
+  void TakeServiceValues(uint64_t version, const google::protobuf::RepeatedPtrField<svc::StatValue>& stats,
+                         const google::protobuf::RepeatedPtrField<svc::AchievementState>& achievements) {
+    stats_version_ = version;
+    have_version_ = true;
+    for (const svc::StatValue& v : stats) {
+      if (!StatNameFits(v.name()) || unsent_stats_.count(v.name())) continue;
+      if (v.value_case() == svc::StatValue::kFloatValue) {
+        if (std::isfinite(v.float_value())) offline_->SetStat(v.name(), v.float_value());
+      } else {
+        offline_->SetStat(v.name(), v.int_value());
+      }
+    }
+    for (const svc::AchievementState& a : achievements) {
+      bool had = true;
+      if (a.achieved() && StatNameFits(a.name()) && offline_->GetAchievement(a.name(), &had) && !had) {
+        offline_->SetAchievement(a.name());
+      }
+    }
+  }
+
+  // On the request thread: what changed goes to the service, then to the
+  // file; the file's callbacks tell the game.
+  void StoreOnService() {
+    svc::StoreStatsRequest request;
+    CallbackData ignored;
+    {
+      std::lock_guard<std::mutex> lock(stats_mutex_);
+      if (unsent_stats_.size() > static_cast<size_t>(kMaxStatsSent) ||
+          unsent_achievements_.size() > static_cast<size_t>(kMaxStatsSent)) {
+        unsent_stats_.clear();  // past what the service keeps: the file alone has them
+        unsent_achievements_.clear();
+      }
+    }
+    if (!have_version_) {
+      // Nothing was read from the service yet: read it first, so the store
+      // names the version it is made on.
+      svc::GetStatsRequest read;
+      svc::GetStatsReply values;
+      if (Ask(&read, [&](grpc::ClientContext* c) { return data_stub_->GetStats(c, read, &values); }, &ignored) &&
+          values.result() == svc::RESULT_OK) {
+        std::lock_guard<std::mutex> lock(stats_mutex_);
+        TakeServiceValues(values.version(), values.stats(), values.achievements());
+      }
+    }
+    std::map<std::string, svc::StatValue> sent_stats;
+    std::set<std::string> sent_achievements;
+    {
+      std::lock_guard<std::mutex> lock(stats_mutex_);
+      request.set_base_version(stats_version_);
+      sent_stats = unsent_stats_;
+      sent_achievements = unsent_achievements_;
+    }
+    for (const auto& [name, v] : sent_stats) *request.add_stats() = v;
+    for (const std::string& name : sent_achievements) request.add_unlock(name);
+    svc::StoreStatsReply reply;
+    const bool asked =
+        have_version_ &&
+        Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->StoreStats(c, request, &reply); }, &ignored);
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    if (asked && reply.result() == svc::RESULT_OK) {
+      stats_version_ = reply.version();
+      for (const auto& [name, v] : sent_stats) {
+        auto it = unsent_stats_.find(name);
+        if (it != unsent_stats_.end() && it->second.SerializeAsString() == v.SerializeAsString()) {
+          unsent_stats_.erase(it);
+        }
+      }
+      for (const std::string& name : sent_achievements) unsent_achievements_.erase(name);
+    } else if (asked && reply.result() == svc::RESULT_INVALID_PARAM) {
+      // Stale: nothing of it was kept; the service's values take the
+      // statistics' place. Achievements only ever come on: they go up with
+      // the next store.
+      unsent_stats_.clear();
+      TakeServiceValues(reply.version(), reply.stats(), reply.achievements());
+      CallbackData stored;
+      stored.id = kUserStatsStored;
+      stored.result = kResultInvalidParam;
+      stored.game_id = app_id_;
+      stored.user_id = UserId();
+      client_->Queue(stored);
+      return;
+    }
+    // Kept by the service, or not reached: the file keeps it either way.
+    offline_->StoreStats();
+  }
+
   // Queues a request for the request thread.
   void Post(std::function<void()> job) {
     {
@@ -1628,6 +1811,14 @@ class ServiceBackend final : public Backend {
   ServiceConfig config_;
   std::unique_ptr<Backend> offline_;
   Client* client_ = nullptr;
+  // Statistics and achievements; lock order: mutex_ is never taken while
+  // this one is held, but for SignedIn/UserId.
+  mutable std::mutex stats_mutex_;
+  uint32_t app_id_ = 0;
+  uint64_t stats_version_ = 0;
+  std::atomic<bool> have_version_{false};
+  std::map<std::string, svc::StatValue> unsent_stats_;
+  std::set<std::string> unsent_achievements_;
   Fingerprint pin_{};
   DeviceKey key_{};
   std::shared_ptr<grpc::Channel> channel_;

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,6 +35,7 @@
 
 #include "records_table.h"
 #include "storefront/storefront.h"
+#include "support/data_client.h"
 #include "vrkgame_service.grpc.pb.h"
 
 extern char** environ;
@@ -697,6 +699,91 @@ TEST(StorefrontService, BoardsAndFilesReachTheOtherPlayer) {
   records_table::CheckFriendsBoard(a.client, b.client, c.client, await3, "service");
   c.client.Shutdown();
   a.client.Shutdown();
+  b.client.Shutdown();
+  fs::remove_all(root);
+}
+
+// Statistics and achievements follow the account: kept by the service
+// across save folders, and a store made on values another device replaced
+// meanwhile is refused with the service's values taken in its place.
+TEST(StorefrontService, StatisticsFollowTheAccountAndAStaleStoreIsRefused) {
+  const fs::path root = FreshDir("stats");
+  Server server = StartServer(root / "server");
+#ifndef GAME_HAS_SERVER
+  GTEST_SKIP() << server.why_not;
+#endif
+  if (!server.why_not.empty()) SKIP_OR_FAIL(server.why_not);
+  ServiceConfig config;
+  config.address = server.address;
+  config.fingerprint = server.fingerprint;
+  auto await_stored = [](Player& p) {
+    int32_t result = -1;
+    const SubscriptionId s = p.client.Subscribe(kUserStatsStored, [&](const CallbackData& d) { result = d.result; });
+    EXPECT_TRUE(p.client.StoreStats());
+    PumpUntil(p.client, [&] { return result != -1; });
+    p.client.Unsubscribe(s);
+    return result;
+  };
+  auto await_received = [](Player& p) {
+    int32_t result = -1;
+    const SubscriptionId s =
+        p.client.Subscribe(kUserStatsReceived, [&](const CallbackData& d) { result = d.result; });
+    EXPECT_TRUE(p.client.RequestCurrentStats());
+    PumpUntil(p.client, [&] { return result != -1; });
+    p.client.Unsubscribe(s);
+    return result;
+  };
+  int32_t wins = 0;
+  bool achieved = false;
+  {
+    Player a(config, (root / "one").string());
+    ASSERT_TRUE(PumpUntil(a.client, [&] { return a.client.friends().BLoggedOn(); }));
+    ASSERT_TRUE(a.client.SetStat("wins", 3));
+    ASSERT_TRUE(a.client.SetAchievement("ACH_FIRST_WIN"));
+    EXPECT_EQ(await_stored(a), kResultOk);
+    a.client.Shutdown();
+  }
+  // The same key in another save folder: the same account on another device.
+  fs::create_directories(root / "two");
+  fs::copy_file(root / "one" / "device.key", root / "two" / "device.key");
+  Player b(config, (root / "two").string());
+  ASSERT_TRUE(PumpUntil(b.client, [&] { return b.client.friends().BLoggedOn(); }));
+  EXPECT_FALSE(b.client.GetStat("wins", &wins)) << "nothing in this save folder yet";
+  ASSERT_EQ(await_received(b), kResultOk);
+  ASSERT_TRUE(b.client.GetStat("wins", &wins));
+  EXPECT_EQ(wins, 3) << "the service's value";
+  ASSERT_TRUE(b.client.GetAchievement("ACH_FIRST_WIN", &achieved));
+  EXPECT_TRUE(achieved);
+
+  // Another device of the account stores while this one is away: b's
+  // values are stale from then on.
+  DeviceKey key;
+  std::string error;
+  ASSERT_TRUE(LoadOrCreateDeviceKey((root / "two").string(), &key, &error)) << error;
+  const int port = std::atoi(server.address.substr(server.address.rfind(':') + 1).c_str());
+  {
+    std::ifstream pem(server.certificate);
+    const std::string certificate((std::istreambuf_iterator<char>(pem)), std::istreambuf_iterator<char>());
+    servertest::DataClient other(port, certificate,
+                                 servertest::DeviceKey{std::string(reinterpret_cast<char*>(key.public_key), 32),
+                                                       std::string(reinterpret_cast<char*>(key.secret_key), 64)});
+    ASSERT_TRUE(other.SignIn(""));
+    ASSERT_EQ(other.Store(other.Stats().version(), {{"wins", 10}}).result(), servertest::pb::RESULT_OK);
+  }
+  sodium_memzero(&key, sizeof key);
+  // b was signed out by that sign-in and signs in again by itself.
+  ASSERT_TRUE(PumpUntil(b.client, [&] { return !b.client.friends().BLoggedOn(); }));
+  ASSERT_TRUE(PumpUntil(b.client, [&] { return b.client.friends().BLoggedOn(); }, 30000));
+  ASSERT_TRUE(b.client.SetStat("wins", 4));
+  EXPECT_EQ(await_stored(b), kResultInvalidParam);
+  ASSERT_TRUE(b.client.GetStat("wins", &wins));
+  EXPECT_EQ(wins, 10) << "the service's value took the stale one's place";
+  // Made again on what the service has, the store is kept.
+  ASSERT_TRUE(b.client.SetStat("wins", 11));
+  EXPECT_EQ(await_stored(b), kResultOk);
+  ASSERT_EQ(await_received(b), kResultOk);
+  ASSERT_TRUE(b.client.GetStat("wins", &wins));
+  EXPECT_EQ(wins, 11);
   b.client.Shutdown();
   fs::remove_all(root);
 }
