@@ -59,6 +59,24 @@ int64_t RankOf(Tx& tx, const Board& b, const Entry& e) {
   return 1 + (rows.empty() ? 0 : rows[0][0].AsInt());
 }
 
+// The account's entry with its rank, in one statement.
+std::optional<std::pair<Entry, int64_t>> RankedEntry(Tx& tx, const Board& b, int64_t account) {
+  const char* sql = b.sort == proto::BOARD_ASCENDING
+                        ? "SELECT e.account, e.score, e.seq, e.details, e.ugc, (SELECT COUNT(*) FROM board_entries o "
+                          "WHERE o.board = e.board AND (o.score < e.score OR (o.score = e.score AND (o.seq < e.seq OR "
+                          "(o.seq = e.seq AND o.account < e.account))))) FROM board_entries e WHERE e.board = ? AND "
+                          "e.account = ?"
+                        : "SELECT e.account, e.score, e.seq, e.details, e.ugc, (SELECT COUNT(*) FROM board_entries o "
+                          "WHERE o.board = e.board AND (o.score > e.score OR (o.score = e.score AND (o.seq < e.seq OR "
+                          "(o.seq = e.seq AND o.account < e.account))))) FROM board_entries e WHERE e.board = ? AND "
+                          "e.account = ?";
+  auto rows = tx.Query(sql, {SqlValue::Int(b.id), SqlValue::Int(account)});
+  if (rows.empty()) return std::nullopt;
+  const auto& r = rows[0];
+  return std::make_pair(Entry{r[0].AsInt(), r[1].AsInt(), r[2].AsInt(), r[3].bytes, r[4].AsInt()},
+                        1 + r[5].AsInt());
+}
+
 bool Better(const Board& b, int64_t score, int64_t than) {
   return b.sort == proto::BOARD_ASCENDING ? score < than : score > than;
 }
@@ -91,8 +109,7 @@ void ForUsers(Tx& tx, const Board& b, const std::vector<uint64_t>& accounts, pro
   std::set<uint64_t> seen;
   for (uint64_t id : accounts) {
     if (!seen.insert(id).second) continue;
-    auto e = LoadEntry(tx, b.id, static_cast<int64_t>(id));
-    if (e) found.emplace_back(RankOf(tx, b, *e), std::move(*e));
+    if (auto e = RankedEntry(tx, b, static_cast<int64_t>(id))) found.emplace_back(e->second, std::move(e->first));
   }
   std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   for (const auto& [rank, e] : found) Fill(e, rank, reply->add_entries());
@@ -158,8 +175,9 @@ proto::UploadScoreReply Records::UploadScore(const proto::UploadScoreRequest& re
       tx.LockAccount(account);
       const auto board = LoadBoard(tx, static_cast<int64_t>(req.board_id()));
       if (!board) return false;
-      const auto old = LoadEntry(tx, board->id, who);
-      if (old) reply.set_global_rank_previous(static_cast<int32_t>(RankOf(tx, *board, *old)));
+      const auto ranked = RankedEntry(tx, *board, who);
+      const std::optional<Entry> old = ranked ? std::optional<Entry>(ranked->first) : std::nullopt;
+      if (ranked) reply.set_global_rank_previous(static_cast<int32_t>(ranked->second));
       const bool write = !old || req.method() == proto::UPLOAD_FORCE || Better(*board, req.score(), old->score);
       Entry now = old ? *old : Entry{};
       if (write) {
@@ -208,9 +226,9 @@ proto::DownloadEntriesReply Records::DownloadEntries(const proto::DownloadEntrie
           Range(tx, *board, std::max<int64_t>(req.start(), 1), std::min<int64_t>(req.end(), count), &reply);
           break;
         case proto::DOWNLOAD_AROUND_USER: {
-          const auto mine = LoadEntry(tx, board->id, static_cast<int64_t>(account));
+          const auto mine = RankedEntry(tx, *board, static_cast<int64_t>(account));
           if (!mine || width <= 0) break;
-          const int64_t rank = RankOf(tx, *board, *mine);
+          const int64_t rank = mine->second;
           int64_t from = rank + req.start();
           int64_t to = rank + req.end();
           // Near an end of the board the window moves to keep its size.

@@ -505,6 +505,15 @@ class PostgresStorage final : public Storage {
     return done;
   }
 
+  bool ReadOne(const std::function<bool(Tx&)>& fn) override {
+    PGconn* conn = Acquire();
+    if (PQstatus(conn) != CONNECTION_OK) PQreset(conn);
+    PgTx tx(conn);
+    const bool done = fn(tx) && !tx.failed();
+    Release(conn);
+    return done;
+  }
+
   void SetEventSink(EventSink sink) override {
     sink_ = std::move(sink);
     listen_thread_ = std::thread([this] { Listen(); });

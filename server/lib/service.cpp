@@ -269,7 +269,7 @@ proto::Result Service::Authenticate(const proto::Session& session, uint64_t* acc
   if (session.token().size() != kTokenBytes) return proto::RESULT_NOT_LOGGED_ON;
   const Bytes token_hash = HashToken(session.token());
   std::optional<uint64_t> owner;
-  if (!storage_.Transact([&](Tx& tx) {
+  if (!storage_.ReadOne([&](Tx& tx) {
         owner = tx.SessionAccount(token_hash);
         return true;
       })) {

@@ -152,6 +152,10 @@ class Storage {
   virtual ~Storage() = default;
   // False when the database could not be reached or the change failed.
   virtual bool Transact(const std::function<bool(Tx&)>& fn) = 0;
+  // A read of one statement, which needs no transaction around it: where
+  // the database runs each statement as one of its own, the two round trips
+  // of opening and closing one are saved (every call's session check).
+  virtual bool ReadOne(const std::function<bool(Tx&)>& fn) { return Transact(fn); }
   // Set once, before the first transaction.
   virtual void SetEventSink(EventSink sink) = 0;
   // True when lobbies are shared with other processes (they then outlive
