@@ -12,12 +12,7 @@ namespace vrkserver {
 
 namespace {
 
-struct Board {
-  int64_t id = 0;
-  std::string name;
-  int sort = proto::BOARD_DESCENDING;
-  int display = proto::BOARD_NUMERIC;
-};
+using Board = Records::BoardInfo;
 
 struct Entry {
   int64_t account = 0;
@@ -117,6 +112,20 @@ void ForUsers(Tx& tx, const Board& b, const std::vector<uint64_t>& accounts, pro
 
 }  // namespace
 
+std::optional<Records::BoardInfo> Records::KnownBoard(Tx& tx, int64_t id) {
+  {
+    std::lock_guard<std::mutex> lock(boards_mutex_);
+    auto it = boards_.find(id);
+    if (it != boards_.end()) return it->second;
+  }
+  auto board = LoadBoard(tx, id);
+  if (board) {
+    std::lock_guard<std::mutex> lock(boards_mutex_);
+    if (boards_.size() < static_cast<size_t>(kMaxBoards)) boards_.emplace(id, *board);
+  }
+  return board;
+}
+
 proto::FindBoardReply Records::FindBoard(const proto::FindBoardRequest& req) {
   using Reply = proto::FindBoardReply;
   const bool valid =
@@ -173,7 +182,7 @@ proto::UploadScoreReply Records::UploadScore(const proto::UploadScoreRequest& re
       // One account's uploads one after the other: a keep-best compares
       // with what is really there.
       tx.LockAccount(account);
-      const auto board = LoadBoard(tx, static_cast<int64_t>(req.board_id()));
+      const auto board = KnownBoard(tx, static_cast<int64_t>(req.board_id()));
       if (!board) return false;
       const auto ranked = RankedEntry(tx, *board, who);
       const std::optional<Entry> old = ranked ? std::optional<Entry>(ranked->first) : std::nullopt;
@@ -183,18 +192,19 @@ proto::UploadScoreReply Records::UploadScore(const proto::UploadScoreRequest& re
       if (write) {
         now.account = who;
         now.details = PackDetails(req.details());
-        if (!old || old->score != req.score()) {
-          // A score reached now ranks after the equal ones reached before.
-          auto last = tx.Query("SELECT COALESCE(MAX(seq), 0) FROM board_entries WHERE board = ?",
-                               {SqlValue::Int(board->id)});
-          now.seq = (last.empty() ? 0 : last[0][0].AsInt()) + 1;
-        }
         now.score = req.score();
-        tx.Query("INSERT INTO board_entries (board, account, score, seq, details, ugc) VALUES (?, ?, ?, ?, ?, ?) "
-                 "ON CONFLICT (board, account) DO UPDATE SET score = excluded.score, seq = excluded.seq, "
-                 "details = excluded.details",
-                 {SqlValue::Int(board->id), SqlValue::Int(who), SqlValue::Int(now.score), SqlValue::Int(now.seq),
-                  SqlValue::Blob(now.details), SqlValue::Int(static_cast<int64_t>(kNoUgc))});
+        // A score reached now ranks after the equal ones reached before; the
+        // same score again keeps its place.
+        auto kept = tx.Query(
+            "INSERT INTO board_entries (board, account, score, seq, details, ugc) VALUES (?, ?, ?, "
+            "(SELECT COALESCE(MAX(seq), 0) + 1 FROM board_entries WHERE board = ?), ?, ?) "
+            "ON CONFLICT (board, account) DO UPDATE SET score = excluded.score, seq = CASE WHEN "
+            "board_entries.score = excluded.score THEN board_entries.seq ELSE excluded.seq END, "
+            "details = excluded.details RETURNING seq",
+            {SqlValue::Int(board->id), SqlValue::Int(who), SqlValue::Int(now.score), SqlValue::Int(board->id),
+             SqlValue::Blob(now.details), SqlValue::Int(static_cast<int64_t>(kNoUgc))});
+        if (kept.empty()) return false;
+        now.seq = kept[0][0].AsInt();
       }
       reply.set_score_changed(write);
       reply.set_global_rank_new(static_cast<int32_t>(RankOf(tx, *board, now)));
@@ -217,7 +227,7 @@ proto::DownloadEntriesReply Records::DownloadEntries(const proto::DownloadEntrie
   return service_.Answer<Reply>(req.session(), RequestKind::kRecords, valid, [&](uint64_t account, Reply& reply) {
     const bool ok = service_.storage().Transact([&](Tx& tx) {
       reply.Clear();
-      const auto board = LoadBoard(tx, static_cast<int64_t>(req.board_id()));
+      const auto board = KnownBoard(tx, static_cast<int64_t>(req.board_id()));
       if (!board) return false;
       const int64_t count = EntryCount(tx, board->id);
       reply.set_entry_count(static_cast<int32_t>(count));
@@ -267,7 +277,7 @@ proto::DownloadEntriesReply Records::DownloadEntriesForUsers(const proto::Downlo
     const std::vector<uint64_t> ids(req.account_ids().begin(), req.account_ids().end());
     const bool ok = service_.storage().Transact([&](Tx& tx) {
       reply.Clear();
-      const auto board = LoadBoard(tx, static_cast<int64_t>(req.board_id()));
+      const auto board = KnownBoard(tx, static_cast<int64_t>(req.board_id()));
       if (!board) return false;
       reply.set_entry_count(static_cast<int32_t>(EntryCount(tx, board->id)));
       ForUsers(tx, *board, ids, &reply);
@@ -289,7 +299,7 @@ proto::AttachBoardFileReply Records::AttachBoardFile(const proto::AttachBoardFil
     const auto ugc = static_cast<int64_t>(req.ugc());
     const bool ok = service_.storage().Transact([&](Tx& tx) {
       result = proto::RESULT_FAIL;
-      const auto board = LoadBoard(tx, static_cast<int64_t>(req.board_id()));
+      const auto board = KnownBoard(tx, static_cast<int64_t>(req.board_id()));
       if (!board || !LoadEntry(tx, board->id, who)) return false;
       // Only a file the player shared: a handle of someone else's is
       // theirs to attach.

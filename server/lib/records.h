@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,11 +87,24 @@ class Records {
 
   const RecordLimits& limits() const { return limits_; }
 
+  struct BoardInfo {
+    int64_t id = 0;
+    std::string name;
+    int sort = 0;
+    int display = 0;
+  };
+
  private:
+  // A board never changes once made, nor goes: each process keeps the ones
+  // it has read from the database (committed ones only).
+  std::optional<BoardInfo> KnownBoard(Tx& tx, int64_t id);
+
   proto::Result KeepFile(uint64_t account, const std::string& name, const Bytes& data, int64_t* timestamp);
 
   Service& service_;
   RecordLimits limits_;
+  std::mutex boards_mutex_;
+  std::map<int64_t, BoardInfo> boards_;
 };
 
 // Board details travel as int32 words and are kept as their little-endian
