@@ -203,6 +203,11 @@ std::vector<EpisodeRecord> ReadEpisodeTable(const std::string& text) {
   return out;
 }
 
+void SingleMenu_LoadEpisodeRoute(battle::CBtlPcInfo& info) {
+  if (info.LoadRoute(kStoryRouteKind) || info.LoadRoute(0)) return;
+  info.stage_route.SetSingleDefault();
+}
+
 std::string EpisodeScriptPath(int32_t chara, const std::string& suffix) {
   // The suffix is joined into a path: one that could climb out of the
   // character's folder or name another root is not a script of ours.

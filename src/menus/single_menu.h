@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace battle { struct CBtlPcInfo; }
+
 namespace menus {
 
 // ---- the mode list layout ("System/str_jp/SingleMenuCSText.csv") ----
@@ -89,6 +91,11 @@ std::vector<EpisodeRecord> ReadEpisodeTable(const std::string& text);
 // The talk script of an episode, "" when the suffix would leave the
 // character's script folder (a separator, "..", or a drive or root).
 std::string EpisodeScriptPath(int32_t chara, const std::string& suffix);
+// The route an episode's battles follow, for the side's character: its
+// battle table's story route; without one its arcade route, and without
+// either one battle on the defaults. Never an opponent another game left.
+inline constexpr int32_t kStoryRouteKind = 5;
+void SingleMenu_LoadEpisodeRoute(battle::CBtlPcInfo& info);
 
 inline constexpr int32_t kUnlockTableSize = 40;
 using UnlockConditionTable = std::array<std::array<uint8_t, kUnlockTableSize>, kUnlockTableSize>;

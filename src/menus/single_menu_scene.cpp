@@ -974,6 +974,7 @@ int32_t SingleMenuScene_Update() {
       const int32_t episode_chara = m->CursorChara();
       SetupGameMode(side, 0, -1, core::kSinglePlayCsStory, 0, -1, 0);
       battle::BtlState().BtlPcInfo[side].chara_no = episode_chara;
+      SingleMenu_LoadEpisodeRoute(battle::BtlState().BtlPcInfo[side]);
       g_SceneControl.ChangeTo(scene_no::kSingleBattleStart);
       SingleMenu_Shutdown();
       audio::StopBgmIfPlaying();

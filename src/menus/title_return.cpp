@@ -2,6 +2,7 @@
 
 #include "audio/player_se_list.h"
 #include "battle/battle_mode.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/cutin_blackout.h"
 #include "battle/replay_recorder.h"
@@ -101,6 +102,7 @@ void TitleReturn_ResetSettings() {
 }
 
 void TitleReturn_TearDown(TitleReturnHost& host, bool keep_music) {
+  battle::ResetBattleForNewMatch();
   match::StopContinueVoice();
   // The pictures go before what draws them: the fighters and their
   // portraits, the cut-ins, the stage; the screens after the battle last.

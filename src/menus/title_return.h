@@ -62,13 +62,13 @@ class TitleReturnHost {
 
 // What the title's first frame tears down of the scene before it, in this
 // order, so that nothing the last game loaded outlives it and nothing is
-// used after it went: the continue voice stopped; then the fighters, the
-// cut-in pictures, the stage, the fighters' sound banks, the
-// win demo (the music kept when `keep_music`, the tutorial's way back), the
-// talk, the character select and the voice loader; last the replay
-// recorder reset, the battle's start parameters rebuilt from the settings
-// and the pause state brought up to date. The battle's side records are
-// left alone: the story's battle fills only the player's side record.
+// used after it went: the battle cleared for a new match (both sides'
+// records too: every mode names its own fighters) and the continue voice
+// stopped; then the fighters, the cut-in pictures, the stage, the fighters'
+// sound banks, the win demo (the music kept when `keep_music`, the
+// tutorial's way back), the talk, the character select and the voice
+// loader; last the replay recorder reset, the battle's start parameters
+// rebuilt from the settings and the pause state brought up to date.
 void TitleReturn_TearDown(TitleReturnHost& host, bool keep_music);
 
 }  // namespace menus

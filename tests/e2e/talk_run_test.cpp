@@ -71,7 +71,7 @@ TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
   // the VS screen and the story battle.
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
   EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 47, 48, 26, 15, 1})) << scenes;
-  EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_a story"})) << scenes;
+  EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{"battle start demo_a demo_b story"})) << scenes;
   EXPECT_EQ(run.err.find("talk: cannot load"), std::string::npos) << run.err;
   // Every picture, voice and fighter the story names is in the demo data.
   EXPECT_EQ(run.err.find("talk: no picture"), std::string::npos) << run.err;

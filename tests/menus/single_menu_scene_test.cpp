@@ -16,6 +16,7 @@
 
 #include "support/temp_game_folder.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_state.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 #include "options/option_pages.h"
@@ -38,6 +39,10 @@ using namespace scene;
 namespace {
 
 constexpr uint32_t kA = 1u << input::kPadFaceA, kB = 1u << input::kPadFaceB, kStart = 1u << input::kPadStart;
+
+// demo_a's story: one battle against demo_b on stage 2.
+constexpr const char* kStoryRouteTable =
+    "CsStory_Table <- { List = [ { InvalidCharaList = [], StageTable = [ { enemy = \"demo_b\", bg = 2 } ] } ] }\n";
 
 class SingleMenuSceneTest : public ::testing::Test {
  protected:
@@ -306,6 +311,35 @@ TEST_F(SingleMenuSceneTest, TheColourSelectStepsAndCancelPutsTheOpeningColourBac
   EXPECT_EQ(m.colour, 2);
 }
 
+TEST_F(SingleMenuSceneTest, AnEpisodesRouteIsTheStorysThenTheArcadesThenOneDefaultBattle) {
+  struct Case {
+    const char* table;  // nullptr: no battle table
+    int32_t chara;
+    int32_t count, enemy, bg;
+  };
+  const Case cases[] = {
+      {kStoryRouteTable, 0, 1, 1, 2},
+      {"Stage_Table <- { List = [ { InvalidCharaList = [], StageTable = [ { enemy = \"demo_a\", bg = 3 }, {enemy = 1} ] } ] }\n", 0,
+       2, 0, 3},
+      {nullptr, 0, 1, 0, 0},
+      {kStoryRouteTable, -1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TempGameFolder folder;
+    if (c.table != nullptr) folder.Put("BattleRes/BattleTable/battle_table_demo_a.txt", c.table);
+    battle::CBtlPcInfo info;
+    info.chara_no = c.chara;
+    info.stage_route.entries[0].enemy = 7;  // another game's opponent
+    info.route_index = 3;
+    SingleMenu_LoadEpisodeRoute(info);
+    EXPECT_EQ(info.stage_route.loaded, 1) << c.count;
+    EXPECT_EQ(info.stage_route.count, c.count);
+    EXPECT_EQ(info.stage_route.entries[0].enemy, c.enemy);
+    EXPECT_EQ(info.stage_route.entries[0].bg, c.bg);
+    EXPECT_EQ(info.route_index, 0);
+  }
+}
+
 TEST_F(SingleMenuSceneTest, AnEpisodeFromTheProfileItemGoesToTheEpisodeStart) {
   Enter(1);
   PickCharacter();
@@ -332,9 +366,16 @@ TEST_F(SingleMenuSceneTest, AnEpisodeFromTheProfileItemGoesToTheEpisodeStart) {
   EXPECT_EQ(g_SingleEpisodeStart.script, "");
   Press(0, 8);
   Press(0, 8);
+  // The episode's battle names its opponent from the story route, not from
+  // what another game left on the other side.
+  folder_.Put("BattleRes/BattleTable/battle_table_demo_a.txt", kStoryRouteTable);
+  battle::BtlState().BtlPcInfo[0].ClearMatchRecord();
   Press(kA);
   EXPECT_EQ(g_SingleEpisodeStart.script, "BattleRes/talk/script/chr000/talk_chr000_01.txt");
   EXPECT_GT(FramesUntilLeaving(), 0);
+  const battle::CBtlStageTable& route = battle::BtlState().BtlPcInfo[0].stage_route;
+  ASSERT_EQ(route.loaded, 1);
+  EXPECT_EQ(route.entries[0].enemy, 1);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kSingleBattleStart);
   // The script is not in the scratch folder: a dark green screen, and on
   // the 182nd frame the episode list again.

@@ -290,9 +290,18 @@ TEST_F(TitleSceneTest, EnteringTearsTheLastGameDownInOrderAndCode2KeepsTheMusic)
   for (const int32_t code : {1, 2}) {
     SetUp();
     battle::CReplayRecorder::StartRecording();
+    // The last game's sides: a new match starts from none.
+    for (battle::CBtlPcInfo& side : battle::BtlState().BtlPcInfo) {
+      side.chara_no = 1;
+      side.win_count = 2;
+    }
     audio::SoundCallLog sounds;
     Enter(code);
     Frame();
+    for (const battle::CBtlPcInfo& side : battle::BtlState().BtlPcInfo) {
+      EXPECT_EQ(side.chara_no, -1) << code;
+      EXPECT_EQ(side.win_count, 0) << code;
+    }
     EXPECT_EQ(return_host_.calls, (std::vector<std::string>{"fighters", "stage", "select", "voice loader"})) << code;
     EXPECT_FALSE(battle::ReplayRec_IsRecording()) << code;
     EXPECT_EQ(sounds.Count(audio::SoundCall::kStopMusic) == 0, code == 2) << code;
