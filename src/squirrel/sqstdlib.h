@@ -15,6 +15,7 @@
 #ifndef SQUIRREL_SQSTDLIB_H
 #define SQUIRREL_SQSTDLIB_H
 
+#include <string>
 #include <vector>
 
 #include "squirrel/squirrel.h"
@@ -65,6 +66,12 @@ void sqstd_seterrorhandlers(HSQUIRRELVM v);
 // Prints the call stack and locals of the running frames through the print
 // function (what the run-time error handler prints after the message).
 void sqstd_printcallstack(HSQUIRRELVM v);
+// Where the last run-time error the handler reported on this thread was
+// raised: the innermost frame of script code (a native call's caller), its
+// source name and line. False, with nothing written, before any error or
+// when no frame had a source; sqstd_clearerrorwhere forgets it.
+bool sqstd_lasterrorwhere(std::string* source, SQInteger* line);
+void sqstd_clearerrorwhere();
 
 }  // namespace squirrel
 

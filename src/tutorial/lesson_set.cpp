@@ -10,6 +10,8 @@
 #include "core/ini_file.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
+#include "core/text_format.h"
+#include "squirrel/sqstdlib.h"
 #include "tutorial/tutorial_talk_parser.h"
 
 using namespace core;
@@ -441,6 +443,7 @@ bool CTutorialChara::LoadSuccessFuncs(const std::string& setFolder) {
   const int32_t length = list.GetLength();
   // Entries past the end of the list are skipped.
   successFuncCount_ = std::clamp(GetSlotInt(table, "successfunccount", 0), 0, std::max(length, 0));
+  successFuncPath_ = path;
   return successFuncCount_ > 0;
 }
 
@@ -462,7 +465,21 @@ bool CTutorialChara::CallSuccessFunc(int32_t n, battle::CHARA_DATA* fighter) con
   if (!list.GetAt(&function, n)) return false;
   battle::CBtlStatusStack_Auto current(&battle::Btl_GlobalStatusStack(), battle::BtlStatusEntry{fighter, 0});
   battle::ScriptBudgetScope budget(vm->GetVM());
-  return SqObject_CallInt(function, root, {}, nullptr);
+  squirrel::sqstd_clearerrorwhere();
+  if (SqObject_CallInt(function, root, {}, nullptr)) return true;
+  // The language's report names the fault; this line names the lesson's
+  // file and where in it the call stopped, in the game's words.
+  std::string source;
+  squirrel::SQInteger line = 0;
+  const std::string file = PrintableText(successFuncPath_);
+  if (squirrel::sqstd_lasterrorwhere(&source, &line)) {
+    std::fprintf(stderr, "lessons: success function %d of %s stopped at %s line %d (its error is above); the step goes on without it\n",
+                 static_cast<int>(n), file.c_str(), PrintableText(source).c_str(), static_cast<int>(line));
+  } else {
+    std::fprintf(stderr, "lessons: success function %d of %s did not run; the step goes on without it\n", static_cast<int>(n),
+                 file.c_str());
+  }
+  return false;
 }
 
 const CTutorialInfo_Menu* CTutorialChara::FindMenuByCategory(int32_t category) const {

@@ -179,6 +179,8 @@ class CTutorialChara {
  private:
   CTutorialInfo info_;
   int32_t successFuncCount_ = 0;
+  // The file the success functions came from, for the report of one that fails.
+  std::string successFuncPath_;
 };
 
 // A path of "tutorialdefine.ini" resolved against the lesson sets' folder

@@ -84,7 +84,30 @@ void PrintLocal(HSQUIRRELVM v, SQPRINTFUNCTION pf, const SQChar* name) {
   }
 }
 
+// The last error's place, per thread: each VM runs on one thread at a time
+// and its caller asks right after the call that failed.
+struct ErrorWhere {
+  bool known = false;
+  std::string source;
+  SQInteger line = 0;
+};
+thread_local ErrorWhere t_error_where;
+
+void RecordErrorWhere(HSQUIRRELVM v) {
+  t_error_where = ErrorWhere{};
+  // Level 0 is the handler itself; a native frame has no line.
+  SQStackInfos si;
+  for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level) {
+    if (si.line <= 0 || si.source == nullptr || si.source[0] == '\0') continue;
+    t_error_where.known = true;
+    t_error_where.source = si.source;
+    t_error_where.line = si.line;
+    return;
+  }
+}
+
 SQInteger RuntimeErrorHandler(HSQUIRRELVM v) {
+  RecordErrorWhere(v);
   SQPRINTFUNCTION pf = sq_getprintfunc(v);
   if (!pf) return 0;
   if (sq_gettop(v) >= 2) {
@@ -136,6 +159,15 @@ void sqstd_printcallstack(HSQUIRRELVM v) {
     }
   }
 }
+
+bool sqstd_lasterrorwhere(std::string* source, SQInteger* line) {
+  if (!t_error_where.known) return false;
+  if (source) *source = t_error_where.source;
+  if (line) *line = t_error_where.line;
+  return true;
+}
+
+void sqstd_clearerrorwhere() { t_error_where = ErrorWhere{}; }
 
 void sqstd_seterrorhandlers(HSQUIRRELVM v) {
   sq_setcompilererrorhandler(v, CompileErrorHandler);
