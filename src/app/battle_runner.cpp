@@ -127,6 +127,9 @@ struct RunState {
   uint32_t spectators_gone = 0;    // spectator entries whose end was told, a bit each
   uint32_t spectators_seen = 0;    // spectator entries that ever connected
   std::unique_ptr<storefront::Client> client;
+  // The UDP links under the client (it owns them), for the report of the
+  // strangers each turned away.
+  std::vector<storefront::UdpPeerBackend*> udp_links;
   std::mt19937 net_random{1};
 };
 
@@ -834,7 +837,9 @@ std::unique_ptr<storefront::Backend> MakeNetBackend(const BattleRunOptions& o) {
     c.peer_user_id = kNetRunPlayerId;
     c.peer_address = o.peer_host;
     c.peer_port = o.peer_port;
-    backend = std::make_unique<storefront::UdpPeerBackend>(c);
+    auto link = std::make_unique<storefront::UdpPeerBackend>(c);
+    g_run.udp_links.push_back(link.get());
+    backend = std::move(link);
   } else {
     const uint64_t own = kNetRunPlayerId + static_cast<uint64_t>(o.side);
     const uint64_t other = kNetRunPlayerId + static_cast<uint64_t>(1 - o.side);
@@ -845,14 +850,18 @@ std::unique_ptr<storefront::Backend> MakeNetBackend(const BattleRunOptions& o) {
     c.peer_user_id = other;
     c.peer_address = o.peer_host;
     c.peer_port = o.peer_port;
-    group->Add(other, std::make_unique<storefront::UdpPeerBackend>(c));
+    auto player = std::make_unique<storefront::UdpPeerBackend>(c);
+    g_run.udp_links.push_back(player.get());
+    group->Add(other, std::move(player));
     for (int32_t k = 1; k <= o.spectators; ++k) {
       // A spectator's address is learnt when it connects in.
       storefront::UdpPeerConfig sc;
       sc.local_user_id = own;
       sc.local_port = static_cast<uint16_t>(o.local_port + k);
       sc.peer_user_id = static_cast<uint64_t>(o.local_port + k);
-      group->Add(sc.peer_user_id, std::make_unique<storefront::UdpPeerBackend>(sc));
+      auto spectator = std::make_unique<storefront::UdpPeerBackend>(sc);
+      g_run.udp_links.push_back(spectator.get());
+      group->Add(sc.peer_user_id, std::move(spectator));
     }
     backend = std::move(group);
   }
@@ -1239,6 +1248,16 @@ void FinishBattleRun(std::FILE* out) {
     }
   }
   if (NetBattle_Session() != nullptr) CloseRollbackSession();
+  // Whoever else sent to this run's ports is named once, at its end: the
+  // links let none of it through.
+  for (const storefront::UdpPeerBackend* link : g_run.udp_links) {
+    const int32_t dropped = link->strangers_dropped();
+    if (dropped <= 0) continue;
+    std::fprintf(stderr, "%s: port %u dropped %d datagram%s from strangers (the first from %s)\n",
+                 g_run.options.spectate ? "--spectate" : "--netplay", link->bound_port(), dropped,
+                 dropped == 1 ? "" : "s", link->first_stranger().c_str());
+  }
+  g_run.udp_links.clear();
   if (g_run.client) {
     g_run.client->Shutdown();
     g_run.client.reset();

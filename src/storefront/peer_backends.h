@@ -140,6 +140,10 @@ class UdpPeerBackend : public PeerOnlyBackend {
                const std::optional<PairKey>& pair_key = std::nullopt);
   // Packets and connection attempts from anyone but the peer, dropped.
   int32_t strangers_dropped() const;
+  // The address of the first of them ("a.b.c.d:port"), "" while none came.
+  // Datagrams a stranger sent while the peer was still unknown (a spectator
+  // port waiting) count once the peer connects.
+  std::string first_stranger() const;
   // Packets from the peer's address that did not open under the pair key
   // (forged, replayed, damaged), dropped before any reader saw them.
   int32_t unsealed_dropped() const;

@@ -115,6 +115,9 @@ class UdpPeerBackend::Impl {
   std::deque<Received> inbox;
   std::deque<Outgoing> outbox;  // waiting for the connection
   int32_t strangers = 0;
+  // The first stranger turned away, for the report of who it was.
+  ENetAddress first_stranger{};
+  bool stranger_named = false;
   std::unique_ptr<PeerSeal> seal;  // with a pair key
   // The key of the check on ENet's own datagrams, derived from the pair key.
   uint8_t control_key[32] = {};
@@ -142,7 +145,29 @@ class UdpPeerBackend::Impl {
     enet_uint16 port = 0;
     int64_t window_ms = -1;
     int32_t count = 0;
+    int32_t admitted = 0;  // datagrams let through to ENet while the peer was unknown
   };
+  // One more datagram or connection of a stranger's turned away.
+  void CountStranger(const ENetAddress& from, int32_t n = 1) {
+    strangers += n;
+    if (!stranger_named) {
+      first_stranger = from;
+      stranger_named = true;
+    }
+  }
+  // The peer is known now: what other sources sent while it was not went
+  // nowhere (ENet threw it away, or the source never became the peer).
+  void CountWaitingStrangers() {
+    for (Source& src : sources) {
+      if (src.window_ms < 0 || src.admitted == 0) continue;
+      if (src.host == peer_address.host && src.port == peer_address.port) continue;
+      ENetAddress from{};
+      from.host = src.host;
+      from.port = src.port;
+      CountStranger(from, src.admitted);
+      src.admitted = 0;
+    }
+  }
   std::array<Source, kTrackedSources> sources{};
 
   // Whether a datagram from this address may reach ENet.
@@ -157,13 +182,15 @@ class UdpPeerBackend::Impl {
       // The source seen longest ago makes room.
       slot = &*std::min_element(sources.begin(), sources.end(),
                                 [](const Source& a, const Source& b) { return a.window_ms < b.window_ms; });
-      *slot = Source{from.host, from.port, now, 0};
+      *slot = Source{from.host, from.port, now, 0, 0};
     }
     if (now - slot->window_ms >= 1000) {
       slot->window_ms = now;
       slot->count = 0;
     }
-    return ++slot->count <= kStrangerPacketsPerSecond;
+    if (++slot->count > kStrangerPacketsPerSecond) return false;
+    ++slot->admitted;
+    return true;
   }
 
   bool Initiator() const { return config.local_user_id < config.peer_user_id; }
@@ -366,7 +393,7 @@ class UdpPeerBackend::Impl {
       if (self->peer_known) self->heard_ms = NowMs();
       return 0;
     }
-    ++self->strangers;
+    self->CountStranger(host->receivedAddress);
     return 1;
   }
 
@@ -381,9 +408,10 @@ class UdpPeerBackend::Impl {
           if (AcceptsUnnamedPeer()) {
             peer_address = event.peer->address;
             peer_known = true;
+            CountWaitingStrangers();
           }
           if (!IsPeer(event.peer) || (peer && peer != event.peer && connected)) {
-            ++strangers;
+            CountStranger(event.peer->address);
             enet_peer_disconnect_now(event.peer, 0);
             break;
           }
@@ -397,7 +425,7 @@ class UdpPeerBackend::Impl {
           break;
         case ENET_EVENT_TYPE_RECEIVE:
           if (event.peer != peer || !connected) {
-            ++strangers;
+            CountStranger(event.peer->address);
           } else if (seal) {
             Received r;
             int32_t channel = -1;
@@ -527,6 +555,14 @@ void UdpPeerBackend::SetPeer(const std::string& address, uint16_t port, uint64_t
 int32_t UdpPeerBackend::strangers_dropped() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->strangers;
+}
+
+std::string UdpPeerBackend::first_stranger() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (!impl_->stranger_named) return "";
+  char text[32] = {};
+  if (enet_address_get_host_ip(&impl_->first_stranger, text, sizeof text) != 0) return "";
+  return std::string(text) + ":" + std::to_string(impl_->first_stranger.port);
 }
 
 bool UdpPeerBackend::UseRelay(const std::string& address, uint16_t port, const std::string& ticket,

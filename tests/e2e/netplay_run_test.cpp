@@ -475,6 +475,105 @@ TEST(NetplayRun, AStrangersFloodDoesNotEndTheBattle) {
   EXPECT_TRUE(sums == NetReadFile(dir + "/guest.txt")) << "the players parted";
 }
 
+// A stranger's random datagrams from one socket of its own at `ports`, a
+// few every 10 ms, until `stop`; its port goes to *from_port.
+void StrangerSends(const std::vector<int>& ports, const std::atomic<bool>& stop, int* from_port, int64_t* sent) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return;
+  sockaddr_in self{};
+  self.sin_family = AF_INET;
+  self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof self;
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&self), &length) != 0) {
+    close(fd);
+    return;
+  }
+  *from_port = ntohs(self.sin_port);
+  std::mt19937 random(61);
+  uint8_t packet[200];
+  const Clock::time_point end = Clock::now() + std::chrono::minutes(4);
+  while (!stop.load() && Clock::now() < end) {
+    for (const int port : ports) {
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      to.sin_port = htons(static_cast<uint16_t>(port));
+      const size_t size = 1 + random() % sizeof packet;
+      for (size_t k = 0; k < size; ++k) packet[k] = static_cast<uint8_t>(random());
+      if (sendto(fd, packet, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0) ++*sent;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  close(fd);
+}
+
+// A versus match online, as the players meet it: a link of 100 ms with 5 %
+// loss, a spectator watching, and a stranger sending junk at the host's
+// port and at its spectator port from before the spectator comes to the
+// end. Each player plays its side of the match input file; one round at
+// the most damage keeps it short. The match is decided and every run ends
+// there, the two players and the spectator on the same checksum of every
+// frame; the host names the stranger at each port it sent to.
+TEST(NetplayRun, AVersusMatchWithASpectatorAndAStrangerEndsAlikeForAll) {
+  const std::string dir = MakeTempDir("netplay_versus");
+  const int port = NetBasePort() + 6;
+  const std::string a = std::to_string(port), b = std::to_string(port + 3);
+  for (const char* who : {"host", "guest", "spectator"}) {
+    std::filesystem::create_directories(dir + "/" + who + "/Save");
+    std::ofstream(dir + "/" + who + "/Save/zavpw.ini", std::ios::binary)
+        << "[Battle]\r\nDamageLevel=4\r\nRounds=1\r\nVsRounds=1\r\n";
+  }
+  const std::string inputs = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt";
+  const std::vector<std::string> shaped = {"--versus", "--frames", "30000", "--delay-ms", "100", "--loss-pct", "5"};
+  std::vector<std::string> host_args = shaped, guest_args = shaped;
+  host_args.insert(host_args.end(), {"--inputs", inputs, "--netplay", a + ",127.0.0.1:" + b, "--side", "0",
+                                     "--spectators", "1", "--checksums", dir + "/host.txt"});
+  guest_args.insert(guest_args.end(), {"--inputs", inputs, "--netplay", b + ",127.0.0.1:" + a, "--side", "1",
+                                       "--checksums", dir + "/guest.txt"});
+  std::atomic<bool> stop{false};
+  int stranger_port = 0;
+  int64_t sent = 0;
+  std::thread stranger(StrangerSends, std::vector<int>{port, port + 1}, std::cref(stop), &stranger_port, &sent);
+  RunningGame host(NetRunArgs(dir, "host", host_args));
+  RunningGame guest(NetRunArgs(dir, "guest", guest_args));
+  // The spectator comes after the stranger has been at its port a while.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  RunningGame spectator(NetRunArgs(dir, "spectator", {"--versus", "--frames", "30000", "--spectate",
+                                         "127.0.0.1:" + std::to_string(port + 1), "--checksums",
+                                         dir + "/spectator.txt"}));
+  const Clock::time_point deadline = Clock::now() + std::chrono::minutes(6);
+  const bool ended = EndsBy(host, deadline) && EndsBy(guest, deadline) && EndsBy(spectator, deadline);
+  stop = true;
+  stranger.join();
+  ASSERT_TRUE(ended) << "a run did not finish in time";
+  const GameRun h = host.Wait(), g = guest.Wait(), s = spectator.Wait();
+  ASSERT_EQ(h.exit_code, 0) << h.err;
+  ASSERT_EQ(g.exit_code, 0) << g.err;
+  ASSERT_EQ(s.exit_code, 0) << s.err;
+  EXPECT_GT(sent, 100) << "the stranger never sent";
+  const std::string summary = SummaryLine(h.out);
+  EXPECT_TRUE(summary.find("winner 1P") != std::string::npos || summary.find("winner 2P") != std::string::npos)
+      << "the match was not decided: " << summary;
+  EXPECT_EQ(summary.find("frames 30000,"), std::string::npos) << "the run played on past the match: " << summary;
+  EXPECT_EQ(SummaryLine(g.out), summary);
+  EXPECT_EQ(SummaryLine(s.out), summary);
+  const std::string host_sums = NetReadFile(dir + "/host.txt");
+  EXPECT_EQ(std::to_string(std::count(host_sums.begin(), host_sums.end(), '\n')),
+            summary.substr(15, summary.find(',') - 15));
+  EXPECT_EQ(host_sums.find(" -"), std::string::npos) << "every confirmed frame's checksum was kept";
+  EXPECT_TRUE(host_sums == NetReadFile(dir + "/guest.txt")) << "players differ on a confirmed frame";
+  EXPECT_TRUE(host_sums == NetReadFile(dir + "/spectator.txt")) << "the spectator saw another battle";
+  for (const int at : {port, port + 1}) {
+    const std::string named = "--netplay: port " + std::to_string(at) + " dropped ";
+    const size_t line = h.err.find(named);
+    ASSERT_NE(line, std::string::npos) << h.err;
+    EXPECT_NE(h.err.find("(the first from 127.0.0.1:" + std::to_string(stranger_port) + ")", line), std::string::npos)
+        << h.err;
+  }
+  EXPECT_EQ(h.err.find("set up otherwise"), std::string::npos) << h.err;
+}
+
 // A host that takes a spectator who never connects drops it after its
 // wait, says which one, and plays the battle with its opponent.
 TEST(NetplayRun, ASpectatorWhoNeverArrivesIsDroppedAndTheBattleGoesOn) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -164,6 +165,47 @@ TEST(StorefrontUdpPeer, AStrangersFloodIsDroppedAndThePeerStillHeard) {
       << b.backend->strangers_dropped() << " of " << sent;
   EXPECT_TRUE(b.backend->IsConnected());
   const uint8_t hello = 2;
+  ASSERT_TRUE(a.client->SendP2PPacket(kPeerB, &hello, 1, P2PSend::kReliable, 10));
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.client->IsP2PPacketAvailable(&size, 10); }));
+}
+
+// A port that waits for a peer it knows by id alone (a host's spectator
+// port): a stranger's datagrams sent while it waits reach no reader; once
+// the peer connects they count as a stranger's, and the first is named.
+TEST(StorefrontUdpPeer, AStrangerAtAWaitingPortIsCountedAndNamedOnceThePeerComes) {
+  Endpoint a(kPeerA, kPeerB);
+  Endpoint b(kPeerB, kPeerA);  // the larger id: it waits to be connected to
+  ASSERT_TRUE(a.ok && b.ok);
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(b.backend->bound_port());
+  std::mt19937 random(3);
+  uint8_t junk[64];
+  constexpr int kSent = 20;  // below the rate a waiting port lets through
+  for (int i = 0; i < kSent; ++i) {
+    for (uint8_t& byte : junk) byte = static_cast<uint8_t>(random());
+    ASSERT_GT(sendto(fd, junk, sizeof junk, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+  }
+  sockaddr_in from{};
+  socklen_t length = sizeof from;
+  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&from), &length), 0);
+  uint32_t size = 0;
+  PumpUntil({&b}, [] { return false; });
+  EXPECT_FALSE(b.client->IsP2PPacketAvailable(&size, 10));
+  EXPECT_EQ(b.backend->first_stranger(), "") << "nobody is a stranger before the peer is known";
+  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB);
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
+  EXPECT_EQ(b.backend->strangers_dropped(), kSent);
+  EXPECT_EQ(b.backend->first_stranger(), "127.0.0.1:" + std::to_string(ntohs(from.sin_port)));
+  EXPECT_EQ(a.backend->strangers_dropped(), 0);
+  // Once known, the peer alone gets through.
+  ASSERT_GT(sendto(fd, junk, sizeof junk, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+  close(fd);
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.backend->strangers_dropped() == kSent + 1; }));
+  const uint8_t hello = 3;
   ASSERT_TRUE(a.client->SendP2PPacket(kPeerB, &hello, 1, P2PSend::kReliable, 10));
   ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.client->IsP2PPacketAvailable(&size, 10); }));
 }
