@@ -79,16 +79,17 @@ void TitleVersionLabel_Release() {
 void TitleVersionLabel_Draw() {
   // A missing sheet leaves the corner empty; the title goes on.
   if (g_title_label_sheet == nullptr) return;
-  const uint8_t old = gfx::SetDrawFilter(kLabelFilterLinear);
+  gfx::SetDrawFilter(kLabelFilterLinear);
   for (const VersionLabelCell& c : TitleVersionLabel_Layout(GameVersionText(CurrentGameVersion())))
     gfx::DrawTexQuad(nullptr, g_title_label_sheet, c.x, c.y, c.w, c.h, c.u, c.v, c.w, c.h, kLabelWhite, 0, kVersionLabelPriority,
                      1);
-  gfx::SetDrawFilter(old == kLabelFilterLinear ? kLabelFilterPoint : old);
+  gfx::SetDrawFilter(kLabelFilterPoint);
 }
 
 void TitleReturn_ResetSettings() {
   core::g_BtlSceneWords.pause_request = 0;
   core::g_BtlSceneWords.pause_counter = 0;
+  battle::Btl_UpdatePauseState();
   // Name entry has no letter grid yet, so no side is ever left waiting in
   // it: there is nothing to move on here.
   scene::CAppCredit& credit = scene::GetAppCredit();

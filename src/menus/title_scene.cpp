@@ -6,6 +6,8 @@
 
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
+#include "battle/battle_start.h"
+#include "battle/battle_words.h"
 #include "battle/data/chara_table.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
@@ -95,6 +97,7 @@ void TitleStartTraining() {
   TitleGlobals& g = g_globals;
   g.player_side = g.player_side != 0 ? 1 : 0;
   core::g_BtlSceneWords.active_player = g.player_side;
+  battle::Btl_ClearSideTexts();
   g.music_hold = 0;
   TitleApplyMusicVolume();
   CAppCredit& credit = GetAppCredit();
@@ -102,6 +105,8 @@ void TitleStartTraining() {
   credit.ClearPlayerMessage(1);
   credit.SetEntryKind(1);
   core::g_BtlSetting.SetGameMode(kTTrainingGameMode);
+  // The select and the battle after it read training's own start values.
+  battle::BtlSetup_MakeStartParam();
   g_SceneControl.ChangeTo(scene_no::kCharaSelect);
   core::SceneEntryCode = kTEntryCodeTraining;
 }

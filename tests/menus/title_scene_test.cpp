@@ -230,6 +230,24 @@ TEST_F(TitleSceneTest, WithoutInputTheDemonstrationStartsAfter1801WaitingFrames)
   EXPECT_EQ(GetTitleGlobals().exit_kind, 3);
 }
 
+// Start-up straight into training: the side texts cleared and the start
+// values made for training's game mode, then the character select.
+TEST_F(TitleSceneTest, AStartUpIntoTrainingMakesTrainingsStartValues) {
+  g_SceneControl.startup_option = 2;
+  Enter(1);
+  Frame();
+  for (battle::BtlSideInfo& side : battle::BtlState().BtlSideInfo) side.text = "last game";
+  g_BtlSetting.start_param = BtlStartParam{9, 9, 9, 9, 9};
+  Frame();
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kCharaSelect);
+  EXPECT_EQ(SceneEntryCode, 90);
+  EXPECT_EQ(g_BtlSetting.GetGameMode(), 3);
+  EXPECT_NE(g_BtlSetting.start_param.cpu_level, 9) << "the start values are training's";
+  EXPECT_NE(g_BtlSetting.start_param.rounds_to_win, 9);
+  for (const battle::BtlSideInfo& side : battle::BtlState().BtlSideInfo) EXPECT_EQ(side.text, "");
+  g_BtlSetting = CBtlSetting{};
+}
+
 TEST_F(TitleSceneTest, AStartUpDestinationChoosesTheMenuAtOnceAndChangesSceneNextFrame) {
   g_SceneControl.startup_option = 1;
   Enter(1);
@@ -369,7 +387,13 @@ TEST(TitleReturnReset, ThePauseAndTheCreditLinesStartAfresh) {
   credit.players[0].state = 2;
   credit.players[1].state = 1;
   credit.SetDisplayMode(0);
+  credit.SetEntryKind(1);
+  // A pause state asked for and not yet taken: the title takes it.
+  g_BtlSceneWords.pause_state_request = 0;
+  battle::BtlState().BtlHoldWords.pause_state = 1;
   TitleReturn_ResetSettings();
+  EXPECT_EQ(battle::BtlState().BtlHoldWords.pause_state, 0);
+  EXPECT_EQ(credit.GetEntryKind(), 0);
   EXPECT_EQ(g_BtlSceneWords.pause_request, 0);
   EXPECT_EQ(g_BtlSceneWords.pause_counter, 0);
   EXPECT_EQ(credit.players[0].state, 0);
