@@ -81,12 +81,22 @@ if(GAME_SANITIZE AND NOT (GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
   # third less compile than the build type's -O2, for a sixth more run time
   # in the battle's own tests, except in the script VM, which every battle
   # and script test runs hot and which keeps -O2 (targets marked
-  # GAME_KEEP_O2). Test code keeps
+  # GAME_KEEP_O2). Only the libraries a battle frame runs through are hot
+  # enough for that (marked GAME_HOT_CODE, see game_library): the menus,
+  # screens, saves, talks, service and tools build at -Og, another two
+  # fifths less compile for each of their units (a select, talk or
+  # storefront unit side by side: 36, 52 and 97 CPU-s against 21, 30 and
+  # 58), while the tests spend their time in battles. With the battle at
+  # -Og too its rollback tests ran about half again as long. Test code keeps
   # its -O0 (game_test_code_flags). At -O1 GCC tracks too few value ranges
   # for its snprintf truncation warning, which then flags every "%03d" of a
   # loop counter; snprintf cuts safely, and the other builds keep the warning.
-  set(_at_o1 "$<NOT:$<OR:$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>,$<BOOL:$<TARGET_PROPERTY:GAME_KEEP_O2>>>>")
-  target_compile_options(game_options INTERFACE $<${_at_o1}:-O1> $<${_at_o1}:-Wno-format-truncation>)
+  set(_under_test "$<NOT:$<OR:$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>,$<BOOL:$<TARGET_PROPERTY:GAME_KEEP_O2>>>>")
+  set(_hot "$<BOOL:$<TARGET_PROPERTY:GAME_HOT_CODE>>")
+  set(_at_o1 "$<AND:${_under_test},${_hot}>")
+  set(_at_og "$<AND:${_under_test},$<NOT:${_hot}>>")
+  target_compile_options(game_options INTERFACE $<${_at_o1}:-O1> $<${_at_og}:-Og>
+    $<${_under_test}:-Wno-format-truncation>)
 endif()
 target_include_directories(game_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
 find_package(Threads REQUIRED)
