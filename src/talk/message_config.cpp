@@ -63,6 +63,12 @@ void CTalkMessageConfig::Unload(const std::string& file_name) {
   used_[static_cast<size_t>(slot)] = false;
 }
 
+void CTalkMessageConfig::Forget() {
+  UnloadAll();
+  for (std::string& name : file_names_) name.clear();
+  current_ = -1;
+}
+
 void CTalkMessageConfig::UnloadAll() {
   for (int32_t i = 0; i < kSlots; ++i) {
     // Slots never used have the empty name, which every such slot shares:
@@ -113,6 +119,12 @@ bool TalkMessageConfig_Load(const std::string& file_name) { return TalkMessageCo
 int32_t SelectMessageConfig(const std::string& file_name) { return TalkMessageConfig().Select(file_name); }
 int32_t SelectArcadeMessageConfig() { return SelectMessageConfig(kArcadeMessageConfigPath); }
 void UnloadAllMessageConfigs() { TalkMessageConfig().UnloadAll(); }
+
+void ForgetAllMessageConfigs() {
+  CTalkMessageConfig& store = TalkMessageConfig();
+  store.UnloadAll();
+  store.Forget();
+}
 
 void LoadStartUpMessageConfigs() {
   TalkMessageConfig_Load(kArcadeMessageConfigPath);

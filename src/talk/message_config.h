@@ -66,6 +66,8 @@ class CTalkMessageConfig {
   // The slot of that name unloads; its name and the current slot stay.
   void Unload(const std::string& file_name);
   void UnloadAll();
+  // Every slot unloads and loses its name; no slot is current.
+  void Forget();
   // The slot already holding the name unloads, then the first free slot
   // takes the file and becomes current. False when all eight are in use
   // or the file cannot be read (the current slot then stays).
@@ -94,6 +96,8 @@ bool TalkMessageConfig_Load(const std::string& file_name);
 int32_t SelectMessageConfig(const std::string& file_name);
 int32_t SelectArcadeMessageConfig();
 void UnloadAllMessageConfigs();
+// The store as at start: nothing loaded, named or selected.
+void ForgetAllMessageConfigs();
 // Start-up (and the language reload): the arcade file, then the story file,
 // and the arcade file made current.
 void LoadStartUpMessageConfigs();

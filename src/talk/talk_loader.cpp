@@ -102,6 +102,12 @@ int32_t CTalkController::LoadAll() {
     loaded_ = std::move(tables);
     return kLoadFailed;
   };
+  // The selected message configuration, read again when it was let go (a
+  // language reload unloads every slot but keeps the selection).
+  CTalkMessageConfig& config = TalkMessageConfig();
+  std::string config_name;
+  if (config.GetCurrentFileName(&config_name) && !config.Used(config.Current()) && !config.Load(config_name))
+    return fail(config_name);
   if (!LoadScriptFile()) return fail(scriptFile.Empty() ? scriptPath : std::string(kTalkSubScriptPath));
 
   // The character name table: a header row, then up to 128 names.

@@ -357,4 +357,25 @@ TEST_F(TalkControllerTest, TheEasyMessageKeepsAtMost511Bytes) {
   }
 }
 
+// A selected message configuration that was let go is read again before
+// the talk; when it cannot be read the load fails.
+TEST_F(TalkControllerTest, TheSelectedMessageConfigurationIsReadAgainForTheTalk) {
+  Write(kArcadeMessageConfigPath, "[MESSAGE]\nTALK_MESSAGE_DEF_POS_X=300\n");
+  Write(kScript, "Hello\n\\e");
+  UnloadAllMessageConfigs();
+  ASSERT_TRUE(TalkMessageConfig_Load(kArcadeMessageConfigPath));
+  UnloadAllMessageConfigs();
+  EXPECT_EQ(GetTalkConfigInt(kCfgMessage, kKeyMsgPosX), 0);
+  StartTalk(c);
+  EXPECT_EQ(c.state, kStateReveal);
+  EXPECT_EQ(GetTalkConfigInt(kCfgMessage, kKeyMsgPosX), 300);
+
+  UnloadAllMessageConfigs();
+  Remove(kArcadeMessageConfigPath);
+  StartTalk(c);
+  EXPECT_EQ(c.state, kStateLoadFailed);
+  EXPECT_EQ(c.loadError, kArcadeMessageConfigPath);
+  UnloadAllMessageConfigs();
+}
+
 }  // namespace

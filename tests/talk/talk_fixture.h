@@ -15,6 +15,7 @@
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "gfx/pat_file.h"
+#include "talk/message_config.h"
 #include "writers.h"
 
 namespace talktest {
@@ -41,6 +42,9 @@ class TalkDataTest : public ::testing::Test {
     std::filesystem::create_directories(root_);
     core::SetDataRoot(root_.string());
     core::SetSaveRoot(root_.string());
+    // Each case starts with no message configuration, whatever the last
+    // one selected.
+    talk::ForgetAllMessageConfigs();
   }
   void TearDown() override {
     core::SetDataRoot(old_data_);
