@@ -422,7 +422,8 @@ class NetUtils {
   virtual bool CheckPingDataUpToDate(float max_age_seconds) = 0;
 };
 
-// Networking messages. A backend without them refuses every call.
+// Networking messages. A backend without them (NotOnlineBackend) refuses
+// every call.
 class NetMessages {
  public:
   virtual ~NetMessages() = default;
@@ -430,13 +431,11 @@ class NetMessages {
   // kResultNoConnection without a way to the user, kResultInvalidParam for
   // a bad identity, channel or size, kResultLimitExceeded when too much waits.
   virtual int32_t SendMessageToUser(const NetIdentity& to, const void* data, uint32_t size, int32_t flags,
-                                    int32_t channel) {
-    return kResultNoConnection;
-  }
+                                    int32_t channel) = 0;
   // Takes up to max waiting messages of the channel, oldest first; how many.
-  virtual int32_t ReceiveMessagesOnChannel(int32_t channel, NetMessage* messages, int32_t max) { return 0; }
-  virtual bool AcceptSessionWithUser(const NetIdentity& user) { return false; }
-  virtual bool CloseSessionWithUser(const NetIdentity& user) { return false; }
+  virtual int32_t ReceiveMessagesOnChannel(int32_t channel, NetMessage* messages, int32_t max) = 0;
+  virtual bool AcceptSessionWithUser(const NetIdentity& user) = 0;
+  virtual bool CloseSessionWithUser(const NetIdentity& user) = 0;
 };
 
 // A backend answers calls and pushes callbacks into the client's queue.
@@ -478,7 +477,7 @@ class Backend : public Lobbies, public LobbyChat, public Friends, public NetUtil
   virtual bool AcceptP2PSessionWithUser(uint64_t user) { return false; }
   virtual bool CloseP2PSessionWithUser(uint64_t user) { return false; }
   // How packets to user travel now; false when there is no path to it.
-  virtual bool DescribePeerPath(uint64_t user, PeerPathInfo* info) { return false; }
+  virtual bool DescribePeerPath(uint64_t user, PeerPathInfo* info) = 0;
 
  protected:
   // The client this backend answers, known from before Init on.
@@ -537,6 +536,14 @@ class NotOnlineBackend : public Backend {
   float GetLocalPingLocation(std::string* location) override;
   int32_t EstimatePingTimeFromLocalHost(const std::string& location) override { return -1; }
   bool CheckPingDataUpToDate(float max_age_seconds) override { return false; }
+  int32_t SendMessageToUser(const NetIdentity& to, const void* data, uint32_t size, int32_t flags,
+                            int32_t channel) override {
+    return kResultNoConnection;
+  }
+  int32_t ReceiveMessagesOnChannel(int32_t channel, NetMessage* messages, int32_t max) override { return 0; }
+  bool AcceptSessionWithUser(const NetIdentity& user) override { return false; }
+  bool CloseSessionWithUser(const NetIdentity& user) override { return false; }
+  bool DescribePeerPath(uint64_t user, PeerPathInfo* info) override { return false; }
   CallHandle FindLeaderboard(const std::string& name) override;
   CallHandle FindOrCreateLeaderboard(const std::string& name, BoardSort sort, BoardDisplay display) override;
   std::string GetLeaderboardName(uint64_t board) override { return {}; }
