@@ -358,9 +358,12 @@ int32_t LeaderboardService::RunRanking(Record& r, Kind kind, int32_t* count) {
           call = lb.DownloadLeaderboardEntries(board, storefront::BoardRequest::kGlobal, r.start,
                                                r.start + r.capacity - 1);
           break;
-        case kAroundUserRanking:
-          call = lb.DownloadLeaderboardEntries(board, storefront::BoardRequest::kGlobalAroundUser, 0, 0);
+        case kAroundUserRanking: {
+          // The rows are the player's and as many either side.
+          const int32_t side = (r.capacity - 1) / 2;
+          call = lb.DownloadLeaderboardEntries(board, storefront::BoardRequest::kGlobalAroundUser, -side, side);
           break;
+        }
         case kFriendsRanking:
           call = lb.DownloadLeaderboardEntries(board, storefront::BoardRequest::kFriends, 0, 0);
           break;

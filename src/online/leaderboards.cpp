@@ -44,15 +44,31 @@ void LeaderboardRow::Clear() { *this = LeaderboardRow(); }
 
 CNpCppWebApiLeaderboardsGetRanking::~CNpCppWebApiLeaderboardsGetRanking() { ReleaseResult(); }
 
+void CNpCppWebApiLeaderboardsGetRanking::SetAroundPlayer(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  around_player_ = on;
+}
+
+bool CNpCppWebApiLeaderboardsGetRanking::IsAroundPlayer() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return around_player_;
+}
+
 void CNpCppWebApiLeaderboardsGetRanking::RankingBuffer_Allocate(int32_t n) {
   StopWorker();
   std::lock_guard<std::mutex> lock(mutex_);
   if (user_list_mode_) n = static_cast<int32_t>(ids_.size());
   n = std::clamp(n, 0, storefront::kMaxBoardUsers);
-  rows_.assign(static_cast<size_t>(n), LeaderboardRow());
-  rank_rows_.assign(static_cast<size_t>(n), RankRow());
-  player_rows_.assign(static_cast<size_t>(n), PlayerRankRow());
-  infos_.assign(static_cast<size_t>(n), GameInfoBlock());
+  int32_t capacity = n;
+  if (around_player_ && !user_list_mode_) {
+    // n either side of the player, within what one download may carry.
+    n = std::min(n, (storefront::kMaxBoardUsers - 1) / 2);
+    capacity = 2 * n + 1;
+  }
+  rows_.assign(static_cast<size_t>(capacity), LeaderboardRow());
+  rank_rows_.assign(static_cast<size_t>(capacity), RankRow());
+  player_rows_.assign(static_cast<size_t>(capacity), PlayerRankRow());
+  infos_.assign(static_cast<size_t>(capacity), GameInfoBlock());
   requested_ = n;
 }
 
@@ -103,7 +119,8 @@ int32_t CNpCppWebApiLeaderboardsGetRanking::total() const {
 
 bool CNpCppWebApiLeaderboardsGetRanking::Validate() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (rows_.empty() || board_ < 0 || (start_ < 0 && !user_list_mode_ && !friends_mode_) || requested_ == 0 || busy_) {
+  const bool needs_start = !user_list_mode_ && !friends_mode_ && !around_player_;
+  if (rows_.empty() || board_ < 0 || (start_ < 0 && needs_start) || requested_ == 0 || busy_) {
     return false;
   }
   busy_ = true;
@@ -150,6 +167,8 @@ void CNpCppWebApiLeaderboardsGetRanking::Execute() {
   } else if (user_list_mode_) {
     // The listed players' own entries (not the rows around this player).
     set = service.SetUserRankingRequest(id, board_, ids_, player_rows_.data(), infos_.data(), capacity, &count);
+  } else if (around_player_) {
+    set = service.SetAroundUserRankingRequest(id, board_, player_rows_.data(), infos_.data(), capacity, &count);
   } else {
     set = service.SetRangeRankingRequest(id, board_, start_ + start_base_, rank_rows_.data(), infos_.data(), capacity,
                                          &count, &total);
@@ -179,11 +198,12 @@ void CNpCppWebApiLeaderboardsGetRanking::Execute() {
     return;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  if (user_list_mode_) {
+  const bool player_rows = user_list_mode_ || (around_player_ && !friends_mode_);
+  if (player_rows) {
     for (int32_t i = 0; i < capacity; ++i) rank_rows_[static_cast<size_t>(i)] = player_rows_[static_cast<size_t>(i)].row;
   }
   rows_filled_ = count;
-  total_ = friends_mode_ || user_list_mode_ ? count : total;
+  total_ = friends_mode_ || player_rows ? count : total;
   for (int32_t i = 0; i < capacity; ++i) {
     if (i < count) {
       rows_[static_cast<size_t>(i)].Set(rank_rows_[static_cast<size_t>(i)], &infos_[static_cast<size_t>(i)]);

@@ -53,6 +53,12 @@ class CNpCppWebApiLeaderboardsGetRanking : public CNpCppWebApiBase {
   void SetBoardId(int32_t board) { board_ = board; }
   int32_t GetBoardId() const { return board_; }
   void SetStartIndex(int32_t start) { start_ = start; }
+  // Around the player: the next allocation makes 2n+1 rows, the player's
+  // own entry in the middle with n entries either side (clipped at the
+  // board's ends), and the run asks for those instead of a page. A list of
+  // players or a friends query takes precedence.
+  void SetAroundPlayer(bool on);
+  bool IsAroundPlayer() const;
   void RankingBuffer_Allocate(int32_t n);
   void RankingBuffer_SetUserList(const std::vector<uint64_t>& ids);
   void RankingBuffer_SetSingleUser(uint64_t id);  // friends mode
@@ -73,6 +79,7 @@ class CNpCppWebApiLeaderboardsGetRanking : public CNpCppWebApiBase {
  private:
   mutable std::mutex mutex_;
   int32_t board_ = -1;
+  bool around_player_ = false;
   bool friends_mode_ = false;
   bool user_list_mode_ = false;
   std::vector<uint64_t> ids_;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "online/cloud_storage.h"
@@ -25,7 +26,8 @@ namespace records_test {
 
 // One offline player with its layer; requests run with the callbacks pumped.
 struct OfflinePlayer {
-  OfflinePlayer() : client(storefront::MakeOfflineBackend()) {
+  OfflinePlayer() : OfflinePlayer(storefront::MakeOfflineBackend()) {}
+  explicit OfflinePlayer(std::unique_ptr<storefront::Backend> backend) : client(std::move(backend)) {
     EXPECT_TRUE(client.Init({}));
     layer = std::make_unique<OnlineLayer>(client);
     layer->set_wait_timeout_ms(5000);
@@ -147,6 +149,58 @@ TEST(OnlineBoards, ScoresAndAllFortyEightDetailWordsRoundTrip) {
   EXPECT_TRUE(rows[0].valid);
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_FALSE(rows[i].valid) << i;
   friends.Terminate();
+}
+
+TEST(OnlineBoards, AroundThePlayerTakesItsEntryAndAsManyEitherSide) {
+  storefront::LocalHub hub;
+  std::vector<std::unique_ptr<OfflinePlayer>> players;
+  for (uint64_t k = 0; k < 5; ++k) {
+    players.push_back(std::make_unique<OfflinePlayer>(hub.MakeBackend(0x0110000100000D01ull + k)));
+    CNpCppWebApiLeaderboardsRecordScore r;
+    r.SetBoardId(70);
+    r.SetScore(static_cast<int64_t>(100 * (k + 1)));
+    ASSERT_EQ(players.back()->Run(r), kNpOk);
+    r.Terminate();
+  }
+  // Scores 100..500: rank 1 is the last player, rank 5 the first.
+  struct Case {
+    size_t player;
+    int32_t n;
+    std::vector<int64_t> scores;  // rows filled, in rank order
+  };
+  for (const Case& c : {Case{2, 1, {400, 300, 200}}, Case{4, 1, {500, 400, 300}}, Case{0, 1, {300, 200, 100}},
+                        Case{2, 0, {300}}, Case{2, 4, {500, 400, 300, 200, 100}}}) {
+    CNpCppWebApiLeaderboardsGetRanking g;
+    g.SetBoardId(70);
+    g.SetAroundPlayer(true);
+    g.RankingBuffer_Allocate(c.n);
+    const std::vector<LeaderboardRow> before = g.Rows();
+    ASSERT_EQ(before.size(), static_cast<size_t>(2 * c.n + 1)) << "2n+1 rows for n " << c.n;
+    if (c.n == 0) {
+      EXPECT_EQ(players[c.player]->Run(g), kNpRefused) << "nothing asked for";
+      g.Terminate();
+      continue;
+    }
+    ASSERT_EQ(players[c.player]->Run(g), kNpOk) << c.player;
+    const std::vector<LeaderboardRow> rows = g.Rows();
+    ASSERT_EQ(g.rows_filled(), static_cast<int32_t>(c.scores.size())) << c.player << " n " << c.n;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (i < c.scores.size()) {
+        EXPECT_TRUE(rows[i].valid) << i;
+        EXPECT_EQ(rows[i].score, c.scores[i]) << c.player << " row " << i;
+      } else {
+        EXPECT_FALSE(rows[i].valid) << "row " << i << " past the board's end";
+      }
+    }
+    g.Terminate();
+  }
+  // The player's entry alone when off: a page needs a start again.
+  CNpCppWebApiLeaderboardsGetRanking page;
+  page.SetBoardId(70);
+  page.RankingBuffer_Allocate(2);
+  EXPECT_EQ(page.Rows().size(), 2u);
+  EXPECT_EQ(players[0]->Run(page), kNpRefused) << "a page without a start index";
+  page.Terminate();
 }
 
 TEST(OnlineBoards, AttachedDataComesBackWholeOrIsRefused) {

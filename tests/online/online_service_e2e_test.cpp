@@ -3,8 +3,8 @@
 // in this process; one's game-session request makes a room the other's
 // search finds by its filters and reads back; a score's game info goes up
 // and comes down whole; a cloud variable written in one run is read in the
-// next run of the same account (a new client over the same save folder);
-// and a call whose answer never comes times out with its code.
+// next run of the same account (a process of its own over the same save
+// folder); and a call whose answer never comes times out with its code.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -118,11 +119,38 @@ class ServerProcess {
   std::string buffer_;
 };
 
+// Runs one case of this test binary in a process of its own, with the given
+// variables added to the environment (and the shard variables dropped, so
+// the case is not filtered out): its exit status, or -1.
+int RunChildProcess(const std::string& test, const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v = *e;
+    if (v.rfind("GTEST_", 0) == 0 || v.rfind("VRK_E2E_", 0) == 0) continue;
+    env.push_back(v);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  std::vector<char*> envp;
+  for (std::string& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::string filter = "--gtest_filter=" + test;
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 struct ServicePlayer {
-  ServicePlayer(const ServerProcess& server, const fs::path& save, const std::string& name) {
+  ServicePlayer(const ServerProcess& server, const fs::path& save, const std::string& name)
+      : ServicePlayer(server.address, server.fingerprint, save, name) {}
+  ServicePlayer(const std::string& address, const std::string& fingerprint, const fs::path& save,
+                const std::string& name) {
     storefront::ServiceConfig config;
-    config.address = server.address;
-    config.fingerprint = server.fingerprint;
+    config.address = address;
+    config.fingerprint = fingerprint;
     config.persona_name = name;
     client = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
     storefront::Config c;
@@ -290,20 +318,41 @@ TEST(OnlineServiceEndToEnd, RoomsBoardsAndCloudValuesThroughOurServer) {
   stuck.Terminate();
   alice.reset();
 
-  // The next run of the same account reads it back.
-  ServicePlayer again(server, root / "alice", "Alice");
+  // The next run of the same account, a process of its own over the same
+  // save folder, reads it back.
+  const fs::path marker = root / "cloud-read";
+  EXPECT_EQ(RunChildProcess("OnlineServiceNextRun.ReadsTheCloudVariableOfTheLastRun",
+                            {"VRK_E2E_ADDRESS=" + server.address, "VRK_E2E_FINGERPRINT=" + server.fingerprint,
+                             "VRK_E2E_SAVE=" + (root / "alice").string(), "VRK_E2E_USER=" + std::to_string(alice_id),
+                             "VRK_E2E_MARKER=" + marker.string()}),
+            0);
+  EXPECT_TRUE(fs::exists(marker)) << "the next run did not read the variable";
+  fs::remove_all(root);
+}
+
+// The second process of the test above; it skips when started by itself.
+TEST(OnlineServiceNextRun, ReadsTheCloudVariableOfTheLastRun) {
+  const char* address = std::getenv("VRK_E2E_ADDRESS");
+  const char* fingerprint = std::getenv("VRK_E2E_FINGERPRINT");
+  const char* save = std::getenv("VRK_E2E_SAVE");
+  const char* user = std::getenv("VRK_E2E_USER");
+  const char* marker = std::getenv("VRK_E2E_MARKER");
+  if (address == nullptr || fingerprint == nullptr || save == nullptr || user == nullptr || marker == nullptr) {
+    GTEST_SKIP() << "run by the end-to-end test as its next run";
+  }
+  ServicePlayer again(address, fingerprint, save, "Alice");
   ASSERT_TRUE(again.signed_in);
-  EXPECT_EQ(again.client->UserId(), alice_id);
+  EXPECT_EQ(std::to_string(again.client->UserId()), user) << "the same account";
   CNpCppWebApiTitleCloudStorageGetMultiVariablesByUser get;
   get.PrepareEntries(2);
   get.SetVariableId(0, 5);
   get.SetVariableId(1, 6);
   ASSERT_EQ(again.Run(get), kNpOk);
-  EXPECT_TRUE(get.entries()[0].found);
-  EXPECT_EQ(get.entries()[0].value, 1234567890123);
+  ASSERT_TRUE(get.entries()[0].found);
+  ASSERT_EQ(get.entries()[0].value, 1234567890123);
   EXPECT_FALSE(get.entries()[1].found);
   get.Terminate();
-  fs::remove_all(root);
+  if (!HasFailure()) std::ofstream(marker) << "read\n";
 }
 
 }  // namespace service_e2e
