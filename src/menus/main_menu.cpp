@@ -102,6 +102,9 @@ scene::SceneChange SetupGameModeChange(int32_t side, int32_t mode, int32_t value
   battle::Btl_ClearSideTexts();
   if (mode < 0 || mode > 6) return scene::SceneChange::Stay();
   RestoreMusicVolume();
+  // A mode a player starts is no demonstration: the demo-sound switch
+  // mutes only while the title's flag is up.
+  g_SceneControl.attract_flag = 0;
   CAppCredit& credit = GetAppCredit();
   if (mode == 0 || mode >= 4) {
     credit.ClearPlayerMessage(side);

@@ -37,8 +37,10 @@ constexpr const char* kVoiceFallback = "chr100";
 
 // The text rows of the common items.
 constexpr int32_t kRowDefaults = 0, kRowBack = 1, kRowConfirm = 2;
-constexpr int32_t kRowSaveNow = 6, kRowLoadNow = 7;
+constexpr int32_t kRowSaveNow = 6;
 constexpr int32_t kGuidePage = 47, kGuideRules = 49;
+// The back item's help line on a page opened over a rule page.
+constexpr int32_t kHelpBackToHub = 48;
 
 uint8_t* Block() { return sd::Get().settings; }
 
@@ -69,6 +71,14 @@ const PageItemSpec kVersusCpuItems[] = {
     {17, 2, 27, 128, S::kByte, 11, 0},
     {kRowWinLimit, kWinLimitChoices, 32, 160, S::kByte, sd::kSetVersusWinLimit, 0},
     {kRowDefaults, 0, 33, 224, S::kNone, 0, 0}, {kRowBack, 0, 34, 256, S::kNone, 0, 0},
+};
+// The watch page: the computer's rules for a match between two computers;
+// a match no player fights has no win limit.
+const PageItemSpec kWatchItems[] = {
+    {kRowConfirm, 0, 35, 0, S::kNone, 0, 0}, {12, 5, 22, 32, S::kBytePlusOne, 6, 2},
+    {14, 3, 24, 64, S::kBytePlusOne, 8, 1},  {16, 5, 26, 96, S::kByte, 10, 2},
+    {17, 2, 27, 128, S::kByte, 11, 0},
+    {kRowDefaults, 0, 33, 192, S::kNone, 0, 0}, {kRowBack, 0, 34, 224, S::kNone, 0, 0},
 };
 const PageItemSpec kReplayItems[] = {
     {54, 2, 36, 0, S::kReplayFlag, 0, 0},     {55, 2, 37, 32, S::kReplayFlag, 1, 0},
@@ -124,7 +134,9 @@ const PageItemSpec kSingleItems[] = {
     {kRowBack, 0, 34, 144, S::kNone, 0, 0},
 };
 
-constexpr int32_t kSysAutoSave = 0, kSysSaveNow = 4, kSysLoadNow = 7, kSysLanguage = 9;
+// The system data is loaded at start-up and, when that failed, by the load
+// flow the main menu opens; the page saves, and loads nothing.
+constexpr int32_t kSysAutoSave = 0, kSysSaveNow = 4, kSysLanguage = 8;
 constexpr int32_t kRowLanguage = 52;
 const PageItemSpec kSystemItems[] = {
     {5, 2, 2, 0, S::kByte, sd::kSetAutoSave, 1},
@@ -134,11 +146,10 @@ const PageItemSpec kSystemItems[] = {
     {kRowSaveNow, 0, 3, 128, S::kNone, 0, 0},
     {10, 2, 6, 160, S::kByte, 2, 0},
     {11, 2, 7, 192, S::kByte, 3, 0},
-    {kRowLoadNow, 0, 4, 224, S::kNone, 0, 0},
-    {59, 4, 49, 256, S::kOptionByte, 0, 0},
-    {kRowLanguage, sd::kLanguageCount, 9, 288, S::kLanguage, 0, 1},
-    {kRowDefaults, 0, 10, 352, S::kNone, 0, 0},
-    {kRowBack, 0, 11, 384, S::kNone, 0, 0},
+    {59, 4, 49, 224, S::kOptionByte, 0, 0},
+    {kRowLanguage, sd::kLanguageCount, 9, 256, S::kLanguage, 0, 1},
+    {kRowDefaults, 0, 10, 320, S::kNone, 0, 0},
+    {kRowBack, 0, 11, 352, S::kNone, 0, 0},
 };
 
 template <size_t N>
@@ -223,10 +234,13 @@ void COptionTablePage::BuildItems() {
   CreateItems(count_);
   for (int32_t i = 0; i < count_; ++i) {
     const PageItemSpec& s = Spec(i);
+    // Opened on top of a rule page (input mode 2), back returns to that
+    // page: its help line says so.
+    const int32_t help = s.label_row == kRowBack && InputMode() == 2 && hub_back_help_ >= 0 ? hub_back_help_ : s.help;
     if (s.choices >= 0) {
-      BuildItem(i, s.label_row, s.choices, s.help, s.y);
+      BuildItem(i, s.label_row, s.choices, help, s.y);
     } else {
-      BuildItem(i, s.label_row, 0, s.help, s.y);
+      BuildItem(i, s.label_row, 0, help, s.y);
       for (int32_t c = 0; c < kPercentChoices; ++c) AddChoice(i, (std::to_string(c) + "%").c_str(), c);
     }
   }
@@ -282,6 +296,7 @@ uint32_t COptionTablePage::GetItemColor(int32_t item, int32_t choice, uint32_t c
 COptionSound::COptionSound(int32_t input_mode)
     : COptionTablePage(41, 384, kGuidePage, kSoundItems, CountOf(kSoundItems)) {
   SetInputMode(input_mode);
+  SetHubBackHelp(kHelpBackToHub);
   // Holding left or right runs through a hundred steps quickly.
   input::SetKeyRepeat(0, 20, 1);
   input::SetKeyRepeat(1, 60, 4);
@@ -336,7 +351,7 @@ int32_t COptionSound::Update() {
 
 // ---- system ----
 
-COptionSystem::COptionSystem() : COptionTablePage(34, 576, kGuidePage, kSystemItems, CountOf(kSystemItems)) {}
+COptionSystem::COptionSystem() : COptionTablePage(34, 544, kGuidePage, kSystemItems, CountOf(kSystemItems)) {}
 
 void COptionSystem::LoadSettings() {
   COptionTablePage::LoadSettings();
@@ -366,12 +381,10 @@ int32_t COptionSystem::Update() {
   if (running_ != 0) {
     save::UpdateSysDataDialog();
     if (save::SysDataFlow_IsBusy()) return kPageStay;
-    const bool went_through =
-        running_ == 1 ? save::SysDataSaveFlow_LastResult() > 0 : save::SysDataLoadFlow_LastResult() > 0;
-    std::fprintf(stderr, "options: the system data was %s%s\n", went_through ? "" : "not ",
-                 running_ == 1 ? "saved" : "loaded");
+    const bool went_through = save::SysDataSaveFlow_LastResult() > 0;
+    std::fprintf(stderr, "options: the system data was %ssaved\n", went_through ? "" : "not ");
     running_ = 0;
-    // A load brings other values; a failed save may have switched saving off.
+    // A failed save may have switched saving off.
     LoadSettings();
     return kPageStay;
   }
@@ -395,14 +408,13 @@ int32_t COptionSystem::Update() {
     PlaySe(kSeDecide);
     return kPageLeaveOptions;
   }
-  if (Cursor() == kSysSaveNow || Cursor() == kSysLoadNow) {
-    const bool save = Cursor() == kSysSaveNow;
-    if (save) core::SaveSettingsFile();
+  if (Cursor() == kSysSaveNow) {
+    core::SaveSettingsFile();
     PlaySe(kSeDecide);
-    if (save ? save::SaveSysDataByPlayer() : save::LoadSysData_Begin()) {
-      running_ = save ? 1 : 2;
+    if (save::SaveSysDataByPlayer()) {
+      running_ = 1;
     } else {
-      std::fprintf(stderr, "options: the system data was not %s\n", save ? "saved" : "loaded");
+      std::fprintf(stderr, "options: the system data was not saved\n");
     }
   }
   return kPageStay;
@@ -641,6 +653,7 @@ std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind) {
     case 4: {
       auto page = std::make_unique<COptionTablePage>(35, 576, kGuidePage, kGameItems, CountOf(kGameItems));
       page->SetInputMode(1);
+      page->SetHubBackHelp(kHelpBackToHub);
       return page;
     }
     case 7: return std::make_unique<COptionTablePage>(36, 416, kGuidePage, kReplayItems, CountOf(kReplayItems));
@@ -648,8 +661,7 @@ std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind) {
     case 10: return std::make_unique<COptionTablePage>(38, 416, kGuideRules, kVersusItems, CountOf(kVersusItems));
     case 11:
       return std::make_unique<COptionTablePage>(39, 448, kGuideRules, kVersusCpuItems, CountOf(kVersusCpuItems));
-    case 12:
-      return std::make_unique<COptionTablePage>(40, 448, kGuideRules, kVersusCpuItems, CountOf(kVersusCpuItems));
+    case 12: return std::make_unique<COptionTablePage>(40, 416, kGuideRules, kWatchItems, CountOf(kWatchItems));
     case 13: return std::make_unique<COptionHub>(true);
     case 14: return std::make_unique<COptionHub>(false);
     case 15: return std::make_unique<COptionTablePage>(-1, 320, kGuidePage, kMessageItems, CountOf(kMessageItems));

@@ -60,6 +60,9 @@ class COptionTablePage : public COptionCSComponent {
   int32_t Update() override;
   void Draw() override;
   uint32_t GetItemColor(int32_t item, int32_t choice, uint32_t colour) override;
+  // The back item's help line when the page is built in input mode 2 (over
+  // a rule page); -1 keeps the table's.
+  void SetHubBackHelp(int32_t help) { hub_back_help_ = help; }
 
  protected:
   const PageItemSpec& Spec(int32_t i) const { return items_[static_cast<size_t>(i)]; }
@@ -71,6 +74,7 @@ class COptionTablePage : public COptionCSComponent {
   int32_t height_;
   const PageItemSpec* items_;
   int32_t count_;
+  int32_t hub_back_help_ = -1;
 };
 
 // The sound page: four volumes, a repeating test effect on the effects item
@@ -94,8 +98,8 @@ class COptionSound : public COptionTablePage {
 };
 
 // The system page: autosave, the key guide, the button pictures, the second
-// keyboard player, the save and load actions (whose messages it shows while
-// they run), the VS screen switches, the boot mode and the language. A
+// keyboard player, the save action (whose messages it shows while
+// it runs), the VS screen switches, the boot mode and the language. A
 // changed language takes hold at once; leaving the page or deciding on the
 // language leaves the options for the language reload. The defaults give
 // the storefront's language and write the settings file at once.
@@ -107,11 +111,11 @@ class COptionSystem : public COptionTablePage {
   void StoreSettings() override;
   int32_t Update() override;
   void Draw() override;
-  // While the save or load started here runs.
+  // While the save started here runs.
   bool IsFlowRunning() const { return running_ != 0; }
 
  private:
-  int32_t running_ = 0;  // 1 save, 2 load
+  int32_t running_ = 0;  // 1 while the save flow runs
 };
 
 // The licence page: the licence lines 29 at a time; the direction keys

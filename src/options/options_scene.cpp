@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_volumes.h"
 #include "core/csv_table.h"
@@ -530,6 +531,12 @@ void COptionCS::ApplySettings() {
     for (int32_t j = 0; j < 12; ++j)
       now.pads[pad][j] = static_cast<int8_t>(InRange(static_cast<int8_t>(row[j]), -1, 11, -1));
   }
+  // The demo-sound switch lives in the game setting record alone; the
+  // mute it feeds holds only while the title's flag is up, which every
+  // mode's set-up clears.
+  const int32_t demo_sound =
+      save::GetSaveDataFiles().Record(save::kRecordGameSetting).Int(save::kGsDemoSound);
+  audio::SetSoundInAttractSetting(InRange(demo_sound, 0, 1, 1));
   if (now == g_applied) return;
   g_applied = now;
   core::BattleSettings& rules = core::GetSystemSettings().Battle;

@@ -64,7 +64,9 @@ bool ReplayPlayback_Setup(const battle::ReplayHeader& header, const battle::Repl
     // An offline replay names nobody: its cards are anonymous.
     battle::BtlState().BtlSideNames.name[side].clear();
   }
-  core::g_BtlSceneWords.active_player = 0;
+  // The side that chose the replay stays the local one (its pad leads the
+  // playback's menus); any nonzero side is the second.
+  core::g_BtlSceneWords.active_player = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
   core::g_BtlSetting.SetGameMode(1);
   battle::BtlBg_SetSelected(static_cast<int32_t>(header.stage));
   battle::BattleBgmNumber_Set(static_cast<int32_t>(header.music));

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "support/temp_game_folder.h"
+#include "audio/bgm_player.h"
+#include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/save_file.h"
 #include "core/settings.h"
@@ -18,6 +20,7 @@
 #include "menus/main_menu.h"
 #include "menus/system_setting_scene.h"
 #include "options/option_texts.h"
+#include "options/options_scene.h"
 #include "save/save_data_files.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_settings.h"
@@ -47,6 +50,8 @@ class SystemSettingScreen : public ::testing::Test {
     scene::g_SceneWords.sys_setting_state[1] = 0;
   }
   void TearDown() override {
+    audio::SetSoundInAttractSetting(1);
+    scene::g_SceneControl.attract_flag = 0;
     save::GetSaveDataFiles().Reset();
     folder_.reset();
   }
@@ -149,6 +154,48 @@ TEST_F(SystemSettingScreen, DefaultRestoresTheRulesAndWritesThemAndTheScreenStay
   EXPECT_EQ(SystemSettingValueText(11), "ON");
   EXPECT_EQ(SystemSettingValueText(12), "600 sec.");
   EXPECT_TRUE(FileWritten(save::kRecordGameSetting));
+}
+
+// Demo sound off silences the title's demonstration only: the switch
+// reaches the sound layer, and a mode the player starts from the title
+// leaves the title's flag behind, so its battle is heard.
+TEST_F(SystemSettingScreen, DemoSoundOffMutesTheTitleButNotTheModeStartedFromIt) {
+  struct Case {
+    int32_t mode, kind;
+  };
+  const Case cases[] = {{0, core::kSinglePlayNormal}, {0, core::kSinglePlayCsStory}, {1, 8}, {3, 8}, {4, 8}, {6, 8}};
+  // The sound layer reads the flag from the scene record, as the shell
+  // hands it.
+  audio::SetSoundAttractSource([] { return scene::g_SceneControl.attract_flag; });
+  To(11);
+  Frame(kLeft);
+  ASSERT_EQ(SystemSettingValueText(11), "OFF");
+  EXPECT_EQ(audio::GetSoundInAttractSetting(), 0);
+  for (const Case& c : cases) {
+    scene::g_SceneControl.attract_flag = 1;
+    EXPECT_FALSE(audio::IsSoundAudible()) << "the title's demonstration is silent";
+    SetupGameMode(0, c.mode, -1, c.kind, 1, -1, 0);
+    EXPECT_EQ(scene::g_SceneControl.attract_flag, 0) << c.mode;
+    EXPECT_TRUE(audio::IsSoundAudible()) << c.mode;
+  }
+  // On again, the demonstration is heard too.
+  To(11);
+  Frame(kLeft);
+  scene::g_SceneControl.attract_flag = 1;
+  EXPECT_EQ(audio::GetSoundInAttractSetting(), 1);
+  EXPECT_TRUE(audio::IsSoundAudible());
+  scene::g_SceneControl.attract_flag = 0;
+  audio::SetSoundAttractSource(nullptr);
+}
+
+// The switch read back from the record at start-up reaches the sound layer
+// before any menu (the options' apply runs then).
+TEST_F(SystemSettingScreen, TheStoredDemoSoundSwitchIsAppliedWithTheOptions) {
+  for (const int32_t stored : {0, 1, 0}) {
+    save::GetSaveDataFiles().Record(save::kRecordGameSetting).SetInt(save::kGsDemoSound, stored);
+    options::COptionCS::ApplySettings();
+    EXPECT_EQ(audio::GetSoundInAttractSetting(), stored);
+  }
 }
 
 // The main menu screen hands "Option" to the mode dispatch, which opens the

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -28,9 +30,11 @@
 #include "options/options_scene.h"
 #include "platform/input_devices.h"
 #include "save/sys_save_data.h"
+#include "save/sysdata_image.h"
 #include "save/sysdata_save_request.h"
 #include "save/sysdata_settings.h"
 #include "scene/scene_control.h"
+#include "storefront/storefront.h"
 #include "support/temp_save_root.h"
 
 using namespace options;
@@ -66,6 +70,17 @@ void WriteTexts() {
   rows[20] = "Flag 1,Off,On";
   rows[21] = "Flag 2,Off,On";
   rows[22] = "Win limit,0,1,2,3,4,5,6,7,8,9,10";
+  rows[32] = "Advance,Auto,Key";
+  rows[33] = "Reveal,Slow,At once";
+  rows[41] = "Sound";
+  rows[43] = "Controller";
+  rows[44] = "Message";
+  rows[45] = "Profile";
+  for (int r = 54; r <= 58; ++r) rows[r] = "Replay " + std::to_string(r) + ",Off,On";
+  rows[60] = "Key guide,a,b,c";
+  rows[63] = "Keyboard";
+  rows[68] = "Keyboard 2,Off,On";
+  rows[72] = "Glyphs,a,b";
   rows[52] = "Language,ja,en,zh,zhs,ko,fr,it,de,es";
   rows[59] = "Start-up,Title,Menu,Training,Network";
   rows[23] = "Master";
@@ -203,7 +218,7 @@ TEST_F(Options, TheSystemPagesStartUpAndLanguageItems) {
   core::GetSystemSettings().Language = 1;
   sd::Get().option_a = 7;  // past the choices: the title
   std::unique_ptr<COptionCSComponent> page = Open(0);
-  constexpr int32_t kStartUp = 8, kLanguage = 9;
+  constexpr int32_t kStartUp = 7, kLanguage = 8;
   EXPECT_EQ(page->Choice(kStartUp), 0);
   EXPECT_EQ(page->Choice(kLanguage), 1);
   for (int32_t i = 0; i < kStartUp; ++i) Tap(*page, kDown);
@@ -465,6 +480,187 @@ TEST_F(Options, TheLicencePageScrollsWithinItsLinesAndClosesOnDecide) {
   Tap(*page, kRight);
   EXPECT_EQ(static_cast<COptionLicense&>(*page).FirstLine(), 0);
   ReleaseLicenceText();
+}
+
+// Each page against its table: the window's height, and every item's place
+// and help line. Over a rule page (input mode 2) the sound and game pages'
+// back item tells that it goes back there.
+TEST_F(Options, EveryPageHasItsItemsInPlaceWithTheirHelpLines) {
+  struct Case {
+    const char* page;
+    std::function<std::unique_ptr<COptionCSComponent>()> make;
+    int32_t height;
+    std::vector<std::pair<int32_t, int32_t>> items;  // y, help line
+  };
+  const auto kind = [](int32_t k, int32_t mode) {
+    return [k, mode] {
+      std::unique_ptr<COptionCSComponent> page = CreateOptionPage(k);
+      if (mode >= 0) page->SetInputMode(mode);
+      return page;
+    };
+  };
+  const Case cases[] = {
+      {"system", kind(0, -1), 544,
+       {{0, 2}, {32, 50}, {64, 62}, {96, 58}, {128, 3}, {160, 6}, {192, 7}, {224, 49}, {256, 9}, {320, 10}, {352, 11}}},
+      {"versus", kind(10, -1), 416, {{0, 35}, {32, 24}, {64, 26}, {96, 27}, {128, 32}, {192, 33}, {224, 34}}},
+      {"versus CPU", kind(11, -1), 448,
+       {{0, 35}, {32, 22}, {64, 24}, {96, 26}, {128, 27}, {160, 32}, {224, 33}, {256, 34}}},
+      {"watch", kind(12, -1), 416, {{0, 35}, {32, 22}, {64, 24}, {96, 26}, {128, 27}, {192, 33}, {224, 34}}},
+      {"game", kind(4, -1), 576,
+       {{0, 22}, {32, 23}, {64, 24}, {96, 25}, {128, 26}, {160, 27}, {192, 28}, {224, 29}, {256, 30}, {288, 31},
+        {352, 33}, {384, 34}}},
+      {"game over a rule page", kind(4, 2), 576,
+       {{0, 22}, {32, 23}, {64, 24}, {96, 25}, {128, 26}, {160, 27}, {192, 28}, {224, 29}, {256, 30}, {288, 31},
+        {352, 33}, {384, 48}}},
+      {"sound", kind(1, -1), 384, {{0, 12}, {32, 13}, {64, 14}, {96, 15}, {160, 17}, {192, 18}}},
+      {"sound over a rule page", [] { return std::make_unique<COptionSound>(2); }, 384,
+       {{0, 12}, {32, 13}, {64, 14}, {96, 15}, {160, 17}, {192, 48}}},
+      {"replay", kind(7, -1), 416, {{0, 36}, {32, 37}, {64, 38}, {96, 39}, {128, 40}, {192, 17}, {224, 18}}},
+      {"message", kind(15, -1), 320, {{0, 45}, {32, 46}, {96, 47}, {128, 48}}},
+      {"arcade", kind(13, -1), 544,
+       {{0, 35}, {32, 22}, {64, 23}, {96, 25}, {144, 42}, {176, 66}, {208, 41}, {240, 43}, {288, 44}, {320, 33},
+        {352, 34}}},
+      {"single", kind(14, -1), 352, {{0, 35}, {48, 42}, {80, 66}, {112, 41}, {144, 34}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    std::unique_ptr<COptionCSComponent> page = c.make();
+    page->BuildItems();
+    EXPECT_EQ(page->Height(), c.height);
+    ASSERT_EQ(page->ItemCount(), static_cast<int32_t>(c.items.size()));
+    for (int32_t i = 0; i < page->ItemCount(); ++i) {
+      EXPECT_EQ(page->Item(i)->y, c.items[static_cast<size_t>(i)].first) << "item " << i;
+      EXPECT_EQ(page->Item(i)->help, "help " + std::to_string(c.items[static_cast<size_t>(i)].second)) << "item " << i;
+    }
+  }
+}
+
+// What the pages edit, as one list: the options block's bytes, then the
+// option, talk and replay fields and the master volume.
+std::vector<int64_t> EditedFields() {
+  const sd::SysSaveData& d = sd::Get();
+  std::vector<int64_t> f(d.settings, d.settings + sd::kSettingsBytes);
+  for (int64_t v : {int64_t{d.option_a}, int64_t{d.option_b}, int64_t{d.option_c}, int64_t{d.talk_a},
+                    int64_t{d.talk_b}, int64_t{d.replay_option_value}, int64_t{d.replay_option_byte},
+                    int64_t{d.master_volume}})
+    f.push_back(v);
+  return f;
+}
+constexpr size_t kOptionA = sd::kSettingsBytes, kOptionB = kOptionA + 1, kOptionC = kOptionA + 2,
+                 kTalkA = kOptionA + 3, kTalkB = kOptionA + 4, kReplayWord = kOptionA + 5,
+                 kReplayByte = kOptionA + 6;
+
+// Every setting a page edits lands at its own place and nowhere else, and a
+// restart (the system data written and read back) shows the same choice.
+TEST_F(Options, EverySettingIsStoredAtItsOwnPlaceAndReadBackAfterARestart) {
+  struct Case {
+    int32_t kind, item, choice;
+    size_t field;     // the one place that changes
+    int64_t stored;   // what it holds then
+  };
+  const Case cases[] = {
+      // The game page.
+      {4, 0, 4, 6, 5}, {4, 1, 2, 7, 3}, {4, 2, 0, 8, 1}, {4, 3, 4, 9, 4}, {4, 4, 0, 10, 0}, {4, 5, 1, 11, 1},
+      {4, 6, 4, 13, 4}, {4, 7, 1, sd::kSetPlaySwitch, 1}, {4, 8, 1, kOptionB, 1}, {4, 9, 0, kOptionC, 0},
+      // Versus, versus against the computer, watching.
+      {10, 1, 2, 8, 3}, {10, 2, 4, 10, 4}, {10, 3, 1, 11, 1}, {10, 4, 7, 12, 7},
+      {11, 1, 0, 6, 1}, {11, 2, 2, 8, 3}, {11, 3, 3, 10, 3}, {11, 4, 1, 11, 1}, {11, 5, 10, 12, 10},
+      {12, 1, 4, 6, 5}, {12, 2, 0, 8, 1}, {12, 3, 0, 10, 0}, {12, 4, 1, 11, 1},
+      // The replay switches: four bytes of one word, then a byte of its own.
+      {7, 0, 1, kReplayWord, 0x1}, {7, 1, 1, kReplayWord, 0x100}, {7, 2, 1, kReplayWord, 0x10000},
+      {7, 3, 1, kReplayWord, 0x1000000}, {7, 4, 1, kReplayByte, 1},
+      // The message page.
+      {15, 0, 0, kTalkA, 0}, {15, 1, 1, kTalkB, 1},
+      // The system page: autosave, the two VS switches, the language byte,
+      // the boot mode (the words at 127, 131 and 135 are read back below).
+      {0, 0, 0, sd::kSetAutoSave, 0}, {0, 5, 1, sd::kSetVsSkipOffline, 1}, {0, 6, 1, sd::kSetVsSkipOnline, 1},
+      {0, 7, 3, kOptionA, 3}, {0, 1, 2, sd::kSetSystemValue, 2}, {0, 2, 1, sd::kSetPadValue, 1},
+      {0, 3, 1, sd::kSetSecondRowInUse, 1},
+  };
+  std::vector<uint8_t> image(save::sysimage::kEnd);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("page " + std::to_string(c.kind) + " item " + std::to_string(c.item));
+    sd::Reset();
+    core::GetSystemSettings().Language = 1;
+    std::unique_ptr<COptionCSComponent> page = Open(c.kind);
+    page->SetDefaults();
+    const std::vector<int64_t> before = EditedFields();
+    ASSERT_NE(page->Choice(c.item), c.choice) << "the case must change something";
+    page->SetChoice(c.item, c.choice);
+    page->StoreSettings();
+    std::vector<int64_t> want = before;
+    want[c.field] = c.stored;
+    EXPECT_EQ(EditedFields(), want);
+    // The restart: the record written whole and read into fresh data.
+    ASSERT_TRUE(save::SerializeSysDataRecord(sd::Get(), image.data(), image.size()));
+    sd::Reset();
+    ASSERT_EQ(save::DeserializeSysData(image.data(), image.size(), &sd::Get()), save::SysDataRead::kOk);
+    page = Open(c.kind);
+    EXPECT_EQ(page->Choice(c.item), c.choice);
+  }
+}
+
+// The defaults the pages restore: the versus-CPU page's rules, the system
+// page's language from the storefront; with saving switched off for the
+// run, autosave is out of reach and keeps its value.
+TEST_F(Options, TheDefaultsAndTheSwitchedOffAutosave) {
+  std::unique_ptr<COptionCSComponent> cpu = Open(11);
+  for (int32_t i = 1; i <= 5; ++i) cpu->SetChoice(i, 0);
+  cpu->SetChoice(1, 4);
+  cpu->StoreSettings();
+  Tap(*cpu, kUp);
+  Tap(*cpu, kUp);  // the defaults item
+  EXPECT_EQ(Tap(*cpu, kDecide), kPageStay);
+  const uint8_t* b = sd::Get().settings;
+  EXPECT_EQ((std::vector<int32_t>{b[6], b[8], b[10], b[11], b[12]}), (std::vector<int32_t>{3, 2, 2, 0, 0}));
+
+  // A player whose storefront reads in Italian gets Italian (index 6),
+  // whatever the page showed.
+  const TempSaveRoot save_root("options_defaults");
+  const char* locale = std::getenv("LC_ALL");
+  const std::string kept = locale != nullptr ? locale : "";
+  setenv("LC_ALL", "it_IT.UTF-8", 1);
+  ASSERT_TRUE(storefront::Init(storefront::Config{}));
+  core::GetSystemSettings().Language = 7;
+  std::unique_ptr<COptionCSComponent> system = Open(0);
+  system->SetDefaults();
+  EXPECT_EQ(CurrentLanguage(), 6);
+  EXPECT_EQ(sd::Get().settings[sd::kSetLanguage], 6);
+  storefront::Shutdown();
+  if (locale != nullptr) {
+    setenv("LC_ALL", kept.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  core::GetSystemSettings().Language = 1;
+
+  sd::Get().settings[sd::kSetAutoSave] = 1;
+  sd::Flow().auto_save = 0;
+  system = Open(0);
+  EXPECT_TRUE(system->IsDisabled(0));
+  Tap(*system, kRight);
+  system->SetDefaults();
+  EXPECT_EQ(sd::Get().settings[sd::kSetAutoSave], 1);
+  sd::Get().settings[sd::kSetAutoSave] = 0;
+  system = Open(0);
+  system->SetDefaults();
+  EXPECT_EQ(sd::Get().settings[sd::kSetAutoSave], 0) << "the defaults leave a switched-off autosave alone";
+  sd::Flow() = sd::SaveFlowState{};
+  system = Open(0);
+  EXPECT_FALSE(system->IsDisabled(0));
+}
+
+// The arcade page's profile item asks the single-player menu for its
+// profile view and leaves the page open.
+TEST_F(Options, TheArcadeProfileItemAsksForTheProfileView) {
+  ProfileViewRequest = 0;
+  std::unique_ptr<COptionCSComponent> arcade = Open(13);
+  for (int32_t i = 0; i < 8; ++i) Tap(*arcade, kDown);
+  ASSERT_EQ(arcade->Cursor(), 8);
+  EXPECT_EQ(Tap(*arcade, kDecide), kPageStay);
+  EXPECT_EQ(ProfileViewRequest, 1);
+  EXPECT_EQ(Sounds().back(), kSeDecide);
+  ProfileViewRequest = 0;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "battle/data/stage_list.h"
+#include "core/mode_words.h"
 #include "select/replay_playback.h"
 
 #include <vector>
@@ -88,6 +89,22 @@ TEST_F(ReplayPlaybackCheck, EachNumberOutOfRangeIsRefusedWithWhatItWas) {
   }
   EXPECT_FALSE(ReplayPlayback_Check(good_, battle::ReplayInputData{}, &message));
   EXPECT_NE(message.find("no round"), std::string::npos) << message;
+}
+
+TEST_F(ReplayPlaybackCheck, TheSideThatChoseTheReplayStaysTheLocalOne) {
+  ASSERT_GE(stage_, 0);
+  const struct {
+    int32_t before, after;
+  } cases[] = {{0, 0}, {1, 1}, {5, 1}, {-1, 1}};
+  for (const auto& c : cases) {
+    core::g_BtlSceneWords.active_player = c.before;
+    std::string message;
+    ASSERT_TRUE(ReplayPlayback_Setup(good_, replay_, &message)) << message;
+    EXPECT_EQ(core::g_BtlSceneWords.active_player, c.after) << c.before;
+    EXPECT_EQ(battle::BtlState().BtlSessionWords.replay_mode, battle::kReplayModePlayback);
+  }
+  battle::CReplayRecorder::Reset();
+  core::g_BtlSceneWords.active_player = 0;
 }
 
 }  // namespace
