@@ -141,6 +141,8 @@ class SteamSessionManager {
   void AddConnectionListener(ConnectionEventListener* listener);
   void RemoveConnectionListener(ConnectionEventListener* listener);
   uint64_t GetLocalUserId();
+  // Whether user is a member of the lobby we are in.
+  bool IsLobbyMember(uint64_t user) { return IsMemberOfCurrentLobby(user); }
   uint64_t GetPeerRoomId(uint64_t peer);
   bool ConnectPeer(uint64_t peer, uint64_t* room_id_out);
   bool ConnectLobbyMembers(uint64_t lobby, uint64_t* room_id_out);
