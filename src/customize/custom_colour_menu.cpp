@@ -381,24 +381,13 @@ class CustomColourEditor : public CCustomizeMenuBase {
         return;
       }
     }
-    int32_t filled = 0;
-    for (int32_t c = 0; c < kGridColumns; ++c) filled += s.grid[c][s.v.row].chara >= 0 ? 1 : 0;
+    ColourEditGrid grid;
+    for (int32_t c = 0; c < kGridColumns; ++c)
+      for (int32_t r = 0; r < kGridRows; ++r) grid.chara[c][r] = s.grid[c][r].chara;
     const int32_t before = s.grid[s.v.column][s.v.row].chara;
-    const int32_t dir = MoveCursor(in, &s.v.column, &s.v.row, filled, kGridRows);
+    const int32_t dir = MoveCursor(in, &s.v.column, &s.v.row, ColourEditGrid_RowWidth(grid, s.v.row), kGridRows);
     if (dir >= 0 && s.grid[s.v.column][s.v.row].chara < 0) {
-      if (dir == 8) {
-        for (int32_t r = kGridRows - 1; r >= 0; --r)
-          if (s.grid[s.v.column][r].chara >= 0) {
-            s.v.row = r;
-            break;
-          }
-      } else {
-        for (int32_t r = 0; r < kGridRows; ++r)
-          if (s.grid[s.v.column][r].chara >= 0) {
-            s.v.row = r;
-            break;
-          }
-      }
+      s.v.row = ColourEditGrid_SettleRow(grid, dir, s.v.column, s.v.row);
       s.slide = 1;
     }
     const int32_t now = s.grid[s.v.column][s.v.row].chara;
@@ -706,6 +695,35 @@ std::vector<int32_t> BaseColourList(int32_t chara) {
 }
 
 int32_t ColourListTop(int32_t position) { return std::max(position - (kListRows - 1), 0); }
+
+ColourEditGrid ColourEditGrid_Lay(const std::vector<int32_t>& order) {
+  ColourEditGrid g;
+  for (auto& column : g.chara)
+    for (int32_t& cell : column) cell = -1;
+  for (size_t j = 0; j < order.size() && j < static_cast<size_t>(kGridColumns * kGridRows); ++j)
+    g.chara[j % kGridColumns][j / kGridColumns] = order[j];
+  return g;
+}
+
+int32_t ColourEditGrid_RowWidth(const ColourEditGrid& grid, int32_t row) {
+  if (row < 0 || row >= kGridRows) return 0;
+  int32_t filled = 0;
+  for (int32_t c = 0; c < kGridColumns; ++c) filled += grid.chara[c][row] >= 0 ? 1 : 0;
+  return filled;
+}
+
+int32_t ColourEditGrid_SettleRow(const ColourEditGrid& grid, int32_t dir, int32_t column, int32_t row) {
+  if (column < 0 || column >= kGridColumns || row < 0 || row >= kGridRows || grid.chara[column][row] >= 0)
+    return row;
+  if (dir == 8) {
+    for (int32_t r = kGridRows - 1; r >= 0; --r)
+      if (grid.chara[column][r] >= 0) return r;
+  } else {
+    for (int32_t r = 0; r < kGridRows; ++r)
+      if (grid.chara[column][r] >= 0) return r;
+  }
+  return row;
+}
 
 ColourEditView ColourEdit_View() { return Screen().v; }
 

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "customize/colour_menus.h"
+
 namespace customize {
 
 class CCustomizeMenuBase;
@@ -37,6 +39,20 @@ std::vector<int32_t> BaseColourList(int32_t chara);
 // The first entry of a list of `count` shown on the ten rows when the
 // entry at `position` is current.
 int32_t ColourListTop(int32_t position);
+
+// The editor's character grid: the display order laid ten to a row over
+// three rows (cells filled from the left; -1 empty; entries past 30 left
+// out).
+struct ColourEditGrid {
+  int32_t chara[kGridColumns][kGridRows];
+};
+ColourEditGrid ColourEditGrid_Lay(const std::vector<int32_t>& order);
+// The columns the cursor moves over in a row: its filled cells.
+int32_t ColourEditGrid_RowWidth(const ColourEditGrid& grid, int32_t row);
+// Where a vertical move that landed on an empty cell settles: moving up
+// (8) the column's lowest filled row, moving down the first from the top;
+// the row as it was when the cell holds a character or the column none.
+int32_t ColourEditGrid_SettleRow(const ColourEditGrid& grid, int32_t dir, int32_t column, int32_t row);
 
 struct ColourEditView {
   uint32_t state = kEditNone;

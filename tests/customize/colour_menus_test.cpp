@@ -205,6 +205,32 @@ class ColourEditor : public ::testing::Test {
   std::unique_ptr<audio::SoundCallLog> log_;
 };
 
+// Thirteen characters: a full first row and three in the second. Left and
+// right move over a row's filled cells; a vertical move onto an empty cell
+// takes the column's lowest filled row going up, the top one going down.
+TEST(ColourEditorGrid, RowsAreAsWideAsTheirCharactersAndEmptyCellsAreSteppedPast) {
+  std::vector<int32_t> order;
+  for (int32_t i = 0; i < 13; ++i) order.push_back(100 + i);
+  const ColourEditGrid g = ColourEditGrid_Lay(order);
+  EXPECT_EQ(g.chara[2][1], 112);
+  EXPECT_EQ(g.chara[3][1], -1);
+  EXPECT_EQ(ColourEditGrid_RowWidth(g, 0), 10);
+  EXPECT_EQ(ColourEditGrid_RowWidth(g, 1), 3);
+  EXPECT_EQ(ColourEditGrid_RowWidth(g, 2), 0);
+  EXPECT_EQ(ColourEditGrid_RowWidth(ColourEditGrid_Lay(std::vector<int32_t>(40, 1)), 2), 10) << "past 30 left out";
+  struct Case {
+    int32_t dir, column, row, settled;
+  };
+  const Case cases[] = {
+      {8, 1, 2, 1},  // up from row 0 wraps to row 2: the column's lowest filled row
+      {8, 7, 2, 0},  // a column with only its first row filled
+      {2, 7, 1, 0},  // down onto an empty cell: the top
+      {2, 1, 1, 1},  // a filled cell stays
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ColourEditGrid_SettleRow(g, c.dir, c.column, c.row), c.settled) << c.dir << " " << c.column;
+}
+
 TEST(ColourEditorLists, AFullRowOfBaseColoursOffersFortyOne) {
   core::SetDataRoot(GAME_DATA_ROOT);
   battle::BtlCharaTbl_Init();

@@ -18,8 +18,11 @@ TEST(TalkParams, EntranceAndExitPresetsSplitIntoTheirDigits) {
     int32_t preset;
     int32_t units, tens, hundreds, thousands, ten_thousands;
   };
-  // "01101", "11111", "02102", and a preset the table does not hold.
-  const Case in[] = {{0, 1, 0, 1, 1, 0}, {2, 1, 1, 1, 1, 1}, {110, 2, 0, 1, 2, 0}, {3, 0, 0, 0, 0, 0}};
+  // "01101", "11111", "02102", "11100", "02011", "02101", "01102",
+  // "02012", and a preset the table does not hold.
+  const Case in[] = {{0, 1, 0, 1, 1, 0},   {2, 1, 1, 1, 1, 1},   {110, 2, 0, 1, 2, 0}, {20, 0, 0, 1, 1, 1},
+                     {1, 1, 1, 0, 2, 0},   {10, 1, 0, 1, 2, 0},  {100, 2, 0, 1, 1, 0}, {101, 2, 1, 0, 2, 0},
+                     {3, 0, 0, 0, 0, 0}};
   for (const Case& c : in) {
     const TalkParamCharaIn r = TalkParamCharaIn::FromPreset(1, c.preset);
     EXPECT_EQ(r.side, 1);

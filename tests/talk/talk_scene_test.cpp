@@ -69,6 +69,26 @@ TEST(TalkQuake, ADyingShakeEndsAfterItsFramesStill) {
   }
 }
 
+// The one-axis kinds: 3 shakes only y, 4 only x, each within [-a/2, a/2).
+TEST(TalkQuake, TheOneAxisKindsShakeTheirOwnAxis) {
+  const int32_t amplitude[] = {8};
+  for (const int32_t asked : {3, 4}) {
+    TalkQuake q;
+    q.Start(asked, amplitude, 1);
+    bool moved = false;
+    for (int i = 0; i < 200; ++i) {
+      q.Update();
+      const int32_t along = asked == 3 ? q.y : q.x;
+      const int32_t across = asked == 3 ? q.x : q.y;
+      ASSERT_EQ(across, 0) << asked;
+      ASSERT_GE(along, -4) << asked;
+      ASSERT_LT(along, 4) << asked;
+      moved = moved || along != 0;
+    }
+    EXPECT_TRUE(moved) << asked;
+  }
+}
+
 TEST(TalkQuake, AStartReplacesARunningQuakeAndALockedOneStays) {
   TalkQuake q;
   const int32_t big[] = {40};
@@ -204,6 +224,30 @@ TEST_F(TalkLayerTest, AMotionOfNoFramesIsAtItsEndAtOnce) {
   EXPECT_FALSE(c.Loaded());
   EXPECT_EQ(c.picture.x, 1680);
   EXPECT_EQ(c.picture.opacity, 0);
+}
+
+// An event picture's exit fades it where it stands over the length its
+// code's units digit gives (4, 5 and 6 the long ones, any other 30 frames).
+TEST_F(TalkLayerTest, AnEventPictureFadesOutWhereItStandsOverItsCodesLength) {
+  Write("BattleRes/talk/st_ev/bowl.png", "x", true);
+  const struct {
+    int32_t code, frames;
+  } cases[] = {{4, 120}, {5, 180}, {6, 240}, {0, 30}, {3, 30}, {7, 30}, {14, 120}, {26, 240}, {-5, 30}};
+  for (const auto& k : cases) {
+    CTalkController c;
+    c.ShowEventCg(1, "bowl", 2);
+    CTalkEventCG& e = c.eventCgs[1];
+    ASSERT_TRUE(e.Loaded());
+    for (int i = 0; i < 40; ++i) e.Update();
+    const int32_t x = e.picture.x, y = e.picture.y;
+    c.HideEventCg(1, k.code);
+    EXPECT_EQ(e.picture.fade.total, k.frames) << k.code;
+    EXPECT_EQ(e.picture.startOpacity, 255) << k.code;
+    EXPECT_EQ(e.picture.endOpacity, 0) << k.code;
+    EXPECT_EQ(e.picture.endX, x) << k.code;
+    EXPECT_EQ(e.picture.endY, y) << k.code;
+    EXPECT_EQ(e.releaseWhenStill, 1) << k.code;
+  }
 }
 
 TEST_F(TalkLayerTest, FacesLoadOnlyWhenTheyChangeAndADelayedFaceWaits) {
