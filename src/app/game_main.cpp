@@ -51,7 +51,6 @@
 #include "storefront/steam.h"
 #include "storefront/steam_achievements.h"
 #include "storefront/storefront.h"
-#include "talk/talk.h"
 
 using namespace input;
 using namespace core;
@@ -212,10 +211,6 @@ int InitGameSystemsEx() {
   cpu::InstallCpuController();
   TraceStep("ReserveCharacterNumbers");
   if (BtlCharaTable().entries.capacity() < 100) BtlCharaTable().entries.reserve(100);
-  // The character data sets belong to the battle's table, which is empty at
-  // start-up; only the talk resources have a table to drop yet.
-  TraceStep("ReleaseCharacterDataAndTalkResources");
-  talk::DeleteTalkResourceTable();
   if (TestMode == 0) InitDrawingFontsAndScenes();
   CreatePerFrameDrawList();
   return 1;

@@ -147,8 +147,6 @@ class BtlTrainingHost {
   // counters, the in-battle dialog's result words and the training wait flag.
   virtual void ResetTrainingForBattle(bool playback) = 0;
   virtual void SetTrainingControlledSide(int32_t side, int32_t controlled) = 0;
-  // The side's CPU reader record reads the battle afresh on its next frame.
-  virtual void RefreshCpuReader(int32_t side) = 0;
   // The training dummy's reaction for one of its bodies this step: a
   // training command code (0 none); *refresh is set when the side's input
   // must be read again at once (a recording starts playing).
@@ -209,10 +207,6 @@ class BtlTutorialHost {
   virtual void RestartTutorialRound() = 0;
   virtual bool TutorialPlaybackRunning() = 0;
   virtual void PickTutorialHint() = 0;
-  // A lesson's pending command request for a body of the other side: the
-  // lesson entry's command number, the request cleared as it is taken (0
-  // none).
-  virtual int32_t TakeTutorialCommand(PLAYER_DATA* body) = 0;
   // 2 while the lesson's sample override is set, 1 while a lesson's sample
   // play runs, else 0.
   virtual int32_t MissionSampleState() = 0;

@@ -154,7 +154,6 @@ void BtlSlots_RunTraining() {
   BtlTrainingHost& host = BtlProc_Training();
   const int32_t local = g_BtlSetting.GetMainSide();
   host.ApplyTrainingRoundSettings(local, 0);
-  host.RefreshCpuReader(1 - local);
   if (host.DummyReplayActive()) host.BeginTrainingRound();
   t.slot_load = 0;
 }

@@ -302,11 +302,9 @@ int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
     code = body->cmd_table->cpu_command;
     body->cmd_table->cpu_command = -1;
   }
+  // A lesson steers its opponent through the CPU reader's words (the
+  // lesson's stance), so nothing more is forced here in the lesson modes.
   if (code != 0) return DecodeForcedCode(body, code);
-  const int32_t mode = g_BtlSetting.GetGameMode();
-  if ((mode == 4 || mode == 5) && body->side != BtlState().BattleInput.local_side) {
-    return BtlProc_Tutorial().TakeTutorialCommand(body);
-  }
   return 0;
 }
 

@@ -66,7 +66,6 @@ class NoTraining : public BtlTrainingHost {
   bool DummyReplayActive() override { return false; }
   void ResetTrainingForBattle(bool /*playback*/) override {}
   void SetTrainingControlledSide(int32_t /*side*/, int32_t /*controlled*/) override {}
-  void RefreshCpuReader(int32_t /*side*/) override {}
   int32_t DecideDummyReaction(PLAYER_DATA* /*body*/, int32_t* /*refresh*/) override { return 0; }
   int32_t DummyReactionWord() override { return 0; }
   void SetDummyReactionWord(int32_t /*word*/) override {}
@@ -89,7 +88,6 @@ class NoTutorial : public BtlTutorialHost {
   void RestartTutorialRound() override {}
   bool TutorialPlaybackRunning() override { return false; }
   void PickTutorialHint() override {}
-  int32_t TakeTutorialCommand(PLAYER_DATA* /*body*/) override { return 0; }
   int32_t MissionSampleState() override { return 0; }
   void ResetTutorials() override {}
   int32_t SceneFlowMode() override { return 0; }

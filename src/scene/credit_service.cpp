@@ -265,7 +265,6 @@ void CAppCredit::Update() {
 
 int32_t CAppCredit::DrawAll() {
   Draw();
-  AfterDrawHook();
   return GetDisplayMode();
 }
 

@@ -96,15 +96,12 @@ class CAppCredit {
   virtual void StartPlayerMessage(int side);
   virtual void LeavePlayer(int side, int32_t ignored);
   virtual void FinishPlayer(int side);
-  virtual void Unused1(int32_t) {}
   virtual std::string GetCreditText(int side) const;
   virtual std::string GetStatusText(int side) const;
   virtual std::string GetCoinText(int side, bool blink) const;
   virtual std::string GetCoinTextSteady(int side) const;
-  virtual void Unused2() {}
   virtual void Update();
   virtual int32_t DrawAll();
-  virtual void AfterDrawHook() {}
   virtual void Draw();
 
   // The start block is the entry kind of both players: while it is set a

@@ -83,8 +83,6 @@ int32_t FinishStart(bool found) {
 }
 }  // namespace
 
-void DeleteTalkResourceTable() {}
-
 CTalkController* TalkController() { return g_talk.controller.get(); }
 
 void CreateTalkSystem(int32_t scene_class) {

@@ -28,9 +28,6 @@ class CTalkController;
 // table, for the companion scripts; once at start-up.
 void RegisterTalkSqCallback(core::CSquirrel* vm);
 
-// Frees the talk resource table; safe when there is none.
-void DeleteTalkResourceTable();
-
 // ---- the talk system ----
 // The controller, or null while no talk system exists.
 CTalkController* TalkController();

@@ -87,8 +87,5 @@ int32_t TrainingBattleHost::DecideDummyReaction(PLAYER_DATA* body, int32_t* refr
 }
 int32_t TrainingBattleHost::DummyReactionWord() { return DummyWords().reaction_word; }
 void TrainingBattleHost::SetDummyReactionWord(int32_t word) { DummyWords().reaction_word = word; }
-// The dummy's CPU reader restarted after a position load is not built yet:
-// nothing is asked of it.
-void TrainingBattleHost::RefreshCpuReader(int32_t) {}
 
 }  // namespace training

@@ -11,10 +11,8 @@ namespace training {
 // The shell builds one and hands it to the battle.
 class TrainingBattleHost : public battle::BtlTrainingHost {
  public:
-  // The dummy's recorded round and its reactions (training_dummy.h); its
-  // CPU reader's restart is not built yet.
+  // The dummy's recorded round and its reactions (training_dummy.h).
   void BeginTrainingRound() override;
-  void RefreshCpuReader(int32_t side) override;
   int32_t DecideDummyReaction(battle::PLAYER_DATA* body, int32_t* refresh) override;
   int32_t DummyReactionWord() override;
   void SetDummyReactionWord(int32_t word) override;

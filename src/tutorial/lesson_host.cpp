@@ -140,10 +140,7 @@ bool LessonBattleHost::OpenAllClearedMessage(int32_t side) {
 
 bool LessonBattleHost::AllClearedMessageOpen() { return !TutorialManager().LessonDialog().IsIdle(); }
 
-// The lessons' command requests for the other side's fighter and their
-// sample plays are not built yet: no command is asked for and no sample
-// runs.
-int32_t LessonBattleHost::TakeTutorialCommand(PLAYER_DATA*) { return 0; }
+// The lessons' sample plays are not built yet: no sample runs.
 int32_t LessonBattleHost::MissionSampleState() { return 0; }
 
 }  // namespace tutorial

@@ -12,8 +12,7 @@ namespace tutorial {
 // The shell builds one and hands it to the battle.
 class LessonBattleHost : public battle::BtlTutorialHost {
  public:
-  // Not built yet: the lessons' command requests and sample plays.
-  int32_t TakeTutorialCommand(battle::PLAYER_DATA* body) override;
+  // Not built yet: the lessons' sample plays.
   int32_t MissionSampleState() override;
 
   void ResetTutorials() override;

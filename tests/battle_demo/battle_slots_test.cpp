@@ -38,7 +38,6 @@ class SlotProbeHost : public NoTraining, public NoTutorial {
   void SetTrainingControlledSide(int32_t side, int32_t controlled) override {
     calls.push_back("ControlledSide " + std::to_string(side) + " " + std::to_string(controlled));
   }
-  void RefreshCpuReader(int32_t side) override { calls.push_back("RefreshCpuReader " + std::to_string(side)); }
   void RestoreTutorialLesson() override { calls.push_back("RestoreLesson"); }
   std::vector<std::string> calls;
   bool dummy_replay = false;
@@ -87,7 +86,7 @@ TEST_F(BattleSlotsTest, ATrainingPositionLoadsBackAndTheBattleRunsOnAsBefore) {
   EXPECT_EQ(FirstDifferingBlock(b.Save(), at_save), "none");
   EXPECT_EQ(BtlState().BtlTrainingSlot.request, kSlotRequestNone);
   EXPECT_EQ(BtlState().BtlTrainingSlot.slot_load, 0) << "set only while the modes settle";
-  EXPECT_EQ(host_.calls, (std::vector<std::string>{"ApplyRoundSettings 0 0", "RefreshCpuReader 1"}));
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"ApplyRoundSettings 0 0"}));
   EXPECT_EQ(b.Run(&inputs, 90, 240), first);
 
   // The position stays for the next load.
