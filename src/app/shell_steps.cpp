@@ -218,7 +218,7 @@ class ShellReplayMenuHost : public replay::ReplayMenuHost {
     const int32_t pad = ScreensContext().session.menus.active_pad;
     return pad >= 0 && pad < 4 ? pad : -1;
   }
-  const char* CharaName(int32_t chara) override { return selection::CharaTable_GetName(chara); }
+  const char* CharaName(int32_t chara) override { return selection::CharaTable_GetShownName(chara); }
   bool SetUpPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
                      std::string* why) override {
     return selection::ReplayPlayback_Setup(header, replay, why);

@@ -52,6 +52,8 @@ constexpr int32_t kTTrainingGameMode = 3;
 constexpr int32_t kTEntryCodeTraining = 90;
 constexpr int32_t kTSingleMenuEntry = 17;
 constexpr int32_t kTExitKindDemo = 3;
+// The menus' piece: the main menu goes on with it.
+constexpr int32_t kTMusic = 40;
 
 TitleSceneState g_title;
 TitleGlobals g_globals;
@@ -261,6 +263,9 @@ int32_t TitleScene_Input() {
   if (!chosen && g_globals.music_hold == 0) TitleApplyMusicVolume();
   // The title call, then the music once it has been said.
   if (s.voice_state == kTitleVoiceJustEnded) {
+    // The entry tore down what played before (kept only from the lesson
+    // menu), so unless something is open the title opens its own piece.
+    if (audio::GetCurrentBgmNo() < 0) audio::LoadBgm(kTMusic);
     audio::StartBgm();
     s.voice_state = kTitleVoiceDone;
   }

@@ -15,6 +15,7 @@
 #include "battle/battle_words.h"
 #include "battle/data/stage_list.h"
 #include "battle/battle_state.h"
+#include "battle/presentation_queries.h"
 #include "core/battle_setting.h"
 #include "core/gallery_win_demo.h"
 #include "core/mode_words.h"
@@ -622,7 +623,10 @@ void DrawWinner() {
     gfx::DrawTexQuad(nullptr, g_result_marks, 120, top, 256, 48, 0, w.winner == 0 ? 0 : 24, 128, 24, kWhite, 0, 20, 1);
     gfx::DrawTexQuad(nullptr, g_result_marks, 120, top + 60, 256, 80, 0, 48, 128, 40, kWhite, 0, 20, 1);
   }
-  const std::string& name = WinDemoStatus().Winner;
+  // The folder name finds the winner's files; the player reads its display
+  // name.
+  std::string name = battle::BtlCharaTbl_GetDisplayName(battle::BtlState().BtlPcInfo[w.winner].chara_no).value_or("");
+  if (name.empty()) name = WinDemoStatus().Winner;
   if (gfx::CBMFont* font = gfx::GetBMFont(-1); font != nullptr && !name.empty()) {
     font->DrawText(nullptr, 130, top + 160, name.c_str(), kWhite, 20);
   }

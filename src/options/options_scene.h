@@ -65,7 +65,13 @@ struct COptionCS {
 class COptionsScene : public scene::InputScene {
  public:
   void Enter() override { COptionCS::Enter(); }
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return COptionCS::Step(); }
+  // What a page changed takes hold the frame it changes, so a volume is
+  // heard on the music already playing.
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
+    const scene::SceneChange change = COptionCS::Step();
+    COptionCS::ApplySettings();
+    return change;
+  }
   void Draw() override { COptionCS::Draw(); }
   void Release() override { COptionCS::Release(); }
 };

@@ -42,6 +42,12 @@ const char* CharaTable_GetName(int32_t chara) {
   return entry != nullptr ? entry->name_short.c_str() : nullptr;
 }
 
+const char* CharaTable_GetShownName(int32_t chara) {
+  const CBtlCharaTable::Entry* entry = BtlCharaTbl_GetEntry(&BtlCharaTable(), chara);
+  if (entry == nullptr) return nullptr;
+  return (entry->name_display.empty() ? entry->name_short : entry->name_display).c_str();
+}
+
 int32_t SelectFade(int32_t step, int32_t length, int32_t max) {
   const int32_t m = std::min(max, 255);
   if (step < 0 || step >= length) return 255;

@@ -21,6 +21,9 @@ int32_t BtlCharaTbl_GetGridCharaAt(const battle::CBtlCharaTable* table, int32_t 
 bool BtlCharaTbl_GetPairBodies(int32_t chara, int32_t out[2]);
 // The folder name of a valid entry, else null.
 const char* CharaTable_GetName(int32_t chara);
+// The name a player reads: the display name of a valid entry, its folder
+// name when it has none, else null.
+const char* CharaTable_GetShownName(int32_t chara);
 
 // The select screen's fade-in: with m = min(max, 255), m x step / length
 // (capped at m) while 0 <= step < length, and fully opaque (255) otherwise,

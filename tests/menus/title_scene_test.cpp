@@ -276,6 +276,21 @@ TEST_F(TitleSceneTest, TheCallIsSaidThirtyFramesAfterTheTitleBecameInteractive) 
   EXPECT_EQ(GetTitleSceneState().voice_state, kTitleVoiceDone);
 }
 
+// The entry stops and frees what played before, so once the call has been
+// said the title opens a piece of its own (the menus' one) to start; music
+// kept from the lesson menu is not replaced.
+TEST_F(TitleSceneTest, OnceTheCallIsSaidTheTitleOpensTheMenusMusic) {
+  audio::SoundCallLog log;
+  Enter(1);
+  RunToWaiting();
+  for (int f = 0; f < 40 && GetTitleSceneState().voice_state != kTitleVoiceDone; ++f) Frame();
+  ASSERT_EQ(GetTitleSceneState().voice_state, kTitleVoiceDone);
+  std::vector<int32_t> opened;
+  for (const audio::SoundCall& c : log.Calls())
+    if (c.kind == audio::SoundCall::kOpenMusic) opened.push_back(c.element);
+  EXPECT_EQ(opened, std::vector<int32_t>{40});
+}
+
 TEST_F(TitleSceneTest, TheScriptIsCalledOnlyOnceLoadedAndAMissingOneLeavesTheButtonsWorking) {
   MakeVm();
   folder_.Put("grpdat/Title/title.txt", kCountingScript);

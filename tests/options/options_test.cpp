@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_call_log.h"
 #include "audio/sound_volumes.h"
@@ -345,6 +346,32 @@ TEST_F(Options, TheVolumesTakeHoldThroughTheMasterVolume) {
   EXPECT_EQ(page->Choice(0), 50);
   Tap(*page, kLeft);
   EXPECT_EQ(sd::Get().master_volume, 49);
+  audio::SetSoundOptionPercents(audio::SoundOptionPercents{});
+}
+
+// The scene takes up what its pages change every frame it runs, so a
+// volume moved on the sound page reaches the music already playing, not
+// only the next piece.
+TEST_F(Options, TheScenesFramesCarryAVolumeChangeToTheMusicPlaying) {
+  sd::Get().master_volume = 100;
+  sd::Get().settings[sd::kSetVolumeA] = 100;
+  COptionCS::ApplySettings();
+  ASSERT_EQ(audio::GetBgmVolumeValue(), 10000);
+  scene::g_SceneControl.scene_no = scene::scene_no::kOptions;
+  COptionsScene options;
+  options.Enter();
+  Frame({});
+  ASSERT_TRUE(options.Step(scene::MenuInput{}).Stays());
+  // As the sound page stores its music item.
+  sd::Get().settings[sd::kSetVolumeA] = 0;
+  Frame({});
+  ASSERT_TRUE(options.Step(scene::MenuInput{}).Stays());
+  EXPECT_EQ(audio::GetBgmVolumeValue(), 0);
+  sd::Get().settings[sd::kSetVolumeA] = 40;
+  Frame({});
+  options.Step(scene::MenuInput{});
+  EXPECT_EQ(audio::GetBgmVolumeValue(), 4000);
+  options.Release();
   audio::SetSoundOptionPercents(audio::SoundOptionPercents{});
 }
 

@@ -7,6 +7,7 @@
 // menu calls under se/mainmenu_se/<name>/, the character select's lines
 // under se/charaselect_se/<name>/. The talk's voices under
 // se/talk/ and its effects under se/talk/talk_se/.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -21,6 +22,14 @@ using namespace sound_tools;
 namespace {
 
 constexpr int32_t kRate = 44100;
+
+// The mix: at equal volume settings every effect and voice is heard over
+// the music. The music pieces sit near -17 dB RMS; each effect is brought
+// to a loudest 50 ms of kEffectLoudness, which a mono source keeps less
+// the 3 dB of its centre pan: some 4 dB over the music.
+constexpr double kMusicLevel = 0.5;
+constexpr double kEffectLoudness = -10.0;  // dB of full scale
+constexpr double kEffectPeak = 0.95;
 
 // Equal-tempered note frequency, A4 = 440 Hz, n semitones from A4.
 double N(int semitones) { return 440.0 * std::pow(2.0, semitones / 12.0); }
@@ -38,15 +47,15 @@ std::vector<int16_t> RenderPiece(const Piece& p) {
   std::vector<Note> bass, lead;
   for (int b : p.bass) bass.push_back({N(b - 24), p.beat});
   for (int m : p.melody) lead.push_back({m == 99 ? 0.0 : N(m), p.beat / 2});
-  std::vector<int16_t> pcm = Melody(Wave::kSaw, bass, kRate, 2, 0.25);
-  Mix(&pcm, Melody(Wave::kSine, lead, kRate, 2, 0.35));
+  std::vector<int16_t> pcm = Melody(Wave::kSaw, bass, kRate, 2, 0.25 * kMusicLevel);
+  Mix(&pcm, Melody(Wave::kSine, lead, kRate, 2, 0.35 * kMusicLevel));
   // A soft pulse on every beat keeps the loop point audible.
   std::vector<Note> pulse;
   for (size_t i = 0; i < p.bass.size(); ++i) {
     pulse.push_back({N(-12), 0.05});
     pulse.push_back({0.0, p.beat - 0.05});
   }
-  Mix(&pcm, Melody(Wave::kSquare, pulse, kRate, 2, 0.15));
+  Mix(&pcm, Melody(Wave::kSquare, pulse, kRate, 2, 0.15 * kMusicLevel));
   return pcm;
 }
 
@@ -56,6 +65,30 @@ struct Effect {
   std::vector<int16_t> pcm;
   int type, category, prio;
 };
+
+
+std::vector<int16_t> AtLoudness(std::vector<int16_t> pcm, int32_t rate) {
+  const size_t window = static_cast<size_t>(rate / 20);
+  double loudest = 0.0, peak = 0.0;
+  for (int16_t v : pcm) peak = std::max(peak, std::fabs(v / 32768.0));
+  for (size_t start = 0; start < pcm.size(); start += window / 2) {
+    const size_t end = std::min(pcm.size(), start + window);
+    double energy = 0.0;
+    for (size_t i = start; i < end; ++i) energy += (pcm[i] / 32768.0) * (pcm[i] / 32768.0);
+    loudest = std::max(loudest, energy / static_cast<double>(window));
+    if (end == pcm.size()) break;
+  }
+  if (loudest <= 0.0 || peak <= 0.0) return pcm;
+  double gain = std::pow(10.0, kEffectLoudness / 20.0) / std::sqrt(loudest);
+  gain = std::min(gain, kEffectPeak / peak);
+  for (int16_t& v : pcm) v = static_cast<int16_t>(std::lround(std::clamp(v * gain, -32767.0, 32767.0)));
+  return pcm;
+}
+
+// Every effect and voice file is mono.
+std::vector<uint8_t> EffectWave(const std::vector<int16_t>& pcm, int32_t rate) {
+  return WaveImage(AtLoudness(pcm, rate), 1, rate);
+}
 
 std::vector<int16_t> Join(std::vector<int16_t> a, const std::vector<int16_t>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -80,6 +113,8 @@ int main(int argc, char** argv) {
       {84, "versus", {-5, -5, -5, -4, -5, -5, -5, -2}, {7, 99, 7, 8, 7, 99, 5, 3, 7, 99, 7, 8, 10, 8, 7, 5}, 0.3, 0.0},
       {98, "win", {0, 4, 7, 12}, {12, 16, 19, 24, 19, 16, 12, 99}, 0.4, 0.0},
       {99, "continue", {-3, -3, -5, -5}, {9, 7, 5, 4, 2, 4, 5, 4}, 0.6, 0.0},
+      // Game over and game clear.
+      {83, "run_end", {0, -4, -7, -5}, {12, 11, 7, 99, 9, 7, 4, 7}, 0.55, 0.0},
   };
   std::string first_list = "; Music list of the demo data: section BGM_nnn per number.\n";
   for (const Piece& p : pieces) {
@@ -155,11 +190,11 @@ int main(int argc, char** argv) {
   announcer.push_back({164, "fight_swoosh", Sweep(Wave::kSaw, N(-12), N(12), 0.15, kRate, 1, 0.3), 0, -1, -30000});
   std::map<int, const Effect*> by_index;
   for (const Effect& e : announcer) {
-    ok = WriteFile(root + "se/system/" + e.file + ".wav", WaveImage(e.pcm, 1, kRate)) && ok;
+    ok = WriteFile(root + "se/system/" + e.file + ".wav", EffectWave(e.pcm, kRate)) && ok;
     by_index[e.index] = &e;
   }
   for (const Effect& e : effects) {
-    ok = WriteFile(root + "se/system/" + e.file + ".wav", WaveImage(e.pcm, 1, kRate)) && ok;
+    ok = WriteFile(root + "se/system/" + e.file + ".wav", EffectWave(e.pcm, kRate)) && ok;
     by_index[e.index] = &e;
   }
   std::string list =
@@ -193,9 +228,9 @@ int main(int argc, char** argv) {
   // apart so the two fighters sound different.
   for (const auto& [name, pitch] : std::vector<std::pair<std::string, int>>{{"demo_a", 0}, {"demo_b", -5}}) {
     ok = WriteFile(root + "se/" + name + "/attack.wav",
-                   WaveImage(Sweep(Wave::kSaw, N(pitch + 3), N(pitch - 2), 0.15, kRate, 1, 0.4), 1, kRate)) && ok;
+                   EffectWave(Sweep(Wave::kSaw, N(pitch + 3), N(pitch - 2), 0.15, kRate, 1, 0.4), kRate)) && ok;
     ok = WriteFile(root + "se/" + name + "/damage.wav",
-                   WaveImage(Sweep(Wave::kSquare, N(pitch - 4), N(pitch - 12), 0.2, kRate, 1, 0.4), 1, kRate)) && ok;
+                   EffectWave(Sweep(Wave::kSquare, N(pitch - 4), N(pitch - 12), 0.2, kRate, 1, 0.4), kRate)) && ok;
     ok = WriteText(root + "data/" + name + "/" + name + "_se_list.txt",
                    "// The voices of " + name + ": element 0 its attack shout, 1 its hit grunt.\n"
                    "SeList_Table <- {\n"
@@ -217,14 +252,14 @@ int main(int argc, char** argv) {
                                           {base, base * 0.85, 700.0, 1100.0, f1, f2, 0.18, 0.02}};
       char file[96];
       std::snprintf(file, sizeof file, "se/mainmenu_se/%s/sys_010_s_07%02d.wav", name.c_str(), n);
-      ok = WriteFile(root + file, WaveImage(Voice(word, 22050, 0.5), 1, 22050)) && ok;
+      ok = WriteFile(root + file, EffectWave(Voice(word, 22050, 0.5), 22050)) && ok;
     }
     // sys_010_s_0600: the call the title speaks and the sound page plays as
     // the voice volume's sample, three syllables rising then falling.
     const std::vector<Syllable> call = {{base, base * 1.15, 350.0, 2000.0, 600.0, 1500.0, 0.12, 0.0},
                                         {base * 1.2, base * 1.1, 650.0, 1100.0, 400.0, 2100.0, 0.12, 0.02},
                                         {base * 1.05, base * 0.8, 500.0, 900.0, 500.0, 900.0, 0.22, 0.02}};
-    ok = WriteFile(root + "se/mainmenu_se/" + name + "/sys_010_s_0600.wav", WaveImage(Voice(call, 22050, 0.5), 1, 22050)) &&
+    ok = WriteFile(root + "se/mainmenu_se/" + name + "/sys_010_s_0600.wav", EffectWave(Voice(call, 22050, 0.5), 22050)) &&
          ok;
   }
   // The gallery's voice lists (se/gallery/): each fighter's ready call and
@@ -239,7 +274,7 @@ int main(int argc, char** argv) {
         call.push_back({base * lift, base * lift * 0.95, f1, f2, f1 + 60.0, f2 - 120.0, 0.14, n == 0 ? 0.0 : 0.02});
       }
       const std::string file = "se/gallery/" + name + (line == 0 ? "_ready.wav" : "_cheer.wav");
-      ok = WriteFile(root + file, WaveImage(Voice(call, 22050, 0.5), 1, 22050)) && ok;
+      ok = WriteFile(root + file, EffectWave(Voice(call, 22050, 0.5), 22050)) && ok;
     }
   }
   // The character select's lines (se/charaselect_se/<fighter>/): two idle
@@ -257,7 +292,7 @@ int main(int argc, char** argv) {
       }
       char file[128];
       std::snprintf(file, sizeof file, "se/charaselect_se/%s/%s_00_400%d.wav", name.c_str(), name.c_str(), line);
-      ok = WriteFile(root + file, WaveImage(Voice(call, 22050, 0.5), 1, 22050)) && ok;
+      ok = WriteFile(root + file, EffectWave(Voice(call, 22050, 0.5), 22050)) && ok;
     }
   }
   // The demo story's voices (se/talk/): a short burbled phrase per line, a
@@ -279,12 +314,12 @@ int main(int argc, char** argv) {
       phrase.push_back({line.pitch * 1.05 * fall, line.pitch * fall, f1, f2, f1 + 60.0, f2 - 120.0, 0.13,
                         n % 3 == 0 ? 0.03 : 0.0});
     }
-    ok = WriteFile(root + "se/talk/" + line.file + ".wav", WaveImage(Voice(phrase, 22050, 0.45), 1, 22050)) && ok;
+    ok = WriteFile(root + "se/talk/" + line.file + ".wav", EffectWave(Voice(phrase, 22050, 0.45), 22050)) && ok;
   }
   {
     std::vector<int16_t> knock = Tone(Wave::kNoise, 0.0, 0.05, kRate, 1, 0.6);
     Mix(&knock, Sweep(Wave::kSine, 120.0, 50.0, 0.25, kRate, 1, 0.7));
-    ok = WriteFile(root + "se/talk/talk_se/door_bang.wav", WaveImage(knock, 1, kRate)) && ok;
+    ok = WriteFile(root + "se/talk/talk_se/door_bang.wav", EffectWave(knock, kRate)) && ok;
   }
   if (!ok) {
     std::fprintf(stderr, "make_sounds: could not write the sounds under %s\n", root.c_str());
