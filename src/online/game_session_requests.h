@@ -114,6 +114,7 @@ class CNpCppWebApiSessionManagerJoinGameSessionAsPlayer : public CNpCppWebApiBas
   ~CNpCppWebApiSessionManagerJoinGameSessionAsPlayer() override;
   void SetOwnerRecord(const void* owner) { owner_ = owner; }
   void SetSessionId(const std::string& id) { session_id_ = CutSessionId(id); }
+  const std::string& session_id() const { return session_id_; }
   // Whether the storefront let the player in (its current lobby is this).
   bool admitted() const { return admitted_; }
 

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "online/game_session_requests.h"
 #include "online/leaderboards.h"
 #include "online/online_layer.h"
+#include "online/online_session.h"
 #include "storefront/storefront.h"
 
 extern char** environ;
@@ -327,6 +329,157 @@ TEST(OnlineServiceEndToEnd, RoomsBoardsAndCloudValuesThroughOurServer) {
                              "VRK_E2E_MARKER=" + marker.string()}),
             0);
   EXPECT_TRUE(fs::exists(marker)) << "the next run did not read the variable";
+  fs::remove_all(root);
+}
+
+// A player's session manager over its service client, stepped as the game
+// thread steps it.
+struct SessionPlayer {
+  SessionPlayer(const ServerProcess& server, const fs::path& save, const std::string& name)
+      : player(server, save, name) {
+    sessions = std::make_unique<CSessionManager>(*player.layer);
+    sessions->SetUserContext(player.layer.get());
+    UserRecord me;
+    me.user = CNpUserId::FromU64WithPlatform(player.client->UserId(), kLocalPlatformKind);
+    sessions->SetLocalUser(0, me);
+    sessions->ActivateSessionSignaling();
+  }
+  ~SessionPlayer() { sessions.reset(); }
+  void Frame() {
+    player.client->RunCallbacks();
+    sessions->UpdateJoinedRoom();
+    sessions->Update();
+    sessions->PumpSignalling();
+  }
+  int32_t state() { return sessions->GetJoinedRoomManager().state(); }
+  bool Create() {
+    if (!sessions->PrepareCreate()) return false;
+    CNpCppWebApiSessionManagerCreateGameSession* c = sessions->GetCreateRequest();
+    c->SetKind(3);
+    c->SetMaxMembers(4);
+    c->SetRoomType("PLAYER_MATCH");
+    return sessions->StartCreate();
+  }
+  bool Join(const std::string& session) {
+    if (!sessions->PrepareJoin()) return false;
+    sessions->GetJoinRequest()->SetSessionId(session);
+    return sessions->StartJoin();
+  }
+  std::set<uint64_t> MemberIds() const {
+    std::set<uint64_t> ids;
+    for (int32_t i = 0; i < kSessionMemberSlots; ++i) {
+      const SessionMemberInfo& m = sessions->table().members()[i];
+      if (!m.IsFree()) ids.insert(m.member_id);
+    }
+    return ids;
+  }
+  uint64_t id() const { return player.client->UserId(); }
+  ServicePlayer player;
+  std::unique_ptr<CSessionManager> sessions;
+};
+
+bool Frames(const std::vector<SessionPlayer*>& players, const std::function<bool()>& done, int ms = 15000) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < end) {
+    for (SessionPlayer* p : players) p->Frame();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+TEST(OnlineServiceEndToEnd, TwoPlayersShareOneSessionThroughOurServer) {
+  const fs::path root = fs::temp_directory_path() / ("vrk-online-session-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  ServerProcess server(root / "server");
+  if (!server.why_not.empty()) {
+    if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << server.why_not;
+    GTEST_SKIP() << server.why_not;
+  }
+  SessionPlayer alice(server, root / "alice", "Alice");
+  SessionPlayer bob(server, root / "bob", "Bob");
+  SessionPlayer carol(server, root / "carol", "Carol");
+  for (SessionPlayer* p : {&alice, &bob, &carol}) ASSERT_TRUE(p->player.signed_in);
+  using J = CGameSessionJoinedRoomManager;
+
+  ASSERT_TRUE(alice.Create());
+  ASSERT_TRUE(Frames({&alice}, [&] { return alice.state() == J::kInSession; }));
+  const std::string session = alice.sessions->GetJoinedRoomManager().session_id();
+  ASSERT_TRUE(bob.Join(session));
+  ASSERT_TRUE(Frames({&alice, &bob}, [&] {
+    return bob.state() == J::kInSession && alice.sessions->GetMemberCount() == 2;
+  }));
+  const std::set<uint64_t> both{alice.id(), bob.id()};
+  EXPECT_EQ(alice.MemberIds(), both);
+  EXPECT_EQ(bob.MemberIds(), both);
+  EXPECT_EQ(bob.sessions->GetMemberCount(), 2) << "each member once";
+  EXPECT_EQ(alice.sessions->table().host_id(), alice.id());
+  EXPECT_EQ(bob.sessions->table().host_id(), alice.id());
+
+  // The hello connects them; the broadcast measures each line, and a
+  // latency exchange of its own comes back with a value.
+  MemberHandle to_bob{bob.id()};
+  ASSERT_TRUE(alice.sessions->MakeMemberHandle(&to_bob));
+  ASSERT_TRUE(Frames({&alice, &bob}, [&] {
+    alice.sessions->MemberTable_BroadcastConnect();
+    bob.sessions->MemberTable_BroadcastConnect();
+    return alice.sessions->IsMemberReady(to_bob);
+  }));
+  EXPECT_EQ(alice.sessions->GetMemberTableError(), 0);
+  int32_t exchange = 1;
+  uint64_t echoed = 0;
+  Frames({&alice, &bob}, [&] { return !alice.sessions->transport().IsHandshakePending(bob.id()); }, 5000);
+  ASSERT_EQ(alice.sessions->transport().StartSignalHandshake(
+                99, bob.id(), [&](int32_t result, uint64_t value, uint32_t) {
+                  exchange = result;
+                  echoed = value;
+                }),
+            0);
+  ASSERT_TRUE(Frames({&alice, &bob}, [&] { return exchange != 1; }));
+  EXPECT_EQ(exchange, 0);
+  EXPECT_EQ(echoed, 99u);
+
+  // Carol, no member, says hello and announces herself: Alice hears nobody.
+  const uint8_t hello[4] = {};
+  storefront::NetIdentity to_alice;
+  to_alice.id = alice.id();
+  carol.player.client->messages().SendMessageToUser(to_alice, hello, 4, storefront::kMessageSendReliable,
+                                                    kHelloChannel);
+  carol.sessions->transport().SendSignalPing(alice.id());
+  Frames({&alice, &bob, &carol}, [] { return false; }, 500);
+  EXPECT_EQ(alice.MemberIds(), both);
+  EXPECT_EQ(alice.sessions->table().FindByConnectedId(carol.id()), -1);
+  storefront::NetMessage left[2];
+  EXPECT_EQ(carol.player.client->messages().ReceiveMessagesOnChannel(kHelloAnswerChannel, left, 2), 0)
+      << "no answer to a stranger";
+
+  // Carol joins and posts a removal notice naming Bob: only the owner's counts.
+  ASSERT_TRUE(carol.Join(session));
+  ASSERT_TRUE(Frames({&alice, &bob, &carol}, [&] {
+    return carol.state() == J::kInSession && bob.sessions->GetMemberCount() == 3;
+  }));
+  ASSERT_EQ(carol.sessions->SendRoomMessage(CNpUserId::FromU64WithPlatform(bob.id(), kLobbyMemberPlatform), 0, 1), 0);
+  const J& b = bob.sessions->GetJoinedRoomManager();
+  ASSERT_TRUE(Frames({&alice, &bob, &carol}, [&] { return b.forged_notices() > 0; }));
+  EXPECT_EQ(b.removal_notice().state, 0) << "not removed by a member";
+
+  // Carol leaves, creates a room of her own and asks to leave at once: the
+  // leave waits for the create, then runs.
+  ASSERT_TRUE(carol.sessions->Leave());
+  ASSERT_TRUE(Frames({&alice, &bob, &carol}, [&] { return carol.state() == J::kLeft; }));
+  ASSERT_TRUE(carol.Create());
+  ASSERT_TRUE(carol.sessions->Leave());
+  EXPECT_TRUE(carol.sessions->GetJoinedRoomManager().leave_pending());
+  bool reached_session = false;
+  ASSERT_TRUE(Frames({&carol}, [&] {
+    reached_session = reached_session || carol.sessions->HasGameSession();
+    return carol.state() == J::kLeft;
+  }));
+  EXPECT_TRUE(reached_session) << "the create ran to its end first";
+  EXPECT_EQ(carol.sessions->GetJoinedRoomManager().error(), 0);
+  EXPECT_EQ(carol.player.layer->sessions().GetCurrentLobby(), 0u);
+  ASSERT_TRUE(Frames({&alice, &bob}, [&] { return alice.sessions->GetMemberCount() == 2; }));
   fs::remove_all(root);
 }
 
