@@ -122,6 +122,21 @@ TEST(OnlineMatchResult, LosingToAProvisionalWinnerCostsAtMostEight) {
   EXPECT_EQ(s->board_chara().valid, 0u);
 }
 
+TEST(OnlineMatchResult, TheLoserLosesNoMoreThanAgainstTheWinnersBoardRating) {
+  Game game;
+  auto s = RankedStanding(&game);
+  // The winner plays a weak character but shows 2000 on the boards.
+  s->side(0).SetCharaRating(3, 1500);
+  s->side(0).entries[7].w[kWGames] = 12;
+  s->side(0).SetCharaRating(7, 2000);
+  s->own().CopyFrom(s->side(0));
+  s->ApplyOnlineMatchResult(0, 3, 5, true, kNow);
+  // -15 against 1500, but only -6 against 2000 - 200.
+  EXPECT_EQ(s->display(1).change, -6);
+  EXPECT_EQ(s->side(1).entries[5].w[kWRating], 1594);
+  EXPECT_EQ(s->display(0).change, 15);
+}
+
 TEST(OnlineMatchResult, ADrawCountsAMatchNeitherSideWon) {
   Game game;
   auto s = RankedStanding(&game);

@@ -18,6 +18,8 @@
 #include "core/gzip_file.h"
 #include "core/text_format.h"
 #include "input/pad_config.h"
+#include "online/net_profile_messages.h"
+#include "online/standing_bytes.h"
 #include "rollback/endpoint.h"
 #include "rollback/message.h"
 #include "rollback/transport.h"
@@ -452,6 +454,30 @@ void RollbackPackets() {
   wire.Write();
 }
 
+// A kind byte, then the form: a member summary, a selection entry, the
+// start of a profile message and of a stored record.
+void OnlineStanding() {
+  auto r = std::make_unique<online::OnlinePlayerRecord>();
+  r->SetStoredId(0x0110000100000042ull);
+  r->SetName("Seed");
+  r->SetClass(8, 2, 40);
+  r->select.Set(4, 43, 0, 1, true, 3, 2);
+  std::vector<uint8_t> summary(1 + online::kMemberSummaryBytes, 0);
+  online::WriteMemberSummary(*r, false, summary.data() + 1);
+  Put("online_standing", "online_standing_fuzz", "summary.bin", summary.data(), summary.size());
+  std::vector<uint8_t> select(1 + online::kSelectLongBytes, 1);
+  online::BeWriter w(select.data() + 1, online::kSelectLongBytes);
+  r->select.WriteLong(w);
+  Put("online_standing", "online_standing_fuzz", "select.bin", select.data(), select.size());
+  std::vector<uint8_t> profile(online::kProfileMessageBytes);
+  online::WriteProfileMessage(*r, profile.data());
+  profile.insert(profile.begin(), 2);
+  Put("online_standing", "online_standing_fuzz", "profile_head.bin", profile.data(), 400);
+  std::vector<uint8_t> stored = r->Serialize(99);
+  stored.insert(stored.begin(), 3);
+  Put("online_standing", "online_standing_fuzz", "record_head.bin", stored.data(), 400);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -467,5 +493,6 @@ int main(int argc, char** argv) {
   StateImages();
   Bytes();
   RollbackPackets();
+  OnlineStanding();
   return g_failures == 0 ? 0 : 1;
 }
