@@ -123,6 +123,75 @@ void ValidateOwnColourChoices(OnlinePlayerRecord* own, StandingGameData* game) {
   }
 }
 
+namespace {
+
+uint8_t OptionByte(const NetOptionSource& s, size_t i) {
+  return s.options != nullptr && i < s.option_count ? s.options[i] : 0;
+}
+
+}  // namespace
+
+uint64_t NetOptionBits(const NetOptionSource& s) {
+  uint64_t bits = 0;
+  for (size_t i = 0; i < kNetOptionTableBytes; ++i) {
+    if (OptionByte(s, i) != 0) bits |= uint64_t{1} << i;
+  }
+  if (OptionByte(s, 90) != 0) bits |= uint64_t{1} << 62;
+  return bits;
+}
+
+uint64_t NetContentBits(const NetOptionSource& s) {
+  uint64_t bits = 0;
+  if (s.catalogue == nullptr || s.catalogue_count >= 64) return 0;
+  for (size_t i = 3; i < s.catalogue_count; ++i) {
+    const int32_t id = s.catalogue[i];
+    if (s.excluded != nullptr && s.excluded(id)) continue;
+    if (id >= 0 && id <= 61) bits |= uint64_t{1} << id;
+    if (id == 90) bits |= uint64_t{1} << 62;
+    if (id == 91) bits |= uint64_t{1} << 63;
+  }
+  return bits;
+}
+
+void NetMenu_ApplyOptionFlags(const NetOptionSource& s, VsSelectEntry* select) {
+  select->extended_valid = 0;
+  bool progressed = true;
+  for (uint32_t w : s.progress) progressed = progressed && w != 0;
+  uint32_t word = 0;
+  if (OptionByte(s, 0) != 0 || progressed) word |= 1u << 0;
+  for (size_t b : {3, 4, 5, 13}) {
+    if (OptionByte(s, b) != 0) word |= 1u << b;
+  }
+  select->option_word1 = word;
+  select->option_word2 = word;
+  select->option_bits = NetOptionBits(s);
+  select->content_bits = NetContentBits(s);
+  select->extended_valid = 1;
+}
+
+void NetMenuFlags_Clear(VsSelectEntry* select) {
+  select->option_bits = 0;
+  select->content_bits = 0;
+  select->option_word1 = 0;
+  select->option_word2 = 0;
+  select->extended_valid = 0;
+}
+
+void ResetSideStats(OnlinePlayerRecord* side, int32_t matches, int32_t wins, int32_t streak) {
+  for (OnlineCharaEntry& e : side->entries) {
+    e.w[kWPoints] = 0;
+    for (int32_t j = 0; j < kNetEntries; ++j) {
+      e.w[kWMatches + j] = matches;
+      e.w[kWWins + j] = wins;
+      e.w[kWStreak + j] = streak;
+    }
+    e.w[kWRating] = kInitialRating;
+    e.w[kWGames] = 0;
+  }
+  side->overall = kInitialRating;
+  side->RefreshBest();
+}
+
 int32_t RankingPointsSnapshot::Take(const OnlinePlayerRecord& own) {
   for (int32_t k = 0; k < kNetEntries; ++k) points[k] = own.entries[k].w[kWPoints];
   return kNetEntries;

@@ -56,6 +56,33 @@ void NetMember_SetCustomColor(VsSelectEntry* select, StandingGameData* game, int
 // A colour not available for its character (and not custom) becomes 0.
 void ValidateOwnColourChoices(OnlinePlayerRecord* own, StandingGameData* game);
 
+// What the local selection's extended part is built from: the network
+// option bytes, the settings' eight progress words, and the content
+// catalogue's item ids with the ones left out of the bit set.
+struct NetOptionSource {
+  const uint8_t* options = nullptr;  // bytes past `option_count` count as 0
+  size_t option_count = 0;
+  uint32_t progress[8] = {};
+  const int32_t* catalogue = nullptr;  // item ids in catalogue order
+  size_t catalogue_count = 0;
+  bool (*excluded)(int32_t id) = nullptr;
+};
+inline constexpr size_t kNetOptionTableBytes = 34;
+// Bit i for every nonzero option byte 0..33; bit 62 for option byte 90.
+uint64_t NetOptionBits(const NetOptionSource& source);
+// From the fourth catalogue item on (only while the catalogue has fewer
+// than 64 items), unless excluded: bit id for ids 0..61, bit 62 for id 90,
+// bit 63 for id 91.
+uint64_t NetContentBits(const NetOptionSource& source);
+// NetMenu_ApplyOptionFlags: both option words, both bit sets, valid.
+void NetMenu_ApplyOptionFlags(const NetOptionSource& source, VsSelectEntry* select);
+// NetMenuFlags_Clear: the extended part back to zero.
+void NetMenuFlags_Clear(VsSelectEntry* select);
+
+// A side's statistics started again with a fill for every opponent column:
+// points 0, ratings 1500, games 0, overall 1500.
+void ResetSideStats(OnlinePlayerRecord* side, int32_t matches, int32_t wins, int32_t streak);
+
 // The ranking points of the own record at battle start.
 struct RankingPointsSnapshot {
   int32_t points[kNetEntries];
