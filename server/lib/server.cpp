@@ -1,6 +1,6 @@
 // The transport: the protocol's calls over gRPC with TLS. Unary calls run
 // on gRPC's synchronous workers and go straight to the Service; each event
-// stream is a callback reactor fed by the EventHub.
+// stream is an asynchronous call fed by the EventHub.
 #include "server.h"
 
 #include <arpa/inet.h>
@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -33,8 +34,11 @@ constexpr int kMaxRequestBytes = static_cast<int>(kMaxFilePieceBytes) + 64 * 102
 // Events waiting for a slow client; past this the client is too far
 // behind to catch up and its stream ends (it reconnects and rereads).
 constexpr size_t kMaxQueuedEvents = 4096;
+// Threads that write the event streams (and open them, which reads the
+// database).
+constexpr int kEventThreads = 4;
 
-using Base = proto::GameService::WithCallbackMethod_Events<proto::GameService::Service>;
+using Base = proto::GameService::WithAsyncMethod_Events<proto::GameService::Service>;
 
 std::string PeerHost(const std::string& peer) {
   // "ipv4:1.2.3.4:5678" or "ipv6:[::1]:5678": the budget is the host's.
@@ -139,130 +143,9 @@ class ProcessBeat {
   std::thread thread_;
 };
 
-class EventWriter;
-
-// What the hub holds: outlives the reactor, which it reaches while it is
-// there.
-class WriterLink final : public EventStream {
- public:
-  void Deliver(const Bytes& body) override;
-  void End() override;
-
-  std::mutex mutex;
-  EventWriter* writer = nullptr;
-};
-
-class EventWriter final : public grpc::ServerWriteReactor<proto::Event> {
- public:
-  EventWriter(EventHub& hub, LostStreams& lost, uint64_t account, Bytes hash)
-      : hub_(hub), lost_(lost), account_(account), hash_(std::move(hash)), link_(std::make_shared<WriterLink>()) {
-    link_->writer = this;
-    // The first event says the stream is in place: queued before the hub
-    // knows the stream, so nothing overtakes it.
-    proto::Event hello;
-    Bytes body;
-    hello.SerializeToString(&body);
-    Push(body);
-    hub_.Attach(account_, hash_, link_);
-  }
-
-  // From the hub (any thread).
-  void Push(const Bytes& body) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (finishing_) return;
-    if (queue_.size() >= kMaxQueuedEvents) {
-      finishing_ = true;
-      queue_.clear();
-      status_ = grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, "too many events waiting");
-      if (!writing_) FinishLocked(lock);
-      return;
-    }
-    queue_.push_back(body);
-    if (!writing_) WriteNextLocked(lock);
-  }
-  // What is queued still goes out (the event that says why), then the end.
-  void EndStream() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (finishing_) return;
-    finishing_ = true;
-    if (!writing_ && queue_.empty()) FinishLocked(lock);
-  }
-
-  void OnWriteDone(bool ok) override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    writing_ = false;
-    if (!ok) {
-      finishing_ = true;
-      queue_.clear();
-    }
-    if (!queue_.empty()) {
-      WriteNextLocked(lock);
-    } else if (finishing_) {
-      FinishLocked(lock);
-    }
-  }
-  void OnCancel() override { EndStream(); }
-  void OnDone() override {
-    {
-      std::lock_guard<std::mutex> lock(link_->mutex);
-      link_->writer = nullptr;
-    }
-    hub_.Detach(account_, link_.get());
-    lost_.Add(account_, hash_);
-    delete this;
-  }
-
- private:
-  void WriteNextLocked(std::unique_lock<std::mutex>& lock) {
-    current_.Clear();
-    current_.ParseFromString(queue_.front());
-    queue_.pop_front();
-    current_.set_sequence(++sequence_);
-    writing_ = true;
-    lock.unlock();
-    StartWrite(&current_);
-  }
-  void FinishLocked(std::unique_lock<std::mutex>& lock) {
-    if (finished_) return;
-    finished_ = true;
-    const grpc::Status status = status_;
-    lock.unlock();
-    Finish(status);
-  }
-
-  EventHub& hub_;
-  LostStreams& lost_;
-  const uint64_t account_;
-  const Bytes hash_;
-  std::shared_ptr<WriterLink> link_;
-  std::mutex mutex_;
-  std::deque<Bytes> queue_;
-  proto::Event current_;
-  uint64_t sequence_ = 0;
-  bool writing_ = false;
-  bool finishing_ = false;
-  bool finished_ = false;
-  grpc::Status status_ = grpc::Status::OK;
-};
-
-void WriterLink::Deliver(const Bytes& body) {
-  std::lock_guard<std::mutex> lock(mutex);
-  if (writer) writer->Push(body);
-}
-void WriterLink::End() {
-  std::lock_guard<std::mutex> lock(mutex);
-  if (writer) writer->EndStream();
-}
-
-class Refused final : public grpc::ServerWriteReactor<proto::Event> {
- public:
-  explicit Refused(const grpc::Status& status) { Finish(status); }
-  void OnDone() override { delete this; }
-};
-
 class Transport final : public Base {
  public:
-  Transport(vrkserver::Service& service, EventHub& hub, LostStreams& lost) : service_(service), hub_(hub), lost_(lost) {}
+  explicit Transport(vrkserver::Service& service) : service_(service) {}
 
 #define VRK_UNARY(Name)                                                                            \
   grpc::Status Name(grpc::ServerContext*, const proto::Name##Request* req, proto::Name##Reply* reply) \
@@ -295,24 +178,319 @@ class Transport final : public Base {
     return grpc::Status::OK;
   }
 
-  grpc::ServerWriteReactor<proto::Event>* Events(grpc::CallbackServerContext*,
-                                                 const proto::EventsRequest* req) override {
-    uint64_t account = 0;
-    Bytes hash;
-    const auto result = service_.OpenStream(req->session(), &account, &hash);
-    if (result == proto::RESULT_FAIL) return new Refused(grpc::Status(grpc::StatusCode::UNAVAILABLE, "storage"));
-    if (result != proto::RESULT_OK) {
-      return new Refused(grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "not signed in"));
-    }
-    return new EventWriter(hub_, lost_, account, hash);
-  }
-
  private:
   // The base class has a Service of its own.
   vrkserver::Service& service_;
-  EventHub& hub_;
-  LostStreams& lost_;
 };
+
+// The event streams run on a completion queue of their own, whose threads
+// wait on it without a time-out. (gRPC's callback streams would bring its
+// shared callback threads, which stop polling for a tenth of a second
+// after each idle second: every request that arrived meanwhile, on any
+// method, waited for them.)
+class EventCall;
+
+// One completion a call waits for.
+class Step {
+ public:
+  using Handler = void (EventCall::*)(bool);
+  Step(EventCall* call, Handler handler) : call_(call), handler_(handler) {}
+  void Run(bool ok);
+
+ private:
+  EventCall* call_;
+  Handler handler_;
+};
+
+class EventStreams {
+ public:
+  EventStreams(Transport& calls, Service& semantics, EventHub& events, LostStreams& gone,
+               std::unique_ptr<grpc::ServerCompletionQueue> cq)
+      : transport(calls), service(semantics), hub(events), lost(gone), cq_(std::move(cq)) {}
+  // The first waiting call, and the threads.
+  void Start(int threads);
+  // Every open stream is ended (its client hears that the server stops);
+  // then no new ones. Before the gRPC server's own shutdown.
+  void EndAll();
+  // After the gRPC server's shutdown: the queue drains and its threads end.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!open_) return;
+      open_ = false;
+      cq_->Shutdown();
+    }
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+  }
+  ~EventStreams() { Stop(); }
+
+  // A call to accept the next stream, unless the queue is shutting down.
+  void Await();
+  // False once the streams are ending.
+  bool Opened(EventCall* call) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!accepting_) return false;
+    live_.insert(call);
+    return true;
+  }
+  void Closed(EventCall* call) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    live_.erase(call);
+  }
+
+  Transport& transport;
+  Service& service;
+  EventHub& hub;
+  LostStreams& lost;
+
+ private:
+  std::unique_ptr<grpc::ServerCompletionQueue> cq_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  bool open_ = true;
+  bool accepting_ = true;
+  std::set<EventCall*> live_;
+};
+
+// What the hub holds: outlives the call, which it reaches while it is
+// there.
+class WriterLink final : public EventStream {
+ public:
+  void Deliver(const Bytes& body) override;
+  void End() override;
+
+  std::mutex mutex;
+  EventCall* call = nullptr;
+};
+
+// One client's event stream, from the wait for it to its end.
+class EventCall {
+ public:
+  EventCall(EventStreams& streams, grpc::ServerCompletionQueue* cq) : streams_(streams) {
+    ctx_.AsyncNotifyWhenDone(&done_step_);
+    streams_.transport.RequestEvents(&ctx_, &request_, &writer_, cq, cq, &accepted_step_);
+  }
+
+  // From the hub (any thread).
+  void Push(const Bytes& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (finishing_) return;
+    if (queue_.size() >= kMaxQueuedEvents) {
+      // Too far behind to catch up: the stream ends (the client
+      // reconnects and rereads).
+      finishing_ = true;
+      queue_.clear();
+      status_ = grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, "too many events waiting");
+      if (!writing_) FinishLocked();
+      return;
+    }
+    queue_.push_back(body);
+    if (!writing_) WriteNextLocked();
+  }
+  // What is queued still goes out (the event that says why), then the end.
+  void EndStream(const grpc::Status& status = grpc::Status::OK) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (finishing_) return;
+    finishing_ = true;
+    status_ = status;
+    if (!writing_ && queue_.empty()) FinishLocked();
+  }
+
+  void OnAccepted(bool ok) {
+    if (!ok) {  // the server is stopping: this call never began
+      delete this;
+      return;
+    }
+    {
+      // The call stays until the stream is in place or refused: the
+      // client may go away meanwhile, and the call's end waits for this.
+      std::lock_guard<std::mutex> lock(mutex_);
+      opening_ = true;
+    }
+    streams_.Await();
+    uint64_t account = 0;
+    Bytes hash;
+    const auto result = streams_.service.OpenStream(request_.session(), &account, &hash);
+    const bool stopping = result == proto::RESULT_OK && !streams_.Opened(this);
+    bool attach = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (result != proto::RESULT_OK || stopping || finishing_) {
+        if (!finishing_) {
+          finishing_ = true;
+          if (stopping) {
+            status_ = grpc::Status(grpc::StatusCode::UNAVAILABLE, "the server is stopping");
+          } else if (result == proto::RESULT_FAIL) {
+            status_ = grpc::Status(grpc::StatusCode::UNAVAILABLE, "storage");
+          } else {
+            status_ = grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "not signed in");
+          }
+        }
+        if (!writing_) FinishLocked();
+      } else {
+        account_ = account;
+        hash_ = hash;
+        link_ = std::make_shared<WriterLink>();
+        link_->call = this;
+        // The first event says the stream is in place: queued before the
+        // hub knows the stream, so nothing overtakes it.
+        proto::Event hello;
+        Bytes body;
+        hello.SerializeToString(&body);
+        queue_.push_back(body);
+        WriteNextLocked();
+        attach = true;
+      }
+    }
+    if (attach) {
+      streams_.hub.Attach(account_, hash_, link_);
+    } else if (result == proto::RESULT_OK) {
+      // Opened but not kept: let go as any stream that ends.
+      streams_.lost.Add(account, hash);
+    }
+    bool ends = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      opening_ = false;
+      ends = EndsLocked();
+    }
+    if (ends) End();
+  }
+
+  void OnWritten(bool ok) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    writing_ = false;
+    if (!ok) {
+      finishing_ = true;
+      queue_.clear();
+    }
+    if (!queue_.empty()) {
+      WriteNextLocked();
+    } else if (finishing_) {
+      FinishLocked();
+    }
+    const bool ends = EndsLocked();
+    lock.unlock();
+    if (ends) End();
+  }
+
+  void OnFinished(bool) {
+    bool ends = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finish_done_ = true;
+      ends = EndsLocked();
+    }
+    if (ends) End();
+  }
+
+  // The call is over: finished, or the client went away.
+  void OnDone(bool) {
+    bool ends = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+      finishing_ = true;
+      if (ctx_.IsCancelled()) queue_.clear();
+      if (!writing_) FinishLocked();
+      ends = EndsLocked();
+    }
+    if (ends) End();
+  }
+
+ private:
+  void WriteNextLocked() {
+    current_.Clear();
+    current_.ParseFromString(queue_.front());
+    queue_.pop_front();
+    current_.set_sequence(++sequence_);
+    writing_ = true;
+    writer_.Write(current_, &written_step_);
+  }
+  void FinishLocked() {
+    if (finish_started_) return;
+    finish_started_ = true;
+    writer_.Finish(status_, &finished_step_);
+  }
+  // True, once, when nothing of the call is outstanding any more: the
+  // thread that hears so ends it (and no other touches it after).
+  bool EndsLocked() {
+    if (!done_ || !finish_done_ || writing_ || opening_ || ended_) return false;
+    ended_ = true;
+    return true;
+  }
+  void End() {
+    if (link_) {
+      {
+        std::lock_guard<std::mutex> lock(link_->mutex);
+        link_->call = nullptr;
+      }
+      streams_.hub.Detach(account_, link_.get());
+      streams_.lost.Add(account_, hash_);
+    }
+    streams_.Closed(this);
+    delete this;
+  }
+
+  EventStreams& streams_;
+  grpc::ServerContext ctx_;
+  proto::EventsRequest request_;
+  grpc::ServerAsyncWriter<proto::Event> writer_{&ctx_};
+  Step accepted_step_{this, &EventCall::OnAccepted};
+  Step written_step_{this, &EventCall::OnWritten};
+  Step finished_step_{this, &EventCall::OnFinished};
+  Step done_step_{this, &EventCall::OnDone};
+
+  std::mutex mutex_;
+  uint64_t account_ = 0;
+  Bytes hash_;
+  std::shared_ptr<WriterLink> link_;
+  std::deque<Bytes> queue_;
+  proto::Event current_;
+  uint64_t sequence_ = 0;
+  bool opening_ = false;
+  bool writing_ = false;
+  bool finishing_ = false;
+  bool finish_started_ = false;
+  bool finish_done_ = false;
+  bool done_ = false;
+  bool ended_ = false;
+  grpc::Status status_ = grpc::Status::OK;
+};
+
+void Step::Run(bool ok) { (call_->*handler_)(ok); }
+
+void WriterLink::Deliver(const Bytes& body) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (call) call->Push(body);
+}
+void WriterLink::End() {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (call) call->EndStream();
+}
+
+void EventStreams::Start(int threads) {
+  Await();
+  for (int i = 0; i < threads; ++i) {
+    threads_.emplace_back([this] {
+      void* tag = nullptr;
+      bool ok = false;
+      while (cq_->Next(&tag, &ok)) static_cast<Step*>(tag)->Run(ok);
+    });
+  }
+}
+
+void EventStreams::Await() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (open_ && accepting_) new EventCall(*this, cq_.get());
+}
+
+void EventStreams::EndAll() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  accepting_ = false;
+  for (EventCall* call : live_) call->EndStream(grpc::Status(grpc::StatusCode::UNAVAILABLE, "the server is stopping"));
+}
 
 // The relays this server hands tickets for, and the key it makes them with.
 bool OfferedRelays(const ServerConfig& config, Bytes* key, std::vector<peerproto::Endpoint>* relays,
@@ -357,13 +535,16 @@ class ServerImpl final : public Server {
       stopped_ = true;
     }
     // Streams are ended at once; unary calls get a moment to finish.
+    if (streams_) streams_->EndAll();
     if (grpc_) grpc_->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(500));
+    if (streams_) streams_->Stop();
     stopped_cv_.notify_all();
   }
   ~ServerImpl() override {
     Shutdown();
     probe_.reset();
     grpc_.reset();
+    streams_.reset();
     data_transport_.reset();
     records_.reset();
     peer_transport_.reset();
@@ -400,7 +581,7 @@ class ServerImpl final : public Server {
     storage_->SetEventSink([this](const StoredEvent& e) { hub_.Dispatch(e); });
     if (storage_->Shared()) beat_ = std::make_unique<ProcessBeat>(*service_, config.process_timeout_ms);
     lost_ = std::make_unique<LostStreams>(*service_, config.disconnect_grace_ms);
-    transport_ = std::make_unique<Transport>(*service_, hub_, *lost_);
+    transport_ = std::make_unique<Transport>(*service_);
     records_ = std::make_unique<Records>(*service_, config.records);
     data_transport_ = MakeDataTransport(*records_);
     Bytes relay_key;
@@ -423,11 +604,14 @@ class ServerImpl final : public Server {
     builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
     builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
     builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 5000);
+    auto events_cq = builder.AddCompletionQueue();
     grpc_ = builder.BuildAndStart();
     if (!grpc_ || port_ == 0) {
       *error = "cannot listen on " + config.listen;
       return false;
     }
+    streams_ = std::make_unique<EventStreams>(*transport_, *service_, hub_, *lost_, std::move(events_cq));
+    streams_->Start(kEventThreads);
     // The public-address probe: UDP on the same port number where it is
     // free, any free port where not (clients are told which).
     const std::string host = config.listen.substr(0, config.listen.rfind(':'));
@@ -446,6 +630,7 @@ class ServerImpl final : public Server {
   std::unique_ptr<ProcessBeat> beat_;
   std::unique_ptr<LostStreams> lost_;
   std::unique_ptr<Transport> transport_;
+  std::unique_ptr<EventStreams> streams_;
   std::unique_ptr<Records> records_;
   std::unique_ptr<grpc::Service> data_transport_;
   std::unique_ptr<PeerDirectory> peers_;
