@@ -32,8 +32,12 @@ void CSessionManager::ResetLocalState() {
 }
 
 int32_t CSessionManager::SetUserContext(OnlineLayer* context) {
+  player_session_.SetUserContext(context);
+  player_session_.SetListener(this);
   joined_.SetUserContext(context);
   joined_.SetListener(this);
+  room_search_.SetUserContext(context);
+  match_status_.SetUserContext(context);
   return 0;
 }
 
@@ -44,7 +48,11 @@ int32_t CSessionManager::SetLocalUser(int32_t number, const UserRecord& user) {
   return 0;
 }
 
-void CSessionManager::Update() { joined_.Poll(); }
+void CSessionManager::Update() {
+  player_session_.Update();
+  joined_.Poll();
+  match_status_.Update();
+}
 
 void CSessionManager::PumpSignalling() {
   layer_.sessions().PollSessionMessages();
@@ -52,11 +60,16 @@ void CSessionManager::PumpSignalling() {
 }
 
 void CSessionManager::Reset() {
+  player_session_.Stop(false);
+  player_session_.Init();
   signalling_.Reset();
   signalling_listener_ = nullptr;
   joined_.Reinitialize();
   table_.Reset();
   member_limit_ = 0;
+  room_search_.Clear();
+  match_status_.Clear();
+  match_status_.Init();
 }
 
 bool CSessionManager::StartCreate() {
@@ -171,6 +184,18 @@ int32_t CSessionManager::PickSearchResult(const std::vector<std::string>& result
     return 0;
   }
   return kNoSearchPick;
+}
+
+int32_t CSessionManager::PickSearchResult() {
+  std::vector<std::string> ids;
+  std::vector<uint64_t> owners;
+  for (int32_t i = 0; i < room_search_.GetSearchResultCount(); ++i) {
+    const SessionEntry* e = room_search_.GetSearchResult(i);
+    if (e == nullptr) continue;
+    ids.push_back(e->session_id);
+    owners.push_back(e->has_owner ? e->owner.id : (e->has_owner_id ? e->owner_id : 0));
+  }
+  return PickSearchResult(ids, owners);
 }
 
 }  // namespace online

@@ -9,10 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "online/joined_session.h"
 #include "online/session_members.h"
+#include "online/session_workers.h"
 #include "online/signalling.h"
 
 namespace online {
@@ -33,7 +36,8 @@ class CSessionManagerSignalingP2PCallbackFuncs {
 
 inline constexpr int32_t kNoSearchPick = -9998;
 
-class CSessionManager : public CGameSessionJoinedRoomManagerCallbackFuncs,
+class CSessionManager : public CPlayerSessionCallbackFuncs,
+                        public CGameSessionJoinedRoomManagerCallbackFuncs,
                         public CSessionSignalingManagerCallbackFuncs,
                         public LineMeasureServices {
  public:
@@ -53,7 +57,8 @@ class CSessionManager : public CGameSessionJoinedRoomManagerCallbackFuncs,
   }
   static const char* GetServiceName() { return "sessionManager"; }
 
-  // Once a frame: the keep-alive and messages of the joined session.
+  // Once a frame: the player session's step, the keep-alive and messages
+  // of the joined session, the match record's step.
   void Update();
   // Once a frame, the connection update: the hello exchange and the
   // signalling packets.
@@ -100,6 +105,21 @@ class CSessionManager : public CGameSessionJoinedRoomManagerCallbackFuncs,
   // The search pick: the first result that is neither the joined session
   // nor one of the player's own; kNoSearchPick when none.
   int32_t PickSearchResult(const std::vector<std::string>& results, const std::vector<uint64_t>& owners);
+  // The same over the room search's read results.
+  int32_t PickSearchResult();
+  RoomSearch& room_search() { return room_search_; }
+  CPlayerSessionWorker& player_session() { return player_session_; }
+  CSessionStatusWorker& match_status() { return match_status_; }
+  // Called when a player session has been read; cleared by PrepareGetPlayerSession.
+  using PlayerSessionCallback = std::function<void(CPlayerSessionWorker&)>;
+  void SetPlayerSessionCallback(PlayerSessionCallback fn) { player_session_callback_ = std::move(fn); }
+  bool PrepareGetPlayerSession() {
+    player_session_callback_ = nullptr;
+    return player_session_.PrepareGet();
+  }
+  void OnPlayerSessionRead() override {
+    if (player_session_callback_) player_session_callback_(player_session_);
+  }
   const std::string& GetPendingSessionId() const { return pending_session_id_; }
   void SetPendingSessionId(const char* text) {
     pending_session_id_.clear();
@@ -134,6 +154,10 @@ class CSessionManager : public CGameSessionJoinedRoomManagerCallbackFuncs,
 
   OnlineLayer& layer_;
   int32_t local_number_ = -1;
+  CPlayerSessionWorker player_session_;
+  RoomSearch room_search_;
+  CSessionStatusWorker match_status_;
+  PlayerSessionCallback player_session_callback_;
   CNpUserId local_user_;
   char local_name_[kNameBlockBytes] = {};
   CGameSessionJoinedRoomManager joined_;
