@@ -279,6 +279,7 @@ class CGameSessionJoinedRoomManager {
 
   int32_t state() const { return state_; }
   int32_t error() const { return error_; }
+  int32_t event_code() const { return event_code_; }
   int32_t keep_alive_error() const { return keep_alive_error_; }
   bool leave_pending() const { return leave_pending_; }
   bool created_by_me() const { return created_by_me_; }

@@ -340,8 +340,27 @@ int32_t CNetwork::FillLocalUser() {
   return r;
 }
 
+int32_t CNetwork::GetGameSessionStatus() const {
+  return session_.GetJoinedRoomManager().GetEventStatus();
+}
+
+int32_t CNetwork::GetGameSessionError() const {
+  const CGameSessionJoinedRoomManager& j = session_.GetJoinedRoomManager();
+  return j.GetEventStatus() == kEventFailed && j.event_code() != 0 ? j.event_code() : j.error();
+}
+
+int32_t CNetwork::StartRoomSearch() {
+  RoomSearch& r = session_.room_search();
+  return r.StartSearch() ? 0 : r.result();
+}
+
 int32_t CNetwork::OnPushEvent(const std::string& session_id, const std::string& text) {
   return session_.OnGameSessionMessage(session_id, text) ? 0 : 1;
+}
+
+CNetwork& DefaultNetwork() {
+  static CNetwork network(DefaultOnlineLayer());
+  return network;
 }
 
 }  // namespace online

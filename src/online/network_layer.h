@@ -179,6 +179,21 @@ class CNetwork {
   // the session manager.
   int32_t FillLocalUser();
 
+  // The session operations the match flow and the menus reach through the
+  // network layer; the rest are the session manager's own (session()).
+  int32_t StartCreateGameSession() { return session_.StartCreate() ? 0 : GetGameSessionError(); }
+  int32_t StartJoinGameSession() { return session_.StartJoin() ? 0 : GetGameSessionError(); }
+  // 0 when the leave was taken, else the session's error.
+  int32_t LeaveGameSession() { return session_.Leave() ? 0 : GetGameSessionError(); }
+  int32_t GetGameSessionStatus() const;
+  // The failure posted by the session manager, else the session's error.
+  int32_t GetGameSessionError() const;
+  // Starts the room search: 0, or its result code.
+  int32_t StartRoomSearch();
+  int32_t SelectRoomToJoin() { return session_.PickSearchResult(); }
+  // No invitations reach this platform: there is never an entry.
+  const char* GetInvitationSessionId(int32_t) const { return nullptr; }
+
   // A game-session message from outside (none come on this platform).
   int32_t OnPushEvent(const std::string& session_id, const std::string& text);
 
@@ -206,5 +221,8 @@ class CNetwork {
   bool service_fault2_ = false;
   NetworkQuery network_query_;
 };
+
+// The game's network layer, over DefaultOnlineLayer(), made on first use.
+CNetwork& DefaultNetwork();
 
 }  // namespace online

@@ -101,6 +101,7 @@ class CSessionManager : public CPlayerSessionCallbackFuncs,
   CSessionSignalingManager& GetSessionSignaling() { return signalling_; }
   SignalTransport& transport() { return transport_; }
   CGameSessionJoinedRoomManager& GetJoinedRoomManager() { return joined_; }
+  const CGameSessionJoinedRoomManager& GetJoinedRoomManager() const { return joined_; }
 
   // The search pick: the first result that is neither the joined session
   // nor one of the player's own; kNoSearchPick when none.

@@ -45,6 +45,14 @@ TEST(OnlineNetworkLayer, StartsOnceAndStopsCleanly) {
   // A busy slot refuses a second request.
   EXPECT_EQ(net.NewGetRankingRequest(2), 0);
   EXPECT_EQ(net.NewRecordScoreRequest(2), CNpRequestSlotTable::kSlotBusy);
+  // The session operations through the layer, with their codes.
+  EXPECT_EQ(net.SelectRoomToJoin(), kNoSearchPick) << "no result list";
+  EXPECT_EQ(net.GetInvitationSessionId(0), nullptr);
+  EXPECT_EQ(net.StartRoomSearch(), -998) << "no search prepared";
+  EXPECT_EQ(net.LeaveGameSession(), 0);
+  EXPECT_EQ(net.GetGameSessionError(), kJoinedNoSession);
+  net.session().GetJoinedRoomManager().PostEvent(kEventFailed, kNpRefused);
+  EXPECT_EQ(net.GetGameSessionError(), kNpRefused) << "a posted failure comes first";
   ASSERT_EQ(net.ShutdownOnlineServiceObjects(), 0);
   EXPECT_EQ(net.context(), nullptr);
   EXPECT_FALSE(net.objects_initialised());

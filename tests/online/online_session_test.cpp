@@ -161,6 +161,30 @@ TEST(OnlineJoinedSession, ALeaveAskedDuringTheCreateRunsOnceItIsDone) {
   EXPECT_EQ(owner.sessions->GetJoinedRoomManager().error(), 0);
 }
 
+TEST(OnlineJoinedSession, ARefreshAMemberLeftDuringIsRepeatedThirtyTimesAtMost) {
+  storefront::LocalHub hub;
+  Player owner(hub, kOwner);
+  CGameSessionJoinedRoomManager& j = owner.sessions->GetJoinedRoomManager();
+  ASSERT_TRUE(owner.Create());
+  int32_t refreshes = 0;
+  int32_t last_retry = -1;
+  // Someone leaves while every refresh runs: each result is set aside.
+  ASSERT_TRUE(RunFrames({&owner}, [&] {
+    if (j.state() == CGameSessionJoinedRoomManager::kRefreshing) {
+      if (j.refresh_retries() != last_retry) {
+        last_retry = j.refresh_retries();
+        ++refreshes;
+      }
+      j.OnMemberLeft(kThird);
+    }
+    return j.state() == CGameSessionJoinedRoomManager::kInSession;
+  }));
+  EXPECT_EQ(j.refresh_retries(), kMaxRefreshRetries);
+  EXPECT_EQ(refreshes, kMaxRefreshRetries + 1) << "the first and thirty more";
+  EXPECT_NE(j.flags() & kFlagRefreshSetAside, 0u);
+  EXPECT_EQ(owner.sessions->GetMemberCount(), 0) << "the last result was not applied either";
+}
+
 TEST(OnlineJoinedSession, RefusalsAndTheirCodes) {
   storefront::LocalHub hub;
   Player p(hub, kOwner);

@@ -376,6 +376,31 @@ TEST(OnlineSignalling, PingEstimatesInMicroseconds) {
   EXPECT_EQ(out.value, kGuest);
 }
 
+TEST(OnlineSignalling, PeerPingRecordsFollowTheirRoom) {
+  Room r;
+  CSessionSignalingManager signalling(r.owner.layer->sessions(), *r.owner.transport);
+  PeerPingRequest p;
+  uint8_t address[16] = {};
+  for (int b = 0; b < 8; ++b) address[b] = static_cast<uint8_t>(kGuest >> (8 * b));
+  ASSERT_TRUE(p.Start(r.owner.layer->sessions(), address));
+  EXPECT_EQ(p.state, PeerPingRequest::kStarted);
+  EXPECT_EQ(p.room_id, r.lobby) << "the guest is in our lobby";
+  EXPECT_FALSE(p.SetPeer(r.lobby + 1, 5)) << "another room";
+  ASSERT_TRUE(p.SetPeer(r.lobby, 0x0000000500000007ull));
+  EXPECT_EQ(p.state, PeerPingRequest::kPeerKnown);
+  ASSERT_TRUE(p.Complete(signalling, r.lobby));
+  EXPECT_EQ(p.state, PeerPingRequest::kCompleted);
+  EXPECT_EQ(p.result[0], 7u);
+  EXPECT_EQ(p.result[1], 5u);
+  EXPECT_EQ(p.result[2], 7u);
+  EXPECT_EQ(p.result[3], 5u);
+  EXPECT_FALSE(p.Abort(r.lobby + 1));
+  EXPECT_TRUE(p.Abort(r.lobby));
+  EXPECT_EQ(p.state, PeerPingRequest::kAborted);
+  int32_t us = 0;
+  EXPECT_FALSE(p.GetLatency(signalling, &us)) << "the peer value names nobody with a ping location";
+}
+
 struct Recorder : CSessionSignalingManagerCallbackFuncs {
   void OnSignalingStarted(uint64_t) override { calls.push_back("started"); }
   void OnSignalingNotice(uint64_t, uint64_t) override { calls.push_back("notice"); }
