@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/battle_state_blocks.h"
 #include "app/frame_loop.h"
@@ -23,6 +25,7 @@
 #include "app/process_state.h"
 #include "core/random.h"
 #include "core/search_path_setup.h"
+#include "core/save_file.h"
 #include "core/settings.h"
 #include "core/game_file.h"
 #include "core/step_trace.h"
@@ -318,7 +321,23 @@ int GameMain(const LaunchOptions& options) {
   // An online service named by the settings ([Online]) or --server takes
   // the offline backend's place; without one the game stays offline.
   {
-    core::CIniFile& ini = core::GetSystemSettings().ini;
+    // The settings' own record is in write mode from its load on, where it
+    // answers no read: the [Online] keys come from the file as loaded.
+    core::CIniFile ini;
+    {
+      const std::string path = core::ResolveSavePath(core::kSettingsFilePath);
+      std::vector<uint8_t> bytes;
+      if (core::ReadHostFileBounded(path, size_t{64} << 10, &bytes, nullptr)) {
+        // The reader ends lines at CR; a hand-edited file may end them at
+        // LF alone.
+        std::string lines;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+          if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) lines += '\r';
+          lines += static_cast<char>(bytes[i]);
+        }
+        ini.LoadText(std::move(lines), path);
+      }
+    }
     char text[1024];
     storefront::ServiceConfig online;
     if (ini.GetString("Online", "Server", text, sizeof text) > 0) online.address = text;
