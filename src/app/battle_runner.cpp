@@ -127,6 +127,15 @@ struct RunState {
   uint32_t spectators_gone = 0;    // spectator entries whose end was told, a bit each
   uint32_t spectators_seen = 0;    // spectator entries that ever connected
   std::unique_ptr<storefront::Client> client;
+  // The client the online run's packets go through: its own (client) for
+  // --netplay and --spectate, the game's signed-in one for --lobby.
+  storefront::Client* net_client = nullptr;
+  // --lobby: the lobby the two sides met in and the other side's account.
+  uint64_t lobby_id = 0;
+  uint64_t lobby_peer = 0;
+  // The path to it last said (kind, relay), so that each change is said once.
+  int32_t said_path_kind = 0;
+  int32_t said_relay = -1;
   // The UDP links under the client (it owns them), for the report of the
   // strangers each turned away.
   std::vector<storefront::UdpPeerBackend*> udp_links;
@@ -353,8 +362,29 @@ bool ParseNetplay(const std::string& text, BattleRunOptions* options, std::strin
     *error = "--netplay wants LOCAL_PORT,PEER_HOST:PEER_PORT, ports from 1 to 65535 (not \"" + text + "\")";
     return false;
   }
+  if (!options->lobby.empty()) {
+    *error = "--lobby meets the other side through the online service, --netplay at an address: give one";
+    return false;
+  }
   options->netplay = true;
   options->local_port = static_cast<uint16_t>(local);
+  return true;
+}
+
+bool ParseLobbyTag(const std::string& text, BattleRunOptions* options, std::string* error) {
+  const bool sound = !text.empty() && text.size() <= 64 &&
+                     text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") ==
+                         std::string::npos;
+  if (!sound) {
+    *error = "--lobby wants a tag of 1 to 64 letters, digits, '_' or '-' (not \"" + text + "\")";
+    return false;
+  }
+  if (options->netplay) {
+    *error = "--lobby meets the other side through the online service, --netplay at an address: give one";
+    return false;
+  }
+  options->netplay = true;
+  options->lobby = text;
   return true;
 }
 
@@ -444,7 +474,7 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     return false;
   }
   if (options.netplay && options.side != 0 && options.side != 1) {
-    *error = "--netplay needs --side 0 (the host) or --side 1";
+    *error = std::string(options.lobby.empty() ? "--netplay" : "--lobby") + " needs --side 0 (the host) or --side 1";
     return false;
   }
   // Online, each machine gives only its own player to the computer; the
@@ -479,6 +509,10 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     *error = "--spectators wants 0 to " + std::to_string(kMaxRunSpectators) + " ports after LOCAL_PORT";
     return false;
   }
+  if (!options.lobby.empty() && options.spectators != 0) {
+    *error = "--spectators watch through the host's own ports: they go with --netplay, not --lobby";
+    return false;
+  }
   if (options.spectator_wait_seconds != 0 && options.spectators == 0) {
     *error = "--spectator-wait is how long a host waits for its --spectators: it needs them";
     return false;
@@ -509,7 +543,7 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
   }
   // A peer that no address answers to is said at once, not after the
   // handshake's wait.
-  if (NetRun(options) && !storefront::CanResolvePeerHost(options.peer_host)) {
+  if (NetRun(options) && options.lobby.empty() && !storefront::CanResolvePeerHost(options.peer_host)) {
     *error = std::string(options.spectate ? "--spectate" : "--netplay") + ": no address for the host \"" +
              options.peer_host + "\"";
     return false;
@@ -880,18 +914,155 @@ int32_t SpectatorWaitSeconds(const BattleRunOptions& o) {
   return o.spectator_wait_seconds > 0 ? o.spectator_wait_seconds : kNetRunSpectatorWaitSeconds;
 }
 
+// Runs the client's callbacks until done() or the handshake's time is up.
+bool PumpUntil(storefront::Client& client, int64_t deadline_ms, const std::function<bool()>& done) {
+  for (;;) {
+    client.RunCallbacks();
+    if (done()) return true;
+    if (SteadyMs() >= deadline_ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// A call's answer, kept where one that comes after the wait was given up
+// still lands safely; id -1 until it came, and kResultFail at once for a
+// call that was refused.
+std::shared_ptr<storefront::CallbackData> AwaitResult(storefront::Client& client, storefront::CallHandle call) {
+  auto out = std::make_shared<storefront::CallbackData>();
+  out->id = -1;
+  if (call == 0) {
+    out->id = 0;
+    out->result = storefront::kResultFail;
+    return out;
+  }
+  client.OnCallResult(call, [out](const storefront::CallbackData& d) { *out = d; });
+  return out;
+}
+
+// The lobby data key a --lobby run's lobby carries its tag under.
+constexpr const char* kRunLobbyKey = "vrkrun";
+
+// --lobby: signs in, then side 0 makes the tagged lobby and waits for the
+// other side to join, while side 1 looks for it and joins. The whole
+// meeting takes no longer than the handshake would. False, said why, when
+// the two never meet.
+bool MeetThroughLobby(storefront::Client& client, const BattleRunOptions& o) {
+  const int64_t deadline = SteadyMs() + kNetRunHandshakeSeconds * 1000;
+  if (!PumpUntil(client, deadline, [&] { return client.friends().BLoggedOn(); })) {
+    std::fprintf(stderr, "--lobby: not signed in to the online service in %d seconds (is --server or [Online] set?)\n",
+                 kNetRunHandshakeSeconds);
+    return false;
+  }
+  storefront::Lobbies& lobbies = client.lobbies();
+  const uint64_t me = client.UserId();
+  if (o.side == 0) {
+    const auto made = AwaitResult(client, lobbies.CreateLobby(storefront::LobbyType::kPublic, 2));
+    if (!PumpUntil(client, deadline, [&] { return made->id != -1; }) || made->result != storefront::kResultOk ||
+        made->lobby_id == 0) {
+      std::fprintf(stderr, "--lobby: the service made no lobby (answer %d)\n", made->result);
+      return false;
+    }
+    g_run.lobby_id = made->lobby_id;
+    if (!lobbies.SetLobbyData(g_run.lobby_id, kRunLobbyKey, o.lobby)) {
+      std::fprintf(stderr, "--lobby: the lobby's tag could not be set\n");
+      return false;
+    }
+  } else {
+    int64_t next_search = 0;
+    std::shared_ptr<storefront::CallbackData> list, entered;
+    const bool joined = PumpUntil(client, deadline, [&] {
+      if (entered) {
+        if (entered->id == -1) return false;
+        if (entered->id == storefront::kLobbyEnter && entered->value == storefront::kEnterSuccess) return true;
+        entered.reset();  // taken meanwhile, or gone: look again
+        g_run.lobby_id = 0;
+      }
+      if (list) {
+        if (list->id == -1) return false;
+        if (list->id == storefront::kLobbyMatchList && list->value > 0) {
+          g_run.lobby_id = lobbies.GetLobbyByIndex(0);
+          entered = AwaitResult(client, lobbies.JoinLobby(g_run.lobby_id));
+        }
+        list.reset();
+        return false;
+      }
+      if (SteadyMs() < next_search) return false;
+      next_search = SteadyMs() + 500;
+      lobbies.AddRequestLobbyListStringFilter(kRunLobbyKey, o.lobby, storefront::LobbyComparison::kEqual);
+      list = AwaitResult(client, lobbies.RequestLobbyList());
+      return false;
+    });
+    if (!joined) {
+      std::fprintf(stderr, "--lobby: no lobby tagged %s joined in %d seconds\n", o.lobby.c_str(),
+                   kNetRunHandshakeSeconds);
+      return false;
+    }
+  }
+  const bool together = PumpUntil(client, deadline, [&] {
+    if (lobbies.GetNumLobbyMembers(g_run.lobby_id) != 2) return false;
+    for (int32_t i = 0; i < 2; ++i) {
+      const uint64_t member = lobbies.GetLobbyMemberByIndex(g_run.lobby_id, i);
+      if (member != 0 && member != me) g_run.lobby_peer = member;
+    }
+    return g_run.lobby_peer != 0;
+  });
+  if (!together) {
+    std::fprintf(stderr, "--lobby: nobody came to the lobby in %d seconds\n", kNetRunHandshakeSeconds);
+    return false;
+  }
+  // The other side's packets are taken from the first.
+  client.AcceptP2PSessionWithUser(g_run.lobby_peer);
+  std::printf("--lobby: met %016" PRIx64 " in lobby %016" PRIx64 "\n", g_run.lobby_peer, g_run.lobby_id);
+  std::fflush(stdout);
+  return true;
+}
+
+// --lobby: the path to the other side, said on stdout each time it moves
+// (a test that plays tricks on the path reads where it runs).
+void SayPeerPath(bool at_end) {
+  if (g_run.net_client == nullptr || g_run.lobby_peer == 0) return;
+  storefront::PeerPathInfo path;
+  if (!g_run.net_client->DescribePeerPath(g_run.lobby_peer, &path)) return;
+  const bool moved = path.connected && (path.kind != g_run.said_path_kind || path.relay_index != g_run.said_relay);
+  if (!moved && !at_end) return;
+  const std::string where = path.kind == 1   ? std::string("direct")
+                            : path.kind == 2 ? "relay " + std::to_string(path.relay_index)
+                                             : std::string("none");
+  if (at_end) {
+    std::printf("--lobby: path %s, %d change%s, sealed %" PRIu64 ", opened %" PRIu64 ", dropped %" PRIu64
+                ", strangers %d\n",
+                where.c_str(), path.path_changes, path.path_changes == 1 ? "" : "s", path.sealed, path.opened,
+                path.dropped, path.strangers);
+  } else {
+    std::printf("--lobby: path %s, port %u, to %s:%u\n", where.c_str(), path.local_port, path.peer_address.c_str(),
+                path.peer_port);
+    g_run.said_path_kind = path.kind;
+    g_run.said_relay = path.relay_index;
+  }
+  std::fflush(stdout);
+}
+
 bool StartNetRun() {
   const BattleRunOptions& o = g_run.options;
-  g_run.client = std::make_unique<storefront::Client>(MakeNetBackend(o));
-  if (!g_run.client->Init(storefront::Config{})) {
-    std::fprintf(stderr, "%s: the UDP link cannot be opened (is the port in use?)\n",
-                 o.spectate ? "--spectate" : "--netplay");
-    g_run.peer_lost = true;
-    return false;
+  if (!o.lobby.empty()) {
+    g_run.net_client = &storefront::Default();
+    if (!MeetThroughLobby(*g_run.net_client, o)) {
+      g_run.peer_lost = true;
+      return false;
+    }
+  } else {
+    g_run.client = std::make_unique<storefront::Client>(MakeNetBackend(o));
+    if (!g_run.client->Init(storefront::Config{})) {
+      std::fprintf(stderr, "%s: the UDP link cannot be opened (is the port in use?)\n",
+                   o.spectate ? "--spectate" : "--netplay");
+      g_run.peer_lost = true;
+      return false;
+    }
+    g_run.net_client = g_run.client.get();
   }
   g_run.net_random.seed(static_cast<uint32_t>(SteadyMs()) ^ static_cast<uint32_t>(o.side + 7));
   NetBattleStartOptions start;
-  start.environment.storefront = g_run.client.get();
+  start.environment.storefront = g_run.net_client;
   start.environment.now_ms = SteadyMs;
   start.environment.random = [] { return static_cast<uint32_t>(g_run.net_random()); };
   start.environment.setup_digests = BattleSetupDigests(o);
@@ -917,7 +1088,9 @@ bool StartNetRun() {
     for (int32_t i = 0; i < 2; ++i) {
       players[i].player_num = i + 1;
       players[i].type = i == o.side ? rollback::kPlayerLocal : rollback::kPlayerRemote;
-      players[i].user_id = i == o.side ? 0 : kNetRunPlayerId + static_cast<uint64_t>(i);
+      players[i].user_id = i == o.side           ? 0
+                           : g_run.lobby_peer != 0 ? g_run.lobby_peer
+                                                   : kNetRunPlayerId + static_cast<uint64_t>(i);
       players[i].port = i == o.side ? o.local_port : o.peer_port;
     }
     for (int32_t k = 1; k <= o.spectators; ++k) {
@@ -950,9 +1123,15 @@ bool NetRunAfterFrame() {
   const BattleRunOptions& o = g_run.options;
   const int64_t now = SteadyMs();
   const int32_t frame = NetBattle_BattleFrame();
+  SayPeerPath(false);
   if (NetBattle_IsSynchronizing() && now - g_run.net_started_ms > kNetRunHandshakeSeconds * 1000) {
-    std::fprintf(stderr, "%s: no answer from %s:%u in %d seconds\n", o.spectate ? "--spectate" : "--netplay",
-                 o.peer_host.c_str(), o.peer_port, kNetRunHandshakeSeconds);
+    if (!o.lobby.empty()) {
+      std::fprintf(stderr, "--lobby: no answer from %016" PRIx64 " in %d seconds\n", g_run.lobby_peer,
+                   kNetRunHandshakeSeconds);
+    } else {
+      std::fprintf(stderr, "%s: no answer from %s:%u in %d seconds\n", o.spectate ? "--spectate" : "--netplay",
+                   o.peer_host.c_str(), o.peer_port, kNetRunHandshakeSeconds);
+    }
     g_run.peer_lost = true;
     return false;
   }
@@ -1236,18 +1415,23 @@ void FinishBattleRun(std::FILE* out) {
   // machines it plays with that it leaves, rather than let them find out at
   // their drop time-out. Sides that found their battles differ stop alike
   // without it.
-  if (NetRun(g_run.options) && NetBattle_Session() != nullptr && g_run.client && !g_run.net_finished &&
-      !g_run.desynced) {
+  if (NetRun(g_run.options) && NetBattle_Session() != nullptr && g_run.net_client != nullptr &&
+      !g_run.net_finished && !g_run.desynced) {
     NetBattle_Session()->SayLeaving();
     // A shaped link holds what is sent for its delay: polled until it left.
     const int64_t until = SteadyMs() + 2 * static_cast<int64_t>(g_run.options.delay_ms) + 200;
     uint32_t size = 0;
     while (SteadyMs() < until) {
-      g_run.client->IsP2PPacketAvailable(&size, rollback::kRollbackChannel);
+      g_run.net_client->IsP2PPacketAvailable(&size, rollback::kRollbackChannel);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
   if (NetBattle_Session() != nullptr) CloseRollbackSession();
+  // What the peer path carried and turned away.
+  SayPeerPath(true);
+  if (g_run.lobby_id != 0 && g_run.net_client != nullptr) g_run.net_client->lobbies().LeaveLobby(g_run.lobby_id);
+  g_run.net_client = nullptr;
+  g_run.lobby_id = g_run.lobby_peer = 0;
   // Whoever else sent to this run's ports is named once, at its end: the
   // links let none of it through.
   for (const storefront::UdpPeerBackend* link : g_run.udp_links) {

@@ -51,6 +51,12 @@ struct BattleRunOptions {
   // --spectate HOST:PORT: watches a host's battle through its spectator port.
   // --delay-ms and --loss-pct shape what this process sends.
   bool netplay = false;
+  // --lobby TAG --side 0|1 (in place of --netplay's addresses): the two
+  // sides meet through the online service the run signs in to (--server or
+  // the settings): side 0 makes a lobby that carries TAG, side 1 finds it
+  // by TAG and joins, and the battle's packets take the service's peer
+  // path (direct where it opens, else a relay), sealed by the pair's key.
+  std::string lobby;
   uint16_t local_port = 0;
   std::string peer_host;
   uint16_t peer_port = 0;
@@ -115,6 +121,8 @@ bool ParseColorPair(const std::string& text, int32_t out[2], std::string* error)
 // Address switches: "PORT,HOST:PORT" for --netplay, "HOST:PORT" for
 // --spectate.
 bool ParseNetplay(const std::string& text, BattleRunOptions* options, std::string* error);
+// "TAG" for --lobby: 1 to 64 letters, digits, '_' or '-'.
+bool ParseLobbyTag(const std::string& text, BattleRunOptions* options, std::string* error);
 bool ParseHostPort(const std::string& text, std::string* host, uint16_t* port, std::string* error);
 
 // Switch values; each returns false with a message in *error.

@@ -24,6 +24,7 @@ const char* UsageText() {
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
       "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N [--spectator-wait S]]]\n"
+      "                             [--lobby TAG --side 0|1]\n"
       "                             [--spectate HOST:PORT] [--delay-ms MS] [--loss-pct P] [--colors C1,C2] [--versus]\n"
       "                             [--record FILE | --replay FILE] [--match-checksums FILE]]\n"
 
@@ -37,7 +38,7 @@ bool IsOwnSwitch(const char* arg) {
   static const char* const kValued[] = {
       "--data", "--save", "--runtime-dir", "--frames", "--close-at", "--print-screen-at", "--seed", "--pads",
       "--scene-log", "--keys", "--battle", "--inputs", "--random-inputs", "--colors", "--cpu", "--cpu-level",
-      "--synctest", "--netplay", "--spectate", "--spectator-wait", "--side", "--spectators", "--delay-ms",
+      "--synctest", "--netplay", "--lobby", "--spectate", "--spectator-wait", "--side", "--spectators", "--delay-ms",
       "--loss-pct", "--checksums", "--match-checksums", "--record", "--replay", "--screenshot-at", "--storefront-fail", "--server"};
   for (const char* name : kValued) {
     if (std::strcmp(arg, name) == 0) return true;
@@ -124,6 +125,8 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       if (!ParseCheckDistance(argv[++i], &options.battle.synctest_distance, &error)) break;
     } else if (std::strcmp(arg, "--netplay") == 0 && has_value) {
       if (!ParseNetplay(argv[++i], &options.battle, &error)) break;
+    } else if (std::strcmp(arg, "--lobby") == 0 && has_value) {
+      if (!ParseLobbyTag(argv[++i], &options.battle, &error)) break;
     } else if (std::strcmp(arg, "--spectate") == 0 && has_value) {
       options.battle.spectate = true;
       if (!ParseHostPort(argv[++i], &options.battle.peer_host, &options.battle.peer_port, &error)) {

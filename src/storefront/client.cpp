@@ -227,6 +227,9 @@ bool Client::ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t* size, uint
 
 bool Client::AcceptP2PSessionWithUser(uint64_t user) { return running_ && backend_->AcceptP2PSessionWithUser(user); }
 bool Client::CloseP2PSessionWithUser(uint64_t user) { return running_ && backend_->CloseP2PSessionWithUser(user); }
+bool Client::DescribePeerPath(uint64_t user, PeerPathInfo* info) {
+  return running_ && info != nullptr && backend_->DescribePeerPath(user, info);
+}
 
 Client& Default() {
   static Client* client = new Client(MakeOfflineBackend());

@@ -330,6 +330,15 @@ class ServicePeers::Impl {
     info->opened = seal.opened;
     info->dropped = seal.dropped() + static_cast<uint64_t>(link.udp->unsealed_dropped());
     info->strangers = link.udp->strangers_dropped();
+    info->local_port = link.udp->bound_port();
+    if (link.path == -1) {
+      info->peer_address = link.direct_address;
+      info->peer_port = link.direct_port;
+    } else if (link.path >= 0) {
+      const RelayOffer& relay = link.relays[static_cast<size_t>(link.path)];
+      info->peer_address = relay.address;
+      info->peer_port = relay.port;
+    }
     return true;
   }
 

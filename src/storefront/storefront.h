@@ -198,6 +198,11 @@ struct PeerPathInfo {
   int32_t path_changes = 0;  // times the path moved after the first
   uint64_t sealed = 0, opened = 0, dropped = 0;  // the pair's seal's counts
   int32_t strangers = 0;     // datagrams from other addresses, dropped
+  // Where the path runs: this side's UDP port and the address packets go
+  // to now (the peer's, or the relay's), for logs and the network tests.
+  uint16_t local_port = 0;
+  std::string peer_address;
+  uint16_t peer_port = 0;
 };
 
 // An asynchronous call's handle; 0 means the call was refused. Its result
@@ -686,6 +691,8 @@ class Client {
   // (callback 1202 asks); closing drops what waits from that user.
   bool AcceptP2PSessionWithUser(uint64_t user);
   bool CloseP2PSessionWithUser(uint64_t user);
+  // The path to a peer and its counts; false when there is none.
+  bool DescribePeerPath(uint64_t user, PeerPathInfo* info);
 
   // Lobbies, lobby chat, personas and network utilities, from any thread.
   // While the client is not running they refuse everything (handle 0,

@@ -140,6 +140,17 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
        "--netplay: no address for the host \"no-such-host.invalid\""},
       {{"--battle", "demo_a,demo_b", "--spectate", "no-such-host.invalid:7001"},
        "--spectate: no address for the host \"no-such-host.invalid\""},
+      // Meeting through the service: a tag that is a plain word, one way
+      // of meeting, and no spectators on ports nobody opens.
+      {{"--battle", "demo_a,demo_b", "--lobby", "", "--side", "0"}, "--lobby wants a tag of 1 to 64"},
+      {{"--battle", "demo_a,demo_b", "--lobby", "a b", "--side", "0"}, "--lobby wants a tag of 1 to 64"},
+      {{"--battle", "demo_a,demo_b", "--lobby", std::string(65, 'x'), "--side", "0"}, "--lobby wants a tag"},
+      {{"--battle", "demo_a,demo_b", "--lobby", "t", "--netplay", "7000,h:7001", "--side", "0"}, "give one"},
+      {{"--battle", "demo_a,demo_b", "--netplay", "7000,h:7001", "--lobby", "t", "--side", "0"}, "give one"},
+      {{"--battle", "demo_a,demo_b", "--lobby", "t"}, "--lobby needs --side 0"},
+      {{"--battle", "demo_a,demo_b", "--lobby", "t", "--side", "0", "--spectators", "1"},
+       "--spectators watch through the host's own ports"},
+      {{"--lobby", "t"}, "need --battle A,B"},
   };
   for (const Case& c : cases) {
     bool starts = true;
@@ -147,6 +158,16 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
     EXPECT_FALSE(starts) << c.message;
     EXPECT_NE(line.error.find(c.message), std::string::npos) << "got: " << line.error;
   }
+}
+
+TEST(CommandLine, ALobbyRunIsAnOnlineRunThatNamesNoAddress) {
+  bool starts = false;
+  const app::CommandLine line =
+      Read({"--battle", "demo_a,demo_b", "--cpu", "2", "--side", "1", "--lobby", "Match_7-b"}, &starts);
+  ASSERT_TRUE(starts) << line.error;
+  EXPECT_TRUE(line.options.battle.netplay);
+  EXPECT_EQ(line.options.battle.lobby, "Match_7-b");
+  EXPECT_TRUE(line.options.battle.peer_host.empty());
 }
 
 TEST(CommandLine, GameArgumentsPassThroughAndABattleRunGetsItsFrameLimit) {
