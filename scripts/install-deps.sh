@@ -13,6 +13,7 @@ PACKAGES=(
   zlib1g-dev libogg-dev libvorbis-dev libsqlite3-dev libpng-dev libenet-dev libxxhash-dev
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler libsodium-dev
   libpq-dev postgresql-15 libssl-dev
+  iproute2 nftables vde2
 )
 
 missing=()
