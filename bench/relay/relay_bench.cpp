@@ -1,13 +1,21 @@
 // A relay carrying 250 pairs that each send 60 packets a second each way
-// (100 bytes, a match's input rate), on loopback; the same sockets then
-// send the same load to each other directly. Each packet carries its send
-// time, so its one-way latency is measured where it lands:
+// (100 bytes, a match's input rate), on loopback, and the same sockets
+// sending the same load to each other directly, the two paths taking turns
+// a tenth of a second long: the direct path is measured in the same run
+// and stretch of time as the relayed one, so what the machine's other work
+// adds falls on both alike. Each packet carries its send time and its
+// path, so its one-way latency is measured where it lands. Each frame's
+// sends are spread over the frame in small slices, as many clients' frames
+// would be. The sender, the receiver and the relay can each be pinned to a
+// core of their own (RELAY_BENCH_PIN=1, for a quiet machine).
 //   added latency p99 (relay minus direct)   1 ms or less
 //   packets lost through the relay           none beyond the direct path's
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sodium.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -17,7 +25,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,6 +40,9 @@ constexpr int kPairs = 250;
 constexpr int kRateHz = 60;
 constexpr int kSeconds = 3;
 constexpr size_t kPacketBytes = 100;
+// The paths take turns of a tenth of a second: the machine's other work
+// changes slower than that, so both meet the same.
+constexpr int kFramesAPathTurn = 6;
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -59,13 +72,42 @@ sockaddr_in Loopback(uint16_t port) {
 }
 
 struct Result {
-  std::vector<int64_t> latencies_ns;
-  int64_t sent = 0;
+  std::vector<int64_t> latencies_ns[2];  // direct, relayed
+  int64_t sent[2] = {0, 0};
 };
 
-// Sends the load from every socket to its target for kSeconds and gathers
-// what lands on the sockets.
-Result RunLoad(const std::vector<int>& fds, const std::vector<sockaddr_in>& targets) {
+// The cores this process may run on, the first three of which the sender,
+// the receiver and the relay take (fewer: they share), when RELAY_BENCH_PIN=1
+// asks: on a machine whose other work keeps every core busy a pinned thread
+// waits for its one core where an unpinned one would move, and the run
+// measures that instead (pinned there, p99 rose from milliseconds to a
+// second on both paths), so by default nothing is pinned.
+std::vector<int> UsableCores() {
+  const char* pin = std::getenv("RELAY_BENCH_PIN");
+  if (pin == nullptr || std::string(pin) != "1") return {};
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cores;
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return cores;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &set)) cores.push_back(c);
+  }
+  return cores;
+}
+
+void PinThisThread(const std::vector<int>& cores, size_t which) {
+  if (cores.empty()) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cores[which % cores.size()], &set);
+  ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
+}
+
+// Sends the load from every socket to its peer, directly and through the
+// relay by turns of kFramesAPathTurn frames, kSeconds on each path, and
+// gathers what lands on the sockets.
+Result RunLoad(const std::vector<int>& fds, const std::vector<sockaddr_in>& direct, const sockaddr_in& relay,
+               const std::vector<int>& cores) {
   Result r;
   const int ep = ::epoll_create1(0);
   for (size_t i = 0; i < fds.size(); ++i) {
@@ -76,6 +118,7 @@ Result RunLoad(const std::vector<int>& fds, const std::vector<sockaddr_in>& targ
   }
   std::atomic<bool> sending{true};
   std::thread receiver([&] {
+    PinThisThread(cores, 1);
     epoll_event events[64];
     uint8_t buf[2048];
     int64_t quiet_since = 0;
@@ -93,30 +136,31 @@ Result RunLoad(const std::vector<int>& fds, const std::vector<sockaddr_in>& targ
       for (int e = 0; e < n; ++e) {
         while (true) {
           const ssize_t got = ::recv(events[e].data.fd, buf, sizeof buf, 0);
-          if (got < 8) break;
+          if (got < 9) break;
           int64_t sent_at = 0;
           std::memcpy(&sent_at, buf, 8);
-          r.latencies_ns.push_back(NowNs() - sent_at);
+          r.latencies_ns[buf[8] & 1].push_back(NowNs() - sent_at);
         }
       }
     }
   });
-  // Each frame's sends are spread over the frame in slices, as many
-  // clients' frames would be.
-  constexpr int kSlices = 20;
+  PinThisThread(cores, 0);
+  constexpr int kSlices = 50;
   const int64_t frame_ns = 1'000'000'000 / kRateHz;
   uint8_t packet[kPacketBytes] = {};
   const int64_t start = NowNs();
-  for (int frame = 0; frame < kRateHz * kSeconds; ++frame) {
+  for (int frame = 0; frame < 2 * kRateHz * kSeconds; ++frame) {
+    const int path = (frame / kFramesAPathTurn) & 1;
     for (int slice = 0; slice < kSlices; ++slice) {
       const int64_t due = start + frame * frame_ns + slice * frame_ns / kSlices;
-      while (NowNs() < due) std::this_thread::sleep_for(std::chrono::microseconds(50));
+      while (NowNs() < due) std::this_thread::sleep_for(std::chrono::microseconds(20));
       for (size_t i = static_cast<size_t>(slice); i < fds.size(); i += kSlices) {
         const int64_t now = NowNs();
         std::memcpy(packet, &now, 8);
-        ::sendto(fds[i], packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&targets[i]),
-                 sizeof targets[i]);
-        ++r.sent;
+        packet[8] = static_cast<uint8_t>(path);
+        const sockaddr_in& to = path == 0 ? direct[i] : relay;
+        ::sendto(fds[i], packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        ++r.sent[path];
       }
     }
   }
@@ -135,13 +179,18 @@ double Percentile(std::vector<int64_t>& v, double p) {
 
 double g_direct_p50, g_direct_p99, g_relay_p50, g_relay_p99;
 int64_t g_direct_lost, g_relay_lost;
+int g_cores = 0;
 
 void BM_RelayAgainstDirect(benchmark::State& state) {
   for (auto _ : state) {
     vrkserver::Bytes key(vrkserver::kRelayKeyBytes, '\0');
     randombytes_buf(key.data(), key.size());
     std::string error;
+    // The relay's thread takes the core its starter is on.
+    const std::vector<int> cores = UsableCores();
+    PinThisThread(cores, 2);
     auto relay = vrkserver::Relay::Start("127.0.0.1", 0, key, &error);
+    PinThisThread(cores, 0);
     if (!relay) {
       state.SkipWithError(error.c_str());
       return;
@@ -177,19 +226,16 @@ void BM_RelayAgainstDirect(benchmark::State& state) {
       state.SkipWithError("not every member bound");
       return;
     }
-    std::vector<sockaddr_in> direct, relayed;
-    for (int i = 0; i < 2 * kPairs; ++i) {
-      direct.push_back(Loopback(ports[static_cast<size_t>(i ^ 1)]));
-      relayed.push_back(at_relay);
-    }
-    Result d = RunLoad(fds, direct);
-    Result r = RunLoad(fds, relayed);
-    g_direct_lost = d.sent - static_cast<int64_t>(d.latencies_ns.size());
-    g_relay_lost = r.sent - static_cast<int64_t>(r.latencies_ns.size());
-    g_direct_p50 = Percentile(d.latencies_ns, 0.50);
-    g_direct_p99 = Percentile(d.latencies_ns, 0.99);
-    g_relay_p50 = Percentile(r.latencies_ns, 0.50);
-    g_relay_p99 = Percentile(r.latencies_ns, 0.99);
+    std::vector<sockaddr_in> direct;
+    for (int i = 0; i < 2 * kPairs; ++i) direct.push_back(Loopback(ports[static_cast<size_t>(i ^ 1)]));
+    Result r = RunLoad(fds, direct, at_relay, cores);
+    g_cores = static_cast<int>(std::min<size_t>(cores.size(), 3));
+    g_direct_lost = r.sent[0] - static_cast<int64_t>(r.latencies_ns[0].size());
+    g_relay_lost = r.sent[1] - static_cast<int64_t>(r.latencies_ns[1].size());
+    g_direct_p50 = Percentile(r.latencies_ns[0], 0.50);
+    g_direct_p99 = Percentile(r.latencies_ns[0], 0.99);
+    g_relay_p50 = Percentile(r.latencies_ns[1], 0.50);
+    g_relay_p99 = Percentile(r.latencies_ns[1], 0.99);
     state.counters["direct_p99_us"] = g_direct_p99;
     state.counters["relay_p99_us"] = g_relay_p99;
     state.counters["relayed"] = static_cast<double>(relay->counters().forwarded);
@@ -204,7 +250,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::GoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%d pairs, %d packets a second each way, %d s a path\n", kPairs, kRateHz, kSeconds);
+  std::printf("\n%d pairs, %d packets a second each way, %d s a path in turns; %s\n", kPairs, kRateHz,
+              kSeconds, g_cores > 0 ? (std::to_string(g_cores) + " cores pinned").c_str() : "unpinned");
   std::printf("direct: p50 %.1f us, p99 %.1f us, lost %lld\n", g_direct_p50, g_direct_p99,
               static_cast<long long>(g_direct_lost));
   std::printf("relay:  p50 %.1f us, p99 %.1f us, lost %lld\n", g_relay_p50, g_relay_p99,
