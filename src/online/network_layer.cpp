@@ -354,6 +354,21 @@ int32_t CNetwork::StartRoomSearch() {
   return r.StartSearch() ? 0 : r.result();
 }
 
+void CNetwork::OnAccountIdResolved(const UserRecord* request, const char* name_block) {
+  if (request == nullptr || name_block == nullptr) return;
+  constexpr uint32_t kValiditySeconds = 14400;
+  if (name_block[0] != '\0') {
+    layer_.users().SetUserData(request->user.id, name_block, kValiditySeconds, 0, layer_.client().ServerRealTime());
+  } else {
+    layer_.users().MarkFailed(request->user.id);
+  }
+}
+
+int32_t CNetwork::BindProfileResolver(CUserProfileAccountIdToOnlineId& resolver) {
+  resolver.Bind([this](const UserRecord* r, const char* name) { OnAccountIdResolved(r, name); });
+  return 0;
+}
+
 int32_t CNetwork::OnPushEvent(const std::string& session_id, const std::string& text) {
   return session_.OnGameSessionMessage(session_id, text) ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 
 #include "online/np_request.h"
 #include "online/online_session.h"
+#include "online/profile_requests.h"
 #include "online/user_cache.h"
 #include "storefront/storefront.h"
 
@@ -193,6 +194,12 @@ class CNetwork {
   int32_t SelectRoomToJoin() { return session_.PickSearchResult(); }
   // No invitations reach this platform: there is never an entry.
   const char* GetInvitationSessionId(int32_t) const { return nullptr; }
+
+  // A resolved profile name goes to the user cache for four hours; an
+  // empty one marks the player's entry failed.
+  void OnAccountIdResolved(const UserRecord* request, const char* name_block);
+  // The resolver's answers come here.
+  int32_t BindProfileResolver(CUserProfileAccountIdToOnlineId& resolver);
 
   // A game-session message from outside (none come on this platform).
   int32_t OnPushEvent(const std::string& session_id, const std::string& text);

@@ -7,6 +7,7 @@
 
 #include "online/network_layer.h"
 #include "online/online_layer.h"
+#include "online/profile_requests.h"
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
 
@@ -126,6 +127,24 @@ TEST(OnlineNetworkLayer, SignInSucceedsOnTheThirdUpdate) {
   CPSNLogInDialog fresh(net);
   EXPECT_FALSE(fresh.PollSignInRequest()) << "polled before any restart";
   EXPECT_EQ(fresh.result(), -998);
+}
+
+TEST(OnlineNetworkLayer, ResolvedNamesGoToTheUserCache) {
+  storefront::LocalHub hub;
+  Net n(hub);
+  CUserProfileAccountIdToOnlineId resolver;
+  ASSERT_EQ(n.network->BindProfileResolver(resolver), 0);
+  resolver.OnResult({});  // nothing: nobody to store
+  resolver.OnResult({{7001, "Zed"}, {7002, ""}});
+  SortedUserTable& users = n.layer->users();
+  int32_t at = 0;
+  ASSERT_TRUE(users.Find(7001, &at));
+  EXPECT_EQ(users.entry(at).state, 2u);
+  EXPECT_STREQ(users.entry(at).name, "Zed");
+  EXPECT_EQ(users.entry(at).validity_us, 14400ull * 1000000ull);
+  if (users.Find(7002, &at)) {
+    EXPECT_NE(users.entry(at).state, 2u) << "an empty name resolves nothing";
+  }
 }
 
 TEST(OnlineNetworkLayer, SignInCodesAsTabled) {
