@@ -29,6 +29,7 @@
 #include "online/game_session_requests.h"
 #include "online/leaderboards.h"
 #include "online/online_layer.h"
+#include "online/network_layer.h"
 #include "online/online_session.h"
 #include "storefront/storefront.h"
 
@@ -335,21 +336,26 @@ TEST(OnlineServiceEndToEnd, RoomsBoardsAndCloudValuesThroughOurServer) {
 // A player's session manager over its service client, stepped as the game
 // thread steps it.
 struct SessionPlayer {
+  // Online play as the game starts it: the services, the sign-in, the
+  // local player's record, then the session manager of the network layer.
   SessionPlayer(const ServerProcess& server, const fs::path& save, const std::string& name)
       : player(server, save, name) {
-    sessions = std::make_unique<CSessionManager>(*player.layer);
-    sessions->SetUserContext(player.layer.get());
-    UserRecord me;
-    me.user = CNpUserId::FromU64WithPlatform(player.client->UserId(), kLocalPlatformKind);
-    sessions->SetLocalUser(0, me);
+    network = std::make_unique<CNetwork>(*player.layer);
+    network->set_network_query([] { return 1; });
+    started = network->StartOnlineServices() == 0 && network->OpenSignInDialog() == 0;
+    for (int i = 0; i < 5 && network->UpdateSignInDialog(); ++i) {
+    }
+    signed_in = started && network->GetSignInResult() == 1;
+    network->FillLocalUser();
+    sessions = &network->session();
     sessions->ActivateSessionSignaling();
   }
-  ~SessionPlayer() { sessions.reset(); }
+  ~SessionPlayer() { network.reset(); }
   void Frame() {
     player.client->RunCallbacks();
     sessions->UpdateJoinedRoom();
     sessions->Update();
-    sessions->PumpSignalling();
+    network->UpdateOnlineServices();
   }
   int32_t state() { return sessions->GetJoinedRoomManager().state(); }
   bool Create() {
@@ -375,7 +381,10 @@ struct SessionPlayer {
   }
   uint64_t id() const { return player.client->UserId(); }
   ServicePlayer player;
-  std::unique_ptr<CSessionManager> sessions;
+  std::unique_ptr<CNetwork> network;
+  CSessionManager* sessions = nullptr;
+  bool started = false;
+  bool signed_in = false;
 };
 
 bool Frames(const std::vector<SessionPlayer*>& players, const std::function<bool()>& done, int ms = 15000) {
@@ -400,7 +409,11 @@ TEST(OnlineServiceEndToEnd, TwoPlayersShareOneSessionThroughOurServer) {
   SessionPlayer alice(server, root / "alice", "Alice");
   SessionPlayer bob(server, root / "bob", "Bob");
   SessionPlayer carol(server, root / "carol", "Carol");
-  for (SessionPlayer* p : {&alice, &bob, &carol}) ASSERT_TRUE(p->player.signed_in);
+  for (SessionPlayer* p : {&alice, &bob, &carol}) {
+    ASSERT_TRUE(p->player.signed_in);
+    ASSERT_TRUE(p->signed_in) << "the sign-in dialog";
+    EXPECT_EQ(p->network->local_user().user.id, p->id());
+  }
   using J = CGameSessionJoinedRoomManager;
 
   ASSERT_TRUE(alice.Create());
