@@ -358,6 +358,7 @@ void InitDrawingFontsAndScenes() {
   // The fighters a talk puts on its stage come through the select's
   // character loaders.
   talk::SetTalkStageFighterProvider(&selection::TalkStageFighterSprites());
+  talk::SetTalkBattleStageProvider(&selection::TalkBattleStageView());
   // The endings' tables: music, roll length and pictures per character.
   talk::LoadEndingCgInfo();
   talk::LoadTalkEndingInfo();

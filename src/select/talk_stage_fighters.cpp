@@ -3,7 +3,12 @@
 
 #include <string>
 
+#include "battle/battle_camera.h"
+#include "battle/battle_stop.h"
 #include "battle/data/chara_table.h"
+#include "battle/data/stage_list.h"
+#include "battle_view/stage_lights.h"
+#include "battle_view/stage_view.h"
 #include "select/select_sprites.h"
 
 namespace selection {
@@ -109,11 +114,62 @@ class TalkStageSprites : public talk::TalkStageFighterProvider {
   int32_t colours_[talk::kTalkFighterSlots] = {};
 };
 
+class TalkStage : public talk::TalkBattleStageProvider {
+ public:
+  int32_t LoadedStage() const override {
+    const int32_t index = battle::BtlBg_GetCurrentIndex();
+    return index >= 0 && battle::BtlBg_IsCurrentStage(index) ? index : -1;
+  }
+
+  void ReleaseStage() override { battle_view::BtlBg_Unload(); }
+
+  bool LoadStage(int32_t stage, std::string* why) override {
+    if (!battle::BtlBg_IsValid(stage)) {
+      *why = "stage " + std::to_string(stage) + " is not one of the battle's stages";
+      return false;
+    }
+    battle_view::BtlBg_Unload();
+    if (battle_view::BtlBg_LoadFbx(stage) == 0) {
+      *why = "stage " + std::to_string(stage) + " names no model";
+      return false;
+    }
+    // A still camera at the stage's centre, framed as a battle's first
+    // frame is, with the stage's own field of view and width.
+    camera_ = battle::CBtlCamera{};
+    battle::CBtlCamera_Element::Reset(&camera_);
+    battle::BtlBg_ApplyStageZoom(&camera_);
+    battle::CBtlCamera_Element::Snap(&camera_);
+    battle::CBtlCamera_Element::BuildMatrices(&camera_);
+    return true;
+  }
+
+  void DrawStage(int32_t priority) override {
+    battle_view::BtlBg_ApplyOnce();
+    if (battle_view::BtlBg_IsVisible()) battle_view::BtlBg_DrawComposite(priority, camera_);
+  }
+
+  bool LoadLighting(int32_t stage) override {
+    const std::string folder = battle_view::StageLight_Folder(stage);
+    const bool own = !folder.empty() && battle_view::StageLight_LoadSlotImages(0, folder);
+    battle_view::StageLight_LoadSlotImages(1, battle_view::StageLight_Folder(battle_view::kDefaultLightStage));
+    battle_view::StageLight_Publish();
+    return own;
+  }
+
+ private:
+  battle::CBtlCamera camera_;
+};
+
 }  // namespace
 
 talk::TalkStageFighterProvider& TalkStageFighterSprites() {
   static TalkStageSprites sprites;
   return sprites;
+}
+
+talk::TalkBattleStageProvider& TalkBattleStageView() {
+  static TalkStage stage;
+  return stage;
 }
 
 }  // namespace selection

@@ -241,6 +241,8 @@ void CTalkController::Reset() {
   talkCharasOnly = 0;
   charaLoadPending = battleBgLoadPending = 0;
   battleBgIndex = -1;
+  stageShown = 0;
+  battleWords = gfx::TalkControllerWords{};
   endingBgm = -1;
   staffRollLength = 94;
   lastCgSet = 0;
@@ -302,6 +304,7 @@ void CTalkController::RelayoutText() {
 }
 
 void CTalkController::Release() {
+  if (gfx::GetActiveTalkController() == &battleWords) gfx::SetActiveTalkController(nullptr);
   loadAbort = 1;
   loaderThread.Join();
   loaded_.reset();
@@ -754,8 +757,37 @@ void CTalkController::ReleaseFighters() {
 }
 
 bool CTalkController::RequestBattleBg(int32_t stage) {
+  TalkBattleStageProvider* provider = TalkBattleStage();
+  if (provider == nullptr) {
+    std::fprintf(stderr, "talk: stage %d: no stage can be shown here; the talk goes on\n", stage);
+    battleBgIndex = stage;
+    return false;
+  }
+  // A stage the presentation holds already is shown as it is; another one
+  // goes first and the talk waits for the new one.
+  const int32_t held = provider->LoadedStage();
+  if (stage != battleBgIndex && stage != held) {
+    provider->ReleaseStage();
+    stageShown = 0;
+    battleBgLoadPending = 1;
+  } else if (stage == held) {
+    stageShown = 1;
+  }
   battleBgIndex = stage;
   return battleBgLoadPending != 0;
+}
+
+void CTalkController::SetNpcEffect(int32_t mode, int32_t stage) {
+  if (mode < -1 || mode > 2) return;
+  npcEffectMode = mode;
+  if (mode != 1) return;
+  TalkBattleStageProvider* provider = TalkBattleStage();
+  if (provider == nullptr) {
+    std::fprintf(stderr, "talk: the fighters' light of stage %d: no stage can be shown here\n", stage);
+  } else if (!provider->LoadLighting(stage)) {
+    std::fprintf(stderr, "talk: the fighters' light of stage %d does not load; they keep the default light\n",
+                 stage);
+  }
 }
 
 void CTalkController::SetTalkColour(int32_t slot, int32_t colour) {
@@ -1274,6 +1306,12 @@ void CTalkController::ApplyTalkStyle(int32_t flags) {
 
 // ---- the frame ----
 
+void CTalkController::PublishBattleWords() {
+  battleWords.shadowStyle = npcShadowKind;
+  battleWords.stageLight = npcEffectMode;
+  gfx::SetActiveTalkController(&battleWords);
+}
+
 void CTalkController::Update() {
   bool conditions[CTalkKeyState::kEntries] = {};
   input::CPadSnapshot snap;
@@ -1297,6 +1335,7 @@ void CTalkController::UpdateWithKeys(const bool conditions[CTalkKeyState::kEntri
     }
     if (more == 0) break;
   }
+  PublishBattleWords();
   if (update_layers) UpdateLayers();
   screenFade.Step();
   NoticeStep();
@@ -1911,6 +1950,11 @@ void CTalkController::Draw() {
       c.mouthRests = rest;
       c.Draw(dx, dy);
     }
+    // The stage the talk brought in, behind everything it shows; in a
+    // battle the battle's own drawing shows its stage.
+    if (TalkBattleStageProvider* stage = TalkBattleStage();
+        stage != nullptr && stageShown != 0 && scene::g_SceneControl.scene_no != scene::scene_no::kBattle)
+      stage->DrawStage(kTalkStagePriority);
     if (const TalkStageFighterProvider* provider = TalkStageFighters()) {
       for (int32_t i = 0; i < kTalkFighterSlots; ++i) {
         const CTalkStageFighter& f = fighters[i];

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/script_handle.h"
+#include "gfx/stage_sprite.h"
 #include "scene/part_anime_manager.h"
 #include "scene/scene_loader.h"
 #include "talk/message_config.h"
@@ -169,6 +170,9 @@ class CTalkController : public TalkCommandHost {
   void Update();
   // The same with this frame's key conditions given (tests, replays).
   void UpdateWithKeys(const bool conditions[CTalkKeyState::kEntries]);
+  // Hands the battle's drawing the talk's shadow and light modes (each
+  // frame; Release takes them back).
+  void PublishBattleWords();
   // One step; nonzero asks for another in the same frame.
   int32_t Step(bool* update_layers);
   void Draw();
@@ -356,9 +360,8 @@ class CTalkController : public TalkCommandHost {
   void SetNpcShadow(int32_t kind) override {
     if (kind >= -1 && kind <= 4) npcShadowKind = kind;
   }
-  void SetNpcEffect(int32_t mode, int32_t /*stage*/) override {
-    if (mode >= -1 && mode <= 2) npcEffectMode = mode;
-  }
+  // Mode 1 also replaces the fighters' lighting pictures with the stage's.
+  void SetNpcEffect(int32_t mode, int32_t stage) override;
   void ShowEventCg(int32_t slot, const std::string& name, int32_t code) override;
   void HideEventCg(int32_t slot, int32_t code) override;
   void ClearEventCg(int32_t slot) override;
@@ -458,6 +461,12 @@ class CTalkController : public TalkCommandHost {
   int32_t charaLoadPending = 0;
   int32_t battleBgLoadPending = 0;
   int32_t battleBgIndex = -1;
+  // 1 while the stage the talk asked for is loaded and drawn behind it
+  // (outside a battle, whose own drawing shows its stage).
+  int32_t stageShown = 0;
+  // What the battle's drawing reads of the talk (its fighters' shadows and
+  // light), published while the talk runs.
+  gfx::TalkControllerWords battleWords;
   // The music the ending plays (its table entry, or the script's player
   // 99), how long its roll lasts and its picture set.
   int32_t endingBgm = -1;

@@ -169,9 +169,10 @@ int32_t CTalkController::LoadByKind() {
       r.loaded = provider != nullptr && provider->Load(r.slot, r.chara, talkColours[r.slot], &r.why);
       return loadAbort != 0 ? kLoadStopped : kLoadDone;
     }
-    // A battle stage as the talk's background: no stage stands behind a
-    // talk yet, so there is nothing to bring in and the talk goes on.
-    case 5: return kLoadDone;
+    // A battle stage as the talk's background: its model makes buffers,
+    // which only the game thread may, so the thread's turn is empty and
+    // the stage loads when the load finishes.
+    case 5: return loadAbort != 0 ? kLoadStopped : kLoadDone;
     default: return kLoadFailed;
   }
 }
@@ -278,9 +279,20 @@ void CTalkController::FinishLoad() {
       state = kStateReadOn;
       break;
     }
-    case 5:
+    case 5: {
+      TalkBattleStageProvider* provider = TalkBattleStage();
+      std::string why = "no stage can be shown here";
+      if (provider != nullptr && provider->LoadStage(battleBgIndex, &why)) {
+        stageShown = 1;
+      } else {
+        stageShown = 0;
+        std::fprintf(stderr, "talk: stage %d does not load (%s); the talk goes on without it\n", battleBgIndex,
+                     why.c_str());
+      }
+      battleBgLoadPending = 0;
       state = kStateReadOn;
       break;
+    }
     default:
       break;
   }

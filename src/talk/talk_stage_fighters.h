@@ -52,6 +52,35 @@ class TalkStageFighterProvider {
 void SetTalkStageFighterProvider(TalkStageFighterProvider* provider);
 TalkStageFighterProvider* TalkStageFighters();
 
+// A battle stage behind the talk and the fighters' light from it. The
+// stage loader and its drawing belong to the battle's presentation, which
+// sits beside the talk, so the shell hands them in like the fighters;
+// without them a talk asking for a stage goes on over its own backdrop.
+// Game thread only: the stage's model makes its buffers as it loads.
+class TalkBattleStageProvider {
+ public:
+  virtual ~TalkBattleStageProvider() = default;
+  // The stage the battle's presentation holds now, -1 none.
+  virtual int32_t LoadedStage() const = 0;
+  // Lets go of that stage (model, lights, targets).
+  virtual void ReleaseStage() = 0;
+  // Loads stage `stage` with its targets; false with *why (the stage or
+  // its file) when it cannot, nothing loaded then.
+  virtual bool LoadStage(int32_t stage, std::string* why) = 0;
+  // The loaded stage, seen from a still camera at the stage's centre,
+  // queued at `priority`.
+  virtual void DrawStage(int32_t priority) = 0;
+  // The fighters' lighting pictures replaced: the stage's folder into the
+  // first set, the default folder's into the second. False when the
+  // stage's pictures did not load (the set keeps none then).
+  virtual bool LoadLighting(int32_t stage) = 0;
+};
+
+void SetTalkBattleStageProvider(TalkBattleStageProvider* provider);
+TalkBattleStageProvider* TalkBattleStage();
+// Behind the fighters and the talk's pictures, over the scene's backdrop.
+inline constexpr int32_t kTalkStagePriority = 250;
+
 // One battle character on the stage, as the talk moves it.
 struct CTalkStageFighter {
   int32_t chara = -1;  // the character shown, -1 none

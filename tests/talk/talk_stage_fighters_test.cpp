@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/main_script_vm.h"
+#include "gfx/stage_sprite.h"
+#include "scene/scene_control.h"
 #include "talk/message_config.h"
 #include "talk/talk_controller.h"
 #include "talk/talk_stage_fighters.h"
@@ -58,6 +60,34 @@ class FakeFighters : public TalkStageFighterProvider {
   int steps = 0;
 };
 
+// The battle stage behind a talk: which stage is held, loads and lights
+// asked for, draws queued.
+class FakeStage : public TalkBattleStageProvider {
+ public:
+  int32_t LoadedStage() const override { return held; }
+  void ReleaseStage() override {
+    log.push_back("release " + std::to_string(held));
+    held = -1;
+  }
+  bool LoadStage(int32_t stage, std::string* why) override {
+    log.push_back("load " + std::to_string(stage));
+    if (stage == 7) {
+      *why = "stage 7 is not one of the battle's stages";
+      return false;
+    }
+    held = stage;
+    return true;
+  }
+  void DrawStage(int32_t priority) override { drawn.push_back(std::to_string(held) + " " + std::to_string(priority)); }
+  bool LoadLighting(int32_t stage) override {
+    log.push_back("light " + std::to_string(stage));
+    return true;
+  }
+  int32_t held = -1;
+  std::vector<std::string> log;
+  std::vector<std::string> drawn;
+};
+
 class TalkStageFightersTest : public talktest::TalkDataTest {
  protected:
   void SetUp() override {
@@ -70,10 +100,12 @@ class TalkStageFightersTest : public talktest::TalkDataTest {
     UnloadAllMessageConfigs();
     ASSERT_TRUE(TalkMessageConfig_Load(kArcadeMessageConfigPath));
     SetTalkStageFighterProvider(&fake);
+    SetTalkBattleStageProvider(&stage);
   }
   void TearDown() override {
     c.Release();
     SetTalkStageFighterProvider(nullptr);
+    SetTalkBattleStageProvider(nullptr);
     UnloadAllMessageConfigs();
     SetTalkSetting(1, 0);
     TalkDataTest::TearDown();
@@ -89,8 +121,52 @@ class TalkStageFightersTest : public talktest::TalkDataTest {
     RunFrames(c, 200, [&] { return c.state == kStateKeyWait || c.state == kStateEnded; });
   }
   FakeFighters fake;
+  FakeStage stage;
   CTalkController c;
 };
+
+// A stage the talk asks for is loaded while the talk waits (the page after
+// the tag shows only once it is in) and drawn behind the talk outside a
+// battle; the same stage again loads nothing; one that does not load is
+// told and the talk goes on without it. The fighters' light mode and
+// shadows reach the battle's drawing while the talk runs.
+TEST_F(TalkStageFightersTest, AStageTheTalkAsksForLoadsBeforeItReadsOnAndStandsBehindIt) {
+  scene::g_SceneControl.scene_no = 26;
+  stage.held = 3;
+  Begin(
+      "\\@LOAD_BATTLE_BG@<1>\\@NPC_CHARA_EFFECT@<1,1>\\@NPC_CHARA_SHADOW@<2>\nOn the floor.\\k\n"
+      "\\@LOAD_BATTLE_BG@<1>\\@NPC_CHARA_EFFECT@<2>\nStill.\\k\n\\@LOAD_BATTLE_BG@<7>\nGone.\\k\\e");
+  ASSERT_EQ(c.state, kStateKeyWait);
+  EXPECT_EQ(c.messageText, "On the floor.");
+  EXPECT_EQ(stage.log, std::vector<std::string>({"release 3", "load 1", "light 1"}));
+  EXPECT_EQ(c.battleBgIndex, 1);
+  EXPECT_EQ(c.battleBgLoadPending, 0);
+  c.Draw();
+  EXPECT_EQ(stage.drawn, std::vector<std::string>({"1 250"}));
+  ASSERT_NE(gfx::GetActiveTalkController(), nullptr);
+  EXPECT_EQ(gfx::GetActiveTalkController()->shadowStyle, 2);
+  EXPECT_EQ(gfx::GetActiveTalkController()->stageLight, 1);
+  // In a battle the battle draws its own stage.
+  scene::g_SceneControl.scene_no = 1;
+  stage.drawn.clear();
+  c.Draw();
+  EXPECT_TRUE(stage.drawn.empty());
+  scene::g_SceneControl.scene_no = 26;
+  Next();
+  EXPECT_EQ(c.messageText, "Still.");
+  EXPECT_EQ(stage.log.size(), 3u) << "the stage in place is not loaded again; mode 2 loads no light";
+  EXPECT_EQ(gfx::GetActiveTalkController()->stageLight, 2);
+  Next();
+  EXPECT_EQ(c.messageText, "Gone.");
+  EXPECT_EQ(stage.log.back(), "load 7");
+  EXPECT_EQ(c.stageShown, 0);
+  stage.drawn.clear();
+  c.Draw();
+  EXPECT_TRUE(stage.drawn.empty());
+  c.Release();
+  EXPECT_EQ(gfx::GetActiveTalkController(), nullptr);
+  scene::g_SceneControl.scene_no = 1;
+}
 
 TEST_F(TalkStageFightersTest, ALoadedFighterFadesInWhereTheScriptPutsItAndWalksOnEased) {
   Begin(
