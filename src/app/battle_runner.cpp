@@ -136,6 +136,11 @@ struct RunState {
   // The path to it last said (kind, relay), so that each change is said once.
   int32_t said_path_kind = 0;
   int32_t said_relay = -1;
+  // The path as last described: the other side may leave the lobby first at
+  // the end, which takes the link (and its counts) along before this side
+  // says what it carried.
+  storefront::PeerPathInfo last_path;
+  bool described = false;
   // The UDP links under the client (it owns them), for the report of the
   // strangers each turned away.
   std::vector<storefront::UdpPeerBackend*> udp_links;
@@ -1022,7 +1027,14 @@ bool MeetThroughLobby(storefront::Client& client, const BattleRunOptions& o) {
 void SayPeerPath(bool at_end) {
   if (g_run.net_client == nullptr || g_run.lobby_peer == 0) return;
   storefront::PeerPathInfo path;
-  if (!g_run.net_client->DescribePeerPath(g_run.lobby_peer, &path)) return;
+  if (g_run.net_client->DescribePeerPath(g_run.lobby_peer, &path)) {
+    g_run.last_path = path;
+    g_run.described = true;
+  } else if (at_end && g_run.described) {
+    path = g_run.last_path;
+  } else {
+    return;
+  }
   const bool moved = path.connected && (path.kind != g_run.said_path_kind || path.relay_index != g_run.said_relay);
   if (!moved && !at_end) return;
   const std::string where = path.kind == 1   ? std::string("direct")
@@ -1432,6 +1444,7 @@ void FinishBattleRun(std::FILE* out) {
   if (g_run.lobby_id != 0 && g_run.net_client != nullptr) g_run.net_client->lobbies().LeaveLobby(g_run.lobby_id);
   g_run.net_client = nullptr;
   g_run.lobby_id = g_run.lobby_peer = 0;
+  g_run.described = false;
   // Whoever else sent to this run's ports is named once, at its end: the
   // links let none of it through.
   for (const storefront::UdpPeerBackend* link : g_run.udp_links) {

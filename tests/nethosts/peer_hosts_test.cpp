@@ -1,8 +1,9 @@
 // Whole CPU-versus-CPU matches between two game processes on hosts of
 // their own, made as network namespaces on this machine: a server host, a
 // relay host with two relays, player A on a link of 100 ms each way and 5 %
-// loss (a hub and a wire filter), player B behind a NAT host, and a
-// stranger's host. The players sign in, meet through a lobby and play the
+// loss (a hub and a wire filter), player B behind a NAT host (one that
+// maps every flow to a random port when the direct path is blocked
+// anyway), and a stranger's host. The players sign in, meet through a lobby and play the
 // match over the service's peer path; both must end on the same checksums.
 // The stranger sends datagrams that claim to come from the peer's address
 // (a forged source) and plain ones from its own: every one is dropped and
@@ -407,7 +408,11 @@ class PeerNetwork {
  public:
   PeerNetwork(const std::string& tag, const std::string& dir) : hosts(tag), dir_(dir) {}
 
-  bool Build(bool block_direct) {
+  // block_direct: an nftables rule on A's host drops everything between A
+  // and the NAT's address. unfriendly_nat: the NAT maps every flow to a
+  // random port (fully-random), so that no hole punched from outside is
+  // where B's next flow comes from.
+  bool Build(bool block_direct, bool unfriendly_nat) {
     if (::geteuid() != 0) {
       hosts.why_not = "network namespaces need root";
       return false;
@@ -463,8 +468,8 @@ class PeerNetwork {
         !h.Cmd({"ip", "-n", h.Ns("pb"), "route", "add", "default", "via", "10.232.0.1"}) ||
         !h.Sysctl("nat", "net/ipv4/ip_forward", "1") ||
         !h.Nft("nat",
-               "table ip nat {\n  chain post {\n    type nat hook postrouting priority 100;\n"
-               "    oifname \"eth0\" masquerade\n  }\n}\n",
+               std::string("table ip nat {\n  chain post {\n    type nat hook postrouting priority 100;\n") +
+                   "    oifname \"eth0\" masquerade" + (unfriendly_nat ? " fully-random" : "") + "\n  }\n}\n",
                dir_)) {
       return false;
     }
@@ -581,7 +586,7 @@ bool RelayCounters(const std::string& out, unsigned long long* forwarded, unsign
 TEST(PeerHosts, AMatchThroughANatPlaysDirectAndAStrangersForgeriesAreDropped) {
   const std::string dir = MakeTempDir("nethosts_direct");
   PeerNetwork net("d", dir);
-  net.Build(false) && net.StartService();
+  net.Build(false, false) && net.StartService();
   NETHOSTS_REQUIRE(net);
   const std::string tag = "direct" + std::to_string(::getpid());
   HostProcess& a = net.StartPlayer("pa", 0, tag);
@@ -617,7 +622,7 @@ TEST(PeerHosts, AMatchThroughANatPlaysDirectAndAStrangersForgeriesAreDropped) {
 TEST(PeerHosts, ABlockedDirectPathPlaysThroughARelayAndMovesOnWhenTheRelayDies) {
   const std::string dir = MakeTempDir("nethosts_relay");
   PeerNetwork net("r", dir);
-  net.Build(true) && net.StartService();
+  net.Build(true, true) && net.StartService();
   NETHOSTS_REQUIRE(net);
   const std::string tag = "relay" + std::to_string(::getpid());
   HostProcess& a = net.StartPlayer("pa", 0, tag);
@@ -636,10 +641,13 @@ TEST(PeerHosts, ABlockedDirectPathPlaysThroughARelayAndMovesOnWhenTheRelayDies) 
       "playing", deadline, &a))
       << a.Output() << a.Errors();
   net.relays[0]->Stop(SIGKILL, 5000);
+  const Clock::time_point killed = Clock::now();
   // Both move to the second, within the rollback session's drop time.
-  const Clock::time_point moved_by = Clock::now() + std::chrono::seconds(8);
+  const Clock::time_point moved_by = killed + std::chrono::seconds(8);
   ASSERT_TRUE(WaitFor([&] { return a.Output(); }, "--lobby: path relay 1", moved_by, &a)) << a.Output() << a.Errors();
   ASSERT_TRUE(WaitFor([&] { return b.Output(); }, "--lobby: path relay 1", moved_by, &b)) << b.Output() << b.Errors();
+  const auto moved_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed).count();
+  EXPECT_LE(moved_ms, 3000) << "a dead path is to be carried again within 3 seconds";
   // A stranger sends through the relay as A (A's address and port), and
   // to the relay as itself.
   const PathLine path = FindPath(a.Output(), "relay 1");
@@ -664,9 +672,10 @@ TEST(PeerHosts, ABlockedDirectPathPlaysThroughARelayAndMovesOnWhenTheRelayDies) 
   unsigned long long forwarded = 0, strangers = 0;
   net.relays[1]->Stop(SIGTERM, 10000);
   ASSERT_TRUE(RelayCounters(net.relays[1]->Output(), &forwarded, &strangers)) << net.relays[1]->Output();
-  std::printf("relayed (%s): %d path changes; B dropped %llu of %d forged; relay 1 forwarded %llu, %llu strangers of %d\n",
-              SummaryLine(a.Output()).c_str(), counts_a.changes, counts_b.dropped, kForged, forwarded, strangers,
-              kPlain);
+  std::printf("relayed (%s): both on relay 1 %lld ms after relay 0 died, %d path changes; B dropped %llu of %d "
+              "forged; relay 1 forwarded %llu, %llu strangers of %d\n",
+              SummaryLine(a.Output()).c_str(), static_cast<long long>(moved_ms), counts_a.changes, counts_b.dropped,
+              kForged, forwarded, strangers, kPlain);
   EXPECT_GT(forwarded, counts_a.opened / 4) << "the second relay carried the rest of the match";
   EXPECT_GE(strangers, kPlain * 9 / 10u);
 }
