@@ -11,7 +11,6 @@
 #include "input/keyboard_bindings.h"
 #include "input/keyboard_key_states.h"
 #include "save/sysdata_settings.h"
-#include "app/chara_select_host.h"
 #include "app/lesson_stage_panel.h"
 #include "app/local_colours.h"
 #include "cards/card_resources.h"
@@ -24,7 +23,10 @@
 #include "app/replay_keep.h"
 #include "replay/replay_menu.h"
 #include "replay/replay_viewer.h"
+#include "online/select_link.h"
 #include "select/select_helpers.h"
+#include "select/stage_music_select.h"
+#include "tutorial/select_lessons.h"
 #include "select/replay_playback.h"
 #include "select/select_battle_host.h"
 #include "select/talk_stage_fighters.h"
@@ -365,9 +367,12 @@ void InitDrawingFontsAndScenes() {
   // The character select, which the main menu's modes lead to; then the
   // battle preparation: the VS screen while the picks load, then their
   // battle. The VS screen slows the game loop's pause while it shows.
-  static const std::unique_ptr<scene::SceneObject> chara_select = MakeCharaSelectScene();
+  static online::SelectMatchLinkNotBuilt select_match;
+  static selection::StageMusicSelect stage_music_select;
+  static tutorial::SelectLessonsNotBuilt lesson_launcher;
+  static const std::unique_ptr<scene::SceneObject> chara_select =
+      MakeCharaSelectScene({select_match, stage_music_select, lesson_launcher});
   RegisterScene(scene_no::kCharaSelect, chara_select.get());
-  CharaSelect_SetHost(&SelectScreensHostInstance());
   // The single-player menu's modes start through the light select.
   static const std::unique_ptr<scene::SceneObject> light_select = MakeLightSelectScene();
   RegisterScene(scene_no::kLightCharaSelect, light_select.get());

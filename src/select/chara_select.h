@@ -7,9 +7,10 @@
 // the lessons to the lesson select.
 //
 // The scene runs on the game thread. What it asks of the screens it hands
-// over to (the stage and music select, the lesson launcher) and of the
-// online session comes through CharaSelectHost, which the shell installs;
-// without one the select runs offline and a stage decision is immediate.
+// over to (the stage and music select, the lesson select) and of the
+// online match comes through the providers its scene object is built with;
+// while none is built the select runs offline, a stage decision is
+// immediate and the lesson stands as the tutorial menu chose it.
 // The screen's own look (sprites, part animations, colour windows, voices)
 // is drawn by the plain parts in chara_select_view.cpp until it is built.
 #pragma once
@@ -17,7 +18,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "online/select_link.h"
 #include "scene/scene_object.h"
+#include "tutorial/select_lessons.h"
 
 namespace selection {
 
@@ -137,51 +140,48 @@ inline constexpr int32_t kSelGoDecided = 255;
 
 // ---- what the select asks of others ----
 
-// The online session as the select sees it, and the remote side's picks.
-struct NetVsPick {
-  int32_t chara = 0;
-  int32_t color = 0;
-  int32_t decided = 0;
-};
-class CharaSelectHost {
+// The remote side's pick as the peer last sent it.
+using NetVsPick = online::SelectPick;
+
+// The stage and music select the versus modes pass through (state 4):
+// started with side 0's character, then stepped with the driving side's
+// direction, decide and cancel, and drawn while it runs.
+class StageSelectPanel {
  public:
-  virtual ~CharaSelectHost() = default;
-  // Online: a network match is running; its kind (1 quick, 2 player match);
-  // this machine's side (-1 not yet known); the select time setting 0-5.
-  virtual bool IsOnline() { return false; }
-  virtual int32_t NetworkMode() { return 0; }
-  virtual int32_t LocalMemberSide() { return -1; }
-  virtual int32_t SelectTimeSetting() { return 0; }
-  // The remote side's latest picks.
-  virtual NetVsPick RemotePick(int32_t /*side*/) { return {}; }
-  // A local side's current pick for the peer.
-  virtual void PublishPick(int32_t /*side*/, int32_t /*chara*/, int32_t /*color*/) {}
-  // A player match's room, whose select data go out again when the colour
-  // rule parted two picks (net_vs_picks.h).
-  virtual bool IsRoomMatch() { return false; }
-  virtual void SendRoomSelectData() {}
-  // The stage and music select (state 4): started with side 0's character,
-  // then stepped with the driving side's direction, decide and cancel.
-  // Step answers 1 decided (its stage in *stage, a stage number), -1
-  // cancelled, 0 still choosing.
-  virtual void StageSelect_Start(int32_t /*chara*/) {}
-  virtual int32_t StageSelect_Step(int32_t direction, bool decide, bool cancel, int32_t* stage);
-  virtual void StageSelect_Draw() {}
-  // The lesson launcher (state 5): 1 a lesson chosen, 2 cancelled, 0 on.
-  virtual void LessonSelect_Start(int32_t /*chara*/) {}
-  virtual int32_t LessonSelect_Step() { return 1; }
-  // The event-mode setting, which the limit banner shows without a limit.
-  virtual bool EventMode() { return false; }
+  virtual ~StageSelectPanel() = default;
+  virtual void Start(int32_t chara) = 0;
+  // 1 decided (its stage in *stage, a stage number), -1 cancelled, 0 still
+  // choosing.
+  virtual int32_t Step(int32_t direction, bool decide, bool cancel, int32_t* stage) = 0;
+  virtual void Draw() = 0;
 };
-// Installs the host (null: the offline defaults). The host outlives it.
-void CharaSelect_SetHost(CharaSelectHost* host);
-CharaSelectHost& CharaSelect_Host();
+
+// What the scene object is built with, each outliving it: the online match
+// (online/select_link.h), the stage and music select (stage_music_select.h)
+// and the lesson select (tutorial/select_lessons.h).
+struct CharaSelectProviders {
+  online::SelectMatchLink& match;
+  StageSelectPanel& stage;
+  tutorial::SelectLessons& lessons;
+};
+
+// The online match as the select's parts read it: the one the live scene
+// object was built with. While no scene object lives (a part checked on its
+// own) there is no match: offline, no peer.
+bool CharaSelect_IsOnline();
+int32_t CharaSelect_NetworkMode();
+int32_t CharaSelect_LocalMemberSide();
+NetVsPick CharaSelect_RemotePick(int32_t side);
+void CharaSelect_PublishPick(int32_t side, int32_t chara, int32_t color);
+// The stage and music select's own drawing, while it runs.
+void CharaSelect_DrawStageSelect();
 
 // ---- the scene ----
 
 // The object for scene 24 (the shell builds it at start-up and registers
-// it with the dispatcher).
-std::unique_ptr<scene::SceneObject> MakeCharaSelectScene();
+// it with the dispatcher). The select's frames reach the providers through
+// it while it lives; one object lives at a time.
+std::unique_ptr<scene::SceneObject> MakeCharaSelectScene(const CharaSelectProviders& providers);
 // The scene procedure for scene 24: one frame. Returns 1.
 int32_t CharaSelectUpdate();
 // Tears the scene down (the exit dialog, the visit's records).

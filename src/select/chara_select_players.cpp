@@ -118,7 +118,7 @@ void DecideCharacter(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in, b
   CharaSelectSlot_SetChara(side, p.chara);
   if (SideCvcFlag()) g_random_memory.requested[side] = on_random ? 1 : 0;
   if (in != nullptr) in->holdOff = kDecideHoldOff;
-  if (!CharaSelect_Host().IsOnline()) CharaSelect_ApplyPickToBattle(side);
+  if (!CharaSelect_IsOnline()) CharaSelect_ApplyPickToBattle(side);
   CharaSelect_ValidateColor(side);
   Enter(p, kSideColor);
   CharaSelectScene& s = g_CharaSelect;
@@ -283,7 +283,7 @@ void StepFinished(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in) {
 
 void StepRemote(int32_t side, CharaSelectPlayer& p) {
   p.followsRemote = 1;
-  const NetVsPick pick = CharaSelect_Host().RemotePick(side);
+  const NetVsPick pick = CharaSelect_RemotePick(side);
   // The side's record follows the peer until its decision; after that the
   // colour rule may part it from the other side's.
   NetVsPickRecord& record = g_NetVsPicks[side];
@@ -327,9 +327,8 @@ void StepRemote(int32_t side, CharaSelectPlayer& p) {
 }
 
 void Publish(int32_t side, const CharaSelectPlayer& p) {
-  CharaSelectHost& host = CharaSelect_Host();
-  if (host.IsOnline() && host.NetworkMode() == 2 && CharaSelect_IsLocalSide(side))
-    host.PublishPick(side, p.chara, p.color);
+  if (CharaSelect_IsOnline() && CharaSelect_NetworkMode() == 2 && CharaSelect_IsLocalSide(side))
+    CharaSelect_PublishPick(side, p.chara, p.color);
 }
 
 }  // namespace
@@ -342,10 +341,9 @@ void CharaSelectPlayer_Reset(int32_t side) {
 }
 
 bool CharaSelect_IsLocalSide(int32_t side) {
-  CharaSelectHost& host = CharaSelect_Host();
   const int32_t mode = SideGameMode();
-  if (!host.IsOnline() || (mode != 1 && mode != 2)) return true;
-  const int32_t local = host.LocalMemberSide();
+  if (!CharaSelect_IsOnline() || (mode != 1 && mode != 2)) return true;
+  const int32_t local = CharaSelect_LocalMemberSide();
   return local >= 0 && local == side;
 }
 
@@ -442,8 +440,7 @@ int32_t CharaSelect_LowestActiveState() {
   for (int32_t side = 0; side < 2; ++side) {
     const CharaSelectPlayer& p = g_CharaSelectPlayer[side];
     if (p.cursor < 0 || (p.state != kSideChoose && p.state != kSideColor)) continue;
-    CharaSelectHost& host = CharaSelect_Host();
-    if (host.IsOnline() && host.NetworkMode() == 2 && !CharaSelect_IsLocalSide(side)) continue;
+    if (CharaSelect_IsOnline() && CharaSelect_NetworkMode() == 2 && !CharaSelect_IsLocalSide(side)) continue;
     lowest = std::min(lowest, p.state);
   }
   return lowest;

@@ -39,18 +39,33 @@ namespace selection {
 
 CharaSelectScene g_CharaSelect;
 
-int32_t CharaSelectHost::StageSelect_Step(int32_t /*direction*/, bool /*decide*/, bool /*cancel*/, int32_t* stage) {
+namespace {
+
+// The providers of the live scene object (null while none lives).
+const CharaSelectProviders* g_providers = nullptr;
+
+online::SelectMatchLink* Match() { return g_providers != nullptr ? &g_providers->match : nullptr; }
+
+void StageSelectStart(int32_t chara) {
+  if (g_providers != nullptr) g_providers->stage.Start(chara);
+}
+int32_t StageSelectStep(int32_t direction, bool decide, bool cancel, int32_t* stage) {
+  if (g_providers != nullptr) return g_providers->stage.Step(direction, decide, cancel, stage);
   // Without a stage and music select the battle is fought on the first
   // stage a select would offer.
   const int32_t first = battle::BtlBg_GetSelectCount() > 1 ? battle::BtlBg_GetSelectIndex(1) : 1;
   *stage = first >= 0 ? first : 1;
   return 1;
 }
-
-namespace {
-
-CharaSelectHost g_default_host;
-CharaSelectHost* g_host = &g_default_host;
+void LessonSelectStart(int32_t chara) {
+  if (g_providers != nullptr) g_providers->lessons.Start(chara);
+}
+int32_t LessonSelectStep() {
+  return g_providers != nullptr ? g_providers->lessons.Step() : tutorial::SelectLessons::kChosen;
+}
+bool IsRoomMatch() { return Match() != nullptr && Match()->IsRoomMatch(); }
+bool EventMode() { return Match() != nullptr && Match()->EventMode(); }
+int32_t SelectTimeSetting() { return Match() != nullptr ? Match()->SelectTimeSetting() : 0; }
 
 constexpr int32_t kSeIntro = 281;
 constexpr int32_t kSeLoaded = 273;
@@ -146,7 +161,6 @@ void GoToNextScene() {
 
 void StateStep() {
   CharaSelectScene& s = g_CharaSelect;
-  CharaSelectHost& host = *g_host;
   switch (s.state) {
     case kSelStateChoosing: {
       const int32_t r = CharaSelect_StepPlayers();
@@ -165,14 +179,14 @@ void StateStep() {
       if (s.stateEntered != 0) {
         s.stateEntered = 0;
         s.timerRunning = 0;
-        host.StageSelect_Start(g_CharaSelectPlayer[0].chara);
+        StageSelectStart(g_CharaSelectPlayer[0].chara);
       }
       const CharaSelectInput& in = g_CharaSelectInput[s.activeSide & 1];
       const int32_t d = in.direction;
       const int32_t direction = d == 2 || d == 4 || d == 6 || d == 8 ? d : 0;
       int32_t stage = 0;
-      const int32_t r = host.StageSelect_Step(direction, (in.buttons & kSelAnyDecide) != 0,
-                                               (in.buttons & kSelCancel) != 0, &stage);
+      const int32_t r =
+          StageSelectStep(direction, (in.buttons & kSelAnyDecide) != 0, (in.buttons & kSelCancel) != 0, &stage);
       if (r == 1) {
         battle::BtlBg_SetSelected(stage);
         CharaSelect_SetState(kSelStateDecided);
@@ -184,11 +198,11 @@ void StateStep() {
     case kSelStateLessonSelect: {
       if (s.stateEntered != 0) {
         s.stateEntered = 0;
-        host.LessonSelect_Start(g_CharaSelectPlayer[s.activeSide & 1].chara);
+        LessonSelectStart(g_CharaSelectPlayer[s.activeSide & 1].chara);
       }
-      const int32_t r = host.LessonSelect_Step();
-      if (r == 1) CharaSelect_SetState(kSelStateDecided);
-      else if (r == 2) CharaSelect_ResetSelection();
+      const int32_t r = LessonSelectStep();
+      if (r == tutorial::SelectLessons::kChosen) CharaSelect_SetState(kSelStateDecided);
+      else if (r == tutorial::SelectLessons::kCancelled) CharaSelect_ResetSelection();
       break;
     }
     case kSelStateWaitCards:
@@ -202,7 +216,7 @@ void StateStep() {
           s.stateEntered = 0;
           // Players back from a match keep the cards they took before it.
           if (!CharaSelCards_TakeKeepRequest() || !cards::UserCardList_BothDone())
-            CharaSelCards_Init(SceneGameMode(), s.activeSide, g_host->IsOnline());
+            CharaSelCards_Init(SceneGameMode(), s.activeSide, CharaSelect_IsOnline());
         }
         if (CharaSelCards_Step()) CharaSelect_SetState(kSelStateChoosing);
       }
@@ -226,8 +240,16 @@ void StateStep() {
 
 }  // namespace
 
-void CharaSelect_SetHost(CharaSelectHost* host) { g_host = host != nullptr ? host : &g_default_host; }
-CharaSelectHost& CharaSelect_Host() { return *g_host; }
+bool CharaSelect_IsOnline() { return Match() != nullptr && Match()->IsOnline(); }
+int32_t CharaSelect_NetworkMode() { return Match() != nullptr ? Match()->NetworkMode() : 0; }
+int32_t CharaSelect_LocalMemberSide() { return Match() != nullptr ? Match()->LocalMemberSide() : -1; }
+NetVsPick CharaSelect_RemotePick(int32_t side) { return Match() != nullptr ? Match()->RemotePick(side) : NetVsPick{}; }
+void CharaSelect_PublishPick(int32_t side, int32_t chara, int32_t color) {
+  if (Match() != nullptr) Match()->PublishPick(side, chara, color);
+}
+void CharaSelect_DrawStageSelect() {
+  if (g_providers != nullptr) g_providers->stage.Draw();
+}
 
 void CharaSelect_SetState(int32_t state) {
   g_CharaSelect.state = state;
@@ -257,8 +279,7 @@ void CharaSelect_Begin(bool allocateSlots, bool /*refreshUser*/) {
   CharaSelect_LoadLayout();
   CharaSelect_StartStatusLoader(!s.directStart);
   CharaSelect_LoadColorWindows();
-  CharaSelectHost& host = *g_host;
-  int32_t setting = host.IsOnline() ? host.SelectTimeSetting() : 0;
+  int32_t setting = CharaSelect_IsOnline() ? SelectTimeSetting() : 0;
   if (setting < 0) setting = 0;
   if (setting > 5) setting = 5;
   s.timeLeft = kSelTimeTable[setting];
@@ -295,7 +316,7 @@ float CharaSelect_ShownTime() {
 const char* CharaSelect_LimitBanner(char out[32]) {
   const int32_t n = battle::GetVsWinLimit();
   out[0] = '\0';
-  if ((n == 0 && g_host->EventMode()) || n == 1) {
+  if ((n == 0 && EventMode()) || n == 1) {
     std::snprintf(out, 32, "EVENT MODE");
   } else if (n > 1) {
     std::snprintf(out, 32, "VS %dWINS LIMIT", n);
@@ -373,7 +394,7 @@ int32_t CharaSelectUpdate() {
     // them the same way.
     if (NetVs_IsOnlineVersus()) {
       CharaSelect_SyncNetPicks();
-      if (NetVsPicks_ResolveClash(g_host->IsRoomMatch())) g_host->SendRoomSelectData();
+      if (NetVsPicks_ResolveClash(IsRoomMatch()) && Match() != nullptr) Match()->SendRoomSelectData();
     }
     ControlTypeWindow* pair = ControlTypeWindows_Get(0);
     ControlTypeSelect_Advance(pair);
@@ -396,13 +417,26 @@ namespace {
 
 class CharaSelectSceneObject : public SceneObject {
  public:
+  explicit CharaSelectSceneObject(const CharaSelectProviders& providers) : providers_(providers) {
+    g_providers = &providers_;
+  }
+  ~CharaSelectSceneObject() override {
+    if (g_providers == &providers_) g_providers = nullptr;
+  }
+  CharaSelectSceneObject(const CharaSelectSceneObject&) = delete;
+  CharaSelectSceneObject& operator=(const CharaSelectSceneObject&) = delete;
   int32_t Update() override { return CharaSelectUpdate(); }
   void Release() override { CharaSelectRelease(); }
+
+ private:
+  CharaSelectProviders providers_;
 };
 
 }  // namespace
 
-std::unique_ptr<SceneObject> MakeCharaSelectScene() { return std::make_unique<CharaSelectSceneObject>(); }
+std::unique_ptr<SceneObject> MakeCharaSelectScene(const CharaSelectProviders& providers) {
+  return std::make_unique<CharaSelectSceneObject>(providers);
+}
 
 void CharaSelectRelease() {
   input::SetSelectPassesKeyboardKeys(false);
@@ -502,7 +536,7 @@ void BuildStageExclusionList(int32_t out[101], int32_t filter) {
 }
 
 int32_t PickRandomStageExcluding(const int32_t* exclusions) {
-  if (!g_host->IsOnline()) battle::BtlState().BtlChoices.select_bgm = 1;
+  if (!CharaSelect_IsOnline()) battle::BtlState().BtlChoices.select_bgm = 1;
   battle::BtlBg_SetSelected(1);
   std::vector<int32_t> candidates;
   for (int32_t id = 1; id < battle::kBtlBgSlots; ++id) {

@@ -163,7 +163,7 @@ void CharaSelect_Draw() {
     const int32_t x = 640 - (14 * static_cast<int32_t>(text.size())) / 2;
     ViewText(x, 660, text, 0xFFFFFFFFu, kBannerPriority);
   }
-  if (s.state == kSelStateStageSelect) CharaSelect_Host().StageSelect_Draw();
+  if (s.state == kSelStateStageSelect) CharaSelect_DrawStageSelect();
   ExitDialog_Draw();
   if (s.fadeLevel > 0) {
     const uint32_t alpha = static_cast<uint32_t>(s.fadeLevel * 255 / 10000);

@@ -22,14 +22,12 @@ constexpr int32_t kSeColorDecide = 151;
 constexpr int32_t kSeColorCancel = 143;
 
 bool IsRemotePlayerMatchSide(int32_t side) {
-  CharaSelectHost& host = CharaSelect_Host();
-  return host.IsOnline() && host.NetworkMode() == 2 && !CharaSelect_IsLocalSide(side);
+  return CharaSelect_IsOnline() && CharaSelect_NetworkMode() == 2 && !CharaSelect_IsLocalSide(side);
 }
 
 bool ClashRulesApply() {
-  CharaSelectHost& host = CharaSelect_Host();
-  if (!host.IsOnline()) return true;
-  const int32_t mode = host.NetworkMode();
+  if (!CharaSelect_IsOnline()) return true;
+  const int32_t mode = CharaSelect_NetworkMode();
   return mode == 1 || mode == 2;
 }
 

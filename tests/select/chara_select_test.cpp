@@ -4,6 +4,7 @@
 // the exit confirmation).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,11 +30,37 @@
 #include "select/select_colors.h"
 #include "select/select_grid.h"
 #include "select/select_setting_window.h"
+#include "tutorial/select_lessons.h"
 
 using namespace selection;
 using namespace battle;
 
 namespace {
+
+// A stage select that decides at once on the first stage a select offers.
+class PlainStageSelect : public StageSelectPanel {
+ public:
+  void Start(int32_t /*chara*/) override {}
+  int32_t Step(int32_t /*direction*/, bool /*decide*/, bool /*cancel*/, int32_t* stage) override {
+    const int32_t first = BtlBg_GetSelectCount() > 1 ? BtlBg_GetSelectIndex(1) : 1;
+    *stage = first >= 0 ? first : 1;
+    return 1;
+  }
+  void Draw() override {}
+};
+
+// The select's scene object built with a match link (and a stage select),
+// as the shell builds it: the select's frames ask them while it lives.
+class BoundSelect {
+ public:
+  explicit BoundSelect(online::SelectMatchLink& match, StageSelectPanel* stage = nullptr)
+      : scene_(MakeCharaSelectScene({match, stage != nullptr ? *stage : plain_, lessons_})) {}
+
+ private:
+  PlainStageSelect plain_;
+  tutorial::SelectLessonsNotBuilt lessons_;
+  std::unique_ptr<scene::SceneObject> scene_;
+};
 
 // Characters 0-5 selectable; 6 not alive; 7 marked unselect.
 void MakeTable(const std::vector<std::vector<int32_t>>& grid) {
@@ -193,18 +220,38 @@ TEST_F(SelectColorTest, StepsWrapInTheListAndDisallowedColoursBecomeZero) {
   }
 }
 
+TEST(CharaSelectProvidersTest, TheSelectAsksTheMatchItsSceneObjectWasBuiltWithWhileItLives) {
+  struct Online : online::SelectMatchLinkNotBuilt {
+    bool IsOnline() override { return true; }
+    int32_t LocalMemberSide() override { return 1; }
+    void PublishPick(int32_t side, int32_t chara, int32_t color) override { sent.push_back({side, chara, color}); }
+    std::vector<std::vector<int32_t>> sent;
+  } online;
+  EXPECT_FALSE(CharaSelect_IsOnline());
+  {
+    const BoundSelect bound(online);
+    EXPECT_TRUE(CharaSelect_IsOnline());
+    EXPECT_EQ(CharaSelect_LocalMemberSide(), 1);
+    CharaSelect_PublishPick(1, 4, 2);
+  }
+  // Gone with its scene object: offline again, and nothing more is sent.
+  EXPECT_FALSE(CharaSelect_IsOnline());
+  EXPECT_EQ(CharaSelect_LocalMemberSide(), -1);
+  CharaSelect_PublishPick(1, 5, 0);
+  EXPECT_EQ(online.sent, (std::vector<std::vector<int32_t>>{{1, 4, 2}}));
+}
+
 TEST_F(SelectColorTest, OnlineOutsideTheNetworkModesTheSameColourMayBeTakenTwice) {
-  struct Online : CharaSelectHost {
+  struct Online : online::SelectMatchLinkNotBuilt {
     bool IsOnline() override { return true; }
     int32_t NetworkMode() override { return mode; }
     int32_t mode = 3;
   } online;
-  CharaSelect_SetHost(&online);
+  const BoundSelect bound(online);
   const TakenColor taken[] = {{0, 3}};
   EXPECT_EQ(ColorList_ResolveFreeColor(taken, 1, 0, 3), 3);
   online.mode = 1;
   EXPECT_EQ(ColorList_ResolveFreeColor(taken, 1, 0, 3), 0);
-  CharaSelect_SetHost(nullptr);
 }
 
 // ---- control types ----
@@ -255,7 +302,6 @@ class CharaSelectSceneTest : public ::testing::Test {
   void TearDown() override {
     CharaSelect_SetSynchronousLoads(false);
     CharaSelect_ResetAll();
-    CharaSelect_SetHost(nullptr);
     input::ClearScriptedPads();
     input::UpdatePadInputsStep(1);
     core::g_BtlSetting.SetMode(0, 0);
@@ -329,7 +375,7 @@ TEST_F(CharaSelectSceneTest, BackOpensThePadSettingsAndTheSidesWaitUntilTheyClos
   EXPECT_EQ(g_CharaSelectInput[0].direction, 6);
 }
 
-struct OnlineHost : CharaSelectHost {
+struct OnlineHost : online::SelectMatchLinkNotBuilt {
   bool IsOnline() override { return true; }
   int32_t NetworkMode() override { return 2; }
   int32_t LocalMemberSide() override { return 0; }
@@ -340,7 +386,7 @@ struct OnlineHost : CharaSelectHost {
 
 TEST_F(CharaSelectSceneTest, OnlineTheTimeRunsAndALateDecisionGetsTime) {
   OnlineHost host;
-  CharaSelect_SetHost(&host);
+  const BoundSelect bound(host);
   EnterAndWait();
   const float after_wait = g_CharaSelect.timeLeft;
   EXPECT_LT(after_wait, 30.0f);
@@ -363,7 +409,7 @@ TEST_F(CharaSelectSceneTest, OnlineTheTimeRunsAndALateDecisionGetsTime) {
 
 TEST_F(CharaSelectSceneTest, OnlineTheRemoteSideDecidingSecondOnTheSameColourIsParted) {
   OnlineHost host;
-  CharaSelect_SetHost(&host);
+  const BoundSelect bound(host);
   EnterAndWait();
   Decide(0);
   const int32_t colour = g_CharaSelectPlayer[0].color;
@@ -381,7 +427,7 @@ TEST_F(CharaSelectSceneTest, OnlineTheRemoteSideDecidingSecondOnTheSameColourIsP
 
 TEST_F(CharaSelectSceneTest, AfterTimeUpAForcedCharacterDecisionGivesTenSeconds) {
   OnlineHost host;
-  CharaSelect_SetHost(&host);
+  const BoundSelect bound(host);
   EnterAndWait();
   g_CharaSelect.timeLeft = 0.01f;
   Frame();
@@ -421,14 +467,17 @@ TEST_F(CharaSelectSceneTest, RoutesByGameModeAfterBothSidesFinish) {
   }
 }
 
-struct CancellingStageSelect : CharaSelectHost {
-  int32_t StageSelect_Step(int32_t, bool, bool, int32_t*) override { return ++calls == 2 ? -1 : 0; }
+struct CancellingStageSelect : StageSelectPanel {
+  void Start(int32_t) override {}
+  int32_t Step(int32_t, bool, bool, int32_t*) override { return ++calls == 2 ? -1 : 0; }
+  void Draw() override {}
   int32_t calls = 0;
 };
 
 TEST_F(CharaSelectSceneTest, CancellingTheStageSelectChoosesAgainOnThePicks) {
-  CancellingStageSelect host;
-  CharaSelect_SetHost(&host);
+  CancellingStageSelect stage;
+  online::SelectMatchLinkNotBuilt offline;
+  const BoundSelect bound(offline, &stage);
   EnterAndWait();
   Press(0, 6, 0);
   Press(0, 6, 0);  // onto character 1
@@ -615,11 +664,11 @@ TEST(CharaSelectBannerTest, NamesTheWinLimitOrTheEventMode) {
     std::string text;
   };
   const Case cases[] = {{3, false, "VS 5WINS LIMIT"}, {0, true, "EVENT MODE"}, {0, false, ""}, {5, false, "VS 10WINS LIMIT"}};
-  struct EventHost : CharaSelectHost {
+  struct EventHost : online::SelectMatchLinkNotBuilt {
     bool EventMode() override { return on; }
     bool on = false;
   } host;
-  CharaSelect_SetHost(&host);
+  const BoundSelect bound(host);
   const int32_t saved = core::GetSystemSettings().Battle.VsWinLimit;
   for (const Case& c : cases) {
     core::GetSystemSettings().Battle.VsWinLimit = c.setting;
@@ -628,7 +677,6 @@ TEST(CharaSelectBannerTest, NamesTheWinLimitOrTheEventMode) {
     EXPECT_EQ(std::string(CharaSelect_LimitBanner(out)), c.text) << c.setting;
   }
   core::GetSystemSettings().Battle.VsWinLimit = saved;
-  CharaSelect_SetHost(nullptr);
 }
 
 }  // namespace

@@ -1,20 +1,20 @@
-// The select's stage and music select as the shell hands it over: the panel
-// opens on the music entry the mode group chose last, and its decision gives
-// the battle's stage and the scripts' selected music.
+// The select's stage and music select: the panel opens on the music entry
+// the mode group chose last, and its decision gives the battle's stage and
+// the scripts' selected music.
 #include <gtest/gtest.h>
 
-#include "app/chara_select_host.h"
 #include "battle/battle_choices.h"
 #include "battle/data/stage_list.h"
 #include "core/battle_setting.h"
 #include "select/bg_select.h"
+#include "select/stage_music_select.h"
 #include "battle/battle_state.h"
 
 using namespace selection;
 
 namespace {
 
-class SelectScreensHostTest : public ::testing::Test {
+class StageMusicSelectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     battle::BtlBg_FreeList();
@@ -33,21 +33,21 @@ class SelectScreensHostTest : public ::testing::Test {
   // Opens the panel, moves the stage right and the music down `downs`
   // times, decides; the stage the select receives.
   int32_t Choose(int32_t downs) {
-    host_.StageSelect_Start(0);
+    host_.Start(0);
     int32_t stage = -1;
     int32_t r = 0;
-    for (int i = 0; i < CBgSelect::kFadeFrames; ++i) r = host_.StageSelect_Step(0, false, false, &stage);
-    r = host_.StageSelect_Step(6, false, false, &stage);
-    for (int i = 0; i < downs; ++i) r = host_.StageSelect_Step(2, false, false, &stage);
-    r = host_.StageSelect_Step(0, true, false, &stage);
-    for (int i = 0; i < 20 && r == 0; ++i) r = host_.StageSelect_Step(0, false, false, &stage);
+    for (int i = 0; i < CBgSelect::kFadeFrames; ++i) r = host_.Step(0, false, false, &stage);
+    r = host_.Step(6, false, false, &stage);
+    for (int i = 0; i < downs; ++i) r = host_.Step(2, false, false, &stage);
+    r = host_.Step(0, true, false, &stage);
+    for (int i = 0; i < 20 && r == 0; ++i) r = host_.Step(0, false, false, &stage);
     EXPECT_EQ(r, 1);
     return stage;
   }
-  app::SelectScreensHost host_;
+  StageMusicSelect host_;
 };
 
-TEST_F(SelectScreensHostTest, TheDecisionGivesStageAndMusicAndEachModeGroupKeepsItsEntry) {
+TEST_F(StageMusicSelectTest, TheDecisionGivesStageAndMusicAndEachModeGroupKeepsItsEntry) {
   core::g_BtlSetting.SetGameMode(1);
   // From the theme entry down past random and no music to the first track.
   EXPECT_EQ(Choose(3), 1);

@@ -1,14 +1,11 @@
-#include "app/chara_select_host.h"
+#include "select/stage_music_select.h"
 
 #include "battle/battle_choices.h"
 #include "core/battle_setting.h"
 #include "select/bg_select.h"
 #include "battle/battle_state.h"
 
-namespace app {
-
-using selection::BgSelect;
-using selection::CBgSelect;
+namespace selection {
 
 namespace {
 
@@ -16,22 +13,22 @@ constexpr int32_t kSkillTrainingMode = 5;
 
 }  // namespace
 
-int32_t SelectScreensHost::MusicGroup() {
+int32_t StageMusicSelect::MusicGroup() {
   const core::CBtlSetting& s = core::g_BtlSetting;
   if (s.IsTraining()) return 0;
   return s.GetGameMode() == kSkillTrainingMode ? 1 : 2;
 }
 
-int32_t SelectScreensHost::RememberedMusicEntry(int32_t group) const {
+int32_t StageMusicSelect::RememberedMusicEntry(int32_t group) const {
   return group >= 0 && group < 3 ? remembered_[group] : -1;
 }
 
-void SelectScreensHost::Reset() { remembered_[0] = remembered_[1] = remembered_[2] = -1; }
+void StageMusicSelect::Reset() { remembered_[0] = remembered_[1] = remembered_[2] = -1; }
 
-void SelectScreensHost::StageSelect_Start(int32_t chara) {
+void StageMusicSelect::Start(int32_t chara) {
   CBgSelect& panel = BgSelect();
   panel.theme_chara = chara;
-  panel.context = selection::BgSelectContext{};
+  panel.context = BgSelectContext{};
   panel.Setup(false, false);
   panel.SelectBgm(remembered_[MusicGroup()], false);
   panel.external_input = true;
@@ -43,7 +40,7 @@ void SelectScreensHost::StageSelect_Start(int32_t chara) {
   battle::BtlState().BtlChoices.select_bgm = -1;
 }
 
-int32_t SelectScreensHost::StageSelect_Step(int32_t direction, bool decide, bool cancel, int32_t* stage) {
+int32_t StageMusicSelect::Step(int32_t direction, bool decide, bool cancel, int32_t* stage) {
   CBgSelect& panel = BgSelect();
   panel.external_direction = direction;
   panel.external_decide = decide;
@@ -66,11 +63,6 @@ int32_t SelectScreensHost::StageSelect_Step(int32_t direction, bool decide, bool
   return decided ? 1 : -1;
 }
 
-void SelectScreensHost::StageSelect_Draw() { BgSelect().Draw(); }
+void StageMusicSelect::Draw() { BgSelect().Draw(); }
 
-SelectScreensHost& SelectScreensHostInstance() {
-  static SelectScreensHost host;
-  return host;
-}
-
-}  // namespace app
+}  // namespace selection

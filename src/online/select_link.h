@@ -1,0 +1,57 @@
+// Public header of src/online (namespace online).
+// What the character select asks of a network match: whether one runs, its
+// kind, this machine's side and the select's time setting, the peer's
+// latest picks, and the picks sent back. The select takes one at
+// construction (select/chara_select.h). Game thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace online {
+
+// A side's pick as the peer last sent it.
+struct SelectPick {
+  int32_t chara = 0;
+  int32_t color = 0;
+  int32_t decided = 0;
+};
+
+class SelectMatchLink {
+ public:
+  virtual ~SelectMatchLink() = default;
+  // A network match is running; its kind (1 quick, 2 player match); this
+  // machine's side (-1 not yet known); the select time setting 0-5.
+  virtual bool IsOnline() = 0;
+  virtual int32_t NetworkMode() = 0;
+  virtual int32_t LocalMemberSide() = 0;
+  virtual int32_t SelectTimeSetting() = 0;
+  // The remote side's latest pick.
+  virtual SelectPick RemotePick(int32_t side) = 0;
+  // A local side's current pick for the peer.
+  virtual void PublishPick(int32_t side, int32_t chara, int32_t color) = 0;
+  // A player match's room, whose select data go out again when the colour
+  // rule parted two picks (select/net_vs_picks.h).
+  virtual bool IsRoomMatch() = 0;
+  virtual void SendRoomSelectData() = 0;
+  // The room's event-mode setting, which the select's limit banner shows
+  // when no win limit is set.
+  virtual bool EventMode() = 0;
+};
+
+// The network menus that start a match from the select are not built yet:
+// no match runs, so the select plays every side on this machine, and there
+// is no peer to hear from or to send a pick to.
+class SelectMatchLinkNotBuilt : public SelectMatchLink {
+ public:
+  bool IsOnline() override { return false; }
+  int32_t NetworkMode() override { return 0; }
+  int32_t LocalMemberSide() override { return -1; }
+  int32_t SelectTimeSetting() override { return 0; }
+  SelectPick RemotePick(int32_t /*side*/) override { return {}; }
+  void PublishPick(int32_t /*side*/, int32_t /*chara*/, int32_t /*color*/) override {}
+  bool IsRoomMatch() override { return false; }
+  void SendRoomSelectData() override {}
+  bool EventMode() override { return false; }
+};
+
+}  // namespace online
