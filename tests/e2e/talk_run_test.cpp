@@ -77,6 +77,9 @@ TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
   EXPECT_EQ(run.err.find("talk: no picture"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("talk: battle character"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("talk: no sound"), std::string::npos) << run.err;
+  // Its last page stands on the battle's floor, lit by the floor's light.
+  EXPECT_EQ(run.err.find("talk: stage"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("talk: the fighters' light"), std::string::npos) << run.err;
   // The talk ended with its fade and handed over to the battle preparation
   // (scene 15), which names the match in the battle log.
   EXPECT_NE(run.err.find("] vs "), std::string::npos) << run.err;
