@@ -95,7 +95,6 @@ set(SCENE_NUMBER_STORES
   "src/menus/title_scene.cpp 7"
   "src/menus/win_demo_scene.cpp 10"
   "src/online/network_session.cpp 1"
-  "src/select/chara_select_scene.cpp 3"
   "src/select/lesson_battle_host.cpp 1"
   "src/talk/talk.cpp 6"
   "src/vs_screen/battle_prep.cpp 3"

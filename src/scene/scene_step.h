@@ -77,6 +77,11 @@ class SceneChange {
   static constexpr SceneChange EnterTitle(int32_t title_return_word, int32_t entry_code = 1) {
     return With(Enter(scene_no::kTitle, entry_code), kTitle, title_return_word);
   }
+  // The battle preparation with its two start words (the now-loading
+  // word, the direct start).
+  static constexpr SceneChange EnterVsScreen(int32_t now_loading, int32_t direct) {
+    return With(Enter(scene_no::kVsScreen), kVsScreen, now_loading, direct);
+  }
   // The story select with its three start words.
   static constexpr SceneChange EnterStorySelect(int32_t a, bool flag, int32_t value) {
     return With(Enter(scene_no::kStorySelect), kStorySelect, a, flag ? 1 : 0, value);
@@ -91,7 +96,7 @@ class SceneChange {
  private:
   friend void ApplySceneChange(const SceneChange& change);
   // Which scene's words the change sets.
-  enum Words : int32_t { kNoWords, kReplayViewer, kCustomize, kRankingFromMenu, kTitle, kStorySelect };
+  enum Words : int32_t { kNoWords, kReplayViewer, kCustomize, kRankingFromMenu, kTitle, kStorySelect, kVsScreen };
   static constexpr SceneChange With(SceneChange change, Words words, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
     change.words_ = words;
     change.args_[0] = a;

@@ -400,6 +400,10 @@ void ApplySceneChange(const SceneChange& change) {
     case SceneChange::kStorySelect:
       for (int32_t i = 0; i < 3; ++i) g_SceneWords.story_select_start[i] = arg[i];
       break;
+    case SceneChange::kVsScreen:
+      g_SceneWords.vs_start_words[0] = arg[0];
+      g_SceneWords.vs_start_words[1] = arg[1];
+      break;
   }
 }
 

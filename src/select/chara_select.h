@@ -20,6 +20,7 @@
 
 #include "online/select_link.h"
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 #include "tutorial/select_lessons.h"
 
 namespace selection {
@@ -182,16 +183,18 @@ void CharaSelect_DrawStageSelect();
 // it with the dispatcher). The select's frames reach the providers through
 // it while it lives; one object lives at a time.
 std::unique_ptr<scene::SceneObject> MakeCharaSelectScene(const CharaSelectProviders& providers);
-// The scene procedure for scene 24: one frame. Returns 1.
-int32_t CharaSelectUpdate();
+// One frame of scene 24: where the select goes next (the arcade menu or
+// the battle preparation once decided, the title on the exit question's
+// yes), or stay.
+scene::SceneChange CharaSelect_Step();
 // Tears the scene down (the exit dialog, the visit's records).
 void CharaSelectRelease();
 // Starts a visit: timer, players, counters and leave fade.
 void CharaSelect_Begin(bool allocateSlots, bool refreshUser);
 // Both sides back to choosing on their picks, the timer running.
 void CharaSelect_ResetSelection();
-// Leaves for the title (scene 3).
-void CharaSelect_ReturnToTitle();
+// The way back to the title (scene 3).
+scene::SceneChange CharaSelect_ReturnToTitle();
 void CharaSelect_SetState(int32_t state);
 // Set by the menu that opens the scene: start at once on the remembered
 // picks.
@@ -240,8 +243,9 @@ int32_t CharaSelect_LowestActiveState();
 // The question for the current mode.
 const char* ExitDialog_Question();
 void ExitDialog_Open();
-// One frame; result 2 returns to the title. The dialog closes on any answer.
-void ExitDialog_Update();
+// One frame; result 2 returns to the title (the change handed back). The
+// dialog closes on any answer.
+scene::SceneChange ExitDialog_Update();
 void ExitDialog_Draw();
 bool ExitDialog_IsOpen();
 void ExitDialog_Close();

@@ -19,6 +19,7 @@
 #include "scene/scene_control.h"
 #include "scene/scene_dlg.h"
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
 #include "select/select_user_cards.h"
@@ -147,20 +148,14 @@ void ApplyDirectPicks() {
   s.fadeDone = true;
 }
 
-void GoToNextScene() {
-  CharaSelectScene& s = g_CharaSelect;
-  if (SceneGameMode() == 0 && core::g_BtlSetting.GetSinglePlayKind() == -1) {
-    g_SceneControl.ChangeTo(scene_no::kArcadeMenu);
-  } else {
-    g_SceneControl.ChangeTo(scene_no::kVsScreen);
-    g_SceneWords.vs_start_words[0] = 0;
-    g_SceneWords.vs_start_words[1] = s.directStart ? 1 : 0;
-  }
-  core::SceneEntryCode = 1;
+SceneChange NextScene() {
+  if (SceneGameMode() == 0 && core::g_BtlSetting.GetSinglePlayKind() == -1) return SceneChange::Enter(scene_no::kArcadeMenu);
+  return SceneChange::EnterVsScreen(0, g_CharaSelect.directStart ? 1 : 0);
 }
 
-void StateStep() {
+SceneChange StateStep() {
   CharaSelectScene& s = g_CharaSelect;
+  SceneChange change;
   switch (s.state) {
     case kSelStateChoosing: {
       const int32_t r = CharaSelect_StepPlayers();
@@ -232,10 +227,11 @@ void StateStep() {
       CharaSelStart_RunFinish();
       // The fade out and the finish wait both over: no profile is left
       // half written behind the select.
-      if (CharaSelect_LeaveFadeStep() && CharaSelStart_Result() == 1) GoToNextScene();
+      if (CharaSelect_LeaveFadeStep() && CharaSelStart_Result() == 1) change = NextScene();
       break;
     default: break;
   }
+  return change;
 }
 
 }  // namespace
@@ -299,9 +295,9 @@ void CharaSelect_ResetSelection() {
   g_CharaSelect.timerRunning = 1;
 }
 
-void CharaSelect_ReturnToTitle() {
+SceneChange CharaSelect_ReturnToTitle() {
   const bool from_mode = SceneGameMode() == 0 && core::g_BtlSetting.remember_flag != 0;
-  g_SceneControl.ChangeToTitle(g_SceneControl.title_return, from_mode ? kTitleCodeFromMode : 1);
+  return SceneChange::EnterTitle(g_SceneControl.title_return, from_mode ? kTitleCodeFromMode : 1);
 }
 
 float CharaSelect_TimeLeft() { return g_CharaSelect.timeUp != 0 ? 0.0f : g_CharaSelect.timeLeft; }
@@ -361,8 +357,9 @@ bool CharaSelect_LeaveFadeStep() {
   return s.fadeDone;
 }
 
-int32_t CharaSelectUpdate() {
+SceneChange CharaSelect_Step() {
   CharaSelectScene& s = g_CharaSelect;
+  SceneChange change;
   if (core::SceneEntryCode == 1 || core::SceneEntryCode == kQuickEntryCode) PrepareVisit();
   ++s.stateFrames;
   if (s.state < kSelStateChoosing) {
@@ -378,7 +375,7 @@ int32_t CharaSelectUpdate() {
         (s.inputEnabled != 0 && s.state == kSelStateChoosing && !NetVs_IsOnlineVersus())) {
       SelectSettingWindow_Step(g_CharaSelectInput);
     }
-    StateStep();
+    change = StateStep();
     CharaSelect_StepIdleMotions();
     if (s.inputEnabled != 0) CharaSelect_StepStatusesFromScene();
     CharaSelect_TimerStep(false, true);
@@ -386,7 +383,8 @@ int32_t CharaSelectUpdate() {
     if (s.frameCount >= kSelInputEnabledFrame) s.inputEnabled = 1;
     CharaSelect_PostStep();
     CharaSelect_StepColorWindows();
-    ExitDialog_Update();
+    // The exit question's answer comes after the state's step, and wins.
+    if (const SceneChange exit = ExitDialog_Update(); !exit.Stays()) change = exit;
     // The exit question and the setting windows read the pads: the
     // keyboard's keys go into them while one is open.
     input::SetSelectPassesKeyboardKeys(ExitDialog_IsOpen() || SelectSettingWindow_IsOpen());
@@ -402,7 +400,8 @@ int32_t CharaSelectUpdate() {
     CharaSelect_Draw();
     SelectSettingWindow_Draw();
   }
-  const bool leaving = g_SceneControl.scene_no != scene_no::kCharaSelect || core::SceneEntryCode != 0;
+  const bool leaving =
+      !change.Stays() || g_SceneControl.scene_no != scene_no::kCharaSelect || core::SceneEntryCode != 0;
   if (leaving) {
     CharaSelectRelease();
     s.directStart = false;
@@ -410,12 +409,12 @@ int32_t CharaSelectUpdate() {
     s.prepared = false;
   }
   ++s.frameCount;
-  return 1;
+  return change;
 }
 
 namespace {
 
-class CharaSelectSceneObject : public SceneObject {
+class CharaSelectSceneObject : public InputScene {
  public:
   explicit CharaSelectSceneObject(const CharaSelectProviders& providers) : providers_(providers) {
     g_providers = &providers_;
@@ -425,7 +424,9 @@ class CharaSelectSceneObject : public SceneObject {
   }
   CharaSelectSceneObject(const CharaSelectSceneObject&) = delete;
   CharaSelectSceneObject& operator=(const CharaSelectSceneObject&) = delete;
-  int32_t Update() override { return CharaSelectUpdate(); }
+  // The select reads its sides' pads itself (each side its own pad, lent
+  // or not).
+  SceneChange Step(const MenuInput& /*input*/) override { return CharaSelect_Step(); }
   void Release() override { CharaSelectRelease(); }
 
  private:
@@ -486,14 +487,14 @@ void ExitDialog_Open() {
   g_CharaSelect.exitDialogOpen = true;
 }
 
-void ExitDialog_Update() {
-  if (!g_exit_dialog) return;
+SceneChange ExitDialog_Update() {
+  if (!g_exit_dialog) return SceneChange::Stay();
   const bool answered = g_exit_dialog->IsIdle() && g_exit_dialog->result != kDlgResultNone;
   if (!answered) g_exit_dialog->Update();
-  if (!g_exit_dialog->IsIdle() || g_exit_dialog->result == kDlgResultNone) return;
+  if (!g_exit_dialog->IsIdle() || g_exit_dialog->result == kDlgResultNone) return SceneChange::Stay();
   const int32_t result = g_exit_dialog->result;
   ExitDialog_Close();
-  if (result == kDlgResultPositive) CharaSelect_ReturnToTitle();
+  return result == kDlgResultPositive ? CharaSelect_ReturnToTitle() : SceneChange::Stay();
 }
 
 void ExitDialog_Draw() {

@@ -21,6 +21,7 @@
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
 #include "scene/scene_control.h"
+#include "scene/scene_step.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
 #include "select/select_resources.h"
@@ -319,8 +320,11 @@ class CharaSelectSceneTest : public ::testing::Test {
     input::SetScriptedPad(0, d0, b0);
     input::SetScriptedPad(1, d1, b1);
     input::UpdatePadInputsStep(1);
-    CharaSelectUpdate();
+    // The change the frame hands back is stored as the dispatcher does.
+    last_change = CharaSelect_Step();
+    scene::ApplySceneChange(last_change);
   }
+  scene::SceneChange last_change;
   void Idle(int32_t frames) {
     for (int32_t i = 0; i < frames; ++i) Frame();
   }
@@ -557,7 +561,7 @@ TEST_F(CharaSelectSceneTest, TheKeyboardAloneMovesDecidesAndCancelsInEveryMode) 
     if (key != 0) bytes[key & 0xFF] = 0x80;
     vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
     input::UpdatePadInputsStep(1);
-    CharaSelectUpdate();
+    scene::ApplySceneChange(CharaSelect_Step());
   };
   const auto tap = [&](int32_t key) {
     key_frame(key);
@@ -635,6 +639,7 @@ TEST_F(CharaSelectSceneTest, TheLeaveFadeHoldsFortyFramesThenDarkens) {
     ++frames;
   }
   EXPECT_EQ(frames, 21);
+  EXPECT_EQ(last_change, scene::SceneChange::EnterVsScreen(0, 0));
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kVsScreen);
   // The picks were handed over.
   EXPECT_EQ(CharaSelectSlot_GetChara(0), 0);
@@ -651,9 +656,11 @@ TEST_F(CharaSelectSceneTest, CancelAsksFirstAndOnlyALeaveAnswerGoesToTheTitle) {
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kCharaSelect);
   Cancel(0);
   ASSERT_TRUE(ExitDialog_IsOpen());
+  scene::g_SceneControl.title_return = 1;
   ExitDialog_Answer(2);
   Frame();
   EXPECT_FALSE(ExitDialog_IsOpen());
+  EXPECT_EQ(last_change, scene::SceneChange::EnterTitle(1));
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
 }
 
