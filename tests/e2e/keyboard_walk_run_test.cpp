@@ -5,7 +5,10 @@
 // cancel key leaves for the main menu (the question answered with the
 // keys); then training, through its controller panel and the select, to
 // its battle, whose menu's way out leads to the title, as it says, and on
-// to the main menu. The scene log is held line by line to the kept one.
+// to the main menu; last, single play's first lesson of demo_a, its talks
+// paged and cleared from the keyboard, and its pause menu's lesson list
+// and way back to the single play menu. The scene log is held line by line
+// to the kept one.
 // The run draws nothing: only its scenes are looked at.
 #include <gtest/gtest.h>
 
@@ -115,14 +118,109 @@ const char* const kKeyboardWalkKeys =
     "1 J       # accept: the title\n"
     "300 -\n"
     "1 J       # the title goes on to the main menu\n"
-    "100 -\n";
+    "100 -\n"
+    // Single play: demo_a's first challenge, its talks paged with the keys,
+    // cleared; the pause menu's lesson list, then its way to the single
+    // play menu, asked and accepted; back from there to the main menu.
+    "1 W\n"
+    "10 -\n"
+    "1 W\n"
+    "10 -\n"
+    "1 W\n"
+    "10 -\n"
+    "1 W       # single play\n"
+    "10 -\n"
+    "1 J\n"
+    "40 -\n"
+    "1 J       # demo_a: its modes\n"
+    "70 -\n"
+    "1 W\n"
+    "6 -\n"
+    "1 W       # the lessons\n"
+    "6 -\n"
+    "1 J       # the launcher\n"
+    "40 -\n"
+    "1 S       # the first challenge\n"
+    "10 -\n"
+    "1 J       # chosen\n"
+    "936 -\n"
+    "1 J       # the start talk pages on the keyboard\n"
+    "30 -\n"
+    "1 J\n"
+    "90 -\n"
+    "1 J\n"
+    "30 -\n"
+    "40 D      # walk forward\n"
+    "30 -\n"
+    "1 W       # jump: cleared\n"
+    "289 -\n"
+    "1 J       # the end talk read\n"
+    "60 -\n"
+    "1 Return  # the pause menu\n"
+    "20 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 J       # the lesson list over the battle\n"
+    "30 -\n"
+    "1 K       # closed\n"
+    "20 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "1 S\n"
+    "4 -\n"
+    "6 -\n"
+    "1 J       # the single play menu, after a question\n"
+    "10 -\n"
+    "1 W\n"
+    "6 -\n"
+    "1 J       # yes\n"
+    "100 -\n"
+    "1 K\n"
+    "29 -\n"
+    "1 K\n"
+    "29 -\n"
+    "1 K\n"
+    "29 -\n"
+    "1 K\n"
+    "29 -\n"
+    "1 K\n"
+    "29 -\n"
+    "1 K\n"
+    "29 -\n"
+    "60 -\n";
 
-TEST(KeyboardWalk, TheKeyboardAlonePassesVersusAgainstTheComputerAndTrainingAndLeaves) {
+TEST(KeyboardWalk, TheKeyboardAlonePassesVersusTrainingAndALessonAndLeaves) {
   const std::string dir = MakeTempDir("keyboard_walk");
   const std::string keys = dir + "/keys.txt";
   std::ofstream(keys, std::ios::binary) << kKeyboardWalkKeys;
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--no-draw", "--keys", keys, "--scene-log",
-                               dir + "/scenes.txt", "--frames", "3753"});
+                               dir + "/scenes.txt", "--frames", "6004"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(NotBuiltScenesReached(run.err).empty()) << run.err;
   // After a meant change, look at the new log and keep it:
