@@ -15,6 +15,7 @@
 #include "app/local_colours.h"
 #include "cards/card_resources.h"
 #include "customize/customize_items.h"
+#include "customize/local_colours.h"
 #include "customize/customize_scene.h"
 #include "customize/menu_character_menu.h"
 #include "customize/title_words.h"
@@ -370,8 +371,9 @@ void InitDrawingFontsAndScenes() {
   static online::SelectMatchLinkNotBuilt select_match;
   static selection::StageMusicSelect stage_music_select;
   static tutorial::SelectLessonsNotBuilt lesson_launcher;
+  static customize::LocalColourProfiles local_colours;
   static const std::unique_ptr<scene::SceneObject> chara_select =
-      MakeCharaSelectScene({select_match, stage_music_select, lesson_launcher});
+      MakeCharaSelectScene({select_match, stage_music_select, lesson_launcher, local_colours});
   RegisterScene(scene_no::kCharaSelect, chara_select.get());
   // The single-player menu's modes start through the light select.
   static const std::unique_ptr<scene::SceneObject> light_select = MakeLightSelectScene();

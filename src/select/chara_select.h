@@ -21,6 +21,7 @@
 #include "online/select_link.h"
 #include "scene/scene_object.h"
 #include "scene/scene_step.h"
+#include "select/colour_profiles.h"
 #include "tutorial/select_lessons.h"
 
 namespace selection {
@@ -158,12 +159,14 @@ class StageSelectPanel {
 };
 
 // What the scene object is built with, each outliving it: the online match
-// (online/select_link.h), the stage and music select (stage_music_select.h)
-// and the lesson select (tutorial/select_lessons.h).
+// (online/select_link.h), the stage and music select (stage_music_select.h),
+// the lesson select (tutorial/select_lessons.h) and the players' profiles'
+// colours (colour_profiles.h).
 struct CharaSelectProviders {
   online::SelectMatchLink& match;
   StageSelectPanel& stage;
   tutorial::SelectLessons& lessons;
+  SelectColorProfiles& colours;
 };
 
 // The online match as the select's parts read it: the one the live scene
@@ -176,6 +179,8 @@ NetVsPick CharaSelect_RemotePick(int32_t side);
 void CharaSelect_PublishPick(int32_t side, int32_t chara, int32_t color);
 // The stage and music select's own drawing, while it runs.
 void CharaSelect_DrawStageSelect();
+// The live scene object's colour profiles (null while none lives).
+SelectColorProfiles* CharaSelect_ColorProfiles();
 
 // ---- the scene ----
 

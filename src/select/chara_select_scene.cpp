@@ -243,6 +243,7 @@ NetVsPick CharaSelect_RemotePick(int32_t side) { return Match() != nullptr ? Mat
 void CharaSelect_PublishPick(int32_t side, int32_t chara, int32_t color) {
   if (Match() != nullptr) Match()->PublishPick(side, chara, color);
 }
+SelectColorProfiles* CharaSelect_ColorProfiles() { return g_providers != nullptr ? &g_providers->colours : nullptr; }
 void CharaSelect_DrawStageSelect() {
   if (g_providers != nullptr) g_providers->stage.Draw();
 }

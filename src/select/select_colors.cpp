@@ -14,8 +14,18 @@ namespace selection {
 
 namespace {
 
-SelectColorProfiles g_default_profiles;
-SelectColorProfiles* g_profiles = &g_default_profiles;
+bool IsColorUnlocked(int32_t side, int32_t chara, int32_t color) {
+  SelectColorProfiles* profiles = CharaSelect_ColorProfiles();
+  return profiles != nullptr && profiles->IsColorUnlocked(side, chara, color);
+}
+int32_t ProfileFavourite(int32_t side, int32_t chara) {
+  SelectColorProfiles* profiles = CharaSelect_ColorProfiles();
+  return profiles != nullptr ? profiles->FavouriteColor(side, chara) : 0;
+}
+int32_t CustomColorFirst(int32_t chara, int32_t slot) {
+  SelectColorProfiles* profiles = CharaSelect_ColorProfiles();
+  return profiles != nullptr ? profiles->CustomColorFirst(chara, slot) : 0;
+}
 
 constexpr int32_t kSeColorMove = 152;
 constexpr int32_t kSeColorDecide = 151;
@@ -35,16 +45,11 @@ void ColorSe(int32_t se) { audio::SoundEffectManager().PlayNormal(se); }
 
 }  // namespace
 
-void SelectColors_SetProfiles(SelectColorProfiles* profiles) {
-  g_profiles = profiles != nullptr ? profiles : &g_default_profiles;
-}
-SelectColorProfiles& SelectColors_Profiles() { return *g_profiles; }
-
 int32_t CharaSelect_ListOfferedColors(int32_t side, int32_t chara, int32_t out[kOfferedColorRange]) {
   int32_t n = 0;
   for (int32_t c = 0; c < kOfferedColorRange; ++c) {
     const bool offered = c < kAlwaysOfferedColors || c >= kFirstOfferedCustom ||
-                         g_profiles->IsColorUnlocked(side, chara, c);
+                         IsColorUnlocked(side, chara, c);
     if (offered) out[n++] = c;
   }
   return n;
@@ -59,7 +64,7 @@ bool CharaSelect_IsColorAllowed(int32_t side, int32_t chara, int32_t color) {
   if (color < 0 || color > kLastOfferedCustom) return false;
   if (color < kAlwaysOfferedColors || color >= kFirstOfferedCustom) return true;
   if (chara == kRandomCell) return false;
-  return g_profiles->IsColorUnlocked(side, chara, color);
+  return IsColorUnlocked(side, chara, color);
 }
 
 void CharaSelect_ValidateColor(int32_t side) {
@@ -69,7 +74,7 @@ void CharaSelect_ValidateColor(int32_t side) {
 
 int32_t CharaSelect_FavouriteColor(int32_t side, int32_t chara) {
   if (chara == kRandomCell) return 0;
-  const int32_t c = g_profiles->FavouriteColor(side, chara);
+  const int32_t c = ProfileFavourite(side, chara);
   return c >= 0 && c <= kLastOfferedCustom ? c : 0;
 }
 
@@ -99,7 +104,7 @@ bool CharaSelect_SameFighter(int32_t a, int32_t b) {
 
 int32_t CharaSelect_EffectiveColor(int32_t chara, int32_t color) {
   if (color < kOwnColors) return color;
-  return g_profiles->CustomColorFirst(chara, color - kOwnColors);
+  return CustomColorFirst(chara, color - kOwnColors);
 }
 
 bool CharaSelect_SameEffectiveColor(int32_t charaA, int32_t colorA, int32_t charaB, int32_t colorB) {

@@ -5,12 +5,15 @@
 // to have them unlocked; 42-46 are the first five custom colours (42 + slot).
 //
 // What a profile holds (unlocks, favourite colours, custom colour rows)
-// comes through SelectColorProfiles; until the profiles keep colour
-// unlocks the default answers nothing unlocked, favourite 0, custom rows
-// of zeros. Game thread only.
+// comes through the SelectColorProfiles (colour_profiles.h) the select's
+// scene object is built with (chara_select.h); while none lives, nothing
+// is unlocked, the favourite is 0 and the custom rows are zeros. Game
+// thread only.
 #pragma once
 
 #include <cstdint>
+
+#include "select/colour_profiles.h"
 
 namespace selection {
 
@@ -22,17 +25,6 @@ inline constexpr int32_t kOfferedColorRange = 47;   // 0-46
 // The clash search gives up after this many own colours and takes the
 // next one unchecked: peers rely on the same answer.
 inline constexpr int32_t kClashSearchSteps = 10;
-
-class SelectColorProfiles {
- public:
-  virtual ~SelectColorProfiles() = default;
-  virtual bool IsColorUnlocked(int32_t /*side*/, int32_t /*chara*/, int32_t /*color*/) { return false; }
-  virtual int32_t FavouriteColor(int32_t /*side*/, int32_t /*chara*/) { return 0; }
-  // The first value of the resolved custom row of the character's slot.
-  virtual int32_t CustomColorFirst(int32_t /*chara*/, int32_t /*slot*/) { return 0; }
-};
-void SelectColors_SetProfiles(SelectColorProfiles* profiles);
-SelectColorProfiles& SelectColors_Profiles();
 
 // The offered colours in ascending order into out (room for 47); the count.
 int32_t CharaSelect_ListOfferedColors(int32_t side, int32_t chara, int32_t out[kOfferedColorRange]);

@@ -50,16 +50,30 @@ class PlainStageSelect : public StageSelectPanel {
   void Draw() override {}
 };
 
-// The select's scene object built with a match link (and a stage select),
-// as the shell builds it: the select's frames ask them while it lives.
+// Profiles with nothing unlocked, favourite colour 0 and custom rows of
+// zeros; `custom_first` gives a custom slot's base instead.
+class PlainColours : public SelectColorProfiles {
+ public:
+  bool IsColorUnlocked(int32_t, int32_t, int32_t) override { return false; }
+  int32_t FavouriteColor(int32_t, int32_t) override { return 0; }
+  int32_t CustomColorFirst(int32_t, int32_t slot) override { return custom_first ? custom_first(slot) : 0; }
+  int32_t (*custom_first)(int32_t slot) = nullptr;
+};
+
+// The select's scene object built with a match link (and a stage select,
+// colour profiles), as the shell builds it: the select's frames ask them
+// while it lives.
 class BoundSelect {
  public:
-  explicit BoundSelect(online::SelectMatchLink& match, StageSelectPanel* stage = nullptr)
-      : scene_(MakeCharaSelectScene({match, stage != nullptr ? *stage : plain_, lessons_})) {}
+  explicit BoundSelect(online::SelectMatchLink& match, StageSelectPanel* stage = nullptr,
+                       SelectColorProfiles* colours = nullptr)
+      : scene_(MakeCharaSelectScene(
+            {match, stage != nullptr ? *stage : plain_, lessons_, colours != nullptr ? *colours : colours_})) {}
 
  private:
   PlainStageSelect plain_;
   tutorial::SelectLessonsNotBuilt lessons_;
+  PlainColours colours_;
   std::unique_ptr<scene::SceneObject> scene_;
 };
 
@@ -156,7 +170,6 @@ class SelectColorTest : public ::testing::Test {
   }
   void TearDown() override {
     CharaSelect_ResetAll();
-    SelectColors_SetProfiles(nullptr);
     BtlCharaTable() = CBtlCharaTable{};
   }
 };
@@ -189,10 +202,10 @@ TEST_F(SelectColorTest, TheSecondOnTheSameFighterMovesToTheFirstFreeColour) {
 }
 
 TEST_F(SelectColorTest, ACustomColourClashesThroughItsFirstRegion) {
-  struct Custom : SelectColorProfiles {
-    int32_t CustomColorFirst(int32_t, int32_t slot) override { return slot == 2 ? 5 : 0; }
-  } custom;
-  SelectColors_SetProfiles(&custom);
+  PlainColours custom;
+  custom.custom_first = [](int32_t slot) { return slot == 2 ? 5 : 0; };
+  online::SelectMatchLinkNotBuilt offline;
+  const BoundSelect bound(offline, nullptr, &custom);
   const TakenColor taken[] = {{0, 5}};
   EXPECT_FALSE(ColorList_IsColorFree(taken, 1, 0, 44));
   EXPECT_TRUE(ColorList_IsColorFree(taken, 1, 1, 44));

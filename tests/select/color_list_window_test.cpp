@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battle_view/color_bar.h"
+#include "select/chara_select.h"
 #include "select/color_list_window.h"
 #include "select/select_colors.h"
 
@@ -57,12 +58,25 @@ TEST(ColorListWindowTest, TheCounterShowsThePlaceAmongTheOfferedColours) {
 // Custom slot k of every fighter was built on colour 3 + k.
 class BuiltOnThree : public SelectColorProfiles {
  public:
+  bool IsColorUnlocked(int32_t, int32_t, int32_t) override { return false; }
+  int32_t FavouriteColor(int32_t, int32_t) override { return 0; }
   int32_t CustomColorFirst(int32_t, int32_t slot) override { return 3 + slot; }
+};
+
+// A stage select the window never opens.
+class UnusedStageSelect : public StageSelectPanel {
+ public:
+  void Start(int32_t) override {}
+  int32_t Step(int32_t, bool, bool, int32_t*) override { return -1; }
+  void Draw() override {}
 };
 
 TEST(ColorListWindowTest, ACustomColourIsNamedByItsSlotAndShowsItsBaseColour) {
   BuiltOnThree profiles;
-  SelectColors_SetProfiles(&profiles);
+  online::SelectMatchLinkNotBuilt offline;
+  UnusedStageSelect stage;
+  tutorial::SelectLessonsNotBuilt lessons;
+  const auto select = MakeCharaSelectScene({offline, stage, lessons, profiles});
   battle_view::CharaColorBarStore& store = battle_view::g_CharaColorBarStore;
   store.Reset();
   ASSERT_TRUE(store.Load(7));
@@ -85,7 +99,6 @@ TEST(ColorListWindowTest, ACustomColourIsNamedByItsSlotAndShowsItsBaseColour) {
   // A fighter without a colour bar has no entry: no window, no swatch.
   EXPECT_FALSE(ColorList_Entry(8, 0).valid);
   store.Reset();
-  SelectColors_SetProfiles(nullptr);
 }
 
 }  // namespace
