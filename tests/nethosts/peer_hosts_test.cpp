@@ -12,6 +12,7 @@
 // Namespaces need root: without them the cases skip, saying why, and under
 // CI=true they fail.
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
@@ -189,6 +190,40 @@ class HostProcess {
   bool reaped_ = false;
   int input_ = -1;
 };
+
+// Namespaces a run of these cases left when it was killed outright (a
+// time-out's SIGKILL runs no destructor): named for a test process that is
+// gone, they go, every process still inside one killed first, by pid.
+void RemoveLeftHosts() {
+  std::string out;
+  if (RunCommand({"ip", "netns", "list"}, &out) != 0) return;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::string name = line.substr(0, line.find(' '));
+    size_t end = 3;
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+    if (name.rfind("vrk", 0) != 0 || end == 3 || end > 12 || end >= name.size() ||
+        (name[end] != 'd' && name[end] != 'r')) {
+      continue;
+    }
+    const pid_t owner = static_cast<pid_t>(std::stol(name.substr(3, end - 3)));
+    if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat ns {};
+    if (::stat(("/run/netns/" + name).c_str(), &ns) != 0) continue;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+      const std::string pid_text = entry.path().filename().string();
+      if (pid_text.empty() || pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
+      struct stat inside {};
+      if (::stat((entry.path() / "ns" / "net").c_str(), &inside) == 0 && inside.st_ino == ns.st_ino &&
+          inside.st_dev == ns.st_dev) {
+        ::kill(static_cast<pid_t>(std::stol(pid_text)), SIGKILL);
+      }
+    }
+    RunCommand({"ip", "netns", "del", name}, &out);
+  }
+}
 
 // The hosts of one case. Every name carries this process's id, so that
 // cases run side by side (and other runs) never meet. The namespaces go in
@@ -424,6 +459,7 @@ class PeerNetwork {
         return false;
       }
     }
+    RemoveLeftHosts();
     Hosts& h = hosts;
     if (!h.AddNamespace("sw") || !h.Cmd({"ip", "-n", h.Ns("sw"), "link", "add", "br0", "type", "bridge"}) ||
         !h.Cmd({"ip", "-n", h.Ns("sw"), "link", "set", "br0", "up"})) {
