@@ -185,6 +185,46 @@ TEST(OnlineJoinedSession, ARefreshAMemberLeftDuringIsRepeatedThirtyTimesAtMost) 
   EXPECT_EQ(owner.sessions->GetMemberCount(), 0) << "the last result was not applied either";
 }
 
+struct OtherPeers : CSessionManagerSignalingP2PCallbackFuncs {
+  void OnSignalingNotice(uint64_t, uint64_t) override { calls.push_back("notice"); }
+  void OnPeerContact(uint64_t, uint64_t, uint64_t) override { calls.push_back("contact"); }
+  void OnPeerUnavailable(uint64_t, uint64_t, uint64_t) override { calls.push_back("unavailable"); }
+  void OnPeerAvailable(uint64_t, uint64_t, uint64_t) override { calls.push_back("available"); }
+  void OnPeerSessionStarted(uint64_t, uint64_t, uint64_t) override { calls.push_back("session"); }
+  std::vector<std::string> calls;
+};
+
+TEST(OnlineSessionManagerRouting, EventsOfAnotherLobbyGoToTheListenerAndStartsEmptyTheTable) {
+  storefront::LocalHub hub;
+  Player p(hub, kOwner);
+  CSessionManager& sm = *p.sessions;
+  // No session of ours: nothing reaches the table; without a listener the
+  // events are dropped, with one they go to it.
+  sm.OnPeerSessionStarted(1, 12345, kGuest);
+  OtherPeers others;
+  sm.SetSignalingListener(&others);
+  sm.OnPeerSessionStarted(1, 12345, kGuest);
+  sm.OnPeerAvailable(1, 12345, kGuest);
+  sm.OnPeerUnavailable(1, 12345, kGuest);
+  sm.OnSignalingNotice(1, kGuest);
+  EXPECT_EQ(others.calls, (std::vector<std::string>{"session", "available", "unavailable", "notice"}));
+  // Our session's events stay with the table; an id not among the members
+  // changes nothing.
+  ASSERT_TRUE(p.Create());
+  ASSERT_TRUE(RunFrames({&p}, [&] { return p.state() == CGameSessionJoinedRoomManager::kInSession; }));
+  const uint64_t lobby = p.layer->sessions().GetCurrentLobby();
+  others.calls.clear();
+  sm.OnPeerSessionStarted(1, lobby, kGuest);
+  EXPECT_TRUE(others.calls.empty());
+  EXPECT_EQ(sm.table().FindByConnectedId(kGuest), -1);
+  // A start refused (a session is held) still empties the table first.
+  ASSERT_GT(sm.GetMemberCount(), 0);
+  EXPECT_TRUE(sm.StartJoin());
+  EXPECT_EQ(sm.GetJoinedRoomManager().error(), kJoinedHasSession);
+  EXPECT_EQ(sm.GetMemberCount(), 0);
+  EXPECT_EQ(sm.GetRoomMemberLimit(), 0);
+}
+
 TEST(OnlineJoinedSession, RefusalsAndTheirCodes) {
   storefront::LocalHub hub;
   Player p(hub, kOwner);
