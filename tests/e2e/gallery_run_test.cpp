@@ -152,7 +152,7 @@ TEST(GalleryRun, AScoreAttackRunEntersTheRankingsAndUnlocksItsPoster) {
       "40 5 5\n"
       "1 5A 5     # their system page\n"
       "10 5 5\n" +
-      Times(9, down) + Times(4, "1 6 5\n6 5 5\n") +
+      Times(8, down) + Times(4, "1 6 5\n6 5 5\n") +
       "1 5B 5     # French: the options leave for the language reload\n"
       "80 5 5\n"
       "1 5A 5     # the title\n"

@@ -1,8 +1,7 @@
 // Saving and loading the system data from the plain start, driven by
 // scripted pads: past the title, the main menu leads to the options, whose
 // save shows its messages and writes SYS-DATA and the record files; a
-// second start in the same folder reads them back without a word and loads
-// them again from the options' system page.
+// second start in the same folder reads them back without a word.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,21 +69,15 @@ TEST(SaveLoadRun, TheOptionsSaveAndASecondStartLoadsIt) {
             0);
 
   // The second start reads what the first saved (nothing is named as
-  // damaged) and loads it once more from the options' second row.
+  // damaged) on its way to the main menu, and leaves the file as it was.
   const GameRun loaded = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads",
                                   WriteSavePads(dir, "load.txt",
                                                 std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n"
-                                                "1 8 5\n10 5 5\n1 8 5\n10 5 5\n1 8 5\n10 5 5\n1 8 5\n10 5 5\n"
-                                                "1 5A 5     # up four times: the options\n"
-                                                "40 5 5\n1 5A 5     # the system page\n10 5 5\n"
-                                                "1 8 5\n6 5 5\n1 8 5\n6 5 5\n1 8 5\n6 5 5\n"
-                                                "1 8 5\n6 5 5\n1 8 5\n6 5 5\n"
-                                                "1 5A 5     # up five: load the system data\n"
-                                                "60 5 5\n"),
-                                  "--frames", AfterBoot("314")});
+                                                "60 5 5     # the main menu\n"),
+                                  "--frames", AfterBoot("170")});
   ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
   EXPECT_EQ(loaded.err.find("could not be"), std::string::npos) << loaded.err;
-  EXPECT_NE(loaded.err.find("options: the system data was loaded"), std::string::npos) << loaded.err;
+  EXPECT_EQ(loaded.err.find("cannot be read"), std::string::npos) << loaded.err;
   EXPECT_EQ(ReadBytes(dir + "/Save/{1}/SYS-DATA"), file);
 }
 
