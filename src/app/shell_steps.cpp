@@ -359,9 +359,9 @@ void InitDrawingFontsAndScenes() {
   talk_scene.Register();
   talk::LoadStartUpMessageConfigs();
   // The fighters a talk puts on its stage come through the select's
-  // character loaders.
+  // character loaders, the battle stage behind them through the battle
+  // view's.
   talk::SetTalkStageFighterProvider(&selection::TalkStageFighterSprites());
-  talk::SetTalkBattleStageProvider(&selection::TalkBattleStageView());
   // The endings' tables: music, roll length and pictures per character.
   talk::LoadEndingCgInfo();
   talk::LoadTalkEndingInfo();

@@ -1,4 +1,5 @@
-// The talk stage's fighters: one select sprite per battle slot 4 to 10.
+// The talk stage's fighters: one select sprite per battle slot 4 to 10;
+// and the battle stage behind them.
 #include "select/talk_stage_fighters.h"
 
 #include <string>
@@ -85,37 +86,6 @@ class TalkStageSprites : public talk::TalkStageFighterProvider {
     CharaSel_DrawCharaSprite(*s, p, s->anim.pattern, key, 1, 1);
   }
 
- private:
-  CharaSelSprite* At(int32_t slot) {
-    const int32_t i = slot - talk::kTalkFighterFirstSlot;
-    return i >= 0 && i < talk::kTalkFighterSlots ? &sprites_[i] : nullptr;
-  }
-  const CharaSelSprite* At(int32_t slot) const {
-    const int32_t i = slot - talk::kTalkFighterFirstSlot;
-    return i >= 0 && i < talk::kTalkFighterSlots ? &sprites_[i] : nullptr;
-  }
-  // The select's pattern start, for a body outside a select slot.
-  static bool Start(CharaSelSprite* s, int32_t pattern) {
-    chardata::CMrv6AnimState probe;
-    probe.Init();
-    probe.patterns = s->data.set.list;
-    if (probe.GetFrame(pattern, 0) == nullptr) return false;
-    s->anim.Init();
-    s->anim.patterns = s->data.set.list;
-    s->anim.pattern = pattern;
-    s->anim.frame = 0;
-    s->anim.EnterFrame();
-    chardata::Mrv6AdvanceInfo info;
-    s->anim.Advance(&info);
-    return true;
-  }
-
-  CharaSelSprite sprites_[talk::kTalkFighterSlots];
-  int32_t colours_[talk::kTalkFighterSlots] = {};
-};
-
-class TalkStage : public talk::TalkBattleStageProvider {
- public:
   int32_t LoadedStage() const override {
     const int32_t index = battle::BtlBg_GetCurrentIndex();
     return index >= 0 && battle::BtlBg_IsCurrentStage(index) ? index : -1;
@@ -157,8 +127,36 @@ class TalkStage : public talk::TalkBattleStageProvider {
   }
 
  private:
+  CharaSelSprite* At(int32_t slot) {
+    const int32_t i = slot - talk::kTalkFighterFirstSlot;
+    return i >= 0 && i < talk::kTalkFighterSlots ? &sprites_[i] : nullptr;
+  }
+  const CharaSelSprite* At(int32_t slot) const {
+    const int32_t i = slot - talk::kTalkFighterFirstSlot;
+    return i >= 0 && i < talk::kTalkFighterSlots ? &sprites_[i] : nullptr;
+  }
+  // The select's pattern start, for a body outside a select slot.
+  static bool Start(CharaSelSprite* s, int32_t pattern) {
+    chardata::CMrv6AnimState probe;
+    probe.Init();
+    probe.patterns = s->data.set.list;
+    if (probe.GetFrame(pattern, 0) == nullptr) return false;
+    s->anim.Init();
+    s->anim.patterns = s->data.set.list;
+    s->anim.pattern = pattern;
+    s->anim.frame = 0;
+    s->anim.EnterFrame();
+    chardata::Mrv6AdvanceInfo info;
+    s->anim.Advance(&info);
+    return true;
+  }
+
+  CharaSelSprite sprites_[talk::kTalkFighterSlots];
+  int32_t colours_[talk::kTalkFighterSlots] = {};
+  // The still camera the stage behind a talk is seen from.
   battle::CBtlCamera camera_;
 };
+
 
 }  // namespace
 
@@ -167,9 +165,5 @@ talk::TalkStageFighterProvider& TalkStageFighterSprites() {
   return sprites;
 }
 
-talk::TalkBattleStageProvider& TalkBattleStageView() {
-  static TalkStage stage;
-  return stage;
-}
 
 }  // namespace selection

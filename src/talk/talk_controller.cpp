@@ -757,7 +757,7 @@ void CTalkController::ReleaseFighters() {
 }
 
 bool CTalkController::RequestBattleBg(int32_t stage) {
-  TalkBattleStageProvider* provider = TalkBattleStage();
+  TalkStageFighterProvider* provider = TalkStageFighters();
   if (provider == nullptr) {
     std::fprintf(stderr, "talk: stage %d: no stage can be shown here; the talk goes on\n", stage);
     battleBgIndex = stage;
@@ -781,7 +781,7 @@ void CTalkController::SetNpcEffect(int32_t mode, int32_t stage) {
   if (mode < -1 || mode > 2) return;
   npcEffectMode = mode;
   if (mode != 1) return;
-  TalkBattleStageProvider* provider = TalkBattleStage();
+  TalkStageFighterProvider* provider = TalkStageFighters();
   if (provider == nullptr) {
     std::fprintf(stderr, "talk: the fighters' light of stage %d: no stage can be shown here\n", stage);
   } else if (!provider->LoadLighting(stage)) {
@@ -1952,7 +1952,7 @@ void CTalkController::Draw() {
     }
     // The stage the talk brought in, behind everything it shows; in a
     // battle the battle's own drawing shows its stage.
-    if (TalkBattleStageProvider* stage = TalkBattleStage();
+    if (TalkStageFighterProvider* stage = TalkStageFighters();
         stage != nullptr && stageShown != 0 && scene::g_SceneControl.scene_no != scene::scene_no::kBattle)
       stage->DrawStage(kTalkStagePriority);
     if (const TalkStageFighterProvider* provider = TalkStageFighters()) {

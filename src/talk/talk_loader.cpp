@@ -280,7 +280,7 @@ void CTalkController::FinishLoad() {
       break;
     }
     case 5: {
-      TalkBattleStageProvider* provider = TalkBattleStage();
+      TalkStageFighterProvider* provider = TalkStageFighters();
       std::string why = "no stage can be shown here";
       if (provider != nullptr && provider->LoadStage(battleBgIndex, &why)) {
         stageShown = 1;

@@ -13,12 +13,6 @@ constexpr int32_t kEaseOut = 2;
 void SetTalkStageFighterProvider(TalkStageFighterProvider* provider) { g_provider = provider; }
 TalkStageFighterProvider* TalkStageFighters() { return g_provider; }
 
-namespace {
-TalkBattleStageProvider* g_stage = nullptr;
-}  // namespace
-
-void SetTalkBattleStageProvider(TalkBattleStageProvider* provider) { g_stage = provider; }
-TalkBattleStageProvider* TalkBattleStage() { return g_stage; }
 
 void CTalkStageFighter::Show(int32_t chara_no, int32_t at_x, int32_t at_y, int32_t turned, int32_t frames) {
   Clear();

@@ -46,20 +46,10 @@ class TalkStageFighterProvider {
   // The sprite with its feet at screen (x, y), turned to the left when
   // facing is 1.
   virtual void Draw(int32_t slot, int32_t x, int32_t y, int32_t facing, int32_t alpha, int32_t priority) const = 0;
-};
 
-// Null takes the provider away.
-void SetTalkStageFighterProvider(TalkStageFighterProvider* provider);
-TalkStageFighterProvider* TalkStageFighters();
-
-// A battle stage behind the talk and the fighters' light from it. The
-// stage loader and its drawing belong to the battle's presentation, which
-// sits beside the talk, so the shell hands them in like the fighters;
-// without them a talk asking for a stage goes on over its own backdrop.
-// Game thread only: the stage's model makes its buffers as it loads.
-class TalkBattleStageProvider {
- public:
-  virtual ~TalkBattleStageProvider() = default;
+  // The battle stage behind the talk and the fighters' light from it,
+  // through the battle presentation's loader. Game thread only: the
+  // stage's model makes its buffers as it loads.
   // The stage the battle's presentation holds now, -1 none.
   virtual int32_t LoadedStage() const = 0;
   // Lets go of that stage (model, lights, targets).
@@ -76,8 +66,10 @@ class TalkBattleStageProvider {
   virtual bool LoadLighting(int32_t stage) = 0;
 };
 
-void SetTalkBattleStageProvider(TalkBattleStageProvider* provider);
-TalkBattleStageProvider* TalkBattleStage();
+// Null takes the provider away.
+void SetTalkStageFighterProvider(TalkStageFighterProvider* provider);
+TalkStageFighterProvider* TalkStageFighters();
+
 // Behind the fighters and the talk's pictures, over the scene's backdrop.
 inline constexpr int32_t kTalkStagePriority = 250;
 

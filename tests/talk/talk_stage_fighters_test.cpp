@@ -52,25 +52,15 @@ class FakeFighters : public TalkStageFighterProvider {
     drawn.push_back(std::to_string(slot) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
                     std::to_string(facing) + " " + std::to_string(alpha) + " " + std::to_string(priority));
   }
-  std::vector<std::string> log;
-  mutable std::vector<std::string> drawn;
-  int32_t pattern[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  int32_t pending[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  int32_t delay[11] = {};
-  int steps = 0;
-};
-
-// The battle stage behind a talk: which stage is held, loads and lights
-// asked for, draws queued.
-class FakeStage : public TalkBattleStageProvider {
- public:
+  // The battle stage behind the talk: which stage is held, loads and
+  // lights asked for, draws queued.
   int32_t LoadedStage() const override { return held; }
   void ReleaseStage() override {
-    log.push_back("release " + std::to_string(held));
+    stage_log.push_back("release " + std::to_string(held));
     held = -1;
   }
   bool LoadStage(int32_t stage, std::string* why) override {
-    log.push_back("load " + std::to_string(stage));
+    stage_log.push_back("load " + std::to_string(stage));
     if (stage == 7) {
       *why = "stage 7 is not one of the battle's stages";
       return false;
@@ -78,14 +68,22 @@ class FakeStage : public TalkBattleStageProvider {
     held = stage;
     return true;
   }
-  void DrawStage(int32_t priority) override { drawn.push_back(std::to_string(held) + " " + std::to_string(priority)); }
+  void DrawStage(int32_t priority) override {
+    stage_drawn.push_back(std::to_string(held) + " " + std::to_string(priority));
+  }
   bool LoadLighting(int32_t stage) override {
-    log.push_back("light " + std::to_string(stage));
+    stage_log.push_back("light " + std::to_string(stage));
     return true;
   }
   int32_t held = -1;
+  std::vector<std::string> stage_log;
+  std::vector<std::string> stage_drawn;
   std::vector<std::string> log;
-  std::vector<std::string> drawn;
+  mutable std::vector<std::string> drawn;
+  int32_t pattern[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t pending[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t delay[11] = {};
+  int steps = 0;
 };
 
 class TalkStageFightersTest : public talktest::TalkDataTest {
@@ -100,12 +98,10 @@ class TalkStageFightersTest : public talktest::TalkDataTest {
     UnloadAllMessageConfigs();
     ASSERT_TRUE(TalkMessageConfig_Load(kArcadeMessageConfigPath));
     SetTalkStageFighterProvider(&fake);
-    SetTalkBattleStageProvider(&stage);
   }
   void TearDown() override {
     c.Release();
     SetTalkStageFighterProvider(nullptr);
-    SetTalkBattleStageProvider(nullptr);
     UnloadAllMessageConfigs();
     SetTalkSetting(1, 0);
     TalkDataTest::TearDown();
@@ -121,7 +117,6 @@ class TalkStageFightersTest : public talktest::TalkDataTest {
     RunFrames(c, 200, [&] { return c.state == kStateKeyWait || c.state == kStateEnded; });
   }
   FakeFighters fake;
-  FakeStage stage;
   CTalkController c;
 };
 
@@ -132,37 +127,37 @@ class TalkStageFightersTest : public talktest::TalkDataTest {
 // shadows reach the battle's drawing while the talk runs.
 TEST_F(TalkStageFightersTest, AStageTheTalkAsksForLoadsBeforeItReadsOnAndStandsBehindIt) {
   scene::g_SceneControl.scene_no = 26;
-  stage.held = 3;
+  fake.held = 3;
   Begin(
       "\\@LOAD_BATTLE_BG@<1>\\@NPC_CHARA_EFFECT@<1,1>\\@NPC_CHARA_SHADOW@<2>\nOn the floor.\\k\n"
       "\\@LOAD_BATTLE_BG@<1>\\@NPC_CHARA_EFFECT@<2>\nStill.\\k\n\\@LOAD_BATTLE_BG@<7>\nGone.\\k\\e");
   ASSERT_EQ(c.state, kStateKeyWait);
   EXPECT_EQ(c.messageText, "On the floor.");
-  EXPECT_EQ(stage.log, std::vector<std::string>({"release 3", "load 1", "light 1"}));
+  EXPECT_EQ(fake.stage_log, std::vector<std::string>({"release 3", "load 1", "light 1"}));
   EXPECT_EQ(c.battleBgIndex, 1);
   EXPECT_EQ(c.battleBgLoadPending, 0);
   c.Draw();
-  EXPECT_EQ(stage.drawn, std::vector<std::string>({"1 250"}));
+  EXPECT_EQ(fake.stage_drawn, std::vector<std::string>({"1 250"}));
   ASSERT_NE(gfx::GetActiveTalkController(), nullptr);
   EXPECT_EQ(gfx::GetActiveTalkController()->shadowStyle, 2);
   EXPECT_EQ(gfx::GetActiveTalkController()->stageLight, 1);
   // In a battle the battle draws its own stage.
   scene::g_SceneControl.scene_no = 1;
-  stage.drawn.clear();
+  fake.stage_drawn.clear();
   c.Draw();
-  EXPECT_TRUE(stage.drawn.empty());
+  EXPECT_TRUE(fake.stage_drawn.empty());
   scene::g_SceneControl.scene_no = 26;
   Next();
   EXPECT_EQ(c.messageText, "Still.");
-  EXPECT_EQ(stage.log.size(), 3u) << "the stage in place is not loaded again; mode 2 loads no light";
+  EXPECT_EQ(fake.stage_log.size(), 3u) << "the stage in place is not loaded again; mode 2 loads no light";
   EXPECT_EQ(gfx::GetActiveTalkController()->stageLight, 2);
   Next();
   EXPECT_EQ(c.messageText, "Gone.");
-  EXPECT_EQ(stage.log.back(), "load 7");
+  EXPECT_EQ(fake.stage_log.back(), "load 7");
   EXPECT_EQ(c.stageShown, 0);
-  stage.drawn.clear();
+  fake.stage_drawn.clear();
   c.Draw();
-  EXPECT_TRUE(stage.drawn.empty());
+  EXPECT_TRUE(fake.stage_drawn.empty());
   c.Release();
   EXPECT_EQ(gfx::GetActiveTalkController(), nullptr);
   scene::g_SceneControl.scene_no = 1;
