@@ -344,6 +344,7 @@ int GameMain(const LaunchOptions& options) {
     if (!options.server_address.empty()) online.address = options.server_address;
     if (ini.GetString("Online", "Fingerprint", text, sizeof text) > 0) online.fingerprint = text;
     if (ini.GetString("Online", "Certificate", text, sizeof text) > 0) online.certificate_file = text;
+    if (ini.GetString("Online", "Name", text, sizeof text) > 0) online.persona_name = text;
     online.hide_address = ini.GetInt("Online", "HideAddress", 0) != 0;
     if (!online.address.empty()) {
       storefront::Default().ReplaceBackend(storefront::MakeServiceBackend(online));

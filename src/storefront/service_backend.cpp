@@ -178,7 +178,10 @@ class ServiceBackend final : public Backend {
     client_ = &client;
     app_id_ = config.app_id;
     if (!offline_->Init(config, client)) return false;
-    persona_name_ = CutPersonaName(config_.persona_name.empty() ? std::string("Player") : config_.persona_name);
+    // The name the player chose; without one the account keeps the name
+    // it has (a new account is "Player").
+    asked_name_ = CutPersonaName(config_.persona_name);
+    persona_name_ = asked_name_.empty() ? std::string("Player") : asked_name_;
     std::string error;
     if (!Pin(&error) || !LoadOrCreateDeviceKey(config.save_dir, &key_, &error)) {
       // The game goes on offline; the player is told why.
@@ -978,6 +981,7 @@ class ServiceBackend final : public Backend {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       persona_name_ = cut;
+      asked_name_ = cut;
     }
     Post([this, cut] {
       svc::SetPersonaNameRequest request;
@@ -1592,7 +1596,7 @@ class ServiceBackend final : public Backend {
     request.set_signature(signature, sizeof signature);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      request.set_persona_name(persona_name_);
+      request.set_persona_name(asked_name_);
     }
     svc::SignInReply reply;
     grpc::ClientContext context;
@@ -1846,6 +1850,7 @@ class ServiceBackend final : public Backend {
   std::shared_ptr<grpc::ClientContext> stream_context_;
   svc::Session session_;
   std::string persona_name_;
+  std::string asked_name_;
   int32_t round_trip_ms_ = 0;
   std::map<uint64_t, KnownLobby> lobbies_;
   uint64_t current_ = 0;

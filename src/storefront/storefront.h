@@ -596,7 +596,9 @@ struct ServiceConfig {
   // (PEM). No other certificate is accepted, whoever signed it.
   std::string fingerprint;
   std::string certificate_file;
-  std::string persona_name;  // from the player's profile
+  // The name the player goes by ([Online] Name in the settings file);
+  // empty keeps the account's (a new account's is "Player").
+  std::string persona_name;
   int32_t deadline_ms = 5000;  // each request's
   // The player's setting: never let a peer learn this machine's addresses;
   // every peer is then reached through a relay.

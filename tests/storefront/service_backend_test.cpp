@@ -705,7 +705,8 @@ TEST(StorefrontService, BoardsAndFilesReachTheOtherPlayer) {
 
 // Statistics and achievements follow the account: kept by the service
 // across save folders, and a store made on values another device replaced
-// meanwhile is refused with the service's values taken in its place.
+// meanwhile is refused with the service's values taken in its place. The
+// account's name follows it too: a device that names no player keeps it.
 TEST(StorefrontService, StatisticsFollowTheAccountAndAStaleStoreIsRefused) {
   const fs::path root = FreshDir("stats");
   Server server = StartServer(root / "server");
@@ -736,8 +737,12 @@ TEST(StorefrontService, StatisticsFollowTheAccountAndAStaleStoreIsRefused) {
   int32_t wins = 0;
   bool achieved = false;
   {
-    Player a(config, (root / "one").string());
+    // The player's name from the settings goes with the sign-in.
+    ServiceConfig named = config;
+    named.persona_name = "Ayumi \x01Kobayashi";
+    Player a(named, (root / "one").string());
     ASSERT_TRUE(PumpUntil(a.client, [&] { return a.client.friends().BLoggedOn(); }));
+    EXPECT_EQ(a.client.friends().GetPersonaName(), "Ayumi Kobayashi") << "as the service keeps it";
     ASSERT_TRUE(a.client.SetStat("wins", 3));
     ASSERT_TRUE(a.client.SetAchievement("ACH_FIRST_WIN"));
     EXPECT_EQ(await_stored(a), kResultOk);
@@ -748,6 +753,8 @@ TEST(StorefrontService, StatisticsFollowTheAccountAndAStaleStoreIsRefused) {
   fs::copy_file(root / "one" / "device.key", root / "two" / "device.key");
   Player b(config, (root / "two").string());
   ASSERT_TRUE(PumpUntil(b.client, [&] { return b.client.friends().BLoggedOn(); }));
+  EXPECT_EQ(b.client.friends().GetPersonaName(), "Ayumi Kobayashi")
+      << "a device that names nobody keeps the account's name";
   EXPECT_FALSE(b.client.GetStat("wins", &wins)) << "nothing in this save folder yet";
   ASSERT_EQ(await_received(b), kResultOk);
   ASSERT_TRUE(b.client.GetStat("wins", &wins));
