@@ -225,7 +225,7 @@ proto::DownloadEntriesReply Records::DownloadEntries(const proto::DownloadEntrie
   const bool valid = req.kind() >= proto::DOWNLOAD_GLOBAL && req.kind() <= proto::DOWNLOAD_FRIENDS &&
                      width <= kMaxRangeEntries;
   return service_.Answer<Reply>(req.session(), RequestKind::kRecords, valid, [&](uint64_t account, Reply& reply) {
-    const bool ok = service_.storage().Transact([&](Tx& tx) {
+    const bool ok = service_.storage().ReadOne([&](Tx& tx) {
       reply.Clear();
       const auto board = KnownBoard(tx, static_cast<int64_t>(req.board_id()));
       if (!board) return false;
@@ -275,7 +275,7 @@ proto::DownloadEntriesReply Records::DownloadEntriesForUsers(const proto::Downlo
   const bool valid = req.account_ids_size() <= kMaxUsersDownload;
   return service_.Answer<Reply>(req.session(), RequestKind::kRecords, valid, [&](uint64_t, Reply& reply) {
     const std::vector<uint64_t> ids(req.account_ids().begin(), req.account_ids().end());
-    const bool ok = service_.storage().Transact([&](Tx& tx) {
+    const bool ok = service_.storage().ReadOne([&](Tx& tx) {
       reply.Clear();
       const auto board = KnownBoard(tx, static_cast<int64_t>(req.board_id()));
       if (!board) return false;

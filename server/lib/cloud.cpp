@@ -141,7 +141,7 @@ proto::FileReadReply Records::ReadFile(const proto::FileReadRequest& req) {
                      req.offset() <= kMaxFileBytes;
   return service_.Answer<Reply>(req.session(), RequestKind::kRecords, valid, [&](uint64_t account, Reply& reply) {
     std::vector<SqlRow> rows;
-    const bool ok = service_.storage().Transact([&](Tx& tx) {
+    const bool ok = service_.storage().ReadOne([&](Tx& tx) {
       rows = tx.Query("SELECT size, timestamp, substr(data, ?, ?) FROM files WHERE account = ? AND name = ?",
                       {SqlValue::Int(static_cast<int64_t>(req.offset()) + 1), SqlValue::Int(req.length()),
                        SqlValue::Int(static_cast<int64_t>(account)), SqlValue::Text(req.name())});
@@ -159,7 +159,7 @@ proto::FileInfoReply Records::FileStat(const proto::FileRequest& req) {
   const bool valid = ValidRecordName(req.name(), kMaxFileNameBytes);
   return service_.Answer<Reply>(req.session(), RequestKind::kRecords, valid, [&](uint64_t account, Reply& reply) {
     std::vector<SqlRow> rows;
-    const bool ok = service_.storage().Transact([&](Tx& tx) {
+    const bool ok = service_.storage().ReadOne([&](Tx& tx) {
       rows = tx.Query("SELECT size, timestamp FROM files WHERE account = ? AND name = ?",
                       {SqlValue::Int(static_cast<int64_t>(account)), SqlValue::Text(req.name())});
       return true;
@@ -255,7 +255,7 @@ proto::ReadSharedReply Records::ReadShared(const proto::ReadSharedRequest& req) 
   const bool valid = req.length() <= kMaxReadBytes && req.offset() <= kMaxFileBytes && req.ugc() != kNoUgc;
   return service_.Answer<Reply>(req.session(), RequestKind::kRecords, valid, [&](uint64_t, Reply& reply) {
     std::vector<SqlRow> rows;
-    const bool ok = service_.storage().Transact([&](Tx& tx) {
+    const bool ok = service_.storage().ReadOne([&](Tx& tx) {
       rows = tx.Query("SELECT account, name, size, substr(data, ?, ?) FROM shared_files WHERE handle = ?",
                       {SqlValue::Int(static_cast<int64_t>(req.offset()) + 1), SqlValue::Int(req.length()),
                        SqlValue::Int(static_cast<int64_t>(req.ugc()))});

@@ -8,11 +8,13 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -320,51 +322,71 @@ class PgTx final : public Tx {
     return Run("SELECT 1 FROM invites WHERE lobby = $1 AND invitee = $2", {Id(lobby), Id(invitee)}).rows() == 1;
   }
 
-  std::vector<OpenLobbyRow> OpenLobbies() override {
-    // Three reads, not one per lobby: a search looks at every open lobby.
+  std::vector<OpenLobbyRow> OpenLobbies(const std::vector<std::string>& keys) override {
+    // Two reads, not one per lobby, and of the data only what the search
+    // names: every listed lobby passes through a search. Ids sort as signed
+    // numbers in the database and as unsigned here; all of ours have the
+    // top bit clear, so the orders agree.
     auto lobbies = Run(
-        "SELECT l.id, l.type, l.member_limit, l.joinable, l.owner, l.chat_sequence FROM lobbies l "
-        "WHERE l.joinable AND l.type IN (2, 3) "
-        "AND (SELECT COUNT(*) FROM members m WHERE m.lobby = l.id) < l.member_limit ORDER BY l.id");
+        "SELECT l.id, l.type, l.member_limit, l.joinable, l.owner, l.chat_sequence, COALESCE(c.n, 0) FROM lobbies l "
+        "LEFT JOIN (SELECT lobby, COUNT(*) AS n FROM members GROUP BY lobby) c ON c.lobby = l.id "
+        "WHERE l.joinable AND l.type IN (2, 3) AND COALESCE(c.n, 0) < l.member_limit ORDER BY l.id");
     std::vector<OpenLobbyRow> out;
-    std::vector<std::pair<uint64_t, size_t>> index;
     for (int i = 0; i < lobbies.rows(); ++i) {
       OpenLobbyRow row;
       row.lobby = ReadLobby(lobbies, i);
-      index.emplace_back(row.lobby.id, out.size());
+      row.member_count = static_cast<int32_t>(lobbies.Int(i, 6));
       out.push_back(std::move(row));
     }
-    if (out.empty()) return out;
-    auto find = [&](uint64_t id) -> OpenLobbyRow* {
-      size_t lo = 0, hi = index.size();
-      while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (index[mid].first < id) {
-          lo = mid + 1;
-        } else {
-          hi = mid;
-        }
-      }
-      return lo < index.size() && index[lo].first == id ? &out[index[lo].second] : nullptr;
-    };
-    // Ids sort as signed numbers in the database and as unsigned here; all
-    // of ours have the top bit clear, so the orders agree.
-    auto data =
-        Run("SELECT d.lobby, d.key, d.value FROM lobby_data d JOIN lobbies l ON l.id = d.lobby "
-            "WHERE l.joinable AND l.type IN (2, 3) ORDER BY d.lobby, d.key");
-    for (int i = 0; i < data.rows(); ++i) {
-      if (auto* row = find(static_cast<uint64_t>(data.Int(i, 0))))
-        row->data.push_back({data.Text(i, 1), data.Text(i, 2)});
+    std::vector<std::string> wanted(keys);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    if (out.empty() || wanted.empty()) return out;
+    std::vector<Param> params;
+    std::string sql = "SELECT lobby, key, value FROM lobby_data WHERE key IN (";
+    for (const std::string& key : wanted) {
+      params.push_back(Txt(key));
+      sql += (params.size() > 1 ? ", $" : "$") + std::to_string(params.size());
     }
-    auto members =
-        Run("SELECT m.lobby, m.account FROM members m JOIN lobbies l ON l.id = m.lobby "
-            "WHERE l.joinable AND l.type IN (2, 3) ORDER BY m.lobby, m.seq");
-    for (int i = 0; i < members.rows(); ++i) {
-      if (auto* row = find(static_cast<uint64_t>(members.Int(i, 0)))) {
-        row->members.push_back(static_cast<uint64_t>(members.Int(i, 1)));
-      }
+    // Unsorted, and the unlisted lobbies' rows with them: both cost the
+    // database more to leave out than they cost here.
+    sql += ")";
+    auto data = Run(sql.c_str(), params);
+    for (int i = 0; i < data.rows(); ++i) {
+      const auto id = static_cast<uint64_t>(data.Int(i, 0));
+      auto at = std::lower_bound(out.begin(), out.end(), id,
+                                 [](const OpenLobbyRow& row, uint64_t v) { return row.lobby.id < v; });
+      if (at != out.end() && at->lobby.id == id) at->data.push_back({data.Text(i, 1), data.Text(i, 2)});
     }
     return out;
+  }
+
+  void LobbyDetails(std::vector<OpenLobbyRow>* lobbies) override {
+    if (lobbies->empty()) return;
+    std::map<uint64_t, OpenLobbyRow*> by_id;
+    std::vector<Param> params;
+    std::string list;
+    for (auto& row : *lobbies) {
+      row.data.clear();
+      row.members.clear();
+      if (!by_id.emplace(row.lobby.id, &row).second) continue;
+      params.push_back(Id(row.lobby.id));
+      list += (params.size() > 1 ? ", $" : "$") + std::to_string(params.size());
+    }
+    const std::string data_sql =
+        "SELECT lobby, key, value FROM lobby_data WHERE lobby IN (" + list + ") ORDER BY lobby, key";
+    auto data = Run(data_sql.c_str(), params);
+    for (int i = 0; i < data.rows(); ++i) {
+      auto it = by_id.find(static_cast<uint64_t>(data.Int(i, 0)));
+      if (it != by_id.end()) it->second->data.push_back({data.Text(i, 1), data.Text(i, 2)});
+    }
+    const std::string members_sql =
+        "SELECT lobby, account FROM members WHERE lobby IN (" + list + ") ORDER BY lobby, seq";
+    auto members = Run(members_sql.c_str(), params);
+    for (int i = 0; i < members.rows(); ++i) {
+      auto it = by_id.find(static_cast<uint64_t>(members.Int(i, 0)));
+      if (it != by_id.end()) it->second->members.push_back(static_cast<uint64_t>(members.Int(i, 1)));
+    }
   }
 
   std::vector<SqlRow> Query(const char* sql, const std::vector<SqlValue>& params) override {

@@ -510,6 +510,64 @@ bool ValidFilters(const proto::ListLobbiesRequest& req) {
   return true;
 }
 
+// The lobbies that pass every filter, nearest first, at most max_results.
+std::vector<OpenLobbyRow> Search(std::vector<OpenLobbyRow> open, const proto::ListLobbiesRequest& req,
+                                 int32_t max_results) {
+  struct Match {
+    OpenLobbyRow* row;
+    std::vector<uint64_t> distances;  // one per near filter, in order
+  };
+  std::vector<Match> matches;
+  for (auto& row : open) {
+    bool pass = row.member_count < row.lobby.member_limit;
+    Match match{&row, {}};
+    for (const auto& f : req.filters()) {
+      if (!pass) break;
+      switch (f.kind_case()) {
+        case proto::LobbyFilter::kString: {
+          const std::string* v = Find(row.data, f.string().key());
+          pass = Compare(v ? *v : std::string(), f.string().value(), f.string().comparison());
+          break;
+        }
+        case proto::LobbyFilter::kNumerical: {
+          const auto v = AsNumber(Find(row.data, f.numerical().key()));
+          pass = v && Compare(*v, f.numerical().value(), f.numerical().comparison());
+          break;
+        }
+        case proto::LobbyFilter::kNear: {
+          const auto v = AsNumber(Find(row.data, f.near().key()));
+          // A lobby without the value sorts after every one with it.
+          uint64_t d = std::numeric_limits<uint64_t>::max();
+          if (v) {
+            const int64_t a = *v, b = f.near().value();
+            d = a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
+                      : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+          }
+          match.distances.push_back(d);
+          break;
+        }
+        case proto::LobbyFilter::kSlotsAvailable:
+          pass = row.lobby.member_limit - row.member_count >= f.slots_available();
+          break;
+        case proto::LobbyFilter::kDistance:
+          // All lobbies of one service are in one region.
+          break;
+        case proto::LobbyFilter::KIND_NOT_SET:
+          break;
+      }
+    }
+    if (pass) matches.push_back(std::move(match));
+  }
+  // The first near filter weighs most; ties keep the lobbies' age order.
+  std::stable_sort(matches.begin(), matches.end(),
+                   [](const Match& a, const Match& b) { return a.distances < b.distances; });
+  if (static_cast<int32_t>(matches.size()) > max_results) matches.resize(static_cast<size_t>(max_results));
+  std::vector<OpenLobbyRow> out;
+  out.reserve(matches.size());
+  for (auto& m : matches) out.push_back(std::move(*m.row));
+  return out;
+}
+
 }  // namespace
 
 proto::ListLobbiesReply Service::ListLobbies(const proto::ListLobbiesRequest& req) {
@@ -517,71 +575,32 @@ proto::ListLobbiesReply Service::ListLobbies(const proto::ListLobbiesRequest& re
   return Answer<Reply>(req.session(), RequestKind::kList, ValidFilters(req), [&](uint64_t, Reply& reply) {
     const int32_t max_results =
         req.max_results() == 0 ? kMaxSearchResults : std::min(req.max_results(), kMaxSearchResults);
-    std::vector<OpenLobbyRow> open;
-    if (!storage_.Transact([&](Tx& tx) {
-          open = tx.OpenLobbies();
+    std::vector<std::string> keys;
+    for (const auto& f : req.filters()) {
+      if (f.has_string()) keys.push_back(f.string().key());
+      if (f.has_numerical()) keys.push_back(f.numerical().key());
+      if (f.has_near()) keys.push_back(f.near().key());
+    }
+    std::vector<OpenLobbyRow> found;
+    if (!storage_.ReadOne([&](Tx& tx) {
+          found = Search(tx.OpenLobbies(keys), req, max_results);
+          tx.LobbyDetails(&found);
           return true;
         })) {
       return proto::RESULT_FAIL;
     }
-    struct Match {
-      const OpenLobbyRow* row;
-      std::vector<uint64_t> distances;  // one per near filter, in order
-    };
-    std::vector<Match> matches;
-    for (const auto& row : open) {
-      bool pass = static_cast<int32_t>(row.members.size()) < row.lobby.member_limit;
-      Match match{&row, {}};
-      for (const auto& f : req.filters()) {
-        if (!pass) break;
-        switch (f.kind_case()) {
-          case proto::LobbyFilter::kString: {
-            const std::string* v = Find(row.data, f.string().key());
-            pass = Compare(v ? *v : std::string(), f.string().value(), f.string().comparison());
-            break;
-          }
-          case proto::LobbyFilter::kNumerical: {
-            const auto v = AsNumber(Find(row.data, f.numerical().key()));
-            pass = v && Compare(*v, f.numerical().value(), f.numerical().comparison());
-            break;
-          }
-          case proto::LobbyFilter::kNear: {
-            const auto v = AsNumber(Find(row.data, f.near().key()));
-            // A lobby without the value sorts after every one with it.
-            uint64_t d = std::numeric_limits<uint64_t>::max();
-            if (v) {
-              const int64_t a = *v, b = f.near().value();
-              d = a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
-                        : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
-            }
-            match.distances.push_back(d);
-            break;
-          }
-          case proto::LobbyFilter::kSlotsAvailable:
-            pass = row.lobby.member_limit - static_cast<int32_t>(row.members.size()) >= f.slots_available();
-            break;
-          case proto::LobbyFilter::kDistance:
-            // All lobbies of one service are in one region.
-            break;
-          case proto::LobbyFilter::KIND_NOT_SET:
-            break;
-        }
-      }
-      if (pass) matches.push_back(std::move(match));
-    }
-    // The first near filter weighs most; ties keep the lobbies' age order.
-    std::stable_sort(matches.begin(), matches.end(),
-                     [](const Match& a, const Match& b) { return a.distances < b.distances; });
-    if (static_cast<int32_t>(matches.size()) > max_results) matches.resize(static_cast<size_t>(max_results));
-    for (const auto& m : matches) {
+    for (const auto& row : found) {
+      // Gone or filled up since it was found.
+      if (row.members.empty() || static_cast<int32_t>(row.members.size()) >= row.lobby.member_limit) continue;
       auto* s = reply.add_lobbies();
-      FillLobbyFields(m.row->lobby, s);
-      FillPairs(m.row->data, s->mutable_data());
-      for (uint64_t id : m.row->members) s->add_members()->set_account_id(id);
+      FillLobbyFields(row.lobby, s);
+      FillPairs(row.data, s->mutable_data());
+      for (uint64_t id : row.members) s->add_members()->set_account_id(id);
     }
     return proto::RESULT_OK;
   });
 }
+
 
 proto::JoinLobbyReply Service::JoinLobby(const proto::JoinLobbyRequest& req) {
   proto::JoinLobbyReply reply;

@@ -329,7 +329,7 @@ class SqliteTx final : public Tx {
     return found;
   }
 
-  std::vector<OpenLobbyRow> OpenLobbies() override {
+  std::vector<OpenLobbyRow> OpenLobbies(const std::vector<std::string>&) override {
     std::vector<OpenLobbyRow> out;
     Statement s(db_,
                 "SELECT l.id, l.type, l.member_limit, l.joinable, l.owner, l.chat_sequence FROM lobbies l "
@@ -346,11 +346,20 @@ class SqliteTx final : public Tx {
       out.push_back(std::move(row));
     }
     Check(s.ok());
+    // In-process reads are cheap: every lobby comes whole.
     for (auto& row : out) {
       row.data = LobbyData(row.lobby.id);
       for (const auto& m : Members(row.lobby.id)) row.members.push_back(m.account);
+      row.member_count = static_cast<int32_t>(row.members.size());
     }
     return out;
+  }
+  void LobbyDetails(std::vector<OpenLobbyRow>* lobbies) override {
+    for (auto& row : *lobbies) {
+      row.data = LobbyData(row.lobby.id);
+      row.members.clear();
+      for (const auto& m : Members(row.lobby.id)) row.members.push_back(m.account);
+    }
   }
 
   void Emit(const StoredEvent& event) override { events_.push_back(event); }

@@ -50,9 +50,11 @@ struct MemberRow {
   std::string persona;
 };
 
-// A listed lobby with what a search looks at.
+// A listed lobby with what a search looks at: its member count and data;
+// the members once its details are read.
 struct OpenLobbyRow {
   LobbyRow lobby;
+  int32_t member_count = 0;
   std::vector<KeyValueRow> data;
   std::vector<uint64_t> members;
 };
@@ -131,9 +133,13 @@ class Tx {
   virtual void AddInvite(uint64_t lobby, uint64_t invitee) = 0;
   virtual bool HasInvite(uint64_t lobby, uint64_t invitee) = 0;
 
-  // Listed lobbies (public or invisible, joinable, not full) with their data
-  // and members.
-  virtual std::vector<OpenLobbyRow> OpenLobbies() = 0;
+  // Listed lobbies (public or invisible, joinable, not full) with their
+  // member counts and at least their data under `keys`: a search looks at
+  // every listed lobby, but only at what its filters name.
+  virtual std::vector<OpenLobbyRow> OpenLobbies(const std::vector<std::string>& keys) = 0;
+  // All the data and the members of each of the given lobbies; one gone
+  // meanwhile is left with no members.
+  virtual void LobbyDetails(std::vector<OpenLobbyRow>* lobbies) = 0;
 
   virtual void Emit(const StoredEvent& event) = 0;
 
@@ -152,9 +158,11 @@ class Storage {
   virtual ~Storage() = default;
   // False when the database could not be reached or the change failed.
   virtual bool Transact(const std::function<bool(Tx&)>& fn) = 0;
-  // A read of one statement, which needs no transaction around it: where
-  // the database runs each statement as one of its own, the two round trips
-  // of opening and closing one are saved (every call's session check).
+  // Reads only, whose statements need not share one snapshot: where the
+  // database runs each statement as one of its own (PostgreSQL's read
+  // committed does so inside a transaction too), the two round trips of
+  // opening and closing one are saved (every call's session check, board
+  // and file reads).
   virtual bool ReadOne(const std::function<bool(Tx&)>& fn) { return Transact(fn); }
   // Set once, before the first transaction.
   virtual void SetEventSink(EventSink sink) = 0;

@@ -2,6 +2,7 @@
 // events cross from one process to the other, and accounts outlive both.
 #include <gtest/gtest.h>
 
+#include "search_table.h"
 #include "support/data_client.h"
 #include "support/postgres_cluster.h"
 #include "support/service_client.h"
@@ -123,6 +124,17 @@ TEST_F(TwoServers, MembersOnEitherProcessSeeEachOther) {
   EXPECT_EQ(b.id(), id_b);
   EXPECT_EQ(a.persona(), "Alice");
   EXPECT_EQ(b.persona(), "Bob");
+
+  // The search table on the shared database, which reads a search in its
+  // own way: lobbies made through both processes, found through either.
+  std::vector<std::unique_ptr<ServiceClient>> table_clients;
+  CheckSearchFilters([&](const std::string& name) -> ServiceClient& {
+    const bool one = table_clients.size() % 2 == 0;
+    table_clients.push_back(
+        std::make_unique<ServiceClient>(one ? first_.port() : second_.port(), Cert(one ? "one" : "two")));
+    EXPECT_TRUE(table_clients.back()->SignIn(name)) << name;
+    return *table_clients.back();
+  });
 
   // A server that crashes lets nobody go itself: the other sees it fall
   // silent and takes its clients out of their lobbies, as disconnected.
