@@ -31,7 +31,7 @@ constexpr int32_t kAnnWinnerCallFrames = 120;
 constexpr int32_t kAnnSkipIntroSteps = kRoundCallIntroFrames + 1;
 
 bool AnnLessonMode() {
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   return mode == 4 || mode == 5;
 }
 
@@ -268,10 +268,10 @@ void BtlAnnounce_StartRound() {
     return;
   }
   const CBtlWinMark& marks = Btl_GetWinMark();
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   RoundCallContext c;
-  c.training = (mode == 0 && g_BtlSetting.GetSinglePlayKind() == kSinglePlayTrainingAC) || mode == 3 ||
-               g_BtlSetting.IsTrainingAC();
+  c.training = (mode == 0 && BtlSetting().GetSinglePlayKind() == kSinglePlayTrainingAC) || mode == 3 ||
+               BtlSetting().IsTrainingAC();
   c.extra_round = marks.rounds_played + 1 > 2 * Btl_GetRoundsToWin() - 1;
   c.both_match_point = marks.slots[0].match_point != 0 && marks.slots[1].match_point != 0;
   c.round_index = marks.rounds_played;

@@ -8,7 +8,7 @@
 #include "battle/chara_ops.h"
 #include "battle/effect_object.h"
 #include "battle/pc_aura_effect.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 
 namespace battle {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/battle_intro.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_state.h"
@@ -23,10 +23,10 @@ bool SamePick(const BattlePick& a, const BattlePick& b) {
   return a.chara == b.chara && a.name == b.name && a.colour == b.colour && a.variant == b.variant && a.cpu == b.cpu;
 }
 
-void WriteMode(const BattleMode& mode) {
-  core::g_BtlSetting.SetMode(mode.game_mode, mode.single_play_kind);
-  core::g_BtlSetting.demo_battle = mode.demo ? 1 : 0;
-  core::g_BtlSceneWords.active_player = mode.active_player != 0 ? 1 : 0;
+void WriteMode(const BattleMode& mode, core::CBtlSetting& setting, core::BtlSceneWords& scene) {
+  setting.SetMode(mode.game_mode, mode.single_play_kind);
+  setting.demo_battle = mode.demo ? 1 : 0;
+  scene.active_player = mode.active_player != 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -84,13 +84,13 @@ Battle::Battle(const BattleSetup& setup, BtlFighterData& data, const BtlHosts& h
     : setup_(setup), owned_(std::make_unique<BattleState>(hosts)), state_(owned_.get()), data_(&data) {
   Current in(*this);
   // The mode first: the load reads it.
-  WriteMode(setup_.mode);
+  WriteMode(setup_.mode, BtlSetting(), BtlScene());
   loaded_ = data_->Load(setup_, &load_error_);
   if (!loaded_) return;
   ApplySetup();
   Btl_SetFrameInput(BtlFrameInput{});
   // Created on its first step, as a scene entered afresh is.
-  core::SceneEntryCode = 1;
+  BtlEntryCode() = 1;
 }
 
 Battle::Battle(const BattleSetup& setup, ProcessRecord) : setup_(setup), state_(&BtlState()), loaded_(true) {
@@ -105,12 +105,13 @@ Battle::~Battle() {
 }
 
 void Battle::ApplySetup() {
-  WriteMode(setup_.mode);
+  core::CBtlSetting& setting = BtlSetting();
+  WriteMode(setup_.mode, setting, BtlScene());
   BattleBgmNumber_Set(setup_.music);
   // The word after the four rules is the mode's own, not the set-up's.
-  const int32_t fifth = core::g_BtlSetting.start_param.fifth;
-  core::g_BtlSetting.start_param = setup_.rules;
-  core::g_BtlSetting.start_param.fifth = fifth;
+  const int32_t fifth = setting.start_param.fifth;
+  setting.start_param = setup_.rules;
+  setting.start_param.fifth = fifth;
   // Seeded last: nothing of the set-up may draw from the generator.
   if (setup_.seeded) MasterRandSeed(setup_.seed);
 }
@@ -164,7 +165,9 @@ BattleMode BattleSetup_CurrentMode() {
   return mode;
 }
 
-void BattleSetup_SettleMode(const BattleSetup& setup) { WriteMode(setup.mode); }
+void BattleSetup_SettleMode(const BattleSetup& setup) {
+  WriteMode(setup.mode, core::g_BtlSetting, core::g_BtlSceneWords);
+}
 void BattleSetup_SettleMusic(const BattleSetup& setup) { BattleBgmNumber_Set(setup.music); }
 
 }  // namespace battle

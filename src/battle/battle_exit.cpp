@@ -27,7 +27,7 @@ uint32_t GetBe32(const uint8_t* in) {
   return uint32_t{in[0]} << 24 | uint32_t{in[1]} << 16 | uint32_t{in[2]} << 8 | uint32_t{in[3]};
 }
 
-CBtlPcInfo& ExitActiveInfo() { return BtlState().BtlPcInfo[core::g_BtlSceneWords.active_player != 0 ? 1 : 0]; }
+CBtlPcInfo& ExitActiveInfo() { return BtlState().BtlPcInfo[BtlScene().active_player != 0 ? 1 : 0]; }
 
 // The route marked as run to its end, so that the win demo sees it done.
 void FinishRoute(CBtlPcInfo& info) {
@@ -36,7 +36,7 @@ void FinishRoute(CBtlPcInfo& info) {
 
 void Leave(int32_t scene) {
   BtlProc_SceneHost().ChangeScene(scene, 1);
-  core::SceneEntryCode = 1;
+  BtlEntryCode() = 1;
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ int32_t BtlExitRequest_Load(const uint8_t* block) {
 }
 
 bool Btl_AdvanceRoundAllowed() {
-  const core::CBtlSetting& s = core::g_BtlSetting;
+  const core::CBtlSetting& s = BtlSetting();
   if (s.IsTrainingAC()) return false;
   const int32_t mode = s.GetGameMode();
   return mode != 3 && mode != 4 && mode != 5;
@@ -69,7 +69,7 @@ int32_t BtlExitRequest_Process() {
   const int32_t code = BtlState().BtlExitRequest;
   if (code == kBtlExitNone) return 0;
   BtlState().exit_taken = code;
-  core::SceneEntryCode = 1;
+  BtlEntryCode() = 1;
   BtlProc_ResetStopList(0);
   switch (code) {
     case kBtlExitReplayRewind:
@@ -98,7 +98,7 @@ int32_t BtlExitRequest_Process() {
   }
   BtlState().BtlExitRequest = kBtlExitNone;
   BtlProc_StopSounds(1);
-  core::CBtlSetting& setting = core::g_BtlSetting;
+  core::CBtlSetting& setting = BtlSetting();
   const int32_t mode = setting.GetGameMode();
   // The practice and lesson modes leave the battle through their own flow.
   if (mode < 0 || mode > 2) return BtlState().BtlSessionWords.online != 0 ? 1 : 0;
@@ -139,7 +139,7 @@ int32_t BtlExitRequest_Process() {
 }
 
 void BtlExitRequest_AskMatchEnd() {
-  const core::CBtlSetting& setting = core::g_BtlSetting;
+  const core::CBtlSetting& setting = BtlSetting();
   const int32_t mode = setting.GetGameMode();
   if (mode < 0 || mode > 2 || setting.IsDemo() || ReplayRec_IsPlaying()) return;
   if (!BtlProc_SceneHost().LeavesFinishedMatch()) return;

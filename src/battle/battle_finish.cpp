@@ -41,11 +41,11 @@ constexpr uint32_t kFadeWhite = 0xFFFFFFFFu;
 constexpr uint32_t kFadeBlack = 0xFF000000u;
 
 BtlResultRecord& R() { return BtlResult_Get(); }
-int32_t Mode() { return g_BtlSetting.GetGameMode(); }
-int32_t Kind() { return g_BtlSetting.GetSinglePlayKind(); }
+int32_t Mode() { return BtlSetting().GetGameMode(); }
+int32_t Kind() { return BtlSetting().GetSinglePlayKind(); }
 bool LessonMode() { return Mode() == 4 || Mode() == 5; }
 bool TrainingAC() { return Mode() == 0 && Kind() == kSinglePlayTrainingAC; }
-int32_t MainSide() { return g_BtlSetting.GetMainSide(); }
+int32_t MainSide() { return BtlSetting().GetMainSide(); }
 
 void PlaySe(int32_t number, int32_t first_param) {
   if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->PlayNormalSe(number, first_param);
@@ -226,7 +226,7 @@ void StepWinner() {
   BtlResultRecord& r = R();
   if (r.entry_flag != 0) {
     if (!TrainingAC()) Btl_GetWinMark().SnapToTarget(true);
-    if (g_BtlSetting.IsSurvival() && r.winner >= 0 && r.winner == MainSide()) StoreSurvivalCarryOver(r);
+    if (BtlSetting().IsSurvival() && r.winner >= 0 && r.winner == MainSide()) StoreSurvivalCarryOver(r);
   }
   if (Waiting()) return;
   if (r.once_flag != 0) {
@@ -294,7 +294,7 @@ void StepNextAction() {
   BtlResultRecord& r = R();
   if (Waiting()) return;
   r.next_action = BtlRound_GetNextAction();
-  if (!g_BtlSetting.IsDemo() && Mode() != 3) {
+  if (!BtlSetting().IsDemo() && Mode() != 3) {
     if (TrainingAC()) {
       // The arcade-style training's next round starts its marks and its
       // clock afresh.
@@ -303,7 +303,7 @@ void StepNextAction() {
     } else if (r.winner < 0 && r.result_flag != 0 && r.result_code == kResultNoDecision && Mode() != 0) {
       // A drawn match (the draw decided it, see BtlRound_DecideMatchResult)
       // has nobody for the win demo to show.
-      WinDemoWinner = kWinDemoNoWinner;
+      BtlWinDemoWinner() = kWinDemoNoWinner;
     }
   }
   ChangeState(200);
@@ -322,7 +322,7 @@ void StepHandOver() {
     r.next_action = kNextMatchOver;
     BtlState().round_end_action = kNextMatchOver;
   } else if (r.next_action == kNextRound) {
-    SceneEntryCode = 1;
+    BtlEntryCode() = 1;
     r.next_action = kNextReentry;
     BtlState().round_end_action = kNextReentry;
   } else {
@@ -410,7 +410,7 @@ void StepFinishState() {
       break;
     case 254:
       if (!Waiting()) {
-        SceneEntryCode = 1;
+        BtlEntryCode() = 1;
         r.override_count = 0;
         r.winner_override = -1;
       }

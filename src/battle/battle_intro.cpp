@@ -85,7 +85,7 @@ bool BtlIntro_TalkFrame() {
       s.requested_stage = std::max(talk.RequestedStage(), 0);
       // The arcade's opening is told once a run.
       if (pass_kind == kIntroTalkKindMode) {
-        BtlState().BtlPcInfo[core::g_BtlSceneWords.active_player == 1 ? 1 : 0].opening_talk_done = 1;
+        BtlState().BtlPcInfo[BtlScene().active_player == 1 ? 1 : 0].opening_talk_done = 1;
       }
       talk.FinishTalk();
       Enter(kIntroStageChange);

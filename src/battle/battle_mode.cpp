@@ -61,12 +61,12 @@ constexpr int32_t kModeSideCount = 2;
 // The replay flag word of a versus challenge.
 constexpr int32_t kModeReplayFlagChallenge = 2;
 
-bool ModeTrainingFromSingle() { return g_BtlSetting.IsTrainingAC(); }
+bool ModeTrainingFromSingle() { return BtlSetting().IsTrainingAC(); }
 bool ModePaused() { return BtlState().BtlHoldWords.pause_state != 0; }
 bool ModeNetHeld() { return BtlState().BtlHoldWords.net_hold != 0; }
 bool ModeOnline() { return BtlState().BtlSessionWords.online != 0; }
 bool ModeReplayPlayback() { return BtlState().BtlSessionWords.replay_mode == kReplayModePlayback; }
-int32_t ModeLocalPlayer() { return g_BtlSetting.GetMainSide(); }
+int32_t ModeLocalPlayer() { return BtlSetting().GetMainSide(); }
 
 // The rule every mode but training adds: no pause while the round is being
 // closed, during a finish, a replay seek or online. The black pause's clock
@@ -87,7 +87,7 @@ bool ModeGeneralPauseRule() {
 }
 
 bool ModeHoldRuleOn() {
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   return BtlState().mode_flow.hold_option != 0 && (mode == 1 || mode == 2) && !ModeReplayPlayback() && !ModeOnline();
 }
 
@@ -110,7 +110,7 @@ bool ModeNextReplayRoundSelectable() {
 void ModeOpenPauseFor(int32_t player, bool spectator_key = false) {
   int32_t kind = kModeMenuKindSingle;
   uint32_t flags = 0;
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   if ((mode == 1 || mode == 2) && BtlState().mode_flow.replay_flag == 0) kind = kModeMenuKindVersus;
   // A replay played back offers its own items (rounds, the frame display,
   // taking a side over), and while a side is taken over, the take-over's.
@@ -136,8 +136,8 @@ void ModeOpenPauseFor(int32_t player, bool spectator_key = false) {
   // Single play keeps the players' credit while its menu is open.
   if (mode == 0) Btl_SetCreditFlagOn();
   // The pause itself, for that player, with the menu opened by this frame.
-  g_BtlSceneWords.pause_state_request = 1;
-  g_BtlSceneWords.pause_counter = 0;
+  BtlScene().pause_state_request = 1;
+  BtlScene().pause_counter = 0;
   Btl_UpdatePauseState();
   BtlState().mode_flow.pausing_player = player;
   BtlState().mode_flow.pause_source = 0;
@@ -156,7 +156,7 @@ void ModeStepWhilePaused() {
   }
   if (BtlProc_PauseMenu().PauseMenuOpen()) return;
   if (player >= 0 && player <= 1 && Btl_IsPauseButton(player, 0) != 0) {
-    g_BtlSceneWords.pause_state_request = 0;
+    BtlScene().pause_state_request = 0;
     BtlState().BtlHoldWords.tutorial_hold = 0;
     BtlState().mode_flow.pausing_player = 0;
     BtlState().mode_flow.pause_source = 0;
@@ -202,9 +202,9 @@ void ModeTakeFrameSkip() {
 // ---- pause words ----
 
 int32_t Btl_UpdatePauseState() {
-  if (g_BtlSceneWords.pause_state_request != BtlState().BtlHoldWords.pause_state) {
-    BtlState().BtlHoldWords.pause_state = g_BtlSceneWords.pause_state_request;
-    g_BtlSceneWords.pause_counter = 0;
+  if (BtlScene().pause_state_request != BtlState().BtlHoldWords.pause_state) {
+    BtlState().BtlHoldWords.pause_state = BtlScene().pause_state_request;
+    BtlScene().pause_counter = 0;
   }
   BtlState().mode_flow.battle_held = Btl_GetHoldKind() != 0 ? 1 : 0;
   return BtlState().mode_flow.battle_held;
@@ -214,8 +214,8 @@ int32_t Btl_IsBattleHeldFlag() { return BtlState().mode_flow.battle_held; }
 
 int32_t Btl_RequestPause(int32_t player) {
   if (!ModePaused() && !ModeNetHeld()) {
-    g_BtlSceneWords.pause_state_request = 1;
-    g_BtlSceneWords.pause_counter = 0;
+    BtlScene().pause_state_request = 1;
+    BtlScene().pause_counter = 0;
     Btl_UpdatePauseState();
     BtlState().mode_flow.pausing_player = player;
     BtlState().mode_flow.pause_source = 1;
@@ -225,28 +225,28 @@ int32_t Btl_RequestPause(int32_t player) {
 }
 
 void Btl_SetPauseRequest(int32_t on) {
-  g_BtlSceneWords.pause_state_request = on;
+  BtlScene().pause_state_request = on;
   if (on != 0) {
-    g_BtlSceneWords.pause_counter = 0;
+    BtlScene().pause_counter = 0;
     Btl_UpdatePauseState();
   } else {
-    g_BtlSceneWords.pause_counter = 1;
+    BtlScene().pause_counter = 1;
   }
   BtlState().mode_flow.menu_request = 0;
   BtlState().mode_flow.pause_source = 1;
 }
 
 void Btl_ClearPause() {
-  g_BtlSceneWords.pause_state_request = 0;
-  g_BtlSceneWords.pause_counter = 0;
+  BtlScene().pause_state_request = 0;
+  BtlScene().pause_counter = 0;
   Btl_UpdatePauseState();
   BtlState().mode_flow.pause_source = 0;
   BtlState().BtlHoldWords.tutorial_hold = 0;
 }
 
 void Btl_ResetPauseState() {
-  g_BtlSceneWords.pause_state_request = 0;
-  g_BtlSceneWords.pause_counter = 0;
+  BtlScene().pause_state_request = 0;
+  BtlScene().pause_counter = 0;
   BtlState().BtlHoldWords.pause_state = 0;
   BtlState().BtlHoldWords.tutorial_hold = 0;
   BtlState().mode_flow.pausing_player = 0;
@@ -262,8 +262,8 @@ void Btl_SetLocalPauseAllowed(int32_t v) { BtlState().mode_flow.local_pause_allo
 void Btl_SetTrainingKeyOverride(int32_t v) { BtlState().mode_flow.training_key_override = v; }
 
 int32_t PauseState_SaveState(uint8_t* out) {
-  const int32_t words[6] = {BtlState().BtlHoldWords.pause_state, g_BtlSceneWords.pause_state_request,
-                            g_BtlSceneWords.pause_counter, BtlState().BtlHoldWords.tutorial_hold,
+  const int32_t words[6] = {BtlState().BtlHoldWords.pause_state, BtlScene().pause_state_request,
+                            BtlScene().pause_counter, BtlState().BtlHoldWords.tutorial_hold,
                             BtlState().mode_flow.pausing_player, BtlState().mode_flow.pause_source};
   for (int32_t i = 0; i < 6; ++i) PutBe32(out + 4 * i, static_cast<uint32_t>(words[i]));
   return kPauseStateImageSize;
@@ -272,8 +272,8 @@ int32_t PauseState_SaveState(uint8_t* out) {
 int32_t PauseState_LoadState(const uint8_t* in) {
   auto word = [&](int32_t i) { return static_cast<int32_t>(GetBe32(in + 4 * i)); };
   BtlState().BtlHoldWords.pause_state = word(0);
-  g_BtlSceneWords.pause_state_request = word(1);
-  g_BtlSceneWords.pause_counter = word(2);
+  BtlScene().pause_state_request = word(1);
+  BtlScene().pause_counter = word(2);
   BtlState().BtlHoldWords.tutorial_hold = word(3) != 0 ? 1 : 0;
   BtlState().mode_flow.pausing_player = word(4);
   BtlState().mode_flow.pause_source = word(5);
@@ -309,7 +309,7 @@ int32_t Btl_IsPauseButton(int32_t player, int32_t hold_mode) {
 
 int32_t Btl_IsPausePressed(int32_t player, int32_t hold_mode, int32_t* any_button) {
   if (any_button != nullptr && ModeAnyOfFirstFourPushed(player)) *any_button = 1;
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   if (mode == 0 || mode == 3) {
     // Single play and training: the local player alone.
     if (player != ModeLocalPlayer()) return 0;
@@ -384,7 +384,7 @@ int32_t Btl_CheckTrainingMenuKey() {
   const int32_t player = ModeLocalPlayer();
   // Training lets its local player pause at any time; other modes by their
   // general rule.
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   if (mode != 3 && !ModeTrainingFromSingle() && !ModeGeneralPauseRule()) return 0;
   const BtlPadRead& pad = ModeMenuPad(player);
   if (BtlState().mode_flow.training_key_override == 0) {
@@ -400,7 +400,7 @@ int32_t Btl_CheckTrainingMenuKey() {
 
 int32_t BtlMode_GetResultKind() {
   int32_t kind = 0;
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   if (ModeTrainingFromSingle()) {
     kind = 1;
   } else if (BtlState().mode_flow.replay_flag == -2) {
@@ -414,7 +414,7 @@ int32_t BtlMode_GetResultKind() {
   return kind;
 }
 
-int32_t BtlMode_IsTutorial() { return g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5 ? 1 : 0; }
+int32_t BtlMode_IsTutorial() { return BtlSetting().GetGameMode() == 4 || BtlSetting().GetGameMode() == 5 ? 1 : 0; }
 void Btl_SetReplayFlagWord(int32_t v) { BtlState().mode_flow.replay_flag = v; }
 
 namespace {
@@ -450,7 +450,7 @@ void ModeStepBody() {
   } else {
     Btl_CheckPauseRequest(&player, &any_button);
   }
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   const bool held = Btl_GetHoldKind() != 0;
   // 3. Training from single play: a press asks for the pause, and the menu
   // opens below.
@@ -485,7 +485,7 @@ void ModeStepBody() {
   // 6. The leave fade is asked for afresh each frame.
   BtlState().mode_flow.leave_fade = 0;
   const int32_t kind = BtlMode_GetResultKind();
-  const bool undecided = g_BtlSceneWords.pause_counter == 0;
+  const bool undecided = BtlScene().pause_counter == 0;
   if (Btl_GetHoldKind() != 0 && undecided) {
     if (kind == 1) {
       BtlProc_Training().UpdateTrainingMenu();
@@ -505,7 +505,7 @@ void ModeStepBody() {
 void BtlMode_PostStep() {
   const bool held = Btl_GetHoldKind() != 0;
   // 1. The menu's decision, carried out once.
-  if (BtlState().mode_flow.result_kind != 1 && BtlState().mode_flow.result_kind != 3 && held && g_BtlSceneWords.pause_counter == 0) {
+  if (BtlState().mode_flow.result_kind != 1 && BtlState().mode_flow.result_kind != 3 && held && BtlScene().pause_counter == 0) {
     BtlPauseMenuHost& host = BtlProc_PauseMenu();
     if (host.PauseMenuDecided()) BtlMode_ExecuteMenuResult(host.PauseMenuDecision());
   }
@@ -535,7 +535,7 @@ void BtlMode_PostStep() {
       BtlState().mode_flow.fade_count = 0;
       BtlState().mode_flow.leave_fade = 0;
       // Training's clock starts again from the round's time setting.
-      if (g_BtlSetting.IsTraining()) {
+      if (BtlSetting().IsTraining()) {
         SideTimer_SetSeconds(&BtlState().BtlPcInfo[ModeLocalPlayer()].timer, RoundTimer_GetSeconds(false) - 1);
       }
       BtlProc_PauseMenu().ClosePauseMenu();
@@ -558,7 +558,7 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
       // players choose again; skill training hands the battle the select's
       // picks back first.
       for (int32_t i = 0; i < kModeSideCount; ++i) {
-        if (g_BtlSetting.GetGameMode() == kModeSkillTraining) BtlProc_Select().ApplyCharaSelectPick(i);
+        if (BtlSetting().GetGameMode() == kModeSkillTraining) BtlProc_Select().ApplyCharaSelectPick(i);
         BtlState().BtlPcInfo[i].ClearRound();
         // The select shows the players' plates afresh.
         if (BtlPresenter* view = BtlProc_GetPresenter()) view->FreePlateTextures(i);
@@ -579,7 +579,7 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
       // A story episode's battle is no route of the light select: it is
       // prepared afresh, the same pair on the same stage (the select there
       // would start whatever single-play game it last ran).
-      scenes.ChangeScene(g_BtlSetting.IsSinglePlay(kSinglePlayCsStory) ? kModeSceneBattlePrep : kModeSceneRouteEnd, 1);
+      scenes.ChangeScene(BtlSetting().IsSinglePlay(kSinglePlayCsStory) ? kModeSceneBattlePrep : kModeSceneRouteEnd, 1);
       BtlState().BtlPcInfo[ModeLocalPlayer()].ClearMatchRecord();
       break;
     case kMenuResultReenter:
@@ -593,9 +593,9 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
   }
   BtlProc_PauseMenu().CarryOutMenuResult(code);
   // Leaving single play's normal battle gives the players' credit back.
-  if (g_BtlSetting.IsNormalBattle() && code >= kMenuResultScene42) scenes.SetCreditFlag(0);
-  g_BtlSceneWords.pause_state_request = 0;
-  g_BtlSceneWords.pause_counter = 1;
+  if (BtlSetting().IsNormalBattle() && code >= kMenuResultScene42) scenes.SetCreditFlag(0);
+  BtlScene().pause_state_request = 0;
+  BtlScene().pause_counter = 1;
   BtlState().mode_flow.pause_source = 0;
   BtlProc_PauseMenu().ClosePauseMenu();
 }
@@ -661,8 +661,8 @@ void Btl_SetCreditFlagFromArg(const void* arg) { BtlProc_SceneHost().SetCreditFl
 void Btl_SetCreditFlagOn() { BtlProc_SceneHost().SetCreditFlag(1); }
 
 void GameMode_UpdateCreditFlag() {
-  const int32_t mode = g_BtlSetting.GetGameMode();
-  const int32_t kind = g_BtlSetting.GetSinglePlayKind();
+  const int32_t mode = BtlSetting().GetGameMode();
+  const int32_t kind = BtlSetting().GetSinglePlayKind();
   int32_t flag = 0;
   if (mode == 4 || mode == 5) flag = 1;
   if (mode == 0 && kind >= kSinglePlayScoreAttack && kind <= kSinglePlayCsStory) flag = 1;
@@ -679,7 +679,7 @@ void GameMode_UpdateCreditFlag() {
 }
 
 void GameMode_StartVersusChallenge() {
-  g_BtlSetting.SetGameMode(1);
+  BtlSetting().SetGameMode(1);
   BtlState().mode_flow.replay_flag = kModeReplayFlagChallenge;
   BtlSceneHost& scenes = BtlProc_SceneHost();
   if (scenes.CurrentScene() == kModeSceneCharaSelect) return;
@@ -687,7 +687,7 @@ void GameMode_StartVersusChallenge() {
   BtlState().BtlPcInfo[ModeLocalPlayer()].ClearMatchRecord();
   // Out of the arcade-style training the player meets the challenger with
   // the character they trained with.
-  if (g_BtlSetting.GetSinglePlayKind() == kSinglePlayTrainingAC) BtlProc_Select().EnterLastCharacter(ModeLocalPlayer());
+  if (BtlSetting().GetSinglePlayKind() == kSinglePlayTrainingAC) BtlProc_Select().EnterLastCharacter(ModeLocalPlayer());
 }
 
 int32_t Btl_GetReplayFlagWord() { return BtlState().mode_flow.replay_flag; }

@@ -84,8 +84,8 @@ void Trace(const char* name) {
   if (BtlState().trace != nullptr) BtlState().trace->emplace_back(name);
 }
 
-uint32_t Counter(int i) { return static_cast<uint32_t>(g_BtlSetting.lead[i]); }
-void SetCounter(int i, uint32_t v) { g_BtlSetting.lead[i] = static_cast<int32_t>(v); }
+uint32_t Counter(int i) { return static_cast<uint32_t>(BtlSetting().lead[i]); }
+void SetCounter(int i, uint32_t v) { BtlSetting().lead[i] = static_cast<int32_t>(v); }
 void RaiseCounter(int i) { SetCounter(i, Counter(i) + 1u); }
 
 // A frame the speed control skips runs as a held one. The hold words are
@@ -94,9 +94,9 @@ bool IsHeld() { return BtlState().BtlHoldWords.Kind() != 0 || BtlMode_IsFrameSki
 bool GlobalStop() { return Btl_IsObjectStopped(&BtlState().StopTimeList, kStopIdEveryone, false); }
 bool RoundFinished() { return BtlState().BtlStateWords.round_finish[0] != 0 || BtlState().BtlStateWords.round_finish[1] != 0; }
 bool OnlineBattle() { return BtlState().BtlSessionWords.online != 0; }
-int32_t LocalSide() { return g_BtlSetting.GetMainSide(); }
+int32_t LocalSide() { return BtlSetting().GetMainSide(); }
 // Training: single play of the training kind, or the training mode.
-bool TrainingBattle() { return g_BtlSetting.IsTraining(); }
+bool TrainingBattle() { return BtlSetting().IsTraining(); }
 
 void RepeatFromEmptyLists() {
   Trace("DiscardFrameDrawing");
@@ -277,7 +277,7 @@ int32_t BattleScene_Update(const BtlFrameInput& input) {
   // The talk before the round runs in the scene's frame in place of the
   // battle's step: nothing of the battle moves, and it is drawn as it
   // stands behind the talk.
-  if (SceneEntryCode == 0 && BtlIntro_IsTalking()) {
+  if (BtlEntryCode() == 0 && BtlIntro_IsTalking()) {
     Trace("BtlIntro_TalkFrame");
     if (BtlIntro_TalkFrame()) {
       BtlState().hosts.presenter->SetupStageMatrices();
@@ -329,7 +329,7 @@ int32_t BattleScene_Update(const BtlFrameInput& input) {
 }
 
 void BtlProc_UpdateReplaySkipDraw() {
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   if ((mode != 1 && mode != 2) || BtlState().BtlSessionWords.replay_mode != kReplayModePlayback) return;
   const BtlReplaySeekWords& seek = BtlState().BtlReplaySeek;
   const bool fast_seek =
@@ -347,7 +347,7 @@ int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
   // frames (a fast-forward run steps more than once); a held run (a pause)
   // is no frame of the battle's.
   if (flags.update != 0 && !IsHeld()) BtlRound_AgeLedger();
-  if (SceneEntryCode != 0 && flags.update != 0) BtlProc_Create();
+  if (BtlEntryCode() != 0 && flags.update != 0) BtlProc_Create();
   // A talk before the round holds the battle from its creation on.
   if (BtlIntro_IsTalking()) flags.update = 0;
   const int32_t latch = Btl_GetSkipDraw();
@@ -356,7 +356,7 @@ int32_t BtlProc_Run(int32_t update, int32_t draw, int32_t check_session) {
     Btl_SetSkipDraw(latch);
     // A skipped entrance runs on under the black within the frame.
     if (flags.update == 0 || (BtlState().BtlProc.fast_forward == 0 && !BtlIntro_IsSkipFading()) || IsHeld()) break;
-    if (OnlineBattle() && Scene_GetRunningScene() == 1 && BtlState().BtlProc.burst == 0) {
+    if (OnlineBattle() && BtlScene().host_scene == 1 && BtlState().BtlProc.burst == 0) {
       BtlState().BtlProc.burst = 1;
       BtlState().BtlProc.burst_watch.Control(CPerfTimer::kReset);
     }
@@ -406,7 +406,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     if (IsHeld()) stop_level = 2;
     Trace("Btl_RefreshPlayerFrameData");
     Btl_RefreshPlayerFrameData();
-    if (g_BtlSetting.GetGameMode() == 0 && BtlState().BtlStateWords.round_call_state == 0 && !RoundFinished() && !IsHeld()) {
+    if (BtlSetting().GetGameMode() == 0 && BtlState().BtlStateWords.round_call_state == 0 && !RoundFinished() && !IsHeld()) {
       const int32_t local = LocalSide();
       ++BtlState().BtlSideBlock[local].battle_time;
     }
@@ -529,7 +529,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   // and the cockpit. The training displays read every stepped frame, drawn
   // or not: what they count rides in the state image, so a re-simulated
   // frame counts as its live step did.
-  const bool lesson_displays = g_BtlSetting.GetGameMode() == kTutorialLessonMode;
+  const bool lesson_displays = BtlSetting().GetGameMode() == kTutorialLessonMode;
   if ((U || D) && (TrainingBattle() || lesson_displays)) {
     Trace("Training_UpdateDisplays");
     BtlState().hosts.training->UpdateTrainingDisplays(U);
@@ -587,7 +587,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     if (BtlState().hosts.scene->BrokenSessionCheck()) BtlProc_Release(1);
   }
   // 16. A scene change asked for during this step ends the grey drawing.
-  if (D && BtlState().hosts.scene->CurrentScene() != Scene_GetRunningScene()) BtlState().BtlProc.grayscale = 0;
+  if (D && BtlState().hosts.scene->CurrentScene() != BtlScene().host_scene) BtlState().BtlProc.grayscale = 0;
   // 17. The network upkeep.
   if (D) {
     Trace("NetworkUpkeep");
@@ -632,7 +632,7 @@ int32_t BtlProc_Create() {
   Trace("BtlProc_Create");
   BtlState().hosts.online->PrepareBattle();
   WriteLogWithTime("BattleProc Create");
-  SceneEntryCode = 0;
+  BtlEntryCode() = 0;
   StopTimeList_Clear(&BtlState().StopTimeList);
   // The finish sequence asks for the next round of the match by having the
   // battle create itself again; anything else starts a new match.
@@ -645,7 +645,7 @@ int32_t BtlProc_Create() {
     ReplaySeek_ResetControl();
     Btl_SetRoundsToWin(StartParam_Get().rounds_to_win);
     RoundTimer_Init();
-    RoundTimer_SetSetting(BtlStart_RoundTimeIndex(g_BtlSetting.GetGameMode(), g_BtlSetting.GetSinglePlayKind(),
+    RoundTimer_SetSetting(BtlStart_RoundTimeIndex(BtlSetting().GetGameMode(), BtlSetting().GetSinglePlayKind(),
                                                   StartParam_Get().round_time));
     BtlRound_SetDisplayPhase(0);
     BtlRound_ResetLedger();
@@ -702,13 +702,13 @@ int32_t BtlProc_UpdateDemo(BtlStepFlags& flags) {
     BtlState().hosts.online->UpdateOverlayFlag();
     BtlState().hosts.online->UpdateOverlayFlag();
     BtlState().BtlHoldWords.net_hold = BtlState().BtlHoldWords.net_hold_request;
-    if (g_BtlSetting.IsDemo() &&
+    if (BtlSetting().IsDemo() &&
         (BtlProc_FreeSteps() > kDemoBattleSteps || BtlProc_LiveSteps() > kDemoBattleSteps)) {
       WriteLogWithTime("DemoBattle TimeOut");
       BtlState().BtlProc.demo_end = 1;
     }
-    if (g_BtlSetting.IsDemo() && BtlState().hosts.scene->CreditOrStartPushed()) BtlState().BtlProc.demo_quit = 1;
-    if (g_BtlSetting.IsDemo()) {
+    if (BtlSetting().IsDemo() && BtlState().hosts.scene->CreditOrStartPushed()) BtlState().BtlProc.demo_quit = 1;
+    if (BtlSetting().IsDemo()) {
       Trace("DrawDemoLogo");
       BtlState().hosts.presenter->DrawDemoLogo();
     }
@@ -754,9 +754,9 @@ void BtlProc_StopSounds(int32_t mode) {
 void BtlProc_ResetStopList(int32_t) { StopTimeList_Clear(&BtlState().StopTimeList); }
 
 void Btl_Reset(int32_t release, int32_t) {
-  g_BtlSceneWords.pause_request = 0;
-  g_BtlSceneWords.pause_state_request = 0;
-  g_BtlSceneWords.pause_counter = 0;
+  BtlScene().pause_request = 0;
+  BtlScene().pause_state_request = 0;
+  BtlScene().pause_counter = 0;
   Btl_UpdatePauseState();
   BtlState().BtlHoldWords.tutorial_hold = 0;
   BtlMode_ResetAll();

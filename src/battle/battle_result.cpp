@@ -127,7 +127,7 @@ int32_t CharaFlagTable_IsNotOne(int32_t position) {
 bool BtlFinish_IsClosingState(int32_t offset) { return CharaFlagTable_IsNotOne(offset) == 0; }
 
 bool BtlResult_IsSkipBlocked() {
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   if (BtlState().result.no_skip != 0) return true;
   return (mode == 1 || mode == 2) && BtlState().result.result_flag != 0 && BtlState().result.result_code == kResultSessionEnd;
 }
@@ -135,7 +135,7 @@ bool BtlResult_IsSkipBlocked() {
 int32_t BtlResult_CheckSkip() {
   BtlResultRecord& r = BtlState().result;
   if (r.skip_flag != 0) return r.skip_flag;
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   if (BtlResult_IsSkipBlocked() || mode == 4 || mode == 5) return r.skip_flag;
   if (HumanPushedButton()) r.skip_flag = 1;
   return r.skip_flag;

@@ -56,7 +56,7 @@ void CountRoundEnd(const BtlResultRecord& r) {
 void BtlRound_Update(int32_t advance) {
   // The round timer counts on advancing steps, and in the arcade-style
   // training whatever the step (its clock is the side timer's).
-  const bool training_ac = g_BtlSetting.IsTrainingAC();
+  const bool training_ac = BtlSetting().IsTrainingAC();
   if (advance != 0 || training_ac) {
     const bool free = Btl_IsRunningFree() != 0 && RoundTimer_Get().timerHold == 0;
     RoundTimer_Tick(free ? 1 : 0);
@@ -64,19 +64,19 @@ void BtlRound_Update(int32_t advance) {
     // each side's current stage time: the stage's end moves it into the
     // side's stage times and the run's total, which the result screen, the
     // kept best time and the play points read.
-    if (free && advance != 0 && g_BtlSetting.IsTimeAttack()) {
+    if (free && advance != 0 && BtlSetting().IsTimeAttack()) {
       for (CBtlPcInfo& info : BtlState().BtlPcInfo) ++info.stage_time.current;
     }
   }
   if (advance == 0) return;
   const int32_t ended = BtlFinish_Update();
   const BtlResultRecord& r = BtlResult_Get();
-  const int32_t mode = g_BtlSetting.GetGameMode();
-  if (!g_BtlSetting.IsDemo() && r.result_flag != 0 && (mode == 1 || mode == 2) &&
+  const int32_t mode = BtlSetting().GetGameMode();
+  if (!BtlSetting().IsDemo() && r.result_flag != 0 && (mode == 1 || mode == 2) &&
       BtlState().BtlMatchWords.versus_challenge != 0) {
     BtlRound_AnimateRatingDisplay();
   }
-  if (ended != 0 && !g_BtlSetting.IsDemo()) {
+  if (ended != 0 && !BtlSetting().IsDemo()) {
     ++BtlState().ledger.round_ends;
     BtlState().ledger.round_end_age = 0;
     CountRoundEnd(r);
@@ -142,13 +142,13 @@ int32_t BtlRound_ComputeModeRecord() {
   // By the single-play kind alone: a challenger's versus match keeps the
   // kind of the run it interrupted.
   int32_t kind = -1;
-  switch (g_BtlSetting.GetSinglePlayKind()) {
+  switch (BtlSetting().GetSinglePlayKind()) {
     case kSinglePlayScoreAttack: kind = 0; break;
     case kSinglePlayTimeAttack: kind = 1; break;
     case kSinglePlaySurvival: kind = 2; break;
     default: return -1;
   }
-  BtlState().mode_record_side = g_BtlSetting.GetMainSide();
+  BtlState().mode_record_side = BtlSetting().GetMainSide();
   BtlState().mode_record_kind = kind;
   return kind;
 }
@@ -308,7 +308,7 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
   if ((r.finish_state == 0 && r.confirm_counter == 0) || r.result_flag == 0 || BtlRound_GetDisplayPhase() != 1)
     return 0;
   if (from_round_update != 0 && Btl_IsRoundLive() != 0) return 0;
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   const int32_t w = r.winner;
   BtlState().mode_record_kind = -1;
   BtlMatchHandOver hand_over;
@@ -329,29 +329,29 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
   hand_over.music = BattleBgmNumber_Get();
   hand_over.finish_kind = r.finish_kind;
   hand_over.result_code = r.result_code;
-  hand_over.single_play_kind = g_BtlSetting.GetSinglePlayKind();
-  hand_over.main_side_before = g_BtlSetting.GetMainSide();
+  hand_over.single_play_kind = BtlSetting().GetSinglePlayKind();
+  hand_over.main_side_before = BtlSetting().GetMainSide();
   hand_over.winner_chara = r.winner_chara;
   // Here only what the state image keeps: the rest of the match's end is the
   // take's (BtlMatch_TakeHandOver), done once whatever is stepped again.
   const bool versus = mode == 1 || mode == 2;
   if (versus && BtlState().BtlMatchWords.versus_challenge != 0) {
     if (w == 0 || w == 1) {
-      if (w != g_BtlSetting.GetMainSide()) {
+      if (w != BtlSetting().GetMainSide()) {
         BtlRound_ComputeModeRecord();
         // The challenger who won takes over the main side; the run it
         // interrupted is remembered when the settings keep it.
-        g_BtlSetting.SetMainSide(w);
-        const int32_t kind = g_BtlSetting.GetSinglePlayKind();
-        if (g_BtlSetting.remember_flag != 0 && kind != kSinglePlayNone) g_BtlSetting.remembered_kind = kind;
-        g_BtlSetting.SetSinglePlayKind(kSinglePlayNone);
+        BtlSetting().SetMainSide(w);
+        const int32_t kind = BtlSetting().GetSinglePlayKind();
+        if (BtlSetting().remember_flag != 0 && kind != kSinglePlayNone) BtlSetting().remembered_kind = kind;
+        BtlSetting().SetSinglePlayKind(kSinglePlayNone);
       }
     } else {
       BtlRound_ComputeModeRecord();
     }
   }
   if (BtlState().BtlSessionWords.replay_mode == kReplayModeRecord) BtlState().BtlMatchWords.replay_winner = w == 0 || w == 1 ? w : -1;
-  hand_over.main_side = g_BtlSetting.GetMainSide();
+  hand_over.main_side = BtlSetting().GetMainSide();
   hand_over.mode_record_kind = BtlState().mode_record_kind;
   hand_over.mode_record_side = BtlState().mode_record_side;
   ++BtlState().ledger.matches;
@@ -365,7 +365,7 @@ int32_t BtlMatch_UpdateFinish(int32_t from_round_update) {
 }
 
 void SideTimer_AddWinBonus() {
-  SideTimer_AddWinBonusTo(&BtlState().BtlPcInfo[g_BtlSetting.GetMainSide()].timer, GetSystemSettings().Battle.SideTimer);
+  SideTimer_AddWinBonusTo(&BtlState().BtlPcInfo[BtlSetting().GetMainSide()].timer, GetSystemSettings().Battle.SideTimer);
 }
 
 void BtlRound_SetUpNextRound() {
@@ -401,10 +401,10 @@ int32_t Chara_RunKoCheck(CHARA_DATA* c, int32_t queue) {
 }
 
 void BtlRound_ApplySurvivalCarryOver() {
-  if (!g_BtlSetting.IsSurvival()) return;
-  CBtlPcInfo& info = BtlState().BtlPcInfo[g_BtlSetting.GetMainSide()];
+  if (!BtlSetting().IsSurvival()) return;
+  CBtlPcInfo& info = BtlState().BtlPcInfo[BtlSetting().GetMainSide()];
   if (info.carried_life <= 0) return;
-  PLAYER_DATA* p = Btl_GetActiveFighter(g_BtlSetting.GetMainSide());
+  PLAYER_DATA* p = Btl_GetActiveFighter(BtlSetting().GetMainSide());
   if (p == nullptr || p->exist == 0) return;
   // The next opponent meets the winner as the last one left it. The record
   // is used up, so a further round of the same battle starts afresh.

@@ -129,8 +129,8 @@ void ResetBattleCharaSlots() {
 }
 
 void ResetBattleGlobals() {
-  for (int32_t& w : g_BtlSetting.lead) w = 0;
-  g_BtlSetting.word6 = 0;
+  for (int32_t& w : BtlSetting().lead) w = 0;
+  BtlSetting().word6 = 0;
   for (int32_t& w : BtlState().BattleSetupGlobals.state_words) w = 0;
   BtlResult_Reset();
   BtlState().BattleSetupGlobals.round_flow_word = 0;

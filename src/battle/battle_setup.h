@@ -304,7 +304,8 @@ struct BtlPlayerSettings {
   int32_t variant_number = 0;
 };
 
-// The battle settings record (CBtlSetting, g_BtlSetting) is core/battle_setting.h.
+// The battle settings record (CBtlSetting) is core/battle_setting.h; a
+// battle reaches its own through BtlSetting() (battle/records/record_words.h).
 
 struct BattleSetupGlobals {
   int32_t state_words[17] = {};

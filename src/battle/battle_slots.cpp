@@ -28,13 +28,13 @@ void EnsureImage(std::vector<uint8_t>& image) {
 struct PauseWords {
   int32_t pause_state, pause_state_request, pause_counter, pausing_player, pause_source;
   static PauseWords Take() {
-    return {BtlState().BtlHoldWords.pause_state, g_BtlSceneWords.pause_state_request, g_BtlSceneWords.pause_counter,
+    return {BtlState().BtlHoldWords.pause_state, BtlScene().pause_state_request, BtlScene().pause_counter,
             BtlState().mode_flow.pausing_player, BtlState().mode_flow.pause_source};
   }
   void Put() const {
     BtlState().BtlHoldWords.pause_state = pause_state;
-    g_BtlSceneWords.pause_state_request = pause_state_request;
-    g_BtlSceneWords.pause_counter = pause_counter;
+    BtlScene().pause_state_request = pause_state_request;
+    BtlScene().pause_counter = pause_counter;
     BtlState().mode_flow.pausing_player = pausing_player;
     BtlState().mode_flow.pause_source = pause_source;
   }
@@ -114,7 +114,7 @@ void BtlSlots_RunTutorial() {
   if (Btl_GetHoldKind() == 1 && ++t.held_frames > kTutorialHoldFrames) BtlState().BtlHoldWords.tutorial_hold = 0;
   if (t.loaded != 0) {
     // The retry point is the battle of a running scene: no creation follows.
-    SceneEntryCode = 0;
+    BtlEntryCode() = 0;
     BtlProc_Tutorial().RestoreTutorialLesson();
     t.held_frames = 0;
     BtlState().BtlHoldWords.tutorial_hold = 1;
@@ -152,7 +152,7 @@ void BtlSlots_RunTraining() {
   }
   t.slot_load = 1;
   BtlTrainingHost& host = BtlProc_Training();
-  const int32_t local = g_BtlSetting.GetMainSide();
+  const int32_t local = BtlSetting().GetMainSide();
   host.ApplyTrainingRoundSettings(local, 0);
   if (host.DummyReplayActive()) host.BeginTrainingRound();
   t.slot_load = 0;

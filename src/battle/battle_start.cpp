@@ -79,18 +79,18 @@ BtlStartParam StartParam_Make(const StartParamContext& c) {
   return p;
 }
 
-BtlStartParam& StartParam_Get() { return g_BtlSetting.start_param; }
+BtlStartParam& StartParam_Get() { return BtlSetting().start_param; }
 
-void StartParam_Reset() { g_BtlSetting.start_param = BtlStartParam{}; }
+void StartParam_Reset() { BtlSetting().start_param = BtlStartParam{}; }
 
 void BtlSetup_MakeStartParam() {
   const BattleSettings& s = GetSystemSettings().Battle;
   StartParamContext c;
-  c.game_mode = g_BtlSetting.GetGameMode();
-  c.single_play_kind = g_BtlSetting.GetSinglePlayKind();
-  c.demo = g_BtlSetting.IsDemo();
-  c.arcade_flags = CheckBattleSetupFlags(g_BtlSetting) != 0;
-  c.stored_cpu_level = g_BtlSetting.stored_cpu_level;
+  c.game_mode = BtlSetting().GetGameMode();
+  c.single_play_kind = BtlSetting().GetSinglePlayKind();
+  c.demo = BtlSetting().IsDemo();
+  c.arcade_flags = CheckBattleSetupFlags(BtlSetting()) != 0;
+  c.stored_cpu_level = BtlSetting().stored_cpu_level;
   c.online = BtlState().BtlSessionWords.online != 0;
   c.online_kind = BtlState().BtlSessionWords.network_kind;
   c.cpu_level = s.CpuLevel;
@@ -99,9 +99,9 @@ void BtlSetup_MakeStartParam() {
   c.round_time = s.RoundTime;
   c.vs_rounds = s.VsRounds;
   c.vs_round_time = s.VsRoundTime;
-  const int32_t fifth = g_BtlSetting.start_param.fifth;
-  g_BtlSetting.start_param = StartParam_Make(c);
-  g_BtlSetting.start_param.fifth = fifth;
+  const int32_t fifth = BtlSetting().start_param.fifth;
+  BtlSetting().start_param = StartParam_Make(c);
+  BtlSetting().start_param.fifth = fifth;
   // A replay starts with the values of the match it recorded.
   StartParam_TakeFromReplay();
   StartParam_StoreForReplay();
@@ -118,7 +118,7 @@ int32_t* StartParamWords(BtlStartParam& p, int32_t i) {
 
 int32_t StartParam_StoreForReplay() {
   if (BtlState().BtlSessionWords.replay_mode != kReplayModeRecord) return 0;
-  BtlStartParam& p = g_BtlSetting.start_param;
+  BtlStartParam& p = BtlSetting().start_param;
   for (int32_t i = 0; i < 4; ++i) {
     BtlState().BtlSessionWords.replay_start_param[i] = *StartParamWords(p, i);
     Replay_GetHeader().rules[i] = static_cast<uint32_t>(*StartParamWords(p, i));
@@ -128,20 +128,20 @@ int32_t StartParam_StoreForReplay() {
 
 int32_t StartParam_TakeFromReplay() {
   if (BtlState().BtlSessionWords.replay_mode != kReplayModePlayback) return 0;
-  BtlStartParam& p = g_BtlSetting.start_param;
+  BtlStartParam& p = BtlSetting().start_param;
   for (int32_t i = 0; i < 4; ++i) *StartParamWords(p, i) = BtlState().BtlSessionWords.replay_start_param[i];
   return 1;
 }
 
 int32_t StartParam_SaveState(uint8_t* out) {
-  const BtlStartParam& p = g_BtlSetting.start_param;
+  const BtlStartParam& p = BtlSetting().start_param;
   const int32_t words[5] = {p.cpu_level, p.damage_level, p.rounds_to_win, p.round_time, p.fifth};
   for (int32_t i = 0; i < 5; ++i) PutBe32(out + 4 * i, static_cast<uint32_t>(words[i]));
   return kStartParamImageSize;
 }
 
 int32_t StartParam_LoadState(const uint8_t* in) {
-  BtlStartParam& p = g_BtlSetting.start_param;
+  BtlStartParam& p = BtlSetting().start_param;
   int32_t* words[5] = {&p.cpu_level, &p.damage_level, &p.rounds_to_win, &p.round_time, &p.fifth};
   for (int32_t i = 0; i < 5; ++i) *words[i] = static_cast<int32_t>(GetBe32(in + 4 * i));
   return kStartParamImageSize;
@@ -165,24 +165,24 @@ int32_t StartParam_CpuLevel(const CpuLevelContext& c) {
 
 int32_t BtlSetting_GetCpuLevel() {
   CpuLevelContext c;
-  c.game_mode = g_BtlSetting.GetGameMode();
-  c.single_play_kind = g_BtlSetting.GetSinglePlayKind();
-  c.arcade_flags = CheckBattleSetupFlags(g_BtlSetting) != 0;
+  c.game_mode = BtlSetting().GetGameMode();
+  c.single_play_kind = BtlSetting().GetSinglePlayKind();
+  c.arcade_flags = CheckBattleSetupFlags(BtlSetting()) != 0;
   // The training menu's level is the player's choice for this battle; the
   // system settings' level is only where the menu starts from.
   const int32_t chosen = BtlState().BtlTrainingSettings.cpu_level;
   c.training_cpu_level = chosen >= 0 ? chosen : GetSystemSettings().Battle.TrainingCpuLevel;
-  const CBtlPcInfo& main_side = BtlState().BtlPcInfo[g_BtlSetting.GetMainSide()];
+  const CBtlPcInfo& main_side = BtlState().BtlPcInfo[BtlSetting().GetMainSide()];
   c.survival_wins = main_side.survival_wins;
   // One survival course until the survival modes choose among theirs.
   c.survival_course = 0;
   c.route_position = main_side.route_index;
-  c.start_cpu_level = g_BtlSetting.start_param.cpu_level;
+  c.start_cpu_level = BtlSetting().start_param.cpu_level;
   return StartParam_CpuLevel(c);
 }
 
 bool Btl_IsPracticeMode() {
-  return g_BtlSetting.IsTraining() || g_BtlSetting.IsTutorial();
+  return BtlSetting().IsTraining() || BtlSetting().IsTutorial();
 }
 
 bool Net_IsOnline() { return BtlState().BtlSessionWords.online != 0; }
@@ -190,7 +190,7 @@ bool Net_IsOnline() { return BtlState().BtlSessionWords.online != 0; }
 bool Net_IsSpectatorView() { return Net_IsOnline() && BtlState().BtlMatchWords.spectator != 0; }
 
 bool Net_ShowsSide(int32_t side) {
-  return Net_IsOnline() && (BtlState().BtlMatchWords.spectator != 0 || side == g_BtlSetting.GetMainSide());
+  return Net_IsOnline() && (BtlState().BtlMatchWords.spectator != 0 || side == BtlSetting().GetMainSide());
 }
 
 bool Net_IsQuickMatch() { return Net_IsOnline() && BtlState().BtlSessionWords.network_kind == 1; }

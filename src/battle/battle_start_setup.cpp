@@ -63,8 +63,8 @@ constexpr int32_t kDummyKeepsFighters = 10;
 constexpr int32_t kLessonFlowPlayback = 2;
 
 bool IsPracticeSetUp() {
-  const int32_t mode = g_BtlSetting.GetGameMode();
-  return (mode == 0 && g_BtlSetting.GetSinglePlayKind() == kSinglePlayTrainingAC) || mode == 3;
+  const int32_t mode = BtlSetting().GetGameMode();
+  return (mode == 0 && BtlSetting().GetSinglePlayKind() == kSinglePlayTrainingAC) || mode == 3;
 }
 
 // An owned object follows its owner when the owner carries the bit.
@@ -119,14 +119,14 @@ void TakeArcadeRoute(CBtlPcInfo& info) {
   const int32_t count = std::clamp(table.count, 0, kBtlStageMaxEntries);
   route.active = 1;
   for (int32_t i = 0; i < count; ++i) route.stages.push_back({table.entries[i].boss, table.entries[i].enemy});
-  const int32_t kind = g_BtlSetting.GetSinglePlayKind();
-  if (g_BtlSetting.GetGameMode() != 0 || kind == kSinglePlayTrainingAC) return;
+  const int32_t kind = BtlSetting().GetSinglePlayKind();
+  if (BtlSetting().GetGameMode() != 0 || kind == kSinglePlayTrainingAC) return;
   const int32_t current = kind == kSinglePlaySurvival ? 0 : info.route_index;
   if (current >= 0 && current < count) route.current = current;
 }
 
 void ResetBattleWideState(bool next_round) {
-  for (int32_t& counter : g_BtlSetting.lead) counter = 0;
+  for (int32_t& counter : BtlSetting().lead) counter = 0;
   for (BtlSideBlock& side : BtlState().BtlSideBlock) side = BtlSideBlock{};
   Cockpit_ResetRoundValues();
   BtlHitDisp_InitSlots();
@@ -171,15 +171,15 @@ void ResetBattleWideState(bool next_round) {
 // The round record and the stage-talk flag start again with every battle
 // and every round.
 void StartRoundRecord(int32_t dummy_setting) {
-  const int32_t mode = g_BtlSetting.GetGameMode();
-  const int32_t kind = g_BtlSetting.GetSinglePlayKind();
+  const int32_t mode = BtlSetting().GetGameMode();
+  const int32_t kind = BtlSetting().GetSinglePlayKind();
   BtlState().BtlRoundRecord = BtlRoundRecord{};
   BtlState().BtlRoundRecord.start_value = BtlStart_RoundStartValue(mode, kind, dummy_setting, BtlProc_Training().TrainingForcedAction(),
                                                           BtlProc_Tutorial().SceneFlowMode());
   // The timed training runs on the side timer: the round record keeps its
   // seconds.
   if (mode == 0 && kind == kSinglePlayTrainingAC) {
-    BtlState().BtlRoundRecord.stored_seconds = BtlState().BtlPcInfo[g_BtlSetting.GetMainSide() & 1].timer.framesLeft / 60;
+    BtlState().BtlRoundRecord.stored_seconds = BtlState().BtlPcInfo[BtlSetting().GetMainSide() & 1].timer.framesLeft / 60;
   }
   const bool arcade = mode == 0 && kind == kSinglePlayNormal;
   BtlState().BtlStageTalkFlag = arcade ? (Btl_HasStageTalk() ? 1 : 0) : 1;
@@ -391,7 +391,7 @@ void Chara_PlaceByStartKind(PLAYER_DATA* p, int32_t side, int32_t kind, int32_t 
 
 void Btl_PlaceAllAtStart(int32_t kind) {
   const int32_t half_width = BtlState().BtlCamera.stage_width / 2 * kPixel;
-  const int32_t active = g_BtlSetting.GetMainSide();
+  const int32_t active = BtlSetting().GetMainSide();
   for (int32_t pass = 0; pass < 2; ++pass) {
     for (int32_t slot = 0; slot < kPlayerDataCount; ++slot) {
       PLAYER_DATA& p = BtlState().PlayerData[slot];
@@ -406,11 +406,11 @@ void Btl_PlaceAllAtStart(int32_t kind) {
 bool Btl_ShouldSkipEntrance() { return Replay_IsRecording() || Replay_IsPlayingBack(); }
 
 bool Btl_HasStageTalk() {
-  if (g_BtlSetting.GetGameMode() != 0 || g_BtlSetting.GetSinglePlayKind() != kSinglePlayNormal) return false;
+  if (BtlSetting().GetGameMode() != 0 || BtlSetting().GetSinglePlayKind() != kSinglePlayNormal) return false;
   BtlTalkHost& talk = *BtlState().hosts.talk;
   if (talk.TalkPassKind() != 0) return true;
   // The attract play has no talk; a stage talk belongs to the first round.
-  return Btl_GetWinMark().rounds_played == 0 && !g_BtlSetting.IsDemo() && talk.StageTalkExists();
+  return Btl_GetWinMark().rounds_played == 0 && !BtlSetting().IsDemo() && talk.StageTalkExists();
 }
 
 // ---- the set-up ------------------------------------------------------------------
@@ -446,7 +446,7 @@ void BtlStart_Setup(bool next_round) {
   // The side records fold their round into the match; a lesson's sides
   // field their members afresh (its pair starts with its first member).
   for (CBtlPcInfo& info : BtlState().BtlPcInfo) info.ClearRound();
-  if (g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5) ResetBattleCharaSlots();
+  if (BtlSetting().GetGameMode() == 4 || BtlSetting().GetGameMode() == 5) ResetBattleCharaSlots();
   // The replay's round starts once the round's win marks are settled: it
   // keeps them (recording) or puts them back (playing), and seeds the
   // round's generators before anything of the round draws from them.
@@ -462,7 +462,7 @@ void BtlStart_Setup(bool next_round) {
   // A lesson places its fighters itself and restarts its round; a playback
   // of it gets a clean retry point ready. Other modes may show a hint.
   BtlTutorialHost& host = BtlProc_Tutorial();
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   if (mode == 4 || mode == 5) {
     host.RestartTutorialRound();
     if (host.TutorialPlaybackRunning()) BtlSlots_AllocTutorial();
@@ -491,7 +491,7 @@ void BtlStart_Setup(bool next_round) {
 void BtlStart_InitRound() {
   // The scripts choose an entrance to be cut short as the round call's
   // limited moves.
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   const bool limited = Btl_ShouldSkipEntrance() || IsPracticeSetUp() || mode == 4 || mode == 5;
   const int32_t held = Btl_GetRoundCallState();
   if (limited) Btl_SetRoundCallState(kMoveModeLimit);

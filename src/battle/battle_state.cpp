@@ -1,7 +1,5 @@
 #include "battle/battle_state.h"
 
-#include <utility>
-
 namespace battle {
 
 namespace detail {
@@ -17,8 +15,11 @@ BattleState& ProcessBattleState() {
   // slots while the VM lives). It stays reachable, so no leak is reported.
   // It is made headless: it exists before the shell, which hands it the
   // providers' hosts at start-up.
+  // Its words are the ones the menus and the scene flow keep in core: they
+  // set it up and read its outcome back.
   struct ProcessRecord {
     BattleState state{HeadlessHosts()};
+    ProcessRecord() { state.process_words = true; }
     ~ProcessRecord() {
       g_cpu_state_kept_at_exit = state.cpu_state.release();
     }
@@ -50,26 +51,11 @@ const ProcessRecordHandIn process_record_hand_in;
 
 }  // namespace detail
 
-namespace {
-
-void SwapCoreWords(BattleState::CoreWords& words) {
-  std::swap(words.master, *core::GetMasterRandGen());
-  for (int k = 0; k < core::kRandGenCount; ++k) std::swap(words.indexed[k], *core::GetRandGen(k));
-  std::swap(words.setting, core::g_BtlSetting);
-  std::swap(words.scene, core::g_BtlSceneWords);
-  std::swap(words.scene_entry_code, core::SceneEntryCode);
-  std::swap(words.win_demo_winner, core::WinDemoWinner);
-}
-
-}  // namespace
-
 BtlStateScope::BtlStateScope(BattleState& state) : previous_(&BtlState()) {
   detail::MakeCurrent(&state);
-  SwapCoreWords(state.core_words);
 }
 
 BtlStateScope::~BtlStateScope() {
-  SwapCoreWords(BtlState().core_words);
   detail::MakeCurrent(previous_);
 }
 

@@ -113,20 +113,6 @@ struct BattleStateFields : BtlRecordsState {
   BattleStateFields(const BattleStateFields&) = delete;
   BattleStateFields& operator=(const BattleStateFields&) = delete;
 
-  // What core keeps of the battle for the screens around it: the random
-  // generators, the battle settings and the scene words. The process's own
-  // battle uses core's words as they are; a record of a second battle keeps
-  // its own here, and a BtlStateScope swaps them in while it lives.
-  struct CoreWords {
-    core::RandGenState master;
-    core::RandGenState indexed[core::kRandGenCount];
-    core::CBtlSetting setting;
-    core::BtlSceneWords scene;
-    int32_t scene_entry_code = 0;
-    uint8_t win_demo_winner = 0;
-  };
-  CoreWords core_words;
-
   // ---- announcers ----
   battle::BtlAnnouncers ann_records;
 
@@ -452,10 +438,9 @@ inline BattleState& BtlState() {
 }
 
 // Makes `state` the current battle's record while it lives, then gives the
-// one before back; core's battle words are swapped with the record's own
-// copy (BattleState::CoreWords) on the way in and swapped back on the way
-// out. Scopes nest. Not for the process's own record, whose words core
-// holds.
+// one before back. Each record reaches its own words and generators
+// (battle/records/record_words.h), so nothing else changes hands. Scopes
+// nest.
 class BtlStateScope {
  public:
   explicit BtlStateScope(BattleState& state);

@@ -31,7 +31,7 @@
 #include "battle/records/input_log.h"
 #include "battle/move_phase.h"
 #include "battle/capture_bound.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/score_calc.h"
 #include "battle/score_bonus_list.h"
 #include "battle/snapshot_seal.h"
@@ -416,8 +416,8 @@ void LoadRoundTimer(BtlStateReader& r, bool commit) {
 
 // ---- 11: the battle settings record (the start parameters at its end) ----
 
-int32_t SaveSettingRecord(uint8_t* out) { return g_BtlSetting.SaveState(out); }
-int32_t LoadSettingRecord(const uint8_t* in) { return g_BtlSetting.LoadState(in); }
+int32_t SaveSettingRecord(uint8_t* out) { return BtlSetting().SaveState(out); }
+int32_t LoadSettingRecord(const uint8_t* in) { return BtlSetting().LoadState(in); }
 void SaveBattleSetting(BtlStateWriter& w) { SaveSized(w, CBtlSetting::kImageSize, SaveSettingRecord); }
 // Whether the battle trains and whether it runs a lesson decide which blocks
 // an image holds (CurrentConditions), and no battle frame changes either:
@@ -431,8 +431,8 @@ constexpr size_t kSettingGameModeOffset = 84;
 int32_t CheckSettingRecord(const uint8_t* in, size_t left) {
   if (left < static_cast<size_t>(CBtlSetting::kImageSize)) return 0;
   const int32_t mode = static_cast<int32_t>(core::GetBe32(in + kSettingGameModeOffset));
-  const int32_t kind = g_BtlSetting.GetSinglePlayKind();
-  const int32_t now = g_BtlSetting.GetGameMode();
+  const int32_t kind = BtlSetting().GetSinglePlayKind();
+  const int32_t now = BtlSetting().GetGameMode();
   const bool same = TrainingOf(mode, kind) == TrainingOf(now, kind) && LessonOf(mode) == LessonOf(now);
   return same ? CBtlSetting::kImageSize : 0;
 }
@@ -446,8 +446,8 @@ void LoadBattleSetting(BtlStateReader& r, bool commit) {
 // single-play run inside the frame that decides the match; a frame stepped
 // again from before it must see the side and the kind as they were.
 
-int32_t SaveModeRecord(uint8_t* out) { return g_BtlSetting.SaveModeState(out); }
-int32_t LoadModeRecord(const uint8_t* in) { return g_BtlSetting.LoadModeState(in); }
+int32_t SaveModeRecord(uint8_t* out) { return BtlSetting().SaveModeState(out); }
+int32_t LoadModeRecord(const uint8_t* in) { return BtlSetting().LoadModeState(in); }
 void SaveModeWords(BtlStateWriter& w) { SaveSized(w, CBtlSetting::kModeImageSize, SaveModeRecord); }
 // The same for the kind: a frame may end a single-play run (a challenger's
 // win), never turn a battle into training or out of it.
@@ -455,8 +455,8 @@ int32_t CheckModeRecord(const uint8_t* in, size_t left) {
   const int32_t n = CBtlSetting::CheckModeState(in, left);
   if (n <= 0) return n;
   const int32_t kind = static_cast<int32_t>(core::GetBe32(in + 4));
-  const int32_t mode = g_BtlSetting.GetGameMode();
-  return TrainingOf(mode, kind) == TrainingOf(mode, g_BtlSetting.GetSinglePlayKind()) ? n : 0;
+  const int32_t mode = BtlSetting().GetGameMode();
+  return TrainingOf(mode, kind) == TrainingOf(mode, BtlSetting().GetSinglePlayKind()) ? n : 0;
 }
 void LoadModeWords(BtlStateReader& r, bool commit) {
   LoadChecked(r, commit, CheckModeRecord, LoadModeRecord);
@@ -982,7 +982,7 @@ void SaveInputState(BtlStateWriter& w) {
   InputStateWords(BtlState().BattleInput, [&](int32_t& word) { w.I32(word); });
   for (int32_t i = 0; i < kInputChannelBytes; ++i) w.U8(0);
   w.Bytes(BtlState().SideLines, sizeof BtlState().SideLines);
-  w.I32(SceneEntryCode);
+  w.I32(BtlEntryCode());
 }
 
 // The sides' delay lines are bytes only, each entry its direction then its
@@ -1001,7 +1001,7 @@ void LoadInputState(BtlStateReader& r, bool commit) {
   if (commit && r.ok()) {
     BtlState().BattleInput = state;
     std::memcpy(static_cast<void*>(BtlState().SideLines), lines, sizeof BtlState().SideLines);
-    SceneEntryCode = entry_code;
+    BtlEntryCode() = entry_code;
   }
 }
 
@@ -1021,7 +1021,7 @@ void SnapSaveInputState(BtlStateWriter& w) {
   if (at == nullptr) return;
   std::memcpy(at, &BtlState().BattleInput, sizeof(BattleInputState));
   SnapshotSeal_Move(at + sizeof(BattleInputState), BtlState().SideLines, sizeof BtlState().SideLines);
-  const int32_t entry_code = SceneEntryCode;
+  const int32_t entry_code = BtlEntryCode();
   std::memcpy(at + sizeof(BattleInputState) + sizeof BtlState().SideLines, &entry_code, sizeof entry_code);
 }
 
@@ -1033,7 +1033,7 @@ void SnapLoadInputState(BtlStateReader& r, bool commit) {
   SnapshotSeal_Move(BtlState().SideLines, at + sizeof state, sizeof BtlState().SideLines);
   int32_t entry_code = 0;
   std::memcpy(&entry_code, at + sizeof state + sizeof BtlState().SideLines, sizeof entry_code);
-  SceneEntryCode = entry_code;
+  BtlEntryCode() = entry_code;
 }
 
 // ---- 24: the replay input ----
@@ -1181,17 +1181,17 @@ void LoadRandom(BtlStateReader& r, bool commit) {
   const uint8_t* at = r.Take(kRandStateImageSize);
   if (at == nullptr) return;
   RandGenState scratch;
-  RandGenState* target = commit ? GetMasterRandGen() : &scratch;
+  RandGenState* target = commit ? BtlMasterGen() : &scratch;
   if (LoadRandState(target, at, kRandStateImageSize) == 0) r.Fail();
 }
 
 // The snapshot's form: the generator as it lies, its words checked as the
 // image's load checks them.
-void SnapSaveRandom(BtlStateWriter& w) { SnapSaveRaw(w, *GetMasterRandGen()); }
+void SnapSaveRandom(BtlStateWriter& w) { SnapSaveRaw(w, *BtlMasterGen()); }
 void SnapLoadRandom(BtlStateReader& r, bool commit) {
   // The commit pass reads what the check pass found sound.
   if (commit) {
-    SnapReadRaw(r, GetMasterRandGen());
+    SnapReadRaw(r, BtlMasterGen());
     return;
   }
   RandGenState gen;
@@ -1506,7 +1506,7 @@ bool Present(const Block& b, const Conditions& c) {
 }
 
 Conditions CurrentConditions(bool network) {
-  const int32_t mode = core::g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   const bool lesson = mode == 4 || mode == 5;
   const bool training_slot = BtlState().BtlStateSlotFlags.training_slot;
   const BtlStateHostBlock& tutorial = BtlState().host_blocks[kBtlBlockTutorialManager - 1];
@@ -1514,7 +1514,7 @@ Conditions CurrentConditions(bool network) {
                     training_slot,
                     BtlState().BtlStateSlotFlags.tutorial_in_save,
                     lesson,
-                    training_slot || lesson || core::g_BtlSetting.IsTraining(),
+                    training_slot || lesson || BtlSetting().IsTraining(),
                     tutorial.present != nullptr && tutorial.present()};
 }
 

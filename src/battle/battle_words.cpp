@@ -60,14 +60,14 @@ int32_t Btl_IsRoundLive() {
 int32_t Btl_IsCharaViewOn() { return W().chara_view_off == 0 ? 1 : 0; }
 
 int32_t Btl_CountsVersusStats() {
-  const int32_t mode = g_BtlSetting.GetGameMode();
-  const bool counted_mode = (mode >= 1 && mode <= 5) || (mode == 0 && g_BtlSetting.GetSinglePlayKind() == 1);
+  const int32_t mode = BtlSetting().GetGameMode();
+  const bool counted_mode = (mode >= 1 && mode <= 5) || (mode == 0 && BtlSetting().GetSinglePlayKind() == 1);
   if (!counted_mode) return 0;
   const BtlSessionWords& s = BtlState().BtlSessionWords;
   if (s.stats_off != 0) return 0;
   if (s.online != 0 && s.network_kind == 1) return 0;
   if (s.replay_mode == kReplayModePlayback) return 0;
-  if (g_BtlSetting.IsDemo()) return 0;
+  if (BtlSetting().IsDemo()) return 0;
   return 1;
 }
 
@@ -159,20 +159,20 @@ void Btl_ClearSideTexts() {
 }
 
 void Btl_ClearPlayerSideText() {
-  if (g_BtlSetting.GetGameMode() != 0) return;
-  BtlState().BtlSideInfo[g_BtlSetting.GetMainSide()].text.clear();
+  if (BtlSetting().GetGameMode() != 0) return;
+  BtlState().BtlSideInfo[BtlSetting().GetMainSide()].text.clear();
 }
 
 void ClearLocalPlayerName(int32_t side) {
   if (side != 0 && side != 1) return;
-  if (g_BtlSetting.GetGameMode() != 0 || side != g_BtlSetting.GetMainSide()) return;
+  if (BtlSetting().GetGameMode() != 0 || side != BtlSetting().GetMainSide()) return;
   BtlState().BtlSideInfo[side].text.clear();
 }
 
 void Btl_MakeSideTexts() {
   const BtlSessionWords& s = BtlState().BtlSessionWords;
   const bool playback = s.replay_mode == kReplayModePlayback;
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   const bool versus = s.online == 0 && (mode == 1 || mode == 2) && s.stats_off == 0 && !playback;
   for (int32_t side = 0; side < 2; ++side) {
     const CBtlPcInfo& info = BtlState().BtlPcInfo[side];

@@ -9,7 +9,7 @@
 #include "battle/chara_data.h"
 #include "battle/effect_object.h"
 #include "battle/hit_detect.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "core/script_handle.h"
 #include "core/script_host.h"
 #include "battle/battle_state.h"

@@ -247,7 +247,7 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
   BattleInputState& s = BtlState().BattleInput;
   const SideLineEntry& entry = BtlState().SideLines[side].entries[0];
   int32_t dir = entry.direction;
-  if (g_BtlSetting.GetGameMode() == 3 && s.dir_hold_count > 0) {
+  if (BtlSetting().GetGameMode() == 3 && s.dir_hold_count > 0) {
     --s.dir_hold_count;
     if (side == s.dir_hold_side) dir = static_cast<int32_t>(*word >> 24);
   }
@@ -266,7 +266,7 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
   // (forward is forward whichever way it faced): played back, they are
   // not turned again.
   const bool dummy_plays = in_play && side == 1 - local && BtlState().TrainingRec.slot_state[1] == 2 &&
-                           BtlState().TrainingRec.slot_state[0] != 2 && g_BtlSetting.IsTraining();
+                           BtlState().TrainingRec.slot_state[0] != 2 && BtlSetting().IsTraining();
   if (mirror && !dummy_plays) dir = MirrorDirection(dir);
   int32_t buttons = 0;
   if (pad >= 0) buttons = GetPlayerHeldButtons(pad, entry);
@@ -295,7 +295,7 @@ void Input_RefreshSide(PLAYER_DATA* body, int32_t side) {
 }
 
 int32_t Input_GetDelay() {
-  return g_BtlSetting.GetGameMode() == kTrainingMode ? BtlState().BattleInput.training_delay : 0;
+  return BtlSetting().GetGameMode() == kTrainingMode ? BtlState().BattleInput.training_delay : 0;
 }
 
 // ---- input records ----
@@ -474,7 +474,7 @@ void ReplayInput_StepPlayback() {
 
 int32_t Input_GetControlSide(const PLAYER_DATA* body) {
   int32_t side = body->side & 1;
-  if (g_BtlSetting.GetGameMode() == kTrainingMode &&
+  if (BtlSetting().GetGameMode() == kTrainingMode &&
       (BtlState().TrainingRec.slot_state[1] == 1 || BtlState().BattleInput.training_swap_state == 100)) {
     side = 1 - side;
   }

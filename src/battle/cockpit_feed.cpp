@@ -36,7 +36,7 @@ void FeedSide(int32_t side, BtlCockpitSideFeed* out) {
   const PLAYER_DATA* f = BtlState().BtlActiveFighter[side];
   if (f == nullptr || f->exist == 0) return;
   const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   out->present = 1;
   out->cpu = f->control_kind == 1 ? 1 : 0;
   out->mode_flag = mode != 0 ? 1 : 0;
@@ -50,7 +50,7 @@ void FeedSide(int32_t side, BtlCockpitSideFeed* out) {
     out->counters[0] = std::min(info.at_match_start.vs_streak, kFeedCounterMax);
     out->counters[1] = std::min(info.at_match_start.vs_won, kFeedCounterMax);
     out->counters[2] = std::min(info.at_match_start.vs_played, kFeedCounterMax);
-  } else if (mode == 3 || (mode == 0 && g_BtlSetting.GetSinglePlayKind() == 1)) {
+  } else if (mode == 3 || (mode == 0 && BtlSetting().GetSinglePlayKind() == 1)) {
     out->mode_flag = 0;
     out->score = -1;
   } else if (mode == 4 || mode == 5) {
@@ -112,13 +112,13 @@ int32_t Cockpit_PositionMarker(int32_t x, int32_t left, int32_t right, bool faci
 }
 
 void TrainingSideTimer_Step() {
-  if (!g_BtlSetting.IsTrainingAC() || Btl_GetHoldKind() != 0) return;
-  SideTimer& side_timer = BtlState().BtlPcInfo[1 - g_BtlSetting.GetMainSide()].timer;
+  if (!BtlSetting().IsTrainingAC() || Btl_GetHoldKind() != 0) return;
+  SideTimer& side_timer = BtlState().BtlPcInfo[1 - BtlSetting().GetMainSide()].timer;
   if (side_timer.active != 1) return;
   // The battle's own step: no speed-up from held buttons here (the pads are
   // not part of the battle's state).
   SideTimerFrame frame;
-  frame.scene = Scene_GetRunningScene();
+  frame.scene = BtlScene().host_scene;
   SideTimer_Update(&side_timer, frame);
   RoundTimer_Get().framesLeft = side_timer.framesLeft;
 }
@@ -126,7 +126,7 @@ void TrainingSideTimer_Step() {
 void BtlProc_FeedCockpit() {
   TrainingSideTimer_Step();
   CockpitTimerInput timer;
-  timer.game_mode = g_BtlSetting.GetGameMode();
+  timer.game_mode = BtlSetting().GetGameMode();
   const RoundTimer& round_timer = RoundTimer_Get();
   timer.timer_kind = round_timer.setting;
   timer.frames_left = round_timer.framesLeft;
@@ -140,8 +140,8 @@ void BtlProc_FeedCockpit() {
 }
 
 void Btl_SurvivalGaugeBonus() {
-  if (!g_BtlSetting.IsSurvival() || Btl_IsRoundOpen() == 0) return;
-  const int32_t player_side = g_BtlSetting.GetMainSide();
+  if (!BtlSetting().IsSurvival() || Btl_IsRoundOpen() == 0) return;
+  const int32_t player_side = BtlSetting().GetMainSide();
   if (BtlState().BtlPcInfo[player_side].survival_wins < kSurvivalBonusWins) return;
   for (int32_t slot = 0; slot < kCockpitPlateCount; ++slot) {
     PLAYER_DATA& p = BtlState().PlayerData[slot];

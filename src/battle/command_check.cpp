@@ -330,7 +330,7 @@ int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
   // sides are swapped for good).
   if (!taken && forced != 0 && !Chara_IsMoveAble(body)) {
     if (body->cmd_table != nullptr) body->cmd_table->cpu_command = cpu_choice;
-    const bool training = g_BtlSetting.IsTraining();
+    const bool training = BtlSetting().IsTraining();
     if (training && BtlState().TrainingRec.side != body->side && BtlState().BattleInput.training_swap_state != 100) {
       BtlProc_Training().SetDummyReactionWord(dummy_reaction);
     }

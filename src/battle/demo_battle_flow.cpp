@@ -10,7 +10,7 @@ using namespace core;
 
 bool DemoBattle_Update() {
   BtlProcState& s = BtlState().BtlProc;
-  if (!g_BtlSetting.IsDemo() || (s.demo_end == 0 && s.demo_quit == 0) || s.demo_leaving != 0) return false;
+  if (!BtlSetting().IsDemo() || (s.demo_end == 0 && s.demo_quit == 0) || s.demo_leaving != 0) return false;
   // The scene changes on the dispatcher's next frame; until then the demo
   // goes on stepping and must not ask again.
   s.demo_leaving = 1;

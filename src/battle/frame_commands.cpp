@@ -21,7 +21,7 @@
 #include "battle/combo_state.h"
 #include "battle/hantei_rect_sel.h"
 #include "battle/hit_resolve.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "chardata/mrv6_file.h"
 #include "core/vec_angle.h"
 #include "battle/battle_state.h"

@@ -11,7 +11,7 @@ using namespace core;
 namespace {
 
 const CBtlPcInfo& ActiveInfo() {
-  const int32_t side = g_BtlSceneWords.active_player == 1 ? 1 : 0;
+  const int32_t side = BtlScene().active_player == 1 ? 1 : 0;
   return BtlState().BtlPcInfo[side];
 }
 
@@ -22,8 +22,8 @@ int32_t GameMode_GetKind(int32_t mode, int32_t sub) {
     switch (sub) {
       case -1: return kModeKindNormal;
       case 0:
-        if (g_BtlSetting.arcade_variant[0] == 1) return kModeKindSpecial1;
-        if (g_BtlSetting.arcade_variant[1] == 1) return kModeKindSpecial2;
+        if (BtlSetting().arcade_variant[0] == 1) return kModeKindSpecial1;
+        if (BtlSetting().arcade_variant[1] == 1) return kModeKindSpecial2;
         return kModeKindNormal;
       case 2: return kModeKindScoreAttack;
       case 3: return kModeKindTimeAttack;
@@ -36,10 +36,10 @@ int32_t GameMode_GetKind(int32_t mode, int32_t sub) {
 }
 
 int32_t GameMode_GetCurrentKind() {
-  return GameMode_GetKind(g_BtlSetting.GetGameMode(), g_BtlSetting.GetSinglePlayKind());
+  return GameMode_GetKind(BtlSetting().GetGameMode(), BtlSetting().GetSinglePlayKind());
 }
 
-bool GameMode_IsStory() { return g_BtlSetting.IsSinglePlay(kSinglePlayCsStory); }
+bool GameMode_IsStory() { return BtlSetting().IsSinglePlay(kSinglePlayCsStory); }
 
 int32_t GameMode_GetKindEntry(int32_t kind, const char** prefix) {
   const char* text = kind == kModeKindStory ? "cs_st_" : kind == kModeKindSpecial1 ? "br_" : "";

@@ -6,7 +6,7 @@
 #include "battle/chara_input.h"
 #include "battle/chara_ops.h"
 #include "battle/hit_detect.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/training_counters.h"
 #include "battle/update_list.h"
 #include "battle/update_walk.h"

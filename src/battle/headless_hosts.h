@@ -10,6 +10,7 @@
 
 #include "battle/battle_hosts.h"
 #include "battle/battle_slots.h"
+#include "battle/records/records_state.h"
 #include "core/mode_words.h"
 
 namespace battle {
@@ -142,7 +143,7 @@ class NoOnline : public BtlOnlineHost {
 // network menu; a finished match stays where it ended.
 class HeadlessSceneHost : public BtlSceneHost {
  public:
-  int32_t CurrentScene() override { return core::Scene_GetRunningScene(); }
+  int32_t CurrentScene() override { return BtlScene().host_scene; }
   bool BrokenSessionCheck() override { return false; }
   void ChangeScene(int32_t /*scene*/, int32_t /*entry_code*/) override {}
   void SetCreditFlag(int32_t /*value*/) override {}

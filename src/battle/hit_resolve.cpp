@@ -26,7 +26,7 @@
 #include "battle/hit_gauge.h"
 #include "battle/hit_spark.h"
 #include "battle/move_phase.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/score_calc.h"
 #include "battle/records/side_block.h"
 #include "battle/training_counters.h"
@@ -172,7 +172,7 @@ void ResRunKnockOut(CHARA_DATA* t, CHARA_DATA* a, CBtlHitParam* hp) {
     ResTellActiveFighters(t->side, info);
   }
   const bool knocked_out = result == 100 || (fighter != nullptr && fighter->ko_state[0] != 0);
-  if (!knocked_out || g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5) return;
+  if (!knocked_out || BtlSetting().GetGameMode() == 4 || BtlSetting().GetGameMode() == 5) return;
   if (hp->vector == -2) {
     hp->vector = hp->saved_vector;
   } else if (const BTLVECTORSTATUS* v = ResVectorEntry(hp->vector); v != nullptr && v->ko > 0) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "battle/battle_setup.h"
+#include "battle/records/records_state.h"
 #include "core/script_host.h"
 
 namespace battle {
@@ -53,9 +54,9 @@ void CBtlPcInfo::RouteForLoss() { RouteOrDefault(*this, 1); }
 
 void CBtlPcInfo::SetResultByMode() {
   int32_t kind = 0;
-  if (g_BtlSetting.arcade_variant[0] == 1) {
+  if (BtlSetting().arcade_variant[0] == 1) {
     kind = 6;
-  } else if (g_BtlSetting.arcade_variant[1] == 1) {
+  } else if (BtlSetting().arcade_variant[1] == 1) {
     kind = 7;
   }
   RouteOrDefault(*this, kind);

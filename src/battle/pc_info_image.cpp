@@ -164,7 +164,7 @@ void CBtlPcInfo::AddRoundTime(int32_t keep) {
     if (route_mode == 4) {
       // The survival run: the opponent just beaten joins the list, and the
       // first route entry becomes the next opponent, someone else.
-      const CBtlPcInfo& main = BtlState().BtlPcInfo[g_BtlSetting.GetMainSide()];
+      const CBtlPcInfo& main = BtlState().BtlPcInfo[BtlSetting().GetMainSide()];
       const CBtlStageTable& r = main.stage_route;
       int32_t beaten = 0;
       if (r.loaded != 0 && main.route_index >= 0 && main.route_index < std::min(r.count, kBtlStageMaxEntries)) {

@@ -303,14 +303,14 @@ void ReplaySeek_BeginFrame() {
   if (!PlaybackRuns()) return;
   if (c.slow_held != 0) {
     c.slow_held = 0;
-    if (was_rerun && SceneEntryCode == 0) ++c.position;
+    if (was_rerun && BtlEntryCode() == 0) ++c.position;
   }
-  if (SceneEntryCode != 0 || Btl_GetHoldKind() != 0) {
+  if (BtlEntryCode() != 0 || Btl_GetHoldKind() != 0) {
     // The battle sets itself up (a next round) or is held (its pause
     // menu): no state here to keep or hold. A paused frame whose step asked
     // for the next round has played: the playback goes on from it, and
     // what was asked for it is dropped.
-    if (SceneEntryCode != 0) {
+    if (BtlEntryCode() != 0) {
       // A held slow frame never reaches back over a round's start.
       c.slow_prev = ReplaySnapshot{};
       if (was_rerun) ++c.position;
@@ -401,7 +401,7 @@ bool ReplaySeek_EndStep() {
   if (c.fast != 0 && c.skip_forward == 0 && c.state == 0 && c.pause_request == 0) {
     // The frames between shown ones step within this one, up to a round's
     // end or the match's.
-    if (SceneEntryCode != 0 || BtlRound_IsMatchOver() || Btl_GetHoldKind() != 0 || ++c.fast_steps >= kReplayFastSteps) {
+    if (BtlEntryCode() != 0 || BtlRound_IsMatchOver() || Btl_GetHoldKind() != 0 || ++c.fast_steps >= kReplayFastSteps) {
       c.fast_steps = 0;
       return false;
     }
@@ -409,7 +409,7 @@ bool ReplaySeek_EndStep() {
   }
   if (c.skip_forward == 0) return false;
   ++c.skip_count;
-  if (c.skip_count >= kReplaySkipFrames || SceneEntryCode != 0 || BtlRound_IsMatchOver()) {
+  if (c.skip_count >= kReplaySkipFrames || BtlEntryCode() != 0 || BtlRound_IsMatchOver()) {
     c.skip_forward = 0;
     c.pause_request = 1;
     return false;
@@ -423,7 +423,7 @@ bool ReplaySeek_FastOrSeeking() {
 }
 
 void ReplaySeek_SaveSnapshot() {
-  if (SceneEntryCode != 0 || !ReplayPlaysBack()) return;
+  if (BtlEntryCode() != 0 || !ReplayPlaysBack()) return;
   BtlReplayRestartPoint& point = BtlState().BtlReplayRestartPoint;
   // A round's start passed through as a seek holds one pass while its point
   // is kept, and the battle moves on with the next pass; the scene's pass
@@ -452,7 +452,7 @@ void ReplaySeek_RequestRoundRestart() { BtlState().BtlReplaySeek.restart_pending
 
 bool ReplaySeek_ApplyPendingRestart() {
   BtlReplaySeekWords& seek = BtlState().BtlReplaySeek;
-  if (SceneEntryCode != 0 || !ReplayPlaysBack() || BtlState().ReplayInput.rounds.empty() || !ReplayRoundExists() ||
+  if (BtlEntryCode() != 0 || !ReplayPlaysBack() || BtlState().ReplayInput.rounds.empty() || !ReplayRoundExists() ||
       seek.restart_pending == 0) {
     return false;
   }

@@ -26,10 +26,10 @@ constexpr int32_t kFullLife = 1000;
 constexpr int32_t kSurvivalWinCap = 999;
 
 BtlResultRecord& R() { return BtlResult_Get(); }
-int32_t Mode() { return g_BtlSetting.GetGameMode(); }
-int32_t Kind() { return g_BtlSetting.GetSinglePlayKind(); }
+int32_t Mode() { return BtlSetting().GetGameMode(); }
+int32_t Kind() { return BtlSetting().GetSinglePlayKind(); }
 bool TrainingAC() { return Mode() == 0 && Kind() == kSinglePlayTrainingAC; }
-int32_t MainSide() { return g_BtlSetting.GetMainSide(); }
+int32_t MainSide() { return BtlSetting().GetMainSide(); }
 
 // The main fighters, in slot order: each side's active fighter.
 template <class Fn>
@@ -262,7 +262,7 @@ bool BtlRound_IsMatchDecided() {
 
 int32_t BtlRound_GetNextAction() {
   const BtlResultRecord& r = R();
-  if (g_BtlSetting.IsDemo()) return kNextMatchOver;
+  if (BtlSetting().IsDemo()) return kNextMatchOver;
   if (Mode() == 3) return kNextRound;
   if (TrainingAC()) return r.finish_kind == kFinishTimeUp ? kNextMatchOver : kNextRound;
   // A player who took over a side of a replay plays the round again,
@@ -282,11 +282,11 @@ const CBtlStageEntry* BtlRound_CurrentRouteEntry(int32_t side) {
 }
 
 bool BtlRound_IsArcadeEvent(int32_t kind) {
-  if (!g_BtlSetting.IsNormalBattle() || g_BtlSetting.arcade_variant[0] == 0) return false;
+  if (!BtlSetting().IsNormalBattle() || BtlSetting().arcade_variant[0] == 0) return false;
   const CBtlStageEntry* entry = BtlRound_CurrentRouteEntry(MainSide());
   if (entry == nullptr || R().result_flag == 0 || entry->enemy_type != kRouteEntryEvent) return false;
   // A set-up that names its own course keeps the event from a win of side 1.
-  return !(kind == 1 && g_BtlSetting.setup_kind != 0);
+  return !(kind == 1 && BtlSetting().setup_kind != 0);
 }
 
 int32_t BtlRound_RecordWinMarks() {

@@ -40,7 +40,7 @@ ScoreBonusList& ScoreBonus_Get() { return BtlState().ScoreBonus; }
 
 bool ScoreBonus_Applies() {
   const BtlResultRecord& r = BtlResult_Get();
-  return r.result_flag == 0 && r.winner >= 0 && g_BtlSetting.IsScoreAttack();
+  return r.result_flag == 0 && r.winner >= 0 && BtlSetting().IsScoreAttack();
 }
 
 int64_t ScoreBonus_Total(const int32_t bonus[6]) {

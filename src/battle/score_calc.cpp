@@ -30,14 +30,14 @@ constexpr int32_t kScoreCurvePoints = 9;
 constexpr int32_t kScoreTimerNoLimit = 4;
 constexpr int32_t kMaxShownSeconds = 999;
 
-bool ScoreTrainingSubMode() { return g_BtlSetting.IsTrainingAC(); }
+bool ScoreTrainingSubMode() { return BtlSetting().IsTrainingAC(); }
 
 CHARA_DATA* ScoreGaugeHolder(CHARA_DATA* object) { return object->owner != nullptr ? object->owner : object; }
 
 }  // namespace
 
 bool ScoreCalc_IsEnabled() {
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting().GetGameMode();
   if (mode == 1 || mode == 2) return false;
   if (ScoreTrainingSubMode()) return false;
   // A drawn round that decided nothing, and the finish sequence, earn

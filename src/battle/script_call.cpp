@@ -357,11 +357,11 @@ bool CBtlMoveList::GetMember(const char* name, Sqrat::Object* out) const {
 
 // ---- Records -------------------------------------------------------------------
 
-int32_t BtlMvFunc::MvStageStatus::IsStoryBattle() const { return g_BtlSetting.GetGameMode() == 0 ? 1 : 0; }
+int32_t BtlMvFunc::MvStageStatus::IsStoryBattle() const { return BtlSetting().GetGameMode() == 0 ? 1 : 0; }
 
 int32_t BtlMvFunc::MvStageStatus::IsTrainingBattle() const {
-  const int32_t mode = g_BtlSetting.GetGameMode();
-  if (mode == 3 || (mode == 0 && g_BtlSetting.GetSinglePlayKind() == 1)) return 1;
+  const int32_t mode = BtlSetting().GetGameMode();
+  if (mode == 3 || (mode == 0 && BtlSetting().GetSinglePlayKind() == 1)) return 1;
   if (mode == 4) return 2;
   if (mode == 5) return 3;
   return 0;

@@ -24,7 +24,7 @@
 #include "battle/frame_commands.h"
 #include "battle/hit_detect.h"
 #include "battle/hit_gauge.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/sound_request_key.h"
 #include "battle/update_list.h"
 #include "battle/data/vector_table.h"
@@ -69,7 +69,7 @@ void Face(CHARA_DATA* c, int32_t dir, bool quick = false) {
 bool NoDamageMode() { return BtlResult_Get().gauge_freeze != 0; }
 
 // The arcade's two special modes.
-bool InSpecialMode() { return core::g_BtlSetting.arcade_variant[0] != 0 || core::g_BtlSetting.arcade_variant[1] != 0; }
+bool InSpecialMode() { return BtlSetting().arcade_variant[0] != 0 || BtlSetting().arcade_variant[1] != 0; }
 
 CHARA_DATA* EnemyOf(CHARA_DATA* c) {
   CHARA_DATA* root = c->GetRoot();

@@ -32,10 +32,10 @@ void Training_LogValue(int32_t kind, int32_t amount) {
 }
 
 bool Btl_IsTrainingMode() {
-  return g_BtlSetting.IsTraining();
+  return BtlSetting().IsTraining();
 }
 
-bool Btl_IsTutorialMode() { return g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5; }
+bool Btl_IsTutorialMode() { return BtlSetting().GetGameMode() == 4 || BtlSetting().GetGameMode() == 5; }
 
 int32_t Training_CounterHitKind(int32_t setting) {
   switch (setting) {

@@ -65,8 +65,8 @@ const PLAYER_DATA* QyPlayer(const CHARA_DATA* c) {
 bool QyKnockedOut(const PLAYER_DATA* p) { return p != nullptr && p->ko_state[0] != 0; }
 
 // Training: the single-play training kind of mode 0, or game mode 3.
-bool QyTraining() { return g_BtlSetting.IsTraining(); }
-bool QyTutorial() { return g_BtlSetting.IsTutorial(); }
+bool QyTraining() { return battle::BtlSetting().IsTraining(); }
+bool QyTutorial() { return battle::BtlSetting().IsTutorial(); }
 
 // The round's seconds as the scripts count them: the frames left / 60 plus
 // one (the last frame shows 1), 0 once none are left, -1 with no limit.
@@ -84,8 +84,8 @@ MvRoundStatus GetMvRoundStatus() {
   out.isKo = QyKnockedOut(Btl_GetActiveFighter(0)) || QyKnockedOut(Btl_GetActiveFighter(1)) ? 1 : 0;
   out.isMyKo = QyKnockedOut(QyPlayer(c)) ? 1 : 0;
   const CBtlWinMark& marks = Btl_GetWinMark();
-  const int32_t mode = g_BtlSetting.GetGameMode();
-  const int32_t kind = g_BtlSetting.GetSinglePlayKind();
+  const int32_t mode = battle::BtlSetting().GetGameMode();
+  const int32_t kind = battle::BtlSetting().GetSinglePlayKind();
   if (mode == 4 || mode == 5) {
     out.Round = -2;
   } else if (mode == 3 || (mode == 0 && (kind == kSinglePlayTrainingAC || kind == kSinglePlaySurvival))) {
@@ -119,8 +119,8 @@ int32_t QySelectedChara(int32_t side) { return BtlState().BtlPcInfo[side].chara_
 
 MvStageStatus GetMvStageStatus() {
   MvStageStatus out;
-  out.story = static_cast<int16_t>(g_BtlSetting.GetGameMode() == 0 ? 1 : 0);
-  out.startSide = static_cast<int16_t>(g_BtlSetting.GetMainSide());
+  out.story = static_cast<int16_t>(battle::BtlSetting().GetGameMode() == 0 ? 1 : 0);
+  out.startSide = static_cast<int16_t>(battle::BtlSetting().GetMainSide());
   out.chara0 = QySelectedChara(0);
   out.chara1 = QySelectedChara(1);
   return out;
@@ -134,7 +134,7 @@ int32_t GetSubtitleFlag() { return BtlState().BtlChoices.subtitles; }
 void BattleActivity_Increment(int32_t n) { Btl_IncrementActivity(n); }
 
 // Only the dummy's side (the side the player does not start on) drills.
-bool QyDummySide(const CHARA_DATA* c) { return c->side != g_BtlSetting.GetMainSide(); }
+bool QyDummySide(const CHARA_DATA* c) { return c->side != battle::BtlSetting().GetMainSide(); }
 
 // The cancel-shield drill: at the move count the drill names, on the first
 // frame of a move, the dummy shields at the drill's rate.
@@ -231,8 +231,8 @@ int32_t CBtlInfo::CheckCharaAlive_str(const char* name) const {
 // Training picks its music at select; so does a versus match entered
 // through character select (not one that a challenge started).
 int32_t CBtlInfo::IsSelectBgm() const {
-  const int32_t mode = g_BtlSetting.GetGameMode();
-  if (g_BtlSetting.IsTraining()) return 1;
+  const int32_t mode = battle::BtlSetting().GetGameMode();
+  if (battle::BtlSetting().IsTraining()) return 1;
   if (mode == 1 || mode == 2) return BtlState().BtlChoices.entry == 0 ? 1 : 0;
   return 0;
 }
@@ -243,15 +243,15 @@ int32_t CBtlInfo::IsBgmMute() const { return BattleBgmNumber_Get() == -2 ? 1 : 0
 // the theme of the side the player faces (its own side in training and
 // lessons, side 1 online).
 int32_t CBtlInfo::GetFixStageBGM() const {
-  const int32_t start = g_BtlSetting.GetMainSide();
+  const int32_t start = battle::BtlSetting().GetMainSide();
   const CBtlPcInfo::ArcadeRoute& route = BtlState().BtlPcInfo[start].route;
   if (route.current >= 0 && static_cast<size_t>(route.current) < route.stages.size() &&
       route.stages[static_cast<size_t>(route.current)].chara >= 0) {
     return GetCharaThemeBgm(route.stages[static_cast<size_t>(route.current)].chara);
   }
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = battle::BtlSetting().GetGameMode();
   int32_t side = 1 - start;
-  if (g_BtlSetting.IsTraining() || mode == 4 || mode == 5) {
+  if (battle::BtlSetting().IsTraining() || mode == 4 || mode == 5) {
     side = start;
   } else if (BtlState().BtlSessionWords.online != 0) {
     side = 1;

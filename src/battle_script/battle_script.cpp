@@ -8,6 +8,7 @@
 #include "battle_script/families.h"
 #include "core/main_script_vm.h"
 #include "battle/battle_state.h"
+#include "battle/records/battle_random.h"
 
 using namespace squirrel;
 using namespace core;
@@ -45,12 +46,39 @@ Sqrat::Table* FamilyTable(Sqrat::RootTable& root, const BindingFamily* family,
   return &tables->back().second;
 }
 
+// The scripts' rand (0 .. RAND_MAX) and srand draw from the battle being
+// run, as every other draw of its scripts does: a second battle's scripts
+// draw from its own generator.
+SQInteger BattleRand(HSQUIRRELVM v) {
+  sq_pushinteger(v, static_cast<SQInteger>(MasterRandStep()));
+  return 1;
+}
+
+SQInteger BattleSrand(HSQUIRRELVM v) {
+  SQInteger seed = 0;
+  sq_getinteger(v, 2, &seed);
+  MasterRandSeed(static_cast<int32_t>(seed));
+  return 0;
+}
+
+void BindRootNative(HSQUIRRELVM v, const char* name, SQFUNCTION fn, SQInteger params, const char* mask) {
+  sq_pushroottable(v);
+  sq_pushstring(v, name, -1);
+  sq_newclosure(v, fn, 0);
+  sq_setparamscheck(v, params, mask);
+  sq_setnativeclosurename(v, -1, name);
+  sq_newslot(v, -3, SQFalse);
+  sq_pop(v, 1);
+}
+
 }  // namespace
 
 // ---- Loading ----------------------------------------------------------------
 
 void BindBattleTables(HSQUIRRELVM vm) {
   if (!vm) return;
+  BindRootNative(vm, "rand", &BattleRand, 1, nullptr);
+  BindRootNative(vm, "srand", &BattleSrand, 2, ".n");
   Sqrat::RootTable root(vm);
   Sqrat::ConstTable consts(vm);
   std::vector<std::pair<const char*, Sqrat::Table>> tables;

@@ -119,7 +119,7 @@ int32_t GetBossFlag() {
 }
 
 // The first boss-rush flag of the game mode.
-int32_t GetBossRushFlag() { return g_BtlSetting.arcade_variant[0]; }
+int32_t GetBossRushFlag() { return battle::BtlSetting().arcade_variant[0]; }
 
 int32_t VsScreen_GetCharaNo() { return battle::BtlState().VsLoadingChara.load(); }
 

@@ -45,7 +45,7 @@ bool DdcIsTable(const Sqrat::Object& o) { return o.GetType() == OT_TABLE; }
 // Normal battle, score attack, time attack and survival of the single-play
 // mode (one player against the computer), and the second lesson mode.
 int32_t IsSingleMode() {
-  const CBtlSetting& s = g_BtlSetting;
+  const CBtlSetting& s = battle::BtlSetting();
   if (s.GetGameMode() == kDdcSecondLessonMode) return 1;
   if (s.GetGameMode() != 0) return 0;
   switch (s.GetSinglePlayKind()) {
@@ -62,7 +62,7 @@ int32_t IsSingleMode() {
 // Nobody plays on this machine: an attract battle, a replay being played
 // back, or an online battle this machine only watches.
 int32_t IsNotPlayMode() {
-  if (g_BtlSetting.IsDemo()) return 1;
+  if (battle::BtlSetting().IsDemo()) return 1;
   if (BtlState().BtlSessionWords.replay_mode == kReplayModePlayback) return 1;
   return Net_IsSpectatorView() ? 1 : 0;
 }

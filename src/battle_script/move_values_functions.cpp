@@ -301,7 +301,7 @@ int32_t GetRapidBeatType(int32_t kind) {
   const CHARA_DATA* c = CurrentChara();
   if (!c || c->side > 1) return 0;
   if (c->control_kind == kCpuControl || (c->parent != nullptr && c->parent->control_kind == kCpuControl)) return 0;
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = battle::BtlSetting().GetGameMode();
   if (mode == 4 || mode == 5) return 0;
   const int32_t s = BtlState().BtlPcInfo[c->side].rapid_beat;
   if (s < 0 || s > 3) return 0;
@@ -312,8 +312,8 @@ int32_t GetRapidBeatType(int32_t kind) {
 // in the arcade modes.
 int32_t GetBoss() {
   const CHARA_DATA* c = CurrentChara();
-  if (!c || c->control_kind != kCpuControl || g_BtlSetting.GetGameMode() != 0) return 0;
-  const int32_t sub = g_BtlSetting.GetSinglePlayKind();
+  if (!c || c->control_kind != kCpuControl || battle::BtlSetting().GetGameMode() != 0) return 0;
+  const int32_t sub = battle::BtlSetting().GetSinglePlayKind();
   if (sub != 0 && (sub < 2 || sub > 5)) return 0;
   return BtlPcInfo_GetRouteBoss(BtlState().BattleInput.local_side);
 }
@@ -330,7 +330,7 @@ int32_t IsStartTrigger() {
   return (InputRecord_Word(p->input_a, kPressedWord) & kButtons) != 0 ? 1 : 0;
 }
 int32_t IsMissionSample() {
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = battle::BtlSetting().GetGameMode();
   if (mode != 4 && mode != 5) return 0;
   return BtlProc_Tutorial().MissionSampleState();
 }

@@ -8,7 +8,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/sound_request_key.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/script_call.h"
 #include "cpu/btl_com.h"
 #include "cpu/com_tables.h"

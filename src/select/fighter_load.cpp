@@ -17,7 +17,7 @@
 #include "battle/data/chara_string.h"
 #include "battle/data/chara_table.h"
 #include "battle/effect_object.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/records/win_mark.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/announce.h"

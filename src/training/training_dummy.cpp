@@ -11,7 +11,7 @@
 #include "battle/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "battle/records/input_log.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
 #include "training/training.h"

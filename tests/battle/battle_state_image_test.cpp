@@ -43,7 +43,7 @@
 #include "battle/headless_hosts.h"
 #include "battle/effect_object.h"
 #include "battle/move_phase.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/records/side_block.h"
 #include "battle/data/stage_list.h"
 #include "battle/stage_colours.h"

@@ -9,7 +9,7 @@
 #include "battle/chara_input.h"
 #include "battle/chara_recover.h"
 #include "battle/records/cpu_reader.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/chara_timers.h"
 #include "battle/update_list.h"
 #include "battle/data/vector_table.h"

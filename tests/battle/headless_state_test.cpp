@@ -9,7 +9,7 @@
 
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "chardata/mrv6_file.h"
 #include "chardata/mrv6_playback.h"
 

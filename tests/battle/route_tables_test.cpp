@@ -14,7 +14,7 @@
 #include "battle/battle_setup.h"
 #include "battle/data/chara_table.h"
 #include "battle/base/finish_list.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/data/stage_list.h"
 #include "battle/data/stage_table.h"
 #include "core/archive.h"

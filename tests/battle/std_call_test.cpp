@@ -17,7 +17,7 @@
 #include "battle/combo_state.h"
 #include "battle/effect_object.h"
 #include "battle/effect_step.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/sound_request_key.h"
 #include "battle/std_call.h"
 #include "battle/update_list.h"

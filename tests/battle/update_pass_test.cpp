@@ -14,7 +14,7 @@
 #include "battle/chara_end.h"
 #include "battle/chara_motion.h"
 #include "battle/effect_step.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/chara_update.h"
 #include "battle/base/guard_record.h"
 #include "battle/life_gauge.h"

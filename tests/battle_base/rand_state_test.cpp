@@ -1,5 +1,6 @@
 // Random helpers and the generator image.
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
+#include "battle/records/records_state.h"
 
 #include <gtest/gtest.h>
 
@@ -104,14 +105,14 @@ TEST(RandStateTest, TwoRunsGiveByteIdenticalImages) {
     }
     std::vector<uint8_t> image(2 * kRandStateImageSize);
     SaveMasterRandState(image.data(), kRandStateImageSize);
-    SaveRandState(GetRandGen(3), image.data() + kRandStateImageSize, kRandStateImageSize);
+    SaveRandState(BtlRandGen(3), image.data() + kRandStateImageSize, kRandStateImageSize);
     return image;
   };
   EXPECT_EQ(run(), run());
 }
 
 TEST(RandStateTest, MasterFloatStaysBelowOne) {
-  RandGenState* m = GetMasterRandGen();
+  RandGenState* m = BtlMasterGen();
   const RandGenState saved = *m;
   // Arrange for the next raw value to be the largest, 0x7FFFFFFE.
   m->index = 0;
@@ -138,7 +139,7 @@ TEST(RandStateTest, IndexedGenerators) {
     RandGen_Seed(&ref, 99);
     EXPECT_EQ(RandStep(c.k), RandGen_Step(&ref));
     EXPECT_EQ(RandDraw(c.k, 50), RandGen_Draw(&ref, 50));
-    EXPECT_EQ(GetRandGen(c.k)->stepCount, 2);
+    EXPECT_EQ(BtlRandGen(c.k)->stepCount, 2);
   }
   // The indexed generators and the master are independent.
   MasterRandSeed(1);
@@ -147,7 +148,7 @@ TEST(RandStateTest, IndexedGenerators) {
   const int32_t b = RandStep(4);
   EXPECT_EQ(a, b);
   MasterRandStep();
-  EXPECT_EQ(GetRandGen(4)->stepCount, 1);
+  EXPECT_EQ(BtlRandGen(4)->stepCount, 1);
 }
 
 }  // namespace

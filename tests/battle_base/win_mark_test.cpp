@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/byte_order.h"
+#include "battle/records/records_state.h"
 #include "core/mode_words.h"
 
 using namespace core;
@@ -15,13 +16,13 @@ namespace {
 class WinMarkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_BtlSetting.SetMode(0, 0);
+    BtlSetting().SetMode(0, 0);
     Btl_SetRoundsToWin(2);
     Btl_GetWinMarkPanel() = BtlWinMarkPanel{};
     mark().Reset();
   }
   void TearDown() override {
-    g_BtlSetting.SetMode(0, 0);
+    BtlSetting().SetMode(0, 0);
     Btl_SetRoundsToWin(2);
     Btl_GetWinMarkPanel() = BtlWinMarkPanel{};
     mark().Reset();
@@ -98,7 +99,7 @@ TEST_F(WinMarkTest, DecidingDrawNeedsBothSidesOneShort) {
 }
 
 TEST_F(WinMarkTest, TrainingStartsTheRecordOverAtTheRoundsToWin) {
-  g_BtlSetting.game_mode = 3;
+  BtlSetting().game_mode = 3;
   Round(0);
   EXPECT_EQ(mark().slots[0].wins, 1);
   mark().AddWin(0, 1);

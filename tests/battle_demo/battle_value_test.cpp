@@ -81,8 +81,8 @@ TEST_F(BattleValue, TheSetUpReachesItsOwnRecordOnly) {
   ASSERT_TRUE(battle.Loaded());
   EXPECT_EQ(battle.Setup(), setup);
   const BattleState& record = battle.View().Record();
-  EXPECT_EQ(record.core_words.setting.GetGameMode(), 2);
-  EXPECT_EQ(record.core_words.scene.active_player, 1);
+  EXPECT_EQ(record.own_words.setting.GetGameMode(), 2);
+  EXPECT_EQ(record.own_words.scene.active_player, 1);
   EXPECT_EQ(record.battle_bgm_number, 7);
   EXPECT_EQ(core::g_BtlSetting.GetGameMode(), process_mode);
   EXPECT_EQ(BtlState().battle_bgm_number, process_music);

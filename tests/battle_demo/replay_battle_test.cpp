@@ -14,7 +14,7 @@
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/records/input_log.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/replay_recorder.h"
 #include "battle/base/runner_input.h"
 #include "battle/records/win_mark.h"

@@ -19,9 +19,10 @@
 #include "battle/records/frame_input.h"
 #include "battle/records/round_timer.h"
 #include "battle/headless_hosts.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/base/runner_input.h"
 #include "core/mode_words.h"
+#include "core/random.h"
 #include "select/fighter_load.h"
 #include "support/battle_data.h"
 
@@ -65,7 +66,7 @@ class OwnBattle {
     Btl_SetFrameInput(frames_[static_cast<size_t>(f)]);
     // The finish asks for the next round by having the battle set itself
     // up again, as a process run does.
-    if (core::SceneEntryCode != 0) BtlProc_Create();
+    if (BtlEntryCode() != 0) BtlProc_Create();
     BtlStepFlags flags;
     flags.update = 1;
     BtlProc_StepFrame(flags);
@@ -160,6 +161,57 @@ TEST(BattleRecordParts, APartGoesWithItsRecord) {
   EXPECT_EQ(b->round_timer.setting, 3);
   EXPECT_EQ(b->fast_forward, 9);
   EXPECT_EQ(&BtlRecords(), static_cast<BtlRecordsState*>(&BtlState()));
+}
+
+// A record's settings, scene words and generators are its own: what a
+// battle in a record of its own writes or draws never reaches the words the
+// menus keep for the process's battle, nor another record's, and nothing is
+// handed over when a record is made current.
+TEST(BattleRecordParts, WordsAndGeneratorsGoWithTheirRecord) {
+  const core::CBtlSetting menus_setting = core::g_BtlSetting;
+  const int32_t menus_player = core::g_BtlSceneWords.active_player;
+  const int32_t menus_entry = core::SceneEntryCode;
+  const core::RandGenState menus_master = *core::GetMasterRandGen();
+  const core::RandGenState menus_third = *core::GetRandGen(3);
+  auto a = std::make_unique<BattleState>(HeadlessHosts());
+  auto b = std::make_unique<BattleState>(HeadlessHosts());
+  int32_t drawn_in_a = 0;
+  {
+    BtlStateScope in_a(*a);
+    BtlSetting().SetMode(3, 0);
+    BtlScene().active_player = 1;
+    BtlEntryCode() = 7;
+    MasterRandSeed(41);
+    RandSeed(3, 41);
+    {
+      BtlStateScope in_b(*b);
+      EXPECT_EQ(BtlSetting().GetGameMode(), 0) << "a new record starts as a new run";
+      EXPECT_EQ(BtlEntryCode(), 0);
+      MasterRandSeed(41);
+      MasterRandStep();
+      MasterRandStep();
+    }
+    EXPECT_EQ(BtlSetting().GetGameMode(), 3);
+    EXPECT_EQ(BtlEntryCode(), 7);
+    drawn_in_a = MasterRandStep();
+    RandStep(3);
+  }
+  core::RandGenState fresh;
+  core::RandGen_Seed(&fresh, 41);
+  EXPECT_EQ(drawn_in_a, core::RandGen_Step(&fresh)) << "B's draws came out of A's generator";
+  EXPECT_EQ(a->own_words.setting.GetGameMode(), 3);
+  EXPECT_EQ(a->own_words.scene.active_player, 1);
+  EXPECT_EQ(a->own_words.indexed[3].stepCount, 1);
+  EXPECT_EQ(b->own_words.master.stepCount, 2);
+  EXPECT_EQ(core::g_BtlSetting.GetGameMode(), menus_setting.GetGameMode());
+  EXPECT_EQ(core::g_BtlSceneWords.active_player, menus_player);
+  EXPECT_EQ(core::SceneEntryCode, menus_entry);
+  EXPECT_EQ(core::GetMasterRandGen()->stepCount, menus_master.stepCount);
+  EXPECT_EQ(core::GetMasterRandGen()->index, menus_master.index);
+  EXPECT_EQ(core::GetRandGen(3)->stepCount, menus_third.stepCount);
+  // The process's battle runs by the menus' words.
+  EXPECT_EQ(&BtlSetting(), &core::g_BtlSetting);
+  EXPECT_EQ(BtlMasterGen(), core::GetMasterRandGen());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "battle/battle_result.h"
 #include "battle/chara_data.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/update_list.h"
 #include "battle_script/battle_script.h"
 #include "chardata/mrv6_file.h"

@@ -13,7 +13,7 @@
 #include "battle/chara_ops.h"
 #include "battle/records/cpu_reader.h"
 #include "battle/guard_check.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/training_counters.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/script_bindings.h"

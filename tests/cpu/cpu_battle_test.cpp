@@ -30,7 +30,7 @@
 #include "battle/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "battle/pc_after_image.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle_view/battle_pads.h"
 #include "cpu/btl_com.h"
 #include "core/mode_words.h"

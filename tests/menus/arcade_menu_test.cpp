@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/temp_game_folder.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/battle_setup.h"
 #include "battle/data/chara_table.h"
 #include "battle/records/input_log.h"

@@ -10,7 +10,7 @@
 #include "battle/battle_words.h"
 #include "battle/records/frame_input.h"
 #include "battle/move_phase.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/battle_pads.h"
 #include "core/game_file.h"

@@ -15,7 +15,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/replay_recorder.h"
 #include "battle_script/battle_script.h"
 #include "core/battle_setting.h"

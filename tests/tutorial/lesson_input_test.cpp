@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/battle_state.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "core/battle_setting.h"
 #include "tutorial/input_list.h"
 #include "tutorial/lesson_set.h"

@@ -9,7 +9,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_state.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/game_file.h"

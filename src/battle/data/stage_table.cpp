@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "battle/data/chara_table.h"
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
+#include "battle/records/records_state.h"
 #include "battle/data/stage_list.h"
 #include "core/mode_words.h"
 #include "core/script_handle.h"
@@ -202,7 +203,7 @@ bool CBtlStageTable::LoadForChara(CSquirrel* vm, int32_t kind, int32_t chara_no)
 
 bool CBtlStageTable::Load(int32_t kind, CSquirrel* vm, int32_t self_chara) {
   std::string name;
-  if (!BtlStageTable_GetName(kind, &name, false, g_BtlSetting.GetSinglePlayKind())) return loaded = 0, false;
+  if (!BtlStageTable_GetName(kind, &name, false, BtlSetting().GetSinglePlayKind())) return loaded = 0, false;
   CBtlStageTableLoader route;
   if (!route.Load(vm, name)) {
     std::fprintf(stderr, "BattleTable: route %s is missing or empty\n", name.c_str());

@@ -1,6 +1,6 @@
 #include "battle/records/cpu_reader.h"
 
-#include "battle/base/rand_state.h"
+#include "battle/records/battle_random.h"
 #include "battle/records/records_state.h"
 
 namespace battle {

@@ -23,6 +23,7 @@
 #include "battle/records/cpu_reader.h"
 #include "battle/records/frame_input.h"
 #include "battle/records/input_log.h"
+#include "battle/records/record_words.h"
 #include "battle/records/round_timer.h"
 #include "battle/records/side_block.h"
 #include "battle/records/win_mark.h"
@@ -35,6 +36,13 @@ struct BtlRecordsState {
   BtlRecordsState() = default;
   BtlRecordsState(const BtlRecordsState&) = delete;
   BtlRecordsState& operator=(const BtlRecordsState&) = delete;
+
+  // ---- the battle's words ----
+  // A record's own settings, scene words and generators (record_words.h),
+  // unless it is bound to the process's, which the menus and the scene
+  // flow keep in core.
+  BtlOwnWords own_words;
+  bool process_words = false;
 
   // ---- battle flags ----
   std::atomic<bool> input_frozen{false};
@@ -95,6 +103,36 @@ BtlRecordsState& ProcessRecords();
 inline BtlRecordsState& BtlRecords() {
   BtlRecordsState* records = detail::g_current_records;
   return records != nullptr ? *records : detail::ProcessRecords();
+}
+
+// The current record's words (record_words.h).
+inline core::CBtlSetting& BtlSetting() {
+  BtlRecordsState& r = BtlRecords();
+  return r.process_words ? core::g_BtlSetting : r.own_words.setting;
+}
+inline core::BtlSceneWords& BtlScene() {
+  BtlRecordsState& r = BtlRecords();
+  return r.process_words ? core::g_BtlSceneWords : r.own_words.scene;
+}
+inline int32_t& BtlEntryCode() {
+  BtlRecordsState& r = BtlRecords();
+  return r.process_words ? core::SceneEntryCode : r.own_words.scene_entry_code;
+}
+inline uint8_t& BtlWinDemoWinner() {
+  BtlRecordsState& r = BtlRecords();
+  return r.process_words ? core::WinDemoWinner : r.own_words.win_demo_winner;
+}
+// The generator the battle draws from; the image carries it.
+inline core::RandGenState* BtlMasterGen() {
+  BtlRecordsState& r = BtlRecords();
+  return r.process_words ? core::GetMasterRandGen() : &r.own_words.master;
+}
+
+// Numbered generator k (0 to 9) of the current record; null outside.
+inline core::RandGenState* BtlRandGen(int32_t k) {
+  BtlRecordsState& r = BtlRecords();
+  if (r.process_words) return core::GetRandGen(k);
+  return k >= 0 && k < core::kRandGenCount ? &r.own_words.indexed[k] : nullptr;
 }
 
 // Makes `records` the current part while it lives, then gives the one before

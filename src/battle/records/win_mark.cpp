@@ -18,7 +18,7 @@ constexpr int32_t kWinMarkSide0X = 470, kWinMarkSide1X = 786, kWinMarkStep = 20,
 constexpr int32_t kWinMarkY = 90;
 
 bool WinMarkTrainingBattle() {
-  return g_BtlSetting.IsTraining();
+  return BtlSetting().IsTraining();
 }
 
 void WinMarkRefreshPanelCopy(const CBtlWinMark& record) {
