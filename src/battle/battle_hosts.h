@@ -12,6 +12,7 @@
 
 namespace battle {
 
+struct BtlFrameInput;
 struct BtlSoundRequest;
 struct CHARA_DATA;
 struct PLAYER_DATA;
@@ -161,9 +162,9 @@ class BtlTrainingHost {
   // restarts or leaves).
   virtual void UpdateTrainingMenu() = 0;
   // The training hotkeys of the frame (the dummy recorder's function
-  // buttons): 1 when a recording ran full, and the battle then pauses for
-  // the training menu.
-  virtual int32_t ReadTrainingHotkeys() = 0;
+  // buttons, read from the frame's input): 1 when a recording ran full, and
+  // the battle then pauses for the training menu.
+  virtual int32_t ReadTrainingHotkeys(const BtlFrameInput& input) = 0;
   // The training's quick-restart pad command (one function button pushed
   // while the other is held).
   virtual bool PollTrainingPadCommand() = 0;
@@ -196,8 +197,9 @@ class BtlTutorialHost {
   // request is served (battle_slots.h) and the lesson follows the hold a
   // load starts.
   virtual void ProcessTutorialStateSlot() = 0;
-  // The running lesson's step (each update step).
-  virtual void UpdateTutorialLesson() = 0;
+  // The running lesson's step (each update step); its talk pages on the
+  // frame's input.
+  virtual void UpdateTutorialLesson(const BtlFrameInput& input) = 0;
   // The battle's start set-up in the lesson modes (game modes 4 and 5):
   // the lesson's round restarts (its fighters placed by the lesson, its
   // counters from zero); and whether a playback (the example, the last
@@ -248,7 +250,9 @@ class BtlTutorialHost {
 class BtlPauseMenuHost {
  public:
   virtual ~BtlPauseMenuHost() = default;
-  virtual bool OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags) = 0;
+  // Opens the menu for `player`; the frame's input may choose its entry at
+  // once (a lesson's shortcuts).
+  virtual bool OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags, const BtlFrameInput& input) = 0;
   virtual bool PauseMenuOpen() = 0;
   virtual void UpdatePauseMenu() = 0;
   virtual bool PauseMenuDecided() = 0;

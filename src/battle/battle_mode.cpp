@@ -132,7 +132,7 @@ void ModeOpenPauseFor(int32_t player, bool spectator_key = false) {
     // The special-battle flag: a round's finish is running.
     if (BtlResult_Get().finish_state != 0) flags |= kModeMenuFlagSpecialBattle;
   }
-  BtlProc_PauseMenu().OpenPauseMenu(player, kind, flags);
+  BtlProc_PauseMenu().OpenPauseMenu(player, kind, flags, Btl_FrameInput());
   // Single play keeps the players' credit while its menu is open.
   if (mode == 0) Btl_SetCreditFlagOn();
   // The pause itself, for that player, with the menu opened by this frame.
@@ -440,7 +440,7 @@ void ModeStepBody() {
   Btl_UpdatePauseState();
   // A full dummy recording pauses the battle for the training menu, which
   // ends the recording.
-  if (BtlProc_Training().ReadTrainingHotkeys() != 0) Btl_RequestPause(ModeLocalPlayer());
+  if (BtlProc_Training().ReadTrainingHotkeys(Btl_FrameInput()) != 0) Btl_RequestPause(ModeLocalPlayer());
   // 2.
   int32_t player = -1;
   int32_t any_button = 0;

@@ -500,7 +500,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   // the mode's panels).
   if (U) {
     Trace("UpdateTutorialLesson");
-    BtlState().hosts.tutorial->UpdateTutorialLesson();
+    BtlState().hosts.tutorial->UpdateTutorialLesson(Btl_FrameInput());
   }
   // 8. The combo bookkeeping with both sides' combo and hit displays, then
   // the numbers the head-up display shows; the GRV gauge and its judge

@@ -71,7 +71,7 @@ class NoTraining : public BtlTrainingHost {
   int32_t DummyReactionWord() override { return 0; }
   void SetDummyReactionWord(int32_t /*word*/) override {}
   void UpdateTrainingMenu() override {}
-  int32_t ReadTrainingHotkeys() override { return 0; }
+  int32_t ReadTrainingHotkeys(const BtlFrameInput& /*input*/) override { return 0; }
   bool PollTrainingPadCommand() override { return false; }
   void UpdateTrainingDisplays(bool /*active*/) override {}
   int32_t TrainingDummySetting() override { return 0; }
@@ -85,7 +85,7 @@ class NoTutorial : public BtlTutorialHost {
  public:
   void RestoreTutorialLesson() override {}
   void ProcessTutorialStateSlot() override { BtlSlots_RunTutorial(); }
-  void UpdateTutorialLesson() override {}
+  void UpdateTutorialLesson(const BtlFrameInput& /*input*/) override {}
   void RestartTutorialRound() override {}
   bool TutorialPlaybackRunning() override { return false; }
   void PickTutorialHint() override {}
@@ -107,7 +107,9 @@ class NoTutorial : public BtlTutorialHost {
 // No menu opens.
 class NoPauseMenu : public BtlPauseMenuHost {
  public:
-  bool OpenPauseMenu(int32_t /*player*/, int32_t /*kind*/, uint32_t /*flags*/) override { return false; }
+  bool OpenPauseMenu(int32_t /*player*/, int32_t /*kind*/, uint32_t /*flags*/, const BtlFrameInput& /*input*/) override {
+    return false;
+  }
   bool PauseMenuOpen() override { return false; }
   void UpdatePauseMenu() override {}
   bool PauseMenuDecided() override { return PauseMenuDecision() != 0; }

@@ -80,9 +80,9 @@ uint32_t LessonItemFlags() {
 // (FN1) held as well, to the example while the lesson has one. The menu
 // then closes at once with that choice. Read from the frame's input, as the
 // battle reads its pause.
-uint32_t LessonPresetFlags(int32_t player, uint32_t flags) {
+uint32_t LessonPresetFlags(const BtlFrameInput& input, int32_t player, uint32_t flags) {
   if (player < 0 || player > 1) return 0;
-  const BtlPlayerInput& in = Btl_FrameInput().players[player];
+  const BtlPlayerInput& in = input.players[player];
   const int32_t d = in.menu.direction;
   const bool up_or_down = d == 1 || d == 2 || d == 3 || d == 7 || d == 8 || d == 9;
   if (!up_or_down) return 0;
@@ -93,13 +93,13 @@ uint32_t LessonPresetFlags(int32_t player, uint32_t flags) {
 
 }  // namespace
 
-bool PauseMenuBattleHost::OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags) {
+bool PauseMenuBattleHost::OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags, const BtlFrameInput& input) {
   PauseRequest request = PauseRequest_Init();
   request.mode = kind;
   request.flags = flags;
   if (LessonMode()) {
     request.flags |= LessonItemFlags();
-    request.flags |= LessonPresetFlags(player, request.flags);
+    request.flags |= LessonPresetFlags(input, player, request.flags);
   }
   const bool opened = BtlPauseMenu_Open(player, request);
   // The example stopped here is where the player's own assisted try will

@@ -14,7 +14,7 @@ namespace training {
 // The shell builds one and hands it to the battle.
 class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
  public:
-  bool OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags) override;
+  bool OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags, const battle::BtlFrameInput& input) override;
   bool PauseMenuOpen() override;
   void UpdatePauseMenu() override;
   bool PauseMenuDecided() override;

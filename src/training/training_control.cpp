@@ -181,9 +181,9 @@ void CarryOutTrainingResult(int32_t result, int32_t restart_request, int32_t aft
 void Training_SetShortcutLock(int32_t value) { DummyWords().shortcut_lock = value != 0 ? 1 : 0; }
 int32_t Training_ShortcutLock() { return DummyWords().shortcut_lock; }
 
-int32_t Training_ReadHotkeys() {
+int32_t Training_ReadHotkeys(const BtlFrameInput& input) {
   TrainingDummyWords& d = DummyWords();
-  Training_ReadFunctionButtons();
+  Training_ReadFunctionButtons(input);
   if (d.fn_held[0] == 0 && d.fn_held[1] == 0) d.shortcut_lock = 0;
   if (!InTrainingMode() || Training_IsMenuBusy()) return 0;
   Training_UpdateShortcuts();

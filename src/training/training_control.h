@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace battle {
+struct BtlFrameInput;
+}
+
 namespace training {
 
 // ---- hotkeys ----
@@ -21,11 +25,11 @@ namespace training {
 // restart itself; released once neither function button is held).
 void Training_SetShortcutLock(int32_t value);
 int32_t Training_ShortcutLock();
-// The frame's hotkeys: the shortcut lock released when neither function
+// The frame's hotkeys, from its input: the shortcut lock released when neither function
 // button is held; in training, while no training menu waits for a result,
 // the dummy's recording is watched. 1 when the recording ran full (the
 // battle then pauses and opens the training menu, which ends it).
-int32_t Training_ReadHotkeys();
+int32_t Training_ReadHotkeys(const battle::BtlFrameInput& input);
 // The quick restart: false while the shortcut lock is set; else true when,
 // on the local player's pad, FN1 is pushed while FN2 is held or FN2 is
 // pushed while FN1 is held.

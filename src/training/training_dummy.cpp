@@ -147,9 +147,9 @@ bool Training_IsGuarding(const CHARA_DATA* c) {
 }
 int32_t Training_ControlState() { return ControlWord(); }
 
-void Training_ReadFunctionButtons() {
+void Training_ReadFunctionButtons(const BtlFrameInput& input) {
   const int32_t side = PlayerSide();
-  const uint8_t bits = Btl_FrameInput().players[side].function_buttons;
+  const uint8_t bits = input.players[side].function_buttons;
   for (int32_t i = 0; i < 2; ++i) {
     const int32_t held = (bits >> i) & 1;
     g_dummy.fn_pushed[i] = held != 0 && g_dummy.fn_held[i] == 0 ? 1 : 0;

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 namespace battle {
+struct BtlFrameInput;
 struct CHARA_DATA;
 struct PLAYER_DATA;
 }
@@ -61,7 +62,7 @@ int32_t Training_ControlState();
 
 // Reads the frame's function buttons of the player's side into the words
 // (held, and pushed since the last read). Once a frame, first.
-void Training_ReadFunctionButtons();
+void Training_ReadFunctionButtons(const battle::BtlFrameInput& input);
 
 // The frame's shortcut step and playback step, in this order.
 void Training_UpdateShortcuts();

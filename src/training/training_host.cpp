@@ -62,7 +62,7 @@ void TrainingBattleHost::ResetTrainingForBattle(bool playback) {
 
 void TrainingBattleHost::UpdateTrainingMenu() { Training_UpdateMenuState(); }
 
-int32_t TrainingBattleHost::ReadTrainingHotkeys() { return Training_ReadHotkeys(); }
+int32_t TrainingBattleHost::ReadTrainingHotkeys(const BtlFrameInput& input) { return Training_ReadHotkeys(input); }
 
 bool TrainingBattleHost::PollTrainingPadCommand() { return Training_PollPadCommand(); }
 

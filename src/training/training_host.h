@@ -22,7 +22,7 @@ class TrainingBattleHost : public battle::BtlTrainingHost {
   void SetTrainingControlledSide(int32_t player_side, int32_t side) override;
   void ResetTrainingForBattle(bool playback) override;
   void UpdateTrainingMenu() override;
-  int32_t ReadTrainingHotkeys() override;
+  int32_t ReadTrainingHotkeys(const battle::BtlFrameInput& input) override;
   bool PollTrainingPadCommand() override;
   bool NetTrainingWaitForbidsPause() override;
   void UpdateTrainingDisplays(bool active) override;

@@ -41,7 +41,7 @@ bool LessonBattleHost::FeedLessonInput(const PLAYER_DATA* body, int32_t* directi
   return LessonMode() && TutorialManager().FeedInput(body, direction, buttons) != 0;
 }
 
-void LessonBattleHost::UpdateTutorialLesson() {
+void LessonBattleHost::UpdateTutorialLesson(const BtlFrameInput& input) {
   if (!LessonMode()) return;
   CTutorialManager& manager = TutorialManager();
   // The battle's hits knock out in a lesson only when the lesson is one of
@@ -76,7 +76,6 @@ void LessonBattleHost::UpdateTutorialLesson() {
   // made from its words), not the pads of the moment. The decide and cancel buttons
   // count as the attacks the pad's settings give them.
   const int32_t side = g_BtlSetting.GetMainSide() & 1;
-  const BtlFrameInput& input = Btl_FrameInput();
   const int32_t pad = input.players[side].pad;
   const SideLineEntry& line = BtlState().SideLines[side].entries[0];
   TalkButtons buttons;

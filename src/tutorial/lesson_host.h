@@ -17,7 +17,7 @@ class LessonBattleHost : public battle::BtlTutorialHost {
 
   void ResetTutorials() override;
   int32_t SceneFlowMode() override;
-  void UpdateTutorialLesson() override;
+  void UpdateTutorialLesson(const battle::BtlFrameInput& input) override;
   void RestoreTutorialLesson() override;
   void ProcessTutorialStateSlot() override;
   void RestartTutorialRound() override;

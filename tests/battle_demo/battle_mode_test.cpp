@@ -276,7 +276,7 @@ namespace {
 // scene changes and the credit flag the battle asks for.
 class DecidingMenu : public NoPauseMenu, public NoTraining, public NoSelect {
  public:
-  bool OpenPauseMenu(int32_t, int32_t kind, uint32_t flags) override {
+  bool OpenPauseMenu(int32_t, int32_t kind, uint32_t flags, const BtlFrameInput&) override {
     open = true;
     kinds.push_back(kind);
     menu_flags.push_back(flags);

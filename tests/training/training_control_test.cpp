@@ -62,14 +62,16 @@ class TrainingControlTest : public ::testing::Test {
     TrainingSetting().block = TrainingSettingsBlock{};
   }
   // The pad of player 0 with these buttons held this frame (pushed on the
-  // frame they first appear), handed to the battle as the frame's input and
-  // read by the training.
-  static void Pad(uint32_t buttons) {
+  // frame they first appear), read into the frame's input and handed to the
+  // training.
+  void Pad(uint32_t buttons) {
     input::SetScriptedPad(input::GetPlayerPad(0), 5, buttons);
     input::UpdatePadInputsStep(1);
-    Btl_SetFrameInput(battle_view::ReadBattlePads());
-    Training_ReadFunctionButtons();
+    frame_ = battle_view::ReadBattlePads();
+    Training_ReadFunctionButtons(frame_);
   }
+  // The frame's input the last Pad made.
+  BtlFrameInput frame_;
 };
 
 TEST_F(TrainingControlTest, TheQuickRestartNeedsBothFunctionButtonsAndNoLock) {
@@ -91,23 +93,23 @@ TEST_F(TrainingControlTest, TheQuickRestartNeedsBothFunctionButtonsAndNoLock) {
   Pad(fn1);
   Pad(fn1 | fn2);
   EXPECT_FALSE(Training_PollPadCommand());
-  EXPECT_EQ(Training_ReadHotkeys(), 0);
+  EXPECT_EQ(Training_ReadHotkeys(frame_), 0);
   EXPECT_EQ(Training_ShortcutLock(), 1) << "still held";
   Pad(0);
-  EXPECT_EQ(Training_ReadHotkeys(), 0);
+  EXPECT_EQ(Training_ReadHotkeys(frame_), 0);
   EXPECT_EQ(Training_ShortcutLock(), 0);
 }
 
 TEST_F(TrainingControlTest, AFullRecordingAsksForTheMenuWhichEndsIt) {
   Training_StartRecording();
   ASSERT_EQ(BtlState().TrainingRec.slot_state[1], kInputLogRecording);
-  EXPECT_EQ(Training_ReadHotkeys(), 0);
+  EXPECT_EQ(Training_ReadHotkeys(frame_), 0);
   InputLog& log = InputLog_Get(kInputLogDummy);
   log.count = log.maximum;
   ASSERT_TRUE(InputLog_IsRecordFull(kInputLogDummy));
-  EXPECT_EQ(Training_ReadHotkeys(), 1);
+  EXPECT_EQ(Training_ReadHotkeys(frame_), 1);
   core::g_BtlSetting.SetMode(1, 0);
-  EXPECT_EQ(Training_ReadHotkeys(), 0) << "only in training";
+  EXPECT_EQ(Training_ReadHotkeys(frame_), 0) << "only in training";
   core::g_BtlSetting.SetMode(3, 0);
   // The battle pauses; the menu opens and ends the recording.
   Btl_RequestPause(0);
@@ -115,7 +117,7 @@ TEST_F(TrainingControlTest, AFullRecordingAsksForTheMenuWhichEndsIt) {
   ASSERT_NE(Training_Menu(), nullptr);
   EXPECT_EQ(Training_Menu()->afterRecording, 1);
   EXPECT_EQ(BtlState().TrainingRec.slot_state[1], kInputLogOff);
-  EXPECT_EQ(Training_ReadHotkeys(), 0) << "not while the menu waits";
+  EXPECT_EQ(Training_ReadHotkeys(frame_), 0) << "not while the menu waits";
 }
 
 TEST_F(TrainingControlTest, TheMenuPauseOpensOnlyARunningBattle) {

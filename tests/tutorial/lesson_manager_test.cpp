@@ -158,7 +158,7 @@ TEST_F(LessonManagerTest, AMissionPauseOffersTheLastAttemptItsLessonKeeps) {
     const_cast<CTutorialInfo_Item*>(m.GetCurrentLesson())->lastattempt_replay = c.keeps;
     m.Round().last_attempt_available = c.recorded;
     if (c.is_pause != 0) {
-      test_support::PauseMenuHost().OpenPauseMenu(0, 6, 0);
+      test_support::PauseMenuHost().OpenPauseMenu(0, 6, 0, battle::BtlFrameInput{});
     } else {
       training::PauseRequest request = training::PauseRequest_Init();
       request.mode = 6;

@@ -526,7 +526,7 @@ TEST_F(LessonPlayTest, ThePauseMenuGreysWhatTheLessonCannotTake) {
   constexpr int32_t kTutorialMenu = 5;
   StartLesson(0);
   TutorialMenu_Bind(&set_);
-  ASSERT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0));
+  ASSERT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0, battle::BtlFrameInput{}));
   for (int32_t i = 0; i < 10; ++i) test_support::PauseMenuHost().UpdatePauseMenu();
   EXPECT_TRUE(enabled(training::kPauseNextChallenge));
   EXPECT_TRUE(enabled(training::kPauseViewDemo));
@@ -537,7 +537,7 @@ TEST_F(LessonPlayTest, ThePauseMenuGreysWhatTheLessonCannotTake) {
   constexpr int32_t kLastLesson = 4;
   TutorialManager().SelectLessonTalk(0, kLastLesson);
   set_.exampleLists[kLastLesson] = InputList{};
-  ASSERT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0));
+  ASSERT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0, battle::BtlFrameInput{}));
   for (int32_t i = 0; i < 10; ++i) test_support::PauseMenuHost().UpdatePauseMenu();
   EXPECT_FALSE(enabled(training::kPauseNextChallenge));
   EXPECT_FALSE(enabled(training::kPauseViewDemo));
@@ -559,15 +559,13 @@ TEST_F(LessonPlayTest, UpOrDownWithThePauseGoesStraightToTheNextLessonOrTheExamp
     in.players[0].menu.readable = true;
     in.players[0].menu.direction = direction;
     in.players[0].function_buttons = function_buttons;
-    battle::Btl_SetFrameInput(in);
-    EXPECT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0));
+    EXPECT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0, in));
     int32_t code = -1;
     for (int32_t i = 0; i < 60 && code < 0; ++i) {
       test_support::PauseMenuHost().UpdatePauseMenu();
       if (test_support::PauseMenuHost().PauseMenuDecided()) code = test_support::PauseMenuHost().PauseMenuDecision();
     }
     test_support::PauseMenuHost().ClosePauseMenu();
-    battle::Btl_SetFrameInput(battle::BtlFrameInput{});
     return code;
   };
   // Otherwise the menu opens for a choice of the player's own: nothing is
