@@ -77,6 +77,31 @@ set(KNOWN_VIOLATIONS
   "src/training/pause_menu_host.cpp -> menus"
 )
 
+# The folders above the battle reach it through its public header (a
+# set-up value, the battle's view, its step results), never through the
+# ambient accessor of the battle being run. These folders still call
+# BtlState() as many times as given; a count only falls, and the check
+# names a folder that calls it fewer times now so that its count can be
+# lowered.
+set(BATTLE_STATE_CALLS
+  "app 4"
+  "battle_script 86"
+  "battle_view 32"
+  "cards 2"
+  "cpu 11"
+  "hud 12"
+  "match 10"
+  "menus 22"
+  "netmenu 1"
+  "online 11"
+  "replay 10"
+  "save 4"
+  "select 46"
+  "training 48"
+  "tutorial 24"
+  "vs_screen 14"
+)
+
 # Only the scene dispatcher (src/scene) stores the scene number: a scene
 # hands its change back as a value (scene/scene_step.h). These files still
 # store it themselves, through the change operations or the number itself,
@@ -326,6 +351,37 @@ function(check_tree root out)
     endforeach()
   endif()
 
+  # The ambient battle accessor's calls from the folders above the battle.
+  file(GLOB calling_folders LIST_DIRECTORIES true RELATIVE ${root}/src ${root}/src/*)
+  foreach(folder ${calling_folders})
+    if(NOT IS_DIRECTORY ${root}/src/${folder} OR folder STREQUAL "battle")
+      continue()
+    endif()
+    layer_of(${folder} own)
+    if(own STREQUAL "" OR own VERSION_LESS_EQUAL 5.2)
+      continue()
+    endif()
+    file(GLOB_RECURSE sources ${root}/src/${folder}/*.h ${root}/src/${folder}/*.cpp)
+    set(count 0)
+    foreach(source ${sources})
+      file(READ ${source} text)
+      string(REGEX MATCHALL "[^A-Za-z0-9_]BtlState\\(\\)" calls "${text}")
+      list(LENGTH calls n)
+      math(EXPR count "${count} + ${n}")
+    endforeach()
+    set(allowed 0)
+    foreach(entry ${BATTLE_STATE_CALLS})
+      if(entry MATCHES "^${folder} ([0-9]+)$")
+        set(allowed ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    if(count GREATER allowed)
+      list(APPEND problems "src/${folder} calls BtlState() ${count} times (allowed ${allowed}): read the battle through its view, set it up through its set-up value")
+    elseif(check_allow_list AND count LESS allowed)
+      message(STATUS "src/${folder} calls BtlState() ${count} times now: lower its count in BATTLE_STATE_CALLS (cmake/CheckLayers.cmake)")
+    endif()
+  endforeach()
+
   # The tests: a folder's tests include their own files and tests/support's
   # shared fixtures ("support/..."), never another test folder's, by a
   # relative include or by pulling its files into their build; a fixture two
@@ -443,6 +499,7 @@ if(DEFINED SELF_TEST)
     write_file(${bad} src/battle/base/peek.cpp "#include \"battle/step.h\"\n")
     write_file(${bad} src/menus/leave.cpp
       "void Leave() {\n  g_SceneControl.ChangeToTitle(1);\n  SceneControl& sc = g_SceneControl;\n  sc.scene_no = 4;\n}\n")
+    write_file(${bad} src/options/life.cpp "int Life() { return BtlState().life + battle::BtlState().life; }\n")
     write_file(${bad} tests/core/files_test.cpp "#include \"support/fixture.h\"\n #include \"../gfx/gfx_local.h\"\n")
     write_file(${bad} tests/cpu/CMakeLists.txt
       "target_include_directories(cpu_tests PRIVATE \${CMAKE_SOURCE_DIR}/tests/gfx)\n")
@@ -458,6 +515,7 @@ if(DEFINED SELF_TEST)
       "src/hud/peek.cpp (layer 6.1) includes training (layer 6.2)"
       "src/gadgets has no layer"
       "src/menus/leave.cpp stores the scene number 2 times (allowed 0)"
+      "src/options calls BtlState() 2 times (allowed 0)"
       "tests/core/files_test.cpp reaches into another test folder (#include \"../gfx/gfx_local.h\")"
       "tests/cpu/CMakeLists.txt builds with tests/gfx's files")
   elseif(CASE STREQUAL "cycles")
