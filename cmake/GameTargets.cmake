@@ -78,19 +78,22 @@ endfunction()
 # precompiled header); game_library() calls it, and a library made with
 # add_library() of its own (the shell's) must too, or that pass never sees it.
 #
-# There every file compiles on its own (no unity units), so a file that
-# leans on an include or a `using namespace` of a neighbour in the other
-# builds' units fails here at once, not after the next regrouping (a file
-# added to the folder) far from the file at fault. Over the precompiled
-# header and stopping after clang's checks, that costs about 6.5 CPU-minutes
-# of the cold test command against 2.1 in units of 8 (one cold pass each,
-# side by side on the same loaded machine). The precompiled header stands in
-# for the standard headers it holds, so a missing standard include is not
-# caught here.
+# There the files compile eight to a unit, not sixteen as in the other
+# builds, so a file that leans on an include or a `using namespace` of a
+# neighbour in the other builds' units fails here at once, not after the
+# next regrouping (a file added to the folder) far from the file at fault,
+# unless that neighbour is one of the seven sharing its unit here. Each file
+# alone caught every such lean, but over the precompiled header and stopping
+# after clang's checks most of a file's check is reading our headers again:
+# 10.1 CPU-minutes of the cold test command alone, 6.5 in units of four, 5.3
+# in units of eight (one cold pass each, on the same loaded machine). The
+# precompiled header stands in for the standard headers it holds, so a
+# missing standard include is not caught here.
 function(game_checked_library name)
   game_check_pch(${name})
-  if(GAME_COMPILE_CHECK)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  get_target_property(_unity ${name} UNITY_BUILD)
+  if(GAME_COMPILE_CHECK AND _unity)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 8)
   endif()
   # One target that builds every library: the clang check in CI compiles
   # just these and the fuzz targets.

@@ -61,6 +61,15 @@ if(GAME_SANITIZE AND NOT (GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
   # the inline checks.
   target_compile_options(game_options INTERFACE
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>>:--param=asan-instrumentation-with-call-threshold=0>)
+  # Nor does test code poison each block's locals at the block's end (the
+  # use-after-scope check): a test body is hundreds of short-lived locals
+  # (matchers, strings, fixtures' copies), and that poisoning was an eighth
+  # of a test unit's compile (two runs each, side by side: 69 against 60
+  # CPU-seconds for the largest). Its locals keep their red zones, so an
+  # overrun of a test's buffer by the code under test is still caught, and
+  # the code under test keeps the check for its own locals.
+  target_compile_options(game_options INTERFACE
+    $<$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>:-fno-sanitize-address-use-after-scope>)
   target_link_options(game_options INTERFACE -fsanitize=address,undefined)
   # The sanitized executables link at a fixed address (no PIE). As
   # position-independent executables the sanitizers' metadata of every
@@ -101,3 +110,8 @@ endif()
 target_include_directories(game_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
 find_package(Threads REQUIRED)
 target_link_libraries(game_options INTERFACE Threads::Threads)
+# Every file compiles with -pthread, as gRPC's targets ask for the files
+# that link them: the precompiled headers are shared between targets that
+# link gRPC and those that do not, and clang refuses a header built with
+# other thread support.
+target_compile_options(game_options INTERFACE -pthread)

@@ -51,9 +51,9 @@ cmake --build "$BUILD"
 # The tree must keep building with clang too: its libraries, fuzz harnesses
 # and benchmarks compile in a second folder, without sanitizers, up to the
 # end of clang's checks (GAME_COMPILE_CHECK: no code is generated). There
-# each library file compiles on its own, so a file that leans on another's
-# include or `using namespace` in the sanitized build's unity units fails
-# here (cmake/GameTargets.cmake).
+# library files compile eight to a unit, half the other builds' units, so a
+# file that leans on another's include or `using namespace` in the sanitized
+# build's unity units mostly fails here (cmake/GameTargets.cmake).
 CLANG_BUILD=${CLANG_BUILD_DIR:-build/clang}
 if ! grep -qs '^GAME_FUZZ:BOOL=OFF' "$CLANG_BUILD/CMakeCache.txt"; then
   CC=clang CXX=clang++ cmake -S . -B "$CLANG_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
