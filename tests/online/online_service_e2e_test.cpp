@@ -32,6 +32,7 @@
 #include "online/network_layer.h"
 #include "online/online_session.h"
 #include "storefront/storefront.h"
+#include "support/vrkgame_server_process.h"
 
 extern char** environ;
 
@@ -41,86 +42,7 @@ namespace service_e2e {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The server, started and stopped by its pid; what it prints is read for
-// its address and certificate fingerprint.
-class ServerProcess {
- public:
-  explicit ServerProcess(const fs::path& data) {
-#ifdef GAME_HAS_SERVER
-    const std::string binary = std::string(GAME_BINARY_DIR) + "/server/vrkgame-server";
-    if (::access(binary.c_str(), X_OK) != 0) {
-      why_not = binary + " is not built";
-      return;
-    }
-    std::vector<std::string> argv = {binary, "--data", data.string(), "--listen", "127.0.0.1:0",
-                                     "--disconnect-grace", "0"};
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-      why_not = "no pipe";
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    out_ = out[0];
-    std::string line;
-    while (pid_ > 0 && ReadLine(&line, 20000)) {
-      const std::string fp = "certificate fingerprint SHA256 ";
-      const std::string at = "listening on ";
-      if (line.find(fp) != std::string::npos) fingerprint = line.substr(line.find(fp) + fp.size());
-      if (line.find(at) != std::string::npos) {
-        address = line.substr(line.find(at) + at.size());
-        break;
-      }
-    }
-    if (address.empty() || fingerprint.empty()) why_not = "the server did not say where it listens";
-#else
-    (void)data;
-    why_not = "this tree has no vrkgame-server";
-#endif
-  }
-  ~ServerProcess() {
-    if (out_ >= 0) ::close(out_);
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 250; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  std::string address, fingerprint, why_not;
-
- private:
-  bool ReadLine(std::string* line, int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      const size_t nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        *line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return true;
-      }
-      const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
-      pollfd p{out_, POLLIN, 0};
-      if (left <= 0 || ::poll(&p, 1, left) <= 0) return false;
-      char chunk[512];
-      const ssize_t n = ::read(out_, chunk, sizeof chunk);
-      if (n <= 0) return false;
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-  }
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string buffer_;
-};
+using ServerProcess = testsupport::VrkgameServerProcess;
 
 // Runs one case of this test binary in a process of its own, with the given
 // variables added to the environment (and the shard variables dropped, so
