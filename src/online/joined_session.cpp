@@ -370,7 +370,10 @@ void CGameSessionJoinedRoomManager::ClearRequest() {
   messages_.Clear();
 }
 
-bool CGameSessionJoinedRoomManager::Prepare(int32_t kind) {
+// What a prepare and a start of a create or join both pass first: refused
+// (false) while a leave waits or a request runs; with a session already
+// held the call is taken and fails (true, state 8).
+std::optional<bool> CGameSessionJoinedRoomManager::EnterCreateOrJoin() {
   if (leave_pending_) {
     error_ = kJoinedLeavePending;
     return false;
@@ -386,6 +389,11 @@ bool CGameSessionJoinedRoomManager::Prepare(int32_t kind) {
     Fail(kJoinedHasSession);
     return true;
   }
+  return std::nullopt;
+}
+
+bool CGameSessionJoinedRoomManager::Prepare(int32_t kind) {
+  if (const std::optional<bool> ended = EnterCreateOrJoin()) return *ended;
   ClearRequest();
   request_kind_ = kind;
   if (kind == kCreate) {
@@ -401,21 +409,7 @@ bool CGameSessionJoinedRoomManager::Prepare(int32_t kind) {
 }
 
 bool CGameSessionJoinedRoomManager::StartKind(int32_t kind) {
-  if (leave_pending_) {
-    error_ = kJoinedLeavePending;
-    return false;
-  }
-  if (!IsRestingState()) {
-    error_ = kJoinedBusy;
-    return false;
-  }
-  error_ = 0;
-  PostEvent(kEventNone, 0);
-  previous_session_id_.clear();
-  if (HasSession()) {
-    Fail(kJoinedHasSession);
-    return true;
-  }
+  if (const std::optional<bool> ended = EnterCreateOrJoin()) return *ended;
   if (!request_ || request_kind_ != kind) {
     Fail(kJoinedNoRequest);
     return true;

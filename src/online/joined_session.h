@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "online/game_session_requests.h"
@@ -304,6 +305,7 @@ class CGameSessionJoinedRoomManager {
   bool IsRestingState() const {
     return state_ == kIdle || state_ == kInSession || state_ == kLeft || state_ == kFailed;
   }
+  std::optional<bool> EnterCreateOrJoin();
   bool Prepare(int32_t kind);
   bool StartKind(int32_t kind);
   bool StartPrepare();
