@@ -50,8 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(size == online::kMemberSummaryBytes);
         uint8_t again[online::kMemberSummaryBytes];
         online::WriteMemberSummary(*record, false, again);
-        // The name's last byte is always its terminator.
-        Check(std::memcmp(again, bytes.get(), 87) == 0 && std::memcmp(again + 88, bytes.get() + 88, 101) == 0);
+        // Two bytes do not come back as sent: the name's last byte, always
+        // its terminator, and the pad after the panel kinds, always zero.
+        uint8_t expect[online::kMemberSummaryBytes];
+        std::memcpy(expect, bytes.get(), sizeof expect);
+        constexpr size_t kNameEnd = 3 * 8 + 64 - 1;
+        constexpr size_t kPanelKindsPad = 3 * 8 + 64 + 4 * 4 + 3;
+        expect[kNameEnd] = 0;
+        expect[kPanelKindsPad] = 0;
+        Check(std::memcmp(again, expect, sizeof expect) == 0);
       }
       break;
     }
