@@ -26,7 +26,7 @@ cmake_minimum_required(VERSION 3.25)
 set(LAYERS 1 2 3 4 5.1 5.1.5 5.1.6 5.1.7 5.1.8 5.2 5.3 5.4 5.5 6.1 6.2 6.3 7)
 set(LAYER_1 platform squirrel storefront)
 set(LAYER_2 core)
-set(LAYER_3 gfx text audio input movie chardata)
+set(LAYER_3 gfx text audio input movie chardata text_entry)
 set(LAYER_4 scene)
 # Game systems: what the battle stands on, the battle, what runs beside it,
 # the saves that record it and the match flow over them.
@@ -57,7 +57,7 @@ set(SIMULATION battle battle/base battle/records battle/data battle/objects batt
 # not to the folder above, and an include of "battle/base/..." is an include
 # of battle/base.
 set(SUB_FOLDERS battle/base battle/records battle/data battle/objects)
-set(NOT_FOR_SIMULATION gfx text audio movie input)
+set(NOT_FOR_SIMULATION gfx text audio movie input text_entry)
 
 # Includes that break the rules today and are being moved away; each line is
 # "src/folder/file -> included folder". Nothing new goes here: the list only

@@ -563,7 +563,26 @@ void ClearPadRawStates() {
 
 // ---- keyboard snapshot ----
 
-int32_t VirtualKeyFromScancode(int32_t sc) {
+int32_t KeyboardType() { return SDL_GetKeyFromScancode(SDL_SCANCODE_LEFTBRACKET) == SDLK_AT ? 7 : 4; }
+
+int32_t VirtualKeyFromScancode(int32_t sc) { return VirtualKeyFromScancode(sc, 4); }
+
+int32_t VirtualKeyFromScancode(int32_t sc, int32_t keyboard_type) {
+  if (keyboard_type == 7) {
+    switch (sc) {
+      case SDL_SCANCODE_EQUALS: return 0xDE;        // ^
+      case SDL_SCANCODE_LEFTBRACKET: return 0xC0;   // @
+      case SDL_SCANCODE_RIGHTBRACKET: return 0xDB;  // [
+      case SDL_SCANCODE_BACKSLASH:
+      case SDL_SCANCODE_NONUSHASH: return 0xDD;     // ]
+      case SDL_SCANCODE_SEMICOLON: return 0xBB;     // ;
+      case SDL_SCANCODE_APOSTROPHE: return 0xBA;    // :
+      case SDL_SCANCODE_INTERNATIONAL3: return 0xDC;  // yen
+      case SDL_SCANCODE_INTERNATIONAL1: return 0xE2;  // backslash and underscore
+      case SDL_SCANCODE_GRAVE: return 0xF4;         // half-width and full-width
+      default: break;
+    }
+  }
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
   if (sc == SDL_SCANCODE_0) return '0';
@@ -622,9 +641,10 @@ int32_t ReadKeyboardVirtualKeys(uint8_t keys[256]) {
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   if (state == nullptr) return 1;
+  const int32_t type = KeyboardType();
   for (int sc = 0; sc < count; ++sc) {
     if (state[sc] == 0) continue;
-    const int32_t vk = VirtualKeyFromScancode(sc);
+    const int32_t vk = VirtualKeyFromScancode(sc, type);
     if (vk > 0 && vk < 256) keys[vk] = 0x80;
   }
   if ((keys[0xA0] | keys[0xA1]) != 0) keys[0x10] = 0x80;

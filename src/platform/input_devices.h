@@ -271,8 +271,16 @@ void ClearPadRawStates();
 
 // ---- keyboard snapshot of the window thread ----
 
+// The keyboard's type as the game's key tables know it: 7 for a Japanese
+// layout, 4 for the others. The layout tells: on a Japanese one the key
+// right of P types the at sign.
+int32_t KeyboardType();
 // Windows virtual-key code of an SDL scancode; 0 when the game has none.
+// The symbol keys take the codes of the keyboard type: a Japanese layout's
+// keys carry the codes a Japanese keyboard gives them (the at-sign key
+// 0xC0, the colon key 0xBA, the yen key 0xDC, ...).
 int32_t VirtualKeyFromScancode(int32_t scancode);
+int32_t VirtualKeyFromScancode(int32_t scancode, int32_t keyboard_type);
 // Fills 256 bytes by virtual-key code (0x80 down) from SDL's keyboard state;
 // the generic Shift, Control and Alt codes follow either side. Returns 1.
 int32_t ReadKeyboardVirtualKeys(uint8_t keys[256]);

@@ -198,6 +198,25 @@ bool Client::IsPersistent() const { return running_ && backend_->IsPersistent();
 void Client::ActivateGameOverlay(const std::string& dialog) {
   if (running_) backend_->ActivateGameOverlay(dialog);
 }
+
+bool Client::ShowGamepadTextInput(int32_t input_mode, int32_t line_mode, const std::string& description,
+                                  uint32_t max_chars, const std::string& existing_text) {
+  return running_ && backend_->ShowGamepadTextInput(input_mode, line_mode, description, max_chars, existing_text);
+}
+
+uint32_t Client::GetEnteredGamepadTextLength() {
+  if (!running_) return 0;
+  const std::string text = backend_->EnteredGamepadText();
+  return text.empty() ? 0 : static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX - 1) + 1);
+}
+
+bool Client::GetEnteredGamepadTextInput(char* text, uint32_t size) {
+  if (!running_ || text == nullptr) return false;
+  const std::string entered = backend_->EnteredGamepadText();
+  if (entered.empty() || entered.size() >= size) return false;
+  std::memcpy(text, entered.c_str(), entered.size() + 1);
+  return true;
+}
 void Client::SetPlayedWith(uint64_t user) {
   if (running_) backend_->SetPlayedWith(user);
 }

@@ -86,6 +86,9 @@ enum CallbackId : int32_t {
   kLobbyMatchList = 510,
   // Call result of CreateLobby: result (1 OK), lobby_id.
   kLobbyCreated = 513,
+  // The gamepad text dialog was closed: value 1 when the text was
+  // submitted (read it with GetEnteredGamepadTextInput), 0 when dismissed.
+  kGamepadTextInputDismissed = 714,
 };
 
 // Results as the store numbers them (CallbackData::result).
@@ -471,6 +474,15 @@ class Backend : public Lobbies, public LobbyChat, public Friends, public NetUtil
   // Friends and overlay; a backend without them leaves these as they are.
   virtual void ActivateGameOverlay(const std::string& dialog) {}
   virtual void SetPlayedWith(uint64_t user) {}
+  // The store's own text dialog for a gamepad player. None of our backends
+  // has an overlay to show it in, so each answers "not shown" and the
+  // game's keyboard entry is the one the player types in.
+  virtual bool ShowGamepadTextInput(int32_t input_mode, int32_t line_mode, const std::string& description,
+                                    uint32_t max_chars, const std::string& existing_text) {
+    return false;
+  }
+  // What the player submitted in the dialog last ("" when nothing).
+  virtual std::string EnteredGamepadText() { return {}; }
   // Peer-to-peer packets; a backend without a network refuses them all.
   virtual bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) {
     return false;
@@ -676,6 +688,17 @@ class Client {
   // Friends and overlay.
   void ActivateGameOverlay(const std::string& dialog);
   void SetPlayedWith(uint64_t user);
+
+  // The gamepad text dialog: true when it is shown (kGamepadTextInputDismissed
+  // follows when it closes); false while the client is not running or the
+  // backend has no overlay to show it in, which is every backend here.
+  bool ShowGamepadTextInput(int32_t input_mode, int32_t line_mode, const std::string& description,
+                            uint32_t max_chars, const std::string& existing_text);
+  // The submitted text's length with its terminator (0 when there is none).
+  uint32_t GetEnteredGamepadTextLength();
+  // Copies the submitted text and its terminator; false when it does not
+  // fit in size bytes or there is none.
+  bool GetEnteredGamepadTextInput(char* text, uint32_t size);
 
   // Peer-to-peer packets on numbered channels.
   // Sends size bytes to user; false when refused (no network, no such user,

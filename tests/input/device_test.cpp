@@ -273,6 +273,15 @@ TEST(KeyCodes, ScancodeToVirtualKeyTable) {
       {230, 165},       {70, 0x2C}, {127, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(vrk::VirtualKeyFromScancode(c.scancode), c.vk) << c.scancode;
+  // A Japanese layout's symbol keys carry a Japanese keyboard's codes, the
+  // letters and digits theirs as on any keyboard.
+  const struct {
+    int scancode;
+    int vk;
+  } japanese[] = {{47, 0xC0}, {48, 0xDB}, {49, 0xDD}, {50, 0xDD}, {51, 0xBB}, {52, 0xBA},
+                  {46, 0xDE}, {137, 0xDC}, {135, 0xE2}, {45, 189}, {4, 'A'},  {31, '2'}};
+  for (const auto& c : japanese) EXPECT_EQ(vrk::VirtualKeyFromScancode(c.scancode, 7), c.vk) << c.scancode;
+  EXPECT_EQ(vrk::VirtualKeyFromScancode(47, 4), 219);
 }
 
 TEST(XInputDeviceId, PnpIdMatchTable) {
