@@ -5,6 +5,7 @@
 #include <vector>
 
 namespace online {
+namespace msg_store_test {
 namespace {
 
 MsgSender Sender(uint64_t id) {
@@ -137,4 +138,5 @@ TEST(MsgStoreTest, ClearEmptiesEverySlot) {
 }
 
 }  // namespace
+}  // namespace msg_store_test
 }  // namespace online

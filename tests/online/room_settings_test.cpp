@@ -5,6 +5,7 @@
 #include <cstring>
 
 namespace online {
+namespace room_settings_test {
 namespace {
 
 CNetLobbyInfo SampleLobby() {
@@ -258,4 +259,5 @@ TEST(RoomSettingsTest, BattleRulesRoundTrip) {
 }
 
 }  // namespace
+}  // namespace room_settings_test
 }  // namespace online

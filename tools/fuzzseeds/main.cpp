@@ -18,6 +18,7 @@
 #include "core/gzip_file.h"
 #include "core/text_format.h"
 #include "input/pad_config.h"
+#include "online/net_game_packets.h"
 #include "online/net_profile_messages.h"
 #include "online/standing_bytes.h"
 #include "rollback/endpoint.h"
@@ -480,13 +481,62 @@ void OnlineStanding() {
 
 }  // namespace
 
+// Good packets of every channel-0 control kind, so that the search starts
+// past each reader's size and sender checks.
+void GamePackets() {
+  constexpr uint64_t kId = 0x0110000100000042ull;
+  uint8_t b[online::kLinkRequestOpenBytes];
+  auto put = [](const char* name, const uint8_t* data, size_t n) {
+    Put("net_game_packets", "net_game_packets_fuzz", name, data, n);
+  };
+  online::LinkRequest link;
+  link.sender = kId;
+  put("link_request.bin", b, online::EncodeLinkRequest(link, b, sizeof b));
+  link.has_record = true;
+  link.record.account = kId;
+  put("link_request_open.bin", b, online::EncodeLinkRequest(link, b, sizeof b));
+  put("link_response.bin", b, online::EncodeLinkResponse(online::LinkResponse{kId, 1, 3}, b));
+  online::RelayControl control;
+  control.sender = kId;
+  control.sequence = 9;
+  put("relay_resend.bin", b, online::EncodeRelayControl(control, b));
+  online::EndPacket end;
+  end.sender = kId;
+  end.kind = online::NET_REQUEST_TYPE__END_RESPONSE;
+  put("end_response.bin", b, online::EncodeEndPacket(end, b));
+  put("join_request.bin", b, online::EncodeRoomJoinRequest(online::RoomJoinRequest{kId, kId, 4}, b));
+  put("join_response.bin", b, online::EncodeRoomJoinResponse(online::RoomJoinResponse{0, kId, 0, 2}, b));
+  put("room_signal.bin", b, online::EncodeRoomSignal(kId, b));
+  put("echo.bin", b, online::EncodeEcho(online::EchoPacket{128, 1, 2, 3}, b));
+  put("ping.bin", b, online::EncodePing(144, 77, b));
+  // A relay batch of two records: entries, then another kind's body.
+  std::vector<uint8_t> batch = {online::NET_REQUEST_TYPE__RELAY_DATA};
+  for (int shift = 56; shift >= 0; shift -= 8) batch.push_back(static_cast<uint8_t>(kId >> shift));
+  batch.push_back(5);
+  batch.push_back(2);
+  online::RelayEntry entries[2] = {{{1, 2, 3}, 1}, {{4, 5, 6}, 0}};
+  uint8_t rec[online::kRelayRecordMaxBytes];
+  size_t n = online::EncodeRelayEntries(10, 1, entries, 2, rec, sizeof rec);
+  batch.insert(batch.end(), rec, rec + n);
+  const uint8_t body[3] = {7, 8, 9};
+  n = online::EncodeRelayRecord(11, 6, body, 3, rec, sizeof rec);
+  batch.insert(batch.end(), rec, rec + n);
+  put("relay_batch.bin", batch.data(), batch.size());
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: fuzzseeds SOURCE_DIR DATA_ROOT\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: fuzzseeds SOURCE_DIR DATA_ROOT [packets]\n");
     return 2;
   }
   g_source = argv[1];
   g_data = argv[2];
+  // "packets" writes the channel-0 packet seeds alone: they need no data set.
+  if (argc == 4) {
+    GamePackets();
+    return g_failures == 0 ? 0 : 1;
+  }
+  GamePackets();
   CharacterData();
   GameFiles();
   Text();
