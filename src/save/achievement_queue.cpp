@@ -25,9 +25,7 @@ std::bitset<64> g_gained;
 void HandToStorefront(int32_t n) {
   vrk::SteamAchievements* achievements = vrk::GetSteamAchievements();
   if (achievements == nullptr) return;
-  char name[16];
-  std::snprintf(name, sizeof name, "%03d", static_cast<int>(n));
-  achievements->Unlock(name);
+  achievements->UnlockTrophy(n);
 }
 
 bool InQueue(int32_t i) { return i >= 0 && static_cast<size_t>(i) < g_queue.size(); }

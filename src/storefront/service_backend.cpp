@@ -1367,6 +1367,50 @@ class ServiceBackend final : public Backend {
     }
   }
 
+  // On the request thread, once a sign-in's event stream is open: the
+  // file's unlocks the account lacks were made without the service
+  // (offline, or in a run that never reached it) and go up now, alone, on
+  // the version just read. The statistics are left as they are: a store of
+  // them made on older values is still refused, as it would have been.
+  void SendAchievementsKeptOffline() {
+    svc::GetStatsRequest read;
+    svc::GetStatsReply values;
+    CallbackData ignored;
+    if (!Ask(&read, [&](grpc::ClientContext* c) { return data_stub_->GetStats(c, read, &values); }, &ignored) ||
+        values.result() != svc::RESULT_OK) {
+      return;
+    }
+    svc::StoreStatsRequest request;
+    request.set_base_version(values.version());
+    {
+      std::lock_guard<std::mutex> lock(stats_mutex_);
+      std::set<std::string> on_service;
+      for (const svc::AchievementState& a : values.achievements()) {
+        if (a.achieved() && StatNameFits(a.name())) on_service.insert(a.name());
+      }
+      const uint32_t count = offline_->AchievementCount();
+      for (uint32_t i = 0; i < count && request.unlock_size() < kMaxStatsSent; ++i) {
+        const std::string name = offline_->AchievementName(i);
+        bool achieved = false;
+        if (StatNameFits(name) && !on_service.count(name) && offline_->GetAchievement(name, &achieved) && achieved) {
+          request.add_unlock(name);
+        }
+      }
+    }
+    if (request.unlock_size() == 0) return;
+    svc::StoreStatsReply reply;
+    if (!Ask(&request, [&](grpc::ClientContext* c) { return data_stub_->StoreStats(c, request, &reply); },
+             &ignored) ||
+        reply.result() != svc::RESULT_OK) {
+      return;  // the next sign-in tries again
+    }
+    std::lock_guard<std::mutex> lock(stats_mutex_);
+    for (const std::string& name : request.unlock()) unsent_achievements_.erase(name);
+    // Values that were the service's before this store still are: only
+    // achievements it already had from here came on.
+    if (have_version_ && stats_version_ == values.version()) stats_version_ = reply.version();
+  }
+
   // On the request thread: what changed goes to the service, then to the
   // file; the file's callbacks tell the game.
   void StoreOnService() {
@@ -1660,9 +1704,14 @@ class ServiceBackend final : public Backend {
       while (reader->Read(&event)) {
         if (first) {
           first = false;
-          std::lock_guard<std::mutex> up(mutex_);
-          signed_in_ = true;
-          wake_.notify_all();
+          {
+            std::lock_guard<std::mutex> up(mutex_);
+            signed_in_ = true;
+            wake_.notify_all();
+          }
+          // What this save folder unlocked while the service was away
+          // goes up now, not only with the game's next store.
+          Post([this] { SendAchievementsKeptOffline(); });
         }
         Handle(event);
       }

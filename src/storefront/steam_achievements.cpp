@@ -1,5 +1,6 @@
 #include "storefront/steam_achievements.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -17,10 +18,57 @@ std::atomic<std::FILE*> g_log_stream{nullptr};
 }  // namespace
 
 SteamAchievements::SteamAchievements(storefront::Client& client) : client_(client) {
-  subscriptions_[0] = client_.Subscribe(storefront::kUserStatsReceived, [this](const auto&) { ++received_; });
+  subscriptions_[0] = client_.Subscribe(storefront::kUserStatsReceived,
+                                        [this](const storefront::CallbackData& d) { OnUserStatsReceived(d); });
   subscriptions_[1] = client_.Subscribe(storefront::kUserStatsStored, [this](const auto&) { ++stored_; });
   subscriptions_[2] =
-      client_.Subscribe(storefront::kUserAchievementStored, [this](const auto&) { ++achievement_stored_; });
+      client_.Subscribe(storefront::kUserAchievementStored, [this](const auto&) { OnAchievementStored(); });
+}
+
+void SteamAchievements::OnUserStatsReceived(const storefront::CallbackData& d) {
+  ++received_;
+  if (d.result == storefront::kResultOk) {
+    stats_received_ = true;
+    std::vector<std::string> waiting;
+    waiting.swap(pending_);
+    for (const std::string& name : waiting) Unlock(name);
+  }
+  CheckCompletionAchievement();
+}
+
+void SteamAchievements::OnAchievementStored() {
+  ++achievement_stored_;
+  CheckCompletionAchievement();
+}
+
+std::string SteamAchievements::TrophyName(int32_t trophy_id) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%03d", static_cast<int>(trophy_id));
+  return name;
+}
+
+void SteamAchievements::UnlockTrophy(int32_t trophy_id) {
+  const std::string name = TrophyName(trophy_id);
+  if (stats_received_) {
+    Unlock(name);
+    return;
+  }
+  // The game's achievements number well under a hundred: a longer queue
+  // than this is a caller gone wrong, not an award to keep.
+  constexpr size_t kMaxPending = 256;
+  if (pending_.size() < kMaxPending && std::find(pending_.begin(), pending_.end(), name) == pending_.end()) {
+    pending_.push_back(name);
+  }
+}
+
+void SteamAchievements::CheckCompletionAchievement() {
+  const std::string award = AchievementName(0);
+  if (award.empty() || IsUnlocked(award)) return;
+  for (uint32_t i = 1; i < AchievementCount(); ++i) {
+    const std::string name = AchievementName(i);
+    if (name.empty() || !IsUnlocked(name)) return;
+  }
+  if (stats_received_) SetAchievement(award);
 }
 
 SteamAchievements::~SteamAchievements() {
@@ -74,6 +122,11 @@ std::string UnlockLogLine(int year, int month, int day, int hour, int minute, in
 }
 
 SteamAchievements* GetSteamAchievements() { return g_achievements; }
+
+int32_t GetAchievementsState() {
+  if (g_achievements == nullptr) return 1;
+  return g_achievements->StatsReceived() ? 0 : 2;
+}
 
 SteamAchievements* CreateSteamAchievements() {
   if (g_achievements == nullptr) g_achievements = new SteamAchievements(storefront::Default());

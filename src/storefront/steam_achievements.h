@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "storefront/storefront.h"
 
@@ -29,7 +30,23 @@ class SteamAchievements {
   // The game's calls: Unlock logs the unlock to the start-up log, sets the
   // achievement and stores the statistics (its result is the store's).
   bool Unlock(const std::string& name);
+  // False as well when the storefront cannot tell: an achievement is never
+  // taken for unlocked on a failed query.
   bool IsUnlocked(const std::string& name) const;
+
+  // Unlocks achievement number trophy_id, named with at least three digits
+  // ("007"; 1234 is "1234"). Until the statistics have arrived the unlock
+  // waits in this object and is made when they do, so nothing the player
+  // earned early in a run is lost.
+  void UnlockTrophy(int32_t trophy_id);
+  static std::string TrophyName(int32_t trophy_id);
+  bool StatsReceived() const { return stats_received_; }
+  // Unlocks waiting for the statistics.
+  size_t PendingUnlockCount() const { return pending_.size(); }
+  // Achievement 0 is the completion award: once every other achievement the
+  // storefront lists is unlocked, it is unlocked too. Runs when the
+  // statistics arrive and whenever an achievement was stored.
+  void CheckCompletionAchievement();
   uint32_t GetCount() const { return AchievementCount(); }
   std::string GetName(uint32_t index) const { return AchievementName(index); }
 
@@ -39,8 +56,13 @@ class SteamAchievements {
   int AchievementStoredCount() const { return achievement_stored_; }
 
  private:
+  void OnUserStatsReceived(const storefront::CallbackData& d);
+  void OnAchievementStored();
+
   storefront::Client& client_;
   storefront::SubscriptionId subscriptions_[3] = {0, 0, 0};
+  bool stats_received_ = false;
+  std::vector<std::string> pending_;
   int received_ = 0;
   int stored_ = 0;
   int achievement_stored_ = 0;
@@ -54,6 +76,9 @@ std::string UnlockLogLine(int year, int month, int day, int hour, int minute, in
 
 // The process-wide achievements object (null before start-up made it).
 SteamAchievements* GetSteamAchievements();
+// The process-wide object's state: 1 when there is none, 2 while its
+// statistics have not arrived, 0 when it is ready.
+int32_t GetAchievementsState();
 // Makes the object for the default client and installs the exit handler.
 SteamAchievements* CreateSteamAchievements();
 // Puts another object in its place (a test's, over a client of its own

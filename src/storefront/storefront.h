@@ -620,7 +620,9 @@ struct ServiceConfig {
 // Signs in with the save folder's device key (made on first use) on a
 // thread of its own and keeps signing in again while the service is away;
 // until then it answers as the offline backend does. Statistics and
-// achievements stay with the offline backend under the same save folder.
+// achievements are kept by the offline backend under the same save folder
+// and follow the account on the service: each sign-in sends the unlocks
+// the account lacks, made while the service was away.
 std::unique_ptr<Backend> MakeServiceBackend(const ServiceConfig& config);
 
 // The fingerprint text as 32 bytes; false when it is not 64 hex digits

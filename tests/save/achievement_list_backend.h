@@ -1,6 +1,7 @@
 // A storefront backend for the save tests: it hands every achievement the
 // game sets to a callback, answers the rest as a storefront that keeps
-// nothing, and has no stats.
+// nothing, and has no stats (a request for them is answered at once, with
+// none).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,12 @@ class AchievementListBackend : public storefront::NotOnlineBackend {
   uint32_t ServerRealTime() const override { return 0; }
   std::string CurrentBetaName() const override { return {}; }
   std::string UiLanguage() const override { return "english"; }
-  bool RequestCurrentStats() override { return true; }
+  bool RequestCurrentStats() override {
+    storefront::CallbackData received;
+    received.id = storefront::kUserStatsReceived;
+    attached_client()->Queue(received);
+    return true;
+  }
   bool GetAchievement(const std::string&, bool* achieved) const override {
     *achieved = false;
     return true;

@@ -37,6 +37,9 @@ class AchievementQueueStateTest : public ::testing::Test {
     store_ = std::make_unique<storefront::Client>(std::make_unique<UnlockCountBackend>(&unlocked_));
     ASSERT_TRUE(store_->Init(storefront::Config{}));
     achievements_ = std::make_unique<vrk::SteamAchievements>(*store_);
+    // The unlocks wait for the statistics, as the game's do.
+    ASSERT_TRUE(achievements_->RequestStats());
+    store_->RunCallbacks();
     saved_ = vrk::ReplaceSteamAchievements(achievements_.get());
   }
   void TearDown() override {

@@ -69,6 +69,9 @@ class PlayRecordsTest : public ::testing::Test {
     store_ = std::make_unique<storefront::Client>(std::make_unique<AwardListBackend>(&awards));
     ASSERT_TRUE(store_->Init(storefront::Config{}));
     achievements_ = std::make_unique<vrk::SteamAchievements>(*store_);
+    // The unlocks wait for the statistics, as the game's do.
+    ASSERT_TRUE(achievements_->RequestStats());
+    store_->RunCallbacks();
     saved_achievements_ = vrk::ReplaceSteamAchievements(achievements_.get());
   }
   void TearDown() override {

@@ -97,4 +97,68 @@ TEST(SteamAchievementsObject, CountsItsCallbacksAndUnsubscribesWhenDeleted) {
   EXPECT_EQ(after_delete, 2);
 }
 
+// Names the game's achievements 000 to 009, none unlocked.
+storefront::Config TenAchievements() {
+  storefront::Config c;
+  for (int i = 0; i < 10; ++i) c.achievement_names.push_back(vrk::SteamAchievements::TrophyName(i));
+  return c;
+}
+
+TEST(SteamAchievementsObject, UnlocksWaitForTheStatisticsAndAreNamedWithThreeDigits) {
+  EXPECT_EQ(vrk::SteamAchievements::TrophyName(7), "007");
+  EXPECT_EQ(vrk::SteamAchievements::TrophyName(1234), "1234");
+  storefront::Client client(storefront::MakeOfflineBackend());
+  ASSERT_TRUE(client.Init(TenAchievements()));
+  vrk::SteamAchievements achievements(client);
+  achievements.UnlockTrophy(7);
+  achievements.UnlockTrophy(7);
+  EXPECT_FALSE(achievements.IsUnlocked("007")) << "not set before the statistics came";
+  EXPECT_EQ(achievements.PendingUnlockCount(), 1u) << "kept once";
+  ASSERT_TRUE(achievements.RequestStats());
+  client.RunCallbacks();
+  EXPECT_TRUE(achievements.StatsReceived());
+  EXPECT_TRUE(achievements.IsUnlocked("007")) << "made once they did";
+  EXPECT_EQ(achievements.PendingUnlockCount(), 0u);
+  achievements.UnlockTrophy(3);
+  EXPECT_TRUE(achievements.IsUnlocked("003")) << "at once from then on";
+  EXPECT_FALSE(achievements.IsUnlocked("")) << "a query that fails is no unlock";
+  EXPECT_FALSE(achievements.IsUnlocked("000"));
+}
+
+TEST(SteamAchievementsObject, StatisticsThatNeverCameKeepTheUnlocksWaiting) {
+  storefront::Config c = TenAchievements();
+  c.fail_stats = true;
+  storefront::Client client(storefront::MakeOfflineBackend());
+  ASSERT_TRUE(client.Init(c));
+  vrk::SteamAchievements achievements(client);
+  EXPECT_FALSE(achievements.RequestStats());
+  achievements.UnlockTrophy(5);
+  storefront::CallbackData failed;
+  failed.id = storefront::kUserStatsReceived;
+  failed.result = storefront::kResultFail;
+  client.Queue(failed);
+  client.RunCallbacks();
+  EXPECT_FALSE(achievements.StatsReceived());
+  EXPECT_EQ(achievements.PendingUnlockCount(), 1u);
+  EXPECT_FALSE(achievements.IsUnlocked("005"));
+}
+
+TEST(SteamAchievementsObject, TheCompletionAwardFollowsTheLastOtherAchievement) {
+  for (const bool all : {false, true}) {
+    storefront::Client client(storefront::MakeOfflineBackend());
+    ASSERT_TRUE(client.Init(TenAchievements()));
+    vrk::SteamAchievements achievements(client);
+    for (int i = 1; i <= (all ? 9 : 8); ++i) ASSERT_TRUE(client.SetAchievement(vrk::SteamAchievements::TrophyName(i)));
+    ASSERT_TRUE(achievements.RequestStats());
+    client.RunCallbacks();
+    EXPECT_EQ(achievements.IsUnlocked("000"), all) << "on the statistics' arrival";
+    if (!all) {
+      // The last one, stored: 000 follows.
+      achievements.UnlockTrophy(9);
+      client.RunCallbacks();
+      EXPECT_TRUE(achievements.IsUnlocked("000")) << "on the store of the last";
+    }
+  }
+}
+
 }  // namespace
