@@ -1,0 +1,188 @@
+#include "online/network_services.h"
+
+#include <chrono>
+#include <utility>
+
+#include "online/cloud_storage.h"
+#include "online/network_layer.h"
+#include "online/online_record_store.h"
+
+namespace online {
+
+namespace {
+
+// How often the session wait thread looks at its stop flag.
+constexpr auto kSessionWaitPoll = std::chrono::milliseconds(100);
+// Slot 0 holds the title cloud requests of the online flows.
+constexpr int32_t kCloudSlot = 0;
+
+}  // namespace
+
+NetworkServices::NetworkServices(CNetwork& network, NetServicesHost& host)
+    : network_(network), host_(host), download_(std::make_unique<OnlineRecordTransfer>()) {
+  for (int32_t& r : slot_result_) r = kNpNone;
+}
+
+NetworkServices::~NetworkServices() {
+  RequestSessionWaitStop();
+  if (session_wait_.joinable()) session_wait_.join();
+  EndAllRequestSlots();
+}
+
+// ---- lifetime ----
+
+int32_t NetworkServices::InitNetworkServices() {
+  network_error_ = false;
+  started_ = true;
+  return network_.StartOnlineServices() < 0 ? kServicesStartFailed : 0;
+}
+
+void NetworkServices::ShutdownNetworkServices() {
+  network_error_ = false;
+  ResetNetworkSession();
+  EndAllRequestSlots();
+  host_.CancelLeaderboardRequests();
+  host_.StopReceiveThread();
+  RequestSessionWaitStop();
+  if (session_wait_.joinable()) session_wait_.join();
+  network_.ShutdownOnlineServiceObjects();
+  started_ = false;
+}
+
+void NetworkServices::ResetNetworkSession() {
+  network_error_ = false;
+  host_.CloseRollbackSession();
+}
+
+// ---- the session wait thread ----
+
+void NetworkServices::StartSessionWaitThread() {
+  if (session_wait_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(stop_mutex_);
+    stop_flag_ = false;
+  }
+  session_wait_ended_.store(false);
+  session_wait_ = std::thread([this] {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(stop_mutex_);
+        if (stop_flag_) break;
+      }
+      std::this_thread::sleep_for(kSessionWaitPoll);
+    }
+    session_wait_ended_.store(true);
+  });
+}
+
+void NetworkServices::RequestSessionWaitStop() {
+  std::lock_guard<std::mutex> lock(stop_mutex_);
+  stop_flag_ = true;
+}
+
+bool NetworkServices::SessionWaitEnded() const { return !session_wait_.joinable() || session_wait_ended_.load(); }
+
+void NetworkServices::JoinSessionWait() {
+  if (session_wait_.joinable()) session_wait_.join();
+  session_wait_ended_.store(true);
+}
+
+// ---- request slots ----
+
+bool NetworkServices::PollNetRequestSlot(int32_t slot) {
+  if (!InSlotRange(slot)) return false;
+  if (slot == kCloudSlot && download_ != nullptr && download_->Poll()) return true;
+  CNpRequestSlotTable& table = network_.cloud_slots();
+  if (table.PollSlot(slot)) return true;
+  if (table.SlotRequest(slot) != nullptr) {
+    slot_result_[slot] = table.SlotResult(slot);
+  } else if (slot == kCloudSlot) {
+    slot_result_[slot] = download_->result();
+  } else {
+    slot_result_[slot] = kNpNone;
+  }
+  slot_done_[slot] = 1;
+  return false;
+}
+
+int32_t NetworkServices::RequestSlotResult(int32_t slot) const {
+  return InSlotRange(slot) ? slot_result_[slot] : kNpNone;
+}
+
+bool NetworkServices::RequestSlotDone(int32_t slot) const { return InSlotRange(slot) && slot_done_[slot] != 0; }
+
+void NetworkServices::EndRequestSlot(int32_t slot) {
+  if (!InSlotRange(slot)) return;
+  network_.cloud_slots().ReleaseSlot(slot);
+  if (slot == kCloudSlot) download_->Terminate();
+  slot_done_[slot] = 0;
+}
+
+void NetworkServices::EndAllRequestSlots() {
+  for (int32_t slot = 0; slot < kNetRequestSlots; ++slot) EndRequestSlot(slot);
+}
+
+// ---- title cloud requests ----
+
+bool NetworkServices::CloudVariables_StartRead() {
+  EndRequestSlot(kCloudSlot);
+  CNpRequestSlotTable& table = network_.cloud_slots();
+  if (table.NewGetMultiVariables() != 0) return false;
+  auto* read = static_cast<CNpCppWebApiTitleCloudStorageGetMultiVariablesByUser*>(table.SlotRequest(kCloudSlot));
+  read->PrepareEntries(3);
+  read->SetVariableId(0, kCloudVarMatchOpen);
+  read->SetVariableId(1, kCloudVarMatchCountA);
+  read->SetVariableId(2, kCloudVarMatchCountB);
+  read->SetTargetUser(&network_.local_user().user);
+  return table.StartSlot(kCloudSlot);
+}
+
+bool NetworkServices::StartSetVariables(const std::vector<std::pair<int32_t, int64_t>>& values) {
+  EndRequestSlot(kCloudSlot);
+  CNpRequestSlotTable& table = network_.cloud_slots();
+  if (table.NewSetMultiVariables() != 0) return false;
+  auto* write = static_cast<CNpCppWebApiTitleCloudStorageSetMultiVariablesByUser*>(table.SlotRequest(kCloudSlot));
+  write->Resize(static_cast<int32_t>(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) {
+    write->SetVariable(static_cast<int32_t>(i), values[i].first, values[i].second);
+  }
+  write->SetTargetUser(&network_.local_user().user);
+  return table.StartSlot(kCloudSlot);
+}
+
+bool NetworkServices::CloudCounters_StartWrite() {
+  return StartSetVariables(
+      {{kCloudVarMatchOpen, 0}, {kCloudVarMatchCountA, CloudMatchCountA}, {kCloudVarMatchCountB, CloudMatchCountB}});
+}
+
+bool NetworkServices::CloudMatchStart_StartWrite() { return StartSetVariables({{kCloudVarMatchOpen, 1}}); }
+
+bool NetworkServices::CloudData_PollDownload() {
+  CNpRequestSlotTable& table = network_.cloud_slots();
+  if (table.SlotKind(kCloudSlot) != CNpRequestSlotTable::kKindGetMultiVariables) {
+    CloudMatchCountA = CloudMatchCountB = 0;
+    return true;
+  }
+  const auto* read =
+      static_cast<const CNpCppWebApiTitleCloudStorageGetMultiVariablesByUser*>(table.SlotRequest(kCloudSlot));
+  int64_t a = 0, b = 0;
+  bool unfinished = false;
+  for (const CloudVariableEntry& e : read->entries()) {
+    if (!e.found) continue;
+    if (e.id == kCloudVarMatchCountA && e.value >= 0) a = e.value;
+    if (e.id == kCloudVarMatchCountB && e.value >= 0) b = e.value;
+    if (e.id == kCloudVarMatchOpen && e.value == 1) unfinished = true;
+  }
+  CloudMatchCountA = a;
+  CloudMatchCountB = b;
+  return !unfinished;
+}
+
+bool NetworkServices::CloudData_StartDownload() {
+  EndRequestSlot(kCloudSlot);
+  return download_->StartDownload(network_.context());
+}
+
+std::vector<uint8_t> NetworkServices::CloudData_DownloadedBytes() const { return download_->DownloadedBytes(); }
+
+}  // namespace online

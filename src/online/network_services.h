@@ -1,0 +1,141 @@
+// Public header of src/online (namespace online): the network services'
+// lifetime and the objects the online flows share while online play lasts.
+//
+// NetworkServices is the one record the online flows keep over a network
+// layer (CNetwork): the shared network dialog, the session wait thread and
+// the stop mutex it waits under, the two cloud match counters, the title
+// cloud requests of request slot 0 with their done flags, and the
+// download of the player's cloud data. InitNetworkServices starts the
+// network layer when the player enters the online modes,
+// ResetNetworkSession clears what a match or a room leaves behind, and
+// ShutdownNetworkServices stops everything when the online modes close.
+//
+// What the services start and stop that lives with the shell or with the
+// packet layer (the receive thread, the board requests, the sound of a
+// refusal, the player's record rebuilt from its downloaded data) is asked of
+// the NetServicesHost handed in at construction. Game thread only, but for
+// the session wait thread, which reads its stop flag under the stop mutex.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "online/network_dialog.h"
+
+namespace online {
+
+class CNetwork;
+class OnlineRecordTransfer;
+
+// What the network services need of the game around them.
+class NetServicesHost {
+ public:
+  virtual ~NetServicesHost() = default;
+  // Starts the thread that reads the game's packets: 0, or its failure code.
+  virtual int32_t StartReceiveThread() = 0;
+  // Stops it (nothing when it does not run) and waits for it.
+  virtual void StopReceiveThread() = 0;
+  // Readies the board requests of the match results: 0, or negative.
+  virtual int32_t SetupLeaderboardRequests() = 0;
+  // Cancels every running board request.
+  virtual void CancelLeaderboardRequests() = 0;
+  // A "normal_se" cue.
+  virtual void PlaySystemSound(int32_t cue) = 0;
+  // The player's cloud data as downloaded after sign-in (empty when there
+  // was none): the local player's record is rebuilt from it.
+  virtual void OnCloudDataDownloaded(const std::vector<uint8_t>& bytes, uint16_t country_code) = 0;
+  // Closes the match's rollback session, if one runs.
+  virtual void CloseRollbackSession() = 0;
+};
+
+inline constexpr int32_t kNetRequestSlots = 8;
+// The cloud variables of the match counters.
+inline constexpr int32_t kCloudVarMatchOpen = 1;  // 1 while a match is under way
+inline constexpr int32_t kCloudVarMatchCountA = 2;
+inline constexpr int32_t kCloudVarMatchCountB = 3;
+
+class NetworkServices {
+ public:
+  NetworkServices(CNetwork& network, NetServicesHost& host);
+  ~NetworkServices();
+  NetworkServices(const NetworkServices&) = delete;
+  NetworkServices& operator=(const NetworkServices&) = delete;
+
+  CNetwork& network() { return network_; }
+  NetServicesHost& host() { return host_; }
+  CNetworkCommonDialog& dialog() { return dialog_; }
+
+  // ---- lifetime
+  // 0, or -999 when the network layer does not start.
+  int32_t InitNetworkServices();
+  void ShutdownNetworkServices();
+  // Clears what a match or a room leaves behind; twice is the same as once.
+  void ResetNetworkSession();
+  bool started() const { return started_; }
+  bool network_error() const { return network_error_; }
+  void set_network_error() { network_error_ = true; }
+
+  // ---- the session wait thread
+  // Started unless it already exists: it ends once its stop flag is set.
+  void StartSessionWaitThread();
+  // Sets the stop flag under the stop mutex.
+  void RequestSessionWaitStop();
+  // True when no thread runs or it has ended.
+  bool SessionWaitEnded() const;
+  // Joins the ended thread and clears its slot.
+  void JoinSessionWait();
+  bool session_wait_running() const { return session_wait_.joinable(); }
+
+  // ---- the cloud match counters (title cloud variables 2 and 3)
+  int64_t CloudMatchCountA = 0;
+  int64_t CloudMatchCountB = 0;
+  // Each counter one up, stopping at the largest value.
+  static int64_t Saturating(int64_t v) { return v == INT64_MAX ? v : v + 1; }
+
+  // ---- title cloud requests of request slot 0
+  // Each ends the request held in slot 0 first; false when the new one
+  // cannot start.
+  bool CloudVariables_StartRead();
+  bool CloudCounters_StartWrite();
+  bool CloudMatchStart_StartWrite();
+  // From the finished variables read: the counters (0 when absent or
+  // negative); false when variable 1 was left at 1 by a match that never
+  // finished.
+  bool CloudData_PollDownload();
+  // The player's cloud data; polled and read through the same slot.
+  bool CloudData_StartDownload();
+  std::vector<uint8_t> CloudData_DownloadedBytes() const;
+  // True while the request of slot n runs; once finished, its result is
+  // stored and the slot's done flag raised.
+  bool PollNetRequestSlot(int32_t slot);
+  int32_t RequestSlotResult(int32_t slot) const;
+  bool RequestSlotDone(int32_t slot) const;
+  // Cancels, joins, deletes and clears the slot's request, done flag 0.
+  void EndRequestSlot(int32_t slot);
+  void EndAllRequestSlots();
+
+ private:
+  static bool InSlotRange(int32_t slot) { return slot >= 0 && slot < kNetRequestSlots; }
+  bool StartSetVariables(const std::vector<std::pair<int32_t, int64_t>>& values);
+
+  CNetwork& network_;
+  NetServicesHost& host_;
+  CNetworkCommonDialog dialog_;
+  bool started_ = false;
+  bool network_error_ = false;
+
+  std::mutex stop_mutex_;
+  bool stop_flag_ = false;  // under stop_mutex_
+  std::atomic<bool> session_wait_ended_{true};
+  std::thread session_wait_;
+
+  std::unique_ptr<OnlineRecordTransfer> download_;
+  int32_t slot_result_[kNetRequestSlots] = {};
+  uint8_t slot_done_[kNetRequestSlots] = {};
+};
+
+}  // namespace online

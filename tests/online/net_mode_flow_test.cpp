@@ -1,0 +1,236 @@
+// The online mode flow over an offline player's layer: sign-in, the start
+// with its threads and the cloud counters, the stop, and the failures that
+// end the flow with their messages.
+#include "online/net_mode_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/game_file.h"
+#include "online/cloud_service.h"
+#include "online/network_layer.h"
+#include "online/network_services.h"
+#include "online/online_layer.h"
+#include "storefront/peer_backends.h"
+#include "storefront/storefront.h"
+
+namespace online {
+namespace mode_flow_test {
+
+struct FakeHost : NetServicesHost {
+  int32_t StartReceiveThread() override {
+    ++receive_starts;
+    return receive_result;
+  }
+  void StopReceiveThread() override { ++receive_stops; }
+  int32_t SetupLeaderboardRequests() override { return boards_result; }
+  void CancelLeaderboardRequests() override { ++board_cancels; }
+  void PlaySystemSound(int32_t cue) override { sounds.push_back(cue); }
+  void OnCloudDataDownloaded(const std::vector<uint8_t>& bytes, uint16_t) override {
+    ++downloads;
+    downloaded = bytes;
+  }
+  void CloseRollbackSession() override { ++rollback_closes; }
+
+  int32_t receive_result = 0;
+  int32_t boards_result = 0;
+  int32_t receive_starts = 0, receive_stops = 0, board_cancels = 0, downloads = 0, rollback_closes = 0;
+  std::vector<int32_t> sounds;
+  std::vector<uint8_t> downloaded;
+};
+
+struct Player {
+  Player() : client(storefront::MakeOfflineBackend()) {
+    EXPECT_TRUE(client.Init({}));
+    layer = std::make_unique<OnlineLayer>(client);
+    layer->set_wait_timeout_ms(5000);
+    network = std::make_unique<CNetwork>(*layer);
+    network->set_network_query([this] { return os; });
+    services = std::make_unique<NetworkServices>(*network, host);
+    flow = std::make_unique<NetModeFlow>(*services);
+    // The demo set's messages, as the game loads them at start-up.
+    core::SetDataRoot(GAME_DATA_ROOT);
+    EXPECT_TRUE(services->dialog().NetDialogTable_Load());
+  }
+  ~Player() {
+    flow.reset();
+    services.reset();
+    network.reset();
+  }
+  // Steps the flow once a frame until it rests, answering each message
+  // that asks for an answer once it is open. Returns the frames it took.
+  int32_t Run() {
+    int32_t frames = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      client.RunCallbacks();
+      if (!flow->StepNetModeFlow()) break;
+      ++frames;
+      scene::CSceneMessageDlg* w = services->dialog().window();
+      if (w != nullptr && w->kind == scene::kDlgOk && w->state == scene::kDlgOpen) {
+        shown.push_back(services->dialog().current_message());
+        w->Finish();
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return frames;
+  }
+  void PutVariable(int32_t id, int64_t value) {
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+    ASSERT_TRUE(client.remote_storage().FileWrite(CloudVariableFileName(id, false), bytes, 8));
+  }
+  int64_t Variable(int32_t id) {
+    uint8_t bytes[8] = {};
+    if (client.remote_storage().FileRead(CloudVariableFileName(id, false), bytes, 8) != 8) return -1;
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    return static_cast<int64_t>(v);
+  }
+
+  FakeHost host;
+  storefront::Client client;
+  std::unique_ptr<OnlineLayer> layer;
+  std::unique_ptr<CNetwork> network;
+  std::unique_ptr<NetworkServices> services;
+  std::unique_ptr<NetModeFlow> flow;
+  int32_t os = 1;
+  std::vector<int32_t> shown;  // messages answered, in order
+};
+
+TEST(OnlineModeFlow, SignsInStartsReadsTheCloudAndStops) {
+  Player p;
+  p.flow->ResetNetModeFlow(200, true);
+  EXPECT_FALSE(p.flow->StepNetModeFlow()) << "at rest after a reset";
+  p.flow->BeginNetSignIn();
+  EXPECT_EQ(p.services->dialog().current_message(), 88);
+  p.Run();
+  ASSERT_EQ(p.flow->GetNetModeFlowResult(), 0) << "state " << p.flow->state() << " start "
+                                               << p.flow->start().result;
+  EXPECT_TRUE(p.network->signed_in());
+  EXPECT_TRUE(p.services->started());
+  EXPECT_EQ(p.host.receive_starts, 1);
+  EXPECT_EQ(p.host.downloads, 1) << "the player's data was read (none yet)";
+  EXPECT_TRUE(p.host.downloaded.empty());
+  EXPECT_TRUE(p.services->session_wait_running());
+  EXPECT_TRUE(p.shown.empty()) << "no message asked for an answer";
+  EXPECT_EQ(p.services->dialog().window(), nullptr) << "the connecting message closed";
+  EXPECT_EQ(p.services->CloudMatchCountA, 0);
+
+  p.flow->BeginNetStop();
+  EXPECT_FALSE(p.network->signed_in());
+  EXPECT_EQ(p.services->dialog().current_message(), 7);
+  const int32_t frames = p.Run();
+  EXPECT_EQ(p.flow->GetNetModeFlowResult(), 2);
+  EXPECT_GE(frames, 60 + 8) << "the leaving message stays a second, then fades";
+  EXPECT_FALSE(p.services->session_wait_running());
+  EXPECT_FALSE(p.services->started());
+  EXPECT_EQ(p.host.receive_stops, 1);
+  EXPECT_GE(p.host.rollback_closes, 1);
+  EXPECT_EQ(p.network->context(), nullptr);
+}
+
+TEST(OnlineModeFlow, AnUnfinishedMatchCountsAsPlayed) {
+  Player p;
+  p.PutVariable(kCloudVarMatchOpen, 1);
+  p.PutVariable(kCloudVarMatchCountA, 5);
+  p.PutVariable(kCloudVarMatchCountB, 7);
+  p.flow->ResetNetModeFlow(520, true);
+  p.flow->BeginNetSignIn();
+  p.Run();
+  ASSERT_EQ(p.flow->GetNetModeFlowResult(), 0);
+  EXPECT_EQ(p.services->CloudMatchCountA, 6);
+  EXPECT_EQ(p.services->CloudMatchCountB, 8);
+  EXPECT_EQ(p.Variable(kCloudVarMatchOpen), 0);
+  EXPECT_EQ(p.Variable(kCloudVarMatchCountA), 6);
+  EXPECT_EQ(p.Variable(kCloudVarMatchCountB), 8);
+
+  // Negative counters read as none; a finished match is left alone.
+  Player q;
+  q.PutVariable(kCloudVarMatchOpen, 0);
+  q.PutVariable(kCloudVarMatchCountA, -4);
+  q.PutVariable(kCloudVarMatchCountB, 9);
+  q.flow->ResetNetModeFlow(520, true);
+  q.flow->BeginNetSignIn();
+  q.Run();
+  ASSERT_EQ(q.flow->GetNetModeFlowResult(), 0);
+  EXPECT_EQ(q.services->CloudMatchCountA, 0);
+  EXPECT_EQ(q.services->CloudMatchCountB, 9);
+  EXPECT_EQ(q.Variable(kCloudVarMatchCountA), -4) << "nothing written";
+}
+
+TEST(OnlineModeFlow, WithoutTheCloudReadTheStartTouchesNoCloud) {
+  Player p;
+  p.PutVariable(kCloudVarMatchOpen, 1);
+  p.flow->ResetNetModeFlow(500, false);
+  p.flow->BeginNetSignIn();
+  p.Run();
+  ASSERT_EQ(p.flow->GetNetModeFlowResult(), 0);
+  EXPECT_EQ(p.Variable(kCloudVarMatchOpen), 1);
+  EXPECT_EQ(p.host.downloads, 0);
+  EXPECT_EQ(p.services->CloudMatchCountA, 0);
+}
+
+TEST(OnlineModeFlow, FailuresEndWithTheirMessages) {
+  struct Case {
+    const char* what;
+    int32_t os;
+    int32_t sign_in_entry;  // above the limit: the sign-in is refused
+    int32_t receive_result;
+    int32_t boards_result;
+    int32_t result;
+    int32_t message;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"offline", 0, -1, 0, 0, 3, 89, kSignInOffline},
+      {"sign-in refused", 1, 5, 0, 0, 3, 2, kSignInFailed},
+      {"no receive thread", 1, -1, -1000, 0, 3, 10, kStartReceiveFailed},
+      {"no boards", 1, -1, 0, -1, 3, 10, kStartBoardsFailed},
+  };
+  for (const Case& c : cases) {
+    Player p;
+    p.os = c.os;
+    if (c.sign_in_entry >= 0) p.network->dialog().AddEntry(c.sign_in_entry);
+    p.host.receive_result = c.receive_result;
+    p.host.boards_result = c.boards_result;
+    p.flow->ResetNetModeFlow(200, true);
+    p.flow->BeginNetSignIn();
+    p.Run();
+    EXPECT_EQ(p.flow->GetNetModeFlowResult(), c.result) << c.what;
+    EXPECT_EQ(p.flow->state(), kFlowFailed) << c.what;
+    ASSERT_EQ(p.shown.size(), 1u) << c.what;
+    EXPECT_EQ(p.shown[0], c.message) << c.what;
+    const int32_t code = p.flow->sign_in().outcome != 0 ? p.flow->sign_in().outcome : p.flow->start().result;
+    EXPECT_EQ(code, c.code) << c.what;
+    if (c.receive_result != 0) {
+      EXPECT_EQ(p.flow->start().detail, c.receive_result) << c.what;
+    }
+    // A failed flow is stopped by its owner and comes to rest stopped.
+    p.flow->BeginNetStop();
+    p.Run();
+    EXPECT_EQ(p.flow->GetNetModeFlowResult(), 2) << c.what;
+    EXPECT_FALSE(p.services->started()) << c.what;
+  }
+}
+
+TEST(OnlineModeFlow, ServicesResetTwiceIsTheSameAsOnce) {
+  Player p;
+  ASSERT_EQ(p.services->InitNetworkServices(), 0);
+  p.services->set_network_error();
+  p.services->ResetNetworkSession();
+  EXPECT_FALSE(p.services->network_error());
+  p.services->ResetNetworkSession();
+  EXPECT_FALSE(p.services->network_error());
+  EXPECT_TRUE(p.services->started());
+  p.services->ShutdownNetworkServices();
+  EXPECT_FALSE(p.services->started());
+  EXPECT_EQ(p.services->InitNetworkServices(), 0) << "started again after a stop";
+}
+
+}  // namespace mode_flow_test
+}  // namespace online
