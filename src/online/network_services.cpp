@@ -5,6 +5,7 @@
 
 #include "online/cloud_storage.h"
 #include "online/network_layer.h"
+#include "online/online_layer.h"
 #include "online/online_record_store.h"
 
 namespace online {
@@ -19,7 +20,7 @@ constexpr int32_t kCloudSlot = 0;
 }  // namespace
 
 NetworkServices::NetworkServices(CNetwork& network, NetServicesHost& host)
-    : network_(network), host_(host), download_(std::make_unique<OnlineRecordTransfer>()) {
+    : network_(network), host_(host) {
   for (int32_t& r : slot_result_) r = kNpNone;
 }
 
@@ -89,17 +90,24 @@ void NetworkServices::JoinSessionWait() {
 
 // ---- request slots ----
 
+OnlineRecordTransfer& NetworkServices::Transfer(int32_t slot) {
+  std::unique_ptr<OnlineRecordTransfer>& t = transfers_[slot];
+  if (t == nullptr) t = std::make_unique<OnlineRecordTransfer>();
+  return *t;
+}
+
 bool NetworkServices::PollNetRequestSlot(int32_t slot) {
   if (!InSlotRange(slot)) return false;
-  if (slot == kCloudSlot && download_ != nullptr && download_->Poll()) return true;
   CNpRequestSlotTable& table = network_.cloud_slots();
-  if (table.PollSlot(slot)) return true;
   if (table.SlotRequest(slot) != nullptr) {
+    if (table.PollSlot(slot)) return true;
     slot_result_[slot] = table.SlotResult(slot);
-  } else if (slot == kCloudSlot) {
-    slot_result_[slot] = download_->result();
+  } else if (transfers_[slot] != nullptr) {
+    if (transfers_[slot]->Poll()) return true;
+    slot_result_[slot] = transfers_[slot]->result();
   } else {
-    slot_result_[slot] = kNpNone;
+    // Nothing was started here: the slot reports a failure, never a success.
+    slot_result_[slot] = -1;
   }
   slot_done_[slot] = 1;
   return false;
@@ -114,7 +122,7 @@ bool NetworkServices::RequestSlotDone(int32_t slot) const { return InSlotRange(s
 void NetworkServices::EndRequestSlot(int32_t slot) {
   if (!InSlotRange(slot)) return;
   network_.cloud_slots().ReleaseSlot(slot);
-  if (slot == kCloudSlot) download_->Terminate();
+  if (transfers_[slot] != nullptr) transfers_[slot]->Terminate();
   slot_done_[slot] = 0;
 }
 
@@ -180,9 +188,19 @@ bool NetworkServices::CloudData_PollDownload() {
 
 bool NetworkServices::CloudData_StartDownload() {
   EndRequestSlot(kCloudSlot);
-  return download_->StartDownload(network_.context());
+  return Transfer(kCloudSlot).StartDownload(network_.context());
 }
 
-std::vector<uint8_t> NetworkServices::CloudData_DownloadedBytes() const { return download_->DownloadedBytes(); }
+std::vector<uint8_t> NetworkServices::CloudData_DownloadedBytes() const {
+  return transfers_[kCloudSlot] != nullptr ? transfers_[kCloudSlot]->DownloadedBytes() : std::vector<uint8_t>();
+}
+
+bool NetworkServices::Board_StartUpload(int32_t slot, const OnlinePlayerRecord& record) {
+  if (!InSlotRange(slot)) return false;
+  EndRequestSlot(slot);
+  OnlineLayer* layer = network_.context();
+  if (layer == nullptr) return false;
+  return Transfer(slot).StartUpload(layer, record, layer->client().ServerRealTime());
+}
 
 }  // namespace online

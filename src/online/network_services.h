@@ -30,6 +30,7 @@ namespace online {
 
 class CNetwork;
 class OnlineRecordTransfer;
+struct OnlinePlayerRecord;
 
 // What the network services need of the game around them.
 class NetServicesHost {
@@ -109,6 +110,9 @@ class NetworkServices {
   // The player's cloud data; polled and read through the same slot.
   bool CloudData_StartDownload();
   std::vector<uint8_t> CloudData_DownloadedBytes() const;
+  // The player's record as the cloud data of slot n's request (the slot's
+  // request is ended first); false when it cannot start.
+  bool Board_StartUpload(int32_t slot, const OnlinePlayerRecord& record);
   // True while the request of slot n runs; once finished, its result is
   // stored and the slot's done flag raised.
   bool PollNetRequestSlot(int32_t slot);
@@ -133,7 +137,9 @@ class NetworkServices {
   std::atomic<bool> session_wait_ended_{true};
   std::thread session_wait_;
 
-  std::unique_ptr<OnlineRecordTransfer> download_;
+  // The cloud data transfers, one per request slot, made when first used.
+  OnlineRecordTransfer& Transfer(int32_t slot);
+  std::unique_ptr<OnlineRecordTransfer> transfers_[kNetRequestSlots];
   int32_t slot_result_[kNetRequestSlots] = {};
   uint8_t slot_done_[kNetRequestSlots] = {};
 };
