@@ -1,0 +1,636 @@
+#include "online/net_session.h"
+
+#include <algorithm>
+
+#include "online/net_bytes.h"
+#include "online/net_end_stage.h"
+#include "online/network_services.h"
+
+namespace online {
+
+namespace {
+
+constexpr int32_t kLinkResendFrames = 31;
+constexpr int32_t kSetUpDelayFrames = 10;
+constexpr int32_t kExchangeFrames = 600;
+constexpr int32_t kRecordFrames = 1800;
+constexpr int32_t kSeCancel = 143;
+constexpr int32_t kSeSeriesAnswer = 153;
+// Agreement message types.
+constexpr uint32_t kAgreeRequest = 0;
+constexpr uint32_t kAgreeAnswer = 1;
+constexpr uint32_t kAgreeDecision = 2;
+constexpr uint32_t kAgreeDecisionSeen = 3;
+constexpr uint32_t kAgreeRefused = 0xFFFFFFFFu;
+
+}  // namespace
+
+NetSession::NetSession(PeerPacketLink& link, NetSessionHost& host, NetworkServices* services, NetEndStage* end_stage)
+    : link_(link), host_(host), services_(services), end_stage_(end_stage) {
+  queue_.Configure(kSessionQueueId, kSessionQueueSlotBytes, kSessionQueueResendTicks, &link_);
+}
+
+// ---- setters ----
+
+void NetSession::SetSessionType(int32_t type, int32_t sub_kind) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  session_type_ = type;
+  match_sub_kind_ = sub_kind;
+}
+
+void NetSession::SetPadAbortOff(bool off) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pad_abort_off_ = off ? 1 : 0;
+}
+
+void NetSession::SetRoomSeed(uint32_t seed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  room_seed_ = seed;
+}
+
+void NetSession::SetLocalSetUp(const uint32_t words[kSetUpWords]) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::copy(words, words + kSetUpWords, local_setup_);
+}
+
+void NetSession::SetAgreeStage(int32_t stage) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  agree_stage_ = stage;
+}
+
+// ---- queries ----
+
+int32_t NetSession::state() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return state_;
+}
+int32_t NetSession::sub_state() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sub_state_;
+}
+int32_t NetSession::end_reason() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return end_reason_;
+}
+int32_t NetSession::error_code() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return error_code_;
+}
+int32_t NetSession::error_detail() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return error_detail_;
+}
+bool NetSession::linked() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return linked_ != 0;
+}
+int32_t NetSession::local_side() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return local_side_;
+}
+int32_t NetSession::peer_side() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return peer_side_;
+}
+uint32_t NetSession::match_seed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return match_seed_;
+}
+uint32_t NetSession::local_seed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return local_seed_;
+}
+NetSetUpRecord NetSession::peer_setup() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return peer_setup_;
+}
+int32_t NetSession::local_choice() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return local_choice_;
+}
+int32_t NetSession::peer_choice() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return peer_choice_;
+}
+uint64_t NetSession::opponent() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return target_;
+}
+bool NetSession::series_answer_seen() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return series_answer_seen_ != 0;
+}
+bool NetSession::setup_answer(int32_t phase) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return (phase == 1 || phase == 2) && setup_answer_[phase - 1] != 0;
+}
+int32_t NetSession::msg160_value() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return msg160_value_;
+}
+
+// ---- lifetime ----
+
+void NetSession::EndLinkQueues() { queue_.Reset(); }
+
+void NetSession::EndWith(int32_t reason) {
+  state_ = kNetSessionEnded;
+  end_reason_ = reason;
+  EndLinkQueues();
+}
+
+void NetSession::FailWith(int32_t code, int32_t detail) {
+  state_ = kNetSessionFailed;
+  error_code_ = code;
+  error_detail_ = detail;
+  EndLinkQueues();
+}
+
+void NetSession::ClearMatch() {
+  linked_ = 0;
+  end_reason_ = error_code_ = error_detail_ = 0;
+  local_seed_ = match_seed_ = 0;
+  local_side_ = peer_side_ = -1;
+  peer_setup_ = NetSetUpRecord();
+  agree_state_ = 0;
+  local_choice_ = peer_choice_ = 1;
+  std::fill(&sync_marks_[0][0], &sync_marks_[0][0] + sizeof sync_marks_, uint8_t{0});
+  msg32_ = msg33_ = msg49_ = msg161_ = msg178_ = msg179_ = msg241_ = 0;
+  setup_answer_[0] = setup_answer_[1] = 0;
+  series_answer_seen_ = 0;
+  msg48_count_ = 0;
+  msg160_value_ = msg162_value_ = -1;
+  wait_limit_ = 0;
+  if (end_stage_ != nullptr) end_stage_->Clear();
+}
+
+void NetSession::BeginNetLink(int32_t join_mode, uint64_t opponent) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ClearMatch();
+  EndLinkQueues();
+  target_ = opponent;
+  join_mode_ = join_mode;
+  is_host_ = join_mode == 0;
+  timer_ = limit_ = retries_ = 0;
+  link_countdown_ = kLinkFrames;
+  state_ = join_mode == 0 ? kNetSessionJoinMember : kNetSessionJoinHost;
+  sub_state_ = join_mode == 0 ? 0 : 1;
+}
+
+void NetSession::NetSession_Stop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_ = kNetSessionIdle;
+  join_mode_ = -1;
+  target_ = 0;
+  ClearMatch();
+  EndLinkQueues();
+}
+
+void NetSession::MatchingState_Reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_ = kNetSessionIdle;
+  sub_state_ = 0;
+  join_mode_ = -1;
+  target_ = 0;
+  is_host_ = false;
+  timer_ = limit_ = retries_ = link_countdown_ = 0;
+  agree_stage_ = 0;
+  ClearMatch();
+  EndLinkQueues();
+}
+
+// ---- link packets ----
+
+void NetSession::SendLinkRequest() {
+  LinkRequest request;
+  request.sender = link_.LocalId();
+  request.echo = ++link_echo_;
+  uint8_t packet[kLinkRequestOpenBytes];
+  const size_t n = EncodeLinkRequest(request, packet, sizeof packet);
+  if (n != 0) link_.SendPeerPacket(target_, packet, static_cast<uint32_t>(n));
+}
+
+void NetSession::SendLinkResponse(uint64_t to, uint8_t result, uint16_t echo) {
+  LinkResponse response;
+  response.sender = link_.LocalId();
+  response.result = result;
+  response.echo = echo;
+  uint8_t packet[kLinkResponseBytes];
+  const size_t n = EncodeLinkResponse(response, packet);
+  if (n != 0) link_.SendPeerPacket(to, packet, static_cast<uint32_t>(n));
+}
+
+void NetSession::OnLinkRequest(const LinkRequest& packet) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  switch (state_) {
+    case kNetSessionIdle: return;
+    case kNetSessionJoinMember:
+      // Only the member this machine waits for is linked; anyone else is
+      // refused without a word about who is expected.
+      if (packet.sender != target_) {
+        SendLinkResponse(packet.sender, kLinkRefused, packet.echo);
+        return;
+      }
+      SendLinkResponse(packet.sender, kLinkAccepted, packet.echo);
+      if (linked_ == 0) StartMatchSession();
+      return;
+    case kNetSessionJoinHost:
+    case kNetSessionEnded:
+    case kNetSessionFailed:
+      SendLinkResponse(packet.sender, kLinkRefused, packet.echo);
+      return;
+    default:
+      // A linked session answers its own opponent again (its answer may
+      // have been lost) and refuses everyone else.
+      SendLinkResponse(packet.sender, linked_ != 0 && packet.sender == target_ ? kLinkAccepted : kLinkRefused,
+                       packet.echo);
+      return;
+  }
+}
+
+void NetSession::OnLinkResponse(const LinkResponse& packet) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_ != kNetSessionJoinHost || packet.sender != target_ || linked_ != 0) return;
+  if (packet.result == kLinkAccepted) {
+    StartMatchSession();
+  } else if (packet.result != kLinkTryAgain) {
+    EndWith(kEndNoOpponent);
+  }
+}
+
+void NetSession::OnEndPacket(const EndPacket& packet) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (end_stage_ == nullptr || packet.sender != target_ || target_ == 0) return;
+  if (packet.kind == NET_REQUEST_TYPE__END_REQUEST) {
+    const bool accepted = end_stage_->AcceptsEndRequest();
+    EndPacket answer;
+    answer.kind = NET_REQUEST_TYPE__END_RESPONSE;
+    answer.sender = link_.LocalId();
+    answer.flag = accepted ? 1 : 0;
+    uint8_t bytes[kEndResponseBytes];
+    const size_t n = EncodeEndPacket(answer, bytes);
+    if (n != 0) link_.SendPeerPacket(target_, bytes, static_cast<uint32_t>(n));
+    if (accepted) end_stage_->OnEndExchange(0);
+  } else if (packet.kind == NET_REQUEST_TYPE__END_RESPONSE && packet.flag == 1) {
+    end_stage_->OnEndExchange(1);
+  }
+}
+
+bool NetSession::IsFromLinkedHost(uint64_t sender) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return linked_ != 0 && !is_host_ && sender == target_ && target_ != 0;
+}
+
+void NetSession::OnQueuePacket(uint64_t sender, const uint8_t* data, size_t size) {
+  QueuePacketHeader header;
+  if (!ParseQueuePacket(data, static_cast<uint32_t>(size), sender, &header)) return;
+  if (header.queue_id != kSessionQueueId) return;
+  PeerSource source;
+  source.sender = sender;
+  if (header.kind == kPacketKindAck) {
+    queue_.OnAck(source, header);
+  } else {
+    queue_.OnData(source, header);
+  }
+}
+
+// ---- the match start ----
+
+void NetSession::StartMatchSession() {
+  linked_ = 1;
+  queue_.ResetForPeer(PeerInfoForId(target_));
+  local_seed_ = host_.DrawSeed();
+  retries_ = limit_ = 0;
+  if (session_type_ == 2) {
+    local_seed_ = match_seed_ = room_seed_;
+    peer_setup_.seed = room_seed_;
+    local_side_ = join_mode_ == 0 ? 0 : 1;
+    peer_side_ = 1 - local_side_;
+    BeginMatchSession();
+    return;
+  }
+  agree_stage_ = 1;
+  state_ = kNetSessionStartExchange;
+  sub_state_ = 6;
+  timer_ = kSetUpDelayFrames;
+}
+
+void NetSession::BeginMatchSession() {
+  if (session_type_ == 1 && (match_sub_kind_ == 1 || match_sub_kind_ == 2)) {
+    // The match is on record before it is fought, so that a machine that
+    // leaves it half-way still has it counted at its next start.
+    if (services_ == nullptr || !services_->CloudMatchStart_StartWrite()) {
+      FailWith(kErrRecordRefused, services_ != nullptr ? services_->RequestSlotResult(0) : -1);
+      return;
+    }
+    state_ = kNetSessionRecordingStart;
+    limit_ = retries_ = 0;
+    timer_ = kRecordFrames;
+    return;
+  }
+  state_ = kNetSessionInSession;
+  timer_ = limit_ = retries_ = 0;
+}
+
+void NetSession::DecideSides() {
+  const uint64_t self = link_.LocalId();
+  const bool first = local_seed_ < peer_setup_.seed || (local_seed_ == peer_setup_.seed && self < target_);
+  local_side_ = first ? 0 : 1;
+  peer_side_ = 1 - local_side_;
+  match_seed_ = first ? local_seed_ : peer_setup_.seed;
+}
+
+void NetSession::StepStartExchange() {
+  switch (sub_state_) {
+    case 6: {
+      if (--timer_ > 0) return;
+      uint8_t message[kSetUpMessageBytes];
+      NetWriter w(message, sizeof message);
+      w.U32(local_seed_);
+      for (uint32_t word : local_setup_) w.U32(word);
+      queue_.PushSend(message, sizeof message);
+      sub_state_ = 7;
+      timer_ = kExchangeFrames;
+      return;
+    }
+    case 7: {
+      if (--timer_ < 0) {
+        EndWith(kEndNoAnswer);
+        return;
+      }
+      uint8_t message[kSessionQueueSlotBytes];
+      const int32_t n = queue_.PopReceived(message, sizeof message);
+      // The opponent's first message is its set-up; anything else is not
+      // trusted as one.
+      if (n != static_cast<int32_t>(kSetUpMessageBytes)) return;
+      NetReader r(message, static_cast<size_t>(n));
+      peer_setup_.seed = r.U32();
+      for (uint32_t& word : peer_setup_.words) word = r.U32();
+      peer_setup_.valid = 1;
+      DecideSides();
+      sub_state_ = 8;
+      agree_state_ = 0;
+      local_choice_ = peer_choice_ = 1;
+      timer_ = 0;
+      return;
+    }
+    case 8:
+      StepAgreement();
+      return;
+    case 9:
+      if (--timer_ < 0) {
+        EndWith(kEndTimeOut);
+        return;
+      }
+      if (queue_.resend_count() == 0) BeginMatchSession();
+      return;
+    default: return;
+  }
+}
+
+void NetSession::SendAgreement(bool set_timer, uint32_t type, uint32_t value) {
+  uint8_t message[kAgreementBytes];
+  NetWriter w(message, sizeof message);
+  w.U32(type);
+  w.U32(value);
+  w.U32(0);
+  queue_.PushSend(message, sizeof message);
+  if (set_timer) timer_ = kExchangeFrames;
+}
+
+bool NetSession::AgreeIsOpen() const {
+  if (!is_host_) return true;
+  return !((agree_state_ == 0 && local_choice_ == 2) || (agree_state_ == 1 && local_choice_ == 1) ||
+           agree_state_ == 2);
+}
+
+void NetSession::HandleAgreement(const uint8_t* data, int32_t length) {
+  NetReader r(data, static_cast<size_t>(length));
+  const uint32_t type = r.U32();
+  const uint32_t value = r.U32();
+  const uint32_t count = r.U32();
+  // The words after the header are skipped, but only as many as the
+  // message holds: a count that claims more drops the message.
+  if (!r.ok() || count > (static_cast<uint32_t>(length) - kAgreementBytes) / 4 ||
+      kAgreementBytes + count * 4 != static_cast<uint32_t>(length)) {
+    return;
+  }
+  switch (type) {
+    case kAgreeRequest: {
+      uint32_t answer = value;
+      if (value == 0) {
+        if (!AgreeIsOpen()) {
+          answer = kAgreeRefused;
+        } else {
+          peer_choice_ = 1;
+        }
+      } else if (value == 1) {
+        peer_choice_ = 2;
+      }
+      SendAgreement(false, kAgreeAnswer, answer);
+      return;
+    }
+    case kAgreeAnswer:
+      timer_ = 0;
+      if (value == 0) {
+        agree_state_ = 0;
+        local_choice_ = 1;
+        agree_stage_ = 1;
+      } else if (value == 1) {
+        local_choice_ = 2;
+        agree_state_ = 0;
+      }
+      return;
+    case kAgreeDecision:
+      SendAgreement(false, kAgreeDecisionSeen, 0);
+      agree_state_ = 2;
+      sub_state_ = 9;
+      timer_ = kExchangeFrames;
+      return;
+    case kAgreeDecisionSeen:
+      sub_state_ = 9;
+      timer_ = kExchangeFrames;
+      return;
+    default: return;
+  }
+}
+
+void NetSession::StepAgreement() {
+  if (pad_abort_off_ == 0 && session_type_ != 1 && host_.DisconnectRequested()) {
+    EndWith(kEndCancelled);
+    return;
+  }
+  if (timer_ > 0 && --timer_ == 0) {
+    EndWith(kEndTimeOut);
+    return;
+  }
+  const bool cancel = host_.CancelPushed();
+  if (agree_state_ == 0) {
+    if (local_choice_ == 1) {
+      if (agree_stage_ == 2) {
+        SendAgreement(true, kAgreeRequest, 1);
+        agree_state_ = 1;
+      } else if (agree_stage_ == 3) {
+        EndWith(kEndGaveUp);
+        return;
+      }
+    } else if (local_choice_ == 2 && cancel) {
+      host_.PlaySystemSound(kSeCancel);
+      SendAgreement(true, kAgreeRequest, 0);
+      agree_stage_ = 4;
+      agree_state_ = 1;
+    }
+  }
+  uint8_t message[kSessionQueueSlotBytes];
+  const int32_t n = queue_.PopReceived(message, sizeof message);
+  if (n >= static_cast<int32_t>(kAgreementBytes)) HandleAgreement(message, n);
+  if (state_ != kNetSessionStartExchange || sub_state_ != 8) return;
+  if (is_host_ && agree_state_ == 0 && local_choice_ == 2 && peer_choice_ == 2) {
+    SendAgreement(true, kAgreeDecision, 0);
+    agree_state_ = 2;
+  }
+}
+
+// ---- in session ----
+
+bool NetSession::SendMsg(uint8_t type) {
+  const uint8_t message[2] = {type, 0};
+  return queue_.PushSend(message, sizeof message);
+}
+
+bool NetSession::SendMsgValue(uint8_t type, uint32_t value) {
+  uint8_t message[6];
+  NetWriter w(message, sizeof message);
+  w.U8(type);
+  w.U8(0);
+  w.U32(value);
+  return queue_.PushSend(message, sizeof message);
+}
+
+bool NetSession::Net_ReachSyncPoint(int32_t kind) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (kind != 1 && kind != 2) return false;
+  if (sync_marks_[0][kind] == 0) {
+    const int32_t other = kind == 1 ? 2 : 1;
+    sync_marks_[0][kind] = 1;
+    sync_marks_[0][other] = sync_marks_[1][other] = 0;
+    uint8_t message[3];
+    NetWriter w(message, sizeof message);
+    w.U8(1);
+    w.U16(static_cast<uint16_t>(kind));
+    queue_.PushSend(message, sizeof message);
+  }
+  return sync_marks_[0][kind] != 0 && sync_marks_[1][kind] != 0;
+}
+
+void NetSession::Dispatch(const uint8_t* data, int32_t length) {
+  if (length < 1) return;
+  NetReader r(data, static_cast<size_t>(length));
+  const uint8_t type = r.U8();
+  switch (type) {
+    case 1: {
+      // {1, u16 kind}: the u16 follows the type byte directly.
+      NetReader k(data + 1, static_cast<size_t>(length - 1));
+      const uint16_t kind = k.U16();
+      if (k.ok() && (kind == 1 || kind == 2)) sync_marks_[1][kind] = 1;
+      return;
+    }
+    case 32: msg32_ = 1; return;
+    case 33:
+    case 49:
+      (type == 33 ? msg33_ : msg49_) = 1;
+      wait_limit_ = std::max<uint32_t>(wait_limit_, 10);
+      return;
+    case 48: ++msg48_count_; return;
+    case 160:
+    case 162: {
+      r.U8();
+      const uint32_t value = r.U32();
+      if (!r.ok()) return;
+      if (type == 160) {
+        msg160_value_ = static_cast<int32_t>(value);
+        SendMsg(161);
+      } else {
+        msg162_value_ = static_cast<int32_t>(value);
+      }
+      return;
+    }
+    case 161: msg161_ = 1; return;
+    case 163:
+      if (series_answer_seen_ == 0) host_.PlaySystemSound(kSeSeriesAnswer);
+      series_answer_seen_ = 1;
+      return;
+    case 176: setup_answer_[0] = 1; return;
+    case 177: setup_answer_[1] = 1; return;
+    case 178: msg178_ = 1; return;
+    case 179: msg179_ = 1; return;
+    case 241: msg241_ = 1; return;
+    default: return;
+  }
+}
+
+// ---- the frame ----
+
+void NetSession::UpdateNetworkSession() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_ == kNetSessionIdle || state_ == kNetSessionEnded || state_ == kNetSessionFailed) return;
+  if (linked_ != 0) queue_.TickResend();
+  if (pad_abort_off_ == 0 && linked_ == 0) {
+    const bool disconnect = host_.DisconnectRequested();
+    if (host_.CancelPushed() || disconnect) {
+      if (!disconnect) host_.PlaySystemSound(kSeCancel);
+      EndWith(kEndCancelled);
+      return;
+    }
+  }
+  switch (state_) {
+    case kNetSessionJoinMember:
+      if (--link_countdown_ < 0) FailWith(kErrLinkTimeOut, 0);
+      return;
+    case kNetSessionJoinHost:
+      if (--link_countdown_ < 0) {
+        FailWith(kErrLinkTimeOut, 0);
+        return;
+      }
+      if (sub_state_ == 1) {
+        SendLinkRequest();
+        sub_state_ = 2;
+        timer_ = retries_ = 0;
+      } else if (++timer_ % kLinkResendFrames == 0) {
+        SendLinkRequest();
+        ++retries_;
+      }
+      return;
+    case kNetSessionStartExchange:
+      StepStartExchange();
+      return;
+    case kNetSessionRecordingStart: {
+      if (--timer_ < 0) {
+        services_->EndRequestSlot(0);
+        EndWith(kEndTimeOut);
+        return;
+      }
+      if (services_->PollNetRequestSlot(0)) return;
+      const int32_t r = services_->RequestSlotResult(0);
+      services_->EndRequestSlot(0);
+      if (r < 0) {
+        FailWith(kErrRecordFailed, r);
+        return;
+      }
+      if (end_stage_ != nullptr) end_stage_->set_match_recorded(true);
+      state_ = kNetSessionInSession;
+      timer_ = limit_ = retries_ = 0;
+      return;
+    }
+    case kNetSessionInSession: {
+      if (local_side_ < 0) return;
+      uint8_t message[kSessionQueueSlotBytes];
+      const int32_t n = queue_.PopReceived(message, sizeof message);
+      if (n > 0) Dispatch(message, n);
+      return;
+    }
+    default: return;
+  }
+}
+
+}  // namespace online

@@ -1,0 +1,216 @@
+// Public header of src/online (namespace online): the network session, the
+// short-lived link between this machine and one opponent that turns a
+// meeting in a lobby or a room into an online battle.
+//
+// UpdateNetworkSession runs it once a frame: it links with the expected
+// opponent over the game's channel-0 link packets, exchanges the battle
+// set-up with a seed each (the smaller seed is side 0; equal seeds go to
+// the smaller storefront id), lets both players agree on the start, writes
+// the match-start record to the title cloud storage, and then carries the
+// battle's session messages. It ends in state 10 with a reason or in state
+// 11 with an error code and its detail, which the screens read:
+//
+//   reason 0 refused or lost before linking, 2 no link answer or no set-up
+//   within 600 frames, 3 a time-out of the agreement, the start exchange or
+//   the match-start record, 4 the menu gave up the agreement, 7 the player
+//   cancelled (or asked to disconnect) before the link;
+//   error -991 no link within 600 frames, -994 the match-start record
+//   failed, -995 it could not start.
+//
+// Every length and count from the peer is bounded before use; a link
+// packet is answered only for the id the storefront delivered it from, and
+// only the expected opponent is ever linked. The receive thread calls the
+// link and end handlers (SessionPackets); they and the frame's update take
+// the session mutex first, then the queues' own locks inside it.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "online/net_packet_queue.h"
+#include "online/net_receive.h"
+
+namespace online {
+
+class NetEndStage;
+class NetworkServices;
+
+// What the session needs of the game around it.
+class NetSessionHost {
+ public:
+  virtual ~NetSessionHost() = default;
+  // One raw step of the game's random generator (never negative).
+  virtual uint32_t DrawSeed() = 0;
+  // The menu controller's cancel button was pushed this frame.
+  virtual bool CancelPushed() = 0;
+  // A disconnect was asked for (the network wait flag).
+  virtual bool DisconnectRequested() = 0;
+  virtual void PlaySystemSound(int32_t cue) = 0;
+};
+
+inline constexpr int32_t kSetUpWords = 15;
+inline constexpr uint32_t kSetUpMessageBytes = 64;
+inline constexpr uint32_t kAgreementBytes = 12;
+inline constexpr int32_t kLinkFrames = 600;
+
+enum : int32_t {
+  kNetSessionIdle = 0,
+  kNetSessionJoinMember = 1,
+  kNetSessionJoinHost = 2,
+  kNetSessionStartExchange = 6,
+  kNetSessionRecordingStart = 7,
+  kNetSessionInSession = 9,
+  kNetSessionEnded = 10,
+  kNetSessionFailed = 11,
+};
+enum : int32_t {
+  kEndNoOpponent = 0,
+  kEndMatched = 1,
+  kEndNoAnswer = 2,
+  kEndTimeOut = 3,
+  kEndGaveUp = 4,
+  kEndCancelled = 7,
+};
+enum : int32_t {
+  kErrLinkTimeOut = -991,
+  kErrRecordFailed = -994,
+  kErrRecordRefused = -995,
+};
+
+// The battle set-up each side sends: its seed and fifteen words.
+struct NetSetUpRecord {
+  uint8_t valid = 0;
+  uint32_t seed = 0;
+  uint32_t words[kSetUpWords] = {};
+};
+
+class NetSession : public SessionPackets {
+ public:
+  // link carries the link packets and the session queue; services (may be
+  // null: no record can be written) the match-start record; end_stage
+  // (may be null) takes the END packets and the record flag.
+  NetSession(PeerPacketLink& link, NetSessionHost& host, NetworkServices* services, NetEndStage* end_stage);
+  NetSession(const NetSession&) = delete;
+  NetSession& operator=(const NetSession&) = delete;
+
+  // ---- set by the menus before a session starts
+  void SetSessionType(int32_t type, int32_t sub_kind);
+  void SetPadAbortOff(bool off);
+  void SetRoomSeed(uint32_t seed);
+  // The local battle set-up sent to the opponent.
+  void SetLocalSetUp(const uint32_t words[kSetUpWords]);
+  // The start agreement's stage: 2 asks to start, 3 gives up.
+  void SetAgreeStage(int32_t stage);
+
+  // joinMode 0: wait for the expected member's link request; 1: send link
+  // requests to the expected host.
+  void BeginNetLink(int32_t join_mode, uint64_t opponent);
+  void NetSession_Stop();
+  void MatchingState_Reset();
+
+  void UpdateNetworkSession();
+
+  // ---- SessionPackets (the receive thread)
+  void OnLinkRequest(const LinkRequest& packet) override;
+  void OnLinkResponse(const LinkResponse& packet) override;
+  void OnRelayBatch(const RelayBatch&) override {}
+  void OnRelayControl(const RelayControl&) override {}
+  void OnEndPacket(const EndPacket& packet) override;
+  bool IsFromLinkedHost(uint64_t sender) override;
+
+  // The receive thread's queue packets for the session queue.
+  void OnQueuePacket(uint64_t sender, const uint8_t* data, size_t size);
+
+  // Session messages of the battle and the result flow.
+  bool SendMsg(uint8_t type);
+  bool SendMsgValue(uint8_t type, uint32_t value);
+  // Marks sync point kind (1 or 2); true once both sides have marked it.
+  bool Net_ReachSyncPoint(int32_t kind);
+
+  // ---- what the screens read
+  int32_t state() const;
+  int32_t sub_state() const;
+  int32_t end_reason() const;
+  int32_t error_code() const;
+  int32_t error_detail() const;
+  bool linked() const;
+  int32_t local_side() const;
+  int32_t peer_side() const;
+  uint32_t match_seed() const;
+  uint32_t local_seed() const;
+  NetSetUpRecord peer_setup() const;
+  int32_t local_choice() const;
+  int32_t peer_choice() const;
+  uint64_t opponent() const;
+  bool series_answer_seen() const;
+  bool setup_answer(int32_t phase) const;
+  int32_t msg160_value() const;
+  CNetPacketQueue& queue() { return queue_; }
+
+ private:
+  void EndWith(int32_t reason);
+  void FailWith(int32_t code, int32_t detail);
+  void EndLinkQueues();
+  void ClearMatch();
+  void SendLinkRequest();
+  void SendLinkResponse(uint64_t to, uint8_t result, uint16_t echo);
+  void StartMatchSession();
+  void BeginMatchSession();
+  void StepStartExchange();
+  void StepAgreement();
+  void HandleAgreement(const uint8_t* data, int32_t length);
+  void SendAgreement(bool set_timer, uint32_t type, uint32_t value);
+  bool AgreeIsOpen() const;
+  void Dispatch(const uint8_t* data, int32_t length);
+  void DecideSides();
+
+  PeerPacketLink& link_;
+  NetSessionHost& host_;
+  NetworkServices* services_;
+  NetEndStage* end_stage_;
+  CNetPacketQueue queue_;
+  mutable std::mutex mutex_;
+
+  int32_t state_ = kNetSessionIdle;
+  int32_t sub_state_ = 0;
+  int32_t end_reason_ = 0;
+  int32_t error_code_ = 0;
+  int32_t error_detail_ = 0;
+  bool is_host_ = false;
+  uint8_t pad_abort_off_ = 0;
+  int32_t session_type_ = 0;
+  int32_t match_sub_kind_ = 0;
+  int32_t timer_ = 0;
+  int32_t limit_ = 0;
+  int32_t retries_ = 0;
+  int32_t link_countdown_ = 0;
+  int32_t join_mode_ = -1;
+  uint64_t target_ = 0;
+  uint8_t linked_ = 0;
+  uint16_t link_echo_ = 0;
+  uint32_t room_seed_ = 0;
+
+  // The start exchange and agreement.
+  uint32_t local_seed_ = 0;
+  uint32_t match_seed_ = 0;
+  int32_t local_side_ = -1;
+  int32_t peer_side_ = -1;
+  uint32_t local_setup_[kSetUpWords] = {};
+  NetSetUpRecord peer_setup_;
+  int32_t agree_state_ = 0;
+  int32_t local_choice_ = 1;
+  int32_t peer_choice_ = 1;
+  int32_t agree_stage_ = 0;
+
+  // Session messages.
+  uint8_t sync_marks_[2][3] = {};
+  uint8_t msg32_ = 0, msg33_ = 0, msg49_ = 0, msg161_ = 0, msg178_ = 0, msg179_ = 0, msg241_ = 0;
+  uint8_t setup_answer_[2] = {};
+  uint8_t series_answer_seen_ = 0;
+  int32_t msg48_count_ = 0;
+  int32_t msg160_value_ = -1;
+  int32_t msg162_value_ = -1;
+  uint32_t wait_limit_ = 0;
+};
+
+}  // namespace online

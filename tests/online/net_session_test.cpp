@@ -1,0 +1,265 @@
+// The network session between two machines in one process: the link, the
+// set-up exchange that decides the sides, the start agreement, the session
+// messages, and each way it ends: a silent host, a missing set-up, an
+// agreement that times out, a player who cancels.
+#include "online/net_session.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "online/net_game_packets.h"
+
+namespace online {
+namespace session_test {
+
+struct Machine;
+
+// Packets go out during a frame and arrive after it (a handler never runs
+// inside the sender's lock); a cut wire loses everything.
+struct Wire : PeerPacketLink {
+  explicit Wire(uint64_t id) : id(id) {}
+  uint64_t LocalId() const override { return id; }
+  int32_t SendPeerPacket(uint64_t to, const uint8_t* data, uint32_t length) override {
+    if (!cut) outbox.push_back({to, std::vector<uint8_t>(data, data + length)});
+    return kPeerSendOk;
+  }
+  struct Packet {
+    uint64_t to;
+    std::vector<uint8_t> bytes;
+  };
+  uint64_t id;
+  bool cut = false;
+  std::deque<Packet> outbox;
+};
+
+struct Host : NetSessionHost {
+  uint32_t DrawSeed() override { return seed; }
+  bool CancelPushed() override { return cancel; }
+  bool DisconnectRequested() override { return false; }
+  void PlaySystemSound(int32_t cue) override { sounds.push_back(cue); }
+  uint32_t seed = 0;
+  bool cancel = false;
+  std::vector<int32_t> sounds;
+};
+
+struct Machine {
+  Machine(uint64_t id, uint32_t seed) : wire(id), session(wire, host, nullptr, nullptr) {
+    host.seed = seed;
+    session.SetSessionType(1, 0);
+    uint32_t words[kSetUpWords];
+    for (int32_t i = 0; i < kSetUpWords; ++i) words[i] = static_cast<uint32_t>(id * 100 + i);
+    session.SetLocalSetUp(words);
+  }
+  void Receive(uint64_t from, const std::vector<uint8_t>& p) {
+    if (p.empty()) return;
+    switch (p[0]) {
+      case NET_REQUEST_TYPE__LINK_REQUEST: {
+        LinkRequest r;
+        if (DecodeLinkRequest(p.data(), p.size(), from, &r)) session.OnLinkRequest(r);
+        return;
+      }
+      case NET_REQUEST_TYPE__LINK_RESPONSE: {
+        LinkResponse r;
+        if (DecodeLinkResponse(p.data(), p.size(), from, &r)) session.OnLinkResponse(r);
+        return;
+      }
+      default: session.OnQueuePacket(from, p.data(), p.size());
+    }
+  }
+  Wire wire;
+  Host host;
+  NetSession session;
+};
+
+// One frame of both machines, then every packet delivered.
+void Frame(Machine& a, Machine& b) {
+  a.session.UpdateNetworkSession();
+  b.session.UpdateNetworkSession();
+  for (Machine* from : {&a, &b}) {
+    Machine* to = from == &a ? &b : &a;
+    while (!from->wire.outbox.empty()) {
+      Wire::Packet p = std::move(from->wire.outbox.front());
+      from->wire.outbox.pop_front();
+      if (p.to == to->wire.id) to->Receive(from->wire.id, p.bytes);
+    }
+  }
+}
+
+// Links the two (a waits, b joins), lets both ask to start as soon as the
+// agreement opens, and runs until both rest or `frames` pass.
+int32_t LinkAndAgree(Machine& a, Machine& b, int32_t frames = 2000) {
+  a.session.BeginNetLink(0, b.wire.id);
+  b.session.BeginNetLink(1, a.wire.id);
+  for (int32_t f = 0; f < frames; ++f) {
+    for (Machine* m : {&a, &b}) {
+      if (m->session.state() == kNetSessionStartExchange && m->session.sub_state() == 8) m->session.SetAgreeStage(2);
+    }
+    Frame(a, b);
+    const auto rests = [](const Machine& m) { return m.session.state() >= kNetSessionInSession; };
+    if (rests(a) && rests(b)) return f;
+  }
+  return frames;
+}
+
+TEST(OnlineNetSession, TheSmallerSeedIsSideZeroAndBothAgree) {
+  Machine a(0x500, 7000), b(0x400, 9000);
+  LinkAndAgree(a, b);
+  ASSERT_EQ(a.session.state(), kNetSessionInSession) << a.session.end_reason();
+  ASSERT_EQ(b.session.state(), kNetSessionInSession) << b.session.end_reason();
+  EXPECT_TRUE(a.session.linked());
+  EXPECT_EQ(a.session.local_side(), 0) << "seed 7000 < 9000";
+  EXPECT_EQ(b.session.local_side(), 1);
+  EXPECT_EQ(a.session.peer_side(), 1);
+  EXPECT_EQ(a.session.match_seed(), 7000u);
+  EXPECT_EQ(b.session.match_seed(), 7000u);
+  EXPECT_EQ(a.session.local_choice(), 2);
+  EXPECT_EQ(a.session.peer_choice(), 2);
+  // Each has the other's set-up.
+  const NetSetUpRecord got = a.session.peer_setup();
+  EXPECT_EQ(got.valid, 1);
+  EXPECT_EQ(got.seed, 9000u);
+  EXPECT_EQ(got.words[3], 0x400u * 100 + 3);
+
+  // Equal seeds: the smaller storefront id is side 0.
+  Machine c(0x500, 42), d(0x400, 42);
+  LinkAndAgree(c, d);
+  ASSERT_EQ(c.session.state(), kNetSessionInSession);
+  EXPECT_EQ(d.session.local_side(), 0);
+  EXPECT_EQ(c.session.local_side(), 1);
+}
+
+TEST(OnlineNetSession, SessionMessagesAndSyncPoints) {
+  Machine a(0x500, 1), b(0x400, 2);
+  LinkAndAgree(a, b);
+  ASSERT_EQ(b.session.state(), kNetSessionInSession);
+  EXPECT_FALSE(a.session.Net_ReachSyncPoint(1));
+  for (int i = 0; i < 5; ++i) Frame(a, b);
+  EXPECT_TRUE(b.session.Net_ReachSyncPoint(1)) << "a's mark arrived, b marks its own";
+  for (int i = 0; i < 5; ++i) Frame(a, b);
+  EXPECT_TRUE(a.session.Net_ReachSyncPoint(1));
+
+  // 163 plays its sound once per match; 160 is answered with 161.
+  a.session.SendMsg(163);
+  a.session.SendMsg(163);
+  a.session.SendMsgValue(160, 0xABCD);
+  a.session.SendMsg(176);
+  for (int i = 0; i < 10; ++i) Frame(a, b);
+  EXPECT_TRUE(b.session.series_answer_seen());
+  EXPECT_EQ(b.host.sounds, std::vector<int32_t>{153});
+  EXPECT_EQ(b.session.msg160_value(), 0xABCD);
+  EXPECT_TRUE(b.session.setup_answer(1));
+  EXPECT_FALSE(b.session.setup_answer(2));
+}
+
+TEST(OnlineNetSession, ASilentHostFailsTheJoinAfterSixHundredFrames) {
+  Machine a(0x500, 1), b(0x400, 2);
+  a.wire.cut = true;  // the host never answers
+  a.session.BeginNetLink(0, b.wire.id);
+  b.session.BeginNetLink(1, a.wire.id);
+  int32_t frames = 0;
+  while (b.session.state() == kNetSessionJoinHost && frames < 1000) {
+    Frame(a, b);
+    ++frames;
+  }
+  EXPECT_EQ(b.session.state(), kNetSessionFailed);
+  EXPECT_EQ(b.session.error_code(), kErrLinkTimeOut);
+  EXPECT_EQ(frames, kLinkFrames + 1);
+  EXPECT_FALSE(b.session.linked());
+  EXPECT_EQ(a.session.state(), kNetSessionStartExchange) << "the host heard the request";
+}
+
+TEST(OnlineNetSession, OnlyTheExpectedOpponentIsLinked) {
+  Machine a(0x500, 1), b(0x400, 2), stranger(0x999, 3);
+  a.session.BeginNetLink(0, b.wire.id);
+  stranger.session.BeginNetLink(1, a.wire.id);
+  for (int i = 0; i < 40; ++i) Frame(a, stranger);
+  EXPECT_FALSE(a.session.linked());
+  EXPECT_EQ(a.session.state(), kNetSessionJoinMember);
+  EXPECT_EQ(stranger.session.state(), kNetSessionEnded) << "refused";
+  EXPECT_EQ(stranger.session.end_reason(), kEndNoOpponent);
+}
+
+TEST(OnlineNetSession, NoSetUpWithinSixHundredFramesEndsWithNoAnswer) {
+  Machine a(0x500, 1), b(0x400, 2);
+  a.session.BeginNetLink(0, b.wire.id);
+  b.session.BeginNetLink(1, a.wire.id);
+  for (int i = 0; i < 5 && !b.session.linked(); ++i) Frame(a, b);
+  ASSERT_TRUE(a.session.linked());
+  ASSERT_TRUE(b.session.linked());
+  b.wire.cut = true;  // b's set-up never arrives
+  int32_t f = 0;
+  while (a.session.state() == kNetSessionStartExchange && f < 1000) {
+    Frame(a, b);
+    ++f;
+  }
+  EXPECT_EQ(a.session.state(), kNetSessionEnded);
+  EXPECT_EQ(a.session.end_reason(), kEndNoAnswer);
+  EXPECT_GE(f, 600);
+}
+
+TEST(OnlineNetSession, AnUnansweredStartRequestTimesOutAndGivingUpEndsIt) {
+  Machine a(0x500, 1), b(0x400, 2);
+  a.session.BeginNetLink(0, b.wire.id);
+  b.session.BeginNetLink(1, a.wire.id);
+  for (int i = 0; i < 40 && !(a.session.sub_state() == 8 && b.session.sub_state() == 8); ++i) Frame(a, b);
+  ASSERT_EQ(a.session.sub_state(), 8);
+  a.session.SetAgreeStage(2);
+  Frame(a, b);
+  b.wire.cut = true;  // b's answer is lost: a's request times out
+  int32_t f = 0;
+  while (a.session.state() == kNetSessionStartExchange && f < 1000) {
+    Frame(a, b);
+    ++f;
+  }
+  EXPECT_EQ(a.session.end_reason(), kEndTimeOut);
+  EXPECT_GE(f, 598);
+  // The menu giving up the agreement ends it with reason 4.
+  b.session.SetAgreeStage(3);
+  b.wire.cut = false;
+  Frame(a, b);
+  EXPECT_EQ(b.session.state(), kNetSessionEnded);
+  EXPECT_EQ(b.session.end_reason(), kEndGaveUp);
+}
+
+TEST(OnlineNetSession, AnAgreementThatClaimsMoreWordsThanItHoldsIsDropped) {
+  Machine a(0x500, 1), b(0x400, 2);
+  a.session.BeginNetLink(0, b.wire.id);
+  b.session.BeginNetLink(1, a.wire.id);
+  for (int i = 0; i < 40 && !(a.session.sub_state() == 8 && b.session.sub_state() == 8); ++i) Frame(a, b);
+  ASSERT_EQ(a.session.sub_state(), 8);
+  const auto push = [&](std::vector<uint8_t> m) { ASSERT_TRUE(b.session.queue().PushSend(m.data(), m.size())); };
+  // A start request whose count says five more words, with none after it.
+  push({0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 5});
+  // One with a word more than its count.
+  push({0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 9, 9, 9, 9});
+  for (int i = 0; i < 6; ++i) Frame(a, b);
+  EXPECT_EQ(a.session.peer_choice(), 1) << "neither was taken";
+  push({0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 9, 9, 9, 9});
+  for (int i = 0; i < 3; ++i) Frame(a, b);
+  EXPECT_EQ(a.session.peer_choice(), 2) << "the count's word skipped";
+}
+
+TEST(OnlineNetSession, TheCancelButtonEndsTheWaitButNotALinkedSession) {
+  Machine a(0x500, 1), b(0x400, 2);
+  b.session.BeginNetLink(1, a.wire.id);
+  b.host.cancel = true;
+  Frame(a, b);
+  EXPECT_EQ(b.session.state(), kNetSessionEnded);
+  EXPECT_EQ(b.session.end_reason(), kEndCancelled);
+  EXPECT_EQ(b.host.sounds, std::vector<int32_t>{143});
+
+  Machine c(0x500, 1), d(0x400, 2);
+  c.session.BeginNetLink(0, d.wire.id);
+  d.session.BeginNetLink(1, c.wire.id);
+  for (int i = 0; i < 5 && !d.session.linked(); ++i) Frame(c, d);
+  ASSERT_TRUE(d.session.linked());
+  d.host.cancel = true;
+  Frame(c, d);
+  EXPECT_NE(d.session.state(), kNetSessionEnded) << "once linked the pad abort does nothing";
+}
+
+}  // namespace session_test
+}  // namespace online
