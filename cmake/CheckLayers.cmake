@@ -86,10 +86,9 @@ set(KNOWN_VIOLATIONS
 set(BATTLE_STATE_CALLS
   "app 4"
   "battle_script 86"
-  "battle_view 32"
+  "battle_view 10"
   "cards 2"
   "cpu 11"
-  "hud 12"
   "match 10"
   "menus 22"
   "netmenu 1"
@@ -97,7 +96,7 @@ set(BATTLE_STATE_CALLS
   "replay 10"
   "save 4"
   "select 46"
-  "training 48"
+  "training 40"
   "tutorial 24"
   "vs_screen 14"
 )

@@ -33,12 +33,10 @@
 #include "battle/battle_hosts.h"
 #include "battle/battle_result.h"
 #include "battle/records/frame_input.h"
+#include "battle/view.h"
 #include "core/battle_setting.h"
 
 namespace battle {
-
-struct BattleState;
-struct PLAYER_DATA;
 
 // One side's pick.
 struct BattlePick {
@@ -105,30 +103,6 @@ struct BtlStepResult {
   int32_t winner = -1;
   // The round's result record as the frame left it.
   BtlResultRecord result;
-};
-
-// The battle read, never written: what drawing, the HUD and the providers
-// see of it. Valid while the battle lives.
-class BattleView {
- public:
-  explicit BattleView(const BattleState& state) : state_(&state) {}
-  // The side's fighter in play; null before the battle placed one.
-  const PLAYER_DATA* Fighter(int32_t side) const;
-  // The fighter's life; 0 without a fighter.
-  int32_t Life(int32_t side) const;
-  bool MatchOver() const;
-  // The match's winner once the match is over; -1 before, or for a drawn
-  // match.
-  int32_t Winner() const;
-  int32_t HoldKind() const;
-  bool Talking() const;
-  const BtlResultRecord& Result() const;
-  // The whole record, for the readers that have not been given a narrower
-  // look yet.
-  const BattleState& Record() const { return *state_; }
-
- private:
-  const BattleState* state_;
 };
 
 // What loads a battle's fighters into the record being made (the select's

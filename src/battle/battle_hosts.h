@@ -12,13 +12,16 @@
 
 namespace battle {
 
+class BattleView;
 struct BtlFrameInput;
 struct BtlSoundRequest;
 struct CHARA_DATA;
 struct PLAYER_DATA;
 
 // What a battle step asks of the presentation: its drawing and its sounds.
-// The battle view provides it.
+// The battle view provides it. The calls that draw what the battle holds
+// are handed the battle's view: the presentation reads the battle it is
+// asked to show, never the one that happens to be current.
 class BtlPresenter {
  public:
   virtual ~BtlPresenter() = default;
@@ -49,16 +52,16 @@ class BtlPresenter {
   // (BtlSoundFade) towards `percent` over `frames`.
   virtual void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) = 0;
   // One battle object of the update list (update: the step also advanced it).
-  virtual void DrawObject(CHARA_DATA* object, bool update, bool draw) = 0;
+  virtual void DrawObject(const BattleView& view, CHARA_DATA* object, bool update, bool draw) = 0;
   // The hit displays and the cockpit over the battle; `full` false leaves
   // out what the skip-draw latch suppresses.
-  virtual void DrawPanels(bool update, bool full) = 0;
+  virtual void DrawPanels(const BattleView& view, bool update, bool full) = 0;
   // The mode panels before them: the replay player's HUD (its per-frame
   // update, which reads the player's pad, and its drawing) and the training
   // recorder's panel.
   virtual void UpdateReplayHud() = 0;
   virtual void DrawReplayHud() = 0;
-  virtual void DrawTrainingRecorderInfo() = 0;
+  virtual void DrawTrainingRecorderInfo(const BattleView& view) = 0;
   // The training displays (damage panel, input display, frame-data panels)
   // and the training's guide line over the battle.
   virtual void DrawTrainingDisplays() = 0;
@@ -69,7 +72,7 @@ class BtlPresenter {
   virtual void DrawResultChoiceWindow() = 0;
   // The head-up display takes the battle's numbers and advances one frame:
   // every stepped frame, drawn or not.
-  virtual void UpdateCockpit() = 0;
+  virtual void UpdateCockpit(const BattleView& view) = 0;
   // What the scripts and the round's finish ask of the head-up display,
   // whose state travels in the battle state image (block 18). The script's
   // view request: 0 hides it, 1 shows it, 2 hides all but the characters'
@@ -94,9 +97,9 @@ class BtlPresenter {
   // current stage.
   virtual void LoadStage(int32_t index) = 0;
   // The stage's matrices for this frame, computed once the camera moved.
-  virtual void SetupStageMatrices() = 0;
+  virtual void SetupStageMatrices(const BattleView& view) = 0;
   // The stage, its cut-ins and background.
-  virtual void DrawStage(bool grayscale) = 0;
+  virtual void DrawStage(const BattleView& view, bool grayscale) = 0;
   // The black screen of the online pacing.
   virtual void DrawBlackScreen() = 0;
   // Stops the battle's sounds: the BGM too when `bgm` is set; sound effects
@@ -169,7 +172,7 @@ class BtlTrainingHost {
   // while the other is held).
   virtual bool PollTrainingPadCommand() = 0;
   // The training displays read the frame (`active`: the battle stepped).
-  virtual void UpdateTrainingDisplays(bool active) = 0;
+  virtual void UpdateTrainingDisplays(const BattleView& view, bool active) = 0;
   // The training menu's start position for the coming battle (its restart
   // choice as last applied: 1 to 7 the placements, 10 the saved state's;
   // 0 none chosen).

@@ -57,6 +57,7 @@
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 
 namespace battle {
 
@@ -139,7 +140,7 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
     // A bound effect (burning, electric...) sparks on the object and counts
     // down while the battle runs freely and nothing stops the object.
     if (update && !IsHeld()) BoundEffect_Step(o);
-    if (latch_clear) BtlState().hosts.presenter->DrawObject(o, update, draw);
+    if (latch_clear) BtlState().hosts.presenter->DrawObject(BattleView(BtlState()), o, update, draw);
   }
 }
 
@@ -280,7 +281,7 @@ int32_t BattleScene_Update(const BtlFrameInput& input) {
   if (BtlEntryCode() == 0 && BtlIntro_IsTalking()) {
     Trace("BtlIntro_TalkFrame");
     if (BtlIntro_TalkFrame()) {
-      BtlState().hosts.presenter->SetupStageMatrices();
+      BtlState().hosts.presenter->SetupStageMatrices(BattleView(BtlState()));
       BtlProc_Run(0, 1, 0);
     }
     return 1;
@@ -491,7 +492,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     // While a cut-in dominates the battle does not run freely.
     BtlState().BtlStateWords.cutin_blackout = BtlState().BtlCutIn.current;
     Trace("SetupStageMatrices");
-    BtlState().hosts.presenter->SetupStageMatrices();
+    BtlState().hosts.presenter->SetupStageMatrices(BattleView(BtlState()));
     BtlState().BtlProc.grayscale = Btl_IsBlackoutActive() != 0 ? 1 : 0;
   }
   // 6. The object pass.
@@ -519,7 +520,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   if (U && !IsHeld()) {
     PcGauge_UpdateAll();
     Trace("UpdateCockpit");
-    BtlState().hosts.presenter->UpdateCockpit();
+    BtlState().hosts.presenter->UpdateCockpit(BattleView(BtlState()));
     Trace("GrvGauge_BattleStep");
     GrvGauge_BattleStep();
   }
@@ -532,7 +533,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   const bool lesson_displays = BtlSetting().GetGameMode() == kTutorialLessonMode;
   if ((U || D) && (TrainingBattle() || lesson_displays)) {
     Trace("Training_UpdateDisplays");
-    BtlState().hosts.training->UpdateTrainingDisplays(U);
+    BtlState().hosts.training->UpdateTrainingDisplays(BattleView(BtlState()), U);
   }
   if (D) {
     const bool lesson = lesson_displays;
@@ -544,7 +545,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     }
     if (TrainingBattle()) {
       Trace("Training_DrawRecorderInfo");
-      BtlState().hosts.presenter->DrawTrainingRecorderInfo();
+      BtlState().hosts.presenter->DrawTrainingRecorderInfo(BattleView(BtlState()));
     } else {
       Trace("ReplayHud_Update");
       BtlState().hosts.presenter->UpdateReplayHud();
@@ -554,12 +555,12 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
       }
     }
     Trace("DrawPanels");
-    BtlState().hosts.presenter->DrawPanels(U, R);
+    BtlState().hosts.presenter->DrawPanels(BattleView(BtlState()), U, R);
   }
   // 10. The stage.
   if (D && R) {
     Trace("DrawStage");
-    BtlState().hosts.presenter->DrawStage(BtlState().BtlProc.grayscale != 0);
+    BtlState().hosts.presenter->DrawStage(BattleView(BtlState()), BtlState().BtlProc.grayscale != 0);
   }
   // 11. The network waiting overlays.
   if (D) {

@@ -27,23 +27,23 @@ class HeadlessPresenter : public BtlPresenter {
   int32_t SeUserValue(int32_t /*list*/, int32_t /*number*/) override { return 0; }
   int32_t SeBufferSize(int32_t /*list*/, int32_t /*number*/) override { return 0; }
   void StartSoundFade(int32_t /*kind*/, int32_t /*percent*/, int32_t /*frames*/) override {}
-  void DrawObject(CHARA_DATA* /*object*/, bool /*update*/, bool /*draw*/) override {}
-  void DrawPanels(bool /*update*/, bool /*full*/) override {}
+  void DrawObject(const BattleView& /*view*/, CHARA_DATA* /*object*/, bool /*update*/, bool /*draw*/) override {}
+  void DrawPanels(const BattleView& /*view*/, bool /*update*/, bool /*full*/) override {}
   void UpdateReplayHud() override {}
   void DrawReplayHud() override {}
-  void DrawTrainingRecorderInfo() override {}
+  void DrawTrainingRecorderInfo(const BattleView& /*view*/) override {}
   void DrawTrainingDisplays() override {}
   void DrawDemoLogo() override {}
   void DrawResultChoiceWindow() override {}
-  void UpdateCockpit() override {}
+  void UpdateCockpit(const BattleView& /*view*/) override {}
   int32_t SetCockpitView(int32_t /*mode*/) override { return 0; }
   void SetCockpitOnTop(bool /*on*/) override {}
   void HideCockpit() override {}
   void PlayBgm(int32_t /*number*/) override {}
   void StartBattleMusic(int32_t /*number*/) override {}
   void LoadStage(int32_t /*index*/) override {}
-  void SetupStageMatrices() override {}
-  void DrawStage(bool /*grayscale*/) override {}
+  void SetupStageMatrices(const BattleView& /*view*/) override {}
+  void DrawStage(const BattleView& /*view*/, bool /*grayscale*/) override {}
   void DrawBlackScreen() override {}
   void StopSounds(bool /*bgm*/) override {}
   void ReleaseBattleResources() override {}
@@ -73,7 +73,7 @@ class NoTraining : public BtlTrainingHost {
   void UpdateTrainingMenu() override {}
   int32_t ReadTrainingHotkeys(const BtlFrameInput& /*input*/) override { return 0; }
   bool PollTrainingPadCommand() override { return false; }
-  void UpdateTrainingDisplays(bool /*active*/) override {}
+  void UpdateTrainingDisplays(const BattleView& /*view*/, bool /*active*/) override {}
   int32_t TrainingDummySetting() override { return 0; }
   bool TrainingForcedAction() override { return false; }
   bool NetTrainingWaitForbidsPause() override { return false; }

@@ -4,6 +4,7 @@
 #include "battle/records/battle_state_stream.h"
 #include "battle/combo_disp.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 
 namespace battle {
 
@@ -42,10 +43,10 @@ bool HitDisp_RestoreCurrent() { return LoadFrom(CurrentImage()); }
 
 bool HitDisp_RestorePrevious() { return LoadFrom(PreviousImage()); }
 
-void HitDisp_DrawDelayed(void (*draw)()) {
+void HitDisp_DrawDelayed(void (*draw)(const BattleView& view)) {
   HitDisp_TakeSnapshot();
   HitDisp_RestorePrevious();
-  if (draw != nullptr) draw();
+  if (draw != nullptr) draw(BattleView(BtlState()));
   HitDisp_RestoreCurrent();
 }
 

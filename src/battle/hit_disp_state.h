@@ -14,6 +14,8 @@
 
 namespace battle {
 
+class BattleView;
+
 // Both sides' displays back to their start (hit_disp.h, combo_disp.h) and
 // both buffers empty; run when the battle is set up.
 void BtlHitDisp_InitSlots();
@@ -29,6 +31,6 @@ bool HitDisp_RestorePrevious();
 // The drawing's frame: the snapshot, the previous state in place (on the
 // first drawing after set-up there is none and the current state draws),
 // then `draw`, then the current state back.
-void HitDisp_DrawDelayed(void (*draw)());
+void HitDisp_DrawDelayed(void (*draw)(const BattleView& view));
 
 }  // namespace battle

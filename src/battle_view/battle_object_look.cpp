@@ -42,14 +42,15 @@ uint32_t ColorRGB_Modulate(uint32_t colour, int32_t tint) {
   return out;
 }
 
-bool Chara_IsShown(const CHARA_DATA& object) {
+bool Chara_IsShown(const BattleView& view, const CHARA_DATA& object) {
   if (!object.move.HasName() && object.next_move.HasName()) return false;
   if ((object.object_flags & _ObjFlags_NoRender) != 0) return false;
   if (IsEffectObject(object)) {
     if ((object.object_flags & _ObjFlags_NoRenderBlackOut) != 0 && BtlBlackOut_GetLevel() >= 1.0f) return false;
-    if (BtlState().BtlDrawFocus.flag != 0 && (object.object_flags & _ObjFlags_NoRenderOrder) != 0) {
-      if (BtlState().BtlDrawFocus.side == -1 || BtlState().BtlDrawFocus.side != object.side) return false;
-      if ((object.object_flags & _ObjFlags_NoRenderOrderPlus) != 0 && BtlState().BtlDrawFocus.mode == kFocusKindOne) {
+    const auto& focus = view.Record().BtlDrawFocus;
+    if (focus.flag != 0 && (object.object_flags & _ObjFlags_NoRenderOrder) != 0) {
+      if (focus.side == -1 || focus.side != object.side) return false;
+      if ((object.object_flags & _ObjFlags_NoRenderOrderPlus) != 0 && focus.mode == kFocusKindOne) {
         return false;
       }
     }
@@ -60,9 +61,9 @@ bool Chara_IsShown(const CHARA_DATA& object) {
   return true;
 }
 
-BattleObjectLook Chara_GetLook(const CHARA_DATA& object, bool bound_colour) {
+BattleObjectLook Chara_GetLook(const BattleView& view, const CHARA_DATA& object, bool bound_colour) {
   BattleObjectLook look;
-  look.shown = Chara_IsShown(object);
+  look.shown = Chara_IsShown(view, object);
   look.alpha = object.draw_alpha.time > 0 ? static_cast<uint8_t>(std::clamp(object.draw_alpha.value, 0, 255)) : 255;
   look.x = object.pos_x + object.ofs_x;
   look.y = object.pos_y + object.ofs_y;
@@ -88,8 +89,8 @@ BattleObjectLook Chara_GetLook(const CHARA_DATA& object, bool bound_colour) {
   }
 
   if (bound_colour && object.bound_eff_no != 0 && object.bound_eff_count != 0 &&
-      object.bound_eff_no < BtlState().PcBoundEff.GetCount()) {
-    const int32_t bound = BtlState().PcBoundEff.Colour(&object, object.work_word_6);
+      object.bound_eff_no < view.Record().PcBoundEff.GetCount()) {
+    const int32_t bound = view.Record().PcBoundEff.Colour(&object, object.work_word_6);
     if (bound != -1 && (static_cast<uint32_t>(bound) & 0xFFFFFFu) != 0xFFFFFFu) {
       multiply = static_cast<uint32_t>(bound) & 0xFFFFFFu;
     }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "battle/view.h"
+
 namespace battle { struct CHARA_DATA; }
 
 namespace battle_view {
@@ -24,11 +26,11 @@ struct BattleObjectLook {
 // pending, nor with the no-render flag; an effect marked for it hides under
 // a full cut-in blackout, and in focus mode shows only on the focused side;
 // a fighter's objects hide while the fighter's hide flag is set.
-bool Chara_IsShown(const battle::CHARA_DATA& object);
+bool Chara_IsShown(const battle::BattleView& view, const battle::CHARA_DATA& object);
 
 // The look of the object. bound_colour false leaves the bound effect's
 // colour out (the refresh draw of a frame whose bound colour is not shown).
-BattleObjectLook Chara_GetLook(const battle::CHARA_DATA& object, bool bound_colour);
+BattleObjectLook Chara_GetLook(const battle::BattleView& view, const battle::CHARA_DATA& object, bool bound_colour);
 
 // ARGB colour whose red, green and blue are each multiplied by the tint's
 // (tint -1: unchanged).

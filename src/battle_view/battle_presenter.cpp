@@ -164,35 +164,35 @@ void BattleViewPresenter::DrawNetWaitOverlay() {
   overlay.Draw();
 }
 
-void BattleViewPresenter::SetupStageMatrices() {
-  matrices_ = MakeBattleViewMatrices(BtlState().BtlCamera);
-  BtlBgObject_Update(BtlState().BtlCamera, BtlBgObject_HaltState());
+void BattleViewPresenter::SetupStageMatrices(const BattleView& view) {
+  matrices_ = MakeBattleViewMatrices(view.Record().BtlCamera);
+  BtlBgObject_Update(view, BtlBgObject_HaltState(view));
 }
 
-void BattleViewPresenter::DrawStage(bool) {
-  BtlCutIn_Draw();
+void BattleViewPresenter::DrawStage(const BattleView& view, bool) {
+  BtlCutIn_Draw(view);
   BtlBg_ApplyOnce();
   // A cut-in that blacks the screen out hides the stage and its objects.
-  if (BtlBg_IsVisible()) BtlBg_DrawComposite(kStagePriority, BtlState().BtlCamera);
+  if (BtlBg_IsVisible()) BtlBg_DrawComposite(kStagePriority, view.Record().BtlCamera);
   // The objects' shadows and reflections, queued by the object pass, go
   // over the stage at its shadow alpha.
   gfx::RenderOffscreenDrawList(BtlBg_GetCurrentData().shadow_alpha);
 }
 
-void BattleViewPresenter::DrawObject(CHARA_DATA* object, bool, bool draw) {
+void BattleViewPresenter::DrawObject(const BattleView& view, CHARA_DATA* object, bool, bool draw) {
   // While a cut-in holds, the fighters take the default folder's stage light.
-  gfx::SetBtlBlackOutSwitch(BtlState().BtlCutIn.hold_count != 0 ? 1 : 0);
-  if (draw) Chara_DrawBattleObject(object, matrices_);
+  gfx::SetBtlBlackOutSwitch(view.Record().BtlCutIn.hold_count != 0 ? 1 : 0);
+  if (draw) Chara_DrawBattleObject(view, object, matrices_);
 }
 
-void BattleViewPresenter::UpdateCockpit() {
+void BattleViewPresenter::UpdateCockpit(const BattleView& view) {
   // A battle that no loader gave a cockpit still gets one, without portraits.
   if (hud::Cockpit_Get() == nullptr) {
     const int32_t none[2] = {-1, -1};
     hud::Cockpit_CreateForBattle(hud::Cockpit_DisplayModeFor(g_BtlSetting.GetGameMode()), none);
   }
-  hud::Cockpit_FeedFromBattle();
-  Cockpit_UpdatePlayerPlates();
+  hud::Cockpit_FeedFromBattle(view);
+  Cockpit_UpdatePlayerPlates(view);
 }
 
 int32_t BattleViewPresenter::SetCockpitView(int32_t mode) { return hud::Cockpit_SetView(mode); }
@@ -226,37 +226,38 @@ void BattleViewPresenter::LoadStage(int32_t index) {
   BtlBg_LoadFbx(index);
 }
 
-void BtlProc_DrawCockpit(bool draw) {
+void BtlProc_DrawCockpit(const BattleView& view, bool draw) {
   if (!draw) return;
   if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) {
-    cockpit->Draw();
+    cockpit->Draw(view);
     // The players' names over the cockpit, fading with it.
     for (int32_t side = 0; side < 2; ++side) {
-      PlayerPlate_DrawInBattle(nullptr, side, cockpit->GetFadeAlpha(255), hud::kCockpitPriority + 10);
-      PlayerPlate_DrawComment(nullptr, side, cockpit->GetFadeAlpha(255), hud::kCockpitPriority + 10);
+      PlayerPlate_DrawInBattle(view, nullptr, side, cockpit->GetFadeAlpha(255), hud::kCockpitPriority + 10);
+      PlayerPlate_DrawComment(view, nullptr, side, cockpit->GetFadeAlpha(255), hud::kCockpitPriority + 10);
     }
   }
-  hud::GrvGauge_DrawForBattle();
+  hud::GrvGauge_DrawForBattle(view);
   // Every fighter's own gauge over the cockpit.
-  hud::PcGauges_DrawForBattle();
+  hud::PcGauges_DrawForBattle(view);
 }
 
-void BattleViewPresenter::DrawPanels(bool, bool full) {
+void BattleViewPresenter::DrawPanels(const BattleView& view, bool, bool full) {
+  const BattleState& record = view.Record();
   // A latched frame (a fast-forward repeat, a skipped seek frame) shows
   // neither the hit displays nor the head-up display.
   if (full) {
-    hud::HitDisplays_DrawForBattle();
+    hud::HitDisplays_DrawForBattle(view);
     // The training menu's head-up display switch leaves the stage clear.
-    BtlProc_DrawCockpit(!g_BtlSetting.IsTraining() || training::TrainingSetting().block.viewHud != 0);
+    BtlProc_DrawCockpit(view, !g_BtlSetting.IsTraining() || training::TrainingSetting().block.viewHud != 0);
   }
-  hud::TalkBalloons_DrawForBattle();
+  hud::TalkBalloons_DrawForBattle(view);
   // The rating banner's plates: the names the battle shows and the points
   // the match's result gave.
   RoundInfoSide sides[2];
   for (int32_t side = 0; side < 2; ++side) {
-    sides[side].player.name = BtlState().BtlSideNames.name[side];
-    sides[side].points = BtlState().BtlSideRating[side].points;
-    sides[side].delta = BtlState().BtlSideRating[side].delta;
+    sides[side].player.name = record.BtlSideNames.name[side];
+    sides[side].points = record.BtlSideRating[side].points;
+    sides[side].delta = record.BtlSideRating[side].delta;
   }
   BtlRound_DrawInfo(nullptr, sides);
   // After an online match, the players' whole cards at the bottom.
@@ -268,7 +269,7 @@ void BattleViewPresenter::DrawPanels(bool, bool full) {
   const CAppCredit& credit = GetAppCredit();
   for (int32_t side = 0; side < 2; ++side) {
     const SideTimerLabel label = SideTimer_GetLabel(side);
-    SideTimer_Draw(nullptr, BtlState().BtlPcInfo[side].timer, credit.players[side].state, label.text, label.colour);
+    SideTimer_Draw(nullptr, record.BtlPcInfo[side].timer, credit.players[side].state, label.text, label.colour);
   }
   // The lesson's own layer over the battle: its talk, title, steps and guide.
   if (g_BtlSetting.IsTutorial()) {
@@ -290,9 +291,9 @@ void BattleViewPresenter::UpdateReplayHud() { replay::ReplayHud_Update(); }
 
 void BattleViewPresenter::DrawReplayHud() { replay::ReplayHud_Draw(FindBMFontSlot20()); }
 
-void BattleViewPresenter::DrawTrainingRecorderInfo() {
-  training::Training_DrawRecorderInfo(FindBMFontSlot20());
-  const training::RecorderHoldBar bar = training::Training_RecorderHoldBar();
+void BattleViewPresenter::DrawTrainingRecorderInfo(const BattleView& view) {
+  training::Training_DrawRecorderInfo(view, FindBMFontSlot20());
+  const training::RecorderHoldBar bar = training::Training_RecorderHoldBar(view);
   Training_DrawProgressBar(bar.total, bar.done, 287);
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "battle/battle_proc.h"
+#include "battle/view.h"
 #include "battle_view/chara_draw_battle.h"
 
 namespace battle_view {
@@ -23,20 +24,20 @@ class BattleViewPresenter : public battle::BtlPresenter {
   // The announcers' calls (announce.h) follow the battle and draw.
   void DrawRoundInfo() override;
   void DrawBlackScreen() override;
-  void SetupStageMatrices() override;
-  void DrawStage(bool grayscale) override;
-  void DrawObject(battle::CHARA_DATA* object, bool update, bool draw) override;
-  void UpdateCockpit() override;
+  void SetupStageMatrices(const battle::BattleView& view) override;
+  void DrawStage(const battle::BattleView& view, bool grayscale) override;
+  void DrawObject(const battle::BattleView& view, battle::CHARA_DATA* object, bool update, bool draw) override;
+  void UpdateCockpit(const battle::BattleView& view) override;
   int32_t SetCockpitView(int32_t mode) override;
   void SetCockpitOnTop(bool on) override;
   void HideCockpit() override;
   void PlayBgm(int32_t number) override;
   void StartBattleMusic(int32_t number) override;
   void LoadStage(int32_t index) override;
-  void DrawPanels(bool update, bool full) override;
+  void DrawPanels(const battle::BattleView& view, bool update, bool full) override;
   void UpdateReplayHud() override;
   void DrawReplayHud() override;
-  void DrawTrainingRecorderInfo() override;
+  void DrawTrainingRecorderInfo(const battle::BattleView& view) override;
   void DrawTrainingDisplays() override;
   void DrawDemoLogo() override;
   void DrawResultChoiceWindow() override;
@@ -69,6 +70,6 @@ BattleViewPresenter& Presenter();
 // The head-up display of a drawn frame (draw set), after the hit displays:
 // the cockpit with the players' plates, the GRV gauge and every fighter's
 // own gauge. The training's waiting text joins it with its drawing.
-void BtlProc_DrawCockpit(bool draw);
+void BtlProc_DrawCockpit(const battle::BattleView& view, bool draw);
 
 }  // namespace battle_view

@@ -253,7 +253,7 @@ int32_t TalkShadowMode() {
 
 // The object's shadows (one black pass, or one per stage light that
 // reaches it) and its reflection, into the offscreen layer.
-void DrawStageShadows(const CHARA_DATA& object, const CCharaDataSet& set, const SpriteDraw& d,
+void DrawStageShadows(const BattleView& view, const CHARA_DATA& object, const CCharaDataSet& set, const SpriteDraw& d,
                       const BattleViewMatrices& matrices) {
   const int32_t kind = Chara_ShadowKind(object);
   if (kind == 0 || !CurrentStage_HasExtraIndex()) return;
@@ -285,7 +285,7 @@ void DrawStageShadows(const CHARA_DATA& object, const CCharaDataSet& set, const 
       // The light only fades and tints the shadow here; the shadow is not
       // thrown sideways by the light's position.
       DrawSprite(object, set, s, matrices, [&](CharaSpriteRequest& r) {
-        return CharaSprite_ApplyStageLight(i, &r, d.x, d.shake_x * kUnitsPerPixelInt, BtlState().BtlCamera.display.x, lights,
+        return CharaSprite_ApplyStageLight(i, &r, d.x, d.shake_x * kUnitsPerPixelInt, view.Record().BtlCamera.display.x, lights,
                                            nullptr) > 0;
       });
     }
@@ -416,9 +416,9 @@ void DrawLineTrail(const CHARA_DATA& object, const BattleViewMatrices& matrices,
 
 }  // namespace
 
-void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& matrices) {
+void Chara_DrawBattleObject(const BattleView& view, const CHARA_DATA* object, const BattleViewMatrices& matrices) {
   if (object == nullptr || object->CurrentFrame() == nullptr) return;
-  const BattleObjectLook look = Chara_GetLook(*object, true);
+  const BattleObjectLook look = Chara_GetLook(view, *object, true);
   // A hidden object draws nothing of its own: no sprite, shadow or trail
   // (a trail left behind a hidden sword swing still showed).
   if (!look.shown) return;
@@ -443,7 +443,7 @@ void Chara_DrawBattleObject(const CHARA_DATA* object, const BattleViewMatrices& 
   d.priority = object->draw_prio;
   d.layer_mask = object->mrv6_layer_mask;
   DrawSprite(*object, set, d, matrices);
-  DrawStageShadows(*object, set, d, matrices);
+  DrawStageShadows(view, *object, set, d, matrices);
   DrawLineTrail(*object, matrices, &set);
   // A fighter's own body draws its after-images behind it, and its glow.
   if (object->GetObjectKind() == 1 && object->object_no == 0) {

@@ -13,6 +13,7 @@
 #include "battle/battle_camera.h"
 #include "battle/chara_data.h"
 #include "battle/data/stage_list.h"
+#include "battle/view.h"
 #include "gfx/chara_sprite.h"
 
 namespace gfx { struct StageLightSet; }
@@ -92,6 +93,7 @@ inline constexpr int32_t kReflectionPriority = -254;
 // after-images behind it, its shadows and reflection into the offscreen
 // layer) and its line trail; nothing at all for an object that does not show
 // or has no frame, only the trail without a loaded character data set.
-void Chara_DrawBattleObject(const battle::CHARA_DATA* object, const BattleViewMatrices& matrices);
+void Chara_DrawBattleObject(const battle::BattleView& view, const battle::CHARA_DATA* object,
+                            const BattleViewMatrices& matrices);
 
 }  // namespace battle_view

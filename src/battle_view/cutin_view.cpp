@@ -100,8 +100,8 @@ bool CutInFinishCovers(int32_t visible, int32_t item_index, int32_t item_count) 
   return visible != 0 && item_index + kFinishUncoveredItems < item_count;
 }
 
-void BtlCutIn_Draw() {
-  const CBtlCutInBlackOut& b = BtlState().BtlCutIn;
+void BtlCutIn_Draw(const BattleView& view) {
+  const CBtlCutInBlackOut& b = view.Record().BtlCutIn;
   CutInAnimations& a = CutInAnims();
   if (b.resources_built != 0 && !a.tried) CutInBuild(a);
   CutInFollow(a.bg, &a.bg_played, b.bg_frame, b.bg_visible);

@@ -290,7 +290,7 @@ CockpitPlate g_CockpitPlates[kCockpitPlateSlots];
 
 }  // namespace
 
-bool PlayerPlate_GetDisplayMode(int32_t side, PlateDisplayMode* out) {
+bool PlayerPlate_GetDisplayMode(const BattleView& view, int32_t side, PlateDisplayMode* out) {
   *out = PlateDisplayMode{};
   if (side != 0 && side != 1) return false;
   const BattlePlateSides& b = g_BattlePlateSides;
@@ -298,11 +298,11 @@ bool PlayerPlate_GetDisplayMode(int32_t side, PlateDisplayMode* out) {
   const bool versus = b.player_mode == 1 || b.player_mode == 2;
   if (!versus && side != g_BtlSetting.GetMainSide()) return false;
   out->versus = versus;
-  out->guest = b.player_mode == 3 || BtlState().BtlSideNames.name[side].empty();
+  out->guest = b.player_mode == 3 || view.Record().BtlSideNames.name[side].empty();
   return true;
 }
 
-void Cockpit_UpdatePlayerPlates() {
+void Cockpit_UpdatePlayerPlates(const BattleView& view) {
   const int32_t mode = g_BtlSetting.GetGameMode();
   for (int32_t slot = 0; slot < kCockpitPlateSlots; ++slot) {
     CockpitPlate& plate = g_CockpitPlates[slot];
@@ -320,8 +320,8 @@ void Cockpit_UpdatePlayerPlates() {
       plate.flag = 0;
     }
     PlateDisplayMode shown;
-    plate.show = slot < 2 && BtlState().PlayerData[slot].exist != 0 && PlayerPlate_GetDisplayMode(slot, &shown) &&
-                         BtlState().BtlPcInfo[slot].chara_no >= 0
+    plate.show = slot < 2 && view.Record().PlayerData[slot].exist != 0 &&
+                         PlayerPlate_GetDisplayMode(view, slot, &shown) && view.Record().BtlPcInfo[slot].chara_no >= 0
                      ? 1
                      : 0;
   }
@@ -332,12 +332,13 @@ const CockpitPlate& Cockpit_GetPlate(int32_t slot) {
   return slot >= 0 && slot < kCockpitPlateSlots ? g_CockpitPlates[slot] : kNone;
 }
 
-bool PlayerPlate_DrawInBattle(gfx::CDrawList* list, int32_t side, int32_t alpha, int32_t priority) {
+bool PlayerPlate_DrawInBattle(const BattleView& view, gfx::CDrawList* list, int32_t side, int32_t alpha,
+                              int32_t priority) {
   PlateDisplayMode mode;
-  if (Cockpit_GetPlate(side).show == 0 || !PlayerPlate_GetDisplayMode(side, &mode) || mode.guest) return false;
+  if (Cockpit_GetPlate(side).show == 0 || !PlayerPlate_GetDisplayMode(view, side, &mode) || mode.guest) return false;
   gfx::CBMFont* font = FindBMFontSlot20();
   if (font == nullptr) return false;
-  const std::string& name = BtlState().BtlSideNames.name[side];
+  const std::string& name = view.Record().BtlSideNames.name[side];
   const uint32_t a = static_cast<uint32_t>(alpha & 0xFF) << 24;
   int32_t x = 112;
   if (side == 1) {
@@ -357,9 +358,9 @@ bool PlayerPlate_DrawInBattle(gfx::CDrawList* list, int32_t side, int32_t alpha,
   return true;
 }
 
-bool PlayerPlate_HasCard(int32_t side, int32_t chara) {
+bool PlayerPlate_HasCard(const BattleView& view, int32_t side, int32_t chara) {
   PlateDisplayMode mode;
-  if (!PlayerPlate_GetDisplayMode(side, &mode)) return false;
+  if (!PlayerPlate_GetDisplayMode(view, side, &mode)) return false;
   return chara < 0 || save::GetProfileSlot(side).profile.GetRating(chara) >= 0;
 }
 
@@ -371,9 +372,10 @@ int32_t PlayerPlate_ProfileState(int32_t side, bool has_plate_data) {
 
 int32_t PlayerPlate_CardAlpha(int32_t frame) { return frame <= 119 ? 0 : std::min(8 * frame - 960, 255); }
 
-bool PlayerPlate_DrawComment(gfx::CDrawList* list, int32_t side, int32_t alpha, int32_t priority) {
+bool PlayerPlate_DrawComment(const BattleView& view, gfx::CDrawList* list, int32_t side, int32_t alpha,
+                             int32_t priority) {
   PlateDisplayMode mode;
-  if (Cockpit_GetPlate(side).show == 0 || !PlayerPlate_GetDisplayMode(side, &mode) || mode.guest || !mode.versus)
+  if (Cockpit_GetPlate(side).show == 0 || !PlayerPlate_GetDisplayMode(view, side, &mode) || mode.guest || !mode.versus)
     return false;
   const CPlayerResult& p = save::GetProfileSlot(side).profile;
   const std::string comment = p.Comment();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/view.h"
 #include "gfx/dx_texture.h"
 
 namespace gfx {
@@ -164,7 +165,7 @@ struct PlateDisplayMode {
   bool guest = false;
   bool versus = false;
 };
-bool PlayerPlate_GetDisplayMode(int32_t side, PlateDisplayMode* out);
+bool PlayerPlate_GetDisplayMode(const battle::BattleView& view, int32_t side, PlateDisplayMode* out);
 // The cockpit's plate record of a player slot, fed each stepped frame.
 struct CockpitPlate {
   int32_t state = 0;
@@ -172,7 +173,7 @@ struct CockpitPlate {
   int32_t show = 0;  // the slot's fighter exists, has a character and a plate to show
 };
 inline constexpr int32_t kCockpitPlateSlots = 12;
-void Cockpit_UpdatePlayerPlates();
+void Cockpit_UpdatePlayerPlates(const battle::BattleView& view);
 const CockpitPlate& Cockpit_GetPlate(int32_t slot);
 // The top plate of a shown side: the name at y 91, side 0's from x 112,
 // side 1's right-aligned on x 1168 (1166 online or in a replay); yellow for
@@ -180,11 +181,12 @@ const CockpitPlate& Cockpit_GetPlate(int32_t slot);
 // side's network member record (the lobby's, online/net_member.h) centred
 // on x 364 (side 0) or 916 (side 1) over the cockpit, through the card
 // drawer. True when drawn.
-bool PlayerPlate_DrawInBattle(gfx::CDrawList* list, int32_t side, int32_t alpha, int32_t priority);
+bool PlayerPlate_DrawInBattle(const battle::BattleView& view, gfx::CDrawList* list, int32_t side, int32_t alpha,
+                              int32_t priority);
 // Whether a side shows a card: its display mode allows a plate and, for a
 // character (0 or more), the side profile rates that character (a rating
 // below 0 means the player has no record with it).
-bool PlayerPlate_HasCard(int32_t side, int32_t chara);
+bool PlayerPlate_HasCard(const battle::BattleView& view, int32_t side, int32_t chara);
 // The side profile's state for the plates: 1 a saved profile; a fresh
 // (guest) profile 2 when the side has plate data, else 0.
 int32_t PlayerPlate_ProfileState(int32_t side, bool has_plate_data);
@@ -194,7 +196,8 @@ int32_t PlayerPlate_CardAlpha(int32_t frame);
 // A versus player's comment over the cockpit: centred on x 410 (side 0) or
 // 870 (side 1) at y 13, for a shown side that is not a guest and whose
 // profile is active, in the versus form. True when drawn.
-bool PlayerPlate_DrawComment(gfx::CDrawList* list, int32_t side, int32_t alpha, int32_t priority);
+bool PlayerPlate_DrawComment(const battle::BattleView& view, gfx::CDrawList* list, int32_t side, int32_t alpha,
+                             int32_t priority);
 // The whole plate: nothing without an owner, while the owner has no
 // character or while the plate may not be drawn (PlayerPlate_CanDraw);
 // else the name, the ratio and score lines (not for a guest, and the ratio

@@ -187,19 +187,22 @@ void BtlBgObject_SetColor(int32_t argb) { Objects().colour = argb; }
 void BtlBgObject_SetSpecular(int32_t argb) { Objects().specular = argb; }
 void BtlBgObject_SetMono(bool on) { Objects().mono = on; }
 
-int32_t BtlBgObject_HaltState() {
-  if (Btl_GetHoldKind() != 0 || BtlState().BtlProc.fast_forward != 0) return -1;
+int32_t BtlBgObject_HaltState(const BattleView& view) {
+  if (view.HoldKind() != 0 || view.Record().BtlProc.fast_forward != 0) return -1;
   return 0;
 }
 
-void BtlBgObject_Update(const CBtlCamera& camera, int32_t halt) {
+int32_t BtlBgObject_HaltState() { return BtlBgObject_HaltState(BattleView(BtlState())); }
+
+void BtlBgObject_Update(const BattleView& view, int32_t halt) {
+  const CBtlCamera& camera = view.Record().BtlCamera;
   StageObjects& s = Objects();
   const float hw = camera.inv_half_w != 0.0f ? camera.inv_half_w : 1.0f / 640.0f;
   const float hh = camera.inv_half_h != 0.0f ? camera.inv_half_h : 1.0f / 360.0f;
   const BtlMatrix fd = BtlMatrix_Scaling(hw, -hh, kDepthUnit);
   s.to_screen = BtlMatrix_Multiply(BtlMatrix_Multiply(BtlMatrix_Multiply(fd, camera.V), camera.P), camera.S);
   s.placed = true;
-  if (halt == 0 && !Btl_IsObjectStopped(&BtlState().StopTimeList, kStopIdEveryone, false)) s.manager.Update();
+  if (halt == 0 && !Btl_IsObjectStopped(&view.Record().StopTimeList, kStopIdEveryone, false)) s.manager.Update();
 }
 
 const char* BtlBgObject_Technique() {

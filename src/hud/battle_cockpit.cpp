@@ -357,8 +357,8 @@ void CBattleCockpit::Update() {
   if (start_countdown > 0) --start_countdown;
 }
 
-bool CBattleCockpit::ElementsShown() const {
-  return view_mode != 1 && view_mode != 2 && Cockpit_GaugesShownInMode();
+bool CBattleCockpit::ElementsShown(const BattleView& view) const {
+  return view_mode != 1 && view_mode != 2 && Cockpit_GaugesShownInMode(view);
 }
 
 void CBattleCockpit::SaveSnapshot(uint8_t* out) const {
@@ -379,12 +379,12 @@ void CBattleCockpit::LoadSnapshot(const uint8_t* in) {
   prev_on_top = GetBe(in + 20);
 }
 
-void CBattleCockpit::Draw() {
+void CBattleCockpit::Draw(const BattleView& view) {
   uint8_t image[kSnapshotSize];
   SaveSnapshot(image);
   if (Cockpit_PushSnapshot(snapshots_, image, sizeof image) && snapshots_.ReadPrevious(image, sizeof image))
     LoadSnapshot(image);
-  if (resources_loaded != 0 && display_mode != 2 && ElementsShown()) {
+  if (resources_loaded != 0 && display_mode != 2 && ElementsShown(view)) {
     hp_[0]->DrawFrame();
     reactor_[0]->DrawSub();
     win_count_->Draw();
@@ -397,7 +397,7 @@ void CBattleCockpit::Draw() {
     }
   }
   prev_on_top = on_top;
-  if (resources_loaded != 0 && display_mode != 2 && ElementsShown()) main_set_->Render();
+  if (resources_loaded != 0 && display_mode != 2 && ElementsShown(view)) main_set_->Render();
   if (resources_loaded != 0 && view_mode != 1 && view_mode != 2) training_set_->Render();
   if (snapshots_.ReadCurrent(image, sizeof image)) LoadSnapshot(image);
 }
@@ -501,7 +501,9 @@ void CBattleCockpit::LoadState(BtlStateReader& r) {
 
 // ---- globals ----
 
-bool Cockpit_GaugesShownInMode() { return !Btl_IsTrainingMode() || BtlState().BtlTrainingSettings.show_gauges != 0; }
+bool Cockpit_GaugesShownInMode(const BattleView& view) {
+  return !Btl_IsTrainingMode() || view.Record().BtlTrainingSettings.show_gauges != 0;
+}
 
 CBattleCockpit* Cockpit_Create(int32_t display_mode) {
   g_cockpit = std::make_unique<CBattleCockpit>();

@@ -24,6 +24,7 @@
 
 #include "battle/battle_state_image.h"
 #include "battle/records/battle_state_stream.h"
+#include "battle/view.h"
 #include "gfx/dx_texture.h"
 
 namespace scene { class CPaniData; }
@@ -109,7 +110,7 @@ class CBattleCockpit {
   // Once per stepped battle frame, after the elements took their inputs.
   void Update();
   // Queues the HUD into the default draw list.
-  void Draw();
+  void Draw(const battle::BattleView& view);
 
   // a (clamped to 255) scaled by the fade: 0..255.
   int32_t GetFadeAlpha(int32_t a) const;
@@ -188,7 +189,7 @@ class CBattleCockpit {
   // The snapshot image of the fade fields (24 bytes).
   void SaveSnapshot(uint8_t* out) const;
   void LoadSnapshot(const uint8_t* in);
-  bool ElementsShown() const;
+  bool ElementsShown(const battle::BattleView& view) const;
 
   gfx::DxTexHandle textures_[kCockpitTextures] = {};
   std::unique_ptr<scene::CPaniData> part_data_;
@@ -218,7 +219,7 @@ CBattleCockpit* Cockpit_Get();
 // False in training (game mode 0 with sub-mode 1, or game mode 3) while
 // the training option that shows the gauges is off: the cockpit's elements
 // and the GRV gauge are then not drawn.
-bool Cockpit_GaugesShownInMode();
+bool Cockpit_GaugesShownInMode(const battle::BattleView& view);
 // Setters by side; each does nothing without a cockpit.
 void Cockpit_ShakeChara(int32_t side);
 void Cockpit_SetCharaShake(int32_t side, int32_t frames);

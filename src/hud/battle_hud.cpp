@@ -77,14 +77,14 @@ void DrawTextLines(const CBtlHitDisp& d, gfx::DxTexHandle sheet) {
   }
 }
 
-void DrawBothSides() {
+void DrawBothSides(const BattleView& view) {
   const gfx::DxTexHandle sheet = ComboSheet();
   const CBattleCockpit* cockpit = Cockpit_Get();
   const int32_t priority = cockpit != nullptr && cockpit->on_top != 0 ? kCockpitTopPriority : kHitDispPriority;
   for (int32_t side = 0; side < 2; ++side) {
-    ComboDisp_Draw(BtlState().BtlComboDisp[side], sheet, priority);
-    DrawTextLines(BtlState().BtlHitDisp[side], sheet);
-    HitIndicators_Draw(BtlState().BtlHitDisp[side], sheet, priority);
+    ComboDisp_Draw(view.Record().BtlComboDisp[side], sheet, priority);
+    DrawTextLines(view.Record().BtlHitDisp[side], sheet);
+    HitIndicators_Draw(view.Record().BtlHitDisp[side], sheet, priority);
   }
 }
 
@@ -131,27 +131,27 @@ void DrawTalk(const CBtlTalk& talk) {
 
 }  // namespace
 
-void TalkBalloons_DrawForBattle() {
+void TalkBalloons_DrawForBattle(const BattleView& view) {
   const CBattleCockpit* cockpit = Cockpit_Get();
   const bool force = cockpit != nullptr && cockpit->resources_loaded != 0 && cockpit->view_mode != 1;
-  for (const PLAYER_DATA& p : BtlState().PlayerData)
+  for (const PLAYER_DATA& p : view.Record().PlayerData)
     if (p.exist != 0 && p.talk.ShouldDraw(force)) DrawTalk(p.talk);
 }
 
-bool HitDisplays_Shown() {
+bool HitDisplays_Shown(const BattleView& view) {
   if (!BtlProc_IsCockpitShown(false)) return false;
-  return !Btl_IsTrainingMode() || BtlState().BtlTrainingSettings.show_combo != 0;
+  return !Btl_IsTrainingMode() || view.Record().BtlTrainingSettings.show_combo != 0;
 }
 
-void HitDisplays_DrawForBattle() {
-  if (HitDisplays_Shown()) HitDisp_DrawDelayed(DrawBothSides);
+void HitDisplays_DrawForBattle(const BattleView& view) {
+  if (HitDisplays_Shown(view)) HitDisp_DrawDelayed(DrawBothSides);
 }
 
-void GrvGauge_DrawForBattle() {
+void GrvGauge_DrawForBattle(const BattleView& view) {
   const CBattleCockpit* cockpit = Cockpit_Get();
   if (cockpit != nullptr && (cockpit->view_mode == 1 || cockpit->view_mode == 2)) return;
-  if (!Cockpit_GaugesShownInMode()) return;
-  CockpitGauges_Draw(BtlState().GrvGaugeState, cockpit != nullptr ? cockpit->GetSlideOffset() : 0,
+  if (!Cockpit_GaugesShownInMode(view)) return;
+  CockpitGauges_Draw(view.Record().GrvGaugeState, cockpit != nullptr ? cockpit->GetSlideOffset() : 0,
                      cockpit != nullptr ? cockpit->Texture(0) : nullptr,
                      cockpit != nullptr ? cockpit->Texture(2) : nullptr);
 }

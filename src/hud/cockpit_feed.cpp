@@ -89,8 +89,8 @@ void Cockpit_FeedExmGauge(CBCockpit_Reactor& exm, const CBtlSpGauge& gauge) {
   exm.maximum = exm.unleash_state != 0 ? gauge.converted_max : gauge.maximum;
 }
 
-void Cockpit_FeedPlayerInfo(CBCockpit_PlayerInfo& e, int32_t side, bool human) {
-  const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
+void Cockpit_FeedPlayerInfo(const BattleView& view, CBCockpit_PlayerInfo& e, int32_t side, bool human) {
+  const CBtlPcInfo& info = view.Record().BtlPcInfo[side];
   const int32_t mode = g_BtlSetting.GetGameMode(), sub = g_BtlSetting.GetSinglePlayKind();
   e.time = e.count = e.stage = e.progress_current = e.progress_total = -1;
   // The line shows the score itself, not its sort key (a hundred times the
@@ -128,7 +128,7 @@ void Cockpit_FeedPlayerInfo(CBCockpit_PlayerInfo& e, int32_t side, bool human) {
     // Versus: wins, then losses and draws in brackets, unless the match is
     // online or keeps no records.
     e.wins = 0;
-    if (BtlState().BtlSessionWords.online == 0 && BtlState().BtlSessionWords.stats_off == 0) {
+    if (view.Record().BtlSessionWords.online == 0 && view.Record().BtlSessionWords.stats_off == 0) {
       const CBtlPcInfo::MatchStartRecords& kept = info.at_match_start;
       e.wins = std::min(kept.vs_won, kVersusCountMax);
       e.progress_current = std::clamp(kept.vs_played - kept.vs_won, 0, kVersusCountMax);
@@ -137,7 +137,7 @@ void Cockpit_FeedPlayerInfo(CBCockpit_PlayerInfo& e, int32_t side, bool human) {
   }
 }
 
-void Cockpit_FeedFromBattle() {
+void Cockpit_FeedFromBattle(const BattleView& view) {
   CBattleCockpit* c = Cockpit_Get();
   if (c == nullptr) return;
   for (int32_t side = 0; side < 2; ++side) {
@@ -152,7 +152,7 @@ void Cockpit_FeedFromBattle() {
     c->Hp(side)->alternate_colour = fed.low_life != 0 ? 1 : 0;
     c->Hp(side)->flags[3] = fed.knocked_out != 0 ? 1 : 0;
     Cockpit_FeedExmGauge(*c->Reactor(side), p->sp_gauge);
-    Cockpit_FeedPlayerInfo(*c->PlayerInfo(side), side, p->control_kind != 1);
+    Cockpit_FeedPlayerInfo(view, *c->PlayerInfo(side), side, p->control_kind != 1);
   }
   // The round counter and the seconds left as the battle's feed has them
   // this frame (no limit: negative).
@@ -163,7 +163,7 @@ void Cockpit_FeedFromBattle() {
   // A training battle shows the training display's readouts as its options
   // ask, every frame, whether or not a training menu is up.
   if (Btl_IsTrainingMode()) {
-    const BtlTrainingSettings& t = BtlState().BtlTrainingSettings;
+    const BtlTrainingSettings& t = view.Record().BtlTrainingSettings;
     const uint8_t damage = t.show_damage != 0 ? 1 : 0, status = t.show_attack_status != 0 ? 1 : 0;
     c->SetDamageDisplay(damage, damage, 0, status, status);
   }

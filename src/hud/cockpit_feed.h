@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "battle/records/sp_gauge.h"
+#include "battle/view.h"
 #include "hud/battle_cockpit.h"
 
 namespace hud {
@@ -22,7 +23,7 @@ CBattleCockpit* Cockpit_CreateForBattle(int32_t display_mode, const int32_t char
 // The battle's numbers into the elements (in training also which of the
 // training display's readouts show), then one cockpit update; nothing
 // without a cockpit.
-void Cockpit_FeedFromBattle();
+void Cockpit_FeedFromBattle(const battle::BattleView& view);
 // A side's life and recoverable life (0..1) into its life gauge; a life
 // lower than last frame's shakes the side's portrait. The damage bar
 // follows the life unless a combo against the side runs.
@@ -35,6 +36,6 @@ void Cockpit_FeedExmGauge(CBCockpit_Reactor& exm, const battle::CBtlSpGauge& gau
 // the game mode: the stage on the route (arcade), the time (time attack),
 // the wins (survival) or the score the battle's feed gives; nothing for a
 // CPU side, only the local player's in training, nothing in the tutorials.
-void Cockpit_FeedPlayerInfo(CBCockpit_PlayerInfo& e, int32_t side, bool human);
+void Cockpit_FeedPlayerInfo(const battle::BattleView& view, CBCockpit_PlayerInfo& e, int32_t side, bool human);
 
 }  // namespace hud

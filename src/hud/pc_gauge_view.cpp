@@ -78,10 +78,10 @@ std::vector<PcGaugeQuad> PcGauge_Layout(const CBtlPCGauge_Marvek& g, int32_t sli
   return out;
 }
 
-void PcGauges_DrawForBattle() {
+void PcGauges_DrawForBattle(const battle::BattleView& view) {
   const CBattleCockpit* cockpit = Cockpit_Get();
   const int32_t slide = cockpit != nullptr ? cockpit->GetSlideOffset() : 0;
-  for (const PLAYER_DATA& p : BtlState().PlayerData) {
+  for (const PLAYER_DATA& p : view.Record().PlayerData) {
     if (p.exist == 0 || p.pc_gauge == nullptr || p.pc_gauge->GetKind() != kPcGaugeTypeMarvek) continue;
     const auto& g = static_cast<const CBtlPCGauge_Marvek&>(*p.pc_gauge);
     if (g.owner == nullptr) continue;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/view.h"
 #include "gfx/dx_texture.h"
 
 namespace battle { class CBtlPCGauge_Marvek; }
@@ -28,6 +29,6 @@ struct PcGaugeQuad {
 // cockpit's slide offset.
 std::vector<PcGaugeQuad> PcGauge_Layout(const battle::CBtlPCGauge_Marvek& g, int32_t slide);
 // Every existing fighter's gauge that has an owner.
-void PcGauges_DrawForBattle();
+void PcGauges_DrawForBattle(const battle::BattleView& view);
 
 }  // namespace hud

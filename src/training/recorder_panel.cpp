@@ -67,10 +67,10 @@ std::string SlotLabel(uint32_t text_number, int32_t slot) {
 
 }  // namespace
 
-RecorderPanelText Training_RecorderPanel() {
+RecorderPanelText Training_RecorderPanel(const BattleView& view) {
   RecorderPanelText panel;
   const TrainingSettingsBlock& b = TrainingSetting().block;
-  const TrainingRecorder& rec = BtlState().TrainingRec;
+  const TrainingRecorder& rec = view.Record().TrainingRec;
   for (int32_t slot = 0; slot < 2; ++slot) {
     if (rec.slot_state[slot] == 1 && b.replayTimeDisp != kTimeDispHidden) {
       panel.left = SlotLabel(kRecordingText, ShownSlot(slot));
@@ -92,26 +92,26 @@ RecorderPanelText Training_RecorderPanel() {
     panel.left = SlotLabel(kWaitingText, InputLog_Get(kInputLogDummy).slot);
     return panel;
   }
-  if (BtlState().BattleInput.training_swap_state == 100 && b.replayTimeDisp != kTimeDispHidden) {
+  if (view.Record().BattleInput.training_swap_state == 100 && b.replayTimeDisp != kTimeDispHidden) {
     const char* text = GetSystemText(kControllingText);
     panel.left = text != nullptr ? text : "";
   }
   return panel;
 }
 
-RecorderHoldBar Training_RecorderHoldBar() {
+RecorderHoldBar Training_RecorderHoldBar(const BattleView& view) {
   RecorderHoldBar bar;
   const int32_t held = DummyWords().fn_hold_frames;
-  if (BtlState().BattleInput.training_swap_state != kControlDummy || held < 1 || held > kFnHoldToRecord) return bar;
+  if (view.Record().BattleInput.training_swap_state != kControlDummy || held < 1 || held > kFnHoldToRecord) return bar;
   if (TrainingSetting().block.replayTimeDisp == kTimeDispHidden) return bar;
   bar.total = kFnHoldToRecord;
   bar.done = held;
   return bar;
 }
 
-void Training_DrawRecorderInfo(gfx::CBMFont* font) {
+void Training_DrawRecorderInfo(const BattleView& view, gfx::CBMFont* font) {
   if (font == nullptr) return;
-  const RecorderPanelText panel = Training_RecorderPanel();
+  const RecorderPanelText panel = Training_RecorderPanel(view);
   if (!panel.left.empty()) font->DrawText(nullptr, kPanelLeftX, kPanelY, panel.left.c_str(), 0xFFFFFFFFu, kPanelPriority);
   if (!panel.right.empty()) {
     font->DrawTextRight(nullptr, kPanelRightX, kPanelY, panel.right.c_str(), 0xFFFFFFFFu, kPanelPriority);

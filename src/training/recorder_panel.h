@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "battle/view.h"
+
 namespace gfx {
 class CBMFont;
 }
@@ -26,17 +28,17 @@ struct RecorderPanelText {
 // frames recorded ("%d"), or the frame played of the frames recorded
 // ("%4d/%4d", "----/----" past them). While the player drives the dummy
 // the left text is DUMMY_CONTROL.
-RecorderPanelText Training_RecorderPanel();
+RecorderPanelText Training_RecorderPanel(const battle::BattleView& view);
 // The bar under the panel while the player drives the dummy and holds FN1
 // towards a recording: frames held of the 30 it takes (total 0: no bar).
 struct RecorderHoldBar {
   int32_t total = 0;
   int32_t done = 0;
 };
-RecorderHoldBar Training_RecorderHoldBar();
+RecorderHoldBar Training_RecorderHoldBar(const battle::BattleView& view);
 
 // Draws the panel with `font` (left text from (485, 240), right text
 // ending at 805), white at priority 287; nothing without a font.
-void Training_DrawRecorderInfo(gfx::CBMFont* font);
+void Training_DrawRecorderInfo(const battle::BattleView& view, gfx::CBMFont* font);
 
 }  // namespace training

@@ -61,10 +61,10 @@ bool AttackActive(const CHARA_DATA* c) { return c != nullptr && Chara_HasFlagInS
 
 // The side's attack objects (projectiles and the like) with an active
 // attack box: pool indices, in pool order.
-int32_t ActiveObjects(int32_t side, int32_t* out, int32_t room) {
+int32_t ActiveObjects(const BattleView& view, int32_t side, int32_t* out, int32_t room) {
   int32_t n = 0;
   for (int32_t i = 0; i < kPlEffectCount && n < room; ++i) {
-    const PL_EFFECT& e = BtlState().PlEffect[i];
+    const PL_EFFECT& e = view.Record().PlEffect[i];
     if (e.exist == 0 || (e.side & 1) != side || !AttackActive(&e)) continue;
     out[n++] = i;
   }
@@ -84,7 +84,7 @@ int32_t GuardKindsOf(const CHARA_DATA* attacker) {
   return kinds != 0 ? kinds : 8;
 }
 
-bool BattleHeld() { return BtlState().BtlHoldWords.pause_state != 0 || Btl_GetHoldKind() != 0; }
+bool BattleHeld(const BattleView& view) { return view.Record().BtlHoldWords.pause_state != 0 || view.HoldKind() != 0; }
 
 std::string Frames(int32_t v) {
   char text[16];
@@ -157,14 +157,14 @@ void TmFramePanel::Clear() {
   side = keep_side;
 }
 
-void TmFramePanel::Update() {
+void TmFramePanel::Update(const BattleView& view) {
   if (side < 0) return;
   const PLAYER_DATA* c = Btl_GetActiveFighter(side);
   if (c == nullptr) return;
   const bool free = IsFree(c);
   const int32_t opp = OpponentBits(side);
   int32_t objects[kMaxTracked];
-  const int32_t object_count = ActiveObjects(side, objects, kMaxTracked);
+  const int32_t object_count = ActiveObjects(view, side, objects, kMaxTracked);
   // 1. What flies while the fighter is free belongs to no new action.
   if (free) {
     for (int32_t i = 0; i < object_count && trackedCount < kMaxTracked; ++i) {
@@ -177,7 +177,7 @@ void TmFramePanel::Update() {
   if (own_attack) {
     attacker = c;
   } else if (object_count > 0) {
-    attacker = &BtlState().PlEffect[objects[0]];
+    attacker = &view.Record().PlEffect[objects[0]];
   }
   if (attacker != nullptr) {
     guardKinds = GuardKindsOf(attacker);
@@ -308,10 +308,10 @@ void CBtlTmDamageInfo::Stop() {
   shown = 0;
 }
 
-void CBtlTmDamageInfo::Update() {
+void CBtlTmDamageInfo::Update(const BattleView& view) {
   const int32_t side = core::g_BtlSetting.GetMainSide() & 1;
   const ComboRecord& r = Btl_GetComboRecord(side);
-  const BtlTrainingLog& log = BtlState().BtlTrainingLog;
+  const BtlTrainingLog& log = view.Record().BtlTrainingLog;
   // A new hit is a new damage event while the side's combo runs; a combo is
   // new when the record starts running again.
   const bool new_hit = log.count != seenEvents && r.running != 0;
@@ -346,19 +346,19 @@ void CBtlTmDamageInfo::Update() {
   }
 }
 
-void TrainingFrameInfo_UpdateBoth() {
+void TrainingFrameInfo_UpdateBoth(const BattleView& view) {
   CBtlTmFrameInfo* info = CBtlTrainingMode_Get().frameInfo.get();
-  if (info == nullptr || BattleHeld()) return;
+  if (info == nullptr || BattleHeld(view)) return;
   for (int32_t s = 0; s < 2; ++s) {
     info->panel[s].active = info->shown[s];
-    info->panel[s].Update();
+    info->panel[s].Update(view);
   }
 }
 
-void TrainingDamageInfo_Update() {
+void TrainingDamageInfo_Update(const BattleView& view) {
   CBtlTmDamageInfo* info = CBtlTrainingMode_Get().damageInfo.get();
-  if (info == nullptr || BattleHeld()) return;
-  info->Update();
+  if (info == nullptr || BattleHeld(view)) return;
+  info->Update(view);
 }
 
 void TrainingFrameInfo_DrawBoth(gfx::CBMFont* font) {

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/view.h"
+
 namespace gfx {
 class CBMFont;
 }
@@ -51,7 +53,7 @@ struct TmFramePanel {
 
   void Clear();
   // One stepped frame of the side's active fighter against the other's.
-  void Update();
+  void Update(const battle::BattleView& view);
 };
 
 // The rows a panel shows: four texts and whether each is grey.
@@ -80,7 +82,7 @@ class CBtlTmDamageInfo {
   void Clear();
   void RequestReset() { resetRequest = 1; }
   // One stepped frame: reads the combo of the player's side.
-  void Update();
+  void Update(const battle::BattleView& view);
 
   int32_t shown = 1;
   int32_t active = 0;
@@ -99,8 +101,8 @@ class CBtlTmDamageInfo {
 };
 
 // Both panels' frame (skipped while the battle is paused or held).
-void TrainingFrameInfo_UpdateBoth();
-void TrainingDamageInfo_Update();
+void TrainingFrameInfo_UpdateBoth(const battle::BattleView& view);
+void TrainingDamageInfo_Update(const battle::BattleView& view);
 // Drawing with the battle's panel font, right-aligned at x 433 and 979.
 void TrainingFrameInfo_DrawBoth(gfx::CBMFont* font);
 void TrainingDamageInfo_Draw(gfx::CBMFont* font);

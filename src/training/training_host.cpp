@@ -73,7 +73,9 @@ bool TrainingBattleHost::NetTrainingWaitForbidsPause() {
   return wait.on != 0 && wait.state == kNetTrainingWaitToMatch;
 }
 
-void TrainingBattleHost::UpdateTrainingDisplays(bool active) { Training_UpdateDisplays(active ? 1 : 0); }
+void TrainingBattleHost::UpdateTrainingDisplays(const BattleView& view, bool active) {
+  Training_UpdateDisplays(view, active ? 1 : 0);
+}
 int32_t TrainingBattleHost::TrainingDummySetting() { return TrainingSetting().block.appliedPosition; }
 bool TrainingBattleHost::TrainingForcedAction() { return Training_HasStoredState(); }
 bool TrainingBattleHost::TrainingRestarting() { return Training_IsRestarting() != 0; }

@@ -25,7 +25,7 @@ class TrainingBattleHost : public battle::BtlTrainingHost {
   int32_t ReadTrainingHotkeys(const battle::BtlFrameInput& input) override;
   bool PollTrainingPadCommand() override;
   bool NetTrainingWaitForbidsPause() override;
-  void UpdateTrainingDisplays(bool active) override;
+  void UpdateTrainingDisplays(const battle::BattleView& view, bool active) override;
   int32_t TrainingDummySetting() override;
   bool TrainingForcedAction() override;
   bool TrainingRestarting() override;

@@ -98,7 +98,7 @@ void CBtlTrainingMode_Destroy() {
 gfx::DxTexHandle CBtlTrainingMode_DemoLogo() { return g_demo_logo; }
 gfx::DxTexHandle CBtlTrainingMode_MonitorSheet() { return g_monitor; }
 
-void Training_UpdateDisplays(int32_t active) {
+void Training_UpdateDisplays(const battle::BattleView& view, int32_t active) {
   // Viewing the battle from the menu shows what the menu's display items
   // just switched.
   const CTrainingMenuCS* menu = Training_Menu();
@@ -108,7 +108,7 @@ void Training_UpdateDisplays(int32_t active) {
     // Skill training and the lessons keep the frame-data and damage
     // read-outs to themselves.
     const bool training = g_BtlSetting.IsTraining();
-    const bool held = Btl_GetHoldKind() != 0 || battle::BtlState().BtlHoldWords.pause_state != 0;
+    const bool held = view.HoldKind() != 0 || view.Record().BtlHoldWords.pause_state != 0;
     // The input display lists both fighters while the menu's switch is on;
     // it counts only frames the battle runs.
     if (CBtlInputDisp* disp = g_training_mode.inputDisp.get()) {
@@ -121,11 +121,11 @@ void Training_UpdateDisplays(int32_t active) {
     }
     if (CBtlTmFrameInfo* info = g_training_mode.frameInfo.get()) {
       info->shown[0] = info->shown[1] = training && b.attackStatusDisp != 0 ? 1 : 0;
-      if (!held) TrainingFrameInfo_UpdateBoth();
+      if (!held) TrainingFrameInfo_UpdateBoth(view);
     }
     if (CBtlTmDamageInfo* damage = g_training_mode.damageInfo.get()) {
       damage->active = training && b.damageDisp != 0 ? 1 : 0;
-      if (!held) TrainingDamageInfo_Update();
+      if (!held) TrainingDamageInfo_Update(view);
     }
   }
   Training_UpdateDummyPad();

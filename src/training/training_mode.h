@@ -130,7 +130,7 @@ gfx::DxTexHandle CBtlTrainingMode_MonitorSheet();
 // display the fighters' inputs, the frame-data panels their actions, the
 // damage panel the player's combo); the second pad for the dummy is looked
 // for.
-void Training_UpdateDisplays(int32_t active);
+void Training_UpdateDisplays(const battle::BattleView& view, int32_t active);
 // With the dummy driven by another pad ("ENEMYSTATUS" 4, not in skill
 // training) and no pad on the dummy's side: the notice asking for a button
 // on a second pad is up, and the first free connected pad that pushes a

@@ -51,16 +51,16 @@ class ProbePresenter : public HeadlessPresenter {
     calls.push_back("Flash " + std::to_string(alpha) + " " + std::to_string(color));
   }
   void DrawRoundInfo() override { calls.push_back("RoundInfo"); }
-  void DrawObject(CHARA_DATA* object, bool update, bool draw) override {
+  void DrawObject(const BattleView&, CHARA_DATA* object, bool update, bool draw) override {
     calls.push_back(std::string("Object ") + std::to_string(object->player_no) + (update ? " U" : "") +
                     (draw ? " D" : ""));
   }
-  void DrawPanels(bool, bool full) override { calls.push_back(full ? "Panels" : "Panels (latched)"); }
+  void DrawPanels(const BattleView&, bool, bool full) override { calls.push_back(full ? "Panels" : "Panels (latched)"); }
   void UpdateReplayHud() override { calls.push_back("ReplayHud"); }
   void DrawReplayHud() override { calls.push_back("ReplayHud Draw"); }
-  void DrawTrainingRecorderInfo() override { calls.push_back("Recorder"); }
+  void DrawTrainingRecorderInfo(const BattleView&) override { calls.push_back("Recorder"); }
   void StopSoundEffects() override { calls.push_back("StopSe"); }
-  void DrawStage(bool) override { calls.push_back("Stage"); }
+  void DrawStage(const BattleView&, bool) override { calls.push_back("Stage"); }
   void StopSounds(bool bgm) override { calls.push_back(bgm ? "StopSounds BGM" : "StopSounds"); }
   void ReleaseBattleResources() override { calls.push_back("Release"); }
   int Count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }

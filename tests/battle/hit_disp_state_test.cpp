@@ -9,6 +9,7 @@
 #include "battle/records/hit_disp.h"
 #include "battle/hit_disp_state.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 
 using namespace battle;
 
@@ -18,9 +19,9 @@ namespace {
 std::vector<int32_t> g_seen_hits;
 std::vector<std::string> g_seen_text;
 
-void RecordDraw() {
-  g_seen_hits.push_back(BtlState().BtlComboDisp[0].record.hits);
-  g_seen_text.push_back(BtlState().BtlHitDisp[0].text_list.slots[0].text);
+void RecordDraw(const BattleView& view) {
+  g_seen_hits.push_back(view.Record().BtlComboDisp[0].record.hits);
+  g_seen_text.push_back(view.Record().BtlHitDisp[0].text_list.slots[0].text);
 }
 
 TEST(HitDispState, DrawingSeesThePreviousDrawingsStateAndLeavesTheCurrentOne) {

@@ -303,28 +303,28 @@ TEST(FramePanelTracking, AnOldProjectileGivesTheNextActionNoStartUp) {
     TmFramePanel panel;
     panel.side = 0;
     set_free(true);
-    panel.Update();
+    panel.Update(BattleView(BtlState()));
     // Action A: two frames, then it throws the projectile on its third.
     set_free(false);
-    for (int32_t f = 0; f < 2; ++f) panel.Update();
+    for (int32_t f = 0; f < 2; ++f) panel.Update(BattleView(BtlState()));
     throw_projectile(0);
-    for (int32_t f = 0; f < 3; ++f) panel.Update();
+    for (int32_t f = 0; f < 3; ++f) panel.Update(BattleView(BtlState()));
     EXPECT_EQ(panel.curStartup, 3) << "the projectile is the start-up of the action that throws it";
     // A ends while its projectile flies on; B starts `gap` frames later.
     set_free(true);
-    for (int32_t f = 0; f <= gap; ++f) panel.Update();
+    for (int32_t f = 0; f <= gap; ++f) panel.Update(BattleView(BtlState()));
     EXPECT_EQ(panel.startup, 3);
     EXPECT_EQ(panel.total, 5);
     set_free(false);
-    for (int32_t f = 0; f < 4; ++f) panel.Update();
+    for (int32_t f = 0; f < 4; ++f) panel.Update(BattleView(BtlState()));
     EXPECT_EQ(panel.phase, 1);
     EXPECT_EQ(panel.curStartup, 0) << "the old projectile is no start-up of the next action";
     // B throws its own on its fifth frame.
     throw_projectile(1);
-    panel.Update();
+    panel.Update(BattleView(BtlState()));
     EXPECT_EQ(panel.curStartup, 5);
     set_free(true);
-    panel.Update();
+    panel.Update(BattleView(BtlState()));
     EXPECT_EQ(panel.startup, 5);
     EXPECT_EQ(panel.total, 5);
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <set>
 #include <type_traits>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "battle/records/battle_flags.h"
 #include "battle/records/frame_input.h"
 #include "battle/records/round_timer.h"
+#include "battle/view.h"
 #include "battle/headless_hosts.h"
 #include "battle/records/battle_random.h"
 #include "battle/base/runner_input.h"
@@ -59,6 +61,7 @@ class OwnBattle {
   OwnBattle& operator=(const OwnBattle&) = delete;
 
   bool started() const { return started_; }
+  const BattleState* record() const { return state_.get(); }
 
   // Steps frame `f` and returns the checksum of the state image after it.
   uint64_t Step(int32_t f) {
@@ -94,11 +97,23 @@ std::vector<uint64_t> RunAlone(int32_t seed, const std::vector<BtlFrameInput>& f
 }
 
 // A presenter that counts the frames whose head-up display it was asked to
-// advance: one a stepped frame, for its own battle only.
+// advance (one a stepped frame, for its own battle only) and keeps the
+// battles whose views it was handed to draw.
 class CountingPresenter : public HeadlessPresenter {
  public:
-  void UpdateCockpit() override { ++frames; }
+  void UpdateCockpit(const BattleView& view) override {
+    ++frames;
+    Saw(view);
+  }
+  void SetupStageMatrices(const BattleView& view) override { Saw(view); }
+  void DrawObject(const BattleView& view, CHARA_DATA*, bool, bool) override { Saw(view); }
+  void DrawPanels(const BattleView& view, bool, bool) override { Saw(view); }
+  void DrawStage(const BattleView& view, bool) override { Saw(view); }
   int32_t frames = 0;
+  std::set<const BattleState*> shown;
+
+ private:
+  void Saw(const BattleView& view) { shown.insert(&view.Record()); }
 };
 
 BtlHosts HostsWith(BtlPresenter& presenter) {
@@ -134,6 +149,9 @@ TEST_F(TwoBattles, InterleavedBattlesGiveTheirSoloChecksums) {
   }
   EXPECT_EQ(view_a.frames - created_a, kFrames);
   EXPECT_EQ(view_b.frames - created_b, kFrames);
+  // Each presenter was shown its own battle and no other.
+  EXPECT_EQ(view_a.shown, std::set<const BattleState*>{a.record()});
+  EXPECT_EQ(view_b.shown, std::set<const BattleState*>{b.record()});
 }
 
 // The code beneath the battle reaches its part of the record through its

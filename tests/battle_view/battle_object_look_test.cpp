@@ -39,26 +39,26 @@ std::unique_ptr<PL_EFFECT> LookEffect() {
 
 TEST(BattleObjectLook, ShownOrHidden) {
   auto e = LookEffect();
-  EXPECT_TRUE(battle_view::Chara_IsShown(*e));
+  EXPECT_TRUE(battle_view::Chara_IsShown(BattleView(BtlState()), *e));
   // A move ended with a new one pending: not drawn this frame.
   e->move.name.clear();
   e->next_move.name = "Mv_Next";
-  EXPECT_FALSE(battle_view::Chara_IsShown(*e));
+  EXPECT_FALSE(battle_view::Chara_IsShown(BattleView(BtlState()), *e));
   e->move.name = "Mv_Spark";
   e->object_flags = _ObjFlags_NoRender;
-  EXPECT_FALSE(battle_view::Chara_IsShown(*e));
+  EXPECT_FALSE(battle_view::Chara_IsShown(BattleView(BtlState()), *e));
   // Focus mode: restricted effects show only on the focused side.
   e->object_flags = _ObjFlags_NoRenderOrder;
   e->side = 1;
   BtlState().BtlDrawFocus = {1, 0, 0};
-  EXPECT_FALSE(battle_view::Chara_IsShown(*e));
+  EXPECT_FALSE(battle_view::Chara_IsShown(BattleView(BtlState()), *e));
   BtlState().BtlDrawFocus = {1, 1, 0};
-  EXPECT_TRUE(battle_view::Chara_IsShown(*e));
+  EXPECT_TRUE(battle_view::Chara_IsShown(BattleView(BtlState()), *e));
   e->object_flags |= _ObjFlags_NoRenderOrderPlus;
   BtlState().BtlDrawFocus = {1, 1, 1};
-  EXPECT_FALSE(battle_view::Chara_IsShown(*e));
+  EXPECT_FALSE(battle_view::Chara_IsShown(BattleView(BtlState()), *e));
   BtlState().BtlDrawFocus = {};
-  EXPECT_TRUE(battle_view::Chara_IsShown(*e));
+  EXPECT_TRUE(battle_view::Chara_IsShown(BattleView(BtlState()), *e));
 }
 
 TEST(BattleObjectLook, ColoursAlphaAndShake) {
@@ -67,7 +67,7 @@ TEST(BattleObjectLook, ColoursAlphaAndShake) {
   e->ofs_x = 28;
   e->shake_level = 3;
   e->muki = 1;
-  battle_view::BattleObjectLook look = battle_view::Chara_GetLook(*e, true);
+  battle_view::BattleObjectLook look = battle_view::Chara_GetLook(BattleView(BtlState()), *e, true);
   EXPECT_EQ(look.x, 1028);
   EXPECT_EQ(look.shake_x, 4);  // shake 3 gives 4 px
   EXPECT_EQ(look.multiply, 0xFFFFFFFFu);
@@ -78,14 +78,14 @@ TEST(BattleObjectLook, ColoursAlphaAndShake) {
   Chara_SetFlash(e.get(), 0xFFFF0000u, 0, 10, 0);
   e->flash_time = 5;  // half-way through
   Chara_SetTint(e.get(), 0xFF0000FFu, 3, 10, 0);
-  look = battle_view::Chara_GetLook(*e, true);
+  look = battle_view::Chara_GetLook(BattleView(BtlState()), *e, true);
   EXPECT_EQ(look.alpha, 128);
   EXPECT_EQ(look.add, 0x7F0000u);
   EXPECT_EQ(look.multiply, 0x800000FFu);
 
   // The stage's character tint modulates the multiplying colour.
   BtlBg_SetCharaColor(0x00808080);
-  look = battle_view::Chara_GetLook(*e, true);
+  look = battle_view::Chara_GetLook(BattleView(BtlState()), *e, true);
   EXPECT_EQ(look.multiply, 0x80000080u);
   BtlBg_ResetColours();
 }
@@ -198,7 +198,7 @@ TEST(BattleObjectLook, AHiddenObjectDrawsNoLineTrail) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     e->object_flags = c.flags;
     trail.priority = CBtlLinePrim::kResetPriority;
-    battle_view::Chara_DrawBattleObject(e.get(), m);
+    battle_view::Chara_DrawBattleObject(BattleView(BtlState()), e.get(), m);
     EXPECT_EQ(gfx::GetDefaultDrawList()->Cursor() > 0, c.drawn) << c.name;
     // A drawn trail sits in its object's layer, over the after-images.
     if (c.drawn) {
@@ -210,7 +210,7 @@ TEST(BattleObjectLook, AHiddenObjectDrawsNoLineTrail) {
   e->object_flags = 0;
   e->anim.patterns = nullptr;
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-  battle_view::Chara_DrawBattleObject(e.get(), m);
+  battle_view::Chara_DrawBattleObject(BattleView(BtlState()), e.get(), m);
   EXPECT_EQ(gfx::GetDefaultDrawList()->Cursor(), 0u);
   e->line_prim = nullptr;
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
@@ -261,7 +261,7 @@ TEST_F(BattleObjectDraw, SpriteAtItsLayerValueWithItsLayerMask) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     f->draw_prio = c.layer_value;
     f->mrv6_layer_mask = c.layer_mask;
-    battle_view::Chara_DrawBattleObject(f.get(), m);
+    battle_view::Chara_DrawBattleObject(BattleView(BtlState()), f.get(), m);
     const std::set<int32_t> buckets = QuadBuckets();
     if (c.drawn) {
       EXPECT_EQ(buckets.count(c.layer_value + battle_view::kSpritePlaneOffset), 1u) << c.layer_value;

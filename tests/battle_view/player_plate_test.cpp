@@ -290,7 +290,7 @@ TEST_F(BattlePlateTest, DisplayModeBySideAndPlayerMode) {
     g_BattlePlateSides.hidden = c.hidden;
     g_BattlePlateSides.player_mode = c.player_mode;
     PlateDisplayMode mode;
-    EXPECT_EQ(PlayerPlate_GetDisplayMode(c.side, &mode), c.shown) << c.what;
+    EXPECT_EQ(PlayerPlate_GetDisplayMode(BattleView(BtlState()), c.side, &mode), c.shown) << c.what;
     EXPECT_EQ(mode.guest, c.guest) << c.what;
     EXPECT_EQ(mode.versus, c.versus) << c.what;
   }
@@ -302,14 +302,14 @@ TEST_F(BattlePlateTest, AReplayShowsPlatesOnlyWithTheWaitingRoomUp) {
   g_BattlePlateSides.player_mode = 1;
   BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   PlateDisplayMode mode;
-  EXPECT_FALSE(PlayerPlate_GetDisplayMode(0, &mode));
+  EXPECT_FALSE(PlayerPlate_GetDisplayMode(BattleView(BtlState()), 0, &mode));
   online::NetOnlineMode = 2;
   online::g_NetRoom.waiting_flags[0] = 1;
   EXPECT_FALSE(online::Net_IsWaitingRoomActive()) << "one member waiting";
-  EXPECT_FALSE(PlayerPlate_GetDisplayMode(0, &mode));
+  EXPECT_FALSE(PlayerPlate_GetDisplayMode(BattleView(BtlState()), 0, &mode));
   online::g_NetRoom.waiting_flags[1] = 1;
   EXPECT_TRUE(online::Net_IsWaitingRoomActive());
-  EXPECT_TRUE(PlayerPlate_GetDisplayMode(0, &mode));
+  EXPECT_TRUE(PlayerPlate_GetDisplayMode(BattleView(BtlState()), 0, &mode));
   online::NetOnlineMode = 1;
   EXPECT_FALSE(online::Net_IsWaitingRoomActive()) << "matchmaking has no waiting room";
   online::ResetNetOnlineState();
@@ -323,7 +323,7 @@ TEST_F(BattlePlateTest, CockpitPlatesShowTheFightersThatHaveAPlate) {
     BtlState().BtlPcInfo[s].chara_no = 2;
   }
   BtlState().BtlPcInfo[1].chara_no = -1;  // no character: no plate
-  Cockpit_UpdatePlayerPlates();
+  Cockpit_UpdatePlayerPlates(BattleView(BtlState()));
   EXPECT_EQ(Cockpit_GetPlate(0).show, 1);
   EXPECT_EQ(Cockpit_GetPlate(1).show, 0);
   EXPECT_EQ(Cockpit_GetPlate(2).show, 0) << "only the two sides have plates";
@@ -332,12 +332,12 @@ TEST_F(BattlePlateTest, CockpitPlatesShowTheFightersThatHaveAPlate) {
   // A plate held up: state 0 in versus, 2 elsewhere.
   g_BattlePlateSides.plate_flag[0] = 1;
   g_BtlSetting.SetMode(1, 0);
-  Cockpit_UpdatePlayerPlates();
+  Cockpit_UpdatePlayerPlates(BattleView(BtlState()));
   EXPECT_EQ(Cockpit_GetPlate(0).state, 0);
   EXPECT_EQ(Cockpit_GetPlate(1).state, 0) << "offline versus: state and flag follow the online flag";
   EXPECT_EQ(Cockpit_GetPlate(1).flag, 0);
   g_BtlSetting.SetMode(0, 0);
-  Cockpit_UpdatePlayerPlates();
+  Cockpit_UpdatePlayerPlates(BattleView(BtlState()));
   EXPECT_EQ(Cockpit_GetPlate(0).state, 2);
   EXPECT_EQ(Cockpit_GetPlate(-1).show, 0);
   BtlState().BtlPcInfo[0].chara_no = BtlState().BtlPcInfo[1].chara_no = -1;
@@ -385,13 +385,13 @@ TEST_F(BattlePlateTest, TheResultCardIsClearUntilFrame120AndOpaqueFrom152) {
 TEST_F(BattlePlateTest, CardsAndProfileStatesFollowTheSideProfiles) {
   save::ResetProfileSlots();
   g_BattlePlateSides.player_mode = 1;
-  EXPECT_TRUE(PlayerPlate_HasCard(0, -1));
-  EXPECT_TRUE(PlayerPlate_HasCard(1, 3));
+  EXPECT_TRUE(PlayerPlate_HasCard(BattleView(BtlState()), 0, -1));
+  EXPECT_TRUE(PlayerPlate_HasCard(BattleView(BtlState()), 1, 3));
   save::GetProfileSlot(1).profile.SetCharaValueAndTotal(3, -1);
-  EXPECT_FALSE(PlayerPlate_HasCard(1, 3)) << "no record with that character";
-  EXPECT_FALSE(PlayerPlate_HasCard(-1, -1));
+  EXPECT_FALSE(PlayerPlate_HasCard(BattleView(BtlState()), 1, 3)) << "no record with that character";
+  EXPECT_FALSE(PlayerPlate_HasCard(BattleView(BtlState()), -1, -1));
   g_BattlePlateSides.hidden = 1;
-  EXPECT_FALSE(PlayerPlate_HasCard(0, -1));
+  EXPECT_FALSE(PlayerPlate_HasCard(BattleView(BtlState()), 0, -1));
   EXPECT_EQ(PlayerPlate_ProfileState(0, false), 0);
   EXPECT_EQ(PlayerPlate_ProfileState(0, true), 2);
   save::GetProfileSlot(0).profile.fresh = 0;
@@ -464,7 +464,7 @@ class ResultCardTest : public BattlePlateTest {
       for (int32_t k = 0; k < kPlatePartCount; ++k) plate.textures[k] = &stand_in_[side][k];
       plate.loaded = 1;
     }
-    Cockpit_UpdatePlayerPlates();
+    Cockpit_UpdatePlayerPlates(BattleView(BtlState()));
   }
   void TearDown() override {
     for (int32_t side = 0; side < 2; ++side) BattlePlate(side) = PlateTextures{};
@@ -474,7 +474,7 @@ class ResultCardTest : public BattlePlateTest {
     BtlState().result = BtlResultRecord{};
     save::ResetProfileSlots();
     BattlePlateTest::TearDown();
-    Cockpit_UpdatePlayerPlates();
+    Cockpit_UpdatePlayerPlates(BattleView(BtlState()));
   }
   FakeLobby lobby_;
   RecordingContents drawer_;
@@ -538,14 +538,14 @@ TEST_F(ResultCardTest, EachSideAtItsPlaceFadingInAfterTwoSeconds) {
 TEST_F(ResultCardTest, OnlyAShownSideWithAPlateItMayDrawHasACard) {
   lobby_.state = 2;
   g_BattlePlateSides.plate_flag[1] = 1;  // held up: cockpit state and flag 0
-  Cockpit_UpdatePlayerPlates();
+  Cockpit_UpdatePlayerPlates(BattleView(BtlState()));
   EXPECT_EQ(PlayerPlate_SideState(1), -1);
   EXPECT_FALSE(PlayerPlate_SideFlag(1));
   EXPECT_FALSE(PlayerPlate_SideShown(1));
   EXPECT_FALSE(PlayerPlate_DrawCardIfShown(1, 200));
   EXPECT_TRUE(PlayerPlate_DrawCardIfShown(0, 200));
   g_BattlePlateSides.plate_flag[1] = 0;
-  Cockpit_UpdatePlayerPlates();
+  Cockpit_UpdatePlayerPlates(BattleView(BtlState()));
   save::GetProfileSlot(1).profile.guest = 1;
   EXPECT_FALSE(PlayerPlate_DrawCardIfShown(1, 200)) << "a guest's plate";
   BattlePlate(1).forced_visible = 1;
@@ -555,7 +555,7 @@ TEST_F(ResultCardTest, OnlyAShownSideWithAPlateItMayDrawHasACard) {
   // Offline the cockpit's plates are not cards: no flag, no waiting room.
   BtlState().BtlSessionWords.online = 0;
   g_BtlSetting.SetMode(0, 0);
-  Cockpit_UpdatePlayerPlates();
+  Cockpit_UpdatePlayerPlates(BattleView(BtlState()));
   EXPECT_EQ(PlayerPlate_SideState(0), -1);
   EXPECT_TRUE(PlayerPlate_SideFlag(0));
   EXPECT_FALSE(PlayerPlate_SideShown(0));
@@ -609,10 +609,10 @@ TEST_F(ResultCardTest, TheTopPlateShowsTheLobbysFirstInfoLineOnline) {
     BtlState().BtlPcInfo[s].chara_no = 2;
   }
   BtlState().BtlSideNames.name[1] = "BEN";
-  Cockpit_UpdatePlayerPlates();
+  Cockpit_UpdatePlayerPlates(BattleView(BtlState()));
   lobby_.has_member[0] = true;
-  EXPECT_TRUE(PlayerPlate_DrawInBattle(&list, 0, 0x80, 500));
-  EXPECT_TRUE(PlayerPlate_DrawInBattle(&list, 1, 0x80, 500));
+  EXPECT_TRUE(PlayerPlate_DrawInBattle(BattleView(BtlState()), &list, 0, 0x80, 500));
+  EXPECT_TRUE(PlayerPlate_DrawInBattle(BattleView(BtlState()), &list, 1, 0x80, 500));
   ASSERT_EQ(drawer_.lines.size(), 1u) << "side 1 has no record";
   EXPECT_EQ(drawer_.lines[0].kind, 1);
   EXPECT_EQ(drawer_.lines[0].a, 1500);
@@ -622,13 +622,13 @@ TEST_F(ResultCardTest, TheTopPlateShowsTheLobbysFirstInfoLineOnline) {
   EXPECT_EQ(drawer_.lines[0].priority, 501);
   lobby_.has_member[1] = true;
   drawer_.lines.clear();
-  PlayerPlate_DrawInBattle(&list, 1, 0x80, 500);
+  PlayerPlate_DrawInBattle(BattleView(BtlState()), &list, 1, 0x80, 500);
   ASSERT_EQ(drawer_.lines.size(), 1u);
   EXPECT_EQ(drawer_.lines[0].centre_x, 916);
   EXPECT_EQ(drawer_.lines[0].title, "One");
   BtlState().BtlSessionWords.online = 0;
   drawer_.lines.clear();
-  EXPECT_TRUE(PlayerPlate_DrawInBattle(&list, 0, 0x80, 500));
+  EXPECT_TRUE(PlayerPlate_DrawInBattle(BattleView(BtlState()), &list, 0, 0x80, 500));
   EXPECT_TRUE(drawer_.lines.empty()) << "offline";
   gfx::BMFontTable(0) = kept_font;
   gfx::CDrawList::Reset(&list);

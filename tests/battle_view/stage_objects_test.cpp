@@ -151,9 +151,9 @@ TEST_F(StageObjectsTest, ACutInDarkensObjectsAboveItsBasePriority) {
   BtlState().BtlCutIn.processes.clear();
   BtlState().BtlCutIn.current = -1;
   const int32_t before = BtlBgObject_Manager().frame_counter;
-  battle_view::BtlBgObject_Update(BtlState().BtlCamera, -1);
+  battle_view::BtlBgObject_Update(BattleView(BtlState()), -1);
   EXPECT_EQ(BtlBgObject_Manager().frame_counter, before);
-  battle_view::BtlBgObject_Update(BtlState().BtlCamera, 0);
+  battle_view::BtlBgObject_Update(BattleView(BtlState()), 0);
   EXPECT_EQ(BtlBgObject_Manager().frame_counter, before + 1);
 }
 

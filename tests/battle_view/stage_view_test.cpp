@@ -296,7 +296,7 @@ TEST_F(StageLifeTest, TheStageFollowsTheBattle) {
   // The fighters' stage light: the default folder's while a cut-in holds.
   for (const int32_t hold : {0, 12, 0}) {
     BtlState().BtlCutIn.hold_count = hold;
-    view.DrawObject(nullptr, false, false);
+    view.DrawObject(battle::BattleView(BtlState()), nullptr, false, false);
     EXPECT_EQ(gfx::GetBtlBlackOutSwitch(), hold != 0 ? 1 : 0) << hold;
   }
 

@@ -269,7 +269,7 @@ TEST(PlayerLine, ScoreAttackShowsTheRunsScore) {
   BtlProc_FeedCockpit();
   CBattleCockpit c;
   CBCockpit_PlayerInfo& p = *c.PlayerInfo(0);
-  Cockpit_FeedPlayerInfo(p, 0, true);
+  Cockpit_FeedPlayerInfo(BattleView(BtlState()), p, 0, true);
   EXPECT_EQ(p.score, 123456);
   g_BtlSetting = saved_mode;
   BtlState().BtlPcInfo[0] = saved_info;
@@ -319,7 +319,7 @@ TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
   for (const Case& k : cases) {
     g_BtlSetting.game_mode = k.mode;
     g_BtlSetting.single_play_kind = k.sub;
-    Cockpit_FeedPlayerInfo(p, 0, k.human);
+    Cockpit_FeedPlayerInfo(BattleView(BtlState()), p, 0, k.human);
     EXPECT_EQ(p.stage, k.stage) << k.mode << "," << k.sub;
     EXPECT_EQ(p.time, k.time) << k.mode << "," << k.sub;
     EXPECT_EQ(p.count, k.count) << k.mode << "," << k.sub;
@@ -336,7 +336,7 @@ TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
   g_BtlSetting.game_mode = 1;
   for (uint8_t* off : {&BtlState().BtlSessionWords.online, &BtlState().BtlSessionWords.stats_off}) {
     *off = 1;
-    Cockpit_FeedPlayerInfo(p, 0, true);
+    Cockpit_FeedPlayerInfo(BattleView(BtlState()), p, 0, true);
     EXPECT_EQ(p.wins, 0);
     EXPECT_EQ(p.progress_total, -1);
     *off = 0;
@@ -345,20 +345,20 @@ TEST(PlayerLine, TheModeDecidesWhatTheLinesCount) {
   info.at_match_start.vs_won = 20000;
   info.at_match_start.vs_played = 40000;
   info.at_match_start.vs_drawn = 10000;
-  Cockpit_FeedPlayerInfo(p, 0, true);
+  Cockpit_FeedPlayerInfo(BattleView(BtlState()), p, 0, true);
   EXPECT_EQ(p.wins, 9999);
   EXPECT_EQ(p.progress_current, 9999);
   EXPECT_EQ(p.progress_total, 9999);
   // On the route's last entry the final stage.
   g_BtlSetting.game_mode = g_BtlSetting.single_play_kind = 0;
   info.route_index = 3;
-  Cockpit_FeedPlayerInfo(p, 0, true);
+  Cockpit_FeedPlayerInfo(BattleView(BtlState()), p, 0, true);
   EXPECT_EQ(p.stage, INT32_MAX);
   EXPECT_EQ(p.kind, 0) << "an arcade run is named";
   // Off any route (the runner's quick battle) neither the stage nor the
   // arcade's name shows.
   info.stage_route.loaded = 0;
-  Cockpit_FeedPlayerInfo(p, 0, true);
+  Cockpit_FeedPlayerInfo(BattleView(BtlState()), p, 0, true);
   EXPECT_EQ(p.stage, -1);
   EXPECT_EQ(p.kind, -1);
 

@@ -71,10 +71,10 @@ TEST(CockpitFade, TheGameModePicksTheDisplayMode) {
   std::vector<CockpitCell> cells;
   cockpit->SetCellLog(&cells);
   cockpit->Update();
-  cockpit->Draw();
+  cockpit->Draw(BattleView(BtlState()));
   EXPECT_TRUE(cells.empty());
   cockpit->display_mode = 0;
-  cockpit->Draw();
+  cockpit->Draw(BattleView(BtlState()));
   EXPECT_FALSE(cells.empty());
   cockpit->SetCellLog(nullptr);
   Cockpit_Destroy();

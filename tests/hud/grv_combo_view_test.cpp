@@ -178,26 +178,26 @@ TEST(ComboView, TimerBarOfACapturedVictim) {
 // scripts hide it, and in training only with the combo display on.
 TEST(HitIndicatorView, HitDisplaysFollowTheCockpitsView) {
   const CBtlSetting saved_mode = g_BtlSetting;
-  EXPECT_FALSE(hud::HitDisplays_Shown());  // no cockpit
+  EXPECT_FALSE(hud::HitDisplays_Shown(BattleView(BtlState())));  // no cockpit
   hud::CBattleCockpit* c = hud::Cockpit_Create(0);
-  EXPECT_FALSE(hud::HitDisplays_Shown());  // nothing loaded
+  EXPECT_FALSE(hud::HitDisplays_Shown(BattleView(BtlState())));  // nothing loaded
   c->resources_loaded = 1;
-  EXPECT_TRUE(hud::HitDisplays_Shown());
+  EXPECT_TRUE(hud::HitDisplays_Shown(BattleView(BtlState())));
   hud::Cockpit_SetView(0);
-  EXPECT_FALSE(hud::HitDisplays_Shown());
+  EXPECT_FALSE(hud::HitDisplays_Shown(BattleView(BtlState())));
   hud::Cockpit_SetView(2);  // the balloons-only view keeps them
-  EXPECT_TRUE(hud::HitDisplays_Shown());
+  EXPECT_TRUE(hud::HitDisplays_Shown(BattleView(BtlState())));
   EXPECT_TRUE(hud::BtlProc_IsCockpitShown(false));
   EXPECT_FALSE(hud::BtlProc_IsCockpitShown(true));
   hud::Cockpit_SetView(1);
   g_BtlSetting.game_mode = 3;
   BtlState().BtlTrainingSettings.show_combo = 0;
-  EXPECT_FALSE(hud::HitDisplays_Shown());
+  EXPECT_FALSE(hud::HitDisplays_Shown(BattleView(BtlState())));
   BtlState().BtlTrainingSettings.show_combo = 1;
-  EXPECT_TRUE(hud::HitDisplays_Shown());
+  EXPECT_TRUE(hud::HitDisplays_Shown(BattleView(BtlState())));
   g_BtlSetting.game_mode = 1;
   BtlState().BtlTrainingSettings.show_combo = 0;
-  EXPECT_TRUE(hud::HitDisplays_Shown());
+  EXPECT_TRUE(hud::HitDisplays_Shown(BattleView(BtlState())));
   BtlState().BtlTrainingSettings.show_combo = 1;
   g_BtlSetting = saved_mode;
   hud::Cockpit_Destroy();

@@ -295,7 +295,7 @@ TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting)
     training::TrainingSetting().replayPhase = name.rfind("waiting", 0) == 0 ? 1 : 0;
     log_b.slot = 2;
     BtlState().BattleInput.training_swap_state = name.rfind("the player drives", 0) == 0 ? 100 : 0;
-    const training::RecorderPanelText panel = training::Training_RecorderPanel();
+    const training::RecorderPanelText panel = training::Training_RecorderPanel(BattleView(BtlState()));
     EXPECT_EQ(panel.left, c.left) << c.name;
     EXPECT_EQ(panel.right, c.right) << c.name;
   }
@@ -304,7 +304,7 @@ TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting)
   training::TrainingSetting().replayPhase = 0;
   BtlState().BattleInput.training_swap_state = 0;
   // Without a font nothing is drawn and nothing breaks.
-  training::Training_DrawRecorderInfo(nullptr);
+  training::Training_DrawRecorderInfo(BattleView(BtlState()), nullptr);
 }
 
 // The bar under the panel fills while FN1 is held towards a recording.
@@ -322,7 +322,7 @@ TEST_F(RecorderPanelTest, TheHoldBarFollowsFnOneWhileThePlayerDrivesTheDummy) {
     BtlState().BattleInput.training_swap_state = c.swap;
     d.fn_hold_frames = c.held;
     b.replayTimeDisp = c.time_disp;
-    const training::RecorderHoldBar bar = training::Training_RecorderHoldBar();
+    const training::RecorderHoldBar bar = training::Training_RecorderHoldBar(BattleView(BtlState()));
     EXPECT_EQ(bar.total, c.total) << c.swap << " " << c.held << " " << c.time_disp;
     EXPECT_EQ(bar.done, c.done) << c.swap << " " << c.held << " " << c.time_disp;
   }
