@@ -11,6 +11,7 @@
 #include "gfx/dx_texture.h"
 #include "gfx/gfx_frame.h"
 #include "platform/window.h"
+#include "text_entry/ime.h"
 
 namespace arena {
 
@@ -77,6 +78,20 @@ class WindowRenderer final : public Renderer {
     gfx::FrameEnd();
   }
   void SetStatusText(const std::string& text) override { status_ = text; }
+  void DrawEntry(const std::string& prompt, const text_entry::CIme& ime) override {
+    vrk::UiMessage msg;
+    while (vrk::PeekUiMessage(&msg)) vrk::DispatchUiMessage(msg);
+    if (!Open()) return;
+    gfx::FrameResetDrawLists();
+    gfx::FrameRestoreMainRenderTarget();
+    gfx::FrameClearMainRenderTarget();
+    gfx::DrawDebugTextBackground(440, 300, prompt.c_str(), 2.0f, 2.0f, kTextColour, kPriority + 1);
+    text_entry::DrawIme(ime, 440, 330, kPriority);
+    gfx::FrameRenderDrawLists();
+    gfx::FrameCompose(false);
+    gfx::FramePresent();
+    gfx::FrameEnd();
+  }
   bool Open() const override { return !g_close_requested && vrk::HasMainWindow(); }
 
  private:

@@ -12,6 +12,10 @@
 
 #include "arena_game.h"
 
+namespace text_entry {
+class CIme;
+}
+
 namespace arena {
 
 // The text the renderer shows, line by line: each player's status line,
@@ -27,6 +31,8 @@ class Renderer {
   virtual ~Renderer() = default;
   virtual void Draw(const ArenaGame& game) = 0;
   virtual void SetStatusText(const std::string& text) = 0;
+  // A frame of a text entry under a prompt (the room name to meet in).
+  virtual void DrawEntry(const std::string& prompt, const text_entry::CIme& ime) = 0;
   // False once the player closed the window.
   virtual bool Open() const = 0;
 };

@@ -1,18 +1,18 @@
-#include "app/key_script.h"
+#include "input/key_script.h"
 
 #include <algorithm>
 #include <cstring>
 #include <sstream>
 
-#include "battle/base/runner_input.h"
 #include "core/save_file.h"
 #include "core/text_format.h"
 
-namespace app {
+namespace input {
 
 namespace {
 
 constexpr int64_t kMaxRunFrames = 1000000;
+constexpr size_t kMaxScriptFileBytes = size_t{16} << 20;
 
 }  // namespace
 
@@ -30,7 +30,8 @@ int32_t KeyScriptCode(std::string_view name) {
   } kNamed[] = {{"Up", 0x26},        {"Down", 0x28},       {"Left", 0x25},      {"Right", 0x27},
                 {"Return", 0x0D},    {"Space", 0x20},      {"Escape", 0x1B},    {"Back", 0x08},
                 {"Tab", 0x09},       {"LeftShift", 0xA0},  {"RightShift", 0xA1}, {"LeftCtrl", 0xA2},
-                {"RightCtrl", 0xA3}};
+                {"RightCtrl", 0xA3}, {"Delete", 0x2E},     {"Minus", 0xBD},     {"Equals", 0xBB},
+                {"Comma", 0xBC},     {"Period", 0xBE},     {"Slash", 0xBF},     {"Semicolon", 0xBA}};
   for (const auto& k : kNamed) {
     if (name == k.name) return k.code;
   }
@@ -96,7 +97,7 @@ bool KeyScript::Parse(std::string_view text, std::string* error) {
 bool KeyScript::Load(const std::string& path, std::string* error) {
   std::vector<uint8_t> bytes;
   std::string why;
-  if (!core::ReadHostFileBounded(path, battle::kRunnerMaxInputFileBytes, &bytes, &why)) {
+  if (!core::ReadHostFileBounded(path, kMaxScriptFileBytes, &bytes, &why)) {
     *error = path + ": " + (why == "missing" ? std::string("cannot be read") : why);
     return false;
   }
@@ -116,4 +117,4 @@ void KeyScript::At(int64_t frame, uint8_t keys[256]) const {
   for (uint8_t code : run.codes) keys[code] = 0x80;
 }
 
-}  // namespace app
+}  // namespace input
