@@ -27,6 +27,21 @@ TEST(ArenaGame, ShipsStartFacingEachOtherAndThrustAlongTheirHeading) {
   EXPECT_EQ(s.ships[1].heading, 8) << "a disconnected ship only turns 5 degrees";
 }
 
+TEST(ArenaGame, TheSavedStateIsOneBlockOf5080BytesAndItsSumIsPeriodic) {
+  arena::ArenaGame game;
+  uint8_t* buffer = nullptr;
+  int32_t length = 0, checksum = 0;
+  rollback::SessionCallbacks c = game.Callbacks();
+  ASSERT_TRUE(c.save_game_state(&buffer, &length, &checksum, 0));
+  EXPECT_EQ(length, 5080);
+  EXPECT_EQ(static_cast<uint32_t>(checksum), arena::Checksum(game.state));
+  c.free_buffer(buffer);
+  EXPECT_EQ(arena::kChecksumEvery, 90);
+  const arena::GameState s = arena::InitialState();
+  EXPECT_DOUBLE_EQ(s.ships[1].x, 640.0 - 180.0) << "ships on a circle of radius 180 around the centre";
+  EXPECT_DOUBLE_EQ(s.ships[0].y, 360.0);
+}
+
 TEST(ArenaGame, ABulletThatReachesTheOtherShipScores) {
   arena::GameState s = arena::InitialState();
   const uint8_t fire[2] = {arena::kFire, 0};

@@ -38,7 +38,7 @@ GameState InitialState() {
 
 void Update(GameState* s, const uint8_t inputs[kShips], const bool disconnected[kShips]) {
   ++s->frame;
-  for (int32_t i = 0; i < s->ship_count; ++i) {
+  for (int32_t i = 0; i < s->ship_count && i < kShips; ++i) {
     Ship& ship = s->ships[i];
     if (disconnected[i]) {
       ship.heading = (ship.heading + 5) % 360;
@@ -88,7 +88,7 @@ void Update(GameState* s, const uint8_t inputs[kShips], const bool disconnected[
         b.active = 0;
         continue;
       }
-      for (int32_t j = 0; j < s->ship_count; ++j) {
+      for (int32_t j = 0; j < s->ship_count && j < kShips; ++j) {
         Ship& other = s->ships[j];
         if (j == i) continue;
         const double ox = b.x - other.x, oy = b.y - other.y;
@@ -114,7 +114,8 @@ uint32_t Checksum(const GameState& state) {
   add(state.frame);
   for (int32_t b : state.bounds) add(b);
   add(state.ship_count);
-  for (const Ship& ship : state.ships) {
+  for (int32_t i = 0; i < kShips; ++i) {
+    const Ship& ship = state.ships[i];
     for (double v : {ship.x, ship.y, ship.vx, ship.vy}) add(v);
     for (int32_t v : {ship.radius, ship.heading, ship.health, ship.speed, ship.cooldown, ship.score}) add(v);
     for (const Bullet& b : ship.bullets) {
@@ -128,7 +129,7 @@ uint32_t Checksum(const GameState& state) {
 void WriteState(std::FILE* out, const GameState& s) {
   std::fprintf(out, "GameState object.\n  bounds: %d,%d x %d,%d.\n  num_ships: %d.\n", s.bounds[0], s.bounds[1],
                s.bounds[2], s.bounds[3], s.ship_count);
-  for (int32_t i = 0; i < s.ship_count; ++i) {
+  for (int32_t i = 0; i < s.ship_count && i < kShipSlots; ++i) {
     const Ship& ship = s.ships[i];
     std::fprintf(out, "  ship %d position:  %.4f, %.4f\n  velocity: %.4f, %.4f\n", i, ship.x, ship.y, ship.vx,
                  ship.vy);

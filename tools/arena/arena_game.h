@@ -36,12 +36,17 @@ struct Ship {
   int32_t score = 0;
 };
 
+// Room for four ships, two of them in play: the saved block is the same
+// 5,080 bytes whoever plays, so a state image of one build reads in another.
+constexpr int32_t kShipSlots = 4;
+
 struct GameState {
   int32_t frame = 0;
   int32_t bounds[4] = {0, 0, 1280, 720};
   int32_t ship_count = kShips;
-  Ship ships[kShips];
+  Ship ships[kShipSlots];
 };
+static_assert(sizeof(GameState) == 5080, "the saved state block is 5,080 bytes");
 
 // Ships on a circle of radius 180 around the centre, facing each other.
 GameState InitialState();
