@@ -65,6 +65,9 @@ void PeerDirectory::Prune(int64_t now) {
   for (auto it = requests_.begin(); it != requests_.end();) {
     it = now - it->second.at_ms >= kRequestMs ? requests_.erase(it) : std::next(it);
   }
+  for (auto it = probed_.begin(); it != probed_.end();) {
+    it = now - it->second.at_ms >= kRequestMs ? probed_.erase(it) : std::next(it);
+  }
   // A pair's key goes once neither member still asks for it.
   for (auto it = pairs_.begin(); it != pairs_.end();) {
     const auto [lobby, lower, higher] = it->first;
@@ -107,6 +110,8 @@ Bytes PeerDirectory::HandleProbe(const uint8_t* data, size_t size, uint32_t ip, 
   auto it = tickets_.find(ticket);
   if (it == tickets_.end() || it->second.expires_ms <= now) return {};
   public_[it->second.account] = PublicAddress{ip, port};
+  if (probed_.size() >= kMaxTickets) probed_.erase(probed_.begin());
+  probed_[ticket] = ProbedAddress{it->second.account, PublicAddress{ip, port}, now};
   tickets_.erase(it);
   Bytes answer(kAnswerMagic, sizeof kAnswerMagic);
   answer += ticket;
@@ -153,6 +158,7 @@ peerproto::PairReply PeerDirectory::Pair(const peerproto::PairRequest& req) {
   mine.session_hash = hash;
   mine.local.assign(req.local().begin(), req.local().end());
   mine.hide = req.hide_address();
+  mine.probe_ticket = req.probe_ticket().size() == kProbeTicketBytes ? req.probe_ticket() : Bytes();
   mine.at_ms = now;
   reply.set_result(proto::RESULT_OK);
   auto theirs_it = requests_.find({lobby, peer, account});
@@ -187,8 +193,14 @@ peerproto::PairReply PeerDirectory::Pair(const peerproto::PairRequest& req) {
   // Addresses travel only between two members who both let them.
   if (!theirs.hide && !mine.hide) {
     for (const auto& e : theirs.local) *reply.add_peer_local() = e;
-    auto pub = public_.find(peer);
-    if (pub != public_.end()) *reply.mutable_peer_public() = EndpointOf(pub->second.ip, pub->second.port);
+    // The socket the peer asks from, when it says which probe was its own
+    // (and that probe was the peer's); else the peer's latest.
+    auto probed = theirs.probe_ticket.empty() ? probed_.end() : probed_.find(theirs.probe_ticket);
+    if (probed != probed_.end() && probed->second.account == peer) {
+      *reply.mutable_peer_public() = EndpointOf(probed->second.address.ip, probed->second.address.port);
+    } else if (auto pub = public_.find(peer); pub != public_.end()) {
+      *reply.mutable_peer_public() = EndpointOf(pub->second.ip, pub->second.port);
+    }
   }
   return reply;
 }

@@ -49,11 +49,17 @@ class PeerDirectory {
     uint64_t account = 0;
     int64_t expires_ms = 0;
   };
+  struct ProbedAddress {
+    uint64_t account = 0;
+    PublicAddress address;
+    int64_t at_ms = 0;
+  };
   // One member's standing request for a pair.
   struct Request {
     Bytes session_hash;
     std::vector<peerproto::Endpoint> local;
     bool hide = false;
+    Bytes probe_ticket;
     int64_t at_ms = 0;
   };
   struct PairState {
@@ -73,6 +79,8 @@ class PeerDirectory {
   std::mutex mutex_;
   std::map<Bytes, Ticket> tickets_;
   std::map<uint64_t, PublicAddress> public_;
+  // Each probed socket's address by the ticket it was probed with.
+  std::map<Bytes, ProbedAddress> probed_;
   std::map<RequestId, Request> requests_;
   std::map<PairId, PairState> pairs_;
   int64_t last_prune_ms_ = 0;

@@ -142,6 +142,7 @@ struct Link {
   int64_t created_ms = 0;
   int64_t next_ms = 0;  // the next probe or pair request
   int32_t probe_tries = 0;
+  std::string probe_ticket;  // the ticket this link's socket was probed with
   bool rpc_running = false;
   // Once paired.
   PairKey key{};
@@ -578,6 +579,7 @@ class ServicePeers::Impl {
       // The link is the thread's own: no one else removes it.
       if (ok) udp->ProbePublicAddress(config_.server_host, static_cast<uint16_t>(reply.probe_port()), reply.ticket());
       lock->lock();
+      if (ok) link.probe_ticket = reply.ticket();
       link.next_ms = LinkClockMs() + kProbeWaitMs;
       link.rpc_running = false;
       return;
@@ -588,6 +590,7 @@ class ServicePeers::Impl {
     request.set_peer_id(user);
     request.set_hide_address(config_.hide_address);
     if (!config_.hide_address) {
+      request.set_probe_ticket(link.probe_ticket);
       const uint16_t port = link.udp->bound_port();
       for (const std::string& address : LocalAddresses()) {
         peer::Endpoint* e = request.add_local();

@@ -127,6 +127,22 @@ TEST(NetBulkTransfer, TheFullBlockGoesInSixtyChunksOfOneKilobyte) {
   EXPECT_EQ(w.receiver.expected_total(), kBulkBlockBytes);
 }
 
+TEST(NetBulkTransfer, AChunkThatComesAgainIsNotTakenAgain) {
+  OneWay w;
+  w.receiver.StartReceive();
+  w.sender.StartSend();
+  w.sender.Tick();
+  w.Exchange();  // probe -> progress 0 -> the first chunk
+  ASSERT_EQ(w.out.sent.size(), 1u);
+  const std::vector<uint8_t> first = w.out.sent[0].bytes;
+  Deliver(w.receiver, first, kA);
+  EXPECT_EQ(w.receiver.received(), 1024u);
+  w.back.sent.clear();
+  Deliver(w.receiver, first, kA);
+  EXPECT_EQ(w.receiver.received(), 1024u) << "the repeat is not taken";
+  EXPECT_TRUE(w.back.sent.empty()) << "a chunk at the wrong position gets no answer";
+}
+
 TEST(NetBulkTransfer, AProbeBeforeTheReceiverStartsIsAnsweredNotReady) {
   OneWay w;
   w.sender.StartSend();
@@ -177,6 +193,17 @@ TEST(NetBulkTransfer, ATotalLargerThanTheBlockFailsBothSides) {
   EXPECT_FALSE(ParseBulkPacket(huge.data(), static_cast<uint32_t>(huge.size()), kA, &p));
   EXPECT_FALSE(ParseBulkPacket(chunk.data(), static_cast<uint32_t>(chunk.size()), kB, &p))
       << "a header sender that is not the transport's";
+
+  // A first chunk longer than the total it announces overruns it: the
+  // receive side fails and takes none of it.
+  OneWay x;
+  x.receiver.StartReceive();
+  std::vector<uint8_t> over = chunk;
+  over[22] = 3;  // total 3
+  over[19] = over[20] = over[21] = 0;
+  ASSERT_TRUE(Deliver(x.receiver, over, kA));
+  EXPECT_EQ(x.receiver.receive_state(), kBulkFailed);
+  EXPECT_EQ(x.receiver.received(), 0u);
 }
 
 TEST(NetBulkTransfer, AfterCompletionOldChunksAreAnsweredComplete) {

@@ -9,6 +9,8 @@
 #include "channel_test_link.h"
 #include "online/net_packet_queue.h"
 #include "online/net_packet_ring.h"
+#include "storefront/peer_backends.h"
+#include "storefront/storefront.h"
 
 namespace online {
 namespace queuetest {
@@ -380,6 +382,37 @@ TEST(PeerPacket, AddressesFromAHandleNoLongerMatchAfterARefill) {
   EXPECT_EQ(s.handle, 0);
   PeerSocket_Close(&s);
   EXPECT_EQ(s.handle, -1);
+}
+
+TEST(PeerPacket, ChannelZeroPacketsGoThroughTheStorefrontAndReadWithTheBuffersOwnRoom) {
+  storefront::LocalHub hub;
+  storefront::Client a(hub.MakeBackend(kMe)), b(hub.MakeBackend(kPeer));
+  a.Init({});
+  b.Init({});
+  a.AcceptP2PSessionWithUser(kPeer);
+  b.AcceptP2PSessionWithUser(kMe);
+  StorefrontPeerLink link(a);
+  EXPECT_EQ(link.LocalId(), kMe);
+  EXPECT_EQ(link.SendPeerPacket(kPeer, nullptr, 4), kPeerSendNoData);
+  const std::vector<uint8_t> big(kMaxGamePacketBytes + 1, 7);
+  EXPECT_EQ(link.SendPeerPacket(kPeer, big.data(), static_cast<uint32_t>(big.size())), kPeerSendRefused)
+      << "a refusal is told, not counted as sent";
+
+  uint64_t sender = 42;
+  uint8_t buffer[16];
+  EXPECT_EQ(ReadPeerPacket(b, &sender, buffer, sizeof buffer), 0u);
+  EXPECT_EQ(sender, 42u) << "nothing read, sender untouched";
+  const std::vector<uint8_t> hundred(100, 1);
+  ASSERT_EQ(link.SendPeerPacket(kPeer, hundred.data(), 100), kPeerSendOk);
+  ASSERT_EQ(link.SendPeerPacket(kPeer, reinterpret_cast<const uint8_t*>("ok"), 2), kPeerSendOk);
+  EXPECT_EQ(ReadPeerPacket(b, &sender, buffer, sizeof buffer), 0u) << "larger than the buffer: dropped whole";
+  EXPECT_EQ(sender, 42u);
+  EXPECT_EQ(ReadPeerPacket(b, &sender, buffer, sizeof buffer), 2u);
+  EXPECT_EQ(sender, kMe);
+  EXPECT_EQ(std::memcmp(buffer, "ok", 2), 0);
+  uint8_t other[8];
+  ASSERT_TRUE(b.SendP2PPacket(kMe, "x", 1, storefront::P2PSend::kUnreliable, 1));
+  EXPECT_EQ(ReadPeerPacket(a, &sender, other, sizeof other), 0u) << "another channel is not the game's";
 }
 
 TEST(PeerPacket, MemberRecordsGiveTheQueueItsPeer) {

@@ -286,6 +286,42 @@ TEST_F(ServicePeersTest, AMemberWhoLeavesEndsTheSession) {
   EXPECT_FALSE(a.Send(idb, "gone", 10)) << "no longer a member";
 }
 
+// Three members: each keeps a socket per peer, so each pair must meet at
+// the sockets that pair's own links were probed from, not at whichever of
+// a member's sockets the service saw last.
+TEST_F(ServicePeersTest, ThreeMembersEachReachBothOthersDirectly) {
+  Player& a = NewPlayer("Alice");
+  Player& b = NewPlayer("Bob");
+  Player& c = NewPlayer("Carol");
+  const uint64_t lobby = Together(a, b);
+  const CallbackData joined = c.Await(c.client->lobbies().JoinLobby(lobby));
+  ASSERT_EQ(joined.value, storefront::kEnterSuccess);
+  std::vector<Player*> all = {&a, &b, &c};
+  for (Player* p : all) {
+    ASSERT_TRUE(p->Pump([&] { return p->client->lobbies().GetNumLobbyMembers(lobby) == 3; }));
+  }
+  for (Player* from : all) {
+    for (Player* to : all) {
+      if (from == to) continue;
+      from->client->AcceptP2PSessionWithUser(to->client->UserId());
+      ASSERT_TRUE(from->Send(to->client->UserId(), "hi", 10));
+    }
+  }
+  for (Player* from : all) {
+    for (Player* to : all) {
+      if (from == to) continue;
+      const uint64_t id = to->client->UserId();
+      EXPECT_TRUE(from->Pump([&] {
+        for (Player* p : all) p->client->RunCallbacks();
+        const storefront::PeerPathInfo path = from->Path(id);
+        return path.connected && path.kind == 1;
+      })) << from->client->friends().GetPersonaName() << " never reached " << to->client->friends().GetPersonaName()
+          << " directly";
+    }
+  }
+  for (const auto& relay : relays_) EXPECT_EQ(relay->counters().forwarded, 0u);
+}
+
 // Ping locations: each player's best round trip to every relay; two
 // players' estimate goes through the relay they both reach best.
 TEST_F(ServicePeersTest, PingLocationsAreMeasuredAgainstTheRelays) {

@@ -18,7 +18,9 @@
 #include "core/gzip_file.h"
 #include "core/text_format.h"
 #include "input/pad_config.h"
+#include "online/net_bulk_transfer.h"
 #include "online/net_game_packets.h"
+#include "online/net_packet_queue.h"
 #include "online/net_profile_messages.h"
 #include "online/standing_bytes.h"
 #include "rollback/endpoint.h"
@@ -479,6 +481,64 @@ void OnlineStanding() {
   Put("online_standing", "online_standing_fuzz", "record_head.bin", stored.data(), 400);
 }
 
+// Channel-0 packets as the queue and the bulk transfer write them: a data
+// packet, its acknowledgement, an unsequenced packet, the first chunk of a
+// block, a probe and an answer.
+class SeedLink : public online::PeerPacketLink {
+ public:
+  explicit SeedLink(uint64_t id) : id_(id) {}
+  uint64_t LocalId() const override { return id_; }
+  int32_t SendPeerPacket(uint64_t, const uint8_t* data, uint32_t length) override {
+    sent.emplace_back(data, data + length);
+    return online::kPeerSendOk;
+  }
+  std::vector<std::vector<uint8_t>> sent;
+
+ private:
+  uint64_t id_;
+};
+
+void ChannelPackets() {
+  constexpr uint64_t kA = 0x0110000100000A01ull, kB = 0x0110000100000B02ull;
+  SeedLink a(kA), b(kB);
+  online::CNetPacketQueue qa, qb;
+  qa.Configure(online::kMemberQueueId, online::kMemberQueueSlotBytes, 6, &a);
+  qb.Configure(online::kMemberQueueId, online::kMemberQueueSlotBytes, 6, &b);
+  qa.ResetForPeer(online::PeerInfoForId(kB));
+  qb.ResetForPeer(online::PeerInfoForId(kA));
+  const uint8_t message[] = {0, 3, 'h', 'e', 'l', 'l', 'o'};
+  qa.PushSend(message, sizeof message);
+  qa.SendUnsequenced(message, sizeof message);
+  online::QueuePacketHeader h;
+  online::PeerSource from;
+  from.sender = kA;
+  if (online::ParseQueuePacket(a.sent[0].data(), static_cast<uint32_t>(a.sent[0].size()), kA, &h)) qb.OnData(from, h);
+  Put("channel_packet", "channel_packet_fuzz", "data.bin", a.sent[0]);
+  Put("channel_packet", "channel_packet_fuzz", "plain.bin", a.sent[1]);
+  if (!b.sent.empty()) Put("channel_packet", "channel_packet_fuzz", "ack.bin", b.sent[0]);
+
+  SeedLink ba(kA), bb(kB);
+  online::NetBulkTransfer ta, tb;
+  ta.Init(&ba);
+  tb.Init(&bb);
+  ta.SetPeer(online::PeerInfoForId(kB));
+  tb.SetPeer(online::PeerInfoForId(kA));
+  ta.SetSessionNumber(7);
+  tb.SetSessionNumber(7);
+  ta.SetSendSource(1500);
+  tb.SetReceiveTarget();
+  tb.StartReceive();
+  ta.StartSend();
+  ta.Tick();
+  online::BulkPacket p;
+  if (online::ParseBulkPacket(ba.sent[0].data(), static_cast<uint32_t>(ba.sent[0].size()), kA, &p)) tb.OnChunk(from, p);
+  from.sender = kB;
+  if (online::ParseBulkPacket(bb.sent[0].data(), static_cast<uint32_t>(bb.sent[0].size()), kB, &p)) ta.OnAnswer(from, p);
+  Put("channel_packet", "channel_packet_fuzz", "probe.bin", ba.sent[0]);
+  Put("channel_packet", "channel_packet_fuzz", "answer.bin", bb.sent[0]);
+  if (ba.sent.size() > 1) Put("channel_packet", "channel_packet_fuzz", "chunk0.bin", ba.sent[1]);
+}
+
 }  // namespace
 
 // Good packets of every channel-0 control kind, so that the search starts
@@ -534,6 +594,7 @@ int main(int argc, char** argv) {
   // "packets" writes the channel-0 packet seeds alone: they need no data set.
   if (argc == 4) {
     GamePackets();
+    ChannelPackets();
     return g_failures == 0 ? 0 : 1;
   }
   GamePackets();
@@ -544,5 +605,6 @@ int main(int argc, char** argv) {
   Bytes();
   RollbackPackets();
   OnlineStanding();
+  ChannelPackets();
   return g_failures == 0 ? 0 : 1;
 }
