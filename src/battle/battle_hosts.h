@@ -388,6 +388,9 @@ class BtlTalkHost {
   virtual void DrawTalk(bool cover) = 0;
   // The stage the talk asked for (below 1: none).
   virtual int32_t RequestedStage() = 0;
+  // 1 while the talk lets only the characters of slots 4 to 10 (its own)
+  // be processed, 0 when all are.
+  virtual int32_t TalkCharasOnly() = 0;
   // The talk is over: the talk pass goes on by its kind (the next battle
   // preparation, or the ending), a talk that asked for the title goes
   // there; the talk system is released. True when the battle is left.

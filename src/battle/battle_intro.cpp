@@ -6,6 +6,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_start_setup.h"
 #include "battle/battle_state.h"
+#include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/chara_data.h"
 #include "battle/chara_input.h"
@@ -78,6 +79,9 @@ bool BtlIntro_TalkFrame() {
       break;
     case kIntroTalkRun: {
       const int32_t step = talk.StepTalk();
+      // The talk's switch over which characters run is the battle's own
+      // while the talk lasts.
+      Btl_SetCharaViewOff(step == 0 ? talk.TalkCharasOnly() : 0);
       if (step == 0) break;
       // The talk layer named a file that did not load: the round starts as
       // after a talk that ended.

@@ -164,6 +164,7 @@ class NoTalk : public BtlTalkHost {
   int32_t StepTalk() override { return 1; }
   void DrawTalk(bool /*cover*/) override {}
   int32_t RequestedStage() override { return -1; }
+  int32_t TalkCharasOnly() override { return 0; }
   bool FinishTalk() override { return false; }
 };
 

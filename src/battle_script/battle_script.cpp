@@ -99,6 +99,15 @@ void RegisterVConst(HSQUIRRELVM vm) {
   Sqrat::RootTable(vm).Bind("vConst", consts);
 }
 
+void RegisterBattleConstants(HSQUIRRELVM vm) {
+  if (!vm) return;
+  Sqrat::ConstTable consts(vm);
+  for (const BindingFamily* family : BattleFamilies()) {
+    for (const ScriptConstant& c : family->constants) consts.Const(c.name, static_cast<SQInteger>(c.value));
+  }
+  for (const ScriptConstant& c : kVConstNames) consts.Const(c.name, static_cast<SQInteger>(c.value));
+}
+
 void BattleScript_LoadAll() {
   CSquirrel* vm = BattleScript_GetVM();
   if (!vm || !vm->GetVM()) return;

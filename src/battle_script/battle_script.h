@@ -51,6 +51,10 @@ void BattleScript_RegisterVConst();
 // The same two steps for any VM (tests and tools build their own).
 void BindBattleTables(squirrel::HSQUIRRELVM vm);
 void RegisterVConst(squirrel::HSQUIRRELVM vm);
+// Only the constants of every table (and vConst's) into a VM's constant
+// table, without the tables: for a VM that runs character scripts over
+// tables of its own.
+void RegisterBattleConstants(squirrel::HSQUIRRELVM vm);
 
 // ---- The battle status stack and the engine's calls into scripts -------------
 

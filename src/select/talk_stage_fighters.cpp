@@ -10,7 +10,10 @@
 #include "battle/data/stage_list.h"
 #include "battle_view/stage_lights.h"
 #include "battle_view/stage_view.h"
+#include "chardata/mrv6_file.h"
+#include "select/fighter_files.h"
 #include "select/select_sprites.h"
+#include "select/talk_stage_moves.h"
 
 namespace selection {
 
@@ -46,11 +49,37 @@ class TalkStageSprites : public talk::TalkStageFighterProvider {
       CharaSelSprite_Release(s);
       return false;
     }
+    // Its moves are read at the first one a talk asks for.
+    const int32_t i = slot - talk::kTalkFighterFirstSlot;
+    moves_[i].SetFighter(name, MakeCharaScriptPath(chara, "mv", kCharaKindMain, -1),
+                         MakeCharaScriptPath(chara, "cmd", kCharaKindMain, -1));
+    landing_[i] = false;
     return true;
   }
 
   void Release(int32_t slot) override {
-    if (CharaSelSprite* s = At(slot)) CharaSelSprite_Release(s);
+    if (CharaSelSprite* s = At(slot)) {
+      CharaSelSprite_Release(s);
+      moves_[slot - talk::kTalkFighterFirstSlot].Release();
+    }
+  }
+
+  bool StartMove(int32_t slot, const std::string& move, std::string* why) override {
+    CharaSelSprite* s = At(slot);
+    if (s == nullptr || !CharaSelSprite_HasData(*s)) {
+      *why = "no fighter stands in slot " + std::to_string(slot);
+      return false;
+    }
+    return moves_[slot - talk::kTalkFighterFirstSlot].Reserve(move, why);
+  }
+
+  bool StartMoveById(int32_t slot, int32_t number, std::string* why) override {
+    CharaSelSprite* s = At(slot);
+    if (s == nullptr || !CharaSelSprite_HasData(*s)) {
+      *why = "no fighter stands in slot " + std::to_string(slot);
+      return false;
+    }
+    return moves_[slot - talk::kTalkFighterFirstSlot].ReserveById(number, why);
   }
 
   bool SetPattern(int32_t slot, int32_t pattern) override {
@@ -66,16 +95,22 @@ class TalkStageSprites : public talk::TalkStageFighterProvider {
   void Step(int32_t slot) override {
     CharaSelSprite* s = At(slot);
     if (s == nullptr || !CharaSelSprite_HasData(*s)) return;
+    const int32_t i = slot - talk::kTalkFighterFirstSlot;
+    Body body(this, s, i);
+    moves_[i].Step(&body);
     chardata::Mrv6AdvanceInfo info;
+    info.mode = landing_[i] ? 1 : 0;
+    landing_[i] = false;
     s->anim.Advance(&info);
   }
 
   void Draw(int32_t slot, int32_t x, int32_t y, int32_t facing, int32_t alpha, int32_t priority) const override {
     const CharaSelSprite* s = At(slot);
     if (s == nullptr || !CharaSelSprite_HasData(*s)) return;
+    const TalkStageMoves& moves = moves_[slot - talk::kTalkFighterFirstSlot];
     CharaSelDrawParams p;
-    p.x = x;
-    p.y = y;
+    p.x = x + (facing != 0 ? -moves.OffsetX() : moves.OffsetX());
+    p.y = y + moves.OffsetY();
     p.facing = facing != 0;
     p.alpha = alpha;
     p.depth = priority;
@@ -127,6 +162,23 @@ class TalkStageSprites : public talk::TalkStageFighterProvider {
   }
 
  private:
+  // A stage fighter as its moves see it.
+  class Body : public TalkMoveBody {
+   public:
+    Body(TalkStageSprites* owner, CharaSelSprite* sprite, int32_t index) : owner_(owner), s_(sprite), i_(index) {}
+    int32_t FindPattern(const std::string& name) const override {
+      return chardata::Mrv6_FindPattern(name.c_str(), s_->data.set.list, -1);
+    }
+    bool StartPattern(int32_t pattern) override { return Start(s_, pattern); }
+    int32_t CurrentPattern() const override { return s_->anim.pattern; }
+    void Land() override { owner_->landing_[i_] = true; }
+
+   private:
+    TalkStageSprites* owner_;
+    CharaSelSprite* s_;
+    int32_t i_;
+  };
+
   CharaSelSprite* At(int32_t slot) {
     const int32_t i = slot - talk::kTalkFighterFirstSlot;
     return i >= 0 && i < talk::kTalkFighterSlots ? &sprites_[i] : nullptr;
@@ -153,6 +205,9 @@ class TalkStageSprites : public talk::TalkStageFighterProvider {
 
   CharaSelSprite sprites_[talk::kTalkFighterSlots];
   int32_t colours_[talk::kTalkFighterSlots] = {};
+  TalkStageMoves moves_[talk::kTalkFighterSlots];
+  // The next animation step is a landing's.
+  bool landing_[talk::kTalkFighterSlots] = {};
   // The still camera the stage behind a talk is seen from.
   battle::CBtlCamera camera_;
 };

@@ -44,6 +44,11 @@ class BattleIntroTalk final : public battle::BtlTalkHost {
     return c != nullptr ? c->battleBgIndex : -1;
   }
 
+  int32_t TalkCharasOnly() override {
+    const CTalkController* c = TalkController();
+    return c != nullptr ? c->talkCharasOnly : 0;
+  }
+
   bool FinishTalk() override {
     // A talk that asked for the title (its pause menu) goes there whatever
     // the pass was for.

@@ -800,17 +800,23 @@ void CTalkController::WatchCharaPattern(int32_t slot, int32_t pattern) {
   waitPatternActive = 1;
 }
 
-void CTalkController::SetCharaMove(int32_t kind, int32_t slot, int32_t value, const std::string& /*name*/) {
+void CTalkController::SetCharaMove(int32_t kind, int32_t slot, int32_t value, const std::string& name) {
   // The pattern watch ends with any order to a battle character.
   waitPatternSlot = -1;
   waitPattern = -1;
   waitPatternActive = 0;
-  // A pattern is the sprite's own; moves by name or command id belong to
-  // a battle, which a talk stage does not run.
-  if (kind != 2 || slot < kTalkFighterFirstSlot || slot >= kTalkFighterFirstSlot + kTalkFighterSlots) return;
+  if (slot < kTalkFighterFirstSlot || slot >= kTalkFighterFirstSlot + kTalkFighterSlots) return;
   TalkStageFighterProvider* provider = TalkStageFighters();
-  if (provider != nullptr && fighters[slot - kTalkFighterFirstSlot].Shown() && !provider->SetPattern(slot, value))
+  if (provider == nullptr || !fighters[slot - kTalkFighterFirstSlot].Shown()) return;
+  std::string why;
+  if (kind == 0) {
+    if (!provider->StartMove(slot, name, &why)) std::fprintf(stderr, "talk: battle character in slot %d: %s\n", slot, why.c_str());
+  } else if (kind == 1) {
+    if (!provider->StartMoveById(slot, value, &why))
+      std::fprintf(stderr, "talk: battle character in slot %d: %s\n", slot, why.c_str());
+  } else if (!provider->SetPattern(slot, value)) {
     std::fprintf(stderr, "talk: battle character in slot %d has no pattern %d\n", slot, value);
+  }
 }
 
 namespace {

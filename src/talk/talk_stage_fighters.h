@@ -39,12 +39,19 @@ class TalkStageFighterProvider {
   // Starts a pattern from its first frame; false when the fighter has none
   // of that number (the one it shows goes on).
   virtual bool SetPattern(int32_t slot, int32_t pattern) = 0;
+  // Asks for the fighter's own move, by its move table's name or by its
+  // command list's number, as its next: it plays on the stage as it would
+  // in a battle with nobody at the pad and nobody to hit (its patterns,
+  // its motion, its next moves). False with *why when the fighter has no
+  // such move (what it does goes on).
+  virtual bool StartMove(int32_t slot, const std::string& move, std::string* why) = 0;
+  virtual bool StartMoveById(int32_t slot, int32_t number, std::string* why) = 0;
   // The pattern shown, -1 when the slot is empty.
   virtual int32_t Pattern(int32_t slot) const = 0;
-  // One animation frame.
+  // One frame: the fighter's move, then its animation.
   virtual void Step(int32_t slot) = 0;
   // The sprite with its feet at screen (x, y), turned to the left when
-  // facing is 1.
+  // facing is 1, moved on from there by as far as its move took it.
   virtual void Draw(int32_t slot, int32_t x, int32_t y, int32_t facing, int32_t alpha, int32_t priority) const = 0;
 
   // The battle stage behind the talk and the fighters' light from it,

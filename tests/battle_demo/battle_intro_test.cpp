@@ -14,6 +14,7 @@
 #include "battle/chara_data.h"
 #include "battle/move_phase.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_words.h"
 #include "battle/records/frame_input.h"
 #include "battle/base/runner_input.h"
 #include "battle_view/battle_pads.h"
@@ -177,6 +178,7 @@ class ScriptedTalk : public BtlTalkHost {
   int32_t StepTalk() override { return ++steps >= talk_frames ? talk_result : 0; }
   void DrawTalk(bool cover) override { covered = cover; }
   int32_t RequestedStage() override { return -1; }
+  int32_t TalkCharasOnly() override { return charas_only; }
   bool FinishTalk() override {
     ++finished;
     pass_kind = 0;
@@ -188,6 +190,7 @@ class ScriptedTalk : public BtlTalkHost {
   bool stage_talk_starts = true;
   int32_t talk_frames = 5;
   int32_t talk_result = 1;
+  int32_t charas_only = 0;
   int32_t starts = 0, steps = 0, finished = 0;
   bool covered = false;
 };
@@ -261,6 +264,27 @@ TEST_F(IntroTalk, ATalkPassHoldsTheBattleThenTheRoundComesInFromBlack) {
   ASSERT_TRUE(battle_.Load(mid));
   EXPECT_EQ(BtlIntro_Get().state, kIntroStageChange);
   EXPECT_EQ(BtlIntro_CoverAlpha(), 255);
+}
+
+// While the talk holds only its own characters running, the battle's
+// switch says so; the round after it runs them all again.
+TEST_F(IntroTalk, TheTalksSwitchOverWhichCharactersRunIsTheBattlesWhileItLasts) {
+  talk_.stage_talk = true;
+  talk_.charas_only = 1;
+  talk_.talk_frames = 4;
+  ASSERT_TRUE(battle_.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+  ASSERT_EQ(BtlIntro_Get().state, kIntroTalkSelect);
+  EXPECT_EQ(Btl_IsCharaViewOn(), 1);
+  for (int frame = 0; frame < 4; ++frame) SceneFrame();
+  ASSERT_TRUE(BtlIntro_IsTalking());
+  EXPECT_EQ(Btl_IsCharaViewOn(), 0);
+  talk_.charas_only = 0;
+  SceneFrame();
+  EXPECT_EQ(Btl_IsCharaViewOn(), 1) << "the talk's own switch back";
+  talk_.charas_only = 1;
+  for (int frame = 0; frame < 10 && BtlIntro_IsTalking(); ++frame) SceneFrame();
+  EXPECT_EQ(talk_.finished, 1);
+  EXPECT_EQ(Btl_IsCharaViewOn(), 1) << "a talk that ends holding its own characters leaves the fighters running";
 }
 
 // What starts a battle's round without a talk, or ends its talk early: a

@@ -76,6 +76,8 @@ TEST(TalkRun, TheStorysFirstScenePlaysToItsEnd) {
   // Every picture, voice and fighter the story names is in the demo data.
   EXPECT_EQ(run.err.find("talk: no picture"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("talk: battle character"), std::string::npos) << run.err;
+  // The fighter on the floor plays its own moves without a fault.
+  EXPECT_EQ(run.err.find("talk: fighter"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("talk: no sound"), std::string::npos) << run.err;
   // Its last page stands on the battle's floor, lit by the floor's light.
   EXPECT_EQ(run.err.find("talk: stage"), std::string::npos) << run.err;

@@ -41,6 +41,22 @@ class FakeFighters : public TalkStageFighterProvider {
     delay[slot] = 5;
     return true;
   }
+  bool StartMove(int32_t slot, const std::string& move, std::string* why) override {
+    log.push_back("move " + std::to_string(slot) + " " + move);
+    if (move == "Mv_None") {
+      *why = "x has no move Mv_None";
+      return false;
+    }
+    return true;
+  }
+  bool StartMoveById(int32_t slot, int32_t number, std::string* why) override {
+    log.push_back("command " + std::to_string(slot) + " " + std::to_string(number));
+    if (number > 50) {
+      *why = "x's command list has no record " + std::to_string(number);
+      return false;
+    }
+    return true;
+  }
   int32_t Pattern(int32_t slot) const override { return pattern[slot]; }
   void Step(int32_t slot) override {
     ++steps;
@@ -239,6 +255,31 @@ TEST_F(TalkStageFightersTest, ThePatternWaitHoldsUntilTheFighterShowsIt) {
   EXPECT_EQ(c.messageText, "No one in 6.");
   EXPECT_EQ(fake.Pattern(5), 13);
   EXPECT_NE(err.find("slot 5 has no pattern 99"), std::string::npos) << err;
+}
+
+// Moves by name and by command number go to the fighter in the slot and
+// end the pattern watch; slots outside 4 to 10, empty slots and moves the
+// fighter lacks do nothing more than that (the last is told).
+TEST_F(TalkStageFightersTest, MovesByNameAndNumberGoToTheSlotsFighter) {
+  Begin(
+      "\\@NPC_LOAD_SYNC@<4,1>\\@CHARA_WAIT_PATTERN@<4,3>\\@CHARA_SET_MVNAME@<4,\"Mv_Win\">"
+      "\\@CHARA_SET_MVNAME@<3,\"Mv_Win\">\\@CHARA_SET_MVNAME@<6,\"Mv_Win\">\\aw\nWon.\\k\n"
+      "\\@CHARA_WAIT_PATTERN@<4,3>\\@CHARA_SET_COMMAND@<4,3>\\@CHARA_SET_COMMAND@<11,3>\\aw\nFired.\\k\n"
+      "\\@CHARA_SET_MVNAME@<4,\"Mv_None\">\\@CHARA_SET_COMMAND@<4,77>\nNothing.\\k\\e");
+  EXPECT_EQ(c.messageText, "Won.");
+  EXPECT_EQ(fake.log, std::vector<std::string>({"release 4", "load 4 1 0", "move 4 Mv_Win"}));
+  EXPECT_EQ(c.waitPatternActive, 0) << "a move ends the pattern watch, so the motion wait does not hang";
+  EXPECT_EQ(c.waitPatternSlot, -1);
+  Next();
+  EXPECT_EQ(c.messageText, "Fired.");
+  EXPECT_EQ(fake.log.back(), "command 4 3");
+  EXPECT_EQ(c.waitPatternActive, 0);
+  testing::internal::CaptureStderr();
+  Next();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(c.messageText, "Nothing.");
+  EXPECT_NE(err.find("slot 4: x has no move Mv_None"), std::string::npos) << err;
+  EXPECT_NE(err.find("slot 4: x's command list has no record 77"), std::string::npos) << err;
 }
 
 TEST_F(TalkStageFightersTest, ReleasingTheTalkEmptiesEverySlot) {
