@@ -575,7 +575,14 @@ int32_t NetBattle_AddAndSyncInput() {
   return result;
 }
 
-bool NetBattle_IsWaitFrame() { return BtlState().glue.session != nullptr && BtlState().glue.throttle.Tick(); }
+bool NetBattle_IsWaitFrame() {
+  NetBattleGlue& glue = BtlState().glue;
+  if (glue.session == nullptr) return false;
+  // The frame step asks once per displayed frame, wait frames included:
+  // the rollback counts fold their window here.
+  glue.stats.WindowTick();
+  return glue.throttle.Tick();
+}
 
 void NetBattle_PollWithApply(bool apply) {
   BtlState().glue.apply_rollback = apply;

@@ -182,6 +182,29 @@ TEST(NetBattleGlue, AKeyboardPlayersKeysPlayTheSameBattleUnderASession) {
   EXPECT_NE(straight.front(), straight.back()) << "the keys moved nobody";
 }
 
+// The frame step's wait-frame question comes once per displayed frame; the
+// rollback counts fold their window with it (how a window folds is the
+// counts' own test).
+TEST(NetBattleGlue, TheRollbackCountsFoldOncePerDisplayedFrame) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  NetBattleStartOptions options;
+  options.check_distance = 2;
+  options.both_sides_local = true;
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
+  ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, options));
+  struct Closer {
+    ~Closer() { CloseRollbackSession(); }
+  } closer;
+  const rollback::RollbackStats& stats = BtlState().glue.stats;
+  for (int32_t f = 0; f < 61; ++f) {
+    NetBattle_IsWaitFrame();
+    NetBattle_Idle();
+    ASSERT_EQ(NetBattle_AddAndSyncInput(), 0) << "frame " << f;
+  }
+  EXPECT_EQ(stats.tick, 61);
+}
+
 class NetBattleSelfTest : public ::testing::TestWithParam<int32_t> {};
 
 TEST_P(NetBattleSelfTest, DemoBattleRollsBackWithoutMismatch) { RunSelfTest(GetParam()); }
