@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "online/net_game_packets.h"
+#include "online/net_relay.h"
 
 namespace {
 
@@ -21,6 +22,37 @@ using namespace online;
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();
+}
+
+// The relay's answers go nowhere; it must stay within its rings.
+class NullLink : public PeerPacketLink {
+ public:
+  uint64_t LocalId() const override { return 7; }
+  int32_t SendPeerPacket(uint64_t, const uint8_t* data, uint32_t) override {
+    return data ? kPeerSendOk : kPeerSendNoData;
+  }
+};
+
+// A taken relay packet fed to a relay linked to its sender: the next
+// expected sequence moves by at most the ring's forward window and every
+// consumed record gave at most its entries.
+void FeedRelay(const RelayBatch* batch, const RelayControl* control, uint64_t sender) {
+  NullLink link;
+  NetRelay relay(&link);
+  relay.SetOpponent(PeerInfoForId(sender), 0);
+  relay.set_session_tag(batch ? batch->tag : control->tag);
+  relay.set_online_battle(true);
+  if (batch) {
+    Check(relay.OnData(*batch));
+    Check(relay.expected_sequence() <= kRelaySlots / 2);
+    Check(relay.TakeEntries().size() <= static_cast<size_t>(batch->count) * 19);
+  } else if (control->kind == NET_REQUEST_TYPE__RELAY_RESEND_REQUEST) {
+    Check(relay.OnResendRequest(*control));
+  } else {
+    Check(relay.OnMissing(*control));
+    Check(relay.stalled());
+  }
+  relay.StallTick();
 }
 
 void Same(const uint8_t* a, size_t an, const uint8_t* b, size_t bn) { Check(an == bn && std::memcmp(a, b, an) == 0); }
@@ -66,6 +98,7 @@ bool DecodeWithSender(const uint8_t* p, size_t n, uint64_t sender) {
         }
       }
       Check(total == n);
+      FeedRelay(&b, nullptr, sender);
       return true;
     }
     case NET_REQUEST_TYPE__RELAY_RESEND_REQUEST:
@@ -73,6 +106,7 @@ bool DecodeWithSender(const uint8_t* p, size_t n, uint64_t sender) {
       RelayControl o;
       if (!DecodeRelayControl(p, n, sender, &o)) return false;
       Same(again, EncodeRelayControl(o, again), p, n);
+      FeedRelay(nullptr, &o, sender);
       return true;
     }
     case NET_REQUEST_TYPE__END_REQUEST:
