@@ -264,10 +264,10 @@ void BattleViewPresenter::DrawPanels(const BattleView& view, bool, bool full) {
   PlayerPlate_DrawResultCards();
   // A score attack round's bonus rows.
   ScoreBonus_Draw();
-  // The play-time countdown of a side whose status line waits for a
-  // challenger.
+  // The arcade-style training's play-time countdown.
   const CAppCredit& credit = GetAppCredit();
   for (int32_t side = 0; side < 2; ++side) {
+    if (!SideTimer_IsShownInBattle(side)) continue;
     const SideTimerLabel label = SideTimer_GetLabel(side);
     SideTimer_Draw(nullptr, record.BtlPcInfo[side].timer, credit.players[side].state, label.text, label.colour);
   }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "battle_view/battle_fonts.h"
 #include "core/system_text.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
+#include "gfx/dx_texture.h"
 
 using namespace core;
 using namespace battle;
@@ -19,7 +21,45 @@ uint32_t WithAlpha(uint32_t rgb, int32_t alpha) {
   return static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24 | (rgb & 0xFFFFFFu);
 }
 
+// The system sheet the heading and the separator are cut from, loaded the
+// first time a list shows. Without it those rows are left out: a plain
+// white quad in their place reads as a fault, not a design.
+constexpr const char* kSystemSpriteSheetPath = "./grpdat/System/sys_sprite00";
+gfx::DxTexHandle g_sprite_sheet = nullptr;
+bool g_sprite_sheet_tried = false;
+
+gfx::DxTexHandle SystemSpriteSheet() {
+  if (!g_sprite_sheet_tried) {
+    g_sprite_sheet_tried = true;
+    g_sprite_sheet = gfx::LoadTextureFromFile(kSystemSpriteSheetPath);
+  }
+  return g_sprite_sheet;
+}
+
 }  // namespace
+
+std::vector<ScoreBonusCell> ScoreBonus_Cells(const ScoreBonusList& l) {
+  std::vector<ScoreBonusCell> out;
+  if (l.rowsActive == 0) return out;
+  int32_t y = 220;
+  for (int32_t i = 0; i < l.rowCount; ++i) {
+    const ScoreBonusRow& r = l.rows[i];
+    if (r.kind == 9) y += 16;
+    const ScoreBonusRowLook look = ScoreBonus_RowLook(r.timer);
+    const uint32_t white = WithAlpha(0xFFFFFF, look.alpha);
+    if (r.kind == 1) {
+      out.push_back({look.x, y - 32, 128, 40, 0, 216, 128, 40, white});
+    } else if (r.kind == 8) {
+      const int32_t rr = r.timer <= 23 ? 1000 - 1000 * r.timer / 24 : 0;
+      const int32_t b = r.timer <= 23 ? 1000 - rr * rr / 1000 : 1000;
+      const int32_t w = 600 * b / 1000;
+      out.push_back({(1280 - w) / 2, y, w, 24, 0, 120, 24, 24, white});
+    }
+    y += 32;
+    if (r.kind == 8) y -= 16;
+  }
+  return out;
+}
 
 ScoreBonusRowLook ScoreBonus_RowLook(int32_t timer) {
   const int32_t p = std::max(0, (20 - timer) * 50);
@@ -58,13 +98,8 @@ void ScoreBonus_Draw() {
     if (r.kind == 9) y += 16;
     const ScoreBonusRowLook look = ScoreBonus_RowLook(r.timer);
     const uint32_t white = WithAlpha(0xFFFFFF, look.alpha);
-    if (r.kind == 1) {
-      gfx::DrawColorQuad(nullptr, look.x, y - 32, 128, 40, white, white, white, white, 766, 0);
-    } else if (r.kind == 8) {
-      const int32_t rr = r.timer <= 23 ? 1000 - 1000 * r.timer / 24 : 0;
-      const int32_t b = r.timer <= 23 ? 1000 - rr * rr / 1000 : 1000;
-      const int32_t w = 600 * b / 1000;
-      gfx::DrawColorQuad(nullptr, (1280 - w) / 2, y, w, 24, white, white, white, white, 766, 0);
+    if (r.kind == 1 || r.kind == 8) {
+      // Cut from the system sheet (ScoreBonus_Cells, below).
     } else if (font != nullptr && r.kind >= 2 && r.kind <= 9) {
       const char* label = GetSystemText(static_cast<uint32_t>(kLabel[r.kind]));
       font->DrawText(nullptr, look.x, y, label != nullptr ? label : "", white, 510);
@@ -84,6 +119,10 @@ void ScoreBonus_Draw() {
     }
     y += 32;
     if (r.kind == 8) y -= 16;
+  }
+  if (gfx::DxTexHandle sheet = SystemSpriteSheet(); sheet != nullptr) {
+    for (const ScoreBonusCell& c : ScoreBonus_Cells(l))
+      gfx::DrawTexQuad(nullptr, sheet, c.x, c.y, c.w, c.h, c.u, c.v, c.uw, c.vh, c.colour, 0, 766, 0);
   }
 }
 

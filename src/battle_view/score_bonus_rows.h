@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "battle/score_bonus_list.h"
 
@@ -33,5 +34,15 @@ struct ScoreBonusDigits {
   int32_t grey = 0;
 };
 ScoreBonusDigits ScoreBonus_Digits(int32_t amount);
+// The rows drawn as cells of the system sheet ("grpdat/System/sys_sprite00"):
+// the heading row (kind 1, its 128 x 40 cell at (0, 216)) and the separator
+// bar (kind 8, stretched from the 24 x 24 cell at (0, 120)), each with its
+// place on screen and colour.
+struct ScoreBonusCell {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  int32_t u = 0, v = 0, uw = 0, vh = 0;
+  uint32_t colour = 0;
+};
+std::vector<ScoreBonusCell> ScoreBonus_Cells(const ScoreBonusList& list);
 
 }  // namespace battle_view

@@ -28,6 +28,13 @@ inline constexpr uint32_t kSideTimerNameColour = 0xFF00C8FFu;
 bool SideTimer_Draw(gfx::CDrawList* list, const battle::SideTimer& timer, int32_t status_state, const std::string& label,
                     uint32_t label_colour);
 
+// Whether the battle shows `side`'s timer at all: only the arcade-style
+// training runs a side timer in a battle (the waiting side's, the one that is
+// not the player's, while it is active). Every other battle leaves the top
+// of the screen to the head-up display and the menus over it; the status
+// line is in its playing state there too, so it alone cannot tell.
+bool SideTimer_IsShownInBattle(int32_t side);
+
 // The arcade-style training's play time as the scene dispatcher asks for it:
 // the active player's timer counts in every scene once the timed training
 // started it, read from the player's pads. The battle's presenter draws both

@@ -114,10 +114,8 @@ void GameClearScene_Update() {
 }
 void GameClearScene_Render() {
   if (!g_game_clear.state.running) return;
+  // The picture is the script's own.
   if (g_game_clear.script.IsLoaded()) g_game_clear.script.CallFunction(g_game_clear.table, "Render");
-  std::string name;
-  if (g_game_clear_chara >= 0 && battle::BtlCharaTbl_CopyName(g_game_clear_chara, &name)) DrawCaption(name.c_str(), 300);
-  DrawCaption(VsText("EN_ARCADEMODE"), 340);
 }
 int32_t GameClearScene_GetSceneEnd() { return SceneEnd(g_game_clear); }
 void GameClearScene_Finalize() {

@@ -442,10 +442,18 @@ void DemoEnter() {
   core::g_BtlSceneWords.active_player = 0;
   core::g_BtlSetting.demo_battle = 1;
   for (int32_t slot = 0; slot < selection::kSelectSlotCount; ++slot) selection::CharaSelectSlot_Reset(slot);
+  // The free colour is judged against the picks the select records hold: the
+  // demonstration's own, not what the last select left there, so that a
+  // mirror match never shows one fighter twice in one colour.
+  for (selection::CharaSelectPlayer& pick : selection::g_CharaSelectPlayer) pick.locked = 0;
   for (int32_t side = 0; side < 2; ++side) {
     selection::CharaSelectSlot_SetKind(side, 1);
-    selection::CharaSelectSlot_SetChara(side, battle::PickRandomCharaFromGrid(-1));
-    selection::CharaSelectSlot_SetColor(side, selection::PickFreeColor(side, 0));
+    selection::CharaSelectPlayer& pick = selection::g_CharaSelectPlayer[side];
+    pick.chara = battle::PickRandomCharaFromGrid(-1);
+    selection::CharaSelectSlot_SetChara(side, pick.chara);
+    pick.color = selection::PickFreeColor(side, 0);
+    pick.locked = 1;
+    selection::CharaSelectSlot_SetColor(side, pick.color);
     // The battle's own record of who fights on each side comes from these
     // picks, as a select's decide gives it: left alone it would hold the
     // last match's fighters (the mirror-match rules and the scene log

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "gfx/image_codec.h"
 
 using namespace battle_view;
 using namespace battle;
@@ -76,6 +83,43 @@ TEST(ScoreBonusRows, RowsSlideInOverTwentyFrames) {
   EXPECT_EQ(ScoreBonus_RowLook(20).x, 390);
   EXPECT_EQ(ScoreBonus_RowLook(20).alpha, 255);
   EXPECT_EQ(ScoreBonus_RowLook(10).alpha, 255 - 255 * 250 / 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// The heading and the separator are cells of the system sheet, which the
+// demo data set draws: neither is a plain white quad.
+TEST(ScoreBonusRows, TheHeadingAndTheSeparatorAreCellsOfTheSystemSheet) {
+  const int32_t plain[6] = {100, 200, 300, 0, 0, 0};
+  ASSERT_EQ(BuildStageResultList(true, plain), 1);
+  for (int i = 0; i < 120; ++i) ScoreBonus_Update();
+  const std::vector<ScoreBonusCell> cells = ScoreBonus_Cells(ScoreBonus_Get());
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_EQ(std::vector<int32_t>({cells[0].x, cells[0].y, cells[0].w, cells[0].h}), std::vector<int32_t>({390, 188, 128, 40}));
+  EXPECT_EQ(std::vector<int32_t>({cells[0].u, cells[0].v, cells[0].uw, cells[0].vh}), std::vector<int32_t>({0, 216, 128, 40}));
+  EXPECT_EQ(std::vector<int32_t>({cells[1].x, cells[1].y, cells[1].w, cells[1].h}), std::vector<int32_t>({340, 348, 600, 24}));
+  EXPECT_EQ(std::vector<int32_t>({cells[1].u, cells[1].v, cells[1].uw, cells[1].vh}), std::vector<int32_t>({0, 120, 24, 24}));
+  ScoreBonus_Stop();
+  EXPECT_TRUE(ScoreBonus_Cells(ScoreBonus_Get()).empty());
+  // The sheet: both cells hold a picture, and neither is one flat colour.
+  std::ifstream in(std::string(GAME_DATA_ROOT) + "/grpdat/System/sys_sprite00.png", std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  gfx::DecodedImage sheet;
+  ASSERT_TRUE(gfx::DecodePng(bytes.data(), bytes.size(), &sheet));
+  for (const ScoreBonusCell& c : cells) {
+    std::set<uint32_t> colours;
+    int32_t seen = 0;
+    for (int32_t y = c.v; y < c.v + c.vh; ++y)
+      for (int32_t x = c.u; x < c.u + c.uw; ++x) {
+        const uint32_t p = sheet.pixels[static_cast<size_t>(y) * sheet.width + static_cast<size_t>(x)];
+        colours.insert(p);
+        seen += (p >> 24) != 0 ? 1 : 0;
+      }
+    EXPECT_GT(seen, 0) << c.v;
+    EXPECT_GT(colours.size(), 2u) << c.v;
+  }
 }
 
 }  // namespace

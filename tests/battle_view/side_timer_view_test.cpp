@@ -6,6 +6,8 @@
 
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
+#include "battle/battle_state.h"
+#include "core/battle_setting.h"
 
 using namespace battle;
 
@@ -32,6 +34,42 @@ TEST(SideTimerView, DrawnOnlyWhileTheStatusLineWaits) {
   gfx::CDrawList::Release(&list);
   for (int32_t i = 0; i < gfx::kBMFontSlots; ++i) gfx::BMFontTable(i) = saved[i];
   gfx::DefaultFontSlot = saved_default;
+}
+
+}  // namespace
+
+namespace {
+
+// Every battle but the arcade-style training leaves the top of the screen
+// to the head-up display: the playing status line alone would show a
+// "Time 00:00" there that never moves.
+TEST(SideTimerView, OnlyTheArcadeTrainingsWaitingSideShowsItsTimerInABattle) {
+  const CBtlSetting saved_setting = g_BtlSetting;
+  const SideTimer saved_timers[2] = {BtlState().BtlPcInfo[0].timer, BtlState().BtlPcInfo[1].timer};
+  struct Case {
+    int32_t game_mode, kind, main_side, active0, active1;
+    bool shown0, shown1;
+  };
+  const Case cases[] = {
+      {1, kSinglePlayNormal, 0, 1, 1, false, false},      // versus
+      {0, kSinglePlayNormal, 0, 1, 1, false, false},      // the arcade
+      {3, kSinglePlayNormal, 0, 1, 1, false, false},      // training
+      {0, kSinglePlayTrainingAC, 0, 1, 1, false, true},   // the waiting side only
+      {0, kSinglePlayTrainingAC, 1, 1, 1, true, false},
+      {0, kSinglePlayTrainingAC, 0, 1, 0, false, false},  // not started
+      {0, kSinglePlayTrainingAC, 0, 1, 255, false, false},  // frozen
+  };
+  for (const Case& c : cases) {
+    g_BtlSetting.SetMode(c.game_mode, c.kind);
+    g_BtlSetting.main_side = c.main_side;
+    BtlState().BtlPcInfo[0].timer.active = c.active0;
+    BtlState().BtlPcInfo[1].timer.active = c.active1;
+    EXPECT_EQ(battle_view::SideTimer_IsShownInBattle(0), c.shown0) << c.game_mode << " " << c.kind << " " << c.main_side;
+    EXPECT_EQ(battle_view::SideTimer_IsShownInBattle(1), c.shown1) << c.game_mode << " " << c.kind << " " << c.main_side;
+  }
+  g_BtlSetting = saved_setting;
+  BtlState().BtlPcInfo[0].timer = saved_timers[0];
+  BtlState().BtlPcInfo[1].timer = saved_timers[1];
 }
 
 }  // namespace

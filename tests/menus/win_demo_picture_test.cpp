@@ -21,8 +21,10 @@
 #include "gfx/bmfont.h"
 #include "gfx/font_texture.h"
 #include "menus/framework_scenes.h"
+#include "menus/win_demo.h"
 #include "menus/win_demo_scene.h"
 #include "scene/credit_service.h"
+#include "scene/pani_script.h"
 #include "scene/scene_control.h"
 #include "scene/system_strings.h"
 
@@ -38,6 +40,9 @@ TEST_F(WinDemoPicture, TheContinueCountdownAndTheGameOverMatchTheReferences) {
   scene::LoadSystemStringTable();
   ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_18.fnt", 0, 0, 0), 1);
   core::BattleScript_CreateVM();
+  // The scripts' tables, as the game's start-up binds them.
+  scene::RegisterScriptPAni(core::BattleScript_GetVM()->GetVM());
+  RegisterScriptSceneWinDemo(core::BattleScript_GetVM()->GetVM());
   ResetFrameworkSceneState();
   ResetWinDemoScene();
   scene::ResetAppCreditState();
@@ -92,6 +97,42 @@ TEST_F(WinDemoPicture, TheContinueCountdownAndTheGameOverMatchTheReferences) {
   ResetFrameworkSceneState();
   scene::ResetAppCreditState();
   core::g_BtlSetting.SetMode(0, 0);
+  core::BattleScript_Release();
+  scene::SystemStringTable_FreeAll();
+  gfx::UnloadAllBMFonts();
+  gfx::ReleaseTextDrawList();
+  scene::ResetSceneGlobals();
+}
+
+// A cleared run's last screen is a picture of its own, not words on black.
+TEST_F(WinDemoPicture, TheGameClearShowsItsPicture) {
+  gfx::DemoDataRoot demo;
+  gfx::CreateTextDrawList();
+  scene::LoadSystemStringTable();
+  ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_18.fnt", 0, 0, 0), 1);
+  core::BattleScript_CreateVM();
+  scene::RegisterScriptPAni(core::BattleScript_GetVM()->GetVM());
+  ResetFrameworkSceneState();
+  scene::ResetAppCreditState();
+  scene::g_SceneControl.ChangeToGameClear(0);
+  core::SceneEntryCode = 1;
+  for (int f = 0; f < 3000 && GetFrameworkSceneState().loader_state[1] != 2; ++f) {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    SceneProc_GameClear();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  for (int f = 0; f < 10; ++f) {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    SceneProc_GameClear();
+  }
+  ASSERT_EQ(scene::g_SceneControl.scene_no, 19);  // its script holds it
+  const std::vector<uint32_t> screen = RenderScreen();
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/menus/data/game_clear.png"),
+            0);
+  ReleaseAllSceneResources();
+  ResetFrameworkSceneState();
+  scene::ResetAppCreditState();
   core::BattleScript_Release();
   scene::SystemStringTable_FreeAll();
   gfx::UnloadAllBMFonts();

@@ -162,3 +162,31 @@ TEST(MovieDecoder, ACutShortMovieEndsWithoutHanging) {
 }
 
 }  // namespace
+
+namespace {
+
+// The opening movie the demo data set plays at start-up is a picture a
+// player can look at: a scene of many colours over the whole frame, not
+// one flat colour over a black band.
+TEST(MovieDecoder, TheDataSetsOpeningIsAPictureNotAColourCard) {
+  std::string error;
+  auto d = vrk::MovieDecoder::Open(std::string(GAME_DATA_ROOT) + "/Movie/demo.wmv", &error);
+  ASSERT_NE(d, nullptr) << error;
+  for (const int frame : {10, 45}) {
+    d->Advance(frame / 30.0 + 0.001);
+    ASSERT_EQ(d->FrameNumber(), frame);
+    const vrk::MovieInfo& info = d->Info();
+    std::set<int> upper, lower;
+    for (int y = 0; y < info.height; ++y)
+      for (int x = 0; x < info.width; ++x) {
+        const Px p = At(*d, x, y);
+        // Colours told apart in steps of 32, past the encoder's noise.
+        const int key = (p.r / 32) << 6 | (p.g / 32) << 3 | (p.b / 32);
+        (y < info.height * 3 / 4 ? upper : lower).insert(key);
+      }
+    EXPECT_GE(upper.size(), 4u) << "frame " << frame;
+    EXPECT_GE(lower.size(), 2u) << "frame " << frame;
+  }
+}
+
+}  // namespace

@@ -295,6 +295,36 @@ TEST_F(BattlePrepRulesTest, AMirrorRouteBattleNeverWearsThePlayersColour) {
   selection::g_CharaSelectPlayer[1] = selection::CharaSelectPlayer{};
 }
 
+// The demonstration picks its fighters at random: when both are the same
+// fighter they wear two colours, whatever the last select left in its
+// pick records.
+TEST_F(BattlePrepRulesTest, ADemonstrationsMirrorMatchWearsTwoColours) {
+  CBtlCharaTable_Release(&BtlCharaTable());
+  folder_.Put("System/BtlCharaTbl.txt", R"(Chara_Table <- { Status = [
+  { name_short = "c0", name_long = "L0", name_str = "S0", bgm = 21 },
+], SelectTable = [[0]], SelectDefault = [0, 0] };)");
+  CSquirrel vm(1024);
+  ASSERT_TRUE(CBtlCharaTable_Load(&BtlCharaTable(), &vm));
+  // What a finished select leaves: both records unlocked, or the player's
+  // locked on another fighter.
+  for (const int32_t stale_lock : {0, 1}) {
+    for (selection::CharaSelectPlayer& pick : selection::g_CharaSelectPlayer) pick = selection::CharaSelectPlayer{};
+    selection::g_CharaSelectPlayer[0].chara = 2;
+    selection::g_CharaSelectPlayer[0].locked = stale_lock;
+    static DemoVsScene demo;
+    BattlePrep_Abort();
+    SceneEntryCode = 1;
+    demo.Update();
+    ASSERT_EQ(selection::CharaSelectSlot_GetChara(0), 0);
+    ASSERT_EQ(selection::CharaSelectSlot_GetChara(1), 0);
+    EXPECT_NE(selection::CharaSelectSlot_GetColor(0), selection::CharaSelectSlot_GetColor(1)) << stale_lock;
+    EXPECT_EQ(BtlState().BtlPcInfo[0].colour, selection::CharaSelectSlot_GetColor(0));
+    EXPECT_EQ(BtlState().BtlPcInfo[1].colour, selection::CharaSelectSlot_GetColor(1));
+    BattlePrep_Abort();
+  }
+  for (selection::CharaSelectPlayer& pick : selection::g_CharaSelectPlayer) pick = selection::CharaSelectPlayer{};
+}
+
 // The options hold one VS skip switch for offline matches and one for
 // online ones: each counts only for its own kind of match.
 TEST_F(BattlePrepRulesTest, TheVsSkipOptionOfTheMatchsKindSkips) {

@@ -1,7 +1,7 @@
 // chardata_tool: builds the demo fighters' character data and the demo
 // stage model from the sources in data/, and dumps the formats.
 //
-//   chardata_tool fighter <description.txt> <out folder>
+//   chardata_tool fighter <description.txt> <out folder> [<colour bar file>]
 //   chardata_tool stage <description.txt> <out folder>
 //   chardata_tool dump <file>      (.pat, sheet, character data or model)
 //
@@ -29,6 +29,11 @@
 // Cell coordinates are the picture's own; the origin is the point that
 // lands on the character's origin (the feet).
 //
+// With a colour bar file named, the fighter's colour bar (the names and
+// swatches the selects show beside each colour number) is written there
+// from the palette file's own colours, so a name always tells the colour
+// the fighter wears.
+//
 // Part pictures (the project's ".pat"), shown by a frame's layer 1 with
 // the frame option part=<pattern>:
 //   ppage <r> <g> <b>        (page 0: that colour, opaque down the middle
@@ -42,6 +47,7 @@
 //           blend=N zoom=<percent>]
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -117,7 +123,47 @@ void TurnDemoColour(uint8_t* palette, int32_t colour) {
   TurnHue(palette + 8, -step * 0.5);
 }
 
-bool BuildFighter(const std::string& desc, const std::string& out) {
+// A colour's everyday name by its hue: a pale or dark colour by its
+// lightness instead.
+std::string HueName(const uint8_t* rgb) {
+  const double r = rgb[0] / 255.0, g = rgb[1] / 255.0, b = rgb[2] / 255.0;
+  const double hi = std::max({r, g, b}), lo = std::min({r, g, b}), span = hi - lo;
+  if (hi < 0.2) return "black";
+  if (span < 0.15 * hi) return hi > 0.75 ? "white" : "grey";
+  double h = hi == r ? (g - b) / span : hi == g ? 2.0 + (b - r) / span : 4.0 + (r - g) / span;
+  h *= 60.0;
+  if (h < 0.0) h += 360.0;
+  struct Band {
+    double below;
+    const char* name;
+  };
+  static const Band kBands[] = {{15, "red"},     {40, "orange"},  {70, "yellow"}, {160, "green"}, {188, "teal"},
+                                {250, "blue"},   {290, "violet"}, {335, "pink"},  {361, "red"}};
+  for (const Band& band : kBands)
+    if (h < band.below) return band.name;
+  return "red";
+}
+
+// The colour bar script: one element per ordinary colour, named by its body
+// (entry 1) and trim (entry 2) colours, its swatches those two and the dark
+// entry 4.
+std::string ColourBarText(const std::string& name, const std::vector<std::array<uint8_t, 1024>>& palettes) {
+  std::string text = "// The colour bars of " + name + ", written by chardata_tool from its palettes.\nColor <- [\n";
+  auto rgb = [](const uint8_t* c) {
+    return "[" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + "]";
+  };
+  for (const std::array<uint8_t, 1024>& p : palettes) {
+    std::string body = HueName(p.data() + 4);
+    const std::string trim = HueName(p.data() + 8);
+    body[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(body[0])));
+    const std::string label = trim == HueName(p.data() + 4) ? body : body + " and " + trim;
+    text += "\t{ name = \"" + label + "\", rgb = [" + rgb(p.data() + 4) + ", " + rgb(p.data() + 8) + ", " +
+            rgb(p.data() + 16) + "] },\n";
+  }
+  return text + "]\n";
+}
+
+bool BuildFighter(const std::string& desc, const std::string& out, const std::string& colour_bar) {
   std::ifstream in(desc);
   if (!in) return Fail("cannot read " + desc);
   SheetSource sheet;
@@ -394,10 +440,21 @@ bool BuildFighter(const std::string& desc, const std::string& out) {
   std::vector<uint8_t> pal;
   for (uint32_t word : {0xFFFFu, 0u, 0u, static_cast<uint32_t>(colours)})
     for (int k = 0; k < 4; ++k) pal.push_back(static_cast<uint8_t>(word >> (8 * k)));
+  std::vector<std::array<uint8_t, 1024>> palettes;
   for (int32_t colour = 0; colour < colours; ++colour) {
     std::array<uint8_t, 1024> turned = sheet.palette;
     TurnDemoColour(turned.data(), colour);
     pal.insert(pal.end(), turned.begin(), turned.end());
+    palettes.push_back(turned);
+  }
+  if (!colour_bar.empty()) {
+    const std::string text = ColourBarText(name, palettes);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(colour_bar).parent_path(), ec);
+    if (!chardata::WriteFileBytes(colour_bar, std::vector<uint8_t>(text.begin(), text.end()))) {
+      FreeMrv6Data(list);
+      return Fail("cannot write " + colour_bar);
+    }
   }
   // The project is the fighter's data file, "<name>_0.txt" beside its parts.
   const bool ok = (!with_parts || chardata::WriteFileBytes(base + ".pat", chardata::WritePatFile(parts, false))) &&
@@ -589,13 +646,14 @@ int Dump(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4) {
+  if (argc == 4 || argc == 5) {
     std::error_code ec;
     std::filesystem::create_directories(argv[3], ec);
   }
-  if (argc == 4 && std::strcmp(argv[1], "fighter") == 0) return BuildFighter(argv[2], argv[3]) ? 0 : 1;
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "fighter") == 0)
+    return BuildFighter(argv[2], argv[3], argc == 5 ? argv[4] : "") ? 0 : 1;
   if (argc == 4 && std::strcmp(argv[1], "stage") == 0) return BuildStage(argv[2], argv[3]) ? 0 : 1;
   if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
-  std::fprintf(stderr, "usage: chardata_tool fighter|stage <description> <out folder> | dump <file>\n");
+  std::fprintf(stderr, "usage: chardata_tool fighter <description> <out folder> [<colour bar file>] | stage <description> <out folder> | dump <file>\n");
   return 2;
 }

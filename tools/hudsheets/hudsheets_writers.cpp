@@ -261,4 +261,19 @@ gfx::DecodedImage MakePortraitSheet(const std::string& name, uint32_t colour) {
   return c.Take();
 }
 
+gfx::DecodedImage MakeScoreBonusSheet() {
+  Canvas c(256, 256);
+  // The separator: a gold line across the middle of its cell with a soft
+  // edge above and below, so that it reads as a line at any width.
+  c.Fill(0, 120, 24, 24, 0x00000000u);
+  c.Fill(0, 129, 24, 2, 0x80E8C060u);
+  c.Fill(0, 131, 24, 2, kGold);
+  c.Fill(0, 133, 24, 2, 0x80E8C060u);
+  // The heading: a dark plate with a gold edge and its word.
+  c.Gradient(0, 216, 128, 40, 0xE0182848u, 0xE0080C18u);
+  c.Frame(0, 216, 128, 40, 2, kGold);
+  c.InCell(0, 216, 128, 40, "BONUS", 3, kGold);
+  return c.Take();
+}
+
 }  // namespace hudsheets

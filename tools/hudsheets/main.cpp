@@ -1,7 +1,8 @@
 // hudsheets_tool <data root>: writes the head-up display's pictures
 // ("grpdat/Cockpit/gauge_00.png" ..., the effect pictures
 // "gauge_ef00.pat" and "gauge_ef01.pat") and the demo fighters' portraits
-// ("grpdat/Cockpit/chara/gauge_chr000.png" ...) below the data root.
+// ("grpdat/Cockpit/chara/gauge_chr000.png" ...) and the score bonus rows'
+// sheet ("grpdat/System/sys_sprite00.png") below the data root.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,5 +71,7 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "gauge_chr%03d.png", i);
     ok = WritePng(cockpit / "chara" / name, hudsheets::MakePortraitSheet(fighters[i].name, fighters[i].colour)) && ok;
   }
+  ok = WritePng(std::filesystem::path(argv[1]) / "grpdat" / "System" / "sys_sprite00.png", hudsheets::MakeScoreBonusSheet()) &&
+       ok;
   return ok ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // menusheets_tool <data root>: writes the main menu's pictures below the
 // data root: "grpdat/MainMenuCS/mainmenu_list00.png", "submenu_arrow.png",
 // "mainmenu_bg00.pat" and the navigators "menucha/menucha_<name>.pat"; and
-// the title's "grpdat/Title/title.pat" and "title_version.png"; the VS
+// the title's "grpdat/Title/title.pat" and "title_version.png"; the game
+// clear's "grpdat/Continue/gameclear.pat"; the VS
 // screen's "grpdat/VsScreen/vsscreen.pat"; the boot logos
 // "grpdat/BootLogo/logo00.png" and "logo01.png"; the win messages' picture
 // font and line strips "BattleRes/win_mes/cg/cg_image_font.png" and
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path title = std::filesystem::path(argv[1]) / "grpdat/Title";
   ok = WritePat(title / "title.pat", menusheets::MakeTitle()) && ok;
   ok = WritePng(title / "title_version.png", menusheets::MakeVersionSheet()) && ok;
+  ok = WritePat(std::filesystem::path(argv[1]) / "grpdat/Continue/gameclear.pat", menusheets::MakeGameClear()) && ok;
   const std::filesystem::path vs = std::filesystem::path(argv[1]) / "grpdat/VsScreen";
   ok = WritePat(vs / "vsscreen.pat", menusheets::MakeVsScreen({"demo_a", "demo_b"})) && ok;
   const std::filesystem::path boot = std::filesystem::path(argv[1]) / "grpdat/BootLogo";

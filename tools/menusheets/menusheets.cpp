@@ -160,6 +160,25 @@ gfx::CPatData* MakeTitle() {
   return file.Take("title", c.Take(), true);
 }
 
+gfx::CPatData* MakeGameClear() {
+  // Page: a 64 x 64 gradient, a 32 x 32 white block and the words below
+  // them (512 x 128, drawn twice their size).
+  Canvas c(512, 256);
+  c.Gradient(0, 0, 64, 64, 0xFF102438u, 0xFF301020u);
+  c.Fill(64, 0, 32, 32, hudsheets::kWhite);
+  c.InCell(0, 104, 512, 48, "GAME CLEAR", 6, hudsheets::kGold);
+  c.InCell(0, 164, 512, 28, "CONGRATULATIONS", 3, 0xFFF4F0E0u);
+  for (int32_t x = 0; x < 480; ++x) c.Put(16 + x, 206, 0xC0E8C060u);
+  patbuild::PatBuilder file;
+  const int32_t grad = file.Part("grad", 0, 0, 64, 64);
+  const int32_t block = file.Part("block", 64, 0, 32, 32);
+  const int32_t words = file.Part("words", 0, 96, 512, 128);
+  file.Pattern("clear_bg000", {Spot(grad, 0, 0, 1280, 720, 64, 64, 0xFFFFFFFFu)});
+  file.Pattern("clear_band000", {Spot(block, 0, 216, 1280, 288, 32, 32, 0x60000000u)});
+  file.Pattern("clear_words000", {Spot(words, 128, 232, 1024, 256, 512, 128, 0xFFFFFFFFu)});
+  return file.Take("gameclear", c.Take(), true);
+}
+
 gfx::CPatData* MakeVsScreen(const std::vector<std::string>& fighters) {
   // Page (512 x 512): the two sides' gradients, a white block, the mark,
   // the stage plate, then one figure and one name plate per fighter.

@@ -33,6 +33,8 @@ gfx::CPatData* MakeNavigator();
 // The title: "title_bg000" over the whole screen, the name plate
 // "title_logo000".."007" glowing in and out, and "title_band000" behind it.
 gfx::CPatData* MakeTitle();
+// The game clear's "grpdat/Continue/gameclear.pat": its backdrop, band and words.
+gfx::CPatData* MakeGameClear();
 // The VS screen: the split backdrop "vs_bg000", the "VS" mark pulsing over
 // "vs_mark000".."003", each demo fighter standing on either side with its
 // name plate ("vs_p1_<name>", "vs_p2_<name>"; a fighter without a cell shows

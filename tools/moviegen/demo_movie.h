@@ -23,6 +23,14 @@ void FillDemoTone(int64_t first, int32_t count, int32_t rate, int32_t channels, 
 vrk::MovieEncodeSpec DemoMovieSpec();
 bool WriteDemoMovie(const std::string& path, const vrk::MovieEncodeSpec& spec, std::string* error);
 
+// The demo data set's opening movie, in the demo movie's format (so that it
+// runs as long): over a dusk gradient two fighters, red from the left and
+// blue from the right, run in and clash in a flash, and the title's words
+// come up over them; its sound a two-note call.
+void FillOpeningFrame(int32_t frame, int32_t fps, int32_t width, int32_t height, uint8_t* rgb, int32_t stride);
+void FillOpeningSound(int64_t first, int32_t count, int32_t rate, int32_t channels, float* interleaved);
+bool WriteOpeningMovie(const std::string& path, const vrk::MovieEncodeSpec& spec, std::string* error);
+
 // A movie list naming the given entries (CR LF lines, as the INI reader wants).
 struct ListEntry {
   std::string file;  // without extension

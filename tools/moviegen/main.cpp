@@ -1,4 +1,4 @@
-// moviegen OUT_DIR: writes the demo movie and the movie list into OUT_DIR
+// moviegen OUT_DIR: writes the opening movie and the movie list into OUT_DIR
 // (the data root's Movie folder).
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   std::string error;
-  if (!moviegen::WriteDemoMovie((dir / "demo.wmv").string(), moviegen::DemoMovieSpec(), &error)) {
+  if (!moviegen::WriteOpeningMovie((dir / "demo.wmv").string(), moviegen::DemoMovieSpec(), &error)) {
     std::fprintf(stderr, "moviegen: %s\n", error.c_str());
     return 1;
   }
