@@ -267,7 +267,7 @@ void BattleViewPresenter::DrawPanels(const BattleView& view, bool, bool full) {
   // The arcade-style training's play-time countdown.
   const CAppCredit& credit = GetAppCredit();
   for (int32_t side = 0; side < 2; ++side) {
-    if (!SideTimer_IsShownInBattle(side)) continue;
+    if (!SideTimer_IsShownInBattle(side, record.BtlPcInfo[side].timer)) continue;
     const SideTimerLabel label = SideTimer_GetLabel(side);
     SideTimer_Draw(nullptr, record.BtlPcInfo[side].timer, credit.players[side].state, label.text, label.colour);
   }

@@ -28,9 +28,9 @@ bool SideTimer_Draw(gfx::CDrawList* list, const SideTimer& timer, int32_t status
   return true;
 }
 
-bool SideTimer_IsShownInBattle(int32_t side) {
+bool SideTimer_IsShownInBattle(int32_t side, const SideTimer& timer) {
   if (side < 0 || side > 1 || !g_BtlSetting.IsTrainingAC()) return false;
-  return side != g_BtlSetting.GetMainSide() && BtlState().BtlPcInfo[side].timer.active == 1;
+  return side != g_BtlSetting.GetMainSide() && timer.active == 1;
 }
 
 }  // namespace battle_view

@@ -33,7 +33,7 @@ bool SideTimer_Draw(gfx::CDrawList* list, const battle::SideTimer& timer, int32_
 // not the player's, while it is active). Every other battle leaves the top
 // of the screen to the head-up display and the menus over it; the status
 // line is in its playing state there too, so it alone cannot tell.
-bool SideTimer_IsShownInBattle(int32_t side);
+bool SideTimer_IsShownInBattle(int32_t side, const battle::SideTimer& timer);
 
 // The arcade-style training's play time as the scene dispatcher asks for it:
 // the active player's timer counts in every scene once the timed training

@@ -64,8 +64,8 @@ TEST(SideTimerView, OnlyTheArcadeTrainingsWaitingSideShowsItsTimerInABattle) {
     g_BtlSetting.main_side = c.main_side;
     BtlState().BtlPcInfo[0].timer.active = c.active0;
     BtlState().BtlPcInfo[1].timer.active = c.active1;
-    EXPECT_EQ(battle_view::SideTimer_IsShownInBattle(0), c.shown0) << c.game_mode << " " << c.kind << " " << c.main_side;
-    EXPECT_EQ(battle_view::SideTimer_IsShownInBattle(1), c.shown1) << c.game_mode << " " << c.kind << " " << c.main_side;
+    EXPECT_EQ(battle_view::SideTimer_IsShownInBattle(0, BtlState().BtlPcInfo[0].timer), c.shown0) << c.game_mode << " " << c.kind << " " << c.main_side;
+    EXPECT_EQ(battle_view::SideTimer_IsShownInBattle(1, BtlState().BtlPcInfo[1].timer), c.shown1) << c.game_mode << " " << c.kind << " " << c.main_side;
   }
   g_BtlSetting = saved_setting;
   BtlState().BtlPcInfo[0].timer = saved_timers[0];
