@@ -120,6 +120,11 @@ void NetEndStage::OnEndExchange(int32_t confirmation) {
   if (end_requested_ != 0 && end_confirmed_ != 0) ToUploadsLocked();
 }
 
+void NetEndStage::OnEndRefused() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (end_confirmed_ == 0) timer_ = 0;
+}
+
 void NetEndStage::Skip() {
   std::lock_guard<std::mutex> lock(mutex_);
   stage_ = kEndFinished;

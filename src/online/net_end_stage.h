@@ -62,6 +62,9 @@ class NetEndStage {
   void ToUploads();
   // The receive thread: 0 the opponent asked to end, 1 it confirmed ours.
   void OnEndExchange(int32_t confirmation);
+  // The opponent's battle still runs: the wait for its confirmation
+  // starts again.
+  void OnEndRefused();
   // Whether an END request from the opponent is answered as accepted (not
   // while this machine's battle still runs).
   bool AcceptsEndRequest() const;

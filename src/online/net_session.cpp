@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "online/net_bytes.h"
-#include "online/net_end_stage.h"
 #include "online/network_services.h"
 
 namespace online {
@@ -31,6 +30,22 @@ NetSession::NetSession(PeerPacketLink& link, NetSessionHost& host, NetworkServic
 }
 
 // ---- setters ----
+
+void NetSession::set_end_stage(NetEndStage* end_stage) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  end_stage_ = end_stage;
+}
+
+void NetSession::SendEndRequest() {
+  const uint64_t to = target_.load();
+  if (to == 0) return;
+  EndPacket request;
+  request.kind = NET_REQUEST_TYPE__END_REQUEST;
+  request.sender = link_.LocalId();
+  uint8_t bytes[kEndResponseBytes];
+  const size_t n = EncodeEndPacket(request, bytes);
+  if (n != 0) link_.SendPeerPacket(to, bytes, static_cast<uint32_t>(n));
+}
 
 void NetSession::SetSessionType(int32_t type, int32_t sub_kind) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -260,19 +275,25 @@ void NetSession::OnLinkResponse(const LinkResponse& packet) {
 
 void NetSession::OnEndPacket(const EndPacket& packet) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (end_stage_ == nullptr || packet.sender != target_ || target_ == 0) return;
+  const bool from_peer = linked_ != 0 && target_.load() != 0 && packet.sender == target_.load();
   if (packet.kind == NET_REQUEST_TYPE__END_REQUEST) {
-    const bool accepted = end_stage_->AcceptsEndRequest();
+    // Every request is answered; only the linked opponent's is recorded,
+    // and not while this machine's battle still runs.
+    const bool accepted = !from_peer || end_stage_ == nullptr || end_stage_->AcceptsEndRequest();
     EndPacket answer;
     answer.kind = NET_REQUEST_TYPE__END_RESPONSE;
     answer.sender = link_.LocalId();
     answer.flag = accepted ? 1 : 0;
     uint8_t bytes[kEndResponseBytes];
     const size_t n = EncodeEndPacket(answer, bytes);
-    if (n != 0) link_.SendPeerPacket(target_, bytes, static_cast<uint32_t>(n));
-    if (accepted) end_stage_->OnEndExchange(0);
-  } else if (packet.kind == NET_REQUEST_TYPE__END_RESPONSE && packet.flag == 1) {
-    end_stage_->OnEndExchange(1);
+    if (n != 0) link_.SendPeerPacket(packet.sender, bytes, static_cast<uint32_t>(n));
+    if (from_peer && accepted && end_stage_ != nullptr) end_stage_->OnEndExchange(0);
+  } else if (packet.kind == NET_REQUEST_TYPE__END_RESPONSE && from_peer && end_stage_ != nullptr) {
+    if (packet.flag == 1) {
+      end_stage_->OnEndExchange(1);
+    } else {
+      end_stage_->OnEndRefused();
+    }
   }
 }
 

@@ -24,15 +24,16 @@
 // the session mutex first, then the queues' own locks inside it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
+#include "online/net_end_stage.h"
 #include "online/net_packet_queue.h"
 #include "online/net_receive.h"
 
 namespace online {
 
-class NetEndStage;
 class NetworkServices;
 
 // What the session needs of the game around it.
@@ -84,12 +85,22 @@ struct NetSetUpRecord {
   uint32_t words[kSetUpWords] = {};
 };
 
-class NetSession : public SessionPackets {
+// The session is also the end stage's link: its END requests go to the
+// linked opponent and the end of the link empties the session queue.
+class NetSession : public SessionPackets, public NetEndStageLink {
  public:
   // link carries the link packets and the session queue; services (may be
   // null: no record can be written) the match-start record; end_stage
   // (may be null) takes the END packets and the record flag.
   NetSession(PeerPacketLink& link, NetSessionHost& host, NetworkServices* services, NetEndStage* end_stage);
+  // The end stage, when it is made after the session (it takes the session
+  // as its link).
+  void set_end_stage(NetEndStage* end_stage);
+
+  // ---- NetEndStageLink (under the end stage's lock; they take no lock of
+  // the session's, whose handlers call the end stage under theirs)
+  void SendEndRequest() override;
+  void EndLinkQueues() override;
   NetSession(const NetSession&) = delete;
   NetSession& operator=(const NetSession&) = delete;
 
@@ -150,7 +161,6 @@ class NetSession : public SessionPackets {
  private:
   void EndWith(int32_t reason);
   void FailWith(int32_t code, int32_t detail);
-  void EndLinkQueues();
   void ClearMatch();
   void SendLinkRequest();
   void SendLinkResponse(uint64_t to, uint8_t result, uint16_t echo);
@@ -185,7 +195,7 @@ class NetSession : public SessionPackets {
   int32_t retries_ = 0;
   int32_t link_countdown_ = 0;
   int32_t join_mode_ = -1;
-  uint64_t target_ = 0;
+  std::atomic<uint64_t> target_{0};
   uint8_t linked_ = 0;
   uint16_t link_echo_ = 0;
   uint32_t room_seed_ = 0;

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "online/cloud_service.h"
+#include "online/net_game_packets.h"
 #include "online/net_select_entry.h"
+#include "online/net_session.h"
 #include "online/network_layer.h"
 #include "online/network_services.h"
 #include "online/online_layer.h"
@@ -178,6 +180,107 @@ TEST(OnlineEndStage, AFailedUploadIsReportedNotRetried) {
   EXPECT_EQ(p.end->upload_error_index(), 1) << "the counters' write, the first to fail";
   EXPECT_LT(p.end->upload_error_result(), 0);
   EXPECT_EQ(p.end->CountRunningUploads(), 0);
+}
+
+// Two machines whose sessions carry the END exchange to each other's end
+// stage: each asks, each confirms, and both go on to the uploads.
+struct Linked : PeerPacketLink, NetSessionHost {
+  explicit Linked(uint64_t id) : id(id), session(*this, *this, nullptr, nullptr) {
+    end = std::make_unique<NetEndStage>(*p.services, *p.standing, session);
+    session.set_end_stage(end.get());
+    session.SetSessionType(2, 0);
+  }
+  uint64_t LocalId() const override { return id; }
+  int32_t SendPeerPacket(uint64_t to, const uint8_t* data, uint32_t length) override {
+    outbox.push_back(std::vector<uint8_t>(data, data + length));
+    (void)to;
+    return kPeerSendOk;
+  }
+  uint32_t DrawSeed() override { return 5; }
+  bool CancelPushed() override { return false; }
+  bool DisconnectRequested() override { return false; }
+  void PlaySystemSound(int32_t) override {}
+  void Deliver(Linked& to) {
+    for (const auto& b : outbox) {
+      if (b[0] == NET_REQUEST_TYPE__LINK_REQUEST) {
+        LinkRequest r;
+        if (DecodeLinkRequest(b.data(), b.size(), id, &r)) to.session.OnLinkRequest(r);
+      } else if (b[0] == NET_REQUEST_TYPE__LINK_RESPONSE) {
+        LinkResponse r;
+        if (DecodeLinkResponse(b.data(), b.size(), id, &r)) to.session.OnLinkResponse(r);
+      } else if (b[0] == NET_REQUEST_TYPE__END_REQUEST || b[0] == NET_REQUEST_TYPE__END_RESPONSE) {
+        EndPacket e;
+        if (DecodeEndPacket(b.data(), b.size(), id, &e)) to.session.OnEndPacket(e);
+        ++end_packets;
+      } else {
+        to.session.OnQueuePacket(id, b.data(), b.size());
+      }
+    }
+    outbox.clear();
+  }
+  uint64_t id;
+  Player p;
+  NetSession session;
+  std::unique_ptr<NetEndStage> end;
+  std::vector<std::vector<uint8_t>> outbox;
+  int32_t end_packets = 0;
+};
+
+void Frame(Linked& a, Linked& b) {
+  a.session.UpdateNetworkSession();
+  b.session.UpdateNetworkSession();
+  a.end->Update();
+  b.end->Update();
+  a.Deliver(b);
+  b.Deliver(a);
+}
+
+void LinkRoom(Linked& a, Linked& b) {
+  a.session.BeginNetLink(0, b.id);
+  b.session.BeginNetLink(1, a.id);
+  for (int i = 0; i < 5 && !b.session.linked(); ++i) Frame(a, b);
+  ASSERT_EQ(b.session.state(), kNetSessionInSession);
+}
+
+TEST(OnlineEndStage, TheEndExchangeGoesThroughTheSession) {
+  // Both battles over: each asks once, each confirms, both go on at once
+  // (long before a second request would go).
+  Linked a(0x500), b(0x400);
+  LinkRoom(a, b);
+  a.end->Begin(100);
+  b.end->Begin(100);
+  for (int i = 0; i < 4; ++i) Frame(a, b);
+  EXPECT_EQ(a.end->stage(), kEndFinished) << "no match-start record: nothing to upload";
+  EXPECT_EQ(b.end->stage(), kEndFinished);
+  EXPECT_EQ(a.end->requests_sent(), 1);
+  EXPECT_EQ(b.end->requests_sent(), 1);
+  EXPECT_EQ(b.session.queue().peer().peer_id, 0u) << "the link's queue was emptied";
+
+  // A stranger's END request is answered but changes nothing.
+  EndPacket stray;
+  stray.sender = 0x999;
+  a.session.OnEndPacket(stray);
+  ASSERT_EQ(a.outbox.size(), 1u);
+  EXPECT_EQ(a.outbox[0][0], NET_REQUEST_TYPE__END_RESPONSE);
+
+  // A battle still running answers "not yet" and records nothing.
+  Linked c(0x500), d(0x400);
+  LinkRoom(c, d);
+  d.end->set_battle_running(true);
+  c.end->Begin(100);
+  for (int i = 0; i < 4; ++i) Frame(c, d);
+  EXPECT_EQ(c.end->stage(), kEndRequesting);
+  EXPECT_EQ(d.end->stage(), kEndIdle);
+  // d's battle ends and it asks: c's early request was not recorded, so
+  // both wait for c's second one, grade x 2 frames after its first.
+  d.end->Begin(100);
+  for (int i = 0; i < 4; ++i) Frame(c, d);
+  EXPECT_EQ(c.end->stage(), kEndRequesting);
+  EXPECT_EQ(d.end->stage(), kEndRequesting);
+  for (int i = 0; i < 200 && !(c.end->IsEndStageDone() && d.end->IsEndStageDone()); ++i) Frame(c, d);
+  EXPECT_EQ(c.end->stage(), kEndFinished);
+  EXPECT_EQ(d.end->stage(), kEndFinished);
+  EXPECT_EQ(c.end->requests_sent(), 2);
 }
 
 }  // namespace end_stage_test
