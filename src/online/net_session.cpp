@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "online/net_bytes.h"
+#include "online/net_profile_messages.h"
+#include "online/online_standing.h"
 #include "online/network_services.h"
 
 namespace online {
@@ -34,6 +36,29 @@ NetSession::NetSession(PeerPacketLink& link, NetSessionHost& host, NetworkServic
 void NetSession::set_end_stage(NetEndStage* end_stage) {
   std::lock_guard<std::mutex> lock(mutex_);
   end_stage_ = end_stage;
+}
+
+void NetSession::set_records(NetBulkTransfer* bulk, OnlineStanding* standing) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bulk_ = bulk;
+  standing_ = standing;
+}
+
+void NetSession::OnBulkPacket(uint64_t sender, const uint8_t* data, size_t size) {
+  BulkPacket packet;
+  if (bulk_ == nullptr || !ParseBulkPacket(data, static_cast<uint32_t>(size), sender, &packet)) return;
+  PeerSource source;
+  source.sender = sender;
+  if (packet.kind == kPacketKindBulkChunk) {
+    bulk_->OnChunk(source, packet);
+  } else {
+    bulk_->OnAnswer(source, packet);
+  }
+}
+
+bool NetSession::records_exchanged() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return exchange_flags_[1] != 0 && exchange_flags_[2] != 0 && exchange_flags_[3] != 0;
 }
 
 void NetSession::SendEndRequest() {
@@ -176,6 +201,9 @@ void NetSession::ClearMatch() {
   msg48_count_ = 0;
   msg160_value_ = msg162_value_ = -1;
   wait_limit_ = 0;
+  part_sizes_[0] = part_sizes_[1] = 0;
+  std::fill(exchange_flags_, exchange_flags_ + 4, uint8_t{0});
+  peer_flag_byte_ = 0;
   if (end_stage_ != nullptr) end_stage_->Clear();
 }
 
@@ -330,6 +358,10 @@ void NetSession::StartMatchSession() {
     BeginMatchSession();
     return;
   }
+  if (bulk_ != nullptr) {
+    bulk_->ResetNetSendState();
+    bulk_->SetPeer(PeerInfoForId(target_));
+  }
   agree_stage_ = 1;
   state_ = kNetSessionStartExchange;
   sub_state_ = 6;
@@ -361,7 +393,63 @@ void NetSession::DecideSides() {
   match_seed_ = first ? local_seed_ : peer_setup_.seed;
 }
 
+void NetSession::PackLocalRecord() {
+  if (bulk_ == nullptr || standing_ == nullptr) return;
+  uint8_t* block = bulk_->send_block();
+  WriteMemberSummary(standing_->own(), false, block);
+  WriteProfileMessage(standing_->own(), block + kMemberSummaryBytes);
+  part_sizes_[0] = static_cast<uint32_t>(kMemberSummaryBytes);
+  part_sizes_[1] = static_cast<uint32_t>(kProfileMessageBytes);
+  // The local profile's flag byte closes the block.
+  block[part_sizes_[0] + part_sizes_[1]] = 0;
+  bulk_->SetSendSource(part_sizes_[0] + part_sizes_[1] + 1);
+  bulk_->SetReceiveTarget();
+  bulk_->StartSend();
+  bulk_->StartReceive();
+}
+
+void NetSession::StepBulkExchange() {
+  if (bulk_ == nullptr || standing_ == nullptr) {
+    exchange_flags_[1] = exchange_flags_[2] = exchange_flags_[3] = 1;
+    return;
+  }
+  bulk_->Tick();
+  if (peer_side_ < 0 || part_sizes_[0] == 0) return;
+  const uint32_t received = bulk_->received();
+  const uint32_t first = part_sizes_[0];
+  const uint32_t both = part_sizes_[0] + part_sizes_[1];
+  const bool complete = bulk_->receive_state() == kBulkDone;
+  if (exchange_flags_[1] != 0 && exchange_flags_[2] != 0 && (exchange_flags_[3] != 0 || !complete)) return;
+  if (received < first) return;
+  if (bulk_buffer_.size() != kBulkBlockBytes) bulk_buffer_.assign(kBulkBlockBytes, 0);
+  const uint32_t n = bulk_->CopyReceived(bulk_buffer_.data(), kBulkBlockBytes);
+  OnlinePlayerRecord& side = standing_->side(peer_side_);
+  // A part the readers refuse is never trusted: the opponent plays with
+  // its statistics started again.
+  if (exchange_flags_[1] == 0 && n >= first) {
+    if (!ReadMemberSummary(bulk_buffer_.data(), first, &side)) side.ResetStats();
+    exchange_flags_[1] = 1;
+  }
+  if (exchange_flags_[2] == 0 && n >= both) {
+    if (!ReadProfileMessage(bulk_buffer_.data() + first, part_sizes_[1], &side)) side.ResetStats();
+    exchange_flags_[2] = 1;
+  }
+  if (exchange_flags_[3] == 0 && complete) {
+    peer_flag_byte_ = n > both ? bulk_buffer_[both] : 0;
+    exchange_flags_[3] = 1;
+  }
+}
+
+bool NetSession::ExchangeComplete() const {
+  const bool transfers_done =
+      bulk_ == nullptr || standing_ == nullptr ||
+      (bulk_->send_state() == kBulkDone && bulk_->receive_state() == kBulkDone);
+  return transfers_done && exchange_flags_[0] != 0 && exchange_flags_[1] != 0 && exchange_flags_[2] != 0 &&
+         exchange_flags_[3] != 0;
+}
+
 void NetSession::StepStartExchange() {
+  StepBulkExchange();
   switch (sub_state_) {
     case 6: {
       if (--timer_ > 0) return;
@@ -370,6 +458,7 @@ void NetSession::StepStartExchange() {
       w.U32(local_seed_);
       for (uint32_t word : local_setup_) w.U32(word);
       queue_.PushSend(message, sizeof message);
+      PackLocalRecord();
       sub_state_ = 7;
       timer_ = kExchangeFrames;
       return;
@@ -388,7 +477,12 @@ void NetSession::StepStartExchange() {
       peer_setup_.seed = r.U32();
       for (uint32_t& word : peer_setup_.words) word = r.U32();
       peer_setup_.valid = 1;
+      exchange_flags_[0] = 1;
       DecideSides();
+      if (standing_ != nullptr) {
+        standing_->CopyOwnToSide(local_side_);
+        standing_->ResetSide(peer_side_);
+      }
       sub_state_ = 8;
       agree_state_ = 0;
       local_choice_ = peer_choice_ = 1;
@@ -403,7 +497,12 @@ void NetSession::StepStartExchange() {
         EndWith(kEndTimeOut);
         return;
       }
-      if (queue_.resend_count() == 0) BeginMatchSession();
+      if (queue_.resend_count() != 0 || !ExchangeComplete()) return;
+      if (bulk_ != nullptr) {
+        bulk_->NextSend();
+        bulk_->NextReceive();
+      }
+      BeginMatchSession();
       return;
     default: return;
   }

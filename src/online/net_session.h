@@ -27,7 +27,9 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
+#include "online/net_bulk_transfer.h"
 #include "online/net_end_stage.h"
 #include "online/net_packet_queue.h"
 #include "online/net_receive.h"
@@ -35,6 +37,7 @@
 namespace online {
 
 class NetworkServices;
+class OnlineStanding;
 
 // What the session needs of the game around it.
 class NetSessionHost {
@@ -96,6 +99,11 @@ class NetSession : public SessionPackets, public NetEndStageLink {
   // The end stage, when it is made after the session (it takes the session
   // as its link).
   void set_end_stage(NetEndStage* end_stage);
+  // The players' records travel as one bulk block during the start
+  // exchange of a matchmaking match: the local record's member summary and
+  // profile message, then a flag byte; the opponent's land in its side's
+  // record of the standing. Without them (null) no records are exchanged.
+  void set_records(NetBulkTransfer* bulk, OnlineStanding* standing);
 
   // ---- NetEndStageLink (under the end stage's lock; they take no lock of
   // the session's, whose handlers call the end stage under theirs)
@@ -131,6 +139,8 @@ class NetSession : public SessionPackets, public NetEndStageLink {
 
   // The receive thread's queue packets for the session queue.
   void OnQueuePacket(uint64_t sender, const uint8_t* data, size_t size);
+  // And its bulk packets, for the records' transfer.
+  void OnBulkPacket(uint64_t sender, const uint8_t* data, size_t size);
 
   // Session messages of the battle and the result flow.
   bool SendMsg(uint8_t type);
@@ -156,6 +166,8 @@ class NetSession : public SessionPackets, public NetEndStageLink {
   bool series_answer_seen() const;
   bool setup_answer(int32_t phase) const;
   int32_t msg160_value() const;
+  // Both records have crossed (the opponent's parts read into its side).
+  bool records_exchanged() const;
   CNetPacketQueue& queue() { return queue_; }
 
  private:
@@ -173,6 +185,9 @@ class NetSession : public SessionPackets, public NetEndStageLink {
   bool AgreeIsOpen() const;
   void Dispatch(const uint8_t* data, int32_t length);
   void DecideSides();
+  void PackLocalRecord();
+  void StepBulkExchange();
+  bool ExchangeComplete() const;
 
   PeerPacketLink& link_;
   NetSessionHost& host_;
@@ -221,6 +236,15 @@ class NetSession : public SessionPackets, public NetEndStageLink {
   int32_t msg160_value_ = -1;
   int32_t msg162_value_ = -1;
   uint32_t wait_limit_ = 0;
+
+  // The records' exchange.
+  NetBulkTransfer* bulk_ = nullptr;
+  OnlineStanding* standing_ = nullptr;
+  uint32_t part_sizes_[2] = {};
+  // Set-up received, first part read, second part read, flag byte taken.
+  uint8_t exchange_flags_[4] = {};
+  uint8_t peer_flag_byte_ = 0;
+  std::vector<uint8_t> bulk_buffer_;
 };
 
 }  // namespace online

@@ -10,7 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "online/net_bulk_transfer.h"
 #include "online/net_game_packets.h"
+#include "online/net_select_entry.h"
+#include "online/online_standing.h"
 
 namespace online {
 namespace session_test {
@@ -45,6 +48,14 @@ struct Host : NetSessionHost {
   std::vector<int32_t> sounds;
 };
 
+struct Game : StandingGameData {
+  bool GetCustomColorEntry(int32_t, int32_t, int32_t*) override { return false; }
+  bool IsCharaSelectable(int32_t) override { return true; }
+  bool IsColourAvailable(int32_t, int32_t) override { return true; }
+  void UnlockItemsByPoints(int32_t, int32_t) override {}
+  uint32_t LocalPanelFigure(int32_t) override { return 0; }
+};
+
 struct Machine {
   Machine(uint64_t id, uint32_t seed) : wire(id), session(wire, host, nullptr, nullptr) {
     host.seed = seed;
@@ -66,6 +77,8 @@ struct Machine {
         if (DecodeLinkResponse(p.data(), p.size(), from, &r)) session.OnLinkResponse(r);
         return;
       }
+      case kPacketKindBulkChunk:
+      case kPacketKindBulkAnswer: session.OnBulkPacket(from, p.data(), p.size()); return;
       default: session.OnQueuePacket(from, p.data(), p.size());
     }
   }
@@ -129,6 +142,36 @@ TEST(OnlineNetSession, TheSmallerSeedIsSideZeroAndBothAgree) {
   ASSERT_EQ(c.session.state(), kNetSessionInSession);
   EXPECT_EQ(d.session.local_side(), 0);
   EXPECT_EQ(c.session.local_side(), 1);
+}
+
+// With the records: each side's record crosses in the bulk block before
+// the match is in session, into the opponent's side of the standing.
+struct RecordMachine : Machine {
+  RecordMachine(uint64_t id, uint32_t seed) : Machine(id, seed), standing(nullptr, &game) {
+    bulk.Init(&wire);
+    standing.own().SetStoredId(id);
+    session.set_records(&bulk, &standing);
+  }
+  void Receive(uint64_t from, const std::vector<uint8_t>& p) { Machine::Receive(from, p); }
+  Game game;
+  OnlineStanding standing;
+  NetBulkTransfer bulk;
+};
+
+TEST(OnlineNetSession, ThePlayersRecordsCrossBeforeTheMatch) {
+  RecordMachine a(0x500, 7000), b(0x400, 9000);
+  const int32_t frames = LinkAndAgree(a, b);
+  ASSERT_EQ(a.session.state(), kNetSessionInSession);
+  ASSERT_EQ(b.session.state(), kNetSessionInSession);
+  EXPECT_TRUE(a.session.records_exchanged());
+  EXPECT_TRUE(b.session.records_exchanged());
+  EXPECT_LT(frames, 600);
+  // a is side 0: its own record there, b's in side 1; and the other way.
+  EXPECT_EQ(a.standing.side(0).stored.id, 0x500u);
+  EXPECT_EQ(a.standing.side(1).stored.id, 0x400u);
+  EXPECT_EQ(b.standing.side(1).stored.id, 0x400u);
+  EXPECT_EQ(b.standing.side(0).stored.id, 0x500u);
+  EXPECT_EQ(a.bulk.send_state(), kBulkIdle) << "both transfers ended";
 }
 
 TEST(OnlineNetSession, SessionMessagesAndSyncPoints) {
