@@ -2,6 +2,7 @@
 // small session records.
 #include "online/net_receive_control.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -105,6 +106,13 @@ bool NetTrainingSelection::IsValid(int32_t character_count) const {
     if (c < 0 || c >= character_count) return false;
   }
   return true;
+}
+
+void NetIdText_Copy(const NetIdText& source, NetIdText* destination) {
+  destination->valid = true;
+  destination->id = source.id;
+  std::snprintf(destination->text, sizeof destination->text, "%llu", static_cast<unsigned long long>(source.id));
+  destination->word = source.word;
 }
 
 }  // namespace online

@@ -133,4 +133,16 @@ class CNetworkWantPlayerMatch {
   NetPeerInfo peer_;
 };
 
+// A storefront id with its decimal text, as the ranking board keeps it.
+struct NetIdText {
+  bool valid = false;
+  uint64_t id = 0;
+  int32_t word = 0;
+  char text[64] = {};
+};
+// The destination becomes valid with the source's id and word, the text
+// printed again from the id (never copied: a source's text may be stale or
+// unterminated).
+void NetIdText_Copy(const NetIdText& source, NetIdText* destination);
+
 }  // namespace online

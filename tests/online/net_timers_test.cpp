@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -151,6 +152,19 @@ TEST(NetReceiveControl, TrainingSelectionAndMatchKindClear) {
   k.Clear();
   EXPECT_EQ(k.last_kind, -1);
   EXPECT_FALSE(k.live);
+}
+
+TEST(NetReceiveControl, AnIdTextIsPrintedAgainFromItsId) {
+  NetIdText from;
+  from.id = 76561197960265729ull;
+  from.word = 3;
+  std::memset(from.text, 'x', sizeof from.text);  // stale and unterminated
+  NetIdText to;
+  NetIdText_Copy(from, &to);
+  EXPECT_TRUE(to.valid);
+  EXPECT_EQ(to.id, from.id);
+  EXPECT_EQ(to.word, 3);
+  EXPECT_STREQ(to.text, "76561197960265729");
 }
 
 }  // namespace timerstest
