@@ -180,6 +180,14 @@ TEST(ChannelEndToEnd, ThreePlayersDeliverEveryPayloadOnceInOrderAndSwapABulkBloc
   const fs::path root = fs::temp_directory_path() / ("vrk-channel-e2e-" + std::to_string(::getpid()));
   fs::remove_all(root);
   fs::create_directories(root);
+  // The folder goes however the case ends.
+  struct Cleanup {
+    fs::path root;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    }
+  } cleanup{root};
   {
     testsupport::VrkgameServerProcess server(root / "server");
     if (!server.why_not.empty()) {
@@ -333,7 +341,6 @@ TEST(ChannelEndToEnd, ThreePlayersDeliverEveryPayloadOnceInOrderAndSwapABulkBloc
     for (auto& p : players) p->receiver.Stop();
     players.clear();
   }
-  fs::remove_all(root);
 }
 
 }  // namespace channel_e2e
