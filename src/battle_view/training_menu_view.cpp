@@ -267,11 +267,11 @@ void TmDrawPage(training::CTrainingMenuCS& m, int32_t alpha) {
 }  // namespace
 
 void ValuePicker_Draw() {
-  const training::TrainingValuePicker& picker = training::ValuePicker();
+  training::TrainingValuePicker& picker = training::ValuePicker();
   if (picker.alpha <= 0) return;
   const int32_t p = picker.priority;
   const uint32_t white = TmAlpha(0xFFFFFFu, picker.alpha);
-  TmText(640 - TmTextWidth(picker.title) / 2, 72, picker.title, white, p + 2);
+  TmText(640 - TmTextWidth(picker.title) / 2, 72, picker.title, white, p + 1);
   const int32_t count = static_cast<int32_t>(picker.entries.size());
   for (int32_t i = 0; i < training::TrainingValuePicker::kVisibleRows; ++i) {
     const int32_t index = picker.top + i;
@@ -280,7 +280,16 @@ void ValuePicker_Draw() {
     TmText(404, y, picker.entries[static_cast<size_t>(index)], index == picker.cursor ? TmAlpha(0xFFE060u, picker.alpha) : white,
          p + 2);
     TmQuad(324, y + 27, 570, 2, TmAlpha(0x808080u, picker.alpha), p + 1);
-    if (index == picker.cursor) TmQuad(330, y - 2, 560, 28, TmAlpha(0x3060A0u, picker.alpha * 3 / 4), p + 1);
+    if (index == picker.cursor) {
+      scene::CSelectCursor& c = picker.cursorSprite;
+      c.x = 634;
+      c.y = y + 11;
+      c.priority = p + 1;
+      c.alpha = picker.alpha;
+      c.visible = 1;
+      c.SyncAnimations();
+      c.Render();
+    }
   }
   if (count > training::TrainingValuePicker::kVisibleRows) {
     scene::DrawScrollBar(940, 140, picker.top, training::TrainingValuePicker::kVisibleRows, count, 440, picker.alpha,

@@ -178,6 +178,7 @@ void TrainingValuePicker::Open(int32_t current, int32_t openMode) {
   const int32_t count = static_cast<int32_t>(entries.size());
   if (count > kVisibleRows) top = std::min(count - kVisibleRows, current - 5);
   if (top < 0) top = 0;
+  cursorSprite.SetKind(1);
   state = 1;
   firstFrame = 1;
   frameCount = 0;
@@ -269,6 +270,7 @@ void TrainingValuePicker::Update() {
   }
   firstFrame = state != entered ? 1 : 0;
   frameCount = state != entered ? 0 : frameCount + 1;
+  cursorSprite.Update();
   inputDirection = 0;
   inputDecide = inputCancel = inputDefault = 0;
 }

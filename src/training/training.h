@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/select_cursor.h"
+
 namespace core { class CSquirrel; }
 
 namespace training {
@@ -269,6 +271,8 @@ struct TrainingValuePicker {
   int32_t mode = 0;       // 0 a choice list, 1 a delay or rate
   int32_t defaultIndex = -1;
   int32_t priority = 0;
+  // On the cursor's row; kind 1 from each opening.
+  scene::CSelectCursor cursorSprite;
 };
 
 // The program's one picker.

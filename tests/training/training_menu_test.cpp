@@ -393,8 +393,15 @@ TEST_F(TrainingMenuTest, TheRatePickerSetsARandomChoicesRate) {
   ASSERT_EQ(ValuePicker().isOpen, 1);
   EXPECT_EQ(ValuePicker().entries.size(), 11u);
   EXPECT_EQ(ValuePicker().cursor, 5) << "50 per cent";
+  EXPECT_EQ(ValuePicker().cursorSprite.kind, 1);
   for (int32_t f = 0; f < 8; ++f) Step();
   Step(Dir(2));
+  // The picker's own cursor stands on its cursor's row.
+  battle_view::ValuePicker_Draw();
+  EXPECT_EQ(ValuePicker().cursorSprite.x, 634);
+  EXPECT_EQ(ValuePicker().cursorSprite.y, 130 + 36 * (ValuePicker().cursor - ValuePicker().top) + 11);
+  EXPECT_EQ(ValuePicker().cursorSprite.visible, 1);
+  EXPECT_EQ(ValuePicker().cursorSprite.alpha, 255);
   Step(decide);
   for (int32_t f = 0; f < 10 && ValuePicker().isOpen != 0; ++f) Step();
   Step();
