@@ -502,6 +502,9 @@ bool COptionLicense::HookButtons(const input::CPadSnapshot& snapshot, int32_t* o
 
 void COptionLicense::Draw() {
   ++frame_counter_;
+  // Without its text the page draws nothing at all, not even the dimming:
+  // it only waits to be closed.
+  if (LicenceLineCount() == 0) return;
   const float z = ZoomFraction();
   const float f = IsClosing() ? 1.0f - z : z;
   const float s = f * f;
@@ -509,7 +512,6 @@ void COptionLicense::Draw() {
   const int32_t alpha = static_cast<int32_t>(127.5f * z);
   const uint32_t dim = static_cast<uint32_t>(IsClosing() ? 127 - alpha : alpha) << 24;
   gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, dim, dim, dim, dim, p - 2, 1);
-  if (LicenceLineCount() == 0) return;
   const int32_t hs = static_cast<int32_t>(608.0f * f);
   if (hs > 80) DrawWindowFrame(1280, hs, 0, 366 - hs / 2, 366 + hs / 2);
   const uint32_t colour = static_cast<uint32_t>(255.0f * f) << 24 | 0xFFFFFFu;

@@ -23,6 +23,7 @@
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "core/settings.h"
+#include "gfx/draw_list.h"
 #include "input/keyboard_bindings.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
@@ -507,6 +508,28 @@ TEST_F(Options, TheLicencePageScrollsWithinItsLinesAndClosesOnDecide) {
   Tap(*page, kRight);
   EXPECT_EQ(static_cast<COptionLicense&>(*page).FirstLine(), 0);
   ReleaseLicenceText();
+}
+
+// Without its text file the licence page draws nothing at all (no window,
+// no dimming) and still closes on decide.
+TEST_F(Options, TheLicencePageWithoutItsTextDrawsNothingAndCloses) {
+  std::filesystem::remove(kRoot / "System/str_jp/LicenseTxt.csv");
+  LoadLicenceText();
+  ASSERT_EQ(LicenceLineCount(), 0);
+  gfx::CDrawList* list = gfx::GetDefaultDrawList();
+  const bool made = !list->HasBuckets();
+  if (made) gfx::CDrawList::Create(list, 1600, 64);
+  gfx::CDrawList::Reset(list);
+  std::unique_ptr<COptionCSComponent> page = Open(8);
+  for (int f = 0; f < 12; ++f) {
+    Frame({});
+    page->Update();
+    page->Draw();
+  }
+  EXPECT_EQ(list->Cursor(), 0u) << "something was drawn";
+  EXPECT_EQ(Tap(*page, kDecide), kPageClose);
+  gfx::CDrawList::Reset(list);
+  if (made) gfx::CDrawList::Release(list);
 }
 
 // Each page against its table: the window's height, and every item's place
