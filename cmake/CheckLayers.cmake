@@ -97,7 +97,7 @@ set(BATTLE_STATE_CALLS
   "save 4"
   "select 46"
   "training 40"
-  "tutorial 24"
+  "tutorial 19"
   "vs_screen 14"
 )
 

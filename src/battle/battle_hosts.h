@@ -189,6 +189,16 @@ class BtlTrainingHost {
   virtual bool TrainingRestarting() = 0;
 };
 
+// What a running lesson rules for the frame's hits, which the battle keeps
+// in its tutorial words: whether they may knock out, the lesson's counter
+// hit setting, and whether counter hits are forced to "always" (a script
+// input mode or a playback runs).
+struct BtlLessonHitRules {
+  int32_t allow_ko = 0;
+  int32_t counter_hit = 0;
+  int32_t force_counter = 0;
+};
+
 // What the process asks of the tutorial's lessons (game modes 4 and 5).
 class BtlTutorialHost {
  public:
@@ -200,9 +210,13 @@ class BtlTutorialHost {
   // request is served (battle_slots.h) and the lesson follows the hold a
   // load starts.
   virtual void ProcessTutorialStateSlot() = 0;
-  // The running lesson's step (each update step); its talk pages on the
-  // frame's input.
-  virtual void UpdateTutorialLesson(const BtlFrameInput& input) = 0;
+  // The running lesson's rules for the frame's hits, asked each update step
+  // before the lesson's step: false outside the lesson modes, when the
+  // battle's words stay as they are.
+  virtual bool LessonHitRules(BtlLessonHitRules* rules) = 0;
+  // The running lesson's step (each update step) over the battle it is
+  // shown; its talk pages on the frame's input.
+  virtual void UpdateTutorialLesson(const BattleView& view, const BtlFrameInput& input) = 0;
   // The battle's start set-up in the lesson modes (game modes 4 and 5):
   // the lesson's round restarts (its fighters placed by the lesson, its
   // counters from zero); and whether a playback (the example, the last

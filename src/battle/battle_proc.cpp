@@ -501,7 +501,18 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   // the mode's panels).
   if (U) {
     Trace("UpdateTutorialLesson");
-    BtlState().hosts.tutorial->UpdateTutorialLesson(Btl_FrameInput());
+    // The lesson's rules for the frame's hits come first: the hit
+    // resolution later in the frame reads them, and they are written each
+    // frame from what the lesson holds, so never a stale lesson's (nor,
+    // for a frame a rollback steps again, another frame's).
+    BtlLessonHitRules rules;
+    if (BtlState().hosts.tutorial->LessonHitRules(&rules)) {
+      BtlTutorialSettings& lesson = BtlState().BtlTutorialSettings;
+      lesson.allow_ko = rules.allow_ko;
+      lesson.counter_hit = rules.counter_hit;
+      lesson.force_counter = rules.force_counter;
+    }
+    BtlState().hosts.tutorial->UpdateTutorialLesson(BattleView(BtlState()), Btl_FrameInput());
   }
   // 8. The combo bookkeeping with both sides' combo and hit displays, then
   // the numbers the head-up display shows; the GRV gauge and its judge

@@ -85,7 +85,8 @@ class NoTutorial : public BtlTutorialHost {
  public:
   void RestoreTutorialLesson() override {}
   void ProcessTutorialStateSlot() override { BtlSlots_RunTutorial(); }
-  void UpdateTutorialLesson(const BtlFrameInput& /*input*/) override {}
+  bool LessonHitRules(BtlLessonHitRules* /*rules*/) override { return false; }
+  void UpdateTutorialLesson(const BattleView& /*view*/, const BtlFrameInput& /*input*/) override {}
   void RestartTutorialRound() override {}
   bool TutorialPlaybackRunning() override { return false; }
   void PickTutorialHint() override {}

@@ -4,6 +4,7 @@
 #include "battle/battle_state.h"
 #include "battle/chara_input.h"
 #include "battle/records/frame_input.h"
+#include "battle/view.h"
 #include "core/battle_setting.h"
 #include "input/pad_input.h"
 #include "scene/scene_control.h"
@@ -41,29 +42,32 @@ bool LessonBattleHost::FeedLessonInput(const PLAYER_DATA* body, int32_t* directi
   return LessonMode() && TutorialManager().FeedInput(body, direction, buttons) != 0;
 }
 
-void LessonBattleHost::UpdateTutorialLesson(const BtlFrameInput& input) {
-  if (!LessonMode()) return;
-  CTutorialManager& manager = TutorialManager();
+bool LessonBattleHost::LessonHitRules(BtlLessonHitRules* rules) {
+  if (!LessonMode()) return false;
+  const CTutorialManager& manager = TutorialManager();
   // The battle's hits knock out in a lesson only when the lesson is one of
   // knock-outs; nothing else tells the hit resolution, which otherwise
   // holds the opponent at no life, never down, until the lesson's clock
-  // runs out. Written each frame, it is the lesson's, never a stale one.
-  BtlState().BtlTutorialSettings.allow_ko = manager.IsKoLesson() ? 1 : 0;
-  // The lesson's counter hits, read by the hit resolution later in the
-  // frame: its own setting, forced to "always" while a script input mode or
-  // a playback runs. Written each frame from what the lesson's state holds,
-  // it is never a stale lesson's (nor a frame stepped again by a rollback
-  // another's).
+  // runs out.
+  rules->allow_ko = manager.IsKoLesson() ? 1 : 0;
+  // The lesson's counter hits: its own setting, forced to "always" while a
+  // script input mode or a playback runs.
   const CTutorialInfo_Item* lesson = manager.GetCurrentLesson();
   const int32_t counter = manager.GetCounterHitSetting();
-  BtlState().BtlTutorialSettings.counter_hit = lesson != nullptr ? lesson->counterhit : 0;
-  BtlState().BtlTutorialSettings.force_counter = lesson != nullptr && counter != lesson->counterhit ? 1 : 0;
+  rules->counter_hit = lesson != nullptr ? lesson->counterhit : 0;
+  rules->force_counter = lesson != nullptr && counter != lesson->counterhit ? 1 : 0;
+  return true;
+}
+
+void LessonBattleHost::UpdateTutorialLesson(const BattleView& view, const BtlFrameInput& input) {
+  if (!LessonMode()) return;
+  CTutorialManager& manager = TutorialManager();
   // The lesson is judged each frame the battle runs; its talk below holds
   // the battle and pages on the player's pushes.
   manager.UpdateLesson();
   // A played example (or the replayed last attempt) has run out: the lesson
   // starts again for the player's own try, as the lesson menu's retry does.
-  if (manager.Round().playback_ended != 0 && BtlState().BtlHoldWords.pause_state == 0) {
+  if (manager.Round().playback_ended != 0 && view.Record().BtlHoldWords.pause_state == 0) {
     manager.Retry();
     return;
   }
@@ -77,7 +81,7 @@ void LessonBattleHost::UpdateTutorialLesson(const BtlFrameInput& input) {
   // count as the attacks the pad's settings give them.
   const int32_t side = g_BtlSetting.GetMainSide() & 1;
   const int32_t pad = input.players[side].pad;
-  const SideLineEntry& line = BtlState().SideLines[side].entries[0];
+  const SideLineEntry& line = view.Record().SideLines[side].entries[0];
   TalkButtons buttons;
   buttons.held = static_cast<uint32_t>(FrameInput_HeldAttackBits(input, pad, line.buttons));
   // A keyboard player's attacks come in beside the pad's, from the battle's

@@ -17,7 +17,8 @@ class LessonBattleHost : public battle::BtlTutorialHost {
 
   void ResetTutorials() override;
   int32_t SceneFlowMode() override;
-  void UpdateTutorialLesson(const battle::BtlFrameInput& input) override;
+  bool LessonHitRules(battle::BtlLessonHitRules* rules) override;
+  void UpdateTutorialLesson(const battle::BattleView& view, const battle::BtlFrameInput& input) override;
   void RestoreTutorialLesson() override;
   void ProcessTutorialStateSlot() override;
   void RestartTutorialRound() override;

@@ -151,7 +151,7 @@ TEST_F(LessonEndTest, TheEndTalkPlaysBeforeTheLessonIsHandedOver) {
   EXPECT_EQ(TutorialManager().GetTalkRow(), 1);
   // The battle frame's lesson step takes the talk's frame too.
   const int32_t frames = TutorialManager().TalkReader().item_frames;
-  BtlProc_Tutorial().UpdateTutorialLesson(BtlFrameInput{});
+  BtlProc_Tutorial().UpdateTutorialLesson(BattleView(BtlState()), BtlFrameInput{});
   EXPECT_EQ(TutorialManager().TalkReader().item_frames, frames + 1);
   Steps(204, 300, kTalkInputDecide);
   EXPECT_EQ(BtlResult_Get().finish_state, 205);
@@ -181,7 +181,7 @@ TEST_F(LessonEndTest, TheTalkPagesOnThePadsDecideAndOnTheKeyboardsAlike) {
       const bool pressed = frame % 20 == 19;
       input.key_buttons[0] = source == kKeyboard && pressed ? 8 : 0;
       BtlState().SideLines[1].entries[0].buttons[3] = source == kPad && pressed ? 1 : 0;
-      BtlProc_Tutorial().UpdateTutorialLesson(input);
+      BtlProc_Tutorial().UpdateTutorialLesson(BattleView(BtlState()), input);
     }
     BtlState().SideLines[1].entries[0].buttons[3] = 0;
     EXPECT_GT(frame, 20) << "the talk played";
