@@ -263,7 +263,7 @@ void BattleViewPresenter::DrawPanels(const BattleView& view, bool, bool full) {
   // After an online match, the players' whole cards at the bottom.
   PlayerPlate_DrawResultCards();
   // A score attack round's bonus rows.
-  ScoreBonus_Draw();
+  ScoreBonus_Draw(score_sheet_);
   // The arcade-style training's play-time countdown.
   const CAppCredit& credit = GetAppCredit();
   for (int32_t side = 0; side < 2; ++side) {
@@ -318,6 +318,7 @@ void BattleViewPresenter::ReleaseBattleResources() {
   PcAuraEffect_ReleaseAll();
   BattlePlates_Release();
   Chara_ReleaseDataSetPalettes();
+  score_sheet_.Release();
 }
 
 void BattleViewPresenter::FreePlateTextures(int32_t player) {

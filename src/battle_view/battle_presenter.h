@@ -14,6 +14,7 @@
 #include "battle/battle_proc.h"
 #include "battle/view.h"
 #include "battle_view/chara_draw_battle.h"
+#include "battle_view/score_bonus_rows.h"
 
 namespace battle_view {
 
@@ -62,6 +63,7 @@ class BattleViewPresenter : public battle::BtlPresenter {
 
  private:
   BattleViewMatrices matrices_ = MakeBattleViewMatrices(battle::CBtlCamera{});
+  ScoreBonusSheet score_sheet_;
 };
 
 // The one presenter the shell hands in.

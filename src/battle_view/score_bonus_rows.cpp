@@ -21,21 +21,6 @@ uint32_t WithAlpha(uint32_t rgb, int32_t alpha) {
   return static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24 | (rgb & 0xFFFFFFu);
 }
 
-// The system sheet the heading and the separator are cut from, loaded the
-// first time a list shows. Without it those rows are left out: a plain
-// white quad in their place reads as a fault, not a design.
-constexpr const char* kSystemSpriteSheetPath = "./grpdat/System/sys_sprite00";
-gfx::DxTexHandle g_sprite_sheet = nullptr;
-bool g_sprite_sheet_tried = false;
-
-gfx::DxTexHandle SystemSpriteSheet() {
-  if (!g_sprite_sheet_tried) {
-    g_sprite_sheet_tried = true;
-    g_sprite_sheet = gfx::LoadTextureFromFile(kSystemSpriteSheetPath);
-  }
-  return g_sprite_sheet;
-}
-
 }  // namespace
 
 std::vector<ScoreBonusCell> ScoreBonus_Cells(const ScoreBonusList& l) {
@@ -87,7 +72,21 @@ ScoreBonusDigits ScoreBonus_Digits(int32_t amount) {
   return d;
 }
 
-void ScoreBonus_Draw() {
+void ScoreBonusSheet::Release() {
+  if (texture_ != nullptr) gfx::DeleteDxTexture(texture_);
+  texture_ = nullptr;
+  tried_ = false;
+}
+
+gfx::DxTexHandle ScoreBonusSheet::Get() {
+  if (!tried_) {
+    tried_ = true;
+    texture_ = gfx::LoadTextureFromFile(kSystemSpriteSheetPath);
+  }
+  return texture_;
+}
+
+void ScoreBonus_Draw(ScoreBonusSheet& sheet_source) {
   const ScoreBonusList& l = ScoreBonus_Get();
   if (l.rowsActive == 0) return;
   gfx::CBMFont* font = FindBMFontSlot20();
@@ -120,7 +119,7 @@ void ScoreBonus_Draw() {
     y += 32;
     if (r.kind == 8) y -= 16;
   }
-  if (gfx::DxTexHandle sheet = SystemSpriteSheet(); sheet != nullptr) {
+  if (gfx::DxTexHandle sheet = sheet_source.Get(); sheet != nullptr) {
     for (const ScoreBonusCell& c : ScoreBonus_Cells(l))
       gfx::DrawTexQuad(nullptr, sheet, c.x, c.y, c.w, c.h, c.u, c.v, c.uw, c.vh, c.colour, 0, 766, 0);
   }

@@ -13,12 +13,32 @@
 #include <vector>
 
 #include "battle/score_bonus_list.h"
+#include "gfx/dx_texture.h"
 
 namespace battle_view {
 
+// The system sheet the heading and the separator are cut from, loaded the
+// first time a list shows and released with the battle's resources.
+// Without it those rows are left out: a plain white quad in their place
+// reads as a fault, not a design.
+inline constexpr const char* kSystemSpriteSheetPath = "./grpdat/System/sys_sprite00";
+class ScoreBonusSheet {
+ public:
+  ScoreBonusSheet() = default;
+  ScoreBonusSheet(const ScoreBonusSheet&) = delete;
+  ScoreBonusSheet& operator=(const ScoreBonusSheet&) = delete;
+  ~ScoreBonusSheet() = default;  // the device owns what is left at exit
+  gfx::DxTexHandle Get();
+  void Release();
+
+ private:
+  gfx::DxTexHandle texture_ = nullptr;
+  bool tried_ = false;
+};
+
 // The list itself and its steps are the battle's (battle/score_bonus_list.h);
 // this draws it.
-void ScoreBonus_Draw();
+void ScoreBonus_Draw(ScoreBonusSheet& sheet);
 
 // How a row is drawn this frame: x and alpha of its slide-in.
 struct ScoreBonusRowLook {
@@ -43,6 +63,6 @@ struct ScoreBonusCell {
   int32_t u = 0, v = 0, uw = 0, vh = 0;
   uint32_t colour = 0;
 };
-std::vector<ScoreBonusCell> ScoreBonus_Cells(const ScoreBonusList& list);
+std::vector<ScoreBonusCell> ScoreBonus_Cells(const battle::ScoreBonusList& list);
 
 }  // namespace battle_view
