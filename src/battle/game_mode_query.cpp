@@ -70,6 +70,8 @@ bool GameMode_IsStagePassed(int32_t stage) {
 
 int32_t GameMode_GetActiveChara() { return ActiveInfo().chara_no; }
 
+int32_t GameMode_GetModeCounter() { return ActiveInfo().route_word; }
+
 int32_t CurrentChara_GetTalkMode(int32_t flag) {
   if (flag == 1) return 2;
   const int32_t no = ActiveInfo().chara_no;

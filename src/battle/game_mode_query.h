@@ -41,6 +41,9 @@ int32_t GameMode_GetCurrentStageNumber();
 // True when a stage before the current one on the loaded route is `stage`.
 bool GameMode_IsStagePassed(int32_t stage);
 int32_t GameMode_GetActiveChara();
+// The branch counter the talks of the active player's mode read: the route
+// word of its record, 0 from the mode's start.
+int32_t GameMode_GetModeCounter();
 // How the active player's talks end: 2 when `flag` is 1; else 1 when the
 // active character's table entry has its talk flag ("CPartFlag") set (its
 // ending leads on to a further talk), 0 otherwise or without an entry.

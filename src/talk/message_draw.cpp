@@ -404,9 +404,8 @@ void CD3DXTalkMessageDraw::JumpToLabel(const std::string& label, uint32_t from) 
 
 bool CD3DXTalkMessageDraw::StartTextId(int32_t id, uint32_t at) {
   std::string first, second;
-  TalkCommandHost& host = host_ != nullptr ? *host_ : default_host_;
   const uint32_t block = TextBlockLength(text_ + at, length_ - at);
-  if (block == 0 || !host.FindTextPairById(id, &first, &second)) return false;
+  if (block == 0 || !hosts_.flow.FindTextPairById(id, &first, &second)) return false;
   // Two lines in a buffer of fixed size: a pair too long is cut at a
   // character, never inside one.
   text_id_buffer_ = CutAtCharacter(first + "\n" + second, kTalkTextIdBuffer - 1);
@@ -421,7 +420,6 @@ bool CD3DXTalkMessageDraw::StartTextId(int32_t id, uint32_t at) {
 }
 
 bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args_at) {
-  TalkCommandHost& host = host_ != nullptr ? *host_ : default_host_;
   const bool has_list = args_at < length_ && text_[args_at] == '<';
   TalkTagArgs a(text_, length_, has_list ? args_at + 1 : args_at);
   const uint32_t after_name = args_at;
@@ -441,11 +439,11 @@ bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args
   if (!has_list) {
     // Without a list most commands do nothing; those that read their first
     // value as 0 without one still act on it.
-    if (name == "@JUMP@" && host.ChoiceResult() == 0) {
+    if (name == "@JUMP@" && hosts_.flow.ChoiceResult() == 0) {
       SetWait(kWaitCall, 0, 0);
-      host.PushCallFrame(std::string(), TalkLabelPattern(std::string()));
+      hosts_.flow.PushCallFrame(std::string(), TalkLabelPattern(std::string()));
     } else if (name == "@CHANGE@") {
-      host.SetDimScreen(0);
+      hosts_.flow.SetDimScreen(0);
     }
     SkipPastCloser(after_name);
     return true;
@@ -464,18 +462,18 @@ bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args
         a.Str(&label, false);
       }
     }
-    if (n == -1 || n == host.ChoiceResult()) {
+    if (n == -1 || n == hosts_.flow.ChoiceResult()) {
       SetWait(kWaitCall, 0, 0);
-      host.PushCallFrame(file, TalkLabelPattern(std::string()));
+      hosts_.flow.PushCallFrame(file, TalkLabelPattern(std::string()));
     } else if (n == -2) {
       SetWait(kWaitCall, 0, 0);
-      host.PushCallFrame(file, TalkLabelPattern(label));
+      hosts_.flow.PushCallFrame(file, TalkLabelPattern(label));
     }
   } else if (name == "@GO_SUB@") {
     std::string label;
     a.Str(&label, false);
     SetWait(kWaitCall, 0, 0);
-    host.PushCallFrame(std::string(), TalkLabelPattern(label));
+    hosts_.flow.PushCallFrame(std::string(), TalkLabelPattern(label));
   } else if (name == "@IF_GOTO@") {
     int32_t kind = 0;
     if (!a.Int(&kind, true)) {
@@ -490,7 +488,7 @@ bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args
       return true;
     }
     if (kind == 1 && a.Str(&chara, true)) {
-      const int32_t passed = host.CharaPassed(chara);
+      const int32_t passed = hosts_.record.CharaPassed(chara);
       if (passed >= 0 && a.Str(&label_a, true) && a.Str(&label_b, true) && a.Int(&m, false)) {
         const bool take_a = m == -1 ? passed == 1 : m == 1;
         JumpToLabel(take_a ? label_a : label_b, 0);
@@ -498,8 +496,8 @@ bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args
       }
     } else if (kind == 2 && a.Int(&n, true) && a.Str(&label_a, true) && a.Str(&label_b, true)) {
       a.Int(&m, false);
-      int32_t c = host.ModeCounter() < n ? 1 : 0;
-      if (host.BranchOverride() == 0) c = host.ResolveModeSetting(c);
+      int32_t c = hosts_.record.ModeCounter() < n ? 1 : 0;
+      if (hosts_.flow.BranchOverride() == 0) c = hosts_.flow.ResolveModeSetting(c);
       // Searched from after the tag: a label before it is not found.
       uint32_t after = a.Pos();
       const char* close = after < length_ ? static_cast<const char*>(std::memchr(text_ + after, '>', length_ - after))
@@ -508,7 +506,7 @@ bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args
       JumpToLabel(c == 1 ? label_b : label_a, after);
       return true;
     } else if (kind == 3 && a.Str(&label_a, true) && a.Str(&label_b, true)) {
-      const int32_t r = host.ChoiceResult();
+      const int32_t r = hosts_.flow.ChoiceResult();
       if (r == 0 || r == 1) {
         JumpToLabel(r == 0 ? label_a : label_b, 0);
         return true;
@@ -517,7 +515,7 @@ bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args
   } else if (name == "@OVERRIDE_IF_GOTO_BRANCH@") {
     int32_t n = 0;
     a.Int(&n, false);
-    host.SetBranchOverride(n);
+    hosts_.flow.SetBranchOverride(n);
   } else if (name == "@JUNCTION@") {
     int32_t n = 0;
     std::vector<std::string> texts;
@@ -530,12 +528,12 @@ bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args
         texts.push_back(text);
       }
     }
-    host.SetChoiceTexts(std::move(texts));
+    hosts_.flow.SetChoiceTexts(std::move(texts));
     SetWait(kWaitChoice, 0, 0);
   } else if (name == "@SQ_CALL@") {
     int32_t n = 0;
     a.Int(&n, false);
-    host.CallScript(n);
+    hosts_.flow.CallScript(n);
   } else if (name == "@SYSTEM@") {
     std::string digits;
     uint32_t p = a.Pos();
@@ -543,27 +541,27 @@ bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args
       if (text_[p] != ' ' && text_[p] != '\t') digits += text_[p];
       ++p;
     }
-    host.WindowControl(static_cast<int32_t>(std::strtol(digits.c_str(), nullptr, 10)));
+    hosts_.flow.WindowControl(static_cast<int32_t>(std::strtol(digits.c_str(), nullptr, 10)));
   } else if (name == "@CHANGE@") {
     int32_t m = 0;
     a.Int(&m, false);
-    if (m == 0 || m == 1) host.SetDimScreen(m);
+    if (m == 0 || m == 1) hosts_.flow.SetDimScreen(m);
   } else if (name == "@FORCE_SENDING_MESSAGE@") {
     int32_t on = 0, speed = 0, voiced = 0, plain = 0;
     if (a.Int(&on, true) && a.Int(&speed, true) && a.Int(&voiced, true) && a.Int(&plain, false))
-      host.SetAdvanceMode(on, speed, voiced, plain);
+      hosts_.flow.SetAdvanceMode(on, speed, voiced, plain);
   } else if (name == "@DRAW_EFFECT@") {
     int32_t m = 0;
     a.Int(&m, false);
-    if (m == 0 || m == 1) host.SetMonoEffect(m);
+    if (m == 0 || m == 1) hosts_.pictures.SetMonoEffect(m);
   } else if (name == "@TALK_IN@") {
-    host.ClearOverlayColour();
+    hosts_.pictures.ClearOverlayColour();
   } else if (name == "@GET@") {
     int32_t kind = 0, value = 0;
     if (a.Int(&kind, true) && a.Int(&value, false)) {
       char text[512];
       if (kind == 0) {
-        const std::string format = host.NoticeText(0);
+        const std::string format = hosts_.flow.NoticeText(0);
         // A format from the texts file is used only when it takes the
         // number and nothing else.
         if (FormatTakesOne(format, 'd')) {
@@ -571,15 +569,15 @@ bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args
         } else {
           std::snprintf(text, sizeof text, "%d", value);
         }
-        host.ShowNotice(text);
+        hosts_.flow.ShowNotice(text);
       } else if (kind == 2) {
-        const std::string format = host.NoticeText(2);
+        const std::string format = hosts_.flow.NoticeText(2);
         if (FormatTakesOne(format, 's')) {
           std::snprintf(text, sizeof text, format.c_str(), "[deb]");
         } else {
           std::snprintf(text, sizeof text, "%s", "[deb]");
         }
-        host.ShowNotice(text);
+        hosts_.flow.ShowNotice(text);
       }
     }
   } else if (name == "@TEXT_ID@") {
@@ -597,7 +595,6 @@ bool CD3DXTalkMessageDraw::RunFlowCommand(const std::string& name, uint32_t args
 }
 
 bool CD3DXTalkMessageDraw::RunSceneCommand(const std::string& name, uint32_t args_at) {
-  TalkCommandHost& host = host_ != nullptr ? *host_ : default_host_;
   const bool has_list = args_at < length_ && text_[args_at] == '<';
   TalkTagArgs a(text_, length_, has_list ? args_at + 1 : args_at);
   if (name == "@BG_IN@") {
@@ -609,37 +606,37 @@ bool CD3DXTalkMessageDraw::RunSceneCommand(const std::string& name, uint32_t arg
         a.SkipComma();
         a.Int(&condition, false);
       }
-      host.ShowBackground(picture, preset, condition);
+      hosts_.pictures.ShowBackground(picture, preset, condition);
     }
   } else if (name == "@EVENTCG_IN@") {
     int32_t slot = 0, unused = 0, code = 0;
     std::string picture;
     if (a.Int(&slot, true) && a.Str(&picture, true) && a.Int(&unused, true) && a.Int(&code, false))
-      host.ShowEventCg(slot, picture, code);
+      hosts_.pictures.ShowEventCg(slot, picture, code);
   } else if (name == "@EVENTCG_OUT@") {
     int32_t slot = 0, unused = 0, code = 0;
-    if (a.Int(&slot, true) && a.Int(&unused, true) && a.Int(&code, false)) host.HideEventCg(slot, code);
+    if (a.Int(&slot, true) && a.Int(&unused, true) && a.Int(&code, false)) hosts_.pictures.HideEventCg(slot, code);
   } else if (name == "@EVENTCG_CLEAR@") {
     int32_t slot = 0;
     a.Int(&slot, false);
-    host.ClearEventCg(slot);
+    hosts_.pictures.ClearEventCg(slot);
   } else if (name == "@BG_OUT@") {
     int32_t unused = 0, preset = 0;
-    if (a.Int(&unused, true) && a.Int(&preset, false)) host.HideBackground(preset);
+    if (a.Int(&unused, true) && a.Int(&preset, false)) hosts_.pictures.HideBackground(preset);
   } else if (name == "@BG_CLEAR@") {
     if (!has_list) {
       // Without its list the tag does nothing.
       pos_ = args_at;
       return true;
     }
-    host.ClearBackground();
+    hosts_.pictures.ClearBackground();
   } else if (name == "@BGM_PLAY@") {
     int32_t player = 0, number = 0, volume = 0;
-    if (a.Int(&player, true) && a.Int(&number, true) && a.Int(&volume, false)) host.PlayBgm(player, number, volume);
+    if (a.Int(&player, true) && a.Int(&number, true) && a.Int(&volume, false)) hosts_.sounds.PlayBgm(player, number, volume);
   } else if (name == "@BGM_STOP@") {
     int32_t player = 0;
     a.Int(&player, false);
-    host.StopBgm(player);
+    hosts_.sounds.StopBgm(player);
   } else if (name == "@EMG_PRINT_TEXT@") {
     int32_t x = 0, y = 0, style = 0;
     const bool complete = a.Int(&x, true) && a.Int(&y, true) && a.Int(&style, false);
@@ -669,7 +666,6 @@ uint32_t PastLineBreak(const char* text, uint32_t length, uint32_t p) {
 }  // namespace
 
 void CD3DXTalkMessageDraw::PrintEasyTextBlock(int32_t x, int32_t y, int32_t style) {
-  TalkCommandHost& host = host_ != nullptr ? *host_ : default_host_;
   // The id line follows, behind two characters that hide it from the
   // normal reading (our scripts write "//"); never read past the end.
   uint32_t p = PastLineBreak(text_, length_, pos_);
@@ -677,7 +673,7 @@ void CD3DXTalkMessageDraw::PrintEasyTextBlock(int32_t x, int32_t y, int32_t styl
   static constexpr char kTag[] = "@TEXT_ID@";
   constexpr uint32_t kTagBytes = sizeof kTag - 1;
   if (length_ - p < kTagBytes || std::memcmp(text_ + p, kTag, kTagBytes) != 0) {
-    host.ShowEasyMessage(std::string(), x, y, style);
+    hosts_.pictures.ShowEasyMessage(std::string(), x, y, style);
     pos_ = p;
     return;
   }
@@ -692,20 +688,19 @@ void CD3DXTalkMessageDraw::PrintEasyTextBlock(int32_t x, int32_t y, int32_t styl
   const uint32_t block = TextBlockLength(text_ + at, length_ - at);
   const uint32_t end = block > 0 ? std::min(at + block, length_) : length_;
   std::string first, second, shown;
-  if (host.FindTextPairById(id, &first, &second)) {
+  if (hosts_.flow.FindTextPairById(id, &first, &second)) {
     shown = second;
   } else if (end > start) {
     for (uint32_t i = start; i < end; ++i)
       if (text_[i] != '\r') shown += text_[i];
   }
-  host.ShowEasyMessage(CutAtCharacter(shown, kTalkTextIdBuffer - 1), x, y, style);
+  hosts_.pictures.ShowEasyMessage(CutAtCharacter(shown, kTalkTextIdBuffer - 1), x, y, style);
   // The reading goes on after the block and its blank line: the block is
   // the easy message's, not a page of the talk.
   pos_ = PastLineBreak(text_, length_, PastLineBreak(text_, length_, end));
 }
 
 bool CD3DXTalkMessageDraw::RunStageCommand(const std::string& name, TalkTagArgs* args, bool has_list) {
-  TalkCommandHost& host = host_ != nullptr ? *host_ : default_host_;
   TalkTagArgs& a = *args;
   // Reads n integers, all required (the last without a "," after it).
   auto ints = [&](int32_t* out, int32_t n) {
@@ -725,39 +720,39 @@ bool CD3DXTalkMessageDraw::RunStageCommand(const std::string& name, TalkTagArgs*
   int32_t v[13] = {};
   std::string text;
   if (name == "@CHARA_FACE@") {
-    if (ints(v, 4)) host.SetCharaFace(v[0], v[1], v[2], v[3]);
+    if (ints(v, 4)) hosts_.pictures.SetCharaFace(v[0], v[1], v[2], v[3]);
   } else if (name == "@CHARA_IN@" || name == "@CHARA_OUT@") {
     if (ints(v, 5)) {
       if (name == "@CHARA_IN@") {
-        host.CharaIn(v[0], v[1], v[2], v[3], v[4]);
+        hosts_.pictures.CharaIn(v[0], v[1], v[2], v[3], v[4]);
       } else {
-        host.CharaOut(v[0], v[1], v[2], v[3], v[4]);
+        hosts_.pictures.CharaOut(v[0], v[1], v[2], v[3], v[4]);
       }
     }
   } else if (name == "@CHARA_CLEAR@") {
     a.Int(&v[0], false);
-    host.ClearChara(v[0]);
+    hosts_.pictures.ClearChara(v[0]);
   } else if (name == "@CHARA_MUKI@") {
-    if (ints(v, 2)) host.SetCharaMirror(v[0], v[1]);
+    if (ints(v, 2)) hosts_.pictures.SetCharaMirror(v[0], v[1]);
   } else if (name == "@CHARA_FOCUS_COLOR@") {
-    if (ints(v, 2)) host.SetCharaFocusColor(v[0], v[1]);
+    if (ints(v, 2)) hosts_.pictures.SetCharaFocusColor(v[0], v[1]);
   } else if (name == "@CHARA_EMOVE@") {
-    if (ints(v, 3)) host.CharaEmotion(v[0], v[1], v[2]);
+    if (ints(v, 3)) hosts_.pictures.CharaEmotion(v[0], v[1], v[2]);
   } else if (name == "@FADE_OUT@" || name == "@FADE_IN@") {
-    if (ints(v, 5)) host.ScreenFadeCommand(v[0], name == "@FADE_IN@" ? 1 : 0, v[1], v[2], v[3], v[4]);
+    if (ints(v, 5)) hosts_.pictures.ScreenFadeCommand(v[0], name == "@FADE_IN@" ? 1 : 0, v[1], v[2], v[3], v[4]);
   } else if (name == "@FADE_CLEAR@") {
     a.Int(&v[0], false);
-    host.ScreenFadeCommand(v[0], 2, 0, 0, 0, 0);
+    hosts_.pictures.ScreenFadeCommand(v[0], 2, 0, 0, 0, 0);
   } else if (name == "@SPEAKERCG_IN@" || name == "@SPEAKERCG_OUT@") {
     if (ints(v, 13)) {
       if (name == "@SPEAKERCG_IN@") {
-        host.ShowSpeakerCg(v + 1);
+        hosts_.pictures.ShowSpeakerCg(v + 1);
       } else {
-        host.HideSpeakerCg(v + 1);
+        hosts_.pictures.HideSpeakerCg(v + 1);
       }
     }
   } else if (name == "@SPEAKERCG_CLEAR@") {
-    if (has_list) host.ClearSpeakerCg();
+    if (has_list) hosts_.pictures.ClearSpeakerCg();
   } else if (name == "@QUAKE@") {
     if (has_list) {
       // The kind, then at most ten values while "," parts them.
@@ -769,52 +764,52 @@ bool CD3DXTalkMessageDraw::RunStageCommand(const std::string& name, TalkTagArgs*
         a.SkipComma();
         a.Int(&values[count++], false);
       }
-      host.Quake(kind, values, count);
+      hosts_.pictures.Quake(kind, values, count);
     }
   } else if (name == "@STAFFCREDIT_CG_SET@") {
     a.Str(&text, false);
-    host.SetStaffRollText(text);
+    hosts_.pictures.SetStaffRollText(text);
   } else if (name == "@BGM_FADE@") {
-    if (ints(v, 5)) host.FadeBgm(v[0], v[1], v[2], v[3], v[4]);
+    if (ints(v, 5)) hosts_.sounds.FadeBgm(v[0], v[1], v[2], v[3], v[4]);
   } else if (name == "@VOICE_PLAY@") {
-    if (a.Int(&v[0], true) && a.Str(&text, true) && a.Int(&v[1], false)) host.PlayVoice(v[0], text, v[1]);
+    if (a.Int(&v[0], true) && a.Str(&text, true) && a.Int(&v[1], false)) hosts_.sounds.PlayVoice(v[0], text, v[1]);
   } else if (name == "@VOICE_STOP@") {
     a.Int(&v[0], false);
-    host.StopVoice(v[0]);
+    hosts_.sounds.StopVoice(v[0]);
   } else if (name == "@SE_PLAY@") {
     if (a.Int(&v[0], true) && a.Str(&text, true) && a.Int(&v[1], true) && a.Int(&v[2], false))
-      host.PlayTalkSe(v[0], text, v[1], v[2]);
+      hosts_.sounds.PlayTalkSe(v[0], text, v[1], v[2]);
   } else if (name == "@SE_STOP@") {
     a.Int(&v[0], false);
-    host.StopTalkSe(v[0]);
+    hosts_.sounds.StopTalkSe(v[0]);
   } else if (name == "@EMG_SETUP@") {
-    if (ints(v, 7)) host.SetupEasyMessage(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+    if (ints(v, 7)) hosts_.pictures.SetupEasyMessage(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
   } else if (name == "@EMG_PRINT@") {
-    if (a.Str(&text, true) && ints(v, 3)) host.ShowEasyMessage(text, v[0], v[1], v[2]);
+    if (a.Str(&text, true) && ints(v, 3)) hosts_.pictures.ShowEasyMessage(text, v[0], v[1], v[2]);
   } else if (name == "@NPC_LOAD_ASYNC@" || name == "@NPC_LOAD_SYNC@") {
     optional_ints(v, 6);
-    if (host.LoadNpcChara(v[0], v[1], v[2], v[3], v[4], v[5])) SetWait(kWaitCharaLoad, 1, 0);
+    if (hosts_.stage.LoadNpcChara(v[0], v[1], v[2], v[3], v[4], v[5])) SetWait(kWaitCharaLoad, 1, 0);
   } else if (name == "@LOAD_BATTLE_BG@") {
     a.Int(&v[0], false);
-    if (host.RequestBattleBg(v[0])) SetWait(kWaitStageLoad, 1, 0);
+    if (hosts_.stage.RequestBattleBg(v[0])) SetWait(kWaitStageLoad, 1, 0);
   } else if (name == "@CHARA_SET_COLOR@") {
     optional_ints(v, 2);
-    host.SetTalkColour(v[0], v[1]);
+    hosts_.stage.SetTalkColour(v[0], v[1]);
   } else if (name == "@CHARA_WAIT_PATTERN@") {
     optional_ints(v, 2);
-    host.WatchCharaPattern(v[0], v[1]);
+    hosts_.stage.WatchCharaPattern(v[0], v[1]);
   } else if (name == "@CHARA_SET_MVNAME@") {
     if (a.Int(&v[0], true)) a.Str(&text, false);
-    host.SetCharaMove(0, v[0], 0, text);
+    hosts_.stage.SetCharaMove(0, v[0], 0, text);
   } else if (name == "@CHARA_SET_COMMAND@" || name == "@CHARA_SET_PATTERN@") {
     optional_ints(v, 2);
-    host.SetCharaMove(name == "@CHARA_SET_COMMAND@" ? 1 : 2, v[0], v[1], std::string());
+    hosts_.stage.SetCharaMove(name == "@CHARA_SET_COMMAND@" ? 1 : 2, v[0], v[1], std::string());
   } else if (name == "@NPC_CHARA_SHADOW@") {
     a.Int(&v[0], false);
-    host.SetNpcShadow(v[0]);
+    hosts_.stage.SetNpcShadow(v[0]);
   } else if (name == "@NPC_CHARA_EFFECT@") {
     optional_ints(v, 2);
-    host.SetNpcEffect(v[0], v[1]);
+    hosts_.stage.SetNpcEffect(v[0], v[1]);
   } else {
     return false;
   }
@@ -854,7 +849,7 @@ bool CD3DXTalkMessageDraw::RunCommand() {
     TalkTagArgs args(text_, length_, name_end < length_ && text_[name_end] == '<' ? name_end + 1 : name_end);
     args.Int(&v, false);
     if (v != 0 && v != 1) return false;
-    (host_ != nullptr ? *host_ : default_host_).SetTalkCharasOnly(v);
+    hosts_.stage.SetTalkCharasOnly(v);
     SkipPastCloser(args.Pos());
     return true;
   }

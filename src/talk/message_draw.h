@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "talk/talk_hosts.h"
+
 namespace talk {
 
 class TalkTagArgs;
@@ -40,100 +42,6 @@ enum TalkWaitKind : int32_t {
   kWaitStageLoad = 14,
 };
 
-// What the commands ask of the controller. The defaults answer as a talk
-// without a choice, a call stack, a companion script or a text table would.
-class TalkCommandHost {
- public:
-  virtual ~TalkCommandHost() = default;
-  virtual int32_t ChoiceResult() { return -1; }
-  // A call: the file ("" for the script itself) and the text to search for
-  // in it. False when the call cannot be made (the stack is full).
-  virtual bool PushCallFrame(const std::string& /*file*/, const std::string& /*pattern*/) { return false; }
-  virtual void SetChoiceTexts(std::vector<std::string> /*texts*/) {}
-  virtual int32_t BranchOverride() { return -1; }
-  virtual void SetBranchOverride(int32_t /*value*/) {}
-  virtual int32_t ResolveModeSetting(int32_t choice) { return choice; }
-  // The branch counter of the active player's mode record.
-  virtual int32_t ModeCounter() { return 0; }
-  // Whether the character named was fought on the route before the current
-  // stage; -1 for a name that is no character.
-  virtual int32_t CharaPassed(const std::string& /*name*/) { return -1; }
-  virtual void CallScript(int32_t /*n*/) {}
-  virtual void WindowControl(int32_t /*code*/) {}
-  virtual void SetDimScreen(int32_t /*on*/) {}
-  virtual void SetAdvanceMode(int32_t /*on*/, int32_t /*speed*/, int32_t /*voiced*/, int32_t /*plain*/) {}
-  virtual void SetMonoEffect(int32_t /*on*/) {}
-  virtual void ClearOverlayColour() {}
-  // The text table's first row with the id: its two texts.
-  virtual bool FindTextPairById(int32_t /*id*/, std::string* /*first*/, std::string* /*second*/) { return false; }
-  // Notice text 0 to 2 ("" when missing), and a banner to show.
-  virtual std::string NoticeText(int32_t /*index*/) { return std::string(); }
-  virtual void ShowNotice(const std::string& /*text*/) {}
-  // The background picture: shown with its fade preset when the condition
-  // allows (-1 always, 0 in the story's scene class), faded out, dropped.
-  virtual void ShowBackground(const std::string& /*name*/, int32_t /*preset*/, int32_t /*condition*/) {}
-  virtual void HideBackground(int32_t /*preset*/) {}
-  virtual void ClearBackground() {}
-  // Event picture slot 0 to 2: the code's units give the size, its tens
-  // the fade-in; the fade-out code's units give its frames.
-  virtual void ShowEventCg(int32_t /*slot*/, const std::string& /*name*/, int32_t /*code*/) {}
-  virtual void HideEventCg(int32_t /*slot*/, int32_t /*code*/) {}
-  virtual void ClearEventCg(int32_t /*slot*/) {}
-  // Music: player 99 only names the ending's music.
-  virtual void PlayBgm(int32_t /*player*/, int32_t /*number*/, int32_t /*volume*/) {}
-  virtual void StopBgm(int32_t /*player*/) {}
-  // From below 0 is the current volume; frames -1 to -3 are 60, 120, 180.
-  virtual void FadeBgm(int32_t /*player*/, int32_t /*from*/, int32_t /*to*/, int32_t /*frames*/, int32_t /*stop*/) {}
-  // A voice ("se/talk/" + name) and an effect ("se/talk/talk_se/" + name)
-  // on players 0 to 2.
-  virtual void PlayVoice(int32_t /*player*/, const std::string& /*name*/, int32_t /*volume*/) {}
-  virtual void StopVoice(int32_t /*player*/) {}
-  virtual void PlayTalkSe(int32_t /*player*/, const std::string& /*name*/, int32_t /*loop*/, int32_t /*volume*/) {}
-  virtual void StopTalkSe(int32_t /*player*/) {}
-  // Talk characters 0 to 4: in and out with a picture set, face, path code
-  // and preset; a new face (with a delayed one); mirror, focus colour, an
-  // emotion move; cleared.
-  virtual void CharaIn(int32_t /*slot*/, int32_t /*set*/, int32_t /*face*/, int32_t /*path*/, int32_t /*preset*/) {}
-  virtual void CharaOut(int32_t /*slot*/, int32_t /*set*/, int32_t /*face*/, int32_t /*path*/, int32_t /*preset*/) {}
-  virtual void SetCharaFace(int32_t /*slot*/, int32_t /*face*/, int32_t /*delayed*/, int32_t /*delay*/) {}
-  virtual void ClearChara(int32_t /*slot*/) {}
-  virtual void SetCharaMirror(int32_t /*slot*/, int32_t /*code*/) {}
-  virtual void SetCharaFocusColor(int32_t /*slot*/, int32_t /*mode*/) {}
-  virtual void CharaEmotion(int32_t /*slot*/, int32_t /*face*/, int32_t /*kind*/) {}
-  // The speaker face: the twelve values after the unused first one, in the
-  // script's order (set, face, start x, start y, end x, end y, start
-  // opacity, end opacity, frames, width, height, mirror code).
-  virtual void ShowSpeakerCg(const int32_t* /*v12*/) {}
-  virtual void HideSpeakerCg(const int32_t* /*v12*/) {}
-  virtual void ClearSpeakerCg() {}
-  // Fade -1 is the screen's, 0 to 2 the extra ones: 0 out (to the colour),
-  // 1 in (from it), 2 cleared.
-  virtual void ScreenFadeCommand(int32_t /*fade*/, int32_t /*mode*/, int32_t /*red*/, int32_t /*green*/,
-                                 int32_t /*blue*/, int32_t /*speed*/) {}
-  // The quake's kind and up to ten values.
-  virtual void Quake(int32_t /*kind*/, const int32_t* /*values*/, int32_t /*count*/) {}
-  virtual void SetStaffRollText(const std::string& /*name*/) {}
-  // The easy message: set up with its font heights and size, printed.
-  virtual void SetupEasyMessage(int32_t /*normal*/, int32_t /*ruby*/, int32_t /*emphasis*/, int32_t /*offset*/,
-                                int32_t /*line*/, int32_t /*columns*/, int32_t /*lines*/) {}
-  virtual void ShowEasyMessage(const std::string& /*text*/, int32_t /*x*/, int32_t /*y*/, int32_t /*style*/) {}
-  // Battle characters on the talk stage (slots 4 to 10). The loads answer
-  // whether the talk must wait for them; `frames` (an optional sixth value)
-  // is how long a fighter takes to fade in or to walk to its new place.
-  virtual bool LoadNpcChara(int32_t /*slot*/, int32_t /*chara*/, int32_t /*x*/, int32_t /*y*/, int32_t /*facing*/,
-                            int32_t /*frames*/) {
-    return false;
-  }
-  virtual bool RequestBattleBg(int32_t /*stage*/) { return false; }
-  virtual void SetTalkColour(int32_t /*slot*/, int32_t /*colour*/) {}
-  virtual void SetTalkCharasOnly(int32_t /*flag*/) {}
-  virtual void WatchCharaPattern(int32_t /*slot*/, int32_t /*pattern*/) {}
-  // Move by name (kind 0), by command id (1), a pattern (2).
-  virtual void SetCharaMove(int32_t /*kind*/, int32_t /*slot*/, int32_t /*value*/, const std::string& /*name*/) {}
-  virtual void SetNpcShadow(int32_t /*kind*/) {}
-  virtual void SetNpcEffect(int32_t /*mode*/, int32_t /*stage*/) {}
-};
-
 // The pattern a call searches for: a label's mark, or the start marker of
 // a file when no label is given.
 std::string TalkLabelPattern(const std::string& label);
@@ -151,7 +59,7 @@ inline constexpr size_t kTalkTextIdBuffer = 1024;
 
 class CD3DXTalkMessageDraw {
  public:
-  CD3DXTalkMessageDraw() { Reset(); }
+  explicit CD3DXTalkMessageDraw(const TalkCommandHosts& hosts) : hosts_(hosts) { Reset(); }
   virtual ~CD3DXTalkMessageDraw() = default;
 
   void Reset();
@@ -177,8 +85,6 @@ class CD3DXTalkMessageDraw {
   const std::string& SpeakerName() const { return speaker_; }
   // The name table the speaker lookup reads: key and shown name per row.
   void SetNameTable(std::vector<std::pair<std::string, std::string>> names) { names_ = std::move(names); }
-  // The commands' host (not owned; null: the defaults).
-  void SetHost(TalkCommandHost* host) { host_ = host; }
   // Where the reading stands in the text last given to SetText.
   const char* TextBase() const { return text_; }
   uint32_t TextLength() const { return length_; }
@@ -230,8 +136,7 @@ class CD3DXTalkMessageDraw {
   std::vector<uint8_t> line_fonts_;  // beside lines_: 1 for the large font
   std::string speaker_;
   std::vector<std::pair<std::string, std::string>> names_;
-  TalkCommandHost* host_ = nullptr;
-  TalkCommandHost default_host_;
+  TalkCommandHosts hosts_;
   // "@TEXT_ID@": the substituted text, and where the script goes on after.
   int32_t jumps_ = 0;
   size_t message_bytes_ = 0;

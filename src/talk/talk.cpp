@@ -28,6 +28,8 @@ struct TalkGlobals {
   int32_t kind = kTalkKindNoChange;
 };
 TalkGlobals g_talk;
+// The talks of a game run read its one battle's mode record.
+const BattleModeRecord kBattleModeRecord;
 
 constexpr int32_t kOverlayPriority = 999;
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
@@ -86,7 +88,7 @@ int32_t FinishStart(bool found) {
 CTalkController* TalkController() { return g_talk.controller.get(); }
 
 void CreateTalkSystem(int32_t scene_class) {
-  if (!g_talk.controller) g_talk.controller = std::make_unique<CTalkController>();
+  if (!g_talk.controller) g_talk.controller = std::make_unique<CTalkController>(kBattleModeRecord);
   CTalkController& c = *g_talk.controller;
   c.Release();
   c.Reset();

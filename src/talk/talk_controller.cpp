@@ -183,8 +183,8 @@ int32_t TalkScreenFade::Alpha() const {
 
 // ---- controller ----
 
-CTalkController::CTalkController() {
-  messageDraw.SetHost(this);
+CTalkController::CTalkController(const TalkModeRecord& record)
+    : messageDraw(TalkCommandHosts{*this, record, *this, *this, *this}) {
   callStack.reserve(8);
   includedFiles.reserve(8);
   Reset();
@@ -225,7 +225,6 @@ void CTalkController::Reset() {
     extraFades[i].priority = kExtraFadePriorities[i];
   }
   messageDraw.Reset();
-  messageDraw.SetHost(this);
   dimScreen = 0;
   ReleaseWindowAnimations();
   ReleaseLayers();
@@ -1787,11 +1786,21 @@ void CTalkController::SetMonoEffect(int32_t on) {
   monoEffect = on == 1 ? 1 : 0;
 }
 
-int32_t CTalkController::CharaPassed(const std::string& name) {
+int32_t CTalkController::ResolveModeSetting(int32_t choice) {
+  if (branchOverride != 0) return choice;
+  // The player's talk option that decides a talk of another kind is not
+  // kept by this game: its choice stands.
+  if ((endFlags & 0x200) == 0) return choice;
+  return episodeValue != -1 ? episodeValue : choice;
+}
+
+int32_t BattleModeRecord::CharaPassed(const std::string& name) const {
   const int32_t no = battle::BtlCharaTbl_FindByName(name.c_str());
   if (no < 0) return -1;
   return battle::GameMode_IsStagePassed(no) ? 1 : 0;
 }
+
+int32_t BattleModeRecord::ModeCounter() const { return battle::GameMode_GetModeCounter(); }
 
 bool CTalkController::FindTextPairById(int32_t id, std::string* first, std::string* second) {
   for (int32_t i = 0; i < textCount && i < kTalkTableRows; ++i) {

@@ -157,9 +157,11 @@ struct TalkLastVoice {
   int32_t volume = 0;
 };
 
-class CTalkController : public TalkCommandHost {
+class CTalkController : public TalkFlowHost, public TalkPictureHost, public TalkSoundHost, public TalkStageHost {
  public:
-  CTalkController();
+  // The record (not owned) is what the script's branches read of the
+  // running mode; it must outlive the controller.
+  explicit CTalkController(const TalkModeRecord& record);
   virtual ~CTalkController();
   CTalkController(const CTalkController&) = delete;
   CTalkController& operator=(const CTalkController&) = delete;
@@ -311,7 +313,7 @@ class CTalkController : public TalkCommandHost {
   bool IsNoticeShown() const { return noticeState == 1 || noticeState == 2; }
   void HideNotice();
 
-  // ---- what the script's commands ask (TalkCommandHost) ----
+  // ---- what the script's commands ask (talk/talk_hosts.h) ----
   int32_t ChoiceResult() override { return choiceResult; }
   bool PushCallFrame(const std::string& file, const std::string& pattern) override;
   void SetChoiceTexts(std::vector<std::string> texts) override { choiceTexts = std::move(texts); }
@@ -396,7 +398,12 @@ class CTalkController : public TalkCommandHost {
     return index >= 0 && index < 3 ? noticeTexts[index] : std::string();
   }
   void ShowNotice(const std::string& text) override { ShowNoticeText(text); }
-  int32_t CharaPassed(const std::string& name) override;
+  // The counter branch's choice unless the script overrode the branch: a
+  // talk started from a file name takes the episode's value when one was
+  // handed in.
+  int32_t ResolveModeSetting(int32_t choice) override;
+  // The value a memory episode hands its talk (-1: none).
+  void SetEpisodeValue(int32_t value) { episodeValue = value; }
 
   // ---- state (the names the talk's pieces share) ----
   int32_t endFlags = 0;
@@ -526,6 +533,7 @@ class CTalkController : public TalkCommandHost {
   int32_t choiceCursor = 0;
   std::vector<std::string> choiceTexts;
   int32_t branchOverride = -1;
+  int32_t episodeValue = -1;
   int32_t monoEffect = 0;
   // A call frame was pushed for the call the script just asked for.
   bool callPushed = false;

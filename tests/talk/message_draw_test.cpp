@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "talk/message_draw.h"
+#include "talk_null_hosts.h"
 #include "talk_fixture.h"
 
 namespace {
@@ -23,7 +24,8 @@ struct Read {
 // Reads the whole text, one read-on per wait, the message cleared after
 // each as a key wait would.
 std::vector<Read> ReadAll(const std::string& script) {
-  CD3DXTalkMessageDraw d;
+  talk_test::NullTalkHosts hosts;
+  CD3DXTalkMessageDraw d(hosts.Hosts());
   d.SetNameTable({{"chr_a", "Ardo"}, {"chr_b", "Bero"}});
   d.SetText(script.data(), static_cast<uint32_t>(script.size()), 0);
   std::vector<Read> out;
@@ -148,7 +150,8 @@ TEST(TalkMessageDraw, GlyphsCountCharactersNotBytes) {
 }
 
 TEST(TalkMessageDraw, FontSizeTagsMarkTheLinesThatFollow) {
-  CD3DXTalkMessageDraw d;
+  talk_test::NullTalkHosts hosts;
+  CD3DXTalkMessageDraw d(hosts.Hosts());
   const std::string script = talktest::CrLf(
       "Small\\n\\@FONT_SIZE_CHANGE@<>Big one\\nBig two\\@FONT_SIZE_RESTORE@<>\\nSmall again\\p\\e");
   d.SetText(script.data(), static_cast<uint32_t>(script.size()), 0);

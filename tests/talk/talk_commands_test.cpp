@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_setup.h"
+#include "battle/battle_state.h"
+#include "core/mode_words.h"
 #include "talk/message_draw.h"
 #include "talk/talk_controller.h"
 #include "talk_fixture.h"
+#include "talk_null_hosts.h"
 
 namespace {
 
 using namespace talk;
 
-class FakeHost : public TalkCommandHost {
+class FakeHost : public talk_test::NullTalkHosts {
  public:
   int32_t ChoiceResult() override { return choice; }
   bool PushCallFrame(const std::string& file, const std::string& pattern) override {
@@ -24,7 +28,7 @@ class FakeHost : public TalkCommandHost {
     return true;
   }
   void SetChoiceTexts(std::vector<std::string> t) override { texts = std::move(t); }
-  int32_t ModeCounter() override { return counter; }
+  int32_t ModeCounter() const override { return counter; }
   void WindowControl(int32_t code) override { window = code; }
   void SetAdvanceMode(int32_t on, int32_t speed, int32_t, int32_t) override {
     advance_on = on;
@@ -60,9 +64,8 @@ struct Reading {
 Reading ReadOnce(const std::string& script, FakeHost* host) {
   static std::string kept;
   kept = script;
-  CD3DXTalkMessageDraw d;
+  CD3DXTalkMessageDraw d(host->Hosts());
   d.SetNameTable({{"chr_a", "Ardo"}});
-  d.SetHost(host);
   d.SetText(kept.data(), static_cast<uint32_t>(kept.size()), 0);
   d.ReadOn();
   return {d.waitKind, d.PlainText(), d.SpeakerName()};
@@ -104,8 +107,7 @@ TEST(TalkCommands, AnEasyTextBlockCutShortReadsNothingPastTheText) {
   std::unique_ptr<char[]> exact(new char[script.size()]);
   std::memcpy(exact.get(), script.data(), script.size());
   FakeHost host;
-  CD3DXTalkMessageDraw d;
-  d.SetHost(&host);
+  CD3DXTalkMessageDraw d(host.Hosts());
   d.SetText(exact.get(), static_cast<uint32_t>(script.size()), 0);
   d.ReadOn();
   EXPECT_EQ(host.easy, std::vector<std::string>({"@1,2,3"}));
@@ -164,6 +166,62 @@ TEST(TalkCommands, BranchesFindTheirLabels) {
   }
 }
 
+// The counter branch as the controller reads it: the counter from the mode
+// record it is built with; once the script has cleared the override, a
+// talk started from a file name takes the episode's value when it has one.
+TEST(TalkCommands, TheCounterBranchReadsTheRecordAndTheEpisode) {
+  class Record : public talk_test::NullTalkHosts {
+   public:
+    int32_t ModeCounter() const override { return counter; }
+    int32_t counter = 0;
+  };
+  struct Case {
+    int32_t counter;
+    bool clear_override;
+    int32_t end_flags, episode;
+    const char* text;
+  };
+  const Case cases[] = {
+      {4, false, 0x200, 0, "b"},   // the override stands: the counter decides
+      {5, false, 0x200, 1, "a"},
+      {4, true, 0, 0, "b"},        // not from a file name: the counter decides
+      {4, true, 0x200, 0, "a"},    // the episode's value decides
+      {5, true, 0x204, 1, "b"},
+      {4, true, 0x200, -1, "b"},   // no episode value: the counter decides
+  };
+  for (const Case& k : cases) {
+    Record record;
+    record.counter = k.counter;
+    CTalkController c(record);
+    c.endFlags = k.end_flags;
+    c.SetEpisodeValue(k.episode);
+    const std::string script = std::string(k.clear_override ? "\\@OVERRIDE_IF_GOTO_BRANCH@<0>" : "") +
+                               "\\@IF_GOTO@<2,5,\"A\",\"B\",0>:\"B\"b\\e:\"A\"a\\e";
+    c.messageDraw.SetText(script.data(), static_cast<uint32_t>(script.size()), 0);
+    c.messageDraw.ReadOn();
+    EXPECT_EQ(c.messageDraw.PlainText(), k.text) << k.counter << " " << k.clear_override << " " << k.episode;
+    c.Release();
+  }
+}
+
+// The battle's record answers the active player's counter and the route
+// it has fought.
+TEST(TalkCommands, TheBattleRecordReadsTheActivePlayersMode) {
+  battle::CBtlPcInfo saved[2] = {battle::BtlState().BtlPcInfo[0], battle::BtlState().BtlPcInfo[1]};
+  const int32_t saved_active = core::g_BtlSceneWords.active_player;
+  battle::BtlState().BtlPcInfo[0].route_word = 2;
+  battle::BtlState().BtlPcInfo[1].route_word = 7;
+  const BattleModeRecord record;
+  core::g_BtlSceneWords.active_player = 0;
+  EXPECT_EQ(record.ModeCounter(), 2);
+  core::g_BtlSceneWords.active_player = 1;
+  EXPECT_EQ(record.ModeCounter(), 7);
+  EXPECT_EQ(record.CharaPassed("no such fighter"), -1);
+  core::g_BtlSceneWords.active_player = saved_active;
+  battle::BtlState().BtlPcInfo[0] = saved[0];
+  battle::BtlState().BtlPcInfo[1] = saved[1];
+}
+
 // Kind 0 finds a label that stands before the tag: here its own, so the
 // reading would go round for ever, and is cut off.
 TEST(TalkCommands, ABranchLoopWithoutAWaitIsCutOff) {
@@ -218,9 +276,8 @@ TEST(TalkCommands, TagsNothingTakesAreText) {
 TEST(TalkCommands, TextIdReplacesItsBlock) {
   FakeHost host;
   const std::string script = talktest::CrLf("\\@TEXT_ID@<7>\nscript's own words\n\\k\nAfter.\n\\e");
-  CD3DXTalkMessageDraw d;
+  CD3DXTalkMessageDraw d(host.Hosts());
   d.SetNameTable({{"chr_a", "Ardo"}});
-  d.SetHost(&host);
   d.SetText(script.data(), static_cast<uint32_t>(script.size()), 0);
   d.ReadOn();
   EXPECT_EQ(d.waitKind, kWaitKeyClear);
@@ -242,8 +299,7 @@ TEST(TalkCommands, ALongTextPairIsCutAtACharacter) {
   host.pair_second.clear();
   for (int i = 0; i < 400; ++i) host.pair_second += "\xE3\x81\x82";  // 1,200 bytes of three-byte characters
   const std::string script = talktest::CrLf("\\@TEXT_ID@<7>\nown\n\\k");
-  CD3DXTalkMessageDraw d;
-  d.SetHost(&host);
+  CD3DXTalkMessageDraw d(host.Hosts());
   d.SetText(script.data(), static_cast<uint32_t>(script.size()), 0);
   d.ReadOn();
   const std::string text = d.PlainText();
@@ -268,7 +324,8 @@ class TalkFlowTest : public talktest::TalkDataTest {
     SetTalkSetting(1, 0);
     TalkDataTest::TearDown();
   }
-  CTalkController c;
+  const BattleModeRecord record;
+  CTalkController c{record};
 };
 
 TEST_F(TalkFlowTest, CallsReturnAndChoicesRunThroughTheController) {
@@ -340,7 +397,7 @@ TEST_F(TalkFlowTest, WindowCodesCloseAndOpenTheWindowAndSetTheEndFlags) {
 namespace {
 
 // What the background and music tags ask of the host.
-class SceneHost : public talk::TalkCommandHost {
+class SceneHost : public talk_test::NullTalkHosts {
  public:
   void ShowBackground(const std::string& name, int32_t preset, int32_t condition) override {
     calls.push_back("show " + name + " " + std::to_string(preset) + " " + std::to_string(condition));
@@ -363,8 +420,7 @@ class SceneHost : public talk::TalkCommandHost {
 
 TEST(TalkCommands, BackgroundAndMusicTagsNeedTheirArguments) {
   SceneHost host;
-  talk::CD3DXTalkMessageDraw d;
-  d.SetHost(&host);
+  talk::CD3DXTalkMessageDraw d(host.Hosts());
   const std::string script =
       "a\\@BG_IN@<\"dusk\",0,3>b\\@BG_IN@<\"night\",0,1,0>\\@BG_IN@<\"short\",0>\\@BG_OUT@<0,2>"
       "\\@BG_OUT@<5>\\@BG_CLEAR@\\@BG_CLEAR@<>\\@BGM_PLAY@<0,40,100>\\@BGM_PLAY@<1,2>\\@BGM_STOP@<0>c"

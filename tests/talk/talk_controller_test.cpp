@@ -47,7 +47,8 @@ class TalkControllerTest : public talktest::TalkDataTest {
       else Frame(c, {});
     }
   }
-  CTalkController c;
+  const BattleModeRecord record;
+  CTalkController c{record};
 };
 
 TEST_F(TalkControllerTest, AMissingSubScriptFailsTheLoad) {

@@ -374,7 +374,8 @@ class TalkPlayerScreens : public talktest::TalkDataTest {
     while (c.pauseMenu.cursor != it - ids.begin()) Frame(c, {kKeyDown});
     Frame(c, {kKeyDecide, kKeyDecide2});
   }
-  CTalkController c;
+  const BattleModeRecord record;
+  CTalkController c{record};
   core::CBtlSetting saved_setting_;
 };
 

@@ -16,6 +16,7 @@
 #include "gfx/dx_texture.h"
 #include "talk/message_config.h"
 #include "talk/message_draw.h"
+#include "talk_null_hosts.h"
 #include "talk/talk_controller.h"
 #include "talk/talk_picture.h"
 #include "talk/talk_quake.h"
@@ -234,7 +235,8 @@ TEST_F(TalkLayerTest, AnEventPictureFadesOutWhereItStandsOverItsCodesLength) {
     int32_t code, frames;
   } cases[] = {{4, 120}, {5, 180}, {6, 240}, {0, 30}, {3, 30}, {7, 30}, {14, 120}, {26, 240}, {-5, 30}};
   for (const auto& k : cases) {
-    CTalkController c;
+    const BattleModeRecord record;
+    CTalkController c(record);
     c.ShowEventCg(1, "bowl", 2);
     CTalkEventCG& e = c.eventCgs[1];
     ASSERT_TRUE(e.Loaded());
@@ -329,7 +331,8 @@ class TalkSceneTest : public TalkLayerTest {
     StartTalk(c);
     RunFrames(c, 5, [&] { return c.state != kStateReadOn && c.state != kStateReveal; });
   }
-  CTalkController c;
+  const BattleModeRecord record;
+  CTalkController c{record};
 };
 
 TEST_F(TalkSceneTest, AFocusedEntranceComesOpaqueInFrontAndDarkensTheOthers) {
@@ -421,7 +424,7 @@ TEST_F(TalkSceneTest, TheQuakeShakesTheStageAndAMissingPictureLeavesItsLayerEmpt
 
 // ---- the tags ----
 
-class StageHost : public TalkCommandHost {
+class StageHost : public talk_test::NullTalkHosts {
  public:
   void CharaIn(int32_t slot, int32_t set, int32_t face, int32_t path, int32_t preset) override {
     log.push_back("in " + std::to_string(slot) + " " + std::to_string(set) + " " + std::to_string(face) + " " +
@@ -472,8 +475,7 @@ TEST(TalkSceneTags, ArgumentsAndTheTagsThatNeedTheirList) {
   for (const Case& c : cases) {
     const std::string script = c.script;
     StageHost host;
-    CD3DXTalkMessageDraw d;
-    d.SetHost(&host);
+    CD3DXTalkMessageDraw d(host.Hosts());
     d.SetText(script.data(), static_cast<uint32_t>(script.size()), 0);
     d.ReadOn();
     EXPECT_EQ(d.waitKind, c.wait) << c.script;

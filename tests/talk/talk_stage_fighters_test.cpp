@@ -133,7 +133,8 @@ class TalkStageFightersTest : public talktest::TalkDataTest {
     RunFrames(c, 200, [&] { return c.state == kStateKeyWait || c.state == kStateEnded; });
   }
   FakeFighters fake;
-  CTalkController c;
+  const BattleModeRecord record;
+  CTalkController c{record};
 };
 
 // A stage the talk asks for is loaded while the talk waits (the page after
