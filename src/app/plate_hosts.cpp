@@ -9,30 +9,6 @@
 namespace app {
 namespace {
 
-// The active player's plate under the arcade menu: its own record, loaded
-// from the side profile's part ids when the menu shows and freed when it
-// ends, so that a card picked in between shows its own parts next time.
-class ShellAcMenuPlateHost : public menus::AcMenuPlateHost {
- public:
-  void Load(int32_t side) override {
-    if (side == 0 || side == 1) battle_view::PlayerPlate_LoadProfileParts(&plates_[side], side);
-  }
-  void Draw(int32_t side, int32_t x, int32_t y, int32_t alpha, int32_t priority) override {
-    if (side != 0 && side != 1) return;
-    const battle_view::PlatePlayerView view =
-        battle_view::PlayerPlate_ProfileView(side, battle::BtlState().BtlPcInfo[side].chara_no);
-    battle_view::PlayerPlate_Draw(nullptr, plates_[side], view, x, y, alpha, priority);
-  }
-  void Release() override {
-    for (battle_view::PlateTextures& plate : plates_) battle_view::PlateTextures_Free(&plate);
-  }
-  // A timed training starts from the training defaults.
-  void ResetTrainingSettings() override { training::TrainingSetting().ResetSettings(); }
-
- private:
-  battle_view::PlateTextures plates_[2];
-};
-
 // An online battle's result card is the player card's whole card, and the
 // info line over the cockpit is the card's line.
 class ShellPlateCardDrawer : public battle_view::PlateCardDrawer {
@@ -49,9 +25,25 @@ class ShellPlateCardDrawer : public battle_view::PlateCardDrawer {
 
 }  // namespace
 
+void ShellAcMenuPlateHost::Load(int32_t side) {
+  if (side == 0 || side == 1) battle_view::PlayerPlate_LoadProfileParts(&plates_[side], side);
+}
+
+void ShellAcMenuPlateHost::Draw(int32_t side, int32_t x, int32_t y, int32_t alpha, int32_t priority) {
+  if (side != 0 && side != 1) return;
+  const battle_view::PlatePlayerView view =
+      battle_view::PlayerPlate_ProfileView(side, battle::BtlState().BtlPcInfo[side].chara_no);
+  battle_view::PlayerPlate_Draw(nullptr, plates_[side], view, x, y, alpha, priority);
+}
+
+void ShellAcMenuPlateHost::Release() {
+  for (battle_view::PlateTextures& plate : plates_) battle_view::PlateTextures_Free(&plate);
+}
+
+// A timed training starts from the training defaults.
+void ShellAcMenuPlateHost::ResetTrainingSettings() { training::TrainingSetting().ResetSettings(); }
+
 void InstallPlateHosts() {
-  static ShellAcMenuPlateHost arcade;
-  menus::SetAcMenuPlateHost(&arcade);
   static ShellPlateCardDrawer result_cards;
   battle_view::SetPlateCardDrawer(&result_cards);
 }

@@ -352,7 +352,14 @@ void InitDrawingFontsAndScenes() {
   static ShellTitleReturnHost title_return_host;
   static menus::TitleSceneObject title(title_return_host);
   RegisterScene(scene_no::kTitle, &title);
-  static menus::FrameworkScenes framework_scenes;
+  // The arcade menu (scene 6) shows the active player's plate; the win demo
+  // (scene 12) goes back to the character select and shows the side
+  // profiles' result panels, all drawn above the menus.
+  static ShellAcMenuPlateHost arcade_plates;
+  static ShellWinDemoSelectHost win_demo_select;
+  static ShellWinDemoPanelHost win_demo_panels;
+  static menus::FrameworkScenes framework_scenes(
+      menus::FrameworkHosts{arcade_plates, win_demo_select, win_demo_panels});
   framework_scenes.Register();
   // The talk scenes, and the message configurations every talk picks from.
   static talk::TalkScene talk_scene;
@@ -416,10 +423,7 @@ void InitDrawingFontsAndScenes() {
   static customize::CCustomizeScene customize_scene;
   RegisterScene(scene_no::kCustomize, &customize_scene);
   InstallLocalColours();
-  // The win demo (scene 12, with the menus' scenes) goes back to the
-  // character select through the shell.
-  InstallWinDemoHosts();
-  // The arcade menu's player plate and the online result card.
+  // The online result card.
   InstallPlateHosts();
   // The options: their list and pages.
   static options::COptionsScene options_scene;

@@ -38,7 +38,6 @@ namespace {
 using core::g_BtlSetting;
 
 std::unique_ptr<CScene_AcMenu> g_acmenu;
-AcMenuPlateHost* g_plate_host = nullptr;
 
 constexpr int32_t kAcScreenW = 1280;
 constexpr int32_t kAcScreenH = 720;
@@ -391,7 +390,7 @@ void AcDrawRouteStrip(const CScene_AcMenu& m) {
 
 // ---- the scene object ----
 
-CScene_AcMenu::CScene_AcMenu() = default;
+CScene_AcMenu::CScene_AcMenu(AcMenuPlateHost& plate_host) : plates(plate_host) {}
 CScene_AcMenu::~CScene_AcMenu() {
   if (dialog) dialog->ReleaseInputLock();
   AcMenu_ReleasePictures(*this);
@@ -519,7 +518,7 @@ void CScene_AcMenu::Leave() {
       const bool known = picked >= 0 && static_cast<size_t>(picked) < battle::BtlCharaTable().entries.size();
       info.training_stage = known ? battle::BtlCharaTable().entries[static_cast<size_t>(picked)].stage : 0;
       // A fresh session: the defaults and empty recording slots.
-      if (g_plate_host != nullptr) g_plate_host->ResetTrainingSettings();
+      plates.ResetTrainingSettings();
       for (int32_t slot = 0; slot < battle::kInputLogSlots; ++slot) battle::InputLog_ClearSlot(battle::kInputLogDummy, slot);
       kind = core::kSinglePlayTrainingAC;
       break;
@@ -604,7 +603,7 @@ void AcMenuScene_Begin() {
   }
   // The plate shows the player's own character: its owner is the side's
   // battle record, which holds it.
-  if (g_plate_host != nullptr) g_plate_host->Load(AcActiveSide());
+  m.plates.Load(AcActiveSide());
 }
 
 void AcMenuScene_Update() {
@@ -676,8 +675,8 @@ void AcMenuScene_Draw() {
     AcQuad(header_x, 24, 512, 56, AcWithAlpha(0xFF305080u, header_alpha), 512);
     AcText(header_x + 32, 40, "Single play", AcWithAlpha(kAcWhite, header_alpha), 513);
   }
-  if (g_plate_host != nullptr && save::GetProfileSlot(AcActiveSide()).plate_hidden == 0) {
-    g_plate_host->Draw(AcActiveSide(), kAcPlateX, kAcPlateY, header_alpha, kAcPlatePriority);
+  if (save::GetProfileSlot(AcActiveSide()).plate_hidden == 0) {
+    m.plates.Draw(AcActiveSide(), kAcPlateX, kAcPlateY, header_alpha, kAcPlatePriority);
   }
   switch (m.drawMode) {
     case 4: AcDrawRows(m); break;
@@ -689,9 +688,9 @@ void AcMenuScene_Draw() {
   if (m.fade != 0) AcQuad(0, 0, kAcScreenW, kAcScreenH, AcWithAlpha(0xFF000000u, m.fade * 255 / kAcMenuFadeFull), 522);
 }
 
-int32_t AcMenuScene_Proc() {
+int32_t AcMenuScene_Proc(AcMenuPlateHost& plates) {
   if (core::SceneEntryCode != 0) {
-    g_acmenu = std::make_unique<CScene_AcMenu>();
+    g_acmenu = std::make_unique<CScene_AcMenu>(plates);
     AcMenuScene_Begin();
     core::SceneEntryCode = 0;
   }
@@ -707,11 +706,27 @@ int32_t AcMenuScene_Proc() {
 
 void AcMenuScene_Release() {
   // Only a menu that showed loaded a plate.
-  if (g_acmenu && g_acmenu->actAtOnce == 0 && g_plate_host != nullptr) g_plate_host->Release();
+  if (g_acmenu && g_acmenu->actAtOnce == 0) g_acmenu->plates.Release();
   g_acmenu.reset();
 }
 
-void SetAcMenuPlateHost(AcMenuPlateHost* host) { g_plate_host = host; }
+
+namespace {
+
+class AcMenuSceneObject : public scene::SceneObject {
+ public:
+  explicit AcMenuSceneObject(AcMenuPlateHost& plates) : plates_(plates) {}
+  int32_t Update() override { return AcMenuScene_Proc(plates_); }
+
+ private:
+  AcMenuPlateHost& plates_;
+};
+
+}  // namespace
+
+std::unique_ptr<scene::SceneObject> MakeAcMenuScene(AcMenuPlateHost& plates) {
+  return std::make_unique<AcMenuSceneObject>(plates);
+}
 
 void GoToBattlePreparation() {
     scene::g_SceneControl.ChangeTo(scene::scene_no::kVsScreen);

@@ -23,6 +23,7 @@
 
 #include "gfx/dx_texture.h"
 #include "scene/part_anime_manager.h"
+#include "scene/scene_object.h"
 
 namespace input { struct CPadSnapshot; }
 namespace scene { class CSceneMessageDlg; }
@@ -63,9 +64,12 @@ inline constexpr int32_t kAcSeCancel = 143;
 inline constexpr int32_t kAcSeDecide = 151;
 inline constexpr int32_t kAcSeMove = 152;
 
+class AcMenuPlateHost;
+
 class CScene_AcMenu {
  public:
-  CScene_AcMenu();
+  // The plate host (not owned) must outlive the menu.
+  explicit CScene_AcMenu(AcMenuPlateHost& plates);
   ~CScene_AcMenu();
   CScene_AcMenu(const CScene_AcMenu&) = delete;
   CScene_AcMenu& operator=(const CScene_AcMenu&) = delete;
@@ -95,6 +99,7 @@ class CScene_AcMenu {
   gfx::DxTexHandle headerPicture = nullptr;
   scene::CPaniData_AnimeManager animations;
   std::unique_ptr<scene::CSceneMessageDlg> dialog;
+  AcMenuPlateHost& plates;
 
   // The fade-out and the leave action; every frame of state 6.
   void Leave();
@@ -108,15 +113,14 @@ class CScene_AcMenu {
 };
 
 // The active player's player plate, under the menu at (64, 512). Plates are
-// drawn by the plates' layer above the menus: the shell hands in a host
-// that loads a side's plate pictures by its profile's part ids (once: a
-// loaded plate keeps them), draws the plate of the side's profile and frees
-// the pictures when the scene ends. Without a host no plate shows.
+// drawn by the plates' layer above the menus: the shell builds the scene
+// with a host that loads a side's plate pictures by its profile's part ids
+// (once: a loaded plate keeps them), draws the plate of the side's profile
+// and frees the pictures when the scene ends.
 //
 // The same host resets the training settings for a timed training, which
 // starts from the training's defaults, not from the dummy settings the
 // last training session left (the training layer stands above the menus).
-// Without a host only the dummy's recording slots are cleared.
 class AcMenuPlateHost {
  public:
   virtual ~AcMenuPlateHost() = default;
@@ -125,7 +129,6 @@ class AcMenuPlateHost {
   virtual void Release() = 0;
   virtual void ResetTrainingSettings() = 0;
 };
-void SetAcMenuPlateHost(AcMenuPlateHost* host);
 inline constexpr int32_t kAcPlateX = 64;
 inline constexpr int32_t kAcPlateY = 512;
 inline constexpr int32_t kAcPlatePriority = 513;
@@ -146,8 +149,11 @@ CScene_AcMenu* AcMenuScene_Get();
 void AcMenuScene_Begin();
 void AcMenuScene_Update();
 void AcMenuScene_Draw();
-// The scene procedure (the dispatcher's scene 6). Returns 1.
-int32_t AcMenuScene_Proc();
+// The scene procedure (the dispatcher's scene 6), the menu of a new entry
+// built with the plate host. Returns 1.
+int32_t AcMenuScene_Proc(AcMenuPlateHost& plates);
+// The object for scene 6 (the framework scenes' set holds it).
+std::unique_ptr<scene::SceneObject> MakeAcMenuScene(AcMenuPlateHost& plates);
 // Frees the scene object and what it holds (shutdown, tests).
 void AcMenuScene_Release();
 

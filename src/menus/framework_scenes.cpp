@@ -594,9 +594,9 @@ class ArcadeResultScene : public SceneObject {
 
 }  // namespace
 
-FrameworkScenes::FrameworkScenes() {
+FrameworkScenes::FrameworkScenes(const FrameworkHosts& hosts) {
   const std::pair<int32_t, int32_t (*)()> procedures[] = {
-      {4, SceneProc_ModeDispatch},  {6, AcMenuScene_Proc},          {13, SceneProc_Continue},
+      {4, SceneProc_ModeDispatch},  {13, SceneProc_Continue},
       {18, SceneProc_GameOver},     {19, SceneProc_GameClear},      {20, SceneProc_OpenSecChar},
       {40, SceneProc_TutorialMenu},
   };
@@ -606,7 +606,8 @@ FrameworkScenes::FrameworkScenes() {
   scenes_.emplace_back(9, std::make_unique<ArcadeResultScene>(2));
   scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene());
   scenes_.emplace_back(scene_no::kSingleBattleStart, MakeSingleBattleStartScene());
-  scenes_.emplace_back(12, MakeWinDemoScene());
+  scenes_.emplace_back(6, MakeAcMenuScene(hosts.arcade_plates));
+  scenes_.emplace_back(12, MakeWinDemoScene(WinDemoHosts{hosts.win_demo_select, hosts.win_demo_panels}));
   scenes_.emplace_back(scene_no::kEnding, MakeEndingScene());
 }
 

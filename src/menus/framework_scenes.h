@@ -110,9 +110,19 @@ class SceneFlow : public scene::SceneFlowProvider {
 // and registers it (the main menu and the title, built with what they use,
 // the shell registers itself). Their opaque screen quads go on the default
 // draw list with screen scaling on.
+// What these scenes ask of the layers above the menus (none owned; each
+// must outlive the set).
+class AcMenuPlateHost;
+class WinDemoSelectHost;
+class WinDemoPanelHost;
+struct FrameworkHosts {
+  AcMenuPlateHost& arcade_plates;
+  WinDemoSelectHost& win_demo_select;
+  WinDemoPanelHost& win_demo_panels;
+};
 class FrameworkScenes {
  public:
-  FrameworkScenes();
+  explicit FrameworkScenes(const FrameworkHosts& hosts);
   ~FrameworkScenes();
   FrameworkScenes(const FrameworkScenes&) = delete;
   FrameworkScenes& operator=(const FrameworkScenes&) = delete;

@@ -22,7 +22,6 @@ constexpr int32_t kRoomSpectator = 2;
 constexpr int32_t kTextFormat = kWinMesTextFormat;
 
 CSceneWinDemo_St g_status;
-WinDemoPanelHost* g_panel_host = nullptr;
 
 CSceneWinDemo_St* StatusForScript() { return &g_status; }
 
@@ -181,8 +180,8 @@ int32_t CScene_WinDemo::Setup(int32_t kind, bool load_all) {
   texture.LoadLineCgTexture();
   const int32_t result = LoadWinMessage();
   audio::StopBgmIfPlaying();
-  if (g_panel_host != nullptr && WinDemo_ShowsResultPanel(g_status, battle::Replay_IsPlayingBack())) {
-    g_panel_host->LoadPictures();
+  if (panels != nullptr && WinDemo_ShowsResultPanel(g_status, battle::Replay_IsPlayingBack())) {
+    panels->LoadPictures();
     panel_pictures = 1;
   }
   panel_frame = 0;
@@ -239,18 +238,17 @@ int32_t CScene_WinDemo::Update() {
 void CScene_WinDemo::Render() {
   script.CallFunction(kWinDemoTable, "Render");
   if (g_status.NetworkWinDemoType != kRoomSpectator) texture.Draw(reveal_count);
-  if (panel_pictures != 0 && g_panel_host != nullptr && WinDemo_ShowsResultPanel(g_status, battle::Replay_IsPlayingBack())) {
+  if (panel_pictures != 0 && panels != nullptr && WinDemo_ShowsResultPanel(g_status, battle::Replay_IsPlayingBack())) {
     // The panels slide in with the demo and stay: the winner's character on
     // the player side, the loser's on the other.
     int32_t chara[2];
     chara[g_status.Player] = g_status.WinnerNum;
     chara[1 - g_status.Player] = g_status.loser;
     ++panel_frame;
-    g_panel_host->Draw(g_status.Player, panel_frame, chara);
+    panels->Draw(g_status.Player, panel_frame, chara);
   }
 }
 
-void SetWinDemoPanelHost(WinDemoPanelHost* host) { g_panel_host = host; }
 
 bool WinDemo_ShowsResultPanel(const CSceneWinDemo_St& status, bool playing_back) {
   return (status.Player == 0 || status.Player == 1) && status.NetworkBattleMode == kNetworkBattleOffline &&
@@ -289,7 +287,7 @@ void CScene_WinDemo::Release() {
   message_number = 0;
   types = WinMesTypes{};
   texture.Release();
-  if (panel_pictures != 0 && g_panel_host != nullptr) g_panel_host->ReleasePictures();
+  if (panel_pictures != 0 && panels != nullptr) panels->ReleasePictures();
   panel_pictures = 0;
   if (gfx::GetDeviceResetHook() == &RerenderAfterReset) gfx::SetDeviceResetHook(nullptr);
 }

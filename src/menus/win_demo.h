@@ -83,10 +83,10 @@ CSceneWinDemo_St& WinDemoStatus();
 // show none.
 bool WinDemo_ShowsResultPanel(const CSceneWinDemo_St& status, bool playing_back);
 // The result panels are drawn by the player cards' layer, above the menus:
-// the shell hands in a host that loads their pictures (on the win demo's
-// loader thread), frees them, and draws both sides' panels for the player
-// side, the frame they have slid for and each side's character. Without a
-// host no panel shows.
+// the shell builds the win demo's scene with a host that loads their
+// pictures (on the win demo's loader thread), frees them, and draws both
+// sides' panels for the player side, the frame they have slid for and each
+// side's character.
 class WinDemoPanelHost {
  public:
   virtual ~WinDemoPanelHost() = default;
@@ -94,7 +94,6 @@ class WinDemoPanelHost {
   virtual void ReleasePictures() = 0;
   virtual void Draw(int32_t player_side, int32_t frame, const int32_t chara[2]) = 0;
 };
-void SetWinDemoPanelHost(WinDemoPanelHost* host);
 
 inline constexpr const char* kWinDemoScriptPath = "./grpdat/Winner/winner_demo.txt";
 inline constexpr const char* kWinDemoObserveScriptPath = "./grpdat/Winner/winner_demo_observe.txt";
@@ -155,6 +154,9 @@ class CScene_WinDemo {
   int32_t message_given = 0;
   int32_t voice_started = 0;
   uint8_t panel_pictures = 0;  // the result panel's pictures are loaded
+  // The panels' host of the scene that shows the demo (not owned; null, as
+  // for a demo shown alone: no panel).
+  WinDemoPanelHost* panels = nullptr;
   // Frames the result panels have shown: they slide in from the edges as
   // the message starts and then rest.
   int32_t panel_frame = 0;

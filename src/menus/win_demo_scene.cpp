@@ -59,7 +59,6 @@ constexpr int32_t kGameOverScene = 18;
 constexpr int32_t kMusicFadeDownFrames = 60, kMusicHoldFrames = 900, kMusicFadeOutFrames = 2700;
 
 WinDemoSceneWords g_words;
-WinDemoSelectHost* g_select_host = nullptr;
 CVsEndFlow* g_end_flow = nullptr;
 CVsNetExitMenu* g_net_exit = nullptr;
 gfx::DxTexHandle g_result_marks = nullptr;
@@ -459,7 +458,7 @@ void StepFade() {
   if (after_sync && SinglePlay() && w.player_lost != 0) WinDemoScene_ContinueOrResult();
 }
 
-void WinDemoScene_Leave() {
+void WinDemoScene_Leave(WinDemoSelectHost& select) {
   WinDemoSceneWords& w = g_words;
   audio::StopBgmIfPlaying();
   audio::StopAndFreeBgm();
@@ -492,7 +491,7 @@ void WinDemoScene_Leave() {
         sc.ChangeTo(scene::scene_no::kMainMenu);
         break;
       default:
-        if (g_select_host != nullptr) g_select_host->EnterLastCharacters();
+        select.EnterLastCharacters();
         sc.ChangeTo(scene::scene_no::kCharaSelect);
         break;
     }
@@ -658,7 +657,6 @@ void ResetWinDemoScene() {
   g_words = WinDemoSceneWords{};
 }
 
-void SetWinDemoSelectHost(WinDemoSelectHost* host) { g_select_host = host; }
 
 void WinDemoScene_DecideKind() {
   WinDemoSceneWords& w = g_words;
@@ -732,9 +730,12 @@ void ReleaseWinDemoScene(bool release_battle, bool stop_music) {
 
 CVsNetExitMenu* WinDemoScene_NetExitMenu() { return g_net_exit; }
 
-int32_t WinDemoScene_Run() {
+int32_t WinDemoScene_Run(const WinDemoHosts& hosts) {
   WinDemoSceneWords& w = g_words;
-  if (core::SceneEntryCode != 0) Enter();
+  if (core::SceneEntryCode != 0) {
+    WinDemo().panels = &hosts.panels;
+    Enter();
+  }
   StepVersusMusicFade();
   ++w.phase_frames;
   w.step_ran = 0;
@@ -806,7 +807,7 @@ int32_t WinDemoScene_Run() {
         case kWinDemoPhaseGameClear: StepEndOfRun(true); break;
         case kWinDemoPhaseFade:
         case kWinDemoPhaseFadeSync: StepFade(); break;
-        case kWinDemoPhaseLeave: WinDemoScene_Leave(); break;
+        case kWinDemoPhaseLeave: WinDemoScene_Leave(hosts.select); break;
         default: break;
       }
     }
@@ -847,14 +848,20 @@ namespace {
 
 class WinDemoSceneObject : public scene::SceneObject {
  public:
+  explicit WinDemoSceneObject(const WinDemoHosts& hosts) : hosts_(hosts) {}
   int32_t Update() override {
-    WinDemoScene_Run();
+    WinDemoScene_Run(hosts_);
     return 1;
   }
+
+ private:
+  WinDemoHosts hosts_;
 };
 
 }  // namespace
 
-std::unique_ptr<scene::SceneObject> MakeWinDemoScene() { return std::make_unique<WinDemoSceneObject>(); }
+std::unique_ptr<scene::SceneObject> MakeWinDemoScene(const WinDemoHosts& hosts) {
+  return std::make_unique<WinDemoSceneObject>(hosts);
+}
 
 }  // namespace menus

@@ -99,11 +99,16 @@ class WinDemoSelectHost {
   // The select opens with each side's cursor on the character it fought with.
   virtual void EnterLastCharacters() = 0;
 };
-void SetWinDemoSelectHost(WinDemoSelectHost* host);
+class WinDemoPanelHost;
+// What the scene asks of the layers above the menus (none owned).
+struct WinDemoHosts {
+  WinDemoSelectHost& select;
+  WinDemoPanelHost& panels;
+};
 
 // The scene procedure (the dispatcher's scene 12). Returns 1 on frames the
 // phase machine ran.
-int32_t WinDemoScene_Run();
+int32_t WinDemoScene_Run(const WinDemoHosts& hosts);
 // Decides the demo kind and the first phase from the match.
 void WinDemoScene_DecideKind();
 // Single play after a loss: the attack modes' result scene (0), else the
@@ -115,6 +120,6 @@ void ReleaseWinDemoScene(bool release_battle, bool stop_music);
 class CVsNetExitMenu;
 CVsNetExitMenu* WinDemoScene_NetExitMenu();
 // The object for scene 12 (the framework scenes' set holds it).
-std::unique_ptr<scene::SceneObject> MakeWinDemoScene();
+std::unique_ptr<scene::SceneObject> MakeWinDemoScene(const WinDemoHosts& hosts);
 
 }  // namespace menus

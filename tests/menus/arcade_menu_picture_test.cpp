@@ -26,6 +26,7 @@
 #include "menus/arcade_menu.h"
 #include "save/player_result.h"
 #include "scene/scene_control.h"
+#include "menus_null_hosts.h"
 
 namespace {
 
@@ -67,10 +68,10 @@ TEST_F(ArcadeMenuPicture, TheRowsTheRoutePickerAndTheOpponentStripMatchTheRefere
   profile.SetWins(0, CPlayerResult::kTotalRow, 9);
   profile.SetCountByKind(battle_view::kPlateBase, 2);
   ProfilePlateHost plate_host;
-  SetAcMenuPlateHost(&plate_host);
+  menus_test::TestPlates() = &plate_host;
   scene::g_SceneControl.scene_no = scene::scene_no::kArcadeMenu;
   core::SceneEntryCode = 1;
-  AcMenuScene_Proc();  // the entry
+  menus_test::RunAcMenu();  // the entry
   CScene_AcMenu* m = AcMenuScene_Get();
   ASSERT_NE(m, nullptr);
   const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/menus/data/";
@@ -114,7 +115,7 @@ TEST_F(ArcadeMenuPicture, TheRowsTheRoutePickerAndTheOpponentStripMatchTheRefere
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen), data + "arcade_menu_opponents.png"), 0);
 
   AcMenuScene_Release();
-  SetAcMenuPlateHost(nullptr);
+  menus_test::TestPlates() = &menus_test::NullPlates();
   save::ResetProfileSlots();
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   battle::CBtlCharaTable_Release(&battle::BtlCharaTable());
@@ -136,7 +137,7 @@ TEST_F(ArcadeMenuPicture, AMissingOrDamagedPictureIsNamedAndTheMenuDrawsPlain) {
   scene::g_SceneControl.scene_no = scene::scene_no::kArcadeMenu;
   core::SceneEntryCode = 1;
   testing::internal::CaptureStderr();
-  AcMenuScene_Proc();
+  menus_test::RunAcMenu();
   const std::string said = testing::internal::GetCapturedStderr();
   CScene_AcMenu* m = AcMenuScene_Get();
   ASSERT_NE(m, nullptr);

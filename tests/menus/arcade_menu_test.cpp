@@ -28,6 +28,7 @@
 #include "scene/scene_dlg.h"
 #include "tutorial/tutorial_menu_lesson.h"
 #include "battle/battle_state.h"
+#include "menus_null_hosts.h"
 
 using namespace menus;
 using namespace core;
@@ -91,7 +92,7 @@ class ArcadeMenuTest : public ::testing::Test {
       // The hint sets load on the lesson launcher's thread: a frame of the
       // game lasts long enough for it, these frames do not.
       if (tutorial::LessonLauncher().IsLoading()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      AcMenuScene_Proc();
+      menus_test::RunAcMenu();
       if (g_SceneControl.scene_no != scene_no::kArcadeMenu) return frame;
     }
     return -1;
@@ -155,9 +156,9 @@ TEST_F(ArcadeMenuTest, EachPendingKindBecomesCurrentWithItsOwnSetUp) {
 // route from its own table and keeps it in table order.
 TEST_F(ArcadeMenuTest, ScoreAttackLoadsItsHintsAndKeepsItsRouteInTableOrder) {
   Enter(kSinglePlayScoreAttack);
-  AcMenuScene_Proc();
+  menus_test::RunAcMenu();
   ASSERT_NE(AcMenuScene_Get(), nullptr) << "the hints load before it leaves";
-  AcMenuScene_Proc();
+  menus_test::RunAcMenu();
   const tutorial::CTutorialMenuLesson& launcher = tutorial::LessonLauncher();
   EXPECT_EQ(launcher.lesson_set, -2);
   EXPECT_EQ(launcher.priority, 999);
@@ -244,7 +245,7 @@ TEST_F(ArcadeMenuTest, TheTimedTrainingKeepsTheSideAndTheOpponentAndTakesItsStag
   const int32_t kept = GetSystemSettings().Battle.SideTimer;
   GetSystemSettings().Battle.SideTimer = 7;
   Enter(kSinglePlayTrainingAC);
-  AcMenuScene_Proc();
+  menus_test::RunAcMenu();
   const SideTimer& t = BtlState().BtlPcInfo[0].timer;
   EXPECT_EQ(t.totalFrames, 1200 * 60);
   EXPECT_EQ((std::vector<int32_t>{t.words[0], t.words[1], t.words[2], t.words[3], t.words[4]}),
@@ -264,32 +265,32 @@ TEST_F(ArcadeMenuTest, TheTimedTrainingResetsTheDummySettingsAndItsSlots) {
     void ResetTrainingSettings() override { ++resets; }
     int resets = 0;
   } host;
-  SetAcMenuPlateHost(&host);
+  menus_test::TestPlates() = &host;
   InputLog& log = InputLog_Get(kInputLogDummy);
   log.slots[0].length = 40;
   log.slots[9].length = 8;
   Enter(kSinglePlayTrainingAC);
-  AcMenuScene_Proc();
+  menus_test::RunAcMenu();
   EXPECT_EQ(host.resets, 1);
   for (int32_t slot = 0; slot < kInputLogSlots; ++slot) EXPECT_EQ(InputLog_SlotFrames(kInputLogDummy, slot), 0) << slot;
-  SetAcMenuPlateHost(nullptr);
+  menus_test::TestPlates() = &menus_test::NullPlates();
   // Any other kind leaves the training as it is.
   SetUp();
-  SetAcMenuPlateHost(&host);
+  menus_test::TestPlates() = &host;
   log.slots[0].length = 40;
   Enter(kSinglePlayNormal);
-  AcMenuScene_Proc();
+  menus_test::RunAcMenu();
   EXPECT_EQ(host.resets, 1);
   EXPECT_EQ(InputLog_SlotFrames(kInputLogDummy, 0), 10);
   InputLog_ClearSlot(kInputLogDummy, 0);
-  SetAcMenuPlateHost(nullptr);
+  menus_test::TestPlates() = &menus_test::NullPlates();
 }
 
 // The route picker: a route of two entries stays; left from the first goes
 // to the entry before the last; the last is never picked.
 TEST_F(ArcadeMenuTest, TheRoutePickerWrapsAndNeverPicksTheLastEntry) {
   Enter(kSinglePlayNone);
-  AcMenuScene_Proc();
+  menus_test::RunAcMenu();
   CScene_AcMenu& m = *AcMenuScene_Get();
   CBtlStageTable& route = BtlState().BtlPcInfo[0].stage_route;
   route.loaded = 1;
@@ -319,7 +320,7 @@ TEST_F(ArcadeMenuTest, TheCharacterListSkipsWhatCannotBePickedAndWraps) {
 // the opponent's timer and home stage.
 TEST_F(ArcadeMenuTest, TheTrainingRowPicksAnOpponentAndLeavesWithIt) {
   Enter(kSinglePlayNone);
-  for (int i = 0; i < 40; ++i) AcMenuScene_Proc();
+  for (int i = 0; i < 40; ++i) menus_test::RunAcMenu();
   CScene_AcMenu& m = *AcMenuScene_Get();
   ASSERT_EQ(m.state, kAcMenuRows);
   m.action = kAcActionTimedTraining;
@@ -336,13 +337,13 @@ TEST_F(ArcadeMenuTest, TheTrainingRowPicksAnOpponentAndLeavesWithIt) {
 // in 30 frames and leaves for the title.
 TEST_F(ArcadeMenuTest, CancelAskedNoStaysAndYesLeavesForTheTitle) {
   Enter(kSinglePlayNone);
-  for (int i = 0; i < 40; ++i) AcMenuScene_Proc();
+  for (int i = 0; i < 40; ++i) menus_test::RunAcMenu();
   CScene_AcMenu& m = *AcMenuScene_Get();
   m.OpenReturnTitleDialog();
   ASSERT_TRUE(m.dialog);
   m.dialog->state = kDlgIdle;
   m.dialog->result = kDlgResultNegative;
-  AcMenuScene_Proc();
+  menus_test::RunAcMenu();
   EXPECT_FALSE(m.dialog);
   EXPECT_EQ(m.state, kAcMenuRows);
   m.OpenReturnTitleDialog();
@@ -375,7 +376,7 @@ struct RecordingPlateHost : AcMenuPlateHost {
 
 TEST_F(ArcadeMenuTest, TheActivePlayersPlateShowsUnderTheMenuAndGoesWithIt) {
   RecordingPlateHost host;
-  SetAcMenuPlateHost(&host);
+  menus_test::TestPlates() = &host;
   // A kind the scene acts on at once shows no plate and loads none.
   Enter(kSinglePlayNormal);
   RunUntilLeft();
@@ -386,26 +387,26 @@ TEST_F(ArcadeMenuTest, TheActivePlayersPlateShowsUnderTheMenuAndGoesWithIt) {
   g_BtlSceneWords.active_player = 1;
   BtlState().BtlPcInfo[1].chara_no = 3;
   Enter(kSinglePlayNone);
-  AcMenuScene_Proc();
+  menus_test::RunAcMenu();
   EXPECT_EQ(host.loads, std::vector<int32_t>{1});
   ASSERT_EQ(host.draws.size(), 1u);
   EXPECT_EQ(host.draws[0].side, 1);
   EXPECT_EQ(host.draws[0].x, 64);
   EXPECT_EQ(host.draws[0].y, 512);
   EXPECT_EQ(host.draws[0].priority, 513);
-  for (int i = 0; i < 40; ++i) AcMenuScene_Proc();
+  for (int i = 0; i < 40; ++i) menus_test::RunAcMenu();
   EXPECT_EQ(host.draws.back().alpha, 255) << "faded in with the header";
   EXPECT_LT(host.draws[1].alpha, host.draws[20].alpha);
   save::GetProfileSlot(1).plate_hidden = 1;
   const size_t drawn = host.draws.size();
-  AcMenuScene_Proc();
+  menus_test::RunAcMenu();
   EXPECT_EQ(host.draws.size(), drawn) << "the profile slot hides it";
   save::GetProfileSlot(1).plate_hidden = 0;
   AcMenuScene_Get()->state = kAcMenuLeave;
   RunUntilLeft();
   EXPECT_EQ(host.releases, 1);
   EXPECT_EQ(host.loads.size(), 1u);
-  SetAcMenuPlateHost(nullptr);
+  menus_test::TestPlates() = &menus_test::NullPlates();
 }
 
 }  // namespace

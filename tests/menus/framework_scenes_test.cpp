@@ -51,6 +51,7 @@
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu_lesson.h"
 #include "battle/battle_state.h"
+#include "menus_null_hosts.h"
 
 using namespace match;
 using namespace menus;
@@ -64,7 +65,7 @@ namespace {
 // The shell builds the framework scenes once for the run and registers
 // them; these tests do likewise.
 void InstallFrameworkScenes() {
-  static FrameworkScenes scenes;
+  static FrameworkScenes scenes(menus_test::NullFrameworkHosts());
   scenes.Register();
 }
 
@@ -531,7 +532,7 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
   GetFrameworkSceneState().result_alive = true;
   g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
-  AcMenuScene_Proc();
+  AcMenuScene_Proc(menus_test::NullPlates());
   ASSERT_NE(AcMenuScene_Get(), nullptr);
   ::testing::internal::CaptureStderr();
   ReleaseAllSceneResources();
@@ -552,14 +553,14 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
 TEST_F(FrameworkScenesTest, ArcadeMenuFreesItsObjectWhenDone) {
   g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
-  for (int i = 0; i < 3; ++i) AcMenuScene_Proc();
+  for (int i = 0; i < 3; ++i) AcMenuScene_Proc(menus_test::NullPlates());
   CScene_AcMenu* menu = AcMenuScene_Get();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(SceneEntryCode, 0);
   menu->done = 1;
-  AcMenuScene_Proc();
+  AcMenuScene_Proc(menus_test::NullPlates());
   EXPECT_EQ(AcMenuScene_Get(), nullptr);
-  AcMenuScene_Proc();  // no object: nothing runs
+  AcMenuScene_Proc(menus_test::NullPlates());  // no object: nothing runs
   EXPECT_EQ(AcMenuScene_Get(), nullptr);
 }
 

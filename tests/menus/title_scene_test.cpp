@@ -28,6 +28,7 @@
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "scene/update_scene.h"
+#include "menus_null_hosts.h"
 
 using namespace menus;
 using namespace scene;
@@ -38,7 +39,7 @@ namespace {
 // The shell builds the framework scenes once for the run and registers
 // them; these tests do likewise.
 void RegisterFrameworkScenes() {
-  static FrameworkScenes scenes;
+  static FrameworkScenes scenes(menus_test::NullFrameworkHosts());
   scenes.Register();
 }
 

@@ -26,6 +26,7 @@
 #include "scene/credit_service.h"
 #include "scene/scene_control.h"
 #include "scene/system_strings.h"
+#include "menus_null_hosts.h"
 
 using namespace menus;
 
@@ -183,7 +184,7 @@ TEST_F(VsNetExitMenuTest, TheWinDemoShowsTheMenuAndLeavesOnceItIsAnswered) {
   core::SceneEntryCode = 1;
   auto frame = [](int32_t pad, uint32_t buttons) {
     Push(pad, 5, buttons);
-    WinDemoScene_Run();
+    WinDemoScene_Run(menus_test::NullWinDemo());
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   };
   for (int f = 0; f < 5000 && WinDemoScene().phase != kWinDemoPhaseEndMenu; ++f) frame(-1, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "audio/bgm_player.h"
@@ -33,6 +34,7 @@
 #include "save/replay_store_flow.h"
 
 #include "support/temp_save_root.h"
+#include "menus_null_hosts.h"
 
 using namespace menus;
 
@@ -84,7 +86,7 @@ class WinDemoSceneTest : public ::testing::Test {
       input::SetScriptedPad(0, 5, buttons);
       input::UpdatePadInputsStep(1);
     }
-    WinDemoScene_Run();
+    WinDemoScene_Run(menus_test::NullWinDemo());
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   // Frames until the scene is left, pushing a button every 20th frame when
@@ -444,6 +446,37 @@ TEST_F(WinDemoSceneTest, ARematchKeepsTheBattleLoadedForThePassThatFightsItAgain
       EXPECT_EQ(scene::g_SceneWords.vs_start_words[1], c.keep_loaded) << c.exit_code;
     }
     EXPECT_EQ(battle_scene.releases, c.releases) << c.exit_code;
+    scene::RegisterScene(scene::scene_no::kBattle, nullptr);
+    TearDown();
+  }
+}
+
+// The scene's way back to the character select is the host it was built
+// with: only a leave for the select asks it to put the cursors on the pair
+// that fought.
+TEST_F(WinDemoSceneTest, ALeaveForTheSelectAsksTheSceneItsHostForTheLastPair) {
+  class CountingSelect : public menus_test::NullWinDemoHosts {
+   public:
+    void EnterLastCharacters() override { ++entered; }
+    int entered = 0;
+  };
+  const struct {
+    int32_t exit_code, entered;
+  } cases[] = {{kWinDemoExitSelect, 1}, {kWinDemoExitTitle, 0}, {kWinDemoExitRetry, 0}};
+  for (const auto& c : cases) {
+    SetUp();
+    CountingBattleScene battle_scene;
+    scene::RegisterScene(scene::scene_no::kBattle, &battle_scene);
+    CountingSelect hosts;
+    const std::unique_ptr<scene::SceneObject> demo = MakeWinDemoScene(hosts.Hosts());
+    Finish(1, 8, 0, battle::kResultGoesOn);
+    demo->Update();  // the entry
+    WinDemoSceneWords& w = WinDemoScene();
+    w.scene_frames = 1000;
+    w.phase = kWinDemoPhaseLeave;
+    w.exit_code = c.exit_code;
+    demo->Update();
+    EXPECT_EQ(hosts.entered, c.entered) << c.exit_code;
     scene::RegisterScene(scene::scene_no::kBattle, nullptr);
     TearDown();
   }

@@ -1,0 +1,54 @@
+// The providers the menus' scenes are built with, answering as a game
+// without plates, result panels or a character select above the menus
+// would: the tests' hosts override what their case watches.
+#pragma once
+
+#include <cstdint>
+
+#include "menus/arcade_menu.h"
+#include "menus/framework_scenes.h"
+#include "menus/win_demo.h"
+#include "menus/win_demo_scene.h"
+
+namespace menus_test {
+
+class NullPlateHost : public menus::AcMenuPlateHost {
+ public:
+  void Load(int32_t /*side*/) override {}
+  void Draw(int32_t /*side*/, int32_t /*x*/, int32_t /*y*/, int32_t /*alpha*/, int32_t /*priority*/) override {}
+  void Release() override {}
+  void ResetTrainingSettings() override {}
+};
+
+class NullWinDemoHosts : public menus::WinDemoSelectHost, public menus::WinDemoPanelHost {
+ public:
+  void EnterLastCharacters() override {}
+  void LoadPictures() override {}
+  void ReleasePictures() override {}
+  void Draw(int32_t /*player_side*/, int32_t /*frame*/, const int32_t /*chara*/[2]) override {}
+  menus::WinDemoHosts Hosts() { return menus::WinDemoHosts{*this, *this}; }
+};
+
+// One set for a test binary's scenes, which live to its end.
+inline NullPlateHost& NullPlates() {
+  static NullPlateHost plates;
+  return plates;
+}
+inline menus::WinDemoHosts NullWinDemo() {
+  static NullWinDemoHosts hosts;
+  return hosts.Hosts();
+}
+inline menus::FrameworkHosts NullFrameworkHosts() {
+  const menus::WinDemoHosts win_demo = NullWinDemo();
+  return menus::FrameworkHosts{NullPlates(), win_demo.select, win_demo.panels};
+}
+
+// The plate host the arcade menu's next entry is built with, and a frame of
+// the menu built so.
+inline menus::AcMenuPlateHost*& TestPlates() {
+  static menus::AcMenuPlateHost* plates = &NullPlates();
+  return plates;
+}
+inline int32_t RunAcMenu() { return menus::AcMenuScene_Proc(*TestPlates()); }
+
+}  // namespace menus_test
