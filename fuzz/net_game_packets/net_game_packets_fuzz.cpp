@@ -42,6 +42,14 @@ void FeedRelay(const RelayBatch* batch, const RelayControl* control, uint64_t se
   relay.SetOpponent(PeerInfoForId(sender), 0);
   relay.set_session_tag(batch ? batch->tag : control->tag);
   relay.set_online_battle(true);
+  // Id 0 names nobody: a relay linked to it has no opponent and takes
+  // nothing, whatever the packet says.
+  if (!PeerInfoForId(sender).IsSet()) {
+    Check(batch ? !relay.OnData(*batch)
+                : control->kind == NET_REQUEST_TYPE__RELAY_RESEND_REQUEST ? !relay.OnResendRequest(*control)
+                                                                          : !relay.OnMissing(*control));
+    return;
+  }
   if (batch) {
     Check(relay.OnData(*batch));
     Check(relay.expected_sequence() <= kRelaySlots / 2);
