@@ -55,6 +55,7 @@
 #include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
 #include "storefront/peer_backends.h"
+#include "storefront/call_wait.h"
 #include "storefront/storefront.h"
 
 using namespace selection;
@@ -919,30 +920,8 @@ int32_t SpectatorWaitSeconds(const BattleRunOptions& o) {
   return o.spectator_wait_seconds > 0 ? o.spectator_wait_seconds : kNetRunSpectatorWaitSeconds;
 }
 
-// Runs the client's callbacks until done() or the handshake's time is up.
-bool PumpUntil(storefront::Client& client, int64_t deadline_ms, const std::function<bool()>& done) {
-  for (;;) {
-    client.RunCallbacks();
-    if (done()) return true;
-    if (SteadyMs() >= deadline_ms) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-// A call's answer, kept where one that comes after the wait was given up
-// still lands safely; id -1 until it came, and kResultFail at once for a
-// call that was refused.
-std::shared_ptr<storefront::CallbackData> AwaitResult(storefront::Client& client, storefront::CallHandle call) {
-  auto out = std::make_shared<storefront::CallbackData>();
-  out->id = -1;
-  if (call == 0) {
-    out->id = 0;
-    out->result = storefront::kResultFail;
-    return out;
-  }
-  client.OnCallResult(call, [out](const storefront::CallbackData& d) { *out = d; });
-  return out;
-}
+using storefront::AwaitResult;
+using storefront::PumpUntil;
 
 // The lobby data key a --lobby run's lobby carries its tag under.
 constexpr const char* kRunLobbyKey = "vrkrun";

@@ -37,6 +37,7 @@
 #include "rollback/p2p_backend.h"
 #include "rollback/sync_test_backend.h"
 #include "storefront/peer_backends.h"
+#include "storefront/call_wait.h"
 #include "storefront/storefront.h"
 #include "text_entry/ime.h"
 
@@ -96,29 +97,8 @@ bool SoundRoomName(const std::string& name) {
              std::string::npos;
 }
 
-// Runs the client's callbacks until done() or the deadline.
-bool PumpUntil(storefront::Client& client, int64_t deadline_ms, const std::function<bool()>& done) {
-  for (;;) {
-    client.RunCallbacks();
-    if (done()) return true;
-    if (NowMs() >= deadline_ms) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-// A call's answer, kept where one that comes after the wait was given up
-// still lands safely; id -1 until it came.
-std::shared_ptr<storefront::CallbackData> AwaitResult(storefront::Client& client, storefront::CallHandle call) {
-  auto out = std::make_shared<storefront::CallbackData>();
-  out->id = -1;
-  if (call == 0) {
-    out->id = 0;
-    out->result = storefront::kResultFail;
-    return out;
-  }
-  client.OnCallResult(call, [out](const storefront::CallbackData& d) { *out = d; });
-  return out;
-}
+using storefront::AwaitResult;
+using storefront::PumpUntil;
 
 // The lobby data key the arena's lobbies carry their room name under.
 constexpr const char* kRoomKey = "vrkarena";
