@@ -88,6 +88,8 @@ class CNpCppWebApiSessionManagerCreateGameSession : public CNpCppWebApiBase {
   IntAttributes& PrepareIntAttributes();
   BoolAttributes& PrepareBoolAttributes();
   StringAttributes& PrepareStringAttributes();
+  // The boolean block as prepared, or null.
+  BoolAttributes* bool_attributes() { return bools_.get(); }
   std::string session_id() const { return session_id_; }
 
  protected:
@@ -152,6 +154,8 @@ class CNpCppWebApiSessionManagerPatchGameSessionSearchAttributes : public CNpCpp
   IntAttributes& PrepareIntAttributes();
   BoolAttributes& PrepareBoolAttributes();
   StringAttributes& PrepareStringAttributes();
+  BoolAttributes* bool_attributes() { return bools_.get(); }
+  bool is_put() const { return put_; }
 
  protected:
   bool Validate() override;

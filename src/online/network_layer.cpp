@@ -180,6 +180,7 @@ int32_t CNetwork::StartOnlineServices() {
 }
 
 int32_t CNetwork::InitOnlineServiceObjects() {
+  if (library_state_ == -1) library_state_ = 0;
   leaderboard_slots_.ReleaseAll();
   leaderboard_slots_.Reset();
   leaderboard_slots_.set_context(&layer_);
@@ -187,10 +188,12 @@ int32_t CNetwork::InitOnlineServiceObjects() {
   cloud_slots_.Reset();
   cloud_slots_.set_context(&layer_);
   // A second start leaves the running services as they are.
-  if (started_) return kServicesAlreadyStarted;
+  if (owner_ != nullptr) return kServicesAlreadyStarted;
+  owner_ = this;
   started_ = true;
   context_ = &layer_;
   session_.SetUserContext(context_);
+  invitations_.Terminate();
   layer_.users().Clear();
   layer_.client().net_utils().CheckPingDataUpToDate(1.0e10f);
   service_fault_ = service_fault2_ = false;
@@ -201,13 +204,18 @@ int32_t CNetwork::InitOnlineServiceObjects() {
 
 int32_t CNetwork::ResetOnlineServiceState() {
   objects_initialised_ = false;
+  ResetRequestHandles();
   service_fault_ = service_fault2_ = false;
+  if (owner_ == this) owner_ = nullptr;
   StopInetStatusListener();
   ResetSignIn();
+  push_events_.Reset();
   session_.Reset();
+  invitations_.Terminate();
   leaderboard_slots_.ReleaseAll();
   cloud_slots_.ReleaseAll();
   started_ = false;
+  if (library_state_ >= 0) library_state_ = -1;
   context_ = nullptr;
   session_.SetUserContext(nullptr);
   local_user_.Reset();
@@ -270,6 +278,27 @@ bool CNetwork::IsNetworkAvailable() {
 uint32_t CNetwork::online_flags() const { return layer_.status_flags(); }
 
 void CNetwork::ClearOnlineFlags() { layer_.set_status_flags(0); }
+
+void CNetwork::ClearOnline() { layer_.set_status_flags(layer_.status_flags() & ~kOnlineStatusOnline); }
+
+void CNetwork::OrOnlineFlags(uint32_t mask) { layer_.set_status_flags(layer_.status_flags() | mask); }
+
+int32_t CNetwork::InitOnlineLibrary() {
+  if (library_state_ != -1) return 1;
+  library_state_ = 0;
+  return 0;
+}
+
+int32_t CNetwork::TermOnlineLibrary() {
+  if (library_state_ >= 0) library_state_ = -1;
+  return 0;
+}
+
+int32_t CNetwork::ClaimOnlineServices(const void* owner) {
+  if (owner_ != nullptr) return kServicesOwned;
+  owner_ = owner;
+  return 0;
+}
 
 void CNetwork::StartOnlineStatusWatch() {
   layer_.set_status_flags(layer_.status_flags() | kOnlineStatusOnline);
@@ -370,7 +399,104 @@ int32_t CNetwork::BindProfileResolver(CUserProfileAccountIdToOnlineId& resolver)
 }
 
 int32_t CNetwork::OnPushEvent(const std::string& session_id, const std::string& text) {
-  return session_.OnGameSessionMessage(session_id, text) ? 0 : 1;
+  int32_t value = 0;
+  if (!ParseSessionMessage(text, &value)) return 1;
+  return session_.OnGameSessionMessage(session_id, text) ? value : 1;
+}
+
+const char* CNetwork::GetInvitationSessionId(int32_t i) const {
+  const auto* e = invitations_.entry(i);
+  return e == nullptr ? nullptr : e->session_id.c_str();
+}
+
+namespace {
+
+// Marks the first slot of a boolean block set, once; the block is made
+// (zeroed) when the request has none.
+template <typename Request>
+BoolAttributes* FlagBlock(Request& r) {
+  BoolAttributes* b = r.bool_attributes();
+  return b != nullptr ? b : &r.PrepareBoolAttributes();
+}
+
+}  // namespace
+
+bool CNetwork::MarkSearchAttributesChanged() {
+  using J = CGameSessionJoinedRoomManager;
+  auto* put = static_cast<CNpCppWebApiSessionManagerPatchGameSessionSearchAttributes*>(
+      session_.GetJoinedRoomManager().SlotRequest(J::kSlotPut, J::kSlotKindPut));
+  if (put == nullptr) return false;
+  BoolAttributes* b = FlagBlock(*put);
+  if (b->set[0]) return false;
+  b->set[0] = true;
+  return true;
+}
+
+bool CNetwork::SessionFlagRecord_SetOnce() {
+  CNpCppWebApiSessionManagerCreateGameSession* create = session_.GetJoinedRoomManager().GetCreateRequest();
+  if (create == nullptr) return false;
+  BoolAttributes* b = FlagBlock(*create);
+  if (b->set[0]) return false;
+  b->set[0] = true;
+  b->value[0] = 0;
+  return true;
+}
+
+int32_t CNetwork::NewPatchSearchAttributesRequest() {
+  using J = CGameSessionJoinedRoomManager;
+  J& joined = session_.GetJoinedRoomManager();
+  if (!joined.PreparePatchAttributes()) return kJoinedSlotMissing;
+  auto* patch = static_cast<CNpCppWebApiSessionManagerPatchGameSessionSearchAttributes*>(
+      joined.SlotRequest(J::kSlotPatch, J::kSlotKindPatch));
+  BoolAttributes& b = patch->PrepareBoolAttributes();
+  b.set[0] = true;
+  b.value[0] = 1;
+  return joined.StartPatchAttributes() ? 0 : joined.slot_result(J::kSlotPatch);
+}
+
+// ---- Push-event registration ----
+
+void PushEventRegistration::Reset() { *this = PushEventRegistration(); }
+
+void PushEventRegistration::Start(OnlineLayer* context, CNetwork* receiver) {
+  context_ = context;
+  events_.assign(1, kSessionMessageEvent);
+  receiver_ = receiver;
+  budget_ = kPollBudget;
+  if (finished_) {
+    state_ = kDone;
+    return;
+  }
+  first_id_ = 0;
+  state_ = kRunning;
+}
+
+void PushEventRegistration::StartChecked(OnlineLayer* context, std::vector<std::string> events, CNetwork* receiver) {
+  if (finished_) {
+    state_ = kDone;
+    return;
+  }
+  context_ = context;
+  events_ = std::move(events);
+  receiver_ = receiver;
+  if (context_ != nullptr && !events_.empty() && receiver_ != nullptr) {
+    budget_ = 0;
+    first_id_ = 0;
+    state_ = kRunning;
+    return;
+  }
+  if (result_ == 0) result_ = kRefused;
+  state_ = kFailed;
+}
+
+bool PushEventRegistration::Poll() {
+  if (state_ != kRunning) return false;
+  thread_closed_ = true;
+  finished_ = true;
+  first_id_ = -1;
+  // No thread was started: there is none to wait for or close.
+  state_ = result_ != 0 ? kFailed : kDone;
+  return true;
 }
 
 CNetwork& DefaultNetwork() {

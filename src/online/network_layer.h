@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "online/game_session_requests.h"
 #include "online/np_request.h"
 #include "online/online_session.h"
 #include "online/profile_requests.h"
@@ -109,6 +111,46 @@ class CNpBandWidthTest {
   bool done_ = false;
 };
 
+// The push-event registration: the worker that would ask the console
+// network to push game-session messages to this game. No push events reach
+// this platform, so it starts no thread, and a started registration is done
+// at its first poll; the online mode flow waits for it all the same.
+class PushEventRegistration {
+ public:
+  enum State : int32_t { kIdle = 0, kRunning = 1, kDone = 2, kFailed = 3 };
+  static constexpr int32_t kPollBudget = 18000;
+  static constexpr int32_t kRefused = -1000;
+  static constexpr const char* kSessionMessageEvent = "psn:sessionManager:gs:sessionMessage:created";
+
+  // Idle, with nothing set (also at shutdown).
+  void Reset();
+  // The session-message event for receiver, with its poll budget.
+  void Start(OnlineLayer* context, CNetwork* receiver);
+  // A start with settings the caller made: refused (-1000, failed) unless
+  // the context, an event name and the receiver are all set.
+  void StartChecked(OnlineLayer* context, std::vector<std::string> events, CNetwork* receiver);
+  // False unless running; else ends the registration and answers true.
+  bool Poll();
+  int32_t result() const { return result_; }
+  int32_t state() const { return state_; }
+  bool finished() const { return finished_; }
+  int32_t poll_budget() const { return budget_; }
+  bool thread_closed() const { return thread_closed_; }
+  int32_t first_id() const { return first_id_; }
+  const std::vector<std::string>& events() const { return events_; }
+
+ private:
+  int32_t state_ = kIdle;
+  int32_t result_ = 0;
+  bool thread_closed_ = false;
+  bool finished_ = false;
+  int32_t first_id_ = -1;
+  OnlineLayer* context_ = nullptr;
+  std::vector<std::string> events_;
+  CNetwork* receiver_ = nullptr;
+  int32_t budget_ = 0;
+};
+
 class CNetwork {
  public:
   // How the operating system sees the network: -1 it cannot tell, 0 no
@@ -142,6 +184,11 @@ class CNetwork {
   int32_t online_status() const { return online_status_; }
   uint32_t online_flags() const;
   void ClearOnlineFlags();
+  void SetOnlineStatusAvailable() { online_status_ = kNetworkAvailable; }
+  void SetOnline() { OrOnlineFlags(kOnlineStatusOnline); }
+  bool IsOnline() const { return (online_flags() & kOnlineStatusOnline) != 0; }
+  void ClearOnline();
+  void OrOnlineFlags(uint32_t mask);
 
   bool MarkSignInLost();
   bool SetSignedIn();
@@ -153,11 +200,49 @@ class CNetwork {
     sign_in_flags_ = 0;
     signed_in_ = false;
   }
+  // The sign-in lost move, only when p is null.
+  void MarkSignInLostIfNull(const void* p) {
+    if (p == nullptr) MarkSignInLost();
+  }
+  void ClearSignedIn() { signed_in_ = false; }
+  bool IsSignInActive() const { return (sign_in_flags_ & 1u) != 0; }
+  void ClearSignInActive() { sign_in_flags_ &= ~1u; }
+  void OrSignInFlags(uint32_t mask) { sign_in_flags_ |= mask; }
+  void ClearSignInFlags() { sign_in_flags_ = 0; }
   uint32_t sign_in_flags() const { return sign_in_flags_; }
   bool signed_in() const { return signed_in_; }
   void SetServiceFault() { service_fault_ = true; }
   void ClearServiceFault() { service_fault_ = false; }
   bool service_fault() const { return service_fault_; }
+  // The second latch: nothing here sets it.
+  void ClearServiceFault2() { service_fault2_ = false; }
+  bool service_fault2() const { return service_fault2_; }
+
+  // The request library's state: -1 not initialised, 0 initialised.
+  // InitOnlineLibrary answers 1 when it already was.
+  int32_t InitOnlineLibrary();
+  int32_t TermOnlineLibrary();
+  int32_t online_library_state() const { return library_state_; }
+  // The start gate: one owner at a time (-1000 while another holds it).
+  int32_t ClaimOnlineServices(const void* owner);
+  void ReleaseOnlineServices(const void* owner) {
+    if (owner_ == owner) owner_ = nullptr;
+  }
+  // 0 while started, else -1000.
+  int32_t IsOnlineServicesStarted() const { return started_ ? 0 : kServicesOwned; }
+  int32_t MarkOnlineServicesStarted() {
+    started_ = true;
+    return 0;
+  }
+  void ClearOnlineServicesStarted() { started_ = false; }
+  void ResetRequestHandles() { request_handles_[0] = request_handles_[1] = -1; }
+  int32_t request_handle(int32_t i) const { return request_handles_[i & 1]; }
+  void set_request_handle(int32_t i, int32_t handle) { request_handles_[i & 1] = handle; }
+  // Two words kept for the menus; nothing here reads them.
+  int32_t GetNetworkValueA() const { return value_a_; }
+  void SetNetworkValueA(int32_t v) { value_a_ = v; }
+  int32_t GetNetworkValueB() const { return value_b_; }
+  void SetNetworkValueB(int32_t v) { value_b_ = v; }
 
   // The sign-in dialog: -975 when it would not open.
   int32_t OpenSignInDialog();
@@ -192,8 +277,33 @@ class CNetwork {
   // Starts the room search: 0, or its result code.
   int32_t StartRoomSearch();
   int32_t SelectRoomToJoin() { return session_.PickSearchResult(); }
-  // No invitations reach this platform: there is never an entry.
-  const char* GetInvitationSessionId(int32_t) const { return nullptr; }
+  // The invitations request held here: it is only ever ended, and no
+  // invitations reach this platform, so there is never an entry.
+  const CNpCppWebApiSessionManagerGetPlayerSessionInvitations::Entry* GetInvitationEntry(int32_t i) const {
+    return invitations_.entry(i);
+  }
+  const char* GetInvitationSessionId(int32_t i) const;
+  void EndInvitationsRequest() { invitations_.Terminate(); }
+  CNpCppWebApiSessionManagerGetPlayerSessionInvitations& invitations() { return invitations_; }
+
+  // The flag bytes of the search attributes (the first slot of the boolean
+  // block): marks the put request of slot 0 changed, once (false when it
+  // already was or no put request is prepared).
+  bool MarkSearchAttributesChanged();
+  // The same on the prepared create request, whose second flag byte also
+  // becomes 0; false without a create request.
+  bool SessionFlagRecord_SetOnce();
+  // The second flag byte of a block; 0 for none.
+  static uint8_t GetAttributeFlag(const BoolAttributes* block) { return block == nullptr ? 0 : block->value[0]; }
+  // Prepares the patch request with both flag bytes 1 and starts it: 0, or
+  // the slot's code when it would not start.
+  int32_t NewPatchSearchAttributesRequest();
+
+  PushEventRegistration& push_events() { return push_events_; }
+  void StartPushEventRegistration() { push_events_.Start(context_, this); }
+  bool PollPushEventRegistration() { return push_events_.Poll(); }
+  int32_t GetPushEventRegistrationResult() const { return push_events_.result(); }
+  void ResetPushEventRegistration() { push_events_.Reset(); }
 
   // A resolved profile name goes to the user cache for four hours; an
   // empty one marks the player's entry failed.
@@ -201,7 +311,9 @@ class CNetwork {
   // The resolver's answers come here.
   int32_t BindProfileResolver(CUserProfileAccountIdToOnlineId& resolver);
 
-  // A game-session message from outside (none come on this platform).
+  // A game-session message from outside (none come on this platform):
+  // nonzero when it is not for the current session or no "000:" message,
+  // else its value.
   int32_t OnPushEvent(const std::string& session_id, const std::string& text);
 
  private:
@@ -211,8 +323,16 @@ class CNetwork {
   CPSNLogInDialog dialog_;
   UserRecord local_user_;
   OnlineLayer* context_ = nullptr;
+  // The start gate: who holds the services, and whether they are started.
+  const void* owner_ = nullptr;
   bool started_ = false;
+  int32_t library_state_ = -1;
+  int32_t request_handles_[2] = {-1, -1};
+  int32_t value_a_ = 0;
+  int32_t value_b_ = 0;
   CSessionManager session_;
+  CNpCppWebApiSessionManagerGetPlayerSessionInvitations invitations_;
+  PushEventRegistration push_events_;
   CNpRequestSlotTable leaderboard_slots_;
   CNpRequestSlotTable cloud_slots_;
 

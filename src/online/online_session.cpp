@@ -96,7 +96,9 @@ int32_t CSessionManager::SendRoomMessage(const CNpUserId& recipient, uint64_t jo
 bool CSessionManager::OnGameSessionMessage(const std::string& session_id, const std::string& text) {
   if (!joined_.HasSession() || session_id != joined_.session_id()) return false;
   int32_t value = 0;
-  if (ParseSessionMessage(text, &value) && joined_.GetEventStatus() == kEventNone) joined_.RaiseMessageEvent(value);
+  // Taken only while no event is pending (the raw word, not the status
+  // the state gives: in a session that reads 1).
+  if (ParseSessionMessage(text, &value)) joined_.RaiseMessageEvent(value);
   return true;
 }
 

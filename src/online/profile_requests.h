@@ -101,6 +101,37 @@ class CNpCppWebApiSessionManagerReportMatchResults : public CNpCppWebApiBase {
   std::vector<Result> results_;
 };
 
+// The invitations to player sessions the player has received. None reach
+// this platform: the request checks its parameters and answers -1, and
+// its list stays empty. It can be started again without a release.
+class CNpCppWebApiSessionManagerGetPlayerSessionInvitations : public CNpCppWebApiBase {
+ public:
+  struct Entry {
+    std::string session_id;  // at most 36 characters
+    uint64_t from = 0;
+    std::string from_name;
+  };
+  ~CNpCppWebApiSessionManagerGetPlayerSessionInvitations() override { ReleaseResult(); }
+  void SetOwner(const void* owner) { owner_ = owner; }
+  int32_t count() const { return static_cast<int32_t>(entries_.size()); }
+  // Null when i is not below the count.
+  const Entry* entry(int32_t i) const {
+    return i >= 0 && i < count() ? &entries_[static_cast<size_t>(i)] : nullptr;
+  }
+
+ protected:
+  bool Validate() override { return owner_ != nullptr && entries_.empty(); }
+  void ReleaseResult() override {
+    OnCancel();
+    entries_.clear();
+  }
+  void Execute() override {}
+
+ private:
+  const void* owner_ = nullptr;
+  std::vector<Entry> entries_;
+};
+
 // Joining (join true) or leaving a player session: nothing to do here.
 class CNpCppWebApiSessionManagerPlayerSessionPresence : public CNpCppWebApiBase {
  public:

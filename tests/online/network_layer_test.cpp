@@ -2,7 +2,10 @@
 // sign-in dialog and the sign-in result codes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "online/network_layer.h"
@@ -170,6 +173,214 @@ TEST(OnlineNetworkLayer, SignInCodesAsTabled) {
   EXPECT_FALSE(b.Start());
   EXPECT_EQ(b.state(), 2) << "the second start leaves it done";
   EXPECT_EQ(b.UploadBitsPerSecond(), -1);
+}
+
+TEST(OnlineNetworkLayer, PushEventRegistrationEndsAtItsFirstPoll) {
+  storefront::LocalHub hub;
+  Net n(hub);
+  CNetwork& net = *n.network;
+  ASSERT_EQ(net.StartOnlineServices(), 0);
+  using P = PushEventRegistration;
+  P& push = net.push_events();
+  EXPECT_FALSE(net.PollPushEventRegistration()) << "idle: nothing to poll";
+  net.StartPushEventRegistration();
+  EXPECT_EQ(push.state(), P::kRunning);
+  EXPECT_EQ(push.poll_budget(), 18000);
+  EXPECT_EQ(push.first_id(), 0);
+  ASSERT_EQ(push.events().size(), 1u);
+  EXPECT_EQ(push.events()[0], "psn:sessionManager:gs:sessionMessage:created");
+  EXPECT_TRUE(net.PollPushEventRegistration());
+  EXPECT_EQ(push.state(), P::kDone);
+  EXPECT_EQ(net.GetPushEventRegistrationResult(), 0);
+  EXPECT_TRUE(push.finished());
+  EXPECT_EQ(push.first_id(), -1);
+  EXPECT_FALSE(net.PollPushEventRegistration()) << "ended";
+  net.StartPushEventRegistration();
+  EXPECT_EQ(push.state(), P::kDone) << "once finished, a start is done at once";
+
+  // A start with settings of the caller's own needs all of them.
+  net.ResetPushEventRegistration();
+  EXPECT_EQ(push.state(), P::kIdle);
+  EXPECT_FALSE(push.finished());
+  push.StartChecked(n.layer.get(), {}, &net);
+  EXPECT_EQ(push.state(), P::kFailed);
+  EXPECT_EQ(push.result(), P::kRefused);
+  EXPECT_FALSE(net.PollPushEventRegistration());
+  push.StartChecked(n.layer.get(), {"event"}, &net);
+  EXPECT_EQ(push.state(), P::kRunning);
+  EXPECT_EQ(push.poll_budget(), 0);
+  EXPECT_TRUE(net.PollPushEventRegistration());
+  EXPECT_EQ(push.state(), P::kFailed) << "the earlier refusal stays its result";
+  net.ResetPushEventRegistration();
+  push.StartChecked(n.layer.get(), {"event"}, &net);
+  EXPECT_TRUE(net.PollPushEventRegistration());
+  EXPECT_EQ(push.state(), P::kDone);
+
+  // The stop resets it.
+  ASSERT_EQ(net.ShutdownOnlineServiceObjects(), 0);
+  EXPECT_EQ(push.state(), P::kIdle);
+  EXPECT_FALSE(push.finished());
+}
+
+TEST(OnlineNetworkLayer, TheStartGateLibraryAndStatusWords) {
+  storefront::LocalHub hub;
+  Net n(hub);
+  CNetwork& net = *n.network;
+  int other = 0;
+  // Another owner holds the services: the start fails, the words stay.
+  EXPECT_EQ(net.ClaimOnlineServices(&other), 0);
+  EXPECT_EQ(net.ClaimOnlineServices(&n), kServicesOwned);
+  EXPECT_EQ(net.StartOnlineServices(), kServicesStartFailed);
+  EXPECT_EQ(net.IsOnlineServicesStarted(), kServicesOwned);
+  EXPECT_EQ(net.online_library_state(), 0) << "the first steps ran all the same";
+  net.ReleaseOnlineServices(&n);
+  EXPECT_EQ(net.StartOnlineServices(), kServicesStartFailed) << "released only by its owner";
+  net.ReleaseOnlineServices(&other);
+  ASSERT_EQ(net.StartOnlineServices(), 0);
+  EXPECT_EQ(net.IsOnlineServicesStarted(), 0);
+  EXPECT_EQ(net.ClaimOnlineServices(&other), kServicesOwned) << "held while started";
+  EXPECT_EQ(net.InitOnlineLibrary(), 1) << "already initialised";
+
+  // The online flags: bit 0 online, bit 1 lost after having been online.
+  EXPECT_FALSE(net.IsOnline());
+  EXPECT_FALSE(net.MarkOnlineLost()) << "never online: nothing lost";
+  net.SetOnline();
+  EXPECT_TRUE(net.IsOnline());
+  net.ApplyOnlineStatusEvent(2);
+  EXPECT_EQ(net.online_flags(), 2u);
+  net.ApplyOnlineStatusEvent(7);
+  EXPECT_EQ(net.online_flags(), 2u) << "other kinds change nothing";
+  net.ApplyOnlineStatusEvent(3);
+  EXPECT_EQ(net.online_flags(), 3u);
+  net.ClearOnline();
+  EXPECT_EQ(net.online_flags(), 2u);
+  net.OrOnlineFlags(4);
+  EXPECT_EQ(net.online_flags(), 6u);
+  net.ClearOnlineFlags();
+  EXPECT_EQ(net.online_flags(), 0u);
+  net.SetOnlineStatusAvailable();
+  EXPECT_EQ(net.online_status(), kNetworkAvailable);
+
+  // The sign-in flags, the same family.
+  net.OrSignInFlags(1);
+  EXPECT_TRUE(net.IsSignInActive());
+  net.MarkSignInLostIfNull(&other);
+  EXPECT_EQ(net.sign_in_flags(), 1u) << "a pointer: nothing lost";
+  net.MarkSignInLostIfNull(nullptr);
+  EXPECT_EQ(net.sign_in_flags(), 2u);
+  EXPECT_FALSE(net.IsSignInActive());
+  EXPECT_TRUE(net.SetSignedIn());
+  EXPECT_TRUE(net.signed_in());
+  net.ClearSignedIn();
+  EXPECT_FALSE(net.signed_in());
+  net.OrSignInFlags(1);
+  net.ClearSignInActive();
+  EXPECT_EQ(net.sign_in_flags(), 2u);
+  net.ClearSignInFlags();
+  EXPECT_EQ(net.sign_in_flags(), 0u);
+  net.ClearServiceFault2();
+  EXPECT_FALSE(net.service_fault2());
+
+  // The stop clears the gate, the library state and the request handles.
+  net.set_request_handle(0, 7);
+  net.SetNetworkValueA(5);
+  ASSERT_EQ(net.ShutdownOnlineServiceObjects(), 0);
+  EXPECT_EQ(net.IsOnlineServicesStarted(), kServicesOwned);
+  EXPECT_EQ(net.online_library_state(), -1);
+  EXPECT_EQ(net.request_handle(0), -1);
+  EXPECT_EQ(net.GetNetworkValueA(), 5) << "the menus' word is theirs";
+  EXPECT_EQ(net.ClaimOnlineServices(&other), 0) << "free again";
+  net.ReleaseOnlineServices(&other);
+  EXPECT_EQ(net.InitOnlineLibrary(), 0);
+  EXPECT_EQ(net.TermOnlineLibrary(), 0);
+  EXPECT_EQ(net.online_library_state(), -1);
+}
+
+TEST(OnlineNetworkLayer, InvitationsNeverArrive) {
+  storefront::LocalHub hub;
+  Net n(hub);
+  CNetwork& net = *n.network;
+  ASSERT_EQ(net.StartOnlineServices(), 0);
+  EXPECT_EQ(net.GetInvitationEntry(0), nullptr);
+  EXPECT_EQ(net.GetInvitationEntry(-1), nullptr);
+  CNpCppWebApiSessionManagerGetPlayerSessionInvitations& r = net.invitations();
+  EXPECT_FALSE(r.Start(n.layer.get())) << "no owner set";
+  EXPECT_EQ(r.result(), kNpRefused);
+  r.SetOwner(&net);
+  ASSERT_TRUE(r.Start(n.layer.get()));
+  for (int i = 0; i < 1000 && r.Poll(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(r.result(), kNpNone) << "nothing done";
+  EXPECT_EQ(r.count(), 0);
+  EXPECT_EQ(net.GetInvitationSessionId(0), nullptr);
+  net.EndInvitationsRequest();
+  EXPECT_EQ(r.result(), kNpNone);
+}
+
+// One frame of the game thread for the network layer's session.
+void Frame(Net& n) {
+  n.client.RunCallbacks();
+  n.network->session().UpdateJoinedRoom();
+  n.network->session().Update();
+  n.network->UpdateOnlineServices();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+template <typename Done>
+bool Frames(Net& n, Done done, int frames = 3000) {
+  for (int f = 0; f < frames && !done(); ++f) Frame(n);
+  return done();
+}
+
+TEST(OnlineNetworkLayer, AttributeFlagsReachTheLobbyAndPushedMessagesTheSession) {
+  storefront::LocalHub hub;
+  Net n(hub);
+  CNetwork& net = *n.network;
+  ASSERT_EQ(net.StartOnlineServices(), 0);
+  n.layer->set_wait_timeout_ms(5000);
+  net.FillLocalUser();
+  CSessionManager& s = net.session();
+  using J = CGameSessionJoinedRoomManager;
+  EXPECT_FALSE(net.SessionFlagRecord_SetOnce()) << "no create prepared";
+  EXPECT_FALSE(net.MarkSearchAttributesChanged()) << "no put prepared";
+  EXPECT_EQ(CNetwork::GetAttributeFlag(nullptr), 0);
+  EXPECT_EQ(net.NewPatchSearchAttributesRequest(), kJoinedSlotMissing) << "no session of our own";
+
+  ASSERT_TRUE(s.PrepareCreate());
+  CNpCppWebApiSessionManagerCreateGameSession* create = s.GetCreateRequest();
+  create->SetKind(3);
+  create->SetMaxMembers(2);
+  create->SetRoomType("RANK_MATCH");
+  create->PrepareBoolAttributes().value[0] = 1;
+  EXPECT_TRUE(net.SessionFlagRecord_SetOnce());
+  EXPECT_FALSE(net.SessionFlagRecord_SetOnce()) << "once";
+  EXPECT_EQ(CNetwork::GetAttributeFlag(create->bool_attributes()), 0) << "the second flag byte cleared";
+  ASSERT_TRUE(s.StartCreate());
+  ASSERT_TRUE(Frames(n, [&] { return s.GetJoinedRoomManager().state() == J::kInSession; }));
+  const uint64_t lobby = n.layer->sessions().GetCurrentLobby();
+  const std::string key = BoolAttributeKey(0);
+  EXPECT_EQ(n.layer->sessions().LobbyGetData(lobby, key), "0");
+
+  ASSERT_TRUE(s.GetJoinedRoomManager().PreparePutAttributes());
+  EXPECT_TRUE(net.MarkSearchAttributesChanged());
+  EXPECT_FALSE(net.MarkSearchAttributesChanged()) << "answers true once per request";
+
+  ASSERT_EQ(net.NewPatchSearchAttributesRequest(), 0);
+  ASSERT_TRUE(Frames(n, [&] { return s.GetJoinedRoomManager().SessionRequests_Poll(J::kSlotPatch) == 0; }));
+  EXPECT_EQ(s.GetJoinedRoomManager().slot_result(J::kSlotPatch), 1);
+  EXPECT_EQ(n.layer->sessions().LobbyGetData(lobby, key), "1") << "the patch's flag bytes";
+
+  // A pushed game-session message for this session: its value, as event -2.
+  const std::string session = s.GetJoinedRoomManager().session_id();
+  EXPECT_NE(net.OnPushEvent("1", "000:7"), 0) << "another session";
+  EXPECT_NE(net.OnPushEvent(session, "001:7"), 0) << "another type";
+  EXPECT_EQ(s.GetJoinedRoomManager().GetEventStatus(), 1) << "in the session, no event";
+  EXPECT_EQ(net.OnPushEvent(session, "000:7"), 7);
+  EXPECT_EQ(s.GetJoinedRoomManager().GetEventStatus(), kEventMessage);
+  int32_t length = 0;
+  const int32_t* value = s.GetReceivedMessage(&length);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(length, 4);
+  EXPECT_EQ(*value, 7);
 }
 
 }  // namespace network_layer_test
