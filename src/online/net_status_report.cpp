@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "online/online_player_record.h"
+#include "online/session_workers.h"
 
 namespace online {
 
@@ -77,6 +78,45 @@ bool SessionStatus_ReportResult(int32_t outcome, int32_t session_kind, SessionSt
     return false;
   }
   return true;
+}
+
+void MatchStatusReporter::Init(const WebApiRow& row) {
+  if (!Host()) return;
+  // A period the table gives out of range leaves the worker's.
+  report_.first_period = worker_.match_expiry();
+  report_.second_period = worker_.player_timeout();
+  SessionStatus_Init(row, &report_);
+  worker_.SetName(report_.status_text);
+  worker_.SetTimeLimit(report_.first_period);
+  worker_.SetReportLimit(report_.second_period);
+  worker_.FreeEntries();
+  worker_.AllocPlayers();
+}
+
+bool MatchStatusReporter::Update(const WebApiRow& row, int32_t match_kind, const uint64_t side_ids[2]) {
+  if (!Host()) return false;
+  if (report_.entries.empty()) Init(row);
+  const bool was_pending = report_.pending;
+  if (!SessionStatus_Update(row, match_kind, side_ids, &report_) || !was_pending) return false;
+  // The match is asked for once, when its entries first are whole.
+  worker_.Reset();
+  worker_.SetName(report_.status_text);
+  if (worker_.GetPlayerCount() == 0) worker_.AllocPlayers();
+  for (size_t i = 0; i < report_.entries.size() && i < 2; ++i) {
+    const SessionStatusEntry& e = report_.entries[i];
+    worker_.SetPlayer(static_cast<int32_t>(i), e.id_text, e.id);
+  }
+  return worker_.CreateMatch();
+}
+
+bool MatchStatusReporter::ReportStatus(int32_t session_kind) {
+  if (!Host() || !SessionStatus_ShouldReport(session_kind, report_)) return false;
+  return worker_.ReportMatchStatus(4);
+}
+
+bool MatchStatusReporter::ReportResult(int32_t outcome, int32_t session_kind) {
+  if (!Host() || !SessionStatus_ReportResult(outcome, session_kind, &report_)) return false;
+  return worker_.SetResults({report_.results[0], report_.results[1]});
 }
 
 }  // namespace online

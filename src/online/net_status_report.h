@@ -56,4 +56,39 @@ bool SessionStatus_ShouldReport(int32_t session_kind, const SessionStatusReport&
 // draw); true when the worker reports them now, false when deferred.
 bool SessionStatus_ReportResult(int32_t outcome, int32_t session_kind, SessionStatusReport* report);
 
+class CSessionStatusWorker;
+
+// The report and the session status worker it goes to: the match record
+// of an online battle, kept by the machine on side 0 alone (on any other
+// side every step does nothing and answers false). The entries become the
+// worker's two players (each side's decimal id and id), the status text
+// its match name, the periods its match expiry and player time-out.
+class MatchStatusReporter {
+ public:
+  explicit MatchStatusReporter(CSessionStatusWorker& worker) : worker_(worker) {}
+  void set_local_side(int32_t side) { local_side_ = side; }
+  SessionStatusReport& report() { return report_; }
+  const SessionStatusReport& report() const { return report_; }
+
+  // SessionStatus_Init through the worker: its name and periods (a period
+  // out of range keeps the worker's), its entries freed, two fresh players.
+  void Init(const WebApiRow& row);
+  // SessionStatus_Update, per frame from the versus screen: once the
+  // entries are complete the worker is reset and the match created with
+  // both players; later frames only refresh the entries. True on the frame
+  // the match was asked for.
+  bool Update(const WebApiRow& row, int32_t match_kind, const uint64_t side_ids[2]);
+  // The finished report (status 4), in the session kinds that report it.
+  bool ReportStatus(int32_t session_kind);
+  // The result words of an outcome to the worker, unless the session kind
+  // defers them (then they stay in the report, result_deferred set).
+  bool ReportResult(int32_t outcome, int32_t session_kind);
+
+ private:
+  bool Host() const { return local_side_ == 0; }
+  CSessionStatusWorker& worker_;
+  SessionStatusReport report_;
+  int32_t local_side_ = 0;
+};
+
 }  // namespace online

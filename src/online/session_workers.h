@@ -133,6 +133,12 @@ class CSessionStatusWorker {
   int32_t error() const { return error_; }
   int32_t current_status() const { return current_status_; }
   uint32_t match_expiry() const { return expiry_; }
+  uint32_t player_timeout() const { return timeout_; }
+  const std::string& name() const { return name_; }
+  const std::vector<MatchPlayerEntry>& players() const { return players_; }
+  const std::vector<int32_t>& values() const { return values_; }
+  bool results_pending() const { return results_pending_; }
+  bool finish_pending() const { return finish_pending_; }
   // A match id known from elsewhere (a match the service made).
   void SetMatchId(const std::string& id) { match_id_ = id.substr(0, kMaxMatchIdChars); }
 

@@ -2,10 +2,16 @@
 // the result words) and the local selection's option words and bit sets.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "online/net_profile_messages.h"
 #include "online/net_status_report.h"
+#include "online/online_layer.h"
+#include "online/session_workers.h"
+#include "storefront/peer_backends.h"
+#include "storefront/storefront.h"
 
 namespace online {
 namespace status_test {
@@ -53,6 +59,64 @@ TEST(NetStatusReport, EntriesAndResults) {
   EXPECT_EQ(r.results[1], 1);
   EXPECT_TRUE(SessionStatus_ShouldReport(5, r));
   EXPECT_FALSE(SessionStatus_ShouldReport(2, r));
+}
+
+TEST(NetStatusReport, TheHostsReportGoesToTheSessionStatusWorker) {
+  storefront::LocalHub hub;
+  storefront::Client client(hub.MakeBackend(0x0110000100000C01ull));
+  ASSERT_TRUE(client.Init({}));
+  OnlineLayer layer(client);
+  CSessionStatusWorker worker;
+  worker.SetUserContext(&layer);
+  ASSERT_TRUE(worker.SetTimeLimit(1000));
+  const uint64_t one[2] = {0x0110000100000001ull, 0};
+  const uint64_t both[2] = {0x0110000100000001ull, 0x0110000100000002ull};
+
+  // The other side's machine keeps no match record.
+  MatchStatusReporter guest(worker);
+  guest.set_local_side(1);
+  guest.Init(Row("1", "1"));
+  EXPECT_FALSE(guest.Update(Row("1", "1"), 2, both));
+  EXPECT_FALSE(guest.ReportResult(0, 2));
+  EXPECT_EQ(worker.name(), "");
+  EXPECT_EQ(worker.GetPlayerCount(), 0);
+
+  MatchStatusReporter host(worker);
+  host.Init(Row("2678401", "3600"));
+  EXPECT_EQ(worker.name(), "casual");
+  EXPECT_EQ(worker.match_expiry(), 1000u) << "out of range: the worker's stays";
+  EXPECT_EQ(worker.player_timeout(), 3600u);
+  EXPECT_EQ(worker.GetPlayerCount(), 2);
+
+  EXPECT_FALSE(host.Update(Row("1", "1"), 2, one)) << "an entry without an id";
+  EXPECT_EQ(worker.state(), CSessionStatusWorker::kIdle);
+  EXPECT_TRUE(host.Update(Row("1", "1"), 2, both));
+  EXPECT_EQ(worker.name(), "rank");
+  ASSERT_EQ(worker.players().size(), 2u);
+  EXPECT_EQ(worker.players()[1].player_id, "76561197960265730");
+  EXPECT_EQ(worker.players()[1].account, both[1]);
+  EXPECT_EQ(worker.state(), CSessionStatusWorker::kCreating);
+  EXPECT_FALSE(host.Update(Row("1", "1"), 2, both)) << "the match is asked for once";
+  EXPECT_EQ(worker.state(), CSessionStatusWorker::kCreating);
+
+  // Result and finish while the create runs wait for it.
+  EXPECT_TRUE(host.ReportResult(0, 2));
+  EXPECT_EQ(worker.values(), (std::vector<int32_t>{1, 2}));
+  EXPECT_TRUE(worker.results_pending());
+  EXPECT_FALSE(host.ReportStatus(2)) << "not a kind that reports its status";
+  EXPECT_TRUE(host.ReportStatus(1));
+  EXPECT_TRUE(worker.finish_pending());
+  for (int i = 0; i < 2000 && worker.IsBusy(); ++i) {
+    worker.Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // No match records are kept on this platform: the create answers -1.
+  EXPECT_EQ(worker.state(), CSessionStatusWorker::kFailed);
+  EXPECT_EQ(worker.error(), -9997);
+
+  EXPECT_FALSE(host.ReportResult(-1, 3));
+  EXPECT_TRUE(host.report().result_deferred);
+  EXPECT_EQ(worker.values(), (std::vector<int32_t>{1, 2})) << "a deferred result stays in the report";
 }
 
 TEST(NetOptionFlags, WordsAndBitSets) {
