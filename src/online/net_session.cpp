@@ -26,6 +26,11 @@ constexpr uint32_t kAgreeRefused = 0xFFFFFFFFu;
 
 }  // namespace
 
+bool IsGradeInRankRange(int32_t range, int32_t grade) {
+  if (range < 1 || range > 4 || grade < 0) return false;
+  return grade < range * 2 + 1;
+}
+
 NetSession::NetSession(PeerPacketLink& link, NetSessionHost& host, NetworkServices* services, NetEndStage* end_stage)
     : link_(link), host_(host), services_(services), end_stage_(end_stage) {
   queue_.Configure(kSessionQueueId, kSessionQueueSlotBytes, kSessionQueueResendTicks, &link_);
@@ -42,6 +47,11 @@ void NetSession::set_records(NetBulkTransfer* bulk, OnlineStanding* standing) {
   std::lock_guard<std::mutex> lock(mutex_);
   bulk_ = bulk;
   standing_ = standing;
+}
+
+void NetSession::set_watch(NetSessionWatch* watch) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  watch_ = watch;
 }
 
 void NetSession::OnBulkPacket(uint64_t sender, const uint8_t* data, size_t size) {
@@ -96,6 +106,22 @@ void NetSession::SetLocalSetUp(const uint32_t words[kSetUpWords]) {
 void NetSession::SetAgreeStage(int32_t stage) {
   std::lock_guard<std::mutex> lock(mutex_);
   agree_stage_ = stage;
+}
+
+void NetSession::SetMatchmakingHost(bool host, bool quick_start) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  is_host_ = host;
+  quick_start_ = quick_start ? 1 : 0;
+}
+
+void NetSession::SetHostTaskState(int32_t state) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  host_task_state_ = state;
+}
+
+void NetSession::SetRoomStart(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  room_start_ = on ? 1 : 0;
 }
 
 // ---- queries ----
@@ -168,6 +194,34 @@ int32_t NetSession::msg160_value() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return msg160_value_;
 }
+int32_t NetSession::host_task_state() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return host_task_state_;
+}
+int32_t NetSession::limit() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return limit_;
+}
+int32_t NetSession::grade() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return grade_;
+}
+int32_t NetSession::retries() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return retries_;
+}
+
+bool NetSession::TakeBattleHandOver(NetBattleHandOver* out) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_ != kNetSessionInSession || local_side_ < 0) return false;
+  out->local_side = local_side_;
+  out->match_seed = match_seed_;
+  out->opponent = target_.load();
+  out->session_type = session_type_;
+  out->match_sub_kind = match_sub_kind_;
+  std::copy(peer_setup_.words, peer_setup_.words + kSetUpWords, out->peer_words);
+  return true;
+}
 
 // ---- lifetime ----
 
@@ -204,6 +258,9 @@ void NetSession::ClearMatch() {
   part_sizes_[0] = part_sizes_[1] = 0;
   std::fill(exchange_flags_, exchange_flags_ + 4, uint8_t{0});
   peer_flag_byte_ = 0;
+  host_task_state_ = 0;
+  search_count_ = 0;
+  grade_ = 0;
   if (end_stage_ != nullptr) end_stage_->Clear();
 }
 
@@ -236,8 +293,62 @@ void NetSession::MatchingState_Reset() {
   join_mode_ = -1;
   target_ = 0;
   is_host_ = false;
+  quick_start_ = quick_start_done_ = 0;
   timer_ = limit_ = retries_ = link_countdown_ = 0;
+  scan_index_ = 0;
   agree_stage_ = 0;
+  room_start_ = 1;
+  ClearMatch();
+  EndLinkQueues();
+}
+
+void NetSession::MatchingState_BeginWait(bool from_retry) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  BeginWaitLocked(from_retry);
+}
+
+void NetSession::BeginWaitLocked(bool from_retry) {
+  state_ = kNetSessionMatchWait;
+  timer_ = retries_ = 0;
+  if (!is_host_) {
+    sub_state_ = 0;
+    limit_ = kGuestWaitFrames;
+    return;
+  }
+  sub_state_ = 3;
+  host_task_state_ = kHostTaskIdle;
+  if (quick_start_ != 0 && quick_start_done_ == 0) {
+    // A quick start is used once: the next wait is a random one again.
+    quick_start_done_ = 1;
+    limit_ = 0;
+    return;
+  }
+  // The random part keeps two hosts that failed together from searching
+  // again at the same moment.
+  const uint32_t r = host_.DrawSeed() & 0x7FFFFFFFu;
+  if (from_retry) {
+    limit_ = static_cast<int32_t>(r % 4 + 2) * 180;
+    return;
+  }
+  const int32_t n = static_cast<int32_t>(search_count_);
+  limit_ = static_cast<int32_t>(r % 240) + n * 120 + (n < 3 ? 420 : 300);
+  if (search_count_ < 3) ++search_count_;
+}
+
+void NetSession::NetSession_RestartMatchWait() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  join_mode_ = -1;
+  target_ = 0;
+  ClearMatch();
+  EndLinkQueues();
+  BeginWaitLocked(true);
+}
+
+void NetSession::NetBattle_ResetSession() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_ = kNetSessionIdle;
+  join_mode_ = -1;
+  target_ = 0;
   ClearMatch();
   EndLinkQueues();
 }
@@ -277,7 +388,15 @@ void NetSession::OnLinkRequest(const LinkRequest& packet) {
       SendLinkResponse(packet.sender, kLinkAccepted, packet.echo);
       if (linked_ == 0) StartMatchSession();
       return;
+    case kNetSessionMatchWait: {
+      const uint8_t answer = AnswerInMatchWait(packet);
+      SendLinkResponse(packet.sender, answer, packet.echo);
+      if (answer == kLinkAccepted && is_host_ && linked_ == 0) StartMatchSession();
+      return;
+    }
     case kNetSessionJoinHost:
+    case kNetSessionSendLink:
+    case kNetSessionAwaitLink:
     case kNetSessionEnded:
     case kNetSessionFailed:
       SendLinkResponse(packet.sender, kLinkRefused, packet.echo);
@@ -293,7 +412,10 @@ void NetSession::OnLinkRequest(const LinkRequest& packet) {
 
 void NetSession::OnLinkResponse(const LinkResponse& packet) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (state_ != kNetSessionJoinHost || packet.sender != target_ || linked_ != 0) return;
+  if ((state_ != kNetSessionJoinHost && state_ != kNetSessionAwaitLink) || packet.sender != target_ ||
+      linked_ != 0) {
+    return;
+  }
   if (packet.result == kLinkAccepted) {
     StartMatchSession();
   } else if (packet.result != kLinkTryAgain) {
@@ -325,6 +447,20 @@ void NetSession::OnEndPacket(const EndPacket& packet) {
   }
 }
 
+uint8_t NetSession::AnswerInMatchWait(const LinkRequest& packet) {
+  int32_t grade = 0;
+  // Only a member of this machine's matchmaking session is linked.
+  if (watch_ == nullptr || packet.sender == 0 || !watch_->MemberGrade(packet.sender, &grade)) return kLinkRefused;
+  if (grade == -1) return kLinkTryAgain;
+  if (!packet.has_record || NetMatchingRecord_Accept(watch_->MatchingSide(), packet.record) != 1 ||
+      !IsGradeInRankRange(watch_->RankRange(), grade)) {
+    return kLinkRefused;
+  }
+  target_ = packet.sender;
+  grade_ = std::max(grade - 2, 0);
+  return kLinkAccepted;
+}
+
 bool NetSession::IsFromLinkedHost(uint64_t sender) {
   std::lock_guard<std::mutex> lock(mutex_);
   return linked_ != 0 && !is_host_ && sender == target_ && target_ != 0;
@@ -345,6 +481,12 @@ void NetSession::OnQueuePacket(uint64_t sender, const uint8_t* data, size_t size
 
 // ---- the match start ----
 
+void NetSession::PrepareBulk() {
+  if (bulk_ == nullptr) return;
+  bulk_->ResetNetSendState();
+  bulk_->SetPeer(PeerInfoForId(target_));
+}
+
 void NetSession::StartMatchSession() {
   linked_ = 1;
   queue_.ResetForPeer(PeerInfoForId(target_));
@@ -355,13 +497,21 @@ void NetSession::StartMatchSession() {
     peer_setup_.seed = room_seed_;
     local_side_ = join_mode_ == 0 ? 0 : 1;
     peer_side_ = 1 - local_side_;
-    BeginMatchSession();
+    if (room_start_ == 0) {
+      BeginMatchSession();
+      return;
+    }
+    PrepareBulk();
+    PackLocalRecord();
+    if (standing_ != nullptr) {
+      standing_->CopyOwnToSide(local_side_);
+      standing_->ResetSide(peer_side_);
+    }
+    state_ = kNetSessionRoomStart;
+    timer_ = kRoomStartFrames;
     return;
   }
-  if (bulk_ != nullptr) {
-    bulk_->ResetNetSendState();
-    bulk_->SetPeer(PeerInfoForId(target_));
-  }
+  PrepareBulk();
   agree_stage_ = 1;
   state_ = kNetSessionStartExchange;
   sub_state_ = 6;
@@ -446,6 +596,115 @@ bool NetSession::ExchangeComplete() const {
       (bulk_->send_state() == kBulkDone && bulk_->receive_state() == kBulkDone);
   return transfers_done && exchange_flags_[0] != 0 && exchange_flags_[1] != 0 && exchange_flags_[2] != 0 &&
          exchange_flags_[3] != 0;
+}
+
+void NetSession::StepRoomStart() {
+  if (--timer_ < 0) {
+    FailWith(kErrLinkTimeOut, 0);
+    return;
+  }
+  StepBulkExchange();
+  const bool transfers_done = bulk_ == nullptr || standing_ == nullptr ||
+                              (bulk_->send_state() == kBulkDone && bulk_->receive_state() == kBulkDone);
+  if (!transfers_done || exchange_flags_[1] == 0 || exchange_flags_[2] == 0) return;
+  if (bulk_ != nullptr) {
+    bulk_->NextSend();
+    bulk_->NextReceive();
+  }
+  BeginMatchSession();
+}
+
+void NetSession::SendLinkRequestWithRecord() {
+  LinkRequest request;
+  request.sender = link_.LocalId();
+  request.echo = ++link_echo_;
+  request.has_record = true;
+  if (watch_ != nullptr) request.record = watch_->MatchingRecord();
+  uint8_t packet[kLinkRequestOpenBytes];
+  const size_t n = EncodeLinkRequest(request, packet, sizeof packet);
+  if (n != 0) link_.SendPeerPacket(target_, packet, static_cast<uint32_t>(n));
+  ++retries_;
+  timer_ = 0;
+  state_ = kNetSessionAwaitLink;
+}
+
+void NetSession::StepMatchWait() {
+  if (is_host_) {
+    switch (sub_state_) {
+      case 3:
+        if (++timer_ >= limit_) {
+          sub_state_ = 4;
+          host_task_state_ = kHostTaskStart;
+        }
+        return;
+      case 4: {
+        const int32_t task = host_task_state_;
+        if (task == kHostTaskMatched) {
+          EndWith(kEndMatched);
+        } else if (task == kHostTaskRetry || task == kHostTaskRetryAgain) {
+          BeginWaitLocked(false);
+        } else if (task == kHostTaskRefused) {
+          FailWith(kErrHostTaskRefused, watch_ != nullptr ? watch_->WorkerError() : 0);
+        } else if (task > kHostTaskWait) {
+          FailWith(kErrHostTaskFailed, watch_ != nullptr ? watch_->WorkerError() : 0);
+        }
+        return;
+      }
+      case 5:
+        if (++timer_ >= limit_) EndWith(kEndNoOpponent);
+        return;
+      default: return;
+    }
+  }
+  if (timer_ + 1 >= limit_) {
+    EndWith(kEndNoOpponent);
+    return;
+  }
+  ++timer_;
+  grade_ = 0;
+  target_ = 0;
+  const uint64_t self = link_.LocalId();
+  for (int32_t looked = 0; looked < kSessionMemberScan; ++looked) {
+    const int32_t index = scan_index_;
+    scan_index_ = (scan_index_ + 1) % kSessionMemberScan;
+    uint64_t id = 0;
+    int32_t grade = 0;
+    if (watch_ == nullptr || !watch_->MemberAt(index, &id, &grade) || id == 0 || id == self) continue;
+    // The first other member decides: not rated yet, it is waited for.
+    if (grade == -1) return;
+    if (!IsGradeInRankRange(watch_->RankRange(), grade)) {
+      EndWith(kEndNoOpponent);
+      return;
+    }
+    target_ = id;
+    state_ = kNetSessionSendLink;
+    timer_ = limit_ = retries_ = 0;
+    grade_ = std::max(grade - 2, 0);
+    return;
+  }
+  EndWith(kEndNoOpponent);
+}
+
+void NetSession::WatchMatchmaking() {
+  if (watch_ == nullptr) return;
+  switch (state_) {
+    case kNetSessionStartExchange:
+      if (watch_->WorkerEventStatus() == -1 || watch_->ConnectionBroken()) EndWith(kEndClosedAtStart);
+      return;
+    case kNetSessionInSession: return;
+    default: {
+      const int32_t status = watch_->WorkerEventStatus();
+      const bool closed = (status == 4 && watch_->WorkerState() == 8) || status < 0;
+      if (linked_ == 0) {
+        if (closed) EndWith(kEndNoOpponent);
+        return;
+      }
+      if (!closed && !watch_->ConnectionBroken()) return;
+      if (state_ == kNetSessionRecordingStart && services_ != nullptr) services_->EndRequestSlot(0);
+      EndWith(kEndClosedLinked);
+      return;
+    }
+  }
 }
 
 void NetSession::StepStartExchange() {
@@ -695,12 +954,19 @@ void NetSession::UpdateNetworkSession() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (state_ == kNetSessionIdle || state_ == kNetSessionEnded || state_ == kNetSessionFailed) return;
   if (linked_ != 0) queue_.TickResend();
-  if (pad_abort_off_ == 0 && linked_ == 0) {
-    const bool disconnect = host_.DisconnectRequested();
-    if (host_.CancelPushed() || disconnect) {
-      if (!disconnect) host_.PlaySystemSound(kSeCancel);
-      EndWith(kEndCancelled);
-      return;
+  if (session_type_ == 1) {
+    WatchMatchmaking();
+    if (state_ == kNetSessionEnded || state_ == kNetSessionFailed) return;
+    // Only before the link can the player call the wait off; a quick
+    // start's wait only by a disconnect request.
+    if (pad_abort_off_ == 0 && linked_ == 0) {
+      const bool disconnect = host_.DisconnectRequested();
+      const bool cancel = quick_start_ == 0 && host_.CancelPushed();
+      if (cancel || disconnect) {
+        if (!disconnect) host_.PlaySystemSound(kSeCancel);
+        EndWith(kEndCancelled);
+        return;
+      }
     }
   }
   switch (state_) {
@@ -721,10 +987,33 @@ void NetSession::UpdateNetworkSession() {
         ++retries_;
       }
       return;
+    case kNetSessionMatchWait:
+      StepMatchWait();
+      return;
+    case kNetSessionSendLink:
+      SendLinkRequestWithRecord();
+      return;
+    case kNetSessionAwaitLink:
+      // A link request every 60 frames; after more than ten, the opponent
+      // is taken for gone.
+      if (++timer_ < 60) return;
+      if (retries_ > 10) {
+        EndWith(kEndNoAnswer);
+        return;
+      }
+      SendLinkRequestWithRecord();
+      return;
     case kNetSessionStartExchange:
       StepStartExchange();
       return;
+    case kNetSessionRoomStart:
+      StepRoomStart();
+      return;
     case kNetSessionRecordingStart: {
+      if (services_ == nullptr) {
+        FailWith(kErrRecordRefused, -1);
+        return;
+      }
       if (--timer_ < 0) {
         services_->EndRequestSlot(0);
         EndWith(kEndTimeOut);

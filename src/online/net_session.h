@@ -10,12 +10,23 @@
 // battle's session messages. It ends in state 10 with a reason or in state
 // 11 with an error code and its detail, which the screens read:
 //
-//   reason 0 refused or lost before linking, 2 no link answer or no set-up
-//   within 600 frames, 3 a time-out of the agreement, the start exchange or
-//   the match-start record, 4 the menu gave up the agreement, 7 the player
-//   cancelled (or asked to disconnect) before the link;
-//   error -991 no link within 600 frames, -994 the match-start record
-//   failed, -995 it could not start.
+//   reason 0 no opponent, refused or lost before linking, 1 the host's
+//   matchmaking task found a match, 2 no link answer after 10 retries or no
+//   set-up within 600 frames, 3 a time-out of the agreement, the start
+//   exchange or the match-start record, 4 the menu gave up the agreement,
+//   5 the matchmaking session closed during the start exchange, 6 it closed
+//   or the connection broke after the link, 7 the player cancelled (or
+//   asked to disconnect) before the link;
+//   error -991 no link within 600 frames or no room start within 1,200,
+//   -994 the match-start record failed, -995 it could not start, -996 and
+//   -997 the host's matchmaking task failed.
+//
+// Matchmaking (session type 1) starts in state 3 with MatchingState_BeginWait:
+// a host waits a random while for a link request, then lets the menu's
+// matchmaking task search; a guest scans the session's members for the
+// first one rated within its rank range and sends it link requests with
+// its matching record. A room battle (type 2) links through BeginNetLink and
+// crosses the players' records in state 8 before it is in session.
 //
 // Every length and count from the peer is bounded before use; a link
 // packet is answered only for the id the storefront delivered it from, and
@@ -31,6 +42,7 @@
 
 #include "online/net_bulk_transfer.h"
 #include "online/net_end_stage.h"
+#include "online/net_game_packets.h"
 #include "online/net_packet_queue.h"
 #include "online/net_receive.h"
 
@@ -53,6 +65,48 @@ class NetSessionHost {
 };
 
 inline constexpr int32_t kSetUpWords = 15;
+
+// What a matchmaking session watches of the session layer: the joined
+// game session's worker, the member table and its connection, and this
+// machine's matching record. Asked on the game thread under the session
+// mutex; without one (null) nothing closes and no member is found.
+class NetSessionWatch {
+ public:
+  virtual ~NetSessionWatch() = default;
+  // The game-session worker's event status (4 closed, negative gone) and
+  // its state (8 left), and the error behind a failed matchmaking task.
+  virtual int32_t WorkerEventStatus() = 0;
+  virtual int32_t WorkerState() = 0;
+  virtual int32_t WorkerError() = 0;
+  // The member table's connection is broken.
+  virtual bool ConnectionBroken() = 0;
+  // Session member entry index (0 .. 63): false when it is free; else its
+  // storefront id and its grade value (-1 not rated yet).
+  virtual bool MemberAt(int32_t index, uint64_t* id, int32_t* grade) = 0;
+  // The grade value of the member that is id; false when id is no member.
+  virtual bool MemberGrade(uint64_t id, int32_t* grade) = 0;
+  // The local rank range, 1 .. 4.
+  virtual int32_t RankRange() = 0;
+  // This machine's matching record, and its side of the acceptance.
+  virtual NetMatchingRecord MatchingRecord() = 0;
+  virtual MatchingSelf MatchingSide() = 0;
+};
+
+// True when a grade value lies in the local rank range: range 1 takes
+// grades below 3, 2 below 5, 3 below 7, 4 below 9.
+bool IsGradeInRankRange(int32_t range, int32_t grade);
+
+// What a battle needs of a session that is in session (state 9): the
+// sides, the match seed and the opponent's set-up.
+struct NetBattleHandOver {
+  int32_t local_side = -1;
+  uint32_t match_seed = 0;
+  uint64_t opponent = 0;
+  int32_t session_type = 0;
+  int32_t match_sub_kind = 0;
+  uint32_t peer_words[kSetUpWords] = {};
+};
+
 inline constexpr uint32_t kSetUpMessageBytes = 64;
 inline constexpr uint32_t kAgreementBytes = 12;
 inline constexpr int32_t kLinkFrames = 600;
@@ -61,8 +115,12 @@ enum : int32_t {
   kNetSessionIdle = 0,
   kNetSessionJoinMember = 1,
   kNetSessionJoinHost = 2,
+  kNetSessionMatchWait = 3,
+  kNetSessionSendLink = 4,
+  kNetSessionAwaitLink = 5,
   kNetSessionStartExchange = 6,
   kNetSessionRecordingStart = 7,
+  kNetSessionRoomStart = 8,
   kNetSessionInSession = 9,
   kNetSessionEnded = 10,
   kNetSessionFailed = 11,
@@ -73,13 +131,30 @@ enum : int32_t {
   kEndNoAnswer = 2,
   kEndTimeOut = 3,
   kEndGaveUp = 4,
+  kEndClosedAtStart = 5,
+  kEndClosedLinked = 6,
   kEndCancelled = 7,
 };
 enum : int32_t {
   kErrLinkTimeOut = -991,
   kErrRecordFailed = -994,
   kErrRecordRefused = -995,
+  kErrHostTaskFailed = -996,
+  kErrHostTaskRefused = -997,
 };
+// The host's matchmaking task, as the menu reports it.
+enum : int32_t {
+  kHostTaskIdle = 0,
+  kHostTaskStart = 1,
+  kHostTaskMatched = 1000,
+  kHostTaskRetry = 1001,
+  kHostTaskRetryAgain = 1002,
+  kHostTaskWait = 1003,
+  kHostTaskRefused = 1004,
+};
+inline constexpr int32_t kRoomStartFrames = 1200;
+inline constexpr int32_t kGuestWaitFrames = 600;
+inline constexpr int32_t kSessionMemberScan = 64;
 
 // The battle set-up each side sends: its seed and fifteen words.
 struct NetSetUpRecord {
@@ -104,6 +179,8 @@ class NetSession : public SessionPackets, public NetEndStageLink {
   // profile message, then a flag byte; the opponent's land in its side's
   // record of the standing. Without them (null) no records are exchanged.
   void set_records(NetBulkTransfer* bulk, OnlineStanding* standing);
+  // The session layer a matchmaking session watches (may be null).
+  void set_watch(NetSessionWatch* watch);
 
   // ---- NetEndStageLink (under the end stage's lock; they take no lock of
   // the session's, whose handlers call the end stage under theirs)
@@ -120,6 +197,21 @@ class NetSession : public SessionPackets, public NetEndStageLink {
   void SetLocalSetUp(const uint32_t words[kSetUpWords]);
   // The start agreement's stage: 2 asks to start, 3 gives up.
   void SetAgreeStage(int32_t stage);
+  // Matchmaking: this machine made the session (it waits for link
+  // requests); with quick_start its matchmaking task starts at once.
+  void SetMatchmakingHost(bool host, bool quick_start);
+  // The menu's report of the host's matchmaking task (1000 matched, ...).
+  void SetHostTaskState(int32_t state);
+  // With it clear a room battle skips the records' exchange (set again by
+  // every reset).
+  void SetRoomStart(bool on);
+
+  // Matchmaking: state 3. A retry's host waits 360 .. 900 frames; a first
+  // wait r mod 240 + n x 120 + (n < 3 ? 420 : 300) frames with n the
+  // searches before it (up to 3), none with a quick start not yet used.
+  void MatchingState_BeginWait(bool from_retry);
+  void NetSession_RestartMatchWait();
+  void NetBattle_ResetSession();
 
   // joinMode 0: wait for the expected member's link request; 1: send link
   // requests to the expected host.
@@ -128,6 +220,8 @@ class NetSession : public SessionPackets, public NetEndStageLink {
   void MatchingState_Reset();
 
   void UpdateNetworkSession();
+  // Once in session (state 9): what the battle starts with; false before.
+  bool TakeBattleHandOver(NetBattleHandOver* out) const;
 
   // ---- SessionPackets (the receive thread)
   void OnLinkRequest(const LinkRequest& packet) override;
@@ -166,6 +260,10 @@ class NetSession : public SessionPackets, public NetEndStageLink {
   bool series_answer_seen() const;
   bool setup_answer(int32_t phase) const;
   int32_t msg160_value() const;
+  int32_t host_task_state() const;
+  int32_t limit() const;
+  int32_t grade() const;
+  int32_t retries() const;
   // Both records have crossed (the opponent's parts read into its side).
   bool records_exchanged() const;
   CNetPacketQueue& queue() { return queue_; }
@@ -178,7 +276,14 @@ class NetSession : public SessionPackets, public NetEndStageLink {
   void SendLinkResponse(uint64_t to, uint8_t result, uint16_t echo);
   void StartMatchSession();
   void BeginMatchSession();
+  void BeginWaitLocked(bool from_retry);
   void StepStartExchange();
+  void StepMatchWait();
+  void StepRoomStart();
+  void WatchMatchmaking();
+  void SendLinkRequestWithRecord();
+  void PrepareBulk();
+  uint8_t AnswerInMatchWait(const LinkRequest& packet);
   void StepAgreement();
   void HandleAgreement(const uint8_t* data, int32_t length);
   void SendAgreement(bool set_timer, uint32_t type, uint32_t value);
@@ -202,6 +307,14 @@ class NetSession : public SessionPackets, public NetEndStageLink {
   int32_t error_code_ = 0;
   int32_t error_detail_ = 0;
   bool is_host_ = false;
+  uint8_t quick_start_ = 0;
+  uint8_t quick_start_done_ = 0;
+  int32_t host_task_state_ = 0;
+  uint32_t search_count_ = 0;
+  int32_t scan_index_ = 0;
+  int32_t grade_ = 0;
+  uint8_t room_start_ = 1;
+  NetSessionWatch* watch_ = nullptr;
   uint8_t pad_abort_off_ = 0;
   int32_t session_type_ = 0;
   int32_t match_sub_kind_ = 0;

@@ -238,7 +238,8 @@ void Frame(Linked& a, Linked& b) {
 void LinkRoom(Linked& a, Linked& b) {
   a.session.BeginNetLink(0, b.id);
   b.session.BeginNetLink(1, a.id);
-  for (int i = 0; i < 5 && !b.session.linked(); ++i) Frame(a, b);
+  // The room's start crosses the players' records before it is in session.
+  for (int i = 0; i < 5 && b.session.state() != kNetSessionInSession; ++i) Frame(a, b);
   ASSERT_EQ(b.session.state(), kNetSessionInSession);
 }
 

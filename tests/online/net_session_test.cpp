@@ -304,5 +304,303 @@ TEST(OnlineNetSession, TheCancelButtonEndsTheWaitButNotALinkedSession) {
   EXPECT_NE(d.session.state(), kNetSessionEnded) << "once linked the pad abort does nothing";
 }
 
+
+// The session layer as a matchmaking session sees it: members with their
+// grade values, the worker's status and the connection.
+struct Watch : NetSessionWatch {
+  int32_t WorkerEventStatus() override { return event_status; }
+  int32_t WorkerState() override { return worker_state; }
+  int32_t WorkerError() override { return -42; }
+  bool ConnectionBroken() override { return broken; }
+  bool MemberAt(int32_t index, uint64_t* id, int32_t* grade) override {
+    if (index < 0 || index >= static_cast<int32_t>(members.size()) || members[index].first == 0) return false;
+    *id = members[index].first;
+    *grade = members[index].second;
+    return true;
+  }
+  bool MemberGrade(uint64_t id, int32_t* grade) override {
+    for (const auto& m : members) {
+      if (m.first == id) {
+        *grade = m.second;
+        return true;
+      }
+    }
+    return false;
+  }
+  int32_t RankRange() override { return range; }
+  NetMatchingRecord MatchingRecord() override {
+    NetMatchingRecord r;
+    r.account = account;
+    return r;
+  }
+  MatchingSelf MatchingSide() override {
+    MatchingSelf self;
+    self.account = account;
+    return self;
+  }
+  uint64_t account = 0;
+  std::vector<std::pair<uint64_t, int32_t>> members;
+  int32_t event_status = 0;
+  int32_t worker_state = 0;
+  int32_t range = 2;
+  bool broken = false;
+};
+
+TEST(OnlineNetSession, TheHostsWaitBeforeItsSearch) {
+  struct Case {
+    bool retry;
+    uint32_t r;
+    int32_t searches_before;
+    int32_t limit;
+  };
+  const Case cases[] = {
+      {true, 0, 0, 360},  {true, 1, 0, 540}, {true, 7, 0, 900},
+      {false, 5, 0, 425}, {false, 245, 1, 545}, {false, 0, 2, 660}, {false, 239, 3, 899},
+      // A raw step is never negative: the top bit is not part of it.
+      {true, 0x80000003u, 0, 900},
+  };
+  for (const Case& c : cases) {
+    Machine m(0x500, c.r);
+    m.session.SetMatchmakingHost(true, false);
+    for (int32_t i = 0; i < c.searches_before; ++i) m.session.MatchingState_BeginWait(false);
+    m.session.MatchingState_BeginWait(c.retry);
+    EXPECT_EQ(m.session.state(), kNetSessionMatchWait);
+    EXPECT_EQ(m.session.sub_state(), 3);
+    EXPECT_EQ(m.session.limit(), c.limit) << c.retry << " " << c.r << " " << c.searches_before;
+  }
+  // The wait runs out: the menu's matchmaking task is asked to search.
+  Machine h(0x500, 0);
+  h.session.SetMatchmakingHost(true, false);
+  h.session.MatchingState_BeginWait(true);
+  for (int32_t f = 0; f < 359; ++f) h.session.UpdateNetworkSession();
+  EXPECT_EQ(h.session.host_task_state(), kHostTaskIdle);
+  h.session.UpdateNetworkSession();
+  EXPECT_EQ(h.session.host_task_state(), kHostTaskStart);
+  EXPECT_EQ(h.session.sub_state(), 4);
+}
+
+TEST(OnlineNetSession, AQuickStartSearchesOnTheFirstFrameAndTheTasksReportEndsTheWait) {
+  Machine q(0x500, 77);
+  q.session.SetMatchmakingHost(true, true);
+  q.session.MatchingState_BeginWait(false);
+  EXPECT_EQ(q.session.limit(), 0);
+  q.host.cancel = true;  // only a disconnect request ends a quick start's wait
+  q.session.UpdateNetworkSession();
+  EXPECT_EQ(q.session.host_task_state(), kHostTaskStart);
+  EXPECT_EQ(q.session.state(), kNetSessionMatchWait);
+  // Used once: the next wait is a random one.
+  q.session.MatchingState_BeginWait(false);
+  EXPECT_GT(q.session.limit(), 0);
+
+  struct Case {
+    int32_t task;
+    int32_t state;
+    int32_t reason_or_code;
+  };
+  const Case cases[] = {{kHostTaskMatched, kNetSessionEnded, kEndMatched},
+                        {kHostTaskRefused, kNetSessionFailed, kErrHostTaskRefused},
+                        {1005, kNetSessionFailed, kErrHostTaskFailed},
+                        {1999, kNetSessionFailed, kErrHostTaskFailed},
+                        {kHostTaskWait, kNetSessionMatchWait, 0},
+                        {500, kNetSessionMatchWait, 0},
+                        {kHostTaskRetry, kNetSessionMatchWait, 0}};
+  for (const Case& c : cases) {
+    Machine m(0x500, 3);
+    Watch watch;
+    m.session.set_watch(&watch);
+    m.session.SetMatchmakingHost(true, true);
+    m.session.MatchingState_BeginWait(false);
+    m.session.UpdateNetworkSession();
+    ASSERT_EQ(m.session.sub_state(), 4);
+    m.session.SetHostTaskState(c.task);
+    m.session.UpdateNetworkSession();
+    EXPECT_EQ(m.session.state(), c.state) << c.task;
+    if (c.state == kNetSessionEnded) {
+      EXPECT_EQ(m.session.end_reason(), c.reason_or_code);
+    }
+    if (c.state == kNetSessionFailed) {
+      EXPECT_EQ(m.session.error_code(), c.reason_or_code) << c.task;
+      EXPECT_EQ(m.session.error_detail(), -42) << "the worker's error";
+    }
+    if (c.task == kHostTaskRetry) {
+      EXPECT_EQ(m.session.sub_state(), 3) << "a new wait";
+    }
+  }
+}
+
+// A host that made the matchmaking session and a guest that joined it:
+// the guest scans the members, finds the host in its rank range, links
+// with its matching record, and both start the match.
+TEST(OnlineNetSession, AGuestFindsTheHostAmongTheMembersAndBothStart) {
+  Machine host(0x500, 7000), guest(0x400, 9000);
+  Watch host_watch, guest_watch;
+  host_watch.members = {{0x500, 4}, {0x400, 3}};
+  guest_watch.members = {{0x400, 3}, {0, 0}, {0x500, 4}};
+  host_watch.account = 0x500;
+  guest_watch.account = 0x400;
+  host.session.set_watch(&host_watch);
+  guest.session.set_watch(&guest_watch);
+  host.session.SetMatchmakingHost(true, false);
+  guest.session.SetMatchmakingHost(false, false);
+  host.session.MatchingState_BeginWait(false);
+  guest.session.MatchingState_BeginWait(false);
+  Frame(host, guest);
+  EXPECT_EQ(guest.session.state(), kNetSessionSendLink);
+  EXPECT_EQ(guest.session.opponent(), 0x500u);
+  EXPECT_EQ(guest.session.grade(), 2) << "grade value 4 less two";
+  for (int32_t f = 0; f < 600 && guest.session.state() < kNetSessionInSession; ++f) {
+    for (Machine* m : {&host, &guest}) {
+      if (m->session.state() == kNetSessionStartExchange && m->session.sub_state() == 8) m->session.SetAgreeStage(2);
+    }
+    Frame(host, guest);
+  }
+  EXPECT_EQ(host.session.state(), kNetSessionInSession) << host.session.end_reason();
+  EXPECT_EQ(guest.session.state(), kNetSessionInSession) << guest.session.end_reason();
+  EXPECT_EQ(host.session.opponent(), 0x400u);
+  NetBattleHandOver a, b;
+  ASSERT_TRUE(host.session.TakeBattleHandOver(&a));
+  ASSERT_TRUE(guest.session.TakeBattleHandOver(&b));
+  EXPECT_EQ(a.local_side, 0) << "the smaller seed";
+  EXPECT_EQ(b.local_side, 1);
+  EXPECT_EQ(a.match_seed, b.match_seed);
+  EXPECT_EQ(b.peer_words[2], 0x500u * 100 + 2);
+}
+
+TEST(OnlineNetSession, TheGuestsScanWaitsForAnUnratedMemberAndRefusesOneOutOfRange) {
+  // Not rated yet (grade value -1): scanned again every frame until the
+  // guest's 600 frames are up.
+  Machine g(0x400, 1);
+  Watch w;
+  w.members = {{0x400, 3}, {0x500, -1}};
+  g.session.set_watch(&w);
+  g.session.MatchingState_BeginWait(false);
+  int32_t f = 0;
+  while (g.session.state() == kNetSessionMatchWait && f < 1000) {
+    g.session.UpdateNetworkSession();
+    ++f;
+  }
+  EXPECT_EQ(f, kGuestWaitFrames);
+  EXPECT_EQ(g.session.end_reason(), kEndNoOpponent);
+
+  // Rank range 1 takes grades below 3 only.
+  for (int32_t grade : {3, -2}) {
+    Machine o(0x400, 1);
+    Watch x;
+    x.range = 1;
+    x.members = {{0x500, grade}};
+    o.session.set_watch(&x);
+    o.session.MatchingState_BeginWait(false);
+    o.session.UpdateNetworkSession();
+    EXPECT_EQ(o.session.state(), kNetSessionEnded) << grade;
+    EXPECT_EQ(o.session.end_reason(), kEndNoOpponent);
+  }
+  EXPECT_TRUE(IsGradeInRankRange(1, 2));
+  EXPECT_FALSE(IsGradeInRankRange(1, 3));
+  EXPECT_TRUE(IsGradeInRankRange(4, 8));
+  EXPECT_FALSE(IsGradeInRankRange(4, 9));
+  EXPECT_FALSE(IsGradeInRankRange(0, 0));
+}
+
+TEST(OnlineNetSession, AnOpenHostSilentAfterTheEleventhLinkRequestEndsWithNoAnswer) {
+  Machine host(0x500, 1), guest(0x400, 2);
+  Watch w;
+  w.members = {{0x500, 2}};
+  guest.session.set_watch(&w);
+  guest.session.MatchingState_BeginWait(false);
+  host.wire.cut = true;
+  int32_t requests = 0;
+  int32_t f = 0;
+  while (guest.session.state() != kNetSessionEnded && f < 2000) {
+    guest.session.UpdateNetworkSession();
+    for (const Wire::Packet& p : guest.wire.outbox) requests += p.bytes[0] == NET_REQUEST_TYPE__LINK_REQUEST;
+    guest.wire.outbox.clear();
+    ++f;
+  }
+  EXPECT_EQ(guest.session.end_reason(), kEndNoAnswer);
+  EXPECT_EQ(requests, 11);
+  EXPECT_EQ(f, 1 + 1 + 11 * 60) << "scan, first request, then 60 frames after each";
+}
+
+TEST(OnlineNetSession, TheMatchmakingSessionClosingEndsTheWaitAndTheLinkedMatch) {
+  // Closed before the link: reason 0.
+  Machine g(0x400, 1);
+  Watch w;
+  w.members = {{0x500, -1}};
+  g.session.set_watch(&w);
+  g.session.MatchingState_BeginWait(false);
+  g.session.UpdateNetworkSession();
+  w.event_status = 4;
+  w.worker_state = 8;
+  g.session.UpdateNetworkSession();
+  EXPECT_EQ(g.session.state(), kNetSessionEnded);
+  EXPECT_EQ(g.session.end_reason(), kEndNoOpponent);
+
+  // During the start exchange a broken connection is reason 5.
+  Machine a(0x500, 1), b(0x400, 2);
+  Watch wa;
+  a.session.set_watch(&wa);
+  a.session.BeginNetLink(0, b.wire.id);
+  b.session.BeginNetLink(1, a.wire.id);
+  for (int i = 0; i < 5 && !b.session.linked(); ++i) Frame(a, b);
+  ASSERT_EQ(a.session.state(), kNetSessionStartExchange);
+  wa.broken = true;
+  Frame(a, b);
+  EXPECT_EQ(a.session.state(), kNetSessionEnded);
+  EXPECT_EQ(a.session.end_reason(), kEndClosedAtStart);
+}
+
+// A room battle crosses the players' records before it is in session; an
+// opponent that goes quiet meanwhile fails it after 1,200 frames.
+TEST(OnlineNetSession, ARoomStartCrossesTheRecordsOrFailsAfterTwelveHundredFrames) {
+  RecordMachine a(0x500, 1), b(0x400, 2);
+  for (RecordMachine* m : {&a, &b}) {
+    m->session.SetSessionType(2, 0);
+    m->session.SetRoomSeed(0xC0FFEE);
+  }
+  a.session.BeginNetLink(0, b.wire.id);
+  b.session.BeginNetLink(1, a.wire.id);
+  int32_t f = 0;
+  while ((a.session.state() != kNetSessionInSession || b.session.state() != kNetSessionInSession) && f < 400) {
+    Frame(a, b);
+    ++f;
+  }
+  ASSERT_EQ(a.session.state(), kNetSessionInSession);
+  ASSERT_EQ(b.session.state(), kNetSessionInSession);
+  EXPECT_TRUE(a.session.records_exchanged());
+  EXPECT_EQ(a.session.local_side(), 0) << "join mode 0 is side 0";
+  EXPECT_EQ(b.session.match_seed(), 0xC0FFEEu);
+  EXPECT_EQ(a.standing.side(1).stored.id, 0x400u);
+  EXPECT_EQ(b.standing.side(0).stored.id, 0x500u);
+
+  RecordMachine c(0x500, 1), d(0x400, 2);
+  for (RecordMachine* m : {&c, &d}) m->session.SetSessionType(2, 0);
+  c.session.BeginNetLink(0, d.wire.id);
+  d.session.BeginNetLink(1, c.wire.id);
+  for (int i = 0; i < 3 && d.session.state() != kNetSessionRoomStart; ++i) Frame(c, d);
+  ASSERT_EQ(c.session.state(), kNetSessionRoomStart);
+  c.wire.cut = d.wire.cut = true;
+  f = 0;
+  while (c.session.state() == kNetSessionRoomStart && f < 2000) {
+    Frame(c, d);
+    ++f;
+  }
+  EXPECT_EQ(c.session.state(), kNetSessionFailed);
+  EXPECT_EQ(c.session.error_code(), kErrLinkTimeOut);
+  EXPECT_GE(f, kRoomStartFrames - 2);
+  EXPECT_LE(f, kRoomStartFrames + 1);
+
+  // Without the room start mark the records are not crossed.
+  RecordMachine e(0x500, 1), g(0x400, 2);
+  for (RecordMachine* m : {&e, &g}) {
+    m->session.SetSessionType(2, 0);
+    m->session.SetRoomStart(false);
+  }
+  e.session.BeginNetLink(0, g.wire.id);
+  g.session.BeginNetLink(1, e.wire.id);
+  for (int i = 0; i < 3; ++i) Frame(e, g);
+  EXPECT_EQ(g.session.state(), kNetSessionInSession);
+  EXPECT_FALSE(g.session.records_exchanged());
+}
+
 }  // namespace session_test
 }  // namespace online
