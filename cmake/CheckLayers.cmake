@@ -85,7 +85,7 @@ set(KNOWN_VIOLATIONS
 # lowered.
 set(BATTLE_STATE_CALLS
   "app 4"
-  "battle_script 86"
+  "battle_script 85"
   "battle_view 10"
   "cards 2"
   "cpu 11"
@@ -95,10 +95,10 @@ set(BATTLE_STATE_CALLS
   "online 11"
   "replay 10"
   "save 4"
-  "select 46"
+  "select 23"
   "training 40"
   "tutorial 19"
-  "vs_screen 14"
+  "vs_screen 12"
 )
 
 # Only the scene dispatcher (src/scene) stores the scene number: a scene

@@ -9,6 +9,7 @@
 #include "battle/records/battle_status_stack.h"
 #include "battle/chara_data.h"
 #include "battle/chara_opponents.h"
+#include "battle/fighter_slots.h"
 #include "battle/hit_gauge.h"
 #include "battle/pair_switch.h"
 #include "battle_script/families.h"
@@ -121,7 +122,7 @@ int32_t GetBossFlag() {
 // The first boss-rush flag of the game mode.
 int32_t GetBossRushFlag() { return battle::BtlSetting().arcade_variant[0]; }
 
-int32_t VsScreen_GetCharaNo() { return battle::BtlState().VsLoadingChara.load(); }
+int32_t VsScreen_GetCharaNo() { return battle::BtlFighterSlot_LoadingChara(); }
 
 CCharaData GetActiveCharaData() {
   battle::CHARA_DATA* c = CurrentChara();

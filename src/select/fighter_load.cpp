@@ -17,6 +17,7 @@
 #include "battle/data/chara_string.h"
 #include "battle/data/chara_table.h"
 #include "battle/effect_object.h"
+#include "battle/fighter_slots.h"
 #include "battle/records/battle_random.h"
 #include "battle/records/win_mark.h"
 #include "battle_script/battle_script.h"
@@ -82,13 +83,6 @@ constexpr int32_t kMinPaletteCount = 65;
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-
-int32_t PlayerIndex(const PLAYER_DATA* player) {
-  for (int32_t i = 0; i < kPlayerDataCount; ++i) {
-    if (&BtlState().PlayerData[i] == player) return i;
-  }
-  return -1;
 }
 
 // A set's data belongs to the character-data cache: releasing the set gives
@@ -392,12 +386,11 @@ bool LoadFighterPaletteFiles(const std::string& base, FighterPalette* out, std::
 }
 
 bool LoadMoveList(PLAYER_DATA* player, const std::string& path, const std::string& name) {
-  const int32_t index = PlayerIndex(player);
+  const int32_t index = BtlFighterSlot_Of(player);
   if (index < 0) return false;
   // The old list unloads its script as it goes: gone before the new script
   // of the same name is filed.
-  player->script = nullptr;
-  BtlState().move_lists[index].reset();
+  BtlFighterSlot_SetMoveList(index, nullptr);
   auto list = std::make_unique<battle_script::CBtlMoveList>();
   const std::string table = Upper(name) + "_MoveTable";
   CSquirrel* vm = BattleScript_GetVM();
@@ -407,17 +400,15 @@ bool LoadMoveList(PLAYER_DATA* player, const std::string& path, const std::strin
     ok = vm->LoadScriptFile(path.c_str(), table.c_str()) && list->Bind(vm, table);
   }
   if (!ok) std::fprintf(stderr, "fighter %s: move list %s does not load\n", name.c_str(), path.c_str());
-  BtlState().move_lists[index] = std::move(list);
-  player->script = BtlState().move_lists[index].get();
+  BtlFighterSlot_SetMoveList(index, std::move(list));
   return ok;
 }
 
 battle_script::CBtlMoveList* GetPlayerMoveList(const PLAYER_DATA* player) {
-  const int32_t index = PlayerIndex(player);
-  return index >= 0 ? BtlState().move_lists[index].get() : nullptr;
+  return BtlFighterSlot_MoveList(BtlFighterSlot_Of(player));
 }
 
-int32_t GetVsLoadingChara() { return BtlState().VsLoadingChara.load(); }
+int32_t GetVsLoadingChara() { return BtlFighterSlot_LoadingChara(); }
 
 void LoadHudPortrait(const CCharaSelectSlot& record, int32_t slot) {
   hud::CBattleCockpit* cockpit = hud::Cockpit_Get();
@@ -486,9 +477,9 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     if (FighterLoad_IsAborted()) break;
     const char* name = CharaTable_GetName(slots[s].chara);
     if (name == nullptr) continue;
-    BtlState().VsLoadingChara = slots[s].baseChara >= 0 ? slots[s].baseChara : slots[s].chara;
+    BtlFighterSlot_SetLoadingChara(slots[s].baseChara >= 0 ? slots[s].baseChara : slots[s].chara);
     const CharaFileKind variant = GetSideDataVariant(s % 2);
-    PLAYER_DATA* player = &BtlState().PlayerData[s];
+    PLAYER_DATA* player = BtlFighterSlot_Record(s);
     failure[s] = LoadDefinitionScript(player, MakeCharaScriptPath(slots[s].chara, "sc", variant.kind, variant.number));
     // The set-up snapshot: the player rebuilt for this slot and data set.
     CCharaSetupState setup;
@@ -542,7 +533,7 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     // The next battle start rebuilds the fighter for its battle.
     BtlStart_SetFighterLoaded(s, true);
   }
-  BtlState().VsLoadingChara = -1;
+  BtlFighterSlot_SetLoadingChara(-1);
   return 1;
 }
 
@@ -697,16 +688,7 @@ bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why) {
   const SoundOptionPercents options = GetSoundOptionPercents();
   SetBgmVolume(OptionVolume(options.master, options.music), 10000);
   // Where the round start would put them.
-  constexpr int32_t kStartOffset = 160 * 128;
-  for (int32_t side = 0; side < 2; ++side) {
-    PLAYER_DATA* fighter = &BtlState().PlayerData[side];
-    fighter->exist = 1;
-    fighter->muki = static_cast<uint8_t>(side);
-    fighter->muki_req = fighter->muki;
-    fighter->pos_x = side == 0 ? -kStartOffset : kStartOffset;
-    fighter->pos_y = 0;
-    BtlState().BtlActiveFighter[side] = fighter;
-  }
+  BtlFighterSlots_StandPair();
   return true;
 }
 
@@ -715,7 +697,7 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1,
   // A quick battle is a match of its own: the set-up snapshot carries a
   // fighter's gauge from battle to battle, so an earlier battle's gauge is
   // emptied first.
-  for (PLAYER_DATA& p : BtlState().PlayerData) p.sp_gauge.Reset();
+  BtlFighterSlots_EmptyGauges();
   CFighterLoader loader;
   loader.list.Build();
   FighterLoad_ClearAbort();
@@ -729,13 +711,10 @@ bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1,
 void ReleaseFighterScripts() {
   // The AI files' closures live in the battle VM as the fighters' do.
   cpu::BtlCom_ReleaseAll();
-  BtlState().BtlActiveFighter[0] = BtlState().BtlActiveFighter[1] = nullptr;
+  BtlFighterSlots_ClearActive();
   for (int32_t i = 0; i < kPlayerDataCount; ++i) {
-    BtlState().PlayerData[i].script = nullptr;
-    battle_script::ReleaseCommandList(&BtlState().PlayerData[i], BattleScript_GetVM());
-    BtlState().PlayerData[i].exist = 0;
-    BtlStart_SetFighterLoaded(i, false);
-    BtlState().move_lists[i].reset();
+    battle_script::ReleaseCommandList(BtlFighterSlot_Record(i), BattleScript_GetVM());
+    BtlFighterSlot_TakeOutOfPlay(i);
   }
 }
 
@@ -744,13 +723,7 @@ void ReleaseLoadedFighters() {
   // The training displays (and a demonstration's logo) were made for the
   // fighters' battle.
   training::CBtlTrainingMode_Destroy();
-  for (int32_t i = 0; i < kPlayerDataCount; ++i) {
-    BtlState().PlayerData[i].chara_data_set = nullptr;
-    BtlState().PlayerData[i].anim.patterns = nullptr;
-    BtlState().PlayerData[i].pattern_data = nullptr;
-    delete BtlState().PlayerData[i].status;
-    BtlState().PlayerData[i].status = nullptr;
-  }
+  for (int32_t i = 0; i < kPlayerDataCount; ++i) BtlFighterSlot_ForgetData(i);
   CommonEffectDataSet_ReleaseData();
   for (int32_t i = 0; i < kCommonEffectSet; ++i) ReleaseDataSet(i);
   for (FighterPalette& palette : g_palettes) palette = FighterPalette{};

@@ -9,8 +9,7 @@
 #include "battle/battle_choices.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
-#include "battle/battle_start_setup.h"
-#include "battle/chara_setup_state.h"
+#include "battle/fighter_slots.h"
 #include "battle/records/battle_version.h"
 #include "battle/battle_words.h"
 #include "battle/data/chara_table.h"
@@ -265,14 +264,7 @@ void LogMatch() {
 // last battle left them (a battle that started has rebuilt its fighters, so
 // their loaded mark is gone; their character data stays until the battle
 // is released).
-bool KeptFightersLoaded() {
-  for (int32_t side = 0; side < 2; ++side) {
-    const battle::PLAYER_DATA* p = battle::BtlState().BtlActiveFighter[side];
-    if (p == nullptr) return false;
-    if (!battle::BtlStart_IsFighterLoaded(side) && p->chara_data_set == nullptr) return false;
-  }
-  return true;
-}
+bool KeptFightersLoaded() { return battle::BtlFighterSlots_PairInPlace(); }
 
 // The battle the pass hands the battle scene: the picks, stage, music,
 // mode and rules the pass settled, seeded as every battle is (a fixed seed,
@@ -299,27 +291,9 @@ void BeginSettledBattle() {
 // The fighters fought with again start as freshly loaded ones: their set-up
 // taken and applied again (which resets their state), no gauge.
 void ResetKeptFighters() {
-  for (int32_t i = 0; i < battle::kPlayerDataCount; ++i) {
-    battle::PLAYER_DATA& p = battle::BtlState().PlayerData[i];
-    if (p.exist == 0) continue;
-    if (p.chara_data_set != nullptr) {
-      const uint8_t player_no = p.player_no;
-      battle::CCharaSetupState setup;
-      setup.character = &p;
-      setup.Capture();
-      setup.side = p.side;
-      setup.Apply();
-      p.player_no = player_no;
-      p.exist = 1;
-    }
-    // The set-up's apply reset the fighter's state whole (a reset of its
-    // own here would also drop its pictures).
-    p.sp_gauge.Reset();
-    // The battle's set-up rebuilds it as it does a fighter just loaded (its
-    // slot's place and member, full life), so that the match fought again
-    // starts as the first one did.
-    if (p.chara_data_set != nullptr) battle::BtlStart_SetFighterLoaded(i, true);
-  }
+  // The battle's set-up rebuilds them as it does fighters just loaded, so
+  // that the match fought again starts as the first one did.
+  battle::BtlFighterSlots_StartAgain();
   battle::ClearLocalPlayerName(0);
   battle::ClearLocalPlayerName(1);
   BeginSettledBattle();
