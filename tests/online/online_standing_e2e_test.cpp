@@ -1,12 +1,17 @@
 // A player's online standing through a vrkgame-server this test starts on
 // loopback. Two accounts each hold an earlier standing in their cloud data
-// (class level 8, an established character); a rank match between them is
-// handed in as its result (the match itself is the online match flow's),
-// both games apply it to both sides' records, upload their own record and
-// post their board results. After both games and the server restart over
-// the same folders, each account's record reads back from the cloud with
-// the ratings, counts and class the match gave, and the boards hold the
-// uploads.
+// (class level 8, an established character). They meet in a lobby of the
+// server and link as the online match flow links them: the network
+// session's set-up exchange decides the sides and carries each player's
+// record to the other in its bulk block, over the server's peer path. The
+// rank match's result is then handed over as the battle result flow hands
+// it (the battle itself is the match flow's): both games apply it to both
+// sides' records and refresh the card panels, side 0 sends the result
+// words to its match record, both upload their own record and post their
+// board results. After both games and the server restart over the same
+// folders, each account's record reads back from the cloud with the
+// ratings, counts, class and panels the match gave, and the boards hold
+// the uploads.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,9 +24,19 @@
 #include <vector>
 
 #include "online/leaderboards.h"
+#include "online/net_bulk_transfer.h"
+#include "online/net_game_packets.h"
+#include "online/net_session.h"
+#include "online/net_status_report.h"
+#include "online/network_layer.h"
+#include "online/network_services.h"
 #include "online/online_layer.h"
+#include "online/online_match_end.h"
 #include "online/online_record_store.h"
 #include "online/online_standing.h"
+#include "online/peer_packet.h"
+#include "online/session_workers.h"
+#include "storefront/call_wait.h"
 #include "storefront/storefront.h"
 #include "support/vrkgame_server_process.h"
 
@@ -145,24 +160,136 @@ void EarlierStanding(Game& g, const std::string& name, int32_t chara) {
   BuildLocalSummary(card, &g.game_data, &own);
 }
 
-// One side's set-up from the other's messages, as the room exchange hands
-// them over.
-void SetUpSides(Game& me, int32_t my_side, Game& other) {
-  OnlineStanding& s = *me.standing;
-  s.session().session_type = 1;
-  s.session().sub_kind = 1;
-  s.session().local_side = my_side;
-  s.CopyOwnToSide(my_side);
-  uint8_t summary[kMemberSummaryBytes];
-  std::vector<uint8_t> profile(kProfileMessageBytes);
-  WriteMemberSummary(other.standing->own(), false, summary);
-  WriteProfileMessage(other.standing->own(), profile.data());
-  s.ResetSide(1 - my_side);
-  ASSERT_TRUE(ReadMemberSummary(summary, sizeof summary, &s.side(1 - my_side)));
-  ASSERT_TRUE(ReadProfileMessage(profile.data(), profile.size(), &s.side(1 - my_side)));
-  s.SnapshotRankingPoints();
-  s.NetRankFlag_BeginOnline();
-  ASSERT_TRUE(s.session().rated);
+// The network services' host: no receive thread of its own (the frame
+// reads the packets), nothing to play.
+struct ServicesHost : NetServicesHost {
+  int32_t StartReceiveThread() override { return 0; }
+  void StopReceiveThread() override {}
+  int32_t SetupLeaderboardRequests() override { return 0; }
+  void CancelLeaderboardRequests() override {}
+  void PlaySystemSound(int32_t) override {}
+  void OnCloudDataDownloaded(const std::vector<uint8_t>&, uint16_t) override {}
+  void CloseRollbackSession() override {}
+};
+
+// One game's end of the network session: its network services (a rank
+// match is on record in the cloud before it is fought), the storefront's
+// peer path, and its channel-0 packets read and handed on in the frame, as
+// the receive thread hands them.
+struct Link : NetSessionHost {
+  Link(Game& g, uint32_t seed)
+      : game(g),
+        network(std::make_unique<CNetwork>(*g.layer)),
+        services(MakeServices(*network, services_host)),
+        peer_link(*g.client),
+        session(peer_link, *this, services.get(), nullptr) {
+    draw_seed = seed;
+    session.SetSessionType(1, 1);
+    uint32_t words[kSetUpWords] = {};
+    session.SetLocalSetUp(words);
+    bulk.Init(&peer_link);
+    session.set_records(&bulk, g.standing.get());
+  }
+  static std::unique_ptr<NetworkServices> MakeServices(CNetwork& network, NetServicesHost& host) {
+    network.set_network_query([] { return 1; });
+    auto services = std::make_unique<NetworkServices>(network, host);
+    EXPECT_EQ(services->InitNetworkServices(), 0);
+    network.FillLocalUser();
+    return services;
+  }
+  uint32_t DrawSeed() override { return draw_seed; }
+  bool CancelPushed() override { return false; }
+  bool DisconnectRequested() override { return false; }
+  void PlaySystemSound(int32_t) override {}
+  void Frame() {
+    game.client->RunCallbacks();
+    if (session.state() == kNetSessionStartExchange && session.sub_state() == 8) session.SetAgreeStage(2);
+    session.UpdateNetworkSession();
+    uint8_t buffer[kMaxGamePacketBytes];
+    uint64_t from = 0;
+    for (uint32_t n; (n = ReadPeerPacket(*game.client, &from, buffer, sizeof buffer)) > 0;) Receive(from, buffer, n);
+  }
+  void Receive(uint64_t from, const uint8_t* p, uint32_t n) {
+    switch (p[0]) {
+      case NET_REQUEST_TYPE__LINK_REQUEST: {
+        LinkRequest r;
+        if (DecodeLinkRequest(p, n, from, &r)) session.OnLinkRequest(r);
+        return;
+      }
+      case NET_REQUEST_TYPE__LINK_RESPONSE: {
+        LinkResponse r;
+        if (DecodeLinkResponse(p, n, from, &r)) session.OnLinkResponse(r);
+        return;
+      }
+      case kPacketKindBulkChunk:
+      case kPacketKindBulkAnswer: session.OnBulkPacket(from, p, n); return;
+      default: session.OnQueuePacket(from, p, n);
+    }
+  }
+  Game& game;
+  uint32_t draw_seed = 0;
+  ServicesHost services_host;
+  std::unique_ptr<CNetwork> network;
+  std::unique_ptr<NetworkServices> services;
+  StorefrontPeerLink peer_link;
+  NetBulkTransfer bulk;
+  NetSession session;
+};
+
+// Alice makes a lobby, Bob joins it; each takes the other's packets.
+bool MeetInALobby(Game& alice, Game& bob) {
+  const int64_t deadline = storefront::SteadyNowMs() + 20000;
+  const auto made = storefront::AwaitResult(*alice.client,
+                                            alice.client->lobbies().CreateLobby(storefront::LobbyType::kPublic, 2));
+  if (!storefront::PumpUntil(*alice.client, deadline, [&] { return made->id != -1; }) || made->lobby_id == 0) {
+    return false;
+  }
+  const auto entered = storefront::AwaitResult(*bob.client, bob.client->lobbies().JoinLobby(made->lobby_id));
+  if (!storefront::PumpUntil(*bob.client, deadline, [&] { return entered->id != -1; }) ||
+      entered->value != storefront::kEnterSuccess) {
+    return false;
+  }
+  const bool both = storefront::PumpUntil(*alice.client, deadline, [&] {
+    return alice.client->lobbies().GetNumLobbyMembers(made->lobby_id) == 2;
+  });
+  alice.client->AcceptP2PSessionWithUser(bob.client->UserId());
+  bob.client->AcceptP2PSessionWithUser(alice.client->UserId());
+  return both;
+}
+
+// The first packets wait while the peer path opens: a packet each way.
+bool OpenPeerPath(Game& a, Game& b) {
+  const uint8_t hello[1] = {0xFF};
+  bool heard[2] = {false, false};
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end && !(heard[0] && heard[1])) {
+    for (int32_t i = 0; i < 2; ++i) {
+      Game& from = i == 0 ? a : b;
+      Game& to = i == 0 ? b : a;
+      from.client->SendP2PPacket(to.client->UserId(), hello, 1, storefront::P2PSend::kUnreliable, kGamePacketChannel);
+      to.client->RunCallbacks();
+      uint8_t buffer[kMaxGamePacketBytes];
+      uint64_t sender = 0;
+      while (ReadPeerPacket(*to.client, &sender, buffer, sizeof buffer) > 0) heard[i] = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return heard[0] && heard[1];
+}
+
+// Links the two sessions until both are in session (their records crossed).
+bool LinkSessions(Link& a, Link& b) {
+  a.session.BeginNetLink(0, b.game.client->UserId());
+  b.session.BeginNetLink(1, a.game.client->UserId());
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < end) {
+    a.Frame();
+    b.Frame();
+    if (a.session.state() >= kNetSessionInSession && b.session.state() >= kNetSessionInSession) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return a.session.state() == kNetSessionInSession && b.session.state() == kNetSessionInSession &&
+         a.session.records_exchanged() && b.session.records_exchanged();
 }
 
 TEST(OnlineStandingEndToEnd, ARankMatchResultIsStoredInTheCloudAndOnTheBoards) {
@@ -190,13 +317,42 @@ TEST(OnlineStandingEndToEnd, ARankMatchResultIsStoredInTheCloudAndOnTheBoards) {
     // This run's sign-in reads it back.
     ASSERT_EQ(alice.LoadOwn(), 1);
     ASSERT_EQ(bob.LoadOwn(), 1);
-    SetUpSides(alice, 0, bob);
-    SetUpSides(bob, 1, alice);
+    // They meet and link; the smaller seed makes Alice side 0.
+    ASSERT_TRUE(MeetInALobby(alice, bob));
+    ASSERT_TRUE(OpenPeerPath(alice, bob));
+    Link alice_link(alice, 1000), bob_link(bob, 2000);
+    ASSERT_TRUE(LinkSessions(alice_link, bob_link))
+        << alice_link.session.state() << "/" << alice_link.session.end_reason() << "/"
+        << alice_link.session.error_code() << " " << bob_link.session.state() << "/"
+        << bob_link.session.end_reason() << "/" << bob_link.session.error_code();
+    ASSERT_EQ(alice_link.session.local_side(), 0);
+    ASSERT_EQ(bob_link.session.local_side(), 1);
+    EXPECT_EQ(alice.standing->side(1).stored.id, bob_id) << "Bob's record crossed";
+    EXPECT_EQ(bob.standing->side(0).stored.id, alice_id) << "Alice's record crossed";
+    for (Link* l : {&alice_link, &bob_link}) {
+      BeginOnlineMatchStanding(*l->game.standing, l->session.local_side(), OnlineMatchKind{});
+      ASSERT_TRUE(l->game.standing->session().rated);
+    }
 
-    // Alice (side 0) wins; both games apply the same result.
+    // Alice (side 0) wins; both games apply the same result, and only
+    // side 0's machine keeps the match record.
+    CSessionStatusWorker alice_match, bob_match;
+    alice_match.SetUserContext(alice.layer.get());
+    bob_match.SetUserContext(bob.layer.get());
+    MatchStatusReporter alice_status(alice_match), bob_status(bob_match);
+    alice_status.set_local_side(0);
+    bob_status.set_local_side(1);
+    const WebApiRow row = {"", "", "", "casual", "rank", "player", "3600", "600", "P1", "P2"};
+    const uint64_t ids[2] = {alice_id, bob_id};
+    EXPECT_TRUE(alice_status.Update(row, 2, ids)) << "the versus screen asks for the match record";
+    EXPECT_FALSE(bob_status.Update(row, 2, ids));
+    FinishedOnlineMatch result;
+    result.winner = 0;
+    result.chara[0] = kAliceChara;
+    result.chara[1] = kBobChara;
     for (Game* g : {&alice, &bob}) {
       g->standing->PushFrameRate(60);
-      g->standing->ApplyOnlineMatchResult(0, kAliceChara, kBobChara, true, g->Now());
+      FinishOnlineMatch(*g->standing, g == &alice ? &alice_status : &bob_status, result, g->Now());
       EXPECT_EQ(g->standing->upload_status(kUploadStatusBestChara), 1);
       ASSERT_TRUE(g->UploadsDone());
       EXPECT_EQ(g->standing->uploads().LeaderboardRequest_GetResult(5), kNpOk);
@@ -211,7 +367,11 @@ TEST(OnlineStandingEndToEnd, ARankMatchResultIsStoredInTheCloudAndOnTheBoards) {
     for (int32_t k = 0; k < 2; ++k) {
       EXPECT_EQ(alice.standing->side(k).overall, bob.standing->side(k).overall) << k;
       EXPECT_EQ(alice.standing->side(k).class_points, bob.standing->side(k).class_points) << k;
+      EXPECT_EQ(alice.standing->display(k).rating, bob.standing->display(k).rating) << k;
     }
+    EXPECT_EQ(alice.standing->display(0).change, 12);
+    EXPECT_EQ(alice_match.values(), (std::vector<int32_t>{1, 2})) << "side 0 won";
+    EXPECT_TRUE(bob_match.values().empty()) << "no match record on side 1";
   }
   // Everything again: the server over its folder, both games over theirs.
   testsupport::VrkgameServerProcess server(root / "server");
@@ -247,6 +407,10 @@ TEST(OnlineStandingEndToEnd, ARankMatchResultIsStoredInTheCloudAndOnTheBoards) {
   EXPECT_GT(a.Points(kAliceChara), 20000);
   EXPECT_EQ(a.frame_grade, 5u);
   EXPECT_STREQ(a.stored.name, "Alice");
+  // The card's rating panel shows the new rating.
+  EXPECT_EQ(a.stored.panel_kinds[0], 1);
+  EXPECT_EQ(a.stored.panel_values[0][1], 1612u);
+  EXPECT_EQ(b.stored.panel_values[0][1], 1588u);
 
   // The boards, read by the other player.
   const LeaderboardRow best_a = bob.BoardRowOf(kBoardBestCharacter, alice_id);
