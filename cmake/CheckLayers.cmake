@@ -116,7 +116,6 @@ set(SCENE_NUMBER_STORES
   "src/menus/boot_sequence.cpp 2"
   "src/menus/framework_scenes.cpp 21"
   "src/menus/single_menu_scene.cpp 5"
-  "src/menus/title_scene.cpp 7"
   "src/menus/win_demo_scene.cpp 10"
   "src/online/network_session.cpp 1"
   "src/select/lesson_battle_host.cpp 1"

@@ -95,7 +95,7 @@ int32_t TitlePadChoice(int32_t pad) {
   return kTitleResultNone;
 }
 
-void TitleStartTraining() {
+scene::SceneChange TitleStartTraining() {
   TitleGlobals& g = g_globals;
   g.player_side = g.player_side != 0 ? 1 : 0;
   core::g_BtlSceneWords.active_player = g.player_side;
@@ -109,8 +109,7 @@ void TitleStartTraining() {
   core::g_BtlSetting.SetGameMode(kTTrainingGameMode);
   // The select and the battle after it read training's own start values.
   battle::BtlSetup_MakeStartParam();
-  g_SceneControl.ChangeTo(scene_no::kCharaSelect);
-  core::SceneEntryCode = kTEntryCodeTraining;
+  return scene::SceneChange::Enter(scene_no::kCharaSelect, kTEntryCodeTraining);
 }
 
 }  // namespace
@@ -205,8 +204,9 @@ int32_t TitleScene_StartLoader() {
   return started ? 1 : 0;
 }
 
-void TitleScene_Update() {
+scene::SceneChange TitleScene_Update() {
   TitleSceneState& s = g_title;
+  scene::SceneChange change;
   ++s.frame_counter;
   switch (s.state) {
     case kTitleStart:
@@ -225,7 +225,7 @@ void TitleScene_Update() {
     case kTitleLoading:
       if (s.script_loaded != 0) {
         TitleCallTitle("Update");
-        return;
+        return change;
       }
       if (s.loader && s.loader->IsRunning()) break;
       TitleJoinLoader();
@@ -240,11 +240,12 @@ void TitleScene_Update() {
     case kTitleWaiting: TitleScene_Input(); break;
     case kTitleFadingOut:
       s.fade_counter += g_globals.skip_value != 0 ? kTitleFadeFrames : 1;
-      if (s.fade_counter >= kTitleFadeFrames) TitleScene_NextScene();
+      if (s.fade_counter >= kTitleFadeFrames) change = TitleScene_NextScene();
       break;
     default: s.idle_counter = 0; break;
   }
   TitleCallTitle("Update");
+  return change;
 }
 
 int32_t TitleScene_Input() {
@@ -299,7 +300,7 @@ void TitleScene_Decide(int32_t result, int32_t sound) {
   }
 }
 
-int32_t TitleScene_NextScene() {
+scene::SceneChange TitleScene_NextScene() {
   SceneControl& sc = g_SceneControl;
   TitleGlobals& g = g_globals;
   // Network hand-overs (lobby joins, invitations) have no online flow to go
@@ -313,21 +314,17 @@ int32_t TitleScene_NextScene() {
     sc.startup_option = 0;
     g.player_side = 0;
     g.active_pad = 0;
-    sc.ChangeToNetworkMenu(-1);
-    return 1;
+    return scene::SceneChange::EnterNetworkMenu();
   }
   switch (g_title.result) {
-    case kTitleResultMainMenu: sc.ChangeTo(scene_no::kMainMenu); break;
-    case kTitleResultDemo: sc.ChangeToDemoVsScreen(); break;
+    case kTitleResultMainMenu: return scene::SceneChange::Enter(scene_no::kMainMenu);
+    case kTitleResultDemo: return scene::SceneChange::EnterDemoVsScreen();
     case kTitleResultReplayOrNetwork:
-      if (g.replay_source == 0 || g.replay_source == 1) {
-        sc.ChangeTo(scene_no::kReplayMenu);
-      } else if (g.replay_source == 2) {
-        sc.ChangeToNetworkMenu(-1);
-      }
+      if (g.replay_source == 0 || g.replay_source == 1) return scene::SceneChange::Enter(scene_no::kReplayMenu);
+      if (g.replay_source == 2) return scene::SceneChange::EnterNetworkMenu();
       break;
-    case kTitleResultSingleMenu: sc.ChangeToSingleMenu(kTSingleMenuEntry); break;
-    case kTitleResultTraining: TitleStartTraining(); break;
+    case kTitleResultSingleMenu: return scene::SceneChange::EnterSingleMenu(kTSingleMenuEntry);
+    case kTitleResultTraining: return TitleStartTraining();
     case kTitleResultCloseGame:
       // The dispatcher ends the game when it finds the title finalised
       // with this result.
@@ -337,7 +334,7 @@ int32_t TitleScene_NextScene() {
       break;
     default: break;
   }
-  return 1;
+  return scene::SceneChange::Stay();
 }
 
 bool TitleScene_HasResult() { return g_title.result != kTitleResultNone; }
@@ -368,7 +365,7 @@ void TitleScene_Render() {
   }
 }
 
-int32_t TitleScene_Run(TitleReturnHost& host) {
+scene::SceneChange TitleScene_Run(TitleReturnHost& host) {
   SceneControl& sc = g_SceneControl;
   TitleGlobals& g = g_globals;
   if (core::SceneEntryCode != 0) {
@@ -416,19 +413,22 @@ int32_t TitleScene_Run(TitleReturnHost& host) {
     g_SceneWords.title_state = 0;
     core::SceneEntryCode = 0;
   }
-  TitleScene_Update();
+  scene::SceneChange change = TitleScene_Update();
   TitleScene_Render();
   bool broken = false;
   if (SceneSession().IsNetworkSessionBroken()) {
     g_title.result = kTitleResultNone;
+    // Leaving the broken session has taken the game to the title already.
+    change = scene::SceneChange::Stay();
     SceneSession().LeaveBrokenNetworkSession();
     broken = true;
   }
-  if (sc.scene_no != scene_no::kTitle || core::SceneEntryCode != 0 || g_title.finalised != 0) {
+  // Leaving, the title lets go of what it holds on the frame it decides.
+  if (!change.Stays() || sc.scene_no != scene_no::kTitle || core::SceneEntryCode != 0 || g_title.finalised != 0) {
     FinalizeTitleScene();
     if (!broken) g.exit_kind = g_title.result == kTitleResultDemo ? kTExitKindDemo : 0;
   }
-  return 1;
+  return change;
 }
 
 void ResetTitleSceneForTest() {

@@ -23,6 +23,7 @@
 #include "menus/title_return.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 
 namespace audio { class CSoundEffect_Element; }
 
@@ -104,7 +105,8 @@ struct TitleGlobals {
 };
 TitleGlobals& GetTitleGlobals();
 
-void TitleScene_Update();
+// One frame of the title; the scene it leaves for, once decided.
+scene::SceneChange TitleScene_Update();
 void TitleScene_Render();
 void FinalizeTitleScene();
 void TitleScene_Reset();
@@ -114,7 +116,8 @@ int32_t TitleScene_StartLoader();
 int32_t TitleScene_LoadThread(TitleSceneState* state);
 int32_t TitleScene_Input();
 void TitleScene_Decide(int32_t result, int32_t sound);
-int32_t TitleScene_NextScene();
+// Where the title goes once it has faded out.
+scene::SceneChange TitleScene_NextScene();
 bool TitleScene_HasResult();
 int32_t TitleScene_GetResult();
 bool TitleScene_IsFinalized();
@@ -131,14 +134,16 @@ TitlePromptWords TitlePromptWordsFor(int32_t language);
 // The prompt's text for a language, button tags included.
 std::string TitlePromptText(int32_t language);
 
-// The scene procedure: the entry clean-up (what lies above the menus
-// released through `host`), then update and render.
-int32_t TitleScene_Run(TitleReturnHost& host);
+// The scene's frame: the entry clean-up (what lies above the menus
+// released through `host`), then update and render; hands back the scene
+// it leaves for.
+scene::SceneChange TitleScene_Run(TitleReturnHost& host);
 
-class TitleSceneObject final : public scene::SceneObject {
+class TitleSceneObject final : public scene::InputScene {
  public:
   explicit TitleSceneObject(TitleReturnHost& host) : host_(host) {}
-  int32_t Update() override { return TitleScene_Run(host_); }
+  // The title reads its pads itself (any pad's fresh press).
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return TitleScene_Run(host_); }
   void Release() override { FinalizeTitleScene(); }
 
  private:

@@ -82,6 +82,17 @@ class SceneChange {
   static constexpr SceneChange EnterVsScreen(int32_t now_loading, int32_t direct) {
     return With(Enter(scene_no::kVsScreen), kVsScreen, now_loading, direct);
   }
+  // The title's demonstration through the battle preparation (both start
+  // words cleared).
+  static constexpr SceneChange EnterDemoVsScreen() { return With(Enter(scene_no::kDemoVsScreen), kVsScreen, 0, 0); }
+  // The single-player menu with its entry (the code is the entry with bit
+  // 0 set).
+  static constexpr SceneChange EnterSingleMenu(int32_t entry) { return Enter(scene_no::kSingleMenu, entry | 1); }
+  // The network menu with its entry kind (-1 keeps the one it has).
+  static constexpr SceneChange EnterNetworkMenu(int32_t entry_kind = -1) {
+    const SceneChange enter = Enter(scene_no::kNetworkMenu);
+    return entry_kind == -1 ? enter : With(enter, kNetworkMenu, entry_kind);
+  }
   // The story select with its three start words.
   static constexpr SceneChange EnterStorySelect(int32_t a, bool flag, int32_t value) {
     return With(Enter(scene_no::kStorySelect), kStorySelect, a, flag ? 1 : 0, value);
@@ -96,7 +107,16 @@ class SceneChange {
  private:
   friend void ApplySceneChange(const SceneChange& change);
   // Which scene's words the change sets.
-  enum Words : int32_t { kNoWords, kReplayViewer, kCustomize, kRankingFromMenu, kTitle, kStorySelect, kVsScreen };
+  enum Words : int32_t {
+    kNoWords,
+    kReplayViewer,
+    kCustomize,
+    kRankingFromMenu,
+    kTitle,
+    kStorySelect,
+    kVsScreen,
+    kNetworkMenu,
+  };
   static constexpr SceneChange With(SceneChange change, Words words, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
     change.words_ = words;
     change.args_[0] = a;

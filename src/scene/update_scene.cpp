@@ -404,6 +404,7 @@ void ApplySceneChange(const SceneChange& change) {
       g_SceneWords.vs_start_words[0] = arg[0];
       g_SceneWords.vs_start_words[1] = arg[1];
       break;
+    case SceneChange::kNetworkMenu: g_SceneWords.net_menu_entry_kind = arg[0]; break;
   }
 }
 

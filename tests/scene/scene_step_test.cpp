@@ -1,6 +1,7 @@
 // Scene changes as values: a stepped scene gets the frame's menu input as a
 // value, and the dispatcher stores the change it hands back after the step,
 // nothing when it stays.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -11,6 +12,7 @@
 #include "scene/scene_control.h"
 #include "scene/scene_step.h"
 #include "support/input_fixture.h"
+#include "support/scene_stepper.h"
 
 namespace {
 
@@ -122,6 +124,13 @@ TEST_F(SceneStepTest, EachChangeWithWordsStoresWhatItsChangeOperationStores) {
        SceneChange::Enter(scene::scene_no::kSingleMenu)},
       {"network menu keeping its kind", [] { scene::g_SceneControl.ChangeToNetworkMenu(-1); },
        SceneChange::Enter(scene::scene_no::kNetworkMenu)},
+      {"network menu by value", [] { scene::g_SceneControl.ChangeToNetworkMenu(-1); },
+       SceneChange::EnterNetworkMenu()},
+      {"network menu of a kind", [] { scene::g_SceneControl.ChangeToNetworkMenu(2); },
+       SceneChange::EnterNetworkMenu(2)},
+      {"single menu from an episode", [] { scene::g_SceneControl.ChangeToSingleMenu(16); },
+       SceneChange::EnterSingleMenu(16)},
+      {"demonstration", [] { scene::g_SceneControl.ChangeToDemoVsScreen(); }, SceneChange::EnterDemoVsScreen()},
   };
   const auto prime = [] {
     scene::ResetSceneGlobals();
@@ -132,6 +141,7 @@ TEST_F(SceneStepTest, EachChangeWithWordsStoresWhatItsChangeOperationStores) {
     scene::g_SceneWords.replay_viewer_from_menu = 0;
     scene::g_SceneWords.net_menu_entry_kind = 8;
     for (int32_t& w : scene::g_SceneWords.story_select_start) w = 11;
+    scene::g_SceneWords.vs_start_words[0] = scene::g_SceneWords.vs_start_words[1] = 3;
     core::SceneEntryCode = 0;
   };
   // The words a change operation may write.
@@ -214,6 +224,65 @@ TEST_F(SceneStepTest, AnInputLockEmptiesTheMenuInput) {
   EXPECT_EQ(stepped.input_seen.pad[0].entered, empty.entered);
   EXPECT_FALSE(stepped.input_seen.pad[0].decide);
   EXPECT_FALSE(stepped.input_seen.pad[0].cancel);
+}
+
+// A small menu: decide on any pad (after a fade of three frames) enters the
+// title, cancel on pad 1 the main menu; counts the frames it ran.
+class TinyMenuScene : public scene::InputScene {
+ public:
+  int32_t frames = 0;
+  SceneChange Step(const scene::MenuInput& frame) override {
+    if (++frames <= 3) return SceneChange::Stay();
+    if (frame.all.decide) return SceneChange::Enter(scene::scene_no::kTitle);
+    if (frame.pad[1].cancel) return SceneChange::Enter(scene::scene_no::kMainMenu);
+    return SceneChange::Stay();
+  }
+};
+
+// A scene that still stores the scene number itself.
+class StoringScene : public scene::InputScene {
+ public:
+  SceneChange Step(const scene::MenuInput&) override {
+    scene::g_SceneControl.scene_no = scene::scene_no::kTitle;
+    return SceneChange::Stay();
+  }
+};
+
+TEST_F(SceneStepTest, TheStepperRunsAScenesFramesFromHeldPadsAsTheDispatcherDoes) {
+  TinyMenuScene menu;
+  test_support::SceneStepper run(menu);
+  EXPECT_EQ(run.Idle(10), SceneChange::Stay());
+  EXPECT_EQ(run.frames(), 10);
+  // A held button is pushed once: held on, it decides nothing more.
+  EXPECT_EQ(run.Frame({{0, 5, test_support::kCancel}}), SceneChange::Stay());
+  EXPECT_EQ(run.Tap(1, test_support::kCancel), SceneChange::Enter(scene::scene_no::kMainMenu));
+  EXPECT_EQ(run.Frame({{2, 5, test_support::kDecide}}), SceneChange::Enter(scene::scene_no::kTitle));
+  EXPECT_EQ(run.Frame({{2, 5, test_support::kDecide}}), SceneChange::Stay());
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kRanking) << "only the dispatcher stores the change";
+}
+
+TEST_F(SceneStepTest, TheStepperTakesBuiltValuesAndEndsATapThatNeverLands) {
+  TinyMenuScene menu;
+  test_support::SceneStepper run(menu);
+  EXPECT_EQ(run.Frame(test_support::MenuDecide(3)), SceneChange::Stay()) << "still fading in";
+  run.Idle(2);
+  EXPECT_EQ(run.Frame(test_support::MenuCancel(0)), SceneChange::Stay());
+  EXPECT_EQ(run.Frame(test_support::MenuEnter(1, 6)), SceneChange::Stay());
+  EXPECT_EQ(run.Frame(test_support::MenuCancel(1)), SceneChange::Enter(scene::scene_no::kMainMenu));
+  EXPECT_EQ(run.Frame(test_support::MenuDecide(3)), SceneChange::Enter(scene::scene_no::kTitle));
+  const int32_t before = run.frames();
+  EXPECT_EQ(run.Tap(0, test_support::kCancel, 20), SceneChange::Stay()) << "pad 0's cancel leads nowhere";
+  EXPECT_EQ(run.frames(), before + 20);
+}
+
+TEST_F(SceneStepTest, TheStepperFailsASceneThatStoresTheSceneNumberItself) {
+  StoringScene scene_that_stores;
+  EXPECT_NONFATAL_FAILURE(
+      {
+        test_support::SceneStepper run(scene_that_stores);
+        run.Frame();
+      },
+      "itself instead of handing its change back");
 }
 
 }  // namespace
