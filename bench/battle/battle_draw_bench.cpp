@@ -19,6 +19,7 @@
 #include "battle_view/chara_draw_battle.h"
 #include "core/mode_words.h"
 #include "support/demo_battle.h"
+#include "support/offline_presenter.h"
 #include "../battle_device.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
@@ -38,7 +39,7 @@ void BM_BattleFrameWithDrawing(benchmark::State& state) {
     state.SkipWithError("no headless device");
     return;
   }
-  BtlProc_SetPresenter(&battle_view::Presenter());
+  BtlProc_SetPresenter(&test_support::OfflinePresenter());
   DemoBattle battle;
   if (!battle.Start()) {
     state.SkipWithError("the demo battle does not start");
@@ -78,7 +79,7 @@ void BM_FullMatchWithDrawing(benchmark::State& state) {
     return;
   }
   battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
-  BtlProc_SetPresenter(&battle_view::Presenter());
+  BtlProc_SetPresenter(&test_support::OfflinePresenter());
   for (auto _ : state) {
     DemoBattle battle;
     if (!battle.Start()) {

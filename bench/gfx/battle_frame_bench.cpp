@@ -33,6 +33,7 @@
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/stage_view.h"
 #include "support/demo_battle.h"
+#include "support/offline_presenter.h"
 #include "../battle_device.h"
 #include "../goal_reporter.h"
 #include "gfx/draw_list.h"
@@ -112,7 +113,7 @@ void RunBattleFrames(benchmark::State& state, bool split) {
     state.SkipWithError("no headless device");
     return;
   }
-  BtlProc_SetPresenter(&battle_view::Presenter());
+  BtlProc_SetPresenter(&test_support::OfflinePresenter());
   DemoBattle battle;
   if (!battle.Start()) {
     state.SkipWithError("the demo battle does not start");

@@ -25,7 +25,4 @@ class ShellAcMenuPlateHost : public menus::AcMenuPlateHost {
   battle_view::PlateTextures plates_[2];
 };
 
-// The whole card an online battle's result shows of each side.
-void InstallPlateHosts();
-
 }  // namespace app

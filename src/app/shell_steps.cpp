@@ -14,6 +14,7 @@
 #include "app/lesson_stage_panel.h"
 #include "app/local_colours.h"
 #include "cards/card_resources.h"
+#include "cards/plate_card.h"
 #include "customize/customize_items.h"
 #include "customize/local_colours.h"
 #include "customize/customize_scene.h"
@@ -398,7 +399,10 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kDemoVsScreen, &demo_vs_screen);
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
-  // What the battle asks of the layers above it, one provider each.
+  // What the battle asks of the layers above it, one provider each. Its
+  // drawing shows the player cards as the card draws them.
+  static cards::PlateCardContents plate_cards;
+  static battle_view::BattleViewPresenter presenter(plate_cards);
   static training::TrainingBattleHost training_host;
   static tutorial::LessonBattleHost lesson_host;
   static training::PauseMenuBattleHost pause_menu_host;
@@ -407,7 +411,7 @@ void InitDrawingFontsAndScenes() {
   // own holds the battle.
   static battle_view::DispatcherSceneHost scene_host(&BattleRunOwnsBattle);
   static const std::unique_ptr<battle::BtlTalkHost> talk_host = talk::MakeBattleTalkHost();
-  const battle::BtlHosts battle_hosts(battle_view::Presenter(), training_host, lesson_host, pause_menu_host,
+  const battle::BtlHosts battle_hosts(presenter, training_host, lesson_host, pause_menu_host,
                                       select_host, scene_host, BattleOnlineHost(), *talk_host);
   BtlProc_SetHosts(battle_hosts);
   // The menus lead to scenes not built yet: each says so and goes back.
@@ -423,8 +427,6 @@ void InitDrawingFontsAndScenes() {
   static customize::CCustomizeScene customize_scene;
   RegisterScene(scene_no::kCustomize, &customize_scene);
   InstallLocalColours();
-  // The online result card.
-  InstallPlateHosts();
   // The options: their list and pages.
   static options::COptionsScene options_scene;
   RegisterScene(scene_no::kOptions, &options_scene);

@@ -226,13 +226,13 @@ void BattleViewPresenter::LoadStage(int32_t index) {
   BtlBg_LoadFbx(index);
 }
 
-void BtlProc_DrawCockpit(const BattleView& view, bool draw) {
+void BtlProc_DrawCockpit(const BattleView& view, bool draw, PlateCardDrawer& cards) {
   if (!draw) return;
   if (hud::CBattleCockpit* cockpit = hud::Cockpit_Get()) {
     cockpit->Draw(view);
     // The players' names over the cockpit, fading with it.
     for (int32_t side = 0; side < 2; ++side) {
-      PlayerPlate_DrawInBattle(view, nullptr, side, cockpit->GetFadeAlpha(255), hud::kCockpitPriority + 10);
+      PlayerPlate_DrawInBattle(view, nullptr, side, cockpit->GetFadeAlpha(255), hud::kCockpitPriority + 10, cards);
       PlayerPlate_DrawComment(view, nullptr, side, cockpit->GetFadeAlpha(255), hud::kCockpitPriority + 10);
     }
   }
@@ -248,7 +248,7 @@ void BattleViewPresenter::DrawPanels(const BattleView& view, bool, bool full) {
   if (full) {
     hud::HitDisplays_DrawForBattle(view);
     // The training menu's head-up display switch leaves the stage clear.
-    BtlProc_DrawCockpit(view, !g_BtlSetting.IsTraining() || training::TrainingSetting().block.viewHud != 0);
+    BtlProc_DrawCockpit(view, !g_BtlSetting.IsTraining() || training::TrainingSetting().block.viewHud != 0, cards_);
   }
   hud::TalkBalloons_DrawForBattle(view);
   // The rating banner's plates: the names the battle shows and the points
@@ -261,7 +261,7 @@ void BattleViewPresenter::DrawPanels(const BattleView& view, bool, bool full) {
   }
   BtlRound_DrawInfo(nullptr, sides);
   // After an online match, the players' whole cards at the bottom.
-  PlayerPlate_DrawResultCards();
+  PlayerPlate_DrawResultCards(cards_);
   // A score attack round's bonus rows.
   ScoreBonus_Draw(score_sheet_);
   // The arcade-style training's play-time countdown.
@@ -331,10 +331,5 @@ void BattleViewPresenter::DrawPauseNotice(int32_t player, int32_t count, int32_t
 }
 
 void BattleViewPresenter::DrawLeaveFade() { DrawLeaveFadeQuad(); }
-
-BattleViewPresenter& Presenter() {
-  static BattleViewPresenter presenter;
-  return presenter;
-}
 
 }  // namespace battle_view

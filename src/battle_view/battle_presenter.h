@@ -14,12 +14,16 @@
 #include "battle/battle_proc.h"
 #include "battle/view.h"
 #include "battle_view/chara_draw_battle.h"
+#include "battle_view/player_plate.h"
 #include "battle_view/score_bonus_rows.h"
 
 namespace battle_view {
 
+// Built by the shell with the player card's drawing, which the plates over
+// the cockpit and the result cards of an online match show.
 class BattleViewPresenter : public battle::BtlPresenter {
  public:
+  explicit BattleViewPresenter(PlateCardDrawer& cards) : cards_(cards) {}
   void DiscardFrameDrawing() override;
   void DrawScreenFlash(int32_t alpha, uint32_t color) override;
   // The announcers' calls (announce.h) follow the battle and draw.
@@ -62,16 +66,14 @@ class BattleViewPresenter : public battle::BtlPresenter {
   void FreePlateTextures(int32_t player) override;
 
  private:
+  PlateCardDrawer& cards_;
   BattleViewMatrices matrices_ = MakeBattleViewMatrices(battle::CBtlCamera{});
   ScoreBonusSheet score_sheet_;
 };
 
-// The one presenter the shell hands in.
-BattleViewPresenter& Presenter();
-
 // The head-up display of a drawn frame (draw set), after the hit displays:
 // the cockpit with the players' plates, the GRV gauge and every fighter's
 // own gauge. The training's waiting text joins it with its drawing.
-void BtlProc_DrawCockpit(const battle::BattleView& view, bool draw);
+void BtlProc_DrawCockpit(const battle::BattleView& view, bool draw, PlateCardDrawer& cards);
 
 }  // namespace battle_view

@@ -284,8 +284,6 @@ BattlePlateSides g_BattlePlateSides;
 
 namespace {
 
-PlateCardDrawer* g_card_drawer = nullptr;
-
 CockpitPlate g_CockpitPlates[kCockpitPlateSlots];
 
 }  // namespace
@@ -333,7 +331,7 @@ const CockpitPlate& Cockpit_GetPlate(int32_t slot) {
 }
 
 bool PlayerPlate_DrawInBattle(const BattleView& view, gfx::CDrawList* list, int32_t side, int32_t alpha,
-                              int32_t priority) {
+                              int32_t priority, PlateCardDrawer& cards) {
   PlateDisplayMode mode;
   if (Cockpit_GetPlate(side).show == 0 || !PlayerPlate_GetDisplayMode(view, side, &mode) || mode.guest) return false;
   gfx::CBMFont* font = FindBMFontSlot20();
@@ -351,9 +349,9 @@ bool PlayerPlate_DrawInBattle(const BattleView& view, gfx::CDrawList* list, int3
   // Online, the player's first info line as the peers see it: the lobby's
   // record, not the profile, which may have been loaded from a file.
   online::NetMemberRecord member;
-  if (Net_IsOnline() && g_card_drawer != nullptr && online::NetMembers().Member(side, &member)) {
-    g_card_drawer->DrawInfoLine(member.info_kinds[0], member.info_values[0], member.title, side == 0 ? 364 : 916,
-                                alpha, priority + 1);
+  if (Net_IsOnline() && online::NetMembers().Member(side, &member)) {
+    cards.DrawInfoLine(member.info_kinds[0], member.info_values[0], member.title, side == 0 ? 364 : 916, alpha,
+                       priority + 1);
   }
   return true;
 }
@@ -433,7 +431,6 @@ bool PlayerPlate_SideFlag(int32_t side) { return (side == 0 || side == 1) && Coc
 
 // ---- the result card ----
 
-void SetPlateCardDrawer(PlateCardDrawer* drawer) { g_card_drawer = drawer; }
 
 int32_t PlayerPlate_CardMode() {
   if (!Net_IsOnline()) return 0;
@@ -448,22 +445,21 @@ int32_t PlayerPlate_CardMode() {
   }
 }
 
-bool PlayerPlate_DrawCardIfShown(int32_t side, int32_t frame) {
+bool PlayerPlate_DrawCardIfShown(PlateCardDrawer& cards, int32_t side, int32_t frame) {
   if (side != 0 && side != 1) return false;
   const int32_t mode = PlayerPlate_CardMode();
   if (mode == 0 || !PlayerPlate_SideShown(side)) return false;
   PlateTextures& plate = BattlePlate(side);
   PlayerPlate_LoadProfileParts(&plate, side);
   if (!PlayerPlate_CanDraw(plate, save::GetProfileSlot(side).profile.guest != 0)) return false;
-  if (g_card_drawer == nullptr) return false;
-  g_card_drawer->DrawContents(side, mode == 2, side == 0 ? 44 : 724, plate.textures, PlayerPlate_CardAlpha(frame));
+  cards.DrawContents(side, mode == 2, side == 0 ? 44 : 724, plate.textures, PlayerPlate_CardAlpha(frame));
   return true;
 }
 
-void PlayerPlate_DrawResultCards() {
+void PlayerPlate_DrawResultCards(PlateCardDrawer& cards) {
   const BtlResultRecord& r = BtlResult_Get();
   if (r.result_flag == 0 || r.finish_state == 0) return;
-  for (int32_t side = 0; side < 2; ++side) PlayerPlate_DrawCardIfShown(side, r.frames_in_finish);
+  for (int32_t side = 0; side < 2; ++side) PlayerPlate_DrawCardIfShown(cards, side, r.frames_in_finish);
 }
 
 // ---- text formats ----

@@ -179,10 +179,11 @@ const CockpitPlate& Cockpit_GetPlate(int32_t slot);
 // side 1's right-aligned on x 1168 (1166 online or in a replay); yellow for
 // the local player online, else white. Online, the first info line of the
 // side's network member record (the lobby's, online/net_member.h) centred
-// on x 364 (side 0) or 916 (side 1) over the cockpit, through the card
-// drawer. True when drawn.
+// on x 364 (side 0) or 916 (side 1) over the cockpit, through `cards`.
+// True when drawn.
+class PlateCardDrawer;
 bool PlayerPlate_DrawInBattle(const battle::BattleView& view, gfx::CDrawList* list, int32_t side, int32_t alpha,
-                              int32_t priority);
+                              int32_t priority, PlateCardDrawer& cards);
 // Whether a side shows a card: its display mode allows a plate and, for a
 // character (0 or more), the side profile rates that character (a rating
 // below 0 means the player has no record with it).
@@ -230,8 +231,8 @@ bool PlayerPlate_SideFlag(int32_t side);
 // ---- the result card ----
 
 // What of the player card the battle's plates show is the card's own
-// drawing (cards/plate_card.h), handed in by the shell; without a drawer
-// neither shows. DrawContents: a side's whole card (its four parts, its
+// drawing (cards/plate_card.h), handed to the battle's presenter at its
+// construction. DrawContents: a side's whole card (its four parts, its
 // name and, with info, its three info lines) at (x, 520). DrawInfoLine: an
 // online player's first info line over the cockpit, centred on `centre_x`.
 class PlateCardDrawer {
@@ -242,7 +243,6 @@ class PlateCardDrawer {
   virtual void DrawInfoLine(int32_t kind, const int32_t values[3], const std::string& title, int32_t centre_x,
                             int32_t alpha, int32_t priority) = 0;
 };
-void SetPlateCardDrawer(PlateCardDrawer* drawer);
 // How an online battle shows the result card, by the lobby's network state
 // and entry kind (online/net_member.h): 1 without info lines (casual
 // matchmaking, a room's player match), 2 with them (ranked matchmaking), 0
@@ -253,11 +253,11 @@ int32_t PlayerPlate_CardMode();
 // (PlayerPlate_CardAlpha). Nothing unless the card has a mode, the side is
 // shown (PlayerPlate_SideShown) and its battle plate (BattlePlate, loaded
 // here from the side profile's part ids the first time) may be drawn. True
-// when drawn.
-bool PlayerPlate_DrawCardIfShown(int32_t side, int32_t frame);
+// when drawn, through `cards`.
+bool PlayerPlate_DrawCardIfShown(PlateCardDrawer& cards, int32_t side, int32_t frame);
 // After the finish of the round that decided an online match: both sides'
 // cards, counted from the finish (the battle's result presentation).
-void PlayerPlate_DrawResultCards();
+void PlayerPlate_DrawResultCards(PlateCardDrawer& cards);
 
 // ---- text formats ----
 

@@ -96,4 +96,14 @@ void DrawPlateInfoLine(int32_t kind, const int32_t values[3], const std::string&
   }
 }
 
+void PlateCardContents::DrawContents(int32_t side, bool with_info, int32_t x,
+                                     const gfx::DxTexHandle textures[battle_view::kPlatePartCount], int32_t alpha) {
+  DrawPlayerPlateContents(side, with_info, x, textures, alpha);
+}
+
+void PlateCardContents::DrawInfoLine(int32_t kind, const int32_t values[3], const std::string& title,
+                                     int32_t centre_x, int32_t alpha, int32_t priority) {
+  DrawPlateInfoLine(kind, values, title, centre_x, alpha, priority);
+}
+
 }  // namespace cards

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "battle_view/player_plate.h"
 #include "gfx/dx_texture.h"
 
 namespace cards {
@@ -49,5 +50,16 @@ PlateInfoLineLayout PlateInfoLine_Layout(int32_t kind, const int32_t values[3], 
 // The layout drawn at `priority`.
 void DrawPlateInfoLine(int32_t kind, const int32_t values[3], const std::string& title, int32_t centre_x,
                        int32_t alpha, int32_t priority);
+
+// The battle's plates drawn as the card draws them: an online battle's
+// result card is the whole card, the info line over the cockpit the card's
+// first line. The shell hands it to the battle's presenter.
+class PlateCardContents : public battle_view::PlateCardDrawer {
+ public:
+  void DrawContents(int32_t side, bool with_info, int32_t x,
+                    const gfx::DxTexHandle textures[battle_view::kPlatePartCount], int32_t alpha) override;
+  void DrawInfoLine(int32_t kind, const int32_t values[3], const std::string& title, int32_t centre_x, int32_t alpha,
+                    int32_t priority) override;
+};
 
 }  // namespace cards

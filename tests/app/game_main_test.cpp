@@ -151,7 +151,7 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   EXPECT_NE(dynamic_cast<screens::SystemScreens*>(&scene::SceneSystemScreens()), nullptr);
   // The battle reaches each provider's own host for every call it asks.
   const battle::BtlHosts& hosts = battle::BtlProc_Hosts();
-  EXPECT_EQ(hosts.presenter, &battle_view::Presenter());
+  EXPECT_NE(dynamic_cast<battle_view::BattleViewPresenter*>(hosts.presenter), nullptr);
   EXPECT_NE(dynamic_cast<training::TrainingBattleHost*>(hosts.training), nullptr);
   EXPECT_NE(dynamic_cast<tutorial::LessonBattleHost*>(hosts.tutorial), nullptr);
   EXPECT_NE(dynamic_cast<training::PauseMenuBattleHost*>(hosts.pause_menu), nullptr);

@@ -25,6 +25,7 @@
 #include "core/game_file.h"
 #include "battle/base/runner_input.h"
 #include "support/demo_battle.h"
+#include "support/offline_presenter.h"
 #include "platform/al_sound.h"
 #include "battle/battle_state.h"
 
@@ -385,7 +386,7 @@ TEST(AnnounceSound, TheRoundCallIsHeardAtRoundStart) {
   bool heard_call = false;
   for (int32_t frame = 0; frame < 20; ++frame) {
     BtlAnnounce_Step();
-    battle_view::Presenter().DrawRoundInfo();
+    test_support::OfflinePresenter().DrawRoundInfo();
     loudest = std::max(loudest, frame_peak());
     heard_call = heard_call || list->At(78)->IsPlaying();
   }
@@ -423,7 +424,7 @@ TEST(AnnounceSound, AHeadlessDemoBattleCallsTheFirstRoundAloud) {
   int32_t released_at = -1, heard_at = -1, loudest = 0;
   for (int32_t frame = 0; frame < 140 && heard_at < 0; ++frame) {
     battle_run.Step(battle::FrameInput{});
-    battle_view::Presenter().DrawRoundInfo();
+    test_support::OfflinePresenter().DrawRoundInfo();
     SoundEffectManager().UpdateSoundRequests();
     std::vector<int16_t> pcm(735 * 2);
     ASSERT_TRUE(vrk::RenderSoundLoopback(pcm.data(), 735));
@@ -456,7 +457,7 @@ TEST(BattleMusic, TheChosenMusicStartsOnceAndPlaysOn) {
   ASSERT_TRUE(CreateSoundDevice(vrk::SoundOutput::kLoopback));
   LoadBgmList();
   SoundCallLog log;
-  battle_view::BattleViewPresenter& view = battle_view::Presenter();
+  battle_view::BattleViewPresenter& view = test_support::OfflinePresenter();
   const auto asked = [&log](SoundCall::Kind kind) {
     std::vector<int32_t> numbers;
     for (const SoundCall& call : log.Calls())

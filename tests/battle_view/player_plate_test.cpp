@@ -456,7 +456,6 @@ class ResultCardTest : public BattlePlateTest {
     BattlePlateTest::SetUp();
     save::ResetProfileSlots();
     online::SetNetMemberSource(&lobby_);
-    SetPlateCardDrawer(&drawer_);
     BtlState().BtlSessionWords.online = 1;
     g_BtlSetting.SetMode(1, 0);
     for (int32_t side = 0; side < 2; ++side) {
@@ -468,7 +467,6 @@ class ResultCardTest : public BattlePlateTest {
   }
   void TearDown() override {
     for (int32_t side = 0; side < 2; ++side) BattlePlate(side) = PlateTextures{};
-    SetPlateCardDrawer(nullptr);
     online::SetNetMemberSource(nullptr);
     BtlState().BtlSessionWords.online = 0;
     BtlState().result = BtlResultRecord{};
@@ -501,7 +499,7 @@ TEST_F(ResultCardTest, TheLobbysStateAndEntryKindChooseTheCard) {
     lobby_.entry = c.entry;
     drawer_.seen.clear();
     EXPECT_EQ(PlayerPlate_CardMode(), c.mode) << c.what;
-    EXPECT_EQ(PlayerPlate_DrawCardIfShown(0, 200), c.mode != 0) << c.what;
+    EXPECT_EQ(PlayerPlate_DrawCardIfShown(drawer_, 0, 200), c.mode != 0) << c.what;
     ASSERT_EQ(drawer_.seen.size(), c.mode != 0 ? 1u : 0u) << c.what;
     if (c.mode != 0) {
       EXPECT_EQ(drawer_.seen[0].with_info, c.mode == 2) << c.what;
@@ -520,7 +518,7 @@ TEST_F(ResultCardTest, EachSideAtItsPlaceFadingInAfterTwoSeconds) {
   for (const Case c : {Case{0, 0, 44, 0}, Case{0, 120, 44, 0}, Case{1, 136, 724, 128}, Case{1, 152, 724, 255},
                        Case{0, 5000, 44, 255}}) {
     drawer_.seen.clear();
-    ASSERT_TRUE(PlayerPlate_DrawCardIfShown(c.side, c.frame)) << c.side << " " << c.frame;
+    ASSERT_TRUE(PlayerPlate_DrawCardIfShown(drawer_, c.side, c.frame)) << c.side << " " << c.frame;
     ASSERT_EQ(drawer_.seen.size(), 1u);
     EXPECT_EQ(drawer_.seen[0].side, c.side);
     EXPECT_EQ(drawer_.seen[0].x, c.x);
@@ -528,8 +526,8 @@ TEST_F(ResultCardTest, EachSideAtItsPlaceFadingInAfterTwoSeconds) {
     EXPECT_EQ(drawer_.seen[0].frame_part, &stand_in_[c.side][kPlateFrame]);
   }
   drawer_.seen.clear();
-  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(-1, 200));
-  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(2, 200));
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, -1, 200));
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, 2, 200));
   EXPECT_TRUE(drawer_.seen.empty());
 }
 
@@ -542,16 +540,16 @@ TEST_F(ResultCardTest, OnlyAShownSideWithAPlateItMayDrawHasACard) {
   EXPECT_EQ(PlayerPlate_SideState(1), -1);
   EXPECT_FALSE(PlayerPlate_SideFlag(1));
   EXPECT_FALSE(PlayerPlate_SideShown(1));
-  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(1, 200));
-  EXPECT_TRUE(PlayerPlate_DrawCardIfShown(0, 200));
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, 1, 200));
+  EXPECT_TRUE(PlayerPlate_DrawCardIfShown(drawer_, 0, 200));
   g_BattlePlateSides.plate_flag[1] = 0;
   Cockpit_UpdatePlayerPlates(BattleView(BtlState()));
   save::GetProfileSlot(1).profile.guest = 1;
-  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(1, 200)) << "a guest's plate";
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, 1, 200)) << "a guest's plate";
   BattlePlate(1).forced_visible = 1;
-  EXPECT_TRUE(PlayerPlate_DrawCardIfShown(1, 200)) << "forced visible";
+  EXPECT_TRUE(PlayerPlate_DrawCardIfShown(drawer_, 1, 200)) << "forced visible";
   BattlePlate(0).textures[kPlateChara] = nullptr;
-  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(0, 200)) << "a part missing";
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, 0, 200)) << "a part missing";
   // Offline the cockpit's plates are not cards: no flag, no waiting room.
   BtlState().BtlSessionWords.online = 0;
   g_BtlSetting.SetMode(0, 0);
@@ -570,27 +568,18 @@ TEST_F(ResultCardTest, TheResultShowsTheCardsAfterTheDecidingRoundsFinish) {
   r.finish_state = 201;
   r.frames_in_finish = 140;
   r.result_flag = 0;
-  PlayerPlate_DrawResultCards();
+  PlayerPlate_DrawResultCards(drawer_);
   EXPECT_TRUE(drawer_.seen.empty()) << "a round that did not decide the match";
   r.result_flag = 1;
   r.finish_state = 0;
-  PlayerPlate_DrawResultCards();
+  PlayerPlate_DrawResultCards(drawer_);
   EXPECT_TRUE(drawer_.seen.empty()) << "still fighting";
   r.finish_state = 201;
-  PlayerPlate_DrawResultCards();
+  PlayerPlate_DrawResultCards(drawer_);
   ASSERT_EQ(drawer_.seen.size(), 2u);
   EXPECT_EQ(drawer_.seen[0].x, 44);
   EXPECT_EQ(drawer_.seen[1].x, 724);
   EXPECT_EQ(drawer_.seen[1].alpha, PlayerPlate_CardAlpha(140));
-}
-
-// Without the player card's drawer (a program that does not hand one in)
-// nothing is drawn and nothing breaks.
-TEST_F(ResultCardTest, NoDrawerNoCard) {
-  lobby_.state = 1;
-  lobby_.entry = 1;
-  SetPlateCardDrawer(nullptr);
-  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(0, 200));
 }
 
 // Online, each named side's top plate shows the first info line of the
@@ -611,8 +600,8 @@ TEST_F(ResultCardTest, TheTopPlateShowsTheLobbysFirstInfoLineOnline) {
   BtlState().BtlSideNames.name[1] = "BEN";
   Cockpit_UpdatePlayerPlates(BattleView(BtlState()));
   lobby_.has_member[0] = true;
-  EXPECT_TRUE(PlayerPlate_DrawInBattle(BattleView(BtlState()), &list, 0, 0x80, 500));
-  EXPECT_TRUE(PlayerPlate_DrawInBattle(BattleView(BtlState()), &list, 1, 0x80, 500));
+  EXPECT_TRUE(PlayerPlate_DrawInBattle(BattleView(BtlState()), &list, 0, 0x80, 500, drawer_));
+  EXPECT_TRUE(PlayerPlate_DrawInBattle(BattleView(BtlState()), &list, 1, 0x80, 500, drawer_));
   ASSERT_EQ(drawer_.lines.size(), 1u) << "side 1 has no record";
   EXPECT_EQ(drawer_.lines[0].kind, 1);
   EXPECT_EQ(drawer_.lines[0].a, 1500);
@@ -622,13 +611,13 @@ TEST_F(ResultCardTest, TheTopPlateShowsTheLobbysFirstInfoLineOnline) {
   EXPECT_EQ(drawer_.lines[0].priority, 501);
   lobby_.has_member[1] = true;
   drawer_.lines.clear();
-  PlayerPlate_DrawInBattle(BattleView(BtlState()), &list, 1, 0x80, 500);
+  PlayerPlate_DrawInBattle(BattleView(BtlState()), &list, 1, 0x80, 500, drawer_);
   ASSERT_EQ(drawer_.lines.size(), 1u);
   EXPECT_EQ(drawer_.lines[0].centre_x, 916);
   EXPECT_EQ(drawer_.lines[0].title, "One");
   BtlState().BtlSessionWords.online = 0;
   drawer_.lines.clear();
-  EXPECT_TRUE(PlayerPlate_DrawInBattle(BattleView(BtlState()), &list, 0, 0x80, 500));
+  EXPECT_TRUE(PlayerPlate_DrawInBattle(BattleView(BtlState()), &list, 0, 0x80, 500, drawer_));
   EXPECT_TRUE(drawer_.lines.empty()) << "offline";
   gfx::BMFontTable(0) = kept_font;
   gfx::CDrawList::Reset(&list);

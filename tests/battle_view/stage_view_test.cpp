@@ -21,6 +21,7 @@
 #include "gfx/stage_sprite.h"
 #include "scene/part_anime_manager.h"
 #include "support/gfx_fixture.h"
+#include "support/offline_presenter.h"
 #include "battle/battle_state.h"
 
 using namespace gfx;
@@ -255,7 +256,7 @@ TEST_F(StageLifeTest, TheStageFollowsTheBattle) {
   BgList_Load();
   ASSERT_NE(BtlBg_GetData(1), nullptr);
   ASSERT_NE(BtlBg_GetData(99), nullptr);  // "BG99": no folder, no objects
-  battle_view::BattleViewPresenter view;
+  battle_view::BattleViewPresenter& view = test_support::OfflinePresenter();
   view.LoadStage(1);
   battle_view::BtlBg_ApplyOnce();
   ASSERT_TRUE(battle_view::BtlBg_IsDrawable());

@@ -32,6 +32,7 @@
 #include "input/pad_input.h"
 #include "rollback/sync_test_backend.h"
 #include "support/demo_battle.h"
+#include "support/offline_presenter.h"
 #include "support/self_test_session.h"
 
 using namespace battle;
@@ -116,7 +117,7 @@ class VersusSelfTest : public ::testing::TestWithParam<VersusCase> {
     BtlState().BtlSessionWords.online = BtlState().BtlSessionWords.stats_off = 0;
     BtlMatch_ClearHandOver();
     ResetVersusRecords(GetParam());
-    BtlProc_SetPresenter(&battle_view::Presenter());
+    BtlProc_SetPresenter(&test_support::OfflinePresenter());
     BtlState_SetHostBlock(kBtlBlockCockpit,
                           {hud::Cockpit_SaveBlock, hud::Cockpit_LoadBlock, hud::Cockpit_CheckBlock, hud::Cockpit_StartBattle});
   }
