@@ -23,11 +23,13 @@ cmake_minimum_required(VERSION 3.25)
 
 # The layers, bottom up (docs/layout.md lists them the same way).
 # A layer's name compares as a version: 5.2 sits above 5.1 and 5.
-set(LAYERS 1 2 3 4 5.1 5.1.5 5.1.6 5.1.7 5.1.8 5.2 5.3 5.4 5.5 6.1 6.2 6.3 7)
+set(LAYERS 1 2 3 4 4.5 5.1 5.1.5 5.1.6 5.1.7 5.1.8 5.2 5.3 5.4 5.5 6.1 6.2 6.3 7)
 set(LAYER_1 platform squirrel storefront)
 set(LAYER_2 core)
 set(LAYER_3 gfx text audio input movie chardata text_entry)
 set(LAYER_4 scene)
+# The network menus' widget kit: on the scene framework, beneath every screen.
+set(LAYER_4.5 netwidgets)
 # Game systems: what the battle stands on, the battle, what runs beside it,
 # the saves that record it and the match flow over them.
 set(LAYER_5.1 rollback content)
