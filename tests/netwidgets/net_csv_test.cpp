@@ -147,3 +147,30 @@ TEST(NetworkTuning, AFailedPatternLoadStillMarksTheHolderLoaded) {
 
 }  // namespace
 }  // namespace netwidgets
+
+namespace netwidgets {
+namespace {
+
+// The demo data set's own tables: every one loads, and the rows the getters
+// skip are skipped there too.
+TEST(NetworkCsvDemoData, EveryTableLoadsFromTheDemoSet) {
+  TempGameFolder reset;  // the file layer's state is put back afterwards
+  core::SetDataRoot(GAME_DATA_ROOT);
+  NetworkCsvTables tables;
+  tables.LoadAll();
+  for (const NetworkCsvRowFile* file : {&tables.roomListSetting, &tables.battle, &tables.createMenuInfo,
+                                        &tables.rootMenuInfo, &tables.searchMenuInfo, &tables.rankSearchModeInfo,
+                                        &tables.rankSettingMenuInfo}) {
+    EXPECT_TRUE(file->IsLoaded()) << file->Path();
+  }
+  EXPECT_STREQ(tables.GetSearchMenuInfoText(9, 0), "Lowest connection.");
+  EXPECT_STREQ(tables.GetCreateMenuInfoText(5, 1), "The winner stays in.");
+  EXPECT_STREQ(tables.GetRankSettingMenuInfoText(7, 1), "Go back.");
+  EXPECT_STREQ(tables.GetBattleStateLine(8), "The connection was lost.");
+  EXPECT_STREQ(tables.RoomListSettingRow(NetworkCsvTables::RoomInfoFieldRow(1)).Get(0), "Room type");
+  // Field 10's choices stand in the file in reverse.
+  EXPECT_STREQ(tables.RoomListSettingRow(NetworkCsvTables::RoomInfoFieldRow(10)).Get(5), "5 bars only");
+}
+
+}  // namespace
+}  // namespace netwidgets
