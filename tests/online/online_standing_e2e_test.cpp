@@ -25,6 +25,7 @@
 
 #include "online/leaderboards.h"
 #include "online/net_bulk_transfer.h"
+#include "online/net_end_stage.h"
 #include "online/net_game_packets.h"
 #include "online/net_session.h"
 #include "online/net_status_report.h"
@@ -189,6 +190,8 @@ struct Link : NetSessionHost {
     session.SetLocalSetUp(words);
     bulk.Init(&peer_link);
     session.set_records(&bulk, g.standing.get());
+    end = std::make_unique<NetEndStage>(*services, *g.standing, session);
+    session.set_end_stage(end.get());
   }
   static std::unique_ptr<NetworkServices> MakeServices(CNetwork& network, NetServicesHost& host) {
     network.set_network_query([] { return 1; });
@@ -205,6 +208,7 @@ struct Link : NetSessionHost {
     game.client->RunCallbacks();
     if (session.state() == kNetSessionStartExchange && session.sub_state() == 8) session.SetAgreeStage(2);
     session.UpdateNetworkSession();
+    end->Update();
     uint8_t buffer[kMaxGamePacketBytes];
     uint64_t from = 0;
     for (uint32_t n; (n = ReadPeerPacket(*game.client, &from, buffer, sizeof buffer)) > 0;) Receive(from, buffer, n);
@@ -221,6 +225,12 @@ struct Link : NetSessionHost {
         if (DecodeLinkResponse(p, n, from, &r)) session.OnLinkResponse(r);
         return;
       }
+      case NET_REQUEST_TYPE__END_REQUEST:
+      case NET_REQUEST_TYPE__END_RESPONSE: {
+        EndPacket e;
+        if (DecodeEndPacket(p, n, from, &e)) session.OnEndPacket(e);
+        return;
+      }
       case kPacketKindBulkChunk:
       case kPacketKindBulkAnswer: session.OnBulkPacket(from, p, n); return;
       default: session.OnQueuePacket(from, p, n);
@@ -234,6 +244,7 @@ struct Link : NetSessionHost {
   StorefrontPeerLink peer_link;
   NetBulkTransfer bulk;
   NetSession session;
+  std::unique_ptr<NetEndStage> end;
 };
 
 // Alice makes a lobby, Bob joins it; each takes the other's packets.
@@ -255,6 +266,17 @@ bool MeetInALobby(Game& alice, Game& bob) {
   alice.client->AcceptP2PSessionWithUser(bob.client->UserId());
   bob.client->AcceptP2PSessionWithUser(alice.client->UserId());
   return both;
+}
+
+// Frames until both end stages are done.
+bool EndBoth(Link& a, Link& b) {
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < end && !(a.end->IsEndStageDone() && b.end->IsEndStageDone())) {
+    a.Frame();
+    b.Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return a.end->IsEndStageDone() && b.end->IsEndStageDone();
 }
 
 // The first packets wait while the peer path opens: a packet each way.
@@ -354,14 +376,18 @@ TEST(OnlineStandingEndToEnd, ARankMatchResultIsStoredInTheCloudAndOnTheBoards) {
       g->standing->PushFrameRate(60);
       FinishOnlineMatch(*g->standing, g == &alice ? &alice_status : &bob_status, result, g->Now());
       EXPECT_EQ(g->standing->upload_status(kUploadStatusBestChara), 1);
-      ASSERT_TRUE(g->UploadsDone());
-      EXPECT_EQ(g->standing->uploads().LeaderboardRequest_GetResult(5), kNpOk);
-      g->standing->StartPostMatchUploads();
-      ASSERT_TRUE(g->UploadsDone());
-      for (int32_t slot = 0; slot < 6; ++slot) {
-        EXPECT_EQ(g->standing->uploads().LeaderboardRequest_GetResult(slot), kNpOk) << slot;
-      }
-      ASSERT_EQ(g->StoreOwn(), kNpOk);
+    }
+    // The END exchange over the session's link, then each game's uploads:
+    // the cloud counters, its record as its cloud data, and the boards.
+    for (Link* l : {&alice_link, &bob_link}) {
+      l->end->set_rank_upload(true);
+      l->end->Begin(3);
+    }
+    ASSERT_TRUE(EndBoth(alice_link, bob_link));
+    for (Link* l : {&alice_link, &bob_link}) {
+      EXPECT_EQ(l->end->stage(), kEndFinished);
+      for (int32_t i = 0; i < kEndUploadStatuses; ++i) EXPECT_EQ(l->end->upload_status(i), kUploadDone) << i;
+      EXPECT_EQ(l->end->upload_error_index(), 0);
     }
     // Both games agree on both sides.
     for (int32_t k = 0; k < 2; ++k) {
