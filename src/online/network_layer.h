@@ -277,6 +277,92 @@ class CNetwork {
   // Starts the room search: 0, or its result code.
   int32_t StartRoomSearch();
   int32_t SelectRoomToJoin() { return session_.PickSearchResult(); }
+  // ---- The rest of the session operations by the network layer's names;
+  // each is the session manager's operation of the same effect.
+  // Room search.
+  bool NewRoomSearchRequest() { return session_.PrepareSearch(); }
+  void SetRoomSearchParams(uint32_t fields, int32_t capacity) { session_.SetSearchRange(fields, capacity); }
+  bool PollRoomSearch() { return session_.PollSearch(); }
+  CNpCppWebApiSessionManagerPostGameSessionsSearch* GetRoomSearchRequest() { return session_.GetSearchRequest(); }
+  int32_t GetRoomSearchCount() { return session_.GetSearchResultCount(); }
+  const SessionEntry* RoomList_GetSearchEntry(int32_t index) { return session_.GetSearchResult(index); }
+  const std::string& GetJoinSessionId() const { return session_.GetPendingSessionId(); }
+  void SetJoinSessionId(const SessionEntry* entry) {
+    session_.SetPendingSessionId(entry != nullptr ? entry->session_id.c_str() : nullptr);
+  }
+  int32_t GetRoomSearchResult() { return session_.room_search().result(); }
+  // Game session.
+  bool NewCreateGameSessionRequest() { return session_.PrepareCreate(); }
+  bool NewJoinGameSessionRequest() { return session_.PrepareJoin(); }
+  CNpCppWebApiSessionManagerCreateGameSession* GetCreateGameSessionRequest() { return session_.GetCreateRequest(); }
+  CNpCppWebApiSessionManagerJoinGameSessionAsPlayer* GetJoinGameSessionRequest() { return session_.GetJoinRequest(); }
+  bool UpdateGameSession() { return session_.UpdateJoinedRoom(); }
+  void ResetGameSessionToIdle() { session_.GetJoinedRoomManager().ResetToIdle(); }
+  bool HasGameSessionId() const { return session_.HasGameSession(); }
+  const int32_t* GetReceivedSessionMessage(int32_t* length) const { return session_.GetReceivedMessage(length); }
+  bool NewSearchAttributesRequest() { return session_.PreparePutAttributes(); }
+  bool StartSearchAttributesRequest() { return session_.StartPutAttributes(); }
+  CNpCppWebApiSessionManagerPatchGameSessionSearchAttributes* GetSearchAttributesRequest() {
+    return session_.GetPutAttributesRequest();
+  }
+  bool NewSessionPropertiesRequestA() { return session_.PrepareSetProperties(1); }
+  bool StartSessionPropertiesRequestA() { return session_.StartSetProperties(1); }
+  CNpCppWebApiSessionManagerSetGameSessionProperties* GetSessionPropertiesRequestA() {
+    return session_.GetSetPropertiesRequest(1);
+  }
+  bool NewSessionPropertiesRequestB() { return session_.PrepareSetProperties(2); }
+  bool StartSessionPropertiesRequestB() { return session_.StartSetProperties(2); }
+  CNpCppWebApiSessionManagerSetGameSessionProperties* GetSessionPropertiesRequestB() {
+    return session_.GetSetPropertiesRequest(2);
+  }
+  int32_t PollPropertySlot(int32_t slot) { return session_.PollSlot(slot); }
+  bool PollPropertyRequests() { return session_.PollAllSlots(); }
+  bool AnyPropertyRequestRunning() const { return session_.AnySlotRunning(); }
+  bool IsPropertySlotDone(int32_t slot) const { return session_.IsSlotDone(slot); }
+  int32_t PostSessionMemberMessage(const CNpUserId& member, uint64_t join_value, int32_t value) {
+    return session_.SendRoomMessage(member, join_value, value);
+  }
+  bool HasPendingMemberMessage() const { return session_.HasPendingRoomMessages(); }
+  bool IsInConnectionList(const CNpUserId& id) { return session_.IsRecentMessageRecipient(id); }
+  bool GetConnectionFlag(const CNpUserId& id, uint64_t join_value) {
+    return session_.IsRoomMemberFlagged(id, join_value);
+  }
+  bool HasConnectionWithOtherAddress(const CNpUserId& id) { return session_.HasRoomMemberWithOtherPlatform(id); }
+  CGameSessionJoinedRoomManager& GetGameSessionManager() { return session_.GetJoinedRoomManager(); }
+  void ResetSignalingOptionBytes() { session_.ResetSignalingOptions(); }
+  int32_t GetRoomMemberLimitValue() const { return session_.GetRoomMemberLimit(); }
+  // Player session.
+  bool NewGetPlayerSessionRequest() { return session_.PrepareGetPlayerSession(); }
+  bool NewJoinPlayerSessionRequest() { return session_.PrepareJoinPlayerSession(); }
+  bool StartGetPlayerSession() { return session_.StartGetPlayerSession(); }
+  bool StartJoinPlayerSession() { return session_.StartJoinPlayerSession(); }
+  bool LeavePlayerSession() { return session_.LeavePlayerSession(); }
+  void StopPlayerSessionWorker(bool keep) { session_.AbortPlayerSession(keep); }
+  int32_t GetPlayerSessionResult() const { return session_.GetPlayerSessionError(); }
+  bool HasPlayerSessionId() const { return session_.HasPlayerSession(); }
+  bool IsInPlayerSession() const { return session_.IsPlayerSessionJoined(); }
+  bool IsPlayerSessionBusy() const { return session_.IsPlayerSessionBusy(); }
+  void SetGetPlayerSessionHandler(CSessionManager::PlayerSessionCallback fn) {
+    session_.SetPlayerSessionCallback(std::move(fn));
+  }
+  // Match record.
+  bool InitMatchPlayers() { return session_.AllocMatchPlayers(); }
+  bool SetMatchPlayer(int32_t index, const std::string& name, uint64_t id) {
+    return session_.SetMatchPlayer(index, name, id);
+  }
+  int32_t GetMatchPlayerCount() const { return session_.GetMatchPlayerCount(); }
+  bool SetMatchResults(const std::vector<int32_t>& values) { return session_.SetMatchResults(values); }
+  bool HasMatchId() const { return session_.HasMatchId(); }
+  bool ReportMatchEnd() { return session_.ReportMatchFinished(); }
+  bool CreateMatchRecord() { return session_.CreateMatch(); }
+  void ResetMatchStatusWorker() { session_.ResetMatch(); }
+  bool IsMatchBusy() const { return session_.IsMatchRequestBusy(); }
+  // A: the player time-out (at most 86,400 s); B: the match's expiry (at
+  // most 2,678,400 s). A value above its limit is refused.
+  bool SetMatchTimeLimitA(uint32_t seconds) { return session_.SetMatchReportLimit(seconds); }
+  bool SetMatchTimeLimitB(uint32_t seconds) { return session_.SetMatchTimeLimit(seconds); }
+  bool StoreNetText128(const std::string& text) { return session_.SetMatchName(text); }
+
   // The invitations request held here: it is only ever ended, and no
   // invitations reach this platform, so there is never an entry.
   const CNpCppWebApiSessionManagerGetPlayerSessionInvitations::Entry* GetInvitationEntry(int32_t i) const {

@@ -75,6 +75,35 @@ class CSessionManager : public CPlayerSessionCallbackFuncs,
   bool UpdateJoinedRoom() { return joined_.Update(); }
   bool HasGameSession() const { return joined_.HasSession(); }
 
+  // The joined session's request slots (0 put, 1 and 2 properties, 3 patch).
+  bool PreparePutAttributes() { return joined_.PreparePutAttributes(); }
+  bool StartPutAttributes() { return joined_.StartPutAttributes(); }
+  CNpCppWebApiSessionManagerPatchGameSessionSearchAttributes* GetPutAttributesRequest() {
+    return static_cast<CNpCppWebApiSessionManagerPatchGameSessionSearchAttributes*>(joined_.SlotRequest(
+        CGameSessionJoinedRoomManager::kSlotPut, CGameSessionJoinedRoomManager::kSlotKindPut));
+  }
+  bool PrepareSetProperties(int32_t slot) { return joined_.PrepareSetProperties(slot); }
+  bool StartSetProperties(int32_t slot) { return joined_.StartSetProperties(slot); }
+  CNpCppWebApiSessionManagerSetGameSessionProperties* GetSetPropertiesRequest(int32_t slot) {
+    return static_cast<CNpCppWebApiSessionManagerSetGameSessionProperties*>(
+        joined_.SlotRequest(slot, CGameSessionJoinedRoomManager::kSlotKindProperties));
+  }
+  bool PreparePatchAttributes() { return joined_.PreparePatchAttributes(); }
+  bool StartPatchAttributes() { return joined_.StartPatchAttributes(); }
+  CNpCppWebApiSessionManagerPatchGameSessionSearchAttributes* GetPatchAttributesRequest() {
+    return static_cast<CNpCppWebApiSessionManagerPatchGameSessionSearchAttributes*>(joined_.SlotRequest(
+        CGameSessionJoinedRoomManager::kSlotPatch, CGameSessionJoinedRoomManager::kSlotKindPatch));
+  }
+  int32_t PollSlot(int32_t slot) { return joined_.SessionRequests_Poll(slot); }
+  bool PollAllSlots() { return joined_.PollAllSlots(); }
+  bool AnySlotRunning() const { return joined_.AnySlotRunning(); }
+  // The slot's request has ended (finished or failed).
+  bool IsSlotDone(int32_t slot) const { return joined_.slot_result(slot) != 0; }
+  bool IsRoomMemberFlagged(const CNpUserId& id, uint64_t join_value) {
+    return joined_.IsRoomMemberFlagged(id, join_value);
+  }
+  bool HasRoomMemberWithOtherPlatform(const CNpUserId& id) { return joined_.HasRoomMemberWithOtherPlatform(id); }
+
   int32_t SendRoomMessage(const CNpUserId& recipient, uint64_t join_value, int32_t value);
   bool HasPendingRoomMessages() const { return joined_.HasPendingMessages(); }
   bool IsRecentMessageRecipient(const CNpUserId& id) { return joined_.IsRecentMessageRecipient(id); }
@@ -121,6 +150,46 @@ class CSessionManager : public CPlayerSessionCallbackFuncs,
   void OnPlayerSessionRead() override {
     if (player_session_callback_) player_session_callback_(player_session_);
   }
+  bool PrepareJoinPlayerSession() { return player_session_.PrepareJoin(); }
+  bool StartJoinPlayerSession() { return player_session_.StartJoin(); }
+  CNpCppWebApiSessionManagerPlayerSessionPresence* GetJoinPlayerSessionRequest() {
+    return player_session_.GetJoinRequest();
+  }
+  bool StartGetPlayerSession() { return player_session_.StartGet(); }
+  CNpCppWebApiSessionManagerGetPlayerSession* GetGetPlayerSessionRequest() { return player_session_.GetGetRequest(); }
+  bool LeavePlayerSession() { return player_session_.Leave(); }
+  void AbortPlayerSession(bool keep) { player_session_.ResetToIdle(keep); }
+  int32_t GetPlayerSessionError() const { return player_session_.error(); }
+  const std::string& GetPlayerSessionId() const { return player_session_.session_id(); }
+  bool HasPlayerSession() const { return player_session_.HasSession(); }
+  bool IsPlayerSessionBusy() const { return player_session_.IsBusy(); }
+  bool IsPlayerSessionJoined() const { return player_session_.IsJoined(); }
+
+  // The match record (the session status worker).
+  bool AllocMatchPlayers() { return match_status_.AllocPlayers(); }
+  bool SetMatchPlayer(int32_t index, const std::string& player_id, uint64_t account) {
+    return match_status_.SetPlayer(index, player_id, account);
+  }
+  int32_t GetMatchPlayerCount() const { return match_status_.GetPlayerCount(); }
+  bool SetMatchName(const std::string& text) { return match_status_.SetName(text); }
+  bool SetMatchTimeLimit(uint32_t seconds) { return match_status_.SetTimeLimit(seconds); }
+  bool SetMatchReportLimit(uint32_t seconds) { return match_status_.SetReportLimit(seconds); }
+  bool CreateMatch() { return match_status_.CreateMatch(); }
+  bool SetMatchResults(const std::vector<int32_t>& values) { return match_status_.SetResults(values); }
+  bool ReportMatchFinished() { return match_status_.ReportMatchStatus(4); }
+  void ResetMatch() { match_status_.Reset(); }
+  bool HasMatchId() const { return match_status_.HasMatchId(); }
+  bool IsMatchRequestBusy() const { return match_status_.IsBusy(); }
+
+  // The room search.
+  bool PrepareSearch() { return room_search_.PrepareSearch(); }
+  bool StartSearch() { return room_search_.StartSearch(); }
+  bool PollSearch() { return room_search_.PollSearch(); }
+  void SetSearchRange(uint32_t fields, int32_t capacity) { room_search_.SetSearchRange(fields, capacity); }
+  CNpCppWebApiSessionManagerPostGameSessionsSearch* GetSearchRequest() { return room_search_.GetSearchRequest(); }
+  int32_t GetSearchResultCount() { return room_search_.GetSearchResultCount(); }
+  const SessionEntry* GetSearchResult(int32_t index) { return room_search_.GetSearchResult(index); }
+
   const std::string& GetPendingSessionId() const { return pending_session_id_; }
   void SetPendingSessionId(const char* text) {
     pending_session_id_.clear();

@@ -316,6 +316,51 @@ TEST(OnlineNetworkLayer, InvitationsNeverArrive) {
   EXPECT_EQ(r.result(), kNpNone);
 }
 
+TEST(OnlineNetworkLayer, TheSessionOperationsByTheLayersNames) {
+  storefront::LocalHub hub;
+  Net n(hub);
+  CNetwork& net = *n.network;
+  ASSERT_EQ(net.StartOnlineServices(), 0);
+  CSessionStatusWorker& match = net.session().match_status();
+  // The match record's limits: A the player time-out, B the expiry.
+  EXPECT_TRUE(net.SetMatchTimeLimitA(600));
+  EXPECT_FALSE(net.SetMatchTimeLimitA(86401));
+  EXPECT_EQ(match.player_timeout(), 600u) << "the earlier limit stays";
+  EXPECT_TRUE(net.SetMatchTimeLimitA(86400));
+  EXPECT_FALSE(net.SetMatchTimeLimitB(2678401));
+  EXPECT_TRUE(net.SetMatchTimeLimitB(7200));
+  EXPECT_EQ(match.match_expiry(), 7200u);
+  EXPECT_TRUE(net.StoreNetText128(std::string(128, 'x')));
+  EXPECT_FALSE(net.StoreNetText128(std::string(129, 'x')));
+  EXPECT_EQ(match.name(), std::string(128, 'x'));
+  EXPECT_TRUE(net.InitMatchPlayers());
+  EXPECT_EQ(net.GetMatchPlayerCount(), 2);
+  EXPECT_FALSE(net.SetMatchPlayer(2, "7", 7)) << "past the players";
+  EXPECT_TRUE(net.SetMatchPlayer(0, "7", 7));
+  EXPECT_FALSE(net.IsMatchBusy());
+  EXPECT_FALSE(net.HasMatchId());
+
+  // The join pick: cleared, then the entry's id.
+  SessionEntry entry;
+  entry.session_id = "12345";
+  net.SetJoinSessionId(&entry);
+  EXPECT_EQ(net.GetJoinSessionId(), "12345");
+  net.SetJoinSessionId(nullptr);
+  EXPECT_EQ(net.GetJoinSessionId(), "");
+  EXPECT_EQ(net.RoomList_GetSearchEntry(0), nullptr) << "no search held";
+
+  // Without a session of its own nothing is prepared in the slots.
+  EXPECT_FALSE(net.NewSearchAttributesRequest());
+  EXPECT_FALSE(net.NewSessionPropertiesRequestA());
+  EXPECT_EQ(net.GetSearchAttributesRequest(), nullptr);
+  EXPECT_FALSE(net.AnyPropertyRequestRunning());
+  EXPECT_FALSE(net.IsPropertySlotDone(1));
+  EXPECT_FALSE(net.HasGameSessionId());
+  EXPECT_FALSE(net.IsPlayerSessionBusy());
+  EXPECT_FALSE(net.HasPlayerSessionId());
+  EXPECT_EQ(net.GetRoomMemberLimitValue(), 0);
+}
+
 // One frame of the game thread for the network layer's session.
 void Frame(Net& n) {
   n.client.RunCallbacks();
