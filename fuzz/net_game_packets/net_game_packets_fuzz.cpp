@@ -139,6 +139,14 @@ bool DecodeWithSender(const uint8_t* p, size_t n, uint64_t sender) {
     }
     case NET_REQUEST_TYPE__ROOM_SIGNAL:
       return DecodeRoomSignal(p, n, sender);
+    case NET_REQUEST_TYPE__KEEP_ALIVE: {
+      if (!DecodeKeepAlive(p, n, sender)) return false;
+      // Whatever follows the header (a queue's payload) is not read; the
+      // header is the keep-alive as written.
+      Check(n >= kKeepAliveBytes);
+      Same(again, EncodeKeepAlive(sender, again), p, kKeepAliveBytes);
+      return true;
+    }
     default:
       return false;
   }
@@ -152,8 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
   std::memcpy(bytes.get(), data, size);
   const uint8_t* p = bytes.get();
-  // Where the body names its sender: offset 1, or 2 for a join answer.
-  const size_t at = p[0] == NET_REQUEST_TYPE__ROOM_JOIN_RESPONSE ? 2 : 1;
+  // Where the body names its sender: offset 1, or 2 for a join answer and
+  // a keep-alive.
+  const size_t at = p[0] == NET_REQUEST_TYPE__ROOM_JOIN_RESPONSE || p[0] == NET_REQUEST_TYPE__KEEP_ALIVE ? 2 : 1;
   uint64_t named = 0;
   if (size >= at + 8) {
     for (size_t i = 0; i < 8; ++i) named = named << 8 | p[at + i];

@@ -15,6 +15,7 @@
 #include "app/local_colours.h"
 #include "app/replay_keep.h"
 #include "app/scene_log.h"
+#include "app/shell_online.h"
 #include "core/step_trace.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
@@ -276,7 +277,7 @@ int RunGameFrame() {
   if (battle::IsInputFrozen() && g_SceneControl.scene_no == 1) update_input = 0;
   // 7, 8: online timing and connection.
   match::UpdateOnlineTiming();
-  match::UpdateNetworkConnection();
+  match::UpdateNetworkConnection(ShellNetworkServices());
   // 9: input devices.
   if (update_game != 0 && UpdateInputDevices(update_input) != 1) frame.KeepRunning = 0;
   // 10: draw lists.

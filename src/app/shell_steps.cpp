@@ -23,6 +23,7 @@
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
 #include "app/replay_keep.h"
+#include "app/shell_online.h"
 #include "replay/replay_menu.h"
 #include "replay/replay_viewer.h"
 #include "online/select_link.h"
@@ -338,6 +339,9 @@ void InitDrawingFontsAndScenes() {
   providers.system_screens = &system_screens;
   SetSceneProviders(providers);
   online::SetNetMemberSource(&netlobby::NetLobby());
+  // The network services and their channel 0, for the online menus and the
+  // frame's connection update.
+  InstallNetworkServices();
   // The start-up scene and the boot sequence open every run ahead of the
   // title.
   static ShellWakeupHost wakeup_host;
@@ -561,6 +565,9 @@ void ReleaseGameSystems() {
   Step("ReleaseGameSystems");
   // The game closed in the middle of a mode keeps the time played in it.
   core::AccountRunningPlayTime();
+  // Online play stops with the game: the receive thread ends before the
+  // tables it fills go.
+  ShutdownShellNetworkServices();
   // A loader still at work may be filling what is released next; the
   // fighter loaders stop at their next step. A battle preparation under
   // way ends first: its VS screen holds pictures, so the device is current.

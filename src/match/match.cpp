@@ -3,6 +3,7 @@
 #include "battle/chara_input.h"
 #include "input/pad_input.h"
 #include "online/net_result.h"
+#include "online/network_services.h"
 #include "online/online_state.h"
 #include "battle/battle_state.h"
 
@@ -13,7 +14,7 @@ namespace match {
 
 bool IsOnlineBattle() { return false; }
 void UpdateOnlineTiming() {}
-void UpdateNetworkConnection() {}
+void UpdateNetworkConnection(online::NetworkServices& services) { services.UpdateNetworkConnection(); }
 
 void UpdateNetworkSession() {
   // A matchmaking battle: the local player may put the frame-delay notice

@@ -7,6 +7,10 @@
 // notice's hide request of a matchmaking battle (online/net_result.h).
 #pragma once
 
+namespace online {
+class NetworkServices;
+}
+
 namespace match {
 
 // True while an online battle runs (the frame's network clock and the
@@ -15,8 +19,11 @@ bool IsOnlineBattle();
 
 // The network clock's pending tick against the send ring; only while online.
 void UpdateOnlineTiming();
-// Resends, session-message polling and the session workers.
-void UpdateNetworkConnection();
+// The connection update of the game's channel 0 (online/net_channel.h):
+// the storefront services and session workers, the room layer's steps, the
+// connection checker, the resends and probes, the peer messages; nothing
+// while the services are not started.
+void UpdateNetworkConnection(online::NetworkServices& services);
 // The session's frame step, the network room's and the training wait's; in
 // a matchmaking battle, the local player's held buttons put the frame-delay
 // notice away.

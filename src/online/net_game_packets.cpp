@@ -313,6 +313,22 @@ bool DecodeRoomSignal(const uint8_t* data, size_t size, uint64_t transport_sende
   return r.U64() == transport_sender && r.ok();
 }
 
+size_t EncodeKeepAlive(uint64_t sender, uint8_t out[kKeepAliveBytes]) {
+  BeWriter w(out, kKeepAliveBytes);
+  w.U8(NET_REQUEST_TYPE__KEEP_ALIVE);
+  w.U8(0);
+  w.U64(sender);
+  return Done(w);
+}
+
+bool DecodeKeepAlive(const uint8_t* data, size_t size, uint64_t transport_sender) {
+  if (data == nullptr || size < kKeepAliveBytes || data[0] != NET_REQUEST_TYPE__KEEP_ALIVE) return false;
+  BeReader r(data + 1, size - 1);
+  const uint32_t zero = r.U8();
+  const uint64_t named = r.U64();
+  return r.ok() && zero == 0 && named == transport_sender;
+}
+
 size_t EncodeEcho(const EchoPacket& p, uint8_t out[kEchoBytes]) {
   BeWriter w(out, kEchoBytes);
   w.U8(p.kind);

@@ -202,6 +202,12 @@ bool DecodeRoomJoinResponse(const uint8_t* data, size_t size, uint64_t transport
 size_t EncodeRoomSignal(uint64_t sender, uint8_t out[kRoomSignalBytes]);
 bool DecodeRoomSignal(const uint8_t* data, size_t size, uint64_t transport_sender);
 
+// Kind 80: [80][0][u64 sender]. The queues' unsequenced packets are the
+// same with a payload after it, which the keep-alive reader leaves alone.
+inline constexpr size_t kKeepAliveBytes = 10;
+size_t EncodeKeepAlive(uint64_t sender, uint8_t out[kKeepAliveBytes]);
+bool DecodeKeepAlive(const uint8_t* data, size_t size, uint64_t transport_sender);
+
 // Kinds 128 and 129 carry three words the answer sends back unchanged.
 struct EchoPacket {
   uint8_t kind = NET_REQUEST_TYPE__ECHO_REQUEST;

@@ -221,7 +221,7 @@ void NetModeFlow::BeginStart() {
   start_.detail = 0;
   services_.dialog().Open(kMsgConnecting, start_.dialogLayer, 0);
   NetServicesHost& host = services_.host();
-  const int32_t receive = host.StartReceiveThread();
+  const int32_t receive = services_.StartReceiveThread();
   if (receive != 0) {
     StartError(kStartReceiveFailed, receive);
     return;

@@ -145,10 +145,7 @@ void NetReceive::DispatchLocked(uint64_t sender, const uint8_t* data, size_t siz
     case NET_REQUEST_TYPE__KEEP_ALIVE: {
       // [80][0][u64 sender]; the queues' plain packets add a payload after it.
       keep_alive = true;
-      BeReader r(data + 1, size - 1);
-      const uint32_t zero = r.U8();
-      const uint64_t named = r.U64();
-      if (providers_.room && r.ok() && zero == 0 && named == sender) {
+      if (providers_.room && DecodeKeepAlive(data, size, sender)) {
         providers_.room->OnKeepAlive(sender);
       } else {
         Drop();

@@ -250,6 +250,7 @@ class CNetwork {
   int32_t GetSignInResult() const { return dialog_.result(); }
   CPSNLogInDialog& dialog() { return dialog_; }
 
+  OnlineLayer& layer() { return layer_; }
   // The context every request runs with while started; null otherwise.
   OnlineLayer* context() const { return context_; }
   bool IsStarted() const { return started_; }

@@ -7,6 +7,7 @@
 #include "online/network_layer.h"
 #include "online/online_layer.h"
 #include "online/online_record_store.h"
+#include "rollback/peer_message.h"
 
 namespace online {
 
@@ -19,12 +20,18 @@ constexpr int32_t kCloudSlot = 0;
 
 }  // namespace
 
-NetworkServices::NetworkServices(CNetwork& network, NetServicesHost& host)
+NetworkServices::NetworkServices(CNetwork& network, NetServicesHost& host, rollback::PeerTable* peers)
     : network_(network), host_(host) {
   for (int32_t& r : slot_result_) r = kNpNone;
+  if (peers == nullptr) {
+    own_peers_ = std::make_unique<rollback::PeerTable>();
+    peers = own_peers_.get();
+  }
+  channel_ = std::make_unique<NetChannel>(network_.layer().client(), &network_, *peers);
 }
 
 NetworkServices::~NetworkServices() {
+  channel_->StopReceiveThread();
   RequestSessionWaitStop();
   if (session_wait_.joinable()) session_wait_.join();
   EndAllRequestSlots();
@@ -43,7 +50,7 @@ void NetworkServices::ShutdownNetworkServices() {
   ResetNetworkSession();
   EndAllRequestSlots();
   host_.CancelLeaderboardRequests();
-  host_.StopReceiveThread();
+  channel_->StopReceiveThread();
   RequestSessionWaitStop();
   if (session_wait_.joinable()) session_wait_.join();
   network_.ShutdownOnlineServiceObjects();
@@ -53,6 +60,10 @@ void NetworkServices::ShutdownNetworkServices() {
 void NetworkServices::ResetNetworkSession() {
   network_error_ = false;
   host_.CloseRollbackSession();
+}
+
+void NetworkServices::UpdateNetworkConnection() {
+  if (started_) channel_->UpdateNetworkConnection();
 }
 
 // ---- the session wait thread ----

@@ -10,11 +10,14 @@
 // ResetNetworkSession clears what a match or a room leaves behind, and
 // ShutdownNetworkServices stops everything when the online modes close.
 //
-// What the services start and stop that lives with the shell or with the
-// packet layer (the receive thread, the board requests, the sound of a
-// refusal, the player's record rebuilt from its downloaded data) is asked of
-// the NetServicesHost handed in at construction. Game thread only, but for
-// the session wait thread, which reads its stop flag under the stop mutex.
+// The services own the game's channel 0 (NetChannel, net_channel.h): its
+// receive thread starts with the online modes' start and stops with their
+// stop, and the frame's connection update runs over it. What the services
+// start and stop that lives with the shell (the board requests, the sound
+// of a refusal, the player's record rebuilt from its downloaded data) is
+// asked of the NetServicesHost handed in at construction. Game thread only,
+// but for the session wait thread, which reads its stop flag under the stop
+// mutex, and the receive thread (net_channel.h).
 #pragma once
 
 #include <atomic>
@@ -24,7 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "online/net_channel.h"
 #include "online/network_dialog.h"
+
+namespace rollback {
+class PeerTable;
+}
 
 namespace online {
 
@@ -36,10 +44,6 @@ struct OnlinePlayerRecord;
 class NetServicesHost {
  public:
   virtual ~NetServicesHost() = default;
-  // Starts the thread that reads the game's packets: 0, or its failure code.
-  virtual int32_t StartReceiveThread() = 0;
-  // Stops it (nothing when it does not run) and waits for it.
-  virtual void StopReceiveThread() = 0;
   // Readies the board requests of the match results: 0, or negative.
   virtual int32_t SetupLeaderboardRequests() = 0;
   // Cancels every running board request.
@@ -61,7 +65,9 @@ inline constexpr int32_t kCloudVarMatchCountB = 3;
 
 class NetworkServices {
  public:
-  NetworkServices(CNetwork& network, NetServicesHost& host);
+  // peers (null: a table of the services' own) takes the reliable peer
+  // messages of channel 0; the game's is the rollback session's.
+  NetworkServices(CNetwork& network, NetServicesHost& host, rollback::PeerTable* peers = nullptr);
   ~NetworkServices();
   NetworkServices(const NetworkServices&) = delete;
   NetworkServices& operator=(const NetworkServices&) = delete;
@@ -69,6 +75,16 @@ class NetworkServices {
   CNetwork& network() { return network_; }
   NetServicesHost& host() { return host_; }
   CNetworkCommonDialog& dialog() { return dialog_; }
+  NetChannel& channel() { return *channel_; }
+
+  // ---- channel 0
+  // Starts the receive thread (NetChannel::StartReceiveThread): 0, or its
+  // failure code.
+  int32_t StartReceiveThread() { return channel_->StartReceiveThread(); }
+  void StopReceiveThread() { channel_->StopReceiveThread(); }
+  // The frame's connection update, once a frame while the services are
+  // started (nothing otherwise).
+  void UpdateNetworkConnection();
 
   // ---- lifetime
   // 0, or -999 when the network layer does not start.
@@ -129,6 +145,8 @@ class NetworkServices {
   CNetwork& network_;
   NetServicesHost& host_;
   CNetworkCommonDialog dialog_;
+  std::unique_ptr<rollback::PeerTable> own_peers_;
+  std::unique_ptr<NetChannel> channel_;
   bool started_ = false;
   bool network_error_ = false;
 

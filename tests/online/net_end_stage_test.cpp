@@ -25,8 +25,6 @@ namespace online {
 namespace end_stage_test {
 
 struct Host : NetServicesHost {
-  int32_t StartReceiveThread() override { return 0; }
-  void StopReceiveThread() override {}
   int32_t SetupLeaderboardRequests() override { return 0; }
   void CancelLeaderboardRequests() override {}
   void PlaySystemSound(int32_t) override {}

@@ -22,11 +22,6 @@ namespace online {
 namespace mode_flow_test {
 
 struct FakeHost : NetServicesHost {
-  int32_t StartReceiveThread() override {
-    ++receive_starts;
-    return receive_result;
-  }
-  void StopReceiveThread() override { ++receive_stops; }
   int32_t SetupLeaderboardRequests() override { return boards_result; }
   void CancelLeaderboardRequests() override { ++board_cancels; }
   void PlaySystemSound(int32_t cue) override { sounds.push_back(cue); }
@@ -38,7 +33,7 @@ struct FakeHost : NetServicesHost {
 
   int32_t receive_result = 0;
   int32_t boards_result = 0;
-  int32_t receive_starts = 0, receive_stops = 0, board_cancels = 0, downloads = 0, rollback_closes = 0;
+  int32_t receive_starts = 0, board_cancels = 0, downloads = 0, rollback_closes = 0;
   std::vector<int32_t> sounds;
   std::vector<uint8_t> downloaded;
 };
@@ -51,6 +46,11 @@ struct Player {
     network = std::make_unique<CNetwork>(*layer);
     network->set_network_query([this] { return os; });
     services = std::make_unique<NetworkServices>(*network, host);
+    // The game sockets' opening: the failure a case asks for.
+    services->channel().set_socket_opener([this](bool) {
+      ++host.receive_starts;
+      return host.receive_result;
+    });
     flow = std::make_unique<NetModeFlow>(*services);
     // The demo set's messages, as the game loads them at start-up.
     core::SetDataRoot(GAME_DATA_ROOT);
@@ -114,6 +114,7 @@ TEST(OnlineModeFlow, SignsInStartsReadsTheCloudAndStops) {
   EXPECT_TRUE(p.network->signed_in());
   EXPECT_TRUE(p.services->started());
   EXPECT_EQ(p.host.receive_starts, 1);
+  EXPECT_TRUE(p.services->channel().receive_thread_running()) << "the start starts the receive thread";
   EXPECT_EQ(p.host.downloads, 1) << "the player's data was read (none yet)";
   EXPECT_TRUE(p.host.downloaded.empty());
   EXPECT_TRUE(p.services->session_wait_running());
@@ -129,7 +130,7 @@ TEST(OnlineModeFlow, SignsInStartsReadsTheCloudAndStops) {
   EXPECT_GE(frames, 60 + 8) << "the leaving message stays a second, then fades";
   EXPECT_FALSE(p.services->session_wait_running());
   EXPECT_FALSE(p.services->started());
-  EXPECT_EQ(p.host.receive_stops, 1);
+  EXPECT_FALSE(p.services->channel().receive_thread_running()) << "the stop stops it";
   EXPECT_GE(p.host.rollback_closes, 1);
   EXPECT_EQ(p.network->context(), nullptr);
 }

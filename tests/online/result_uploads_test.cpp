@@ -11,6 +11,7 @@
 #include "online/leaderboards.h"
 #include "online/online_layer.h"
 #include "online/result_uploads.h"
+#include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
 
 namespace online {

@@ -567,6 +567,7 @@ void GamePackets() {
   put("join_request.bin", b, online::EncodeRoomJoinRequest(online::RoomJoinRequest{kId, kId, 4}, b));
   put("join_response.bin", b, online::EncodeRoomJoinResponse(online::RoomJoinResponse{0, kId, 0, 2}, b));
   put("room_signal.bin", b, online::EncodeRoomSignal(kId, b));
+  put("keep_alive.bin", b, online::EncodeKeepAlive(kId, b));
   put("echo.bin", b, online::EncodeEcho(online::EchoPacket{128, 1, 2, 3}, b));
   put("ping.bin", b, online::EncodePing(144, 77, b));
   // A relay batch of two records: entries, then another kind's body.
