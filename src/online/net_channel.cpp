@@ -79,7 +79,11 @@ void NetChannel::OnRelayControl(const RelayControl& packet) {
 void NetChannel::OnEndPacket(const EndPacket& packet) {
   if (session_ != nullptr) session_->OnEndPacket(packet);
 }
-bool NetChannel::IsFromLinkedHost(uint64_t sender) { return session_ != nullptr && session_->IsFromLinkedHost(sender); }
+// Only outside a room (its state -2..0) does the linked host's traffic
+// stand in for the answers of stopped pings.
+bool NetChannel::IsFromLinkedHost(uint64_t sender) {
+  return !RoomIsUp() && session_ != nullptr && session_->IsFromLinkedHost(sender);
+}
 
 void NetChannel::OnJoinRequest(const RoomJoinRequest& packet) {
   if (room_ != nullptr) room_->OnJoinRequest(packet);

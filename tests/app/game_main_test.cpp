@@ -10,6 +10,7 @@
 
 #include "app/frame_loop.h"
 #include "app/process_state.h"
+#include "app/shell_online.h"
 #include "battle/battle_proc.h"
 #include "app/battle_online_host.h"
 #include "battle_view/battle_presenter.h"
@@ -17,6 +18,7 @@
 #include "battle_view/side_timer_view.h"
 #include "core/step_trace.h"
 #include "menus/framework_scenes.h"
+#include "online/network_services.h"
 #include "online/network_session.h"
 #include "online/online_layer.h"
 #include "save/custom_color.h"
@@ -158,6 +160,11 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   EXPECT_NE(dynamic_cast<selection::SelectBattleHost*>(hosts.select), nullptr);
   EXPECT_NE(dynamic_cast<battle_view::DispatcherSceneHost*>(hosts.scene), nullptr);
   EXPECT_EQ(hosts.online, &app::BattleOnlineHost());
+  // The network services are the shell's from start-up; offline they hold
+  // channel 0 closed: no receive thread until the online modes start.
+  EXPECT_GT(IndexOf(steps, "InstallNetworkServices"), IndexOf(steps, "StartUpInit"));
+  EXPECT_FALSE(app::ShellNetworkServices().started());
+  EXPECT_FALSE(app::ShellNetworkServices().channel().receive_thread_running());
   // The command line's 77 is no lobby: it holds no start-up destination back.
   EXPECT_FALSE(scene::SceneSession().IsLobbyId());
   // With no save data the player is new, and a new player's custom colours
