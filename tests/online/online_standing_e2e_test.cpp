@@ -161,11 +161,9 @@ void EarlierStanding(Game& g, const std::string& name, int32_t chara) {
   BuildLocalSummary(card, &g.game_data, &own);
 }
 
-// The network services' host: no receive thread of its own (the frame
-// reads the packets), nothing to play.
+// The network services' host, with nothing to play. The services' receive
+// thread is never started: the frame reads the packets.
 struct ServicesHost : NetServicesHost {
-  int32_t StartReceiveThread() override { return 0; }
-  void StopReceiveThread() override {}
   int32_t SetupLeaderboardRequests() override { return 0; }
   void CancelLeaderboardRequests() override {}
   void PlaySystemSound(int32_t) override {}
