@@ -362,6 +362,12 @@ TEST(OnlineServiceEndToEnd, TwoPlayersShareOneSessionThroughOurServer) {
     return alice.sessions->IsMemberReady(to_bob);
   }));
   EXPECT_EQ(alice.sessions->GetMemberTableError(), 0);
+  // The line's latency is measured, and the ping locations give an estimate.
+  const SessionMemberInfo& bob_record = alice.sessions->table().members()[to_bob.index];
+  EXPECT_TRUE(bob_record.peer.line.ready);
+  EXPECT_GT(bob_record.peer.line.line_value, 0u) << "a measured line";
+  uint32_t estimate = 0;
+  EXPECT_TRUE(alice.sessions->EstimateLatency(bob_record.connected_id, &estimate));
   int32_t exchange = 1;
   uint64_t echoed = 0;
   Frames({&alice, &bob}, [&] { return !alice.sessions->transport().IsHandshakePending(bob.id()); }, 5000);
