@@ -4,13 +4,10 @@
 
 #include <vector>
 
+#include "fake_sounds.h"
+
 namespace netwidgets {
 namespace {
-
-struct CountingSounds final : MenuSounds {
-  void PlayNormal(int32_t element) override { played.push_back(element); }
-  std::vector<int32_t> played;
-};
 
 ListCursorInput Dir(uint8_t d) {
   ListCursorInput in;
