@@ -131,6 +131,11 @@ class MenuBgmSelection {
     return context == 0 ? list_.IndexOfTrack(choice_) : 0;
   }
   int32_t GetMenuBgmRandomPickContext() const { return randomPickContext_; }
+  void ResetMenuBgmRandomPickContext() { randomPickContext_ = -1; }
+  // The context the last music load of the menu flow used (0 the menu's own).
+  int32_t GetMenuBgmContext() const { return context_; }
+  void SetMenuBgmContext(int32_t value) { context_ = value; }
+  bool IsMenuBgmContextZero() const { return context_ == 0; }
   bool IsLoadStarted() const { return loadStarted_; }
   // 0 finished, 1 running, -256 never started.
   int32_t PollBgmLoadThread() const;
