@@ -254,15 +254,15 @@ void LoadBgmSelectList() { ReportNotBuiltOnce("LoadBgmSelectList"); }
 
 bool ActiveSideCleared() { return battle::BtlState().BtlPcInfo[ActiveSide()].time_attack_cleared != 0; }
 
-void AcResult_GoToGameClear() {
+scene::SceneChange AcResult_GoToGameClear() {
   ResetActiveCreditLine();
   GameClearScene_SetChara(battle::BtlState().BtlPcInfo[ActiveSide()].chara_no);
-  g_SceneControl.ChangeToGameClear(0);
+  return scene::SceneChange::EnterGameClear(0);
 }
 
-void AcResult_GoToGameOver() {
+scene::SceneChange AcResult_GoToGameOver() {
   ResetActiveCreditLine();
-  g_SceneControl.ChangeTo(kGameOver);
+  return scene::SceneChange::Enter(kGameOver);
 }
 
 }  // namespace menus

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "scene/scene_step.h"
 
 namespace menus {
 
@@ -55,7 +56,7 @@ void LoadBgmSelectList();
 bool ActiveSideCleared();
 // The end of a run: game clear (scene 19, variant 0) or game over (scene
 // 18), with the active side's credit line reset.
-void AcResult_GoToGameClear();
-void AcResult_GoToGameOver();
+scene::SceneChange AcResult_GoToGameClear();
+scene::SceneChange AcResult_GoToGameOver();
 
 }  // namespace menus

@@ -61,14 +61,14 @@ bool BootAnyPushed() {
   return snap.IsDecidePushed(1) || snap.TestButtons(0xFFFFFFFFu, 1);
 }
 
-void BootToTitle() {
+scene::SceneChange BootToTitle() {
   g_SceneWords.title_menu_words[0] = 0;
   g_SceneWords.title_menu_words[1] = 0;
   GetTitleGlobals().skip_value = 0;
-  g_SceneControl.ChangeToTitle(1);
+  return scene::SceneChange::EnterTitle(1);
 }
 
-void BootMoviePhase() {
+scene::SceneChange BootMoviePhase() {
   movie::CAppCliMovieManager* manager = movie::CAppCliMovieManager::Get();
   if (g_SceneWords.boot_return_from_menu != 0) {
     bool opened = false;
@@ -88,10 +88,9 @@ void BootMoviePhase() {
   if (manager != nullptr) manager->UpdateFrame();
   movie::DrawMovieFrame();
   const bool playing = manager != nullptr && manager->started() && !manager->IsFinishedFlag();
-  if (skip || !playing) {
-    BootToTitle();
-    movie::ReleaseMovieTexture();
-  }
+  if (!skip && playing) return scene::SceneChange::Stay();
+  movie::ReleaseMovieTexture();
+  return BootToTitle();
 }
 
 }  // namespace
@@ -142,11 +141,6 @@ const BootLogoEntry& BootLogoList_Entry(int32_t index) {
 }
 
 void BootSequence_SetPhaseStart() { g_SceneWords.boot_return_from_menu = 1; }
-
-void BootSequence_Enter() {
-  BootSequence_SetPhaseStart();
-  g_SceneControl.ChangeTo(scene::scene_no::kBootSequence);
-}
 
 bool IsBootSeen() { return save::sysdata::Get().boot_marker == kBootSeenMarker; }
 void MarkBootSeen() { save::sysdata::Get().boot_marker = kBootSeenMarker; }
@@ -258,8 +252,9 @@ int32_t BootLogos_Run() {
   return 0;
 }
 
-int32_t BootSequenceScene_Update() {
+scene::SceneChange BootSequenceScene_Update() {
   BootSequenceState& b = g_boot;
+  scene::SceneChange change;
   if (SceneEntryCode != 0) {
     RestoreMusicVolume();
     int32_t code = SceneEntryCode;
@@ -272,7 +267,7 @@ int32_t BootSequenceScene_Update() {
     audio::StopBgmIfPlaying();
     SceneEntryCode = 0;
     if (g_SceneControl.startup_option != 0) {
-      BootToTitle();
+      change = BootToTitle();
       b.boot_state = kBootBlack;
     }
   }
@@ -291,19 +286,20 @@ int32_t BootSequenceScene_Update() {
         b.boot_state = kBootMovie;
       }
       break;
-    case kBootMovie: BootMoviePhase(); break;
+    case kBootMovie: change = BootMoviePhase(); break;
     default: break;
   }
   // The broken-session check waits while the first boot's caution and logos
   // run: nothing may cut them short then.
   const bool quiet = b.boot_state == kBootCaution || (b.boot_state == kBootLogos && !IsBootSeen());
-  scene::SceneBrokenSessionCheck(quiet ? 0 : 1);
-  if (g_SceneControl.scene_no != scene::scene_no::kBootSequence || SceneEntryCode != 0) {
+  // Leaving a broken session has taken the game to the title already.
+  if (scene::SceneBrokenSessionCheck(quiet ? 0 : 1)) change = scene::SceneChange::Stay();
+  if (!change.Stays() || g_SceneControl.scene_no != scene::scene_no::kBootSequence || SceneEntryCode != 0) {
     MarkBootSeen();
     BootLogo_FreePictures();
   }
   ++b.logo_frame;
-  return 1;
+  return change;
 }
 
 void BootSequenceSceneObject::Release() { BootLogo_FreePictures(); }

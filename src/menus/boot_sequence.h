@@ -16,6 +16,7 @@
 
 #include "gfx/dx_texture.h"
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 
 namespace menus {
 
@@ -68,7 +69,6 @@ const BootLogoEntry& BootLogoList_Entry(int32_t index);  // an empty entry past 
 // The phase-start flag: set by whoever enters scene 10 (the dispatcher's
 // word, g_SceneWords.boot_return_from_menu).
 void BootSequence_SetPhaseStart();
-void BootSequence_Enter();
 
 bool IsBootSeen();
 void MarkBootSeen();
@@ -82,13 +82,14 @@ int32_t BootCaution_Run();
 int32_t BootLogos_Run();
 // The fade's black alpha at logo frame t of a logo lasting `duration`.
 int32_t BootLogo_FadeAlpha(int32_t t, int32_t duration);
-// The scene-10 procedure; returns 1.
-int32_t BootSequenceScene_Update();
+// The scene-10 frame: the scene it leaves for, the title, once decided.
+scene::SceneChange BootSequenceScene_Update();
 
 // The scene object the shell builds and registers for scene 10.
-class BootSequenceSceneObject : public scene::SceneObject {
+class BootSequenceSceneObject : public scene::InputScene {
  public:
-  int32_t Update() override { return BootSequenceScene_Update(); }
+  // The boot sequence reads its pads itself (any fresh press skips).
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return BootSequenceScene_Update(); }
   void Release() override;
 };
 

@@ -268,30 +268,25 @@ int32_t SceneProc_ModeDispatch() {
   return 1;
 }
 
-int32_t SceneProc_ArcadeResult(int32_t kind) {
+SceneChange SceneProc_ArcadeResult(int32_t kind) {
   if (SceneEntryCode != 0) {
     AcResultScene_Create(kind);
     g_state.result_alive = true;
     if (kind == 0 || kind == 2) LoadBgmSelectList();
     SceneEntryCode = 0;
   }
-  if (!g_state.result_alive) return 1;
+  if (!g_state.result_alive) return SceneChange::Stay();
   AcResultScene_Update();
   AcResultScene_Draw();
   if (kind == 1 && AcResultScene_State() == 8) {
     LoadBgmSelectList();
   }
   const bool broken = SceneBrokenSessionCheck(1);
-  if (!AcResultScene_IsDone() && !broken) return 1;
+  if (!AcResultScene_IsDone() && !broken) return SceneChange::Stay();
   AcResultScene_Delete();
   g_state.result_alive = false;
-  if (broken) return 1;
-  if (kind == 2 || ActiveSideCleared()) {
-    AcResult_GoToGameClear();
-  } else {
-    AcResult_GoToGameOver();
-  }
-  return 1;
+  if (broken) return SceneChange::Stay();
+  return kind == 2 || ActiveSideCleared() ? AcResult_GoToGameClear() : AcResult_GoToGameOver();
 }
 
 int32_t SceneProc_Continue() {
@@ -583,10 +578,11 @@ class FrameworkScene : public SceneObject {
 };
 
 // A result scene: 7 time attack (kind 1), 8 score attack (0), 9 survival (2).
-class ArcadeResultScene : public SceneObject {
+// It reads its pads itself.
+class ArcadeResultScene : public InputScene {
  public:
   explicit ArcadeResultScene(int32_t kind) : kind_(kind) {}
-  int32_t Update() override { return SceneProc_ArcadeResult(kind_); }
+  SceneChange Step(const MenuInput& /*input*/) override { return SceneProc_ArcadeResult(kind_); }
 
  private:
   int32_t kind_;

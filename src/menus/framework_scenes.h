@@ -42,9 +42,9 @@ struct FrameworkSceneState {
 FrameworkSceneState& GetFrameworkSceneState();
 void ResetFrameworkSceneState();
 
-// The procedures; each returns 1.
+// The procedures; each returns 1 (the arcade result its scene change).
 int32_t SceneProc_ModeDispatch();
-int32_t SceneProc_ArcadeResult(int32_t kind);
+scene::SceneChange SceneProc_ArcadeResult(int32_t kind);
 int32_t SceneProc_Continue();
 int32_t SceneProc_GameOver();
 int32_t SceneProc_GameClear();

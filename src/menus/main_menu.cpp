@@ -104,7 +104,7 @@ scene::SceneChange SetupGameModeChange(int32_t side, int32_t mode, int32_t value
   RestoreMusicVolume();
   // A mode a player starts is no demonstration: the demo-sound switch
   // mutes only while the title's flag is up.
-  g_SceneControl.attract_flag = 0;
+  const scene::SceneChange stay = scene::SceneChange::Stay().StartedByPlayer();
   CAppCredit& credit = GetAppCredit();
   if (mode == 0 || mode >= 4) {
     credit.ClearPlayerMessage(side);
@@ -119,15 +119,15 @@ scene::SceneChange SetupGameModeChange(int32_t side, int32_t mode, int32_t value
     core::g_BtlSetting.setup_value = value;
     core::g_BtlSetting.setup_kind = variant;
     core::StartPlayTimeCount(side != 0 ? 1 : 0);
-    if (go == 0) return scene::SceneChange::Stay();
-    if (kind == core::kSinglePlayCsStory) return scene::SceneChange::EnterStorySelect(0, false, 0);
-    return scene::SceneChange::Enter(scene::scene_no::kCharaSelect, select_code);
+    if (go == 0) return stay;
+    if (kind == core::kSinglePlayCsStory) return scene::SceneChange::EnterStorySelect(0, false, 0).StartedByPlayer();
+    return scene::SceneChange::Enter(scene::scene_no::kCharaSelect, select_code).StartedByPlayer();
   }
   core::g_BtlSetting.SetGameMode(mode);
   battle::BtlSetup_MakeStartParam();
-  if (go == 0) return scene::SceneChange::Stay();
-  if (mode == 4) return scene::SceneChange::Enter(kTutorialMenu);
-  return scene::SceneChange::Enter(scene::scene_no::kCharaSelect, select_code);
+  if (go == 0) return stay;
+  if (mode == 4) return scene::SceneChange::Enter(kTutorialMenu).StartedByPlayer();
+  return scene::SceneChange::Enter(scene::scene_no::kCharaSelect, select_code).StartedByPlayer();
 }
 
 int32_t SetupGameMode(int32_t side, int32_t mode, int32_t value, int32_t kind, int32_t go, int32_t variant,

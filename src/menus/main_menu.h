@@ -48,7 +48,9 @@ int32_t MainMenu_ChosenSide();
 // 90 when `extra` is 1, else 1. Another mode changes nothing more. Returns 1.
 int32_t SetupGameMode(int32_t side, int32_t mode, int32_t value, int32_t kind, int32_t go, int32_t variant,
                       int32_t extra);
-// The same set-up, handing the scene change back instead of storing it.
+// The same set-up, handing the scene change back instead of storing it:
+// for modes 0 to 6 a change started by a player (storing it ends the
+// demonstration, even when the scene stays).
 scene::SceneChange SetupGameModeChange(int32_t side, int32_t mode, int32_t value, int32_t kind, int32_t go,
                                        int32_t variant, int32_t extra);
 // The character select's battle-start byte, cleared when training starts

@@ -82,6 +82,8 @@ class SceneChange {
   static constexpr SceneChange EnterVsScreen(int32_t now_loading, int32_t direct) {
     return With(Enter(scene_no::kVsScreen), kVsScreen, now_loading, direct);
   }
+  // The game clear of `kind`, not skipped.
+  static constexpr SceneChange EnterGameClear(int32_t kind) { return With(Enter(scene_no::kGameClear), kGameClear, kind); }
   // The title's demonstration through the battle preparation (both start
   // words cleared).
   static constexpr SceneChange EnterDemoVsScreen() { return With(Enter(scene_no::kDemoVsScreen), kVsScreen, 0, 0); }
@@ -97,6 +99,16 @@ class SceneChange {
   static constexpr SceneChange EnterStorySelect(int32_t a, bool flag, int32_t value) {
     return With(Enter(scene_no::kStorySelect), kStorySelect, a, flag ? 1 : 0, value);
   }
+  // The same change decided by a player starting a mode: the
+  // demonstration's flag (the sound mutes under it unless the options let
+  // the demonstration play sound) goes down when the change is stored, even
+  // one that stays.
+  constexpr SceneChange StartedByPlayer() const {
+    SceneChange change = *this;
+    change.ends_demonstration_ = true;
+    return change;
+  }
+  constexpr bool EndsDemonstration() const { return ends_demonstration_; }
   // Scene numbers start at 1, so 0 is no change.
   constexpr bool Stays() const { return scene_ == 0; }
   constexpr int32_t Scene() const { return scene_; }
@@ -116,6 +128,7 @@ class SceneChange {
     kStorySelect,
     kVsScreen,
     kNetworkMenu,
+    kGameClear,
   };
   static constexpr SceneChange With(SceneChange change, Words words, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
     change.words_ = words;
@@ -129,10 +142,12 @@ class SceneChange {
   int32_t entry_code_ = 0;
   Words words_ = kNoWords;
   int32_t args_[3] = {0, 0, 0};
+  bool ends_demonstration_ = false;
 };
 
 // Stores a change: the scene number, the entry code and the scene words it
-// sets (nothing for Stay). The dispatcher's (update_scene.cpp): the place a
+// sets (nothing for Stay but the demonstration's flag when the change ends
+// it). The dispatcher's (update_scene.cpp): the place a
 // scene's change becomes the scene number.
 void ApplySceneChange(const SceneChange& change);
 

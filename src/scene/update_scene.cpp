@@ -383,6 +383,7 @@ void CommonTail() {
 // the entry code and the words of the scene entered, as the change
 // operation of the same name would.
 void ApplySceneChange(const SceneChange& change) {
+  if (change.ends_demonstration_) g_SceneControl.attract_flag = 0;
   if (change.Stays()) return;
   g_SceneControl.scene_no = change.Scene();
   core::SceneEntryCode = change.EntryCode();
@@ -405,6 +406,10 @@ void ApplySceneChange(const SceneChange& change) {
       g_SceneWords.vs_start_words[1] = arg[1];
       break;
     case SceneChange::kNetworkMenu: g_SceneWords.net_menu_entry_kind = arg[0]; break;
+    case SceneChange::kGameClear:
+      g_SceneWords.game_clear_skip = 0;
+      g_SceneWords.game_clear_kind = arg[0];
+      break;
   }
 }
 

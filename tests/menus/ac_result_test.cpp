@@ -115,7 +115,7 @@ class AcResultScene : public ::testing::Test {
       input::UpdatePadInputsStep(1);
     }
     (void)scene;
-    SceneProc_ArcadeResult(kind);
+    scene::ApplySceneChange(SceneProc_ArcadeResult(kind));
   }
 };
 

@@ -585,7 +585,7 @@ TEST_F(FrameworkScenesTest, ArcadeResultsGoToClearOrOverByKind) {
     EXPECT_EQ(g_SceneControl.scene_no, c.scene);
     // Left alone: the 333-frame reveal, the 1,199-frame wait and the
     // 31-frame fade (333 a frame) after the entry frame.
-    EXPECT_EQ(RunUntilLeft([&] { SceneProc_ArcadeResult(c.kind); }, c.scene), 333 + 1199 + 31);
+    EXPECT_EQ(RunUntilLeft([&] { scene::ApplySceneChange(SceneProc_ArcadeResult(c.kind)); }, c.scene), 333 + 1199 + 31);
     EXPECT_EQ(g_SceneControl.scene_no, c.want) << c.kind << " " << c.cleared;
     EXPECT_EQ(SceneEntryCode, 1);
     EXPECT_EQ(AcResultScene_Get(), nullptr);

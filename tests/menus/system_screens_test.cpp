@@ -178,6 +178,18 @@ TEST_F(SystemSettingScreen, DemoSoundOffMutesTheTitleButNotTheModeStartedFromIt)
     EXPECT_EQ(scene::g_SceneControl.attract_flag, 0) << c.mode;
     EXPECT_TRUE(audio::IsSoundAudible()) << c.mode;
   }
+  // The decision is a value: the flag goes down when the change is stored,
+  // also for a set-up that keeps the scene.
+  scene::g_SceneControl.attract_flag = 1;
+  const scene::SceneChange change = SetupGameModeChange(0, 1, -1, 8, 1, -1, 0);
+  EXPECT_EQ(scene::g_SceneControl.attract_flag, 1) << "nothing stored before the dispatcher stores the change";
+  EXPECT_TRUE(change.EndsDemonstration());
+  scene::ApplySceneChange(change);
+  EXPECT_EQ(scene::g_SceneControl.attract_flag, 0);
+  scene::g_SceneControl.attract_flag = 1;
+  SetupGameMode(0, 0, -1, core::kSinglePlayNormal, 0, -1, 0);
+  EXPECT_EQ(scene::g_SceneControl.attract_flag, 0) << "a set-up that stays";
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kCharaSelect) << "the stay changed no scene";
   // On again, the demonstration is heard too.
   To(11);
   Frame(kLeft);

@@ -131,6 +131,7 @@ TEST_F(SceneStepTest, EachChangeWithWordsStoresWhatItsChangeOperationStores) {
       {"single menu from an episode", [] { scene::g_SceneControl.ChangeToSingleMenu(16); },
        SceneChange::EnterSingleMenu(16)},
       {"demonstration", [] { scene::g_SceneControl.ChangeToDemoVsScreen(); }, SceneChange::EnterDemoVsScreen()},
+      {"game clear", [] { scene::g_SceneControl.ChangeToGameClear(2); }, SceneChange::EnterGameClear(2)},
   };
   const auto prime = [] {
     scene::ResetSceneGlobals();
@@ -142,6 +143,8 @@ TEST_F(SceneStepTest, EachChangeWithWordsStoresWhatItsChangeOperationStores) {
     scene::g_SceneWords.net_menu_entry_kind = 8;
     for (int32_t& w : scene::g_SceneWords.story_select_start) w = 11;
     scene::g_SceneWords.vs_start_words[0] = scene::g_SceneWords.vs_start_words[1] = 3;
+    scene::g_SceneWords.game_clear_skip = 1;
+    scene::g_SceneWords.game_clear_kind = 5;
     core::SceneEntryCode = 0;
   };
   // The words a change operation may write.
@@ -152,7 +155,8 @@ TEST_F(SceneStepTest, EachChangeWithWordsStoresWhatItsChangeOperationStores) {
                                 sc.title_return, w.title_menu_words[0], w.title_menu_words[1], w.customize_page,
                                 w.ranking_from_menu, w.replay_viewer_from_menu, w.net_menu_entry_kind,
                                 w.story_select_start[0], w.story_select_start[1], w.story_select_start[2],
-                                w.boot_return_from_menu, w.vs_start_words[0], w.vs_start_words[1]};
+                                w.boot_return_from_menu, w.vs_start_words[0], w.vs_start_words[1],
+                                w.game_clear_skip, w.game_clear_kind};
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
