@@ -74,9 +74,9 @@ TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
   const std::string dir = MakeTempDir("light_select_arcade");
   const std::string pads = LightRunWrite(dir, kToTheArcade +
                                                   "130 5 5    # the light select, the arcade menu, the opening talk's pass\n"
-                                                  "40 5 5     # demo_a's opening talk, reading on by itself\n"
-                                                  "1 5A 5     # its page ends: the VS screen's pass\n"
-                                                  "29 5 5\n"
+                                                  "40 5 5     # demo_a's opening talk types its page and waits\n"
+                                                  "1 5A 5     # read: the VS screen's pass\n"
+                                                  "63 5 5\n"
                                                   "1 5A 5     # the player skips the VS screen\n"
                                                   "37 5 5     # the battle's first frames: the entrances\n"
                                                   "1 5C 5     # an attack button skips them\n"
@@ -86,7 +86,7 @@ TEST(LightSelectRun, ArcadeFromTheSingleMenuReachesTheRoutesFirstBattle) {
   // --verbose: the battle log on stderr names the match it prepares.
   // --seed: the opponent's entrance draws from the battle's generator.
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--verbose", "--seed", "7", "--pads", pads,
-                               "--checksums", sums, "--print-screen-at", AfterBoot("246,388,478"), "--frames", AfterBoot("936"),
+                               "--checksums", sums, "--print-screen-at", AfterBoot("246,388,512"), "--frames", AfterBoot("970"),
                                "--scene-log", dir + "/scenes.txt"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("scene 42:"), std::string::npos) << run.err;

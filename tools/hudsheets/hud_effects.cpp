@@ -33,6 +33,24 @@ class EffectFile {
   patbuild::PatBuilder file_;
 };
 
+// A training readout's box, placed about the point the head-up display
+// shows the readout at: its centre, size and label.
+struct ReadoutBox {
+  const char* cell;
+  int32_t cx, cy, w, h;
+  int32_t label;
+};
+// The damage panel's rows (hit, combo, best) span x 531 to 817 and y 150 to
+// 212 about (640, 134); the recorder's line spans x 485 to 805 at y 240,
+// with its hold bar below to y 270, about (624, 232); a frame-data panel's
+// four rows end at x 68 right of its point (365 or 911, 134) and span y 150
+// to 234. The boxes hold them and stay clear of one another.
+constexpr ReadoutBox kTrainingReadoutBoxes[] = {
+    {"training_info000", 5, 44, 370, 80, 0},
+    {"training_info001", 21, 17, 370, 56, 1},
+    {"training_info102", 8, 56, 140, 104, 2},
+};
+
 uint32_t Alpha(uint32_t rgb, int32_t a) { return static_cast<uint32_t>(std::clamp(a, 0, 255)) << 24 | (rgb & 0xFFFFFFu); }
 
 std::string Name(const char* format, int32_t a, int32_t b = 0) {
@@ -75,7 +93,7 @@ CPatData* MakeCockpitEffects() {
   c.Fill(0, 80, 240, 48, 0xC0101828u);
   c.Frame(0, 80, 240, 48, 2, kGold);
   const int32_t panel = f.Part("panel", 0, 80, 240, 48);
-  const char* labels[4] = {"DAMAGE", "COMBO", "STATUS", "MISSION"};
+  const char* labels[4] = {"DAMAGE", "DUMMY", "STATUS", "MISSION"};
   int32_t label[4];
   for (int32_t i = 0; i < 4; ++i) {
     c.Outlined(2, 130 + 16 * i, labels[i], 1, kGold);
@@ -102,16 +120,28 @@ CPatData* MakeCockpitEffects() {
                 {{band, 0, 0, 2.0f, 0.5f + 0.1f * static_cast<float>(k), Alpha(0xFFC0F8FFu, 255 - 30 * k), 1}});
     }
   }
-  // The training and mission readouts' backgrounds: a panel with its label
-  // in the top left corner.
-  struct Readout {
-    const char* cell;
-    int32_t label;
-  };
-  for (const Readout& r : {Readout{"training_info000", 0}, Readout{"training_info001", 1},
-                           Readout{"training_info102", 2}, Readout{"tutorial_info000", 3}}) {
-    f.Pattern(r.cell, {{panel, 0, 0, 1.0f, 1.0f, kWhite, 0}, {label[r.label], -84, -14, 1.0f, 1.0f, kWhite, 0}});
+  // The training readouts' backgrounds: a framed box sized to the rows the
+  // training draws on it (their places are fixed in screen pixels), with its
+  // label in the top left corner. Each box is a fill and four gold edges,
+  // one small block each stretched to size, so a box of any size keeps a
+  // two-pixel frame; point sampling keeps the edges sharp.
+  c.Fill(96, 128, 8, 8, 0xC0101828u);
+  const int32_t fill = f.Part("box_fill", 96, 128, 8, 8);
+  c.Fill(112, 128, 8, 8, kGold);
+  const int32_t edge = f.Part("box_edge", 112, 128, 8, 8);
+  for (const ReadoutBox& r : kTrainingReadoutBoxes) {
+    const float w = static_cast<float>(r.w) / 8.0f, h = static_cast<float>(r.h) / 8.0f, t = 2.0f / 8.0f;
+    const int32_t left = r.cx - r.w / 2, top = r.cy - r.h / 2;
+    // A pattern's first place lies on top: the label, the edges, then the fill.
+    f.Pattern(r.cell, {{label[r.label], left + 36, top + 9, 1.0f, 1.0f, kWhite, 0},
+                       {edge, r.cx, top + 1, w, t, kWhite, 0, 0},
+                       {edge, r.cx, top + r.h - 1, w, t, kWhite, 0, 0},
+                       {edge, left + 1, r.cy, t, h, kWhite, 0, 0},
+                       {edge, left + r.w - 1, r.cy, t, h, kWhite, 0, 0},
+                       {fill, r.cx, r.cy, w, h, kWhite, 0, 0}});
   }
+  // The lesson's mission readout keeps the plain panel.
+  f.Pattern("tutorial_info000", {{panel, 0, 0, 1.0f, 1.0f, kWhite, 0}, {label[3], -84, -14, 1.0f, 1.0f, kWhite, 0}});
   return f.Take();
 }
 
