@@ -14,6 +14,9 @@ namespace {
 constexpr int32_t kResetButtonEntry = 9;
 // The entries of the training's function buttons FN1 and FN2.
 constexpr int32_t kFunctionButtonEntries[2] = {10, 11};
+// The bits the keyboard's battle keys FN1 and FN2 (its keys 14 and 15) give
+// in its button mask.
+constexpr int32_t kKeyboardFn1Bit = 32, kKeyboardFn2Bit = 64;
 
 // A function button's pad button: the pad's own setting, else the one the
 // button table gives it.
@@ -54,12 +57,19 @@ battle::BtlPlayerInput ReadBattlePlayer(int32_t side) {
   const bool menu = snap.ReadPlayerPad(side, 0);
   CopyRead(snap, menu, &player.menu);
   player.reset_button = input::GetPadConfig(player.pad).GetButton(kResetButtonEntry);
-  // The menu's read holds the keyboard player's keys as well.
+  // The menu's read holds the keyboard player's menu keys as well.
   for (int32_t which = 0; which < 2 && menu; ++which) {
     const int32_t b = FunctionPadButton(player.pad, which);
     if (b >= 0 && b < battle::kFramePadButtons && (player.menu.buttons[b] & battle::kFrameButtonHeld) != 0) {
       player.function_buttons |= static_cast<uint8_t>(1u << which);
     }
+  }
+  // The first two pads' keyboard players have battle keys of their own for
+  // FN1 and FN2: held, they are the function buttons as the pad's are.
+  if (player.pad == 0 || player.pad == 1) {
+    const int32_t keys = input::GetKeyBlockButtons(input::KeyboardKeyStates(), player.pad);
+    if ((keys & kKeyboardFn1Bit) != 0) player.function_buttons |= 1u;
+    if ((keys & kKeyboardFn2Bit) != 0) player.function_buttons |= 2u;
   }
   return player;
 }

@@ -8,6 +8,8 @@
 #include "battle/records/frame_input.h"
 #include "battle_view/battle_pads.h"
 #include "core/mode_words.h"
+#include "input/keyboard_bindings.h"
+#include "input/keyboard_key_states.h"
 #include "battle/battle_state.h"
 
 using namespace input;
@@ -163,6 +165,36 @@ TEST_F(CharaInputTest, RefreshSideReadsAtOnceAndRewritesTheStep) {
   // The one-frame entry of this step was taken back and rewritten.
   EXPECT_EQ(fighter_->input_history.index, index);
   EXPECT_EQ(static_cast<uint32_t>(InputHistory_Top(fighter_.get()).words[1]), HistoryInputWord(2, 0));
+}
+
+// The battle keys bound to FN1 and FN2 (rows 14 and 15 of a keyboard
+// player's battle keys) are the training's function buttons for the side
+// whose pad that keyboard player stands for, alone or with the other.
+TEST_F(CharaInputTest, TheFunctionKeysOfTheKeyboardAreTheFunctionButtons) {
+  SetPlayerPad(1, 1);
+  BattleKeyBindings(0)[14] = 'E';
+  BattleKeyBindings(0)[15] = 'R';
+  BattleKeyBindings(1)[14] = 'O';
+  struct Case {
+    std::initializer_list<int> down;
+    uint8_t side0, side1;
+  };
+  const Case cases[] = {{{}, 0, 0}, {{'E'}, 1, 0}, {{'R'}, 2, 0}, {{'E', 'R'}, 3, 0}, {{'O'}, 0, 1}, {{'Q'}, 0, 0}};
+  for (const Case& c : cases) {
+    uint8_t bytes[256] = {};
+    for (int k : c.down) bytes[k & 0xFF] = 0x80;
+    vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
+    UpdateKeyRepeat();
+    MainPadInput().Update();
+    const BtlFrameInput frame = battle_view::ReadBattlePads();
+    EXPECT_EQ(frame.players[0].function_buttons, c.side0) << "keys down: " << c.down.size();
+    EXPECT_EQ(frame.players[1].function_buttons, c.side1) << "keys down: " << c.down.size();
+  }
+  // The key states keep nine frames: all of them let go, for the tests after.
+  uint8_t none[256] = {};
+  vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, none);
+  for (int f = 0; f < 9; ++f) UpdateKeyRepeat();
+  ResetKeyboardBindings();
 }
 
 TEST(InputRecord, DirectionButtonsMirrorAndImage) {
