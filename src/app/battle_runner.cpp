@@ -17,6 +17,7 @@
 
 #include "app/command_line.h"
 #include "app/frame_loop.h"
+#include "app/lobby_match.h"
 #include "app/shell_steps.h"
 #include "battle/battle.h"
 #include "battle/battle_choices.h"
@@ -134,6 +135,10 @@ struct RunState {
   // --lobby: the lobby the two sides met in and the other side's account.
   uint64_t lobby_id = 0;
   uint64_t lobby_peer = 0;
+  // --lobby: the online mode flow went online; the network session linked
+  // the two sides and recorded the match's start.
+  bool lobby_online = false;
+  bool lobby_in_session = false;
   // The path to it last said (kind, relay), so that each change is said once.
   int32_t said_path_kind = 0;
   int32_t said_relay = -1;
@@ -1037,10 +1042,29 @@ bool StartNetRun() {
   const BattleRunOptions& o = g_run.options;
   if (!o.lobby.empty()) {
     g_run.net_client = &storefront::Default();
+    if (!LobbyMatch_GoOnline(*g_run.net_client)) {
+      g_run.peer_lost = true;
+      return false;
+    }
+    g_run.lobby_online = true;
     if (!MeetThroughLobby(*g_run.net_client, o)) {
       g_run.peer_lost = true;
       return false;
     }
+    int32_t differs = 0;
+    const LobbyLink link = LobbyMatch_Link(*g_run.net_client, g_run.lobby_peer, o.side, BattleSetupDigests(o), &differs);
+    if (link == LobbyLink::kSetUpDiffers) {
+      std::fprintf(stderr, "--netplay: the other side's battle is set up otherwise (%s differ): no battle\n",
+                   SetupDifference(differs).c_str());
+      g_run.desynced = true;
+      return false;
+    }
+    if (link != LobbyLink::kInSession) {
+      g_run.peer_lost = true;
+      return false;
+    }
+    g_run.lobby_in_session = true;
+    LobbyMatch_BattleRunning(true);
   } else {
     g_run.client = std::make_unique<storefront::Client>(MakeNetBackend(o));
     if (!g_run.client->Init(storefront::Config{})) {
@@ -1253,6 +1277,16 @@ void WatchSceneFlowBattle() {
   WriteChecksumLine(number, battle::FormatChecksum(g_run.summary.checksum).c_str());
 }
 
+// --lobby: once the run ends, on the game thread while the services still
+// run: the match's END exchange and uploads when it was in session, then
+// online play stops.
+void FinishLobbyMatch() {
+  if (g_run.net_client == nullptr) return;
+  if (g_run.lobby_in_session) LobbyMatch_End(*g_run.net_client);
+  if (g_run.lobby_online) LobbyMatch_GoOffline(*g_run.net_client);
+  g_run.lobby_in_session = g_run.lobby_online = false;
+}
+
 // The battle exists (its first frame ran): the self-test session takes over
 // the battle's steps from the next frame on.
 bool StartRunSession() {
@@ -1289,12 +1323,16 @@ bool BattleRunAfterFrame() {
   }
   if (!g_run.started) return true;
   if (NetRun(g_run.options)) {
+    bool goes_on = false;
     if (!g_run.session_started) {
       g_run.session_started = true;
       UpdateSummaryFromBattle();
-      return StartNetRun();
+      goes_on = StartNetRun();
+    } else {
+      goes_on = NetRunAfterFrame();
     }
-    return NetRunAfterFrame();
+    if (!goes_on) FinishLobbyMatch();
+    return goes_on;
   }
   if (!NetBattle_SyncError().empty()) {
     std::fprintf(stderr, "--synctest: %s\n", NetBattle_SyncError().c_str());

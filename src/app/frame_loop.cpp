@@ -15,6 +15,7 @@
 #include "app/local_colours.h"
 #include "app/replay_keep.h"
 #include "app/scene_log.h"
+#include "app/shell_net_session.h"
 #include "app/shell_online.h"
 #include "core/step_trace.h"
 #include "gfx/cell_texture_cache.h"
@@ -277,6 +278,8 @@ int RunGameFrame() {
   if (battle::IsInputFrozen() && g_SceneControl.scene_no == 1) update_input = 0;
   // 7, 8: online timing and connection.
   match::UpdateOnlineTiming();
+  // The network session's tick comes before the connection update.
+  StepNetSession();
   match::UpdateNetworkConnection(ShellNetworkServices());
   // 9: input devices.
   if (update_game != 0 && UpdateInputDevices(update_input) != 1) frame.KeepRunning = 0;

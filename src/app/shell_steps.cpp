@@ -23,6 +23,7 @@
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
 #include "app/replay_keep.h"
+#include "app/shell_net_session.h"
 #include "app/shell_online.h"
 #include "replay/replay_menu.h"
 #include "replay/replay_viewer.h"
@@ -342,6 +343,9 @@ void InitDrawingFontsAndScenes() {
   // The network services and their channel 0, for the online menus and the
   // frame's connection update.
   InstallNetworkServices();
+  // The network session over their channel 0, its end stage, the players'
+  // standing and the online mode flow.
+  InstallNetSession();
   // The start-up scene and the boot sequence open every run ahead of the
   // title.
   static ShellWakeupHost wakeup_host;
@@ -567,6 +571,7 @@ void ReleaseGameSystems() {
   core::AccountRunningPlayTime();
   // Online play stops with the game: the receive thread ends before the
   // tables it fills go.
+  ShutdownNetSession();
   ShutdownShellNetworkServices();
   // A loader still at work may be filling what is released next; the
   // fighter loaders stop at their next step. A battle preparation under

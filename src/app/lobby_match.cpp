@@ -1,0 +1,215 @@
+#include "app/lobby_match.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <thread>
+
+#include "app/shell_net_session.h"
+#include "app/shell_online.h"
+#include "online/net_end_stage.h"
+#include "online/net_mode_flow.h"
+#include "online/net_session.h"
+#include "online/network_services.h"
+#include "scene/scene_dlg.h"
+#include "storefront/storefront.h"
+
+namespace app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kSetUpParts = 7;
+// The flow's dialog layer when the network menu owns it.
+constexpr int32_t kFlowDialogLayer = 200;
+// Bounds on the waits beyond the flow's and the session's own time-outs
+// (which always come first): a stuck service never holds the run.
+constexpr int kFlowSeconds = 60;
+constexpr int kLinkSeconds = 60;
+constexpr int kEndSeconds = 30;
+
+// One frame of the online flows outside the frame loop, at its rate.
+void Tick(storefront::Client& client, Clock::time_point* next) {
+  client.RunCallbacks();
+  StepNetSession();
+  ShellNetworkServices().UpdateNetworkConnection();
+  // A message that waits for an answer gets one: a run has no player at
+  // the menu. What it said goes to stderr.
+  online::NetworkServices& services = ShellNetworkServices();
+  scene::CSceneMessageDlg* window = services.dialog().window();
+  if (window != nullptr && window->kind == scene::kDlgOk && window->state == scene::kDlgOpen) {
+    std::fprintf(stderr, "--lobby: network message %d answered\n", services.dialog().current_message());
+    window->Finish();
+  }
+  *next += std::chrono::microseconds(16667);
+  const Clock::time_point now = Clock::now();
+  if (*next > now) {
+    std::this_thread::sleep_until(*next);
+  } else {
+    *next = now;  // lateness is not carried over
+  }
+}
+
+const char* ReasonText(int32_t reason) {
+  switch (reason) {
+    case online::kEndNoOpponent: return "refused or lost before the link";
+    case online::kEndMatched: return "matched by the search";
+    case online::kEndNoAnswer: return "no answer from the other side";
+    case online::kEndTimeOut: return "the start timed out";
+    case online::kEndGaveUp: return "the start was given up";
+    case online::kEndClosedAtStart: return "the session closed during the start";
+    case online::kEndClosedLinked: return "the session closed after the link";
+    case online::kEndCancelled: return "cancelled";
+    default: return "unknown";
+  }
+}
+
+const char* ErrorText(int32_t code) {
+  switch (code) {
+    case online::kErrLinkTimeOut: return "no link with the other side in 600 frames";
+    case online::kErrRecordFailed: return "the match-start record failed";
+    case online::kErrRecordRefused: return "the match-start record could not start";
+    default: return "the match could not start";
+  }
+}
+
+const char* UploadText(int32_t status) {
+  switch (status) {
+    case online::kUploadDone: return "done";
+    case online::kUploadFailed: return "failed";
+    case online::kUploadRunning: return "still running";
+    default: return "not made";
+  }
+}
+
+bool StepFlow(storefront::Client& client, const char* what) {
+  online::NetModeFlow& flow = ShellModeFlow();
+  Clock::time_point next = Clock::now();
+  const Clock::time_point deadline = next + std::chrono::seconds(kFlowSeconds);
+  while (flow.StepNetModeFlow()) {
+    if (Clock::now() > deadline) {
+      std::fprintf(stderr, "--lobby: %s took longer than %d seconds\n", what, kFlowSeconds);
+      return false;
+    }
+    Tick(client, &next);
+  }
+  return true;
+}
+
+}  // namespace
+
+void LobbyMatch_SetUpWords(const std::vector<uint64_t>& digests, uint32_t words[15]) {
+  for (int32_t i = 0; i < 15; ++i) words[i] = 0;
+  const int32_t n = static_cast<int32_t>(std::min<size_t>(digests.size(), kSetUpParts));
+  for (int32_t i = 0; i < n; ++i) {
+    words[2 * i] = static_cast<uint32_t>(digests[static_cast<size_t>(i)] >> 32);
+    words[2 * i + 1] = static_cast<uint32_t>(digests[static_cast<size_t>(i)]);
+  }
+  words[14] = static_cast<uint32_t>(n);
+}
+
+int32_t LobbyMatch_SetUpDifference(const uint32_t local[15], const uint32_t peer[15]) {
+  int32_t mask = 0;
+  for (int32_t i = 0; i < kSetUpParts; ++i) {
+    if (local[2 * i] != peer[2 * i] || local[2 * i + 1] != peer[2 * i + 1]) mask |= 1 << i;
+  }
+  // Another count of parts: another program, whatever its digests say.
+  if (local[14] != peer[14]) mask |= 1 << (kSetUpParts - 2);
+  return mask;
+}
+
+bool LobbyMatch_GoOnline(storefront::Client& client) {
+  online::NetModeFlow& flow = ShellModeFlow();
+  flow.ResetNetModeFlow(kFlowDialogLayer, true);
+  flow.BeginNetSignIn();
+  if (!StepFlow(client, "going online")) return false;
+  const int32_t result = flow.GetNetModeFlowResult();
+  if (result != 0) {
+    std::fprintf(stderr, "--lobby: online play did not start (result %d: sign-in %d, start %d, detail %d)\n", result,
+                 flow.sign_in().outcome, flow.start().result, flow.start().detail);
+    return false;
+  }
+  const online::NetworkServices& services = ShellNetworkServices();
+  std::printf("--lobby: online; matches on record %" PRId64 ", left unfinished %" PRId64 "\n", services.CloudMatchCountB,
+              services.CloudMatchCountA);
+  std::fflush(stdout);
+  return true;
+}
+
+LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t side,
+                          const std::vector<uint64_t>& digests, int32_t* differs) {
+  online::NetSession& session = ShellNetSession();
+  session.MatchingState_Reset();
+  // A casual match: recorded in the cloud, rated by no one.
+  session.SetSessionType(1, 2);
+  // A scripted run has no player at a menu to call the wait off.
+  session.SetPadAbortOff(true);
+  uint32_t words[online::kSetUpWords];
+  LobbyMatch_SetUpWords(digests, words);
+  session.SetLocalSetUp(words);
+  session.BeginNetLink(side == 0 ? 0 : 1, peer);
+  *differs = 0;
+  bool decided = false;
+  Clock::time_point next = Clock::now();
+  const Clock::time_point deadline = next + std::chrono::seconds(kLinkSeconds);
+  for (;;) {
+    Tick(client, &next);
+    const int32_t state = session.state();
+    if (state == online::kNetSessionStartExchange && session.sub_state() == 8 && !decided) {
+      // Both set-ups are in: a battle set up otherwise is given up before
+      // anything is recorded.
+      const online::NetSetUpRecord theirs = session.peer_setup();
+      *differs = LobbyMatch_SetUpDifference(words, theirs.words);
+      session.SetAgreeStage(*differs != 0 ? 3 : 2);
+      decided = true;
+    }
+    if (state == online::kNetSessionInSession) {
+      std::printf("--lobby: linked as side %d, match seed %08x\n", session.local_side(), session.match_seed());
+      std::fflush(stdout);
+      return LobbyLink::kInSession;
+    }
+    if (state == online::kNetSessionEnded) {
+      if (*differs != 0) return LobbyLink::kSetUpDiffers;
+      std::fprintf(stderr, "--lobby: the match did not start: end reason %d (%s)\n", session.end_reason(),
+                   ReasonText(session.end_reason()));
+      return LobbyLink::kLost;
+    }
+    if (state == online::kNetSessionFailed) {
+      std::fprintf(stderr, "--lobby: the match did not start: error %d, detail %d (%s)\n", session.error_code(),
+                   session.error_detail(), ErrorText(session.error_code()));
+      return LobbyLink::kLost;
+    }
+    if (Clock::now() > deadline) {
+      std::fprintf(stderr, "--lobby: the match did not start in %d seconds (session state %d)\n", kLinkSeconds, state);
+      return LobbyLink::kLost;
+    }
+  }
+}
+
+void LobbyMatch_BattleRunning(bool on) { ShellEndStage().set_battle_running(on); }
+
+void LobbyMatch_End(storefront::Client& client) {
+  online::NetEndStage& end = ShellEndStage();
+  end.set_battle_running(false);
+  end.Begin(ShellNetSession().grade());
+  Clock::time_point next = Clock::now();
+  const Clock::time_point deadline = next + std::chrono::seconds(kEndSeconds);
+  while (!end.IsEndStageDone() && Clock::now() < deadline) Tick(client, &next);
+  std::printf("--lobby: match end: %d END request%s, cloud counters %s, player record %s", end.requests_sent(),
+              end.requests_sent() == 1 ? "" : "s", UploadText(end.upload_status(0)), UploadText(end.upload_status(1)));
+  if (end.upload_error_index() != 0) {
+    std::printf(", upload %d failed with %d", end.upload_error_index(), end.upload_error_result());
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+void LobbyMatch_GoOffline(storefront::Client& client) {
+  online::NetModeFlow& flow = ShellModeFlow();
+  if (flow.state() == online::kFlowIdle || flow.state() == online::kFlowStopped) return;
+  ShellNetSession().NetBattle_ResetSession();
+  flow.BeginNetStop();
+  StepFlow(client, "going offline");
+}
+
+}  // namespace app

@@ -1,0 +1,52 @@
+// Public header of src/app (namespace app): a --lobby battle run's online
+// match, through the game's own online match flow.
+//
+// Once the run's battle exists, it goes online through the online mode flow
+// (sign-in, the network services with their receive thread, the cloud
+// counters and the player's data read), meets the other side in the tagged
+// lobby, and links with it through the network session: the set-up
+// exchange (each side's seed and its battle's set-up digests: one that
+// differs ends the match before the first frame), the start agreement and
+// the match-start record. The rollback battle follows; at its end the END
+// exchange and the uploads, then the flow's stop. Each wait ticks the flow
+// and the session at the frame's rate on the game thread, as the lobby
+// meeting waits (a headless run has no screen to keep moving), and each
+// says on stdout or stderr how it went.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace storefront {
+class Client;
+}
+
+namespace app {
+
+// Signs in and starts online play: true once the flow is online.
+bool LobbyMatch_GoOnline(storefront::Client& client);
+
+enum class LobbyLink {
+  kInSession,
+  kLost,           // refused, unanswered or timed out (the session's reason)
+  kSetUpDiffers,   // the two battles are set up otherwise
+};
+// Links with peer (side 0 waits for it, side 1 joins it) and agrees on the
+// start; digests are the battle set-up's parts (at most 7). On
+// kSetUpDiffers, *differs has a bit for each part that differs.
+LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t side,
+                          const std::vector<uint64_t>& digests, int32_t* differs);
+// The battle runs: an END request of the other side is answered "not yet".
+void LobbyMatch_BattleRunning(bool on);
+// The match is over: the END exchange and the uploads, said on stdout.
+void LobbyMatch_End(storefront::Client& client);
+// Online play stops.
+void LobbyMatch_GoOffline(storefront::Client& client);
+
+// The set-up words a battle's digests travel in: each part's 64-bit digest
+// as two words, high first, then the part count; the parts of two word sets
+// that differ, a bit each.
+void LobbyMatch_SetUpWords(const std::vector<uint64_t>& digests, uint32_t words[15]);
+int32_t LobbyMatch_SetUpDifference(const uint32_t local[15], const uint32_t peer[15]);
+
+}  // namespace app

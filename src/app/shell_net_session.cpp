@@ -1,0 +1,92 @@
+#include "app/shell_net_session.h"
+
+#include "app/shell_online.h"
+#include "audio/se_manager.h"
+#include "core/random.h"
+#include "core/step_trace.h"
+#include "input/pad_input.h"
+#include "online/net_end_stage.h"
+#include "online/net_mode_flow.h"
+#include "online/net_session.h"
+#include "online/network_services.h"
+#include "online/online_layer.h"
+#include "online/online_standing.h"
+#include "select/select_helpers.h"
+
+namespace app {
+namespace {
+
+// What the session asks of the game: seeds from the generator the window
+// thread keeps moving (two machines started alike still draw apart), the
+// menu pads' cancel button and the menu's sounds.
+class ShellSessionHost : public online::NetSessionHost {
+ public:
+  uint32_t DrawSeed() override { return static_cast<uint32_t>(core::SharedRandGen_Step(9)); }
+  bool CancelPushed() override {
+    input::CPadSnapshot pad;
+    pad.ReadAllPads();
+    return pad.IsCancelPushed(1);
+  }
+  // The network wait flag has no writer yet: nothing asks to disconnect.
+  bool DisconnectRequested() override { return false; }
+  void PlaySystemSound(int32_t cue) override { audio::SoundEffectManager().Play("normal_se", cue, nullptr); }
+};
+
+// What the standing asks of the game's tables when it reads a player's
+// record: fighters by the character table; every colour is on offer and no
+// custom colour is kept for the record's panels yet.
+class ShellStandingData : public online::StandingGameData {
+ public:
+  bool GetCustomColorEntry(int32_t, int32_t, int32_t[online::kColourWords]) override { return false; }
+  bool IsCharaSelectable(int32_t chara) override { return selection::CharaTable_GetName(chara) != nullptr; }
+  bool IsColourAvailable(int32_t, int32_t) override { return true; }
+  // Points unlock nothing in the demo set.
+  void UnlockItemsByPoints(int32_t, int32_t) override {}
+  uint32_t LocalPanelFigure(int32_t) override { return 0; }
+};
+
+struct ShellMatch {
+  ShellMatch()
+      : session(ShellNetworkServices().channel().link(), host, &ShellNetworkServices(), nullptr),
+        end(ShellNetworkServices(), standing, session),
+        flow(ShellNetworkServices()) {
+    session.set_end_stage(&end);
+    session.set_records(&ShellNetworkServices().channel().bulk(), &standing);
+    ShellNetworkServices().channel().AttachSession(&session);
+  }
+  ShellSessionHost host;
+  ShellStandingData game;
+  online::OnlineStanding standing{&online::DefaultOnlineLayer(), &game};
+  online::NetSession session;
+  online::NetEndStage end;
+  online::NetModeFlow flow;
+};
+
+ShellMatch& Match() {
+  static ShellMatch match;
+  return match;
+}
+
+}  // namespace
+
+online::NetSession& ShellNetSession() { return Match().session; }
+online::NetEndStage& ShellEndStage() { return Match().end; }
+online::OnlineStanding& ShellStanding() { return Match().standing; }
+online::NetModeFlow& ShellModeFlow() { return Match().flow; }
+
+void InstallNetSession() {
+  core::TraceStep("InstallNetSession");
+  Match();
+  // Every online screen shows its messages through the shared dialog.
+  ShellNetworkServices().dialog().NetDialogTable_Load();
+}
+
+void StepNetSession() {
+  ShellMatch& match = Match();
+  match.session.UpdateNetworkSession();
+  match.end.Update();
+}
+
+void ShutdownNetSession() { ShellNetworkServices().channel().AttachSession(nullptr); }
+
+}  // namespace app

@@ -1,0 +1,37 @@
+// Public header of src/app (namespace app): the shell's network session.
+//
+// The network session, its end stage, the players' standing and the online
+// mode flow live beside the shell's network services for the whole run:
+// made by the start-up list (InstallNetSession, after the services), the
+// session attached to the services' channel 0, whose receive thread hands
+// it its link, end and session-queue packets (and the players' records to
+// the bulk transfer the session steps). The frame steps the session and its
+// end stage once (StepNetSession), before the connection update, as the
+// match flow orders them. The network menu drives the flow and the session
+// and starts its battle from the session's hand-over
+// (online::NetSession::TakeBattleHandOver) once it is in session.
+#pragma once
+
+namespace online {
+class NetEndStage;
+class NetModeFlow;
+class NetSession;
+class OnlineStanding;
+}  // namespace online
+
+namespace app {
+
+online::NetSession& ShellNetSession();
+online::NetEndStage& ShellEndStage();
+online::OnlineStanding& ShellStanding();
+online::NetModeFlow& ShellModeFlow();
+
+// The start-up step: the records above, the session attached to channel 0
+// and the shared dialog's message table read.
+void InstallNetSession();
+// Once a frame on the game thread: the session's tick, then its end stage.
+void StepNetSession();
+// The shutdown step, before the services stop: the session leaves channel 0.
+void ShutdownNetSession();
+
+}  // namespace app
