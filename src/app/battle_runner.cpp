@@ -1064,7 +1064,7 @@ bool StartNetRun() {
       return false;
     }
     g_run.lobby_in_session = true;
-    LobbyMatch_BattleRunning(true);
+    LobbyMatch_BeginBattle();
   } else {
     g_run.client = std::make_unique<storefront::Client>(MakeNetBackend(o));
     if (!g_run.client->Init(storefront::Config{})) {
@@ -1282,7 +1282,12 @@ void WatchSceneFlowBattle() {
 // online play stops.
 void FinishLobbyMatch() {
   if (g_run.net_client == nullptr) return;
-  if (g_run.lobby_in_session) LobbyMatch_End(*g_run.net_client);
+  if (g_run.lobby_in_session) {
+    // A match left before its end has no winner.
+    const int32_t winner = g_run.net_finished ? g_run.summary.winner : -1;
+    const int32_t chara[2] = {selection::g_CharaSelectSlot[0].chara, selection::g_CharaSelectSlot[1].chara};
+    LobbyMatch_End(*g_run.net_client, winner, chara);
+  }
   if (g_run.lobby_online) LobbyMatch_GoOffline(*g_run.net_client);
   g_run.lobby_in_session = g_run.lobby_online = false;
 }

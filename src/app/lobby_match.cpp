@@ -9,6 +9,7 @@
 #include "app/shell_online.h"
 #include "online/net_end_stage.h"
 #include "online/net_mode_flow.h"
+#include "online/online_match_end.h"
 #include "online/net_session.h"
 #include "online/network_services.h"
 #include "scene/scene_dlg.h"
@@ -186,9 +187,20 @@ LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t sid
   }
 }
 
-void LobbyMatch_BattleRunning(bool on) { ShellEndStage().set_battle_running(on); }
+void LobbyMatch_BeginBattle() {
+  online::OnlineMatchKind kind;
+  kind.session_type = 1;
+  kind.sub_kind = 2;
+  online::BeginOnlineMatchStanding(ShellStanding(), ShellNetSession().local_side(), kind);
+  ShellEndStage().set_battle_running(true);
+}
 
-void LobbyMatch_End(storefront::Client& client) {
+void LobbyMatch_End(storefront::Client& client, int32_t winner, const int32_t chara[2]) {
+  online::FinishedOnlineMatch match;
+  match.winner = winner;
+  match.chara[0] = chara[0];
+  match.chara[1] = chara[1];
+  online::FinishOnlineMatch(ShellStanding(), nullptr, match, static_cast<int64_t>(client.ServerRealTime()));
   online::NetEndStage& end = ShellEndStage();
   end.set_battle_running(false);
   end.Begin(ShellNetSession().grade());

@@ -36,10 +36,14 @@ enum class LobbyLink {
 // kSetUpDiffers, *differs has a bit for each part that differs.
 LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t side,
                           const std::vector<uint64_t>& digests, int32_t* differs);
-// The battle runs: an END request of the other side is answered "not yet".
-void LobbyMatch_BattleRunning(bool on);
-// The match is over: the END exchange and the uploads, said on stdout.
-void LobbyMatch_End(storefront::Client& client);
+// The battle starts: the standing takes the side the session decided and
+// the match's kind; an END request of the other side is answered "not yet"
+// until the battle ends.
+void LobbyMatch_BeginBattle();
+// The match is over (winner 0, 1, or -1 for none; chara the two fighters'
+// character-table indices): the result goes into both players' standing,
+// then the END exchange and the uploads, said on stdout.
+void LobbyMatch_End(storefront::Client& client, int32_t winner, const int32_t chara[2]);
 // Online play stops.
 void LobbyMatch_GoOffline(storefront::Client& client);
 
