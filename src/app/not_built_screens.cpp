@@ -15,7 +15,6 @@ void InstallNotBuiltScreens() {
       {n::kTitle, "The title"},
       {n::kOptions, "The options"},
       {n::kTestMenu, "The test menu", kTestMenuNoCode},
-      {n::kNetworkMenu, "The network menu"},
   };
   for (CNotBuiltScreen& s : screens)
     if (scene::RegisteredScene(s.Number()) == nullptr) scene::RegisterScene(s.Number(), &s);

@@ -20,6 +20,7 @@
 #include "customize/customize_scene.h"
 #include "customize/menu_character_menu.h"
 #include "customize/title_words.h"
+#include "app/net_menu_shell.h"
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
 #include "app/replay_keep.h"
@@ -447,6 +448,8 @@ void InitDrawingFontsAndScenes() {
   static menus::CSystemSettingScene system_settings;
   RegisterScene(scene_no::kSystemSettings, &system_settings);
   InstallLanguageReload();
+  // The network menu, over the game's online objects.
+  InstallNetworkMenu(ScreensContext().sound);
   InstallNotBuiltScreens();
   // A lesson's battle picks its fighters and AI through the select, and
   // the lesson menu's stage and music on the select's panel.

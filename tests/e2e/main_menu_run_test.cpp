@@ -1,7 +1,8 @@
 // The main menu from the plain start, driven by scripted pads (--pads): the
 // start-up leads to the title and a press there to the menu, each entry
-// reached leads to its scene (or to the screen of a mode not built yet) and
-// cancel comes back; and the pictures of the title and the menu.
+// reached leads to its scene and cancel comes back (the network menu's
+// through the title, as online play ends); and the pictures of the title
+// and the menu.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -45,10 +46,12 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "40 5 5\n"
                                      "1 2 5      # the cursor was kept: down to network\n"
                                      "10 5 5\n"
-                                     "1 5A 5\n"
-                                     "40 5 5\n"
-                                     "1 5B 5\n"
-                                     "40 5 5\n"
+                                     "1 5A 5     # signs in (offline here) to its top menu\n"
+                                     "200 5 5\n"
+                                     "1 5B 5     # cancel leaves online play: the title\n"
+                                     "130 5 5\n"
+                                     "1 5B 5     # any button there: back to the menu\n"
+                                     "56 5 5\n"
                                      "1 2 5      # practice\n"
                                      "10 5 5\n"
                                      "1 5A 5     # its sub-menu opens on training\n"
@@ -75,14 +78,13 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "40 5 5\n");
   const GameRun run =
       RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads,
-               "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot("1171")});
+               "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot("1478")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // Every entry's scene in turn, and back to the main menu or the title.
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
-  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 47, 5, 46, 5, 49, 5, 24, 3, 5, 3, 5, 24})) << scenes;
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 47, 5, 46, 5, 49, 3, 5, 24, 3, 5, 3, 5, 24})) << scenes;
   EXPECT_EQ(BattleLines(scenes), (std::vector<std::string>{})) << scenes;
-  const std::vector<int> want = {49};
-  EXPECT_EQ(NotBuiltScenesReached(run.err), want) << run.err;
+  EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
 }
 
 TEST(MainMenuRun, BadPadScriptIsRefusedBeforeAnythingStarts) {

@@ -1,0 +1,155 @@
+#include "app/net_menu_shell.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell_online.h"
+#include "audio/bgm_player.h"
+#include "audio/se_manager.h"
+#include "core/game_file.h"
+#include "netmenu/net_menu_online.h"
+#include "netmenu/net_menu_screens.h"
+#include "netmenu/net_menu_worker.h"
+#include "netmenu/network_menu.h"
+#include "netmenu/network_menu_scene.h"
+#include "online/net_mode_flow.h"
+#include "online/network_layer.h"
+#include "online/network_services.h"
+#include "online/online_player_record.h"
+#include "online/online_record_store.h"
+#include "online/online_standing.h"
+#include "options/options_scene.h"
+#include "scene/not_built.h"
+#include "scene/scene_control.h"
+#include "scene/scene_object.h"
+#include "storefront/storefront.h"
+
+namespace app {
+
+namespace {
+
+// What the player's record is checked against when it is read back: every
+// character and colour offered (the select's own checks come with the
+// standing's screens).
+class MenuRecordGameData : public online::StandingGameData {
+ public:
+  bool GetCustomColorEntry(int32_t, int32_t, int32_t[online::kColourWords]) override { return false; }
+  bool IsCharaSelectable(int32_t) override { return true; }
+  bool IsColourAvailable(int32_t, int32_t) override { return true; }
+  void UnlockItemsByPoints(int32_t, int32_t) override {}
+  uint32_t LocalPanelFigure(int32_t) override { return 0; }
+};
+
+// The player's own online record, rebuilt from the cloud data the last
+// sign-in downloaded (and the local copy) when the menu uploads it.
+class ShellMenuRecord : public netmenu::NetMenuRecordSource {
+ public:
+  ShellMenuRecord() : record_(std::make_unique<online::OnlinePlayerRecord>()) { record_->ResetStats(); }
+  const online::OnlinePlayerRecord& OwnRecord() override {
+    std::string why;
+    const std::string local = online::OnlineRecordPathIn(core::GetSaveRoot());
+    online::LoadOwnRecord(DownloadedCloudData(), local, &game_data_, record_.get(), &why);
+    if (!why.empty()) std::fprintf(stderr, "network menu: the online record: %s\n", why.c_str());
+    return *record_;
+  }
+
+ private:
+  MenuRecordGameData game_data_;
+  std::unique_ptr<online::OnlinePlayerRecord> record_;
+};
+
+// The menu music through the one music player.
+class ShellNetMenuMusic : public netmenu::NetMenuMusicPlayer {
+ public:
+  int32_t PlayingTrack() override { return audio::GetPlayingBgmNo(); }
+  bool IsValidTrack(int32_t track) override { return audio::IsValidBgmNo(track); }
+  int32_t PickRandomTrack() override {
+    // The menu's random choice is the first valid track after the one it
+    // played last: a player who asked for a change hears one.
+    for (int32_t i = 1; i <= audio::kBgmCount; ++i) {
+      const int32_t t = (last_random_ + i) % audio::kBgmCount;
+      if (audio::IsValidBgmNo(t)) return last_random_ = t;
+    }
+    return netmenu::kNetMenuFirstTrack;
+  }
+  bool Play(int32_t track) override {
+    if (!audio::LoadBgm(track)) {
+      std::fprintf(stderr, "network menu: music %d cannot be played\n", static_cast<int>(track));
+      return false;
+    }
+    audio::StartBgm();
+    return true;
+  }
+  void Stop() override { audio::StopAndFreeBgm(); }
+
+ private:
+  int32_t last_random_ = 0;
+};
+
+// The menu's resource set: its text tables on the first load, its music
+// last. The pictures of the menu's screens come with those screens.
+class ShellNetMenuResources : public netmenu::NetMenuResourceSet {
+ public:
+  ShellNetMenuResources(netmenu::NetMenuMusicPlayer& music, netmenu::NetMenuMusicWords& words)
+      : music_(music), words_(words) {}
+  // Each entry reads the tables afresh: a language changed meanwhile
+  // shows in them.
+  void ReleaseGroup(int32_t group) override {
+    if (group == 0) tables_.Release();
+  }
+  void RunLoadStep(int32_t code, uint8_t /*option_a*/) override {
+    if (code == 0) {
+      tables_.LoadAll();
+      tables_.LoadBootText();
+    }
+    if (code == netmenu::kNetMenuLoadStepCount - 1) netmenu::LoadNetworkMenuBgm(music_, words_, false);
+  }
+  void ApplyActiveUserProfile() override {}
+
+ private:
+  netmenu::NetMenuMusicPlayer& music_;
+  netmenu::NetMenuMusicWords& words_;
+  netmenu::NetworkMenuTables tables_;
+};
+
+// What an exit of the menu needs: the saved volumes back before a battle;
+// the online battle and replay hand-overs are the match flow's.
+class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
+ public:
+  void PrepareBattleMusic() override { options::COptionCS::ApplySettings(); }
+  bool PrepareOnlineBattle(const netmenu::NetworkMenuExitRequest& /*exit*/) override {
+    scene::ReportNotBuiltOnce("The online battle hand-over of the network menu");
+    return false;
+  }
+  bool PrepareReplay(int32_t /*replay*/) override {
+    scene::ReportNotBuiltOnce("The online replay playback");
+    return false;
+  }
+};
+
+}  // namespace
+
+void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
+  storefront::Client& client = storefront::Default();
+  online::NetworkServices& services = ShellNetworkServices();
+  static online::NetModeFlow flow(services);
+  static ShellMenuRecord record;
+  static netmenu::OnlineMenuLink link(client, services.network(), services, flow, record);
+  static netmenu::PlainNetMenuScreens screens(link, sound);
+  static ShellNetMenuMusic music;
+  static netmenu::NetMenuMusicWords music_words;
+  static ShellNetMenuResources resources(music, music_words);
+  static netmenu::NetworkMenuWorker worker(resources);
+  static netmenu::NetworkMenu menu(link, screens, worker);
+  static ShellNetMenuExitHost exit_host;
+  static netmenu::NetworkMenuScene scene_object(menu, worker, exit_host);
+  // The menu's messages: the shared dialog's table of the data set.
+  if (!services.dialog().NetDialogTable_Load())
+    std::fprintf(stderr, "network menu: %s cannot be read; its messages stay empty\n", online::kNetDialogTablePath);
+  services.dialog().NetDialogKeys_Load();
+  scene::RegisterScene(scene::scene_no::kNetworkMenu, &scene_object);
+}
+
+}  // namespace app

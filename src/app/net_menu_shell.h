@@ -1,0 +1,14 @@
+// Public header of src/app (namespace app): the network menu (scene 49)
+// built over the game's online objects: the network layer, the network
+// services with their channel-0 receive thread and shared dialog, the
+// online mode flow, the menu's resource worker and music.
+#pragma once
+
+#include "audio/se_manager.h"
+
+namespace app {
+
+// Builds the menu once and registers it for scene 49.
+void InstallNetworkMenu(audio::CSoundEffect_Manager& sound);
+
+}  // namespace app

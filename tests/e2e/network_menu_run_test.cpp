@@ -1,0 +1,113 @@
+// The network menu from the plain start against a vrkgame-server this test
+// starts on loopback, driven by scripted pads (--pads): the main menu's
+// network entry signs in and reaches the top menu, cancel there leaves
+// online play for the title and a press goes back to the main menu; the
+// second visit signs in again, the test stops the server while the top
+// menu is up, and the menu shows the lost-service notice, which leads to
+// the title. One game process, with a picture of the top menu.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gfx/image_codec.h"
+#include "support/reference_image.h"
+#include "support/run_game.h"
+#include "support/vrkgame_server_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The key guide's rows in the quarter-size picture.
+constexpr int kGuideTop = 108;
+constexpr int kGuideBottom = 122;
+
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The top menu is up at the picture's frame of the first visit; its
+// picture is regenerated with
+//   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='NetworkMenuRun.*'
+// (look at tests/e2e/data/network_top_menu.png before committing it).
+TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) {
+  const std::string dir = MakeTempDir("network_menu");
+  testsupport::VrkgameServerProcess server(std::filesystem::path(dir) / "server");
+  if (!server.why_not.empty()) {
+    if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << server.why_not;
+    GTEST_SKIP() << server.why_not;
+  }
+  // Frames: the title at 198; the menu after its fade; three steps down to
+  // the network entry; the sign-in, the record's upload and its notice
+  // take the next 600 frames at most; cancel, the flow's end and the
+  // fade-out lead to the title, a press there to the menu with its cursor
+  // kept; the second visit waits while the test stops the server, then a
+  // press answers the notice.
+  const std::string pads = WritePadsFile(dir, std::string(kSkipBootPads) +
+                                                  "60 5 5     # the title loads and waits\n"
+                                                  "1 5A 5     # the main menu\n"
+                                                  "46 5 5\n"
+                                                  "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+                                                  "1 5A 5     # network: the sign-in\n"
+                                                  "600 5 5    # signed in: the top menu\n"
+                                                  "1 5B 5     # cancel: online play ends, the title\n"
+                                                  "300 5 5\n"
+                                                  "1 5A 5     # back to the menu\n"
+                                                  "60 5 5\n"
+                                                  "1 5A 5     # network again\n"
+                                                  "900 5 5    # the server goes away meanwhile\n"
+                                                  "1 5A 5     # the notice is answered\n"
+                                                  "300 5 5\n");
+  const int network_press = kBootSkipFrames + 60 + 1 + 46 + 33 + 1;
+  const std::string picture_frame = std::to_string(network_press + 590);
+  const std::string frames = std::to_string(network_press + 600 + 1 + 300 + 1 + 60 + 1 + 900 + 1 + 300);
+  // The game trusts the server by its certificate's fingerprint, from the
+  // settings file of its save folder.
+  std::filesystem::create_directories(std::filesystem::path(dir) / "Save");
+  std::ofstream(std::filesystem::path(dir) / "Save" / "zavpw.ini") << "[Online]\nFingerprint=" << server.fingerprint
+                                                                    << "\nName=Ayumi\n";
+  RunningGame game({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--scene-log",
+                    dir + "/scenes.txt", "--server", server.address, "--print-screen-at", picture_frame, "--frames",
+                    frames});
+  // The second visit's top menu: the server goes.
+  const auto deadline = Clock::now() + std::chrono::minutes(4);
+  bool stopped = false;
+  while (game.Alive() && Clock::now() < deadline) {
+    if (CountOf(game.OutputSoFar(), "network menu: top menu open") >= 2) {
+      server.Stop();
+      stopped = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const GameRun run = game.Wait();
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(stopped) << run.out;
+  EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as "), 2u) << run.out << run.err;
+  const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
+  EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 49, 3, 5, 49, 3})) << scenes;
+  // The first visit left through cancel, the second through the notice of
+  // the lost online service.
+  EXPECT_EQ(CountOf(run.err, "network menu: leaving online play with message 67"), 1u) << run.err;
+  EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
+  const std::string bmp = ReadWholeFile(dir + "/ScreenShot/00000000.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
+  std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+  // The key guide's glyphs turn between pad and keyboard on a clock of
+  // their own: their line (y 432 to 488) is left out of the picture.
+  for (size_t i = static_cast<size_t>(kGuideTop) * gfx::kRefW; i < static_cast<size_t>(kGuideBottom) * gfx::kRefW; ++i)
+    small[i] = 0xFF000000u;
+  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/network_top_menu.png"),
+            0);
+}
+
+}  // namespace

@@ -1,0 +1,594 @@
+// The network menu (scene 49) in-process: its state machine over a fake
+// online side and fake screens, the resource worker and its load steps, the
+// menu music's choice, the exit record and where it leads, and the small
+// records of the menus.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/battle_setting.h"
+#include "core/game_file.h"
+#include "netmenu/net_menu_records.h"
+#include "netmenu/net_menu_screens.h"
+#include "netmenu/net_menu_worker.h"
+#include "netmenu/network_menu.h"
+#include "netmenu/network_menu_scene.h"
+#include "online/network_dialog.h"
+#include "scene/color_fade.h"
+#include "scene/scene_control.h"
+
+namespace netmenu {
+namespace menu_test {
+
+// ---- fakes
+
+struct FakeOnline : NetMenuOnline {
+  FakeOnline() {
+    core::SetDataRoot(GAME_DATA_ROOT);
+    EXPECT_TRUE(dialog.NetDialogTable_Load());
+  }
+  void UpdateFrame() override { ++frames; }
+  bool SessionLost() override { return session_lost; }
+  bool NetworkLost() override { return network_lost; }
+  bool StorefrontLost() override { return storefront_lost; }
+  int32_t FlowState() override { return flow_state; }
+  void BeginSignIn() override {
+    ++sign_ins;
+    flow_state = 1;
+    flow_steps = 0;
+  }
+  bool StepFlow() override {
+    if (flow_steps_left > 0 && ++flow_steps < flow_steps_left) return true;
+    if (flow_state == 11) flow_state = 12;
+    if (flow_state == 1) flow_state = 4;
+    return false;
+  }
+  int32_t FlowResult() override { return flow_state == 12 ? 2 : flow_result; }
+  void BeginFlowEnd() override {
+    ++flow_ends;
+    flow_state = 11;
+    flow_steps = 0;
+  }
+  void DrawFlow() override {}
+  online::CNetworkCommonDialog& Dialog() override { return dialog; }
+  bool StartRecordUpload() override {
+    ++uploads;
+    return upload_starts;
+  }
+  bool PollRecordUpload() override { return upload_polls-- > 0; }
+  int32_t RecordUploadResult() override { return upload_result; }
+  void EndRecordUpload() override { ++upload_ends; }
+  bool IsSessionConnecting() override { return connecting; }
+  void ResetAndLeaveSession() override { ++leaves; }
+  bool IsTaskBusy() override { return task_busy; }
+  bool InRoom() override { return in_room; }
+  std::string PlayerName() override { return "Tester"; }
+
+  online::CNetworkCommonDialog dialog;
+  bool session_lost = false, network_lost = false, storefront_lost = false;
+  int32_t flow_state = 0, flow_result = 0, flow_steps = 0, flow_steps_left = 3;
+  int32_t sign_ins = 0, flow_ends = 0, uploads = 0, upload_ends = 0, leaves = 0, frames = 0;
+  bool upload_starts = true;
+  int32_t upload_polls = 2, upload_result = 0;
+  bool connecting = false, task_busy = false, in_room = false;
+};
+
+struct FakeScreens : NetMenuScreens {
+  void OpenTopMenu(bool) override {
+    ++top_opens;
+    top_running = true;
+  }
+  bool UpdateTopMenu(const scene::MenuInput&) override { return top_running; }
+  int32_t TopMenuChoice() override { return choice; }
+  int32_t TopMenuData() override { return data; }
+  void DrawTopMenu() override {}
+  void StartScreen(NetScreen screen, int32_t arg) override { started.push_back({screen, arg}); }
+  bool UpdateScreen(NetScreen, const scene::MenuInput&) override { return screen_running; }
+  int32_t ScreenResult(NetScreen) override { return screen_result; }
+  int32_t ScreenData(NetScreen) override { return data; }
+  void DrawScreen(NetScreen) override {}
+  void DrawCommon() override {}
+  // The top menu ends with a choice.
+  void Choose(int32_t c) {
+    choice = c;
+    top_running = false;
+  }
+
+  bool top_running = false;
+  int32_t top_opens = 0, choice = 0, data = 0;
+  std::vector<std::pair<NetScreen, int32_t>> started;
+  bool screen_running = true;
+  int32_t screen_result = 1;
+};
+
+struct CountingSet : NetMenuResourceSet {
+  void ReleaseGroup(int32_t group) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    released.push_back(group);
+  }
+  void RunLoadStep(int32_t code, uint8_t option_a) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    steps.push_back(code);
+    last_option_a = option_a;
+  }
+  void ApplyActiveUserProfile() override { ++profiles; }
+  std::mutex mutex;
+  std::vector<int32_t> released, steps;
+  uint8_t last_option_a = 0;
+  std::atomic<int32_t> profiles{0};
+};
+
+// A worker whose thread cannot be made.
+struct NoThreadWorker : NetworkMenuWorker {
+  using NetworkMenuWorker::NetworkMenuWorker;
+  bool Launch(std::function<void()>) override { return false; }
+};
+
+void WaitFinished(NetworkMenuWorker& w) {
+  for (int i = 0; i < 5000 && w.state() == kWorkerRunning; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+struct Rig {
+  Rig() { scene::ScreenFade_Reset(); }
+  FakeOnline online;
+  FakeScreens screens;
+  CountingSet set;
+  NetworkMenuWorker worker{set};
+  NetworkMenu menu{online, screens, worker};
+  scene::MenuInput input;
+
+  int32_t Frame() { return menu.Update(input); }
+  // Frames until the state is `state` (at most n); the last result.
+  int32_t RunTo(int32_t state, int n = 600) {
+    int32_t r = 0;
+    for (int i = 0; i < n && menu.state().state != state; ++i) {
+      r = Frame();
+      if (r != 0) break;
+      if (menu.state().state == kMenuLoading) WaitFinished(worker);
+    }
+    return r;
+  }
+  // Answers the open message window.
+  void Answer() {
+    scene::CSceneMessageDlg* w = online.dialog.window();
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 60 && w->state != scene::kDlgOpen; ++i) online.dialog.Tick();
+    w->Finish();
+  }
+  // Signed in and at the top menu.
+  void ToTopMenu() {
+    ASSERT_TRUE(menu.Enter(0, 0, 0));
+    RunTo(kMenuTop);
+    ASSERT_EQ(menu.state().state, kMenuTop);
+  }
+};
+
+// ---- the state machine
+
+TEST(NetworkMenu, SignsInUploadsTheRecordAndOpensTheTopMenu) {
+  Rig r;
+  ASSERT_TRUE(r.menu.Enter(0, 0, 0));
+  EXPECT_EQ(r.menu.state().state, kMenuLoading);
+  r.RunTo(kMenuFadeIn);
+  EXPECT_EQ(r.menu.state().loaded, 1);
+  r.RunTo(kMenuSignIn);
+  EXPECT_EQ(r.online.sign_ins, 1);
+  r.RunTo(kMenuUpload);
+  EXPECT_EQ(r.online.uploads, 1);
+  EXPECT_EQ(r.online.dialog.current_message(), kMsgUploading);
+  // The notice stays at least 90 frames.
+  int frames = 0;
+  while (r.menu.state().state == kMenuUpload && frames < 400) {
+    ASSERT_EQ(r.Frame(), 0);
+    ++frames;
+  }
+  EXPECT_GE(frames, kUploadNoticeFrames);
+  EXPECT_EQ(r.menu.state().state, kMenuTop);
+  EXPECT_EQ(r.screens.top_opens, 1);
+}
+
+TEST(NetworkMenu, LeavingFromTheTopMenuEndsTheFlowFadesAndGoesToTheTitle) {
+  Rig r;
+  r.ToTopMenu();
+  r.screens.Choose(kTopChoiceLeave);
+  EXPECT_EQ(r.Frame(), 0);
+  EXPECT_EQ(r.menu.state().state, kMenuFlowEnding);
+  EXPECT_EQ(r.online.flow_ends, 1);
+  r.RunTo(kMenuFadeOut);
+  int fade = 0, result = 0;
+  while ((result = r.Frame()) == 0 && fade < 100) ++fade;
+  EXPECT_EQ(result, 8);
+  EXPECT_EQ(fade, kMenuFadeFrames - 1) << "the 12-frame fade, then the exit";
+  EXPECT_EQ(r.menu.exit().kind, kExitTitle);
+}
+
+// A loss while a board is open: the notice of its target, then the flow's
+// end, the fade and the title.
+TEST(NetworkMenu, ALossInABoardShowsItsNoticeAndLeavesForTheTitle) {
+  struct Case {
+    bool session, network, storefront;
+    int32_t message;
+  };
+  const Case cases[] = {{true, false, false, kMsgSessionLost},
+                        {false, true, false, kMsgNetworkLost},
+                        {false, false, true, kMsgStorefrontLost},
+                        {true, true, true, kMsgSessionLost}};
+  for (const Case& c : cases) {
+    Rig r;
+    r.ToTopMenu();
+    r.screens.Choose(10);
+    r.Frame();
+    ASSERT_EQ(r.menu.state().state, kMenuRankingBoard);
+    r.Frame();
+    ASSERT_EQ(r.menu.state().state, kMenuRankingBoard) << "the board runs";
+    r.online.session_lost = c.session;
+    r.online.network_lost = c.network;
+    r.online.storefront_lost = c.storefront;
+    r.Frame();
+    EXPECT_EQ(r.menu.state().state, kMenuLeaveClose);
+    r.Frame();
+    EXPECT_EQ(r.menu.state().state, kMenuLeaveNotice);
+    EXPECT_EQ(r.screens.started.back(), (std::pair<NetScreen, int32_t>{NetScreen::kRankingBoard, -1}))
+        << "the board was asked to close first";
+    EXPECT_EQ(r.online.dialog.current_message(), c.message);
+    EXPECT_EQ(r.menu.loss_message(), c.message);
+    r.Answer();
+    r.RunTo(kMenuFlowEnding);
+    EXPECT_EQ(r.online.flow_ends, 1);
+    EXPECT_EQ(r.RunTo(-2), 8);
+    EXPECT_EQ(r.menu.exit().kind, kExitTitle);
+  }
+}
+
+TEST(NetworkMenu, TheTopMenuWatchesTheLinkAndEndsWithTheLossChoice) {
+  Rig r;
+  r.ToTopMenu();
+  PlainNetMenuScreens plain(r.online, audio::SoundEffectManager());
+  plain.OpenTopMenu(false);
+  scene::MenuInput none;
+  EXPECT_TRUE(plain.UpdateTopMenu(none));
+  r.online.storefront_lost = true;
+  EXPECT_FALSE(plain.UpdateTopMenu(none));
+  EXPECT_EQ(plain.TopMenuChoice(), kTopChoiceStorefrontLost);
+  // That choice leads to the storefront's notice.
+  r.screens.Choose(plain.TopMenuChoice());
+  r.Frame();
+  r.Frame();
+  EXPECT_EQ(r.online.dialog.current_message(), kMsgStorefrontLost);
+}
+
+TEST(NetworkMenu, TopMenuChoicesLeadWhereTheyShould) {
+  {
+    Rig r;
+    r.ToTopMenu();
+    r.screens.data = 7;
+    r.screens.Choose(2);
+    EXPECT_EQ(r.Frame(), 2);
+    EXPECT_EQ(r.menu.exit().kind, kExitReplay);
+    EXPECT_EQ(r.menu.exit().data, 7);
+  }
+  {
+    Rig r;
+    r.ToTopMenu();
+    r.screens.Choose(14);
+    EXPECT_EQ(r.Frame(), -1) << "a choice with no action fails";
+    EXPECT_EQ(r.menu.state().state, kMenuFailed);
+  }
+  {
+    Rig r;
+    r.ToTopMenu();
+    r.screens.Choose(8);
+    EXPECT_EQ(r.Frame(), 7);
+    EXPECT_EQ(r.menu.exit().kind, kExitWaitBattle);
+  }
+}
+
+TEST(NetworkMenu, EntryKindsOutsideTheTableAndABusyWorkerFail) {
+  Rig r;
+  EXPECT_FALSE(r.menu.Enter(14, 0, 0));
+  EXPECT_EQ(r.menu.state().state, kMenuFailed);
+  EXPECT_EQ(r.Frame(), -1);
+  Rig busy;
+  ASSERT_TRUE(busy.worker.Start(0, 0));
+  EXPECT_FALSE(busy.menu.Enter(0, 0, 0)) << "the worker is not idle";
+  WaitFinished(busy.worker);
+}
+
+TEST(NetworkMenu, AWorkerWithoutAThreadMakesTheSceneLeave) {
+  Rig r;
+  NoThreadWorker worker(r.set);
+  NetworkMenu menu(r.online, r.screens, worker);
+  EXPECT_FALSE(menu.Enter(0, 0, 0));
+  EXPECT_EQ(worker.state(), kWorkerNoThread);
+  EXPECT_EQ(menu.Update(r.input), -1);
+}
+
+TEST(NetworkMenu, KindThreeSkipsTheLoadAndFadesOnItsFirstFrame) {
+  Rig r;
+  ASSERT_TRUE(r.menu.Enter(3, 0, 0));
+  EXPECT_EQ(r.worker.state(), kWorkerIdle) << "no worker for kind 3";
+  EXPECT_EQ(r.Frame(), 0);
+  EXPECT_EQ(r.menu.state().state, kMenuFadeIn);
+  EXPECT_TRUE(scene::IsColorFadeActive());
+  // Its option 2 leaves at once with target 0 after the fade.
+  Rig direct;
+  ASSERT_TRUE(direct.menu.Enter(3, 2, 0));
+  direct.RunTo(kMenuLeaveNotice, 40);
+  EXPECT_EQ(direct.online.leaves, 1);
+  EXPECT_EQ(direct.online.dialog.current_message(), kMsgStorefrontLost);
+}
+
+TEST(NetworkMenu, ReturnWithAPendingRoomStartsTheRoomProcessInRootMode) {
+  Rig r;
+  ASSERT_TRUE(r.menu.Enter(7, 0, 1));
+  r.RunTo(kMenuRoomProcess, 100);
+  ASSERT_EQ(r.menu.state().state, kMenuRoomProcess);
+  EXPECT_EQ(r.screens.started.back(), (std::pair<NetScreen, int32_t>{NetScreen::kRoomProcess, 2}));
+}
+
+TEST(NetworkMenu, AFailedUploadShowsItsMessageAndEndsTheFlow) {
+  Rig r;
+  r.online.upload_result = -1;
+  ASSERT_TRUE(r.menu.Enter(0, 0, 0));
+  r.RunTo(kMenuUploadFailed);
+  EXPECT_EQ(r.online.dialog.current_message(), kMsgUploadFailed);
+  r.Answer();
+  r.Frame();
+  EXPECT_EQ(r.menu.state().state, kMenuFlowEnding);
+}
+
+TEST(NetworkMenu, ANetworkTheFlowFindsUnavailableLeavesWithoutASession) {
+  Rig r;
+  r.online.flow_result = 4;
+  ASSERT_TRUE(r.menu.Enter(0, 0, 0));
+  r.RunTo(kMenuLeaveClose);
+  EXPECT_EQ(r.menu.state().state, kMenuLeaveClose);
+  EXPECT_EQ(r.menu.state().leaveTarget, 0);
+  EXPECT_EQ(r.menu.state().leaveKind, 0);
+  EXPECT_EQ(r.online.leaves, 0) << "no session to leave";
+  EXPECT_EQ(r.online.uploads, 0);
+}
+
+TEST(NetworkMenu, ReentryResultsStayInTheScene) {
+  Rig r;
+  r.ToTopMenu();
+  r.screens.Choose(6);
+  r.Frame();
+  ASSERT_EQ(r.menu.state().state, kMenuRoomProcess);
+  r.screens.screen_running = false;
+  r.screens.screen_result = 6;
+  EXPECT_EQ(r.Frame(), 3);
+  EXPECT_EQ(r.menu.exit().kind, kExitRoomReentry);
+  // The scene enters the menu again with kind 5 and stays.
+  struct NoExit : NetMenuExitHost {
+    void PrepareBattleMusic() override {}
+    bool PrepareOnlineBattle(const NetworkMenuExitRequest&) override { return false; }
+    bool PrepareReplay(int32_t) override { return false; }
+  } host;
+  Rig s;
+  NetworkMenuScene scene_object(s.menu, s.worker, host);
+  core::SceneEntryCode = 0;
+  s.ToTopMenu();
+  // The scene runs the menu it was handed (its entry frame is past).
+  s.screens.Choose(6);
+  scene::SceneChange change = scene_object.Step(s.input);
+  EXPECT_TRUE(change.Stays());
+  EXPECT_EQ(scene_object.phase(), 0) << "no entry frame seen: the scene does not step the menu";
+  core::SceneEntryCode = 1;
+  scene::PrevSceneNo = scene::scene_no::kMainMenu;
+  s.worker.Stop();
+  s.menu.ResetState(0);
+  EXPECT_TRUE(scene_object.Step(s.input).Stays());
+  EXPECT_EQ(scene_object.phase(), 1);
+  EXPECT_EQ(s.menu.state().entryKind, 0) << "from the main menu: the sign-in";
+  EXPECT_EQ(s.menu.state().state, kMenuLoading);
+  s.RunTo(kMenuTop);
+  s.screens.Choose(6);
+  EXPECT_TRUE(scene_object.Step(s.input).Stays());
+  ASSERT_EQ(s.menu.state().state, kMenuRoomProcess);
+  s.screens.screen_running = false;
+  s.screens.screen_result = 7;
+  EXPECT_TRUE(scene_object.Step(s.input).Stays()) << "result 4: kind 6 without leaving";
+  EXPECT_EQ(s.menu.state().entryKind, 6);
+  EXPECT_EQ(s.menu.state().state, kMenuLoading);
+  WaitFinished(s.worker);
+}
+
+// ---- the worker
+
+TEST(NetworkMenuWorker, RunsEveryStepButOneOfTheAlternativesAndRefusesASecondStart) {
+  for (const uint8_t b : {uint8_t{0}, uint8_t{1}}) {
+    CountingSet set;
+    NetworkMenuWorker worker(set);
+    ASSERT_TRUE(worker.Start(1, b));
+    EXPECT_FALSE(worker.Start(1, b)) << "running";
+    WaitFinished(worker);
+    EXPECT_EQ(worker.state(), kWorkerFinished);
+    EXPECT_FALSE(worker.Start(1, b)) << "finished without a stop";
+    std::vector<int32_t> want;
+    for (int32_t i = 0; i < 32; ++i)
+      if (i != (b == 0 ? 23 : 22)) want.push_back(i);
+    EXPECT_EQ(set.steps, want);
+    EXPECT_EQ(set.released, std::vector<int32_t>{0});
+    EXPECT_EQ(set.last_option_a, 1);
+    EXPECT_EQ(set.profiles.load(), 1);
+    worker.Stop();
+    EXPECT_EQ(worker.state(), kWorkerIdle);
+    EXPECT_TRUE(worker.Start(0, b)) << "a stop makes it idle again";
+    WaitFinished(worker);
+  }
+}
+
+// ---- the music
+
+struct FakeMusic : NetMenuMusicPlayer {
+  int32_t PlayingTrack() override { return playing; }
+  bool IsValidTrack(int32_t t) override { return t == 41 || t == 40 || t == 84; }
+  int32_t PickRandomTrack() override { return 84; }
+  bool Play(int32_t t) override {
+    playing = t;
+    ++plays;
+    return true;
+  }
+  void Stop() override {
+    playing = -1;
+    ++stops;
+  }
+  int32_t playing = -1, plays = 0, stops = 0;
+};
+
+TEST(NetworkMenuMusic, FirstOpenPlaysItsTrackThenTheSettingDecides) {
+  FakeMusic m;
+  NetMenuMusicWords w;
+  w.settings_track = 40;
+  EXPECT_EQ(LoadNetworkMenuBgm(m, w, false), 1);
+  EXPECT_EQ(m.playing, 41) << "whatever the setting says";
+  // The same track again changes nothing.
+  w.settings_track = 41;
+  EXPECT_EQ(LoadNetworkMenuBgm(m, w, false), 0);
+  EXPECT_EQ(m.plays, 1);
+  EXPECT_EQ(m.stops, 0);
+  // Random: a pick; random again with the keep word 0 leaves it playing.
+  w.settings_track = -2;
+  EXPECT_EQ(LoadNetworkMenuBgm(m, w, false), 1);
+  EXPECT_EQ(m.playing, 84);
+  EXPECT_EQ(w.current, -1);
+  EXPECT_EQ(w.settings_track, -2);
+  m.playing = 84;
+  EXPECT_EQ(LoadNetworkMenuBgm(m, w, false), 0);
+  EXPECT_EQ(m.plays, 2);
+  // No music stops what plays; an unknown track becomes 41 and is kept.
+  w.random_made = 0;
+  w.settings_track = -1;
+  EXPECT_EQ(LoadNetworkMenuBgm(m, w, false), 0);
+  EXPECT_EQ(m.playing, -1);
+  EXPECT_EQ(w.current, -2);
+  w.settings_track = 150;
+  EXPECT_EQ(LoadNetworkMenuBgm(m, w, false), 1);
+  EXPECT_EQ(m.playing, 41);
+  EXPECT_EQ(w.settings_track, 41);
+}
+
+TEST(NetworkMenuMusic, TheLoaderCompletesOnItsThread) {
+  FakeMusic m;
+  NetMenuMusicWords w;
+  CNetworkMenuBgmLoader loader(m, w);
+  EXPECT_FALSE(loader.Poll()) << "idle";
+  ASSERT_TRUE(loader.Start(false));
+  int polls = 0;
+  while (loader.Poll() && loader.state() == 1 && polls < 5000) {
+    ++polls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(loader.state(), 2);
+  EXPECT_EQ(m.playing, 41);
+  EXPECT_FALSE(loader.Poll()) << "done";
+}
+
+// ---- the exit
+
+struct RecordingExitHost : NetMenuExitHost {
+  void PrepareBattleMusic() override { ++music; }
+  bool PrepareOnlineBattle(const NetworkMenuExitRequest&) override {
+    ++battles;
+    return battle_ok;
+  }
+  bool PrepareReplay(int32_t) override { return false; }
+  int32_t music = 0, battles = 0;
+  bool battle_ok = true;
+};
+
+TEST(NetworkMenuExit, EachKindLeadsToItsScene) {
+  RecordingExitHost host;
+  for (const int32_t kind : {0, 2, 3, 11, 12})
+    EXPECT_TRUE(ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kind), host).Stays()) << kind;
+  EXPECT_EQ(host.music, 0);
+  EXPECT_EQ(ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitTitle), host).Scene(), scene::scene_no::kTitle);
+  const scene::SceneChange wait = ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitWaitBattle), host);
+  EXPECT_EQ(wait.Scene(), scene::scene_no::kCharaSelect);
+  EXPECT_EQ(wait.EntryCode(), 1);
+  EXPECT_TRUE(core::g_BtlSetting.IsSinglePlay(core::kSinglePlayCpuBattle));
+  EXPECT_EQ(host.music, 1);
+  const scene::SceneChange room =
+      ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitRoomBattle, 0, 1, 1), host);
+  EXPECT_EQ(room, scene::SceneChange::EnterVsScreen(1, 1));
+  host.battle_ok = false;
+  EXPECT_EQ(ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitMatchBattle), host).Scene(),
+            scene::scene_no::kTitle)
+      << "a battle that cannot be set up goes back to the title";
+  core::g_BtlSetting.SetMode(0, 0);
+}
+
+// ---- the records
+
+TEST(NetworkMenuRecords, VolumeDateRatioAndTrackers) {
+  EXPECT_EQ(NetworkExitMusicVolume(100, 100, 100), 10000);
+  EXPECT_EQ(NetworkExitMusicVolume(0, 100, 100), 0);
+  EXPECT_EQ(NetworkExitMusicVolume(100, 0, 100), 0);
+  EXPECT_EQ(NetworkExitMusicVolume(50, 50, 50), 1250);
+  EXPECT_EQ(NetworkExitMusicVolume(300, 300, 100), 10000);
+  EXPECT_EQ(FormatNetDateTime(0), "");
+  const std::string date = FormatNetDateTime(86400 * 400);
+  ASSERT_EQ(date.size(), 19u) << date;
+  EXPECT_EQ(date.substr(0, 4), "1971");
+  EXPECT_EQ(date[4], '/');
+  EXPECT_EQ(date[13], ':');
+  struct Ratio {
+    uint64_t x, y;
+    bool over;
+  };
+  for (const Ratio& c : {Ratio{19, 0, false}, Ratio{20, 99, true}, Ratio{20, 100, true}, Ratio{21, 110, false},
+                         Ratio{0, 5, false}, Ratio{22, 110, true}})
+    EXPECT_EQ(IsOverRatio(c.x, c.y), c.over) << c.x << " " << c.y;
+  NetMenuKindRequest illust(kIllustrationKindReset), bg(kBackgroundKindReset);
+  EXPECT_EQ(illust.current(), -1);
+  EXPECT_EQ(bg.current(), 1);
+  bg.SetNow(3);
+  bg.Request(5);
+  bg.Request(3);
+  EXPECT_EQ(bg.requested(), 5) << "a request for the kind shown leaves the pending one";
+  EXPECT_TRUE(bg.changed());
+  EXPECT_EQ(bg.Apply(), 5);
+  EXPECT_FALSE(bg.changed());
+  EXPECT_EQ(bg.Apply(), 5);
+  NetDateRecord d;
+  d.Set(2026, 12, 20, 5, 30, 0);
+  NetDateRecord e;
+  e.CopyFrom(d);
+  EXPECT_EQ(e.valid, 1);
+  EXPECT_EQ(e.minute, 30);
+  e.Clear();
+  EXPECT_EQ(e.valid, 0);
+  EXPECT_EQ(e.year, 0);
+}
+
+TEST(NetworkMenuRecords, TextTablesKeepTheFirstCellOfPresentRows) {
+  NetTextTable t;
+  const std::string csv = "first,x\r\n,empty first cell\r\n\r\nfourth\r\n";
+  ASSERT_TRUE(t.LoadText(csv.data(), static_cast<uint32_t>(csv.size()), 6));
+  EXPECT_STREQ(t.Row(0), "first");
+  EXPECT_EQ(t.Row(1), nullptr);
+  EXPECT_EQ(t.Row(2), nullptr);
+  EXPECT_STREQ(t.Row(3), "fourth");
+  EXPECT_EQ(t.Row(4), nullptr) << "fewer rows than kept";
+  EXPECT_EQ(t.Row(6), nullptr);
+  EXPECT_EQ(t.Row(-1), nullptr);
+  EXPECT_FALSE(t.Load("grpdat/Network/csv/no_such_table.csv", 3));
+  EXPECT_EQ(t.Row(0), nullptr);
+  // The demo set's own tables and start-up text.
+  core::SetDataRoot(GAME_DATA_ROOT);
+  NetworkMenuTables tables;
+  EXPECT_TRUE(tables.LoadAll());
+  EXPECT_NE(tables.kick.Row(0), nullptr);
+  tables.LoadBootText();
+  EXPECT_FALSE(tables.boot_text.empty());
+  EXPECT_LE(tables.boot_text.size(), 31u);
+}
+
+}  // namespace menu_test
+}  // namespace netmenu
