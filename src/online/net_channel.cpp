@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "online/net_session.h"
 #include "online/network_layer.h"
 #include "storefront/storefront.h"
 
@@ -50,7 +49,7 @@ void NetChannel::StopReceiveThread() { thread_.Stop(); }
 
 // ---- attachments ----
 
-void NetChannel::AttachSession(NetSession* session) {
+void NetChannel::AttachSession(SessionChannel* session) {
   std::lock_guard<std::mutex> lock(receive_.receive_mutex());
   session_ = session;
 }

@@ -53,7 +53,6 @@ class PeerTable;
 namespace online {
 
 class CNetwork;
-class NetSession;
 
 // The game sockets' words: the two ports and the virtual port, per mode.
 inline constexpr uint16_t kGamePortFirst = 1122;
@@ -117,7 +116,7 @@ class NetChannel : private SessionPackets, private RoomPackets, private Transfer
   uint16_t port_word() const { return port_word_; }
 
   // ---- who reads what (game thread, under the receive mutex)
-  void AttachSession(NetSession* session);
+  void AttachSession(SessionChannel* session);
   void AttachRoom(NetRoomLayer* room);
 
   // ---- the per-frame update
@@ -186,7 +185,7 @@ class NetChannel : private SessionPackets, private RoomPackets, private Transfer
   // Under the receive mutex.
   ChannelPingTable ping_;
   uint64_t ping_peer_ = 0;
-  NetSession* session_ = nullptr;
+  SessionChannel* session_ = nullptr;
   NetRoomLayer* room_ = nullptr;
 
   bool alternate_port_ = false;

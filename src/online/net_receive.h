@@ -68,6 +68,14 @@ class SessionPackets {
   virtual bool IsFromLinkedHost(uint64_t sender) = 0;
 };
 
+// The network session's share of channel 0: the kinds above and the
+// packets of its session queue. The channel hands them to it through this
+// alone, so that the channel's module needs nothing of the session's.
+class SessionChannel : public SessionPackets {
+ public:
+  virtual void OnQueuePacket(uint64_t sender, const uint8_t* data, size_t size) = 0;
+};
+
 // The room layer's kinds, and the time-out refresh any packet gives.
 class RoomPackets {
  public:

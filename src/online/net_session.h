@@ -165,7 +165,7 @@ struct NetSetUpRecord {
 
 // The session is also the end stage's link: its END requests go to the
 // linked opponent and the end of the link empties the session queue.
-class NetSession : public SessionPackets, public NetEndStageLink {
+class NetSession : public SessionChannel, public NetEndStageLink {
  public:
   // link carries the link packets and the session queue; services (may be
   // null: no record can be written) the match-start record; end_stage
@@ -232,7 +232,7 @@ class NetSession : public SessionPackets, public NetEndStageLink {
   bool IsFromLinkedHost(uint64_t sender) override;
 
   // The receive thread's queue packets for the session queue.
-  void OnQueuePacket(uint64_t sender, const uint8_t* data, size_t size);
+  void OnQueuePacket(uint64_t sender, const uint8_t* data, size_t size) override;
   // And its bulk packets, for the records' transfer.
   void OnBulkPacket(uint64_t sender, const uint8_t* data, size_t size);
 
