@@ -49,9 +49,17 @@ if(GAME_SANITIZE AND NOT (GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
   # pointer addition for wrap-around, which only a wild offset reaches, and
   # AddressSanitizer stops the access such an offset leads to. It was a sixth
   # of a library's sanitized compile and a quarter of the script VM's.
+  # It leaves out the null and alignment checks too. GCC writes the two as
+  # one check before every load and store through a pointer or reference,
+  # and with both gone the check goes: a battle unit compiled in 78 CPU-s
+  # against 113 (side by side), the vptr check alone 3 more. A load through
+  # a null pointer still stops under AddressSanitizer with its stack (its
+  # SEGV report), and this game's formats are read byte by byte, on targets
+  # (x86-64, arm64) whose loads take any alignment. What goes unreported is
+  # a null `this` or reference never read through.
   target_compile_options(game_options INTERFACE
     -fsanitize=address$<$<NOT:$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>>:$<COMMA>undefined>
-    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>>:-fno-sanitize=pointer-overflow>
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>>:-fno-sanitize=pointer-overflow$<COMMA>null$<COMMA>alignment>
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   # Test code checks each memory access through a call into the sanitizer's
   # runtime rather than a check written out inline at every access: the
