@@ -434,7 +434,9 @@ bool CNetwork::MarkSearchAttributesChanged() {
 
 bool CNetwork::SessionFlagRecord_SetOnce() {
   CNpCppWebApiSessionManagerCreateGameSession* create = session_.GetJoinedRoomManager().GetCreateRequest();
-  if (create == nullptr) return false;
+  // A create already under way reads its blocks on its worker: not changed
+  // under it.
+  if (create == nullptr || create->IsRunning()) return false;
   BoolAttributes* b = FlagBlock(*create);
   if (b->set[0]) return false;
   b->set[0] = true;

@@ -378,7 +378,7 @@ class CNetwork {
   // already was or no put request is prepared).
   bool MarkSearchAttributesChanged();
   // The same on the prepared create request, whose second flag byte also
-  // becomes 0; false without a create request.
+  // becomes 0; false without a create request or while it runs.
   bool SessionFlagRecord_SetOnce();
   // The second flag byte of a block; 0 for none.
   static uint8_t GetAttributeFlag(const BoolAttributes* block) { return block == nullptr ? 0 : block->value[0]; }
