@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell_net_session.h"
 #include "app/shell_online.h"
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
@@ -134,7 +135,8 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
 void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   storefront::Client& client = storefront::Default();
   online::NetworkServices& services = ShellNetworkServices();
-  static online::NetModeFlow flow(services);
+  // The one online mode flow: a --lobby run goes online through it too.
+  online::NetModeFlow& flow = ShellModeFlow();
   static ShellMenuRecord record;
   static netmenu::OnlineMenuLink link(client, services.network(), services, flow, record);
   static netmenu::PlainNetMenuScreens screens(link, sound);
