@@ -125,6 +125,9 @@ class MenuBgmSelection {
   void CommitMenuBgmChoice(MenuBgmSaved& saved) const { saved.choice = MenuBgmToSaved(choice_); }
 
   int32_t GetMenuBgmChoice(int32_t context) const { return context == 0 ? choice_ : 0; }
+  void SetMenuBgmChoice(int32_t context, int32_t value) {
+    if (context == 0) choice_ = value;
+  }
   bool IsMenuBgmChoiceNone(int32_t context) const { return context == 0 && choice_ == kMenuBgmNoMusic; }
   bool IsMenuBgmRandomPicked(int32_t context) const { return context == 0 && randomPicked_; }
   int32_t GetMenuBgmListIndexOfChoice(int32_t context) const {

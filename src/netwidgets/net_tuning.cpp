@@ -25,10 +25,12 @@ constexpr int32_t kTuningValue = 60, kTuningOperator = 0, kTuningOperand = 0;
 
 }  // namespace
 
-void SetMenuBgmRandom(NetMenuBgmChoice& choice, int32_t context) { SetMenuBgm(choice, context, kMenuBgmRandom); }
-void SetMenuBgmNone(NetMenuBgmChoice& choice, int32_t context) { SetMenuBgm(choice, context, kMenuBgmNone); }
-void SetMenuBgm(NetMenuBgmChoice& choice, int32_t context, int32_t value) {
-  if (context == 0) choice.value = value;
+void SetMenuBgmRandom(MenuBgmSelection& selection, int32_t context) {
+  SetMenuBgm(selection, context, kMenuBgmRandomChoice);
+}
+void SetMenuBgmNone(MenuBgmSelection& selection, int32_t context) { SetMenuBgm(selection, context, kMenuBgmNoMusic); }
+void SetMenuBgm(MenuBgmSelection& selection, int32_t context, int32_t value) {
+  selection.SetMenuBgmChoice(context, value);
 }
 
 int32_t ApplyValueOperator(int32_t value, int32_t op, int32_t operand) {

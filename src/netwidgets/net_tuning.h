@@ -8,23 +8,18 @@
 
 #include <cstdint>
 
+#include "netwidgets/menu_bgm.h"
 #include "scene/part_anime.h"
 
 namespace netwidgets {
 
-// The network menu's music choice: -1 a random track, -2 no music, any
-// other value a music number. The saved setting swaps -1 and -2.
-inline constexpr int32_t kMenuBgmRandom = -1;
-inline constexpr int32_t kMenuBgmNone = -2;
-inline constexpr int32_t kDefaultMenuBgm = 41;
-struct NetMenuBgmChoice {
-  int32_t value = kDefaultMenuBgm;
-};
-inline int32_t GetDefaultMenuBgm() { return kDefaultMenuBgm; }
-// Only context 0 (the network menu's own) writes the choice.
-void SetMenuBgmRandom(NetMenuBgmChoice& choice, int32_t context);
-void SetMenuBgmNone(NetMenuBgmChoice& choice, int32_t context);
-void SetMenuBgm(NetMenuBgmChoice& choice, int32_t context, int32_t value);
+// Setters of the network menu's music choice (menu_bgm.h): -1 a random
+// track, -2 no music, any other value a music number. Only context 0 (the
+// network menu's own) writes the choice.
+inline int32_t GetDefaultMenuBgm() { return kMenuBgmDefaultTrack; }
+void SetMenuBgmRandom(MenuBgmSelection& selection, int32_t context);
+void SetMenuBgmNone(MenuBgmSelection& selection, int32_t context);
+void SetMenuBgm(MenuBgmSelection& selection, int32_t context, int32_t value);
 
 // The tuning value (60) combined with its operand (0) by its operator (0):
 // 0 adds, 1 subtracts, 2 multiplies, 3 divides; any other operator gives 0.
