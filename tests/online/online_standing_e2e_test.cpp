@@ -316,6 +316,14 @@ TEST(OnlineStandingEndToEnd, ARankMatchResultIsStoredInTheCloudAndOnTheBoards) {
   const fs::path root = fs::temp_directory_path() / ("vrk-standing-e2e-" + std::to_string(::getpid()));
   fs::remove_all(root);
   fs::create_directories(root);
+  // The folder goes however the case ends.
+  struct Cleanup {
+    fs::path root;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    }
+  } cleanup{root};
   uint64_t alice_id = 0, bob_id = 0;
   {
     testsupport::VrkgameServerProcess server(root / "server");
