@@ -73,6 +73,11 @@ bool OnlineMenuLink::IsTaskBusy() { return network_.session().HasGameSession(); 
 // The player-match room record is not built: the menu is never in a room.
 bool OnlineMenuLink::InRoom() { return false; }
 
+void OnlineMenuLink::ClearBattleLeftovers(bool finish) {
+  if (finish) online::FinishNetworkBattle();
+  services_.host().CloseRollbackSession();
+}
+
 std::string OnlineMenuLink::PlayerName() { return client_.friends().GetPersonaName(); }
 
 }  // namespace netmenu

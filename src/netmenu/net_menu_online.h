@@ -57,6 +57,7 @@ class OnlineMenuLink : public NetMenuOnline {
   void ResetAndLeaveSession() override;
   bool IsTaskBusy() override;
   bool InRoom() override;
+  void ClearBattleLeftovers(bool finish) override;
   std::string PlayerName() override;
 
  private:

@@ -64,6 +64,8 @@ bool NetworkMenu::Enter(int32_t entry_kind, int32_t entry_option, int32_t pendin
   // chooses which of the two alternative load steps runs.
   option_a_ = 0;
   option_b_ = 1;
+  // Back from a battle: its leftovers go first.
+  if (entry_kind >= 2 && entry_kind <= 4) online_.ClearBattleLeftovers(entry_option != 0);
   switch (entry_kind) {
     case 0:
     case 1: option_a_ = 1, option_b_ = 0; break;

@@ -66,6 +66,10 @@ class NetMenuOnline {
   virtual void ResetAndLeaveSession() = 0;
   virtual bool IsTaskBusy() = 0;
   virtual bool InRoom() = 0;
+  // What a battle left behind when the menu comes back from it: the room
+  // protocol's end of the battle (finish) and the battle's rollback
+  // session.
+  virtual void ClearBattleLeftovers(bool finish) = 0;
   // The signed-in player's name (empty before the sign-in).
   virtual std::string PlayerName() = 0;
 };

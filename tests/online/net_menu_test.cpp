@@ -21,6 +21,7 @@
 #include "online/network_dialog.h"
 #include "scene/color_fade.h"
 #include "scene/scene_control.h"
+#include "support/queued_quads.h"
 
 namespace netmenu {
 namespace menu_test {
@@ -67,7 +68,9 @@ struct FakeOnline : NetMenuOnline {
   void ResetAndLeaveSession() override { ++leaves; }
   bool IsTaskBusy() override { return task_busy; }
   bool InRoom() override { return in_room; }
+  void ClearBattleLeftovers(bool finish) override { leftovers.push_back(finish); }
   std::string PlayerName() override { return "Tester"; }
+  std::vector<bool> leftovers;
 
   online::CNetworkCommonDialog dialog;
   bool session_lost = false, network_lost = false, storefront_lost = false;
@@ -86,13 +89,13 @@ struct FakeScreens : NetMenuScreens {
   bool UpdateTopMenu(const scene::MenuInput&) override { return top_running; }
   int32_t TopMenuChoice() override { return choice; }
   int32_t TopMenuData() override { return data; }
-  void DrawTopMenu() override {}
+  void DrawTopMenu() override { ++top_draws; }
   void StartScreen(NetScreen screen, int32_t arg) override { started.push_back({screen, arg}); }
   bool UpdateScreen(NetScreen, const scene::MenuInput&) override { return screen_running; }
   int32_t ScreenResult(NetScreen) override { return screen_result; }
   int32_t ScreenData(NetScreen) override { return data; }
   void DrawScreen(NetScreen) override {}
-  void DrawCommon() override {}
+  void DrawCommon() override { ++common_draws; }
   // The top menu ends with a choice.
   void Choose(int32_t c) {
     choice = c;
@@ -100,7 +103,7 @@ struct FakeScreens : NetMenuScreens {
   }
 
   bool top_running = false;
-  int32_t top_opens = 0, choice = 0, data = 0;
+  int32_t top_opens = 0, choice = 0, data = 0, top_draws = 0, common_draws = 0;
   std::vector<std::pair<NetScreen, int32_t>> started;
   bool screen_running = true;
   int32_t screen_result = 1;
@@ -159,6 +162,10 @@ struct Rig {
     ASSERT_NE(w, nullptr);
     for (int i = 0; i < 60 && w->state != scene::kDlgOpen; ++i) online.dialog.Tick();
     w->Finish();
+  }
+  void ToTopMenuFromHere() {
+    RunTo(kMenuTop);
+    ASSERT_EQ(menu.state().state, kMenuTop);
   }
   // Signed in and at the top menu.
   void ToTopMenu() {
@@ -323,6 +330,21 @@ TEST(NetworkMenu, KindThreeSkipsTheLoadAndFadesOnItsFirstFrame) {
   EXPECT_EQ(direct.online.dialog.current_message(), kMsgStorefrontLost);
 }
 
+// Kinds 2 to 6 with option 1, 2 or 3 leave at once with targets 1, 0, 2.
+TEST(NetworkMenu, AfterBattleEntriesWithAnOptionLeaveWithItsTarget) {
+  for (const int32_t kind : {2, 4, 5, 6}) {
+    for (const int32_t option : {1, 2, 3}) {
+      Rig r;
+      ASSERT_TRUE(r.menu.Enter(kind, option, 0)) << kind;
+      r.RunTo(kMenuLeaveClose, 100);
+      ASSERT_EQ(r.menu.state().state, kMenuLeaveClose) << kind << " " << option;
+      EXPECT_EQ(r.menu.state().leaveTarget, option == 1 ? 1 : option == 2 ? 0 : 2) << kind << " " << option;
+      EXPECT_EQ(r.online.leaves, 1) << "the session is left";
+      EXPECT_EQ(r.online.leftovers, kind <= 4 ? std::vector<bool>{true} : std::vector<bool>{}) << kind;
+    }
+  }
+}
+
 TEST(NetworkMenu, ReturnWithAPendingRoomStartsTheRoomProcessInRootMode) {
   Rig r;
   ASSERT_TRUE(r.menu.Enter(7, 0, 1));
@@ -397,6 +419,80 @@ TEST(NetworkMenu, ReentryResultsStayInTheScene) {
   EXPECT_EQ(s.menu.state().entryKind, 6);
   EXPECT_EQ(s.menu.state().state, kMenuLoading);
   WaitFinished(s.worker);
+}
+
+TEST(NetworkMenu, AnEntryWhileTheSessionConnectsWaitsOnItsNotice) {
+  Rig r;
+  r.online.connecting = true;
+  ASSERT_TRUE(r.menu.Enter(2, 5, 0));
+  r.RunTo(kMenuConnectionNotice);
+  ASSERT_EQ(r.menu.state().state, kMenuConnectionNotice);
+  EXPECT_EQ(r.online.dialog.current_message(), kMsgSessionConnecting);
+  for (int i = 0; i < 100; ++i) r.Frame();
+  EXPECT_EQ(r.menu.state().state, kMenuConnectionNotice) << "held while the session connects";
+  EXPECT_EQ(r.online.dialog.dialog().close_requested, 0);
+  r.online.connecting = false;
+  r.Frame();
+  EXPECT_EQ(r.online.dialog.dialog().close_requested, 1) << "up 60 frames: asked to close once";
+  r.RunTo(kMenuLobby, 200);
+  EXPECT_EQ(r.menu.state().state, kMenuLobby) << "then the entry's screen";
+  EXPECT_EQ(r.online.leftovers, std::vector<bool>{true}) << "the battle's leftovers went at the entry";
+  EXPECT_EQ(r.screens.started.back(), (std::pair<NetScreen, int32_t>{NetScreen::kLobby, 5}));
+}
+
+TEST(NetworkMenu, ThePadChoiceTakesTheLowestPadThatDecided) {
+  Rig r;
+  ASSERT_TRUE(r.menu.Enter(0, 0, 3));
+  r.RunTo(kMenuPadChoice);
+  ASSERT_EQ(r.menu.state().state, kMenuPadChoice);
+  EXPECT_EQ(r.online.dialog.current_message(), kMsgChoosePad);
+  r.Frame();
+  r.input.pad[3].decide = true;
+  r.input.pad[1].decide = true;
+  r.Frame();
+  r.input = scene::MenuInput{};
+  EXPECT_EQ(r.menu.state().pad, 1);
+  EXPECT_EQ(r.menu.state().padFlags & 1, 1);
+  r.RunTo(kMenuSignIn, 200);
+  EXPECT_EQ(r.menu.state().state, kMenuSignIn) << "the notice closed, then the sign-in";
+  EXPECT_EQ(r.menu.state().pad, 1);
+}
+
+class NetworkMenuDraw : public ::testing::Test {
+ protected:
+  // The default list is made here when no test of the binary made it.
+  void SetUp() override {
+    gfx::CDrawList* list = gfx::GetDefaultDrawList();
+    made_ = !list->HasBuckets();
+    if (made_) gfx::CDrawList::Create(list, 1600, 64);
+    gfx::CDrawList::Reset(list);
+  }
+  void TearDown() override {
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    if (made_) gfx::CDrawList::Release(gfx::GetDefaultDrawList());
+  }
+  bool made_ = false;
+  static bool HasBackdrop() {
+    for (const quads_test::QueuedQuad& q : quads_test::QueuedQuads())
+      if (q.colour == 0xFF000000u && q.x == 0 && q.y == 0 && q.w == 1280 && q.h == 720) return true;
+    return false;
+  }
+};
+
+TEST_F(NetworkMenuDraw, IdleQueuesNothingAndTheBackdropIsUnderEveryState) {
+  Rig r;
+  r.menu.Draw();
+  EXPECT_TRUE(quads_test::QueuedQuads().empty()) << "state 0 draws nothing";
+  ASSERT_TRUE(r.menu.Enter(0, 0, 0));
+  r.menu.Draw();
+  EXPECT_TRUE(HasBackdrop());
+  EXPECT_EQ(r.screens.common_draws, 0) << "nothing of the menu before its resources";
+  r.ToTopMenuFromHere();
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  r.menu.Draw();
+  EXPECT_EQ(r.screens.common_draws, 1);
+  EXPECT_EQ(r.screens.top_draws, 1);
+  EXPECT_TRUE(HasBackdrop());
 }
 
 // ---- the worker
