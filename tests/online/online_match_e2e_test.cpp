@@ -23,6 +23,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -148,6 +149,23 @@ struct Player {
   bool signed_in = false;
 };
 
+// The test's folder, removed however the test ends: made first, it goes
+// after the clients and the server that write into it.
+struct TestFolder {
+  explicit TestFolder(const std::string& name)
+      : path(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TestFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+  fs::path path;
+};
+
 std::string Line(const std::string& text, const std::string& head) {
   const size_t at = text.find(head);
   return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
@@ -156,7 +174,6 @@ std::string Line(const std::string& text, const std::string& head) {
 #define REQUIRE_SERVER(server, root)                  \
   do {                                                \
     if (!(server).why_not.empty()) {                  \
-      fs::remove_all(root);                           \
       if (InCi()) FAIL() << (server).why_not;         \
       GTEST_SKIP() << (server).why_not;               \
     }                                                 \
@@ -168,9 +185,8 @@ std::vector<std::string> RunArgs(const std::string& fighters, int side, const st
 }
 
 TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
-  const fs::path root = fs::temp_directory_path() / ("vrk-online-match-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
+  const TestFolder folder("vrk-online-match");
+  const fs::path& root = folder.path;
   ServerProcess server(root / "server");
   REQUIRE_SERVER(server, root);
   const auto deadline = Clock::now() + std::chrono::seconds(240);
@@ -219,13 +235,11 @@ TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
   EXPECT_EQ(get.entries()[2].value, 1) << "one match on record";
   get.Terminate();
   server.Stop();
-  fs::remove_all(root);
 }
 
 TEST(OnlineMatchEndToEnd, AHostThatNeverAnswersEndsTheJoinAfterSixHundredFrames) {
-  const fs::path root = fs::temp_directory_path() / ("vrk-online-silent-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
+  const TestFolder folder("vrk-online-silent");
+  const fs::path& root = folder.path;
   ServerProcess server(root / "server");
   REQUIRE_SERVER(server, root);
   // The "host" is this test's own client: it makes the tagged lobby and
@@ -249,13 +263,11 @@ TEST(OnlineMatchEndToEnd, AHostThatNeverAnswersEndsTheJoinAfterSixHundredFrames)
       << out;
   EXPECT_EQ(out.find("--lobby: linked as side"), std::string::npos) << out;
   server.Stop();
-  fs::remove_all(root);
 }
 
 TEST(OnlineMatchEndToEnd, BattlesSetUpOtherwiseEndBeforeTheirFirstFrame) {
-  const fs::path root = fs::temp_directory_path() / ("vrk-online-differ-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
+  const TestFolder folder("vrk-online-differ");
+  const fs::path& root = folder.path;
   ServerProcess server(root / "server");
   REQUIRE_SERVER(server, root);
   const auto deadline = Clock::now() + std::chrono::seconds(180);
@@ -288,7 +300,6 @@ TEST(OnlineMatchEndToEnd, BattlesSetUpOtherwiseEndBeforeTheirFirstFrame) {
   EXPECT_FALSE(get.result() == kNpOk && get.entries()[0].found && get.entries()[0].value == 1);
   get.Terminate();
   server.Stop();
-  fs::remove_all(root);
 }
 
 }  // namespace match_e2e
