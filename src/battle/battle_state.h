@@ -370,6 +370,16 @@ struct BattleStateFields : BtlRecordsState {
   int32_t BtlObjectCreateCount = 0;
   uint16_t EntryCounts[kPlayerDataCount + 1 + kPlEffectCount];
   bool EntryCountsValid = false;
+  // The effect slots that may hold an object in play, a bit a slot: the
+  // list's rebuild reads only these (a pool of 2,000 records of 3 KB is a
+  // cache miss a slot, and most frames have a handful in play). Never
+  // fewer than are in play: a spawn and a load set the bits of the slots
+  // they bring into play, the rebuild clears those of slots it finds
+  // ended, and a reset of the pool or of the list (objects may then be
+  // made by hand) makes it read every slot again. Never battle state.
+  static constexpr int32_t kEffectLiveWords = (kPlEffectCount + 63) / 64;
+  uint64_t EffectMaybeLive[kEffectLiveWords] = {};
+  bool EffectMaybeLiveValid = false;
   // Work lists of the step's walks over the update list, kept only for
   // their buffers (a full effect pool puts 2,000 objects in one): the
   // objects the movement pass moved, the bodies of the push pass. Never

@@ -2612,6 +2612,9 @@ void LoadEffectList(BtlStateReader& r, EffectList* out, std::bitset<kPlEffectCou
     // for the very next one have all come in.
     if (commit && i + 2 < count && out->links[i + 2] != nullptr) PrefetchObject(out->links[i + 2], true);
     if (commit) {
+      // The image's objects come in with their exist flags: the update
+      // list's rebuild reads their slots.
+      PlEffect_NoteInPlay(e);
       if (!WalkEffectBounded<true>(r, *e, &memo, wide)) {
         e->exist = r.U8();
         e->unique = r.U8();
@@ -3193,6 +3196,7 @@ size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit) {
         e->line_prim = nullptr;
       }
       CopyIn(layout, raw, e);
+      PlEffect_NoteInPlay(e);
     }
     LoadBaseExtras(r, *e, commit);
   }

@@ -1,7 +1,9 @@
 #include "battle/chara_update.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <iterator>
 
 #include "battle/attack_catch.h"
 #include "battle/battle_round.h"
@@ -110,8 +112,26 @@ void UpdateList_Rebuild() {
   for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && p.object_no == 0 && (p.player_flags & kPairStandbyBit) != 0) add(&p);
   }
-  for (PL_EFFECT& e : BtlState().PlEffect) {
-    if (e.exist != 0) add(&e);
+  // The effect objects in slot order, from the slots that may be in play;
+  // after a load or a reset every slot is read once to mark them again.
+  BattleState& s = BtlState();
+  if (!s.EffectMaybeLiveValid) {
+    std::fill(std::begin(s.EffectMaybeLive), std::end(s.EffectMaybeLive), uint64_t{0});
+    for (int32_t i = 0; i < kPlEffectCount; ++i) {
+      if (s.PlEffect[i].exist != 0) s.EffectMaybeLive[i / 64] |= uint64_t{1} << (i % 64);
+    }
+    s.EffectMaybeLiveValid = true;
+  }
+  for (int32_t w = 0; w < BattleState::kEffectLiveWords; ++w) {
+    for (uint64_t bits = s.EffectMaybeLive[w]; bits != 0; bits &= bits - 1) {
+      const int32_t bit = std::countr_zero(bits);
+      PL_EFFECT& e = s.PlEffect[w * 64 + bit];
+      if (e.exist != 0) {
+        add(&e);
+      } else {
+        s.EffectMaybeLive[w] &= ~(uint64_t{1} << bit);
+      }
+    }
   }
   for (int32_t i = 0; i < others; ++i) list.entries[bodies + i] = BtlUpdateEntry{rest[i], 0};
   list.count = bodies + others;

@@ -9,6 +9,7 @@
 #include "battle/chara_ops.h"
 #include "battle/move_phase.h"
 #include "battle/update_list.h"
+#include "battle/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {
@@ -96,6 +97,15 @@ PL_EFFECT* NextFiltered(int32_t* cursor, const CHARA_DATA* who, bool by_root) {
 
 void PlEffect_NoteSlotFreed() { BtlState().PlEffectPoolFull = false; }
 
+void PlEffect_NoteInPlay(const PL_EFFECT* object) {
+  BattleState& s = BtlState();
+  // An object outside the pool (a test's own) has no slot: the rebuild
+  // walks the pool and never lists it, as before.
+  if (!EffectSlotIn(s, object)) return;
+  const size_t slot = static_cast<size_t>(object - s.PlEffect);
+  s.EffectMaybeLive[slot / 64] |= uint64_t{1} << (slot % 64);
+}
+
 PL_EFFECT* PlEffect_Allocate() {
   if (BtlState().PlEffectPoolFull) return nullptr;
   // From the cursor to the last slot, then from the first up to the cursor.
@@ -122,6 +132,7 @@ bool PlEffect_InitSpawn(const BtlStdCallRecord& req, CHARA_DATA* owner, PL_EFFEC
   EffectList_UnlinkSpawning(object);
   object->object_no = kind;
   object->exist = 1;
+  PlEffect_NoteInPlay(object);
   // A fresh object: the slot's last object may have been a unique one, and
   // what a dead slot holds must never reach the next object (a load does
   // not restore dead slots, so a replay after a rollback would differ).

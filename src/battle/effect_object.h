@@ -117,6 +117,10 @@ PL_EFFECT* PlEffect_Allocate();
 // searching again until a slot is freed (a script firing at a full pool
 // would otherwise read every slot on each spawn).
 void PlEffect_NoteSlotFreed();
+// The place that raises a slot's exist flag tells the update list's
+// rebuild, which reads only the slots so marked (BattleState's
+// EffectMaybeLive).
+void PlEffect_NoteInPlay(const PL_EFFECT* object);
 
 // Sets up a freshly allocated object from a spawn record and its owner:
 // links, facing, rotation, flags and placement, then the update list. Gives

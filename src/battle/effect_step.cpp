@@ -64,6 +64,8 @@ void PlEffect_ResetAll() {
   BtlState().EffectList.count = 0;
   for (PL_EFFECT*& link : BtlState().EffectList.links) link = nullptr;
   EffectList_NoteRewritten();
+  // (objects made by hand after the reset are found by reading every slot)
+  BtlState().EffectMaybeLiveValid = false;
   for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist == 0) continue;
     for (CHARA_DATA* child : p.my_objects) {

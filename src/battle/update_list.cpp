@@ -66,6 +66,8 @@ void UpdateList_Clear() {
   for (BtlUpdateEntry& e : BtlState().BtlUpdateList.entries) e = BtlUpdateEntry{};
   BtlState().BtlUpdateList.count = 0;
   UpdateList_NoteRewritten();
+  // Between battles: the pool may have been emptied or filled by hand.
+  BtlState().EffectMaybeLiveValid = false;
 }
 
 void UpdateList_NoteRewritten() { BtlState().EntryCountsValid = false; }
