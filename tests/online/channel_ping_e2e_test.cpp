@@ -128,6 +128,8 @@ TEST(ChannelPingEndToEnd, FiguresPerThirtyThenASilentPeerIsLostAtThreeHundred) {
   // The peer goes silent: answers still on their way may come in, then
   // the 300th unanswered ping in a row is a lost host, and not before.
   b.channel->StopReceiveThread();
+  // The last pings may still be unanswered when it stops: they count.
+  const int32_t unanswered_at_stop = a.channel->ping_stats().no_answer;
   int32_t frames = 0;
   while (!a.channel->ping_stats().host_lost && frames < 600) {
     frame();
@@ -135,7 +137,7 @@ TEST(ChannelPingEndToEnd, FiguresPerThirtyThenASilentPeerIsLostAtThreeHundred) {
   }
   s = a.channel->ping_stats();
   EXPECT_TRUE(s.host_lost);
-  EXPECT_GE(frames, kChannelPingSilenceLimit);
+  EXPECT_GE(frames + unanswered_at_stop, kChannelPingSilenceLimit) << "not before the 300th";
   EXPECT_LE(frames, kChannelPingSilenceLimit + 30) << "only answers already on their way may delay it";
   EXPECT_EQ(s.no_answer, kChannelPingSilenceLimit);
   EXPECT_EQ(s.loss_percent, 100) << "a whole period unanswered";
