@@ -115,7 +115,6 @@ set(SCENE_NUMBER_STORES
   "src/gallery/gallery_sound_player.cpp 1"
   "src/menus/arcade_menu.cpp 4"
   "src/menus/framework_scenes.cpp 21"
-  "src/menus/single_menu_scene.cpp 5"
   "src/menus/win_demo_scene.cpp 10"
   "src/online/network_session.cpp 1"
   "src/select/lesson_battle_host.cpp 1"

@@ -147,7 +147,7 @@ void CSingleEpisodeList::Update() {
 
 // ---- the light select hand-over ----
 
-void SingleMenu_StartLightSelect(int32_t chara, int32_t kind) {
+SceneChange SingleMenu_StartLightSelect(int32_t chara, int32_t kind) {
   int32_t side = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
   const int32_t controller = input::GetPlayerPad(side);
   if (controller < 0) side = 0;
@@ -159,7 +159,7 @@ void SingleMenu_StartLightSelect(int32_t chara, int32_t kind) {
   r.colour = g_menu != nullptr ? g_menu->colour : g_SingleMenuMemory.colour;
   r.controller = controller < 0 ? 0 : controller;
   r.kind = kind;
-  g_SceneControl.ChangeTo(scene_no::kLightCharaSelect);
+  return SceneChange::Enter(scene_no::kLightCharaSelect);
 }
 
 // ---- the menu object ----
@@ -918,7 +918,7 @@ void SingleMenu_Shutdown() {
   g_menu = nullptr;
 }
 
-int32_t SingleMenuScene_Update() {
+SceneChange SingleMenuScene_Update() {
   if (core::SceneEntryCode != 0) {
     const int32_t code = core::SceneEntryCode;
     delete g_menu;
@@ -939,28 +939,29 @@ int32_t SingleMenuScene_Update() {
     core::SceneEntryCode = 0;
   }
   CSingleMenu* m = g_menu;
-  if (m == nullptr) return 1;
+  if (m == nullptr) return SceneChange::Stay();
   const int32_t r = m->Update();
   if (SceneSession().IsNetworkSessionBroken()) {
     SingleMenu_Shutdown();
     SceneSession().LeaveBrokenNetworkSession();
-    return 1;
+    return SceneChange::Stay();
   }
   if (r != -1) {
     m->Draw();
-    return 1;
+    return SceneChange::Stay();
   }
   const int32_t chara = m->menu_chara;
+  SceneChange change;
   switch (m->page) {
     case kSinglePageGrid:
       SingleMenu_TrainingFlag = 0;
       SingleMenu_Shutdown();
-      g_SceneControl.ChangeTo(scene_no::kMainMenu);
+      change = SceneChange::Enter(scene_no::kMainMenu);
       break;
     case kSinglePageModes: {
       const int32_t kind = m->mode_kind;
       if (kind >= 0 && kind <= 3) {
-        SingleMenu_StartLightSelect(chara, kind);
+        change = SingleMenu_StartLightSelect(chara, kind);
         SingleMenu_Shutdown();
       }
       audio::StopBgmIfPlaying();
@@ -975,7 +976,7 @@ int32_t SingleMenuScene_Update() {
       SetupGameMode(side, 0, -1, core::kSinglePlayCsStory, 0, -1, 0);
       battle::BtlState().BtlPcInfo[side].chara_no = episode_chara;
       SingleMenu_LoadEpisodeRoute(battle::BtlState().BtlPcInfo[side]);
-      g_SceneControl.ChangeTo(scene_no::kSingleBattleStart);
+      change = SceneChange::Enter(scene_no::kSingleBattleStart);
       SingleMenu_Shutdown();
       audio::StopBgmIfPlaying();
       break;
@@ -983,12 +984,12 @@ int32_t SingleMenuScene_Update() {
     case kSinglePageLessons:
       SingleMenu_TrainingFlag = 1;
       audio::StopBgmIfPlaying();
-      SingleMenu_StartLightSelect(chara, 4);
+      change = SingleMenu_StartLightSelect(chara, 4);
       SingleMenu_Shutdown();
       break;
     default: break;
   }
-  return 1;
+  return change;
 }
 
 // ---- scene 48 ----
@@ -1007,7 +1008,7 @@ constexpr int32_t kSmTalkSceneMode = 26;
 
 }  // namespace
 
-int32_t SingleBattleStartScene_Update() {
+SceneChange SingleBattleStartScene_Update() {
   if (core::SceneEntryCode != 0) {
     core::SceneEntryCode = 0;
     g_episode = EpisodeStartState{};
@@ -1019,8 +1020,9 @@ int32_t SingleBattleStartScene_Update() {
     if (!path.empty() && talk::TalkScriptExists(path) &&
         talk::StartTalkFromFile(talk::GetSceneStateClass(), path) != 0) {
       talk::SetTalkKind(talk::kTalkKindEpisode);
-      g_SceneControl.scene_no = kSmTalkSceneMode;
-      return 1;
+      // The talk is started already: the talk scene runs it without an
+      // entry of its own.
+      return SceneChange::Enter(kSmTalkSceneMode, 0);
     }
     std::fprintf(stderr, "single-player menu: the episode's script %s could not be set up; back to the episode list\n",
                  path.empty() ? "(none)" : path.c_str());
@@ -1030,24 +1032,22 @@ int32_t SingleBattleStartScene_Update() {
   // seconds and goes back to the episode list.
   gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kSmFailedEpisodeColour, kSmFailedEpisodeColour, kSmFailedEpisodeColour,
                      kSmFailedEpisodeColour, 0, 1);
-  if (g_episode.failed_frames > kSmFailedEpisodeFrames) {
-    g_SceneControl.ChangeToSingleMenu(kSmEntryFromEpisode);
-    return 1;
-  }
+  if (g_episode.failed_frames > kSmFailedEpisodeFrames) return SceneChange::EnterSingleMenu(kSmEntryFromEpisode);
   ++g_episode.failed_frames;
-  return 1;
+  return SceneChange::Stay();
 }
 
 namespace {
 
-class SingleMenuSceneObject : public SceneObject {
+// Both read their pads themselves.
+class SingleMenuSceneObject : public InputScene {
  public:
-  int32_t Update() override { return SingleMenuScene_Update(); }
+  SceneChange Step(const MenuInput& /*input*/) override { return SingleMenuScene_Update(); }
 };
 
-class SingleBattleStartSceneObject : public SceneObject {
+class SingleBattleStartSceneObject : public InputScene {
  public:
-  int32_t Update() override { return SingleBattleStartScene_Update(); }
+  SceneChange Step(const MenuInput& /*input*/) override { return SingleBattleStartScene_Update(); }
 };
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 
 namespace screens { class CPadSetCS; }
 
@@ -99,8 +100,8 @@ struct SingleMenuLightSelectRequest {
   int32_t kind = 0;  // 0..3 single-play kinds, 4 the lessons
 };
 extern SingleMenuLightSelectRequest g_SingleMenuLightSelect;
-// Fills the request for the current side and goes to scene 42.
-void SingleMenu_StartLightSelect(int32_t chara, int32_t kind);
+// Fills the request for the current side; the change to scene 42.
+scene::SceneChange SingleMenu_StartLightSelect(int32_t chara, int32_t kind);
 
 class CSingleMenu {
  public:
@@ -211,9 +212,9 @@ CSingleMenu* SingleMenu_Current();
 // Deletes the menu object (also at shutdown).
 void SingleMenu_Shutdown();
 
-// The scene procedures the dispatcher runs.
-int32_t SingleMenuScene_Update();
-int32_t SingleBattleStartScene_Update();
+// The scenes' frames, each handing back the scene it leaves for.
+scene::SceneChange SingleMenuScene_Update();
+scene::SceneChange SingleBattleStartScene_Update();
 // Their objects (the framework scenes' set holds them).
 std::unique_ptr<scene::SceneObject> MakeSingleMenuScene();
 std::unique_ptr<scene::SceneObject> MakeSingleBattleStartScene();

@@ -107,9 +107,9 @@ class SingleMenuSceneTest : public ::testing::Test {
     input::SetScriptedPad(1, 5, 0);
     input::UpdatePadInputsStep(1);
     if (g_SceneControl.scene_no == scene_no::kSingleBattleStart) {
-      SingleBattleStartScene_Update();
+      scene::ApplySceneChange(SingleBattleStartScene_Update());
     } else {
-      SingleMenuScene_Update();
+      scene::ApplySceneChange(SingleMenuScene_Update());
     }
   }
   // A press: pushed on one frame, released on the next.
