@@ -181,11 +181,11 @@ void AcStepRoutePick(CScene_AcMenu& m, bool score_attack) {
   m.state = kAcMenuLeave;
 }
 
-void AcStepToTitle(CScene_AcMenu& m) {
+scene::SceneChange AcStepToTitle(CScene_AcMenu& m) {
   m.fade = std::min(kAcMenuFadeFull, m.fade + kAcMenuFadeStep);
-  if (m.fade < kAcMenuFadeFull) return;
-  scene::g_SceneControl.ChangeToTitle(1);
+  if (m.fade < kAcMenuFadeFull) return scene::SceneChange::Stay();
   m.done = 255;
+  return scene::SceneChange::EnterTitle(1);
 }
 
 void AcStepDialog(CScene_AcMenu& m) {
@@ -485,10 +485,9 @@ void CScene_AcMenu::MoveRouteCursor(int32_t dir) {
   if (picked >= route.count - 1) picked = 0;
 }
 
-void CScene_AcMenu::Leave() {
+scene::SceneChange CScene_AcMenu::Leave() {
   fade = std::min(kAcMenuFadeFull, fade + kAcMenuFadeStep);
-  if (fade < kAcMenuFadeFull) return;
-  scene::g_SceneControl.ChangeTo(scene::scene_no::kVsScreen);
+  if (fade < kAcMenuFadeFull) return scene::SceneChange::Stay();
   AcClearPrepFlags();
   const int32_t side = AcActiveSide();
   battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[side];
@@ -546,7 +545,6 @@ void CScene_AcMenu::Leave() {
       g_BtlSetting.stored_cpu_level = 4;
       kind = core::kSinglePlayNormal;
       normal_play();
-      scene::g_SceneControl.ChangeTo(scene::scene_no::kVsScreen);
       AcClearPrepFlags();
       break;
     default:
@@ -558,6 +556,9 @@ void CScene_AcMenu::Leave() {
   info.route_mode = kind;
   g_BtlSetting.SetPendingKind(core::kSinglePlayNone);
   done = 1;
+  // Every choice goes on to the battle preparation (a talk it starts asks
+  // for its words there).
+  return scene::SceneChange::Enter(scene::scene_no::kVsScreen);
 }
 
 CScene_AcMenu* AcMenuScene_Get() { return g_acmenu.get(); }
@@ -606,8 +607,9 @@ void AcMenuScene_Begin() {
   m.plates.Load(AcActiveSide());
 }
 
-void AcMenuScene_Update() {
+scene::SceneChange AcMenuScene_Update() {
   CScene_AcMenu& m = *g_acmenu;
+  scene::SceneChange change;
   m.animations.Update();
   AcStepDialog(m);
   switch (m.state) {
@@ -617,7 +619,7 @@ void AcMenuScene_Update() {
         if (m.actAtOnce != 0) {
           m.state = kAcMenuLeave;
           m.done = 1;
-          m.Leave();
+          change = m.Leave();
         }
       }
       break;
@@ -638,8 +640,8 @@ void AcMenuScene_Update() {
     case kAcMenuRows:
       if (!m.dialog) AcStepRows(m);
       break;
-    case kAcMenuToTitle: AcStepToTitle(m); break;
-    case kAcMenuLeave: m.Leave(); break;
+    case kAcMenuToTitle: change = AcStepToTitle(m); break;
+    case kAcMenuLeave: change = m.Leave(); break;
     case kAcMenuCharaPick:
       if (!m.dialog) AcStepCharaPick(m);
       break;
@@ -657,6 +659,7 @@ void AcMenuScene_Update() {
   ++m.sceneFrames;
   ++m.stateFrames;
   AcUpdateHighlights(m);
+  return change;
 }
 
 void AcMenuScene_Draw() {
@@ -688,20 +691,22 @@ void AcMenuScene_Draw() {
   if (m.fade != 0) AcQuad(0, 0, kAcScreenW, kAcScreenH, AcWithAlpha(0xFF000000u, m.fade * 255 / kAcMenuFadeFull), 522);
 }
 
-int32_t AcMenuScene_Proc(AcMenuPlateHost& plates) {
+scene::SceneChange AcMenuScene_Proc(AcMenuPlateHost& plates) {
   if (core::SceneEntryCode != 0) {
     g_acmenu = std::make_unique<CScene_AcMenu>(plates);
     AcMenuScene_Begin();
     core::SceneEntryCode = 0;
   }
-  if (!g_acmenu) return 1;
-  AcMenuScene_Update();
+  if (!g_acmenu) return scene::SceneChange::Stay();
+  scene::SceneChange change = AcMenuScene_Update();
   AcMenuScene_Draw();
   const bool broken = scene::SceneBrokenSessionCheck(1);
-  if (g_acmenu->done == 0 && !broken) return 1;
+  // Leaving the broken session has taken the game to the title already.
+  if (broken) change = scene::SceneChange::Stay();
+  if (g_acmenu->done == 0 && !broken) return change;
   if (!audio::IsBgmLocked()) audio::StopAndFreeBgm();
   AcMenuScene_Release();
-  return 1;
+  return change;
 }
 
 void AcMenuScene_Release() {
@@ -713,10 +718,11 @@ void AcMenuScene_Release() {
 
 namespace {
 
-class AcMenuSceneObject : public scene::SceneObject {
+// It reads its pads itself.
+class AcMenuSceneObject : public scene::InputScene {
  public:
   explicit AcMenuSceneObject(AcMenuPlateHost& plates) : plates_(plates) {}
-  int32_t Update() override { return AcMenuScene_Proc(plates_); }
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return AcMenuScene_Proc(plates_); }
 
  private:
   AcMenuPlateHost& plates_;
@@ -728,11 +734,11 @@ std::unique_ptr<scene::SceneObject> MakeAcMenuScene(AcMenuPlateHost& plates) {
   return std::make_unique<AcMenuSceneObject>(plates);
 }
 
-void GoToBattlePreparation() {
-    scene::g_SceneControl.ChangeTo(scene::scene_no::kVsScreen);
+scene::SceneChange GoToBattlePreparation() {
+  const scene::SceneChange change = scene::SceneChange::Enter(scene::scene_no::kVsScreen);
   AcClearPrepFlags();
   const battle::CBtlPcInfo& info = AcActiveInfo();
-  if (info.route_index != 0 || info.opening_talk_done != 0) return;
+  if (info.route_index != 0 || info.opening_talk_done != 0) return change;
   const int32_t scene_class = talk::GetSceneStateClass();
   if (g_BtlSetting.GetGameMode() == 0 && g_BtlSetting.GetSinglePlayKind() == core::kSinglePlayNormal &&
       (g_BtlSetting.arcade_variant[0] != 0 || g_BtlSetting.arcade_variant[1] != 0)) {
@@ -740,6 +746,7 @@ void GoToBattlePreparation() {
   } else if (talk::StartModeTalk(scene_class) != 0) {
     talk::RequestTalkSceneDefault();
   }
+  return change;
 }
 
 int32_t AcMenu_TrainingSeconds(int32_t option) {

@@ -24,6 +24,7 @@
 #include "gfx/dx_texture.h"
 #include "scene/part_anime_manager.h"
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 
 namespace input { struct CPadSnapshot; }
 namespace scene { class CSceneMessageDlg; }
@@ -101,8 +102,9 @@ class CScene_AcMenu {
   std::unique_ptr<scene::CSceneMessageDlg> dialog;
   AcMenuPlateHost& plates;
 
-  // The fade-out and the leave action; every frame of state 6.
-  void Leave();
+  // The fade-out and the leave action; every frame of state 6. Hands back
+  // the battle preparation once the fade is full.
+  scene::SceneChange Leave();
   // True once the pending kind's lesson data are in (at once when it needs
   // none).
   bool UpdateModeDataLoad();
@@ -147,19 +149,22 @@ void AcMenu_ReleasePictures(CScene_AcMenu& m);
 // The scene object while scene 6 runs; null otherwise.
 CScene_AcMenu* AcMenuScene_Get();
 void AcMenuScene_Begin();
-void AcMenuScene_Update();
+// One frame of the menu; the scene it leaves for, once decided.
+scene::SceneChange AcMenuScene_Update();
 void AcMenuScene_Draw();
-// The scene procedure (the dispatcher's scene 6), the menu of a new entry
-// built with the plate host. Returns 1.
-int32_t AcMenuScene_Proc(AcMenuPlateHost& plates);
+// The scene's frame (the dispatcher's scene 6), the menu of a new entry
+// built with the plate host; the scene it leaves for.
+scene::SceneChange AcMenuScene_Proc(AcMenuPlateHost& plates);
 // The object for scene 6 (the framework scenes' set holds it).
 std::unique_ptr<scene::SceneObject> MakeAcMenuScene(AcMenuPlateHost& plates);
 // Frees the scene object and what it holds (shutdown, tests).
 void AcMenuScene_Release();
 
-// The battle preparation with the mode's opening talk when a route starts:
-// also called by the flow after a battle for the next route battle.
-void GoToBattlePreparation();
+// The battle preparation with the mode's opening talk when a route starts
+// (the talk asks for its start words): also called by the flow after a
+// battle for the next route battle. Hands back the change to the
+// preparation.
+scene::SceneChange GoToBattlePreparation();
 
 // Seconds of the timed training by the arcade option (0 counts as 4; an
 // option outside the table plays the default, 600 seconds).

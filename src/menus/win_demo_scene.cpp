@@ -103,18 +103,16 @@ void SetPhase(int32_t phase) {
   g_words.entered = 1;
 }
 
-void ChangeScene(int32_t scene) { scene::g_SceneControl.ChangeTo(scene); }
-
 void ReleaseBattle() {
   if (scene::SceneObject* battle = scene::RegisteredScene(scene::scene_no::kBattle)) battle->Release();
 }
 
 // The attack modes end in their result scene.
-void GoToResultScene() {
+scene::SceneChange GoToResultScene() {
   switch (g_words.single_play_kind) {
-    case core::kSinglePlayScoreAttack: ChangeScene(kResultScoreScene); break;
-    case core::kSinglePlayTimeAttack: ChangeScene(kResultTimeScene); break;
-    default: ChangeScene(kResultSurvivalScene); break;
+    case core::kSinglePlayScoreAttack: return scene::SceneChange::Enter(kResultScoreScene);
+    case core::kSinglePlayTimeAttack: return scene::SceneChange::Enter(kResultTimeScene);
+    default: return scene::SceneChange::Enter(kResultSurvivalScene);
   }
 }
 
@@ -230,12 +228,9 @@ void StepVersusMusicFade() {
 }
 
 // The route ran to its end.
-void WinDemoScene_ClearRoute() {
-  if (AttackKind()) {
-    GoToResultScene();
-    return;
-  }
-  scene::g_SceneControl.ChangeToEnding(1);
+scene::SceneChange WinDemoScene_ClearRoute() {
+  if (AttackKind()) return GoToResultScene();
+  return scene::SceneChange::EnterEnding(1);
 }
 
 bool FromGallery() { return WinDemo().gallery != 0; }
@@ -263,7 +258,7 @@ bool WinDemo_CheckEnd(bool skippable, bool ended) {
   return ended;
 }
 
-void StepDemo(bool skippable, bool ended) {
+void StepDemo(bool skippable, bool ended, scene::SceneChange* change) {
   WinDemoSceneWords& w = g_words;
   if (w.phase_frames == 1 && w.demo_kind != 4) {
     if (w.end_counter != kWinDemoNoDemo) audio::StartBgm();
@@ -294,7 +289,7 @@ void StepDemo(bool skippable, bool ended) {
     return;
   }
   if (w.result_kind == battle::kResultNoDecision) {
-    if (WinDemoScene_ContinueOrResult() != 0) {
+    if (WinDemoScene_ContinueOrResult(change) != 0) {
       SetPhase(kWinDemoPhaseGameOver);
     } else {
       info.AddRoundTime(1);
@@ -306,7 +301,7 @@ void StepDemo(bool skippable, bool ended) {
     if (w.single_play_kind == core::kSinglePlayScoreAttack) {
       SetPhase(kWinDemoPhaseFadeSync);
     } else {
-      WinDemoScene_ContinueOrResult();
+      WinDemoScene_ContinueOrResult(change);
     }
     return;
   }
@@ -388,7 +383,7 @@ void StepNetExit() {
   SetPhase(kWinDemoPhaseFadeSync);
 }
 
-void StepContinue() {
+scene::SceneChange StepContinue() {
   WinDemoSceneWords& w = g_words;
   const int32_t side = ActiveSide();
   scene::CAppCredit& credit = scene::GetAppCredit();
@@ -412,7 +407,7 @@ void StepContinue() {
   const bool done = decided || (line.state != 2 && line.state != 3 && answer != 0) ||
                     (c.running == 0 && line.state != 2 && line.state != 3);
   if (c.running != 0) match::ContinueScene_Render();
-  if (!done) return;
+  if (!done) return scene::SceneChange::Stay();
   if (decided) {
     // Without the continue script nothing counts the decision's frames:
     // the scene counts them itself, so a decision always goes on.
@@ -421,33 +416,30 @@ void StepContinue() {
       count = kWinDemoContinueDecisionFrames;
     }
     if (count > 0) w.fade_alpha = std::min(255, count * 255 / kWinDemoContinueDecisionFrames);
-    if (count < kWinDemoContinueDecisionFrames) return;
+    if (count < kWinDemoContinueDecisionFrames) return scene::SceneChange::Stay();
     w.fade_alpha = 255;
     audio::StopBgmIfPlaying();
     w.exit_code = w.demo_kind == 4 ? kWinDemoExitRetry : kWinDemoExitContinue;
     c.Finalize();
     SetPhase(kWinDemoPhaseLeave);
-    return;
+    return scene::SceneChange::Stay();
   }
   c.Finalize();
-  ChangeScene(kGameOverScene);
+  return scene::SceneChange::Enter(kGameOverScene);
 }
 
-void StepEndOfRun(bool clear) {
+scene::SceneChange StepEndOfRun(bool clear) {
   WinDemoSceneWords& w = g_words;
   const int32_t side = ActiveSide();
   scene::GetAppCredit().StartPlayerMessage(side);
   scene::GetAppCredit().players[side].Reset();
   w.fade_alpha = 255;
-  if (clear) {
-    GameClearScene_SetChara(ActiveInfo().chara_no);
-    scene::g_SceneControl.ChangeToGameClear(0);
-  } else {
-    ChangeScene(kGameOverScene);
-  }
+  if (!clear) return scene::SceneChange::Enter(kGameOverScene);
+  GameClearScene_SetChara(ActiveInfo().chara_no);
+  return scene::SceneChange::EnterGameClear(0);
 }
 
-void StepFade() {
+void StepFade(scene::SceneChange* change) {
   WinDemoSceneWords& w = g_words;
   if (w.demo_kind != 0 && w.phase_frames < kFadeOutFrames) w.phase_frames = kFadeOutFrames;
   w.fade_alpha = std::min(255, w.phase_frames * 255 / kFadeOutFrames);
@@ -455,26 +447,20 @@ void StepFade() {
   w.fade_alpha = 255;
   const bool after_sync = w.phase == kWinDemoPhaseFadeSync;
   SetPhase(kWinDemoPhaseLeave);
-  if (after_sync && SinglePlay() && w.player_lost != 0) WinDemoScene_ContinueOrResult();
+  if (after_sync && SinglePlay() && w.player_lost != 0) WinDemoScene_ContinueOrResult(change);
 }
 
-void WinDemoScene_Leave(WinDemoSelectHost& select) {
+scene::SceneChange WinDemoScene_Leave(WinDemoSelectHost& select) {
   WinDemoSceneWords& w = g_words;
   audio::StopBgmIfPlaying();
   audio::StopAndFreeBgm();
-  scene::SceneControl& sc = scene::g_SceneControl;
   if (FromGallery()) {
     // Back to the gallery, which kept its state: entry code 0.
     WinDemo().gallery = 0;
-    sc.ChangeTo(scene::scene_no::kGallery);
-    core::SceneEntryCode = 0;
-    return;
+    return scene::SceneChange::Enter(scene::scene_no::kGallery, 0);
   }
   if (Versus()) {
-    if (battle::ReplayRec_IsPlaying()) {
-      sc.ChangeToTitle(1, 100);
-      return;
-    }
+    if (battle::ReplayRec_IsPlaying()) return scene::SceneChange::EnterTitle(1, 100);
     // The menu's music fade ends with the scene: what comes next plays at
     // the options' volumes.
     if (online::NetOnlineFlag == 0) audio::ApplyBattleSoundVolume();
@@ -483,47 +469,29 @@ void WinDemoScene_Leave(WinDemoSelectHost& select) {
         // Once again: the same pair, colours and stage, with the fighters
         // the match left loaded (the battle is kept, see below); no VS
         // screen and no loading, only the fighters reset.
-        sc.ChangeTo(scene::scene_no::kVsScreen);
-        scene::g_SceneWords.vs_start_words[0] = 1;
-        scene::g_SceneWords.vs_start_words[1] = 1;
-        break;
-      case kWinDemoExitTitle:
-        sc.ChangeTo(scene::scene_no::kMainMenu);
-        break;
+        return scene::SceneChange::EnterVsScreen(1, 1);
+      case kWinDemoExitTitle: return scene::SceneChange::Enter(scene::scene_no::kMainMenu);
       default:
         select.EnterLastCharacters();
-        sc.ChangeTo(scene::scene_no::kCharaSelect);
-        break;
+        return scene::SceneChange::Enter(scene::scene_no::kCharaSelect);
     }
-    return;
   }
   if (StoryEpisode()) {
     core::g_BtlSetting.ResetModeDefault();
-    sc.ChangeToSingleMenu(kEpisodeListEntry);
-    return;
+    return scene::SceneChange::EnterSingleMenu(kEpisodeListEntry);
   }
   if (w.exit_code == kWinDemoExitContinue) {
-    // The lost stage is prepared afresh.
+    // The lost stage is prepared afresh (its talk's request for the
+    // preparation's words is overruled).
     GoToBattlePreparation();
-    scene::g_SceneWords.vs_start_words[0] = 0;
-    scene::g_SceneWords.vs_start_words[1] = 0;
-    return;
+    return scene::SceneChange::EnterVsScreen(0, 0);
   }
-  if (w.result_kind == battle::kResultSessionEnd) {
-    StepEndOfRun(false);
-    return;
-  }
-  if (w.result_kind == battle::kResultRouteComplete) {
-    WinDemoScene_ClearRoute();
-    return;
-  }
+  if (w.result_kind == battle::kResultSessionEnd) return StepEndOfRun(false);
+  if (w.result_kind == battle::kResultRouteComplete) return WinDemoScene_ClearRoute();
   // No kind left (a challenger took the run over): the arcade menu sorts
   // out what follows; else the next stage is prepared.
-  const bool no_kind = w.single_play_kind == -1;
-  sc.ChangeTo(no_kind ? scene::scene_no::kArcadeMenu : scene::scene_no::kVsScreen);
-  if (no_kind) return;
-  scene::g_SceneWords.vs_start_words[0] = 0;
-  scene::g_SceneWords.vs_start_words[1] = 0;
+  if (w.single_play_kind == -1) return scene::SceneChange::Enter(scene::scene_no::kArcadeMenu);
+  return scene::SceneChange::EnterVsScreen(0, 0);
 }
 
 // The gallery's demo: its character wins over the partner it names, with
@@ -687,10 +655,10 @@ void WinDemoScene_DecideKind() {
   w.phase_frames = 0;
 }
 
-int32_t WinDemoScene_ContinueOrResult() {
+int32_t WinDemoScene_ContinueOrResult(scene::SceneChange* change) {
   WinDemoSceneWords& w = g_words;
   if (SinglePlay() && AttackKind()) {
-    GoToResultScene();
+    *change = GoToResultScene();
     return 0;
   }
   if (w.demo_kind == 0 || w.demo_kind == 4) {
@@ -730,8 +698,9 @@ void ReleaseWinDemoScene(bool release_battle, bool stop_music) {
 
 CVsNetExitMenu* WinDemoScene_NetExitMenu() { return g_net_exit; }
 
-int32_t WinDemoScene_Run(const WinDemoHosts& hosts) {
+scene::SceneChange WinDemoScene_Run(const WinDemoHosts& hosts) {
   WinDemoSceneWords& w = g_words;
+  scene::SceneChange change;
   if (core::SceneEntryCode != 0) {
     WinDemo().panels = &hosts.panels;
     Enter();
@@ -795,19 +764,19 @@ int32_t WinDemoScene_Run(const WinDemoHosts& hosts) {
       switch (w.phase) {
         case kWinDemoPhaseDemo:
           DrawWinner();
-          StepDemo(skippable, ended);
+          StepDemo(skippable, ended, &change);
           break;
         case kWinDemoPhaseEndMenu: StepEndMenu(); break;
         case kWinDemoPhaseNetExit: StepNetExit(); break;
         case kWinDemoPhaseContinue:
           DrawContinue();
-          StepContinue();
+          change = StepContinue();
           break;
-        case kWinDemoPhaseGameOver: StepEndOfRun(false); break;
-        case kWinDemoPhaseGameClear: StepEndOfRun(true); break;
+        case kWinDemoPhaseGameOver: change = StepEndOfRun(false); break;
+        case kWinDemoPhaseGameClear: change = StepEndOfRun(true); break;
         case kWinDemoPhaseFade:
-        case kWinDemoPhaseFadeSync: StepFade(); break;
-        case kWinDemoPhaseLeave: WinDemoScene_Leave(hosts.select); break;
+        case kWinDemoPhaseFadeSync: StepFade(&change); break;
+        case kWinDemoPhaseLeave: change = WinDemoScene_Leave(hosts.select); break;
         default: break;
       }
     }
@@ -829,30 +798,33 @@ int32_t WinDemoScene_Run(const WinDemoHosts& hosts) {
   // broken session goes where the online flow says, never back to the
   // gallery under its demo: the gallery goes now, and so does its request,
   // which the next match's demo would otherwise take for its own.
-  if (scene::SceneBrokenSessionCheck(w.step_ran) && FromGallery()) {
-    if (scene::SceneObject* gallery = scene::RegisteredScene(scene::scene_no::kGallery)) gallery->Release();
-    core::GalleryWinDemo_Clear();
-    WinDemo().gallery = 0;
+  if (scene::SceneBrokenSessionCheck(w.step_ran)) {
+    // Leaving the session has taken the game to the title already.
+    change = scene::SceneChange::Stay();
+    if (FromGallery()) {
+      if (scene::SceneObject* gallery = scene::RegisteredScene(scene::scene_no::kGallery)) gallery->Release();
+      core::GalleryWinDemo_Clear();
+      WinDemo().gallery = 0;
+    }
   }
-  if (scene::g_SceneControl.scene_no != kWinDemoSceneNo || core::SceneEntryCode != 0) {
+  if (!change.Stays() || scene::g_SceneControl.scene_no != kWinDemoSceneNo || core::SceneEntryCode != 0) {
     // A pass that fights the same battle again keeps it loaded; every other
     // scene gets a battle released whole.
-    const bool keep_battle = scene::g_SceneControl.scene_no == scene::scene_no::kVsScreen &&
-                             scene::g_SceneWords.vs_start_words[1] != 0;
+    const int32_t next = change.Stays() ? scene::g_SceneControl.scene_no : change.Scene();
+    const bool keep_battle =
+        next == scene::scene_no::kVsScreen && change.VsDirectStart(scene::g_SceneWords.vs_start_words[1]) != 0;
     ReleaseWinDemoScene(!keep_battle, true);
   }
-  return w.step_ran;
+  return change;
 }
 
 namespace {
 
-class WinDemoSceneObject : public scene::SceneObject {
+// It reads its pads itself.
+class WinDemoSceneObject : public scene::InputScene {
  public:
   explicit WinDemoSceneObject(const WinDemoHosts& hosts) : hosts_(hosts) {}
-  int32_t Update() override {
-    WinDemoScene_Run(hosts_);
-    return 1;
-  }
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return WinDemoScene_Run(hosts_); }
 
  private:
   WinDemoHosts hosts_;

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 
 namespace menus {
 
@@ -106,14 +107,14 @@ struct WinDemoHosts {
   WinDemoPanelHost& panels;
 };
 
-// The scene procedure (the dispatcher's scene 12). Returns 1 on frames the
-// phase machine ran.
-int32_t WinDemoScene_Run(const WinDemoHosts& hosts);
+// The scene's frame (the dispatcher's scene 12): the scene it leaves for,
+// once decided.
+scene::SceneChange WinDemoScene_Run(const WinDemoHosts& hosts);
 // Decides the demo kind and the first phase from the match.
 void WinDemoScene_DecideKind();
-// Single play after a loss: the attack modes' result scene (0), else the
-// continue or game over (1).
-int32_t WinDemoScene_ContinueOrResult();
+// Single play after a loss: the attack modes' result scene (0, into
+// *change), else the continue or game over (1).
+int32_t WinDemoScene_ContinueOrResult(scene::SceneChange* change);
 // Everything the scene holds; the battle too with `release_battle`.
 void ReleaseWinDemoScene(bool release_battle, bool stop_music);
 // The online exit menu while phase 50 shows it (null otherwise).

@@ -82,6 +82,10 @@ class SceneChange {
   static constexpr SceneChange EnterVsScreen(int32_t now_loading, int32_t direct) {
     return With(Enter(scene_no::kVsScreen), kVsScreen, now_loading, direct);
   }
+  // The ending (its kind word 19 when `kind_flag` is set, else kept).
+  static constexpr SceneChange EnterEnding(int32_t kind_flag) {
+    return kind_flag != 0 ? With(Enter(scene_no::kEnding), kEnding) : Enter(scene_no::kEnding);
+  }
   // The game clear of `kind`, not skipped.
   static constexpr SceneChange EnterGameClear(int32_t kind) { return With(Enter(scene_no::kGameClear), kGameClear, kind); }
   // The title's demonstration through the battle preparation (both start
@@ -114,6 +118,9 @@ class SceneChange {
   constexpr int32_t Scene() const { return scene_; }
   constexpr int32_t EntryCode() const { return entry_code_; }
   constexpr bool FromReplayMenu() const { return words_ == kReplayViewer; }
+  // The battle preparation's direct-start word once the change is stored
+  // (`now`, the word as it stands, when the change leaves it alone).
+  constexpr int32_t VsDirectStart(int32_t now) const { return words_ == kVsScreen ? args_[1] : now; }
   friend constexpr bool operator==(const SceneChange&, const SceneChange&) = default;
 
  private:
@@ -129,6 +136,7 @@ class SceneChange {
     kVsScreen,
     kNetworkMenu,
     kGameClear,
+    kEnding,
   };
   static constexpr SceneChange With(SceneChange change, Words words, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
     change.words_ = words;

@@ -406,6 +406,7 @@ void ApplySceneChange(const SceneChange& change) {
       g_SceneWords.vs_start_words[1] = arg[1];
       break;
     case SceneChange::kNetworkMenu: g_SceneWords.net_menu_entry_kind = arg[0]; break;
+    case SceneChange::kEnding: g_SceneWords.ending_kind = 19; break;
     case SceneChange::kGameClear:
       g_SceneWords.game_clear_skip = 0;
       g_SceneWords.game_clear_kind = arg[0];

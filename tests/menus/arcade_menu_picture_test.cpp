@@ -78,14 +78,14 @@ TEST_F(ArcadeMenuPicture, TheRowsTheRoutePickerAndTheOpponentStripMatchTheRefere
   // One frame of the scene, drawn.
   auto frame = [this]() {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    AcMenuScene_Update();
+    scene::ApplySceneChange(AcMenuScene_Update());
     AcMenuScene_Draw();
     return RenderScreen();
   };
   // Faded in, every row slid into place, the cursor's row lit.
   for (int f = 0; f < 60; ++f) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    AcMenuScene_Update();
+    scene::ApplySceneChange(AcMenuScene_Update());
   }
   ASSERT_EQ(m->state, kAcMenuRows);
   std::vector<uint32_t> screen = frame();
@@ -100,7 +100,7 @@ TEST_F(ArcadeMenuPicture, TheRowsTheRoutePickerAndTheOpponentStripMatchTheRefere
   m->picked = 0;
   for (int f = 0; f < 3; ++f) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    AcMenuScene_Update();
+    scene::ApplySceneChange(AcMenuScene_Update());
   }
   ASSERT_EQ(battle::BtlState().BtlPcInfo[0].stage_route.count, 2);
   screen = frame();
@@ -148,10 +148,10 @@ TEST_F(ArcadeMenuPicture, AMissingOrDamagedPictureIsNamedAndTheMenuDrawsPlain) {
   EXPECT_EQ(m->headerPicture, nullptr);
   for (int f = 0; f < 60; ++f) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    AcMenuScene_Update();
+    scene::ApplySceneChange(AcMenuScene_Update());
   }
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-  AcMenuScene_Update();
+  scene::ApplySceneChange(AcMenuScene_Update());
   AcMenuScene_Draw();
   const std::vector<uint32_t> screen = RenderScreen();
   // Inside the second row (x 472..1192, y 184..264), clear of its text.

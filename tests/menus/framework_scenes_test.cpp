@@ -532,7 +532,7 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
   GetFrameworkSceneState().result_alive = true;
   g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
-  AcMenuScene_Proc(menus_test::NullPlates());
+  scene::ApplySceneChange(AcMenuScene_Proc(menus_test::NullPlates()));
   ASSERT_NE(AcMenuScene_Get(), nullptr);
   ::testing::internal::CaptureStderr();
   ReleaseAllSceneResources();
@@ -553,14 +553,14 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
 TEST_F(FrameworkScenesTest, ArcadeMenuFreesItsObjectWhenDone) {
   g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
-  for (int i = 0; i < 3; ++i) AcMenuScene_Proc(menus_test::NullPlates());
+  for (int i = 0; i < 3; ++i) scene::ApplySceneChange(AcMenuScene_Proc(menus_test::NullPlates()));
   CScene_AcMenu* menu = AcMenuScene_Get();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(SceneEntryCode, 0);
   menu->done = 1;
-  AcMenuScene_Proc(menus_test::NullPlates());
+  scene::ApplySceneChange(AcMenuScene_Proc(menus_test::NullPlates()));
   EXPECT_EQ(AcMenuScene_Get(), nullptr);
-  AcMenuScene_Proc(menus_test::NullPlates());  // no object: nothing runs
+  scene::ApplySceneChange(AcMenuScene_Proc(menus_test::NullPlates()));  // no object: nothing runs
   EXPECT_EQ(AcMenuScene_Get(), nullptr);
 }
 

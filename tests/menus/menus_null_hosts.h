@@ -49,6 +49,9 @@ inline menus::AcMenuPlateHost*& TestPlates() {
   static menus::AcMenuPlateHost* plates = &NullPlates();
   return plates;
 }
-inline int32_t RunAcMenu() { return menus::AcMenuScene_Proc(*TestPlates()); }
+inline int32_t RunAcMenu() {
+  scene::ApplySceneChange(menus::AcMenuScene_Proc(*TestPlates()));
+  return 1;
+}
 
 }  // namespace menus_test

@@ -184,7 +184,7 @@ TEST_F(VsNetExitMenuTest, TheWinDemoShowsTheMenuAndLeavesOnceItIsAnswered) {
   core::SceneEntryCode = 1;
   auto frame = [](int32_t pad, uint32_t buttons) {
     Push(pad, 5, buttons);
-    WinDemoScene_Run(menus_test::NullWinDemo());
+    scene::ApplySceneChange(WinDemoScene_Run(menus_test::NullWinDemo()));
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   };
   for (int f = 0; f < 5000 && WinDemoScene().phase != kWinDemoPhaseEndMenu; ++f) frame(-1, 0);

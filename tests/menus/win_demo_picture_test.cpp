@@ -57,7 +57,7 @@ TEST_F(WinDemoPicture, TheContinueCountdownAndTheGameOverMatchTheReferences) {
   core::SceneEntryCode = 1;
   for (int f = 0; f < 3000 && WinDemoScene().phase != kWinDemoPhaseContinue; ++f) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    WinDemoScene_Run(menus_test::NullWinDemo());
+    scene::ApplySceneChange(WinDemoScene_Run(menus_test::NullWinDemo()));
     // The demo ends by a player's button; here its voice's end does it.
     if (WinDemoScene().phase == kWinDemoPhaseDemo) WinDemoScene().end_counter = 200;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -66,7 +66,7 @@ TEST_F(WinDemoPicture, TheContinueCountdownAndTheGameOverMatchTheReferences) {
   // Four seconds into the count.
   scene::GetAppCredit().players[0].countdown_remaining = 5 * 60 + 30;
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-  WinDemoScene_Run(menus_test::NullWinDemo());
+  scene::ApplySceneChange(WinDemoScene_Run(menus_test::NullWinDemo()));
   std::vector<uint32_t> screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
                                       std::string(GAME_SOURCE_DIR) + "/tests/menus/data/continue_count.png"),
@@ -75,7 +75,7 @@ TEST_F(WinDemoPicture, TheContinueCountdownAndTheGameOverMatchTheReferences) {
   scene::GetAppCredit().players[0].state = 0;
   for (int f = 0; f < 200 && scene::g_SceneControl.scene_no == 12; ++f) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    WinDemoScene_Run(menus_test::NullWinDemo());
+    scene::ApplySceneChange(WinDemoScene_Run(menus_test::NullWinDemo()));
   }
   ASSERT_EQ(scene::g_SceneControl.scene_no, 18);
   core::SceneEntryCode = 1;

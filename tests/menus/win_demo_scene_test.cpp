@@ -86,7 +86,7 @@ class WinDemoSceneTest : public ::testing::Test {
       input::SetScriptedPad(0, 5, buttons);
       input::UpdatePadInputsStep(1);
     }
-    WinDemoScene_Run(menus_test::NullWinDemo());
+    scene::ApplySceneChange(WinDemoScene_Run(menus_test::NullWinDemo()));
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   // Frames until the scene is left, pushing a button every 20th frame when
