@@ -207,6 +207,7 @@ TEST(NetplayRun, AnOnlineMatchEndsWhenItIsDecidedOnEveryMachine) {
   EXPECT_EQ(summary.substr(summary.find(", winner"), 12), local_summary.substr(local_summary.find(", winner"), 12));
   EXPECT_EQ(SummaryLine(g.out), summary);
   EXPECT_EQ(SummaryLine(s.out), summary);
+  EXPECT_EQ(s.err.find("--spectate: spectator "), std::string::npos) << "the spectator named itself as one\n" << s.err;
   const std::string host_sums = NetReadFile(dir + "/host.txt");
   const std::string frames = summary.substr(15, summary.find(',') - 15);
   EXPECT_EQ(std::to_string(std::count(host_sums.begin(), host_sums.end(), '\n')), frames);
@@ -635,6 +636,9 @@ TEST(NetplayRun, KilledOpponentEndsTheBattleThroughTheDisconnectPath) {
   const GameRun s = spectator.Wait();
   EXPECT_EQ(s.exit_code, 4) << s.err;
   EXPECT_NE(s.err.find("--spectate: the host left at battle frame "), std::string::npos) << s.err;
+  // Its own link is not one of the host's spectators: it says nothing of
+  // a spectator leaving.
+  EXPECT_EQ(s.err.find("--spectate: spectator "), std::string::npos) << s.err;
   const std::string host_sums = NetReadFile(dir + "/host.txt");
   ASSERT_FALSE(host_sums.empty());
   EXPECT_TRUE(NetReadFile(dir + "/spectator.txt") == host_sums)
