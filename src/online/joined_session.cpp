@@ -810,7 +810,7 @@ void CGameSessionJoinedRoomManager::OnMemberEntered(uint64_t id) {
     flags_ |= kFlagMemberEntered;
     const CNpUserId user = CNpUserId::FromU64WithPlatform(id, kLobbyMemberPlatform);
     char name[kNameBlockBytes] = {};
-    std::snprintf(name, kNameChars + 1, "%s", user.text);
+    std::memcpy(name, user.text, strnlen(user.text, kNameChars));
     AddRoomMember(user, name, 0);
   }
   const uint8_t zeros[kSignalPacketBytes] = {};

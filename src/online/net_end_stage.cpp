@@ -242,7 +242,7 @@ void NetEndStage::Update() {
       StartUploadsLocked();
       return;
     case kEndUploading: {
-      for (int32_t i : {kCloudCounters, kCloudRecord}) {
+      for (int32_t i = kCloudCounters; i <= kCloudRecord; ++i) {
         if (upload_status_[i] != kUploadRunning) continue;
         if (services_.PollNetRequestSlot(i)) return;
         cloud_result_[i] = services_.RequestSlotResult(i);

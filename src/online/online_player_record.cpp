@@ -243,7 +243,7 @@ void OnlinePlayerRecord::SetStoredId(uint64_t id) {
 
 void OnlinePlayerRecord::SetName(const char* name) {
   std::memset(summary.name, 0, sizeof summary.name);
-  if (name != nullptr) std::strncpy(summary.name, name, sizeof summary.name - 1);
+  if (name != nullptr) std::memcpy(summary.name, name, strnlen(name, sizeof summary.name - 1));
   std::memcpy(stored.name, summary.name, sizeof stored.name);
 }
 
