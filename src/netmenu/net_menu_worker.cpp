@@ -11,9 +11,9 @@ namespace netmenu {
 
 // ---- the resource worker
 
-bool NetworkMenuWorker::Launch(std::function<void()> body) {
+bool NetworkMenuWorker::MakeThread(std::thread& slot, std::function<void()> body) {
   try {
-    thread_ = std::thread(std::move(body));
+    slot = std::thread(std::move(body));
   } catch (const std::system_error&) {
     return false;
   }
@@ -27,7 +27,7 @@ bool NetworkMenuWorker::Start(uint8_t option_a, uint8_t option_b) {
   // A finished thread of an earlier start is joined before a new one.
   if (thread_.joinable()) thread_.join();
   state_.store(kWorkerRunning, std::memory_order_release);
-  if (!Launch([this] { Run(); })) {
+  if (!make_thread_(thread_, [this] { Run(); })) {
     state_.store(kWorkerNoThread, std::memory_order_release);
     return false;
   }

@@ -37,8 +37,14 @@ enum : int32_t { kWorkerIdle = 0, kWorkerRunning = 1, kWorkerFinished = 2, kWork
 
 class NetworkMenuWorker {
  public:
-  explicit NetworkMenuWorker(NetMenuResourceSet& set) : set_(set) {}
-  virtual ~NetworkMenuWorker() { Stop(); }
+  // Makes the worker's thread into its slot; false when it cannot be made.
+  using ThreadMaker = std::function<bool(std::thread& slot, std::function<void()> body)>;
+  // The default makes a std::thread; a test hands in one that fails.
+  static bool MakeThread(std::thread& slot, std::function<void()> body);
+
+  explicit NetworkMenuWorker(NetMenuResourceSet& set, ThreadMaker make_thread = MakeThread)
+      : set_(set), make_thread_(std::move(make_thread)) {}
+  ~NetworkMenuWorker() { Stop(); }
   NetworkMenuWorker(const NetworkMenuWorker&) = delete;
   NetworkMenuWorker& operator=(const NetworkMenuWorker&) = delete;
 
@@ -54,14 +60,11 @@ class NetworkMenuWorker {
   uint8_t option_a() const { return option_a_; }
   uint8_t option_b() const { return option_b_; }
 
- protected:
-  // Makes the thread; false when it cannot be made.
-  virtual bool Launch(std::function<void()> body);
-
  private:
   void Run();
 
   NetMenuResourceSet& set_;
+  ThreadMaker make_thread_;
   std::atomic<int32_t> state_{kWorkerIdle};
   uint8_t option_a_ = 0;
   uint8_t option_b_ = 0;

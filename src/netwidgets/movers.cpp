@@ -200,7 +200,6 @@ int32_t CPosMoverBase::SetTarget(float from, float to, int32_t n, float pow_) {
 }
 
 bool CPosMoverBase::Step(bool forward, bool mirror) {
-  OnStep(forward, mirror);
   bool unbounded = frames == kUnbounded;
   if (unbounded) speed = target - start >= 0.0f ? std::fabs(speed) : -std::fabs(speed);
   if (forward) {

@@ -67,8 +67,6 @@ class CPosMoverBase {
   enum State : int32_t { kIdle = 0, kIn = 1, kArrived = 2, kBack = 3, kOut = 4, kStopped = 5 };
   static constexpr int32_t kUnbounded = 2147483647;
 
-  // Called at the start of every step; no easing here needs it.
-  virtual void OnStep(bool /*forward*/, bool /*mirror*/) {}
   // The power of the next forward frame, and its inverse.
   virtual float AdvanceIn(float p) const = 0;
   virtual float AdvanceOut(float p) const = 0;

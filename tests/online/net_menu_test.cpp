@@ -126,11 +126,8 @@ struct CountingSet : NetMenuResourceSet {
   std::atomic<int32_t> profiles{0};
 };
 
-// A worker whose thread cannot be made.
-struct NoThreadWorker : NetworkMenuWorker {
-  using NetworkMenuWorker::NetworkMenuWorker;
-  bool Launch(std::function<void()>) override { return false; }
-};
+// A thread maker that cannot make one.
+bool NoThread(std::thread&, std::function<void()>) { return false; }
 
 void WaitFinished(NetworkMenuWorker& w) {
   for (int i = 0; i < 5000 && w.state() == kWorkerRunning; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -308,7 +305,7 @@ TEST(NetworkMenu, EntryKindsOutsideTheTableAndABusyWorkerFail) {
 
 TEST(NetworkMenu, AWorkerWithoutAThreadMakesTheSceneLeave) {
   Rig r;
-  NoThreadWorker worker(r.set);
+  NetworkMenuWorker worker(r.set, NoThread);
   NetworkMenu menu(r.online, r.screens, worker);
   EXPECT_FALSE(menu.Enter(0, 0, 0));
   EXPECT_EQ(worker.state(), kWorkerNoThread);
