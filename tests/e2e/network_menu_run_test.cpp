@@ -41,10 +41,7 @@ size_t CountOf(const std::string& text, const std::string& what) {
 TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) {
   const std::string dir = MakeTempDir("network_menu");
   testsupport::VrkgameServerProcess server(std::filesystem::path(dir) / "server");
-  if (!server.why_not.empty()) {
-    if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << server.why_not;
-    GTEST_SKIP() << server.why_not;
-  }
+  VRK_REQUIRE_SERVER(server);
   // Frames: the title at 198; the menu after its fade; three steps down to
   // the network entry; the sign-in, the record's upload and its notice
   // take the next 600 frames at most; cancel, the flow's end and the

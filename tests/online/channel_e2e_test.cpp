@@ -27,6 +27,7 @@
 #include "online/net_receive_control.h"
 #include "online/peer_packet.h"
 #include "storefront/storefront.h"
+#include "support/callback_pump.h"
 #include "support/vrkgame_server_process.h"
 
 namespace online {
@@ -123,15 +124,7 @@ struct Player {
     receiver.Stop();
     client->Shutdown();
   }
-  bool Pump(const std::function<bool()>& done, int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-      client->RunCallbacks();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  }
+  bool Pump(const std::function<bool()>& done, int ms) { return testsupport::PumpCallbacks(*client, done, ms); }
   // The receive thread: every channel-0 packet handed to the queue of its
   // sender or to the bulk transfer; anything else counted and dropped.
   void StartReceiving() {
@@ -190,10 +183,7 @@ TEST(ChannelEndToEnd, ThreePlayersDeliverEveryPayloadOnceInOrderAndSwapABulkBloc
   } cleanup{root};
   {
     testsupport::VrkgameServerProcess server(root / "server");
-    if (!server.why_not.empty()) {
-      if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << server.why_not;
-      GTEST_SKIP() << server.why_not;
-    }
+    VRK_REQUIRE_SERVER(server);
     std::vector<std::unique_ptr<Player>> players;
     for (const char* name : {"Ann", "Ben", "Cy"}) {
       players.push_back(std::make_unique<Player>(server, root / name, name));

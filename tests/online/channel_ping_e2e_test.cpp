@@ -18,6 +18,7 @@
 #include "online/net_channel.h"
 #include "rollback/peer_message.h"
 #include "storefront/storefront.h"
+#include "support/callback_pump.h"
 #include "support/vrkgame_server_process.h"
 
 namespace online {
@@ -46,15 +47,7 @@ struct Player {
     channel.reset();
     client->Shutdown();
   }
-  bool Pump(const std::function<bool()>& done, int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-      client->RunCallbacks();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  }
+  bool Pump(const std::function<bool()>& done, int ms) { return testsupport::PumpCallbacks(*client, done, ms); }
 
   std::unique_ptr<storefront::Client> client;
   rollback::PeerTable peers;
@@ -74,10 +67,7 @@ TEST(ChannelPingEndToEnd, FiguresPerThirtyThenASilentPeerIsLostAtThreeHundred) {
     }
   } cleanup{root};
   testsupport::VrkgameServerProcess server(root / "server");
-  if (!server.why_not.empty()) {
-    if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << server.why_not;
-    GTEST_SKIP() << server.why_not;
-  }
+  VRK_REQUIRE_SERVER(server);
   Player a(server, root / "Ann", "Ann");
   Player b(server, root / "Ben", "Ben");
   ASSERT_TRUE(a.signed_in);

@@ -32,6 +32,7 @@
 #include "online/online_layer.h"
 #include "storefront/call_wait.h"
 #include "storefront/storefront.h"
+#include "support/callback_pump.h"
 #include "support/vrkgame_server_process.h"
 
 extern char** environ;
@@ -135,15 +136,7 @@ struct Player {
     layer.reset();
     client->Shutdown();
   }
-  bool Pump(const std::function<bool()>& done, int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-      client->RunCallbacks();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  }
+  bool Pump(const std::function<bool()>& done, int ms) { return testsupport::PumpCallbacks(*client, done, ms); }
   std::unique_ptr<storefront::Client> client;
   std::unique_ptr<OnlineLayer> layer;
   bool signed_in = false;

@@ -32,6 +32,7 @@
 #include "online/network_layer.h"
 #include "online/online_session.h"
 #include "storefront/storefront.h"
+#include "support/callback_pump.h"
 #include "support/vrkgame_server_process.h"
 
 extern char** environ;
@@ -88,15 +89,7 @@ struct ServicePlayer {
     layer.reset();
     client->Shutdown();
   }
-  bool Pump(const std::function<bool()>& done, int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-      client->RunCallbacks();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  }
+  bool Pump(const std::function<bool()>& done, int ms) { return testsupport::PumpCallbacks(*client, done, ms); }
   int32_t Run(CNpCppWebApiBase& r) {
     if (!r.Start(layer.get())) return r.result();
     Pump([&] { return !r.Poll(); }, 30000);
@@ -112,10 +105,7 @@ TEST(OnlineServiceEndToEnd, RoomsBoardsAndCloudValuesThroughOurServer) {
   fs::remove_all(root);
   fs::create_directories(root);
   ServerProcess server(root / "server");
-  if (!server.why_not.empty()) {
-    if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << server.why_not;
-    GTEST_SKIP() << server.why_not;
-  }
+  VRK_REQUIRE_SERVER(server);
   int owner_record = 0;
   const int32_t tag = static_cast<int32_t>(::getpid() % 1000000) + 1;
   auto alice = std::make_unique<ServicePlayer>(server, root / "alice", "Alice");
@@ -324,10 +314,7 @@ TEST(OnlineServiceEndToEnd, TwoPlayersShareOneSessionThroughOurServer) {
   fs::remove_all(root);
   fs::create_directories(root);
   ServerProcess server(root / "server");
-  if (!server.why_not.empty()) {
-    if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << server.why_not;
-    GTEST_SKIP() << server.why_not;
-  }
+  VRK_REQUIRE_SERVER(server);
   SessionPlayer alice(server, root / "alice", "Alice");
   SessionPlayer bob(server, root / "bob", "Bob");
   SessionPlayer carol(server, root / "carol", "Carol");

@@ -39,6 +39,7 @@
 #include "online/session_workers.h"
 #include "storefront/call_wait.h"
 #include "storefront/storefront.h"
+#include "support/callback_pump.h"
 #include "support/vrkgame_server_process.h"
 
 namespace online {
@@ -78,15 +79,7 @@ struct Game {
     layer.reset();
     client->Shutdown();
   }
-  bool Pump(const std::function<bool()>& done, int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-      client->RunCallbacks();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  }
+  bool Pump(const std::function<bool()>& done, int ms) { return testsupport::PumpCallbacks(*client, done, ms); }
   int32_t Run(CNpCppWebApiBase& r) {
     if (!r.Start(layer.get())) return r.result();
     Pump([&] { return !r.Poll(); }, 30000);
@@ -327,10 +320,7 @@ TEST(OnlineStandingEndToEnd, ARankMatchResultIsStoredInTheCloudAndOnTheBoards) {
   uint64_t alice_id = 0, bob_id = 0;
   {
     testsupport::VrkgameServerProcess server(root / "server");
-    if (!server.why_not.empty()) {
-      if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << server.why_not;
-      GTEST_SKIP() << server.why_not;
-    }
+    VRK_REQUIRE_SERVER(server);
     Game alice(server, root / "alice", "Alice");
     Game bob(server, root / "bob", "Bob");
     ASSERT_TRUE(alice.signed_in);

@@ -12,12 +12,24 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 extern char** environ;
+
+// In a test body: without a server (why_not says why) the case fails under
+// CI=true, where every piece must be there, and skips elsewhere.
+#define VRK_REQUIRE_SERVER(server)                                                               \
+  do {                                                                                             \
+    if (!(server).why_not.empty()) {                                                               \
+      if (const char* ci_ = std::getenv("CI"); ci_ != nullptr && std::string(ci_) == "true")       \
+        FAIL() << (server).why_not;                                                                \
+      GTEST_SKIP() << (server).why_not;                                                            \
+    }                                                                                              \
+  } while (false)
 
 namespace testsupport {
 
