@@ -45,6 +45,7 @@
 #include "core/settings.h"
 #include "cpu/cpu_controller.h"
 #include "gfx/screen_compose.h"
+#include "online/game_session_requests.h"
 #include "platform/file_system.h"
 #include "rollback/p2p_backend.h"
 #include "rollback/spectator_backend.h"
@@ -135,6 +136,10 @@ struct RunState {
   // --lobby: the lobby the two sides met in and the other side's account.
   uint64_t lobby_id = 0;
   uint64_t lobby_peer = 0;
+  // --lobby: the watch on the lobby's member changes and chat, for as long
+  // as the run is in it (0: none).
+  storefront::SubscriptionId lobby_members_watch = 0;
+  storefront::SubscriptionId lobby_chat_watch = 0;
   // --lobby: the online mode flow went online; the network session linked
   // the two sides and recorded the match's start.
   bool lobby_online = false;
@@ -930,6 +935,67 @@ using storefront::PumpUntil;
 
 // The lobby data key a --lobby run's lobby carries its tag under.
 constexpr const char* kRunLobbyKey = "vrkrun";
+// The room search attribute a --lobby run's lobby is found by: the tag's
+// number (LobbyTagNumber) in the first integer attribute of the rooms'
+// search keys, so a run finds its lobby the way the network menus find a
+// room, by a numerical filter. The tag itself is checked before a join: two
+// tags may share a number.
+constexpr int32_t kRunLobbyAttributeSlot = 0;
+
+// --lobby: says on stdout who enters and leaves the lobby (the service's
+// member changes) and each chat line in it, from the meeting to the leave.
+void WatchRunLobby(storefront::Client& client) {
+  g_run.lobby_members_watch = client.Subscribe(storefront::kLobbyChatUpdate, [](const storefront::CallbackData& d) {
+    if (d.lobby_id != g_run.lobby_id) return;
+    const char* what = (d.value & storefront::kMemberEntered) != 0        ? "entered"
+                       : (d.value & storefront::kMemberLeft) != 0         ? "left"
+                       : (d.value & storefront::kMemberDisconnected) != 0 ? "disconnected"
+                                                                          : "was removed";
+    std::printf("--lobby: member %016" PRIx64 " %s (%d)\n", d.user_id, what, storefront::kLobbyChatUpdate);
+    std::fflush(stdout);
+  });
+  g_run.lobby_chat_watch = client.Subscribe(storefront::kLobbyChatMsg, [](const storefront::CallbackData& d) {
+    if (d.lobby_id != g_run.lobby_id) return;
+    // A line is at most the service's 4 KB; only its printable letters are said.
+    std::string line;
+    for (size_t i = 0; i < d.bytes.size() && i < storefront::kMaxLobbyChatBytes; ++i) {
+      const uint8_t c = d.bytes[i];
+      if (c >= 0x20 && c < 0x7F) line.push_back(static_cast<char>(c));
+    }
+    std::printf("--lobby: chat from %016" PRIx64 ": %s (%d)\n", d.user_id, line.c_str(), storefront::kLobbyChatMsg);
+    std::fflush(stdout);
+  });
+}
+
+void UnwatchRunLobby(storefront::Client& client) {
+  if (g_run.lobby_members_watch != 0) client.Unsubscribe(g_run.lobby_members_watch);
+  if (g_run.lobby_chat_watch != 0) client.Unsubscribe(g_run.lobby_chat_watch);
+  g_run.lobby_members_watch = g_run.lobby_chat_watch = 0;
+}
+
+// Seconds the side that joined waits at the end of a match for the owner
+// to leave before it leaves itself.
+constexpr int kRunLobbyOwnerLeaveSeconds = 20;
+
+// --lobby, at the end: the side that made the lobby leaves it; after a
+// match played to its end the other waits for that (bounded) and says that
+// the lobby is now its own, as the service hands a lobby to a member that
+// stays.
+void LeaveRunLobby(storefront::Client& client, int32_t side, bool match_ended) {
+  storefront::Lobbies& lobbies = client.lobbies();
+  if (side == 1 && match_ended) {
+    const uint64_t me = client.UserId();
+    const int64_t until = SteadyMs() + kRunLobbyOwnerLeaveSeconds * 1000;
+    if (storefront::PumpUntil(client, until, [&] { return lobbies.GetLobbyOwner(g_run.lobby_id) == me; })) {
+      std::printf("--lobby: the owner left; lobby %016" PRIx64 " is this side's now\n", g_run.lobby_id);
+    } else {
+      std::printf("--lobby: the owner did not leave in %d seconds\n", kRunLobbyOwnerLeaveSeconds);
+    }
+    std::fflush(stdout);
+  }
+  lobbies.LeaveLobby(g_run.lobby_id);
+  UnwatchRunLobby(client);
+}
 
 // --lobby: signs in, then side 0 makes the tagged lobby and waits for the
 // other side to join, while side 1 looks for it and joins. The whole
@@ -952,7 +1018,10 @@ bool MeetThroughLobby(storefront::Client& client, const BattleRunOptions& o) {
       return false;
     }
     g_run.lobby_id = made->lobby_id;
-    if (!lobbies.SetLobbyData(g_run.lobby_id, kRunLobbyKey, o.lobby)) {
+    WatchRunLobby(client);
+    if (!lobbies.SetLobbyData(g_run.lobby_id, kRunLobbyKey, o.lobby) ||
+        !lobbies.SetLobbyData(g_run.lobby_id, online::IntAttributeKey(kRunLobbyAttributeSlot),
+                              std::to_string(LobbyTagNumber(o.lobby)))) {
       std::fprintf(stderr, "--lobby: the lobby's tag could not be set\n");
       return false;
     }
@@ -964,20 +1033,28 @@ bool MeetThroughLobby(storefront::Client& client, const BattleRunOptions& o) {
         if (entered->id == -1) return false;
         if (entered->id == storefront::kLobbyEnter && entered->value == storefront::kEnterSuccess) return true;
         entered.reset();  // taken meanwhile, or gone: look again
+        UnwatchRunLobby(client);
         g_run.lobby_id = 0;
       }
       if (list) {
         if (list->id == -1) return false;
-        if (list->id == storefront::kLobbyMatchList && list->value > 0) {
-          g_run.lobby_id = lobbies.GetLobbyByIndex(0);
-          entered = AwaitResult(client, lobbies.JoinLobby(g_run.lobby_id));
+        if (list->id == storefront::kLobbyMatchList) {
+          for (int32_t i = 0; i < list->value && g_run.lobby_id == 0; ++i) {
+            const uint64_t found = lobbies.GetLobbyByIndex(i);
+            if (lobbies.GetLobbyData(found, kRunLobbyKey) == o.lobby) g_run.lobby_id = found;
+          }
+          if (g_run.lobby_id != 0) {
+            WatchRunLobby(client);
+            entered = AwaitResult(client, lobbies.JoinLobby(g_run.lobby_id));
+          }
         }
         list.reset();
         return false;
       }
       if (SteadyMs() < next_search) return false;
       next_search = SteadyMs() + 500;
-      lobbies.AddRequestLobbyListStringFilter(kRunLobbyKey, o.lobby, storefront::LobbyComparison::kEqual);
+      lobbies.AddRequestLobbyListNumericalFilter(online::IntAttributeKey(kRunLobbyAttributeSlot),
+                                                 LobbyTagNumber(o.lobby), storefront::LobbyComparison::kEqual);
       list = AwaitResult(client, lobbies.RequestLobbyList());
       return false;
     });
@@ -1003,6 +1080,11 @@ bool MeetThroughLobby(storefront::Client& client, const BattleRunOptions& o) {
   client.AcceptP2PSessionWithUser(g_run.lobby_peer);
   std::printf("--lobby: met %016" PRIx64 " in lobby %016" PRIx64 "\n", g_run.lobby_peer, g_run.lobby_id);
   std::fflush(stdout);
+  // A line to the lobby: every member hears it, the sender too.
+  const std::string hello = "hello from side " + std::to_string(o.side);
+  if (!client.chat().SendLobbyChatMsg(g_run.lobby_id, hello.data(), static_cast<int32_t>(hello.size()))) {
+    std::fprintf(stderr, "--lobby: the lobby's chat took no line\n");
+  }
   return true;
 }
 
@@ -1463,7 +1545,7 @@ void FinishBattleRun(std::FILE* out) {
   if (NetBattle_Session() != nullptr) CloseRollbackSession();
   // What the peer path carried and turned away.
   SayPeerPath(true);
-  if (g_run.lobby_id != 0 && g_run.net_client != nullptr) g_run.net_client->lobbies().LeaveLobby(g_run.lobby_id);
+  if (g_run.lobby_id != 0 && g_run.net_client != nullptr) LeaveRunLobby(*g_run.net_client, g_run.options.side, g_run.net_finished);
   g_run.net_client = nullptr;
   g_run.lobby_id = g_run.lobby_peer = 0;
   g_run.described = false;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace storefront {
@@ -22,6 +23,15 @@ class Client;
 }
 
 namespace app {
+
+// A --lobby tag's number, which its lobby carries as a room search
+// attribute for the other side's numerical filter: a 31-bit FNV-1a of the
+// tag's bytes.
+inline int32_t LobbyTagNumber(const std::string& tag) {
+  uint32_t h = 2166136261u;
+  for (const char c : tag) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return static_cast<int32_t>(h & 0x7FFFFFFFu);
+}
 
 // Signs in and starts online play: true once the flow is online.
 bool LobbyMatch_GoOnline(storefront::Client& client);

@@ -27,7 +27,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/lobby_match.h"
 #include "online/cloud_storage.h"
+#include "online/game_session_requests.h"
 #include "online/network_services.h"
 #include "online/online_layer.h"
 #include "storefront/call_wait.h"
@@ -210,6 +212,24 @@ TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
     EXPECT_NE(out->find("--lobby: match end: "), std::string::npos) << *out;
     EXPECT_NE(out->find("cloud counters done, player record done\n"), std::string::npos) << *out;
   }
+  // The lobby itself: the guest found it by its room search number and
+  // joined, each side heard both chat lines, and once the host left the
+  // lobby passed to the guest.
+  const std::string host_met = Line(host_out, "--lobby: met ");
+  const std::string guest_met = Line(guest_out, "--lobby: met ");
+  ASSERT_EQ(host_met.size(), 55u) << host_out;
+  ASSERT_EQ(guest_met.size(), 55u) << guest_out;
+  const std::string guest_id = host_met.substr(13, 16), host_id = guest_met.substr(13, 16);
+  const std::string lobby = host_met.substr(39);
+  EXPECT_EQ(guest_met.substr(39), lobby);
+  EXPECT_NE(host_out.find("--lobby: member " + guest_id + " entered (506)\n"), std::string::npos) << host_out;
+  for (const std::string* out : {&host_out, &guest_out}) {
+    EXPECT_NE(out->find("--lobby: chat from " + host_id + ": hello from side 0 (507)\n"), std::string::npos) << *out;
+    EXPECT_NE(out->find("--lobby: chat from " + guest_id + ": hello from side 1 (507)\n"), std::string::npos) << *out;
+  }
+  EXPECT_NE(guest_out.find("--lobby: member " + host_id + " left (506)\n"), std::string::npos) << guest_out;
+  EXPECT_NE(guest_out.find("--lobby: the owner left; lobby " + lobby + " is this side's now\n"), std::string::npos)
+      << guest_out;
   // The host's account on the server: one match on record and its start
   // mark cleared again.
   Player again(server, root / "s0");
@@ -244,6 +264,8 @@ TEST(OnlineMatchEndToEnd, AHostThatNeverAnswersEndsTheJoinAfterSixHundredFrames)
   ASSERT_TRUE(host.Pump([&] { return made->id != -1; }, 20000));
   ASSERT_NE(made->lobby_id, 0u);
   ASSERT_TRUE(lobbies.SetLobbyData(made->lobby_id, "vrkrun", "silent_1"));
+  ASSERT_TRUE(lobbies.SetLobbyData(made->lobby_id, online::IntAttributeKey(0),
+                                   std::to_string(app::LobbyTagNumber("silent_1"))));
   const auto deadline = Clock::now() + std::chrono::seconds(180);
   Game guest(server, root / "s1", RunArgs("demo_a,demo_b", 1, "silent_1"));
   const int code = guest.Wait(deadline, [&] { host.client->RunCallbacks(); });
