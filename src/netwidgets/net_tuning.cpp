@@ -63,11 +63,12 @@ uint32_t GetLayoutColour(int32_t i) { return i >= 0 && i < kLayoutColourCount ? 
 float GetLayoutScale(int32_t i) { return i >= 0 && i < kLayoutScaleCount ? kLayoutScales[i] : 0.0f; }
 int32_t GetValueLimit(int32_t i) { return i >= 0 && i < kValueLimitCount ? kValueLimits[i] : 0; }
 
-void NetPatternSet::Load(const char* path) {
+bool NetPatternSet::Load(const char* path) {
   Release();
   data_.Clear();
-  data_.Load(path);
+  const bool read = data_.Load(path);
   loaded_ = 1;
+  return read;
 }
 
 void NetPatternSet::Release() {

@@ -52,7 +52,8 @@ class NetPatternSet {
   NetPatternSet(const NetPatternSet&) = delete;
   NetPatternSet& operator=(const NetPatternSet&) = delete;
 
-  void Load(const char* path);
+  // False when the file could not be read (the holder is loaded anyway).
+  bool Load(const char* path);
   void Release();
   bool IsLoaded() const { return loaded_ != 0; }
   scene::CPaniData& Data() { return data_; }

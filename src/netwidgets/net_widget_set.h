@@ -1,9 +1,11 @@
 // What the network menus' widgets keep from screen to screen (namespace
 // netwidgets), in one object the network menu owns and hands to its screens
 // at construction: the text engine over the game's fonts, the row tables
-// and text cells, and the music list and choice. Members are built in this
-// order and torn down in reverse, so a screen's first frame finds every
-// part empty; nothing here is a process-wide object.
+// and text cells, the music list and choice, and the resource set that
+// loads them with the menu's pictures and pattern files. Members are built
+// in this order and torn down in reverse (the resource set, which joins its
+// loader, first), so a screen's first frame finds every part empty;
+// nothing here is a process-wide object.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "netwidgets/net_csv.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
+#include "netwidgets/net_resources.h"
 #include "netwidgets/net_text_gfx.h"
 
 namespace scene {
@@ -21,7 +24,14 @@ class CNowLoading;
 namespace netwidgets {
 
 struct NetworkWidgetSet {
-  explicit NetworkWidgetSet(MenuMusic& music) : text(fonts), bgmSelection(bgmList, music) {}
+  // The network menu hands in what its screens do for the resource steps
+  // they own and where pictures come from.
+  NetworkWidgetSet(MenuMusic& music, NetMenuResourceHost& host, NetPictureSource& pictures)
+      : text(fonts),
+        bgmSelection(bgmList, music),
+        resources(host, pictures, textCells, csvTables, text, bgmList, music, bgmSelection) {}
+  // With the plain screen steps and the game's pictures.
+  explicit NetworkWidgetSet(MenuMusic& music) : NetworkWidgetSet(music, plainHost_, gamePictures_) {}
   NetworkWidgetSet(const NetworkWidgetSet&) = delete;
   NetworkWidgetSet& operator=(const NetworkWidgetSet&) = delete;
 
@@ -31,6 +41,13 @@ struct NetworkWidgetSet {
   NetworkMenuTextCells textCells;
   MenuBgmList bgmList;
   MenuBgmSelection bgmSelection;  // its destructor waits for a music switch
+
+ private:
+  PlainNetMenuResourceHost plainHost_;
+  GfxPictureSource gamePictures_;
+
+ public:
+  CNetworkMenuResourceData resources;
 };
 
 // Restarts the shared now-loading overlay at a priority for a network

@@ -1,5 +1,6 @@
 // netsheets_tool <data root>: writes the network menus' pictures below the
-// data root: "grpdat/Network/network_icon00.png".
+// data root: the grade icon sheet "grpdat/Network/network_icon00.png" and
+// every other sheet of the menu's resource set.
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -13,11 +14,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path root = argv[1];
-  std::error_code ec;
-  std::filesystem::create_directories(root / "grpdat/Network", ec);
-  const netsheets::Picture icons = netsheets::MakeNetworkIconSheet();
-  const bool ok =
-      chardata::WritePng((root / "grpdat/Network/network_icon00.png").string(), icons.argb, icons.width, icons.height);
-  if (!ok) std::fprintf(stderr, "netsheets_tool: a picture could not be written\n");
+  std::vector<netsheets::NamedPicture> all = netsheets::MakeResourceSheets();
+  all.push_back({"grpdat/Network/network_icon00.png", netsheets::MakeNetworkIconSheet()});
+  bool ok = true;
+  for (const netsheets::NamedPicture& named : all) {
+    const std::filesystem::path path = root / named.path;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const netsheets::Picture& p = named.picture;
+    if (!chardata::WritePng(path.string(), p.argb, p.width, p.height)) {
+      std::fprintf(stderr, "netsheets_tool: %s could not be written\n", path.string().c_str());
+      ok = false;
+    }
+  }
   return ok ? 0 : 1;
 }

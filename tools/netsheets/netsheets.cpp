@@ -1,6 +1,7 @@
 #include "netsheets.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace netsheets {
 namespace {
@@ -43,6 +44,186 @@ Picture MakeNetworkIconSheet() {
     for (int32_t i = 0; i < pips; ++i) Fill(p, left + i * 4, y + 15, 3, 3, 0xFFFFFFFF);
   }
   return p;
+}
+
+}  // namespace netsheets
+
+namespace netsheets {
+namespace {
+
+Picture Blank(int32_t w, int32_t h) {
+  Picture p;
+  p.width = w;
+  p.height = h;
+  p.argb.assign(static_cast<size_t>(w * h), 0u);
+  return p;
+}
+
+// A panel: a dark border, a fill and a lighter top edge.
+void Panel(Picture& p, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t fill) {
+  Fill(p, x, y, w, h, 0xFF101820);
+  Fill(p, x + 1, y + 1, w - 2, h - 2, fill);
+  Fill(p, x + 1, y + 1, w - 2, h >= 8 ? 2 : 1, 0xFFFFFFFF);
+}
+
+void Disc(Picture& p, int32_t cx, int32_t cy, int32_t r, uint32_t colour) {
+  for (int32_t dy = -r; dy <= r; ++dy)
+    for (int32_t dx = -r; dx <= r; ++dx)
+      if (dx * dx + dy * dy <= r * r) Fill(p, cx + dx, cy + dy, 1, 1, colour);
+}
+
+constexpr uint32_t kKindColours[10] = {
+    0xFFD84848, 0xFFE09038, 0xFFE0D040, 0xFF58C058, 0xFF40B0D0,
+    0xFF4870E0, 0xFF9058D8, 0xFFD058B0, 0xFFB0B0B0, 0xFF806040,
+};
+
+// 3 x 5 digit shapes, one bit a pixel, rows top first.
+constexpr uint16_t kDigitRows[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+
+// A glyph of 3 x 5 dots scaled by two, outlined in black, top-left (x, y).
+void Glyph(Picture& p, int32_t x, int32_t y, const uint16_t rows[5], uint32_t colour) {
+  for (int32_t pass = 0; pass < 2; ++pass)
+    for (int32_t r = 0; r < 5; ++r)
+      for (int32_t c = 0; c < 3; ++c) {
+        if (!(rows[r] & (4 >> c))) continue;
+        if (pass == 0) Fill(p, x + 2 * c - 1, y + 2 * r - 1, 4, 4, 0xFF000000);
+        else Fill(p, x + 2 * c, y + 2 * r, 2, 2, colour);
+      }
+}
+
+// The grade bands of the digits, lowest first.
+constexpr uint32_t kBandColours[5] = {0xFFE8E8E8, 0xFF70D070, 0xFF60B0F0, 0xFFD080F0, 0xFFF0C040};
+
+}  // namespace
+
+Picture MakeIconsSheet() {
+  Picture p = Blank(512, 256);
+  const Picture grades = MakeNetworkIconSheet();
+  for (int32_t y = 32; y < 96; ++y)
+    for (int32_t x = 0; x < 256; ++x)
+      p.argb[static_cast<size_t>(y * 512 + x)] = grades.argb[static_cast<size_t>(y * 256 + x)];
+  // Status icons: variant 0 along the top, variant 1 below the strips.
+  for (int32_t c = 0; c < 6; ++c) Disc(p, 32 * c + 16, 16, 12, kKindColours[c]);
+  for (int32_t v = 0; v < 2; ++v)
+    for (int32_t u = 0; u < 3; ++u) Disc(p, (u + 3) * 32 + 16, 176 + 32 * v + 16, 10, kKindColours[u + 3 * v]);
+  // Row marks (rows 53..55), and the pieces of the same row band.
+  for (int32_t i = 0; i < 3; ++i) Diamond(p, 32 * i + 16, 112, 12, kKindColours[i + 3]);
+  Panel(p, 128, 96, 32, 32, 0xFF3050A0);   // a plate
+  Panel(p, 160, 96, 32, 32, 0xFF30A050);   // a check box
+  Panel(p, 192, 96, 32, 32, 0xFFA05030);   // a mark
+  Diamond(p, 240, 112, 12, 0xFFFFFFFF);    // a pointer
+  Panel(p, 0, 128, 48, 32, 0xFF505868);    // a tab
+  Disc(p, 56, 136, 6, 0xFF404040);         // lamp off
+  Disc(p, 72, 136, 6, 0xFF70FF70);         // lamp on
+  Panel(p, 80, 128, 48, 24, 0xFF806020);   // a tag
+  Panel(p, 128, 128, 48, 32, 0xFF602080);  // a badge
+  // The strip (row 114): a light line fading to the right.
+  for (int32_t x = 0; x < 256; ++x) Fill(p, x, 160, 1, 8, 0xFF000000u | (0x010101u * static_cast<uint32_t>(255 - x / 2)));
+  return p;
+}
+
+Picture MakeIconCellsSheet() {
+  Picture p = Blank(256, 160);
+  for (int32_t cell = 0; cell < 40; ++cell) {
+    const int32_t x = 32 * (cell % 8), y = 32 * (cell / 8);
+    const int32_t kind = cell / 4, variant = cell % 4;
+    Disc(p, x + 16, y + 16, 14, 0xFF101010);
+    Disc(p, x + 16, y + 16, 12, kKindColours[kind]);
+    for (int32_t i = 0; i <= variant; ++i) Fill(p, x + 8 + 5 * i, y + 14, 3, 4, 0xFFFFFFFF);
+  }
+  return p;
+}
+
+Picture MakeDigitSheet() {
+  Picture p = Blank(256, 96);
+  static constexpr uint16_t kSeparator[5] = {0, 0, 0, 2, 4};
+  static constexpr uint16_t kDash[5] = {0, 0, 7, 0, 0};
+  for (int32_t band = 0; band < 5; ++band) {
+    const int32_t y = 18 * band + 3;
+    const uint32_t colour = kBandColours[band];
+    for (int32_t d = 0; d < 10; ++d) Glyph(p, 18 * d + 2, y, kDigitRows[d], colour);
+    Glyph(p, 180 + 2, y, kSeparator, colour);
+    Glyph(p, 234 + 2, y, kDash, colour);
+    // The badge: a small plate in the band's colour.
+    Fill(p, 198, 18 * band + 2, 36, 14, 0xFF000000);
+    Fill(p, 199, 18 * band + 3, 34, 12, colour);
+    Fill(p, 201, 18 * band + 8, 30, 2, 0xFF000000);
+  }
+  return p;
+}
+
+std::vector<NamedPicture> MakeResourceSheets() {
+  std::vector<NamedPicture> out;
+  out.push_back({"grpdat/Network/new/network_icon00.png", MakeIconsSheet()});
+  out.push_back({"grpdat/Network/new/network_icon01.png", MakeIconCellsSheet()});
+  out.push_back({"grpdat/System/sys_font02.png", MakeDigitSheet()});
+  // Banner and switch plates: four 192 x 64 plates stacked.
+  const char* const plates[2] = {"grpdat/Network/new/network_icon02.png", "grpdat/Network/new/network_icon03.png"};
+  for (int32_t sheet = 0; sheet < 2; ++sheet) {
+    Picture p = Blank(192, 256);
+    for (int32_t i = 0; i < 4; ++i) Panel(p, 0, 64 * i, 192, 64, kKindColours[(i + 4 + 2 * sheet) % 10]);
+    out.push_back({plates[sheet], std::move(p)});
+  }
+  {
+    // List chips (rows of 256 x 32 in eight colours) and three plates.
+    Picture p = Blank(512, 256);
+    for (int32_t i = 0; i < 8; ++i) Panel(p, 0, 32 * i, 256, 32, kKindColours[i]);
+    for (int32_t i = 0; i < 3; ++i) Panel(p, 256, 32 * i, 256, 32, 0xFF283848 + 0x101010u * static_cast<uint32_t>(i));
+    out.push_back({"grpdat/Network/new/network_list00.png", std::move(p)});
+  }
+  {
+    // Connection levels: cell n shows n bars (16 x 32 each).
+    Picture p = Blank(64, 64);
+    for (int32_t n = 0; n < 6; ++n) {
+      const int32_t x = n < 4 ? 16 * n : 16 * n - 64, y = n < 4 ? 0 : 32;
+      for (int32_t b = 0; b < 5; ++b)
+        Fill(p, x + 1 + 3 * b, y + 26 - 4 * b, 2, 4 + 4 * b, b < n ? 0xFF60E060 : 0xFF404040);
+    }
+    out.push_back({"grpdat/Network/new/network_icon_fpslevel_steam.png", std::move(p)});
+  }
+  {
+    // Stage samples: 32 strips of 512 x 64, 16 a column.
+    Picture p = Blank(1024, 1024);
+    for (int32_t s = 0; s < 32; ++s) {
+      const uint32_t c = kKindColours[s % 10];
+      Panel(p, 512 * (s / 16), 64 * (s % 16), 512, 64, (c & 0xFF7F7F7Fu) | 0xFF000000u);
+      for (int32_t i = 0; i <= s % 8; ++i) Diamond(p, 512 * (s / 16) + 40 + 24 * i, 64 * (s % 16) + 32, 8, c);
+    }
+    out.push_back({"grpdat/Network/network_stage_sam00.png", std::move(p)});
+  }
+  for (int32_t chip = 0; chip < 3; ++chip) {
+    // Room chips: plates down the left, column pieces to the right.
+    Picture p = Blank(256, 256);
+    for (int32_t i = 0; i < 3; ++i) Panel(p, 0, 64 * i, 128, 64, kKindColours[(chip * 3 + i) % 10]);
+    Panel(p, 128, 0, 32, 128, 0xFF304050);
+    Panel(p, 160, 0, 64, 128, 0xFF405060);
+    Panel(p, 224, 0, 32, 128, 0xFF304050);
+    out.push_back({"", std::move(p)});
+    out.back().path = chip == 0 ? "grpdat/Network/room_chip/room00.png"
+                      : chip == 1 ? "grpdat/Network/room_chip/room01.png"
+                                  : "grpdat/Network/room_chip/room02.png";
+  }
+  {
+    Picture p = Blank(512, 256);
+    Panel(p, 0, 0, 512, 256, 0xFF202C3C);
+    for (int32_t y = 32; y < 256; y += 32) Fill(p, 8, y, 496, 1, 0xFF485868);
+    out.push_back({"grpdat/Network/network_table00.png", std::move(p)});
+  }
+  {
+    // Room icons: 28 cells of 80 x 80, six a row.
+    Picture p = Blank(480, 400);
+    for (int32_t k = 0; k < 28; ++k) {
+      const int32_t x = 80 * (k % 6), y = 80 * (k / 6);
+      Disc(p, x + 40, y + 40, 34, 0xFF101010);
+      Disc(p, x + 40, y + 40, 31, kKindColours[k % 10]);
+      Diamond(p, x + 40, y + 40, 6 + k % 5 * 4, 0xFFFFFFFF);
+    }
+    out.push_back({"grpdat/Network/new/room_icon00.png", std::move(p)});
+  }
+  return out;
 }
 
 }  // namespace netsheets

@@ -17,4 +17,25 @@ struct Picture {
 // pip per step inside its band of five, the upper band framed in white.
 Picture MakeNetworkIconSheet();
 
+// The resource set's other sheets, each laid out for the pieces the
+// network menus cut from it (the rectangle table of the widget kit):
+struct NamedPicture {
+  const char* path;  // below the data root, with ".png"
+  Picture picture;
+};
+// "grpdat/Network/new/network_icon00": the grade icons where the old sheet
+// has them, status icons along the top, lamps, marks and strips.
+Picture MakeIconsSheet();
+// "grpdat/Network/new/network_icon01": 40 icon cells of 32 x 32, 8 a row;
+// cell 4 kind + variant shows kind's colour with variant + 1 pips.
+Picture MakeIconCellsSheet();
+// "grpdat/System/sys_font02": rating digits. Five bands of 18 pixels (one a
+// grade), each with the digits 0..9 in 18 x 18 cells at 18 d, the
+// separator at 180, the badge at 198 (36 x 18) and the dash at 234; a
+// digit's ink keeps within 9 pixels so neighbours 9 apart do not touch.
+Picture MakeDigitSheet();
+// Every sheet of the resource set, the two above included (not the grade
+// icon sheet, which MakeNetworkIconSheet draws).
+std::vector<NamedPicture> MakeResourceSheets();
+
 }  // namespace netsheets
