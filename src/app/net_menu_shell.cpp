@@ -16,12 +16,17 @@
 #include "netmenu/network_menu.h"
 #include "netmenu/network_menu_scene.h"
 #include "online/net_mode_flow.h"
+#include "online/net_session.h"
 #include "online/network_layer.h"
 #include "online/network_services.h"
 #include "online/online_player_record.h"
 #include "online/online_record_store.h"
 #include "online/online_standing.h"
+#include "menus/title_scene.h"
 #include "options/options_scene.h"
+#include "save/replay_players.h"
+#include "save/replay_store.h"
+#include "select/replay_playback.h"
 #include "scene/not_built.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
@@ -115,19 +120,55 @@ class ShellNetMenuResources : public netmenu::NetMenuResourceSet {
   netmenu::NetworkMenuTables tables_;
 };
 
-// What an exit of the menu needs: the saved volumes back before a battle;
-// the online battle and replay hand-overs are the match flow's.
+// What an exit of the menu needs: the saved volumes back before a battle,
+// the network session's hand-over and the storefront's list of players
+// met, and the replay player of the replay menu.
 class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
  public:
+  explicit ShellNetMenuExitHost(storefront::Client& client) : client_(client) {}
   void PrepareBattleMusic() override { options::COptionCS::ApplySettings(); }
-  bool PrepareOnlineBattle(const netmenu::NetworkMenuExitRequest& /*exit*/) override {
-    scene::ReportNotBuiltOnce("The online battle hand-over of the network menu");
+  bool TakeOnlineBattle(online::NetBattleHandOver* battle) override {
+    return ShellNetSession().TakeBattleHandOver(battle);
+  }
+  void ReportPlayedWith(uint64_t opponent) override { client_.SetPlayedWith(opponent); }
+  bool PrepareOnlineBattle(const netmenu::NetworkMenuExitRequest& /*exit*/,
+                           const online::NetBattleHandOver* battle) override {
+    // The battle scene does not run a rollback session of its own yet (a
+    // --lobby run fights the match flow's battle headless): the session's
+    // link is let go, so that the menu the player comes back to starts
+    // from a session at rest.
+    scene::ReportNotBuiltOnce("The online battle from the network menu");
+    if (battle != nullptr) ShellNetSession().NetBattle_ResetSession();
     return false;
   }
-  bool PrepareReplay(int32_t /*replay*/) override {
-    scene::ReportNotBuiltOnce("The online replay playback");
-    return false;
+  // A replay the online menus keep lies in a slot of the replay store; it
+  // plays as the replay menu plays one, and the title the playback ends in
+  // hands the player back to the network menu.
+  bool PrepareReplay(int32_t replay) override {
+    if (replay < 0 || static_cast<size_t>(replay) >= save::kRepDataSlots) return false;
+    std::vector<uint8_t> image;
+    std::string why;
+    if (save::RepData_ReadStore(&image, &why) != save::RepDataRead::kLoaded) {
+      std::fprintf(stderr, "network menu: the replay store cannot be read%s%s\n", why.empty() ? "" : ": ",
+                   why.c_str());
+      return false;
+    }
+    const uint8_t* slot = image.data() + static_cast<size_t>(replay) * save::kRepDataSlotBytes;
+    battle::ReplayHeader header;
+    battle::ReplayInputData input;
+    if (!save::RepDataSlot_IsUsed(slot) || !save::RepData_ReadSlotReplay(slot, &header, &input, nullptr, &why) ||
+        !selection::ReplayPlayback_Setup(header, input, &why)) {
+      std::fprintf(stderr, "network menu: replay %d is refused: %s\n", static_cast<int>(replay),
+                   why.empty() ? "its slot is empty" : why.c_str());
+      return false;
+    }
+    save::ReplayPlayers_StartFromSlot(slot, save::kReplayPlaybackBoard);
+    menus::GetTitleGlobals().replay_source = 2;
+    return true;
   }
+
+ private:
+  storefront::Client& client_;
 };
 
 }  // namespace
@@ -145,7 +186,7 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   static ShellNetMenuResources resources(music, music_words);
   static netmenu::NetworkMenuWorker worker(resources);
   static netmenu::NetworkMenu menu(link, screens, worker);
-  static ShellNetMenuExitHost exit_host;
+  static ShellNetMenuExitHost exit_host(client);
   static netmenu::NetworkMenuScene scene_object(menu, worker, exit_host);
   // The menu's messages: the shared dialog's table of the data set.
   if (!services.dialog().NetDialogTable_Load())

@@ -22,25 +22,58 @@ scene::SceneChange ExecuteNetworkMenuExit(const NetworkMenuExitRequest& exit, Ne
       core::g_BtlSetting.SetGameMode(3);
       return scene::SceneChange::Enter(n::kCharaSelect);
     case kExitMatchBattle:
-    case kExitRematch:
-    case kExitSelectionBattle:
     case kExitRoomBattle: {
-      if (!host.PrepareOnlineBattle(exit)) {
+      online::NetBattleHandOver battle;
+      if (!host.TakeOnlineBattle(&battle)) {
+        std::fprintf(stderr, "network menu: the battle of exit %d has no session in session; back to the title\n",
+                     static_cast<int>(exit.kind));
+        return scene::SceneChange::EnterTitle(0);
+      }
+      // A spectator of a room (no side of its own) met nobody to list.
+      if (battle.opponent != 0 && battle.local_side >= 0) host.ReportPlayedWith(battle.opponent);
+      const int32_t back = NetworkMenuReturnKind(exit.kind);
+      if (!host.PrepareOnlineBattle(exit, &battle)) {
+        std::fprintf(stderr, "network menu: the battle of exit %d cannot start; back into the menu (entry %d)\n",
+                     static_cast<int>(exit.kind), static_cast<int>(back));
+        return scene::SceneChange::EnterNetworkMenu(back);
+      }
+      host.PrepareBattleMusic();
+      core::g_BtlSetting.SetGameMode(1);
+      // The battle's end finds the menu's way back in the scene words.
+      scene::g_SceneWords.net_menu_entry_kind = back;
+      if (exit.kind == kExitRoomBattle) return scene::SceneChange::EnterVsScreen(exit.valueA, exit.valueB);
+      return scene::SceneChange::EnterVsScreen(0, 0);
+    }
+    case kExitRematch:
+    case kExitSelectionBattle: {
+      if (!host.PrepareOnlineBattle(exit, nullptr)) {
         std::fprintf(stderr, "network menu: the battle of exit %d cannot be set up; back to the title\n",
                      static_cast<int>(exit.kind));
         return scene::SceneChange::EnterTitle(0);
       }
       host.PrepareBattleMusic();
-      core::g_BtlSetting.SetGameMode(exit.kind == kExitMatchBattle || exit.kind == kExitRoomBattle ? 1 : 3);
-      if (exit.kind == kExitRoomBattle) return scene::SceneChange::EnterVsScreen(exit.valueA, exit.valueB);
-      if (exit.kind == kExitMatchBattle) return scene::SceneChange::EnterVsScreen(0, 0);
+      core::g_BtlSetting.SetGameMode(3);
       return scene::SceneChange::EnterVsScreen(1, 0);
     }
     case kExitReplay:
-      if (!host.PrepareReplay(exit.data)) return scene::SceneChange::EnterTitle(0);
+      if (!host.PrepareReplay(exit.data)) {
+        std::fprintf(stderr, "network menu: replay %d cannot be played; back to the title\n",
+                     static_cast<int>(exit.data));
+        return scene::SceneChange::EnterTitle(0);
+      }
+      scene::g_SceneWords.net_menu_entry_kind = NetworkMenuReturnKind(kExitReplay);
       return scene::SceneChange::EnterVsScreen(0, 0);
     case kExitTitle: return scene::SceneChange::EnterTitle(0);
     default: return scene::SceneChange::Stay();
+  }
+}
+
+int32_t NetworkMenuReturnKind(int32_t exit_kind) {
+  switch (exit_kind) {
+    case kExitMatchBattle: return 2;
+    case kExitRoomBattle: return 4;
+    case kExitReplay: return 9;
+    default: return -1;
   }
 }
 

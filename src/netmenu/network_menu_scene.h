@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "netmenu/network_menu.h"
+#include "online/net_session.h"
 #include "scene/scene_step.h"
 
 namespace netmenu {
@@ -25,12 +26,25 @@ class NetMenuExitHost {
   // The music volume and credit lines every battle and character-select
   // exit starts with.
   virtual void PrepareBattleMusic() = 0;
+  // The battle the network session hands over once it is in session
+  // (exits 4 and 9): false when it is not.
+  virtual bool TakeOnlineBattle(online::NetBattleHandOver* battle) = 0;
+  // The storefront lists the opponent among the players recently met.
+  virtual void ReportPlayedWith(uint64_t opponent) = 0;
   // The selection and battle records of an online battle (kinds 4, 6, 8,
-  // 9): false when they cannot be made (the exit then goes to the title).
-  virtual bool PrepareOnlineBattle(const NetworkMenuExitRequest& exit) = 0;
-  // The replay playback of kind 10: false when there is none to play.
+  // 9; battle is the session's hand-over of 4 and 9, null for the others):
+  // false when the battle cannot be made.
+  virtual bool PrepareOnlineBattle(const NetworkMenuExitRequest& exit, const online::NetBattleHandOver* battle) = 0;
+  // The stored replay of kind 10 set up for playback, the playback's end
+  // leading back into the network menu: false when there is none to play.
   virtual bool PrepareReplay(int32_t replay) = 0;
 };
+
+// The entry kind the menu comes back with after an exit's battle or
+// replay: 2 (the lobby) after a matchmaking battle, 4 (the room list)
+// after a room battle, 9 (the online replays) after a replay; -1 for the
+// exits that do not come back by themselves.
+int32_t NetworkMenuReturnKind(int32_t exit_kind);
 
 // Where an exit leads, once the menu has unloaded.
 scene::SceneChange ExecuteNetworkMenuExit(const NetworkMenuExitRequest& exit, NetMenuExitHost& host);

@@ -172,6 +172,37 @@ struct Rig {
   }
 };
 
+struct RecordingExitHost : NetMenuExitHost {
+  void PrepareBattleMusic() override { ++music; }
+  bool TakeOnlineBattle(online::NetBattleHandOver* battle) override {
+    ++taken;
+    if (in_session) *battle = handover;
+    return in_session;
+  }
+  void ReportPlayedWith(uint64_t opponent) override { played_with.push_back(opponent); }
+  bool PrepareOnlineBattle(const NetworkMenuExitRequest&, const online::NetBattleHandOver* battle) override {
+    ++battles;
+    with_handover.push_back(battle != nullptr && battle->opponent == handover.opponent);
+    return battle_ok;
+  }
+  bool PrepareReplay(int32_t replay) override {
+    replays.push_back(replay);
+    return replay_ok;
+  }
+  int32_t music = 0, battles = 0, taken = 0;
+  bool battle_ok = true, in_session = true, replay_ok = true;
+  online::NetBattleHandOver handover = [] {
+    online::NetBattleHandOver h;
+    h.local_side = 1;
+    h.opponent = 0x0110000100000042ull;
+    h.session_type = 1;
+    return h;
+  }();
+  std::vector<uint64_t> played_with;
+  std::vector<bool> with_handover;
+  std::vector<int32_t> replays;
+};
+
 // ---- the state machine
 
 TEST(NetworkMenu, SignsInUploadsTheRecordAndOpensTheTopMenu) {
@@ -246,6 +277,61 @@ TEST(NetworkMenu, ALossInABoardShowsItsNoticeAndLeavesForTheTitle) {
     EXPECT_EQ(r.online.flow_ends, 1);
     EXPECT_EQ(r.RunTo(-2), 8);
     EXPECT_EQ(r.menu.exit().kind, kExitTitle);
+  }
+}
+
+// The same loss through the scene: each kind's notice, then the states of
+// the way out in order and the title (scene 3, entry 1) as the scene's
+// change, with result 8.
+TEST(NetworkMenu, EachLossInABoardTakesTheSceneThroughTheNoticeToTheTitle) {
+  struct Case {
+    bool session, network, storefront;
+    int32_t message;
+  };
+  const Case cases[] = {{true, false, false, kMsgSessionLost},
+                        {false, true, false, kMsgNetworkLost},
+                        {false, false, true, kMsgStorefrontLost}};
+  for (const Case& c : cases) {
+    Rig r;
+    RecordingExitHost host;
+    NetworkMenuScene scene_object(r.menu, r.worker, host);
+    core::SceneEntryCode = 1;
+    scene::PrevSceneNo = scene::scene_no::kMainMenu;
+    scene::SceneChange change;
+    const auto step = [&] {
+      change = scene_object.Step(r.input);
+      if (r.menu.state().state == kMenuLoading) WaitFinished(r.worker);
+    };
+    for (int i = 0; i < 600 && r.menu.state().state != kMenuTop; ++i) step();
+    ASSERT_EQ(r.menu.state().state, kMenuTop);
+    r.screens.Choose(10);
+    step();
+    ASSERT_EQ(r.menu.state().state, kMenuRankingBoard);
+    r.online.session_lost = c.session;
+    r.online.network_lost = c.network;
+    r.online.storefront_lost = c.storefront;
+    std::vector<int32_t> path;
+    int fade = 0;
+    for (int i = 0; i < 900 && change.Stays(); ++i) {
+      if (r.menu.state().state == kMenuLeaveNotice && r.online.dialog.window() != nullptr &&
+          r.online.dialog.window()->state == scene::kDlgOpen)
+        r.online.dialog.window()->Finish();
+      step();
+      if (r.menu.state().state == kMenuFadeOut) ++fade;
+      if (path.empty() || path.back() != r.menu.state().state) path.push_back(r.menu.state().state);
+    }
+    EXPECT_EQ(r.menu.loss_message(), c.message);
+    // The scene ends idle once it has left.
+    EXPECT_EQ(path, (std::vector<int32_t>{kMenuLeaveClose, kMenuLeaveNotice, kMenuLeaveWait, kMenuFlowEnding,
+                                          kMenuFadeOut, kMenuIdle}))
+        << c.message;
+    EXPECT_EQ(fade, kMenuFadeFrames) << "frames that ended in the 12-frame fade";
+    EXPECT_EQ(change, scene::SceneChange::EnterTitle(0));
+    EXPECT_EQ(change.Scene(), scene::scene_no::kTitle);
+    EXPECT_EQ(change.EntryCode(), 1);
+    EXPECT_EQ(scene_object.phase(), 3);
+    EXPECT_EQ(r.online.flow_ends, 1);
+    EXPECT_EQ(host.battles + host.taken + host.music, 0);
   }
 }
 
@@ -386,7 +472,11 @@ TEST(NetworkMenu, ReentryResultsStayInTheScene) {
   // The scene enters the menu again with kind 5 and stays.
   struct NoExit : NetMenuExitHost {
     void PrepareBattleMusic() override {}
-    bool PrepareOnlineBattle(const NetworkMenuExitRequest&) override { return false; }
+    bool TakeOnlineBattle(online::NetBattleHandOver*) override { return false; }
+    void ReportPlayedWith(uint64_t) override {}
+    bool PrepareOnlineBattle(const NetworkMenuExitRequest&, const online::NetBattleHandOver*) override {
+      return false;
+    }
     bool PrepareReplay(int32_t) override { return false; }
   } host;
   Rig s;
@@ -585,36 +675,93 @@ TEST(NetworkMenuMusic, TheLoaderCompletesOnItsThread) {
 
 // ---- the exit
 
-struct RecordingExitHost : NetMenuExitHost {
-  void PrepareBattleMusic() override { ++music; }
-  bool PrepareOnlineBattle(const NetworkMenuExitRequest&) override {
-    ++battles;
-    return battle_ok;
-  }
-  bool PrepareReplay(int32_t) override { return false; }
-  int32_t music = 0, battles = 0;
-  bool battle_ok = true;
-};
-
 TEST(NetworkMenuExit, EachKindLeadsToItsScene) {
   RecordingExitHost host;
   for (const int32_t kind : {0, 2, 3, 11, 12})
     EXPECT_TRUE(ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kind), host).Stays()) << kind;
   EXPECT_EQ(host.music, 0);
-  EXPECT_EQ(ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitTitle), host).Scene(), scene::scene_no::kTitle);
+  const scene::SceneChange title = ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitTitle), host);
+  EXPECT_EQ(title.Scene(), scene::scene_no::kTitle);
+  EXPECT_EQ(title.EntryCode(), 1);
   const scene::SceneChange wait = ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitWaitBattle), host);
   EXPECT_EQ(wait.Scene(), scene::scene_no::kCharaSelect);
   EXPECT_EQ(wait.EntryCode(), 1);
   EXPECT_TRUE(core::g_BtlSetting.IsSinglePlay(core::kSinglePlayCpuBattle));
   EXPECT_EQ(host.music, 1);
-  const scene::SceneChange room =
-      ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitRoomBattle, 0, 1, 1), host);
-  EXPECT_EQ(room, scene::SceneChange::EnterVsScreen(1, 1));
-  host.battle_ok = false;
-  EXPECT_EQ(ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitMatchBattle), host).Scene(),
-            scene::scene_no::kTitle)
-      << "a battle that cannot be set up goes back to the title";
+  EXPECT_EQ(host.taken, 0) << "only a match or room battle takes the session's hand-over";
   core::g_BtlSetting.SetMode(0, 0);
+}
+
+// Exits 4 and 9: the session's hand-over, the opponent listed as met, the
+// battle preparation (scene 15, entry 1) and the way back into the menu.
+TEST(NetworkMenuExit, ABattleTakesTheSessionsHandOverAndComesBackAtItsEntryKind) {
+  struct Case {
+    int32_t kind, a, b;
+    scene::SceneChange change;
+    int32_t back;
+  };
+  const Case cases[] = {{kExitMatchBattle, 0, 0, scene::SceneChange::EnterVsScreen(0, 0), 2},
+                        {kExitRoomBattle, 1, 1, scene::SceneChange::EnterVsScreen(1, 1), 4}};
+  for (const Case& c : cases) {
+    RecordingExitHost host;
+    scene::g_SceneWords.net_menu_entry_kind = 0;
+    const scene::SceneChange change = ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(c.kind, 0, c.a, c.b), host);
+    EXPECT_EQ(change, c.change) << c.kind;
+    EXPECT_EQ(change.Scene(), scene::scene_no::kVsScreen);
+    EXPECT_EQ(change.EntryCode(), 1);
+    EXPECT_EQ(host.played_with, std::vector<uint64_t>{host.handover.opponent}) << c.kind;
+    EXPECT_EQ(host.with_handover, std::vector<bool>{true}) << "the battle is made from the hand-over";
+    EXPECT_EQ(host.music, 1);
+    EXPECT_EQ(core::g_BtlSetting.GetGameMode(), 1);
+    EXPECT_EQ(scene::g_SceneWords.net_menu_entry_kind, c.back) << "the battle's end comes back here";
+    EXPECT_EQ(NetworkMenuReturnKind(c.kind), c.back);
+  }
+  {
+    // A spectator of a room has no side and lists nobody.
+    RecordingExitHost host;
+    host.handover.local_side = -1;
+    ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitRoomBattle), host);
+    EXPECT_TRUE(host.played_with.empty());
+  }
+  {
+    // No session in session: nothing to fight, the title.
+    RecordingExitHost host;
+    host.in_session = false;
+    const scene::SceneChange change = ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitMatchBattle), host);
+    EXPECT_EQ(change.Scene(), scene::scene_no::kTitle);
+    EXPECT_EQ(host.battles, 0);
+    EXPECT_TRUE(host.played_with.empty());
+    EXPECT_EQ(host.music, 0);
+  }
+  {
+    // A battle that cannot start: back into the menu where the battle
+    // would have returned.
+    RecordingExitHost host;
+    host.battle_ok = false;
+    EXPECT_EQ(ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitMatchBattle), host),
+              scene::SceneChange::EnterNetworkMenu(2));
+    EXPECT_EQ(ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitRoomBattle), host),
+              scene::SceneChange::EnterNetworkMenu(4));
+    EXPECT_EQ(host.music, 0);
+    EXPECT_EQ(ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitRematch), host).Scene(),
+              scene::scene_no::kTitle)
+        << "a local battle that cannot be set up goes back to the title";
+  }
+  core::g_BtlSetting.SetMode(0, 0);
+  scene::g_SceneWords.net_menu_entry_kind = 0;
+}
+
+TEST(NetworkMenuExit, AReplayPlaysAndComesBackToTheOnlineReplays) {
+  RecordingExitHost host;
+  scene::g_SceneWords.net_menu_entry_kind = 0;
+  const scene::SceneChange change = ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitReplay, 17), host);
+  EXPECT_EQ(change, scene::SceneChange::EnterVsScreen(0, 0));
+  EXPECT_EQ(host.replays, std::vector<int32_t>{17});
+  EXPECT_EQ(scene::g_SceneWords.net_menu_entry_kind, 9);
+  host.replay_ok = false;
+  scene::g_SceneWords.net_menu_entry_kind = 0;
+  EXPECT_EQ(ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitReplay, 3), host).Scene(), scene::scene_no::kTitle);
+  EXPECT_EQ(scene::g_SceneWords.net_menu_entry_kind, 0) << "no playback, no way back to set";
 }
 
 // ---- the records
