@@ -525,6 +525,10 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     *error = "--spectators wants 0 to " + std::to_string(kMaxRunSpectators) + " ports after LOCAL_PORT";
     return false;
   }
+  if (options.lobby_rank && options.lobby.empty()) {
+    *error = "--rank makes a --lobby match a rank match: it needs --lobby";
+    return false;
+  }
   if (!options.lobby.empty() && options.spectators != 0) {
     *error = "--spectators watch through the host's own ports: they go with --netplay, not --lobby";
     return false;
@@ -1134,7 +1138,8 @@ bool StartNetRun() {
       return false;
     }
     int32_t differs = 0;
-    const LobbyLink link = LobbyMatch_Link(*g_run.net_client, g_run.lobby_peer, o.side, BattleSetupDigests(o), &differs);
+    const LobbyLink link =
+        LobbyMatch_Link(*g_run.net_client, g_run.lobby_peer, o.side, o.lobby_rank, BattleSetupDigests(o), &differs);
     if (link == LobbyLink::kSetUpDiffers) {
       std::fprintf(stderr, "--netplay: the other side's battle is set up otherwise (%s differ): no battle\n",
                    SetupDifference(differs).c_str());
@@ -1146,7 +1151,7 @@ bool StartNetRun() {
       return false;
     }
     g_run.lobby_in_session = true;
-    LobbyMatch_BeginBattle();
+    LobbyMatch_BeginBattle(o.lobby_rank);
   } else {
     g_run.client = std::make_unique<storefront::Client>(MakeNetBackend(o));
     if (!g_run.client->Init(storefront::Config{})) {
@@ -1365,8 +1370,15 @@ void WatchSceneFlowBattle() {
 void FinishLobbyMatch() {
   if (g_run.net_client == nullptr) return;
   if (g_run.lobby_in_session) {
-    // A match left before its end has no winner.
-    const int32_t winner = g_run.net_finished ? g_run.summary.winner : -1;
+    // A match left before its end has no winner; one the run's frame limit
+    // cut short is judged as a round timer's end judges it, by the life
+    // left (even life: no winner). Both sides judge the same frame.
+    int32_t winner = -1;
+    if (g_run.net_finished) {
+      const BattleRunSummary& s = g_run.summary;
+      winner = s.winner;
+      if (winner < 0) winner = s.life[0] > s.life[1] ? 0 : s.life[1] > s.life[0] ? 1 : -1;
+    }
     const int32_t chara[2] = {selection::g_CharaSelectSlot[0].chara, selection::g_CharaSelectSlot[1].chara};
     LobbyMatch_End(*g_run.net_client, winner, chara);
   }

@@ -57,6 +57,10 @@ struct BattleRunOptions {
   // by TAG and joins, and the battle's packets take the service's peer
   // path (direct where it opens, else a relay), sealed by the pair's key.
   std::string lobby;
+  // --rank (with --lobby): the match is a rank match, as the online menu's
+  // rank matchmaking plays it: rated when both players' class is 8 or more,
+  // and its end posts the boards. Without it the match is a casual one.
+  bool lobby_rank = false;
   uint16_t local_port = 0;
   std::string peer_host;
   uint16_t peer_port = 0;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "app/shell_net_session.h"
@@ -12,6 +13,7 @@
 #include "online/online_match_end.h"
 #include "online/net_session.h"
 #include "online/network_services.h"
+#include "online/online_standing.h"
 #include "scene/scene_dlg.h"
 #include "storefront/storefront.h"
 
@@ -21,6 +23,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kSetUpParts = 7;
+// The matchmaking sub-kinds.
+constexpr int32_t kRankMatch = 1;
+constexpr int32_t kCasualMatch = 2;
 // The flow's dialog layer when the network menu owns it.
 constexpr int32_t kFlowDialogLayer = 200;
 // Bounds on the waits beyond the flow's and the session's own time-outs
@@ -133,16 +138,26 @@ bool LobbyMatch_GoOnline(storefront::Client& client) {
   const online::NetworkServices& services = ShellNetworkServices();
   std::printf("--lobby: online; matches on record %" PRId64 ", left unfinished %" PRId64 "\n", services.CloudMatchCountB,
               services.CloudMatchCountA);
+  // The player's standing is what the match starts from and what its end
+  // uploads again.
+  std::string why;
+  const int from = LoadShellOwnRecord(&why);
+  if (!why.empty()) std::fprintf(stderr, "--lobby: the online record: %s\n", why.c_str());
+  const online::OnlinePlayerRecord& own = ShellStanding().own();
+  std::printf("--lobby: player record %s, class %u, rating %d\n",
+              from == 1 ? "from the cloud" : from == 2 ? "from the local copy" : "started afresh", own.class_level,
+              own.overall);
   std::fflush(stdout);
   return true;
 }
 
-LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t side,
+LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t side, bool rank,
                           const std::vector<uint64_t>& digests, int32_t* differs) {
   online::NetSession& session = ShellNetSession();
   session.MatchingState_Reset();
-  // A casual match: recorded in the cloud, rated by no one.
-  session.SetSessionType(1, 2);
+  // Either kind is recorded in the cloud before it is fought; only a rank
+  // match can be rated.
+  session.SetSessionType(1, rank ? kRankMatch : kCasualMatch);
   // A scripted run has no player at a menu to call the wait off.
   session.SetPadAbortOff(true);
   uint32_t words[online::kSetUpWords];
@@ -187,11 +202,14 @@ LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t sid
   }
 }
 
-void LobbyMatch_BeginBattle() {
+void LobbyMatch_BeginBattle(bool rank) {
   online::OnlineMatchKind kind;
   kind.session_type = 1;
-  kind.sub_kind = 2;
-  online::BeginOnlineMatchStanding(ShellStanding(), ShellNetSession().local_side(), kind);
+  kind.sub_kind = rank ? kRankMatch : kCasualMatch;
+  online::OnlineStanding& standing = ShellStanding();
+  online::BeginOnlineMatchStanding(standing, ShellNetSession().local_side(), kind);
+  std::printf("--lobby: a %s match, %s\n", rank ? "rank" : "casual", standing.session().rated ? "rated" : "not rated");
+  std::fflush(stdout);
   ShellEndStage().set_battle_running(true);
 }
 
@@ -200,9 +218,18 @@ void LobbyMatch_End(storefront::Client& client, int32_t winner, const int32_t ch
   match.winner = winner;
   match.chara[0] = chara[0];
   match.chara[1] = chara[1];
-  online::FinishOnlineMatch(ShellStanding(), nullptr, match, static_cast<int64_t>(client.ServerRealTime()));
+  online::OnlineStanding& standing = ShellStanding();
+  const uint32_t now = client.ServerRealTime();
+  online::FinishOnlineMatch(standing, nullptr, match, static_cast<int64_t>(now));
+  const online::OnlinePlayerRecord& own = standing.own();
+  std::printf("--lobby: result: winner %s, fighters %d,%d; class %u (%d points), rating %d\n",
+              winner == 0 ? "1P" : winner == 1 ? "2P" : "none", chara[0], chara[1], own.class_level, own.class_points,
+              own.overall);
+  // The copy beside the save data first: an upload that fails loses nothing.
+  if (!SaveShellOwnRecord(now)) std::fprintf(stderr, "--lobby: the online record's local copy was not written\n");
   online::NetEndStage& end = ShellEndStage();
   end.set_battle_running(false);
+  end.set_rank_upload(standing.session().sub_kind == kRankMatch);
   end.Begin(ShellNetSession().grade());
   Clock::time_point next = Clock::now();
   const Clock::time_point deadline = next + std::chrono::seconds(kEndSeconds);

@@ -41,18 +41,20 @@ enum class LobbyLink {
   kLost,           // refused, unanswered or timed out (the session's reason)
   kSetUpDiffers,   // the two battles are set up otherwise
 };
-// Links with peer (side 0 waits for it, side 1 joins it) and agrees on the
-// start; digests are the battle set-up's parts (at most 7). On
+// Links with peer (side 0 waits for it, side 1 joins it) for a rank match
+// (rank) or a casual one, and agrees on the start; digests are the battle set-up's parts (at most 7). On
 // kSetUpDiffers, *differs has a bit for each part that differs.
-LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t side,
+LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t side, bool rank,
                           const std::vector<uint64_t>& digests, int32_t* differs);
 // The battle starts: the standing takes the side the session decided and
-// the match's kind; an END request of the other side is answered "not yet"
-// until the battle ends.
-void LobbyMatch_BeginBattle();
+// the match's kind (rank or casual; rated when both records allow it, said
+// on stdout); an END request of the other side is answered "not yet" until
+// the battle ends.
+void LobbyMatch_BeginBattle(bool rank);
 // The match is over (winner 0, 1, or -1 for none; chara the two fighters'
-// character-table indices): the result goes into both players' standing,
-// then the END exchange and the uploads, said on stdout.
+// character-table indices): the result goes into both players' standing
+// and the own record's local copy, then the END exchange and the uploads
+// (a rank match's boards too), said on stdout.
 void LobbyMatch_End(storefront::Client& client, int32_t winner, const int32_t chara[2]);
 // Online play stops.
 void LobbyMatch_GoOffline(storefront::Client& client);

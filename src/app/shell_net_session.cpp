@@ -2,6 +2,7 @@
 
 #include "app/shell_online.h"
 #include "audio/se_manager.h"
+#include "core/game_file.h"
 #include "core/random.h"
 #include "core/step_trace.h"
 #include "input/pad_input.h"
@@ -10,6 +11,7 @@
 #include "online/net_session.h"
 #include "online/network_services.h"
 #include "online/online_layer.h"
+#include "online/online_record_store.h"
 #include "online/online_standing.h"
 #include "select/select_helpers.h"
 
@@ -73,6 +75,17 @@ online::NetSession& ShellNetSession() { return Match().session; }
 online::NetEndStage& ShellEndStage() { return Match().end; }
 online::OnlineStanding& ShellStanding() { return Match().standing; }
 online::NetModeFlow& ShellModeFlow() { return Match().flow; }
+
+int LoadShellOwnRecord(std::string* why) {
+  ShellMatch& match = Match();
+  const std::string local = online::OnlineRecordPathIn(core::GetSaveRoot());
+  return online::LoadOwnRecord(DownloadedCloudData(), local, &match.game, &match.standing.own(), why);
+}
+
+bool SaveShellOwnRecord(uint32_t server_time) {
+  return online::SaveOnlineRecordFile(online::OnlineRecordPathIn(core::GetSaveRoot()), Match().standing.own(),
+                                      server_time);
+}
 
 void InstallNetSession() {
   core::TraceStep("InstallNetSession");

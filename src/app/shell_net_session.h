@@ -12,6 +12,9 @@
 // (online::NetSession::TakeBattleHandOver) once it is in session.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace online {
 class NetEndStage;
 class NetModeFlow;
@@ -25,6 +28,17 @@ online::NetSession& ShellNetSession();
 online::NetEndStage& ShellEndStage();
 online::OnlineStanding& ShellStanding();
 online::NetModeFlow& ShellModeFlow();
+
+// The player's own record into the standing, from the cloud data the last
+// sign-in downloaded and the copy beside the save data (the newer good
+// one; else its statistics start again): 1 from the cloud, 2 from the
+// copy, 0 afresh; why tells of a copy that was refused. Nothing of the
+// player's is uploaded before this has run, so that an upload never puts
+// an empty record over the one the player has.
+int LoadShellOwnRecord(std::string* why);
+// The own record's copy beside the save data, written after a match so
+// that a failed upload loses nothing.
+bool SaveShellOwnRecord(uint32_t server_time);
 
 // The start-up step: the records above, the session attached to channel 0
 // and the shared dialog's message table read.

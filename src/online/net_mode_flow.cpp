@@ -119,8 +119,13 @@ void NetModeFlow::SignInError(int32_t kind, int32_t detail) {
   sign_in_.frameCounter = 0;
 }
 
+void NetModeFlow::CancelNetSignIn() {
+  if (state_ == kFlowSigningIn && sign_in_.state == 0) cancel_requested_ = true;
+}
+
 void NetModeFlow::BeginNetSignIn() {
   state_ = kFlowSigningIn;
+  cancel_requested_ = false;
   sign_in_.state = 0;
   sign_in_.frameCounter = 0;
   sign_in_.active = 0;
@@ -143,7 +148,10 @@ void NetModeFlow::SignInSucceeded() {
   network.StartOnlineStatusWatch();
   network.SetSignedIn();
   // The local player's record also names the player to the session manager.
-  const int32_t filled = network.FillLocalUser();
+  int32_t filled = network.FillLocalUser();
+  // A storefront that has no signed-in user left (its client stopped under
+  // the sign-in) has no network layer to offer.
+  if (filled >= 0 && network.local_user().user.id == 0) filled = kServicesStartFailed;
   if (filled == kServicesStartFailed) {
     sign_in_.outcome = 3;
     sign_in_.state = 1;
@@ -169,6 +177,15 @@ bool NetModeFlow::StepSignIn() {
     case 0: {
       sign_in_.frameCounter = (sign_in_.frameCounter + 1) % 60;
       dialog.Tick();
+      if (cancel_requested_) {
+        cancel_requested_ = false;
+        services_.network().dialog().CloseIfOpen();
+        sign_in_.active = 0;
+        sign_in_.outcome = 1;
+        sign_in_.state = 1;
+        services_.host().PlaySystemSound(scene::kSeCancel);
+        return true;
+      }
       if (sign_in_.active != 0 && services_.network().UpdateSignInDialog()) return true;
       const int32_t r = services_.network().GetSignInResult();
       if (r == kSignInDone) {

@@ -91,6 +91,10 @@ class NetModeFlow {
   // menu 200 or 520 and the replay menu 520, both with it.
   void ResetNetModeFlow(int32_t dialog_layer, bool read_cloud_data);
   void BeginNetSignIn();
+  // The player called the sign-in off (the cancel button while "signing
+  // in" shows): the sign-in ends as cancelled, result 1, with no message.
+  // The storefront here shows no sign-in screen of its own to cancel.
+  void CancelNetSignIn();
   void BeginNetStop();
   // True while the flow is busy; false once it rests.
   bool StepNetModeFlow();
@@ -124,6 +128,7 @@ class NetModeFlow {
   NetStopStep stop_;
   uint16_t country_code_ = 0;
   int32_t connection_flag_ = 0;
+  bool cancel_requested_ = false;
   std::thread connection_thread_;
   std::atomic<bool> connection_done_{true};
 };

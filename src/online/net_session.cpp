@@ -210,6 +210,10 @@ int32_t NetSession::retries() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return retries_;
 }
+int32_t NetSession::problem_code() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return problem_code_;
+}
 
 bool NetSession::TakeBattleHandOver(NetBattleHandOver* out) const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -255,6 +259,8 @@ void NetSession::ClearMatch() {
   msg48_count_ = 0;
   msg160_value_ = msg162_value_ = -1;
   wait_limit_ = 0;
+  problem_code_ = 0;
+  patch_pending_ = 0;
   part_sizes_[0] = part_sizes_[1] = 0;
   std::fill(exchange_flags_, exchange_flags_ + 4, uint8_t{0});
   peer_flag_byte_ = 0;
@@ -488,6 +494,10 @@ void NetSession::PrepareBulk() {
 }
 
 void NetSession::StartMatchSession() {
+  // A host that found its opponent takes its session off the searches, on
+  // the game thread (the link handlers run on the receive thread, and the
+  // session's request slots are the game thread's).
+  if (session_type_ == 1 && is_host_) patch_pending_ = 1;
   linked_ = 1;
   queue_.ResetForPeer(PeerInfoForId(target_));
   local_seed_ = host_.DrawSeed();
@@ -691,7 +701,12 @@ void NetSession::WatchMatchmaking() {
     case kNetSessionStartExchange:
       if (watch_->WorkerEventStatus() == -1 || watch_->ConnectionBroken()) EndWith(kEndClosedAtStart);
       return;
-    case kNetSessionInSession: return;
+    case kNetSessionInSession: {
+      // The battle's first problem is kept: later ones follow from it.
+      const bool battle_online = standing_ != nullptr && standing_->session().online_battle;
+      if (battle_online && problem_code_ == 0) problem_code_ = watch_->ProblemCode();
+      return;
+    }
     default: {
       const int32_t status = watch_->WorkerEventStatus();
       const bool closed = (status == 4 && watch_->WorkerState() == 8) || status < 0;
@@ -952,6 +967,11 @@ void NetSession::Dispatch(const uint8_t* data, int32_t length) {
 
 void NetSession::UpdateNetworkSession() {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (watch_ != nullptr) {
+    if (patch_pending_ != 0) watch_->PatchSearchAttributes();
+    watch_->PollRequestSlots();
+  }
+  patch_pending_ = 0;
   if (state_ == kNetSessionIdle || state_ == kNetSessionEnded || state_ == kNetSessionFailed) return;
   if (linked_ != 0) queue_.TickResend();
   if (session_type_ == 1) {

@@ -90,6 +90,16 @@ class NetSessionWatch {
   // This machine's matching record, and its side of the acceptance.
   virtual NetMatchingRecord MatchingRecord() = 0;
   virtual MatchingSelf MatchingSide() = 0;
+  // The game-session worker's five request slots, polled once a frame
+  // whatever the session's state: a finished request gives its slot a
+  // result, one past its poll budget is cancelled.
+  virtual void PollRequestSlots() = 0;
+  // A matchmaking host has linked: its game session, when it is open,
+  // stops advertising itself to searchers (its search attributes patched).
+  virtual void PatchSearchAttributes() = 0;
+  // The network problem of the running battle, 0 while there is none
+  // (the dropped peer, the connection's error, the lost sign-in, ...).
+  virtual int32_t ProblemCode() = 0;
 };
 
 // True when a grade value lies in the local rank range: range 1 takes
@@ -266,6 +276,9 @@ class NetSession : public SessionChannel, public NetEndStageLink {
   int32_t retries() const;
   // Both records have crossed (the opponent's parts read into its side).
   bool records_exchanged() const;
+  // The first network problem of the running battle, latched in session
+  // while the online-battle flag is up (0 none); the battle reads it.
+  int32_t problem_code() const;
   CNetPacketQueue& queue() { return queue_; }
 
  private:
@@ -349,6 +362,8 @@ class NetSession : public SessionChannel, public NetEndStageLink {
   int32_t msg160_value_ = -1;
   int32_t msg162_value_ = -1;
   uint32_t wait_limit_ = 0;
+  int32_t problem_code_ = 0;
+  uint8_t patch_pending_ = 0;
 
   // The records' exchange.
   NetBulkTransfer* bulk_ = nullptr;

@@ -15,6 +15,7 @@
 #include "online/network_layer.h"
 #include "online/network_services.h"
 #include "online/online_layer.h"
+#include "scene/scene_dlg.h"
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
 
@@ -217,6 +218,41 @@ TEST(OnlineModeFlow, FailuresEndWithTheirMessages) {
     EXPECT_EQ(p.flow->GetNetModeFlowResult(), 2) << c.what;
     EXPECT_FALSE(p.services->started()) << c.what;
   }
+}
+
+TEST(OnlineModeFlow, ACancelledSignInAndAnUnavailableLayerEndWithoutAMessage) {
+  // The player calls the sign-in off: result 1 with the cancel sound.
+  Player p;
+  p.flow->ResetNetModeFlow(200, true);
+  p.flow->CancelNetSignIn();
+  EXPECT_EQ(p.flow->state(), kFlowIdle) << "nothing to call off before the sign-in";
+  p.flow->BeginNetSignIn();
+  p.flow->CancelNetSignIn();
+  p.Run();
+  EXPECT_EQ(p.flow->GetNetModeFlowResult(), 1);
+  EXPECT_EQ(p.flow->state(), kFlowCancelled);
+  EXPECT_EQ(p.host.sounds, std::vector<int32_t>{scene::kSeCancel});
+  EXPECT_TRUE(p.shown.empty());
+  EXPECT_EQ(p.services->dialog().window(), nullptr) << "the signing-in message closed";
+  EXPECT_FALSE(p.network->signed_in());
+  EXPECT_EQ(p.host.receive_starts, 0) << "cancelled before the start";
+  p.flow->BeginNetStop();
+  p.Run();
+  EXPECT_EQ(p.flow->GetNetModeFlowResult(), 2);
+
+  // The storefront loses its user under the sign-in: result 4, no message.
+  Player q;
+  q.flow->ResetNetModeFlow(200, true);
+  q.flow->BeginNetSignIn();
+  q.client.Shutdown();
+  q.Run();
+  EXPECT_EQ(q.flow->GetNetModeFlowResult(), 4);
+  EXPECT_EQ(q.flow->state(), kFlowUnavailable);
+  EXPECT_EQ(q.flow->sign_in().outcome, 3);
+  EXPECT_TRUE(q.shown.empty());
+  EXPECT_TRUE(q.host.sounds.empty());
+  EXPECT_EQ(q.services->dialog().window(), nullptr);
+  EXPECT_EQ(q.host.receive_starts, 0) << "no start without a layer";
 }
 
 TEST(OnlineModeFlow, ServicesResetTwiceIsTheSameAsOnce) {

@@ -338,6 +338,14 @@ struct Watch : NetSessionWatch {
     self.account = account;
     return self;
   }
+  void PollRequestSlots() override { ++polls; }
+  void PatchSearchAttributes() override { ++patches; }
+  int32_t ProblemCode() override {
+    ++problem_asks;
+    return problem;
+  }
+  int32_t polls = 0, patches = 0, problem_asks = 0;
+  int32_t problem = 0;
   uint64_t account = 0;
   std::vector<std::pair<uint64_t, int32_t>> members;
   int32_t event_status = 0;
@@ -457,6 +465,9 @@ TEST(OnlineNetSession, AGuestFindsTheHostAmongTheMembersAndBothStart) {
   EXPECT_EQ(host.session.state(), kNetSessionInSession) << host.session.end_reason();
   EXPECT_EQ(guest.session.state(), kNetSessionInSession) << guest.session.end_reason();
   EXPECT_EQ(host.session.opponent(), 0x400u);
+  // The host's session stops being found once it has its opponent.
+  EXPECT_EQ(host_watch.patches, 1);
+  EXPECT_EQ(guest_watch.patches, 0) << "the guest's session is not its own";
   NetBattleHandOver a, b;
   ASSERT_TRUE(host.session.TakeBattleHandOver(&a));
   ASSERT_TRUE(guest.session.TakeBattleHandOver(&b));
@@ -464,6 +475,45 @@ TEST(OnlineNetSession, AGuestFindsTheHostAmongTheMembersAndBothStart) {
   EXPECT_EQ(b.local_side, 1);
   EXPECT_EQ(a.match_seed, b.match_seed);
   EXPECT_EQ(b.peer_words[2], 0x500u * 100 + 2);
+}
+
+TEST(OnlineNetSession, EveryFramePollsTheSessionsRequestSlots) {
+  Machine m(0x500, 1);
+  Watch watch;
+  m.session.set_watch(&watch);
+  for (int32_t f = 0; f < 3; ++f) m.session.UpdateNetworkSession();
+  EXPECT_EQ(watch.polls, 3) << "idle too";
+  m.session.BeginNetLink(1, 0x400);
+  for (int32_t f = 0; f < 700; ++f) m.session.UpdateNetworkSession();
+  ASSERT_EQ(m.session.state(), kNetSessionFailed);
+  EXPECT_EQ(watch.polls, 703) << "joining and failed as well";
+  EXPECT_EQ(watch.patches, 0);
+}
+
+TEST(OnlineNetSession, TheBattlesFirstProblemIsLatchedWhileTheOnlineBattleRuns) {
+  RecordMachine a(0x500, 1), b(0x400, 2);
+  Watch watch;
+  a.session.set_watch(&watch);
+  LinkAndAgree(a, b);
+  ASSERT_EQ(a.session.state(), kNetSessionInSession);
+  watch.problem = 6;
+  Frame(a, b);
+  EXPECT_EQ(a.session.problem_code(), 0) << "no battle runs yet";
+  EXPECT_EQ(watch.problem_asks, 0);
+  a.standing.session().online_battle = true;
+  watch.problem = 0;
+  Frame(a, b);
+  EXPECT_EQ(a.session.problem_code(), 0);
+  watch.problem = 18;
+  Frame(a, b);
+  EXPECT_EQ(a.session.problem_code(), 18);
+  watch.problem = 3;
+  Frame(a, b);
+  EXPECT_EQ(a.session.problem_code(), 18) << "the first one stays";
+  EXPECT_EQ(a.session.state(), kNetSessionInSession) << "a problem alone ends nothing";
+  // The next match starts without it.
+  a.session.NetBattle_ResetSession();
+  EXPECT_EQ(a.session.problem_code(), 0);
 }
 
 TEST(OnlineNetSession, TheGuestsScanWaitsForAnUnratedMemberAndRefusesOneOutOfRange) {

@@ -1,9 +1,14 @@
 // The online match flow between game processes, through a vrkgame-server
-// this test starts on loopback. Two games go online through the online
-// mode flow, meet in a tagged lobby, link through the network session,
-// cross their set-ups, agree, record the match's start, fight a 600-frame
-// CPU-against-CPU rollback battle and upload its end; the account's cloud
-// counters then say one match played, none left unfinished. A host that
+// this test starts on loopback. Two accounts each hold an earlier standing
+// in their cloud data (class 8: a rank match between them is rated). Their
+// games go online through the online mode flow, read that standing, meet
+// in a tagged lobby, link through the network session, cross their
+// set-ups and records, agree, record the match's start, fight a 600-frame
+// CPU-against-CPU rank match over rollback and upload its end. After the
+// server restarts over its folder, each account's cloud counters say one
+// match played and none left unfinished, its record holds the ratings,
+// counts and class the fought match gave, and the boards hold the match's
+// uploads. A host that
 // never answers ends its guest's join with the session's join time-out, and
 // two battles set up otherwise end before their first frame. Each game runs
 // --no-draw (a few CPU-seconds under the sanitizers).
@@ -16,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,8 +36,13 @@
 #include "app/lobby_match.h"
 #include "online/cloud_storage.h"
 #include "online/game_session_requests.h"
+#include "online/leaderboards.h"
+#include "online/net_profile_messages.h"
 #include "online/network_services.h"
 #include "online/online_layer.h"
+#include "online/online_record_store.h"
+#include "online/online_standing.h"
+#include "online/result_uploads.h"
 #include "storefront/call_wait.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
@@ -139,10 +150,82 @@ struct Player {
     client->Shutdown();
   }
   bool Pump(const std::function<bool()>& done, int ms) { return testsupport::PumpCallbacks(*client, done, ms); }
+  int32_t Run(CNpCppWebApiBase& r) {
+    if (!r.Start(layer.get())) return r.result();
+    Pump([&] { return !r.Poll(); }, 30000);
+    return r.result();
+  }
+  // The account's record as its cloud data.
+  int32_t Store(const OnlinePlayerRecord& record) {
+    OnlineRecordTransfer t;
+    if (!t.StartUpload(layer.get(), record, client->ServerRealTime())) return t.result();
+    Pump([&] { return !t.Poll(); }, 30000);
+    return t.result();
+  }
+  // And read back; false when there is none or it is refused.
+  bool Load(OnlinePlayerRecord* record) {
+    OnlineRecordTransfer t;
+    if (!t.StartDownload(layer.get())) return false;
+    Pump([&] { return !t.Poll(); }, 30000);
+    const std::vector<uint8_t> bytes = t.DownloadedBytes();
+    return t.result() == kNpOk && !bytes.empty() && record->Deserialize(bytes.data(), bytes.size());
+  }
+  LeaderboardRow BoardRowOf(int32_t board, uint64_t user) {
+    CNpCppWebApiLeaderboardsGetRanking g;
+    g.SetBoardId(board);
+    g.RankingBuffer_SetUserList({user});
+    g.RankingBuffer_Allocate(1);
+    LeaderboardRow row;
+    if (Run(g) == kNpOk && !g.Rows().empty()) row = g.Rows()[0];
+    g.Terminate();
+    return row;
+  }
   std::unique_ptr<storefront::Client> client;
   std::unique_ptr<OnlineLayer> layer;
   bool signed_in = false;
 };
+
+class AnyGameData : public StandingGameData {
+ public:
+  bool GetCustomColorEntry(int32_t, int32_t, int32_t[kColourWords]) override { return false; }
+  bool IsCharaSelectable(int32_t) override { return true; }
+  bool IsColourAvailable(int32_t, int32_t) override { return true; }
+  void UnlockItemsByPoints(int32_t, int32_t) override {}
+  uint32_t LocalPanelFigure(int32_t) override { return 0; }
+};
+
+// The standing a player earned before: class 8 (a rank match between two
+// such players is rated), and with every character twelve rated games at
+// 1600 and 20,000 ranking points.
+std::unique_ptr<OnlinePlayerRecord> EarlierStanding(uint64_t id, const std::string& name) {
+  auto own = std::make_unique<OnlinePlayerRecord>();
+  own->ResetStats();
+  own->SetClass(8, 1, 50);
+  for (int32_t c = 0; c < kNetCharas; ++c) {
+    own->entries[c].w[kWGames] = 12;
+    own->SetCharaRating(c, 1600);
+    own->SetRankingPoints(c, 20000);
+    own->entries[c].w[kWMatches + kEntryAll] = 12;
+  }
+  own->entries[kEntryAll].w[kWMatches + kEntryAll] = 12;
+  AnyGameData data;
+  LocalCardSettings card;
+  card.user_id = id;
+  card.name = name;
+  BuildLocalSummary(card, &data, own.get());
+  return own;
+}
+
+// The fighters' character-table indices and the winner's side from a
+// game's "--lobby: result: winner 1P, fighters A,B; ..." line.
+bool ReadResult(const std::string& line, int32_t* winner, int32_t chara[2]) {
+  char side = 0;
+  if (std::sscanf(line.c_str(), "--lobby: result: winner %cP, fighters %d,%d", &side, &chara[0], &chara[1]) != 3) {
+    return false;
+  }
+  *winner = side == '1' ? 0 : side == '2' ? 1 : -1;
+  return *winner >= 0;
+}
 
 // The test's folder, removed however the test ends: made first, it goes
 // after the clients and the server that write into it.
@@ -174,22 +257,33 @@ std::string Line(const std::string& text, const std::string& head) {
     }                                                 \
   } while (0)
 
-std::vector<std::string> RunArgs(const std::string& fighters, int side, const std::string& tag) {
-  return {"--battle", fighters, "--cpu", side == 0 ? "1" : "2", "--side", std::to_string(side),
-          "--lobby",  tag,      "--frames", "600"};
+std::vector<std::string> RunArgs(const std::string& fighters, int side, const std::string& tag, bool rank = false) {
+  std::vector<std::string> args = {"--battle", fighters, "--cpu", side == 0 ? "1" : "2", "--side", std::to_string(side),
+                                   "--lobby",  tag,      "--frames", "600"};
+  if (rank) args.push_back("--rank");
+  return args;
 }
 
 TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
   const TestFolder folder("vrk-online-match");
   const fs::path& root = folder.path;
-  ServerProcess server(root / "server");
-  REQUIRE_SERVER(server, root);
+  std::unique_ptr<ServerProcess> server = std::make_unique<ServerProcess>(root / "server");
+  REQUIRE_SERVER(*server, root);
+  // Each account's earlier standing, in its cloud data (the device key in
+  // its save folder is the account the game signs in with).
+  uint64_t ids[2] = {0, 0};
+  for (int32_t k = 0; k < 2; ++k) {
+    Player p(*server, root / ("s" + std::to_string(k)));
+    ASSERT_TRUE(p.signed_in);
+    ids[k] = p.client->UserId();
+    ASSERT_EQ(p.Store(*EarlierStanding(ids[k], k == 0 ? "Host" : "Guest")), kNpOk);
+  }
   const auto deadline = Clock::now() + std::chrono::seconds(240);
   int host_code = -1, guest_code = -1;
   std::string host_out, guest_out;
   {
-    Game host(server, root / "s0", RunArgs("demo_a,demo_b", 0, "match_1"));
-    Game guest(server, root / "s1", RunArgs("demo_a,demo_b", 1, "match_1"));
+    Game host(*server, root / "s0", RunArgs("demo_a,demo_b", 0, "match_1", true));
+    Game guest(*server, root / "s1", RunArgs("demo_a,demo_b", 1, "match_1", true));
     host_code = host.Wait(deadline);
     guest_code = guest.Wait(deadline);
     host_out = host.All();
@@ -208,9 +302,14 @@ TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
   const std::string summary = Line(host_out, "battle: ");
   EXPECT_EQ(summary.rfind("battle: frames 600, ", 0), 0u) << host_out;
   EXPECT_EQ(summary, Line(guest_out, "battle: ")) << "both fought the same battle";
+  int32_t winner = -1;
+  int32_t chara[2] = {-1, -1};
   for (const std::string* out : {&host_out, &guest_out}) {
+    EXPECT_NE(out->find("--lobby: player record from the cloud, class 8, rating 1500\n"), std::string::npos) << *out;
+    EXPECT_NE(out->find("--lobby: a rank match, rated\n"), std::string::npos) << *out;
     EXPECT_NE(out->find("--lobby: match end: "), std::string::npos) << *out;
     EXPECT_NE(out->find("cloud counters done, player record done\n"), std::string::npos) << *out;
+    EXPECT_EQ(out->find(", upload "), std::string::npos) << "no upload failed: " << *out;
   }
   // The lobby itself: the guest found it by its room search number and
   // joined, each side heard both chat lines, and once the host left the
@@ -230,24 +329,77 @@ TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
   EXPECT_NE(guest_out.find("--lobby: member " + host_id + " left (506)\n"), std::string::npos) << guest_out;
   EXPECT_NE(guest_out.find("--lobby: the owner left; lobby " + lobby + " is this side's now\n"), std::string::npos)
       << guest_out;
-  // The host's account on the server: one match on record and its start
-  // mark cleared again.
-  Player again(server, root / "s0");
-  ASSERT_TRUE(again.signed_in);
-  CNpCppWebApiTitleCloudStorageGetMultiVariablesByUser get;
-  get.PrepareEntries(3);
-  get.SetVariableId(0, kCloudVarMatchOpen);
-  get.SetVariableId(1, kCloudVarMatchCountA);
-  get.SetVariableId(2, kCloudVarMatchCountB);
-  ASSERT_TRUE(get.Start(again.layer.get()));
-  again.Pump([&] { return !get.Poll(); }, 30000);
-  ASSERT_EQ(get.result(), kNpOk);
-  ASSERT_TRUE(get.entries()[0].found);
-  EXPECT_EQ(get.entries()[0].value, 0) << "the match finished";
-  EXPECT_EQ(get.entries()[1].value, 0) << "none left unfinished";
-  EXPECT_EQ(get.entries()[2].value, 1) << "one match on record";
-  get.Terminate();
-  server.Stop();
+  // Both judged the one battle alike.
+  const std::string result = Line(host_out, "--lobby: result: ");
+  ASSERT_TRUE(ReadResult(result, &winner, chara)) << host_out;
+  ASSERT_EQ(result.substr(0, result.find(';')), Line(guest_out, "--lobby: result: ").substr(0, result.find(';')));
+  // The seeds decided the sides: the accounts by the battle's sides.
+  const int32_t host_side = host_link[24] - '0';
+  const int32_t account_of[2] = {host_side == 0 ? 0 : 1, host_side == 0 ? 1 : 0};
+  const int32_t loser = 1 - winner;
+
+  // The server again over its folder: what the games left is read back.
+  server->Stop();
+  server = std::make_unique<ServerProcess>(root / "server");
+  ASSERT_TRUE(server->why_not.empty()) << server->why_not;
+  std::unique_ptr<OnlinePlayerRecord> records[2];
+  for (int32_t k = 0; k < 2; ++k) {
+    Player again(*server, root / ("s" + std::to_string(k)));
+    ASSERT_TRUE(again.signed_in);
+    ASSERT_EQ(again.client->UserId(), ids[k]);
+    // One match on record and its start mark cleared again.
+    CNpCppWebApiTitleCloudStorageGetMultiVariablesByUser get;
+    get.PrepareEntries(3);
+    get.SetVariableId(0, kCloudVarMatchOpen);
+    get.SetVariableId(1, kCloudVarMatchCountA);
+    get.SetVariableId(2, kCloudVarMatchCountB);
+    ASSERT_EQ(again.Run(get), kNpOk);
+    ASSERT_TRUE(get.entries()[0].found);
+    EXPECT_EQ(get.entries()[0].value, 0) << k << ": the match finished";
+    EXPECT_EQ(get.entries()[1].value, 0) << k << ": none left unfinished";
+    EXPECT_EQ(get.entries()[2].value, 1) << k << ": one match on record";
+    get.Terminate();
+    records[k] = std::make_unique<OnlinePlayerRecord>();
+    ASSERT_TRUE(again.Load(records[k].get())) << k;
+  }
+  // The rated match's ratings (1500 overall and 1600 with the character on
+  // both sides, twelve games each), counts and class points.
+  const OnlinePlayerRecord& w = *records[account_of[winner]];
+  const OnlinePlayerRecord& l = *records[account_of[loser]];
+  EXPECT_EQ(w.overall, 1508);
+  EXPECT_EQ(l.overall, 1492);
+  EXPECT_EQ(w.entries[chara[winner]].w[kWRating], 1612);
+  EXPECT_EQ(l.entries[chara[loser]].w[kWRating], 1588);
+  EXPECT_EQ(w.entries[chara[winner]].w[kWGames], 13);
+  EXPECT_EQ(l.entries[chara[loser]].w[kWGames], 13);
+  EXPECT_EQ(w.entries[chara[winner]].w[kWMatches + chara[loser]], 1);
+  EXPECT_EQ(w.entries[chara[winner]].w[kWWins + chara[loser]], 1);
+  EXPECT_EQ(l.entries[chara[loser]].w[kWMatches + chara[winner]], 1);
+  EXPECT_EQ(l.entries[chara[loser]].w[kWWins + chara[winner]], 0);
+  EXPECT_EQ(w.entries[kEntryAll].w[kWMatches + kEntryAll], 13);
+  EXPECT_EQ(w.class_level, 8u);
+  EXPECT_EQ(w.class_points, 70);
+  EXPECT_EQ(l.class_points, 30);
+  EXPECT_GT(w.Points(chara[winner]), 20000);
+
+  // The boards on the server, read by a third account.
+  Player reader(*server, root / "reader");
+  ASSERT_TRUE(reader.signed_in);
+  const LeaderboardRow wins_w = reader.BoardRowOf(kBoardRankWins, ids[account_of[winner]]);
+  const LeaderboardRow wins_l = reader.BoardRowOf(kBoardRankWins, ids[account_of[loser]]);
+  ASSERT_TRUE(wins_w.valid);
+  ASSERT_TRUE(wins_l.valid);
+  EXPECT_EQ(wins_w.score, 1);
+  EXPECT_EQ(wins_l.score, 0);
+  const LeaderboardRow best_w = reader.BoardRowOf(kBoardBestCharacter, ids[account_of[winner]]);
+  ASSERT_TRUE(best_w.valid);
+  EXPECT_EQ(best_w.score, 1612);
+  ASSERT_GE(best_w.data.game_info.size(), 10u);
+  EXPECT_EQ(best_w.data.game_info[9], chara[winner]) << "the block names its character";
+  const LeaderboardRow points_w = reader.BoardRowOf(CharacterPointsBoard(chara[winner]), ids[account_of[winner]]);
+  ASSERT_TRUE(points_w.valid);
+  EXPECT_EQ(points_w.score, w.Points(chara[winner]));
+  server->Stop();
 }
 
 TEST(OnlineMatchEndToEnd, AHostThatNeverAnswersEndsTheJoinAfterSixHundredFrames) {
