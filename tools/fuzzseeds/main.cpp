@@ -3,6 +3,7 @@
 // past each format's header checks, small enough that it mutates quickly.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "online/net_game_packets.h"
 #include "online/net_packet_queue.h"
 #include "online/net_profile_messages.h"
+#include "online/room_messages.h"
 #include "online/standing_bytes.h"
 #include "rollback/endpoint.h"
 #include "rollback/message.h"
@@ -585,6 +587,58 @@ void GamePackets() {
   put("relay_batch.bin", batch.data(), batch.size());
 }
 
+// One good message of each room message form, each behind the slot-count
+// byte the harness reads first (3: a room of three).
+void RoomMessages() {
+  uint8_t b[online::kRoomMessageMax + 1];
+  auto put = [&b](const char* name, size_t n) {
+    b[0] = 2;
+    Put("room_messages", "room_messages_fuzz", name, b, n + 1);
+  };
+  uint8_t* m = b + 1;
+  const size_t cap = online::kRoomMessageMax;
+  online::RoomFields f;
+  f.type = online::kRoomMemberStep;
+  f.count = 2;
+  f.field[0] = 3;
+  put("member_step.bin", online::EncodeRoomFields(f, m, cap));
+  f.type = online::kRoomSideValue;
+  f.field[0] = 1;
+  f.field[1] = 5;
+  put("side_value.bin", online::EncodeRoomFields(f, m, cap));
+  put("vs_pick.bin", online::EncodeRoomVsPick(online::RoomVsPick{0, 1, 2, 3, 1}, m, cap));
+  put("vs_block.bin", online::EncodeRoomVsBlock(online::RoomVsBlock{}, m, cap));
+  online::RoomStatusMessage status;
+  status.order_count = 2;
+  for (int k = 0; k < online::kRoomSlots; ++k) status.order[k] = status.second[k] = online::kRoomNoSlot;
+  status.order[0] = 0;
+  status.order[1] = 1;
+  status.ids[0] = 0x0110000100000042ull;
+  put("status.bin", online::EncodeRoomStatus(status, m, cap));
+  online::NetRoomMemberInfo table[online::kRoomSlots];
+  put("info_table.bin", online::EncodeRoomInfoTable(table, 3, m, cap));
+  online::RoomMemberProfile profile;
+  profile.slot = 1;
+  profile.requested = 2;
+  std::strcpy(profile.info.name, "Guest");
+  put("profile.bin", online::EncodeRoomMemberProfile(profile, m, cap));
+  put("member_info.bin", online::EncodeRoomMemberInfo(online::RoomMemberInfoMessage{1, profile.info}, m, cap));
+  online::RoomSettingsMessage settings;
+  settings.length = 4;
+  put("settings.bin", online::EncodeRoomSettings(settings, m, cap));
+  online::RoomMemberStatusBlock block;
+  block.slot = 2;
+  block.length = online::kRoomItemBytes;
+  block.record.valid = 1;
+  block.record.chara = 3;
+  put("status_of.bin", online::EncodeRoomMemberStatus(online::kRoomMemberStatusOf, block, m, cap));
+  block.length = 0;
+  put("member_status.bin", online::EncodeRoomMemberStatus(online::kRoomMemberStatus, block, m, cap));
+  online::RoomSelectionPage page;
+  page.side = 1;
+  put("selection_page.bin", online::EncodeRoomSelectionPage(page, m, cap));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
     std::fprintf(stderr, "usage: fuzzseeds SOURCE_DIR DATA_ROOT [packets]\n");
@@ -596,6 +650,7 @@ int main(int argc, char** argv) {
   if (argc == 4) {
     GamePackets();
     ChannelPackets();
+    RoomMessages();
     return g_failures == 0 ? 0 : 1;
   }
   GamePackets();
@@ -607,5 +662,6 @@ int main(int argc, char** argv) {
   RollbackPackets();
   OnlineStanding();
   ChannelPackets();
+  RoomMessages();
   return g_failures == 0 ? 0 : 1;
 }

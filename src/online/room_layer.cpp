@@ -1,0 +1,1152 @@
+#include "online/room_layer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "online/net_game_packets.h"
+
+namespace online {
+namespace {
+
+constexpr int32_t kRoomOpenWaitFrames = 1200;
+constexpr int32_t kRoomOpenWaitRetries = 6;
+constexpr int32_t kRoomFindOwnerFrames = 600;
+constexpr int32_t kRoomJoinResendFrames = 60;
+constexpr int32_t kRoomJoinResends = 10;
+constexpr int32_t kRoomAnnounceFrames = 300;
+// Join packets filed between two frames; a flood past this waits for the
+// requester's own resend.
+constexpr size_t kRoomFiledJoinRequests = 16;
+constexpr size_t kRoomFiledJoinAnswers = 4;
+// A queue's receive ring holds 128 messages: one pass reads at most that.
+constexpr int32_t kRoomMessagesPerSlotPass = 128;
+// The departure notices need room in every queue they go to.
+constexpr int32_t kRoomDepartureQueueLimit = 60;
+
+}  // namespace
+
+RoomLayer::RoomLayer(RoomProviders providers) : providers_(std::move(providers)), table_(providers_.link) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  ResetLocked();
+}
+
+RoomMemberContext RoomLayer::Context() {
+  RoomMemberContext c;
+  c.members = providers_.members;
+  c.link = providers_.link;
+  return c;
+}
+
+// ---------------------------------------------------------------- lifetime
+
+void RoomLayer::ResetRoomState() {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  ResetLocked();
+}
+
+void RoomLayer::ResetLocked() {
+  phase_ = kRoomPhaseNone;
+  error_ = 0;
+  retries_ = 0;
+  retry_interval_ = 0;
+  countdown_frames_ = 0;
+  sub_state_ = -1;
+  local_ = kRoomNoSlot;
+  owner_ = kRoomNoSlot;
+  slot_count_ = 0;
+  owner_id_ = 0;
+  for (int32_t s = 0; s < kRoomSlots; ++s) {
+    table_.entry(s).ResetWithIndex(s);
+    slots_[s] = RoomSlotState();
+    info_[s].Clear();
+    selections_[s].FullClear();
+    order_[s] = kRoomNoSlot;
+    second_[s] = kRoomNoSlot;
+    rest_[s] = 0;
+    position_[s] = 0;
+  }
+  table_.set_own_index(-1);
+  pairs_.clear();
+  info_hold_ = 0;
+  members_to_record_ = 0;
+  selection_changed_ = 0;
+  room_closed_ = 0;
+  start_request_ = 0;
+  join_finished_ = 0;
+  rest_locked_ = 0;
+  all_idle_notice_ = 0;
+  notice_sent5_ = notice_sent6_ = notice_sent150_ = 0;
+  break_reason_ = 0;
+  pending_step_ = 0;
+  pending_step_mark_ = 0;
+  order_count_ = 0;
+  second_count_ = 0;
+  select_key_ = 0;
+  side_flag1_ = side_count1_ = side_flag2_ = side_count2_ = 0;
+  player_value_[0] = player_value_[1] = -1;
+  vs_ = RoomVsBlock();
+  recent_.Clear();
+  join_requests_.clear();
+  join_answers_.clear();
+}
+
+void RoomLayer::ResetSlotLocked(int32_t s) {
+  table_.entry(s).ResetWithIndex(s);
+  slots_[s] = RoomSlotState();
+}
+
+void RoomLayer::Fail(int32_t code) {
+  phase_ = kRoomPhaseFailed;
+  error_ = code;
+}
+
+bool RoomLayer::OpenAsOwner(int32_t slot_count) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (slot_count < 2 || slot_count > kRoomSlots || providers_.members == nullptr) return false;
+  ResetLocked();
+  RoomMemberContext ctx = Context();
+  if (!table_.entry(0).SetOwn(ctx)) return false;
+  slot_count_ = slot_count;
+  local_ = owner_ = 0;
+  owner_id_ = providers_.local_id;
+  table_.set_own_index(0);
+  slots_[0].id = providers_.local_id;
+  slots_[0].step = 3;
+  // The owner's own status needs no message: its selection and items are
+  // in its record from the start.
+  if (providers_.local_selection) selections_[0] = providers_.local_selection();
+  if (providers_.local_profile) {
+    const NetRoomMemberInfo profile = providers_.local_profile();
+    std::memcpy(info_[0].item_values, profile.item_values, sizeof info_[0].item_values);
+  }
+  AppendToOrder(0);
+  start_request_ = 1;
+  phase_ = kRoomPhaseIdle;
+  return true;
+}
+
+bool RoomLayer::JoinAsGuest(uint64_t owner_id, int32_t slot_count, bool wait_open) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (slot_count < 2 || slot_count > kRoomSlots || owner_id == 0 || providers_.members == nullptr) return false;
+  ResetLocked();
+  slot_count_ = slot_count;
+  owner_id_ = owner_id;
+  if (wait_open) {
+    phase_ = kRoomPhaseWaitOpen;
+    retries_ = kRoomOpenWaitRetries;
+    countdown_frames_ = kRoomOpenWaitFrames;
+  } else {
+    phase_ = kRoomPhaseFindOwner;
+    countdown_frames_ = kRoomFindOwnerFrames;
+  }
+  return true;
+}
+
+void RoomLayer::set_info_hold(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  info_hold_ = on ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- helpers
+
+bool RoomLayer::ActivePhase() const { return phase_ >= 6 && phase_ <= 27 && !(phase_ >= 21 && phase_ <= 25); }
+
+RoomRoles RoomLayer::Roles() const {
+  RoomRoles r;
+  r.local = local_;
+  r.owner = owner_;
+  r.player1 = order_count_ >= 1 ? order_[0] : kRoomNoSlot;
+  r.player2 = order_count_ >= 1 ? order_[1] : kRoomNoSlot;
+  return r;
+}
+
+bool RoomLayer::Linked(int32_t s) const { return table_.entry(s).state() == kRoomMemberConnected; }
+
+bool RoomLayer::ClaimSlot(int32_t s, uint64_t id) {
+  if (s < 0 || s >= slot_count_ || id == 0) return false;
+  RoomMember& m = table_.entry(s);
+  if (m.state() != kRoomMemberFree || providers_.members == nullptr) return false;
+  // Only a member of the game session can hold a slot: its link runs over
+  // the session's peer record.
+  if (providers_.members->FindById(id) < 0) return false;
+  RoomMemberContext ctx = Context();
+  if (!m.BeginConnect(ctx, id)) return false;
+  slots_[s] = RoomSlotState();
+  slots_[s].id = id;
+  if (m.state() == kRoomMemberConnected && slot_count_ != 2) {
+    slots_[s].new_member = 1;
+    members_to_record_ = 1;
+  }
+  return true;
+}
+
+int32_t RoomLayer::FindSlotById(uint64_t id) const {
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (table_.entry(s).state() != kRoomMemberFree && slots_[s].id == id) return s;
+  }
+  return -1;
+}
+
+int32_t RoomLayer::FindFreeSlot() const {
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (table_.entry(s).state() == kRoomMemberFree) return s;
+  }
+  return -1;
+}
+
+bool RoomLayer::Send(uint16_t slot, const uint8_t* message, size_t size) {
+  if (slot >= slot_count_ || size == 0 || size > kRoomMessageMax) return false;
+  RoomMember& m = table_.entry(slot);
+  const uint32_t n = static_cast<uint32_t>(size);
+  if (slot == local_) return m.queue().PushReceived(message, n);
+  if (m.state() != kRoomMemberConnected) return false;
+  return m.queue().PushSend(message, n);
+}
+
+bool RoomLayer::SendToSlot(uint16_t slot, const uint8_t* message, size_t size) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  return Send(slot, message, size);
+}
+
+void RoomLayer::SendFields(uint16_t slot, uint16_t type, std::initializer_list<uint32_t> values) {
+  RoomFields f;
+  f.type = type;
+  for (uint32_t v : values) {
+    if (f.count < 9) f.field[f.count++] = v;
+  }
+  uint8_t buf[kRoomMessageMax];
+  const size_t n = EncodeRoomFields(f, buf, sizeof buf);
+  if (n != 0) Send(slot, buf, n);
+}
+
+int32_t RoomLayer::OrderPosition(uint16_t s) const {
+  const int32_t count = order_count_ == 1 ? 2 : order_count_;
+  for (int32_t k = 0; k < count && k < kRoomSlots; ++k) {
+    if (order_[k] == s) return k;
+  }
+  return -1;
+}
+
+void RoomLayer::AppendToOrder(uint16_t s) {
+  if (OrderPosition(s) >= 0 || order_count_ >= kRoomSlots) return;
+  order_[order_count_] = s;
+  rest_[order_count_] = 0;
+  position_[order_count_] = 1;
+  ++order_count_;
+}
+
+void RoomLayer::RemoveFromOrder(uint16_t s) {
+  const int32_t k = OrderPosition(s);
+  if (k < 0 || k >= order_count_) return;
+  for (int32_t i = k; i + 1 < kRoomSlots; ++i) {
+    order_[i] = order_[i + 1];
+    rest_[i] = rest_[i + 1];
+    position_[i] = position_[i + 1];
+  }
+  order_[kRoomSlots - 1] = kRoomNoSlot;
+  rest_[kRoomSlots - 1] = position_[kRoomSlots - 1] = 0;
+  --order_count_;
+  for (int32_t i = 0; i < second_count_; ++i) {
+    if (second_[i] != s) continue;
+    for (int32_t j = i; j + 1 < kRoomSlots; ++j) second_[j] = second_[j + 1];
+    second_[kRoomSlots - 1] = kRoomNoSlot;
+    --second_count_;
+    break;
+  }
+}
+
+// ---------------------------------------------------------------- join
+
+void RoomLayer::SendJoinRequest() {
+  if (providers_.link == nullptr || providers_.members == nullptr) return;
+  RoomJoinRequest p;
+  p.sender = providers_.local_id;
+  p.account = providers_.local_id;
+  p.join_word = static_cast<uint32_t>(providers_.members->self().join_value);
+  uint8_t b[kRoomJoinRequestBytes];
+  const size_t n = EncodeRoomJoinRequest(p, b);
+  providers_.link->SendPeerPacket(owner_id_, b, static_cast<uint32_t>(n));
+}
+
+void RoomLayer::HandleFiledJoins() {
+  std::vector<RoomJoinRequest> requests;
+  requests.swap(join_requests_);
+  for (const RoomJoinRequest& r : requests) HandleJoinRequest(r);
+  std::vector<std::pair<RoomJoinResponse, uint64_t>> answers;
+  answers.swap(join_answers_);
+  for (const auto& a : answers) HandleJoinAnswer(a.first, a.second);
+}
+
+void RoomLayer::HandleJoinRequest(const RoomJoinRequest& packet) {
+  // The id is the one the storefront delivered the packet from (the reader
+  // refused a body naming another); only an owner answers.
+  if (!IsOwner() || phase_ <= kRoomPhaseNone) {
+    ++counters_.join_dropped;
+    return;
+  }
+  const uint64_t id = packet.sender;
+  RoomJoinResponse answer;
+  answer.sender = providers_.local_id;
+  answer.owner_index = local_;
+  if (providers_.refused && providers_.refused(id)) {
+    answer.result = kJoinRefusedListed;
+  } else if (providers_.conflicting && providers_.conflicting(id, packet.join_word)) {
+    answer.result = kJoinRefusedPresent;
+  } else {
+    int32_t s = FindSlotById(id);
+    if (s >= 0 && s != local_) {
+      // The member starts over (its answer was lost, or it entered again):
+      // its queues start from the first sequence, so ours to it does too.
+      RoomMemberContext ctx = Context();
+      if (table_.entry(s).Connect(ctx)) {
+        slots_[s].step = 0;
+        slots_[s].admitted = 0;
+        info_[s].state = 0;
+      }
+    } else if (s < 0) {
+      s = FindFreeSlot();
+      // No free slot, or the requester is no member of the session: no
+      // answer; the guest gives up after its resends.
+      if (s < 0 || !ClaimSlot(s, id)) {
+        ++counters_.join_dropped;
+        return;
+      }
+    }
+    answer.result = kJoinAccepted;
+    answer.slot = static_cast<uint16_t>(s);
+  }
+  uint8_t b[kRoomJoinResponseBytes];
+  const size_t n = EncodeRoomJoinResponse(answer, b);
+  if (providers_.link) providers_.link->SendPeerPacket(id, b, static_cast<uint32_t>(n));
+}
+
+void RoomLayer::HandleJoinAnswer(const RoomJoinResponse& packet, uint64_t sender) {
+  // Only the owner this guest asked answers, and only while it asks; a
+  // late duplicate or another machine's answer changes nothing.
+  if (phase_ != kRoomPhaseJoinSent || sender != owner_id_ || owner_ == kRoomNoSlot) {
+    ++counters_.join_dropped;
+    return;
+  }
+  if (packet.result == kJoinRefusedListed) {
+    Fail(kRoomErrorRefused);
+    return;
+  }
+  if (packet.result == kJoinRefusedPresent) {
+    Fail(kRoomErrorConflict);
+    return;
+  }
+  if (packet.result != kJoinAccepted) return;
+  // The slot becomes this machine's index: it must lie inside the room and
+  // not be the owner's.
+  if (packet.slot >= slot_count_ || packet.slot == owner_) {
+    ++counters_.join_dropped;
+    return;
+  }
+  RoomMember& own = table_.entry(packet.slot);
+  if (own.state() != kRoomMemberFree) own.ResetWithIndex(packet.slot);
+  RoomMemberContext ctx = Context();
+  const bool have_id = own.SetOwn(ctx);
+  local_ = packet.slot;
+  table_.set_own_index(local_);
+  slots_[local_] = RoomSlotState();
+  slots_[local_].id = providers_.local_id;
+  SendJoinAnnouncement();
+  phase_ = kRoomPhaseAnnounced;
+  retries_ = 0;
+  countdown_frames_ = kRoomAnnounceFrames;
+  if (!have_id) Fail(kRoomErrorNoLocalId);
+}
+
+void RoomLayer::SendJoinAnnouncement() {
+  slots_[owner_].step = 3;
+  slots_[local_].step = 3;
+  SendFields(owner_, kRoomJoinNotice, {0});
+  RoomMemberStatusBlock block;
+  const NetRoomMemberInfo profile = providers_.local_profile ? providers_.local_profile() : NetRoomMemberInfo();
+  block.length = static_cast<uint16_t>(kRoomItemBytes);
+  std::memcpy(block.items, profile.item_values, sizeof block.items);
+  if (providers_.local_selection) block.record = providers_.local_selection();
+  selections_[local_] = block.record;
+  uint8_t buf[kRoomMessageMax];
+  const size_t n = EncodeRoomMemberStatus(kRoomMemberStatus, block, buf, sizeof buf);
+  if (n != 0) Send(owner_, buf, n);
+}
+
+// ---------------------------------------------------------------- frame
+
+void RoomLayer::UpdateFrame() {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  HandleFiledJoins();
+  if (phase_ <= kRoomPhaseNone) return;
+  ReceivePass(false);
+  InfoPass();
+  if (IsOwner()) AdmitMembers();
+  RecordNewMembers();
+  recent_.Tick();
+  StepPhase();
+}
+
+void RoomLayer::StepPhase() {
+  switch (phase_) {
+    case kRoomPhaseFailed:
+    case kRoomPhaseLeft: return;
+    case kRoomPhaseWaitOpen:
+      if (join_finished_) {
+        phase_ = kRoomPhaseFindOwner;
+        countdown_frames_ = kRoomFindOwnerFrames;
+      } else if (--countdown_frames_ <= 0) {
+        if (retries_-- > 0) {
+          countdown_frames_ = kRoomOpenWaitFrames;
+        } else {
+          Fail(kRoomErrorOpen);
+        }
+      }
+      return;
+    case kRoomPhaseFindOwner:
+      if (ClaimSlot(0, owner_id_)) {
+        owner_ = 0;
+        SendJoinRequest();
+        phase_ = kRoomPhaseJoinSent;
+        retries_ = kRoomJoinResends;
+        retry_interval_ = kRoomJoinResendFrames;
+        countdown_frames_ = kRoomJoinResendFrames;
+      } else if (--countdown_frames_ <= 0) {
+        Fail(kRoomErrorFindOwner);
+      }
+      return;
+    case kRoomPhaseJoinSent:
+      if (--countdown_frames_ > 0) return;
+      if (retries_-- > 0) {
+        SendJoinRequest();
+        countdown_frames_ = retry_interval_;
+      } else {
+        Fail(kRoomErrorJoin);
+      }
+      return;
+    case kRoomPhaseAnnounced:
+      if (owner_ != kRoomNoSlot && table_.entry(owner_).ResendListEmpty()) {
+        phase_ = kRoomPhaseIdle;
+      } else if (--countdown_frames_ <= 0) {
+        Fail(kRoomErrorAnnounce);
+      }
+      return;
+    default:
+      if (phase_ <= kRoomPhaseNone || phase_ == 3 || phase_ > kRoomPhaseLast) Fail(kRoomErrorPhase);
+      return;
+  }
+}
+
+// ---------------------------------------------------------------- receive pass
+
+void RoomLayer::ReceivePass(bool refresh) {
+  if (local_ == kRoomNoSlot) return;
+  PassFlags flags;
+  flags.changed = refresh;
+  RoomMemberContext ctx = Context();
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    RoomMember& m = table_.entry(s);
+    bool read = false;
+    if (s == local_) {
+      // The own slot holds the loop-back ring alone.
+      read = true;
+    } else if (m.state() == kRoomMemberConnected) {
+      m.KeepAliveStep();
+      if (m.Poll(ctx)) {
+        read = true;
+      } else {
+        slots_[s].admitted = 0;
+        if (IsOwner() && providers_.member_lost) providers_.member_lost(slots_[s].id);
+      }
+    } else if (m.state() == kRoomMemberConnecting) {
+      if (m.Connect(ctx)) {
+        read = true;
+        if (slot_count_ != 2) {
+          slots_[s].new_member = 1;
+          members_to_record_ = 1;
+        }
+      }
+    }
+    if (read) ReadSlot(s, flags);
+    if (IsOwner() && m.state() == kRoomMemberLost) flags.departure_seen = true;
+  }
+  if (IsOwner() && flags.departure_seen) HandleDepartures(flags);
+  if (IsOwner()) {
+    if (flags.changed) SendRoomStatus(flags.join_seen, flags.departure_seen);
+    if (flags.notices_due) SendNoticeAnswers();
+    if (flags.select_due) SendVsBlock();
+  }
+  CheckLinkLoss();
+}
+
+void RoomLayer::ReadSlot(int32_t s, PassFlags& flags) {
+  RoomMember& m = table_.entry(s);
+  uint8_t buf[kMemberQueueSlotBytes];
+  for (int32_t i = 0; i < kRoomMessagesPerSlotPass && m.HasMessage(); ++i) {
+    uint16_t type = 0;
+    uint32_t pos = 0;
+    const int32_t n = m.PopMessage(buf, sizeof buf, &type, &pos);
+    if (n < 0) continue;
+    Handle(s, buf, static_cast<size_t>(n), flags);
+    // A handler may have reset this very slot (a room status naming it
+    // free): what it still held is that member's no more.
+    if (s != local_ && m.state() != kRoomMemberConnected) break;
+  }
+}
+
+void RoomLayer::Handle(int32_t s, const uint8_t* m, size_t n, PassFlags& flags) {
+  uint16_t type = 0;
+  if (!PeekRoomMessageType(m, n, &type) || FindRoomMessageRule(type) == nullptr) {
+    ++counters_.dropped_types;
+    return;
+  }
+  if (!IsWellFormedRoomMessage(m, n, slot_count_)) {
+    ++counters_.malformed;
+    return;
+  }
+  const uint16_t sender = static_cast<uint16_t>(s);
+  if (!RoomSenderAllowed(type, sender, Roles())) {
+    ++counters_.wrong_sender;
+    return;
+  }
+  ++counters_.messages;
+  RoomFields f;
+  const bool fields = IsRoomFieldsType(type) && DecodeRoomFields(m, n, &f);
+  switch (type) {
+    case kRoomJoinNotice:
+      slots_[s].step = 3;
+      AppendToOrder(sender);
+      all_idle_notice_ = 0;
+      slots_[s].entry_flag = f.field[0] != 0 ? 1 : 0;
+      if (providers_.record_member_cloud) providers_.record_member_cloud(slots_[s].id);
+      flags.changed = true;
+      flags.join_seen = true;
+      return;
+    case kRoomMemberStep:
+      if (fields) HandleMemberStep(s, f, flags);
+      return;
+    case kRoomAdmit:
+      slots_[local_].admitted = 1;
+      return;
+    case kRoomStatus: {
+      RoomStatusMessage status;
+      if (DecodeRoomStatus(m, n, &status)) ApplyRoomStatus(status);
+      return;
+    }
+    case kRoomClose:
+      if (phase_ >= kRoomPhaseIdle && phase_ <= kRoomPhaseLast) room_closed_ = 1;
+      sub_state_ = 0;
+      return;
+    case kRoomSideNotice:
+      HandleSideNotice(s, f.field[0], flags);
+      return;
+    case kRoomRestNotice: {
+      const int32_t k = OrderPosition(sender);
+      if (!rest_locked_ && k >= 0) {
+        rest_[k] = rest_[k] ? 0 : 1;
+        flags.changed = true;
+      }
+      if (sender == local_) {
+        notice_sent6_ = 0;
+      } else {
+        flags.notices_due = true;
+        slots_[s].notice_bits |= 8;
+      }
+      return;
+    }
+    case kRoomNoticeAnswer: {
+      const uint32_t bits = f.field[0];
+      if (bits & 7) notice_sent5_ = 0;
+      if (bits & 8) notice_sent6_ = 0;
+      if (bits & 16) notice_sent150_ = 0;
+      return;
+    }
+    case kRoomInfoTable:
+      DecodeRoomInfoTable(m, n, slot_count_, info_);
+      return;
+    case kRoomVsPick: {
+      RoomVsPick pick;
+      if (!DecodeRoomVsPick(m, n, &pick)) return;
+      uint8_t* block = pick.kind == 0 ? vs_.side[pick.side] : vs_.shared;
+      block[0] = pick.decided;
+      block[1] = pick.value1;
+      block[2] = pick.value2;
+      flags.select_due = true;
+      if (pick.decided == 1) flags.select_decided = true;
+      return;
+    }
+    case kRoomVsBlock:
+      DecodeRoomVsBlock(m, n, &vs_);
+      return;
+    case kRoomMemberProfile: {
+      RoomMemberProfile p;
+      if (DecodeRoomMemberProfile(m, n, &p)) HandleProfile(s, p);
+      return;
+    }
+    case kRoomMemberInfo: {
+      RoomMemberInfoMessage p;
+      if (!DecodeRoomMemberInfo(m, n, &p)) return;
+      if (p.slot >= slot_count_) {
+        --counters_.messages;
+        ++counters_.malformed;
+        return;
+      }
+      NetRoomMemberInfo& e = info_[p.slot];
+      char kept[kRoomMemberNameBytes];
+      std::memcpy(kept, e.name, sizeof kept);
+      e = p.info;
+      if (p.slot == local_) std::memcpy(e.name, kept, sizeof kept);
+      e.state = 3;
+      e.refresh = 1;
+      return;
+    }
+    case kRoomMemberStatus:
+    case kRoomReturnWithSelection:
+    case kRoomMemberStatusOf: {
+      RoomMemberStatusBlock b;
+      if (!DecodeRoomMemberStatus(m, n, &b)) return;
+      const uint16_t subject = type == kRoomMemberStatusOf ? b.slot : sender;
+      if (subject >= slot_count_) {
+        --counters_.messages;
+        ++counters_.malformed;
+        return;
+      }
+      if (b.length != 0) std::memcpy(info_[subject].item_values, b.items, sizeof b.items);
+      selections_[subject] = b.record;
+      selection_changed_ = 1;
+      if (type != kRoomMemberStatusOf && IsOwner()) {
+        // Everybody's status to every other member in use.
+        uint8_t buf[kRoomMessageMax];
+        for (int32_t k = 0; k < slot_count_; ++k) {
+          if (table_.entry(k).state() == kRoomMemberFree) continue;
+          RoomMemberStatusBlock out;
+          out.slot = static_cast<uint16_t>(k);
+          out.length = static_cast<uint16_t>(kRoomItemBytes);
+          std::memcpy(out.items, info_[k].item_values, sizeof out.items);
+          out.record = selections_[k];
+          const size_t len = EncodeRoomMemberStatus(kRoomMemberStatusOf, out, buf, sizeof buf);
+          for (int32_t to = 0; to < slot_count_; ++to) {
+            if (to != local_ && to != k && Linked(to)) Send(static_cast<uint16_t>(to), buf, len);
+          }
+        }
+      }
+      return;
+    }
+    case kRoomMemberStatusRequest: {
+      const uint32_t k = f.field[0];
+      if (k >= static_cast<uint32_t>(slot_count_)) return;
+      RoomMemberStatusBlock out;
+      out.slot = static_cast<uint16_t>(k);
+      out.length = static_cast<uint16_t>(kRoomItemBytes);
+      std::memcpy(out.items, info_[k].item_values, sizeof out.items);
+      out.record = selections_[k];
+      uint8_t buf[kRoomMessageMax];
+      const size_t len = EncodeRoomMemberStatus(kRoomMemberStatusOf, out, buf, sizeof buf);
+      Send(sender, buf, len);
+      return;
+    }
+    default:
+      // The room's battle flow reads the rest (types 101 and up).
+      if (providers_.other_message) providers_.other_message(sender, m, n);
+      return;
+  }
+}
+
+void RoomLayer::HandleMemberStep(int32_t s, const RoomFields& f, PassFlags& flags) {
+  const int32_t step = static_cast<int32_t>(f.field[0]);
+  const uint32_t flag = f.field[1] & 0xFF;
+  if (flag == 0) slots_[s].step = step;
+  if (!IsOwner()) {
+    if (step >= 2 && step <= 4) player_value_[0] = player_value_[1] = -1;
+    return;
+  }
+  if (s == local_) pending_step_ = step;
+  const int32_t k = OrderPosition(static_cast<uint16_t>(s));
+  const RoomSlotState& st = slots_[s];
+  if (step == 2 || step == 3) {
+    if (k >= 0) position_[k] = st.aside_keep ? 5 : st.aside ? 4 : 1;
+    player_value_[0] = player_value_[1] = -1;
+    flags.changed = true;
+  } else if (step == 4) {
+    if (s == local_) player_value_[0] = player_value_[1] = -1;
+    if (k >= 0) position_[k] = st.aside_keep ? 5 : st.aside ? 4 : (k < 2 ? 2 : 3);
+    flags.changed = true;
+  }
+}
+
+void RoomLayer::HandleSideNotice(int32_t s, uint32_t kind, PassFlags& flags) {
+  if (kind > 2) return;
+  const int32_t k = OrderPosition(static_cast<uint16_t>(s));
+  if (owner_ != kRoomNoSlot && slots_[owner_].step == 3 && k >= 0 && k < 2) {
+    uint8_t& side = k == 0 ? side_flag1_ : side_flag2_;
+    if (kind <= 1 && side != kind) {
+      side = static_cast<uint8_t>(kind);
+      flags.changed = true;
+    } else if (kind == 2) {
+      flags.changed = true;
+    }
+  }
+  static constexpr uint32_t kBits[3] = {2, 1, 4};
+  if (s == local_) {
+    notice_sent5_ = 0;
+  } else {
+    flags.notices_due = true;
+    slots_[s].notice_bits |= kBits[kind];
+  }
+}
+
+void RoomLayer::HandleProfile(int32_t s, const RoomMemberProfile& p) {
+  // A member speaks for itself alone: a profile naming another slot would
+  // overwrite that member's entry.
+  if (p.slot != s || p.requested >= slot_count_) {
+    --counters_.messages;
+    ++counters_.wrong_sender;
+    return;
+  }
+  NetRoomMemberInfo& e = info_[s];
+  const NetRoomMemberInfo numbers = e;
+  e = p.info;
+  e.battles = numbers.battles;
+  e.wins = numbers.wins;
+  e.set_battles = numbers.set_battles;
+  e.set_wins = numbers.set_wins;
+  e.set_losses = numbers.set_losses;
+  e.win_streak = numbers.win_streak;
+  e.state = 3;
+  e.refresh = 1;
+  pairs_.push_back(RequestPair{static_cast<uint16_t>(s), p.requested});
+}
+
+void RoomLayer::HandleDepartures(PassFlags& flags) {
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s != local_ && Linked(s) && table_.entry(s).ResendFillPercent() > kRoomDepartureQueueLimit) return;
+  }
+  const bool both_ready = side_flag1_ && side_flag2_;
+  bool close = false;
+  for (int32_t k = 0; k < slot_count_; ++k) {
+    if (table_.entry(k).state() != kRoomMemberLost) continue;
+    const int32_t pos = OrderPosition(static_cast<uint16_t>(k));
+    RemoveFromOrder(static_cast<uint16_t>(k));
+    if (pos == 0 || pos == 1) {
+      (pos == 0 ? side_flag1_ : side_flag2_) = 0;
+      if (both_ready && phase_ >= kRoomPhaseIdle && phase_ <= kRoomPhaseLast) close = true;
+      sub_state_ = 0;
+    }
+    if (table_.entry(k).timed_out()) flags.changed = true;
+    ResetSlotLocked(k);
+    if (pos >= 0) flags.changed = true;
+    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                                [k](const RequestPair& p) { return p.requester == k || p.subject == k; }),
+                 pairs_.end());
+    info_[k].Clear();
+    selections_[k].FullClear();
+    selection_changed_ = 1;
+  }
+  if (close) {
+    room_closed_ = 1;
+    for (int32_t s = 0; s < slot_count_; ++s) {
+      if (s != local_ && slots_[s].admitted) SendFields(static_cast<uint16_t>(s), kRoomClose, {});
+    }
+    sub_state_ = 0;
+  }
+}
+
+void RoomLayer::SendRoomStatus(bool joined, bool departed) {
+  if (!IsOwner()) return;
+  RoomStatusMessage m;
+  m.flags = static_cast<uint16_t>((joined ? 1 : 0) | (departed ? 2 : 0));
+  if (joined) start_request_ = 1;
+  m.select_key = select_key_;
+  m.side_flag1 = side_flag1_, m.side_count1 = side_count1_;
+  m.side_flag2 = side_flag2_, m.side_count2 = side_count2_;
+  m.order_count = static_cast<uint8_t>(order_count_);
+  m.second_count = static_cast<uint8_t>(second_count_);
+  for (int32_t k = 0; k < kRoomSlots; ++k) {
+    m.order[k] = order_[k];
+    m.rest[k] = rest_[k];
+    m.position[k] = position_[k];
+    m.second[k] = second_[k];
+  }
+  int32_t i = 0;
+  for (int32_t s = 0; s < kRoomSlots; ++s) {
+    if (s == owner_) continue;
+    m.ids[i++] = s < slot_count_ && Linked(s) ? slots_[s].id : 0;
+  }
+  uint8_t buf[kRoomMessageMax];
+  const size_t n = EncodeRoomStatus(m, buf, sizeof buf);
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s != local_ && Linked(s) && slots_[s].step != 0 && Send(static_cast<uint16_t>(s), buf, n)) {
+      ++counters_.status_sent;
+    }
+  }
+}
+
+void RoomLayer::ApplyRoomStatus(const RoomStatusMessage& m) {
+  if (m.flags & 1) start_request_ = 1;
+  select_key_ = m.select_key;
+  side_flag1_ = m.side_flag1, side_count1_ = m.side_count1;
+  side_flag2_ = m.side_flag2, side_count2_ = m.side_count2;
+  order_count_ = m.order_count;
+  second_count_ = m.second_count;
+  for (int32_t k = 0; k < kRoomSlots; ++k) {
+    order_[k] = m.order[k];
+    rest_[k] = m.rest[k];
+    position_[k] = m.position[k];
+    second_[k] = m.second[k];
+  }
+  RoomMemberContext ctx = Context();
+  int32_t i = 0;
+  for (int32_t s = 0; s < kRoomSlots; ++s) {
+    if (s == owner_) continue;
+    const uint64_t id = m.ids[i++];
+    // The own slot is this machine's whatever the owner lists for it.
+    if (s == local_ || s >= slot_count_) continue;
+    RoomMember& member = table_.entry(s);
+    const bool in_use = member.state() != kRoomMemberFree;
+    const bool same = in_use && slots_[s].id == id &&
+                      (member.state() == kRoomMemberConnecting || member.Matches(ctx, id));
+    if (same) continue;
+    if (in_use) {
+      const uint64_t old = slots_[s].id;
+      ResetSlotLocked(s);
+      info_[s].Clear();
+      selections_[s].FullClear();
+      selection_changed_ = 1;
+      pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                                  [s](const RequestPair& p) { return p.requester == s || p.subject == s; }),
+                   pairs_.end());
+      if (id == 0 && providers_.record_member_cloud) providers_.record_member_cloud(old);
+    }
+    if (id == 0) continue;
+    SendFields(owner_, kRoomMemberStatusRequest, {static_cast<uint32_t>(s)});
+    if (ClaimSlot(s, id) && providers_.record_member_cloud) providers_.record_member_cloud(id);
+  }
+}
+
+void RoomLayer::SendNoticeAnswers() {
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (slots_[s].notice_bits == 0) continue;
+    if (s != local_) SendFields(static_cast<uint16_t>(s), kRoomNoticeAnswer, {slots_[s].notice_bits});
+    slots_[s].notice_bits = 0;
+  }
+}
+
+void RoomLayer::SendVsBlock() {
+  uint8_t buf[16];
+  const size_t n = EncodeRoomVsBlock(vs_, buf, sizeof buf);
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s != local_ && slots_[s].admitted && Linked(s)) Send(static_cast<uint16_t>(s), buf, n);
+  }
+}
+
+void RoomLayer::CheckLinkLoss() {
+  if (local_ == kRoomNoSlot || IsOwner() || owner_ == kRoomNoSlot) return;
+  if (table_.entry(owner_).state() != kRoomMemberLost) return;
+  if (ActivePhase()) {
+    Fail(kRoomErrorOwnerLost);
+  } else if (break_reason_ == 0) {
+    break_reason_ = kBreakOwnerLost;
+    if (providers_.leave_session) providers_.leave_session(kBreakOwnerLost);
+  }
+}
+
+// ---------------------------------------------------------------- member information
+
+void RoomLayer::FillLocalInfo() {
+  if (local_ == kRoomNoSlot || !providers_.local_profile) return;
+  NetRoomMemberInfo& e = info_[local_];
+  const NetRoomMemberInfo p = providers_.local_profile();
+  e.grade = p.grade;
+  e.value1 = p.value1;
+  e.value2 = p.value2;
+  e.value3 = 5;
+  e.over_ratio = p.over_ratio;
+  e.value4 = p.value4;
+  e.value5 = p.value5;
+  std::memcpy(e.words, p.words, sizeof e.words);
+  std::memcpy(e.item_kinds, p.item_kinds, sizeof e.item_kinds);
+  std::memcpy(e.item_values, p.item_values, sizeof e.item_values);
+  std::memcpy(e.name, p.name, sizeof e.name);
+  e.name[kRoomMemberNameBytes - 1] = '\0';
+  e.table_value = p.table_value;
+  e.profile_byte = p.profile_byte;
+  e.profile_word = p.profile_word;
+}
+
+void RoomLayer::SendProfile(uint16_t requested) {
+  RoomMemberProfile out;
+  out.slot = static_cast<uint8_t>(local_);
+  out.requested = static_cast<uint8_t>(requested);
+  out.info = providers_.local_profile ? providers_.local_profile() : NetRoomMemberInfo();
+  if (out.info.grade > 9) out.info.grade = 0;
+  if (out.info.value2 > 3) out.info.value2 = 0;
+  out.info.value3 = 5;
+  // The profile's words are signed: a negative one goes out as 0.
+  for (uint16_t& w : out.info.words) {
+    if (w & 0x8000) w = 0;
+  }
+  out.info.name[kRoomMemberNameBytes - 1] = '\0';
+  uint8_t buf[kRoomMessageMax];
+  const size_t n = EncodeRoomMemberProfile(out, buf, sizeof buf);
+  if (n != 0) Send(owner_, buf, n);
+}
+
+void RoomLayer::InfoPass() {
+  if (local_ == kRoomNoSlot || owner_ == kRoomNoSlot) return;
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (table_.entry(s).state() == kRoomMemberFree) continue;
+    NetRoomMemberInfo& e = info_[s];
+    if (e.state == 0) {
+      if (info_hold_) continue;
+      if (!IsOwner()) {
+        if (s == local_) FillLocalInfo();
+        SendProfile(static_cast<uint16_t>(s));
+        e.state = 1;
+      } else if (s == local_) {
+        FillLocalInfo();
+        e.state = 3;
+        e.refresh = 1;
+      } else {
+        e.state = 2;
+      }
+    } else if (e.state == 3 && IsOwner()) {
+      for (size_t i = pairs_.size(); i-- > 0;) {
+        if (pairs_[i].subject != s) continue;
+        RoomMemberInfoMessage out{static_cast<uint8_t>(s), e};
+        uint8_t buf[kRoomMessageMax];
+        const size_t n = EncodeRoomMemberInfo(out, buf, sizeof buf);
+        Send(pairs_[i].requester, buf, n);
+        pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- owner duties
+
+void RoomLayer::AdmitMembers() {
+  RoomSlotState& own = slots_[local_];
+  if (own.step == 3 && !own.admitted && !own.aside && !own.queued && !own.leaving) own.admitted = 1;
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (table_.entry(s).state() != kRoomMemberFree && slots_[s].step != 3) return;
+  }
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    RoomSlotState& st = slots_[s];
+    if (s == local_ || !Linked(s) || st.step != 3 || st.admitted || st.aside || st.queued || st.leaving) continue;
+    st.admitted = 1;
+    SendFields(static_cast<uint16_t>(s), kRoomAdmit, {});
+    RoomSettingsMessage settings = providers_.room_settings ? providers_.room_settings() : RoomSettingsMessage();
+    settings.word = 1;
+    uint8_t buf[kRoomMessageMax];
+    const size_t n = EncodeRoomSettings(settings, buf, sizeof buf);
+    if (n != 0) Send(static_cast<uint16_t>(s), buf, n);
+  }
+}
+
+bool RoomLayer::SetMemberStep(int32_t step, bool pending) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (local_ == kRoomNoSlot || owner_ == kRoomNoSlot) return false;
+  if (!IsOwner()) {
+    RoomSlotState& own = slots_[local_];
+    if (own.step != step) {
+      own.step = step;
+      SendFields(owner_, kRoomMemberStep, {static_cast<uint32_t>(step), 0});
+      if (own.step_echo) SendFields(owner_, kRoomStepEcho, {static_cast<uint32_t>(step)});
+    }
+    return own.step == slots_[owner_].step;
+  }
+  const int32_t compare = pending ? pending_step_ : slots_[local_].step;
+  if (compare != step) {
+    // The owner's own step goes through its receive ring: it holds from
+    // the next pass on, like every member's.
+    SendFields(local_, kRoomMemberStep, {static_cast<uint32_t>(step), pending ? 1u : 0u});
+    if (slots_[local_].step_echo) SendFields(local_, kRoomStepEcho, {static_cast<uint32_t>(step)});
+    return false;
+  }
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s != local_ && slots_[s].admitted && slots_[s].step != step) return false;
+  }
+  const int32_t w = pending ? pending_step_mark_ != 0 ? pending_step_mark_ : step : step;
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s != local_ && slots_[s].admitted && Linked(s)) {
+      SendFields(static_cast<uint16_t>(s), kRoomMemberStep, {static_cast<uint32_t>(w), 0});
+    }
+  }
+  pending_step_mark_ = 0;
+  return true;
+}
+
+void RoomLayer::RecordNewMembers() {
+  if (!members_to_record_) return;
+  for (int32_t s = 0; s < kRoomSlots; ++s) {
+    if (!slots_[s].new_member) continue;
+    slots_[s].new_member = 0;
+    const int32_t index = providers_.members ? providers_.members->FindById(slots_[s].id) : -1;
+    if (index < 0) continue;
+    const SessionMemberInfo& record = providers_.members->members()[index];
+    RecentPlayer p;
+    p.user_id = slots_[s].id;
+    p.session_value = record.join_value;
+    std::snprintf(p.id_text, sizeof p.id_text, "%llu", static_cast<unsigned long long>(p.user_id));
+    std::memcpy(p.address, record.peer.address, sizeof p.address);
+    recent_.Add(p, [this](const RecentPlayer& e) {
+      for (int32_t k = 0; k < slot_count_; ++k) {
+        if (Linked(k) && slots_[k].id == e.user_id) return true;
+      }
+      return false;
+    });
+  }
+  members_to_record_ = 0;
+}
+
+// ---------------------------------------------------------------- read-outs
+
+int32_t RoomLayer::phase() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return phase_;
+}
+int32_t RoomLayer::error_code() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return error_;
+}
+uint16_t RoomLayer::local_index() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return local_;
+}
+uint16_t RoomLayer::owner_index() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return owner_;
+}
+int32_t RoomLayer::slot_count() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return slot_count_;
+}
+int32_t RoomLayer::link_state(int32_t s) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return s >= 0 && s < kRoomSlots ? table_.entry(s).state() : kRoomMemberFree;
+}
+RoomSlotState RoomLayer::slot(int32_t s) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return s >= 0 && s < kRoomSlots ? slots_[s] : RoomSlotState();
+}
+NetRoomMemberInfo RoomLayer::member_info(int32_t s) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return s >= 0 && s < kRoomSlots ? info_[s] : NetRoomMemberInfo();
+}
+VsSelectEntry RoomLayer::selection(int32_t s) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return s >= 0 && s < kRoomSlots ? selections_[s] : VsSelectEntry();
+}
+std::vector<uint16_t> RoomLayer::member_order() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::vector<uint16_t>(order_, order_ + order_count_);
+}
+RoomVsBlock RoomLayer::vs_block() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return vs_;
+}
+RoomCounters RoomLayer::counters() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return counters_;
+}
+int32_t RoomLayer::recent_count() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return recent_.count();
+}
+int32_t RoomLayer::pending_step() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pending_step_;
+}
+int32_t RoomLayer::request_pairs() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int32_t>(pairs_.size());
+}
+
+void RoomLayer::set_countdown(int32_t frames) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  countdown_ = frames;
+}
+int32_t RoomLayer::countdown() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return countdown_;
+}
+
+// ---------------------------------------------------------------- NetRoomLayer
+
+bool RoomLayer::IsUp() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return phase_ < kRoomPhaseFailed || phase_ > kRoomPhaseNone;
+}
+
+void RoomLayer::RequestPump() {
+  if (providers_.request_pump) providers_.request_pump();
+}
+
+void RoomLayer::StepJobs() {
+  if (providers_.step_jobs) providers_.step_jobs();
+}
+
+void RoomLayer::StepCountdown() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (countdown_ != 0) --countdown_;
+}
+
+bool RoomLayer::OnMemberQueuePacket(uint64_t sender, const uint8_t* data, size_t size) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (size > kReceiveBufferBytes) return false;
+  return table_.OnQueuePacket(sender, data, static_cast<uint32_t>(size));
+}
+
+void RoomLayer::OnJoinRequest(const RoomJoinRequest& packet) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (RoomJoinRequest& r : join_requests_) {
+    if (r.sender == packet.sender) {
+      r = packet;
+      return;
+    }
+  }
+  if (join_requests_.size() < kRoomFiledJoinRequests) {
+    join_requests_.push_back(packet);
+  } else {
+    ++counters_.join_dropped;
+  }
+}
+
+void RoomLayer::OnJoinResponse(const RoomJoinResponse& packet) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (join_answers_.size() < kRoomFiledJoinAnswers) {
+    join_answers_.emplace_back(packet, packet.sender);
+  } else {
+    ++counters_.join_dropped;
+  }
+}
+
+void RoomLayer::OnRoomSignal(uint64_t sender) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The room opens only on its owner's word.
+  if (sender != 0 && sender == owner_id_) {
+    join_finished_ = 1;
+  } else {
+    ++counters_.join_dropped;
+  }
+}
+
+void RoomLayer::OnKeepAlive(uint64_t sender) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s == local_ || table_.entry(s).state() == kRoomMemberFree || slots_[s].id != sender) continue;
+    table_.entry(s).RefreshTimeOut();
+    return;
+  }
+}
+
+void RoomLayer::OnPacketFrom(uint64_t sender) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s == local_ || !Linked(s) || slots_[s].id != sender) continue;
+    table_.entry(s).RefreshTimeOut();
+    return;
+  }
+}
+
+}  // namespace online

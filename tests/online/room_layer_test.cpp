@@ -1,0 +1,419 @@
+// A player-match room on three machines over the in-process hub: the join
+// handshake, the receive pass and the member information exchange, what a
+// room does with a member that goes, and with messages and join packets
+// from the wrong sender.
+#include "online/room_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "online/net_channel.h"
+#include "rollback/peer_message.h"
+#include "storefront/peer_backends.h"
+#include "storefront/storefront.h"
+
+namespace online {
+namespace room_layer_test {
+namespace {
+
+constexpr uint64_t kOwner = 0x0110000100000D01ull;
+constexpr uint64_t kGuest1 = 0x0110000100000D02ull;
+constexpr uint64_t kGuest2 = 0x0110000100000D03ull;
+constexpr uint64_t kIds[3] = {kOwner, kGuest1, kGuest2};
+
+struct Machine {
+  Machine(storefront::LocalHub& hub, uint64_t own_id) : id(own_id), client(hub.MakeBackend(own_id)) {
+    EXPECT_TRUE(client.Init({}));
+    channel = std::make_unique<NetChannel>(client, nullptr, peers);
+    channel->receive().set_sleep([] {});
+    char name[kNameBlockBytes] = {};
+    RoomMemberInfo self;
+    self.user = CNpUserId::FromU64(id);
+    members.Add(self, name);
+    members.SetSelf(self, name);
+    for (uint64_t other : kIds) {
+      if (other != id) AddLive(other);
+    }
+    profile.grade = 3;
+    profile.value1 = static_cast<uint32_t>(id & 0xFF);
+    profile.value2 = 1;
+    std::snprintf(profile.name, sizeof profile.name, "player %llx", static_cast<unsigned long long>(id & 0xFFF));
+    for (int i = 0; i < 9; ++i) profile.item_values[i] = static_cast<uint32_t>((id & 0xF) * 100 + i);
+    selection.valid = 1;
+    selection.chara = static_cast<int32_t>(id & 0xF);
+    selection.colour = 1;
+    RoomProviders p;
+    p.members = &members;
+    p.link = &channel->link();
+    p.local_id = id;
+    p.local_profile = [this] { return profile; };
+    p.local_selection = [this] { return selection; };
+    p.refused = [this](uint64_t who) { return who == refused_id; };
+    p.member_lost = [this](uint64_t who) { lost.push_back(who); };
+    p.leave_session = [this](int32_t reason) { left_reason = reason; };
+    p.record_member_cloud = [this](uint64_t who) { cloud_writes.push_back(who); };
+    p.other_message = [this](uint16_t, const uint8_t* m, size_t) { other_types.push_back(m[0] << 8 | m[1]); };
+    room = std::make_unique<RoomLayer>(std::move(p));
+    channel->AttachRoom(room.get());
+  }
+  ~Machine() {
+    channel->AttachRoom(nullptr);
+    room.reset();
+    channel.reset();
+    client.Shutdown();
+  }
+  void AddLive(uint64_t other) {
+    char name[kNameBlockBytes] = {};
+    RoomMemberInfo info;
+    info.user = CNpUserId::FromU64(other);
+    ASSERT_TRUE(members.Add(info, name));
+    SessionMemberInfo& m = members.members()[members.FindById(other)];
+    m.peer.state = kPeerConnected;
+    m.peer.line.ready = true;
+  }
+  // Reads everything waiting and throws it away: lost packets.
+  void DropAll() {
+    uint8_t buf[kReceiveBufferBytes];
+    uint64_t from = 0;
+    while (ReadPeerPacket(client, &from, buf, sizeof buf) != 0) {
+    }
+  }
+  void PollAll() {
+    while (channel->receive().PollOnce()) {
+    }
+  }
+  // A raw room message from this machine to slot s.
+  bool Push(uint16_t s, std::vector<uint8_t> bytes) { return room->SendToSlot(s, bytes.data(), bytes.size()); }
+
+  uint64_t id;
+  storefront::Client client;
+  rollback::PeerTable peers;
+  std::unique_ptr<NetChannel> channel;
+  SessionMemberTable members;
+  NetRoomMemberInfo profile;
+  VsSelectEntry selection;
+  uint64_t refused_id = 0;
+  std::vector<uint64_t> lost;
+  std::vector<uint64_t> cloud_writes;
+  std::vector<int32_t> other_types;
+  int32_t left_reason = 0;
+  std::unique_ptr<RoomLayer> room;
+};
+
+struct Room {
+  Room() {
+    for (uint64_t id : kIds) machines.push_back(std::make_unique<Machine>(hub, id));
+    for (auto& a : machines) {
+      for (uint64_t id : kIds) {
+        if (id != a->id) a->client.AcceptP2PSessionWithUser(id);
+      }
+    }
+  }
+  Machine& owner() { return *machines[0]; }
+  Machine& guest1() { return *machines[1]; }
+  Machine& guest2() { return *machines[2]; }
+  void Frames(int n) {
+    for (int f = 0; f < n; ++f) {
+      for (auto& m : machines) m->PollAll();
+      for (auto& m : machines) m->room->UpdateFrame();
+    }
+  }
+  // The owner opens a room of three and both guests join it.
+  void Fill() {
+    ASSERT_TRUE(owner().room->OpenAsOwner(3));
+    ASSERT_TRUE(guest1().room->JoinAsGuest(kOwner, 3));
+    Frames(20);
+    ASSERT_TRUE(guest2().room->JoinAsGuest(kOwner, 3));
+    Frames(30);
+  }
+  storefront::LocalHub hub;
+  std::vector<std::unique_ptr<Machine>> machines;
+};
+
+TEST(RoomLayer, AnOwnerAndTwoGuestsReachTheIdleRoomInSlotsZeroToTwoWithEqualOrders) {
+  Room room;
+  room.Fill();
+  const std::vector<uint16_t> order{0, 1, 2};
+  for (int i = 0; i < 3; ++i) {
+    RoomLayer& r = *room.machines[i]->room;
+    EXPECT_EQ(r.phase(), kRoomPhaseIdle) << "machine " << i << " error " << r.error_code();
+    EXPECT_EQ(r.local_index(), i);
+    EXPECT_EQ(r.owner_index(), 0);
+    EXPECT_EQ(r.member_order(), order) << "machine " << i;
+    for (int s = 0; s < 3; ++s) {
+      EXPECT_EQ(r.link_state(s), kRoomMemberConnected) << "machine " << i << " slot " << s;
+      // Every machine holds every member's information, names included.
+      const NetRoomMemberInfo info = r.member_info(s);
+      EXPECT_EQ(info.state, 3) << "machine " << i << " slot " << s;
+      EXPECT_STREQ(info.name, room.machines[s]->profile.name) << "machine " << i << " slot " << s;
+      EXPECT_EQ(info.value3, 5u);
+      EXPECT_EQ(r.selection(s).chara, room.machines[s]->selection.chara) << "machine " << i << " slot " << s;
+    }
+    EXPECT_EQ(r.counters().wrong_sender, 0);
+    EXPECT_EQ(r.counters().malformed, 0);
+    EXPECT_EQ(r.request_pairs(), 0) << "every ask answered";
+  }
+  // The owner admitted both guests; each guest knows itself admitted.
+  EXPECT_TRUE(room.owner().room->slot(1).admitted);
+  EXPECT_TRUE(room.owner().room->slot(2).admitted);
+  EXPECT_TRUE(room.guest1().room->slot(1).admitted);
+  EXPECT_TRUE(room.guest2().room->slot(2).admitted);
+  // Every link that came up in a room of more than two was recorded; the
+  // first one went out at once in a report, the second waits for the next.
+  EXPECT_EQ(room.owner().room->recent_players().reports(), 1);
+  EXPECT_EQ(room.owner().room->recent_count(), 1);
+  EXPECT_EQ(room.owner().room->recent_players().entry(0).user_id, kGuest2);
+  EXPECT_EQ(room.guest1().room->recent_count(), 1);
+  // The owner queued a cloud write for each joining member.
+  EXPECT_EQ(room.owner().cloud_writes, (std::vector<uint64_t>{kGuest1, kGuest2}));
+}
+
+TEST(RoomLayer, ALostJoinAnswerIsGivenAgainWithTheSameSlotAndARefusedJoinFails) {
+  Room room;
+  ASSERT_TRUE(room.owner().room->OpenAsOwner(3));
+  ASSERT_TRUE(room.guest1().room->JoinAsGuest(kOwner, 3));
+  // Frame 1 sends the request, frame 2 answers it; the answer is lost.
+  room.Frames(2);
+  room.guest1().DropAll();
+  room.Frames(5);
+  EXPECT_EQ(room.guest1().room->phase(), kRoomPhaseJoinSent);
+  room.Frames(80);
+  EXPECT_EQ(room.guest1().room->phase(), kRoomPhaseIdle);
+  EXPECT_EQ(room.guest1().room->local_index(), 1);
+  EXPECT_EQ(room.owner().room->member_order(), (std::vector<uint16_t>{0, 1}));
+  EXPECT_EQ(room.owner().room->counters().join_dropped, 0);
+
+  room.owner().refused_id = kGuest2;
+  ASSERT_TRUE(room.guest2().room->JoinAsGuest(kOwner, 3));
+  room.Frames(5);
+  EXPECT_EQ(room.guest2().room->phase(), kRoomPhaseFailed);
+  EXPECT_EQ(room.guest2().room->error_code(), kRoomErrorRefused);
+  EXPECT_EQ(room.owner().room->link_state(2), kRoomMemberFree) << "a refused member takes no slot";
+}
+
+TEST(RoomLayer, AFullRoomGivesNoAnswerAndTheGuestGivesUpAfterTenResends) {
+  Room room;
+  ASSERT_TRUE(room.owner().room->OpenAsOwner(2));
+  ASSERT_TRUE(room.guest1().room->JoinAsGuest(kOwner, 2));
+  room.Frames(20);
+  ASSERT_EQ(room.guest1().room->phase(), kRoomPhaseIdle);
+  ASSERT_TRUE(room.guest2().room->JoinAsGuest(kOwner, 2));
+  int frames = 0;
+  while (room.guest2().room->phase() == kRoomPhaseJoinSent || frames == 0) {
+    room.Frames(1);
+    if (++frames > 2000) break;
+  }
+  EXPECT_EQ(room.guest2().room->error_code(), kRoomErrorJoin);
+  // The first request and ten resends, 60 frames apart.
+  EXPECT_EQ(frames, 1 + 11 * 60);
+  EXPECT_EQ(room.owner().room->counters().join_dropped, 11);
+  // A room of two records nobody.
+  EXPECT_EQ(room.owner().room->recent_count(), 0);
+}
+
+TEST(RoomLayer, TheOwnersOwnStepHoldsFromTheNextPassAndAFlaggedStepKeepsSteps) {
+  Room room;
+  room.Fill();
+  RoomLayer& owner = *room.owner().room;
+  EXPECT_FALSE(owner.SetMemberStep(2, false));
+  EXPECT_EQ(owner.slot(0).step, 3) << "not at once";
+  room.Frames(1);
+  EXPECT_EQ(owner.slot(0).step, 2);
+  // Guests are still at 3: no agreement yet.
+  EXPECT_FALSE(owner.SetMemberStep(2, false));
+  EXPECT_TRUE(room.guest1().room->SetMemberStep(2, false) == false);
+  EXPECT_FALSE(room.guest2().room->SetMemberStep(2, false));
+  room.Frames(2);
+  EXPECT_EQ(owner.slot(1).step, 2);
+  EXPECT_EQ(owner.slot(2).step, 2);
+  EXPECT_TRUE(owner.SetMemberStep(2, false)) << "every admitted member at 2";
+  room.Frames(2);
+  EXPECT_TRUE(room.guest1().room->SetMemberStep(2, false)) << "the guest sees the owner's step";
+
+  // A pending step travels with the flag set: the steps stay.
+  EXPECT_FALSE(owner.SetMemberStep(4, true));
+  room.Frames(1);
+  EXPECT_EQ(owner.pending_step(), 4);
+  EXPECT_EQ(owner.slot(0).step, 2);
+}
+
+TEST(RoomLayer, TheProfileSendClampsWhatTheOwnerCannotShow) {
+  Room room;
+  room.guest1().profile.grade = 12;
+  room.guest1().profile.value2 = 7;
+  room.guest1().profile.words[0] = static_cast<uint16_t>(-5);
+  room.guest1().profile.words[1] = 9;
+  room.Fill();
+  const NetRoomMemberInfo seen = room.owner().room->member_info(1);
+  EXPECT_EQ(seen.state, 3);
+  EXPECT_EQ(seen.grade, 0);
+  EXPECT_EQ(seen.value2, 0u);
+  EXPECT_EQ(seen.words[0], 0);
+  EXPECT_EQ(seen.words[1], 9);
+  // Guest 2 got guest 1's entry forwarded as the owner holds it.
+  EXPECT_EQ(room.guest2().room->member_info(1).grade, 0);
+}
+
+TEST(RoomLayer, HostileRoomMessagesAreDroppedAndCounted) {
+  Room room;
+  room.Fill();
+  RoomLayer& g1 = *room.guest1().room;
+  RoomLayer& owner = *room.owner().room;
+  const RoomCounters before_g1 = g1.counters();
+  const RoomCounters before_owner = owner.counters();
+
+  // Guest 2 passes itself off as the owner to guest 1: a room status that
+  // empties the room, and a close notice.
+  RoomStatusMessage fake;
+  for (int k = 0; k < kRoomSlots; ++k) fake.order[k] = fake.second[k] = kRoomNoSlot;
+  uint8_t buf[kRoomMessageMax];
+  size_t n = EncodeRoomStatus(fake, buf, sizeof buf);
+  ASSERT_TRUE(room.guest2().Push(1, std::vector<uint8_t>(buf, buf + n)));
+  ASSERT_TRUE(room.guest2().Push(1, {0, kRoomClose}));
+  // Guest 2 sends the owner a profile naming guest 1's slot.
+  RoomMemberProfile spoof;
+  spoof.slot = 1;
+  spoof.requested = 0;
+  std::strcpy(spoof.info.name, "not guest one");
+  n = EncodeRoomMemberProfile(spoof, buf, sizeof buf);
+  ASSERT_TRUE(room.guest2().Push(0, std::vector<uint8_t>(buf, buf + n)));
+  // A status block with 200 item bytes, to the owner.
+  std::vector<uint8_t> n200(4 + 200 + 84, 0);
+  n200[1] = kRoomReturnWithSelection;
+  n200[3] = 200;
+  ASSERT_TRUE(room.guest2().Push(0, n200));
+  // The owner's own side: a status of slot 9 and settings one byte too long.
+  std::vector<uint8_t> k9(6 + 84, 0);
+  k9[1] = kRoomMemberStatusOf;
+  k9[3] = 9;
+  ASSERT_TRUE(room.owner().Push(1, k9));
+  std::vector<uint8_t> long114(kRoomMessageMax, 0);
+  long114[1] = kRoomSettings;
+  long114[10] = 0x01, long114[11] = 0xE6;  // 486 bytes said, 485 follow
+  ASSERT_TRUE(room.owner().Push(1, long114));
+  // And a type the room never takes.
+  ASSERT_TRUE(room.guest2().Push(0, {0, 102}));
+  room.Frames(3);
+
+  EXPECT_EQ(g1.counters().wrong_sender - before_g1.wrong_sender, 2) << "status and close from a guest";
+  EXPECT_EQ(g1.counters().malformed - before_g1.malformed, 2) << "slot 9, long settings";
+  EXPECT_EQ(owner.counters().wrong_sender - before_owner.wrong_sender, 1) << "a profile for another slot";
+  EXPECT_EQ(owner.counters().malformed - before_owner.malformed, 1) << "200 item bytes";
+  EXPECT_EQ(owner.counters().dropped_types - before_owner.dropped_types, 1);
+  // Nothing changed.
+  EXPECT_EQ(g1.member_order(), (std::vector<uint16_t>{0, 1, 2}));
+  EXPECT_EQ(g1.link_state(2), kRoomMemberConnected);
+  EXPECT_STREQ(owner.member_info(1).name, room.guest1().profile.name);
+  EXPECT_EQ(g1.phase(), kRoomPhaseIdle);
+}
+
+TEST(RoomLayer, JoinPacketsCountOnlyFromTheirRightfulSenders) {
+  Room room;
+  ASSERT_TRUE(room.owner().room->OpenAsOwner(3));
+  ASSERT_TRUE(room.guest1().room->JoinAsGuest(kOwner, 3));
+  room.Frames(1);
+  ASSERT_EQ(room.guest1().room->phase(), kRoomPhaseJoinSent);
+  // Guest 2 answers guest 1 as if it were the owner.
+  uint8_t b[kRoomJoinResponseBytes];
+  EncodeRoomJoinResponse(RoomJoinResponse{kJoinRefusedListed, kGuest2, 0, 1}, b);
+  room.guest2().channel->link().SendPeerPacket(kGuest1, b, sizeof b);
+  // A join request whose body names another machine than its sender.
+  uint8_t j[kRoomJoinRequestBytes];
+  EncodeRoomJoinRequest(RoomJoinRequest{kGuest1, kGuest1, 0}, j);
+  room.guest2().channel->link().SendPeerPacket(kOwner, j, sizeof j);
+  room.Frames(1);
+  EXPECT_EQ(room.guest1().room->counters().join_dropped, 1);
+  EXPECT_NE(room.guest1().room->phase(), kRoomPhaseFailed);
+  EXPECT_GE(room.owner().channel->receive().counters().dropped, 1) << "the spoofed request never reached the room";
+  room.Frames(20);
+  EXPECT_EQ(room.guest1().room->phase(), kRoomPhaseIdle);
+  EXPECT_EQ(room.owner().room->member_order(), (std::vector<uint16_t>{0, 1}));
+
+  // A slot outside the room from the owner itself, late, in the idle
+  // phase: ignored.
+  EncodeRoomJoinResponse(RoomJoinResponse{kJoinAccepted, kOwner, 0, 5}, b);
+  room.owner().channel->link().SendPeerPacket(kGuest1, b, sizeof b);
+  room.Frames(1);
+  EXPECT_EQ(room.guest1().room->counters().join_dropped, 2);
+  EXPECT_EQ(room.guest1().room->local_index(), 1);
+}
+
+TEST(RoomLayer, AMemberThatLeavesTheSessionLeavesTheRoomEverywhere) {
+  Room room;
+  room.Fill();
+  // Guest 2's session record goes on the owner's and guest 1's machines.
+  ASSERT_TRUE(room.owner().members.RemoveById(kGuest2));
+  ASSERT_TRUE(room.guest1().members.RemoveById(kGuest2));
+  room.Frames(5);
+  EXPECT_EQ(room.owner().lost, (std::vector<uint64_t>{kGuest2}));
+  EXPECT_EQ(room.owner().room->link_state(2), kRoomMemberFree);
+  EXPECT_EQ(room.owner().room->member_order(), (std::vector<uint16_t>{0, 1}));
+  EXPECT_EQ(room.owner().room->member_info(2).state, 0);
+  EXPECT_EQ(room.guest1().room->member_order(), (std::vector<uint16_t>{0, 1}));
+  EXPECT_EQ(room.guest1().room->link_state(2), kRoomMemberFree);
+
+  // The owner goes while guest 1 waits in the room: the room fails.
+  ASSERT_TRUE(room.guest1().members.RemoveById(kOwner));
+  room.Frames(3);
+  EXPECT_EQ(room.guest1().room->phase(), kRoomPhaseFailed);
+  EXPECT_EQ(room.guest1().room->error_code(), kRoomErrorOwnerLost);
+  EXPECT_EQ(room.guest1().left_reason, 0);
+}
+
+TEST(RecentPlayersTest, EachUserOnceAndAFullListDropsTheFirstWhoLeft) {
+  RecentPlayers list;
+  RecentPlayer a;
+  a.user_id = 1;
+  a.session_value = 7;
+  EXPECT_TRUE(list.Add(a, nullptr));
+  EXPECT_FALSE(list.Add(a, nullptr));
+  EXPECT_EQ(list.count(), 1);
+  RecentPlayer a_other_session = a;
+  a_other_session.session_value = 8;
+  EXPECT_TRUE(list.Add(a_other_session, nullptr));
+  list.Clear();
+
+  for (uint64_t id = 1; id <= 16; ++id) {
+    RecentPlayer p;
+    p.user_id = id;
+    ASSERT_TRUE(list.Add(p, nullptr));
+  }
+  auto all_but_fifth = [](const RecentPlayer& p) { return p.user_id != 5; };
+  RecentPlayer newcomer;
+  newcomer.user_id = 99;
+  EXPECT_TRUE(list.Add(newcomer, all_but_fifth));
+  EXPECT_EQ(list.count(), 16);
+  EXPECT_EQ(list.entry(4).user_id, 6u) << "the fifth went";
+  EXPECT_EQ(list.entry(15).user_id, 99u) << "the newcomer at the end";
+  // Everybody still here: a seventeenth is refused.
+  RecentPlayer late;
+  late.user_id = 100;
+  EXPECT_FALSE(list.Add(late, [](const RecentPlayer&) { return true; }));
+  EXPECT_EQ(list.entry(15).user_id, 99u);
+}
+
+TEST(RecentPlayersTest, AReportEveryFiftyFourHundredFramesOnceThereIsSomeone) {
+  RecentPlayers list;
+  for (int f = 0; f < 100; ++f) list.Tick();
+  EXPECT_EQ(list.reports(), 0) << "nobody to report";
+  RecentPlayer p;
+  p.user_id = 3;
+  list.Add(p, nullptr);
+  list.Tick();
+  EXPECT_EQ(list.reports(), 1);
+  list.Tick();
+  EXPECT_EQ(list.count(), 0) << "the reported users leave the list";
+  EXPECT_EQ(list.report_wait(), kRecentReportFrames);
+  list.Add(p, nullptr);
+  for (int f = 0; f < kRecentReportFrames; ++f) list.Tick();
+  EXPECT_EQ(list.reports(), 1);
+  list.Tick();
+  EXPECT_EQ(list.reports(), 2);
+}
+
+}  // namespace
+}  // namespace room_layer_test
+}  // namespace online
