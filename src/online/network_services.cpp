@@ -28,10 +28,17 @@ NetworkServices::NetworkServices(CNetwork& network, NetServicesHost& host, rollb
     peers = own_peers_.get();
   }
   channel_ = std::make_unique<NetChannel>(network_.layer().client(), &network_, *peers);
+  RoomProviders room;
+  room.members = &network_.session().table();
+  room.link = &channel_->link();
+  room.local_id = channel_->link().LocalId();
+  room_ = std::make_unique<RoomLayer>(std::move(room));
+  channel_->AttachRoom(room_.get());
 }
 
 NetworkServices::~NetworkServices() {
   channel_->StopReceiveThread();
+  channel_->AttachRoom(nullptr);
   RequestSessionWaitStop();
   if (session_wait_.joinable()) session_wait_.join();
   EndAllRequestSlots();

@@ -12,7 +12,8 @@
 //
 // The services own the game's channel 0 (NetChannel, net_channel.h): its
 // receive thread starts with the online modes' start and stops with their
-// stop, and the frame's connection update runs over it. What the services
+// stop, and the frame's connection update runs over it. The room layer
+// (room_layer.h) rides on it over the session's member table. What the services
 // start and stop that lives with the shell (the board requests, the sound
 // of a refusal, the player's record rebuilt from its downloaded data) is
 // asked of the NetServicesHost handed in at construction. Game thread only,
@@ -29,6 +30,7 @@
 
 #include "online/net_channel.h"
 #include "online/network_dialog.h"
+#include "online/room_layer.h"
 
 namespace rollback {
 class PeerTable;
@@ -76,6 +78,9 @@ class NetworkServices {
   NetServicesHost& host() { return host_; }
   CNetworkCommonDialog& dialog() { return dialog_; }
   NetChannel& channel() { return *channel_; }
+  // The player-match room of this machine, attached to the channel for
+  // the services' whole life; no room is open until a room flow opens one.
+  RoomLayer& room() { return *room_; }
 
   // ---- channel 0
   // Starts the receive thread (NetChannel::StartReceiveThread): 0, or its
@@ -147,6 +152,7 @@ class NetworkServices {
   CNetworkCommonDialog dialog_;
   std::unique_ptr<rollback::PeerTable> own_peers_;
   std::unique_ptr<NetChannel> channel_;
+  std::unique_ptr<RoomLayer> room_;
   bool started_ = false;
   bool network_error_ = false;
 
