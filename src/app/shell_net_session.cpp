@@ -8,11 +8,13 @@
 #include "input/pad_input.h"
 #include "online/net_end_stage.h"
 #include "online/net_mode_flow.h"
+#include "online/net_overlays.h"
 #include "online/net_session.h"
 #include "online/network_services.h"
 #include "online/online_layer.h"
 #include "online/online_record_store.h"
 #include "online/online_standing.h"
+#include "scene/now_loading.h"
 #include "select/select_helpers.h"
 
 namespace app {
@@ -62,6 +64,8 @@ struct ShellMatch {
   online::NetSession session;
   online::NetEndStage end;
   online::NetModeFlow flow;
+  online::NetLoadingOverlay loading{scene::GetNowLoading()};
+  online::CDebugColorTile debug_tiles;
 };
 
 ShellMatch& Match() {
@@ -75,6 +79,7 @@ online::NetSession& ShellNetSession() { return Match().session; }
 online::NetEndStage& ShellEndStage() { return Match().end; }
 online::OnlineStanding& ShellStanding() { return Match().standing; }
 online::NetModeFlow& ShellModeFlow() { return Match().flow; }
+online::NetLoadingOverlay& ShellNetLoadingOverlay() { return Match().loading; }
 
 int LoadShellOwnRecord(std::string* why) {
   ShellMatch& match = Match();
@@ -89,7 +94,7 @@ bool SaveShellOwnRecord(uint32_t server_time) {
 
 void InstallNetSession() {
   core::TraceStep("InstallNetSession");
-  Match();
+  Match().debug_tiles.Clear();
   // Every online screen shows its messages through the shared dialog.
   ShellNetworkServices().dialog().NetDialogTable_Load();
 }

@@ -17,6 +17,7 @@
 
 namespace online {
 class NetEndStage;
+class NetLoadingOverlay;
 class NetModeFlow;
 class NetSession;
 class OnlineStanding;
@@ -28,6 +29,8 @@ online::NetSession& ShellNetSession();
 online::NetEndStage& ShellEndStage();
 online::OnlineStanding& ShellStanding();
 online::NetModeFlow& ShellModeFlow();
+// The now-loading overlay as the online screens switch it over a wait.
+online::NetLoadingOverlay& ShellNetLoadingOverlay();
 
 // The player's own record into the standing, from the cloud data the last
 // sign-in downloaded and the copy beside the save data (the newer good

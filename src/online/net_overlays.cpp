@@ -1,0 +1,49 @@
+#include "online/net_overlays.h"
+
+#include "audio/se_manager.h"
+#include "battle/battle_state.h"
+#include "scene/now_loading.h"
+
+namespace online {
+
+namespace {
+
+bool PlayNormalCue(int32_t cue) { return audio::SoundEffectManager().Play("normal_se", cue, nullptr); }
+
+}  // namespace
+
+void NetLoadingOverlay::UpdateAndDraw() {
+  overlay_.Update();
+  overlay_.Draw();
+}
+
+void NetLoadingOverlay::Switch(bool on) {
+  if (on && !on_) {
+    overlay_.frame_counter = kShownFrame;
+    overlay_.alpha = 0;
+    overlay_.cover_flag = 0;
+    // Past its fade-in the animation shows at full strength from the first
+    // update.
+    overlay_.fade_started = 1;
+    if (overlay_.loaded != 0) {
+      overlay_.set.Reset();
+      if (scene::CPaniData_Anime* a = overlay_.set.FindByName("data")) a->SetPrio(overlay_.anime_priority);
+    }
+  }
+  on_ = on;
+}
+
+void NetBattle_MarkInterrupted() { battle::BtlState().BtlSessionWords.online = 1; }
+
+bool NetSound_Decide() { return PlayNormalCue(kNetCueDecide); }
+bool NetSound_Accept() { return PlayNormalCue(kNetCueDecide); }
+bool NetSound_Ready() { return PlayNormalCue(kNetCueReady); }
+bool NetSound_Cursor() { return PlayNormalCue(kNetCueCursor); }
+bool NetSound_System() { return PlayNormalCue(kNetCueSystem); }
+
+void CDebugColorTile::Clear() {
+  tiles_.clear();
+  count_ = 0;
+}
+
+}  // namespace online
