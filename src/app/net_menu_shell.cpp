@@ -180,7 +180,8 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   online::NetModeFlow& flow = ShellModeFlow();
   static ShellMenuRecord record;
   static netmenu::OnlineMenuLink link(client, services.network(), services, flow, record);
-  static netmenu::PlainNetMenuScreens screens(link, sound);
+  static netmenu::NetworkSubScreenSwitch sub_screens;
+  static netmenu::PlainNetMenuScreens screens(link, sound, sub_screens);
   static ShellNetMenuMusic music;
   static netmenu::NetMenuMusicWords music_words;
   static ShellNetMenuResources resources(music, music_words);

@@ -83,26 +83,53 @@ void PlainNetMenuScreens::DrawTopMenu() {
   TopCentredText(440, "%OK% Leave   %CANCEL% Back", kTopDim, 30);
 }
 
+namespace {
+
+// The sub-screen a screen of the menu opens as, -1 for the screens that
+// are not sub-screens.
+int32_t SubScreenRequest(NetScreen screen) {
+  switch (screen) {
+    case NetScreen::kRankingBoard: return kSubRequestRankingBoard;
+    case NetScreen::kReplayBoard: return kSubRequestReplayBoard;
+    case NetScreen::kReplayMenu: return kSubRequestReplayMenu;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
 void PlainNetMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
-  // A close request (-1) finds nothing open.
+  // A close request (-1) finds a plain screen closing by itself.
   if (arg < 0) return;
+  const int32_t request = SubScreenRequest(screen);
+  if (request >= 0) {
+    sub_screens_.Request(request);
+    return;
+  }
   scene::ReportNotBuiltOnce(NetScreenName(screen));
 }
 
-bool PlainNetMenuScreens::UpdateScreen(NetScreen /*screen*/, const scene::MenuInput& /*input*/) { return false; }
+bool PlainNetMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& /*input*/) {
+  if (SubScreenRequest(screen) < 0) return false;
+  sub_screens_.Update(online_.SessionLost());
+  return !sub_screens_.IsDone(kSubRequestNone);
+}
 
 int32_t PlainNetMenuScreens::ScreenResult(NetScreen screen) {
   // Each hands the player back to the top menu.
   switch (screen) {
     case NetScreen::kLobby: return 6;
     case NetScreen::kRoomProcess: return 2;
-    default: return 1;
+    case NetScreen::kReplayMenu: return sub_screens_.replay_menu_exit_kind() == 3 ? 3 : 1;
+    default: return sub_screens_.board_result() == 0 ? 1 : sub_screens_.board_result();
   }
 }
 
 int32_t PlainNetMenuScreens::ScreenData(NetScreen /*screen*/) { return 0; }
 
-void PlainNetMenuScreens::DrawScreen(NetScreen /*screen*/) {}
+void PlainNetMenuScreens::DrawScreen(NetScreen screen) {
+  if (SubScreenRequest(screen) >= 0) sub_screens_.Draw();
+}
 
 void PlainNetMenuScreens::DrawCommon() {
   gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kBackTop, kBackTop, kBackBottom, kBackBottom, 1, 1);

@@ -1,8 +1,9 @@
 // Public header of src/netmenu (namespace netmenu): the network menu's own
 // screens as far as they are built: the top menu, and the plain form of the
-// online screens it leads to (matchmaking lobby, player-match rooms, boards,
-// the online replay menu), which say once that they are not built yet and
-// hand the player straight back to the top menu.
+// online screens it leads to: the matchmaking lobby and the player-match
+// rooms say once that they are not built yet and hand the player straight
+// back to the top menu; the boards and the online replay menu open through
+// the sub-screen switch, whose plain form shows its fade and closes.
 //
 // The top menu shows who is signed in and offers the way back; cancel
 // leaves online play. It watches the loss words while it is up: a lost
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "audio/se_manager.h"
+#include "netmenu/net_sub_screens.h"
 #include "netmenu/network_menu.h"
 
 namespace netmenu {
@@ -28,8 +30,10 @@ enum : int32_t {
 
 class PlainNetMenuScreens : public NetMenuScreens {
  public:
-  PlainNetMenuScreens(NetMenuOnline& online, audio::CSoundEffect_Manager& sound) : online_(online), sound_(sound) {}
+  PlainNetMenuScreens(NetMenuOnline& online, audio::CSoundEffect_Manager& sound, NetworkSubScreenSwitch& sub_screens)
+      : online_(online), sound_(sound), sub_screens_(sub_screens) {}
 
+  void EnterMenu() override { sub_screens_.MakeReady(); }
   void OpenTopMenu(bool fade) override;
   bool UpdateTopMenu(const scene::MenuInput& input) override;
   int32_t TopMenuChoice() override { return choice_; }
@@ -47,6 +51,7 @@ class PlainNetMenuScreens : public NetMenuScreens {
  private:
   NetMenuOnline& online_;
   audio::CSoundEffect_Manager& sound_;
+  NetworkSubScreenSwitch& sub_screens_;
   bool running_ = false;
   int32_t choice_ = 0;
   int32_t frames_ = 0;

@@ -76,6 +76,7 @@ bool NetworkMenu::Enter(int32_t entry_kind, int32_t entry_option, int32_t pendin
     case 13: option_b_ = 0; break;
     default: break;
   }
+  screens_.EnterMenu();
   if (s_.skipLoad == 1) {
     s_.state = kMenuLoading;
     s_.frameCount = 0;

@@ -89,6 +89,8 @@ inline constexpr int32_t kNetScreenCount = 5;
 class NetMenuScreens {
  public:
   virtual ~NetMenuScreens() = default;
+  // The menu is entered: the sub-screens reset and made ready.
+  virtual void EnterMenu() = 0;
   // The top menu: open, step (true while it runs, then a choice 2 .. 18 and
   // its data), draw.
   virtual void OpenTopMenu(bool fade) = 0;

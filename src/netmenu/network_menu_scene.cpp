@@ -91,26 +91,66 @@ void NetworkMenuScene::Begin() {
     worker_.Stop();
     menu_.ResetState(0);
   }
-  phase_ = 1;
-  result_ = 0;
+  StartPhaseOne();
   if (!menu_.Enter(kind, 0, menu_.state().pendingReturn)) {
     std::fprintf(stderr, "network menu: entry kind %d cannot start\n", static_cast<int>(kind));
   }
 }
 
-scene::SceneChange NetworkMenuScene::Leave(int32_t result) {
-  phase_ = 2;
+void NetworkMenuScene::StartPhaseOne() {
+  phase_ = 1;
+  result_ = 0;
+  hand_over_step_ = 0;
+  leave_kind_ = 0;
+}
+
+void NetworkMenuScene::StepHandOver() {
+  menu_.now_loading().Update();
+  switch (hand_over_step_) {
+    // The card loader and the illustration parts come with the screens
+    // that show them; until then their steps pass at once.
+    case 1: hand_over_step_ = 2; return;
+    case 2: hand_over_step_ = 3; return;
+    case 3:
+      // The menu's own loader thread is not unloaded under.
+      if (worker_.state() != kWorkerRunning) hand_over_step_ = 4;
+      return;
+    default:
+      leave_kind_ = result_;
+      phase_ = 3;
+      return;
+  }
+}
+
+scene::SceneChange NetworkMenuScene::Leave() {
   // The worker has ended (it is only read once finished); its thread is
-  // joined before the scene changes.
+  // joined before anything is unloaded.
   worker_.Stop();
   const NetworkMenuExitRequest exit = menu_.exit();
-  menu_.ResetState(result == 2 ? 2 : 0);
-  phase_ = 3;
-  if (result == -1) {
-    std::fprintf(stderr, "network menu: the menu failed; back to the main menu\n");
-    return scene::SceneChange::Enter(scene::scene_no::kMainMenu);
+  const scene::SceneChange change = ExecuteNetworkMenuExit(exit, exit_host_);
+  switch (leave_kind_) {
+    case 3:
+    case 4: {
+      // Another entry without leaving the scene.
+      menu_.ResetState(0);
+      StartPhaseOne();
+      menu_.Enter(leave_kind_ == 3 ? 5 : 6, 0, 0);
+      return scene::SceneChange::Stay();
+    }
+    case 1:
+    case 5: menu_.ResetState(1); return change;
+    case 2: menu_.ResetState(2); return change;
+    case 6:
+    case 7:
+    case 8: menu_.ResetState(0); return change;
+    default:
+      // A menu that failed sends the player back to the main menu rather
+      // than ending the game.
+      menu_.ResetState(0);
+      std::fprintf(stderr, "network menu: the menu failed (result %d); back to the main menu\n",
+                   static_cast<int>(leave_kind_));
+      return scene::SceneChange::Enter(scene::scene_no::kMainMenu);
   }
-  return ExecuteNetworkMenuExit(exit, exit_host_);
 }
 
 scene::SceneChange NetworkMenuScene::Step(const scene::MenuInput& input) {
@@ -118,22 +158,42 @@ scene::SceneChange NetworkMenuScene::Step(const scene::MenuInput& input) {
     core::SceneEntryCode = 0;
     Begin();
   }
-  if (phase_ != 1) return scene::SceneChange::Stay();
-  result_ = menu_.Update(input);
-  menu_.Draw();
-  switch (result_) {
-    case 0: return scene::SceneChange::Stay();
-    case 3:
-    case 4: {
-      // Another entry without leaving the scene.
-      const int32_t kind = result_ == 3 ? 5 : 6;
-      worker_.Stop();
-      menu_.ResetState(0);
-      menu_.Enter(kind, 0, 0);
-      return scene::SceneChange::Stay();
+  switch (phase_) {
+    case 1: {
+      const int32_t result = menu_.Update(input);
+      if (result == 1 || result == 5) {
+        // A match leaves at once: nothing of the menu's is waited for.
+        result_ = result;
+        RestartOverlay();
+        hand_over_step_ = 4;
+        phase_ = 2;
+      } else if (result == 2 || result == 3 || result == 4 || result == 6 || result == 7 || result == 8 ||
+                 result == -1) {
+        result_ = result;
+        RestartOverlay();
+        hand_over_step_ = 1;
+        phase_ = 2;
+      }
+      break;
     }
-    default: return Leave(result_);
+    case 2: StepHandOver(); break;
+    case 3: return Leave();
+    default: return scene::SceneChange::Stay();
   }
+  if (phase_ == 1) {
+    menu_.Draw();
+  } else if (phase_ == 2) {
+    menu_.now_loading().Draw();
+  }
+  return scene::SceneChange::Stay();
+}
+
+void NetworkMenuScene::RestartOverlay() {
+  scene::CNowLoading& overlay = menu_.now_loading();
+  overlay.anime_priority = kHandOverOverlayLayer;
+  overlay.frame_counter = 0;
+  overlay.cover_flag = 0;
+  overlay.fade_started = 0;
 }
 
 }  // namespace netmenu

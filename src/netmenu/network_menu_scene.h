@@ -3,11 +3,14 @@
 //
 // On the frame the scene is entered it picks the entry kind (the scene
 // words' network entry kind; 0, the sign-in, from the main menu) and enters
-// the menu; then each frame it steps the menu with the frame's input, draws
-// it, and acts on its result: a battle or another scene through the exit
-// record (carried out once the resource worker has stopped), another entry
-// kind without leaving the scene, or the title. Everything it drives is
-// handed in at construction. Game thread only.
+// the menu; then each frame it steps the menu with the frame's input and
+// draws it (phase 1). Once the menu reports a result the scene hands over
+// (phase 2, the now-loading overlay shown): a match leaves on the next
+// frame, any other result first waits for the menu's loaders. The leave
+// (phase 3) carries the exit record out and unloads what the result asks;
+// results 3 and 4 enter the menu again (kinds 5 and 6) without leaving the
+// scene. Everything it drives is handed in at construction. Game thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -49,23 +52,37 @@ int32_t NetworkMenuReturnKind(int32_t exit_kind);
 // Where an exit leads, once the menu has unloaded.
 scene::SceneChange ExecuteNetworkMenuExit(const NetworkMenuExitRequest& exit, NetMenuExitHost& host);
 
+// The now-loading overlay's layer while the scene hands over to a leave.
+inline constexpr int32_t kHandOverOverlayLayer = 1010;
+
 class NetworkMenuScene : public scene::InputScene {
  public:
   NetworkMenuScene(NetworkMenu& menu, NetworkMenuWorker& worker, NetMenuExitHost& exit_host);
   scene::SceneChange Step(const scene::MenuInput& input) override;
 
-  // 1 the menu runs, 2 leaving, 3 left.
+  // 1 the menu runs, 2 handing over to the leave, 3 leaving (the leave runs
+  // on the frame after the hand-over ends).
   int32_t phase() const { return phase_; }
+  // The hand-over's step: 1 the card loader, 2 the illustration parts, 3
+  // the menu's loader threads, 4 done.
+  int32_t hand_over_step() const { return hand_over_step_; }
+  // The menu's result the scene leaves with.
+  int32_t state_result() const { return result_; }
 
  private:
   void Begin();
-  scene::SceneChange Leave(int32_t result);
+  void StartPhaseOne();
+  void StepHandOver();
+  void RestartOverlay();
+  scene::SceneChange Leave();
 
   NetworkMenu& menu_;
   NetworkMenuWorker& worker_;
   NetMenuExitHost& exit_host_;
   int32_t phase_ = 0;
   int32_t result_ = 0;
+  int32_t hand_over_step_ = 0;
+  int32_t leave_kind_ = 0;
 };
 
 }  // namespace netmenu

@@ -82,6 +82,7 @@ struct FakeOnline : NetMenuOnline {
 };
 
 struct FakeScreens : NetMenuScreens {
+  void EnterMenu() override { ++entries; }
   void OpenTopMenu(bool) override {
     ++top_opens;
     top_running = true;
@@ -103,6 +104,7 @@ struct FakeScreens : NetMenuScreens {
   }
 
   bool top_running = false;
+  int32_t entries = 0;
   int32_t top_opens = 0, choice = 0, data = 0, top_draws = 0, common_draws = 0;
   std::vector<std::pair<NetScreen, int32_t>> started;
   bool screen_running = true;
@@ -317,7 +319,7 @@ TEST(NetworkMenu, EachLossInABoardTakesTheSceneThroughTheNoticeToTheTitle) {
           r.online.dialog.window()->state == scene::kDlgOpen)
         r.online.dialog.window()->Finish();
       step();
-      if (r.menu.state().state == kMenuFadeOut) ++fade;
+      if (scene_object.phase() == 1 && r.menu.state().state == kMenuFadeOut) ++fade;
       if (path.empty() || path.back() != r.menu.state().state) path.push_back(r.menu.state().state);
     }
     EXPECT_EQ(r.menu.loss_message(), c.message);
@@ -338,7 +340,8 @@ TEST(NetworkMenu, EachLossInABoardTakesTheSceneThroughTheNoticeToTheTitle) {
 TEST(NetworkMenu, TheTopMenuWatchesTheLinkAndEndsWithTheLossChoice) {
   Rig r;
   r.ToTopMenu();
-  PlainNetMenuScreens plain(r.online, audio::SoundEffectManager());
+  NetworkSubScreenSwitch sub_screens;
+  PlainNetMenuScreens plain(r.online, audio::SoundEffectManager(), sub_screens);
   plain.OpenTopMenu(false);
   scene::MenuInput none;
   EXPECT_TRUE(plain.UpdateTopMenu(none));
@@ -502,7 +505,11 @@ TEST(NetworkMenu, ReentryResultsStayInTheScene) {
   ASSERT_EQ(s.menu.state().state, kMenuRoomProcess);
   s.screens.screen_running = false;
   s.screens.screen_result = 7;
-  EXPECT_TRUE(scene_object.Step(s.input).Stays()) << "result 4: kind 6 without leaving";
+  EXPECT_TRUE(scene_object.Step(s.input).Stays());
+  EXPECT_EQ(scene_object.phase(), 2) << "result 4 hands over first";
+  for (int i = 0; i < 10 && scene_object.phase() != 1; ++i)
+    EXPECT_TRUE(scene_object.Step(s.input).Stays()) << "result 4: kind 6 without leaving";
+  EXPECT_EQ(scene_object.phase(), 1);
   EXPECT_EQ(s.menu.state().entryKind, 6);
   EXPECT_EQ(s.menu.state().state, kMenuLoading);
   WaitFinished(s.worker);
@@ -543,6 +550,178 @@ TEST(NetworkMenu, ThePadChoiceTakesTheLowestPadThatDecided) {
   r.RunTo(kMenuSignIn, 200);
   EXPECT_EQ(r.menu.state().state, kMenuSignIn) << "the notice closed, then the sign-in";
   EXPECT_EQ(r.menu.state().pad, 1);
+}
+
+// ---- the scene's frame
+
+// A match leaves on the second frame after its result; any other result
+// first runs the hand-over's steps, each a frame, then leaves.
+TEST(NetworkMenuScene, AMatchLeavesAtOnceAndOtherResultsWaitForTheHandOver) {
+  struct Case {
+    int32_t choice;  // of the top menu
+    int32_t result;
+    int32_t frames_to_leave;  // after the result's frame
+    int32_t first_step;
+  };
+  // Choice 2 leaves with result 2 (the replay), choice 8 with 7.
+  const Case cases[] = {{2, 2, 5, 1}, {8, 7, 5, 1}};
+  for (const Case& c : cases) {
+    Rig r;
+    RecordingExitHost host;
+    NetworkMenuScene scene_object(r.menu, r.worker, host);
+    core::SceneEntryCode = 1;
+    scene::PrevSceneNo = scene::scene_no::kMainMenu;
+    for (int i = 0; i < 600 && r.menu.state().state != kMenuTop; ++i) {
+      scene_object.Step(r.input);
+      if (r.menu.state().state == kMenuLoading) WaitFinished(r.worker);
+    }
+    ASSERT_EQ(r.menu.state().state, kMenuTop);
+    r.screens.Choose(c.choice);
+    EXPECT_TRUE(scene_object.Step(r.input).Stays());
+    EXPECT_EQ(scene_object.phase(), 2);
+    EXPECT_EQ(scene_object.state_result(), c.result);
+    EXPECT_EQ(scene_object.hand_over_step(), c.first_step);
+    EXPECT_EQ(r.menu.now_loading().anime_priority, kHandOverOverlayLayer);
+    int frames = 0;
+    scene::SceneChange change;
+    while ((change = scene_object.Step(r.input)).Stays() && frames < 20) ++frames;
+    EXPECT_EQ(frames + 1, c.frames_to_leave) << c.result;
+    EXPECT_FALSE(change.Stays());
+    EXPECT_EQ(r.menu.state().state, kMenuIdle) << "unloaded as it left";
+    core::g_BtlSetting.SetMode(0, 0);
+  }
+  {
+    // Result 1 (a lobby match) skips the waits: the leave runs two frames on.
+    Rig r;
+    RecordingExitHost host;
+    NetworkMenuScene scene_object(r.menu, r.worker, host);
+    core::SceneEntryCode = 1;
+    scene::PrevSceneNo = scene::scene_no::kMainMenu;
+    for (int i = 0; i < 600 && r.menu.state().state != kMenuTop; ++i) {
+      scene_object.Step(r.input);
+      if (r.menu.state().state == kMenuLoading) WaitFinished(r.worker);
+    }
+    r.screens.Choose(3);
+    scene_object.Step(r.input);
+    ASSERT_EQ(r.menu.state().state, kMenuLobby);
+    r.screens.screen_running = false;
+    r.screens.screen_result = 2;
+    EXPECT_TRUE(scene_object.Step(r.input).Stays());
+    EXPECT_EQ(scene_object.state_result(), 1);
+    EXPECT_EQ(scene_object.hand_over_step(), 4);
+    EXPECT_TRUE(scene_object.Step(r.input).Stays());
+    EXPECT_EQ(scene_object.phase(), 3);
+    const scene::SceneChange change = scene_object.Step(r.input);
+    EXPECT_EQ(change, scene::SceneChange::EnterVsScreen(0, 0)) << "the match's battle";
+    EXPECT_EQ(host.taken, 1);
+    core::g_BtlSetting.SetMode(0, 0);
+    scene::g_SceneWords.net_menu_entry_kind = 0;
+  }
+}
+
+TEST(NetworkMenuScene, AFailedMenuGoesBackToTheMainMenu) {
+  Rig r;
+  RecordingExitHost host;
+  NetworkMenuScene scene_object(r.menu, r.worker, host);
+  core::SceneEntryCode = 1;
+  scene::PrevSceneNo = scene::scene_no::kTitle;
+  scene::g_SceneWords.net_menu_entry_kind = 3;
+  r.menu.Clear();
+  scene_object.Step(r.input);
+  for (int i = 0; i < 40 && r.menu.state().state != kMenuLobby; ++i) scene_object.Step(r.input);
+  ASSERT_EQ(r.menu.state().state, kMenuLobby);
+  r.screens.screen_running = false;
+  r.screens.screen_result = 99;
+  scene::SceneChange change;
+  for (int i = 0; i < 20 && change.Stays(); ++i) change = scene_object.Step(r.input);
+  EXPECT_EQ(scene_object.state_result(), -1);
+  EXPECT_EQ(change, scene::SceneChange::Enter(scene::scene_no::kMainMenu));
+  scene::g_SceneWords.net_menu_entry_kind = 0;
+}
+
+// ---- the sub-screen switch
+
+TEST(NetworkSubScreens, RequestsOpenTheirStatesAndPlainScreensCloseAfterTheFade) {
+  struct Case {
+    int32_t code, state;
+  };
+  const Case cases[] = {{0, kSubIdle},
+                        {1, kSubFade},
+                        {2, kSubRoomMember},
+                        {3, kSubPlayerMatchSearch},
+                        {5, kSubPlayerMatchSearch},
+                        {7, kSubBoard},
+                        {8, kSubReplayMenu},
+                        {9, kSubBoard}};
+  for (const Case& c : cases) {
+    NetworkSubScreenSwitch sw;
+    sw.MakeReady();
+    EXPECT_EQ(sw.state(), kSubReady);
+    EXPECT_EQ(sw.load_kind(), 1);
+    sw.Request(c.code);
+    EXPECT_EQ(sw.state(), c.state) << c.code;
+    int frames = 0;
+    while (sw.state() != kSubIdle && frames < 100) {
+      sw.Update(false);
+      ++frames;
+    }
+    if (c.state == kSubFade) {
+      EXPECT_EQ(sw.state(), kSubFade) << "the black fade stays until another request";
+      EXPECT_FALSE(sw.IsDone(1));
+      continue;
+    }
+    EXPECT_EQ(sw.state(), kSubIdle) << c.code;
+    EXPECT_LE(frames, kPlainSubScreenFrames + 1) << c.code;
+    EXPECT_TRUE(sw.IsDone(0));
+  }
+  NetworkSubScreenSwitch sw;
+  sw.Request(7);
+  EXPECT_EQ(sw.board_mode(), 0);
+  EXPECT_TRUE(sw.IsDone(7)) << "the board is up";
+  for (int i = 0; i < kPlainSubScreenFrames; ++i) sw.Update(false);
+  EXPECT_EQ(sw.board_result(), 1) << "a plain board closes as backed out of";
+  sw.Request(9);
+  EXPECT_EQ(sw.board_mode(), 1);
+  // The room member screen reports its end (phase 5) a frame before idle.
+  sw.Request(2);
+  EXPECT_TRUE(sw.IsDone(0) == false && sw.IsDone(6) == false);
+  for (int i = 0; i < kPlainSubScreenFrames; ++i) sw.Update(false);
+  EXPECT_TRUE(sw.IsDone(2));
+  sw.Update(false);
+  EXPECT_EQ(sw.state(), kSubIdle);
+  EXPECT_TRUE(sw.IsDone(6));
+  // The search reports its mode's result before it goes idle.
+  sw.Request(4);
+  EXPECT_EQ(sw.search_mode(), 2);
+  for (int i = 0; i < kPlainSubScreenFrames; ++i) sw.Update(false);
+  EXPECT_TRUE(sw.IsDone(4));
+  EXPECT_FALSE(sw.IsDone(3)) << "another mode's result";
+  // Request 6 and codes outside 0..9 change nothing.
+  for (const int32_t code : {6, -1, 10}) {
+    sw.Request(code);
+    EXPECT_EQ(sw.state(), kSubPlayerMatchSearch) << code;
+  }
+  EXPECT_FALSE(sw.IsDone(8));
+  EXPECT_FALSE(sw.IsDone(-1));
+  sw.Reset();
+  EXPECT_EQ(sw.state(), kSubReset);
+  EXPECT_EQ(sw.load_kind(), 0);
+}
+
+TEST(NetworkSubScreens, TheReplayMenusExitRecordOutlivesItAndABrokenSessionClosesIt) {
+  NetworkSubScreenSwitch sw;
+  sw.Request(8);
+  EXPECT_FALSE(sw.replay_menu_done());
+  sw.NoteReplayChosen();
+  sw.Update(true);
+  EXPECT_EQ(sw.state(), kSubIdle) << "a broken session closes it at once";
+  EXPECT_TRUE(sw.replay_menu_done());
+  EXPECT_EQ(sw.replay_menu_exit_kind(), 3);
+  sw.Reset();
+  EXPECT_EQ(sw.replay_menu_exit_kind(), 3) << "the next entry reads it";
+  sw.Request(8);
+  EXPECT_EQ(sw.replay_menu_exit_kind(), 0) << "cleared by the next replay menu";
+  EXPECT_FALSE(sw.replay_menu_done());
 }
 
 class NetworkMenuDraw : public ::testing::Test {
@@ -671,6 +850,53 @@ TEST(NetworkMenuMusic, TheLoaderCompletesOnItsThread) {
   EXPECT_EQ(loader.state(), 2);
   EXPECT_EQ(m.playing, 41);
   EXPECT_FALSE(loader.Poll()) << "done";
+}
+
+TEST_F(NetworkMenuDraw, TheSwitchDrawsItsBlackFadeOverTheMenu) {
+  NetworkSubScreenSwitch sw;
+  sw.Draw();
+  sw.Request(0);
+  sw.Draw();
+  EXPECT_TRUE(quads_test::QueuedQuads().empty()) << "nothing open, nothing drawn";
+  sw.Request(1);
+  sw.Draw();
+  const std::vector<quads_test::QueuedQuad> fade = quads_test::QueuedQuads();
+  ASSERT_EQ(fade.size(), 1u);
+  EXPECT_EQ(fade[0], (quads_test::QueuedQuad{0xFF000000u, kSubScreenFadeLayer, 0, 0, 1280, 720}));
+}
+
+// The boards and the online replay menu of the plain screens open through
+// the switch, and the menu goes back to the top menu once they close.
+TEST(NetworkMenu, ThePlainBoardsAndReplayMenuOpenThroughTheSwitchAndComeBack) {
+  Rig r;
+  NetworkSubScreenSwitch sw;
+  PlainNetMenuScreens plain(r.online, audio::SoundEffectManager(), sw);
+  NetworkMenu menu(r.online, plain, r.worker);
+  ASSERT_TRUE(menu.Enter(8, 0, 0));
+  EXPECT_EQ(sw.state(), kSubReady) << "the entry readies the switch";
+  int frames = 0;
+  for (; frames < 600 && menu.state().state != kMenuRankingBoard; ++frames) {
+    menu.Update(r.input);
+    if (menu.state().state == kMenuLoading) WaitFinished(r.worker);
+  }
+  ASSERT_EQ(menu.state().state, kMenuRankingBoard);
+  EXPECT_EQ(sw.state(), kSubBoard);
+  for (frames = 0; frames < 100 && menu.state().state == kMenuRankingBoard; ++frames) menu.Update(r.input);
+  EXPECT_EQ(menu.state().state, kMenuTop) << "result 1: back to the top menu";
+  EXPECT_LE(frames, kPlainSubScreenFrames + 1);
+  // The online replay menu, closed by a broken session as a plain close.
+  NetworkMenu replays(r.online, plain, r.worker);
+  r.worker.Stop();
+  ASSERT_TRUE(replays.Enter(9, 0, 0));
+  for (frames = 0; frames < 600 && replays.state().state != kMenuReplayMenu; ++frames) {
+    replays.Update(r.input);
+    if (replays.state().state == kMenuLoading) WaitFinished(r.worker);
+  }
+  ASSERT_EQ(replays.state().state, kMenuReplayMenu);
+  EXPECT_EQ(sw.state(), kSubReplayMenu);
+  r.online.session_lost = true;
+  replays.Update(r.input);
+  EXPECT_EQ(replays.state().state, kMenuLeaveClose) << "the loss is seen before the screen";
 }
 
 // ---- the exit
