@@ -966,10 +966,10 @@ bool RoomLayer::SetMemberStep(int32_t step, bool pending) {
   for (int32_t s = 0; s < slot_count_; ++s) {
     if (s != local_ && slots_[s].admitted && slots_[s].step != step) return false;
   }
-  const int32_t w = pending ? pending_step_mark_ != 0 ? pending_step_mark_ : step : step;
+  // The step the owner gathered equals the asked one by now.
   for (int32_t s = 0; s < slot_count_; ++s) {
     if (s != local_ && slots_[s].admitted && Linked(s)) {
-      SendFields(static_cast<uint16_t>(s), kRoomMemberStep, {static_cast<uint32_t>(w), 0});
+      SendFields(static_cast<uint16_t>(s), kRoomMemberStep, {static_cast<uint32_t>(step), 0});
     }
   }
   pending_step_mark_ = 0;

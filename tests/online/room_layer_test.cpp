@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -361,6 +363,73 @@ TEST(RoomLayer, AMemberThatLeavesTheSessionLeavesTheRoomEverywhere) {
   EXPECT_EQ(room.guest1().room->phase(), kRoomPhaseFailed);
   EXPECT_EQ(room.guest1().room->error_code(), kRoomErrorOwnerLost);
   EXPECT_EQ(room.guest1().left_reason, 0);
+}
+
+TEST(RoomLayer, PicksAndNoticesGoToTheOwnerAndComeBackToEveryone) {
+  Room room;
+  room.Fill();
+  // Guest 2 picks for side 1 and, a frame later, the shared block.
+  uint8_t buf[16];
+  size_t n = EncodeRoomVsPick(RoomVsPick{0, 1, 4, 5, 1}, buf, sizeof buf);
+  ASSERT_TRUE(room.guest2().room->SendToSlot(0, buf, n));
+  room.Frames(3);
+  for (auto& m : room.machines) {
+    const RoomVsBlock b = m->room->vs_block();
+    EXPECT_EQ(b.side[1][0], 1);
+    EXPECT_EQ(b.side[1][1], 4);
+    EXPECT_EQ(b.side[1][2], 5);
+  }
+  n = EncodeRoomVsPick(RoomVsPick{1, 0, 7, 8, 0}, buf, sizeof buf);
+  ASSERT_TRUE(room.guest1().room->SendToSlot(0, buf, n));
+  room.Frames(3);
+  EXPECT_EQ(room.guest2().room->vs_block().shared[1], 7);
+  EXPECT_EQ(room.guest2().room->vs_block().shared[2], 8);
+
+  // Guest 1 is player 2 (the owner is first in the order). It marks itself
+  // ready and asks to rest: the owner answers both notices in one message
+  // and tells the room.
+  const RoomCounters before = room.guest1().room->counters();
+  ASSERT_TRUE(room.guest1().Push(0, {0, kRoomSideNotice, 1}));
+  ASSERT_TRUE(room.guest1().Push(0, {0, kRoomRestNotice}));
+  room.Frames(3);
+  EXPECT_EQ(room.guest1().room->counters().messages - before.messages, 2) << "the answer and a room status";
+  EXPECT_EQ(room.owner().room->slot(1).notice_bits, 0u) << "answered";
+  // A waiting member's side notice changes no side.
+  ASSERT_TRUE(room.guest2().Push(0, {0, kRoomSideNotice, 1}));
+  room.Frames(3);
+  EXPECT_EQ(room.owner().room->slot(2).notice_bits, 0u);
+  EXPECT_EQ(room.guest2().room->counters().wrong_sender, 0);
+}
+
+TEST(RoomLayer, TheRoomFillsWithTheReceiveThreadsRunning) {
+  Room room;
+  for (auto& m : room.machines) {
+    m->channel->receive().set_sleep([] { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+    ASSERT_EQ(m->channel->StartReceiveThread(), 0);
+  }
+  ASSERT_TRUE(room.owner().room->OpenAsOwner(3));
+  ASSERT_TRUE(room.guest1().room->JoinAsGuest(kOwner, 3));
+  ASSERT_TRUE(room.guest2().room->JoinAsGuest(kOwner, 3));
+  // Frames on this thread while the receive threads take every packet;
+  // every guest resends until its answer comes.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto filled = [&] {
+    for (auto& m : room.machines) {
+      if (m->room->phase() != kRoomPhaseIdle || m->room->member_order().size() != 3) return false;
+      for (int s = 0; s < 3; ++s) {
+        if (m->room->member_info(s).state != 3) return false;
+      }
+    }
+    return true;
+  };
+  while (!filled() && std::chrono::steady_clock::now() < deadline) {
+    for (auto& m : room.machines) m->room->UpdateFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (auto& m : room.machines) m->channel->StopReceiveThread();
+  ASSERT_TRUE(filled());
+  EXPECT_EQ(room.guest1().room->member_order(), room.owner().room->member_order());
+  EXPECT_EQ(room.guest2().room->member_order(), room.owner().room->member_order());
 }
 
 TEST(RecentPlayersTest, EachUserOnceAndAFullListDropsTheFirstWhoLeft) {
