@@ -1,8 +1,9 @@
 // What the network menus' widgets keep from screen to screen (namespace
 // netwidgets), in one object the network menu owns and hands to its screens
 // at construction: the text engine over the game's fonts, the row tables
-// and text cells, the music list and choice, and the resource set that
-// loads them with the menu's pictures and pattern files. Members are built
+// and text cells, the music list and choice, the resource set that loads
+// them with the menu's pictures and pattern files, and the drawers of the
+// sheet pieces and value texts over them. Members are built
 // in this order and torn down in reverse (the resource set, which joins its
 // loader, first), so a screen's first frame finds every part empty;
 // nothing here is a process-wide object.
@@ -15,7 +16,9 @@
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
 #include "netwidgets/net_resources.h"
+#include "netwidgets/net_sheets.h"
 #include "netwidgets/net_text_gfx.h"
+#include "netwidgets/net_value_text.h"
 
 namespace scene {
 class CNowLoading;
@@ -48,6 +51,12 @@ struct NetworkWidgetSet {
 
  public:
   CNetworkMenuResourceData resources;
+  // The pieces of the resource set's sheets, and the value texts with the
+  // labels its CSV step assigned. Player names need the screens' persona
+  // names: a screen builds its NetNameDrawer over `text` and `sheets`.
+  GfxQuadSink quads;
+  NetSheetPainter sheets{resources.Slots(), quads};
+  NetValueText values{text, resources};
 };
 
 // Restarts the shared now-loading overlay at a priority for a network
