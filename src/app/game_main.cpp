@@ -29,7 +29,6 @@
 #include "core/settings.h"
 #include "core/game_file.h"
 #include "core/step_trace.h"
-#include "cpu/cpu_controller.h"
 #include "gfx/display_change.h"
 #include "gfx/dx_device.h"
 #include "gfx/gfx_frame.h"
@@ -210,8 +209,6 @@ int InitGameSystemsEx() {
   StartSoundDevice();
   TraceStep("InstallBattleStateHostBlocks");
   app::InstallBattleStateHostBlocks();
-  TraceStep("InstallCpuController");
-  cpu::InstallCpuController();
   TraceStep("ReserveCharacterNumbers");
   if (BtlCharaTable().entries.capacity() < 100) BtlCharaTable().entries.reserve(100);
   if (TestMode == 0) InitDrawingFontsAndScenes();

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "cpu/btl_com.h"
+#include "cpu/cpu_controller.h"
 #include "core/csv_table.h"
 #include "input/keyboard_bindings.h"
 #include "input/keyboard_key_states.h"
@@ -420,8 +421,10 @@ void InitDrawingFontsAndScenes() {
   // own holds the battle.
   static battle_view::DispatcherSceneHost scene_host(&BattleRunOwnsBattle);
   static const std::unique_ptr<battle::BtlTalkHost> talk_host = talk::MakeBattleTalkHost();
+  // The computer player, beside the CPU block of the battle state image.
+  static cpu::CpuController cpu_host;
   const battle::BtlHosts battle_hosts(presenter, training_host, lesson_host, pause_menu_host,
-                                      select_host, scene_host, BattleOnlineHost(), *talk_host);
+                                      select_host, scene_host, BattleOnlineHost(), *talk_host, cpu_host);
   BtlProc_SetHosts(battle_hosts);
   // The menus lead to scenes not built yet: each says so and goes back.
   // The replay menu answers to the pad that chose it on the main menu.

@@ -13,6 +13,7 @@
 namespace battle {
 
 class BattleView;
+class CpuInputSource;
 struct BtlFrameInput;
 struct BtlSoundRequest;
 struct CHARA_DATA;
@@ -411,8 +412,9 @@ class BtlTalkHost {
   virtual bool FinishTalk() = 0;
 };
 
-// Every host a battle asks, one provider each. A battle is created with its
-// set (BattleState's constructor); the set is made from all eight at once,
+// Every host a battle asks, one provider each (the computer player's is
+// battle/chara_input.h's CpuInputSource). A battle is created with its
+// set (BattleState's constructor); the set is made from all nine at once,
 // so a host left out is a compile error, not a call that quietly does
 // nothing. The members are never null. Tests, the headless runner and the
 // process's own battle before the shell hands its providers in
@@ -420,7 +422,7 @@ class BtlTalkHost {
 struct BtlHosts {
   BtlHosts(BtlPresenter& presenter_host, BtlTrainingHost& training_host, BtlTutorialHost& tutorial_host,
            BtlPauseMenuHost& pause_menu_host, BtlSelectHost& select_host, BtlSceneHost& scene_host,
-           BtlOnlineHost& online_host, BtlTalkHost& talk_host)
+           BtlOnlineHost& online_host, BtlTalkHost& talk_host, CpuInputSource& cpu_host)
       : presenter(&presenter_host),
         training(&training_host),
         tutorial(&tutorial_host),
@@ -428,7 +430,8 @@ struct BtlHosts {
         select(&select_host),
         scene(&scene_host),
         online(&online_host),
-        talk(&talk_host) {}
+        talk(&talk_host),
+        cpu(&cpu_host) {}
   BtlPresenter* presenter;
   BtlTrainingHost* training;
   BtlTutorialHost* tutorial;
@@ -437,6 +440,7 @@ struct BtlHosts {
   BtlSceneHost* scene;
   BtlOnlineHost* online;
   BtlTalkHost* talk;
+  CpuInputSource* cpu;
 };
 
 }  // namespace battle

@@ -240,11 +240,9 @@ bool BtlStart_IsFighterLoaded(int32_t slot) {
   return slot >= 0 && slot < kPlayerDataCount && BtlState().fighter_loaded[slot] != 0;
 }
 
-void BtlStart_SetCpuRecordClear(void (*clear)(int32_t slot)) { BtlState().cpu_record_clear = clear; }
-
 void BtlStart_RebuildLoadedFighters() {
   for (int32_t slot = 0; slot < kPlayerDataCount; ++slot) {
-    if (BtlState().cpu_record_clear != nullptr) BtlState().cpu_record_clear(slot);
+    Input_GetCpuSource().ClearRecord(slot);
     if (BtlState().fighter_loaded[slot] == 0) continue;
     BtlState().fighter_loaded[slot] = 0;
     RebuildFighter(BtlState().PlayerData[slot], slot);

@@ -90,11 +90,8 @@ int32_t BtlStart_ActiveMember(int32_t side);
 // outside reads as lowered and is not written.
 void BtlStart_SetFighterLoaded(int32_t slot, bool loaded);
 bool BtlStart_IsFighterLoaded(int32_t slot);
-// What clears a player slot's CPU record at the battle start (the CPU
-// layer hands it in when it installs its controller; none: nothing).
-void BtlStart_SetCpuRecordClear(void (*clear)(int32_t slot));
-// Every slot's CPU record starts again (the AI it loaded stays); then each
-// fighter whose loaded flag is raised is rebuilt from its set-up values
+// Every slot's CPU record starts again through the host set's CPU host
+// (the AI it loaded stays); then each fighter whose loaded flag is raised is rebuilt from its set-up values
 // (CCharaSetupState) in its slot: side slot mod 2, member slot / 2, full
 // life from its status record; the flag is lowered. A rebuilt fighter is
 // in the battle: its side's active member fights (it becomes the side's

@@ -195,9 +195,6 @@ struct BattleStateFields : BtlRecordsState {
 
   // ---- battle start setup ----
   battle::BtlStartWords BtlStartWords;
-  // Clears a player slot's CPU record at a battle's start (the shell hands in
-  // the CPU's own; none in a battle without it).
-  void (*cpu_record_clear)(int32_t slot) = nullptr;
   battle::BtlRoundRecord BtlRoundRecord;
   // The stage-talk flag: in the arcade's normal play whether a stage talk
   // comes before the round (Btl_HasStageTalk), 1 in every other battle.
@@ -250,8 +247,6 @@ struct BattleStateFields : BtlRecordsState {
   battle::TrainingRecorder TrainingRec;
   battle::SideInputLine SideLines[2];
   battle::ReplayInputData ReplayInput;
-  battle::CpuInputSource still_cpu;
-  battle::CpuInputSource* cpu_source = &still_cpu;
   battle::InputWordRecord GlobalInputRecord;
 
   // ---- chara ops ----

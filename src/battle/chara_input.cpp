@@ -19,8 +19,7 @@ using namespace core;
 namespace {
 }  // namespace
 
-void Input_SetCpuSource(CpuInputSource* source) { BtlState().cpu_source = source != nullptr ? source : &BtlState().still_cpu; }
-CpuInputSource& Input_GetCpuSource() { return *BtlState().cpu_source; }
+CpuInputSource& Input_GetCpuSource() { return *BtlState().hosts.cpu; }
 
 namespace {
 
@@ -490,7 +489,7 @@ void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
     if (BtlState().BattleInput.round_state != 0) {
       int32_t dir = 0, buttons = 0;
       if (body->control_kind == 1) {
-        BtlState().cpu_source->Think(body, &dir, &buttons);
+        Input_GetCpuSource().Think(body, &dir, &buttons);
         if (BtlState().BtlStateWords.round_call_state == 2 || body->work_byte_9 != 0) dir = buttons = 0;
       } else {
         TrainingRec_CaptureInput(side, body->muki != 0);

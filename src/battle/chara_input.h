@@ -151,9 +151,9 @@ void ReplayInput_StepPlayback();
 //
 // The computer player: what a computer-controlled body (control kind 1)
 // presses this frame. The CPU opponent sits above the battle and reads its
-// state, so the shell hands it in; it must read nothing the battle state
-// image does not hold. The default leaves the body still (neutral, no
-// buttons).
+// state, so it comes with the battle's host set (battle/battle_hosts.h);
+// it must read nothing the battle state image does not hold. The headless
+// set's leaves the body still (neutral, no buttons).
 //
 // The hit resolution asks it too: whether a computer-controlled fighter
 // guards an attack that reaches it (false: the player's rule, the held
@@ -162,24 +162,26 @@ void ReplayInput_StepPlayback();
 class CpuInputSource {
  public:
   virtual ~CpuInputSource() = default;
-  virtual void Think(PLAYER_DATA* /*body*/, int32_t* /*direction*/, int32_t* /*buttons*/) {}
-  virtual bool WantsGuard(const CHARA_DATA* /*body*/) { return false; }
+  virtual void Think(PLAYER_DATA* body, int32_t* direction, int32_t* buttons) = 0;
+  virtual bool WantsGuard(const CHARA_DATA* body) = 0;
   // After WantsGuard: whether the training dummy's or a lesson's guard
   // settings let the fighter guard this attacker's attack (false: it does
   // not guard it).
-  virtual bool FilterGuard(const CHARA_DATA* /*body*/, const CHARA_DATA* /*attacker*/) { return true; }
+  virtual bool FilterGuard(const CHARA_DATA* body, const CHARA_DATA* attacker) = 0;
   // An attack reached the fighter while it was not in a reaction: outcome 1
   // guarded, 2 hit.
-  virtual void AttackReached(const CHARA_DATA* /*body*/, int32_t /*outcome*/) {}
+  virtual void AttackReached(const CHARA_DATA* body, int32_t outcome) = 0;
   // The fighter's own attacks this frame: 1 guarded, 2 hit; its objects'
   // attacks: 0x10 guarded, 0x20 hit.
-  virtual void AttackContact(const CHARA_DATA* /*body*/, int32_t /*bits*/) {}
+  virtual void AttackContact(const CHARA_DATA* body, int32_t bits) = 0;
   // A round has been set up with the fighter in its place: its decisions
   // start again from rest and see the new round's situation.
-  virtual void RoundStart(PLAYER_DATA* /*body*/) {}
+  virtual void RoundStart(PLAYER_DATA* body) = 0;
+  // The battle start: player slot `slot`'s CPU record starts again (the AI
+  // it loaded stays).
+  virtual void ClearRecord(int32_t slot) = 0;
 };
-// Null goes back to the default.
-void Input_SetCpuSource(CpuInputSource* source);
+// The battle's own CPU host (its host set's).
 CpuInputSource& Input_GetCpuSource();
 int32_t Input_GetControlSide(const PLAYER_DATA* body);
 void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count);

@@ -11,7 +11,8 @@ BtlHosts HeadlessHosts() {
   static HeadlessSceneHost scene;
   static NoOnline online;
   static NoTalk talk;
-  return BtlHosts(presenter, training, tutorial, pause_menu, select, scene, online, talk);
+  static StillCpu cpu;
+  return BtlHosts(presenter, training, tutorial, pause_menu, select, scene, online, talk, cpu);
 }
 
 }  // namespace battle

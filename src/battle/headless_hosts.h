@@ -10,6 +10,7 @@
 
 #include "battle/battle_hosts.h"
 #include "battle/battle_slots.h"
+#include "battle/chara_input.h"
 #include "battle/records/records_state.h"
 #include "core/mode_words.h"
 
@@ -167,6 +168,19 @@ class NoTalk : public BtlTalkHost {
   int32_t RequestedStage() override { return -1; }
   int32_t TalkCharasOnly() override { return 0; }
   bool FinishTalk() override { return false; }
+};
+
+// Nobody plays a computer-controlled body: it stands still (neutral, no
+// buttons) and guards by the player's rule.
+class StillCpu : public CpuInputSource {
+ public:
+  void Think(PLAYER_DATA* /*body*/, int32_t* direction, int32_t* buttons) override { *direction = *buttons = 0; }
+  bool WantsGuard(const CHARA_DATA* /*body*/) override { return false; }
+  bool FilterGuard(const CHARA_DATA* /*body*/, const CHARA_DATA* /*attacker*/) override { return true; }
+  void AttackReached(const CHARA_DATA* /*body*/, int32_t /*outcome*/) override {}
+  void AttackContact(const CHARA_DATA* /*body*/, int32_t /*bits*/) override {}
+  void RoundStart(PLAYER_DATA* /*body*/) override {}
+  void ClearRecord(int32_t /*slot*/) override {}
 };
 
 // The headless set, one instance of each.

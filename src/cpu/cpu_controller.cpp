@@ -24,7 +24,6 @@ namespace cpu {
 
 namespace {
 
-CpuController g_controller;
 int32_t g_cpu_level = -1;
 
 // The slot of a fighter's body; null for an object or a slot without a reader.
@@ -189,11 +188,8 @@ void CpuController::RoundStart(PLAYER_DATA* body) {
   slot->reader->UpdateSituation(body);
 }
 
-void InstallCpuController() {
-  Input_SetCpuSource(&g_controller);
-  // The battle start clears every slot's record before it restarts the
-  // readers of the fighters in play.
-  BtlStart_SetCpuRecordClear(&BtlCom_ResetSlot);
-}
+// The battle start clears every slot's record before it restarts the
+// readers of the fighters in play.
+void CpuController::ClearRecord(int32_t slot) { BtlCom_ResetSlot(slot); }
 
 }  // namespace cpu

@@ -2,8 +2,9 @@
 // The CPU opponent as the battle sees it: the battle's input step asks it
 // what a computer-controlled fighter presses (right after that fighter's
 // input record was handed the frame), the hit resolution asks it whether the
-// fighter guards and tells it what attacks did. The shell installs it once
-// at start-up, with the CPU block of the battle state image.
+// fighter guards and tells it what attacks did. The shell builds it once at
+// start-up and puts it in the battle's host set, beside the CPU block of the
+// battle state image.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ class CpuController : public battle::CpuInputSource {
   void AttackReached(const battle::CHARA_DATA* body, int32_t outcome) override;
   void AttackContact(const battle::CHARA_DATA* body, int32_t bits) override;
   void RoundStart(battle::PLAYER_DATA* body) override;
+  void ClearRecord(int32_t slot) override;
 };
 
 // The CPU level the readers play at: the battle settings' level for the
@@ -28,8 +30,5 @@ class CpuController : public battle::CpuInputSource {
 // to the settings.
 void Cpu_SetLevel(int32_t level);
 int32_t Cpu_GetLevel();
-
-// Hands the controller to the battle's input step. Idempotent.
-void InstallCpuController();
 
 }  // namespace cpu

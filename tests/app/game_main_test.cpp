@@ -16,6 +16,7 @@
 #include "battle_view/battle_presenter.h"
 #include "battle_view/battle_scene.h"
 #include "battle_view/side_timer_view.h"
+#include "cpu/cpu_controller.h"
 #include "core/step_trace.h"
 #include "menus/framework_scenes.h"
 #include "online/network_services.h"
@@ -160,6 +161,7 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   EXPECT_NE(dynamic_cast<selection::SelectBattleHost*>(hosts.select), nullptr);
   EXPECT_NE(dynamic_cast<battle_view::DispatcherSceneHost*>(hosts.scene), nullptr);
   EXPECT_EQ(hosts.online, &app::BattleOnlineHost());
+  EXPECT_NE(dynamic_cast<cpu::CpuController*>(hosts.cpu), nullptr);
   // The network services are the shell's from start-up; offline they hold
   // channel 0 closed: no receive thread until the online modes start.
   EXPECT_GT(IndexOf(steps, "InstallNetworkServices"), IndexOf(steps, "StartUpInit"));

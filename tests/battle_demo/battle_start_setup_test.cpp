@@ -288,7 +288,7 @@ TEST(BattleStartSetup, SetupStopsSoundsPlacesByTheTrainingChoiceAndEndsAPause) {
 // Every set-up starts the round record again (the timed training keeps its
 // side timer's seconds in it) and the stage-talk flag, and each fighter's
 // CPU reader starts over from where the set-up put the fighter.
-class CountingCpu : public CpuInputSource {
+class CountingCpu : public StillCpu {
  public:
   void RoundStart(PLAYER_DATA* body) override { seen.push_back({body->player_no, body->pos_x}); }
   std::vector<std::pair<int32_t, int32_t>> seen;
@@ -298,7 +298,7 @@ TEST(BattleStartSetup, SetupStartsTheRoundRecordAndTheCpuReaders) {
   StartSetupHosts hosts;
   StandInFighters fighters(&hosts, 100);
   CountingCpu cpu;
-  Input_SetCpuSource(&cpu);
+  BtlProc_SetCpuHost(&cpu);
   BtlState().BtlPcInfo[0].timer.framesLeft = 7259;  // 120 seconds and 59 frames
   struct Case {
     int32_t mode, kind, start_value, seconds, talk;
@@ -329,7 +329,7 @@ TEST(BattleStartSetup, SetupStartsTheRoundRecordAndTheCpuReaders) {
   BtlState().BtlRoundRecord = BtlRoundRecord{};
   BtlState().BtlStageTalkFlag = 1;
   BtlState().BtlPcInfo[0].timer.framesLeft = 0;
-  Input_SetCpuSource(nullptr);
+  BtlProc_SetCpuHost(nullptr);
 }
 
 // The set-up asks the mode host for the two inputs of the round record's
@@ -439,8 +439,11 @@ namespace {
 // slot's CPU record starts again, each loaded fighter takes its slot's side
 // and number and full life and joins the battle, its side's first member
 // fighting and a pair's partner standing by as a switch would leave it.
-std::vector<int32_t> g_cleared_cpu_records;
-void NoteClearedCpuRecord(int32_t slot) { g_cleared_cpu_records.push_back(slot); }
+class ClearNotingCpu : public StillCpu {
+ public:
+  void ClearRecord(int32_t slot) override { cleared.push_back(slot); }
+  std::vector<int32_t> cleared;
+};
 
 class LoadedFighters {
  public:
@@ -490,12 +493,12 @@ class LoadedFighters {
 
 TEST(BattleStartSetup, LoadedFightersAreRebuiltAndAPairsPartnerStandsBy) {
   LoadedFighters fighters(3);  // side 0 a pair (slots 0 and 2), side 1 alone
-  g_cleared_cpu_records.clear();
-  BtlStart_SetCpuRecordClear(&NoteClearedCpuRecord);
+  ClearNotingCpu cpu;
+  BtlProc_SetCpuHost(&cpu);
   BtlState().BtlObjectCreateCount = 40;
   BtlStart_RebuildLoadedFighters();
   const std::vector<int32_t> every_slot = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-  EXPECT_EQ(g_cleared_cpu_records, every_slot);
+  EXPECT_EQ(cpu.cleared, every_slot);
   for (int32_t slot = 0; slot < 3; ++slot) {
     const PLAYER_DATA& p = BtlState().PlayerData[slot];
     SCOPED_TRACE(slot);
@@ -521,12 +524,12 @@ TEST(BattleStartSetup, LoadedFightersAreRebuiltAndAPairsPartnerStandsBy) {
   EXPECT_NE(BtlState().PlayerData[0].player_flags & kPairStandbyBit, 0);
 
   // A second start without a new load rebuilds nobody.
-  g_cleared_cpu_records.clear();
+  cpu.cleared.clear();
   BtlStart_RebuildLoadedFighters();
-  EXPECT_EQ(g_cleared_cpu_records, every_slot) << "the CPU records start again every battle";
+  EXPECT_EQ(cpu.cleared, every_slot) << "the CPU records start again every battle";
   EXPECT_EQ(BtlState().BtlObjectCreateCount, 43);
   EXPECT_EQ(Btl_GetActiveFighter(0), &BtlState().PlayerData[2]);
-  BtlStart_SetCpuRecordClear(nullptr);
+  BtlProc_SetCpuHost(nullptr);
   EXPECT_FALSE(BtlStart_IsFighterLoaded(-1));
   EXPECT_FALSE(BtlStart_IsFighterLoaded(12));
   BtlStart_SetFighterLoaded(12, true);  // outside: nothing written

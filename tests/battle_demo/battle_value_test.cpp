@@ -129,7 +129,7 @@ class LeavingSceneHost : public HeadlessSceneHost {
 
 BtlHosts HostsWith(BtlSceneHost& scene) {
   const BtlHosts h = HeadlessHosts();
-  return BtlHosts(*h.presenter, *h.training, *h.tutorial, *h.pause_menu, *h.select, scene, *h.online, *h.talk);
+  return BtlHosts(*h.presenter, *h.training, *h.tutorial, *h.pause_menu, *h.select, scene, *h.online, *h.talk, *h.cpu);
 }
 
 std::vector<BtlFrameInput> MatchFrames() {

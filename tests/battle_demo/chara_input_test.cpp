@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "support/input_fixture.h"
+#include "battle/battle_proc.h"
 #include "battle/battle_words.h"
+#include "battle/headless_hosts.h"
 #include "battle/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "battle_view/battle_pads.h"
@@ -270,7 +272,7 @@ TEST(ReplayInput, PlaybackWalksTheRuns) {
 namespace {
 
 // The computer player the shell would hand in: it pushes forward and B.
-class ForwardCpu : public CpuInputSource {
+class ForwardCpu : public StillCpu {
  public:
   void Think(PLAYER_DATA* body, int32_t* direction, int32_t* buttons) override {
     asked_ = body;
@@ -283,11 +285,11 @@ class ForwardCpu : public CpuInputSource {
 TEST_F(CharaInputTest, ComputerBodyTakesTheCpuSourcesInputNotThePads) {
   fighter_->control_kind = 1;
   Step({kLeft});
-  EXPECT_EQ(Word0(), 0u);  // no source handed in: the body stands still
+  EXPECT_EQ(Word0(), 0u);  // the headless set's computer player stands still
   ForwardCpu cpu;
-  Input_SetCpuSource(&cpu);
+  BtlProc_SetCpuHost(&cpu);
   Step({kLeft});
-  Input_SetCpuSource(nullptr);
+  BtlProc_SetCpuHost(nullptr);
   EXPECT_EQ(cpu.asked_, fighter_.get());
   EXPECT_EQ(Word0() >> 24, 6u);
   EXPECT_EQ(Word0() & 0xFFFFFFu, 2u);

@@ -118,7 +118,7 @@ class CountingPresenter : public HeadlessPresenter {
 
 BtlHosts HostsWith(BtlPresenter& presenter) {
   const BtlHosts h = HeadlessHosts();
-  return BtlHosts(presenter, *h.training, *h.tutorial, *h.pause_menu, *h.select, *h.scene, *h.online, *h.talk);
+  return BtlHosts(presenter, *h.training, *h.tutorial, *h.pause_menu, *h.select, *h.scene, *h.online, *h.talk, *h.cpu);
 }
 
 // A battle is made with its hosts: there is no record without them.

@@ -63,7 +63,7 @@ class CpuBattle {
       p.after_image.range = 0;
     }
     SetQuickBattleCpuSides(3);
-    cpu::InstallCpuController();
+    BtlProc_SetCpuHost(&controller_);
     BtlState_SetHostBlock(kBtlBlockCpuControllers,
                           {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
     started_ = battle_.Start();
@@ -71,7 +71,7 @@ class CpuBattle {
   }
   ~CpuBattle() {
     SetQuickBattleCpuSides(0);
-    Input_SetCpuSource(nullptr);
+    BtlProc_SetCpuHost(nullptr);
     BtlState_SetHostBlock(kBtlBlockCpuControllers, {});
   }
   bool started() const { return started_; }
@@ -99,6 +99,7 @@ class CpuBattle {
   bool Guarded(int32_t side) const { return guarded_[side]; }
 
  private:
+  cpu::CpuController controller_;
   DemoBattle battle_;
   bool started_ = false;
   std::set<std::string> moves_[2];
@@ -169,7 +170,8 @@ TEST(CpuBattle, EveryBattleStartsTheFightersAtTheirStartPositions) {
   for (const int32_t cpu_sides : {0, 3}) {
     SCOPED_TRACE(cpu_sides);
     SetQuickBattleCpuSides(cpu_sides);
-    if (cpu_sides != 0) cpu::InstallCpuController();
+    cpu::CpuController controller;
+    if (cpu_sides != 0) BtlProc_SetCpuHost(&controller);
     {
       DemoBattle b;
       ASSERT_TRUE(b.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
@@ -195,7 +197,7 @@ TEST(CpuBattle, EveryBattleStartsTheFightersAtTheirStartPositions) {
       }
     }
     SetQuickBattleCpuSides(0);
-    Input_SetCpuSource(nullptr);
+    BtlProc_SetCpuHost(nullptr);
   }
 }
 
@@ -413,7 +415,8 @@ TEST_P(CpuMatchUnderSelfTest, RunsToTheMatchsEndWithoutMismatch) {
     p.after_image.range = 0;
   }
   SetQuickBattleCpuSides(3);
-  cpu::InstallCpuController();
+  cpu::CpuController controller;
+  BtlProc_SetCpuHost(&controller);
   BtlState_SetHostBlock(kBtlBlockCpuControllers, {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
   {
     DemoBattle b;
@@ -447,7 +450,7 @@ TEST_P(CpuMatchUnderSelfTest, RunsToTheMatchsEndWithoutMismatch) {
   }
   cpu::Cpu_SetLevel(-1);
   SetQuickBattleCpuSides(0);
-  Input_SetCpuSource(nullptr);
+  BtlProc_SetCpuHost(nullptr);
   BtlState_SetHostBlock(kBtlBlockCpuControllers, {});
 }
 

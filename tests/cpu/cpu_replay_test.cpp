@@ -21,6 +21,7 @@
 #include "core/game_file.h"
 #include "core/settings.h"
 #include "cpu/btl_com.h"
+#include "battle/battle_proc.h"
 #include "cpu/cpu_controller.h"
 #include "support/demo_battle.h"
 #include "select/fighter_load.h"
@@ -59,14 +60,14 @@ class CpuReplayMatch {
       p.after_image.range = 0;
     }
     selection::SetQuickBattleCpuSides(3);
-    cpu::InstallCpuController();
+    BtlProc_SetCpuHost(&controller_);
     BtlState_SetHostBlock(kBtlBlockCpuControllers,
                           {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
   }
   ~CpuReplayMatch() {
     CReplayRecorder::Reset();
     selection::SetQuickBattleCpuSides(0);
-    Input_SetCpuSource(nullptr);
+    BtlProc_SetCpuHost(nullptr);
     BtlState_SetHostBlock(kBtlBlockCpuControllers, {});
     core::GetSystemSettings().Battle = saved_;
   }
@@ -74,6 +75,7 @@ class CpuReplayMatch {
   CpuReplayMatch& operator=(const CpuReplayMatch&) = delete;
 
  private:
+  cpu::CpuController controller_;
   core::BattleSettings saved_;
 };
 
