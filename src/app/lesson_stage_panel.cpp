@@ -60,19 +60,17 @@ bool LessonStageAndMusic(int32_t* stage, int32_t* music) {
   return true;
 }
 
-// The lesson the menu chose, set up as the battle is prepared.
-void StartChosenLesson() {
-  tutorial::TutorialLesson_Begin();
-  tutorial::Tutorial_SetupBattle(1);
-}
-
 }  // namespace
 
-void InstallLessonStagePanel() {
+void InstallLessonStagePanel(tutorial::TutorialBattleHost& lessons) {
   static SelectStagePanel panel;
   tutorial::TutorialMenu_SetStagePanel(&panel);
   vs_screen::BattlePrep_SetLessonStageSource(&LessonStageAndMusic);
-  vs_screen::BattlePrep_SetLessonStart(&StartChosenLesson);
+  // The lesson the menu chose, set up as the battle is prepared.
+  vs_screen::BattlePrep_SetLessonStart([&lessons] {
+    tutorial::TutorialLesson_Begin();
+    tutorial::Tutorial_SetupBattle(lessons, 1);
+  });
 }
 
 }  // namespace app

@@ -3,10 +3,15 @@
 // the choice it made and the lesson it starts. Game thread.
 #pragma once
 
+namespace tutorial {
+class TutorialBattleHost;
+}
+
 namespace app {
 
 // Hands the tutorial menu its panel and the battle preparation the lessons'
-// stage and music and the start of the chosen lesson.
-void InstallLessonStagePanel();
+// stage and music and the start of the chosen lesson, set up through
+// `lessons` (the select's records; it outlives the run).
+void InstallLessonStagePanel(tutorial::TutorialBattleHost& lessons);
 
 }  // namespace app

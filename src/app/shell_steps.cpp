@@ -369,8 +369,12 @@ void InitDrawingFontsAndScenes() {
   static ShellAcMenuPlateHost arcade_plates;
   static ShellWinDemoSelectHost win_demo_select;
   static ShellWinDemoPanelHost win_demo_panels;
+  // A lesson's battle picks its fighters and AI through the select,
+  // whichever screen starts it: the tutorial menu, the pause menu, the
+  // training's way back or the battle preparation.
+  static selection::LessonSelectionHost lesson_selection;
   static menus::FrameworkScenes framework_scenes(
-      menus::FrameworkHosts{arcade_plates, win_demo_select, win_demo_panels});
+      menus::FrameworkHosts{arcade_plates, win_demo_select, win_demo_panels, lesson_selection});
   framework_scenes.Register();
   // The talk scenes, and the message configurations every talk picks from.
   static talk::TalkScene talk_scene;
@@ -413,9 +417,9 @@ void InitDrawingFontsAndScenes() {
   // drawing shows the player cards as the card draws them.
   static cards::PlateCardContents plate_cards;
   static battle_view::BattleViewPresenter presenter(plate_cards);
-  static training::TrainingBattleHost training_host;
+  static training::TrainingBattleHost training_host(lesson_selection);
   static tutorial::LessonBattleHost lesson_host;
-  static training::PauseMenuBattleHost pause_menu_host;
+  static training::PauseMenuBattleHost pause_menu_host(lesson_selection);
   static selection::SelectBattleHost select_host;
   // A finished match leaves for the win demo unless a run of the shell's
   // own holds the battle.
@@ -454,10 +458,8 @@ void InitDrawingFontsAndScenes() {
   // The network menu, over the game's online objects.
   InstallNetworkMenu(ScreensContext().sound);
   InstallNotBuiltScreens();
-  // A lesson's battle picks its fighters and AI through the select, and
-  // the lesson menu's stage and music on the select's panel.
-  selection::InstallLessonBattleHost();
-  InstallLessonStagePanel();
+  // The lesson menu's stage and music on the select's panel.
+  InstallLessonStagePanel(lesson_selection);
   static SaveActivityCounters activity_counters;
   Btl_SetActivityCounters(&activity_counters);
   InstallCreditServices();

@@ -157,7 +157,7 @@ LoaderSceneFrame StepLoaderScene(int32_t index, Thread thread, bool start, Run r
   return f;
 }
 
-void ModeDispatchAct(const std::string& mode, int32_t side) {
+SceneChange ModeDispatchAct(const std::string& mode, int32_t side) {
   SceneControl& sc = g_SceneControl;
   struct GameModeRow {
     std::string_view name;
@@ -173,14 +173,14 @@ void ModeDispatchAct(const std::string& mode, int32_t side) {
   for (const GameModeRow& row : kRows) {
     if (mode == row.name) {
       SetupGameMode(side, row.game_mode, -1, row.sub_mode, 1, -1, 0);
-      return;
+      return SceneChange::Stay();
     }
   }
   if (mode == "VersusCvC_Auto") {
     AutoCvcFlag = 1;
     AutoCvcCountdown = 0;
     SetupGameMode(side, 1, -1, 8, 1, -1, 0);
-    return;
+    return SceneChange::Stay();
   }
   SceneEntryCode = 1;
   if (mode == "Training" || mode == "Tutorial") {
@@ -198,29 +198,20 @@ void ModeDispatchAct(const std::string& mode, int32_t side) {
     GetAppCredit().SetEntryKind(1);
     g_BtlSetting.SetGameMode(tutorial ? 4 : 3);
     BtlSetup_MakeStartParam();
-    if (tutorial) {
-      sc.ChangeTo(40);
-    } else {
-      sc.ChangeTo(24);
-      ClearBattleStartByte();
-    }
-  } else if (mode == "Option") {
-    sc.ChangeTo(scene_no::kSystemSettings);
-  } else if (mode == "ProcTest") {
-    sc.ChangeTo(scene_no::kTestMenu);
-  } else if (mode == "ReturnTitle") {
-    sc.ChangeToTitle(0, 1);
-  } else if (mode == "ExitGame") {
-    sc.ChangeToExit();
-  } else if (mode == "ReplayViewer") {
-    sc.ChangeToReplayViewer();
-  } else if (mode == "RankingView") {
-    sc.ChangeToRanking(1);
-  } else if (mode == "NetWork") {
-    sc.ChangeToNetworkMenu(side);
+    if (tutorial) return SceneChange::Enter(kTutorialMenuScene);
+    ClearBattleStartByte();
+    return SceneChange::Enter(scene_no::kCharaSelect);
   }
+  if (mode == "Option") return SceneChange::Enter(scene_no::kSystemSettings);
+  if (mode == "ProcTest") return SceneChange::Enter(scene_no::kTestMenu);
+  if (mode == "ReturnTitle") return SceneChange::EnterTitle(0, 1);
+  if (mode == "ExitGame") return SceneChange::Enter(scene_no::kExit, kEntryExit);
+  if (mode == "ReplayViewer") return SceneChange::EnterReplayViewerFromMenu();
+  if (mode == "RankingView") return SceneChange::EnterRankingFromMenu();
+  if (mode == "NetWork") return SceneChange::EnterNetworkMenu(side);
   // Any other name keeps the scene with code 1: the dispatch starts over and
   // the main menu's list is built again.
+  return SceneChange::Stay();
 }
 
 }  // namespace
@@ -250,7 +241,7 @@ int32_t COpenSecCharResourceThread::Run() {
   return 0;
 }
 
-int32_t SceneProc_ModeDispatch() {
+SceneChange SceneProc_ModeDispatch() {
   if (SceneEntryCode != 0) {
     BuildMainMenuList();
     SceneEntryCode = 0;
@@ -259,13 +250,12 @@ int32_t SceneProc_ModeDispatch() {
   const bool chosen = MainMenuScene_UpdateInput();
   MainMenuScene_DrawEntries();
   const bool broken = SceneBrokenSessionCheck(1);
-  if (!chosen && !broken) return 1;
+  if (!chosen && !broken) return SceneChange::Stay();
   MainMenuScene_ReleaseEntries();
-  if (broken) return 1;
+  if (broken) return SceneChange::Stay();
   const std::string mode = MainMenu_ChosenModeName();
   const int32_t side = MainMenu_ChosenSide();
-  ModeDispatchAct(mode, side);
-  return 1;
+  return ModeDispatchAct(mode, side);
 }
 
 SceneChange SceneProc_ArcadeResult(int32_t kind) {
@@ -420,7 +410,7 @@ int32_t SceneProc_OpenSecChar() {
   return 1;
 }
 
-int32_t SceneProc_TutorialMenu() {
+SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons) {
   tutorial::CTutorialMenuLesson& launcher = LessonLauncher();
   if (SceneEntryCode != 0) {
     // The common tutorial's lessons, under the scene's own fade.
@@ -448,20 +438,19 @@ int32_t SceneProc_TutorialMenu() {
   }
   if (launcher.result == 1) {
     tutorial::TutorialLesson_Begin();
-    tutorial::Tutorial_SetupBattle(1);
-    g_SceneControl.ChangeTo(scene_no::kVsScreen);
-    g_SceneWords.vs_start_words[0] = 1;
-    g_SceneWords.vs_start_words[1] = 0;
+    tutorial::Tutorial_SetupBattle(lessons, 1);
     GetAppCredit().ClearPlayerMessage(0);
     GetAppCredit().ClearPlayerMessage(1);
     Btl_ClearSideTexts();
     launcher.Release(0);
-  } else if (launcher.result == 2) {
-    g_SceneControl.ChangeToTitle(1, 2);
+    return SceneChange::EnterVsScreen(1, 0);
+  }
+  if (launcher.result == 2) {
     tutorial::Tutorial_ReleaseOnExit();
     launcher.Release(1);
+    return SceneChange::EnterTitle(1, 2);
   }
-  return 1;
+  return SceneChange::Stay();
 }
 
 int32_t MusicOptionVolume() {
@@ -577,6 +566,24 @@ class FrameworkScene : public SceneObject {
   int32_t (*run_)();
 };
 
+// Scene 4: the main menu's entries and the mode its choice starts. The
+// main menu reads its pads itself.
+class ModeDispatchScene : public InputScene {
+ public:
+  SceneChange Step(const MenuInput& /*input*/) override { return SceneProc_ModeDispatch(); }
+};
+
+// Scene 40: the common tutorial's lessons, set up through the select's
+// records. Its lesson launcher reads the pads itself.
+class TutorialMenuScene : public InputScene {
+ public:
+  explicit TutorialMenuScene(tutorial::TutorialBattleHost& lessons) : lessons_(lessons) {}
+  SceneChange Step(const MenuInput& /*input*/) override { return SceneProc_TutorialMenu(lessons_); }
+
+ private:
+  tutorial::TutorialBattleHost& lessons_;
+};
+
 // A result scene: 7 time attack (kind 1), 8 score attack (0), 9 survival (2).
 // It reads its pads itself.
 class ArcadeResultScene : public InputScene {
@@ -592,11 +599,12 @@ class ArcadeResultScene : public InputScene {
 
 FrameworkScenes::FrameworkScenes(const FrameworkHosts& hosts) {
   const std::pair<int32_t, int32_t (*)()> procedures[] = {
-      {4, SceneProc_ModeDispatch},  {13, SceneProc_Continue},
+      {13, SceneProc_Continue},
       {18, SceneProc_GameOver},     {19, SceneProc_GameClear},      {20, SceneProc_OpenSecChar},
-      {40, SceneProc_TutorialMenu},
   };
   for (const auto& [number, run] : procedures) scenes_.emplace_back(number, std::make_unique<FrameworkScene>(run));
+  scenes_.emplace_back(4, std::make_unique<ModeDispatchScene>());
+  scenes_.emplace_back(kTutorialMenuScene, std::make_unique<TutorialMenuScene>(hosts.lessons));
   scenes_.emplace_back(7, std::make_unique<ArcadeResultScene>(1));
   scenes_.emplace_back(8, std::make_unique<ArcadeResultScene>(0));
   scenes_.emplace_back(9, std::make_unique<ArcadeResultScene>(2));

@@ -22,6 +22,10 @@
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 
+namespace tutorial {
+class TutorialBattleHost;
+}
+
 namespace menus {
 
 // Scene words of these procedures.
@@ -42,14 +46,16 @@ struct FrameworkSceneState {
 FrameworkSceneState& GetFrameworkSceneState();
 void ResetFrameworkSceneState();
 
-// The procedures; each returns 1 (the arcade result its scene change).
-int32_t SceneProc_ModeDispatch();
+// The procedures; each returns 1 (the main menu's, the arcade result's and
+// the tutorial menu's their scene change).
+scene::SceneChange SceneProc_ModeDispatch();
 scene::SceneChange SceneProc_ArcadeResult(int32_t kind);
 int32_t SceneProc_Continue();
 int32_t SceneProc_GameOver();
 int32_t SceneProc_GameClear();
 int32_t SceneProc_OpenSecChar();
-int32_t SceneProc_TutorialMenu();
+// Scene 40's frame; a lesson chosen is set up through `lessons`.
+scene::SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons);
 
 // The music volume from the master and music options, as 0..10000.
 int32_t MusicOptionVolume();
@@ -119,6 +125,8 @@ struct FrameworkHosts {
   AcMenuPlateHost& arcade_plates;
   WinDemoSelectHost& win_demo_select;
   WinDemoPanelHost& win_demo_panels;
+  // The tutorial menu's lessons write the select's records through it.
+  tutorial::TutorialBattleHost& lessons;
 };
 class FrameworkScenes {
  public:

@@ -2,11 +2,25 @@
 // selection records, picks the opponent's free colour, loads a lesson's AI
 // into the opponent's CPU slot and sends the game to the battle
 // preparation through this host (tutorial/lesson_battle_setup.h). The
-// shell installs it at start-up. Game thread.
+// shell builds one and hands it to the screens that start lessons. Game
+// thread.
 #pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tutorial/lesson_battle_setup.h"
 
 namespace selection {
 
-void InstallLessonBattleHost();
+class LessonSelectionHost : public tutorial::TutorialBattleHost {
+ public:
+  int32_t SelectionChara(int32_t slot) override;
+  int32_t SelectionColor(int32_t slot) override;
+  void SetSelection(int32_t slot, int32_t kind, int32_t color, int32_t chara, int32_t team) override;
+  int32_t PickFreeColor(int32_t side, int32_t wanted) override;
+  void LoadOpponentAi(const std::vector<uint8_t>& text) override;
+  void GoToBattlePreparation() override;
+};
 
 }  // namespace selection

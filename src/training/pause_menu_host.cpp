@@ -131,7 +131,7 @@ void PauseMenuBattleHost::ClosePauseMenu() {
 namespace {
 
 // The pause menu's lesson choices, in the lesson modes only.
-void CarryOutLessonAction(int32_t code) {
+void CarryOutLessonAction(tutorial::TutorialBattleHost& lessons, int32_t code) {
   if (!LessonMode()) return;
   tutorial::CTutorialManager& manager = tutorial::TutorialManager();
   switch (code) {
@@ -139,10 +139,10 @@ void CarryOutLessonAction(int32_t code) {
       manager.Retry();
       break;
     case kMenuCodeNextLesson:
-      manager.StartNextLesson();
+      manager.StartNextLesson(lessons);
       break;
     case kMenuCodeSelectedLesson:
-      manager.StartSelectedLesson(tutorial::TutorialMenu_GetChosenLesson());
+      manager.StartSelectedLesson(lessons, tutorial::TutorialMenu_GetChosenLesson());
       break;
     case kMenuCodeViewDemo:
       manager.ViewExampleDemo();
@@ -168,7 +168,7 @@ void CarryOutLessonAction(int32_t code) {
 }  // namespace
 
 void PauseMenuBattleHost::CarryOutMenuResult(int32_t code) {
-  CarryOutLessonAction(code);
+  CarryOutLessonAction(lessons_, code);
   BtlSceneHost& scenes = BtlProc_SceneHost();
   const bool playback = BtlState().BtlSessionWords.replay_mode == kReplayModePlayback;
   switch (code) {

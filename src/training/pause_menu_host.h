@@ -9,11 +9,17 @@
 
 #include "battle/battle_hosts.h"
 
+namespace tutorial {
+class TutorialBattleHost;
+}
+
 namespace training {
 
-// The shell builds one and hands it to the battle.
+// The shell builds one and hands it to the battle. The lessons it starts
+// are set up through `lessons` (the select's records).
 class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
  public:
+  explicit PauseMenuBattleHost(tutorial::TutorialBattleHost& lessons) : lessons_(lessons) {}
   bool OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags, const battle::BtlFrameInput& input) override;
   bool PauseMenuOpen() override;
   void UpdatePauseMenu() override;
@@ -21,6 +27,9 @@ class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
   int32_t PauseMenuDecision() override;
   void ClosePauseMenu() override;
   void CarryOutMenuResult(int32_t code) override;
+
+ private:
+  tutorial::TutorialBattleHost& lessons_;
 };
 
 // Decision codes the modes carry out: the lesson actions (game modes 4 and

@@ -61,17 +61,18 @@ void OpenTrainingMenu() {
   block.changeBgm = BattleBgmNumber_Get();
 }
 
-void CarryOutTrainingResult(int32_t result, int32_t restart_request, int32_t after_recording);
+void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, int32_t result, int32_t restart_request,
+                            int32_t after_recording);
 
 // Once the menu has faded out with a result: the menu goes and its result
 // is carried out.
-void CarryOutMenuResult() {
+void CarryOutMenuResult(tutorial::TutorialBattleHost& lessons) {
   if (g_training_menu == nullptr || g_training_menu->result == kTrainingResultNone) return;
   const int32_t result = g_training_menu->result;
   const int32_t restart_request = g_training_menu->restartRequest;
   const int32_t after_recording = g_training_menu->afterRecording;
   g_training_menu.reset();
-  CarryOutTrainingResult(result, restart_request, after_recording);
+  CarryOutTrainingResult(lessons, result, restart_request, after_recording);
 }
 
 void ResumeTraining() {
@@ -95,7 +96,8 @@ void RequestSlot(int32_t request) {
   slot.pending = 1;
 }
 
-void CarryOutTrainingResult(int32_t result, int32_t restart_request, int32_t after_recording) {
+void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, int32_t result, int32_t restart_request,
+                            int32_t after_recording) {
   BtlSceneHost& scenes = BtlProc_SceneHost();
   TrainingSettingsBlock& block = TrainingSetting().block;
   switch (result) {
@@ -163,7 +165,7 @@ void CarryOutTrainingResult(int32_t result, int32_t restart_request, int32_t aft
     case kTrainingResultMission:
       // The challenge goes on where the training stands: its stage and music.
       ResumeTraining();
-      if (tutorial::Tutorial_ReturnFromTraining(BtlBg_GetCurrentIndex(), BattleBgmNumber_Get())) {
+      if (tutorial::Tutorial_ReturnFromTraining(lessons, BtlBg_GetCurrentIndex(), BattleBgmNumber_Get())) {
         scenes.ChangeScene(kSceneBattlePrep, 1);
       } else {
         RestartTraining();
@@ -212,7 +214,7 @@ int32_t Training_EnterMenuPause() {
   return 1;
 }
 
-void Training_UpdateMenuState() {
+void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons) {
   if (g_training_control.menu_request == kTrainingMenuRequestClose && g_training_menu == nullptr) {
     g_training_control.menu_request = 0;
     ResumeTraining();
@@ -227,16 +229,16 @@ void Training_UpdateMenuState() {
   }
   if (g_training_menu == nullptr) return;
   if (g_training_menu->result == kTrainingResultNone) g_training_menu->Update();
-  CarryOutMenuResult();
+  CarryOutMenuResult(lessons);
 }
 
 const CTrainingMenuCS* Training_Menu() { return g_training_menu.get(); }
 CTrainingMenuCS* Training_MenuForTest() { return g_training_menu.get(); }
 
-void Training_StepMenuWithPad(const TrainingMenuPad& in) {
+void Training_StepMenuWithPad(tutorial::TutorialBattleHost& lessons, const TrainingMenuPad& in) {
   if (g_training_menu == nullptr || g_training_menu->result != kTrainingResultNone) return;
   g_training_menu->UpdateWithPad(in);
-  CarryOutMenuResult();
+  CarryOutMenuResult(lessons);
 }
 
 void Training_SetMenuOpenFlags(uint32_t flags) { g_menu_open_flags = flags; }

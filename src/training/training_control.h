@@ -15,6 +15,9 @@
 namespace battle {
 struct BtlFrameInput;
 }
+namespace tutorial {
+class TutorialBattleHost;
+}
 
 namespace training {
 
@@ -69,8 +72,9 @@ enum TrainingMenuResult : int32_t {
 // pause without a request opens it too); the open menu takes its player's
 // pad; once it has a result the result is carried out, the menu goes and
 // the battle leaves its pause. In the arcade-style training a side timer
-// run out while the menu is open counts as continue.
-void Training_UpdateMenuState();
+// run out while the menu is open counts as continue. A way back to a
+// challenge sets its lesson up through `lessons` (the select's records).
+void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons);
 // The open menu (null: none).
 class CTrainingMenuCS;
 struct TrainingMenuPad;
@@ -78,7 +82,7 @@ const CTrainingMenuCS* Training_Menu();
 CTrainingMenuCS* Training_MenuForTest();
 // A frame of the open menu with that input instead of the pad's (its
 // result carried out once it has one).
-void Training_StepMenuWithPad(const TrainingMenuPad& input);
+void Training_StepMenuWithPad(tutorial::TutorialBattleHost& lessons, const TrainingMenuPad& input);
 // The open-flag word the next menu opens with (the quick restart's bits).
 void Training_SetMenuOpenFlags(uint32_t flags);
 // The menu deleted without a result.

@@ -60,7 +60,7 @@ void TrainingBattleHost::ResetTrainingForBattle(bool playback) {
   Training_SetRestarting(0);
 }
 
-void TrainingBattleHost::UpdateTrainingMenu() { Training_UpdateMenuState(); }
+void TrainingBattleHost::UpdateTrainingMenu() { Training_UpdateMenuState(lessons_); }
 
 int32_t TrainingBattleHost::ReadTrainingHotkeys(const BtlFrameInput& input) { return Training_ReadHotkeys(input); }
 

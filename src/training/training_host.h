@@ -6,11 +6,17 @@
 
 #include "battle/battle_hosts.h"
 
+namespace tutorial {
+class TutorialBattleHost;
+}
+
 namespace training {
 
-// The shell builds one and hands it to the battle.
+// The shell builds one and hands it to the battle. The menu's way back to
+// a challenge sets the lesson up through `lessons` (the select's records).
 class TrainingBattleHost : public battle::BtlTrainingHost {
  public:
+  explicit TrainingBattleHost(tutorial::TutorialBattleHost& lessons) : lessons_(lessons) {}
   // The dummy's recorded round and its reactions (training_dummy.h).
   void BeginTrainingRound() override;
   int32_t DecideDummyReaction(battle::PLAYER_DATA* body, int32_t* refresh) override;
@@ -29,6 +35,9 @@ class TrainingBattleHost : public battle::BtlTrainingHost {
   int32_t TrainingDummySetting() override;
   bool TrainingForcedAction() override;
   bool TrainingRestarting() override;
+
+ private:
+  tutorial::TutorialBattleHost& lessons_;
 };
 
 

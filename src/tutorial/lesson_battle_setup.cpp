@@ -8,16 +8,7 @@ using core::g_BtlSetting;
 
 namespace tutorial {
 
-namespace {
-
-TutorialBattleHost* g_battle_host = nullptr;
-
-}  // namespace
-
-void Tutorial_SetBattleHost(TutorialBattleHost* host) { g_battle_host = host; }
-TutorialBattleHost* Tutorial_GetBattleHost() { return g_battle_host; }
-
-int32_t Tutorial_SetupBattle(int32_t restart) {
+int32_t Tutorial_SetupBattle(TutorialBattleHost& host, int32_t restart) {
   CTutorialManager& m = TutorialManager();
   const CTutorialInfo_Item* lesson = m.GetCurrentLesson();
   const int32_t side = g_BtlSetting.GetMainSide();
@@ -39,20 +30,17 @@ int32_t Tutorial_SetupBattle(int32_t restart) {
   const int32_t enemytype = lesson != nullptr ? lesson->enemytype : 0;
   const bool ai_setup = enemytype == kEnemyTypeOwnAi || m.previousEnemyType == kEnemyTypeOwnAi;
   m.previousEnemyType = enemytype;
-  TutorialBattleHost* host = g_battle_host;
   // 3.-5. The records; a changed fighter or colour loads the fighters anew.
-  if (host != nullptr) {
-    if (host->SelectionChara(side) != chara) restart = 1;
-    host->SetSelection(side, 0, color, chara, side);
-    const int32_t enemy_color = host->PickFreeColor(other, 0);
-    if (host->SelectionChara(other) != enemy || host->SelectionColor(other) != enemy_color) restart = 1;
-    host->SetSelection(other, 1, enemy_color, enemy, other);
-    // No partners in a lesson.
-    host->SetSelection(side + 2, 0, 0, -1, side);
-    host->SetSelection(other + 2, 0, 0, -1, other);
-    entries[other].chara_no = enemy;
-    entries[other].colour = enemy_color;
-  }
+  if (host.SelectionChara(side) != chara) restart = 1;
+  host.SetSelection(side, 0, color, chara, side);
+  const int32_t enemy_color = host.PickFreeColor(other, 0);
+  if (host.SelectionChara(other) != enemy || host.SelectionColor(other) != enemy_color) restart = 1;
+  host.SetSelection(other, 1, enemy_color, enemy, other);
+  // No partners in a lesson.
+  host.SetSelection(side + 2, 0, 0, -1, side);
+  host.SetSelection(other + 2, 0, 0, -1, other);
+  entries[other].chara_no = enemy;
+  entries[other].colour = enemy_color;
   entries[side].chara_no = chara;
   entries[side].colour = color;
   if (restart != 0) return kLessonSetupReload;

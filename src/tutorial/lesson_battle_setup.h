@@ -6,9 +6,9 @@
 // when it brings one.
 //
 // The selection records and the CPU slots belong to the layers above (the
-// select, the CPU opponent): the shell hands in a host that writes them.
-// Without one (a test of the lesson alone) nothing is written and the
-// battle keeps its fighters. Game thread.
+// select, the CPU opponent): whoever starts a lesson's battle hands in the
+// host that writes them (the shell builds the select's once and gives it
+// to the screens that start lessons). Game thread.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +33,6 @@ class TutorialBattleHost {
   // The fighters are loaded anew: the battle preparation scene.
   virtual void GoToBattlePreparation() = 0;
 };
-void Tutorial_SetBattleHost(TutorialBattleHost* host);
-TutorialBattleHost* Tutorial_GetBattleHost();
 
 // What the set-up asks of the battle.
 inline constexpr int32_t kLessonSetupKeep = 0;         // the round restarts with the same fighters
@@ -45,6 +43,6 @@ inline constexpr int32_t kLessonSetupCommonAi = 254;   // the set's common AI fi
 // Fills the selection records and the battle's per-player entries for the
 // current lesson and tells what must be reloaded; `restart` 1 forces a
 // reload (the lesson menu's start).
-int32_t Tutorial_SetupBattle(int32_t restart);
+int32_t Tutorial_SetupBattle(TutorialBattleHost& host, int32_t restart);
 
 }  // namespace tutorial

@@ -423,19 +423,17 @@ void ClearForNewLesson(CTutorialManager& m) {
 
 }  // namespace
 
-void CTutorialManager::StartSelectedLesson(int32_t chosenLesson) {
+void CTutorialManager::StartSelectedLesson(TutorialBattleHost& host, int32_t chosenLesson) {
   ClearForNewLesson(*this);
   const int32_t index = chosenLesson >= 0 && chosenLesson < GetLessonCount() ? chosenLesson : 0;
   SelectLessonTalk(0, index);
   ResetProgress(1, 1);
   if (lessonKind_ == kLessonKindHint) return;
   RequestRoundReset();
-  CarryOutSetup(Tutorial_SetupBattle(0));
+  CarryOutSetup(host, Tutorial_SetupBattle(host, 0));
 }
 
-void CTutorialManager::CarryOutSetup(int32_t result) {
-  TutorialBattleHost* host = Tutorial_GetBattleHost();
-  if (host == nullptr) return;
+void CTutorialManager::CarryOutSetup(TutorialBattleHost& host, int32_t result) {
   if (result == kLessonSetupLessonAi || result == kLessonSetupCommonAi) {
     const auto at = static_cast<size_t>(lessonIndex_);
     const std::vector<uint8_t>* text = nullptr;
@@ -445,13 +443,13 @@ void CTutorialManager::CarryOutSetup(int32_t result) {
       text = &commonCom_;
     }
     // A missing AI leaves the opponent with the one it has.
-    if (text != nullptr) host->LoadOpponentAi(*text);
+    if (text != nullptr) host.LoadOpponentAi(*text);
   } else if (result == kLessonSetupReload) {
-    host->GoToBattlePreparation();
+    host.GoToBattlePreparation();
   }
 }
 
-void CTutorialManager::StartNextLesson() {
+void CTutorialManager::StartNextLesson(TutorialBattleHost& host) {
   ClearForNewLesson(*this);
   const int32_t next = TutorialMenu_GetNextLesson(lessonIndex_);
   if (next < 0) return;
@@ -459,7 +457,7 @@ void CTutorialManager::StartNextLesson() {
   SelectLessonTalk(0, next);
   ResetProgress(1, 1);
   RequestRoundReset();
-  CarryOutSetup(Tutorial_SetupBattle(0));
+  CarryOutSetup(host, Tutorial_SetupBattle(host, 0));
 }
 
 void CTutorialManager::LoadAuthoringList(int32_t which) {

@@ -34,6 +34,8 @@ struct PLAYER_DATA;
 
 namespace tutorial {
 
+class TutorialBattleHost;
+
 // The orders of one lesson entry to the computer opponent: "enemytype" (1
 // jump, 2 crouch, 11 to 15 and 19 a CPU level, 255 keep the control words,
 // else stand), "enemyguard" (2 by the stance's posture, 3 half the time)
@@ -408,9 +410,9 @@ class CTutorialManager {
   // the state slot; else the example first) or off.
   void SetAssistMode(int32_t on, int32_t assistStyle);
   // The lesson menu's chosen lesson, or the lesson after the current one
-  // (nothing when there is none).
-  void StartSelectedLesson(int32_t chosenLesson);
-  void StartNextLesson();
+  // (nothing when there is none), set up through the select's host.
+  void StartSelectedLesson(TutorialBattleHost& host, int32_t chosenLesson);
+  void StartNextLesson(TutorialBattleHost& host);
   // The authoring choices: the lesson restarts and the authoring list takes
   // a copy of the lesson's opponent list (`which` 0) or player example list
   // (1), its current set emptied for new frames.
@@ -477,7 +479,7 @@ class CTutorialManager {
   void RequestRoundReset();
   // What the lesson battle's set-up asked for: a lesson AI into the
   // opponent, or the fighters loaded anew.
-  void CarryOutSetup(int32_t result);
+  void CarryOutSetup(TutorialBattleHost& host, int32_t result);
 
   // The status byte of `slot` in the bound area; null outside the block or
   // when the slot would reach the area's summary bytes.

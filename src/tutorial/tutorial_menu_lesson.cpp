@@ -318,7 +318,7 @@ void Tutorial_GoToTraining() {
 
 bool Tutorial_CanReturnFromTraining() { return g_training_return.armed; }
 
-bool Tutorial_ReturnFromTraining(int32_t stage, int32_t music) {
+bool Tutorial_ReturnFromTraining(TutorialBattleHost& host, int32_t stage, int32_t music) {
   TrainingReturn& r = g_training_return;
   if (!r.armed || r.set == nullptr) return false;
   r.armed = false;
@@ -338,7 +338,7 @@ bool Tutorial_ReturnFromTraining(int32_t stage, int32_t music) {
   LessonStageChoice& choice = TutorialMenu_StageChoice();
   choice.stage = stage;
   choice.music = music;
-  manager.StartSelectedLesson(menu.chosen_lesson);
+  manager.StartSelectedLesson(host, menu.chosen_lesson);
   return true;
 }
 

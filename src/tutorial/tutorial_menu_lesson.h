@@ -126,7 +126,7 @@ bool Tutorial_CanReturnFromTraining();
 // place (past a group header) and the lesson started afresh; the caller
 // then loads the fighters anew (the battle preparation), as the training's
 // may be others. False (nothing done) without a challenge to go back to.
-bool Tutorial_ReturnFromTraining(int32_t stage, int32_t music);
+bool Tutorial_ReturnFromTraining(TutorialBattleHost& host, int32_t stage, int32_t music);
 // The way back is forgotten (the training left for elsewhere).
 void Tutorial_ForgetMenuPosition();
 // The battle's lesson timer word, set when the tutorial menu starts.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "audio/bgm_player.h"
 #include "battle/battle.h"
@@ -107,7 +108,7 @@ struct BattlePrepModule {
 
 BattlePrepModule g_prep;
 LessonStageSource g_lesson_stage_source = nullptr;
-LessonStart g_lesson_start = nullptr;
+LessonStart g_lesson_start;
 
 void SetState(int32_t state) {
   g_prep.state = state;
@@ -675,7 +676,7 @@ void BattlePrep_SettleRuleVersion() {
 }
 
 void BattlePrep_SetLessonStageSource(LessonStageSource source) { g_lesson_stage_source = source; }
-void BattlePrep_SetLessonStart(LessonStart start) { g_lesson_start = start; }
+void BattlePrep_SetLessonStart(LessonStart start) { g_lesson_start = std::move(start); }
 
 int32_t GetMatchBgm() {
   if (const battle::CBtlStageEntry* entry = GetCurrentRouteStage()) return entry->bgm;

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,7 @@ void BattlePrep_SetLessonStageSource(LessonStageSource source);
 // the player came (the tutorial scene, a light select's challenge, the way
 // back from training). Without one the records stand as the screens before
 // left them.
-using LessonStart = void (*)();
+using LessonStart = std::function<void()>;
 void BattlePrep_SetLessonStart(LessonStart start);
 // The rules version the first round's call shows, settled with the match:
 // none in arcade play, the data's own version (ver_btl.txt) in every other

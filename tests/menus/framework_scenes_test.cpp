@@ -17,6 +17,8 @@
 
 #include "support/temp_game_folder.h"
 #include "support/queued_quads.h"
+#include "support/lesson_selection.h"
+#include "scene/scene_step.h"
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "audio/sound_device.h"
@@ -184,11 +186,15 @@ TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
     AutoCvcFlag = 3;
     AutoCvcCountdown = 4;
     Enter(4);
-    SceneProc_ModeDispatch();  // the list is built; nothing is chosen yet
+    ApplySceneChange(SceneProc_ModeDispatch());  // the list is built; nothing is chosen yet
     EXPECT_TRUE(MainMenuListBuilt()) << c.mode;
     EXPECT_EQ(SceneEntryCode, 0) << c.mode;
     MainMenu_Choose(c.mode, c.side);
-    SceneProc_ModeDispatch();
+    const SceneChange change = SceneProc_ModeDispatch();
+    if (!change.Stays()) {
+      EXPECT_EQ(g_SceneControl.scene_no, 4) << c.mode << ": the change is handed back, not stored";
+    }
+    ApplySceneChange(change);
     const bool made_param = StartParam_Get().cpu_level != kUnmadeParam;
     EXPECT_FALSE(MainMenuListBuilt()) << c.mode;
     EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.mode;
@@ -390,13 +396,13 @@ TEST_F(FrameworkScenesTest, ExitGameEndsTheGameOnTheNextDispatcherCall) {
 
 TEST_F(FrameworkScenesTest, BrokenSessionReleasesTheListAndActsOnNothing) {
   Enter(4);
-  SceneProc_ModeDispatch();
+  ApplySceneChange(SceneProc_ModeDispatch());
   MainMenu_Choose("Option", 0);
   BrokenSessionHost host;
   SceneProviders providers;
   providers.session = &host;
   SetSceneProviders(providers);
-  SceneProc_ModeDispatch();
+  ApplySceneChange(SceneProc_ModeDispatch());
   EXPECT_FALSE(MainMenuListBuilt());
   EXPECT_EQ(host.leaves, 1);
   SetSceneProviders({});
@@ -430,7 +436,7 @@ TEST_F(FrameworkScenesTest, MainMenuTellsGainedPointsBeforeTakingAChoice) {
     g_gained = gained;
     Enter(4);
     DecideOnPad0(false);
-    SceneProc_ModeDispatch();
+    ApplySceneChange(SceneProc_ModeDispatch());
     EXPECT_EQ(g_gained, 0u) << gained;
     EXPECT_EQ(IsPointGainDialogRunning() && GetPointGainDialog().shown != 0, gained != 0) << gained;
     MainMenu_Choose("Option", 0);
@@ -441,7 +447,7 @@ TEST_F(FrameworkScenesTest, MainMenuTellsGainedPointsBeforeTakingAChoice) {
       // Opening, then decide: the choice waits through the notice's close.
       for (; frames < 60 && g_SceneControl.scene_no == 4; ++frames) {
         DecideOnPad0(frames == 12);
-        SceneProc_ModeDispatch();
+        ApplySceneChange(SceneProc_ModeDispatch());
         if (frames < 12) {
           EXPECT_TRUE(MainMenuListBuilt()) << frames;
         }
@@ -449,7 +455,7 @@ TEST_F(FrameworkScenesTest, MainMenuTellsGainedPointsBeforeTakingAChoice) {
       EXPECT_GT(frames, 12);
       EXPECT_EQ(GetPointGainDialog().result, kDlgResultPositive);
     } else {
-      SceneProc_ModeDispatch();
+      ApplySceneChange(SceneProc_ModeDispatch());
     }
     EXPECT_EQ(g_SceneControl.scene_no, 21) << gained;
     EXPECT_FALSE(MainMenuListBuilt()) << gained;
@@ -524,7 +530,7 @@ TEST_F(FrameworkScenesTest, TheArcadeTrainingStartsItsTimedTrainingAndLeavesAtOn
 // screens that are not built.
 TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
   Enter(4);
-  SceneProc_ModeDispatch();
+  ApplySceneChange(SceneProc_ModeDispatch());
   ASSERT_TRUE(GameOverScene_Load());
   GameOverScene_Init();
   OpenSecChar_LoadWinMessage();
@@ -825,12 +831,23 @@ TEST_F(FrameworkScenesTest, GameClearWithoutUnlocksGoesToTheTitle) {
 
 // ---- scene 40 ----
 
+namespace {
+
+// One frame of scene 40, its change stored as the dispatcher stores it.
+SceneChange TutorialMenuFrame() {
+  const SceneChange change = SceneProc_TutorialMenu(test_support::LessonSelection());
+  ApplySceneChange(change);
+  return change;
+}
+
+}  // namespace
+
 TEST_F(FrameworkScenesTest, TutorialMenuStartsTheLessonOrLeaves) {
   for (int32_t result : {1, 2}) {
     SetUp();
     tutorial::CTutorialMenuLesson& launcher = tutorial::LessonLauncher();
     Enter(40);
-    SceneProc_TutorialMenu();
+    TutorialMenuFrame();
     EXPECT_EQ(tutorial::LessonTimer(), 90);
     EXPECT_EQ(launcher.priority, 10);
     EXPECT_EQ(launcher.fade_kind, 1);
@@ -841,7 +858,7 @@ TEST_F(FrameworkScenesTest, TutorialMenuStartsTheLessonOrLeaves) {
     // The set loads on the launcher's thread: the frames poll it.
     for (int frame = 0; frame < 2000 && launcher.IsLoading(); ++frame) {
       gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-      SceneProc_TutorialMenu();
+      TutorialMenuFrame();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Loaded: the lesson menu is open over the scene's green.
@@ -854,7 +871,7 @@ TEST_F(FrameworkScenesTest, TutorialMenuStartsTheLessonOrLeaves) {
     tutorial::TutorialLessonEntry entry;
     tutorial::TutorialManager().SetCurrentEntry(&entry);
     launcher.result = result;
-    SceneProc_TutorialMenu();
+    EXPECT_EQ(TutorialMenuFrame(), result == 1 ? SceneChange::EnterVsScreen(1, 0) : SceneChange::EnterTitle(1, 2));
     EXPECT_EQ(launcher.state, 0);
     if (result == 1) {
       EXPECT_EQ(g_SceneControl.scene_no, 15);
@@ -875,14 +892,14 @@ TEST_F(FrameworkScenesTest, TutorialLoadingOverlayRestartsAtPriority999) {
   const int32_t before = GetNowLoading().anime_priority;
   GetNowLoading().anime_priority = 100;
   Enter(40);
-  SceneProc_TutorialMenu();
+  TutorialMenuFrame();
   ASSERT_TRUE(tutorial::LessonLauncher().IsLoading());
   CPaniData_Anime* anime = GetNowLoading().set.FindByName("data");
   ASSERT_NE(anime, nullptr);
   EXPECT_EQ(anime->priority, 999);
   // Only the entry restarts it: a later frame leaves the animation alone.
   anime->SetPrio(5);
-  SceneProc_TutorialMenu();
+  TutorialMenuFrame();
   ASSERT_TRUE(tutorial::LessonLauncher().IsLoading());
   EXPECT_EQ(anime->priority, 5);
   GetNowLoading().anime_priority = before;

@@ -9,6 +9,7 @@
 #include "menus/framework_scenes.h"
 #include "menus/win_demo.h"
 #include "menus/win_demo_scene.h"
+#include "support/lesson_selection.h"
 
 namespace menus_test {
 
@@ -40,7 +41,7 @@ inline menus::WinDemoHosts NullWinDemo() {
 }
 inline menus::FrameworkHosts NullFrameworkHosts() {
   const menus::WinDemoHosts win_demo = NullWinDemo();
-  return menus::FrameworkHosts{NullPlates(), win_demo.select, win_demo.panels};
+  return menus::FrameworkHosts{NullPlates(), win_demo.select, win_demo.panels, test_support::LessonSelection()};
 }
 
 // The plate host the arcade menu's next entry is built with, and a frame of

@@ -217,13 +217,13 @@ TEST(ModeDispatchHandOver, AHandedOverModeIsActedOnOnceOnEntry) {
   MainMenu_HandOver("Option", 0);
   scene::g_SceneControl.scene_no = 4;
   core::SceneEntryCode = 1;
-  SceneProc_ModeDispatch();
+  scene::ApplySceneChange(SceneProc_ModeDispatch());
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kSystemSettings);
   EXPECT_EQ(core::SceneEntryCode, 1);
   scene::g_SceneControl.scene_no = 4;
   core::SceneEntryCode = 1;
-  SceneProc_ModeDispatch();
-  SceneProc_ModeDispatch();
+  scene::ApplySceneChange(SceneProc_ModeDispatch());
+  scene::ApplySceneChange(SceneProc_ModeDispatch());
   EXPECT_EQ(scene::g_SceneControl.scene_no, 4) << "the hand-over is used once";
   ResetMainMenu();
 }

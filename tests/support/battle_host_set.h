@@ -3,6 +3,7 @@
 #pragma once
 
 #include "battle_view/battle_scene.h"
+#include "support/lesson_selection.h"
 #include "training/pause_menu_host.h"
 #include "training/training_host.h"
 #include "tutorial/lesson_host.h"
@@ -10,11 +11,11 @@
 namespace test_support {
 
 inline training::TrainingBattleHost& TrainingHost() {
-  static training::TrainingBattleHost host;
+  static training::TrainingBattleHost host(LessonSelection());
   return host;
 }
 inline training::PauseMenuBattleHost& PauseMenuHost() {
-  static training::PauseMenuBattleHost host;
+  static training::PauseMenuBattleHost host(LessonSelection());
   return host;
 }
 inline tutorial::LessonBattleHost& LessonHost() {

@@ -2,6 +2,7 @@
 // hotkeys and their lock, the menu pause, the training menu's results, the
 // restart with the menu's characters, the second-pad notice and where the
 // battle view puts its guide line.
+#include "support/lesson_selection.h"
 #include "training/training_control.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ TEST_F(TrainingControlTest, AFullRecordingAsksForTheMenuWhichEndsIt) {
   core::g_BtlSetting.SetMode(3, 0);
   // The battle pauses; the menu opens and ends the recording.
   Btl_RequestPause(0);
-  Training_UpdateMenuState();
+  Training_UpdateMenuState(test_support::LessonSelection());
   ASSERT_NE(Training_Menu(), nullptr);
   EXPECT_EQ(Training_Menu()->afterRecording, 1);
   EXPECT_EQ(BtlState().TrainingRec.slot_state[1], kInputLogOff);
@@ -124,7 +125,7 @@ TEST_F(TrainingControlTest, TheMenuPauseOpensOnlyARunningBattle) {
   EXPECT_EQ(Training_EnterMenuPause(), 1);
   EXPECT_EQ(Btl_GetHoldKind(), 100);
   EXPECT_EQ(Training_MenuRequest(), kTrainingMenuRequestOpen);
-  Training_UpdateMenuState();
+  Training_UpdateMenuState(test_support::LessonSelection());
   ASSERT_NE(Training_Menu(), nullptr);
   EXPECT_EQ(Training_MenuRequest(), 0);
   // Paused already: the request is the pause's end.
@@ -163,14 +164,14 @@ TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
     BtlState().BtlTrainingSlot = BtlTrainingSlot{};
     TrainingSetting().block.restartPosition = 3;
     Btl_RequestPause(0);
-    Training_UpdateMenuState();
+    Training_UpdateMenuState(test_support::LessonSelection());
     ASSERT_NE(Training_Menu(), nullptr);
-    for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(TrainingMenuPad{});
+    for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), TrainingMenuPad{});
     ASSERT_EQ(Training_Menu()->state, kTmOpen) << c.action;
     Training_MenuForTest()->Finish(c.action);
     int32_t frames = 0;
     while (Training_Menu() != nullptr && frames < 30) {
-      Training_StepMenuWithPad(TrainingMenuPad{});
+      Training_StepMenuWithPad(test_support::LessonSelection(), TrainingMenuPad{});
       ++frames;
     }
     EXPECT_EQ(frames, 11) << "the fade-out takes ten frames after the close asked, action " << c.action;
@@ -222,12 +223,12 @@ TEST_F(TrainingControlTest, TheMissionItemGoesBackToTheChallengeTheTrainingCameF
   core::g_BtlSetting.SetMode(3, 0);
   const auto open_and_finish = [](int32_t action) {
     Btl_RequestPause(0);
-    Training_UpdateMenuState();
+    Training_UpdateMenuState(test_support::LessonSelection());
     ASSERT_NE(Training_Menu(), nullptr);
-    for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(TrainingMenuPad{});
+    for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), TrainingMenuPad{});
     ASSERT_NE(Training_Menu()->FindItem(kTmToMission), nullptr) << "offered while the way back is known";
     Training_MenuForTest()->Finish(action);
-    for (int32_t f = 0; f < 30 && Training_Menu() != nullptr; ++f) Training_StepMenuWithPad(TrainingMenuPad{});
+    for (int32_t f = 0; f < 30 && Training_Menu() != nullptr; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), TrainingMenuPad{});
   };
   open_and_finish(kTmToMission);
   EXPECT_EQ(log.scenes, std::vector<int32_t>{15});

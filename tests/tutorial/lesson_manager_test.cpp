@@ -266,7 +266,7 @@ TEST_F(LessonManagerTest, NextLessonAtTheLastChangesNothingButThePlayback) {
   CTutorialManager& m = manager();
   m.SelectLessonTalk(0, 2);
   m.Round().playing = 1;
-  m.StartNextLesson();
+  m.StartNextLesson(test_support::LessonSelection());
   EXPECT_EQ(m.GetLessonIndex(), 2);
   EXPECT_EQ(m.Round().playing, 0);
   EXPECT_EQ(SceneEntryCode, 0);

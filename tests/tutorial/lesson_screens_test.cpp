@@ -13,6 +13,7 @@
 #include "core/game_file.h"
 #include "fixed_font.h"
 #include "input/pad_input.h"
+#include "support/lesson_selection.h"
 #include "tutorial/lesson_display.h"
 #include "scene/part_anime.h"
 #include "tutorial/lesson_set.h"
@@ -253,13 +254,13 @@ TEST_F(LessonMenuTest, TrainingRemembersTheChallengeAndComesBackToIt) {
   TutorialManager().chosenCharacter = 3;
   TutorialManager().SelectLessonTalk(0, 2);  // B1, under the second group's header
   core::g_BtlSetting.SetMode(5, 0);
-  EXPECT_FALSE(Tutorial_ReturnFromTraining(1, 1)) << "no challenge to go back to yet";
+  EXPECT_FALSE(Tutorial_ReturnFromTraining(test_support::LessonSelection(), 1, 1)) << "no challenge to go back to yet";
   Tutorial_GoToTraining();
   EXPECT_EQ(TutorialManager().GetLessonSet(), nullptr) << "every lesson ends";
   ASSERT_TRUE(Tutorial_CanReturnFromTraining());
   core::g_BtlSetting.SetMode(3, 0);
   TutorialMenu_SetCursor(0);
-  ASSERT_TRUE(Tutorial_ReturnFromTraining(4, 12));
+  ASSERT_TRUE(Tutorial_ReturnFromTraining(test_support::LessonSelection(), 4, 12));
   EXPECT_EQ(core::g_BtlSetting.GetGameMode(), 5);
   EXPECT_EQ(TutorialManager().GetLessonSet(), &set_);
   EXPECT_EQ(TutorialManager().GetLessonIndex(), 2);
@@ -273,12 +274,12 @@ TEST_F(LessonMenuTest, TrainingRemembersTheChallengeAndComesBackToIt) {
   TutorialMenu_SetCursor(4);
   TutorialManager().SelectLessonTalk(0, 7);  // not listed: the cursor's place is kept
   Tutorial_GoToTraining();
-  ASSERT_TRUE(Tutorial_ReturnFromTraining(-1, 0));
+  ASSERT_TRUE(Tutorial_ReturnFromTraining(test_support::LessonSelection(), -1, 0));
   EXPECT_EQ(TutorialMenu().list_cursor, 5);
   EXPECT_EQ(TutorialManager().GetLessonIndex(), 2);
   Tutorial_GoToTraining();
   Tutorial_ForgetMenuPosition();
-  EXPECT_FALSE(Tutorial_ReturnFromTraining(-1, 0));
+  EXPECT_FALSE(Tutorial_ReturnFromTraining(test_support::LessonSelection(), -1, 0));
   TutorialMenu_StageChoice() = LessonStageChoice{};
   core::g_BtlSetting.SetMode(0, 0);
 }

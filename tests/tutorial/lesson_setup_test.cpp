@@ -10,6 +10,7 @@
 #include "core/mode_words.h"
 #include "select/battle_slot_list.h"
 #include "select/lesson_battle_host.h"
+#include "support/lesson_selection.h"
 #include "tutorial/lesson_battle_setup.h"
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
@@ -17,31 +18,6 @@
 using namespace tutorial;
 
 namespace {
-
-// Records as the select keeps them; the free colour is what the test says.
-class FakeHost : public TutorialBattleHost {
- public:
-  int32_t chara[4] = {-1, -1, -1, -1};
-  int32_t color[4] = {};
-  int32_t kind[4] = {};
-  int32_t free_color = 0;
-  int32_t ai_loads = 0;
-  std::vector<uint8_t> last_ai;
-  int32_t preparations = 0;
-  int32_t SelectionChara(int32_t slot) override { return chara[slot]; }
-  int32_t SelectionColor(int32_t slot) override { return color[slot]; }
-  void SetSelection(int32_t slot, int32_t k, int32_t c, int32_t ch, int32_t) override {
-    kind[slot] = k;
-    color[slot] = c;
-    chara[slot] = ch;
-  }
-  int32_t PickFreeColor(int32_t, int32_t) override { return free_color; }
-  void LoadOpponentAi(const std::vector<uint8_t>& text) override {
-    ++ai_loads;
-    last_ai = text;
-  }
-  void GoToBattlePreparation() override { ++preparations; }
-};
 
 class LessonSetupTest : public ::testing::Test {
  protected:
@@ -56,22 +32,21 @@ class LessonSetupTest : public ::testing::Test {
       set_.Info().lessons.push_back(lesson);
     }
     set_.Info().lessons[2].player = 1;
-    Tutorial_SetBattleHost(&host_);
     TutorialManager().Reset(&set_, kLessonKindTutorial);
   }
   void TearDown() override {
-    Tutorial_SetBattleHost(nullptr);
     TutorialManager().Reset();
     TutorialManager().previousEnemyType = 0;
     core::g_BtlSetting.game_mode = 0;
     core::SceneEntryCode = 0;
   }
-  int32_t Setup(int32_t lesson, int32_t restart = 0) {
+  int32_t Setup(int32_t lesson, int32_t restart = 0) { return SetupWith(host_, lesson, restart); }
+  static int32_t SetupWith(TutorialBattleHost& host, int32_t lesson, int32_t restart = 0) {
     TutorialManager().SelectLessonTalk(0, lesson);
-    return Tutorial_SetupBattle(restart);
+    return Tutorial_SetupBattle(host, restart);
   }
   CTutorialChara set_;
-  FakeHost host_;
+  test_support::RecordedLessonSelection host_;
 };
 
 TEST_F(LessonSetupTest, SameFightersKeepTheBattleOtherFightersReloadIt) {
@@ -104,21 +79,21 @@ TEST_F(LessonSetupTest, StartingALessonCarriesTheSetUpOut) {
   CTutorialManager& m = TutorialManager();
   m.SetLessonComFile(1, {'a', 'i'});
   Setup(0);
-  m.StartSelectedLesson(1);
+  m.StartSelectedLesson(host_, 1);
   EXPECT_EQ(host_.ai_loads, 1);
   EXPECT_EQ(host_.last_ai, (std::vector<uint8_t>{'a', 'i'}));
   EXPECT_EQ(host_.preparations, 0);
-  m.StartSelectedLesson(2);
+  m.StartSelectedLesson(host_, 2);
   EXPECT_EQ(host_.preparations, 1);
 }
 
 // The shell's host writes the select's records: the learner's side for the
 // player, the other side for the computer, no partners.
 TEST_F(LessonSetupTest, TheSelectsRecordsTakeTheLessonsFighters) {
-  selection::InstallLessonBattleHost();
+  selection::LessonSelectionHost select;
   for (int32_t slot = 0; slot < selection::kSelectSlotCount; ++slot) selection::CharaSelectSlot_Reset(slot);
   selection::g_CharaSelectSlot[2].chara = 0;
-  EXPECT_EQ(Setup(2), kLessonSetupReload);
+  EXPECT_EQ(SetupWith(select, 2), kLessonSetupReload);
   EXPECT_EQ(selection::CharaSelectSlot_GetChara(0), 1);
   EXPECT_EQ(selection::CharaSelectSlot_GetKind(0), 0);
   EXPECT_EQ(selection::CharaSelectSlot_GetChara(1), 1);

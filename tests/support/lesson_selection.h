@@ -1,0 +1,43 @@
+// The selection records a lesson's set-up writes, kept as the select keeps
+// them, without the select: the free colour is what the test says, and the
+// AI loads and the trips to the battle preparation are counted.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tutorial/lesson_battle_setup.h"
+
+namespace test_support {
+
+class RecordedLessonSelection : public tutorial::TutorialBattleHost {
+ public:
+  int32_t chara[4] = {-1, -1, -1, -1};
+  int32_t color[4] = {};
+  int32_t kind[4] = {};
+  int32_t free_color = 0;
+  int32_t ai_loads = 0;
+  std::vector<uint8_t> last_ai;
+  int32_t preparations = 0;
+  int32_t SelectionChara(int32_t slot) override { return chara[slot]; }
+  int32_t SelectionColor(int32_t slot) override { return color[slot]; }
+  void SetSelection(int32_t slot, int32_t k, int32_t c, int32_t ch, int32_t /*team*/) override {
+    kind[slot] = k;
+    color[slot] = c;
+    chara[slot] = ch;
+  }
+  int32_t PickFreeColor(int32_t /*side*/, int32_t /*wanted*/) override { return free_color; }
+  void LoadOpponentAi(const std::vector<uint8_t>& text) override {
+    ++ai_loads;
+    last_ai = text;
+  }
+  void GoToBattlePreparation() override { ++preparations; }
+};
+
+// One for a test binary, as the shell builds one for the run.
+inline RecordedLessonSelection& LessonSelection() {
+  static RecordedLessonSelection selection;
+  return selection;
+}
+
+}  // namespace test_support
