@@ -16,12 +16,14 @@
 #include "netmenu/network_menu.h"
 #include "netmenu/network_menu_scene.h"
 #include "online/net_mode_flow.h"
+#include "online/net_receive_control.h"
 #include "online/net_session.h"
 #include "online/network_layer.h"
 #include "online/network_services.h"
 #include "online/online_player_record.h"
 #include "online/online_record_store.h"
 #include "online/online_standing.h"
+#include "online/session_tasks.h"
 #include "menus/title_scene.h"
 #include "options/options_scene.h"
 #include "save/replay_players.h"
@@ -171,6 +173,21 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
   storefront::Client& client_;
 };
 
+// What the session tasks' busy check asks beside the tasks: the room
+// search worker is stepped here; no ping measurement, text entry or
+// network-off switch exists in the running game.
+class ShellSessionTaskEnvironment : public online::SessionTaskEnvironment {
+ public:
+  explicit ShellSessionTaskEnvironment(online::CNetwork& network) : network_(network) {}
+  bool NetworkOff() override { return false; }
+  bool StepRoomSearch() override { return network_.session().PollSearch(); }
+  bool PingMeasuring() override { return false; }
+  bool StepTextEntries() override { return false; }
+
+ private:
+  online::CNetwork& network_;
+};
+
 }  // namespace
 
 void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
@@ -179,7 +196,14 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   // The one online mode flow: a --lobby run goes online through it too.
   online::NetModeFlow& flow = ShellModeFlow();
   static ShellMenuRecord record;
-  static netmenu::OnlineMenuLink link(client, services.network(), services, flow, record);
+  static ShellSessionTaskEnvironment task_environment(services.network());
+  static online::NetVersionTable version;
+  if (!version.Load()) {
+    std::fprintf(stderr, "network menu: %s cannot be read; rooms meet only rooms of an unknown version\n",
+                 online::kNetVersionPath);
+  }
+  static online::SessionTasks tasks(services.network(), task_environment, version.version());
+  static netmenu::OnlineMenuLink link(client, services.network(), services, flow, record, tasks);
   static netmenu::NetworkSubScreenSwitch sub_screens;
   static netmenu::PlainNetMenuScreens screens(link, sound, sub_screens);
   static ShellNetMenuMusic music;

@@ -5,17 +5,19 @@
 #include "online/network_layer.h"
 #include "online/network_services.h"
 #include "online/platform_services.h"
+#include "online/session_tasks.h"
 #include "storefront/storefront.h"
 
 namespace netmenu {
 
 OnlineMenuLink::OnlineMenuLink(storefront::Client& client, online::CNetwork& network,
                                online::NetworkServices& services, online::NetModeFlow& flow,
-                               NetMenuRecordSource& record)
-    : client_(client), network_(network), services_(services), flow_(flow), record_(record) {}
+                               NetMenuRecordSource& record, online::SessionTasks& tasks)
+    : client_(client), network_(network), services_(services), flow_(flow), record_(record), tasks_(tasks) {}
 
 void OnlineMenuLink::UpdateFrame() {
   if (network_.IsStarted()) network_.UpdateOnlineServices();
+  tasks_.UpdateFrame();
   // The sign-in the loss check compares with is the one the flow ended on.
   if (flow_.state() == online::kFlowOnline && client_.friends().BLoggedOn()) was_logged_on_ = true;
   if (flow_.state() == online::kFlowIdle || flow_.state() == online::kFlowStopped) was_logged_on_ = false;
@@ -65,10 +67,11 @@ bool OnlineMenuLink::IsSessionConnecting() {
 
 void OnlineMenuLink::ResetAndLeaveSession() {
   services_.ResetNetworkSession();
-  if (network_.session().HasGameSession()) network_.LeaveGameSession();
+  // The leave runs in the background; the busy check steps it to its end.
+  tasks_.LeaveNetworkSession();
 }
 
-bool OnlineMenuLink::IsTaskBusy() { return network_.session().HasGameSession(); }
+bool OnlineMenuLink::IsTaskBusy() { return tasks_.IsNetworkTaskBusy(); }
 
 // The player-match room record is not built: the menu is never in a room.
 bool OnlineMenuLink::InRoom() { return false; }

@@ -21,6 +21,7 @@ namespace online {
 class CNetwork;
 class NetModeFlow;
 class NetworkServices;
+class SessionTasks;
 struct OnlinePlayerRecord;
 }  // namespace online
 
@@ -36,7 +37,7 @@ class NetMenuRecordSource {
 class OnlineMenuLink : public NetMenuOnline {
  public:
   OnlineMenuLink(storefront::Client& client, online::CNetwork& network, online::NetworkServices& services,
-                 online::NetModeFlow& flow, NetMenuRecordSource& record);
+                 online::NetModeFlow& flow, NetMenuRecordSource& record, online::SessionTasks& tasks);
 
   void UpdateFrame() override;
   bool SessionLost() override;
@@ -66,6 +67,8 @@ class OnlineMenuLink : public NetMenuOnline {
   online::NetworkServices& services_;
   online::NetModeFlow& flow_;
   NetMenuRecordSource& record_;
+  // The session tasks: the menu waits while one runs.
+  online::SessionTasks& tasks_;
   // Signed in to the storefront when the flow came online.
   bool was_logged_on_ = false;
 };

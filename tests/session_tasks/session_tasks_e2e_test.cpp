@@ -1,0 +1,130 @@
+// The session tasks against a vrkgame-server this test starts on loopback:
+// two players sign in (each a client and a layer of its own in this
+// process, with its own save folder); one hosts a player-match room
+// through the set-up flow and invites the other through the server; the
+// invitation becomes the lobby connection's id, whose player-session route
+// joins the room; leaving through the tasks takes the guest out again.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "online/network_layer.h"
+#include "online/online_layer.h"
+#include "online/session_manager.h"
+#include "online/session_tasks.h"
+#include "storefront/storefront.h"
+#include "support/callback_pump.h"
+#include "support/vrkgame_server_process.h"
+
+namespace online {
+namespace session_tasks_e2e {
+
+namespace fs = std::filesystem;
+
+struct NoScreens : SessionTaskEnvironment {
+  bool NetworkOff() override { return false; }
+  bool StepRoomSearch() override { return false; }
+  bool PingMeasuring() override { return false; }
+  bool StepTextEntries() override { return false; }
+};
+
+struct ServicePlayer {
+  ServicePlayer(const testsupport::VrkgameServerProcess& server, const fs::path& save, const std::string& name) {
+    storefront::ServiceConfig config;
+    config.address = server.address;
+    config.fingerprint = server.fingerprint;
+    config.persona_name = name;
+    client = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
+    storefront::Config c;
+    c.save_dir = save.string();
+    signed_in = client->Init(c) && Pump([&] { return client->friends().BLoggedOn(); }, 20000);
+    layer = std::make_unique<OnlineLayer>(*client);
+    layer->set_wait_timeout_ms(10000);
+    network = std::make_unique<CNetwork>(*layer);
+    network->set_network_query([] { return 1; });
+    network->StartOnlineServices();
+    network->FillLocalUser();
+    network->session().ActivateSessionSignaling();
+    tasks = std::make_unique<SessionTasks>(*network, screens, 12);
+  }
+  ~ServicePlayer() {
+    tasks.reset();
+    network.reset();
+    layer.reset();
+    client->Shutdown();
+  }
+  bool Pump(const std::function<bool()>& done, int ms) {
+    return testsupport::PumpCallbacks(*client, done, ms);
+  }
+  // Frames of the game thread until done holds.
+  bool Frames(const std::function<bool()>& done, int ms = 30000) {
+    return Pump(
+        [&] {
+          network->session().Update();
+          tasks->UpdateFrame();
+          return done();
+        },
+        ms);
+  }
+  NoScreens screens;
+  std::unique_ptr<storefront::Client> client;
+  std::unique_ptr<OnlineLayer> layer;
+  std::unique_ptr<CNetwork> network;
+  std::unique_ptr<SessionTasks> tasks;
+  bool signed_in = false;
+};
+
+TEST(SessionTasksEndToEnd, AnInvitationThroughTheServerJoinsTheRoomAndTheGuestLeaves) {
+  const fs::path root = fs::temp_directory_path() / ("vrk-tasks-e2e-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  {
+    testsupport::VrkgameServerProcess server(root / "server");
+    VRK_REQUIRE_SERVER(server);
+    ServicePlayer owner(server, root / "owner", "Owner");
+    ServicePlayer guest(server, root / "guest", "Guest");
+    ASSERT_TRUE(owner.signed_in);
+    ASSERT_TRUE(guest.signed_in);
+
+    IntAttributes ints;
+    ints.set[0] = true;
+    ints.value[0] = 161;
+    owner.tasks->StartHostFlow(PlayerMatchPublication(4, ints, "Evening room", RoomGlobals()));
+    ASSERT_TRUE(owner.Frames([&] { return !owner.tasks->UpdateFlow(); }));
+    ASSERT_EQ(owner.tasks->flow_state(), SessionTasks::kFlowSucceeded)
+        << owner.tasks->failed_step() << " " << owner.tasks->failure_code();
+    const uint64_t lobby = owner.layer->sessions().GetCurrentLobby();
+    ASSERT_TRUE(storefront::IsLobbyIdValue(lobby));
+
+    // The invitation arrives as the storefront's stored lobby id.
+    ASSERT_TRUE(owner.client->lobbies().InviteUserToLobby(lobby, guest.client->UserId()));
+    ASSERT_TRUE(guest.Frames([&] { return guest.layer->sessions().IsConnectLobbyPending(); }));
+    guest.tasks->lobby_connect().Start(1);
+    EXPECT_EQ(guest.tasks->lobby_connect().lobby_id_text(), std::to_string(lobby));
+    guest.tasks->StartJoinFlow(SessionTasks::kJoinByPlayerSession);
+    ASSERT_TRUE(guest.Frames([&] {
+      owner.network->session().Update();
+      return !guest.tasks->UpdateFlow();
+    }));
+    ASSERT_EQ(guest.tasks->flow_state(), SessionTasks::kFlowSucceeded)
+        << guest.tasks->failed_step() << " " << guest.tasks->failure_code() << " " << guest.tasks->join().detail;
+    EXPECT_EQ(guest.tasks->joined_room_version(), 12);
+    EXPECT_EQ(guest.layer->sessions().GetCurrentLobby(), lobby);
+    ASSERT_TRUE(owner.Frames([&] { return owner.layer->sessions().LobbyGetMemberCount(lobby) == 2; }));
+
+    // The guest leaves in the background; the busy check settles.
+    EXPECT_TRUE(guest.tasks->LeaveNetworkSession());
+    ASSERT_TRUE(guest.Frames([&] { return !guest.tasks->IsNetworkTaskBusy(); }));
+    EXPECT_FALSE(guest.network->session().HasGameSession());
+    ASSERT_TRUE(owner.Frames([&] { return owner.layer->sessions().LobbyGetMemberCount(lobby) == 1; }));
+  }
+  fs::remove_all(root);
+}
+
+}  // namespace session_tasks_e2e
+}  // namespace online
