@@ -4,11 +4,15 @@
 // through the set-up flow and invites the other through the server; the
 // invitation becomes the lobby connection's id, whose player-session route
 // joins the room; leaving through the tasks takes the guest out again.
+// And a game process started with "+connect_lobby <id>" while a room made
+// through the tasks is up joins that room from its start-up.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +23,7 @@
 #include "online/session_tasks.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
+#include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
 
 namespace online {
@@ -122,6 +127,48 @@ TEST(SessionTasksEndToEnd, AnInvitationThroughTheServerJoinsTheRoomAndTheGuestLe
     ASSERT_TRUE(guest.Frames([&] { return !guest.tasks->IsNetworkTaskBusy(); }));
     EXPECT_FALSE(guest.network->session().HasGameSession());
     ASSERT_TRUE(owner.Frames([&] { return owner.layer->sessions().LobbyGetMemberCount(lobby) == 1; }));
+  }
+  fs::remove_all(root);
+}
+
+TEST(SessionTasksEndToEnd, AGameStartedWithConnectLobbyJoinsTheRoomFromItsStartUp) {
+  const fs::path root = fs::temp_directory_path() / ("vrk-tasks-connect-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "game" / "Save");
+  {
+    testsupport::VrkgameServerProcess server(root / "server");
+    VRK_REQUIRE_SERVER(server);
+    ServicePlayer owner(server, root / "owner", "Owner");
+    ASSERT_TRUE(owner.signed_in);
+    owner.tasks->StartHostFlow(PlayerMatchPublication(4, IntAttributes(), "Open room", RoomGlobals()));
+    ASSERT_TRUE(owner.Frames([&] { return !owner.tasks->UpdateFlow(); }));
+    ASSERT_EQ(owner.tasks->flow_state(), SessionTasks::kFlowSucceeded);
+    const uint64_t lobby = owner.layer->sessions().GetCurrentLobby();
+    ASSERT_TRUE(storefront::IsLobbyIdValue(lobby));
+
+    // The game trusts the server by the fingerprint in its settings file.
+    const std::string dir = (root / "game").string();
+    std::ofstream(root / "game" / "Save" / "zavpw.ini") << "[Online]\nFingerprint=" << server.fingerprint
+                                                        << "\nName=Kaede\n";
+    // The join is asked before the first frame; the run is ended once the
+    // owner has seen it (a frame count only bounds a run that never joins).
+    RunningGame game({"--runtime-dir", dir, "--save", dir, "--headless", "--server", server.address, "--frames",
+                      "3600", "+connect_lobby", std::to_string(lobby)});
+    uint64_t visitor = 0;
+    const bool entered = owner.Frames(
+        [&] {
+          if (owner.layer->sessions().LobbyGetMemberCount(lobby) != 2) return false;
+          for (int32_t i = 0; i < 2; ++i) {
+            const uint64_t m = owner.layer->sessions().LobbyGetMemberByIndex(lobby, i);
+            if (m != owner.client->UserId()) visitor = m;
+          }
+          return true;
+        },
+        60000);
+    game.Signal(SIGTERM);
+    const GameRun run = game.Wait();
+    EXPECT_TRUE(entered) << run.out << run.err;
+    EXPECT_NE(visitor, 0u);
   }
   fs::remove_all(root);
 }
