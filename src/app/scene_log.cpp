@@ -18,7 +18,10 @@
 #include "scene/scene_control.h"
 #include "scene/update_scene.h"
 #include "select/battle_slot_list.h"
+#include "battle/records/input_log.h"
 #include "training/pause_menu.h"
+#include "training/training.h"
+#include "training/training_dummy.h"
 
 namespace app {
 namespace {
@@ -157,6 +160,58 @@ void FollowPauseMenu() {
   g_pause_seen.choice = PauseChoiceKey(*view);
 }
 
+// The training dummy as the log last saw it: what its recorder did and
+// which slots were marked for playback, so a run shows a recording made,
+// its marks set and its playback, not only the battle around them.
+struct DummySeen {
+  bool known = false;
+  int32_t state = 0;
+  int32_t slot = -1;
+  uint32_t marks = 0;
+};
+DummySeen g_dummy_seen;
+
+uint32_t DummyMarks() {
+  uint32_t marks = 0;
+  const auto& enable = training::TrainingSetting().block.slotEnable;
+  for (int32_t k = 0; k < battle::kInputLogSlots; ++k)
+    if (enable[static_cast<size_t>(k)] != 0) marks |= 1u << k;
+  return marks;
+}
+
+void FollowTrainingDummy() {
+  if (core::g_BtlSetting.GetGameMode() != 3 || scene::g_SceneControl.scene_no != scene::scene_no::kBattle) {
+    g_dummy_seen = DummySeen{};
+    return;
+  }
+  const battle::InputLog& log = battle::InputLog_Get(battle::kInputLogDummy);
+  const int32_t state = training::Training_IsRecording() ? battle::kInputLogRecording
+                        : training::Training_IsPlaying() ? battle::kInputLogPlaying
+                                                         : 0;
+  const uint32_t marks = DummyMarks();
+  // Whatever the battle starts with is the baseline, not a change.
+  if (!g_dummy_seen.known) {
+    g_dummy_seen = {true, state, log.slot_in_use, marks};
+    return;
+  }
+  if (state != g_dummy_seen.state || (state != 0 && log.slot_in_use != g_dummy_seen.slot)) {
+    const std::string was = "slot " + std::to_string(g_dummy_seen.slot + 1);
+    if (g_dummy_seen.state == battle::kInputLogRecording)
+      WriteSceneLogLine("dummy recorded " + was + ", " +
+                        std::to_string(battle::InputLog_SlotFrames(battle::kInputLogDummy, g_dummy_seen.slot)) +
+                        " frames");
+    const std::string now = "slot " + std::to_string(log.slot_in_use + 1);
+    if (state == battle::kInputLogRecording) WriteSceneLogLine("dummy records " + now);
+    if (state == battle::kInputLogPlaying) WriteSceneLogLine("dummy plays " + now);
+  }
+  for (int32_t k = 0; k < battle::kInputLogSlots; ++k) {
+    const uint32_t bit = 1u << k;
+    if ((marks & bit) != (g_dummy_seen.marks & bit))
+      WriteSceneLogLine("dummy slot " + std::to_string(k + 1) + ((marks & bit) != 0 ? " marked" : " unmarked"));
+  }
+  g_dummy_seen = {true, state, log.slot_in_use, marks};
+}
+
 void EndLoggedBattle(const char* winner) {
   g_logged_battle_ended = true;
   WriteSceneLogLine(std::string("battle end winner ") + winner);
@@ -193,11 +248,13 @@ void FollowSceneFlow() {
   g_logged_battle_on = false;
   g_logged_battle_ended = false;
   g_pause_seen = PauseSeen{};
+  g_dummy_seen = DummySeen{};
   scene::SetSceneChangeHook(&NoteSceneChange);
 }
 
 void FollowBattleAfterDispatch() {
   FollowPauseMenu();
+  FollowTrainingDummy();
   const int32_t now = scene::g_SceneControl.scene_no;
   // The battle scene sets itself up again for each round (and for a
   // replay's seek): an entry code there is the same battle going on. It

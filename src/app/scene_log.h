@@ -20,8 +20,15 @@
 //   1440 pause closed ID_CHARACTERSELECT
 //
 // (the screen or question it opened, and the item it closed with, by its
-// key in the menu's text file). Game thread only, but for the open and
-// close around the game.
+// key in the menu's text file). In a training battle the dummy's recorder
+// and its playback marks are written as they change:
+//
+//   3300 dummy records slot 1
+//   3380 dummy recorded slot 1, 78 frames
+//   3400 dummy slot 1 unmarked
+//   3470 dummy plays slot 1
+//
+// Game thread only, but for the open and close around the game.
 #pragma once
 
 #include <cstdint>

@@ -67,10 +67,12 @@ std::string TmSystemTextByKey(const char* key) {
 
 void TmSeparator(int32_t y, int32_t alpha, int32_t priority) { TmQuad(74, y + 26, 1000, 2, TmAlpha(0x808080u, alpha * 3 / 4), priority); }
 
+// Within one priority the quad queued first lands on top: the tick goes in
+// first, then the box's well, then its frame.
 void TmTickBox(int32_t y, bool ticked, int32_t alpha, int32_t priority) {
-  TmQuad(242, y - 2, 24, 24, TmAlpha(0xFFFFFFu, alpha), priority);
-  TmQuad(244, y, 20, 20, TmAlpha(0x202020u, alpha), priority);
   if (ticked) TmQuad(248, y + 4, 12, 12, TmAlpha(0xFFD040u, alpha), priority);
+  TmQuad(244, y, 20, 20, TmAlpha(0x202020u, alpha), priority);
+  TmQuad(242, y - 2, 24, 24, TmAlpha(0xFFFFFFu, alpha), priority);
 }
 
 // The value text on a row: centred on x 904 unless its right end would pass

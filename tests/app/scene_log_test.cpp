@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,9 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "battle/data/chara_table.h"
+#include "battle/records/input_log.h"
+#include "core/battle_setting.h"
+#include "training/training.h"
 #include "select/battle_slot_list.h"
 #include "core/mode_words.h"
 #include "scene/scene_control.h"
@@ -33,14 +37,18 @@ struct SceneLogStep {
 
 // Runs the steps through the after-dispatch check, one frame each, and
 // gives back the log's lines without their frames or fighters.
-std::vector<std::string> SceneLogRun(const std::vector<SceneLogStep>& steps, bool keep_fighters = false) {
+// `before`, when given, runs ahead of each step with the step's index.
+std::vector<std::string> SceneLogRun(const std::vector<SceneLogStep>& steps, bool keep_fighters = false,
+                                     const std::function<void(size_t)>& before = {}) {
   char dir[] = "/tmp/vrk_scene_log_XXXXXX";
   const bool made = mkdtemp(dir) != nullptr;
   const std::string path = std::string(made ? dir : "/tmp") + "/scenes.txt";
   std::string error;
   EXPECT_TRUE(app::OpenSceneLog(path, &error)) << error;
   app::FollowSceneFlow();
-  for (const SceneLogStep& s : steps) {
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const SceneLogStep& s = steps[i];
+    if (before) before(i);
     scene::g_SceneControl.scene_no = s.scene;
     core::SceneEntryCode = s.entry_code;
     battle::BtlRound_SetRoundEndAction(s.round_end_action);
@@ -119,6 +127,44 @@ TEST(SceneLog, TheFightersAreThoseTheBattleLoaded) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].substr(0, lines[0].rfind(' ')), "battle start demo_a demo_b");
   table = kept;
+}
+
+// In a training battle the dummy's recorder and its slots' playback marks
+// are written as they change; what the battle starts with is no change.
+TEST(SceneLog, TheTrainingDummysRecordingMarksAndPlaybackAreWritten) {
+  core::g_BtlSetting.SetMode(3, 0);
+  training::TrainingSetting().block = training::TrainingSettingsBlock{};
+  training::TrainingSetting().block.slotEnable[4] = 1;
+  battle::InputLog& log = battle::InputLog_Get(battle::kInputLogDummy);
+  int32_t& state = battle::BtlState().TrainingRec.slot_state[1];
+  state = 0;
+  log.slot_in_use = -1;
+  log.slots[1].length = 4 * 40;
+  auto& marks = training::TrainingSetting().block.slotEnable;
+  const std::vector<std::string> lines = SceneLogRun(
+      {{1, 0, -1, -1}, {1, 0, -1, -1}, {1, 0, -1, -1}, {1, 0, -1, -1}, {1, 0, -1, -1}, {1, 0, -1, -1},
+       {1, 0, -1, -1}, {3, 1, -1, -1}},
+      false, [&](size_t i) {
+        switch (i) {
+          case 1:
+            state = battle::kInputLogRecording;
+            log.slot_in_use = 1;
+            marks[1] = 1;
+            break;
+          case 3: state = 0; break;
+          case 4: marks[1] = 0; break;
+          case 5: marks[1] = 1; break;
+          case 6: state = battle::kInputLogPlaying; break;
+          default: break;
+        }
+      });
+  EXPECT_EQ(lines, (std::vector<std::string>{"battle start training", "dummy records slot 2", "dummy slot 2 marked",
+                                             "dummy recorded slot 2, 40 frames", "dummy slot 2 unmarked",
+                                             "dummy slot 2 marked", "dummy plays slot 2", "battle end winner none"}));
+  state = 0;
+  log = battle::InputLog{};
+  training::TrainingSetting().block = training::TrainingSettingsBlock{};
+  core::g_BtlSetting.SetMode(0, 0);
 }
 
 TEST(SceneLog, TheExitLineNamesTheFramesAndTheLastScene) {

@@ -9,6 +9,12 @@
 // paged and cleared from the keyboard, and its pause menu's lesson list
 // and way back to the single play menu. The scene log is held line by line
 // to the kept one.
+// In training the dummy is recorded from the training menu's recording
+// page (the player's keys move it), its slot's playback mark taken off and
+// put back with the first button, and its loop played back; last, the
+// options' system page turns the second keyboard on, and player against
+// player goes through the select with each player's own keys until player
+// 2 pauses the battle with its start key and leaves it for the title.
 // The run draws nothing: only its scenes are looked at.
 #include <gtest/gtest.h>
 
@@ -107,8 +113,48 @@ const char* const kKeyboardWalkKeys =
     "200 -\n"
     "1 J       # the VS screen skipped\n"
     "200 -     # the training battle\n"
+    // The dummy: the menu's recording page, loop playback, slot 1 records
+    // what the player's keys make it do; the menu ends the recording, the
+    // slot's mark is taken off and put back, and the battle plays it.
     "1 Return  # its menu\n"
     "60 -\n"
+    "1 L\n"
+    "10 -\n"
+    "1 L\n"
+    "10 -\n"
+    "1 L\n"
+    "10 -\n"
+    "1 L  # the recording page\n"
+    "10 -\n"
+    "1 D       # playback: loop\n"
+    "10 -\n"
+    "1 S\n"
+    "6 -\n"
+    "1 S\n"
+    "6 -\n"
+    "1 J       # slot 1 records\n"
+    "60 -\n"
+    "30 A      # the dummy walks\n"
+    "1 U       # and punches\n"
+    "40 -\n"
+    "1 Return  # the menu ends the recording\n"
+    "60 -\n"
+    "1 U       # slot 1 unmarked\n"
+    "10 -\n"
+    "1 U       # marked again\n"
+    "10 -\n"
+    "1 K       # back to the battle: the dummy plays slot 1\n"
+    "200 -\n"
+    "1 Return  # its menu\n"
+    "60 -\n"
+    "1 O\n"
+    "10 -\n"
+    "1 O\n"
+    "10 -\n"
+    "1 O\n"
+    "10 -\n"
+    "1 O  # back to the first page\n"
+    "10 -\n"
     "1 W       # its last row: the title screen\n"
     "60 -\n"
     "1 J       # asks\n"
@@ -213,14 +259,105 @@ const char* const kKeyboardWalkKeys =
     "29 -\n"
     "1 K\n"
     "29 -\n"
-    "60 -\n";
+    "60 -\n"
+    // Player against player: the options' system page turns the second
+    // keyboard on first; both choose with their own keys, player 2 pauses
+    // the battle with its start key and leaves for the title.
+    "1 J       # the notice of the points gained\n"
+    "50 -      # the main menu saves them\n"
+    "1 S\n"
+    "10 -\n"
+    "1 S\n"
+    "10 -\n"
+    "1 S\n"
+    "10 -\n"
+    "1 S\n"
+    "10 -\n"
+    "1 S\n"
+    "10 -\n"
+    "1 S\n"
+    "10 -\n"
+    "1 S  # the options\n"
+    "10 -\n"
+    "1 J\n"
+    "60 -\n"
+    "1 J       # the system page\n"
+    "20 -\n"
+    "1 S\n"
+    "6 -\n"
+    "1 S\n"
+    "6 -\n"
+    "1 S\n"
+    "6 -\n"
+    "1 D       # keyboard for player 2: on\n"
+    "6 -\n"
+    "1 K       # the page closes\n"
+    "10 -\n"
+    "1 K       # the options leave for the main menu\n"
+    "60 -\n"
+    "1 W\n"
+    "10 -\n"
+    "1 W\n"
+    "10 -\n"
+    "1 W\n"
+    "10 -\n"
+    "1 W\n"
+    "10 -\n"
+    "1 W\n"
+    "10 -\n"
+    "1 W  # versus\n"
+    "10 -\n"
+    "1 J\n"
+    "10 -\n"
+    "1 J       # player against player\n"
+    "3 -\n"
+    "1 J       # the versus rules page\n"
+    "8 -\n"
+    "1 J       # start: the controller panel\n"
+    "171 -\n"
+    "1 A Right # a side each\n"
+    "20 -\n"
+    "1 J Num1\n"
+    "190 -     # the select opens\n"
+    "1 J Num1  # the fighters\n"
+    "10 -\n"
+    "1 J Num1  # their colours\n"
+    "60 -\n"
+    "1 J Num1  # the stage\n"
+    "130 -\n"
+    "1 Num1    # the VS screen skipped by player 2\n"
+    "200 -     # the battle's intro\n"
+    "30 D Left # both walk in\n"
+    "10 -\n"
+    "1 Num7    # player 2 pauses\n"
+    "40 -\n"
+    "1 Down\n"
+    "10 -\n"
+    "1 Down\n"
+    "10 -\n"
+    "1 Down\n"
+    "10 -\n"
+    "1 Down\n"
+    "10 -\n"
+    "1 Down\n"
+    "10 -\n"
+    "1 Down\n"
+    "10 -\n"
+    "1 Num1    # the title screen?\n"
+    "10 -\n"
+    "1 Up\n"
+    "6 -\n"
+    "1 Num1    # accept: the title\n"
+    "300 -\n"
+    "1 J       # the title goes on to the main menu\n"
+    "100 -\n";
 
-TEST(KeyboardWalk, TheKeyboardAlonePassesVersusTrainingAndALessonAndLeaves) {
+TEST(KeyboardWalk, TheKeyboardAlonePassesVersusTrainingTheDummyALessonAndPlayerAgainstPlayer) {
   const std::string dir = MakeTempDir("keyboard_walk");
   const std::string keys = dir + "/keys.txt";
   std::ofstream(keys, std::ios::binary) << kKeyboardWalkKeys;
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--no-draw", "--keys", keys, "--scene-log",
-                               dir + "/scenes.txt", "--frames", "6004"});
+                               dir + "/scenes.txt", "--frames", "8349"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(NotBuiltScenesReached(run.err).empty()) << run.err;
   // After a meant change, look at the new log and keep it:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_mode.h"
 #include "battle/battle_state.h"
 #include "battle/data/chara_table.h"
 #include "battle/records/input_log.h"
@@ -19,6 +20,8 @@
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "core/system_text.h"
+#include "gfx/draw_list.h"
+#include "gfx/gfx_frame.h"
 #include "input/pad_input.h"
 #include "save/sys_save_data.h"
 #include "scene/glyph_text.h"
@@ -376,6 +379,54 @@ TEST_F(TrainingMenuTest, DummySlotsAreMarkedAndDeletedOnlyWithARecording) {
   Step(triangle);
   EXPECT_NE(menu.Dialog(), nullptr) << "deleting asks first";
   EXPECT_EQ(menu.inputEnabled, 0);
+}
+
+// A slot marked for playback shows its tick inside its box, an unmarked
+// one the empty box: the tick must land over the box it sits in (within a
+// priority the quad queued first is drawn on top).
+TEST_F(TrainingMenuTest, AMarkedDummySlotShowsItsTickOverItsBox) {
+  gfx::StartUpCreateDefaultDrawList();
+  battle::InputLog_Get(battle::kInputLogDummy).slots[2].length = 4 * 90;
+  battle::InputLog_Get(battle::kInputLogDummy).slots[5].length = 4 * 90;
+  TrainingSetting().block.slotEnable[2] = 1;
+  battle::Btl_RequestPause(0);
+  Training_UpdateMenuState();
+  CTrainingMenuCS* open = Training_MenuForTest();
+  ASSERT_NE(open, nullptr);
+  for (int32_t f = 0; f < 12; ++f) Training_StepMenuWithPad({});
+  open->ChangePage(4);
+  for (int32_t f = 0; f < 12; ++f) Training_StepMenuWithPad({});
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  battle_view::TrainingMenu_Draw();
+  // The box frames (white, 24 wide at x 242) and the ticks (12 wide at
+  // x 248) in the order the renderer draws them.
+  struct Quad {
+    float x, y;
+    uint32_t rgb;
+  };
+  std::vector<Quad> drawn;
+  gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) {
+    if (c->kind != gfx::kCmdQuad2D) return;
+    const gfx::DrawVertex2D& v = c->quad2d.v[0];
+    drawn.push_back({v.x, v.y, v.diffuse & 0xFFFFFFu});
+  });
+  int32_t ticks = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    if (drawn[i].x != 248.0f || drawn[i].rgb != 0xFFD040u) continue;
+    ++ticks;
+    bool over_its_box = false, box_found = false;
+    for (size_t j = 0; j < drawn.size(); ++j) {
+      if (drawn[j].x == 242.0f && drawn[j].y == drawn[i].y - 6.0f && drawn[j].rgb == 0xFFFFFFu) {
+        box_found = true;
+        over_its_box = j < i;
+      }
+    }
+    EXPECT_TRUE(box_found);
+    EXPECT_TRUE(over_its_box) << "the tick at y " << drawn[i].y << " is drawn under its box";
+  }
+  EXPECT_EQ(ticks, 1) << "only slot 3 is marked";
+  Training_CloseMenu();
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
 }
 
 // The random choices' rate: decide on an item whose random value is chosen
