@@ -1020,6 +1020,9 @@ SceneChange SingleBattleStartScene_Update() {
     if (!path.empty() && talk::TalkScriptExists(path) &&
         talk::StartTalkFromFile(talk::GetSceneStateClass(), path) != 0) {
       talk::SetTalkKind(talk::kTalkKindEpisode);
+      // The episode's own value decides the script's branches that ask for
+      // it (a choice the story made the first time through).
+      talk::TalkSetEpisodeValue(g_SingleEpisodeStart.value);
       // The talk is started already: the talk scene runs it without an
       // entry of its own.
       return SceneChange::Enter(kSmTalkSceneMode, 0);

@@ -95,6 +95,7 @@ void CreateTalkSystem(int32_t scene_class) {
   c.fastForward = c.fastForwardFrames = c.fastForwardBarActive = c.fastForwardBarOffset = 0;
   c.SyncAutoAdvance();
   c.sceneClass = scene_class;
+  c.SetEpisodeValue(-1);
 }
 
 int32_t ReleaseTalkSystem() {
@@ -115,6 +116,10 @@ void ClearTalkGlobals() {
 void SetTalkOverlayColour(uint32_t colour) {
   g_talk.overlay_colour = colour;
   g_talk.overlay_priority = kOverlayPriority;
+}
+
+void TalkSetEpisodeValue(int32_t value) {
+  if (g_talk.controller) g_talk.controller->SetEpisodeValue(value);
 }
 
 int32_t StartModeTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t variant) {

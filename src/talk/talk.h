@@ -38,6 +38,10 @@ int32_t ReleaseTalkSystem();
 void ClearTalkGlobals();
 // A colour over the whole screen after the talk (0: none).
 void SetTalkOverlayColour(uint32_t colour);
+// A story episode's value (the episode table's flag) for the running talk:
+// with end flag 0x200 its branches take it over the player's talk option.
+// Nothing without a talk system; a new talk starts without one (-1).
+void TalkSetEpisodeValue(int32_t value);
 
 // ---- starting a talk (1: set up; 0: no script, the talk system released) ----
 int32_t StartModeTalk(int32_t scene_class);

@@ -32,6 +32,8 @@
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_menu_lesson.h"
+#include "talk/talk.h"
+#include "talk/talk_controller.h"
 
 using namespace menus;
 using namespace scene;
@@ -387,6 +389,29 @@ TEST_F(SingleMenuSceneTest, AnEpisodeFromTheProfileItemGoesToTheEpisodeStart) {
   EXPECT_EQ(frames, 182);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kSingleMenu);
   EXPECT_EQ(core::SceneEntryCode, 0x101);
+}
+
+// The episode's value reaches its talk: a branch that asks for it (the
+// script's branch override 0 and end flag 0x200) takes it over its
+// default; a talk started afterwards has none.
+TEST_F(SingleMenuSceneTest, TheEpisodesValueDecidesItsTalksBranches) {
+  const std::string path = "BattleRes/talk/script/chr000/talk_chr000_01.txt";
+  folder_.Put(path, "demo_a\nThe harbour.\n");
+  g_SingleEpisodeStart.script = path;
+  g_SingleEpisodeStart.value = 1;
+  g_SceneControl.scene_no = scene_no::kSingleBattleStart;
+  core::SceneEntryCode = 1;
+  scene::ApplySceneChange(SingleBattleStartScene_Update());
+  talk::CTalkController* c = talk::TalkController();
+  ASSERT_NE(c, nullptr);
+  c->endFlags = 0x200;
+  c->SetBranchOverride(0);
+  EXPECT_EQ(c->ResolveModeSetting(0), 1);
+  EXPECT_EQ(talk::StartTalkFromFile(talk::GetSceneStateClass(), path), 1);
+  talk::TalkController()->endFlags = 0x200;
+  talk::TalkController()->SetBranchOverride(0);
+  EXPECT_EQ(talk::TalkController()->ResolveModeSetting(0), 0) << "another talk keeps its own default";
+  talk::ReleaseTalkSystem();
 }
 
 TEST_F(SingleMenuSceneTest, EntryCodesReopenTheModeListOrTheEpisodeList) {
