@@ -87,6 +87,10 @@ void RoomLayer::ResetLocked() {
   player_value_[0] = player_value_[1] = -1;
   vs_ = RoomVsBlock();
   recent_.Clear();
+  pending_selection_.FullClear();
+  backup_selection_.FullClear();
+  pending_ids_ = MemberIdMarks();
+  backup_ids_ = MemberIdMarks();
   join_requests_.clear();
   join_answers_.clear();
 }
@@ -146,6 +150,92 @@ bool RoomLayer::JoinAsGuest(uint64_t owner_id, int32_t slot_count, bool wait_ope
 void RoomLayer::set_info_hold(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   info_hold_ = on ? 1 : 0;
+}
+
+bool RoomLayer::info_hold() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return info_hold_ != 0;
+}
+
+// ---------------------------------------------------------------- local selection
+
+void RoomLayer::SetPendingSelection(const VsSelectEntry& record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_selection_ = record;
+}
+
+void RoomLayer::MarkPendingMemberId(int32_t entry, int32_t colour_number) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (entry < 0 || entry >= kNetEntries) return;
+  pending_ids_.marked[entry] = 1;
+  pending_ids_.value[entry] = colour_number;
+}
+
+void RoomLayer::CommitPendingSelection() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const bool pending = pending_selection_.valid != 0;
+  if (pending && providers_.local_selection) {
+    // Only the leading fields move: the target keeps its hold byte and its
+    // extended values as the reset leaves them.
+    const VsSelectEntry local = providers_.local_selection();
+    backup_selection_.FullClear();
+    backup_selection_.CopyShort(local);
+    VsSelectEntry installed;
+    installed.CopyShort(pending_selection_);
+    if (providers_.set_local_selection) providers_.set_local_selection(installed);
+  }
+  for (int32_t i = 0; i < kNetEntries; ++i) {
+    if (!pending_ids_.marked[i]) continue;
+    const CNetMemberId current = providers_.member_id ? providers_.member_id(i) : CNetMemberId();
+    backup_ids_.marked[i] = 1;
+    backup_ids_.value[i] = current.number;
+    CNetMemberId id;
+    id.Build(providers_.game, i, pending_ids_.value[i]);
+    if (providers_.set_member_id) providers_.set_member_id(i, id);
+  }
+  if (pending && providers_.rebuild_rating) providers_.rebuild_rating();
+  info_hold_ = 1;
+}
+
+void RoomLayer::RevertLocalSelection() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (backup_selection_.valid && providers_.set_local_selection) {
+    VsSelectEntry restored;
+    restored.CopyShort(backup_selection_);
+    providers_.set_local_selection(restored);
+  }
+  for (int32_t i = 0; i < kNetEntries; ++i) {
+    if (!backup_ids_.marked[i]) continue;
+    CNetMemberId id;
+    id.Build(providers_.game, i, backup_ids_.value[i]);
+    if (providers_.set_member_id) providers_.set_member_id(i, id);
+  }
+  if (pending_selection_.valid && providers_.rebuild_rating) providers_.rebuild_rating();
+  info_hold_ = 0;
+}
+
+void RoomLayer::SendInfoTable() {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (!IsOwner()) return;
+  FillLocalInfo();
+  uint8_t buf[kRoomMessageMax];
+  const size_t n = EncodeRoomInfoTable(info_, slot_count_, buf, sizeof buf);
+  if (n == 0) return;
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s != local_ && Linked(s) && slots_[s].step != 0) Send(static_cast<uint16_t>(s), buf, n);
+  }
+}
+
+void RoomLayer::BroadcastSetupAck(int32_t part) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (local_ == kRoomNoSlot) return;
+  const int32_t k = OrderPosition(local_);
+  const uint32_t position = k < 0 ? 0xFFFF : static_cast<uint32_t>(k);
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s != local_ && Linked(s)) {
+      SendFields(static_cast<uint16_t>(s), part == 2 ? kRoomSetupAck2 : kRoomSetupAck1, {position});
+    }
+  }
 }
 
 // ---------------------------------------------------------------- helpers
@@ -714,6 +804,11 @@ void RoomLayer::HandleProfile(int32_t s, const RoomMemberProfile& p) {
   e.win_streak = numbers.win_streak;
   e.state = 3;
   e.refresh = 1;
+  // One ask per member and slot: a member repeating itself cannot grow the
+  // owner's list past nine by nine.
+  for (const RequestPair& q : pairs_) {
+    if (q.requester == s && q.subject == p.requested) return;
+  }
   pairs_.push_back(RequestPair{static_cast<uint16_t>(s), p.requested});
 }
 

@@ -110,6 +110,15 @@ struct RoomProviders {
   // The room's battle flow reads the types from 101 on, each checked for
   // form and sender first.
   std::function<void(uint16_t slot, const uint8_t* message, size_t size)> other_message;
+  // The local selection record (the network profile's) is replaced by a
+  // committed or reverted one; the online layer's member id table entry n
+  // (0..40) is read and replaced; the local rating information is
+  // rebuilt after a selection change. Ids are built with the game data.
+  std::function<void(const VsSelectEntry&)> set_local_selection;
+  std::function<CNetMemberId(int32_t entry)> member_id;
+  std::function<void(int32_t entry, const CNetMemberId&)> set_member_id;
+  std::function<void()> rebuild_rating;
+  StandingGameData* game = nullptr;
   // The connection update's session-side duties (the lobby request pump
   // and job worker) that run through the room layer.
   std::function<void()> request_pump;
@@ -153,6 +162,24 @@ class RoomLayer : public NetRoomLayer {
   bool SendToSlot(uint16_t slot, const uint8_t* message, size_t size);
   // Raises the info hold byte (no empty entry is asked for while set).
   void set_info_hold(bool on);
+  bool info_hold() const;
+  // The owner's member information table (numbers and profile fields of
+  // every slot) to every linked member, its own entry refreshed first.
+  void SendInfoTable();
+  // The battle set-up acknowledgement (part 1 or 2) with the local order
+  // position to every other member in use.
+  void BroadcastSetupAck(int32_t part);
+
+  // ---- the local selection made in the room, installed at a safe moment
+  // The selection waiting to be installed, and member id entries (0..40)
+  // it changes, each with its colour number.
+  void SetPendingSelection(const VsSelectEntry& record);
+  void MarkPendingMemberId(int32_t entry, int32_t colour_number);
+  // Installs the pending selection and ids (keeping the current ones to
+  // go back to) and raises the info hold byte.
+  void CommitPendingSelection();
+  // Puts the kept selection and ids back and clears the info hold byte.
+  void RevertLocalSelection();
 
   // ---- read-outs (game thread; they take the room mutex)
   int32_t phase() const;
@@ -240,7 +267,6 @@ class RoomLayer : public NetRoomLayer {
 
   void FillLocalInfo();
   void SendProfile(uint16_t requested);
-  void SendInfoTable();
   void InfoPass();
   void AdmitMembers();
   void RecordNewMembers();
@@ -298,6 +324,16 @@ class RoomLayer : public NetRoomLayer {
   RoomVsBlock vs_;
   RecentPlayers recent_;
   RoomCounters counters_;
+
+  // The pending and kept local selections and member id entries.
+  struct MemberIdMarks {
+    uint8_t marked[kNetEntries] = {};
+    int32_t value[kNetEntries] = {};
+  };
+  VsSelectEntry pending_selection_;
+  VsSelectEntry backup_selection_;
+  MemberIdMarks pending_ids_;
+  MemberIdMarks backup_ids_;
 
   // Filed by the receive thread for the next frame (room mutex).
   std::vector<RoomJoinRequest> join_requests_;

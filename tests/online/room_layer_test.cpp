@@ -58,6 +58,10 @@ struct Machine {
     p.leave_session = [this](int32_t reason) { left_reason = reason; };
     p.record_member_cloud = [this](uint64_t who) { cloud_writes.push_back(who); };
     p.other_message = [this](uint16_t, const uint8_t* m, size_t) { other_types.push_back(m[0] << 8 | m[1]); };
+    p.set_local_selection = [this](const VsSelectEntry& e) { selection = e; };
+    p.member_id = [this](int32_t i) { return ids[i]; };
+    p.set_member_id = [this](int32_t i, const CNetMemberId& id) { ids[i] = id; };
+    p.rebuild_rating = [this] { ++rating_rebuilds; };
     room = std::make_unique<RoomLayer>(std::move(p));
     channel->AttachRoom(room.get());
   }
@@ -102,6 +106,8 @@ struct Machine {
   std::vector<uint64_t> cloud_writes;
   std::vector<int32_t> other_types;
   int32_t left_reason = 0;
+  CNetMemberId ids[kNetEntries];
+  int32_t rating_rebuilds = 0;
   std::unique_ptr<RoomLayer> room;
 };
 
@@ -430,6 +436,74 @@ TEST(RoomLayer, TheRoomFillsWithTheReceiveThreadsRunning) {
   ASSERT_TRUE(filled());
   EXPECT_EQ(room.guest1().room->member_order(), room.owner().room->member_order());
   EXPECT_EQ(room.guest2().room->member_order(), room.owner().room->member_order());
+}
+
+TEST(RoomLayer, AMemberRepeatingAnAskHoldsOnePlaceInTheOwnersList) {
+  Room room;
+  ASSERT_TRUE(room.owner().room->OpenAsOwner(4));
+  ASSERT_TRUE(room.guest1().room->JoinAsGuest(kOwner, 4));
+  room.Frames(20);
+  ASSERT_EQ(room.guest1().room->phase(), kRoomPhaseIdle);
+  ASSERT_EQ(room.owner().room->request_pairs(), 0);
+  // Slot 3 holds nobody: an ask for it waits until somebody comes.
+  RoomMemberProfile ask;
+  ask.slot = 1;
+  ask.requested = 3;
+  uint8_t buf[kRoomMessageMax];
+  const size_t n = EncodeRoomMemberProfile(ask, buf, sizeof buf);
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(room.guest1().room->SendToSlot(0, buf, n));
+  room.Frames(3);
+  EXPECT_EQ(room.owner().room->request_pairs(), 1);
+}
+
+TEST(RoomLayer, TheInfoTableStartsFromTheOwnersOwnProfile) {
+  Room room;
+  room.Fill();
+  room.owner().profile.value4 = 4242;
+  room.owner().profile.table_value = 1600;
+  room.owner().room->SendInfoTable();
+  room.Frames(2);
+  for (auto* g : {&room.guest1(), &room.guest2()}) {
+    EXPECT_EQ(g->room->member_info(0).value4, 4242u);
+    EXPECT_EQ(g->room->member_info(0).table_value, 1600u);
+    EXPECT_STREQ(g->room->member_info(0).name, room.owner().profile.name) << "type 8 leaves names alone";
+  }
+  EXPECT_EQ(room.guest1().room->counters().malformed, 0);
+}
+
+TEST(RoomLayer, ACommittedSelectionIsTakenBackWithItsMemberIds) {
+  Room room;
+  Machine& g = room.guest1();
+  RoomLayer& r = *g.room;
+  // No pending selection: the marked ids still change and the hold rises.
+  r.MarkPendingMemberId(7, 4);
+  r.CommitPendingSelection();
+  EXPECT_EQ(g.ids[7].number, 4);
+  EXPECT_EQ(g.ids[7].valid, 1);
+  EXPECT_TRUE(r.info_hold());
+  EXPECT_EQ(g.selection.chara, 2);
+  EXPECT_EQ(g.rating_rebuilds, 0);
+
+  const int32_t no_words[kColourWords] = {};
+  g.ids[5].Set(1, no_words);
+  VsSelectEntry pending;
+  pending.valid = 1;
+  pending.chara = 9;
+  pending.colour = 2;
+  pending.option_bits = 77;  // not a leading field: it does not move
+  r.SetPendingSelection(pending);
+  r.MarkPendingMemberId(5, 3);
+  r.CommitPendingSelection();
+  EXPECT_EQ(g.selection.chara, 9);
+  EXPECT_EQ(g.selection.option_bits, 0u);
+  EXPECT_EQ(g.ids[5].number, 3);
+  EXPECT_EQ(g.rating_rebuilds, 1);
+
+  r.RevertLocalSelection();
+  EXPECT_EQ(g.selection.chara, 2) << "the selection before the commit";
+  EXPECT_EQ(g.ids[5].number, 1);
+  EXPECT_FALSE(r.info_hold());
+  EXPECT_EQ(g.rating_rebuilds, 2);
 }
 
 TEST(RecentPlayersTest, EachUserOnceAndAFullListDropsTheFirstWhoLeft) {

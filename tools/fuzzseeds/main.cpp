@@ -637,6 +637,28 @@ void RoomMessages() {
   online::RoomSelectionPage page;
   page.side = 1;
   put("selection_page.bin", online::EncodeRoomSelectionPage(page, m, cap));
+
+  // The receive pass's inputs: a role byte, then {sender, length, message}.
+  auto frame = [&b](std::vector<uint8_t>& out, uint8_t who, size_t n) {
+    out.push_back(who);
+    out.push_back(static_cast<uint8_t>(n));
+    out.insert(out.end(), b + 1, b + 1 + n);
+  };
+  std::vector<uint8_t> owner = {0};
+  online::RoomFields join;
+  join.type = online::kRoomJoinNotice;
+  join.count = 1;
+  frame(owner, 0, online::EncodeRoomFields(join, m, cap));
+  frame(owner, 0, online::EncodeRoomMemberStatus(online::kRoomMemberStatus, block, m, cap));
+  frame(owner, 0, online::EncodeRoomMemberProfile(profile, m, cap));
+  frame(owner, 1, online::EncodeRoomVsPick(online::RoomVsPick{0, 1, 2, 3, 1}, m, cap));
+  Put("room_receive", "room_receive_fuzz", "owner.bin", owner);
+  std::vector<uint8_t> guest = {1};
+  status.ids[1] = 0x0110000100000F03ull;
+  frame(guest, 0, online::EncodeRoomStatus(status, m, cap));
+  frame(guest, 0, online::EncodeRoomMemberInfo(online::RoomMemberInfoMessage{2, profile.info}, m, cap));
+  frame(guest, 1, online::EncodeRoomFields(join, m, cap));
+  Put("room_receive", "room_receive_fuzz", "guest.bin", guest);
 }
 
 int main(int argc, char** argv) {
