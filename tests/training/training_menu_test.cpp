@@ -26,6 +26,7 @@
 #include "save/sys_save_data.h"
 #include "scene/glyph_text.h"
 #include "scene/system_strings.h"
+#include "support/lesson_selection.h"
 #include "training/command_view.h"
 #include "training/training.h"
 #include "training/training_control.h"
@@ -390,12 +391,12 @@ TEST_F(TrainingMenuTest, AMarkedDummySlotShowsItsTickOverItsBox) {
   battle::InputLog_Get(battle::kInputLogDummy).slots[5].length = 4 * 90;
   TrainingSetting().block.slotEnable[2] = 1;
   battle::Btl_RequestPause(0);
-  Training_UpdateMenuState();
+  Training_UpdateMenuState(test_support::LessonSelection());
   CTrainingMenuCS* open = Training_MenuForTest();
   ASSERT_NE(open, nullptr);
-  for (int32_t f = 0; f < 12; ++f) Training_StepMenuWithPad({});
+  for (int32_t f = 0; f < 12; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), {});
   open->ChangePage(4);
-  for (int32_t f = 0; f < 12; ++f) Training_StepMenuWithPad({});
+  for (int32_t f = 0; f < 12; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), {});
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   battle_view::TrainingMenu_Draw();
   // The box frames (white, 24 wide at x 242) and the ticks (12 wide at
