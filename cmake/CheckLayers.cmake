@@ -113,7 +113,6 @@ set(SCENE_NUMBER_STORES
   "src/app/shell_steps.cpp 1"
   "src/battle_view/battle_scene.cpp 1"
   "src/gallery/gallery_sound_player.cpp 1"
-  "src/menus/framework_scenes.cpp 10"
   "src/online/network_session.cpp 1"
   "src/select/lesson_battle_host.cpp 1"
   "src/talk/talk.cpp 6"

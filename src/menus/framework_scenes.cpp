@@ -82,7 +82,7 @@ void StopMusicUnlessKept(int32_t keep) {
   if (keep == 0) StopAndFreeBgm();
 }
 
-void TitleAfterRun(int32_t code) { g_SceneControl.ChangeToTitle(1, code); }
+SceneChange TitleAfterRun(int32_t code) { return SceneChange::EnterTitle(1, code); }
 
 template <class T>
 T& Loader(T*& slot) {
@@ -279,7 +279,7 @@ SceneChange SceneProc_ArcadeResult(int32_t kind) {
   return kind == 2 || ActiveSideCleared() ? AcResult_GoToGameClear() : AcResult_GoToGameOver();
 }
 
-int32_t SceneProc_Continue() {
+SceneChange SceneProc_Continue() {
   const int32_t side = g_BtlSceneWords.active_player;
   if (SceneEntryCode != 0) {
     // The continue screen always speaks with the first character's voices.
@@ -293,12 +293,12 @@ int32_t SceneProc_Continue() {
   const bool broken = SceneBrokenSessionCheck(1);
   if (end != 0) {
     GetContinueScene().Finalize();
-    if (!broken) g_SceneControl.ChangeTo(18);
+    if (!broken) return SceneChange::Enter(18);
   }
-  return 1;
+  return SceneChange::Stay();
 }
 
-int32_t SceneProc_GameOver() {
+SceneChange SceneProc_GameOver() {
   constexpr int32_t i = 0;
   if (SceneEntryCode != 0) {
     EnterLoaderScene(i);
@@ -312,14 +312,13 @@ int32_t SceneProc_GameOver() {
   if (!AnyCreditLineActive() && f.running) {
     end = GameOverScene_GetSceneEnd() != 0 || IsSkipRequested();
   }
-  if (!end && !broken) return 1;
+  if (!end && !broken) return SceneChange::Stay();
   GameOverScene_Finalize();
   StopBgmIfPlaying();
-  if (!broken) TitleAfterRun(kTitleCodeAfterRun);
-  return 1;
+  return broken ? SceneChange::Stay() : TitleAfterRun(kTitleCodeAfterRun);
 }
 
-int32_t SceneProc_GameClear() {
+SceneChange SceneProc_GameClear() {
   constexpr int32_t i = 1;
   const int32_t skip = g_SceneWords.game_clear_skip;
   if (SceneEntryCode != 0) {
@@ -353,26 +352,20 @@ int32_t SceneProc_GameClear() {
       end = GameClearScene_GetSceneEnd() != 0 || IsSkipRequested();
     }
   }
-  if (!end && !broken) return 1;
+  if (!end && !broken) return SceneChange::Stay();
   GameClearScene_Finalize();
-  if (broken) return 1;
-  if (skip == 1) {
-    TitleAfterRun(kTitleCodeAfterRun);
-  } else if (skip == 2) {
-    TitleAfterRun(1);
-  } else {
-    // The characters this run unlocked are announced before the title.
-    if (OpenSecChar_CheckSaveFlags()) {
-      OpenSecChar_SetPendingFromSave();
-      g_SceneControl.ChangeTo(20);
-    } else {
-      TitleAfterRun(kTitleCodeAfterRun);
-    }
+  if (broken) return SceneChange::Stay();
+  if (skip == 1) return TitleAfterRun(kTitleCodeAfterRun);
+  if (skip == 2) return TitleAfterRun(1);
+  // The characters this run unlocked are announced before the title.
+  if (OpenSecChar_CheckSaveFlags()) {
+    OpenSecChar_SetPendingFromSave();
+    return SceneChange::Enter(20);
   }
-  return 1;
+  return TitleAfterRun(kTitleCodeAfterRun);
 }
 
-int32_t SceneProc_OpenSecChar() {
+SceneChange SceneProc_OpenSecChar() {
   constexpr int32_t i = 2;
   if (SceneEntryCode != 0) {
     EnterLoaderScene(i);
@@ -392,7 +385,7 @@ int32_t SceneProc_OpenSecChar() {
   const bool broken = f.broken;
   // The credit line started by the game-clear flow times each message.
   const bool end = f.step < 0 || (f.running && !AnyCreditLineActive());
-  if (!end && !broken) return 1;
+  if (!end && !broken) return SceneChange::Stay();
   if (f.step < 0) {
     // Nothing could be shown: the title follows, and the flags stay in the
     // system data for the next clear to announce.
@@ -401,13 +394,10 @@ int32_t SceneProc_OpenSecChar() {
   } else {
     OpenSecChar_EndMessage();
   }
-  if (broken) return 1;
-  if (OpenSecChar_HasPending()) {
-    g_SceneControl.ChangeTo(20);
-  } else {
-    TitleAfterRun(kTitleCodeAfterRun);
-  }
-  return 1;
+  if (broken) return SceneChange::Stay();
+  // The next unlock's message starts the scene again.
+  if (OpenSecChar_HasPending()) return SceneChange::Enter(20);
+  return TitleAfterRun(kTitleCodeAfterRun);
 }
 
 SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons) {
@@ -480,14 +470,13 @@ void StartVersusBattleFromMenu(int32_t side) {
   g_BtlSetting.SetGameMode(1);
 }
 
-int32_t ApplySceneFlowResult(int32_t code) {
-  SceneControl& sc = g_SceneControl;
+SceneChange ApplySceneFlowResult(int32_t code) {
   switch (code) {
-    case -1: sc.ChangeToTitle(1); return 0;
-    case -6: sc.ChangeTo(scene_no::kGallery); return 0;
-    case -7: sc.ChangeToCustomize(1); return 0;
-    case -8: sc.ChangeTo(scene_no::kMainMenu); return 0;
-    case -9: case -10: case -11: case -13: return 0;
+    case -1: return SceneChange::EnterTitle(1);
+    case -6: return SceneChange::Enter(scene_no::kGallery);
+    case -7: return SceneChange::EnterCustomize(1);
+    case -8: return SceneChange::Enter(scene_no::kMainMenu);
+    case -9: case -10: case -11: case -13: return SceneChange::Stay();
     default: break;
   }
   const int32_t player = g_BtlSceneWords.active_player;
@@ -499,17 +488,15 @@ int32_t ApplySceneFlowResult(int32_t code) {
     GetAppCredit().ClearPlayerMessage(player);
     g_BtlSetting.SetGameMode(tutorial ? 4 : 5);
     BtlSetup_MakeStartParam();
-    if (tutorial) {
-      sc.ChangeTo(kTutorialMenuScene);
-    } else {
-      sc.ChangeTo(scene_no::kCharaSelect);
-      ClearBattleStartByte();
-    }
-  } else if (flow_mode >= 3 && flow_mode <= 5) {
+    if (tutorial) return SceneChange::Enter(kTutorialMenuScene);
+    ClearBattleStartByte();
+    return SceneChange::Enter(scene_no::kCharaSelect);
+  }
+  if (flow_mode >= 3 && flow_mode <= 5) {
     static constexpr int32_t kKinds[] = {kSinglePlayTimeAttack, kSinglePlayScoreAttack, kSinglePlaySurvival};
     SetupGameMode(player, 0, -1, kKinds[flow_mode - 3], 1, -1, 0);
   }
-  return 0;
+  return SceneChange::Stay();
 }
 
 bool IsAttractScene() {
@@ -556,21 +543,15 @@ void ReleaseAllSceneResources() {
 
 namespace {
 
-// One of these scenes as the dispatcher runs it.
-class FrameworkScene : public SceneObject {
+// One of these scenes as the dispatcher runs it: its frame hands the change
+// back. Each reads its pads itself.
+class FrameworkScene : public InputScene {
  public:
-  explicit FrameworkScene(int32_t (*run)()) : run_(run) {}
-  int32_t Update() override { return run_(); }
+  explicit FrameworkScene(SceneChange (*run)()) : run_(run) {}
+  SceneChange Step(const MenuInput& /*input*/) override { return run_(); }
 
  private:
-  int32_t (*run_)();
-};
-
-// Scene 4: the main menu's entries and the mode its choice starts. The
-// main menu reads its pads itself.
-class ModeDispatchScene : public InputScene {
- public:
-  SceneChange Step(const MenuInput& /*input*/) override { return SceneProc_ModeDispatch(); }
+  SceneChange (*run_)();
 };
 
 // Scene 40: the common tutorial's lessons, set up through the select's
@@ -598,12 +579,11 @@ class ArcadeResultScene : public InputScene {
 }  // namespace
 
 FrameworkScenes::FrameworkScenes(const FrameworkHosts& hosts) {
-  const std::pair<int32_t, int32_t (*)()> procedures[] = {
-      {13, SceneProc_Continue},
+  const std::pair<int32_t, SceneChange (*)()> procedures[] = {
+      {4, SceneProc_ModeDispatch},  {13, SceneProc_Continue},
       {18, SceneProc_GameOver},     {19, SceneProc_GameClear},      {20, SceneProc_OpenSecChar},
   };
   for (const auto& [number, run] : procedures) scenes_.emplace_back(number, std::make_unique<FrameworkScene>(run));
-  scenes_.emplace_back(4, std::make_unique<ModeDispatchScene>());
   scenes_.emplace_back(kTutorialMenuScene, std::make_unique<TutorialMenuScene>(hosts.lessons));
   scenes_.emplace_back(7, std::make_unique<ArcadeResultScene>(1));
   scenes_.emplace_back(8, std::make_unique<ArcadeResultScene>(0));
@@ -626,6 +606,6 @@ void FrameworkScenes::Register() {
 
 namespace menus {
 
-void SceneFlow::ApplySceneFlowResult(int32_t code) { menus::ApplySceneFlowResult(code); }
+SceneChange SceneFlow::ApplySceneFlowResult(int32_t code) { return menus::ApplySceneFlowResult(code); }
 
 }  // namespace menus

@@ -46,14 +46,13 @@ struct FrameworkSceneState {
 FrameworkSceneState& GetFrameworkSceneState();
 void ResetFrameworkSceneState();
 
-// The procedures; each returns 1 (the main menu's, the arcade result's and
-// the tutorial menu's their scene change).
+// The procedures; each hands its frame's scene change back.
 scene::SceneChange SceneProc_ModeDispatch();
 scene::SceneChange SceneProc_ArcadeResult(int32_t kind);
-int32_t SceneProc_Continue();
-int32_t SceneProc_GameOver();
-int32_t SceneProc_GameClear();
-int32_t SceneProc_OpenSecChar();
+scene::SceneChange SceneProc_Continue();
+scene::SceneChange SceneProc_GameOver();
+scene::SceneChange SceneProc_GameClear();
+scene::SceneChange SceneProc_OpenSecChar();
 // Scene 40's frame; a lesson chosen is set up through `lessons`.
 scene::SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons);
 
@@ -102,13 +101,14 @@ class COpenSecCharResourceThread : public scene::CSceneResourceThread {
 // character select (game mode 5), each with the side texts and the
 // player's credit line cleared, the sound volumes applied again and the
 // battle's start parameters made; or a single-play attack mode through
-// SetupGameMode. Always 0.
-int32_t ApplySceneFlowResult(int32_t code);
+// SetupGameMode. The menus and the lessons are entered by the change handed
+// back.
+scene::SceneChange ApplySceneFlowResult(int32_t code);
 // The test menu's flow code as the dispatcher hands it over (the shell
 // builds it and hands it to the dispatcher).
 class SceneFlow : public scene::SceneFlowProvider {
  public:
-  void ApplySceneFlowResult(int32_t code) override;
+  scene::SceneChange ApplySceneFlowResult(int32_t code) override;
 };
 
 // These scenes' objects, with the single-play menu (47), its battle start

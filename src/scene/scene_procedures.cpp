@@ -34,7 +34,7 @@ class AloneSideTimers : public SceneSideTimerProvider {
 };
 class AloneFlow : public SceneFlowProvider {
  public:
-  void ApplySceneFlowResult(int32_t /*code*/) override {}
+  SceneChange ApplySceneFlowResult(int32_t /*code*/) override { return SceneChange::Stay(); }
 };
 class AloneSystemScreens : public SceneSystemScreensProvider {
  public:

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "scene/scene_step.h"
+
 namespace scene {
 
 // The save data (src/save).
@@ -49,11 +51,12 @@ class SceneSideTimerProvider {
   virtual void Draw(int32_t player) = 0;
 };
 
-// The menus' scene flow (src/menus): the test menu's flow code.
+// The menus' scene flow (src/menus): the test menu's flow code, acted on,
+// and the scene change it leads to (the dispatcher stores it).
 class SceneFlowProvider {
  public:
   virtual ~SceneFlowProvider() = default;
-  virtual void ApplySceneFlowResult(int32_t code) = 0;
+  virtual SceneChange ApplySceneFlowResult(int32_t code) = 0;
 };
 
 // The system screens (src/screens): the black interval's blackout screen

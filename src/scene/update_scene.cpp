@@ -322,7 +322,7 @@ int32_t RunCurrentScene() {
       return RunScene("TalkScene_Update", 1) == 0 ? 0 : 1;
     // The test menu answers a flow code.
     case 31:
-      if (SceneObject* scene = CurrentScene("DebugMenuUpdate")) SceneFlow().ApplySceneFlowResult(scene->Update());
+      if (SceneObject* scene = CurrentScene("DebugMenuUpdate")) ApplySceneChange(SceneFlow().ApplySceneFlowResult(scene->Update()));
       return 1;
     case 32:
       if (RunScene("DemoVsScreenScene_Update") == 1) sc.ChangeTo(scene_no::kBattle);

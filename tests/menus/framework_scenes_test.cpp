@@ -277,7 +277,11 @@ TEST_F(FrameworkScenesTest, TheFlowResultActsByCodeThenByTheFlowsModeWord) {
     GetAppCredit().players[1].second_text = "line";
     StartParam_Get().cpu_level = kUnmadeParam;
     SetSoundOptionPercents(SoundOptionPercents{50, 40, 30, 20});
-    EXPECT_EQ(ApplySceneFlowResult(c.code), 0) << what;
+    const SceneChange change = ApplySceneFlowResult(c.code);
+    if (!change.Stays()) {
+      EXPECT_EQ(g_SceneControl.scene_no, scene_no::kTestMenu) << what << ": the change is handed back, not stored";
+    }
+    ApplySceneChange(change);
     EXPECT_EQ(g_SceneControl.scene_no, c.scene) << what;
     EXPECT_EQ(SceneEntryCode, c.scene == scene_no::kTestMenu ? 0 : 1) << what;
     EXPECT_EQ(g_SceneWords.title_menu_words[0], c.code == -1 ? 0 : 5) << what;
@@ -667,7 +671,7 @@ TEST_F(FrameworkScenesTest, AttractScenesAreTheAttractLoopsOwn) {
 
 TEST_F(FrameworkScenesTest, GameOverLoadsThenRunsUntilTheScriptEnds) {
   Enter(18);
-  EXPECT_GT(RunUntilLeft([] { SceneProc_GameOver(); }, 18), 0);
+  EXPECT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameOver()); }, 18), 0);
   // With no script to play the scene ends after its first frame of it.
   EXPECT_EQ(GameOverSceneState().frames, 1);
   EXPECT_FALSE(GameOverSceneState().running);
@@ -686,16 +690,16 @@ TEST_F(FrameworkScenesTest, GameOverWaitsWhileACreditLineIsActive) {
   GetAppCredit().players[0].state = 2;
   Enter(18);
   for (int i = 0; i < 5000 && GetFrameworkSceneState().loader_state[0] != 2; ++i) {
-    SceneProc_GameOver();
+    scene::ApplySceneChange(SceneProc_GameOver());
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   ASSERT_EQ(GetFrameworkSceneState().loader_state[0], 2);
-  for (int i = 0; i < 5; ++i) SceneProc_GameOver();
+  for (int i = 0; i < 5; ++i) scene::ApplySceneChange(SceneProc_GameOver());
   EXPECT_EQ(g_SceneControl.scene_no, 18);
   EXPECT_TRUE(GameOverSceneState().running);
   EXPECT_EQ(GameOverSceneState().frames, 5);
   GetAppCredit().players[0].state = 0;
-  SceneProc_GameOver();
+  scene::ApplySceneChange(SceneProc_GameOver());
   EXPECT_EQ(g_SceneControl.scene_no, 3);
   EXPECT_FALSE(GameOverSceneState().running);
 }
@@ -713,9 +717,9 @@ TEST_F(FrameworkScenesTest, ALoaderThatCannotStartLeavesTheSceneForTheTitle) {
     int frames = 0;
     while (g_SceneControl.scene_no == scene && frames < 50) {
       ++frames;
-      if (scene == 18) SceneProc_GameOver();
-      if (scene == 19) SceneProc_GameClear();
-      if (scene == 20) SceneProc_OpenSecChar();
+      if (scene == 18) scene::ApplySceneChange(SceneProc_GameOver());
+      if (scene == 19) scene::ApplySceneChange(SceneProc_GameClear());
+      if (scene == 20) scene::ApplySceneChange(SceneProc_OpenSecChar());
     }
     EXPECT_EQ(frames, 2) << scene;  // the start, then the failed wait
     EXPECT_EQ(g_SceneControl.scene_no, 3) << scene;
@@ -776,7 +780,7 @@ TEST_F(FrameworkScenesTest, GameClearSkipWordsEndAtOnceWithTheirTitleCodes) {
     GetAppCredit().players[1].countdown_remaining = 1;
     g_SceneControl.ChangeToGameClear(0);
     g_SceneWords.game_clear_skip = c.skip;
-    SceneProc_GameClear();  // no credit line is active: it ends at once
+    scene::ApplySceneChange(SceneProc_GameClear());  // no credit line is active: it ends at once
     EXPECT_EQ(GetAppCredit().players[0].countdown_remaining, 1);
     EXPECT_EQ(GetAppCredit().players[1].countdown_remaining, 1);
     EXPECT_EQ(g_SceneControl.scene_no, 3) << c.skip;
@@ -790,7 +794,7 @@ TEST_F(FrameworkScenesTest, GameClearSkipWordsEndAtOnceWithTheirTitleCodes) {
 TEST_F(FrameworkScenesTest, FourUnlocksShowFourMessagesThenTheTitle) {
   for (int32_t k = 4; k < 8; ++k) *save::sysdata::UnlockFlag(k) = 3;
   g_SceneControl.ChangeToGameClear(0);
-  ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
+  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear()); }, 19), 0);
   ASSERT_EQ(g_SceneControl.scene_no, 20);
   EXPECT_EQ(GameClearSceneState().frames, 1);
   const uint8_t all[4] = {1, 1, 1, 1};
@@ -801,16 +805,16 @@ TEST_F(FrameworkScenesTest, FourUnlocksShowFourMessagesThenTheTitle) {
   while (g_SceneControl.scene_no == 20 && passes < 10) {
     GetAppCredit().players[0].state = 2;
     for (int i = 0; i < 5000 && !OpenSecCharScene().rendered; ++i) {
-      SceneProc_OpenSecChar();
+      scene::ApplySceneChange(SceneProc_OpenSecChar());
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(OpenSecCharScene().rendered) << passes;
-    for (int i = 0; i < 3; ++i) SceneProc_OpenSecChar();
+    for (int i = 0; i < 3; ++i) scene::ApplySceneChange(SceneProc_OpenSecChar());
     EXPECT_EQ(g_SceneControl.scene_no, 20);
     EXPECT_EQ(SceneEntryCode, 0);
     EXPECT_EQ(OpenSecCharScene().shown, passes + 1);
     GetAppCredit().players[0].state = 0;
-    SceneProc_OpenSecChar();  // the line has ended: so has the message
+    scene::ApplySceneChange(SceneProc_OpenSecChar());  // the line has ended: so has the message
     EXPECT_FALSE(OpenSecCharScene().rendered);
     ++passes;
   }
@@ -823,7 +827,7 @@ TEST_F(FrameworkScenesTest, FourUnlocksShowFourMessagesThenTheTitle) {
 
 TEST_F(FrameworkScenesTest, GameClearWithoutUnlocksGoesToTheTitle) {
   g_SceneControl.ChangeToGameClear(0);
-  ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
+  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear()); }, 19), 0);
   EXPECT_EQ(g_SceneControl.scene_no, 3);
   EXPECT_EQ(SceneEntryCode, 10000);
   EXPECT_FALSE(GameClearSceneState().running);
@@ -968,24 +972,24 @@ TEST_F(ContinueSceneTest, CallScriptIntFunctionAnswersTheDefaultWithoutAFunction
 // them speaks nothing and is not taken as the last one spoken.
 TEST_F(ContinueSceneTest, ACountOutsideNineToZeroIsNotSpoken) {
   Enter(13);
-  SceneProc_Continue();
+  scene::ApplySceneChange(SceneProc_Continue());
   CScene_Continue& c = GetContinueScene();
   Set("started", 1);
   Set("held", 1);
   for (int32_t n : {-1, 10, -5}) {
     Set("count", n);
-    SceneProc_Continue();
+    scene::ApplySceneChange(SceneProc_Continue());
     EXPECT_EQ(c.last_count, -1) << n;
   }
   Set("count", 7);
-  SceneProc_Continue();
+  scene::ApplySceneChange(SceneProc_Continue());
   EXPECT_EQ(c.last_count, 7);
 }
 
 TEST_F(ContinueSceneTest, CountdownDrivesTheCountAndTheSceneEndsAfterTheCount) {
   g_BtlSceneWords.active_player = 1;
   Enter(13);
-  SceneProc_Continue();
+  scene::ApplySceneChange(SceneProc_Continue());
   CScene_Continue& c = GetContinueScene();
   ASSERT_EQ(c.running, 1);
   CAppCreditPlayerStatus& line = GetAppCredit().players[1];
@@ -994,31 +998,31 @@ TEST_F(ContinueSceneTest, CountdownDrivesTheCountAndTheSceneEndsAfterTheCount) {
   // The script has not started counting: the countdown is held full, the
   // count shows 10 and stays silent.
   line.countdown_remaining = 300;
-  SceneProc_Continue();
+  scene::ApplySceneChange(SceneProc_Continue());
   EXPECT_EQ(line.countdown_remaining, 600);
   EXPECT_EQ(Get("GetCount"), 10);
   EXPECT_EQ(c.last_count, -1);
   Set("started", 1);
   line.countdown_remaining = 599;
-  SceneProc_Continue();
+  scene::ApplySceneChange(SceneProc_Continue());
   EXPECT_EQ(Get("GetCount"), 9);
   EXPECT_EQ(c.last_count, 9);
   // A restart of the countdown makes the count speak again.
   line.countdown_running = 1;
   line.countdown_remaining = 480;
-  SceneProc_Continue();
+  scene::ApplySceneChange(SceneProc_Continue());
   EXPECT_EQ(line.countdown_running, 0);
   EXPECT_EQ(c.last_count, 8);
   line.countdown_remaining = 0;
   Set("count_end", 1);
-  SceneProc_Continue();
+  scene::ApplySceneChange(SceneProc_Continue());
   EXPECT_EQ(Get("GetCount"), 0);
   EXPECT_EQ(c.state, CScene_Continue::kCountEnded);
   Set("scene_end", 1);
-  SceneProc_Continue();  // the count's end is still being shown
+  scene::ApplySceneChange(SceneProc_Continue());  // the count's end is still being shown
   EXPECT_EQ(g_SceneControl.scene_no, 13);
   Set("count_end", 0);
-  SceneProc_Continue();
+  scene::ApplySceneChange(SceneProc_Continue());
   EXPECT_EQ(g_SceneControl.scene_no, 18);
   EXPECT_EQ(SceneEntryCode, 1);
   EXPECT_EQ(c.running, 0);
@@ -1086,7 +1090,7 @@ TEST_F(ContinueSceneTest, AMissingScriptKeepsTheSceneWaiting) {
   EXPECT_FALSE(ContinueScene_Load());
   EXPECT_EQ(GetContinueScene().running, 0);
   Enter(13);
-  for (int i = 0; i < 3; ++i) SceneProc_Continue();
+  for (int i = 0; i < 3; ++i) scene::ApplySceneChange(SceneProc_Continue());
   EXPECT_EQ(g_SceneControl.scene_no, 13);
 }
 
@@ -1110,21 +1114,21 @@ TEST_F(FrameworkScenesTest, UnlockFlagsZeroAndTwoAnnounceTheirCharactersInOrderT
   *save::sysdata::UnlockFlag(6) = 1;
   save::sysdata::Flow().save_pending = 0;
   g_SceneControl.ChangeToGameClear(0);
-  ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
+  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear()); }, 19), 0);
   ASSERT_EQ(g_SceneControl.scene_no, 20);
   std::vector<int32_t> announced;
   std::vector<std::string> first_lines;
   while (g_SceneControl.scene_no == 20 && announced.size() < 4) {
     GetAppCredit().players[0].state = 2;
     for (int i = 0; i < 5000 && !OpenSecCharScene().rendered; ++i) {
-      SceneProc_OpenSecChar();
+      scene::ApplySceneChange(SceneProc_OpenSecChar());
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(OpenSecCharScene().rendered);
     announced.push_back(OpenSecCharScene().open_char);
     first_lines.push_back(OpenSecCharScene().message.text_lines.empty() ? "" : OpenSecCharScene().message.text_lines[0]);
     GetAppCredit().players[0].state = 0;
-    SceneProc_OpenSecChar();
+    scene::ApplySceneChange(SceneProc_OpenSecChar());
   }
   EXPECT_EQ(announced, (std::vector<int32_t>{2, 1}));
   EXPECT_EQ(first_lines, (std::vector<std::string>{"Now playable: 2", "Now playable: 1"}));
@@ -1135,7 +1139,7 @@ TEST_F(FrameworkScenesTest, UnlockFlagsZeroAndTwoAnnounceTheirCharactersInOrderT
   for (int32_t k = 4; k < 8; ++k) EXPECT_EQ(*save::sysdata::UnlockFlag(k), 0) << k;
   EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
   g_SceneControl.ChangeToGameClear(0);
-  ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
+  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear()); }, 19), 0);
   EXPECT_EQ(g_SceneControl.scene_no, 3);
   battle::BtlCharaTable().entries.clear();
 }
@@ -1156,12 +1160,12 @@ TEST_F(FrameworkScenesTest, AnAnnouncementAfterTheCreditLineRanOutStandsForThree
   *save::sysdata::UnlockFlag(4) = 1;
   for (CAppCreditPlayerStatus& line : GetAppCredit().players) line.state = 0;
   g_SceneControl.ChangeToGameClear(0);
-  ASSERT_GT(RunUntilLeft([] { SceneProc_GameClear(); }, 19), 0);
+  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear()); }, 19), 0);
   ASSERT_EQ(g_SceneControl.scene_no, 20);
   int shown = 0;
   const int frames = RunUntilLeft(
       [&] {
-        SceneProc_OpenSecChar();
+        scene::ApplySceneChange(SceneProc_OpenSecChar());
         GetAppCredit().Update();
         if (OpenSecCharScene().rendered) ++shown;
       },

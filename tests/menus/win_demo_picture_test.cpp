@@ -81,12 +81,12 @@ TEST_F(WinDemoPicture, TheContinueCountdownAndTheGameOverMatchTheReferences) {
   core::SceneEntryCode = 1;
   for (int f = 0; f < 3000 && GetFrameworkSceneState().loader_state[0] != 2; ++f) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    SceneProc_GameOver();
+    scene::ApplySceneChange(SceneProc_GameOver());
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   for (int f = 0; f < 10; ++f) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    SceneProc_GameOver();
+    scene::ApplySceneChange(SceneProc_GameOver());
   }
   ASSERT_EQ(scene::g_SceneControl.scene_no, 18);  // its script holds it
   screen = RenderScreen();
@@ -119,12 +119,12 @@ TEST_F(WinDemoPicture, TheGameClearShowsItsPicture) {
   core::SceneEntryCode = 1;
   for (int f = 0; f < 3000 && GetFrameworkSceneState().loader_state[1] != 2; ++f) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    SceneProc_GameClear();
+    scene::ApplySceneChange(SceneProc_GameClear());
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   for (int f = 0; f < 10; ++f) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    SceneProc_GameClear();
+    scene::ApplySceneChange(SceneProc_GameClear());
   }
   ASSERT_EQ(scene::g_SceneControl.scene_no, 19);  // its script holds it
   const std::vector<uint32_t> screen = RenderScreen();

@@ -108,8 +108,9 @@ class FnHost : public SceneSaveProvider,
   void Draw(int32_t p) override {
     if (timer_draw) timer_draw(p);
   }
-  void ApplySceneFlowResult(int32_t code) override {
+  SceneChange ApplySceneFlowResult(int32_t code) override {
     if (flow_result) flow_result(code);
+    return flow_change;
   }
   void ResetBlackoutScreen(int32_t /*kind*/) override {}
   void SysVoicePlayer_Update() override {}
@@ -122,6 +123,7 @@ class FnHost : public SceneSaveProvider,
   std::function<bool(int32_t)> timer_enabled;
   std::function<int32_t(int32_t)> timer_value;
   std::function<void(int32_t)> timer_update, timer_draw, flow_result;
+  SceneChange flow_change;
   std::function<void()> waiting_text, save_all, name_entry, leave;
 };
 
@@ -670,9 +672,13 @@ TEST_F(UpdateSceneTest, TestMenuPassesItsFlowCode) {
   std::vector<int32_t> codes;
   Scene(31).update = [] { return -8; };
   host_.flow_result = [&](int32_t c) { codes.push_back(c); };
+  // The flow's change is the dispatcher's to store.
+  host_.flow_change = SceneChange::Enter(scene_no::kGallery, 3);
   EnterScene(31);
   UpdateScene(1);
   EXPECT_EQ(codes, std::vector<int32_t>{-8});
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kGallery);
+  EXPECT_EQ(SceneEntryCode, 3);
 }
 
 TEST_F(UpdateSceneTest, SideTimerOverlayOnlyInSinglePlaySubModeOne) {
