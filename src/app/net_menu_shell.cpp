@@ -7,14 +7,13 @@
 
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
-#include "audio/bgm_player.h"
 #include "audio/se_manager.h"
 #include "core/game_file.h"
+#include "menus/title_scene.h"
 #include "netmenu/net_menu_online.h"
-#include "netmenu/net_menu_screens.h"
-#include "netmenu/net_menu_worker.h"
 #include "netmenu/network_menu.h"
 #include "netmenu/network_menu_scene.h"
+#include "netwidgets/menu_bgm.h"
 #include "online/net_mode_flow.h"
 #include "online/net_receive_control.h"
 #include "online/net_session.h"
@@ -24,14 +23,13 @@
 #include "online/online_record_store.h"
 #include "online/online_standing.h"
 #include "online/session_tasks.h"
-#include "menus/title_scene.h"
 #include "options/options_scene.h"
 #include "save/replay_players.h"
 #include "save/replay_store.h"
-#include "select/replay_playback.h"
 #include "scene/not_built.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
+#include "select/replay_playback.h"
 #include "storefront/storefront.h"
 
 namespace app {
@@ -66,60 +64,6 @@ class ShellMenuRecord : public netmenu::NetMenuRecordSource {
  private:
   MenuRecordGameData game_data_;
   std::unique_ptr<online::OnlinePlayerRecord> record_;
-};
-
-// The menu music through the one music player.
-class ShellNetMenuMusic : public netmenu::NetMenuMusicPlayer {
- public:
-  int32_t PlayingTrack() override { return audio::GetPlayingBgmNo(); }
-  bool IsValidTrack(int32_t track) override { return audio::IsValidBgmNo(track); }
-  int32_t PickRandomTrack() override {
-    // The menu's random choice is the first valid track after the one it
-    // played last: a player who asked for a change hears one.
-    for (int32_t i = 1; i <= audio::kBgmCount; ++i) {
-      const int32_t t = (last_random_ + i) % audio::kBgmCount;
-      if (audio::IsValidBgmNo(t)) return last_random_ = t;
-    }
-    return netmenu::kNetMenuFirstTrack;
-  }
-  bool Play(int32_t track) override {
-    if (!audio::LoadBgm(track)) {
-      std::fprintf(stderr, "network menu: music %d cannot be played\n", static_cast<int>(track));
-      return false;
-    }
-    audio::StartBgm();
-    return true;
-  }
-  void Stop() override { audio::StopAndFreeBgm(); }
-
- private:
-  int32_t last_random_ = 0;
-};
-
-// The menu's resource set: its text tables on the first load, its music
-// last. The pictures of the menu's screens come with those screens.
-class ShellNetMenuResources : public netmenu::NetMenuResourceSet {
- public:
-  ShellNetMenuResources(netmenu::NetMenuMusicPlayer& music, netmenu::NetMenuMusicWords& words)
-      : music_(music), words_(words) {}
-  // Each entry reads the tables afresh: a language changed meanwhile
-  // shows in them.
-  void ReleaseGroup(int32_t group) override {
-    if (group == 0) tables_.Release();
-  }
-  void RunLoadStep(int32_t code, uint8_t /*option_a*/) override {
-    if (code == 0) {
-      tables_.LoadAll();
-      tables_.LoadBootText();
-    }
-    if (code == netmenu::kNetMenuLoadStepCount - 1) netmenu::LoadNetworkMenuBgm(music_, words_, false);
-  }
-  void ApplyActiveUserProfile() override {}
-
- private:
-  netmenu::NetMenuMusicPlayer& music_;
-  netmenu::NetMenuMusicWords& words_;
-  netmenu::NetworkMenuTables tables_;
 };
 
 // What an exit of the menu needs: the saved volumes back before a battle,
@@ -204,15 +148,9 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   }
   static online::SessionTasks tasks(services.network(), task_environment, version.version());
   static netmenu::OnlineMenuLink link(client, services.network(), services, flow, record, tasks);
-  static netmenu::NetworkSubScreenSwitch sub_screens;
-  static netmenu::PlainNetMenuScreens screens(link, sound, sub_screens);
-  static ShellNetMenuMusic music;
-  static netmenu::NetMenuMusicWords music_words;
-  static ShellNetMenuResources resources(music, music_words);
-  static netmenu::NetworkMenuWorker worker(resources);
-  static netmenu::NetworkMenu menu(link, screens, worker);
+  static netwidgets::AudioMenuMusic music;
   static ShellNetMenuExitHost exit_host(client);
-  static netmenu::NetworkMenuScene scene_object(menu, worker, exit_host);
+  static netmenu::NetworkMenuScene scene_object(netmenu::NetworkMenuSceneContext{link, sound, music, exit_host});
   // The menu's messages: the shared dialog's table of the data set.
   if (!services.dialog().NetDialogTable_Load())
     std::fprintf(stderr, "network menu: %s cannot be read; its messages stay empty\n", online::kNetDialogTablePath);

@@ -76,14 +76,4 @@ bool IsOverRatio(uint64_t x, uint64_t y) {
   return x >= 2 * (y / 10);
 }
 
-std::vector<int32_t> BuildNetworkMenuLoadSteps(uint8_t option_b) {
-  std::vector<int32_t> steps;
-  for (int32_t code = 0; code < kNetMenuLoadStepCount; ++code) {
-    if (code == 22 && option_b != 0) continue;
-    if (code == 23 && option_b == 0) continue;
-    steps.push_back(code);
-  }
-  return steps;
-}
-
 }  // namespace netmenu

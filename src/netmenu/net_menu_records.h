@@ -2,15 +2,14 @@
 // network menus share: the date record room details carry, the
 // requested-kind trackers of the menu's pictures, the exit record the menu
 // leaves through, and the plain rules around them (the music volume a
-// battle starts with, the ratio warning of the room chips, the order of the
-// resource worker's load steps, the date text of the boards).
+// battle starts with, the ratio warning of the room chips, the date text of
+// the boards).
 //
 // Plain values with explicit resets; no thread of their own.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace netmenu {
 
@@ -102,10 +101,5 @@ std::string FormatNetDateTime(int64_t time);
 // false when X is 0; else X >= 20 while Y is below 100, else X >= 2 x (Y /
 // 10) with integer division.
 bool IsOverRatio(uint64_t x, uint64_t y);
-
-// The resource worker's load steps: 0 to 31 in order, with 22 when option B
-// is 0 and 23 otherwise (exactly one of the two).
-inline constexpr int32_t kNetMenuLoadStepCount = 32;
-std::vector<int32_t> BuildNetworkMenuLoadSteps(uint8_t option_b);
 
 }  // namespace netmenu

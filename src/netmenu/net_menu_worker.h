@@ -1,13 +1,14 @@
 // Public header of src/netmenu (namespace netmenu): what the network menu
-// loads on threads of its own, so that its frames keep running while a
+// loads on a thread of its own, so that its frames keep running while a
 // file opens: the resource worker that (re)loads the menu's resource set
-// before the menu is shown, the menu music loader, and the menu's small
-// text tables read at start-up.
+// before the menu is shown, and the menu's small text tables (read with
+// the widget kit's CSV tables) with its start-up text.
 //
 // The resource set itself (its groups, pictures and numbered load steps)
-// belongs to its owner, handed in as a NetMenuResourceSet; the music goes
-// through a NetMenuMusicPlayer. The game thread starts, polls and stops;
-// the worker thread runs only the steps and writes the state word last.
+// belongs to its owner, handed in as a NetMenuResourceSet; the menu's
+// music is the widget kit's (netwidgets/menu_bgm.h). The game thread
+// starts, polls and stops; the worker thread runs only the steps and
+// writes the state word last.
 #pragma once
 
 #include <atomic>
@@ -16,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "netwidgets/net_csv.h"
 
 namespace netmenu {
 
@@ -26,8 +29,9 @@ class NetMenuResourceSet {
   virtual ~NetMenuResourceSet() = default;
   // Releases what a group holds before it is loaded again.
   virtual void ReleaseGroup(int32_t group) = 0;
-  // One numbered load step with the worker's first option.
-  virtual void RunLoadStep(int32_t code, uint8_t option_a) = 0;
+  // The numbered load steps in order, with the worker's first option (the
+  // display reset once loaded).
+  virtual void RunLoadSteps(const std::vector<int32_t>& steps, uint8_t option_a) = 0;
   // The active user profile after the loads (player name, system sounds).
   virtual void ApplyActiveUserProfile() = 0;
 };
@@ -71,81 +75,7 @@ class NetworkMenuWorker {
   std::thread thread_;
 };
 
-// ---- the menu music
-
-// The music the menu plays, as the sound layer offers it.
-class NetMenuMusicPlayer {
- public:
-  virtual ~NetMenuMusicPlayer() = default;
-  // The track playing now, -1 when none.
-  virtual int32_t PlayingTrack() = 0;
-  // A track of the music list.
-  virtual bool IsValidTrack(int32_t track) = 0;
-  virtual int32_t PickRandomTrack() = 0;
-  // Loads and starts a track: false when it cannot be played.
-  virtual bool Play(int32_t track) = 0;
-  // Stops and frees the stream.
-  virtual void Stop() = 0;
-};
-
-// The track the menu plays the first time it opens.
-inline constexpr int32_t kNetMenuFirstTrack = 41;
-
-// The music choice: the settings' track (-1 no music, -2 a random track)
-// and the menu's current choice with those two swapped (-2 no music, -1
-// random).
-struct NetMenuMusicWords {
-  uint8_t initialised = 0;
-  int32_t settings_track = -2;
-  int32_t current = 0;
-  uint8_t random_made = 0;
-  int32_t keep_random = -1;
-};
-
-// The load step: 1 when a track was started, else 0. With skip_load the
-// wanted track is chosen but not started.
-int32_t LoadNetworkMenuBgm(NetMenuMusicPlayer& player, NetMenuMusicWords& words, bool skip_load);
-
-// Switches the menu music on a thread while the screen animates.
-class CNetworkMenuBgmLoader {
- public:
-  CNetworkMenuBgmLoader(NetMenuMusicPlayer& player, NetMenuMusicWords& words) : player_(player), words_(words) {}
-  ~CNetworkMenuBgmLoader();
-  CNetworkMenuBgmLoader(const CNetworkMenuBgmLoader&) = delete;
-  CNetworkMenuBgmLoader& operator=(const CNetworkMenuBgmLoader&) = delete;
-
-  // False when the thread cannot be made (nothing is loading then).
-  bool Start(bool skip_load);
-  // True while the load runs and on the frame it completes.
-  bool Poll();
-  int32_t state() const { return state_; }  // 0 idle, 1 loading, 2 done
-
- private:
-  NetMenuMusicPlayer& player_;
-  NetMenuMusicWords& words_;
-  int32_t state_ = 0;
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
-
 // ---- the menu's text tables
-
-// A CSV file kept whole, with the first cell of its first rows: a row that
-// is missing, empty or whose first cell is empty has no text.
-class NetTextTable {
- public:
-  // Through the game-file layer; false (every row empty) when the file
-  // cannot be read.
-  bool Load(const char* path, int32_t rows);
-  bool LoadText(const char* text, uint32_t size, int32_t rows);
-  // Row i's text, or null.
-  const char* Row(int32_t i) const;
-  void Release();
-
- private:
-  std::vector<std::string> cells_;
-  std::vector<uint8_t> present_;
-};
 
 inline constexpr const char* kOldKeyTablePath = "grpdat/Network/csv/old_key.csv";
 inline constexpr const char* kExtraMenuTablePath = "grpdat/Network/csv/extra_menu.csv";
@@ -155,13 +85,17 @@ inline constexpr const char* kBootTextPath = "grpdat/Network/csv/netowrk_boot_re
 inline constexpr int32_t kBootTextChars = 31;
 
 // The four tables, read at start-up and again after a language reload, and
-// the start-up text (its first cell, at most 31 characters).
+// the start-up text (its first cell, at most 31 characters). Each table
+// keeps the first cell of its first rows; a missing row or an empty first
+// cell reads "".
 struct NetworkMenuTables {
-  NetTextTable old_key;     // 22 rows
-  NetTextTable extra_menu;  // 14 rows
-  NetTextTable kick;        // 6 rows
-  NetTextTable web_api;     // 10 rows
+  netwidgets::NetworkCsvRowFile old_key{{kOldKeyTablePath, {}, 22}};
+  netwidgets::NetworkCsvRowFile extra_menu{{kExtraMenuTablePath, {}, 14}};
+  netwidgets::NetworkCsvRowFile kick{{kKickTablePath, {}, 6}};
+  netwidgets::NetworkCsvRowFile web_api{{kWebApiTablePath, {}, 10}};
   std::string boot_text;
+  // Row i's text of a table ("" when it has none).
+  static const char* Row(const netwidgets::NetworkCsvRowFile& table, int32_t i) { return table.Row(0).Get(i); }
   // Every table; false when any file was missing (each says so on stderr).
   bool LoadAll();
   void LoadBootText();

@@ -4,6 +4,11 @@
 
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
+#include "netmenu/net_menu_screens.h"
+#include "netmenu/net_sub_screens.h"
+#include "netwidgets/menu_bgm.h"
+#include "netwidgets/net_resources.h"
+#include "netwidgets/net_widget_set.h"
 #include "scene/scene_control.h"
 
 namespace netmenu {
@@ -77,10 +82,107 @@ int32_t NetworkMenuReturnKind(int32_t exit_kind) {
   }
 }
 
+namespace {
+
+// The screens' steps of the widget kit's resource load: the menu's music
+// is the scene's; the screens' parts, cards and backgrounds come with
+// those screens (their plain steps say so once).
+class MenuScreenSteps final : public netwidgets::NetMenuResourceHost {
+ public:
+  void Bind(netwidgets::MenuBgmSelection& selection, netwidgets::MenuBgmSaved& setting) {
+    selection_ = &selection;
+    setting_ = &setting;
+  }
+  void LoadMenuMusic(uint8_t /*selection*/, int32_t /*context*/) override {
+    selection_->LoadNetworkMenuBgm(*setting_, false);
+  }
+  std::vector<int32_t> DisplayOrderCharacters() override { return plain_.DisplayOrderCharacters(); }
+  void RunScreenStep(int32_t code, scene::CPaniData* pattern) override { plain_.RunScreenStep(code, pattern); }
+  void UnloadScreenSteps(uint32_t mode, bool keep, const std::vector<int32_t>& step_list) override {
+    plain_.UnloadScreenSteps(mode, keep, step_list);
+  }
+  void ResetDisplayStates() override { plain_.ResetDisplayStates(); }
+
+ private:
+  netwidgets::PlainNetMenuResourceHost plain_;
+  netwidgets::MenuBgmSelection* selection_ = nullptr;
+  netwidgets::MenuBgmSaved* setting_ = nullptr;
+};
+
+// The worker's resource set: the widget kit's, with the menu's own text
+// tables read after it.
+class WidgetMenuResources final : public NetMenuResourceSet {
+ public:
+  WidgetMenuResources(netwidgets::CNetworkMenuResourceData& data, NetworkMenuTables& tables)
+      : data_(data), tables_(tables) {}
+  void ReleaseGroup(int32_t group) override {
+    if (group != 0) return;
+    data_.Unload(0, false);
+    tables_.Release();
+  }
+  void RunLoadSteps(const std::vector<int32_t>& steps, uint8_t option_a) override {
+    data_.StepList() = steps;
+    data_.LoadInCaller(option_a != 0, false);
+    // Each entry reads the tables afresh: a language changed meanwhile
+    // shows in them.
+    tables_.LoadAll();
+    tables_.LoadBootText();
+  }
+  void ApplyActiveUserProfile() override {}
+
+ private:
+  netwidgets::CNetworkMenuResourceData& data_;
+  NetworkMenuTables& tables_;
+};
+
+}  // namespace
+
+// Built in this order, torn down in reverse: the menu and its worker (which
+// joins its thread) go before the widget kit they load.
+struct NetworkMenuScene::Owned {
+  explicit Owned(const NetworkMenuSceneContext& context)
+      : widgets(context.music, steps, pictures),
+        resources(widgets.resources, tables),
+        worker(resources),
+        screens(context.online, context.sound, sub_screens),
+        menu(context.online, screens, worker) {
+    steps.Bind(widgets.bgmSelection, music_setting);
+  }
+
+  netwidgets::MenuBgmSaved music_setting;
+  MenuScreenSteps steps;
+  netwidgets::GfxPictureSource pictures;
+  netwidgets::NetworkWidgetSet widgets;
+  NetworkMenuTables tables;
+  WidgetMenuResources resources;
+  NetworkSubScreenSwitch sub_screens;
+  NetworkMenuWorker worker;
+  PlainNetMenuScreens screens;
+  NetworkMenu menu;
+};
+
+NetworkMenuScene::NetworkMenuScene(const NetworkMenuSceneContext& context)
+    : owned_(std::make_unique<Owned>(context)),
+      menu_(owned_->menu),
+      worker_(owned_->worker),
+      exit_host_(context.exit_host) {}
+
 NetworkMenuScene::NetworkMenuScene(NetworkMenu& menu, NetworkMenuWorker& worker, NetMenuExitHost& exit_host)
     : menu_(menu), worker_(worker), exit_host_(exit_host) {}
 
+NetworkMenuScene::~NetworkMenuScene() {
+  // The worker's thread ends before anything it loads into goes.
+  worker_.Stop();
+}
+
+netwidgets::NetworkWidgetSet* NetworkMenuScene::widgets() { return owned_ ? &owned_->widgets : nullptr; }
+
+NetworkSubScreenSwitch* NetworkMenuScene::sub_screens() { return owned_ ? &owned_->sub_screens : nullptr; }
+
 void NetworkMenuScene::Begin() {
+  // The menu's music choice from its setting (the first visit's track
+  // stored), a fresh random pick for the next load.
+  if (owned_) owned_->widgets.bgmSelection.InitMenuBgmChoice(owned_->music_setting);
   int32_t kind = scene::g_SceneWords.net_menu_entry_kind;
   if (scene::PrevSceneNo == scene::scene_no::kMainMenu) {
     // A fresh visit from the main menu signs in from the start.

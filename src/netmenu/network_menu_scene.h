@@ -14,12 +14,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "netmenu/network_menu.h"
 #include "online/net_session.h"
 #include "scene/scene_step.h"
 
+namespace audio {
+class CSoundEffect_Manager;
+}
+namespace netwidgets {
+class MenuMusic;
+struct NetworkWidgetSet;
+}  // namespace netwidgets
+
 namespace netmenu {
+
+class NetworkSubScreenSwitch;
 
 // What carrying an exit out needs of the game around the menu: the records
 // a battle or a replay starts from.
@@ -55,9 +66,25 @@ scene::SceneChange ExecuteNetworkMenuExit(const NetworkMenuExitRequest& exit, Ne
 // The now-loading overlay's layer while the scene hands over to a leave.
 inline constexpr int32_t kHandOverOverlayLayer = 1010;
 
+// What the scene is built with from the game around it.
+struct NetworkMenuSceneContext {
+  NetMenuOnline& online;
+  audio::CSoundEffect_Manager& sound;
+  netwidgets::MenuMusic& music;
+  NetMenuExitHost& exit_host;
+};
+
 class NetworkMenuScene : public scene::InputScene {
  public:
+  // The scene of the game: it owns the menu, its screens, its sub-screen
+  // switch, its resource worker and the widget kit (whose resource set
+  // the worker loads, whose music the menu plays).
+  explicit NetworkMenuScene(const NetworkMenuSceneContext& context);
+  // A scene over parts made elsewhere (a test's fakes): it owns nothing.
   NetworkMenuScene(NetworkMenu& menu, NetworkMenuWorker& worker, NetMenuExitHost& exit_host);
+  ~NetworkMenuScene() override;
+  NetworkMenuScene(const NetworkMenuScene&) = delete;
+  NetworkMenuScene& operator=(const NetworkMenuScene&) = delete;
   scene::SceneChange Step(const scene::MenuInput& input) override;
 
   // 1 the menu runs, 2 handing over to the leave, 3 leaving (the leave runs
@@ -68,6 +95,10 @@ class NetworkMenuScene : public scene::InputScene {
   int32_t hand_over_step() const { return hand_over_step_; }
   // The menu's result the scene leaves with.
   int32_t state_result() const { return result_; }
+  NetworkMenu& menu() { return menu_; }
+  // The owned parts (null for a scene over parts made elsewhere).
+  netwidgets::NetworkWidgetSet* widgets();
+  NetworkSubScreenSwitch* sub_screens();
 
  private:
   void Begin();
@@ -76,6 +107,8 @@ class NetworkMenuScene : public scene::InputScene {
   void RestartOverlay();
   scene::SceneChange Leave();
 
+  struct Owned;
+  std::unique_ptr<Owned> owned_;
   NetworkMenu& menu_;
   NetworkMenuWorker& worker_;
   NetMenuExitHost& exit_host_;

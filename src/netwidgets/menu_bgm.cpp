@@ -73,14 +73,24 @@ void AudioMenuMusic::StopAndFree() { audio::StopAndFreeBgm(); }
 void AudioMenuMusic::Play(int32_t track) {
   if (track < 0 || !audio::IsValidBgmNo(track)) return;
   if (audio::GetPlayingBgmNo() == track) return;
-  if (audio::LoadBgm(track)) audio::StartBgm();
+  if (!audio::LoadBgm(track)) {
+    std::fprintf(stderr, "network menu: music %d cannot be played\n", static_cast<int>(track));
+    return;
+  }
+  audio::StartBgm();
 }
+bool AudioMenuMusic::IsValidTrack(int32_t track) { return audio::IsValidBgmNo(track); }
 void AudioMenuMusic::Stop() {
   audio::StopBgmIfPlaying();
   audio::GetBgmFade().Reset();
 }
 
 int32_t CBgmLoadThread::Run() {
+  if (menuLoad != nullptr && menuSaved != nullptr) {
+    menuLoad->LoadNetworkMenuBgm(*menuSaved, false);
+    SetDone();
+    return 0;
+  }
   if (!music_.IsLocked()) music_.StopAndFree();
   if (track != kMenuBgmNoMusic) music_.Play(track);
   SetDone();
@@ -109,6 +119,7 @@ void MenuBgmSelection::SelectMenuBgm(int32_t context, size_t i) {
   loadStarted_ = false;
   if (play != playingAtSelect_) {
     loader_.track = play;
+    loader_.menuLoad = nullptr;
     // A thread that cannot start leaves the flag set: the poll then finds
     // nothing running and completes at once.
     loader_.Start();
@@ -128,6 +139,74 @@ bool MenuBgmSelection::StartNetworkMenuBgm(MenuBgmSaved& saved) {
   saved.choice = MenuBgmToSaved(choice_);
   loadStarted_ = false;
   return false;
+}
+
+int32_t MenuBgmSelection::LoadNetworkMenuBgm(MenuBgmSaved& saved, bool skip_load) {
+  int32_t wanted = kMenuBgmDefaultTrack;
+  int32_t current = kMenuBgmDefaultTrack;
+  bool random = false;
+  if (saved.initialised == 0) {
+    saved.initialised = 1;
+  } else {
+    const int32_t set = saved.choice;
+    const bool valid = set >= kMenuBgmNoMusic && set < kMenuBgmTrackLimit && (set <= 0 || music_.IsValidTrack(set));
+    if (valid && set == MenuBgmToSaved(kMenuBgmNoMusic)) {
+      wanted = -1;
+      current = kMenuBgmNoMusic;
+    } else if (valid && set == MenuBgmToSaved(kMenuBgmRandomChoice)) {
+      // A random track already playing keeps playing unless a new pick is
+      // asked for.
+      if (randomPicked_ && keepRandom_ == 0) return 0;
+      wanted = list_.PickRandomBgm();
+      current = kMenuBgmRandomChoice;
+      random = true;
+    } else if (valid) {
+      wanted = current = set;
+    }
+  }
+  const int32_t playing = music_.PlayingTrack();
+  int32_t result = 0;
+  if (wanted != playing) {
+    // One stream: the track that played goes before another one opens.
+    if (playing >= 0 && !music_.IsLocked()) music_.StopAndFree();
+    if (wanted >= 0 && !skip_load) {
+      music_.Play(wanted);
+      result = music_.PlayingTrack() == wanted ? 1 : 0;
+    }
+  }
+  choice_ = current;
+  context_ = 0;
+  saved.choice = MenuBgmToSaved(current);
+  randomPicked_ = random;
+  keepRandom_ = 0;
+  return result;
+}
+
+bool MenuBgmSelection::StartMenuBgmLoad(MenuBgmSaved& saved) {
+  if (loader_.IsRunning()) return false;
+  playingAtLoad_ = music_.PlayingTrack();
+  loader_.menuLoad = this;
+  loader_.menuSaved = &saved;
+  if (!loader_.Start()) {
+    loader_.menuLoad = nullptr;
+    menuLoadState_ = 0;
+    return false;
+  }
+  menuLoadState_ = 1;
+  return true;
+}
+
+bool MenuBgmSelection::PollMenuBgmLoad() {
+  if (menuLoadState_ != 1) return false;
+  if (loader_.IsRunning()) return true;
+  loader_.Join();
+  loader_.menuLoad = nullptr;
+  loader_.menuSaved = nullptr;
+  // A load that left no music stops the stream and its fade, as a switch
+  // does; a track it has just started keeps playing.
+  if (playingAtLoad_ != music_.CurrentTrack() && music_.CurrentTrack() < 0) music_.Stop();
+  menuLoadState_ = 2;
+  return true;
 }
 
 int32_t MenuBgmSelection::PollBgmLoadThread() const {

@@ -4,9 +4,10 @@
 // a track of "grpdat/CSel/bgmselect.txt", a random track or none.
 // `MenuBgmList` holds the choosable tracks; `MenuBgmSelection` the choice,
 // its translation to and from the saved setting (which swaps the codes of
-// "random" and "none"), the random pick, and `CBgmLoadThread`, which
-// switches the playing track on a thread of its own so the menu keeps
-// animating. The game thread starts the switch, polls it with
+// "random" and "none"), the random pick, the menu's own music load (the
+// one the menu's resource load and its screens run when they open), and
+// `CBgmLoadThread`, which switches the playing track or runs that load on
+// a thread of its own so the menu keeps animating. The game thread starts the switch, polls it with
 // `StartNetworkMenuBgm` and never starts a second one while it runs; the
 // thread touches only the music through its `MenuMusic`. The selection's
 // destructor waits for a switch still running.
@@ -26,6 +27,8 @@ inline constexpr const char* kMenuBgmListPath = "grpdat/CSel/bgmselect.txt";
 inline constexpr int32_t kMenuBgmDefaultTrack = 41;
 inline constexpr int32_t kMenuBgmRandomChoice = -1;
 inline constexpr int32_t kMenuBgmNoMusic = -2;
+// Track numbers run below this.
+inline constexpr int32_t kMenuBgmTrackLimit = 200;
 // System texts naming the three fixed entries.
 inline constexpr uint32_t kMenuBgmDefaultText = 189, kMenuBgmRandomText = 191, kMenuBgmNoneText = 192;
 
@@ -80,6 +83,8 @@ class MenuMusic {
   virtual void Play(int32_t track) = 0;
   // Stops the stream and resets the music fade.
   virtual void Stop() = 0;
+  // A track the music table holds (1 .. 199 without a table).
+  virtual bool IsValidTrack(int32_t track) { return track > 0 && track < kMenuBgmTrackLimit; }
 };
 
 // The game's: the sound layer's one music player.
@@ -91,13 +96,20 @@ class AudioMenuMusic final : public MenuMusic {
   void StopAndFree() override;
   void Play(int32_t track) override;
   void Stop() override;
+  bool IsValidTrack(int32_t track) override;
 };
+
+class MenuBgmSelection;
 
 class CBgmLoadThread final : public scene::CSceneResourceThread {
  public:
   explicit CBgmLoadThread(MenuMusic& music) : music_(music) {}
   ~CBgmLoadThread() override { Join(); }
   int32_t track = 0;
+  // Set: the thread runs the menu's music load of this selection instead
+  // of switching to `track`.
+  MenuBgmSelection* menuLoad = nullptr;
+  struct MenuBgmSaved* menuSaved = nullptr;
 
  protected:
   int32_t Run() override;
@@ -144,6 +156,24 @@ class MenuBgmSelection {
   int32_t PollBgmLoadThread() const;
   CBgmLoadThread& Loader() { return loader_; }
 
+  // The menu's own music as it opens: the first time track 41 whatever the
+  // setting says; then the setting (-1 none, -2 random, a track; an
+  // unknown track is 41 and written back as such). A random setting while
+  // a random pick plays and no new pick is asked for changes nothing; so
+  // does the track that plays already. Otherwise the playing track stops
+  // and, unless skip_load, the wanted one starts. The choice and the
+  // setting are updated: 1 when a track was started, else 0.
+  int32_t LoadNetworkMenuBgm(MenuBgmSaved& saved, bool skip_load);
+  // Asks the next load for a fresh random pick.
+  void KeepRandomPick(bool fresh) { keepRandom_ = fresh ? 1 : 0; }
+  // The same load on the loader thread: false (nothing started) while a
+  // switch or load runs or when the thread cannot start; the game thread
+  // then polls: true while it runs and on the frame it ends, false after.
+  bool StartMenuBgmLoad(MenuBgmSaved& saved);
+  bool PollMenuBgmLoad();
+  // 0 idle, 1 loading, 2 done.
+  int32_t MenuBgmLoadState() const { return menuLoadState_; }
+
  private:
   MenuBgmList& list_;
   MenuMusic& music_;
@@ -154,6 +184,9 @@ class MenuBgmSelection {
   bool loadStarted_ = false;
   int32_t playingAtSelect_ = 2147483647;
   int32_t randomPickContext_ = -1;
+  int32_t keepRandom_ = 0;
+  int32_t menuLoadState_ = 0;
+  int32_t playingAtLoad_ = -1;
 };
 
 }  // namespace netwidgets

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +19,10 @@
 #include "netmenu/net_menu_worker.h"
 #include "netmenu/network_menu.h"
 #include "netmenu/network_menu_scene.h"
+#include "netmenu/net_sub_screens.h"
+#include "netwidgets/menu_bgm.h"
+#include "netwidgets/net_csv.h"
+#include "netwidgets/net_widget_set.h"
 #include "online/network_dialog.h"
 #include "scene/color_fade.h"
 #include "scene/scene_control.h"
@@ -116,9 +121,9 @@ struct CountingSet : NetMenuResourceSet {
     std::lock_guard<std::mutex> lock(mutex);
     released.push_back(group);
   }
-  void RunLoadStep(int32_t code, uint8_t option_a) override {
+  void RunLoadSteps(const std::vector<int32_t>& list, uint8_t option_a) override {
     std::lock_guard<std::mutex> lock(mutex);
-    steps.push_back(code);
+    steps.insert(steps.end(), list.begin(), list.end());
     last_option_a = option_a;
   }
   void ApplyActiveUserProfile() override { ++profiles; }
@@ -788,68 +793,94 @@ TEST(NetworkMenuWorker, RunsEveryStepButOneOfTheAlternativesAndRefusesASecondSta
 
 // ---- the music
 
-struct FakeMusic : NetMenuMusicPlayer {
+// The widget kit's music as the menu's music load drives it.
+struct FakeMusic : netwidgets::MenuMusic {
+  bool IsLocked() override { return false; }
   int32_t PlayingTrack() override { return playing; }
-  bool IsValidTrack(int32_t t) override { return t == 41 || t == 40 || t == 84; }
-  int32_t PickRandomTrack() override { return 84; }
-  bool Play(int32_t t) override {
-    playing = t;
-    ++plays;
-    return true;
-  }
-  void Stop() override {
+  int32_t CurrentTrack() override { return playing; }
+  void StopAndFree() override {
     playing = -1;
     ++stops;
   }
-  int32_t playing = -1, plays = 0, stops = 0;
+  void Play(int32_t t) override {
+    playing = t;
+    ++plays;
+  }
+  void Stop() override { playing = -1; }
+  bool IsValidTrack(int32_t t) override { return t == 41 || t == 40 || t == 84; }
+  std::atomic<int32_t> playing{-1};
+  int32_t plays = 0, stops = 0;
 };
 
 TEST(NetworkMenuMusic, FirstOpenPlaysItsTrackThenTheSettingDecides) {
   FakeMusic m;
-  NetMenuMusicWords w;
-  w.settings_track = 40;
-  EXPECT_EQ(LoadNetworkMenuBgm(m, w, false), 1);
+  netwidgets::MenuBgmList list;
+  // Only the fixed entries: a random pick is the default track.
+  list.Load(3, "grpdat/CSel/no_such_list.txt");
+  netwidgets::MenuBgmSelection selection(list, m);
+  netwidgets::MenuBgmSaved w;
+  w.choice = 40;
+  EXPECT_EQ(selection.LoadNetworkMenuBgm(w, false), 1);
   EXPECT_EQ(m.playing, 41) << "whatever the setting says";
+  EXPECT_EQ(w.choice, 41) << "the first visit's track is stored";
   // The same track again changes nothing.
-  w.settings_track = 41;
-  EXPECT_EQ(LoadNetworkMenuBgm(m, w, false), 0);
+  EXPECT_EQ(selection.LoadNetworkMenuBgm(w, false), 0);
   EXPECT_EQ(m.plays, 1);
   EXPECT_EQ(m.stops, 0);
-  // Random: a pick; random again with the keep word 0 leaves it playing.
-  w.settings_track = -2;
-  EXPECT_EQ(LoadNetworkMenuBgm(m, w, false), 1);
-  EXPECT_EQ(m.playing, 84);
-  EXPECT_EQ(w.current, -1);
-  EXPECT_EQ(w.settings_track, -2);
-  m.playing = 84;
-  EXPECT_EQ(LoadNetworkMenuBgm(m, w, false), 0);
-  EXPECT_EQ(m.plays, 2);
-  // No music stops what plays; an unknown track becomes 41 and is kept.
-  w.random_made = 0;
-  w.settings_track = -1;
-  EXPECT_EQ(LoadNetworkMenuBgm(m, w, false), 0);
-  EXPECT_EQ(m.playing, -1);
-  EXPECT_EQ(w.current, -2);
-  w.settings_track = 150;
-  EXPECT_EQ(LoadNetworkMenuBgm(m, w, false), 1);
+  w.choice = 40;
+  EXPECT_EQ(selection.LoadNetworkMenuBgm(w, false), 1);
+  EXPECT_EQ(m.playing, 40);
+  EXPECT_EQ(m.stops, 1) << "one stream: the old track goes first";
+  // Random: a pick; random again without a fresh pick asked leaves it.
+  w.choice = -2;
+  EXPECT_EQ(selection.LoadNetworkMenuBgm(w, false), 1);
   EXPECT_EQ(m.playing, 41);
-  EXPECT_EQ(w.settings_track, 41);
+  EXPECT_EQ(selection.GetMenuBgmChoice(0), -1);
+  EXPECT_EQ(w.choice, -2);
+  EXPECT_TRUE(selection.IsMenuBgmRandomPicked(0));
+  m.playing = 84;
+  EXPECT_EQ(selection.LoadNetworkMenuBgm(w, false), 0);
+  EXPECT_EQ(m.playing, 84);
+  selection.KeepRandomPick(true);
+  EXPECT_EQ(selection.LoadNetworkMenuBgm(w, false), 1) << "a fresh pick asked for";
+  EXPECT_EQ(m.playing, 41);
+  // No music stops what plays; an unknown track becomes 41 and is kept.
+  w.choice = -1;
+  EXPECT_EQ(selection.LoadNetworkMenuBgm(w, false), 0);
+  EXPECT_EQ(m.playing, -1);
+  EXPECT_EQ(selection.GetMenuBgmChoice(0), -2);
+  EXPECT_EQ(w.choice, -1);
+  w.choice = 150;
+  EXPECT_EQ(selection.LoadNetworkMenuBgm(w, true), 0) << "chosen, not started, while the load is skipped";
+  EXPECT_EQ(m.playing, -1);
+  EXPECT_EQ(w.choice, 41);
+  EXPECT_EQ(selection.LoadNetworkMenuBgm(w, false), 1);
+  EXPECT_EQ(m.playing, 41);
 }
 
 TEST(NetworkMenuMusic, TheLoaderCompletesOnItsThread) {
   FakeMusic m;
-  NetMenuMusicWords w;
-  CNetworkMenuBgmLoader loader(m, w);
-  EXPECT_FALSE(loader.Poll()) << "idle";
-  ASSERT_TRUE(loader.Start(false));
+  netwidgets::MenuBgmList list;
+  list.Load(3, "grpdat/CSel/no_such_list.txt");
+  netwidgets::MenuBgmSelection selection(list, m);
+  netwidgets::MenuBgmSaved w;
+  EXPECT_FALSE(selection.PollMenuBgmLoad()) << "idle";
+  m.playing = 40;
+  ASSERT_TRUE(selection.StartMenuBgmLoad(w));
+  EXPECT_FALSE(selection.StartMenuBgmLoad(w)) << "one load at a time";
   int polls = 0;
-  while (loader.Poll() && loader.state() == 1 && polls < 5000) {
+  while (selection.PollMenuBgmLoad() && selection.MenuBgmLoadState() == 1 && polls < 5000) {
     ++polls;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_EQ(loader.state(), 2);
+  EXPECT_EQ(selection.MenuBgmLoadState(), 2);
   EXPECT_EQ(m.playing, 41);
-  EXPECT_FALSE(loader.Poll()) << "done";
+  EXPECT_FALSE(selection.PollMenuBgmLoad()) << "done";
+  // A switch of the selection afterwards switches tracks again.
+  m.playing = 41;
+  ASSERT_TRUE(selection.StartMenuBgmLoad(w));
+  while (selection.PollMenuBgmLoad() && selection.MenuBgmLoadState() == 1) std::this_thread::yield();
+  EXPECT_EQ(m.playing, 41) << "the track that plays already is not stopped";
 }
 
 TEST_F(NetworkMenuDraw, TheSwitchDrawsItsBlackFadeOverTheMenu) {
@@ -1034,26 +1065,57 @@ TEST(NetworkMenuRecords, VolumeDateRatioAndTrackers) {
 }
 
 TEST(NetworkMenuRecords, TextTablesKeepTheFirstCellOfPresentRows) {
-  NetTextTable t;
+  netwidgets::NetworkCsvRowFile t({"grpdat/Network/csv/no_such_table.csv", {}, 6});
   const std::string csv = "first,x\r\n,empty first cell\r\n\r\nfourth\r\n";
-  ASSERT_TRUE(t.LoadText(csv.data(), static_cast<uint32_t>(csv.size()), 6));
-  EXPECT_STREQ(t.Row(0), "first");
-  EXPECT_EQ(t.Row(1), nullptr);
-  EXPECT_EQ(t.Row(2), nullptr);
-  EXPECT_STREQ(t.Row(3), "fourth");
-  EXPECT_EQ(t.Row(4), nullptr) << "fewer rows than kept";
-  EXPECT_EQ(t.Row(6), nullptr);
-  EXPECT_EQ(t.Row(-1), nullptr);
-  EXPECT_FALSE(t.Load("grpdat/Network/csv/no_such_table.csv", 3));
-  EXPECT_EQ(t.Row(0), nullptr);
+  t.LoadFromImage(csv.data(), csv.size());
+  EXPECT_STREQ(NetworkMenuTables::Row(t, 0), "first");
+  EXPECT_STREQ(NetworkMenuTables::Row(t, 1), "");
+  EXPECT_STREQ(NetworkMenuTables::Row(t, 2), "");
+  EXPECT_STREQ(NetworkMenuTables::Row(t, 3), "fourth");
+  EXPECT_STREQ(NetworkMenuTables::Row(t, 4), "") << "fewer rows than kept";
+  EXPECT_STREQ(NetworkMenuTables::Row(t, 6), "");
+  EXPECT_STREQ(NetworkMenuTables::Row(t, -1), "");
+  EXPECT_FALSE(t.Load());
+  EXPECT_STREQ(NetworkMenuTables::Row(t, 0), "") << "a missing file empties the table";
   // The demo set's own tables and start-up text.
   core::SetDataRoot(GAME_DATA_ROOT);
   NetworkMenuTables tables;
   EXPECT_TRUE(tables.LoadAll());
-  EXPECT_NE(tables.kick.Row(0), nullptr);
+  EXPECT_STRNE(NetworkMenuTables::Row(tables.kick, 0), "");
+  EXPECT_STRNE(NetworkMenuTables::Row(tables.old_key, 21), "") << "all 22 rows of the old keys";
   tables.LoadBootText();
   EXPECT_FALSE(tables.boot_text.empty());
   EXPECT_LE(tables.boot_text.size(), 31u);
+}
+
+// The game's scene owns the widget kit: entering it from the main menu
+// loads the kit's resource set on the worker (its text cells and tables
+// from the demo set) and plays the menu's first track through the kit's
+// music; the scene's teardown joins the worker.
+TEST(NetworkMenuScene, TheGamesSceneLoadsTheWidgetKitAndPlaysTheMenuMusic) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  FakeOnline online;
+  FakeMusic music;
+  RecordingExitHost host;
+  auto scene_object = std::make_unique<NetworkMenuScene>(
+      NetworkMenuSceneContext{online, audio::SoundEffectManager(), music, host});
+  ASSERT_NE(scene_object->widgets(), nullptr);
+  ASSERT_NE(scene_object->sub_screens(), nullptr);
+  core::SceneEntryCode = 1;
+  scene::PrevSceneNo = scene::scene_no::kMainMenu;
+  scene::MenuInput input;
+  scene_object->Step(input);
+  EXPECT_EQ(scene_object->menu().state().state, kMenuLoading);
+  EXPECT_EQ(scene_object->sub_screens()->state(), kSubReady) << "the entry readies the sub-screens";
+  for (int i = 0; i < 5000 && scene_object->menu().state().state == kMenuLoading; ++i) {
+    scene_object->Step(input);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(scene_object->menu().state().loaded, 1);
+  EXPECT_EQ(music.playing, 41) << "the first visit's track";
+  EXPECT_TRUE(scene_object->widgets()->textCells.IsTableLoaded(netwidgets::kRootMenuTable));
+  EXPECT_TRUE(scene_object->widgets()->bgmList.IsLoaded());
+  scene_object.reset();
 }
 
 }  // namespace menu_test
