@@ -326,7 +326,10 @@ void CNoticeBar::DrawStrip(const std::string& line) {
   NetTextFonts& fonts = text_.Fonts();
   const gfx::DxTexHandle sheet = guideSheet_ ? guideSheet_() : nullptr;
   if (!hidden_) {
-    const int32_t width = fonts.MeasureGlyph(line.c_str(), 100, 100, kStripFont);
+    // Measured in the font it is drawn with: a line measured in a missing
+    // font would be placed as if it had no width.
+    const int32_t font = fonts.HasFont(kStripFont) ? kStripFont : fonts.HasFont(0) ? 0 : -1;
+    const int32_t width = font >= 0 ? fonts.MeasureGlyph(line.c_str(), 100, 100, font) : 0;
     int32_t x = fade_.position;
     const bool moved = FitNoticeLine(&x, mode_ == 1 ? 0 : 1, width, frameCounter_);
     if (sheet != nullptr) {
@@ -339,7 +342,6 @@ void CNoticeBar::DrawStrip(const std::string& line) {
         quads_.Quad(nullptr, sheet, x + width, kStripY, 64, 32, 192, 96, 64, 32, 0xFFFFFFFF, layer_);
       }
     }
-    const int32_t font = fonts.HasFont(kStripFont) ? kStripFont : fonts.HasFont(0) ? 0 : -1;
     if (font >= 0 && !line.empty())
       fonts.DrawGlyph(nullptr, kAlignLeft, x, y_, line.c_str(), colour_, layer_ + 3, false, 100, 100, font);
   }

@@ -1,8 +1,10 @@
 // netsheets_tool <data root>: writes the network menus' pictures below the
-// data root: the grade icon sheet "grpdat/Network/network_icon00.png" and
-// every other sheet of the menu's resource set.
+// data root: the grade icon sheet "grpdat/Network/network_icon00.png",
+// every other sheet of the menu's resource set, and the window frames'
+// pattern files network00.pat and network_win00.pat.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "netsheets.h"
@@ -24,6 +26,18 @@ int main(int argc, char** argv) {
     const netsheets::Picture& p = named.picture;
     if (!chardata::WritePng(path.string(), p.argb, p.width, p.height)) {
       std::fprintf(stderr, "netsheets_tool: %s could not be written\n", path.string().c_str());
+      ok = false;
+    }
+  }
+  // The window frames: the menu's part data and the window parts.
+  for (const char* name : {"grpdat/Network/new/network00.pat", "grpdat/Network/new/network_win00.pat"}) {
+    gfx::CPatData* pat = netsheets::MakeWindowPatterns();
+    const std::vector<uint8_t> bytes = chardata::WritePatFile(*pat, true);
+    gfx::FreePatData(pat);
+    std::ofstream out(root / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+      std::fprintf(stderr, "netsheets_tool: %s could not be written\n", name);
       ok = false;
     }
   }

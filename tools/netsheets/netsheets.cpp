@@ -1,5 +1,7 @@
 #include "netsheets.h"
 
+#include "pat_builder.h"
+
 #include <cstddef>
 #include <utility>
 
@@ -224,6 +226,52 @@ std::vector<NamedPicture> MakeResourceSheets() {
     out.push_back({"grpdat/Network/new/room_icon00.png", std::move(p)});
   }
   return out;
+}
+
+}  // namespace netsheets
+
+namespace netsheets {
+
+gfx::CPatData* MakeWindowPatterns() {
+  Picture page = Blank(512, 256);
+  const uint32_t fill = 0xC0182838, edge = 0xFF88A8C8, band = 0xE0305070;
+  auto frame = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+    Fill(page, x, y, w, h, edge);
+    Fill(page, x + 2, y + 2, w - 4, h - 4, fill);
+    Fill(page, x + 2, y + 2, 6, h - 4, band);
+  };
+  frame(0, 0, 420, 96);
+  frame(0, 96, 420, 56);
+  frame(0, 152, 512, 100);
+  patbuild::PatBuilder file;
+  const int32_t two = file.Part("matchwin2", 0, 0, 420, 96);
+  const int32_t one = file.Part("matchwin1", 0, 96, 420, 56);
+  const int32_t box = file.Part("info3", 0, 152, 512, 100);
+  // Offsets of each part's centre from where its animation is drawn.
+  patbuild::PatBuilder::Place p2{two};
+  p2.x = 210;
+  p2.y = 48;
+  file.Pattern("network_matchwin000", {p2});
+  patbuild::PatBuilder::Place p1{one};
+  p1.x = 210;
+  p1.y = 28;
+  file.Pattern("network_matchwin001", {p1});
+  // The information box spans 190..1090 x 585..695 when drawn at (640, 360).
+  patbuild::PatBuilder::Place info{box};
+  info.x = 0;
+  info.y = 280;
+  info.sx = 900.0f / 512.0f;
+  info.sy = 110.0f / 100.0f;
+  file.Pattern("network_info_3line", {info});
+  patbuild::PatBuilder::Place board{box};
+  board.sx = 1000.0f / 512.0f;
+  board.sy = 560.0f / 100.0f;
+  file.Pattern("network_playerinfo000", {board});
+  gfx::DecodedImage image;
+  image.width = static_cast<uint32_t>(page.width);
+  image.height = static_cast<uint32_t>(page.height);
+  image.pixels = page.argb;
+  return file.Take("network_win_page", std::move(image), true);
 }
 
 }  // namespace netsheets

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/pat_file.h"
+
 namespace netsheets {
 
 struct Picture {
@@ -37,5 +39,13 @@ Picture MakeDigitSheet();
 // Every sheet of the resource set, the two above included (not the grade
 // icon sheet, which MakeNetworkIconSheet draws).
 std::vector<NamedPicture> MakeResourceSheets();
+
+// The window frames of the menu's part data, as a pattern file built over
+// its own page: "network_matchwin000" (two lines) and "network_matchwin001"
+// (one line), each placed right and down of where it is drawn,
+// "network_info_3line" (the information box at the bottom, drawn at the
+// screen's centre) and "network_playerinfo000" (the board's frame). The
+// caller frees it with gfx::FreePatData.
+gfx::CPatData* MakeWindowPatterns();
 
 }  // namespace netsheets

@@ -1,0 +1,82 @@
+// The network menus' windows and notice bar as a player sees them, from the
+// demo set's own pattern files, tables and font: a two-line message window
+// slid in, the information box with its text, a strip-style notice bar
+// with its header line, and a plain-style one composing the input delay. Must match
+// the reference picture beside this test (quarter size). After a meant
+// change, rewrite it and look at it before committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/netwidgets/netwidgets_tests --gtest_filter='NetWindowsPicture*'
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gfx/bmfont.h"
+#include "gfx/draw_list.h"
+#include "netwidgets/net_notice_bar.h"
+#include "netwidgets/net_widget_set.h"
+#include "netwidgets/net_windows.h"
+#include "scene/sys_window.h"
+#include "support/gfx_fixture.h"
+#include "support/reference_image.h"
+
+namespace netwidgets {
+namespace {
+
+class NetWindowsPicture : public gfx::GfxDeviceTest {};
+
+struct PictureDelay final : NetInputDelaySource {
+  uint8_t InputDelay() const override { return 2; }
+};
+
+TEST_F(NetWindowsPicture, MessageMatchInformationAndNotice) {
+  gfx::DemoDataRoot demo;
+  ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_30.fnt", 0, 0, 0), 1);
+  AudioMenuMusic music;
+  PlainNetMenuResourceHost host;
+  GfxPictureSource pictures;
+  NetworkWidgetSet set(music, host, pictures);
+  set.resources.StepList() = {1, 2, 3, 15, 18, 20};
+  testing::internal::CaptureStderr();
+  set.resources.LoadInCaller(false, false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+
+  CNetworkMessageWindow message(set.text, set.resources);
+  message.Open(2, "A player joined the room.", "%OK% Show their card", 500);
+  for (int i = 0; i < 8; ++i) message.Update();
+  // Eight frames slide its text in; only the last frame's drawing is kept.
+  for (int i = 0; i < 7; ++i) message.Draw();
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  message.Draw();
+
+  CNetworkInfoWindow info(set.text, set.resources, set.textCells, set.csvTables);
+  info.Open(0, 1, 0);
+  info.Update();
+  info.Draw(400);
+
+  PictureDelay delay;
+  GfxQuadSink quads;
+  CNoticeBar bar(set.text, quads, set.textCells, delay, scene::GetGuideIconTexture);
+  bar.OpenTextWithHeader("Searching for an opponent of your grade", "Ranked Match");
+  bar.SkipAnimation();
+  bar.Draw();
+  // A number kind in the plain style, centred above the strip.
+  CNoticeBar plain(set.text, quads, set.textCells, delay, scene::GetGuideIconTexture);
+  plain.Open(15, 600, false, 2);
+  plain.SetPlainX(640);
+  plain.SetPlacement(440, 100, 100, 0xFFFFE800);
+  plain.SkipAnimation();
+  plain.Draw();
+
+  const std::vector<uint32_t> screen = RenderScreen();
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/netwidgets/data/net_windows.png"),
+            0);
+  message.Release();
+  info.Close();
+  set.resources.ResetAll();
+  gfx::UnloadAllBMFonts();
+}
+
+}  // namespace
+}  // namespace netwidgets
