@@ -5,6 +5,7 @@
 
 #include "online/cloud_storage.h"
 #include "online/network_layer.h"
+#include "online/network_session.h"
 #include "online/online_layer.h"
 #include "online/online_record_store.h"
 #include "rollback/peer_message.h"
@@ -32,6 +33,12 @@ NetworkServices::NetworkServices(CNetwork& network, NetServicesHost& host, rollb
   room.members = &network_.session().table();
   room.link = &channel_->link();
   room.local_id = channel_->link().LocalId();
+  // A member whose link the owner lost goes to the session as a member
+  // message; a guest whose owner is gone outside a running room leaves.
+  room.member_lost = [this](uint64_t id, uint64_t join_value) {
+    network_.PostSessionMemberMessage(CNpUserId::FromU64(id), join_value, 1);
+  };
+  room.leave_session = [](int32_t) { LeaveNetworkSession(); };
   room_ = std::make_unique<RoomLayer>(std::move(room));
   channel_->AttachRoom(room_.get());
 }

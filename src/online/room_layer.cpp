@@ -214,6 +214,61 @@ void RoomLayer::RevertLocalSelection() {
   info_hold_ = 0;
 }
 
+void RoomLayer::SendOpenNotice(uint64_t host) {
+  if (providers_.link == nullptr || host == 0) return;
+  uint8_t b[kRoomSignalBytes];
+  const size_t n = EncodeRoomSignal(providers_.local_id, b);
+  providers_.link->SendPeerPacket(host, b, static_cast<uint32_t>(n));
+}
+
+void RoomLayer::SendSideNotice(int32_t kind) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (local_ == kRoomNoSlot || owner_ == kRoomNoSlot || kind < 0 || kind > 2) return;
+  RoomFields f;
+  f.type = kRoomSideNotice;
+  f.count = 1;
+  f.field[0] = static_cast<uint32_t>(kind);
+  uint8_t buf[8];
+  const size_t n = EncodeRoomFields(f, buf, sizeof buf);
+  // The mark rises only with a message under way, so a refused one is
+  // tried again rather than waited for.
+  if (Send(owner_, buf, n)) notice_sent5_ = 1;
+}
+
+void RoomLayer::SendRestNotice() {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (local_ == kRoomNoSlot || owner_ == kRoomNoSlot) return;
+  const uint8_t m[2] = {0, kRoomRestNotice};
+  if (Send(owner_, m, sizeof m)) notice_sent6_ = 1;
+}
+
+bool RoomLayer::side_notice_sent() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return notice_sent5_ != 0;
+}
+
+bool RoomLayer::rest_notice_sent() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return notice_sent6_ != 0;
+}
+
+void RoomLayer::SendPlayerValue(uint32_t value) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (local_ == kRoomNoSlot || owner_ == kRoomNoSlot) return;
+  if (!IsOwner()) {
+    SendFields(owner_, kRoomPlayerValue, {0, value});
+    return;
+  }
+  const int32_t k = OrderPosition(local_);
+  if (k == 0 || k == 1) player_value_[k] = static_cast<int32_t>(value);
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s != local_ && Linked(s)) {
+      SendFields(static_cast<uint16_t>(s), kRoomPlayerValues,
+                 {0, static_cast<uint32_t>(player_value_[0]), static_cast<uint32_t>(player_value_[1])});
+    }
+  }
+}
+
 void RoomLayer::SendInfoTable() {
   std::scoped_lock lock(mutex_, table_.mutex());
   if (!IsOwner()) return;
@@ -546,7 +601,10 @@ void RoomLayer::ReceivePass(bool refresh) {
         read = true;
       } else {
         slots_[s].admitted = 0;
-        if (IsOwner() && providers_.member_lost) providers_.member_lost(slots_[s].id);
+        if (IsOwner() && providers_.member_lost) {
+          const int32_t index = providers_.members ? providers_.members->FindById(slots_[s].id) : -1;
+          providers_.member_lost(slots_[s].id, index >= 0 ? providers_.members->members()[index].join_value : 0);
+        }
       }
     } else if (m.state() == kRoomMemberConnecting) {
       if (m.Connect(ctx)) {

@@ -97,8 +97,9 @@ struct RoomProviders {
   // session's refused list; the id holds another connection.
   std::function<bool(uint64_t id)> refused;
   std::function<bool(uint64_t id, uint32_t join_value)> conflicting;
-  // The owner reports a member whose link was lost.
-  std::function<void(uint64_t id)> member_lost;
+  // The owner reports a member whose link was lost, with its session value
+  // (0 when its session record is gone too).
+  std::function<void(uint64_t id, uint64_t join_value)> member_lost;
   // A guest whose owner is gone outside a running room leaves the session
   // with the reason.
   std::function<void(int32_t reason)> leave_session;
@@ -169,6 +170,20 @@ class RoomLayer : public NetRoomLayer {
   // The battle set-up acknowledgement (part 1 or 2) with the local order
   // position to every other member in use.
   void BroadcastSetupAck(int32_t part);
+
+  // The owner entering a room that waits for its host: the room-open
+  // signal to the session host.
+  void SendOpenNotice(uint64_t host);
+  // A player's side notice to the owner (0 withdraws its ready mark, 1
+  // sets it, 2 gives up its seat) and a member's rest notice; each raises
+  // its notice-sent mark until the owner's answer clears it.
+  void SendSideNotice(int32_t kind);
+  void SendRestNotice();
+  bool side_notice_sent() const;
+  bool rest_notice_sent() const;
+  // A player's value: the owner stores it at its own position and tells
+  // everyone; a guest asks the owner.
+  void SendPlayerValue(uint32_t value);
 
   // ---- the local selection made in the room, installed at a safe moment
   // The selection waiting to be installed, and member id entries (0..40)

@@ -54,7 +54,7 @@ struct Machine {
     p.local_profile = [this] { return profile; };
     p.local_selection = [this] { return selection; };
     p.refused = [this](uint64_t who) { return who == refused_id; };
-    p.member_lost = [this](uint64_t who) { lost.push_back(who); };
+    p.member_lost = [this](uint64_t who, uint64_t) { lost.push_back(who); };
     p.leave_session = [this](int32_t reason) { left_reason = reason; };
     p.record_member_cloud = [this](uint64_t who) { cloud_writes.push_back(who); };
     p.other_message = [this](uint16_t, const uint8_t* m, size_t) { other_types.push_back(m[0] << 8 | m[1]); };
@@ -454,6 +454,27 @@ TEST(RoomLayer, AMemberRepeatingAnAskHoldsOnePlaceInTheOwnersList) {
   for (int i = 0; i < 40; ++i) ASSERT_TRUE(room.guest1().room->SendToSlot(0, buf, n));
   room.Frames(3);
   EXPECT_EQ(room.owner().room->request_pairs(), 1);
+}
+
+TEST(RoomLayer, NoticeMarksStayUpUntilTheOwnerAnswers) {
+  Room room;
+  room.Fill();
+  RoomLayer& g1 = *room.guest1().room;
+  g1.SendSideNotice(1);
+  g1.SendRestNotice();
+  EXPECT_TRUE(g1.side_notice_sent());
+  EXPECT_TRUE(g1.rest_notice_sent());
+  room.Frames(1);  // the owner reads both
+  EXPECT_TRUE(g1.side_notice_sent()) << "no answer yet";
+  room.Frames(1);
+  EXPECT_FALSE(g1.side_notice_sent());
+  EXPECT_FALSE(g1.rest_notice_sent());
+  // The owner's own notices go round its receive ring.
+  RoomLayer& owner = *room.owner().room;
+  owner.SendSideNotice(0);
+  EXPECT_TRUE(owner.side_notice_sent());
+  room.Frames(1);
+  EXPECT_FALSE(owner.side_notice_sent());
 }
 
 TEST(RoomLayer, TheInfoTableStartsFromTheOwnersOwnProfile) {
