@@ -73,6 +73,38 @@ scene::SceneChange ExecuteNetworkMenuExit(const NetworkMenuExitRequest& exit, Ne
   }
 }
 
+NetMenuEntryChoice PickNetworkMenuEntry(const NetMenuEntryWords& w) {
+  NetMenuEntryChoice c;
+  if (w.battle_return) {
+    c.kind = 13;
+  } else if (w.room_battle_start) {
+    c.kind = 12;
+  } else if (w.room_member) {
+    c.kind = 11;
+  } else if (w.post_match_choice == 2) {
+    c.kind = 10;
+  } else if (w.lobby_screen_stage == 4) {
+    c.kind = 7;
+  } else if (w.board_screen_stage == 7) {
+    c.kind = 8;
+  } else if (w.replay_menu_exit_kind == 3) {
+    c.kind = 9;
+  } else if (!w.online_battle_begun && !w.direct_match) {
+    c.fresh = true;
+    c.kind = 0;
+  } else {
+    c.option = w.pending_option != 0 ? w.pending_option : w.sign_in_kind == 1 ? 20 : 0;
+    if (w.match_kind == 1) {
+      c.kind = w.lobby_return_first == 0 ? (w.direct_match ? 3 : 2) : w.lobby_return_first == 2 ? 3 : 2;
+    } else if (w.match_kind == 2) {
+      c.kind = 4;
+    } else {
+      c.enter = false;
+    }
+  }
+  return c;
+}
+
 int32_t NetworkMenuReturnKind(int32_t exit_kind) {
   switch (exit_kind) {
     case kExitMatchBattle: return 2;
@@ -183,18 +215,30 @@ void NetworkMenuScene::Begin() {
   // The menu's music choice from its setting (the first visit's track
   // stored), a fresh random pick for the next load.
   if (owned_) owned_->widgets.bgmSelection.InitMenuBgmChoice(owned_->music_setting);
-  int32_t kind = scene::g_SceneWords.net_menu_entry_kind;
-  if (scene::PrevSceneNo == scene::scene_no::kMainMenu) {
-    // A fresh visit from the main menu signs in from the start.
-    kind = 0;
+  // The words the screens left decide first; a visit from the main menu
+  // signs in from the start, and any other scene that leads here names
+  // its entry in the scene words (a battle's or a replay's way back).
+  NetMenuEntryWords words;
+  if (owned_) words.replay_menu_exit_kind = owned_->sub_screens.replay_menu_exit_kind();
+  NetMenuEntryChoice choice = PickNetworkMenuEntry(words);
+  if (!choice.enter) {
+    // A battle of no known kind leaves nothing to return to: rather than
+    // an idle menu that never moves, the player signs in afresh.
+    std::fprintf(stderr, "network menu: back from a battle of match kind %d; signing in afresh\n",
+                 static_cast<int>(words.match_kind));
+    choice = NetMenuEntryChoice{true, true, 0, 0};
+  }
+  int32_t kind = choice.kind;
+  if (choice.fresh && scene::PrevSceneNo == scene::scene_no::kMainMenu) {
     worker_.Reset();
     menu_.Clear();
   } else {
+    if (choice.fresh) kind = scene::g_SceneWords.net_menu_entry_kind;
     worker_.Stop();
     menu_.ResetState(0);
   }
   StartPhaseOne();
-  if (!menu_.Enter(kind, 0, menu_.state().pendingReturn)) {
+  if (!menu_.Enter(kind, choice.option, menu_.state().pendingReturn)) {
     std::fprintf(stderr, "network menu: entry kind %d cannot start\n", static_cast<int>(kind));
   }
 }

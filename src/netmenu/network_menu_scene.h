@@ -66,6 +66,35 @@ scene::SceneChange ExecuteNetworkMenuExit(const NetworkMenuExitRequest& exit, Ne
 // The now-loading overlay's layer while the scene hands over to a leave.
 inline constexpr int32_t kHandOverOverlayLayer = 1010;
 
+// What the scene's first frame reads to choose the entry kind.
+struct NetMenuEntryWords {
+  bool battle_return = false;        // the menu-battle return flag: kind 13
+  bool room_battle_start = false;    // the room's battle start: kind 12
+  bool room_member = false;          // in a room as a member: kind 11
+  int32_t post_match_choice = 0;     // 2: kind 10
+  int32_t lobby_screen_stage = 0;    // 4: kind 7
+  int32_t board_screen_stage = 0;    // 7: kind 8
+  int32_t replay_menu_exit_kind = 0; // 3: kind 9
+  bool online_battle_begun = false;
+  bool direct_match = false;
+  int32_t pending_option = 0;        // the online flow's pending entry option
+  int32_t sign_in_kind = 0;
+  int32_t match_kind = 0;            // 1 matchmaking, 2 player match
+  int32_t lobby_return_first = -1;   // the lobby return record's first word
+};
+struct NetMenuEntryChoice {
+  bool enter = true;   // false: no entry is made
+  bool fresh = false;  // a fresh visit: the menu's words cleared first
+  int32_t kind = 0;
+  int32_t option = 0;
+};
+// The first test that holds decides: 13, 12, 11, 10, 7, 8, 9; then a fresh
+// visit (kind 0) unless an online battle began or a direct match is on;
+// else the return from the online battle (matchmaking: 2, or 3 from a
+// direct match or a lobby record of 2; a player match: 4) with the pending
+// option, or 20 after a sign-in of kind 1.
+NetMenuEntryChoice PickNetworkMenuEntry(const NetMenuEntryWords& words);
+
 // What the scene is built with from the game around it.
 struct NetworkMenuSceneContext {
   NetMenuOnline& online;

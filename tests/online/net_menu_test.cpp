@@ -624,6 +624,65 @@ TEST(NetworkMenuScene, AMatchLeavesAtOnceAndOtherResultsWaitForTheHandOver) {
   }
 }
 
+TEST(NetworkMenuScene, TheEntryKindFollowsTheFirstWordThatHolds) {
+  struct Case {
+    const char* what;
+    NetMenuEntryWords words;
+    NetMenuEntryChoice want;
+  };
+  const auto all = [] {
+    NetMenuEntryWords w;
+    w.battle_return = w.room_battle_start = w.room_member = true;
+    w.post_match_choice = 2;
+    w.lobby_screen_stage = 4;
+    w.board_screen_stage = 7;
+    w.replay_menu_exit_kind = 3;
+    w.online_battle_begun = true;
+    w.match_kind = 2;
+    return w;
+  };
+  std::vector<Case> cases;
+  NetMenuEntryWords w = all();
+  cases.push_back({"every word", w, {true, false, 13, 0}});
+  w.battle_return = false;
+  cases.push_back({"no battle return", w, {true, false, 12, 0}});
+  w.room_battle_start = false;
+  cases.push_back({"a room member", w, {true, false, 11, 0}});
+  w.room_member = false;
+  cases.push_back({"after a tournament's match", w, {true, false, 10, 0}});
+  w.post_match_choice = 0;
+  cases.push_back({"the lobby after a match", w, {true, false, 7, 0}});
+  w.lobby_screen_stage = 0;
+  cases.push_back({"a board", w, {true, false, 8, 0}});
+  w.board_screen_stage = 0;
+  cases.push_back({"the replay menu's replay", w, {true, false, 9, 0}});
+  w.replay_menu_exit_kind = 0;
+  cases.push_back({"a player match's battle", w, {true, false, 4, 0}});
+  w.sign_in_kind = 1;
+  cases.push_back({"a player match's battle after a lobby join", w, {true, false, 4, 20}});
+  w.pending_option = 2;
+  cases.push_back({"with a pending option", w, {true, false, 4, 2}});
+  w = NetMenuEntryWords{};
+  cases.push_back({"nothing: a fresh visit", w, {true, true, 0, 0}});
+  w.online_battle_begun = true;
+  w.match_kind = 1;
+  cases.push_back({"a matchmaking battle", w, {true, false, 2, 0}});
+  w.lobby_return_first = 2;
+  cases.push_back({"a matchmaking battle, lobby record 2", w, {true, false, 3, 0}});
+  w.lobby_return_first = 0;
+  w.direct_match = true;
+  cases.push_back({"a direct match", w, {true, false, 3, 0}});
+  w.match_kind = 0;
+  cases.push_back({"no known match kind", w, {false, false, 0, 0}});
+  for (const Case& c : cases) {
+    const NetMenuEntryChoice got = PickNetworkMenuEntry(c.words);
+    EXPECT_EQ(got.enter, c.want.enter) << c.what;
+    EXPECT_EQ(got.fresh, c.want.fresh) << c.what;
+    EXPECT_EQ(got.kind, c.want.kind) << c.what;
+    EXPECT_EQ(got.option, c.want.option) << c.what;
+  }
+}
+
 TEST(NetworkMenuScene, AFailedMenuGoesBackToTheMainMenu) {
   Rig r;
   RecordingExitHost host;
