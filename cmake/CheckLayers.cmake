@@ -36,8 +36,8 @@ set(LAYER_5.1 rollback content)
 # The battle's sub-libraries, each a sub-folder with a sub-layer of its own
 # beneath the battle: the parts its objects and sides are made of, then the
 # small records that keep their own part of the battle's record, then the
-# loaded data every battle reads and none changes, then what the battle's
-# objects embed and own.
+# loaded data every battle reads and none changes, then the objects (the
+# fighters, the effect pool and what moves them) with their part.
 set(LAYER_5.1.5 battle/base)
 set(LAYER_5.1.6 battle/records)
 set(LAYER_5.1.7 battle/data)

@@ -29,7 +29,7 @@
 
 #include "battle/battle_state_image.h"
 #include "battle/net_battle.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "../goal_reporter.h"
 #include "support/demo_battle.h"
 #include "battle/battle_state.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle_script/battle_script.h"
 
 using namespace core;

@@ -12,7 +12,7 @@
 
 #include "battle/battle_state_image.h"
 #include "battle/records/battle_status_stack.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/records/battle_random.h"
 #include "chardata/mrv6_file.h"
 #include "../goal_reporter.h"

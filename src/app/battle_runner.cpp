@@ -27,7 +27,7 @@
 #include "battle/battle_start.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/net_battle.h"
 #include "battle/base/rand_state.h"
 #include "battle/base/replay_file.h"

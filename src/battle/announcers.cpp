@@ -5,7 +5,7 @@
 #include "battle/battle_start_setup.h"
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"

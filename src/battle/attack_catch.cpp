@@ -4,11 +4,11 @@
 
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/chara_opponents.h"
-#include "battle/hantei_rect_sel.h"
-#include "battle/update_list.h"
+#include "battle/objects/hantei_rect_sel.h"
+#include "battle/objects/update_list.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"
 
@@ -92,22 +92,6 @@ int32_t CheckAttackCatch(CHARA_ATK_CATCH* slot, CHARA_DATA* catcher) {
   }
   if ((success & _CatchSuccess_FlagHit_Enemy) != 0) Chara_SetHitStatus(caught, catcher, posture, kAcCaughtBits);
   return 1;
-}
-
-int32_t AtkCatch_Tick(CHARA_ATK_CATCH* s) {
-  if (s == nullptr) return 0;
-  constexpr uint8_t kEndsByEvent = 0x67;
-  if (s->time > 0 && !(s->time > 9998 && (s->mode & kEndsByEvent) != 0)) {
-    if (--s->time == 0) AtkCatch_CloseWindow(s);
-  }
-  return s->time;
-}
-
-void AtkCatch_CloseWindow(CHARA_ATK_CATCH* s) {
-  s->kind = 0;
-  s->words[1] = 0;
-  s->mode = 0;
-  s->time = 0;
 }
 
 void AtkCatch_Clear(CHARA_ATK_CATCH* s) {

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "battle/objects/chara_timers.h"
+
 namespace battle {
 
 struct CHARA_DATA;
@@ -29,14 +31,7 @@ inline constexpr uint32_t _CatchSuccess_NoMuteki = 65536;
 // 1 when the catcher took an attack this frame, else 0.
 int32_t CheckAttackCatch(CHARA_ATK_CATCH* slot, CHARA_DATA* catcher);
 
-// The window's count-down, once a step: a window that waits for an event
-// (time 9999 with an ending event) does not count. When the time runs out
-// the box, the reserved word and the kind byte go with it; what a catch does
-// and may take (success and catch flags) stay. Answers the frames left.
-int32_t AtkCatch_Tick(CHARA_ATK_CATCH* slot);
-// What the tick does when the time runs out, for the events that end a
-// window early.
-void AtkCatch_CloseWindow(CHARA_ATK_CATCH* slot);
+// The window's count-down and its close are the timers' (objects/chara_timers.h).
 // Every field 0.
 void AtkCatch_Clear(CHARA_ATK_CATCH* slot);
 // The slot's part of the battle state image, big-endian: success flags,

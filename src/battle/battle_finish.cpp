@@ -9,7 +9,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/cutin_blackout.h"
 #include "battle/presentation_queries.h"
 #include "battle/replay_recorder.h"

@@ -8,7 +8,7 @@
 #include "battle/battle_state.h"
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/data/stage_list.h"
 #include "core/byte_order.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/score_bonus_list.h"
 #include "core/byte_order.h"

@@ -72,11 +72,6 @@ namespace {
 
 }  // namespace
 
-int32_t Btl_GetPositionBuffer(int32_t row, int32_t player_no) {
-  if (row != 0 || player_no < 0 || player_no >= 12) return 0;
-  return BtlState().position_order[player_no];
-}
-
 void Btl_ResetPositionOrder() {
   for (int32_t i = 0; i < 12; ++i) BtlState().position_order[i] = i;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/objects/chara_timers.h"
 #include "battle/side_timer.h"
 #include "core/battle_setting.h"
 #include "battle/data/chara_table.h"
@@ -287,7 +288,6 @@ int32_t BtlPcInfo_GetRouteBoss(int32_t side);
 // words (48 bytes); a load refuses entries outside 0..11.
 inline constexpr int32_t kBtlPositionRows = 1;
 inline constexpr int32_t kBtlPositionOrderImageSize = 48;
-int32_t Btl_GetPositionBuffer(int32_t row, int32_t player_no);
 void Btl_ResetPositionOrder();
 // Exchanges the row 0 entries of two player numbers (0..11; others: nothing).
 void Btl_SwapPositionOrder(int32_t a, int32_t b);

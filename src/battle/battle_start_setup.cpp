@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "battle/announcers.h"
-#include "battle/battle_camera.h"
+#include "battle/objects/battle_camera.h"
 #include "battle/battle_hosts.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
@@ -12,23 +12,23 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_slots.h"
 #include "battle/battle_start.h"
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/capture_bound.h"
 #include "battle/chara_calls.h"
 #include "battle/effect_step.h"
-#include "battle/chara_data.h"
-#include "battle/chara_frame.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle/chara_opponents.h"
-#include "battle/chara_ops.h"
-#include "battle/chara_setup_state.h"
-#include "battle/chara_timers.h"
+#include "battle/objects/chara_ops.h"
+#include "battle/objects/chara_setup_state.h"
+#include "battle/objects/chara_timers.h"
 #include "battle/cutin_blackout.h"
 #include "battle/grv_gauge.h"
 #include "battle/hit_disp_state.h"
-#include "battle/move_phase.h"
-#include "battle/pair_switch.h"
+#include "battle/objects/move_phase.h"
+#include "battle/objects/pair_switch.h"
 #include "battle/replay_recorder.h"
 #include "battle/replay_seek.h"
 #include "battle/records/round_timer.h"
@@ -36,7 +36,7 @@
 #include "battle/records/side_block.h"
 #include "battle/data/stage_list.h"
 #include "battle/stage_colours.h"
-#include "battle/update_list.h"
+#include "battle/objects/update_list.h"
 #include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
@@ -507,6 +507,10 @@ void BtlStart_InitRound() {
 void RequestSlowMotion(int32_t value) {
   const int32_t frames = value & kSlowMotionLowMask;
   if (frames != 0) SlowMotionList_ApplyEffect(frames);
+}
+
+void Chara_MoveToStartPosition(CHARA_DATA* c) {
+  if (c != nullptr) Chara_MoveToStartPosition(c, c->side, false);
 }
 
 }  // namespace battle

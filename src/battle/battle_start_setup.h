@@ -47,6 +47,9 @@ int32_t BtlStart_StartKindOfDummySetting(int32_t setting);
 // y 0, facing by side (an odd side faces left); x the standard start, or the
 // walls' far-apart places (+-1280 pixels) with `far_apart`.
 void Chara_MoveToStartPosition(CHARA_DATA* object, int32_t side, bool far_apart);
+// Puts the object back where a round starts its side's fighter (left of the
+// centre for side 0, right for side 1, on the ground); its facing stays.
+void Chara_MoveToStartPosition(CHARA_DATA* object);
 // Every active object of the twelve slots (side = slot number mod 2), those
 // that follow their owner after the others.
 void Btl_MoveAllToStartPosition();

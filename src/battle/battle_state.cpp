@@ -1,5 +1,8 @@
 #include "battle/battle_state.h"
 
+#include "battle/chara_update.h"
+#include "battle/combo_state.h"
+
 namespace battle {
 
 namespace detail {
@@ -31,6 +34,7 @@ BattleState& ProcessBattleState() {
 
 void MakeCurrent(BattleState* state) {
   g_current_battle_state = state;
+  g_current_objects = state;
   g_current_records = state;
 }
 
@@ -50,6 +54,26 @@ const ProcessRecordHandIn process_record_hand_in;
 }  // namespace
 
 }  // namespace detail
+
+namespace {
+
+// The objects' questions, answered from the record that is current (the
+// objects ask of the one they belong to, which is current while they run).
+class BattleObjectsHost final : public BtlObjectsHost {
+ public:
+  bool ComboRunning(int32_t side) const override { return Btl_IsComboDisplayActive(side) != 0; }
+  void SettleProration(CHARA_DATA* object) const override { Chara_SettleProration(object); }
+  int32_t CharaNo(int32_t side) const override { return BtlState().BtlPcInfo[side].chara_no; }
+  bool UpdateActive(const CHARA_DATA* object) const override { return Chara_IsUpdateActive(object) != 0; }
+};
+
+const BattleObjectsHost battle_objects_host;
+
+}  // namespace
+
+BattleState::BattleState(const BtlHosts& battle_hosts) : BattleStateFields(), hosts(battle_hosts) {
+  host = &battle_objects_host;
+}
 
 BtlStateScope::BtlStateScope(BattleState& state) : previous_(&BtlState()) {
   detail::MakeCurrent(&state);

@@ -23,7 +23,7 @@
 
 #include "battle/announcers.h"
 #include "battle/attack_catch.h"
-#include "battle/battle_camera.h"
+#include "battle/objects/battle_camera.h"
 #include "battle/battle_choices.h"
 #include "battle/battle_finish.h"
 #include "battle/records/battle_flags.h"
@@ -42,24 +42,24 @@
 #include "battle/records/battle_state_stream.h"
 #include "battle/battle_stats.h"
 #include "battle/records/battle_status_stack.h"
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_stop.h"
 #include "battle/records/battle_version.h"
 #include "battle/battle_words.h"
 #include "battle/bound_effect_table.h"
 #include "battle/capture_bound.h"
-#include "battle/chara_data.h"
-#include "battle/chara_frame.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle/objects/chara_neighbours.h"
-#include "battle/chara_ops.h"
-#include "battle/chara_timers.h"
+#include "battle/objects/chara_ops.h"
+#include "battle/objects/chara_timers.h"
 #include "battle/cockpit_feed.h"
 #include "battle/combo_disp.h"
 #include "battle/command_check.h"
 #include "battle/records/cpu_reader.h"
 #include "battle/cutin_blackout.h"
 #include "battle/damage_calc.h"
-#include "battle/effect_object.h"
+#include "battle/objects/effect_object.h"
 #include "battle/records/frame_input.h"
 #include "battle/game_mode_query.h"
 #include "battle/grv_gauge.h"
@@ -70,15 +70,16 @@
 #include "battle/hit_indicator.h"
 #include "battle/records/input_log.h"
 #include "battle/life_gauge.h"
-#include "battle/move_phase.h"
+#include "battle/objects/move_phase.h"
 #include "battle/net_battle.h"
-#include "battle/pc_aura_effect.h"
+#include "battle/objects/pc_aura_effect.h"
 #include "battle/base/replay_file.h"
 #include "battle/replay_seek.h"
 #include "battle/records/records_state.h"
+#include "battle/objects/objects_state.h"
 #include "battle/records/round_timer.h"
 #include "battle/score_bonus_list.h"
-#include "battle/script_call.h"
+#include "battle/objects/script_call.h"
 #include "battle/records/side_block.h"
 #include "battle/side_timer.h"
 #include "battle/data/stage_list.h"
@@ -86,7 +87,7 @@
 #include "battle/std_call.h"
 #include "battle/training_counters.h"
 #include "battle/training_gauge.h"
-#include "battle/update_list.h"
+#include "battle/objects/update_list.h"
 #include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -106,9 +107,9 @@ struct BtlOwnedState {
 // (each reaches only its own part). Its constructor stays defaulted, so
 // that the record's value-initialisation (BattleState's constructor) starts
 // every field zeroed, as the battle's statics did before their initialisers
-// ran. The parts are made first and destroyed last, so they outlive the
-// fighters whose destructors still reach into the battle.
-struct BattleStateFields : BtlRecordsState {
+// ran. The parts are made first and destroyed last: the objects' part
+// holds the fighters, whose destruction reaches only into it.
+struct BattleStateFields : BtlObjectsState {
   BattleStateFields() = default;
   BattleStateFields(const BattleStateFields&) = delete;
   BattleStateFields& operator=(const BattleStateFields&) = delete;
@@ -118,11 +119,6 @@ struct BattleStateFields : BtlRecordsState {
 
   // ---- attack catch ----
   battle::CHARA_DATA* AcParamChara = nullptr;
-
-  // ---- battle camera ----
-  battle::CBtlCamera BtlCamera;
-  // The camera's quake offsets; a state image carries them.
-  int32_t BtlQuakeTable[8] = {0, 4, 0, -4, 0, 8, 0, -8};
 
   // ---- battle choices ----
   battle::BtlChoices BtlChoices;
@@ -181,7 +177,6 @@ struct BattleStateFields : BtlRecordsState {
   // the game thread waits for it.
   std::atomic<int32_t> VsLoadingChara{-1};
   battle::BattleSetupGlobals BattleSetupGlobals;
-  int32_t position_order[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
   // ---- battle slots ----
   battle::BtlTrainingSlot BtlTrainingSlot;
@@ -215,10 +210,6 @@ struct BattleStateFields : BtlRecordsState {
   // ---- battle stats ----
   battle::BtlActivityCounters* stat_counters = nullptr;
 
-  // ---- battle stop ----
-  battle::StopTimeList StopTimeList;
-  battle::SlowMotionList SlowMotionList;
-
   // ---- battle words ----
   battle::BtlStateWords BtlStateWords;
   battle::BtlDrawFocus BtlDrawFocus;
@@ -233,34 +224,12 @@ struct BattleStateFields : BtlRecordsState {
   // ---- capture bound ----
   battle::BoundCaptureRecord BoundCapture[2];
 
-  // ---- chara frame ----
-  // The battle-wide pattern serial: rises each time an object enters a new
-  // pattern; the object's animation keeps the value it got (`anim.stamp`).
-  uint32_t PatternSerial = 0;
-
   // ---- chara input ----
-  // The direction tables: a fighter facing left reads its numpad direction
-  // through the mirror; an image load may set both anew.
-  int32_t DirMirror[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
-  int32_t DirReverse[10] = {0, 9, 8, 7, 6, 5, 4, 3, 2, 1};
   battle::BattleInputState BattleInput;
   battle::TrainingRecorder TrainingRec;
   battle::SideInputLine SideLines[2];
   battle::ReplayInputData ReplayInput;
   battle::InputWordRecord GlobalInputRecord;
-
-  // ---- chara ops ----
-  // The process-wide 16-bit attack serial: starts at 1, counts up and goes from
-  // -1 to 1 (0 is never handed out). Saved in the battle state image.
-  int16_t AttackSerial = 1;
-  // The battle run mode (2 = key checks off for every object).
-  int32_t BtlRunMode = 0;
-  // Screen factors of the screen transform (battle presentation sets them).
-  float BtlScreenScaleX = 1.0f;
-  float BtlScreenScaleY = 1.0f;
-
-  // ---- chara timers ----
-  battle::FighterEntries FacingRun;
 
   // ---- cockpit feed ----
   battle::BtlCockpitFeed feed;
@@ -280,19 +249,10 @@ struct BattleStateFields : BtlRecordsState {
   int32_t BtlDamageLevel = 2;
 
   // ---- effect object ----
-  // The shared effect data set the effect objects draw their patterns from
-  // (loaded data, not owned: the fighter loader hands it in), null without one.
-  CCharaDataSet* shared_effect_data = nullptr;
-  // The allocation cursor: the slot the next search starts at (0 after a reset).
-  int32_t PlEffectCursor = 0;
   // The list as it was at the last image save; only the state image uses it.
   battle::EffectList EffectListPrevSave;
   // Where a load's check pass reads an image's two lists; never battle state.
   battle::EffectList EffectListLoadScratch[2];
-  // Set by a search that found every slot alive; cleared whenever a slot is
-  // freed (PlEffect_NoteSlotFreed). Only a shortcut: with it set a search
-  // would find nothing either.
-  bool PlEffectPoolFull = false;
 
   // ---- game mode query ----
   battle::AutoBattleSelection AutoBattleSelection;
@@ -317,9 +277,6 @@ struct BattleStateFields : BtlRecordsState {
   // ---- life gauge ----
   battle::BtlLifeGauge BtlLifeGauge[2];
 
-  // ---- move phase ----
-  uint32_t MoveSerialCounter = 0;
-
   // ---- net battle ----
   battle::NetBattleGlue glue;
 
@@ -333,10 +290,6 @@ struct BattleStateFields : BtlRecordsState {
 
   // ---- score bonus list ----
   battle::ScoreBonusList ScoreBonus;
-
-  // ---- script call ----
-  // The VMs whose budget a scope has set: the outermost scope per VM owns it.
-  std::vector<squirrel::HSQUIRRELVM> budgeted_vms;
 
   // ---- side timer ----
   battle::SideTimerLabels SideTimerLabels;
@@ -359,57 +312,10 @@ struct BattleStateFields : BtlRecordsState {
   battle::BtlTrainingGaugeSettings BtlTrainingGauge;
 
   // ---- update list ----
-  battle::BtlUpdateList BtlUpdateList;
-  // The global object-creation counter: rises by 1 with every object added and
-  // restarts at 1 after the largest positive value.
-  int32_t BtlObjectCreateCount = 0;
-  uint16_t EntryCounts[kPlayerDataCount + 1 + kPlEffectCount];
-  bool EntryCountsValid = false;
-  // The effect slots that may hold an object in play, a bit a slot: the
-  // list's rebuild reads only these (a pool of 2,000 records of 3 KB is a
-  // cache miss a slot, and most frames have a handful in play). Never
-  // fewer than are in play: a spawn and a load set the bits of the slots
-  // they bring into play, the rebuild clears those of slots it finds
-  // ended, and a reset of the pool or of the list (objects may then be
-  // made by hand) makes it read every slot again. Never battle state.
-  static constexpr int32_t kEffectLiveWords = (kPlEffectCount + 63) / 64;
-  uint64_t EffectMaybeLive[kEffectLiveWords] = {};
-  bool EffectMaybeLiveValid = false;
-  // Work lists of the step's walks over the update list, kept only for
-  // their buffers (a full effect pool puts 2,000 objects in one): the
-  // objects the movement pass moved, the bodies of the push pass. Never
-  // battle state; each walk empties its own first.
-  std::vector<battle::CHARA_DATA*> MovedScratch;
+  // Work list of the push pass's walk over the update list, kept only for
+  // its buffer (a full effect pool puts 2,000 objects in one). Never battle
+  // state; the walk empties it first.
   std::vector<battle::CHARA_DATA*> PushBodiesScratch;
-
-
-  // The fighters' script objects, one per player slot, which the slot's
-  // PLAYER_DATA::script points at: each battle keeps its own, so that loading
-  // another battle's fighters leaves this one's alone.
-  std::unique_ptr<battle::CBtlMoveList> move_lists[kPlayerDataCount];
-
-  // Last, so that they are destroyed first: a fighter's destructor still
-  // reaches into the rest of the battle.
-  // ---- chara data ----
-  // The lock beside the effect pool (no operation of the records takes it) and
-  // the one that guards the loading of character data sets.
-  // The effect pool, its list and its lock come first: statics die in reverse
-  // order, and a fighter's destructor still walks the effects it owns.
-  std::mutex PlEffectPoolMutex;
-  battle::PL_EFFECT PlEffect[kPlEffectCount];
-  battle::EffectList EffectList;
-  // Before the fighters: a fighter's destruction resets the record it points at.
-  battle::PcAuraEffect PcAuraEffect[kPcAuraEffectCount];
-  battle::PLAYER_DATA PlayerData[kPlayerDataCount];
-  battle::PLAYER_DATA PlayerDataSpare;
-  std::mutex CharaDataSetLoadLock;
-  // The side tables' active fighters (filled by the battle process).
-  battle::PLAYER_DATA* BtlActiveFighter[2] = {nullptr, nullptr};
-  // Links per slot of the pool: never fewer than the list holds (a link that
-  // is emptied or moved by other code leaves its count high, which costs only
-  // a walk), exact again after every walk of the whole list.
-  uint16_t EffectLinkCounts[kPlEffectCount];
-  bool EffectLinkCountsValid = false;
 
   // The CPU's per-battle state, made by src/cpu at its first use. Last, so
   // that it goes first: its readers point at nothing else of the record.
@@ -422,7 +328,7 @@ struct BattleStateFields : BtlRecordsState {
 // and never copied or moved, since the battle's objects point at one
 // another inside it.
 struct BattleState : BattleStateFields {
-  explicit BattleState(const BtlHosts& battle_hosts) : BattleStateFields(), hosts(battle_hosts) {}
+  explicit BattleState(const BtlHosts& battle_hosts);
 
   BtlHosts hosts;
 };

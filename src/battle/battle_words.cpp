@@ -6,7 +6,7 @@
 
 #include "battle/records/battle_info.h"
 #include "battle/battle_setup.h"
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_stop.h"
 #include "core/byte_order.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
@@ -30,6 +30,11 @@ int32_t Btl_IsTalkHolding() {
 }
 
 int32_t Btl_GetHoldKind() { return BtlState().BtlHoldWords.Kind(); }
+
+void Btl_UpdateCameraPoints(bool hold_check) {
+  if (hold_check && Btl_GetHoldKind() != 0) return;
+  Btl_PlaceCameraOnBodies();
+}
 
 // ---- predicates ----
 

@@ -104,6 +104,10 @@ inline constexpr int32_t kReplayModePlayback = 2;
 // else 1 during a replay seek or the tutorial hold, else 0. The battle is held
 // while it is nonzero.
 int32_t Btl_GetHoldKind();
+// Empties the camera point list and refills it with every followed fighter's
+// body (position + offset + camera shift), then moves the camera. With
+// hold_check set, nothing changes while the battle is held.
+void Btl_UpdateCameraPoints(bool hold_check);
 // Whether a talk scene holds the battle (either talk activity byte set).
 int32_t Btl_IsTalkHolding();
 

@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "battle/battle_stop.h"
-#include "battle/chara_data.h"
-#include "battle/chara_end.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/battle_stop.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_end.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/hit_detect.h"
-#include "battle/update_list.h"
+#include "battle/objects/update_list.h"
 #include "battle/data/vector_table.h"
 #include "battle/battle_state.h"
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_stop.h"
 #include "battle/chara_calls.h"
-#include "battle/chara_data.h"
-#include "battle/effect_object.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/effect_object.h"
 #include "battle/hit_detect.h"
 #include "battle/records/battle_random.h"
 #include "core/script_handle.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "battle/chara_bound.h"
-#include "battle/chara_data.h"
-#include "battle/update_list.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/update_list.h"
 #include "battle/data/vector_table.h"
 #include "battle/battle_state.h"
 

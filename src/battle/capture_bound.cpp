@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_opponents.h"
 #include "battle/grv_gauge.h"
-#include "battle/update_list.h"
+#include "battle/objects/update_list.h"
 #include "core/byte_order.h"
-#include "battle/update_walk.h"
+#include "battle/objects/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "battle/battle_camera.h"
-#include "battle/chara_data.h"
-#include "battle/chara_end.h"
-#include "battle/chara_frame.h"
+#include "battle/objects/battle_camera.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_end.h"
+#include "battle/objects/chara_frame.h"
 #include "battle/objects/chara_neighbours.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/chara_opponents.h"
-#include "battle/effect_object.h"
-#include "battle/move_phase.h"
-#include "battle/script_call.h"
+#include "battle/objects/effect_object.h"
+#include "battle/objects/move_phase.h"
+#include "battle/objects/script_call.h"
 #include "battle/data/vector_table.h"
 #include "battle/battle_state.h"
 
@@ -343,34 +343,6 @@ int32_t Chara_SpawnSharedEffect(CHARA_DATA* object, const char* name) {
 
 int32_t Chara_IsFreeOfHitStop(const CHARA_DATA* object) {
   return object != nullptr && (object->hit_stop == 0 || object->hit_shake != 0) ? 1 : 0;
-}
-
-int32_t Chara_GetBoundWallSide(const CHARA_DATA* object) {
-  if (object == nullptr || object->object_no >= kEffectObjectNo || !Chara_IsInBound(object)) return 0;
-  if (object->obj_flag_byte != 0 || (object->exist_level & 0x02) != 0) return 0;
-  if (object->hit_stop > 0 || object->work_byte_17 != 0) return 0;
-  const BTLVECTORSTEP* step = BoundStepOf(object->guard_rec);
-  if (!BoundStepHas(step, kVecFlag_BoundWall)) return 0;
-  const int32_t x = object->ofs_x + object->pos_x;
-  const int32_t speed = object->vec_b.words[kMotionSpeedX];
-  // The right wall wins when both hold.
-  const auto against = [x, speed](int32_t left, int32_t right) {
-    int32_t e = 0;
-    if (speed <= 0 && x <= left) e = 1;
-    if (speed >= 0 && x >= right) e = -1;
-    return e;
-  };
-  if (BoundStepHas(step, kVecFlag_BoundWallStageSide)) {
-    const int32_t half = BtlState().BtlCamera.stage_width / 2 * 128;
-    return against(-half, half);
-  }
-  // The shown view's edges, then where the camera is heading.
-  BtlRect range;
-  CBtlCamera_Element::GetBaseViewRangeX(&BtlState().BtlCamera, &range);
-  const int32_t e = against(range.left, range.right);
-  if (e != 0) return e;
-  CBtlCamera_Element::GetViewRangeX(&BtlState().BtlCamera, &range);
-  return against(range.left, range.right);
 }
 
 }  // namespace battle

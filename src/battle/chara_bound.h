@@ -13,7 +13,8 @@
 
 #include <cstdint>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_motion.h"
 
 namespace battle {
 
@@ -46,11 +47,6 @@ int32_t Chara_BeginComboState(CHARA_DATA* object);
 int32_t Chara_LeaveBound(CHARA_DATA* object);
 // Whether the object is in a bound whose current stage has one of the flags.
 int32_t Chara_HasBoundItemFlag(const CHARA_DATA* object, uint32_t mask);
-// Whether the object is in a bound (or a guard reaction). In line: every
-// object's move change asks it.
-inline bool Chara_IsInBound(const CHARA_DATA* object) {
-  return object != nullptr && object->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0;
-}
 
 // The motion set a vector's stage starts (its row of the vector table); all
 // zero without a table, stage or row.
@@ -79,9 +75,6 @@ int32_t Chara_ClearBoundStatus(CHARA_DATA* object);
 int32_t Chara_SpawnSharedEffect(CHARA_DATA* object, const char* name);
 // The object is not frozen by hit stop (or its freeze already lets it move).
 int32_t Chara_IsFreeOfHitStop(const CHARA_DATA* object);
-// Which wall a bound with the wall flag would bounce off now: +1 the left,
-// -1 the right, 0 none (or no wall bounce possible).
-int32_t Chara_GetBoundWallSide(const CHARA_DATA* object);
 
 // The reaction-time tables of a character status ("CP_VecMinus_Ground" for
 // bounds of kind 1, "CP_VecMinus_AirBound" for kind 2), read from the top:

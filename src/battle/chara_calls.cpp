@@ -1,8 +1,8 @@
 #include "battle/chara_calls.h"
 
-#include "battle/chara_data.h"
-#include "battle/move_phase.h"
-#include "battle/script_call.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/move_phase.h"
+#include "battle/objects/script_call.h"
 
 namespace battle {
 

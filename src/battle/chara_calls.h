@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/script_records.h"
+#include "battle/objects/script_records.h"
 #include "squirrel/bind/sqrat.h"
 
 namespace battle {

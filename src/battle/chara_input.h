@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "battle/base/replay_input.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/input_record.h"
 
 namespace battle {
 
@@ -77,17 +78,6 @@ int32_t Input_GetDelay();
 // Re-reads a side's input at once (no delay) into the body's record and
 // replaces this step's history entry when it is one frame old.
 void Input_RefreshSide(PLAYER_DATA* body, int32_t side);
-
-// ---- input records (four little-endian words in the 16 bytes) ----
-uint32_t InputRecord_Word(const uint8_t rec[16], int word);
-void InputRecord_SetWord(uint8_t rec[16], int word, uint32_t value);
-void InputRecord_Reset(uint8_t rec[16]);
-void InputRecord_SetDirection(uint8_t rec[16], int32_t dir);
-void InputRecord_SetButtons(uint8_t rec[16], uint32_t bits);
-void Input_MirrorRecord(uint8_t rec[16]);
-// Big-endian words; 16 (0 when the buffer is too short).
-int32_t InputRecord_Save(const uint8_t rec[16], uint8_t* out, size_t capacity);
-int32_t InputRecord_Load(uint8_t rec[16], const uint8_t* in, size_t size);
 
 // ---- input history ----
 // Entry words: 0 frames held, 1 input word (1 << (20 + direction), neutral

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
-#include "battle/update_list.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
+#include "battle/objects/update_list.h"
 #include "chardata/mrv6_file.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"

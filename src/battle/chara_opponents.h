@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/hit_detect.h"
 
 namespace battle {

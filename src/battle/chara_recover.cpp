@@ -1,10 +1,10 @@
 #include "battle/chara_recover.h"
 
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_stop.h"
 #include "battle/chara_input.h"
 #include "battle/records/cpu_reader.h"
-#include "battle/move_phase.h"
-#include "battle/pair_switch.h"
+#include "battle/objects/move_phase.h"
+#include "battle/objects/pair_switch.h"
 #include "battle/data/vector_table.h"
 #include "battle/battle_state.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 
 namespace battle {
 

@@ -4,7 +4,7 @@
 //
 // Links between objects are written as pool handles, never as addresses:
 // 0 null, 1..12 the fighters, 13 the spare fighter, 0x10000 + i effect i
-// (the references of battle/update_list.h). The
+// (the references of battle/objects/update_list.h). The
 // character-data links (pattern table, pattern, frame) are written as the
 // table's registry handle and indices into it. A save that meets a link it
 // cannot name fails; a load that reads a handle naming nothing fails.
@@ -20,7 +20,7 @@
 #include <string>
 
 #include "battle/records/battle_state_stream.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/snapshot_seal.h"
 
 namespace battle {
@@ -79,7 +79,7 @@ size_t PLAYER_DATA_CheckState(BtlStateReader& r, const PLAYER_DATA& fighter);
 size_t PcGauge_SaveState(BtlStateWriter& w, const PLAYER_DATA& fighter);
 size_t PcGauge_LoadState(BtlStateReader& r, PLAYER_DATA* fighter);
 
-// The effect pool's block (battle/effect_object.h describes its order).
+// The effect pool's block (battle/objects/effect_object.h describes its order).
 // commit false reads everything into scratch records and changes nothing.
 size_t EffectPool_SaveState(BtlStateWriter& w);
 size_t EffectPool_LoadState(BtlStateReader& r, bool commit);

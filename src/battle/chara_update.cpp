@@ -7,28 +7,28 @@
 
 #include "battle/attack_catch.h"
 #include "battle/battle_round.h"
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/capture.h"
 #include "battle/capture_bound.h"
 #include "battle/chara_bound.h"
-#include "battle/chara_data.h"
-#include "battle/chara_end.h"
-#include "battle/chara_frame.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_end.h"
+#include "battle/objects/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle/chara_recover.h"
-#include "battle/chara_motion.h"
-#include "battle/chara_ops.h"
-#include "battle/chara_timers.h"
+#include "battle/objects/chara_motion.h"
+#include "battle/objects/chara_ops.h"
+#include "battle/objects/chara_timers.h"
 #include "battle/command_check.h"
 #include "battle/life_gauge.h"
-#include "battle/move_phase.h"
-#include "battle/pair_switch.h"
-#include "battle/pc_aura_effect.h"
+#include "battle/objects/move_phase.h"
+#include "battle/objects/pair_switch.h"
+#include "battle/objects/pc_aura_effect.h"
 #include "battle/records/side_block.h"
 #include "battle/training_counters.h"
-#include "battle/update_list.h"
-#include "battle/update_walk.h"
+#include "battle/objects/update_list.h"
+#include "battle/objects/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {
@@ -42,7 +42,7 @@ constexpr uint32_t kStopExempt = 0x10000000u | 0x00400000u;
 // Object flags of an object that shares the hit-stop freeze of the object it
 // follows.
 constexpr uint32_t kSharesFreeze = 0x00020000u | 0x00000008u;
-constexpr int32_t kEffectObjectNo = 240;
+constexpr int32_t kUpdateEffectObjectNo = 240;
 // Finalize state a stopped animation asks for, and the one after "Finalize".
 constexpr int32_t kFinalizeAsked = 1;
 constexpr int32_t kFinalizeDone = 255;
@@ -55,7 +55,7 @@ constexpr int32_t kPressCoolDown = 6;
 constexpr int32_t kFrameStepCap = 200;
 constexpr int32_t kArmourRecoverDelay = 6;
 
-bool IsEffectObject(const CHARA_DATA* o) { return o->object_no >= kEffectObjectNo; }
+bool IsEffectObject(const CHARA_DATA* o) { return o->object_no >= kUpdateEffectObjectNo; }
 bool IsBody(const CHARA_DATA* o) { return o->object_no == 0 && ObjectKind(o) == 1; }
 
 bool Exempt(const CHARA_DATA* o) { return o->object_no != 0 && (o->object_flags & kStopExempt) != 0; }
@@ -96,7 +96,7 @@ void UpdateList_Rebuild() {
     // While a talk hides the characters only the objects of player slots 4
     // to 10 (the talk's own) run.
     if (view_off) {
-      const CHARA_DATA* slot_of = o->object_no >= kEffectObjectNo && o->owner != nullptr ? o->owner : o;
+      const CHARA_DATA* slot_of = o->object_no >= kUpdateEffectObjectNo && o->owner != nullptr ? o->owner : o;
       if (slot_of->player_no < 4 || slot_of->player_no > 10) return;
     }
     if (bodies + others >= BtlUpdateList::kCapacity) return;

@@ -7,12 +7,12 @@
 #include "battle/attack_catch.h"
 #include "battle/base/attack_data.h"
 #include "battle/chara_calls.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
 #include "battle/hit_resolve.h"
-#include "battle/pair_switch.h"
+#include "battle/objects/pair_switch.h"
 
 namespace battle {
 

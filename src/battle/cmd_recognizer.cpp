@@ -461,4 +461,37 @@ int32_t Cmd_FacingForCheck(const PLAYER_DATA* fighter, int32_t k) {
   }
 }
 
+// ---- command texts against a fighter's history ----
+
+int32_t CmdRecognizer_CheckString(PLAYER_DATA* p, const char* text, int32_t o1, int32_t o2, int32_t o3) {
+  if (p == nullptr || text == nullptr) return 0;
+  CmdRecognizerOptions o;
+  o.flags = o1;
+  o.first = o2;
+  o.first_short = o3;
+  return CmdRecognizer_MatchText(p, text, o);
+}
+
+namespace {
+
+int32_t StepHoldDetector(PLAYER_DATA* p, int32_t* state, const char* start, const char* hold1, const char* hold2) {
+  int32_t r = 0;
+  if (*state == 0) {
+    r = CmdRecognizer_CheckString(p, start, 0, 1, 2);
+    if (r != 0) *state = 1;
+  } else {
+    r = CmdRecognizer_CheckString(p, hold1, 0, 1, 0);
+    if (r == 0) r = CmdRecognizer_CheckString(p, hold2, 0, 1, 0);
+    if (r == 0) *state = 0;
+  }
+  return r;
+}
+
+}  // namespace
+
+int32_t Chara_UpdateHoldCombos(PLAYER_DATA* p) {
+  StepHoldDetector(p, &p->hold_combo_a, "2+A+B", "@H,A@", "@H,B@");
+  return StepHoldDetector(p, &p->hold_combo_b, "B+C", "@H,B@", "@H,C@");
+}
+
 }  // namespace battle

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "core/motion_command.h"
 
 namespace battle {
@@ -88,5 +88,11 @@ int32_t CmdRecognizer_MatchText(const PLAYER_DATA* fighter, const char* text, co
 // opponent, in the air the current facing; k 1 the current facing; k 2 the
 // side toward the opponent; other k 0.
 int32_t Cmd_FacingForCheck(const PLAYER_DATA* fighter, int32_t k);
+
+// Parses the command text and matches it against the fighter's input history
+// from its head with the recognition options (flag word, first-input flag,
+// first input's short window); 0 when it does not parse.
+int32_t CmdRecognizer_CheckString(PLAYER_DATA* p, const char* text, int32_t o1, int32_t o2, int32_t o3);
+int32_t Chara_UpdateHoldCombos(PLAYER_DATA* p);
 
 }  // namespace battle

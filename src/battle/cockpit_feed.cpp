@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "battle/battle_camera.h"
+#include "battle/objects/battle_camera.h"
 #include "battle/battle_setup.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/presentation_queries.h"
 #include "battle/records/round_timer.h"
 #include "battle/score_calc.h"

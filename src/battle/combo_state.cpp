@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "battle/base/attack_data.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 
 namespace battle {
 

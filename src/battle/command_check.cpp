@@ -3,13 +3,13 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/battle_words.h"
-#include "battle/chara_frame.h"
+#include "battle/objects/chara_frame.h"
 #include "battle/chara_input.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/chara_update.h"
 #include "battle/cmd_recognizer.h"
-#include "battle/move_phase.h"
-#include "battle/pair_switch.h"
+#include "battle/objects/move_phase.h"
+#include "battle/objects/pair_switch.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"
 
@@ -75,12 +75,6 @@ int32_t Search(PLAYER_DATA* fighter, const CmdCheckTable& table, bool set_global
 }
 
 }  // namespace
-
-void CmdCheckTable::ResetState() {
-  delay_kind = short_delay = step_word = 0;
-  cpu_command = -1;
-  for (CBtlCmdRecord& r : records) r.cooldown = 0;
-}
 
 int32_t CmdRecord_MatchInput(const PLAYER_DATA* fighter, const CBtlCmdRecord& record, int32_t window, int32_t* value) {
   constexpr int32_t kOpenWindow = 255;

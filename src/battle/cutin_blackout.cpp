@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
-#include "battle/effect_object.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/effect_object.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "battle/records/battle_info.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/combo_state.h"
 #include "battle/guard_check.h"
 #include "battle/battle_state.h"

@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/clash.h"
-#include "battle/effect_object.h"
+#include "battle/objects/effect_object.h"
 #include "battle/hit_detect.h"
 #include "battle/hit_pass.h"
 #include "battle/std_call.h"
-#include "battle/update_list.h"
-#include "battle/update_walk.h"
+#include "battle/objects/update_list.h"
+#include "battle/objects/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {

@@ -4,8 +4,8 @@
 
 #include "battle/battle_start_setup.h"
 #include "battle/battle_state.h"
-#include "battle/chara_setup_state.h"
-#include "battle/script_call.h"
+#include "battle/objects/chara_setup_state.h"
+#include "battle/objects/script_call.h"
 
 namespace battle {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "battle/battle_camera.h"
+#include "battle/objects/battle_camera.h"
 #include "battle/records/battle_info.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/combo_state.h"
 #include "battle/records/hit_disp.h"
 #include "core/system_text.h"

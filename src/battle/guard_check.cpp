@@ -1,15 +1,15 @@
 #include "battle/guard_check.h"
 
 #include "battle/base/attack_data.h"
-#include "battle/chara_data.h"
-#include "battle/chara_frame.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_frame.h"
 #include "battle/chara_input.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/hit_detect.h"
 #include "battle/records/battle_random.h"
 #include "battle/training_counters.h"
-#include "battle/update_list.h"
-#include "battle/update_walk.h"
+#include "battle/objects/update_list.h"
+#include "battle/objects/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {

@@ -4,12 +4,12 @@
 
 #include "battle/base/attack_data.h"
 #include "battle/records/battle_info.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/guard_check.h"
 #include "battle/hit_gauge.h"
-#include "battle/update_list.h"
-#include "battle/update_walk.h"
+#include "battle/objects/update_list.h"
+#include "battle/objects/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {

@@ -5,12 +5,12 @@
 
 #include "battle/base/attack_data.h"
 #include "battle/records/battle_info.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/combo_state.h"
 #include "battle/damage_calc.h"
 #include "battle/hit_resolve.h"
-#include "battle/pair_switch.h"
+#include "battle/objects/pair_switch.h"
 #include "battle/training_counters.h"
 #include "battle/battle_state.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/combo_state.h"
 #include "battle/records/hit_disp.h"
 #include "battle/battle_state.h"

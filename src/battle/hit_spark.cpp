@@ -1,6 +1,6 @@
 #include "battle/hit_spark.h"
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/records/hit_disp.h"
 #include "battle/hit_resolve.h"
 #include "battle/sound_request_key.h"

@@ -1,10 +1,10 @@
 #include "battle/life_gauge.h"
 
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
-#include "battle/pair_switch.h"
-#include "battle/update_list.h"
-#include "battle/update_walk.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
+#include "battle/objects/pair_switch.h"
+#include "battle/objects/update_list.h"
+#include "battle/objects/update_walk.h"
 #include "battle/battle_state.h"
 
 namespace battle {

@@ -11,7 +11,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "core/byte_order.h"

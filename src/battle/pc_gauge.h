@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 
 namespace battle {
 

@@ -1,7 +1,7 @@
 #include "battle/presentation_queries.h"
 
 #include "battle/battle_setup.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/battle_state.h"
 
 namespace battle {

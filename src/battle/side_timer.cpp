@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/records/frame_input.h"
 #include "battle/battle_start.h"
 #include "core/byte_order.h"

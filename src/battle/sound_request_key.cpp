@@ -1,7 +1,7 @@
 #include "battle/sound_request_key.h"
 
 #include "battle/battle_proc.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 
 namespace battle {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "battle/capture.h"
-#include "battle/effect_object.h"
+#include "battle/objects/effect_object.h"
 
 namespace battle {
 

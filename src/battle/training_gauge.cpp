@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "battle/battle_proc.h"
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_stop.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_opponents.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/grv_gauge.h"
 #include "battle/presentation_queries.h"
 #include "battle/training_counters.h"

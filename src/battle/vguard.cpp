@@ -1,11 +1,11 @@
 #include "battle/vguard.h"
 
-#include "battle/battle_stop.h"
-#include "battle/chara_data.h"
-#include "battle/chara_frame.h"
+#include "battle/objects/battle_stop.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_frame.h"
 #include "battle/guard_check.h"
-#include "battle/move_phase.h"
-#include "battle/pair_switch.h"
+#include "battle/objects/move_phase.h"
+#include "battle/objects/pair_switch.h"
 #include "battle/battle_state.h"
 
 namespace battle {

@@ -3,7 +3,7 @@
 // attack information to the side's text list (battle/hit_disp.h).
 #include <cstdint>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/records/hit_disp.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

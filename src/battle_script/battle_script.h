@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/script_call.h"
-#include "battle/script_records.h"
+#include "battle/objects/script_call.h"
+#include "battle/objects/script_records.h"
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"
 
@@ -59,7 +59,7 @@ void RegisterBattleConstants(squirrel::HSQUIRRELVM vm);
 // ---- The battle status stack and the engine's calls into scripts -------------
 
 // The stack, the budget and the character's script object belong to the
-// battle itself (battle/script_call.h); the names stay reachable from here.
+// battle itself (battle/objects/script_call.h); the names stay reachable from here.
 namespace BtlMvFunc = battle::BtlMvFunc;
 using battle::BtlStatusEntry;
 using battle::CBtlMoveList;
@@ -77,7 +77,7 @@ struct CPcRecoverStatus {
   int32_t Type = 0, Stick = 0;
 };
 
-// The move and hit status records the battle fills (battle/script_records.h).
+// The move and hit status records the battle fills (battle/objects/script_records.h).
 using battle::FillMvHitStatus;
 using battle::FillMvStatus;
 using battle::MakeMvHitStatus;

@@ -5,7 +5,7 @@
 // The bound numbers index the vector table's statuses (battle/vector_table.h),
 // which hold each bound's name, power, finalize moves and steps.
 #include "battle/chara_bound.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/data/vector_table.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

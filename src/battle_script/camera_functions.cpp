@@ -6,11 +6,12 @@
 // do with it is theirs.
 #include <algorithm>
 
-#include "battle/battle_camera.h"
-#include "battle/battle_stop.h"
-#include "battle/chara_data.h"
+#include "battle/objects/battle_camera.h"
+#include "battle/objects/battle_stop.h"
+#include "battle/battle_words.h"
+#include "battle/objects/chara_data.h"
 #include "battle/cutin_blackout.h"
-#include "battle/script_records.h"
+#include "battle/objects/script_records.h"
 #include "battle/data/stage_list.h"
 #include "battle/stage_colours.h"
 #include "battle_script/families.h"

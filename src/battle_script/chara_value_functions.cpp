@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "battle/chara_data.h"
-#include "battle/chara_frame.h"
-#include "battle/chara_ops.h"
-#include "battle/chara_timers.h"
-#include "battle/hantei_rect_sel.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_frame.h"
+#include "battle/objects/chara_ops.h"
+#include "battle/objects/chara_timers.h"
+#include "battle/objects/hantei_rect_sel.h"
 #include "battle/hit_detect.h"
 #include "battle/records/side_block.h"
 #include "chardata/mrv6_file.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/hantei_rect_sel.h"
+#include "battle/objects/hantei_rect_sel.h"
 #include "battle_script/table_records.h"
 
 namespace battle { struct BtlUpdateEntry; }

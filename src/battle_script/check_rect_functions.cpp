@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
-#include "battle/hantei_rect_sel.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
+#include "battle/objects/hantei_rect_sel.h"
 #include "battle/hit_detect.h"
-#include "battle/update_list.h"
+#include "battle/objects/update_list.h"
 #include "battle_script/check_rect.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

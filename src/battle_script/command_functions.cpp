@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/command_check.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/command_check.h"
 #include "battle_script/battle_script.h"
 #include "core/script_handle.h"

@@ -3,10 +3,10 @@
 // current character; SetCharaFlash and SetCharaColor set the flash and the
 // tint; PcAfterImage_Set, _Clear and _ClearEx the fighter's after-images;
 // PcAuraEffect_Set and _Clear its glow.
-#include "battle/chara_color_effect.h"
-#include "battle/chara_data.h"
-#include "battle/pc_after_image.h"
-#include "battle/pc_aura_effect.h"
+#include "battle/objects/chara_color_effect.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/pc_after_image.h"
+#include "battle/objects/pc_aura_effect.h"
 #include "battle/std_call.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

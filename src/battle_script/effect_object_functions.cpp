@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/objects/chara_neighbours.h"
-#include "battle/chara_ops.h"
-#include "battle/effect_object.h"
+#include "battle/objects/chara_ops.h"
+#include "battle/objects/effect_object.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle_script/table_records.h"

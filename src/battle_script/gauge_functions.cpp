@@ -16,11 +16,11 @@
 #include <cstdint>
 #include <iterator>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_opponents.h"
 #include "battle/records/battle_info.h"
 #include "battle/combo_state.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/grv_gauge.h"
 #include "battle/records/hit_disp.h"
 #include "battle/battle_result.h"

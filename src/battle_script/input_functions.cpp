@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_stop.h"
-#include "battle/chara_data.h"
+#include "battle/objects/battle_stop.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/cmd_recognizer.h"
 #include "battle/command_check.h"

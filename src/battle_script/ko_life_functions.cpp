@@ -6,7 +6,7 @@
 #include "battle/attack_catch.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/combo_state.h"
 #include "battle/damage_calc.h"
 #include "battle/round_outcome.h"

@@ -3,7 +3,7 @@
 // its mode and the mode's five parameters (battle/base/line_prim.h).
 #include <algorithm>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/base/line_prim.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

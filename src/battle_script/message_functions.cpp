@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/data/chara_string.h"
 #include "battle/sound_request_key.h"
 #include "battle_script/families.h"

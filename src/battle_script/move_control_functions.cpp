@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "battle/battle_camera.h"
-#include "battle/battle_stop.h"
-#include "battle/chara_data.h"
-#include "battle/chara_frame.h"
+#include "battle/objects/battle_camera.h"
+#include "battle/objects/battle_stop.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_frame.h"
 #include "battle/chara_input.h"
-#include "battle/chara_motion.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_motion.h"
+#include "battle/objects/chara_ops.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle/battle_state.h"

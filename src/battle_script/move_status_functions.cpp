@@ -1,7 +1,7 @@
 // The move table's queries of the current move and of how the character was
 // last hit.
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/vguard.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

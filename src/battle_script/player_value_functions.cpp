@@ -3,7 +3,7 @@
 // special gauge that some characters drive with them.
 #include <cstdint>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/pc_gauge.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

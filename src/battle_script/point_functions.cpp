@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/records/battle_random.h"
 #include "battle/data/vector_table.h"
 #include "battle_script/families.h"

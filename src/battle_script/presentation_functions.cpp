@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/battle_proc.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/combo_disp.h"
 #include "battle/cutin_blackout.h"
 #include "battle/hit_spark.h"

@@ -2,7 +2,7 @@
 // fillers, and the stored status blocks of the battle state image.
 #include <cmath>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "core/byte_order.h"

@@ -7,7 +7,7 @@
 // so that a re-simulated frame does not start the sound twice.
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/records/battle_random.h"
 #include "battle/sound_request_key.h"
 #include "battle_script/families.h"

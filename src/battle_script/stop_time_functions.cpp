@@ -1,7 +1,7 @@
 // The effect table's stop-time and slow-motion requests: a super freezes the
 // rest of the battle while its user moves on, or slows the whole battle down.
-#include "battle/battle_stop.h"
-#include "battle/chara_data.h"
+#include "battle/objects/battle_stop.h"
+#include "battle/objects/chara_data.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle/battle_state.h"

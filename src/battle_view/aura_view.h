@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "battle/chara_data.h"
-#include "battle/pc_aura_effect.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/pc_aura_effect.h"
 #include "gfx/draw_list.h"
 
 namespace battle_view {

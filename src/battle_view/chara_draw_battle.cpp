@@ -6,8 +6,8 @@
 
 #include "battle/objects/chara_neighbours.h"
 #include "battle/cutin_blackout.h"
-#include "battle/effect_object.h"
-#include "battle/pc_aura_effect.h"
+#include "battle/objects/effect_object.h"
+#include "battle/objects/pc_aura_effect.h"
 #include "battle_view/aura_view.h"
 #include "battle_view/battle_object_look.h"
 #include "battle_view/line_trail_view.h"

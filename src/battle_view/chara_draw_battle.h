@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "battle/battle_camera.h"
-#include "battle/chara_data.h"
+#include "battle/objects/battle_camera.h"
+#include "battle/objects/chara_data.h"
 #include "battle/data/stage_list.h"
 #include "battle/view.h"
 #include "gfx/chara_sprite.h"

@@ -8,7 +8,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/battle_result.h"
 #include "battle_view/battle_fonts.h"
 #include "battle_view/round_info_view.h"

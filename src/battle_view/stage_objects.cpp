@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "battle/battle_proc.h"
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/cutin_blackout.h"
 #include "battle/data/stage_list.h"

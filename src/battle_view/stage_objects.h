@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "battle/battle_camera.h"
+#include "battle/objects/battle_camera.h"
 #include "battle/view.h"
 
 namespace scene { class CPaniData_AnimeManager; }

@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "battle/battle_camera.h"
+#include "battle/objects/battle_camera.h"
 #include "battle/data/stage_list.h"
 #include "gfx/bloom.h"
 #include "gfx/fbx_render.h"

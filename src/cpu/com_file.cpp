@@ -1,7 +1,7 @@
 // Reading an AI file's "global_com_tmp" table into a skill set.
 #include <cstring>
 
-#include "battle/script_call.h"
+#include "battle/objects/script_call.h"
 #include "core/script_host.h"
 #include "cpu/btl_com.h"
 

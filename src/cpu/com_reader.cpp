@@ -8,7 +8,7 @@
 #include <climits>
 
 #include "battle/records/battle_random.h"
-#include "battle/script_call.h"
+#include "battle/objects/script_call.h"
 #include "cpu/btl_com.h"
 #include "cpu/com_tables.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "battle/records/battle_state_stream.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/records/cpu_reader.h"
 #include "battle/training_counters.h"

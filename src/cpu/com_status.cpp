@@ -5,10 +5,10 @@
 #include <initializer_list>
 #include <utility>
 
-#include "battle/chara_data.h"
-#include "battle/chara_frame.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_frame.h"
 #include "battle/chara_opponents.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
 #include "battle/presentation_queries.h"

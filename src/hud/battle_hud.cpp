@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "battle/btl_talk.h"
-#include "battle/chara_data.h"
+#include "battle/objects/btl_talk.h"
+#include "battle/objects/chara_data.h"
 #include "battle/combo_disp.h"
 #include "battle/grv_gauge.h"
 #include "battle/records/hit_disp.h"

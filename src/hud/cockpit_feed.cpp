@@ -5,8 +5,8 @@
 
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/cockpit_feed.h"
 #include "battle/combo_state.h"
 #include "battle/training_counters.h"

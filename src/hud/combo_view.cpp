@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/combo_disp.h"
 #include "battle/records/hit_disp.h"
 #include "gfx/draw_list.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/pc_gauge.h"
 #include "gfx/draw_list.h"
 #include "hud/battle_cockpit.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "battle/battle_camera.h"
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_camera.h"
+#include "battle/objects/battle_stop.h"
 #include "battle/data/chara_table.h"
 #include "battle/data/stage_list.h"
 #include "battle_view/stage_lights.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "battle/effect_object.h"
-#include "battle/script_call.h"
+#include "battle/objects/effect_object.h"
+#include "battle/objects/script_call.h"
 #include "battle_script/battle_script.h"
 #include "core/script_host.h"
 #include "squirrel/squirrel.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "training/training_mode.h"
 

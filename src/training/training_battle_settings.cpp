@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "battle/battle_state.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/presentation_queries.h"
 #include "battle/training_counters.h"
 #include "battle/training_gauge.h"

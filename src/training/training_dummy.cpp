@@ -6,8 +6,8 @@
 
 #include "battle/battle_state.h"
 #include "battle/chara_bound.h"
-#include "battle/chara_data.h"
-#include "battle/chara_frame.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_frame.h"
 #include "battle/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "battle/records/input_log.h"

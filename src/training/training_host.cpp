@@ -1,7 +1,7 @@
 #include "training/training_host.h"
 
 #include "battle/battle_state.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/records/input_log.h"
 #include "online/online_state.h"
 #include "training/training.h"

@@ -3,7 +3,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "core/battle_setting.h"
 #include "hud/battle_cockpit.h"
 #include "input/pad_input.h"

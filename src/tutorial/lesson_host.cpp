@@ -1,6 +1,6 @@
 #include "tutorial/lesson_host.h"
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/battle_state.h"
 #include "battle/chara_input.h"
 #include "battle/records/frame_input.h"

@@ -5,8 +5,8 @@
 
 #include "battle/battle_state.h"
 #include "battle/chara_bound.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/grv_gauge.h"
 #include "core/battle_setting.h"
 #include "tutorial/tutorial_manager.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "battle/records/battle_status_stack.h"
-#include "battle/script_call.h"
+#include "battle/objects/script_call.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "core/ini_file.h"

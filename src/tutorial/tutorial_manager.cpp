@@ -8,10 +8,10 @@
 
 #include "battle/battle_start_setup.h"
 #include "battle/body_push.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/data/chara_table.h"
-#include "battle/pair_switch.h"
+#include "battle/objects/pair_switch.h"
 #include "core/battle_setting.h"
 #include "core/byte_order.h"
 #include "core/game_file.h"

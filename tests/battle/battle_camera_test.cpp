@@ -1,6 +1,6 @@
 // The battle camera: framing, quakes, focus moves, clipping, matrices and
 // its block of the battle state image.
-#include "battle/battle_camera.h"
+#include "battle/objects/battle_camera.h"
 #include "battle/battle_state.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_result.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "rollback/wait_stats.h"
 #include "battle/battle_state.h"
 

@@ -1,15 +1,15 @@
 // The stop list, slow motion, camera points and stage edges.
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_stop.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "battle/battle_camera.h"
+#include "battle/objects/battle_camera.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
-#include "battle/update_list.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/update_list.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

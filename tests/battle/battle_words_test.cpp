@@ -8,7 +8,7 @@
 #include <string>
 
 #include "battle/battle_setup.h"
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_stop.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
 #include "core/system_text.h"

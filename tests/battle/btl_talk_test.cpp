@@ -1,13 +1,13 @@
 // The talk balloon: its timing, its place on the screen, its text field.
-#include "battle/btl_talk.h"
+#include "battle/objects/btl_talk.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "battle/battle_camera.h"
-#include "battle/chara_data.h"
+#include "battle/objects/battle_camera.h"
+#include "battle/objects/chara_data.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

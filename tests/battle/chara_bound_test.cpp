@@ -7,10 +7,10 @@
 #include <string>
 
 #include "battle/chara_bound.h"
-#include "battle/chara_data.h"
-#include "battle/chara_motion.h"
-#include "battle/script_call.h"
-#include "battle/update_list.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_motion.h"
+#include "battle/objects/script_call.h"
+#include "battle/objects/update_list.h"
 #include "battle/data/vector_table.h"
 #include "core/main_script_vm.h"
 #include "core/script_host.h"

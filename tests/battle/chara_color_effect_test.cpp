@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "battle/chara_color_effect.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_color_effect.h"
+#include "battle/objects/chara_data.h"
 
 using namespace battle;
 

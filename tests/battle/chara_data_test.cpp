@@ -1,6 +1,6 @@
 // Battle object records: values after construction and after Reset, the
 // virtual operations and the pools.
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/command_check.h"
 #include "battle/battle_state.h"
 

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "battle/battle_camera.h"
-#include "battle/chara_data.h"
-#include "battle/chara_end.h"
-#include "battle/chara_motion.h"
-#include "battle/update_list.h"
+#include "battle/objects/battle_camera.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_end.h"
+#include "battle/objects/chara_motion.h"
+#include "battle/objects/update_list.h"
 #include "battle/data/vector_table.h"
 #include "core/script_host.h"
 #include "battle/battle_state.h"

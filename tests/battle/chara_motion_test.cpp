@@ -1,10 +1,10 @@
 // Motion steps, landing, the fighters' spread and the screen clamp.
 #include <gtest/gtest.h>
 
-#include "battle/battle_camera.h"
-#include "battle/chara_data.h"
-#include "battle/chara_motion.h"
-#include "battle/update_list.h"
+#include "battle/objects/battle_camera.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_motion.h"
+#include "battle/objects/update_list.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
-#include "battle/update_list.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/update_list.h"
 #include "chardata/mrv6_file.h"
 #include "battle/battle_state.h"
 

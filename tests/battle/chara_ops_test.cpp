@@ -1,7 +1,8 @@
 // Member operations of the battle objects.
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/chara_input.h"
 #include "battle/battle_state.h"
+#include "battle/cmd_recognizer.h"
 
 #include <gtest/gtest.h>
 

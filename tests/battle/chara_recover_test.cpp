@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "battle/battle_stop.h"
-#include "battle/chara_data.h"
+#include "battle/objects/battle_stop.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/chara_recover.h"
 #include "battle/records/cpu_reader.h"
 #include "battle/records/battle_random.h"
-#include "battle/chara_timers.h"
-#include "battle/update_list.h"
+#include "battle/objects/chara_timers.h"
+#include "battle/objects/update_list.h"
 #include "battle/data/vector_table.h"
 #include "chardata/mrv6_file.h"
 #include "core/script_host.h"

@@ -1,4 +1,4 @@
-#include "battle/chara_setup_state.h"
+#include "battle/objects/chara_setup_state.h"
 
 #include <gtest/gtest.h>
 

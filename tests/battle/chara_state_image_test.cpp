@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/battle_state.h"
 #include "core/byte_order.h"
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_stop.h"
-#include "battle/chara_data.h"
-#include "battle/chara_frame.h"
-#include "battle/chara_motion.h"
-#include "battle/chara_timers.h"
+#include "battle/objects/battle_stop.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_frame.h"
+#include "battle/objects/chara_motion.h"
+#include "battle/objects/chara_timers.h"
 #include "battle/chara_update.h"
-#include "battle/pair_switch.h"
-#include "battle/update_list.h"
+#include "battle/objects/pair_switch.h"
+#include "battle/objects/update_list.h"
 #include "battle/battle_state.h"
 
 using namespace chardata;

@@ -8,7 +8,7 @@
 
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/training_gauge.h"
 #include "battle/battle_words.h"
 #include "battle/grv_gauge.h"

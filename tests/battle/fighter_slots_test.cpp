@@ -6,9 +6,9 @@
 
 #include "battle/battle_start_setup.h"
 #include "battle/battle_state.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/headless_hosts.h"
-#include "battle/script_call.h"
+#include "battle/objects/script_call.h"
 
 using namespace battle;
 

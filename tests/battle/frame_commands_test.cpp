@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "battle/attack_catch.h"
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_stop.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
-#include "battle/chara_timers.h"
+#include "battle/objects/chara_timers.h"
 #include "battle/command_check.h"
 #include "battle/effect_step.h"
 #include "battle/frame_commands.h"
 #include "battle/battle_result.h"
-#include "battle/hantei_rect_sel.h"
+#include "battle/objects/hantei_rect_sel.h"
 #include "battle/std_call.h"
 #include "battle/hit_pass.h"
-#include "battle/update_list.h"
+#include "battle/objects/update_list.h"
 #include "battle/battle_state.h"
 
 using namespace chardata;

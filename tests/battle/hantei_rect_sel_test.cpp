@@ -1,10 +1,10 @@
-#include "battle/hantei_rect_sel.h"
+#include "battle/objects/hantei_rect_sel.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "chardata/mrv6_file.h"
 
 using namespace chardata;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/records/battle_random.h"
 #include "chardata/mrv6_file.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "battle/records/battle_state_stream.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/combo_disp.h"
 #include "battle/combo_state.h"
 #include "battle/records/hit_disp.h"

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "battle/base/attack_data.h"
-#include "battle/battle_camera.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/battle_camera.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/combo_state.h"
 #include "battle/effect_step.h"
 #include "battle/hit_detect.h"

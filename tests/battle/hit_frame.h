@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 
 namespace hit_test {
 

@@ -11,7 +11,8 @@
 #include "battle/base/attack_data.h"
 #include "battle/records/battle_info.h"
 #include "battle/body_push.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/move_phase.h"
 #include "battle/chara_input.h"
 #include "battle/clash.h"
 #include "battle/combo_state.h"
@@ -19,7 +20,7 @@
 #include "battle/guard_check.h"
 #include "battle/hit_detect.h"
 #include "battle/hit_resolve.h"
-#include "battle/update_list.h"
+#include "battle/objects/update_list.h"
 #include "hit_frame.h"
 #include "battle/battle_state.h"
 
@@ -653,6 +654,27 @@ TEST(Proration, AMovesPendingProrationSettlesAtTheMoveChange) {
     EXPECT_EQ(o.pending_proration[1], c.kind_after) << c.name;
     EXPECT_EQ(battle::Btl_GetComboRecord(0).combo_point, 100) << c.name << ": the other side's combo";
   }
+  for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
+}
+
+// The objects' move change reaches the combo and the side's character
+// through the host the record hands its objects' part.
+TEST(Proration, TheObjectsMoveChangeSettlesThroughTheBattle) {
+  for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
+  battle::ComboRecord& r = battle::Btl_GetComboRecord(1);
+  r.combo_point = 90;
+  const int32_t chara_before = battle::BtlState().BtlPcInfo[1].chara_no;
+  battle::BtlState().BtlPcInfo[1].chara_no = 5;
+  battle::PLAYER_DATA o;
+  o.side = 1;
+  o.pending_proration[0] = 80;
+  o.pending_proration[1] = battle::kProrationNow;
+  ASSERT_EQ(battle::Chara_ReserveMove(&o, "Mv_Test", 1), 1);
+  EXPECT_EQ(battle::Chara_CallLastUpdate(&o, 1), 1);
+  EXPECT_EQ(r.combo_point, 80);
+  EXPECT_EQ(o.pending_proration[1], 0);
+  EXPECT_EQ(o.mv_status_bf.CharaNo, 5);
+  battle::BtlState().BtlPcInfo[1].chara_no = chara_before;
   for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
 }
 

@@ -1,7 +1,7 @@
 // Script phases and move changes: the priority rule of pending requests, "..."
 // ending an object, move serials, the status stacks during a phase, finalize,
 // and a phase that raises a script error.
-#include "battle/move_phase.h"
+#include "battle/objects/move_phase.h"
 
 #include "battle/chara_update.h"
 #include "battle_fixture.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "battle/records/battle_state_stream.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_state_image.h"
-#include "battle/pc_after_image.h"
+#include "battle/objects/pc_after_image.h"
 #include "battle/battle_state.h"
 
 using namespace battle;

@@ -1,7 +1,7 @@
 // The fighters' aura records: which fighter has one, what a script's set
 // stores, the pulse and the end of a timed glow, and the record in the
 // fighter's block of the state image (its 100-byte form).
-#include "battle/pc_aura_effect.h"
+#include "battle/objects/pc_aura_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/records/battle_state_stream.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_state_image.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"

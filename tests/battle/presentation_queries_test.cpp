@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_setup.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/presentation_queries.h"
 #include "battle/battle_state.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/battle_setup.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/battle_result.h"
 #include "battle/combo_state.h"
 #include "battle/records/win_mark.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/records/battle_state_stream.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_state_image.h"
 #include "battle/battle_state.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle/records/battle_state_stream.h"
-#include "battle/pair_switch.h"
+#include "battle/objects/pair_switch.h"
 
 using namespace battle;
 

@@ -8,22 +8,22 @@
 #include <initializer_list>
 #include <vector>
 
-#include "battle/battle_stop.h"
+#include "battle/objects/battle_stop.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
-#include "battle/chara_end.h"
-#include "battle/chara_motion.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_end.h"
+#include "battle/objects/chara_motion.h"
 #include "battle/effect_step.h"
 #include "battle/records/battle_random.h"
 #include "battle/chara_update.h"
 #include "battle/base/guard_record.h"
 #include "battle/life_gauge.h"
-#include "battle/pair_switch.h"
-#include "battle/pc_aura_effect.h"
+#include "battle/objects/pair_switch.h"
+#include "battle/objects/pc_aura_effect.h"
 #include "battle/records/side_block.h"
 #include "battle/training_counters.h"
-#include "battle/update_list.h"
-#include "battle/update_walk.h"
+#include "battle/objects/update_list.h"
+#include "battle/objects/update_walk.h"
 #include "battle/battle_state.h"
 
 using namespace chardata;

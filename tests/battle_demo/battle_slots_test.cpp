@@ -12,7 +12,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_slots.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/base/runner_input.h"
 #include "core/mode_words.h"
 #include "support/demo_battle.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/data/chara_string.h"
-#include "battle/effect_object.h"
+#include "battle/objects/effect_object.h"
 #include "support/demo_battle.h"
 #include "battle/battle_state.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/combo_disp.h"
 #include "battle/combo_state.h"
 #include "battle/battle_setup.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/command_check.h"
 #include "battle/base/runner_input.h"

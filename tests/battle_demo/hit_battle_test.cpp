@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/chara_data.h"
-#include "battle/effect_object.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/effect_object.h"
 #include "battle/base/runner_input.h"
 #include "battle/records/side_block.h"
 #include "support/demo_battle.h"

@@ -11,7 +11,7 @@
 #include "battle/headless_hosts.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/base/runner_input.h"
 #include "battle/sound_request_key.h"
 #include "battle/hit_pass.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/base/runner_input.h"
 #include "support/demo_battle.h"
 #include "battle/battle_state.h"

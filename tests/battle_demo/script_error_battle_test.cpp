@@ -7,7 +7,7 @@
 
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/base/runner_input.h"
 #include "core/main_script_vm.h"
 #include "core/script_host.h"

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "battle/battle_start.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle_view/battle_pads.h"
 #include "input/pad_input.h"
 #include "battle/battle_state.h"

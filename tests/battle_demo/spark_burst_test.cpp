@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/battle_state_image.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/base/runner_input.h"
 #include "support/demo_battle.h"
 #include "battle/battle_state.h"

@@ -9,7 +9,7 @@
 #include "battle/battle_choices.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/records/round_timer.h"
 #include "battle/training_counters.h"
 #include "battle/records/win_mark.h"

@@ -12,7 +12,7 @@
 
 #include "support/temp_game_folder.h"
 #include "support/script_print_capture.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle_script/script_bindings.h"
 #include "constant_cases.h"
 #include "core/archive.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "battle/chara_data.h"
-#include "battle/effect_object.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/effect_object.h"
 #include "battle/effect_step.h"
-#include "battle/update_list.h"
+#include "battle/objects/update_list.h"
 #include "battle/data/vector_table.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/script_bindings.h"

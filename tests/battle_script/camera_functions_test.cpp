@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "battle/battle_camera.h"
+#include "battle/objects/battle_camera.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/cutin_blackout.h"
 #include "battle/data/stage_list.h"
 #include "battle/stage_colours.h"

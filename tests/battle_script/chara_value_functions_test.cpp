@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "battle/chara_data.h"
-#include "battle/pair_switch.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/pair_switch.h"
 #include "battle/records/side_block.h"
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/command_check.h"
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "battle/battle_result.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/records/battle_random.h"
-#include "battle/update_list.h"
+#include "battle/objects/update_list.h"
 #include "battle_script/battle_script.h"
 #include "chardata/mrv6_file.h"
 #include "core/main_script_vm.h"

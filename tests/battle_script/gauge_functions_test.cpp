@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "battle/battle_result.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/grv_gauge.h"
 #include "battle/records/hit_disp.h"
 #include "battle/battle_setup.h"

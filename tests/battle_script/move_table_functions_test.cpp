@@ -6,12 +6,12 @@
 #include <string>
 
 #include "battle/battle_setup.h"
-#include "battle/battle_stop.h"
-#include "battle/chara_data.h"
+#include "battle/objects/battle_stop.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/command_check.h"
-#include "battle/effect_object.h"
-#include "battle/move_phase.h"
+#include "battle/objects/effect_object.h"
+#include "battle/objects/move_phase.h"
 #include "battle/pc_gauge.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/script_bindings.h"

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/objects/chara_neighbours.h"
-#include "battle/effect_object.h"
+#include "battle/objects/effect_object.h"
 #include "battle/effect_step.h"
-#include "battle/update_list.h"
+#include "battle/objects/update_list.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/table_records.h"
 #include "core/battle_setting.h"

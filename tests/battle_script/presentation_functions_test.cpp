@@ -8,7 +8,7 @@
 
 #include "battle/headless_hosts.h"
 #include "battle/battle_proc.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/data/chara_string.h"
 #include "battle/combo_disp.h"
 #include "battle/cutin_blackout.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "battle/records/battle_status_stack.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/combo_disp.h"
 #include "battle_script/battle_script.h"

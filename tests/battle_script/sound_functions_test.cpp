@@ -9,7 +9,7 @@
 #include "battle/headless_hosts.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/records/battle_random.h"
 #include "battle/sound_request_key.h"
 #include "battle_script/battle_script.h"

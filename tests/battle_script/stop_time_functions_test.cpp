@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "battle/battle_stop.h"
-#include "battle/chara_data.h"
+#include "battle/objects/battle_stop.h"
+#include "battle/objects/chara_data.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/script_bindings.h"
 #include "core/main_script_vm.h"

@@ -17,7 +17,7 @@
 #include "battle/announcers.h"
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/records/win_mark.h"
 #include "battle_view/battle_presenter.h"
 #include "content/content_catalogue.h"

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "battle/battle_words.h"
-#include "battle/chara_color_effect.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_color_effect.h"
+#include "battle/objects/chara_data.h"
 #include "battle/base/line_prim.h"
-#include "battle/effect_object.h"
+#include "battle/objects/effect_object.h"
 #include "battle/data/stage_list.h"
 #include "battle/stage_colours.h"
 #include "battle_view/battle_object_look.h"

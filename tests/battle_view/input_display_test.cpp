@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/battle_state.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle_view/mode_overlays.h"
 #include "training/training_mode.h"

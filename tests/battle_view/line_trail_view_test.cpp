@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "battle/battle_camera.h"
+#include "battle/objects/battle_camera.h"
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"
 

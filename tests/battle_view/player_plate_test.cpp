@@ -8,7 +8,7 @@
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "core/system_text.h"
 #include "save/player_result.h"
 #include "battle/battle_words.h"

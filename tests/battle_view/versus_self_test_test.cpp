@@ -19,7 +19,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/net_battle.h"
 #include "battle/records/round_timer.h"
 #include "battle/base/runner_input.h"

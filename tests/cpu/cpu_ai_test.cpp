@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "audio/sound_call_log.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_ops.h"
 #include "battle/records/cpu_reader.h"
 #include "battle/guard_check.h"
 #include "battle/records/battle_random.h"

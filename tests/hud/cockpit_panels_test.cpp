@@ -7,7 +7,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/cockpit_feed.h"
 #include "core/mode_words.h"
 #include "hud/battle_cockpit.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/combo_disp.h"
 #include "battle/grv_gauge.h"
 #include "battle/records/hit_disp.h"

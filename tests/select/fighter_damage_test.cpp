@@ -8,8 +8,8 @@
 #include <string>
 
 #include "battle/battle_setup.h"
-#include "battle/chara_data.h"
-#include "battle/chara_ops.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_ops.h"
 #include "battle_script/battle_script.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"

@@ -9,7 +9,7 @@
 #include "battle/battle_tables.h"
 #include "battle/battle_words.h"
 #include "battle/records/frame_input.h"
-#include "battle/move_phase.h"
+#include "battle/objects/move_phase.h"
 #include "battle/records/battle_random.h"
 #include "battle_script/battle_script.h"
 #include "battle_view/battle_pads.h"

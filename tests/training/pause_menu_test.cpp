@@ -18,7 +18,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/data/chara_table.h"
 #include "battle/records/input_log.h"

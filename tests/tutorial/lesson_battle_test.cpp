@@ -13,7 +13,7 @@
 #include "battle/battle_slots.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/chara_input.h"
 #include "battle/records/battle_random.h"
 #include "battle/replay_recorder.h"

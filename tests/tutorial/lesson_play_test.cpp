@@ -16,7 +16,7 @@
 #include "battle/net_battle.h"
 #include "battle/battle_state.h"
 #include "battle/battle_setup.h"
-#include "battle/pair_switch.h"
+#include "battle/objects/pair_switch.h"
 #include "battle/battle_words.h"
 #include "battle/battle_tables.h"
 #include "battle/records/frame_input.h"

@@ -10,7 +10,7 @@
 
 #include "battle/battle_result.h"
 #include "battle/battle_state.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/grv_gauge.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"

@@ -11,7 +11,7 @@
 #include "battle/battle_choices.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start_setup.h"
-#include "battle/chara_data.h"
+#include "battle/objects/chara_data.h"
 #include "battle/battle_words.h"
 #include "battle/data/chara_table.h"
 #include "battle/data/stage_table.h"

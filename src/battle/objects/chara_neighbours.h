@@ -96,7 +96,7 @@ class PcAuraEffect : public CBtlOwnedObject {
   int32_t target_index = 0;
 };
 
-// The command table of a character (battle/command_check.h).
+// The command table of a character (battle/objects/command_table.h).
 struct CmdCheckTable;
 
 }  // namespace battle
