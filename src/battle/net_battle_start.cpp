@@ -178,6 +178,8 @@ void NetSyncWatcherB::Start() {
   state_ = NetSyncWatcher::kWaiting;
 }
 
+void NetBattle_MarkInterrupted() { BtlState().BtlSessionWords.online = 1; }
+
 bool NetSyncWatcherB::Query() {
   if (state_ == NetSyncWatcher::kArmed) return true;
   if (state_ != NetSyncWatcher::kWaiting) return false;

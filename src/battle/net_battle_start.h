@@ -113,6 +113,11 @@ class NetSyncWatcherB {
   NetSyncWatcher::State state_ = NetSyncWatcher::kIdle;
 };
 
+// The running online battle is to end as interrupted: the battle's online
+// flag is raised, the flag watcher B's start raises, which the battle reads
+// to end the online battle.
+void NetBattle_MarkInterrupted();
+
 // The start flag of the battle preparation and VS screens.
 struct NetFramePacer {
   int32_t state = 0;

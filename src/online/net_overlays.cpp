@@ -1,7 +1,6 @@
 #include "online/net_overlays.h"
 
 #include "audio/se_manager.h"
-#include "battle/battle_state.h"
 #include "scene/now_loading.h"
 
 namespace online {
@@ -32,8 +31,6 @@ void NetLoadingOverlay::Switch(bool on) {
   }
   on_ = on;
 }
-
-void NetBattle_MarkInterrupted() { battle::BtlState().BtlSessionWords.online = 1; }
 
 bool NetSound_Decide() { return PlayNormalCue(kNetCueDecide); }
 bool NetSound_Accept() { return PlayNormalCue(kNetCueDecide); }

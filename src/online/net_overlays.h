@@ -1,8 +1,9 @@
 // Public header of src/online (namespace online): the small pieces the
 // online screens and the battle share around a match: the network
-// now-loading overlay and its switch, the mark that ends an online battle
-// as interrupted, the five menu cues of the online screens, and the debug
-// colour tile record. Game thread only.
+// now-loading overlay and its switch, the five menu cues of the online
+// screens, and the debug colour tile record (the mark that ends an online
+// battle as interrupted is the battle's: battle/net_battle_start.h). Game
+// thread only.
 #pragma once
 
 #include <cstddef>
@@ -36,11 +37,6 @@ class NetLoadingOverlay {
   scene::CNowLoading& overlay_;
   bool on_ = false;
 };
-
-// The running online battle is to end as interrupted: the battle's online
-// flag is raised, the same flag the rollback glue raises when its session
-// is under way, which the battle reads to end the online battle.
-void NetBattle_MarkInterrupted();
 
 // The online screens' menu cues, each one element of the "normal_se" list;
 // false when the list or its element is missing.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_state.h"
+#include "battle/net_battle_start.h"
 #include "scene/now_loading.h"
 
 namespace online {
@@ -33,7 +34,7 @@ TEST(NetLoadingOverlay, OnlySwitchingOnStartsItAndItShowsAtOnceWithoutACover) {
 
 TEST(NetLoadingOverlay, TheInterruptedMarkRaisesTheBattlesOnlineFlag) {
   battle::BtlState().BtlSessionWords.online = 0;
-  NetBattle_MarkInterrupted();
+  battle::NetBattle_MarkInterrupted();
   EXPECT_EQ(battle::BtlState().BtlSessionWords.online, 1);
   battle::BtlState().BtlSessionWords.online = 0;
 }
