@@ -105,6 +105,9 @@ void StepNetSession() {
   match.end.Update();
 }
 
-void ShutdownNetSession() { ShellNetworkServices().channel().AttachSession(nullptr); }
+void ShutdownNetSession() {
+  Match().session.NetSession_Shutdown();
+  ShellNetworkServices().channel().AttachSession(nullptr);
+}
 
 }  // namespace app

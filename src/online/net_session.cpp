@@ -261,6 +261,7 @@ void NetSession::ClearMatch() {
   wait_limit_ = 0;
   problem_code_ = 0;
   patch_pending_ = 0;
+  series_window_.set_closing(false);
   part_sizes_[0] = part_sizes_[1] = 0;
   std::fill(exchange_flags_, exchange_flags_ + 4, uint8_t{0});
   peer_flag_byte_ = 0;
@@ -307,6 +308,28 @@ void NetSession::MatchingState_Reset() {
   ClearMatch();
   EndLinkQueues();
 }
+
+void NetSession::NetSession_Shutdown() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pad_abort_off_ = 0;
+    session_type_ = 0;
+    match_sub_kind_ = 0;
+  }
+  MatchingState_Reset();
+  series_window_.Release();
+}
+
+bool NetSession::IsSeriesAnswerWindowShown() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const bool battle = session_type_ == 1 && state_ == kNetSessionInSession && standing_ != nullptr &&
+                      standing_->session().online_battle;
+  const int32_t none[2] = {0, 0};
+  return SeriesAnswerWindow::IsShown(battle, standing_ != nullptr ? standing_->series_wins() : none,
+                                     series_answer_seen_ != 0);
+}
+
+void NetSession::DrawSeriesAnswerWindow(const std::string& notice_text) { series_window_.Draw(notice_text); }
 
 void NetSession::MatchingState_BeginWait(bool from_retry) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -38,6 +38,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "online/net_bulk_transfer.h"
@@ -45,6 +46,7 @@
 #include "online/net_game_packets.h"
 #include "online/net_packet_queue.h"
 #include "online/net_receive.h"
+#include "online/net_series_window.h"
 
 namespace online {
 
@@ -228,6 +230,20 @@ class NetSession : public SessionChannel, public NetEndStageLink {
   void BeginNetLink(int32_t join_mode, uint64_t opponent);
   void NetSession_Stop();
   void MatchingState_Reset();
+  // Online play ends: the menus' settings of the session go, it is reset,
+  // and the series-answer window's graphics are released.
+  void NetSession_Shutdown();
+
+  // ---- the series-answer window (game thread)
+  // Shown while a matchmaking battle runs (in session, the online-battle
+  // flag up), a side's series count is 2 or more and the opponent's answer
+  // (message 163) came.
+  bool IsSeriesAnswerWindowShown() const;
+  // One frame of the window with the series notice text.
+  void DrawSeriesAnswerWindow(const std::string& notice_text);
+  // The end-of-battle menu slides it out; every match starts it open.
+  void CloseSeriesAnswerWindow() { series_window_.set_closing(true); }
+  const SeriesAnswerWindow& series_window() const { return series_window_; }
 
   void UpdateNetworkSession();
   // Once in session (state 9): what the battle starts with; false before.
@@ -373,6 +389,9 @@ class NetSession : public SessionChannel, public NetEndStageLink {
   uint8_t exchange_flags_[4] = {};
   uint8_t peer_flag_byte_ = 0;
   std::vector<uint8_t> bulk_buffer_;
+
+  // Only the game thread draws or clears it.
+  SeriesAnswerWindow series_window_;
 };
 
 }  // namespace online

@@ -516,6 +516,26 @@ TEST(OnlineNetSession, TheBattlesFirstProblemIsLatchedWhileTheOnlineBattleRuns) 
   EXPECT_EQ(a.session.problem_code(), 0);
 }
 
+TEST(OnlineNetSession, TheSeriesAnswerWindowShowsInAMatchmakingBattleAfterTheAnswer) {
+  RecordMachine a(0x500, 1), b(0x400, 2);
+  LinkAndAgree(a, b);
+  ASSERT_EQ(a.session.state(), kNetSessionInSession);
+  a.standing.SeriesWins_Add(0);
+  a.standing.SeriesWins_Add(0);
+  b.session.SendMsg(163);
+  for (int i = 0; i < 5; ++i) Frame(a, b);
+  ASSERT_TRUE(a.session.series_answer_seen());
+  EXPECT_FALSE(a.session.IsSeriesAnswerWindowShown()) << "no battle runs yet";
+  a.standing.session().online_battle = true;
+  EXPECT_TRUE(a.session.IsSeriesAnswerWindowShown());
+  // The end-of-battle menu closes it; the next match opens it again.
+  a.session.CloseSeriesAnswerWindow();
+  EXPECT_TRUE(a.session.series_window().closing());
+  a.session.NetBattle_ResetSession();
+  EXPECT_FALSE(a.session.series_window().closing());
+  EXPECT_FALSE(a.session.IsSeriesAnswerWindowShown()) << "out of session, and the answer is the last match's";
+}
+
 TEST(OnlineNetSession, TheGuestsScanWaitsForAnUnratedMemberAndRefusesOneOutOfRange) {
   // Not rated yet (grade value -1): scanned again every frame until the
   // guest's 600 frames are up.
