@@ -143,6 +143,7 @@ void CSingleEpisodeList::Update() {
       state = 4;
     }
   }
+  cursor.Update();
 }
 
 // ---- the light select hand-over ----
@@ -186,6 +187,8 @@ void CSingleMenu::Release() {
   option_open = 0;
   screen.Finalize();
   faces.Finalize();
+  level_panel.Finalize();
+  episode_list.cursor.Finalize();
 }
 
 void CSingleMenu::LoadTables() {
@@ -234,6 +237,17 @@ void CSingleMenu::LoadPictures() {
     face->AddJump(0);
     face->SetPrio(13);
   }
+  // The episode list's header: each cell one frame, then it stands.
+  CPaniData_Anime* light = level_panel.Add(&screen_data, "Single_LevelLight");
+  light->AddFrame("level_head000", 1.0f / 60.0f);
+  light->AddEnd(true);
+  light->SetPosition(640, 206);
+  CPaniData_Anime* head = level_panel.Add(&screen_data, "Single_LevelHead");
+  head->AddFrame("level_head001", 1.0f / 60.0f);
+  head->AddEnd(true);
+  head->SetPrio(50);
+  head->SetPosition(640, 300);
+  for (size_t i = 0; i < level_panel.Count(); ++i) level_panel.At(i)->ResetPlay();
   CPaniData_Anime* cursor = screen.Add(&screen_data, "Single_Cursor");
   AddAnimeFramesByFormat(cursor, "cursor_0_1p_%03d", 0, 2, 30);
   cursor->AddJump(0);
@@ -480,6 +494,7 @@ int32_t CSingleMenu::Update() {
     if (pictures) {
       screen.Update();
       faces.Update();
+      level_panel.Update();
     }
   }
   return result;
@@ -851,13 +866,29 @@ void CSingleMenu::DrawEpisodeList() {
     const std::string title = name + " " + (texts.Get(16) != nullptr ? texts.Get(16) : "");
     SmCentred(640, 204, title.c_str(), SmAlpha(a, 0xFFFFFF), 160, false);
   }
+  // The header: its light slides up with the fade, its plate stands unseen.
+  const float d = 0.2f * l.alpha + 0.8f;
+  if (CPaniData_Anime* light = level_panel.FindByName("Single_LevelLight")) {
+    light->SetPosition(640, static_cast<int32_t>(360.0f - 154.0f * d));
+    light->colour = SmAlpha(a, 0xFFFFFF);
+  }
+  if (CPaniData_Anime* head = level_panel.FindByName("Single_LevelHead")) {
+    head->SetPosition(640, static_cast<int32_t>(360.0f - 60.0f * d));
+    head->colour = SmAlpha(0, 0xFFFFFF);
+  }
+  level_panel.Render();
   for (int32_t r = 0; r < kEpisodeRowsShown && l.scroll + r < l.Count(); ++r) {
     const CSingleEpisodeList::Item& item = l.items[static_cast<size_t>(l.scroll + r)];
     SmCentred(640, 260 + 40 * r, item.text.c_str(), SmAlpha(a, item.enabled ? 0xFFFFFF : 0x808080), 161, false);
-    if (r == l.row)
-      gfx::DrawColorQuad(nullptr, 480, 250 + 40 * r, 320, 36, SmAlpha(a * 96 / 255, 0x4080FF), SmAlpha(a * 96 / 255, 0x4080FF),
-                         SmAlpha(a * 96 / 255, 0x4080FF), SmAlpha(a * 96 / 255, 0x4080FF), 160, 1);
   }
+  CSelectCursor& cursor = episode_list.cursor;
+  cursor.visible = l.row < l.Count() ? 1 : 0;
+  cursor.x = 640;
+  cursor.y = 269 + 40 * l.row;
+  cursor.priority = 160;
+  cursor.alpha = a;
+  cursor.SyncAnimations();
+  cursor.Render();
   const char* t17 = texts.Get(17);
   const char* t18 = texts.Get(18);
   const char* t19 = texts.Get(19);

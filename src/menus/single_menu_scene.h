@@ -27,6 +27,7 @@
 #include "scene/part_anime_manager.h"
 #include "scene/scene_object.h"
 #include "scene/scene_step.h"
+#include "scene/select_cursor.h"
 
 namespace screens { class CPadSetCS; }
 
@@ -75,10 +76,13 @@ struct CSingleEpisodeList {
   int32_t rule_chara = -1;
   int32_t title_chara = -1;
   std::vector<Item> items;
+  // The row cursor (width kind 1), placed on the cursor row as it draws.
+  scene::CSelectCursor cursor;
 
   void Open() {
     state = 1;
     alpha = 0.0f;
+    cursor.SetKind(1);
   }
   void Reset();
   int32_t Count() const { return static_cast<int32_t>(items.size()); }
@@ -191,6 +195,8 @@ class CSingleMenu {
   scene::CPaniData screen_data;
   scene::CPaniData_AnimeManager screen;
   scene::CPaniData_AnimeManager faces;
+  // The episode list's header: its light and its plate.
+  scene::CPaniData_AnimeManager level_panel;
 
  private:
   void FinishPage();

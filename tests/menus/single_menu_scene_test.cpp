@@ -357,8 +357,16 @@ TEST_F(SingleMenuSceneTest, AnEpisodeFromTheProfileItemGoesToTheEpisodeStart) {
   EXPECT_FALSE(m.episode_list.items[1].enabled);
   Idle(12);
   EXPECT_EQ(m.episode_list.state, 2);
+  // The row cursor stands on the cursor row, the header's light over the
+  // title once the list is in.
+  EXPECT_EQ(m.episode_list.cursor.kind, 1);
+  EXPECT_EQ(m.episode_list.cursor.visible, 1);
+  EXPECT_EQ(m.episode_list.cursor.y, 269);
+  EXPECT_EQ(m.episode_list.cursor.alpha, 255);
+  EXPECT_EQ(m.episode_list.cursor.priority, 160);
   // A locked episode only plays the decide sound.
   Press(0, 2);
+  EXPECT_EQ(m.episode_list.cursor.y, 269 + 40);
   Press(kA);
   EXPECT_EQ(m.episode_list.state, 2);
   // A suffix that leaves the character's folder starts nothing.

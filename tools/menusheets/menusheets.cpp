@@ -259,6 +259,11 @@ gfx::CPatData* MakeSingleMenu(const std::vector<std::string>& fighters) {
                               Spot(block, 940, 270, 300, 4, 32, 32, 0xFFE8C060u)});
   file.Pattern("mode_cursor100", {Spot(block, 120, 132, 290, 40, 32, 32, 0x70E8C060u)});
   file.Pattern("mode_cursor101", {Spot(block, 120, 132, 290, 40, 32, 32, 0x90E8C060u)});
+  // The episode list's header: a soft band of light behind its title, and
+  // the plate (drawn unseen over it).
+  file.Pattern("level_head000", {Spot(block, 640 - 220, 360 - 20, 440, 40, 32, 32, 0x60E8C060u),
+                                 Spot(block, 640 - 220, 360 + 18, 440, 2, 32, 32, 0xC0E8C060u)});
+  file.Pattern("level_head001", {Spot(block, 640 - 160, 360 - 20, 320, 40, 32, 32, 0xFF182848u)});
   file.Pattern("cursor_0_1p_000", {Spot(frame0, 640 - 52, 360 - 52, 104, 104, 104, 104, 0xFFFFFFFFu)});
   file.Pattern("cursor_0_1p_001", {Spot(frame1, 640 - 52, 360 - 52, 104, 104, 104, 104, 0xFFFFFFFFu)});
   static const uint32_t kCoats[2] = {0xFFC05040u, 0xFF4070C0u};
