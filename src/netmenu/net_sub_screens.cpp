@@ -1,6 +1,7 @@
 #include "netmenu/net_sub_screens.h"
 
 #include "gfx/draw_list.h"
+#include "netwidgets/net_notice_bar.h"
 #include "scene/not_built.h"
 
 namespace netmenu {
@@ -13,8 +14,9 @@ constexpr uint32_t kFadeBlack = 0xFF000000u;
 
 bool NetworkSubScreenSwitch::PlainFadeShown() { return ++plain_frames_ >= kPlainSubScreenFrames; }
 
-void NetworkSubScreenSwitch::Request(int32_t code) {
+void NetworkSubScreenSwitch::Request(int32_t code, netwidgets::CNoticeBar* bar, bool close_notice_at_once) {
   if (code < kSubRequestNone || code > kSubRequestReplayBoard) return;
+  if (code != kSubRequestNone && code != kSubRequestFade && code != kSubRequestKeep) lent_bar_ = nullptr;
   plain_frames_ = 0;
   switch (code) {
     case kSubRequestNone: state_ = kSubIdle; return;
@@ -27,6 +29,12 @@ void NetworkSubScreenSwitch::Request(int32_t code) {
     case kSubRequestKeep: return;
     case kSubRequestRankingBoard:
     case kSubRequestReplayBoard:
+      if (close_notice_at_once && own_bar_ != nullptr) {
+        // Bounded: a bar that never reports closed does not hold the frame.
+        own_bar_->Close();
+        for (int32_t i = 0; i < kNoticeCloseSteps && own_bar_->state() != netwidgets::CNoticeBar::kClosed; ++i)
+          own_bar_->Update();
+      }
       scene::ReportNotBuiltOnce(code == kSubRequestRankingBoard ? "The online ranking board" : "The online replay board");
       board_mode_ = code == kSubRequestRankingBoard ? 0 : 1;
       board_result_ = 0;
@@ -40,6 +48,7 @@ void NetworkSubScreenSwitch::Request(int32_t code) {
       state_ = kSubReplayMenu;
       return;
     default:
+      lent_bar_ = bar != nullptr ? bar : own_bar_;
       scene::ReportNotBuiltOnce("The player-match search");
       search_mode_ = code - kSubRequestSearchFirst + 1;
       search_result_ = false;
@@ -116,6 +125,8 @@ void NetworkSubScreenSwitch::ResetBoards() {
 }
 
 void NetworkSubScreenSwitch::Reset() {
+  if (own_bar_ != nullptr) own_bar_->Clear();
+  lent_bar_ = nullptr;
   load_kind_ = 0;
   state_ = kSubReset;
   plain_frames_ = 0;

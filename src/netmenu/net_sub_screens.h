@@ -15,6 +15,10 @@
 
 #include <cstdint>
 
+namespace netwidgets {
+class CNoticeBar;
+}
+
 namespace netmenu {
 
 // States of the switch.
@@ -46,12 +50,20 @@ enum : int32_t {
 inline constexpr int32_t kPlainSubScreenFrames = 12;
 // The draw layer of the black fade.
 inline constexpr int32_t kSubScreenFadeLayer = 510;
+// At most this many steps close the switch's notice bar at once.
+inline constexpr int32_t kNoticeCloseSteps = 1024;
 
 class NetworkSubScreenSwitch {
  public:
+  // own_bar (may be null) is the switch's notice bar, which it lends.
+  explicit NetworkSubScreenSwitch(netwidgets::CNoticeBar* own_bar = nullptr) : own_bar_(own_bar) {}
+
   // Opens the sub-screen of code 0 .. 9; any other code changes nothing.
-  // A request replaces the one open without closing it.
-  void Request(int32_t code);
+  // A request replaces the one open without closing it. Every code but 0,
+  // 1 and 6 takes back the notice bar lent before; the search (3 .. 5)
+  // borrows bar, or the switch's own for null; the boards (7, 9) close the
+  // switch's own bar at once when asked.
+  void Request(int32_t code, netwidgets::CNoticeBar* bar = nullptr, bool close_notice_at_once = false);
   // One step of the state now current; a broken network session ends the
   // replay menu as a plain close.
   void Update(bool session_broken);
@@ -81,11 +93,15 @@ class NetworkSubScreenSwitch {
   int32_t replay_menu_exit_kind() const { return replay_menu_exit_kind_; }
   // The replay menu hands a chosen replay over (the next entry's kind 9).
   void NoteReplayChosen() { replay_menu_exit_kind_ = 3; }
+  // The notice bar the open sub-screen has borrowed (null none).
+  netwidgets::CNoticeBar* lent_notice_bar() const { return lent_bar_; }
 
  private:
   // The plain form's frame count; true once its fade has been shown.
   bool PlainFadeShown();
 
+  netwidgets::CNoticeBar* own_bar_;
+  netwidgets::CNoticeBar* lent_bar_ = nullptr;
   int32_t state_ = kSubReset;
   int32_t load_kind_ = 0;
   int32_t plain_frames_ = 0;

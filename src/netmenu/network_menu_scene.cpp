@@ -7,9 +7,13 @@
 #include "netmenu/net_menu_screens.h"
 #include "netmenu/net_sub_screens.h"
 #include "netwidgets/menu_bgm.h"
+#include "netwidgets/net_notice_bar.h"
 #include "netwidgets/net_resources.h"
+#include "netwidgets/net_sheets.h"
 #include "netwidgets/net_widget_set.h"
+#include "save/sysdata_settings.h"
 #include "scene/scene_control.h"
+#include "scene/sys_window.h"
 
 namespace netmenu {
 
@@ -167,6 +171,12 @@ class WidgetMenuResources final : public NetMenuResourceSet {
   NetworkMenuTables& tables_;
 };
 
+// The input delay the notice bar's number kinds show: the saved setting.
+class SavedInputDelay final : public netwidgets::NetInputDelaySource {
+ public:
+  uint8_t InputDelay() const override { return save::sysdata::OnlineInputDelay(); }
+};
+
 }  // namespace
 
 // Built in this order, torn down in reverse: the menu and its worker (which
@@ -175,6 +185,8 @@ struct NetworkMenuScene::Owned {
   explicit Owned(const NetworkMenuSceneContext& context)
       : widgets(context.music, steps, pictures),
         resources(widgets.resources, tables),
+        notice_bar(widgets.text, quads, widgets.textCells, input_delay, scene::GetGuideIconTexture),
+        sub_screens(&notice_bar),
         worker(resources),
         screens(context.online, context.sound, sub_screens),
         menu(context.online, screens, worker) {
@@ -187,6 +199,10 @@ struct NetworkMenuScene::Owned {
   netwidgets::NetworkWidgetSet widgets;
   NetworkMenuTables tables;
   WidgetMenuResources resources;
+  netwidgets::GfxQuadSink quads;
+  SavedInputDelay input_delay;
+  // The switch's own notice bar, lent to the sub-screen it opens.
+  netwidgets::CNoticeBar notice_bar;
   NetworkSubScreenSwitch sub_screens;
   NetworkMenuWorker worker;
   PlainNetMenuScreens screens;

@@ -22,6 +22,8 @@
 #include "netmenu/net_sub_screens.h"
 #include "netwidgets/menu_bgm.h"
 #include "netwidgets/net_csv.h"
+#include "netwidgets/net_notice_bar.h"
+#include "netwidgets/net_sheets.h"
 #include "netwidgets/net_widget_set.h"
 #include "online/network_dialog.h"
 #include "scene/color_fade.h"
@@ -1174,6 +1176,29 @@ TEST(NetworkMenuScene, TheGamesSceneLoadsTheWidgetKitAndPlaysTheMenuMusic) {
   EXPECT_EQ(music.playing, 41) << "the first visit's track";
   EXPECT_TRUE(scene_object->widgets()->textCells.IsTableLoaded(netwidgets::kRootMenuTable));
   EXPECT_TRUE(scene_object->widgets()->bgmList.IsLoaded());
+  // The switch lends its own notice bar to the search, or the caller's.
+  NetworkSubScreenSwitch& sw = *scene_object->sub_screens();
+  sw.Request(3);
+  netwidgets::CNoticeBar* own = sw.lent_notice_bar();
+  ASSERT_NE(own, nullptr);
+  struct NoDelay : netwidgets::NetInputDelaySource {
+    uint8_t InputDelay() const override { return 0; }
+  } delay;
+  netwidgets::GfxQuadSink quads;
+  netwidgets::CNoticeBar caller(scene_object->widgets()->text, quads, scene_object->widgets()->textCells, delay,
+                                [] { return gfx::DxTexHandle{}; });
+  sw.Request(5, &caller);
+  EXPECT_EQ(sw.lent_notice_bar(), &caller);
+  sw.Request(1);
+  EXPECT_EQ(sw.lent_notice_bar(), &caller) << "the fade takes nothing back";
+  // A board asked to close the bar at once finds it closed on return.
+  own->OpenText("A notice");
+  for (int i = 0; i < 30; ++i) own->Update();
+  ASSERT_NE(own->state(), netwidgets::CNoticeBar::kClosed);
+  sw.Request(7, nullptr, true);
+  EXPECT_EQ(own->state(), netwidgets::CNoticeBar::kClosed);
+  EXPECT_EQ(sw.lent_notice_bar(), nullptr) << "taken back";
+  sw.Request(0);
   scene_object.reset();
 }
 
