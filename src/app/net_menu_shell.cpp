@@ -143,7 +143,7 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   static ShellSessionTaskEnvironment task_environment(services.network());
   static online::NetVersionTable version;
   if (!version.Load()) {
-    std::fprintf(stderr, "network menu: %s cannot be read; rooms meet only rooms of an unknown version\n",
+    std::fprintf(stderr, "network menu: %s cannot be read; the network version is 0\n",
                  online::kNetVersionPath);
   }
   static online::SessionTasks tasks(services.network(), task_environment, version.version());

@@ -195,8 +195,8 @@ int32_t RoomPropertyTask::DoneMask() const {
 SessionTasks::SessionTasks(CNetwork& network, SessionTaskEnvironment& environment, int32_t local_version)
     : network_(network),
       environment_(environment),
-      // Rooms carry the version in 16 bits; a version that cannot be read
-      // (-1) meets only rooms that could not read theirs either.
+      // Rooms carry the version in 16 bits; one that could not be read (-1)
+      // is taken as 0.
       local_version_(local_version < 0 || local_version > 0xffff ? 0 : local_version),
       lobby_connect_(network),
       room_property_(network) {}
