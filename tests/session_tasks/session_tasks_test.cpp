@@ -233,12 +233,14 @@ TEST(SessionTasks, ThePlayerSessionRouteJoinsOnlyRoomsOfItsVersion) {
   struct Case {
     const char* name;
     int32_t guest_version;
+    bool guest_in_lobby;
     int32_t state;
     int32_t result;
   };
   const Case cases[] = {
-      {"same version", kVersion, SessionTasks::kJoinDone, 0},
-      {"other version", kVersion + 1, SessionTasks::kJoinFailed, kTaskVersionMismatch},
+      {"same version", kVersion, false, SessionTasks::kJoinDone, 0},
+      {"other version", kVersion + 1, false, SessionTasks::kJoinFailed, kTaskVersionMismatch},
+      {"other version from a lobby", kVersion + 1, true, SessionTasks::kJoinFailed, kTaskVersionMismatchInLobby},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,6 +248,13 @@ TEST(SessionTasks, ThePlayerSessionRouteJoinsOnlyRoomsOfItsVersion) {
     Player owner(hub, kOwner), guest(hub, kGuest, c.guest_version);
     CreateRoom(owner);
     const uint64_t lobby = owner.sm().GetCurrentLobby();
+    uint64_t own_lobby = 0;
+    if (c.guest_in_lobby) {
+      CreateRoom(guest);
+      own_lobby = guest.sm().GetCurrentLobby();
+      // As an invitation's answer leaves it.
+      guest.sm().SetLobbyToJoin(lobby);
+    }
     // "+connect_lobby <id>": the storefront side stores the id.
     guest.sm().JoinLobbyById(lobby);
     guest.tasks->lobby_connect().Start(1);
@@ -260,6 +269,10 @@ TEST(SessionTasks, ThePlayerSessionRouteJoinsOnlyRoomsOfItsVersion) {
     if (c.result == 0) {
       EXPECT_EQ(guest.joined().session_id(), std::to_string(lobby));
       EXPECT_EQ(owner.sm().LobbyGetMemberCount(lobby), 2);
+    } else if (c.guest_in_lobby) {
+      EXPECT_EQ(guest.joined().session_id(), std::to_string(own_lobby)) << "its own room is kept";
+      EXPECT_EQ(guest.sm().LobbyToJoin(), 0u) << "the lobby it was asked to join is dropped";
+      EXPECT_EQ(owner.sm().LobbyGetMemberCount(lobby), 1);
     } else {
       EXPECT_FALSE(guest.joined().HasSession()) << "no game join was started";
       EXPECT_EQ(guest.joined().state(), CGameSessionJoinedRoomManager::kIdle);
