@@ -326,7 +326,11 @@ TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
     EXPECT_NE(out->find("--lobby: chat from " + host_id + ": hello from side 0 (507)\n"), std::string::npos) << *out;
     EXPECT_NE(out->find("--lobby: chat from " + guest_id + ": hello from side 1 (507)\n"), std::string::npos) << *out;
   }
-  EXPECT_NE(guest_out.find("--lobby: member " + host_id + " left (506)\n"), std::string::npos) << guest_out;
+  // The host's game closes right after its leave: the service may see its
+  // link go before the leave arrives, and tells of a disconnection then.
+  EXPECT_TRUE(guest_out.find("--lobby: member " + host_id + " left (506)\n") != std::string::npos ||
+              guest_out.find("--lobby: member " + host_id + " disconnected (506)\n") != std::string::npos)
+      << guest_out;
   EXPECT_NE(guest_out.find("--lobby: the owner left; lobby " + lobby + " is this side's now\n"), std::string::npos)
       << guest_out;
   // Both judged the one battle alike.
