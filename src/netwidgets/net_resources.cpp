@@ -50,7 +50,6 @@ const char* NotBuiltStepName(int32_t code) {
     case 25: return "The network menu's avatars";
     case 26: return "The network menu's dot faces";
     case 27: return "The network menu's battle activity table";
-    case 28: return "The network menu's chat sounds";
     case 29: return "The network menu's avatar draw order";
     case 30: return "The network menu's profile pictures";
     case 31: return "The network menu's character illustrations";
@@ -113,6 +112,7 @@ void CNetworkMenuResourceData::ResetAll() {
   for (gfx::DxTexHandle& h : slots_.illustrations) Release(h);
   for (gfx::DxTexHandle& h : slots_.roomChips) Release(h);
   for (int32_t i = 0; i < kNetPatternSetCount; ++i) patterns_[static_cast<size_t>(i)].Release();
+  chatSounds_.ReleaseAll();
 }
 
 int32_t CNetworkMenuResourceData::StartLoad(bool display_reset) {
@@ -250,6 +250,9 @@ void CNetworkMenuResourceData::RunStep(int32_t code) {
       break;
     case 21:
       break;
+    case 28:
+      chatSounds_.LoadAll();
+      break;
     default:
       if (const char* name = NotBuiltStepName(code)) scene::ReportNotBuiltOnce(name);
       break;
@@ -303,6 +306,9 @@ void CNetworkMenuResourceData::ReleaseCode(int32_t code) {
       cells_.Unload(3, false, {kNetCsvStepCode});
       tables_.ReleaseAll();
       break;
+    case 28:
+      chatSounds_.ReleaseAll();
+      break;
     default:
       break;
   }
@@ -321,6 +327,7 @@ void CNetworkMenuResourceData::Unload(uint32_t mode, bool keep) {
     return;
   }
   ReleaseCode(0);
+  ReleaseCode(28);
   if (mode == 0) {
     for (int32_t code = 1; code <= 18; ++code) ReleaseCode(code);
     cells_.Unload(0, keep, steps_);

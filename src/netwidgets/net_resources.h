@@ -23,6 +23,7 @@
 
 #include "gfx/dx_texture.h"
 #include "netwidgets/menu_bgm.h"
+#include "netwidgets/net_chat_sounds.h"
 #include "netwidgets/net_csv.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
@@ -148,6 +149,9 @@ class CNetworkMenuResourceData {
   // The value texts' labels and extra label, as the CSV step assigned them.
   const std::array<std::string, kNetValueLabelCount>& ValueLabels() const { return labels_; }
   const std::string& ExtraValueLabel() const { return extraLabel_; }
+  // The chat sound sets (code 28).
+  const ChatSoundSets& ChatSounds() const { return chatSounds_; }
+  ChatSoundSets& ChatSounds() { return chatSounds_; }
   scene::CSceneResourceThread& LoaderThread() { return thread_; }
 
  private:
@@ -187,6 +191,7 @@ class CNetworkMenuResourceData {
   uint8_t bgmSelectionByte_ = 0;
   std::array<std::string, kNetValueLabelCount> labels_;
   std::string extraLabel_;
+  ChatSoundSets chatSounds_;
   // Last member: built after, and joined before, everything it loads into.
   CLoadThread thread_;
 };

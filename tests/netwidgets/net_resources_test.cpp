@@ -354,7 +354,7 @@ TEST(NetResourcesDemoSet, HoldsEverySheetAndTextTable) {
   RecordingHost host;
   DemoFilePictures pictures;
   NetworkWidgetSet set(music, host, pictures);
-  set.resources.StepList() = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 20};
+  set.resources.StepList() = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 20, 28};
   testing::internal::CaptureStderr();
   set.resources.LoadInCaller(false, false);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -365,6 +365,9 @@ TEST(NetResourcesDemoSet, HoldsEverySheetAndTextTable) {
   EXPECT_NE(set.textCells.TableCell(kKeyTable, 2), nullptr);
   EXPECT_EQ(set.resources.ValueLabels()[0], "Wins");
   EXPECT_TRUE(set.csvTables.battle.IsLoaded());
+  EXPECT_STREQ(set.resources.ChatSounds().FindChatSound(38, 1), "chat_hello");
+  set.resources.Unload(1, false);
+  EXPECT_EQ(set.resources.ChatSounds().FindChatSound(38, 1), nullptr);
 }
 
 }  // namespace
