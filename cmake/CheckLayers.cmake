@@ -88,7 +88,7 @@ set(KNOWN_VIOLATIONS
 set(BATTLE_STATE_CALLS
   "app 4"
   "battle_script 85"
-  "battle_view 10"
+  "battle_view 8"
   "cards 2"
   "cpu 11"
   "match 10"

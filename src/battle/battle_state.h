@@ -185,8 +185,6 @@ struct BattleStateFields : BtlObjectsState {
   // ---- battle start ----
   battle::BtlSideNames BtlSideNames;
   battle::BtlMatchWords BtlMatchWords;
-  // The name the battle shows for the local player (the active user's).
-  std::string BtlPlayerName;
 
   // ---- battle start setup ----
   battle::BtlStartWords BtlStartWords;

@@ -6,7 +6,6 @@
 #include "battle/data/chara_table.h"
 #include "battle/game_mode_query.h"
 #include "core/random.h"
-#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -42,8 +41,8 @@ void ApplyActiveUserProfile(ActiveUserRecord* record, const BtlPlayerTable& tabl
   ActiveUserSounds& s = sounds != nullptr ? *sounds : fallback;
   if (record->keep_voice == 0) s.PickSystemVoice();
   const int32_t id = BtlInfo_GetActiveUserId(table);
-  BtlState().BtlPlayerName.clear();
-  if (id != -1) BtlState().BtlPlayerName = BtlInfo_CopyUserName(table);
+  record->player_name.clear();
+  if (id != -1) record->player_name = BtlInfo_CopyUserName(table);
   if (BattleInfo_UserChanged(table, record->applied_id)) {
     s.LoadSystemSounds();
     s.ApplyVolumes();

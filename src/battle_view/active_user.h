@@ -6,15 +6,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace battle { struct BtlPlayerTable; }
 
 namespace battle_view {
 
-// The last user applied and whether the system voice is kept.
+// The last user applied, whether the system voice is kept, and the name
+// shown for the local player (the active user's; empty without one).
 struct ActiveUserRecord {
   int32_t applied_id = -1;
   int32_t keep_voice = 0;
+  std::string player_name;
 };
 
 // The character whose voice speaks the system's calls (-1: none picked).
@@ -36,7 +39,7 @@ struct ActiveUserSounds {
   virtual void ApplyVolumes();
 };
 
-// Without the keep-voice flag a new system voice is picked. The battle's
+// Without the keep-voice flag a new system voice is picked. The record's
 // player name becomes the current user's (empty without an active user).
 // When the active user is not the one applied last, the system sounds are
 // loaded and the volumes applied, and the record takes the new id.

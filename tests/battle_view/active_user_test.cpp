@@ -1,4 +1,4 @@
-// The active user made current for the battle: the name the battle shows,
+// The active user made current for the battle: the name shown for it,
 // and the user's system sounds and volumes only when the user changed.
 #include "battle_view/active_user.h"
 
@@ -27,7 +27,7 @@ TEST(ActiveUser, NameAlwaysSoundsOnlyWhenTheUserChanged) {
   battle_view::ActiveUserRecord record;
   CountingSounds sounds;
   battle_view::ApplyActiveUserProfile(&record, table, &sounds);
-  EXPECT_EQ(BtlState().BtlPlayerName, "second");
+  EXPECT_EQ(record.player_name, "second");
   EXPECT_EQ(record.applied_id, 20);
   EXPECT_EQ(sounds.loads, 1);
   EXPECT_EQ(sounds.volumes, 1);
@@ -42,10 +42,9 @@ TEST(ActiveUser, NameAlwaysSoundsOnlyWhenTheUserChanged) {
   table.slot[0] = 7;
   table.slot[1] = 7;
   battle_view::ApplyActiveUserProfile(&record, table, &sounds);
-  EXPECT_EQ(BtlState().BtlPlayerName, "");
+  EXPECT_EQ(record.player_name, "");
   EXPECT_EQ(record.applied_id, -1);
   EXPECT_EQ(sounds.loads, 2);
-  BtlState().BtlPlayerName.clear();
 }
 
 }  // namespace
