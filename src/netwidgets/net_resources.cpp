@@ -163,6 +163,11 @@ void CNetworkMenuResourceData::Release(gfx::DxTexHandle& handle) {
   handle = nullptr;
 }
 
+void CNetworkMenuResourceData::Reload(gfx::DxTexHandle& handle, const char* path) {
+  Release(handle);
+  handle = Picture(path);
+}
+
 void CNetworkMenuResourceData::RunStep(int32_t code) {
   char path[96];
   switch (code) {
@@ -175,16 +180,13 @@ void CNetworkMenuResourceData::RunStep(int32_t code) {
     case 3:
     case 4:
     case 5:
-      Release(slots_.iconSheets[static_cast<size_t>(code - 1)]);
-      slots_.iconSheets[static_cast<size_t>(code - 1)] = Picture(kIconSheetPaths[code - 1]);
+      Reload(slots_.iconSheets[static_cast<size_t>(code - 1)], kIconSheetPaths[code - 1]);
       break;
     case 6:
-      Release(slots_.listSheet);
-      slots_.listSheet = Picture(kListSheetPath);
+      Reload(slots_.listSheet, kListSheetPath);
       break;
     case 7:
-      Release(slots_.frameRateIcons);
-      slots_.frameRateIcons = Picture(kFrameRateIconsPath);
+      Reload(slots_.frameRateIcons, kFrameRateIconsPath);
       break;
     case 8:
       for (int32_t n : host_.DisplayOrderCharacters()) {
@@ -192,32 +194,26 @@ void CNetworkMenuResourceData::RunStep(int32_t code) {
         // the extra ones have no illustration.
         if (n < 0 || n >= kNetIllustrationCount) continue;
         std::snprintf(path, sizeof path, kIllustrationPattern, static_cast<int>(n));
-        Release(slots_.illustrations[static_cast<size_t>(n)]);
-        slots_.illustrations[static_cast<size_t>(n)] = Picture(path);
+        Reload(slots_.illustrations[static_cast<size_t>(n)], path);
       }
       break;
     case 9:
-      Release(slots_.stageSample);
-      slots_.stageSample = Picture(kStageSamplePath);
+      Reload(slots_.stageSample, kStageSamplePath);
       break;
     case 10:
       for (int32_t i = 0; i < kNetRoomChipCount; ++i) {
         std::snprintf(path, sizeof path, kRoomChipPattern, static_cast<int>(i));
-        Release(slots_.roomChips[static_cast<size_t>(i)]);
-        slots_.roomChips[static_cast<size_t>(i)] = Picture(path);
+        Reload(slots_.roomChips[static_cast<size_t>(i)], path);
       }
       break;
     case 11:
-      Release(slots_.tableSheet);
-      slots_.tableSheet = Picture(kTableSheetPath);
+      Reload(slots_.tableSheet, kTableSheetPath);
       break;
     case 12:
-      Release(slots_.roomIconSheet);
-      slots_.roomIconSheet = Picture(kRoomIconSheetPath);
+      Reload(slots_.roomIconSheet, kRoomIconSheetPath);
       break;
     case 13:
-      Release(slots_.systemFontSheet);
-      slots_.systemFontSheet = Picture(kSystemFontSheetPath);
+      Reload(slots_.systemFontSheet, kSystemFontSheetPath);
       break;
     case 14:
       host_.RunScreenStep(code, nullptr);

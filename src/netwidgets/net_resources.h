@@ -172,6 +172,8 @@ class CNetworkMenuResourceData {
   gfx::DxTexHandle Picture(const char* path);
   void LoadPattern(int32_t set, const char* path);
   void Release(gfx::DxTexHandle& handle);
+  // A step that loads a slot again lets its earlier picture go first.
+  void Reload(gfx::DxTexHandle& handle, const char* path);
   void ReleaseCode(int32_t code);
 
   NetMenuResourceHost& host_;

@@ -57,11 +57,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using ServerProcess = testsupport::VrkgameServerProcess;
 
-bool InCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
-
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -249,14 +244,6 @@ std::string Line(const std::string& text, const std::string& head) {
   return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
 }
 
-#define REQUIRE_SERVER(server, root)                  \
-  do {                                                \
-    if (!(server).why_not.empty()) {                  \
-      if (InCi()) FAIL() << (server).why_not;         \
-      GTEST_SKIP() << (server).why_not;               \
-    }                                                 \
-  } while (0)
-
 std::vector<std::string> RunArgs(const std::string& fighters, int side, const std::string& tag, bool rank = false) {
   std::vector<std::string> args = {"--battle", fighters, "--cpu", side == 0 ? "1" : "2", "--side", std::to_string(side),
                                    "--lobby",  tag,      "--frames", "600"};
@@ -268,7 +255,7 @@ TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
   const TestFolder folder("vrk-online-match");
   const fs::path& root = folder.path;
   std::unique_ptr<ServerProcess> server = std::make_unique<ServerProcess>(root / "server");
-  REQUIRE_SERVER(*server, root);
+  VRK_REQUIRE_SERVER(*server);
   // Each account's earlier standing, in its cloud data (the device key in
   // its save folder is the account the game signs in with).
   uint64_t ids[2] = {0, 0};
@@ -410,7 +397,7 @@ TEST(OnlineMatchEndToEnd, AHostThatNeverAnswersEndsTheJoinAfterSixHundredFrames)
   const TestFolder folder("vrk-online-silent");
   const fs::path& root = folder.path;
   ServerProcess server(root / "server");
-  REQUIRE_SERVER(server, root);
+  VRK_REQUIRE_SERVER(server);
   // The "host" is this test's own client: it makes the tagged lobby and
   // stays in it, but never reads or answers a game packet.
   Player host(server, root / "host");
@@ -440,7 +427,7 @@ TEST(OnlineMatchEndToEnd, BattlesSetUpOtherwiseEndBeforeTheirFirstFrame) {
   const TestFolder folder("vrk-online-differ");
   const fs::path& root = folder.path;
   ServerProcess server(root / "server");
-  REQUIRE_SERVER(server, root);
+  VRK_REQUIRE_SERVER(server);
   const auto deadline = Clock::now() + std::chrono::seconds(180);
   int codes[2] = {-1, -1};
   std::string outs[2];
