@@ -14,12 +14,30 @@
 #include "app/battle_runner.h"
 #include "app/command_line.h"
 #include "app/game_main.h"
+#include "core/game_file.h"
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// A run points the process's data and save roots into its case's folder,
+// which the case removes afterwards: a later test of this process that
+// writes below a root it did not set itself would make that folder again.
+// Each case puts the roots back as it found them.
+class KeepRoots {
+ public:
+  KeepRoots() : data_(core::GetDataRoot()), save_(core::GetSaveRoot()) {}
+  ~KeepRoots() {
+    core::SetDataRoot(data_);
+    core::SetSaveRoot(save_);
+  }
+
+ private:
+  std::string data_;
+  std::string save_;
+};
 
 TEST(BattleRunLoad, ABrokenFighterEndsTheRunWithItsFileNamed) {
   char templ[] = "/tmp/vrk_run_load_XXXXXX";
@@ -39,6 +57,7 @@ TEST(BattleRunLoad, ABrokenFighterEndsTheRunWithItsFileNamed) {
   ASSERT_TRUE(app::ReadCommandLine(static_cast<int>(argv.size()), argv.data(), &line)) << line.error;
   line.options.frames = line.battle_frames;
 
+  KeepRoots keep_roots;
   ::testing::internal::CaptureStderr();
   const int code = app::GameMain(line.options);
   vrk::ShutdownVideo();
@@ -97,6 +116,7 @@ TEST(BattleRunLoad, DamagedBattleFilesEndTheRunWithTheFileNamed) {
     ASSERT_TRUE(app::ReadCommandLine(static_cast<int>(argv.size()), argv.data(), &line)) << line.error;
     line.options.frames = line.battle_frames;
 
+    KeepRoots keep_roots;
     ::testing::internal::CaptureStderr();
     app::GameMain(line.options);
     vrk::ShutdownVideo();
