@@ -37,6 +37,7 @@
 #include "select/select_battle_host.h"
 #include "select/talk_stage_fighters.h"
 #include "app/battle_runner.h"
+#include "battle/battle_mode.h"
 #include "app/match_end_leave.h"
 #include "app/plate_hosts.h"
 #include "talk/message_config.h"
@@ -262,7 +263,9 @@ KeyGuideInputs CurrentKeyGuideInputs() {
   KeyGuideInputs in;
   in.scene = g_SceneControl.scene_no;
   in.game_mode = core::g_BtlSetting.GetGameMode();
-  in.pausing_player = 0;
+  // The pause menu's keys are the pausing player's own: a pause player 2
+  // opened shows the second keyboard block in turn with the buttons.
+  in.pausing_player = battle::Btl_GetPausingPlayer() == 1 ? 1 : 0;
   in.menu_pad = 0;
   in.pausing_side_pad = CPadSelect::SidePad(in.pausing_player);
   return in;
