@@ -1,5 +1,8 @@
 #include "app/battle_online_host.h"
 
+#include "app/shell_net_session.h"
+#include "online/net_session.h"
+
 #include "netmenu/battle_overlays.h"
 #include "online/net_ping.h"
 #include "online/network_session.h"
@@ -27,7 +30,10 @@ void OnlineBattleHost::DrawDelayNotice() { online::DrawNetDelayNotice(); }
 
 void OnlineBattleHost::DrawWaitOverlays() {
   online::NetTrainingWait_Draw(0);
-  online::NetMatchingWindow_Draw();
+  online::NetSession& session = ShellNetSession();
+  // The series text comes from a notice table the demo set does not have:
+  // the window shows without it.
+  if (session.IsSeriesAnswerWindowShown()) session.DrawSeriesAnswerWindow(std::string());
 }
 
 void OnlineBattleHost::RoomInputDisplay(bool update, bool draw) {

@@ -65,7 +65,6 @@ constexpr int32_t kScreenW = 1280;
 constexpr int32_t kScreenH = 720;
 constexpr int32_t kFlashPriority = 1024;
 constexpr uint8_t kFlashBlend = 1;
-constexpr int32_t kNetWaitOverlayFrame = 1107;
 
 void FullScreenQuad(uint32_t colour, int32_t priority, uint8_t blend) {
   const uint8_t old_blend = gfx::SetDrawBlendMode(blend);
@@ -152,10 +151,8 @@ void BattleViewPresenter::RollbackSoundsFinished() { SeRollback_Finished(); }
 void BattleViewPresenter::DropOldSoundRequests() { SoundEffectManager().DropOldRecords(); }
 
 void BattleViewPresenter::StartNetWaitOverlay() {
-  CNowLoading& overlay = GetNowLoading();
-  overlay.Restart();
-  // Past the loading screen's fade-in: the overlay shows at once, opaque.
-  overlay.frame_counter = kNetWaitOverlayFrame;
+  // Over the battle as it stands: the animation at once, no black cover.
+  GetNowLoading().StartShown();
 }
 
 void BattleViewPresenter::DrawNetWaitOverlay() {

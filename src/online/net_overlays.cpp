@@ -17,18 +17,7 @@ void NetLoadingOverlay::UpdateAndDraw() {
 }
 
 void NetLoadingOverlay::Switch(bool on) {
-  if (on && !on_) {
-    overlay_.frame_counter = kShownFrame;
-    overlay_.alpha = 0;
-    overlay_.cover_flag = 0;
-    // Past its fade-in the animation shows at full strength from the first
-    // update.
-    overlay_.fade_started = 1;
-    if (overlay_.loaded != 0) {
-      overlay_.set.Reset();
-      if (scene::CPaniData_Anime* a = overlay_.set.FindByName("data")) a->SetPrio(overlay_.anime_priority);
-    }
-  }
+  if (on && !on_) overlay_.StartShown();
   on_ = on;
 }
 

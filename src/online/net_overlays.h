@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace scene {
-class CNowLoading;
-}
+#include "scene/now_loading.h"
 
 namespace online {
 
@@ -22,7 +20,7 @@ namespace online {
 class NetLoadingOverlay {
  public:
   // The frame counter an overlay switched on starts at: past its fade-in.
-  static constexpr int32_t kShownFrame = 1107;
+  static constexpr int32_t kShownFrame = scene::CNowLoading::kShownFrame;
 
   explicit NetLoadingOverlay(scene::CNowLoading& overlay) : overlay_(overlay) {}
   // The overlay's update, then its drawing.

@@ -69,6 +69,16 @@ void CNowLoading::Start() {
   Restart();
 }
 
+void CNowLoading::StartShown() {
+  frame_counter = kShownFrame;
+  alpha = 0;
+  cover_flag = 0;
+  // A restart's cleared fade flag would keep the animation hidden for good
+  // at this counter (the fade-in ramp is long past): it is set instead.
+  fade_started = 1;
+  RestartAnime();
+}
+
 void CNowLoading::Update() {
   if (loaded) set.Update();
   const int32_t n = frame_counter;

@@ -27,6 +27,13 @@ class CNowLoading {
   // What a scene does when its loader starts: the picture is read on first
   // use, the screen is covered and the overlay starts over.
   void Start();
+  // What a wait over a running screen does (an online battle's frame the
+  // other side has not sent, a network screen's wait): the animation at
+  // once, past its fade-in at full strength, with no black cover (the
+  // screen behind it is what is waited on). The frame counter starts at
+  // kShownFrame.
+  void StartShown();
+  static constexpr int32_t kShownFrame = 1107;
   void Update();
   void Draw();
 
