@@ -22,6 +22,7 @@
 #include "online/online_player_record.h"
 #include "online/online_record_store.h"
 #include "online/online_standing.h"
+#include "online/room_finder.h"
 #include "online/session_tasks.h"
 #include "options/options_scene.h"
 #include "save/replay_players.h"
@@ -118,18 +119,19 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
 };
 
 // What the session tasks' busy check asks beside the tasks: the room
-// search worker is stepped here; no ping measurement, text entry or
-// network-off switch exists in the running game.
+// search, its room list and the ping manager are stepped here; no text
+// entry or network-off switch exists in the running game.
 class ShellSessionTaskEnvironment : public online::SessionTaskEnvironment {
  public:
-  explicit ShellSessionTaskEnvironment(online::CNetwork& network) : network_(network) {}
+  explicit ShellSessionTaskEnvironment(online::CNetwork& network) : finder_(network) {}
   bool NetworkOff() override { return false; }
-  bool StepRoomSearch() override { return network_.session().PollSearch(); }
-  bool PingMeasuring() override { return false; }
+  bool StepRoomSearch() override { return finder_.search().Step(); }
+  bool PingMeasuring() override { return finder_.ping().IsMeasuring(); }
+  void UpdateSearchFrame() override { finder_.UpdateFrame(); }
   bool StepTextEntries() override { return false; }
 
  private:
-  online::CNetwork& network_;
+  online::RoomFinder finder_;
 };
 
 }  // namespace

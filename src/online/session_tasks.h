@@ -120,6 +120,8 @@ class SessionTaskEnvironment {
   virtual bool StepRoomSearch() = 0;
   // True while the ping manager measures.
   virtual bool PingMeasuring() = 0;
+  // The room search's and the ping manager's per-frame counters.
+  virtual void UpdateSearchFrame() = 0;
   // One step of the room screens' text-entry dialogs; true while one is
   // open.
   virtual bool StepTextEntries() = 0;
@@ -257,8 +259,12 @@ class SessionTasks {
   // The match report's result (true when none was needed).
   bool LeaveNetworkSession();
 
-  // The per-frame part kept here: the lobby connection.
-  void UpdateFrame() { lobby_connect_.Update(); }
+  // The per-frame part kept here: the lobby connection, and the search's
+  // counters beside the tasks.
+  void UpdateFrame() {
+    lobby_connect_.Update();
+    environment_.UpdateSearchFrame();
+  }
 
   const SessionTaskRecord& create() const { return create_; }
   const SessionTaskRecord& join() const { return join_; }

@@ -35,6 +35,7 @@ struct NoScreens : SessionTaskEnvironment {
   bool NetworkOff() override { return false; }
   bool StepRoomSearch() override { return false; }
   bool PingMeasuring() override { return false; }
+  void UpdateSearchFrame() override {}
   bool StepTextEntries() override { return false; }
 };
 

@@ -31,6 +31,7 @@ struct Quiet : SessionTaskEnvironment {
     return false;
   }
   bool PingMeasuring() override { return false; }
+  void UpdateSearchFrame() override {}
   bool StepTextEntries() override {
     ++text_steps;
     return text_open;
