@@ -529,6 +529,10 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     *error = "--rank makes a --lobby match a rank match: it needs --lobby";
     return false;
   }
+  if (options.lobby_sign_in_only && (options.lobby.empty() || options.lobby_rank)) {
+    *error = "--sign-in-only reads a --lobby run's player record and fights nothing: it needs --lobby, not --rank";
+    return false;
+  }
   if (!options.lobby.empty() && options.spectators != 0) {
     *error = "--spectators watch through the host's own ports: they go with --netplay, not --lobby";
     return false;
@@ -1133,6 +1137,11 @@ bool StartNetRun() {
       return false;
     }
     g_run.lobby_online = true;
+    // The record is said; the run ends there (going offline on the way out).
+    if (o.lobby_sign_in_only) {
+      LobbyMatch_SayRecord();
+      return false;
+    }
     if (!MeetThroughLobby(*g_run.net_client, o)) {
       g_run.peer_lost = true;
       return false;

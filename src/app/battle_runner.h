@@ -61,6 +61,10 @@ struct BattleRunOptions {
   // rank matchmaking plays it: rated when both players' class is 8 or more,
   // and its end posts the boards. Without it the match is a casual one.
   bool lobby_rank = false;
+  // --sign-in-only (with --lobby): the run signs in, says the player record
+  // it loads (from the cloud or the copy beside the save data) and goes
+  // offline again; no lobby is met and no battle fought.
+  bool lobby_sign_in_only = false;
   uint16_t local_port = 0;
   std::string peer_host;
   uint16_t peer_port = 0;

@@ -24,7 +24,7 @@ const char* UsageText() {
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
       "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N [--spectator-wait S]]]\n"
-      "                             [--lobby TAG --side 0|1 [--rank]]\n"
+      "                             [--lobby TAG --side 0|1 [--rank | --sign-in-only]]\n"
       "                             [--spectate HOST:PORT] [--delay-ms MS] [--loss-pct P] [--colors C1,C2] [--versus]\n"
       "                             [--record FILE | --replay FILE] [--match-checksums FILE]]\n"
 
@@ -119,6 +119,8 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       options.battle.versus = true;
     } else if (std::strcmp(arg, "--rank") == 0) {
       options.battle.lobby_rank = true;
+    } else if (std::strcmp(arg, "--sign-in-only") == 0) {
+      options.battle.lobby_sign_in_only = true;
     } else if (std::strcmp(arg, "--cpu") == 0 && has_value) {
       if (!ParseCpuSides(argv[++i], &options.battle.cpu_sides, &error)) break;
     } else if (std::strcmp(arg, "--cpu-level") == 0 && has_value) {

@@ -151,6 +151,19 @@ bool LobbyMatch_GoOnline(storefront::Client& client) {
   return true;
 }
 
+void LobbyMatch_SayRecord() {
+  const online::OnlinePlayerRecord& own = ShellStanding().own();
+  std::printf("--lobby: record: class %u (%d points), rating %d, matches %d", own.class_level, own.class_points,
+              own.overall, own.entries[online::kEntryAll].w[online::kWMatches + online::kEntryAll]);
+  // Only the fighters played: a fresh record's characters say nothing.
+  for (int32_t c = 0; c < online::kEntryAll; ++c) {
+    const int32_t games = own.entries[c].w[online::kWGames];
+    if (games != 0) std::printf("; fighter %d rating %d, %d games", c, own.entries[c].w[online::kWRating], games);
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
 LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t side, bool rank,
                           const std::vector<uint64_t>& digests, int32_t* differs) {
   online::NetSession& session = ShellNetSession();

@@ -35,6 +35,9 @@ inline int32_t LobbyTagNumber(const std::string& tag) {
 
 // Signs in and starts online play: true once the flow is online.
 bool LobbyMatch_GoOnline(storefront::Client& client);
+// The own record as loaded, on one stdout line: its class and points, its
+// overall rating and rank matches, and each fighter's rating and games.
+void LobbyMatch_SayRecord();
 
 enum class LobbyLink {
   kInSession,

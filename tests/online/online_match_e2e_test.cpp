@@ -7,8 +7,9 @@
 // CPU-against-CPU rank match over rollback and upload its end. After the
 // server restarts over its folder, each account's cloud counters say one
 // match played and none left unfinished, its record holds the ratings,
-// counts and class the fought match gave, and the boards hold the match's
-// uploads. A host that
+// counts and class the fought match gave, both games started again (only
+// signing in) load that record from the cloud, and the boards hold the
+// match's uploads. A host that
 // never answers ends its guest's join with the session's join time-out, and
 // two battles set up otherwise end before their first frame. Each game runs
 // --no-draw (a few CPU-seconds under the sanitizers).
@@ -333,6 +334,19 @@ TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
   server->Stop();
   server = std::make_unique<ServerProcess>(root / "server");
   ASSERT_TRUE(server->why_not.empty()) << server->why_not;
+  // Both games again, each only signing in: without the copies beside the
+  // save data, what they load is what the cloud kept of the match.
+  std::string again_out[2];
+  {
+    for (int32_t k = 0; k < 2; ++k) fs::remove(OnlineRecordPathIn((root / ("s" + std::to_string(k))).string()));
+    const auto again_deadline = Clock::now() + std::chrono::seconds(120);
+    Game a(*server, root / "s0", {"--battle", "demo_a,demo_b", "--side", "0", "--lobby", "match_2", "--sign-in-only"});
+    Game b(*server, root / "s1", {"--battle", "demo_a,demo_b", "--side", "1", "--lobby", "match_2", "--sign-in-only"});
+    EXPECT_EQ(a.Wait(again_deadline), 0) << a.All();
+    EXPECT_EQ(b.Wait(again_deadline), 0) << b.All();
+    again_out[0] = a.All();
+    again_out[1] = b.All();
+  }
   std::unique_ptr<OnlinePlayerRecord> records[2];
   for (int32_t k = 0; k < 2; ++k) {
     Player again(*server, root / ("s" + std::to_string(k)));
@@ -372,6 +386,25 @@ TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
   EXPECT_EQ(w.class_points, 70);
   EXPECT_EQ(l.class_points, 30);
   EXPECT_GT(w.Points(chara[winner]), 20000);
+  // What the games loaded again is the same record.
+  for (int32_t k = 0; k < 2; ++k) {
+    const OnlinePlayerRecord& r = *records[k];
+    const std::string& out = again_out[k];
+    EXPECT_NE(out.find("--lobby: player record from the cloud, class 8, rating " + std::to_string(r.overall) + "\n"),
+              std::string::npos)
+        << out;
+    const int32_t c = chara[k == account_of[winner] ? winner : loser];
+    char fighter[64];
+    std::snprintf(fighter, sizeof fighter, "; fighter %d rating %d, 13 games", c, r.entries[c].w[kWRating]);
+    const std::string record = Line(out, "--lobby: record: ");
+    EXPECT_EQ(record.rfind("--lobby: record: class 8 (" + std::to_string(r.class_points) + " points), rating " +
+                               std::to_string(r.overall) + ", matches 13",
+                           0),
+              0u)
+        << out;
+    EXPECT_NE(record.find(fighter), std::string::npos) << out;
+    EXPECT_EQ(out.find("--lobby: met "), std::string::npos) << "no lobby, no battle: " << out;
+  }
 
   // The boards on the server, read by a third account.
   Player reader(*server, root / "reader");
