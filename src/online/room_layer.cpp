@@ -61,10 +61,6 @@ void RoomLayer::ResetLocked() {
     slots_[s] = RoomSlotState();
     info_[s].Clear();
     selections_[s].FullClear();
-    order_[s] = kRoomNoSlot;
-    second_[s] = kRoomNoSlot;
-    rest_[s] = 0;
-    position_[s] = 0;
   }
   table_.set_own_index(-1);
   pairs_.clear();
@@ -80,11 +76,13 @@ void RoomLayer::ResetLocked() {
   break_reason_ = 0;
   pending_step_ = 0;
   pending_step_mark_ = 0;
-  order_count_ = 0;
-  second_count_ = 0;
-  select_key_ = 0;
-  side_flag1_ = side_count1_ = side_flag2_ = side_count2_ = 0;
-  player_value_[0] = player_value_[1] = -1;
+  order_.Reset();
+  rotations_ = 0;
+  options_ = 0;
+  training_wait_ = training_request_ = 0;
+  for (uint8_t& b : start_marks_) b = 0;
+  refresh_running_ = false;
+  request_a_pending_ = 0;
   vs_ = RoomVsBlock();
   recent_.Clear();
   pending_selection_.FullClear();
@@ -124,6 +122,7 @@ bool RoomLayer::OpenAsOwner(int32_t slot_count) {
     const NetRoomMemberInfo profile = providers_.local_profile();
     std::memcpy(info_[0].item_values, profile.item_values, sizeof info_[0].item_values);
   }
+  order_.Seed(static_cast<uint32_t>(providers_.local_id ^ (providers_.local_id >> 32)));
   AppendToOrder(0);
   start_request_ = 1;
   phase_ = kRoomPhaseIdle;
@@ -260,11 +259,11 @@ void RoomLayer::SendPlayerValue(uint32_t value) {
     return;
   }
   const int32_t k = OrderPosition(local_);
-  if (k == 0 || k == 1) player_value_[k] = static_cast<int32_t>(value);
+  if (k == 0 || k == 1) order_.set_player_value(k, static_cast<int32_t>(value));
   for (int32_t s = 0; s < slot_count_; ++s) {
     if (s != local_ && Linked(s)) {
       SendFields(static_cast<uint16_t>(s), kRoomPlayerValues,
-                 {0, static_cast<uint32_t>(player_value_[0]), static_cast<uint32_t>(player_value_[1])});
+                 {0, static_cast<uint32_t>(order_.player_value(0)), static_cast<uint32_t>(order_.player_value(1))});
     }
   }
 }
@@ -301,8 +300,8 @@ RoomRoles RoomLayer::Roles() const {
   RoomRoles r;
   r.local = local_;
   r.owner = owner_;
-  r.player1 = order_count_ >= 1 ? order_[0] : kRoomNoSlot;
-  r.player2 = order_count_ >= 1 ? order_[1] : kRoomNoSlot;
+  r.player1 = order_.count() >= 1 ? order_.player(0) : kRoomNoSlot;
+  r.player2 = order_.count() >= 1 ? order_.player(1) : kRoomNoSlot;
   return r;
 }
 
@@ -365,40 +364,27 @@ void RoomLayer::SendFields(uint16_t slot, uint16_t type, std::initializer_list<u
   if (n != 0) Send(slot, buf, n);
 }
 
-int32_t RoomLayer::OrderPosition(uint16_t s) const {
-  const int32_t count = order_count_ == 1 ? 2 : order_count_;
-  for (int32_t k = 0; k < count && k < kRoomSlots; ++k) {
-    if (order_[k] == s) return k;
-  }
-  return -1;
+int32_t RoomLayer::OrderPosition(uint16_t s) const { return order_.PositionOf(s); }
+
+RoomMemberOrder::LinkGone RoomLayer::Gone() const {
+  return [this](uint16_t s) { return s < kRoomSlots && table_.entry(s).state() == kRoomMemberLost; };
 }
 
 void RoomLayer::AppendToOrder(uint16_t s) {
-  if (OrderPosition(s) >= 0 || order_count_ >= kRoomSlots) return;
-  order_[order_count_] = s;
-  rest_[order_count_] = 0;
-  position_[order_count_] = 1;
-  ++order_count_;
+  if (order_.Add(s, Gone())) slots_[s].notice_bits = 0;
 }
 
-void RoomLayer::RemoveFromOrder(uint16_t s) {
-  const int32_t k = OrderPosition(s);
-  if (k < 0 || k >= order_count_) return;
-  for (int32_t i = k; i + 1 < kRoomSlots; ++i) {
-    order_[i] = order_[i + 1];
-    rest_[i] = rest_[i + 1];
-    position_[i] = position_[i + 1];
+void RoomLayer::RemoveFromOrder(uint16_t s) { order_.Remove(s, Gone()); }
+
+bool RoomLayer::Rotate(int32_t side) {
+  const bool ran = order_.RotatePlayers(side, side_limit_, Gone());
+  if (ran) {
+    ++rotations_;
+    // A new pair starts a new set.
+    for (NetRoomMemberInfo& e : info_) e.set_wins = e.set_losses = 0;
+    order_.set_highest_set_wins(0);
   }
-  order_[kRoomSlots - 1] = kRoomNoSlot;
-  rest_[kRoomSlots - 1] = position_[kRoomSlots - 1] = 0;
-  --order_count_;
-  for (int32_t i = 0; i < second_count_; ++i) {
-    if (second_[i] != s) continue;
-    for (int32_t j = i; j + 1 < kRoomSlots; ++j) second_[j] = second_[j + 1];
-    second_[kRoomSlots - 1] = kRoomNoSlot;
-    --second_count_;
-    break;
-  }
+  return ran;
 }
 
 // ---------------------------------------------------------------- join
@@ -526,10 +512,240 @@ void RoomLayer::UpdateFrame() {
   if (phase_ <= kRoomPhaseNone) return;
   ReceivePass(false);
   InfoPass();
+  if (IsOwner()) RefreshSessionAttributes();
   if (IsOwner()) AdmitMembers();
+  if (IsOwner() && ActivePhase()) {
+    StepAgreementDriver();
+    if (phase_ == kRoomPhaseIdle) ClearQueuedFlags();
+  }
   RecordNewMembers();
   recent_.Tick();
   StepPhase();
+}
+
+// ---------------------------------------------------------------- owner's recurring duties
+
+void RoomLayer::RefreshSessionAttributes() {
+  RoomHost* host = providers_.host;
+  if (host == nullptr) return;
+  if (refresh_running_ && phase_ != kRoomPhaseAttributeWait) {
+    if (!host->PollAttributeRefresh()) {
+      host->ClearAttributeRefresh();
+      refresh_running_ = false;
+    }
+  }
+  if (refresh_running_ || !selection_changed_ || phase_ == kRoomPhaseAttributeWait) return;
+  CNetMemberId ids[kRoomSlots];
+  int32_t characters[kRoomSlots];
+  for (int32_t s = 0; s < kRoomSlots; ++s) {
+    characters[s] = -1;
+    if (s >= slot_count_ || table_.entry(s).state() == kRoomMemberFree) continue;
+    const VsSelectEntry& e = selections_[s];
+    // A member whose selection has not come yet holds the refresh back:
+    // the session would advertise a half-known room.
+    if (!e.valid) return;
+    ids[s].Set(e.colour, e.colour_words);
+    characters[s] = e.chara;
+  }
+  if (host->StartAttributeRefresh(ids, characters)) {
+    refresh_running_ = true;
+    selection_changed_ = 0;
+  }
+}
+
+void RoomLayer::StepAgreementDriver() {
+  const RoomSlotState& own = slots_[local_];
+  // Only while the owner is away from the room screen: there the frame
+  // checks gather the steps themselves.
+  if (!own.aside && !own.queued && !own.leaving) return;
+  const int32_t w = pending_step_mark_;
+  if (w == 0 || (w == 1 && request_a_pending_)) return;
+  if (SetMemberStepLocked(w, true) && w == 3) {
+    slots_[local_].leaving = 0;
+    slots_[local_].queued = 0;
+  }
+}
+
+void RoomLayer::ClearQueuedFlags() {
+  if (pending_step_mark_ != 0) return;
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (table_.entry(s).state() == kRoomMemberFree) continue;
+    if (slots_[s].step != 3 && slots_[s].step <= 5) return;
+  }
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (table_.entry(s).state() != kRoomMemberFree) slots_[s].queued = 0;
+  }
+}
+
+void RoomLayer::EnterAttributeWait() {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (!IsOwner()) return;
+  phase_ = kRoomPhaseAttributeWait;
+  selection_changed_ = 1;
+  // The refresh starts at once with the room as it stands.
+  RoomHost* host = providers_.host;
+  if (host == nullptr) return;
+  CNetMemberId ids[kRoomSlots];
+  int32_t characters[kRoomSlots];
+  for (int32_t s = 0; s < kRoomSlots; ++s) {
+    characters[s] = -1;
+    if (s < slot_count_ && table_.entry(s).state() != kRoomMemberFree && selections_[s].valid) {
+      ids[s].Set(selections_[s].colour, selections_[s].colour_words);
+      characters[s] = selections_[s].chara;
+    }
+  }
+  if (host->StartAttributeRefresh(ids, characters)) {
+    refresh_running_ = true;
+    selection_changed_ = 0;
+  } else {
+    Fail(kRoomErrorAttributes);
+  }
+}
+
+// ---------------------------------------------------------------- start marks and start messages
+
+void RoomLayer::ResetStartMarksLocked() {
+  training_wait_ = 0;
+  for (NetRoomMemberInfo& e : info_) e.refresh = 1;
+  for (uint8_t& b : start_marks_) b = 0;
+  start_marks_[5] = start_marks_[10] = 1;
+  const bool owner_defaults = IsOwner() && (options_ & kRoomOptionNoDefaults) == 0;
+  if (!owner_defaults) start_marks_[4] = start_marks_[6] = 1;
+  if (!Hold()) start_marks_[0] = 1;
+}
+
+void RoomLayer::ResetStartMarks() {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  ResetStartMarksLocked();
+}
+
+std::vector<uint8_t> RoomLayer::start_marks() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::vector<uint8_t>(start_marks_, start_marks_ + kRoomStartMarks);
+}
+
+void RoomLayer::set_training_wait(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  training_wait_ = on ? 1 : 0;
+}
+
+bool RoomLayer::training_wait() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return training_wait_ != 0;
+}
+
+void RoomLayer::SendStartReply() {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (local_ == kRoomNoSlot || owner_ == kRoomNoSlot) return;
+  ResetStartMarksLocked();
+  if (providers_.local_selection) selections_[local_] = providers_.local_selection();
+  RoomMemberStatusBlock block;
+  block.length = static_cast<uint16_t>(kRoomItemBytes);
+  if (providers_.local_profile) {
+    const NetRoomMemberInfo profile = providers_.local_profile();
+    std::memcpy(block.items, profile.item_values, sizeof block.items);
+    std::memcpy(info_[local_].item_values, profile.item_values, sizeof block.items);
+  }
+  block.record = selections_[local_];
+  uint8_t buf[kRoomMessageMax];
+  const size_t n = EncodeRoomMemberStatus(kRoomReturnWithSelection, block, buf, sizeof buf);
+  if (n != 0) Send(owner_, buf, n);
+}
+
+void RoomLayer::SendStartSignal(uint32_t value) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (local_ == kRoomNoSlot || owner_ == kRoomNoSlot) return;
+  ResetStartMarksLocked();
+  SendFields(owner_, kRoomReturn, {value});
+}
+
+// ---------------------------------------------------------------- checks
+
+bool RoomLayer::EntryCheck(int32_t variant, bool extra, bool forced) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (options_ & kRoomOptionNoDefaults) return false;
+  if (variant == 0 && (options_ & kRoomOptionWaitOpen)) return false;
+  if (extra) return forced;
+  return IsOwner();
+}
+
+bool RoomLayer::QueuesBelowPressure() const {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s == owner_ || !Linked(s)) continue;
+    if (table_.entry(s).ResendFillPercent() > kRoomDepartureQueueLimit) return false;
+  }
+  return true;
+}
+
+bool RoomLayer::CheckQueuesDrained(int32_t argument) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s == local_ || table_.entry(s).state() == kRoomMemberFree) continue;
+    if (!table_.entry(s).ResendListEmpty()) {
+      if (providers_.host) providers_.host->OpenNetworkDialog(kRoomDrainMessage, argument);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool RoomLayer::PostMemberMessage(int32_t s, uint16_t tag) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (s < 0 || s >= kRoomSlots || tag == 0 || Hold() || providers_.members == nullptr) return false;
+  if (table_.entry(s).state() == kRoomMemberFree) return false;
+  const int32_t index = providers_.members->FindById(slots_[s].id);
+  if (index < 0) return false;
+  const SessionMemberInfo& record = providers_.members->members()[index];
+  // The tag names the record the caller saw: a member that left and came
+  // back since is another record.
+  if (record.generation != tag) return false;
+  if (providers_.member_lost) providers_.member_lost(slots_[s].id, record.join_value);
+  return true;
+}
+
+void RoomLayer::set_options(uint32_t options) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  options_ = options;
+}
+uint32_t RoomLayer::options() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return options_;
+}
+void RoomLayer::set_pending_step_mark(int32_t step) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_step_mark_ = step;
+}
+int32_t RoomLayer::pending_step_mark() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pending_step_mark_;
+}
+void RoomLayer::set_set_end(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  order_.set_set_end(on);
+}
+void RoomLayer::set_side_marks(uint8_t player1, uint8_t player2) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  order_.set_side_marks(player1, player2);
+}
+void RoomLayer::set_rotation_pending(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  order_.set_rotation_pending(on ? 1 : 0);
+}
+void RoomLayer::set_side_limit(int32_t sets) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  side_limit_ = sets;
+}
+void RoomLayer::SetAsideFlags(int32_t s, bool aside, bool queued, bool leaving) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (s < 0 || s >= kRoomSlots) return;
+  slots_[s].aside = aside ? 1 : 0;
+  slots_[s].queued = queued ? 1 : 0;
+  slots_[s].leaving = leaving ? 1 : 0;
+}
+int32_t RoomLayer::rotations() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return rotations_;
 }
 
 void RoomLayer::StepPhase() {
@@ -576,6 +792,23 @@ void RoomLayer::StepPhase() {
         Fail(kRoomErrorAnnounce);
       }
       return;
+    case kRoomPhaseAttributeWait: {
+      RoomHost* host = providers_.host;
+      if (host == nullptr) {
+        phase_ = kRoomPhaseIdle;
+        return;
+      }
+      if (refresh_running_ && host->PollAttributeRefresh()) return;
+      const int32_t result = refresh_running_ ? host->AttributeRefreshResult() : 0;
+      if (refresh_running_) host->ClearAttributeRefresh();
+      refresh_running_ = false;
+      if (result != 0) {
+        Fail(kRoomErrorAttributes);
+      } else {
+        phase_ = kRoomPhaseIdle;
+      }
+      return;
+    }
     default:
       if (phase_ <= kRoomPhaseNone || phase_ == 3 || phase_ > kRoomPhaseLast) Fail(kRoomErrorPhase);
       return;
@@ -601,7 +834,7 @@ void RoomLayer::ReceivePass(bool refresh) {
         read = true;
       } else {
         slots_[s].admitted = 0;
-        if (IsOwner() && providers_.member_lost) {
+        if (IsOwner() && providers_.member_lost && !Hold()) {
           const int32_t index = providers_.members ? providers_.members->FindById(slots_[s].id) : -1;
           providers_.member_lost(slots_[s].id, index >= 0 ? providers_.members->members()[index].join_value : 0);
         }
@@ -689,9 +922,8 @@ void RoomLayer::Handle(int32_t s, const uint8_t* m, size_t n, PassFlags& flags) 
       HandleSideNotice(s, f.field[0], flags);
       return;
     case kRoomRestNotice: {
-      const int32_t k = OrderPosition(sender);
-      if (!rest_locked_ && k >= 0) {
-        rest_[k] = rest_[k] ? 0 : 1;
+      if (!rest_locked_ && OrderPosition(sender) >= 0) {
+        order_.ToggleRest(sender, Gone());
         flags.changed = true;
       }
       if (sender == local_) {
@@ -762,6 +994,14 @@ void RoomLayer::Handle(int32_t s, const uint8_t* m, size_t n, PassFlags& flags) 
       if (b.length != 0) std::memcpy(info_[subject].item_values, b.items, sizeof b.items);
       selections_[subject] = b.record;
       selection_changed_ = 1;
+      if (type == kRoomReturnWithSelection) {
+        // Back from training with its selection: it queues for the room.
+        RoomSlotState& st = slots_[subject];
+        st.aside = st.aside_keep = 0;
+        st.queued = 1;
+        order_.SetPositionState(subject, false, false, false);
+        flags.changed = true;
+      }
       if (type != kRoomMemberStatusOf && IsOwner()) {
         // Everybody's status to every other member in use.
         uint8_t buf[kRoomMessageMax];
@@ -793,6 +1033,9 @@ void RoomLayer::Handle(int32_t s, const uint8_t* m, size_t n, PassFlags& flags) 
       Send(sender, buf, len);
       return;
     }
+    case kRoomStepEcho:
+      if (fields) pending_step_mark_ = static_cast<int32_t>(f.field[0]);
+      return;
     default:
       // The room's battle flow reads the rest (types 101 and up).
       if (providers_.other_message) providers_.other_message(sender, m, n);
@@ -805,35 +1048,43 @@ void RoomLayer::HandleMemberStep(int32_t s, const RoomFields& f, PassFlags& flag
   const uint32_t flag = f.field[1] & 0xFF;
   if (flag == 0) slots_[s].step = step;
   if (!IsOwner()) {
-    if (step >= 2 && step <= 4) player_value_[0] = player_value_[1] = -1;
+    if (step >= 2 && step <= 4) order_.ClearPlayerValues();
     return;
   }
   if (s == local_) pending_step_ = step;
-  const int32_t k = OrderPosition(static_cast<uint16_t>(s));
   const RoomSlotState& st = slots_[s];
+  const uint16_t sender = static_cast<uint16_t>(s);
   if (step == 2 || step == 3) {
-    if (k >= 0) position_[k] = st.aside_keep ? 5 : st.aside ? 4 : 1;
-    player_value_[0] = player_value_[1] = -1;
+    const bool battle_before = order_.IsBattleStatePresent();
+    order_.SetPositionState(sender, false, st.aside != 0, st.aside_keep != 0);
+    // The last one back from a battle lets the seats turn.
+    if (battle_before && !order_.IsBattleStatePresent()) Rotate(-1);
+    order_.ClearPlayerValues();
     flags.changed = true;
   } else if (step == 4) {
-    if (s == local_) player_value_[0] = player_value_[1] = -1;
-    if (k >= 0) position_[k] = st.aside_keep ? 5 : st.aside ? 4 : (k < 2 ? 2 : 3);
+    if (s == local_) order_.ClearPlayerValues();
+    order_.SetPositionState(sender, true, st.aside != 0, st.aside_keep != 0);
     flags.changed = true;
   }
 }
 
 void RoomLayer::HandleSideNotice(int32_t s, uint32_t kind, PassFlags& flags) {
   if (kind > 2) return;
-  const int32_t k = OrderPosition(static_cast<uint16_t>(s));
-  if (owner_ != kRoomNoSlot && slots_[owner_].step == 3 && k >= 0 && k < 2) {
-    uint8_t& side = k == 0 ? side_flag1_ : side_flag2_;
-    if (kind <= 1 && side != kind) {
-      side = static_cast<uint8_t>(kind);
-      flags.changed = true;
-    } else if (kind == 2) {
+  const uint16_t sender = static_cast<uint16_t>(s);
+  if (owner_ != kRoomNoSlot && slots_[owner_].step == 3) {
+    if (kind <= 1) {
+      if (order_.SetSideReady(sender, kind == 1)) flags.changed = true;
+    } else {
+      // Giving up the seat: the rotation for the sender's side, and the
+      // idle clocks start over.
+      Rotate(order_.SideOf(sender));
+      order_.set_idle(0, 0);
+      order_.set_idle(1, 0);
+      for (int32_t k = 0; k < kRoomSlots; ++k) slots_[k].idle_level = 0;
       flags.changed = true;
     }
   }
+  if (kind == 0 && training_wait_) training_request_ = 0;
   static constexpr uint32_t kBits[3] = {2, 1, 4};
   if (s == local_) {
     notice_sent5_ = 0;
@@ -874,23 +1125,34 @@ void RoomLayer::HandleDepartures(PassFlags& flags) {
   for (int32_t s = 0; s < slot_count_; ++s) {
     if (s != local_ && Linked(s) && table_.entry(s).ResendFillPercent() > kRoomDepartureQueueLimit) return;
   }
-  const bool both_ready = side_flag1_ && side_flag2_;
+  const bool both_ready = order_.both_ready();
   bool close = false;
   for (int32_t k = 0; k < slot_count_; ++k) {
     if (table_.entry(k).state() != kRoomMemberLost) continue;
-    const int32_t pos = OrderPosition(static_cast<uint16_t>(k));
-    RemoveFromOrder(static_cast<uint16_t>(k));
+    const uint16_t slot = static_cast<uint16_t>(k);
+    const int32_t pos = OrderPosition(slot);
+    const bool battle_before = order_.IsBattleStatePresent();
+    order_.Remove(slot, Gone());
     if (pos == 0 || pos == 1) {
-      (pos == 0 ? side_flag1_ : side_flag2_) = 0;
+      order_.clear_side_flag(pos);
       if (both_ready && phase_ >= kRoomPhaseIdle && phase_ <= kRoomPhaseLast) close = true;
-      sub_state_ = 0;
+      order_.set_rotation_pending(0);
     }
     if (table_.entry(k).timed_out()) flags.changed = true;
     ResetSlotLocked(k);
-    if (pos >= 0) flags.changed = true;
-    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
-                                [k](const RequestPair& p) { return p.requester == k || p.subject == k; }),
-                 pairs_.end());
+    if (pos >= 0) {
+      flags.changed = true;
+      // The last member out of a battle lets the seats turn.
+      if (battle_before && !order_.IsBattleStatePresent()) Rotate(-1);
+      pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                                  [k](const RequestPair& p) { return p.requester == k || p.subject == k; }),
+                   pairs_.end());
+      if (pos == 0 || pos == 1) {
+        order_.ResetRules();
+        sub_state_ = 0;
+        request_a_pending_ = 0;
+      }
+    }
     info_[k].Clear();
     selections_[k].FullClear();
     selection_changed_ = 1;
@@ -909,17 +1171,7 @@ void RoomLayer::SendRoomStatus(bool joined, bool departed) {
   RoomStatusMessage m;
   m.flags = static_cast<uint16_t>((joined ? 1 : 0) | (departed ? 2 : 0));
   if (joined) start_request_ = 1;
-  m.select_key = select_key_;
-  m.side_flag1 = side_flag1_, m.side_count1 = side_count1_;
-  m.side_flag2 = side_flag2_, m.side_count2 = side_count2_;
-  m.order_count = static_cast<uint8_t>(order_count_);
-  m.second_count = static_cast<uint8_t>(second_count_);
-  for (int32_t k = 0; k < kRoomSlots; ++k) {
-    m.order[k] = order_[k];
-    m.rest[k] = rest_[k];
-    m.position[k] = position_[k];
-    m.second[k] = second_[k];
-  }
+  order_.Write(m);
   int32_t i = 0;
   for (int32_t s = 0; s < kRoomSlots; ++s) {
     if (s == owner_) continue;
@@ -936,17 +1188,7 @@ void RoomLayer::SendRoomStatus(bool joined, bool departed) {
 
 void RoomLayer::ApplyRoomStatus(const RoomStatusMessage& m) {
   if (m.flags & 1) start_request_ = 1;
-  select_key_ = m.select_key;
-  side_flag1_ = m.side_flag1, side_count1_ = m.side_count1;
-  side_flag2_ = m.side_flag2, side_count2_ = m.side_count2;
-  order_count_ = m.order_count;
-  second_count_ = m.second_count;
-  for (int32_t k = 0; k < kRoomSlots; ++k) {
-    order_[k] = m.order[k];
-    rest_[k] = m.rest[k];
-    position_[k] = m.position[k];
-    second_[k] = m.second[k];
-  }
+  order_.Read(m);
   RoomMemberContext ctx = Context();
   int32_t i = 0;
   for (int32_t s = 0; s < kRoomSlots; ++s) {
@@ -993,6 +1235,7 @@ void RoomLayer::SendVsBlock() {
 }
 
 void RoomLayer::CheckLinkLoss() {
+  if (Hold()) return;
   if (local_ == kRoomNoSlot || IsOwner() || owner_ == kRoomNoSlot) return;
   if (table_.entry(owner_).state() != kRoomMemberLost) return;
   if (ActivePhase()) {
@@ -1098,6 +1341,10 @@ void RoomLayer::AdmitMembers() {
 
 bool RoomLayer::SetMemberStep(int32_t step, bool pending) {
   std::scoped_lock lock(mutex_, table_.mutex());
+  return SetMemberStepLocked(step, pending);
+}
+
+bool RoomLayer::SetMemberStepLocked(int32_t step, bool pending) {
   if (local_ == kRoomNoSlot || owner_ == kRoomNoSlot) return false;
   if (!IsOwner()) {
     RoomSlotState& own = slots_[local_];
@@ -1120,10 +1367,9 @@ bool RoomLayer::SetMemberStep(int32_t step, bool pending) {
     if (s != local_ && slots_[s].admitted && slots_[s].step != step) return false;
   }
   // The step the owner gathered equals the asked one by now.
+  const uint32_t w = static_cast<uint32_t>(pending ? pending_step_ : step);
   for (int32_t s = 0; s < slot_count_; ++s) {
-    if (s != local_ && slots_[s].admitted && Linked(s)) {
-      SendFields(static_cast<uint16_t>(s), kRoomMemberStep, {static_cast<uint32_t>(step), 0});
-    }
+    if (s != local_ && slots_[s].admitted && Linked(s)) SendFields(static_cast<uint16_t>(s), kRoomMemberStep, {w, 0});
   }
   pending_step_mark_ = 0;
   return true;
@@ -1192,7 +1438,9 @@ VsSelectEntry RoomLayer::selection(int32_t s) const {
 }
 std::vector<uint16_t> RoomLayer::member_order() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return std::vector<uint16_t>(order_, order_ + order_count_);
+  std::vector<uint16_t> out;
+  for (int32_t k = 0; k < order_.count(); ++k) out.push_back(order_.At(k));
+  return out;
 }
 RoomVsBlock RoomLayer::vs_block() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -1225,6 +1473,19 @@ int32_t RoomLayer::countdown() const {
 }
 
 // ---------------------------------------------------------------- NetRoomLayer
+
+RoomMemberOrder RoomLayer::order() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return order_;
+}
+bool RoomLayer::selection_changed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return selection_changed_ != 0;
+}
+bool RoomLayer::attribute_refresh_running() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return refresh_running_;
+}
 
 bool RoomLayer::IsUp() {
   std::lock_guard<std::mutex> lock(mutex_);

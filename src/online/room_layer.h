@@ -34,6 +34,7 @@
 #include "online/net_channel.h"
 #include "online/room_member.h"
 #include "online/room_messages.h"
+#include "online/room_order.h"
 #include "online/room_recent.h"
 
 namespace online {
@@ -49,12 +50,14 @@ enum RoomPhase : int32_t {
   kRoomPhaseJoinSent = 4,
   kRoomPhaseAnnounced = 5,
   kRoomPhaseIdle = 19,
+  kRoomPhaseAttributeWait = 27,
   kRoomPhaseLast = 27,
 };
 
 // Room error codes.
 inline constexpr int32_t kRoomErrorPhase = -983;
 inline constexpr int32_t kRoomErrorConflict = -985;
+inline constexpr int32_t kRoomErrorAttributes = -989;
 inline constexpr int32_t kRoomErrorRefused = -986;
 inline constexpr int32_t kRoomErrorOwnerLost = -990;
 inline constexpr int32_t kRoomErrorNoLocalId = -995;
@@ -62,6 +65,9 @@ inline constexpr int32_t kRoomErrorAnnounce = -996;
 inline constexpr int32_t kRoomErrorJoin = -997;
 inline constexpr int32_t kRoomErrorFindOwner = -999;
 inline constexpr int32_t kRoomErrorOpen = -1000;
+
+// The shared dialog's message for members still waiting on acknowledgements.
+inline constexpr int32_t kRoomDrainMessage = 80;
 
 // Session end reasons the room sets.
 inline constexpr int32_t kBreakOwnerLost = 17;
@@ -82,8 +88,40 @@ struct RoomSlotState {
   uint32_t notice_bits = 0;  // the owner's answers still due
 };
 
+// The calls the room makes out of the protocol, into the session tasks,
+// the shared dialog and the sound list. The network services own the one
+// the running game uses; tests hand in their own.
+class RoomHost {
+ public:
+  virtual ~RoomHost() = default;
+  // The owner's session attribute refresh with the nine members' ids (an
+  // empty id and character -1 for a free slot): false when it could not
+  // start. While it runs the room polls it each frame; its result is 0
+  // for success.
+  virtual bool StartAttributeRefresh(const CNetMemberId (&ids)[kRoomSlots], const int32_t (&characters)[kRoomSlots]) = 0;
+  // One frame of the running refresh: true while it runs.
+  virtual bool PollAttributeRefresh() = 0;
+  virtual int32_t AttributeRefreshResult() = 0;
+  // Forgets the ended refresh.
+  virtual void ClearAttributeRefresh() = 0;
+  // The shared network dialog with a message of the dialog table.
+  virtual void OpenNetworkDialog(int32_t message, int32_t argument) = 0;
+  // A sound of the "normal_se" list.
+  virtual void PlaySound(int32_t id) = 0;
+};
+
+// Room option bits given at entry.
+inline constexpr uint32_t kRoomOptionOwner = 1u << 0;
+inline constexpr uint32_t kRoomOptionEntryFlag = 1u << 3;
+inline constexpr uint32_t kRoomOptionWaitOpen = 1u << 4;
+inline constexpr uint32_t kRoomOptionNoDefaults = 1u << 5;
+
+// The room screen's start marks that a start reply or signal rewrites.
+inline constexpr int32_t kRoomStartMarks = 12;
+
 // What the room reads of the layers around it. Any hook may be empty.
 struct RoomProviders {
+  RoomHost* host = nullptr;
   SessionMemberTable* members = nullptr;
   PeerPacketLink* link = nullptr;
   // This machine's storefront id.
@@ -120,6 +158,9 @@ struct RoomProviders {
   std::function<void(int32_t entry, const CNetMemberId&)> set_member_id;
   std::function<void()> rebuild_rating;
   StandingGameData* game = nullptr;
+  // The online layer's hold flag: no link loss is reported and no member
+  // message posted while it is set.
+  std::function<bool()> hold;
   // The connection update's session-side duties (the lobby request pump
   // and job worker) that run through the room layer.
   std::function<void()> request_pump;
@@ -185,6 +226,48 @@ class RoomLayer : public NetRoomLayer {
   // everyone; a guest asks the owner.
   void SendPlayerValue(uint32_t value);
 
+  // ---- the start of a battle from the room screen
+  // The local selection and items to the owner (type 122), or a start
+  // signal (type 121); both rewrite the start marks first.
+  void SendStartReply();
+  void SendStartSignal(uint32_t value);
+  // The start marks reset alone (the leave step runs it too).
+  void ResetStartMarks();
+  std::vector<uint8_t> start_marks() const;
+  void set_training_wait(bool on);
+  bool training_wait() const;
+
+  // ---- checks the room screens ask
+  // Entry checks (variants 0, 1, 2): false with option bit 5 (variant 0
+  // also with bit 4); with the caller's extra flag the forced result;
+  // otherwise whether this machine owns the room.
+  bool EntryCheck(int32_t variant, bool extra, bool forced) const;
+  // False while a linked guest's resend list is more than 60 % full.
+  bool QueuesBelowPressure() const;
+  // Owner: true when every other member's resend list is empty; otherwise
+  // the shared dialog says so with message 80 and the argument.
+  bool CheckQueuesDrained(int32_t argument);
+  // The member of slot s to the session as a member message, only while
+  // its session record is current and carries the tag (not 0).
+  bool PostMemberMessage(int32_t s, uint16_t tag);
+  void set_options(uint32_t options);
+  uint32_t options() const;
+  // The owner's pending step mark (type 124 sets it on the owner).
+  void set_pending_step_mark(int32_t step);
+  int32_t pending_step_mark() const;
+  // The room waits for the session attribute refresh (phase 27).
+  void EnterAttributeWait();
+  // The set-end mark; the side marks of the rotation rule.
+  void set_set_end(bool on);
+  void set_side_marks(uint8_t player1, uint8_t player2);
+  void set_rotation_pending(bool on);
+  // Sets in a row a member may play (0 no limit).
+  void set_side_limit(int32_t sets);
+  // The aside, queued and leaving flags of a slot (the leave step and the
+  // battle flow set them).
+  void SetAsideFlags(int32_t s, bool aside, bool queued, bool leaving);
+  int32_t rotations() const;
+
   // ---- the local selection made in the room, installed at a safe moment
   // The selection waiting to be installed, and member id entries (0..40)
   // it changes, each with its colour number.
@@ -214,6 +297,9 @@ class RoomLayer : public NetRoomLayer {
   const RecentPlayers& recent_players() const { return recent_; }
   int32_t pending_step() const;
   int32_t request_pairs() const;
+  RoomMemberOrder order() const;
+  bool selection_changed() const;
+  bool attribute_refresh_running() const;
 
   // ---- NetRoomLayer (receive thread, under the channel's receive mutex)
   bool IsUp() override;
@@ -289,6 +375,14 @@ class RoomLayer : public NetRoomLayer {
   void RemoveFromOrder(uint16_t s);
   int32_t OrderPosition(uint16_t s) const;
   void StepPhase();
+  void RefreshSessionAttributes();
+  void StepAgreementDriver();
+  void ClearQueuedFlags();
+  bool SetMemberStepLocked(int32_t step, bool pending);
+  void ResetStartMarksLocked();
+  bool Rotate(int32_t side);
+  RoomMemberOrder::LinkGone Gone() const;
+  bool Hold() const { return providers_.hold && providers_.hold(); }
 
   RoomMemberContext Context();
 
@@ -326,16 +420,16 @@ class RoomLayer : public NetRoomLayer {
   int32_t break_reason_ = 0;
   int32_t pending_step_ = 0;
   int32_t pending_step_mark_ = 0;
-  // Member order.
-  uint16_t order_count_ = 0;
-  uint16_t order_[kRoomSlots] = {};
-  uint8_t rest_[kRoomSlots] = {};
-  uint8_t position_[kRoomSlots] = {};
-  uint16_t second_count_ = 0;
-  uint16_t second_[kRoomSlots] = {};
-  uint32_t select_key_ = 0;
-  uint8_t side_flag1_ = 0, side_count1_ = 0, side_flag2_ = 0, side_count2_ = 0;
-  int32_t player_value_[2] = {-1, -1};
+  uint8_t request_a_pending_ = 0;
+  // Member order, seats and keys.
+  RoomMemberOrder order_;
+  int32_t side_limit_ = 0;
+  int32_t rotations_ = 0;
+  uint32_t options_ = 0;
+  uint8_t training_wait_ = 0;
+  uint8_t training_request_ = 0;
+  uint8_t start_marks_[kRoomStartMarks] = {};
+  bool refresh_running_ = false;
   RoomVsBlock vs_;
   RecentPlayers recent_;
   RoomCounters counters_;

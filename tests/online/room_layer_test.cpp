@@ -26,6 +26,38 @@ constexpr uint64_t kGuest1 = 0x0110000100000D02ull;
 constexpr uint64_t kGuest2 = 0x0110000100000D03ull;
 constexpr uint64_t kIds[3] = {kOwner, kGuest1, kGuest2};
 
+// The session tasks, dialog and sounds as a room sees them.
+struct FakeHost : RoomHost {
+  bool StartAttributeRefresh(const CNetMemberId (&ids)[kRoomSlots], const int32_t (&characters)[kRoomSlots]) override {
+    ++starts;
+    for (int32_t s = 0; s < kRoomSlots; ++s) {
+      last_ids[s] = ids[s];
+      last_characters[s] = characters[s];
+    }
+    running = start_ok;
+    return start_ok;
+  }
+  bool PollAttributeRefresh() override { return running && --frames_left > 0; }
+  int32_t AttributeRefreshResult() override { return result; }
+  void ClearAttributeRefresh() override {
+    running = false;
+    ++clears;
+  }
+  void OpenNetworkDialog(int32_t message, int32_t argument) override { dialogs.push_back({message, argument}); }
+  void PlaySound(int32_t id) override { sounds.push_back(id); }
+
+  bool start_ok = true;
+  bool running = false;
+  int32_t frames_left = 3;
+  int32_t result = 0;
+  int32_t starts = 0;
+  int32_t clears = 0;
+  CNetMemberId last_ids[kRoomSlots];
+  int32_t last_characters[kRoomSlots] = {};
+  std::vector<std::pair<int32_t, int32_t>> dialogs;
+  std::vector<int32_t> sounds;
+};
+
 struct Machine {
   Machine(storefront::LocalHub& hub, uint64_t own_id) : id(own_id), client(hub.MakeBackend(own_id)) {
     EXPECT_TRUE(client.Init({}));
@@ -48,6 +80,8 @@ struct Machine {
     selection.chara = static_cast<int32_t>(id & 0xF);
     selection.colour = 1;
     RoomProviders p;
+    p.host = &host;
+    p.hold = [this] { return hold; };
     p.members = &members;
     p.link = &channel->link();
     p.local_id = id;
@@ -95,6 +129,8 @@ struct Machine {
   bool Push(uint16_t s, std::vector<uint8_t> bytes) { return room->SendToSlot(s, bytes.data(), bytes.size()); }
 
   uint64_t id;
+  FakeHost host;
+  bool hold = false;
   storefront::Client client;
   rollback::PeerTable peers;
   std::unique_ptr<NetChannel> channel;
@@ -576,6 +612,165 @@ TEST(RecentPlayersTest, AReportEveryFiftyFourHundredFramesOnceThereIsSomeone) {
   EXPECT_EQ(list.reports(), 1);
   list.Tick();
   EXPECT_EQ(list.reports(), 2);
+}
+
+TEST(RoomLayer, TheOwnerRefreshesTheSessionAttributesFromEveryMembersSelection) {
+  Room room;
+  room.Fill();
+  FakeHost& host = room.owner().host;
+  ASSERT_GE(host.starts, 1);
+  room.Frames(5);
+  EXPECT_FALSE(room.owner().room->attribute_refresh_running());
+  EXPECT_GE(host.clears, 1) << "an ended refresh is forgotten";
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_EQ(host.last_characters[s], static_cast<int32_t>(kIds[s] & 0xF)) << "slot " << s;
+    EXPECT_EQ(host.last_ids[s].number, 1);
+  }
+  for (int s = 3; s < kRoomSlots; ++s) EXPECT_EQ(host.last_characters[s], -1);
+  EXPECT_EQ(room.guest1().host.starts, 0) << "only the owner refreshes";
+
+  // A member whose selection is unknown holds the refresh back.
+  const int before = host.starts;
+  room.guest2().selection.valid = 0;
+  room.guest2().room->SendStartReply();
+  room.Frames(3);
+  EXPECT_EQ(host.starts, before);
+  EXPECT_TRUE(room.owner().room->selection_changed());
+  room.guest2().selection.valid = 1;
+  room.guest2().room->SendStartReply();
+  room.Frames(3);
+  EXPECT_EQ(host.starts, before + 1);
+}
+
+TEST(RoomLayer, TheAttributeWaitEndsIdleOrFailsWithItsCode) {
+  struct Case {
+    bool start_ok;
+    int32_t result;
+    int32_t phase;
+    int32_t error;
+  };
+  for (const Case& c : {Case{true, 0, kRoomPhaseIdle, 0}, Case{true, -5, kRoomPhaseFailed, kRoomErrorAttributes},
+                        Case{false, 0, kRoomPhaseFailed, kRoomErrorAttributes}}) {
+    Room room;
+    ASSERT_TRUE(room.owner().room->OpenAsOwner(3));
+    room.Frames(10);
+    room.owner().host.start_ok = c.start_ok;
+    room.owner().host.result = c.result;
+    room.owner().host.frames_left = 5;
+    room.owner().room->EnterAttributeWait();
+    room.Frames(1);
+    if (c.start_ok) {
+      EXPECT_EQ(room.owner().room->phase(), kRoomPhaseAttributeWait);
+    }
+    room.Frames(8);
+    EXPECT_EQ(room.owner().room->phase(), c.phase);
+    EXPECT_EQ(room.owner().room->error_code(), c.error);
+  }
+}
+
+TEST(RoomLayer, TheDrainCheckOpensTheDialogWhileAMemberOwesAnAcknowledgement) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  EXPECT_TRUE(room.owner().room->CheckQueuesDrained(7));
+  EXPECT_TRUE(room.owner().host.dialogs.empty());
+  EXPECT_TRUE(room.owner().room->QueuesBelowPressure());
+  // Guest 2 loses everything the owner sends from here.
+  ASSERT_TRUE(room.owner().Push(2, {0, kRoomSideNotice, 1}));
+  room.guest2().DropAll();
+  EXPECT_FALSE(room.owner().room->CheckQueuesDrained(7));
+  EXPECT_EQ(room.owner().host.dialogs, (std::vector<std::pair<int32_t, int32_t>>{{kRoomDrainMessage, 7}}));
+  // Forty unacknowledged messages are more than 60 % of the resend list.
+  for (int i = 0; i < 40; ++i) room.owner().Push(2, {0, kRoomSideNotice, 1});
+  EXPECT_FALSE(room.owner().room->QueuesBelowPressure());
+}
+
+TEST(RoomLayer, TheStartMarksAndEntryChecksFollowOwnershipAndOptionBits) {
+  Room room;
+  room.Fill();
+  RoomLayer& owner = *room.owner().room;
+  RoomLayer& guest = *room.guest1().room;
+  owner.set_training_wait(true);
+  owner.ResetStartMarks();
+  EXPECT_FALSE(owner.training_wait());
+  EXPECT_EQ(owner.start_marks(), (std::vector<uint8_t>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}));
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(owner.member_info(s).refresh, 1);
+  owner.set_options(kRoomOptionOwner | kRoomOptionNoDefaults);
+  room.owner().hold = true;
+  owner.ResetStartMarks();
+  EXPECT_EQ(owner.start_marks(), (std::vector<uint8_t>{0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 0}));
+  guest.ResetStartMarks();
+  EXPECT_EQ(guest.start_marks(), (std::vector<uint8_t>{1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 0}));
+
+  struct Case {
+    uint32_t options;
+    int32_t variant;
+    bool extra, forced;
+    bool owner_result, guest_result;
+  };
+  for (const Case& c : {Case{0, 0, false, false, true, false}, Case{0, 1, true, true, true, true},
+                        Case{0, 2, true, false, false, false}, Case{kRoomOptionWaitOpen, 0, false, false, false, false},
+                        Case{kRoomOptionWaitOpen, 1, false, false, true, false},
+                        Case{kRoomOptionNoDefaults, 2, true, true, false, false}}) {
+    owner.set_options(c.options);
+    guest.set_options(c.options);
+    EXPECT_EQ(owner.EntryCheck(c.variant, c.extra, c.forced), c.owner_result) << c.options << "/" << c.variant;
+    EXPECT_EQ(guest.EntryCheck(c.variant, c.extra, c.forced), c.guest_result) << c.options << "/" << c.variant;
+  }
+}
+
+TEST(RoomLayer, AnOwnerAwayFromTheRoomStillGathersThePendingStep) {
+  Room room;
+  room.Fill();
+  RoomLayer& owner = *room.owner().room;
+  owner.SetAsideFlags(0, false, true, true);
+  room.Frames(3);
+  EXPECT_TRUE(owner.slot(0).leaving) << "no pending step, nothing to gather";
+  // A guest's step echo names the step to gather.
+  const std::vector<uint8_t> echo{0, kRoomStepEcho, 0, 3};
+  ASSERT_TRUE(room.guest1().Push(0, echo));
+  room.Frames(4);
+  EXPECT_EQ(owner.pending_step_mark(), 0) << "the agreement clears the mark";
+  EXPECT_FALSE(owner.slot(0).leaving);
+  EXPECT_FALSE(owner.slot(0).queued);
+}
+
+TEST(RoomLayer, TheLastMemberBackFromABattleLetsTheSeatsTurn) {
+  Room room;
+  room.Fill();
+  for (auto& m : room.machines) m->room->SetMemberStep(4, false);
+  room.Frames(3);
+  for (auto& m : room.machines) m->room->SetMemberStep(4, false);
+  room.Frames(3);
+  EXPECT_TRUE(room.owner().room->order().IsBattleStatePresent());
+  // The set ended with player 1 to give up the seat.
+  room.owner().room->set_side_marks(1, 0);
+  room.owner().room->set_rotation_pending(true);
+  room.guest1().room->SetMemberStep(3, false);
+  room.guest2().room->SetMemberStep(3, false);
+  room.Frames(3);
+  EXPECT_EQ(room.owner().room->rotations(), 0) << "the owner still plays";
+  room.owner().room->SetMemberStep(3, false);
+  room.Frames(4);
+  EXPECT_EQ(room.owner().room->rotations(), 1);
+  for (auto& m : room.machines) EXPECT_EQ(m->room->member_order(), (std::vector<uint16_t>{2, 1, 0}));
+}
+
+TEST(RoomLayer, AMemberMessageGoesOnlyForTheRecordItsTagNames) {
+  Room room;
+  room.Fill();
+  Machine& owner = room.owner();
+  const uint16_t tag = owner.members.members()[owner.members.FindById(kGuest1)].generation;
+  ASSERT_NE(tag, 0);
+  owner.lost.clear();
+  EXPECT_FALSE(owner.room->PostMemberMessage(1, 0));
+  EXPECT_FALSE(owner.room->PostMemberMessage(1, static_cast<uint16_t>(tag + 1)));
+  EXPECT_FALSE(owner.room->PostMemberMessage(9, tag));
+  owner.hold = true;
+  EXPECT_FALSE(owner.room->PostMemberMessage(1, tag));
+  owner.hold = false;
+  EXPECT_TRUE(owner.room->PostMemberMessage(1, tag));
+  EXPECT_EQ(owner.lost, (std::vector<uint64_t>{kGuest1}));
 }
 
 }  // namespace
