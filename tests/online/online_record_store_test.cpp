@@ -10,8 +10,10 @@
 #include <thread>
 
 #include "core/save_file.h"
+#include "online/np_request.h"
 #include "online/online_layer.h"
 #include "online/online_record_store.h"
+#include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
 #include "support/temp_save_root.h"
 
