@@ -24,6 +24,8 @@ class RoomFinder : public PingHostState {
   RoomSearchTask& search() { return search_; }
   PingManager& ping() { return ping_; }
   CNetworkRoomList& rooms() { return rooms_; }
+  // The chosen row's room (by search-result index) as the join target.
+  bool SetJoinTarget(int32_t room) { return source_.SetJoinTarget(room); }
 
   // One frame: the wait between searches, the peer path's events, the
   // ping manager, and the room list once it has been reset.

@@ -71,6 +71,12 @@ bool SearchResultRooms::Room(int32_t index, RoomFacts* out) {
   return e != nullptr && RoomFactsFromEntry(*e, out);
 }
 
+bool SearchResultRooms::SetJoinTarget(int32_t index) {
+  const SessionEntry* e = index >= 0 && index < RoomCount() ? network_.RoomList_GetSearchEntry(index) : nullptr;
+  network_.SetJoinSessionId(e);
+  return e != nullptr;
+}
+
 uint64_t SearchResultRooms::OwnId() { return network_.layer().client().UserId(); }
 
 CNetworkRoomList::CNetworkRoomList(RoomListSource& source, PingManager& ping, const MatchSearchConditions& conditions)

@@ -79,6 +79,9 @@ class SearchResultRooms : public RoomListSource {
   bool Room(int32_t index, RoomFacts* out) override;
   bool NetworkOff() override { return false; }
   uint64_t OwnId() override;
+  // The room's session becomes the one the direct join takes; an index
+  // without a room clears it. False then.
+  bool SetJoinTarget(int32_t index);
 
  private:
   CNetwork& network_;

@@ -263,6 +263,23 @@ TEST(RoomSearchTask, AGuestFindsTheRoomAsItsJoinTargetWithTheKindsDetails) {
   ASSERT_NE(guest.network->GetRoomSearchRequest(), nullptr);
   EXPECT_EQ(guest.network->GetRoomSearchRequest()->max_results(), 5);
   ASSERT_TRUE(guest.Search());
+  // The player-match room is no rank room: a rank room is made to look at
+  // the rank search's details.
+  owner.tasks->StartLeave();
+  for (int f = 0; f < 4000 && owner.tasks->StepLeave(); ++f) owner.Frame();
+  RankMatchKeys keys;
+  keys.room_code = 121;
+  keys.upper_bound = 2000;
+  owner.CreateRoom(RankMatchPublication(keys, "owner", RoomGlobals()));
+  guest.finder->conditions() = Rank(0, 0, false, false);
+  guest.finder->search().StartRequest();
+  ASSERT_TRUE(guest.Search());
+  ASSERT_EQ(guest.network->GetRoomSearchCount(), 1);
+  const SessionEntry* rank = guest.network->RoomList_GetSearchEntry(0);
+  ASSERT_NE(rank, nullptr);
+  EXPECT_FALSE(rank->has_custom[1]) << "a rank match reads no custom data 2";
+  EXPECT_TRUE(rank->has_custom[0]);
+  EXPECT_EQ(rank->members.size(), 2u);
   guest.finder->conditions().rank.wide_search = true;
   guest.finder->search().StartRequest();
   EXPECT_EQ(guest.network->GetRoomSearchRequest()->max_results(), 10);

@@ -3,7 +3,7 @@
 // tasks (each by a player of its own), the searching player hosts a room of
 // its own that the filters would let through, and the search lists the
 // rooms its filters allow, in the list's order, each with a ping measured
-// through the rooms' ping locations.
+// through the rooms' ping locations; the row it picks is the room it joins.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -176,7 +176,22 @@ TEST(RoomSearchEndToEnd, TwelveRoomsListWhatTheFiltersAllowWithTheirPingsAndNeve
       }
     }
     EXPECT_EQ(listed, allowed);
-    EXPECT_EQ(n, static_cast<int32_t>(allowed.size()));
+    ASSERT_EQ(n, static_cast<int32_t>(allowed.size()));
+
+    // The player picks the last row: out of its own room and into that one.
+    const SessionEntry* picked = searcher.network->RoomList_GetSearchEntry(views[n - 1].room);
+    ASSERT_NE(picked, nullptr);
+    const std::string target = picked->session_id;
+    EXPECT_FALSE(searcher.finder->SetJoinTarget(kRoomListRooms)) << "no room there";
+    EXPECT_EQ(searcher.tasks->join_target(), "");
+    searcher.tasks->LeaveNetworkSession();
+    ASSERT_TRUE(searcher.Frames([&] { return !searcher.tasks->IsNetworkTaskBusy(); }));
+    ASSERT_TRUE(searcher.finder->SetJoinTarget(views[n - 1].room));
+    searcher.tasks->StartJoinFlow(SessionTasks::kJoinDirect);
+    ASSERT_TRUE(searcher.Frames([&] { return !searcher.tasks->UpdateFlow(); }));
+    ASSERT_EQ(searcher.tasks->flow_state(), SessionTasks::kFlowSucceeded)
+        << searcher.tasks->failed_step() << " " << searcher.tasks->failure_code();
+    EXPECT_EQ(std::to_string(searcher.layer->sessions().GetCurrentLobby()), target);
   }
   fs::remove_all(root);
 }
