@@ -8,6 +8,7 @@
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
 #include "audio/se_manager.h"
+#include "cards/net_board_card.h"
 #include "core/game_file.h"
 #include "menus/title_scene.h"
 #include "netmenu/net_menu_online.h"
@@ -152,7 +153,7 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   static netmenu::OnlineMenuLink link(client, services.network(), services, flow, record, tasks);
   static netwidgets::AudioMenuMusic music;
   static ShellNetMenuExitHost exit_host(client);
-  static netmenu::NetworkMenuScene scene_object(netmenu::NetworkMenuSceneContext{link, sound, music, exit_host});
+  static netmenu::NetworkMenuScene scene_object(netmenu::NetworkMenuSceneContext{link, sound, music, exit_host, cards::NetBoardCardMaker()});
   // The menu's messages: the shared dialog's table of the data set.
   if (!services.dialog().NetDialogTable_Load())
     std::fprintf(stderr, "network menu: %s cannot be read; its messages stay empty\n", online::kNetDialogTablePath);

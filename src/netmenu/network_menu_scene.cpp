@@ -7,6 +7,8 @@
 #include "netmenu/net_menu_screens.h"
 #include "netmenu/net_sub_screens.h"
 #include "netwidgets/menu_bgm.h"
+#include "netwidgets/net_chat_sounds.h"
+#include "netwidgets/net_menu_loaders.h"
 #include "netwidgets/net_notice_bar.h"
 #include "netwidgets/net_resources.h"
 #include "netwidgets/net_sheets.h"
@@ -133,14 +135,25 @@ class MenuScreenSteps final : public netwidgets::NetMenuResourceHost {
     selection_->LoadNetworkMenuBgm(*setting_, false);
   }
   std::vector<int32_t> DisplayOrderCharacters() override { return plain_.DisplayOrderCharacters(); }
-  void RunScreenStep(int32_t code, scene::CPaniData* pattern) override { plain_.RunScreenStep(code, pattern); }
+  // The listed player cards (19) are the card table's; the other steps
+  // come with their screens.
+  void BindCards(netwidgets::NetworkBoardTable& boards) { boards_ = &boards; }
+  void RunScreenStep(int32_t code, scene::CPaniData* pattern) override {
+    if (code == kListedCardsStep && boards_ != nullptr) {
+      boards_->PrepareListedBoards();
+      return;
+    }
+    plain_.RunScreenStep(code, pattern);
+  }
   void UnloadScreenSteps(uint32_t mode, bool keep, const std::vector<int32_t>& step_list) override {
     plain_.UnloadScreenSteps(mode, keep, step_list);
   }
   void ResetDisplayStates() override { plain_.ResetDisplayStates(); }
 
  private:
+  static constexpr int32_t kListedCardsStep = 19;
   netwidgets::PlainNetMenuResourceHost plain_;
+  netwidgets::NetworkBoardTable* boards_ = nullptr;
   netwidgets::MenuBgmSelection* selection_ = nullptr;
   netwidgets::MenuBgmSaved* setting_ = nullptr;
 };
@@ -186,11 +199,14 @@ struct NetworkMenuScene::Owned {
       : widgets(context.music, steps, pictures),
         resources(widgets.resources, tables),
         notice_bar(widgets.text, quads, widgets.textCells, input_delay, scene::GetGuideIconTexture),
+        chat_sounds(context.sound),
+        loaders(context.cards, pictures, widgets.resources.ChatSounds(), chat_sounds),
         sub_screens(&notice_bar),
         worker(resources),
         screens(context.online, context.sound, sub_screens),
         menu(context.online, screens, worker) {
     steps.Bind(widgets.bgmSelection, music_setting);
+    steps.BindCards(loaders.boards);
   }
 
   netwidgets::MenuBgmSaved music_setting;
@@ -203,6 +219,10 @@ struct NetworkMenuScene::Owned {
   SavedInputDelay input_delay;
   // The switch's own notice bar, lent to the sub-screen it opens.
   netwidgets::CNoticeBar notice_bar;
+  netwidgets::SeChatSoundFactory chat_sounds;
+  // The card, illustration and chat sound loaders and the render texture;
+  // the resource worker (after it) fills the listed cards.
+  netwidgets::NetMenuLoaders loaders;
   NetworkSubScreenSwitch sub_screens;
   NetworkMenuWorker worker;
   PlainNetMenuScreens screens;
@@ -226,6 +246,8 @@ NetworkMenuScene::~NetworkMenuScene() {
 netwidgets::NetworkWidgetSet* NetworkMenuScene::widgets() { return owned_ ? &owned_->widgets : nullptr; }
 
 NetworkSubScreenSwitch* NetworkMenuScene::sub_screens() { return owned_ ? &owned_->sub_screens : nullptr; }
+
+netwidgets::NetMenuLoaders* NetworkMenuScene::loaders() { return owned_ ? &owned_->loaders : nullptr; }
 
 void NetworkMenuScene::Begin() {
   // The menu's music choice from its setting (the first visit's track
@@ -254,6 +276,7 @@ void NetworkMenuScene::Begin() {
     menu_.ResetState(0);
   }
   StartPhaseOne();
+  if (owned_) owned_->loaders.Open();
   if (!menu_.Enter(kind, choice.option, menu_.state().pendingReturn)) {
     std::fprintf(stderr, "network menu: entry kind %d cannot start\n", static_cast<int>(kind));
   }
@@ -268,14 +291,19 @@ void NetworkMenuScene::StartPhaseOne() {
 
 void NetworkMenuScene::StepHandOver() {
   menu_.now_loading().Update();
+  netwidgets::NetMenuLoaders* loaders = this->loaders();
   switch (hand_over_step_) {
-    // The card loader and the illustration parts come with the screens
-    // that show them; until then their steps pass at once.
-    case 1: hand_over_step_ = 2; return;
-    case 2: hand_over_step_ = 3; return;
+    // Nothing the menu unloads is left to a thread still running: the
+    // card loader, the illustration loader behind the switcher, the chat
+    // sound loader and the menu's own resource worker.
+    case 1:
+      if (loaders == nullptr || loaders->StepCardLoaderClosed()) hand_over_step_ = 2;
+      return;
+    case 2:
+      if (loaders == nullptr || loaders->StepIllustrationsStopped()) hand_over_step_ = 3;
+      return;
     case 3:
-      // The menu's own loader thread is not unloaded under.
-      if (worker_.state() != kWorkerRunning) hand_over_step_ = 4;
+      if ((loaders == nullptr || loaders->ChatLoaderIdle()) && worker_.state() != kWorkerRunning) hand_over_step_ = 4;
       return;
     default:
       leave_kind_ = result_;
@@ -290,12 +318,16 @@ scene::SceneChange NetworkMenuScene::Leave() {
   worker_.Stop();
   const NetworkMenuExitRequest exit = menu_.exit();
   const scene::SceneChange change = ExecuteNetworkMenuExit(exit, exit_host_);
+  netwidgets::NetMenuLoaders* loaders = this->loaders();
+  // Re-entries keep the render texture; every other leave lets it go.
+  if (loaders != nullptr && leave_kind_ != 3 && leave_kind_ != 4) loaders->renderTexture.Release();
   switch (leave_kind_) {
     case 3:
     case 4: {
       // Another entry without leaving the scene.
       menu_.ResetState(0);
       StartPhaseOne();
+      if (loaders != nullptr) loaders->Open();
       menu_.Enter(leave_kind_ == 3 ? 5 : 6, 0, 0);
       return scene::SceneChange::Stay();
     }
@@ -322,6 +354,7 @@ scene::SceneChange NetworkMenuScene::Step(const scene::MenuInput& input) {
   }
   switch (phase_) {
     case 1: {
+      if (netwidgets::NetMenuLoaders* loaders = this->loaders()) loaders->boards.SubmitPlayerBoardRequests();
       const int32_t result = menu_.Update(input);
       if (result == 1 || result == 5) {
         // A match leaves at once: nothing of the menu's is waited for.

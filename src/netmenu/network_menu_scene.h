@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "netmenu/network_menu.h"
+#include "netwidgets/net_board_loader.h"
 #include "online/net_session.h"
 #include "scene/scene_step.h"
 
@@ -25,6 +26,7 @@ class CSoundEffect_Manager;
 }
 namespace netwidgets {
 class MenuMusic;
+struct NetMenuLoaders;
 struct NetworkWidgetSet;
 }  // namespace netwidgets
 
@@ -101,6 +103,8 @@ struct NetworkMenuSceneContext {
   audio::CSoundEffect_Manager& sound;
   netwidgets::MenuMusic& music;
   NetMenuExitHost& exit_host;
+  // The maker of the menu's player cards (the game's player card).
+  netwidgets::NetBoardCardMaker cards;
 };
 
 class NetworkMenuScene : public scene::InputScene {
@@ -120,7 +124,7 @@ class NetworkMenuScene : public scene::InputScene {
   // on the frame after the hand-over ends).
   int32_t phase() const { return phase_; }
   // The hand-over's step: 1 the card loader, 2 the illustration parts, 3
-  // the menu's loader threads, 4 done.
+  // the chat sound loader and the resource worker, 4 done.
   int32_t hand_over_step() const { return hand_over_step_; }
   // The menu's result the scene leaves with.
   int32_t state_result() const { return result_; }
@@ -128,6 +132,8 @@ class NetworkMenuScene : public scene::InputScene {
   // The owned parts (null for a scene over parts made elsewhere).
   netwidgets::NetworkWidgetSet* widgets();
   NetworkSubScreenSwitch* sub_screens();
+  // The card, illustration and chat sound loaders and the render texture.
+  netwidgets::NetMenuLoaders* loaders();
 
  private:
   void Begin();

@@ -8,6 +8,15 @@ void ClearRequest(ChatSoundRequest& request) { request = ChatSoundRequest{}; }
 
 }  // namespace
 
+CChatSeQueue::~CChatSeQueue() {
+  for (const ChatSeSlot& slot : slots_) {
+    if (slot.state == 3) {
+      loader_.Join();
+      break;
+    }
+  }
+}
+
 void CChatSeQueue::Reset(bool ring_too) {
   for (ChatSeSlot& slot : slots_) {
     ClearRequest(slot.pending);

@@ -29,8 +29,8 @@ class CChatSeQueue {
   // Several queues may share one loader; each waits while another's load
   // runs.
   explicit CChatSeQueue(CNetworkSeLoadThread& loader) : loader_(loader) {}
-  // The loader has ended before the holders go (the owner joins it).
-  ~CChatSeQueue() = default;
+  // A load still running into one of its holders is waited for.
+  ~CChatSeQueue();
   CChatSeQueue(const CChatSeQueue&) = delete;
   CChatSeQueue& operator=(const CChatSeQueue&) = delete;
 

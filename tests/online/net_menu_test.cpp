@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "cards/net_board_card.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "netmenu/net_menu_records.h"
@@ -22,6 +23,7 @@
 #include "netmenu/net_sub_screens.h"
 #include "netwidgets/menu_bgm.h"
 #include "netwidgets/net_csv.h"
+#include "netwidgets/net_menu_loaders.h"
 #include "netwidgets/net_notice_bar.h"
 #include "netwidgets/net_sheets.h"
 #include "netwidgets/net_widget_set.h"
@@ -1159,7 +1161,7 @@ TEST(NetworkMenuScene, TheGamesSceneLoadsTheWidgetKitAndPlaysTheMenuMusic) {
   FakeMusic music;
   RecordingExitHost host;
   auto scene_object = std::make_unique<NetworkMenuScene>(
-      NetworkMenuSceneContext{online, audio::SoundEffectManager(), music, host});
+      NetworkMenuSceneContext{online, audio::SoundEffectManager(), music, host, cards::NetBoardCardMaker()});
   ASSERT_NE(scene_object->widgets(), nullptr);
   ASSERT_NE(scene_object->sub_screens(), nullptr);
   core::SceneEntryCode = 1;
@@ -1176,6 +1178,13 @@ TEST(NetworkMenuScene, TheGamesSceneLoadsTheWidgetKitAndPlaysTheMenuMusic) {
   EXPECT_EQ(music.playing, 41) << "the first visit's track";
   EXPECT_TRUE(scene_object->widgets()->textCells.IsTableLoaded(netwidgets::kRootMenuTable));
   EXPECT_TRUE(scene_object->widgets()->bgmList.IsLoaded());
+  // The card table opened at the entry; the load prepared its listed cards.
+  netwidgets::NetMenuLoaders& loaders = *scene_object->loaders();
+  EXPECT_EQ(loaders.boards.GetStatus(), netwidgets::NetworkBoardTable::kOpen);
+  EXPECT_EQ(loaders.boards.Lists().idCount, 144);
+  EXPECT_TRUE(loaders.boards.IsBoardItemReady(150));
+  EXPECT_FALSE(loaders.boards.IsBoardItemReady(8)) << "not a preloaded card";
+  EXPECT_EQ(loaders.illustrations.switcher.GetState(), netwidgets::CIllustSwitcher::kWaiting);
   // The switch lends its own notice bar to the search, or the caller's.
   NetworkSubScreenSwitch& sw = *scene_object->sub_screens();
   sw.Request(3);

@@ -1,0 +1,207 @@
+#include "netwidgets/net_illust.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "netwidgets/net_menu_loaders.h"
+#include "netwidgets/net_resources.h"
+
+namespace netwidgets {
+namespace {
+
+// No illustration file exists here: a slot still loads, with poses that
+// show nothing but run their frames, which is all the pose machine needs.
+class Illust : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::internal::CaptureStderr(); }
+  void TearDown() override { said = testing::internal::GetCapturedStderr(); }
+  static int32_t StepUntil(NetIllustPart& part, int32_t state) {
+    for (int i = 1; i <= 600; ++i) {
+      NetIllustPart_Update(part);
+      if (part.state == state) return i;
+    }
+    return -1;
+  }
+  std::string said;
+};
+
+TEST_F(Illust, PosesFollowTheirRequests) {
+  NetIllustPart part;
+  NetIllustPart_Load(part, 7);
+  EXPECT_EQ(part.loaded.load(), 2);
+  EXPECT_EQ(part.character, 7);
+  EXPECT_EQ(part.layer, kIllustLayer);
+  NetIllustPart_RequestExit(part);
+  EXPECT_EQ(part.exit, 0) << "a hidden part ignores an exit";
+  // Focus on a hidden part: the focus pose at once.
+  part.focus = 1;
+  NetIllustPart_Update(part);
+  EXPECT_EQ(part.state, kIllustFocused);
+  part.back = 1;
+  NetIllustPart_Update(part);
+  EXPECT_EQ(part.state, kIllustTurningBack);
+  EXPECT_GT(StepUntil(part, kIllustStill), 0);
+  // Turn from still: the turn plays, then the part stays focused.
+  part.turn = 1;
+  NetIllustPart_Update(part);
+  EXPECT_EQ(part.state, kIllustTurning);
+  EXPECT_GT(StepUntil(part, kIllustFocused), 8) << "the four turn frames play first";
+  for (int i = 0; i < 60; ++i) NetIllustPart_Update(part);
+  EXPECT_EQ(part.state, kIllustFocused);
+  part.exit = 1;
+  NetIllustPart_Update(part);
+  EXPECT_EQ(part.state, kIllustHidden);
+  // Enter, then still; exit from still leaves through its animation.
+  NetIllustPart_RequestEnter(part);
+  NetIllustPart_Update(part);
+  EXPECT_EQ(part.state, kIllustEntering);
+  EXPECT_GT(StepUntil(part, kIllustStill), 0);
+  NetIllustPart_RequestExit(part);
+  NetIllustPart_Update(part);
+  EXPECT_EQ(part.state, kIllustLeaving);
+  EXPECT_GT(StepUntil(part, kIllustHidden), 0);
+  NetIllustPart_Unload(part);
+  EXPECT_EQ(part.loaded.load(), 0);
+  EXPECT_EQ(part.character, -1);
+}
+
+TEST_F(Illust, AnUnloadedPartDoesNotMove) {
+  NetIllustPart part;
+  part.enter = 1;
+  NetIllustPart_Update(part);
+  EXPECT_EQ(part.state, kIllustHidden);
+  EXPECT_EQ(part.enter, 1);
+}
+
+// Steps the switcher until it waits again, a frame a millisecond (the
+// loader thread takes real time); the frames it took.
+int32_t RunSwitch(CIllustSwitcher& switcher) {
+  for (int i = 1; i <= 5000; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(switcher.Update());
+    if (switcher.GetState() == CIllustSwitcher::kWaiting) return i;
+  }
+  return -1;
+}
+
+TEST_F(Illust, TheSwitcherSwapsInTheAskedCharacter) {
+  NetIllustrations ill;
+  EXPECT_FALSE(ill.switcher.Update()) << "not started";
+  ill.switcher.Start();
+  ill.choice.Request(3, false);
+  EXPECT_TRUE(ill.switcher.Update());
+  EXPECT_EQ(ill.switcher.GetState(), CIllustSwitcher::kLoading);
+  EXPECT_EQ(ill.switcher.Outgoing(), nullptr) << "nothing shown yet";
+  EXPECT_GT(RunSwitch(ill.switcher), 0);
+  NetIllustPart& first = ill.slots.parts[0];
+  EXPECT_EQ(first.character, 3);
+  EXPECT_EQ(first.shown, 1);
+  EXPECT_EQ(first.state, kIllustStill);
+  // The same character without force: nothing to do.
+  ill.choice.Request(3, false);
+  EXPECT_EQ(ill.choice.switchPending, 0);
+  // With force: loaded again into the other slot and swapped in.
+  ill.choice.Request(3, true);
+  ill.switcher.Update();
+  EXPECT_EQ(ill.switcher.Incoming(), &ill.slots.parts[1]);
+  EXPECT_EQ(ill.switcher.Outgoing(), &first);
+  // A stop asked during the switch waits for its end.
+  ill.switcher.RequestStop();
+  EXPECT_GT(RunSwitch(ill.switcher), 0);
+  EXPECT_EQ(first.loaded.load(), 0) << "the old one released";
+  EXPECT_EQ(ill.slots.parts[1].character, 3);
+  EXPECT_EQ(ill.slots.parts[1].shown, 1);
+  EXPECT_TRUE(ill.switcher.Update());  // the stop is taken
+  EXPECT_EQ(ill.switcher.GetState(), CIllustSwitcher::kStopped);
+  EXPECT_FALSE(ill.switcher.Update());
+}
+
+TEST_F(Illust, WithNoFreeSlotTheShownOneStillLeavesAndNothingComes) {
+  NetIllustrations ill;
+  NetIllustPart_Load(ill.slots.parts[0], 1);
+  NetIllustPart_Load(ill.slots.parts[1], 2);
+  IllustPart_Restart(ill.slots.parts[0]);
+  ill.slots.parts[0].shown = 1;
+  ill.switcher.Start();
+  ill.choice.Request(5, false);
+  ill.switcher.Update();
+  EXPECT_EQ(ill.switcher.Incoming(), nullptr);
+  EXPECT_GT(RunSwitch(ill.switcher), 0);
+  EXPECT_EQ(ill.slots.parts[0].loaded.load(), 0);
+  EXPECT_EQ(ill.slots.parts[1].character, 2) << "untouched";
+  EXPECT_EQ(ill.choice.current, 5);
+}
+
+TEST_F(Illust, HideAllSendsEveryShownPartOutAndKeepsWaiting) {
+  NetIllustrations ill;
+  ill.choice.SetNow(4);
+  ill.ShowCharacterNow();
+  NetIllustPart& part = ill.slots.parts[0];
+  ASSERT_EQ(part.shown, 1);
+  IllustPart_Restart(part);
+  ill.switcher.Start();
+  ill.switcher.RequestHideAll();
+  ill.switcher.Update();
+  EXPECT_EQ(part.exit, 1);
+  EXPECT_EQ(ill.switcher.GetState(), CIllustSwitcher::kWaiting);
+}
+
+class NoPictures final : public NetPictureSource {
+ public:
+  gfx::DxTexHandle LoadPicture(const char*) override { return nullptr; }
+  void ReleasePicture(gfx::DxTexHandle) override {}
+};
+class NoSounds final : public ChatSoundFactory {
+ public:
+  std::unique_ptr<ChatSound> Load(const std::string&) override { return nullptr; }
+};
+class PlainCard final : public NetBoardCard {
+ public:
+  void Clear() override {}
+  bool PrepareTextures(bool cache_only) override { return !cache_only; }
+  void ReleaseTextures(bool) override {}
+  void SetKind(int32_t) override {}
+  int32_t Kind() const override { return 0; }
+  void SetPart(int32_t, int32_t) override {}
+  int32_t Part(int32_t) const override { return 0; }
+  void SetName(const std::string&) override {}
+  void SetInfo(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  void Draw(int32_t, int32_t, int32_t, int32_t) override {}
+  int32_t PictureWidth() const override { return 0; }
+};
+
+TEST_F(Illust, TheLeaveWaitsForTheCardsTheIllustrationsAndTheChatSounds) {
+  NoPictures pictures;
+  NoSounds sounds;
+  ChatSoundSets sets;
+  NetMenuLoaders loaders([] { return std::make_unique<PlainCard>(); }, pictures, sets, sounds);
+  EXPECT_TRUE(loaders.StepCardLoaderClosed()) << "a table never opened has nothing to wait for";
+  loaders.Open();
+  EXPECT_EQ(loaders.boards.Lists().idCount, 144);
+  loaders.boards.QueuePlayerBoardTexture(9);
+  loaders.boards.SubmitPlayerBoardRequests();
+  int frames = 0;
+  while (!loaders.StepCardLoaderClosed() && ++frames < 5000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(loaders.boards.IsBoardTableClosed());
+  EXPECT_EQ(loaders.boards.Item(9).state.load(), kBoardReady);
+  // A switch under way finishes before the switcher stops.
+  loaders.illustrations.choice.Request(2, false);
+  loaders.illustrations.switcher.Update();
+  frames = 0;
+  while (!loaders.StepIllustrationsStopped() && ++frames < 5000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GT(frames, 2);
+  EXPECT_EQ(loaders.illustrations.switcher.GetState(), CIllustSwitcher::kStopped);
+  EXPECT_FALSE(loaders.illustrations.loader.IsRunning());
+  EXPECT_TRUE(loaders.ChatLoaderIdle());
+}
+
+}  // namespace
+}  // namespace netwidgets
