@@ -4,6 +4,7 @@
 #include "online/net_mode_flow.h"
 #include "online/network_layer.h"
 #include "online/network_services.h"
+#include "online/online_layer.h"
 #include "online/platform_services.h"
 #include "online/session_tasks.h"
 #include "storefront/storefront.h"
@@ -80,6 +81,8 @@ void OnlineMenuLink::ClearBattleLeftovers(bool finish) {
   if (finish) online::FinishNetworkBattle();
   services_.host().CloseRollbackSession();
 }
+
+bool OnlineMenuLink::LobbyJoinPending() { return network_.layer().sessions().IsConnectLobbyPending(); }
 
 std::string OnlineMenuLink::PlayerName() { return client_.friends().GetPersonaName(); }
 

@@ -59,6 +59,7 @@ class OnlineMenuLink : public NetMenuOnline {
   bool IsTaskBusy() override;
   bool InRoom() override;
   void ClearBattleLeftovers(bool finish) override;
+  bool LobbyJoinPending() override;
   std::string PlayerName() override;
 
  private:

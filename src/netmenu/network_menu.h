@@ -70,6 +70,9 @@ class NetMenuOnline {
   // protocol's end of the battle (finish) and the battle's rollback
   // session.
   virtual void ClearBattleLeftovers(bool finish) = 0;
+  // A lobby chosen from outside the game (an invitation, "+connect_lobby")
+  // waits to be joined.
+  virtual bool LobbyJoinPending() = 0;
   // The signed-in player's name (empty before the sign-in).
   virtual std::string PlayerName() = 0;
 };

@@ -5,6 +5,7 @@
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "netmenu/net_menu_screens.h"
+#include "netmenu/net_root_menu.h"
 #include "netmenu/net_sub_screens.h"
 #include "netwidgets/menu_bgm.h"
 #include "netwidgets/net_chat_sounds.h"
@@ -204,7 +205,10 @@ struct NetworkMenuScene::Owned {
         sub_screens(&notice_bar),
         worker(resources),
         screens(context.online, context.sound, sub_screens),
-        menu(context.online, screens, worker) {
+        sounds(context.sound),
+        root_screens(context.online, NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar},
+                     sounds, screens),
+        menu(context.online, root_screens, worker) {
     steps.Bind(widgets.bgmSelection, music_setting);
     steps.BindCards(loaders.boards);
   }
@@ -226,6 +230,10 @@ struct NetworkMenuScene::Owned {
   NetworkSubScreenSwitch sub_screens;
   NetworkMenuWorker worker;
   PlainNetMenuScreens screens;
+  netwidgets::SeManagerSounds sounds;
+  // The root menu is the top menu; the other screens are still the plain
+  // ones.
+  RootMenuScreens root_screens;
   NetworkMenu menu;
 };
 

@@ -1,10 +1,13 @@
 // The network menu from the plain start against a vrkgame-server this test
 // starts on loopback, driven by scripted pads (--pads): the main menu's
-// network entry signs in and reaches the top menu, cancel there leaves
-// online play for the title and a press goes back to the main menu; the
-// second visit signs in again, the test stops the server while the top
-// menu is up, and the menu shows the lost-service notice, which leads to
-// the title. One game process, with a picture of the top menu.
+// network entry signs in and reaches the root menu; each of its entries
+// but the practice battle (which leaves for the character select) is
+// opened in turn and comes back to the root menu; cancel there asks
+// whether to leave, yes leaves online play for the title and a press goes
+// back to the main menu; the second visit signs in again, the test stops
+// the server while the root menu is up, and the menu shows the
+// lost-service notice, which leads to the title. One game process, with a
+// picture of the root menu.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,9 +27,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The key guide's rows in the quarter-size picture.
-constexpr int kGuideTop = 108;
-constexpr int kGuideBottom = 122;
+// The notice bar's rows in the quarter-size picture.
+constexpr int kGuideTop = 166;
+constexpr int kGuideBottom = 180;
+
+// The root menu's entries, opened from the top down (the cursor stays on
+// the row last chosen): the two lobbies, the sub-list's two room entries,
+// then past the practice battle the rankings, the replays and the replay
+// board. Each comes back to the root menu, which opens once more.
+constexpr const char* kEntryPads =
+    "1 5A 5     # casual match: back\n"
+    "40 5 5\n"
+    "1 2 5\n10 5 5\n1 5A 5     # ranked match: back\n"
+    "40 5 5\n"
+    "1 2 5\n10 5 5\n1 5A 5     # player match: the sub-list\n"
+    "10 5 5\n1 5A 5     # make a room: back\n"
+    "40 5 5\n"
+    "1 5A 5     # player match again\n"
+    "10 5 5\n1 2 5\n10 5 5\n1 5A 5     # find a room: back\n"
+    "40 5 5\n"
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5     # online rankings: back\n"
+    "60 5 5\n"
+    "1 2 5\n10 5 5\n1 5A 5     # online replays: back\n"
+    "60 5 5\n"
+    "1 2 5\n10 5 5\n1 5A 5     # replay board: back\n"
+    "60 5 5\n";
+constexpr int kEntryFrames = 1 + 40 + 12 + 40 + 12 + 11 + 40 + 1 + 22 + 40 + 23 + 60 + 12 + 60 + 12 + 60;
+// The root menu opens once after the sign-in and once after each entry.
+constexpr size_t kFirstVisitOpens = 1 + 7;
 
 size_t CountOf(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -34,7 +62,7 @@ size_t CountOf(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The top menu is up at the picture's frame of the first visit; its
+// The root menu is up at the picture's frame of the first visit; its
 // picture is regenerated with
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='NetworkMenuRun.*'
 // (look at tests/e2e/data/network_top_menu.png before committing it).
@@ -54,8 +82,11 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
                                                   "46 5 5\n"
                                                   "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
                                                   "1 5A 5     # network: the sign-in\n"
-                                                  "600 5 5    # signed in: the top menu\n"
-                                                  "1 5B 5     # cancel: online play ends, the title\n"
+                                                  "600 5 5    # signed in: the root menu\n" +
+                                                  kEntryPads +
+                                                  "1 5B 5     # cancel: leave online play?\n"
+                                                  "30 5 5\n"
+                                                  "1 5A 5     # yes: online play ends, the title\n"
                                                   "300 5 5\n"
                                                   "1 5A 5     # back to the menu\n"
                                                   "60 5 5\n"
@@ -65,7 +96,8 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
                                                   "300 5 5\n");
   const int network_press = kBootSkipFrames + 60 + 1 + 46 + 33 + 1;
   const std::string picture_frame = std::to_string(network_press + 590);
-  const std::string frames = std::to_string(network_press + 600 + 1 + 300 + 1 + 60 + 1 + 900 + 1 + 300);
+  const std::string frames =
+      std::to_string(network_press + 600 + kEntryFrames + 1 + 30 + 1 + 300 + 1 + 60 + 1 + 900 + 1 + 300);
   // The game trusts the server by its certificate's fingerprint, from the
   // settings file of its save folder.
   std::filesystem::create_directories(std::filesystem::path(dir) / "Save");
@@ -78,7 +110,7 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
   const auto deadline = Clock::now() + std::chrono::minutes(4);
   bool stopped = false;
   while (game.Alive() && Clock::now() < deadline) {
-    if (CountOf(game.OutputSoFar(), "network menu: top menu open") >= 2) {
+    if (CountOf(game.OutputSoFar(), "network menu: top menu open") >= kFirstVisitOpens + 1) {
       server.Stop();
       stopped = true;
       break;
@@ -88,7 +120,8 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
   const GameRun run = game.Wait();
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(stopped) << run.out;
-  EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as "), 2u) << run.out << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as "), kFirstVisitOpens + 1)
+      << run.out << run.err;
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
   EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 49, 3, 5, 49, 3})) << scenes;
   // The first visit left through cancel, the second through the notice of
@@ -99,8 +132,8 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
   gfx::DecodedImage shot;
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
   std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
-  // The key guide's glyphs turn between pad and keyboard on a clock of
-  // their own: their line (y 432 to 488) is left out of the picture.
+  // The notice bar's key glyphs turn between pad and keyboard on a clock
+  // of their own: its line (y 664 to 720) is left out of the picture.
   for (size_t i = static_cast<size_t>(kGuideTop) * gfx::kRefW; i < static_cast<size_t>(kGuideBottom) * gfx::kRefW; ++i)
     small[i] = 0xFF000000u;
   EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/network_top_menu.png"),

@@ -78,6 +78,7 @@ struct FakeOnline : NetMenuOnline {
   bool IsTaskBusy() override { return task_busy; }
   bool InRoom() override { return in_room; }
   void ClearBattleLeftovers(bool finish) override { leftovers.push_back(finish); }
+  bool LobbyJoinPending() override { return false; }
   std::string PlayerName() override { return "Tester"; }
   std::vector<bool> leftovers;
 

@@ -12,6 +12,7 @@
 #include "core/save_file.h"
 #include "online/np_request.h"
 #include "online/online_layer.h"
+#include "online/np_request.h"
 #include "online/online_record_store.h"
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"

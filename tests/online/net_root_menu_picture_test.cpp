@@ -1,0 +1,83 @@
+// The network menu's root menu as a player sees it, from the demo data set's
+// own list sheet, tables and font: the eight rows slid in with the cursor
+// on Player Match and its sub-list open, the help line and the notice bar.
+// Must match the reference picture beside this test (quarter size). After a
+// meant change, rewrite it and look at it before committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='NetRootMenuPicture*'
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gfx/bmfont.h"
+#include "gfx/draw_list.h"
+#include "netmenu/net_root_menu.h"
+#include "netwidgets/net_notice_bar.h"
+#include "netwidgets/net_widget_set.h"
+#include "scene/sys_window.h"
+#include "support/gfx_fixture.h"
+#include "support/reference_image.h"
+
+namespace netmenu {
+namespace {
+
+class NetRootMenuPicture : public gfx::GfxDeviceTest {};
+
+struct NoDelay final : netwidgets::NetInputDelaySource {
+  uint8_t InputDelay() const override { return 0; }
+};
+
+struct Quiet final : netwidgets::MenuSounds {
+  void PlayNormal(int32_t) override {}
+};
+
+TEST_F(NetRootMenuPicture, RowsSubListHelpAndNotice) {
+  gfx::DemoDataRoot demo;
+  ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_30.fnt", 0, 0, 0), 1);
+  netwidgets::AudioMenuMusic music;
+  netwidgets::PlainNetMenuResourceHost host;
+  netwidgets::GfxPictureSource pictures;
+  netwidgets::NetworkWidgetSet set(music, host, pictures);
+  // The list sheet and the text tables.
+  set.resources.StepList() = {1, 6, 20};
+  testing::internal::CaptureStderr();
+  set.resources.LoadInCaller(false, false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+  ASSERT_NE(set.resources.Slots().listSheet, nullptr);
+
+  NoDelay delay;
+  netwidgets::GfxQuadSink quads;
+  netwidgets::CNoticeBar bar(set.text, quads, set.textCells, delay, scene::GetGuideIconTexture);
+  Quiet sounds;
+  NetSubMenuScreen screen(NetRootMenuLook{&set.text, &set.sheets, &set.textCells, &bar}, sounds);
+  screen.Open();
+  scene::MenuInput none;
+  scene::MenuInput down;
+  down.all.direction = 2;
+  scene::MenuInput decide;
+  decide.all.decide = true;
+  for (int i = 0; i < 2; ++i) screen.Update(none);
+  for (int i = 0; i < kRootSubRow; ++i) {
+    screen.Update(down);
+    screen.Update(none);
+  }
+  screen.Update(decide);
+  screen.Update(none);
+  screen.Update(down);
+  for (int i = 0; i < 40; ++i) screen.Update(none);
+  ASSERT_EQ(screen.state(), NetSubMenuScreen::kSubList);
+  ASSERT_EQ(screen.sub_row(), 1);
+  bar.SkipAnimation();
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  screen.Draw();
+
+  const std::vector<uint32_t> shot = RenderScreen();
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/online/data/net_root_menu.png"),
+            0);
+  set.resources.ResetAll();
+  gfx::UnloadAllBMFonts();
+}
+
+}  // namespace
+}  // namespace netmenu

@@ -1,0 +1,277 @@
+// The network menu's root menu in-process, over a fake online side with the
+// demo data set's dialog table: each row (and the sub-list's entries) ends
+// the flow with the result the menu's state machine acts on, the exit
+// question and its answers, the board upload before the menu and its
+// failure, and the losses and the outside lobby join that close the screen
+// first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/game_file.h"
+#include "netmenu/net_root_menu.h"
+#include "netmenu/network_menu.h"
+#include "online/network_dialog.h"
+#include "scene/scene_dlg.h"
+
+namespace netmenu {
+namespace root_menu_test {
+
+struct FakeOnline : NetMenuOnline {
+  FakeOnline() {
+    core::SetDataRoot(GAME_DATA_ROOT);
+    EXPECT_TRUE(dialog.NetDialogTable_Load());
+  }
+  void UpdateFrame() override {}
+  bool SessionLost() override { return session_lost; }
+  bool NetworkLost() override { return network_lost; }
+  bool StorefrontLost() override { return storefront_lost; }
+  int32_t FlowState() override { return 0; }
+  void BeginSignIn() override {}
+  bool StepFlow() override { return false; }
+  int32_t FlowResult() override { return 0; }
+  void BeginFlowEnd() override {}
+  void DrawFlow() override {}
+  online::CNetworkCommonDialog& Dialog() override { return dialog; }
+  bool StartRecordUpload() override {
+    ++uploads;
+    return upload_starts;
+  }
+  bool PollRecordUpload() override { return upload_polls-- > 0; }
+  int32_t RecordUploadResult() override { return upload_result; }
+  void EndRecordUpload() override { ++upload_ends; }
+  bool IsSessionConnecting() override { return false; }
+  void ResetAndLeaveSession() override {}
+  bool IsTaskBusy() override { return false; }
+  bool InRoom() override { return false; }
+  void ClearBattleLeftovers(bool) override {}
+  bool LobbyJoinPending() override { return lobby_join; }
+  std::string PlayerName() override { return "Tester"; }
+
+  online::CNetworkCommonDialog dialog;
+  bool session_lost = false, network_lost = false, storefront_lost = false, lobby_join = false;
+  bool upload_starts = true;
+  int32_t uploads = 0, upload_ends = 0, upload_polls = 3, upload_result = 0;
+};
+
+struct SoundLog : netwidgets::MenuSounds {
+  void PlayNormal(int32_t element) override { played.push_back(element); }
+  std::vector<int32_t> played;
+};
+
+struct Rig {
+  FakeOnline online;
+  SoundLog sounds;
+  NetRootMenuFlow flow{online, NetRootMenuLook{}, sounds};
+
+  static scene::MenuInput Pad(uint8_t direction, bool decide, bool cancel) {
+    scene::MenuInput in;
+    if (direction != 0) in.all.direction = direction;
+    in.all.decide = decide;
+    in.all.cancel = cancel;
+    return in;
+  }
+  // One frame; false once the flow has its result.
+  bool Frame(const scene::MenuInput& in = scene::MenuInput{}) { return flow.Update(in); }
+  void Idle(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  void Down(int rows) {
+    for (int i = 0; i < rows; ++i) {
+      Frame(Pad(2, false, false));
+      Frame();
+    }
+  }
+  // Frames until the flow ends (at most n): the frames it took, -1 never.
+  int RunOut(int n = 600) {
+    for (int i = 0; i < n; ++i)
+      if (!Frame()) return i + 1;
+    return -1;
+  }
+  // Answers the open dialog once it takes input.
+  void Answer(bool yes) {
+    scene::CSceneMessageDlg* w = online.dialog.window();
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 60 && w->state != scene::kDlgOpen; ++i) Frame();
+    w->answer = yes ? 2 : 1;
+    w->Finish();
+  }
+};
+
+TEST(NetRootMenu, ChosenKindsMapToTheMenuResults) {
+  struct Case {
+    int32_t kind, result;
+  };
+  const Case cases[] = {{1, 0},  {2, 3},   {3, 4},   {4, 5},   {5, 6},   {6, 7},  {7, 8},
+                        {8, 10}, {9, 11},  {10, 12}, {11, 14}, {12, 13}, {0, 14}, {13, 14}};
+  for (const Case& c : cases) EXPECT_EQ(RootResultOfKind(c.kind), c.result) << c.kind;
+  // Nothing leads to 9.
+  for (int32_t kind = -2; kind < 40; ++kind) EXPECT_NE(RootResultOfKind(kind), 9) << kind;
+}
+
+TEST(NetRootMenu, EachRowEndsTheFlowWithItsResult) {
+  struct Case {
+    int32_t row;
+    int32_t sub_entry;  // -1: not the sub-list
+    int32_t result;
+    bool blackout;
+  };
+  const Case cases[] = {
+      {0, -1, 3, false}, {1, -1, 4, false}, {2, 0, 6, false},  {2, 1, 5, false},
+      {3, -1, 8, true},  {4, -1, 10, false}, {5, -1, 11, false}, {6, -1, 12, false},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.flow.Start(false);
+    r.Idle(2);
+    r.Down(c.row);
+    ASSERT_EQ(r.flow.inner().screen().row(), c.row);
+    r.Frame(Rig::Pad(0, true, false));
+    if (c.sub_entry >= 0) {
+      EXPECT_EQ(r.flow.inner().screen().state(), NetSubMenuScreen::kSubList);
+      r.Frame();
+      for (int i = 0; i < c.sub_entry; ++i) {
+        r.Frame(Rig::Pad(2, false, false));
+        r.Frame();
+      }
+      r.Frame(Rig::Pad(0, true, false));
+    }
+    // The rows slide out before the result is handed back.
+    EXPECT_EQ(r.flow.inner().screen().state(), NetSubMenuScreen::kClosing) << c.row;
+    const int frames = r.RunOut();
+    EXPECT_GE(frames, kRootSlideFrames) << c.row;
+    EXPECT_EQ(r.flow.state(), NetRootMenuFlow::kFinished);
+    EXPECT_EQ(r.flow.result(), c.result) << c.row << "/" << c.sub_entry;
+    EXPECT_EQ(r.flow.blackout(), c.blackout) << c.row;
+    EXPECT_EQ(r.sounds.played.back(), 156);
+  }
+}
+
+TEST(NetRootMenu, LeavingIsAskedAndCancelCanComeBack) {
+  struct Case {
+    bool by_cancel;  // else the last row
+    bool yes;
+  };
+  for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+    Rig r;
+    r.flow.Start(false);
+    r.Idle(2);
+    if (c.by_cancel) {
+      r.Frame(Rig::Pad(0, false, true));
+    } else {
+      r.Down(kRootRows - 1);
+      r.Frame(Rig::Pad(0, true, false));
+    }
+    ASSERT_EQ(r.flow.inner().state(), NetSubMenuFlow::kQuestion);
+    EXPECT_EQ(r.online.dialog.current_message(), kMsgRootLeaveQuestion);
+    r.Answer(c.yes);
+    if (c.yes) {
+      EXPECT_GT(r.RunOut(), 0);
+      EXPECT_EQ(r.flow.result(), kRootResultLeave);
+    } else {
+      // Back on the menu, on the same row, still running.
+      EXPECT_TRUE(r.Frame());
+      EXPECT_TRUE(r.Frame());
+      EXPECT_EQ(r.flow.inner().state(), NetSubMenuFlow::kMenu);
+      EXPECT_EQ(r.flow.inner().screen().state(), NetSubMenuScreen::kMainList);
+      EXPECT_EQ(r.flow.inner().screen().row(), c.by_cancel ? 0 : kRootRows - 1);
+      r.Idle(30);
+      EXPECT_EQ(r.flow.state(), NetRootMenuFlow::kRunning);
+    }
+  }
+}
+
+TEST(NetRootMenu, LossesAndAnOutsideJoinCloseTheScreenFirst) {
+  struct Case {
+    const char* what;
+    bool FakeOnline::*word;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"session", &FakeOnline::session_lost, kRootResultSessionLost},
+      {"network", &FakeOnline::network_lost, kRootResultNetworkLost},
+      {"storefront", &FakeOnline::storefront_lost, kRootResultStorefrontLost},
+      {"join", &FakeOnline::lobby_join, kRootResultLobbyJoin},
+  };
+  for (const Case& c : cases) {
+    for (const bool in_sub_list : {false, true}) {
+      Rig r;
+      r.flow.Start(false);
+      r.Idle(2);
+      if (in_sub_list) {
+        r.Down(kRootSubRow);
+        r.Frame(Rig::Pad(0, true, false));
+        ASSERT_EQ(r.flow.inner().screen().state(), NetSubMenuScreen::kSubList);
+      }
+      r.online.*c.word = true;
+      EXPECT_TRUE(r.Frame()) << c.what;
+      EXPECT_EQ(r.flow.state(), NetRootMenuFlow::kClosing) << c.what;
+      // The rows slide out while the flow still runs: the result comes
+      // after the screen has closed.
+      int closing_frames = 0;
+      while (r.Frame()) {
+        if (r.flow.inner().screen().state() == NetSubMenuScreen::kClosing) ++closing_frames;
+        ASSERT_LT(closing_frames, 100);
+      }
+      EXPECT_GE(closing_frames, kRootSlideFrames - 1) << c.what;
+      EXPECT_EQ(r.flow.inner().screen().state(), NetSubMenuScreen::kClosed) << c.what;
+      EXPECT_EQ(r.flow.result(), c.result) << c.what << " " << in_sub_list;
+    }
+  }
+  // The session's loss is read first.
+  Rig r;
+  r.flow.Start(false);
+  r.online.lobby_join = r.online.storefront_lost = r.online.session_lost = true;
+  r.RunOut();
+  EXPECT_EQ(r.flow.result(), kRootResultSessionLost);
+}
+
+TEST(NetRootMenu, TheBoardUploadComesFirstAndItsFailureAsksToRetry) {
+  {
+    // Uploaded: the notice shows, then the menu is usable.
+    Rig r;
+    r.flow.Start(true);
+    EXPECT_EQ(r.online.uploads, 1);
+    EXPECT_EQ(r.flow.inner().state(), NetSubMenuFlow::kUploadWait);
+    EXPECT_EQ(r.online.dialog.current_message(), kMsgRootUploading);
+    for (int i = 0; i < 400 && r.flow.inner().state() != NetSubMenuFlow::kMenu; ++i) r.Frame();
+    EXPECT_EQ(r.flow.inner().state(), NetSubMenuFlow::kMenu);
+    EXPECT_EQ(r.online.upload_ends, 1);
+  }
+  struct Case {
+    bool starts;      // else the upload ends with a failure
+    bool retry;       // the answer to the failure's question
+    int32_t uploads;  // tried in all
+  };
+  for (const Case c : {Case{false, false, 1}, Case{false, true, 2}, Case{true, false, 1}, Case{true, true, 2}}) {
+    Rig r;
+    r.online.upload_starts = c.starts;
+    r.online.upload_result = -1;
+    r.flow.Start(true);
+    for (int i = 0; i < 20 && r.flow.inner().state() != NetSubMenuFlow::kUploadFailed; ++i) r.Frame();
+    ASSERT_EQ(r.flow.inner().state(), NetSubMenuFlow::kUploadFailed);
+    EXPECT_EQ(r.online.dialog.current_message(), kMsgRootUploadFailed);
+    if (c.retry) {
+      // The retry works this time.
+      r.online.upload_starts = true;
+      r.online.upload_result = 0;
+      r.online.upload_polls = 2;
+    }
+    r.Answer(c.retry);
+    r.Frame();
+    EXPECT_EQ(r.online.uploads, c.uploads);
+    if (c.retry) {
+      EXPECT_EQ(r.flow.inner().state(), NetSubMenuFlow::kUploadWait);
+      for (int i = 0; i < 400 && r.flow.inner().state() != NetSubMenuFlow::kMenu; ++i) r.Frame();
+      EXPECT_EQ(r.flow.inner().state(), NetSubMenuFlow::kMenu);
+      EXPECT_EQ(r.flow.state(), NetRootMenuFlow::kRunning);
+    } else {
+      EXPECT_GT(r.RunOut(), 0);
+      EXPECT_EQ(r.flow.result(), kRootResultLeave);
+    }
+  }
+}
+
+}  // namespace root_menu_test
+}  // namespace netmenu
