@@ -210,10 +210,9 @@ TEST(NetRootMenu, LossesAndAnOutsideJoinCloseTheScreenFirst) {
       // The rows slide out while the flow still runs: the result comes
       // after the screen has closed.
       int closing_frames = 0;
-      while (r.Frame()) {
+      for (int i = 0; i < 100 && r.Frame(); ++i)
         if (r.flow.inner().screen().state() == NetSubMenuScreen::kClosing) ++closing_frames;
-        ASSERT_LT(closing_frames, 100);
-      }
+      ASSERT_EQ(r.flow.state(), NetRootMenuFlow::kFinished) << c.what;
       EXPECT_GE(closing_frames, kRootSlideFrames - 1) << c.what;
       EXPECT_EQ(r.flow.inner().screen().state(), NetSubMenuScreen::kClosed) << c.what;
       EXPECT_EQ(r.flow.result(), c.result) << c.what << " " << in_sub_list;
