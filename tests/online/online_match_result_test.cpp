@@ -10,6 +10,7 @@
 #include "online/leaderboards.h"
 #include "online/online_layer.h"
 #include "online/online_standing.h"
+#include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
 
 namespace online {
