@@ -17,6 +17,7 @@
 
 #include "app/command_line.h"
 #include "app/frame_loop.h"
+#include "app/linked_battle.h"
 #include "app/lobby_match.h"
 #include "app/shell_steps.h"
 #include "battle/battle.h"
@@ -250,47 +251,8 @@ void RequestShotsFor(int64_t frame) {
   }
 }
 
-// What an online run reports of a saved frame once it is confirmed, taken
-// as the frame's checksum is (a rollback takes it again): the summary of
-// that frame, whichever frame the battle has gone on to here. Written and
-// read on the game thread only.
-struct FrameFacts {
-  int32_t frame = -1;
-  bool match_over = false;
-  int32_t winner = -1;
-  int32_t life[2] = {0, 0};
-  // The checksum of the frame's image as a local run takes it (the session's
-  // own image holds the session's blocks too), so that an online run's
-  // lines are set beside a local run's of the same inputs.
-  uint64_t checksum = 0;
-};
-std::array<FrameFacts, 128> g_frame_facts;
-std::vector<uint8_t> g_frame_image;
-
-void NoteFrameFacts(int32_t frame) {
-  if (frame < 0) return;
-  FrameFacts& f = g_frame_facts[static_cast<size_t>(frame) % g_frame_facts.size()];
-  f.frame = frame;
-  if (g_frame_image.empty()) g_frame_image.resize(kBtlStateBufferSize);
-  f.checksum = 0;
-  BtlState_SaveAndChecksum(false, g_frame_image.data(), g_frame_image.size(), &f.checksum);
-  f.match_over = BtlRound_IsMatchOver();
-  f.winner = f.match_over ? BtlResult_Get().winner : -1;
-  for (int side = 0; side < 2; ++side) {
-    const PLAYER_DATA* fighter = Btl_GetActiveFighter(side);
-    f.life[side] = fighter != nullptr ? fighter->hp : 0;
-  }
-}
-
-// The last state both players' inputs decide: confirmed here, and no later
-// than the last frame a player who left sent (past it this machine plays
-// alone, a battle nobody else saw).
-int64_t AgreedFrame() {
-  int64_t agreed = NetBattle_ConfirmedFrame();
-  if (const auto* p2p = dynamic_cast<const rollback::Peer2PeerBackend*>(NetBattle_Session()))
-    agreed = std::min<int64_t>(agreed, static_cast<int64_t>(p2p->LastFrameOfEveryPlayer()) + 1);
-  return agreed;
-}
+// What an online run reports of each saved frame once it is confirmed.
+ConfirmedFrames g_frames;
 
 void UpdateSummaryFromBattle() {
   if (g_run.battle) {
@@ -789,102 +751,16 @@ bool FinishLoading() {
   return true;
 }
 
-// The parts of a battle's set-up that both sides of an online run must
-// share, in the order their digests travel; a handshake that finds one
-// different names it.
-constexpr const char* kSetupParts[] = {"fighters", "colours", "stage", "rules", "data files", "program version",
-                                       "battle scripts and tables"};
-constexpr int32_t kSetupPartCount = static_cast<int32_t>(sizeof kSetupParts / sizeof kSetupParts[0]);
-// A fighter folder or the data folder holds a few MB; the bound keeps a
-// hostile file from being read whole just to be digested.
-constexpr size_t kMaxDigestedFileBytes = size_t{64} << 20;
-
-struct SetupDigest {
-  uint64_t value = 0xCBF29CE484222325ull;  // 64-bit FNV-1a
-  void Add(const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 0x100000001B3ull;
-  }
-  void Add(const std::string& text) { Add(text.data(), text.size() + 1); }
-  void Add(int64_t v) { Add(&v, sizeof v); }
-};
-
-// One file, by name and bytes.
-void DigestFile(const std::string& folder, const std::string& name, SetupDigest* digest) {
-  std::vector<uint8_t> bytes;
-  std::string why;
-  digest->Add(name);
-  if (core::ReadHostFileBounded(folder + "/" + name, kMaxDigestedFileBytes, &bytes, &why)) {
-    digest->Add(static_cast<int64_t>(bytes.size()));
-    digest->Add(bytes.data(), bytes.size());
-  } else {
-    digest->Add(why);
-  }
-}
-
-// Every regular file of a data folder, by name and bytes, in name order.
-void DigestFolder(const std::string& folder, SetupDigest* digest) {
-  std::vector<vrk::DirectoryEntry> entries;
-  if (!vrk::ListDirectory(folder, &entries)) {
-    digest->Add(std::string("no folder"));
-    return;
-  }
-  std::vector<uint8_t> bytes;
-  for (const vrk::DirectoryEntry& e : entries) {
-    if (e.isDirectory) continue;
-    digest->Add(e.name);
-    std::string why;
-    if (core::ReadHostFileBounded(folder + "/" + e.name, kMaxDigestedFileBytes, &bytes, &why)) {
-      digest->Add(static_cast<int64_t>(bytes.size()));
-      digest->Add(bytes.data(), bytes.size());
-    } else {
-      digest->Add(why);
-    }
-  }
-}
-
-std::vector<uint64_t> BattleSetupDigests(const BattleRunOptions& o) {
-  SetupDigest parts[kSetupPartCount];
+// The set-up of a run's battle as its digests take it.
+std::vector<uint64_t> RunSetUpDigests(const BattleRunOptions& o) {
+  BattleSetUpSubject subject;
   for (int32_t side = 0; side < 2; ++side) {
-    parts[0].Add(o.fighters[side]);
-    parts[1].Add(static_cast<int64_t>(selection::g_CharaSelectSlot[side].color));
+    subject.fighters[side] = o.fighters[side];
+    subject.colours[side] = selection::g_CharaSelectSlot[side].color;
   }
-  parts[2].Add(static_cast<int64_t>(BtlBg_GetSelectCount() > 1 ? BtlBg_GetSelectIndex(1) : -1));
-  const core::BattleSettings& rules = core::GetSystemSettings().Battle;
-  for (int32_t v : {rules.CpuLevel, rules.DamageLevel, rules.Rounds, rules.RoundTime, rules.VsRounds,
-                    rules.VsRoundTime, rules.SideTimer, rules.TrainingCpuLevel, rules.VsWinLimit})
-    parts[3].Add(static_cast<int64_t>(v));
-  // Whichever machine's side the computer plays, every machine runs it, at
-  // the same level.
-  parts[3].Add(static_cast<int64_t>(o.cpu_level));
-  // A versus match is another mode of battle (its rounds, its records).
-  parts[3].Add(static_cast<int64_t>(o.versus ? 1 : 0));
-  // The battle's own tables beside the fighters', and each fighter's folder.
-  const std::string data = core::GetDataRoot() + "/data";
-  DigestFolder(data, &parts[4]);
-  for (int32_t side = 0; side < 2; ++side) DigestFolder(data + "/" + o.fighters[side], &parts[4]);
-  parts[5].Add(std::string(kProgramVersion));
-  parts[5].Add(std::string(battle::kChecksumKind));
-  parts[5].Add(static_cast<int64_t>(kBtlStateBufferSize));
-  // The rest of what the battle reads: its scripts, the stages' list (their
-  // bounds) and the character table.
-  const std::string root = core::GetDataRoot();
-  DigestFolder(root + "/script", &parts[6]);
-  DigestFile(root + "/bg", "BgList.txt", &parts[6]);
-  DigestFile(root + "/System", "BtlCharaTbl.txt", &parts[6]);
-  std::vector<uint64_t> out;
-  for (const SetupDigest& d : parts) out.push_back(d.value);
-  return out;
-}
-
-std::string SetupDifference(int32_t mask) {
-  std::string names;
-  for (int32_t i = 0; i < kSetupPartCount; ++i) {
-    if ((mask & (1 << i)) == 0) continue;
-    if (!names.empty()) names += ", ";
-    names += kSetupParts[i];
-  }
-  return names.empty() ? std::string("the set-up") : names;
+  subject.cpu_level = o.cpu_level;
+  subject.versus = o.versus;
+  return BattleSetUpDigests(subject);
 }
 
 std::unique_ptr<storefront::Backend> MakeNetBackend(const BattleRunOptions& o) {
@@ -1148,10 +1024,10 @@ bool StartNetRun() {
     }
     int32_t differs = 0;
     const LobbyLink link =
-        LobbyMatch_Link(*g_run.net_client, g_run.lobby_peer, o.side, o.lobby_rank, BattleSetupDigests(o), &differs);
+        LobbyMatch_Link(*g_run.net_client, g_run.lobby_peer, o.side, o.lobby_rank, RunSetUpDigests(o), &differs);
     if (link == LobbyLink::kSetUpDiffers) {
       std::fprintf(stderr, "--netplay: the other side's battle is set up otherwise (%s differ): no battle\n",
-                   SetupDifference(differs).c_str());
+                   SetUpDifferenceText(differs).c_str());
       g_run.desynced = true;
       return false;
     }
@@ -1172,20 +1048,21 @@ bool StartNetRun() {
     g_run.net_client = g_run.client.get();
   }
   g_run.net_random.seed(static_cast<uint32_t>(SteadyMs()) ^ static_cast<uint32_t>(o.side + 7));
-  NetBattleStartOptions start;
-  start.environment.storefront = g_run.net_client;
-  start.environment.now_ms = SteadyMs;
-  start.environment.random = [] { return static_cast<uint32_t>(g_run.net_random()); };
-  start.environment.setup_digests = BattleSetupDigests(o);
+  LinkedBattleStart linked;
+  linked.client = g_run.net_client;
+  linked.side = o.spectate ? 0 : o.side;
+  linked.peer = g_run.lobby_peer;
+  linked.digests = RunSetUpDigests(o);
+  // Only this machine's own side is its to give to the computer.
+  linked.cpu_sides = o.spectate ? 0 : o.cpu_sides;
+  linked.sync_log_tag = o.spectate ? "spectator" : o.side == 0 ? "host" : "guest";
+  linked.random = [] { return static_cast<uint32_t>(g_run.net_random()); };
   // The run reports each confirmed frame's checksum, and what the frame
   // says of the match.
-  start.checksum_every_frame = true;
-  g_frame_facts.fill(FrameFacts{});
-  start.on_checksum = NoteFrameFacts;
-  start.environment.sync_log_folder = "synclogs";
-  start.environment.sync_log_tag = o.spectate ? "spectator" : o.side == 0 ? "host" : "guest";
-  // Only this machine's own side is its to give to the computer.
-  if (!o.spectate) start.cpu_sides = o.cpu_sides & (1 << o.side);
+  linked.frames = &g_frames;
+  NetBattleStartOptions start = LinkedBattleStartOptions(linked);
+  // A shaped link's clock is the run's own.
+  start.environment.now_ms = SteadyMs;
   bool ok = false;
   if (o.spectate) {
     rollback::RollbackPlayer host;
@@ -1250,7 +1127,7 @@ bool NetRunAfterFrame() {
   const battle::NetBattleDesync desync = battle::NetBattle_Desync();
   if (desync.setup_differs != 0) {
     std::fprintf(stderr, "%s: the %s's battle is set up otherwise (%s differ): no battle\n", who,
-                 o.spectate ? "host" : "other side", SetupDifference(desync.setup_differs).c_str());
+                 o.spectate ? "host" : "other side", SetUpDifferenceText(desync.setup_differs).c_str());
     g_run.desynced = true;
     return false;
   }
@@ -1280,7 +1157,7 @@ bool NetRunAfterFrame() {
     const int32_t number = e.handle - rollback::kSpectatorHandleBase + 1;
     if (e.setup_differs != 0) {
       std::fprintf(stderr, "%s: spectator %d (port %u) is set up otherwise (%s differ): dropped; the battle goes on\n",
-                   who, number, e.port, SetupDifference(e.setup_differs).c_str());
+                   who, number, e.port, SetUpDifferenceText(e.setup_differs).c_str());
     } else if ((g_run.spectators_seen & (1u << i)) == 0) {
       std::fprintf(stderr, "%s: spectator %d (port %u) never arrived in %d seconds: dropped; the battle goes on\n",
                    who, number, e.port, SpectatorWaitSeconds(o));
@@ -1290,11 +1167,11 @@ bool NetRunAfterFrame() {
   }
   // Each state both sides agree on, in order, as it becomes final; the
   // first in which the match is over is the run's last, as a local run's.
-  const int64_t confirmed = std::min<int64_t>(AgreedFrame(), g_run.net_target);
+  const int64_t confirmed = std::min<int64_t>(LinkedBattleAgreedFrame(), g_run.net_target);
   while (g_run.next_confirmed <= std::min(confirmed, g_run.net_target)) {
     const int32_t at = g_run.next_confirmed++;
     uint64_t sum = 0;
-    const FrameFacts& facts = g_frame_facts[static_cast<size_t>(at) % g_frame_facts.size()];
+    const ConfirmedFrameFacts& facts = g_frames.At(at);
     const bool kept = NetBattle_SavedChecksum(at, &sum) && facts.frame == at;
     if (kept) g_run.summary.checksum = facts.checksum;
     WriteChecksumLine(at, kept ? battle::FormatChecksum(facts.checksum).c_str() : "-");
@@ -1312,7 +1189,7 @@ bool NetRunAfterFrame() {
   // Whoever watches the run (a test that stops the other side mid-battle)
   // sees each confirmed frame as it comes.
   FlushChecksums();
-  const FrameFacts& last = g_frame_facts[static_cast<size_t>(std::max<int64_t>(g_run.summary.frames, 0)) % g_frame_facts.size()];
+  const ConfirmedFrameFacts& last = g_frames.At(g_run.summary.frames);
   if (last.frame != g_run.summary.frames || g_run.summary.frames == 0) UpdateSummaryFromBattle();
   const int32_t link = o.spectate ? 0 : 1 - o.side;
   // Once this side's last frame is confirmed, the other side may end its

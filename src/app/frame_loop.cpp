@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/battle_runner.h"
+#include "app/menu_online_battle.h"
 #include "app/shell_steps.h"
 #include "app/window_proc.h"
 #include "battle/records/battle_flags.h"
@@ -218,6 +219,8 @@ uint32_t GameThreadProc(void*) {
     FrameLock().Enter();
     result = RunGameFrame();
     if (BattleRunActive() && !BattleRunAfterFrame()) result = 0;
+    // The network menu's online battle, between its frames.
+    ShellMenuBattle().AfterFrame();
     if (!battle_timed && BattleRunActive() && CurrentBattleRunSummary().frames > 0) {
       battle_timed = true;
       frames_before = CurrentBattleRunSummary().frames;

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "app/linked_battle.h"
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
 #include "online/net_end_stage.h"
@@ -175,23 +176,18 @@ LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t sid
   session.SetPadAbortOff(true);
   uint32_t words[online::kSetUpWords];
   LobbyMatch_SetUpWords(digests, words);
+  // Every part is compared: both sides named the same fighters.
+  SetUpAgreement& agreement = ShellSetUpAgreement();
+  agreement.ArmRun(words);
   session.SetLocalSetUp(words);
   session.BeginNetLink(side == 0 ? 0 : 1, peer);
   *differs = 0;
-  bool decided = false;
   Clock::time_point next = Clock::now();
   const Clock::time_point deadline = next + std::chrono::seconds(kLinkSeconds);
   for (;;) {
     Tick(client, &next);
     const int32_t state = session.state();
-    if (state == online::kNetSessionStartExchange && session.sub_state() == 8 && !decided) {
-      // Both set-ups are in: a battle set up otherwise is given up before
-      // anything is recorded.
-      const online::NetSetUpRecord theirs = session.peer_setup();
-      *differs = LobbyMatch_SetUpDifference(words, theirs.words);
-      session.SetAgreeStage(*differs != 0 ? 3 : 2);
-      decided = true;
-    }
+    if (agreement.decided()) *differs = agreement.differs();
     if (state == online::kNetSessionInSession) {
       std::printf("--lobby: linked as side %d, match seed %08x\n", session.local_side(), session.match_seed());
       std::fflush(stdout);
@@ -226,7 +222,7 @@ void LobbyMatch_BeginBattle(bool rank) {
   ShellEndStage().set_battle_running(true);
 }
 
-void LobbyMatch_End(storefront::Client& client, int32_t winner, const int32_t chara[2]) {
+void LobbyMatch_RecordEnd(storefront::Client& client, int32_t winner, const int32_t chara[2]) {
   online::FinishedOnlineMatch match;
   match.winner = winner;
   match.chara[0] = chara[0];
@@ -238,15 +234,17 @@ void LobbyMatch_End(storefront::Client& client, int32_t winner, const int32_t ch
   std::printf("--lobby: result: winner %s, fighters %d,%d; class %u (%d points), rating %d\n",
               winner == 0 ? "1P" : winner == 1 ? "2P" : "none", chara[0], chara[1], own.class_level, own.class_points,
               own.overall);
+  std::fflush(stdout);
   // The copy beside the save data first: an upload that fails loses nothing.
   if (!SaveShellOwnRecord(now)) std::fprintf(stderr, "--lobby: the online record's local copy was not written\n");
   online::NetEndStage& end = ShellEndStage();
   end.set_battle_running(false);
   end.set_rank_upload(standing.session().sub_kind == kRankMatch);
   end.Begin(ShellNetSession().grade());
-  Clock::time_point next = Clock::now();
-  const Clock::time_point deadline = next + std::chrono::seconds(kEndSeconds);
-  while (!end.IsEndStageDone() && Clock::now() < deadline) Tick(client, &next);
+}
+
+void LobbyMatch_SayEnd() {
+  const online::NetEndStage& end = ShellEndStage();
   std::printf("--lobby: match end: %d END request%s, cloud counters %s, player record %s", end.requests_sent(),
               end.requests_sent() == 1 ? "" : "s", UploadText(end.upload_status(0)), UploadText(end.upload_status(1)));
   if (end.upload_error_index() != 0) {
@@ -254,6 +252,15 @@ void LobbyMatch_End(storefront::Client& client, int32_t winner, const int32_t ch
   }
   std::printf("\n");
   std::fflush(stdout);
+}
+
+void LobbyMatch_End(storefront::Client& client, int32_t winner, const int32_t chara[2]) {
+  LobbyMatch_RecordEnd(client, winner, chara);
+  const online::NetEndStage& end = ShellEndStage();
+  Clock::time_point next = Clock::now();
+  const Clock::time_point deadline = next + std::chrono::seconds(kEndSeconds);
+  while (!end.IsEndStageDone() && Clock::now() < deadline) Tick(client, &next);
+  LobbyMatch_SayEnd();
 }
 
 void LobbyMatch_GoOffline(storefront::Client& client) {

@@ -59,6 +59,11 @@ void LobbyMatch_BeginBattle(bool rank);
 // and the own record's local copy, then the END exchange and the uploads
 // (a rank match's boards too), said on stdout.
 void LobbyMatch_End(storefront::Client& client, int32_t winner, const int32_t chara[2]);
+// Its two halves for a battle whose frames go on meanwhile (the network
+// menu's): the result recorded and the END exchange begun, which the
+// frame's session step carries on; then what it came to, said.
+void LobbyMatch_RecordEnd(storefront::Client& client, int32_t winner, const int32_t chara[2]);
+void LobbyMatch_SayEnd();
 // Online play stops.
 void LobbyMatch_GoOffline(storefront::Client& client);
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/linked_battle.h"
+#include "app/menu_online_battle.h"
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
 #include "audio/se_manager.h"
@@ -28,7 +30,6 @@
 #include "options/options_scene.h"
 #include "save/replay_players.h"
 #include "save/replay_store.h"
-#include "scene/not_built.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "select/replay_playback.h"
@@ -79,14 +80,20 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
     return ShellNetSession().TakeBattleHandOver(battle);
   }
   void ReportPlayedWith(uint64_t opponent) override { client_.SetPlayedWith(opponent); }
-  bool PrepareOnlineBattle(const netmenu::NetworkMenuExitRequest& /*exit*/,
+  bool PrepareOnlineBattle(const netmenu::NetworkMenuExitRequest& exit,
                            const online::NetBattleHandOver* battle) override {
-    // The battle scene does not run a rollback session of its own yet (a
-    // --lobby run fights the match flow's battle headless): the session's
-    // link is let go, so that the menu the player comes back to starts
-    // from a session at rest.
-    scene::ReportNotBuiltOnce("The online battle from the network menu");
-    if (battle != nullptr) ShellNetSession().NetBattle_ResetSession();
+    // A rematch or a battle of the network selection starts from the
+    // selection screens' records, which the menus do not fill yet.
+    if (battle == nullptr) {
+      std::fprintf(stderr, "network menu: the battle of exit %d needs the network selection, not built yet\n",
+                   static_cast<int>(exit.kind));
+      return false;
+    }
+    const SetUpAgreement& agreement = ShellSetUpAgreement();
+    if (ShellMenuBattle().Prepare(*battle, agreement.menu_match() ? agreement.local_words() : nullptr)) return true;
+    // The session's link is let go, so that the menu the player comes back
+    // to starts from a session at rest.
+    ShellNetSession().NetBattle_ResetSession();
     return false;
   }
   // A replay the online menus keep lies in a slot of the replay store; it

@@ -1,5 +1,6 @@
 #include "app/shell_net_session.h"
 
+#include "app/linked_battle.h"
 #include "app/shell_online.h"
 #include "audio/se_manager.h"
 #include "core/game_file.h"
@@ -16,6 +17,7 @@
 #include "online/online_standing.h"
 #include "scene/now_loading.h"
 #include "select/select_helpers.h"
+#include "battle/data/chara_table.h"
 
 namespace app {
 namespace {
@@ -66,6 +68,7 @@ struct ShellMatch {
   online::NetModeFlow flow;
   online::NetLoadingOverlay loading{scene::GetNowLoading()};
   online::CDebugColorTile debug_tiles;
+  SetUpAgreement agreement;
 };
 
 ShellMatch& Match() {
@@ -77,6 +80,16 @@ ShellMatch& Match() {
 
 online::NetSession& ShellNetSession() { return Match().session; }
 online::NetEndStage& ShellEndStage() { return Match().end; }
+SetUpAgreement& ShellSetUpAgreement() { return Match().agreement; }
+
+MenuMatchPick ShellMenuMatchPick() {
+  MenuMatchPick pick;
+  const std::vector<battle::CBtlCharaTable::Entry>& entries = battle::BtlCharaTable().entries;
+  for (size_t i = 0; i < entries.size() && pick.chara < 0; ++i) {
+    if (selection::CharaTable_GetName(static_cast<int32_t>(i)) != nullptr) pick.chara = static_cast<int32_t>(i);
+  }
+  return pick;
+}
 online::OnlineStanding& ShellStanding() { return Match().standing; }
 online::NetModeFlow& ShellModeFlow() { return Match().flow; }
 online::NetLoadingOverlay& ShellNetLoadingOverlay() { return Match().loading; }
@@ -101,6 +114,7 @@ void InstallNetSession() {
 
 void StepNetSession() {
   ShellMatch& match = Match();
+  match.agreement.Step(match.session, ShellMenuMatchPick);
   match.session.UpdateNetworkSession();
   match.end.Update();
 }

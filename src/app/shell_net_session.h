@@ -25,7 +25,18 @@ class OnlineStanding;
 
 namespace app {
 
+class SetUpAgreement;
+struct MenuMatchPick;
+
 online::NetSession& ShellNetSession();
+// The comparison of the two battle set-ups of the session's link, stepped
+// with the session (a --lobby run arms it with its own words; a match the
+// menus link gets the menu's pick).
+SetUpAgreement& ShellSetUpAgreement();
+// The fighter a menu match fights with: the network menus have no pick of
+// their own yet, so the character table's first fighter in its first
+// colour.
+MenuMatchPick ShellMenuMatchPick();
 online::NetEndStage& ShellEndStage();
 online::OnlineStanding& ShellStanding();
 online::NetModeFlow& ShellModeFlow();

@@ -38,6 +38,7 @@
 #include "select/talk_stage_fighters.h"
 #include "app/battle_runner.h"
 #include "battle/battle_mode.h"
+#include "app/menu_online_battle.h"
 #include "app/match_end_leave.h"
 #include "app/plate_hosts.h"
 #include "talk/message_config.h"
@@ -425,8 +426,8 @@ void InitDrawingFontsAndScenes() {
   static training::PauseMenuBattleHost pause_menu_host(lesson_selection);
   static selection::SelectBattleHost select_host;
   // A finished match leaves for the win demo unless a run of the shell's
-  // own holds the battle.
-  static battle_view::DispatcherSceneHost scene_host(&BattleRunOwnsBattle);
+  // own (or the network menu's online battle) holds the battle.
+  static battle_view::DispatcherSceneHost scene_host(&ShellKeepsFinishedMatch);
   static const std::unique_ptr<battle::BtlTalkHost> talk_host = talk::MakeBattleTalkHost();
   // The computer player, beside the CPU block of the battle state image.
   static cpu::CpuController cpu_host;

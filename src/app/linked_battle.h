@@ -1,0 +1,152 @@
+// Public header of src/app (namespace app): the battle of two machines the
+// network session has linked, as both the --lobby run and the network
+// menu's match fight it.
+//
+// Before the link, each side's battle set-up travels in the session's
+// set-up words and the two are compared once both are in (the agreement
+// below, stepped with the session each frame): a battle set up otherwise
+// is given up before anything is recorded. A --lobby run names both
+// fighters on its command line, so every part of its set-up is compared;
+// a menu match knows only its own pick before the link, so its words carry
+// the pick beside the digests of the parts both sides share, and the
+// other side's pick must be one this machine can load.
+//
+// Once linked, the battle's first frame runs on both machines alike and
+// the rollback session takes over from the next one; each confirmed
+// frame's facts (the match over, its winner, the life left) are kept so
+// that both sides judge the same frame. Game thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/net_battle.h"
+#include "online/net_session.h"
+
+namespace storefront {
+class Client;
+}
+
+namespace app {
+
+// What the set-up digests are taken of: the two fighters by side, their
+// colours, the computer's level and whether the battle is a versus match.
+struct BattleSetUpSubject {
+  std::string fighters[2];
+  int32_t colours[2] = {0, 0};
+  int32_t cpu_level = -1;
+  bool versus = false;
+};
+
+// The parts of a set-up in the order their digests travel.
+inline constexpr int32_t kSetUpPartCount = 7;
+inline constexpr int32_t kSetUpPartFighters = 0;
+inline constexpr int32_t kSetUpPartColours = 1;
+// The parts both sides of a menu match share whatever they pick.
+inline constexpr int32_t kSharedSetUpParts = 0x7C;
+
+// One digest per part (kSetUpPartCount of them).
+std::vector<uint64_t> BattleSetUpDigests(const BattleSetUpSubject& subject);
+// The names of the parts a mask of differences has, comma-separated ("the
+// set-up" for none).
+std::string SetUpDifferenceText(int32_t mask);
+
+// A menu match's own pick: the fighter's character-table index and its
+// colour, in the fighters' and colours' places of the set-up words.
+struct MenuMatchPick {
+  int32_t chara = -1;
+  int32_t colour = 0;
+};
+inline constexpr int32_t kMaxMatchColour = 46;
+// The set-up words of a menu match: the pick, then the digests of the
+// shared parts (the fighters' folders: every fighter of the character
+// table, since the other side's is not known yet).
+void MenuMatchSetUpWords(const MenuMatchPick& pick, uint32_t words[online::kSetUpWords]);
+// The pick the other side's words carry; false when it is not one this
+// machine can fight (no such fighter in the table, a colour out of range).
+bool ReadMenuMatchPick(const uint32_t words[online::kSetUpWords], MenuMatchPick* pick);
+// The parts of two menu-match word sets that differ (the shared parts and
+// the count), and the fighters' part when the other side's pick is refused.
+int32_t MenuMatchSetUpDifference(const uint32_t local[online::kSetUpWords], const uint32_t peer[online::kSetUpWords]);
+
+// The comparison of the two set-ups, once both are in.
+class SetUpAgreement {
+ public:
+  // The words to send and how to compare them (a --lobby run's: every
+  // part alike), before the link begins.
+  void ArmRun(const uint32_t words[online::kSetUpWords]);
+  // A menu match's, from its own pick; made by Step when the session
+  // reaches the set-up exchange without a run having armed it.
+  void ArmMenuMatch(const MenuMatchPick& pick);
+  // Once a frame before the session's own step: the words handed to the
+  // session, the decision made (agree stage 2, or 3 to give up) once both
+  // set-ups are in, and everything dropped when the link has ended.
+  void Step(online::NetSession& session, const std::function<MenuMatchPick()>& own_pick);
+  bool decided() const { return decided_; }
+  // The parts that differed (0 once agreed).
+  int32_t differs() const { return differs_; }
+  // The words this side sent.
+  const uint32_t* local_words() const { return words_; }
+  bool menu_match() const { return menu_match_; }
+
+ private:
+  bool armed_ = false;
+  bool menu_match_ = false;
+  bool sent_ = false;
+  bool decided_ = false;
+  bool seen_exchange_ = false;
+  int32_t differs_ = 0;
+  uint32_t words_[online::kSetUpWords] = {};
+};
+
+// What a confirmed frame says of the match.
+struct ConfirmedFrameFacts {
+  int32_t frame = -1;
+  bool match_over = false;
+  int32_t winner = -1;
+  int32_t life[2] = {0, 0};
+  // The checksum of the frame's image as a local run takes it.
+  uint64_t checksum = 0;
+};
+
+// The facts of the last 128 saved frames, taken as each is saved (a
+// rollback takes them again).
+class ConfirmedFrames {
+ public:
+  void Clear();
+  void Note(int32_t frame);
+  // The facts of `frame`, or of the frame that last took its slot.
+  const ConfirmedFrameFacts& At(int64_t frame) const;
+
+ private:
+  std::array<ConfirmedFrameFacts, 128> facts_{};
+  std::vector<uint8_t> image_;
+};
+
+// The last state both players' inputs decide: confirmed here, and no later
+// than the last frame a player who left sent.
+int64_t LinkedBattleAgreedFrame();
+
+// What the rollback session of a linked battle starts with.
+struct LinkedBattleStart {
+  storefront::Client* client = nullptr;
+  int32_t side = 0;
+  uint64_t peer = 0;
+  std::vector<uint64_t> digests;
+  // The sides this machine gives to the computer (its own only).
+  int32_t cpu_sides = 0;
+  // Where a desync's states are written, and this side's name in them.
+  std::string sync_log_tag;
+  std::function<uint32_t()> random;
+  ConfirmedFrames* frames = nullptr;
+};
+// The session options of a linked battle (the --netplay runs' too).
+battle::NetBattleStartOptions LinkedBattleStartOptions(const LinkedBattleStart& start);
+// The peer-to-peer session of the two players, through the client's
+// packets: false when it does not start.
+bool StartLinkedBattleSession(const LinkedBattleStart& start);
+
+}  // namespace app

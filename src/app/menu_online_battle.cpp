@@ -1,0 +1,238 @@
+#include "app/menu_online_battle.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+
+#include "app/battle_runner.h"
+#include "app/lobby_match.h"
+#include "app/shell_net_session.h"
+#include "battle/data/stage_list.h"
+#include "battle/net_battle.h"
+#include "core/mode_words.h"
+#include "online/net_end_stage.h"
+#include "scene/scene_control.h"
+#include "select/battle_slot_list.h"
+#include "select/fighter_load.h"
+#include "select/select_helpers.h"
+#include "storefront/storefront.h"
+
+namespace app {
+
+namespace {
+
+// Seconds a link may take to synchronise, as a --lobby run's.
+constexpr int64_t kSyncMs = kNetRunHandshakeSeconds * 1000;
+// Polling on once this side's last frame is confirmed, so that the other
+// side gets the inputs it still needs.
+constexpr int64_t kLingerMs = 3000;
+// The END exchange and the uploads are given up after this.
+constexpr int64_t kEndMs = 30000;
+constexpr int32_t kMenuRankMatch = 1;
+
+int64_t MenuBattleMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const uint32_t* own) {
+  if (phase_ != kIdle) {
+    std::fprintf(stderr, "online battle: a battle is already under way\n");
+    return false;
+  }
+  // A watcher of a room has no side of its own to fight.
+  if (battle.local_side != 0 && battle.local_side != 1) {
+    std::fprintf(stderr, "online battle: side %d plays no battle here\n", static_cast<int>(battle.local_side));
+    return false;
+  }
+  MenuMatchPick mine = ShellMenuMatchPick();
+  if (own != nullptr && !ReadMenuMatchPick(own, &mine)) mine = ShellMenuMatchPick();
+  MenuMatchPick theirs;
+  // The other side's words are a peer's: a fighter this game does not
+  // have, or a colour out of range, is refused rather than loaded.
+  if (!ReadMenuMatchPick(battle.peer_words, &theirs)) {
+    std::fprintf(stderr, "online battle: the other side's fighter is not one this game has\n");
+    return false;
+  }
+  if (selection::CharaTable_GetName(mine.chara) == nullptr) {
+    std::fprintf(stderr, "online battle: this side has no fighter to play\n");
+    return false;
+  }
+  side_ = battle.local_side;
+  peer_ = battle.opponent;
+  rank_ = battle.match_sub_kind == kMenuRankMatch;
+  const MenuMatchPick by_side[2] = {side_ == 0 ? mine : theirs, side_ == 0 ? theirs : mine};
+  subject_ = BattleSetUpSubject{};
+  for (int32_t s = 0; s < 2; ++s) {
+    subject_.fighters[s] = selection::CharaTable_GetName(by_side[s].chara);
+    subject_.colours[s] = by_side[s].colour;
+  }
+  subject_.cpu_level = -1;
+  subject_.versus = true;
+  // Both machines make the same battle: no side the computer's, the same
+  // fighters and colours by side, the stage select's first stage.
+  selection::SetQuickBattleCpuSides(0);
+  selection::SetUpQuickBattleSelection(subject_.fighters[0], subject_.fighters[1], subject_.colours[0],
+                                       subject_.colours[1]);
+  const int32_t stage = battle::BtlBg_GetSelectCount() > 1 ? battle::BtlBg_GetSelectIndex(1) : -1;
+  if (stage >= 0) battle::BtlBg_SetSelected(stage);
+  frames_.Clear();
+  random_.seed(static_cast<uint32_t>(MenuBattleMs()) ^ static_cast<uint32_t>(side_ + 7));
+  next_confirmed_ = 1;
+  winner_ = -1;
+  outcome_ = 0;
+  phase_ = kArmed;
+  std::printf("online battle: side %d against %016" PRIx64 ", %s [%d] vs %s [%d], a %s match\n",
+              static_cast<int>(side_), peer_, subject_.fighters[0].c_str(), static_cast<int>(subject_.colours[0]),
+              subject_.fighters[1].c_str(), static_cast<int>(subject_.colours[1]), rank_ ? "rank" : "casual");
+  std::fflush(stdout);
+  return true;
+}
+
+void MenuOnlineBattle::AfterFrame() {
+  namespace n = scene::scene_no;
+  const int32_t scene_now = scene::g_SceneControl.scene_no;
+  switch (phase_) {
+    case kIdle: return;
+    case kArmed:
+      // The battle's first frame has run on this machine as on the other:
+      // the session takes its steps from here.
+      if (scene_now == n::kBattle && core::SceneEntryCode == 0) {
+        Start();
+      } else if (scene_now != n::kBattle && scene_now != n::kVsScreen && scene_now != n::kNetworkMenu) {
+        // The preparation left (a fighter refused): no battle to fight.
+        std::fprintf(stderr, "online battle: the battle's preparation left for scene %d; no battle\n",
+                     static_cast<int>(scene_now));
+        outcome_ = 4;
+        phase_ = kIdle;
+        ShellNetSession().NetBattle_ResetSession();
+      }
+      return;
+    case kFighting: Fight(); return;
+    case kLinger: {
+      const RollbackPeerEntry& peer = battle::NetBattle_PeerEntry(1 - side_);
+      // The other side may leave first once its last frame is confirmed:
+      // that is the match's end, not a loss.
+      if (MenuBattleMs() - linger_from_ms_ >= kLingerMs || peer.state == RollbackPeerEntry::kDisconnected) End(true);
+      return;
+    }
+    case kEnding:
+      if (ShellEndStage().IsEndStageDone() || MenuBattleMs() - end_from_ms_ >= kEndMs) {
+        LobbyMatch_SayEnd();
+        BackToMenu();
+      }
+      return;
+  }
+}
+
+void MenuOnlineBattle::Start() {
+  LinkedBattleStart start;
+  start.client = &storefront::Default();
+  start.side = side_;
+  start.peer = peer_;
+  start.digests = BattleSetUpDigests(subject_);
+  start.sync_log_tag = side_ == 0 ? "host" : "guest";
+  start.random = [this] { return static_cast<uint32_t>(random_()); };
+  start.frames = &frames_;
+  if (!StartLinkedBattleSession(start)) {
+    std::fprintf(stderr, "online battle: the rollback session did not start\n");
+    Lost(2);
+    return;
+  }
+  LobbyMatch_BeginBattle(rank_);
+  started_ms_ = MenuBattleMs();
+  phase_ = kFighting;
+}
+
+void MenuOnlineBattle::Fight() {
+  const int64_t now = MenuBattleMs();
+  if (battle::NetBattle_IsSynchronizing() && now - started_ms_ > kSyncMs) {
+    std::fprintf(stderr, "online battle: no answer from %016" PRIx64 " in %d seconds\n", peer_,
+                 static_cast<int>(kSyncMs / 1000));
+    Lost(2);
+    return;
+  }
+  const battle::NetBattleDesync desync = battle::NetBattle_Desync();
+  if (desync.setup_differs != 0) {
+    std::fprintf(stderr, "online battle: the other side's battle is set up otherwise (%s differ)\n",
+                 SetUpDifferenceText(desync.setup_differs).c_str());
+    Lost(3);
+    return;
+  }
+  if (desync.frame >= 0) {
+    std::fprintf(stderr,
+                 "online battle: desync at battle frame %d: the state checksum here ends %08x, the other side's "
+                 "%08x\n",
+                 desync.frame, desync.local_checksum, desync.remote_checksum);
+    Lost(3);
+    return;
+  }
+  // Each state both sides agree on, in order: the first in which the match
+  // is over ends it, on both machines alike.
+  const int64_t confirmed = LinkedBattleAgreedFrame();
+  while (next_confirmed_ <= confirmed) {
+    const int32_t at = next_confirmed_++;
+    const ConfirmedFrameFacts& facts = frames_.At(at);
+    if (facts.frame != at || !facts.match_over) continue;
+    winner_ = facts.winner;
+    battle::NetBattle_HoldAtFrame(at);
+    linger_from_ms_ = now;
+    phase_ = kLinger;
+    std::printf("online battle: the match is over at battle frame %d, winner %s\n", at,
+                winner_ == 0 ? "1P" : winner_ == 1 ? "2P" : "none");
+    std::fflush(stdout);
+    return;
+  }
+  if (battle::NetBattle_PeerEntry(1 - side_).state == RollbackPeerEntry::kDisconnected) {
+    std::fprintf(stderr, "online battle: the other side left at battle frame %d (disconnected)\n",
+                 static_cast<int>(battle::NetBattle_BattleFrame()));
+    Lost(2);
+  }
+}
+
+void MenuOnlineBattle::End(bool played_out) {
+  if (played_out) outcome_ = 1;
+  const int32_t chara[2] = {selection::g_CharaSelectSlot[0].chara, selection::g_CharaSelectSlot[1].chara};
+  LobbyMatch_RecordEnd(storefront::Default(), played_out ? winner_ : -1, chara);
+  end_from_ms_ = MenuBattleMs();
+  phase_ = kEnding;
+}
+
+void MenuOnlineBattle::Lost(int32_t outcome) {
+  outcome_ = outcome;
+  // A match that never began (its set-up differed, its link never held)
+  // has nothing to record; one left half-way ends with no winner.
+  if (phase_ == kFighting && outcome != 3 && battle::NetBattle_BattleFrame() > 0) {
+    // The battle stands where it was left; the other side hears that this
+    // one leaves rather than waiting out its drop time.
+    battle::NetBattle_HoldAtFrame(battle::NetBattle_BattleFrame());
+    if (battle::NetBattle_Session() != nullptr) battle::NetBattle_Session()->SayLeaving();
+    End(false);
+    return;
+  }
+  BackToMenu();
+}
+
+void MenuOnlineBattle::BackToMenu() {
+  if (battle::NetBattle_Session() != nullptr) battle::CloseRollbackSession();
+  // The menu the player comes back to starts from a session at rest.
+  ShellEndStage().set_battle_running(false);
+  ShellNetSession().NetBattle_ResetSession();
+  phase_ = kIdle;
+  std::printf("online battle: back to the network menu (entry %d)\n",
+              static_cast<int>(scene::g_SceneWords.net_menu_entry_kind));
+  std::fflush(stdout);
+  scene::g_SceneControl.ChangeTo(scene::scene_no::kNetworkMenu);
+}
+
+MenuOnlineBattle& ShellMenuBattle() {
+  static MenuOnlineBattle battle;
+  return battle;
+}
+
+bool ShellKeepsFinishedMatch() { return BattleRunOwnsBattle() || ShellMenuBattle().HoldsBattle(); }
+
+}  // namespace app

@@ -1,0 +1,82 @@
+// Public header of src/app (namespace app): the online battle the network
+// menu hands over (its exits 4 and 9), fought in the game's own battle
+// scene.
+//
+// The menu's exit takes the session's hand-over and has the battle made
+// from it: both fighters (this side's pick and the one the other side's
+// set-up words carried), their colours and the first stage the stage
+// select offers, a versus match on both machines alike. The battle
+// preparation loads it as any versus; once the battle's first frame has
+// run, the rollback session of the two linked machines takes its steps,
+// as the --lobby run's does (linked_battle.h). The match is over on the
+// first confirmed frame that says so, on both sides alike: this side keeps
+// polling a little so that the other gets the inputs it still needs, the
+// result goes into the standing and the END exchange and the uploads run
+// through the match flow while the frames go on, and then the scene flow
+// goes back into the network menu at the entry kind the exit left in the
+// scene words (the lobby after a matchmaking match). A peer that goes, a
+// set-up or a state that differs, or a link that never synchronises ends
+// the battle at once, said on stderr, and leads back the same way.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "app/linked_battle.h"
+#include "online/net_session.h"
+
+namespace app {
+
+class MenuOnlineBattle {
+ public:
+  enum Phase : int32_t {
+    kIdle = 0,
+    kArmed = 1,     // made; the preparation and the battle's first frame come
+    kFighting = 2,  // the rollback session runs the battle
+    kLinger = 3,    // the match is over: the other side gets its last inputs
+    kEnding = 4,    // the END exchange and the uploads
+  };
+  // The battle of the hand-over; false, said why, when it cannot be made.
+  // own: the words this side's set-up sent (null: the menu's pick).
+  bool Prepare(const online::NetBattleHandOver& battle, const uint32_t* own);
+  // After each frame of the game loop.
+  void AfterFrame();
+  // The battle is this object's: a finished match waits here rather than
+  // leaving for the win demo.
+  bool HoldsBattle() const { return phase_ != kIdle; }
+  Phase phase() const { return phase_; }
+  // The way the last battle ended: 0 none yet, 1 played out, 2 the peer or
+  // its link lost, 3 the two battles differ, 4 the preparation left.
+  int32_t outcome() const { return outcome_; }
+
+ private:
+  void Start();
+  void Fight();
+  void End(bool played_out);
+  void BackToMenu();
+  void Lost(int32_t outcome);
+
+  Phase phase_ = kIdle;
+  int32_t outcome_ = 0;
+  int32_t side_ = -1;
+  uint64_t peer_ = 0;
+  bool rank_ = false;
+  BattleSetUpSubject subject_;
+  ConfirmedFrames frames_;
+  std::mt19937 random_{1};
+  int64_t started_ms_ = 0;
+  int64_t linger_from_ms_ = 0;
+  int64_t end_from_ms_ = 0;
+  int32_t next_confirmed_ = 1;
+  int32_t winner_ = -1;
+};
+
+// The one the shell's exit host and frame loop share.
+MenuOnlineBattle& ShellMenuBattle();
+// True while a run of the shell's own (a --battle run, or the menu's
+// online battle) holds the battle scene's finished match.
+bool ShellKeepsFinishedMatch();
+
+}  // namespace app

@@ -1,0 +1,252 @@
+// The battle the network menu hands over, in one process: the set-up words
+// of a menu match (the own pick beside the shared parts' digests) and the
+// parts two of them differ in; the agreement of two linked sessions, each
+// stepping its own, which crosses the picks or gives up on a pick this
+// game cannot fight; and the battle made from a hand-over, by side, with
+// its refusals and the way back when the preparation leaves.
+#include "app/menu_online_battle.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "app/lobby_match.h"
+#include "app/shell_net_session.h"
+#include "battle/data/chara_table.h"
+#include "core/mode_words.h"
+#include "online/net_game_packets.h"
+#include "online/net_session.h"
+#include "scene/scene_control.h"
+#include "select/battle_slot_list.h"
+
+namespace app {
+namespace {
+
+// The demo set's two fighters as the character table holds them, for the
+// test's length; the table before is put back.
+class TwoFighterTable {
+ public:
+  TwoFighterTable() : saved_(battle::BtlCharaTable().entries) {
+    std::vector<battle::CBtlCharaTable::Entry>& entries = battle::BtlCharaTable().entries;
+    entries.clear();
+    for (const char* name : {"demo_a", "demo_b"}) {
+      battle::CBtlCharaTable::Entry e;
+      e.in_use = 1;
+      e.valid = 1;
+      e.chara_no = static_cast<int32_t>(entries.size());
+      e.name_short = name;
+      entries.push_back(e);
+    }
+  }
+  ~TwoFighterTable() { battle::BtlCharaTable().entries = saved_; }
+
+ private:
+  std::vector<battle::CBtlCharaTable::Entry> saved_;
+};
+
+TEST(MenuMatchSetUp, ThePickTravelsBesideTheSharedPartsAndABadPickIsAFighterDifference) {
+  TwoFighterTable table;
+  uint32_t a[online::kSetUpWords], b[online::kSetUpWords];
+  MenuMatchSetUpWords(MenuMatchPick{0, 3}, a);
+  MenuMatchSetUpWords(MenuMatchPick{1, 46}, b);
+  MenuMatchPick read;
+  ASSERT_TRUE(ReadMenuMatchPick(b, &read));
+  EXPECT_EQ(read.chara, 1);
+  EXPECT_EQ(read.colour, 46);
+  // Two picks of their own, the rest alike: nothing differs.
+  EXPECT_EQ(MenuMatchSetUpDifference(a, b), 0);
+  EXPECT_EQ(MenuMatchSetUpDifference(b, a), 0);
+
+  struct Case {
+    const char* what;
+    int32_t word;
+    uint32_t value;
+    int32_t mask;
+  };
+  const uint32_t mark = b[0] & 0xFFFF0000u;
+  for (const Case& c : {Case{"a fighter the table lacks", 0, mark | 2u, 1 << kSetUpPartFighters},
+                        Case{"a fighter number past 16 bits", 0, mark | 0xFFFFu, 1 << kSetUpPartFighters},
+                        Case{"a colour out of range", 1, 47u, 1 << kSetUpPartFighters},
+                        Case{"a negative colour", 1, 0xFFFFFFFFu, 1 << kSetUpPartFighters},
+                        Case{"no pick at all (a run's digest)", 0, 0x12345678u, 1 << kSetUpPartFighters},
+                        Case{"another stage", 4, b[4] ^ 1u, 1 << 2},
+                        Case{"other data files", 9, b[9] ^ 1u, 1 << 4},
+                        Case{"another program", 14, 6u, 1 << 5}}) {
+    uint32_t theirs[online::kSetUpWords];
+    std::copy(b, b + online::kSetUpWords, theirs);
+    theirs[c.word] = c.value;
+    EXPECT_EQ(MenuMatchSetUpDifference(a, theirs), c.mask) << c.what;
+  }
+}
+
+// Two machines' sessions over a wire in this process, each with its own
+// agreement stepped before its session, as the shell's frame steps them.
+struct Wire : online::PeerPacketLink {
+  explicit Wire(uint64_t id) : id(id) {}
+  uint64_t LocalId() const override { return id; }
+  int32_t SendPeerPacket(uint64_t to, const uint8_t* data, uint32_t length) override {
+    outbox.push_back({to, std::vector<uint8_t>(data, data + length)});
+    return online::kPeerSendOk;
+  }
+  struct Packet {
+    uint64_t to;
+    std::vector<uint8_t> bytes;
+  };
+  uint64_t id;
+  std::deque<Packet> outbox;
+};
+
+struct Host : online::NetSessionHost {
+  explicit Host(uint32_t seed) : seed(seed) {}
+  uint32_t DrawSeed() override { return seed; }
+  bool CancelPushed() override { return false; }
+  bool DisconnectRequested() override { return false; }
+  void PlaySystemSound(int32_t) override {}
+  uint32_t seed;
+};
+
+struct Machine {
+  Machine(uint64_t id, uint32_t seed, MenuMatchPick pick) : wire(id), host(seed), session(wire, host, nullptr, nullptr), pick(pick) {
+    // No kind the cloud records: the test has no services.
+    session.SetSessionType(1, 0);
+  }
+  void Receive(uint64_t from, const std::vector<uint8_t>& p) {
+    if (p.empty()) return;
+    if (p[0] == online::NET_REQUEST_TYPE__LINK_REQUEST) {
+      online::LinkRequest r;
+      if (online::DecodeLinkRequest(p.data(), p.size(), from, &r)) session.OnLinkRequest(r);
+    } else if (p[0] == online::NET_REQUEST_TYPE__LINK_RESPONSE) {
+      online::LinkResponse r;
+      if (online::DecodeLinkResponse(p.data(), p.size(), from, &r)) session.OnLinkResponse(r);
+    } else {
+      session.OnQueuePacket(from, p.data(), p.size());
+    }
+  }
+  Wire wire;
+  Host host;
+  online::NetSession session;
+  SetUpAgreement agreement;
+  MenuMatchPick pick;
+};
+
+void Frame(Machine& a, Machine& b) {
+  for (Machine* m : {&a, &b}) {
+    const MenuMatchPick pick = m->pick;
+    m->agreement.Step(m->session, [pick] { return pick; });
+    m->session.UpdateNetworkSession();
+  }
+  for (Machine* from : {&a, &b}) {
+    Machine* to = from == &a ? &b : &a;
+    while (!from->wire.outbox.empty()) {
+      Wire::Packet p = std::move(from->wire.outbox.front());
+      from->wire.outbox.pop_front();
+      if (p.to == to->wire.id) to->Receive(from->wire.id, p.bytes);
+    }
+  }
+}
+
+void Link(Machine& a, Machine& b, int32_t frames) {
+  a.session.BeginNetLink(0, b.wire.id);
+  b.session.BeginNetLink(1, a.wire.id);
+  for (int32_t f = 0; f < frames; ++f) {
+    Frame(a, b);
+    if (a.session.state() >= online::kNetSessionInSession && b.session.state() >= online::kNetSessionInSession) return;
+    if (a.session.state() >= online::kNetSessionEnded || b.session.state() >= online::kNetSessionEnded) return;
+  }
+}
+
+TEST(MenuMatchSetUp, TwoLinkedMenusCrossTheirPicksAndTheHandOverCarriesTheOther) {
+  TwoFighterTable table;
+  Machine a(0x500, 7000, MenuMatchPick{0, 2}), b(0x400, 9000, MenuMatchPick{1, 5});
+  Link(a, b, 2000);
+  ASSERT_EQ(a.session.state(), online::kNetSessionInSession) << a.session.end_reason();
+  ASSERT_EQ(b.session.state(), online::kNetSessionInSession) << b.session.end_reason();
+  EXPECT_TRUE(a.agreement.decided());
+  EXPECT_EQ(a.agreement.differs(), 0);
+  online::NetBattleHandOver battle;
+  ASSERT_TRUE(a.session.TakeBattleHandOver(&battle));
+  MenuMatchPick theirs;
+  ASSERT_TRUE(ReadMenuMatchPick(battle.peer_words, &theirs));
+  EXPECT_EQ(theirs.chara, 1);
+  EXPECT_EQ(theirs.colour, 5);
+  EXPECT_EQ(battle.local_side, 0) << "the smaller seed";
+}
+
+TEST(MenuMatchSetUp, APickThisGameCannotFightIsGivenUpBeforeTheMatchIsRecorded) {
+  TwoFighterTable table;
+  // The other side claims a fighter past the table's end.
+  Machine a(0x500, 7000, MenuMatchPick{0, 0}), b(0x400, 9000, MenuMatchPick{7, 0});
+  Link(a, b, 700);
+  EXPECT_TRUE(a.agreement.decided());
+  EXPECT_EQ(a.agreement.differs(), 1 << kSetUpPartFighters);
+  EXPECT_EQ(a.session.state(), online::kNetSessionEnded);
+  EXPECT_EQ(a.session.end_reason(), online::kEndGaveUp);
+  EXPECT_NE(b.session.state(), online::kNetSessionInSession);
+  // The next link arms afresh: the words of the ended one are dropped.
+  Frame(a, b);
+  EXPECT_FALSE(a.agreement.decided());
+}
+
+// The menu's battle from a hand-over whose peer words carry `theirs`.
+online::NetBattleHandOver HandOver(int32_t side, MenuMatchPick theirs) {
+  online::NetBattleHandOver battle;
+  battle.local_side = side;
+  battle.opponent = 0x1234;
+  battle.session_type = 1;
+  battle.match_sub_kind = 2;
+  MenuMatchSetUpWords(theirs, battle.peer_words);
+  return battle;
+}
+
+TEST(MenuOnlineBattleTest, TheBattleIsMadeBySideAndRefusesWhatItCannotFight) {
+  TwoFighterTable table;
+  uint32_t own[online::kSetUpWords];
+  MenuMatchSetUpWords(MenuMatchPick{0, 4}, own);
+  struct Refused {
+    const char* what;
+    online::NetBattleHandOver battle;
+  };
+  online::NetBattleHandOver bad_colour = HandOver(0, MenuMatchPick{1, 0});
+  bad_colour.peer_words[1] = 99;
+  for (const Refused& r : {Refused{"a watcher's side", HandOver(-1, MenuMatchPick{1, 0})},
+                           Refused{"a side past 1", HandOver(2, MenuMatchPick{1, 0})},
+                           Refused{"a fighter the table lacks", HandOver(0, MenuMatchPick{9, 0})},
+                           Refused{"a colour out of range", bad_colour}}) {
+    MenuOnlineBattle battle;
+    EXPECT_FALSE(battle.Prepare(r.battle, own)) << r.what;
+    EXPECT_FALSE(battle.HoldsBattle()) << r.what;
+  }
+  // Side 1: this side's pick is the second slot's.
+  MenuOnlineBattle battle;
+  ASSERT_TRUE(battle.Prepare(HandOver(1, MenuMatchPick{1, 7}), own));
+  EXPECT_EQ(battle.phase(), MenuOnlineBattle::kArmed);
+  EXPECT_EQ(selection::g_CharaSelectSlot[0].chara, 1);
+  EXPECT_EQ(selection::g_CharaSelectSlot[0].color, 7);
+  EXPECT_EQ(selection::g_CharaSelectSlot[1].chara, 0);
+  EXPECT_EQ(selection::g_CharaSelectSlot[1].color, 4);
+  EXPECT_FALSE(battle.Prepare(HandOver(0, MenuMatchPick{1, 0}), own)) << "one battle at a time";
+}
+
+TEST(MenuOnlineBattleTest, APreparationThatLeavesForAnotherSceneEndsTheBattleUnfought) {
+  TwoFighterTable table;
+  const int32_t scene_before = scene::g_SceneControl.scene_no;
+  MenuOnlineBattle battle;
+  ASSERT_TRUE(battle.Prepare(HandOver(0, MenuMatchPick{1, 0}), nullptr));
+  // The exit's own frame and the preparation's keep it armed.
+  for (const int32_t scene_now : {scene::scene_no::kNetworkMenu, scene::scene_no::kVsScreen}) {
+    scene::g_SceneControl.scene_no = scene_now;
+    battle.AfterFrame();
+    EXPECT_EQ(battle.phase(), MenuOnlineBattle::kArmed) << scene_now;
+  }
+  // A refused fighter sends the preparation back to the select.
+  scene::g_SceneControl.scene_no = scene::scene_no::kCharaSelect;
+  battle.AfterFrame();
+  EXPECT_EQ(battle.phase(), MenuOnlineBattle::kIdle);
+  EXPECT_EQ(battle.outcome(), 4);
+  EXPECT_FALSE(battle.HoldsBattle());
+  scene::g_SceneControl.scene_no = scene_before;
+}
+
+}  // namespace
+}  // namespace app
