@@ -9,11 +9,9 @@
 #include <string>
 
 #include "app/game_main.h"
+#include "app/program_version.h"
 
 namespace app {
-
-// What --version prints; online peers also compare it before they play.
-inline constexpr const char* kProgramVersion = "vrkgame 0.1";
 
 struct CommandLine {
   LaunchOptions options;

@@ -220,7 +220,7 @@ uint32_t GameThreadProc(void*) {
     result = RunGameFrame();
     if (BattleRunActive() && !BattleRunAfterFrame()) result = 0;
     // The network menu's online battle, between its frames.
-    ShellMenuBattle().AfterFrame();
+    scene::ApplySceneChange(ShellMenuBattle().AfterFrame());
     if (!battle_timed && BattleRunActive() && CurrentBattleRunSummary().frames > 0) {
       battle_timed = true;
       frames_before = CurrentBattleRunSummary().frames;

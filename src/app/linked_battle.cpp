@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/command_line.h"
-#include "app/lobby_match.h"
+#include "app/program_version.h"
 #include "battle/base/state_checksum.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
@@ -126,6 +125,26 @@ std::vector<uint64_t> BattleSetUpDigests(const BattleSetUpSubject& s) {
   return Values(parts);
 }
 
+void SetUpWordsOf(const std::vector<uint64_t>& digests, uint32_t words[online::kSetUpWords]) {
+  for (int32_t i = 0; i < online::kSetUpWords; ++i) words[i] = 0;
+  const int32_t n = static_cast<int32_t>(std::min<size_t>(digests.size(), kSetUpPartCount));
+  for (int32_t i = 0; i < n; ++i) {
+    words[2 * i] = static_cast<uint32_t>(digests[static_cast<size_t>(i)] >> 32);
+    words[2 * i + 1] = static_cast<uint32_t>(digests[static_cast<size_t>(i)]);
+  }
+  words[online::kSetUpWords - 1] = static_cast<uint32_t>(n);
+}
+
+int32_t SetUpWordsDifference(const uint32_t local[online::kSetUpWords], const uint32_t peer[online::kSetUpWords]) {
+  int32_t mask = 0;
+  for (int32_t i = 0; i < kSetUpPartCount; ++i) {
+    if (local[2 * i] != peer[2 * i] || local[2 * i + 1] != peer[2 * i + 1]) mask |= 1 << i;
+  }
+  // Another count of parts: another program, whatever its digests say.
+  if (local[online::kSetUpWords - 1] != peer[online::kSetUpWords - 1]) mask |= 1 << (kSetUpPartCount - 2);
+  return mask;
+}
+
 std::string SetUpDifferenceText(int32_t mask) {
   std::string names;
   for (int32_t i = 0; i < kSetUpPartCount; ++i) {
@@ -146,7 +165,7 @@ void MenuMatchSetUpWords(const MenuMatchPick& pick, uint32_t words[online::kSetU
   for (const battle::CBtlCharaTable::Entry& e : battle::BtlCharaTable().entries) {
     if (e.valid != 0 && FolderName(e.name_short)) DigestFolder(data + "/" + e.name_short, &parts[4]);
   }
-  LobbyMatch_SetUpWords(Values(parts), words);
+  SetUpWordsOf(Values(parts), words);
   words[0] = kPickMark | (static_cast<uint32_t>(pick.chara) & 0xFFFFu);
   words[1] = static_cast<uint32_t>(pick.colour);
   words[2] = words[3] = 0;
@@ -164,7 +183,7 @@ bool ReadMenuMatchPick(const uint32_t words[online::kSetUpWords], MenuMatchPick*
 
 int32_t MenuMatchSetUpDifference(const uint32_t local[online::kSetUpWords],
                                  const uint32_t peer[online::kSetUpWords]) {
-  int32_t mask = LobbyMatch_SetUpDifference(local, peer) & kSharedSetUpParts;
+  int32_t mask = SetUpWordsDifference(local, peer) & kSharedSetUpParts;
   MenuMatchPick theirs;
   if (!ReadMenuMatchPick(peer, &theirs)) mask |= 1 << kSetUpPartFighters;
   return mask;
@@ -202,7 +221,7 @@ void SetUpAgreement::Step(online::NetSession& session, const std::function<MenuM
       // anything is recorded.
       const online::NetSetUpRecord theirs = session.peer_setup();
       differs_ = menu_match_ ? MenuMatchSetUpDifference(words_, theirs.words)
-                             : LobbyMatch_SetUpDifference(words_, theirs.words);
+                             : SetUpWordsDifference(words_, theirs.words);
       session.SetAgreeStage(differs_ != 0 ? 3 : 2);
       decided_ = true;
     }

@@ -50,6 +50,11 @@ inline constexpr int32_t kSharedSetUpParts = 0x7C;
 
 // One digest per part (kSetUpPartCount of them).
 std::vector<uint64_t> BattleSetUpDigests(const BattleSetUpSubject& subject);
+// The set-up words the digests travel in: each part's 64-bit digest as two
+// words, high first, then the part count; the parts of two word sets that
+// differ, a bit each (another count: another program).
+void SetUpWordsOf(const std::vector<uint64_t>& digests, uint32_t words[online::kSetUpWords]);
+int32_t SetUpWordsDifference(const uint32_t local[online::kSetUpWords], const uint32_t peer[online::kSetUpWords]);
 // The names of the parts a mask of differences has, comma-separated ("the
 // set-up" for none).
 std::string SetUpDifferenceText(int32_t mask);

@@ -23,7 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kSetUpParts = 7;
 // The matchmaking sub-kinds.
 constexpr int32_t kRankMatch = 1;
 constexpr int32_t kCasualMatch = 2;
@@ -105,24 +104,10 @@ bool StepFlow(storefront::Client& client, const char* what) {
 
 }  // namespace
 
-void LobbyMatch_SetUpWords(const std::vector<uint64_t>& digests, uint32_t words[15]) {
-  for (int32_t i = 0; i < 15; ++i) words[i] = 0;
-  const int32_t n = static_cast<int32_t>(std::min<size_t>(digests.size(), kSetUpParts));
-  for (int32_t i = 0; i < n; ++i) {
-    words[2 * i] = static_cast<uint32_t>(digests[static_cast<size_t>(i)] >> 32);
-    words[2 * i + 1] = static_cast<uint32_t>(digests[static_cast<size_t>(i)]);
-  }
-  words[14] = static_cast<uint32_t>(n);
-}
+void LobbyMatch_SetUpWords(const std::vector<uint64_t>& digests, uint32_t words[15]) { SetUpWordsOf(digests, words); }
 
 int32_t LobbyMatch_SetUpDifference(const uint32_t local[15], const uint32_t peer[15]) {
-  int32_t mask = 0;
-  for (int32_t i = 0; i < kSetUpParts; ++i) {
-    if (local[2 * i] != peer[2 * i] || local[2 * i + 1] != peer[2 * i + 1]) mask |= 1 << i;
-  }
-  // Another count of parts: another program, whatever its digests say.
-  if (local[14] != peer[14]) mask |= 1 << (kSetUpParts - 2);
-  return mask;
+  return SetUpWordsDifference(local, peer);
 }
 
 bool LobbyMatch_GoOnline(storefront::Client& client) {

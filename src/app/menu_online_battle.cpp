@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/battle_runner.h"
 #include "app/lobby_match.h"
 #include "app/shell_net_session.h"
 #include "battle/data/stage_list.h"
@@ -23,7 +22,7 @@ namespace app {
 namespace {
 
 // Seconds a link may take to synchronise, as a --lobby run's.
-constexpr int64_t kSyncMs = kNetRunHandshakeSeconds * 1000;
+constexpr int64_t kSyncMs = 60 * 1000;
 // Polling on once this side's last frame is confirmed, so that the other
 // side gets the inputs it still needs.
 constexpr int64_t kLingerMs = 3000;
@@ -92,11 +91,18 @@ bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const ui
   return true;
 }
 
-void MenuOnlineBattle::AfterFrame() {
+scene::SceneChange MenuOnlineBattle::TakeChange() {
+  if (!back_) return scene::SceneChange::Stay();
+  back_ = false;
+  // The exit left the way back in the scene words.
+  return scene::SceneChange::EnterNetworkMenu();
+}
+
+scene::SceneChange MenuOnlineBattle::AfterFrame() {
   namespace n = scene::scene_no;
   const int32_t scene_now = scene::g_SceneControl.scene_no;
   switch (phase_) {
-    case kIdle: return;
+    case kIdle: break;
     case kArmed:
       // The battle's first frame has run on this machine as on the other:
       // the session takes its steps from here.
@@ -110,22 +116,25 @@ void MenuOnlineBattle::AfterFrame() {
         phase_ = kIdle;
         ShellNetSession().NetBattle_ResetSession();
       }
-      return;
-    case kFighting: Fight(); return;
+      break;
+    case kFighting: Fight(); break;
     case kLinger: {
-      const RollbackPeerEntry& peer = battle::NetBattle_PeerEntry(1 - side_);
+      const battle::RollbackPeerEntry& peer = battle::NetBattle_PeerEntry(1 - side_);
       // The other side may leave first once its last frame is confirmed:
       // that is the match's end, not a loss.
-      if (MenuBattleMs() - linger_from_ms_ >= kLingerMs || peer.state == RollbackPeerEntry::kDisconnected) End(true);
-      return;
+      if (MenuBattleMs() - linger_from_ms_ >= kLingerMs || peer.state == battle::RollbackPeerEntry::kDisconnected) {
+        End(true);
+      }
+      break;
     }
     case kEnding:
       if (ShellEndStage().IsEndStageDone() || MenuBattleMs() - end_from_ms_ >= kEndMs) {
         LobbyMatch_SayEnd();
         BackToMenu();
       }
-      return;
+      break;
   }
+  return TakeChange();
 }
 
 void MenuOnlineBattle::Start() {
@@ -186,7 +195,7 @@ void MenuOnlineBattle::Fight() {
     std::fflush(stdout);
     return;
   }
-  if (battle::NetBattle_PeerEntry(1 - side_).state == RollbackPeerEntry::kDisconnected) {
+  if (battle::NetBattle_PeerEntry(1 - side_).state == battle::RollbackPeerEntry::kDisconnected) {
     std::fprintf(stderr, "online battle: the other side left at battle frame %d (disconnected)\n",
                  static_cast<int>(battle::NetBattle_BattleFrame()));
     Lost(2);
@@ -225,14 +234,12 @@ void MenuOnlineBattle::BackToMenu() {
   std::printf("online battle: back to the network menu (entry %d)\n",
               static_cast<int>(scene::g_SceneWords.net_menu_entry_kind));
   std::fflush(stdout);
-  scene::g_SceneControl.ChangeTo(scene::scene_no::kNetworkMenu);
+  back_ = true;
 }
 
 MenuOnlineBattle& ShellMenuBattle() {
   static MenuOnlineBattle battle;
   return battle;
 }
-
-bool ShellKeepsFinishedMatch() { return BattleRunOwnsBattle() || ShellMenuBattle().HoldsBattle(); }
 
 }  // namespace app

@@ -26,6 +26,7 @@
 
 #include "app/linked_battle.h"
 #include "online/net_session.h"
+#include "scene/scene_step.h"
 
 namespace app {
 
@@ -41,8 +42,9 @@ class MenuOnlineBattle {
   // The battle of the hand-over; false, said why, when it cannot be made.
   // own: the words this side's set-up sent (null: the menu's pick).
   bool Prepare(const online::NetBattleHandOver& battle, const uint32_t* own);
-  // After each frame of the game loop.
-  void AfterFrame();
+  // After each frame of the game loop: the scene change back into the
+  // network menu on the frame the battle is over.
+  scene::SceneChange AfterFrame();
   // The battle is this object's: a finished match waits here rather than
   // leaving for the win demo.
   bool HoldsBattle() const { return phase_ != kIdle; }
@@ -56,6 +58,7 @@ class MenuOnlineBattle {
   void Fight();
   void End(bool played_out);
   void BackToMenu();
+  scene::SceneChange TakeChange();
   void Lost(int32_t outcome);
 
   Phase phase_ = kIdle;
@@ -71,12 +74,10 @@ class MenuOnlineBattle {
   int64_t end_from_ms_ = 0;
   int32_t next_confirmed_ = 1;
   int32_t winner_ = -1;
+  bool back_ = false;
 };
 
 // The one the shell's exit host and frame loop share.
 MenuOnlineBattle& ShellMenuBattle();
-// True while a run of the shell's own (a --battle run, or the menu's
-// online battle) holds the battle scene's finished match.
-bool ShellKeepsFinishedMatch();
 
 }  // namespace app

@@ -427,7 +427,8 @@ void InitDrawingFontsAndScenes() {
   static selection::SelectBattleHost select_host;
   // A finished match leaves for the win demo unless a run of the shell's
   // own (or the network menu's online battle) holds the battle.
-  static battle_view::DispatcherSceneHost scene_host(&ShellKeepsFinishedMatch);
+  static battle_view::DispatcherSceneHost scene_host(
+      [] { return BattleRunOwnsBattle() || ShellMenuBattle().HoldsBattle(); });
   static const std::unique_ptr<battle::BtlTalkHost> talk_host = talk::MakeBattleTalkHost();
   // The computer player, beside the CPU block of the battle state image.
   static cpu::CpuController cpu_host;
