@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "online/net_game_packets.h"
+#include "online/room_sets.h"
 
 namespace online {
 namespace {
@@ -83,6 +84,28 @@ void RoomLayer::ResetLocked() {
   for (uint8_t& b : start_marks_) b = 0;
   refresh_running_ = false;
   request_a_pending_ = 0;
+  member_event_step_ = 0;
+  member_event_result_ = -1;
+  event_wait_ = notice_wait_ = both_ready_wait_ = 0;
+  setup_state_ = 2;
+  page_state_ = player1_flag_ = 0;
+  page_request_ = entry_mark_ = players_present_ = serial_set_ = end_notice_ = 0;
+  battle_serial_ = 0;
+  withdraw_wait_ = leave_wait_ = request_a_wait_ = request_b_wait_ = request_b_pending_ = 0;
+  request_a_sender_ = request_b_sender_ = kRoomNoSlot;
+  battle_result_ = -1;
+  result_pending_ = 0;
+  last_set_result_ = -1;
+  set_over_arrived_ = 0;
+  for (int32_t k = 0; k < kRoomSlots; ++k) {
+    set_results_[k] = -1;
+    set_result_marks_[k] = 0;
+  }
+  start_pending_ = start_commit_ = 0;
+  previous_sub_state_ = 0;
+  side_values_[0] = side_values_[1] = -1;
+  idle_time_out_ = all_idle_ = 0;
+  pages_.Reset();
   vs_ = RoomVsBlock();
   recent_.Clear();
   pending_selection_.FullClear();
@@ -124,6 +147,7 @@ bool RoomLayer::OpenAsOwner(int32_t slot_count) {
   }
   order_.Seed(static_cast<uint32_t>(providers_.local_id ^ (providers_.local_id >> 32)));
   AppendToOrder(0);
+  sub_state_ = 0;
   start_request_ = 1;
   phase_ = kRoomPhaseIdle;
   return true;
@@ -135,6 +159,7 @@ bool RoomLayer::JoinAsGuest(uint64_t owner_id, int32_t slot_count, bool wait_ope
   ResetLocked();
   slot_count_ = slot_count;
   owner_id_ = owner_id;
+  sub_state_ = 0;
   if (wait_open) {
     phase_ = kRoomPhaseWaitOpen;
     retries_ = kRoomOpenWaitRetries;
@@ -510,13 +535,41 @@ void RoomLayer::UpdateFrame() {
   std::scoped_lock lock(mutex_, table_.mutex());
   HandleFiledJoins();
   if (phase_ <= kRoomPhaseNone) return;
-  ReceivePass(false);
+  bool refresh = false;
+  if (IsOwner() && ActivePhase()) {
+    int32_t levels[kRoomSlots];
+    for (int32_t s = 0; s < kRoomSlots; ++s) levels[s] = slots_[s].idle_level;
+    bool timed_out = false;
+    if (StepIdleClock(order_, levels, idle_code_, [this](int32_t side) { return Rotate(side); }, &timed_out)) {
+      for (int32_t s = 0; s < kRoomSlots; ++s) slots_[s].idle_level = levels[s];
+      SendIdleLevels();
+      refresh = true;
+    }
+    if (timed_out && providers_.host) providers_.host->PlaySound(kRoomSoundNotice);
+  }
+  ReceivePass(refresh);
   InfoPass();
   if (IsOwner()) RefreshSessionAttributes();
   if (IsOwner()) AdmitMembers();
   if (IsOwner() && ActivePhase()) {
     StepAgreementDriver();
     if (phase_ == kRoomPhaseIdle) ClearQueuedFlags();
+    SendMatchSetup();
+    if (request_a_sender_ != kRoomNoSlot) {
+      if (sub_state_ >= -1 && sub_state_ <= 1) {
+        order_.ResetRules();
+        order_.CountSides(side_limit_);
+      } else if (sub_state_ == 3) {
+        for (int32_t i = 0; i < 6; ++i) order_.set_rule(i, -1);
+      }
+      request_a_pending_ = 0;
+      SendFields(request_a_sender_, kRoomRequestAAnswer, {});
+      request_a_sender_ = kRoomNoSlot;
+    }
+  }
+  if (ActivePhase() && start_request_) {
+    if (providers_.host) providers_.host->PlaySound(kRoomSoundNotice);
+    start_request_ = 0;
   }
   RecordNewMembers();
   recent_.Tick();
@@ -707,6 +760,9 @@ bool RoomLayer::PostMemberMessage(int32_t s, uint16_t tag) {
 void RoomLayer::set_options(uint32_t options) {
   std::lock_guard<std::mutex> lock(mutex_);
   options_ = options;
+  // An owner that opened its room to others watches that it is not left
+  // alone in it.
+  entry_mark_ = (options & kRoomOptionWaitOpen) && IsOwner() ? 1 : 0;
 }
 uint32_t RoomLayer::options() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -809,6 +865,57 @@ void RoomLayer::StepPhase() {
       }
       return;
     }
+    case 6: case 8: case 10: case 12: case kRoomPhaseReady: case kRoomPhaseBattle: case 25:
+    case kRoomPhaseDirectStart:
+      return;
+    case kRoomPhaseReturn: StepReturnWait(2); return;
+    case kRoomPhaseAfterLinkFailure: StepReturnWait(5); return;
+    case kRoomPhaseAfterAbort: StepReturnWait(6); return;
+    case kRoomPhaseMatchEnd: StepReturnWait(7); return;
+    case kRoomPhaseWithdrawn:
+      if (!withdraw_wait_ && !leave_wait_) EnterIdleLocked();
+      return;
+    case kRoomPhasePrepare:
+      if (request_a_pending_ || request_a_wait_ || withdraw_wait_ || request_b_wait_ || leave_wait_) return;
+      if (SetMemberStepLocked(1, false)) phase_ = kRoomPhaseStep2;
+      return;
+    case kRoomPhaseStep2:
+      if (SetMemberStepLocked(2, false)) phase_ = kRoomPhaseBattlesOver;
+      return;
+    case kRoomPhaseBattlesOver:
+      if (!order_.IsBattleStatePresent()) phase_ = kRoomPhaseStep3;
+      return;
+    case kRoomPhaseStep3:
+      if (SetMemberStepLocked(3, false)) EnterIdleLocked();
+      return;
+    case kRoomPhaseIdle:
+      UpdateRoomChecks();
+      return;
+    case kRoomPhaseLinking: {
+      const int32_t link = providers_.host ? providers_.host->BattleLinkState() : kBattleLinkInSession;
+      if (link == kBattleLinkFailed) {
+        BroadcastFields(kRoomLinkFailure, {0, battle_serial_}, false, false);
+        end_notice_ = 1;
+        ReturnLocked(5, -1, kRoomPhaseAfterLinkFailure);
+        return;
+      }
+      const int32_t k = OrderPosition(local_);
+      if ((k == 0 || k == 1) && link != kBattleLinkInSession) return;
+      if (sub_state_ >= 0 && sub_state_ <= 3) {
+        const bool ready = sub_state_ == 2;
+        BeginBattleSetup();
+        if (ready) {
+          if (k == 0) SendFields(owner_, kRoomVsStartOver, {});
+          phase_ = kRoomPhaseReady;
+        }
+      }
+      return;
+    }
+    case kRoomPhaseSetup:
+      return;
+    case kRoomPhaseStarting:
+      if (SetMemberStepLocked(5, false)) phase_ = kRoomPhaseBattle;
+      return;
     default:
       if (phase_ <= kRoomPhaseNone || phase_ == 3 || phase_ > kRoomPhaseLast) Fail(kRoomErrorPhase);
       return;
@@ -1037,8 +1144,7 @@ void RoomLayer::Handle(int32_t s, const uint8_t* m, size_t n, PassFlags& flags) 
       if (fields) pending_step_mark_ = static_cast<int32_t>(f.field[0]);
       return;
     default:
-      // The room's battle flow reads the rest (types 101 and up).
-      if (providers_.other_message) providers_.other_message(sender, m, n);
+      HandleFlowMessage(s, type, f, m, n, flags);
       return;
   }
 }

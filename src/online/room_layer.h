@@ -35,6 +35,7 @@
 #include "online/room_member.h"
 #include "online/room_messages.h"
 #include "online/room_order.h"
+#include "online/room_pages.h"
 #include "online/room_recent.h"
 
 namespace online {
@@ -49,7 +50,22 @@ enum RoomPhase : int32_t {
   kRoomPhaseFindOwner = 2,
   kRoomPhaseJoinSent = 4,
   kRoomPhaseAnnounced = 5,
+  kRoomPhaseReturn = 7,
+  kRoomPhaseAfterLinkFailure = 9,
+  kRoomPhaseAfterAbort = 11,
+  kRoomPhaseMatchEnd = 13,
+  kRoomPhaseWithdrawn = 14,
+  kRoomPhasePrepare = 15,
+  kRoomPhaseStep2 = 16,
+  kRoomPhaseBattlesOver = 17,
+  kRoomPhaseStep3 = 18,
   kRoomPhaseIdle = 19,
+  kRoomPhaseLinking = 20,
+  kRoomPhaseSetup = 21,
+  kRoomPhaseReady = 22,
+  kRoomPhaseStarting = 23,
+  kRoomPhaseBattle = 24,
+  kRoomPhaseDirectStart = 26,
   kRoomPhaseAttributeWait = 27,
   kRoomPhaseLast = 27,
 };
@@ -57,6 +73,8 @@ enum RoomPhase : int32_t {
 // Room error codes.
 inline constexpr int32_t kRoomErrorPhase = -983;
 inline constexpr int32_t kRoomErrorConflict = -985;
+inline constexpr int32_t kRoomErrorUnanswered = -987;
+inline constexpr int32_t kRoomErrorAlone = -988;
 inline constexpr int32_t kRoomErrorAttributes = -989;
 inline constexpr int32_t kRoomErrorRefused = -986;
 inline constexpr int32_t kRoomErrorOwnerLost = -990;
@@ -70,7 +88,15 @@ inline constexpr int32_t kRoomErrorOpen = -1000;
 inline constexpr int32_t kRoomDrainMessage = 80;
 
 // Session end reasons the room sets.
+inline constexpr int32_t kBreakRoomLeft = 15;
 inline constexpr int32_t kBreakOwnerLost = 17;
+
+// Frame limits of the idle room.
+inline constexpr int32_t kRoomNoticeWaitFrames = 600;
+inline constexpr int32_t kRoomBothReadyFrames = 3600;
+inline constexpr int32_t kRoomMemberEventFrames = 300;
+// The "normal_se" sound of the room's notices and joins.
+inline constexpr int32_t kRoomSoundNotice = 156;
 
 // Per-slot room fields beside the member entry of room_member.h.
 struct RoomSlotState {
@@ -108,6 +134,25 @@ class RoomHost {
   virtual void OpenNetworkDialog(int32_t message, int32_t argument) = 0;
   // A sound of the "normal_se" list.
   virtual void PlaySound(int32_t id) = 0;
+  // The network battle's link as the room waits on it in phase 20:
+  // kBattleLinkInSession once both players are linked, kBattleLinkFailed
+  // when it failed, anything else while it is being made.
+  virtual int32_t BattleLinkState() = 0;
+  // The direct link to a member in the rollback peer table is closed.
+  virtual void ClosePeerLink(uint64_t member) = 0;
+  // How many members the storefront session counts.
+  virtual int32_t SessionMemberCount() = 0;
+};
+
+inline constexpr int32_t kBattleLinkInSession = 9;
+inline constexpr int32_t kBattleLinkFailed = 11;
+
+// The room's own pad reading: what was pressed this frame.
+struct RoomPadInput {
+  bool rest = false;     // the rest button
+  bool decide = false;
+  bool cancel = false;
+  int32_t direction = 5;  // pad numbering: 4 left, 6 right
 };
 
 // Room option bits given at entry.
@@ -268,6 +313,51 @@ class RoomLayer : public NetRoomLayer {
   void SetAsideFlags(int32_t s, bool aside, bool queued, bool leaving);
   int32_t rotations() const;
 
+  // ---- the room's battle flow
+  // The room is entered as owner or guest with its option bits (bit 0
+  // owner): OpenAsOwner or JoinAsGuest with the options kept.
+  // Phases set from outside the protocol (a battle taking over, the
+  // versus select's 22 to 23, the talk scene's 25).
+  void SetPhase(int32_t phase);
+  // One frame of the room's own pad reading: rest, ready, cancel and seat
+  // swap notices. Nothing is sent while a notice waits for its answer.
+  void StepPlayerPad(const RoomPadInput& pad);
+  // The seat swap notice (type 150).
+  void SendSideSwap();
+  bool side_swap_sent() const;
+  // The leave step: the session break reason 15 unless one is set, the
+  // leaving flag, the start marks, and type 155 to the owner; the room
+  // waits for the owner's type 156.
+  void RequestLeave();
+  bool leave_waiting() const;
+  int32_t break_reason() const;
+  // Phase 21 to 22: player 1 tells the owner its side is set up.
+  void SendReadyInState21();
+  // The return paths after a battle (kinds 0, 1, 2), after a failed
+  // link, after an abort, and with the match end reported.
+  void ReturnToRoomAfterBattle(int32_t kind);
+  void ResetAfterBattle();
+  void ReturnAfterAbort();
+  void ReportMatchEnd();
+  // Leaves the battle flow for the room (phase 14 until the owner agrees).
+  void LeaveBattleFlow();
+  // The member event the return paths wait for is done.
+  void SetMemberEventDone();
+  // A player's battle result to the owner (0 player 1 won, 1 player 2,
+  // -1 a draw) and player 1's request for the next set-up (type 128).
+  void SendBattleResult(int32_t result);
+  void SendMatchSetupRequest();
+  // The room settings the sets read: set length, rotation rule and idle
+  // limit codes.
+  void set_set_rules(int32_t length_code, int32_t rotation_rule, int32_t idle_code);
+  int32_t sub_state() const;
+  int32_t last_set_result() const;
+  int32_t set_result(int32_t s) const;
+  uint32_t battle_serial() const;
+  int32_t idle_level(int32_t s) const;
+  int32_t member_event_step() const;
+  bool set_over_arrived() const;
+
   // ---- the local selection made in the room, installed at a safe moment
   // The selection waiting to be installed, and member id entries (0..40)
   // it changes, each with its colour number.
@@ -375,6 +465,22 @@ class RoomLayer : public NetRoomLayer {
   void RemoveFromOrder(uint16_t s);
   int32_t OrderPosition(uint16_t s) const;
   void StepPhase();
+  void UpdateRoomChecks();
+  void StepReturnWait(int32_t wanted);
+  void HandleMemberEvent(int32_t kind);
+  void EnterIdleLocked();
+  void BeginBattleSetup();
+  bool PageExchangeDone();
+  bool SendSelectPages();
+  void StartBattle();
+  void RecordBattleResult();
+  void SendMatchSetup();
+  void SendIdleLevels();
+  void ReturnLocked(int32_t step, int32_t result, int32_t phase);
+  void HandleFlowMessage(int32_t s, uint16_t type, const RoomFields& f, const uint8_t* m, size_t n,
+                         PassFlags& flags);
+  void BroadcastFields(uint16_t type, std::initializer_list<uint32_t> values, bool include_self, bool skip_aside);
+  bool AnyNoticeSent() const { return notice_sent5_ || notice_sent6_ || notice_sent150_; }
   void RefreshSessionAttributes();
   void StepAgreementDriver();
   void ClearQueuedFlags();
@@ -430,6 +536,44 @@ class RoomLayer : public NetRoomLayer {
   uint8_t training_request_ = 0;
   uint8_t start_marks_[kRoomStartMarks] = {};
   bool refresh_running_ = false;
+  // The battle flow.
+  int32_t member_event_step_ = 0;
+  int32_t member_event_result_ = -1;
+  int32_t event_wait_ = 0;
+  int32_t notice_wait_ = 0;
+  int32_t both_ready_wait_ = 0;
+  int32_t setup_state_ = 2;
+  int32_t page_state_ = 0;
+  int32_t player1_flag_ = 0;
+  uint8_t page_request_ = 0;
+  uint8_t entry_mark_ = 0;
+  uint8_t players_present_ = 0;
+  uint8_t serial_set_ = 0;
+  uint32_t battle_serial_ = 0;
+  uint8_t end_notice_ = 0;
+  uint8_t withdraw_wait_ = 0;
+  uint8_t leave_wait_ = 0;
+  uint8_t request_a_wait_ = 0;
+  uint8_t request_b_wait_ = 0;
+  uint8_t request_b_pending_ = 0;
+  uint16_t request_b_sender_ = kRoomNoSlot;
+  uint16_t request_a_sender_ = kRoomNoSlot;
+  int32_t battle_result_ = -1;
+  uint8_t result_pending_ = 0;
+  int32_t last_set_result_ = -1;
+  uint8_t set_over_arrived_ = 0;
+  int32_t set_results_[kRoomSlots] = {};
+  uint8_t set_result_marks_[kRoomSlots] = {};
+  uint8_t start_pending_ = 0;
+  uint8_t start_commit_ = 0;
+  int32_t previous_sub_state_ = 0;
+  int32_t side_values_[2] = {-1, -1};
+  int32_t set_length_code_ = 0;
+  int32_t rotation_rule_ = 0;
+  int32_t idle_code_ = 0;
+  uint8_t idle_time_out_ = 0;
+  uint8_t all_idle_ = 0;
+  VsCharaSelectData pages_;
   RoomVsBlock vs_;
   RecentPlayers recent_;
   RoomCounters counters_;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "online/net_channel.h"
+#include "online/room_launch.h"
+#include "online/room_sets.h"
 #include "rollback/peer_message.h"
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
@@ -45,6 +47,9 @@ struct FakeHost : RoomHost {
   }
   void OpenNetworkDialog(int32_t message, int32_t argument) override { dialogs.push_back({message, argument}); }
   void PlaySound(int32_t id) override { sounds.push_back(id); }
+  int32_t BattleLinkState() override { return link_state; }
+  void ClosePeerLink(uint64_t member) override { closed_links.push_back(member); }
+  int32_t SessionMemberCount() override { return session_members; }
 
   bool start_ok = true;
   bool running = false;
@@ -56,6 +61,9 @@ struct FakeHost : RoomHost {
   int32_t last_characters[kRoomSlots] = {};
   std::vector<std::pair<int32_t, int32_t>> dialogs;
   std::vector<int32_t> sounds;
+  int32_t link_state = kBattleLinkInSession;
+  std::vector<uint64_t> closed_links;
+  int32_t session_members = 3;
 };
 
 struct Machine {
@@ -771,6 +779,212 @@ TEST(RoomLayer, AMemberMessageGoesOnlyForTheRecordItsTagNames) {
   owner.hold = false;
   EXPECT_TRUE(owner.room->PostMemberMessage(1, tag));
   EXPECT_EQ(owner.lost, (std::vector<uint64_t>{kGuest1}));
+}
+
+// Both players press decide; the room settles.
+void BothReady(Room& room) {
+  RoomPadInput decide;
+  decide.decide = true;
+  const std::vector<uint16_t> order = room.owner().room->member_order();
+  for (auto& m : room.machines) {
+    const uint16_t local = m->room->local_index();
+    if (local == order[0] || local == order[1]) m->room->StepPlayerPad(decide);
+  }
+  room.Frames(3);
+}
+
+void ExpectPhaseEverywhere(Room& room, int32_t phase, const char* what) {
+  for (size_t i = 0; i < room.machines.size(); ++i) {
+    RoomLayer& r = *room.machines[i]->room;
+    EXPECT_EQ(r.phase(), phase) << what << ": machine " << i << " error " << r.error_code();
+  }
+}
+
+// From the idle room to the running battle (phase 24).
+void IntoBattle(Room& room) {
+  BothReady(room);
+  room.Frames(40);
+  ExpectPhaseEverywhere(room, kRoomPhaseSetup, "set-up");
+  for (auto& m : room.machines) m->room->SendReadyInState21();
+  // The versus select moves on.
+  for (auto& m : room.machines) m->room->SetPhase(kRoomPhaseStarting);
+  room.Frames(20);
+  ExpectPhaseEverywhere(room, kRoomPhaseBattle, "battle");
+}
+
+TEST(RoomLayer, AnOwnerASecondPlayerAndASpectatorPlayASetAndComeBackEachTime) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  room.owner().room->set_set_rules(1, 0, 0);  // two wins, the loser leaves
+  IntoBattle(room);
+  const uint32_t first_serial = room.owner().room->battle_serial();
+  EXPECT_NE(first_serial, 0u);
+  for (auto& m : room.machines) EXPECT_EQ(m->room->battle_serial(), first_serial);
+
+  // Each machine starts the session its seat asks for.
+  struct Seen {
+    int32_t index;
+    uint64_t remote;
+    int32_t spectators;
+  };
+  std::vector<Seen> seen;
+  for (auto& m : room.machines) {
+    NetplayStarterSet starters;
+    EXPECT_TRUE(LaunchRoomBattle(*m->room, &m->members, starters, 1, [&seen](battle::RollbackSessionConfig* c) {
+      seen.push_back({c->info->local_index, c->info->host.UserId(), c->info->spectator_count});
+      return true;
+    }));
+    EXPECT_EQ(starters.block(1).info, nullptr);
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].index, 0);
+  EXPECT_EQ(seen[0].remote, kGuest1);
+  EXPECT_EQ(seen[0].spectators, 1);
+  EXPECT_EQ(seen[1].index, 1);
+  EXPECT_EQ(seen[1].remote, kOwner);
+  EXPECT_EQ(seen[1].spectators, 0);
+  EXPECT_EQ(seen[2].index, 2) << "the spectator watches player 1";
+  EXPECT_EQ(seen[2].remote, kOwner);
+
+  // Player 1 wins; everybody returns at once (no member event wait).
+  room.owner().room->SendBattleResult(kBattlePlayer1Won);
+  room.owner().room->SendMatchSetupRequest();
+  for (auto& m : room.machines) m->room->ReturnToRoomAfterBattle(2);
+  room.Frames(40);
+  ExpectPhaseEverywhere(room, kRoomPhaseIdle, "back in the room");
+  for (auto& m : room.machines) {
+    EXPECT_EQ(m->room->member_info(0).set_wins, 1);
+    EXPECT_EQ(m->room->member_info(1).set_losses, 1);
+    EXPECT_EQ(m->room->member_order(), (std::vector<uint16_t>{0, 1, 2})) << "the set goes on";
+  }
+
+  // The second battle of the set, with a new serial.
+  IntoBattle(room);
+  EXPECT_NE(room.owner().room->battle_serial(), first_serial);
+  room.owner().room->SendBattleResult(kBattlePlayer1Won);
+  room.owner().room->SendMatchSetupRequest();
+  for (auto& m : room.machines) m->room->ReturnToRoomAfterBattle(2);
+  room.Frames(40);
+  ExpectPhaseEverywhere(room, kRoomPhaseIdle, "back after the set");
+  for (auto& m : room.machines) {
+    EXPECT_TRUE(m->room->set_over_arrived());
+    EXPECT_EQ(m->room->last_set_result(), 0) << "player 1 took the set";
+    EXPECT_EQ(m->room->set_result(0), 1);
+    EXPECT_EQ(m->room->set_result(1), 2);
+    // The loser gives its seat to the spectator.
+    EXPECT_EQ(m->room->member_order(), (std::vector<uint16_t>{0, 2, 1}));
+  }
+  EXPECT_EQ(room.owner().room->member_info(0).set_wins, 0) << "a new pair starts a new set";
+}
+
+TEST(RoomLayer, AMemberWhoseBattleIsHandledByOthersWaitsThreeHundredFramesBeforeGoingBack) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  IntoBattle(room);
+  for (auto& m : room.machines) m->room->ReturnToRoomAfterBattle(0);
+  room.Frames(5);
+  ExpectPhaseEverywhere(room, kRoomPhaseReturn, "waiting for the battle's end");
+  for (auto& m : room.machines) m->room->SetMemberEventDone();
+  room.Frames(250);
+  ExpectPhaseEverywhere(room, kRoomPhaseReturn, "still waiting");
+  room.Frames(100);
+  ExpectPhaseEverywhere(room, kRoomPhaseIdle, "back");
+}
+
+TEST(RoomLayer, UnansweredNoticesAndAStuckStartFailTheRoom) {
+  {
+    Room room;
+    room.Fill();
+    room.Frames(10);
+    // A seat swap from a member without a seat is dropped by the owner, so
+    // its notice is never answered.
+    room.guest2().room->SendSideSwap();
+    ASSERT_TRUE(room.guest2().room->side_swap_sent());
+    room.Frames(kRoomNoticeWaitFrames);
+    EXPECT_EQ(room.guest2().room->phase(), kRoomPhaseIdle);
+    room.Frames(1);
+    EXPECT_EQ(room.guest2().room->phase(), kRoomPhaseFailed);
+    EXPECT_EQ(room.guest2().room->error_code(), kRoomErrorUnanswered);
+    EXPECT_EQ(room.guest1().room->phase(), kRoomPhaseIdle);
+  }
+  {
+    Room room;
+    room.Fill();
+    room.Frames(10);
+    // A start kind the room has no use for: both stay ready, nothing starts.
+    RoomFields request;
+    request.type = kRoomSubStateRequest;
+    request.count = 7;
+    request.field[0] = 4;
+    uint8_t buf[32];
+    const size_t n = EncodeRoomFields(request, buf, sizeof buf);
+    ASSERT_EQ(n, 30u);
+    ASSERT_TRUE(room.guest1().room->SendToSlot(0, buf, n));
+    room.Frames(3);
+    EXPECT_EQ(room.guest2().room->sub_state(), 4);
+    BothReady(room);
+    room.Frames(kRoomBothReadyFrames - 3);
+    EXPECT_EQ(room.owner().room->phase(), kRoomPhaseIdle);
+    room.Frames(2);
+    ExpectPhaseEverywhere(room, kRoomPhaseFailed, "stuck start");
+    EXPECT_EQ(room.owner().room->error_code(), kRoomErrorUnanswered);
+  }
+}
+
+TEST(RoomLayer, AnOwnerLeftAloneInARoomItOpenedFails) {
+  Room room;
+  ASSERT_TRUE(room.owner().room->OpenAsOwner(3));
+  room.owner().room->set_options(kRoomOptionOwner | kRoomOptionWaitOpen);
+  room.Frames(5);
+  EXPECT_EQ(room.owner().room->phase(), kRoomPhaseIdle);
+  room.owner().host.session_members = 1;
+  room.Frames(1);
+  EXPECT_EQ(room.owner().room->phase(), kRoomPhaseFailed);
+  EXPECT_EQ(room.owner().room->error_code(), kRoomErrorAlone);
+  // A phase the room does not know.
+  ASSERT_TRUE(room.guest1().room->OpenAsOwner(2));
+  room.guest1().room->SetPhase(3);
+  room.Frames(1);
+  EXPECT_EQ(room.guest1().room->error_code(), kRoomErrorPhase);
+}
+
+TEST(RoomLayer, APendingRestNoticeHoldsTheNextPress) {
+  Room room;
+  ASSERT_TRUE(room.owner().room->OpenAsOwner(2));
+  ASSERT_TRUE(room.guest1().room->JoinAsGuest(kOwner, 2));
+  room.Frames(30);
+  ASSERT_EQ(room.guest1().room->phase(), kRoomPhaseIdle);
+  RoomPadInput rest;
+  rest.rest = true;
+  RoomPadInput decide;
+  decide.decide = true;
+  room.guest1().room->StepPlayerPad(rest);
+  EXPECT_TRUE(room.guest1().room->rest_notice_sent());
+  room.guest1().room->StepPlayerPad(decide);
+  room.Frames(3);
+  EXPECT_FALSE(room.owner().room->order().side_flag(1)) << "the press waited for the answer";
+  EXPECT_FALSE(room.guest1().room->rest_notice_sent());
+  room.guest1().room->StepPlayerPad(rest);  // rest no more
+  room.Frames(3);
+  room.guest1().room->StepPlayerPad(decide);
+  room.Frames(3);
+  EXPECT_TRUE(room.owner().room->order().side_flag(1));
+}
+
+TEST(RoomLayer, TheLeaveStepEndsWithTheOwnersWord) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  // The spectator leaves: player 1 lets go of its link, then the owner
+  // lets it go.
+  room.guest2().room->RequestLeave();
+  EXPECT_TRUE(room.guest2().room->leave_waiting());
+  EXPECT_EQ(room.guest2().room->break_reason(), kBreakRoomLeft);
+  room.Frames(5);
+  EXPECT_FALSE(room.guest2().room->leave_waiting());
+  EXPECT_EQ(room.owner().host.closed_links, (std::vector<uint64_t>{kGuest2}));
 }
 
 }  // namespace
