@@ -413,7 +413,7 @@ class BtlTalkHost {
 };
 
 // Every host a battle asks, one provider each (the computer player's is
-// battle/chara_input.h's CpuInputSource). A battle is created with its
+// battle/input/chara_input.h's CpuInputSource). A battle is created with its
 // set (BattleState's constructor); the set is made from all nine at once,
 // so a host left out is a compile error, not a call that quietly does
 // nothing. The members are never null. Tests, the headless runner and the

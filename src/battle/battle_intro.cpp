@@ -9,7 +9,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/data/stage_list.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"

@@ -25,7 +25,7 @@
 #include "battle/capture_bound.h"
 #include "battle/attack_catch.h"
 #include "battle/objects/battle_camera.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/objects/move_phase.h"
 #include "battle/battle_words.h"
@@ -445,7 +445,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   }
   // 2. The frame's replay input is recorded or played back where the
   // fighters take their input (the replay record and the recorder's input
-  // logs, battle/chara_input.h, battle/input_log.h), and the round
+  // logs, battle/input/chara_input.h, battle/input_log.h), and the round
   // announcers follow the round flow: no call of its own here.
   // 3. Simulation main.
   if (U) {

@@ -6,7 +6,7 @@
 
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/score_bonus_list.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"

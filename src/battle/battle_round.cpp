@@ -13,7 +13,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/chara_setup_state.h"
 #include "battle/effect_step.h"
 #include "battle/objects/pc_aura_effect.h"

@@ -19,7 +19,7 @@
 #include "battle/effect_step.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/chara_opponents.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/objects/chara_setup_state.h"

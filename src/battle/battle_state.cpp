@@ -1,7 +1,11 @@
 #include "battle/battle_state.h"
 
+#include "battle/battle_proc.h"
+#include "battle/battle_round.h"
+#include "battle/battle_words.h"
 #include "battle/chara_update.h"
 #include "battle/combo_state.h"
+#include "battle/replay_recorder.h"
 
 namespace battle {
 
@@ -34,6 +38,7 @@ BattleState& ProcessBattleState() {
 
 void MakeCurrent(BattleState* state) {
   g_current_battle_state = state;
+  g_current_input = state;
   g_current_objects = state;
   g_current_records = state;
 }
@@ -69,10 +74,37 @@ class BattleObjectsHost final : public BtlObjectsHost {
 
 const BattleObjectsHost battle_objects_host;
 
+// The input's questions, answered from the record that is current, as the
+// objects' are.
+class BattleInputHost final : public BtlInputHost {
+ public:
+  int32_t ReplayMode() const override { return BtlState().BtlSessionWords.replay_mode; }
+  int32_t RoundCallState() const override { return BtlState().BtlStateWords.round_call_state; }
+  bool RoundOpen() const override { return Btl_IsRoundOpen() != 0; }
+  bool KoRegistered() const override { return BtlRound_IsKoRegistered(); }
+  CpuInputSource& Cpu() const override { return *BtlState().hosts.cpu; }
+  void FeedLessonInput(const PLAYER_DATA* body, int32_t* direction, int32_t* buttons) const override {
+    BtlProc_Tutorial().FeedLessonInput(body, direction, buttons);
+  }
+  void ReplayFrameTaken() const override { ReplayRec_StepFrame(); }
+  int32_t DecideDummyReaction(PLAYER_DATA* body, int32_t* refresh) const override {
+    return BtlProc_Training().DecideDummyReaction(body, refresh);
+  }
+  int32_t DummyReactionWord() const override { return BtlProc_Training().DummyReactionWord(); }
+  void SetDummyReactionWord(int32_t word) const override { BtlProc_Training().SetDummyReactionWord(word); }
+  int32_t ApplyMoveAndUpdate(CHARA_DATA* object, int32_t apply) const override {
+    return Chara_ApplyMoveAndUpdate(object, apply);
+  }
+  void UpdateCharaData(CHARA_DATA* object) const override { UpdateCharaData_Func(object); }
+};
+
+const BattleInputHost battle_input_host;
+
 }  // namespace
 
 BattleState::BattleState(const BtlHosts& battle_hosts) : BattleStateFields(), hosts(battle_hosts) {
   host = &battle_objects_host;
+  input_host = &battle_input_host;
 }
 
 BtlStateScope::BtlStateScope(BattleState& state) : previous_(&BtlState()) {

@@ -49,13 +49,11 @@
 #include "battle/capture_bound.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
-#include "battle/chara_input.h"
 #include "battle/objects/chara_neighbours.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/objects/chara_timers.h"
 #include "battle/cockpit_feed.h"
 #include "battle/combo_disp.h"
-#include "battle/command_check.h"
 #include "battle/records/cpu_reader.h"
 #include "battle/cutin_blackout.h"
 #include "battle/damage_calc.h"
@@ -77,6 +75,7 @@
 #include "battle/replay_seek.h"
 #include "battle/records/records_state.h"
 #include "battle/objects/objects_state.h"
+#include "battle/input/input_state.h"
 #include "battle/records/round_timer.h"
 #include "battle/score_bonus_list.h"
 #include "battle/objects/script_call.h"
@@ -108,8 +107,9 @@ struct BtlOwnedState {
 // that the record's value-initialisation (BattleState's constructor) starts
 // every field zeroed, as the battle's statics did before their initialisers
 // ran. The parts are made first and destroyed last: the objects' part
-// holds the fighters, whose destruction reaches only into it.
-struct BattleStateFields : BtlObjectsState {
+// (beneath the input's) holds the fighters, whose destruction reaches only
+// into it.
+struct BattleStateFields : BtlInputState {
   BattleStateFields() = default;
   BattleStateFields(const BattleStateFields&) = delete;
   BattleStateFields& operator=(const BattleStateFields&) = delete;
@@ -222,22 +222,11 @@ struct BattleStateFields : BtlObjectsState {
   // ---- capture bound ----
   battle::BoundCaptureRecord BoundCapture[2];
 
-  // ---- chara input ----
-  battle::BattleInputState BattleInput;
-  battle::TrainingRecorder TrainingRec;
-  battle::SideInputLine SideLines[2];
-  battle::ReplayInputData ReplayInput;
-  battle::InputWordRecord GlobalInputRecord;
-
   // ---- cockpit feed ----
   battle::BtlCockpitFeed feed;
 
   // ---- combo disp ----
   battle::CBtlComboDisp BtlComboDisp[2];
-
-  // ---- command check ----
-  battle::CmdSubCommand CmdSubCommand;
-  int32_t forced_flag = 0;
 
   // ---- cutin blackout ----
   battle::CBtlCutInBlackOut BtlCutIn;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/base/replay_input.h"
+
 namespace battle {
 
 struct BtlStateWords {
@@ -97,8 +99,6 @@ struct BtlSessionWords {
 // the online state keep the same numbers.
 inline constexpr int32_t kNetMatchRanked = 1;
 inline constexpr int32_t kNetMatchCasual = 2;
-inline constexpr int32_t kReplayModeRecord = 1;
-inline constexpr int32_t kReplayModePlayback = 2;
 
 // The battle hold value: 100 while paused, else 10 during a network hold,
 // else 1 during a replay seek or the tutorial hold, else 0. The battle is held

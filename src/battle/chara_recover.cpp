@@ -1,7 +1,7 @@
 #include "battle/chara_recover.h"
 
 #include "battle/objects/battle_stop.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/cpu_reader.h"
 #include "battle/objects/move_phase.h"
 #include "battle/objects/pair_switch.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "battle/attack_catch.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/effect_object.h"
 #include "battle/pc_gauge.h"
 #include "battle/objects/chara_ops.h"
-#include "battle/command_check.h"
+#include "battle/input/command_check.h"
 #include "battle/objects/pc_aura_effect.h"
 #include "battle/objects/update_list.h"
 #include "battle/data/vector_table.h"

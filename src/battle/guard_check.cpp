@@ -3,7 +3,7 @@
 #include "battle/base/attack_data.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/hit_detect.h"
 #include "battle/records/battle_random.h"

@@ -10,7 +10,7 @@
 
 #include "battle/battle_hosts.h"
 #include "battle/battle_slots.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/records_state.h"
 #include "core/mode_words.h"
 

@@ -15,7 +15,7 @@
 #include "battle/chara_calls.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/chara_opponents.h"
 #include "battle/combo_state.h"

@@ -12,7 +12,7 @@
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "core/byte_order.h"
 #include "rollback/p2p_backend.h"

@@ -5,7 +5,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/input_log.h"
 #include "battle/records/battle_random.h"
 #include "battle/base/replay_file.h"

@@ -15,7 +15,7 @@
 #include "battle/bound_effect_table.h"
 #include "battle/capture.h"
 #include "battle/chara_calls.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_end.h"
 #include "battle/objects/chara_frame.h"

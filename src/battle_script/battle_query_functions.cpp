@@ -13,7 +13,7 @@
 #include "battle/objects/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/chara_opponents.h"
 #include "battle/frame_commands.h"
 #include "battle/guard_check.h"

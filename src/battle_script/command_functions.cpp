@@ -8,7 +8,7 @@
 
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_ops.h"
-#include "battle/command_check.h"
+#include "battle/input/command_check.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle_script/table_records.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "battle/objects/chara_data.h"
-#include "battle/command_check.h"
+#include "battle/input/command_check.h"
 #include "battle_script/battle_script.h"
 #include "core/script_handle.h"
 #include "battle/battle_state.h"

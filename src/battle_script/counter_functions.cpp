@@ -8,7 +8,7 @@
 
 #include "battle/battle_words.h"
 #include "battle/chara_bound.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/chara_data.h"
 #include "battle/chara_opponents.h"
 #include "battle/combo_disp.h"

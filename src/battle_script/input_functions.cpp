@@ -11,9 +11,9 @@
 
 #include "battle/objects/battle_stop.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
-#include "battle/cmd_recognizer.h"
-#include "battle/command_check.h"
+#include "battle/input/chara_input.h"
+#include "battle/input/cmd_recognizer.h"
+#include "battle/input/command_check.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle/battle_state.h"

@@ -10,7 +10,7 @@
 #include "battle/objects/battle_stop.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/chara_motion.h"
 #include "battle/objects/chara_ops.h"
 #include "battle_script/families.h"

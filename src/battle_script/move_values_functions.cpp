@@ -13,7 +13,7 @@
 #include "battle/objects/battle_stop.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_end.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/move_request.h"
 #include "battle/objects/pair_switch.h"
 #include "battle_script/families.h"

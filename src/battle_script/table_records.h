@@ -125,7 +125,7 @@ MvBoundVectorStatus MakeBoundVectorStatus(int32_t row, int32_t col);
 namespace BtlCmdFunc {
 
 // `CmdInfo`: a fighter's snapshot of the command it took last, as the
-// command step wrote it (battle/command_check.h): the record (block 0), the
+// command step wrote it (battle/input/command_check.h): the record (block 0), the
 // copy beside it (block 1) and the frames since. A zero-filled record when
 // there is no fighter.
 struct CBtlCmdInfo {

@@ -7,7 +7,7 @@
 
 #include "battle/records/battle_state_stream.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/cpu_reader.h"
 #include "battle/training_counters.h"
 #include "core/byte_order.h"

@@ -8,7 +8,7 @@
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
 #include "battle/chara_recover.h"
-#include "battle/command_check.h"
+#include "battle/input/command_check.h"
 #include "battle/records/cpu_reader.h"
 #include "battle/guard_check.h"
 #include "battle/training_counters.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 
 namespace cpu {
 

@@ -1,6 +1,6 @@
 #include "match/match.h"
 
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "input/pad_input.h"
 #include "online/net_result.h"
 #include "online/network_services.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/net_battle.h"
 #include "gfx/draw_list.h"
 #include "gfx/sys_font.h"

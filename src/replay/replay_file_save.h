@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/base/replay_file.h"
 #include "replay/replay_name.h"
 

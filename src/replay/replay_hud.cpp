@@ -6,7 +6,7 @@
 
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "gfx/bmfont.h"
 #include "battle/battle_finish.h"
 #include "battle/replay_seek.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/base/replay_file.h"
 #include "scene/scene_step.h"
 

@@ -2,7 +2,7 @@
 
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/replay_seek.h"
 #include "core/mode_words.h"
 #include "replay/replay_hud.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "training/training_mode.h"
 
 namespace training {

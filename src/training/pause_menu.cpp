@@ -12,7 +12,7 @@
 #include "audio/se_manager.h"
 #include "battle/replay_seek.h"
 #include "battle/battle_state.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/data/chara_table.h"
 #include "battle/records/input_log.h"
 #include "core/battle_setting.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/input_log.h"
 #include "core/system_text.h"
 #include "gfx/bmfont.h"

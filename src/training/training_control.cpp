@@ -7,7 +7,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/input_log.h"
 #include "battle/data/stage_list.h"
 #include "core/battle_setting.h"

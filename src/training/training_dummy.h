@@ -13,7 +13,7 @@
 // block), so a rolled-back or re-loaded frame plays the dummy alike.
 //
 // The recorder itself is the battle's dummy input log (battle/input_log.h):
-// its state is the recorder's slot B (battle/chara_input.h). Game thread
+// its state is the recorder's slot B (battle/input/chara_input.h). Game thread
 // only.
 #pragma once
 

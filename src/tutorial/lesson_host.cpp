@@ -2,7 +2,7 @@
 
 #include "battle/objects/chara_data.h"
 #include "battle/battle_state.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "battle/view.h"
 #include "core/battle_setting.h"

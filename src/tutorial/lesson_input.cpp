@@ -7,7 +7,7 @@
 #include "battle/battle_state.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "core/battle_setting.h"
 #include "tutorial/tutorial_manager.h"
 

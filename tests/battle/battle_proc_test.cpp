@@ -11,7 +11,7 @@
 
 #include "battle/records/battle_flags.h"
 #include "battle/battle_mode.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/cutin_blackout.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"

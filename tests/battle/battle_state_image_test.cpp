@@ -37,7 +37,7 @@
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/chara_state_image.h"
 #include "battle/headless_hosts.h"

@@ -10,7 +10,7 @@
 #include "battle/battle_result.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/combo_state.h"
 #include "battle/battle_state.h"
 

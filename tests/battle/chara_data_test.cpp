@@ -1,7 +1,7 @@
 // Battle object records: values after construction and after Reset, the
 // virtual operations and the pools.
 #include "battle/objects/chara_data.h"
-#include "battle/command_check.h"
+#include "battle/input/command_check.h"
 #include "battle/battle_state.h"
 
 #include <gtest/gtest.h>

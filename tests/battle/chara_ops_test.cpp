@@ -1,8 +1,8 @@
 // Member operations of the battle objects.
 #include "battle/objects/chara_ops.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/battle_state.h"
-#include "battle/cmd_recognizer.h"
+#include "battle/input/cmd_recognizer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "battle/objects/battle_stop.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/chara_recover.h"
 #include "battle/records/cpu_reader.h"
 #include "battle/records/battle_random.h"

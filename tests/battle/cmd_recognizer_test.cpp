@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/chara_input.h"
-#include "battle/cmd_recognizer.h"
+#include "battle/input/chara_input.h"
+#include "battle/input/cmd_recognizer.h"
 
 using namespace battle;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/battle_random.h"
 #include "chardata/mrv6_file.h"
 #include "chardata/mrv6_playback.h"

@@ -13,7 +13,7 @@
 #include "battle/body_push.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/move_phase.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/clash.h"
 #include "battle/combo_state.h"
 #include "battle/damage_calc.h"

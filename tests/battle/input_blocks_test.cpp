@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "core/byte_order.h"
 #include "battle/battle_state.h"
 

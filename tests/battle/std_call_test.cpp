@@ -12,7 +12,7 @@
 #include "battle/battle_words.h"
 #include "battle/chara_calls.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "chardata/mrv6_file.h"
 #include "battle/combo_state.h"
 #include "battle/objects/effect_object.h"

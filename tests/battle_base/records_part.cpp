@@ -1,21 +1,21 @@
 // This binary links only the parts beneath the battle, so there is no
-// process record to fall back on: every test runs in one objects part (and
-// the records part it is made of) made current for the whole run, as the
-// process record's parts would be in the game. A test that needs a clean
-// part makes its own (BtlRecordsScope, BtlObjectsScope).
+// process record to fall back on: every test runs in one input part (and
+// the objects and records parts it is made of) made current for the whole
+// run, as the process record's parts would be in the game. A test that needs a clean
+// part makes its own (BtlRecordsScope, BtlObjectsScope, BtlInputScope).
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "battle/objects/objects_state.h"
+#include "battle/input/input_state.h"
 
 namespace {
 
 class RecordsPart : public ::testing::Environment {
  public:
   void SetUp() override {
-    records_ = std::make_unique<battle::BtlObjectsState>();
-    scope_ = std::make_unique<battle::BtlObjectsScope>(*records_);
+    records_ = std::make_unique<battle::BtlInputState>();
+    scope_ = std::make_unique<battle::BtlInputScope>(*records_);
   }
   void TearDown() override {
     scope_.reset();
@@ -23,8 +23,8 @@ class RecordsPart : public ::testing::Environment {
   }
 
  private:
-  std::unique_ptr<battle::BtlObjectsState> records_;
-  std::unique_ptr<battle::BtlObjectsScope> scope_;
+  std::unique_ptr<battle::BtlInputState> records_;
+  std::unique_ptr<battle::BtlInputScope> scope_;
 };
 
 const ::testing::Environment* const records_part = ::testing::AddGlobalTestEnvironment(new RecordsPart);

@@ -15,7 +15,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "battle/battle_exit.h"
 #include "battle/records/input_log.h"

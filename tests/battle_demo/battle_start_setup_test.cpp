@@ -13,7 +13,7 @@
 #include "battle/announcers.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"

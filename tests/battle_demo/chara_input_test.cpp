@@ -6,7 +6,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 #include "battle/headless_hosts.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "battle_view/battle_pads.h"
 #include "core/mode_words.h"

@@ -13,8 +13,8 @@
 
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
-#include "battle/command_check.h"
+#include "battle/input/chara_input.h"
+#include "battle/input/command_check.h"
 #include "battle/base/runner_input.h"
 #include "support/demo_battle.h"
 #include "battle/battle_state.h"

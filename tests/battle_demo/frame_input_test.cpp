@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/net_battle.h"
 #include "battle/base/runner_input.h"
 #include "battle_view/battle_pads.h"

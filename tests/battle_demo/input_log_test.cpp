@@ -11,7 +11,7 @@
 
 #include "battle/battle_proc.h"
 #include "battle/battle_state_image.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/base/runner_input.h"
 #include "support/demo_battle.h"
 #include "battle/battle_state.h"

@@ -24,7 +24,7 @@
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "battle/records/input_log.h"
 #include "battle/round_outcome.h"

@@ -11,7 +11,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_state_image.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/input_log.h"
 #include "battle/replay_recorder.h"
 #include "battle/replay_seek.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/base/runner_input.h"
 #include "battle/records/frame_input.h"
 #include "battle_view/battle_pads.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "battle/objects/chara_data.h"
-#include "battle/command_check.h"
+#include "battle/input/command_check.h"
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"

@@ -9,7 +9,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle_view/mode_overlays.h"
 #include "training/training_mode.h"
 

@@ -9,7 +9,7 @@
 
 #include "audio/sound_call_log.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/records/cpu_reader.h"
 #include "battle/guard_check.h"

@@ -27,7 +27,7 @@
 #include "battle/chara_bound.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "battle/objects/pc_after_image.h"
 #include "battle/records/battle_random.h"

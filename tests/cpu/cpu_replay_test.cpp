@@ -13,7 +13,7 @@
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/frame_input.h"
 #include "battle/objects/pc_after_image.h"
 #include "battle/base/replay_file.h"

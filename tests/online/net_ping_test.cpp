@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "support/gfx_fixture.h"
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"

@@ -13,7 +13,7 @@
 #include "battle/objects/chara_frame.h"
 #include "battle/data/chara_string.h"
 #include "battle/objects/effect_object.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle_script/battle_script.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"

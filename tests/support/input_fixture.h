@@ -8,7 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "input/keyboard_bindings.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"

@@ -19,7 +19,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/data/chara_table.h"
 #include "battle/records/input_log.h"
 #include "core/mode_words.h"

@@ -14,7 +14,7 @@
 #include "battle/headless_hosts.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/records/input_log.h"
 #include "battle/records/frame_input.h"
 #include "battle_view/battle_pads.h"

@@ -11,6 +11,11 @@
 
 namespace battle {
 
+// The battle's replay mode: a match being recorded, one being played back
+// (0: neither).
+inline constexpr int32_t kReplayModeRecord = 1;
+inline constexpr int32_t kReplayModePlayback = 2;
+
 inline constexpr int kReplayMaxRun = 248;
 struct ReplayInputStream {
   std::vector<uint8_t> entries;  // pairs {input byte, run 1..248}

@@ -1,7 +1,7 @@
 // Header of src/battle/objects (namespace battle).
 // A fighter's command table, the list of commands its command list names
 // (battle_script/command_list.h), which the fighter owns
-// (`PLAYER_DATA::cmd_table`) and the command check (battle/command_check.h)
+// (`PLAYER_DATA::cmd_table`) and the command check (battle/input/command_check.h)
 // looks through each step. Its delay words, the CPU's chosen command and the
 // records' counters are the part of it the battle state image keeps.
 #pragma once

@@ -7,7 +7,7 @@
 // 16-bit input words (direction << 8 | buttons).
 //
 // The battle drives them: the training recorder's slot A runs the assist
-// log and slot B the dummy log (battle/chara_input.h), the battle's reset
+// log and slot B the dummy log (battle/input/chara_input.h), the battle's reset
 // ends both and empties the assist's segments. The pause menu's recorder
 // decisions and the training menu start, rewind and switch them. The
 // battle state image keeps the recorder's words, not the logs: a log holds

@@ -1,9 +1,9 @@
-#include "battle/cmd_recognizer.h"
+#include "battle/input/cmd_recognizer.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 
 namespace battle {
 

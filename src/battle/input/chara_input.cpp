@@ -1,16 +1,13 @@
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "battle/battle_words.h"
 #include "battle/records/frame_input.h"
 #include "battle/records/input_log.h"
-#include "battle/replay_recorder.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
-#include "battle/battle_proc.h"
-#include "battle/battle_state.h"
+#include "battle/input/input_state.h"
 
 namespace battle {
 
@@ -19,7 +16,7 @@ using namespace core;
 namespace {
 }  // namespace
 
-CpuInputSource& Input_GetCpuSource() { return *BtlState().hosts.cpu; }
+CpuInputSource& Input_GetCpuSource() { return BtlInput().input_host->Cpu(); }
 
 namespace {
 
@@ -58,13 +55,13 @@ void EnsureHistory(PLAYER_DATA* f) {
 
 // ---- direction tables ----
 
-int32_t MirrorDirection(int32_t dir) { return dir >= 0 && dir < 10 ? BtlState().DirMirror[dir] : dir; }
+int32_t MirrorDirection(int32_t dir) { return dir >= 0 && dir < 10 ? BtlInput().DirMirror[dir] : dir; }
 
 int32_t DirTables_Save(uint8_t* out, size_t capacity) {
   if (out == nullptr || capacity < 80) return 0;
   for (int i = 0; i < 10; ++i) {
-    PutBe32(out + i * 8, static_cast<uint32_t>(BtlState().DirMirror[i]));
-    PutBe32(out + i * 8 + 4, static_cast<uint32_t>(BtlState().DirReverse[i]));
+    PutBe32(out + i * 8, static_cast<uint32_t>(BtlInput().DirMirror[i]));
+    PutBe32(out + i * 8 + 4, static_cast<uint32_t>(BtlInput().DirReverse[i]));
   }
   return 80;
 }
@@ -72,27 +69,27 @@ int32_t DirTables_Save(uint8_t* out, size_t capacity) {
 int32_t DirTables_Load(const uint8_t* in, size_t size) {
   if (in == nullptr || size < 80) return 0;
   for (int i = 0; i < 10; ++i) {
-    BtlState().DirMirror[i] = static_cast<int32_t>(GetBe32(in + i * 8));
-    BtlState().DirReverse[i] = static_cast<int32_t>(GetBe32(in + i * 8 + 4));
+    BtlInput().DirMirror[i] = static_cast<int32_t>(GetBe32(in + i * 8));
+    BtlInput().DirReverse[i] = static_cast<int32_t>(GetBe32(in + i * 8 + 4));
   }
   return 80;
 }
 
 // ---- training recorder ----
 
-bool TrainingRec_InPlay() { return BtlState().BattleInput.startup_frames == 0 && BtlState().BtlStateWords.round_call_state == 0; }
+bool TrainingRec_InPlay() { return BtlInput().BattleInput.startup_frames == 0 && BtlInput().input_host->RoundCallState() == 0; }
 
 bool TrainingRec_CheckSlotA(int32_t mode) {
-  if (!TrainingRec_InPlay() || BtlState().TrainingRec.slot_state[0] == 0) return false;
-  if (mode == 0) return BtlState().TrainingRec.slot_state[0] == 2;
-  if (mode == 1) return BtlState().TrainingRec.slot_state[0] == 1;
+  if (!TrainingRec_InPlay() || BtlInput().TrainingRec.slot_state[0] == 0) return false;
+  if (mode == 0) return BtlInput().TrainingRec.slot_state[0] == 2;
+  if (mode == 1) return BtlInput().TrainingRec.slot_state[0] == 1;
   return false;
 }
 
 bool TrainingRec_CheckSlotB(int32_t mode) {
-  if (!TrainingRec_InPlay() || BtlState().TrainingRec.slot_state[1] == 0) return false;
-  if (mode == 0) return BtlState().TrainingRec.slot_state[1] == 2;
-  if (mode == 1) return BtlState().TrainingRec.slot_state[1] == 1;
+  if (!TrainingRec_InPlay() || BtlInput().TrainingRec.slot_state[1] == 0) return false;
+  if (mode == 0) return BtlInput().TrainingRec.slot_state[1] == 2;
+  if (mode == 1) return BtlInput().TrainingRec.slot_state[1] == 1;
   return false;
 }
 
@@ -106,8 +103,8 @@ namespace {
 void StepSlotLog(int32_t slot) {
   const int32_t id = slot == 0 ? kInputLogAssist : kInputLogDummy;
   InputLog& log = InputLog_Get(id);
-  log.state = BtlState().TrainingRec.slot_state[slot];
-  uint16_t (&words)[2] = BtlState().TrainingRec.words[slot];
+  log.state = BtlInput().TrainingRec.slot_state[slot];
+  uint16_t (&words)[2] = BtlInput().TrainingRec.words[slot];
   if (log.state == kInputLogRecording) {
     InputLog_SetInput(id, 0, words[0]);
     InputLog_SetInput(id, 1, words[1]);
@@ -119,11 +116,11 @@ void StepSlotLog(int32_t slot) {
 
 void TrainingRecTwinStep(int32_t state) {
   if (!TrainingRec_InPlay()) return;
-  if (BtlState().TrainingRec.slot_state[1] == state) {
+  if (BtlInput().TrainingRec.slot_state[1] == state) {
     StepSlotLog(1);
     if (!TrainingRec_InPlay()) return;
   }
-  if (BtlState().TrainingRec.slot_state[0] == state && BtlState().TrainingRec.pause == 0) StepSlotLog(0);
+  if (BtlInput().TrainingRec.slot_state[0] == state && BtlInput().TrainingRec.pause == 0) StepSlotLog(0);
 }
 
 }  // namespace
@@ -133,23 +130,23 @@ void TrainingRec_PlaybackStep() { TrainingRecTwinStep(2); }
 
 void TrainingRec_CaptureInput(int32_t side, bool mirror) {
   if (!TrainingRec_InPlay() || side < 0 || side > 1) return;
-  const bool a_records = BtlState().TrainingRec.slot_state[0] == 1;
-  const bool b_records = BtlState().TrainingRec.slot_state[1] == 1;
+  const bool a_records = BtlInput().TrainingRec.slot_state[0] == 1;
+  const bool b_records = BtlInput().TrainingRec.slot_state[1] == 1;
   if (!a_records && !b_records) return;
-  if (a_records && !b_records && side != BtlState().TrainingRec.side) return;
+  if (a_records && !b_records && side != BtlInput().TrainingRec.side) return;
   const int32_t pad = PlayerPad(side);
   int32_t dir = KeyBlockDirection(pad);
   int32_t buttons = KeyBlockButtons(pad);
   if (dir == 0 && buttons == 0) {
     int32_t raw_buttons = 0;
     Input_GetSideInput(side, &dir, &raw_buttons);
-    const int32_t delay = std::clamp(BtlState().BattleInput.input_delay, 0, kSideLineEntries - 1);
-    buttons = GetPlayerHeldButtons(pad < 0 ? -1 : pad, BtlState().SideLines[side].entries[delay]);
+    const int32_t delay = std::clamp(BtlInput().BattleInput.input_delay, 0, kSideLineEntries - 1);
+    buttons = GetPlayerHeldButtons(pad < 0 ? -1 : pad, BtlInput().SideLines[side].entries[delay]);
   }
   if (mirror) dir = MirrorDirection(dir);
   const uint16_t word = static_cast<uint16_t>((dir & 0xFF) << 8 | (buttons & 0xFF));
-  if (a_records) BtlState().TrainingRec.words[0][side == BtlState().TrainingRec.side ? 0 : side] = word;
-  if (b_records) BtlState().TrainingRec.words[1][side] = word;
+  if (a_records) BtlInput().TrainingRec.words[0][side == BtlInput().TrainingRec.side ? 0 : side] = word;
+  if (b_records) BtlInput().TrainingRec.words[1][side] = word;
 }
 
 // ---- side lines ----
@@ -160,9 +157,9 @@ namespace {
 // was recorded, or the take-over's plus mode plays slot A (the taken side's
 // recording, kept first) on the side opposite the player's.
 bool RecorderSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
-  const TrainingRecorder& r = BtlState().TrainingRec;
+  const TrainingRecorder& r = BtlInput().TrainingRec;
   const bool in_play = TrainingRec_InPlay();
-  const int32_t local = BtlState().BattleInput.local_side & 1;
+  const int32_t local = BtlInput().BattleInput.local_side & 1;
   if (side == 1 - local && in_play && r.slot_state[1] == 2 && r.slot_state[0] != 2) {
     const uint16_t w = r.words[1][local];
     *direction = w >> 8;
@@ -187,9 +184,9 @@ void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
   // battle's, so a frame shows alike whatever the viewer holds. A side a
   // player took over is the pad's again (both sides while the take-over
   // plays its recording back on the other).
-  const TrainingRecorder& taken = BtlState().TrainingRec;
+  const TrainingRecorder& taken = BtlInput().TrainingRec;
   const bool taken_over = taken.second_buffer_active != 0 && ((side & 1) == taken.side || taken.side_flag != 0);
-  if (BtlState().BtlSessionWords.replay_mode == kReplayModePlayback && !taken_over) {
+  if (BtlInput().input_host->ReplayMode() == kReplayModePlayback && !taken_over) {
     *direction = 0;
     *buttons = 0;
     return;
@@ -203,7 +200,7 @@ void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
 
 void Input_PackSide(int32_t side, int32_t delay) {
   if (side < 0 || side > 1) return;
-  SideInputLine& line = BtlState().SideLines[side];
+  SideInputLine& line = BtlInput().SideLines[side];
   for (int i = 0; i < kSideLineEntries - 1; ++i) line.entries[i] = line.entries[i + 1];
   const int32_t d = (delay < 0 || delay >= kSideLineEntries) ? 0 : delay;
   int32_t dir = 0, buttons = 0;
@@ -213,11 +210,11 @@ void Input_PackSide(int32_t side, int32_t delay) {
 
 void Input_PackSides(int32_t delay) {
   if (delay >= kSideLineEntries || delay < 0) delay = 0;
-  BtlState().BattleInput.input_delay = delay;
+  BtlInput().BattleInput.input_delay = delay;
   // The training dummy's playback (slot B) steps with every frame the
   // fighters are handed input.
-  const bool dummy_plays = BtlState().TrainingRec.slot_state[1] == kInputLogPlaying;
-  if (BtlState().BattleInput.round_state != 0 && (BtlState().BattleInput.battle_frame != 0 || dummy_plays)) {
+  const bool dummy_plays = BtlInput().TrainingRec.slot_state[1] == kInputLogPlaying;
+  if (BtlInput().BattleInput.round_state != 0 && (BtlInput().BattleInput.battle_frame != 0 || dummy_plays)) {
     TrainingRec_PlaybackStep();
   }
   for (int32_t side = 0; side < 2; ++side) Input_PackSide(side, delay);
@@ -227,7 +224,7 @@ int32_t GetPlayerHeldButtons(int32_t pad_config, const SideLineEntry& entry) {
   const BtlFrameInput& input = Btl_FrameInput();
   if (pad_config < 0) return FrameInput_HeldAttackBits(input, -1, entry.buttons);
   int32_t held = FrameInput_HeldAttackBits(input, pad_config, entry.buttons);
-  BattleInputState& s = BtlState().BattleInput;
+  BattleInputState& s = BtlInput().BattleInput;
   if (s.button_block_count > 0) {
     --s.button_block_count;
     if (s.button_block_pad == pad_config) held = 0;
@@ -243,8 +240,8 @@ int32_t GetPlayerHeldButtons(int32_t pad_config, const SideLineEntry& entry) {
 
 void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
   if (side < 0 || side > 1) return;
-  BattleInputState& s = BtlState().BattleInput;
-  const SideLineEntry& entry = BtlState().SideLines[side].entries[0];
+  BattleInputState& s = BtlInput().BattleInput;
+  const SideLineEntry& entry = BtlInput().SideLines[side].entries[0];
   int32_t dir = entry.direction;
   if (BtlSetting().GetGameMode() == 3 && s.dir_hold_count > 0) {
     --s.dir_hold_count;
@@ -264,13 +261,13 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
   // The dummy's recording holds its directions as its fighter saw them
   // (forward is forward whichever way it faced): played back, they are
   // not turned again.
-  const bool dummy_plays = in_play && side == 1 - local && BtlState().TrainingRec.slot_state[1] == 2 &&
-                           BtlState().TrainingRec.slot_state[0] != 2 && BtlSetting().IsTraining();
+  const bool dummy_plays = in_play && side == 1 - local && BtlInput().TrainingRec.slot_state[1] == 2 &&
+                           BtlInput().TrainingRec.slot_state[0] != 2 && BtlSetting().IsTraining();
   if (mirror && !dummy_plays) dir = MirrorDirection(dir);
   int32_t buttons = 0;
   if (pad >= 0) buttons = GetPlayerHeldButtons(pad, entry);
-  if (in_play && ((side == 1 - local && BtlState().TrainingRec.slot_state[1] == 2) ||
-                  (side == 1 && BtlState().TrainingRec.slot_state[0] == 2))) {
+  if (in_play && ((side == 1 - local && BtlInput().TrainingRec.slot_state[1] == 2) ||
+                  (side == 1 && BtlInput().TrainingRec.slot_state[0] == 2))) {
     buttons = FrameInput_HeldAttackBits(Btl_FrameInput(), -1, entry.buttons);
   }
   // The dummy's recording holds attack bits, not pad buttons: played back
@@ -294,7 +291,7 @@ void Input_RefreshSide(PLAYER_DATA* body, int32_t side) {
 }
 
 int32_t Input_GetDelay() {
-  return BtlSetting().GetGameMode() == kTrainingMode ? BtlState().BattleInput.training_delay : 0;
+  return BtlSetting().GetGameMode() == kTrainingMode ? BtlInput().BattleInput.training_delay : 0;
 }
 
 // ---- input history ----
@@ -358,26 +355,26 @@ int32_t InputHistory_Push(PLAYER_DATA* fighter, int32_t mode) {
 
 void ReplayInput_Record(CHARA_DATA* object, int32_t slot) {
   if (object == nullptr || slot < 0 || slot > 3) return;
-  ReplayInputData& r = BtlState().ReplayInput;
-  if (BtlState().BtlSessionWords.replay_mode != kReplayModeRecord) return;
+  ReplayInputData& r = BtlInput().ReplayInput;
+  if (BtlInput().input_host->ReplayMode() != kReplayModeRecord) return;
   const uint32_t w0 = InputRecord_Word(object->input_a, 0);
   const uint8_t byte = ReplayInputByte(static_cast<int32_t>(w0 >> 24), w0);
-  if (r.recording != 0 && BtlState().BattleInput.round_state != 0 && r.current_round >= 0) {
+  if (r.recording != 0 && BtlInput().BattleInput.round_state != 0 && r.current_round >= 0) {
     while (static_cast<int32_t>(r.rounds.size()) <= r.current_round) r.rounds.emplace_back();
     InputRle_Push(&r.rounds[static_cast<size_t>(r.current_round)].streams[slot], byte);
   }
 }
 
 bool ReplayInput_Play(int32_t slot, int32_t* direction, int32_t* buttons) {
-  if (slot < 0 || slot > 3 || BtlState().BtlSessionWords.replay_mode != kReplayModePlayback || BtlState().BattleInput.round_state == 0) {
+  if (slot < 0 || slot > 3 || BtlInput().input_host->ReplayMode() != kReplayModePlayback || BtlInput().BattleInput.round_state == 0) {
     return false;
   }
   // A player who took over a side keeps the pad (both sides once the
   // take-over plays its recording back on the other).
-  if (BtlState().TrainingRec.second_buffer_active != 0 && (slot == BtlState().TrainingRec.side || BtlState().TrainingRec.side_flag != 0)) {
+  if (BtlInput().TrainingRec.second_buffer_active != 0 && (slot == BtlInput().TrainingRec.side || BtlInput().TrainingRec.side_flag != 0)) {
     return false;
   }
-  const ReplayInputData& r = BtlState().ReplayInput;
+  const ReplayInputData& r = BtlInput().ReplayInput;
   uint8_t byte = 0;
   if (r.current_round >= 0 && r.current_round < static_cast<int32_t>(r.rounds.size())) {
     byte = r.rounds[static_cast<size_t>(r.current_round)].streams[slot].PlaybackByte();
@@ -388,7 +385,7 @@ bool ReplayInput_Play(int32_t slot, int32_t* direction, int32_t* buttons) {
 }
 
 void ReplayInput_StepPlayback() {
-  ReplayInputData& r = BtlState().ReplayInput;
+  ReplayInputData& r = BtlInput().ReplayInput;
   if (r.current_round < 0 || r.current_round >= static_cast<int32_t>(r.rounds.size())) return;
   ReplayRound& round = r.rounds[static_cast<size_t>(r.current_round)];
   for (ReplayInputStream& s : round.streams) {
@@ -409,23 +406,23 @@ void ReplayInput_StepPlayback() {
 int32_t Input_GetControlSide(const PLAYER_DATA* body) {
   int32_t side = body->side & 1;
   if (BtlSetting().GetGameMode() == kTrainingMode &&
-      (BtlState().TrainingRec.slot_state[1] == 1 || BtlState().BattleInput.training_swap_state == 100)) {
+      (BtlInput().TrainingRec.slot_state[1] == 1 || BtlInput().BattleInput.training_swap_state == 100)) {
     side = 1 - side;
   }
   return side;
 }
 
 void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
-  if (BtlState().BattleInput.hold_value != 0) return;
+  if (BtlInput().BattleInput.hold_value != 0) return;
   for (int32_t i = 0; i < count; ++i) {
     PLAYER_DATA* body = bodies[i];
     if (body == nullptr) continue;
     const int32_t side = Input_GetControlSide(body);
-    if (BtlState().BattleInput.round_state != 0) {
+    if (BtlInput().BattleInput.round_state != 0) {
       int32_t dir = 0, buttons = 0;
       if (body->control_kind == 1) {
         Input_GetCpuSource().Think(body, &dir, &buttons);
-        if (BtlState().BtlStateWords.round_call_state == 2 || body->work_byte_9 != 0) dir = buttons = 0;
+        if (BtlInput().input_host->RoundCallState() == 2 || body->work_byte_9 != 0) dir = buttons = 0;
       } else {
         TrainingRec_CaptureInput(side, body->muki != 0);
         uint32_t word = 0;
@@ -436,34 +433,34 @@ void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
         // record works out what was pushed and released.
         ReplayInput_Play(body->player_no, &dir, &buttons);
       }
-      BtlProc_Tutorial().FeedLessonInput(body, &dir, &buttons);
+      BtlInput().input_host->FeedLessonInput(body, &dir, &buttons);
       InputRecord_SetDirection(body->input_a, dir);
       InputRecord_SetButtons(body->input_a, static_cast<uint32_t>(buttons));
       if (body->control_kind != 1) ReplayInput_Record(body, body->player_no);
       const uint32_t a0 = InputRecord_Word(body->input_a, 0);
       InputRecord_SetDirection(body->input_b, static_cast<int32_t>(a0 >> 24));
       InputRecord_SetButtons(body->input_b, a0 & 0xFFFFFFu);
-      if (BtlState().BtlStateWords.round_call_state == 2 || body->work_byte_9 != 0) InputRecord_Reset(body->input_a);
+      if (BtlInput().input_host->RoundCallState() == 2 || body->work_byte_9 != 0) InputRecord_Reset(body->input_a);
     }
     InputHistory_Push(body, 0);
   }
   // Every fighter's input of the frame is in: the replay moves on a frame
   // (the replay records and plays exactly the frames input is handed out).
-  if (BtlState().BattleInput.round_state != 0) {
+  if (BtlInput().BattleInput.round_state != 0) {
     TrainingRec_RecordStep();
-    ReplayRec_StepFrame();
+    BtlInput().input_host->ReplayFrameTaken();
   }
 }
 
 void ResetCharaInputState() {
-  BtlState().BattleInput = BattleInputState{};
-  BtlState().TrainingRec = TrainingRecorder{};
-  for (SideInputLine& line : BtlState().SideLines) line = SideInputLine{};
-  BtlState().ReplayInput = ReplayInputData{};
+  BtlInput().BattleInput = BattleInputState{};
+  BtlInput().TrainingRec = TrainingRecorder{};
+  for (SideInputLine& line : BtlInput().SideLines) line = SideInputLine{};
+  BtlInput().ReplayInput = ReplayInputData{};
   const int32_t mirror[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
   const int32_t reverse[10] = {0, 9, 8, 7, 6, 5, 4, 3, 2, 1};
-  std::copy(std::begin(mirror), std::end(mirror), BtlState().DirMirror);
-  std::copy(std::begin(reverse), std::end(reverse), BtlState().DirReverse);
+  std::copy(std::begin(mirror), std::end(mirror), BtlInput().DirMirror);
+  std::copy(std::begin(reverse), std::end(reverse), BtlInput().DirReverse);
 }
 
 // ---- the input blocks of the battle state image ----
@@ -531,9 +528,9 @@ int32_t InputWordRecord_Load(int32_t words[10], const uint8_t* in) {
   return kInputWordRecordImageSize;
 }
 
-int32_t GlobalInputRecord_Save(uint8_t* out) { return InputWordRecord_Save(BtlState().GlobalInputRecord.words, out); }
+int32_t GlobalInputRecord_Save(uint8_t* out) { return InputWordRecord_Save(BtlInput().GlobalInputRecord.words, out); }
 
-int32_t GlobalInputRecord_Load(const uint8_t* in) { return InputWordRecord_Load(BtlState().GlobalInputRecord.words, in); }
+int32_t GlobalInputRecord_Load(const uint8_t* in) { return InputWordRecord_Load(BtlInput().GlobalInputRecord.words, in); }
 
 int32_t InputWordGroup_Save(const TrainRecord& g, uint8_t* out) {
   PutBe32(out, static_cast<uint32_t>(g.words[20]));

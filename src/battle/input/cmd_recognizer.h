@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/input (namespace battle).
 // The command recogniser: whether a parsed motion command (core/
 // motion_command.h, steps stored newest input first) was entered in a
 // fighter's input history, within its frame windows.

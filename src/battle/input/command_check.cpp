@@ -1,17 +1,13 @@
-#include "battle/command_check.h"
+#include "battle/input/command_check.h"
 
-#include "battle/battle_proc.h"
-#include "battle/battle_round.h"
-#include "battle/battle_words.h"
 #include "battle/objects/chara_frame.h"
-#include "battle/chara_input.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/chara_ops.h"
-#include "battle/chara_update.h"
-#include "battle/cmd_recognizer.h"
+#include "battle/input/cmd_recognizer.h"
 #include "battle/objects/move_phase.h"
 #include "battle/objects/pair_switch.h"
 #include "core/mode_words.h"
-#include "battle/battle_state.h"
+#include "battle/input/input_state.h"
 
 namespace battle {
 
@@ -66,7 +62,7 @@ int32_t Search(PLAYER_DATA* fighter, const CmdCheckTable& table, bool set_global
       CmdSubCommand sub;
       if (matched >= 0) sub = CmdSubCommand{value, matched};
       if (out != nullptr) *out = sub;
-      if (human && set_globals) BtlState().CmdSubCommand = sub;
+      if (human && set_globals) BtlInput().CmdSubCommand = sub;
       if (matched < 0) continue;
     }
     if (record.check && record.check(fighter) != 0) return static_cast<int32_t>(i);
@@ -125,9 +121,9 @@ bool CmdFilter_Accepts(const CBtlCmdFilter& filter, const CBtlCmdRecord& record)
   const PLAYER_DATA& f = *filter.fighter;
   if (record.flags & kCmdAddCommand) return false;
   if ((record.flags & kCmdCpuSkill) && f.control_kind != 1) return false;
-  if (BtlState().BtlStateWords.round_call_state == 1 && !(record.flags & kCmdRoundStart)) return false;
+  if (BtlInput().input_host->RoundCallState() == 1 && !(record.flags & kCmdRoundStart)) return false;
   if (record.cooldown > 0) return false;
-  if ((record.flags & kCmdFailedKo) && BtlRound_IsKoRegistered()) return false;
+  if ((record.flags & kCmdFailedKo) && BtlInput().input_host->KoRegistered()) return false;
   const bool standby = (f.player_flags & kPairStandbyBit) != 0;
   if (((record.flags & kCmdPartnerCommand) != 0) != standby) return false;
   return (record.posture_mask & filter.posture_mask) != 0;
@@ -142,7 +138,7 @@ int32_t CmdRecord_IsStillValid(PLAYER_DATA* fighter, const CmdCheckTable* table,
 
 void Chara_ClearPendingCommand(CHARA_DATA* object) {
   if (object != nullptr) object->next_move.Clear();
-  BtlState().CmdSubCommand = CmdSubCommand{};
+  BtlInput().CmdSubCommand = CmdSubCommand{};
 }
 
 int32_t Input_CheckCommandById(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t number) {
@@ -164,9 +160,9 @@ void StartPendingMove(PLAYER_DATA* fighter, int32_t chosen, bool taken) {
   if (chosen >= 0 && taken) {
     Chara_FillCommandSnapshot(now, fighter);
     now[kSnapNumber] = fighter->next_move.kind;
-    now[kSnapLastButton] = BtlState().CmdSubCommand.value;
+    now[kSnapLastButton] = BtlInput().CmdSubCommand.value;
   }
-  if (Chara_ApplyMoveAndUpdate(fighter, 0) == 0) return;
+  if (BtlInput().input_host->ApplyMoveAndUpdate(fighter, 0) == 0) return;
   fighter->train_b = fighter->train_a;
   for (int i = 0; i < kSnapWords; ++i) now[kTrainPrevious + i] = now[i];
   now[kTrainFrames] = 0;
@@ -180,7 +176,7 @@ void StartPendingMove(PLAYER_DATA* fighter, int32_t chosen, bool taken) {
 }
 
 int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t forced) {
-  BtlState().CmdSubCommand = CmdSubCommand{};
+  BtlInput().CmdSubCommand = CmdSubCommand{};
   if (fighter == nullptr || table == nullptr) return -1;
   if (HasPendingMove(fighter)) {
     const int32_t pending = RecordIndexOf(*table, fighter->next_move.kind);
@@ -193,9 +189,9 @@ int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t 
   table->step_word = 0;
   int32_t chosen;
   if (forced > 0) {
-    BtlState().forced_flag = 1;
+    BtlInput().forced_flag = 1;
     chosen = Input_CheckCommandById(fighter, table, forced);
-    BtlState().forced_flag = 0;
+    BtlInput().forced_flag = 0;
   } else {
     chosen = Search(fighter, *table, true, nullptr);
   }
@@ -235,8 +231,8 @@ int32_t Chara_CheckObjectCommands(CHARA_DATA* object, int32_t forced) {
   return Input_CheckCommands(fighter, fighter->cmd_table.get(), forced);
 }
 
-void Cmd_SetForcedFlag(int32_t value) { BtlState().forced_flag = value; }
-int32_t Cmd_GetForcedFlag() { return BtlState().forced_flag; }
+void Cmd_SetForcedFlag(int32_t value) { BtlInput().forced_flag = value; }
+int32_t Cmd_GetForcedFlag() { return BtlInput().forced_flag; }
 
 // ---- the fighter's command step ----
 
@@ -281,9 +277,9 @@ int32_t DecodeForcedCode(PLAYER_DATA* body, int32_t code) {
 
 int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
   if (skip != nullptr) *skip = 0;
-  if (body == nullptr || Btl_IsRoundOpen() == 0 || (body->player_flags & kPairStandbyBit) != 0) return 0;
+  if (body == nullptr || !BtlInput().input_host->RoundOpen() || (body->player_flags & kPairStandbyBit) != 0) return 0;
   int32_t refresh = 0;
-  int32_t code = BtlProc_Training().DecideDummyReaction(body, &refresh);
+  int32_t code = BtlInput().input_host->DecideDummyReaction(body, &refresh);
   if (refresh != 0) {
     if (skip != nullptr) *skip = 1;
     Input_RefreshSide(body, body->side);
@@ -305,7 +301,7 @@ int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
 int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
   if (body == nullptr) return 0;
   const int32_t cpu_choice = body->cmd_table != nullptr ? body->cmd_table->cpu_command : -1;
-  const int32_t dummy_reaction = BtlProc_Training().DummyReactionWord();
+  const int32_t dummy_reaction = BtlInput().input_host->DummyReactionWord();
   int32_t forced = 0;
   if (second != 0 || Chara_IsMoveAble(body)) {
     int32_t skip = 0;
@@ -325,13 +321,13 @@ int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
   if (!taken && forced != 0 && !Chara_IsMoveAble(body)) {
     if (body->cmd_table != nullptr) body->cmd_table->cpu_command = cpu_choice;
     const bool training = BtlSetting().IsTraining();
-    if (training && BtlState().TrainingRec.side != body->side && BtlState().BattleInput.training_swap_state != 100) {
-      BtlProc_Training().SetDummyReactionWord(dummy_reaction);
+    if (training && BtlInput().TrainingRec.side != body->side && BtlInput().BattleInput.training_swap_state != 100) {
+      BtlInput().input_host->SetDummyReactionWord(dummy_reaction);
     }
   }
   if (second == 0) return taken ? 1 : 0;
   if (taken) {
-    UpdateCharaData_Func(body);
+    BtlInput().input_host->UpdateCharaData(body);
     return 1;
   }
   if (queued) MessageQueue_Pop(body);

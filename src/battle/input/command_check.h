@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/input (namespace battle).
 // Command check: each step a fighter that may act looks through its command
 // table for the first command whose input it has performed (against its
 // input history, within the table's input window) and whose script check
@@ -8,7 +8,7 @@
 // The records are filled by the battle script interface from the fighter's
 // command list (battle_script/command_list.h): their motion commands and
 // their "Check" / "CheckAlive" closures. A record matches its commands with
-// the command recogniser (battle/cmd_recognizer.h) unless it brings a matcher
+// the command recogniser (battle/input/cmd_recognizer.h) unless it brings a matcher
 // of its own (`input_check`, which tests use).
 //
 // The fighter owns its table (`PLAYER_DATA::cmd_table`); the table's delay
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "battle/objects/chara_data.h"
+#include "battle/input/input_words.h"
 #include "battle/objects/command_table.h"
 #include "core/motion_command.h"
 
@@ -46,15 +47,9 @@ int32_t CmdInputWindow(int32_t delay_kind);
 CBtlCmdFilter CmdFilter_Build(PLAYER_DATA* fighter, const CmdCheckTable* table);
 bool CmdFilter_Accepts(const CBtlCmdFilter& filter, const CBtlCmdRecord& record);
 
-// The last matched alternative (value, index; 0 when none).
-struct CmdSubCommand {
-  int32_t value = 0;
-  int32_t index = 0;
-};
-
 int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t forced);
 int32_t Input_CheckCommandById(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t number);
-// The search without choosing a move; the Ex form also sets BtlState().CmdSubCommand.
+// The search without choosing a move; the Ex form also sets the part's CmdSubCommand.
 int32_t Input_FindCommand(PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out);
 int32_t Input_FindCommandEx(PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out);
 int32_t CmdRecord_IsStillValid(PLAYER_DATA* fighter, const CmdCheckTable* table, int32_t index);

@@ -1,4 +1,4 @@
-// Public header of src/battle (namespace battle).
+// Public header of src/battle/input (namespace battle).
 // The battle's character input: each side's pad through a short delay line,
 // the fighters' input records (current, previous, pressed, released, mirrored
 // when facing left so that 6 is always forward), the 120-entry input history
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/base/replay_input.h"
+#include "battle/input/input_words.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/input_record.h"
 
@@ -22,30 +23,8 @@ int32_t DirTables_Save(uint8_t* out, size_t capacity);
 int32_t DirTables_Load(const uint8_t* in, size_t size);
 int32_t MirrorDirection(int32_t dir);
 
-// ---- battle input state (the battle process owns the words) ----
-struct BattleInputState {
-  int32_t input_delay = 0;
-  int32_t round_state = 0;          // 0 no round running; 2 and above: fighting
-  int32_t battle_frame = 0;
-  int32_t hold_value = 0;           // non-zero: no input is handed out
-  int32_t startup_frames = 0;       // 1 while the battle's start-up frames run
-  int32_t local_side = 0;
-  int32_t training_delay = 0;
-  int32_t training_swap_state = 0;
-  // Keyboard-block countdowns of the side reader and the button reader.
-  int32_t dir_hold_count = 0, dir_hold_side = -1;
-  int32_t button_block_count = 0, button_block_pad = -1;
-};
 
 // ---- training dummy recorder (its buffers belong to the save data) ----
-struct TrainingRecorder {
-  int32_t slot_state[2] = {};       // 0 off, 1 recording, 2 playing; [0] = A, [1] = B
-  int32_t pause = 0;
-  int32_t side = 0;                 // the recorder's side
-  int32_t side_flag = 0;
-  int32_t second_buffer_active = 0;
-  uint16_t words[2][2] = {};        // [slot][side]: direction << 8 | buttons
-};
 bool TrainingRec_InPlay();
 void TrainingRec_CaptureInput(int32_t side, bool mirror);
 void TrainingRec_RecordStep();
@@ -53,18 +32,6 @@ void TrainingRec_PlaybackStep();
 bool TrainingRec_CheckSlotA(int32_t mode);
 bool TrainingRec_CheckSlotB(int32_t mode);
 
-// ---- side lines ----
-// A side's line holds the pad's first twelve buttons: the attacks, start,
-// the training's reset and function buttons.
-inline constexpr int32_t kSideLineButtons = 12;
-struct SideLineEntry {
-  uint8_t direction = 0;
-  uint8_t buttons[32] = {};  // 1 = held
-};
-inline constexpr int kSideLineEntries = 9;
-struct SideInputLine {
-  SideLineEntry entries[kSideLineEntries];
-};
 
 void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons);
 void Input_PackSide(int32_t side, int32_t delay);
@@ -108,12 +75,8 @@ int32_t InputWordRecord_Save(const int32_t words[10], uint8_t* out);
 int32_t InputWordRecord_Load(int32_t words[10], const uint8_t* in);
 int32_t InputWordGroup_Save(const TrainRecord& g, uint8_t* out);
 int32_t InputWordGroup_Load(TrainRecord* g, const uint8_t* in);
-// The battle's one global ten-word input record: kept in the state image
-// beside the fighters' own records (40 bytes, big-endian) so that a load
-// restores it with them.
-struct InputWordRecord {
-  int32_t words[10] = {};
-};
+// The battle's one global ten-word input record (input_words.h) is kept
+// in the state image beside the fighters' own records.
 inline constexpr int32_t kGlobalInputRecordImageSize = 40;
 int32_t GlobalInputRecord_Save(uint8_t* out);
 int32_t GlobalInputRecord_Load(const uint8_t* in);
