@@ -973,6 +973,40 @@ TEST(RoomLayer, APendingRestNoticeHoldsTheNextPress) {
   EXPECT_TRUE(room.owner().room->order().side_flag(1));
 }
 
+TEST(RoomLayer, ANoticeRefusedByAFullQueueRaisesNoMarkAndGoesOnTheNextPress) {
+  Room room;
+  ASSERT_TRUE(room.owner().room->OpenAsOwner(2));
+  ASSERT_TRUE(room.guest1().room->JoinAsGuest(kOwner, 2));
+  room.Frames(30);
+  // Sixty-two messages the owner has not acknowledged fill the resend list.
+  int pushed = 0;
+  while (room.guest1().Push(0, {0, kRoomChangeRequest}) && pushed < 100) ++pushed;
+  ASSERT_EQ(pushed, 62);
+  RoomPadInput decide;
+  decide.decide = true;
+  room.guest1().room->StepPlayerPad(decide);
+  EXPECT_FALSE(room.guest1().room->side_notice_sent()) << "no mark for a notice never sent";
+  room.Frames(5);
+  room.guest1().room->StepPlayerPad(decide);
+  EXPECT_TRUE(room.guest1().room->side_notice_sent());
+  room.Frames(5);
+  EXPECT_TRUE(room.owner().room->order().side_flag(1));
+}
+
+TEST(RoomLayer, TheLeaveStepKeepsABreakReasonAlreadySet) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  // Guest 1 is in a battle when the owner's record goes: outside the
+  // room's active phases the session ends with its own reason.
+  room.guest1().room->SetPhase(kRoomPhaseBattle);
+  ASSERT_TRUE(room.guest1().members.RemoveById(kOwner));
+  room.Frames(3);
+  EXPECT_EQ(room.guest1().room->break_reason(), kBreakOwnerLost);
+  room.guest1().room->RequestLeave();
+  EXPECT_EQ(room.guest1().room->break_reason(), kBreakOwnerLost);
+}
+
 TEST(RoomLayer, TheLeaveStepEndsWithTheOwnersWord) {
   Room room;
   room.Fill();
