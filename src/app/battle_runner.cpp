@@ -19,6 +19,8 @@
 #include "app/frame_loop.h"
 #include "app/linked_battle.h"
 #include "app/lobby_match.h"
+#include "app/menu_online_battle.h"
+#include "app/net_menu_shell.h"
 #include "app/shell_steps.h"
 #include "battle/battle.h"
 #include "battle/battle_choices.h"
@@ -54,6 +56,7 @@
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 #include "scene/update_scene.h"
 #include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
@@ -145,6 +148,13 @@ struct RunState {
   // the two sides and recorded the match's start.
   bool lobby_online = false;
   bool lobby_in_session = false;
+  // --lobby without --battle: the match the meeting links is the network
+  // menu's to fight; the meeting waits for the game's first frame.
+  bool menu_lobby = false;
+  bool menu_lobby_pending = false;
+  // Frames the run has been back in the network menu after its battle.
+  bool menu_lobby_watch = false;
+  int32_t menu_frames = 0;
   // The path to it last said (kind, relay), so that each change is said once.
   int32_t said_path_kind = 0;
   int32_t said_relay = -1;
@@ -418,6 +428,35 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
   std::lock_guard<std::mutex> lock(g_run_mutex);
   g_run = RunState{};
   const bool colors_given = options.colors[0] != 0 || options.colors[1] != 0 || options.versus;
+  if (!options.enabled && !options.lobby.empty()) {
+    // Only the meeting is the run's; the battle and its set-up are the
+    // network menu's.
+    const bool only_meeting = options.inputs_path.empty() && !options.random_inputs &&
+                              options.checksums_path.empty() && options.screenshot_frames.empty() &&
+                              options.synctest_distance == 0 && !options.spectate && options.cpu_sides == 0 &&
+                              options.cpu_level < 0 && !colors_given && options.record_path.empty() &&
+                              options.replay_path.empty() && options.match_checksums_path.empty() &&
+                              options.spectators == 0 && options.delay_ms == 0 && options.loss_pct == 0 &&
+                              !options.lobby_sign_in_only;
+    if (!only_meeting) {
+      *error = "--lobby without --battle hands the match it links to the network menu's battle: it takes --side and "
+               "--rank only";
+      return false;
+    }
+    if (options.side != 0 && options.side != 1) {
+      *error = "--lobby needs --side 0 (the host) or --side 1";
+      return false;
+    }
+    RunState run;
+    run.options = options;
+    // Its battle ends at the frame limit, as a --lobby run's does.
+    run.net_target = frames_switch > 0 ? frames_switch : kHeadlessBattleFrames;
+    *frame_limit = 0;
+    run.menu_lobby = true;
+    run.armed = true;
+    g_run = std::move(run);
+    return true;
+  }
   if (!options.enabled) {
     const bool watched_checksums = options.scene_flow && !options.checksums_path.empty();
     if (!options.inputs_path.empty() || options.random_inputs ||
@@ -604,6 +643,15 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
 bool StartBattleRun() {
   std::lock_guard<std::mutex> lock(g_run_mutex);
   if (!g_run.armed) return false;
+  if (g_run.menu_lobby) {
+    // As a battle run does: the start-up scene's loader stopped, the
+    // tables loaded here; the meeting follows on the first frame.
+    StopSceneLoaderOnStartup();
+    core::ClearDataFaults();
+    LoadGameDataTables();
+    g_run.menu_lobby_pending = true;
+    return true;
+  }
   // The run leaves the start-up scene before it loads anything: whatever it
   // started is waited for before the same tables are filled here.
   StopSceneLoaderOnStartup();
@@ -1106,6 +1154,41 @@ bool StartNetRun() {
   return true;
 }
 
+// --lobby without --battle, on the first frame: online, the meeting and
+// the link with the network menu's own set-up, then the match handed to
+// the menu's battle exit, which leads back into the menu at its end.
+bool StartMenuLobbyRun() {
+  const BattleRunOptions& o = g_run.options;
+  g_run.net_client = &storefront::Default();
+  if (!LobbyMatch_GoOnline(*g_run.net_client)) {
+    g_run.peer_lost = true;
+    return false;
+  }
+  g_run.lobby_online = true;
+  if (!MeetThroughLobby(*g_run.net_client, o)) {
+    g_run.peer_lost = true;
+    return false;
+  }
+  int32_t differs = 0;
+  const LobbyLink link = LobbyMatch_Link(*g_run.net_client, g_run.lobby_peer, o.side, o.lobby_rank, {}, &differs);
+  if (link == LobbyLink::kSetUpDiffers) {
+    std::fprintf(stderr, "--lobby: the other side's battle is set up otherwise (%s differ): no battle\n",
+                 SetUpDifferenceText(differs).c_str());
+    g_run.desynced = true;
+    return false;
+  }
+  if (link != LobbyLink::kInSession) {
+    g_run.peer_lost = true;
+    return false;
+  }
+  std::printf("--lobby: the match goes to the network menu's battle\n");
+  std::fflush(stdout);
+  ShellMenuBattle().LimitNextBattle(static_cast<int32_t>(g_run.net_target));
+  scene::ApplySceneChange(NetworkMenuMatchExit());
+  g_run.menu_lobby_watch = true;
+  return true;
+}
+
 // After each frame of an online run. False when the run ends.
 bool NetRunAfterFrame() {
   const BattleRunOptions& o = g_run.options;
@@ -1298,6 +1381,15 @@ bool StartRunSession() {
 
 bool BattleRunAfterFrame() {
   std::lock_guard<std::mutex> lock(g_run_mutex);
+  if (g_run.menu_lobby_pending) {
+    g_run.menu_lobby_pending = false;
+    return StartMenuLobbyRun();
+  }
+  // The run ends a while after its battle has led back into the menu.
+  if (g_run.menu_lobby_watch) {
+    // (Or wherever a battle that could not be made led.)
+    return ShellMenuBattle().HoldsBattle() || ++g_run.menu_frames < kMenuLobbyMenuFrames;
+  }
   if (g_run.watching) {
     WatchSceneFlowBattle();
     return true;
@@ -1469,7 +1561,7 @@ void FinishBattleRun(std::FILE* out) {
 
 bool BattleRunActive() {
   std::lock_guard<std::mutex> lock(g_run_mutex);
-  return g_run.started || g_run.loading || g_run.watching;
+  return g_run.started || g_run.loading || g_run.watching || g_run.menu_lobby_pending || g_run.menu_lobby_watch;
 }
 
 bool BattleRunOwnsBattle() {

@@ -117,6 +117,9 @@ inline constexpr int kExitPeerLost = 4;
 inline constexpr int kExitDesync = 5;
 // Seconds an online run waits for the handshake before it gives up.
 inline constexpr int kNetRunHandshakeSeconds = 60;
+// Frames a --lobby run without --battle stays in the network menu its
+// battle led back into before it ends.
+inline constexpr int32_t kMenuLobbyMenuFrames = 300;
 // Seconds a host waits for a spectator that has not connected before it
 // drops it and starts the battle without it: well inside the handshake's
 // time, so that a missing spectator is never taken for a missing opponent.

@@ -253,7 +253,9 @@ void StopGameThread() {
   ShutdownGameSystems();
 }
 
-bool TakesInstanceLock(const LaunchOptions& options) { return !options.battle.enabled; }
+bool TakesInstanceLock(const LaunchOptions& options) {
+  return !options.battle.enabled && options.battle.lobby.empty();
+}
 
 int GameMain(const LaunchOptions& options) {
   ResetProcessState();
@@ -404,9 +406,12 @@ int GameMain(const LaunchOptions& options) {
   // The tables every mode reads (characters, stages, the battle and CPU
   // scripts' constants) before the first scene; a battle run loads them
   // itself once the start-up scene is stopped.
-  if (started && !options.battle.enabled) InitGameSystems();
+  // A --lobby run without a battle of its own starts as a battle run does;
+  // its match goes to the network menu's battle.
+  const bool run_starts = options.battle.enabled || !options.battle.lobby.empty();
+  if (started && !run_starts) InitGameSystems();
   // --battle: straight into the battle scene instead of the start-up scene.
-  if (started && options.battle.enabled) {
+  if (started && run_starts) {
     TraceStep("StartBattleRun");
     started = StartBattleRun();
   }

@@ -161,10 +161,14 @@ LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t sid
   session.SetPadAbortOff(true);
   uint32_t words[online::kSetUpWords];
   LobbyMatch_SetUpWords(digests, words);
-  // Every part is compared: both sides named the same fighters.
+  // Every part is compared: both sides named the same fighters. Without
+  // digests the set-up is the network menu's: its pick and shared parts,
+  // armed by the agreement itself.
   SetUpAgreement& agreement = ShellSetUpAgreement();
-  agreement.ArmRun(words);
-  session.SetLocalSetUp(words);
+  if (!digests.empty()) {
+    agreement.ArmRun(words);
+    session.SetLocalSetUp(words);
+  }
   session.BeginNetLink(side == 0 ? 0 : 1, peer);
   *differs = 0;
   Clock::time_point next = Clock::now();

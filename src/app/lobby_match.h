@@ -45,8 +45,10 @@ enum class LobbyLink {
   kSetUpDiffers,   // the two battles are set up otherwise
 };
 // Links with peer (side 0 waits for it, side 1 joins it) for a rank match
-// (rank) or a casual one, and agrees on the start; digests are the battle set-up's parts (at most 7). On
-// kSetUpDiffers, *differs has a bit for each part that differs.
+// (rank) or a casual one, and agrees on the start; digests are the battle
+// set-up's parts (at most 7; none: the network menu's set-up, its pick
+// beside the shared parts). On kSetUpDiffers, *differs has a bit for each
+// part that differs.
 LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t side, bool rank,
                           const std::vector<uint64_t>& digests, int32_t* differs);
 // The battle starts: the standing takes the side the session decided and

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   app::LaunchOptions& options = line.options;
   const bool print_fps = line.print_fps;
   const bool trace_steps = line.trace_steps;
-  if (options.battle.enabled) options.frames = line.battle_frames;
+  // A --lobby run's --frames limit its battle, not the run.
+  if (options.battle.enabled || !options.battle.lobby.empty()) options.frames = line.battle_frames;
   EnableStepTrace(trace_steps);
   battle::BtlProc_SetLogEcho(line.verbose);
 

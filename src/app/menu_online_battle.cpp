@@ -152,6 +152,7 @@ void MenuOnlineBattle::Start() {
     return;
   }
   LobbyMatch_BeginBattle(rank_);
+  if (frame_limit_ > 0) battle::NetBattle_HoldAtFrame(frame_limit_);
   started_ms_ = MenuBattleMs();
   phase_ = kFighting;
 }
@@ -185,8 +186,13 @@ void MenuOnlineBattle::Fight() {
   while (next_confirmed_ <= confirmed) {
     const int32_t at = next_confirmed_++;
     const ConfirmedFrameFacts& facts = frames_.At(at);
-    if (facts.frame != at || !facts.match_over) continue;
+    const bool cut = frame_limit_ > 0 && at >= frame_limit_;
+    if (facts.frame != at || (!facts.match_over && !cut)) continue;
     winner_ = facts.winner;
+    // A match the limit cuts short is judged as a round timer's end judges
+    // it, by the life left (even life: no winner). Both sides judge the
+    // same frame.
+    if (!facts.match_over) winner_ = facts.life[0] > facts.life[1] ? 0 : facts.life[1] > facts.life[0] ? 1 : -1;
     battle::NetBattle_HoldAtFrame(at);
     linger_from_ms_ = now;
     phase_ = kLinger;
@@ -231,6 +237,7 @@ void MenuOnlineBattle::BackToMenu() {
   ShellEndStage().set_battle_running(false);
   ShellNetSession().NetBattle_ResetSession();
   phase_ = kIdle;
+  frame_limit_ = 0;
   std::printf("online battle: back to the network menu (entry %d)\n",
               static_cast<int>(scene::g_SceneWords.net_menu_entry_kind));
   std::fflush(stdout);

@@ -48,6 +48,9 @@ class MenuOnlineBattle {
   // The battle is this object's: a finished match waits here rather than
   // leaving for the win demo.
   bool HoldsBattle() const { return phase_ != kIdle; }
+  // The next battle ends at this battle frame if it is not over before
+  // (a --lobby run's --frames), judged by the life left; 0: no limit.
+  void LimitNextBattle(int32_t frames) { frame_limit_ = frames; }
   Phase phase() const { return phase_; }
   // The way the last battle ended: 0 none yet, 1 played out, 2 the peer or
   // its link lost, 3 the two battles differ, 4 the preparation left.
@@ -75,6 +78,7 @@ class MenuOnlineBattle {
   int32_t next_confirmed_ = 1;
   int32_t winner_ = -1;
   bool back_ = false;
+  int32_t frame_limit_ = 0;
 };
 
 // The one the shell's exit host and frame loop share.

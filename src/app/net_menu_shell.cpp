@@ -142,7 +142,16 @@ class ShellSessionTaskEnvironment : public online::SessionTaskEnvironment {
   online::RoomFinder finder_;
 };
 
+ShellNetMenuExitHost& ExitHost() {
+  static ShellNetMenuExitHost host(storefront::Default());
+  return host;
+}
+
 }  // namespace
+
+scene::SceneChange NetworkMenuMatchExit() {
+  return netmenu::ExecuteNetworkMenuExit(netmenu::NetworkMenuExitRequest::Of(netmenu::kExitMatchBattle), ExitHost());
+}
 
 void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   storefront::Client& client = storefront::Default();
@@ -159,7 +168,7 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   static online::SessionTasks tasks(services.network(), task_environment, version.version());
   static netmenu::OnlineMenuLink link(client, services.network(), services, flow, record, tasks);
   static netwidgets::AudioMenuMusic music;
-  static ShellNetMenuExitHost exit_host(client);
+  ShellNetMenuExitHost& exit_host = ExitHost();
   static netmenu::NetworkMenuScene scene_object(netmenu::NetworkMenuSceneContext{link, sound, music, exit_host, cards::NetBoardCardMaker()});
   // The menu's messages: the shared dialog's table of the data set.
   if (!services.dialog().NetDialogTable_Load())

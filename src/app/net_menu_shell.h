@@ -5,10 +5,15 @@
 #pragma once
 
 #include "audio/se_manager.h"
+#include "scene/scene_step.h"
 
 namespace app {
 
 // Builds the menu once and registers it for scene 49.
 void InstallNetworkMenu(audio::CSoundEffect_Manager& sound);
+// The menu's exit to the battle of a linked matchmaking match (exit 4),
+// carried out as the menu carries it out: where it leads (the battle
+// preparation, or back into the menu when the battle cannot be made).
+scene::SceneChange NetworkMenuMatchExit();
 
 }  // namespace app

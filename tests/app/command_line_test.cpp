@@ -154,7 +154,11 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
       {{"--battle", "demo_a,demo_b", "--lobby", "t"}, "--lobby needs --side 0"},
       {{"--battle", "demo_a,demo_b", "--lobby", "t", "--side", "0", "--spectators", "1"},
        "--spectators watch through the host's own ports"},
-      {{"--lobby", "t"}, "need --battle A,B"},
+      // Without --battle the match goes to the network menu's battle: the
+      // meeting takes a side, and none of a battle run's own switches.
+      {{"--lobby", "t"}, "--lobby needs --side 0"},
+      {{"--lobby", "t", "--side", "0", "--cpu", "1"}, "--lobby without --battle hands the match"},
+      {{"--lobby", "t", "--side", "1", "--sign-in-only"}, "--lobby without --battle hands the match"},
   };
   for (const Case& c : cases) {
     bool starts = true;
@@ -162,6 +166,15 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
     EXPECT_FALSE(starts) << c.message;
     EXPECT_NE(line.error.find(c.message), std::string::npos) << "got: " << line.error;
   }
+}
+
+TEST(CommandLine, ALobbyRunWithoutABattleIsTheNetworkMenusMatch) {
+  bool starts = false;
+  const app::CommandLine line = Read({"--side", "1", "--lobby", "menu-7", "--rank"}, &starts);
+  ASSERT_TRUE(starts) << line.error;
+  EXPECT_FALSE(line.options.battle.enabled);
+  EXPECT_EQ(line.options.battle.lobby, "menu-7");
+  EXPECT_TRUE(line.options.battle.lobby_rank);
 }
 
 TEST(CommandLine, ALobbyRunIsAnOnlineRunThatNamesNoAddress) {

@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -424,6 +426,77 @@ TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
   ASSERT_TRUE(points_w.valid);
   EXPECT_EQ(points_w.score, w.Points(chara[winner]));
   server->Stop();
+}
+
+// The scene numbers a game's --scene-log lists, in order.
+std::vector<int> Scenes(const std::string& log) {
+  std::vector<int> scenes;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    long frame = 0;
+    int scene = 0;
+    if (std::sscanf(line.c_str(), "%ld scene %d", &frame, &scene) == 2) scenes.push_back(scene);
+  }
+  return scenes;
+}
+
+// Two games that meet in a tagged lobby without a battle of their own hand
+// the match they link to the network menu's battle exit: each makes the
+// battle from the session's hand-over (its own pick and the one the other
+// side's set-up carried), loads it through the battle preparation, fights
+// it over rollback until the limit both judge alike, records it, runs the
+// END exchange and the uploads, and comes back into the network menu,
+// whose way back after a matchmaking match leads to its top menu.
+TEST(OnlineMatchEndToEnd, AMatchHandedToTheNetworkMenusBattleComesBackIntoTheMenu) {
+  const TestFolder folder("vrk-online-menu");
+  const fs::path& root = folder.path;
+  ServerProcess server(root / "server");
+  VRK_REQUIRE_SERVER(server);
+  const auto deadline = Clock::now() + std::chrono::seconds(240);
+  int codes[2] = {-1, -1};
+  std::string outs[2], scenes[2];
+  {
+    std::vector<std::unique_ptr<Game>> games;
+    for (int side = 0; side < 2; ++side) {
+      const fs::path save = root / ("m" + std::to_string(side));
+      games.push_back(std::make_unique<Game>(
+          server, save,
+          std::vector<std::string>{"--side", std::to_string(side), "--lobby", "menu_1", "--frames", "300",
+                                   "--scene-log", (save / "scenes.txt").string()}));
+    }
+    for (int side = 0; side < 2; ++side) {
+      codes[side] = games[static_cast<size_t>(side)]->Wait(deadline);
+      outs[side] = games[static_cast<size_t>(side)]->All();
+      scenes[side] = ReadText(root / ("m" + std::to_string(side)) / "scenes.txt");
+    }
+  }
+  int32_t battle_sides = 0;
+  for (int k = 0; k < 2; ++k) {
+    const std::string& out = outs[k];
+    EXPECT_EQ(codes[k], 0) << out;
+    EXPECT_NE(out.find("--lobby: the match goes to the network menu's battle\n"), std::string::npos) << out;
+    // The session decides the sides; each machine plays the one it was given.
+    const std::string side = Line(out, "online battle: side ");
+    ASSERT_FALSE(side.empty()) << out;
+    battle_sides |= 1 << (side[std::strlen("online battle: side ")] - '0');
+    EXPECT_NE(side.find(", demo_a [0] vs demo_a [0], a casual match"), std::string::npos) << side;
+    // Both judge the same confirmed frame: the limit, with the life left.
+    EXPECT_NE(out.find("online battle: the match is over at battle frame 300, winner "), std::string::npos) << out;
+    EXPECT_EQ(Line(out, "online battle: the match is over"), Line(outs[1 - k], "online battle: the match is over"));
+    EXPECT_NE(Line(out, "--lobby: match end: ").find("cloud counters done, player record done"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("online battle: back to the network menu (entry 2)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("network menu: top menu open, signed in as "), std::string::npos) << out;
+    EXPECT_EQ(out.find("desync"), std::string::npos) << out;
+    // The plain start, the battle preparation, the battle, the network menu.
+    const std::vector<int> path = Scenes(scenes[k]);
+    const auto prep = std::find(path.begin(), path.end(), 15);
+    ASSERT_NE(prep, path.end()) << scenes[k];
+    EXPECT_EQ(std::vector<int>(prep, path.end()), (std::vector<int>{15, 1, 49})) << scenes[k];
+  }
+  EXPECT_EQ(battle_sides, 3) << "one side each";
+  server.Stop();
 }
 
 TEST(OnlineMatchEndToEnd, AHostThatNeverAnswersEndsTheJoinAfterSixHundredFrames) {
