@@ -20,7 +20,7 @@ const char* UsageText() {
       "               [--close-at N] [--print-screen-at N,M,...] [--pads FILE [--checksums FILE]] [--keys FILE]\n"
       "               [--scene-log FILE]\n"
       "               [--print-fps] [--trace-steps] [--verbose] [--storefront-fail init|stats] [--seed N]\n"
-      "               [--server HOST:PORT]\n"
+      "               [--server HOST:PORT] [--lobby TAG --side 0|1 [--rank]]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
       "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N [--spectator-wait S]]]\n"
