@@ -243,8 +243,9 @@ NetworkMenuScene::NetworkMenuScene(const NetworkMenuSceneContext& context)
       worker_(owned_->worker),
       exit_host_(context.exit_host) {}
 
-NetworkMenuScene::NetworkMenuScene(NetworkMenu& menu, NetworkMenuWorker& worker, NetMenuExitHost& exit_host)
-    : menu_(menu), worker_(worker), exit_host_(exit_host) {}
+NetworkMenuScene::NetworkMenuScene(NetworkMenu& menu, NetworkMenuWorker& worker, NetMenuExitHost& exit_host,
+                                   netwidgets::NetMenuLoaders* loaders)
+    : menu_(menu), worker_(worker), exit_host_(exit_host), loaders_(loaders) {}
 
 NetworkMenuScene::~NetworkMenuScene() {
   // The worker's thread ends before anything it loads into goes.
@@ -255,7 +256,7 @@ netwidgets::NetworkWidgetSet* NetworkMenuScene::widgets() { return owned_ ? &own
 
 NetworkSubScreenSwitch* NetworkMenuScene::sub_screens() { return owned_ ? &owned_->sub_screens : nullptr; }
 
-netwidgets::NetMenuLoaders* NetworkMenuScene::loaders() { return owned_ ? &owned_->loaders : nullptr; }
+netwidgets::NetMenuLoaders* NetworkMenuScene::loaders() { return owned_ ? &owned_->loaders : loaders_; }
 
 void NetworkMenuScene::Begin() {
   // The menu's music choice from its setting (the first visit's track
@@ -284,7 +285,7 @@ void NetworkMenuScene::Begin() {
     menu_.ResetState(0);
   }
   StartPhaseOne();
-  if (owned_) owned_->loaders.Open();
+  if (netwidgets::NetMenuLoaders* loaders = this->loaders()) loaders->Open();
   if (!menu_.Enter(kind, choice.option, menu_.state().pendingReturn)) {
     std::fprintf(stderr, "network menu: entry kind %d cannot start\n", static_cast<int>(kind));
   }

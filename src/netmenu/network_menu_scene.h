@@ -113,8 +113,10 @@ class NetworkMenuScene : public scene::InputScene {
   // switch, its resource worker and the widget kit (whose resource set
   // the worker loads, whose music the menu plays).
   explicit NetworkMenuScene(const NetworkMenuSceneContext& context);
-  // A scene over parts made elsewhere (a test's fakes): it owns nothing.
-  NetworkMenuScene(NetworkMenu& menu, NetworkMenuWorker& worker, NetMenuExitHost& exit_host);
+  // A scene over parts made elsewhere (a test's fakes): it owns nothing;
+  // without loaders the hand-over has none to wait for.
+  NetworkMenuScene(NetworkMenu& menu, NetworkMenuWorker& worker, NetMenuExitHost& exit_host,
+                   netwidgets::NetMenuLoaders* loaders = nullptr);
   ~NetworkMenuScene() override;
   NetworkMenuScene(const NetworkMenuScene&) = delete;
   NetworkMenuScene& operator=(const NetworkMenuScene&) = delete;
@@ -147,6 +149,7 @@ class NetworkMenuScene : public scene::InputScene {
   NetworkMenu& menu_;
   NetworkMenuWorker& worker_;
   NetMenuExitHost& exit_host_;
+  netwidgets::NetMenuLoaders* loaders_ = nullptr;
   int32_t phase_ = 0;
   int32_t result_ = 0;
   int32_t hand_over_step_ = 0;

@@ -629,6 +629,78 @@ TEST(NetworkMenuScene, AMatchLeavesAtOnceAndOtherResultsWaitForTheHandOver) {
   }
 }
 
+// The hand-over waits for the card loader: while its worker still
+// prepares a card, the scene stays at the first wait and unloads nothing.
+TEST(NetworkMenuScene, TheHandOverWaitsWhileTheCardLoaderRuns) {
+  struct Gate {
+    std::atomic<bool> hold{true};
+  } gate;
+  class HeldCard final : public netwidgets::NetBoardCard {
+   public:
+    explicit HeldCard(Gate& gate) : gate_(gate) {}
+    void Clear() override {}
+    bool PrepareTextures(bool cache_only) override {
+      if (cache_only) return false;
+      while (gate_.hold.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return true;
+    }
+    void ReleaseTextures(bool) override {}
+    void SetKind(int32_t) override {}
+    int32_t Kind() const override { return 0; }
+    void SetPart(int32_t, int32_t) override {}
+    int32_t Part(int32_t) const override { return 0; }
+    void SetName(const std::string&) override {}
+    void SetInfo(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void Draw(int32_t, int32_t, int32_t, int32_t) override {}
+    int32_t PictureWidth() const override { return 0; }
+
+   private:
+    Gate& gate_;
+  };
+  class NoPictures final : public netwidgets::NetPictureSource {
+   public:
+    gfx::DxTexHandle LoadPicture(const char*) override { return nullptr; }
+    void ReleasePicture(gfx::DxTexHandle) override {}
+  } pictures;
+  class NoSounds final : public netwidgets::ChatSoundFactory {
+   public:
+    std::unique_ptr<netwidgets::ChatSound> Load(const std::string&) override { return nullptr; }
+  } sounds;
+  netwidgets::ChatSoundSets sets;
+  Rig r;
+  RecordingExitHost host;
+  netwidgets::NetMenuLoaders loaders([&gate] { return std::make_unique<HeldCard>(gate); }, pictures, sets, sounds);
+  gate.hold = false;  // the preloaded cards are not prepared here; nothing waits yet
+  NetworkMenuScene scene_object(r.menu, r.worker, host, &loaders);
+  core::SceneEntryCode = 1;
+  scene::PrevSceneNo = scene::scene_no::kMainMenu;
+  for (int i = 0; i < 600 && r.menu.state().state != kMenuTop; ++i) {
+    scene_object.Step(r.input);
+    if (r.menu.state().state == kMenuLoading) WaitFinished(r.worker);
+  }
+  ASSERT_EQ(r.menu.state().state, kMenuTop);
+  EXPECT_EQ(loaders.boards.GetStatus(), netwidgets::NetworkBoardTable::kOpen) << "opened at the entry";
+  gate.hold = true;
+  loaders.boards.QueuePlayerBoardTexture(9);
+  r.screens.Choose(2);
+  EXPECT_TRUE(scene_object.Step(r.input).Stays());  // submits the card, then the result
+  ASSERT_EQ(scene_object.phase(), 2);
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_TRUE(scene_object.Step(r.input).Stays());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(scene_object.hand_over_step(), 1) << "the card is still being prepared";
+  EXPECT_NE(r.menu.state().state, kMenuIdle) << "nothing unloaded yet";
+  gate.hold = false;
+  scene::SceneChange change;
+  for (int i = 0; i < 5000 && (change = scene_object.Step(r.input)).Stays(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(change.Stays());
+  EXPECT_TRUE(loaders.boards.IsBoardTableClosed());
+  EXPECT_FALSE(loaders.boards.IsBoardLoaderThreadBusy());
+  core::g_BtlSetting.SetMode(0, 0);
+}
+
 TEST(NetworkMenuScene, TheEntryKindFollowsTheFirstWordThatHolds) {
   struct Case {
     const char* what;
