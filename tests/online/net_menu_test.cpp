@@ -701,6 +701,82 @@ TEST(NetworkMenuScene, TheHandOverWaitsWhileTheCardLoaderRuns) {
   core::g_BtlSetting.SetMode(0, 0);
 }
 
+// Re-entries (results 3 and 4) keep the menu's render texture and open the
+// card table again; any other leave lets the texture go.
+TEST(NetworkMenuScene, ReentriesKeepTheRenderTextureAndOtherLeavesReleaseIt) {
+  class ReadyCard final : public netwidgets::NetBoardCard {
+   public:
+    void Clear() override {}
+    bool PrepareTextures(bool) override { return true; }
+    void ReleaseTextures(bool) override {}
+    void SetKind(int32_t) override {}
+    int32_t Kind() const override { return 0; }
+    void SetPart(int32_t, int32_t) override {}
+    int32_t Part(int32_t) const override { return 0; }
+    void SetName(const std::string&) override {}
+    void SetInfo(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void Draw(int32_t, int32_t, int32_t, int32_t) override {}
+    int32_t PictureWidth() const override { return 0; }
+  };
+  class NoPictures final : public netwidgets::NetPictureSource {
+   public:
+    gfx::DxTexHandle LoadPicture(const char*) override { return nullptr; }
+    void ReleasePicture(gfx::DxTexHandle) override {}
+  } pictures;
+  class NoSounds final : public netwidgets::ChatSoundFactory {
+   public:
+    std::unique_ptr<netwidgets::ChatSound> Load(const std::string&) override { return nullptr; }
+  } sounds;
+  netwidgets::ChatSoundSets sets;
+  // The room's result 7 re-enters (result 4); the top menu's choice 2
+  // leaves (result 2).
+  for (const bool reentry : {true, false}) {
+    Rig r;
+    RecordingExitHost host;
+    netwidgets::NetMenuLoaders loaders([] { return std::make_unique<ReadyCard>(); }, pictures, sets, sounds);
+    NetworkMenuScene scene_object(r.menu, r.worker, host, &loaders);
+    core::SceneEntryCode = 1;
+    scene::PrevSceneNo = scene::scene_no::kMainMenu;
+    for (int i = 0; i < 600 && r.menu.state().state != kMenuTop; ++i) {
+      scene_object.Step(r.input);
+      if (r.menu.state().state == kMenuLoading) WaitFinished(r.worker);
+    }
+    ASSERT_EQ(r.menu.state().state, kMenuTop);
+    loaders.renderTexture.Create();  // as a room screen does
+    ASSERT_TRUE(loaders.renderTexture.Created());
+    if (reentry) {
+      r.screens.Choose(6);
+      scene_object.Step(r.input);
+      ASSERT_EQ(r.menu.state().state, kMenuRoomProcess);
+      r.screens.screen_running = false;
+      r.screens.screen_result = 7;
+    } else {
+      r.screens.Choose(2);
+    }
+    EXPECT_TRUE(scene_object.Step(r.input).Stays());
+    ASSERT_EQ(scene_object.phase(), 2);
+    scene::SceneChange change;
+    bool reentered = false;
+    for (int i = 0; i < 200; ++i) {
+      change = scene_object.Step(r.input);
+      if (!change.Stays()) break;
+      if (scene_object.phase() == 1) {
+        reentered = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(reentered, reentry);
+    EXPECT_EQ(loaders.renderTexture.Created(), reentry) << (reentry ? "kept" : "released");
+    if (reentry) {
+      EXPECT_EQ(loaders.boards.GetStatus(), netwidgets::NetworkBoardTable::kOpen) << "opened again";
+      WaitFinished(r.worker);
+    }
+    core::g_BtlSetting.SetMode(0, 0);
+    scene::g_SceneWords.net_menu_entry_kind = 0;
+  }
+}
+
 TEST(NetworkMenuScene, TheEntryKindFollowsTheFirstWordThatHolds) {
   struct Case {
     const char* what;
