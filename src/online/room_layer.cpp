@@ -106,6 +106,12 @@ void RoomLayer::ResetLocked() {
   side_values_[0] = side_values_[1] = -1;
   idle_time_out_ = all_idle_ = 0;
   pages_.Reset();
+  flow_ = RoomFlowFlags();
+  settings_.Clear();
+  for (int32_t k = 0; k < kRoomSlots; ++k) {
+    for (RoomChoice& c : choices_[k]) c = RoomChoice();
+    choice_write_[k] = choice_read_[k] = 0;
+  }
   vs_ = RoomVsBlock();
   recent_.Clear();
   pending_selection_.FullClear();

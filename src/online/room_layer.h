@@ -37,6 +37,7 @@
 #include "online/room_order.h"
 #include "online/room_pages.h"
 #include "online/room_recent.h"
+#include "online/room_settings.h"
 
 namespace online {
 
@@ -212,6 +213,20 @@ struct RoomProviders {
   std::function<void()> step_jobs;
 };
 
+// The small answers and marks of the room's requests, as the screens and
+// the battle set-up read them.
+struct RoomFlowFlags {
+  uint32_t settings_serial = 0;      // the owner's settings version (114)
+  uint32_t settings_answer = 0;      // the version the owner announced (115)
+  uint8_t settings_answer_requested = 0;  // someone asked for it (117)
+  uint8_t select_start = 0;          // 132 / 134
+  uint8_t select_start_answer = 0;   // 133
+  uint8_t setup_first = 0, setup_second = 0;  // a player's acks (147, 148)
+  uint8_t side_first[2] = {}, side_second[2] = {};  // a waiting member's
+  uint8_t set_result_b = 0;          // 149
+  uint8_t player_flag_a = 0, player_flag_b = 0;  // 152, 151
+};
+
 struct RoomCounters {
   int32_t messages = 0;        // handled
   int32_t malformed = 0;       // wrong size, count, length or index
@@ -357,6 +372,11 @@ class RoomLayer : public NetRoomLayer {
   int32_t idle_level(int32_t s) const;
   int32_t member_event_step() const;
   bool set_over_arrived() const;
+  RoomFlowFlags flow_flags() const;
+  // The room settings as the owner last sent them.
+  CNetLobbyInfo room_settings() const;
+  // The oldest room choice of slot s that the screens have not taken yet.
+  bool TakeRoomChoice(int32_t s, uint32_t* value, uint32_t* entry);
 
   // ---- the local selection made in the room, installed at a safe moment
   // The selection waiting to be installed, and member id entries (0..40)
@@ -574,6 +594,17 @@ class RoomLayer : public NetRoomLayer {
   uint8_t idle_time_out_ = 0;
   uint8_t all_idle_ = 0;
   VsCharaSelectData pages_;
+  RoomFlowFlags flow_;
+  CNetLobbyInfo settings_;
+  struct RoomChoice {
+    uint8_t filled = 0;
+    uint32_t value = 0;
+    uint32_t entry = 0;
+  };
+  static constexpr int32_t kRoomChoices = 64;
+  RoomChoice choices_[kRoomSlots][kRoomChoices];
+  int32_t choice_write_[kRoomSlots] = {};
+  int32_t choice_read_[kRoomSlots] = {};
   RoomVsBlock vs_;
   RecentPlayers recent_;
   RoomCounters counters_;

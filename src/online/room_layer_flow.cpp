@@ -664,10 +664,104 @@ void RoomLayer::HandleFlowMessage(int32_t s, uint16_t type, const RoomFields& f,
     case kRoomLeaveGo:
       leave_wait_ = 0;
       return;
+    case kRoomChoice: {
+      // One ring per slot; a full ring drops the newest rather than
+      // overwrite what the screens have not shown yet.
+      RoomChoice& c = choices_[s][choice_write_[s]];
+      if (c.filled) return;
+      c.filled = 1;
+      c.value = f.field[0];
+      c.entry = f.field[1];
+      choice_write_[s] = (choice_write_[s] + 1) % kRoomChoices;
+      return;
+    }
+    case kRoomSettings: {
+      RoomSettingsMessage in;
+      if (!DecodeRoomSettings(m, n, &in)) return;
+      flow_.settings_serial = in.version;
+      settings_.Clear();
+      RoomSettings_ReadPacket(&settings_, in.bytes, in.length);
+      return;
+    }
+    case kRoomSettingsVersion:
+      flow_.settings_answer = f.field[0];
+      return;
+    case kRoomSettingsRequest: {
+      if (!IsOwner()) return;
+      RoomSettingsMessage out = providers_.room_settings ? providers_.room_settings() : RoomSettingsMessage();
+      out.word = 0;
+      uint8_t buf[kRoomMessageMax];
+      const size_t len = EncodeRoomSettings(out, buf, sizeof buf);
+      if (len != 0) Send(sender, buf, len);
+      return;
+    }
+    case kRoomSettingsVersionRequest:
+      flow_.settings_answer_requested = 1;
+      if (IsOwner()) SendFields(sender, kRoomSettingsVersion, {flow_.settings_serial});
+      return;
+    case kRoomVsStartRequest:
+      flow_.select_start = 1;
+      if (slots_[local_].aside || slots_[local_].queued || slots_[local_].leaving) {
+        vs_ = RoomVsBlock();
+        vs_.side[1][1] = 1;
+      }
+      if (order_.player(0) < kRoomSlots) SendFields(order_.player(0), kRoomVsStartAnswer, {});
+      return;
+    case kRoomVsStartAnswer:
+      flow_.select_start_answer = 1;
+      return;
+    case kRoomVsStartOver:
+      flow_.select_start = 0;
+      return;
+    case kRoomSetupAck1:
+    case kRoomSetupAck2: {
+      const bool first = type == kRoomSetupAck1;
+      const int32_t position = OrderPosition(local_);
+      if (position >= 2) {
+        const uint32_t k = f.field[0];
+        if (k <= 1) (first ? flow_.side_first : flow_.side_second)[k] = 1;
+      } else {
+        (first ? flow_.setup_first : flow_.setup_second) = 1;
+      }
+      return;
+    }
+    case kRoomSetResultB:
+      flow_.set_result_b = 1;
+      return;
+    case kRoomPlayerFlagB:
+      flow_.player_flag_b = 1;
+      return;
+    case kRoomPlayerFlagA:
+      flow_.player_flag_a = 1;
+      return;
     default:
       if (providers_.other_message) providers_.other_message(sender, m, n);
       return;
   }
+}
+
+RoomFlowFlags RoomLayer::flow_flags() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return flow_;
+}
+
+CNetLobbyInfo RoomLayer::room_settings() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  CNetLobbyInfo copy;
+  copy.CopyFrom(settings_);
+  return copy;
+}
+
+bool RoomLayer::TakeRoomChoice(int32_t s, uint32_t* value, uint32_t* entry) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (s < 0 || s >= kRoomSlots) return false;
+  RoomChoice& c = choices_[s][choice_read_[s]];
+  if (!c.filled) return false;
+  *value = c.value;
+  *entry = c.entry;
+  c = RoomChoice();
+  choice_read_[s] = (choice_read_[s] + 1) % kRoomChoices;
+  return true;
 }
 
 // ---------------------------------------------------------------- read-outs

@@ -1021,6 +1021,59 @@ TEST(RoomLayer, TheLeaveStepEndsWithTheOwnersWord) {
   EXPECT_EQ(room.owner().host.closed_links, (std::vector<uint64_t>{kGuest2}));
 }
 
+TEST(RoomLayer, SettingsChoicesAndSetUpMarksReachTheirRecords) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  // The owner's settings with their version.
+  CNetLobbyInfo info;
+  std::snprintf(info.name, sizeof info.name, "%s", "evening room");
+  RoomSettingsMessage settings;
+  settings.word = 1;
+  settings.version = 7;
+  settings.length = static_cast<uint32_t>(
+      RoomSettings_WritePacket(info, kRoomPacketName, 3, settings.bytes, sizeof settings.bytes));
+  ASSERT_GT(settings.length, 0u);
+  uint8_t buf[kRoomMessageMax];
+  const size_t n = EncodeRoomSettings(settings, buf, sizeof buf);
+  ASSERT_TRUE(room.owner().room->SendToSlot(1, buf, n));
+  // The same from a guest is not the owner's word.
+  ASSERT_TRUE(room.guest2().room->SendToSlot(1, buf, n));
+  room.Frames(3);
+  EXPECT_EQ(room.guest1().room->flow_flags().settings_serial, 7u);
+  EXPECT_STREQ(room.guest1().room->room_settings().name, "evening room");
+  EXPECT_GE(room.guest1().room->counters().wrong_sender, 1);
+
+  // Room choices queue per slot until the screens take them.
+  ASSERT_TRUE(room.guest2().Push(0, {0, kRoomChoice, 0, 0, 0, 5, 0, 0, 0, 9}));
+  ASSERT_TRUE(room.guest2().Push(0, {0, kRoomChoice, 0, 0, 0, 6, 0, 0, 0, 1}));
+  room.Frames(3);
+  uint32_t value = 0, entry = 0;
+  ASSERT_TRUE(room.owner().room->TakeRoomChoice(2, &value, &entry));
+  EXPECT_EQ(value, 5u);
+  EXPECT_EQ(entry, 9u);
+  ASSERT_TRUE(room.owner().room->TakeRoomChoice(2, &value, &entry));
+  EXPECT_EQ(value, 6u);
+  EXPECT_FALSE(room.owner().room->TakeRoomChoice(2, &value, &entry));
+  EXPECT_FALSE(room.owner().room->TakeRoomChoice(9, &value, &entry));
+
+  // Player 1's select start is answered to player 1.
+  ASSERT_TRUE(room.owner().Push(0, {0, kRoomVsStartRequest}));
+  room.Frames(3);
+  EXPECT_EQ(room.owner().room->flow_flags().select_start, 1);
+  EXPECT_EQ(room.owner().room->flow_flags().select_start_answer, 1);
+  // A waiting member counts the players' set-up acks per side; a side
+  // past the two changes nothing.
+  ASSERT_TRUE(room.owner().Push(2, {0, kRoomSetupAck1, 0, 1}));
+  ASSERT_TRUE(room.owner().Push(2, {0, kRoomSetupAck2, 0, 5}));
+  room.Frames(3);
+  const RoomFlowFlags spectator = room.guest2().room->flow_flags();
+  EXPECT_EQ(spectator.side_first[1], 1);
+  EXPECT_EQ(spectator.side_first[0], 0);
+  EXPECT_EQ(spectator.side_second[0] + spectator.side_second[1], 0);
+  EXPECT_EQ(spectator.setup_first, 0);
+}
+
 }  // namespace
 }  // namespace room_layer_test
 }  // namespace online
