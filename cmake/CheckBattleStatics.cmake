@@ -31,6 +31,7 @@ set(ALLOWED
   "^battle::detail::g_current_records$"
   "^battle::detail::g_current_objects$"
   "^battle::detail::g_current_input$"
+  "^battle::detail::g_current_hits$"
   "^battle::detail::g_make_process_record_current$"
   "^battle::detail::\\(anonymous namespace\\)::process_record_hand_in$"
   # Keeps the process record's CPU state reachable at exit: its script
@@ -42,10 +43,12 @@ set(ALLOWED
   # The do-nothing providers a battle uses before the shell hands its own
   # in: they keep no state.
   "^battle::HeadlessHosts\\(\\)::"
-  # The battle's answers to its objects' and its input's questions (the
-  # hosts every record hands those parts): they keep no state.
+  # The battle's answers to its objects', its input's and its hits'
+  # questions (the hosts every record hands those parts): they keep no
+  # state.
   "^battle::\\(anonymous namespace\\)::battle_objects_host$"
   "^battle::\\(anonymous namespace\\)::battle_input_host$"
+  "^battle::\\(anonymous namespace\\)::battle_hits_host$"
   # Tables built once from constants at their first use and never changed
   # (the state image's block list, its fixed part's size and its variable
   # part's longest form).

@@ -23,7 +23,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # The layers, bottom up (docs/layout.md lists them the same way).
 # A layer's name compares as a version: 5.2 sits above 5.1 and 5.
-set(LAYERS 1 2 3 4 4.5 5.1 5.1.5 5.1.6 5.1.7 5.1.8 5.1.9 5.2 5.3 5.4 5.5 6.1 6.2 6.3 7)
+set(LAYERS 1 2 3 4 4.5 5.1 5.1.5 5.1.6 5.1.7 5.1.8 5.1.9 5.1.10 5.2 5.3 5.4 5.5 6.1 6.2 6.3 7)
 set(LAYER_1 platform squirrel storefront)
 set(LAYER_2 core)
 set(LAYER_3 gfx text audio input movie chardata text_entry)
@@ -38,12 +38,14 @@ set(LAYER_5.1 rollback content)
 # small records that keep their own part of the battle's record, then the
 # loaded data every battle reads and none changes, then the objects (the
 # fighters, the effect pool and what moves them) with their part, then the
-# input (the fighters' input and the command search) with its part.
+# input (the fighters' input and the command search) with its part, then
+# the hits (detection, guard, damage and resolution) with theirs.
 set(LAYER_5.1.5 battle/base)
 set(LAYER_5.1.6 battle/records)
 set(LAYER_5.1.7 battle/data)
 set(LAYER_5.1.8 battle/objects)
 set(LAYER_5.1.9 battle/input)
+set(LAYER_5.1.10 battle/hits)
 set(LAYER_5.2 battle)
 set(LAYER_5.3 battle_script online)
 set(LAYER_5.4 save netlobby)
@@ -56,11 +58,11 @@ set(LAYER_6.1 hud replay talk options gallery ranking cards screens battle_view)
 set(LAYER_6.2 training tutorial cpu netmenu)
 set(LAYER_6.3 menus select vs_screen customize)
 set(LAYER_7 app)
-set(SIMULATION battle battle/base battle/records battle/data battle/objects battle/input battle_script rollback chardata)
+set(SIMULATION battle battle/base battle/records battle/data battle/objects battle/input battle/hits battle_script rollback chardata)
 # Sub-folders that are folders of their own here: their files belong to them,
 # not to the folder above, and an include of "battle/base/..." is an include
 # of battle/base.
-set(SUB_FOLDERS battle/base battle/records battle/data battle/objects battle/input)
+set(SUB_FOLDERS battle/base battle/records battle/data battle/objects battle/input battle/hits)
 set(NOT_FOR_SIMULATION gfx text audio movie input text_entry)
 
 # Includes that break the rules today and are being moved away; each line is

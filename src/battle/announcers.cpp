@@ -4,7 +4,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_start_setup.h"
 #include "battle/battle_words.h"
-#include "battle/chara_calls.h"
+#include "battle/hits/chara_calls.h"
 #include "battle/objects/chara_data.h"
 #include "battle/records/win_mark.h"
 #include "core/battle_setting.h"

@@ -7,7 +7,7 @@
 #include "battle/battle_start_setup.h"
 #include "battle/battle_state.h"
 #include "battle/battle_words.h"
-#include "battle/chara_calls.h"
+#include "battle/hits/chara_calls.h"
 #include "battle/objects/chara_data.h"
 #include "battle/input/chara_input.h"
 #include "battle/data/stage_list.h"

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "battle/attack_catch.h"
+#include "battle/hits/attack_catch.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/battle_stats.h"
 #include "battle/battle_words.h"
-#include "battle/chara_calls.h"
+#include "battle/hits/chara_calls.h"
 #include "battle/objects/chara_data.h"
 #include "battle/input/chara_input.h"
 #include "battle/objects/chara_setup_state.h"

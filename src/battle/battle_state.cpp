@@ -2,10 +2,13 @@
 
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
+#include "battle/battle_stats.h"
 #include "battle/battle_words.h"
 #include "battle/chara_update.h"
-#include "battle/combo_state.h"
+#include "battle/hits/combo_state.h"
+#include "battle/hit_spark.h"
 #include "battle/replay_recorder.h"
+#include "battle/score_calc.h"
 
 namespace battle {
 
@@ -38,6 +41,7 @@ BattleState& ProcessBattleState() {
 
 void MakeCurrent(BattleState* state) {
   g_current_battle_state = state;
+  g_current_hits = state;
   g_current_input = state;
   g_current_objects = state;
   g_current_records = state;
@@ -100,11 +104,41 @@ class BattleInputHost final : public BtlInputHost {
 
 const BattleInputHost battle_input_host;
 
+// The hits' questions, answered from the record that is current, as the
+// objects' are.
+class BattleHitsHost final : public BtlHitsHost {
+ public:
+  bool TimersRun() const override { return Btl_CanCountTimer() != 0; }
+  bool RunningFree() const override { return Btl_IsRunningFree() != 0; }
+  bool RoundSettling() const override {
+    const BtlStateWords& words = BtlState().BtlStateWords;
+    return words.round_call_state != 0 || words.round_finish[0] != 0 || words.round_finish[1] != 0;
+  }
+  int32_t RunKoCheck(CHARA_DATA* object, int32_t queue) const override { return Chara_RunKoCheck(object, queue); }
+  void SpawnSpark(CHARA_DATA* target, CHARA_DATA* attacker, int32_t kind, int32_t spark_index) const override {
+    Hit_SpawnSpark(target, attacker, kind, spark_index);
+  }
+  void AnnounceCounter(CHARA_DATA* target, CHARA_DATA* attacker) const override { Hit_AnnounceCounter(target, attacker); }
+  void ChipTaken(const CHARA_DATA* attacker, int32_t chip) const override { Btl_RecordChipStatistics(attacker, chip); }
+  void DamageScored(const CHARA_DATA* attacker, int32_t damage) const override {
+    ScoreCalc_AddDamageScore(attacker, damage);
+  }
+  void DamageTaken(const CHARA_DATA* target, const CHARA_DATA* attacker, int32_t damage) const override {
+    RecordDamageStatistics(target, attacker, damage);
+  }
+  void LessonHit(CHARA_DATA* attacker, CHARA_DATA* defender, bool guarded) const override {
+    BtlProc_Tutorial().LessonHit(attacker, defender, guarded);
+  }
+};
+
+const BattleHitsHost battle_hits_host;
+
 }  // namespace
 
 BattleState::BattleState(const BtlHosts& battle_hosts) : BattleStateFields(), hosts(battle_hosts) {
   host = &battle_objects_host;
   input_host = &battle_input_host;
+  hits_host = &battle_hits_host;
 }
 
 BtlStateScope::BtlStateScope(BattleState& state) : previous_(&BtlState()) {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "battle/announcers.h"
-#include "battle/attack_catch.h"
+#include "battle/hits/attack_catch.h"
 #include "battle/objects/battle_camera.h"
 #include "battle/battle_choices.h"
 #include "battle/battle_finish.h"
@@ -45,7 +45,7 @@
 #include "battle/objects/battle_stop.h"
 #include "battle/records/battle_version.h"
 #include "battle/battle_words.h"
-#include "battle/bound_effect_table.h"
+#include "battle/hits/bound_effect_table.h"
 #include "battle/capture_bound.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
@@ -53,19 +53,19 @@
 #include "battle/objects/chara_ops.h"
 #include "battle/objects/chara_timers.h"
 #include "battle/cockpit_feed.h"
-#include "battle/combo_disp.h"
+#include "battle/hits/combo_disp.h"
 #include "battle/records/cpu_reader.h"
 #include "battle/cutin_blackout.h"
-#include "battle/damage_calc.h"
+#include "battle/hits/damage_calc.h"
 #include "battle/objects/effect_object.h"
 #include "battle/records/frame_input.h"
 #include "battle/game_mode_query.h"
 #include "battle/grv_gauge.h"
-#include "battle/guard_check.h"
+#include "battle/hits/guard_check.h"
 #include "battle/headless_hosts.h"
 #include "battle/records/hit_disp.h"
 #include "battle/hit_disp_state.h"
-#include "battle/hit_indicator.h"
+#include "battle/hits/hit_indicator.h"
 #include "battle/records/input_log.h"
 #include "battle/life_gauge.h"
 #include "battle/objects/move_phase.h"
@@ -76,6 +76,7 @@
 #include "battle/records/records_state.h"
 #include "battle/objects/objects_state.h"
 #include "battle/input/input_state.h"
+#include "battle/hits/hits_state.h"
 #include "battle/records/round_timer.h"
 #include "battle/score_bonus_list.h"
 #include "battle/objects/script_call.h"
@@ -84,7 +85,7 @@
 #include "battle/data/stage_list.h"
 #include "battle/stage_colours.h"
 #include "battle/std_call.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "battle/training_gauge.h"
 #include "battle/objects/update_list.h"
 #include "battle/records/win_mark.h"
@@ -107,18 +108,15 @@ struct BtlOwnedState {
 // that the record's value-initialisation (BattleState's constructor) starts
 // every field zeroed, as the battle's statics did before their initialisers
 // ran. The parts are made first and destroyed last: the objects' part
-// (beneath the input's) holds the fighters, whose destruction reaches only
+// (beneath the input's and the hits') holds the fighters, whose destruction reaches only
 // into it.
-struct BattleStateFields : BtlInputState {
+struct BattleStateFields : BtlHitsState {
   BattleStateFields() = default;
   BattleStateFields(const BattleStateFields&) = delete;
   BattleStateFields& operator=(const BattleStateFields&) = delete;
 
   // ---- announcers ----
   battle::BtlAnnouncers ann_records;
-
-  // ---- attack catch ----
-  battle::CHARA_DATA* AcParamChara = nullptr;
 
   // ---- battle choices ----
   battle::BtlChoices BtlChoices;
@@ -216,24 +214,14 @@ struct BattleStateFields : BtlInputState {
   battle::BtlSideInfo BtlSideInfo[2];
   int32_t battle_bgm_number = -1;
 
-  // ---- bound effect table ----
-  battle::CPcBoundEff PcBoundEff;
-
   // ---- capture bound ----
   battle::BoundCaptureRecord BoundCapture[2];
 
   // ---- cockpit feed ----
   battle::BtlCockpitFeed feed;
 
-  // ---- combo disp ----
-  battle::CBtlComboDisp BtlComboDisp[2];
-
   // ---- cutin blackout ----
   battle::CBtlCutInBlackOut BtlCutIn;
-
-  // ---- damage calc ----
-  // The game's damage level (0..4; 2 is the normal setting) and its percent.
-  int32_t BtlDamageLevel = 2;
 
   // ---- effect object ----
   // The list as it was at the last image save; only the state image uses it.
@@ -248,18 +236,8 @@ struct BattleStateFields : BtlInputState {
   // ---- grv gauge ----
   battle::GrvGaugeState GrvGaugeState;
 
-  // ---- guard check ----
-  // The training dummy's auto-guard flag; 0 outside training.
-  int32_t BtlTrainingAutoGuard = 0;
-
-  // ---- hit disp ----
-  battle::CBtlHitDisp BtlHitDisp[2];
-
   // ---- hit disp state ----
   battle::CBtlStateBufferPair hit_disp_buffers;
-
-  // ---- hit indicator ----
-  battle::HitIndicatorSlot HitIndicators[2];
 
   // ---- life gauge ----
   battle::BtlLifeGauge BtlLifeGauge[2];
@@ -289,20 +267,8 @@ struct BattleStateFields : BtlInputState {
   // The per-frame sound latch (a type 9 call with p6 = 2 sets it).
   uint8_t StdCallSoundLatch = 0;
 
-  // ---- training counters ----
-  battle::BtlTrainingCounters BtlTrainingCounters;
-  battle::BtlTrainingSettings BtlTrainingSettings;
-  battle::BtlTutorialSettings BtlTutorialSettings;
-  battle::BtlTrainingLog BtlTrainingLog;
-
   // ---- training gauge ----
   battle::BtlTrainingGaugeSettings BtlTrainingGauge;
-
-  // ---- update list ----
-  // Work list of the push pass's walk over the update list, kept only for
-  // its buffer (a full effect pool puts 2,000 objects in one). Never battle
-  // state; the walk empties it first.
-  std::vector<battle::CHARA_DATA*> PushBodiesScratch;
 
   // The CPU's per-battle state, made by src/cpu at its first use. Last, so
   // that it goes first: its readers point at nothing else of the record.

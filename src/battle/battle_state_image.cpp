@@ -25,7 +25,7 @@
 #include "battle/input/chara_input.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/chara_state_image.h"
-#include "battle/combo_disp.h"
+#include "battle/hits/combo_disp.h"
 #include "battle/cutin_blackout.h"
 #include "battle/grv_gauge.h"
 #include "battle/records/input_log.h"

@@ -4,7 +4,7 @@
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
 #include "battle/input/chara_input.h"
-#include "battle/combo_state.h"
+#include "battle/hits/combo_state.h"
 #include "battle/battle_state.h"
 
 namespace battle {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "battle/bound_effect_table.h"
+#include "battle/hits/bound_effect_table.h"
 #include "battle/data/vector_table.h"
 #include "core/script_host.h"
 #include "battle/battle_state.h"

@@ -2,7 +2,7 @@
 // The battle tables every fighter shares, loaded once at start-up (the shell's
 // data-table step): the vector table (knock-back vectors, hit stops, hit
 // marks; battle/vector_table.h) and the bound effect table
-// (battle/bound_effect_table.h).
+// (battle/hits/bound_effect_table.h).
 //
 // Bad data never stops the game: a file that does not load leaves a message
 // naming it and what the battle does instead. Without a vector table the

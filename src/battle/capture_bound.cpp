@@ -5,7 +5,7 @@
 
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_opponents.h"
+#include "battle/hits/chara_opponents.h"
 #include "battle/grv_gauge.h"
 #include "battle/objects/update_list.h"
 #include "core/byte_order.h"

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "battle/attack_catch.h"
+#include "battle/hits/attack_catch.h"
 #include "battle/input/chara_input.h"
 #include "battle/objects/effect_object.h"
 #include "battle/pc_gauge.h"

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <iterator>
 
-#include "battle/attack_catch.h"
+#include "battle/hits/attack_catch.h"
 #include "battle/battle_round.h"
 #include "battle/objects/battle_stop.h"
 #include "battle/battle_words.h"
-#include "battle/capture.h"
+#include "battle/hits/capture.h"
 #include "battle/capture_bound.h"
-#include "battle/chara_bound.h"
+#include "battle/hits/chara_bound.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_end.h"
 #include "battle/objects/chara_frame.h"
@@ -26,7 +26,7 @@
 #include "battle/objects/pair_switch.h"
 #include "battle/objects/pc_aura_effect.h"
 #include "battle/records/side_block.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "battle/objects/update_list.h"
 #include "battle/objects/update_walk.h"
 #include "battle/battle_state.h"

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "battle/objects/chara_data.h"
-#include "battle/clash.h"
+#include "battle/hits/clash.h"
 #include "battle/objects/effect_object.h"
-#include "battle/hit_detect.h"
+#include "battle/hits/hit_detect.h"
 #include "battle/hit_pass.h"
 #include "battle/std_call.h"
 #include "battle/objects/update_list.h"

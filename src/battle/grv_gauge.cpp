@@ -8,7 +8,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
-#include "battle/combo_state.h"
+#include "battle/hits/combo_state.h"
 #include "battle/records/hit_disp.h"
 #include "core/system_text.h"
 #include "battle/records/battle_state_stream.h"

@@ -2,7 +2,7 @@
 
 #include "battle/battle_state_image.h"
 #include "battle/records/battle_state_stream.h"
-#include "battle/combo_disp.h"
+#include "battle/hits/combo_disp.h"
 #include "battle/battle_state.h"
 #include "battle/view.h"
 

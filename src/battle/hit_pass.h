@@ -2,19 +2,19 @@
 // push, the SpPrio list and the strike and catch passes, and the fighters'
 // standard calls.
 //
-// Detection lives in battle/hit_detect.h and resolution in
-// battle/hit_resolve.h; this header keeps the loops the battle step calls
-// around them (the body push is battle/body_push.h, the clash
-// battle/clash.h). The interrupt passes walk the fighters; the standard
+// Detection lives in battle/hits/hit_detect.h and resolution in
+// battle/hits/hit_resolve.h; this header keeps the loops the battle step calls
+// around them (the body push is battle/hits/body_push.h, the clash
+// battle/hits/clash.h). The interrupt passes walk the fighters; the standard
 // calls do the least so far.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "battle/body_push.h"
-#include "battle/hit_detect.h"
-#include "battle/hit_resolve.h"
+#include "battle/hits/body_push.h"
+#include "battle/hits/hit_detect.h"
+#include "battle/hits/hit_resolve.h"
 
 namespace battle {
 

@@ -2,7 +2,7 @@
 
 #include "battle/objects/chara_data.h"
 #include "battle/records/hit_disp.h"
-#include "battle/hit_resolve.h"
+#include "battle/hits/hit_resolve.h"
 #include "battle/sound_request_key.h"
 #include "battle/data/vector_table.h"
 #include "battle/battle_state.h"

@@ -14,15 +14,15 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/hits/hit_resolve.h"
+
 namespace battle {
 
 struct CHARA_DATA;
 struct BTLHITMARK;
 
-// Spark kinds: 0 a hit, 1 a guard, 2 a failed guard.
-inline constexpr int32_t kSparkHit = 0;
-inline constexpr int32_t kSparkGuard = 1;
-inline constexpr int32_t kSparkFailedGuard = 2;
+// The spark kinds (kSparkHit and so on) are the resolution's
+// (battle/hits/hit_resolve.h).
 
 // The target's status string for a guard kind (1 "GuardEffName", 2
 // "FailedGuardEffName"); empty without a status record or for other kinds.

@@ -6,7 +6,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
-#include "battle/chara_calls.h"
+#include "battle/hits/chara_calls.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/replay_recorder.h"

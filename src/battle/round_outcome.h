@@ -12,7 +12,7 @@
 // finisher value and finish value (the second and third words), its
 // key-check byte (`work_byte_9`: while set the fighter's input is not read,
 // so once the finish owns the fighters no pad or CPU moves them) and its
-// round-flow bits (battle/chara_calls.h: round end = its result pose is
+// round-flow bits (battle/hits/chara_calls.h: round end = its result pose is
 // over).
 //
 // Game thread only.

@@ -5,7 +5,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_setup.h"
 #include "battle/objects/chara_data.h"
-#include "battle/combo_state.h"
+#include "battle/hits/combo_state.h"
 #include "battle/records/win_mark.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"

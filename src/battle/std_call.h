@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "battle/capture.h"
+#include "battle/hits/capture.h"
 #include "battle/objects/effect_object.h"
 
 namespace battle {

@@ -6,11 +6,11 @@
 #include "battle/objects/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_opponents.h"
+#include "battle/hits/chara_opponents.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/grv_gauge.h"
 #include "battle/presentation_queries.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "battle/battle_state.h"
 
 namespace battle {

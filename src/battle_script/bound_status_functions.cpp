@@ -4,7 +4,7 @@
 // `MvBoundStatus`, and picks the follow-up move when the bound or guard ends.
 // The bound numbers index the vector table's statuses (battle/vector_table.h),
 // which hold each bound's name, power, finalize moves and steps.
-#include "battle/chara_bound.h"
+#include "battle/hits/chara_bound.h"
 #include "battle/objects/chara_data.h"
 #include "battle/data/vector_table.h"
 #include "battle_script/families.h"

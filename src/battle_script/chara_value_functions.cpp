@@ -12,7 +12,7 @@
 #include "battle/objects/chara_ops.h"
 #include "battle/objects/chara_timers.h"
 #include "battle/objects/hantei_rect_sel.h"
-#include "battle/hit_detect.h"
+#include "battle/hits/hit_detect.h"
 #include "battle/records/side_block.h"
 #include "chardata/mrv6_file.h"
 #include "battle_script/families.h"

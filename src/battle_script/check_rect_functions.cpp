@@ -14,7 +14,7 @@
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/objects/hantei_rect_sel.h"
-#include "battle/hit_detect.h"
+#include "battle/hits/hit_detect.h"
 #include "battle/objects/update_list.h"
 #include "battle_script/check_rect.h"
 #include "battle_script/families.h"

@@ -4,13 +4,13 @@
 // a side that plays as a pair.
 #include <cstdint>
 
-#include "battle/attack_catch.h"
+#include "battle/hits/attack_catch.h"
 #include "battle/battle_setup.h"
 #include "battle/records/battle_status_stack.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_opponents.h"
+#include "battle/hits/chara_opponents.h"
 #include "battle/fighter_slots.h"
-#include "battle/hit_gauge.h"
+#include "battle/hits/hit_gauge.h"
 #include "battle/objects/pair_switch.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "battle/battle_words.h"
-#include "battle/chara_bound.h"
+#include "battle/hits/chara_bound.h"
 #include "battle/input/chara_input.h"
 #include "battle/objects/chara_data.h"
-#include "battle/chara_opponents.h"
-#include "battle/combo_disp.h"
+#include "battle/hits/chara_opponents.h"
+#include "battle/hits/combo_disp.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle/battle_state.h"

@@ -8,7 +8,7 @@
 // field of the fighter records, so it is in the battle state image already.
 #include <cstdint>
 
-#include "battle/attack_catch.h"
+#include "battle/hits/attack_catch.h"
 #include "battle/battle_result.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"

@@ -17,9 +17,9 @@
 #include <iterator>
 
 #include "battle/objects/chara_data.h"
-#include "battle/chara_opponents.h"
+#include "battle/hits/chara_opponents.h"
 #include "battle/records/battle_info.h"
-#include "battle/combo_state.h"
+#include "battle/hits/combo_state.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/grv_gauge.h"
 #include "battle/records/hit_disp.h"
@@ -28,7 +28,7 @@
 #include "battle/score_calc.h"
 #include "battle/records/side_block.h"
 #include "battle/records/sp_gauge.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "core/system_text.h"

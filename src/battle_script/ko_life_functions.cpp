@@ -3,12 +3,12 @@
 // their side's fighter (scripted damage scaled like a combo hit).
 #include <cstdint>
 
-#include "battle/attack_catch.h"
+#include "battle/hits/attack_catch.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
 #include "battle/objects/chara_data.h"
-#include "battle/combo_state.h"
-#include "battle/damage_calc.h"
+#include "battle/hits/combo_state.h"
+#include "battle/hits/damage_calc.h"
 #include "battle/round_outcome.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"

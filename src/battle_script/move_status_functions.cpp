@@ -2,7 +2,7 @@
 // last hit.
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_ops.h"
-#include "battle/vguard.h"
+#include "battle/hits/vguard.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 

@@ -7,7 +7,7 @@
 // state image with the character; nothing is kept in the VM.
 #include <cstdint>
 
-#include "battle/chara_calls.h"
+#include "battle/hits/chara_calls.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_setup.h"
 #include "battle/objects/battle_stop.h"

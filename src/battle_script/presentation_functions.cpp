@@ -11,7 +11,7 @@
 
 #include "battle/battle_proc.h"
 #include "battle/objects/chara_data.h"
-#include "battle/combo_disp.h"
+#include "battle/hits/combo_disp.h"
 #include "battle/cutin_blackout.h"
 #include "battle/hit_spark.h"
 #include "battle/round_outcome.h"

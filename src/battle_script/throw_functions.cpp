@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/capture.h"
+#include "battle/hits/capture.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/objects/chara_timers.h"
 #include "battle/objects/hantei_rect_sel.h"
-#include "battle/hit_resolve.h"
+#include "battle/hits/hit_resolve.h"
 #include "battle/std_call.h"
 #include "battle/objects/update_list.h"
 #include "battle/data/vector_table.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/battle_words.h"
-#include "battle/bound_effect_table.h"
+#include "battle/hits/bound_effect_table.h"
 #include "battle/objects/chara_color_effect.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_neighbours.h"

@@ -245,7 +245,7 @@ ComFighterView ComViewOf(const battle::CHARA_DATA* f);
 // attackBits and extraBits are the attack's guard word and the attacker's
 // extra guard bits (1 standing, 2 in the air, 4 crouching; 0x10, 0x20, 0x40
 // under the shield); height is the guard the attack allows the defender
-// (battle/guard_check.h: 1 standing, 2 crouching, 3 in the air, 0 none).
+// (battle/hits/guard_check.h: 1 standing, 2 crouching, 3 in the air, 0 none).
 // posKind is the defender's posture (0 standing, 1 air, 2 crouching).
 // Training: the dummy's guard by height, and its guard switching that fails
 // a percentage of the time (training draws).

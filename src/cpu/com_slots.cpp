@@ -9,7 +9,7 @@
 #include "battle/objects/chara_data.h"
 #include "battle/input/chara_input.h"
 #include "battle/records/cpu_reader.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "core/byte_order.h"
 #include "cpu/btl_com.h"
 #include "training/training.h"

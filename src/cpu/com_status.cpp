@@ -7,10 +7,10 @@
 
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
-#include "battle/chara_opponents.h"
+#include "battle/hits/chara_opponents.h"
 #include "battle/objects/chara_ops.h"
-#include "battle/guard_check.h"
-#include "battle/hit_detect.h"
+#include "battle/hits/guard_check.h"
+#include "battle/hits/hit_detect.h"
 #include "battle/presentation_queries.h"
 #include "battle/records/battle_state_stream.h"
 #include "battle/battle_words.h"

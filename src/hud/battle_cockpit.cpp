@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"

@@ -4,11 +4,11 @@
 
 #include "battle/objects/btl_talk.h"
 #include "battle/objects/chara_data.h"
-#include "battle/combo_disp.h"
+#include "battle/hits/combo_disp.h"
 #include "battle/grv_gauge.h"
 #include "battle/records/hit_disp.h"
 #include "battle/hit_disp_state.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "gfx/sys_font.h"

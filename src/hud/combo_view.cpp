@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "battle/objects/chara_data.h"
-#include "battle/combo_disp.h"
+#include "battle/hits/combo_disp.h"
 #include "battle/records/hit_disp.h"
 #include "gfx/draw_list.h"
 

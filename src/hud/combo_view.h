@@ -2,7 +2,7 @@
 // The combo counter of each side as the player sees it: the hit count in
 // large digits with its label, the combo's damage with its base and bonus
 // parts, drawn from the combo sheet ("grpdat/System/sys_combo00"). It reads
-// the battle's combo display records (battle/combo_disp.h) and never changes
+// the battle's combo display records (battle/hits/combo_disp.h) and never changes
 // them.
 #pragma once
 
@@ -71,7 +71,7 @@ std::vector<ComboBar> ComboDisp_TimerBar(const battle::CBtlComboDisp& disp);
 // bar one above it.
 void ComboDisp_Draw(const battle::CBtlComboDisp& disp, gfx::DxTexHandle sheet, int32_t priority);
 
-// A side's announcement and hit indicator (battle/hit_indicator.h) as
+// A side's announcement and hit indicator (battle/hits/hit_indicator.h) as
 // drawn: while the announcement's pictures run, its banner slides in at the
 // side's edge, holds and fades; after it, the indicator's small label of
 // the same kind stays above the side's combo counter at the indicator's

@@ -8,7 +8,7 @@
 #include "battle/battle_state.h"
 #include "battle/objects/chara_data.h"
 #include "battle/presentation_queries.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "battle/training_gauge.h"
 #include "core/battle_setting.h"
 #include "training/training.h"

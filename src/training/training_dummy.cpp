@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle/battle_state.h"
-#include "battle/chara_bound.h"
+#include "battle/hits/chara_bound.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
 #include "battle/input/chara_input.h"

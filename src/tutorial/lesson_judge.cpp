@@ -9,7 +9,7 @@
 #include "battle/battle_state.h"
 #include "battle/battle_words.h"
 #include "battle/battle_intro.h"
-#include "battle/chara_bound.h"
+#include "battle/hits/chara_bound.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
 #include "battle/objects/chara_ops.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "battle/battle_state.h"
-#include "battle/chara_bound.h"
+#include "battle/hits/chara_bound.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/grv_gauge.h"

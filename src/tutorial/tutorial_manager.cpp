@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "battle/battle_start_setup.h"
-#include "battle/body_push.h"
+#include "battle/hits/body_push.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/data/chara_table.h"

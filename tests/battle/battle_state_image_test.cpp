@@ -27,7 +27,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
-#include "battle/combo_disp.h"
+#include "battle/hits/combo_disp.h"
 #include "battle/grv_gauge.h"
 #include "battle/records/hit_disp.h"
 #include "battle/records/input_log.h"

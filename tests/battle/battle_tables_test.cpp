@@ -9,7 +9,7 @@
 #include <string>
 
 #include "battle/battle_tables.h"
-#include "battle/bound_effect_table.h"
+#include "battle/hits/bound_effect_table.h"
 #include "battle/data/vector_table.h"
 #include "core/game_file.h"
 #include "core/script_host.h"

@@ -4,7 +4,7 @@
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
-#include "battle/capture.h"
+#include "battle/hits/capture.h"
 #include "battle/capture_bound.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "battle/chara_bound.h"
+#include "battle/hits/chara_bound.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_motion.h"
 #include "battle/objects/script_call.h"

@@ -1,7 +1,7 @@
 // Character-level script calls: their answers when the script lacks the
 // function, the entrance and result moves, effect objects calling through
 // their fighter, and the status stacks around a call.
-#include "battle/chara_calls.h"
+#include "battle/hits/chara_calls.h"
 
 #include "battle_fixture.h"
 #include "battle/battle_state.h"

@@ -1,4 +1,4 @@
-#include "battle/chara_opponents.h"
+#include "battle/hits/chara_opponents.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "battle/grv_gauge.h"
 #include "battle/records/round_timer.h"
 #include "battle/side_timer.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "chardata/mrv6_file.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/attack_catch.h"
+#include "battle/hits/attack_catch.h"
 #include "battle/objects/battle_stop.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"

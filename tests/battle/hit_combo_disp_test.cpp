@@ -5,10 +5,10 @@
 
 #include "battle/records/battle_state_stream.h"
 #include "battle/objects/chara_data.h"
-#include "battle/combo_disp.h"
-#include "battle/combo_state.h"
+#include "battle/hits/combo_disp.h"
+#include "battle/hits/combo_state.h"
 #include "battle/records/hit_disp.h"
-#include "battle/hit_indicator.h"
+#include "battle/hits/hit_indicator.h"
 #include "battle/hit_spark.h"
 #include "battle/data/vector_table.h"
 #include "battle/battle_state.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "battle/combo_disp.h"
+#include "battle/hits/combo_disp.h"
 #include "battle/records/hit_disp.h"
 #include "battle/hit_disp_state.h"
 #include "battle/battle_state.h"

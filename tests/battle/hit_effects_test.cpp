@@ -9,10 +9,10 @@
 #include "battle/objects/battle_camera.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_ops.h"
-#include "battle/combo_state.h"
+#include "battle/hits/combo_state.h"
 #include "battle/effect_step.h"
-#include "battle/hit_detect.h"
-#include "battle/hit_resolve.h"
+#include "battle/hits/hit_detect.h"
+#include "battle/hits/hit_resolve.h"
 #include "hit_frame.h"
 #include "battle/battle_state.h"
 

@@ -11,7 +11,7 @@
 #include "battle/battle_setup.h"
 #include "battle/objects/chara_data.h"
 #include "battle/battle_result.h"
-#include "battle/combo_state.h"
+#include "battle/hits/combo_state.h"
 #include "battle/records/win_mark.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"

@@ -21,7 +21,7 @@
 #include "battle/objects/pair_switch.h"
 #include "battle/objects/pc_aura_effect.h"
 #include "battle/records/side_block.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "battle/objects/update_list.h"
 #include "battle/objects/update_walk.h"
 #include "battle/battle_state.h"

@@ -1,21 +1,22 @@
 // This binary links only the parts beneath the battle, so there is no
-// process record to fall back on: every test runs in one input part (and
-// the objects and records parts it is made of) made current for the whole
+// process record to fall back on: every test runs in one hits part (and
+// the input, objects and records parts it is made of) made current for the whole
 // run, as the process record's parts would be in the game. A test that needs a clean
-// part makes its own (BtlRecordsScope, BtlObjectsScope, BtlInputScope).
+// part makes its own (BtlRecordsScope, BtlObjectsScope, BtlInputScope,
+// BtlHitsScope).
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "battle/input/input_state.h"
+#include "battle/hits/hits_state.h"
 
 namespace {
 
 class RecordsPart : public ::testing::Environment {
  public:
   void SetUp() override {
-    records_ = std::make_unique<battle::BtlInputState>();
-    scope_ = std::make_unique<battle::BtlInputScope>(*records_);
+    records_ = std::make_unique<battle::BtlHitsState>();
+    scope_ = std::make_unique<battle::BtlHitsScope>(*records_);
   }
   void TearDown() override {
     scope_.reset();
@@ -23,8 +24,8 @@ class RecordsPart : public ::testing::Environment {
   }
 
  private:
-  std::unique_ptr<battle::BtlInputState> records_;
-  std::unique_ptr<battle::BtlInputScope> scope_;
+  std::unique_ptr<battle::BtlHitsState> records_;
+  std::unique_ptr<battle::BtlHitsScope> scope_;
 };
 
 const ::testing::Environment* const records_part = ::testing::AddGlobalTestEnvironment(new RecordsPart);

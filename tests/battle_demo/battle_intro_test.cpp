@@ -10,7 +10,7 @@
 #include "battle/battle_intro.h"
 #include "battle/battle_start_setup.h"
 #include "battle/records/win_mark.h"
-#include "battle/chara_calls.h"
+#include "battle/hits/chara_calls.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/move_phase.h"
 #include "battle/battle_proc.h"

@@ -1,5 +1,5 @@
 // The bound effect table and the character text table.
-#include "battle/bound_effect_table.h"
+#include "battle/hits/bound_effect_table.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "battle/objects/chara_data.h"
-#include "battle/combo_disp.h"
-#include "battle/combo_state.h"
+#include "battle/hits/combo_disp.h"
+#include "battle/hits/combo_state.h"
 #include "battle/battle_setup.h"
 #include "battle/base/runner_input.h"
 #include "support/demo_battle.h"

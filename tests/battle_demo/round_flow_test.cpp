@@ -20,7 +20,7 @@
 #include "battle/battle_start_setup.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
-#include "battle/chara_calls.h"
+#include "battle/hits/chara_calls.h"
 #include "battle/objects/chara_data.h"
 #include "battle/cutin_blackout.h"
 #include "battle/replay_recorder.h"

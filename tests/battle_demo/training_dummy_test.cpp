@@ -21,7 +21,7 @@
 #include "battle/records/input_log.h"
 #include "battle/net_battle.h"
 #include "battle/presentation_queries.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "battle/base/runner_input.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"

@@ -11,7 +11,7 @@
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
 #include "battle/records/round_timer.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "battle/records/win_mark.h"
 #include "battle_script/battle_script.h"
 #include "core/battle_setting.h"

@@ -12,7 +12,7 @@
 #include "battle/records/hit_disp.h"
 #include "battle/battle_setup.h"
 #include "battle/records/side_block.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "core/battle_setting.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/script_bindings.h"

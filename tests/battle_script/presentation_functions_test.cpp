@@ -10,7 +10,7 @@
 #include "battle/battle_proc.h"
 #include "battle/objects/chara_data.h"
 #include "battle/data/chara_string.h"
-#include "battle/combo_disp.h"
+#include "battle/hits/combo_disp.h"
 #include "battle/cutin_blackout.h"
 #include "battle/records/hit_disp.h"
 #include "battle/hit_spark.h"

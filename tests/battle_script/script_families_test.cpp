@@ -8,7 +8,7 @@
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
 #include "battle/input/chara_input.h"
-#include "battle/combo_disp.h"
+#include "battle/hits/combo_disp.h"
 #include "battle_script/battle_script.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"

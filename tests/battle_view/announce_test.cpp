@@ -16,7 +16,7 @@
 #include "audio/sound_volumes.h"
 #include "battle/announcers.h"
 #include "battle/battle_words.h"
-#include "battle/chara_calls.h"
+#include "battle/hits/chara_calls.h"
 #include "battle/objects/chara_data.h"
 #include "battle/records/win_mark.h"
 #include "battle_view/battle_presenter.h"

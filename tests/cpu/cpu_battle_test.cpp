@@ -24,7 +24,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
-#include "battle/chara_bound.h"
+#include "battle/hits/chara_bound.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
 #include "battle/input/chara_input.h"

@@ -9,7 +9,7 @@
 
 #include "battle/grv_gauge.h"
 #include "battle/records/sp_gauge.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "core/mode_words.h"
 #include "gfx/pat_file.h"
 #include "hud/battle_cockpit.h"

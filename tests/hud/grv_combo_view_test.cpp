@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "battle/objects/chara_data.h"
-#include "battle/combo_disp.h"
+#include "battle/hits/combo_disp.h"
 #include "battle/grv_gauge.h"
 #include "battle/records/hit_disp.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "core/battle_setting.h"
 #include "hud/battle_cockpit.h"
 #include "hud/battle_hud.h"

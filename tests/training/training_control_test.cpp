@@ -35,7 +35,7 @@
 #include "training/training_mode.h"
 #include "training/training_host.h"
 #include "battle/battle_state.h"
-#include "battle/training_counters.h"
+#include "battle/hits/training_counters.h"
 #include "battle/training_gauge.h"
 
 using namespace battle;

@@ -11,7 +11,7 @@
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
 #include "battle/battle_slots.h"
-#include "battle/combo_disp.h"
+#include "battle/hits/combo_disp.h"
 #include "battle/battle_state_image.h"
 #include "battle/net_battle.h"
 #include "battle/battle_state.h"

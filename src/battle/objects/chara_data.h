@@ -91,7 +91,7 @@ struct CHARA_HIT_RECT {
   chardata::Mrv6AttackBlock attack_copy;
 };
 
-// The attack-catch box request (battle/attack_catch.h).
+// The attack-catch box request (battle/hits/attack_catch.h).
 struct CHARA_ATK_CATCH {
   int16_t kind = 0;    // the catching box among the extra boxes; < 0 none
   uint32_t value = 0;  // catch flags: what may be caught
@@ -100,7 +100,7 @@ struct CHARA_ATK_CATCH {
   int32_t words[2] = {};  // success flags, and a reserved word
 };
 
-// The small records kept beside the attack catch (battle/attack_catch.h):
+// The small records kept beside the attack catch (battle/hits/attack_catch.h):
 // a pair of words; a counter that, once started, ramps up while the
 // character is held; and a setting that a new value scales by the one it
 // holds.
@@ -304,7 +304,7 @@ struct CHARA_DATA {
   // Round start and replays: reserves the move the script's
   // "GetEntranceMvName" names when the script defines it, else "Mv_Neutral"
   // with bit 1 of the fighter's `round_move_flags` set; then carries out the
-  // move change at once and returns its result (battle/chara_calls.h).
+  // move change at once and returns its result (battle/hits/chara_calls.h).
   int32_t SetEntranceMove();
   // Draw transforms on a 4 x 4 float matrix of rows of four.
   void ApplyDrawTransform(float m[4][4]) const;
@@ -392,7 +392,7 @@ struct CHARA_DATA {
   int32_t work_list_b[10] = {};
   int16_t start_correct[5] = {};
   // A move's own proration, settled on the side's combo at a move change
-  // (battle/combo_state.h): the percent, then its kind (-3 at the change
+  // (battle/hits/combo_state.h): the percent, then its kind (-3 at the change
   // after next, -2 at the next one, 0 none).
   int16_t pending_proration[2] = {};
   uint32_t flash_color = 0;
@@ -574,7 +574,7 @@ struct PLAYER_DATA : CHARA_DATA {
   int32_t air_skill[2] = {};
   int32_t cancel_shield_timing = 0;
   int32_t pos_buffer_flag = 1;
-  int32_t pwork_6 = 0;  // the stale-capture watch's counter (battle/capture.h)
+  int32_t pwork_6 = 0;  // the stale-capture watch's counter (battle/hits/capture.h)
   int32_t script_values[64] = {};
   int32_t message_count = 0;
   char message_texts[2][64] = {};

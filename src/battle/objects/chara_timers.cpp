@@ -23,7 +23,7 @@ constexpr int32_t kTurnWaitCap = 200;
 
 // The twenty-nine overrides of the common layout, in record order; the
 // attack-catch window (the thirtieth) keeps its own record and count-down
-// (battle/attack_catch.h).
+// (battle/hits/attack_catch.h).
 constexpr CHARA_TIMED_FLAG CHARA_DATA::*kTimedFlags[] = {
     &CHARA_DATA::moveable,         &CHARA_DATA::moveable_ex,       &CHARA_DATA::as_status,
     &CHARA_DATA::as_pos_status,    &CHARA_DATA::as_flags,          &CHARA_DATA::atk_guard_flag,

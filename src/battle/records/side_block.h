@@ -1,7 +1,7 @@
 // Public header of src/battle/records (namespace battle).
 // The per-side battle block: what the battle keeps per side beside the side's
 // fighters: the side's battle-time counter and its guard record. (The side's
-// combo record is its combo display's, battle/combo_disp.h.)
+// combo record is its combo display's, battle/hits/combo_disp.h.)
 #pragma once
 
 #include <cstdint>

@@ -66,7 +66,7 @@ struct CBtlSpGauge {
   int32_t combo_limit_time = 0;
   // The bound gain limit and its time, and the combo flag of the fighter
   // being comboed: raised when a combo's first bound begins, lowered with
-  // both counters when the bound ends (battle/chara_bound.h). The scripts
+  // both counters when the bound ends (battle/hits/chara_bound.h). The scripts
   // read it as the bound status's bound flag.
   uint8_t bound_byte = 0;
   int32_t bound_limit = 0;

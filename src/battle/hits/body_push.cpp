@@ -1,0 +1,207 @@
+#include "battle/hits/body_push.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "battle/objects/battle_stop.h"
+#include "battle/objects/chara_data.h"
+#include "battle/objects/chara_end.h"
+#include "battle/objects/chara_ops.h"
+#include "battle/hits/hit_detect.h"
+#include "battle/objects/update_list.h"
+#include "battle/data/vector_table.h"
+#include "battle/hits/hits_state.h"
+
+namespace battle {
+
+using namespace chardata;
+
+namespace {
+
+constexpr uint32_t kPushExistNoBody = 0x100;
+constexpr uint8_t kPushEntryOff = 0x4;
+constexpr uint32_t kVecFlagPassBodies = kVecFlag_EraseKasanari;
+
+int32_t Weight(const CHARA_DATA* o) { return o->kasanari_value.IsActive() ? o->kasanari_value.value : 0; }
+
+bool OverlapBox(const CHARA_DATA* o, HitRect* out) {
+  const Mrv6Frame* f = o->frame;
+  if (f == nullptr || f->body_count == 0 || f->body_rects.empty() || !IsNonEmptyRect16(f->body_rects[0]))
+    return false;
+  *out = Chara_ToWorldRect(o, *f->body_rects[0]);
+  return true;
+}
+
+// The update-list entry's object when it is one the push pass looks at.
+CHARA_DATA* PushCandidate(const BtlUpdateEntry& e) {
+  CHARA_DATA* r = e.object;
+  if (r == nullptr || r->IsExist() == 0 || (e.flags & kPushEntryOff) != 0 || r->frame == nullptr) return nullptr;
+  return r;
+}
+
+// Which way the object goes at equal x: by facing, then requested facing,
+// then height.
+bool PushRightAtEqualX(const CHARA_DATA* o, const CHARA_DATA* r) {
+  if (o->muki != r->muki) return o->muki != 0 && r->muki == 0;
+  if (o->muki_req != r->muki_req) return o->muki_req != 0 && r->muki_req == 0;
+  return o->pos_y < r->pos_y;
+}
+
+}  // namespace
+
+bool Chara_CanBePushed(const CHARA_DATA* o) {
+  if (Chara_IsOut(o) || o->obj_flag_byte != 0 || (o->exist_level & kPushExistNoBody) != 0) return false;
+  if (o->GetObjectKind() == 1 && o->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0 && BtlVectorTable() != nullptr) {
+    const BTLVECTORSTEP* step = BtlVectorTable()->GetStep(o->guard_rec.words[CHARA_STATUS_REC::kBoundNumber],
+                                                          o->guard_rec.words[CHARA_STATUS_REC::kVectorCount]);
+    if (step != nullptr && (step->flags & kVecFlagPassBodies) != 0) return false;
+  }
+  return true;
+}
+
+bool Chara_CanPushAgainst(const CHARA_DATA* o, const CHARA_DATA* other) {
+  return other != o && other->side != o->side && Chara_CanBePushed(other);
+}
+
+void Chara_SplitOverlap(const CHARA_DATA* o, const CHARA_DATA* other, int32_t* mine, int32_t* theirs,
+                        int32_t a) {
+  const int32_t w1 = Weight(o), w2 = Weight(other);
+  if (w1 == 0 && w2 == 0) {
+    if (std::abs(a) < 128) {
+      *mine = a;
+      *theirs = 0;
+    } else {
+      *theirs = a >> 1;
+      *mine = (a >> 1) + (a & 1);
+    }
+    return;
+  }
+  int32_t wo = 255, wt = 255;
+  if (w1 != w2) {
+    const int32_t d = std::abs(w1 - w2);
+    if (w1 > w2) wt = 255 - d;
+    else wo = 255 - d;
+  }
+  const int32_t d = wo + wt;
+  const int32_t q = a / d;
+  const int32_t r = a % d;
+  if (wo < wt) {
+    const int32_t f = static_cast<int32_t>(static_cast<float>(wt) / static_cast<float>(d) * static_cast<float>(r));
+    *mine = q * wt + f;
+    *theirs = q * wo + r - f;
+  } else {
+    const int32_t f = static_cast<int32_t>(static_cast<float>(wo) / static_cast<float>(d) * static_cast<float>(r));
+    *mine = q * wt + r - f;
+    *theirs = q * wo + f;
+  }
+}
+
+int32_t Chara_PushApart(CHARA_DATA* o, CHARA_DATA* other, int32_t a) {
+  int32_t mine = 0, theirs = 0;
+  Chara_SplitOverlap(o, other, &mine, &theirs, a);
+  const int32_t ox = o->pos_x + o->ofs_x;
+  const int32_t rx = other->pos_x + other->ofs_x;
+  const bool right = ox != rx ? rx < ox : PushRightAtEqualX(o, other);
+  if (right) {
+    o->pos_x += mine;
+    other->pos_x -= theirs;
+  } else {
+    o->pos_x -= mine;
+    other->pos_x += theirs;
+  }
+  return theirs;
+}
+
+namespace {
+
+// Pushes `o` and `r` apart when `r` is a body of the other side whose box
+// overlaps `o`'s (`box`, brought up to date after a push).
+void PushOutOf(CHARA_DATA* o, CHARA_DATA* r, HitRect* box) {
+  if (r == nullptr || !Chara_CanPushAgainst(o, r) || !Chara_CanBePushed(o)) return;
+  HitRect other;
+  if (!OverlapBox(r, &other)) return;
+  if (!Rect_Intersect(*box, other, nullptr)) return;
+  const int32_t width = std::min(box->right - other.left, other.right - box->left);
+  if (width == 0) return;
+  Chara_PushApart(o, r, width);
+  // A fighter pushed past a stage edge brings the other back with it.
+  for (CHARA_DATA* c : {o, r}) {
+    if (c->GetObjectKind() != 1) continue;
+    const int32_t e2 = Chara_GetStageOverrun(c);
+    if (e2 == 0) continue;
+    o->pos_x -= e2;
+    r->pos_x -= e2;
+  }
+  Chara_SyncFollowers(o);
+  Chara_SyncFollowers(r);
+  OverlapBox(o, box);
+}
+
+// Whether the object takes part in the push pass: a live candidate that can
+// be pushed and has a body box now.
+bool HasPushableBody(CHARA_DATA* r) {
+  HitRect unused;
+  return r != nullptr && OverlapBox(r, &unused) && Chara_CanBePushed(r);
+}
+
+}  // namespace
+
+void Chara_ResolveBodyBox(CHARA_DATA* o) {
+  if (o->frame == nullptr || !Chara_CanBePushed(o)) return;
+  HitRect box;
+  if (!OverlapBox(o, &box)) return;
+  for (int32_t i = 0; i < BtlHits().BtlUpdateList.count; ++i)
+    PushOutOf(o, PushCandidate(BtlHits().BtlUpdateList.entries[i]), &box);
+}
+
+int32_t Chara_StopAtBodies(const CHARA_DATA* o, int32_t from_x, int32_t to_x, int32_t at_y) {
+  if (from_x == to_x || o->frame == nullptr || !Chara_CanBePushed(o)) return to_x;
+  HitRect box;
+  if (!OverlapBox(o, &box)) return to_x;
+  // The box where the move starts; 64-bit, as objects forced far off the
+  // stage still compare soundly.
+  const int64_t shift_x = int64_t{from_x} - o->pos_x, shift_y = int64_t{at_y} - o->pos_y;
+  const int64_t left = box.left + shift_x, right = box.right + shift_x;
+  const int64_t top = box.top + shift_y, bottom = box.bottom + shift_y;
+  int64_t move = int64_t{to_x} - from_x;
+  for (int32_t i = 0; i < BtlHits().BtlUpdateList.count && move != 0; ++i) {
+    const CHARA_DATA* r = PushCandidate(BtlHits().BtlUpdateList.entries[i]);
+    if (r == nullptr || !Chara_CanPushAgainst(o, r)) continue;
+    HitRect other;
+    if (!OverlapBox(r, &other)) continue;
+    // Bodies beside each other only when their heights overlap, as the push
+    // pass counts an overlap (shared edges do not touch).
+    if (!(top < other.bottom && bottom > other.top)) continue;
+    // Ahead is told by the boxes' centres (doubled), so an object already
+    // inside a body still knows which way is deeper.
+    const int64_t mine = left + right, theirs = int64_t{other.left} + other.right;
+    if (move > 0 && mine < theirs) move = std::min(move, std::max<int64_t>(other.left - right, 0));
+    if (move < 0 && mine > theirs) move = std::max(move, std::min<int64_t>(other.right - left, 0));
+  }
+  return static_cast<int32_t>(from_x + move);
+}
+
+void Btl_RunBodyBoxPass() {
+  // A push moves positions and nothing else, so the objects that take part
+  // (alive, pushable, with a body box) stay the same through the pass: they
+  // are found once, in list order, and each is pushed against those alone
+  // rather than the whole list (a full effect pool puts 2,000 objects in
+  // it). Each box is taken at its object's turn, after earlier pushes.
+  std::vector<CHARA_DATA*> bodies = std::move(BtlHits().PushBodiesScratch);
+  bodies.clear();
+  for (int32_t i = 0; i < BtlHits().BtlUpdateList.count; ++i) {
+    CHARA_DATA* r = PushCandidate(BtlHits().BtlUpdateList.entries[i]);
+    if (HasPushableBody(r)) bodies.push_back(r);
+  }
+  for (CHARA_DATA* o : bodies) {
+    HitRect box;
+    OverlapBox(o, &box);
+    for (CHARA_DATA* r : bodies) PushOutOf(o, r, &box);
+  }
+  BtlHits().PushBodiesScratch = std::move(bodies);
+}
+
+}  // namespace battle

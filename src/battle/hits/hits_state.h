@@ -1,0 +1,135 @@
+// Public header of src/battle/hits (namespace battle).
+// The part of a battle's record that its hits keep: the attack-catch
+// parameter, the bound effects, the sides' combo records and their
+// displays, the hit indicators, the damage level, the training's and the
+// lessons' counters and settings the hit code reads, and the push pass's
+// work list. The whole record (battle/battle_state.h) is made of it and the
+// parts above; the code here reaches only this part and those beneath it,
+// through BtlHits(), so it builds, and is tested, without the rest of the
+// battle.
+//
+// BtlHits() answers the part of the battle BtlState() answers: making a
+// record current (a BtlStateScope) makes its part current here too. Game
+// thread only, as BtlState().
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "battle/hits/bound_effect_table.h"
+#include "battle/hits/combo_disp.h"
+#include "battle/hits/hit_indicator.h"
+#include "battle/hits/training_counters.h"
+#include "battle/input/input_state.h"
+#include "battle/records/hit_disp.h"
+
+namespace battle {
+
+// What the hits ask of the battle above them, handed in with the whole
+// record: the words of the battle's clock and of its round, the round's
+// knock-out test, what the presentation shows of a hit (its spark, the
+// counter mark), what the statistics and the score count of it, and the
+// lesson that watches the hits.
+class BtlHitsHost {
+ public:
+  virtual ~BtlHitsHost() = default;
+  // Whether the battle's timers count this frame (the round call idle, no
+  // finish, no global stop, no cut-in blackout), and whether it runs free
+  // (that, and no special stop).
+  virtual bool TimersRun() const = 0;
+  virtual bool RunningFree() const = 0;
+  // Whether the round is being called or is being decided.
+  virtual bool RoundSettling() const = 0;
+  // The round's knock-out test after a hit's damage (battle_round.h's
+  // Chara_RunKoCheck): 0 while the target stands, 1 or 100 (a forced
+  // knock-out) when it went down; with `queue` its cry waits for the
+  // step's standard-call pass.
+  virtual int32_t RunKoCheck(CHARA_DATA* object, int32_t queue) const = 0;
+  // The hit's spark (kSparkHit and so on) and the counter hit's mark.
+  virtual void SpawnSpark(CHARA_DATA* target, CHARA_DATA* attacker, int32_t kind, int32_t spark_index) const = 0;
+  virtual void AnnounceCounter(CHARA_DATA* target, CHARA_DATA* attacker) const = 0;
+  // A guard's chip damage, and a hit's damage for the score and then for
+  // the statistics (in that order around the knock-out test).
+  virtual void ChipTaken(const CHARA_DATA* attacker, int32_t chip) const = 0;
+  virtual void DamageScored(const CHARA_DATA* attacker, int32_t damage) const = 0;
+  virtual void DamageTaken(const CHARA_DATA* target, const CHARA_DATA* attacker, int32_t damage) const = 0;
+  virtual void LessonHit(CHARA_DATA* attacker, CHARA_DATA* defender, bool guarded) const = 0;
+};
+
+// Its constructor stays defaulted, so that the whole record's
+// value-initialisation starts every field zeroed. A base of the rest of
+// the record, above the input's part.
+struct BtlHitsState : BtlInputState {
+  BtlHitsState() = default;
+  BtlHitsState(const BtlHitsState&) = delete;
+  BtlHitsState& operator=(const BtlHitsState&) = delete;
+
+  // The battle's answers (never null once the whole record is made; a test
+  // of the hits alone hands in its own). Never battle state.
+  const BtlHitsHost* hits_host = nullptr;
+
+  // ---- attack catch ----
+  battle::CHARA_DATA* AcParamChara = nullptr;
+
+  // ---- bound effect table ----
+  battle::CPcBoundEff PcBoundEff;
+
+  // ---- combo disp ----
+  battle::CBtlComboDisp BtlComboDisp[2];
+
+  // ---- damage calc ----
+  // The game's damage level (0..4; 2 is the normal setting) and its percent.
+  int32_t BtlDamageLevel = 2;
+
+  // ---- guard check ----
+  // The training dummy's auto-guard flag; 0 outside training.
+  int32_t BtlTrainingAutoGuard = 0;
+
+  // ---- hit disp ----
+  battle::CBtlHitDisp BtlHitDisp[2];
+
+  // ---- hit indicator ----
+  battle::HitIndicatorSlot HitIndicators[2];
+
+  // ---- training counters ----
+  battle::BtlTrainingCounters BtlTrainingCounters;
+  battle::BtlTrainingSettings BtlTrainingSettings;
+  battle::BtlTutorialSettings BtlTutorialSettings;
+  battle::BtlTrainingLog BtlTrainingLog;
+
+  // ---- update list ----
+  // Work list of the push pass's walk over the update list, kept only for
+  // its buffer (a full effect pool puts 2,000 objects in one). Never battle
+  // state; the walk empties it first.
+  std::vector<battle::CHARA_DATA*> PushBodiesScratch;
+};
+
+namespace detail {
+// The part BtlHits() answers; null until a whole record is made current.
+extern BtlHitsState* g_current_hits;
+BtlHitsState& ProcessHits();
+}  // namespace detail
+
+inline BtlHitsState& BtlHits() {
+  BtlHitsState* hits = detail::g_current_hits;
+  return hits != nullptr ? *hits : detail::ProcessHits();
+}
+
+// Makes `hits` the current part, and the parts beneath it with it, while
+// it lives, then gives the ones before back: what the hits' own tests run
+// in, with no whole record. Scopes nest.
+class BtlHitsScope {
+ public:
+  explicit BtlHitsScope(BtlHitsState& hits) : previous_(detail::g_current_hits), input_(hits) {
+    detail::g_current_hits = &hits;
+  }
+  ~BtlHitsScope() { detail::g_current_hits = previous_; }
+  BtlHitsScope(const BtlHitsScope&) = delete;
+  BtlHitsScope& operator=(const BtlHitsScope&) = delete;
+
+ private:
+  BtlHitsState* previous_;
+  BtlInputScope input_;
+};
+
+}  // namespace battle
