@@ -120,7 +120,6 @@ set(SCENE_NUMBER_STORES
   "src/online/network_session.cpp 1"
   "src/select/lesson_battle_host.cpp 1"
   "src/talk/talk.cpp 6"
-  "src/vs_screen/battle_prep.cpp 3"
 )
 
 function(layer_of folder out)

@@ -52,25 +52,24 @@ class SelectStagePanel : public tutorial::LessonStagePanel {
   }
 };
 
-bool LessonStageAndMusic(int32_t* stage, int32_t* music) {
+}  // namespace
+
+void InstallLessonStagePanel() {
+  static SelectStagePanel panel;
+  tutorial::TutorialMenu_SetStagePanel(&panel);
+}
+
+void LessonMenuBattleStart::Begin() {
+  tutorial::TutorialLesson_Begin();
+  tutorial::Tutorial_SetupBattle(lessons_, 1);
+}
+
+bool LessonMenuBattleStart::StageAndMusic(int32_t* stage, int32_t* music) {
   const tutorial::LessonStageChoice& choice = tutorial::TutorialMenu_StageChoice();
   if (choice.stage < 0 && choice.music == 0) return false;
   if (choice.stage >= 0) *stage = choice.stage;
   *music = choice.music;
   return true;
-}
-
-}  // namespace
-
-void InstallLessonStagePanel(tutorial::TutorialBattleHost& lessons) {
-  static SelectStagePanel panel;
-  tutorial::TutorialMenu_SetStagePanel(&panel);
-  vs_screen::BattlePrep_SetLessonStageSource(&LessonStageAndMusic);
-  // The lesson the menu chose, set up as the battle is prepared.
-  vs_screen::BattlePrep_SetLessonStart([&lessons] {
-    tutorial::TutorialLesson_Begin();
-    tutorial::Tutorial_SetupBattle(lessons, 1);
-  });
 }
 
 }  // namespace app

@@ -3,15 +3,30 @@
 // the choice it made and the lesson it starts. Game thread.
 #pragma once
 
+#include <cstdint>
+
+#include "vs_screen/battle_prep.h"
+
 namespace tutorial {
 class TutorialBattleHost;
 }
 
 namespace app {
 
-// Hands the tutorial menu its panel and the battle preparation the lessons'
-// stage and music and the start of the chosen lesson, set up through
-// `lessons` (the select's records; it outlives the run).
-void InstallLessonStagePanel(tutorial::TutorialBattleHost& lessons);
+// Hands the tutorial menu its panel.
+void InstallLessonStagePanel();
+
+// The battle preparation's lessons: the chosen lesson set up through
+// `lessons` (the select's records; it outlives this), fought on the stage
+// and music the lesson menu chose.
+class LessonMenuBattleStart : public vs_screen::LessonBattleStart {
+ public:
+  explicit LessonMenuBattleStart(tutorial::TutorialBattleHost& lessons) : lessons_(lessons) {}
+  void Begin() override;
+  bool StageAndMusic(int32_t* stage, int32_t* music) override;
+
+ private:
+  tutorial::TutorialBattleHost& lessons_;
+};
 
 }  // namespace app

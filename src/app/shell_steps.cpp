@@ -409,7 +409,9 @@ void InitDrawingFontsAndScenes() {
     const char* name = selection::CharaTable_GetName(chara);
     return name != nullptr ? std::string(name) : std::to_string(chara);
   });
-  static vs_screen::BattlePrepScene battle_preparation;
+  // A lesson's battle is prepared from the lesson menu's choice.
+  static LessonMenuBattleStart lesson_battle_start(lesson_selection);
+  static vs_screen::BattlePrepScene battle_preparation(lesson_battle_start);
   RegisterScene(scene_no::kVsScreen, &battle_preparation);
   vs_screen::VsScreen_SetFramePauseAccess({GetSleepValue, SetSleepValue});
   // The title's demonstration goes through the same preparation.
@@ -464,7 +466,7 @@ void InitDrawingFontsAndScenes() {
   InstallNetworkMenu(ScreensContext().sound);
   InstallNotBuiltScreens();
   // The lesson menu's stage and music on the select's panel.
-  InstallLessonStagePanel(lesson_selection);
+  InstallLessonStagePanel();
   static SaveActivityCounters activity_counters;
   Btl_SetActivityCounters(&activity_counters);
   InstallCreditServices();

@@ -194,7 +194,6 @@ void BtlProc_SetSelectHost(BtlSelectHost* host) { ReplaceHost(&BtlHosts::select,
 void BtlProc_SetSceneHost(BtlSceneHost* host) { ReplaceHost(&BtlHosts::scene, host); }
 void BtlProc_SetOnlineHost(BtlOnlineHost* host) { ReplaceHost(&BtlHosts::online, host); }
 void BtlProc_SetTalkHost(BtlTalkHost* host) { ReplaceHost(&BtlHosts::talk, host); }
-void BtlProc_SetCpuHost(CpuInputSource* host) { ReplaceHost(&BtlHosts::cpu, host); }
 void BtlProc_SetTrace(std::vector<std::string>* trace) { BtlState().trace = trace; }
 
 void WriteLogWithTime(const char* message, BtlLogKind kind) {

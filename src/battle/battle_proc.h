@@ -71,7 +71,6 @@ void BtlProc_SetSelectHost(BtlSelectHost* host);
 void BtlProc_SetSceneHost(BtlSceneHost* host);
 void BtlProc_SetOnlineHost(BtlOnlineHost* host);
 void BtlProc_SetTalkHost(BtlTalkHost* host);
-void BtlProc_SetCpuHost(CpuInputSource* host);
 
 // The process words that are not battle state words of their own.
 struct BtlProcState {

@@ -324,9 +324,7 @@ int32_t RunCurrentScene() {
     case 31:
       if (SceneObject* scene = CurrentScene("DebugMenuUpdate")) ApplySceneChange(SceneFlow().ApplySceneFlowResult(scene->Update()));
       return 1;
-    case 32:
-      if (RunScene("DemoVsScreenScene_Update") == 1) sc.ChangeTo(scene_no::kBattle);
-      return 1;
+    case 32: RunScene("DemoVsScreenScene_Update"); return 1;
     case 34:
       if (RunScene("EventLogoScreen_Update") == -1) {
         sc.ChangeToTitle(1);

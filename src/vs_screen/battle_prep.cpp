@@ -107,8 +107,6 @@ struct BattlePrepModule {
 };
 
 BattlePrepModule g_prep;
-LessonStageSource g_lesson_stage_source = nullptr;
-LessonStart g_lesson_start;
 
 void SetState(int32_t state) {
   g_prep.state = state;
@@ -337,7 +335,7 @@ void SettleTalkPass() {
   talk::TalkKind_Release(1);
 }
 
-void PrepEnter() {
+void PrepEnter(LessonBattleStart& lessons) {
   core::SceneEntryCode = 0;
   // The caller's hand-over for this pass: talk-only (no VS screen: a
   // talk's pass, the battle after the talk before it, a lesson, a
@@ -379,10 +377,10 @@ void PrepEnter() {
     if (mode == 1 || mode == 2) battle::CReplayRecorder::StartRecording();
     // The lessons are fought on their own stage, or the lesson menu's choice.
     const bool lesson = mode == 4 || mode == 5;
-    if (lesson && g_lesson_start != nullptr) g_lesson_start();
+    if (lesson) lessons.Begin();
     int32_t lesson_stage = kLessonStage;
     int32_t lesson_music = 0;
-    if (lesson && g_lesson_stage_source != nullptr) g_lesson_stage_source(&lesson_stage, &lesson_music);
+    if (lesson) lessons.StageAndMusic(&lesson_stage, &lesson_music);
     if (lesson) battle::BtlBg_SetSelected(lesson_stage);
     SettleStage();
     // The music after the stage: a random stage's draw sets a music of its own.
@@ -675,8 +673,6 @@ void BattlePrep_SettleRuleVersion() {
   battle::BtlVersion_RestoreFile();
 }
 
-void BattlePrep_SetLessonStageSource(LessonStageSource source) { g_lesson_stage_source = source; }
-void BattlePrep_SetLessonStart(LessonStart start) { g_lesson_start = std::move(start); }
 
 int32_t GetMatchBgm() {
   if (const battle::CBtlStageEntry* entry = GetCurrentRouteStage()) return entry->bgm;
@@ -743,10 +739,10 @@ namespace {
 
 // A pass that is not to end in its battle goes back to the title; the
 // demonstration's battle flag goes with it.
-void LeaveToTitle() {
+scene::SceneChange LeaveToTitle() {
   if (g_prep.demo) core::g_BtlSetting.demo_battle = 0;
   g_prep.demo = false;
-  scene::g_SceneControl.ChangeToTitle(0);
+  return scene::SceneChange::EnterTitle(0);
 }
 
 // Online, the battle begins once both machines are ready for its first
@@ -767,25 +763,27 @@ bool OnlineStartReady() {
 
 // A broken session is left through the session's own way out, which picks
 // the next scene; the title when it picks none.
-void LeaveBrokenSession() {
+scene::SceneChange LeaveBrokenSession() {
   PrepEnd(true);
   const int32_t scene = scene::g_SceneControl.scene_no;
   scene::SceneSession().LeaveBrokenNetworkSession();
-  if (scene::g_SceneControl.scene_no == scene) LeaveToTitle();
+  if (scene::g_SceneControl.scene_no == scene) return LeaveToTitle();
+  return scene::SceneChange::Stay();
 }
 
-// One frame of a pass: 1 on the frame it hands over to the battle, -1 on
-// the frame it leaves for the title, else 0.
-int32_t PrepFrame() {
-  if (!g_prep.active) return 0;
+// One frame of a pass, and the scene it leads to: the battle on the frame
+// it hands over, the title (or the select, after a refused fighter) on the
+// frame it leaves.
+scene::SceneChange PrepFrame() {
+  if (!g_prep.active) return scene::SceneChange::Stay();
   if (!g_prep.leave_broken && scene::SceneSession().IsNetworkSessionBroken()) {
     g_prep.leave_broken = true;
     selection::FighterLoad_Abort();
   }
   if (g_prep.leave_broken) {
-    LeaveBrokenSession();
+    const scene::SceneChange change = LeaveBrokenSession();
     DrawBackdrop();
-    return -1;
+    return change;
   }
   int32_t result = 0;
   if (BattlePrep_Step() == 0) {
@@ -807,43 +805,41 @@ int32_t PrepFrame() {
   if (loading_shown && !g_prep.talk_only) scene::GetNowLoading().Draw();
   g_prep.fade.Draw();
   if (g_prep.state == kPrepRefused && g_prep.refusal) g_prep.refusal->Draw();
+  scene::SceneChange change = scene::SceneChange::Stay();
   if (g_prep.leave_broken) {
-    LeaveBrokenSession();
-    result = -1;
+    change = LeaveBrokenSession();
   } else if (result == 1) {
     PrepEnd(false);
-    scene::g_SceneControl.ChangeTo(scene::scene_no::kBattle);
+    change = scene::SceneChange::Enter(scene::scene_no::kBattle);
   } else if (result < 0) {
     const bool to_select = g_prep.back_to_select;
     PrepEnd(true);
     if (to_select) {
       std::fprintf(stderr, "battle preparation: a fighter was refused; back to the select\n");
-      scene::g_SceneControl.ChangeTo(scene::scene_no::kCharaSelect);
+      change = scene::SceneChange::Enter(scene::scene_no::kCharaSelect);
     } else {
-      LeaveToTitle();
+      change = LeaveToTitle();
     }
   }
   DrawBackdrop();
-  return result;
+  return change;
 }
 
 }  // namespace
 
 BattlePrepScene::~BattlePrepScene() { Release(); }
 
-int32_t BattlePrepScene::Update() {
-  if (core::SceneEntryCode != 0) PrepEnter();
-  PrepFrame();
-  return 1;
+scene::SceneChange BattlePrepScene::Step(const scene::MenuInput& /*input*/) {
+  if (core::SceneEntryCode != 0) PrepEnter(lessons_);
+  return PrepFrame();
 }
 
 void BattlePrepScene::Release() { BattlePrep_Abort(); }
 
 DemoVsScene::~DemoVsScene() { Release(); }
 
-int32_t DemoVsScene::Update() {
+scene::SceneChange DemoVsScene::Step(const scene::MenuInput& /*input*/) {
   if (core::SceneEntryCode != 0) DemoEnter();
-  // The dispatcher starts the battle on a 1, as it does for this scene.
   return PrepFrame();
 }
 

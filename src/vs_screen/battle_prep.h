@@ -27,11 +27,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "scene/scene_object.h"
+#include "scene/scene_step.h"
 #include "vs_screen/net_start_handshake.h"
 
 namespace battle { struct CBtlStageEntry; }
@@ -59,12 +58,36 @@ enum BattlePrepState : int32_t {
 // preparation gives up and goes back to the title.
 inline constexpr int32_t kPrepStartRetryFrames = 60;
 
-// The scene object the shell builds and registers for scene 15.
-class BattlePrepScene : public scene::SceneObject {
+// What a lesson's battle takes from the lessons as it is prepared, whichever
+// way the player came (the tutorial scene, a light select's challenge, the
+// way back from training). The shell hands it in with the scene.
+class LessonBattleStart {
  public:
+  virtual ~LessonBattleStart() = default;
+  // Starts the chosen lesson: its fighters, colours and opponent written
+  // into the selection records.
+  virtual void Begin() = 0;
+  // True with the stage (0 drawn at random; left alone when not chosen) and
+  // the music (above 0 a music number) when the lesson menu chose them;
+  // false leaves the lessons on their own stage and music.
+  virtual bool StageAndMusic(int32_t* stage, int32_t* music) = 0;
+};
+
+// The scene object the shell builds and registers for scene 15; `lessons`
+// outlives it.
+class BattlePrepScene : public scene::InputScene {
+ public:
+  explicit BattlePrepScene(LessonBattleStart& lessons) : lessons_(lessons) {}
   ~BattlePrepScene() override;
-  int32_t Update() override;
+  BattlePrepScene(const BattlePrepScene&) = delete;
+  BattlePrepScene& operator=(const BattlePrepScene&) = delete;
+  // The pass reads its pads itself (the VS screen's skip, the refusal's
+  // answer).
+  scene::SceneChange Step(const scene::MenuInput& input) override;
   void Release() override;
+
+ private:
+  LessonBattleStart& lessons_;
 };
 
 // The message lines a refused fighter's pass shows: a heading, then the
@@ -83,19 +106,6 @@ const battle::CBtlStageEntry* GetCurrentRouteStage();
 // is one; with a challenger -1; else the music the player chose at the
 // select, or -1 when none was.
 int32_t GetMatchBgm();
-// Where the lessons' stage and music come from when the lesson menu chose
-// them: true with the stage (0 drawn at random; left alone when not chosen)
-// and the music (above 0 a music number). Without a source, or while it
-// answers false, the lessons are fought on their own stage and music.
-using LessonStageSource = bool (*)(int32_t* stage, int32_t* music);
-void BattlePrep_SetLessonStageSource(LessonStageSource source);
-// What starts the chosen lesson as its battle is prepared: its fighters,
-// colours and opponent written into the selection records, whichever way
-// the player came (the tutorial scene, a light select's challenge, the way
-// back from training). Without one the records stand as the screens before
-// left them.
-using LessonStart = std::function<void()>;
-void BattlePrep_SetLessonStart(LessonStart start);
 // The rules version the first round's call shows, settled with the match:
 // none in arcade play, the data's own version (ver_btl.txt) in every other
 // battle. A stored replay plays under the version its header kept (bytes
@@ -148,10 +158,10 @@ void BattlePrep_CountPlayersCharaUse();
 // stage to the first fighter's theme, behind the same VS screen; any
 // decide leaves for the title (entry code 1), otherwise the demo battle
 // starts (scene 1), which ends itself back at the title.
-class DemoVsScene : public scene::SceneObject {
+class DemoVsScene : public scene::InputScene {
  public:
   ~DemoVsScene() override;
-  int32_t Update() override;
+  scene::SceneChange Step(const scene::MenuInput& input) override;
   void Release() override;
 };
 

@@ -21,6 +21,7 @@
 #include "battle/records/round_timer.h"
 #include "battle/objects/update_list.h"
 #include "core/battle_setting.h"
+#include "support/cpu_host.h"
 #include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
@@ -298,7 +299,7 @@ TEST(BattleStartSetup, SetupStartsTheRoundRecordAndTheCpuReaders) {
   StartSetupHosts hosts;
   StandInFighters fighters(&hosts, 100);
   CountingCpu cpu;
-  BtlProc_SetCpuHost(&cpu);
+  test_support::WithCpuHost cpu_host(cpu);
   BtlState().BtlPcInfo[0].timer.framesLeft = 7259;  // 120 seconds and 59 frames
   struct Case {
     int32_t mode, kind, start_value, seconds, talk;
@@ -329,7 +330,6 @@ TEST(BattleStartSetup, SetupStartsTheRoundRecordAndTheCpuReaders) {
   BtlState().BtlRoundRecord = BtlRoundRecord{};
   BtlState().BtlStageTalkFlag = 1;
   BtlState().BtlPcInfo[0].timer.framesLeft = 0;
-  BtlProc_SetCpuHost(nullptr);
 }
 
 // The set-up asks the mode host for the two inputs of the round record's
@@ -494,7 +494,7 @@ class LoadedFighters {
 TEST(BattleStartSetup, LoadedFightersAreRebuiltAndAPairsPartnerStandsBy) {
   LoadedFighters fighters(3);  // side 0 a pair (slots 0 and 2), side 1 alone
   ClearNotingCpu cpu;
-  BtlProc_SetCpuHost(&cpu);
+  test_support::WithCpuHost cpu_host(cpu);
   BtlState().BtlObjectCreateCount = 40;
   BtlStart_RebuildLoadedFighters();
   const std::vector<int32_t> every_slot = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
@@ -529,7 +529,6 @@ TEST(BattleStartSetup, LoadedFightersAreRebuiltAndAPairsPartnerStandsBy) {
   EXPECT_EQ(cpu.cleared, every_slot) << "the CPU records start again every battle";
   EXPECT_EQ(BtlState().BtlObjectCreateCount, 43);
   EXPECT_EQ(Btl_GetActiveFighter(0), &BtlState().PlayerData[2]);
-  BtlProc_SetCpuHost(nullptr);
   EXPECT_FALSE(BtlStart_IsFighterLoaded(-1));
   EXPECT_FALSE(BtlStart_IsFighterLoaded(12));
   BtlStart_SetFighterLoaded(12, true);  // outside: nothing written

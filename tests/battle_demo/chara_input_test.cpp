@@ -2,6 +2,7 @@
 // replay input streams.
 #include <vector>
 
+#include "support/cpu_host.h"
 #include "support/input_fixture.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_words.h"
@@ -287,9 +288,10 @@ TEST_F(CharaInputTest, ComputerBodyTakesTheCpuSourcesInputNotThePads) {
   Step({kLeft});
   EXPECT_EQ(Word0(), 0u);  // the headless set's computer player stands still
   ForwardCpu cpu;
-  BtlProc_SetCpuHost(&cpu);
-  Step({kLeft});
-  BtlProc_SetCpuHost(nullptr);
+  {
+    test_support::WithCpuHost cpu_host(cpu);
+    Step({kLeft});
+  }
   EXPECT_EQ(cpu.asked_, fighter_.get());
   EXPECT_EQ(Word0() >> 24, 6u);
   EXPECT_EQ(Word0() & 0xFFFFFFu, 2u);

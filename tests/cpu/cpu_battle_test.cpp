@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@
 #include "cpu/cpu_controller.h"
 #include "input/pad_input.h"
 #include "rollback/sync_test_backend.h"
+#include "support/cpu_host.h"
 #include "support/demo_battle.h"
 #include "battle/records/round_timer.h"
 #include "select/fighter_load.h"
@@ -63,7 +65,6 @@ class CpuBattle {
       p.after_image.range = 0;
     }
     SetQuickBattleCpuSides(3);
-    BtlProc_SetCpuHost(&controller_);
     BtlState_SetHostBlock(kBtlBlockCpuControllers,
                           {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
     started_ = battle_.Start();
@@ -71,7 +72,6 @@ class CpuBattle {
   }
   ~CpuBattle() {
     SetQuickBattleCpuSides(0);
-    BtlProc_SetCpuHost(nullptr);
     BtlState_SetHostBlock(kBtlBlockCpuControllers, {});
   }
   bool started() const { return started_; }
@@ -100,6 +100,7 @@ class CpuBattle {
 
  private:
   cpu::CpuController controller_;
+  test_support::WithCpuHost cpu_host_{controller_};
   DemoBattle battle_;
   bool started_ = false;
   std::set<std::string> moves_[2];
@@ -171,7 +172,8 @@ TEST(CpuBattle, EveryBattleStartsTheFightersAtTheirStartPositions) {
     SCOPED_TRACE(cpu_sides);
     SetQuickBattleCpuSides(cpu_sides);
     cpu::CpuController controller;
-    if (cpu_sides != 0) BtlProc_SetCpuHost(&controller);
+    std::optional<test_support::WithCpuHost> cpu_host;
+    if (cpu_sides != 0) cpu_host.emplace(controller);
     {
       DemoBattle b;
       ASSERT_TRUE(b.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
@@ -197,7 +199,6 @@ TEST(CpuBattle, EveryBattleStartsTheFightersAtTheirStartPositions) {
       }
     }
     SetQuickBattleCpuSides(0);
-    BtlProc_SetCpuHost(nullptr);
   }
 }
 
@@ -416,7 +417,7 @@ TEST_P(CpuMatchUnderSelfTest, RunsToTheMatchsEndWithoutMismatch) {
   }
   SetQuickBattleCpuSides(3);
   cpu::CpuController controller;
-  BtlProc_SetCpuHost(&controller);
+  test_support::WithCpuHost cpu_host(controller);
   BtlState_SetHostBlock(kBtlBlockCpuControllers, {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
   {
     DemoBattle b;
@@ -450,7 +451,6 @@ TEST_P(CpuMatchUnderSelfTest, RunsToTheMatchsEndWithoutMismatch) {
   }
   cpu::Cpu_SetLevel(-1);
   SetQuickBattleCpuSides(0);
-  BtlProc_SetCpuHost(nullptr);
   BtlState_SetHostBlock(kBtlBlockCpuControllers, {});
 }
 

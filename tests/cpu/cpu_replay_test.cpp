@@ -23,6 +23,7 @@
 #include "cpu/btl_com.h"
 #include "battle/battle_proc.h"
 #include "cpu/cpu_controller.h"
+#include "support/cpu_host.h"
 #include "support/demo_battle.h"
 #include "select/fighter_load.h"
 #include "battle/battle_state.h"
@@ -60,14 +61,12 @@ class CpuReplayMatch {
       p.after_image.range = 0;
     }
     selection::SetQuickBattleCpuSides(3);
-    BtlProc_SetCpuHost(&controller_);
     BtlState_SetHostBlock(kBtlBlockCpuControllers,
                           {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
   }
   ~CpuReplayMatch() {
     CReplayRecorder::Reset();
     selection::SetQuickBattleCpuSides(0);
-    BtlProc_SetCpuHost(nullptr);
     BtlState_SetHostBlock(kBtlBlockCpuControllers, {});
     core::GetSystemSettings().Battle = saved_;
   }
@@ -76,6 +75,7 @@ class CpuReplayMatch {
 
  private:
   cpu::CpuController controller_;
+  test_support::WithCpuHost cpu_host_{controller_};
   core::BattleSettings saved_;
 };
 

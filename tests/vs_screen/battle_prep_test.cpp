@@ -41,10 +41,28 @@ using namespace core;
 
 namespace {
 
+// The lessons as the preparation asks them: counted, with no choice of
+// stage or music.
+class CountedLessons : public LessonBattleStart {
+ public:
+  void Begin() override { ++begun; }
+  bool StageAndMusic(int32_t* /*stage*/, int32_t* /*music*/) override {
+    ++asked;
+    return false;
+  }
+  int32_t begun = 0;
+  int32_t asked = 0;
+};
+
+CountedLessons& Lessons() {
+  static CountedLessons lessons;
+  return lessons;
+}
+
 // The shell builds one preparation scene for the run; these tests share one
 // likewise.
 BattlePrepScene& BattlePreparationScene() {
-  static BattlePrepScene scene;
+  static BattlePrepScene scene(Lessons());
   return scene;
 }
 
@@ -218,6 +236,25 @@ TEST_F(BattlePrepRulesTest, ARouteBattleSetsTheComputerOpponentAndItsMusic) {
     EXPECT_EQ(selection::CharaSelectSlot_GetChara(0), c.enemy) << c.index;
     EXPECT_EQ(BtlState().BtlPcInfo[0].chara_no, c.enemy) << c.index;
     EXPECT_EQ(BattleBgmNumber_Get(), c.music) << c.kind << " " << c.index;
+  }
+}
+
+// A lesson's pass (both lesson modes) starts the chosen lesson once and asks
+// the lessons for their stage and music; other passes leave the lessons
+// alone.
+TEST_F(BattlePrepRulesTest, OnlyALessonsPassStartsTheLesson) {
+  struct Case {
+    int32_t mode;
+    int32_t begun;
+  };
+  for (const Case& c : {Case{4, 1}, Case{5, 1}, Case{1, 0}, Case{0, 0}}) {
+    g_BtlSetting.SetMode(c.mode, c.mode == 0 ? kSinglePlayNormal : kSinglePlayNone);
+    Lessons() = CountedLessons{};
+    BattlePrep_Abort();
+    SceneEntryCode = 1;
+    BattlePreparationScene().Update();
+    EXPECT_EQ(Lessons().begun, c.begun) << c.mode;
+    EXPECT_EQ(Lessons().asked, c.begun) << c.mode;
   }
 }
 
