@@ -1,6 +1,5 @@
-// src/app (namespace app): the lesson menu's stage and music choice, made on
-// the select's stage and music panel, and the battle preparation's way to
-// the choice it made and the lesson it starts. Game thread.
+// src/app (namespace app): the battle preparation's way to the lesson menu's
+// stage and music choice and the lesson it starts. Game thread.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +11,6 @@ class TutorialBattleHost;
 }
 
 namespace app {
-
-// Hands the tutorial menu its panel.
-void InstallLessonStagePanel();
 
 // The battle preparation's lessons: the chosen lesson set up through
 // `lessons` (the select's records; it outlives this), fought on the stage

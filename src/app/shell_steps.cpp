@@ -377,8 +377,10 @@ void InitDrawingFontsAndScenes() {
   // whichever screen starts it: the tutorial menu, the pause menu, the
   // training's way back or the battle preparation.
   static selection::LessonSelectionHost lesson_selection;
+  // The lesson menus choose their stage and music on the select's panel.
+  static selection::LessonStageMusicPanel lesson_stage_panel;
   static menus::FrameworkScenes framework_scenes(
-      menus::FrameworkHosts{arcade_plates, win_demo_select, win_demo_panels, lesson_selection});
+      menus::FrameworkHosts{arcade_plates, win_demo_select, win_demo_panels, lesson_selection, lesson_stage_panel});
   framework_scenes.Register();
   // The talk scenes, and the message configurations every talk picks from.
   static talk::TalkScene talk_scene;
@@ -425,7 +427,7 @@ void InitDrawingFontsAndScenes() {
   static battle_view::BattleViewPresenter presenter(plate_cards);
   static training::TrainingBattleHost training_host(lesson_selection);
   static tutorial::LessonBattleHost lesson_host;
-  static training::PauseMenuBattleHost pause_menu_host(lesson_selection);
+  static training::PauseMenuBattleHost pause_menu_host(lesson_selection, lesson_stage_panel);
   static selection::SelectBattleHost select_host;
   // A finished match leaves for the win demo unless a run of the shell's
   // own (or the network menu's online battle) holds the battle.
@@ -465,8 +467,6 @@ void InitDrawingFontsAndScenes() {
   // The network menu, over the game's online objects.
   InstallNetworkMenu(ScreensContext().sound);
   InstallNotBuiltScreens();
-  // The lesson menu's stage and music on the select's panel.
-  InstallLessonStagePanel();
   static SaveActivityCounters activity_counters;
   Btl_SetActivityCounters(&activity_counters);
   InstallCreditServices();

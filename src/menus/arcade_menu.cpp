@@ -442,6 +442,8 @@ bool CScene_AcMenu::UpdateModeDataLoad() {
         launcher.play_kind = 2;
         launcher.fade_kind = 0;
         launcher.start_at_once = 1;
+        // The hint starts at once: no menu to choose a stage on.
+        launcher.stage_panel = nullptr;
         launcher.Start();
       }
       if (loadStep >= 1) {

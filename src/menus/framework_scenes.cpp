@@ -400,7 +400,7 @@ SceneChange SceneProc_OpenSecChar() {
   return TitleAfterRun(kTitleCodeAfterRun);
 }
 
-SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons) {
+SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel) {
   tutorial::CTutorialMenuLesson& launcher = LessonLauncher();
   if (SceneEntryCode != 0) {
     // The common tutorial's lessons, under the scene's own fade.
@@ -409,6 +409,7 @@ SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons) {
     launcher.play_kind = 0;
     launcher.fade_kind = 1;
     launcher.start_at_once = 0;
+    launcher.stage_panel = &stage_panel;
     launcher.state = 0;
     launcher.Start();
     // The overlay's priority reaches its animation only at a restart.
@@ -558,11 +559,13 @@ class FrameworkScene : public InputScene {
 // records. Its lesson launcher reads the pads itself.
 class TutorialMenuScene : public InputScene {
  public:
-  explicit TutorialMenuScene(tutorial::TutorialBattleHost& lessons) : lessons_(lessons) {}
-  SceneChange Step(const MenuInput& /*input*/) override { return SceneProc_TutorialMenu(lessons_); }
+  TutorialMenuScene(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel)
+      : lessons_(lessons), stage_panel_(stage_panel) {}
+  SceneChange Step(const MenuInput& /*input*/) override { return SceneProc_TutorialMenu(lessons_, stage_panel_); }
 
  private:
   tutorial::TutorialBattleHost& lessons_;
+  tutorial::LessonStagePanel& stage_panel_;
 };
 
 // A result scene: 7 time attack (kind 1), 8 score attack (0), 9 survival (2).
@@ -584,11 +587,11 @@ FrameworkScenes::FrameworkScenes(const FrameworkHosts& hosts) {
       {18, SceneProc_GameOver},     {19, SceneProc_GameClear},      {20, SceneProc_OpenSecChar},
   };
   for (const auto& [number, run] : procedures) scenes_.emplace_back(number, std::make_unique<FrameworkScene>(run));
-  scenes_.emplace_back(kTutorialMenuScene, std::make_unique<TutorialMenuScene>(hosts.lessons));
+  scenes_.emplace_back(kTutorialMenuScene, std::make_unique<TutorialMenuScene>(hosts.lessons, hosts.stage_panel));
   scenes_.emplace_back(7, std::make_unique<ArcadeResultScene>(1));
   scenes_.emplace_back(8, std::make_unique<ArcadeResultScene>(0));
   scenes_.emplace_back(9, std::make_unique<ArcadeResultScene>(2));
-  scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene());
+  scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene(hosts.stage_panel));
   scenes_.emplace_back(scene_no::kSingleBattleStart, MakeSingleBattleStartScene());
   scenes_.emplace_back(6, MakeAcMenuScene(hosts.arcade_plates));
   scenes_.emplace_back(12, MakeWinDemoScene(WinDemoHosts{hosts.win_demo_select, hosts.win_demo_panels}));

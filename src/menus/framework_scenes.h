@@ -23,6 +23,7 @@
 #include "scene/scene_procedures.h"
 
 namespace tutorial {
+class LessonStagePanel;
 class TutorialBattleHost;
 }
 
@@ -53,8 +54,9 @@ scene::SceneChange SceneProc_Continue();
 scene::SceneChange SceneProc_GameOver();
 scene::SceneChange SceneProc_GameClear();
 scene::SceneChange SceneProc_OpenSecChar();
-// Scene 40's frame; a lesson chosen is set up through `lessons`.
-scene::SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons);
+// Scene 40's frame; a lesson chosen is set up through `lessons`, its menu
+// offers the stage and music on `stage_panel`.
+scene::SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel);
 
 // The music volume from the master and music options, as 0..10000.
 int32_t MusicOptionVolume();
@@ -127,6 +129,8 @@ struct FrameworkHosts {
   WinDemoPanelHost& win_demo_panels;
   // The tutorial menu's lessons write the select's records through it.
   tutorial::TutorialBattleHost& lessons;
+  // The lesson menus' stage and music choice.
+  tutorial::LessonStagePanel& stage_panel;
 };
 class FrameworkScenes {
  public:

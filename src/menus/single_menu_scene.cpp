@@ -165,7 +165,7 @@ SceneChange SingleMenu_StartLightSelect(int32_t chara, int32_t kind) {
 
 // ---- the menu object ----
 
-CSingleMenu::CSingleMenu() {
+CSingleMenu::CSingleMenu(tutorial::LessonStagePanel* stage_panel) : stage_panel_(stage_panel) {
   options::ProfileViewRequest = 0;
   grid = ListSingleMenuCharas();
   cursor_block[0] = grid.empty() ? -1 : grid.front();
@@ -618,6 +618,7 @@ void CSingleMenu::SetupLessons() {
   l.play_kind = 1;
   l.fade_kind = 2;
   l.start_at_once = 0;
+  l.stage_panel = stage_panel_;
   l.Start();
 }
 
@@ -949,11 +950,11 @@ void SingleMenu_Shutdown() {
   g_menu = nullptr;
 }
 
-SceneChange SingleMenuScene_Update() {
+SceneChange SingleMenuScene_Update(tutorial::LessonStagePanel& stage_panel) {
   if (core::SceneEntryCode != 0) {
     const int32_t code = core::SceneEntryCode;
     delete g_menu;
-    g_menu = new CSingleMenu();
+    g_menu = new CSingleMenu(&stage_panel);
     // The fighters' cells of the last battle are not the grid's: the cache
     // starts empty for the menu's own pictures.
     gfx::ClearMrv6TextureCache();
@@ -1076,7 +1077,11 @@ namespace {
 // Both read their pads themselves.
 class SingleMenuSceneObject : public InputScene {
  public:
-  SceneChange Step(const MenuInput& /*input*/) override { return SingleMenuScene_Update(); }
+  explicit SingleMenuSceneObject(tutorial::LessonStagePanel& stage_panel) : stage_panel_(stage_panel) {}
+  SceneChange Step(const MenuInput& /*input*/) override { return SingleMenuScene_Update(stage_panel_); }
+
+ private:
+  tutorial::LessonStagePanel& stage_panel_;
 };
 
 class SingleBattleStartSceneObject : public InputScene {
@@ -1086,7 +1091,9 @@ class SingleBattleStartSceneObject : public InputScene {
 
 }  // namespace
 
-std::unique_ptr<SceneObject> MakeSingleMenuScene() { return std::make_unique<SingleMenuSceneObject>(); }
+std::unique_ptr<SceneObject> MakeSingleMenuScene(tutorial::LessonStagePanel& stage_panel) {
+  return std::make_unique<SingleMenuSceneObject>(stage_panel);
+}
 
 std::unique_ptr<SceneObject> MakeSingleBattleStartScene() {
   return std::make_unique<SingleBattleStartSceneObject>();

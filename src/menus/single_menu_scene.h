@@ -31,6 +31,10 @@
 
 namespace screens { class CPadSetCS; }
 
+namespace tutorial {
+class LessonStagePanel;
+}
+
 namespace menus {
 
 enum SingleMenuPage : int32_t {
@@ -109,7 +113,9 @@ scene::SceneChange SingleMenu_StartLightSelect(int32_t chara, int32_t kind);
 
 class CSingleMenu {
  public:
-  CSingleMenu();
+  // The challenges' menu offers the stage and music on `stage_panel`
+  // (null: no choice).
+  explicit CSingleMenu(tutorial::LessonStagePanel* stage_panel);
   ~CSingleMenu();
   CSingleMenu(const CSingleMenu&) = delete;
   CSingleMenu& operator=(const CSingleMenu&) = delete;
@@ -211,6 +217,8 @@ class CSingleMenu {
   void DrawColourSelect();
   void DrawEpisodeList();
   void DrawKeyGuide();
+
+  tutorial::LessonStagePanel* stage_panel_;
 };
 
 // The menu of the running scene 47, null when the scene does not run.
@@ -219,10 +227,11 @@ CSingleMenu* SingleMenu_Current();
 void SingleMenu_Shutdown();
 
 // The scenes' frames, each handing back the scene it leaves for.
-scene::SceneChange SingleMenuScene_Update();
+scene::SceneChange SingleMenuScene_Update(tutorial::LessonStagePanel& stage_panel);
 scene::SceneChange SingleBattleStartScene_Update();
-// Their objects (the framework scenes' set holds them).
-std::unique_ptr<scene::SceneObject> MakeSingleMenuScene();
+// Their objects (the framework scenes' set holds them); the panel outlives
+// the menu's.
+std::unique_ptr<scene::SceneObject> MakeSingleMenuScene(tutorial::LessonStagePanel& stage_panel);
 std::unique_ptr<scene::SceneObject> MakeSingleBattleStartScene();
 
 // The episode a decide on the episode list chose for scene 48: its talk

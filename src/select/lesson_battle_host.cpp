@@ -1,10 +1,12 @@
 #include "select/lesson_battle_host.h"
 
+#include "audio/bgm_player.h"
 #include "core/battle_setting.h"
 #include "core/main_script_vm.h"
 #include "cpu/btl_com.h"
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
+#include "select/bg_select.h"
 #include "select/select_colors.h"
 
 namespace selection {
@@ -36,6 +38,40 @@ void LessonSelectionHost::GoToBattlePreparation() {
   scene::g_SceneControl.ChangeTo(scene::scene_no::kVsScreen);
   scene::g_SceneWords.vs_start_words[0] = 1;
   scene::g_SceneWords.vs_start_words[1] = 0;
+}
+
+bool LessonStageMusicPanel::Open(int32_t stage, int32_t music, int32_t chara, int32_t priority) {
+  CBgSelect& panel = BgSelect();
+  panel.theme_chara = chara;
+  panel.context = BgSelectContext{};
+  panel.Setup(true, false);
+  if (stage >= 0) panel.SelectStage(stage);
+  if (music != 0) panel.SelectBgm(music, false);
+  panel.priority = priority;
+  panel.LoadResources();
+  panel.SaveSettingsCopy();
+  panel.Open();
+  return true;
+}
+
+int32_t LessonStageMusicPanel::Step(int32_t* stage, int32_t* music) {
+  CBgSelect& panel = BgSelect();
+  panel.Update();
+  if (panel.result == CBgSelect::kRunning) return 0;
+  // Marks changed on the panel are saved with the system data.
+  panel.CheckSelectionChanged();
+  if (panel.result != CBgSelect::kDecided) return -1;
+  *stage = panel.decided_stage;
+  *music = panel.decided_music;
+  return 1;
+}
+
+void LessonStageMusicPanel::Draw() { BgSelect().Draw(); }
+void LessonStageMusicPanel::Release() { BgSelect().Release(); }
+
+void LessonStageMusicPanel::PlayMusic(int32_t music) {
+  if (music <= 0 || music == audio::GetPlayingBgmNo()) return;
+  if (audio::LoadBgm(music)) audio::StartBgm();
 }
 
 }  // namespace selection

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tutorial/lesson_battle_setup.h"
+#include "tutorial/tutorial_menu.h"
 
 namespace selection {
 
@@ -21,6 +22,19 @@ class LessonSelectionHost : public tutorial::TutorialBattleHost {
   int32_t PickFreeColor(int32_t side, int32_t wanted) override;
   void LoadOpponentAi(const std::vector<uint8_t>& text) override;
   void GoToBattlePreparation() override;
+};
+
+// The lesson menus' stage and music choice on the select's stage and music
+// panel, in its free layout (no time limit, cancel allowed), read from the
+// players' pads as in the select. The shell builds one and hands it to the
+// screens that open a lesson menu.
+class LessonStageMusicPanel : public tutorial::LessonStagePanel {
+ public:
+  bool Open(int32_t stage, int32_t music, int32_t chara, int32_t priority) override;
+  int32_t Step(int32_t* stage, int32_t* music) override;
+  void Draw() override;
+  void Release() override;
+  void PlayMusic(int32_t music) override;
 };
 
 }  // namespace selection

@@ -177,6 +177,7 @@ PauseMenuOptions g_options;
 
 struct PauseMenu {
   PauseRequest request;
+  tutorial::LessonStagePanel* stage_panel = nullptr;
   int32_t player = -1;
   int32_t items_built = 0;
   int32_t loader_done = 0;
@@ -361,6 +362,7 @@ void OpenLessonScreen(PauseMenu& m, int32_t kind) {
     params.filter = -1;
     params.priority = m.pos_x + kSubScreenOffset;
     params.confirm_leaving = 0;
+    params.stage_panel = m.stage_panel;
     tutorial::TutorialMenu_Open(params);
   } else {
     tutorial::TutorialHint_Open(m.pos_x + kSubScreenOffset);
@@ -658,12 +660,13 @@ std::vector<PauseMenuItem> PauseMenu_BuildItems(const PauseRequest& request) {
   return items;
 }
 
-bool BtlPauseMenu_Open(int32_t player, const PauseRequest& request) {
+bool BtlPauseMenu_Open(int32_t player, const PauseRequest& request, tutorial::LessonStagePanel* stage_panel) {
   BtlPauseMenu_CloseGlobal();
   BtlPauseMenu_ClearRequest();
   g_menu = std::make_unique<PauseMenu>();
   PauseMenu& m = *g_menu;
   m.request = request;
+  m.stage_panel = stage_panel;
   m.player = player;
   m.pos_x = kPauseMenuPosX;
   // The items come from the kept text, a few hundred bytes: they are built

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace scene { class CSelectCursor; }
+namespace tutorial { class LessonStagePanel; }
 
 namespace training {
 
@@ -146,8 +147,9 @@ inline constexpr int32_t kPauseMenuCloseFrames = 16;
 
 // Opens the menu for `player` (its pad drives the menu; -1: every pad)
 // after clearing the request globals; one already open is closed first.
-// Returns true.
-bool BtlPauseMenu_Open(int32_t player, const PauseRequest& request);
+// The lesson menu it opens offers the stage and music on `stage_panel`
+// (null: no choice). Returns true.
+bool BtlPauseMenu_Open(int32_t player, const PauseRequest& request, tutorial::LessonStagePanel* stage_panel);
 bool BtlPauseMenu_IsOpen();
 // The open menu's own frame: its fades, its input while active (the menu
 // player's pad) and, once closed, its result (0 while it runs).

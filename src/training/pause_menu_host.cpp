@@ -101,7 +101,7 @@ bool PauseMenuBattleHost::OpenPauseMenu(int32_t player, int32_t kind, uint32_t f
     request.flags |= LessonItemFlags();
     request.flags |= LessonPresetFlags(input, player, request.flags);
   }
-  const bool opened = BtlPauseMenu_Open(player, request);
+  const bool opened = BtlPauseMenu_Open(player, request, &stage_panel_);
   // The example stopped here is where the player's own assisted try will
   // go on from: the battle is saved as the menu holds it.
   if (opened && LessonMode() && tutorial::TutorialManager().IsPlaybackRunning()) {

@@ -10,16 +10,19 @@
 #include "battle/battle_hosts.h"
 
 namespace tutorial {
+class LessonStagePanel;
 class TutorialBattleHost;
 }
 
 namespace training {
 
 // The shell builds one and hands it to the battle. The lessons it starts
-// are set up through `lessons` (the select's records).
+// are set up through `lessons` (the select's records); its lesson menu
+// offers the stage and music on `stage_panel`.
 class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
  public:
-  explicit PauseMenuBattleHost(tutorial::TutorialBattleHost& lessons) : lessons_(lessons) {}
+  PauseMenuBattleHost(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel)
+      : lessons_(lessons), stage_panel_(stage_panel) {}
   bool OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags, const battle::BtlFrameInput& input) override;
   bool PauseMenuOpen() override;
   void UpdatePauseMenu() override;
@@ -30,6 +33,7 @@ class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
 
  private:
   tutorial::TutorialBattleHost& lessons_;
+  tutorial::LessonStagePanel& stage_panel_;
 };
 
 // Decision codes the modes carry out: the lesson actions (game modes 4 and

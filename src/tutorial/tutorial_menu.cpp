@@ -26,7 +26,6 @@ constexpr uint32_t kGroupColour = 0xFFE800u;
 constexpr uint32_t kFilterTitleColour = 0xFFCD40u;
 
 LessonStatusSource g_status_source = nullptr;
-LessonStagePanel* g_stage_panel = nullptr;
 
 // The stage and music choice's steps (the panel's open, its run, its close).
 constexpr int32_t kStageStepOpen = 1, kStageStepRunning = 10, kStageStepClose = 255;
@@ -131,9 +130,9 @@ bool Pushed(const input::CPadSnapshot& snap, int32_t button) {
 }
 
 // The second action button opens the stage and music choice (when the
-// shell handed in its panel).
+// opener handed in its panel).
 bool OpenStageChoice(CTutorialMenu& m, const input::CPadSnapshot& snap) {
-  if (g_stage_panel == nullptr || !Pushed(snap, input::kPadFaceY)) return false;
+  if (m.stage_panel == nullptr || !Pushed(snap, input::kPadFaceY)) return false;
   m.mode = kMenuModeStage;
   m.stage_step = kStageStepOpen;
   scene::PlayDecideSe();
@@ -158,14 +157,14 @@ void StageChoiceStep(CTutorialMenu& m) {
   LessonStageChoice& choice = TutorialMenu_StageChoice();
   const int32_t kind = m.open_kind == 1 ? 1 : 0;
   if (m.stage_step == kStageStepOpen) {
-    const bool open = g_stage_panel != nullptr &&
-                      g_stage_panel->Open(choice.stored_stage[kind], choice.music, ThemeCharacter(m),
+    const bool open = m.stage_panel != nullptr &&
+                      m.stage_panel->Open(choice.stored_stage[kind], choice.music, ThemeCharacter(m),
                                           m.priority + kStagePanelPriorityAbove);
     m.stage_step = open ? kStageStepRunning : kStageStepClose;
   } else if (m.stage_step == kStageStepRunning) {
     int32_t stage = -1;
     int32_t music = 0;
-    const int32_t answer = g_stage_panel != nullptr ? g_stage_panel->Step(&stage, &music) : -1;
+    const int32_t answer = m.stage_panel != nullptr ? m.stage_panel->Step(&stage, &music) : -1;
     if (answer == 1) {
       choice.stage = stage;
       choice.music = music;
@@ -175,7 +174,7 @@ void StageChoiceStep(CTutorialMenu& m) {
     if (answer != 0) m.stage_step = kStageStepClose;
   }
   if (m.stage_step == kStageStepClose) {
-    if (g_stage_panel != nullptr) g_stage_panel->Release();
+    if (m.stage_panel != nullptr) m.stage_panel->Release();
     m.stage_step = 0;
     m.mode = kMenuModeList;
   }
@@ -417,7 +416,7 @@ void DrawLists(const CTutorialMenu& m, bool dialog_open) {
           n += std::snprintf(guide + n, sizeof guide - static_cast<size_t>(n), fmt, text);
       };
       if (m.list_focused != 0) add(" %%L1%%%%R1%%%s", ScreenText(126));
-      if (g_stage_panel != nullptr) add(" %%TRIANGLE%%%s", ScreenText(124));
+      if (m.stage_panel != nullptr) add(" %%TRIANGLE%%%s", ScreenText(124));
       if (!m.filters.empty()) add(" %%SQUARE%%%s", ScreenText(125));
     }
     scene::DrawGuideLine(640, 687, 2, guide, white, p + 8, m.frames);
@@ -529,6 +528,7 @@ void TutorialMenu_Open(const TutorialMenuParams& params) {
   m.filter_at_open = m.filter_cursor;
   m.priority = params.priority;
   m.confirm_leaving = params.confirm_leaving;
+  m.stage_panel = params.stage_panel;
   m.open_request = 1;
   m.closed = 0;
   m.state = kMenuWaiting;
@@ -609,7 +609,7 @@ void TutorialMenu_Update() {
         TutorialMenu_ResetCursor();
       }
       // Over a battle the chosen music plays at once.
-      if (m.stage_chosen != 0 && m.open_kind == 1 && g_stage_panel != nullptr) g_stage_panel->PlayMusic(
+      if (m.stage_chosen != 0 && m.open_kind == 1 && m.stage_panel != nullptr) m.stage_panel->PlayMusic(
           TutorialMenu_StageChoice().music);
       break;
     default:
@@ -628,7 +628,7 @@ void TutorialMenu_Draw() {
   MenuParts& parts = Parts();
   const bool dialog_open = parts.dialog != nullptr;
   if (dialog_open) parts.dialog->Draw();
-  if (m.mode == kMenuModeStage && m.stage_step == kStageStepRunning && g_stage_panel != nullptr) g_stage_panel->Draw();
+  if (m.mode == kMenuModeStage && m.stage_step == kStageStepRunning && m.stage_panel != nullptr) m.stage_panel->Draw();
   if (m.filter_alpha > 0) DrawFilterWindow(m, dialog_open);
   if (m.list_alpha > 0) DrawLists(m, dialog_open);
 }
@@ -646,7 +646,7 @@ void TutorialMenu_Close() {
     TutorialMenu_BuildList();
   }
   if (m.mode == kMenuModeStage) {
-    if (g_stage_panel != nullptr && m.stage_step == kStageStepRunning) g_stage_panel->Release();
+    if (m.stage_panel != nullptr && m.stage_step == kStageStepRunning) m.stage_panel->Release();
     m.stage_step = 0;
     m.mode = kMenuModeList;
   }
@@ -658,7 +658,6 @@ void TutorialMenu_Close() {
   parts.kinds_set = false;
 }
 
-void TutorialMenu_SetStagePanel(LessonStagePanel* panel) { g_stage_panel = panel; }
 
 LessonStageChoice& TutorialMenu_StageChoice() {
   static LessonStageChoice choice;

@@ -48,6 +48,8 @@ enum : int32_t { kMenuModeList = 0, kMenuModeFilter = 1, kMenuModeStage = 2 };
 // Outcomes.
 enum : int32_t { kMenuOutcomeNone = 0, kMenuOutcomeChosen = 1, kMenuOutcomeLeft = 2 };
 
+class LessonStagePanel;
+
 struct TutorialMenuParams {
   int32_t open_kind = 0;      // 1 inside a battle
   int32_t lesson_set = -1;    // negative below -4 keeps the previous one
@@ -55,6 +57,9 @@ struct TutorialMenuParams {
   int32_t priority = 10;
   int32_t confirm_leaving = 1;
   int32_t cursor_offset = 0;
+  // The stage and music panel the menu opens with its second action button
+  // (the opener's; null: the menu offers no choice).
+  LessonStagePanel* stage_panel = nullptr;
 };
 
 struct CTutorialMenu {
@@ -81,6 +86,8 @@ struct CTutorialMenu {
   int32_t stage_step = 0;
   // Set for the frame the panel came back with a choice.
   int32_t stage_chosen = 0;
+  // The opener's panel (TutorialMenuParams), null for none.
+  LessonStagePanel* stage_panel = nullptr;
   int32_t confirm_leaving = 0;
   int32_t list_focused = 1;
   int32_t group_first_row = 0;
@@ -187,7 +194,6 @@ class LessonStagePanel {
   // Inside a battle a chosen music starts at once, unless it is playing.
   virtual void PlayMusic(int32_t music) = 0;
 };
-void TutorialMenu_SetStagePanel(LessonStagePanel* panel);
 
 // The choice the lessons are fought with: the stage (-1 none: the lessons'
 // own; 0 drawn at random) and the music (0 none: the lessons' own), and the

@@ -197,6 +197,7 @@ void CTutorialMenuLesson::Update() {
       params.filter = 0;
       params.priority = priority;
       params.confirm_leaving = play_kind == 1 ? 0 : 1;
+      params.stage_panel = stage_panel;
       TutorialMenu_Open(params);
       TutorialMenu_ResetCursor();
       if (start_at_once != 0) {
@@ -263,6 +264,7 @@ void CTutorialMenuLesson::Reset() {
   priority = 999;
   play_kind = 0;
   start_at_once = 0;
+  stage_panel = nullptr;
   load_phase = 0;
   result = 0;
   record_ = nullptr;

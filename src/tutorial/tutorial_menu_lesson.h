@@ -27,6 +27,7 @@ class CPaniData;
 namespace tutorial {
 
 class CTutorialChara;
+class LessonStagePanel;
 
 // Launcher states.
 enum : int32_t {
@@ -53,6 +54,8 @@ class CTutorialMenuLesson {
   int32_t play_kind = 0;    // 0 lessons, 1 challenges, 2 hints
   int32_t fade_kind = 0;    // 0 none, 1 black cover, 2 dimmed menu backdrop
   uint8_t start_at_once = 0;  // no menu: the result is 1 once loading is done
+  // The stage and music panel its menu offers (null: none).
+  LessonStagePanel* stage_panel = nullptr;
   // The launcher's own words.
   int32_t load_phase = 0;  // the loader's phase; a failed phase goes back to 0
   int32_t state = kLauncherIdle;

@@ -839,7 +839,7 @@ namespace {
 
 // One frame of scene 40, its change stored as the dispatcher stores it.
 SceneChange TutorialMenuFrame() {
-  const SceneChange change = SceneProc_TutorialMenu(test_support::LessonSelection());
+  const SceneChange change = SceneProc_TutorialMenu(test_support::LessonSelection(), test_support::StagePanel());
   ApplySceneChange(change);
   return change;
 }

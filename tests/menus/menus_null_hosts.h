@@ -41,7 +41,8 @@ inline menus::WinDemoHosts NullWinDemo() {
 }
 inline menus::FrameworkHosts NullFrameworkHosts() {
   const menus::WinDemoHosts win_demo = NullWinDemo();
-  return menus::FrameworkHosts{NullPlates(), win_demo.select, win_demo.panels, test_support::LessonSelection()};
+  return menus::FrameworkHosts{NullPlates(), win_demo.select, win_demo.panels, test_support::LessonSelection(),
+                               test_support::StagePanel()};
 }
 
 // The plate host the arcade menu's next entry is built with, and a frame of

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/lesson_selection.h"
 #include "support/temp_game_folder.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
@@ -111,7 +112,7 @@ class SingleMenuSceneTest : public ::testing::Test {
     if (g_SceneControl.scene_no == scene_no::kSingleBattleStart) {
       scene::ApplySceneChange(SingleBattleStartScene_Update());
     } else {
-      scene::ApplySceneChange(SingleMenuScene_Update());
+      scene::ApplySceneChange(SingleMenuScene_Update(test_support::StagePanel()));
     }
   }
   // A press: pushed on one frame, released on the next.

@@ -15,7 +15,7 @@ inline training::TrainingBattleHost& TrainingHost() {
   return host;
 }
 inline training::PauseMenuBattleHost& PauseMenuHost() {
-  static training::PauseMenuBattleHost host(LessonSelection());
+  static training::PauseMenuBattleHost host(LessonSelection(), StagePanel());
   return host;
 }
 inline tutorial::LessonBattleHost& LessonHost() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tutorial/lesson_battle_setup.h"
+#include "tutorial/tutorial_menu.h"
 
 namespace test_support {
 
@@ -38,6 +39,26 @@ class RecordedLessonSelection : public tutorial::TutorialBattleHost {
 inline RecordedLessonSelection& LessonSelection() {
   static RecordedLessonSelection selection;
   return selection;
+}
+
+// The lesson menus' stage and music panel without the select: it never
+// opens (the menu goes back to its list), and its openings are counted.
+class RefusingStagePanel : public tutorial::LessonStagePanel {
+ public:
+  int32_t openings = 0;
+  bool Open(int32_t /*stage*/, int32_t /*music*/, int32_t /*chara*/, int32_t /*priority*/) override {
+    ++openings;
+    return false;
+  }
+  int32_t Step(int32_t* /*stage*/, int32_t* /*music*/) override { return -1; }
+  void Draw() override {}
+  void Release() override {}
+  void PlayMusic(int32_t /*music*/) override {}
+};
+
+inline RefusingStagePanel& StagePanel() {
+  static RefusingStagePanel panel;
+  return panel;
 }
 
 }  // namespace test_support

@@ -101,7 +101,7 @@ class PauseMenuTest : public ::testing::Test {
     request.mode = mode;
     request.flags = flags;
     request.is_pause = is_pause;
-    training::BtlPauseMenu_Open(0, request);
+    training::BtlPauseMenu_Open(0, request, nullptr);
   }
   // Frames with no input, then one with `in`; the host's step each frame.
   static void Frames(int32_t n, const PauseMenuInput& in = {}) {

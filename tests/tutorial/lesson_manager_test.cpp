@@ -163,7 +163,7 @@ TEST_F(LessonManagerTest, AMissionPauseOffersTheLastAttemptItsLessonKeeps) {
       training::PauseRequest request = training::PauseRequest_Init();
       request.mode = 6;
       request.is_pause = 0;
-      training::BtlPauseMenu_Open(0, request);
+      training::BtlPauseMenu_Open(0, request, nullptr);
     }
     const training::PauseMenuItem* item = find();
     const std::string shown = item == nullptr ? "" : item->enabled ? "on" : "off";

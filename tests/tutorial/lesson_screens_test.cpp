@@ -58,7 +58,6 @@ class LessonMenuTest : public ::testing::Test {
   void TearDown() override {
     TutorialMenu_Close();
     TutorialMenu_SetStatusSource(nullptr);
-    TutorialMenu_SetStagePanel(nullptr);
     TutorialMenu() = CTutorialMenu{};
     TutorialManager().Reset();
     input::ClearScriptedPads();
@@ -73,9 +72,10 @@ class LessonMenuTest : public ::testing::Test {
     Frame();
   }
   // Opens the menu and runs its ten frames of fade.
-  void Open(int32_t confirm = 0) {
+  void Open(int32_t confirm = 0, LessonStagePanel* stage_panel = nullptr) {
     TutorialMenuParams p;
     p.confirm_leaving = confirm;
+    p.stage_panel = stage_panel;
     TutorialMenu_Open(p);
     TutorialMenu_ResetCursor();
     for (int i = 0; i < 12; ++i) Frame();
@@ -192,10 +192,9 @@ struct FakeStagePanel : LessonStagePanel {
 
 TEST_F(LessonMenuTest, TheStageChoiceRunsOnThePanelAndIsKeptPerOpenKind) {
   FakeStagePanel panel;
-  TutorialMenu_SetStagePanel(&panel);
   TutorialMenu_StageChoice() = LessonStageChoice{};
   constexpr uint32_t kPadY = 1u << input::kPadFaceY;
-  Open();
+  Open(0, &panel);
   Press(0, 2);  // A1, whose player is fighter 0
   Frame(kPadY);
   EXPECT_EQ(TutorialMenu().mode, kMenuModeStage);
@@ -245,7 +244,6 @@ TEST_F(LessonMenuTest, TheStageChoiceRunsOnThePanelAndIsKeptPerOpenKind) {
   TutorialMenu_Close();
   EXPECT_FALSE(panel.open);
   EXPECT_EQ(TutorialMenu().mode, kMenuModeList);
-  TutorialMenu_SetStagePanel(nullptr);
   TutorialMenu_StageChoice() = LessonStageChoice{};
 }
 
