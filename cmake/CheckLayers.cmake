@@ -114,12 +114,10 @@ set(BATTLE_STATE_CALLS
 # that stores it fewer times now so that its count can be lowered.
 set(SCENE_NUMBER_STORES
   "src/app/battle_runner.cpp 2"
-  "src/app/shell_steps.cpp 1"
   "src/battle_view/battle_scene.cpp 1"
   "src/gallery/gallery_sound_player.cpp 1"
-  "src/online/network_session.cpp 1"
   "src/select/lesson_battle_host.cpp 1"
-  "src/talk/talk.cpp 6"
+  "src/talk/talk.cpp 4"
 )
 
 function(layer_of folder out)

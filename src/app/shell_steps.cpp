@@ -110,6 +110,7 @@
 #include "scene/glyph_text.h"
 #include "scene/pani_script.h"
 #include "scene/point_gain_notice.h"
+#include "scene/scene_step.h"
 #include "scene/scene_control.h"
 #include "scene/scene_dlg.h"
 #include "scene/scene_loader.h"
@@ -484,7 +485,8 @@ void InitDrawingFontsAndScenes() {
   customize::CustomizePlayerInfoText_Load();
   customize::CustomizeTitleList_Load();
   InstallPointGainTotal();
-  g_SceneControl.ChangeTo(scene_no::kStartUp);
+  // The first scene, handed to the dispatcher as every scene's change is.
+  scene::ApplySceneChange(scene::SceneChange::Enter(scene_no::kStartUp));
 }
 
 void CreatePerFrameDrawList() {

@@ -202,9 +202,8 @@ scene::SceneChange CCustomizeScene::Step(const scene::MenuInput& /*input*/) {
   scene::UpdateColorFade();
   if (worker_idle && scene::SceneSession().IsNetworkSessionBroken()) {
     Release();
-    // Leaving the session has taken the game to the title already.
-    scene::SceneSession().LeaveBrokenNetworkSession();
-    return scene::SceneChange::Stay();
+    // Leaving the session takes the game to the title.
+    return scene::SceneSession().LeaveBrokenNetworkSession();
   }
   if (end) {
     Release();

@@ -120,13 +120,13 @@ scene::SceneChange EndingScene_Step() {
     DrawPlaceholder();
   }
   bool broken = false;
+  scene::SceneChange change;
   if (scene::SceneSession().IsNetworkSessionBroken()) {
-    scene::SceneSession().LeaveBrokenNetworkSession();
+    // Leaving a broken session takes the game to the title.
+    change = scene::SceneSession().LeaveBrokenNetworkSession();
     broken = true;
   }
   if (g_ending.done == 0 && !broken) return scene::SceneChange::Stay();
-  // Leaving a broken session has taken the game to the title already.
-  scene::SceneChange change;
   if (!broken) {
     scene::GetAppCredit().players[LocalSide() != 0 ? 1 : 0].Reset();
     MarkRepeatClear();

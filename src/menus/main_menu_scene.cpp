@@ -275,7 +275,7 @@ MainMenuFrame MainMenuScene::Step(const MenuInput& input) {
   }
   if (context_.online.IsNetworkSessionBroken()) {
     Release();
-    context_.online.LeaveBrokenNetworkSession();
+    return {context_.online.LeaveBrokenNetworkSession(), false};
   }
   return {};
 }

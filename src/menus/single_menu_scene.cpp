@@ -975,8 +975,7 @@ SceneChange SingleMenuScene_Update(tutorial::LessonStagePanel& stage_panel) {
   const int32_t r = m->Update();
   if (SceneSession().IsNetworkSessionBroken()) {
     SingleMenu_Shutdown();
-    SceneSession().LeaveBrokenNetworkSession();
-    return SceneChange::Stay();
+    return SceneSession().LeaveBrokenNetworkSession();
   }
   if (r != -1) {
     m->Draw();

@@ -418,9 +418,8 @@ scene::SceneChange TitleScene_Run(TitleReturnHost& host) {
   bool broken = false;
   if (SceneSession().IsNetworkSessionBroken()) {
     g_title.result = kTitleResultNone;
-    // Leaving the broken session has taken the game to the title already.
-    change = scene::SceneChange::Stay();
-    SceneSession().LeaveBrokenNetworkSession();
+    // Leaving the broken session takes the game to the title.
+    change = SceneSession().LeaveBrokenNetworkSession();
     broken = true;
   }
   // Leaving, the title lets go of what it holds on the frame it decides.

@@ -70,6 +70,10 @@ struct MenuBgmSaved {
 int32_t MenuBgmToSaved(int32_t choice);
 int32_t MenuBgmFromSaved(int32_t saved);
 
+// A track number in the music's range (1 .. 199): what a music without a
+// table of its own counts as valid.
+inline bool InMenuTrackRange(int32_t track) { return track > 0 && track < kMenuBgmTrackLimit; }
+
 // The music as the loader switches it.
 class MenuMusic {
  public:
@@ -83,8 +87,8 @@ class MenuMusic {
   virtual void Play(int32_t track) = 0;
   // Stops the stream and resets the music fade.
   virtual void Stop() = 0;
-  // A track the music table holds (1 .. 199 without a table).
-  virtual bool IsValidTrack(int32_t track) { return track > 0 && track < kMenuBgmTrackLimit; }
+  // A track the music table holds (InMenuTrackRange without a table).
+  virtual bool IsValidTrack(int32_t track) = 0;
 };
 
 // The game's: the sound layer's one music player.

@@ -24,14 +24,13 @@ namespace {
 uint64_t g_pending_lobby = 0;
 }  // namespace
 
-int32_t LeaveBrokenNetworkSession() {
+scene::SceneChange LeaveBrokenNetworkSession() {
   LeaveNetworkSession();
   NetSessionBroken = 0;
   scene::g_SceneControl.startup_option = 0;
   // Replays played from the replay board go back to it; until that board
   // exists every broken session ends at the title.
-  scene::g_SceneControl.ChangeToTitle(1);
-  return 1;
+  return scene::SceneChange::EnterTitle(1);
 }
 
 void SetPendingLobbyId(uint64_t id) { g_pending_lobby = id; }
@@ -42,7 +41,7 @@ bool SceneSession::IsLobbyId() { return online::IsLobbyId(); }
 bool SceneSession::IsNetworkSessionBroken() {
   return scene::NetSessionCheckSwitch != 0 && online::IsNetworkSessionBroken();
 }
-void SceneSession::LeaveBrokenNetworkSession() { online::LeaveBrokenNetworkSession(); }
+scene::SceneChange SceneSession::LeaveBrokenNetworkSession() { return online::LeaveBrokenNetworkSession(); }
 
 SceneSession& SceneSessionProvider() {
   static SceneSession session;

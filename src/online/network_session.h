@@ -24,8 +24,8 @@ bool NetworkSessionLeaving();
 // Leaves a session the workers found broken (IsNetworkSessionBroken,
 // online/match_flow.h): the session is left as above, the broken mark goes
 // with it (so the next frame's check does not leave again), a pending
-// start-up destination is dropped and the game goes to the title. Returns 1.
-int32_t LeaveBrokenNetworkSession();
+// start-up destination is dropped; the change to the title is handed back.
+scene::SceneChange LeaveBrokenNetworkSession();
 
 // The lobby the command line asked to join; the storefront joins it at
 // start-up, and while one is pending the start-up destination waits.
@@ -39,7 +39,7 @@ class SceneSession : public scene::SceneSessionProvider {
  public:
   bool IsLobbyId() override;
   bool IsNetworkSessionBroken() override;
-  void LeaveBrokenNetworkSession() override;
+  scene::SceneChange LeaveBrokenNetworkSession() override;
 };
 SceneSession& SceneSessionProvider();
 

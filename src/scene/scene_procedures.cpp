@@ -22,7 +22,8 @@ class AloneSession : public SceneSessionProvider {
  public:
   bool IsLobbyId() override { return false; }
   bool IsNetworkSessionBroken() override { return false; }
-  void LeaveBrokenNetworkSession() override {}
+  // No session is ever broken here, so none is left and the scene stays.
+  SceneChange LeaveBrokenNetworkSession() override { return SceneChange::Stay(); }
 };
 class AloneSideTimers : public SceneSideTimerProvider {
  public:

@@ -32,10 +32,10 @@ class SceneSessionProvider {
   // over the start-up destination.
   virtual bool IsLobbyId() = 0;
   // The broken-session check: whether the running session must be left
-  // (never while NetSessionCheckSwitch is 0), and leaving it, which also
-  // takes the game to the title.
+  // (never while NetSessionCheckSwitch is 0), and leaving it, which hands
+  // back the scene the game goes to (the title).
   virtual bool IsNetworkSessionBroken() = 0;
-  virtual void LeaveBrokenNetworkSession() = 0;
+  virtual SceneChange LeaveBrokenNetworkSession() = 0;
 };
 
 // The arcade-style training's side timers, which count in every scene: the

@@ -415,7 +415,7 @@ void ApplySceneChange(const SceneChange& change) {
 bool SceneBrokenSessionCheck(int32_t check_switch) {
   NetSessionCheckSwitch = check_switch;
   if (!SceneSession().IsNetworkSessionBroken()) return false;
-  SceneSession().LeaveBrokenNetworkSession();
+  ApplySceneChange(SceneSession().LeaveBrokenNetworkSession());
   return true;
 }
 

@@ -309,6 +309,18 @@ int32_t TalkGetExitRequest() {
   return 1;
 }
 
+namespace {
+// The talk's own way out as a value: its end codes 7 and 8 lead to the
+// title, in the mode's default; any other stays.
+scene::SceneChange ExitRequestChange() {
+  if (!g_talk.controller) return scene::SceneChange::Stay();
+  const int32_t code = g_talk.controller->endCode;
+  if (code != 7 && code != 8) return scene::SceneChange::Stay();
+  core::g_BtlSetting.ResetModeDefault();
+  return scene::SceneChange::EnterTitle(1, code == 7 ? 10000 : 1);
+}
+}  // namespace
+
 int32_t TalkGetExitKind() {
   if (!g_talk.controller) return 0;
   switch (g_talk.controller->endCode) {
@@ -362,8 +374,10 @@ bool StartStoryTalkScene(int32_t chara, int32_t scene_number) {
   return true;
 }
 
-int32_t TalkScene_Update() {
+scene::SceneChange TalkScene_Step() {
+  using scene::SceneChange;
   bool finished = false;
+  SceneChange change;
   const int32_t scene = scene::g_SceneControl.scene_no;
   if (core::SceneEntryCode != 0) {
     core::SceneEntryCode = 0;
@@ -376,7 +390,7 @@ int32_t TalkScene_Update() {
       default: break;
     }
     if (started == 0) {
-      GoToVsScreen(0);
+      change = SceneChange::EnterVsScreen(0, 0);
       finished = true;
     }
   }
@@ -388,44 +402,46 @@ int32_t TalkScene_Update() {
       // A talk that cannot load is skipped: the run goes on to the battle
       // preparation as after a talk that found no script.
       TalkKind_Release(1);
-      GoToVsScreen(0);
-      return 1;
+      return SceneChange::EnterVsScreen(0, 0);
     }
   }
   TalkDrawOverlay();
   Quad(kTalkSceneBackdrop, 0);
-  if (finished && scene != 1 && scene != 12 && scene::g_SceneControl.scene_no == scene) {
+  if (finished && scene != 1 && scene != 12 && change.Stays() && scene::g_SceneControl.scene_no == scene) {
     switch (g_talk.kind) {
-      case kTalkKindNoChange: TalkGetExitRequest(); break;
+      case kTalkKindNoChange: change = ExitRequestChange(); break;
       case kTalkKindDefault:
       case kTalkKindPreBattle:
-        if (TalkGetExitRequest() != 1) GoToVsScreen(BossRush() ? 1 : 0);
+        change = ExitRequestChange();
+        if (change.Stays()) change = SceneChange::EnterVsScreen(BossRush() ? 1 : 0, 0);
         break;
       case kTalkKindPostBattle:
-        if (TalkGetExitRequest() != 1) GoToVsScreen(0);
+        change = ExitRequestChange();
+        if (change.Stays()) change = SceneChange::EnterVsScreen(0, 0);
         break;
       case kTalkKindEpisode:
-        if (TalkGetExitRequest() == 1) break;
+        change = ExitRequestChange();
+        if (!change.Stays()) break;
         if (TalkIsExitToStory()) {
           core::g_BtlSetting.ResetModeDefault();
-          scene::g_SceneControl.ChangeToSingleMenu(kEpisodeListEntry);
+          change = SceneChange::EnterSingleMenu(kEpisodeListEntry);
         } else {
-          GoToVsScreen(0);
+          change = SceneChange::EnterVsScreen(0, 0);
         }
         break;
       default:
         core::g_BtlSetting.ResetModeDefault();
-        scene::g_SceneControl.ChangeToTitle(1);
+        change = SceneChange::EnterTitle(1);
         break;
     }
   }
   if (scene::SceneSession().IsNetworkSessionBroken()) {
-    scene::SceneSession().LeaveBrokenNetworkSession();
+    change = scene::SceneSession().LeaveBrokenNetworkSession();
     TalkKind_Release(1);
-    return 1;
+    return change;
   }
   if (finished) TalkKind_Release(1);
-  return 1;
+  return change;
 }
 
 void TalkScene::Register() {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "scene/scene_object.h"
+#include "scene/scene_step.h"
 
 namespace battle { class BtlTalkHost; }
 namespace core { class CSquirrel; }
@@ -134,13 +134,14 @@ bool StartStoryTalkScene(int32_t chara, int32_t scene_number);
 std::unique_ptr<battle::BtlTalkHost> MakeBattleTalkHost();
 
 // ---- the talk scenes ----
-// One frame of scenes 26 to 30; always 1 (the game goes on).
-int32_t TalkScene_Update();
+// One frame of scenes 26 to 30, and the scene it leads to.
+scene::SceneChange TalkScene_Step();
 // The talk scenes' object, which the shell builds once and registers for
 // each of 26 to 30 (a number that already has a scene keeps it).
-class TalkScene : public scene::SceneObject {
+class TalkScene : public scene::InputScene {
  public:
-  int32_t Update() override { return TalkScene_Update(); }
+  // The talk reads its keys itself.
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return TalkScene_Step(); }
   // Registers this one object for scenes 26 to 30.
   void Register();
 };

@@ -765,10 +765,8 @@ bool OnlineStartReady() {
 // the next scene; the title when it picks none.
 scene::SceneChange LeaveBrokenSession() {
   PrepEnd(true);
-  const int32_t scene = scene::g_SceneControl.scene_no;
-  scene::SceneSession().LeaveBrokenNetworkSession();
-  if (scene::g_SceneControl.scene_no == scene) return LeaveToTitle();
-  return scene::SceneChange::Stay();
+  const scene::SceneChange left = scene::SceneSession().LeaveBrokenNetworkSession();
+  return left.Stays() ? LeaveToTitle() : left;
 }
 
 // One frame of a pass, and the scene it leads to: the battle on the frame

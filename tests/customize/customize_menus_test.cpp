@@ -350,7 +350,10 @@ class BrokenSession : public scene::SceneSessionProvider {
  public:
   bool IsLobbyId() override { return false; }
   bool IsNetworkSessionBroken() override { return broken; }
-  void LeaveBrokenNetworkSession() override { ++left; }
+  scene::SceneChange LeaveBrokenNetworkSession() override {
+    ++left;
+    return scene::SceneChange::Stay();
+  }
   bool broken = false;
   int left = 0;
 };

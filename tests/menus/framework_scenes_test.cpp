@@ -86,7 +86,10 @@ class BrokenSessionHost : public SceneSessionProvider {
  public:
   bool IsLobbyId() override { return false; }
   bool IsNetworkSessionBroken() override { return true; }
-  void LeaveBrokenNetworkSession() override { ++leaves; }
+  SceneChange LeaveBrokenNetworkSession() override {
+    ++leaves;
+    return SceneChange::Stay();
+  }
   int leaves = 0;
 };
 

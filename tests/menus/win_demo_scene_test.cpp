@@ -345,9 +345,9 @@ class BreakingSession : public scene::SceneSessionProvider {
     ++asked;
     return broken;
   }
-  void LeaveBrokenNetworkSession() override {
+  scene::SceneChange LeaveBrokenNetworkSession() override {
     ++left;
-    scene::g_SceneControl.ChangeToTitle(1);
+    return scene::SceneChange::EnterTitle(1);
   }
   bool broken = false;
   int asked = 0;

@@ -35,6 +35,7 @@ class FakeMusic final : public MenuMusic {
     std::lock_guard<std::mutex> lock(mutex);
     ++stopped;
   }
+  bool IsValidTrack(int32_t track) override { return InMenuTrackRange(track); }
   std::mutex mutex;
   int32_t current = kMenuBgmDefaultTrack;
   int32_t freed = 0, stopped = 0;

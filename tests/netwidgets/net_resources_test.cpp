@@ -86,6 +86,7 @@ class CountingMusic final : public MenuMusic {
   void StopAndFree() override { ++stops; }
   void Play(int32_t) override {}
   void Stop() override {}
+  bool IsValidTrack(int32_t track) override { return InMenuTrackRange(track); }
   int32_t stops = 0;
 };
 

@@ -78,6 +78,7 @@ class NetValues : public ::testing::Test {
     void StopAndFree() override {}
     void Play(int32_t) override {}
     void Stop() override {}
+    bool IsValidTrack(int32_t track) override { return InMenuTrackRange(track); }
   } music;
   PlainNetMenuResourceHost host;
   GfxPictureSource pictures;

@@ -15,6 +15,7 @@ class SilentMusic final : public MenuMusic {
   void StopAndFree() override {}
   void Play(int32_t) override {}
   void Stop() override {}
+  bool IsValidTrack(int32_t track) override { return InMenuTrackRange(track); }
 };
 
 TEST(NetworkWidgetSet, StartsEmptyAtTheDefaults) {

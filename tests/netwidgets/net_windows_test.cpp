@@ -17,6 +17,7 @@ struct Silent final : MenuMusic {
   void StopAndFree() override {}
   void Play(int32_t) override {}
   void Stop() override {}
+  bool IsValidTrack(int32_t track) override { return InMenuTrackRange(track); }
 };
 
 class NetWindows : public ::testing::Test {

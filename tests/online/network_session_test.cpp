@@ -127,7 +127,7 @@ TEST(NetworkSessionBroken, ALostPeerMarksTheSessionBroken) {
     scene::NetSessionCheckSwitch = 1;
     EXPECT_EQ(online::SceneSessionProvider().IsNetworkSessionBroken(), c.broken);
     if (c.broken) {
-      online::LeaveBrokenNetworkSession();
+      EXPECT_EQ(online::LeaveBrokenNetworkSession(), scene::SceneChange::EnterTitle(1)) << "the way out is the title";
       EXPECT_EQ(NetBattle_Session(), nullptr);
       EXPECT_FALSE(online::IsNetworkSessionBroken()) << "left with the session";
     }

@@ -94,8 +94,9 @@ class FnHost : public SceneSaveProvider,
   }
   bool IsLobbyId() override { return lobby ? lobby() : false; }
   bool IsNetworkSessionBroken() override { return broken ? broken() : false; }
-  void LeaveBrokenNetworkSession() override {
+  SceneChange LeaveBrokenNetworkSession() override {
     if (leave) leave();
+    return SceneChange::Stay();
   }
   bool IsEnabled(int32_t p) override { return timer_enabled ? timer_enabled(p) : false; }
   void Update(int32_t p) override {
@@ -438,10 +439,21 @@ TEST_F(UpdateSceneTest, BattleHostingScenesSetTheHostWord) {
   }
 }
 
-TEST_F(UpdateSceneTest, DemoVsAndEventLogoChangeScene) {
+// The demonstration's preparation hands its way into the battle back as a
+// value (a plain result means no change); the event logo's -1 goes to the
+// title.
+TEST_F(UpdateSceneTest, DemoVsHandsItsChangeBackAndEventLogoChangesScene) {
   Scene(32).update = [] { return 1; };
   EnterScene(32);
   UpdateScene(1);
+  EXPECT_EQ(g_SceneControl.scene_no, 32);
+  class ToBattle : public InputScene {
+   public:
+    SceneChange Step(const MenuInput& /*input*/) override { return SceneChange::Enter(scene_no::kBattle); }
+  } to_battle;
+  RegisterScene(32, &to_battle);
+  UpdateScene(1);
+  RegisterScene(32, nullptr);
   EXPECT_EQ(g_SceneControl.scene_no, 1);
   EXPECT_EQ(SceneEntryCode, 1);
 

@@ -24,9 +24,10 @@ class FakeSceneOnline : public scene::SceneSessionProvider {
  public:
   bool IsLobbyId() override { return lobby_id; }
   bool IsNetworkSessionBroken() override { return broken; }
-  void LeaveBrokenNetworkSession() override {
+  scene::SceneChange LeaveBrokenNetworkSession() override {
     broken = false;
     ++leaves;
+    return scene::SceneChange::Stay();
   }
   bool lobby_id = false;
   bool broken = false;

@@ -153,7 +153,7 @@ TEST_F(TalkEntryTest, AModeTalkSceneRunsToTheBattlePreparation) {
   // The active player's character is the table's first; the talk ends by
   // itself (no key wait), fades out and hands over to scene 15.
   for (int frame = 0; frame < 200 && scene::g_SceneControl.scene_no == 26; ++frame) {
-    ASSERT_EQ(TalkScene_Update(), 1);
+    scene::ApplySceneChange(TalkScene_Step());
     talktest::WaitForLoader(TalkController());
   }
   EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
@@ -177,7 +177,7 @@ TEST_F(TalkEntryTest, AnEpisodeLeftFromItsStoryGoesBackToTheEpisodeList) {
     ASSERT_EQ(StartTalkFromFile(GetSceneStateClass(), "BattleRes/talk/script/ep.txt"), 1);
     SetTalkKind(kTalkKindEpisode);
     for (int frame = 0; frame < 200 && TalkController()->state != kStateKeyWait; ++frame) {
-      ASSERT_EQ(TalkScene_Update(), 1);
+      scene::ApplySceneChange(TalkScene_Step());
       talktest::WaitForLoader(TalkController());
     }
     ASSERT_EQ(TalkController()->state, kStateKeyWait) << k.code;
@@ -192,10 +192,10 @@ TEST_F(TalkEntryTest, AnEpisodeLeftFromItsStoryGoesBackToTheEpisodeList) {
         TalkController()->UpdateWithKeys(decide);
         for (int frame = 0; frame < 50 && TalkController() != nullptr && TalkController()->state != kStateKeyWait;
              ++frame)
-          TalkScene_Update();
+          scene::ApplySceneChange(TalkScene_Step());
       }
     }
-    for (int frame = 0; frame < 300 && scene::g_SceneControl.scene_no == 26; ++frame) TalkScene_Update();
+    for (int frame = 0; frame < 300 && scene::g_SceneControl.scene_no == 26; ++frame) scene::ApplySceneChange(TalkScene_Step());
     EXPECT_EQ(scene::g_SceneControl.scene_no, k.scene) << k.code;
     EXPECT_EQ(core::SceneEntryCode, k.entry) << k.code;
     EXPECT_EQ(TalkController(), nullptr) << k.code;
@@ -211,10 +211,8 @@ TEST_F(TalkEntryTest, AFailedLoadGoesOnInsteadOfEndingTheGame) {
   core::g_BtlSetting.SetMode(0, 0);
   SetTalkKind(kTalkKindDefault);
   scene::g_SceneControl.ChangeTo(26);
-  int32_t result = 1;
   for (int frame = 0; frame < 200 && scene::g_SceneControl.scene_no == 26; ++frame) {
-    result = TalkScene_Update();
-    ASSERT_EQ(result, 1);
+    scene::ApplySceneChange(TalkScene_Step());
     talktest::WaitForLoader(TalkController());
   }
   EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
@@ -234,7 +232,7 @@ TEST_F(TalkEntryTest, AStoryScenePlaysInTheTalkSceneAndLeadsToTheBattle) {
   EXPECT_EQ(core::SceneEntryCode, 0);
   EXPECT_EQ(TalkController()->endFlags, 0x200);
   for (int frame = 0; frame < 500 && TalkController()->state != kStateKeyWait; ++frame) {
-    ASSERT_EQ(TalkScene_Update(), 1);
+    scene::ApplySceneChange(TalkScene_Step());
     talktest::WaitForLoader(TalkController());
   }
   ASSERT_EQ(TalkController()->state, kStateKeyWait);
@@ -244,7 +242,7 @@ TEST_F(TalkEntryTest, AStoryScenePlaysInTheTalkSceneAndLeadsToTheBattle) {
   bool decide[CTalkKeyState::kEntries] = {};
   decide[kKeyDecide] = true;
   TalkController()->UpdateWithKeys(decide);
-  for (int frame = 0; frame < 100 && scene::g_SceneControl.scene_no == 26; ++frame) TalkScene_Update();
+  for (int frame = 0; frame < 100 && scene::g_SceneControl.scene_no == 26; ++frame) scene::ApplySceneChange(TalkScene_Step());
   EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
   EXPECT_EQ(TalkController(), nullptr);
 }
