@@ -113,7 +113,6 @@ set(BATTLE_STATE_CALLS
 # as many times as given; a count only falls, and the check names a file
 # that stores it fewer times now so that its count can be lowered.
 set(SCENE_NUMBER_STORES
-  "src/app/battle_runner.cpp 2"
   "src/battle_view/battle_scene.cpp 1"
   "src/gallery/gallery_sound_player.cpp 1"
   "src/select/lesson_battle_host.cpp 1"

@@ -727,7 +727,7 @@ bool StartBattleRun() {
   static LoadingScene loading;
   loading.first = true;
   RegisterScene(scene_no::kVsScreen, &loading);
-  g_SceneControl.ChangeTo(scene_no::kVsScreen);
+  ApplySceneChange(SceneChange::Enter(scene_no::kVsScreen));
   return true;
 }
 
@@ -787,7 +787,7 @@ bool FinishLoading() {
   setup.seed = kQuickBattleRandomSeed;
   g_run.battle = std::make_shared<Battle>(setup, Battle::ProcessRecord{});
   battle_view::BattleScene_Begin(g_run.battle);
-  g_SceneControl.ChangeTo(scene_no::kBattle);
+  ApplySceneChange(SceneChange::Enter(scene_no::kBattle));
   g_run.started = true;
   // The run's frames are battle frames, counted from here.
   if (g_run.frame_limit > 0) SetFrameLimit(GameFrame().frame_counter + g_run.frame_limit);
