@@ -13,12 +13,12 @@
 #include "battle/records/battle_flags.h"
 #include "battle/net_battle.h"
 #include "app/process_state.h"
-#include "app/local_colours.h"
 #include "app/replay_keep.h"
 #include "app/scene_log.h"
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
 #include "core/step_trace.h"
+#include "customize/local_colours.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
 #include "gfx/display_change.h"
@@ -87,6 +87,8 @@ std::vector<int64_t> g_print_screen_at;
 
 battle::InputScript g_pad_script;
 bool g_pad_script_on = false;
+// A replay's recorded colour tables while it plays, the local ones after.
+customize::ReplayColourTables g_replay_colours;
 KeyScript g_key_script;
 std::atomic<bool> g_key_script_on{false};
 std::atomic<int64_t> g_scripted_frame{0};
@@ -321,7 +323,7 @@ int RunGameFrame() {
       // the match, where a player keeps it with Start.
       KeepFinishedReplay();
       ReturnReplayPlayers();
-      FollowReplayColourTables();
+      g_replay_colours.Step();
       CopyTestFlagAfterDispatch();
       movie::IsMoviePlaying();
       AccountPlayTime();

@@ -13,7 +13,6 @@
 #include "input/keyboard_key_states.h"
 #include "save/sysdata_settings.h"
 #include "app/lesson_stage_panel.h"
-#include "app/local_colours.h"
 #include "cards/card_resources.h"
 #include "cards/plate_card.h"
 #include "customize/customize_items.h"
@@ -452,7 +451,7 @@ void InitDrawingFontsAndScenes() {
   // colours it keeps are the select's and the battle's.
   static customize::CCustomizeScene customize_scene;
   RegisterScene(scene_no::kCustomize, &customize_scene);
-  InstallLocalColours();
+  customize::UseLocalColourTables();
   // The options: their list and pages.
   static options::COptionsScene options_scene;
   RegisterScene(scene_no::kOptions, &options_scene);

@@ -6,7 +6,8 @@
 // apart two custom colours by their base (the first value of the edited
 // custom row). On one machine both sides are the local player: both read
 // the local profile. The shell builds one and hands it to the select's
-// scene object. Game thread only.
+// scene object. The battle's custom colours come from the same profile.
+// Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,22 @@ class LocalColourProfiles final : public selection::SelectColorProfiles {
   bool IsColorUnlocked(int32_t side, int32_t chara, int32_t color) override;
   int32_t FavouriteColor(int32_t side, int32_t chara) override;
   int32_t CustomColorFirst(int32_t chara, int32_t slot) override;
+};
+
+// Both sides of the battle take their custom colours from the local
+// profile's packed table: the customisation packs the edited table into
+// it, so a colour kept there is the colour the battle draws.
+void UseLocalColourTables();
+
+// While a replay plays back, each side is coloured from its recorded
+// player's table; afterwards the local profile's again. The shell steps one
+// every frame.
+class ReplayColourTables {
+ public:
+  void Step();
+
+ private:
+  bool following_ = false;
 };
 
 }  // namespace customize
