@@ -90,7 +90,7 @@ set(KNOWN_VIOLATIONS
 # names a folder that calls it fewer times now so that its count can be
 # lowered.
 set(BATTLE_STATE_CALLS
-  "app 4"
+  "app 3"
   "battle_script 85"
   "battle_view 8"
   "cards 2"

@@ -13,7 +13,6 @@
 #include "battle/records/battle_flags.h"
 #include "battle/net_battle.h"
 #include "app/process_state.h"
-#include "app/replay_keep.h"
 #include "app/scene_log.h"
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
@@ -30,6 +29,7 @@
 #include "match/match.h"
 #include "match/match_record.h"
 #include "menus/menus.h"
+#include "replay/replay_keep.h"
 #include "movie/movie_player.h"
 #include "platform/input_devices.h"
 #include "platform/threading.h"
@@ -89,6 +89,8 @@ battle::InputScript g_pad_script;
 bool g_pad_script_on = false;
 // A replay's recorded colour tables while it plays, the local ones after.
 customize::ReplayColourTables g_replay_colours;
+// A --battle run's recorded match, kept as it ends.
+replay::FinishedMatchKeeper g_replay_keeper;
 KeyScript g_key_script;
 std::atomic<bool> g_key_script_on{false};
 std::atomic<int64_t> g_scripted_frame{0};
@@ -321,8 +323,8 @@ int RunGameFrame() {
       // A --battle run's recorded match that has just ended goes into the
       // replay store; a match the menus started goes on to the menu after
       // the match, where a player keeps it with Start.
-      KeepFinishedReplay();
-      ReturnReplayPlayers();
+      g_replay_keeper.Step(BattleRunOwnsBattle());
+      replay::ReturnReplayPlayers();
       g_replay_colours.Step();
       CopyTestFlagAfterDispatch();
       movie::IsMoviePlaying();

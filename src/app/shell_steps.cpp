@@ -23,7 +23,6 @@
 #include "app/net_menu_shell.h"
 #include "app/not_built_screens.h"
 #include "app/process_state.h"
-#include "app/replay_keep.h"
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
 #include "replay/replay_menu.h"

@@ -1,29 +1,26 @@
-#include "app/replay_keep.h"
+#include "replay/replay_keep.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "app/battle_runner.h"
-#include "battle/battle_finish.h"
 #include "battle/base/replay_file.h"
+#include "battle/battle_finish.h"
+#include "battle/battle_start.h"
 #include "battle/replay_recorder.h"
 #include "replay/replay_file_save.h"
-#include "battle/battle_state.h"
-#include "battle/battle_words.h"
 #include "save/replay_players.h"
 #include "save/replay_store.h"
 
-namespace app {
+namespace replay {
 
-void KeepFinishedReplay() {
-  static bool kept = false;
+void FinishedMatchKeeper::Step(bool run_owns_battle) {
   if (!battle::BtlRound_IsMatchOver()) {
-    kept = false;
+    kept_ = false;
     return;
   }
-  if (kept || !battle::ReplayRec_IsRecording() || !BattleRunOwnsBattle()) return;
-  kept = true;
+  if (kept_ || !battle::ReplayRec_IsRecording() || !run_owns_battle) return;
+  kept_ = true;
   std::string message;
   int32_t slot = -1;
   if (save::RepData_SaveReplay(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay(),
@@ -34,8 +31,8 @@ void KeepFinishedReplay() {
     std::fprintf(stderr, "replay: the match is not kept: %s\n", message.c_str());
   }
   std::string path;
-  if (replay::ReplayFile_SaveMatch(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay(),
-                                   battle::ReplayRec_StoppedForLength(), replay::ReplayName_Now(), &path, &message)) {
+  if (ReplayFile_SaveMatch(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay(),
+                           battle::ReplayRec_StoppedForLength(), ReplayName_Now(), &path, &message)) {
     std::fprintf(stderr, "replay: the match is written as %s\n", path.c_str());
   } else {
     std::fprintf(stderr, "replay: the match's file is not written: %s\n", message.c_str());
@@ -43,8 +40,7 @@ void KeepFinishedReplay() {
 }
 
 void ReturnReplayPlayers() {
-  if (save::ReplayPlayers_Held() && battle::BtlState().BtlSessionWords.replay_mode != battle::kReplayModePlayback)
-    save::ReplayPlayers_Restore();
+  if (save::ReplayPlayers_Held() && !battle::Replay_IsPlayingBack()) save::ReplayPlayers_Restore();
 }
 
-}  // namespace app
+}  // namespace replay
