@@ -1,7 +1,5 @@
 #include "netmenu/net_root_menu.h"
 
-#include <cstdio>
-
 #include "gfx/draw_list.h"
 #include "netmenu/network_menu.h"
 #include "netwidgets/net_notice_bar.h"
@@ -498,15 +496,6 @@ void NetRootMenuFlow::Draw() const {
   if (state_ == kOff) return;
   inner_.Draw();
   if (blackout_) RootQuad(0, 0, 1280, 720, 0xFF000000u, kRootBlackoutLayer);
-}
-
-// ---- the menu's screens
-
-void RootMenuScreens::OpenTopMenu(bool /*fade*/) {
-  const std::string name = online_.PlayerName();
-  std::printf("network menu: top menu open, signed in as %s\n", name.c_str());
-  std::fflush(stdout);
-  root_.Start(false);
 }
 
 }  // namespace netmenu

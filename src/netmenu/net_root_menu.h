@@ -227,35 +227,4 @@ class NetRootMenuFlow {
   bool blackout_ = false;
 };
 
-// The menu's screens with the root menu as its top menu; every other
-// screen is the one of `others` (the plain ones until they are built).
-class RootMenuScreens final : public NetMenuScreens {
- public:
-  RootMenuScreens(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
-                  NetMenuScreens& others)
-      : online_(online), others_(others), root_(online, look, sounds) {}
-
-  void EnterMenu() override { others_.EnterMenu(); }
-  void OpenTopMenu(bool fade) override;
-  bool UpdateTopMenu(const scene::MenuInput& input) override { return root_.Update(input); }
-  int32_t TopMenuChoice() override { return root_.result(); }
-  int32_t TopMenuData() override { return 0; }
-  void DrawTopMenu() override { root_.Draw(); }
-  void StartScreen(NetScreen screen, int32_t arg) override { others_.StartScreen(screen, arg); }
-  bool UpdateScreen(NetScreen screen, const scene::MenuInput& input) override {
-    return others_.UpdateScreen(screen, input);
-  }
-  int32_t ScreenResult(NetScreen screen) override { return others_.ScreenResult(screen); }
-  int32_t ScreenData(NetScreen screen) override { return others_.ScreenData(screen); }
-  void DrawScreen(NetScreen screen) override { others_.DrawScreen(screen); }
-  void DrawCommon() override { others_.DrawCommon(); }
-
-  NetRootMenuFlow& root() { return root_; }
-
- private:
-  NetMenuOnline& online_;
-  NetMenuScreens& others_;
-  NetRootMenuFlow root_;
-};
-
 }  // namespace netmenu

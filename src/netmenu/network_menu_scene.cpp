@@ -5,7 +5,7 @@
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "netmenu/net_menu_screens.h"
-#include "netmenu/net_root_menu.h"
+#include "netmenu/net_root_screens.h"
 #include "netmenu/net_sub_screens.h"
 #include "netwidgets/menu_bgm.h"
 #include "netwidgets/net_chat_sounds.h"

@@ -11,6 +11,7 @@
 
 #include "core/game_file.h"
 #include "netmenu/net_root_menu.h"
+#include "netmenu/net_root_screens.h"
 #include "netmenu/network_menu.h"
 #include "online/network_dialog.h"
 #include "scene/scene_dlg.h"
@@ -269,6 +270,89 @@ TEST(NetRootMenu, TheBoardUploadComesFirstAndItsFailureAsksToRetry) {
       EXPECT_GT(r.RunOut(), 0);
       EXPECT_EQ(r.flow.result(), kRootResultLeave);
     }
+  }
+}
+
+
+// The lobby the root menu leads to: a lobby link that joins at once and
+// whose matching state is in session.
+struct InSessionLink : NetLobbyLink {
+  explicit InSessionLink(online::CNetworkCommonDialog& d) : dialog(d) {}
+  online::CNetworkCommonDialog& Dialog() override { return dialog; }
+  LobbySelectWorld World() override { return {}; }
+  void DropLobbyJoin() override {}
+  int32_t MatchSettingValue() override { return 0; }
+  void StartLobbyJoin(int32_t option) override { joined = option; }
+  bool UpdateLobbyJoin() override { return false; }
+  bool LobbyJoinFailed() override { return false; }
+  void BeginMatchingSearch(bool) override { ++searches; }
+  LobbyMatchingView Matching() override { return {in_session ? 9 : 10, in_session ? 0 : 2, 0}; }
+  bool IsNetworkTaskBusy() override { return false; }
+  void ResetNetworkSession() override {}
+  void LeaveNetworkSession() override {}
+  online::CNetworkCommonDialog& dialog;
+  int32_t joined = -1, searches = 0;
+  bool in_session = true;
+};
+
+// The other screens: each records what it was asked.
+struct RecordingScreens : NetMenuScreens {
+  void EnterMenu() override {}
+  void OpenTopMenu(bool) override {}
+  bool UpdateTopMenu(const scene::MenuInput&) override { return false; }
+  int32_t TopMenuChoice() override { return 0; }
+  int32_t TopMenuData() override { return 0; }
+  void DrawTopMenu() override {}
+  void StartScreen(NetScreen screen, int32_t) override { started.push_back(static_cast<int32_t>(screen)); }
+  bool UpdateScreen(NetScreen, const scene::MenuInput&) override { return false; }
+  int32_t ScreenResult(NetScreen) override { return 6; }
+  int32_t ScreenData(NetScreen) override { return 0; }
+  void DrawScreen(NetScreen) override {}
+  void DrawCommon() override {}
+  std::vector<int32_t> started;
+};
+
+TEST(NetRootMenu, TheRankedRowLeadsThroughTheLobbyToTheMatchBattle) {
+  struct Case {
+    bool with_link, in_session;
+    int32_t lobby_result;
+  };
+  for (const Case c : {Case{true, true, 2}, Case{true, false, 6}, Case{false, false, 6}}) {
+    FakeOnline online;
+    SoundLog sounds;
+    RecordingScreens others;
+    InSessionLink link(online.dialog);
+    link.in_session = c.in_session;
+    RootMenuScreens screens(online, NetRootMenuLook{}, sounds, others, c.with_link ? &link : nullptr);
+    EXPECT_EQ(screens.lobby() != nullptr, c.with_link);
+    screens.OpenTopMenu(false);
+    scene::MenuInput none, down, decide;
+    down.all.direction = 2;
+    decide.all.decide = true;
+    for (const scene::MenuInput* in : {&none, &none, &down, &none, &decide}) screens.UpdateTopMenu(*in);
+    int frames = 0;
+    while (screens.UpdateTopMenu(none) && frames < 100) ++frames;
+    ASSERT_EQ(screens.TopMenuChoice(), 4);
+    // What the menu does with choice 4: the ranked lobby.
+    screens.StartScreen(NetScreen::kLobby, 1);
+    if (!c.with_link) {
+      EXPECT_EQ(others.started, std::vector<int32_t>{static_cast<int32_t>(NetScreen::kLobby)});
+      EXPECT_EQ(screens.ScreenResult(NetScreen::kLobby), 6);
+      continue;
+    }
+    EXPECT_TRUE(others.started.empty());
+    // The panel: the lobby list.
+    for (const scene::MenuInput* in : {&none, &none, &decide}) screens.UpdateScreen(NetScreen::kLobby, *in);
+    frames = 0;
+    while (screens.UpdateScreen(NetScreen::kLobby, none) && frames < 200) {
+      ++frames;
+      // An error dialog is answered.
+      if (screens.lobby()->state() == NetLobbyFlow::kErrorDialog && online.dialog.window() != nullptr)
+        online.dialog.window()->Finish();
+    }
+    EXPECT_EQ(link.joined, 1);
+    EXPECT_EQ(link.searches, 1);
+    EXPECT_EQ(screens.ScreenResult(NetScreen::kLobby), c.lobby_result);
   }
 }
 

@@ -1,0 +1,432 @@
+#include "netmenu/net_lobby_flow.h"
+
+#include "gfx/draw_list.h"
+#include "netwidgets/net_notice_bar.h"
+#include "netwidgets/net_resources.h"
+#include "netwidgets/net_sheets.h"
+#include "netwidgets/net_text.h"
+#include "netwidgets/net_text_cells.h"
+#include "online/network_dialog.h"
+#include "scene/not_built.h"
+
+namespace netmenu {
+
+namespace {
+
+constexpr int32_t kLobbyDecideSe = 156;
+constexpr int32_t kLobbyCancelSe = 143;
+// The panel's rows: root_menu.csv's rows 10 .. 13, after the sub-list's.
+constexpr int32_t kLobbyPanelTextRow = 10;
+constexpr int32_t kLobbyPanelX = 440;
+constexpr int32_t kLobbyPanelY = 250;
+constexpr int32_t kLobbyPanelStep = 52;
+constexpr int32_t kLobbyPanelW = 400;
+constexpr int32_t kLobbyPanelH = 44;
+constexpr int32_t kLobbyPanelPlate = 111;
+// Messages the flow opens.
+constexpr int32_t kMsgLobbyJoining = 14;
+constexpr int32_t kMsgLobbyListBack = 17;
+
+void LobbyQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t layer) {
+  gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, layer, 1);
+}
+
+}  // namespace
+
+// ---- the set-up records
+
+bool LobbyCounterTest(uint64_t x, uint64_t y) {
+  if (x == 0) return false;
+  if (y >= 100) return x >= 2 * (y / 10);
+  return x >= 20;
+}
+
+int32_t LobbyCharacterRating(int32_t rated_battles, int32_t character, int32_t random_rating_field, int32_t rating) {
+  if (rated_battles < kLobbyRatedBattlesNeeded) return -1;
+  if (character == kLobbyRandomCharacter && random_rating_field < 0) return -1;
+  return rating;
+}
+
+int32_t LobbyRoomMatchValue(int32_t index) {
+  static constexpr int32_t kValues[5] = {0, 4, 3, 2, 1};
+  return index >= 0 && index < 5 ? kValues[index] : 0;
+}
+
+// ---- the lobby select menu
+
+void MemberMenuKind::Set(int32_t value) {
+  valid = true;
+  kind = (value >= 0 && value <= 7) || value == 9 ? value : 8;
+}
+
+void CLobbySelectMenu::Reset() {
+  value_ = -1;
+  mode_ = -1;
+  state_ = kOff;
+  part_state_ = 0;
+  choice_ = -1;
+  result_ = pending_result_ = kNone;
+  option_ = 0;
+  closed_by_process_ = false;
+  fresh_ = false;
+  kind_ = MemberMenuKind{};
+}
+
+void CLobbySelectMenu::Open(int32_t value, int32_t setting_value) {
+  const int32_t row = cursor_.Selected();
+  Reset();
+  value_ = value;
+  mode_ = value != 0 ? 1 : 0;
+  kind_.Set(setting_value);
+  cursor_.Init(netwidgets::CListCursor::kVertical);
+  cursor_.SetRow(row >= 0 && row < kLobbyPanelRows ? row : 0);
+  result_ = kOpen;
+  part_state_ = 1;
+  state_ = kRunning;
+  fresh_ = true;
+  if (look_.notice != nullptr) look_.notice->OpenWithHeader(1, 110);
+}
+
+int32_t CLobbySelectMenu::StepPanel(const scene::MenuInput& input) {
+  if (fresh_) {
+    fresh_ = false;
+    return 0;
+  }
+  if (look_.notice != nullptr) look_.notice->Update();
+  cursor_.Update(kLobbyPanelRows, kLobbyPanelRows, netwidgets::ListCursorInput::FromMenuPad(input.all), sounds_);
+  if (input.all.cancel) {
+    sounds_.PlayNormal(kLobbyCancelSe);
+    return 4;
+  }
+  if (!input.all.decide) return 0;
+  sounds_.PlayNormal(kLobbyDecideSe);
+  const int32_t row = cursor_.Selected();
+  if (row >= kLobbyOptionList && row <= kLobbyOptionDirect) {
+    option_ = row;
+    return 2;
+  }
+  return 3;
+}
+
+void CLobbySelectMenu::Finish(bool use_choice) {
+  if (part_state_ == 1) return;
+  state_ = kDone;
+  if (use_choice) {
+    pending_result_ = choice_ == 0 ? kFirstChoice : choice_ == 1 ? kSecondChoice : kCancelled;
+  }
+  result_ = pending_result_;
+  if (look_.notice != nullptr) look_.notice->Close();
+}
+
+void CLobbySelectMenu::Step(const scene::MenuInput& input, const LobbySelectWorld& world, bool* drop_join) {
+  if (drop_join != nullptr) *drop_join = false;
+  switch (state_) {
+    case kRunning:
+      if (closed_by_process_) {
+        pending_result_ = kProcessClosed;
+        part_state_ = 2;
+        state_ = kClosedByProcess;
+        return;
+      }
+      if (world.join_pending) {
+        if (!world.battle_begun_with_side && world.online_match_kind != 1) {
+          pending_result_ = kLeftForJoin;
+          part_state_ = 2;
+          state_ = kLeavingForJoin;
+          return;
+        }
+        // A match of the lobby's own runs: the outside join waits no more.
+        if (drop_join != nullptr) *drop_join = true;
+      }
+      if (part_state_ == 1) {
+        switch (StepPanel(input)) {
+          case 2: choice_ = 0, part_state_ = 2; break;
+          case 3: choice_ = 1, part_state_ = 2; break;
+          case 4: choice_ = -1, part_state_ = 2; break;
+          default: break;
+        }
+      }
+      Finish(true);
+      return;
+    case kLeavingForJoin:
+    case kClosedByProcess: Finish(false); return;
+    default: return;
+  }
+}
+
+void CLobbySelectMenu::Draw() const {
+  if (state_ != kRunning || part_state_ != 1) return;
+  const int32_t selected = cursor_.Selected();
+  gfx::DxTexHandle sheet = look_.sheets != nullptr ? look_.sheets->Sheets().listSheet : nullptr;
+  netwidgets::NetworkText* text = look_.text;
+  netwidgets::NetworkTextState saved;
+  if (text != nullptr) {
+    saved = text->State();
+    text->SetTextDrawSize(26);
+  }
+  for (int32_t row = 0; row < kLobbyPanelRows; ++row) {
+    const int32_t y = kLobbyPanelY + row * kLobbyPanelStep;
+    const bool on = row == selected;
+    if (on) LobbyQuad(kLobbyPanelX - 4, y - 4, kLobbyPanelW + 8, kLobbyPanelH + 8, 0xFFFFE070u, 290);
+    const uint32_t tint = on ? 0xFFFFFFFFu : 0xFF9098A8u;
+    if (sheet != nullptr) {
+      look_.sheets->DrawAtlasTableRectSized(kLobbyPanelX, y, kLobbyPanelW, kLobbyPanelH, sheet,
+                                            kLobbyPanelPlate + (row < 3 ? row : 2), tint, 300);
+    } else {
+      LobbyQuad(kLobbyPanelX, y, kLobbyPanelW, kLobbyPanelH, 0xFF203858u, 300);
+    }
+    const char* name =
+        look_.cells != nullptr ? look_.cells->TableCell(netwidgets::kRootMenuTable, kLobbyPanelTextRow + row) : nullptr;
+    if (text != nullptr && name != nullptr) {
+      text->State().textColour = on ? 0xFFFFFFFFu : 0xFFC8D0DCu;
+      text->DrawNetworkText(kLobbyPanelX + 24, y + 8, name, 310);
+    }
+  }
+  if (text != nullptr) text->State() = saved;
+  if (look_.notice != nullptr) look_.notice->Draw();
+}
+
+// ---- the flow
+
+int32_t LobbyFailureMessage(int32_t fail_kind, int32_t search_error, int32_t option) {
+  switch (fail_kind) {
+    case 1:
+    case 2:
+    case 5: return option != 0 ? 18 : 187;
+    case 3:
+      switch (search_error) {
+        case -995: return option != 0 ? 24 : 188;
+        case -994: return option != 0 ? 25 : 189;
+        case -993: return 19;
+        case -992: return 20;
+        case -991: return 21;
+        case -990: return 22;
+        default: return 18;
+      }
+    case 4: return 193;
+    case 6: return 104;
+    case 7: return 105;
+    case 9: return 69;
+    default: return 26;
+  }
+}
+
+void NetLobbyFlow::Reset() {
+  state_ = kIdle;
+  option_ = 0;
+  frame_ = 0;
+  select_kind_ = 0;
+  fail_kind_ = 0;
+  finish_code_ = 0;
+  search_step_ = search_counter_ = search_error_ = 0;
+  direct_match_ = false;
+  searched_once_ = false;
+  select_.Reset();
+}
+
+void NetLobbyFlow::BeginLobby(int32_t option) {
+  const bool direct = direct_match_;
+  Reset();
+  direct_match_ = direct;
+  option_ = option;
+  // The lobby's music is the menu's: nothing to load first.
+  state_ = kOpenSelect;
+}
+
+void NetLobbyFlow::OpenLobbySelect() {
+  select_.Open(option_ != 0 ? 1 : 0, link_.MatchSettingValue());
+  state_ = kSelect;
+}
+
+bool NetLobbyFlow::DialogOpen() { return link_.Dialog().Tick(); }
+
+void NetLobbyFlow::Finish(int32_t code) {
+  finish_code_ = code;
+  state_ = kFinished;
+}
+
+void NetLobbyFlow::EnterLobbyList() {
+  select_kind_ = 0;
+  link_.Dialog().Open(kMsgLobbyJoining, kLobbyDialogLayer, 0);
+  link_.StartLobbyJoin(option_);
+  frame_ = 0;
+  state_ = kJoining;
+}
+
+void NetLobbyFlow::EnterError(int32_t kind) {
+  finish_code_ = 0;
+  link_.ResetNetworkSession();
+  link_.LeaveNetworkSession();
+  // A search failure of no known code shows the general message.
+  if (kind == 3 && !(search_error_ >= kSearchErrorFirst && search_error_ <= kSearchErrorDirect)) kind = 5;
+  fail_kind_ = kind;
+  if (direct_match_) {
+    // A direct match goes back without a word: its owner says why.
+    Finish(2);
+    return;
+  }
+  link_.Dialog().Open(LobbyFailureMessage(fail_kind_, search_error_, option_), kLobbyDialogLayer, 0);
+  state_ = kErrorDialog;
+}
+
+void NetLobbyFlow::StartSearch(bool restart) {
+  link_.BeginMatchingSearch(restart || searched_once_);
+  searched_once_ = true;
+  search_step_ = 1;
+  search_counter_ = 0;
+  search_error_ = 0;
+  state_ = kSearch;
+}
+
+void NetLobbyFlow::ReturnToLobbyList() {
+  link_.Dialog().Open(kMsgLobbyListBack, kLobbyDialogLayer, 0);
+  finish_code_ = 0;
+  link_.ResetNetworkSession();
+  link_.LeaveNetworkSession();
+  frame_ = 0;
+  state_ = kBackToList;
+}
+
+void NetLobbyFlow::StepSearch() {
+  const LobbyMatchingView m = link_.Matching();
+  switch (search_step_) {
+    case 1:
+      search_counter_ = (search_counter_ + 1) % 60;
+      if (m.state == 10) {
+        switch (m.result) {
+          case 0:
+            if (direct_match_) {
+              search_error_ = kSearchErrorDirect;
+              search_step_ = 7;
+            } else {
+              search_step_ = 4;
+            }
+            break;
+          case 1: search_step_ = 5; break;
+          case 2:
+          case 3:
+          case 4:
+          case 5:
+          case 6:
+            search_error_ = kSearchErrorFirst + (m.result - 2);
+            search_step_ = 7;
+            break;
+          case 7:
+            if (direct_match_) {
+              search_error_ = kSearchErrorOther;
+              search_step_ = 7;
+            } else {
+              search_step_ = 2;
+            }
+            break;
+          default: search_step_ = 0; break;
+        }
+      } else if (m.state == 9) {
+        search_step_ = 3;
+      } else if (m.error != 0) {
+        search_error_ = m.error == kSearchErrorJoin ? m.error : kSearchErrorOther;
+        search_step_ = 7;
+      }
+      return;
+    case 2:
+      // Nobody answered yet: the search goes on.
+      StartSearch(true);
+      return;
+    case 3: Finish(1); return;
+    case 4:
+      // No opponent in the lobby this time: back to the panel.
+      if (select_kind_ == 2) {
+        EnterError(3);
+      } else {
+        ReturnToLobbyList();
+      }
+      return;
+    case 5: ReturnToLobbyList(); return;
+    case 7: EnterError(search_error_ == kSearchErrorJoin ? 4 : 3); return;
+    default: ReturnToLobbyList(); return;
+  }
+}
+
+bool NetLobbyFlow::Step(const scene::MenuInput& input) {
+  switch (state_) {
+    case kIdle: return true;
+    case kOpenSelect: OpenLobbySelect(); return true;
+    case kSelect: {
+      bool drop = false;
+      select_.Step(input, link_.World(), &drop);
+      if (drop) link_.DropLobbyJoin();
+      if (!select_.done()) return true;
+      switch (select_.result()) {
+        case CLobbySelectMenu::kFirstChoice:
+          switch (select_.option()) {
+            case kLobbyOptionList: EnterLobbyList(); break;
+            case kLobbyOptionRoom:
+              // The room search's process comes with the room screens.
+              scene::ReportNotBuiltOnce("The lobby's room search");
+              select_kind_ = 1;
+              Finish(0);
+              break;
+            case kLobbyOptionDirect:
+              select_kind_ = 2;
+              direct_match_ = true;
+              Finish(2);
+              break;
+            default: break;
+          }
+          return state_ != kFinished;
+        case CLobbySelectMenu::kSecondChoice:
+        case CLobbySelectMenu::kLeftForJoin:
+        case CLobbySelectMenu::kProcessClosed: Finish(0); return false;
+        default: EnterError(1); return state_ != kFinished;
+      }
+    }
+    case kJoining: {
+      const bool open = DialogOpen();
+      if (link_.UpdateLobbyJoin()) return true;
+      if (link_.LobbyJoinFailed()) {
+        link_.Dialog().Close();
+        EnterError(2);
+        return state_ != kFinished;
+      }
+      if (open) link_.Dialog().Close();
+      StartSearch(false);
+      return true;
+    }
+    case kSearch: StepSearch(); return state_ != kFinished;
+    case kBackToList: {
+      frame_ = (frame_ + 1) % 60;
+      const bool open = DialogOpen();
+      if (link_.IsNetworkTaskBusy()) return true;
+      // The notice is seen before the panel comes back.
+      if (open && link_.Dialog().dialog().frame_counter < 60) return true;
+      link_.Dialog().Close();
+      OpenLobbySelect();
+      return true;
+    }
+    case kErrorDialog:
+      if (DialogOpen()) return true;
+      link_.Dialog().Close();
+      if (link_.IsNetworkTaskBusy()) {
+        // The dialog is gone; the leave still finishes first.
+        state_ = kErrorDialog;
+        return true;
+      }
+      Finish(3);
+      return false;
+    case kFinished: return false;
+    default: return false;
+  }
+}
+
+void NetLobbyFlow::Draw() const {
+  switch (state_) {
+    case kSelect: select_.Draw(); break;
+    case kJoining:
+    case kSearch:
+    case kBackToList:
+    case kErrorDialog: link_.Dialog().Draw(); break;
+    default: break;
+  }
+}
+
+}  // namespace netmenu

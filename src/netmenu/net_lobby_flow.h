@@ -1,0 +1,224 @@
+// Public header of src/netmenu (namespace netmenu): the lobby match flow,
+// which takes the player from the root menu's casual or ranked row into an
+// online match through the service's lobbies.
+//
+// It asks on the lobby select panel where to go (the lobby list, a room,
+// a direct match), joins the lobby through the session tasks, runs the
+// matching search, and finishes with one of four codes: 0 back to the
+// menu, 1 a match was made (the network session is in session), 2 a direct
+// match (and any failure while the direct-match flag is set), 3 after an
+// error dialog. Every failure ends in the shared network dialog with the
+// message its kind names (`LobbyFailureMessage`). The pieces it reads of
+// the player's data (the counter test, the character rating) are pure
+// functions here.
+//
+// What the flow drives of the online side is its `NetLobbyLink`, handed in
+// at construction. The room search's own process (the room choice) is not
+// built yet: choosing a room says so once and comes back to the panel's
+// owner with code 0. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "netmenu/net_root_menu.h"
+#include "netwidgets/list_cursor.h"
+#include "scene/scene_step.h"
+
+namespace online {
+class CNetworkCommonDialog;
+}
+
+namespace netmenu {
+
+// ---- the set-up records
+
+// The counter test of the room set-up: x and y the player's two counters.
+// False when x is 0; for y of 100 or more true when x >= 2 (y / 10), below
+// 100 true when x >= 20.
+bool LobbyCounterTest(uint64_t x, uint64_t y);
+// The character's rating shown for the player: -1 with fewer than 8 rated
+// battles, or for the random character (39) whose own rating field is
+// negative; otherwise the rating.
+inline constexpr int32_t kLobbyRandomCharacter = 39;
+inline constexpr int32_t kLobbyRatedBattlesNeeded = 8;
+int32_t LobbyCharacterRating(int32_t rated_battles, int32_t character, int32_t random_rating_field, int32_t rating);
+// The lobby select menu index's room match value (0 .. 4 -> 0, 4, 3, 2, 1;
+// 0 outside).
+int32_t LobbyRoomMatchValue(int32_t index);
+
+// ---- the lobby select menu
+
+// The panel's menu kind: kinds 0 .. 7 and 9 are kept, any other is 8.
+struct MemberMenuKind {
+  bool valid = false;
+  int32_t kind = -1;
+  void Set(int32_t value);
+};
+
+// The words of the online side the menu reads each frame.
+struct LobbySelectWorld {
+  bool join_pending = false;          // a lobby join asked from outside
+  bool battle_begun_with_side = false; // an online battle began with a side
+  int32_t online_match_kind = 0;       // 1 lobby match, 2 room match
+};
+
+// The panel's options.
+enum : int32_t { kLobbyOptionList = 0, kLobbyOptionRoom = 1, kLobbyOptionDirect = 2 };
+inline constexpr int32_t kLobbyPanelRows = 4;  // the three options, then back
+
+class CLobbySelectMenu {
+ public:
+  enum MenuState : int32_t { kOff = 0, kRunning = 1, kLeavingForJoin = 2, kClosedByProcess = 3, kDone = 4 };
+  enum Result : int32_t {
+    kNone = 0, kOpen = 1, kFirstChoice = 2, kSecondChoice = 3, kLeftForJoin = 4, kProcessClosed = 5, kCancelled = 6,
+  };
+
+  CLobbySelectMenu(const NetRootMenuLook& look, netwidgets::MenuSounds& sounds) : look_(look), sounds_(sounds) {}
+
+  // Opens the panel for the setting value (its menu kind) in mode
+  // (value != 0).
+  void Open(int32_t value, int32_t setting_value);
+  // One frame; the world's join_pending is cleared through *drop_join
+  // when the menu goes on regardless.
+  void Step(const scene::MenuInput& input, const LobbySelectWorld& world, bool* drop_join);
+  void SetClosedByProcess() { closed_by_process_ = true; }
+  void Draw() const;
+  void Reset();
+
+  int32_t state() const { return state_; }
+  int32_t result() const { return result_; }
+  bool done() const { return state_ == kDone; }
+  // The option the panel was answered with (0 lobby list, 1 room, 2 direct).
+  int32_t option() const { return option_; }
+  const MemberMenuKind& kind() const { return kind_; }
+
+ private:
+  // The panel's answer: 2 an option confirmed, 3 back, 4 cancelled; 0 none.
+  int32_t StepPanel(const scene::MenuInput& input);
+  void Finish(bool use_choice);
+
+  NetRootMenuLook look_;
+  netwidgets::MenuSounds& sounds_;
+  netwidgets::CListCursor cursor_;
+  MemberMenuKind kind_;
+  int32_t value_ = -1;
+  int32_t mode_ = -1;
+  int32_t state_ = kOff;
+  int32_t part_state_ = 0;  // 0 closed, 1 running, 2 answered
+  int32_t choice_ = -1;     // 0 first, 1 second, -1 cancel
+  int32_t result_ = kNone;
+  int32_t pending_result_ = kNone;
+  int32_t option_ = 0;
+  bool closed_by_process_ = false;
+  bool fresh_ = false;
+};
+
+// ---- the flow
+
+// What the matching search reads of the matching state machine.
+struct LobbyMatchingView {
+  int32_t state = 0;   // 9 and 10 are results
+  int32_t result = 0;  // state 10's result
+  int32_t error = 0;   // nonzero: the search failed with this code
+};
+
+// The online side as the flow drives it.
+class NetLobbyLink {
+ public:
+  virtual ~NetLobbyLink() = default;
+  virtual online::CNetworkCommonDialog& Dialog() = 0;
+  // The online words the select menu reads, and the outside join dropped.
+  virtual LobbySelectWorld World() = 0;
+  virtual void DropLobbyJoin() = 0;
+  // The match setting value the panel's menu kind comes from.
+  virtual int32_t MatchSettingValue() = 0;
+  // The lobby join sequence for match kind option (0 casual, 1 ranked):
+  // started, then stepped (true while busy); whether it failed.
+  virtual void StartLobbyJoin(int32_t option) = 0;
+  virtual bool UpdateLobbyJoin() = 0;
+  virtual bool LobbyJoinFailed() = 0;
+  // The matching search (restart: a search again after a first one).
+  virtual void BeginMatchingSearch(bool restart) = 0;
+  virtual LobbyMatchingView Matching() = 0;
+  // The session: any network task busy; the session's tables reset; the
+  // lobby left in the background.
+  virtual bool IsNetworkTaskBusy() = 0;
+  virtual void ResetNetworkSession() = 0;
+  virtual void LeaveNetworkSession() = 0;
+};
+
+// The shared dialog's message for a failure kind (searchError for kind 3;
+// option nonzero for the ranked lobby).
+int32_t LobbyFailureMessage(int32_t fail_kind, int32_t search_error, int32_t option);
+
+inline constexpr int32_t kLobbyDialogLayer = 200;
+// Search errors of the matching state's results 2 .. 6, and the others.
+inline constexpr int32_t kSearchErrorFirst = -995;
+inline constexpr int32_t kSearchErrorLast = -991;
+inline constexpr int32_t kSearchErrorDirect = -990;
+inline constexpr int32_t kSearchErrorJoin = -997;
+inline constexpr int32_t kSearchErrorOther = -996;
+
+class NetLobbyFlow {
+ public:
+  enum State : int32_t {
+    kIdle = 0,
+    kOpenSelect = 2,
+    kSelect = 3,
+    kJoining = 10,
+    kSearch = 13,
+    kBackToList = 15,
+    kErrorDialog = 20,
+    kFinished = 22,
+  };
+
+  NetLobbyFlow(NetLobbyLink& link, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds)
+      : link_(link), select_(look, sounds) {}
+
+  // The lobby for option 0 (casual) or 1 (ranked): the select panel.
+  void BeginLobby(int32_t option);
+  // One frame: false once finished (state 22) and outside 0 .. 21.
+  bool Step(const scene::MenuInput& input);
+  void Draw() const;
+  void Reset();
+
+  int32_t state() const { return state_; }
+  int32_t finish_code() const { return finish_code_; }
+  int32_t fail_kind() const { return fail_kind_; }
+  int32_t select_kind() const { return select_kind_; }
+  int32_t search_step() const { return search_step_; }
+  int32_t search_error() const { return search_error_; }
+  int32_t option() const { return option_; }
+  // Any failure finishes at once with code 2 while it is set.
+  void set_direct_match(bool on) { direct_match_ = on; }
+  bool direct_match() const { return direct_match_; }
+  CLobbySelectMenu& select_menu() { return select_; }
+
+  // Small steps, reachable for the owner's own rules.
+  void EnterError(int32_t kind);
+  void StartSearch(bool restart);
+
+ private:
+  void OpenLobbySelect();
+  void EnterLobbyList();
+  void ReturnToLobbyList();
+  void Finish(int32_t code);
+  void StepSearch();
+  bool DialogOpen();
+
+  NetLobbyLink& link_;
+  CLobbySelectMenu select_;
+  int32_t state_ = kIdle;
+  int32_t option_ = 0;
+  int32_t frame_ = 0;
+  int32_t select_kind_ = 0;
+  int32_t fail_kind_ = 0;
+  int32_t finish_code_ = 0;
+  int32_t search_step_ = 0;
+  int32_t search_counter_ = 0;
+  int32_t search_error_ = 0;
+  bool direct_match_ = false;
+  bool searched_once_ = false;
+};
+
+}  // namespace netmenu

@@ -1,0 +1,53 @@
+#include "netmenu/net_root_screens.h"
+
+#include <cstdio>
+#include <string>
+
+namespace netmenu {
+
+int32_t LobbyScreenResult(int32_t finish_code) { return finish_code == 1 ? 2 : 6; }
+
+RootMenuScreens::RootMenuScreens(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
+                                 NetMenuScreens& others, NetLobbyLink* lobby_link)
+    : online_(online), others_(others), root_(online, look, sounds) {
+  if (lobby_link != nullptr) lobby_ = std::make_unique<NetLobbyFlow>(*lobby_link, look, sounds);
+}
+
+RootMenuScreens::~RootMenuScreens() = default;
+
+void RootMenuScreens::OpenTopMenu(bool /*fade*/) {
+  const std::string name = online_.PlayerName();
+  std::printf("network menu: top menu open, signed in as %s\n", name.c_str());
+  std::fflush(stdout);
+  root_.Start(false);
+}
+
+void RootMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
+  if (!OwnsScreen(screen)) {
+    others_.StartScreen(screen, arg);
+    return;
+  }
+  // A close request (-1) finds the flow closing by itself.
+  if (arg < 0) return;
+  lobby_->BeginLobby(arg != 0 ? 1 : 0);
+}
+
+bool RootMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& input) {
+  if (!OwnsScreen(screen)) return others_.UpdateScreen(screen, input);
+  return lobby_->Step(input);
+}
+
+int32_t RootMenuScreens::ScreenResult(NetScreen screen) {
+  if (!OwnsScreen(screen)) return others_.ScreenResult(screen);
+  return LobbyScreenResult(lobby_->finish_code());
+}
+
+void RootMenuScreens::DrawScreen(NetScreen screen) {
+  if (!OwnsScreen(screen)) {
+    others_.DrawScreen(screen);
+    return;
+  }
+  lobby_->Draw();
+}
+
+}  // namespace netmenu

@@ -1,0 +1,57 @@
+// Public header of src/netmenu (namespace netmenu): the network menu's
+// screens with the root menu as its top menu and, when the online side
+// offers a lobby link, the lobby match flow as its lobby; every other
+// screen is the one of `others` (the plain ones until they are built).
+//
+// The lobby's finish codes become the menu's lobby results: a match made
+// (1) is result 2, the match battle's exit through the network session's
+// hand-over; back to the menu (0), a direct match (2) and an error
+// dialog (3) are result 6, back to the root menu. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "netmenu/net_lobby_flow.h"
+#include "netmenu/net_root_menu.h"
+#include "netmenu/network_menu.h"
+
+namespace netmenu {
+
+// The menu's lobby result of a lobby flow's finish code.
+int32_t LobbyScreenResult(int32_t finish_code);
+
+class RootMenuScreens final : public NetMenuScreens {
+ public:
+  // lobby_link null: the lobby is the plain one of `others`.
+  RootMenuScreens(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
+                  NetMenuScreens& others, NetLobbyLink* lobby_link = nullptr);
+  ~RootMenuScreens() override;
+
+  void EnterMenu() override { others_.EnterMenu(); }
+  void OpenTopMenu(bool fade) override;
+  bool UpdateTopMenu(const scene::MenuInput& input) override { return root_.Update(input); }
+  int32_t TopMenuChoice() override { return root_.result(); }
+  int32_t TopMenuData() override { return 0; }
+  void DrawTopMenu() override { root_.Draw(); }
+  void StartScreen(NetScreen screen, int32_t arg) override;
+  bool UpdateScreen(NetScreen screen, const scene::MenuInput& input) override;
+  int32_t ScreenResult(NetScreen screen) override;
+  int32_t ScreenData(NetScreen screen) override { return others_.ScreenData(screen); }
+  void DrawScreen(NetScreen screen) override;
+  void DrawCommon() override { others_.DrawCommon(); }
+
+  NetRootMenuFlow& root() { return root_; }
+  // Null without a lobby link.
+  NetLobbyFlow* lobby() { return lobby_.get(); }
+
+ private:
+  bool OwnsScreen(NetScreen screen) const { return screen == NetScreen::kLobby && lobby_ != nullptr; }
+
+  NetMenuOnline& online_;
+  NetMenuScreens& others_;
+  NetRootMenuFlow root_;
+  std::unique_ptr<NetLobbyFlow> lobby_;
+};
+
+}  // namespace netmenu
