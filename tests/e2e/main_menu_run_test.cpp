@@ -1,7 +1,8 @@
 // The main menu from the plain start, driven by scripted pads (--pads): the
 // start-up leads to the title and a press there to the menu, each entry
-// reached leads to its scene and cancel comes back (the network menu's
-// through the title, as online play ends); and the pictures of the title
+// reached leads to its scene and cancel comes back (the network menu's,
+// once its question is answered, through the title, as online play
+// ends); and the pictures of the title
 // and the menu.
 #include <gtest/gtest.h>
 
@@ -48,7 +49,9 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "10 5 5\n"
                                      "1 5A 5     # signs in (offline here) to its top menu\n"
                                      "200 5 5\n"
-                                     "1 5B 5     # cancel leaves online play: the title\n"
+                                     "1 5B 5     # cancel asks whether to leave online play\n"
+                                     "20 5 5\n"
+                                     "1 5A 5     # yes: the title\n"
                                      "130 5 5\n"
                                      "1 5B 5     # any button there: back to the menu\n"
                                      "56 5 5\n"
@@ -78,7 +81,7 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "40 5 5\n");
   const GameRun run =
       RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads,
-               "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot("1478")});
+               "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot("1499")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // Every entry's scene in turn, and back to the main menu or the title.
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
