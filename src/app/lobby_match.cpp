@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -14,7 +15,9 @@
 #include "online/online_match_end.h"
 #include "online/net_session.h"
 #include "online/network_services.h"
+#include "online/online_layer.h"
 #include "online/online_standing.h"
+#include "online/user_cache.h"
 #include "scene/scene_dlg.h"
 #include "storefront/storefront.h"
 
@@ -179,6 +182,12 @@ LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t sid
     if (agreement.decided()) *differs = agreement.differs();
     if (state == online::kNetSessionInSession) {
       std::printf("--lobby: linked as side %d, match seed %08x\n", session.local_side(), session.match_seed());
+      // The link put the opponent into the online user cache.
+      online::UserCacheEntry cached;
+      if (online::DefaultOnlineLayer().users().Lookup(peer, &cached)) {
+        std::printf("--lobby: opponent %016" PRIx64 " in the user cache as \"%.*s\"\n", peer,
+                    static_cast<int>(strnlen(cached.name, sizeof cached.name)), cached.name);
+      }
       std::fflush(stdout);
       return LobbyLink::kInSession;
     }

@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "core/step_trace.h"
 #include "input/pad_input.h"
+#include "online/matchmaking_watch.h"
 #include "online/net_end_stage.h"
 #include "online/net_mode_flow.h"
 #include "online/net_overlays.h"
@@ -58,6 +59,7 @@ struct ShellMatch {
         flow(ShellNetworkServices()) {
     session.set_end_stage(&end);
     session.set_records(&ShellNetworkServices().channel().bulk(), &standing);
+    session.set_watch(&watch);
     ShellNetworkServices().channel().AttachSession(&session);
   }
   ShellSessionHost host;
@@ -66,6 +68,7 @@ struct ShellMatch {
   online::NetSession session;
   online::NetEndStage end;
   online::NetModeFlow flow;
+  online::MatchmakingWatch watch{ShellNetworkServices().network(), standing.own()};
   online::NetLoadingOverlay loading{scene::GetNowLoading()};
   online::CDebugColorTile debug_tiles;
   SetUpAgreement agreement;
@@ -115,6 +118,8 @@ void InstallNetSession() {
 void StepNetSession() {
   ShellMatch& match = Match();
   match.agreement.Step(match.session, ShellMenuMatchPick);
+  // The members' scans read this machine's standing from its member data.
+  match.watch.PublishOwnRank();
   match.session.UpdateNetworkSession();
   match.end.Update();
 }

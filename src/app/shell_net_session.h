@@ -5,7 +5,9 @@
 // made by the start-up list (InstallNetSession, after the services), the
 // session attached to the services' channel 0, whose receive thread hands
 // it its link, end and session-queue packets (and the players' records to
-// the bulk transfer the session steps). The frame steps the session and its
+// the bulk transfer the session steps). A matchmaking session watches the
+// lobby the player is in (online/matchmaking_watch.h): each frame this
+// machine's rank record goes into its member data there. The frame steps the session and its
 // end stage once (StepNetSession), before the connection update, as the
 // match flow orders them. The network menu drives the flow and the session
 // and starts its battle from the session's hand-over

@@ -261,6 +261,7 @@ void NetSession::ClearMatch() {
   wait_limit_ = 0;
   problem_code_ = 0;
   patch_pending_ = 0;
+  cache_opponent_pending_ = 0;
   series_window_.set_closing(false);
   part_sizes_[0] = part_sizes_[1] = 0;
   std::fill(exchange_flags_, exchange_flags_ + 4, uint8_t{0});
@@ -546,6 +547,7 @@ void NetSession::StartMatchSession() {
   }
   PrepareBulk();
   agree_stage_ = 1;
+  cache_opponent_pending_ = 1;
   state_ = kNetSessionStartExchange;
   sub_state_ = 6;
   timer_ = kSetUpDelayFrames;
@@ -992,9 +994,11 @@ void NetSession::UpdateNetworkSession() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (watch_ != nullptr) {
     if (patch_pending_ != 0) watch_->PatchSearchAttributes();
+    if (cache_opponent_pending_ != 0 && linked_ != 0) watch_->CacheOpponent(target_);
     watch_->PollRequestSlots();
   }
   patch_pending_ = 0;
+  cache_opponent_pending_ = 0;
   if (state_ == kNetSessionIdle || state_ == kNetSessionEnded || state_ == kNetSessionFailed) return;
   if (linked_ != 0) queue_.TickResend();
   if (session_type_ == 1) {

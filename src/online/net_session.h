@@ -102,6 +102,10 @@ class NetSessionWatch {
   // The network problem of the running battle, 0 while there is none
   // (the dropped peer, the connection's error, the lost sign-in, ...).
   virtual int32_t ProblemCode() = 0;
+  // A matchmaking session has linked with id: the opponent goes into the
+  // online user cache with its profile name, stamped with the service's
+  // time.
+  virtual void CacheOpponent(uint64_t id) = 0;
 };
 
 // True when a grade value lies in the local rank range: range 1 takes
@@ -380,6 +384,9 @@ class NetSession : public SessionChannel, public NetEndStageLink {
   uint32_t wait_limit_ = 0;
   int32_t problem_code_ = 0;
   uint8_t patch_pending_ = 0;
+  // The opponent is cached on the game thread too: the link handlers run
+  // on the receive thread.
+  uint8_t cache_opponent_pending_ = 0;
 
   // The records' exchange.
   NetBulkTransfer* bulk_ = nullptr;

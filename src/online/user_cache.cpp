@@ -210,6 +210,15 @@ bool SortedUserTable::Find(uint64_t id, int32_t* index) {
   return Search(key, kById, index);
 }
 
+bool SortedUserTable::Lookup(uint64_t id, UserCacheEntry* out) {
+  if (id == 0) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  int32_t at = 0;
+  if (!Find(id, &at) || entries_[at].used == 0) return false;
+  *out = entries_[at];
+  return true;
+}
+
 bool SortedUserTable::FindFree(int32_t* index) {
   int32_t at = 0;
   if (!Find(0, &at)) EvictOldest(&at);

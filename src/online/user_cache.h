@@ -126,6 +126,8 @@ class SortedUserTable {
   void SetUserData(uint64_t id, const char* name_block, uint32_t validity_low, uint32_t validity_high, int64_t now);
   void MarkFailed(uint64_t id);
 
+  // A copy of id's entry, under the table's lock; false when it has none.
+  bool Lookup(uint64_t id, UserCacheEntry* out);
   const UserCacheEntry& entry(int32_t i) const { return entries_[i]; }
   int32_t order() const { return order_; }
   bool dirty() const { return dirty_; }

@@ -344,6 +344,8 @@ struct Watch : NetSessionWatch {
     ++problem_asks;
     return problem;
   }
+  void CacheOpponent(uint64_t id) override { cached.push_back(id); }
+  std::vector<uint64_t> cached;
   int32_t polls = 0, patches = 0, problem_asks = 0;
   int32_t problem = 0;
   uint64_t account = 0;
@@ -468,6 +470,9 @@ TEST(OnlineNetSession, AGuestFindsTheHostAmongTheMembersAndBothStart) {
   // The host's session stops being found once it has its opponent.
   EXPECT_EQ(host_watch.patches, 1);
   EXPECT_EQ(guest_watch.patches, 0) << "the guest's session is not its own";
+  // Each side's opponent went into its user cache, once.
+  EXPECT_EQ(host_watch.cached, std::vector<uint64_t>{0x400});
+  EXPECT_EQ(guest_watch.cached, std::vector<uint64_t>{0x500});
   NetBattleHandOver a, b;
   ASSERT_TRUE(host.session.TakeBattleHandOver(&a));
   ASSERT_TRUE(guest.session.TakeBattleHandOver(&b));
@@ -623,9 +628,11 @@ TEST(OnlineNetSession, TheMatchmakingSessionClosingEndsTheWaitAndTheLinkedMatch)
 // opponent that goes quiet meanwhile fails it after 1,200 frames.
 TEST(OnlineNetSession, ARoomStartCrossesTheRecordsOrFailsAfterTwelveHundredFrames) {
   RecordMachine a(0x500, 1), b(0x400, 2);
+  Watch wa, wb;
   for (RecordMachine* m : {&a, &b}) {
     m->session.SetSessionType(2, 0);
     m->session.SetRoomSeed(0xC0FFEE);
+    m->session.set_watch(m == &a ? &wa : &wb);
   }
   a.session.BeginNetLink(0, b.wire.id);
   b.session.BeginNetLink(1, a.wire.id);
@@ -638,6 +645,7 @@ TEST(OnlineNetSession, ARoomStartCrossesTheRecordsOrFailsAfterTwelveHundredFrame
   ASSERT_EQ(b.session.state(), kNetSessionInSession);
   EXPECT_TRUE(a.session.records_exchanged());
   EXPECT_EQ(a.session.local_side(), 0) << "join mode 0 is side 0";
+  EXPECT_TRUE(wa.cached.empty() && wb.cached.empty()) << "a room's members are the room's business";
   EXPECT_EQ(b.session.match_seed(), 0xC0FFEEu);
   EXPECT_EQ(a.standing.side(1).stored.id, 0x400u);
   EXPECT_EQ(b.standing.side(0).stored.id, 0x500u);

@@ -312,6 +312,9 @@ TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
   const std::string lobby = host_met.substr(39);
   EXPECT_EQ(guest_met.substr(39), lobby);
   EXPECT_NE(host_out.find("--lobby: member " + guest_id + " entered (506)\n"), std::string::npos) << host_out;
+  // The link put each side's opponent into its online user cache.
+  EXPECT_NE(host_out.find("--lobby: opponent " + guest_id + " in the user cache as "), std::string::npos) << host_out;
+  EXPECT_NE(guest_out.find("--lobby: opponent " + host_id + " in the user cache as "), std::string::npos) << guest_out;
   for (const std::string* out : {&host_out, &guest_out}) {
     EXPECT_NE(out->find("--lobby: chat from " + host_id + ": hello from side 0 (507)\n"), std::string::npos) << *out;
     EXPECT_NE(out->find("--lobby: chat from " + guest_id + ": hello from side 1 (507)\n"), std::string::npos) << *out;
