@@ -1,6 +1,7 @@
 #include "app/battle_online_host.h"
 
 #include "app/shell_net_session.h"
+#include "input/pad_input.h"
 #include "online/net_session.h"
 
 #include "netmenu/battle_overlays.h"
@@ -10,6 +11,24 @@
 #include "training/net_training_wait.h"
 
 namespace app {
+
+namespace {
+
+// What the local pads hold this frame: the buttons their reader has, each
+// down in the snapshot.
+uint32_t LocalHeldButtons() {
+  input::CPadSnapshot pad;
+  pad.ReadAllPads();
+  if (pad.source == nullptr) return 0;
+  const uint32_t mask = pad.source->AllButtonsMask();
+  uint32_t held = 0;
+  for (int32_t i = 0; i < input::kPadButtons && i < 32; ++i) {
+    if (((mask >> i) & 1u) != 0 && (pad.buttons[i] & 1u) != 0) held |= 1u << i;
+  }
+  return held;
+}
+
+}  // namespace
 
 void OnlineBattleHost::UpdateOverlayFlag() { online::UpdateNetOverlayFlag(); }
 
@@ -54,6 +73,8 @@ void OnlineBattleHost::NetworkUpkeep() {
   netmenu::NetBattleState_Draw();
   online::NetPlayerBoards_Submit();
   online::NetRollbackTiming_Tick();
+  // A side two series wins up: holding a button answers the opponent.
+  ShellNetSession().WatchSeriesAnswer(LocalHeldButtons());
 }
 
 // The battle has set the leave reason before it asks.

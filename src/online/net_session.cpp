@@ -256,6 +256,7 @@ void NetSession::ClearMatch() {
   msg32_ = msg33_ = msg49_ = msg161_ = msg178_ = msg179_ = msg241_ = 0;
   setup_answer_[0] = setup_answer_[1] = 0;
   series_answer_seen_ = 0;
+  series_answer_ = SeriesAnswerState{};
   msg48_count_ = 0;
   msg160_value_ = msg162_value_ = -1;
   wait_limit_ = 0;
@@ -331,6 +332,20 @@ bool NetSession::IsSeriesAnswerWindowShown() const {
 }
 
 void NetSession::DrawSeriesAnswerWindow(const std::string& notice_text) { series_window_.Draw(notice_text); }
+
+void NetSession::WatchSeriesAnswer(uint32_t held_buttons) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const bool battle = session_type_ == 1 && state_ == kNetSessionInSession && standing_ != nullptr &&
+                      standing_->session().online_battle;
+  const int32_t none[2] = {0, 0};
+  WatchSeriesAnswerHold(&series_answer_, battle, standing_ != nullptr ? standing_->series_wins() : none, held_buttons,
+                        &queue_);
+}
+
+bool NetSession::series_answer_sent() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return series_answer_.sent != 0;
+}
 
 void NetSession::MatchingState_BeginWait(bool from_retry) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "online/net_battle_setup.h"
 #include "online/net_bulk_transfer.h"
 #include "online/net_end_stage.h"
 #include "online/net_game_packets.h"
@@ -247,6 +248,12 @@ class NetSession : public SessionChannel, public NetEndStageLink {
   void DrawSeriesAnswerWindow(const std::string& notice_text);
   // The end-of-battle menu slides it out; every match starts it open.
   void CloseSeriesAnswerWindow() { series_window_.set_closing(true); }
+  // Once a frame of a matchmaking battle: the local pad's held buttons.
+  // Held for 45 frames in a row once a side has two series wins, they
+  // answer the opponent (session message 163), once a match.
+  void WatchSeriesAnswer(uint32_t held_buttons);
+  // The answer went: the end-of-battle menu holds back the local entry.
+  bool series_answer_sent() const;
   const SeriesAnswerWindow& series_window() const { return series_window_; }
 
   void UpdateNetworkSession();
@@ -378,6 +385,7 @@ class NetSession : public SessionChannel, public NetEndStageLink {
   uint8_t msg32_ = 0, msg33_ = 0, msg49_ = 0, msg161_ = 0, msg178_ = 0, msg179_ = 0, msg241_ = 0;
   uint8_t setup_answer_[2] = {};
   uint8_t series_answer_seen_ = 0;
+  SeriesAnswerState series_answer_;
   int32_t msg48_count_ = 0;
   int32_t msg160_value_ = -1;
   int32_t msg162_value_ = -1;

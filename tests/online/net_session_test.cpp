@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <deque>
 #include <memory>
 #include <vector>
@@ -539,6 +541,34 @@ TEST(OnlineNetSession, TheSeriesAnswerWindowShowsInAMatchmakingBattleAfterTheAns
   a.session.NetBattle_ResetSession();
   EXPECT_FALSE(a.session.series_window().closing());
   EXPECT_FALSE(a.session.IsSeriesAnswerWindowShown()) << "out of session, and the answer is the last match's";
+}
+
+TEST(OnlineNetSession, HoldingAButtonFortyFiveFramesAnswersTheOpponentOnceAMatch) {
+  RecordMachine a(0x500, 1), b(0x400, 2);
+  LinkAndAgree(a, b);
+  ASSERT_EQ(a.session.state(), kNetSessionInSession);
+  a.standing.session().online_battle = true;
+  b.standing.session().online_battle = true;
+  // One series win: nothing is watched.
+  a.standing.SeriesWins_Add(1);
+  for (int i = 0; i < 60; ++i) a.session.WatchSeriesAnswer(1u << 3);
+  EXPECT_FALSE(a.session.series_answer_sent());
+  a.standing.SeriesWins_Add(1);
+  // A frame let go starts the count again.
+  for (int i = 0; i < 44; ++i) a.session.WatchSeriesAnswer(1u << 3);
+  a.session.WatchSeriesAnswer(0);
+  for (int i = 0; i < 44; ++i) a.session.WatchSeriesAnswer(1u << 3);
+  EXPECT_FALSE(a.session.series_answer_sent());
+  a.session.WatchSeriesAnswer(1u << 3);
+  EXPECT_TRUE(a.session.series_answer_sent()) << "the 45th held frame";
+  for (int i = 0; i < 5; ++i) Frame(a, b);
+  EXPECT_TRUE(b.session.series_answer_seen());
+  EXPECT_EQ(std::count(b.host.sounds.begin(), b.host.sounds.end(), 153), 1);
+  for (int i = 0; i < 60; ++i) a.session.WatchSeriesAnswer(1u << 3);
+  for (int i = 0; i < 5; ++i) Frame(a, b);
+  EXPECT_EQ(std::count(b.host.sounds.begin(), b.host.sounds.end(), 153), 1) << "sent once";
+  a.session.NetBattle_ResetSession();
+  EXPECT_FALSE(a.session.series_answer_sent()) << "the next match answers again";
 }
 
 TEST(OnlineNetSession, TheGuestsScanWaitsForAnUnratedMemberAndRefusesOneOutOfRange) {
