@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 #include <unordered_map>
 
@@ -31,12 +32,18 @@ constexpr int32_t kPaniSoundRequest = 5;
 void PlayItemSound(int32_t soundId) { PlayKeyedSe("normal_se", soundId, {kPaniSoundRequest, 0, 0, 0, 0}); }
 
 // Live data sets by the word their state images carry: a loaded image names
-// its data set by this word, never by an address.
-std::unordered_map<uint32_t, CPaniData*>& Registry() {
-  static std::unordered_map<uint32_t, CPaniData*> live;
-  return live;
+// its data set by this word, never by an address. Data sets are made on the
+// scenes' loader threads as well as on the game thread: the table and its
+// counter are only touched under the lock.
+struct PaniRegistry {
+  std::mutex mutex;
+  std::unordered_map<uint32_t, CPaniData*> live;
+  uint32_t next_token = 1;
+};
+PaniRegistry& Registry() {
+  static PaniRegistry registry;
+  return registry;
 }
-uint32_t g_next_token = 1;
 
 const std::string& EmptyString() {
   static const std::string empty;
@@ -95,21 +102,27 @@ CPaniData_AniFrameTag* PaniNewDefaultItem(int32_t kind) {
 
 CPaniData::CPaniData() {
   Clear();
-  token_ = g_next_token++;
-  if (g_next_token == 0) g_next_token = 1;
-  Registry()[token_] = this;
+  PaniRegistry& r = Registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  token_ = r.next_token++;
+  if (r.next_token == 0) r.next_token = 1;
+  r.live[token_] = this;
 }
 
 CPaniData::CPaniData(const char* path) : CPaniData() { Load(path); }
 
 CPaniData::~CPaniData() {
   FreePat();
-  Registry().erase(token_);
+  PaniRegistry& r = Registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.live.erase(token_);
 }
 
 CPaniData* CPaniData::FromStateToken(uint32_t token) {
-  auto it = Registry().find(token);
-  return it == Registry().end() ? nullptr : it->second;
+  PaniRegistry& r = Registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.live.find(token);
+  return it == r.live.end() ? nullptr : it->second;
 }
 
 void CPaniData::Clear() {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/sound_call_log.h"
@@ -31,6 +33,36 @@ class PartAnimeTest : public ::testing::Test {
   SoundCallLog sounds;
   CPaniData data;
 };
+
+// Loader threads make data sets while the game thread makes its own: each
+// is found by its word as long as it lives, and never after.
+TEST(PartAnimeData, DataSetsMadeOnTwoThreadsAtOnceAreEachFoundByTheirWord) {
+  constexpr int kEach = 3000;
+  auto make = [](std::vector<uint32_t>* tokens, bool* found_all) {
+    std::vector<scene::CPaniData*> sets;
+    for (int i = 0; i < kEach; ++i) {
+      sets.push_back(new scene::CPaniData());
+      tokens->push_back(sets.back()->StateToken());
+    }
+    *found_all = true;
+    for (size_t i = 0; i < sets.size(); ++i) {
+      *found_all = *found_all && scene::CPaniData::FromStateToken((*tokens)[i]) == sets[i];
+    }
+    for (scene::CPaniData* d : sets) delete d;
+  };
+  std::vector<uint32_t> a, b;
+  bool found_a = false, found_b = false;
+  std::thread loader(make, &a, &found_a);
+  make(&b, &found_b);
+  loader.join();
+  EXPECT_TRUE(found_a);
+  EXPECT_TRUE(found_b);
+  for (uint32_t t : a) EXPECT_EQ(scene::CPaniData::FromStateToken(t), nullptr);
+  std::vector<uint32_t> all = a;
+  all.insert(all.end(), b.begin(), b.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "no word given twice";
+}
 
 TEST(PartAnimeEase, CurvesAtQuarterAndThreeQuarters) {
   struct Case {
