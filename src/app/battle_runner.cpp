@@ -1052,6 +1052,25 @@ void SayPeerPath(bool at_end) {
   std::fflush(stdout);
 }
 
+// The link with the side met in the lobby, set-up words compared: a
+// difference ends the run as a desync, any other failure as a lost peer.
+// `who` names the run in the message.
+bool LinkWithLobbyPeer(const BattleRunOptions& o, const std::vector<uint64_t>& digests, const char* who) {
+  int32_t differs = 0;
+  const LobbyLink link = LobbyMatch_Link(*g_run.net_client, g_run.lobby_peer, o.side, o.lobby_rank, digests, &differs);
+  if (link == LobbyLink::kSetUpDiffers) {
+    std::fprintf(stderr, "%s: the other side's battle is set up otherwise (%s differ): no battle\n", who,
+                 SetUpDifferenceText(differs).c_str());
+    g_run.desynced = true;
+    return false;
+  }
+  if (link != LobbyLink::kInSession) {
+    g_run.peer_lost = true;
+    return false;
+  }
+  return true;
+}
+
 bool StartNetRun() {
   const BattleRunOptions& o = g_run.options;
   if (!o.lobby.empty()) {
@@ -1070,19 +1089,7 @@ bool StartNetRun() {
       g_run.peer_lost = true;
       return false;
     }
-    int32_t differs = 0;
-    const LobbyLink link =
-        LobbyMatch_Link(*g_run.net_client, g_run.lobby_peer, o.side, o.lobby_rank, RunSetUpDigests(o), &differs);
-    if (link == LobbyLink::kSetUpDiffers) {
-      std::fprintf(stderr, "--netplay: the other side's battle is set up otherwise (%s differ): no battle\n",
-                   SetUpDifferenceText(differs).c_str());
-      g_run.desynced = true;
-      return false;
-    }
-    if (link != LobbyLink::kInSession) {
-      g_run.peer_lost = true;
-      return false;
-    }
+    if (!LinkWithLobbyPeer(o, RunSetUpDigests(o), "--netplay")) return false;
     g_run.lobby_in_session = true;
     LobbyMatch_BeginBattle(o.lobby_rank);
   } else {
@@ -1169,18 +1176,7 @@ bool StartMenuLobbyRun() {
     g_run.peer_lost = true;
     return false;
   }
-  int32_t differs = 0;
-  const LobbyLink link = LobbyMatch_Link(*g_run.net_client, g_run.lobby_peer, o.side, o.lobby_rank, {}, &differs);
-  if (link == LobbyLink::kSetUpDiffers) {
-    std::fprintf(stderr, "--lobby: the other side's battle is set up otherwise (%s differ): no battle\n",
-                 SetUpDifferenceText(differs).c_str());
-    g_run.desynced = true;
-    return false;
-  }
-  if (link != LobbyLink::kInSession) {
-    g_run.peer_lost = true;
-    return false;
-  }
+  if (!LinkWithLobbyPeer(o, {}, "--lobby")) return false;
   std::printf("--lobby: the match goes to the network menu's battle\n");
   std::fflush(stdout);
   ShellMenuBattle().LimitNextBattle(static_cast<int32_t>(g_run.net_target));

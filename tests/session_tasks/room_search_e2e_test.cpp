@@ -20,6 +20,7 @@
 #include "online/room_finder.h"
 #include "online/session_manager.h"
 #include "online/session_tasks.h"
+#include "session_tasks/service_player.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
 #include "support/vrkgame_server_process.h"
@@ -29,69 +30,15 @@ namespace room_search_e2e {
 
 namespace fs = std::filesystem;
 
-struct NoScreens : SessionTaskEnvironment {
-  bool NetworkOff() override { return false; }
-  bool StepRoomSearch() override { return false; }
-  bool PingMeasuring() override { return false; }
-  void UpdateSearchFrame() override {}
-  bool StepTextEntries() override { return false; }
-};
+using session_tasks_support::ServicePlayer;
 
-struct ServicePlayer {
-  ServicePlayer(const testsupport::VrkgameServerProcess& server, const fs::path& save, const std::string& name) {
-    storefront::ServiceConfig config;
-    config.address = server.address;
-    config.fingerprint = server.fingerprint;
-    config.persona_name = name;
-    client = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
-    storefront::Config c;
-    c.save_dir = save.string();
-    signed_in = client->Init(c) && Frames([&] { return client->friends().BLoggedOn(); }, 20000);
-    layer = std::make_unique<OnlineLayer>(*client);
-    layer->set_wait_timeout_ms(10000);
-    network = std::make_unique<CNetwork>(*layer);
-    network->set_network_query([] { return 1; });
-    network->StartOnlineServices();
-    network->FillLocalUser();
-    network->session().ActivateSessionSignaling();
-    tasks = std::make_unique<SessionTasks>(*network, screens, 12);
-    finder = std::make_unique<RoomFinder>(*network);
-  }
-  ~ServicePlayer() {
-    finder.reset();
-    tasks.reset();
-    network.reset();
-    layer.reset();
-    client->Shutdown();
-  }
-  // Frames of the game thread until done holds.
-  bool Frames(const std::function<bool()>& done, int ms = 30000) {
-    return testsupport::PumpCallbacks(
-        *client,
-        [&] {
-          if (network) {
-            network->session().Update();
-            tasks->UpdateFrame();
-            finder->UpdateFrame();
-          }
-          return done();
-        },
-        ms);
-  }
-  // Hosts a rank-match room through the set-up flow; its lobby.
-  uint64_t Host(const RankMatchKeys& keys) {
-    tasks->StartHostFlow(RankMatchPublication(keys, std::to_string(client->UserId()), RoomGlobals()));
-    if (!Frames([&] { return !tasks->UpdateFlow(); }) || tasks->flow_state() != SessionTasks::kFlowSucceeded) return 0;
-    return layer->sessions().GetCurrentLobby();
-  }
-  NoScreens screens;
-  std::unique_ptr<storefront::Client> client;
-  std::unique_ptr<OnlineLayer> layer;
-  std::unique_ptr<CNetwork> network;
-  std::unique_ptr<SessionTasks> tasks;
-  std::unique_ptr<RoomFinder> finder;
-  bool signed_in = false;
-};
+// Hosts a rank-match room through the set-up flow; its lobby.
+uint64_t Host(ServicePlayer& p, const RankMatchKeys& keys) {
+  p.tasks->StartHostFlow(RankMatchPublication(keys, std::to_string(p.client->UserId()), RoomGlobals()));
+  if (!p.Frames([&] { return !p.tasks->UpdateFlow(); }) || p.tasks->flow_state() != SessionTasks::kFlowSucceeded)
+    return 0;
+  return p.layer->sessions().GetCurrentLobby();
+}
 
 RankMatchKeys Keys(int32_t code, int32_t rating, int32_t lower, int32_t upper) {
   RankMatchKeys k;
@@ -129,13 +76,13 @@ TEST(RoomSearchEndToEnd, TwelveRoomsListWhatTheFiltersAllowWithTheirPingsAndNeve
       seeders.push_back(
           std::make_unique<ServicePlayer>(server, root / ("seed" + std::to_string(i)), "Seed" + std::to_string(i)));
       ASSERT_TRUE(seeders.back()->signed_in) << i;
-      const uint64_t lobby = seeders.back()->Host(seeds[i].keys);
+      const uint64_t lobby = Host(*seeders.back(), seeds[i].keys);
       ASSERT_TRUE(storefront::IsLobbyIdValue(lobby)) << i;
       if (seeds[i].allowed) allowed.insert(std::to_string(lobby));
     }
     ServicePlayer searcher(server, root / "searcher", "Searcher");
     ASSERT_TRUE(searcher.signed_in);
-    const uint64_t own = searcher.Host(Keys(121, 1640, 1000, 2000));
+    const uint64_t own = Host(searcher, Keys(121, 1640, 1000, 2000));
     ASSERT_TRUE(storefront::IsLobbyIdValue(own));
 
     MatchSearchConditions& c = searcher.finder->conditions();

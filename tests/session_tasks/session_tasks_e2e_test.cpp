@@ -21,6 +21,7 @@
 #include "online/online_layer.h"
 #include "online/session_manager.h"
 #include "online/session_tasks.h"
+#include "session_tasks/service_player.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
 #include "support/run_game.h"
@@ -31,59 +32,7 @@ namespace session_tasks_e2e {
 
 namespace fs = std::filesystem;
 
-struct NoScreens : SessionTaskEnvironment {
-  bool NetworkOff() override { return false; }
-  bool StepRoomSearch() override { return false; }
-  bool PingMeasuring() override { return false; }
-  void UpdateSearchFrame() override {}
-  bool StepTextEntries() override { return false; }
-};
-
-struct ServicePlayer {
-  ServicePlayer(const testsupport::VrkgameServerProcess& server, const fs::path& save, const std::string& name) {
-    storefront::ServiceConfig config;
-    config.address = server.address;
-    config.fingerprint = server.fingerprint;
-    config.persona_name = name;
-    client = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
-    storefront::Config c;
-    c.save_dir = save.string();
-    signed_in = client->Init(c) && Pump([&] { return client->friends().BLoggedOn(); }, 20000);
-    layer = std::make_unique<OnlineLayer>(*client);
-    layer->set_wait_timeout_ms(10000);
-    network = std::make_unique<CNetwork>(*layer);
-    network->set_network_query([] { return 1; });
-    network->StartOnlineServices();
-    network->FillLocalUser();
-    network->session().ActivateSessionSignaling();
-    tasks = std::make_unique<SessionTasks>(*network, screens, 12);
-  }
-  ~ServicePlayer() {
-    tasks.reset();
-    network.reset();
-    layer.reset();
-    client->Shutdown();
-  }
-  bool Pump(const std::function<bool()>& done, int ms) {
-    return testsupport::PumpCallbacks(*client, done, ms);
-  }
-  // Frames of the game thread until done holds.
-  bool Frames(const std::function<bool()>& done, int ms = 30000) {
-    return Pump(
-        [&] {
-          network->session().Update();
-          tasks->UpdateFrame();
-          return done();
-        },
-        ms);
-  }
-  NoScreens screens;
-  std::unique_ptr<storefront::Client> client;
-  std::unique_ptr<OnlineLayer> layer;
-  std::unique_ptr<CNetwork> network;
-  std::unique_ptr<SessionTasks> tasks;
-  bool signed_in = false;
-};
+using session_tasks_support::ServicePlayer;
 
 TEST(SessionTasksEndToEnd, AnInvitationThroughTheServerJoinsTheRoomAndTheGuestLeaves) {
   const fs::path root = fs::temp_directory_path() / ("vrk-tasks-e2e-" + std::to_string(::getpid()));
