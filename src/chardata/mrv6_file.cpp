@@ -456,6 +456,9 @@ void PatternReader::ReadAttack(Mrv6AttackBlock* a) {
         c_.Fail();
         return;
       }
+      // Rows of no columns hold nothing: a damaged count of them must not
+      // spin the reader through two billion empty rows.
+      if (cols == 0) continue;
       for (int32_t r = 0; r < n; ++r)
         for (int32_t k = 0; k < cols; ++k) {
           const int16_t x = static_cast<int16_t>(c_.I32()), y = static_cast<int16_t>(c_.I32());
