@@ -18,6 +18,8 @@
 #include "battle/objects/effect_object.h"
 #include "battle/base/runner_input.h"
 #include "battle/records/side_block.h"
+#include "battle/score_calc.h"
+#include "core/mode_words.h"
 #include "support/demo_battle.h"
 #include "battle/battle_state.h"
 
@@ -39,6 +41,7 @@ struct HitRun {
   std::vector<int32_t> hp_source[2];
   std::vector<int32_t> hit_stop[2];
   std::vector<int32_t> gauge[2];
+  std::vector<int64_t> score[2];  // the sides' bonus score
   int32_t ko = 0;  // player 2's knock-out word at the end
   int32_t punches[2] = {};  // side word 0: the punches each side threw
 };
@@ -68,6 +71,7 @@ HitRun RunHitInputs(int64_t frames = -1, int32_t low_life = 0) {
       run.hp_source[i].push_back(BtlState().PlayerData[i].hp_source);
       run.hit_stop[i].push_back(BtlState().PlayerData[i].hit_stop);
       run.gauge[i].push_back(BtlState().PlayerData[i].sp_gauge.value);
+      run.score[i].push_back(BtlState().BtlPcInfo[i].bonus_score);
     }
     if (f % kHitTraceEvery == 0) {
       std::ostringstream line;
@@ -150,6 +154,30 @@ TEST(HitBattle, PunchHitsIsGuardedAndClashes) {
   }
   ASSERT_EQ(golden.size(), run.trace.size());
   for (size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(run.trace[i], golden[i]) << "line " << i;
+}
+
+// A landed hit earns its attacker the damage's points on the score's curve
+// in a single-play battle; the guard's chip and the clash earn nothing, and
+// in a versus battle nobody earns anything.
+TEST(HitBattle, ALandedHitAddsItsPointsToTheAttackersScore) {
+  struct Case {
+    const char* name;
+    int32_t mode;
+    int64_t earned;  // side 0's score after the hit
+  };
+  for (const Case& c : {Case{"single play", 0, ScoreCalc_PointsForDamage(1000)}, Case{"versus", 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    core::g_BtlSetting.SetMode(c.mode, 0);
+    const HitRun run = RunHitInputs();
+    core::g_BtlSetting.SetMode(0, 0);
+    const int64_t hit = FirstMove(run, 1, "Mv_Bound", 0);
+    ASSERT_GE(hit, 1);
+    const size_t h = static_cast<size_t>(hit);
+    EXPECT_EQ(run.score[0][h - 1], 0);
+    EXPECT_EQ(run.score[0][h], c.earned);
+    EXPECT_EQ(run.score[0].back(), c.earned) << "only the landed hit scores";
+    EXPECT_EQ(run.score[1].back(), 0);
+  }
 }
 
 // The sparks that hits, guards and the clash leave at the point of contact
