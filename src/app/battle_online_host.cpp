@@ -1,10 +1,12 @@
 #include "app/battle_online_host.h"
 
 #include "app/shell_net_session.h"
+#include "battle/net_battle.h"
 #include "input/pad_input.h"
 #include "online/net_session.h"
 
 #include "netmenu/battle_overlays.h"
+#include "online/net_overlays.h"
 #include "online/net_ping.h"
 #include "online/network_session.h"
 #include "online/online_hooks.h"
@@ -53,6 +55,11 @@ void OnlineBattleHost::DrawWaitOverlays() {
   // The series text comes from a notice table the demo set does not have:
   // the window shows without it.
   if (session.IsSeriesAnswerWindowShown()) session.DrawSeriesAnswerWindow(std::string());
+  // The online screens' wait (the END exchange and the uploads): the
+  // rollback's own wait draws the same overlay, and the overlay moves on
+  // once a frame.
+  online::NetLoadingOverlay& loading = ShellNetLoadingOverlay();
+  if (loading.on() && !battle::NetBattle_Waiting()) loading.UpdateAndDraw();
 }
 
 void OnlineBattleHost::RoomInputDisplay(bool update, bool draw) {
@@ -74,7 +81,10 @@ void OnlineBattleHost::NetworkUpkeep() {
   online::NetPlayerBoards_Submit();
   online::NetRollbackTiming_Tick();
   // A side two series wins up: holding a button answers the opponent.
-  ShellNetSession().WatchSeriesAnswer(LocalHeldButtons());
+  online::NetSession& session = ShellNetSession();
+  const bool sent = session.series_answer_sent();
+  session.WatchSeriesAnswer(LocalHeldButtons());
+  if (!sent && session.series_answer_sent()) PlayShellNetCue(online::NetSound_Decide, online::kNetCueDecide);
 }
 
 // The battle has set the leave reason before it asks.

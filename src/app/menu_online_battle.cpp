@@ -11,6 +11,7 @@
 #include "battle/net_battle.h"
 #include "core/mode_words.h"
 #include "online/net_end_stage.h"
+#include "online/net_overlays.h"
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
@@ -88,6 +89,8 @@ bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const ui
               static_cast<int>(side_), peer_, subject_.fighters[0].c_str(), static_cast<int>(subject_.colours[0]),
               subject_.fighters[1].c_str(), static_cast<int>(subject_.colours[1]), rank_ ? "rank" : "casual");
   std::fflush(stdout);
+  // Both players are in: the match is on.
+  PlayShellNetCue(online::NetSound_Ready, online::kNetCueReady);
   return true;
 }
 
@@ -212,6 +215,9 @@ void MenuOnlineBattle::End(bool played_out) {
   if (played_out) outcome_ = 1;
   const int32_t chara[2] = {selection::g_CharaSelectSlot[0].chara, selection::g_CharaSelectSlot[1].chara};
   LobbyMatch_RecordEnd(storefront::Default(), played_out ? winner_ : -1, chara);
+  // The END exchange and the uploads take a while: the player sees that
+  // the game waits rather than a battle that stopped.
+  SwitchShellNetLoading(true);
   end_from_ms_ = MenuBattleMs();
   phase_ = kEnding;
 }
@@ -238,6 +244,13 @@ void MenuOnlineBattle::BackToMenu() {
   ShellNetSession().NetBattle_ResetSession();
   phase_ = kIdle;
   frame_limit_ = 0;
+  SwitchShellNetLoading(false);
+  // A match played out is taken; one that broke off is a notice.
+  if (outcome_ == 1) {
+    PlayShellNetCue(online::NetSound_Accept, online::kNetCueDecide);
+  } else {
+    PlayShellNetCue(online::NetSound_System, online::kNetCueSystem);
+  }
   std::printf("online battle: back to the network menu (entry %d)\n",
               static_cast<int>(scene::g_SceneWords.net_menu_entry_kind));
   std::fflush(stdout);

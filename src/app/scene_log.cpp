@@ -330,6 +330,8 @@ std::string SceneLogName(int32_t scene_no) {
   }
 }
 
+void NoteSceneLogEvent(const std::string& text) { WriteSceneLogLine(text); }
+
 int32_t LastSceneRun() { return g_last_scene_run; }
 
 std::string FormatGameExitLine(int64_t frames) {

@@ -20,7 +20,13 @@
 //   1440 pause closed ID_CHARACTERSELECT
 //
 // (the screen or question it opened, and the item it closed with, by its
-// key in the menu's text file). In a training battle the dummy's recorder
+// key in the menu's text file). The online screens write their cues and
+// their now-loading wait as they come:
+//
+//   1960 online cue 275 played
+//   2400 online wait on
+//   2460 online wait off
+// In a training battle the dummy's recorder
 // and its playback marks are written as they change:
 //
 //   3300 dummy records slot 1
@@ -48,6 +54,9 @@ bool CloseSceneLog();
 void FollowSceneFlow();
 // After each dispatch: notes a battle that began or ended in it.
 void FollowBattleAfterDispatch();
+
+// One line of what a screen did, led by the frame as every line.
+void NoteSceneLogEvent(const std::string& text);
 
 // A scene's name as the log writes it ("scene N" for a number that has no
 // scene).

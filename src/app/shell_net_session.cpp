@@ -1,6 +1,7 @@
 #include "app/shell_net_session.h"
 
 #include "app/linked_battle.h"
+#include "app/scene_log.h"
 #include "app/shell_online.h"
 #include "audio/se_manager.h"
 #include "core/game_file.h"
@@ -96,6 +97,17 @@ MenuMatchPick ShellMenuMatchPick() {
 online::OnlineStanding& ShellStanding() { return Match().standing; }
 online::NetModeFlow& ShellModeFlow() { return Match().flow; }
 online::NetLoadingOverlay& ShellNetLoadingOverlay() { return Match().loading; }
+
+void SwitchShellNetLoading(bool on) {
+  online::NetLoadingOverlay& overlay = Match().loading;
+  if (overlay.on() != on) NoteSceneLogEvent(on ? "online wait on" : "online wait off");
+  overlay.Switch(on);
+}
+
+void PlayShellNetCue(bool (*play)(), int32_t cue) {
+  const bool played = play();
+  NoteSceneLogEvent("online cue " + std::to_string(cue) + (played ? " played" : " not in the sound list"));
+}
 
 int LoadShellOwnRecord(std::string* why) {
   ShellMatch& match = Match();

@@ -44,6 +44,12 @@ online::OnlineStanding& ShellStanding();
 online::NetModeFlow& ShellModeFlow();
 // The now-loading overlay as the online screens switch it over a wait.
 online::NetLoadingOverlay& ShellNetLoadingOverlay();
+// The overlay switched over a wait (drawn over the battle by its online
+// host while on); a change is said in the scene log.
+void SwitchShellNetLoading(bool on);
+// One of the online screens' cues (online/net_overlays.h) played, said in
+// the scene log with whether the sound list had it.
+void PlayShellNetCue(bool (*play)(), int32_t cue);
 
 // The player's own record into the standing, from the cloud data the last
 // sign-in downloaded and the copy beside the save data (the newer good

@@ -497,6 +497,17 @@ TEST(OnlineMatchEndToEnd, AMatchHandedToTheNetworkMenusBattleComesBackIntoTheMen
     const auto prep = std::find(path.begin(), path.end(), 15);
     ASSERT_NE(prep, path.end()) << scenes[k];
     EXPECT_EQ(std::vector<int>(prep, path.end()), (std::vector<int>{15, 1, 49})) << scenes[k];
+    // The screens' cues and their wait, in order: the match is on, the END
+    // exchange and the uploads are waited on over the battle, and the
+    // match played out is taken on the way back.
+    const std::vector<std::string> marks = {"online cue 275 played", "online wait on", "online wait off",
+                                            "online cue 156 played"};
+    size_t at = 0;
+    for (const std::string& mark : marks) {
+      at = scenes[k].find(" " + mark + "\n", at);
+      ASSERT_NE(at, std::string::npos) << mark << " missing or out of order\n" << scenes[k];
+    }
+    EXPECT_EQ(scenes[k].find("online cue 151"), std::string::npos) << scenes[k];
   }
   EXPECT_EQ(battle_sides, 3) << "one side each";
   server.Stop();
