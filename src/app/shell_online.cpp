@@ -1,5 +1,6 @@
 #include "app/shell_online.h"
 
+#include "app/shell_net_session.h"
 #include "audio/se_manager.h"
 #include "battle/net_battle.h"
 #include "core/step_trace.h"
@@ -26,6 +27,8 @@ class ShellNetServicesHost : public online::NetServicesHost {
     country_code_ = country_code;
   }
   void CloseRollbackSession() override { battle::CloseRollbackSession(); }
+  // A room battle links its two players through the network session.
+  int32_t RoomBattleLinkState() override { return ShellNetSession().state(); }
 
   const std::vector<uint8_t>& cloud_data() const { return cloud_data_; }
 

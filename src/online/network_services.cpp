@@ -29,7 +29,9 @@ NetworkServices::NetworkServices(CNetwork& network, NetServicesHost& host, rollb
     peers = own_peers_.get();
   }
   channel_ = std::make_unique<NetChannel>(network_.layer().client(), &network_, *peers);
+  room_host_ = std::make_unique<ServicesRoomHost>(network_, dialog_, host_, *peers);
   RoomProviders room;
+  room.host = room_host_.get();
   room.members = &network_.session().table();
   room.link = &channel_->link();
   room.local_id = channel_->link().LocalId();

@@ -31,6 +31,7 @@
 #include "online/net_channel.h"
 #include "online/network_dialog.h"
 #include "online/room_layer.h"
+#include "online/services_room_host.h"
 
 namespace rollback {
 class PeerTable;
@@ -57,6 +58,9 @@ class NetServicesHost {
   virtual void OnCloudDataDownloaded(const std::vector<uint8_t>& bytes, uint16_t country_code) = 0;
   // Closes the match's rollback session, if one runs.
   virtual void CloseRollbackSession() = 0;
+  // The link of a room battle as the room waits on it: the network
+  // session's state (kBattleLinkInSession once linked, kBattleLinkFailed).
+  virtual int32_t RoomBattleLinkState() = 0;
 };
 
 inline constexpr int32_t kNetRequestSlots = 8;
@@ -81,6 +85,9 @@ class NetworkServices {
   // The player-match room of this machine, attached to the channel for
   // the services' whole life; no room is open until a room flow opens one.
   RoomLayer& room() { return *room_; }
+  // The room's calls out of its protocol (sounds, dialogs, the attribute
+  // refresh, the battle link, the peer links, the member count).
+  ServicesRoomHost& room_host() { return *room_host_; }
 
   // ---- channel 0
   // Starts the receive thread (NetChannel::StartReceiveThread): 0, or its
@@ -152,6 +159,7 @@ class NetworkServices {
   CNetworkCommonDialog dialog_;
   std::unique_ptr<rollback::PeerTable> own_peers_;
   std::unique_ptr<NetChannel> channel_;
+  std::unique_ptr<ServicesRoomHost> room_host_;
   std::unique_ptr<RoomLayer> room_;
   bool started_ = false;
   bool network_error_ = false;

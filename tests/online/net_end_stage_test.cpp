@@ -30,6 +30,7 @@ struct Host : NetServicesHost {
   void PlaySystemSound(int32_t) override {}
   void OnCloudDataDownloaded(const std::vector<uint8_t>&, uint16_t) override {}
   void CloseRollbackSession() override {}
+  int32_t RoomBattleLinkState() override { return kBattleLinkInSession; }
 };
 
 struct Link : NetEndStageLink {

@@ -31,8 +31,10 @@ struct FakeHost : NetServicesHost {
     downloaded = bytes;
   }
   void CloseRollbackSession() override { ++rollback_closes; }
+  int32_t RoomBattleLinkState() override { return link_state; }
 
   int32_t receive_result = 0;
+  int32_t link_state = kBattleLinkInSession;
   int32_t boards_result = 0;
   int32_t receive_starts = 0, board_cancels = 0, downloads = 0, rollback_closes = 0;
   std::vector<int32_t> sounds;

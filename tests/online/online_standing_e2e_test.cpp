@@ -162,6 +162,7 @@ struct ServicesHost : NetServicesHost {
   void PlaySystemSound(int32_t) override {}
   void OnCloudDataDownloaded(const std::vector<uint8_t>&, uint16_t) override {}
   void CloseRollbackSession() override {}
+  int32_t RoomBattleLinkState() override { return kBattleLinkInSession; }
 };
 
 // One game's end of the network session: its network services (a rank
