@@ -27,7 +27,8 @@ constexpr int32_t kRoomDepartureQueueLimit = 60;
 
 }  // namespace
 
-RoomLayer::RoomLayer(RoomProviders providers) : providers_(std::move(providers)), table_(providers_.link) {
+RoomLayer::RoomLayer(RoomProviders providers)
+    : providers_(std::move(providers)), table_(providers_.link), local_id_(providers_.local_id) {
   std::scoped_lock lock(mutex_, table_.mutex());
   ResetLocked();
 }
@@ -132,17 +133,25 @@ void RoomLayer::Fail(int32_t code) {
   error_ = code;
 }
 
+void RoomLayer::TakeLocalId() {
+  // The storefront knows this machine's id only once it has signed in,
+  // which may be long after the room layer was made.
+  const uint64_t id = providers_.link != nullptr ? providers_.link->LocalId() : 0;
+  local_id_ = id != 0 ? id : providers_.local_id;
+}
+
 bool RoomLayer::OpenAsOwner(int32_t slot_count) {
   std::scoped_lock lock(mutex_, table_.mutex());
   if (slot_count < 2 || slot_count > kRoomSlots || providers_.members == nullptr) return false;
   ResetLocked();
+  TakeLocalId();
   RoomMemberContext ctx = Context();
   if (!table_.entry(0).SetOwn(ctx)) return false;
   slot_count_ = slot_count;
   local_ = owner_ = 0;
-  owner_id_ = providers_.local_id;
+  owner_id_ = local_id_;
   table_.set_own_index(0);
-  slots_[0].id = providers_.local_id;
+  slots_[0].id = local_id_;
   slots_[0].step = 3;
   // The owner's own status needs no message: its selection and items are
   // in its record from the start.
@@ -151,7 +160,7 @@ bool RoomLayer::OpenAsOwner(int32_t slot_count) {
     const NetRoomMemberInfo profile = providers_.local_profile();
     std::memcpy(info_[0].item_values, profile.item_values, sizeof info_[0].item_values);
   }
-  order_.Seed(static_cast<uint32_t>(providers_.local_id ^ (providers_.local_id >> 32)));
+  order_.Seed(static_cast<uint32_t>(local_id_ ^ (local_id_ >> 32)));
   AppendToOrder(0);
   sub_state_ = 0;
   start_request_ = 1;
@@ -163,6 +172,7 @@ bool RoomLayer::JoinAsGuest(uint64_t owner_id, int32_t slot_count, bool wait_ope
   std::scoped_lock lock(mutex_, table_.mutex());
   if (slot_count < 2 || slot_count > kRoomSlots || owner_id == 0 || providers_.members == nullptr) return false;
   ResetLocked();
+  TakeLocalId();
   slot_count_ = slot_count;
   owner_id_ = owner_id;
   sub_state_ = 0;
@@ -247,7 +257,7 @@ void RoomLayer::RevertLocalSelection() {
 void RoomLayer::SendOpenNotice(uint64_t host) {
   if (providers_.link == nullptr || host == 0) return;
   uint8_t b[kRoomSignalBytes];
-  const size_t n = EncodeRoomSignal(providers_.local_id, b);
+  const size_t n = EncodeRoomSignal(local_id_, b);
   providers_.link->SendPeerPacket(host, b, static_cast<uint32_t>(n));
 }
 
@@ -423,8 +433,8 @@ bool RoomLayer::Rotate(int32_t side) {
 void RoomLayer::SendJoinRequest() {
   if (providers_.link == nullptr || providers_.members == nullptr) return;
   RoomJoinRequest p;
-  p.sender = providers_.local_id;
-  p.account = providers_.local_id;
+  p.sender = local_id_;
+  p.account = local_id_;
   p.join_word = static_cast<uint32_t>(providers_.members->self().join_value);
   uint8_t b[kRoomJoinRequestBytes];
   const size_t n = EncodeRoomJoinRequest(p, b);
@@ -449,7 +459,7 @@ void RoomLayer::HandleJoinRequest(const RoomJoinRequest& packet) {
   }
   const uint64_t id = packet.sender;
   RoomJoinResponse answer;
-  answer.sender = providers_.local_id;
+  answer.sender = local_id_;
   answer.owner_index = local_;
   if (providers_.refused && providers_.refused(id)) {
     answer.result = kJoinRefusedListed;
@@ -512,7 +522,7 @@ void RoomLayer::HandleJoinAnswer(const RoomJoinResponse& packet, uint64_t sender
   local_ = packet.slot;
   table_.set_own_index(local_);
   slots_[local_] = RoomSlotState();
-  slots_[local_].id = providers_.local_id;
+  slots_[local_].id = local_id_;
   SendJoinAnnouncement();
   phase_ = kRoomPhaseAnnounced;
   retries_ = 0;

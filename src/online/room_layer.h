@@ -511,11 +511,14 @@ class RoomLayer : public NetRoomLayer {
   bool Hold() const { return providers_.hold && providers_.hold(); }
 
   RoomMemberContext Context();
+  void TakeLocalId();
 
   RoomProviders providers_;
   mutable std::mutex mutex_;  // the room mutex
   // Read-outs look at the entries under the room mutex alone.
   mutable RoomMemberTable table_;
+  // This machine's storefront id, taken again at each entry.
+  uint64_t local_id_ = 0;
 
   // ---- the record (room mutex)
   int32_t phase_ = kRoomPhaseNone;
