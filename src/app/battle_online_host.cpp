@@ -52,8 +52,9 @@ void OnlineBattleHost::DrawDelayNotice() { online::DrawNetDelayNotice(); }
 void OnlineBattleHost::DrawWaitOverlays() {
   online::NetTrainingWait_Draw(0);
   online::NetSession& session = ShellNetSession();
-  // The series text comes from a notice table the demo set does not have:
-  // the window shows without it.
+  // The series texts come from a notice table the demo set does not have:
+  // the notice's frame and the window show without them.
+  session.DrawSeriesNotice(std::string());
   if (session.IsSeriesAnswerWindowShown()) session.DrawSeriesAnswerWindow(std::string());
   // The online screens' wait (the END exchange and the uploads): the
   // rollback's own wait draws the same overlay, and the overlay moves on

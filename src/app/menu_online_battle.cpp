@@ -10,8 +10,10 @@
 #include "battle/data/stage_list.h"
 #include "battle/net_battle.h"
 #include "core/mode_words.h"
+#include "online/net_battle_setup.h"
 #include "online/net_end_stage.h"
 #include "online/net_overlays.h"
+#include "online/online_standing.h"
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
@@ -214,7 +216,15 @@ void MenuOnlineBattle::Fight() {
 void MenuOnlineBattle::End(bool played_out) {
   if (played_out) outcome_ = 1;
   const int32_t chara[2] = {selection::g_CharaSelectSlot[0].chara, selection::g_CharaSelectSlot[1].chara};
+  online::NetSession& session = ShellNetSession();
+  const bool window_shown = session.IsSeriesAnswerWindowShown();
   LobbyMatch_RecordEnd(storefront::Default(), played_out ? winner_ : -1, chara);
+  // The end of the battle takes the series window away once the series
+  // stands at two wins (the result just counted in).
+  if (online::SeriesLead(ShellStanding().series_wins()) >= online::kSeriesNoticeWins) {
+    session.CloseSeriesAnswerWindow();
+    if (window_shown) PlayShellNetCue(online::NetSound_Cursor, online::kNetCueCursor);
+  }
   // The END exchange and the uploads take a while: the player sees that
   // the game waits rather than a battle that stopped.
   SwitchShellNetLoading(true);

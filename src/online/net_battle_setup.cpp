@@ -11,7 +11,6 @@ namespace {
 
 // The answer goes out on the 45th frame in a row a button is held.
 constexpr int32_t kSeriesAnswerHoldFrames = 45;
-constexpr int32_t kSeriesNoticeWins = 2;
 
 void SendSessionMessage(CNetPacketQueue* queue, uint8_t type) {
   // A refused push is not retried: the other side's wait ends the match.

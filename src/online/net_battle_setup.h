@@ -90,6 +90,8 @@ struct SeriesAnswerState {
   int32_t frames = 0;
   uint8_t sent = 0;
 };
+// The series lead from which the notice shows and the answer is watched.
+inline constexpr int32_t kSeriesNoticeWins = 2;
 // The largest of the two series win counts, negatives as 0.
 int32_t SeriesLead(const int32_t series_wins[2]);
 // One frame of the watch: nothing unless an online matchmaking battle runs

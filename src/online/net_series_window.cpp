@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "gfx/bmfont.h"
+#include "gfx/draw_list.h"
+#include "scene/glyph_draw.h"
+#include "scene/glyph_measure.h"
 #include "scene/part_anime.h"
+#include "scene/sys_window.h"
 
 namespace online {
 
@@ -16,6 +20,41 @@ constexpr int32_t kWindowY = 496;
 constexpr uint32_t kTextColour = 0xFFFFFFFFu;
 
 }  // namespace
+
+SeriesNoticeLayout SeriesNoticeLayoutOf(int32_t text_width, int32_t font_height) {
+  SeriesNoticeLayout layout;
+  layout.width = std::max(text_width, 0);
+  layout.x = layout.width > 1201 ? 40 : 640 - layout.width / 2;
+  layout.y = 685 + (22 - font_height) / 2;
+  return layout;
+}
+
+SeriesNoticeLayout DrawSeriesNoticeText(const std::string& text) {
+  using L = SeriesNoticeLayout;
+  gfx::CBMFont* font = gfx::GetBMFont(L::kFont);
+  int32_t old_scale[2] = {100, 100};
+  if (font != nullptr) {
+    old_scale[0] = font->draw_scale_x;
+    old_scale[1] = font->draw_scale_y;
+    font->draw_scale_x = font->draw_scale_y = 100;
+  }
+  const int32_t width = static_cast<int32_t>(std::min<uint32_t>(scene::MeasureGlyphText(text.c_str(), 100, 100, L::kFont), 4096));
+  const SeriesNoticeLayout layout = SeriesNoticeLayoutOf(width, font != nullptr ? font->GetScaledLineHeight() : 0);
+  const gfx::DxTexHandle sheet = scene::GetGuideIconTexture();
+  if (font != nullptr) {
+    scene::DrawGlyphText(layout.x, layout.y, text.c_str(), sheet, kTextColour, L::kPriority, font, nullptr, false, 100,
+                         100, L::kFont);
+    font->draw_scale_x = old_scale[0];
+    font->draw_scale_y = old_scale[1];
+  }
+  const int32_t xs[3] = {layout.x - L::kPiece, layout.x, layout.x + layout.width};
+  const int32_t ws[3] = {L::kPiece, layout.width, L::kPiece};
+  for (int32_t i = 0; i < 3; ++i) {
+    gfx::DrawTexQuad(nullptr, sheet, xs[i], L::kFrameY, ws[i], L::kPiece, L::kSourceX[i], L::kSourceY, L::kPiece,
+                     L::kPiece, kTextColour, 0, L::kPriority, 0);
+  }
+  return layout;
+}
 
 SeriesAnswerWindow::~SeriesAnswerWindow() { Release(); }
 

@@ -19,6 +19,31 @@ class CPaniData;
 
 namespace online {
 
+// The series notice at the foot of a matchmaking battle once a side has
+// two series wins and this side has not answered yet: the notice text
+// centred in a frame of three pieces of the key-guide sheet (the frame's
+// caps stand out from the text, its middle as wide as the text).
+struct SeriesNoticeLayout {
+  int32_t x = 0;  // the text's pen and the frame's middle
+  int32_t y = 0;  // the text's pen
+  int32_t width = 0;
+  static constexpr int32_t kFrameY = 684;
+  static constexpr int32_t kPiece = 32;
+  static constexpr int32_t kPriority = 800;
+  static constexpr int32_t kFont = 3;
+  // The source x of the left cap, the middle and the right cap in the
+  // sheet (all at y 224).
+  static constexpr int32_t kSourceX[3] = {128, 160, 192};
+  static constexpr int32_t kSourceY = 224;
+};
+// Where a text of that width goes with a font of that line height: a text
+// wider than the screen's inside starts at its left edge, any other is
+// centred; its pen is centred in the frame's 22-pixel band.
+SeriesNoticeLayout SeriesNoticeLayoutOf(int32_t text_width, int32_t font_height);
+// Queues the notice (the font of its slot drawn at 100 %, its scale given
+// back afterwards); without that font only the frame is drawn.
+SeriesNoticeLayout DrawSeriesNoticeText(const std::string& text);
+
 class SeriesAnswerWindow {
  public:
   static constexpr int32_t kSlideFrames = 8;

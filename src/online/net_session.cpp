@@ -320,6 +320,7 @@ void NetSession::NetSession_Shutdown() {
   }
   MatchingState_Reset();
   series_window_.Release();
+  if (standing_ != nullptr) standing_->SeriesWins_Reset();
 }
 
 bool NetSession::IsSeriesAnswerWindowShown() const {
@@ -329,6 +330,16 @@ bool NetSession::IsSeriesAnswerWindowShown() const {
   const int32_t none[2] = {0, 0};
   return SeriesAnswerWindow::IsShown(battle, standing_ != nullptr ? standing_->series_wins() : none,
                                      series_answer_seen_ != 0);
+}
+
+bool NetSession::IsSeriesNoticeDue() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (session_type_ != 1 || standing_ == nullptr || !standing_->session().online_battle) return false;
+  return series_answer_.sent == 0 && SeriesLead(standing_->series_wins()) >= kSeriesNoticeWins;
+}
+
+void NetSession::DrawSeriesNotice(const std::string& notice_text) {
+  if (IsSeriesNoticeDue()) DrawSeriesNoticeText(notice_text);
 }
 
 void NetSession::DrawSeriesAnswerWindow(const std::string& notice_text) { series_window_.Draw(notice_text); }
@@ -794,6 +805,7 @@ void NetSession::StepStartExchange() {
       exchange_flags_[0] = 1;
       DecideSides();
       if (standing_ != nullptr) {
+        if (session_type_ == 1) standing_->SeriesWins_Begin(target_, local_side_);
         standing_->CopyOwnToSide(local_side_);
         standing_->ResetSide(peer_side_);
       }

@@ -246,6 +246,11 @@ class NetSession : public SessionChannel, public NetEndStageLink {
   bool IsSeriesAnswerWindowShown() const;
   // One frame of the window with the series notice text.
   void DrawSeriesAnswerWindow(const std::string& notice_text);
+  // The series notice is due: a matchmaking battle runs, a side has two
+  // series wins and this side has not answered.
+  bool IsSeriesNoticeDue() const;
+  // Once a frame of the battle's drawing: the notice when it is due.
+  void DrawSeriesNotice(const std::string& notice_text);
   // The end-of-battle menu slides it out; every match starts it open.
   void CloseSeriesAnswerWindow() { series_window_.set_closing(true); }
   // Once a frame of a matchmaking battle: the local pad's held buttons.

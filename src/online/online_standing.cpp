@@ -75,6 +75,23 @@ void OnlineStanding::SeriesWins_Add(int32_t winner) {
   if (winner > 0) ++series_wins_[1];
 }
 
+void OnlineStanding::SeriesWins_Begin(uint64_t opponent, int32_t local_side) {
+  if (local_side != 0 && local_side != 1) return;
+  if (opponent != series_opponent_) {
+    series_wins_[0] = series_wins_[1] = 0;
+  } else if (local_side != series_local_side_) {
+    std::swap(series_wins_[0], series_wins_[1]);
+  }
+  series_opponent_ = opponent;
+  series_local_side_ = local_side;
+}
+
+void OnlineStanding::SeriesWins_Reset() {
+  series_wins_[0] = series_wins_[1] = 0;
+  series_opponent_ = 0;
+  series_local_side_ = 0;
+}
+
 void OnlineStanding::Both(int32_t k, const std::function<void(OnlinePlayerRecord&)>& f) {
   f(side(k));
   if (k == session_.local_side) f(own());

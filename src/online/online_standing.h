@@ -83,6 +83,13 @@ class OnlineStanding {
   bool IsOnlineMatchOfKind(int32_t k) const { return session_.session_type == 1 && session_.sub_kind == k; }
   void SeriesWins_Add(int32_t winner);
   const int32_t* series_wins() const { return series_wins_; }
+  // A matchmaking match's sides are decided: a series runs against one
+  // opponent, so another opponent starts it again at 0 to 0; against the
+  // same one the counts follow the players when the sides swap (the seeds
+  // decide them afresh every match).
+  void SeriesWins_Begin(uint64_t opponent, int32_t local_side);
+  // Leaving online play ends the series.
+  void SeriesWins_Reset();
 
   // Match set-up: a side from the own record; the snapshot of the own
   // record's ranking points.
@@ -137,6 +144,8 @@ class OnlineStanding {
   StandingSession session_;
   RankingPointsSnapshot snapshot_;
   int32_t series_wins_[2] = {};
+  uint64_t series_opponent_ = 0;
+  int32_t series_local_side_ = 0;
   ClassReport class_reports_[2];
   DisplayResult display_[2];
   MatchReport report_;

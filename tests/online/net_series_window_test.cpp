@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,23 @@ TEST(SeriesAnswerWindow, ShowsOnceASideHasTwoWinsAndTheAnswerCame) {
   for (const Case& c : cases) {
     EXPECT_EQ(SeriesAnswerWindow::IsShown(c.battle, c.wins, c.answer), c.shown)
         << c.battle << " " << c.wins[0] << "," << c.wins[1] << " " << c.answer;
+  }
+}
+
+TEST(SeriesNotice, IsCentredUnlessWiderThanTheScreensInside) {
+  struct Case {
+    int32_t width, height;
+    int32_t x, y;
+  };
+  const Case cases[] = {
+      {0, 22, 640, 685},     {300, 22, 490, 685}, {301, 16, 490, 688}, {1201, 30, 40, 681},
+      {1202, 22, 40, 685},   {3000, 22, 40, 685}, {-5, 0, 640, 696},
+  };
+  for (const Case& c : cases) {
+    const SeriesNoticeLayout l = SeriesNoticeLayoutOf(c.width, c.height);
+    EXPECT_EQ(l.x, c.x) << c.width;
+    EXPECT_EQ(l.y, c.y) << c.height;
+    EXPECT_EQ(l.width, std::max(c.width, 0));
   }
 }
 

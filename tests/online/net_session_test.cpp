@@ -571,6 +571,62 @@ TEST(OnlineNetSession, HoldingAButtonFortyFiveFramesAnswersTheOpponentOnceAMatch
   EXPECT_FALSE(a.session.series_answer_sent()) << "the next match answers again";
 }
 
+// The series notice shows in a matchmaking battle from two series wins
+// on until this side has answered; the counts follow the players through
+// the matches against one opponent, and start again against another or
+// once online play stops.
+TEST(OnlineNetSession, TheSeriesNoticeIsDueFromTwoWinsUntilTheAnswerGoes) {
+  RecordMachine a(0x500, 1), b(0x400, 2);
+  LinkAndAgree(a, b);
+  ASSERT_EQ(a.session.state(), kNetSessionInSession);
+  ASSERT_EQ(a.session.local_side(), 0);
+  a.standing.SeriesWins_Add(1);
+  a.standing.SeriesWins_Add(1);
+  EXPECT_FALSE(a.session.IsSeriesNoticeDue()) << "no battle runs yet";
+  a.standing.session().online_battle = true;
+  EXPECT_TRUE(a.session.IsSeriesNoticeDue());
+  for (int i = 0; i < 45; ++i) a.session.WatchSeriesAnswer(1u);
+  ASSERT_TRUE(a.session.series_answer_sent());
+  EXPECT_FALSE(a.session.IsSeriesNoticeDue()) << "answered";
+  a.standing.session().online_battle = false;
+
+  // The next match against b: the seeds give a side 1 now, and the two
+  // wins stay b's.
+  a.session.NetBattle_ResetSession();
+  b.session.NetBattle_ResetSession();
+  a.host.seed = 9;
+  LinkAndAgree(a, b);
+  ASSERT_EQ(a.session.local_side(), 1);
+  EXPECT_EQ(a.standing.series_wins()[0], 2) << "b, side 0 now, has the two wins";
+  EXPECT_EQ(a.standing.series_wins()[1], 0);
+  a.standing.session().online_battle = true;
+  EXPECT_TRUE(a.session.IsSeriesNoticeDue()) << "a new match answers again";
+  a.standing.session().online_battle = false;
+
+  // Another opponent: a new series.
+  a.session.NetBattle_ResetSession();
+  RecordMachine c(0x600, 2);
+  LinkAndAgree(a, c);
+  ASSERT_EQ(a.session.state(), kNetSessionInSession);
+  EXPECT_EQ(a.standing.series_wins()[0], 0);
+  EXPECT_EQ(a.standing.series_wins()[1], 0);
+  a.standing.SeriesWins_Add(0);
+  a.session.NetSession_Shutdown();
+  EXPECT_EQ(a.standing.series_wins()[0], 0) << "online play stopped";
+}
+
+// A room match has no series.
+TEST(OnlineNetSession, NoSeriesNoticeOutsideMatchmaking) {
+  RecordMachine a(0x500, 1);
+  a.standing.SeriesWins_Add(0);
+  a.standing.SeriesWins_Add(0);
+  a.standing.session().online_battle = true;
+  a.session.SetSessionType(2, 0);
+  EXPECT_FALSE(a.session.IsSeriesNoticeDue());
+  a.session.SetSessionType(1, 1);
+  EXPECT_TRUE(a.session.IsSeriesNoticeDue());
+}
+
 TEST(OnlineNetSession, TheGuestsScanWaitsForAnUnratedMemberAndRefusesOneOutOfRange) {
   // Not rated yet (grade value -1): scanned again every frame until the
   // guest's 600 frames are up.
