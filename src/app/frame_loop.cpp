@@ -31,6 +31,7 @@
 #include "menus/menus.h"
 #include "replay/replay_keep.h"
 #include "movie/movie_player.h"
+#include "options/options_scene.h"
 #include "platform/input_devices.h"
 #include "platform/threading.h"
 #include "select/select_resources.h"
@@ -314,6 +315,9 @@ int RunGameFrame() {
       battle::ClearKeepTargetFlag();
       TraceStep("UpdateScene");
       if (UpdateScene(frame.KeepRunning) != 1) frame.KeepRunning = 0;
+      // The display page's window changes go where Alt+Enter's go: the
+      // window applies them between frames.
+      if (int32_t request[4]; options::COptionCS::TakeDisplayRequest(request)) SetPendingDisplayRequest(request);
       // The scene log's battle lines (a finished match has left for the
       // win demo within the dispatch; its result record stays).
       FollowBattleAfterDispatch();

@@ -356,9 +356,6 @@ void InitDrawingFontsAndScenes() {
   static ShellWakeupHost wakeup_host;
   static const std::unique_ptr<scene::InputScene> wakeup = menus::MakeWakeupScene(wakeup_host);
   RegisterScene(scene_no::kStartUp, wakeup.get());
-  // The display page's window changes go where Alt+Enter's go: the window
-  // applies them between frames.
-  options::SetDisplayRequestHandler([](const int32_t request[4]) { SetPendingDisplayRequest(request); });
   static menus::BootSequenceSceneObject boot_sequence;
   RegisterScene(scene_no::kBootSequence, &boot_sequence);
   InstallBuiltInScenes();

@@ -49,7 +49,7 @@ class GallerySoundPlayer {
   virtual void Release() = 0;
   // Whether the player's own picture is up (the gallery draws its grid
   // under the fades before and after).
-  virtual bool Showing() const { return false; }
+  virtual bool Showing() const = 0;
 };
 
 class CGalleryScene : public scene::SceneObject {

@@ -107,8 +107,6 @@ const PageItemSpec kDisplayTable[] = {
 };
 constexpr const char* kResolutionTexts[] = {"1280 x 720",  "1280 x 768",  "1366 x 768",  "1440 x 864", "1600 x 900",
                                             "1920 x 1080", "1920 x 1152", "2560 x 1440", "3840 x 2160"};
-DisplayRequestHandler g_display_handler = nullptr;
-
 int32_t* DisplayValue(int32_t item) {
   core::CSystemSettings& s = core::GetSystemSettings();
   int32_t* values[kDisplayItems] = {&s.ResolutionType, &s.FullScreen, &s.UseVSync,          &s.Antialias,
@@ -431,8 +429,6 @@ void COptionSystem::Draw() {
 
 // ---- display ----
 
-void SetDisplayRequestHandler(DisplayRequestHandler handler) { g_display_handler = handler; }
-
 COptionDisplay::COptionDisplay() : COptionTablePage(42, 480, kGuidePage, kDisplayTable, CountOf(kDisplayTable)) {}
 
 void COptionDisplay::LoadSettings() {
@@ -450,12 +446,22 @@ void COptionDisplay::SetDefaults() {
 }
 
 void COptionDisplay::Apply() {
-  const int32_t request[4] = {Choice(1), Choice(0), Choice(2), Choice(3)};
-  if (g_display_handler != nullptr) g_display_handler(request);
+  request_[0] = Choice(1);
+  request_[1] = Choice(0);
+  request_[2] = Choice(2);
+  request_[3] = Choice(3);
+  requested_ = true;
   core::CSystemSettings& s = core::GetSystemSettings();
   s.Brightness = Choice(4);
   s.AspectRatio = Choice(5);
   s.CharacterQualityUp = Choice(6);
+}
+
+bool COptionDisplay::TakeRequest(int32_t request[4]) {
+  if (!requested_) return false;
+  for (int32_t i = 0; i < 4; ++i) request[i] = request_[i];
+  requested_ = false;
+  return true;
 }
 
 int32_t COptionDisplay::Update() {

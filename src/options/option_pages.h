@@ -146,7 +146,8 @@ class COptionLicense : public COptionCSComponent {
 // The display page: the window and screen values of the settings file,
 // shown as they are and applied only by decide on one of them (or on the
 // defaults): the window's mode, size, sync and antialiasing as a display
-// request (handed to whoever SetDisplayRequestHandler named), the
+// request the page hands back (full-screen mode, resolution, vertical sync,
+// antialiasing: the window layer above applies it between frames), the
 // brightness, aspect and character quality into the settings at once.
 // Moving a value alone changes nothing.
 class COptionDisplay : public COptionTablePage {
@@ -156,16 +157,14 @@ class COptionDisplay : public COptionTablePage {
   void StoreSettings() override {}
   void LoadSettings() override;
   int32_t Update() override;
+  // The request the last decide made, once: false when there is none.
+  bool TakeRequest(int32_t request[4]);
 
  private:
   void Apply();
+  int32_t request_[4] = {-1, -1, -1, -1};
+  bool requested_ = false;
 };
-
-// Who takes the display page's request (full-screen mode, resolution,
-// vertical sync, antialiasing): the window layer, handed in from above.
-// With none the request is dropped.
-using DisplayRequestHandler = void (*)(const int32_t request[4]);
-void SetDisplayRequestHandler(DisplayRequestHandler handler);
 
 // Set to 1 by the arcade page's profile item; the single-player menu that
 // hosts the page shows the character's profile view and clears it.

@@ -104,6 +104,9 @@ struct Module {
   int32_t priority = kListPriority;
   int32_t language_at_entry = 0;
   bool direct = false;
+  // The display page's last request, until the window layer takes it.
+  int32_t display_request[4] = {-1, -1, -1, -1};
+  bool display_requested = false;
 };
 Module g;
 
@@ -315,6 +318,10 @@ void UpdateList(Work& w) {
 void StepPage(Work& w) {
   if (w.page == nullptr) return;
   const int32_t r = w.page->Update();
+  if (auto* display = dynamic_cast<COptionDisplay*>(w.page.get());
+      display != nullptr && display->TakeRequest(g.display_request)) {
+    g.display_requested = true;
+  }
   if (r == kPageClose) {
     w.page->ResetZoom();
   } else if (r == kPageLeaveOptions) {
@@ -484,6 +491,13 @@ void COptionCS::Release() {
 bool COptionCS::IsFinished() { return g.finished; }
 bool COptionCS::IsApplied() { return g.applied; }
 int32_t COptionCS::GetOpenPage() { return g.open_kind; }
+bool COptionCS::TakeDisplayRequest(int32_t request[4]) {
+  if (!g.display_requested) return false;
+  for (int32_t i = 0; i < 4; ++i) request[i] = g.display_request[i];
+  g.display_requested = false;
+  return true;
+}
+
 int32_t COptionCS::State() { return g.work != nullptr ? g.state : -1; }
 int32_t COptionCS::ListCursor() { return g.work != nullptr ? g.work->cursor : 0; }
 COptionCSComponent* COptionCS::Page() { return g.work != nullptr ? g.work->page.get() : nullptr; }

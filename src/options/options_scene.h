@@ -49,6 +49,11 @@ struct COptionCS {
   static int32_t State();
   static int32_t ListCursor();
   static COptionCSComponent* Page();
+  // The window request the display page made this frame (full-screen mode,
+  // resolution, vertical sync, antialiasing), handed over once: the frame
+  // loop gives it to the window, which applies it between frames. False
+  // when there is none.
+  static bool TakeDisplayRequest(int32_t request[4]);
 
   // The options block into the live game: the battle rules (CPU level,
   // rounds to win and round time of single play and versus), the sound

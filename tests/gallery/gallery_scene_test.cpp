@@ -31,6 +31,7 @@ class ClosingSoundPlayer : public GallerySoundPlayer {
   bool Update() override { return true; }
   void Draw() override {}
   void Release() override {}
+  bool Showing() const override { return false; }
 };
 
 // The shell builds one gallery for the run; these tests share one likewise.

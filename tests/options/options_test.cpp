@@ -243,46 +243,73 @@ TEST_F(Options, TheSystemPagesStartUpAndLanguageItems) {
   core::GetSystemSettings().Language = 1;
 }
 
-std::vector<std::vector<int32_t>> g_display_requests;
-
 TEST_F(Options, TheDisplayPageAppliesOnlyOnDecide) {
-  g_display_requests.clear();
-  SetDisplayRequestHandler([](const int32_t r[4]) { g_display_requests.push_back({r[0], r[1], r[2], r[3]}); });
+  std::vector<std::vector<int32_t>> display_requests;
   core::CSystemSettings& s = core::GetSystemSettings();
   s.ResolutionType = 5;
   s.Brightness = 12;  // edited by hand past the last choice
   std::unique_ptr<COptionCSComponent> page = Open(2);
+  auto* display = dynamic_cast<COptionDisplay*>(page.get());
+  ASSERT_NE(display, nullptr);
+  // A press, and what the page hands back after it.
+  const auto press = [&](auto key) {
+    const int32_t result = Tap(*page, key);
+    int32_t r[4];
+    if (display->TakeRequest(r)) display_requests.push_back({r[0], r[1], r[2], r[3]});
+    return result;
+  };
   EXPECT_EQ(page->ChoiceCount(0), 9);
   EXPECT_EQ(page->Choice(0), 5);
   EXPECT_EQ(page->Choice(4), 4) << "out of range shows the default";
   // Moving values and going back applies nothing.
-  Tap(*page, kRight);
-  Tap(*page, kDown);
-  Tap(*page, kRight);
+  press(kRight);
+  press(kDown);
+  press(kRight);
   EXPECT_EQ(page->Choice(0), 6);
   EXPECT_EQ(page->Choice(1), 1);
-  EXPECT_TRUE(g_display_requests.empty());
+  EXPECT_TRUE(display_requests.empty());
   EXPECT_EQ(s.ResolutionType, 5);
   EXPECT_EQ(s.FullScreen, 0);
   // Decide on the brightness sends the window's four values with it.
-  for (int i = 0; i < 3; ++i) Tap(*page, kDown);
-  Tap(*page, kLeft);
-  EXPECT_EQ(Tap(*page, kDecide), kPageStay);
-  ASSERT_EQ(g_display_requests.size(), 1u);
-  EXPECT_EQ(g_display_requests[0], (std::vector<int32_t>{1, 6, 1, 0}));
+  for (int i = 0; i < 3; ++i) press(kDown);
+  press(kLeft);
+  EXPECT_EQ(press(kDecide), kPageStay);
+  ASSERT_EQ(display_requests.size(), 1u);
+  EXPECT_EQ(display_requests[0], (std::vector<int32_t>{1, 6, 1, 0}));
   EXPECT_EQ(s.Brightness, 3);
   // The defaults item puts all seven back and applies them at once.
-  for (int i = 0; i < 3; ++i) Tap(*page, kDown);
-  EXPECT_EQ(Tap(*page, kDecide), kPageStay);
-  ASSERT_EQ(g_display_requests.size(), 2u);
-  EXPECT_EQ(g_display_requests[1], (std::vector<int32_t>{0, 0, 1, 0}));
+  for (int i = 0; i < 3; ++i) press(kDown);
+  EXPECT_EQ(press(kDecide), kPageStay);
+  ASSERT_EQ(display_requests.size(), 2u);
+  EXPECT_EQ(display_requests[1], (std::vector<int32_t>{0, 0, 1, 0}));
   EXPECT_EQ(s.Brightness, 4);
   EXPECT_EQ(s.CharacterQualityUp, 1);
   // Back closes without another request.
-  Tap(*page, kDown);
-  EXPECT_EQ(Tap(*page, kDecide), kPageClose);
-  EXPECT_EQ(g_display_requests.size(), 2u);
-  SetDisplayRequestHandler(nullptr);
+  press(kDown);
+  EXPECT_EQ(press(kDecide), kPageClose);
+  EXPECT_EQ(display_requests.size(), 2u);
+}
+
+// A page opened by another screen hands its window request over through
+// the options once, for the frame loop to give to the window.
+TEST_F(Options, TheOptionsHandTheDisplayRequestOverOnce) {
+  core::GetSystemSettings().ResolutionType = 5;
+  COptionCS::Init(2, 100);
+  ASSERT_NE(dynamic_cast<COptionDisplay*>(COptionCS::Page()), nullptr);
+  int32_t request[4];
+  for (int i = 0; i < 40; ++i) {
+    Frame({});
+    COptionCS::Update();
+  }
+  EXPECT_FALSE(COptionCS::TakeDisplayRequest(request));
+  Frame({kDecide});
+  COptionCS::Update();
+  ASSERT_TRUE(COptionCS::TakeDisplayRequest(request));
+  EXPECT_EQ(std::vector<int32_t>(request, request + 4), (std::vector<int32_t>{0, 5, 1, 0}));
+  EXPECT_FALSE(COptionCS::TakeDisplayRequest(request)) << "handed over once";
+  Frame({});
+  COptionCS::Update();
+  EXPECT_FALSE(COptionCS::TakeDisplayRequest(request));
 }
 
 TEST_F(Options, StoredValuesTheGameNeverWritesLoadAsTheDefaults) {
