@@ -114,9 +114,8 @@ set(BATTLE_STATE_CALLS
 # that stores it fewer times now so that its count can be lowered.
 set(SCENE_NUMBER_STORES
   "src/battle_view/battle_scene.cpp 1"
-  "src/gallery/gallery_sound_player.cpp 1"
   "src/select/lesson_battle_host.cpp 1"
-  "src/talk/talk.cpp 4"
+  "src/talk/talk.cpp 3"
 )
 
 function(layer_of folder out)

@@ -259,7 +259,7 @@ int RunGameFrame() {
   // 1: storefront callbacks.
   storefront::RunCallbacks();
   // 2: key guide.
-  StepKeyGuideFrame();
+  StepKeyGuideFrame(CurrentKeyGuideInputs());
   StepGlyphStyleFrame();
   // 3: render flag.
   const bool has_device = gfx::GetD3DDevice() != nullptr;

@@ -471,7 +471,6 @@ void InitDrawingFontsAndScenes() {
   core::SetPlayTimeRecordWriter(save::SaveData_WritePlayTimeRecords);
   // Dialog texts replace their words through the global list from here on.
   InstallDialogServices();
-  KeyGuide_SetInputsProvider(CurrentKeyGuideInputs);
   LoadIpPlusDialogText();
   save::SaveLoadText_Load();
   save::SaveLoadReplayText_Load();

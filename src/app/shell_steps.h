@@ -27,7 +27,7 @@ void CreatePerFrameDrawList();     // shaders, lists, fonts; the device goes to 
 void LoadGameDataTables();         // the second-stage tables (start-up scene's loader)
 
 // ---- The frame and the window ----
-// What the key guide reads each time it switches: installed at start-up.
+// The frame's key-guide inputs, which the frame loop hands to the guide.
 scene::KeyGuideInputs CurrentKeyGuideInputs();
 // The keyboard's battle and menu keys from the save data's options into the
 // input layer (UpdatePads does it first thing every frame).

@@ -565,8 +565,8 @@ void CGalleryScene::Enter() {
   w_ = std::make_unique<Work>(sound_player_);
 }
 
-int32_t CGalleryScene::Update() {
-  if (w_ == nullptr) return 0;
+scene::SceneChange CGalleryScene::Step(const scene::MenuInput& /*input*/) {
+  if (w_ == nullptr) return scene::SceneChange::Stay();
   Work& w = *w_;
   ++w.frames;
   input::CPadSnapshot s;
@@ -574,7 +574,7 @@ int32_t CGalleryScene::Update() {
   if (w.state == kGalleryCategories || w.state == kGalleryGrid || w.state == kGalleryFadeIn ||
       w.state == kGalleryLeaving || w.state == kGallerySound)
     scene::UpdateColorFade();
-  int32_t result = 0;
+  scene::SceneChange change;
   switch (w.state) {
     case kGalleryEntry:
       w.Load();
@@ -606,9 +606,12 @@ int32_t CGalleryScene::Update() {
       w.state = kGalleryViewer;
       break;
     case kGalleryViewer: w.UpdateViewer(s); break;
-    case kGallerySound:
+    case kGallerySound: {
       if (scene::IsColorFadeActive()) break;
-      if (!w.sound_open || w.sound_player.Update()) {
+      const GallerySoundStep step = w.sound_open ? w.sound_player.Update() : GallerySoundStep::kClosed;
+      if (step == GallerySoundStep::kPlaysWinDemo) {
+        change = scene::SceneChange::Enter(scene::scene_no::kArcadeTalk);
+      } else if (step == GallerySoundStep::kClosed) {
         if (w.sound_open) w.sound_player.Release();
         w.sound_open = false;
         w.ReleasePicture();
@@ -619,8 +622,9 @@ int32_t CGalleryScene::Update() {
         scene::StartColorFadeFrom(kFadeFrames);
       }
       break;
+    }
     case kGalleryLeaving:
-      if (!scene::IsColorFadeActive()) result = -1;
+      if (!scene::IsColorFadeActive()) change = scene::SceneChange::Enter(scene::scene_no::kMainMenu);
       break;
     case kGalleryPurchase:
     case kGalleryPurchaseMessage: w.UpdatePurchase(); break;
@@ -631,9 +635,9 @@ int32_t CGalleryScene::Update() {
     // The online flow has chosen the next scene: nothing of this one is
     // drawn or released again.
     Release();
-    return 0;
+    return scene::SceneChange::Stay();
   }
-  return result;
+  return change;
 }
 
 void CGalleryScene::Draw() {

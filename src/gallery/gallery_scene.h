@@ -17,6 +17,7 @@
 
 #include "gallery/gallery_lists.h"
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 
 namespace gallery {
 
@@ -36,6 +37,12 @@ enum GalleryState : int32_t {
   kGalleryPurchaseMessage = 11,
 };
 
+// What a frame of the sound player comes to: it stays open, it has closed,
+// or it hands the frame over to the win demo scene (12), which plays the
+// demo it asked for and comes back to the gallery with entry code 0 (the
+// player keeps its list and cursor meanwhile).
+enum class GallerySoundStep : int32_t { kOpen, kClosed, kPlaysWinDemo };
+
 // What the gallery asks of its sound player (voices, music, win demos).
 class GallerySoundPlayer {
  public:
@@ -43,8 +50,8 @@ class GallerySoundPlayer {
   // Opens the list of `group` (a character; -1 the music) in list mode
   // (voices and music) or win-demo mode, for the gallery item `flag_id`.
   virtual void Open(int32_t group, bool list_mode, int32_t flag_id) = 0;
-  // One frame; true once the player has closed.
-  virtual bool Update() = 0;
+  // One frame.
+  virtual GallerySoundStep Update() = 0;
   virtual void Draw() = 0;
   virtual void Release() = 0;
   // Whether the player's own picture is up (the gallery draws its grid
@@ -52,15 +59,17 @@ class GallerySoundPlayer {
   virtual bool Showing() const = 0;
 };
 
-class CGalleryScene : public scene::SceneObject {
+class CGalleryScene : public scene::InputScene {
  public:
   // The player its voice, music and win-demo items open in.
   explicit CGalleryScene(GallerySoundPlayer& sound_player);
   ~CGalleryScene() override;
   void Enter() override;
-  // -1 once the scene is over (the dispatcher then releases it and goes
-  // to the main menu).
-  int32_t Update() override;
+  // One frame: the main menu once the scene is over (the dispatcher then
+  // releases it), the win demo scene for a demo the sound player plays,
+  // else Stay. The gallery reads its pads itself: the frame's menu input
+  // is left aside.
+  scene::SceneChange Step(const scene::MenuInput& input) override;
   void Draw() override;
   void Release() override;
 

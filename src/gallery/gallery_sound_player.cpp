@@ -23,7 +23,6 @@
 #include "scene/glyph_draw.h"
 #include "scene/glyph_measure.h"
 #include "scene/glyph_text.h"
-#include "scene/scene_control.h"
 #include "scene/scene_dlg.h"
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
@@ -491,10 +490,10 @@ void CGallerySoundPlayer::VoiceEnd() {
   out_->SetMusicScale(1.0f);
 }
 
-bool CGallerySoundPlayer::Update() {
-  if (!open_) return true;
+GallerySoundStep CGallerySoundPlayer::Update() {
+  if (!open_) return GallerySoundStep::kClosed;
   ++frames_;
-  if (closed_) return true;
+  if (closed_) return GallerySoundStep::kClosed;
   if (loaded_ == 0) {
     // The first frame after loading, and the first back from a win demo,
     // fades the list in; back from a demo the gallery's music starts again.
@@ -507,25 +506,24 @@ bool CGallerySoundPlayer::Update() {
       r.play = 0;
       out_->PlayMusic(kGalleryMusic);
     }
-    return false;
+    return GallerySoundStep::kOpen;
   }
   if (starting_demo_) {
-    if (scene::IsColorFadeActive()) return false;
+    if (scene::IsColorFadeActive()) return GallerySoundStep::kOpen;
     // The win demo scene plays the request and comes back to the gallery
     // with entry code 0: this player keeps its list and cursor meanwhile.
     starting_demo_ = false;
     loaded_ = 0;
-    scene::g_SceneControl.ChangeTo(scene::scene_no::kArcadeTalk);
-    return false;
+    return GallerySoundStep::kPlaysWinDemo;
   }
   if (closing_) {
-    if (scene::IsColorFadeActive()) return false;
+    if (scene::IsColorFadeActive()) return GallerySoundStep::kOpen;
     Release();
     core::GalleryWinDemo_Clear();
     closed_ = true;
-    return true;
+    return GallerySoundStep::kClosed;
   }
-  if (scene::IsColorFadeActive()) return false;
+  if (scene::IsColorFadeActive()) return GallerySoundStep::kOpen;
   input::CPadSnapshot s;
   s.ReadAllPads();
   if (dialog_ != kDialogNone) {
@@ -540,7 +538,7 @@ bool CGallerySoundPlayer::Update() {
       Decide();
     } else if (s.IsCancelPushed(1)) {
       Cancel();
-      return false;
+      return GallerySoundStep::kOpen;
     } else if (list_mode_ && Pushed(s, kButtonTriangle) && group_ != -1) {
       loop_ = !loop_;
     } else if (list_mode_ && Pushed(s, kButtonSquare)) {
@@ -550,7 +548,7 @@ bool CGallerySoundPlayer::Update() {
     }
   }
   if (list_mode_) VoiceEnd();
-  return false;
+  return GallerySoundStep::kOpen;
 }
 
 void CGallerySoundPlayer::Draw() {

@@ -92,7 +92,7 @@ class CGallerySoundPlayer : public GallerySoundPlayer {
   explicit CGallerySoundPlayer(GallerySoundOutput* output = nullptr);
   ~CGallerySoundPlayer() override;
   void Open(int32_t group, bool list_mode, int32_t flag_id) override;
-  bool Update() override;
+  GallerySoundStep Update() override;
   void Draw() override;
   void Release() override;
   bool Showing() const override;

@@ -494,12 +494,15 @@ scene::SceneChange CScene_AcMenu::Leave() {
   const int32_t side = AcActiveSide();
   battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[side];
   int32_t kind = core::kSinglePlayNone;
-  auto normal_play = [&info]() {
+  // Every choice goes on to the battle preparation; a talk the normal play
+  // starts asks for its words there.
+  scene::SceneChange change = scene::SceneChange::Enter(scene::scene_no::kVsScreen);
+  auto normal_play = [&info, &change]() {
     info.ResetMatch(0);
     info.BuildModeRoute();
     // The route is made current before the talk looks it up.
     g_BtlSetting.SetSinglePlayKind(core::kSinglePlayNormal);
-    GoToBattlePreparation();
+    change = GoToBattlePreparation();
   };
   switch (action) {
     case kAcActionNormal:
@@ -558,9 +561,7 @@ scene::SceneChange CScene_AcMenu::Leave() {
   info.route_mode = kind;
   g_BtlSetting.SetPendingKind(core::kSinglePlayNone);
   done = 1;
-  // Every choice goes on to the battle preparation (a talk it starts asks
-  // for its words there).
-  return scene::SceneChange::Enter(scene::scene_no::kVsScreen);
+  return change;
 }
 
 CScene_AcMenu* AcMenuScene_Get() { return g_acmenu.get(); }
@@ -744,9 +745,9 @@ scene::SceneChange GoToBattlePreparation() {
   const int32_t scene_class = talk::GetSceneStateClass();
   if (g_BtlSetting.GetGameMode() == 0 && g_BtlSetting.GetSinglePlayKind() == core::kSinglePlayNormal &&
       (g_BtlSetting.arcade_variant[0] != 0 || g_BtlSetting.arcade_variant[1] != 0)) {
-    if (talk::StartPreBattleTalk(scene_class) != 0) talk::RequestTalkScene();
+    if (talk::StartPreBattleTalk(scene_class) != 0) return talk::RequestTalkScene();
   } else if (talk::StartModeTalk(scene_class) != 0) {
-    talk::RequestTalkSceneDefault();
+    return talk::RequestTalkSceneDefault();
   }
   return change;
 }

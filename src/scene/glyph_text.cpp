@@ -46,9 +46,6 @@ uint64_t SteadyMs() {
 KeyGuideClock g_clock = SteadyMs;
 uint64_t g_frequency = 1000;
 
-KeyGuideInputs DefaultInputs() { return KeyGuideInputs{}; }
-KeyGuideInputsProvider g_inputs = DefaultInputs;
-
 int32_t AlternateBlockZero(int32_t display) { return display == 1 ? 0 : 1; }
 
 }  // namespace
@@ -83,8 +80,6 @@ void FormatNumberWithCommas(uint32_t value, char out[32]) {
                   value % 1000u);
 }
 
-void KeyGuide_SetInputsProvider(KeyGuideInputsProvider provider) { g_inputs = provider ? provider : DefaultInputs; }
-
 void KeyGuide_SetClock(KeyGuideClock now, uint64_t frequency) {
   g_clock = now ? now : SteadyMs;
   g_frequency = now && frequency ? frequency : 1000;
@@ -100,27 +95,26 @@ bool KeyGuide_IsRestrictedScene(int32_t scene) {
   }
 }
 
-void SetKeyGuideMode(int32_t mode) {
+void SetKeyGuideMode(int32_t mode, const KeyGuideInputs& in) {
   if (mode == g_mode) return;
   g_mode = mode;
   g_switch_time = g_clock();
-  ApplyKeyGuideMode();
+  ApplyKeyGuideMode(in);
 }
 
 void SetKeyGuideSetting(int32_t setting) { g_setting = setting; }
 int32_t GetKeyGuideSetting() { return g_setting; }
 
-void StepKeyGuideFrame() {
-  SetKeyGuideMode(g_setting);
-  UpdateKeyGuideCycle();
+void StepKeyGuideFrame(const KeyGuideInputs& in) {
+  SetKeyGuideMode(g_setting, in);
+  UpdateKeyGuideCycle(in);
 }
 
-void ApplyKeyGuideMode() {
+void ApplyKeyGuideMode(const KeyGuideInputs& in) {
   if (g_mode == 1) {
     g_display = 0;
   } else if (g_mode == 2) {
     if (g_display == 0) g_display = 1;
-    const KeyGuideInputs in = g_inputs();
     if (KeyGuide_IsRestrictedScene(in.scene)) {
       const int32_t who = in.game_mode == 1 ? in.pausing_player : in.menu_pad;
       if (who == 1) g_display = 2;
@@ -128,12 +122,11 @@ void ApplyKeyGuideMode() {
   }
 }
 
-void UpdateKeyGuideCycle() {
+void UpdateKeyGuideCycle(const KeyGuideInputs& in) {
   const uint64_t now = g_clock();
   const uint64_t elapsed = now >= g_switch_time ? (now - g_switch_time) * 1000u / g_frequency : 0;
   if (elapsed <= 4000u) return;
   g_switch_time = now;
-  const KeyGuideInputs in = g_inputs();
   if (in.both_blocks == 0) {
     g_display = AlternateBlockZero(g_display);
   } else if (in.scene == 3 || in.scene == 5 || in.scene == 22 || in.scene == 44 || in.scene == 45) {
@@ -144,7 +137,7 @@ void UpdateKeyGuideCycle() {
     const int32_t pad = in.game_mode == 1 ? in.pausing_side_pad : in.menu_pad;
     g_display = pad == 1 ? (g_display == 2 ? 0 : 2) : AlternateBlockZero(g_display);
   }
-  ApplyKeyGuideMode();
+  ApplyKeyGuideMode(in);
 }
 
 int32_t GetKeyGuideDisplay() { return g_display; }

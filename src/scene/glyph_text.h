@@ -28,7 +28,10 @@ bool GetGlyphTagsDisabled();
 // Unsigned value with thousands separators: 999, 1,000, 1,234,567.
 void FormatNumberWithCommas(uint32_t value, char out[32]);
 
-// What the key guide consults each time it switches or applies its mode.
+// What the key guide consults each time it switches or applies its mode:
+// the frame's value, which the frame loop builds from the scene, the mode
+// and the pads and hands to the step (the defaults stand for a game with no
+// scene running: title pads, player 1's keys).
 struct KeyGuideInputs {
   int32_t scene = 0;
   int32_t game_mode = 0;
@@ -37,25 +40,21 @@ struct KeyGuideInputs {
   int32_t pausing_side_pad = 0;  // the side-pad table entry of the pausing player
   int32_t both_blocks = 1;       // 0: alternate with keyboard block 0 only
 };
-using KeyGuideInputsProvider = KeyGuideInputs (*)();
-// The scene and menu layers install the provider; without one the guide
-// runs on the defaults above.
-void KeyGuide_SetInputsProvider(KeyGuideInputsProvider provider);
 // The clock: now() in ticks of the given frequency per second. Null restores
 // the monotonic millisecond clock.
 using KeyGuideClock = uint64_t (*)();
 void KeyGuide_SetClock(KeyGuideClock now, uint64_t frequency);
 
-void SetKeyGuideMode(int32_t mode);
+void SetKeyGuideMode(int32_t mode, const KeyGuideInputs& in);
 // The options' key-guide setting (0 alternate, 1 button glyphs only,
 // 2 keyboard keys only); the options screen writes it, the frame hands it
 // to SetKeyGuideMode.
 void SetKeyGuideSetting(int32_t setting);
 int32_t GetKeyGuideSetting();
 // The frame's key-guide step: the setting into the mode, then the cycle.
-void StepKeyGuideFrame();
-void ApplyKeyGuideMode();
-void UpdateKeyGuideCycle();
+void StepKeyGuideFrame(const KeyGuideInputs& in);
+void ApplyKeyGuideMode(const KeyGuideInputs& in);
+void UpdateKeyGuideCycle(const KeyGuideInputs& in);
 int32_t GetKeyGuideDisplay();
 int32_t GetKeyGuideMode();
 void ResetKeyGuideDisplay();

@@ -241,10 +241,14 @@ void SceneGallery() {
     g_SceneWords.gallery_mode = 5;
     RestartNowLoading();
   }
-  if (RunScene("GalleryScene_Update") == -1) {
-    if (scene != nullptr) scene->Release();
-    g_SceneControl.ChangeTo(scene_no::kMainMenu);
-  } else if (scene != nullptr) {
+  // The gallery's step hands back the main menu when it is over (it is
+  // released then) or the win demo scene, which comes back to it; the
+  // frame is drawn unless it left for good.
+  RunScene("GalleryScene_Update");
+  if (scene == nullptr) return;
+  if (g_SceneControl.scene_no == scene_no::kMainMenu) {
+    scene->Release();
+  } else {
     scene->Draw();
   }
 }

@@ -223,17 +223,16 @@ int32_t TalkNameEndingMark(const std::string& name) {
 }
 
 namespace {
-int32_t Request(int32_t kind) {
+scene::SceneChange Request(int32_t kind) {
   g_talk.scene_requested = true;
-  GoToVsScreen(1);
   g_talk.kind = kind;
-  return 1;
+  return scene::SceneChange::EnterVsScreen(1, 0);
 }
 }  // namespace
 
-int32_t RequestTalkScene() { return Request(kTalkKindPreBattle); }
-int32_t RequestTalkSceneDefault() { return Request(kTalkKindDefault); }
-int32_t RequestTalkSceneIndexed(int32_t n) { return Request(kTalkKindPostBattle + static_cast<uint8_t>(n)); }
+scene::SceneChange RequestTalkScene() { return Request(kTalkKindPreBattle); }
+scene::SceneChange RequestTalkSceneDefault() { return Request(kTalkKindDefault); }
+scene::SceneChange RequestTalkSceneIndexed(int32_t n) { return Request(kTalkKindPostBattle + static_cast<uint8_t>(n)); }
 int32_t GetTalkKind() { return g_talk.kind; }
 void SetTalkKind(int32_t kind) { g_talk.kind = kind; }
 bool IsTalkSceneRequested() { return g_talk.scene_requested; }
@@ -361,17 +360,15 @@ std::string StoryTalkPath(int32_t chara, int32_t scene_number) {
   return std::string(kTalkScriptFolder) + "/story/" + name + "/st_" + name + file;
 }
 
-bool StartStoryTalkScene(int32_t chara, int32_t scene_number) {
+scene::SceneChange StartStoryTalkScene(int32_t chara, int32_t scene_number) {
   const std::string path = StoryTalkPath(chara, scene_number);
-  if (path.empty() || !TalkScriptExists(path)) return false;
-  if (StartTalkFromFile(GetSceneStateClass(), path) == 0) return false;
+  if (path.empty() || !TalkScriptExists(path)) return scene::SceneChange::Stay();
+  if (StartTalkFromFile(GetSceneStateClass(), path) == 0) return scene::SceneChange::Stay();
   g_talk.scene_requested = false;
   g_talk.kind = kTalkKindDefault;
   // The talk is started already: the scene runs it without starting one of
   // its own, which its entry code would ask for.
-  scene::g_SceneControl.scene_no = kSceneModeTalk;
-  core::SceneEntryCode = 0;
-  return true;
+  return scene::SceneChange::Enter(kSceneModeTalk, 0);
 }
 
 scene::SceneChange TalkScene_Step() {

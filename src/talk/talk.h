@@ -81,9 +81,12 @@ inline constexpr int32_t kTalkKindPostBattle = 257;  // + 0 or 1
 // preparation, as after the default talk; leaving the story goes back to
 // the menu's episode list.
 inline constexpr int32_t kTalkKindEpisode = 259;
-int32_t RequestTalkScene();
-int32_t RequestTalkSceneDefault();
-int32_t RequestTalkSceneIndexed(int32_t n);
+// A talk scene is asked for (the pass's talk runs in the battle
+// preparation that follows): the change to that preparation, with the
+// now-loading word set.
+scene::SceneChange RequestTalkScene();
+scene::SceneChange RequestTalkSceneDefault();
+scene::SceneChange RequestTalkSceneIndexed(int32_t n);
 int32_t GetTalkKind();
 void SetTalkKind(int32_t kind);
 bool IsTalkSceneRequested();
@@ -123,8 +126,10 @@ int32_t GetSceneStateClass();
 std::string StoryTalkPath(int32_t chara, int32_t scene_number);
 // Starts scene `scene_number` of the character's story and shows it in the
 // talk scene 26; after it the game goes on to the battle preparation.
-// False, with nothing changed, when the character has no such scene.
-bool StartStoryTalkScene(int32_t chara, int32_t scene_number);
+// Hands back the change to the talk scene (entry code 0: the talk has
+// started); Stay, with nothing changed, when the character has no such
+// scene.
+scene::SceneChange StartStoryTalkScene(int32_t chara, int32_t scene_number);
 
 // ---- the talk inside a battle ----
 // What the battle intro asks of the talk (battle/battle_hosts.h): the talk

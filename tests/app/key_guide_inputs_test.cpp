@@ -33,12 +33,10 @@ class KeyGuideWiring : public ::testing::Test {
     saved_pad2_ = GetPlayerPad(1);
     g_now = 1000000;
     KeyGuide_SetClock(&FakeNow, 1000);
-    KeyGuide_SetInputsProvider(&app::CurrentKeyGuideInputs);
     KeyGuide_ResetAll();
   }
   void TearDown() override {
     KeyGuide_SetClock(nullptr, 0);
-    KeyGuide_SetInputsProvider(nullptr);
     KeyGuide_ResetAll();
     g_SceneControl.scene_no = saved_scene_;
     g_BtlSetting.game_mode = saved_mode_;
@@ -49,11 +47,11 @@ class KeyGuideWiring : public ::testing::Test {
   // The display after each of four switches, alternating mode.
   static std::vector<int32_t> Cycle() {
     std::vector<int32_t> seen;
-    SetKeyGuideMode(0);  // the first setting starts the clock
+    SetKeyGuideMode(0, app::CurrentKeyGuideInputs());  // the first setting starts the clock
     for (int i = 0; i < 4; ++i) {
       g_now += 4001;
-      SetKeyGuideMode(0);
-      UpdateKeyGuideCycle();
+      SetKeyGuideMode(0, app::CurrentKeyGuideInputs());
+      UpdateKeyGuideCycle(app::CurrentKeyGuideInputs());
       seen.push_back(GetKeyGuideDisplay());
     }
     return seen;

@@ -28,7 +28,7 @@ namespace {
 class ClosingSoundPlayer : public GallerySoundPlayer {
  public:
   void Open(int32_t, bool, int32_t) override {}
-  bool Update() override { return true; }
+  GallerySoundStep Update() override { return GallerySoundStep::kClosed; }
   void Draw() override {}
   void Release() override {}
   bool Showing() const override { return false; }
@@ -97,20 +97,25 @@ class GalleryScene_ : public ::testing::Test {
     vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
     input::UpdatePadInputsStep(1);
   }
-  // Frames with nothing pressed.
+  // One frame: the scene the gallery hands the frame over to, -1 none.
+  static int32_t Step() {
+    const scene::SceneChange change = GalleryScene().Step(scene::MenuInput{});
+    return change.Stays() ? -1 : change.Scene();
+  }
+  // Frames with nothing pressed, up to the first change.
   static int32_t Idle(int frames) {
-    int32_t r = 0;
-    for (int i = 0; i < frames && r == 0; ++i) {
+    int32_t r = -1;
+    for (int i = 0; i < frames && r == -1; ++i) {
       Keys({});
-      r = GalleryScene().Update();
+      r = Step();
     }
     return r;
   }
   // One press and its release, then frames enough for what it starts.
   static int32_t Tap(int key, int settle = 6) {
     Keys({key});
-    const int32_t r = GalleryScene().Update();
-    return r != 0 ? r : Idle(settle);
+    const int32_t r = Step();
+    return r != -1 ? r : Idle(settle);
   }
   static void Enter() {
     GalleryScene().Enter();
@@ -190,9 +195,9 @@ TEST_F(GalleryScene_, CategoriesWrapAndTheLastRowLeaves) {
   EXPECT_EQ(GalleryScene().Category(), 0);
   Tap(kUp);
   Keys({kDecide});
-  EXPECT_EQ(GalleryScene().Update(), 0);
+  EXPECT_EQ(Step(), -1);
   EXPECT_EQ(GalleryScene().State(), kGalleryLeaving);
-  EXPECT_EQ(Idle(30), -1);
+  EXPECT_EQ(Idle(30), scene::scene_no::kMainMenu);
 }
 
 TEST_F(GalleryScene_, AMissingListShowsAnEmptyGalleryThatStillLeaves) {
@@ -204,8 +209,8 @@ TEST_F(GalleryScene_, AMissingListShowsAnEmptyGalleryThatStillLeaves) {
   EXPECT_EQ(GalleryScene().State(), kGalleryGrid);
   Tap(kCancel);
   Keys({kCancel});
-  GalleryScene().Update();
-  EXPECT_EQ(Idle(30), -1);
+  Step();
+  EXPECT_EQ(Idle(30), scene::scene_no::kMainMenu);
 }
 
 }  // namespace

@@ -113,7 +113,10 @@ class GallerySoundPlayer_ : public ::testing::Test {
     input::MainPadInput().UpdateLogicalStates();
     // The gallery steps the fades and calls the player only between them.
     scene::UpdateColorFade();
-    if (!scene::IsColorFadeActive()) closed = player.Update();
+    if (scene::IsColorFadeActive()) return;
+    const GallerySoundStep step = player.Update();
+    closed = step == GallerySoundStep::kClosed;
+    if (step == GallerySoundStep::kPlaysWinDemo) ++win_demos;
   }
   void Idle(int n) {
     for (int i = 0; i < n; ++i) Frame();
@@ -141,6 +144,8 @@ class GallerySoundPlayer_ : public ::testing::Test {
   FakeOutput out;
   CGallerySoundPlayer player{&out};
   bool closed = false;
+  // The frames handed over to the win demo scene.
+  int win_demos = 0;
 };
 
 TEST(GallerySoundLists, AGroupKeepsItsRowsInFileOrderUpTo128) {
@@ -292,15 +297,13 @@ TEST_F(GallerySoundPlayer_, ASeenWinDemoIsPlayedByTheWinDemoSceneAndTheListComes
   EXPECT_EQ(r.message, 3);
   EXPECT_EQ(r.kind, 0);
   EXPECT_EQ(core::g_BtlSetting.GetGameMode(), 0) << "the demo follows no mode's rules";
-  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kGallery) << "not before the fade has ended";
-  // The gallery stops calling the player once the scene has changed.
-  for (int i = 0; i < 20 && scene::g_SceneControl.scene_no == scene::scene_no::kGallery; ++i) Frame();
-  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kArcadeTalk);
-  EXPECT_EQ(core::SceneEntryCode, 1);
+  EXPECT_EQ(win_demos, 0) << "not before the fade has ended";
+  // The gallery stops calling the player once it has handed the frame over.
+  for (int i = 0; i < 20 && win_demos == 0; ++i) Frame();
+  EXPECT_EQ(win_demos, 1);
   EXPECT_FALSE(player.Showing());
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kGallery) << "the dispatcher stores the change";
   // The demo ran; the scene came back.
-  scene::g_SceneControl.scene_no = scene::scene_no::kGallery;
-  core::SceneEntryCode = 0;
   out.music_started.clear();
   Idle(20);
   EXPECT_TRUE(player.Showing());

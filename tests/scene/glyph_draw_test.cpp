@@ -89,7 +89,7 @@ TEST_F(GlyphDrawTest, KeyboardDisplayDrawsKeysButMarksStayPictures) {
   // The key sheet (the same stand-in picture) with OK bound to one key.
   GetSysWindowSheets().sheets[kSysSheetButtonKeycap] = sheet_;
   std::copy(std::begin(kOkOnly), std::end(kOkOnly), input::KeyboardBindings(0));
-  SetKeyGuideMode(2);  // keyboard keys: display 1, block 0
+  SetKeyGuideMode(2, KeyGuideInputs{});  // keyboard keys: display 1, block 0
   ASSERT_EQ(GetKeyGuideDisplay(), 1);
   uint32_t width = 0;
   DrawGlyphText(0, 0, "%OK%", sheet_, 0xFFFFFFFFu, 3, nullptr, &width, false, -1, -1, -1);

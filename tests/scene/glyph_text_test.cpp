@@ -61,7 +61,6 @@ TEST(GlyphText, NumbersWithCommas) {
 uint64_t g_now = 0;
 uint64_t FakeNow() { return g_now; }
 KeyGuideInputs g_in;
-KeyGuideInputs FakeInputs() { return g_in; }
 
 class KeyGuideTest : public ::testing::Test {
  protected:
@@ -69,12 +68,10 @@ class KeyGuideTest : public ::testing::Test {
     g_now = 1000000;
     g_in = KeyGuideInputs{};
     KeyGuide_SetClock(&FakeNow, 1000);
-    KeyGuide_SetInputsProvider(&FakeInputs);
     KeyGuide_ResetAll();
   }
   void TearDown() override {
     KeyGuide_SetClock(nullptr, 0);
-    KeyGuide_SetInputsProvider(nullptr);
     KeyGuide_ResetAll();
   }
   // Displays after each step of ms milliseconds.
@@ -82,8 +79,8 @@ class KeyGuideTest : public ::testing::Test {
     std::vector<int32_t> seen;
     for (int i = 0; i < steps; ++i) {
       g_now += ms;
-      SetKeyGuideMode(mode);
-      UpdateKeyGuideCycle();
+      SetKeyGuideMode(mode, g_in);
+      UpdateKeyGuideCycle(g_in);
       seen.push_back(GetKeyGuideDisplay());
     }
     return seen;
@@ -91,18 +88,18 @@ class KeyGuideTest : public ::testing::Test {
 };
 
 TEST_F(KeyGuideTest, SwitchesOnlyAfterMoreThanFourSeconds) {
-  SetKeyGuideMode(0);
+  SetKeyGuideMode(0, g_in);
   g_now += 4000;
-  UpdateKeyGuideCycle();
+  UpdateKeyGuideCycle(g_in);
   EXPECT_EQ(GetKeyGuideDisplay(), 0);
   g_now += 1;
-  UpdateKeyGuideCycle();
+  UpdateKeyGuideCycle(g_in);
   EXPECT_EQ(GetKeyGuideDisplay(), 1);
   g_now += 4000;
-  UpdateKeyGuideCycle();
+  UpdateKeyGuideCycle(g_in);
   EXPECT_EQ(GetKeyGuideDisplay(), 1);
   g_now += 1;
-  UpdateKeyGuideCycle();
+  UpdateKeyGuideCycle(g_in);
   EXPECT_EQ(GetKeyGuideDisplay(), 0);
 }
 
@@ -151,7 +148,7 @@ TEST_F(KeyGuideTest, FrameStepFollowsTheOptionsSetting) {
     SetKeyGuideSetting(c.setting);
     std::vector<int32_t> seen;
     for (int i = 0; i < 3; ++i) {
-      StepKeyGuideFrame();
+      StepKeyGuideFrame(g_in);
       seen.push_back(GetKeyGuideDisplay());
       g_now += 4001;
     }
@@ -160,23 +157,23 @@ TEST_F(KeyGuideTest, FrameStepFollowsTheOptionsSetting) {
   }
   // Switching the setting mid-way resets the wait: no switch 4 s after it.
   KeyGuide_ResetAll();
-  StepKeyGuideFrame();
+  StepKeyGuideFrame(g_in);
   g_now += 3000;
   SetKeyGuideSetting(2);
-  StepKeyGuideFrame();
+  StepKeyGuideFrame(g_in);
   EXPECT_EQ(GetKeyGuideDisplay(), 1);
   g_now += 4000;
-  StepKeyGuideFrame();
+  StepKeyGuideFrame(g_in);
   EXPECT_EQ(GetKeyGuideDisplay(), 1);
   g_now += 1;
-  StepKeyGuideFrame();
+  StepKeyGuideFrame(g_in);
   EXPECT_EQ(GetKeyGuideDisplay(), 2);
 }
 
 TEST_F(KeyGuideTest, KeysOnlyPicksTheSecondBlockForPadOneOutsideMenus) {
   g_in.scene = 10;
   g_in.menu_pad = 1;
-  SetKeyGuideMode(2);
+  SetKeyGuideMode(2, g_in);
   EXPECT_EQ(GetKeyGuideDisplay(), 2);
   ResetKeyGuideDisplay();
   EXPECT_EQ(GetKeyGuideDisplay(), 0);

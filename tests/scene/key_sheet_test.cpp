@@ -67,7 +67,6 @@ class KeySheetTest : public ::testing::Test {
   void TearDown() override {
     GetSysWindowSheets().sheets[kSysSheetButtonKeycap] = nullptr;
     input::ResetKeyboardBindings();
-    KeyGuide_SetInputsProvider(nullptr);
     KeyGuide_ResetAll();
     SetGlyphTextDrawList(nullptr);
     SetGlyphTextBaseline(false, 0);
@@ -152,8 +151,7 @@ TEST_F(KeySheetTest, GlyphTextDrawsTheBoundKeysOfTheDisplayedBlock) {
   };
   for (const Case& c : cases) {
     KeyGuide_ResetAll();
-    KeyGuide_SetInputsProvider(c.second_block ? MenuPadOne : nullptr);
-    SetKeyGuideMode(2);
+    SetKeyGuideMode(2, c.second_block ? MenuPadOne() : KeyGuideInputs{});
     ASSERT_EQ(GetKeyGuideDisplay(), c.second_block ? 2 : 1);
     gfx::CDrawList::Reset(&list_);
     uint32_t width = 99;
@@ -171,7 +169,7 @@ TEST_F(KeySheetTest, MeasureCountsTheLargerOfPictureAndKeys) {
 
 TEST_F(KeySheetTest, WithoutTheKeySheetKeysTakeNoRoom) {
   GetSysWindowSheets().sheets[kSysSheetButtonKeycap] = nullptr;
-  SetKeyGuideMode(2);
+  SetKeyGuideMode(2, KeyGuideInputs{});
   uint32_t width = 99;
   DrawGlyphText(50, 100, "%OK%", sheet_, 0xFFFFFFFFu, 3, nullptr, &width, false, -1, -1, -1);
   EXPECT_EQ(width, 0u);

@@ -186,7 +186,7 @@ TEST_F(SysWindowDeviceTest, GlyphTextDrawsButtonsAndKeysFromTheDemoSheets) {
   DrawGlyphText(100, 300, "%OK%", GetGuideIconTexture(), 0xFFFFFFFFu, 5, nullptr, &width, false, -1, -1, -1);
   EXPECT_EQ(width, 32u);
   // Keyboard keys: block 0 binds the B button ("%OK%") to X.
-  SetKeyGuideMode(2);
+  SetKeyGuideMode(2, KeyGuideInputs{});
   ASSERT_EQ(GetKeyGuideDisplay(), 1);
   DrawGlyphText(200, 300, "%OK%", GetGuideIconTexture(), 0xFFFFFFFFu, 5, nullptr, &width, false, -1, -1, -1);
   EXPECT_EQ(width, 32u);

@@ -670,14 +670,41 @@ TEST_F(UpdateSceneTest, LightCharaSelectResultCodes) {
   }
 }
 
-TEST_F(UpdateSceneTest, GalleryLeavesForTheMainMenu) {
-  Scene(44).update = [] { return -1; };
+// The gallery hands its change back: the main menu releases it and draws
+// nothing more; the win demo scene (which comes back to it) and staying
+// draw the frame.
+TEST_F(UpdateSceneTest, GalleryLeavesForTheMainMenuOrLendsTheFrameToTheWinDemo) {
+  class Gallery : public InputScene {
+   public:
+    SceneChange Step(const MenuInput& /*input*/) override { return change; }
+    void Enter() override { ++enters; }
+    void Draw() override { ++draws; }
+    void Release() override { ++releases; }
+    SceneChange change;
+    int enters = 0, draws = 0, releases = 0;
+  } gallery;
+  RegisterScene(44, &gallery);
   EnterScene(5);
   g_SceneControl.ChangeTo(44);
   UpdateScene(1);
   EXPECT_EQ(g_SceneWords.gallery_mode, 5);
+  EXPECT_EQ(g_SceneControl.scene_no, 44);
+  EXPECT_EQ(gallery.enters, 1);
+  EXPECT_EQ(gallery.draws, 1);
+  gallery.change = SceneChange::Enter(scene_no::kArcadeTalk);
+  UpdateScene(1);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kArcadeTalk);
+  EXPECT_EQ(SceneEntryCode, 1);
+  EXPECT_EQ(gallery.draws, 2);
+  EXPECT_EQ(gallery.releases, 0) << "the win demo comes back to the gallery as it was";
+  EnterScene(44);
+  gallery.change = SceneChange::Enter(scene_no::kMainMenu);
+  UpdateScene(1);
+  RegisterScene(44, nullptr);
   EXPECT_EQ(g_SceneControl.scene_no, 5);
   EXPECT_EQ(SceneEntryCode, 1);
+  EXPECT_EQ(gallery.releases, 1);
+  EXPECT_EQ(gallery.draws, 2);
 }
 
 TEST_F(UpdateSceneTest, TestMenuPassesItsFlowCode) {

@@ -71,9 +71,12 @@ TEST_F(TalkEntryTest, PostBattleAndModeTalksUseTheirCodes) {
 }
 
 TEST_F(TalkEntryTest, WhatFollowsATalk) {
-  EXPECT_EQ(RequestTalkSceneIndexed(1), 1);
+  // The request hands back the battle preparation with its now-loading word
+  // and stores no scene itself.
+  scene::g_SceneControl.scene_no = 6;
+  EXPECT_EQ(RequestTalkSceneIndexed(1), scene::SceneChange::EnterVsScreen(1, 0));
   EXPECT_EQ(GetTalkKind(), 258);
-  EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 6);
   EXPECT_EQ(TalkKind_GoToNextScene(), 1);
   EXPECT_EQ(scene::g_SceneControl.scene_no, 11);
   EXPECT_EQ(scene::g_SceneWords.ending_kind, 19);
@@ -223,11 +226,14 @@ TEST_F(TalkEntryTest, AStoryScenePlaysInTheTalkSceneAndLeadsToTheBattle) {
   EXPECT_EQ(StoryTalkPath(0, 1), "BattleRes/talk/script/story/xyz/st_xyz_01.txt");
   EXPECT_EQ(StoryTalkPath(5, 1), "");
   scene::g_SceneControl.scene_no = 47;
-  EXPECT_FALSE(StartStoryTalkScene(0, 1));  // no such scene yet
+  EXPECT_TRUE(StartStoryTalkScene(0, 1).Stays());  // no such scene yet
   EXPECT_EQ(scene::g_SceneControl.scene_no, 47);
   Write("BattleRes/talk/script/story/xyz/st_xyz_01.txt", "chr_a\nThe first scene.\n\n\\e");
   Write("BattleRes/talk/script/story/xyz/st_xyz_01_sq.txt", "Talk <- { started = 1 }\n");
-  ASSERT_TRUE(StartStoryTalkScene(0, 1));
+  const scene::SceneChange to_talk = StartStoryTalkScene(0, 1);
+  ASSERT_EQ(to_talk, scene::SceneChange::Enter(26, 0));
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 47) << "the dispatcher stores the change";
+  scene::ApplySceneChange(to_talk);
   EXPECT_EQ(scene::g_SceneControl.scene_no, 26);
   EXPECT_EQ(core::SceneEntryCode, 0);
   EXPECT_EQ(TalkController()->endFlags, 0x200);

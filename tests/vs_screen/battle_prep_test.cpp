@@ -469,7 +469,7 @@ TEST_F(BattlePrepRulesTest, TheCallersKeepLoadedWordStartsAPassOverTheFightersTh
 TEST_F(BattlePrepRulesTest, TheTalkOnlyWordSkipsTheVsScreenAndCarriesTheTalkRequest) {
   g_BtlSetting.SetMode(0, 0);
   talk::CreateTalkSystem(0);
-  talk::RequestTalkSceneDefault();
+  scene::ApplySceneChange(talk::RequestTalkSceneDefault());
   ASSERT_EQ(scene::g_SceneWords.vs_start_words[0], 1);
   ASSERT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kVsScreen);
   BattlePreparationScene().Update();
@@ -481,7 +481,7 @@ TEST_F(BattlePrepRulesTest, TheTalkOnlyWordSkipsTheVsScreenAndCarriesTheTalkRequ
   BattlePrep_Abort();
 
   talk::CreateTalkSystem(0);
-  talk::RequestTalkSceneDefault();
+  scene::ApplySceneChange(talk::RequestTalkSceneDefault());
   scene::g_SceneWords.vs_start_words[0] = 0;
   BattlePreparationScene().Update();
   EXPECT_FALSE(BattlePrep_IsTalkOnly()) << "the VS screen's pass";
