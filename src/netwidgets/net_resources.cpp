@@ -47,10 +47,7 @@ constexpr int32_t kNumberLabelGap = 8;
 // The steps whose owners are not built yet, by code.
 const char* NotBuiltStepName(int32_t code) {
   switch (code) {
-    case 25: return "The network menu's avatars";
-    case 26: return "The network menu's dot faces";
     case 27: return "The network menu's battle activity table";
-    case 29: return "The network menu's avatar draw order";
     case 30: return "The network menu's profile pictures";
     case 31: return "The network menu's character illustrations";
     default: return nullptr;
@@ -113,6 +110,9 @@ void CNetworkMenuResourceData::ResetAll() {
   for (gfx::DxTexHandle& h : slots_.roomChips) Release(h);
   for (int32_t i = 0; i < kNetPatternSetCount; ++i) patterns_[static_cast<size_t>(i)].Release();
   chatSounds_.ReleaseAll();
+  avatars_.Release();
+  dotFaces_.ClearAll();
+  avatarOffsets_.Free();
 }
 
 int32_t CNetworkMenuResourceData::StartLoad(bool display_reset) {
@@ -246,8 +246,23 @@ void CNetworkMenuResourceData::RunStep(int32_t code) {
       break;
     case 21:
       break;
+    case 25:
+    case 26:
+      if (NetCharaFiles* files = host_.CharaFiles()) {
+        if (code == 25)
+          avatars_.LoadAll(host_.DisplayOrderCharacters(), *files);
+        else
+          dotFaces_.LoadAll(*files, host_.DisplayOrderCharacters());
+      } else {
+        scene::ReportNotBuiltOnce(code == 25 ? "The network menu's avatars (no character files)"
+                                             : "The network menu's dot faces (no character files)");
+      }
+      break;
     case 28:
       chatSounds_.LoadAll();
+      break;
+    case 29:
+      avatarOffsets_.Load();
       break;
     default:
       if (const char* name = NotBuiltStepName(code)) scene::ReportNotBuiltOnce(name);
@@ -302,9 +317,12 @@ void CNetworkMenuResourceData::ReleaseCode(int32_t code) {
       cells_.Unload(3, false, {kNetCsvStepCode});
       tables_.ReleaseAll();
       break;
+    case 25: avatars_.Release(); break;
+    case 26: dotFaces_.ClearAll(); break;
     case 28:
       chatSounds_.ReleaseAll();
       break;
+    case 29: avatarOffsets_.Free(); break;
     default:
       break;
   }
@@ -323,9 +341,13 @@ void CNetworkMenuResourceData::Unload(uint32_t mode, bool keep) {
     return;
   }
   ReleaseCode(0);
+  ReleaseCode(26);
   ReleaseCode(28);
+  ReleaseCode(29);
   if (mode == 0) {
     for (int32_t code = 1; code <= 18; ++code) ReleaseCode(code);
+    // Modes 1 and 2 keep the avatars: the room they leave for draws them.
+    ReleaseCode(25);
     cells_.Unload(0, keep, steps_);
     tables_.ReleaseAll();
   } else {

@@ -23,6 +23,10 @@
 
 #include "gfx/dx_texture.h"
 #include "netwidgets/menu_bgm.h"
+#include "netwidgets/net_avatar_offsets.h"
+#include "netwidgets/net_avatars.h"
+#include "netwidgets/net_chara_files.h"
+#include "netwidgets/net_dot_faces.h"
 #include "netwidgets/net_chat_sounds.h"
 #include "netwidgets/net_csv.h"
 #include "netwidgets/net_text.h"
@@ -70,6 +74,10 @@ class NetMenuResourceHost {
   // After a load started with the display-reset flag: the background and
   // header display states back to 0.
   virtual void ResetDisplayStates() = 0;
+  // The character files the avatars and dot faces read (codes 25 and 26);
+  // null when the owner has none: those steps say once that they cannot
+  // run and leave their slots empty.
+  virtual NetCharaFiles* CharaFiles() { return nullptr; }
 };
 
 // Until the network menu's screens bring their own: each step says once
@@ -153,6 +161,11 @@ class CNetworkMenuResourceData {
   const ChatSoundSets& ChatSounds() const { return chatSounds_; }
   ChatSoundSets& ChatSounds() { return chatSounds_; }
   scene::CSceneResourceThread& LoaderThread() { return thread_; }
+  // The avatars (code 25), the dot faces that the character sprites draw
+  // (26) and the avatars' draw-priority offsets (29).
+  const NetAvatarSet& Avatars() const { return avatars_; }
+  const NetDotFaces& DotFaces() const { return dotFaces_; }
+  const AvatarDrawPriorityOffsets& AvatarOffsets() const { return avatarOffsets_; }
 
  private:
   class CLoadThread final : public scene::CSceneResourceThread {
@@ -194,6 +207,9 @@ class CNetworkMenuResourceData {
   std::array<std::string, kNetValueLabelCount> labels_;
   std::string extraLabel_;
   ChatSoundSets chatSounds_;
+  NetAvatarSet avatars_;
+  NetDotFaces dotFaces_;
+  AvatarDrawPriorityOffsets avatarOffsets_;
   // Last member: built after, and joined before, everything it loads into.
   CLoadThread thread_;
 };

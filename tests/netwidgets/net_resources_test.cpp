@@ -67,6 +67,7 @@ class RecordingHost final : public NetMenuResourceHost {
   }
   void UnloadScreenSteps(uint32_t mode, bool, const std::vector<int32_t>&) override { unloads.push_back(mode); }
   void ResetDisplayStates() override { ++displayResets; }
+  NetCharaFiles* CharaFiles() override { return files; }
 
   bool Ran(int32_t code) const { return std::count(steps.begin(), steps.end(), code) > 0; }
 
@@ -76,6 +77,7 @@ class RecordingHost final : public NetMenuResourceHost {
   std::vector<bool> patternGiven;
   std::vector<uint32_t> unloads;
   int32_t displayResets = 0;
+  NetCharaFiles* files = nullptr;
 };
 
 class CountingMusic final : public MenuMusic {
@@ -369,6 +371,45 @@ TEST(NetResourcesDemoSet, HoldsEverySheetAndTextTable) {
   EXPECT_STREQ(set.resources.ChatSounds().FindChatSound(38, 1), "chat_hello");
   set.resources.Unload(1, false);
   EXPECT_EQ(set.resources.ChatSounds().FindChatSound(38, 1), nullptr);
+}
+
+struct DemoCharaFiles final : NetCharaFiles {
+  std::string ShortName(int32_t chara) override { return chara == 0 ? "demo_a" : chara == 1 ? "demo_b" : ""; }
+  const chardata::ColorEditPartLists* PartLists() override { return nullptr; }
+};
+
+TEST(NetResourcesDemoSet, TheCharacterStepsFillTheAvatarsFacesAndDrawOrder) {
+  gfx::DemoDataRoot demo;
+  CountingMusic music;
+  RecordingHost host;
+  DemoFilePictures pictures;
+  NetworkWidgetSet set(music, host, pictures);
+  host.characters = {1, 0};
+  set.resources.StepList() = {25, 26, 29};
+  // Without character files the steps leave their slots empty (and say
+  // so once a run).
+  set.resources.LoadInCaller(false, false);
+  EXPECT_EQ(set.resources.Avatars().AssignedCharas(), 0);
+  EXPECT_EQ(set.resources.DotFaces().Record(0), nullptr);
+  EXPECT_TRUE(set.resources.AvatarOffsets().Loaded());
+  EXPECT_EQ(set.resources.AvatarOffsets().Get(2), 1);
+  DemoCharaFiles files;
+  host.files = &files;
+  testing::internal::CaptureStderr();
+  set.resources.LoadInCaller(false, true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(set.resources.Avatars().AssignedCharas(), 2);
+  EXPECT_EQ(set.resources.Avatars().Entries()[0].chara, 1);
+  EXPECT_EQ(set.resources.Avatars().Entries()[3].chara, 0);
+  ASSERT_NE(set.resources.DotFaces().Record(1), nullptr);
+  EXPECT_NE(set.resources.DotFaces().Record(1)->palette, nullptr);
+  // Leaving for a match keeps the avatars; the faces and draw order go.
+  set.resources.Unload(1, false);
+  EXPECT_EQ(set.resources.Avatars().AssignedCharas(), 2);
+  EXPECT_EQ(set.resources.DotFaces().Record(1), nullptr);
+  EXPECT_FALSE(set.resources.AvatarOffsets().Loaded());
+  set.resources.Unload(0, false);
+  EXPECT_EQ(set.resources.Avatars().AssignedCharas(), 0);
 }
 
 }  // namespace

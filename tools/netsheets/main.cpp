@@ -1,7 +1,8 @@
 // netsheets_tool <data root>: writes the network menus' pictures below the
 // data root: the grade icon sheet "grpdat/Network/network_icon00.png",
 // every other sheet of the menu's resource set, and the window frames'
-// pattern files network00.pat and network_win00.pat.
+// pattern files network00.pat and network_win00.pat, and the demo
+// fighters' dot faces.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,23 @@ int main(int argc, char** argv) {
     if (!out) {
       std::fprintf(stderr, "netsheets_tool: %s could not be written\n", name);
       ok = false;
+    }
+  }
+  // The demo fighters' dot faces (characters 0 and 1).
+  for (int32_t chara = 0; chara < 2; ++chara) {
+    for (int32_t side = 1; side <= 2; ++side) {
+      char name[64];
+      std::snprintf(name, sizeof name, "grpdat/Network/dot_face/face_chr%03d_%dp.bmp", static_cast<int>(chara),
+                    static_cast<int>(side));
+      std::error_code ec;
+      std::filesystem::create_directories((root / name).parent_path(), ec);
+      const std::vector<uint8_t> bytes = netsheets::MakeDotFaceBmp(chara, side);
+      std::ofstream out(root / name, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      if (!out) {
+        std::fprintf(stderr, "netsheets_tool: %s could not be written\n", name);
+        ok = false;
+      }
     }
   }
   return ok ? 0 : 1;

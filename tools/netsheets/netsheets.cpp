@@ -274,4 +274,66 @@ gfx::CPatData* MakeWindowPatterns() {
   return file.Take("network_win_page", std::move(image), true);
 }
 
+namespace {
+
+void PutLe(std::vector<uint8_t>* out, uint32_t value, int bytes) {
+  for (int k = 0; k < bytes; ++k) out->push_back(static_cast<uint8_t>(value >> (8 * k)));
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeDotFaceBmp(int32_t chara, int32_t side) {
+  const int32_t w = kDotFaceWidth, h = kDotFaceHeight, stride = (w + 3) / 4 * 4;
+  std::vector<uint8_t> index(static_cast<size_t>(w * h), 0);
+  auto put = [&](int32_t x, int32_t y, uint8_t v) {
+    if (side == 2) x = w - 1 - x;
+    if (x >= 0 && x < w && y >= 0 && y < h) index[static_cast<size_t>(y * w + x)] = v;
+  };
+  auto inside = [](int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t rx, int32_t ry) {
+    const int32_t dx = x - cx, dy = y - cy;
+    return dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry;
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      if (y >= 38 && inside(x, y, 23, 52, 21, 14)) put(x, y, 1);       // shoulders
+      if (y >= 36 && y < 40 && x >= 18 && x < 28) put(x, y, 2);        // collar
+      if (inside(x, y, 23, 21, 13, 15)) put(x, y, 3);                   // face
+      const bool spiky = chara % 2 == 1;
+      const bool hair = spiky ? (y < 14 && inside(x, y, 23, 14, 15, 12) && (y < 7 || (x / 4) % 2 == 0))
+                              : (y < 12 && inside(x, y, 23, 14, 15, 12)) || (y < 30 && x < 12 && inside(x, y, 23, 20, 15, 17));
+      if (hair) put(x, y, 4);
+    }
+  }
+  for (int32_t y = 19; y < 23; ++y) {
+    put(17, y, 4); put(18, y, 4);  // eyes, looking the side's way
+    put(27, y, 4); put(28, y, 4);
+  }
+  for (int32_t x = 20; x < 27; ++x) put(x, 29, 2);  // mouth
+  std::vector<uint8_t> bmp;
+  const uint32_t pixel_bytes = static_cast<uint32_t>(stride * h);
+  bmp.push_back('B');
+  bmp.push_back('M');
+  PutLe(&bmp, 1078 + pixel_bytes, 4);
+  PutLe(&bmp, 0, 4);
+  PutLe(&bmp, 1078, 4);
+  PutLe(&bmp, 40, 4);
+  PutLe(&bmp, static_cast<uint32_t>(w), 4);
+  PutLe(&bmp, static_cast<uint32_t>(h), 4);
+  PutLe(&bmp, 1, 2);
+  PutLe(&bmp, 8, 2);
+  PutLe(&bmp, 0, 4);
+  PutLe(&bmp, pixel_bytes, 4);
+  PutLe(&bmp, 2835, 4);
+  PutLe(&bmp, 2835, 4);
+  PutLe(&bmp, 256, 4);
+  PutLe(&bmp, 0, 4);
+  // The file's own palette is a grey ramp: the game draws the indexes with
+  // the character's palettes, never with this one.
+  for (uint32_t i = 0; i < 256; ++i) PutLe(&bmp, i | i << 8 | i << 16, 4);
+  for (int32_t y = h - 1; y >= 0; --y) {
+    for (int32_t x = 0; x < stride; ++x) bmp.push_back(x < w ? index[static_cast<size_t>(y * w + x)] : 0);
+  }
+  return bmp;
+}
+
 }  // namespace netsheets

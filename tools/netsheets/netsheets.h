@@ -48,4 +48,13 @@ std::vector<NamedPicture> MakeResourceSheets();
 // caller frees it with gfx::FreePatData.
 gfx::CPatData* MakeWindowPatterns();
 
+// A dot face, "grpdat/Network/dot_face/face_chr%03d_%dp.bmp": a 46 x 48
+// 8-bit BMP (rows padded to 48 bytes, bottom-up) of a head and shoulders in
+// the demo fighters' palette indexes (1 body, 2 trim, 3 skin, 4 dark; 0
+// clear), so the character's own palettes colour it. Side 2 looks the
+// other way; each character has its own hair.
+inline constexpr int32_t kDotFaceWidth = 46;
+inline constexpr int32_t kDotFaceHeight = 48;
+std::vector<uint8_t> MakeDotFaceBmp(int32_t chara, int32_t side);
+
 }  // namespace netsheets
