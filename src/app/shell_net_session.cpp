@@ -12,6 +12,7 @@
 #include "online/net_end_stage.h"
 #include "online/net_mode_flow.h"
 #include "online/net_overlays.h"
+#include "online/net_ping.h"
 #include "online/net_session.h"
 #include "online/network_services.h"
 #include "online/online_layer.h"
@@ -118,6 +119,14 @@ int LoadShellOwnRecord(std::string* why) {
 bool SaveShellOwnRecord(uint32_t server_time) {
   return online::SaveOnlineRecordFile(online::OnlineRecordPathIn(core::GetSaveRoot()), Match().standing.own(),
                                       server_time);
+}
+
+void BeginShellMatchmakingWait(const online::MatchmakingWait& wait) {
+  {
+    std::lock_guard<std::mutex> lock(online::PingTableMutex());
+    online::ClearPingTable();
+  }
+  Match().session.BeginMatchmakingWait(wait);
 }
 
 void InstallNetSession() {

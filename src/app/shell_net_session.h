@@ -23,6 +23,7 @@ class NetLoadingOverlay;
 class NetModeFlow;
 class NetSession;
 class OnlineStanding;
+struct MatchmakingWait;
 }  // namespace online
 
 namespace app {
@@ -61,6 +62,13 @@ int LoadShellOwnRecord(std::string* why);
 // The own record's copy beside the save data, written after a match so
 // that a failed upload loses nothing.
 bool SaveShellOwnRecord(uint32_t server_time);
+
+// The network menus' matchmaking wait over the shell's session (the
+// matching screen's search): the ping table cleared under its lock, then
+// the session's wait begun (online::NetSession::BeginMatchmakingWait); the
+// screen reads ShellNetSession().Tick() each frame and reports its own
+// search with SetHostTaskState.
+void BeginShellMatchmakingWait(const online::MatchmakingWait& wait);
 
 // The start-up step: the records above, the session attached to channel 0
 // and the shared dialog's message table read.

@@ -391,6 +391,33 @@ void NetSession::BeginWaitLocked(bool from_retry) {
   if (search_count_ < 3) ++search_count_;
 }
 
+void NetSession::BeginMatchmakingWait(const MatchmakingWait& wait) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  session_type_ = 1;
+  match_sub_kind_ = wait.sub_kind;
+  pad_abort_off_ = wait.pad_abort_off ? 1 : 0;
+  is_host_ = wait.host;
+  quick_start_ = wait.quick_start ? 1 : 0;
+  quick_start_done_ = 0;
+  join_mode_ = -1;
+  target_ = 0;
+  ClearMatch();
+  EndLinkQueues();
+  BeginWaitLocked(true);
+}
+
+NetSessionTick NetSession::Tick() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  NetSessionTick tick;
+  tick.state = state_;
+  tick.sub_state = sub_state_;
+  tick.end_reason = end_reason_;
+  tick.error_code = error_code_;
+  tick.error_detail = error_detail_;
+  tick.host_task_state = host_task_state_;
+  return tick;
+}
+
 void NetSession::NetSession_RestartMatchWait() {
   std::lock_guard<std::mutex> lock(mutex_);
   join_mode_ = -1;

@@ -173,6 +173,31 @@ inline constexpr int32_t kRoomStartFrames = 1200;
 inline constexpr int32_t kGuestWaitFrames = 600;
 inline constexpr int32_t kSessionMemberScan = 64;
 
+// How a network menu's search starts the matchmaking wait: the match's
+// kind (1 rank, 2 casual), whether this machine made the game session (a
+// host waits for link requests, then lets its matchmaking task search; a
+// guest scans the members of the session it joined), and whether a host's
+// search starts at once; pad_abort_off: the menu pads' cancel button does
+// not end the wait (training runs meanwhile).
+struct MatchmakingWait {
+  int32_t sub_kind = 1;
+  bool host = false;
+  bool quick_start = false;
+  bool pad_abort_off = false;
+};
+
+// The session's tick as the screens step on it, read at once: its state,
+// end reason, error and detail, and what the host's matchmaking task is
+// asked (kHostTaskStart: search now).
+struct NetSessionTick {
+  int32_t state = kNetSessionIdle;
+  int32_t sub_state = 0;
+  int32_t end_reason = 0;
+  int32_t error_code = 0;
+  int32_t error_detail = 0;
+  int32_t host_task_state = 0;
+};
+
 // The battle set-up each side sends: its seed and fifteen words.
 struct NetSetUpRecord {
   uint8_t valid = 0;
@@ -227,6 +252,13 @@ class NetSession : public SessionChannel, public NetEndStageLink {
   // wait r mod 240 + n x 120 + (n < 3 ? 420 : 300) frames with n the
   // searches before it (up to 3), none with a quick start not yet used.
   void MatchingState_BeginWait(bool from_retry);
+  // A network menu's matchmaking wait begins: a matchmaking session of the
+  // wait's kind and side, the last match's state gone, and the wait of
+  // state 3 begun as a retry's (a quick start's host searches on its first
+  // frame). The frame's update then runs it; the menu reads Tick() and
+  // reports its task with SetHostTaskState.
+  void BeginMatchmakingWait(const MatchmakingWait& wait);
+  NetSessionTick Tick() const;
   void NetSession_RestartMatchWait();
   void NetBattle_ResetSession();
 

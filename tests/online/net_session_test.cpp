@@ -484,6 +484,70 @@ TEST(OnlineNetSession, AGuestFindsTheHostAmongTheMembersAndBothStart) {
   EXPECT_EQ(b.peer_words[2], 0x500u * 100 + 2);
 }
 
+// The network menu's search over the session, as its matching screen runs
+// it: the wait begun from the menu, the tick read each frame, the host's
+// task asked to search and its report taken.
+TEST(OnlineNetSession, AMenusMatchmakingWaitIsBegunAndReadThroughTheTick) {
+  Machine host(0x500, 7000), guest(0x400, 9000);
+  Watch host_watch, guest_watch;
+  host_watch.members = {{0x500, 4}, {0x400, 3}};
+  guest_watch.members = {{0x400, 3}, {0x500, 4}};
+  host_watch.account = 0x500;
+  guest_watch.account = 0x400;
+  host.session.set_watch(&host_watch);
+  guest.session.set_watch(&guest_watch);
+  // Left over from an earlier match: the wait starts from none of it.
+  host.session.BeginNetLink(1, 0x999);
+  host.session.SetSessionType(2, 0);
+  MatchmakingWait wait;
+  wait.sub_kind = 2;
+  wait.host = true;
+  wait.quick_start = true;
+  host.session.BeginMatchmakingWait(wait);
+  wait.host = wait.quick_start = false;
+  guest.session.BeginMatchmakingWait(wait);
+  NetSessionTick tick = host.session.Tick();
+  EXPECT_EQ(tick.state, kNetSessionMatchWait);
+  EXPECT_EQ(tick.sub_state, 3);
+  EXPECT_EQ(host.session.opponent(), 0u);
+  Frame(host, guest);
+  EXPECT_EQ(host.session.Tick().host_task_state, kHostTaskStart) << "a quick start searches at once";
+  EXPECT_EQ(guest.session.Tick().state, kNetSessionSendLink) << "the guest found the host among the members";
+  for (int32_t f = 0; f < 600 && guest.session.state() < kNetSessionInSession; ++f) {
+    for (Machine* m : {&host, &guest}) {
+      if (m->session.state() == kNetSessionStartExchange && m->session.sub_state() == 8) m->session.SetAgreeStage(2);
+    }
+    Frame(host, guest);
+  }
+  // Linked and agreed: a casual match's start goes on record, which these
+  // machines have no services for.
+  for (Machine* m : {&host, &guest}) {
+    tick = m->session.Tick();
+    EXPECT_EQ(tick.state, kNetSessionFailed);
+    EXPECT_EQ(tick.error_code, kErrRecordRefused) << "the wait's kind asks for the record";
+  }
+  EXPECT_EQ(host.session.opponent(), 0x400u);
+
+  // A host whose own search found a match: the tick ends with reason 1;
+  // the next wait is quick again when asked so.
+  Machine h(0x600, 5);
+  h.session.set_watch(&host_watch);
+  wait.host = wait.quick_start = true;
+  h.session.BeginMatchmakingWait(wait);
+  h.session.UpdateNetworkSession();
+  ASSERT_EQ(h.session.Tick().host_task_state, kHostTaskStart);
+  h.session.SetHostTaskState(kHostTaskMatched);
+  h.session.UpdateNetworkSession();
+  tick = h.session.Tick();
+  EXPECT_EQ(tick.state, kNetSessionEnded);
+  EXPECT_EQ(tick.end_reason, kEndMatched);
+  h.session.BeginMatchmakingWait(wait);
+  EXPECT_EQ(h.session.Tick().host_task_state, kHostTaskIdle);
+  EXPECT_EQ(h.session.Tick().end_reason, 0);
+  h.session.UpdateNetworkSession();
+  EXPECT_EQ(h.session.Tick().host_task_state, kHostTaskStart);
+}
+
 TEST(OnlineNetSession, EveryFramePollsTheSessionsRequestSlots) {
   Machine m(0x500, 1);
   Watch watch;
