@@ -102,7 +102,7 @@ set(BATTLE_STATE_CALLS
   "replay 10"
   "save 4"
   "select 23"
-  "training 40"
+  "training 25"
   "tutorial 19"
   "vs_screen 12"
 )

@@ -59,6 +59,14 @@ int32_t BattleView::Winner() const { return MatchOver() ? state_->result.winner 
 
 int32_t BattleView::HoldKind() const { return state_->BtlHoldWords.Kind(); }
 
+bool BattleView::Paused() const { return state_->BtlHoldWords.pause_state != 0; }
+
+int32_t BattleView::CharaNo(int32_t side) const {
+  return side == 0 || side == 1 ? state_->BtlPcInfo[side].chara_no : -1;
+}
+
+int32_t BattleView::Music() const { return state_->battle_bgm_number; }
+
 bool BattleView::Talking() const {
   const int32_t s = state_->BtlIntro.state;
   return s == kIntroTalkSelect || s == kIntroTalkFade || s == kIntroTalkRun;

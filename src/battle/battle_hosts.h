@@ -163,8 +163,8 @@ class BtlTrainingHost {
   virtual void SetDummyReactionWord(int32_t word) = 0;
   // The training menu's step while training is paused: it opens on the
   // menu request, and its result is carried out (the battle resumes,
-  // restarts or leaves).
-  virtual void UpdateTrainingMenu() = 0;
+  // restarts or leaves); the menu opens on the battle it is shown.
+  virtual void UpdateTrainingMenu(const BattleView& view) = 0;
   // The training hotkeys of the frame (the dummy recorder's function
   // buttons, read from the frame's input): 1 when a recording ran full, and
   // the battle then pauses for the training menu.
@@ -268,15 +268,16 @@ class BtlTutorialHost {
 class BtlPauseMenuHost {
  public:
   virtual ~BtlPauseMenuHost() = default;
-  // Opens the menu for `player`; the frame's input may choose its entry at
-  // once (a lesson's shortcuts).
-  virtual bool OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags, const BtlFrameInput& input) = 0;
+  // Opens the menu for `player` over the battle it is shown; the frame's
+  // input may choose its entry at once (a lesson's shortcuts).
+  virtual bool OpenPauseMenu(const BattleView& view, int32_t player, int32_t kind, uint32_t flags,
+                             const BtlFrameInput& input) = 0;
   virtual bool PauseMenuOpen() = 0;
   virtual void UpdatePauseMenu() = 0;
   virtual bool PauseMenuDecided() = 0;
   virtual int32_t PauseMenuDecision() = 0;
   virtual void ClosePauseMenu() = 0;
-  virtual void CarryOutMenuResult(int32_t code) = 0;
+  virtual void CarryOutMenuResult(const BattleView& view, int32_t code) = 0;
 };
 
 // What the process asks of the character select, which sits above the

@@ -14,6 +14,7 @@
 #include "battle/replay_seek.h"
 #include "battle/records/round_timer.h"
 #include "battle/side_timer.h"
+#include "battle/view.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"
@@ -132,7 +133,7 @@ void ModeOpenPauseFor(int32_t player, bool spectator_key = false) {
     // The special-battle flag: a round's finish is running.
     if (BtlResult_Get().finish_state != 0) flags |= kModeMenuFlagSpecialBattle;
   }
-  BtlProc_PauseMenu().OpenPauseMenu(player, kind, flags, Btl_FrameInput());
+  BtlProc_PauseMenu().OpenPauseMenu(BattleView(BtlState()), player, kind, flags, Btl_FrameInput());
   // Single play keeps the players' credit while its menu is open.
   if (mode == 0) Btl_SetCreditFlagOn();
   // The pause itself, for that player, with the menu opened by this frame.
@@ -488,7 +489,7 @@ void ModeStepBody() {
   const bool undecided = BtlScene().pause_counter == 0;
   if (Btl_GetHoldKind() != 0 && undecided) {
     if (kind == 1) {
-      BtlProc_Training().UpdateTrainingMenu();
+      BtlProc_Training().UpdateTrainingMenu(BattleView(BtlState()));
     } else if (kind == 3) {
       BtlState().mode_flow.leave_fade = 1;
     } else {
@@ -591,7 +592,7 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
     default:
       break;
   }
-  BtlProc_PauseMenu().CarryOutMenuResult(code);
+  BtlProc_PauseMenu().CarryOutMenuResult(BattleView(BtlState()), code);
   // Leaving single play's normal battle gives the players' credit back.
   if (BtlSetting().IsNormalBattle() && code >= kMenuResultScene42) scenes.SetCreditFlag(0);
   BtlScene().pause_state_request = 0;

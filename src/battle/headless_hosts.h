@@ -71,7 +71,7 @@ class NoTraining : public BtlTrainingHost {
   int32_t DecideDummyReaction(PLAYER_DATA* /*body*/, int32_t* /*refresh*/) override { return 0; }
   int32_t DummyReactionWord() override { return 0; }
   void SetDummyReactionWord(int32_t /*word*/) override {}
-  void UpdateTrainingMenu() override {}
+  void UpdateTrainingMenu(const BattleView& /*view*/) override {}
   int32_t ReadTrainingHotkeys(const BtlFrameInput& /*input*/) override { return 0; }
   bool PollTrainingPadCommand() override { return false; }
   void UpdateTrainingDisplays(const BattleView& /*view*/, bool /*active*/) override {}
@@ -109,7 +109,8 @@ class NoTutorial : public BtlTutorialHost {
 // No menu opens.
 class NoPauseMenu : public BtlPauseMenuHost {
  public:
-  bool OpenPauseMenu(int32_t /*player*/, int32_t /*kind*/, uint32_t /*flags*/, const BtlFrameInput& /*input*/) override {
+  bool OpenPauseMenu(const BattleView& /*view*/, int32_t /*player*/, int32_t /*kind*/, uint32_t /*flags*/,
+                     const BtlFrameInput& /*input*/) override {
     return false;
   }
   bool PauseMenuOpen() override { return false; }
@@ -117,7 +118,7 @@ class NoPauseMenu : public BtlPauseMenuHost {
   bool PauseMenuDecided() override { return PauseMenuDecision() != 0; }
   int32_t PauseMenuDecision() override { return 0; }
   void ClosePauseMenu() override {}
-  void CarryOutMenuResult(int32_t /*code*/) override {}
+  void CarryOutMenuResult(const BattleView& /*view*/, int32_t /*code*/) override {}
 };
 
 // No select above the battle.

@@ -27,6 +27,12 @@ class BattleView {
   // match.
   int32_t Winner() const;
   int32_t HoldKind() const;
+  // A player's pause holds the battle.
+  bool Paused() const;
+  // The character table's number of the side's pick as the battle holds it
+  // (negative: none), and the battle's music number.
+  int32_t CharaNo(int32_t side) const;
+  int32_t Music() const;
   bool Talking() const;
   const BtlResultRecord& Result() const;
   // The whole record, for the readers that have not been given a narrower

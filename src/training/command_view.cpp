@@ -188,12 +188,8 @@ uint32_t CommandView_Colour(int32_t index, int32_t alpha) {
   return menus::ColorWithAlpha(index, static_cast<uint32_t>(std::clamp(alpha, 0, 255)));
 }
 
-void CommandView_GetBattleCharaPair(int32_t out[2]) {
-  for (int32_t side = 0; side < 2; ++side) {
-    int32_t chara = battle::BtlState().BtlPcInfo[side].chara_no;
-    if (chara < 0) chara = -1;
-    out[side] = chara;
-  }
+void CommandView_TakeCharaPair(const int32_t chara[2], int32_t out[2]) {
+  for (int32_t side = 0; side < 2; ++side) out[side] = chara[side] < 0 ? -1 : chara[side];
 }
 
 CCommandView::CCommandView() = default;

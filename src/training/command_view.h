@@ -125,7 +125,8 @@ class CCommandView {
 // Colour table entry `index` of the move lists with that alpha.
 uint32_t CommandView_Colour(int32_t index, int32_t alpha);
 
-// The two sides' characters of the running battle (-1 none).
-void CommandView_GetBattleCharaPair(int32_t out[2]);
+// The two sides' characters as the battle holds them, as the move list
+// takes them (-1 none).
+void CommandView_TakeCharaPair(const int32_t chara[2], int32_t out[2]);
 
 }  // namespace training

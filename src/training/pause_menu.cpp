@@ -338,7 +338,7 @@ void OpenSubScreen(PauseMenu& m, int32_t kind) {
       m.move_list->priority = m.pos_x + kSubScreenOffset;
       m.move_list->firstSide = side;
       m.move_list->pad = input::GetPlayerPad(side);
-      CommandView_GetBattleCharaPair(m.move_list->characters);
+      CommandView_TakeCharaPair(m.request.battle_chara, m.move_list->characters);
       m.move_list->Reset(false);
       break;
     }
@@ -649,7 +649,7 @@ std::vector<PauseMenuItem> PauseMenu_BuildItems(const PauseRequest& request) {
       // A side can be taken over only while its fighter can be played.
       bool any = false;
       for (int32_t side = 0; side < 2 && side < item.value_count(); ++side) {
-        const bool usable = battle::BtlCharaTbl_IsUsable(BtlState().BtlPcInfo[side].chara_no);
+        const bool usable = battle::BtlCharaTbl_IsUsable(request.battle_chara[side]);
         item.values[static_cast<size_t>(side)].enabled = usable;
         any = any || usable;
       }

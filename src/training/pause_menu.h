@@ -33,6 +33,9 @@ struct PauseRequest {
   int32_t unused[2] = {0, 0};
   int32_t is_pause = 1;
   int32_t cursor_id = 0;
+  // The sides' characters as the battle holds them (negative: none): which
+  // side may be taken over, whose moves the move list shows.
+  int32_t battle_chara[2] = {-1, -1};
 };
 // The empty request: everything 0 but is_pause.
 PauseRequest PauseRequest_Init();

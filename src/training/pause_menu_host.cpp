@@ -8,6 +8,7 @@
 #include "battle/replay_seek.h"
 #include "battle/replay_recorder.h"
 #include "battle/data/stage_list.h"
+#include "battle/view.h"
 #include "core/battle_setting.h"
 #include "menus/menus.h"
 #include "replay/replay_player.h"
@@ -93,10 +94,12 @@ uint32_t LessonPresetFlags(const BtlFrameInput& input, int32_t player, uint32_t 
 
 }  // namespace
 
-bool PauseMenuBattleHost::OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags, const BtlFrameInput& input) {
+bool PauseMenuBattleHost::OpenPauseMenu(const BattleView& view, int32_t player, int32_t kind, uint32_t flags,
+                                        const BtlFrameInput& input) {
   PauseRequest request = PauseRequest_Init();
   request.mode = kind;
   request.flags = flags;
+  for (int32_t side = 0; side < 2; ++side) request.battle_chara[side] = view.CharaNo(side);
   if (LessonMode()) {
     request.flags |= LessonItemFlags();
     request.flags |= LessonPresetFlags(input, player, request.flags);
@@ -167,10 +170,10 @@ void CarryOutLessonAction(tutorial::TutorialBattleHost& lessons, int32_t code) {
 
 }  // namespace
 
-void PauseMenuBattleHost::CarryOutMenuResult(int32_t code) {
+void PauseMenuBattleHost::CarryOutMenuResult(const BattleView& view, int32_t code) {
   CarryOutLessonAction(lessons_, code);
   BtlSceneHost& scenes = BtlProc_SceneHost();
-  const bool playback = BtlState().BtlSessionWords.replay_mode == kReplayModePlayback;
+  const bool playback = view.Record().BtlSessionWords.replay_mode == kReplayModePlayback;
   switch (code) {
     case kMenuResultCharaSelect:
       // Leaving a playback: the next one starts from the replay's start.
@@ -193,8 +196,8 @@ void PauseMenuBattleHost::CarryOutMenuResult(int32_t code) {
       // The challenge is remembered for the training menu's way back.
       tutorial::Tutorial_GoToTraining();
       core::g_BtlSetting.SetGameMode(kHostTrainingMode);
-      TrainingSetting().block.changeChara1P = BtlState().BtlPcInfo[0].chara_no;
-      TrainingSetting().block.changeChara2P = BtlState().BtlPcInfo[1].chara_no;
+      TrainingSetting().block.changeChara1P = view.CharaNo(0);
+      TrainingSetting().block.changeChara2P = view.CharaNo(1);
       TrainingSetting().block.changeStage = BtlBg_GetCurrentIndex();
       TrainingSetting().block.changeBgm = 0;
       Training_RestartWithSettings();
@@ -214,7 +217,7 @@ void PauseMenuBattleHost::CarryOutMenuResult(int32_t code) {
     case kMenuCodePrevReplayRound:
       // Without a round before, the choice ends the battle as the recorder's
       // reset does.
-      if (BtlState().ReplayInput.current_round > 0) {
+      if (view.Record().ReplayInput.current_round > 0) {
         replay::Replay_StepRound(-1);
       } else {
         Btl_SetEndRequest(kBtlEndRequestRecorderReset);

@@ -23,13 +23,14 @@ class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
  public:
   PauseMenuBattleHost(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel)
       : lessons_(lessons), stage_panel_(stage_panel) {}
-  bool OpenPauseMenu(int32_t player, int32_t kind, uint32_t flags, const battle::BtlFrameInput& input) override;
+  bool OpenPauseMenu(const battle::BattleView& view, int32_t player, int32_t kind, uint32_t flags,
+                     const battle::BtlFrameInput& input) override;
   bool PauseMenuOpen() override;
   void UpdatePauseMenu() override;
   bool PauseMenuDecided() override;
   int32_t PauseMenuDecision() override;
   void ClosePauseMenu() override;
-  void CarryOutMenuResult(int32_t code) override;
+  void CarryOutMenuResult(const battle::BattleView& view, int32_t code) override;
 
  private:
   tutorial::TutorialBattleHost& lessons_;

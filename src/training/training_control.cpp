@@ -10,6 +10,7 @@
 #include "battle/input/chara_input.h"
 #include "battle/records/input_log.h"
 #include "battle/data/stage_list.h"
+#include "battle/view.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "input/pad_config.h"
@@ -44,21 +45,21 @@ uint32_t g_menu_open_flags = 0;
 bool InTrainingMode() { return g_BtlSetting.IsTraining(); }
 int32_t TrainingPlayerSide() { return g_BtlSetting.GetMainSide(); }
 
-void OpenTrainingMenu() {
-  const bool ended = BtlState().TrainingRec.slot_state[1] == kInputLogRecording;
+void OpenTrainingMenu(const BattleView& view) {
+  const bool ended = view.Record().TrainingRec.slot_state[1] == kInputLogRecording;
   if (ended) Training_EndRecording();
   g_training_menu = std::make_unique<CTrainingMenuCS>();
-  g_training_menu->Open(Btl_GetPausingPlayer(), g_menu_open_flags, g_BtlSetting.IsTrainingAC());
+  g_training_menu->Open(view, Btl_GetPausingPlayer(), g_menu_open_flags, g_BtlSetting.IsTrainingAC());
   g_menu_open_flags = 0;
   g_training_menu->afterRecording = ended ? 1 : 0;
   g_training_control.menu_request = 0;
   // The menu's character, stage and music choices start from the battle as
   // it runs, so a restart with them changes only what the player changed.
   TrainingSettingsBlock& block = TrainingSetting().block;
-  block.changeChara1P = BtlState().BtlPcInfo[0].chara_no;
-  block.changeChara2P = BtlState().BtlPcInfo[1].chara_no;
+  block.changeChara1P = view.CharaNo(0);
+  block.changeChara2P = view.CharaNo(1);
   if (BtlBg_GetCurrentIndex() > 0) block.changeStage = BtlBg_GetCurrentIndex();
-  block.changeBgm = BattleBgmNumber_Get();
+  block.changeBgm = view.Music();
 }
 
 void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, int32_t result, int32_t restart_request,
@@ -214,17 +215,17 @@ int32_t Training_EnterMenuPause() {
   return 1;
 }
 
-void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons) {
+void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons, const BattleView& view) {
   if (g_training_control.menu_request == kTrainingMenuRequestClose && g_training_menu == nullptr) {
     g_training_control.menu_request = 0;
     ResumeTraining();
     return;
   }
   // A pause in training asks for the menu whoever paused it.
-  if (g_training_menu == nullptr && BtlState().BtlHoldWords.pause_state != 0) {
+  if (g_training_menu == nullptr && view.Paused()) {
     // The press that paused is not the menu's: it takes input from the
     // next frame on.
-    OpenTrainingMenu();
+    OpenTrainingMenu(view);
     return;
   }
   if (g_training_menu == nullptr) return;

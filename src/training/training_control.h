@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace battle {
+class BattleView;
 struct BtlFrameInput;
 }
 namespace tutorial {
@@ -74,7 +75,8 @@ enum TrainingMenuResult : int32_t {
 // the battle leaves its pause. In the arcade-style training a side timer
 // run out while the menu is open counts as continue. A way back to a
 // challenge sets its lesson up through `lessons` (the select's records).
-void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons);
+// The menu opens over the battle `view` shows.
+void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons, const battle::BattleView& view);
 // The open menu (null: none).
 class CTrainingMenuCS;
 struct TrainingMenuPad;

@@ -60,7 +60,7 @@ void TrainingBattleHost::ResetTrainingForBattle(bool playback) {
   Training_SetRestarting(0);
 }
 
-void TrainingBattleHost::UpdateTrainingMenu() { Training_UpdateMenuState(lessons_); }
+void TrainingBattleHost::UpdateTrainingMenu(const BattleView& view) { Training_UpdateMenuState(lessons_, view); }
 
 int32_t TrainingBattleHost::ReadTrainingHotkeys(const BtlFrameInput& input) { return Training_ReadHotkeys(input); }
 

@@ -27,7 +27,7 @@ class TrainingBattleHost : public battle::BtlTrainingHost {
   bool DummyReplayActive() override;
   void SetTrainingControlledSide(int32_t player_side, int32_t side) override;
   void ResetTrainingForBattle(bool playback) override;
-  void UpdateTrainingMenu() override;
+  void UpdateTrainingMenu(const battle::BattleView& view) override;
   int32_t ReadTrainingHotkeys(const battle::BtlFrameInput& input) override;
   bool PollTrainingPadCommand() override;
   bool NetTrainingWaitForbidsPause() override;

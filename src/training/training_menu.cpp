@@ -10,6 +10,7 @@
 #include "battle/data/chara_table.h"
 #include "battle/records/input_log.h"
 #include "battle/data/stage_list.h"
+#include "battle/view.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "core/ini_file.h"
@@ -248,15 +249,15 @@ bool TrainingMenu_HasDefault(int32_t id) {
   }
 }
 
-int32_t TrainingMenu_DefaultValue(int32_t id) {
+int32_t TrainingMenu_DefaultValue(int32_t id, const int32_t chara[2]) {
   switch (id) {
     case 14: case 25: case 26: case 27: case 63: case 72: case 73: case 74: case 77: case 123:
       return 1;
     case 15: return 3;
     case 24: return -1;
     case 40: return Training_DefaultCpuLevel();
-    case kTmChara1P: return battle::BtlState().BtlPcInfo[0].chara_no;
-    case kTmChara2P: return battle::BtlState().BtlPcInfo[1].chara_no;
+    case kTmChara1P: return chara[0];
+    case kTmChara2P: return chara[1];
     case kTmStage: return battle::BtlBg_GetCurrentIndex();
     case kTmBgm: return battle::BattleBgmNumber_Get();
     default: return 0;
@@ -353,7 +354,7 @@ void CTrainingMenuCS::Reset(uint32_t openFlagsSource) {
   afterRecording = 0;
 }
 
-void CTrainingMenuCS::Open(int32_t menuPlayer, uint32_t flags, bool arcade) {
+void CTrainingMenuCS::Open(const battle::BattleView& view, int32_t menuPlayer, uint32_t flags, bool arcade) {
   Reset(flags);
   priority = 920;
   player = menuPlayer;
@@ -361,10 +362,10 @@ void CTrainingMenuCS::Open(int32_t menuPlayer, uint32_t flags, bool arcade) {
   for (auto& items : pageItems) items.clear();
   // As the battle holds them: the close compares the items with these, and a
   // difference restarts with new fighters.
-  currentChara[0] = battle::BtlState().BtlPcInfo[0].chara_no;
-  currentChara[1] = battle::BtlState().BtlPcInfo[1].chara_no;
+  currentChara[0] = view.CharaNo(0);
+  currentChara[1] = view.CharaNo(1);
   currentStage = battle::BtlBg_GetCurrentIndex();
-  currentBgm = battle::BattleBgmNumber_Get();
+  currentBgm = view.Music();
   state = kTmOpening;
   stateFrames = 0;
   inputEnabled = 1;
@@ -562,7 +563,8 @@ int32_t CTrainingMenuCS::DefaultChoiceIndex(int32_t id) const {
   const TrainingMenuRow* row = FindItem(id);
   if (row == nullptr || !row->IsList() || !TrainingMenu_HasDefault(id)) return -1;
   const int32_t slot = TrainingMenu_RecoverySlotIndex(id);
-  const int32_t def = slot >= 0 ? savedRecovery[id < kTmGuardMove ? slot : 5 + slot] : TrainingMenu_DefaultValue(id);
+  const int32_t def =
+      slot >= 0 ? savedRecovery[id < kTmGuardMove ? slot : 5 + slot] : TrainingMenu_DefaultValue(id, currentChara);
   for (size_t i = 0; i < row->choices.size(); ++i) {
     if (row->choices[i].value == def) return static_cast<int32_t>(i);
   }
@@ -837,7 +839,9 @@ void CTrainingMenuCS::StoreItems() {
   if (FindItem(kTmBgm) != nullptr && pendingAction == kTmCharaChange) b.changeBgm = GetItemValue(kTmBgm);
   for (int32_t id : {kTmVsMessageDisp, kTmQuickRestartSet, kTmItem124}) MenuStoreWord(*this, id, false);
   // The reaction moves, kept by name so a list read again finds them.
-  const int32_t dummy_chara = std::max(0, battle::BtlState().BtlPcInfo[1 - core::g_BtlSetting.GetMainSide()].chara_no);
+  // The dummy as the battle held it when the menu opened: the battle waits
+  // under the menu.
+  const int32_t dummy_chara = std::max(0, currentChara[1 - core::g_BtlSetting.GetMainSide()]);
   for (int32_t id = kTmWakeMove; id < kTmGuardMove + 5; ++id) {
     const TrainingMenuRow* row = FindItem(id);
     const RecoverySlotRef r = TrainingMenu_RecoverySlot(id);
@@ -1371,7 +1375,7 @@ void CTrainingMenuCS::ResetPage(int32_t p) {
       continue;
     }
     if (!TrainingMenu_HasDefault(row.id)) continue;
-    row.SetValue(TrainingMenu_DefaultValue(row.id));
+    row.SetValue(TrainingMenu_DefaultValue(row.id, currentChara));
     if (row.id == kTmRankStandbyStop) TrainingSetting().block.rankMatchStandbyStop = row.selected;
   }
 }
@@ -1433,7 +1437,7 @@ void CTrainingMenuCS::Decide(int32_t action, bool silent, bool fromCancel) {
       moveList->priority = priority + 1;
       moveList->pad = input::GetPlayerPad(player);
       moveList->firstSide = player;
-      CommandView_GetBattleCharaPair(moveList->characters);
+      CommandView_TakeCharaPair(currentChara, moveList->characters);
       moveList->noInfo = 0;
       moveList->Reset(false);
       HideForSubScreen();

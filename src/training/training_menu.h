@@ -20,6 +20,7 @@
 
 #include "scene/select_cursor.h"
 
+namespace battle { class BattleView; }
 namespace scene { class CSceneMessageDlg; }
 
 namespace training {
@@ -182,10 +183,11 @@ inline constexpr int32_t kTmVisibleRows = 12;
 bool TrainingMenu_LoadText();
 void TrainingMenu_FreeText();
 
-// The default of an item (ids without one: 0); the recovery moves default
-// to what they held when the menu opened.
+// The default of an item (ids without one: 0; the characters' items the
+// sides' characters `chara` as the battle holds them); the recovery moves
+// default to what they held when the menu opened.
 bool TrainingMenu_HasDefault(int32_t id);
-int32_t TrainingMenu_DefaultValue(int32_t id);
+int32_t TrainingMenu_DefaultValue(int32_t id, const int32_t chara[2]);
 // The slot 0..4 of a wake-up (30..34) or guard (35..39) move item; -1.
 int32_t TrainingMenu_RecoverySlotIndex(int32_t id);
 
@@ -206,8 +208,8 @@ class CTrainingMenuCS {
   CTrainingMenuCS& operator=(const CTrainingMenuCS&) = delete;
 
   void Reset(uint32_t openFlagsSource);
-  // Opens over the paused battle for `player`: state opening.
-  void Open(int32_t player, uint32_t openFlags, bool arcadeStyle);
+  // Opens over the paused battle `view` shows for `player`: state opening.
+  void Open(const battle::BattleView& view, int32_t player, uint32_t openFlags, bool arcadeStyle);
   // One frame with the menu player's pad (the live path), or with the given
   // input (tests and the live path alike).
   void Update();

@@ -26,6 +26,7 @@
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 
 using namespace input;
 using namespace core;
@@ -276,7 +277,7 @@ namespace {
 // scene changes and the credit flag the battle asks for.
 class DecidingMenu : public NoPauseMenu, public NoTraining, public NoSelect {
  public:
-  bool OpenPauseMenu(int32_t, int32_t kind, uint32_t flags, const BtlFrameInput&) override {
+  bool OpenPauseMenu(const BattleView&, int32_t, int32_t kind, uint32_t flags, const BtlFrameInput&) override {
     open = true;
     kinds.push_back(kind);
     menu_flags.push_back(flags);
@@ -288,7 +289,7 @@ class DecidingMenu : public NoPauseMenu, public NoTraining, public NoSelect {
   bool PauseMenuOpen() override { return open; }
   int32_t PauseMenuDecision() override { return open ? decision : 0; }
   void ClosePauseMenu() override { open = false; }
-  void CarryOutMenuResult(int32_t code) override { carried.push_back(code); }
+  void CarryOutMenuResult(const BattleView&, int32_t code) override { carried.push_back(code); }
   void ApplyCharaSelectPick(int32_t player) override { picks.push_back(player); }
   void EnterLastCharacter(int32_t side) override { entered.push_back(side); }
   std::vector<int32_t> picks;

@@ -28,6 +28,7 @@
 #include "tutorial/lesson_host.h"
 #include "training/training.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "battle_view/mode_overlays.h"
 #include "core/game_file.h"
 #include "gfx/draw_list.h"
@@ -45,6 +46,9 @@ using namespace core;
 using namespace battle;
 
 namespace {
+
+// The battle the menus are shown over: the process's own.
+battle::BattleView ShownBattle() { return battle::BattleView(battle::BtlState()); }
 
 using training::PauseMenuInput;
 
@@ -101,6 +105,7 @@ class PauseMenuTest : public ::testing::Test {
     request.mode = mode;
     request.flags = flags;
     request.is_pause = is_pause;
+    for (int32_t side = 0; side < 2; ++side) request.battle_chara[side] = BtlState().BtlPcInfo[side].chara_no;
     training::BtlPauseMenu_Open(0, request, nullptr);
   }
   // Frames with no input, then one with `in`; the host's step each frame.
@@ -158,12 +163,12 @@ TEST_F(PauseMenuTest, EachModeOffersItsItemsInTheirOrder) {
   // A take-over needs a replay playing back.
   BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   BtlState().ReplayInput.rounds.resize(1);
-  test_support::PauseMenuHost().CarryOutMenuResult(training::kMenuCodeTakeOverStart);
-  test_support::PauseMenuHost().CarryOutMenuResult(training::kMenuCodeTakeOverPlusStart);
+  test_support::PauseMenuHost().CarryOutMenuResult(ShownBattle(), training::kMenuCodeTakeOverStart);
+  test_support::PauseMenuHost().CarryOutMenuResult(ShownBattle(), training::kMenuCodeTakeOverPlusStart);
   Open(8);
   EXPECT_EQ(Keys(), (Keys_{"ID_CONTINUE", "ID_FRAMEINFODISP", "ID_REPLAYASSIST_END", "ID_REPLAYASSISTPLUS_END",
                            "ID_REPLAYASSISTPLUS_RETRY", "ID_BUTTON_SETTING", "ID_NETEXIT"}));
-  test_support::PauseMenuHost().CarryOutMenuResult(training::kMenuCodeTakeOverEnd);
+  test_support::PauseMenuHost().CarryOutMenuResult(ShownBattle(), training::kMenuCodeTakeOverEnd);
   Open(8);
   EXPECT_EQ(Keys()[3], "ID_REPLAYASSIST_RETRY") << "the take-over's end ends its extended mode";
   ReplaySeek_ResetControl();
@@ -464,28 +469,28 @@ TEST_F(PauseMenuTest, TheModesCarryOutTheReplayAndTutorialDecisions) {
   BtlState().ReplayInput.rounds.resize(2);
   BtlState().ReplayInput.rounds[1].streams[0].read_index = 3;
   // The next round: the battle sets itself up again for it.
-  host.CarryOutMenuResult(training::kMenuCodeNextReplayRound);
+  host.CarryOutMenuResult(ShownBattle(), training::kMenuCodeNextReplayRound);
   EXPECT_EQ(BtlState().ReplayInput.current_round, 1);
   EXPECT_EQ(BtlState().ReplayInput.rounds[1].streams[0].read_index, 0);
   EXPECT_EQ(SceneEntryCode, 1);
   SceneEntryCode = 0;
-  host.CarryOutMenuResult(training::kMenuCodeNextReplayRound);
+  host.CarryOutMenuResult(ShownBattle(), training::kMenuCodeNextReplayRound);
   EXPECT_EQ(BtlState().ReplayInput.current_round, 1) << "no round after the last";
   EXPECT_EQ(SceneEntryCode, 0);
-  host.CarryOutMenuResult(training::kMenuCodePrevReplayRound);
+  host.CarryOutMenuResult(ShownBattle(), training::kMenuCodePrevReplayRound);
   EXPECT_EQ(BtlState().ReplayInput.current_round, 0);
-  host.CarryOutMenuResult(training::kMenuCodePrevReplayRound);
+  host.CarryOutMenuResult(ShownBattle(), training::kMenuCodePrevReplayRound);
   EXPECT_EQ(Btl_GetEndRequest(), kBtlEndRequestRecorderReset) << "without a round before: the recorder's reset";
   // The take-over starts its countdown at the frame it was asked on (the
   // seek tests play it through); its plus mode, retry and end follow it.
-  host.CarryOutMenuResult(training::kMenuCodeTakeOverRetry);
+  host.CarryOutMenuResult(ShownBattle(), training::kMenuCodeTakeOverRetry);
   EXPECT_FALSE(ReplayAssist_IsActive()) << "no retry without a take-over";
-  host.CarryOutMenuResult(training::kMenuCodeTakeOverStart);
+  host.CarryOutMenuResult(ShownBattle(), training::kMenuCodeTakeOverStart);
   EXPECT_TRUE(ReplayAssist_IsActive());
   EXPECT_EQ(ReplayAssist_CountdownLeft(), kReplayAssistCountdown);
-  host.CarryOutMenuResult(training::kMenuCodeTakeOverPlusStart);
+  host.CarryOutMenuResult(ShownBattle(), training::kMenuCodeTakeOverPlusStart);
   EXPECT_TRUE(ReplayAssist_IsPlus());
-  host.CarryOutMenuResult(training::kMenuCodeTakeOverEnd);
+  host.CarryOutMenuResult(ShownBattle(), training::kMenuCodeTakeOverEnd);
   EXPECT_FALSE(ReplayAssist_IsActive());
   EXPECT_EQ(BtlState().TrainingRec.slot_state[0], kInputLogOff);
   EXPECT_EQ(InputLog_Get(kInputLogAssist).count, 0);
@@ -495,18 +500,18 @@ TEST_F(PauseMenuTest, TheModesCarryOutTheReplayAndTutorialDecisions) {
   // start, and so does any later one after a way to the title from outside
   // a playback.
   BtlState().ReplayInput.current_round = 1;
-  host.CarryOutMenuResult(kMenuResultTitle);
+  host.CarryOutMenuResult(ShownBattle(), kMenuResultTitle);
   EXPECT_EQ(BtlState().ReplayInput.current_round, 1);
-  host.CarryOutMenuResult(kMenuResultCharaSelect);
+  host.CarryOutMenuResult(ShownBattle(), kMenuResultCharaSelect);
   EXPECT_EQ(BtlState().ReplayInput.current_round, 0);
   BtlState().ReplayInput.current_round = 1;
   BtlState().BtlSessionWords.replay_mode = 0;
-  host.CarryOutMenuResult(kMenuResultTitle);
+  host.CarryOutMenuResult(ShownBattle(), kMenuResultTitle);
   EXPECT_EQ(BtlState().ReplayInput.current_round, 0);
   BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   // The tutorial's way out to training and to its menu.
-  host.CarryOutMenuResult(training::kMenuCodeLeaveTutorial);
-  host.CarryOutMenuResult(training::kMenuCodeTutorialMenu);
+  host.CarryOutMenuResult(ShownBattle(), training::kMenuCodeLeaveTutorial);
+  host.CarryOutMenuResult(ShownBattle(), training::kMenuCodeTutorialMenu);
   EXPECT_EQ(scenes.changes, (std::vector<std::pair<int32_t, int32_t>>{{training::kSceneBattlePrep, 1},
                                                                        {training::kSceneTutorialMenu, 1}}));
 }

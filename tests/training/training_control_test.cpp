@@ -35,6 +35,7 @@
 #include "training/training_mode.h"
 #include "training/training_host.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "battle/hits/training_counters.h"
 #include "battle/training_gauge.h"
 
@@ -42,6 +43,9 @@ using namespace battle;
 using namespace training;
 
 namespace {
+
+// The battle the menus are shown over: the process's own.
+battle::BattleView ControlShownBattle() { return battle::BattleView(battle::BtlState()); }
 
 class TrainingControlTest : public ::testing::Test {
  protected:
@@ -114,7 +118,7 @@ TEST_F(TrainingControlTest, AFullRecordingAsksForTheMenuWhichEndsIt) {
   core::g_BtlSetting.SetMode(3, 0);
   // The battle pauses; the menu opens and ends the recording.
   Btl_RequestPause(0);
-  Training_UpdateMenuState(test_support::LessonSelection());
+  Training_UpdateMenuState(test_support::LessonSelection(), ControlShownBattle());
   ASSERT_NE(Training_Menu(), nullptr);
   EXPECT_EQ(Training_Menu()->afterRecording, 1);
   EXPECT_EQ(BtlState().TrainingRec.slot_state[1], kInputLogOff);
@@ -125,7 +129,7 @@ TEST_F(TrainingControlTest, TheMenuPauseOpensOnlyARunningBattle) {
   EXPECT_EQ(Training_EnterMenuPause(), 1);
   EXPECT_EQ(Btl_GetHoldKind(), 100);
   EXPECT_EQ(Training_MenuRequest(), kTrainingMenuRequestOpen);
-  Training_UpdateMenuState(test_support::LessonSelection());
+  Training_UpdateMenuState(test_support::LessonSelection(), ControlShownBattle());
   ASSERT_NE(Training_Menu(), nullptr);
   EXPECT_EQ(Training_MenuRequest(), 0);
   // Paused already: the request is the pause's end.
@@ -164,7 +168,7 @@ TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
     BtlState().BtlTrainingSlot = BtlTrainingSlot{};
     TrainingSetting().block.restartPosition = 3;
     Btl_RequestPause(0);
-    Training_UpdateMenuState(test_support::LessonSelection());
+    Training_UpdateMenuState(test_support::LessonSelection(), ControlShownBattle());
     ASSERT_NE(Training_Menu(), nullptr);
     for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), TrainingMenuPad{});
     ASSERT_EQ(Training_Menu()->state, kTmOpen) << c.action;
@@ -223,7 +227,7 @@ TEST_F(TrainingControlTest, TheMissionItemGoesBackToTheChallengeTheTrainingCameF
   core::g_BtlSetting.SetMode(3, 0);
   const auto open_and_finish = [](int32_t action) {
     Btl_RequestPause(0);
-    Training_UpdateMenuState(test_support::LessonSelection());
+    Training_UpdateMenuState(test_support::LessonSelection(), ControlShownBattle());
     ASSERT_NE(Training_Menu(), nullptr);
     for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), TrainingMenuPad{});
     ASSERT_NE(Training_Menu()->FindItem(kTmToMission), nullptr) << "offered while the way back is known";

@@ -14,6 +14,7 @@
 
 #include "battle/battle_mode.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "battle/data/chara_table.h"
 #include "battle/records/input_log.h"
 #include "battle_view/training_menu_view.h"
@@ -34,6 +35,9 @@
 using namespace training;
 
 namespace {
+
+// The battle the menus are shown over: the process's own.
+battle::BattleView MenuShownBattle() { return battle::BattleView(battle::BtlState()); }
 
 class TrainingMenuTest : public ::testing::Test {
  protected:
@@ -67,7 +71,7 @@ class TrainingMenuTest : public ::testing::Test {
   }
   // Opens the menu and lets it fade in.
   void Open(uint32_t flags = 0, bool arcade = false) {
-    menu.Open(0, flags, arcade);
+    menu.Open(MenuShownBattle(), 0, flags, arcade);
     for (int32_t f = 0; f < 6 && menu.state == kTmOpening; ++f) menu.UpdateWithPad({});
   }
   void Step(const TrainingMenuPad& pad = {}) { menu.UpdateWithPad(pad); }
@@ -121,7 +125,7 @@ TEST_F(TrainingMenuTest, ThePagesComeFromTheTextFileAndTheVisibilityRules) {
   EXPECT_GE(chara->choices.size(), 2u);
 
   CTrainingMenuCS arcade;
-  arcade.Open(0, 0, true);
+  arcade.Open(MenuShownBattle(), 0, 0, true);
   EXPECT_NE(arcade.FindItem(kTmQuickRestartSet), nullptr);
   for (int32_t hidden : {kTmSoundSetting, kTmPadSetting, kTmKeyboardSetting, kTmCharacterSelect, kTmInputDelay, kTmExit}) {
     EXPECT_EQ(arcade.FindItem(hidden), nullptr) << hidden;
@@ -170,7 +174,7 @@ TEST_F(TrainingMenuTest, ItemsAreReadAsTheFileWritesThem) {
 TEST_F(TrainingMenuTest, AMissingTextFileClosesTheMenuAsContinue) {
   core::SetDataRoot("/nonexistent");
   testing::internal::CaptureStderr();
-  menu.Open(0, 0, false);
+  menu.Open(MenuShownBattle(), 0, 0, false);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(menu.state, kTmFailed);
   EXPECT_NE(err.find("trainingmenu.ini cannot be read"), std::string::npos) << err;
@@ -223,7 +227,7 @@ TEST_F(TrainingMenuTest, SettingsComeInAtTheOpenAndGoBackAtTheClose) {
   EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
   EXPECT_EQ(TrainingSetting().menuPage, 3);
   CTrainingMenuCS again;
-  again.Open(0, 0, false);
+  again.Open(MenuShownBattle(), 0, 0, false);
   for (int32_t f = 0; f < 6; ++f) again.UpdateWithPad({});
   EXPECT_EQ(again.page, 3);
   EXPECT_EQ(again.CurrentItem()->id, kTmEnemyStatus);
@@ -259,7 +263,7 @@ TEST_F(TrainingMenuTest, ClosesWithChangedGaugesOrStageBecomeRestarts) {
   for (const Case& c : {Case{kTmGauge + 1, kTmResultGaugeRestart}, Case{kTmStage, kTmResultCharaChange}}) {
     Clean();
     CTrainingMenuCS m;
-    m.Open(0, 0, false);
+    m.Open(MenuShownBattle(), 0, 0, false);
     for (int32_t f = 0; f < 6; ++f) m.UpdateWithPad({});
     TrainingMenuRow* row = m.FindItem(c.item);
     ASSERT_NE(row, nullptr) << c.item;
@@ -287,7 +291,7 @@ TEST_F(TrainingMenuTest, TheQuickRestartTakesTheHeldDirectionsPosition) {
   for (const Case& c : {Case{kTmOpenQuick, 4, 1}, Case{kTmOpenQuick, 8, 5}, Case{kTmOpenQuickZero, 6, 0}}) {
     Clean();
     CTrainingMenuCS m;
-    m.Open(0, c.flags, false);
+    m.Open(MenuShownBattle(), 0, c.flags, false);
     EXPECT_EQ(m.itemsBuilt, 0);
     TrainingMenuPad pad;
     pad.held = c.held;
@@ -391,7 +395,7 @@ TEST_F(TrainingMenuTest, AMarkedDummySlotShowsItsTickOverItsBox) {
   battle::InputLog_Get(battle::kInputLogDummy).slots[5].length = 4 * 90;
   TrainingSetting().block.slotEnable[2] = 1;
   battle::Btl_RequestPause(0);
-  Training_UpdateMenuState(test_support::LessonSelection());
+  Training_UpdateMenuState(test_support::LessonSelection(), MenuShownBattle());
   CTrainingMenuCS* open = Training_MenuForTest();
   ASSERT_NE(open, nullptr);
   for (int32_t f = 0; f < 12; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), {});

@@ -9,6 +9,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "battle/records/battle_random.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -27,6 +28,9 @@ using namespace battle;
 using namespace tutorial;
 
 namespace {
+
+// The battle the menus are shown over: the process's own.
+battle::BattleView ShownBattle() { return battle::BattleView(battle::BtlState()); }
 
 CTutorialInfo_SkillItem MoveStep(const char* text) {
   CTutorialInfo_SkillItem s;
@@ -158,7 +162,7 @@ TEST_F(LessonManagerTest, AMissionPauseOffersTheLastAttemptItsLessonKeeps) {
     const_cast<CTutorialInfo_Item*>(m.GetCurrentLesson())->lastattempt_replay = c.keeps;
     m.Round().last_attempt_available = c.recorded;
     if (c.is_pause != 0) {
-      test_support::PauseMenuHost().OpenPauseMenu(0, 6, 0, battle::BtlFrameInput{});
+      test_support::PauseMenuHost().OpenPauseMenu(ShownBattle(), 0, 6, 0, battle::BtlFrameInput{});
     } else {
       training::PauseRequest request = training::PauseRequest_Init();
       request.mode = 6;

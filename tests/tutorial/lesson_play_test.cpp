@@ -15,6 +15,7 @@
 #include "battle/battle_state_image.h"
 #include "battle/net_battle.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "battle/battle_setup.h"
 #include "battle/objects/pair_switch.h"
 #include "battle/battle_words.h"
@@ -48,6 +49,9 @@ using namespace battle;
 using namespace tutorial;
 
 namespace {
+
+// The battle the menus are shown over: the process's own.
+battle::BattleView PlayShownBattle() { return battle::BattleView(battle::BtlState()); }
 
 // Runs of one player's input: frames, then the input ("5", "6", "236A").
 using Script = std::vector<std::pair<int32_t, const char*>>;
@@ -526,7 +530,7 @@ TEST_F(LessonPlayTest, ThePauseMenuGreysWhatTheLessonCannotTake) {
   constexpr int32_t kTutorialMenu = 5;
   StartLesson(0);
   TutorialMenu_Bind(&set_);
-  ASSERT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0, battle::BtlFrameInput{}));
+  ASSERT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(PlayShownBattle(), 0, kTutorialMenu, 0, battle::BtlFrameInput{}));
   for (int32_t i = 0; i < 10; ++i) test_support::PauseMenuHost().UpdatePauseMenu();
   EXPECT_TRUE(enabled(training::kPauseNextChallenge));
   EXPECT_TRUE(enabled(training::kPauseViewDemo));
@@ -537,7 +541,7 @@ TEST_F(LessonPlayTest, ThePauseMenuGreysWhatTheLessonCannotTake) {
   constexpr int32_t kLastLesson = 4;
   TutorialManager().SelectLessonTalk(0, kLastLesson);
   set_.exampleLists[kLastLesson] = InputList{};
-  ASSERT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0, battle::BtlFrameInput{}));
+  ASSERT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(PlayShownBattle(), 0, kTutorialMenu, 0, battle::BtlFrameInput{}));
   for (int32_t i = 0; i < 10; ++i) test_support::PauseMenuHost().UpdatePauseMenu();
   EXPECT_FALSE(enabled(training::kPauseNextChallenge));
   EXPECT_FALSE(enabled(training::kPauseViewDemo));
@@ -559,7 +563,7 @@ TEST_F(LessonPlayTest, UpOrDownWithThePauseGoesStraightToTheNextLessonOrTheExamp
     in.players[0].menu.readable = true;
     in.players[0].menu.direction = direction;
     in.players[0].function_buttons = function_buttons;
-    EXPECT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(0, kTutorialMenu, 0, in));
+    EXPECT_TRUE(test_support::PauseMenuHost().OpenPauseMenu(PlayShownBattle(), 0, kTutorialMenu, 0, in));
     int32_t code = -1;
     for (int32_t i = 0; i < 60 && code < 0; ++i) {
       test_support::PauseMenuHost().UpdatePauseMenu();
