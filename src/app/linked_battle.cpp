@@ -222,7 +222,11 @@ void SetUpAgreement::Step(online::NetSession& session, const std::function<MenuM
       const online::NetSetUpRecord theirs = session.peer_setup();
       differs_ = menu_match_ ? MenuMatchSetUpDifference(words_, theirs.words)
                              : SetUpWordsDifference(words_, theirs.words);
-      session.SetAgreeStage(differs_ != 0 ? 3 : 2);
+      if (differs_ != 0) {
+        session.SetAgreeStage(3);
+      } else if (!player_answers_) {
+        session.SetAgreeStage(2);
+      }
       decided_ = true;
     }
     return;
@@ -230,7 +234,7 @@ void SetUpAgreement::Step(online::NetSession& session, const std::function<MenuM
   // A run arms before its link begins: words stay armed until the link they
   // were armed for has been through its exchange and ended.
   if (state == online::kNetSessionIdle || state == online::kNetSessionEnded || state == online::kNetSessionFailed) {
-    if (seen_exchange_) armed_ = sent_ = decided_ = seen_exchange_ = false;
+    if (seen_exchange_) armed_ = sent_ = decided_ = seen_exchange_ = player_answers_ = false;
   }
   if (armed_ && !sent_) {
     session.SetLocalSetUp(words_);

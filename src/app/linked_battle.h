@@ -91,6 +91,13 @@ class SetUpAgreement {
   // set-ups are in, and everything dropped when the link has ended.
   void Step(online::NetSession& session, const std::function<MenuMatchPick()>& own_pick);
   bool decided() const { return decided_; }
+  // The next link's start waits for the player's answer on the matching
+  // screen (the session's agree stage set by the screen) when both
+  // set-ups agree; set-ups that differ are still given up here. Dropped
+  // with everything else once that link has ended.
+  void LeaveAnswerToPlayer() { player_answers_ = true; }
+  // Both set-ups agree and the start waits for the player.
+  bool awaiting_player() const { return decided_ && differs_ == 0 && player_answers_; }
   // The parts that differed (0 once agreed).
   int32_t differs() const { return differs_; }
   // The words this side sent.
@@ -103,6 +110,7 @@ class SetUpAgreement {
   bool sent_ = false;
   bool decided_ = false;
   bool seen_exchange_ = false;
+  bool player_answers_ = false;
   int32_t differs_ = 0;
   uint32_t words_[online::kSetUpWords] = {};
 };

@@ -7,6 +7,7 @@
 
 #include "app/linked_battle.h"
 #include "app/menu_online_battle.h"
+#include "app/shell_match_answer.h"
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
 #include "audio/se_manager.h"
@@ -169,7 +170,12 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   static netmenu::OnlineMenuLink link(client, services.network(), services, flow, record, tasks);
   static netwidgets::AudioMenuMusic music;
   ShellNetMenuExitHost& exit_host = ExitHost();
-  static netmenu::NetworkMenuScene scene_object(netmenu::NetworkMenuSceneContext{link, sound, music, exit_host, cards::NetBoardCardMaker()});
+  netmenu::NetworkMenuSceneContext context{link, sound, music, exit_host, cards::NetBoardCardMaker()};
+  // A match found in a lobby asks the player on the matching screen before
+  // the session starts it.
+  static ShellMatchAnswer answers(ShellNetSession(), ShellSetUpAgreement(), ShellStanding());
+  context.match_answers = &answers;
+  static netmenu::NetworkMenuScene scene_object(context);
   // The menu's messages: the shared dialog's table of the data set.
   if (!services.dialog().NetDialogTable_Load())
     std::fprintf(stderr, "network menu: %s cannot be read; its messages stay empty\n", online::kNetDialogTablePath);

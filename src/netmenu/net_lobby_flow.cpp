@@ -1,6 +1,7 @@
 #include "netmenu/net_lobby_flow.h"
 
 #include "gfx/draw_list.h"
+#include "netmenu/lobby_match_up.h"
 #include "netwidgets/net_notice_bar.h"
 #include "netwidgets/net_resources.h"
 #include "netwidgets/net_sheets.h"
@@ -211,7 +212,12 @@ int32_t LobbyFailureMessage(int32_t fail_kind, int32_t search_error, int32_t opt
   }
 }
 
+void NetLobbyFlow::ResetMatchUp() {
+  if (match_up_ != nullptr) match_up_->Reset();
+}
+
 void NetLobbyFlow::Reset() {
+  ResetMatchUp();
   state_ = kIdle;
   option_ = 0;
   frame_ = 0;
@@ -241,6 +247,7 @@ void NetLobbyFlow::OpenLobbySelect() {
 bool NetLobbyFlow::DialogOpen() { return link_.Dialog().Tick(); }
 
 void NetLobbyFlow::Finish(int32_t code) {
+  ResetMatchUp();
   finish_code_ = code;
   state_ = kFinished;
 }
@@ -254,6 +261,7 @@ void NetLobbyFlow::EnterLobbyList() {
 }
 
 void NetLobbyFlow::EnterError(int32_t kind) {
+  ResetMatchUp();
   finish_code_ = 0;
   link_.ResetNetworkSession();
   link_.LeaveNetworkSession();
@@ -270,6 +278,7 @@ void NetLobbyFlow::EnterError(int32_t kind) {
 }
 
 void NetLobbyFlow::StartSearch(bool restart) {
+  ResetMatchUp();
   link_.BeginMatchingSearch(restart || searched_once_);
   searched_once_ = true;
   search_step_ = 1;
@@ -279,6 +288,7 @@ void NetLobbyFlow::StartSearch(bool restart) {
 }
 
 void NetLobbyFlow::ReturnToLobbyList() {
+  ResetMatchUp();
   link_.Dialog().Open(kMsgLobbyListBack, kLobbyDialogLayer, 0);
   finish_code_ = 0;
   link_.ResetNetworkSession();
@@ -392,7 +402,12 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
       StartSearch(false);
       return true;
     }
-    case kSearch: StepSearch(); return state_ != kFinished;
+    case kSearch:
+      // The match-up asks the player once the session knows both sides; the
+      // search's own result still decides where the flow goes.
+      if (match_up_ != nullptr) match_up_->Step(input, nullptr);
+      StepSearch();
+      return state_ != kFinished;
     case kBackToList: {
       frame_ = (frame_ + 1) % 60;
       const bool open = DialogOpen();
@@ -421,8 +436,11 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
 void NetLobbyFlow::Draw() const {
   switch (state_) {
     case kSelect: select_.Draw(); break;
-    case kJoining:
     case kSearch:
+      link_.Dialog().Draw();
+      if (match_up_ != nullptr) match_up_->Draw();
+      break;
+    case kJoining:
     case kBackToList:
     case kErrorDialog: link_.Dialog().Draw(); break;
     default: break;

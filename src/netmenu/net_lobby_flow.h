@@ -30,6 +30,8 @@ class CNetworkCommonDialog;
 
 namespace netmenu {
 
+class LobbyMatchUp;
+
 // ---- the set-up records
 
 // The counter test of the room set-up: x and y the player's two counters.
@@ -172,8 +174,11 @@ class NetLobbyFlow {
     kFinished = 22,
   };
 
-  NetLobbyFlow(NetLobbyLink& link, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds)
-      : link_(link), select_(look, sounds) {}
+  // match_up (may be null: a match starts as soon as the session agrees)
+  // asks the player on the matching screen during the search.
+  NetLobbyFlow(NetLobbyLink& link, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
+               LobbyMatchUp* match_up = nullptr)
+      : link_(link), select_(look, sounds), match_up_(match_up) {}
 
   // The lobby for option 0 (casual) or 1 (ranked): the select panel.
   void BeginLobby(int32_t option);
@@ -206,8 +211,11 @@ class NetLobbyFlow {
   void StepSearch();
   bool DialogOpen();
 
+  void ResetMatchUp();
+
   NetLobbyLink& link_;
   CLobbySelectMenu select_;
+  LobbyMatchUp* match_up_;
   int32_t state_ = kIdle;
   int32_t option_ = 0;
   int32_t frame_ = 0;

@@ -8,9 +8,9 @@ namespace netmenu {
 int32_t LobbyScreenResult(int32_t finish_code) { return finish_code == 1 ? 2 : 6; }
 
 RootMenuScreens::RootMenuScreens(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
-                                 NetMenuScreens& others, NetLobbyLink* lobby_link)
+                                 NetMenuScreens& others, NetLobbyLink* lobby_link, LobbyMatchUp* match_up)
     : online_(online), others_(others), root_(online, look, sounds) {
-  if (lobby_link != nullptr) lobby_ = std::make_unique<NetLobbyFlow>(*lobby_link, look, sounds);
+  if (lobby_link != nullptr) lobby_ = std::make_unique<NetLobbyFlow>(*lobby_link, look, sounds, match_up);
 }
 
 RootMenuScreens::~RootMenuScreens() = default;

@@ -23,9 +23,10 @@ int32_t LobbyScreenResult(int32_t finish_code);
 
 class RootMenuScreens final : public NetMenuScreens {
  public:
-  // lobby_link null: the lobby is the plain one of `others`.
+  // lobby_link null: the lobby is the plain one of `others`; match_up
+  // (may be null) asks the player on the matching screen.
   RootMenuScreens(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
-                  NetMenuScreens& others, NetLobbyLink* lobby_link = nullptr);
+                  NetMenuScreens& others, NetLobbyLink* lobby_link = nullptr, LobbyMatchUp* match_up = nullptr);
   ~RootMenuScreens() override;
 
   void EnterMenu() override { others_.EnterMenu(); }

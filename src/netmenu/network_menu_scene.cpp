@@ -4,6 +4,8 @@
 
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
+#include "netmenu/lobby_match_up.h"
+#include "netmenu/matching_screen.h"
 #include "netmenu/net_menu_screens.h"
 #include "netmenu/net_root_screens.h"
 #include "netmenu/net_sub_screens.h"
@@ -206,8 +208,12 @@ struct NetworkMenuScene::Owned {
         worker(resources),
         screens(context.online, context.sound, sub_screens),
         sounds(context.sound),
+        matching(MatchingScreenParts{NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, nullptr},
+                                     quads, input_delay, scene::GetGuideIconTexture, sounds}),
+        match_up(context.match_answers != nullptr ? std::make_unique<LobbyMatchUp>(*context.match_answers, matching)
+                                                  : nullptr),
         root_screens(context.online, NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar},
-                     sounds, screens),
+                     sounds, screens, nullptr, match_up.get()),
         menu(context.online, root_screens, worker) {
     steps.Bind(widgets.bgmSelection, music_setting);
     steps.BindCards(loaders.boards);
@@ -231,6 +237,10 @@ struct NetworkMenuScene::Owned {
   NetworkMenuWorker worker;
   PlainNetMenuScreens screens;
   netwidgets::SeManagerSounds sounds;
+  // The one matching screen of a found match, and the lobby's match-up
+  // that opens it (none without the session's agreement to answer).
+  MatchingScreen matching;
+  std::unique_ptr<LobbyMatchUp> match_up;
   // The root menu is the top menu; the other screens are still the plain
   // ones.
   RootMenuScreens root_screens;

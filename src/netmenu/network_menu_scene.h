@@ -32,6 +32,7 @@ struct NetworkWidgetSet;
 
 namespace netmenu {
 
+class MatchAnswerLink;
 class NetworkSubScreenSwitch;
 
 // What carrying an exit out needs of the game around the menu: the records
@@ -105,6 +106,9 @@ struct NetworkMenuSceneContext {
   NetMenuExitHost& exit_host;
   // The maker of the menu's player cards (the game's player card).
   netwidgets::NetBoardCardMaker cards;
+  // The session's start agreement the matching screen answers; null: a
+  // lobby match starts without asking.
+  MatchAnswerLink* match_answers = nullptr;
 };
 
 class NetworkMenuScene : public scene::InputScene {

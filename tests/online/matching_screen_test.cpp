@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "netmenu/lobby_match_up.h"
 #include "netmenu/matching_screen.h"
 #include "netmenu/net_session_wait.h"
 #include "netwidgets/net_sheets.h"
@@ -278,6 +279,67 @@ TEST(MatchingScreen, TheLentBarComesBackOnceFinished) {
   ASSERT_TRUE(r.Until(MatchingScreen::kFinished));
   EXPECT_EQ(r.screen.borrowed_bar(), &r.lent);
   EXPECT_EQ(r.screen.confirm().borrowedNoticeBar, nullptr);
+}
+
+
+struct FakeAnswers : MatchAnswerLink {
+  MatchUpView MatchUp() override { return view; }
+  void LeaveAnswerToPlayer() override { ++leave_asks; }
+  void Answer(bool accept) override { answers.push_back(accept); }
+  MatchUpView view;
+  int leave_asks = 0;
+  std::vector<bool> answers;
+};
+
+TEST(LobbyMatchUp, AnAcceptAsksTheSessionToStartOnceAndAWithdrawAsksAgain) {
+  Rig r;
+  FakeAnswers link;
+  LobbyMatchUp up(link, r.screen);
+  scene::MenuInput none;
+  // Nobody known yet: the agreement is told to wait for the player.
+  up.Step(none, nullptr);
+  EXPECT_FALSE(r.screen.running());
+  EXPECT_EQ(link.leave_asks, 1);
+  link.view.known = true;
+  link.view.local_side = 1;
+  link.view.local_name = "Me";
+  link.view.opponent_name = "Them";
+  for (int i = 0; i < 40; ++i) up.Step(none, nullptr);
+  ASSERT_EQ(r.screen.state(), MatchingScreen::kAsking);
+  EXPECT_EQ(r.screen.own_side(), 1);
+  EXPECT_EQ(r.screen.side(0).card.name, "Them");
+  up.Step(Rig::Pad(0, true, false), nullptr);
+  for (int i = 0; i < 30; ++i) up.Step(none, nullptr);
+  ASSERT_EQ(link.answers, std::vector<bool>{true});
+  // The session takes the accept in, then back (its cancel while waiting).
+  link.view.local_ready = true;
+  for (int i = 0; i < 5; ++i) up.Step(none, nullptr);
+  link.view.local_ready = false;
+  up.Step(none, nullptr);
+  EXPECT_EQ(r.screen.state(), MatchingScreen::kWithdrawing);
+  for (int i = 0; i < 30; ++i) up.Step(none, nullptr);
+  ASSERT_EQ(r.screen.state(), MatchingScreen::kAsking);
+  up.Step(Rig::Pad(0, true, false), nullptr);
+  for (int i = 0; i < 30; ++i) up.Step(none, nullptr);
+  EXPECT_EQ(link.answers, (std::vector<bool>{true, true}));
+  // The match goes before the start: the screen is reset.
+  link.view.known = false;
+  up.Step(none, nullptr);
+  EXPECT_FALSE(r.screen.running());
+}
+
+TEST(LobbyMatchUp, ADeclineGivesTheMatchUp) {
+  Rig r;
+  FakeAnswers link;
+  LobbyMatchUp up(link, r.screen);
+  link.view.known = true;
+  link.view.local_side = 0;
+  scene::MenuInput none;
+  for (int i = 0; i < 40; ++i) up.Step(none, nullptr);
+  up.Step(Rig::Pad(0, false, true), nullptr);
+  for (int i = 0; i < 40; ++i) up.Step(none, nullptr);
+  EXPECT_EQ(link.answers, std::vector<bool>{false});
+  EXPECT_EQ(r.screen.result(), MatchingScreen::kDeclined);
 }
 
 TEST(SessionWaitStep, EndReasonsAndErrorsGiveTheirCodes) {
