@@ -102,8 +102,8 @@ set(BATTLE_STATE_CALLS
   "replay 10"
   "save 4"
   "select 23"
-  "training 25"
-  "tutorial 19"
+  "training 24"
+  "tutorial 18"
   "vs_screen 12"
 )
 

@@ -145,8 +145,6 @@ class BtlTrainingHost {
   virtual void ApplyTrainingRoundSettings(int32_t side, int32_t arg) = 0;
   // A replayed training round begins (replay playback, a dummy replay).
   virtual void BeginTrainingRound() = 0;
-  // Whether the training dummy plays back a recording.
-  virtual bool DummyReplayActive() = 0;
   // Outside replay playback: both sides' input-display entries, the dummy
   // recorder and the menu's command slots. Always: the training event
   // counters, the in-battle dialog's result words and the training wait flag.

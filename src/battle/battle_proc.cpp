@@ -161,7 +161,7 @@ void SetUpTrainingBattle() {
     BtlState().hosts.training->BeginTrainingRound();
   }
   BtlState().hosts.training->ResetTrainingForBattle(playback);
-  if (!BtlState().hosts.training->DummyReplayActive()) BtlState().hosts.training->SetTrainingControlledSide(local, local);
+  if (!BtlTraining_DummyReplays()) BtlState().hosts.training->SetTrainingControlledSide(local, local);
   BtlState().BtlProc.training_started = 1;
 }
 

@@ -6,6 +6,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
+#include "battle/records/input_log.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"
 
@@ -77,6 +78,8 @@ void BtlSlots_ClearTraining() {
   t.request = kSlotRequestNone;
   t.has_data = t.pending = t.busy = t.slot_load = 0;
 }
+
+bool BtlTraining_DummyReplays() { return BtlState().TrainingRec.slot_state[1] == kInputLogPlaying; }
 
 void BtlSlots_RunTutorial() {
   BtlTutorialSlot& t = BtlState().BtlTutorialSlot;
@@ -154,7 +157,7 @@ void BtlSlots_RunTraining() {
   BtlTrainingHost& host = BtlProc_Training();
   const int32_t local = BtlSetting().GetMainSide();
   host.ApplyTrainingRoundSettings(local, 0);
-  if (host.DummyReplayActive()) host.BeginTrainingRound();
+  if (BtlTraining_DummyReplays()) host.BeginTrainingRound();
   t.slot_load = 0;
 }
 

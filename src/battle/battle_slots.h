@@ -70,5 +70,8 @@ void BtlSlots_RunTraining();
 // Clears the training slot's request, data and flags (the image stays
 // allocated).
 void BtlSlots_ClearTraining();
+// Whether the training dummy plays back a recording: its recorder slot
+// plays.
+bool BtlTraining_DummyReplays();
 
 }  // namespace battle

@@ -65,7 +65,6 @@ class NoTraining : public BtlTrainingHost {
  public:
   void ApplyTrainingRoundSettings(int32_t /*side*/, int32_t /*arg*/) override {}
   void BeginTrainingRound() override {}
-  bool DummyReplayActive() override { return false; }
   void ResetTrainingForBattle(bool /*playback*/) override {}
   void SetTrainingControlledSide(int32_t /*side*/, int32_t /*controlled*/) override {}
   int32_t DecideDummyReaction(PLAYER_DATA* /*body*/, int32_t* /*refresh*/) override { return 0; }

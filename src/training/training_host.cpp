@@ -38,7 +38,6 @@ void TrainingBattleHost::ApplyTrainingRoundSettings(int32_t side, int32_t keep_s
   Training_ApplyRoundSettings(side, keep_same);
 }
 
-bool TrainingBattleHost::DummyReplayActive() { return BtlState().TrainingRec.slot_state[1] == kInputLogPlaying; }
 
 void TrainingBattleHost::SetTrainingControlledSide(int32_t player_side, int32_t side) {
   Training_SetControlledSide(player_side, side);

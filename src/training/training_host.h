@@ -24,7 +24,6 @@ class TrainingBattleHost : public battle::BtlTrainingHost {
   void SetDummyReactionWord(int32_t word) override;
 
   void ApplyTrainingRoundSettings(int32_t side, int32_t keep_same) override;
-  bool DummyReplayActive() override;
   void SetTrainingControlledSide(int32_t player_side, int32_t side) override;
   void ResetTrainingForBattle(bool playback) override;
   void UpdateTrainingMenu(const battle::BattleView& view) override;

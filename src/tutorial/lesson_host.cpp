@@ -64,7 +64,7 @@ void LessonBattleHost::UpdateTutorialLesson(const BattleView& view, const BtlFra
   CTutorialManager& manager = TutorialManager();
   // The lesson is judged each frame the battle runs; its talk below holds
   // the battle and pages on the player's pushes.
-  manager.UpdateLesson();
+  manager.UpdateLesson(view);
   // A played example (or the replayed last attempt) has run out: the lesson
   // starts again for the player's own try, as the lesson menu's retry does.
   if (manager.Round().playback_ended != 0 && view.Record().BtlHoldWords.pause_state == 0) {

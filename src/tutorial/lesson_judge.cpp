@@ -14,6 +14,7 @@
 #include "battle/objects/chara_frame.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/round_outcome.h"
+#include "battle/view.h"
 #include "core/battle_setting.h"
 #include "save/sysdata_settings.h"
 #include "tutorial/lesson_results.h"
@@ -221,7 +222,7 @@ bool CTutorialManager::IsAfterSpace() const {
   return false;
 }
 
-int32_t CTutorialManager::CheckStepWindBack() {
+int32_t CTutorialManager::CheckStepWindBack(const BattleView& view) {
   TutorialRoundState& r = round_;
   if (GetCurrentLesson() == nullptr) return 0;
   const CTutorialInfo_SkillItem* s = Step(stepIndex_);
@@ -234,7 +235,7 @@ int32_t CTutorialManager::CheckStepWindBack() {
     if (watch != kNone) FollowStepPlayer(s);
   }
   const int32_t player = PlayerSide();
-  const ComboRecord& combo = BtlState().BtlComboDisp[player].record;
+  const ComboRecord& combo = view.Record().BtlComboDisp[player].record;
   const int32_t h = combo.running != 0 ? combo.hits : 0;
   bool combo_over = false;
   if (r.last_judged_value < 0) r.step_flag_b = 1;
@@ -447,7 +448,7 @@ void CTutorialManager::RebuildSideStates() {
   }
 }
 
-void CTutorialManager::UpdateLesson() {
+void CTutorialManager::UpdateLesson(const BattleView& view) {
   TutorialRoundState& r = round_;
   if (set_ == nullptr || GetCurrentLesson() == nullptr) return;
   if (Btl_GetHoldKind() != 0) return;
@@ -457,7 +458,7 @@ void CTutorialManager::UpdateLesson() {
     r.attempt_replay_running = 0;
   }
   RebuildSideStates();
-  CheckStepWindBack();
+  CheckStepWindBack(view);
   KeepLessonRules();
   UpdateSteps();
   UpdateShownStep();

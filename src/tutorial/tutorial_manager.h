@@ -28,6 +28,7 @@
 #include "tutorial/tutorial_talk.h"
 
 namespace battle {
+class BattleView;
 struct CHARA_DATA;
 struct PLAYER_DATA;
 }  // namespace battle
@@ -280,10 +281,12 @@ class CTutorialManager {
   // ---- step evaluation (once a battle frame, and on the player's hits) ----
   // The lesson's frame: side states, the three passes (wind-back, rules,
   // steps), the shown step, the time limit and the judgement, then the
-  // waits. Game modes 4 and 5, while the battle runs normally.
-  void UpdateLesson();
-  // Combo-drop and state wind-back of the steps (first pass).
-  int32_t CheckStepWindBack();
+  // waits. Game modes 4 and 5, while the battle runs normally, over the
+  // battle `view` shows.
+  void UpdateLesson(const battle::BattleView& view);
+  // Combo-drop and state wind-back of the steps (first pass): the player's
+  // combo as the battle shows it.
+  int32_t CheckStepWindBack(const battle::BattleView& view);
   // The frame checks of the steps, KO completion, the step timeout, the
   // move failure lists and the reversal mark (third pass).
   void UpdateSteps();

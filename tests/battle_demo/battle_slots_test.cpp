@@ -13,6 +13,7 @@
 #include "battle/battle_slots.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
+#include "battle/records/input_log.h"
 #include "battle/base/runner_input.h"
 #include "core/mode_words.h"
 #include "support/demo_battle.h"
@@ -29,11 +30,16 @@ using battle::BattleInputs;
 // Records what the process asks of the training and tutorial modes.
 class SlotProbeHost : public NoTraining, public NoTutorial {
  public:
+  // The round's settings start the dummy's playback when it has one, as
+  // the training mode's do; the battle reads it from its recorder.
   void ApplyTrainingRoundSettings(int32_t side, int32_t arg) override {
     calls.push_back("ApplyRoundSettings " + std::to_string(side) + " " + std::to_string(arg));
+    BtlState().TrainingRec.slot_state[1] = dummy_replay ? kInputLogPlaying : kInputLogOff;
   }
-  void BeginTrainingRound() override { calls.push_back("BeginRound"); }
-  bool DummyReplayActive() override { return dummy_replay; }
+  void BeginTrainingRound() override {
+    calls.push_back("BeginRound");
+    BtlState().TrainingRec.slot_state[1] = dummy_replay ? kInputLogPlaying : kInputLogOff;
+  }
   void ResetTrainingForBattle(bool playback) override { calls.push_back(playback ? "Reset playback" : "Reset"); }
   void SetTrainingControlledSide(int32_t side, int32_t controlled) override {
     calls.push_back("ControlledSide " + std::to_string(side) + " " + std::to_string(controlled));

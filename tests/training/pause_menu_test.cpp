@@ -17,6 +17,7 @@
 #include "battle/headless_hosts.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_slots.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
 #include "battle/input/chara_input.h"
@@ -552,9 +553,9 @@ TEST_F(PauseMenuTest, TheTrainingDummyIsTheComputersUnlessAPadDrivesIt) {
   host.ApplyTrainingRoundSettings(0, 0);
   EXPECT_EQ(fighters[0].control_kind, 1) << "recording the dummy: the player's fighter waits";
   EXPECT_EQ(fighters[1].control_kind, 0);
-  EXPECT_FALSE(host.DummyReplayActive());
+  EXPECT_FALSE(battle::BtlTraining_DummyReplays());
   BtlState().TrainingRec.slot_state[1] = kInputLogPlaying;
-  EXPECT_TRUE(host.DummyReplayActive());
+  EXPECT_TRUE(battle::BtlTraining_DummyReplays());
   BtlState().BtlActiveFighter[0] = kept[0];
   BtlState().BtlActiveFighter[1] = kept[1];
   fighters[0].control_kind = kept_kinds[0];

@@ -12,6 +12,7 @@
 #include "battle/battle_state.h"
 #include "battle/objects/chara_data.h"
 #include "battle/grv_gauge.h"
+#include "battle/view.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "save/achievement_queue.h"
@@ -90,7 +91,7 @@ class LessonStepsTest : public ::testing::Test {
   // One frame of the lesson's passes with the player in `move`.
   static void Frame(CTutorialManager& m, const char* move) {
     Player().move.name = move;
-    m.CheckStepWindBack();
+    m.CheckStepWindBack(battle::BattleView(BtlState()));
     m.UpdateSteps();
     m.UpdateShownStep();
   }
