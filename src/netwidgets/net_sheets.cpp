@@ -102,6 +102,11 @@ void NetSheetPainter::Piece(gfx::CDrawList* list, gfx::DxTexHandle sheet, int32_
   sink_.Quad(list, sheet, x, y, w, h, sx, sy, sw, sh, colour, layer);
 }
 
+void NetSheetPainter::DrawIconSheet0Piece(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                                          uint32_t colour, int32_t layer) {
+  Piece(nullptr, sheets_.iconSheets[0], x, y, w, h, sx, sy, w, h, colour, layer);
+}
+
 void NetSheetPainter::DrawNetworkIcon(gfx::CDrawList* list, int32_t x, int32_t y, int32_t kind, int32_t variant,
                                       uint32_t colour, int32_t layer) {
   if (variant < 0 || variant > 3 || kind < 0 || kind > 9) return;

@@ -100,6 +100,10 @@ class NetSheetPainter {
   void DrawRatingNumberCentred(int32_t x, int32_t y, int32_t value, uint32_t colour, int32_t layer);
 
   const NetResourceSlots& Sheets() const { return sheets_; }
+  // A w x h piece at (sx, sy) of icon sheet 0 (the grade icon sheet, which
+  // also holds the room rows' character box and random mark).
+  void DrawIconSheet0Piece(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t colour,
+                           int32_t layer);
 
  private:
   void Piece(gfx::CDrawList* list, gfx::DxTexHandle sheet, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,

@@ -31,9 +31,22 @@ constexpr uint32_t kGradeColours[10] = {
 
 Picture MakeNetworkIconSheet() {
   Picture p;
-  p.width = 256;
+  p.width = 512;
   p.height = 128;
   p.argb.assign(static_cast<size_t>(p.width * p.height), 0u);
+  // A room row's character box (48 x 48 at (464, 0)): a light frame round
+  // a dark well; the random mark (48 x 48 at (416, 48)): a gold "?".
+  auto fill = [&](int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c) {
+    for (int32_t j = y; j < y + h; ++j)
+      for (int32_t i = x; i < x + w; ++i) p.argb[static_cast<size_t>(j * p.width + i)] = c;
+  };
+  fill(464, 0, 48, 48, 0xFFA8C0D8);
+  fill(466, 2, 44, 44, 0xFF101820);
+  fill(430, 56, 20, 4, 0xFFF0C040);
+  fill(446, 56, 4, 14, 0xFFF0C040);
+  fill(436, 68, 14, 4, 0xFFF0C040);
+  fill(436, 68, 4, 10, 0xFFF0C040);
+  fill(436, 82, 4, 4, 0xFFF0C040);
   for (int32_t k = 0; k < 10; ++k) {
     const int32_t x = 32 * (k % 8), y = 32 + 32 * (k / 8);
     const bool upper = k >= 5;
@@ -106,7 +119,7 @@ Picture MakeIconsSheet() {
   const Picture grades = MakeNetworkIconSheet();
   for (int32_t y = 32; y < 96; ++y)
     for (int32_t x = 0; x < 256; ++x)
-      p.argb[static_cast<size_t>(y * 512 + x)] = grades.argb[static_cast<size_t>(y * 256 + x)];
+      p.argb[static_cast<size_t>(y * 512 + x)] = grades.argb[static_cast<size_t>(y * grades.width + x)];
   // Status icons: variant 0 along the top, variant 1 below the strips.
   for (int32_t c = 0; c < 6; ++c) Disc(p, 32 * c + 16, 16, 12, kKindColours[c]);
   for (int32_t v = 0; v < 2; ++v)
@@ -267,6 +280,20 @@ gfx::CPatData* MakeWindowPatterns() {
   board.sx = 1000.0f / 512.0f;
   board.sy = 560.0f / 100.0f;
   file.Pattern("network_playerinfo000", {board});
+  // A room's member log box, 30..720 x 95..285 when drawn at (640, 360),
+  // and its member list window, 20..620 x 100..660.
+  patbuild::PatBuilder::Place log{box};
+  log.x = -265;
+  log.y = -170;
+  log.sx = 690.0f / 512.0f;
+  log.sy = 190.0f / 100.0f;
+  file.Pattern("room_info00", {log});
+  patbuild::PatBuilder::Place list{box};
+  list.x = -320;
+  list.y = 20;
+  list.sx = 600.0f / 512.0f;
+  list.sy = 560.0f / 100.0f;
+  file.Pattern("room_memlist00", {list});
   gfx::DecodedImage image;
   image.width = static_cast<uint32_t>(page.width);
   image.height = static_cast<uint32_t>(page.height);

@@ -13,7 +13,8 @@ struct Picture {
   std::vector<uint32_t> argb;  // row-major A8R8G8B8
 };
 
-// "grpdat/Network/network_icon00": 256 x 128. Grade icon k (0 for the
+// "grpdat/Network/network_icon00": 512 x 128, with a room row's character
+// box at (464, 0) and the random mark at (416, 48), 48 x 48 each. Grade icon k (0 for the
 // lowest grade .. 9 for the highest) is the 32 x 32 cell at
 // (32 (k mod 8), 32 + 32 (k div 8)): a badge in the grade's colour with one
 // pip per step inside its band of five, the upper band framed in white.
@@ -44,7 +45,9 @@ std::vector<NamedPicture> MakeResourceSheets();
 // its own page: "network_matchwin000" (two lines) and "network_matchwin001"
 // (one line), each placed right and down of where it is drawn,
 // "network_info_3line" (the information box at the bottom, drawn at the
-// screen's centre) and "network_playerinfo000" (the board's frame). The
+// screen's centre), "network_playerinfo000" (the board's frame), and a
+// room's "room_info00" (the member log's box) and "room_memlist00" (the
+// member list's window). The
 // caller frees it with gfx::FreePatData.
 gfx::CPatData* MakeWindowPatterns();
 
