@@ -290,6 +290,7 @@ battle::NetBattleStartOptions LinkedBattleStartOptions(const LinkedBattleStart& 
   start.environment.sync_log_folder = "synclogs";
   start.environment.sync_log_tag = s.sync_log_tag;
   start.cpu_sides = s.cpu_sides & (1 << s.side);
+  start.online_rules = s.online_rules;
   return start;
 }
 

@@ -155,6 +155,9 @@ struct LinkedBattleStart {
   std::string sync_log_tag;
   std::function<uint32_t()> random;
   ConfirmedFrames* frames = nullptr;
+  // The battle plays by the online rules while the session runs (no
+  // pause: a pause would hold one machine's battle alone).
+  bool online_rules = false;
 };
 // The session options of a linked battle (the --netplay runs' too).
 battle::NetBattleStartOptions LinkedBattleStartOptions(const LinkedBattleStart& start);

@@ -10,6 +10,7 @@
 #include "battle/data/stage_list.h"
 #include "battle/net_battle.h"
 #include "core/mode_words.h"
+#include "input/pad_input.h"
 #include "online/net_battle_setup.h"
 #include "online/net_end_stage.h"
 #include "online/net_overlays.h"
@@ -32,6 +33,9 @@ constexpr int64_t kLingerMs = 3000;
 // The END exchange and the uploads are given up after this.
 constexpr int64_t kEndMs = 30000;
 constexpr int32_t kMenuRankMatch = 1;
+// The input lock the battle's first frame is read under: the level a
+// message dialog takes its pads at, so that one open then still has them.
+constexpr int32_t kFirstFrameInputLock = 1;
 
 int64_t MenuBattleMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -112,12 +116,20 @@ scene::SceneChange MenuOnlineBattle::AfterFrame() {
       // The battle's first frame has run on this machine as on the other:
       // the session takes its steps from here.
       if (scene_now == n::kBattle && core::SceneEntryCode == 0) {
+        ReleasePads();
         Start();
+      } else if (scene_now == n::kBattle) {
+        // The battle is made on the next frame, before any session exists:
+        // its input is the one frame no rollback carries, so it is read with
+        // the pads taken away, on both machines alike. Pads held as the
+        // battle begins reach it on the next frame, through the session.
+        HoldPads();
       } else if (scene_now != n::kBattle && scene_now != n::kVsScreen && scene_now != n::kNetworkMenu) {
         // The preparation left (a fighter refused): no battle to fight.
         std::fprintf(stderr, "online battle: the battle's preparation left for scene %d; no battle\n",
                      static_cast<int>(scene_now));
         outcome_ = 4;
+        ReleasePads();
         phase_ = kIdle;
         ShellNetSession().NetBattle_ResetSession();
       }
@@ -142,6 +154,18 @@ scene::SceneChange MenuOnlineBattle::AfterFrame() {
   return TakeChange();
 }
 
+void MenuOnlineBattle::HoldPads() {
+  if (pads_held_) return;
+  input::PushInputLock(kFirstFrameInputLock);
+  pads_held_ = true;
+}
+
+void MenuOnlineBattle::ReleasePads() {
+  if (!pads_held_) return;
+  input::PopInputLock(kFirstFrameInputLock);
+  pads_held_ = false;
+}
+
 void MenuOnlineBattle::Start() {
   LinkedBattleStart start;
   start.client = &storefront::Default();
@@ -151,6 +175,8 @@ void MenuOnlineBattle::Start() {
   start.sync_log_tag = side_ == 0 ? "host" : "guest";
   start.random = [this] { return static_cast<uint32_t>(random_()); };
   start.frames = &frames_;
+  // An online match takes no pause.
+  start.online_rules = true;
   if (!StartLinkedBattleSession(start)) {
     std::fprintf(stderr, "online battle: the rollback session did not start\n");
     Lost(2);
@@ -248,6 +274,7 @@ void MenuOnlineBattle::Lost(int32_t outcome) {
 }
 
 void MenuOnlineBattle::BackToMenu() {
+  ReleasePads();
   if (battle::NetBattle_Session() != nullptr) battle::CloseRollbackSession();
   // The menu the player comes back to starts from a session at rest.
   ShellEndStage().set_battle_running(false);

@@ -8,7 +8,10 @@
 // select offers, a versus match on both machines alike. The battle
 // preparation loads it as any versus; once the battle's first frame has
 // run, the rollback session of the two linked machines takes its steps,
-// as the --lobby run's does (linked_battle.h). The match is over on the
+// as the --lobby run's does (linked_battle.h). That first frame reads no
+// pads (no session carries its input, so a pad held on one machine would
+// make the two battles differ), and while the session runs the battle
+// keeps the online rules: nobody pauses it. The match is over on the
 // first confirmed frame that says so, on both sides alike: this side keeps
 // polling a little so that the other gets the inputs it still needs, the
 // result goes into the standing and the END exchange and the uploads run
@@ -57,6 +60,8 @@ class MenuOnlineBattle {
   int32_t outcome() const { return outcome_; }
 
  private:
+  void HoldPads();
+  void ReleasePads();
   void Start();
   void Fight();
   void End(bool played_out);
@@ -79,6 +84,8 @@ class MenuOnlineBattle {
   int32_t winner_ = -1;
   bool back_ = false;
   int32_t frame_limit_ = 0;
+  // The pads are taken away for the battle's first frame.
+  bool pads_held_ = false;
 };
 
 // The one the shell's exit host and frame loop share.

@@ -443,6 +443,10 @@ bool StartRollbackSession(uint16_t local_port, const rollback::RollbackPlayer* p
   ResetForStart(options);
   BtlState().glue.session = std::move(session);
   BtlState().glue.self_test = self_test_session;
+  if (options.online_rules && !self_test && BtlState().BtlSessionWords.online == 0) {
+    BtlState().BtlSessionWords.online = 1;
+    BtlState().glue.raised_online = true;
+  }
   rollback::Session& s = *BtlState().glue.session;
   s.SetDropTimeout(kNetBattleDropTimeoutMs);
   s.SetDropNoticeStart(kNetBattleDropNoticeMs);
@@ -491,6 +495,8 @@ bool StartSpectatorSession(uint16_t /*local_port*/, const rollback::RollbackPlay
 }
 
 void CloseRollbackSession() {
+  if (BtlState().glue.raised_online) BtlState().BtlSessionWords.online = 0;
+  BtlState().glue.raised_online = false;
   BtlState().glue.step_mode = 0;
   ResetPeers();
   BtlState().glue.session.reset();

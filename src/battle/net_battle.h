@@ -111,6 +111,12 @@ struct NetBattleStartOptions {
   // again), with the battle in that frame's state: what a caller wants to
   // know of the frame once it is confirmed. May be empty.
   std::function<void(int32_t frame)> on_checksum;
+  // The battle plays by an online battle's rules while the session runs (a
+  // peer-to-peer session's only): nobody may pause it, since a pause is one
+  // machine's alone and would hold one side's battle but not the other's.
+  // The battle's online word is raised at the start and lowered again when
+  // the session closes, unless it was raised before.
+  bool online_rules = false;
 };
 
 // Starts a session. players holds the 2 players, then `spectators`
@@ -244,6 +250,8 @@ struct NetBattleGlue {
   int32_t spectated_frames = 0;
   int32_t hold_at = -1;
   NetBattleDesync desync;
+  // The session raised the battle's online word (online_rules).
+  bool raised_online = false;
 };
 
 }  // namespace battle

@@ -823,6 +823,37 @@ TEST(NetBattleGlue, HostWithThreeSpectatorsRegistersFiveRecords) {
   EXPECT_EQ(NetBattle_PeerEntry(2).in_use, 0);
 }
 
+// A session under the online rules makes the battle an online one (no
+// pause) for its length; one that found the battle online already leaves
+// it so when it closes, and a session without the rules changes nothing.
+TEST(NetBattleGlue, TheOnlineRulesHoldForTheSessionsLength) {
+  storefront::LocalHub hub;
+  storefront::Client client(hub.MakeBackend(0x100));
+  ASSERT_TRUE(client.Init({}));
+  std::mt19937 random(5);
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1),
+                                               Player(rollback::kPlayerRemote, 2, 0x200)};
+  struct Case {
+    bool rules;
+    uint8_t before;
+    uint8_t during;
+    uint8_t after;
+  };
+  for (const Case& c : {Case{true, 0, 1, 0}, Case{true, 1, 1, 1}, Case{false, 0, 0, 0}}) {
+    NetBattleStartOptions options;
+    options.environment.storefront = &client;
+    options.environment.now_ms = [&hub] { return hub.Now(); };
+    options.environment.random = [&random] { return static_cast<uint32_t>(random()); };
+    options.online_rules = c.rules;
+    BtlState().BtlSessionWords.online = c.before;
+    ASSERT_TRUE(StartRollbackSession(kNetBattleDefaultPort, players, 0, false, 0, options));
+    EXPECT_EQ(BtlState().BtlSessionWords.online, c.during) << c.rules << " " << int{c.before};
+    CloseRollbackSession();
+    EXPECT_EQ(BtlState().BtlSessionWords.online, c.after) << c.rules << " " << int{c.before};
+  }
+  BtlState().BtlSessionWords.online = 0;
+}
+
 // The member list's session info for a host with 3 spectators starts the
 // same registration through StartNetplaySession.
 TEST(NetBattleStart, SessionInfoOfAHostWithThreeSpectators) {

@@ -451,11 +451,20 @@ std::vector<int> Scenes(const std::string& log) {
 // it over rollback until the limit both judge alike, records it, runs the
 // END exchange and the uploads, and comes back into the network menu,
 // whose way back after a matchmaking match leads to its top menu.
+// One player holds right and A all along and keeps tapping Start: the
+// battle's first frame, which no session carries, reads no pads on either
+// machine, and an online match takes no pause, so the two battles stay
+// one battle.
 TEST(OnlineMatchEndToEnd, AMatchHandedToTheNetworkMenusBattleComesBackIntoTheMenu) {
   const TestFolder folder("vrk-online-menu");
   const fs::path& root = folder.path;
   ServerProcess server(root / "server");
   VRK_REQUIRE_SERVER(server);
+  const fs::path pads = root / "held_pads.txt";
+  {
+    std::ofstream script(pads, std::ios::binary);
+    for (int k = 0; k < 2000; ++k) script << "29 6A 5\n1 6AP 5\n";
+  }
   const auto deadline = Clock::now() + std::chrono::seconds(240);
   int codes[2] = {-1, -1};
   std::string outs[2], scenes[2];
@@ -463,10 +472,10 @@ TEST(OnlineMatchEndToEnd, AMatchHandedToTheNetworkMenusBattleComesBackIntoTheMen
     std::vector<std::unique_ptr<Game>> games;
     for (int side = 0; side < 2; ++side) {
       const fs::path save = root / ("m" + std::to_string(side));
-      games.push_back(std::make_unique<Game>(
-          server, save,
-          std::vector<std::string>{"--side", std::to_string(side), "--lobby", "menu_1", "--frames", "300",
-                                   "--scene-log", (save / "scenes.txt").string()}));
+      std::vector<std::string> args = {"--side", std::to_string(side), "--lobby", "menu_1", "--frames", "300",
+                                       "--scene-log", (save / "scenes.txt").string()};
+      if (side == 0) args.insert(args.end(), {"--pads", pads.string()});
+      games.push_back(std::make_unique<Game>(server, save, args));
     }
     for (int side = 0; side < 2; ++side) {
       codes[side] = games[static_cast<size_t>(side)]->Wait(deadline);
