@@ -172,15 +172,13 @@ SceneChange ModeDispatchAct(const std::string& mode, int32_t side) {
   };
   for (const GameModeRow& row : kRows) {
     if (mode == row.name) {
-      SetupGameMode(side, row.game_mode, -1, row.sub_mode, 1, -1, 0);
-      return SceneChange::Stay();
+      return SetupGameModeChange(side, row.game_mode, -1, row.sub_mode, 1, -1, 0);
     }
   }
   if (mode == "VersusCvC_Auto") {
     AutoCvcFlag = 1;
     AutoCvcCountdown = 0;
-    SetupGameMode(side, 1, -1, 8, 1, -1, 0);
-    return SceneChange::Stay();
+    return SetupGameModeChange(side, 1, -1, 8, 1, -1, 0);
   }
   SceneEntryCode = 1;
   if (mode == "Training" || mode == "Tutorial") {
@@ -495,7 +493,7 @@ SceneChange ApplySceneFlowResult(int32_t code) {
   }
   if (flow_mode >= 3 && flow_mode <= 5) {
     static constexpr int32_t kKinds[] = {kSinglePlayTimeAttack, kSinglePlayScoreAttack, kSinglePlaySurvival};
-    SetupGameMode(player, 0, -1, kKinds[flow_mode - 3], 1, -1, 0);
+    return SetupGameModeChange(player, 0, -1, kKinds[flow_mode - 3], 1, -1, 0);
   }
   return SceneChange::Stay();
 }

@@ -212,12 +212,6 @@ void MainMenuScene::Enter() {
   screens::GetPadJoinCheck().mode = 0;
 }
 
-int32_t MainMenuScene::Update() {
-  const MainMenuFrame frame = Step(scene::ReadMenuInput());
-  scene::ApplySceneChange(frame.change);
-  return frame.leave ? -1 : 0;
-}
-
 MainMenuFrame MainMenuScene::Step(const MenuInput& input) {
   CMainMenuScreen* s = cs_.screen;
   if (s == nullptr) return {SceneChange::Stay(), true};

@@ -52,13 +52,10 @@ struct CMainMenuCS {
 // What one frame of the main menu asks of the dispatcher: the scene change
 // it hands back, and whether the scene is to be torn down (after a
 // hand-over, or when the language reload took the game elsewhere).
-struct MainMenuFrame {
-  scene::SceneChange change;
-  bool leave = false;
-};
+using MainMenuFrame = scene::SceneFrame;
 
 // The main menu scene (5), built with the run's context.
-class MainMenuScene final : public scene::SceneObject {
+class MainMenuScene final : public scene::LeavingScene {
  public:
   explicit MainMenuScene(scene::SceneContext& context) : context_(context) {}
   ~MainMenuScene() override { Release(); }
@@ -66,11 +63,9 @@ class MainMenuScene final : public scene::SceneObject {
   MainMenuScene& operator=(const MainMenuScene&) = delete;
 
   void Enter() override;
-  // The dispatcher's frame: the frame's menu input read, one step, its
-  // change stored; -1 when the scene must be torn down, else 0.
-  int32_t Update() override;
-  // One frame from the frame's menu input.
-  MainMenuFrame Step(const scene::MenuInput& input);
+  // One frame from the frame's menu input: its change (the dispatcher
+  // stores it) and whether the scene must be torn down.
+  MainMenuFrame Step(const scene::MenuInput& input) override;
   void Draw() override;
   void Release() override;
   int32_t Input(const scene::MenuInput& input);

@@ -1004,10 +1004,13 @@ SceneChange SingleMenuScene_Update(tutorial::LessonStagePanel& stage_panel) {
       // the story, no skip) and the story's message layout.
       const int32_t side = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
       const int32_t episode_chara = m->CursorChara();
-      SetupGameMode(side, 0, -1, core::kSinglePlayCsStory, 0, -1, 0);
+      // The set-up keeps the scene; a story a player starts ends the
+      // demonstration with the change to the battle start.
+      const SceneChange set_up = SetupGameModeChange(side, 0, -1, core::kSinglePlayCsStory, 0, -1, 0);
       battle::BtlState().BtlPcInfo[side].chara_no = episode_chara;
       SingleMenu_LoadEpisodeRoute(battle::BtlState().BtlPcInfo[side]);
       change = SceneChange::Enter(scene_no::kSingleBattleStart);
+      if (set_up.EndsDemonstration()) change = change.StartedByPlayer();
       SingleMenu_Shutdown();
       audio::StopBgmIfPlaying();
       break;

@@ -37,4 +37,10 @@ int32_t InputScene::Update() {
   return 1;
 }
 
+int32_t LeavingScene::Update() {
+  const SceneFrame frame = Step(ReadMenuInput());
+  ApplySceneChange(frame.change);
+  return frame.leave ? -1 : 0;
+}
+
 }  // namespace scene

@@ -168,4 +168,21 @@ class InputScene : public SceneObject {
   int32_t Update() final;
 };
 
+// A frame of a scene that also asks to be torn down (the main menu, which
+// the dispatcher releases then): its change and whether it leaves, which
+// need not go together (a broken session's leave has stored its change).
+struct SceneFrame {
+  SceneChange change;
+  bool leave = false;
+};
+
+class LeavingScene : public SceneObject {
+ public:
+  // One frame of the scene from the frame's menu input.
+  virtual SceneFrame Step(const MenuInput& input) = 0;
+  // The dispatcher's call: the frame's menu input read, one step, its
+  // change stored. Answers -1 when the scene must be torn down, else 0.
+  int32_t Update() final;
+};
+
 }  // namespace scene

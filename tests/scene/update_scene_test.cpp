@@ -707,6 +707,33 @@ TEST_F(UpdateSceneTest, GalleryLeavesForTheMainMenuOrLendsTheFrameToTheWinDemo) 
   EXPECT_EQ(gallery.draws, 2);
 }
 
+// The main menu's frame is a change and a leave apart: the dispatcher
+// stores the change and tears the scene down only when it leaves.
+TEST_F(UpdateSceneTest, ALeavingSceneHandsItsChangeAndItsLeaveBack) {
+  class Menu : public LeavingScene {
+   public:
+    SceneFrame Step(const MenuInput& /*input*/) override { return frame; }
+    void Draw() override { ++draws; }
+    void Release() override { ++releases; }
+    SceneFrame frame;
+    int draws = 0, releases = 0;
+  } menu;
+  RegisterScene(5, &menu);
+  EnterScene(5);
+  menu.frame = {SceneChange::Enter(scene_no::kOptions), false};
+  UpdateScene(1);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kOptions);
+  EXPECT_EQ(menu.draws, 1);
+  EXPECT_EQ(menu.releases, 0);
+  EnterScene(5);
+  menu.frame = {SceneChange::Stay(), true};
+  UpdateScene(1);
+  RegisterScene(5, nullptr);
+  EXPECT_EQ(g_SceneControl.scene_no, 5);
+  EXPECT_EQ(menu.releases, 1);
+  EXPECT_EQ(menu.draws, 1);
+}
+
 TEST_F(UpdateSceneTest, TestMenuPassesItsFlowCode) {
   std::vector<int32_t> codes;
   Scene(31).update = [] { return -8; };
