@@ -400,8 +400,8 @@ void InitDrawingFontsAndScenes() {
       MakeCharaSelectScene({select_match, stage_music_select, lesson_launcher, local_colours});
   RegisterScene(scene_no::kCharaSelect, chara_select.get());
   // The single-player menu's modes start through the light select.
-  static const std::unique_ptr<scene::SceneObject> light_select = MakeLightSelectScene();
-  RegisterScene(scene_no::kLightCharaSelect, light_select.get());
+  static selection::LightSelectScene light_select;
+  RegisterScene(scene_no::kLightCharaSelect, &light_select);
   // A character's lesson set is the folder of the character's name.
   tutorial::SetLessonSetFolderNamer([](int32_t chara) {
     const char* name = selection::CharaTable_GetName(chara);

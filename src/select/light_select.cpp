@@ -21,10 +21,6 @@
 
 namespace selection {
 
-CCharaSelectLite g_CharaSelectLite;
-LightSelectProgress g_LightSelectProgress;
-bool g_LightSelectPending = false;
-
 namespace {
 int32_t g_light_counted_side = -1;
 }  // namespace
@@ -68,17 +64,6 @@ class CCSelLightResourceThread : public scene::CSceneResourceThread {
   }
 };
 
-CCSelLightResourceThread g_light_loader;
-bool g_light_loader_started = false;
-
-// Joins the loader once; a second call finds nothing to join.
-void LightJoinLoaderOnce() {
-  if (!g_light_loader_started) return;
-  g_light_loader.Join();
-  g_light_loader_started = false;
-  g_light_loader.sounds.RunOnGameThread();
-}
-
 bool LightIsSide(int32_t side) { return side == 0 || side == 1; }
 
 void LightApplySide(const CCharaSelectLite& r, int32_t i) {
@@ -116,25 +101,38 @@ void LightApplySide(const CCharaSelectLite& r, int32_t i) {
   save::RefillSideProfile(i, PlayerResult_GetLocal().block.data());
 }
 
-class LightSelectLoaderAccess : public scene::SceneLoader {
- public:
-  bool IsRunning() override { return g_light_loader_started && g_light_loader.IsRunning(); }
-  int32_t State() override { return g_light_loader.GetState(); }
-  void Join() override { LightSelect_JoinLoader(); }
-};
-
-class LightSelectSceneObject : public scene::SceneObject {
- public:
-  int32_t Update() override { return LightSelectScene_Update(); }
-  void Enter() override { LightSelectScene_Enter(); }
-  void Release() override { LightSelect_JoinLoader(); }
-  scene::SceneLoader* Loader() override { return &loader_; }
-
- private:
-  LightSelectLoaderAccess loader_;
-};
-
 }  // namespace
+
+struct LightSelectScene::Visit {
+  // The dispatcher's view of the loader thread.
+  class LoaderAccess : public scene::SceneLoader {
+   public:
+    explicit LoaderAccess(Visit& visit) : visit_(visit) {}
+    bool IsRunning() override { return visit_.loader_started && visit_.loader.IsRunning(); }
+    int32_t State() override { return visit_.loader.GetState(); }
+    void Join() override { visit_.JoinLoaderOnce(); }
+
+   private:
+    Visit& visit_;
+  };
+
+  // Joins the loader once; a second call finds nothing to join.
+  void JoinLoaderOnce() {
+    if (!loader_started) return;
+    loader.Join();
+    loader_started = false;
+    loader.sounds.RunOnGameThread();
+  }
+  void Step();
+
+  CCharaSelectLite request;
+  LightSelectProgress progress;
+  // Set by a new request, cleared once the visit's loader has been joined.
+  bool pending = false;
+  CCSelLightResourceThread loader;
+  bool loader_started = false;
+  LoaderAccess access{*this};
+};
 
 void CharaSelectLiteEntry_Clear(CharaSelectLiteEntry* entry) { *entry = CharaSelectLiteEntry{}; }
 
@@ -148,7 +146,6 @@ void CCharaSelectLite::Reset() {
   pad[0] = pad[1] = -1;
   modeArg = -1;
   modeArg2 = -1;
-  g_LightSelectPending = true;
 }
 
 void CCharaSelectLite::SetEntry(int32_t s, const CharaSelectLiteEntry& entry) {
@@ -176,11 +173,18 @@ LightModeSetup LightSelect_ModeSetup(int32_t mode) {
 
 int32_t LightSelect_ResultCode(int32_t mode) { return mode >= 0 && mode <= kLightModeLast ? mode : 0; }
 
-void CCharaSelectLite::Update(LightSelectProgress* p) {
+void LightSelectScene::Visit::Step() {
+  LightSelectProgress* p = &progress;
+  const CCharaSelectLite& r = request;
+  const int32_t mode = r.mode;
+  const int32_t localSide = r.localSide;
   ++p->frames;
   ++p->totalFrames;
   switch (p->state) {
     case kLightStateSetUp: {
+      const int32_t* pad = r.pad;
+      const int32_t modeArg = r.modeArg;
+      const int32_t modeArg2 = r.modeArg2;
       input::SetPlayerPad(0, pad[0]);
       input::SetPlayerPad(1, pad[1]);
       const LightModeSetup setup = LightSelect_ModeSetup(mode);
@@ -188,25 +192,25 @@ void CCharaSelectLite::Update(LightSelectProgress* p) {
         std::fprintf(stderr, "light character select: mode %d is not one it knows; on to the arcade menu\n", mode);
       }
       menus::SetupGameMode(localSide, setup.gameMode, modeArg, setup.kind, 0, modeArg2, 0);
-      save::CountCharaUse(localSide, side[localSide].chara, 0);
+      save::CountCharaUse(localSide, r.side[localSide].chara, 0);
       g_light_counted_side = localSide;
       // No thread: the loader's work runs here and the visit goes on.
-      g_light_loader_started = g_light_loader.Start();
-      if (!g_light_loader_started) {
+      loader_started = loader.Start();
+      if (!loader_started) {
         battle_view::ApplyActiveUserProfile(&SelectActiveUser(), SelectUserTable(), nullptr);
       }
       p->state = kLightStateLoading;
       break;
     }
     case kLightStateLoading:
-      if (g_light_loader_started && g_light_loader.IsRunning()) break;
-      LightJoinLoaderOnce();
-      g_LightSelectPending = false;
+      if (loader_started && loader.IsRunning()) break;
+      JoinLoaderOnce();
+      pending = false;
       p->state = kLightStateApply;
       break;
     case kLightStateApply:
       CharaSelectPicks_ClearBoth();
-      for (int32_t i = 0; i < 2; ++i) LightApplySide(*this, i);
+      for (int32_t i = 0; i < 2; ++i) LightApplySide(r, i);
       p->state = kLightStateFinished;
       break;
     case kLightStateFinished:
@@ -227,12 +231,25 @@ battle_view::ActiveUserRecord& SelectActiveUser() {
   return record;
 }
 
-bool LightSelect_TakeSingleMenuRequest() {
+LightSelectScene::LightSelectScene() : visit_(std::make_unique<Visit>()) {}
+LightSelectScene::~LightSelectScene() { visit_->JoinLoaderOnce(); }
+
+CCharaSelectLite& LightSelectScene::NewRequest() {
+  visit_->request.Reset();
+  visit_->pending = true;
+  return visit_->request;
+}
+const CCharaSelectLite& LightSelectScene::Request() const { return visit_->request; }
+const LightSelectProgress& LightSelectScene::Progress() const { return visit_->progress; }
+bool LightSelectScene::Pending() const { return visit_->pending; }
+scene::SceneLoader* LightSelectScene::Loader() { return &visit_->access; }
+void LightSelectScene::Release() { visit_->JoinLoaderOnce(); }
+
+bool LightSelectScene::TakeSingleMenuRequest() {
   menus::SingleMenuLightSelectRequest& m = menus::g_SingleMenuLightSelect;
   if (m.pending == 0) return false;
   m.pending = 0;
-  CCharaSelectLite& r = g_CharaSelectLite;
-  r.Reset();
+  CCharaSelectLite& r = NewRequest();
   r.SetLocalSide(m.side);
   CharaSelectLiteEntry e;
   e.chara = m.chara;
@@ -243,21 +260,16 @@ bool LightSelect_TakeSingleMenuRequest() {
   return true;
 }
 
-void LightSelectScene_Enter() {
-  LightSelect_TakeSingleMenuRequest();
-  g_LightSelectProgress = LightSelectProgress{};
+void LightSelectScene::Enter() {
+  TakeSingleMenuRequest();
+  visit_->progress = LightSelectProgress{};
 }
 
-int32_t LightSelectScene_Update() {
-  LightSelectProgress& p = g_LightSelectProgress;
-  g_CharaSelectLite.Update(&p);
-  if (!p.done) return -1;
+int32_t LightSelectScene::Update() {
+  visit_->Step();
+  if (!visit_->progress.done) return -1;
   scene::g_SceneWords.lite_select_done = 1;
-  return LightSelect_ResultCode(g_CharaSelectLite.mode);
+  return LightSelect_ResultCode(visit_->request.mode);
 }
-
-void LightSelect_JoinLoader() { LightJoinLoaderOnce(); }
-
-std::unique_ptr<scene::SceneObject> MakeLightSelectScene() { return std::make_unique<LightSelectSceneObject>(); }
 
 }  // namespace selection

@@ -53,19 +53,17 @@ inline constexpr int32_t kLightStateIdle = -1;
 inline constexpr int32_t kLightModeLessons = 4;
 inline constexpr int32_t kLightModeLast = 6;
 
+// The request a visit runs.
 class CCharaSelectLite {
  public:
   virtual ~CCharaSelectLite();
 
-  // Both entries zero, local side 0, mode 0, no devices, no mode words; the
-  // light select is pending from here until its loader has been joined.
+  // Both entries zero, local side 0, mode 0, no devices, no mode words.
   void Reset();
   void SetEntry(int32_t side, const CharaSelectLiteEntry& entry);
   void SetPad(int32_t side, int32_t device);
   void SetLocalSide(int32_t side);
   void SetMode(int32_t mode);
-  // One step of the visit (every call counts in both frame counters).
-  void Update(LightSelectProgress* progress);
 
   CharaSelectLiteEntry side[2];
   int32_t localSide = 0;
@@ -74,10 +72,6 @@ class CCharaSelectLite {
   int32_t modeArg = -1;
   int32_t modeArg2 = -1;
 };
-extern CCharaSelectLite g_CharaSelectLite;
-extern LightSelectProgress g_LightSelectProgress;
-// Set by Reset, cleared once the visit's loader thread has been joined.
-extern bool g_LightSelectPending;
 
 // The game mode and single-play kind a request mode sets up. A mode outside
 // 0..6 sets up game mode 0 with kind 8 (no kind the arcade menu acts on).
@@ -97,20 +91,41 @@ int32_t LightSelect_ResultCode(int32_t mode);
 battle::BtlPlayerTable& SelectUserTable();
 battle_view::ActiveUserRecord& SelectActiveUser();
 
-// The object for scene 42 (the shell builds it at start-up and registers
-// it with the dispatcher).
-std::unique_ptr<scene::SceneObject> MakeLightSelectScene();
-// The request the single-player menu left, taken over as the menu does it:
-// the menu's side, its character and colour, its controller, its kind as
-// the mode. False when no request is waiting.
-bool LightSelect_TakeSingleMenuRequest();
-// The scene's frame: one step of the visit; answers the result code once
-// done, -1 before.
-int32_t LightSelectScene_Update();
-// A visit starts: the progress record cleared.
-void LightSelectScene_Enter();
-// Joins the visit's loader thread (harmless when joined already).
-void LightSelect_JoinLoader();
+// The object for scene 42, which the shell builds at start-up and registers
+// with the dispatcher: the request, the visit's progress and its loader
+// thread are its own.
+class LightSelectScene final : public scene::SceneObject {
+ public:
+  LightSelectScene();
+  ~LightSelectScene() override;
+  LightSelectScene(const LightSelectScene&) = delete;
+  LightSelectScene& operator=(const LightSelectScene&) = delete;
+
+  // A visit starts: the single-player menu's request taken over when one
+  // waits, the progress record cleared.
+  void Enter() override;
+  // One step of the visit (every call counts in both frame counters): the
+  // result code once done, -1 before.
+  int32_t Update() override;
+  // Joins the visit's loader thread (harmless when joined already).
+  void Release() override;
+  scene::SceneLoader* Loader() override;
+
+  // The request the next visit runs, reset: the light select is pending
+  // from here until the visit's loader has been joined.
+  CCharaSelectLite& NewRequest();
+  const CCharaSelectLite& Request() const;
+  const LightSelectProgress& Progress() const;
+  bool Pending() const;
+  // The request the single-player menu left, taken over as the menu does
+  // it: the menu's side, its character and colour, its controller, its kind
+  // as the mode. False when no request is waiting.
+  bool TakeSingleMenuRequest();
+
+ private:
+  struct Visit;
+  std::unique_ptr<Visit> visit_;
+};
 // The side whose character's use the visit counted at its start (-1 none),
 // cleared by asking: the battle preparation that follows counts every
 // match's fighters and leaves that one out once, so a mode's start and its

@@ -28,11 +28,11 @@ class LightSelectTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetAll(); }
   void TearDown() override {
-    LightSelect_JoinLoader();
+    light_.Release();
     scene::SceneLoader_SetFailThreadCreation(false);
     ResetAll();
   }
-  static void ResetAll() {
+  void ResetAll() {
     scene::ResetSceneGlobals();
     save::sysdata::Reset();
     input::ResetPadInputState();
@@ -45,14 +45,11 @@ class LightSelectTest : public ::testing::Test {
       g_CharaSelectPlayer[s] = CharaSelectPlayer{};
     }
     menus::g_SingleMenuLightSelect = menus::SingleMenuLightSelectRequest{};
-    g_CharaSelectLite.Reset();
-    g_LightSelectPending = false;
-    g_LightSelectProgress = LightSelectProgress{};
+    light_.Release();
   }
   // A request of side `local` playing `chara` in `colour` with pad `pad`.
-  static void Request(int32_t mode, int32_t local = 0, int32_t chara = 1, int32_t colour = 5, int32_t pad = 0) {
-    CCharaSelectLite& r = g_CharaSelectLite;
-    r.Reset();
+  void Request(int32_t mode, int32_t local = 0, int32_t chara = 1, int32_t colour = 5, int32_t pad = 0) {
+    CCharaSelectLite& r = light_.NewRequest();
     r.SetLocalSide(local);
     CharaSelectLiteEntry e;
     e.chara = chara;
@@ -61,20 +58,24 @@ class LightSelectTest : public ::testing::Test {
     r.SetEntry(local, e);
     r.SetPad(local, pad);
     r.SetMode(mode);
+    request_ = &r;
   }
   // One frame: the thread gets a moment while the visit waits for it.
-  static int32_t Step() {
-    if (g_LightSelectProgress.state == kLightStateLoading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return LightSelectScene_Update();
+  int32_t Step() {
+    if (light_.Progress().state == kLightStateLoading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return light_.Update();
   }
   // Steps the visit until done (at most `limit` steps); the steps taken.
-  static int32_t RunVisit(int32_t limit = 5000) {
-    LightSelectScene_Enter();
+  int32_t RunVisit(int32_t limit = 5000) {
+    light_.Enter();
     for (int32_t n = 1; n <= limit; ++n) {
       if (Step() >= 0) return n;
     }
     return -1;
   }
+
+  LightSelectScene light_;
+  CCharaSelectLite* request_ = nullptr;
 };
 
 TEST_F(LightSelectTest, TheModesSetUpTheirGameAndLeadToTheirScene) {
@@ -112,10 +113,10 @@ TEST_F(LightSelectTest, TheModesSetUpTheirGameAndLeadToTheirScene) {
 
 TEST_F(LightSelectTest, TheVisitWaitsForItsLoaderThenAppliesThePicksAndEnds) {
   Request(0);
-  EXPECT_TRUE(g_LightSelectPending);
-  LightSelectScene_Enter();
-  EXPECT_EQ(LightSelectScene_Update(), -1);
-  EXPECT_EQ(g_LightSelectProgress.state, kLightStateLoading);
+  EXPECT_TRUE(light_.Pending());
+  light_.Enter();
+  EXPECT_EQ(light_.Update(), -1);
+  EXPECT_EQ(light_.Progress().state, kLightStateLoading);
   // Nothing is applied while the loader may run.
   EXPECT_EQ(CharaSelectSlot_GetChara(0), 0);
   int32_t steps = 1;
@@ -125,20 +126,20 @@ TEST_F(LightSelectTest, TheVisitWaitsForItsLoaderThenAppliesThePicksAndEnds) {
     ++steps;
   }
   EXPECT_EQ(code, 0);
-  EXPECT_FALSE(g_LightSelectPending);
-  EXPECT_TRUE(g_LightSelectProgress.done);
-  EXPECT_EQ(g_LightSelectProgress.state, kLightStateIdle);
-  EXPECT_EQ(g_LightSelectProgress.totalFrames, steps);
+  EXPECT_FALSE(light_.Pending());
+  EXPECT_TRUE(light_.Progress().done);
+  EXPECT_EQ(light_.Progress().state, kLightStateIdle);
+  EXPECT_EQ(light_.Progress().totalFrames, steps);
   // The dispatcher joins again once done: harmless, as a second release is.
-  LightSelect_JoinLoader();
-  LightSelect_JoinLoader();
+  light_.Loader()->Join();
+  light_.Release();
 }
 
 TEST_F(LightSelectTest, WithoutAThreadTheVisitStillEnds) {
   scene::SceneLoader_SetFailThreadCreation(true);
   Request(0);
   EXPECT_EQ(RunVisit(), 4);
-  EXPECT_FALSE(g_LightSelectPending);
+  EXPECT_FALSE(light_.Pending());
   EXPECT_EQ(CharaSelectSlot_GetChara(0), 1);
 }
 
@@ -192,7 +193,9 @@ TEST_F(LightSelectTest, OnlyAModeBeyondTheTableGivesBothSidesTheirCharacter) {
     SCOPED_TRACE(mode);
     ResetAll();
     Request(mode, 0, 1, 2);
-    g_CharaSelectLite.side[1].chara = 1;
+    CharaSelectLiteEntry other;
+    other.chara = 1;
+    request_->SetEntry(1, other);
     ASSERT_GT(RunVisit(), 0);
     EXPECT_EQ(battle::BtlState().BtlPcInfo[0].chara_no, 1);
     EXPECT_EQ(battle::BtlState().BtlPcInfo[1].chara_no, mode == kLightModeLessons ? -1 : 1);
@@ -208,9 +211,9 @@ TEST_F(LightSelectTest, TheSingleMenusRequestIsTakenOverOnce) {
   m.colour = 7;
   m.controller = 3;
   m.kind = 2;
-  EXPECT_TRUE(LightSelect_TakeSingleMenuRequest());
-  EXPECT_FALSE(LightSelect_TakeSingleMenuRequest());
-  const CCharaSelectLite& r = g_CharaSelectLite;
+  EXPECT_TRUE(light_.TakeSingleMenuRequest());
+  EXPECT_FALSE(light_.TakeSingleMenuRequest());
+  const CCharaSelectLite& r = light_.Request();
   EXPECT_EQ(r.localSide, 1);
   EXPECT_EQ(r.side[1].chara, 1);
   EXPECT_EQ(r.side[1].color, 7);
@@ -218,7 +221,7 @@ TEST_F(LightSelectTest, TheSingleMenusRequestIsTakenOverOnce) {
   EXPECT_EQ(r.pad[1], 3);
   EXPECT_EQ(r.pad[0], -1);
   EXPECT_EQ(r.mode, 2);
-  EXPECT_TRUE(g_LightSelectPending);
+  EXPECT_TRUE(light_.Pending());
 }
 
 }  // namespace

@@ -29,15 +29,13 @@ void ResetAll() {
   core::g_BtlSetting = core::CBtlSetting{};
   core::g_BtlSceneWords = core::BtlSceneWords{};
   for (int32_t s = 0; s < kSelectSlotCount; ++s) CharaSelectSlot_Reset(s);
-  g_CharaSelectLite.Reset();
-  g_LightSelectPending = false;
-  g_LightSelectProgress = LightSelectProgress{};
   LightSelect_TakeCountedSide();
 }
 
 TEST(CharaUseCount, AnArcadeStartAndEachOfItsMatchesCountOneUseEach) {
   ResetAll();
-  CCharaSelectLite& r = g_CharaSelectLite;
+  LightSelectScene light;
+  CCharaSelectLite& r = light.NewRequest();
   r.SetLocalSide(1);
   CharaSelectLiteEntry e;
   e.chara = 1;
@@ -45,14 +43,14 @@ TEST(CharaUseCount, AnArcadeStartAndEachOfItsMatchesCountOneUseEach) {
   r.SetEntry(1, e);
   r.SetPad(1, 0);
   r.SetMode(0);  // arcade
-  LightSelectScene_Enter();
+  light.Enter();
   int32_t result = -1;
   for (int32_t n = 0; n < 5000 && result < 0; ++n) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
-    result = LightSelectScene_Update();
+    result = light.Update();
   }
   ASSERT_GE(result, 0);
-  LightSelect_JoinLoader();
+  light.Release();
   ASSERT_NE(save::sysdata::Chara(1), nullptr);
   EXPECT_EQ(save::sysdata::Chara(1)->use_count, 1u) << "the start";
   ASSERT_EQ(CharaSelectSlot_GetKind(1), 0);
