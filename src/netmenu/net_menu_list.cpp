@@ -1,0 +1,357 @@
+#include "netmenu/net_menu_list.h"
+
+#include <algorithm>
+
+#include "input/pad_input.h"
+#include "netmenu/net_menu_panel.h"
+
+namespace netmenu {
+
+namespace {
+
+constexpr int32_t kListDecideSe = 156;
+constexpr int32_t kListCancelSe = 143;
+constexpr int32_t kListMoveSe = 150;
+// The page-tab row's arrow offsets while it is drawn.
+constexpr int32_t kTabArrowLeftX = 120;
+constexpr int32_t kTabArrowRightX = 220;
+constexpr int32_t kPageButtonBack = 5;
+constexpr int32_t kPageButtonForward = 4;
+
+bool Pushed(const input::CPadSnapshot& pad, int32_t button) {
+  return (pad.buttons[button] & input::kPadPushed) != 0;
+}
+
+}  // namespace
+
+MenuListInput MenuListInput::FromSnapshot(const input::CPadSnapshot& pad, uint32_t decide_mask,
+                                          uint32_t cancel_mask) {
+  MenuListInput in;
+  in.direction = pad.Direction();
+  in.decide = pad.TestButtons(decide_mask, 1);
+  in.cancel = pad.TestButtons(cancel_mask, 1);
+  in.page_back = Pushed(pad, kPageButtonBack);
+  in.page_forward = Pushed(pad, kPageButtonForward);
+  return in;
+}
+
+bool IsValueRepeatStep(int32_t count) { return count == 1 || (count > 20 && count % 4 == 0); }
+
+// ---- rows
+
+void CMenuListRow::Update(const MenuListInput& in, netwidgets::MenuSounds& sounds) {
+  if (!selected || values.size() < 2 || locked || use_override) return;
+  const int32_t dir = in.direction;
+  if (dir != 4 && dir != 6) {
+    repeat = 0;
+    repeat_direction = 0;
+    return;
+  }
+  if (dir != repeat_direction) repeat = 0;
+  repeat_direction = dir;
+  if (repeat < 1000) ++repeat;
+  if (!IsValueRepeatStep(repeat)) return;
+  const bool fresh = repeat == 1;
+  const int32_t old = value;
+  if (dir == 6) {
+    if (value < max_value) {
+      ++value;
+    } else if (fresh) {
+      // The ends wrap only on a fresh press; a held key stays.
+      value = min_value;
+    }
+  } else {
+    if (value > min_value) {
+      --value;
+    } else if (fresh) {
+      value = max_value;
+    }
+  }
+  if (value != old) sounds.PlayNormal(kListMoveSe);
+}
+
+const char* CMenuListRow::ValueText() const {
+  if (use_override && !override_text.empty()) return override_text.c_str();
+  if (value >= 0 && static_cast<size_t>(value) < values.size() && !values[static_cast<size_t>(value)].empty())
+    return values[static_cast<size_t>(value)].c_str();
+  return "";
+}
+
+int32_t CMenuListRow::ColourKind() const {
+  if (highlight != 0) return 4;
+  if (locked || use_override) return 3;
+  return value == initial_value ? 0 : 1;
+}
+
+int32_t CMenuListRow::ArrowState() const {
+  const bool icon = value >= 0 && static_cast<size_t>(value) < value_ids.size() && value_ids[static_cast<size_t>(value)] != 0;
+  if (ValueText()[0] == '\0' && !icon) return 0;
+  if (locked) return 1;
+  if (values.size() == 1) return 0;
+  if (use_override) return 1;
+  if (min_value == max_value) return 1;
+  if (value <= min_value) return 2;
+  if (value >= max_value) return 4;
+  return 3;
+}
+
+// ---- the list
+
+CMenuList::CMenuList(netwidgets::MenuSounds& sounds) : sounds_(sounds) {
+  cursor_.Init(netwidgets::CListCursor::kOff);
+  cursor_.SetPad(-1);
+  ClearRows();
+}
+
+void CMenuList::Clear() {
+  state_ = kIdle;
+  auto_decide_ = false;
+  result_ = pending_result_ = kNoResult;
+  layout_kind_ = kLayoutTop;
+  panel_ = nullptr;
+  notice_kind_ = 0;
+  title_.clear();
+  left_repeat_ = right_repeat_ = 0;
+  layer_ = 0;
+}
+
+void CMenuList::ClearRows() {
+  pages_.clear();
+  enabled_.clear();
+  pages_.reserve(8);
+  enabled_.reserve(8);
+  AddPage();
+  page_ = 0;
+}
+
+void CMenuList::AddPage() {
+  pages_.emplace_back();
+  pages_.back().reserve(8);
+  enabled_.emplace_back();
+}
+
+void CMenuList::AddRow(const char* caption, const char* const* value_texts, const int32_t* value_ids, int32_t count,
+                       int32_t value, int32_t draw_kind, bool enabled) {
+  CMenuListRow row;
+  row.caption = caption != nullptr ? caption : "";
+  row.values.reserve(8);
+  if (count < 0) count = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    row.values.emplace_back(value_texts != nullptr && value_texts[i] != nullptr ? value_texts[i] : "");
+    if (value_ids != nullptr) row.value_ids.push_back(value_ids[i]);
+  }
+  row.draw_kind = draw_kind == 1 && count > 0 ? 0 : draw_kind;
+  row.value = row.initial_value = value;
+  row.min_value = 0;
+  row.max_value = count - 1;
+  pages_.back().push_back(std::move(row));
+  enabled_.back().push_back(enabled);
+}
+
+bool CMenuList::SetRowCaption(int32_t page, int32_t row, const char* text) {
+  CMenuListRow* r = Row(page, row);
+  if (r == nullptr) return false;
+  r->caption = text != nullptr ? text : "";
+  return true;
+}
+
+CMenuListRow* CMenuList::Row(int32_t page, int32_t row) {
+  if (page < 0 || page >= pages() || row < 0 || row >= static_cast<int32_t>(pages_[static_cast<size_t>(page)].size()))
+    return nullptr;
+  return &pages_[static_cast<size_t>(page)][static_cast<size_t>(row)];
+}
+
+const CMenuListRow* CMenuList::Row(int32_t page, int32_t row) const {
+  return const_cast<CMenuList*>(this)->Row(page, row);
+}
+
+bool CMenuList::Enabled(int32_t page, int32_t row) const {
+  if (page < 0 || page >= pages() || row < 0) return false;
+  const std::vector<bool>& bits = enabled_[static_cast<size_t>(page)];
+  return static_cast<size_t>(row) < bits.size() && bits[static_cast<size_t>(row)];
+}
+
+int32_t CMenuList::PageRows() const {
+  return page_ >= 0 && page_ < pages() ? static_cast<int32_t>(pages_[static_cast<size_t>(page_)].size()) : 0;
+}
+
+bool CMenuList::OnTabRow() const { return pages() > 1 && cursor_.Selected() == PageRows(); }
+
+void CMenuList::Measure(int32_t* max_rows, int32_t* has_tabs, int32_t* shown_rows) const {
+  int32_t most = 0;
+  for (const std::vector<CMenuListRow>& p : pages_) most = std::max(most, static_cast<int32_t>(p.size()));
+  const int32_t tabs = pages() > 1 ? 1 : 0;
+  if (max_rows != nullptr) *max_rows = most;
+  if (has_tabs != nullptr) *has_tabs = tabs;
+  if (shown_rows != nullptr) *shown_rows = std::min(most + tabs, VisibleRows() + tabs);
+}
+
+bool CMenuList::PageOverflows() const { return PageRows() > VisibleRows(); }
+
+int32_t CMenuList::CursorFlatIndex() const {
+  int32_t index = 0;
+  for (int32_t p = 0; p < page_ && p < pages(); ++p) index += static_cast<int32_t>(pages_[static_cast<size_t>(p)].size());
+  return index + cursor_.row;
+}
+
+void CMenuList::Open(int32_t layout_kind, CMenuCursorPanel* panel, int32_t notice_kind, const char* title,
+                     int32_t layer) {
+  Clear();
+  layout_kind_ = layout_kind;
+  panel_ = panel;
+  notice_kind_ = notice_kind;
+  if (title != nullptr) title_ = title;
+  layer_ = layer;
+  for (std::vector<CMenuListRow>& p : pages_) {
+    for (CMenuListRow& r : p) r.panel = panel;
+  }
+  // Row and scroll stay from the last opening.
+  cursor_.Init(netwidgets::CListCursor::kVertical);
+  cursor_.SetPad(-1);
+  cursor_.downCounter = cursor_.upCounter = 0;
+  cursor_.soundOn = true;
+  BuildPanel();
+  state_ = kTakingInput;
+}
+
+void CMenuList::BuildPanel() {
+  if (panel_ == nullptr) return;
+  bool any_values = false;
+  for (const std::vector<CMenuListRow>& p : pages_) {
+    for (const CMenuListRow& r : p) any_values = any_values || !r.values.empty();
+  }
+  const float ratio = any_values ? 0.5f : 0.65f;
+  panel_->SetCursorRow(cursor_.row);
+  int32_t shown = 0;
+  Measure(nullptr, nullptr, &shown);
+  int32_t x = 640, y = 360;
+  switch (layout_kind_) {
+    case kLayoutSide:
+      x = 818;
+      y = 424 - (shown * CMenuCursorPanel::kRowStep + 156) / 2;
+      break;
+    case kLayoutTop: y = 76; break;
+    case kLayoutTall: y = 4; break;
+    default: break;
+  }
+  panel_->Setup(layout_kind_, x, y, pages(), layer_, ratio, notice_kind_, PageOverflows());
+}
+
+void CMenuList::TurnPage(int32_t step, bool from_tab) {
+  const int32_t n = pages();
+  page_ = ((page_ + step) % n + n) % n;
+  const int32_t rows = PageRows();
+  cursor_.row = std::min(cursor_.row, std::min(rows - 1, VisibleRows() - 1));
+  if (cursor_.row < 0) cursor_.row = 0;
+  cursor_.scroll = 0;
+  sounds_.PlayNormal(kListMoveSe);
+  if (from_tab) {
+    cursor_.row = rows;
+    cursor_.scroll = 0;
+    cursor_.Clamp(VisibleRows(), rows + 1, cursor_.row, cursor_.scroll, nullptr);
+  }
+}
+
+int32_t CMenuList::Update(const MenuListInput& raw) {
+  if (state_ != kTakingInput) return state_ - 1;
+  if (pages_.empty()) return 0;
+  MenuListInput in = auto_decide_ ? MenuListInput{} : raw;
+  const bool tabs = pages() > 1;
+  const int32_t visible = VisibleRows();
+  netwidgets::ListCursorInput move;
+  move.direction = in.direction;
+  cursor_.Update(visible, PageRows() + (tabs ? 1 : 0), move, sounds_);
+  if (tabs) {
+    const bool on_tab = OnTabRow();
+    if (in.direction != 4) left_repeat_ = 0;
+    if (in.direction != 6) right_repeat_ = 0;
+    bool turned = false;
+    if (on_tab && in.direction == 4 && ++left_repeat_ == 1) {
+      TurnPage(-1, true);
+      turned = true;
+    } else if (on_tab && in.direction == 6 && ++right_repeat_ == 1) {
+      TurnPage(1, true);
+      turned = true;
+    }
+    if (!turned && in.page_back) {
+      TurnPage(-1, on_tab);
+    } else if (!turned && in.page_forward) {
+      TurnPage(1, on_tab);
+    }
+  }
+  const int32_t at = cursor_.Selected();
+  if (in.decide || auto_decide_) {
+    if (Enabled(page_, at)) {
+      pending_result_ = kDecided;
+      if (!auto_decide_) sounds_.PlayNormal(kListDecideSe);
+      PostResult();
+    }
+  } else if (in.cancel) {
+    pending_result_ = kCancelled;
+    sounds_.PlayNormal(kListCancelSe);
+    PostResult();
+  }
+  std::vector<CMenuListRow>& rows = pages_[static_cast<size_t>(page_)];
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i].selected = static_cast<int32_t>(i) == at;
+    rows[i].Update(in, sounds_);
+  }
+  return 0;
+}
+
+void CMenuList::PostResult() {
+  result_ = pending_result_;
+  state_ = kPosted;
+}
+
+void CMenuList::Resume() {
+  result_ = pending_result_ = kNoResult;
+  state_ = kTakingInput;
+}
+
+void CMenuList::Refresh(int32_t frame_counter) {
+  if (panel_ == nullptr || page_ < 0 || page_ >= pages()) return;
+  std::vector<CMenuListRow>& rows = pages_[static_cast<size_t>(page_)];
+  const int32_t visible = VisibleRows();
+  const int32_t count = static_cast<int32_t>(rows.size());
+  const int32_t at = cursor_.Selected();
+  panel_->SetCursorRow(cursor_.row);
+  panel_->UpdateCursor();
+  for (int32_t i = cursor_.scroll; i < count && i < cursor_.scroll + visible; ++i) {
+    CMenuListRow& r = rows[static_cast<size_t>(i)];
+    r.slot = i - cursor_.scroll;
+    MenuPanelRow draw;
+    draw.row = r.slot;
+    draw.label = r.caption.c_str();
+    draw.value = r.ValueText();
+    draw.colour_kind = r.ColourKind();
+    draw.render_cursor = i == at;
+    draw.arrow_state = r.ArrowState();
+    draw.icon_kind = r.value >= 0 && static_cast<size_t>(r.value) < r.value_ids.size()
+                         ? r.value_ids[static_cast<size_t>(r.value)]
+                         : 0;
+    draw.value_text_kind = r.draw_kind;
+    panel_->DrawRow(draw);
+  }
+  if (count > visible) panel_->DrawScrollBar(visible, cursor_.scroll, count, frame_counter);
+  panel_->DrawNotice();
+  int32_t shown = 0;
+  Measure(nullptr, nullptr, &shown);
+  panel_->DrawWindow(shown, title_.c_str());
+  if (pages() >= 2) {
+    panel_->SetArrowOffsets(kTabArrowLeftX, kTabArrowRightX);
+    MenuPanelRow tab;
+    tab.row = count - cursor_.scroll;
+    tab.page = page_;
+    tab.pages = pages();
+    tab.label = page_label_.c_str();
+    tab.value = "";
+    tab.colour_kind = 2;
+    tab.render_cursor = OnTabRow();
+    tab.arrow_state = page_ == 0 ? 2 : page_ == pages() - 1 ? 4 : 3;
+    panel_->DrawRow(tab);
+    panel_->SetArrowOffsets(0, 0);
+  }
+}
+
+}  // namespace netmenu
