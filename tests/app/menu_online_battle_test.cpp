@@ -11,12 +11,15 @@
 #include <deque>
 #include <vector>
 
+#include "app/battle_online_host.h"
 #include "app/lobby_match.h"
 #include "app/shell_net_session.h"
 #include "battle/data/chara_table.h"
 #include "core/mode_words.h"
+#include "gfx/draw_list.h"
 #include "online/net_game_packets.h"
 #include "online/net_session.h"
+#include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
 
@@ -246,6 +249,28 @@ TEST(MenuOnlineBattleTest, APreparationThatLeavesForAnotherSceneEndsTheBattleUnf
   EXPECT_EQ(battle.outcome(), 4);
   EXPECT_FALSE(battle.HoldsBattle());
   scene::g_SceneControl.scene_no = scene_before;
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+// The online screens' wait over the battle: the battle's online host moves
+// and draws the overlay once a frame while the switch is on, and leaves it
+// alone once it is off.
+TEST(MenuOnlineBattleTest, TheWaitOverlayIsDrawnOverTheBattleOnlyWhileSwitchedOn) {
+  scene::CNowLoading& overlay = scene::GetNowLoading();
+  SwitchShellNetLoading(true);
+  EXPECT_EQ(overlay.frame_counter, scene::CNowLoading::kShownFrame) << "shown at once";
+  BattleOnlineHost().DrawWaitOverlays();
+  BattleOnlineHost().DrawWaitOverlays();
+  EXPECT_EQ(overlay.frame_counter, scene::CNowLoading::kShownFrame + 2);
+  SwitchShellNetLoading(false);
+  BattleOnlineHost().DrawWaitOverlays();
+  EXPECT_EQ(overlay.frame_counter, scene::CNowLoading::kShownFrame + 2);
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
 }
 
 }  // namespace
