@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/frame_loop.h"
+#include "app/shell_net_session.h"
 #include "battle/battle_intro.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
@@ -252,7 +253,21 @@ void FollowSceneFlow() {
   scene::SetSceneChangeHook(&NoteSceneChange);
 }
 
+// The online screens' cues and wait, as they came.
+void FollowOnlineScreens() {
+  for (const ShellNetEvent& e : TakeShellNetEvents()) {
+    switch (e.kind) {
+      case ShellNetEvent::kCue:
+        WriteSceneLogLine("online cue " + std::to_string(e.cue) + (e.played ? " played" : " not in the sound list"));
+        break;
+      case ShellNetEvent::kWaitOn: WriteSceneLogLine("online wait on"); break;
+      case ShellNetEvent::kWaitOff: WriteSceneLogLine("online wait off"); break;
+    }
+  }
+}
+
 void FollowBattleAfterDispatch() {
+  FollowOnlineScreens();
   FollowPauseMenu();
   FollowTrainingDummy();
   const int32_t now = scene::g_SceneControl.scene_no;
@@ -329,8 +344,6 @@ std::string SceneLogName(int32_t scene_no) {
     default: return "scene " + std::to_string(scene_no);
   }
 }
-
-void NoteSceneLogEvent(const std::string& text) { WriteSceneLogLine(text); }
 
 int32_t LastSceneRun() { return g_last_scene_run; }
 

@@ -52,11 +52,9 @@ bool CloseSceneLog();
 
 // Follows the scene flow from the next dispatch on.
 void FollowSceneFlow();
-// After each dispatch: notes a battle that began or ended in it.
+// After each dispatch: notes a battle that began or ended in it, and what
+// the online screens did (their cues and wait) since the last one.
 void FollowBattleAfterDispatch();
-
-// One line of what a screen did, led by the frame as every line.
-void NoteSceneLogEvent(const std::string& text);
 
 // A scene's name as the log writes it ("scene N" for a number that has no
 // scene).

@@ -1,7 +1,6 @@
 #include "app/shell_net_session.h"
 
 #include "app/linked_battle.h"
-#include "app/scene_log.h"
 #include "app/shell_online.h"
 #include "audio/se_manager.h"
 #include "core/game_file.h"
@@ -74,7 +73,10 @@ struct ShellMatch {
   online::NetLoadingOverlay loading{scene::GetNowLoading()};
   online::CDebugColorTile debug_tiles;
   SetUpAgreement agreement;
+  std::vector<ShellNetEvent> events;
 };
+
+constexpr size_t kShellNetEventsKept = 64;
 
 ShellMatch& Match() {
   static ShellMatch match;
@@ -99,15 +101,31 @@ online::OnlineStanding& ShellStanding() { return Match().standing; }
 online::NetModeFlow& ShellModeFlow() { return Match().flow; }
 online::NetLoadingOverlay& ShellNetLoadingOverlay() { return Match().loading; }
 
+namespace {
+
+void NoteNetEvent(const ShellNetEvent& e) {
+  std::vector<ShellNetEvent>& events = Match().events;
+  if (events.size() >= kShellNetEventsKept) events.erase(events.begin());
+  events.push_back(e);
+}
+
+}  // namespace
+
 void SwitchShellNetLoading(bool on) {
   online::NetLoadingOverlay& overlay = Match().loading;
-  if (overlay.on() != on) NoteSceneLogEvent(on ? "online wait on" : "online wait off");
+  if (overlay.on() != on) NoteNetEvent(ShellNetEvent{on ? ShellNetEvent::kWaitOn : ShellNetEvent::kWaitOff, 0, false});
   overlay.Switch(on);
 }
 
 void PlayShellNetCue(bool (*play)(), int32_t cue) {
   const bool played = play();
-  NoteSceneLogEvent("online cue " + std::to_string(cue) + (played ? " played" : " not in the sound list"));
+  NoteNetEvent(ShellNetEvent{ShellNetEvent::kCue, cue, played});
+}
+
+std::vector<ShellNetEvent> TakeShellNetEvents() {
+  std::vector<ShellNetEvent> taken;
+  taken.swap(Match().events);
+  return taken;
 }
 
 int LoadShellOwnRecord(std::string* why) {

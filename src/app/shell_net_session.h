@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace online {
 class NetEndStage;
@@ -46,11 +47,19 @@ online::NetModeFlow& ShellModeFlow();
 // The now-loading overlay as the online screens switch it over a wait.
 online::NetLoadingOverlay& ShellNetLoadingOverlay();
 // The overlay switched over a wait (drawn over the battle by its online
-// host while on); a change is said in the scene log.
+// host while on).
 void SwitchShellNetLoading(bool on);
-// One of the online screens' cues (online/net_overlays.h) played, said in
-// the scene log with whether the sound list had it.
+// One of the online screens' cues (online/net_overlays.h) played.
 void PlayShellNetCue(bool (*play)(), int32_t cue);
+// What the two above did since the last ask, oldest first, for the scene
+// log; the last 64 are kept when nobody asks.
+struct ShellNetEvent {
+  enum Kind : int32_t { kCue, kWaitOn, kWaitOff };
+  Kind kind = kCue;
+  int32_t cue = 0;
+  bool played = false;
+};
+std::vector<ShellNetEvent> TakeShellNetEvents();
 
 // The player's own record into the standing, from the cloud data the last
 // sign-in downloaded and the copy beside the save data (the newer good
