@@ -250,6 +250,8 @@ void FollowSceneFlow() {
   g_logged_battle_ended = false;
   g_pause_seen = PauseSeen{};
   g_dummy_seen = DummySeen{};
+  // What the online screens did before is not this flow's.
+  TakeShellNetEvents();
   scene::SetSceneChangeHook(&NoteSceneChange);
 }
 

@@ -270,6 +270,12 @@ TEST(MenuOnlineBattleTest, TheWaitOverlayIsDrawnOverTheBattleOnlyWhileSwitchedOn
   SwitchShellNetLoading(false);
   BattleOnlineHost().DrawWaitOverlays();
   EXPECT_EQ(overlay.frame_counter, scene::CNowLoading::kShownFrame + 2);
+  SwitchShellNetLoading(false);
+  // The scene log hears of each change once.
+  const std::vector<ShellNetEvent> events = TakeShellNetEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, ShellNetEvent::kWaitOn);
+  EXPECT_EQ(events[1].kind, ShellNetEvent::kWaitOff);
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
 }
 
