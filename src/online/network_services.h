@@ -30,6 +30,7 @@
 
 #include "online/net_channel.h"
 #include "online/network_dialog.h"
+#include "online/net_services_host.h"
 #include "online/room_layer.h"
 #include "online/services_room_host.h"
 
@@ -42,26 +43,6 @@ namespace online {
 class CNetwork;
 class OnlineRecordTransfer;
 struct OnlinePlayerRecord;
-
-// What the network services need of the game around them.
-class NetServicesHost {
- public:
-  virtual ~NetServicesHost() = default;
-  // Readies the board requests of the match results: 0, or negative.
-  virtual int32_t SetupLeaderboardRequests() = 0;
-  // Cancels every running board request.
-  virtual void CancelLeaderboardRequests() = 0;
-  // A "normal_se" cue.
-  virtual void PlaySystemSound(int32_t cue) = 0;
-  // The player's cloud data as downloaded after sign-in (empty when there
-  // was none): the local player's record is rebuilt from it.
-  virtual void OnCloudDataDownloaded(const std::vector<uint8_t>& bytes, uint16_t country_code) = 0;
-  // Closes the match's rollback session, if one runs.
-  virtual void CloseRollbackSession() = 0;
-  // The link of a room battle as the room waits on it: the network
-  // session's state (kBattleLinkInSession once linked, kBattleLinkFailed).
-  virtual int32_t RoomBattleLinkState() = 0;
-};
 
 inline constexpr int32_t kNetRequestSlots = 8;
 // The cloud variables of the match counters.

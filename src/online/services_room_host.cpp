@@ -2,7 +2,7 @@
 
 #include "online/network_dialog.h"
 #include "online/network_layer.h"
-#include "online/network_services.h"
+#include "online/net_services_host.h"
 #include "online/standing_bytes.h"
 #include "rollback/peer_message.h"
 
