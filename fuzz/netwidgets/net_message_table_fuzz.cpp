@@ -1,10 +1,13 @@
 // The rooms' fixed chat message table over any bytes: the counts stay
 // within the table's limits, every text within its length, and every
-// lookup answers for any category and index.
+// lookup answers for any category and index. The same bytes as a battle
+// activity value template: its expansion stays within 255 characters.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
+#include "netwidgets/net_battle_activity.h"
 #include "netwidgets/net_message_table.h"
 
 using namespace netwidgets;
@@ -25,5 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (text == nullptr && table.MessageSound(c, i) != -1) std::abort();
     }
   }
+  const std::string tmpl(reinterpret_cast<const char*>(data), size);
+  for (int32_t divisor : {0, 1, 10, 10000})
+    if (BattleActivity_ExpandTemplate(tmpl.c_str(), -1234567, divisor).size() > kBattleActivityTextMax) std::abort();
   return 0;
 }
