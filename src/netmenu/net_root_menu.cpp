@@ -79,6 +79,7 @@ int32_t RootResultOfKind(int32_t chosen_kind) {
 // ---- the screen
 
 void NetSubMenuScreen::Reset() {
+  request_ = 0;
   state_ = kIdle;
   result_ready_ = false;
   result_kind_ = pending_kind_ = kNoResult;
@@ -96,6 +97,33 @@ void NetSubMenuScreen::Open() {
   main_.SetRow(row >= 0 && row < kRootRows ? row : 0);
   slide_.Start(kRootSlideFrom, 0, kRootSlideFrames);
   Restart();
+  ApplyRequests();
+}
+
+void NetSubMenuScreen::ApplyRequests() {
+  SubMenuRequests* r = look_.requests;
+  request_ = 0;
+  if (r == nullptr) return;
+  if (r->request_a) {
+    main_.SetRow(0);
+    request_ = 1;
+  }
+  if (r->request_b) {
+    main_.SetRow(1);
+    request_ = 2;
+  }
+  if (r->request_c) {
+    main_.SetRow(kRootSubRow);
+    sub_.SetRow(r->row_value == 1 ? 1 : 0);
+    request_ = r->row_value == 1 ? 4 : 3;
+  }
+  if (r->request_d) {
+    main_.SetRow(kRootSubRow);
+    sub_.SetRow(1);
+    request_ = 4;
+  }
+  r->request_a = r->request_b = r->request_c = r->request_d = r->request_e = r->request_f = false;
+  r->row_value = 0;
 }
 
 void NetSubMenuScreen::Restart() {
@@ -134,6 +162,7 @@ void NetSubMenuScreen::Update(const scene::MenuInput& input) {
   switch (state_) {
     case kMainList: UpdateMainList(input); return;
     case kSubList: UpdateSubList(input); return;
+    case kMessage: UpdateMessage(); return;
     case kPosted:
       if (close_request_) StartClose();
       return;
@@ -156,20 +185,40 @@ void NetSubMenuScreen::UpdateMainList(const scene::MenuInput& input) {
     return;
   }
   slide_.Update();
-  if (fresh_) {
+  // A request acts at once, as a decide would; the player's own input
+  // waits for the frame after the opening.
+  if (fresh_ && request_ == 0) {
     fresh_ = false;
     return;
   }
-  main_.Update(kRootRows, kRootRows, netwidgets::ListCursorInput::FromMenuPad(input.all), sounds_);
+  fresh_ = false;
+  if (request_ == 0)
+    main_.Update(kRootRows, kRootRows, netwidgets::ListCursorInput::FromMenuPad(input.all), sounds_);
   const int32_t row = main_.Selected();
-  if (input.all.decide) {
-    sounds_.PlayNormal(kRootDecideSe);
+  if (input.all.decide || request_ != 0) {
+    const int32_t request = request_;
+    request_ = 0;
+    if (row >= 0 && row <= kRootSubRow && OnlineRowsUnavailable()) {
+      // The online rows cannot be entered: their message instead, and the
+      // player stays in the menu.
+      if (look_.dialog != nullptr) look_.dialog->Open(kMsgRootOfflineRows[row], kRootMessageLayer, 0);
+      sounds_.PlayNormal(kRootDecideSe);
+      state_ = kMessage;
+      return;
+    }
     if (row == kRootSubRow) {
+      // A row decided by the player opens the sub-list on its first
+      // entry, quietly when a request chose the entry.
+      if (request == 0) {
+        sub_.SetRow(0);
+        sounds_.PlayNormal(kRootDecideSe);
+      }
       state_ = kSubList;
       fresh_ = true;
       ShowNotice(2);
       return;
     }
+    sounds_.PlayNormal(kRootDecideSe);
     pending_kind_ = kDecided;
     pending_code_ = RootRowResultCode(row);
     if (pending_code_ == kRootLeaveCode) {
@@ -191,6 +240,13 @@ void NetSubMenuScreen::UpdateMainList(const scene::MenuInput& input) {
     result_ready_ = true;
     state_ = kPosted;
   }
+}
+
+void NetSubMenuScreen::UpdateMessage() {
+  online::CNetworkCommonDialog* dialog = look_.dialog;
+  if (dialog != nullptr && dialog->Tick()) return;
+  if (dialog != nullptr) dialog->Close();
+  Restart();
 }
 
 void NetSubMenuScreen::UpdateSubList(const scene::MenuInput& input) {
@@ -252,7 +308,8 @@ void NetSubMenuScreen::Draw() const {
     const int32_t y = kRootRowsY + row * kRootRowStep;
     const bool on = row == selected;
     if (on) RootQuad(x - 4, y - 4, kRootPlateW + 8, kRootPlateH + 8, RootAlpha(kRootCursorEdge, alpha), kRootLayerPanel);
-    const uint32_t tint = RootAlpha(on ? 0xFFFFFFFFu : 0xFF9098A8u, alpha);
+    const bool grey = row <= kRootSubRow && OnlineRowsUnavailable();
+    const uint32_t tint = RootAlpha(grey ? kRootGreyRow : on ? 0xFFFFFFFFu : 0xFF9098A8u, alpha);
     if (sheet != nullptr) {
       look_.sheets->DrawAtlasTableRectSized(x, y, kRootPlateW, kRootPlateH, sheet, kRootPlateRect + row, tint, kRootLayerPlate);
     } else {

@@ -78,15 +78,41 @@ inline constexpr int32_t kRootBlackoutLayer = 1000;
 // The frames the rows take to slide in and out.
 inline constexpr int32_t kRootSlideFrames = 7;
 
+// What the network menu asks of the screen as it opens: whether the
+// network can be used (negative: not; the three online rows are grey and
+// answer with a message), and rows to act on as if decided, served in this
+// order, a later one over an earlier: a row 0, b row 1, c row 2 with the
+// sub-entry row_value (0 or 1), d row 2 with sub-entry 1. The screen clears
+// the requests (e and f too) when it serves them.
+struct SubMenuRequests {
+  int32_t online_availability = 0;
+  bool request_a = false;
+  bool request_b = false;
+  bool request_c = false;
+  int32_t row_value = 0;
+  bool request_e = false;
+  bool request_d = false;
+  bool request_f = false;
+};
+
 // Where the screen draws from: the widget kit's text engine, sheet painter
 // and text cells, and the notice bar it shows its hint in (each may be
-// null: that part is left out).
+// null: that part is left out); the shared dialog its messages open in and
+// the menu's requests (null: none).
 struct NetRootMenuLook {
   netwidgets::NetworkText* text = nullptr;
   netwidgets::NetSheetPainter* sheets = nullptr;
   const netwidgets::NetworkMenuTextCells* cells = nullptr;
   netwidgets::CNoticeBar* notice = nullptr;
+  online::CNetworkCommonDialog* dialog = nullptr;
+  SubMenuRequests* requests = nullptr;
 };
+
+// The messages the online rows answer with while the network is
+// unavailable, and their layer.
+inline constexpr int32_t kMsgRootOfflineRows[3] = {192, 168, 169};
+inline constexpr int32_t kRootMessageLayer = 400;
+inline constexpr uint32_t kRootGreyRow = 0xFF646464u;
 
 class NetSubMenuScreen {
  public:
@@ -94,6 +120,7 @@ class NetSubMenuScreen {
     kIdle = 0,
     kMainList = 3,
     kSubList = 4,
+    kMessage = 5,
     kPosted = 9,
     kClosing = 10,
     kClosed = 11,
@@ -103,7 +130,7 @@ class NetSubMenuScreen {
   NetSubMenuScreen(const NetRootMenuLook& look, netwidgets::MenuSounds& sounds) : look_(look), sounds_(sounds) {}
 
   // Opens on the main list with the rows sliding in (row and sub-list row
-  // kept from the last visit).
+  // kept from the last visit), then serves the menu's requests.
   void Open();
   // Back on the main list on the same row (after a question or a window).
   void Restart();
@@ -122,8 +149,14 @@ class NetSubMenuScreen {
   void ClearResult() { result_ready_ = false; }
   int32_t row() const { return main_.Selected(); }
   int32_t sub_row() const { return sub_.Selected(); }
+  // The request being served: 0 none, 1 row 0, 2 row 1, 3 and 4 row 2
+  // with sub-entry 0 or 1.
+  int32_t request() const { return request_; }
+  bool OnlineRowsUnavailable() const { return look_.requests != nullptr && look_.requests->online_availability < 0; }
 
  private:
+  void ApplyRequests();
+  void UpdateMessage();
   void UpdateMainList(const scene::MenuInput& input);
   void UpdateSubList(const scene::MenuInput& input);
   void StartClose();
@@ -147,6 +180,7 @@ class NetSubMenuScreen {
   // The frame the screen opened on reads no input: the press that opened
   // it is not taken twice.
   bool fresh_ = false;
+  int32_t request_ = 0;
 };
 
 // The inner flow: the screen, the exit question and the board upload.

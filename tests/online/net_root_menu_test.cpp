@@ -356,5 +356,91 @@ TEST(NetRootMenu, TheRankedRowLeadsThroughTheLobbyToTheMatchBattle) {
   }
 }
 
+// The screen alone, with the menu's requests and the shared dialog.
+struct ScreenRig {
+  FakeOnline online;
+  SoundLog sounds;
+  SubMenuRequests requests;
+  NetSubMenuScreen screen{NetRootMenuLook{nullptr, nullptr, nullptr, nullptr, &online.dialog, &requests}, sounds};
+  void Frame(const scene::MenuInput& in = scene::MenuInput{}) { screen.Update(in); }
+};
+
+// Requests are served in order, a later over an earlier, and cleared; a
+// served request acts on the first frame as a decide would.
+TEST(NetSubMenuRequests, ALaterRequestWinsAndActsAtOnce) {
+  struct Case {
+    const char* name;
+    bool a, b, c;
+    int32_t row_value;
+    bool d;
+    int32_t state, row, sub_row, code;
+  };
+  const Case cases[] = {
+      {"a and d", true, false, false, 0, true, NetSubMenuScreen::kSubList, 2, 1, 0},
+      {"c with 0", false, false, true, 0, false, NetSubMenuScreen::kSubList, 2, 0, 0},
+      {"c with 1", false, false, true, 1, false, NetSubMenuScreen::kSubList, 2, 1, 0},
+      {"a", true, false, false, 0, false, NetSubMenuScreen::kClosing, 0, 0, 1},
+      {"a then b", true, true, false, 0, false, NetSubMenuScreen::kClosing, 1, 0, 2},
+  };
+  for (const Case& c : cases) {
+    ScreenRig rig;
+    rig.requests.request_a = c.a;
+    rig.requests.request_b = c.b;
+    rig.requests.request_c = c.c;
+    rig.requests.row_value = c.row_value;
+    rig.requests.request_d = c.d;
+    rig.requests.request_e = rig.requests.request_f = true;
+    rig.screen.Open();
+    EXPECT_FALSE(rig.requests.request_a || rig.requests.request_b || rig.requests.request_c ||
+                 rig.requests.request_d || rig.requests.request_e || rig.requests.request_f)
+        << c.name;
+    rig.Frame();
+    EXPECT_EQ(rig.screen.state(), c.state) << c.name;
+    EXPECT_EQ(rig.screen.row(), c.row) << c.name;
+    if (c.state == NetSubMenuScreen::kSubList) {
+      EXPECT_EQ(rig.screen.sub_row(), c.sub_row) << c.name;
+      EXPECT_TRUE(rig.sounds.played.empty()) << c.name << ": a requested sub-list opens quietly";
+    } else {
+      for (int i = 0; i < 30 && !rig.screen.result_ready(); ++i) rig.Frame();
+      EXPECT_EQ(rig.screen.result_code(), c.code) << c.name;
+    }
+  }
+}
+
+// With the network unavailable the three online rows answer with their
+// message (and the decide cue), the player stays in the menu, and the
+// other rows go on as ever.
+TEST(NetSubMenuRequests, OnlineRowsAnswerWithAMessageWhileTheNetworkIsOff) {
+  for (int32_t row = 0; row <= 3; ++row) {
+    ScreenRig rig;
+    rig.requests.online_availability = -1;
+    rig.screen.Open();
+    rig.Frame();
+    for (int32_t i = 0; i < row; ++i) {
+      rig.Frame(Rig::Pad(2, false, false));
+      rig.Frame();
+    }
+    rig.sounds.played.clear();
+    rig.Frame(Rig::Pad(0, true, false));
+    if (row == 3) {
+      EXPECT_EQ(rig.screen.state(), NetSubMenuScreen::kClosing) << "an offline row is entered";
+      continue;
+    }
+    EXPECT_EQ(rig.screen.state(), NetSubMenuScreen::kMessage) << row;
+    EXPECT_EQ(rig.online.dialog.current_message(), kMsgRootOfflineRows[row]) << row;
+    EXPECT_EQ(rig.sounds.played, (std::vector<int32_t>{156})) << row;
+    EXPECT_FALSE(rig.screen.result_ready());
+    scene::CSceneMessageDlg* w = rig.online.dialog.window();
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 60 && w->state != scene::kDlgOpen; ++i) rig.Frame();
+    w->answer = 1;
+    w->Finish();
+    for (int i = 0; i < 60 && rig.screen.state() == NetSubMenuScreen::kMessage; ++i) rig.Frame();
+    EXPECT_EQ(rig.screen.state(), NetSubMenuScreen::kMainList) << row;
+    EXPECT_EQ(rig.screen.row(), row);
+    EXPECT_FALSE(rig.screen.result_ready());
+  }
+}
+
 }  // namespace root_menu_test
 }  // namespace netmenu
