@@ -176,6 +176,29 @@ TEST(MenuMatchSetUp, TwoLinkedMenusCrossTheirPicksAndTheHandOverCarriesTheOther)
   EXPECT_EQ(battle.local_side, 0) << "the smaller seed";
 }
 
+// A match the matching screen answers: both set-ups agree, and still the
+// session waits until each player has accepted; then it starts.
+TEST(MenuMatchSetUp, AMatchLeftToThePlayersStartsOnlyOnceBothAccept) {
+  TwoFighterTable table;
+  Machine a(0x500, 7000, MenuMatchPick{0, 2}), b(0x400, 9000, MenuMatchPick{1, 5});
+  a.agreement.LeaveAnswerToPlayer();
+  b.agreement.LeaveAnswerToPlayer();
+  Link(a, b, 400);
+  ASSERT_EQ(a.session.state(), online::kNetSessionStartExchange);
+  ASSERT_EQ(b.session.state(), online::kNetSessionStartExchange);
+  EXPECT_TRUE(a.agreement.awaiting_player());
+  EXPECT_TRUE(b.agreement.awaiting_player());
+  // One accept alone starts nothing.
+  a.session.SetAgreeStage(2);
+  for (int f = 0; f < 200; ++f) Frame(a, b);
+  EXPECT_EQ(a.session.state(), online::kNetSessionStartExchange);
+  EXPECT_EQ(b.session.peer_choice(), 2) << "the opponent's screen shows the accept";
+  b.session.SetAgreeStage(2);
+  for (int f = 0; f < 400 && a.session.state() != online::kNetSessionInSession; ++f) Frame(a, b);
+  EXPECT_EQ(a.session.state(), online::kNetSessionInSession);
+  EXPECT_EQ(b.session.state(), online::kNetSessionInSession);
+}
+
 TEST(MenuMatchSetUp, APickThisGameCannotFightIsGivenUpBeforeTheMatchIsRecorded) {
   TwoFighterTable table;
   // The other side claims a fighter past the table's end.
