@@ -20,7 +20,7 @@ const char* UsageText() {
       "               [--close-at N] [--print-screen-at N,M,...] [--pads FILE [--checksums FILE]] [--keys FILE]\n"
       "               [--scene-log FILE]\n"
       "               [--print-fps] [--trace-steps] [--verbose] [--storefront-fail init|stats] [--seed N]\n"
-      "               [--server HOST:PORT] [--lobby TAG --side 0|1 [--rank]]\n"
+      "               [--server HOST:PORT] [--lobby TAG --side 0|1 [--rank]] [--online-battle-frames N]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
       "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N [--spectator-wait S]]]\n"
@@ -39,7 +39,8 @@ bool IsOwnSwitch(const char* arg) {
       "--data", "--save", "--runtime-dir", "--frames", "--close-at", "--print-screen-at", "--seed", "--pads",
       "--scene-log", "--keys", "--battle", "--inputs", "--random-inputs", "--colors", "--cpu", "--cpu-level",
       "--synctest", "--netplay", "--lobby", "--spectate", "--spectator-wait", "--side", "--spectators", "--delay-ms",
-      "--loss-pct", "--checksums", "--match-checksums", "--record", "--replay", "--screenshot-at", "--storefront-fail", "--server"};
+      "--loss-pct", "--checksums", "--match-checksums", "--record", "--replay", "--screenshot-at", "--storefront-fail", "--server",
+      "--online-battle-frames"};
   for (const char* name : kValued) {
     if (std::strcmp(arg, name) == 0) return true;
   }
@@ -80,6 +81,14 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
         return false;
       }
       options.frames = frames;
+    } else if (std::strcmp(arg, "--online-battle-frames") == 0 && has_value) {
+      char* end = nullptr;
+      const long long frames = std::strtoll(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || frames < 1 || frames > 0x7FFFFFFF) {
+        error = std::string("--online-battle-frames wants a battle frame from 1 up, not \"") + argv[i] + "\"";
+        return false;
+      }
+      options.online_battle_frames = static_cast<int32_t>(frames);
     } else if (std::strcmp(arg, "--close-at") == 0 && has_value) {
       std::vector<int64_t> at;
       if (!ParseFrameList(argv[++i], &at, &error) || at.size() != 1) {

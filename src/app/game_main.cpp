@@ -12,6 +12,7 @@
 
 #include "app/battle_state_blocks.h"
 #include "app/frame_loop.h"
+#include "app/menu_online_battle.h"
 #include "app/shell_steps.h"
 #include "app/window_proc.h"
 #include "battle/records/battle_flags.h"
@@ -420,6 +421,7 @@ int GameMain(const LaunchOptions& options) {
   // A battle run's frames are counted from its first battle frame (the run
   // sets its limit once the fighters have loaded).
   if (started) SetFrameLimit(options.battle.enabled ? 0 : options.frames);
+  if (started && options.online_battle_frames > 0) ShellMenuBattle().LimitEveryBattle(options.online_battle_frames);
   SetFrameEvents(options.close_at_frame, options.print_screen_frames);
   SetPadScript(options.pad_script);
   SetKeyScript(options.key_script);

@@ -23,6 +23,10 @@ struct LaunchOptions {
   bool headless = false;
   bool no_draw = false;      // frames are simulated but never rendered (runs that want no picture)
   int64_t frames = 0;        // stop after this many frames; 0: run until quit
+  // --online-battle-frames N: every online battle the network menu starts
+  // ends at that battle frame if it is not over before, judged by the life
+  // left (a scripted run's short match); 0: no limit.
+  int32_t online_battle_frames = 0;
   // Scripted player actions, after the game frame with that number: the
   // window is asked to close; Print Screen is pressed. 0 / empty: none.
   int64_t close_at_frame = 0;

@@ -280,7 +280,7 @@ void MenuOnlineBattle::BackToMenu() {
   ShellEndStage().set_battle_running(false);
   ShellNetSession().NetBattle_ResetSession();
   phase_ = kIdle;
-  frame_limit_ = 0;
+  frame_limit_ = every_limit_;
   SwitchShellNetLoading(false);
   // A match played out is taken; one that broke off is a notice.
   if (outcome_ == 1) {

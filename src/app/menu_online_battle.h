@@ -54,6 +54,8 @@ class MenuOnlineBattle {
   // The next battle ends at this battle frame if it is not over before
   // (a --lobby run's --frames), judged by the life left; 0: no limit.
   void LimitNextBattle(int32_t frames) { frame_limit_ = frames; }
+  // Every battle from now on (--online-battle-frames).
+  void LimitEveryBattle(int32_t frames) { frame_limit_ = every_limit_ = frames; }
   Phase phase() const { return phase_; }
   // The way the last battle ended: 0 none yet, 1 played out, 2 the peer or
   // its link lost, 3 the two battles differ, 4 the preparation left.
@@ -86,6 +88,7 @@ class MenuOnlineBattle {
   int32_t frame_limit_ = 0;
   // The pads are taken away for the battle's first frame.
   bool pads_held_ = false;
+  int32_t every_limit_ = 0;
 };
 
 // The one the shell's exit host and frame loop share.

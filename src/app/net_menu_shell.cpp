@@ -7,6 +7,7 @@
 
 #include "app/linked_battle.h"
 #include "app/menu_online_battle.h"
+#include "app/shell_lobby_link.h"
 #include "app/shell_match_answer.h"
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
@@ -138,6 +139,8 @@ class ShellSessionTaskEnvironment : public online::SessionTaskEnvironment {
   bool PingMeasuring() override { return finder_.ping().IsMeasuring(); }
   void UpdateSearchFrame() override { finder_.UpdateFrame(); }
   bool StepTextEntries() override { return false; }
+  // The lobby's join looks for its lobbies through the same search.
+  online::RoomFinder& finder() { return finder_; }
 
  private:
   online::RoomFinder finder_;
@@ -168,6 +171,10 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   }
   static online::SessionTasks tasks(services.network(), task_environment, version.version());
   static netmenu::OnlineMenuLink link(client, services.network(), services, flow, record, tasks);
+  // Casual and ranked matches from the root menu meet in the service's
+  // lobbies through the same tasks, search and network session.
+  static ShellLobbyLink lobby(ShellLobbyPieces{services.dialog(), services.network(), tasks,
+                                               task_environment.finder(), ShellNetSession(), ShellStanding()});
   static netwidgets::AudioMenuMusic music;
   ShellNetMenuExitHost& exit_host = ExitHost();
   netmenu::NetworkMenuSceneContext context{link, sound, music, exit_host, cards::NetBoardCardMaker()};
@@ -175,6 +182,7 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   // the session starts it.
   static ShellMatchAnswer answers(ShellNetSession(), ShellSetUpAgreement(), ShellStanding());
   context.match_answers = &answers;
+  context.lobby = &lobby;
   static netmenu::NetworkMenuScene scene_object(context);
   // The menu's messages: the shared dialog's table of the data set.
   if (!services.dialog().NetDialogTable_Load())

@@ -29,6 +29,8 @@ void RootMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
   }
   // A close request (-1) finds the flow closing by itself.
   if (arg < 0) return;
+  std::printf("network menu: the %s lobby opens\n", arg != 0 ? "ranked" : "casual");
+  std::fflush(stdout);
   lobby_->BeginLobby(arg != 0 ? 1 : 0);
 }
 

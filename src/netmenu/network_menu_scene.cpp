@@ -213,7 +213,7 @@ struct NetworkMenuScene::Owned {
         match_up(context.match_answers != nullptr ? std::make_unique<LobbyMatchUp>(*context.match_answers, matching)
                                                   : nullptr),
         root_screens(context.online, NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar},
-                     sounds, screens, nullptr, match_up.get()),
+                     sounds, screens, context.lobby, match_up.get()),
         menu(context.online, root_screens, worker) {
     steps.Bind(widgets.bgmSelection, music_setting);
     steps.BindCards(loaders.boards);
@@ -241,7 +241,8 @@ struct NetworkMenuScene::Owned {
   // that opens it (none without the session's agreement to answer).
   MatchingScreen matching;
   std::unique_ptr<LobbyMatchUp> match_up;
-  // The root menu is the top menu; the other screens are still the plain
+  // The root menu is the top menu and, given the online side's lobby
+  // link, the lobby flow its lobby; the other screens are still the plain
   // ones.
   RootMenuScreens root_screens;
   NetworkMenu menu;

@@ -33,6 +33,7 @@ struct NetworkWidgetSet;
 namespace netmenu {
 
 class MatchAnswerLink;
+class NetLobbyLink;
 class NetworkSubScreenSwitch;
 
 // What carrying an exit out needs of the game around the menu: the records
@@ -109,6 +110,8 @@ struct NetworkMenuSceneContext {
   // The session's start agreement the matching screen answers; null: a
   // lobby match starts without asking.
   MatchAnswerLink* match_answers = nullptr;
+  // The lobby match flow's online side; null: the lobby is the plain one.
+  NetLobbyLink* lobby = nullptr;
 };
 
 class NetworkMenuScene : public scene::InputScene {

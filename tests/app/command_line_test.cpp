@@ -122,6 +122,9 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
       {{"--battle", "demo_a,demo_b", "--match-checksums", dir + "/m.txt", "--spectate", "127.0.0.1:7001"},
        "--match-checksums is a local run's"},
       {{"--frames", "-3"}, "--frames wants a frame count, not \"-3\""},
+      {{"--online-battle-frames", "0"}, "--online-battle-frames wants a battle frame from 1 up, not \"0\""},
+      {{"--online-battle-frames", "3x"}, "--online-battle-frames wants a battle frame from 1 up, not \"3x\""},
+      {{"--online-battle-frames", "2147483648"}, "--online-battle-frames wants a battle frame from 1 up"},
       {{"--close-at", "0"}, "--close-at wants one frame number from 1 up (not \"0\")"},
       {{"--close-at", "5,9"}, "--close-at wants one frame number"},
       {{"--print-screen-at", "2,x"}, "--print-screen-at wants frame numbers from 1 up"},
@@ -189,10 +192,12 @@ TEST(CommandLine, ALobbyRunIsAnOnlineRunThatNamesNoAddress) {
 
 TEST(CommandLine, GameArgumentsPassThroughAndABattleRunGetsItsFrameLimit) {
   bool starts = false;
-  app::CommandLine line = Read({"-w", "--frames", "40", "mode=1", "--print-fps"}, &starts);
+  app::CommandLine line =
+      Read({"-w", "--frames", "40", "mode=1", "--print-fps", "--online-battle-frames", "300"}, &starts);
   ASSERT_TRUE(starts) << line.error;
   EXPECT_EQ(line.options.command_line, "-w mode=1");
   EXPECT_EQ(line.options.frames, 40);
+  EXPECT_EQ(line.options.online_battle_frames, 300);
   EXPECT_TRUE(line.print_fps);
   EXPECT_FALSE(line.options.battle.enabled);
 

@@ -32,13 +32,18 @@ constexpr int kGuideTop = 166;
 constexpr int kGuideBottom = 180;
 
 // The root menu's entries, opened from the top down (the cursor stays on
-// the row last chosen): the two lobbies, the sub-list's two room entries,
+// the row last chosen): the two lobbies (each opens its panel, whose last
+// row goes back), the sub-list's two room entries,
 // then past the practice battle the rankings, the replays and the replay
 // board. Each comes back to the root menu, which opens once more.
 constexpr const char* kEntryPads =
-    "1 5A 5     # casual match: back\n"
+    "1 5A 5     # casual match: the lobby's panel\n"
+    "20 5 5\n"
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5     # its last row: back\n"
     "40 5 5\n"
-    "1 2 5\n10 5 5\n1 5A 5     # ranked match: back\n"
+    "1 2 5\n10 5 5\n1 5A 5     # ranked match: the lobby's panel\n"
+    "20 5 5\n"
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5     # its last row: back\n"
     "40 5 5\n"
     "1 2 5\n10 5 5\n1 5A 5     # player match: the sub-list\n"
     "10 5 5\n1 5A 5     # make a room: back\n"
@@ -52,7 +57,7 @@ constexpr const char* kEntryPads =
     "60 5 5\n"
     "1 2 5\n10 5 5\n1 5A 5     # replay board: back\n"
     "60 5 5\n";
-constexpr int kEntryFrames = 1 + 40 + 12 + 40 + 12 + 11 + 40 + 1 + 22 + 40 + 23 + 60 + 12 + 60 + 12 + 60;
+constexpr int kEntryFrames = 1 + 20 + 33 + 1 + 40 + 12 + 20 + 33 + 1 + 40 + 12 + 11 + 40 + 1 + 22 + 40 + 23 + 60 + 12 + 60 + 12 + 60;
 // The root menu opens once after the sign-in and once after each entry.
 constexpr size_t kFirstVisitOpens = 1 + 7;
 
@@ -122,6 +127,10 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
   EXPECT_TRUE(stopped) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as "), kFirstVisitOpens + 1)
       << run.out << run.err;
+  // Each lobby opened its panel once, and nothing was joined from it.
+  EXPECT_EQ(CountOf(run.out, "network menu: the casual lobby opens\n"), 1u) << run.out;
+  EXPECT_EQ(CountOf(run.out, "network menu: the ranked lobby opens\n"), 1u) << run.out;
+  EXPECT_EQ(CountOf(run.out, "network menu: in lobby "), 0u) << run.out;
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
   EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 49, 3, 5, 49, 3})) << scenes;
   // The first visit left through cancel, the second through the notice of

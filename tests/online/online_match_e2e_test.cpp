@@ -49,6 +49,7 @@
 #include "storefront/call_wait.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
+#include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
 
 extern char** environ;
@@ -119,6 +120,20 @@ class Game {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return -1;
+  }
+  bool Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    return false;
+  }
+  // Ends it now, by its pid.
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
   }
   std::string Out() const { return ReadText(save_ / "out.txt"); }
   std::string Err() const { return ReadText(save_ / "err.txt"); }
@@ -444,53 +459,89 @@ std::vector<int> Scenes(const std::string& log) {
   return scenes;
 }
 
-// Two games that meet in a tagged lobby without a battle of their own hand
-// the match they link to the network menu's battle exit: each makes the
-// battle from the session's hand-over (its own pick and the one the other
-// side's set-up carried), loads it through the battle preparation, fights
-// it over rollback until the limit both judge alike, records it, runs the
-// END exchange and the uploads, and comes back into the network menu,
-// whose way back after a matchmaking match leads to its top menu.
-// One player holds right and A all along and keeps tapping Start: the
-// battle's first frame, which no session carries, reads no pads on either
-// machine, and an online match takes no pause, so the two battles stay
-// one battle.
-TEST(OnlineMatchEndToEnd, AMatchHandedToTheNetworkMenusBattleComesBackIntoTheMenu) {
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Two games from the plain start, driven by scripted pads: each goes
+// through the main menu's network entry to the root menu and chooses the
+// casual match, then the lobby list on the lobby's panel. The first makes
+// the casual lobby and waits there; the second, a few seconds later, finds
+// it and joins, and the network session links the two. The menu's battle
+// exit makes the battle from the session's hand-over (each side's pick),
+// loads it through the battle preparation, fights it over rollback until
+// the limit both judge alike, records it, runs the END exchange and the
+// uploads, and comes back into the network menu, whose way back after a
+// matchmaking match leads into that lobby again. One player holds right
+// all along and keeps tapping A and Start: the battle's first frame, which
+// no session carries, reads no pads on either machine, and an online match
+// takes no pause, so the two battles stay one battle.
+TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIntoTheMenu) {
   const TestFolder folder("vrk-online-menu");
   const fs::path& root = folder.path;
   ServerProcess server(root / "server");
   VRK_REQUIRE_SERVER(server);
-  const fs::path pads = root / "held_pads.txt";
-  {
-    std::ofstream script(pads, std::ios::binary);
-    for (int k = 0; k < 2000; ++k) script << "29 6A 5\n1 6AP 5\n";
+  // Each account has ranking points to be graded by: a member the lobby's
+  // scan cannot grade is never linked.
+  for (int32_t k = 0; k < 2; ++k) {
+    Player p(server, root / ("m" + std::to_string(k)));
+    ASSERT_TRUE(p.signed_in);
+    ASSERT_EQ(p.Store(*EarlierStanding(p.client->UserId(), k == 0 ? "Host" : "Guest")), kNpOk);
   }
   const auto deadline = Clock::now() + std::chrono::seconds(240);
-  int codes[2] = {-1, -1};
   std::string outs[2], scenes[2];
   {
     std::vector<std::unique_ptr<Game>> games;
     for (int side = 0; side < 2; ++side) {
       const fs::path save = root / ("m" + std::to_string(side));
-      std::vector<std::string> args = {"--side", std::to_string(side), "--lobby", "menu_1", "--frames", "300",
-                                       "--scene-log", (save / "scenes.txt").string()};
-      if (side == 0) args.insert(args.end(), {"--pads", pads.string()});
-      games.push_back(std::make_unique<Game>(server, save, args));
+      // The title, the main menu, three steps down to the network entry,
+      // the sign-in (600 frames at most), then the root menu's first row
+      // and the panel's first row. The second game chooses 300 frames
+      // later, once the first one's lobby is open. Then decide every 30
+      // frames for a while: the matching screen's accept once the two
+      // have met (in the battle a step of no harm); the first game holds
+      // right and taps Start too.
+      std::string accept;
+      for (int i = 0; i < 60; ++i) accept += side == 0 ? "28 6 5\n1 6A 5\n1 6P 5\n" : "29 5 5\n1 5A 5\n";
+      const std::string pads = (save / "pads.txt").string();
+      std::ofstream(pads, std::ios::binary) << std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
+                             "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n" +
+                             (side == 1 ? "300 5 5\n" : "") + "1 5A 5     # casual match\n20 5 5\n" +
+                             "1 5A 5     # the lobby list\n" + accept;
+      games.push_back(std::make_unique<Game>(
+          server, save,
+          std::vector<std::string>{"--pads", pads, "--online-battle-frames", "300", "--frames", "3000",
+                                   "--scene-log", (save / "scenes.txt").string()}));
     }
+    // Done once both are back in the lobby after their battle.
+    const auto back = [&](int side) {
+      const std::string out = games[static_cast<size_t>(side)]->Out();
+      const size_t at = out.find("online battle: back to the network menu");
+      return at != std::string::npos && out.find("network menu: the casual lobby opens", at) != std::string::npos;
+    };
+    while (Clock::now() < deadline && !(back(0) && back(1)) && games[0]->Running() && games[1]->Running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (int side = 0; side < 2; ++side) {
-      codes[side] = games[static_cast<size_t>(side)]->Wait(deadline);
+      games[static_cast<size_t>(side)]->Stop();
       outs[side] = games[static_cast<size_t>(side)]->All();
       scenes[side] = ReadText(root / ("m" + std::to_string(side)) / "scenes.txt");
     }
   }
   int32_t battle_sides = 0;
+  int32_t made = 0;
   for (int k = 0; k < 2; ++k) {
     const std::string& out = outs[k];
-    EXPECT_EQ(codes[k], 0) << out;
-    EXPECT_NE(out.find("--lobby: the match goes to the network menu's battle\n"), std::string::npos) << out;
+    // One makes the lobby, the other joins it (what the pads do back in
+    // the lobby after the battle is not looked at).
+    const std::string before = out.substr(0, out.find("online battle: back to the network menu"));
+    made += CountOf(before, "network menu: no casual lobby open: making one\n") == 1 ? 1 : 0;
+    EXPECT_EQ(CountOf(before, "network menu: in lobby "), 1u) << out;
     // The session decides the sides; each machine plays the one it was given.
     const std::string side = Line(out, "online battle: side ");
-    ASSERT_FALSE(side.empty()) << out;
+    EXPECT_FALSE(side.empty()) << out;
+    if (side.empty()) continue;
     battle_sides |= 1 << (side[std::strlen("online battle: side ")] - '0');
     EXPECT_NE(side.find(", demo_a [0] vs demo_a [0], a casual match"), std::string::npos) << side;
     // Both judge the same confirmed frame: the limit, with the life left.
@@ -498,14 +549,18 @@ TEST(OnlineMatchEndToEnd, AMatchHandedToTheNetworkMenusBattleComesBackIntoTheMen
     EXPECT_EQ(Line(out, "online battle: the match is over"), Line(outs[1 - k], "online battle: the match is over"));
     EXPECT_NE(Line(out, "--lobby: match end: ").find("cloud counters done, player record done"), std::string::npos)
         << out;
-    EXPECT_NE(out.find("online battle: back to the network menu (entry 2)\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("network menu: top menu open, signed in as "), std::string::npos) << out;
+    // The way back after a lobby's match leads into that lobby again.
+    const size_t back_at = out.find("online battle: back to the network menu (entry 2)\n");
+    EXPECT_NE(back_at, std::string::npos) << out;
+    EXPECT_NE(out.find("network menu: the casual lobby opens\n", back_at), std::string::npos) << out;
+    EXPECT_EQ(CountOf(out, "network menu: top menu open, signed in as "), 1u) << out;
     EXPECT_EQ(out.find("desync"), std::string::npos) << out;
-    // The plain start, the battle preparation, the battle, the network menu.
+    // The plain start, the network menu, the battle preparation, the
+    // battle, the network menu again.
     const std::vector<int> path = Scenes(scenes[k]);
-    const auto prep = std::find(path.begin(), path.end(), 15);
-    ASSERT_NE(prep, path.end()) << scenes[k];
-    EXPECT_EQ(std::vector<int>(prep, path.end()), (std::vector<int>{15, 1, 49})) << scenes[k];
+    const auto menu = std::find(path.begin(), path.end(), 49);
+    ASSERT_NE(menu, path.end()) << scenes[k];
+    EXPECT_EQ(std::vector<int>(menu, path.end()), (std::vector<int>{49, 15, 1, 49})) << scenes[k];
     // The screens' cues and their wait, in order: the match is on, the END
     // exchange and the uploads are waited on over the battle, and the
     // match played out is taken on the way back.
@@ -518,6 +573,7 @@ TEST(OnlineMatchEndToEnd, AMatchHandedToTheNetworkMenusBattleComesBackIntoTheMen
     }
     EXPECT_EQ(scenes[k].find("online cue 151"), std::string::npos) << scenes[k];
   }
+  EXPECT_EQ(made, 1) << "one lobby, made by the first";
   EXPECT_EQ(battle_sides, 3) << "one side each";
   server.Stop();
 }

@@ -1,0 +1,183 @@
+#include "app/shell_lobby_link.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "app/linked_battle.h"
+#include "app/shell_net_session.h"
+#include "online/net_session.h"
+#include "online/network_dialog.h"
+#include "online/network_layer.h"
+#include "online/online_layer.h"
+#include "online/online_player_record.h"
+#include "online/online_standing.h"
+#include "online/room_finder.h"
+#include "online/room_search_task.h"
+#include "online/session_manager.h"
+#include "online/session_tasks.h"
+#include "storefront/storefront.h"
+
+namespace app {
+
+namespace {
+
+// The session's sub-kinds of the two lobby kinds (casual fights are
+// recorded, only ranked ones rated).
+constexpr int32_t kRankSubKind = 1;
+constexpr int32_t kCasualSubKind = 2;
+// The widest rating window: no player of the kind is kept out.
+constexpr int32_t kLowestRating = 0;
+constexpr int32_t kHighestRating = 0x3FFFFFFF;
+
+int32_t RoomCodeOf(int32_t option) { return option != 0 ? kLobbyRoomCodeRanked : kLobbyRoomCodeCasual; }
+
+}  // namespace
+
+online::MatchSearchConditions LobbySearchConditions(int32_t option, int32_t rating) {
+  online::MatchSearchConditions c;
+  c.match_type = online::kOnlineMatchRank;
+  c.rank.room_code = RoomCodeOf(option);
+  c.rank.own_rating = rating;
+  c.rank.lower_bound = kLowestRating;
+  c.rank.upper_bound = kHighestRating;
+  c.rank.wide_search = true;
+  return c;
+}
+
+online::SessionPublication LobbyPublication(int32_t option, int32_t rating, uint64_t own_id) {
+  online::RankMatchKeys keys;
+  keys.room_code = RoomCodeOf(option);
+  keys.own_rating = rating;
+  keys.lower_bound = kLowestRating;
+  keys.upper_bound = kHighestRating;
+  return online::RankMatchPublication(keys, std::to_string(own_id), online::RoomGlobals());
+}
+
+online::CNetworkCommonDialog& ShellLobbyLink::Dialog() { return p_.dialog; }
+
+netmenu::LobbySelectWorld ShellLobbyLink::World() {
+  netmenu::LobbySelectWorld w;
+  w.join_pending = p_.network.layer().sessions().IsConnectLobbyPending();
+  w.online_match_kind = match_kind_;
+  return w;
+}
+
+void ShellLobbyLink::DropLobbyJoin() { p_.network.layer().sessions().ClearConnectLobbyPending(); }
+
+void ShellLobbyLink::Fail(const char* what, int32_t result, int32_t detail) {
+  std::fprintf(stderr, "network menu: the lobby join failed: %s (%d, %d)\n", what, static_cast<int>(result),
+               static_cast<int>(detail));
+  phase_ = kFailed;
+}
+
+void ShellLobbyLink::StartLobbyJoin(int32_t option) {
+  option_ = option != 0 ? 1 : 0;
+  match_kind_ = 1;
+  hosting_ = false;
+  // The match starts from the player's own standing and its end uploads
+  // it again: it is read before anything of the match can be uploaded.
+  std::string why;
+  LoadShellOwnRecord(&why);
+  if (!why.empty()) std::fprintf(stderr, "network menu: the online record: %s\n", why.c_str());
+  const int32_t rating = p_.standing.own().OverallOrDefault();
+  p_.finder.conditions() = LobbySearchConditions(option_, rating);
+  // A fresh search: the wait a screen's last search left does not hold
+  // the player back.
+  p_.finder.search().Reset(true);
+  p_.finder.search().Request(1);
+  phase_ = kSearching;
+}
+
+bool ShellLobbyLink::UpdateLobbyJoin() {
+  switch (phase_) {
+    case kSearching: {
+      online::RoomSearchTask& search = p_.finder.search();
+      if (search.Step()) return true;
+      if (search.result() != 0) {
+        Fail("the lobby search", search.result(), search.detail());
+        return false;
+      }
+      if (search.found()) {
+        std::printf("network menu: joining the %s lobby %s\n", option_ != 0 ? "ranked" : "casual",
+                    p_.tasks.join_target().c_str());
+        p_.tasks.StartJoinFlow(online::SessionTasks::kJoinDirect);
+        phase_ = kJoining;
+      } else {
+        std::printf("network menu: no %s lobby open: making one\n", option_ != 0 ? "ranked" : "casual");
+        const uint64_t me = p_.network.layer().client().UserId();
+        p_.tasks.StartHostFlow(LobbyPublication(option_, p_.standing.own().OverallOrDefault(), me));
+        phase_ = kMaking;
+      }
+      std::fflush(stdout);
+      return true;
+    }
+    case kJoining:
+    case kMaking: {
+      if (p_.tasks.UpdateFlow()) return true;
+      if (p_.tasks.flow_state() != online::SessionTasks::kFlowSucceeded) {
+        Fail(phase_ == kMaking ? "making the lobby" : "joining the lobby", p_.tasks.failed_step(),
+             p_.tasks.failure_code());
+        return false;
+      }
+      hosting_ = phase_ == kMaking;
+      phase_ = kJoined;
+      std::printf("network menu: in lobby %016" PRIx64 "%s\n", p_.network.layer().sessions().GetCurrentLobby(),
+                  hosting_ ? ", waiting for an opponent" : "");
+      std::fflush(stdout);
+      return false;
+    }
+    default: return false;
+  }
+}
+
+// The session begins each of the menus' waits as a retry's, the first
+// too: a search again waits as long as the first.
+void ShellLobbyLink::BeginMatchingSearch(bool /*restart*/) {
+  // The members' scans grade a player by the fighter of its record; one
+  // the menus have not picked for yet fights with the menu's pick.
+  online::OnlinePlayerRecord& own = p_.standing.own();
+  if (own.select.valid == 0) {
+    const MenuMatchPick pick = ShellMenuMatchPick();
+    if (pick.chara >= 0) {
+      own.select.valid = 1;
+      own.select.chara = pick.chara;
+      own.select.colour = pick.colour;
+    }
+  }
+  // The ping table is cleared first (the shell's call).
+  online::MatchmakingWait wait;
+  wait.sub_kind = option_ != 0 ? kRankSubKind : kCasualSubKind;
+  wait.host = hosting_;
+  BeginShellMatchmakingWait(wait);
+}
+
+netmenu::LobbyMatchingView ShellLobbyLink::Matching() {
+  const online::NetSessionTick tick = p_.session.Tick();
+  // The maker's wait has run out: its matchmaking task keeps the lobby
+  // open for another wait (no other lobby is looked for).
+  if (tick.state == online::kNetSessionMatchWait && tick.host_task_state == online::kHostTaskStart)
+    p_.session.SetHostTaskState(online::kHostTaskRetry);
+  netmenu::LobbyMatchingView v;
+  v.state = tick.state;
+  if (tick.state == online::kNetSessionEnded) v.result = tick.end_reason;
+  if (tick.state == online::kNetSessionFailed) v.error = tick.error_code != 0 ? tick.error_code : -1;
+  return v;
+}
+
+bool ShellLobbyLink::IsNetworkTaskBusy() { return p_.tasks.IsNetworkTaskBusy(); }
+
+void ShellLobbyLink::ResetNetworkSession() {
+  if (p_.finder.search().IsRunning()) p_.finder.search().Cancel();
+  p_.tasks.StopFlow();
+  p_.session.MatchingState_Reset();
+  phase_ = kIdle;
+  match_kind_ = 0;
+}
+
+void ShellLobbyLink::LeaveNetworkSession() {
+  p_.tasks.LeaveNetworkSession();
+  hosting_ = false;
+}
+
+}  // namespace app
