@@ -1,6 +1,5 @@
 #include "app/shell_online.h"
 
-#include "app/shell_net_session.h"
 #include "audio/se_manager.h"
 #include "battle/net_battle.h"
 #include "core/step_trace.h"
@@ -27,8 +26,9 @@ class ShellNetServicesHost : public online::NetServicesHost {
     country_code_ = country_code;
   }
   void CloseRollbackSession() override { battle::CloseRollbackSession(); }
-  // A room battle links its two players through the network session.
-  int32_t RoomBattleLinkState() override { return ShellNetSession().state(); }
+  // A room battle links its two players through the network session, the
+  // one the shell's match attached to channel 0.
+  int32_t RoomBattleLinkState() override;
 
   const std::vector<uint8_t>& cloud_data() const { return cloud_data_; }
 
@@ -47,6 +47,8 @@ ShellOnline& Online() {
   static ShellOnline online;
   return online;
 }
+
+int32_t ShellNetServicesHost::RoomBattleLinkState() { return Online().services.channel().SessionLinkState(); }
 
 }  // namespace
 

@@ -54,6 +54,13 @@ void NetChannel::AttachSession(SessionChannel* session) {
   session_ = session;
 }
 
+int32_t NetChannel::SessionLinkState() {
+  // No receive mutex: only the game thread attaches, so its own read of the
+  // pointer is safe, and the room asks from under its own lock, which the
+  // receive thread takes inside the receive mutex.
+  return session_ != nullptr ? session_->LinkState() : 0;
+}
+
 void NetChannel::AttachRoom(NetRoomLayer* room) {
   std::lock_guard<std::mutex> lock(receive_.receive_mutex());
   room_ = room;

@@ -118,6 +118,9 @@ class NetChannel : private SessionPackets, private RoomPackets, private Transfer
   // ---- who reads what (game thread, under the receive mutex)
   void AttachSession(SessionChannel* session);
   void AttachRoom(NetRoomLayer* room);
+  // The attached session's state; 0 (idle, not linking) when none is.
+  // Game thread.
+  int32_t SessionLinkState();
 
   // ---- the per-frame update
   void UpdateNetworkConnection();

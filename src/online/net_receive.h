@@ -74,6 +74,9 @@ class SessionPackets {
 class SessionChannel : public SessionPackets {
  public:
   virtual void OnQueuePacket(uint64_t sender, const uint8_t* data, size_t size) = 0;
+  // The session's state (net_session.h): what a room battle waits on while
+  // its two players link.
+  virtual int32_t LinkState() const = 0;
 };
 
 // The room layer's kinds, and the time-out refresh any packet gives.

@@ -307,6 +307,7 @@ class NetSession : public SessionChannel, public NetEndStageLink {
 
   // The receive thread's queue packets for the session queue.
   void OnQueuePacket(uint64_t sender, const uint8_t* data, size_t size) override;
+  int32_t LinkState() const override { return state(); }
   // And its bulk packets, for the records' transfer.
   void OnBulkPacket(uint64_t sender, const uint8_t* data, size_t size);
 

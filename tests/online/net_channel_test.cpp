@@ -90,6 +90,35 @@ struct Pair {
   Machine b;
 };
 
+// A session that only says its state.
+struct StateSession : SessionChannel {
+  void OnLinkRequest(const LinkRequest&) override {}
+  void OnLinkResponse(const LinkResponse&) override {}
+  void OnRelayBatch(const RelayBatch&) override {}
+  void OnRelayControl(const RelayControl&) override {}
+  void OnEndPacket(const EndPacket&) override {}
+  bool IsFromLinkedHost(uint64_t) override { return false; }
+  void OnQueuePacket(uint64_t, const uint8_t*, size_t) override {}
+  int32_t LinkState() const override { return state; }
+  int32_t state = 0;
+};
+
+// A room battle waits on the link of the session attached to the channel:
+// none attached is not linking, and a detached one is not asked.
+TEST(OnlineNetChannel, TheLinkStateIsTheAttachedSessions) {
+  storefront::LocalHub hub;
+  Machine a(hub, kA);
+  EXPECT_EQ(a.channel->SessionLinkState(), 0);
+  StateSession session;
+  session.state = 9;
+  a.channel->AttachSession(&session);
+  EXPECT_EQ(a.channel->SessionLinkState(), 9);
+  session.state = 11;
+  EXPECT_EQ(a.channel->SessionLinkState(), 11);
+  a.channel->AttachSession(nullptr);
+  EXPECT_EQ(a.channel->SessionLinkState(), 0);
+}
+
 TEST(OnlineNetChannel, PingFiguresPerThirtyAndASilentPeerIsLostAfterThreeHundred) {
   Pair p;
   // Before a period has ended there are no figures.
