@@ -99,7 +99,7 @@ set(BATTLE_STATE_CALLS
   "menus 22"
   "netmenu 1"
   "online 11"
-  "replay 10"
+  "replay 4"
   "save 4"
   "select 23"
   "training 24"

@@ -60,8 +60,8 @@ class BtlPresenter {
   // The mode panels before them: the replay player's HUD (its per-frame
   // update, which reads the player's pad, and its drawing) and the training
   // recorder's panel.
-  virtual void UpdateReplayHud() = 0;
-  virtual void DrawReplayHud() = 0;
+  virtual void UpdateReplayHud(const BattleView& view) = 0;
+  virtual void DrawReplayHud(const BattleView& view) = 0;
   virtual void DrawTrainingRecorderInfo(const BattleView& view) = 0;
   // The training displays (damage panel, input display, frame-data panels)
   // and the training's guide line over the battle.

@@ -559,10 +559,10 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
       BtlState().hosts.presenter->DrawTrainingRecorderInfo(BattleView(BtlState()));
     } else {
       Trace("ReplayHud_Update");
-      BtlState().hosts.presenter->UpdateReplayHud();
+      BtlState().hosts.presenter->UpdateReplayHud(BattleView(BtlState()));
       if (R || lesson) {
         Trace("ReplayHud_Draw");
-        BtlState().hosts.presenter->DrawReplayHud();
+        BtlState().hosts.presenter->DrawReplayHud(BattleView(BtlState()));
       }
     }
     Trace("DrawPanels");

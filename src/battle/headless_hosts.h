@@ -30,8 +30,8 @@ class HeadlessPresenter : public BtlPresenter {
   void StartSoundFade(int32_t /*kind*/, int32_t /*percent*/, int32_t /*frames*/) override {}
   void DrawObject(const BattleView& /*view*/, CHARA_DATA* /*object*/, bool /*update*/, bool /*draw*/) override {}
   void DrawPanels(const BattleView& /*view*/, bool /*update*/, bool /*full*/) override {}
-  void UpdateReplayHud() override {}
-  void DrawReplayHud() override {}
+  void UpdateReplayHud(const BattleView& /*view*/) override {}
+  void DrawReplayHud(const BattleView& /*view*/) override {}
   void DrawTrainingRecorderInfo(const BattleView& /*view*/) override {}
   void DrawTrainingDisplays() override {}
   void DrawDemoLogo() override {}

@@ -284,9 +284,9 @@ void BattleViewPresenter::DrawRoundInfo() {
   DrawRoundFades();
 }
 
-void BattleViewPresenter::UpdateReplayHud() { replay::ReplayHud_Update(); }
+void BattleViewPresenter::UpdateReplayHud(const BattleView& view) { replay::ReplayHud_Update(view); }
 
-void BattleViewPresenter::DrawReplayHud() { replay::ReplayHud_Draw(FindBMFontSlot20()); }
+void BattleViewPresenter::DrawReplayHud(const BattleView& view) { replay::ReplayHud_Draw(view, FindBMFontSlot20()); }
 
 void BattleViewPresenter::DrawTrainingRecorderInfo(const BattleView& view) {
   training::Training_DrawRecorderInfo(view, FindBMFontSlot20());

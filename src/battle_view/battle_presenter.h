@@ -40,8 +40,8 @@ class BattleViewPresenter : public battle::BtlPresenter {
   void StartBattleMusic(int32_t number) override;
   void LoadStage(int32_t index) override;
   void DrawPanels(const battle::BattleView& view, bool update, bool full) override;
-  void UpdateReplayHud() override;
-  void DrawReplayHud() override;
+  void UpdateReplayHud(const battle::BattleView& view) override;
+  void DrawReplayHud(const battle::BattleView& view) override;
   void DrawTrainingRecorderInfo(const battle::BattleView& view) override;
   void DrawTrainingDisplays() override;
   void DrawDemoLogo() override;

@@ -14,6 +14,7 @@
 #include "input/pad_input.h"
 #include "battle/battle_state.h"
 #include "battle/replay_recorder.h"
+#include "battle/view.h"
 #include "core/system_text.h"
 #include "replay/replay_player.h"
 #include "scene/select_cursor.h"
@@ -71,12 +72,12 @@ std::string Word(uint32_t n) {
   return t != nullptr ? t : "";
 }
 
-bool NextRoundExists() {
-  const ReplayInputData& r = BtlState().ReplayInput;
+bool NextRoundExists(const BattleView& view) {
+  const ReplayInputData& r = view.Record().ReplayInput;
   return r.current_round + 1 < static_cast<int32_t>(r.rounds.size());
 }
 
-bool PlaysBack() { return BtlState().BtlSessionWords.replay_mode == kReplayModePlayback; }
+bool PlaysBack(const BattleView& view) { return view.Record().BtlSessionWords.replay_mode == kReplayModePlayback; }
 
 void Quad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
   gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, kBarPriority, 0);
@@ -98,11 +99,11 @@ void ReplayHud_ShowTimer() { g_hud_timer = kReplayHudShowFrames; }
 void ReplayHud_HideTimer() { g_hud_timer = 0; }
 int32_t ReplayHud_Timer() { return g_hud_timer; }
 
-void ReplayHud_Update() {
-  if (!PlaysBack()) return;
+void ReplayHud_Update(const BattleView& view) {
+  if (!PlaysBack(view)) return;
   if (g_hud_timer > 0) --g_hud_timer;
   // A fast seek keeps the bar up: the player watches the position run.
-  const BtlReplaySeekWords& seek = BtlState().BtlReplaySeek;
+  const BtlReplaySeekWords& seek = view.Record().BtlReplaySeek;
   if (seek.seek_fast != 0 && seek.seek_pause == 0) ReplayHud_ShowTimer();
   // The steps of a skip forward share one frame's pad reading: they take
   // no keys, and the bar stays up while the position runs. Nor does a
@@ -129,7 +130,7 @@ void ReplayHud_Update() {
   keys.next_round = pushed(input::kPadRightTrigger);
   keys.input_display = pushed(input::kPadFaceX);
   keys.guide = pushed(input::kPadFaceY);
-  ReplayHud_TakeKeys(keys);
+  ReplayHud_TakeKeys(view, keys);
 }
 
 bool ReplayHud_InputDisplayShown() { return g_input_display; }
@@ -139,12 +140,12 @@ void ReplayHud_SetShown(bool input_display, bool guide) {
   g_guide = guide;
 }
 
-void ReplayHud_TakeKeys(const ReplayHudKeys& keys) {
+void ReplayHud_TakeKeys(const BattleView& view, const ReplayHudKeys& keys) {
   if (keys.input_display) g_input_display = !g_input_display;
   if (keys.guide) g_guide = !g_guide;
   if (keys.prev_round) {
     // In the first round there is none before: this one again.
-    if (BtlState().ReplayInput.current_round > 0) {
+    if (view.Record().ReplayInput.current_round > 0) {
       Replay_StepRound(-1);
     } else {
       ReplayRec_ResetRoundState();
@@ -152,7 +153,7 @@ void ReplayHud_TakeKeys(const ReplayHudKeys& keys) {
     return;
   }
   if (keys.next_round) {
-    if (NextRoundExists()) Replay_StepRound(1);
+    if (NextRoundExists(view)) Replay_StepRound(1);
     return;
   }
   if (!keys.decide && (keys.slow || keys.fast)) {
@@ -168,7 +169,7 @@ void ReplayHud_TakeKeys(const ReplayHudKeys& keys) {
 
 std::string ReplayHud_GuideToggles() { return "%SQUARE%" + Word(kTextInputs) + " %TRIANGLE%" + Word(kTextGuide); }
 
-std::string ReplayHud_GuideKeys() {
+std::string ReplayHud_GuideKeys(const BattleView& view) {
   std::string line = "%OK%" + Word(ReplaySeek_IsPaused() ? kTextPlay : kTextPause);
   line += " %CANCEL%" + Word(kTextStep);
   line += " %DPAD_L%" + Word(kTextBack);
@@ -176,13 +177,13 @@ std::string ReplayHud_GuideKeys() {
   line += " %L1%" + Word(ReplaySeek_IsSlow() ? kTextSlowOff : kTextSlowOn);
   line += " %R1%" + Word(ReplaySeek_IsFast() ? kTextFastOff : kTextFastOn);
   line += " %L2%" + Word(kTextPrevRound);
-  if (NextRoundExists()) line += " %R2%" + Word(kTextNextRound);
+  if (NextRoundExists(view)) line += " %R2%" + Word(kTextNextRound);
   return line;
 }
 
-std::vector<std::string> ReplayHud_InputRows(int32_t side, int32_t max_rows) {
+std::vector<std::string> ReplayHud_InputRows(const BattleView& view, int32_t side, int32_t max_rows) {
   std::vector<std::string> rows;
-  const ReplayInputData& r = BtlState().ReplayInput;
+  const ReplayInputData& r = view.Record().ReplayInput;
   if (side < 0 || side > 1 || r.current_round < 0 || r.current_round >= static_cast<int32_t>(r.rounds.size()))
     return rows;
   const ReplayInputStream& s = r.rounds[static_cast<size_t>(r.current_round)].streams[side];
@@ -232,9 +233,9 @@ void ReplayHud_TakeKeys(bool decide, bool cancel_held, uint8_t pushed_dir) {
   }
 }
 
-ReplaySeekBar ReplayHud_SeekBar() {
+ReplaySeekBar ReplayHud_SeekBar(const BattleView& view) {
   ReplaySeekBar bar;
-  const ReplayInputData& r = BtlState().ReplayInput;
+  const ReplayInputData& r = view.Record().ReplayInput;
   for (size_t i = 0; i < r.rounds.size(); ++i) {
     int32_t length = 0;
     for (const ReplayInputStream& s : r.rounds[i].streams) length = std::max(length, StreamFrames(s));
@@ -258,11 +259,11 @@ std::string ReplayHud_PositionText(int32_t frames) {
 
 namespace {
 
-void DrawGuideAndInputs(gfx::CBMFont* font) {
+void DrawGuideAndInputs(const BattleView& view, gfx::CBMFont* font) {
   const bool held = Btl_GetHoldKind() != 0 || BtlRound_IsMatchOver();
   if (g_input_display && font != nullptr) {
     for (int32_t side = 0; side < 2; ++side) {
-      const std::vector<std::string> rows = ReplayHud_InputRows(side, kInputRows);
+      const std::vector<std::string> rows = ReplayHud_InputRows(view, side, kInputRows);
       for (size_t i = 0; i < rows.size(); ++i) {
         font->DrawText(nullptr, kInputX[side], kInputY + static_cast<int32_t>(i) * kInputPitch, rows[i].c_str(),
                        i == 0 ? kFillColour : 0xFFC0C0C0u, kBarPriority);
@@ -271,20 +272,20 @@ void DrawGuideAndInputs(gfx::CBMFont* font) {
   }
   if (!g_guide || held || ReplaySeek_IsFast()) return;
   scene::DrawGuideLineRight(kGuideY[0], ReplayHud_GuideToggles().c_str(), kFillColour, kBarPriority, 0);
-  scene::DrawGuideLineRight(kGuideY[1], ReplayHud_GuideKeys().c_str(), kFillColour, kBarPriority, 0);
+  scene::DrawGuideLineRight(kGuideY[1], ReplayHud_GuideKeys(view).c_str(), kFillColour, kBarPriority, 0);
 }
 
 }  // namespace
 
-void ReplayHud_Draw(gfx::CBMFont* font) {
-  if (!PlaysBack()) return;
+void ReplayHud_Draw(const BattleView& view, gfx::CBMFont* font) {
+  if (!PlaysBack(view)) return;
   if (ReplayAssist_IsActive()) {
     ReplayHud_DrawAssistPanel(font);
     return;
   }
-  DrawGuideAndInputs(font);
+  DrawGuideAndInputs(view, font);
   if (g_hud_timer < 1) return;
-  const ReplaySeekBar bar = ReplayHud_SeekBar();
+  const ReplaySeekBar bar = ReplayHud_SeekBar(view);
   if (bar.round_lengths.empty()) return;
   // Queued front to back: within one priority the last queued draws first.
   int32_t x = kBarX;

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace battle {
+class BattleView;
+}
 namespace gfx {
 class CBMFont;
 }
@@ -46,7 +49,9 @@ struct ReplayHudKeys {
   bool input_display = false;
   bool guide = false;
 };
-void ReplayHud_TakeKeys(const ReplayHudKeys& keys);
+// The rounds the keys go to are those of the replay the battle `view`
+// shows plays.
+void ReplayHud_TakeKeys(const battle::BattleView& view, const ReplayHudKeys& keys);
 bool ReplayHud_InputDisplayShown();
 bool ReplayHud_GuideShown();
 void ReplayHud_SetShown(bool input_display, bool guide);
@@ -56,7 +61,7 @@ void ReplayHud_SetShown(bool input_display, bool guide);
 // normal speed, fast or normal speed, the next round only while there is
 // one).
 std::string ReplayHud_GuideToggles();
-std::string ReplayHud_GuideKeys();
+std::string ReplayHud_GuideKeys(const battle::BattleView& view);
 
 // While a side is taken over (battle/replay_seek.h), the HUD draws its
 // panel instead of the bar, the guide and the input display: the notice
@@ -68,18 +73,19 @@ void ReplayHud_DrawAssistPanel(gfx::CBMFont* font);
 
 // The input display's rows of a side: the replay's input around where the
 // playback reads, newest first ("6 A 12": direction, buttons, frames).
-std::vector<std::string> ReplayHud_InputRows(int32_t side, int32_t max_rows);
+std::vector<std::string> ReplayHud_InputRows(const battle::BattleView& view, int32_t side, int32_t max_rows);
 
 // Frames the seek bar stays once shown.
 inline constexpr int32_t kReplayHudShowFrames = 60;
 
-// Per frame during battles: in playback the seek bar's display timer counts
-// down, and is set to its full time while a fast seek runs.
-void ReplayHud_Update();
+// Per frame during battles (the battle `view` shows): in playback the seek
+// bar's display timer counts down, and is set to its full time while a fast
+// seek runs.
+void ReplayHud_Update(const battle::BattleView& view);
 // Per drawn frame: in playback, the seek bar while its timer runs and the
 // replay has rounds, with its position's time at the end of the fill in
 // `font` (no text without one).
-void ReplayHud_Draw(gfx::CBMFont* font = nullptr);
+void ReplayHud_Draw(const battle::BattleView& view, gfx::CBMFont* font = nullptr);
 // The seek bar's time of a position in frames: "%02d:%02d", minutes and
 // seconds.
 std::string ReplayHud_PositionText(int32_t frames);
@@ -96,6 +102,6 @@ struct ReplaySeekBar {
   int32_t position = 0;
   int32_t total = 0;
 };
-ReplaySeekBar ReplayHud_SeekBar();
+ReplaySeekBar ReplayHud_SeekBar(const battle::BattleView& view);
 
 }  // namespace replay

@@ -56,8 +56,8 @@ class ProbePresenter : public HeadlessPresenter {
                     (draw ? " D" : ""));
   }
   void DrawPanels(const BattleView&, bool, bool full) override { calls.push_back(full ? "Panels" : "Panels (latched)"); }
-  void UpdateReplayHud() override { calls.push_back("ReplayHud"); }
-  void DrawReplayHud() override { calls.push_back("ReplayHud Draw"); }
+  void UpdateReplayHud(const BattleView&) override { calls.push_back("ReplayHud"); }
+  void DrawReplayHud(const BattleView&) override { calls.push_back("ReplayHud Draw"); }
   void DrawTrainingRecorderInfo(const BattleView&) override { calls.push_back("Recorder"); }
   void StopSoundEffects() override { calls.push_back("StopSe"); }
   void DrawStage(const BattleView&, bool) override { calls.push_back("Stage"); }

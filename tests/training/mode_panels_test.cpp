@@ -28,12 +28,16 @@
 #include "training/training.h"
 #include "tutorial/tutorial_manager.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "support/battle_host_set.h"
 
 using namespace core;
 using namespace battle;
 
 namespace {
+
+// The battle the replay HUD is shown over: the process's own.
+battle::BattleView HudBattle() { return battle::BattleView(battle::BtlState()); }
 
 int32_t QueuedQuads() {
   int32_t n = 0;
@@ -81,9 +85,9 @@ TEST_F(ReplayHudTest, WithoutAReplayNothingCountsOrDraws) {
   Rounds({600});
   replay::ReplayHud_ShowTimer();
   BtlState().BtlReplaySeek.seek_fast = 1;
-  replay::ReplayHud_Update();
+  replay::ReplayHud_Update(HudBattle());
   EXPECT_EQ(replay::ReplayHud_Timer(), replay::kReplayHudShowFrames);
-  replay::ReplayHud_Draw();
+  replay::ReplayHud_Draw(HudBattle());
   EXPECT_EQ(QueuedQuads(), 0);
 }
 
@@ -92,41 +96,41 @@ TEST_F(ReplayHudTest, TheSeekBarShowsWhereThePlaybackIs) {
   Rounds({600, 300, 900});
   BtlState().ReplayInput.current_round = 1;
   BtlState().ReplayInput.rounds[1].frame_counter = 120;
-  const replay::ReplaySeekBar bar = replay::ReplayHud_SeekBar();
+  const replay::ReplaySeekBar bar = replay::ReplayHud_SeekBar(HudBattle());
   EXPECT_EQ(bar.round_lengths, (std::vector<int32_t>{600, 300, 900}));
   EXPECT_EQ(bar.total, 1800);
   EXPECT_EQ(bar.position, 720);
   // Hidden until shown; shown, it counts down and is drawn while it runs:
   // two separators, the fill and the track.
-  replay::ReplayHud_Update();
-  replay::ReplayHud_Draw();
+  replay::ReplayHud_Update(HudBattle());
+  replay::ReplayHud_Draw(HudBattle());
   EXPECT_EQ(QueuedQuads(), 0);
   replay::ReplayHud_ShowTimer();
-  replay::ReplayHud_Update();
+  replay::ReplayHud_Update(HudBattle());
   EXPECT_EQ(replay::ReplayHud_Timer(), replay::kReplayHudShowFrames - 1);
-  replay::ReplayHud_Draw();
+  replay::ReplayHud_Draw(HudBattle());
   EXPECT_EQ(QueuedQuads(), 4);
   // The position's time: minutes and seconds of the frames played.
   EXPECT_EQ(replay::ReplayHud_PositionText(bar.position), "00:12");
   EXPECT_EQ(replay::ReplayHud_PositionText(3 * 3600 + 61 * 60), "04:01");
-  for (int32_t i = 0; i < replay::kReplayHudShowFrames; ++i) replay::ReplayHud_Update();
+  for (int32_t i = 0; i < replay::kReplayHudShowFrames; ++i) replay::ReplayHud_Update(HudBattle());
   EXPECT_EQ(replay::ReplayHud_Timer(), 0);
   // A fast seek keeps it up; a paused one does not.
   BtlState().BtlReplaySeek.seek_fast = 1;
-  replay::ReplayHud_Update();
+  replay::ReplayHud_Update(HudBattle());
   EXPECT_EQ(replay::ReplayHud_Timer(), replay::kReplayHudShowFrames);
   replay::ReplayHud_HideTimer();
   BtlState().BtlReplaySeek.seek_pause = 1;
-  replay::ReplayHud_Update();
+  replay::ReplayHud_Update(HudBattle());
   EXPECT_EQ(replay::ReplayHud_Timer(), 0);
 }
 
 TEST_F(ReplayHudTest, AReplayWithoutRoundsDrawsNoBar) {
   BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   replay::ReplayHud_ShowTimer();
-  replay::ReplayHud_Draw();
+  replay::ReplayHud_Draw(HudBattle());
   EXPECT_EQ(QueuedQuads(), 0);
-  const replay::ReplaySeekBar bar = replay::ReplayHud_SeekBar();
+  const replay::ReplaySeekBar bar = replay::ReplayHud_SeekBar(HudBattle());
   EXPECT_EQ(bar.total, 0);
   EXPECT_EQ(bar.position, 0);
 }
@@ -172,34 +176,34 @@ TEST_F(ReplayHudTest, TheRoundSpeedAndToggleKeysAndTheGuideThatTellsThem) {
   c = BtlReplaySeekControl{};
   replay::ReplayHudKeys keys;
   keys.slow = true;
-  replay::ReplayHud_TakeKeys(keys);
+  replay::ReplayHud_TakeKeys(HudBattle(), keys);
   EXPECT_TRUE(ReplaySeek_IsSlow());
-  EXPECT_NE(replay::ReplayHud_GuideKeys().find("%L1%"), std::string::npos);
+  EXPECT_NE(replay::ReplayHud_GuideKeys(HudBattle()).find("%L1%"), std::string::npos);
   keys = {};
   keys.fast = true;
-  replay::ReplayHud_TakeKeys(keys);
+  replay::ReplayHud_TakeKeys(HudBattle(), keys);
   EXPECT_TRUE(ReplaySeek_IsFast());
   EXPECT_FALSE(ReplaySeek_IsSlow()) << "never both";
-  replay::ReplayHud_TakeKeys(keys);
+  replay::ReplayHud_TakeKeys(HudBattle(), keys);
   EXPECT_FALSE(ReplaySeek_IsFast());
   keys = {};
   keys.guide = true;
   keys.input_display = true;
-  replay::ReplayHud_TakeKeys(keys);
+  replay::ReplayHud_TakeKeys(HudBattle(), keys);
   EXPECT_TRUE(replay::ReplayHud_GuideShown());
   EXPECT_TRUE(replay::ReplayHud_InputDisplayShown());
   // R2 is offered, and goes, only while a next round exists; L2 comes back.
-  EXPECT_NE(replay::ReplayHud_GuideKeys().find("%R2%"), std::string::npos);
+  EXPECT_NE(replay::ReplayHud_GuideKeys(HudBattle()).find("%R2%"), std::string::npos);
   keys = {};
   keys.next_round = true;
-  replay::ReplayHud_TakeKeys(keys);
+  replay::ReplayHud_TakeKeys(HudBattle(), keys);
   EXPECT_EQ(BtlState().ReplayInput.current_round, 1);
-  EXPECT_EQ(replay::ReplayHud_GuideKeys().find("%R2%"), std::string::npos);
-  replay::ReplayHud_TakeKeys(keys);
+  EXPECT_EQ(replay::ReplayHud_GuideKeys(HudBattle()).find("%R2%"), std::string::npos);
+  replay::ReplayHud_TakeKeys(HudBattle(), keys);
   EXPECT_EQ(BtlState().ReplayInput.current_round, 1) << "no round after the last";
   keys = {};
   keys.prev_round = true;
-  replay::ReplayHud_TakeKeys(keys);
+  replay::ReplayHud_TakeKeys(HudBattle(), keys);
   EXPECT_EQ(BtlState().ReplayInput.current_round, 0);
   core::SceneEntryCode = 0;
   c = BtlReplaySeekControl{};
@@ -212,7 +216,7 @@ TEST_F(ReplayHudTest, ATakenOverSideShowsItsCountdownPanelInPlaceOfTheBar) {
   ReplayAssist_Start(1);
   ASSERT_TRUE(ReplayAssist_IsActive());
   replay::ReplayHud_ShowTimer();
-  replay::ReplayHud_Draw();
+  replay::ReplayHud_Draw(HudBattle());
   // The box, the count's bar and its two frames; no seek bar, guide or
   // inputs.
   EXPECT_EQ(QueuedQuads(), 4);
@@ -226,11 +230,11 @@ TEST_F(ReplayHudTest, TheInputDisplayListsTheReplaysInputNewestFirst) {
   round.streams[1].read_index = 1;
   round.streams[1].run_counter = 2;
   BtlState().ReplayInput.rounds.push_back(round);
-  EXPECT_EQ(replay::ReplayHud_InputRows(1, 12), (std::vector<std::string>{"5 - 3", "6 A 10"}));
-  EXPECT_EQ(replay::ReplayHud_InputRows(1, 1), (std::vector<std::string>{"5 - 3"}));
+  EXPECT_EQ(replay::ReplayHud_InputRows(HudBattle(), 1, 12), (std::vector<std::string>{"5 - 3", "6 A 10"}));
+  EXPECT_EQ(replay::ReplayHud_InputRows(HudBattle(), 1, 1), (std::vector<std::string>{"5 - 3"}));
   BtlState().ReplayInput.rounds[0].streams[1].read_index = 3;  // run out: the last entry
-  EXPECT_EQ(replay::ReplayHud_InputRows(1, 1), (std::vector<std::string>{"2 CD 3"}));
-  EXPECT_TRUE(replay::ReplayHud_InputRows(0, 12).empty());
+  EXPECT_EQ(replay::ReplayHud_InputRows(HudBattle(), 1, 1), (std::vector<std::string>{"2 CD 3"}));
+  EXPECT_TRUE(replay::ReplayHud_InputRows(HudBattle(), 0, 12).empty());
 }
 
 class RecorderPanelTest : public ::testing::Test {
