@@ -125,6 +125,33 @@ TEST_F(TrainingControlTest, AFullRecordingAsksForTheMenuWhichEndsIt) {
   EXPECT_EQ(Training_ReadHotkeys(frame_), 0) << "not while the menu waits";
 }
 
+// The menu opens on the battle it is shown: its character and music
+// choices start from the battle's, and its character items default to
+// them.
+TEST_F(TrainingControlTest, TheMenuOpensOnTheShownBattlesCharactersAndMusic) {
+  CBtlPcInfo* info = BtlState().BtlPcInfo;
+  const int32_t kept[3] = {info[0].chara_no, info[1].chara_no, BtlState().battle_bgm_number};
+  info[0].chara_no = 3;
+  info[1].chara_no = 5;
+  BtlState().battle_bgm_number = 7;
+  Btl_RequestPause(0);
+  Training_UpdateMenuState(test_support::LessonSelection(), ControlShownBattle());
+  const CTrainingMenuCS* menu = Training_Menu();
+  ASSERT_NE(menu, nullptr);
+  const TrainingSettingsBlock& block = TrainingSetting().block;
+  EXPECT_EQ(block.changeChara1P, 3);
+  EXPECT_EQ(block.changeChara2P, 5);
+  EXPECT_EQ(block.changeBgm, 7);
+  EXPECT_EQ(menu->currentChara[0], 3);
+  EXPECT_EQ(menu->currentChara[1], 5);
+  EXPECT_EQ(menu->currentBgm, 7);
+  EXPECT_EQ(TrainingMenu_DefaultValue(kTmChara1P, menu->currentChara), 3);
+  EXPECT_EQ(TrainingMenu_DefaultValue(kTmChara2P, menu->currentChara), 5);
+  info[0].chara_no = kept[0];
+  info[1].chara_no = kept[1];
+  BtlState().battle_bgm_number = kept[2];
+}
+
 TEST_F(TrainingControlTest, TheMenuPauseOpensOnlyARunningBattle) {
   EXPECT_EQ(Training_EnterMenuPause(), 1);
   EXPECT_EQ(Btl_GetHoldKind(), 100);
