@@ -21,6 +21,8 @@
 #include "app/lobby_match.h"
 #include "app/menu_online_battle.h"
 #include "app/net_menu_shell.h"
+#include "app/room_route.h"
+#include "app/shell_online.h"
 #include "app/shell_steps.h"
 #include "battle/battle.h"
 #include "battle/battle_choices.h"
@@ -151,6 +153,10 @@ struct RunState {
   // --lobby without --battle: the match the meeting links is the network
   // menu's to fight; the meeting waits for the game's first frame.
   bool menu_lobby = false;
+  // A room run: made on its first frame, stepped after every frame.
+  bool room_run = false;
+  bool room_pending = false;
+  std::unique_ptr<RoomRun> room;
   bool menu_lobby_pending = false;
   // Frames the run has been back in the network menu after its battle.
   bool menu_lobby_watch = false;
@@ -428,6 +434,36 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
   std::lock_guard<std::mutex> lock(g_run_mutex);
   g_run = RunState{};
   const bool colors_given = options.colors[0] != 0 || options.colors[1] != 0 || options.versus;
+  if (options.enabled && RoomRunRequested(options)) {
+    *error = "--room-host and --room-join go into a room, whose battles are the room's: not with --battle";
+    return false;
+  }
+  if (!options.enabled && RoomRunRequested(options)) {
+    const bool only_room = options.lobby.empty() && !NetRun(options) && options.inputs_path.empty() &&
+                           !options.random_inputs && options.checksums_path.empty() &&
+                           options.screenshot_frames.empty() && options.synctest_distance == 0 &&
+                           options.side == -1 && options.cpu_sides == 0 && options.cpu_level < 0 && !colors_given &&
+                           options.record_path.empty() && options.replay_path.empty() &&
+                           options.match_checksums_path.empty() && !options.lobby_rank &&
+                           !options.lobby_sign_in_only;
+    if (!only_room) {
+      *error = "--room-host and --room-join go into a room through the online service: they take --server and "
+               "--frames only";
+      return false;
+    }
+    if (options.room_host_slots > 0 && options.room_join != 0) {
+      *error = "--room-host makes a room and --room-join joins one: give one";
+      return false;
+    }
+    RunState run;
+    run.options = options;
+    run.net_target = frames_switch;
+    *frame_limit = 0;
+    run.room_run = true;
+    run.armed = true;
+    g_run = std::move(run);
+    return true;
+  }
   if (!options.enabled && !options.lobby.empty()) {
     // Only the meeting is the run's; the battle and its set-up are the
     // network menu's.
@@ -643,13 +679,13 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
 bool StartBattleRun() {
   std::lock_guard<std::mutex> lock(g_run_mutex);
   if (!g_run.armed) return false;
-  if (g_run.menu_lobby) {
+  if (g_run.menu_lobby || g_run.room_run) {
     // As a battle run does: the start-up scene's loader stopped, the
     // tables loaded here; the meeting follows on the first frame.
     StopSceneLoaderOnStartup();
     core::ClearDataFaults();
     LoadGameDataTables();
-    g_run.menu_lobby_pending = true;
+    (g_run.room_run ? g_run.room_pending : g_run.menu_lobby_pending) = true;
     return true;
   }
   // The run leaves the start-up scene before it loads anything: whatever it
@@ -1185,6 +1221,27 @@ bool StartMenuLobbyRun() {
   return true;
 }
 
+// A room run after a frame: made and opened on the first, stepped after
+// each; at its end the room is left and online play stops.
+bool RoomRunAfterFrame() {
+  if (g_run.room == nullptr) {
+    if (!g_run.room_pending) return false;
+    g_run.room_pending = false;
+    RoomRunOptions room;
+    room.host_slots = g_run.options.room_host_slots;
+    room.join = g_run.options.room_join;
+    room.frames = g_run.net_target;
+    g_run.net_client = &storefront::Default();
+    g_run.room = std::make_unique<RoomRun>(*g_run.net_client, ShellNetworkServices(), ShellSessionTasks(), room);
+    if (g_run.room->Start()) return true;
+  } else if (g_run.room->AfterFrame()) {
+    return true;
+  }
+  if (g_run.room->failed()) g_run.peer_lost = true;
+  g_run.room->Finish();
+  return false;
+}
+
 // After each frame of an online run. False when the run ends.
 bool NetRunAfterFrame() {
   const BattleRunOptions& o = g_run.options;
@@ -1377,6 +1434,7 @@ bool StartRunSession() {
 
 bool BattleRunAfterFrame() {
   std::lock_guard<std::mutex> lock(g_run_mutex);
+  if (g_run.room_run) return RoomRunAfterFrame();
   if (g_run.menu_lobby_pending) {
     g_run.menu_lobby_pending = false;
     return StartMenuLobbyRun();
@@ -1557,7 +1615,8 @@ void FinishBattleRun(std::FILE* out) {
 
 bool BattleRunActive() {
   std::lock_guard<std::mutex> lock(g_run_mutex);
-  return g_run.started || g_run.loading || g_run.watching || g_run.menu_lobby_pending || g_run.menu_lobby_watch;
+  return g_run.started || g_run.loading || g_run.watching || g_run.menu_lobby_pending || g_run.menu_lobby_watch ||
+         g_run.room_pending || g_run.room != nullptr;
 }
 
 bool BattleRunOwnsBattle() {

@@ -65,6 +65,12 @@ struct BattleRunOptions {
   // it loads (from the cloud or the copy beside the save data) and goes
   // offline again; no lobby is met and no battle fought.
   bool lobby_sign_in_only = false;
+  // --room-host N (2 to 9) / --room-join ID, without --battle: the run
+  // makes a player-match room of N slots, or joins the room of lobby ID,
+  // through the online service (app/room_route.h), and stays in it until
+  // its frame limit.
+  int32_t room_host_slots = 0;
+  uint64_t room_join = 0;
   uint16_t local_port = 0;
   std::string peer_host;
   uint16_t peer_port = 0;
@@ -132,6 +138,9 @@ bool ParseColorPair(const std::string& text, int32_t out[2], std::string* error)
 // Address switches: "PORT,HOST:PORT" for --netplay, "HOST:PORT" for
 // --spectate.
 bool ParseNetplay(const std::string& text, BattleRunOptions* options, std::string* error);
+// A room run: --room-host or --room-join.
+inline bool RoomRunRequested(const BattleRunOptions& o) { return o.room_host_slots > 0 || o.room_join != 0; }
+
 // "TAG" for --lobby: 1 to 64 letters, digits, '_' or '-'.
 bool ParseLobbyTag(const std::string& text, BattleRunOptions* options, std::string* error);
 bool ParseHostPort(const std::string& text, std::string* host, uint16_t* port, std::string* error);

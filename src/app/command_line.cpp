@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/battle_runner.h"
+#include "app/room_route.h"
 #include "app/scene_log.h"
 #include "battle/base/runner_input.h"
 #include "platform/file_system.h"
@@ -21,6 +22,7 @@ const char* UsageText() {
       "               [--scene-log FILE]\n"
       "               [--print-fps] [--trace-steps] [--verbose] [--storefront-fail init|stats] [--seed N]\n"
       "               [--server HOST:PORT] [--lobby TAG --side 0|1 [--rank]] [--online-battle-frames N]\n"
+      "               [--room-host N | --room-join ID]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
       "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N [--spectator-wait S]]]\n"
@@ -40,7 +42,7 @@ bool IsOwnSwitch(const char* arg) {
       "--scene-log", "--keys", "--battle", "--inputs", "--random-inputs", "--colors", "--cpu", "--cpu-level",
       "--synctest", "--netplay", "--lobby", "--spectate", "--spectator-wait", "--side", "--spectators", "--delay-ms",
       "--loss-pct", "--checksums", "--match-checksums", "--record", "--replay", "--screenshot-at", "--storefront-fail", "--server",
-      "--online-battle-frames"};
+      "--online-battle-frames", "--room-host", "--room-join"};
   for (const char* name : kValued) {
     if (std::strcmp(arg, name) == 0) return true;
   }
@@ -140,6 +142,10 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       if (!ParseNetplay(argv[++i], &options.battle, &error)) break;
     } else if (std::strcmp(arg, "--lobby") == 0 && has_value) {
       if (!ParseLobbyTag(argv[++i], &options.battle, &error)) break;
+    } else if (std::strcmp(arg, "--room-host") == 0 && has_value) {
+      if (!ParseRoomSlots(argv[++i], &options.battle.room_host_slots, &error)) break;
+    } else if (std::strcmp(arg, "--room-join") == 0 && has_value) {
+      if (!ParseRoomLobby(argv[++i], &options.battle.room_join, &error)) break;
     } else if (std::strcmp(arg, "--spectate") == 0 && has_value) {
       options.battle.spectate = true;
       if (!ParseHostPort(argv[++i], &options.battle.peer_host, &options.battle.peer_port, &error)) {

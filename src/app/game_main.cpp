@@ -255,7 +255,7 @@ void StopGameThread() {
 }
 
 bool TakesInstanceLock(const LaunchOptions& options) {
-  return !options.battle.enabled && options.battle.lobby.empty();
+  return !options.battle.enabled && options.battle.lobby.empty() && !RoomRunRequested(options.battle);
 }
 
 int GameMain(const LaunchOptions& options) {
@@ -409,7 +409,7 @@ int GameMain(const LaunchOptions& options) {
   // itself once the start-up scene is stopped.
   // A --lobby run without a battle of its own starts as a battle run does;
   // its match goes to the network menu's battle.
-  const bool run_starts = options.battle.enabled || !options.battle.lobby.empty();
+  const bool run_starts = options.battle.enabled || !options.battle.lobby.empty() || RoomRunRequested(options.battle);
   if (started && !run_starts) InitGameSystems();
   // --battle: straight into the battle scene instead of the start-up scene.
   if (started && run_starts) {
@@ -420,7 +420,8 @@ int GameMain(const LaunchOptions& options) {
   // 17 to 19: the game thread and the message loop.
   // A battle run's frames are counted from its first battle frame (the run
   // sets its limit once the fighters have loaded).
-  if (started) SetFrameLimit(options.battle.enabled ? 0 : options.frames);
+  // A room run counts its frames from the room's opening and ends itself.
+  if (started) SetFrameLimit(options.battle.enabled || RoomRunRequested(options.battle) ? 0 : options.frames);
   if (started && options.online_battle_frames > 0) ShellMenuBattle().LimitEveryBattle(options.online_battle_frames);
   SetFrameEvents(options.close_at_frame, options.print_screen_frames);
   SetPadScript(options.pad_script);

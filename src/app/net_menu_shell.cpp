@@ -146,12 +146,30 @@ class ShellSessionTaskEnvironment : public online::SessionTaskEnvironment {
   online::RoomFinder finder_;
 };
 
+int32_t LoadedVersion(online::NetVersionTable& version) {
+  if (!version.Load()) {
+    std::fprintf(stderr, "network menu: %s cannot be read; the network version is 0\n", online::kNetVersionPath);
+  }
+  return version.version();
+}
+
+ShellSessionTaskEnvironment& TaskEnvironment() {
+  static ShellSessionTaskEnvironment environment(ShellNetworkServices().network());
+  return environment;
+}
+
 ShellNetMenuExitHost& ExitHost() {
   static ShellNetMenuExitHost host(storefront::Default());
   return host;
 }
 
 }  // namespace
+
+online::SessionTasks& ShellSessionTasks() {
+  static online::NetVersionTable version;
+  static online::SessionTasks tasks(ShellNetworkServices().network(), TaskEnvironment(), LoadedVersion(version));
+  return tasks;
+}
 
 scene::SceneChange NetworkMenuMatchExit() {
   return netmenu::ExecuteNetworkMenuExit(netmenu::NetworkMenuExitRequest::Of(netmenu::kExitMatchBattle), ExitHost());
@@ -163,18 +181,12 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   // The one online mode flow: a --lobby run goes online through it too.
   online::NetModeFlow& flow = ShellModeFlow();
   static ShellMenuRecord record;
-  static ShellSessionTaskEnvironment task_environment(services.network());
-  static online::NetVersionTable version;
-  if (!version.Load()) {
-    std::fprintf(stderr, "network menu: %s cannot be read; the network version is 0\n",
-                 online::kNetVersionPath);
-  }
-  static online::SessionTasks tasks(services.network(), task_environment, version.version());
+  online::SessionTasks& tasks = ShellSessionTasks();
   static netmenu::OnlineMenuLink link(client, services.network(), services, flow, record, tasks);
   // Casual and ranked matches from the root menu meet in the service's
   // lobbies through the same tasks, search and network session.
   static ShellLobbyLink lobby(ShellLobbyPieces{services.dialog(), services.network(), tasks,
-                                               task_environment.finder(), ShellNetSession(), ShellStanding()});
+                                               TaskEnvironment().finder(), ShellNetSession(), ShellStanding()});
   static netwidgets::AudioMenuMusic music;
   ShellNetMenuExitHost& exit_host = ExitHost();
   netmenu::NetworkMenuSceneContext context{link, sound, music, exit_host, cards::NetBoardCardMaker()};

@@ -7,8 +7,16 @@
 #include "audio/se_manager.h"
 #include "scene/scene_step.h"
 
+namespace online {
+class SessionTasks;
+}
+
 namespace app {
 
+// The session tasks of the network menu (create, join, leave, the busy
+// check), over the network services' layer; made on first use. A room run
+// makes and joins its room through them too.
+online::SessionTasks& ShellSessionTasks();
 // Builds the menu once and registers it for scene 49.
 void InstallNetworkMenu(audio::CSoundEffect_Manager& sound);
 // The menu's exit to the battle of a linked matchmaking match (exit 4),

@@ -167,6 +167,9 @@ void NetModeFlow::SignInSucceeded() {
   // The storefront tells no country here: the record says "unknown".
   country_code_ = 0;
   layer.UpdateConnectionType();
+  // The session's members become reachable peers only through the
+  // signalling: a room's member queues wait on it.
+  network.session().ActivateSessionSignaling();
   sign_in_.outcome = 0;
   sign_in_.state = 1;
 }

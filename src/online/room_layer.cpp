@@ -48,6 +48,7 @@ void RoomLayer::ResetRoomState() {
 }
 
 void RoomLayer::ResetLocked() {
+  announce_due_ = 0;
   phase_ = kRoomPhaseNone;
   error_ = 0;
   retries_ = 0;
@@ -523,6 +524,7 @@ void RoomLayer::HandleJoinAnswer(const RoomJoinResponse& packet, uint64_t sender
   table_.set_own_index(local_);
   slots_[local_] = RoomSlotState();
   slots_[local_].id = local_id_;
+  announce_due_ = kAnnounceNotice | kAnnounceStatus;
   SendJoinAnnouncement();
   phase_ = kRoomPhaseAnnounced;
   retries_ = 0;
@@ -533,16 +535,28 @@ void RoomLayer::HandleJoinAnswer(const RoomJoinResponse& packet, uint64_t sender
 void RoomLayer::SendJoinAnnouncement() {
   slots_[owner_].step = 3;
   slots_[local_].step = 3;
-  SendFields(owner_, kRoomJoinNotice, {0});
-  RoomMemberStatusBlock block;
-  const NetRoomMemberInfo profile = providers_.local_profile ? providers_.local_profile() : NetRoomMemberInfo();
-  block.length = static_cast<uint16_t>(kRoomItemBytes);
-  std::memcpy(block.items, profile.item_values, sizeof block.items);
-  if (providers_.local_selection) block.record = providers_.local_selection();
-  selections_[local_] = block.record;
-  uint8_t buf[kRoomMessageMax];
-  const size_t n = EncodeRoomMemberStatus(kRoomMemberStatus, block, buf, sizeof buf);
-  if (n != 0) Send(owner_, buf, n);
+  // The answer can come before the owner's member queue is linked here: a
+  // part the queue refused is sent again on the next frame, and the room
+  // is entered only once both went out and the owner has them.
+  if ((announce_due_ & kAnnounceNotice) != 0) {
+    RoomFields f;
+    f.type = kRoomJoinNotice;
+    f.count = 1;
+    uint8_t buf[16];
+    const size_t n = EncodeRoomFields(f, buf, sizeof buf);
+    if (n != 0 && Send(owner_, buf, n)) announce_due_ &= ~kAnnounceNotice;
+  }
+  if ((announce_due_ & kAnnounceStatus) != 0 && (announce_due_ & kAnnounceNotice) == 0) {
+    RoomMemberStatusBlock block;
+    const NetRoomMemberInfo profile = providers_.local_profile ? providers_.local_profile() : NetRoomMemberInfo();
+    block.length = static_cast<uint16_t>(kRoomItemBytes);
+    std::memcpy(block.items, profile.item_values, sizeof block.items);
+    if (providers_.local_selection) block.record = providers_.local_selection();
+    selections_[local_] = block.record;
+    uint8_t buf[kRoomMessageMax];
+    const size_t n = EncodeRoomMemberStatus(kRoomMemberStatus, block, buf, sizeof buf);
+    if (n != 0 && Send(owner_, buf, n)) announce_due_ &= ~kAnnounceStatus;
+  }
 }
 
 // ---------------------------------------------------------------- frame
@@ -858,7 +872,8 @@ void RoomLayer::StepPhase() {
       }
       return;
     case kRoomPhaseAnnounced:
-      if (owner_ != kRoomNoSlot && table_.entry(owner_).ResendListEmpty()) {
+      if (announce_due_ != 0) SendJoinAnnouncement();
+      if (announce_due_ == 0 && owner_ != kRoomNoSlot && table_.entry(owner_).ResendListEmpty()) {
         phase_ = kRoomPhaseIdle;
       } else if (--countdown_frames_ <= 0) {
         Fail(kRoomErrorAnnounce);

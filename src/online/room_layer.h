@@ -512,6 +512,10 @@ class RoomLayer : public NetRoomLayer {
 
   RoomMemberContext Context();
   void TakeLocalId();
+  // The parts of the join announcement still to go out.
+  static constexpr uint8_t kAnnounceNotice = 1;
+  static constexpr uint8_t kAnnounceStatus = 2;
+  uint8_t announce_due_ = 0;
 
   RoomProviders providers_;
   mutable std::mutex mutex_;  // the room mutex

@@ -162,6 +162,18 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
       {{"--lobby", "t"}, "--lobby needs --side 0"},
       {{"--lobby", "t", "--side", "0", "--cpu", "1"}, "--lobby without --battle hands the match"},
       {{"--lobby", "t", "--side", "1", "--sign-in-only"}, "--lobby without --battle hands the match"},
+      // A room: two to nine slots, a lobby id that is one, one way in, and
+      // none of a battle run's switches.
+      {{"--room-host", "1"}, "--room-host wants a slot count from 2 to 9"},
+      {{"--room-host", "10"}, "--room-host wants a slot count from 2 to 9"},
+      {{"--room-host", "3x"}, "--room-host wants a slot count"},
+      {{"--room-join", "0"}, "--room-join wants a room's lobby id"},
+      {{"--room-join", "-109212290963734529"}, "--room-join wants a room's lobby id"},
+      {{"--room-join", "12"}, "--room-join wants a room's lobby id"},
+      {{"--room-host", "3", "--room-join", "109212290963734529"}, "give one"},
+      {{"--room-host", "3", "--lobby", "t", "--side", "0"}, "they take --server and --frames only"},
+      {{"--room-join", "109212290963734529", "--cpu", "1"}, "they take --server and --frames only"},
+      {{"--battle", "demo_a,demo_b", "--room-host", "2"}, "not with --battle"},
   };
   for (const Case& c : cases) {
     bool starts = true;
@@ -178,6 +190,19 @@ TEST(CommandLine, ALobbyRunWithoutABattleIsTheNetworkMenusMatch) {
   EXPECT_FALSE(line.options.battle.enabled);
   EXPECT_EQ(line.options.battle.lobby, "menu-7");
   EXPECT_TRUE(line.options.battle.lobby_rank);
+}
+
+TEST(CommandLine, ARoomRunHostsOrJoinsWithoutABattle) {
+  bool starts = false;
+  app::CommandLine line = Read({"--room-host", "9", "--frames", "600"}, &starts);
+  ASSERT_TRUE(starts) << line.error;
+  EXPECT_FALSE(line.options.battle.enabled);
+  EXPECT_EQ(line.options.battle.room_host_slots, 9);
+  EXPECT_TRUE(app::RoomRunRequested(line.options.battle));
+  line = Read({"--room-join", "109212290963734529"}, &starts);
+  ASSERT_TRUE(starts) << line.error;
+  EXPECT_EQ(line.options.battle.room_join, 109212290963734529ull);
+  EXPECT_EQ(line.options.battle.room_host_slots, 0);
 }
 
 TEST(CommandLine, ALobbyRunIsAnOnlineRunThatNamesNoAddress) {

@@ -223,6 +223,30 @@ TEST(RoomLayer, AnOwnerAndTwoGuestsReachTheIdleRoomInSlotsZeroToTwoWithEqualOrde
   EXPECT_EQ(room.owner().cloud_writes, (std::vector<uint64_t>{kGuest1, kGuest2}));
 }
 
+TEST(RoomLayer, AnAnnouncementTheOwnersQueueRefusedGoesOutOnceItsLinkIsUp) {
+  Room room;
+  // The guest's session has the owner as a member whose peer link is not
+  // up yet: the owner's member queue here takes nothing.
+  Machine& guest = room.guest1();
+  SessionMemberInfo& owner_record = guest.members.members()[guest.members.FindById(kOwner)];
+  owner_record.peer.state = kPeerNone;
+  owner_record.peer.line.ready = false;
+  ASSERT_TRUE(room.owner().room->OpenAsOwner(3));
+  ASSERT_TRUE(guest.room->JoinAsGuest(kOwner, 3));
+  room.Frames(20);
+  // The answer came over the join packets; the announcement could not go.
+  EXPECT_EQ(guest.room->phase(), kRoomPhaseAnnounced);
+  EXPECT_EQ(guest.room->local_index(), 1);
+  EXPECT_EQ(room.owner().room->member_order(), (std::vector<uint16_t>{0}));
+  owner_record.peer.state = kPeerConnected;
+  owner_record.peer.line.ready = true;
+  room.Frames(30);
+  EXPECT_EQ(guest.room->phase(), kRoomPhaseIdle) << guest.room->error_code();
+  EXPECT_EQ(room.owner().room->member_order(), (std::vector<uint16_t>{0, 1}));
+  EXPECT_EQ(guest.room->member_order(), (std::vector<uint16_t>{0, 1}));
+  EXPECT_EQ(room.owner().room->slot(1).step, 3);
+}
+
 TEST(RoomLayer, ALostJoinAnswerIsGivenAgainWithTheSameSlotAndARefusedJoinFails) {
   Room room;
   ASSERT_TRUE(room.owner().room->OpenAsOwner(3));
