@@ -1,0 +1,75 @@
+// The lobby's panel as a player sees it when a casual or ranked match is
+// chosen, from the demo data set's own list sheet, tables and font: its
+// four rows (the lobby list, a room, a direct match, back) on their plates
+// with the cursor on the second, and the notice bar's header. Must match
+// the reference picture beside this test (quarter size). After a meant
+// change, rewrite it and look at it before committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='NetLobbyPanelPicture*'
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gfx/bmfont.h"
+#include "gfx/draw_list.h"
+#include "netmenu/net_lobby_flow.h"
+#include "netwidgets/net_notice_bar.h"
+#include "netwidgets/net_widget_set.h"
+#include "scene/sys_window.h"
+#include "support/gfx_fixture.h"
+#include "support/reference_image.h"
+
+namespace netmenu {
+namespace {
+
+class NetLobbyPanelPicture : public gfx::GfxDeviceTest {};
+
+struct PanelNoDelay final : netwidgets::NetInputDelaySource {
+  uint8_t InputDelay() const override { return 0; }
+};
+
+struct PanelQuiet final : netwidgets::MenuSounds {
+  void PlayNormal(int32_t) override {}
+};
+
+TEST_F(NetLobbyPanelPicture, FourRowsOnTheirPlatesWithTheCursorOnTheSecond) {
+  gfx::DemoDataRoot demo;
+  ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_30.fnt", 0, 0, 0), 1);
+  netwidgets::AudioMenuMusic music;
+  netwidgets::PlainNetMenuResourceHost host;
+  netwidgets::GfxPictureSource pictures;
+  netwidgets::NetworkWidgetSet set(music, host, pictures);
+  set.resources.StepList() = {1, 6, 20};
+  testing::internal::CaptureStderr();
+  set.resources.LoadInCaller(false, false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+  ASSERT_NE(set.resources.Slots().listSheet, nullptr);
+
+  PanelNoDelay delay;
+  netwidgets::GfxQuadSink quads;
+  netwidgets::CNoticeBar bar(set.text, quads, set.textCells, delay, scene::GetGuideIconTexture);
+  PanelQuiet sounds;
+  CLobbySelectMenu panel(NetRootMenuLook{&set.text, &set.sheets, &set.textCells, &bar}, sounds);
+  panel.Open(0, 0);
+  scene::MenuInput none;
+  scene::MenuInput down;
+  down.all.direction = 2;
+  const LobbySelectWorld world;
+  for (int i = 0; i < 2; ++i) panel.Step(none, world, nullptr);
+  panel.Step(down, world, nullptr);
+  for (int i = 0; i < 30; ++i) panel.Step(none, world, nullptr);
+  ASSERT_EQ(panel.state(), CLobbySelectMenu::kRunning);
+  bar.SkipAnimation();
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  panel.Draw();
+
+  const std::vector<uint32_t> shot = RenderScreen();
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/online/data/net_lobby_panel.png"),
+            0);
+  set.resources.ResetAll();
+  gfx::UnloadAllBMFonts();
+}
+
+}  // namespace
+}  // namespace netmenu
