@@ -17,6 +17,7 @@
 #include "netwidgets/net_widget_set.h"
 #include "scene/sys_window.h"
 #include "support/gfx_fixture.h"
+#include "net_menu_picture_kit.h"
 #include "support/reference_image.h"
 
 namespace netmenu {
@@ -24,31 +25,15 @@ namespace matching_picture_test {
 
 class MatchingScreenPicture : public gfx::GfxDeviceTest {};
 
-struct NoDelay final : netwidgets::NetInputDelaySource {
-  uint8_t InputDelay() const override { return 2; }
-};
-
-struct Quiet final : netwidgets::MenuSounds {
-  void PlayNormal(int32_t) override {}
-};
-
 TEST_F(MatchingScreenPicture, PlatesVsGradeAndTheQuestion) {
-  gfx::DemoDataRoot demo;
-  ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_30.fnt", 0, 0, 0), 1);
-  netwidgets::AudioMenuMusic music;
-  netwidgets::PlainNetMenuResourceHost host;
-  netwidgets::GfxPictureSource pictures;
-  netwidgets::NetworkWidgetSet set(music, host, pictures);
-  set.resources.StepList() = {1, 2, 3, 4, 5, 6, 20};
-  testing::internal::CaptureStderr();
-  set.resources.LoadInCaller(false, false);
-  EXPECT_EQ(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+  picture_kit::NetMenuPictureKit kit(2);
+  ASSERT_TRUE(kit.Load({1, 2, 3, 4, 5, 6, 20}));
+  netwidgets::NetworkWidgetSet& set = kit.set;
 
-  NoDelay delay;
-  netwidgets::GfxQuadSink quads;
-  Quiet sounds;
+  netwidgets::GfxQuadSink& quads = kit.quads;
+  picture_kit::QuietSounds& sounds = kit.sounds;
   MatchingScreen screen(MatchingScreenParts{NetRootMenuLook{&set.text, &set.sheets, &set.textCells, nullptr}, quads,
-                                            delay, scene::GetGuideIconTexture, sounds});
+                                            kit.delay, scene::GetGuideIconTexture, sounds});
   MatchingSideInfo local, opponent;
   local.card.name = "Player One";
   opponent.card.name = "Rival";

@@ -17,6 +17,7 @@
 #include "netwidgets/net_widget_set.h"
 #include "scene/sys_window.h"
 #include "support/gfx_fixture.h"
+#include "net_menu_picture_kit.h"
 #include "support/reference_image.h"
 
 namespace netmenu {
@@ -24,31 +25,14 @@ namespace {
 
 class NetLobbyPanelPicture : public gfx::GfxDeviceTest {};
 
-struct PanelNoDelay final : netwidgets::NetInputDelaySource {
-  uint8_t InputDelay() const override { return 0; }
-};
-
-struct PanelQuiet final : netwidgets::MenuSounds {
-  void PlayNormal(int32_t) override {}
-};
-
 TEST_F(NetLobbyPanelPicture, FourRowsOnTheirPlatesWithTheCursorOnTheSecond) {
-  gfx::DemoDataRoot demo;
-  ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_30.fnt", 0, 0, 0), 1);
-  netwidgets::AudioMenuMusic music;
-  netwidgets::PlainNetMenuResourceHost host;
-  netwidgets::GfxPictureSource pictures;
-  netwidgets::NetworkWidgetSet set(music, host, pictures);
-  set.resources.StepList() = {1, 6, 20};
-  testing::internal::CaptureStderr();
-  set.resources.LoadInCaller(false, false);
-  EXPECT_EQ(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+  picture_kit::NetMenuPictureKit kit;
+  ASSERT_TRUE(kit.Load({1, 6, 20}));
+  netwidgets::NetworkWidgetSet& set = kit.set;
   ASSERT_NE(set.resources.Slots().listSheet, nullptr);
 
-  PanelNoDelay delay;
-  netwidgets::GfxQuadSink quads;
-  netwidgets::CNoticeBar bar(set.text, quads, set.textCells, delay, scene::GetGuideIconTexture);
-  PanelQuiet sounds;
+  netwidgets::CNoticeBar& bar = kit.bar;
+  picture_kit::QuietSounds& sounds = kit.sounds;
   CLobbySelectMenu panel(NetRootMenuLook{&set.text, &set.sheets, &set.textCells, &bar}, sounds);
   panel.Open(0, 0);
   scene::MenuInput none;

@@ -19,6 +19,7 @@
 #include "netwidgets/net_widget_set.h"
 #include "scene/sys_window.h"
 #include "support/gfx_fixture.h"
+#include "net_menu_picture_kit.h"
 #include "support/reference_image.h"
 
 namespace netmenu {
@@ -26,32 +27,15 @@ namespace {
 
 class NetMenuListPicture : public gfx::GfxDeviceTest {};
 
-struct ListNoDelay final : netwidgets::NetInputDelaySource {
-  uint8_t InputDelay() const override { return 0; }
-};
-
-struct ListQuiet final : netwidgets::MenuSounds {
-  void PlayNormal(int32_t) override {}
-};
-
 TEST_F(NetMenuListPicture, RowsValuesTabRowAndNotice) {
-  gfx::DemoDataRoot demo;
-  ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_30.fnt", 0, 0, 0), 1);
-  netwidgets::AudioMenuMusic music;
-  netwidgets::PlainNetMenuResourceHost host;
-  netwidgets::GfxPictureSource pictures;
-  netwidgets::NetworkWidgetSet set(music, host, pictures);
-  set.resources.StepList() = {1, 6, 20};
-  testing::internal::CaptureStderr();
-  set.resources.LoadInCaller(false, false);
-  EXPECT_EQ(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+  picture_kit::NetMenuPictureKit kit;
+  ASSERT_TRUE(kit.Load({1, 6, 20}));
+  netwidgets::NetworkWidgetSet& set = kit.set;
   ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
 
-  ListNoDelay delay;
-  netwidgets::GfxQuadSink quads;
-  netwidgets::CNoticeBar bar(set.text, quads, set.textCells, delay, scene::GetGuideIconTexture);
+  netwidgets::CNoticeBar& bar = kit.bar;
   CMenuCursorPanel panel(MenuPanelLook{&set.text, &set.sheets, &set.textCells, &bar});
-  ListQuiet sounds;
+  picture_kit::QuietSounds& sounds = kit.sounds;
   CMenuList list(sounds);
   constexpr const char* kRounds[3] = {"1", "2", "3"};
   constexpr const char* kTimes[3] = {"60", "99", "Infinite"};
