@@ -152,6 +152,10 @@ class MenuScreenSteps final : public netwidgets::NetMenuResourceHost {
     plain_.UnloadScreenSteps(mode, keep, step_list);
   }
   void ResetDisplayStates() override { plain_.ResetDisplayStates(); }
+  // The menu lists no characters yet (its display order is the plain
+  // host's, empty), so its avatars and dot faces have no files to read and
+  // say so once.
+  netwidgets::NetCharaFiles* CharaFiles() override { return plain_.CharaFiles(); }
 
  private:
   static constexpr int32_t kListedCardsStep = 19;

@@ -77,7 +77,7 @@ class NetMenuResourceHost {
   // The character files the avatars and dot faces read (codes 25 and 26);
   // null when the owner has none: those steps say once that they cannot
   // run and leave their slots empty.
-  virtual NetCharaFiles* CharaFiles() { return nullptr; }
+  virtual NetCharaFiles* CharaFiles() = 0;
 };
 
 // Until the network menu's screens bring their own: each step says once
@@ -89,6 +89,8 @@ class PlainNetMenuResourceHost final : public NetMenuResourceHost {
   void RunScreenStep(int32_t code, scene::CPaniData* pattern) override;
   void UnloadScreenSteps(uint32_t, bool, const std::vector<int32_t>&) override {}
   void ResetDisplayStates() override {}
+  // No characters are listed, so there are no files to read for them.
+  NetCharaFiles* CharaFiles() override { return nullptr; }
 };
 
 inline constexpr int32_t kNetIconSheetCount = 5;

@@ -29,6 +29,7 @@ class NoScreens final : public NetMenuResourceHost {
   void RunScreenStep(int32_t, scene::CPaniData*) override {}
   void UnloadScreenSteps(uint32_t, bool, const std::vector<int32_t>&) override {}
   void ResetDisplayStates() override {}
+  NetCharaFiles* CharaFiles() override { return nullptr; }
 };
 
 TEST_F(NetSheetsPicture, EveryPieceGroupInTheDemoSheets) {
