@@ -13,6 +13,7 @@
 #include "app/shell_online.h"
 #include "audio/se_manager.h"
 #include "cards/net_board_card.h"
+#include "cards/net_chara_files_game.h"
 #include "core/game_file.h"
 #include "menus/title_scene.h"
 #include "netmenu/net_menu_online.h"
@@ -34,6 +35,7 @@
 #include "save/replay_store.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
+#include "select/color_edit_info.h"
 #include "select/replay_playback.h"
 #include "storefront/storefront.h"
 
@@ -195,6 +197,10 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   static ShellMatchAnswer answers(ShellNetSession(), ShellSetUpAgreement(), ShellStanding());
   context.match_answers = &answers;
   context.lobby = &lobby;
+  // The avatars and dot faces of the characters in the game's table, in
+  // the colours the colour edit's part lists give their custom values.
+  static cards::GameNetCharaFiles chara_files(&selection::ColorEditInfo_PartLists());
+  context.chara_files = &chara_files;
   static netmenu::NetworkMenuScene scene_object(context);
   // The menu's messages: the shared dialog's table of the data set.
   if (!services.dialog().NetDialogTable_Load())

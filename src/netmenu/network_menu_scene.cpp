@@ -137,7 +137,11 @@ class MenuScreenSteps final : public netwidgets::NetMenuResourceHost {
   void LoadMenuMusic(uint8_t /*selection*/, int32_t /*context*/) override {
     selection_->LoadNetworkMenuBgm(*setting_, false);
   }
-  std::vector<int32_t> DisplayOrderCharacters() override { return plain_.DisplayOrderCharacters(); }
+  // The characters of the game's table, when the scene was given them.
+  void BindCharacters(netwidgets::NetCharaFiles* files) { files_ = files; }
+  std::vector<int32_t> DisplayOrderCharacters() override {
+    return files_ != nullptr ? files_->DisplayOrder() : plain_.DisplayOrderCharacters();
+  }
   // The listed player cards (19) are the card table's; the other steps
   // come with their screens.
   void BindCards(netwidgets::NetworkBoardTable& boards) { boards_ = &boards; }
@@ -152,15 +156,15 @@ class MenuScreenSteps final : public netwidgets::NetMenuResourceHost {
     plain_.UnloadScreenSteps(mode, keep, step_list);
   }
   void ResetDisplayStates() override { plain_.ResetDisplayStates(); }
-  // The menu lists no characters yet (its display order is the plain
-  // host's, empty), so its avatars and dot faces have no files to read and
-  // say so once.
-  netwidgets::NetCharaFiles* CharaFiles() override { return plain_.CharaFiles(); }
+  // Without the game's characters the avatars and dot faces have no files
+  // to read and say so once.
+  netwidgets::NetCharaFiles* CharaFiles() override { return files_ != nullptr ? files_ : plain_.CharaFiles(); }
 
  private:
   static constexpr int32_t kListedCardsStep = 19;
   netwidgets::PlainNetMenuResourceHost plain_;
   netwidgets::NetworkBoardTable* boards_ = nullptr;
+  netwidgets::NetCharaFiles* files_ = nullptr;
   netwidgets::MenuBgmSelection* selection_ = nullptr;
   netwidgets::MenuBgmSaved* setting_ = nullptr;
 };
@@ -221,6 +225,7 @@ struct NetworkMenuScene::Owned {
         menu(context.online, root_screens, worker) {
     steps.Bind(widgets.bgmSelection, music_setting);
     steps.BindCards(loaders.boards);
+    steps.BindCharacters(context.chara_files);
   }
 
   netwidgets::MenuBgmSaved music_setting;

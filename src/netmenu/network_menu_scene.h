@@ -26,6 +26,7 @@ class CSoundEffect_Manager;
 }
 namespace netwidgets {
 class MenuMusic;
+class NetCharaFiles;
 struct NetMenuLoaders;
 struct NetworkWidgetSet;
 }  // namespace netwidgets
@@ -112,6 +113,9 @@ struct NetworkMenuSceneContext {
   MatchAnswerLink* match_answers = nullptr;
   // The lobby match flow's online side; null: the lobby is the plain one.
   NetLobbyLink* lobby = nullptr;
+  // The game's characters, whose avatars and dot faces the menu loads;
+  // null: those load steps say once that they cannot run.
+  netwidgets::NetCharaFiles* chara_files = nullptr;
 };
 
 class NetworkMenuScene : public scene::InputScene {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chardata/chara_palette.h"
 #include "chardata/mrv6_file.h"
@@ -29,6 +30,9 @@ struct NetAvatarData {
 class NetCharaFiles {
  public:
   virtual ~NetCharaFiles() = default;
+  // The character numbers of the character table's display order: the
+  // characters the avatars are made for and whose missing faces are named.
+  virtual std::vector<int32_t> DisplayOrder() = 0;
   // The character's short name ("" for a number the table does not hold).
   virtual std::string ShortName(int32_t chara) = 0;
   // Which palette indexes make up each part of a character; null: none.

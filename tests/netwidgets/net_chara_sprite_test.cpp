@@ -14,6 +14,7 @@
 #include "gfx/dx_texture.h"
 #include "netwidgets/net_avatars.h"
 #include "netwidgets/net_dot_faces.h"
+#include "support/demo_chara_files.h"
 #include "support/gfx_fixture.h"
 #include "support/reference_image.h"
 
@@ -125,6 +126,7 @@ TEST(NetCharaSprite, WithoutPalettesOrPicturesNothingIsDrawn) {
 }
 
 struct FakeFiles final : NetCharaFiles {
+  std::vector<int32_t> DisplayOrder() override { return {}; }
   std::string ShortName(int32_t chara) override { return "c" + std::to_string(chara); }
   const chardata::ColorEditPartLists* PartLists() override { return nullptr; }
   bool LoadPalette(int32_t chara, chardata::CCharaPalette* out) override {
@@ -194,15 +196,10 @@ TEST_F(NetDotFaceTexture, AWidthOf30UploadsStraight) {
   EXPECT_EQ(CreateNetIndexTexture(short_pic), nullptr) << "pixels that do not fill the size are not uploaded";
 }
 
-struct DemoFiles final : NetCharaFiles {
-  std::string ShortName(int32_t chara) override { return chara == 0 ? "demo_a" : chara == 1 ? "demo_b" : ""; }
-  const chardata::ColorEditPartLists* PartLists() override { return nullptr; }
-};
-
 TEST_F(NetDotFaceTexture, TheDemoFightersFacesLoadWithTheirPalettes) {
   gfx::DemoDataRoot demo;
   gfx::RegisterCharaShaders();
-  DemoFiles files;
+  DemoCharaFiles files;
   NetDotFaces faces;
   testing::internal::CaptureStderr();
   faces.LoadAll(files, {0, 1, 5});
@@ -239,7 +236,7 @@ TEST_F(NetDotFaceTexture, TheDemoFightersFacesLoadWithTheirPalettes) {
 TEST_F(NetDotFaceTexture, PictureOfTheFacesInTheirColours) {
   gfx::DemoDataRoot demo;
   gfx::RegisterCharaShaders();
-  DemoFiles files;
+  DemoCharaFiles files;
   NetDotFaces faces;
   faces.LoadAll(files, {0, 1});
   std::vector<std::unique_ptr<CNetworkCharaSprite>> sprites;

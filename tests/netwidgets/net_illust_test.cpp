@@ -9,6 +9,7 @@
 
 #include "netwidgets/net_menu_loaders.h"
 #include "netwidgets/net_resources.h"
+#include "support/net_menu_fakes.h"
 
 namespace netwidgets {
 namespace {
@@ -150,35 +151,15 @@ TEST_F(Illust, HideAllSendsEveryShownPartOutAndKeepsWaiting) {
   EXPECT_EQ(ill.switcher.GetState(), CIllustSwitcher::kWaiting);
 }
 
-class NoPictures final : public NetPictureSource {
- public:
-  gfx::DxTexHandle LoadPicture(const char*) override { return nullptr; }
-  void ReleasePicture(gfx::DxTexHandle) override {}
-};
-class NoSounds final : public ChatSoundFactory {
- public:
-  std::unique_ptr<ChatSound> Load(const std::string&) override { return nullptr; }
-};
-class PlainCard final : public NetBoardCard {
- public:
-  void Clear() override {}
-  bool PrepareTextures(bool cache_only) override { return !cache_only; }
-  void ReleaseTextures(bool) override {}
-  void SetKind(int32_t) override {}
-  int32_t Kind() const override { return 0; }
-  void SetPart(int32_t, int32_t) override {}
-  int32_t Part(int32_t) const override { return 0; }
-  void SetName(const std::string&) override {}
-  void SetInfo(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-  void Draw(int32_t, int32_t, int32_t, int32_t) override {}
-  int32_t PictureWidth() const override { return 0; }
-};
+using net_menu_fakes::BlankCard;
+using net_menu_fakes::NoPictures;
+using net_menu_fakes::NoSounds;
 
 TEST_F(Illust, TheLeaveWaitsForTheCardsTheIllustrationsAndTheChatSounds) {
   NoPictures pictures;
   NoSounds sounds;
   ChatSoundSets sets;
-  NetMenuLoaders loaders([] { return std::make_unique<PlainCard>(); }, pictures, sets, sounds);
+  NetMenuLoaders loaders([] { return std::make_unique<BlankCard>(); }, pictures, sets, sounds);
   EXPECT_TRUE(loaders.StepCardLoaderClosed()) << "a table never opened has nothing to wait for";
   loaders.Open();
   EXPECT_EQ(loaders.boards.Lists().idCount, 144);

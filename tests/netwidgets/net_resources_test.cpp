@@ -18,6 +18,7 @@
 #include "scene/now_loading.h"
 #include "scene/scene_loader.h"
 #include "core/game_file.h"
+#include "support/demo_chara_files.h"
 #include "support/gfx_fixture.h"
 #include "support/temp_game_folder.h"
 
@@ -372,11 +373,6 @@ TEST(NetResourcesDemoSet, HoldsEverySheetAndTextTable) {
   set.resources.Unload(1, false);
   EXPECT_EQ(set.resources.ChatSounds().FindChatSound(38, 1), nullptr);
 }
-
-struct DemoCharaFiles final : NetCharaFiles {
-  std::string ShortName(int32_t chara) override { return chara == 0 ? "demo_a" : chara == 1 ? "demo_b" : ""; }
-  const chardata::ColorEditPartLists* PartLists() override { return nullptr; }
-};
 
 TEST(NetResourcesDemoSet, TheCharacterStepsFillTheAvatarsFacesAndDrawOrder) {
   gfx::DemoDataRoot demo;

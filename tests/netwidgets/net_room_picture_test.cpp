@@ -25,26 +25,12 @@
 #include "netwidgets/net_member_log.h"
 #include "netwidgets/net_member_rows.h"
 #include "netwidgets/net_widget_set.h"
+#include "support/demo_chara_files.h"
 #include "support/gfx_fixture.h"
 #include "support/reference_image.h"
 
 namespace netwidgets {
 namespace {
-
-struct RoomFiles final : NetCharaFiles {
-  std::string ShortName(int32_t chara) override { return chara == 0 ? "demo_a" : chara == 1 ? "demo_b" : ""; }
-  const chardata::ColorEditPartLists* PartLists() override { return nullptr; }
-};
-
-struct RoomHost final : NetMenuResourceHost {
-  void LoadMenuMusic(uint8_t, int32_t) override {}
-  std::vector<int32_t> DisplayOrderCharacters() override { return {0, 1}; }
-  void RunScreenStep(int32_t, scene::CPaniData*) override {}
-  void UnloadScreenSteps(uint32_t, bool, const std::vector<int32_t>&) override {}
-  void ResetDisplayStates() override {}
-  NetCharaFiles* CharaFiles() override { return &files; }
-  RoomFiles files;
-};
 
 struct RoomNames final : NetPersonaNames {
   std::string PersonaName(uint64_t id) override {
@@ -87,7 +73,7 @@ class NetRoomPicture : public gfx::GfxDeviceTest {
 
   gfx::DemoDataRoot demo_;
   AudioMenuMusic music_;
-  RoomHost host_;
+  DemoCharaHost host_;
   GfxPictureSource pictures_;
   NetworkWidgetSet set_{music_, host_, pictures_};
   NetMessageTable messages_;

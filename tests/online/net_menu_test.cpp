@@ -30,6 +30,8 @@
 #include "online/network_dialog.h"
 #include "scene/color_fade.h"
 #include "scene/scene_control.h"
+#include "support/demo_chara_files.h"
+#include "support/net_menu_fakes.h"
 #include "support/queued_quads.h"
 
 namespace netmenu {
@@ -657,15 +659,8 @@ TEST(NetworkMenuScene, TheHandOverWaitsWhileTheCardLoaderRuns) {
    private:
     Gate& gate_;
   };
-  class NoPictures final : public netwidgets::NetPictureSource {
-   public:
-    gfx::DxTexHandle LoadPicture(const char*) override { return nullptr; }
-    void ReleasePicture(gfx::DxTexHandle) override {}
-  } pictures;
-  class NoSounds final : public netwidgets::ChatSoundFactory {
-   public:
-    std::unique_ptr<netwidgets::ChatSound> Load(const std::string&) override { return nullptr; }
-  } sounds;
+  net_menu_fakes::NoPictures pictures;
+  net_menu_fakes::NoSounds sounds;
   netwidgets::ChatSoundSets sets;
   Rig r;
   RecordingExitHost host;
@@ -704,36 +699,15 @@ TEST(NetworkMenuScene, TheHandOverWaitsWhileTheCardLoaderRuns) {
 // Re-entries (results 3 and 4) keep the menu's render texture and open the
 // card table again; any other leave lets the texture go.
 TEST(NetworkMenuScene, ReentriesKeepTheRenderTextureAndOtherLeavesReleaseIt) {
-  class ReadyCard final : public netwidgets::NetBoardCard {
-   public:
-    void Clear() override {}
-    bool PrepareTextures(bool) override { return true; }
-    void ReleaseTextures(bool) override {}
-    void SetKind(int32_t) override {}
-    int32_t Kind() const override { return 0; }
-    void SetPart(int32_t, int32_t) override {}
-    int32_t Part(int32_t) const override { return 0; }
-    void SetName(const std::string&) override {}
-    void SetInfo(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void Draw(int32_t, int32_t, int32_t, int32_t) override {}
-    int32_t PictureWidth() const override { return 0; }
-  };
-  class NoPictures final : public netwidgets::NetPictureSource {
-   public:
-    gfx::DxTexHandle LoadPicture(const char*) override { return nullptr; }
-    void ReleasePicture(gfx::DxTexHandle) override {}
-  } pictures;
-  class NoSounds final : public netwidgets::ChatSoundFactory {
-   public:
-    std::unique_ptr<netwidgets::ChatSound> Load(const std::string&) override { return nullptr; }
-  } sounds;
+  net_menu_fakes::NoPictures pictures;
+  net_menu_fakes::NoSounds sounds;
   netwidgets::ChatSoundSets sets;
   // The room's result 7 re-enters (result 4); the top menu's choice 2
   // leaves (result 2).
   for (const bool reentry : {true, false}) {
     Rig r;
     RecordingExitHost host;
-    netwidgets::NetMenuLoaders loaders([] { return std::make_unique<ReadyCard>(); }, pictures, sets, sounds);
+    netwidgets::NetMenuLoaders loaders([] { return std::make_unique<net_menu_fakes::BlankCard>(true); }, pictures, sets, sounds);
     NetworkMenuScene scene_object(r.menu, r.worker, host, &loaders);
     core::SceneEntryCode = 1;
     scene::PrevSceneNo = scene::scene_no::kMainMenu;
@@ -1302,15 +1276,18 @@ TEST(NetworkMenuRecords, TextTablesKeepTheFirstCellOfPresentRows) {
 
 // The game's scene owns the widget kit: entering it from the main menu
 // loads the kit's resource set on the worker (its text cells and tables
-// from the demo set) and plays the menu's first track through the kit's
-// music; the scene's teardown joins the worker.
+// from the demo set, the avatars and dot faces of the characters it was
+// given) and plays the menu's first track through the kit's music; the
+// scene's teardown joins the worker.
 TEST(NetworkMenuScene, TheGamesSceneLoadsTheWidgetKitAndPlaysTheMenuMusic) {
   core::SetDataRoot(GAME_DATA_ROOT);
   FakeOnline online;
   FakeMusic music;
   RecordingExitHost host;
-  auto scene_object = std::make_unique<NetworkMenuScene>(
-      NetworkMenuSceneContext{online, audio::SoundEffectManager(), music, host, cards::NetBoardCardMaker()});
+  DemoCharaFiles characters;
+  NetworkMenuSceneContext context{online, audio::SoundEffectManager(), music, host, cards::NetBoardCardMaker()};
+  context.chara_files = &characters;
+  auto scene_object = std::make_unique<NetworkMenuScene>(context);
   ASSERT_NE(scene_object->widgets(), nullptr);
   ASSERT_NE(scene_object->sub_screens(), nullptr);
   core::SceneEntryCode = 1;
@@ -1327,6 +1304,16 @@ TEST(NetworkMenuScene, TheGamesSceneLoadsTheWidgetKitAndPlaysTheMenuMusic) {
   EXPECT_EQ(music.playing, 41) << "the first visit's track";
   EXPECT_TRUE(scene_object->widgets()->textCells.IsTableLoaded(netwidgets::kRootMenuTable));
   EXPECT_TRUE(scene_object->widgets()->bgmList.IsLoaded());
+  // Both demo fighters have their faces in their own palettes and an
+  // avatar pair each (the demo set draws no avatar, so none is ready).
+  const netwidgets::CNetworkMenuResourceData& kit = scene_object->widgets()->resources;
+  for (int32_t chara : {0, 1}) {
+    ASSERT_NE(kit.DotFaces().Record(chara), nullptr) << chara;
+    EXPECT_NE(kit.DotFaces().Record(chara)->palette, nullptr) << chara;
+    EXPECT_GT(kit.DotFaces().Face(chara).images[0].info.width, 0) << chara;
+  }
+  EXPECT_EQ(kit.DotFaces().Face(2).images[0].info.width, 0) << "no character 2 in the demo set";
+  EXPECT_EQ(kit.Avatars().AssignedCharas(), 2);
   // The card table opened at the entry; the load prepared its listed cards.
   netwidgets::NetMenuLoaders& loaders = *scene_object->loaders();
   EXPECT_EQ(loaders.boards.GetStatus(), netwidgets::NetworkBoardTable::kOpen);
