@@ -294,6 +294,13 @@ gfx::CPatData* MakeWindowPatterns() {
   list.sx = 600.0f / 512.0f;
   list.sy = 560.0f / 100.0f;
   file.Pattern("room_memlist00", {list});
+  // A room's information window at the right, 890..1270 x 110..650.
+  patbuild::PatBuilder::Place info_window{box};
+  info_window.x = 440;
+  info_window.y = 20;
+  info_window.sx = 380.0f / 512.0f;
+  info_window.sy = 540.0f / 100.0f;
+  file.Pattern("network_roominfo000", {info_window});
   gfx::DecodedImage image;
   image.width = static_cast<uint32_t>(page.width);
   image.height = static_cast<uint32_t>(page.height);

@@ -46,8 +46,9 @@ std::vector<NamedPicture> MakeResourceSheets();
 // (one line), each placed right and down of where it is drawn,
 // "network_info_3line" (the information box at the bottom, drawn at the
 // screen's centre), "network_playerinfo000" (the board's frame), and a
-// room's "room_info00" (the member log's box) and "room_memlist00" (the
-// member list's window). The
+// room's "room_info00" (the member log's box), "room_memlist00" (the
+// member list's window) and "network_roominfo000" (the room information
+// window at the right). The
 // caller frees it with gfx::FreePatData.
 gfx::CPatData* MakeWindowPatterns();
 
