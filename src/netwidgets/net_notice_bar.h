@@ -101,6 +101,8 @@ class CNoticeBar {
   int32_t layer() const { return layer_; }
   int32_t mode() const { return mode_; }
   bool isOpen() const { return isOpen_; }
+  // A kind waits to be shown once the bar has closed (cleared as it reopens).
+  bool kindQueued() const { return queued_; }
   bool stripStyle() const { return stripStyle_; }
   int32_t frameCounter() const { return frameCounter_; }
   int32_t numberTextWidth() const { return numberTextWidth_; }
