@@ -108,6 +108,8 @@ void CNetworkMenuResourceData::ResetAll() {
   for (gfx::DxTexHandle& h : slots_.iconSheets) Release(h);
   for (gfx::DxTexHandle& h : slots_.illustrations) Release(h);
   for (gfx::DxTexHandle& h : slots_.roomChips) Release(h);
+  // The marks' animations point into pattern set 1: they go first.
+  memberMarks_.Release();
   for (int32_t i = 0; i < kNetPatternSetCount; ++i) patterns_[static_cast<size_t>(i)].Release();
   chatSounds_.ReleaseAll();
   avatars_.Release();
@@ -219,7 +221,9 @@ void CNetworkMenuResourceData::RunStep(int32_t code) {
       host_.RunScreenStep(code, nullptr);
       break;
     case 15:
+      memberMarks_.Release();
       LoadPattern(1, kMenuPartsPath);
+      if (patterns_[1].IsLoaded()) memberMarks_.Build(&patterns_[1].Data());
       host_.RunScreenStep(code, &patterns_[1].Data());
       break;
     case 16:
@@ -309,7 +313,10 @@ void CNetworkMenuResourceData::ReleaseCode(int32_t code) {
     case 12: Release(slots_.roomIconSheet); break;
     case 13: Release(slots_.systemFontSheet); break;
     case 14: patterns_[0].Release(); break;
-    case 15: patterns_[1].Release(); break;
+    case 15:
+      memberMarks_.Release();
+      patterns_[1].Release();
+      break;
     case 16: patterns_[2].Release(); break;
     case 17: patterns_[3].Release(); break;
     case 18: patterns_[4].Release(); break;
@@ -335,6 +342,8 @@ void CNetworkMenuResourceData::Unload(uint32_t mode, bool keep) {
   }
   // The screens first: their parts point into the pattern sets below.
   host_.UnloadScreenSteps(mode, keep, steps_);
+  // Every unload ends the rooms' win and lose marks.
+  memberMarks_.Release();
   if (mode == 3) {
     for (int32_t code : steps_) ReleaseCode(code);
     finishHandled_ = false;

@@ -27,6 +27,7 @@
 #include "netwidgets/net_avatars.h"
 #include "netwidgets/net_chara_files.h"
 #include "netwidgets/net_dot_faces.h"
+#include "netwidgets/net_member_marks.h"
 #include "netwidgets/net_chat_sounds.h"
 #include "netwidgets/net_csv.h"
 #include "netwidgets/net_text.h"
@@ -168,6 +169,9 @@ class CNetworkMenuResourceData {
   const NetAvatarSet& Avatars() const { return avatars_; }
   const NetDotFaces& DotFaces() const { return dotFaces_; }
   const AvatarDrawPriorityOffsets& AvatarOffsets() const { return avatarOffsets_; }
+  // The rooms' win and lose mark animations, built with pattern set 1
+  // (code 15) and let go by every unload.
+  NetMemberMarkSets& MemberMarks() { return memberMarks_; }
 
  private:
   class CLoadThread final : public scene::CSceneResourceThread {
@@ -204,6 +208,8 @@ class CNetworkMenuResourceData {
   bool finishHandled_ = false;
   NetResourceSlots slots_;
   std::array<NetPatternSet, kNetPatternSetCount> patterns_;
+  // After the pattern sets: its animations point into set 1.
+  NetMemberMarkSets memberMarks_;
   std::vector<int32_t> steps_;
   uint8_t bgmSelectionByte_ = 0;
   std::array<std::string, kNetValueLabelCount> labels_;

@@ -3,6 +3,7 @@
 #include "pat_builder.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <utility>
 
 namespace netsheets {
@@ -256,6 +257,20 @@ gfx::CPatData* MakeWindowPatterns() {
   frame(0, 0, 420, 96);
   frame(0, 96, 420, 56);
   frame(0, 152, 512, 100);
+  // The win mark (a gold star on a ring) and the lose mark (a grey-blue
+  // cross), 64 x 64 each, beside the frames.
+  Disc(page, 456, 32, 30, 0xFF202020);
+  Disc(page, 456, 32, 27, 0xFFE8B838);
+  Diamond(page, 456, 32, 20, 0xFFFFF4B0);
+  Disc(page, 456, 32, 7, 0xFFE8B838);
+  for (int32_t i = -20; i <= 20; ++i) {
+    Fill(page, 456 + i - 4, 104 + i - 4, 9, 9, 0xFF202020);
+    Fill(page, 456 + i - 4, 104 - i - 4, 9, 9, 0xFF202020);
+  }
+  for (int32_t i = -18; i <= 18; ++i) {
+    Fill(page, 456 + i - 3, 104 + i - 3, 7, 7, 0xFF7088A8);
+    Fill(page, 456 + i - 3, 104 - i - 3, 7, 7, 0xFF7088A8);
+  }
   patbuild::PatBuilder file;
   const int32_t two = file.Part("matchwin2", 0, 0, 420, 96);
   const int32_t one = file.Part("matchwin1", 0, 96, 420, 56);
@@ -301,6 +316,21 @@ gfx::CPatData* MakeWindowPatterns() {
   info_window.sx = 380.0f / 512.0f;
   info_window.sy = 540.0f / 100.0f;
   file.Pattern("network_roominfo000", {info_window});
+  // The marks' cells 0..5: growing in over cells 0..3, held at full size
+  // on cell 4, shrinking away on cell 5.
+  const int32_t win = file.Part("win_mark", 424, 0, 64, 64);
+  const int32_t lose = file.Part("lose_mark", 424, 72, 64, 64);
+  static constexpr float kMarkScales[6] = {0.4f, 0.7f, 1.2f, 1.05f, 1.0f, 0.6f};
+  for (int32_t c = 0; c < 6; ++c) {
+    for (const auto& [slot, name] : {std::pair{win, "network_ef_win%03d"}, std::pair{lose, "network_ef_lose%03d"}}) {
+      patbuild::PatBuilder::Place mark{slot};
+      mark.sx = mark.sy = kMarkScales[c];
+      if (c == 5) mark.colour = 0x80FFFFFFu;
+      char cell[32];
+      std::snprintf(cell, sizeof cell, name, static_cast<int>(c));
+      file.Pattern(cell, {mark});
+    }
+  }
   gfx::DecodedImage image;
   image.width = static_cast<uint32_t>(page.width);
   image.height = static_cast<uint32_t>(page.height);

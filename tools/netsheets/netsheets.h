@@ -47,8 +47,9 @@ std::vector<NamedPicture> MakeResourceSheets();
 // "network_info_3line" (the information box at the bottom, drawn at the
 // screen's centre), "network_playerinfo000" (the board's frame), and a
 // room's "room_info00" (the member log's box), "room_memlist00" (the
-// member list's window) and "network_roominfo000" (the room information
-// window at the right). The
+// member list's window), "network_roominfo000" (the room information
+// window at the right) and the win and lose marks over a room's player
+// slots, "network_ef_win%03d" and "network_ef_lose%03d" 0..5. The
 // caller frees it with gfx::FreePatData.
 gfx::CPatData* MakeWindowPatterns();
 
