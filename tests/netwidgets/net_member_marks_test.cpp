@@ -3,9 +3,9 @@
 // play and then held (a finished win mark still runs its animation, a
 // lose mark does not), a set per slot, and each built set holding one
 // animation however often it is built. The picture shows both marks held
-// on their last cell over the slots, and must match its reference beside
-// this test (quarter size). After a meant change, rewrite it and look at
-// it before committing:
+// on their last cell over the slots, the left slot tagged "Ready", and
+// must match its reference beside this test (quarter size). After a meant
+// change, rewrite it and look at it before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/netwidgets/netwidgets_tests --gtest_filter='MemberMarks*'
 #include "netwidgets/net_member_marks.h"
 
@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
+#include "netwidgets/net_slot_tags.h"
 #include "netwidgets/net_widget_set.h"
 #include "support/gfx_fixture.h"
 #include "support/net_menu_fakes.h"
@@ -101,22 +103,32 @@ TEST_F(MemberMarks, NothingBeforeThePartDataThenPlayedAndHeld) {
   EXPECT_FALSE(left.Update());
 }
 
-TEST_F(MemberMarks, BothMarksHeldOverTheSlots) {
-  LoadParts();
+TEST_F(MemberMarks, BothMarksHeldAndATagOverTheSlots) {
+  ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_30.fnt", 0, 0, 0), 1);
+  set_.resources.StepList() = {15, 20};
+  set_.resources.LoadInCaller(false, false);
+  RoomSlotTagEntries tags;
+  tags.slots[0].kind = 1;
+  CMoverPair tag;
+  tag.Start();
   RoomMemberMark left(sets()), right(sets());
   left.Set(1, 0, kMarkSlotX[0]);
   right.Set(2, 1, kMarkSlotX[1]);
   for (int i = 0; i < kMarkLife + 10; ++i) {
     left.Update();
     right.Update();
+    tag.StepSlide(0, tags);
   }
+  ASSERT_EQ(tag.GetState(), CMoverPair::kShown);
   gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF304060u, 0xFF304060u, 0xFF506070u, 0xFF506070u, 0, 0);
   left.Draw();
   right.Draw();
+  tag.Draw(set_.text, set_.textCells, tags, 300);
   const std::vector<uint32_t> screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/netwidgets/data/net_room_marks.png"),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/netwidgets/data/net_room_slots.png"),
             0);
+  gfx::UnloadAllBMFonts();
 }
 
 }  // namespace
