@@ -211,12 +211,28 @@ std::vector<NamedPicture> MakeResourceSheets() {
     out.push_back({"grpdat/Network/network_stage_sam00.png", std::move(p)});
   }
   for (int32_t chip = 0; chip < 3; ++chip) {
-    // Room chips: plates down the left, column pieces to the right.
+    // Room chips, one hue each: the tiles down the left (the top band's
+    // dark, the middle strip's lit edge, the lower band's with a faint
+    // diagonal weave), the panel's edge and middle pieces to the right.
+    static constexpr uint32_t kChipHues[3][3] = {{0xFF1C2838, 0xFF3A5A80, 0xFF263648},
+                                                 {0xFF1C3028, 0xFF3A7058, 0xFF263E34},
+                                                 {0xFF2C2236, 0xFF6A4A88, 0xFF382C46}};
+    const uint32_t* hue = kChipHues[chip];
     Picture p = Blank(256, 256);
-    for (int32_t i = 0; i < 3; ++i) Panel(p, 0, 64 * i, 128, 64, kKindColours[(chip * 3 + i) % 10]);
-    Panel(p, 128, 0, 32, 128, 0xFF304050);
-    Panel(p, 160, 0, 64, 128, 0xFF405060);
-    Panel(p, 224, 0, 32, 128, 0xFF304050);
+    Fill(p, 0, 0, 128, 64, hue[0]);
+    Fill(p, 0, 64, 128, 64, hue[2]);
+    Fill(p, 0, 64, 128, 3, hue[1]);
+    Fill(p, 0, 125, 128, 3, hue[1]);
+    Fill(p, 0, 128, 128, 64, hue[2]);
+    for (int32_t y = 128; y < 192; ++y)
+      for (int32_t x = 0; x < 128; ++x)
+        if ((x + y) % 16 == 0) Fill(p, x, y, 1, 1, hue[0]);
+    Fill(p, 128, 0, 32, 128, hue[1]);
+    Fill(p, 132, 4, 28, 124, hue[0]);
+    Fill(p, 160, 0, 64, 128, hue[1]);
+    Fill(p, 160, 4, 64, 124, hue[0]);
+    Fill(p, 224, 0, 32, 128, hue[1]);
+    Fill(p, 224, 4, 28, 124, hue[0]);
     out.push_back({"", std::move(p)});
     out.back().path = chip == 0 ? "grpdat/Network/room_chip/room00.png"
                       : chip == 1 ? "grpdat/Network/room_chip/room01.png"
