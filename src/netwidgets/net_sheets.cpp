@@ -102,6 +102,12 @@ void NetSheetPainter::Piece(gfx::CDrawList* list, gfx::DxTexHandle sheet, int32_
   sink_.Quad(list, sheet, x, y, w, h, sx, sy, sw, sh, colour, layer);
 }
 
+void NetSheetPainter::DrawIconSheetPiece(int32_t sheet, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w,
+                                         int32_t h, uint32_t colour, int32_t layer) {
+  if (sheet < 0 || sheet >= kNetIconSheetCount) return;
+  Piece(nullptr, sheets_.iconSheets[static_cast<size_t>(sheet)], x, y, w, h, sx, sy, w, h, colour, layer);
+}
+
 void NetSheetPainter::DrawIconSheet0Piece(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h,
                                           uint32_t colour, int32_t layer) {
   Piece(nullptr, sheets_.iconSheets[0], x, y, w, h, sx, sy, w, h, colour, layer);

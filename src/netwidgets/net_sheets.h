@@ -104,6 +104,9 @@ class NetSheetPainter {
   // also holds the room rows' character box and random mark).
   void DrawIconSheet0Piece(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t colour,
                            int32_t layer);
+  // The same of icon sheet `sheet` (0..4); another number draws nothing.
+  void DrawIconSheetPiece(int32_t sheet, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                          uint32_t colour, int32_t layer);
 
  private:
   void Piece(gfx::CDrawList* list, gfx::DxTexHandle sheet, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,

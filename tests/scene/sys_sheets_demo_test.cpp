@@ -102,8 +102,9 @@ TEST_F(DemoSysSheets, CursorPictureRoundTrips) {
   // Seven kinds of four frames and the bookmark, then the main menu's two
   // side cursors, the options' list cursor and the customisation menus'
   // three: twelve active frames and eight inactive each; the colour menus'
-  // two grid cursors of four frames and the colour editor's dim row.
-  EXPECT_EQ(named, 29 + 6 * 20 + 8 + 1);
+  // two grid cursors of four frames and the colour editor's dim row; the
+  // room lists' row frame, dim and in four pulsing frames.
+  EXPECT_EQ(named, 29 + 6 * 20 + 8 + 1 + 5);
   ASSERT_EQ(pat->pages.size(), 1u);
   FreePatData(pat);
 }

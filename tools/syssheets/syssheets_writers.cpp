@@ -607,6 +607,8 @@ std::vector<std::string> CursorCellNames() {
     names.push_back("color_cursor_ac_" + Three(f));
   }
   names.push_back("Rcursor352_na_300");
+  names.push_back("room_cursor_na_000");
+  for (int32_t f = 0; f < 4; ++f) names.push_back("room_cursor_ac_" + Three(f));
   for (const CursorKind& k : kSideCursorKinds) {
     for (int32_t f = 0; f < 4; ++f) {
       names.push_back(std::string(k.name) + "_ac_" + Three(f));
@@ -646,6 +648,18 @@ CPatData* MakeCursorPicture() {
                                                  FramePlace(bar, -26, 0, 4, 138), FramePlace(bar, 26, 0, 4, 138)});
     file.Pattern("color_cursor_ac_" + Three(f), {FramePlace(bar, 0, -86, 100, 4), FramePlace(bar, 0, 86, 100, 4),
                                                   FramePlace(bar, -50, 0, 4, 172), FramePlace(bar, 50, 0, 4, 172)});
+  }
+  // The room lists' row frame round a 540 x 96 row, centred where it is
+  // drawn: dim round a row without the cursor, pulsing round the chosen.
+  {
+    auto frame = [bar](uint32_t alpha) {
+      std::vector<patbuild::PatBuilder::Place> sides = {FramePlace(bar, 0, -48, 540, 4), FramePlace(bar, 0, 48, 540, 4),
+                                                        FramePlace(bar, -270, 0, 4, 96), FramePlace(bar, 270, 0, 4, 96)};
+      for (patbuild::PatBuilder::Place& s : sides) s.colour = alpha << 24 | 0xFFFFFFu;
+      return sides;
+    };
+    file.Pattern("room_cursor_na_000", frame(0x50));
+    for (int32_t f = 0; f < 4; ++f) file.Pattern("room_cursor_ac_" + Three(f), frame(kPulse[f]));
   }
   {
     patbuild::PatBuilder::Place dim = BarPlace(bar, 352.0f / kBarW, 0x40);
