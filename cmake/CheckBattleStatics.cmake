@@ -30,8 +30,6 @@ set(ALLOWED
   # in once when the program starts.
   "^battle::detail::g_current_records$"
   "^battle::detail::g_current_objects$"
-  "^battle::detail::g_current_input$"
-  "^battle::detail::g_current_hits$"
   "^battle::detail::g_make_process_record_current$"
   "^battle::detail::\\(anonymous namespace\\)::process_record_hand_in$"
   # Keeps the process record's CPU state reachable at exit: its script

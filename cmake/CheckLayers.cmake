@@ -91,7 +91,7 @@ set(KNOWN_VIOLATIONS
 # lowered.
 set(BATTLE_STATE_CALLS
   "app 3"
-  "battle_script 85"
+  "battle_script 83"
   "battle_view 8"
   "cards 2"
   "cpu 11"
@@ -103,7 +103,7 @@ set(BATTLE_STATE_CALLS
   "save 4"
   "select 23"
   "training 24"
-  "tutorial 18"
+  "tutorial 17"
   "vs_screen 12"
 )
 

@@ -15,6 +15,7 @@ namespace battle {
 class BattleView;
 class CpuInputSource;
 struct BtlFrameInput;
+struct BtlInputState;
 struct BtlSoundRequest;
 struct CHARA_DATA;
 struct PLAYER_DATA;
@@ -254,7 +255,10 @@ class BtlTutorialHost {
   // A fighter's input of the frame, its live (or computer's) direction and
   // buttons in place: the lesson may drive or hold it (its example, its
   // opponent's script, the replay of the last attempt); true when it did.
-  virtual bool FeedLessonInput(const PLAYER_DATA* body, int32_t* direction, int32_t* buttons) = 0;
+  // `input` is the battle's input part, through which a recording lesson
+  // reads the pad as the fighter faces.
+  virtual bool FeedLessonInput(BtlInputState& input, const PLAYER_DATA* body, int32_t* direction,
+                               int32_t* buttons) = 0;
 };
 
 // The running mode's pause menu (battle/battle_mode.h): opened for a

@@ -139,7 +139,7 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
     }
     // A bound effect (burning, electric...) sparks on the object and counts
     // down while the battle runs freely and nothing stops the object.
-    if (update && !IsHeld()) BoundEffect_Step(o);
+    if (update && !IsHeld()) BoundEffect_Step(BtlState(), o);
     if (latch_clear) BtlState().hosts.presenter->DrawObject(BattleView(BtlState()), o, update, draw);
   }
 }
@@ -421,7 +421,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     }
     if (round.round_state != 0 && stop_level == 0) {
       Trace("Btl_ApplyAllHits");
-      Btl_ApplyAllHits();
+      Btl_ApplyAllHits(BtlState());
       Trace("Btl_RunHitInterrupts(0)");
       Btl_RunHitInterrupts(kHitTriggerResolved);
     }
@@ -463,7 +463,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
       BtlIntro_Step();
       if (!GlobalStop()) {
         Trace("Btl_RunBodyBoxPass");
-        Btl_RunBodyBoxPass();
+        Btl_RunBodyBoxPass(BtlState());
         Btl_RunHitPasses();
       }
     }
@@ -618,14 +618,14 @@ void Btl_RunHitPasses() {
     Chara_RunHitInterrupt(o, kHitTriggerDetect);
     if (o->hit_stop == 0) {
       Trace("CheckAttackCatch");
-      CheckAttackCatch(&o->atk_catch, o);
+      CheckAttackCatch(BtlState(), &o->atk_catch, o);
     }
     Trace("CheckSousai");
     Btl_CheckSousai(o);
   }
   for (CHARA_DATA* o : list) {
     Trace("Chara_CheckStrikeHits");
-    Chara_CheckStrikeHits(o, list);
+    Chara_CheckStrikeHits(BtlState(), o, list);
   }
   for (CHARA_DATA* o : list) {
     if (ReceivedHitListEmpty(o)) {
@@ -779,7 +779,7 @@ void Btl_Reset(int32_t release, int32_t) {
     BtlState().hosts.presenter->ReleaseBattleResources();
     BtlCutIn_ReleaseResources();
     // The hit displays of the battle that ends are not the next one's.
-    HitDisp_ResetAll();
+    HitDisp_ResetAll(BtlState());
   }
   SlowMotionList_Clear();
   BtlBlackOut_Reset();

@@ -215,8 +215,9 @@ void RebuildFighter(PLAYER_DATA& p, int32_t slot) {
 // Each CPU opponent's reader starts again from its fighter as the set-up
 // left it (placed, facing, the round's state reset).
 void ResetCpuReaders() {
-  for (PLAYER_DATA& p : BtlState().PlayerData) {
-    if (p.exist != 0 && p.object_no == 0) Input_GetCpuSource().RoundStart(&p);
+  BattleState& s = BtlState();
+  for (PLAYER_DATA& p : s.PlayerData) {
+    if (p.exist != 0 && p.object_no == 0) Input_GetCpuSource(s).RoundStart(&p);
   }
 }
 
@@ -242,7 +243,7 @@ bool BtlStart_IsFighterLoaded(int32_t slot) {
 
 void BtlStart_RebuildLoadedFighters() {
   for (int32_t slot = 0; slot < kPlayerDataCount; ++slot) {
-    Input_GetCpuSource().ClearRecord(slot);
+    Input_GetCpuSource(BtlState()).ClearRecord(slot);
     if (BtlState().fighter_loaded[slot] == 0) continue;
     BtlState().fighter_loaded[slot] = 0;
     RebuildFighter(BtlState().PlayerData[slot], slot);

@@ -41,8 +41,6 @@ BattleState& ProcessBattleState() {
 
 void MakeCurrent(BattleState* state) {
   g_current_battle_state = state;
-  g_current_hits = state;
-  g_current_input = state;
   g_current_objects = state;
   g_current_records = state;
 }
@@ -70,8 +68,8 @@ namespace {
 // objects ask of the one they belong to, which is current while they run).
 class BattleObjectsHost final : public BtlObjectsHost {
  public:
-  bool ComboRunning(int32_t side) const override { return Btl_IsComboDisplayActive(side) != 0; }
-  void SettleProration(CHARA_DATA* object) const override { Chara_SettleProration(object); }
+  bool ComboRunning(int32_t side) const override { return Btl_IsComboDisplayActive(BtlState(), side) != 0; }
+  void SettleProration(CHARA_DATA* object) const override { Chara_SettleProration(BtlState(), object); }
   int32_t CharaNo(int32_t side) const override { return BtlState().BtlPcInfo[side].chara_no; }
   bool UpdateActive(const CHARA_DATA* object) const override { return Chara_IsUpdateActive(object) != 0; }
 };
@@ -87,8 +85,9 @@ class BattleInputHost final : public BtlInputHost {
   bool RoundOpen() const override { return Btl_IsRoundOpen() != 0; }
   bool KoRegistered() const override { return BtlRound_IsKoRegistered(); }
   CpuInputSource& Cpu() const override { return *BtlState().hosts.cpu; }
-  void FeedLessonInput(const PLAYER_DATA* body, int32_t* direction, int32_t* buttons) const override {
-    BtlProc_Tutorial().FeedLessonInput(body, direction, buttons);
+  void FeedLessonInput(BtlInputState& input, const PLAYER_DATA* body, int32_t* direction,
+                       int32_t* buttons) const override {
+    BtlProc_Tutorial().FeedLessonInput(input, body, direction, buttons);
   }
   void ReplayFrameTaken() const override { ReplayRec_StepFrame(); }
   int32_t DecideDummyReaction(PLAYER_DATA* body, int32_t* refresh) const override {

@@ -54,6 +54,7 @@
 #include "battle/objects/chara_timers.h"
 #include "battle/cockpit_feed.h"
 #include "battle/hits/combo_disp.h"
+#include "battle/hits/combo_state.h"
 #include "battle/records/cpu_reader.h"
 #include "battle/cutin_blackout.h"
 #include "battle/hits/damage_calc.h"
@@ -300,6 +301,15 @@ inline BattleState& BtlState() {
   BattleState* state = detail::g_current_battle_state;
   return state != nullptr ? *state : detail::ProcessBattleState();
 }
+
+// The running battle's combo record of side 0 or 1 (any other side reads
+// side 1's).
+inline ComboRecord& Btl_GetComboRecord(int32_t side) { return Btl_GetComboRecord(BtlState(), side); }
+// The object the running battle's scripts read as the parameter character
+// while a character-level "CheckAttackCatch" or "CheckSousai" runs; null
+// outside those calls (a pointer kept past the call could outlive its
+// object).
+inline CHARA_DATA* Btl_GetParamChara() { return BtlState().AcParamChara; }
 
 // Makes `state` the current battle's record while it lives, then gives the
 // one before back. Each record reaches its own words and generators

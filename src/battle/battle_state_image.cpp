@@ -547,13 +547,13 @@ void LoadCutInSerial(BtlStateReader& r, bool commit) { LoadFixed(r, commit, 4, B
 
 // ---- 13: the hit and combo displays ----
 
-void SaveHitDisplays(BtlStateWriter& w) { HitDisp_SaveAll(w); }
+void SaveHitDisplays(BtlStateWriter& w) { HitDisp_SaveAll(BtlState(), w); }
 // The commit pass reads bytes the check pass has read cleanly.
 void LoadHitDisplays(BtlStateReader& r, bool commit) {
   if (commit) {
-    HitDisp_LoadChecked(r);
+    HitDisp_LoadChecked(BtlState(), r);
   } else {
-    HitDisp_LoadAll(r, false);
+    HitDisp_LoadAll(BtlState(), r, false);
   }
 }
 
@@ -1113,7 +1113,7 @@ void LoadReplayInput(BtlStateReader& r, bool commit) {
 // ---- 28: the direction tables ----
 
 void SaveDirTables(BtlStateWriter& w) {
-  const int32_t n = DirTables_Save(w.Here(), w.room());
+  const int32_t n = DirTables_Save(BtlState(), w.Here(), w.room());
   if (n == 0) w.Fail();
   w.Advance(static_cast<size_t>(n));
 }
@@ -1130,7 +1130,7 @@ void LoadDirTables(BtlStateReader& r, bool commit) {
       return;
     }
   }
-  if (commit) DirTables_Load(at, 80);
+  if (commit) DirTables_Load(BtlState(), at, 80);
 }
 
 // The snapshot's form: both tables as they lie, held to directions as the
@@ -1163,12 +1163,12 @@ void SnapLoadDirTables(BtlStateReader& r, bool commit) {
 // ---- 29: the global input record ----
 
 void SaveGlobalInputRecord(BtlStateWriter& w) {
-  if (uint8_t* at = w.Reserve(kGlobalInputRecordImageSize)) GlobalInputRecord_Save(at);
+  if (uint8_t* at = w.Reserve(kGlobalInputRecordImageSize)) GlobalInputRecord_Save(BtlState(), at);
 }
 
 void LoadGlobalInputRecord(BtlStateReader& r, bool commit) {
   const uint8_t* at = r.Take(kGlobalInputRecordImageSize);
-  if (at != nullptr && commit) GlobalInputRecord_Load(at);
+  if (at != nullptr && commit) GlobalInputRecord_Load(BtlState(), at);
 }
 
 // ---- 34: the battle random generator ----

@@ -123,7 +123,7 @@ int32_t BoundCapture_Update(BoundCaptureRecord* s, PLAYER_DATA* c) {
     const int32_t k2 = n * 75 / 100;
     const bool held = InDamage(e) || RunsBoundCapture(e);
     const bool held_free = held && e->guard_state == 0;
-    if (Btl_IsSideNotCaptured(c->side) != 0) {
+    if (Btl_IsSideNotCaptured(BtlState(), c->side) != 0) {
       int32_t amount = 0;
       if (s->steer >= 0) {
         amount = held ? 0 : (k1 * s->steer) / 2;

@@ -151,9 +151,10 @@ void DistributeInput() {
   }
   // The input layer hands input out only while it sees a round running; the
   // round flow is the one that knows.
-  BtlState().BattleInput.round_state = BtlState().BtlRoundFlow.round_state;
-  Input_PackSides(Input_GetDelay());
-  Input_DistributeToCharas(bodies, count);
+  BattleState& s = BtlState();
+  s.BattleInput.round_state = s.BtlRoundFlow.round_state;
+  Input_PackSides(s, Input_GetDelay(s));
+  Input_DistributeToCharas(s, bodies, count);
 }
 
 // A list walk: entries in index order, the count read again before each
@@ -452,7 +453,7 @@ void Chara_FighterPreStep(PLAYER_DATA* body, bool held) {
   if (!held) {
     Chara_TryAirRecover(body);
     StepPressWindow(body);
-    Chara_RecoverLife(body);
+    Chara_RecoverLife(BtlState(), body);
     StepArmourRecovery(body);
   }
   if (body->air_skill[0] == 1) ++body->air_skill[1];
@@ -460,7 +461,7 @@ void Chara_FighterPreStep(PLAYER_DATA* body, bool held) {
   if (held) return;
   if ((body->player_flags & kPairStandbyBit) != 0 && Chara_IsMoveAble(body)) Chara_SetDrawPriority(2, body, 0);
   // A command taken now starts its move in this same step.
-  Chara_CheckCommandInput(body, 0);
+  Chara_CheckCommandInput(BtlState(), body, 0);
   if (body->side < 2) BoundCapture_Update(&BtlState().BoundCapture[body->side], body);
 }
 
@@ -495,7 +496,7 @@ void UpdateList_RunLatePass() {
         UpdateCharaData_Func(o);
       } else if (IsBody(o) && Chara_IsMoveAble(o)) {
         // A body the motion pass left free to act may take a command at once.
-        Chara_CheckCommandInput(static_cast<PLAYER_DATA*>(o), 1);
+        Chara_CheckCommandInput(s, static_cast<PLAYER_DATA*>(o), 1);
       }
     }
     Chara_WatchStaleCapture(o);
@@ -574,7 +575,7 @@ void Btl_UpdateCharas() {
     o->sp_gauge.Tick();
   });
   for (BtlSideBlock& side : BtlState().BtlSideBlock) GuardRec_Step(&side.guard);
-  TrainingCounters_Step();
+  TrainingCounters_Step(BtlState());
 }
 
 }  // namespace battle

@@ -30,8 +30,8 @@ void PlEffect_RunHitPasses() {
       list = Btl_MakeSpPrioList();
       listed = true;
     }
-    CheckSousai(e);
-    Chara_CheckStrikeHits(e, list);
+    CheckSousai(BtlState(), e);
+    Chara_CheckStrikeHits(BtlState(), e, list);
     Chara_CheckCatchHits(e, list);
   });
 }

@@ -100,7 +100,7 @@ class NoTutorial : public BtlTutorialHost {
   bool OpenAllClearedMessage(int32_t /*side*/) override { return false; }
   bool AllClearedMessageOpen() override { return false; }
   void LessonHit(CHARA_DATA* /*attacker*/, CHARA_DATA* /*defender*/, bool /*guarded*/) override {}
-  bool FeedLessonInput(const PLAYER_DATA* /*body*/, int32_t* /*direction*/, int32_t* /*buttons*/) override {
+  bool FeedLessonInput(BtlInputState& /*input*/, const PLAYER_DATA* /*body*/, int32_t* /*direction*/, int32_t* /*buttons*/) override {
     return false;
   }
 };

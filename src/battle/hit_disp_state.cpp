@@ -17,20 +17,20 @@ CBtlStateBuffer& PreviousImage() { return BtlState().hit_disp_buffers.buffers[1]
 bool LoadFrom(const CBtlStateBuffer& buffer) {
   if (!buffer.IsValid()) return false;
   BtlStateReader r(buffer.Data(), CBtlStateBuffer::kDataSize);
-  return HitDisp_LoadAll(r, true);
+  return HitDisp_LoadAll(BtlState(), r, true);
 }
 
 }  // namespace
 
 void BtlHitDisp_InitSlots() {
-  HitDisp_ResetAll();
+  HitDisp_ResetAll(BtlState());
   BtlState().hit_disp_buffers.ClearBoth();
 }
 
 void HitDisp_TakeSnapshot() {
   uint8_t image[CBtlStateBuffer::kDataSize] = {};
   BtlStateWriter w(image, sizeof image);
-  HitDisp_SaveAll(w);
+  HitDisp_SaveAll(BtlState(), w);
   PreviousImage().CopyFrom(CurrentImage());
   if (w.ok()) {
     CurrentImage().Store(image, sizeof image);

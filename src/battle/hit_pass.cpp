@@ -69,7 +69,7 @@ void Btl_RunPlayerHitInterrupts(int32_t trigger) {
 
 void Btl_RunHitInterrupts(int32_t trigger) { Btl_RunPlayerHitInterrupts(trigger); }
 
-void Btl_CheckSousai(CHARA_DATA* object) { CheckSousai(object); }
+void Btl_CheckSousai(CHARA_DATA* object) { CheckSousai(BtlState(), object); }
 void Btl_RunPlayerStdCalls() {
   for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0) Chara_RunFrameStdCalls(&p);
@@ -79,7 +79,7 @@ void Btl_RunPlayerStdCalls() {
 void Btl_UpdateComboStateAndHitDisp() {
   Btl_UpdateComboState();
   if (Btl_GetHoldKind() != 0 || BtlMode_IsFrameSkipped() != 0 || SlowMotionList_GetTick() != 0) return;
-  HitDisp_UpdateAll();
+  HitDisp_UpdateAll(BtlState());
 }
 
 }  // namespace battle

@@ -181,7 +181,7 @@ void ReplayRec_StepFrame() {
   if (RecorderMode() == kReplayModeRecord) {
     if (r.recording != 0 && ReplayRec_GetCurrentRoundFrames() > kReplayMaxRoundFrames) r.recording = 0;
   } else if (RecorderMode() == kReplayModePlayback) {
-    ReplayInput_StepPlayback();
+    ReplayInput_StepPlayback(BtlState());
   }
 }
 

@@ -99,7 +99,7 @@ void Btl_UpdateComboState() {
   for (PLAYER_DATA& fighter : BtlState().PlayerData) {
     if (fighter.exist == 0) continue;
     const int32_t s = fighter.side;
-    const bool active = s < 2 && Btl_IsComboDisplayActive(s) != 0;
+    const bool active = s < 2 && Btl_IsComboDisplayActive(BtlState(), s) != 0;
     const int32_t hits = active ? Btl_GetComboRecord(s).hits : 0;
     const int32_t damage = active ? Btl_GetComboRecord(s).damage[2] : 0;
     if (s < 2) {

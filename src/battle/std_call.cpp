@@ -111,7 +111,7 @@ void OnTarget(CHARA_DATA* c, const BtlStdCallRecord& call) {
       BtlState().PcBoundEff.Select(target, call.p[0]);
       break;
     case 1:
-      StdCall_DamageTarget(c, target, call.p, NoDamageMode());
+      StdCall_DamageTarget(BtlState(), c, target, call.p, NoDamageMode());
       if (call.p[3] != 0) Btl_RequestSound(c, kBtlSoundNormalList, call.p[3], kSoundRequestStdCall);
       break;
     case 2:
@@ -271,7 +271,7 @@ void SetPosition(CHARA_DATA* c, CHARA_DATA* k, const int32_t* p) {
       // tried at the height the mover has once the step's vertical part is
       // done (its own when its y stays).
       const auto move_x = [&](const CHARA_DATA* m, int32_t from, int32_t to, int32_t step_y) {
-        return p[10] != 0 ? Chara_StopAtBodies(m, from, to, keep_y ? m->pos_y : step_y) : to;
+        return p[10] != 0 ? Chara_StopAtBodies(BtlState(), m, from, to, keep_y ? m->pos_y : step_y) : to;
       };
       if ((p[4] & 0x2) != 0) {
         if (!keep_x) k->pos_x = move_x(k, k->pos_x, c->pos_x, c->pos_y);

@@ -142,9 +142,10 @@ int32_t TM_GetCancelShieldTiming() {
   const CHARA_DATA* c = CurrentChara();
   if (c == nullptr || !QyTraining() || !QyDummySide(c)) return 0;
   const PLAYER_DATA* p = QyPlayer(c);
-  const int32_t t = BtlState().BtlTrainingSettings.cancel_shield_timing;
+  const BtlTrainingSettings& drill = BtlState().BtlTrainingSettings;
+  const int32_t t = drill.cancel_shield_timing;
   if (p == nullptr || t == 0 || t != p->cancel_shield_timing || c->mv_unique[1] != 0) return 0;
-  return Btl_RollPercent(BtlState().BtlTrainingSettings.cancel_shield_rate) ? t : 0;
+  return Btl_RollPercent(drill.cancel_shield_rate) ? t : 0;
 }
 
 void TM_SetDownStatus() {

@@ -261,9 +261,11 @@ int32_t SetSpUseBufferTmp(Sqrat::Object args) {
   return 1;
 }
 
-int32_t IsDirectCommand() { return Cmd_GetForcedFlag() != 0 ? 1 : 0; }
-int32_t GetSuccessButton() { return BtlState().CmdSubCommand.value; }
-int32_t GetSuccessButtonPos() { return BtlState().CmdSubCommand.index; }
+// What the command search of the running battle left for its scripts.
+const BtlInputState& CommandSearchWords() { return BtlState(); }
+int32_t IsDirectCommand() { return Cmd_GetForcedFlag(CommandSearchWords()) != 0 ? 1 : 0; }
+int32_t GetSuccessButton() { return CommandSearchWords().CmdSubCommand.value; }
+int32_t GetSuccessButtonPos() { return CommandSearchWords().CmdSubCommand.index; }
 
 const ScriptFunction kCommandTableFunctions[] = {
     Fn("GetHP", &GetHP),

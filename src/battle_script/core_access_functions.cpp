@@ -156,16 +156,18 @@ int32_t IsMrv6Squirrel() { return 0; }
 // Every push is matched by a pop: an empty handle pushes a copy of the
 // current top (so the pop restores it) and answers 0.
 int32_t PushCharaData(CCharaData handle) {
+  battle::CBtlStatusStack& stack = battle::BtlState().BtlStatusStack;
   if (handle.IsDone != 0 && handle.data != nullptr) {
-    battle::BtlState().BtlStatusStack.Push(battle::BtlStatusEntry{handle.data, 0});
+    stack.Push(battle::BtlStatusEntry{handle.data, 0});
     return 1;
   }
-  battle::BtlState().BtlStatusStack.Push(battle::BtlState().BtlStatusStack.Top());
+  stack.Push(stack.Top());
   return 0;
 }
 
 int32_t PopCharaData() {
-  if (battle::BtlState().BtlStatusStack.Size() > 0) battle::BtlState().BtlStatusStack.Pop();
+  battle::CBtlStatusStack& stack = battle::BtlState().BtlStatusStack;
+  if (stack.Size() > 0) stack.Pop();
   return 1;
 }
 

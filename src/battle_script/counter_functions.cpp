@@ -42,9 +42,10 @@ PLAYER_DATA* CnPlayer(CHARA_DATA* c) {
   return owner->player;
 }
 
-ComboRecord* CnCombo(const CHARA_DATA* c) {
-  return c != nullptr && c->side < 2 ? &BtlState().BtlComboDisp[c->side].record : nullptr;
+ComboRecord* CnCombo(BtlHitsState& hits, const CHARA_DATA* c) {
+  return c != nullptr && c->side < 2 ? &hits.BtlComboDisp[c->side].record : nullptr;
 }
+ComboRecord* CnCombo(const CHARA_DATA* c) { return CnCombo(BtlState(), c); }
 
 int32_t AddAirCount(int32_t i, int32_t v) {
   CHARA_DATA* c = CurrentChara();
@@ -137,9 +138,10 @@ int32_t GetComboInfo(int32_t kind) {
 }
 
 void AddComboCount(int32_t n) {
-  if (ComboRecord* r = CnCombo(CurrentChara())) {
+  BattleState& state = BtlState();
+  if (ComboRecord* r = CnCombo(state, CurrentChara())) {
     const int32_t empty[10] = {};
-    r->AddHit(n, empty, false);
+    r->AddHit(state, n, empty, false);
   }
 }
 

@@ -95,7 +95,8 @@ int32_t SetSpGauge(Sqrat::Object args) {
   CHARA_DATA* holder = p->parent != nullptr ? p->parent : p;
   const int32_t change = holder->sp_gauge.AddValue(amount, direction, use_rate);
   // The training display lists the gauge changes of the side it shows.
-  if (holder->side == BtlState().BtlTrainingSettings.display_side) Training_LogValue(BtlTrainingEvent::kGauge, change);
+  BattleState& state = BtlState();
+  if (holder->side == state.BtlTrainingSettings.display_side) Training_LogValue(state, BtlTrainingEvent::kGauge, change);
   return g.value;
 }
 
@@ -327,7 +328,7 @@ int32_t GRV_AddValue(Sqrat::Object args) {
   const CHARA_DATA* c = CurrentChara();
   CBtlGrvGauge* g = GrvGauge(0);
   if (c == nullptr || g == nullptr) return 0;
-  if (GetSlotInt(args, "boundplus", 0) == 0 && Btl_IsSideNotCaptured(c->side) == 0) return 0;
+  if (GetSlotInt(args, "boundplus", 0) == 0 && Btl_IsSideNotCaptured(BtlState(), c->side) == 0) return 0;
   g->AddValue(GetSlotInt(args, "val", 0), GetSlotInt(args, "pressure", 0) != 0);
   return 1;
 }

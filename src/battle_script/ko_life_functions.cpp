@@ -84,14 +84,15 @@ int32_t SetHpGauge(Sqrat::Object args) {
     sq_pop(vm, 1);
   }
   if (value < 0 && attacker.IsDone != 0 && attacker.data != nullptr) {
-    Combo_AddHit(attacker.data->side, 0, 0);
+    BattleState& state = BtlState();
+    Combo_AddHit(state, attacker.data->side, 0, 0);
     DamageCalcParam param;
     DamageCalcParam_Clear(&param);
     param.defender = f;
     param.attacker = attacker.data;
     param.base_damage = -value;
     param.minimum_rate = GetSlotInt(args, "value_min", 0);
-    ComboManage_ComputeDamage(&param);
+    ComboManage_ComputeDamage(state, &param);
     value = -param.result;
   }
   if (value == 0) return result();

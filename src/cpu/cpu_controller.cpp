@@ -80,7 +80,8 @@ void Cpu_SetLevel(int32_t level) { g_cpu_level = level < 0 ? -1 : level; }
 int32_t Cpu_GetLevel() {
   if (g_cpu_level >= 0) return g_cpu_level;
   // A lesson's stance may name the level its dummy plays at.
-  if (InTutorialModes() && BtlState().BtlTutorialSettings.lesson_cpu_level >= 0) return BtlState().BtlTutorialSettings.lesson_cpu_level;
+  const int32_t lesson_level = BtlState().BtlTutorialSettings.lesson_cpu_level;
+  if (InTutorialModes() && lesson_level >= 0) return lesson_level;
   return BtlSetting_GetCpuLevel();
 }
 
@@ -166,7 +167,7 @@ bool CpuController::FilterGuard(const CHARA_DATA* body, const CHARA_DATA* attack
   if (InTutorialModes()) return LessonDummy_CheckGuard(LessonOrders(), ComViewOf(body), attack_bits, 0);
   // The guard the attack allows in the dummy's posture: a guard stun that
   // would have to switch between standing and crouching may fail.
-  const int32_t guard_kind = Chara_GetGuardKindForAttack(body, 0, attack_bits);
+  const int32_t guard_kind = Chara_GetGuardKindForAttack(BtlState(), body, 0, attack_bits);
   return TrainingDummy_FilterGuard(slot->dummySettings, ComViewOf(body), Chara_GetPosKind(body), attack_bits, 0,
                                    guard_kind);
 }

@@ -145,7 +145,7 @@ void Cockpit_FeedFromBattle(const BattleView& view) {
     if (p == nullptr) continue;
     Cockpit_FeedLife(*c, side, static_cast<float>(Chara_GetLifeRatio(p, p->hp)) / 1000.0f,
                      static_cast<float>(Chara_GetLifeRatio(p, p->hp_source)) / 1000.0f,
-                     Btl_IsComboDisplayActive(1 - side) != 0);
+                     Btl_IsComboDisplayActive(view.Record(), 1 - side) != 0);
     // A fighter low on life shows its bar in the alternate colour; the
     // gauge also keeps whether the side's fighter is down.
     const BtlCockpitSideFeed& fed = BtlCockpit_GetFeed().sides[side];

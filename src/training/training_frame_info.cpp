@@ -310,7 +310,7 @@ void CBtlTmDamageInfo::Stop() {
 
 void CBtlTmDamageInfo::Update(const BattleView& view) {
   const int32_t side = core::g_BtlSetting.GetMainSide() & 1;
-  const ComboRecord& r = Btl_GetComboRecord(side);
+  const ComboRecord& r = Btl_GetComboRecord(view.Record(), side);
   const BtlTrainingLog& log = view.Record().BtlTrainingLog;
   // A new hit is a new damage event while the side's combo runs; a combo is
   // new when the record starts running again.

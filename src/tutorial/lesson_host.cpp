@@ -38,8 +38,9 @@ void LessonBattleHost::LessonHit(CHARA_DATA* attacker, CHARA_DATA* defender, boo
   if (LessonMode() || TutorialManager().HintStepsRun()) TutorialManager().CheckStepHit(attacker, defender, guarded ? 1 : 0);
 }
 
-bool LessonBattleHost::FeedLessonInput(const PLAYER_DATA* body, int32_t* direction, int32_t* buttons) {
-  return LessonMode() && TutorialManager().FeedInput(body, direction, buttons) != 0;
+bool LessonBattleHost::FeedLessonInput(BtlInputState& input, const PLAYER_DATA* body, int32_t* direction,
+                                       int32_t* buttons) {
+  return LessonMode() && TutorialManager().FeedInput(input, body, direction, buttons) != 0;
 }
 
 bool LessonBattleHost::LessonHitRules(BtlLessonHitRules* rules) {

@@ -31,7 +31,7 @@ class LessonBattleHost : public battle::BtlTutorialHost {
   bool OpenAllClearedMessage(int32_t side) override;
   bool AllClearedMessageOpen() override;
   void LessonHit(battle::CHARA_DATA* attacker, battle::CHARA_DATA* defender, bool guarded) override;
-  bool FeedLessonInput(const battle::PLAYER_DATA* body, int32_t* direction, int32_t* buttons) override;
+  bool FeedLessonInput(battle::BtlInputState& input, const battle::PLAYER_DATA* body, int32_t* direction, int32_t* buttons) override;
 };
 
 }  // namespace tutorial

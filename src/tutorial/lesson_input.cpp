@@ -67,7 +67,7 @@ int32_t CTutorialManager::GetExampleInputLength() const {
   return list != nullptr ? std::max(0, list->sets[0].length) : 0;
 }
 
-int32_t CTutorialManager::FeedInput(const PLAYER_DATA* fighter, int32_t* direction, int32_t* buttons) {
+int32_t CTutorialManager::FeedInput(BtlInputState& input, const PLAYER_DATA* fighter, int32_t* direction, int32_t* buttons) {
   const int32_t control = GetInputControl();
   // Only each side's active fighter plays a list: a cursor moves on once a
   // frame.
@@ -105,7 +105,7 @@ int32_t CTutorialManager::FeedInput(const PLAYER_DATA* fighter, int32_t* directi
     // The player's pad as this fighter faces; the frame goes to the
     // authoring list's current set as well.
     uint32_t word = 0;
-    Input_ReadSide(&word, player & 1, fighter->muki != 0);
+    Input_ReadSide(input, &word, player & 1, fighter->muki != 0);
     const int32_t dir = static_cast<int32_t>(word >> 24) & 0xFF;
     const int32_t held = static_cast<int32_t>(word & kPlaybackButtons);
     InputList& authoring = AuthoringList();

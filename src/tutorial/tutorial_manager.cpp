@@ -588,13 +588,14 @@ void CTutorialManager::RestartRound() {
   // 3.
   r.round_ready = r.step_flag_b = r.partner_index = r.clear_wait = r.reload_hold_frames = 0;
   // 4. The fighters at the lesson's start.
+  battle::BattleState& state = battle::BtlState();
   if (lesson != nullptr) {
-    battle::BtlState().BtlStartWords.start_kind = StartKindOfLesson(lesson->startpos);
+    state.BtlStartWords.start_kind = StartKindOfLesson(lesson->startpos);
     battle::Btl_MoveAllToStartPosition();
-    battle::Btl_PlaceAllAtStart(battle::BtlState().BtlStartWords.start_kind);
+    battle::Btl_PlaceAllAtStart(state.BtlStartWords.start_kind);
     if (lesson->startdistance != 0) PlaceApart(lesson->startdistance);
   }
-  battle::Btl_RunBodyBoxPass();
+  battle::Btl_RunBodyBoxPass(state);
   // 5. The player's own assisted try goes on from where the example was
   // stopped, once the battle runs again.
   if (r.assist_mode == 2) TutorialStateSlot_RequestLoad();

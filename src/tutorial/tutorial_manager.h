@@ -29,6 +29,7 @@
 
 namespace battle {
 class BattleView;
+struct BtlInputState;
 struct CHARA_DATA;
 struct PLAYER_DATA;
 }  // namespace battle
@@ -350,7 +351,8 @@ class CTutorialManager {
   // The battle's input step for one fighter, its live direction and
   // buttons already in place: overwritten when the lesson drives or holds
   // that fighter. 1 when handled.
-  int32_t FeedInput(const battle::PLAYER_DATA* fighter, int32_t* direction, int32_t* buttons);
+  int32_t FeedInput(battle::BtlInputState& input, const battle::PLAYER_DATA* fighter, int32_t* direction,
+                    int32_t* buttons);
   // The attempt recording takes the frame (character challenges with a
   // last-attempt replay only).
   void RecordFrame();

@@ -206,7 +206,7 @@ void ClearBattle() {
   BtlState().BtlDrawFocus = BtlDrawFocus{};
   StopTimeList_Clear(&BtlState().StopTimeList);
   SlowMotionList_Clear();
-  ResetCharaInputState();
+  ResetCharaInputState(BtlState());
   MasterRandSeed(1234);
   g_host = FakeHostState{};
   BtlState().BtlStateSlotFlags = BtlStateSlotFlags{};
@@ -446,7 +446,7 @@ std::vector<StateBlock> StatefulBlocks() {
        [] {
          Bytes b(8192);
          BtlStateWriter w(b.data(), b.size());
-         HitDisp_SaveAll(w);
+         HitDisp_SaveAll(BtlState(), w);
          return std::string(b.begin(), b.begin() + static_cast<long>(w.size()));
        }},
       {"round result",

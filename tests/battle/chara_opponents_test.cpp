@@ -74,16 +74,16 @@ TEST_F(CharaOpponentsTest, FindEnemyWalksFightersThenEffects) {
 }
 
 TEST_F(CharaOpponentsTest, ASideIsCapturedWhileAnyObjectHoldsItsGrvLimit) {
-  EXPECT_EQ(battle::Btl_IsSideNotCaptured(0), 1);
+  EXPECT_EQ(battle::Btl_IsSideNotCaptured(BtlState(), 0), 1);
   P(2).grv_limit = 1;
-  EXPECT_EQ(battle::Btl_IsSideNotCaptured(0), 0);
-  EXPECT_EQ(battle::Btl_IsSideNotCaptured(1), 0);
+  EXPECT_EQ(battle::Btl_IsSideNotCaptured(BtlState(), 0), 0);
+  EXPECT_EQ(battle::Btl_IsSideNotCaptured(BtlState(), 1), 0);
   P(2).grv_limit = 0;
   P(1).guard_rec.words[battle::CHARA_STATUS_REC::kBoundKind] = 2;
-  EXPECT_EQ(battle::Btl_IsSideNotCaptured(1), 0);
-  EXPECT_EQ(battle::Btl_IsSideNotCaptured(0), 1);
+  EXPECT_EQ(battle::Btl_IsSideNotCaptured(BtlState(), 1), 0);
+  EXPECT_EQ(battle::Btl_IsSideNotCaptured(BtlState(), 0), 1);
   battle::BtlState().BtlStateWords.round_call_state = 1;
-  EXPECT_EQ(battle::Btl_IsSideNotCaptured(0), 0);
+  EXPECT_EQ(battle::Btl_IsSideNotCaptured(BtlState(), 0), 0);
 }
 
 TEST_F(CharaOpponentsTest, ProjectileContactIsForeseenWithinSixtyFrames) {

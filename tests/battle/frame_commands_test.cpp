@@ -608,7 +608,7 @@ class AttackCatchTest : public FrameCommandsTest {
 TEST_F(AttackCatchTest, AOneFrameWindowCatchesAndTheNextTickClosesIt) {
   Open(1, _CatchSuccess_HitSub_Enemy | _CatchSuccess_FlagHit_Enemy);
   // No script: the character-level "CheckAttackCatch" accepts.
-  ASSERT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 1);
+  ASSERT_EQ(CheckAttackCatch(BtlState(), &a_.atk_catch, &a_), 1);
   EXPECT_EQ(a_.hit_status & 0x800Fu, 0x800Fu);
   EXPECT_EQ(t_.hit_status & 0x400Fu, 0x400Fu);
   EXPECT_EQ(a_.last_catch_chara, &t_);
@@ -622,7 +622,7 @@ TEST_F(AttackCatchTest, AOneFrameWindowCatchesAndTheNextTickClosesIt) {
   EXPECT_EQ(a_.atk_catch.mode, 0);
   EXPECT_EQ(a_.atk_catch.value, kAtkCatchNoHeightPlain) << "what it may catch stays";
   t_.attack_active = 1;
-  EXPECT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 0);
+  EXPECT_EQ(CheckAttackCatch(BtlState(), &a_.atk_catch, &a_), 0);
 }
 
 TEST_F(AttackCatchTest, WhatTheCatchDoesFollowsItsSuccessFlags) {
@@ -643,7 +643,7 @@ TEST_F(AttackCatchTest, WhatTheCatchDoesFollowsItsSuccessFlags) {
     a_.muteki_dage = 0;
     t_.attack_active = 2;
     t_.hit_status = 0;
-    ASSERT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 1) << c.success;
+    ASSERT_EQ(CheckAttackCatch(BtlState(), &a_.atk_catch, &a_), 1) << c.success;
     EXPECT_EQ(a_.attack_active, c.catcher_hits) << c.success;
     EXPECT_EQ(t_.attack_active, c.target_hits) << c.success;
     EXPECT_EQ(a_.muteki_dage, c.muteki) << c.success;
@@ -653,16 +653,16 @@ TEST_F(AttackCatchTest, WhatTheCatchDoesFollowsItsSuccessFlags) {
 
 TEST_F(AttackCatchTest, NothingIsCaughtWithoutAnOpenWindowOrAnOverlap) {
   Open(0, 0);
-  EXPECT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 0) << "closed";
+  EXPECT_EQ(CheckAttackCatch(BtlState(), &a_.atk_catch, &a_), 0) << "closed";
   Open(5, 0);
   a_.atk_catch.kind = -1;
-  EXPECT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 0) << "no box";
+  EXPECT_EQ(CheckAttackCatch(BtlState(), &a_.atk_catch, &a_), 0) << "no box";
   Open(5, 0);
   t_.pos_x = 70 * 128;  // the attack now starts at the box's far edge
-  EXPECT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 0) << "touching is not overlapping";
+  EXPECT_EQ(CheckAttackCatch(BtlState(), &a_.atk_catch, &a_), 0) << "touching is not overlapping";
   t_.pos_x = 50 * 128;
   t_.side = 0;
-  EXPECT_EQ(CheckAttackCatch(&a_.atk_catch, &a_), 0) << "same side";
+  EXPECT_EQ(CheckAttackCatch(BtlState(), &a_.atk_catch, &a_), 0) << "same side";
   EXPECT_EQ(a_.hit_status, 0u);
 }
 
@@ -742,7 +742,7 @@ TEST_F(FrameCommandsTest, LifeRecoversByItsStepAfterTheDelay) {
   a_.hp_regen_wait = 2;
   std::vector<int32_t> life;
   for (int i = 0; i < 6; ++i) {
-    Chara_RecoverLife(&a_);
+    Chara_RecoverLife(BtlState(), &a_);
     life.push_back(a_.hp);
   }
   // Two frames of delay, three steps of 4 (the last one past the
@@ -752,12 +752,12 @@ TEST_F(FrameCommandsTest, LifeRecoversByItsStepAfterTheDelay) {
 
   a_.hp = 998;
   a_.hp_source = 1000;
-  Chara_RecoverLife(&a_);
+  Chara_RecoverLife(BtlState(), &a_);
   EXPECT_EQ(a_.hp, 1000) << "never past the life total";
 
   a_.hp = 50;
   BtlState().BtlStateWords.cutin_blackout = 0;
-  Chara_RecoverLife(&a_);
+  Chara_RecoverLife(BtlState(), &a_);
   EXPECT_EQ(a_.hp, 50) << "not during a cut-in blackout";
   BtlState().BtlStateWords.cutin_blackout = -1;
   Chara_ResetLifeRecoveryDelay(&a_);

@@ -100,8 +100,8 @@ TEST(ComboRecordRates, ViewPointAndRecentList) {
 TEST(ComboRecordRates, HitsAndDamageSum) {
   ComboRecord r;
   const int32_t hit[10] = {800, 100, 900, 0, 0, 0, 1, 2, 3, 4};
-  EXPECT_EQ(r.AddHit(1, hit, true), 1);
-  EXPECT_EQ(r.AddHit(2, hit, false), 3);
+  EXPECT_EQ(r.AddHit(BtlState(), 1, hit, true), 1);
+  EXPECT_EQ(r.AddHit(BtlState(), 2, hit, false), 3);
   EXPECT_EQ(r.running, 1);
   EXPECT_EQ(r.counted_hits, 1);
   EXPECT_EQ(r.damage[2], 1800);
@@ -149,25 +149,25 @@ TEST_F(ComboCounter, AVictimThatRecoversEndsTheCounterAndItFades) {
   d.Init(0);
   BtlState().PlayerData[1].guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 2;  // held
   const int32_t hit[10] = {1000, 0, 1000, 0, 0, 0, 0, 0, 0, 0};
-  d.record.AddHit(1, hit, true);
-  d.Update();
+  d.record.AddHit(BtlState(), 1, hit, true);
+  d.Update(BtlState());
   EXPECT_EQ(d.state, kComboRunning);
   EXPECT_TRUE(d.Visible());
-  for (int32_t f = 0; f < 40; ++f) d.Update();
+  for (int32_t f = 0; f < 40; ++f) d.Update(BtlState());
   EXPECT_EQ(d.level, 5);  // the gauge filled in 3+3+3+3+16 frames
   BtlState().PlayerData[1].guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 0;  // recovers
-  d.Update();
+  d.Update(BtlState());
   EXPECT_EQ(d.state, kComboFinished);
   EXPECT_EQ(d.record.running, 0);
   int32_t finished_frames = 1;
   while (d.state == kComboFinished && finished_frames < 100) {
-    d.Update();
+    d.Update(BtlState());
     ++finished_frames;
   }
   EXPECT_EQ(finished_frames, 41);  // 40 frames finished, then the fade
   int32_t fade_frames = 0;
   while (d.state == kComboFading && fade_frames < 100) {
-    d.Update();
+    d.Update(BtlState());
     ++fade_frames;
   }
   EXPECT_EQ(fade_frames, 24);
@@ -197,8 +197,8 @@ TEST_F(ComboCounter, AQueuedWayOutOfTheBoundEndsTheCombo) {
     victim.next_move.name = c.queued;
     victim.capture_rec.words[Rec::kPending] = c.pending;
     victim.player_flags = c.flags;
-    d.record.AddHit(1, hit, true);
-    d.Update();
+    d.record.AddHit(BtlState(), 1, hit, true);
+    d.Update(BtlState());
     EXPECT_EQ(d.record.running, c.running) << c.what;
   }
   victim.next_move.name.clear();
@@ -228,7 +228,7 @@ class HitIndicatorTest : public ::testing::Test {
       saved_active_[side] = BtlState().BtlActiveFighter[side];
       BtlState().BtlActiveFighter[side] = &BtlState().PlayerData[side];
     }
-    HitDisp_ResetAll();
+    HitDisp_ResetAll(BtlState());
   }
   void TearDown() override {
     for (int32_t i = 0; i < 2; ++i) {
@@ -240,7 +240,7 @@ class HitIndicatorTest : public ::testing::Test {
     }
     BtlVectorTable() = saved_vectors_;
     for (int32_t side = 0; side < 2; ++side) BtlState().BtlActiveFighter[side] = saved_active_[side];
-    HitDisp_ResetAll();
+    HitDisp_ResetAll(BtlState());
   }
   CBtlVectorTable* saved_vectors_ = nullptr;
   PLAYER_DATA* saved_active_[2] = {};
@@ -256,20 +256,20 @@ TEST_F(HitIndicatorTest, ACounterHitIsAnnouncedOnceAndTheIndicatorFollowsItsComb
   EXPECT_EQ(d.indicator_kind, 0);
   EXPECT_EQ(d.indicator_index, -1);
   target.work_byte_11[1] = 1;  // the hit code marks a counter hit on its target
-  Combo_AddHit(0, 1, 100);
+  Combo_AddHit(BtlState(), 0, 1, 100);
   Hit_AnnounceCounter(&target, &attacker);
   EXPECT_EQ(d.announce.kind, kHitAnnounceCounter);
-  HitDisp_UpdateAll();
+  HitDisp_UpdateAll(BtlState());
   EXPECT_EQ(d.indicator_kind, kHitAnnounceCounter);
   EXPECT_EQ(d.indicator_index, 0);
   EXPECT_EQ(d.indicator_alpha, 1.0f);
   // Two more counter hits in the same combo: neither restarts the banner.
   for (int32_t f = 1; f < 30; ++f) {
     if (f % 10 == 0) {
-      Combo_AddHit(0, 1, 100);
+      Combo_AddHit(BtlState(), 0, 1, 100);
       Hit_AnnounceCounter(&target, &attacker);
     }
-    HitDisp_UpdateAll();
+    HitDisp_UpdateAll(BtlState());
   }
   EXPECT_EQ(d.announce.frame, 30);
   EXPECT_EQ(d.indicator_frames, 29);
@@ -280,7 +280,7 @@ TEST_F(HitIndicatorTest, ACounterHitIsAnnouncedOnceAndTheIndicatorFollowsItsComb
   int32_t cleared_at = -1;
   float last_alpha = 1.0f;
   for (int32_t f = 30; f < 200 && cleared_at < 0; ++f) {
-    HitDisp_UpdateAll();
+    HitDisp_UpdateAll(BtlState());
     EXPECT_EQ(d.announce.frame, f + 1) << "the banner restarted at " << f;
     if (d.indicator_kind == 0) {
       cleared_at = f;
@@ -300,21 +300,21 @@ TEST_F(HitIndicatorTest, ACounterHitIsAnnouncedOnceAndTheIndicatorFollowsItsComb
 // A punish the move script announces: the indicator shows while the combo it
 // opened runs, long after the banner, and the other side's stays clear.
 TEST_F(HitIndicatorTest, APunishIndicatorLastsAsLongAsItsCombo) {
-  Combo_AddHit(0, 1, 100);
+  Combo_AddHit(BtlState(), 0, 1, 100);
   BtlState().BtlHitDisp[0].StartAnnounce(kHitAnnouncePunish);
-  for (int32_t f = 0; f < 300; ++f) HitDisp_UpdateAll();
+  for (int32_t f = 0; f < 300; ++f) HitDisp_UpdateAll(BtlState());
   EXPECT_EQ(BtlState().BtlHitDisp[0].indicator_kind, kHitAnnouncePunish);
   EXPECT_EQ(BtlState().BtlHitDisp[0].indicator_alpha, 1.0f);
   EXPECT_EQ(BtlState().BtlHitDisp[0].announce.kind, kHitAnnouncePunish);
   EXPECT_EQ(BtlState().BtlHitDisp[1].indicator_kind, 0);
   // A guard break is announced but leaves no indicator.
   BtlState().BtlHitDisp[1].StartGrvBreakAnnounce();
-  HitDisp_UpdateAll();
+  HitDisp_UpdateAll(BtlState());
   EXPECT_EQ(BtlState().BtlHitDisp[1].indicator_kind, 0);
   // A slot without display data evaluates nothing.
   HitIndicatorSlot empty;
   HitIndicatorSlot_Init(&empty, 1, nullptr);
-  HitIndicators_Evaluate(empty);
+  HitIndicators_Evaluate(BtlState(), empty);
   EXPECT_EQ(empty.side, 1);
 }
 
@@ -325,7 +325,7 @@ TEST_F(HitIndicatorTest, TheTimerMeasuresTheVictimsHold) {
   int32_t rem = -1, all = -1, style = -1, measure = -1;
   EXPECT_EQ(c.ComputeTimer(&rem, &all, &style, &measure), 0);  // no combo runs
   EXPECT_EQ(rem + all + style + measure, 0);
-  Combo_AddHit(0, 1, 100);
+  Combo_AddHit(BtlState(), 0, 1, 100);
   using Rec = CHARA_STATUS_REC;
   struct Case {
     const char* what;
@@ -361,7 +361,7 @@ TEST_F(HitIndicatorTest, TheTimerMeasuresTheVictimsHold) {
 }
 
 TEST(HitComboBlock, SaveLoadSaveIsExact) {
-  HitDisp_ResetAll();
+  HitDisp_ResetAll(BtlState());
   BtlState().BtlHitDisp[0].indicator_kind = kHitAnnouncePunish;
   BtlState().BtlHitDisp[0].indicator_index = 1;
   BtlState().BtlHitDisp[0].indicator_frames = 7;
@@ -369,20 +369,20 @@ TEST(HitComboBlock, SaveLoadSaveIsExact) {
   BtlState().BtlHitDisp[1].SetInfoText("COUNTER", 2);
   BtlState().BtlHitDisp[0].StartAnnounce(kHitAnnouncePunish);
   const int32_t hit[10] = {300, 0, 300, 0, 0, 0, 0, 0, 0, 0};
-  BtlState().BtlComboDisp[0].record.AddHit(3, hit, true);
+  BtlState().BtlComboDisp[0].record.AddHit(BtlState(), 3, hit, true);
   BtlState().BtlComboDisp[0].record.PushRecent(5);
   BtlState().BtlComboDisp[0].alpha = 0.5f;
   std::vector<uint8_t> a(4096), b(4096);
   BtlStateWriter w(a.data(), a.size());
-  HitDisp_SaveAll(w);
+  HitDisp_SaveAll(BtlState(), w);
   ASSERT_TRUE(w.ok());
   a.resize(w.size());
-  HitDisp_ResetAll();
+  HitDisp_ResetAll(BtlState());
   BtlStateReader check(a.data(), a.size());
-  ASSERT_TRUE(HitDisp_LoadAll(check, false));
+  ASSERT_TRUE(HitDisp_LoadAll(BtlState(), check, false));
   EXPECT_EQ(BtlState().BtlComboDisp[0].record.hits, 0);  // a check changes nothing
   BtlStateReader r(a.data(), a.size());
-  ASSERT_TRUE(HitDisp_LoadAll(r, true));
+  ASSERT_TRUE(HitDisp_LoadAll(BtlState(), r, true));
   EXPECT_EQ(r.consumed(), a.size());
   EXPECT_EQ(BtlState().BtlComboDisp[0].record.hits, 3);
   EXPECT_EQ(BtlState().BtlHitDisp[1].text_list.slots[0].text, "COUNTER");
@@ -391,25 +391,25 @@ TEST(HitComboBlock, SaveLoadSaveIsExact) {
   EXPECT_EQ(BtlState().BtlHitDisp[0].indicator_frames, 7);
   EXPECT_EQ(BtlState().BtlHitDisp[0].indicator_alpha, 0.25f);
   BtlStateWriter w2(b.data(), b.size());
-  HitDisp_SaveAll(w2);
+  HitDisp_SaveAll(BtlState(), w2);
   b.resize(w2.size());
   EXPECT_EQ(a, b);
   // Cut short anywhere: refused, and the displays stay as they were.
-  HitDisp_ResetAll();
+  HitDisp_ResetAll(BtlState());
   std::vector<uint8_t> reset(4096);
   BtlStateWriter w3(reset.data(), reset.size());
-  HitDisp_SaveAll(w3);
+  HitDisp_SaveAll(BtlState(), w3);
   reset.resize(w3.size());
   for (size_t n : {size_t{0}, a.size() / 2, a.size() - 1}) {
     BtlStateReader cut(a.data(), n);
-    EXPECT_FALSE(HitDisp_LoadAll(cut, true)) << n;
+    EXPECT_FALSE(HitDisp_LoadAll(BtlState(), cut, true)) << n;
     std::vector<uint8_t> now(4096);
     BtlStateWriter w4(now.data(), now.size());
-    HitDisp_SaveAll(w4);
+    HitDisp_SaveAll(BtlState(), w4);
     now.resize(w4.size());
     EXPECT_EQ(now, reset) << n;
   }
-  HitDisp_ResetAll();
+  HitDisp_ResetAll(BtlState());
 }
 
 }  // namespace

@@ -29,12 +29,12 @@ TEST(HitDispState, DrawingSeesThePreviousDrawingsStateAndLeavesTheCurrentOne) {
   g_seen_hits.clear();
   g_seen_text.clear();
   const int32_t hit[10] = {120, 0, 120, 0, 0, 0, 0, 0, 0, 0};
-  BtlState().BtlComboDisp[0].record.AddHit(1, hit, true);
+  BtlState().BtlComboDisp[0].record.AddHit(BtlState(), 1, hit, true);
   BtlState().BtlHitDisp[0].SetInfoText("first", 0);
   // The first drawing after set-up has no previous state: it draws the
   // current one.
   HitDisp_DrawDelayed(RecordDraw);
-  BtlState().BtlComboDisp[0].record.AddHit(1, hit, true);
+  BtlState().BtlComboDisp[0].record.AddHit(BtlState(), 1, hit, true);
   BtlState().BtlHitDisp[0].SetInfoText("second", 0);
   HitDisp_DrawDelayed(RecordDraw);
   HitDisp_DrawDelayed(RecordDraw);

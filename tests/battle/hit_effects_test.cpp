@@ -52,9 +52,9 @@ class HitEffectsTest : public ::testing::Test {
   // One contact of `a` on `t`, resolved.
   static void Strike(PLAYER_DATA* a, PLAYER_DATA* t) {
     a->attack_active = 1;
-    Chara_CheckStrikeHits(a, {a, t});
+    Chara_CheckStrikeHits(BtlState(), a, {a, t});
     ASSERT_EQ(t->hit_rect_count, 1);
-    Chara_ApplyReceivedHits(t);
+    Chara_ApplyReceivedHits(BtlState(), t);
     t->hit_rect_count = 0;
   }
   FxFrame atk_{true}, def_{false};

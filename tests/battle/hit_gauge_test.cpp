@@ -63,7 +63,7 @@ class GaugeGainTest : public ::testing::Test {
     CBtlHitParam rec;
     HitParam_Set(&rec, &attack_, 0, outcome);
     rec.final_damage = dealt;
-    HitParam_GainGauges(&rec, &t_, &a_);
+    HitParam_GainGauges(BtlState(), &rec, &t_, &a_);
     return rec;
   }
   Mrv6AttackBlock attack_;
@@ -138,24 +138,24 @@ TEST_F(GaugeGainTest, AttackerShareOfTheRulesFile) {
   };
   for (const Case& c : cases) {
     a_.sp_gauge.state = c.liberate ? CBtlSpGauge::kStateDrain : 0;
-    EXPECT_EQ(BattleInfo_ScaleAttackerGain(&a_, c.gain, c.hit), c.want) << c.name;
+    EXPECT_EQ(BattleInfo_ScaleAttackerGain(BtlState(), &a_, c.gain, c.hit), c.want) << c.name;
   }
   // Liberate is the owner's for an effect object.
   PL_EFFECT shot;
   shot.owner = &a_;
   a_.sp_gauge.state = CBtlSpGauge::kStateDrain;
-  EXPECT_EQ(BattleInfo_ScaleAttackerGain(&shot, 1000, true), 480);
+  EXPECT_EQ(BattleInfo_ScaleAttackerGain(BtlState(), &shot, 1000, true), 480);
   a_.sp_gauge.state = 0;
 }
 
 TEST_F(GaugeGainTest, SwingGaugeUsesOnePaymentAFrame) {
   a_.status->words[CHARA_STATUS::kSwingExmPlus] = 50;
   a_.attack_active3 = 2;
-  EXPECT_EQ(Chara_AddSwingGauge(&a_, 400), 200);
+  EXPECT_EQ(Chara_AddSwingGauge(BtlState(), &a_, 400), 200);
   EXPECT_EQ(a_.attack_active3, 1);
-  EXPECT_EQ(Chara_AddSwingGauge(&a_, 400), 200);
+  EXPECT_EQ(Chara_AddSwingGauge(BtlState(), &a_, 400), 200);
   EXPECT_EQ(a_.attack_active3, 0);
-  EXPECT_EQ(Chara_AddSwingGauge(&a_, 400), 0) << "no payment left";
+  EXPECT_EQ(Chara_AddSwingGauge(BtlState(), &a_, 400), 0) << "no payment left";
   EXPECT_EQ(a_.sp_gauge.value, 400);
 }
 
@@ -169,7 +169,7 @@ TEST_F(GaugeGainTest, SwingGaugeIsLoggedForTheTrainingDisplay) {
     g_BtlSetting.game_mode = training ? 3 : 0;
     a_.attack_active3 = 1;
     a_.sp_gauge.Reset();
-    const int32_t applied = Chara_AddSwingGauge(&a_, 400);
+    const int32_t applied = Chara_AddSwingGauge(BtlState(), &a_, 400);
     ASSERT_EQ(applied, 400);
     if (!training) {
       EXPECT_EQ(BtlState().BtlTrainingLog.count, 0);
@@ -191,7 +191,7 @@ TEST(TrainingLog, KeepsTheLastTwentyEvents) {
   const int32_t mode = g_BtlSetting.game_mode;
   g_BtlSetting.game_mode = 3;
   BtlState().BtlTrainingLog = BtlTrainingLog{};
-  for (int32_t i = 1; i <= 25; ++i) Training_LogValue(BtlTrainingEvent::kDamage, i);
+  for (int32_t i = 1; i <= 25; ++i) Training_LogValue(BtlState(), BtlTrainingEvent::kDamage, i);
   EXPECT_EQ(BtlState().BtlTrainingLog.count, 25);
   EXPECT_EQ(BtlState().BtlTrainingLog.Recent(0)->words[5], 25);
   EXPECT_EQ(BtlState().BtlTrainingLog.Recent(19)->words[5], 6);
@@ -202,16 +202,16 @@ TEST(TrainingLog, KeepsTheLastTwentyEvents) {
 
 TEST(GaugeRules, PlusCorrectByComboValue) {
   BtlState().BattleInfo = BattleInfo{};
-  EXPECT_EQ(BattleInfo_PlusCorrectPercent(300), 100);  // empty table
+  EXPECT_EQ(BattleInfo_PlusCorrectPercent(BtlState(), 300), 100);  // empty table
   BattleInfoTable& t = BtlState().BattleInfo.plus_correct;
   t.count = 3;
   t.entries[0] = {{20, 100, 0}};
   t.entries[1] = {{40, 80, 0}};
   t.entries[2] = {{70, 60, 0}};
-  EXPECT_EQ(BattleInfo_PlusCorrectPercent(150), 100);
-  EXPECT_EQ(BattleInfo_PlusCorrectPercent(300), 80);
-  EXPECT_EQ(BattleInfo_PlusCorrectPercent(500), 100);   // only the last entry is left: none
-  EXPECT_EQ(BattleInfo_PlusCorrectPercent(1000), 100);  // 1000 and more: none
+  EXPECT_EQ(BattleInfo_PlusCorrectPercent(BtlState(), 150), 100);
+  EXPECT_EQ(BattleInfo_PlusCorrectPercent(BtlState(), 300), 80);
+  EXPECT_EQ(BattleInfo_PlusCorrectPercent(BtlState(), 500), 100);   // only the last entry is left: none
+  EXPECT_EQ(BattleInfo_PlusCorrectPercent(BtlState(), 1000), 100);  // 1000 and more: none
   BtlState().BattleInfo = BattleInfo{};
 }
 
@@ -333,7 +333,7 @@ TEST_F(TrainingOptionTest, TheCounterChoiceOverridesTheTargetsOwnCounter) {
     BtlState().BtlTrainingSettings.counter_hit = c.setting;
     CBtlHitParam rec;
     HitParam_Set(&rec, &attack, 0, 0);
-    HitParam_FillHit(&rec, &t, &a);
+    HitParam_FillHit(BtlState(), &rec, &t, &a);
     EXPECT_EQ(rec.counter, c.want) << c.name;
   }
 }
@@ -353,7 +353,7 @@ TEST_F(TrainingOptionTest, KnockOutsNeedTheActiveFighterAndTheModesConsent) {
     g_BtlSetting.SetMode(c.mode, c.sub);
     BtlState().BtlTrainingSettings.ko = c.training_ko;
     BtlState().BtlTutorialSettings.allow_ko = c.lesson_ko;
-    EXPECT_EQ(HitParam_KoAllowed(c.who, 7), c.want) << c.name;
+    EXPECT_EQ(HitParam_KoAllowed(BtlState(), c.who, 7), c.want) << c.name;
   }
   BtlState().BtlActiveFighter[1] = saved;
 }
@@ -370,20 +370,20 @@ TEST_F(TrainingOptionTest, ModesAndCounterKinds) {
     EXPECT_EQ(Btl_IsTrainingMode(), m.training) << m.mode << "/" << m.sub;
     EXPECT_EQ(Btl_IsTutorialMode(), m.tutorial) << m.mode << "/" << m.sub;
   }
-  EXPECT_EQ(Training_CounterHitKind(0), 0);
-  EXPECT_EQ(Training_CounterHitKind(1), 2);
-  EXPECT_EQ(Training_CounterHitKind(2), 1);
+  EXPECT_EQ(Training_CounterHitKind(BtlState(), 0), 0);
+  EXPECT_EQ(Training_CounterHitKind(BtlState(), 1), 2);
+  EXPECT_EQ(Training_CounterHitKind(BtlState(), 2), 1);
   BtlState().BtlTrainingSettings.counter_percent = 100;
-  EXPECT_EQ(Training_CounterHitKind(3), 2);
-  EXPECT_EQ(Training_CounterHitKind(4), 1);
+  EXPECT_EQ(Training_CounterHitKind(BtlState(), 3), 2);
+  EXPECT_EQ(Training_CounterHitKind(BtlState(), 4), 1);
   BtlState().BtlTrainingSettings.counter_percent = 0;
-  EXPECT_EQ(Training_CounterHitKind(3), 0);
+  EXPECT_EQ(Training_CounterHitKind(BtlState(), 3), 0);
   BtlState().BtlTutorialSettings.alternate = 1;
-  EXPECT_EQ(Tutorial_CounterHitKind(3), 2);
+  EXPECT_EQ(Tutorial_CounterHitKind(BtlState(), 3), 2);
   BtlState().BtlTutorialSettings.alternate = 0;
-  EXPECT_EQ(Tutorial_CounterHitKind(4), 0);
+  EXPECT_EQ(Tutorial_CounterHitKind(BtlState(), 4), 0);
   BtlState().BtlTutorialSettings.force_counter = 1;
-  EXPECT_EQ(Tutorial_CounterHitKind(0), 2);
+  EXPECT_EQ(Tutorial_CounterHitKind(BtlState(), 0), 2);
   EXPECT_TRUE(Btl_RollPercent(100));
   EXPECT_FALSE(Btl_RollPercent(0));
   EXPECT_FALSE(Btl_RollPercent(-5));
@@ -393,20 +393,20 @@ TEST_F(TrainingOptionTest, DummyGuardsOnlyInTrainingAsComputer) {
   PLAYER_DATA p;
   p.control_kind = 1;
   BtlState().BtlTrainingSettings.guard = 1;
-  EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);  // not training
+  EXPECT_EQ(Training_UpdateAutoGuard(BtlState(), &p), 0);  // not training
   g_BtlSetting.game_mode = 3;
-  EXPECT_EQ(Training_UpdateAutoGuard(&p), 1);
+  EXPECT_EQ(Training_UpdateAutoGuard(BtlState(), &p), 1);
   p.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 1;
-  EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);  // in a reaction
+  EXPECT_EQ(Training_UpdateAutoGuard(BtlState(), &p), 0);  // in a reaction
   p.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 0;
   p.control_kind = 0;
-  EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);  // a player guards by hand
+  EXPECT_EQ(Training_UpdateAutoGuard(BtlState(), &p), 0);  // a player guards by hand
   p.control_kind = 1;
   BtlState().BtlTrainingSettings.guard = 2;
   BtlState().BtlTrainingSettings.guard_percent = 100;
-  EXPECT_EQ(Training_UpdateAutoGuard(&p), 1);
+  EXPECT_EQ(Training_UpdateAutoGuard(BtlState(), &p), 1);
   BtlState().BtlTrainingSettings.guard_percent = 0;
-  EXPECT_EQ(Training_UpdateAutoGuard(&p), 0);
+  EXPECT_EQ(Training_UpdateAutoGuard(BtlState(), &p), 0);
 }
 
 // A side-0 fighter and a side-1 target at 5,000 life, both gauges empty,
@@ -545,7 +545,7 @@ TEST(ReflexRecord, ASecondInstanceOfAPatternTakesTheReflexVector) {
   const auto vector_of_hit = [&] {
     CBtlHitParam rec;
     HitParam_Set(&rec, &attack, 0, 0);
-    HitParam_FillHit(&rec, &t, &a);
+    HitParam_FillHit(BtlState(), &rec, &t, &a);
     return rec.vector;
   };
   EXPECT_EQ(vector_of_hit(), 0);  // first hit: remembered

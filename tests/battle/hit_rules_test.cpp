@@ -77,11 +77,11 @@ TEST(StrikePass, EdgesThatOnlyTouchDoNotHit) {
   // the target's origin: 60 apart the two share an edge.
   Place(&a, atk, 0, 0, 0);
   Place(&t, def, 60, 1, 1);
-  battle::Chara_CheckStrikeHits(&a, {&a, &t});
+  battle::Chara_CheckStrikeHits(BtlState(), &a, {&a, &t});
   EXPECT_EQ(t.hit_rect_count, 0);
   EXPECT_EQ(a.attack_active, 1);
   Place(&t, def, 59, 1, 1);
-  battle::Chara_CheckStrikeHits(&a, {&a, &t});
+  battle::Chara_CheckStrikeHits(BtlState(), &a, {&a, &t});
   EXPECT_EQ(t.hit_rect_count, 1);
   EXPECT_EQ(a.attack_active, 0);
 }
@@ -136,7 +136,7 @@ TEST(StrikePass, ThreeTargetsUseOneHit) {
     Place(&p, def, 40, 1, 1);
     list.push_back(&p);
   }
-  battle::Chara_CheckStrikeHits(&a, list);
+  battle::Chara_CheckStrikeHits(BtlState(), &a, list);
   for (const battle::PLAYER_DATA& p : t) EXPECT_EQ(p.hit_rect_count, 1);
   EXPECT_EQ(a.attack_active, 1);
   EXPECT_EQ(a.start_correct[4], 1);  // one landed hit
@@ -149,7 +149,7 @@ TEST(StrikePass, TheNinthContactOnOneTargetIsDropped) {
   for (battle::PLAYER_DATA& a : attackers) {
     a.attack_active = 1;
     Place(&a, atk, 0, 0, 0);
-    battle::Chara_CheckStrikeHits(&a, {&a, &t});
+    battle::Chara_CheckStrikeHits(BtlState(), &a, {&a, &t});
   }
   EXPECT_EQ(t.hit_rect_count, 8);
   EXPECT_EQ(attackers[7].attack_active, 0);
@@ -187,14 +187,14 @@ TEST(GuardCheck, AttackGuardWordDecides) {
   Place(&a, atk, 0, 0, 0);
   Place(&t, def, 40, 1, 1);
   int32_t index = -1;
-  EXPECT_EQ(battle::Chara_CheckGuardFlags(&t, &a, battle::kGuardStand, &index, 0), 1);
+  EXPECT_EQ(battle::Chara_CheckGuardFlags(BtlState(), &t, &a, battle::kGuardStand, &index, 0), 1);
   EXPECT_EQ(index, 0);
   atk.attack.atgd = static_cast<int32_t>(battle::kGuardFlagNone);
-  EXPECT_EQ(battle::Chara_CheckGuardFlags(&t, &a, battle::kGuardStand, &index, 0), 0);
+  EXPECT_EQ(battle::Chara_CheckGuardFlags(BtlState(), &t, &a, battle::kGuardStand, &index, 0), 0);
   // The shield rule: an unshieldable standing attack is not guarded.
   atk.attack.atgd = 0x5 | static_cast<int32_t>(battle::_GuardFlag_ShieldXStand);
   t.guard_sp = 1;
-  EXPECT_EQ(battle::Chara_CheckGuardFlags(&t, &a, battle::kGuardStand, &index, 0), 0);
+  EXPECT_EQ(battle::Chara_CheckGuardFlags(BtlState(), &t, &a, battle::kGuardStand, &index, 0), 0);
 }
 
 TEST(HitParam, HitStopAndCounterHitStop) {
@@ -284,7 +284,7 @@ TEST(HitParam, ACatchFollowUpMarksTheHeldTarget) {
   battle::HitParam_Set(&rec, &atk, 0, 0);
   rec.vector = -1;
   t.counter_hit = 1;
-  battle::Hit_PostResponse(&t, &a, rec);
+  battle::Hit_PostResponse(BtlState(), &t, &a, rec);
   EXPECT_EQ(a.capture_chara, &t);
   EXPECT_EQ(t.counter_hit, 0);
   EXPECT_EQ(t.last_damage_chara, &a);
@@ -299,7 +299,7 @@ TEST(HitParam, ACatchFollowUpMarksTheHeldTarget) {
   u.work_byte_15[0] = 1;
   atk.atkk = static_cast<uint8_t>(battle::kCatchAttack | 0x20);
   atk.atf1 = 0;
-  battle::Hit_PostResponse(&u, &b, rec);
+  battle::Hit_PostResponse(BtlState(), &u, &b, rec);
   EXPECT_EQ(u.obj_flag_byte, 1 + 8 + 0x10) << "bit 0x20 of the catch counts for a throw-invulnerable target";
   EXPECT_EQ(u.work_byte_15[0], 0);
 }
@@ -323,7 +323,7 @@ class DamageTest : public ::testing::Test {
     p.defender = &t_;
     p.base_damage = base;
     p.flags = flags;
-    return battle::ComboManage_ComputeDamage(&p);
+    return battle::ComboManage_ComputeDamage(BtlState(), &p);
   }
   battle::PLAYER_DATA a_, t_;
 };
@@ -473,8 +473,8 @@ TEST(Proration, FirstHitThenEachHitsPercent) {
     int32_t want;
   } hits[] = {{&first, 80}, {&second, 72}, {&third, 36}};
   for (const auto& h : hits) {
-    battle::Combo_AddHit(0, 1, 0);
-    battle::Combo_ApplyProration(&t, &a, *h.attack);
+    battle::Combo_AddHit(BtlState(), 0, 1, 0);
+    battle::Combo_ApplyProration(BtlState(), &t, &a, *h.attack);
     EXPECT_EQ(battle::Btl_GetComboRecord(0).combo_point, h.want);
     EXPECT_EQ(t.start_correct[3], h.want);
   }
@@ -500,8 +500,8 @@ TEST(Proration, AWaitingAttackerTakesTheSecondStartValue) {
     Mrv6AttackBlock atk;
     atk.atrf = 60;
     atk.atng = 100;
-    battle::Combo_AddHit(0, 1, 0);
-    battle::Combo_ApplyProration(&t, &a, atk);
+    battle::Combo_AddHit(BtlState(), 0, 1, 0);
+    battle::Combo_ApplyProration(BtlState(), &t, &a, atk);
     EXPECT_EQ(a.start_correct[0], c.value_after) << c.name;
     EXPECT_EQ(a.start_correct[1], c.state_after) << c.name;
     EXPECT_EQ(battle::Btl_GetComboRecord(0).rate_started, c.started) << c.name;
@@ -535,8 +535,8 @@ TEST(Proration, TheNoCorrectionLatchAndItsModeException) {
     a.no_hosei_hit_flag.time = c.hit_record_time;
     Mrv6AttackBlock atk;
     atk.atc0[0] = 50;
-    battle::Combo_AddHit(0, 1, 0);
-    battle::Combo_ApplyProration(&t, &a, atk);
+    battle::Combo_AddHit(BtlState(), 0, 1, 0);
+    battle::Combo_ApplyProration(BtlState(), &t, &a, atk);
     EXPECT_EQ(a.no_hosei_hit_flag.value, c.value_after) << c.name;
     EXPECT_EQ(a.no_hosei_hit_flag.time, c.time_after) << c.name;
   }
@@ -550,8 +550,8 @@ TEST(Proration, TheNoCorrectionLatchAndItsModeException) {
   Mrv6AttackBlock atk;
   atk.atc0[0] = 50;
   for (int hit = 0; hit < 2; ++hit) {
-    battle::Combo_AddHit(0, 1, 0);
-    battle::Combo_ApplyProration(&t, &a, atk);
+    battle::Combo_AddHit(BtlState(), 0, 1, 0);
+    battle::Combo_ApplyProration(BtlState(), &t, &a, atk);
   }
   EXPECT_EQ(battle::Btl_GetComboRecord(0).combo_point, 50) << "only the latching hit prorates";
   for (int32_t s = 0; s < 2; ++s) battle::BtlState().BtlComboDisp[s].Init(s);
@@ -578,8 +578,8 @@ TEST(Proration, ARepeatedMoveProratesHarder) {
     Mrv6AttackBlock atk;
     atk.atc0[0] = 90;
     atk.atc0[1] = static_cast<uint8_t>(c.scale);
-    battle::Combo_AddHit(0, 1, 0);
-    battle::Combo_ApplyProration(&t, &a, atk);
+    battle::Combo_AddHit(BtlState(), 0, 1, 0);
+    battle::Combo_ApplyProration(BtlState(), &t, &a, atk);
     EXPECT_EQ(battle::Btl_GetComboRecord(0).combo_point, c.want) << c.name;
     EXPECT_EQ(battle::Btl_GetComboRecord(0).last_combo_point, c.want) << c.name;
   }
@@ -608,8 +608,8 @@ TEST(Proration, TheStatusTableScalesTheShownPercent) {
     first.atc0[2] = 80;
     second.atc0[0] = 90;
     for (const Mrv6AttackBlock* atk : {&first, &second}) {
-      battle::Combo_AddHit(0, 1, 0);
-      battle::Combo_ApplyProration(&t, &a, *atk);
+      battle::Combo_AddHit(BtlState(), 0, 1, 0);
+      battle::Combo_ApplyProration(BtlState(), &t, &a, *atk);
     }
     EXPECT_EQ(battle::Btl_GetComboRecord(0).combo_point, 72) << c.name;
     EXPECT_EQ(t.start_correct[3], c.shown) << c.name;
@@ -647,7 +647,7 @@ TEST(Proration, AMovesPendingProrationSettlesAtTheMoveChange) {
     o.side = 1;
     o.pending_proration[0] = c.value;
     o.pending_proration[1] = c.kind;
-    battle::Chara_SettleProration(&o);
+    battle::Chara_SettleProration(BtlState(), &o);
     EXPECT_EQ(r.combo_point, c.percent) << c.name;
     EXPECT_EQ(r.last_combo_point, c.last) << c.name;
     EXPECT_EQ(o.pending_proration[0], c.value_after) << c.name;
@@ -789,12 +789,12 @@ TEST(BodyPush, ThePassMovesEveryObjectAsAWalkOfTheWholeList) {
   const std::vector<int32_t> start = positions();
   for (int32_t i = 0; i < s.BtlUpdateList.count; ++i) {
     const BtlUpdateEntry& entry = s.BtlUpdateList.entries[i];
-    if (entry.object->IsExist() != 0 && (entry.flags & kUpdateEntryRemoved) == 0) Chara_ResolveBodyBox(entry.object);
+    if (entry.object->IsExist() != 0 && (entry.flags & kUpdateEntryRemoved) == 0) Chara_ResolveBodyBox(BtlState(), entry.object);
   }
   const std::vector<int32_t> walked = positions();
   EXPECT_NE(walked, start);
   set_up();
-  Btl_RunBodyBoxPass();
+  Btl_RunBodyBoxPass(BtlState());
   EXPECT_EQ(positions(), walked);
 
   for (const auto& spot : spots) {

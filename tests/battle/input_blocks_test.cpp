@@ -102,12 +102,12 @@ TEST(InputBlocks, TheGlobalRecordIsItsTenWordsAndOnlyThem) {
   for (int k = 0; k < 10; ++k) BtlState().GlobalInputRecord.words[k] = -1 - k;
   uint8_t b[44] = {};
   b[40] = 0xAB;
-  ASSERT_EQ(GlobalInputRecord_Save(b), kGlobalInputRecordImageSize);
+  ASSERT_EQ(GlobalInputRecord_Save(BtlState(), b), kGlobalInputRecordImageSize);
   EXPECT_EQ(GetBe32(b), 0xFFFFFFFFu);
   EXPECT_EQ(GetBe32(b + 36), static_cast<uint32_t>(-10));
   EXPECT_EQ(b[40], 0xAB) << "wrote past its 40 bytes";
   BtlState().GlobalInputRecord = InputWordRecord{};
-  ASSERT_EQ(GlobalInputRecord_Load(b), 40);
+  ASSERT_EQ(GlobalInputRecord_Load(BtlState(), b), 40);
   EXPECT_EQ(BtlState().GlobalInputRecord.words[0], -1);
   EXPECT_EQ(BtlState().GlobalInputRecord.words[9], -10);
   BtlState().GlobalInputRecord = kept;

@@ -1,6 +1,7 @@
 // The hits' part of the record with no battle above them: the hit code
 // asks the battle about its clock and its round through the host its part
-// is handed, and two parts keep their own combo records.
+// is handed, and two parts keep their own combo records with no part made
+// current: the hit code works on the part it is handed.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -41,34 +42,28 @@ struct HitsPartFixture {
 
 TEST(HitsPartTest, TheHitCodeAsksTheBattleAboutItsClockAndItsRound) {
   HitsPartFixture f;
-  BtlHitsScope scope(*f.part);
+  BtlObjectsScope scope(*f.part);
   PLAYER_DATA& fighter = f.part->PlayerData[0];
   // The life recovery's delay counts only while the battle's timers run.
   fighter.hp_regen_wait = 3;
-  Chara_RecoverLife(&fighter);
+  Chara_RecoverLife(*f.part, &fighter);
   EXPECT_EQ(fighter.hp_regen_wait, 2);
   f.host.timers_run = false;
-  Chara_RecoverLife(&fighter);
+  Chara_RecoverLife(*f.part, &fighter);
   EXPECT_EQ(fighter.hp_regen_wait, 2);
   // No side counts as free of a capture while the round is settling.
-  EXPECT_EQ(Btl_IsSideNotCaptured(0), 1);
+  EXPECT_EQ(Btl_IsSideNotCaptured(*f.part, 0), 1);
   f.host.settling = true;
-  EXPECT_EQ(Btl_IsSideNotCaptured(0), 0);
+  EXPECT_EQ(Btl_IsSideNotCaptured(*f.part, 0), 0);
   EXPECT_EQ(f.host.events, 0);
 }
 
 TEST(HitsPartTest, TwoPartsKeepTheirOwnComboRecords) {
   HitsPartFixture a;
   HitsPartFixture b;
-  {
-    BtlHitsScope scope(*a.part);
-    Combo_AddHit(1, 1, 0);
-    Combo_AddDamage(1, 120);
-  }
-  {
-    BtlHitsScope scope(*b.part);
-    Combo_AddDamage(1, 7);
-  }
+  Combo_AddHit(*a.part, 1, 1, 0);
+  Combo_AddDamage(*a.part, 1, 120);
+  Combo_AddDamage(*b.part, 1, 7);
   EXPECT_EQ(a.part->BtlComboDisp[1].record.damage[0], 120);
   EXPECT_EQ(b.part->BtlComboDisp[1].record.damage[0], 7);
   EXPECT_EQ(a.part->BtlComboDisp[0].record.damage[0], 0);

@@ -45,7 +45,7 @@ class RecordingInputHost final : public BtlInputHost {
     return ko;
   }
   CpuInputSource& Cpu() const override { return cpu; }
-  void FeedLessonInput(const PLAYER_DATA* body, int32_t*, int32_t*) const override { fed.push_back(body); }
+  void FeedLessonInput(BtlInputState&, const PLAYER_DATA* body, int32_t*, int32_t*) const override { fed.push_back(body); }
   void ReplayFrameTaken() const override { ++frames_taken; }
   int32_t DecideDummyReaction(PLAYER_DATA*, int32_t*) const override { return 0; }
   int32_t DummyReactionWord() const override { return 0; }
@@ -84,7 +84,7 @@ uint32_t Word0(const PLAYER_DATA& body) { return InputRecord_Word(body.input_a, 
 
 TEST(InputPartTest, TheHandOutAsksTheBattleThroughItsHost) {
   InputPartFixture f;
-  BtlInputScope scope(*f.part);
+  BtlObjectsScope scope(*f.part);
   PLAYER_DATA& player = f.part->PlayerData[0];
   PLAYER_DATA& cpu = f.part->PlayerData[1];
   player.side = 0;
@@ -98,8 +98,8 @@ TEST(InputPartTest, TheHandOutAsksTheBattleThroughItsHost) {
   Btl_SetFrameInput(PadHolding(6));
   PLAYER_DATA* bodies[2] = {&player, &cpu};
 
-  Input_PackSides(0);
-  Input_DistributeToCharas(bodies, 2);
+  Input_PackSides(*f.part, 0);
+  Input_DistributeToCharas(*f.part, bodies, 2);
   // The pad's input for the player, the computer player's for its body.
   EXPECT_EQ(Word0(player) >> 24, 6u);
   EXPECT_EQ(Word0(player) & 15u, 1u);
@@ -117,8 +117,8 @@ TEST(InputPartTest, TheHandOutAsksTheBattleThroughItsHost) {
 
   // Once the battle says the round is over, nobody's input gets through.
   f.host.round_call = 2;
-  Input_PackSides(0);
-  Input_DistributeToCharas(bodies, 2);
+  Input_PackSides(*f.part, 0);
+  Input_DistributeToCharas(*f.part, bodies, 2);
   EXPECT_EQ(Word0(player), 0u);
   EXPECT_EQ(Word0(cpu), 0u);
   EXPECT_EQ(f.host.frames_taken, 2);
@@ -126,47 +126,46 @@ TEST(InputPartTest, TheHandOutAsksTheBattleThroughItsHost) {
   // Outside a round nothing is handed out and no frame is taken.
   f.part->BattleInput.round_state = 0;
   f.host.round_call = 0;
-  Input_DistributeToCharas(bodies, 2);
+  Input_DistributeToCharas(*f.part, bodies, 2);
   EXPECT_EQ(f.host.frames_taken, 2);
   EXPECT_EQ(f.host.cpu.thought.size(), 2u);
 }
 
 TEST(InputPartTest, TheCommandSearchAsksTheBattleAboutTheRound) {
   InputPartFixture f;
-  BtlInputScope scope(*f.part);
   CBtlCmdFilter filter;
   filter.fighter = &f.part->PlayerData[0];
   filter.posture_mask = kPostureStand;
   CBtlCmdRecord record;
   record.posture_mask = kPostureStand;
-  EXPECT_TRUE(CmdFilter_Accepts(filter, record));
+  EXPECT_TRUE(CmdFilter_Accepts(*f.part, filter, record));
   // A command for a failed KO is there only until the battle has the KO.
   record.flags = kCmdFailedKo;
-  EXPECT_TRUE(CmdFilter_Accepts(filter, record));
+  EXPECT_TRUE(CmdFilter_Accepts(*f.part, filter, record));
   f.host.ko = true;
-  EXPECT_FALSE(CmdFilter_Accepts(filter, record));
+  EXPECT_FALSE(CmdFilter_Accepts(*f.part, filter, record));
   EXPECT_EQ(f.host.asked_ko, 2);
   // While the round is called only the round-start commands are there.
   record.flags = 0;
   f.host.round_call = 1;
-  EXPECT_FALSE(CmdFilter_Accepts(filter, record));
+  EXPECT_FALSE(CmdFilter_Accepts(*f.part, filter, record));
   record.flags = kCmdRoundStart;
-  EXPECT_TRUE(CmdFilter_Accepts(filter, record));
+  EXPECT_TRUE(CmdFilter_Accepts(*f.part, filter, record));
 }
 
 TEST(InputPartTest, TwoPartsKeepTheirOwnDelayLinesAndWords) {
   InputPartFixture a;
   InputPartFixture b;
   {
-    BtlInputScope scope(*a.part);
+    BtlObjectsScope scope(*a.part);
     a.part->BattleInput.round_state = 2;
     Btl_SetFrameInput(PadHolding(4));
-    Input_PackSides(3);
+    Input_PackSides(*a.part, 3);
   }
   {
-    BtlInputScope scope(*b.part);
+    BtlObjectsScope scope(*b.part);
     Btl_SetFrameInput(PadHolding(2));
-    Input_PackSides(0);
+    Input_PackSides(*b.part, 0);
   }
   EXPECT_EQ(a.part->BattleInput.input_delay, 3);
   EXPECT_EQ(a.part->SideLines[0].entries[3].direction, 4);

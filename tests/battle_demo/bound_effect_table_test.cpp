@@ -194,15 +194,15 @@ TEST(BoundEffSpawn, SparksOnTheIntervalAndCountsDownInTheBattle) {
   // The pass's step on its own: one step fewer while active, nothing
   // without steps left or without an entry.
   EXPECT_TRUE(BoundEffect_IsActive(f));
-  EXPECT_TRUE(BoundEffect_Step(f));
+  EXPECT_TRUE(BoundEffect_Step(BtlState(), f));
   EXPECT_EQ(f->bound_eff_count, 49);
   f->bound_eff_count = 0;
   EXPECT_FALSE(BoundEffect_IsActive(f));
-  EXPECT_FALSE(BoundEffect_Step(f));
+  EXPECT_FALSE(BoundEffect_Step(BtlState(), f));
   EXPECT_EQ(f->bound_eff_count, 0);
   f->bound_eff_count = 5;
   f->bound_eff_no = 0;
-  EXPECT_FALSE(BoundEffect_Step(f));
+  EXPECT_FALSE(BoundEffect_Step(BtlState(), f));
   EXPECT_EQ(f->bound_eff_count, 5);
   EXPECT_FALSE(BoundEffect_IsActive(nullptr));
 }

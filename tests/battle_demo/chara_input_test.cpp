@@ -53,9 +53,9 @@ class CharaInputTest : public InputTest {
     for (int pad = 0; pad < 2; ++pad) NetPadInput().SetRawRecord(pad, MainPadInput().Pad(pad));
     NetPadInput().UpdateLogicalStates();
     Btl_SetFrameInput(battle_view::ReadBattlePads());
-    Input_PackSides(delay);
+    Input_PackSides(BtlState(), delay);
     PLAYER_DATA* bodies[1] = {fighter_.get()};
-    Input_DistributeToCharas(bodies, 1);
+    Input_DistributeToCharas(BtlState(), bodies, 1);
   }
   uint32_t Word0() const { return InputRecord_Word(fighter_->input_a, 0); }
   std::unique_ptr<PLAYER_DATA> fighter_;
@@ -163,7 +163,7 @@ TEST_F(CharaInputTest, RefreshSideReadsAtOnceAndRewritesTheStep) {
   NetPadInput().UpdateLogicalStates();
   Btl_SetFrameInput(battle_view::ReadBattlePads());
   fighter_->muki = 1;
-  Input_RefreshSide(fighter_.get(), 0);
+  Input_RefreshSide(BtlState(), fighter_.get(), 0);
   EXPECT_EQ(Word0() >> 24, 2u);  // 2 mirrors to itself
   // The one-frame entry of this step was taken back and rewritten.
   EXPECT_EQ(fighter_->input_history.index, index);
@@ -229,18 +229,18 @@ TEST(InputRecord, DirectionButtonsMirrorAndImage) {
 }
 
 TEST(DirTables, SaveLoadImage) {
-  ResetCharaInputState();
+  ResetCharaInputState(BtlState());
   uint8_t image[80];
-  ASSERT_EQ(DirTables_Save(image, sizeof image), 80);
+  ASSERT_EQ(DirTables_Save(BtlState(), image, sizeof image), 80);
   EXPECT_EQ(image[7], 0);   // mirror[0]
   EXPECT_EQ(image[11], 3);  // mirror[1]
   EXPECT_EQ(image[15], 9);  // reverse[1]
   BtlState().DirMirror[1] = 42;
-  ASSERT_EQ(DirTables_Load(image, sizeof image), 80);
+  ASSERT_EQ(DirTables_Load(BtlState(), image, sizeof image), 80);
   EXPECT_EQ(BtlState().DirMirror[1], 3);
-  EXPECT_EQ(DirTables_Load(image, 79), 0);
+  EXPECT_EQ(DirTables_Load(BtlState(), image, 79), 0);
   const int want[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
-  for (int d = 0; d < 10; ++d) EXPECT_EQ(MirrorDirection(d), want[d]);
+  for (int d = 0; d < 10; ++d) EXPECT_EQ(MirrorDirection(BtlState(), d), want[d]);
 }
 
 TEST(ReplayInput, RunOf250IsStoredAs248And2) {
@@ -253,7 +253,7 @@ TEST(ReplayInput, RunOf250IsStoredAs248And2) {
 }
 
 TEST(ReplayInput, PlaybackWalksTheRuns) {
-  ResetCharaInputState();
+  ResetCharaInputState(BtlState());
   BtlState().ReplayInput.rounds.emplace_back();
   ReplayInputStream& s = BtlState().ReplayInput.rounds[0].streams[0];
   for (int i = 0; i < 3; ++i) InputRle_Push(&s, 0x21);
@@ -261,7 +261,7 @@ TEST(ReplayInput, PlaybackWalksTheRuns) {
   std::vector<uint8_t> seen;
   for (int i = 0; i < 6; ++i) {
     seen.push_back(s.PlaybackByte());
-    ReplayInput_StepPlayback();
+    ReplayInput_StepPlayback(BtlState());
   }
   EXPECT_EQ(seen, (std::vector<uint8_t>{0x21, 0x21, 0x21, 0x62, 0, 0}));
   EXPECT_EQ(s.played_frames, 6);

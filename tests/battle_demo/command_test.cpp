@@ -96,7 +96,7 @@ TEST_F(CommandTest, HistoriesRecognisedOrNotTable) {
     fighter_->cmd_long_delay = static_cast<uint8_t>(c.long_delay);
     CmdCheckTable table;
     table.records.push_back(Record(10, {2, 3, 6}, "quarter"));
-    EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), c.want ? 0 : -1) << c.name;
+    EXPECT_EQ(Input_CheckCommands(BtlState(), fighter_.get(), &table, 0), c.want ? 0 : -1) << c.name;
   }
 }
 
@@ -117,7 +117,7 @@ TEST_F(CommandTest, InputWindowFollowsTheDelayKind) {
     };
     table.records.push_back(r);
     fighter_->cmd_long_delay = static_cast<uint8_t>(c.long_delay);
-    Input_CheckCommands(fighter_.get(), &table, 0);
+    Input_CheckCommands(BtlState(), fighter_.get(), &table, 0);
     EXPECT_EQ(seen, c.window) << c.long_delay;
     EXPECT_EQ(table.delay_kind, c.long_delay);
   }
@@ -136,7 +136,7 @@ TEST_F(CommandTest, InputWindowFollowsTheDelayKind) {
   fighter_->cmd_long_delay = 1;
   fighter_->air_skill[0] = 10;
   fighter_->air_skill[1] = 12;
-  Input_CheckCommands(fighter_.get(), &table, 0);
+  Input_CheckCommands(BtlState(), fighter_.get(), &table, 0);
   EXPECT_EQ(seen, 12);
   EXPECT_EQ(fighter_->air_skill[0], 0);  // the air-skill state is used up
   EXPECT_EQ(fighter_->air_skill[1], 0);
@@ -152,7 +152,7 @@ TEST_F(CommandTest, TheCommandDelayLastsItsFrames) {
   std::vector<int32_t> seen;
   for (int frame = 0; frame < 10; ++frame) {
     Chara_StepHitStop(fighter_.get());
-    Input_CheckCommands(fighter_.get(), &table, 0);
+    Input_CheckCommands(BtlState(), fighter_.get(), &table, 0);
     seen.push_back(table.short_delay);
   }
   EXPECT_EQ(seen, (std::vector<int32_t>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
@@ -168,7 +168,7 @@ TEST_F(CommandTest, EarlierRecordWinsWithHigherPriority) {
   table.records.push_back(Record(2, {3, 6}, "short"));
   table.records.push_back(Record(3, {2, 3, 6}, "long"));
   fighter_->cmd_unique_id = -1;
-  EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), 1);
+  EXPECT_EQ(Input_CheckCommands(BtlState(), fighter_.get(), &table, 0), 1);
   // The command's move starts at once.
   EXPECT_TRUE(fighter_->next_move.name.empty());
   EXPECT_EQ(fighter_->move.name, "short");
@@ -200,7 +200,7 @@ TEST_F(CommandTest, CoolDownOfThreeSkipsThreeChecks) {
   std::vector<int> results;
   for (int i = 0; i < 5; ++i) {
     fighter_->next_move.Clear();
-    results.push_back(Input_CheckCommands(fighter_.get(), &table, 0));
+    results.push_back(Input_CheckCommands(BtlState(), fighter_.get(), &table, 0));
   }
   EXPECT_EQ(results, (std::vector<int>{-1, -1, -1, 0, 0}));
 }
@@ -236,7 +236,7 @@ TEST_F(CommandTest, FilterTable) {
     r.posture_mask = c.posture;
     table.records.push_back(r);
     const CBtlCmdFilter f = CmdFilter_Build(fighter_.get(), &table);
-    EXPECT_EQ(CmdFilter_Accepts(f, table.records[0]), c.want) << c.name;
+    EXPECT_EQ(CmdFilter_Accepts(BtlState(), f, table.records[0]), c.want) << c.name;
   }
   BtlState().BtlStateWords.round_call_state = 0;
 }
@@ -251,16 +251,16 @@ TEST_F(CommandTest, CheckClosuresAndForcedCommands) {
   table.records.push_back(refused);
   table.records.push_back(no_check);
   table.records.push_back(Record(3, {9}, "forced"));
-  EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), -1);
+  EXPECT_EQ(Input_CheckCommands(BtlState(), fighter_.get(), &table, 0), -1);
   // A forced command needs no input, only its check.
-  EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 3), 2);
+  EXPECT_EQ(Input_CheckCommands(BtlState(), fighter_.get(), &table, 3), 2);
   EXPECT_EQ(fighter_->move.name, "forced");
-  EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 1), -1);
-  EXPECT_EQ(Cmd_GetForcedFlag(), 0);
+  EXPECT_EQ(Input_CheckCommands(BtlState(), fighter_.get(), &table, 1), -1);
+  EXPECT_EQ(Cmd_GetForcedFlag(BtlState()), 0);
   // A pending move whose record is no longer alive is dropped.
   EXPECT_EQ(Chara_RequestMoveById(fighter_.get(), &table, fighter_.get(), 3), 1);
   table.records[2].check_alive = [](PLAYER_DATA*) { return 0; };
-  Input_CheckCommands(fighter_.get(), &table, 0);
+  Input_CheckCommands(BtlState(), fighter_.get(), &table, 0);
   EXPECT_EQ(fighter_->move.name, "forced");
   EXPECT_TRUE(fighter_->next_move.name.empty());
 }
@@ -271,7 +271,7 @@ TEST_F(CommandTest, CpuChosenCommandSkipsTheInputCheck) {
   table.cpu_command = 5;
   table.records.push_back(Record(4, {9}, "other"));
   table.records.push_back(Record(5, {9}, "chosen"));
-  EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), 1);
+  EXPECT_EQ(Input_CheckCommands(BtlState(), fighter_.get(), &table, 0), 1);
 }
 
 TEST_F(CommandTest, ObjectCommandsGoThroughTheFighter) {
@@ -280,12 +280,12 @@ TEST_F(CommandTest, ObjectCommandsGoThroughTheFighter) {
   fighter_->cmd_table->records.push_back(Record(1, {6}, "dash"));
   PL_EFFECT effect;
   effect.player = fighter_.get();
-  EXPECT_EQ(Chara_CheckObjectCommands(&effect, 0), -1);  // effects never
-  EXPECT_EQ(Chara_CheckObjectCommands(fighter_.get(), 0), 0);
-  EXPECT_EQ(Chara_CheckObjectCommands(nullptr, 0), -1);
+  EXPECT_EQ(Chara_CheckObjectCommands(BtlState(), &effect, 0), -1);  // effects never
+  EXPECT_EQ(Chara_CheckObjectCommands(BtlState(), fighter_.get(), 0), 0);
+  EXPECT_EQ(Chara_CheckObjectCommands(BtlState(), nullptr, 0), -1);
   fighter_->cmd_table.reset();
   fighter_->next_move.Clear();
-  EXPECT_EQ(Chara_CheckObjectCommands(fighter_.get(), 0), -1);  // no table
+  EXPECT_EQ(Chara_CheckObjectCommands(BtlState(), fighter_.get(), 0), -1);  // no table
 }
 
 // A training dummy that reacts with one code, or asks for its side's input
@@ -322,33 +322,33 @@ TEST_F(CommandTest, ForcedCodesNameTheirCommandStickAndFlags) {
     fighter_->recover_mv_flags = 0;
     table.cpu_command = c.code;
     int32_t skip = -1;
-    EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), &skip), c.want) << c.name;
+    EXPECT_EQ(Chara_GetForcedCommand(BtlState(), fighter_.get(), &skip), c.want) << c.name;
     EXPECT_EQ(skip, 0) << c.name;
     EXPECT_EQ(InputRecord_Word(fighter_->input_a, 0) >> 24, c.stick) << c.name;
     EXPECT_EQ(fighter_->recover_mv_flags, c.flags) << c.name;
   }
   // A plain record number only lifts that record's input match.
   table.cpu_command = 12;
-  EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), nullptr), 0);
+  EXPECT_EQ(Chara_GetForcedCommand(BtlState(), fighter_.get(), nullptr), 0);
   EXPECT_EQ(table.cpu_command, 12);
   // No forced command while the round call holds the round, or for a
   // standby partner.
   table.cpu_command = 1200000;
   Btl_SetRoundCallState(1);
-  EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), nullptr), 0);
+  EXPECT_EQ(Chara_GetForcedCommand(BtlState(), fighter_.get(), nullptr), 0);
   Btl_SetRoundCallState(0);
   fighter_->player_flags = 0x04;
-  EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), nullptr), 0);
+  EXPECT_EQ(Chara_GetForcedCommand(BtlState(), fighter_.get(), nullptr), 0);
   fighter_->player_flags = 0;
   // The dummy's reaction goes first; a refresh forces nothing this step.
   DummyHost host;
   BtlProc_SetTrainingHost(&host);
   host.code = 12 * 100000;
   table.cpu_command = -1;
-  EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), nullptr), 12);
+  EXPECT_EQ(Chara_GetForcedCommand(BtlState(), fighter_.get(), nullptr), 12);
   host.refresh = 1;
   int32_t skip = 0;
-  EXPECT_EQ(Chara_GetForcedCommand(fighter_.get(), &skip), 0);
+  EXPECT_EQ(Chara_GetForcedCommand(BtlState(), fighter_.get(), &skip), 0);
   EXPECT_EQ(skip, 1);
   BtlProc_SetTrainingHost(nullptr);
 }
@@ -364,12 +364,12 @@ TEST_F(CommandTest, AForcedCommandTheBodyCannotPerformStaysChosen) {
   // CPU's forced command; refused, the choice stays for the next step and
   // the move name it showed is taken back.
   table.cpu_command = 1200000;
-  EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 1), 0);
+  EXPECT_EQ(Chara_CheckCommandInput(BtlState(), fighter_.get(), 1), 0);
   EXPECT_EQ(table.cpu_command, 1200000);
   EXPECT_EQ(fighter_->message_count, 0);
   // Accepted: the move starts and the cut-short move's name stays shown.
   table.records[0].check = [](PLAYER_DATA*) { return 1; };
-  EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 1), 1);
+  EXPECT_EQ(Chara_CheckCommandInput(BtlState(), fighter_.get(), 1), 1);
   EXPECT_EQ(fighter_->move.name, "twelve");
   EXPECT_EQ(table.cpu_command, -1);
   ASSERT_EQ(fighter_->message_count, 1);
@@ -377,7 +377,7 @@ TEST_F(CommandTest, AForcedCommandTheBodyCannotPerformStaysChosen) {
   EXPECT_EQ(fighter_->train_a.words[kSnapNumber], 12);
   // The first pass forces nothing on a body that cannot act.
   table.cpu_command = 1200000;
-  EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 0), 0);
+  EXPECT_EQ(Chara_CheckCommandInput(BtlState(), fighter_.get(), 0), 0);
   EXPECT_EQ(table.cpu_command, 1200000);
 }
 
@@ -421,7 +421,7 @@ TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
     BtlState().TrainingRec.side = c.recorder_side;
     BtlState().BattleInput.training_swap_state = c.swap_state;
     host.word = 1200000;
-    EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 1), 0) << c.name;
+    EXPECT_EQ(Chara_CheckCommandInput(BtlState(), fighter_.get(), 1), 0) << c.name;
     EXPECT_EQ(host.word, c.want) << c.name;
   }
   // Taken, the reaction is used up.
@@ -430,7 +430,7 @@ TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
   BtlState().BattleInput.training_swap_state = 0;
   table.records[0].check = [](PLAYER_DATA*) { return 1; };
   host.word = 1200000;
-  EXPECT_EQ(Chara_CheckCommandInput(fighter_.get(), 1), 1);
+  EXPECT_EQ(Chara_CheckCommandInput(BtlState(), fighter_.get(), 1), 1);
   EXPECT_EQ(host.word, 0);
   g_BtlSetting = saved_mode;
   BtlProc_SetTrainingHost(nullptr);
@@ -454,7 +454,7 @@ TEST_F(CommandTest, AStandbyPartnerTakesTheActiveFightersCommandSerial) {
   BtlState().BtlActiveFighter[0] = &active;
   fighter_->player_flags = 0x04;
   fighter_->cmd_unique_id = 3;
-  EXPECT_EQ(Input_CheckCommands(fighter_.get(), &table, 0), 0);
+  EXPECT_EQ(Input_CheckCommands(BtlState(), fighter_.get(), &table, 0), 0);
   EXPECT_EQ(fighter_->cmd_unique_id, 40);
   BtlState().BtlActiveFighter[0] = nullptr;
 }

@@ -38,9 +38,9 @@ class FrameInputTest : public ::testing::Test {
   }
   // Side 0's word as the fighters get it from what the battle was handed.
   static uint32_t SideWord() {
-    battle::Input_PackSides(0);
+    battle::Input_PackSides(battle::BtlState(), 0);
     uint32_t word = 0;
-    battle::Input_ReadSide(&word, 0, false);
+    battle::Input_ReadSide(battle::BtlState(), &word, 0, false);
     return word;
   }
 };
@@ -117,10 +117,10 @@ TEST_F(FrameInputTest, TheSessionsWordsFillTheSidesLinesAsThePadsDo) {
         battle::BtlState().BattleInput = battle::BattleInputState{};
         for (battle::SideInputLine& line : battle::BtlState().SideLines) line = battle::SideInputLine{};
         battle::Btl_SetFrameInput(way == 0 ? pads : session);
-        battle::Input_PackSides(0);
+        battle::Input_PackSides(battle::BtlState(), 0);
         for (int32_t side = 0; side < 2; ++side) {
           lines[way][side] = battle::BtlState().SideLines[side];
-          battle::Input_ReadSide(&read[way][side], side, false);
+          battle::Input_ReadSide(battle::BtlState(), &read[way][side], side, false);
         }
       }
       for (int32_t side = 0; side < 2; ++side) {

@@ -245,9 +245,9 @@ TEST_F(ReplaySeekTest, ThePlusModePlaysTheRecordingOnItsSideAndGivesThePlayerThe
   EXPECT_EQ(r.side, 1) << "the player has the other side";
   // Side 1 plays what was recorded: the held direction.
   int32_t dir = 0, buttons = 0;
-  Input_GetSideInput(0, &dir, &buttons);
+  Input_GetSideInput(BtlState(), 0, &dir, &buttons);
   EXPECT_TRUE(dir == 4 || dir == 6) << dir;
-  Input_GetSideInput(1, &dir, &buttons);
+  Input_GetSideInput(BtlState(), 1, &dir, &buttons);
   EXPECT_EQ(dir, 2) << "the player's pad";
   ReplayAssist_EndPlus();
   EXPECT_FALSE(ReplayAssist_IsPlus());

@@ -150,9 +150,9 @@ class RunnerFeedTest : public ::testing::Test {
   static uint32_t SideWord(int32_t side) {
     UpdatePadInputsStep(1);
     Btl_SetFrameInput(battle_view::ReadBattlePads());
-    Input_PackSides(0);
+    Input_PackSides(BtlState(), 0);
     uint32_t word = 0;
-    Input_ReadSide(&word, side, false);
+    Input_ReadSide(BtlState(), &word, side, false);
     return word;
   }
 };
@@ -179,9 +179,9 @@ TEST_F(RunnerFeedTest, FollowsThePadsButtonSettings) {
   EXPECT_TRUE(NetPadInput().Pad(GetPlayerPad(0)).buttons[5] & kPadHeld);
   EXPECT_FALSE(NetPadInput().Pad(GetPlayerPad(0)).buttons[0] & kPadHeld);
   Btl_SetFrameInput(battle_view::ReadBattlePads());
-  Input_PackSides(0);
+  Input_PackSides(BtlState(), 0);
   uint32_t word = 0;
-  Input_ReadSide(&word, 0, false);
+  Input_ReadSide(BtlState(), &word, 0, false);
   EXPECT_EQ(word & 0xFFFFFFu, static_cast<uint32_t>(battle::kRunnerButtonA));
   GetPadConfig(GetPlayerPad(0)).ResetToDefaults();
 }

@@ -634,7 +634,7 @@ TEST_F(CpuAiTest, SavingLeavesTheCpuAsItWasAndKeepsTheBattlesRedrawnTimer) {
 
 TEST(CpuDirections, MirrorDirection) {
   const int32_t cases[][2] = {{3, 1}, {5, 0}, {255, 255}, {6, 4}, {4, 6}, {7, 9}, {0, 0}, {10, 10}};
-  for (const auto& c : cases) EXPECT_EQ(MirrorDirection(c[0]), c[1]) << c[0];
+  for (const auto& c : cases) EXPECT_EQ(MirrorDirection(BtlState(), c[0]), c[1]) << c[0];
 }
 
 // ---- Training dummy, lessons and the quick get-up ------------------------------
@@ -1296,7 +1296,7 @@ TEST_F(CpuAiTest, TrainingGuardSwitchIsTheGuardTheAttackAllows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.guard_bits);
     attack.atgd = c.guard_bits;
-    ASSERT_EQ(Chara_GetGuardKindForAttack(&dummy, 0, Chara_GetFrameAttrFlags(&attacker)), c.kind);
+    ASSERT_EQ(Chara_GetGuardKindForAttack(BtlState(), &dummy, 0, Chara_GetFrameAttrFlags(&attacker)), c.kind);
     int guarded = 0;
     for (int i = 0; i < 600; ++i) guarded += controller.FilterGuard(&dummy, &attacker);
     EXPECT_NEAR(guarded / 600.0, c.guarded, 0.06);

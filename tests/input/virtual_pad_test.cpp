@@ -132,9 +132,9 @@ std::vector<int32_t> RunScriptedBattle(int32_t pad_id, bool playback) {
     PollInputDevicesStep(1);
     UpdatePadInputsStep(1);
     Btl_SetFrameInput(battle_view::ReadBattlePads());
-    Input_PackSides(0);
+    Input_PackSides(BtlState(), 0);
     PLAYER_DATA* bodies[1] = {&fighter};
-    Input_DistributeToCharas(bodies, 1);
+    Input_DistributeToCharas(BtlState(), bodies, 1);
   }
   std::vector<int32_t> image;
   image.push_back(fighter.input_history.index);

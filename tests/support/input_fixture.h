@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "battle/battle_state.h"
 #include "battle/input/chara_input.h"
 #include "input/keyboard_bindings.h"
 #include "input/pad_config.h"
@@ -18,7 +19,7 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     input::ResetPadInputState();
-    battle::ResetCharaInputState();
+    battle::ResetCharaInputState(battle::BtlState());
     input::ResetKeyboardContext();
     vrk::InputDeviceManager::Instance().CreateKeyboard();
     vrk::InputDeviceManager::Instance().CreateMouse();
@@ -34,7 +35,7 @@ class InputTest : public ::testing::Test {
       keyboard->SetState(1, none);
     }
     input::ResetPadInputState();
-    battle::ResetCharaInputState();
+    battle::ResetCharaInputState(battle::BtlState());
     input::ResetKeyboardContext();
   }
 

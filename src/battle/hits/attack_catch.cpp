@@ -47,12 +47,13 @@ int32_t AcPosture(const CHARA_DATA* c) {
 
 }  // namespace
 
-CHARA_DATA* Btl_GetParamChara() { return BtlHits().AcParamChara; }
+BtlParamCharaScope::BtlParamCharaScope(BtlHitsState& hits, CHARA_DATA* other)
+    : hits_(hits), saved_(hits.AcParamChara) {
+  hits_.AcParamChara = other;
+}
+BtlParamCharaScope::~BtlParamCharaScope() { hits_.AcParamChara = saved_; }
 
-BtlParamCharaScope::BtlParamCharaScope(CHARA_DATA* other) : saved_(BtlHits().AcParamChara) { BtlHits().AcParamChara = other; }
-BtlParamCharaScope::~BtlParamCharaScope() { BtlHits().AcParamChara = saved_; }
-
-int32_t CheckAttackCatch(CHARA_ATK_CATCH* slot, CHARA_DATA* catcher) {
+int32_t CheckAttackCatch(BtlHitsState& hits, CHARA_ATK_CATCH* slot, CHARA_DATA* catcher) {
   if (slot == nullptr || catcher == nullptr || slot->time <= 0 || slot->kind < 0) return 0;
   HanteiRect box;
   if (Chara_GetAtkCatchRect(*slot, catcher, &box) == 0) return 0;
@@ -68,7 +69,7 @@ int32_t CheckAttackCatch(CHARA_ATK_CATCH* slot, CHARA_DATA* catcher) {
   if (caught == nullptr) return 0;
   int32_t answer = 0;
   {
-    BtlParamCharaScope other(caught);
+    BtlParamCharaScope other(hits, caught);
     answer = Chara_CallCharaFunction(catcher, "CheckAttackCatch");
   }
   if (answer != 1) return 0;
@@ -145,8 +146,8 @@ void Chara_ResetLifeRecoveryDelay(CHARA_DATA* c) {
   if (const CHARA_STATUS* s = c->GetStatus()) c->hp_regen_wait = s->words[CHARA_STATUS::kRegenDelay];
 }
 
-void Chara_RecoverLife(CHARA_DATA* c) {
-  if (c == nullptr || !BtlHits().hits_host->TimersRun()) return;
+void Chara_RecoverLife(const BtlHitsState& hits, CHARA_DATA* c) {
+  if (c == nullptr || !hits.hits_host->TimersRun()) return;
   if (c->hp_regen_wait > 0) {
     --c->hp_regen_wait;
     return;

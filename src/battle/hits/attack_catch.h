@@ -16,6 +16,8 @@
 
 namespace battle {
 
+struct BtlHitsState;
+
 struct CHARA_DATA;
 struct CHARA_ATK_CATCH;
 struct CharaRampCounter;
@@ -29,7 +31,7 @@ inline constexpr uint32_t _CatchSuccess_FlagHit_Enemy = 8;
 inline constexpr uint32_t _CatchSuccess_NoMuteki = 65536;
 
 // 1 when the catcher took an attack this frame, else 0.
-int32_t CheckAttackCatch(CHARA_ATK_CATCH* slot, CHARA_DATA* catcher);
+int32_t CheckAttackCatch(BtlHitsState& hits, CHARA_ATK_CATCH* slot, CHARA_DATA* catcher);
 
 // The window's count-down and its close are the timers' (objects/chara_timers.h).
 // Every field 0.
@@ -46,19 +48,19 @@ int32_t AtkCatch_LoadState(CHARA_ATK_CATCH* slot, const uint8_t* in);
 inline int32_t AtkCatch_StateSize(const uint8_t* in) {
   return in[8] != 0 ? kAtkCatchStateSize : kAtkCatchClosedStateSize;
 }
-// The object the scripts read as the parameter character while a
+// Names the parameter character (the object the scripts read as such while a
 // character-level "CheckAttackCatch" or "CheckSousai" runs; null outside
-// those calls (a pointer kept past the call could outlive its object).
-CHARA_DATA* Btl_GetParamChara();
-// Names the parameter character for the length of one such call.
+// those calls, as a pointer kept past the call could outlive its object) in
+// the hits' part for the length of one such call.
 class BtlParamCharaScope {
  public:
-  explicit BtlParamCharaScope(CHARA_DATA* other);
+  BtlParamCharaScope(BtlHitsState& hits, CHARA_DATA* other);
   ~BtlParamCharaScope();
   BtlParamCharaScope(const BtlParamCharaScope&) = delete;
   BtlParamCharaScope& operator=(const BtlParamCharaScope&) = delete;
 
  private:
+  BtlHitsState& hits_;
   CHARA_DATA* saved_;
 };
 
@@ -76,7 +78,7 @@ void Chara_ResetLifeRecoveryDelay(CHARA_DATA* object);
 // record's recovery step while it is below the recoverable life. The step
 // may end above the recoverable life (the hit code's clamp evens that out)
 // but never above the status record's life total.
-void Chara_RecoverLife(CHARA_DATA* object);
+void Chara_RecoverLife(const BtlHitsState& hits, CHARA_DATA* object);
 
 // One step of a started ramp counter (nothing while its value is 0): after
 // six steps the value rises by one a step, and at 100 the counter ends

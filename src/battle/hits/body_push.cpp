@@ -149,15 +149,15 @@ bool HasPushableBody(CHARA_DATA* r) {
 
 }  // namespace
 
-void Chara_ResolveBodyBox(CHARA_DATA* o) {
+void Chara_ResolveBodyBox(const BtlHitsState& hits, CHARA_DATA* o) {
   if (o->frame == nullptr || !Chara_CanBePushed(o)) return;
   HitRect box;
   if (!OverlapBox(o, &box)) return;
-  for (int32_t i = 0; i < BtlHits().BtlUpdateList.count; ++i)
-    PushOutOf(o, PushCandidate(BtlHits().BtlUpdateList.entries[i]), &box);
+  for (int32_t i = 0; i < hits.BtlUpdateList.count; ++i)
+    PushOutOf(o, PushCandidate(hits.BtlUpdateList.entries[i]), &box);
 }
 
-int32_t Chara_StopAtBodies(const CHARA_DATA* o, int32_t from_x, int32_t to_x, int32_t at_y) {
+int32_t Chara_StopAtBodies(const BtlHitsState& hits, const CHARA_DATA* o, int32_t from_x, int32_t to_x, int32_t at_y) {
   if (from_x == to_x || o->frame == nullptr || !Chara_CanBePushed(o)) return to_x;
   HitRect box;
   if (!OverlapBox(o, &box)) return to_x;
@@ -167,8 +167,8 @@ int32_t Chara_StopAtBodies(const CHARA_DATA* o, int32_t from_x, int32_t to_x, in
   const int64_t left = box.left + shift_x, right = box.right + shift_x;
   const int64_t top = box.top + shift_y, bottom = box.bottom + shift_y;
   int64_t move = int64_t{to_x} - from_x;
-  for (int32_t i = 0; i < BtlHits().BtlUpdateList.count && move != 0; ++i) {
-    const CHARA_DATA* r = PushCandidate(BtlHits().BtlUpdateList.entries[i]);
+  for (int32_t i = 0; i < hits.BtlUpdateList.count && move != 0; ++i) {
+    const CHARA_DATA* r = PushCandidate(hits.BtlUpdateList.entries[i]);
     if (r == nullptr || !Chara_CanPushAgainst(o, r)) continue;
     HitRect other;
     if (!OverlapBox(r, &other)) continue;
@@ -184,16 +184,16 @@ int32_t Chara_StopAtBodies(const CHARA_DATA* o, int32_t from_x, int32_t to_x, in
   return static_cast<int32_t>(from_x + move);
 }
 
-void Btl_RunBodyBoxPass() {
+void Btl_RunBodyBoxPass(BtlHitsState& hits) {
   // A push moves positions and nothing else, so the objects that take part
   // (alive, pushable, with a body box) stay the same through the pass: they
   // are found once, in list order, and each is pushed against those alone
   // rather than the whole list (a full effect pool puts 2,000 objects in
   // it). Each box is taken at its object's turn, after earlier pushes.
-  std::vector<CHARA_DATA*> bodies = std::move(BtlHits().PushBodiesScratch);
+  std::vector<CHARA_DATA*> bodies = std::move(hits.PushBodiesScratch);
   bodies.clear();
-  for (int32_t i = 0; i < BtlHits().BtlUpdateList.count; ++i) {
-    CHARA_DATA* r = PushCandidate(BtlHits().BtlUpdateList.entries[i]);
+  for (int32_t i = 0; i < hits.BtlUpdateList.count; ++i) {
+    CHARA_DATA* r = PushCandidate(hits.BtlUpdateList.entries[i]);
     if (HasPushableBody(r)) bodies.push_back(r);
   }
   for (CHARA_DATA* o : bodies) {
@@ -201,7 +201,7 @@ void Btl_RunBodyBoxPass() {
     OverlapBox(o, &box);
     for (CHARA_DATA* r : bodies) PushOutOf(o, r, &box);
   }
-  BtlHits().PushBodiesScratch = std::move(bodies);
+  hits.PushBodiesScratch = std::move(bodies);
 }
 
 }  // namespace battle

@@ -9,6 +9,8 @@
 
 namespace battle {
 
+struct BtlHitsState;
+
 struct CHARA_DATA;
 
 // Not out, not captured, overlap box on, not in a reaction that lets
@@ -21,15 +23,15 @@ void Chara_SplitOverlap(const CHARA_DATA* object, const CHARA_DATA* other, int32
 // Moves both apart; returns the other's share.
 int32_t Chara_PushApart(CHARA_DATA* object, CHARA_DATA* other, int32_t overlap);
 // Pushes one object out of every overlapping opposing object.
-void Chara_ResolveBodyBox(CHARA_DATA* object);
+void Chara_ResolveBodyBox(const BtlHitsState& hits, CHARA_DATA* object);
 // Chara_ResolveBodyBox for every live object of the update list.
-void Btl_RunBodyBoxPass();
+void Btl_RunBodyBoxPass(BtlHitsState& hits);
 // Where a horizontal move of the object from from_x to to_x (origin x, its
 // box placed at height at_y) ends when it may not pass through a body: it
 // stops where its overlap box meets the first overlap box ahead of it that
 // the push pass would push it out of. A move away from a body, or by an
 // object without a body, is not shortened; an object already overlapping
 // a body goes no deeper into it. Never moves further than to_x.
-int32_t Chara_StopAtBodies(const CHARA_DATA* object, int32_t from_x, int32_t to_x, int32_t at_y);
+int32_t Chara_StopAtBodies(const BtlHitsState& hits, const CHARA_DATA* object, int32_t from_x, int32_t to_x, int32_t at_y);
 
 }  // namespace battle

@@ -244,9 +244,9 @@ bool BoundEffect_IsActive(const CHARA_DATA *object) {
          SlowMotionList_GetTick() == 0;
 }
 
-bool BoundEffect_Step(CHARA_DATA *object) {
+bool BoundEffect_Step(const BtlHitsState& hits, CHARA_DATA *object) {
   if (!BoundEffect_IsActive(object)) return false;
-  BtlHits().PcBoundEff.SpawnStep(object);
+  hits.PcBoundEff.SpawnStep(object);
   --object->bound_eff_count;
   return true;
 }

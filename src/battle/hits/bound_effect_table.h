@@ -18,6 +18,8 @@ namespace core { class CSquirrel; }
 
 namespace battle {
 
+struct BtlHitsState;
+
 struct CHARA_DATA;
 
 struct BoundEffEntry {
@@ -84,6 +86,6 @@ bool BoundEffect_IsActive(const CHARA_DATA *object);
 // (the caller leaves out paused, fast and seeking steps): when active, one
 // step of the entry (CPcBoundEff::SpawnStep) and one step fewer left.
 // True when it ran.
-bool BoundEffect_Step(CHARA_DATA *object);
+bool BoundEffect_Step(const BtlHitsState& hits, CHARA_DATA *object);
 
 }  // namespace battle

@@ -30,7 +30,7 @@ CHARA_DATA* CaptureHeldBy(const CHARA_DATA* o) { return o->owner != nullptr ? o-
 bool CaptureIsStale(const CHARA_DATA* body) {
   if (body->obj_flag_byte != 0) {
     bool held = false;
-    const BtlUpdateList& list = BtlHits().BtlUpdateList;
+    const BtlUpdateList& list = BtlObjects().BtlUpdateList;
     for (int32_t i = 0; i < list.count && !held; ++i) {
       const BtlUpdateEntry& e = list.entries[i];
       if (!UpdateList_IsLive(e) || e.object->capture_chara != body) continue;

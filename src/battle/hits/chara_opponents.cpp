@@ -66,9 +66,9 @@ HitRect OppBoundingOf(const CHARA_DATA* object, const std::vector<Mrv6HitRect*>&
 
 // ---- opponents and sides ----
 
-BtlUpdateList* Btl_GetUpdateList() { return &BtlHits().BtlUpdateList; }
+BtlUpdateList* Btl_GetUpdateList() { return &BtlObjects().BtlUpdateList; }
 
-StopTimeList* Btl_GetStopList() { return &BtlHits().StopTimeList; }
+StopTimeList* Btl_GetStopList() { return &BtlObjects().StopTimeList; }
 
 PLAYER_DATA* Chara_GetPlayerData(const CHARA_DATA* object) {
   return object == nullptr ? nullptr : Btl_GetActiveFighter(object->side);
@@ -140,10 +140,10 @@ CHARA_DATA* CFindEnemy::GetNext() {
   if (owner_ == nullptr) return nullptr;
   while (phase_ < 2) {
     while (index_ < end_) {
-      CHARA_DATA* c = phase_ == 0 ? static_cast<CHARA_DATA*>(&BtlHits().PlayerData[index_])
-                                  : static_cast<CHARA_DATA*>(&BtlHits().PlEffect[index_]);
+      CHARA_DATA* c = phase_ == 0 ? static_cast<CHARA_DATA*>(&BtlObjects().PlayerData[index_])
+                                  : static_cast<CHARA_DATA*>(&BtlObjects().PlEffect[index_]);
       ++index_;
-      const bool exists = phase_ == 0 ? BtlHits().PlayerData[index_ - 1].exist != 0 : BtlHits().PlEffect[index_ - 1].exist != 0;
+      const bool exists = phase_ == 0 ? BtlObjects().PlayerData[index_ - 1].exist != 0 : BtlObjects().PlEffect[index_ - 1].exist != 0;
       if (!exists || c == owner_ || c->side == owner_->side || Chara_IsOut(c)) continue;
       current_ = c;
       return c;
@@ -166,8 +166,8 @@ int32_t Btl_ApplyToActivePlayer(int32_t side, BtlMvFunc::MvInterruptInfo* info) 
   return 1;
 }
 
-int32_t Btl_IsSideNotCaptured(int32_t side) {
-  if (BtlHits().hits_host->RoundSettling()) return 0;
+int32_t Btl_IsSideNotCaptured(const BtlHitsState& hits, int32_t side) {
+  if (hits.hits_host->RoundSettling()) return 0;
   UpdateListIterator it;
   while (BtlUpdateEntry* e = UpdateList_NextLive(&it)) {
     const CHARA_DATA* c = e->object;
@@ -182,7 +182,7 @@ int32_t Btl_IsSideNotCaptured(int32_t side) {
 }
 
 BtlUpdateEntry* UpdateList_NextLive(UpdateListIterator* it) {
-  BtlUpdateList& list = BtlHits().BtlUpdateList;
+  BtlUpdateList& list = BtlObjects().BtlUpdateList;
   while (it->index < list.count) {
     BtlUpdateEntry& e = list.entries[it->index++];
     if (!UpdateList_IsLive(e)) continue;

@@ -16,6 +16,8 @@
 
 namespace battle {
 
+struct BtlHitsState;
+
 struct CHARA_DATA;
 struct PLAYER_DATA;
 
@@ -76,7 +78,7 @@ int32_t Btl_ApplyToActivePlayer(int32_t side, BtlMvFunc::MvInterruptInfo* info);
 // 0 while a round call or a finish holds the round, while any object has
 // its GRV limit, and while the side's active fighter is knocked out, in a
 // bound or captured ("Mv_Bound_Capture"); else 1.
-int32_t Btl_IsSideNotCaptured(int32_t side);
+int32_t Btl_IsSideNotCaptured(const BtlHitsState& hits, int32_t side);
 
 // The battle's two object lists: the update list (the order objects step
 // and are searched in) and the stop-time list (who is held by a freeze).

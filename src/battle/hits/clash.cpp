@@ -91,7 +91,7 @@ void Chara_ApplyClashHit(CHARA_DATA* o) {
   o->hit_stop = kClashHitStop;
 }
 
-bool CheckSousai(CHARA_DATA* self) {
+bool CheckSousai(BtlHitsState& hits, CHARA_DATA* self) {
   if (!Chara_CanClash(self)) return false;
   std::vector<HitRect> rects;
   if (Chara_BuildAttackRects(self, &rects) == 0) return false;
@@ -103,7 +103,7 @@ bool CheckSousai(CHARA_DATA* self) {
     if (!FindClashContact(self, p, rects, &contact, &slot)) continue;
     // The script decides, reading the other party as its parameter
     // character; a missing "CheckSousai" accepts.
-    BtlParamCharaScope other(p);
+    BtlParamCharaScope other(hits, p);
     if (Chara_CallCharaFunctionWith(self, "CheckSousai", slot) == 1) clashes.emplace_back(p, contact);
   }
   if (clashes.empty()) return true;

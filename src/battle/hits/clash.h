@@ -29,6 +29,6 @@ void Chara_SendClashImpact(CHARA_DATA* target, const CHARA_DATA* other);
 CHARA_DATA* Chara_SpawnClashSpark(CHARA_DATA* owner, int32_t x, int32_t y);
 // The clash test of one object; true when it could clash (even when
 // nothing did).
-bool CheckSousai(CHARA_DATA* self);
+bool CheckSousai(BtlHitsState& hits, CHARA_DATA* self);
 
 }  // namespace battle

@@ -28,7 +28,7 @@ void ComboRecord::Reset() {
   side = keep_side;
 }
 
-int32_t ComboRecord::AddHit(int32_t n, const int32_t (&hit)[10], bool count) {
+int32_t ComboRecord::AddHit(BtlHitsState& part, int32_t n, const int32_t (&hit)[10], bool count) {
   if (running == 0) Reset();
   hits += n;
   if (count) ++counted_hits;
@@ -51,7 +51,7 @@ int32_t ComboRecord::AddHit(int32_t n, const int32_t (&hit)[10], bool count) {
     };
     char line[160];
     std::snprintf(line, sizeof line, "%s %d %s", text_or_empty(148), hits, text_or_empty(hits > 1 ? 155 : 154));
-    BtlHits().BtlHitDisp[side & 1].SetInfoText(line, 0);
+    part.BtlHitDisp[side & 1].SetInfoText(line, 0);
   }
   return hits;
 }
@@ -199,35 +199,35 @@ bool PlainToRedStep(int32_t from, int32_t to) {
 // the rules' combo-time table whose flag asks for one.
 // Only a running combo counts its time: an idle record would otherwise walk
 // the table on its own and announce bonuses no combo earned.
-void ComboTimeLine(ComboRecord& r) {
-  const BattleInfoTable& table = BtlHits().BattleInfo.plus_correct_combo_time;
+void ComboTimeLine(BtlHitsState& hits, ComboRecord& r) {
+  const BattleInfoTable& table = hits.BattleInfo.plus_correct_combo_time;
   ++r.record_frames;
   if (r.running == 0) return;
   const int32_t before = BattleInfo_GetComboTimePos(r.combo_frames);
-  if (BtlHits().hits_host->RunningFree()) ++r.combo_frames;
+  if (hits.hits_host->RunningFree()) ++r.combo_frames;
   const int32_t after = BattleInfo_GetComboTimePos(r.combo_frames);
   if (after == before || after < 0 || after >= table.count) return;
   const BattleInfoEntry& e = table.entries[after];
   if ((e.words[2] & 1) == 0) return;
   const int32_t value = e.words[1];
   char line[96];
-  std::snprintf(line, sizeof line, "%s%d.%d", BtlHits().BattleInfo.message, value / 100, (value % 100) / 10);
-  BtlHits().BtlHitDisp[r.side & 1].SetInfoText(line, 1);
+  std::snprintf(line, sizeof line, "%s%d.%d", hits.BattleInfo.message, value / 100, (value % 100) / 10);
+  hits.BtlHitDisp[r.side & 1].SetInfoText(line, 1);
 }
 
 }  // namespace
 
-void CBtlComboDisp::Update() {
+void CBtlComboDisp::Update(BtlHitsState& hits) {
   ComboRecord& r = record;
   if (r.running != 0) {
     bool held = false;
-    for (const PLAYER_DATA& p : BtlHits().PlayerData) {
+    for (const PLAYER_DATA& p : hits.PlayerData) {
       if (p.exist != 0 && p.side != side && p.parent == nullptr && ComboVictimHeld(p)) held = true;
     }
     if (!held) {
       r.ended = 1;
       r.running = 0;
-      for (PLAYER_DATA& p : BtlHits().PlayerData) {
+      for (PLAYER_DATA& p : hits.PlayerData) {
         if (p.exist != 0 && p.side == side) Chara_ClearTimersByMask(&p, 0x40);
       }
       ++display_frames;
@@ -300,7 +300,7 @@ void CBtlComboDisp::Update() {
       break;
   }
   if (state != old_state) state_frames = 0;
-  ComboTimeLine(r);
+  ComboTimeLine(hits, r);
   ++state_frames;
 }
 
@@ -391,33 +391,33 @@ void CBtlComboDisp::LoadState(BtlStateReader& r_in) {
 
 // ---- the combo manager's share -----------------------------------------------------------
 
-void HitDisp_UpdateAll() {
+void HitDisp_UpdateAll(BtlHitsState& hits) {
   for (int32_t side = 0; side < 2; ++side) {
-    BtlHits().BtlComboDisp[side].Update();
+    hits.BtlComboDisp[side].Update(hits);
     // Before the display's update counts the announcement's frames: the
     // indicator sees an announcement started this frame at frame 0.
-    HitIndicators_Evaluate(BtlHits().HitIndicators[side]);
-    BtlHits().BtlHitDisp[side].Update();
+    HitIndicators_Evaluate(hits, hits.HitIndicators[side]);
+    hits.BtlHitDisp[side].Update();
   }
 }
 
-void HitDisp_ResetAll() {
+void HitDisp_ResetAll(BtlHitsState& hits) {
   for (int32_t side = 0; side < 2; ++side) {
-    BtlHits().BtlComboDisp[side].Init(side);
-    BtlHits().BtlHitDisp[side].Build(side);
-    BtlHits().BtlHitDisp[side].Reset();
-    HitIndicatorSlot_Init(&BtlHits().HitIndicators[side], side, &BtlHits().BtlHitDisp[side]);
+    hits.BtlComboDisp[side].Init(side);
+    hits.BtlHitDisp[side].Build(side);
+    hits.BtlHitDisp[side].Reset();
+    HitIndicatorSlot_Init(&hits.HitIndicators[side], side, &hits.BtlHitDisp[side]);
   }
 }
 
-void HitDisp_SaveAll(BtlStateWriter& w) {
+void HitDisp_SaveAll(const BtlHitsState& hits, BtlStateWriter& w) {
   for (int32_t side = 0; side < 2; ++side) {
-    BtlHits().BtlHitDisp[side].SaveState(w);
-    BtlHits().BtlComboDisp[side].SaveState(w);
+    hits.BtlHitDisp[side].SaveState(w);
+    hits.BtlComboDisp[side].SaveState(w);
   }
 }
 
-bool HitDisp_LoadAll(BtlStateReader& r, bool commit) {
+bool HitDisp_LoadAll(BtlHitsState& hits, BtlStateReader& r, bool commit) {
   // The bytes are read first into scratch records the thread keeps (their
   // strings and lists keep their room from one load to the next), and into
   // the displays only when all of them read.
@@ -436,13 +436,13 @@ bool HitDisp_LoadAll(BtlStateReader& r, bool commit) {
     r = check;
     return true;
   }
-  return HitDisp_LoadChecked(r);
+  return HitDisp_LoadChecked(hits, r);
 }
 
-bool HitDisp_LoadChecked(BtlStateReader& r) {
+bool HitDisp_LoadChecked(BtlHitsState& hits, BtlStateReader& r) {
   for (int32_t side = 0; side < 2; ++side) {
-    BtlHits().BtlHitDisp[side].LoadState(r);
-    BtlHits().BtlComboDisp[side].LoadState(r);
+    hits.BtlHitDisp[side].LoadState(r);
+    hits.BtlComboDisp[side].LoadState(r);
   }
   return r.ok();
 }

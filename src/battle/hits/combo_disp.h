@@ -15,6 +15,8 @@
 
 namespace battle {
 
+struct BtlHitsState;
+
 class BtlStateReader;
 class BtlStateWriter;
 
@@ -52,7 +54,7 @@ struct ComboRecord {
   void Reset();
   // Adds n hits and a hit record's ten words (0 base damage, 1 bonus,
   // 2 total, 3 fourth value, 6..8 further sums, 9); returns the hit count.
-  int32_t AddHit(int32_t n, const int32_t (&record)[10], bool count);
+  int32_t AddHit(BtlHitsState& part, int32_t n, const int32_t (&record)[10], bool count);
   int32_t SetFirstValue(bool which, int32_t a, int32_t b);
   int32_t ApplyComboPoint(int32_t a, int32_t b);
   void SetComboPoint(int32_t a);
@@ -91,7 +93,7 @@ class CBtlComboDisp {
   // The script's ComboView_Clear: the record and the counter back to idle.
   void Clear();
   // Once per battle frame, before the side's hit display.
-  void Update();
+  void Update(BtlHitsState& hits);
   // Whether the counter draws: visible and at least one hit.
   bool Visible() const;
   // What is left of the victim's hold, for the counter's timer bar: the
@@ -108,17 +110,17 @@ class CBtlComboDisp {
 
 // The combo manager's share of the battle frame, side by side: the combo
 // display, the hit indicator (hit_indicator.h), then the hit display.
-void HitDisp_UpdateAll();
+void HitDisp_UpdateAll(BtlHitsState& hits);
 // Both sides' displays back to their start (battle set-up, each round).
-void HitDisp_ResetAll();
+void HitDisp_ResetAll(BtlHitsState& hits);
 // Block 13: per side the hit display and then the combo display.
-void HitDisp_SaveAll(BtlStateWriter& w);
+void HitDisp_SaveAll(const BtlHitsState& hits, BtlStateWriter& w);
 // The load reads into scratch records and, with `commit` and a clean read,
 // reads the bytes again into the displays; false (nothing changed) when the
 // bytes do not read.
-bool HitDisp_LoadAll(BtlStateReader& r, bool commit);
+bool HitDisp_LoadAll(BtlHitsState& hits, BtlStateReader& r, bool commit);
 // The load of bytes a check (HitDisp_LoadAll with commit false) has read
 // cleanly: straight into the displays.
-bool HitDisp_LoadChecked(BtlStateReader& r);
+bool HitDisp_LoadChecked(BtlHitsState& hits, BtlStateReader& r);
 
 }  // namespace battle

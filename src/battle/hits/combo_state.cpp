@@ -31,26 +31,26 @@ bool Chara_MoveIsRecentSkill(const CHARA_DATA* object) {
   return fighter != nullptr && fighter->skill_str.Contains(object->move.name);
 }
 
-int32_t Btl_IsComboDisplayActive(int32_t side) {
-  return side >= 0 && side < 2 && Btl_GetComboRecord(side).running != 0 ? 1 : 0;
+int32_t Btl_IsComboDisplayActive(const BtlHitsState& hits, int32_t side) {
+  return side >= 0 && side < 2 && Btl_GetComboRecord(hits, side).running != 0 ? 1 : 0;
 }
 
-void Combo_AddHit(int32_t side, int32_t count, int32_t damage) {
+void Combo_AddHit(BtlHitsState& hits, int32_t side, int32_t count, int32_t damage) {
   if (side < 0 || side >= 2) return;
   const int32_t record[10] = {damage, 0, damage, 0, 0, 0, 0, 0, 0, 0};
-  Btl_GetComboRecord(side).AddHit(count, record, count != 0);
+  Btl_GetComboRecord(hits, side).AddHit(hits, count, record, count != 0);
 }
 
-void Combo_AddDamage(int32_t side, int32_t damage) {
+void Combo_AddDamage(BtlHitsState& hits, int32_t side, int32_t damage) {
   if (side < 0 || side >= 2) return;
-  ComboRecord& c = Btl_GetComboRecord(side);
+  ComboRecord& c = Btl_GetComboRecord(hits, side);
   c.damage[0] += damage;
   c.damage[2] += damage;
 }
 
-void Combo_ApplyProration(CHARA_DATA* target, CHARA_DATA* attacker, const Mrv6AttackBlock& attack) {
+void Combo_ApplyProration(BtlHitsState& hits, CHARA_DATA* target, CHARA_DATA* attacker, const Mrv6AttackBlock& attack) {
   const int32_t side = attacker->side < 2 ? attacker->side : 0;
-  ComboRecord& c = Btl_GetComboRecord(side);
+  ComboRecord& c = Btl_GetComboRecord(hits, side);
   // A running no-correction override lets the hit that latches it be
   // prorated and leaves the following hits alone.
   bool e = true;
@@ -130,7 +130,7 @@ void Combo_ApplyProration(CHARA_DATA* target, CHARA_DATA* attacker, const Mrv6At
   c.combo_rate = std::max(w, 1);
 }
 
-void Chara_SettleProration(CHARA_DATA* object) {
+void Chara_SettleProration(BtlHitsState& hits, CHARA_DATA* object) {
   if (object == nullptr) return;
   int16_t& v = object->pending_proration[0];
   int16_t& k = object->pending_proration[1];
@@ -139,7 +139,7 @@ void Chara_SettleProration(CHARA_DATA* object) {
     return;
   }
   if (k == kProrationNow && v > 0) {
-    ComboRecord& c = Btl_GetComboRecord(object->side < 2 ? object->side : 0);
+    ComboRecord& c = Btl_GetComboRecord(hits, object->side < 2 ? object->side : 0);
     c.combo_point = std::max(std::min(CmbPct(c.combo_point), static_cast<int32_t>(v)), 1);
     c.last_combo_point = v;
   }
@@ -147,6 +147,9 @@ void Chara_SettleProration(CHARA_DATA* object) {
   k = 0;
 }
 
-ComboRecord& Btl_GetComboRecord(int32_t side) { return BtlHits().BtlComboDisp[side & 1].record; }
+ComboRecord& Btl_GetComboRecord(BtlHitsState& hits, int32_t side) { return hits.BtlComboDisp[side & 1].record; }
+const ComboRecord& Btl_GetComboRecord(const BtlHitsState& hits, int32_t side) {
+  return hits.BtlComboDisp[side & 1].record;
+}
 
 }  // namespace battle

@@ -29,6 +29,8 @@
 
 namespace battle {
 
+struct BtlHitsState;
+
 struct CHARA_DATA;
 
 }  // namespace battle
@@ -38,17 +40,18 @@ namespace chardata { struct Mrv6AttackBlock; }
 namespace battle {
 
 // The combo record of side 0 or 1 (any other side reads side 1's).
-ComboRecord& Btl_GetComboRecord(int32_t side);
+ComboRecord& Btl_GetComboRecord(BtlHitsState& hits, int32_t side);
+const ComboRecord& Btl_GetComboRecord(const BtlHitsState& hits, int32_t side);
 
 // 1 while the side's combo runs.
-int32_t Btl_IsComboDisplayActive(int32_t side);
+int32_t Btl_IsComboDisplayActive(const BtlHitsState& hits, int32_t side);
 // Counts a hit (or, with count 0, an empty hit) on the side's combo; a
 // combo that was not running starts fresh.
-void Combo_AddHit(int32_t side, int32_t count, int32_t damage);
+void Combo_AddHit(BtlHitsState& hits, int32_t side, int32_t count, int32_t damage);
 // A landed hit's damage, into the combo's damage sums.
-void Combo_AddDamage(int32_t side, int32_t damage);
+void Combo_AddDamage(BtlHitsState& hits, int32_t side, int32_t damage);
 // The proration update of one landed hit (target, attacker, attack data).
-void Combo_ApplyProration(CHARA_DATA* target, CHARA_DATA* attacker, const chardata::Mrv6AttackBlock& attack);
+void Combo_ApplyProration(BtlHitsState& hits, CHARA_DATA* target, CHARA_DATA* attacker, const chardata::Mrv6AttackBlock& attack);
 // True when the object's current move is among its fighter's recent
 // skills (a move used again within the combo).
 bool Chara_MoveIsRecentSkill(const CHARA_DATA* object);
@@ -60,6 +63,6 @@ inline constexpr int16_t kProrationNow = -2;         // settles at the next chan
 // of kind kProrationNow lowers the side's combo proration to its percent
 // (never raising it, at least 1) and becomes the last factor; kind
 // kProrationAtNextMove waits one change more; anything else is dropped.
-void Chara_SettleProration(CHARA_DATA* object);
+void Chara_SettleProration(BtlHitsState& hits, CHARA_DATA* object);
 
 }  // namespace battle

@@ -23,8 +23,8 @@ PLAYER_DATA* DmgPlayerOf(CHARA_DATA* c) {
   return c->owner != nullptr ? c->owner->player : nullptr;
 }
 
-const ComboRecord* DmgComboOf(const CHARA_DATA* attacker) {
-  return attacker != nullptr && attacker->side < 2 ? &Btl_GetComboRecord(attacker->side) : nullptr;
+const ComboRecord* DmgComboOf(const BtlHitsState& hits, const CHARA_DATA* attacker) {
+  return attacker != nullptr && attacker->side < 2 ? &Btl_GetComboRecord(hits, attacker->side) : nullptr;
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ int32_t ComboManage_MinimumDamage(const DamageCalcParam* param, int32_t d0) {
   return m > 0x7FFFFFFF ? 0x7FFFFFFF : m < 0 ? 0 : static_cast<int32_t>(m);
 }
 
-int32_t ComboManage_ApplyModifiers(DamageCalcParam* param, int32_t d, int32_t commit) {
+int32_t ComboManage_ApplyModifiers(BtlHitsState& hits, DamageCalcParam* param, int32_t d, int32_t commit) {
   CHARA_DATA* a = param->attacker;
   CHARA_DATA* t = param->defender;
   const bool both = a != nullptr && t != nullptr;
@@ -84,7 +84,7 @@ int32_t ComboManage_ApplyModifiers(DamageCalcParam* param, int32_t d, int32_t co
   }
   // Combo proration of the attacker's side.
   if (a != nullptr && a->side < 2) {
-    ComboRecord& c = Btl_GetComboRecord(a->side);
+    ComboRecord& c = Btl_GetComboRecord(hits, a->side);
     const int32_t e = param->pending_proration;
     if (e != 0 && commit != 0) {
       c.last_combo_point = e;
@@ -95,21 +95,21 @@ int32_t ComboManage_ApplyModifiers(DamageCalcParam* param, int32_t d, int32_t co
   }
   // The defender's posture.
   if (t != nullptr) {
-    int32_t rate = BtlHits().BattleInfo.damage_val_ground;
+    int32_t rate = hits.BattleInfo.damage_val_ground;
     const bool down = t->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0 &&
                       t->guard_rec.words[CHARA_STATUS_REC::kBoundEnd] != 0;
     if (down) {
-      rate = BtlHits().BattleInfo.damage_val_down;
+      rate = hits.BattleInfo.damage_val_down;
     } else {
       const int32_t p = Chara_GetPosKind(t);
-      rate = p == 2 ? BtlHits().BattleInfo.damage_val_crouch : p == 1 ? BtlHits().BattleInfo.damage_val_air
-                                                              : BtlHits().BattleInfo.damage_val_ground;
+      rate = p == 2 ? hits.BattleInfo.damage_val_crouch : p == 1 ? hits.BattleInfo.damage_val_air
+                                                              : hits.BattleInfo.damage_val_ground;
     }
     d = d * rate / 100;
   }
   // The combo's move count.
   if (a != nullptr && a->side < 2) {
-    const int32_t moves = Btl_GetComboRecord(a->side).recent_counter;
+    const int32_t moves = Btl_GetComboRecord(hits, a->side).recent_counter;
     if (const CHARA_STATUS* s = a->GetStatus(); s != nullptr && moves > 0)
       d = d * Damage_StepLookup(s->tables[CHARA_STATUS::kAttackRateMoveCountVal], moves) /
           100;
@@ -117,17 +117,17 @@ int32_t ComboManage_ApplyModifiers(DamageCalcParam* param, int32_t d, int32_t co
   return d;
 }
 
-int32_t ComboManage_ComputeDamage(DamageCalcParam* param) {
+int32_t ComboManage_ComputeDamage(BtlHitsState& hits, DamageCalcParam* param) {
   const bool guarded = (param->flags & kDamageFlagGuarded) != 0;
   CHARA_DATA* a = param->attacker;
   int32_t d = param->base_damage;
-  const int32_t d0 = d * Damage_LevelPercent(BtlHits().BtlDamageLevel) / 100;
+  const int32_t d0 = d * Damage_LevelPercent(hits.BtlDamageLevel) / 100;
   const int32_t minimum = ComboManage_MinimumDamage(param, d0);
   int32_t dd = d0;
   if (const CHARA_STATUS* s = a != nullptr ? a->GetStatus() : nullptr) {
     dd = dd * s->words[CHARA_STATUS::kAttackRate] / 100;
     if (!guarded) {
-      const ComboRecord* c = DmgComboOf(a);
+      const ComboRecord* c = DmgComboOf(hits, a);
       const int32_t n = c != nullptr && c->running != 0 ? c->combo_frames : 0;
       dd = dd * Damage_StepLookup(s->tables[CHARA_STATUS::kAttackRateTimeVal], n) / 100;
     }
@@ -138,9 +138,9 @@ int32_t ComboManage_ComputeDamage(DamageCalcParam* param) {
   }
   param->pre_modifier = dd;
   int32_t e = dd;
-  dd = ComboManage_ApplyModifiers(param, dd, 1);
+  dd = ComboManage_ApplyModifiers(hits, param, dd, 1);
   if (!guarded) dd = std::max(dd, minimum);
-  e = ComboManage_ApplyModifiers(param, e, 0);
+  e = ComboManage_ApplyModifiers(hits, param, e, 0);
   if (!guarded) {
     param->minimum = minimum;
     if (e < minimum) {

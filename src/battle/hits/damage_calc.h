@@ -13,6 +13,8 @@
 
 namespace battle {
 
+struct BtlHitsState;
+
 struct CHARA_DATA;
 
 // The attack asks for a time-corrected damage (carried for the record; the
@@ -46,8 +48,8 @@ int32_t Damage_SurvivalBonus(int32_t d, int32_t wins, int32_t difficulty);
 // The {threshold, percent} step lookup of the attacker's rate tables.
 int32_t Damage_StepLookup(const std::vector<std::pair<int32_t, int32_t>>& steps, int32_t n);
 
-int32_t ComboManage_ComputeDamage(DamageCalcParam* param);
+int32_t ComboManage_ComputeDamage(BtlHitsState& hits, DamageCalcParam* param);
 int32_t ComboManage_MinimumDamage(const DamageCalcParam* param, int32_t d0);
-int32_t ComboManage_ApplyModifiers(DamageCalcParam* param, int32_t d, int32_t commit);
+int32_t ComboManage_ApplyModifiers(BtlHitsState& hits, DamageCalcParam* param, int32_t d, int32_t commit);
 
 }  // namespace battle

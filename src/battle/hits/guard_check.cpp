@@ -21,12 +21,12 @@ bool Btl_RollPercent(int32_t percent) {
   return percent > 0 && MasterRandDraw(100) < percent;
 }
 
-int32_t Training_UpdateAutoGuard(const CHARA_DATA* object) {
+int32_t Training_UpdateAutoGuard(const BtlHitsState& hits, const CHARA_DATA* object) {
   if (!Btl_IsTrainingMode() || object->control_kind != 1 ||
       object->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0)
     return 0;
-  const int32_t setting = BtlHits().BtlTrainingSettings.guard;
-  if (setting == 2) return Btl_RollPercent(BtlHits().BtlTrainingSettings.guard_percent) ? 1 : 0;
+  const int32_t setting = hits.BtlTrainingSettings.guard;
+  if (setting == 2) return Btl_RollPercent(hits.BtlTrainingSettings.guard_percent) ? 1 : 0;
   return setting;
 }
 
@@ -123,12 +123,12 @@ int32_t Chara_GetGuardPosture(const CHARA_DATA* defender, int32_t force, const C
   return kGuardNone;
 }
 
-int32_t Chara_GetGuardKindForAttack(const CHARA_DATA* defender, uint32_t attacker_flags, uint32_t attack_flags) {
+int32_t Chara_GetGuardKindForAttack(const BtlHitsState& hits, const CHARA_DATA* defender, uint32_t attacker_flags, uint32_t attack_flags) {
   const uint32_t f = attacker_flags | attack_flags;
   const int32_t b = Chara_GetPosKind(defender);
   bool shielding = defender->guard_sp != 2;
   uint32_t stand = 0x1, crouch = 0x4, air = 0x2;
-  if (BtlHits().BtlTrainingAutoGuard != 0) {
+  if (hits.BtlTrainingAutoGuard != 0) {
     crouch = (f & _GuardFlag_ShieldXCrouch) != 0 ? 0 : 0x44;
     stand = (f & _GuardFlag_ShieldXStand) != 0 ? 0 : 0x11;
     air = 0x22;
@@ -154,7 +154,7 @@ bool Chara_IsCrouchHeldOnStand(const CHARA_DATA* defender, int32_t posture) {
   return GcHeldCrouchDirection(defender) ? posture == 0 : posture == 2;
 }
 
-int32_t Chara_CheckGuardFlags(const CHARA_DATA* defender, const CHARA_DATA* attacker, int32_t kind, int32_t* index,
+int32_t Chara_CheckGuardFlags(const BtlHitsState& hits, const CHARA_DATA* defender, const CHARA_DATA* attacker, int32_t kind, int32_t* index,
                               int32_t keep) {
   if (defender->frame == nullptr || defender->frame->state == nullptr) return 0;
   if (attacker == nullptr || attacker->frame == nullptr || attacker->frame->attack == nullptr) return 0;
@@ -166,7 +166,7 @@ int32_t Chara_CheckGuardFlags(const CHARA_DATA* defender, const CHARA_DATA* atta
   static constexpr uint32_t kNoShield[4] = {0, _GuardFlag_ShieldXStand, _GuardFlag_ShieldXCrouch, _GuardFlag_ShieldXAir};
   static constexpr uint32_t kShield[4] = {0, 0x10, 0x40, 0x20};
   uint32_t g = kBit[kind];
-  const bool shield_rule = defender->guard_sp != 0 || BtlHits().BtlTrainingAutoGuard != 0;
+  const bool shield_rule = defender->guard_sp != 0 || hits.BtlTrainingAutoGuard != 0;
   if (shield_rule) g = (f & kNoShield[kind]) != 0 ? 0 : g | kShield[kind];
   if ((f & g) == 0) {
     if (index != nullptr) *index = posture;
@@ -189,7 +189,7 @@ int32_t Chara_IsAttackNear(const CHARA_DATA* object) {
   if (const CHARA_STATUS* s = object->GetStatus(); s != nullptr && s->words[CHARA_STATUS::kGuardRange] != 0)
     a = s->words[CHARA_STATUS::kGuardRange];
   const int32_t x = object->ofs_x + object->pos_x;
-  const BtlHitsState& s = BtlHits();
+  const BtlObjectsState& s = BtlObjects();
   const BtlUpdateList& list = s.BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& e = list.entries[i];

@@ -12,6 +12,8 @@
 
 namespace battle {
 
+struct BtlHitsState;
+
 struct CHARA_DATA;
 
 // Guard kinds and the posture index of an attack's guard tables.
@@ -41,12 +43,12 @@ uint32_t Chara_GetFrameAttrFlags(const CHARA_DATA* object);
 // none): kGuardNone .. kGuardAir. A nonzero force guards whatever is held.
 int32_t Chara_GetGuardPosture(const CHARA_DATA* defender, int32_t force, const CHARA_DATA* attacker);
 // The guard kind that attack flags allow in the defender's posture.
-int32_t Chara_GetGuardKindForAttack(const CHARA_DATA* defender, uint32_t attacker_flags, uint32_t attack_flags);
+int32_t Chara_GetGuardKindForAttack(const BtlHitsState& hits, const CHARA_DATA* defender, uint32_t attacker_flags, uint32_t attack_flags);
 bool Chara_IsCrouchHeldOnStand(const CHARA_DATA* defender, int32_t posture);
 // 0 hit, 1 guarded, 2 guarded by the frame's own guard bits. `index` is the
 // posture index in and out; with keep > 0 under the shield rule an earlier
 // index that also covers the attack stays.
-int32_t Chara_CheckGuardFlags(const CHARA_DATA* defender, const CHARA_DATA* attacker, int32_t kind, int32_t* index,
+int32_t Chara_CheckGuardFlags(const BtlHitsState& hits, const CHARA_DATA* defender, const CHARA_DATA* attacker, int32_t kind, int32_t* index,
                               int32_t keep);
 // Whether an opponent's active attack is in front of the object within its
 // status's guard range (512 pixels when it gives none).
@@ -59,6 +61,6 @@ bool Btl_RollPercent(int32_t percent);
 // The dummy-guard flag for a fighter about to be hit: in training, for a
 // computer-controlled fighter not in a reaction, the training guard option
 // (option 2 rolls its percentage); 0 otherwise.
-int32_t Training_UpdateAutoGuard(const CHARA_DATA* object);
+int32_t Training_UpdateAutoGuard(const BtlHitsState& hits, const CHARA_DATA* object);
 
 }  // namespace battle

@@ -210,7 +210,7 @@ int32_t Chara_CheckGuardFlagTarget(const CHARA_DATA* attacker, const CHARA_DATA*
   return 1;
 }
 
-void Chara_CheckStrikeHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& list) {
+void Chara_CheckStrikeHits(BtlHitsState& hits, CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& list) {
   if (attacker->attack_active == 0 || Chara_IsHeldByHitStop(attacker) || Chara_IsOut(attacker)) return;
   if ((attacker->exist_level & kExistNoAttack) != 0) return;
   const Mrv6AttackBlock* atk = DetAttackOf(attacker);
@@ -220,7 +220,7 @@ void Chara_CheckStrikeHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>&
   // The swing gauge is paid while the attack is out, before any target.
   // Without a status record there is no swing rate and nothing is paid.
   if ((attack::Flags(*atk) & _AtkFlag_SwingPlus) != 0 && attacker->GetStatus() != nullptr)
-    Chara_AddSwingGauge(attacker, attack::SwingGauge(*atk));
+    Chara_AddSwingGauge(hits, attacker, attack::SwingGauge(*atk));
   if ((attack::CatchFlags(*atk) & kCatchAttack) != 0) return;
   bool appended = false;
   for (CHARA_DATA* t : list) {
@@ -301,7 +301,7 @@ void Chara_CheckCatchHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& 
 std::vector<CHARA_DATA*> Btl_MakeSpPrioList() {
   std::vector<CHARA_DATA*> list;
   list.reserve(24);
-  const BtlHitsState& s = BtlHits();
+  const BtlObjectsState& s = BtlObjects();
   const BtlUpdateList& entries = s.BtlUpdateList;
   for (int32_t i = 0; i < entries.count; ++i) {
     const BtlUpdateEntry& e = entries.entries[i];
@@ -395,7 +395,7 @@ CHARA_DATA* Btl_FindBoxContact(const CHARA_DATA* caller, int32_t own_kind, int32
     if (side_filter == 1 && o->side != caller->side) return false;
     return DetQueryTouches(own, o, other_kind, attack_filter);
   };
-  for (PLAYER_DATA& p : BtlHits().PlayerData) {
+  for (PLAYER_DATA& p : BtlObjects().PlayerData) {
     if (p.exist != 0 && consider(&p)) return &p;
   }
   if (lists == 2) {

@@ -82,7 +82,7 @@ CHARA_DATA* Btl_FindBoxContact(const CHARA_DATA* caller, int32_t own_kind, int32
                                int32_t lists, int32_t attack_filter);
 
 // The passes of one attacker over the SpPrio list.
-void Chara_CheckStrikeHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& list);
+void Chara_CheckStrikeHits(BtlHitsState& hits, CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& list);
 void Chara_CheckCatchHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& list);
 // The fighters' bodies (object number 0) of the update list in SpPrio order,
 // highest first, equal priorities in list order.

@@ -43,14 +43,14 @@ const int32_t* GaugeActionEntry(const CHARA_STATUS& s, const CHARA_DATA* a) {
 // The damage a gain is figured from: on a hit with "GaugePlus_DamageMinVal"
 // w, a weighting of the attack's damage and the dealt damage (the dealt
 // damage undone by the combo's rate once the combo counts).
-int32_t GaugeBase(const CHARA_STATUS* s, const CHARA_DATA* a, bool hit, int32_t b, int32_t attack_damage) {
+int32_t GaugeBase(const BtlHitsState& hits, const CHARA_STATUS* s, const CHARA_DATA* a, bool hit, int32_t b, int32_t attack_damage) {
   if (!hit || s == nullptr || s->gauge_plus_damage_min == 0) return b;
   const int32_t w = s->gauge_plus_damage_min;
   int32_t c = 0;
   if (a->side < 2) {
     // The combo-rate count against the fighter's threshold, then the
     // combo's rate value.
-    const ComboRecord& combo = Btl_GetComboRecord(a->side);
+    const ComboRecord& combo = Btl_GetComboRecord(hits, a->side);
     if (combo.rate_steps >= s->words[CHARA_STATUS::kComboRateHitCount])
       c = GaugePercent(combo.combo_rate_value, s->words[CHARA_STATUS::kComboRateCorrect]);
   }
@@ -96,39 +96,39 @@ int32_t Chara_AddSpGaugeScaled(CHARA_DATA* object, int32_t amount, bool scaled) 
   return holder->sp_gauge.AddValue(amount < 0 ? -amount : amount, amount < 0 ? 1 : 0, true);
 }
 
-int32_t BattleInfo_PlusCorrectPercent(int32_t combo_value) {
-  const BattleInfoTable& t = BtlHits().BattleInfo.plus_correct;
+int32_t BattleInfo_PlusCorrectPercent(const BtlHitsState& hits, int32_t combo_value) {
+  const BattleInfoTable& t = hits.BattleInfo.plus_correct;
   if (t.count <= 0 || combo_value >= 1000) return 100;
   for (int32_t i = 0; i + 1 < t.count; ++i)
     if (t.entries[i].words[0] > combo_value / 10) return t.entries[i].words[1];
   return 100;
 }
 
-int32_t BattleInfo_ComboTimePercent(int32_t combo_time) {
-  const BattleInfoTable& t = BtlHits().BattleInfo.plus_correct_combo_time;
+int32_t BattleInfo_ComboTimePercent(const BtlHitsState& hits, int32_t combo_time) {
+  const BattleInfoTable& t = hits.BattleInfo.plus_correct_combo_time;
   return t.entries[BattleInfo_GetComboTimePos(combo_time)].words[1];
 }
 
-int32_t BattleInfo_ScaleAttackerGain(const CHARA_DATA* a, int32_t gain, bool hit) {
+int32_t BattleInfo_ScaleAttackerGain(const BtlHitsState& hits, const CHARA_DATA* a, int32_t gain, bool hit) {
   const bool liberate = GaugeIsLiberate(a->owner != nullptr ? a->owner : a);
   if (!hit && gain == 0) return 0;
-  if (liberate) gain = GaugePercent(gain, BtlHits().BattleInfo.exm_limit_val_attack);
-  return hit ? gain : GaugePercent(gain, BtlHits().BattleInfo.exm_guard_plus_val_attack);
+  if (liberate) gain = GaugePercent(gain, hits.BattleInfo.exm_limit_val_attack);
+  return hit ? gain : GaugePercent(gain, hits.BattleInfo.exm_guard_plus_val_attack);
 }
 
-int32_t Chara_AddSwingGauge(CHARA_DATA* a, int32_t amount) {
+int32_t Chara_AddSwingGauge(BtlHitsState& hits, CHARA_DATA* a, int32_t amount) {
   if (a == nullptr || a->attack_active3 <= 0) return 0;
   int32_t v = Chara_ScaleByStatusRate(a, amount);
-  if (v != 0 && GaugeIsLiberate(GaugeOwnerOrSelf(a))) v = GaugePercent(v, BtlHits().BattleInfo.exm_limit_val_attack);
+  if (v != 0 && GaugeIsLiberate(GaugeOwnerOrSelf(a))) v = GaugePercent(v, hits.BattleInfo.exm_limit_val_attack);
   const int32_t applied = v != 0 ? Chara_AddSpGaugeScaled(a, v, true) : 0;
-  Training_LogValue(BtlTrainingEvent::kGauge, applied);
+  Training_LogValue(hits, BtlTrainingEvent::kGauge, applied);
   --a->attack_active3;
   return applied;
 }
 
-void HitParam_GainGauges(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
+void HitParam_GainGauges(BtlHitsState& hits, CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   if (rec->attack == nullptr || Chara_IsStandbyPartner(t)) return;
-  const BattleInfo& rules = BtlHits().BattleInfo;
+  const BattleInfo& rules = hits.BattleInfo;
   const bool hit = rec->outcome == 0;
   const int32_t attack_damage = attack::Damage(*rec->attack);
   const int32_t b = hit ? rec->final_damage : attack_damage;
@@ -136,13 +136,13 @@ void HitParam_GainGauges(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   // Without a status record every action entry holds its defaults.
   static constexpr int32_t kDefaultEntry[5] = {100, 100, 100, 100, 0};
   const int32_t* entry = s != nullptr ? GaugeActionEntry(*s, a) : kDefaultEntry;
-  const int32_t g = GaugeBase(s, a, hit, b, attack_damage);
-  const bool combo_running = a->side < 2 && Btl_GetComboRecord(a->side).running != 0;
-  const ComboRecord* combo = a->side < 2 ? &Btl_GetComboRecord(a->side) : nullptr;
+  const int32_t g = GaugeBase(hits, s, a, hit, b, attack_damage);
+  const bool combo_running = a->side < 2 && Btl_GetComboRecord(hits, a->side).running != 0;
+  const ComboRecord* combo = a->side < 2 ? &Btl_GetComboRecord(hits, a->side) : nullptr;
 
   const int32_t f = hit ? entry[0] : entry[1];
   if (f > 0) {
-    int32_t gain = BattleInfo_ScaleAttackerGain(a, GaugePercent(g, f), hit);
+    int32_t gain = BattleInfo_ScaleAttackerGain(hits, a, GaugePercent(g, f), hit);
     if (s != nullptr) {
       const int32_t time = combo_running ? combo->combo_frames : 0;
       gain = GaugePercent(gain, StatusTable_Lookup(s->tables[CHARA_STATUS::kSpGaugePlusTimeVal], time, 100));
@@ -161,24 +161,24 @@ void HitParam_GainGauges(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   }
   if (GaugeIsLiberate(GaugeOwnerOrSelf(t))) m = GaugePercent(m, rules.exm_limit_val_defence);
   if (b > 0) {
-    if (combo_running && combo->hits > 1) m = GaugePercent(m, BattleInfo_PlusCorrectPercent(combo->combo_rate_value));
-    m = GaugePercent(m, BattleInfo_ComboTimePercent(combo != nullptr ? combo->combo_frames : 0));
+    if (combo_running && combo->hits > 1) m = GaugePercent(m, BattleInfo_PlusCorrectPercent(hits, combo->combo_rate_value));
+    m = GaugePercent(m, BattleInfo_ComboTimePercent(hits, combo != nullptr ? combo->combo_frames : 0));
   }
   if (m != 0) rec->defender_gain = Chara_AddSpGaugeScaled(t, m, true);
 }
 
-void StdCall_DamageTarget(CHARA_DATA* c, CHARA_DATA* target, const int32_t* p, bool no_damage) {
+void StdCall_DamageTarget(BtlHitsState& hits, CHARA_DATA* c, CHARA_DATA* target, const int32_t* p, bool no_damage) {
   int32_t damage = p[0];
   if (p[4] != 0) {
-    Combo_AddHit(c->side, 0, 0);
+    Combo_AddHit(hits, c->side, 0, 0);
     DamageCalcParam dc;
     dc.defender = target;
     dc.attacker = c;
     dc.base_damage = p[0];
-    damage = ComboManage_ComputeDamage(&dc);
+    damage = ComboManage_ComputeDamage(hits, &dc);
   }
   if (!no_damage) target->hp -= damage;
-  if (c->side < 2) Combo_AddDamage(c->side, damage);
+  if (c->side < 2) Combo_AddDamage(hits, c->side, damage);
   Chara_SetHitStop(c, p[2], false);
   Chara_SetHitStop(target, p[2], false);
 }

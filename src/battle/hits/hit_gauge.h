@@ -12,6 +12,8 @@
 
 namespace battle {
 
+struct BtlHitsState;
+
 struct CHARA_DATA;
 struct CBtlHitParam;
 
@@ -31,23 +33,23 @@ bool Chara_IsStandbyPartner(const CHARA_DATA* object);
 // The rules file's gauge corrections of a combo: by the combo value ("val"
 // of "EXM_PlusCorrect" against value / 10) and by the combo time (the step
 // of "EXM_PlusCorrect_ComboTime"). Percent; 100 where no step applies.
-int32_t BattleInfo_PlusCorrectPercent(int32_t combo_value);
-int32_t BattleInfo_ComboTimePercent(int32_t combo_time);
+int32_t BattleInfo_PlusCorrectPercent(const BtlHitsState& hits, int32_t combo_value);
+int32_t BattleInfo_ComboTimePercent(const BtlHitsState& hits, int32_t combo_time);
 
 // The attacker's gain after the rules file: on a hit, the liberate share
 // ("EXM_LimitVal_Attack") while the attacker's owner runs Liberate; on a
 // guard, nothing from nothing, else the same share and then the guard share
 // ("EXM_GuardPlusVal_Attack").
-int32_t BattleInfo_ScaleAttackerGain(const CHARA_DATA* attacker, int32_t gain, bool hit);
+int32_t BattleInfo_ScaleAttackerGain(const BtlHitsState& hits, const CHARA_DATA* attacker, int32_t gain, bool hit);
 // The swing gauge an attack pays while it is out, once a frame while the
 // attacker has swing payments left (`attack_active3`): the amount by the
 // status record's rate, the liberate share while Liberate runs, added as a
 // scaled gain; one payment is used. Returns the change applied.
-int32_t Chara_AddSwingGauge(CHARA_DATA* attacker, int32_t amount);
+int32_t Chara_AddSwingGauge(BtlHitsState& hits, CHARA_DATA* attacker, int32_t amount);
 
 // The gains of one resolved contact: stores what was added in the record's
 // attacker and defender gain words. Nothing for a standby partner's body.
-void HitParam_GainGauges(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
+void HitParam_GainGauges(BtlHitsState& hits, CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
 
 // Standard calls of frames that change life and gauge:
 // type 5 number 1, damage p[0] to the character's target: with p[4] the
@@ -55,7 +57,7 @@ void HitParam_GainGauges(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* a
 // combo damage rules; the character's combo record adds it and both take
 // p[2] frames of hit stop. With no_damage (the battle's no-damage flag) the
 // target's life stays as it is; everything else happens.
-void StdCall_DamageTarget(CHARA_DATA* character, CHARA_DATA* target, const int32_t* p, bool no_damage);
+void StdCall_DamageTarget(BtlHitsState& hits, CHARA_DATA* character, CHARA_DATA* target, const int32_t* p, bool no_damage);
 // Type 5 number 3: the gauge of the target's root owner changes by |amount|,
 // down when amount is negative.
 void StdCall_ChangeTargetGauge(CHARA_DATA* target, int32_t amount);

@@ -21,16 +21,16 @@ void Clear(CBtlHitDisp& d) {
 // The player slot of the side's fighter that the announced hit belongs to:
 // the one carrying the combo's counter-hit mark, else the side's active
 // fighter; -1 when the side has none.
-int32_t AnnouncedFighter(int32_t side, int32_t kind) {
+int32_t AnnouncedFighter(const BtlHitsState& hits, int32_t side, int32_t kind) {
   if (kind == kHitAnnounceCounter) {
     for (int32_t i = 0; i < kPlayerDataCount; ++i) {
-      const PLAYER_DATA& p = BtlHits().PlayerData[i];
+      const PLAYER_DATA& p = hits.PlayerData[i];
       if (p.exist != 0 && p.side == side && p.work_byte_11[0] != 0) return i;
     }
   }
   const PLAYER_DATA* active = Btl_GetActiveFighter(side);
-  if (active == nullptr || active < BtlHits().PlayerData || active >= BtlHits().PlayerData + kPlayerDataCount) return -1;
-  return static_cast<int32_t>(active - BtlHits().PlayerData);
+  if (active == nullptr || active < hits.PlayerData || active >= hits.PlayerData + kPlayerDataCount) return -1;
+  return static_cast<int32_t>(active - hits.PlayerData);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void HitIndicatorSlot_Init(HitIndicatorSlot* slot, int32_t side, CBtlHitDisp* di
   if (display != nullptr) Clear(*display);
 }
 
-void HitIndicators_Evaluate(HitIndicatorSlot& slot) {
+void HitIndicators_Evaluate(const BtlHitsState& hits, HitIndicatorSlot& slot) {
   if (slot.display == nullptr || slot.side < 0 || slot.side > 1) return;
   CBtlHitDisp& d = *slot.display;
   const HitDispSubRecord& a = d.announce;
@@ -50,7 +50,7 @@ void HitIndicators_Evaluate(HitIndicatorSlot& slot) {
   // frame of 0 is an announcement started since the last evaluation.
   if (a.active != 0 && a.frame == 0 && (a.kind == kHitAnnounceCounter || a.kind == kHitAnnouncePunish)) {
     d.indicator_kind = a.kind;
-    d.indicator_index = AnnouncedFighter(slot.side, a.kind);
+    d.indicator_index = AnnouncedFighter(hits, slot.side, a.kind);
     d.indicator_frames = 0;
     d.indicator_alpha = 1.0f;
     return;
@@ -58,8 +58,8 @@ void HitIndicators_Evaluate(HitIndicatorSlot& slot) {
   if (d.indicator_kind == 0) return;
   ++d.indicator_frames;
   const int32_t i = d.indicator_index;
-  const bool fighter = i >= 0 && i < kPlayerDataCount && BtlHits().PlayerData[i].exist != 0;
-  const bool combo = fighter && Btl_IsComboDisplayActive(slot.side) != 0;
+  const bool fighter = i >= 0 && i < kPlayerDataCount && hits.PlayerData[i].exist != 0;
+  const bool combo = fighter && Btl_IsComboDisplayActive(hits, slot.side) != 0;
   if (combo || (fighter && d.indicator_frames < kHitAnnounceFrames)) {
     d.indicator_alpha = 1.0f;
     return;

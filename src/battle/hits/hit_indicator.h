@@ -18,6 +18,8 @@
 
 namespace battle {
 
+struct BtlHitsState;
+
 class CBtlHitDisp;
 
 // Frames the indicator takes to fade once its combo has ended.
@@ -35,6 +37,6 @@ void HitIndicatorSlot_Init(HitIndicatorSlot* slot, int32_t side, CBtlHitDisp* di
 // own update: takes over an announcement started since the last
 // evaluation, keeps the indicator while the side's combo runs (at least as
 // long as the announcement's pictures) and fades it after.
-void HitIndicators_Evaluate(HitIndicatorSlot& slot);
+void HitIndicators_Evaluate(const BtlHitsState& hits, HitIndicatorSlot& slot);
 
 }  // namespace battle

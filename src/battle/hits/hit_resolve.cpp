@@ -119,11 +119,11 @@ void ResClearReceived(CHARA_DATA* o) {
 // target may act or keeps guarding. A computer-controlled target guards
 // whatever the attack allows in its posture when its CPU (or the training
 // dummy's guard option) wants to guard; otherwise it guards like a player.
-int32_t ResGuardKindFor(CHARA_DATA* t, const CHARA_DATA* a) {
-  if (t->control_kind == 1 && BtlHits().BtlTrainingAutoGuard != 0)
-    return Chara_GetGuardKindForAttack(t, 0, Chara_GetFrameAttrFlags(a));
-  if (t->control_kind == 1 && Input_GetCpuSource().WantsGuard(t) && Input_GetCpuSource().FilterGuard(t, a)) {
-    const int32_t kind = Chara_GetGuardKindForAttack(t, 0, Chara_GetFrameAttrFlags(a));
+int32_t ResGuardKindFor(const BtlHitsState& hits, CHARA_DATA* t, const CHARA_DATA* a) {
+  if (t->control_kind == 1 && hits.BtlTrainingAutoGuard != 0)
+    return Chara_GetGuardKindForAttack(hits, t, 0, Chara_GetFrameAttrFlags(a));
+  if (t->control_kind == 1 && Input_GetCpuSource(hits).WantsGuard(t) && Input_GetCpuSource(hits).FilterGuard(t, a)) {
+    const int32_t kind = Chara_GetGuardKindForAttack(hits, t, 0, Chara_GetFrameAttrFlags(a));
     if (kind != kGuardNone) return kind;
   }
   if (Chara_IsFreeToAct(t) == 0) return kGuardNone;
@@ -152,8 +152,8 @@ void ResTellActiveFighters(int32_t side, const BtlMvFunc::MvInterruptInfo& recor
 // The knock-out test after a hit's damage: a knock-out is recorded on the
 // target's fighter and told to both sides; a knocked-out target takes the
 // knock-out reaction of the vector it was hit with (outside the tutorial).
-void ResRunKnockOut(CHARA_DATA* t, CHARA_DATA* a, CBtlHitParam* hp) {
-  const int32_t result = BtlHits().hits_host->RunKoCheck(t, 1);
+void ResRunKnockOut(const BtlHitsState& hits, CHARA_DATA* t, CHARA_DATA* a, CBtlHitParam* hp) {
+  const int32_t result = hits.hits_host->RunKoCheck(t, 1);
   PLAYER_DATA* fighter = ResFighterOf(t);
   if (result == 1 && fighter != nullptr) {
     fighter->ko_state[0] = 1;
@@ -305,7 +305,7 @@ int32_t HitParam_ScaleDamage(CHARA_DATA* a, CHARA_DATA* t, int32_t damage, int32
   return static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
 }
 
-void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
+void HitParam_FillHit(const BtlHitsState& hits, CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   const Mrv6AttackBlock& atk = *rec->attack;
   const uint32_t flags = attack::Flags(atk);
   rec->first = 1;
@@ -317,11 +317,11 @@ void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   // No counter of its own: the training or tutorial option may make one.
   int32_t counter = t->counter_hit;
   // The training's counter choice -1 ("never") lets no counter through.
-  if (Btl_IsTrainingMode() && BtlHits().BtlTrainingSettings.counter_hit == kTrainingCounterNever) counter = 0;
+  if (Btl_IsTrainingMode() && hits.BtlTrainingSettings.counter_hit == kTrainingCounterNever) counter = 0;
   if (counter == 0 && Btl_IsTrainingMode() && !ResIsBound(t) && t->obj_flag_byte == 0)
-    counter = Training_CounterHitKind(BtlHits().BtlTrainingSettings.counter_hit);
+    counter = Training_CounterHitKind(hits, hits.BtlTrainingSettings.counter_hit);
   if (counter == 0 && Btl_IsTutorialMode() && !ResIsBound(t) && t->hit_stop == 0)
-    counter = Tutorial_CounterHitKind(BtlHits().BtlTutorialSettings.counter_hit);
+    counter = Tutorial_CounterHitKind(hits, hits.BtlTutorialSettings.counter_hit);
   if (counter != 0 && t->counter_hit == 0) t->counter_hit = static_cast<decltype(t->counter_hit)>(counter);
   rec->counter = rec->counter_mark = counter;
   if ((flags & _AtkFlag_NoCounter) != 0) rec->counter = 0;
@@ -360,7 +360,7 @@ void HitParam_FillHit(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   if ((rec->first == 1 || rec->counter != 0) && rec->vector != -2) Chara_AddHitPattern(t, a->anim);
 }
 
-void HitParam_Fill(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
+void HitParam_Fill(BtlHitsState& hits, CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   const Mrv6AttackBlock& atk = *rec->attack;
   rec->attacker_life_gain = 0;
   static constexpr uint32_t kPostureBit[3] = {0x1, 0x2, 0x4};
@@ -369,7 +369,7 @@ void HitParam_Fill(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
       ResStepPattern(t, attack::EntryVector(atk, row, true), true) < 0)
     rec->outcome = 0;
   if (rec->outcome == 0) {
-    HitParam_FillHit(rec, t, a);
+    HitParam_FillHit(hits, rec, t, a);
   } else {
     rec->counter = rec->ko = rec->chip = rec->damage = 0;
     rec->vector = -1;
@@ -386,13 +386,13 @@ void HitParam_Fill(CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   rec->guard_break = t->guard_sp != 0 ? (rec->outcome == 0 ? 1 : (attack::ShieldBreak(atk) != 0 ? 2 : 0)) : 0;
   if (rec->vector >= 0 && ResStepPattern(t, rec->vector, rec->outcome != 0) < 0) rec->vector = -1;
   HitParam_SetHitStop(rec);
-  rec->ko = HitParam_KoAllowed(t, rec->ko);
+  rec->ko = HitParam_KoAllowed(hits, t, rec->ko);
 }
 
-int32_t HitParam_KoAllowed(const CHARA_DATA* object, int32_t value) {
+int32_t HitParam_KoAllowed(const BtlHitsState& hits, const CHARA_DATA* object, int32_t value) {
   // Training may switch knock-outs off; a tutorial lesson must allow them.
-  if (Btl_IsTrainingMode() && BtlHits().BtlTrainingSettings.ko == 0) return 0;
-  if (Btl_IsTutorialMode() && BtlHits().BtlTutorialSettings.allow_ko == 0) return 0;
+  if (Btl_IsTrainingMode() && hits.BtlTrainingSettings.ko == 0) return 0;
+  if (Btl_IsTutorialMode() && hits.BtlTutorialSettings.allow_ko == 0) return 0;
   return object != nullptr && ResIsSideActiveFighter(object) ? value : 0;
 }
 
@@ -411,7 +411,7 @@ int32_t HitParam_RepeatCorrection(const CBtlHitParam* rec, const CHARA_DATA* a) 
   return static_cast<int32_t>(100 - (100 - int64_t{p}) * scale / 100);
 }
 
-void Hit_PostResponse(CHARA_DATA* t, CHARA_DATA* a, const CBtlHitParam& hp) {
+void Hit_PostResponse(BtlHitsState& hits, CHARA_DATA* t, CHARA_DATA* a, const CBtlHitParam& hp) {
   const Mrv6AttackBlock& atk = *hp.attack;
   const uint32_t atk_flags = attack::Flags(atk);
   const uint8_t catch_flags = attack::CatchFlags(atk);
@@ -419,12 +419,12 @@ void Hit_PostResponse(CHARA_DATA* t, CHARA_DATA* a, const CBtlHitParam& hp) {
   const bool guarded = hp.outcome != 0;
   if (guarded) {
     const BTLVECTORSTATUS* v = ResVectorEntry(hp.vector);
-    BtlHits().hits_host->SpawnSpark(t, a, v != nullptr && v->failed_guard != 0 ? kSparkFailedGuard : kSparkGuard, 0);
+    hits.hits_host->SpawnSpark(t, a, v != nullptr && v->failed_guard != 0 ? kSparkFailedGuard : kSparkGuard, 0);
   } else if (!is_catch || ((catch_flags & kCatchAsStrike) != 0 && hp.vector == -2)) {
-    BtlHits().hits_host->SpawnSpark(t, a, kSparkHit, attack::SparkIndex(atk));
+    hits.hits_host->SpawnSpark(t, a, kSparkHit, attack::SparkIndex(atk));
     // A heavy blow shakes the screen for as long as it freezes the target.
     if ((atk_flags & _AtkFlag_HitYure) != 0)
-      CBtlCamera_Element::SetQuake(&BtlHits().BtlCamera, std::max(hp.target_hit_stop, 1), attack::QuakeKind(atk), 0);
+      CBtlCamera_Element::SetQuake(&hits.BtlCamera, std::max(hp.target_hit_stop, 1), attack::QuakeKind(atk), 0);
     // The combo's last hit: nothing more of it can touch the target.
     if ((atk_flags & _AtkFlag_ComboEnd) != 0 && t->obj_flag_byte == 0 && hp.vector != -2) t->wall_count = 10;
     if ((atk_flags & _AtkFlag_NoBurst) != 0) t->blast_ng = 1;
@@ -510,7 +510,7 @@ CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, con
   return spark;
 }
 
-void Chara_ApplyReceivedHits(CHARA_DATA* t) {
+void Chara_ApplyReceivedHits(BtlHitsState& hits, CHARA_DATA* t) {
   if (ResCatchMark(t) != 0) return;
   if (t->hit_rect_count <= 0) {
     // Nothing landed: a fighter guarding against an attack close in front
@@ -529,7 +529,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       }
     }
   }
-  BtlHits().BtlTrainingAutoGuard = Training_UpdateAutoGuard(t);
+  hits.BtlTrainingAutoGuard = Training_UpdateAutoGuard(hits, t);
   const bool was_guarding = t->guard_state != 0;
   const bool was_captured = t->obj_flag_byte != 0;
   const bool was_bound = ResIsBound(t);
@@ -545,16 +545,16 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       outcome = 0;
       break;
     }
-    kind = ResGuardKindFor(t, a);
+    kind = ResGuardKindFor(hits, t, a);
     if (kind == kGuardNone) {
       outcome = 0;
       break;
     }
-    outcome = Chara_CheckGuardFlags(t, a, kind, &index, i);
+    outcome = Chara_CheckGuardFlags(hits, t, a, kind, &index, i);
     if (outcome == 0) break;
   }
   // The CPU rolls its next guard decision from what this attack did.
-  if (t->control_kind == 1 && !was_bound) Input_GetCpuSource().AttackReached(t, outcome != 0 ? 1 : 2);
+  if (t->control_kind == 1 && !was_bound) Input_GetCpuSource(hits).AttackReached(t, outcome != 0 ? 1 : 2);
   t->guard_state = 0;
   t->guard_work2 = 0;
   int32_t chosen = kResNoVectorChosen;
@@ -579,7 +579,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     CBtlHitParam hp;
     const int32_t posture = outcome != 0 && index >= 0 ? index : (entry_posture == 1 ? 1 : entry_posture == 2 ? 2 : 0);
     HitParam_Set(&hp, &atk, posture, outcome);
-    HitParam_Fill(&hp, t, a);
+    HitParam_Fill(hits, &hp, t, a);
     const bool guarded = hp.outcome != 0;
     const uint32_t atk_flags = attack::Flags(atk);
     // The one who was struck goes behind, unless the attack or the
@@ -597,15 +597,15 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     int32_t damage = 0;
     if (guarded) {
       t->guard_sp_success = 0;
-      if (t->guard_sp != 0 || BtlHits().BtlTrainingAutoGuard != 0) t->guard_sp_success = hp.guard_break != 0 ? 255 : 1;
+      if (t->guard_sp != 0 || hits.BtlTrainingAutoGuard != 0) t->guard_sp_success = hp.guard_break != 0 ? 255 : 1;
       dc.flags = kDamageFlagGuarded;
       if (a->hp_source_dam_mode.IsActive()) dc.flags |= kDamageFlagRecoverable;
       if ((atk_flags & _AtkFlag_TimeCorrect) != 0) dc.flags |= kDamageFlagTimeCorrected;
-      damage = ComboManage_ComputeDamage(&dc);
+      damage = ComboManage_ComputeDamage(hits, &dc);
       // The attacker side's guard record wears down with each guard and
       // lets less chip through.
       if (a->side < 2) {
-        BtlGuardRec& worn = BtlHits().BtlSideBlock[a->side].guard;
+        BtlGuardRec& worn = hits.BtlSideBlock[a->side].guard;
         damage = GuardRec_ScaleChip(&worn, damage);
         if (damage > 0 && !t->no_hosei_flag.IsActive()) {
           int32_t m = attack::Proration(atk);
@@ -618,11 +618,11 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       }
       t->hp -= damage;
       Chara_ClampLife(t);
-      BtlHits().hits_host->ChipTaken(a, damage);
+      hits.hits_host->ChipTaken(a, damage);
     } else {
       // The attack's bound effect (burning, electric...) takes over the
       // target's; an index the table does not hold changes nothing.
-      if (const int32_t bound = attack::BoundEffect(atk); bound != 0) BtlHits().PcBoundEff.Select(t, bound);
+      if (const int32_t bound = attack::BoundEffect(atk); bound != 0) hits.PcBoundEff.Select(t, bound);
       // An armour-breaking attack switches the fighter's super armour off
       // for the rest of the reaction; it counts as broken only when it ran.
       if (hp.armor != 0) {
@@ -630,12 +630,12 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
         if (PLAYER_DATA* fighter = ResFighterOf(t)) fighter->armor_off = 1;
       }
       first_attack = !is_catch && ResTakeFirstAttack(t, a, atk_flags);
-      Combo_AddHit(a->side, (atk_flags & _AtkFlag_NoHitPlus) != 0 ? 0 : 1, 0);
+      Combo_AddHit(hits, a->side, (atk_flags & _AtkFlag_NoHitPlus) != 0 ? 0 : 1, 0);
       // The attacking command joins the combo's recent moves; the damage
       // below scales by how many different ones the combo has used.
-      Btl_GetComboRecord(a->side).PushRecent(a->cmd_unique_id);
+      Btl_GetComboRecord(hits, a->side).PushRecent(a->cmd_unique_id);
       if ((atk_flags & _AtkFlag_TimeCorrect) != 0) dc.flags |= kDamageFlagTimeCorrected;
-      damage = ComboManage_ComputeDamage(&dc);
+      damage = ComboManage_ComputeDamage(hits, &dc);
       t->hp -= damage;
       // The recoverable life drops by the part of the damage the scaled
       // damage names; an attack of no base damage leaves it (the share
@@ -645,13 +645,13 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
         t->hp_source = static_cast<int32_t>(std::max<int64_t>(t->hp_source - drop, t->hp));
       }
       if (hp.attacker_life_gain != 0) ResGainLife(ResOwnerOrSelf(a), hp.attacker_life_gain);
-      Combo_AddDamage(a->side, damage);
-      BtlHits().hits_host->DamageScored(a, damage);
-      if (hp.ko != 0) ResRunKnockOut(t, a, &hp);
+      Combo_AddDamage(hits, a->side, damage);
+      hits.hits_host->DamageScored(a, damage);
+      if (hp.ko != 0) ResRunKnockOut(hits, t, a, &hp);
       // After the knock-out test (which needs life below 0): a fighter hit
       // again once down, or by an attack that may not knock out, keeps 0.
       Chara_ClampLife(t);
-      BtlHits().hits_host->DamageTaken(t, a, damage);
+      hits.hits_host->DamageTaken(t, a, damage);
     }
     hp.final_damage = damage;
     if (guarded && hp.outcome == 1) t->guard_state = 1;
@@ -660,7 +660,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
     }
     // A landed catch lets the catcher go on at once: its own hold is over.
     if (!guarded && is_catch) Chara_SetHitStop(a, 0, false);
-    if (!guarded && !Chara_IsStandbyPartner(t)) Combo_ApplyProration(t, a, atk);
+    if (!guarded && !Chara_IsStandbyPartner(t)) Combo_ApplyProration(hits, t, a, atk);
     // The reaction: a vector of 0 or more replaces an earlier contact's
     // only when its priority is not lower.
     if (hp.vector < 0) {
@@ -698,11 +698,11 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
       to->work_byte_14[1] = static_cast<uint8_t>(std::min<int32_t>(to->hit_stop, kResMaxHitStopShown));
     }
     // The counter mark, the follow-ups, then the gauges.
-    if (hp.counter != 0) BtlHits().hits_host->AnnounceCounter(t, a);
+    if (hp.counter != 0) hits.hits_host->AnnounceCounter(t, a);
     if (ResOwnerOrSelf(t)->low_life != 0) ResOwnerOrSelf(a)->work_byte_7 = a->work_byte_7 = 1;
-    Hit_PostResponse(t, a, hp);
-    HitParam_GainGauges(&hp, t, a);
-    Training_LogValue(BtlTrainingEvent::kDamage, hp.final_damage);
+    Hit_PostResponse(hits, t, a, hp);
+    HitParam_GainGauges(hits, &hp, t, a);
+    Training_LogValue(hits, BtlTrainingEvent::kDamage, hp.final_damage);
     // The recovery the reaction allows: none for a knocked-out or captured
     // target.
     t->ClearStartPos();
@@ -737,7 +737,7 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
                  (a->as_flags.IsActive() && (a->as_flags.value & 0x20) != 0 ? _ImpactFlag_IsHitNoPlus : 0);
     Chara_CallHitImpact(a, "AttackImpact", &info);
     Chara_CallHitImpact(t, "DamageImpact", &info);
-    BtlHits().hits_host->LessonHit(a, t, guarded);
+    hits.hits_host->LessonHit(a, t, guarded);
     t->work_byte_13[0] = static_cast<uint8_t>((t->work_byte_13[0] | 0x4) & ~0x2);
     t->capture_rec.words[CHARA_STATUS_REC::kPattern] = chosen_pattern;
     t->capture_rec.words[CHARA_STATUS_REC::kGuardMarker] = hp.outcome;
@@ -767,18 +767,18 @@ void Chara_ApplyReceivedHits(CHARA_DATA* t) {
   }
 }
 
-void Btl_ApplyAllHits() {
+void Btl_ApplyAllHits(BtlHitsState& hits) {
   const std::vector<CHARA_DATA*> list = Btl_MakeSpPrioList();
   for (CHARA_DATA* o : list) {
     ResGuardImpactCount(o) = 0;
-    Chara_ApplyReceivedHits(o);
+    Chara_ApplyReceivedHits(hits, o);
   }
   for (CHARA_DATA* o : list) {
     if (o->control_kind == 1 && (o->hit_status != 0 || o->hit_status_last != 0)) {
       int32_t bits = 0;
       if (o->hit_status != 0) bits |= (o->hit_status & 2) != 0 ? 0x2 : 0x1;
       if (o->hit_status_last != 0) bits |= (o->hit_status_last & 2) != 0 ? 0x20 : 0x10;
-      Input_GetCpuSource().AttackContact(o, bits);
+      Input_GetCpuSource(hits).AttackContact(o, bits);
     }
     if (o->shake_level != 0) {
       o->hit_stop = static_cast<int16_t>(o->hit_stop + o->shake_level);

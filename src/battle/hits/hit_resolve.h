@@ -16,6 +16,8 @@
 
 namespace battle {
 
+struct BtlHitsState;
+
 struct CHARA_DATA;
 
 // Spark kinds: 0 a hit, 1 a guard, 2 a failed guard.
@@ -58,8 +60,8 @@ struct CBtlHitParam {
 void HitParam_Init(CBtlHitParam* record);
 // HitParam_Init, then the attack, the posture and the outcome.
 void HitParam_Set(CBtlHitParam* record, const chardata::Mrv6AttackBlock* attack, int32_t posture, int32_t outcome);
-void HitParam_Fill(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
-void HitParam_FillHit(CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
+void HitParam_Fill(BtlHitsState& hits, CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
+void HitParam_FillHit(const BtlHitsState& hits, CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
 // Hit stop of the record from the attack (and the vector table's list):
 // target and attacker; a counter hit takes the list's counter value, else
 // 13/10 of the hit stop.
@@ -80,7 +82,7 @@ int32_t HitParam_ScaleDamage(CHARA_DATA* attacker, CHARA_DATA* target, int32_t d
 // `value` while a hit on the object may knock it out, else 0: training
 // needs its knock-out option on, a tutorial lesson must allow it, and the
 // object must be its side's active fighter body.
-int32_t HitParam_KoAllowed(const CHARA_DATA* object, int32_t value);
+int32_t HitParam_KoAllowed(const BtlHitsState& hits, const CHARA_DATA* object, int32_t value);
 // The correction a repeated move adds to the combo's proration, in percent
 // (0 none): only when the attacker's current move is among its fighter's
 // recent skills and no running no-correction latch holds it off. p is the
@@ -92,15 +94,15 @@ int32_t HitParam_RepeatCorrection(const CBtlHitParam* record, const CHARA_DATA* 
 // hit spark, the heavy blow's camera shake, a combo end that lets nothing
 // more touch the target, the burst refusal, a landed catch's capture, and
 // the landed-hit mark.
-void Hit_PostResponse(CHARA_DATA* target, CHARA_DATA* attacker, const CBtlHitParam& record);
+void Hit_PostResponse(BtlHitsState& hits, CHARA_DATA* target, CHARA_DATA* attacker, const CBtlHitParam& record);
 // A vector entry's reflex vector r for an attack: above 9999 it applies
 // always (r - 10000), else only with the reflex attack flag; -1 when none
 // or when the target was not hit by the pattern before.
 int32_t HitParam_ReflexVector(int32_t r, uint32_t attack_flags, bool hit_by_pattern_before);
 
 // Applies every object's received hits, then the owed hit stops.
-void Btl_ApplyAllHits();
-void Chara_ApplyReceivedHits(CHARA_DATA* target);
+void Btl_ApplyAllHits(BtlHitsState& hits);
+void Chara_ApplyReceivedHits(BtlHitsState& hits, CHARA_DATA* target);
 // The catch link: 0 when the catch cannot start, else 1.
 int32_t Capture_TryStart(CHARA_DATA* catcher, CHARA_DATA* victim);
 void Capture_Start(CHARA_DATA* catcher, CHARA_DATA* victim);

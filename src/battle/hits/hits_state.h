@@ -4,13 +4,9 @@
 // displays, the hit indicators, the damage level, the training's and the
 // lessons' counters and settings the hit code reads, and the push pass's
 // work list. The whole record (battle/battle_state.h) is made of it and the
-// parts above; the code here reaches only this part and those beneath it,
-// through BtlHits(), so it builds, and is tested, without the rest of the
-// battle.
-//
-// BtlHits() answers the part of the battle BtlState() answers: making a
-// record current (a BtlStateScope) makes its part current here too. Game
-// thread only, as BtlState().
+// parts above; the code here reaches only this part, handed to it by its
+// caller, and those beneath it, so it builds, and is tested, without the
+// rest of the battle.
 #pragma once
 
 #include <cstdint>
@@ -102,34 +98,6 @@ struct BtlHitsState : BtlInputState {
   // its buffer (a full effect pool puts 2,000 objects in one). Never battle
   // state; the walk empties it first.
   std::vector<battle::CHARA_DATA*> PushBodiesScratch;
-};
-
-namespace detail {
-// The part BtlHits() answers; null until a whole record is made current.
-extern BtlHitsState* g_current_hits;
-BtlHitsState& ProcessHits();
-}  // namespace detail
-
-inline BtlHitsState& BtlHits() {
-  BtlHitsState* hits = detail::g_current_hits;
-  return hits != nullptr ? *hits : detail::ProcessHits();
-}
-
-// Makes `hits` the current part, and the parts beneath it with it, while
-// it lives, then gives the ones before back: what the hits' own tests run
-// in, with no whole record. Scopes nest.
-class BtlHitsScope {
- public:
-  explicit BtlHitsScope(BtlHitsState& hits) : previous_(detail::g_current_hits), input_(hits) {
-    detail::g_current_hits = &hits;
-  }
-  ~BtlHitsScope() { detail::g_current_hits = previous_; }
-  BtlHitsScope(const BtlHitsScope&) = delete;
-  BtlHitsScope& operator=(const BtlHitsScope&) = delete;
-
- private:
-  BtlHitsState* previous_;
-  BtlInputScope input_;
 };
 
 }  // namespace battle

@@ -15,20 +15,20 @@ const BtlTrainingEvent* BtlTrainingLog::Recent(int32_t back) const {
   return &entries[(count - 1 - back) % kEntries];
 }
 
-void Training_LogEvent(const BtlTrainingEvent& event) {
+void Training_LogEvent(BtlHitsState& hits, const BtlTrainingEvent& event) {
   if (!Btl_IsTrainingMode()) return;
-  BtlTrainingLog& log = BtlHits().BtlTrainingLog;
+  BtlTrainingLog& log = hits.BtlTrainingLog;
   log.entries[log.count % BtlTrainingLog::kEntries] = event;
   // The count wraps back onto the ring instead of overflowing.
   log.count = log.count < INT32_MAX - BtlTrainingLog::kEntries ? log.count + 1
                                                                  : BtlTrainingLog::kEntries + (log.count + 1) % BtlTrainingLog::kEntries;
 }
 
-void Training_LogValue(int32_t kind, int32_t amount) {
+void Training_LogValue(BtlHitsState& hits, int32_t kind, int32_t amount) {
   BtlTrainingEvent e;
   e.words[5] = amount;
   e.kind = kind;
-  Training_LogEvent(e);
+  Training_LogEvent(hits, e);
 }
 
 bool Btl_IsTrainingMode() {
@@ -37,19 +37,19 @@ bool Btl_IsTrainingMode() {
 
 bool Btl_IsTutorialMode() { return BtlSetting().GetGameMode() == 4 || BtlSetting().GetGameMode() == 5; }
 
-int32_t Training_CounterHitKind(int32_t setting) {
+int32_t Training_CounterHitKind(const BtlHitsState& hits, int32_t setting) {
   switch (setting) {
     case 1: return 2;
     case 2: return 1;
-    case 3: return Btl_RollPercent(BtlHits().BtlTrainingSettings.counter_percent) ? 2 : 0;
-    case 4: return Btl_RollPercent(BtlHits().BtlTrainingSettings.counter_percent) ? 1 : 0;
+    case 3: return Btl_RollPercent(hits.BtlTrainingSettings.counter_percent) ? 2 : 0;
+    case 4: return Btl_RollPercent(hits.BtlTrainingSettings.counter_percent) ? 1 : 0;
     default: return 0;
   }
 }
 
-int32_t Tutorial_CounterHitKind(int32_t setting) {
-  if (BtlHits().BtlTutorialSettings.force_counter != 0) setting = 1;
-  const bool on = (BtlHits().BtlTutorialSettings.alternate & 1) != 0;
+int32_t Tutorial_CounterHitKind(const BtlHitsState& hits, int32_t setting) {
+  if (hits.BtlTutorialSettings.force_counter != 0) setting = 1;
+  const bool on = (hits.BtlTutorialSettings.alternate & 1) != 0;
   switch (setting) {
     case 1: return 2;
     case 2: return 1;
@@ -59,11 +59,11 @@ int32_t Tutorial_CounterHitKind(int32_t setting) {
   }
 }
 
-void TrainingCounters_Step() {
-  for (int32_t& c : BtlHits().BtlTrainingCounters.reaction) {
+void TrainingCounters_Step(BtlHitsState& hits) {
+  for (int32_t& c : hits.BtlTrainingCounters.reaction) {
     if (c > 0) --c;
   }
-  for (int32_t& c : BtlHits().BtlTrainingCounters.other) {
+  for (int32_t& c : hits.BtlTrainingCounters.other) {
     if (c > 0) --c;
   }
 }

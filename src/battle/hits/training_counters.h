@@ -9,13 +9,15 @@
 
 namespace battle {
 
+struct BtlHitsState;
+
 struct BtlTrainingCounters {
   int32_t reaction[5] = {};
   int32_t other[5] = {};
 };
 
 // Each counter drops by 1 while positive.
-void TrainingCounters_Step();
+void TrainingCounters_Step(BtlHitsState& hits);
 
 // The training display's event log: the damage of each resolved contact
 // and each gauge change the battle reports, newest last, in a ring of 20.
@@ -37,9 +39,9 @@ struct BtlTrainingLog {
   const BtlTrainingEvent* Recent(int32_t back) const;
 };
 // Logs the event in a training battle; ignored in any other.
-void Training_LogEvent(const BtlTrainingEvent& event);
+void Training_LogEvent(BtlHitsState& hits, const BtlTrainingEvent& event);
 // A change of `amount` (signed) as a gauge or damage event.
-void Training_LogValue(int32_t kind, int32_t amount);
+void Training_LogValue(BtlHitsState& hits, int32_t kind, int32_t amount);
 
 // The training and tutorial options the battle reads (the training and
 // tutorial screens set them; a battle outside those modes never reads
@@ -102,9 +104,9 @@ bool Btl_IsTrainingMode();
 bool Btl_IsTutorialMode();
 // The counter-hit kind a training setting gives (0 none, 1, 2); settings 3
 // and 4 draw from the battle random generator.
-int32_t Training_CounterHitKind(int32_t setting);
+int32_t Training_CounterHitKind(const BtlHitsState& hits, int32_t setting);
 // The tutorial's: settings 3 and 4 alternate with the battle's alternating
 // bit instead of drawing.
-int32_t Tutorial_CounterHitKind(int32_t setting);
+int32_t Tutorial_CounterHitKind(const BtlHitsState& hits, int32_t setting);
 
 }  // namespace battle

@@ -21,7 +21,7 @@ int32_t Chara_CheckVGuardKeep(const CHARA_DATA* object) {
   if (object == nullptr || object->GetObjectKind() != 1) return kGuardNone;
   if ((static_cast<const PLAYER_DATA*>(object)->player_flags & kPairStandbyBit) != 0) return kGuardNone;
   if (object->IsPosStateAir() || object->obj_flag_byte != 0) return kGuardNone;
-  if (Btl_IsObjectStopped(&BtlHits().StopTimeList, object->stop_id, true)) return kGuardNone;
+  if (Btl_IsObjectStopped(&BtlObjects().StopTimeList, object->stop_id, true)) return kGuardNone;
   if (Chara_ResolveSideFlag(object, object->IsMoveAble() ? 1 : 0) == 0) return kGuardNone;
   if (object->as_flags.IsActive() && (object->as_flags.value & kAsFlagNoVGuard) != 0) return kGuardNone;
   if (Chara_IsAttackNear(object) == 0) return kGuardNone;

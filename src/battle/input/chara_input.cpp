@@ -16,7 +16,7 @@ using namespace core;
 namespace {
 }  // namespace
 
-CpuInputSource& Input_GetCpuSource() { return BtlInput().input_host->Cpu(); }
+CpuInputSource& Input_GetCpuSource(const BtlInputState& input) { return input.input_host->Cpu(); }
 
 namespace {
 
@@ -55,41 +55,41 @@ void EnsureHistory(PLAYER_DATA* f) {
 
 // ---- direction tables ----
 
-int32_t MirrorDirection(int32_t dir) { return dir >= 0 && dir < 10 ? BtlInput().DirMirror[dir] : dir; }
+int32_t MirrorDirection(const BtlInputState& input, int32_t dir) { return dir >= 0 && dir < 10 ? input.DirMirror[dir] : dir; }
 
-int32_t DirTables_Save(uint8_t* out, size_t capacity) {
+int32_t DirTables_Save(const BtlInputState& input, uint8_t* out, size_t capacity) {
   if (out == nullptr || capacity < 80) return 0;
   for (int i = 0; i < 10; ++i) {
-    PutBe32(out + i * 8, static_cast<uint32_t>(BtlInput().DirMirror[i]));
-    PutBe32(out + i * 8 + 4, static_cast<uint32_t>(BtlInput().DirReverse[i]));
+    PutBe32(out + i * 8, static_cast<uint32_t>(input.DirMirror[i]));
+    PutBe32(out + i * 8 + 4, static_cast<uint32_t>(input.DirReverse[i]));
   }
   return 80;
 }
 
-int32_t DirTables_Load(const uint8_t* in, size_t size) {
+int32_t DirTables_Load(BtlInputState& input, const uint8_t* in, size_t size) {
   if (in == nullptr || size < 80) return 0;
   for (int i = 0; i < 10; ++i) {
-    BtlInput().DirMirror[i] = static_cast<int32_t>(GetBe32(in + i * 8));
-    BtlInput().DirReverse[i] = static_cast<int32_t>(GetBe32(in + i * 8 + 4));
+    input.DirMirror[i] = static_cast<int32_t>(GetBe32(in + i * 8));
+    input.DirReverse[i] = static_cast<int32_t>(GetBe32(in + i * 8 + 4));
   }
   return 80;
 }
 
 // ---- training recorder ----
 
-bool TrainingRec_InPlay() { return BtlInput().BattleInput.startup_frames == 0 && BtlInput().input_host->RoundCallState() == 0; }
+bool TrainingRec_InPlay(const BtlInputState& input) { return input.BattleInput.startup_frames == 0 && input.input_host->RoundCallState() == 0; }
 
-bool TrainingRec_CheckSlotA(int32_t mode) {
-  if (!TrainingRec_InPlay() || BtlInput().TrainingRec.slot_state[0] == 0) return false;
-  if (mode == 0) return BtlInput().TrainingRec.slot_state[0] == 2;
-  if (mode == 1) return BtlInput().TrainingRec.slot_state[0] == 1;
+bool TrainingRec_CheckSlotA(const BtlInputState& input, int32_t mode) {
+  if (!TrainingRec_InPlay(input) || input.TrainingRec.slot_state[0] == 0) return false;
+  if (mode == 0) return input.TrainingRec.slot_state[0] == 2;
+  if (mode == 1) return input.TrainingRec.slot_state[0] == 1;
   return false;
 }
 
-bool TrainingRec_CheckSlotB(int32_t mode) {
-  if (!TrainingRec_InPlay() || BtlInput().TrainingRec.slot_state[1] == 0) return false;
-  if (mode == 0) return BtlInput().TrainingRec.slot_state[1] == 2;
-  if (mode == 1) return BtlInput().TrainingRec.slot_state[1] == 1;
+bool TrainingRec_CheckSlotB(const BtlInputState& input, int32_t mode) {
+  if (!TrainingRec_InPlay(input) || input.TrainingRec.slot_state[1] == 0) return false;
+  if (mode == 0) return input.TrainingRec.slot_state[1] == 2;
+  if (mode == 1) return input.TrainingRec.slot_state[1] == 1;
   return false;
 }
 
@@ -100,11 +100,11 @@ namespace {
 // log follows it. A recording step stores the frame's words; a playback
 // step gives the slot's words for the frame (0 before a segment was begun
 // or past its end).
-void StepSlotLog(int32_t slot) {
+void StepSlotLog(BtlInputState& input, int32_t slot) {
   const int32_t id = slot == 0 ? kInputLogAssist : kInputLogDummy;
   InputLog& log = InputLog_Get(id);
-  log.state = BtlInput().TrainingRec.slot_state[slot];
-  uint16_t (&words)[2] = BtlInput().TrainingRec.words[slot];
+  log.state = input.TrainingRec.slot_state[slot];
+  uint16_t (&words)[2] = input.TrainingRec.words[slot];
   if (log.state == kInputLogRecording) {
     InputLog_SetInput(id, 0, words[0]);
     InputLog_SetInput(id, 1, words[1]);
@@ -114,39 +114,39 @@ void StepSlotLog(int32_t slot) {
   words[1] = InputLog_Input(id, 1);
 }
 
-void TrainingRecTwinStep(int32_t state) {
-  if (!TrainingRec_InPlay()) return;
-  if (BtlInput().TrainingRec.slot_state[1] == state) {
-    StepSlotLog(1);
-    if (!TrainingRec_InPlay()) return;
+void TrainingRecTwinStep(BtlInputState& input, int32_t state) {
+  if (!TrainingRec_InPlay(input)) return;
+  if (input.TrainingRec.slot_state[1] == state) {
+    StepSlotLog(input, 1);
+    if (!TrainingRec_InPlay(input)) return;
   }
-  if (BtlInput().TrainingRec.slot_state[0] == state && BtlInput().TrainingRec.pause == 0) StepSlotLog(0);
+  if (input.TrainingRec.slot_state[0] == state && input.TrainingRec.pause == 0) StepSlotLog(input, 0);
 }
 
 }  // namespace
 
-void TrainingRec_RecordStep() { TrainingRecTwinStep(1); }
-void TrainingRec_PlaybackStep() { TrainingRecTwinStep(2); }
+void TrainingRec_RecordStep(BtlInputState& input) { TrainingRecTwinStep(input, 1); }
+void TrainingRec_PlaybackStep(BtlInputState& input) { TrainingRecTwinStep(input, 2); }
 
-void TrainingRec_CaptureInput(int32_t side, bool mirror) {
-  if (!TrainingRec_InPlay() || side < 0 || side > 1) return;
-  const bool a_records = BtlInput().TrainingRec.slot_state[0] == 1;
-  const bool b_records = BtlInput().TrainingRec.slot_state[1] == 1;
+void TrainingRec_CaptureInput(BtlInputState& input, int32_t side, bool mirror) {
+  if (!TrainingRec_InPlay(input) || side < 0 || side > 1) return;
+  const bool a_records = input.TrainingRec.slot_state[0] == 1;
+  const bool b_records = input.TrainingRec.slot_state[1] == 1;
   if (!a_records && !b_records) return;
-  if (a_records && !b_records && side != BtlInput().TrainingRec.side) return;
+  if (a_records && !b_records && side != input.TrainingRec.side) return;
   const int32_t pad = PlayerPad(side);
   int32_t dir = KeyBlockDirection(pad);
   int32_t buttons = KeyBlockButtons(pad);
   if (dir == 0 && buttons == 0) {
     int32_t raw_buttons = 0;
-    Input_GetSideInput(side, &dir, &raw_buttons);
-    const int32_t delay = std::clamp(BtlInput().BattleInput.input_delay, 0, kSideLineEntries - 1);
-    buttons = GetPlayerHeldButtons(pad < 0 ? -1 : pad, BtlInput().SideLines[side].entries[delay]);
+    Input_GetSideInput(input, side, &dir, &raw_buttons);
+    const int32_t delay = std::clamp(input.BattleInput.input_delay, 0, kSideLineEntries - 1);
+    buttons = GetPlayerHeldButtons(input, pad < 0 ? -1 : pad, input.SideLines[side].entries[delay]);
   }
-  if (mirror) dir = MirrorDirection(dir);
+  if (mirror) dir = MirrorDirection(input, dir);
   const uint16_t word = static_cast<uint16_t>((dir & 0xFF) << 8 | (buttons & 0xFF));
-  if (a_records) BtlInput().TrainingRec.words[0][side == BtlInput().TrainingRec.side ? 0 : side] = word;
-  if (b_records) BtlInput().TrainingRec.words[1][side] = word;
+  if (a_records) input.TrainingRec.words[0][side == input.TrainingRec.side ? 0 : side] = word;
+  if (b_records) input.TrainingRec.words[1][side] = word;
 }
 
 // ---- side lines ----
@@ -156,10 +156,10 @@ namespace {
 // The recorder's playback stands in for a side's pad: the dummy plays what
 // was recorded, or the take-over's plus mode plays slot A (the taken side's
 // recording, kept first) on the side opposite the player's.
-bool RecorderSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
-  const TrainingRecorder& r = BtlInput().TrainingRec;
-  const bool in_play = TrainingRec_InPlay();
-  const int32_t local = BtlInput().BattleInput.local_side & 1;
+bool RecorderSideInput(const BtlInputState& input, int32_t side, int32_t* direction, int32_t* buttons) {
+  const TrainingRecorder& r = input.TrainingRec;
+  const bool in_play = TrainingRec_InPlay(input);
+  const int32_t local = input.BattleInput.local_side & 1;
   if (side == 1 - local && in_play && r.slot_state[1] == 2 && r.slot_state[0] != 2) {
     const uint16_t w = r.words[1][local];
     *direction = w >> 8;
@@ -177,16 +177,16 @@ bool RecorderSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
 
 }  // namespace
 
-void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
-  if (RecorderSideInput(side, direction, buttons)) return;
+void Input_GetSideInput(const BtlInputState& input, int32_t side, int32_t* direction, int32_t* buttons) {
+  if (RecorderSideInput(input, side, direction, buttons)) return;
   // A replay plays back its recorded players' inputs: the pads at hand are
   // the viewer's, whose keys steer the playback and are none of the
   // battle's, so a frame shows alike whatever the viewer holds. A side a
   // player took over is the pad's again (both sides while the take-over
   // plays its recording back on the other).
-  const TrainingRecorder& taken = BtlInput().TrainingRec;
+  const TrainingRecorder& taken = input.TrainingRec;
   const bool taken_over = taken.second_buffer_active != 0 && ((side & 1) == taken.side || taken.side_flag != 0);
-  if (BtlInput().input_host->ReplayMode() == kReplayModePlayback && !taken_over) {
+  if (input.input_host->ReplayMode() == kReplayModePlayback && !taken_over) {
     *direction = 0;
     *buttons = 0;
     return;
@@ -198,33 +198,33 @@ void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons) {
   *buttons = bits;
 }
 
-void Input_PackSide(int32_t side, int32_t delay) {
+void Input_PackSide(BtlInputState& input, int32_t side, int32_t delay) {
   if (side < 0 || side > 1) return;
-  SideInputLine& line = BtlInput().SideLines[side];
+  SideInputLine& line = input.SideLines[side];
   for (int i = 0; i < kSideLineEntries - 1; ++i) line.entries[i] = line.entries[i + 1];
   const int32_t d = (delay < 0 || delay >= kSideLineEntries) ? 0 : delay;
   int32_t dir = 0, buttons = 0;
-  Input_GetSideInput(side, &dir, &buttons);
+  Input_GetSideInput(input, side, &dir, &buttons);
   FillEntry(&line.entries[d], dir, buttons);
 }
 
-void Input_PackSides(int32_t delay) {
+void Input_PackSides(BtlInputState& input, int32_t delay) {
   if (delay >= kSideLineEntries || delay < 0) delay = 0;
-  BtlInput().BattleInput.input_delay = delay;
+  input.BattleInput.input_delay = delay;
   // The training dummy's playback (slot B) steps with every frame the
   // fighters are handed input.
-  const bool dummy_plays = BtlInput().TrainingRec.slot_state[1] == kInputLogPlaying;
-  if (BtlInput().BattleInput.round_state != 0 && (BtlInput().BattleInput.battle_frame != 0 || dummy_plays)) {
-    TrainingRec_PlaybackStep();
+  const bool dummy_plays = input.TrainingRec.slot_state[1] == kInputLogPlaying;
+  if (input.BattleInput.round_state != 0 && (input.BattleInput.battle_frame != 0 || dummy_plays)) {
+    TrainingRec_PlaybackStep(input);
   }
-  for (int32_t side = 0; side < 2; ++side) Input_PackSide(side, delay);
+  for (int32_t side = 0; side < 2; ++side) Input_PackSide(input, side, delay);
 }
 
-int32_t GetPlayerHeldButtons(int32_t pad_config, const SideLineEntry& entry) {
-  const BtlFrameInput& input = Btl_FrameInput();
-  if (pad_config < 0) return FrameInput_HeldAttackBits(input, -1, entry.buttons);
-  int32_t held = FrameInput_HeldAttackBits(input, pad_config, entry.buttons);
-  BattleInputState& s = BtlInput().BattleInput;
+int32_t GetPlayerHeldButtons(BtlInputState& input, int32_t pad_config, const SideLineEntry& entry) {
+  const BtlFrameInput& frame = Btl_FrameInput();
+  if (pad_config < 0) return FrameInput_HeldAttackBits(frame, -1, entry.buttons);
+  int32_t held = FrameInput_HeldAttackBits(frame, pad_config, entry.buttons);
+  BattleInputState& s = input.BattleInput;
   if (s.button_block_count > 0) {
     --s.button_block_count;
     if (s.button_block_pad == pad_config) held = 0;
@@ -238,10 +238,10 @@ int32_t GetPlayerHeldButtons(int32_t pad_config, const SideLineEntry& entry) {
   return held;
 }
 
-void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
+void Input_ReadSide(BtlInputState& input, uint32_t* word, int32_t side, bool mirror) {
   if (side < 0 || side > 1) return;
-  BattleInputState& s = BtlInput().BattleInput;
-  const SideLineEntry& entry = BtlInput().SideLines[side].entries[0];
+  BattleInputState& s = input.BattleInput;
+  const SideLineEntry& entry = input.SideLines[side].entries[0];
   int32_t dir = entry.direction;
   if (BtlSetting().GetGameMode() == 3 && s.dir_hold_count > 0) {
     --s.dir_hold_count;
@@ -256,18 +256,18 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
       s.dir_hold_side = side;
     }
   }
-  const bool in_play = TrainingRec_InPlay();
+  const bool in_play = TrainingRec_InPlay(input);
   const int32_t local = s.local_side & 1;
   // The dummy's recording holds its directions as its fighter saw them
   // (forward is forward whichever way it faced): played back, they are
   // not turned again.
-  const bool dummy_plays = in_play && side == 1 - local && BtlInput().TrainingRec.slot_state[1] == 2 &&
-                           BtlInput().TrainingRec.slot_state[0] != 2 && BtlSetting().IsTraining();
-  if (mirror && !dummy_plays) dir = MirrorDirection(dir);
+  const bool dummy_plays = in_play && side == 1 - local && input.TrainingRec.slot_state[1] == 2 &&
+                           input.TrainingRec.slot_state[0] != 2 && BtlSetting().IsTraining();
+  if (mirror && !dummy_plays) dir = MirrorDirection(input, dir);
   int32_t buttons = 0;
-  if (pad >= 0) buttons = GetPlayerHeldButtons(pad, entry);
-  if (in_play && ((side == 1 - local && BtlInput().TrainingRec.slot_state[1] == 2) ||
-                  (side == 1 && BtlInput().TrainingRec.slot_state[0] == 2))) {
+  if (pad >= 0) buttons = GetPlayerHeldButtons(input, pad, entry);
+  if (in_play && ((side == 1 - local && input.TrainingRec.slot_state[1] == 2) ||
+                  (side == 1 && input.TrainingRec.slot_state[0] == 2))) {
     buttons = FrameInput_HeldAttackBits(Btl_FrameInput(), -1, entry.buttons);
   }
   // The dummy's recording holds attack bits, not pad buttons: played back
@@ -279,19 +279,19 @@ void Input_ReadSide(uint32_t* word, int32_t side, bool mirror) {
   *word = static_cast<uint32_t>(dir & 0xFF) << 24 | (static_cast<uint32_t>(buttons) & 0xFFFFFFu);
 }
 
-void Input_RefreshSide(PLAYER_DATA* body, int32_t side) {
+void Input_RefreshSide(BtlInputState& input, PLAYER_DATA* body, int32_t side) {
   if (body == nullptr || side < 0 || side > 1) return;
-  TrainingRec_PlaybackStep();
-  Input_PackSide(side, 0);
+  TrainingRec_PlaybackStep(input);
+  Input_PackSide(input, side, 0);
   uint32_t word = InputRecord_Word(body->input_a, 0);
-  Input_ReadSide(&word, side, body->muki != 0);
+  Input_ReadSide(input, &word, side, body->muki != 0);
   InputRecord_SetWord(body->input_a, 0, word);
-  TrainingRec_RecordStep();
+  TrainingRec_RecordStep(input);
   InputHistory_Push(body, 1);
 }
 
-int32_t Input_GetDelay() {
-  return BtlSetting().GetGameMode() == kTrainingMode ? BtlInput().BattleInput.training_delay : 0;
+int32_t Input_GetDelay(const BtlInputState& input) {
+  return BtlSetting().GetGameMode() == kTrainingMode ? input.BattleInput.training_delay : 0;
 }
 
 // ---- input history ----
@@ -353,28 +353,28 @@ int32_t InputHistory_Push(PLAYER_DATA* fighter, int32_t mode) {
 
 // ---- replay input ----
 
-void ReplayInput_Record(CHARA_DATA* object, int32_t slot) {
+void ReplayInput_Record(BtlInputState& input, CHARA_DATA* object, int32_t slot) {
   if (object == nullptr || slot < 0 || slot > 3) return;
-  ReplayInputData& r = BtlInput().ReplayInput;
-  if (BtlInput().input_host->ReplayMode() != kReplayModeRecord) return;
+  ReplayInputData& r = input.ReplayInput;
+  if (input.input_host->ReplayMode() != kReplayModeRecord) return;
   const uint32_t w0 = InputRecord_Word(object->input_a, 0);
   const uint8_t byte = ReplayInputByte(static_cast<int32_t>(w0 >> 24), w0);
-  if (r.recording != 0 && BtlInput().BattleInput.round_state != 0 && r.current_round >= 0) {
+  if (r.recording != 0 && input.BattleInput.round_state != 0 && r.current_round >= 0) {
     while (static_cast<int32_t>(r.rounds.size()) <= r.current_round) r.rounds.emplace_back();
     InputRle_Push(&r.rounds[static_cast<size_t>(r.current_round)].streams[slot], byte);
   }
 }
 
-bool ReplayInput_Play(int32_t slot, int32_t* direction, int32_t* buttons) {
-  if (slot < 0 || slot > 3 || BtlInput().input_host->ReplayMode() != kReplayModePlayback || BtlInput().BattleInput.round_state == 0) {
+bool ReplayInput_Play(const BtlInputState& input, int32_t slot, int32_t* direction, int32_t* buttons) {
+  if (slot < 0 || slot > 3 || input.input_host->ReplayMode() != kReplayModePlayback || input.BattleInput.round_state == 0) {
     return false;
   }
   // A player who took over a side keeps the pad (both sides once the
   // take-over plays its recording back on the other).
-  if (BtlInput().TrainingRec.second_buffer_active != 0 && (slot == BtlInput().TrainingRec.side || BtlInput().TrainingRec.side_flag != 0)) {
+  if (input.TrainingRec.second_buffer_active != 0 && (slot == input.TrainingRec.side || input.TrainingRec.side_flag != 0)) {
     return false;
   }
-  const ReplayInputData& r = BtlInput().ReplayInput;
+  const ReplayInputData& r = input.ReplayInput;
   uint8_t byte = 0;
   if (r.current_round >= 0 && r.current_round < static_cast<int32_t>(r.rounds.size())) {
     byte = r.rounds[static_cast<size_t>(r.current_round)].streams[slot].PlaybackByte();
@@ -384,8 +384,8 @@ bool ReplayInput_Play(int32_t slot, int32_t* direction, int32_t* buttons) {
   return true;
 }
 
-void ReplayInput_StepPlayback() {
-  ReplayInputData& r = BtlInput().ReplayInput;
+void ReplayInput_StepPlayback(BtlInputState& input) {
+  ReplayInputData& r = input.ReplayInput;
   if (r.current_round < 0 || r.current_round >= static_cast<int32_t>(r.rounds.size())) return;
   ReplayRound& round = r.rounds[static_cast<size_t>(r.current_round)];
   for (ReplayInputStream& s : round.streams) {
@@ -403,64 +403,64 @@ void ReplayInput_StepPlayback() {
 
 // ---- distribution ----
 
-int32_t Input_GetControlSide(const PLAYER_DATA* body) {
+int32_t Input_GetControlSide(const BtlInputState& input, const PLAYER_DATA* body) {
   int32_t side = body->side & 1;
   if (BtlSetting().GetGameMode() == kTrainingMode &&
-      (BtlInput().TrainingRec.slot_state[1] == 1 || BtlInput().BattleInput.training_swap_state == 100)) {
+      (input.TrainingRec.slot_state[1] == 1 || input.BattleInput.training_swap_state == 100)) {
     side = 1 - side;
   }
   return side;
 }
 
-void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count) {
-  if (BtlInput().BattleInput.hold_value != 0) return;
+void Input_DistributeToCharas(BtlInputState& input, PLAYER_DATA* const* bodies, int32_t count) {
+  if (input.BattleInput.hold_value != 0) return;
   for (int32_t i = 0; i < count; ++i) {
     PLAYER_DATA* body = bodies[i];
     if (body == nullptr) continue;
-    const int32_t side = Input_GetControlSide(body);
-    if (BtlInput().BattleInput.round_state != 0) {
+    const int32_t side = Input_GetControlSide(input, body);
+    if (input.BattleInput.round_state != 0) {
       int32_t dir = 0, buttons = 0;
       if (body->control_kind == 1) {
-        Input_GetCpuSource().Think(body, &dir, &buttons);
-        if (BtlInput().input_host->RoundCallState() == 2 || body->work_byte_9 != 0) dir = buttons = 0;
+        Input_GetCpuSource(input).Think(body, &dir, &buttons);
+        if (input.input_host->RoundCallState() == 2 || body->work_byte_9 != 0) dir = buttons = 0;
       } else {
-        TrainingRec_CaptureInput(side, body->muki != 0);
+        TrainingRec_CaptureInput(input, side, body->muki != 0);
         uint32_t word = 0;
-        Input_ReadSide(&word, side, body->muki != 0);
+        Input_ReadSide(input, &word, side, body->muki != 0);
         dir = static_cast<int32_t>(word >> 24);
         buttons = static_cast<int32_t>(word & 15u);
         // A replay that plays back stands in for the pad, before the input
         // record works out what was pushed and released.
-        ReplayInput_Play(body->player_no, &dir, &buttons);
+        ReplayInput_Play(input, body->player_no, &dir, &buttons);
       }
-      BtlInput().input_host->FeedLessonInput(body, &dir, &buttons);
+      input.input_host->FeedLessonInput(input, body, &dir, &buttons);
       InputRecord_SetDirection(body->input_a, dir);
       InputRecord_SetButtons(body->input_a, static_cast<uint32_t>(buttons));
-      if (body->control_kind != 1) ReplayInput_Record(body, body->player_no);
+      if (body->control_kind != 1) ReplayInput_Record(input, body, body->player_no);
       const uint32_t a0 = InputRecord_Word(body->input_a, 0);
       InputRecord_SetDirection(body->input_b, static_cast<int32_t>(a0 >> 24));
       InputRecord_SetButtons(body->input_b, a0 & 0xFFFFFFu);
-      if (BtlInput().input_host->RoundCallState() == 2 || body->work_byte_9 != 0) InputRecord_Reset(body->input_a);
+      if (input.input_host->RoundCallState() == 2 || body->work_byte_9 != 0) InputRecord_Reset(body->input_a);
     }
     InputHistory_Push(body, 0);
   }
   // Every fighter's input of the frame is in: the replay moves on a frame
   // (the replay records and plays exactly the frames input is handed out).
-  if (BtlInput().BattleInput.round_state != 0) {
-    TrainingRec_RecordStep();
-    BtlInput().input_host->ReplayFrameTaken();
+  if (input.BattleInput.round_state != 0) {
+    TrainingRec_RecordStep(input);
+    input.input_host->ReplayFrameTaken();
   }
 }
 
-void ResetCharaInputState() {
-  BtlInput().BattleInput = BattleInputState{};
-  BtlInput().TrainingRec = TrainingRecorder{};
-  for (SideInputLine& line : BtlInput().SideLines) line = SideInputLine{};
-  BtlInput().ReplayInput = ReplayInputData{};
+void ResetCharaInputState(BtlInputState& input) {
+  input.BattleInput = BattleInputState{};
+  input.TrainingRec = TrainingRecorder{};
+  for (SideInputLine& line : input.SideLines) line = SideInputLine{};
+  input.ReplayInput = ReplayInputData{};
   const int32_t mirror[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
   const int32_t reverse[10] = {0, 9, 8, 7, 6, 5, 4, 3, 2, 1};
-  std::copy(std::begin(mirror), std::end(mirror), BtlInput().DirMirror);
-  std::copy(std::begin(reverse), std::end(reverse), BtlInput().DirReverse);
+  std::copy(std::begin(mirror), std::end(mirror), input.DirMirror);
+  std::copy(std::begin(reverse), std::end(reverse), input.DirReverse);
 }
 
 // ---- the input blocks of the battle state image ----
@@ -528,9 +528,9 @@ int32_t InputWordRecord_Load(int32_t words[10], const uint8_t* in) {
   return kInputWordRecordImageSize;
 }
 
-int32_t GlobalInputRecord_Save(uint8_t* out) { return InputWordRecord_Save(BtlInput().GlobalInputRecord.words, out); }
+int32_t GlobalInputRecord_Save(const BtlInputState& input, uint8_t* out) { return InputWordRecord_Save(input.GlobalInputRecord.words, out); }
 
-int32_t GlobalInputRecord_Load(const uint8_t* in) { return InputWordRecord_Load(BtlInput().GlobalInputRecord.words, in); }
+int32_t GlobalInputRecord_Load(BtlInputState& input, const uint8_t* in) { return InputWordRecord_Load(input.GlobalInputRecord.words, in); }
 
 int32_t InputWordGroup_Save(const TrainRecord& g, uint8_t* out) {
   PutBe32(out, static_cast<uint32_t>(g.words[20]));

@@ -16,35 +16,37 @@
 
 namespace battle {
 
+struct BtlInputState;
+
 // ---- direction tables ----
 // Ten big-endian pairs, mirror entry first; both return 80 (0 when the
 // buffer is too short).
-int32_t DirTables_Save(uint8_t* out, size_t capacity);
-int32_t DirTables_Load(const uint8_t* in, size_t size);
-int32_t MirrorDirection(int32_t dir);
+int32_t DirTables_Save(const BtlInputState& input, uint8_t* out, size_t capacity);
+int32_t DirTables_Load(BtlInputState& input, const uint8_t* in, size_t size);
+int32_t MirrorDirection(const BtlInputState& input, int32_t dir);
 
 
 // ---- training dummy recorder (its buffers belong to the save data) ----
-bool TrainingRec_InPlay();
-void TrainingRec_CaptureInput(int32_t side, bool mirror);
-void TrainingRec_RecordStep();
-void TrainingRec_PlaybackStep();
-bool TrainingRec_CheckSlotA(int32_t mode);
-bool TrainingRec_CheckSlotB(int32_t mode);
+bool TrainingRec_InPlay(const BtlInputState& input);
+void TrainingRec_CaptureInput(BtlInputState& input, int32_t side, bool mirror);
+void TrainingRec_RecordStep(BtlInputState& input);
+void TrainingRec_PlaybackStep(BtlInputState& input);
+bool TrainingRec_CheckSlotA(const BtlInputState& input, int32_t mode);
+bool TrainingRec_CheckSlotB(const BtlInputState& input, int32_t mode);
 
 
-void Input_GetSideInput(int32_t side, int32_t* direction, int32_t* buttons);
-void Input_PackSide(int32_t side, int32_t delay);
-void Input_PackSides(int32_t delay);
+void Input_GetSideInput(const BtlInputState& input, int32_t side, int32_t* direction, int32_t* buttons);
+void Input_PackSide(BtlInputState& input, int32_t side, int32_t delay);
+void Input_PackSides(BtlInputState& input, int32_t delay);
 // Reads entry 0 of the side's line into word (direction in the top byte,
 // buttons in the low 24 bits).
-void Input_ReadSide(uint32_t* word, int32_t side, bool mirror);
+void Input_ReadSide(BtlInputState& input, uint32_t* word, int32_t side, bool mirror);
 // pad_config: a pad slot, or -1 for the system configuration.
-int32_t GetPlayerHeldButtons(int32_t pad_config, const SideLineEntry& entry);
-int32_t Input_GetDelay();
+int32_t GetPlayerHeldButtons(BtlInputState& input, int32_t pad_config, const SideLineEntry& entry);
+int32_t Input_GetDelay(const BtlInputState& input);
 // Re-reads a side's input at once (no delay) into the body's record and
 // replaces this step's history entry when it is one frame old.
-void Input_RefreshSide(PLAYER_DATA* body, int32_t side);
+void Input_RefreshSide(BtlInputState& input, PLAYER_DATA* body, int32_t side);
 
 // ---- input history ----
 // Entry words: 0 frames held, 1 input word (1 << (20 + direction), neutral
@@ -78,8 +80,8 @@ int32_t InputWordGroup_Load(TrainRecord* g, const uint8_t* in);
 // The battle's one global ten-word input record (input_words.h) is kept
 // in the state image beside the fighters' own records.
 inline constexpr int32_t kGlobalInputRecordImageSize = 40;
-int32_t GlobalInputRecord_Save(uint8_t* out);
-int32_t GlobalInputRecord_Load(const uint8_t* in);
+int32_t GlobalInputRecord_Save(const BtlInputState& input, uint8_t* out);
+int32_t GlobalInputRecord_Load(BtlInputState& input, const uint8_t* in);
 uint16_t HistoryHoldCounter(const InputHistory::Entry& e, int button);
 const InputHistory::Entry& InputHistory_Top(const PLAYER_DATA* fighter);
 // Entry n steps back from the top (0 = top).
@@ -90,12 +92,12 @@ int32_t InputHistory_Push(PLAYER_DATA* fighter, int32_t mode);
 // ---- replay input (the data: battle/base/replay_input.h) ----
 // Recording: the fighter's input byte of the frame joins log `slot` (its
 // player number, 0 to 3; others are ignored).
-void ReplayInput_Record(CHARA_DATA* object, int32_t slot);
+void ReplayInput_Record(BtlInputState& input, CHARA_DATA* object, int32_t slot);
 // Playing back: the frame's direction and buttons of log `slot` replace the
 // pad's (neutral past the log's end or without the round); false (nothing
 // replaced) outside playback and for a side a player has taken over.
-bool ReplayInput_Play(int32_t slot, int32_t* direction, int32_t* buttons);
-void ReplayInput_StepPlayback();
+bool ReplayInput_Play(const BtlInputState& input, int32_t slot, int32_t* direction, int32_t* buttons);
+void ReplayInput_StepPlayback(BtlInputState& input);
 
 // ---- distribution ----
 // Hands the sides' input to the fighters' bodies, in the order given (the
@@ -135,10 +137,10 @@ class CpuInputSource {
   virtual void ClearRecord(int32_t slot) = 0;
 };
 // The battle's own CPU host (its host set's).
-CpuInputSource& Input_GetCpuSource();
-int32_t Input_GetControlSide(const PLAYER_DATA* body);
-void Input_DistributeToCharas(PLAYER_DATA* const* bodies, int32_t count);
+CpuInputSource& Input_GetCpuSource(const BtlInputState& input);
+int32_t Input_GetControlSide(const BtlInputState& input, const PLAYER_DATA* body);
+void Input_DistributeToCharas(BtlInputState& input, PLAYER_DATA* const* bodies, int32_t count);
 // Resets the delay lines, the state words, the recorder and the replay data.
-void ResetCharaInputState();
+void ResetCharaInputState(BtlInputState& input);
 
 }  // namespace battle

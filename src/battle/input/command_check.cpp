@@ -43,13 +43,13 @@ int32_t RecordIndexOf(const CmdCheckTable& table, int32_t number) {
 
 // Runs the search of one step; returns the first record whose input and
 // check pass, or -1. With set_globals the matched alternative is stored.
-int32_t Search(PLAYER_DATA* fighter, const CmdCheckTable& table, bool set_globals, CmdSubCommand* out) {
+int32_t Search(BtlInputState& input, PLAYER_DATA* fighter, const CmdCheckTable& table, bool set_globals, CmdSubCommand* out) {
   const CBtlCmdFilter filter = CmdFilter_Build(fighter, &table);
   const bool human = fighter->control_kind != 1;
   const int32_t cpu_choice = human ? -1 : table.cpu_command;
   for (size_t i = 0; i < table.records.size(); ++i) {
     const CBtlCmdRecord& record = table.records[i];
-    if (!CmdFilter_Accepts(filter, record)) continue;
+    if (!CmdFilter_Accepts(input, filter, record)) continue;
     const bool cpu_named = !human && fighter->player_no <= 11 && cpu_choice >= 0 && cpu_choice == record.number;
     if (!cpu_named) {
       int32_t window = filter.window;
@@ -62,7 +62,7 @@ int32_t Search(PLAYER_DATA* fighter, const CmdCheckTable& table, bool set_global
       CmdSubCommand sub;
       if (matched >= 0) sub = CmdSubCommand{value, matched};
       if (out != nullptr) *out = sub;
-      if (human && set_globals) BtlInput().CmdSubCommand = sub;
+      if (human && set_globals) input.CmdSubCommand = sub;
       if (matched < 0) continue;
     }
     if (record.check && record.check(fighter) != 0) return static_cast<int32_t>(i);
@@ -116,14 +116,14 @@ CBtlCmdFilter CmdFilter_Build(PLAYER_DATA* fighter, const CmdCheckTable* table) 
   return f;
 }
 
-bool CmdFilter_Accepts(const CBtlCmdFilter& filter, const CBtlCmdRecord& record) {
+bool CmdFilter_Accepts(const BtlInputState& input, const CBtlCmdFilter& filter, const CBtlCmdRecord& record) {
   if (filter.fighter == nullptr) return false;
   const PLAYER_DATA& f = *filter.fighter;
   if (record.flags & kCmdAddCommand) return false;
   if ((record.flags & kCmdCpuSkill) && f.control_kind != 1) return false;
-  if (BtlInput().input_host->RoundCallState() == 1 && !(record.flags & kCmdRoundStart)) return false;
+  if (input.input_host->RoundCallState() == 1 && !(record.flags & kCmdRoundStart)) return false;
   if (record.cooldown > 0) return false;
-  if ((record.flags & kCmdFailedKo) && BtlInput().input_host->KoRegistered()) return false;
+  if ((record.flags & kCmdFailedKo) && input.input_host->KoRegistered()) return false;
   const bool standby = (f.player_flags & kPairStandbyBit) != 0;
   if (((record.flags & kCmdPartnerCommand) != 0) != standby) return false;
   return (record.posture_mask & filter.posture_mask) != 0;
@@ -136,33 +136,33 @@ int32_t CmdRecord_IsStillValid(PLAYER_DATA* fighter, const CmdCheckTable* table,
   return record.check_alive(fighter) != 0 ? 1 : 0;
 }
 
-void Chara_ClearPendingCommand(CHARA_DATA* object) {
+void Chara_ClearPendingCommand(BtlInputState& input, CHARA_DATA* object) {
   if (object != nullptr) object->next_move.Clear();
-  BtlInput().CmdSubCommand = CmdSubCommand{};
+  input.CmdSubCommand = CmdSubCommand{};
 }
 
-int32_t Input_CheckCommandById(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t number) {
+int32_t Input_CheckCommandById(BtlInputState& input, PLAYER_DATA* fighter, CmdCheckTable* table, int32_t number) {
   if (fighter == nullptr || table == nullptr) return -1;
   const int32_t index = RecordIndexOf(*table, number);
   if (index < 0) return -1;
   const CBtlCmdFilter filter = CmdFilter_Build(fighter, table);
   const CBtlCmdRecord& record = table->records[static_cast<size_t>(index)];
-  if (!CmdFilter_Accepts(filter, record)) return -1;
+  if (!CmdFilter_Accepts(input, filter, record)) return -1;
   return (record.check && record.check(fighter) != 0) ? index : -1;
 }
 
 // The move a command (or the fighter's script) left pending starts now. A
 // command's move records the training snapshot; a started move shifts it
 // into the previous one and hands out the fighter's command serial.
-void StartPendingMove(PLAYER_DATA* fighter, int32_t chosen, bool taken) {
+void StartPendingMove(BtlInputState& input, PLAYER_DATA* fighter, int32_t chosen, bool taken) {
   if (!HasPendingMove(fighter)) return;
   int32_t* now = fighter->train_a.words;
   if (chosen >= 0 && taken) {
     Chara_FillCommandSnapshot(now, fighter);
     now[kSnapNumber] = fighter->next_move.kind;
-    now[kSnapLastButton] = BtlInput().CmdSubCommand.value;
+    now[kSnapLastButton] = input.CmdSubCommand.value;
   }
-  if (BtlInput().input_host->ApplyMoveAndUpdate(fighter, 0) == 0) return;
+  if (input.input_host->ApplyMoveAndUpdate(fighter, 0) == 0) return;
   fighter->train_b = fighter->train_a;
   for (int i = 0; i < kSnapWords; ++i) now[kTrainPrevious + i] = now[i];
   now[kTrainFrames] = 0;
@@ -175,12 +175,12 @@ void StartPendingMove(PLAYER_DATA* fighter, int32_t chosen, bool taken) {
   fighter->cmd_unique_id = fighter->cmd_unique_id == -1 ? 1 : fighter->cmd_unique_id + 1;
 }
 
-int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t forced) {
-  BtlInput().CmdSubCommand = CmdSubCommand{};
+int32_t Input_CheckCommands(BtlInputState& input, PLAYER_DATA* fighter, CmdCheckTable* table, int32_t forced) {
+  input.CmdSubCommand = CmdSubCommand{};
   if (fighter == nullptr || table == nullptr) return -1;
   if (HasPendingMove(fighter)) {
     const int32_t pending = RecordIndexOf(*table, fighter->next_move.kind);
-    if (pending >= 0 && CmdRecord_IsStillValid(fighter, table, pending) == 0) Chara_ClearPendingCommand(fighter);
+    if (pending >= 0 && CmdRecord_IsStillValid(fighter, table, pending) == 0) Chara_ClearPendingCommand(input, fighter);
   }
   table->delay_kind = fighter->cmd_long_delay;
   // Only read here: the byte timers' step (Chara_StepHitStop) counts the
@@ -189,30 +189,30 @@ int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t 
   table->step_word = 0;
   int32_t chosen;
   if (forced > 0) {
-    BtlInput().forced_flag = 1;
-    chosen = Input_CheckCommandById(fighter, table, forced);
-    BtlInput().forced_flag = 0;
+    input.forced_flag = 1;
+    chosen = Input_CheckCommandById(input, fighter, table, forced);
+    input.forced_flag = 0;
   } else {
-    chosen = Search(fighter, *table, true, nullptr);
+    chosen = Search(input, fighter, *table, true, nullptr);
   }
   bool taken = false;
   if (chosen >= 0) taken = OfferMove(fighter, MakeRequest(*table, chosen));
   for (CBtlCmdRecord& record : table->records) {
     if (record.cooldown > 0) --record.cooldown;
   }
-  StartPendingMove(fighter, chosen, taken);
+  StartPendingMove(input, fighter, chosen, taken);
   if (fighter->air_skill[0] == kAirSkillActive) fighter->air_skill[0] = fighter->air_skill[1] = 0;
   return chosen;
 }
 
-int32_t Input_FindCommand(PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out) {
+int32_t Input_FindCommand(BtlInputState& input, PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out) {
   if (fighter == nullptr || table == nullptr) return -1;
-  return Search(fighter, *table, false, out);
+  return Search(input, fighter, *table, false, out);
 }
 
-int32_t Input_FindCommandEx(PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out) {
+int32_t Input_FindCommandEx(BtlInputState& input, PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out) {
   if (fighter == nullptr || table == nullptr) return -1;
-  return Search(fighter, *table, true, out);
+  return Search(input, fighter, *table, true, out);
 }
 
 int32_t Chara_RequestMoveById(PLAYER_DATA* fighter, CmdCheckTable* table, CHARA_DATA* object, int32_t number) {
@@ -222,17 +222,17 @@ int32_t Chara_RequestMoveById(PLAYER_DATA* fighter, CmdCheckTable* table, CHARA_
   return OfferMove(object, MakeRequest(*table, index)) ? 1 : 0;
 }
 
-int32_t Chara_CheckObjectCommands(CHARA_DATA* object, int32_t forced) {
+int32_t Chara_CheckObjectCommands(BtlInputState& input, CHARA_DATA* object, int32_t forced) {
   if (object == nullptr || object->GetObjectKind() == 2) return -1;
   PLAYER_DATA* fighter = object->player;
   if (fighter == nullptr && object->owner != nullptr) fighter = object->owner->player;
   if (fighter == nullptr && object->GetObjectKind() == 1) fighter = static_cast<PLAYER_DATA*>(object);
   if (fighter == nullptr) return -1;
-  return Input_CheckCommands(fighter, fighter->cmd_table.get(), forced);
+  return Input_CheckCommands(input, fighter, fighter->cmd_table.get(), forced);
 }
 
-void Cmd_SetForcedFlag(int32_t value) { BtlInput().forced_flag = value; }
-int32_t Cmd_GetForcedFlag() { return BtlInput().forced_flag; }
+void Cmd_SetForcedFlag(BtlInputState& input, int32_t value) { input.forced_flag = value; }
+int32_t Cmd_GetForcedFlag(const BtlInputState& input) { return input.forced_flag; }
 
 // ---- the fighter's command step ----
 
@@ -275,14 +275,14 @@ int32_t DecodeForcedCode(PLAYER_DATA* body, int32_t code) {
 
 }  // namespace
 
-int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
+int32_t Chara_GetForcedCommand(BtlInputState& input, PLAYER_DATA* body, int32_t* skip) {
   if (skip != nullptr) *skip = 0;
-  if (body == nullptr || !BtlInput().input_host->RoundOpen() || (body->player_flags & kPairStandbyBit) != 0) return 0;
+  if (body == nullptr || !input.input_host->RoundOpen() || (body->player_flags & kPairStandbyBit) != 0) return 0;
   int32_t refresh = 0;
-  int32_t code = BtlInput().input_host->DecideDummyReaction(body, &refresh);
+  int32_t code = input.input_host->DecideDummyReaction(body, &refresh);
   if (refresh != 0) {
     if (skip != nullptr) *skip = 1;
-    Input_RefreshSide(body, body->side);
+    Input_RefreshSide(input, body, body->side);
     return 0;
   }
   // The CPU's choice forces its command when it is a packed code; a plain
@@ -298,14 +298,14 @@ int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip) {
   return 0;
 }
 
-int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
+int32_t Chara_CheckCommandInput(BtlInputState& input, PLAYER_DATA* body, int32_t second) {
   if (body == nullptr) return 0;
   const int32_t cpu_choice = body->cmd_table != nullptr ? body->cmd_table->cpu_command : -1;
-  const int32_t dummy_reaction = BtlInput().input_host->DummyReactionWord();
+  const int32_t dummy_reaction = input.input_host->DummyReactionWord();
   int32_t forced = 0;
   if (second != 0 || Chara_IsMoveAble(body)) {
     int32_t skip = 0;
-    forced = Chara_GetForcedCommand(body, &skip);
+    forced = Chara_GetForcedCommand(input, body, &skip);
   }
   // The second pass shows the move the command cuts short among the
   // fighter's message texts; it is taken back when nothing is taken.
@@ -314,20 +314,20 @@ int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second) {
     MessageQueue_Push(body, body->move.name.c_str());
     queued = true;
   }
-  const bool taken = Input_CheckCommands(body, body->cmd_table.get(), forced) != -1;
+  const bool taken = Input_CheckCommands(input, body, body->cmd_table.get(), forced) != -1;
   // A forced command the body could not act on waits for the next step:
   // the CPU's choice, and in training the dummy's reaction (unless the
   // sides are swapped for good).
   if (!taken && forced != 0 && !Chara_IsMoveAble(body)) {
     if (body->cmd_table != nullptr) body->cmd_table->cpu_command = cpu_choice;
     const bool training = BtlSetting().IsTraining();
-    if (training && BtlInput().TrainingRec.side != body->side && BtlInput().BattleInput.training_swap_state != 100) {
-      BtlInput().input_host->SetDummyReactionWord(dummy_reaction);
+    if (training && input.TrainingRec.side != body->side && input.BattleInput.training_swap_state != 100) {
+      input.input_host->SetDummyReactionWord(dummy_reaction);
     }
   }
   if (second == 0) return taken ? 1 : 0;
   if (taken) {
-    BtlInput().input_host->UpdateCharaData(body);
+    input.input_host->UpdateCharaData(body);
     return 1;
   }
   if (queued) MessageQueue_Pop(body);

@@ -28,6 +28,8 @@
 
 namespace battle {
 
+struct BtlInputState;
+
 // The record's own input match (`CBtlCmdRecord::Check`): its commands in
 // order against the fighter's history, with the record's flags and facing,
 // the last input within window frames (-1: 255). The first command that
@@ -45,21 +47,21 @@ struct CBtlCmdFilter {
 // Input window: 8 for delay kind 1, 2 for kind 2, else -1.
 int32_t CmdInputWindow(int32_t delay_kind);
 CBtlCmdFilter CmdFilter_Build(PLAYER_DATA* fighter, const CmdCheckTable* table);
-bool CmdFilter_Accepts(const CBtlCmdFilter& filter, const CBtlCmdRecord& record);
+bool CmdFilter_Accepts(const BtlInputState& input, const CBtlCmdFilter& filter, const CBtlCmdRecord& record);
 
-int32_t Input_CheckCommands(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t forced);
-int32_t Input_CheckCommandById(PLAYER_DATA* fighter, CmdCheckTable* table, int32_t number);
+int32_t Input_CheckCommands(BtlInputState& input, PLAYER_DATA* fighter, CmdCheckTable* table, int32_t forced);
+int32_t Input_CheckCommandById(BtlInputState& input, PLAYER_DATA* fighter, CmdCheckTable* table, int32_t number);
 // The search without choosing a move; the Ex form also sets the part's CmdSubCommand.
-int32_t Input_FindCommand(PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out);
-int32_t Input_FindCommandEx(PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out);
+int32_t Input_FindCommand(BtlInputState& input, PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out);
+int32_t Input_FindCommandEx(BtlInputState& input, PLAYER_DATA* fighter, const CmdCheckTable* table, CmdSubCommand* out);
 int32_t CmdRecord_IsStillValid(PLAYER_DATA* fighter, const CmdCheckTable* table, int32_t index);
-void Chara_ClearPendingCommand(CHARA_DATA* object);
+void Chara_ClearPendingCommand(BtlInputState& input, CHARA_DATA* object);
 int32_t Chara_RequestMoveById(PLAYER_DATA* fighter, CmdCheckTable* table, CHARA_DATA* object, int32_t number);
 // -1 for effect objects, else the command check of the object's fighter
 // (its own, or its owner's) with the fighter's own table.
-int32_t Chara_CheckObjectCommands(CHARA_DATA* object, int32_t forced);
-void Cmd_SetForcedFlag(int32_t value);
-int32_t Cmd_GetForcedFlag();
+int32_t Chara_CheckObjectCommands(BtlInputState& input, CHARA_DATA* object, int32_t forced);
+void Cmd_SetForcedFlag(BtlInputState& input, int32_t value);
+int32_t Cmd_GetForcedFlag(const BtlInputState& input);
 
 // ---- the fighter's command step ----
 
@@ -85,11 +87,11 @@ int32_t Chara_GetCancelFlagByte(const CHARA_DATA* object, int32_t kind, bool wit
 // else the CPU's chosen command code, else a tutorial's request; the code
 // is decoded into its command number (0 none). *skip is set when the
 // dummy's input had to be read again at once (the result is then 0).
-int32_t Chara_GetForcedCommand(PLAYER_DATA* body, int32_t* skip);
+int32_t Chara_GetForcedCommand(BtlInputState& input, PLAYER_DATA* body, int32_t* skip);
 // The body's command step: the forced command or the command search, and
 // the move it starts. The second pass (after the motion pass) also runs the
 // body's animation again when a command was taken. 1 when one was taken.
-int32_t Chara_CheckCommandInput(PLAYER_DATA* body, int32_t second);
+int32_t Chara_CheckCommandInput(BtlInputState& input, PLAYER_DATA* body, int32_t second);
 // Reserves the named move at priority 0; 0 for no name.
 int32_t Chara_ReserveMoveName(CHARA_DATA* object, const char* name);
 

@@ -4,12 +4,8 @@
 // recorder, the replay's input bytes, the global input record and what the
 // command search leaves for the scripts. The whole record
 // (battle/battle_state.h) is made of it and the parts above; the code here
-// reaches only this part and those beneath it, through BtlInput(), so it
-// builds, and is tested, without the rest of the battle.
-//
-// BtlInput() answers the part of the battle BtlState() answers: making a
-// record current (a BtlStateScope) makes its part current here too. Game
-// thread only, as BtlState().
+// reaches only this part, handed to it by its caller, and those beneath
+// it, so it builds, and is tested, without the rest of the battle.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +18,7 @@
 namespace battle {
 
 class CpuInputSource;
+struct BtlInputState;
 
 // What the input asks of the battle above it, handed in with the whole
 // record: the words of the round and of the replay it hands input out by,
@@ -39,8 +36,10 @@ class BtlInputHost {
   // Whether this round's KO has been registered.
   virtual bool KoRegistered() const = 0;
   virtual CpuInputSource& Cpu() const = 0;
-  // A lesson's input replaces the body's pad input (direction and buttons).
-  virtual void FeedLessonInput(const PLAYER_DATA* body, int32_t* direction, int32_t* buttons) const = 0;
+  // A lesson's input replaces the body's pad input (direction and buttons);
+  // a lesson that records reads the pad through the part it is handed.
+  virtual void FeedLessonInput(BtlInputState& input, const PLAYER_DATA* body, int32_t* direction,
+                               int32_t* buttons) const = 0;
   // Every fighter's input of the frame is in: the replay moves on a frame.
   virtual void ReplayFrameTaken() const = 0;
   // The training dummy's reaction (its packed command code), its pending
@@ -76,34 +75,6 @@ struct BtlInputState : BtlObjectsState {
   // ---- command check ----
   battle::CmdSubCommand CmdSubCommand;
   int32_t forced_flag = 0;
-};
-
-namespace detail {
-// The part BtlInput() answers; null until a whole record is made current.
-extern BtlInputState* g_current_input;
-BtlInputState& ProcessInput();
-}  // namespace detail
-
-inline BtlInputState& BtlInput() {
-  BtlInputState* input = detail::g_current_input;
-  return input != nullptr ? *input : detail::ProcessInput();
-}
-
-// Makes `input` the current part, and the parts beneath it with it, while
-// it lives, then gives the ones before back: what the input's own tests
-// run in, with no whole record. Scopes nest.
-class BtlInputScope {
- public:
-  explicit BtlInputScope(BtlInputState& input) : previous_(detail::g_current_input), objects_(input) {
-    detail::g_current_input = &input;
-  }
-  ~BtlInputScope() { detail::g_current_input = previous_; }
-  BtlInputScope(const BtlInputScope&) = delete;
-  BtlInputScope& operator=(const BtlInputScope&) = delete;
-
- private:
-  BtlInputState* previous_;
-  BtlObjectsScope objects_;
 };
 
 }  // namespace battle
