@@ -107,6 +107,19 @@ set(BATTLE_STATE_CALLS
   "vs_screen 12"
 )
 
+# The battle's parts reach the parts beneath them as arguments (the input's
+# and the hits' code is handed its part); these folders still reach theirs
+# through the parts' ambient accessors (BtlObjects(), BtlRecords(),
+# BtlInput(), BtlHits()) as many times as given. A count only falls, and
+# the check names a folder that calls them fewer times now so that its
+# count can be lowered.
+set(PART_ACCESSOR_CALLS
+  "battle 5"
+  "battle/hits 12"
+  "battle/objects 176"
+  "battle/records 102"
+)
+
 # Only the scene dispatcher (src/scene) stores the scene number: a scene
 # hands its change back as a value (scene/scene_step.h). These files still
 # store it themselves, through the change operations or the number itself,
@@ -375,6 +388,43 @@ function(check_tree root out)
     endif()
   endforeach()
 
+  # The parts' ambient accessors, folder by folder (a file counts in its
+  # own folder, not in the ones above it).
+  file(GLOB_RECURSE part_sources RELATIVE ${root}/src ${root}/src/*.h ${root}/src/*.cpp)
+  set(part_folders "")
+  foreach(source ${part_sources})
+    file(READ ${root}/src/${source} text)
+    # (No character before the name is matched: a bracket there would join
+    # list items.)
+    string(REGEX MATCHALL "Btl(Objects|Records|Input|Hits)\\(\\)" calls "${text}")
+    list(LENGTH calls n)
+    if(n EQUAL 0)
+      continue()
+    endif()
+    get_filename_component(folder ${source} DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED part_calls_${key})
+      set(part_calls_${key} 0)
+      list(APPEND part_folders ${folder})
+    endif()
+    math(EXPR part_calls_${key} "${part_calls_${key}} + ${n}")
+  endforeach()
+  foreach(folder ${part_folders})
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    set(count ${part_calls_${key}})
+    set(allowed 0)
+    foreach(entry ${PART_ACCESSOR_CALLS})
+      if(entry MATCHES "^${folder} ([0-9]+)$")
+        set(allowed ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    if(count GREATER allowed)
+      list(APPEND problems "src/${folder} reaches the battle's parts through their ambient accessors ${count} times (allowed ${allowed}): hand the part to the code as an argument")
+    elseif(check_allow_list AND count LESS allowed)
+      message(STATUS "src/${folder} reaches the battle's parts through their ambient accessors ${count} times now: lower its count in PART_ACCESSOR_CALLS (cmake/CheckLayers.cmake)")
+    endif()
+  endforeach()
+
   # The tests: a folder's tests include their own files and tests/support's
   # shared fixtures ("support/..."), never another test folder's, by a
   # relative include or by pulling its files into their build; a fixture two
@@ -493,6 +543,7 @@ if(DEFINED SELF_TEST)
     write_file(${bad} src/menus/leave.cpp
       "void Leave() {\n  g_SceneControl.ChangeToTitle(1);\n  SceneControl& sc = g_SceneControl;\n  sc.scene_no = 4;\n}\n")
     write_file(${bad} src/options/life.cpp "int Life() { return BtlState().life + battle::BtlState().life; }\n")
+    write_file(${bad} src/battle/base/combo.cpp "int Combo() { return BtlHits().combo + BtlObjects().life; }\n")
     write_file(${bad} tests/core/files_test.cpp "#include \"support/fixture.h\"\n #include \"../gfx/gfx_local.h\"\n")
     write_file(${bad} tests/cpu/CMakeLists.txt
       "target_include_directories(cpu_tests PRIVATE \${CMAKE_SOURCE_DIR}/tests/gfx)\n")
@@ -509,6 +560,7 @@ if(DEFINED SELF_TEST)
       "src/gadgets has no layer"
       "src/menus/leave.cpp stores the scene number 2 times (allowed 0)"
       "src/options calls BtlState() 2 times (allowed 0)"
+      "src/battle/base reaches the battle's parts through their ambient accessors 2 times (allowed 0)"
       "tests/core/files_test.cpp reaches into another test folder (#include \"../gfx/gfx_local.h\")"
       "tests/cpu/CMakeLists.txt builds with tests/gfx's files")
   elseif(CASE STREQUAL "cycles")
