@@ -137,6 +137,10 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
   // the lost online service.
   EXPECT_EQ(CountOf(run.err, "network menu: leaving online play with message 67"), 1u) << run.err;
   EXPECT_EQ(NotBuiltScenesReached(run.err), std::vector<int>{}) << run.err;
+  // The menu's loads found the game's characters: the demo fighters' dot
+  // faces read, their avatars asked for.
+  EXPECT_EQ(run.err.find("(no character files)"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("network menu: the dot face"), std::string::npos) << run.err;
   const std::string bmp = ReadWholeFile(dir + "/ScreenShot/00000000.bmp");
   gfx::DecodedImage shot;
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
