@@ -273,6 +273,10 @@ gfx::CPatData* MakeWindowPatterns() {
   frame(0, 0, 420, 96);
   frame(0, 96, 420, 56);
   frame(0, 152, 512, 100);
+  // The list cursors' bar: a soft gold band with bright edges, 16 x 32.
+  Fill(page, 492, 0, 16, 32, 0x60FFE080);
+  Fill(page, 492, 0, 16, 2, 0xFFFFE080);
+  Fill(page, 492, 30, 16, 2, 0xFFFFE080);
   // The win mark (a gold star on a ring) and the lose mark (a grey-blue
   // cross), 64 x 64 each, beside the frames.
   Disc(page, 456, 32, 30, 0xFF202020);
@@ -347,6 +351,32 @@ gfx::CPatData* MakeWindowPatterns() {
       file.Pattern(cell, {mark});
     }
   }
+  // The list cursors, each a bar of its row's size placed right of (or
+  // centred on) where it is drawn: dim on a row without the cursor, in
+  // four pulsing frames on the chosen one.
+  const int32_t bar = file.Part("cursor_bar", 492, 0, 16, 32);
+  auto cursor = [&](const char* pattern, int32_t first, int32_t count, int32_t w, int32_t h, int32_t dx, bool lit) {
+    static constexpr uint32_t kPulse[4] = {0xFF, 0xD0, 0xA0, 0xD0};
+    for (int32_t f = 0; f < count; ++f) {
+      patbuild::PatBuilder::Place p{bar};
+      p.x = dx;
+      p.sx = static_cast<float>(w) / 16.0f;
+      p.sy = static_cast<float>(h) / 32.0f;
+      p.colour = (lit ? kPulse[f % 4] : 0x50u) << 24 | 0xFFFFFFu;
+      char cell[40];
+      std::snprintf(cell, sizeof cell, pattern, static_cast<int>(first + f));
+      file.Pattern(cell, {p});
+    }
+  };
+  cursor("ranking_cursor_ac_%03d", 100, 4, 560, 56, 0, true);
+  cursor("replay_cursor_ac_%03d", 100, 4, 900, 52, 0, true);
+  cursor("replay_cursor_na_%03d", 0, 1, 900, 52, 0, false);
+  cursor("rank_cursor_na_%03d", 0, 1, 640, 64, 320, false);
+  cursor("rank_cursor_ac_%03d", 0, 4, 640, 64, 320, true);
+  cursor("start_cursor_na_%03d", 0, 1, 512, 40, 256, false);
+  cursor("start_cursor_ac_%03d", 100, 4, 512, 40, 256, true);
+  cursor("match_cursor_na_%03d", 0, 1, 512, 36, 256, false);
+  cursor("match_cursor_ac_%03d", 100, 4, 512, 36, 256, true);
   gfx::DecodedImage image;
   image.width = static_cast<uint32_t>(page.width);
   image.height = static_cast<uint32_t>(page.height);

@@ -49,7 +49,9 @@ std::vector<NamedPicture> MakeResourceSheets();
 // room's "room_info00" (the member log's box), "room_memlist00" (the
 // member list's window), "network_roominfo000" (the room information
 // window at the right) and the win and lose marks over a room's player
-// slots, "network_ef_win%03d" and "network_ef_lose%03d" 0..5. The
+// slots, "network_ef_win%03d" and "network_ef_lose%03d" 0..5, and the
+// list cursors' cells (the sort, replay, ranking-row, start-row and
+// match-row cursors). The
 // caller frees it with gfx::FreePatData.
 gfx::CPatData* MakeWindowPatterns();
 
