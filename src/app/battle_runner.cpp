@@ -438,6 +438,10 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     *error = "--room-host and --room-join go into a room, whose battles are the room's: not with --battle";
     return false;
   }
+  if (options.room_battles > 0 && !RoomRunRequested(options)) {
+    *error = "--room-battles are a room's: give --room-host or --room-join";
+    return false;
+  }
   if (!options.enabled && RoomRunRequested(options)) {
     const bool only_room = options.lobby.empty() && !NetRun(options) && options.inputs_path.empty() &&
                            !options.random_inputs && options.checksums_path.empty() &&
@@ -447,8 +451,8 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
                            options.match_checksums_path.empty() && !options.lobby_rank &&
                            !options.lobby_sign_in_only;
     if (!only_room) {
-      *error = "--room-host and --room-join go into a room through the online service: they take --server and "
-               "--frames only";
+      *error = "--room-host and --room-join go into a room through the online service: they take --server, "
+               "--frames and --room-battles only";
       return false;
     }
     if (options.room_host_slots > 0 && options.room_join != 0) {
@@ -1231,6 +1235,7 @@ bool RoomRunAfterFrame() {
     room.host_slots = g_run.options.room_host_slots;
     room.join = g_run.options.room_join;
     room.frames = g_run.net_target;
+    room.battles = g_run.options.room_battles;
     g_run.net_client = &storefront::Default();
     g_run.room = std::make_unique<RoomRun>(*g_run.net_client, ShellNetworkServices(), ShellSessionTasks(), room);
     if (g_run.room->Start()) return true;

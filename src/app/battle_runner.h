@@ -71,6 +71,9 @@ struct BattleRunOptions {
   // its frame limit.
   int32_t room_host_slots = 0;
   uint64_t room_join = 0;
+  // --room-battles N (with either): the room's players start N battles
+  // once the room is full, one after the other.
+  int32_t room_battles = 0;
   uint16_t local_port = 0;
   std::string peer_host;
   uint16_t peer_port = 0;

@@ -7,14 +7,18 @@
 
 #include "app/lobby_match.h"
 #include "app/shell_net_session.h"
+#include "battle/base/state_checksum.h"
 #include "battle/data/stage_list.h"
 #include "battle/net_battle.h"
+#include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 #include "online/net_battle_setup.h"
 #include "online/net_end_stage.h"
 #include "online/net_overlays.h"
 #include "online/online_standing.h"
+#include "options/options_scene.h"
+#include "rollback/spectator_backend.h"
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
@@ -30,6 +34,8 @@ constexpr int64_t kSyncMs = 60 * 1000;
 // Polling on once this side's last frame is confirmed, so that the other
 // side gets the inputs it still needs.
 constexpr int64_t kLingerMs = 3000;
+// A room's player 1 waits longer for its watchers' last frames.
+constexpr int64_t kWatcherLingerMs = 15000;
 // The END exchange and the uploads are given up after this.
 constexpr int64_t kEndMs = 30000;
 constexpr int32_t kMenuRankMatch = 1;
@@ -70,7 +76,21 @@ bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const ui
   side_ = battle.local_side;
   peer_ = battle.opponent;
   rank_ = battle.match_sub_kind == kMenuRankMatch;
+  room_ = false;
+  watchers_ = 0;
+  room_start_ = nullptr;
   const MenuMatchPick by_side[2] = {side_ == 0 ? mine : theirs, side_ == 0 ? theirs : mine};
+  SetUpBattle(by_side);
+  std::printf("online battle: side %d against %016" PRIx64 ", %s [%d] vs %s [%d], a %s match\n",
+              static_cast<int>(side_), peer_, subject_.fighters[0].c_str(), static_cast<int>(subject_.colours[0]),
+              subject_.fighters[1].c_str(), static_cast<int>(subject_.colours[1]), rank_ ? "rank" : "casual");
+  std::fflush(stdout);
+  // Both players are in: the match is on.
+  PlayShellNetCue(online::NetSound_Ready, online::kNetCueReady);
+  return true;
+}
+
+bool MenuOnlineBattle::SetUpBattle(const MenuMatchPick (&by_side)[2]) {
   subject_ = BattleSetUpSubject{};
   for (int32_t s = 0; s < 2; ++s) {
     subject_.fighters[s] = selection::CharaTable_GetName(by_side[s].chara);
@@ -90,14 +110,56 @@ bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const ui
   next_confirmed_ = 1;
   winner_ = -1;
   outcome_ = 0;
+  final_frame_ = 0;
+  final_checksum_ = 0;
   phase_ = kArmed;
-  std::printf("online battle: side %d against %016" PRIx64 ", %s [%d] vs %s [%d], a %s match\n",
-              static_cast<int>(side_), peer_, subject_.fighters[0].c_str(), static_cast<int>(subject_.colours[0]),
-              subject_.fighters[1].c_str(), static_cast<int>(subject_.colours[1]), rank_ ? "rank" : "casual");
-  std::fflush(stdout);
-  // Both players are in: the match is on.
-  PlayShellNetCue(online::NetSound_Ready, online::kNetCueReady);
   return true;
+}
+
+bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChange* change) {
+  *change = scene::SceneChange::Stay();
+  if (phase_ != kIdle && phase_ != kRoomOver) {
+    std::fprintf(stderr, "online battle: a battle is already under way\n");
+    return false;
+  }
+  if (plan.seat < -1 || plan.seat > 1 || plan.peer == 0) {
+    std::fprintf(stderr, "online battle: seat %d of the room plays no battle\n", static_cast<int>(plan.seat));
+    return false;
+  }
+  // The picks came from the room's members: a fighter this game does not
+  // have, or a colour out of range, is refused rather than loaded.
+  for (const MenuMatchPick& pick : plan.picks) {
+    if (selection::CharaTable_GetName(pick.chara) == nullptr || pick.colour < 0 || pick.colour > kMaxMatchColour) {
+      std::fprintf(stderr, "online battle: fighter %d (colour %d) of the room is not one this game has\n",
+                   static_cast<int>(pick.chara), static_cast<int>(pick.colour));
+      return false;
+    }
+  }
+  side_ = plan.seat;
+  peer_ = plan.peer;
+  rank_ = false;
+  room_ = true;
+  // Only player 1's session carries the watchers.
+  watchers_ = plan.seat == 0 ? plan.watchers : 0;
+  room_start_ = plan.start;
+  SetUpBattle(plan.picks);
+  std::printf("online battle: the room's battle, seat %d, %s %016" PRIx64 ", %s [%d] vs %s [%d], %d watching here\n",
+              static_cast<int>(side_), side_ < 0 ? "watching" : "against", peer_, subject_.fighters[0].c_str(),
+              static_cast<int>(subject_.colours[0]), subject_.fighters[1].c_str(),
+              static_cast<int>(subject_.colours[1]), static_cast<int>(watchers_));
+  std::fflush(stdout);
+  PlayShellNetCue(online::NetSound_Ready, online::kNetCueReady);
+  options::COptionCS::ApplySettings();
+  core::g_BtlSetting.SetGameMode(1);
+  *change = scene::SceneChange::EnterVsScreen(0, 0);
+  return true;
+}
+
+void MenuOnlineBattle::ReleaseRoom() {
+  if (!room_) return;
+  if (phase_ == kRoomOver) phase_ = kIdle;
+  room_ = false;
+  room_start_ = nullptr;
 }
 
 scene::SceneChange MenuOnlineBattle::TakeChange() {
@@ -137,13 +199,21 @@ scene::SceneChange MenuOnlineBattle::AfterFrame() {
     case kFighting: Fight(); break;
     case kLinger: {
       const battle::RollbackPeerEntry& peer = battle::NetBattle_PeerEntry(1 - side_);
+      const int64_t lingered = MenuBattleMs() - linger_from_ms_;
+      // Player 1 of a room keeps polling until its watchers, who run
+      // behind, have had their last frames and gone.
+      if (watchers_ > 0) {
+        if (lingered >= kWatcherLingerMs || (WatchersGone() && lingered >= kLingerMs)) End(true);
+        break;
+      }
       // The other side may leave first once its last frame is confirmed:
       // that is the match's end, not a loss.
-      if (MenuBattleMs() - linger_from_ms_ >= kLingerMs || peer.state == battle::RollbackPeerEntry::kDisconnected) {
+      if (lingered >= kLingerMs || peer.state == battle::RollbackPeerEntry::kDisconnected) {
         End(true);
       }
       break;
     }
+    case kRoomOver: break;
     case kEnding:
       if (ShellEndStage().IsEndStageDone() || MenuBattleMs() - end_from_ms_ >= kEndMs) {
         LobbyMatch_SayEnd();
@@ -167,6 +237,17 @@ void MenuOnlineBattle::ReleasePads() {
 }
 
 void MenuOnlineBattle::Start() {
+  if (room_) {
+    if (!StartRoom()) {
+      std::fprintf(stderr, "online battle: the room's rollback session did not start\n");
+      Lost(2);
+      return;
+    }
+    if (frame_limit_ > 0) battle::NetBattle_HoldAtFrame(frame_limit_);
+    started_ms_ = MenuBattleMs();
+    phase_ = kFighting;
+    return;
+  }
   LinkedBattleStart start;
   start.client = &storefront::Default();
   start.side = side_;
@@ -186,6 +267,34 @@ void MenuOnlineBattle::Start() {
   if (frame_limit_ > 0) battle::NetBattle_HoldAtFrame(frame_limit_);
   started_ms_ = MenuBattleMs();
   phase_ = kFighting;
+}
+
+// The room's players play each other, player 1 with its watchers
+// registered; a watcher watches player 1. Every link is by storefront id
+// over the client's packets.
+bool MenuOnlineBattle::StartRoom() {
+  LinkedBattleStart start;
+  start.client = &storefront::Default();
+  start.side = side_ < 0 ? 0 : side_;
+  start.peer = peer_;
+  start.digests = BattleSetUpDigests(subject_);
+  start.sync_log_tag = side_ == 0 ? "player1" : side_ == 1 ? "player2" : "watcher";
+  start.random = [this] { return static_cast<uint32_t>(random_()); };
+  start.frames = &frames_;
+  start.online_rules = true;
+  if (!room_start_ || !room_start_(LinkedBattleStartOptions(start))) return false;
+  // A watcher's battle is made as the players' are, but on its own machine
+  // it may come later: it is waited for as long as the link itself.
+  if (watchers_ > 0) battle::NetBattle_Session()->SetSyncTimeout(static_cast<int32_t>(kSyncMs / 2));
+  return true;
+}
+
+bool MenuOnlineBattle::WatchersGone() const {
+  for (int32_t k = 0; k < watchers_; ++k) {
+    const battle::RollbackPeerEntry& e = battle::NetBattle_PeerEntry(2 + k);
+    if (e.in_use != 0 && e.state != battle::RollbackPeerEntry::kDisconnected) return false;
+  }
+  return true;
 }
 
 void MenuOnlineBattle::Fight() {
@@ -226,20 +335,33 @@ void MenuOnlineBattle::Fight() {
     if (!facts.match_over) winner_ = facts.life[0] > facts.life[1] ? 0 : facts.life[1] > facts.life[0] ? 1 : -1;
     battle::NetBattle_HoldAtFrame(at);
     linger_from_ms_ = now;
+    final_frame_ = at;
+    final_checksum_ = facts.checksum;
     phase_ = kLinger;
     std::printf("online battle: the match is over at battle frame %d, winner %s\n", at,
                 winner_ == 0 ? "1P" : winner_ == 1 ? "2P" : "none");
     std::fflush(stdout);
+    // A watcher sends nothing anyone waits for.
+    if (side_ < 0) End(true);
     return;
   }
-  if (battle::NetBattle_PeerEntry(1 - side_).state == battle::RollbackPeerEntry::kDisconnected) {
-    std::fprintf(stderr, "online battle: the other side left at battle frame %d (disconnected)\n",
-                 static_cast<int>(battle::NetBattle_BattleFrame()));
+  // A watcher's link to its player is entry 0.
+  const int32_t link = side_ < 0 ? 0 : 1 - side_;
+  if (battle::NetBattle_PeerEntry(link).state == battle::RollbackPeerEntry::kDisconnected) {
+    // A watcher whose player left first plays out the frames it was sent.
+    const auto* watching = dynamic_cast<const rollback::SpectatorBackend*>(battle::NetBattle_Session());
+    if (watching != nullptr && watching->NextFrameArrived()) return;
+    std::fprintf(stderr, "online battle: the %s left at battle frame %d (disconnected)\n",
+                 side_ < 0 ? "player watched" : "other side", static_cast<int>(battle::NetBattle_BattleFrame()));
     Lost(2);
   }
 }
 
 void MenuOnlineBattle::End(bool played_out) {
+  if (room_) {
+    EndRoom(played_out);
+    return;
+  }
   if (played_out) outcome_ = 1;
   const int32_t chara[2] = {selection::g_CharaSelectSlot[0].chara, selection::g_CharaSelectSlot[1].chara};
   online::NetSession& session = ShellNetSession();
@@ -273,7 +395,32 @@ void MenuOnlineBattle::Lost(int32_t outcome) {
   BackToMenu();
 }
 
+// A room's battle has no END exchange or uploads: its result is the
+// room's to count, and the battle stays where it stopped until the room
+// is back and starts the next one.
+void MenuOnlineBattle::EndRoom(bool played_out) {
+  if (played_out) outcome_ = 1;
+  ReleasePads();
+  if (battle::NetBattle_Session() != nullptr) battle::CloseRollbackSession();
+  ShellNetSession().NetBattle_ResetSession();
+  phase_ = kRoomOver;
+  frame_limit_ = every_limit_;
+  if (outcome_ == 1) {
+    PlayShellNetCue(online::NetSound_Accept, online::kNetCueDecide);
+  } else {
+    PlayShellNetCue(online::NetSound_System, online::kNetCueSystem);
+  }
+  std::printf("online battle: the room's battle is over at battle frame %d, winner %s, checksum %s\n",
+              static_cast<int>(final_frame_), winner_ == 0 ? "1P" : winner_ == 1 ? "2P" : "none",
+              battle::FormatChecksum(final_checksum_).c_str());
+  std::fflush(stdout);
+}
+
 void MenuOnlineBattle::BackToMenu() {
+  if (room_) {
+    EndRoom(false);
+    return;
+  }
   ReleasePads();
   if (battle::NetBattle_Session() != nullptr) battle::CloseRollbackSession();
   // The menu the player comes back to starts from a session at rest.

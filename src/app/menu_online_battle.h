@@ -24,14 +24,30 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/linked_battle.h"
 #include "online/net_session.h"
 #include "scene/scene_step.h"
 
 namespace app {
+
+// A room's battle as every member fights or watches it: the seat of this
+// machine (0 player 1, 1 player 2, -1 a watcher), the other player (a
+// watcher's: player 1, whose session it watches), how many watch player 1,
+// both players' picks by side, and the start of the rollback session the
+// seat asks for (the room's launch from its member list) with the options
+// the battle gives it.
+struct RoomBattlePlan {
+  int32_t seat = -1;
+  uint64_t peer = 0;
+  int32_t watchers = 0;
+  MenuMatchPick picks[2];
+  std::function<bool(const battle::NetBattleStartOptions& options)> start;
+};
 
 class MenuOnlineBattle {
  public:
@@ -41,10 +57,21 @@ class MenuOnlineBattle {
     kFighting = 2,  // the rollback session runs the battle
     kLinger = 3,    // the match is over: the other side gets its last inputs
     kEnding = 4,    // the END exchange and the uploads
+    kRoomOver = 5,  // a room's battle is over: the battle waits for the room
   };
   // The battle of the hand-over; false, said why, when it cannot be made.
   // own: the words this side's set-up sent (null: the menu's pick).
   bool Prepare(const online::NetBattleHandOver& battle, const uint32_t* own);
+  // A room's battle, entered through the VS screen (the scene change it
+  // gives); false, said why, when it cannot be made. It ends in kRoomOver,
+  // where the battle scene stays until the room's next battle is prepared
+  // or ReleaseRoom lets it go; the room reads outcome(), winner() and
+  // final_checksum().
+  bool PrepareRoom(const RoomBattlePlan& plan, scene::SceneChange* change);
+  void ReleaseRoom();
+  int32_t winner() const { return winner_; }
+  int32_t final_frame() const { return final_frame_; }
+  uint64_t final_checksum() const { return final_checksum_; }
   // After each frame of the game loop: the scene change back into the
   // network menu on the frame the battle is over.
   scene::SceneChange AfterFrame();
@@ -70,6 +97,10 @@ class MenuOnlineBattle {
   void BackToMenu();
   scene::SceneChange TakeChange();
   void Lost(int32_t outcome);
+  bool SetUpBattle(const MenuMatchPick (&by_side)[2]);
+  bool StartRoom();
+  void EndRoom(bool played_out);
+  bool WatchersGone() const;
 
   Phase phase_ = kIdle;
   int32_t outcome_ = 0;
@@ -89,6 +120,13 @@ class MenuOnlineBattle {
   // The pads are taken away for the battle's first frame.
   bool pads_held_ = false;
   int32_t every_limit_ = 0;
+  // A room's battle: the watchers player 1 registered; the last frame and
+  // its checksum.
+  bool room_ = false;
+  int32_t watchers_ = 0;
+  std::function<bool(const battle::NetBattleStartOptions& options)> room_start_;
+  int32_t final_frame_ = 0;
+  uint64_t final_checksum_ = 0;
 };
 
 // The one the shell's exit host and frame loop share.

@@ -8,15 +8,20 @@
 #include <thread>
 
 #include "app/lobby_match.h"
+#include "app/menu_online_battle.h"
 #include "app/shell_net_session.h"
+#include "battle/base/state_checksum.h"
+#include "battle/net_battle_start.h"
 #include "online/network_dialog.h"
 #include "online/network_layer.h"
 #include "online/network_services.h"
 #include "online/online_layer.h"
+#include "online/room_launch.h"
 #include "online/room_layer.h"
 #include "online/session_manager.h"
 #include "online/session_tasks.h"
 #include "scene/scene_dlg.h"
+#include "scene/update_scene.h"
 #include "storefront/storefront.h"
 
 namespace app {
@@ -28,6 +33,27 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t kSessionMs = 60000;
 // The room's search text, as the network menu's rooms carry one.
 constexpr const char* kRoomText = "room";
+// The players say they are ready once the room has been full this long,
+// so that the last member to come is idle in it before the battle begins.
+constexpr int32_t kWholeRoomFrames = 60;
+// After the last battle: a guest stays this long before it leaves; the
+// owner until the others have gone, at most this long.
+constexpr int32_t kGuestStayFrames = 60;
+constexpr int32_t kOwnerStayFrames = 1800;
+constexpr int32_t kMaxRoomBattles = 99;
+// The run's set rules: length code 1 (two wins), rotation rule 0 (the
+// loser leaves).
+constexpr int32_t kRunSetLength = 1;
+constexpr int32_t kRunRotation = 0;
+
+int32_t PositionOf(const std::vector<uint16_t>& order, uint16_t slot) {
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (order[k] == slot) return static_cast<int32_t>(k);
+  }
+  return -1;
+}
+
+const char* WinnerText(int32_t winner) { return winner == 0 ? "1P" : winner == 1 ? "2P" : "none"; }
 
 int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
@@ -67,6 +93,17 @@ bool ParseRoomLobby(const std::string& text, uint64_t* out, std::string* error) 
   return true;
 }
 
+bool ParseRoomBattles(const std::string& text, int32_t* out, std::string* error) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v < 1 || v > kMaxRoomBattles) {
+    *error = "--room-battles wants a count from 1 to " + std::to_string(kMaxRoomBattles) + " (not \"" + text + "\")";
+    return false;
+  }
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
 RoomRun::RoomRun(storefront::Client& client, online::NetworkServices& services, online::SessionTasks& tasks,
                  const RoomRunOptions& options)
     : client_(client), services_(services), tasks_(tasks), options_(options) {}
@@ -103,6 +140,18 @@ bool RoomRun::Start() {
     return false;
   }
   online_ = true;
+  // The room carries this machine's fighter: the first the game has, in
+  // the owner's first colour or a guest's second, so that the two sides of
+  // a battle can be told apart.
+  const MenuMatchPick pick = ShellMenuMatchPick();
+  if (pick.chara < 0) {
+    std::fprintf(stderr, "--room: this game has no fighter to take into a room\n");
+    failed_ = true;
+    return false;
+  }
+  online::VsSelectEntry selection;
+  selection.Set(pick.chara, options_.host_slots > 0 ? 0 : 1, 0, -1, false, 0, 0);
+  services_.SetRoomSelection(selection);
   const bool ok = options_.host_slots > 0 ? Host() : Join();
   if (!ok) failed_ = true;
   return ok;
@@ -131,6 +180,10 @@ bool RoomRun::Host() {
     std::fprintf(stderr, "--room-host: the room of lobby %" PRIu64 " does not open\n", lobby);
     return false;
   }
+  // A run's room keeps the players for a set of two won battles, after
+  // which its loser gives up the seat, and warns no idle player: the room
+  // settings screen that would choose them is not the run's.
+  services_.room().set_set_rules(kRunSetLength, kRunRotation, 0);
   opened_ = true;
   std::printf("--room: hosting room %" PRIu64 " of %d slots\n", lobby, slots);
   std::fflush(stdout);
@@ -200,6 +253,137 @@ void RoomRun::SayRoom() {
   std::fflush(stdout);
 }
 
+void RoomRun::StepBattles() {
+  online::RoomLayer& room = services_.room();
+  if (battle_seat_ != -2) {
+    const MenuOnlineBattle::Phase phase = ShellMenuBattle().phase();
+    if (phase == MenuOnlineBattle::kRoomOver || phase == MenuOnlineBattle::kIdle) BattleOver();
+    return;
+  }
+  switch (room.phase()) {
+    case online::kRoomPhaseIdle: {
+      if (battles_done_ >= options_.battles) return;
+      const std::vector<uint16_t> order = room.member_order();
+      whole_frames_ = static_cast<int32_t>(order.size()) == room.slot_count() ? whole_frames_ + 1 : 0;
+      const int32_t position = PositionOf(order, room.local_index());
+      if (whole_frames_ < kWholeRoomFrames || (position != 0 && position != 1) || ready_sent_ ||
+          room.side_notice_sent()) {
+        return;
+      }
+      room.SendSideNotice(1);
+      ready_sent_ = true;
+      std::printf("--room: ready as player %d for battle %d\n", position + 1, battles_done_ + 1);
+      std::fflush(stdout);
+      return;
+    }
+    // A run has no selection screens: the picks are the ones the room
+    // carries, so the set-up is done at once and the versus select's step
+    // from 22 to 23 is taken here.
+    case online::kRoomPhaseSetup: room.SendReadyInState21(); return;
+    case online::kRoomPhaseReady: room.SetPhase(online::kRoomPhaseStarting); return;
+    case online::kRoomPhaseBattle: LaunchBattle(); return;
+    // The way back after a link that failed or a battle that was given
+    // up: the member event the network menu's screens would show is done
+    // at once (a run shows nothing).
+    case online::kRoomPhaseAfterLinkFailure:
+    case online::kRoomPhaseAfterAbort:
+    case online::kRoomPhaseMatchEnd:
+      if (room.member_event_step() >= 5 && room.member_event_step() <= 7) room.SetMemberEventDone();
+      return;
+    default: return;
+  }
+}
+
+void RoomRun::LaunchBattle() {
+  online::RoomLayer& room = services_.room();
+  const std::vector<uint16_t> order = room.member_order();
+  const int32_t position = PositionOf(order, room.local_index());
+  RoomBattlePlan plan;
+  plan.seat = position == 0 || position == 1 ? position : -1;
+  const bool seated = order.size() >= 2 && order[0] < online::kRoomSlots && order[1] < online::kRoomSlots;
+  if (seated) {
+    plan.peer = room.slot(order[plan.seat == 0 ? 1 : 0]).id;
+    for (int32_t side = 0; side < 2; ++side) {
+      // The room keeps the others' records; this machine's own is the
+      // one it announced.
+      const online::VsSelectEntry e =
+          order[side] == room.local_index() ? services_.room_selection() : room.selection(order[side]);
+      plan.picks[side].chara = e.chara;
+      plan.picks[side].colour = e.colour;
+    }
+    if (plan.seat == 0) plan.watchers = static_cast<int32_t>(order.size()) - 2;
+  }
+  online::NetworkServices& services = services_;
+  online::NetplayStarterSet& starters = starters_;
+  plan.start = [&services, &starters](const battle::NetBattleStartOptions& options) {
+    return online::LaunchRoomBattle(services.room(), &services.network().session().table(), starters, 0,
+                                    [&options](battle::RollbackSessionConfig* config) {
+                                      return battle::StartNetplaySession(config, options);
+                                    });
+  };
+  battle_seat_ = plan.seat;
+  scene::SceneChange change;
+  if (!seated || !ShellMenuBattle().PrepareRoom(plan, &change)) {
+    std::fprintf(stderr, "--room: battle %d cannot be made here\n", battles_done_ + 1);
+    BattleOver();
+    return;
+  }
+  std::printf("--room: battle %d begins, seat %d\n", battles_done_ + 1, plan.seat);
+  std::fflush(stdout);
+  scene::ApplySceneChange(change);
+}
+
+// Player 1 reports the result to the owner and asks for the next set-up;
+// every member goes back to the room.
+void RoomRun::BattleOver() {
+  online::RoomLayer& room = services_.room();
+  const MenuOnlineBattle& battle = ShellMenuBattle();
+  const bool played_out = battle.outcome() == 1;
+  const int32_t winner = played_out ? battle.winner() : -1;
+  ++battles_done_;
+  if (battle_seat_ == 0) {
+    room.SendBattleResult(winner);
+    room.SendMatchSetupRequest();
+  }
+  room.ReturnToRoomAfterBattle(2);
+  std::printf("--room: battle %d over (%s): frame %d, winner %s, checksum %s\n", battles_done_,
+              played_out ? "played out" : "broken off", battle.final_frame(), WinnerText(winner),
+              battle::FormatChecksum(battle.final_checksum()).c_str());
+  std::fflush(stdout);
+  battle_seat_ = -2;
+  ready_sent_ = false;
+  whole_frames_ = 0;
+  after_frames_ = 0;
+}
+
+void RoomRun::SaySets() {
+  const online::RoomLayer& room = services_.room();
+  for (int32_t s = 0; s < room.slot_count(); ++s) {
+    if (room.link_state(s) == online::kRoomMemberFree) continue;
+    const online::NetRoomMemberInfo info = room.member_info(s);
+    std::printf("--room: slot %d: set battles %d, set wins %d, set losses %d\n", s, info.set_battles, info.set_wins,
+                info.set_losses);
+  }
+  // A report takes the players listed with it: the list and the reports
+  // made from it say together who was met.
+  const online::RecentPlayers& recent = room.recent_players();
+  std::printf("--room: recent players %d, reports %d\n", recent.count(), recent.reports());
+  std::fflush(stdout);
+}
+
+bool RoomRun::Done() {
+  if (options_.battles == 0 || battles_done_ < options_.battles || battle_seat_ != -2) return false;
+  const online::RoomLayer& room = services_.room();
+  if (room.phase() != online::kRoomPhaseIdle) return false;
+  if (!said_sets_) {
+    said_sets_ = true;
+    SaySets();
+  }
+  ++after_frames_;
+  if (options_.host_slots == 0) return after_frames_ >= kGuestStayFrames;
+  return room.member_order().size() <= 1 || after_frames_ >= kOwnerStayFrames;
+}
+
 bool RoomRun::AfterFrame() {
   if (!opened_) return false;
   tasks_.UpdateFrame();
@@ -209,10 +393,16 @@ bool RoomRun::AfterFrame() {
     failed_ = true;
     return false;
   }
+  if (options_.battles > 0) {
+    StepBattles();
+    if (Done()) return false;
+  }
   return options_.frames == 0 || ++frames_ < options_.frames;
 }
 
 void RoomRun::Finish() {
+  // A battle the run held is let go with it.
+  ShellMenuBattle().ReleaseRoom();
   if (!online_) return;
   if (opened_) {
     // What the room heard and what it refused, for whoever reads the run.

@@ -484,6 +484,12 @@ bool StartSpectatorSession(uint16_t /*local_port*/, const rollback::RollbackPlay
       rollback::StartSpectatorSession(MakeCallbacks(), SharedEnvironment(options), "battle", kNetBattleInputSize, at);
   if (!session) return false;
   ResetForStart(options);
+  // A watcher of an online match plays its battle by the same rules as
+  // the players', whose state it must keep alike.
+  if (options.online_rules && BtlState().BtlSessionWords.online == 0) {
+    BtlState().BtlSessionWords.online = 1;
+    BtlState().glue.raised_online = true;
+  }
   BtlState().glue.spectator = true;
   BtlState().glue.local_handle = 0;
   rollback::RollbackPlayer own;

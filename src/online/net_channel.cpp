@@ -61,6 +61,11 @@ int32_t NetChannel::SessionLinkState() {
   return session_ != nullptr ? session_->LinkState() : 0;
 }
 
+bool NetChannel::BeginRoomBattleLink(int32_t side, uint64_t opponent, uint32_t seed) {
+  // As SessionLinkState: the game thread alone attaches.
+  return session_ != nullptr && session_->BeginRoomLink(side, opponent, seed);
+}
+
 void NetChannel::AttachRoom(NetRoomLayer* room) {
   std::lock_guard<std::mutex> lock(receive_.receive_mutex());
   room_ = room;

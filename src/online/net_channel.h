@@ -121,6 +121,9 @@ class NetChannel : private SessionPackets, private RoomPackets, private Transfer
   // The attached session's state; 0 (idle, not linking) when none is.
   // Game thread.
   int32_t SessionLinkState();
+  // The attached session begins a room battle's link (false with none).
+  // Game thread.
+  bool BeginRoomBattleLink(int32_t side, uint64_t opponent, uint32_t seed);
 
   // ---- the per-frame update
   void UpdateNetworkConnection();

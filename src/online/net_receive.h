@@ -77,6 +77,10 @@ class SessionChannel : public SessionPackets {
   // The session's state (net_session.h): what a room battle waits on while
   // its two players link.
   virtual int32_t LinkState() const = 0;
+  // A room battle's two players link: side 0 waits for the other's link
+  // request, side 1 sends them; the room's battle serial is the seed.
+  // False when the session cannot begin a link now.
+  virtual bool BeginRoomLink(int32_t side, uint64_t opponent, uint32_t seed) = 0;
 };
 
 // The room layer's kinds, and the time-out refresh any packet gives.

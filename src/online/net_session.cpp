@@ -286,6 +286,17 @@ void NetSession::BeginNetLink(int32_t join_mode, uint64_t opponent) {
   sub_state_ = join_mode == 0 ? 0 : 1;
 }
 
+bool NetSession::BeginRoomLink(int32_t side, uint64_t opponent, uint32_t seed) {
+  if ((side != 0 && side != 1) || opponent == 0) return false;
+  NetBattle_ResetSession();
+  SetSessionType(2, 0);
+  SetRoomSeed(seed);
+  // The room has its members' records already.
+  SetRoomStart(false);
+  BeginNetLink(side, opponent);
+  return true;
+}
+
 void NetSession::NetSession_Stop() {
   std::lock_guard<std::mutex> lock(mutex_);
   state_ = kNetSessionIdle;

@@ -308,6 +308,9 @@ class NetSession : public SessionChannel, public NetEndStageLink {
   // The receive thread's queue packets for the session queue.
   void OnQueuePacket(uint64_t sender, const uint8_t* data, size_t size) override;
   int32_t LinkState() const override { return state(); }
+  // The previous link let go, then a room battle's (session type 2, no
+  // records exchanged) with the room's serial as both seeds.
+  bool BeginRoomLink(int32_t side, uint64_t opponent, uint32_t seed) override;
   // And its bulk packets, for the records' transfer.
   void OnBulkPacket(uint64_t sender, const uint8_t* data, size_t size);
 

@@ -29,7 +29,7 @@ NetworkServices::NetworkServices(CNetwork& network, NetServicesHost& host, rollb
     peers = own_peers_.get();
   }
   channel_ = std::make_unique<NetChannel>(network_.layer().client(), &network_, *peers);
-  room_host_ = std::make_unique<ServicesRoomHost>(network_, dialog_, host_, *peers);
+  room_host_ = std::make_unique<ServicesRoomHost>(network_, dialog_, host_, *peers, *channel_);
   RoomProviders room;
   room.host = room_host_.get();
   room.members = &network_.session().table();
@@ -41,6 +41,8 @@ NetworkServices::NetworkServices(CNetwork& network, NetServicesHost& host, rollb
     network_.PostSessionMemberMessage(CNpUserId::FromU64(id), join_value, 1);
   };
   room.leave_session = [](int32_t) { LeaveNetworkSession(); };
+  room.local_selection = [this] { return room_selection_; };
+  room.set_local_selection = [this](const VsSelectEntry& selection) { room_selection_ = selection; };
   room_ = std::make_unique<RoomLayer>(std::move(room));
   channel_->AttachRoom(room_.get());
 }

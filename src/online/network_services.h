@@ -69,6 +69,11 @@ class NetworkServices {
   // The room's calls out of its protocol (sounds, dialogs, the attribute
   // refresh, the battle link, the peer links, the member count).
   ServicesRoomHost& room_host() { return *room_host_; }
+  // This machine's selection as the room carries it (its fighter and
+  // colour): what a room it opens or joins announces, and what a selection
+  // committed in the room replaces. Game thread, before the room opens.
+  void SetRoomSelection(const VsSelectEntry& selection) { room_selection_ = selection; }
+  const VsSelectEntry& room_selection() const { return room_selection_; }
 
   // ---- channel 0
   // Starts the receive thread (NetChannel::StartReceiveThread): 0, or its
@@ -142,6 +147,8 @@ class NetworkServices {
   std::unique_ptr<NetChannel> channel_;
   std::unique_ptr<ServicesRoomHost> room_host_;
   std::unique_ptr<RoomLayer> room_;
+  // Read and written by the room on the game thread only.
+  VsSelectEntry room_selection_;
   bool started_ = false;
   bool network_error_ = false;
 

@@ -498,7 +498,12 @@ void RoomLayer::HandleJoinAnswer(const RoomJoinResponse& packet, uint64_t sender
   // Only the owner this guest asked answers, and only while it asks; a
   // late duplicate or another machine's answer changes nothing.
   if (phase_ != kRoomPhaseJoinSent || sender != owner_id_ || owner_ == kRoomNoSlot) {
-    ++counters_.join_dropped;
+    // The owner's second answer to a request that was sent again while the
+    // first answer was on its way, naming the slot already taken, is the
+    // protocol's own traffic: dropped, but not counted against anyone.
+    const bool late_copy = sender == owner_id_ && owner_ != kRoomNoSlot && local_ != kRoomNoSlot &&
+                           packet.result == kJoinAccepted && packet.slot == local_;
+    if (!late_copy) ++counters_.join_dropped;
     return;
   }
   if (packet.result == kJoinRefusedListed) {
@@ -924,7 +929,8 @@ void RoomLayer::StepPhase() {
       return;
     case kRoomPhaseLinking: {
       const int32_t link = providers_.host ? providers_.host->BattleLinkState() : kBattleLinkInSession;
-      if (link == kBattleLinkFailed) {
+      if (link == kBattleLinkFailed || link_refused_) {
+        link_refused_ = 0;
         BroadcastFields(kRoomLinkFailure, {0, battle_serial_}, false, false);
         end_notice_ = 1;
         ReturnLocked(5, -1, kRoomPhaseAfterLinkFailure);

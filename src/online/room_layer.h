@@ -139,6 +139,10 @@ class RoomHost {
   // kBattleLinkInSession once both players are linked, kBattleLinkFailed
   // when it failed, anything else while it is being made.
   virtual int32_t BattleLinkState() = 0;
+  // A player's battle link begins as the room hands over to its battle:
+  // side 0 (player 1) waits for side 1's link; the battle serial seeds it.
+  // False when no link could begin (the room then sees it fail).
+  virtual bool BeginBattleLink(int32_t side, uint64_t opponent, uint32_t serial) = 0;
   // The direct link to a member in the rollback peer table is closed.
   virtual void ClosePeerLink(uint64_t member) = 0;
   // How many members the storefront session counts.
@@ -578,6 +582,8 @@ class RoomLayer : public NetRoomLayer {
   uint8_t serial_set_ = 0;
   uint32_t battle_serial_ = 0;
   uint8_t end_notice_ = 0;
+  // The player's battle link could not begin: phase 20 takes it as failed.
+  uint8_t link_refused_ = 0;
   uint8_t withdraw_wait_ = 0;
   uint8_t leave_wait_ = 0;
   uint8_t request_a_wait_ = 0;

@@ -203,6 +203,17 @@ void RoomLayer::StartBattle() {
   } else {
     order_.ResetRules();
   }
+  // The two players link for the battle; everyone else watches player 1
+  // once the battle begins and waits on no link.
+  link_refused_ = 0;
+  if (position == 0 || position == 1) {
+    const uint16_t other = order_.player(1 - position);
+    const uint64_t opponent = other < kRoomSlots ? slots_[other].id : 0;
+    RoomHost* host = providers_.host;
+    if (opponent == 0 || host == nullptr || !host->BeginBattleLink(position, opponent, battle_serial_)) {
+      link_refused_ = 1;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- the way into a battle

@@ -1,5 +1,6 @@
 #include "online/services_room_host.h"
 
+#include "online/net_channel.h"
 #include "online/network_dialog.h"
 #include "online/network_layer.h"
 #include "online/net_services_host.h"
@@ -20,8 +21,8 @@ size_t WriteRoomMembersProperty(const CNetMemberId (&ids)[kRoomSlots], const int
 }
 
 ServicesRoomHost::ServicesRoomHost(CNetwork& network, CNetworkCommonDialog& dialog, NetServicesHost& host,
-                                   rollback::PeerTable& peers)
-    : network_(network), dialog_(dialog), host_(host), peers_(peers), task_(network) {}
+                                   rollback::PeerTable& peers, NetChannel& channel)
+    : network_(network), dialog_(dialog), host_(host), peers_(peers), channel_(channel), task_(network) {}
 
 void ServicesRoomHost::SetPublication(const IntAttributes& ints, const std::string& text,
                                       const std::vector<uint8_t>& info) {
@@ -58,6 +59,12 @@ void ServicesRoomHost::OpenNetworkDialog(int32_t message, int32_t argument) { di
 void ServicesRoomHost::PlaySound(int32_t id) { host_.PlaySystemSound(id); }
 
 int32_t ServicesRoomHost::BattleLinkState() { return host_.RoomBattleLinkState(); }
+
+bool ServicesRoomHost::BeginBattleLink(int32_t side, uint64_t opponent, uint32_t serial) {
+  // The session attached to channel 0 is the one the battle link state is
+  // read from.
+  return channel_.BeginRoomBattleLink(side, opponent, serial);
+}
 
 void ServicesRoomHost::ClosePeerLink(uint64_t member) {
   if (member != 0) peers_.ClosePeerById(member);

@@ -29,6 +29,7 @@ namespace online {
 
 class CNetwork;
 class CNetworkCommonDialog;
+class NetChannel;
 class NetServicesHost;
 
 // The members' part of the refresh: per slot the member id (14 bytes) and
@@ -39,7 +40,8 @@ size_t WriteRoomMembersProperty(const CNetMemberId (&ids)[kRoomSlots], const int
 
 class ServicesRoomHost : public RoomHost {
  public:
-  ServicesRoomHost(CNetwork& network, CNetworkCommonDialog& dialog, NetServicesHost& host, rollback::PeerTable& peers);
+  ServicesRoomHost(CNetwork& network, CNetworkCommonDialog& dialog, NetServicesHost& host, rollback::PeerTable& peers,
+                   NetChannel& channel);
 
   // What the owner's refresh publishes beside the members: the room's
   // search attributes, its text and its information block (the session's
@@ -53,6 +55,7 @@ class ServicesRoomHost : public RoomHost {
   void OpenNetworkDialog(int32_t message, int32_t argument) override;
   void PlaySound(int32_t id) override;
   int32_t BattleLinkState() override;
+  bool BeginBattleLink(int32_t side, uint64_t opponent, uint32_t serial) override;
   void ClosePeerLink(uint64_t member) override;
   int32_t SessionMemberCount() override;
 
@@ -65,6 +68,7 @@ class ServicesRoomHost : public RoomHost {
   CNetworkCommonDialog& dialog_;
   NetServicesHost& host_;
   rollback::PeerTable& peers_;
+  NetChannel& channel_;
   RoomPropertyTask task_;
   IntAttributes ints_;
   std::string text_;

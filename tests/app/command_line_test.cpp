@@ -171,8 +171,12 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
       {{"--room-join", "-109212290963734529"}, "--room-join wants a room's lobby id"},
       {{"--room-join", "12"}, "--room-join wants a room's lobby id"},
       {{"--room-host", "3", "--room-join", "109212290963734529"}, "give one"},
-      {{"--room-host", "3", "--lobby", "t", "--side", "0"}, "they take --server and --frames only"},
-      {{"--room-join", "109212290963734529", "--cpu", "1"}, "they take --server and --frames only"},
+      {{"--room-host", "3", "--lobby", "t", "--side", "0"}, "they take --server, --frames and --room-battles only"},
+      {{"--room-join", "109212290963734529", "--cpu", "1"}, "they take --server, --frames and --room-battles only"},
+      {{"--room-battles", "2"}, "give --room-host or --room-join"},
+      {{"--room-host", "3", "--room-battles", "0"}, "--room-battles wants a count from 1 to 99"},
+      {{"--room-host", "3", "--room-battles", "100"}, "--room-battles wants a count from 1 to 99"},
+      {{"--room-host", "3", "--room-battles", "2x"}, "--room-battles wants a count from 1 to 99"},
       {{"--battle", "demo_a,demo_b", "--room-host", "2"}, "not with --battle"},
   };
   for (const Case& c : cases) {
@@ -199,10 +203,11 @@ TEST(CommandLine, ARoomRunHostsOrJoinsWithoutABattle) {
   EXPECT_FALSE(line.options.battle.enabled);
   EXPECT_EQ(line.options.battle.room_host_slots, 9);
   EXPECT_TRUE(app::RoomRunRequested(line.options.battle));
-  line = Read({"--room-join", "109212290963734529"}, &starts);
+  line = Read({"--room-join", "109212290963734529", "--room-battles", "2"}, &starts);
   ASSERT_TRUE(starts) << line.error;
   EXPECT_EQ(line.options.battle.room_join, 109212290963734529ull);
   EXPECT_EQ(line.options.battle.room_host_slots, 0);
+  EXPECT_EQ(line.options.battle.room_battles, 2);
 }
 
 TEST(CommandLine, ALobbyRunIsAnOnlineRunThatNamesNoAddress) {

@@ -100,7 +100,9 @@ struct StateSession : SessionChannel {
   bool IsFromLinkedHost(uint64_t) override { return false; }
   void OnQueuePacket(uint64_t, const uint8_t*, size_t) override {}
   int32_t LinkState() const override { return state; }
+  bool BeginRoomLink(int32_t, uint64_t, uint32_t) override { return ++links > 0; }
   int32_t state = 0;
+  int32_t links = 0;
 };
 
 // A room battle waits on the link of the session attached to the channel:

@@ -48,6 +48,10 @@ struct FakeHost : RoomHost {
   void OpenNetworkDialog(int32_t message, int32_t argument) override { dialogs.push_back({message, argument}); }
   void PlaySound(int32_t id) override { sounds.push_back(id); }
   int32_t BattleLinkState() override { return link_state; }
+  bool BeginBattleLink(int32_t side, uint64_t opponent, uint32_t serial) override {
+    links.push_back({side, opponent, serial});
+    return link_ok;
+  }
   void ClosePeerLink(uint64_t member) override { closed_links.push_back(member); }
   int32_t SessionMemberCount() override { return session_members; }
 
@@ -62,6 +66,13 @@ struct FakeHost : RoomHost {
   std::vector<std::pair<int32_t, int32_t>> dialogs;
   std::vector<int32_t> sounds;
   int32_t link_state = kBattleLinkInSession;
+  struct Link {
+    int32_t side;
+    uint64_t opponent;
+    uint32_t serial;
+  };
+  std::vector<Link> links;
+  bool link_ok = true;
   std::vector<uint64_t> closed_links;
   int32_t session_members = 3;
 };
@@ -415,6 +426,19 @@ TEST(RoomLayer, JoinPacketsCountOnlyFromTheirRightfulSenders) {
   room.Frames(1);
   EXPECT_EQ(room.guest1().room->counters().join_dropped, 2);
   EXPECT_EQ(room.guest1().room->local_index(), 1);
+  // The owner's late second answer to a resent request, naming the slot
+  // taken: dropped without a count, and nothing changes.
+  EncodeRoomJoinResponse(RoomJoinResponse{kJoinAccepted, kOwner, 0, 1}, b);
+  room.owner().channel->link().SendPeerPacket(kGuest1, b, sizeof b);
+  room.Frames(1);
+  EXPECT_EQ(room.guest1().room->counters().join_dropped, 2);
+  EXPECT_EQ(room.guest1().room->local_index(), 1);
+  EXPECT_EQ(room.guest1().room->phase(), kRoomPhaseIdle);
+  // From anyone else it still counts.
+  EncodeRoomJoinResponse(RoomJoinResponse{kJoinAccepted, kGuest2, 0, 1}, b);
+  room.guest2().channel->link().SendPeerPacket(kGuest1, b, sizeof b);
+  room.Frames(1);
+  EXPECT_EQ(room.guest1().room->counters().join_dropped, 3);
 }
 
 TEST(RoomLayer, AMemberThatLeavesTheSessionLeavesTheRoomEverywhere) {
@@ -845,6 +869,17 @@ TEST(RoomLayer, AnOwnerASecondPlayerAndASpectatorPlayASetAndComeBackEachTime) {
   const uint32_t first_serial = room.owner().room->battle_serial();
   EXPECT_NE(first_serial, 0u);
   for (auto& m : room.machines) EXPECT_EQ(m->room->battle_serial(), first_serial);
+  // The players linked each other for it, seeded by the serial; the
+  // spectator links to nobody.
+  ASSERT_EQ(room.owner().host.links.size(), 1u);
+  EXPECT_EQ(room.owner().host.links[0].side, 0);
+  EXPECT_EQ(room.owner().host.links[0].opponent, kGuest1);
+  EXPECT_EQ(room.owner().host.links[0].serial, first_serial);
+  ASSERT_EQ(room.guest1().host.links.size(), 1u);
+  EXPECT_EQ(room.guest1().host.links[0].side, 1);
+  EXPECT_EQ(room.guest1().host.links[0].opponent, kOwner);
+  EXPECT_EQ(room.guest1().host.links[0].serial, first_serial);
+  EXPECT_TRUE(room.guest2().host.links.empty());
 
   // Each machine starts the session its seat asks for.
   struct Seen {
@@ -900,6 +935,25 @@ TEST(RoomLayer, AnOwnerASecondPlayerAndASpectatorPlayASetAndComeBackEachTime) {
     EXPECT_EQ(m->room->member_order(), (std::vector<uint16_t>{0, 2, 1}));
   }
   EXPECT_EQ(room.owner().room->member_info(0).set_wins, 0) << "a new pair starts a new set";
+  ASSERT_EQ(room.owner().host.links.size(), 2u);
+  EXPECT_EQ(room.owner().host.links[1].serial, room.owner().room->battle_serial());
+}
+
+// A player whose battle link cannot even begin fails the hand-over as a
+// link that broke: it tells the others, and everyone goes back to the room.
+TEST(RoomLayer, ABattleLinkThatCannotBeginReturnsEveryMemberToTheRoom) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  room.guest1().host.link_ok = false;
+  BothReady(room);
+  room.Frames(40);
+  EXPECT_EQ(room.guest1().host.links.size(), 1u);
+  ExpectPhaseEverywhere(room, kRoomPhaseAfterLinkFailure, "the link failed");
+  for (auto& m : room.machines) m->room->SetMemberEventDone();
+  room.Frames(400);
+  ExpectPhaseEverywhere(room, kRoomPhaseIdle, "back after the failed link");
+  for (auto& m : room.machines) EXPECT_EQ(m->room->counters().wrong_sender, 0);
 }
 
 TEST(RoomLayer, AMemberWhoseBattleIsHandledByOthersWaitsThreeHundredFramesBeforeGoingBack) {
