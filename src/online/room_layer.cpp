@@ -102,13 +102,20 @@ void RoomLayer::ResetLocked() {
   for (int32_t k = 0; k < kRoomSlots; ++k) {
     set_results_[k] = -1;
     set_result_marks_[k] = 0;
+    standing_arrived_[k] = 0;
   }
+  set_word_due_ = 0;
+  set_word_wait_ = 0;
+  training_ask_active_ = training_ask_answered_ = training_ask_accepted_ = 0;
+  training_ask_frames_ = 0;
   start_pending_ = start_commit_ = 0;
   previous_sub_state_ = 0;
   side_values_[0] = side_values_[1] = -1;
   idle_time_out_ = all_idle_ = 0;
   pages_.Reset();
   flow_ = RoomFlowFlags();
+  settings_sync_wanted_ = settings_version_asked_ = settings_asked_ = 0;
+  settings_announced_ = -1;
   settings_.Clear();
   for (int32_t k = 0; k < kRoomSlots; ++k) {
     for (RoomChoice& c : choices_[k]) c = RoomChoice();
@@ -880,6 +887,8 @@ void RoomLayer::StepPhase() {
       if (announce_due_ != 0) SendJoinAnnouncement();
       if (announce_due_ == 0 && owner_ != kRoomNoSlot && table_.entry(owner_).ResendListEmpty()) {
         phase_ = kRoomPhaseIdle;
+        // A newcomer takes up the owner's settings before its first battle.
+        settings_sync_wanted_ = 1;
       } else if (--countdown_frames_ <= 0) {
         Fail(kRoomErrorAnnounce);
       }
@@ -913,6 +922,8 @@ void RoomLayer::StepPhase() {
       return;
     case kRoomPhasePrepare:
       if (request_a_pending_ || request_a_wait_ || withdraw_wait_ || request_b_wait_ || leave_wait_) return;
+      // The owner's word on the set comes before the room takes up again.
+      if (SetResultsWaiting()) return;
       if (SetMemberStepLocked(1, false)) phase_ = kRoomPhaseStep2;
       return;
     case kRoomPhaseStep2:

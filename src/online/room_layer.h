@@ -157,8 +157,12 @@ struct RoomPadInput {
   bool rest = false;     // the rest button
   bool decide = false;
   bool cancel = false;
+  bool training = false;  // the ask to train while the room waits
   int32_t direction = 5;  // pad numbering: 4 left, 6 right
 };
+
+// The start-training wait: how long the member's answer is waited for.
+inline constexpr int32_t kRoomTrainingWaitFrames = 900;
 
 // Room option bits given at entry.
 inline constexpr uint32_t kRoomOptionOwner = 1u << 0;
@@ -208,6 +212,10 @@ struct RoomProviders {
   std::function<void(int32_t entry, const CNetMemberId&)> set_member_id;
   std::function<void()> rebuild_rating;
   StandingGameData* game = nullptr;
+  // The network menu's skip-load value is 1: it kept its resources
+  // through the battle, and the idle room starts the next one directly
+  // (phase 26).
+  std::function<bool()> skip_load;
   // The online layer's hold flag: no link loss is reported and no member
   // message posted while it is set.
   std::function<bool()> hold;
@@ -300,6 +308,17 @@ class RoomLayer : public NetRoomLayer {
   std::vector<uint8_t> start_marks() const;
   void set_training_wait(bool on);
   bool training_wait() const;
+  // The start-training wait (also begun by the pad's training ask in the
+  // idle room): the member is asked whether it trains while it waits, for
+  // at most kRoomTrainingWaitFrames; its answer ends the wait. Accepted
+  // (and not a player whose seat is ready), the member trains and tells
+  // the owner it withdraws its ready mark.
+  void StartTrainingWait();
+  void AnswerTrainingWait(bool accepted);
+  bool training_wait_active() const;
+  // Whether the network menu's skip-load rules ask for the room's next
+  // battle directly (training asked for, or a match continuing).
+  bool IsBattleRequested() const;
 
   // ---- checks the room screens ask
   // Entry checks (variants 0, 1, 2): false with option bit 5 (variant 0
@@ -413,6 +432,8 @@ class RoomLayer : public NetRoomLayer {
   int32_t request_pairs() const;
   RoomMemberOrder order() const;
   bool selection_changed() const;
+  // The local copy of the room settings is as new as the owner's.
+  bool settings_current() const;
   bool attribute_refresh_running() const;
 
   // ---- NetRoomLayer (receive thread, under the channel's receive mutex)
@@ -491,6 +512,11 @@ class RoomLayer : public NetRoomLayer {
   void StepPhase();
   void UpdateRoomChecks();
   void StepReturnWait(int32_t wanted);
+  // True while a guest waits for the owner's settings (the version asked,
+  // then the settings when they are older); false once they are current.
+  bool SettingsSyncWaiting();
+  // True while a player of the battle just fought has no set word yet.
+  bool SetResultsWaiting();
   void HandleMemberEvent(int32_t kind);
   void EnterIdleLocked();
   void BeginBattleSetup();
@@ -505,6 +531,11 @@ class RoomLayer : public NetRoomLayer {
                          PassFlags& flags);
   void BroadcastFields(uint16_t type, std::initializer_list<uint32_t> values, bool include_self, bool skip_aside);
   bool AnyNoticeSent() const { return notice_sent5_ || notice_sent6_ || notice_sent150_; }
+  bool SkipLoad() const { return providers_.skip_load && providers_.skip_load(); }
+  bool BattleRequestedLocked() const;
+  void StartTrainingWaitLocked();
+  // One frame of the start-training wait: true while it runs.
+  bool StepTrainingWait();
   void RefreshSessionAttributes();
   void StepAgreementDriver();
   void ClearQueuedFlags();
@@ -584,6 +615,25 @@ class RoomLayer : public NetRoomLayer {
   uint8_t end_notice_ = 0;
   // The player's battle link could not begin: phase 20 takes it as failed.
   uint8_t link_refused_ = 0;
+  // A guest's settings synchronisation, wanted again in each idle period:
+  // the version the owner announced (-1 none yet) and the asks sent.
+  uint8_t settings_sync_wanted_ = 0;
+  int64_t settings_announced_ = -1;
+  uint8_t settings_version_asked_ = 0;
+  uint8_t settings_asked_ = 0;
+  // The players' set standing of the battle just fought has come (type
+  // 138 for the slot), which the way back waits for as for type 139.
+  uint8_t standing_arrived_[kRoomSlots] = {};
+  // A battle was set up since the last set word was taken, and the frames
+  // the way back has waited for it (a word that never comes, after a
+  // broken link, holds the room no longer than a notice would).
+  uint8_t set_word_due_ = 0;
+  int32_t set_word_wait_ = 0;
+  // The start-training wait: running, frames waited, the answer.
+  uint8_t training_ask_active_ = 0;
+  int32_t training_ask_frames_ = 0;
+  uint8_t training_ask_answered_ = 0;
+  uint8_t training_ask_accepted_ = 0;
   uint8_t withdraw_wait_ = 0;
   uint8_t leave_wait_ = 0;
   uint8_t request_a_wait_ = 0;

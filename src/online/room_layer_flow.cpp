@@ -36,6 +36,7 @@ void RoomLayer::SetPhase(int32_t phase) {
 
 void RoomLayer::EnterIdleLocked() {
   phase_ = kRoomPhaseIdle;
+  settings_sync_wanted_ = 1;
   order_.clear_side_flag(0);
   order_.clear_side_flag(1);
   setup_state_ = 2;
@@ -47,8 +48,67 @@ void RoomLayer::EnterIdleLocked() {
 
 // ---------------------------------------------------------------- the idle room (phase 19)
 
+void RoomLayer::StartTrainingWaitLocked() {
+  training_ask_active_ = 1;
+  training_ask_frames_ = 0;
+  training_ask_answered_ = training_ask_accepted_ = 0;
+}
+
+void RoomLayer::StartTrainingWait() {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  StartTrainingWaitLocked();
+}
+
+void RoomLayer::AnswerTrainingWait(bool accepted) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!training_ask_active_) return;
+  training_ask_answered_ = 1;
+  training_ask_accepted_ = accepted ? 1 : 0;
+}
+
+bool RoomLayer::training_wait_active() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return training_ask_active_ != 0;
+}
+
+bool RoomLayer::StepTrainingWait() {
+  if (!training_ask_active_) return false;
+  // Unanswered at its limit, the ask ends as a refusal.
+  if (!training_ask_answered_ && ++training_ask_frames_ < kRoomTrainingWaitFrames) return true;
+  const bool accepted = training_ask_answered_ && training_ask_accepted_;
+  training_ask_active_ = training_ask_answered_ = training_ask_accepted_ = 0;
+  training_ask_frames_ = 0;
+  const int32_t position = OrderPosition(local_);
+  if ((position == 0 || position == 1) && order_.both_ready()) return false;
+  if (!accepted || owner_ == kRoomNoSlot) return false;
+  // The room screen's start marks are written first: writing them clears
+  // the training flag.
+  ResetStartMarksLocked();
+  training_wait_ = 1;
+  RoomFields f;
+  f.type = kRoomSideNotice;
+  f.count = 1;
+  f.field[0] = 0;
+  uint8_t buf[8];
+  const size_t n = EncodeRoomFields(f, buf, sizeof buf);
+  if (Send(owner_, buf, n)) notice_sent5_ = 1;
+  return false;
+}
+
+bool RoomLayer::BattleRequestedLocked() const {
+  const bool phase = (phase_ >= 6 && phase_ <= 20) || phase_ == kRoomPhaseDirectStart ||
+                     phase_ == kRoomPhaseAttributeWait;
+  return phase && SkipLoad() && (training_request_ || sub_state_ == 2 || sub_state_ == 3);
+}
+
+bool RoomLayer::IsBattleRequested() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return BattleRequestedLocked();
+}
+
 void RoomLayer::UpdateRoomChecks() {
   RoomHost* host = providers_.host;
+  StepTrainingWait();
   // The owner tells everyone whether the whole room idles.
   if (IsOwner()) {
     bool idle = true;
@@ -88,6 +148,13 @@ void RoomLayer::UpdateRoomChecks() {
     both_ready_wait_ = notice_wait_ = 0;
     return;
   }
+  // The network menu kept its resources through the last battle: the next
+  // one starts directly, without the room's exchanges.
+  if (SkipLoad() && (start_pending_ || (!training_request_ && (sub_state_ == 0 || sub_state_ == 1)))) {
+    phase_ = kRoomPhaseDirectStart;
+    if (IsOwner()) BroadcastFields(kRoomStartSignal, {}, false, false);
+    return;
+  }
   if (!order_.both_ready()) {
     both_ready_wait_ = 0;
     if (AnyNoticeSent()) {
@@ -123,8 +190,58 @@ void RoomLayer::UpdateRoomChecks() {
     }
   }
   if (sub_state_ != 0 && (sub_state_ < 1 || sub_state_ > 3)) return;
+  // A battle starts only under the owner's current settings.
+  if (SettingsSyncWaiting()) return;
   if (!PageExchangeDone()) return;
   StartBattle();
+}
+
+bool RoomLayer::SettingsSyncWaiting() {
+  if (IsOwner() || !settings_sync_wanted_ || owner_ == kRoomNoSlot) return false;
+  if (settings_announced_ < 0) {
+    if (!settings_version_asked_) {
+      SendFields(owner_, kRoomSettingsVersionRequest, {});
+      settings_version_asked_ = 1;
+    }
+    return true;
+  }
+  if (static_cast<int64_t>(flow_.settings_serial) >= settings_announced_) {
+    settings_sync_wanted_ = settings_version_asked_ = settings_asked_ = 0;
+    settings_announced_ = -1;
+    return false;
+  }
+  if (!settings_asked_) {
+    SendFields(owner_, kRoomSettingsRequest, {});
+    settings_asked_ = 1;
+  }
+  return true;
+}
+
+bool RoomLayer::settings_current() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return IsOwner() || !settings_sync_wanted_;
+}
+
+bool RoomLayer::SetResultsWaiting() {
+  if (!set_word_due_) return false;
+  for (int32_t s = 0; s < kRoomSlots && set_word_wait_ < kRoomNoticeWaitFrames; ++s) {
+    if (set_result_marks_[s] || standing_arrived_[s]) continue;
+    if (OrderPosition(static_cast<uint16_t>(s)) >= 0) {
+      ++set_word_wait_;
+      return true;
+    }
+  }
+  set_word_due_ = 0;
+  set_word_wait_ = 0;
+  // The set's word is in: a slot marked by the level notice shows no lead
+  // or trail any more, and every slot is marked until the next set-up.
+  for (int32_t s = 0; s < kRoomSlots; ++s) {
+    if (set_result_marks_[s] && !standing_arrived_[s] && (set_results_[s] == 1 || set_results_[s] == 2)) {
+      set_results_[s] = -1;
+    }
+    set_result_marks_[s] = 1;
+  }
+  return false;
 }
 
 bool RoomLayer::SendSelectPages() {
@@ -229,6 +346,9 @@ void RoomLayer::BeginBattleSetup() {
     const uint16_t p = order_.player(side);
     if (p < kRoomSlots) set_result_marks_[p] = 0;
   }
+  for (uint8_t& arrived : standing_arrived_) arrived = 0;
+  set_word_due_ = 1;
+  set_word_wait_ = 0;
   set_over_arrived_ = 0;
   last_set_result_ = -1;
 }
@@ -243,6 +363,9 @@ void RoomLayer::SendReadyInState21() {
 // ---------------------------------------------------------------- the way back
 
 void RoomLayer::ReturnLocked(int32_t step, int32_t result, int32_t phase) {
+  // After a link that failed or a battle given up no battle was scored:
+  // the way back waits for no word on the set.
+  if (step == 5 || step == 6) set_word_due_ = 0;
   member_event_step_ = step;
   member_event_result_ = result;
   for (NetRoomMemberInfo& e : info_) e.refresh = 1;
@@ -314,6 +437,7 @@ void RoomLayer::HandleMemberEvent(int32_t kind) {
   phase_ = kRoomPhasePrepare;
   training_request_ = training_wait_ = 0;
   for (NetRoomMemberInfo& e : info_) e.refresh = 1;
+  settings_sync_wanted_ = 1;
 }
 
 void RoomLayer::LeaveBattleFlow() {
@@ -424,6 +548,13 @@ void RoomLayer::StepPlayerPad(const RoomPadInput& input) {
   const RoomPadInput pad = readable ? input : RoomPadInput();
   const int32_t position = OrderPosition(local_);
   const bool player = position == 0 || position == 1;
+  // The ask to train while the room waits opens the start-training wait
+  // (not in a room entered without the default choices).
+  if (pad.training && !training_ask_active_ && (options_ & kRoomOptionNoDefaults) == 0) {
+    StartTrainingWaitLocked();
+    if (providers_.host) providers_.host->PlaySound(kSoundRoomNotice);
+    return;
+  }
   const auto notice5 = [this](uint32_t kind) {
     RoomFields f;
     f.type = kRoomSideNotice;
@@ -519,7 +650,10 @@ void RoomLayer::HandleFlowMessage(int32_t s, uint16_t type, const RoomFields& f,
       return;
     case kRoomStartSignal:
       if (IsOwner()) return;
-      if (((phase_ >= 6 && phase_ <= 20) || phase_ == 26 || phase_ == 27) && (sub_state_ == 2 || sub_state_ == 3)) {
+      if (BattleRequestedLocked()) {
+        start_pending_ = start_commit_ = 1;
+      } else if (((phase_ >= 6 && phase_ <= 20) || phase_ == 26 || phase_ == 27) && (sub_state_ == 2 || sub_state_ == 3) &&
+                 !(training_request_ && SkipLoad())) {
         room_closed_ = 1;
       }
       return;
@@ -613,6 +747,7 @@ void RoomLayer::HandleFlowMessage(int32_t s, uint16_t type, const RoomFields& f,
       return;
     case kRoomSetStanding:
       set_results_[f.field[0]] = static_cast<int32_t>(f.field[1]);
+      standing_arrived_[f.field[0]] = 1;
       return;
     case kRoomSetLevel:
       for (uint8_t& mark : set_result_marks_) mark = 1;
@@ -696,11 +831,14 @@ void RoomLayer::HandleFlowMessage(int32_t s, uint16_t type, const RoomFields& f,
     }
     case kRoomSettingsVersion:
       flow_.settings_answer = f.field[0];
+      settings_announced_ = f.field[0];
       return;
     case kRoomSettingsRequest: {
       if (!IsOwner()) return;
       RoomSettingsMessage out = providers_.room_settings ? providers_.room_settings() : RoomSettingsMessage();
       out.word = 0;
+      // The version is the owner's: what the asker compares its copy with.
+      out.version = flow_.settings_serial;
       uint8_t buf[kRoomMessageMax];
       const size_t len = EncodeRoomSettings(out, buf, sizeof buf);
       if (len != 0) Send(sender, buf, len);

@@ -101,6 +101,7 @@ struct Machine {
     RoomProviders p;
     p.host = &host;
     p.hold = [this] { return hold; };
+    p.skip_load = [this] { return skip_load; };
     p.members = &members;
     p.link = &channel->link();
     p.local_id = id;
@@ -150,6 +151,7 @@ struct Machine {
   uint64_t id;
   FakeHost host;
   bool hold = false;
+  bool skip_load = false;
   storefront::Client client;
   rollback::PeerTable peers;
   std::unique_ptr<NetChannel> channel;
@@ -956,11 +958,147 @@ TEST(RoomLayer, ABattleLinkThatCannotBeginReturnsEveryMemberToTheRoom) {
   for (auto& m : room.machines) EXPECT_EQ(m->room->counters().wrong_sender, 0);
 }
 
+// A guest holding an older copy of the room settings than the owner's asks
+// for the owner's version, then for the settings, before its battle can
+// start; the owner's own copy is the reference and waits for nothing.
+TEST(RoomLayer, AGuestTakesTheOwnersNewerSettingsBeforeTheBattleStarts) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  // The owner's settings move on to version 5 (its own copy, through its
+  // own ring); the guests still hold version 0.
+  RoomSettingsMessage settings;
+  settings.version = 5;
+  uint8_t buf[kRoomMessageMax];
+  const size_t n = EncodeRoomSettings(settings, buf, sizeof buf);
+  ASSERT_TRUE(room.owner().Push(0, std::vector<uint8_t>(buf, buf + n)));
+  room.Frames(3);
+  ASSERT_EQ(room.owner().room->flow_flags().settings_serial, 5u);
+  EXPECT_EQ(room.guest1().room->flow_flags().settings_serial, 0u);
+  EXPECT_FALSE(room.guest1().room->settings_current());
+  IntoBattle(room);
+  for (auto& m : room.machines) {
+    EXPECT_EQ(m->room->flow_flags().settings_serial, 5u);
+    EXPECT_TRUE(m->room->settings_current());
+  }
+  EXPECT_EQ(room.guest2().room->flow_flags().settings_answer, 5u) << "the owner announced its version";
+}
+
+// The way back waits for the owner's word on the set of the battle just
+// fought; a word that never comes (no result was reported) holds the room
+// no longer than an unanswered notice would.
+TEST(RoomLayer, TheWayBackWaitsForTheSetWordAtMostSixHundredFrames) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  room.owner().room->set_set_rules(1, 0, 0);
+  IntoBattle(room);
+  for (auto& m : room.machines) m->room->ReturnToRoomAfterBattle(2);
+  room.Frames(60);
+  ExpectPhaseEverywhere(room, kRoomPhasePrepare, "waiting for the set word");
+  room.Frames(600);
+  ExpectPhaseEverywhere(room, kRoomPhaseIdle, "back without it");
+  for (auto& m : room.machines) EXPECT_EQ(m->room->set_result(0), -1);
+}
+
+// What only the owner or a seated player may say, said by the member who
+// watches, and indices out of range: refused and counted, nothing changes.
+TEST(RoomLayer, HostileBattleFlowMessagesAreDroppedAndCounted) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  room.owner().room->set_set_rules(1, 0, 0);
+  RoomLayer& owner = *room.owner().room;
+  RoomLayer& g1 = *room.guest1().room;
+  const RoomCounters before_owner = owner.counters();
+  const RoomCounters before_g1 = g1.counters();
+  // The watcher (guest 2, no seat) claims a win for player 1 and asks for
+  // the next set-up as only player 1 may.
+  ASSERT_TRUE(room.guest2().Push(0, {0, kRoomBattleResult, 0, 0}));
+  ASSERT_TRUE(room.guest2().Push(0, {0, kRoomRequestB}));
+  // It starts the battle at guest 1 as if it were the owner.
+  ASSERT_TRUE(room.guest2().Push(1, {0, kRoomStartSignal}));
+  // A set standing for slot 9 and a side value for side 2, each from a
+  // sender that may send its type.
+  ASSERT_TRUE(room.owner().Push(1, {0, kRoomSetStanding, 0, 9, 0, 1}));
+  ASSERT_TRUE(room.guest1().Push(0, {0, kRoomSideValue, 0, 0, 0, 2, 0, 0, 0, 7}));
+  // A link failure for a battle that is not this room's.
+  ASSERT_TRUE(room.guest2().Push(1, {0, kRoomLinkFailure, 0, 0, 0x12, 0x34, 0x56, 0x78}));
+  room.Frames(5);
+  EXPECT_EQ(owner.counters().wrong_sender - before_owner.wrong_sender, 2) << "the watcher's result and set-up ask";
+  EXPECT_EQ(owner.counters().malformed - before_owner.malformed, 1) << "side 2";
+  EXPECT_EQ(g1.counters().wrong_sender - before_g1.wrong_sender, 1) << "a start from a guest";
+  EXPECT_EQ(g1.counters().malformed - before_g1.malformed, 1) << "slot 9";
+  for (auto& m : room.machines) {
+    EXPECT_EQ(m->room->phase(), kRoomPhaseIdle) << "no battle, no way back";
+    EXPECT_EQ(m->room->member_info(0).set_wins, 0);
+    EXPECT_EQ(m->room->member_order(), (std::vector<uint16_t>{0, 1, 2}));
+  }
+  EXPECT_EQ(g1.set_result(0), -1);
+}
+
+// The ask to train while the room waits: answered yes, the member trains
+// and withdraws its ready word; unanswered, it ends as a no at its limit;
+// a player whose seat is ready does not leave it for training.
+TEST(RoomLayer, TheStartTrainingWaitTrainsOnAYesAndGivesUpUnanswered) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  RoomLayer& watcher = *room.guest2().room;
+  RoomPadInput ask;
+  ask.training = true;
+  watcher.StepPlayerPad(ask);
+  EXPECT_TRUE(watcher.training_wait_active());
+  room.Frames(5);
+  watcher.AnswerTrainingWait(true);
+  room.Frames(1);
+  EXPECT_FALSE(watcher.training_wait_active());
+  EXPECT_TRUE(watcher.training_wait());
+  EXPECT_TRUE(watcher.side_notice_sent()) << "the ready word is withdrawn at the owner";
+  room.Frames(5);
+  EXPECT_FALSE(watcher.side_notice_sent()) << "and the owner answered";
+
+  RoomLayer& player2 = *room.guest1().room;
+  player2.StartTrainingWait();
+  room.Frames(kRoomTrainingWaitFrames - 2);
+  EXPECT_TRUE(player2.training_wait_active());
+  room.Frames(2);
+  EXPECT_FALSE(player2.training_wait_active());
+  EXPECT_FALSE(player2.training_wait()) << "no answer is a no";
+
+  BothReady(room);
+  room.owner().room->StartTrainingWait();
+  room.owner().room->AnswerTrainingWait(true);
+  room.Frames(1);
+  EXPECT_FALSE(room.owner().room->training_wait()) << "a ready player keeps its seat";
+}
+
+// With the network menu keeping its resources through the battle, the
+// owner's idle room starts the next battle directly and says so; a guest
+// of a room that does not continue a match is not closed by it.
+TEST(RoomLayer, SkippedLoadingStartsTheNextBattleDirectly) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  room.owner().skip_load = true;
+  room.Frames(3);
+  EXPECT_EQ(room.owner().room->phase(), kRoomPhaseDirectStart);
+  EXPECT_FALSE(room.owner().room->IsBattleRequested()) << "no training and no match continuing";
+  EXPECT_EQ(room.guest1().room->phase(), kRoomPhaseIdle);
+  EXPECT_EQ(room.guest1().room->counters().wrong_sender, 0) << "the owner's word is heard";
+  room.guest1().skip_load = true;
+  room.Frames(3);
+  EXPECT_EQ(room.guest1().room->phase(), kRoomPhaseDirectStart);
+}
+
 TEST(RoomLayer, AMemberWhoseBattleIsHandledByOthersWaitsThreeHundredFramesBeforeGoingBack) {
   Room room;
   room.Fill();
   room.Frames(10);
   IntoBattle(room);
+  // Player 1 reports the battle as every played battle is reported.
+  room.owner().room->SendBattleResult(kBattleDraw);
+  room.owner().room->SendMatchSetupRequest();
   for (auto& m : room.machines) m->room->ReturnToRoomAfterBattle(0);
   room.Frames(5);
   ExpectPhaseEverywhere(room, kRoomPhaseReturn, "waiting for the battle's end");
