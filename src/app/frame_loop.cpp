@@ -16,6 +16,7 @@
 #include "app/scene_log.h"
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
+#include "app/shell_training_wait.h"
 #include "core/step_trace.h"
 #include "customize/local_colours.h"
 #include "gfx/cell_texture_cache.h"
@@ -224,8 +225,10 @@ uint32_t GameThreadProc(void*) {
     FrameLock().Enter();
     result = RunGameFrame();
     if (BattleRunActive() && !BattleRunAfterFrame()) result = 0;
-    // The network menu's online battle, between its frames.
+    // The network menu's online battle, between its frames, and the
+    // training a lobby's search goes on under.
     scene::ApplySceneChange(ShellMenuBattle().AfterFrame());
+    scene::ApplySceneChange(ShellTraining().AfterFrame());
     if (!battle_timed && BattleRunActive() && CurrentBattleRunSummary().frames > 0) {
       battle_timed = true;
       frames_before = CurrentBattleRunSummary().frames;

@@ -9,6 +9,7 @@
 #include "app/shell_net_session.h"
 #include "battle/base/state_checksum.h"
 #include "battle/data/stage_list.h"
+#include "battle/fighter_slots.h"
 #include "battle/net_battle.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -105,6 +106,9 @@ bool MenuOnlineBattle::SetUpBattle(const MenuMatchPick (&by_side)[2]) {
                                        subject_.colours[1]);
   const int32_t stage = battle::BtlBg_GetSelectCount() > 1 ? battle::BtlBg_GetSelectIndex(1) : -1;
   if (stage >= 0) battle::BtlBg_SetSelected(stage);
+  // A match of its own on both machines: the gauge a fighter kept from an
+  // earlier battle on this machine (a training's full one) is not carried in.
+  battle::BtlFighterSlots_EmptyGauges();
   frames_.Clear();
   random_.seed(static_cast<uint32_t>(MenuBattleMs()) ^ static_cast<uint32_t>(side_ + 7));
   next_confirmed_ = 1;

@@ -11,6 +11,7 @@
 #include "app/shell_match_answer.h"
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
+#include "app/shell_training_wait.h"
 #include "audio/se_manager.h"
 #include "cards/net_board_card.h"
 #include "cards/net_chara_files_game.h"
@@ -125,6 +126,7 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
     menus::GetTitleGlobals().replay_source = 2;
     return true;
   }
+  bool PrepareTrainingWait() override { return ShellTraining().Begin(); }
 
  private:
   storefront::Client& client_;
@@ -201,7 +203,11 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   // the colours the colour edit's part lists give their custom values.
   static cards::GameNetCharaFiles chara_files(&selection::ColorEditInfo_PartLists());
   context.chara_files = &chara_files;
+  // The player may train while the lobby's search waits.
+  ShellTrainingWait& training = ShellTraining();
+  context.training = &training;
   static netmenu::NetworkMenuScene scene_object(context);
+  training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit);
   // The menu's messages: the shared dialog's table of the data set.
   if (!services.dialog().NetDialogTable_Load())
     std::fprintf(stderr, "network menu: %s cannot be read; its messages stay empty\n", online::kNetDialogTablePath);

@@ -25,6 +25,7 @@
 #include "app/process_state.h"
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
+#include "app/shell_training_wait.h"
 #include "replay/replay_menu.h"
 #include "replay/replay_viewer.h"
 #include "online/select_link.h"
@@ -190,6 +191,7 @@ class ShellTitleReturnHost : public menus::TitleReturnHost {
   void ReleaseStage() override { battle_view::BtlBg_Unload(); }
   void ReleaseCharaSelect() override { CharaSelectRelease(); }
   void StopVoiceLoader() override { SceneSystemScreens().AsyncSoundLoader_Stop(); }
+  scene::SceneChange NetworkHandOver() override { return ShellTraining().HandOver(); }
 };
 
 // The start's follow-up above the menus: the colour edit information (the

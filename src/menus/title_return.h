@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/scene_step.h"
+
 namespace menus {
 
 // The game's version, shown on the title.
@@ -58,6 +60,10 @@ class TitleReturnHost {
   virtual void ReleaseStage() = 0;
   virtual void ReleaseCharaSelect() = 0;
   virtual void StopVoiceLoader() = 0;
+  // Where the title goes first when it chooses its next scene: a network
+  // hand-over due (a training battle that faded out for the match found
+  // while it ran leads to that match); Stay when none is.
+  virtual scene::SceneChange NetworkHandOver() = 0;
 };
 
 // What the title's first frame tears down of the scene before it, in this

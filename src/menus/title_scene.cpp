@@ -204,7 +204,7 @@ int32_t TitleScene_StartLoader() {
   return started ? 1 : 0;
 }
 
-scene::SceneChange TitleScene_Update() {
+scene::SceneChange TitleScene_Update(TitleReturnHost* host) {
   TitleSceneState& s = g_title;
   scene::SceneChange change;
   ++s.frame_counter;
@@ -240,7 +240,7 @@ scene::SceneChange TitleScene_Update() {
     case kTitleWaiting: TitleScene_Input(); break;
     case kTitleFadingOut:
       s.fade_counter += g_globals.skip_value != 0 ? kTitleFadeFrames : 1;
-      if (s.fade_counter >= kTitleFadeFrames) change = TitleScene_NextScene();
+      if (s.fade_counter >= kTitleFadeFrames) change = TitleScene_NextScene(host);
       break;
     default: s.idle_counter = 0; break;
   }
@@ -300,11 +300,15 @@ void TitleScene_Decide(int32_t result, int32_t sound) {
   }
 }
 
-scene::SceneChange TitleScene_NextScene() {
+scene::SceneChange TitleScene_NextScene(TitleReturnHost* host) {
   SceneControl& sc = g_SceneControl;
   TitleGlobals& g = g_globals;
-  // Network hand-overs (lobby joins, invitations) have no online flow to go
-  // to yet: there is nothing pending to check.
+  // A network hand-over due goes first: the title makes no choice of its
+  // own on that frame.
+  if (host != nullptr) {
+    const scene::SceneChange over = host->NetworkHandOver();
+    if (!over.Stays()) return over;
+  }
   if (sc.startup_option == kTStartUpTraining) {
     g_title.result = kTitleResultTraining;
     g.player_side = 0;
@@ -413,7 +417,7 @@ scene::SceneChange TitleScene_Run(TitleReturnHost& host) {
     g_SceneWords.title_state = 0;
     core::SceneEntryCode = 0;
   }
-  scene::SceneChange change = TitleScene_Update();
+  scene::SceneChange change = TitleScene_Update(&host);
   TitleScene_Render();
   bool broken = false;
   if (SceneSession().IsNetworkSessionBroken()) {

@@ -105,8 +105,9 @@ struct TitleGlobals {
 };
 TitleGlobals& GetTitleGlobals();
 
-// One frame of the title; the scene it leaves for, once decided.
-scene::SceneChange TitleScene_Update();
+// One frame of the title; the scene it leaves for, once decided (a
+// network hand-over of `host` first, when one is given).
+scene::SceneChange TitleScene_Update(TitleReturnHost* host = nullptr);
 void TitleScene_Render();
 void FinalizeTitleScene();
 void TitleScene_Reset();
@@ -116,8 +117,9 @@ int32_t TitleScene_StartLoader();
 int32_t TitleScene_LoadThread(TitleSceneState* state);
 int32_t TitleScene_Input();
 void TitleScene_Decide(int32_t result, int32_t sound);
-// Where the title goes once it has faded out.
-scene::SceneChange TitleScene_NextScene();
+// Where the title goes once it has faded out: a network hand-over of
+// `host` comes before the title's own choices.
+scene::SceneChange TitleScene_NextScene(TitleReturnHost* host = nullptr);
 bool TitleScene_HasResult();
 int32_t TitleScene_GetResult();
 bool TitleScene_IsFinalized();

@@ -227,6 +227,7 @@ void NetLobbyFlow::Reset() {
   search_step_ = search_counter_ = search_error_ = 0;
   direct_match_ = false;
   searched_once_ = false;
+  training_asked_ = false;
   select_.Reset();
 }
 
@@ -275,6 +276,32 @@ void NetLobbyFlow::EnterError(int32_t kind) {
   }
   link_.Dialog().Open(LobbyFailureMessage(fail_kind_, search_error_, option_), kLobbyDialogLayer, 0);
   state_ = kErrorDialog;
+}
+
+void NetLobbyFlow::StopSearch() {
+  ResetMatchUp();
+  search_step_ = 0;
+  state_ = kIdle;
+}
+
+bool NetLobbyFlow::RejoinSearch() {
+  switch (state_) {
+    case kSearch:
+    case kJoining: return true;
+    case kIdle:
+    case kBackToList:
+    case kFinished:
+      ResetMatchUp();
+      select_kind_ = 0;
+      fail_kind_ = finish_code_ = 0;
+      search_step_ = search_error_ = 0;
+      // No dialog: the player is in a training battle, not on the lobby.
+      link_.StartLobbyJoin(option_);
+      frame_ = 0;
+      state_ = kJoining;
+      return true;
+    default: return false;
+  }
 }
 
 void NetLobbyFlow::StartSearch(bool restart) {
@@ -406,6 +433,13 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
       // The match-up asks the player once the session knows both sides; the
       // search's own result still decides where the flow goes.
       if (match_up_ != nullptr) match_up_->Step(input, nullptr);
+      // Asked before anybody was met, the menu leaves for a training
+      // battle and the search goes on under it.
+      if (training_ != nullptr && !training_asked_ && search_step_ == 1 &&
+          (match_up_ == nullptr || !match_up_->screen().running()) && training_->TrainingAsked()) {
+        training_asked_ = true;
+        return false;
+      }
       StepSearch();
       return state_ != kFinished;
     case kBackToList: {

@@ -161,6 +161,15 @@ inline constexpr int32_t kSearchErrorDirect = -990;
 inline constexpr int32_t kSearchErrorJoin = -997;
 inline constexpr int32_t kSearchErrorOther = -996;
 
+// The player's wish to train while the matching search waits: asked each
+// searching frame until nobody is met yet.
+class SearchTrainingLink {
+ public:
+  virtual ~SearchTrainingLink() = default;
+  // The training button was pushed this frame.
+  virtual bool TrainingAsked() = 0;
+};
+
 class NetLobbyFlow {
  public:
   enum State : int32_t {
@@ -175,10 +184,12 @@ class NetLobbyFlow {
   };
 
   // match_up (may be null: a match starts as soon as the session agrees)
-  // asks the player on the matching screen during the search.
+  // asks the player on the matching screen during the search; training
+  // (may be null: no training from the search) lets the player leave the
+  // menu for a training battle while the search goes on.
   NetLobbyFlow(NetLobbyLink& link, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
-               LobbyMatchUp* match_up = nullptr)
-      : link_(link), select_(look, sounds), match_up_(match_up) {}
+               LobbyMatchUp* match_up = nullptr, SearchTrainingLink* training = nullptr)
+      : link_(link), select_(look, sounds), match_up_(match_up), training_(training) {}
 
   // The lobby for option 0 (casual) or 1 (ranked): the select panel.
   void BeginLobby(int32_t option);
@@ -203,6 +214,21 @@ class NetLobbyFlow {
   void EnterError(int32_t kind);
   void StartSearch(bool restart);
 
+  // The player asked to train while the search waits: `Step` returned
+  // false with the flow still searching, and goes on searching when it is
+  // stepped again (from under the training battle).
+  bool training_asked() const { return training_asked_; }
+  // The search joined again after it was stopped (a training paused, a
+  // search that came back empty): the lobby join, then the search; false
+  // while the flow is in the middle of something else.
+  bool RejoinSearch();
+  // The matching screen of the match-up put back to rest.
+  void ResetMatchingScreen() { ResetMatchUp(); }
+  // The search given up under a training (the session torn down by the
+  // owner): the flow rests, its lobby kind and the ask kept, until
+  // `RejoinSearch`.
+  void StopSearch();
+
  private:
   void OpenLobbySelect();
   void EnterLobbyList();
@@ -216,6 +242,8 @@ class NetLobbyFlow {
   NetLobbyLink& link_;
   CLobbySelectMenu select_;
   LobbyMatchUp* match_up_;
+  SearchTrainingLink* training_;
+  bool training_asked_ = false;
   int32_t state_ = kIdle;
   int32_t option_ = 0;
   int32_t frame_ = 0;

@@ -68,6 +68,10 @@ enum : int32_t {
   kExitTitle = 13,
 };
 
+// The data of a wait battle (exit 1) that is the training the lobby's
+// search goes on under; 0 is the CPU battle through the select.
+inline constexpr int32_t kWaitBattleTraining = 1;
+
 // Where the menu goes when it leaves. Executing it does not clear it.
 struct NetworkMenuExitRequest {
   int32_t kind = kExitNone;

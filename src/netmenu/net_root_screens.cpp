@@ -8,9 +8,10 @@ namespace netmenu {
 int32_t LobbyScreenResult(int32_t finish_code) { return finish_code == 1 ? 2 : 6; }
 
 RootMenuScreens::RootMenuScreens(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
-                                 NetMenuScreens& others, NetLobbyLink* lobby_link, LobbyMatchUp* match_up)
+                                 NetMenuScreens& others, NetLobbyLink* lobby_link, LobbyMatchUp* match_up,
+                                 SearchTrainingLink* training)
     : online_(online), others_(others), root_(online, look, sounds) {
-  if (lobby_link != nullptr) lobby_ = std::make_unique<NetLobbyFlow>(*lobby_link, look, sounds, match_up);
+  if (lobby_link != nullptr) lobby_ = std::make_unique<NetLobbyFlow>(*lobby_link, look, sounds, match_up, training);
 }
 
 RootMenuScreens::~RootMenuScreens() = default;
@@ -41,6 +42,7 @@ bool RootMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& inp
 
 int32_t RootMenuScreens::ScreenResult(NetScreen screen) {
   if (!OwnsScreen(screen)) return others_.ScreenResult(screen);
+  if (lobby_->training_asked()) return kLobbyResultTraining;
   return LobbyScreenResult(lobby_->finish_code());
 }
 

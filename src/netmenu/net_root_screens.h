@@ -6,7 +6,9 @@
 // The lobby's finish codes become the menu's lobby results: a match made
 // (1) is result 2, the match battle's exit through the network session's
 // hand-over; back to the menu (0), a direct match (2) and an error
-// dialog (3) are result 6, back to the root menu. Game thread only.
+// dialog (3) are result 6, back to the root menu. A search the player
+// leaves for a training battle (the flow still searching) is result 11,
+// the exit to the training that waits for the match. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +22,16 @@ namespace netmenu {
 
 // The menu's lobby result of a lobby flow's finish code.
 int32_t LobbyScreenResult(int32_t finish_code);
+inline constexpr int32_t kLobbyResultTraining = 11;
 
 class RootMenuScreens final : public NetMenuScreens {
  public:
   // lobby_link null: the lobby is the plain one of `others`; match_up
-  // (may be null) asks the player on the matching screen.
+  // (may be null) asks the player on the matching screen; training (may
+  // be null) lets the search go on under a training battle.
   RootMenuScreens(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
-                  NetMenuScreens& others, NetLobbyLink* lobby_link = nullptr, LobbyMatchUp* match_up = nullptr);
+                  NetMenuScreens& others, NetLobbyLink* lobby_link = nullptr, LobbyMatchUp* match_up = nullptr,
+                  SearchTrainingLink* training = nullptr);
   ~RootMenuScreens() override;
 
   void EnterMenu() override { others_.EnterMenu(); }

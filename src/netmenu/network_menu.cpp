@@ -483,6 +483,10 @@ int32_t NetworkMenu::UpdateLobby(const scene::MenuInput& input) {
     case 8: LeaveSessionAndSwitch(2); return 0;
     case 9: LeaveSessionAndSwitch(1); return 0;
     case 10: LeaveSessionAndSwitch(0); return 0;
+    case 11:
+      // The search goes on under a training battle: the menu leaves at once.
+      exit_ = NetworkMenuExitRequest::Of(kExitWaitBattle, kWaitBattleTraining);
+      return 1;
     default: s_.state = kMenuFailed; return -1;
   }
 }

@@ -26,6 +26,16 @@ scene::SceneChange ExecuteNetworkMenuExit(const NetworkMenuExitRequest& exit, Ne
   namespace n = scene::scene_no;
   switch (exit.kind) {
     case kExitWaitBattle:
+      if (exit.data == kWaitBattleTraining) {
+        // The lobby's search goes on under a training battle of the
+        // player's fighter; the VS screen is not shown for it.
+        if (!host.PrepareTrainingWait()) {
+          std::fprintf(stderr, "network menu: the training while the search waits cannot start; back to the title\n");
+          return scene::SceneChange::EnterTitle(0);
+        }
+        host.PrepareBattleMusic();
+        return scene::SceneChange::EnterVsScreen(1, 0);
+      }
       // A CPU battle while waiting for a match, chosen on the select.
       host.PrepareBattleMusic();
       core::g_BtlSetting.SetMode(0, core::kSinglePlayCpuBattle);
@@ -221,7 +231,7 @@ struct NetworkMenuScene::Owned {
         match_up(context.match_answers != nullptr ? std::make_unique<LobbyMatchUp>(*context.match_answers, matching)
                                                   : nullptr),
         root_screens(context.online, NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar},
-                     sounds, screens, context.lobby, match_up.get()),
+                     sounds, screens, context.lobby, match_up.get(), context.training),
         menu(context.online, root_screens, worker) {
     steps.Bind(widgets.bgmSelection, music_setting);
     steps.BindCards(loaders.boards);
@@ -277,6 +287,7 @@ netwidgets::NetworkWidgetSet* NetworkMenuScene::widgets() { return owned_ ? &own
 NetworkSubScreenSwitch* NetworkMenuScene::sub_screens() { return owned_ ? &owned_->sub_screens : nullptr; }
 
 netwidgets::NetMenuLoaders* NetworkMenuScene::loaders() { return owned_ ? &owned_->loaders : loaders_; }
+NetLobbyFlow* NetworkMenuScene::lobby_flow() { return owned_ ? owned_->root_screens.lobby() : nullptr; }
 
 void NetworkMenuScene::Begin() {
   // The menu's music choice from its setting (the first visit's track

@@ -34,7 +34,9 @@ struct NetworkWidgetSet;
 namespace netmenu {
 
 class MatchAnswerLink;
+class NetLobbyFlow;
 class NetLobbyLink;
+class SearchTrainingLink;
 class NetworkSubScreenSwitch;
 
 // What carrying an exit out needs of the game around the menu: the records
@@ -57,6 +59,10 @@ class NetMenuExitHost {
   // The stored replay of kind 10 set up for playback, the playback's end
   // leading back into the network menu: false when there is none to play.
   virtual bool PrepareReplay(int32_t replay) = 0;
+  // The training battle the lobby's search goes on under (exit 1 of the
+  // search): its fighters and mode set, the wait for the match begun;
+  // false, said why, when it cannot be made.
+  virtual bool PrepareTrainingWait() = 0;
 };
 
 // The entry kind the menu comes back with after an exit's battle or
@@ -116,6 +122,9 @@ struct NetworkMenuSceneContext {
   // The game's characters, whose avatars and dot faces the menu loads;
   // null: those load steps say once that they cannot run.
   netwidgets::NetCharaFiles* chara_files = nullptr;
+  // The player's wish to train while the lobby's search waits; null: the
+  // search offers no training.
+  SearchTrainingLink* training = nullptr;
 };
 
 class NetworkMenuScene : public scene::InputScene {
@@ -147,6 +156,9 @@ class NetworkMenuScene : public scene::InputScene {
   NetworkSubScreenSwitch* sub_screens();
   // The card, illustration and chat sound loaders and the render texture.
   netwidgets::NetMenuLoaders* loaders();
+  // The lobby match flow (null without a lobby link, or for a scene over
+  // parts made elsewhere): a training the search goes on under steps it.
+  NetLobbyFlow* lobby_flow();
 
  private:
   void Begin();

@@ -63,7 +63,13 @@ class RecordingReturnHost : public TitleReturnHost {
   void ReleaseStage() override { calls.push_back("stage"); }
   void ReleaseCharaSelect() override { calls.push_back("select"); }
   void StopVoiceLoader() override { calls.push_back("voice loader"); }
+  scene::SceneChange NetworkHandOver() override {
+    ++hand_over_asks;
+    return hand_over;
+  }
   std::vector<std::string> calls;
+  scene::SceneChange hand_over;
+  int32_t hand_over_asks = 0;
 };
 
 class TitleSceneTest : public ::testing::Test {
@@ -145,6 +151,25 @@ TEST_F(TitleSceneTest, PassThroughCodesOpenTheMenuAModeCameFromAfterTheFade) {
     EXPECT_EQ(g_SceneControl.scene_no, c.scene) << c.code;
     EXPECT_EQ(SceneEntryCode, c.entry_code) << c.code;
   }
+}
+
+// A network hand-over due is asked when the title chooses, and goes before
+// the title's own choice; none due leaves the choice to the title.
+TEST_F(TitleSceneTest, ANetworkHandOverDueGoesBeforeTheTitlesOwnChoice) {
+  GetTitleGlobals().replay_source = 2;
+  return_host_.hand_over = scene::SceneChange::EnterVsScreen(0, 0);
+  Enter(kTitleEntryFromReplayOrNetwork);
+  EXPECT_EQ(FramesToLeave(40), 16);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kVsScreen);
+  EXPECT_EQ(return_host_.hand_over_asks, 1) << "asked once, where the title chooses";
+  SetUp();
+  return_host_.hand_over = scene::SceneChange::Stay();
+  return_host_.hand_over_asks = 0;
+  GetTitleGlobals().replay_source = 2;
+  Enter(kTitleEntryFromReplayOrNetwork);
+  EXPECT_EQ(FramesToLeave(40), 16);
+  EXPECT_EQ(g_SceneControl.scene_no, scene_no::kNetworkMenu);
+  EXPECT_EQ(return_host_.hand_over_asks, 1);
 }
 
 // A single-player game's end (entry 10000) is remembered for the menu it

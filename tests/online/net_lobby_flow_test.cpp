@@ -181,6 +181,56 @@ TEST(NetLobbyFlow, AFailedJoinAndAMatchMade) {
   }
 }
 
+struct TrainingButton : SearchTrainingLink {
+  bool TrainingAsked() override {
+    ++asks;
+    return pushed;
+  }
+  bool pushed = false;
+  int32_t asks = 0;
+};
+
+// The training button while the search waits: the flow hands the menu
+// back (Step false) still searching, is asked no more, and goes on with
+// the search when stepped from under the training, to a match. Pushed
+// before the search, it is not asked at all. A search stopped under the
+// training joins the lobby again, with no dialog over the battle.
+TEST(NetLobbyFlow, TheSearchGoesOnUnderATrainingAndJoinsAgainOnceStopped) {
+  Rig r;
+  TrainingButton button;
+  NetLobbyFlow flow{r.link, NetRootMenuLook{}, r.sounds, nullptr, &button};
+  button.pushed = true;
+  flow.BeginLobby(1);
+  flow.Step({});
+  flow.Step({});
+  flow.Step(Pad(0, true, false));
+  ASSERT_EQ(flow.state(), NetLobbyFlow::kJoining);
+  EXPECT_EQ(button.asks, 0) << "asked only while the search waits";
+  int frames = 0;
+  while (flow.Step({}) && ++frames < 20) {
+  }
+  EXPECT_EQ(flow.state(), NetLobbyFlow::kSearch);
+  EXPECT_TRUE(flow.training_asked());
+  EXPECT_EQ(button.asks, 1);
+  EXPECT_TRUE(flow.Step({})) << "stepped again, it searches on";
+  EXPECT_EQ(button.asks, 1);
+  r.link.matching = {9, 0, 0};
+  for (int i = 0; i < 5 && flow.Step({}); ++i) {
+  }
+  EXPECT_EQ(flow.finish_code(), 1);
+  // Finished (or stopped), the search joins again: no dialog opens.
+  r.link.dialog.Close();
+  ASSERT_TRUE(flow.RejoinSearch());
+  EXPECT_EQ(flow.state(), NetLobbyFlow::kJoining);
+  EXPECT_EQ(r.link.joins, (std::vector<int32_t>{1, 1}));
+  EXPECT_FALSE(r.link.dialog.IsActive());
+  // On the panel it is the player's to choose, not the training's.
+  flow.BeginLobby(0);
+  flow.Step({});
+  EXPECT_FALSE(flow.RejoinSearch());
+  EXPECT_FALSE(flow.training_asked()) << "a new lobby forgets the ask";
+}
+
 TEST(NetLobbyFlow, SelectMenuKindsAndResults) {
   // The panel's menu kind from the setting value.
   struct KindCase {

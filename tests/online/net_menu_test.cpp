@@ -203,8 +203,12 @@ struct RecordingExitHost : NetMenuExitHost {
     replays.push_back(replay);
     return replay_ok;
   }
-  int32_t music = 0, battles = 0, taken = 0;
-  bool battle_ok = true, in_session = true, replay_ok = true;
+  bool PrepareTrainingWait() override {
+    ++trainings;
+    return training_ok;
+  }
+  int32_t music = 0, battles = 0, taken = 0, trainings = 0;
+  bool battle_ok = true, in_session = true, replay_ok = true, training_ok = true;
   online::NetBattleHandOver handover = [] {
     online::NetBattleHandOver h;
     h.local_side = 1;
@@ -493,6 +497,7 @@ TEST(NetworkMenu, ReentryResultsStayInTheScene) {
       return false;
     }
     bool PrepareReplay(int32_t) override { return false; }
+    bool PrepareTrainingWait() override { return false; }
   } host;
   Rig s;
   NetworkMenuScene scene_object(s.menu, s.worker, host);
@@ -1133,6 +1138,25 @@ TEST(NetworkMenuExit, EachKindLeadsToItsScene) {
   EXPECT_EQ(host.music, 1);
   EXPECT_EQ(host.taken, 0) << "only a match or room battle takes the session's hand-over";
   core::g_BtlSetting.SetMode(0, 0);
+}
+
+// The wait battle of a search left for training: the host makes the
+// training and the battle preparation loads it straight (no select, no VS
+// screen); a training that cannot be made goes to the title with no music
+// set up for it.
+TEST(NetworkMenuExit, TheTrainingASearchGoesOnUnderLoadsStraightOrLeavesForTheTitle) {
+  RecordingExitHost host;
+  const scene::SceneChange training =
+      ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitWaitBattle, kWaitBattleTraining), host);
+  EXPECT_EQ(host.trainings, 1);
+  EXPECT_EQ(training.Scene(), scene::scene_no::kVsScreen);
+  EXPECT_EQ(host.music, 1);
+  host.training_ok = false;
+  const scene::SceneChange refused =
+      ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitWaitBattle, kWaitBattleTraining), host);
+  EXPECT_EQ(host.trainings, 2);
+  EXPECT_EQ(refused.Scene(), scene::scene_no::kTitle);
+  EXPECT_EQ(host.music, 1);
 }
 
 // Exits 4 and 9: the session's hand-over, the opponent listed as met, the

@@ -9,7 +9,8 @@
 // match played and none left unfinished, its record holds the ratings,
 // counts and class the fought match gave, both games started again (only
 // signing in) load that record from the cloud, and the boards hold the
-// match's uploads. A host that
+// match's uploads. Two games meet through the root menu's lobby, one of
+// them waiting for the match in a training battle. A host that
 // never answers ends its guest's join with the session's join time-out, and
 // two battles set up otherwise end before their first frame. Each game runs
 // --no-draw (a few CPU-seconds under the sanitizers).
@@ -575,6 +576,99 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
   }
   EXPECT_EQ(made, 1) << "one lobby, made by the first";
   EXPECT_EQ(battle_sides, 3) << "one side each";
+  server.Stop();
+}
+
+// Two games from the plain start both search ranked through the root
+// menu. The first, the lobby's maker, pushes the training button while its
+// search waits: the network menu leaves for a training battle of its
+// fighter and the search goes on under it. The second comes in later and
+// joins; the matching screen opens over the first one's training and both
+// accept with the pads' A. The training fades out, the title hands the
+// player to the match, and the match battle is fought over rollback to its
+// limit, judged alike on both machines. The second never trains.
+TEST(OnlineMatchEndToEnd, OneWaitsInTrainingBothAcceptAndTheBattleStartsFromTheTrainingWait) {
+  const TestFolder folder("vrk-online-training");
+  const fs::path& root = folder.path;
+  ServerProcess server(root / "server");
+  VRK_REQUIRE_SERVER(server);
+  for (int32_t k = 0; k < 2; ++k) {
+    Player p(server, root / ("t" + std::to_string(k)));
+    ASSERT_TRUE(p.signed_in);
+    ASSERT_EQ(p.Store(*EarlierStanding(p.client->UserId(), k == 0 ? "Trainer" : "Searcher")), kNpOk);
+  }
+  const auto deadline = Clock::now() + std::chrono::seconds(240);
+  std::string outs[2], scenes[2];
+  {
+    std::vector<std::unique_ptr<Game>> games;
+    for (int side = 0; side < 2; ++side) {
+      const fs::path save = root / ("t" + std::to_string(side));
+      // The title, the main menu, down to the network entry, the sign-in,
+      // the root menu's second row (the ranked match) and the panel's
+      // lobby list. Then the first pushes C (the training button) and A
+      // in turn: C is asked only while its search waits, A answers the
+      // matching screen over the training; the second, 300 frames later,
+      // keeps tapping A.
+      std::string after;
+      for (int i = 0; i < 70; ++i) after += side == 0 ? "14 5 5\n1 5C 5\n14 5 5\n1 5A 5\n" : "29 5 5\n1 5A 5\n";
+      const std::string pads = (save / "pads.txt").string();
+      std::ofstream(pads, std::ios::binary) << std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
+                             "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n" +
+                             (side == 1 ? "300 5 5\n" : "") + "1 2 5\n10 5 5\n1 5A 5     # ranked match\n" +
+                             "20 5 5\n1 5A 5     # the lobby list\n" + after;
+      games.push_back(std::make_unique<Game>(
+          server, save,
+          std::vector<std::string>{"--pads", pads, "--online-battle-frames", "300", "--frames", "3600",
+                                   "--scene-log", (save / "scenes.txt").string()}));
+    }
+    // Over once the match is judged, or once it cannot be (a desync).
+    const auto over = [&](int side) {
+      const std::string out = games[static_cast<size_t>(side)]->All();
+      return out.find("online battle: the match is over") != std::string::npos ||
+             out.find("desync") != std::string::npos;
+    };
+    while (Clock::now() < deadline && !(over(0) && over(1)) && games[0]->Running() && games[1]->Running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int side = 0; side < 2; ++side) {
+      games[static_cast<size_t>(side)]->Stop();
+      outs[side] = games[static_cast<size_t>(side)]->All();
+      scenes[side] = ReadText(root / ("t" + std::to_string(side)) / "scenes.txt");
+    }
+  }
+  const std::string& trainer = outs[0];
+  // The training, its wait and the way out of it, in order.
+  const std::vector<std::string> lines = {
+      "network menu: the ranked lobby opens\n",
+      "training wait: the ranked search goes on under a training battle of ",
+      "training wait: the match is made; the training fades out\n",
+      "training wait: faded out; the title hands over to the match\n",
+      "training wait: to the match\n",
+      "online battle: side ",
+      "online battle: the match is over at battle frame 300, winner ",
+  };
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    at = trainer.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " missing or out of order\n" << trainer;
+  }
+  EXPECT_EQ(CountOf(trainer, "training wait: to the match\n"), 1u) << "handed over once";
+  EXPECT_EQ(outs[1].find("training wait:"), std::string::npos) << outs[1];
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_NE(outs[k].find("online battle: the match is over at battle frame 300, winner "), std::string::npos)
+        << outs[k];
+    EXPECT_NE(Line(outs[k], "online battle: side ").find("a rank match"), std::string::npos) << outs[k];
+    EXPECT_EQ(outs[k].find("desync"), std::string::npos) << outs[k];
+  }
+  EXPECT_EQ(Line(outs[0], "online battle: the match is over"), Line(outs[1], "online battle: the match is over"));
+  // The trainer: the network menu, the training's preparation and battle,
+  // the title, the match's preparation and battle.
+  const std::vector<int> path = Scenes(scenes[0]);
+  const auto menu = std::find(path.begin(), path.end(), 49);
+  ASSERT_NE(menu, path.end()) << scenes[0];
+  const std::vector<int> from_menu(menu, path.end());
+  ASSERT_GE(from_menu.size(), 6u) << scenes[0];
+  EXPECT_EQ(std::vector<int>(from_menu.begin(), from_menu.begin() + 6), (std::vector<int>{49, 15, 1, 3, 15, 1}))
+      << scenes[0];
   server.Stop();
 }
 

@@ -1,0 +1,93 @@
+// Public header of src/app (namespace app): training while the lobby's
+// matching search waits, in the running game.
+//
+// On the lobby's search the training button (the pad's third face button,
+// the main menu's quick-training button) leaves the network menu for a
+// training battle of the player's fighter; the lobby flow goes on under
+// it, stepped after every frame by the training wait, whose search it is.
+// The matching screen the flow opens once both players are known takes the
+// player's answer as it does over the menu. Once the match is made the
+// battle fades out over 12 frames and the game goes to the title, whose
+// choice of the next scene hands the player to the match battle (the
+// network menu's exit 4) exactly once. A search that stops, comes back
+// empty or fails under the training joins the lobby again or ends the
+// wait, said on stdout; the training goes on either way. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "netmenu/net_lobby_flow.h"
+#include "netmenu/net_training_wait.h"
+#include "scene/scene_step.h"
+
+namespace netmenu {
+class NetMenuOnline;
+}
+
+namespace app {
+
+class ShellTrainingWait final : public netmenu::TrainingWaitLink, public netmenu::SearchTrainingLink {
+ public:
+  ShellTrainingWait() : wait_(*this) {}
+  ShellTrainingWait(const ShellTrainingWait&) = delete;
+  ShellTrainingWait& operator=(const ShellTrainingWait&) = delete;
+
+  // The network menu's lobby flow, its online side, the menu's loss words
+  // and its exit to a match battle, once the menu is built.
+  void Attach(netmenu::NetLobbyFlow* flow, netmenu::NetLobbyLink* lobby, netmenu::NetMenuOnline* online,
+              scene::SceneChange (*match_exit)()) {
+    flow_ = flow;
+    lobby_ = lobby;
+    online_ = online;
+    match_exit_ = match_exit;
+  }
+
+  // The search asks: the training button pushed this frame.
+  bool TrainingAsked() override;
+  // The menu's exit to the training: the battle made of the player's
+  // fighter against the same fighter, the wait begun.
+  bool Begin();
+  // After each frame: the wait stepped; the change to the title on the
+  // frame the battle has faded out for the match.
+  scene::SceneChange AfterFrame();
+  // The title's hand-over: the match battle once the wait faded out for
+  // it, Stay otherwise.
+  scene::SceneChange HandOver();
+
+  const netmenu::NetTrainingWait& wait() const { return wait_; }
+
+  // What the wait drives.
+  bool SessionLost() override;
+  bool NetworkLost() override;
+  bool StorefrontLost() override;
+  int32_t StepSearch() override;
+  int32_t SearchFailKind() override;
+  int32_t SearchDialogId() override;
+  void TearDownSearch() override;
+  int32_t PollStopped() override;
+  bool RestartSearch() override;
+  void LeaveSession() override;
+  bool TrainingPaused() override;
+  void RequestTrainingPause(bool on) override;
+  void PlaySound(int32_t element) override;
+  void ResetMatchingScreen() override;
+  void OpenPrompt() override;
+  void OpenSearchMessage(int32_t dialog_id) override;
+  void ClosePrompt() override;
+
+ private:
+  netmenu::NetTrainingWait wait_;
+  netmenu::NetLobbyFlow* flow_ = nullptr;
+  netmenu::NetLobbyLink* lobby_ = nullptr;
+  netmenu::NetMenuOnline* online_ = nullptr;
+  scene::SceneChange (*match_exit_)() = nullptr;
+  scene::MenuInput input_;
+  bool left_ = false;
+  int32_t said_state_ = 0;
+  bool pause_asked_ = false;
+};
+
+// The one the network menu, the frame loop and the title's host share.
+ShellTrainingWait& ShellTraining();
+
+}  // namespace app
