@@ -91,7 +91,7 @@ set(KNOWN_VIOLATIONS
 # lowered.
 set(BATTLE_STATE_CALLS
   "app 3"
-  "battle_script 83"
+  "battle_script 82"
   "battle_view 8"
   "cards 2"
   "cpu 11"
@@ -115,7 +115,7 @@ set(BATTLE_STATE_CALLS
 # count can be lowered.
 set(PART_ACCESSOR_CALLS
   "battle 5"
-  "battle/hits 12"
+  "battle/hits 5"
   "battle/objects 176"
   "battle/records 102"
 )

@@ -612,7 +612,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
 
 void Btl_RunHitPasses() {
   Trace("Btl_MakeSpPrioList");
-  const std::vector<CHARA_DATA*> list = Btl_MakeSpPrioList();
+  const std::vector<CHARA_DATA*> list = Btl_MakeSpPrioList(BtlState());
   for (CHARA_DATA* o : list) {
     Trace("Chara_RunHitInterrupt(1)");
     Chara_RunHitInterrupt(o, kHitTriggerDetect);

@@ -499,7 +499,7 @@ void UpdateList_RunLatePass() {
         Chara_CheckCommandInput(s, static_cast<PLAYER_DATA*>(o), 1);
       }
     }
-    Chara_WatchStaleCapture(o);
+    Chara_WatchStaleCapture(BtlState(), o);
   }
 }
 
@@ -553,7 +553,7 @@ void Btl_UpdateCharas() {
     // A body's pre-step may change what holds it; for any other object
     // nothing ran since the hold test.
     if (body ? Chara_IsUpdateActive(o) != 0 : ActiveOnceFree(o)) UpdateCharaData_Func(o);
-    Chara_WatchStaleCapture(o);
+    Chara_WatchStaleCapture(BtlState(), o);
   });
   UpdateList_ApplyMovement(0);
 

@@ -27,7 +27,7 @@ void PlEffect_RunHitPasses() {
   ForEachListedEffect(lines, [&](PL_EFFECT* e) {
     if (e->exist == 0 || e->attack_active == 0) return;
     if (!listed) {
-      list = Btl_MakeSpPrioList();
+      list = Btl_MakeSpPrioList(BtlState());
       listed = true;
     }
     CheckSousai(BtlState(), e);

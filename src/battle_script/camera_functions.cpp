@@ -36,9 +36,10 @@ constexpr int32_t kShiftMirror = 4;
 constexpr int32_t kFocusTimes = 3;
 
 const CBtlCamera_Element& ChosenCamera(int32_t flags) {
-  if ((flags & _GetPos_ViewCamera) != 0) return BtlState().BtlCamera.view;
-  if ((flags & _GetPos_DispCamera) != 0) return BtlState().BtlCamera.display;
-  return BtlState().BtlCamera.smoothed;
+  const CBtlCamera& camera = BtlState().BtlCamera;
+  if ((flags & _GetPos_ViewCamera) != 0) return camera.view;
+  if ((flags & _GetPos_DispCamera) != 0) return camera.display;
+  return camera.smoothed;
 }
 
 // The answer's values relative to the character (x mirrored when it faces

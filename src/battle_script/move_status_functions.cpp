@@ -1,5 +1,6 @@
 // The move table's queries of the current move and of how the character was
 // last hit.
+#include "battle/battle_state.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/hits/vguard.h"
@@ -57,7 +58,7 @@ void SetMvHitStatus(BtlMvFunc::MvHitStatus status) {
 
 // The proximity guard the character may keep now: 0 none, 1 standing,
 // 2 crouching, 3 in the air.
-int32_t VGuard_CheckKeep() { return Chara_CheckVGuardKeep(CurrentChara()); }
+int32_t VGuard_CheckKeep() { return Chara_CheckVGuardKeep(BtlState(), CurrentChara()); }
 // t below 0 reads the guard-stance timer; else stores its low byte.
 int32_t VGuard_Time(int32_t t) {
   CHARA_DATA* c = CurrentChara();

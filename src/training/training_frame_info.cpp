@@ -42,10 +42,10 @@ constexpr int32_t kOpponentBusy = 4;
 bool IsFree(const CHARA_DATA* c) { return c != nullptr && c->CurrentFrame() != nullptr && Chara_IsMoveAble(c); }
 
 // Frozen this frame: its own hit-stop, or a stop of the battle that holds it.
-bool IsStopped(const CHARA_DATA* c) {
+bool IsStopped(const BattleView& view, const CHARA_DATA* c) {
   if (Chara_IsHeldByHitStop(c)) return true;
-  const StopTimeList* list = Btl_GetStopList();
-  return list != nullptr && (Btl_IsObjectStopped(list, -2, false) || Btl_IsObjectStopped(list, c->stop_id, false));
+  const StopTimeList* list = &view.Record().StopTimeList;
+  return Btl_IsObjectStopped(list, -2, false) || Btl_IsObjectStopped(list, c->stop_id, false);
 }
 
 int32_t OpponentBits(int32_t side) {
@@ -206,7 +206,7 @@ void TmFramePanel::Update(const BattleView& view) {
       std::fill(std::begin(tracked), std::end(tracked), -1);
       for (int32_t i = 0; i < object_count; ++i) tracked[trackedCount++] = objects[i];
     } else {
-      if (!IsStopped(c)) curFrames = std::min(curFrames + 1, kMaxFrames);
+      if (!IsStopped(view, c)) curFrames = std::min(curFrames + 1, kMaxFrames);
       bool new_object = false;
       for (int32_t i = 0; i < object_count; ++i) new_object = new_object || !IsTracked(*this, objects[i]);
       if (curStartup == 0 && (own_attack || new_object)) curStartup = curFrames;

@@ -55,8 +55,8 @@ class CaptureTest : public ::testing::Test {
   // and the second pass, each over both bodies.
   void WatchStep() {
     for (int pass = 0; pass < 2; ++pass) {
-      Chara_WatchStaleCapture(a_);
-      Chara_WatchStaleCapture(b_);
+      Chara_WatchStaleCapture(BtlState(), a_);
+      Chara_WatchStaleCapture(BtlState(), b_);
     }
   }
   PLAYER_DATA* a_ = nullptr;
@@ -124,17 +124,17 @@ TEST_F(CaptureTest, AStuckVictimIsFreedOnThe61stWatchAndAHeldWatchDrainsOne) {
   Mrv6Frame busy;
   Mrv6StateBlock busy_state;
   busy.state = &busy_state;
-  for (int call = 1; call <= 30; ++call) Chara_WatchStaleCapture(a_);
+  for (int call = 1; call <= 30; ++call) Chara_WatchStaleCapture(BtlState(), a_);
   EXPECT_EQ(Chara_GetStaleCaptureCount(a_), 300);
   b_->frame = &busy;  // the catcher is in its throw again for one watch
-  Chara_WatchStaleCapture(a_);
+  Chara_WatchStaleCapture(BtlState(), a_);
   EXPECT_EQ(Chara_GetStaleCaptureCount(a_), 299);
   b_->frame = &free_frame_;
   a_->pwork_6 = 0;
-  for (int call = 1; call <= 60; ++call) Chara_WatchStaleCapture(a_);
+  for (int call = 1; call <= 60; ++call) Chara_WatchStaleCapture(BtlState(), a_);
   EXPECT_EQ(a_->obj_flag_byte, 1) << "freed before the 61st watch";
   EXPECT_EQ(Chara_GetStaleCaptureCount(a_), 600);
-  Chara_WatchStaleCapture(a_);
+  Chara_WatchStaleCapture(BtlState(), a_);
   EXPECT_EQ(a_->obj_flag_byte, 0);
   EXPECT_EQ(Chara_GetStaleCaptureCount(a_), 0);
   EXPECT_EQ(a_->capture_rec.words[Rec::kBoundNumber], 12);
@@ -154,7 +154,7 @@ TEST_F(CaptureTest, AnObjectOfKind240OrMoreKeepsTheCaptureHeld) {
     SCOPED_TRACE(kind);
     holder.object_no = kind;
     a_->pwork_6 = 0;
-    Chara_WatchStaleCapture(a_);
+    Chara_WatchStaleCapture(BtlState(), a_);
     EXPECT_EQ(Chara_GetStaleCaptureCount(a_), stale ? 10 : 0);
   }
   UpdateList_Clear();

@@ -97,11 +97,11 @@ TEST(BoxQuery, TheFirstObjectTouchedBySideAndAttack) {
   Place(&a, atk, 0, 0, 0);
   Place(&t, def, 40, 1, 1);
   // The caller's attack boxes against the other's hurt boxes.
-  EXPECT_EQ(battle::Btl_FindBoxContact(&a, 0, 2, 0, 1, 0), &t);
-  EXPECT_EQ(battle::Btl_FindBoxContact(&a, 0, 2, 1, 1, 0), nullptr) << "own side only";
-  EXPECT_EQ(battle::Btl_FindBoxContact(&a, 0, 2, 2, 1, 0), &t) << "both sides";
+  EXPECT_EQ(battle::Btl_FindBoxContact(battle::BtlState(), &a, 0, 2, 0, 1, 0), &t);
+  EXPECT_EQ(battle::Btl_FindBoxContact(battle::BtlState(), &a, 0, 2, 1, 1, 0), nullptr) << "own side only";
+  EXPECT_EQ(battle::Btl_FindBoxContact(battle::BtlState(), &a, 0, 2, 2, 1, 0), &t) << "both sides";
   Place(&t, def, 60, 1, 1);
-  EXPECT_EQ(battle::Btl_FindBoxContact(&a, 0, 2, 0, 1, 0), nullptr) << "edges that only touch";
+  EXPECT_EQ(battle::Btl_FindBoxContact(battle::BtlState(), &a, 0, 2, 0, 1, 0), nullptr) << "edges that only touch";
   // The caller's hurt boxes against the other's attack, by the filter.
   Place(&t, atk, 40, 1, 1);
   t.attack_active = 0;
@@ -115,10 +115,10 @@ TEST(BoxQuery, TheFirstObjectTouchedBySideAndAttack) {
   for (const Case& c : cases) {
     atk.attack.atgd = c.guard;
     t.attack_active = static_cast<uint8_t>(c.active);
-    EXPECT_EQ(battle::Btl_FindBoxContact(&a, 2, 0, 0, 1, c.filter) == &t, c.found) << c.name;
+    EXPECT_EQ(battle::Btl_FindBoxContact(battle::BtlState(), &a, 2, 0, 0, 1, c.filter) == &t, c.found) << c.name;
   }
   t.out_flag = 1;
-  EXPECT_EQ(battle::Btl_FindBoxContact(&a, 2, 0, 0, 1, 10), nullptr) << "an object that is out";
+  EXPECT_EQ(battle::Btl_FindBoxContact(battle::BtlState(), &a, 2, 0, 0, 1, 10), nullptr) << "an object that is out";
   for (battle::PLAYER_DATA* p : {&a, &t}) {
     p->ReleaseAll();
     p->exist = 0;

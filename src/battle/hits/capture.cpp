@@ -27,10 +27,10 @@ CHARA_DATA* CaptureHeldBy(const CHARA_DATA* o) { return o->owner != nullptr ? o-
 // The capture has gone stale: the body is captured but every body holding
 // it can act again and no effect holds it, or the body still holds an
 // effect or a free body that can act.
-bool CaptureIsStale(const CHARA_DATA* body) {
+bool CaptureIsStale(const BtlObjectsState& objects, const CHARA_DATA* body) {
   if (body->obj_flag_byte != 0) {
     bool held = false;
-    const BtlUpdateList& list = BtlObjects().BtlUpdateList;
+    const BtlUpdateList& list = objects.BtlUpdateList;
     for (int32_t i = 0; i < list.count && !held; ++i) {
       const BtlUpdateEntry& e = list.entries[i];
       if (!UpdateList_IsLive(e) || e.object->capture_chara != body) continue;
@@ -136,10 +136,10 @@ void Chara_ForceCaptureRelease(CHARA_DATA* object) {
   if (object->pos_y > 0) object->pos_y = 0;
 }
 
-void Chara_WatchStaleCapture(CHARA_DATA* object) {
+void Chara_WatchStaleCapture(const BtlObjectsState& objects, CHARA_DATA* object) {
   int32_t* counter = object != nullptr ? CaptureStaleCounter(object) : nullptr;
   if (counter == nullptr) return;
-  if (!CaptureIsStale(object)) {
+  if (!CaptureIsStale(objects, object)) {
     if (*counter > 0) --*counter;
     return;
   }

@@ -15,6 +15,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_DATA;
 
 // Release flags (`_ThrowRelease_`), and the reaction flags a hit passes in
@@ -60,7 +62,7 @@ int32_t Hit_ApplyVectorFacingAway(ReactionParams params, CHARA_DATA* target);
 void Chara_ForceCaptureRelease(CHARA_DATA* object);
 // The stale-capture watch of a fighter's body (other objects: nothing), run
 // twice a step by the character update.
-void Chara_WatchStaleCapture(CHARA_DATA* object);
+void Chara_WatchStaleCapture(const BtlObjectsState& objects, CHARA_DATA* object);
 // The counter the watch keeps on a fighter's body.
 int32_t Chara_GetStaleCaptureCount(const CHARA_DATA* object);
 

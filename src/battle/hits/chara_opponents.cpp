@@ -66,9 +66,7 @@ HitRect OppBoundingOf(const CHARA_DATA* object, const std::vector<Mrv6HitRect*>&
 
 // ---- opponents and sides ----
 
-BtlUpdateList* Btl_GetUpdateList() { return &BtlObjects().BtlUpdateList; }
 
-StopTimeList* Btl_GetStopList() { return &BtlObjects().StopTimeList; }
 
 PLAYER_DATA* Chara_GetPlayerData(const CHARA_DATA* object) {
   return object == nullptr ? nullptr : Btl_GetActiveFighter(object->side);

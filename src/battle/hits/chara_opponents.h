@@ -80,11 +80,6 @@ int32_t Btl_ApplyToActivePlayer(int32_t side, BtlMvFunc::MvInterruptInfo* info);
 // bound or captured ("Mv_Bound_Capture"); else 1.
 int32_t Btl_IsSideNotCaptured(const BtlHitsState& hits, int32_t side);
 
-// The battle's two object lists: the update list (the order objects step
-// and are searched in) and the stop-time list (who is held by a freeze).
-BtlUpdateList* Btl_GetUpdateList();
-StopTimeList* Btl_GetStopList();
-
 // An update-list walk that skips entries without a live object and removed
 // ones.
 struct UpdateListIterator {

@@ -96,7 +96,7 @@ bool CheckSousai(BtlHitsState& hits, CHARA_DATA* self) {
   std::vector<HitRect> rects;
   if (Chara_BuildAttackRects(self, &rects) == 0) return false;
   std::vector<std::pair<CHARA_DATA*, HitRect>> clashes;
-  for (CHARA_DATA* p : Btl_MakeSpPrioList()) {
+  for (CHARA_DATA* p : Btl_MakeSpPrioList(hits)) {
     if (p == self || p->side == self->side) continue;
     HitRect contact;
     int32_t slot = 0;

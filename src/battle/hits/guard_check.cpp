@@ -184,12 +184,12 @@ int32_t Chara_CheckGuardFlags(const BtlHitsState& hits, const CHARA_DATA* defend
   return 1;
 }
 
-int32_t Chara_IsAttackNear(const CHARA_DATA* object) {
+int32_t Chara_IsAttackNear(const BtlObjectsState& objects, const CHARA_DATA* object) {
   int32_t a = kGcDefaultGuardRange;
   if (const CHARA_STATUS* s = object->GetStatus(); s != nullptr && s->words[CHARA_STATUS::kGuardRange] != 0)
     a = s->words[CHARA_STATUS::kGuardRange];
   const int32_t x = object->ofs_x + object->pos_x;
-  const BtlObjectsState& s = BtlObjects();
+  const BtlObjectsState& s = objects;
   const BtlUpdateList& list = s.BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& e = list.entries[i];

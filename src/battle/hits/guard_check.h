@@ -12,6 +12,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct BtlHitsState;
 
 struct CHARA_DATA;
@@ -52,7 +54,7 @@ int32_t Chara_CheckGuardFlags(const BtlHitsState& hits, const CHARA_DATA* defend
                               int32_t keep);
 // Whether an opponent's active attack is in front of the object within its
 // status's guard range (512 pixels when it gives none).
-int32_t Chara_IsAttackNear(const CHARA_DATA* object);
+int32_t Chara_IsAttackNear(const BtlObjectsState& objects, const CHARA_DATA* object);
 // May the object act or keep guarding (hit resolution's human guard gate).
 int32_t Chara_IsFreeToAct(const CHARA_DATA* object);
 // True for a percentage of 100 or more, and for a positive one when a draw

@@ -298,10 +298,10 @@ void Chara_CheckCatchHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& 
   }
 }
 
-std::vector<CHARA_DATA*> Btl_MakeSpPrioList() {
+std::vector<CHARA_DATA*> Btl_MakeSpPrioList(const BtlObjectsState& objects) {
   std::vector<CHARA_DATA*> list;
   list.reserve(24);
-  const BtlObjectsState& s = BtlObjects();
+  const BtlObjectsState& s = objects;
   const BtlUpdateList& entries = s.BtlUpdateList;
   for (int32_t i = 0; i < entries.count; ++i) {
     const BtlUpdateEntry& e = entries.entries[i];
@@ -383,7 +383,7 @@ bool DetQueryTouches(const std::vector<HitRect>& own, const CHARA_DATA* o, int32
 
 }  // namespace
 
-CHARA_DATA* Btl_FindBoxContact(const CHARA_DATA* caller, int32_t own_kind, int32_t other_kind, int32_t side_filter,
+CHARA_DATA* Btl_FindBoxContact(BtlObjectsState& objects, const CHARA_DATA* caller, int32_t own_kind, int32_t other_kind, int32_t side_filter,
                                int32_t lists, int32_t attack_filter) {
   if (caller == nullptr) return nullptr;
   std::vector<HitRect> own = Chara_GetWorldBoxes(own_kind, caller);
@@ -395,7 +395,7 @@ CHARA_DATA* Btl_FindBoxContact(const CHARA_DATA* caller, int32_t own_kind, int32
     if (side_filter == 1 && o->side != caller->side) return false;
     return DetQueryTouches(own, o, other_kind, attack_filter);
   };
-  for (PLAYER_DATA& p : BtlObjects().PlayerData) {
+  for (PLAYER_DATA& p : objects.PlayerData) {
     if (p.exist != 0 && consider(&p)) return &p;
   }
   if (lists == 2) {

@@ -16,6 +16,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_DATA;
 
 }  // namespace battle
@@ -78,7 +80,7 @@ bool Chara_BoxesOverlapRects(const std::vector<HitRect>& rects, const CHARA_DATA
 // guardable standing, 2 strikes guardable crouching, 3 and 6 any strike, 4
 // and 5 such catches, 7 and 8 any such attack, else any attack but a catch
 // without guard bits. Null when nothing touches.
-CHARA_DATA* Btl_FindBoxContact(const CHARA_DATA* caller, int32_t own_kind, int32_t other_kind, int32_t side_filter,
+CHARA_DATA* Btl_FindBoxContact(BtlObjectsState& objects, const CHARA_DATA* caller, int32_t own_kind, int32_t other_kind, int32_t side_filter,
                                int32_t lists, int32_t attack_filter);
 
 // The passes of one attacker over the SpPrio list.
@@ -86,6 +88,6 @@ void Chara_CheckStrikeHits(BtlHitsState& hits, CHARA_DATA* attacker, const std::
 void Chara_CheckCatchHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& list);
 // The fighters' bodies (object number 0) of the update list in SpPrio order,
 // highest first, equal priorities in list order.
-std::vector<CHARA_DATA*> Btl_MakeSpPrioList();
+std::vector<CHARA_DATA*> Btl_MakeSpPrioList(const BtlObjectsState& objects);
 
 }  // namespace battle

@@ -515,7 +515,7 @@ void Chara_ApplyReceivedHits(BtlHitsState& hits, CHARA_DATA* t) {
   if (t->hit_rect_count <= 0) {
     // Nothing landed: a fighter guarding against an attack close in front
     // takes the guard stance before it arrives.
-    Chara_StartVGuard(t);
+    Chara_StartVGuard(hits, t);
     return;
   }
   const int32_t n = std::min(t->hit_rect_count, 8);
@@ -768,7 +768,7 @@ void Chara_ApplyReceivedHits(BtlHitsState& hits, CHARA_DATA* t) {
 }
 
 void Btl_ApplyAllHits(BtlHitsState& hits) {
-  const std::vector<CHARA_DATA*> list = Btl_MakeSpPrioList();
+  const std::vector<CHARA_DATA*> list = Btl_MakeSpPrioList(hits);
   for (CHARA_DATA* o : list) {
     ResGuardImpactCount(o) = 0;
     Chara_ApplyReceivedHits(hits, o);

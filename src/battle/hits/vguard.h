@@ -11,6 +11,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_DATA;
 
 // The guard the fighter would keep now: kGuardStand, kGuardCrouch or
@@ -18,9 +20,9 @@ struct CHARA_DATA;
 // standby partners, fighters in the air, captured or held by stop time
 // (stops added this step included), fighters that cannot act (or whose
 // running override says so), and when no opponent's attack is near.
-int32_t Chara_CheckVGuardKeep(const CHARA_DATA* object);
+int32_t Chara_CheckVGuardKeep(const BtlObjectsState& objects, const CHARA_DATA* object);
 // Asks (priority 0) for the stance the check gives; 0 when it gives none,
 // else 1.
-int32_t Chara_StartVGuard(CHARA_DATA* object);
+int32_t Chara_StartVGuard(const BtlObjectsState& objects, CHARA_DATA* object);
 
 }  // namespace battle
