@@ -19,6 +19,7 @@
 #include "menus/title_scene.h"
 #include "netmenu/net_menu_online.h"
 #include "netmenu/network_menu.h"
+#include "netmenu/net_player_match_screen.h"
 #include "netmenu/network_menu_scene.h"
 #include "netwidgets/menu_bgm.h"
 #include "online/net_mode_flow.h"
@@ -39,6 +40,7 @@
 #include "select/color_edit_info.h"
 #include "select/replay_playback.h"
 #include "storefront/storefront.h"
+#include "text_entry/ime.h"
 
 namespace app {
 
@@ -206,6 +208,10 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   // The player may train while the lobby's search waits.
   ShellTrainingWait& training = ShellTraining();
   context.training = &training;
+  // The player-match menus' room names, comments and keywords.
+  static text_entry::CIme room_text_ime(client);
+  static netmenu::KeyboardRoomTextEntry room_texts(room_text_ime);
+  context.room_texts = &room_texts;
   static netmenu::NetworkMenuScene scene_object(context);
   training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit);
   // The menu's messages: the shared dialog's table of the data set.

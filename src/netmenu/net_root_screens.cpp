@@ -9,8 +9,8 @@ int32_t LobbyScreenResult(int32_t finish_code) { return finish_code == 1 ? 2 : 6
 
 RootMenuScreens::RootMenuScreens(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
                                  NetMenuScreens& others, NetLobbyLink* lobby_link, LobbyMatchUp* match_up,
-                                 SearchTrainingLink* training)
-    : online_(online), others_(others), root_(online, look, sounds) {
+                                 SearchTrainingLink* training, PlayerMatchScreen* player_match)
+    : online_(online), others_(others), root_(online, look, sounds), player_match_(player_match) {
   if (lobby_link != nullptr) lobby_ = std::make_unique<NetLobbyFlow>(*lobby_link, look, sounds, match_up, training);
 }
 
@@ -24,6 +24,14 @@ void RootMenuScreens::OpenTopMenu(bool /*fade*/) {
 }
 
 void RootMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
+  if (screen == NetScreen::kRoomProcess && player_match_ != nullptr) {
+    if (arg < 0 && rooms_owned_) {
+      player_match_->RequestClose();
+      return;
+    }
+    if (arg >= 0) rooms_owned_ = player_match_->Start(arg);
+    if (rooms_owned_) return;
+  }
   if (!OwnsScreen(screen)) {
     others_.StartScreen(screen, arg);
     return;
@@ -37,11 +45,13 @@ void RootMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
 
 bool RootMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& input) {
   if (!OwnsScreen(screen)) return others_.UpdateScreen(screen, input);
+  if (screen == NetScreen::kRoomProcess) return player_match_->Step(input);
   return lobby_->Step(input);
 }
 
 int32_t RootMenuScreens::ScreenResult(NetScreen screen) {
   if (!OwnsScreen(screen)) return others_.ScreenResult(screen);
+  if (screen == NetScreen::kRoomProcess) return player_match_->result();
   if (lobby_->training_asked()) return kLobbyResultTraining;
   return LobbyScreenResult(lobby_->finish_code());
 }
@@ -49,6 +59,10 @@ int32_t RootMenuScreens::ScreenResult(NetScreen screen) {
 void RootMenuScreens::DrawScreen(NetScreen screen) {
   if (!OwnsScreen(screen)) {
     others_.DrawScreen(screen);
+    return;
+  }
+  if (screen == NetScreen::kRoomProcess) {
+    player_match_->Draw();
     return;
   }
   lobby_->Draw();

@@ -3,6 +3,9 @@
 // offers a lobby link, the lobby match flow as its lobby; every other
 // screen is the one of `others` (the plain ones until they are built).
 //
+// The player-match rooms' search (0) and create (1) open the player-match
+// screen when one is given; the rooms' other entries stay the plain ones.
+//
 // The lobby's finish codes become the menu's lobby results: a match made
 // (1) is result 2, the match battle's exit through the network session's
 // hand-over; back to the menu (0), a direct match (2) and an error
@@ -15,6 +18,7 @@
 #include <memory>
 
 #include "netmenu/net_lobby_flow.h"
+#include "netmenu/net_player_match_screen.h"
 #include "netmenu/net_root_menu.h"
 #include "netmenu/network_menu.h"
 
@@ -31,7 +35,7 @@ class RootMenuScreens final : public NetMenuScreens {
   // be null) lets the search go on under a training battle.
   RootMenuScreens(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
                   NetMenuScreens& others, NetLobbyLink* lobby_link = nullptr, LobbyMatchUp* match_up = nullptr,
-                  SearchTrainingLink* training = nullptr);
+                  SearchTrainingLink* training = nullptr, PlayerMatchScreen* player_match = nullptr);
   ~RootMenuScreens() override;
 
   void EnterMenu() override { others_.EnterMenu(); }
@@ -52,12 +56,17 @@ class RootMenuScreens final : public NetMenuScreens {
   NetLobbyFlow* lobby() { return lobby_.get(); }
 
  private:
-  bool OwnsScreen(NetScreen screen) const { return screen == NetScreen::kLobby && lobby_ != nullptr; }
+  bool OwnsScreen(NetScreen screen) const {
+    return (screen == NetScreen::kLobby && lobby_ != nullptr) || (screen == NetScreen::kRoomProcess && rooms_owned_);
+  }
 
   NetMenuOnline& online_;
   NetMenuScreens& others_;
   NetRootMenuFlow root_;
   std::unique_ptr<NetLobbyFlow> lobby_;
+  PlayerMatchScreen* player_match_ = nullptr;
+  // The rooms' screen now running is the player-match screen.
+  bool rooms_owned_ = false;
 };
 
 }  // namespace netmenu

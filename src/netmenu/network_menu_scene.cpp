@@ -7,6 +7,7 @@
 #include "netmenu/lobby_match_up.h"
 #include "netmenu/matching_screen.h"
 #include "netmenu/net_menu_screens.h"
+#include "netmenu/net_player_match_screen.h"
 #include "netmenu/net_root_screens.h"
 #include "netmenu/net_sub_screens.h"
 #include "netwidgets/menu_bgm.h"
@@ -16,6 +17,7 @@
 #include "netwidgets/net_resources.h"
 #include "netwidgets/net_sheets.h"
 #include "netwidgets/net_widget_set.h"
+#include "save/sys_save_data.h"
 #include "save/sysdata_settings.h"
 #include "scene/scene_control.h"
 #include "scene/sys_window.h"
@@ -230,8 +232,18 @@ struct NetworkMenuScene::Owned {
                                      quads, input_delay, scene::GetGuideIconTexture, sounds}),
         match_up(context.match_answers != nullptr ? std::make_unique<LobbyMatchUp>(*context.match_answers, matching)
                                                   : nullptr),
+        panel_notice(widgets.text, quads, widgets.textCells, input_delay, scene::GetGuideIconTexture),
+        player_match(context.room_texts != nullptr
+                         ? std::make_unique<PlayerMatchScreen>(
+                               context.online,
+                               PlayerMatchMenuParts{MenuPanelLook{&widgets.text, &widgets.sheets, &widgets.textCells,
+                                                                  &panel_notice},
+                                                    &context.online.Dialog(), save::sysdata::Get().network,
+                                                    &save::sysdata::Language, *context.room_texts},
+                               sounds)
+                         : nullptr),
         root_screens(context.online, NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar},
-                     sounds, screens, context.lobby, match_up.get(), context.training),
+                     sounds, screens, context.lobby, match_up.get(), context.training, player_match.get()),
         menu(context.online, root_screens, worker) {
     steps.Bind(widgets.bgmSelection, music_setting);
     steps.BindCards(loaders.boards);
@@ -260,6 +272,10 @@ struct NetworkMenuScene::Owned {
   // that opens it (none without the session's agreement to answer).
   MatchingScreen matching;
   std::unique_ptr<LobbyMatchUp> match_up;
+  // The player-match menus with their panel's notice bar (none without a
+  // text entry for their texts).
+  netwidgets::CNoticeBar panel_notice;
+  std::unique_ptr<PlayerMatchScreen> player_match;
   // The root menu is the top menu and, given the online side's lobby
   // link, the lobby flow its lobby; the other screens are still the plain
   // ones.

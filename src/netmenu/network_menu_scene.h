@@ -37,6 +37,7 @@ class MatchAnswerLink;
 class NetLobbyFlow;
 class NetLobbyLink;
 class SearchTrainingLink;
+class RoomTextEntry;
 class NetworkSubScreenSwitch;
 
 // What carrying an exit out needs of the game around the menu: the records
@@ -125,6 +126,9 @@ struct NetworkMenuSceneContext {
   // The player's wish to train while the lobby's search waits; null: the
   // search offers no training.
   SearchTrainingLink* training = nullptr;
+  // The text entry the player-match menus type room texts in; null: the
+  // rooms' entries are the plain ones.
+  RoomTextEntry* room_texts = nullptr;
 };
 
 class NetworkMenuScene : public scene::InputScene {

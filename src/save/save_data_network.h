@@ -69,6 +69,14 @@ class CSaveDataNetwork {
   // Stores at most 127 bytes of `text` (the 128 bytes are cleared first).
   void SetRoomText(int32_t language, int32_t which, const char* text, size_t length);
   void SetRoomName(const char* text, size_t length);
+  // The flag byte beside a language's texts: the player named the room
+  // (false and nothing stored for a language above 8).
+  bool RoomTextFlag(int32_t language) const {
+    return language >= 0 && language < kLanguages && texts_[language].flag != 0;
+  }
+  void SetRoomTextFlag(int32_t language, bool on) {
+    if (language >= 0 && language < kLanguages) texts_[language].flag = on ? 1 : 0;
+  }
   const char* RoomName() const { return room_text_; }
 
   int32_t MenuMusic(int32_t index) const { return index == 0 ? music_index_ : 0; }

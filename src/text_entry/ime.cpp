@@ -214,6 +214,13 @@ bool CIme::Step(const ImeFrame& f) {
   return true;
 }
 
+void CIme::Abandon() {
+  if (!active_) return;
+  active_ = false;
+  dialog_open_ = dialog_done_ = dialog_cancelled_ = false;
+  result_ = kCancelled;
+}
+
 bool CIme::Update() {
   if (!active_) return false;
   ImeFrame f;

@@ -89,6 +89,8 @@ class CIme {
   // whenever no entry runs.
   bool Update();
   bool Step(const ImeFrame& frame);
+  // Ends a running entry as cancelled (its owner closed around it).
+  void Abandon();
 
   // Inserts at the cursor when the text has room for all of it (whole, or
   // nothing) and moves the cursor past it.

@@ -33,10 +33,12 @@ constexpr int kGuideBottom = 180;
 
 // The root menu's entries, opened from the top down (the cursor stays on
 // the row last chosen): the two lobbies (each opens its panel, whose last
-// row goes back), the sub-list's two room entries,
+// row goes back), the sub-list's two room entries (the create menu, where
+// the room's name is typed on the keyboard and one member less is chosen
+// before the room is asked for; the search menu, left with cancel),
 // then past the practice battle the rankings, the replays and the replay
 // board. Each comes back to the root menu, which opens once more.
-constexpr const char* kEntryPads =
+constexpr const char* kLobbyPads =
     "1 5A 5     # casual match: the lobby's panel\n"
     "20 5 5\n"
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5     # its last row: back\n"
@@ -46,10 +48,23 @@ constexpr const char* kEntryPads =
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5     # its last row: back\n"
     "40 5 5\n"
     "1 2 5\n10 5 5\n1 5A 5     # player match: the sub-list\n"
-    "10 5 5\n1 5A 5     # make a room: back\n"
+    "10 5 5\n1 5A 5     # make a room: the create menu\n"
+    "40 5 5\n"
+    "1 2 5\n10 5 5\n1 5A 5     # the room's name: its entry opens\n";
+// The keyboard types while the pads rest (from the entry's fourth frame).
+constexpr int kTypingStart = 4;
+constexpr const char* kTypedKeys = "1 Space\n1 -\n1 R\n1 -\n1 O\n1 -\n1 O\n1 -\n1 M\n1 -\n1 Return\n";
+constexpr const char* kCreatePads =
+    "40 5 5\n"
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 4 5     # members: one fewer\n"
+    "10 5 5\n";
+constexpr const char* kRestPads =
+    "1 8 5\n10 5 5\n1 8 5\n10 5 5\n1 8 5\n10 5 5\n1 5A 5     # the first row: the room is asked for\n"
     "40 5 5\n"
     "1 5A 5     # player match again\n"
-    "10 5 5\n1 2 5\n10 5 5\n1 5A 5     # find a room: back\n"
+    "10 5 5\n1 2 5\n10 5 5\n1 5A 5     # find a room: the search menu\n"
+    "40 5 5\n"
+    "1 5B 5     # cancel: back\n"
     "40 5 5\n"
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5     # online rankings: back\n"
     "60 5 5\n"
@@ -57,9 +72,22 @@ constexpr const char* kEntryPads =
     "60 5 5\n"
     "1 2 5\n10 5 5\n1 5A 5     # replay board: back\n"
     "60 5 5\n";
-constexpr int kEntryFrames = 1 + 20 + 33 + 1 + 40 + 12 + 20 + 33 + 1 + 40 + 12 + 11 + 40 + 1 + 22 + 40 + 23 + 60 + 12 + 60 + 12 + 60;
 // The root menu opens once after the sign-in and once after each entry.
 constexpr size_t kFirstVisitOpens = 1 + 7;
+
+// The frames a pad or key script runs: the first number of each line.
+int FramesOf(const std::string& script) {
+  int frames = 0;
+  size_t at = 0;
+  while (at < script.size()) {
+    const size_t end = script.find('\n', at);
+    const std::string line = script.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!line.empty() && line[0] != '#') frames += std::atoi(line.c_str());
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return frames;
+}
 
 size_t CountOf(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -67,10 +95,12 @@ size_t CountOf(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The root menu is up at the picture's frame of the first visit; its
-// picture is regenerated with
+// The root menu is up at the first picture's frame of the first visit,
+// the create menu with the typed name and its lowered member count at the
+// second; the pictures are regenerated with
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='NetworkMenuRun.*'
-// (look at tests/e2e/data/network_top_menu.png before committing it).
+// (look at tests/e2e/data/network_top_menu.png and network_create_menu.png
+// before committing them).
 TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) {
   const std::string dir = MakeTempDir("network_menu");
   testsupport::VrkgameServerProcess server(std::filesystem::path(dir) / "server");
@@ -88,7 +118,7 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
                                                   "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
                                                   "1 5A 5     # network: the sign-in\n"
                                                   "600 5 5    # signed in: the root menu\n" +
-                                                  kEntryPads +
+                                                  kLobbyPads + kCreatePads + kRestPads +
                                                   "1 5B 5     # cancel: leave online play?\n"
                                                   "30 5 5\n"
                                                   "1 5A 5     # yes: online play ends, the title\n"
@@ -100,16 +130,22 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
                                                   "1 5A 5     # the notice is answered\n"
                                                   "300 5 5\n");
   const int network_press = kBootSkipFrames + 60 + 1 + 46 + 33 + 1;
-  const std::string picture_frame = std::to_string(network_press + 590);
+  const int entry_frames = FramesOf(kLobbyPads) + FramesOf(kCreatePads) + FramesOf(kRestPads);
+  // The name's entry opens on the last frame of kLobbyPads.
+  const int typing_from = network_press + 600 + FramesOf(kLobbyPads) + kTypingStart;
+  const std::string keys = dir + "/keys.txt";
+  std::ofstream(keys, std::ios::binary) << std::to_string(typing_from - 1) << " -\n" << kTypedKeys;
+  const std::string picture_frames = std::to_string(network_press + 590) + "," +
+                                     std::to_string(network_press + 600 + FramesOf(kLobbyPads) + FramesOf(kCreatePads));
   const std::string frames =
-      std::to_string(network_press + 600 + kEntryFrames + 1 + 30 + 1 + 300 + 1 + 60 + 1 + 900 + 1 + 300);
+      std::to_string(network_press + 600 + entry_frames + 1 + 30 + 1 + 300 + 1 + 60 + 1 + 900 + 1 + 300);
   // The game trusts the server by its certificate's fingerprint, from the
   // settings file of its save folder.
   std::filesystem::create_directories(std::filesystem::path(dir) / "Save");
   std::ofstream(std::filesystem::path(dir) / "Save" / "zavpw.ini") << "[Online]\nFingerprint=" << server.fingerprint
                                                                     << "\nName=Ayumi\n";
-  RunningGame game({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--scene-log",
-                    dir + "/scenes.txt", "--server", server.address, "--print-screen-at", picture_frame, "--frames",
+  RunningGame game({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--keys", keys, "--scene-log",
+                    dir + "/scenes.txt", "--server", server.address, "--print-screen-at", picture_frames, "--frames",
                     frames});
   // The second visit's top menu: the server goes.
   const auto deadline = Clock::now() + std::chrono::minutes(4);
@@ -141,16 +177,25 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
   // faces read, their avatars asked for.
   EXPECT_EQ(run.err.find("(no character files)"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("network menu: the dot face"), std::string::npos) << run.err;
-  const std::string bmp = ReadWholeFile(dir + "/ScreenShot/00000000.bmp");
-  gfx::DecodedImage shot;
-  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
-  std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
-  // The notice bar's key glyphs turn between pad and keyboard on a clock
-  // of their own: its line (y 664 to 720) is left out of the picture.
-  for (size_t i = static_cast<size_t>(kGuideTop) * gfx::kRefW; i < static_cast<size_t>(kGuideBottom) * gfx::kRefW; ++i)
-    small[i] = 0xFF000000u;
-  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/network_top_menu.png"),
-            0);
+  // The create menu took the typed name and the member count; the room
+  // itself waits for the room list. The search menu opened and was left.
+  EXPECT_EQ(CountOf(run.out, "network menu: the player-match create menu opens\n"), 1u) << run.out;
+  EXPECT_EQ(CountOf(run.out, "network menu: a room to make: \"Ayumi room\", 8 members\n"), 1u) << run.out;
+  EXPECT_EQ(CountOf(run.out, "network menu: the player-match search menu opens\n"), 1u) << run.out;
+  EXPECT_EQ(CountOf(run.out, "network menu: rooms to find"), 0u) << run.out;
+  const char* const references[2] = {"network_top_menu.png", "network_create_menu.png"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << references[i];
+    std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+    // The notice bar's key glyphs turn between pad and keyboard on a clock
+    // of their own: its line (y 664 to 720) is left out of the picture.
+    for (size_t p = static_cast<size_t>(kGuideTop) * gfx::kRefW; p < static_cast<size_t>(kGuideBottom) * gfx::kRefW; ++p)
+      small[p] = 0xFF000000u;
+    EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/e2e/data/" + references[i]), 0)
+        << references[i];
+  }
 }
 
 }  // namespace
