@@ -402,7 +402,7 @@ void PlayerMatchCreateMenu::Draw() {
 
 PlayerMatchSearchMenu::PlayerMatchSearchMenu(const PlayerMatchMenuParts& parts, netwidgets::MenuSounds& sounds,
                                              CPlayerMatchSearchMenuResult& conditions)
-    : parts_(parts), sounds_(sounds), conditions_(conditions), panel_(parts.look), list_(sounds) {}
+    : parts_(parts), conditions_(conditions), panel_(parts.look), list_(sounds) {}
 
 void PlayerMatchSearchMenu::Reset() {
   if (state_ == kKeywordEntry) parts_.entry.Cancel();

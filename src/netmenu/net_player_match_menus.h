@@ -223,7 +223,6 @@ class PlayerMatchSearchMenu {
   CMenuListRow* RowAt(int32_t row) const;
 
   PlayerMatchMenuParts parts_;
-  netwidgets::MenuSounds& sounds_;
   int32_t language_ = 0;
   CPlayerMatchSearchMenuResult& conditions_;
   CMenuCursorPanel panel_;

@@ -25,11 +25,134 @@ int32_t KeyboardRoomTextEntry::Caret() const { return ime_.GetCursor(); }
 
 void KeyboardRoomTextEntry::Cancel() { ime_.Abandon(); }
 
+// ---- the flow steps
+
+namespace {
+
+// A lobby join asked from outside the game waits, and no session runs that
+// it would tear down: the menu gives way to it.
+bool JoinEndsTheMenu(NetMenuOnline& online) {
+  return online.LobbyJoinPending() && !online.InRoom() && !online.IsSessionConnecting();
+}
+
+}  // namespace
+
+void PlayerMatchCreateFlowStep::Reset() {
+  menu_.Reset();
+  state_ = kOff;
+  result_ = pending_ = 1;
+  abort_ = false;
+}
+
+void PlayerMatchCreateFlowStep::Begin() {
+  Reset();
+  menu_.Open(online_.PlayerName());
+  state_ = kRunning;
+}
+
+int32_t PlayerMatchCreateFlowStep::MenuOutcome() const {
+  if (menu_.state() == PlayerMatchCreateMenu::kDecided) return kMake;
+  if (!menu_.finished()) return 0;
+  if (menu_.result() == PlayerMatchCreateMenu::kMade || menu_.result() == PlayerMatchCreateMenu::kClosedAfter) return kMake;
+  return menu_.result() == PlayerMatchCreateMenu::kCancelled ? kCancelled : kOther;
+}
+
+bool PlayerMatchCreateFlowStep::Update(const scene::MenuInput& input) {
+  switch (state_) {
+    case kRunning: {
+      if (abort_) {
+        pending_ = kAborted;
+        menu_.RequestAbort();
+        state_ = kEndingForAbort;
+        return true;
+      }
+      if (JoinEndsTheMenu(online_)) {
+        pending_ = kLobbyJoin;
+        menu_.RequestAbort();
+        state_ = kEndingForJoin;
+        return true;
+      }
+      menu_.Update(input);
+      const int32_t outcome = MenuOutcome();
+      if (outcome == 0) return true;
+      // A room to make leaves the menu on its decided row until the owner
+      // closes it.
+      result_ = pending_ = outcome;
+      state_ = kFinished;
+      return false;
+    }
+    case kEndingForJoin:
+    case kEndingForAbort:
+      menu_.Update(scene::MenuInput{});
+      if (!menu_.finished()) return true;
+      result_ = pending_;
+      state_ = kFinished;
+      return false;
+    default: return false;
+  }
+}
+
+void PlayerMatchSearchFlowStep::Reset() {
+  menu_.Reset();
+  published_.Reset();
+  state_ = kOff;
+  result_ = pending_ = 1;
+  abort_ = copied_ = false;
+  for (int32_t& v : conditions_) v = 0;
+  keyword_.clear();
+}
+
+void PlayerMatchSearchFlowStep::Begin() {
+  Reset();
+  menu_.Open();
+  state_ = kRunning;
+}
+
+bool PlayerMatchSearchFlowStep::Update(const scene::MenuInput& input) {
+  switch (state_) {
+    case kRunning:
+      if (abort_) {
+        pending_ = kAborted;
+        menu_.RequestClose();
+        state_ = kEndingForAbort;
+        return true;
+      }
+      if (JoinEndsTheMenu(online_)) {
+        pending_ = kLobbyJoin;
+        menu_.RequestClose();
+        state_ = kEndingForJoin;
+        return true;
+      }
+      menu_.Update(input);
+      if (!menu_.finished()) return true;
+      if (published_.state == CPlayerMatchSearchMenuResult::kDecided) {
+        // The conditions as they were decided: a later change of the
+        // published record does not reach them.
+        published_.Read(conditions_);
+        keyword_ = menu_.keyword();
+        copied_ = true;
+        result_ = pending_ = kSearch;
+      } else {
+        result_ = pending_ = published_.state == CPlayerMatchSearchMenuResult::kCancelled ? kCancelled : kOther;
+      }
+      state_ = kFinished;
+      return false;
+    case kEndingForJoin:
+    case kEndingForAbort:
+      menu_.Update(scene::MenuInput{});
+      if (!menu_.finished()) return true;
+      result_ = pending_;
+      state_ = kFinished;
+      return false;
+    default: return false;
+  }
+}
+
 // ---- the screen
 
 PlayerMatchScreen::PlayerMatchScreen(NetMenuOnline& online, const PlayerMatchMenuParts& parts,
                                      netwidgets::MenuSounds& sounds)
-    : online_(online), create_(parts, sounds), search_(parts, sounds, conditions_) {}
+    : create_(online, parts, sounds), search_(online, parts, sounds) {}
 
 bool PlayerMatchScreen::Start(int32_t mode) {
   create_.Reset();
@@ -37,9 +160,9 @@ bool PlayerMatchScreen::Start(int32_t mode) {
   running_ = false;
   mode_ = mode;
   if (mode == kPlayerMatchCreate) {
-    create_.Open(online_.PlayerName());
+    create_.Begin();
   } else if (mode == kPlayerMatchSearch) {
-    search_.Open();
+    search_.Begin();
   } else {
     return false;
   }
@@ -50,33 +173,38 @@ bool PlayerMatchScreen::Start(int32_t mode) {
 }
 
 void PlayerMatchScreen::RequestClose() {
-  if (mode_ == kPlayerMatchCreate) create_.RequestClose();
-  if (mode_ == kPlayerMatchSearch) search_.RequestClose();
+  if (mode_ == kPlayerMatchCreate) create_.RequestAbort();
+  if (mode_ == kPlayerMatchSearch) search_.RequestAbort();
 }
 
 bool PlayerMatchScreen::Step(const scene::MenuInput& input) {
   if (!running_) return false;
   if (mode_ == kPlayerMatchCreate) {
-    create_.Update(input);
-    // A made room closes the menu; what follows belongs to the room list.
-    if (create_.state() == PlayerMatchCreateMenu::kDecided) create_.RequestClose();
-    if (!create_.finished()) return true;
+    if (create_.state() != PlayerMatchCreateFlowStep::kFinished) {
+      if (create_.Update(input)) return true;
+      if (create_.result() == PlayerMatchCreateFlowStep::kMake) {
+        ReportDecision();
+        // What follows a room to make belongs to the room list: the menu
+        // closes meanwhile.
+        create_.menu().RequestClose();
+      }
+    }
+    create_.menu().Update(scene::MenuInput{});
+    if (!create_.menu().finished()) return true;
   } else {
-    search_.Update(input);
-    if (!search_.finished()) return true;
+    if (search_.Update(input)) return true;
+    if (search_.result() == PlayerMatchSearchFlowStep::kSearch) ReportDecision();
   }
   running_ = false;
-  ReportDecision();
   return false;
 }
 
 void PlayerMatchScreen::ReportDecision() {
   if (mode_ == kPlayerMatchCreate) {
-    if (create_.result() != PlayerMatchCreateMenu::kClosedAfter) return;
-    std::printf("network menu: a room to make: \"%s\", %d members\n", create_.room_name().c_str(),
-                create_.Value(kCreateMembersRow) + 2);
+    PlayerMatchCreateMenu& menu = create_.menu();
+    std::printf("network menu: a room to make: \"%s\", %d members\n", menu.room_name().c_str(),
+                menu.Value(kCreateMembersRow) + 2);
   } else {
-    if (search_.result() != PlayerMatchSearchMenu::kSearch) return;
     std::printf("network menu: rooms to find: keyword \"%s\"\n", search_.keyword().c_str());
   }
   std::fflush(stdout);

@@ -13,9 +13,11 @@
 #include "core/game_file.h"
 #include "core/text_filter.h"
 #include "netmenu/net_player_match_menus.h"
+#include "netmenu/net_player_match_screen.h"
 #include "online/network_dialog.h"
 #include "save/save_data_network.h"
 #include "scene/scene_dlg.h"
+#include "net_menu_fake_online.h"
 
 namespace netmenu {
 namespace player_match_menus_test {
@@ -395,6 +397,76 @@ TEST(PlayerMatchSearchMenu, AKeywordIsTypedUnfilteredAndAnEmptyOneKeepsTheOld) {
   menu.Update(Pad(0, false, true));
   rig.UntilFinished(menu);
   EXPECT_STREQ(rig.save.RoomText(2, 2), "evening");
+}
+
+// The steps the room list runs the menus through: each way out, and an
+// outside lobby join that ends them only while no session runs.
+TEST(PlayerMatchFlowSteps, TheCreateStepEndsWithItsResult) {
+  struct Case {
+    const char* name;
+    bool decide, cancel, abort, join, in_room;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"a room to make", true, false, false, false, false, PlayerMatchCreateFlowStep::kMake},
+      {"cancelled", false, true, false, false, false, PlayerMatchCreateFlowStep::kCancelled},
+      {"aborted", false, false, true, false, false, PlayerMatchCreateFlowStep::kAborted},
+      {"a lobby join", false, false, false, true, false, PlayerMatchCreateFlowStep::kLobbyJoin},
+      {"a lobby join in a room", false, true, false, true, true, PlayerMatchCreateFlowStep::kCancelled},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    fake_online::FakeOnline online;
+    online.in_room = c.in_room;
+    PlayerMatchCreateFlowStep step(online, rig.Parts(), rig.sounds);
+    step.Begin();
+    EXPECT_EQ(step.menu().room_name(), "Tester") << c.name;
+    bool running = true;
+    for (int i = 0; i < 120 && running && step.menu().state() != PlayerMatchCreateMenu::kInput; ++i)
+      running = step.Update(scene::MenuInput{});
+    online.lobby_join = c.join;
+    if (c.abort) step.RequestAbort();
+    const scene::MenuInput first = Pad(0, c.decide, c.cancel);
+    running = step.Update(first);
+    for (int i = 0; i < 120 && running; ++i) running = step.Update(scene::MenuInput{});
+    EXPECT_FALSE(running) << c.name;
+    EXPECT_EQ(step.result(), c.result) << c.name;
+    if (c.result != PlayerMatchCreateFlowStep::kMake) {
+      EXPECT_TRUE(step.menu().finished()) << c.name;
+    }
+  }
+}
+
+TEST(PlayerMatchFlowSteps, TheSearchStepCopiesTheConditionsOfItsDecision) {
+  struct Case {
+    const char* name;
+    bool decide, cancel, abort, join;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"a search", true, false, false, false, PlayerMatchSearchFlowStep::kSearch},
+      {"cancelled", false, true, false, false, PlayerMatchSearchFlowStep::kCancelled},
+      {"aborted", false, false, true, false, PlayerMatchSearchFlowStep::kAborted},
+      {"a lobby join", false, false, false, true, PlayerMatchSearchFlowStep::kLobbyJoin},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    fake_online::FakeOnline online;
+    PlayerMatchSearchFlowStep step(online, rig.Parts(), rig.sounds);
+    step.Begin();
+    for (int i = 0; i < 120 && step.menu().state() != PlayerMatchSearchMenu::kInput; ++i) step.Update(scene::MenuInput{});
+    step.menu().SetValue(7, 5);
+    online.lobby_join = c.join;
+    if (c.abort) step.RequestAbort();
+    bool running = step.Update(Pad(0, c.decide, c.cancel));
+    for (int i = 0; i < 120 && running; ++i) running = step.Update(scene::MenuInput{});
+    EXPECT_FALSE(running) << c.name;
+    EXPECT_EQ(step.result(), c.result) << c.name;
+    EXPECT_EQ(step.conditions()[4], c.decide ? 5 : 0) << c.name;
+    // The published record changing later does not reach the copy.
+    step.published().condition[4] = 1;
+    EXPECT_EQ(step.conditions()[4], c.decide ? 5 : 0) << c.name;
+  }
 }
 
 }  // namespace player_match_menus_test

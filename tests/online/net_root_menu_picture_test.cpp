@@ -1,8 +1,10 @@
 // The network menu's root menu as a player sees it, from the demo data set's
 // own list sheet, tables and font: the eight rows slid in with the cursor
-// on Player Match and its sub-list open, the help line and the notice bar.
-// Must match the reference picture beside this test (quarter size). After a
-// meant change, rewrite it and look at it before committing:
+// on Player Match and its sub-list open, the help line and the notice bar;
+// and, while the network cannot be used, the three online rows grey with
+// the cursor below them. Each must match its reference picture beside this
+// test (quarter size). After a meant change, rewrite them and look at them
+// before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='NetRootMenuPicture*'
 #include <gtest/gtest.h>
 
@@ -58,6 +60,38 @@ TEST_F(NetRootMenuPicture, RowsSubListHelpAndNotice) {
   const std::vector<uint32_t> shot = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot),
                                       std::string(GAME_SOURCE_DIR) + "/tests/online/data/net_root_menu.png"),
+            0);
+  set.resources.ResetAll();
+  gfx::UnloadAllBMFonts();
+}
+
+TEST_F(NetRootMenuPicture, OnlineRowsGreyWhileTheNetworkIsOff) {
+  picture_kit::NetMenuPictureKit kit;
+  ASSERT_TRUE(kit.Load({1, 6, 20}));
+  netwidgets::NetworkWidgetSet& set = kit.set;
+  SubMenuRequests requests;
+  requests.online_availability = -1;
+  NetSubMenuScreen screen(NetRootMenuLook{&set.text, &set.sheets, &set.textCells, &kit.bar, nullptr, &requests},
+                          kit.sounds);
+  screen.Open();
+  scene::MenuInput none;
+  scene::MenuInput down;
+  down.all.direction = 2;
+  for (int i = 0; i < 2; ++i) screen.Update(none);
+  for (int i = 0; i < 3; ++i) {
+    screen.Update(down);
+    screen.Update(none);
+  }
+  for (int i = 0; i < 40; ++i) screen.Update(none);
+  ASSERT_EQ(screen.row(), 3);
+  ASSERT_TRUE(screen.OnlineRowsUnavailable());
+  kit.bar.SkipAnimation();
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  screen.Draw();
+
+  const std::vector<uint32_t> shot = RenderScreen();
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/online/data/net_root_menu_offline.png"),
             0);
   set.resources.ResetAll();
   gfx::UnloadAllBMFonts();
