@@ -66,9 +66,9 @@ function(game_library name)
   # GCC takes a class in an included file with a member of an anonymous
   # namespace's type for a header's (see game_test); a unit shares neither.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  # What a battle frame runs through: the sanitized build keeps these at -O1
-  # and the rest at -Og (cmake/Warnings.cmake).
-  if(name MATCHES "^(game_battle.*|game_chardata|game_cpu|game_core|game_gfx|game_hud|game_input|game_audio|rollback)$")
+  # What a battle frame runs through (the script VM too): the sanitized build
+  # keeps these at -O1 and the rest at -Og (cmake/Warnings.cmake).
+  if(name MATCHES "^(game_battle.*|game_chardata|game_cpu|game_core|game_gfx|game_hud|game_input|game_audio|rollback|squirrel)$")
     set_target_properties(${name} PROPERTIES GAME_HOT_CODE ON)
   endif()
   game_checked_library(${name})

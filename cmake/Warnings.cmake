@@ -96,9 +96,10 @@ if(GAME_SANITIZE AND NOT (GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
   target_compile_options(game_options INTERFACE -g1)
   # The code under test builds at -O1 here (the sanitizers' own advice): a
   # third less compile than the build type's -O2, for a sixth more run time
-  # in the battle's own tests, except in the script VM, which every battle
-  # and script test runs hot and which keeps -O2 (targets marked
-  # GAME_KEEP_O2). Only the libraries a battle frame runs through are hot
+  # in the battle's own tests. The script VM, which every battle and script
+  # test runs hot, is no exception: at -O2 its unit cost 72 CPU-s against 54,
+  # and the battle demo tests ran the same at both (62.0 against 61.6 CPU-s,
+  # side by side). Only the libraries a battle frame runs through are hot
   # enough for that (marked GAME_HOT_CODE, see game_library): the menus,
   # screens, saves, talks, service and tools build at -Og, another two
   # fifths less compile for each of their units (a select, talk or
@@ -108,12 +109,21 @@ if(GAME_SANITIZE AND NOT (GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
   # its -O0 (game_test_code_flags). At -O1 GCC tracks too few value ranges
   # for its snprintf truncation warning, which then flags every "%03d" of a
   # loop counter; snprintf cuts safely, and the other builds keep the warning.
-  set(_under_test "$<NOT:$<OR:$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>,$<BOOL:$<TARGET_PROPERTY:GAME_KEEP_O2>>>>")
+  set(_under_test "$<NOT:$<BOOL:$<TARGET_PROPERTY:GAME_TEST_CODE>>>")
   set(_hot "$<BOOL:$<TARGET_PROPERTY:GAME_HOT_CODE>>")
   set(_at_o1 "$<AND:${_under_test},${_hot}>")
   set(_at_og "$<AND:${_under_test},$<NOT:${_hot}>>")
   target_compile_options(game_options INTERFACE $<${_at_o1}:-O1> $<${_at_og}:-Og>
     $<${_under_test}:-Wno-format-truncation>)
+  # The -Og code checks its memory accesses through calls into the
+  # sanitizer's runtime, as test code does (above): the same checks, a fifth
+  # less compile for its units (a menu unit 7.4 CPU-s against 6.0, the
+  # service's 27.6 against 21.6), for about 4% more run time of the whole-game
+  # runs (four of them side by side: 48.5 CPU-s against 46.7). The hot code
+  # keeps the inline checks: called out there, the battle demo tests ran
+  # two and a half times as long.
+  target_compile_options(game_options INTERFACE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,${_at_og}>:--param=asan-instrumentation-with-call-threshold=0>)
 endif()
 target_include_directories(game_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
 find_package(Threads REQUIRED)
