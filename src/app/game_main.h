@@ -27,6 +27,10 @@ struct LaunchOptions {
   // ends at that battle frame if it is not over before, judged by the life
   // left (a scripted run's short match); 0: no limit.
   int32_t online_battle_frames = 0;
+  // --online-battle-cpu: in every online battle the network menu starts,
+  // the computer plays this machine's side (a scripted run's match that
+  // is decided, not drawn).
+  bool online_battle_cpu = false;
   // Scripted player actions, after the game frame with that number: the
   // window is asked to close; Print Screen is pressed. 0 / empty: none.
   int64_t close_at_frame = 0;

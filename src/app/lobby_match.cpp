@@ -209,18 +209,18 @@ LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t sid
   }
 }
 
-void LobbyMatch_BeginBattle(bool rank) {
+void LobbyMatch_BeginBattle(bool rank, const char* who) {
   online::OnlineMatchKind kind;
   kind.session_type = 1;
   kind.sub_kind = rank ? kRankMatch : kCasualMatch;
   online::OnlineStanding& standing = ShellStanding();
   online::BeginOnlineMatchStanding(standing, ShellNetSession().local_side(), kind);
-  std::printf("--lobby: a %s match, %s\n", rank ? "rank" : "casual", standing.session().rated ? "rated" : "not rated");
+  std::printf("%s: a %s match, %s\n", who, rank ? "rank" : "casual", standing.session().rated ? "rated" : "not rated");
   std::fflush(stdout);
   ShellEndStage().set_battle_running(true);
 }
 
-void LobbyMatch_RecordEnd(storefront::Client& client, int32_t winner, const int32_t chara[2]) {
+void LobbyMatch_RecordEnd(storefront::Client& client, int32_t winner, const int32_t chara[2], const char* who) {
   online::FinishedOnlineMatch match;
   match.winner = winner;
   match.chara[0] = chara[0];
@@ -229,21 +229,21 @@ void LobbyMatch_RecordEnd(storefront::Client& client, int32_t winner, const int3
   const uint32_t now = client.ServerRealTime();
   online::FinishOnlineMatch(standing, nullptr, match, static_cast<int64_t>(now));
   const online::OnlinePlayerRecord& own = standing.own();
-  std::printf("--lobby: result: winner %s, fighters %d,%d; class %u (%d points), rating %d\n",
+  std::printf("%s: result: winner %s, fighters %d,%d; class %u (%d points), rating %d\n", who,
               winner == 0 ? "1P" : winner == 1 ? "2P" : "none", chara[0], chara[1], own.class_level, own.class_points,
               own.overall);
   std::fflush(stdout);
   // The copy beside the save data first: an upload that fails loses nothing.
-  if (!SaveShellOwnRecord(now)) std::fprintf(stderr, "--lobby: the online record's local copy was not written\n");
+  if (!SaveShellOwnRecord(now)) std::fprintf(stderr, "%s: the online record's local copy was not written\n", who);
   online::NetEndStage& end = ShellEndStage();
   end.set_battle_running(false);
   end.set_rank_upload(standing.session().sub_kind == kRankMatch);
   end.Begin(ShellNetSession().grade());
 }
 
-void LobbyMatch_SayEnd() {
+void LobbyMatch_SayEnd(const char* who) {
   const online::NetEndStage& end = ShellEndStage();
-  std::printf("--lobby: match end: %d END request%s, cloud counters %s, player record %s", end.requests_sent(),
+  std::printf("%s: match end: %d END request%s, cloud counters %s, player record %s", who, end.requests_sent(),
               end.requests_sent() == 1 ? "" : "s", UploadText(end.upload_status(0)), UploadText(end.upload_status(1)));
   if (end.upload_error_index() != 0) {
     std::printf(", upload %d failed with %d", end.upload_error_index(), end.upload_error_result());

@@ -24,6 +24,9 @@ class Client;
 
 namespace app {
 
+// What a --lobby run's lines start with.
+inline constexpr const char* kLobbyRunPrefix = "--lobby";
+
 // A --lobby tag's number, which its lobby carries as a room search
 // attribute for the other side's numerical filter: a 31-bit FNV-1a of the
 // tag's bytes.
@@ -54,8 +57,9 @@ LobbyLink LobbyMatch_Link(storefront::Client& client, uint64_t peer, int32_t sid
 // The battle starts: the standing takes the side the session decided and
 // the match's kind (rank or casual; rated when both records allow it, said
 // on stdout); an END request of the other side is answered "not yet" until
-// the battle ends.
-void LobbyMatch_BeginBattle(bool rank);
+// the battle ends. Each line the match says starts with `who` (the run's
+// "--lobby", the running menus' "online battle").
+void LobbyMatch_BeginBattle(bool rank, const char* who = kLobbyRunPrefix);
 // The match is over (winner 0, 1, or -1 for none; chara the two fighters'
 // character-table indices): the result goes into both players' standing
 // and the own record's local copy, then the END exchange and the uploads
@@ -64,8 +68,9 @@ void LobbyMatch_End(storefront::Client& client, int32_t winner, const int32_t ch
 // Its two halves for a battle whose frames go on meanwhile (the network
 // menu's): the result recorded and the END exchange begun, which the
 // frame's session step carries on; then what it came to, said.
-void LobbyMatch_RecordEnd(storefront::Client& client, int32_t winner, const int32_t chara[2]);
-void LobbyMatch_SayEnd();
+void LobbyMatch_RecordEnd(storefront::Client& client, int32_t winner, const int32_t chara[2],
+                          const char* who = kLobbyRunPrefix);
+void LobbyMatch_SayEnd(const char* who = kLobbyRunPrefix);
 // Online play stops.
 void LobbyMatch_GoOffline(storefront::Client& client);
 

@@ -40,6 +40,8 @@ constexpr int64_t kWatcherLingerMs = 15000;
 // The END exchange and the uploads are given up after this.
 constexpr int64_t kEndMs = 30000;
 constexpr int32_t kMenuRankMatch = 1;
+// The running menus' match says its lines as its own.
+constexpr const char* kMenuBattlePrefix = "online battle";
 // The input lock the battle's first frame is read under: the level a
 // message dialog takes its pads at, so that one open then still has them.
 constexpr int32_t kFirstFrameInputLock = 1;
@@ -220,7 +222,7 @@ scene::SceneChange MenuOnlineBattle::AfterFrame() {
     case kRoomOver: break;
     case kEnding:
       if (ShellEndStage().IsEndStageDone() || MenuBattleMs() - end_from_ms_ >= kEndMs) {
-        LobbyMatch_SayEnd();
+        LobbyMatch_SayEnd(kMenuBattlePrefix);
         BackToMenu();
       }
       break;
@@ -262,12 +264,13 @@ void MenuOnlineBattle::Start() {
   start.frames = &frames_;
   // An online match takes no pause.
   start.online_rules = true;
+  start.cpu_sides = cpu_plays_ ? 1 << side_ : 0;
   if (!StartLinkedBattleSession(start)) {
     std::fprintf(stderr, "online battle: the rollback session did not start\n");
     Lost(2);
     return;
   }
-  LobbyMatch_BeginBattle(rank_);
+  LobbyMatch_BeginBattle(rank_, kMenuBattlePrefix);
   if (frame_limit_ > 0) battle::NetBattle_HoldAtFrame(frame_limit_);
   started_ms_ = MenuBattleMs();
   phase_ = kFighting;
@@ -370,7 +373,7 @@ void MenuOnlineBattle::End(bool played_out) {
   const int32_t chara[2] = {selection::g_CharaSelectSlot[0].chara, selection::g_CharaSelectSlot[1].chara};
   online::NetSession& session = ShellNetSession();
   const bool window_shown = session.IsSeriesAnswerWindowShown();
-  LobbyMatch_RecordEnd(storefront::Default(), played_out ? winner_ : -1, chara);
+  LobbyMatch_RecordEnd(storefront::Default(), played_out ? winner_ : -1, chara, kMenuBattlePrefix);
   // The end of the battle takes the series window away once the series
   // stands at two wins (the result just counted in).
   if (online::SeriesLead(ShellStanding().series_wins()) >= online::kSeriesNoticeWins) {

@@ -83,6 +83,9 @@ class MenuOnlineBattle {
   void LimitNextBattle(int32_t frames) { frame_limit_ = frames; }
   // Every battle from now on (--online-battle-frames).
   void LimitEveryBattle(int32_t frames) { frame_limit_ = every_limit_ = frames; }
+  // The computer plays this machine's side of every battle from now on
+  // (--online-battle-cpu); its inputs travel as the pads' would.
+  void PlayEveryBattleByCpu() { cpu_plays_ = true; }
   Phase phase() const { return phase_; }
   // The way the last battle ended: 0 none yet, 1 played out, 2 the peer or
   // its link lost, 3 the two battles differ, 4 the preparation left.
@@ -127,6 +130,7 @@ class MenuOnlineBattle {
   std::function<bool(const battle::NetBattleStartOptions& options)> room_start_;
   int32_t final_frame_ = 0;
   uint64_t final_checksum_ = 0;
+  bool cpu_plays_ = false;
 };
 
 // The one the shell's exit host and frame loop share.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/linked_battle.h"
+#include "app/menu_online_battle.h"
 #include "app/shell_net_session.h"
 #include "online/net_session.h"
 #include "online/network_dialog.h"
@@ -54,7 +55,27 @@ online::SessionPublication LobbyPublication(int32_t option, int32_t rating, uint
   return online::RankMatchPublication(keys, std::to_string(own_id), online::RoomGlobals());
 }
 
+int32_t LobbyBattleWaitState(bool battle_since_search, int32_t outcome) {
+  return battle_since_search && outcome >= 2 ? 4 : 0;
+}
+
 online::CNetworkCommonDialog& ShellLobbyLink::Dialog() { return p_.dialog; }
+
+int32_t ShellLobbyLink::BattleWaitState() {
+  const int32_t state = LobbyBattleWaitState(battle_since_search_, ShellMenuBattle().outcome());
+  battle_since_search_ = false;
+  return state;
+}
+
+void ShellLobbyLink::OpenDialog(int32_t message, int32_t layer) {
+  std::printf("network menu: back in the lobby, message %d\n", static_cast<int>(message));
+  std::fflush(stdout);
+  p_.dialog.Open(message, layer, 0);
+}
+
+bool ShellLobbyLink::StepDialog() { return p_.dialog.Tick(); }
+
+int32_t ShellLobbyLink::DialogAnswer() { return p_.dialog.IsCancelled() ? 2 : 1; }
 
 netmenu::LobbySelectWorld ShellLobbyLink::World() {
   netmenu::LobbySelectWorld w;
@@ -134,6 +155,7 @@ bool ShellLobbyLink::UpdateLobbyJoin() {
 // The session begins each of the menus' waits as a retry's, the first
 // too: a search again waits as long as the first.
 void ShellLobbyLink::BeginMatchingSearch(bool /*restart*/) {
+  battle_since_search_ = false;
   // The members' scans grade a player by the fighter of its record; one
   // the menus have not picked for yet fights with the menu's pick.
   online::OnlinePlayerRecord& own = p_.standing.own();
@@ -160,6 +182,7 @@ netmenu::LobbyMatchingView ShellLobbyLink::Matching() {
     p_.session.SetHostTaskState(online::kHostTaskRetry);
   netmenu::LobbyMatchingView v;
   v.state = tick.state;
+  if (tick.state == online::kNetSessionInSession) battle_since_search_ = true;
   if (tick.state == online::kNetSessionEnded) v.result = tick.end_reason;
   if (tick.state == online::kNetSessionFailed) v.error = tick.error_code != 0 ? tick.error_code : -1;
   return v;

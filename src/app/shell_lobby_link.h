@@ -10,12 +10,18 @@
 // the maker waits, its matchmaking task asks for another wait, so the
 // lobby stays open until an opponent comes or the player gives up. Once
 // the session is in session the menu's battle exit takes its hand-over.
+//
+// Back in the lobby after that battle, the battle entry notice reads how
+// it ended: played out (or no battle at all, after a failed search), the
+// next opponent is looked for; broken off (the peer or its link gone, the
+// two battles apart, the battle never started), a notice says so first.
 // Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "netmenu/net_lobby_flow.h"
+#include "online/battle_entry_notice.h"
 
 namespace online {
 class CNetwork;
@@ -50,12 +56,17 @@ struct ShellLobbyPieces {
   online::OnlineStanding& standing;
 };
 
-class ShellLobbyLink final : public netmenu::NetLobbyLink {
+// The battle entry's wait state of a battle's outcome (MenuOnlineBattle's:
+// 0 none, 1 played out, 2 lost, 3 apart, 4 never started): 0 (look for
+// the next opponent) unless it broke off, then 4 (a notice first).
+int32_t LobbyBattleWaitState(bool battle_since_search, int32_t outcome);
+
+class ShellLobbyLink final : public netmenu::NetLobbyLink, private online::BattleEntryHost {
  public:
   // The join sequence's steps.
   enum Phase : int32_t { kIdle = 0, kSearching = 1, kJoining = 2, kMaking = 3, kJoined = 4, kFailed = 5 };
 
-  explicit ShellLobbyLink(const ShellLobbyPieces& pieces) : p_(pieces) {}
+  explicit ShellLobbyLink(const ShellLobbyPieces& pieces) : p_(pieces), entry_(*this) {}
 
   online::CNetworkCommonDialog& Dialog() override;
   netmenu::LobbySelectWorld World() override;
@@ -70,6 +81,8 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink {
   bool IsNetworkTaskBusy() override;
   void ResetNetworkSession() override;
   void LeaveNetworkSession() override;
+  online::NetBattleEntry& BattleEntry() override { return entry_; }
+  bool OnlineBattleBegun() override { return battle_since_search_; }
 
   int32_t phase() const { return phase_; }
   // This machine made the lobby it is in.
@@ -78,7 +91,27 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink {
  private:
   void Fail(const char* what, int32_t result, int32_t detail);
 
+  // The battle entry's host: the shared dialog, the lobby's kind and the
+  // last battle's outcome.
+  bool NoticeWordSet() override { return false; }
+  int32_t OnlineMode() override { return 1; }
+  int32_t OnlineSubMode() override { return option_ != 0 ? 1 : 2; }
+  int32_t StoredMessageId() override { return 0; }
+  int32_t BattleWaitState() override;
+  bool BattleFlag() override { return false; }
+  void ResetBattleWaitValues() override { battle_since_search_ = false; }
+  void StepBorrowed() override {}
+  void ClearDialogBusy() override {}
+  void OpenDialog(int32_t message, int32_t layer) override;
+  bool StepDialog() override;
+  int32_t DialogAnswer() override;
+  bool DialogIsTextWindow() override { return false; }
+
   ShellLobbyPieces p_;
+  online::NetBattleEntry entry_;
+  // A match was made since the last search began: its battle's outcome
+  // is the entry's to read, once.
+  bool battle_since_search_ = false;
   int32_t phase_ = kIdle;
   int32_t option_ = 0;
   int32_t match_kind_ = 0;

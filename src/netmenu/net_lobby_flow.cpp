@@ -7,7 +7,9 @@
 #include "netwidgets/net_sheets.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
+#include "online/battle_entry_notice.h"
 #include "online/network_dialog.h"
+#include "scene/color_fade.h"
 #include "scene/not_built.h"
 
 namespace netmenu {
@@ -26,7 +28,10 @@ constexpr int32_t kLobbyPanelH = 44;
 constexpr int32_t kLobbyPanelPlate = 111;
 // Messages the flow opens.
 constexpr int32_t kMsgLobbyJoining = 14;
+constexpr int32_t kMsgRoomJoining = 15;
 constexpr int32_t kMsgLobbyListBack = 17;
+// The cover a direct match leaves under.
+constexpr int32_t kLobbyFadeFrames = 12;
 
 void LobbyQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t layer) {
   gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, layer, 1);
@@ -225,6 +230,7 @@ void NetLobbyFlow::Reset() {
   fail_kind_ = 0;
   finish_code_ = 0;
   search_step_ = search_counter_ = search_error_ = 0;
+  dialog_result_ = 0;
   direct_match_ = false;
   searched_once_ = false;
   training_asked_ = false;
@@ -236,8 +242,121 @@ void NetLobbyFlow::BeginLobby(int32_t option) {
   Reset();
   direct_match_ = direct;
   option_ = option;
-  // The lobby's music is the menu's: nothing to load first.
+  // The panel waits for the lobby's music when another one plays (back
+  // from a battle, or a choice changed meanwhile).
+  if (music_ != nullptr && music_->MustChange() && music_->Start()) {
+    state_ = kLoadMusic;
+    return;
+  }
   state_ = kOpenSelect;
+}
+
+void NetLobbyFlow::ResumeAfterBattle(int32_t kind, bool keep_slot) {
+  ResetMatchUp();
+  link_.LeaveNetworkSession();
+  fail_kind_ = 0;
+  finish_code_ = 0;
+  online::NetBattleEntry& entry = link_.BattleEntry();
+  entry.Reset();
+  const int32_t first_side = option_ == 0 ? 1 : 0;
+  if (direct_match_ && kind == 0) {
+    if (link_.OnlineBattleBegun()) {
+      entry.OpenDialog(first_side, 0, true);
+      state_ = kBattleEntry;
+      return;
+    }
+    link_.Dialog().Close();
+    ReturnToRoom();
+    return;
+  }
+  entry.OpenDialog(first_side, kind, select_kind_ == 1 ? keep_slot : true);
+  state_ = kBattleEntry;
+}
+
+void NetLobbyFlow::RestartSession() {
+  ResetMatchUp();
+  fail_kind_ = 0;
+  finish_code_ = 0;
+  link_.ResetNetworkSession();
+  link_.LeaveNetworkSession();
+  state_ = kSessionReset;
+}
+
+void NetLobbyFlow::OnBattleEntryResult(int32_t kind) {
+  link_.Dialog().Close();
+  switch (kind) {
+    case 0:
+      // The next opponent of the same lobby, unless the player backs out.
+      link_.Dialog().Open(select_kind_ == 1 ? kMsgRoomJoining : kMsgLobbyJoining, kLobbyDialogLayer, 0);
+      frame_ = 0;
+      state_ = kEntryWait;
+      return;
+    case 1: ReturnToRoom(); return;
+    case 2:
+      // The session is gone: the flow ends once its leave has.
+      finish_code_ = 0;
+      link_.ResetNetworkSession();
+      link_.LeaveNetworkSession();
+      frame_ = 0;
+      state_ = kLeaving;
+      return;
+    default: ReturnToLobbyList(); return;
+  }
+}
+
+void NetLobbyFlow::ReturnToRoom() {
+  if (select_kind_ != 1) {
+    ReturnToLobbyList();
+    return;
+  }
+  frame_ = 0;
+  state_ = kBackToRoom;
+}
+
+void NetLobbyFlow::WaitDialog(int32_t result) {
+  DialogOpen();
+  ResetMatchUp();
+  link_.LeaveNetworkSession();
+  dialog_result_ = result;
+  state_ = kDialogResult;
+}
+
+void NetLobbyFlow::StartRejoin() {
+  link_.StartLobbyJoin(option_);
+  frame_ = 0;
+  state_ = kRejoining;
+}
+
+void NetLobbyFlow::StartFade() {
+  scene::StartColorFade(kLobbyFadeFrames);
+  state_ = kFade;
+}
+
+void NetLobbyFlow::StepDialogResult(const scene::MenuInput& input) {
+  frame_ = (frame_ + 1) % 60;
+  DialogOpen();
+  // The player backs out to the panel rather than waiting on.
+  if (select_kind_ == 0 && input.all.cancel) {
+    link_.Dialog().Close();
+    ReturnToLobbyList();
+    return;
+  }
+  if (link_.IsNetworkTaskBusy()) return;
+  switch (dialog_result_) {
+    case 1:
+      if (select_kind_ == 1) {
+        // A room's own process is not built: the lobby list instead.
+        ReturnToLobbyList();
+      } else if (direct_match_) {
+        StartFade();
+      } else {
+        link_.Dialog().Close();
+        EnterLobbyList();
+      }
+      return;
+    case 2: StartRejoin(); return;
+    default: ReturnToLobbyList(); return;
+  }
 }
 
 void NetLobbyFlow::OpenLobbySelect() {
@@ -371,14 +490,16 @@ void NetLobbyFlow::StepSearch() {
       return;
     case 3: Finish(1); return;
     case 4:
-      // No opponent in the lobby this time: back to the panel.
+      // No opponent in the lobby this time: the lobby is joined again.
       if (select_kind_ == 2) {
         EnterError(3);
+      } else if (select_kind_ == 1) {
+        EnterError(7);
       } else {
-        ReturnToLobbyList();
+        WaitDialog(1);
       }
       return;
-    case 5: ReturnToLobbyList(); return;
+    case 5: WaitDialog(2); return;
     case 7: EnterError(search_error_ == kSearchErrorJoin ? 4 : 3); return;
     default: ReturnToLobbyList(); return;
   }
@@ -387,6 +508,10 @@ void NetLobbyFlow::StepSearch() {
 bool NetLobbyFlow::Step(const scene::MenuInput& input) {
   switch (state_) {
     case kIdle: return true;
+    case kLoadMusic:
+      if (music_ != nullptr && music_->Poll()) return true;
+      state_ = kOpenSelect;
+      return true;
     case kOpenSelect: OpenLobbySelect(); return true;
     case kSelect: {
       bool drop = false;
@@ -429,6 +554,57 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
       StartSearch(false);
       return true;
     }
+    case kRejoining:
+      DialogOpen();
+      if (link_.UpdateLobbyJoin()) return true;
+      if (!link_.LobbyJoinFailed()) {
+        StartSearch(false);
+      } else if (select_kind_ == 2) {
+        EnterError(8);
+      } else {
+        WaitDialog(1);
+      }
+      return state_ != kFinished;
+    case kDialogResult: StepDialogResult(input); return state_ != kFinished;
+    case kBackToRoom:
+      DialogOpen();
+      // The room's own process (not built) has nothing to wind down.
+      if (link_.IsNetworkTaskBusy()) return true;
+      ReturnToLobbyList();
+      return true;
+    case kLeaving:
+      if (link_.IsNetworkTaskBusy()) return true;
+      Finish(3);
+      return false;
+    case kEntryWait: {
+      const bool open = DialogOpen();
+      const bool backed_out = input.all.cancel || (!open && link_.Dialog().IsCancelled());
+      if (select_kind_ == 0 && backed_out) {
+        link_.Dialog().Close();
+        ReturnToLobbyList();
+        return true;
+      }
+      if (open) return true;
+      WaitDialog(1);
+      return true;
+    }
+    case kSessionReset:
+      if (link_.IsNetworkTaskBusy()) return true;
+      Finish(2);
+      return false;
+    case kBattleEntry:
+      // A lobby join asked from outside meanwhile is dropped.
+      if (link_.World().join_pending) link_.DropLobbyJoin();
+      if (link_.BattleEntry().Update()) return true;
+      OnBattleEntryResult(link_.BattleEntry().result());
+      return state_ != kFinished;
+    case kFade:
+      if (scene::IsColorFadeActive()) {
+        scene::UpdateColorFade();
+        return true;
+      }
+      Finish(2);
+      return false;
     case kSearch:
       // The match-up asks the player once the session knows both sides; the
       // search's own result still decides where the flow goes.
@@ -455,6 +631,15 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
     case kErrorDialog:
       if (DialogOpen()) return true;
       link_.Dialog().Close();
+      if (fail_kind_ == 3) {
+        // A search that ended for a known reason (a decline, an opponent
+        // gone before the start) goes on as after a battle.
+        fail_kind_ = 0;
+        finish_code_ = 0;
+        link_.ResetNetworkSession();
+        ResumeAfterBattle(0, true);
+        return true;
+      }
       if (link_.IsNetworkTaskBusy()) {
         // The dialog is gone; the leave still finishes first.
         state_ = kErrorDialog;
@@ -475,8 +660,16 @@ void NetLobbyFlow::Draw() const {
       if (match_up_ != nullptr) match_up_->Draw();
       break;
     case kJoining:
+    case kRejoining:
+    case kBackToRoom:
     case kBackToList:
+    case kEntryWait:
+    case kBattleEntry:
     case kErrorDialog: link_.Dialog().Draw(); break;
+    case kDialogResult:
+      if (dialog_result_ == 1 || dialog_result_ == 2) link_.Dialog().Draw();
+      break;
+    case kFade: scene::DrawColorFade(); break;
     default: break;
   }
 }

@@ -12,6 +12,15 @@
 // the player's data (the counter test, the character rating) are pure
 // functions here.
 //
+// Back from the lobby's battle the flow resumes (`ResumeAfterBattle`): the
+// battle entry notice settles how the battle ended; a battle played out
+// offers the next opponent of the same lobby (the player may back out to
+// the panel), a battle that broke off says so and returns to the panel, a
+// lost session ends the flow. A failed search of a known kind (a decline,
+// an opponent gone before the start) resumes the same way after its
+// dialog. When the lobby's music is not the one playing, it is loaded
+// first, the panel waiting for it.
+//
 // What the flow drives of the online side is its `NetLobbyLink`, handed in
 // at construction. The room search's own process (the room choice) is not
 // built yet: choosing a room says so once and comes back to the panel's
@@ -26,7 +35,8 @@
 
 namespace online {
 class CNetworkCommonDialog;
-}
+class NetBattleEntry;
+}  // namespace online
 
 namespace netmenu {
 
@@ -147,6 +157,21 @@ class NetLobbyLink {
   virtual bool IsNetworkTaskBusy() = 0;
   virtual void ResetNetworkSession() = 0;
   virtual void LeaveNetworkSession() = 0;
+  // The notice shown when the flow resumes after a battle or a failed
+  // match; its host (the link's) reads how the battle ended.
+  virtual online::NetBattleEntry& BattleEntry() = 0;
+  // An online battle began since the lobby was joined.
+  virtual bool OnlineBattleBegun() = 0;
+};
+
+// The lobby's music: whether it must change from what plays, its load
+// started, then polled (true while it runs).
+class LobbyMusic {
+ public:
+  virtual ~LobbyMusic() = default;
+  virtual bool MustChange() = 0;
+  virtual bool Start() = 0;
+  virtual bool Poll() = 0;
 };
 
 // The shared dialog's message for a failure kind (searchError for kind 3;
@@ -174,25 +199,41 @@ class NetLobbyFlow {
  public:
   enum State : int32_t {
     kIdle = 0,
+    kLoadMusic = 1,
     kOpenSelect = 2,
     kSelect = 3,
     kJoining = 10,
+    kRejoining = 11,
+    kDialogResult = 12,
     kSearch = 13,
+    kBackToRoom = 14,
     kBackToList = 15,
+    kLeaving = 16,
+    kEntryWait = 17,
+    kSessionReset = 18,
+    kBattleEntry = 19,
     kErrorDialog = 20,
+    kFade = 21,
     kFinished = 22,
   };
 
   // match_up (may be null: a match starts as soon as the session agrees)
   // asks the player on the matching screen during the search; training
   // (may be null: no training from the search) lets the player leave the
-  // menu for a training battle while the search goes on.
+  // menu for a training battle while the search goes on; music (may be
+  // null: the lobby plays what plays) is loaded first when it must change.
   NetLobbyFlow(NetLobbyLink& link, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
-               LobbyMatchUp* match_up = nullptr, SearchTrainingLink* training = nullptr)
-      : link_(link), select_(look, sounds), match_up_(match_up), training_(training) {}
+               LobbyMatchUp* match_up = nullptr, SearchTrainingLink* training = nullptr, LobbyMusic* music = nullptr)
+      : link_(link), select_(look, sounds), match_up_(match_up), training_(training), music_(music) {}
 
   // The lobby for option 0 (casual) or 1 (ranked): the select panel.
   void BeginLobby(int32_t option);
+  // Back from the lobby's battle (or after a failed search): the battle
+  // entry notice of entry kind `kind` (0 after a battle) decides where the
+  // flow goes; the lobby's kind stays. keep_slot: a room keeps its slot.
+  void ResumeAfterBattle(int32_t kind, bool keep_slot = true);
+  // The session broke: everything of it reset and left, then code 2.
+  void RestartSession();
   // One frame: false once finished (state 22) and outside 0 .. 21.
   bool Step(const scene::MenuInput& input);
   void Draw() const;
@@ -205,6 +246,7 @@ class NetLobbyFlow {
   int32_t search_step() const { return search_step_; }
   int32_t search_error() const { return search_error_; }
   int32_t option() const { return option_; }
+  int32_t dialog_result() const { return dialog_result_; }
   // Any failure finishes at once with code 2 while it is set.
   void set_direct_match(bool on) { direct_match_ = on; }
   bool direct_match() const { return direct_match_; }
@@ -236,6 +278,12 @@ class NetLobbyFlow {
   void Finish(int32_t code);
   void StepSearch();
   bool DialogOpen();
+  void OnBattleEntryResult(int32_t kind);
+  void ReturnToRoom();
+  void WaitDialog(int32_t result);
+  void StepDialogResult(const scene::MenuInput& input);
+  void StartRejoin();
+  void StartFade();
 
   void ResetMatchUp();
 
@@ -244,6 +292,7 @@ class NetLobbyFlow {
   LobbyMatchUp* match_up_;
   SearchTrainingLink* training_;
   bool training_asked_ = false;
+  LobbyMusic* music_;
   int32_t state_ = kIdle;
   int32_t option_ = 0;
   int32_t frame_ = 0;
@@ -253,6 +302,7 @@ class NetLobbyFlow {
   int32_t search_step_ = 0;
   int32_t search_counter_ = 0;
   int32_t search_error_ = 0;
+  int32_t dialog_result_ = 0;
   bool direct_match_ = false;
   bool searched_once_ = false;
 };

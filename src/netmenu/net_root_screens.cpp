@@ -3,15 +3,33 @@
 #include <cstdio>
 #include <string>
 
+#include "netwidgets/menu_bgm.h"
+#include "online/battle_entry_notice.h"
+
 namespace netmenu {
+
+bool MenuBgmLobbyMusic::MustChange() {
+  const int32_t choice = selection_.GetMenuBgmChoice(0);
+  const int32_t playing = music_.PlayingTrack();
+  if (choice == netwidgets::kMenuBgmNoMusic) return playing >= 0;
+  if (choice == netwidgets::kMenuBgmRandomChoice) return !selection_.IsMenuBgmRandomPicked(0) || playing < 0;
+  // Nothing chosen yet: the menu's own load decides it.
+  if (choice == 0) return false;
+  return playing != choice;
+}
+
+bool MenuBgmLobbyMusic::Start() { return selection_.StartMenuBgmLoad(saved_); }
+
+bool MenuBgmLobbyMusic::Poll() { return selection_.PollMenuBgmLoad(); }
 
 int32_t LobbyScreenResult(int32_t finish_code) { return finish_code == 1 ? 2 : 6; }
 
 RootMenuScreens::RootMenuScreens(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
                                  NetMenuScreens& others, NetLobbyLink* lobby_link, LobbyMatchUp* match_up,
-                                 SearchTrainingLink* training, PlayerMatchScreen* player_match)
+                                 SearchTrainingLink* training, PlayerMatchScreen* player_match, LobbyMusic* music)
     : online_(online), others_(others), root_(online, look, sounds), player_match_(player_match) {
-  if (lobby_link != nullptr) lobby_ = std::make_unique<NetLobbyFlow>(*lobby_link, look, sounds, match_up, training);
+  if (lobby_link != nullptr)
+    lobby_ = std::make_unique<NetLobbyFlow>(*lobby_link, look, sounds, match_up, training, music);
 }
 
 RootMenuScreens::~RootMenuScreens() = default;
@@ -38,6 +56,14 @@ void RootMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
   }
   // A close request (-1) finds the flow closing by itself.
   if (arg < 0) return;
+  if (lobby_->state() == NetLobbyFlow::kFinished && lobby_->finish_code() == 1) {
+    // Back from the lobby's match: its own kind, whatever the way back
+    // says; an entry that asks for no notice keeps its kind.
+    std::printf("network menu: back into the %s lobby\n", lobby_->option() != 0 ? "ranked" : "casual");
+    std::fflush(stdout);
+    lobby_->ResumeAfterBattle(arg == online::kEntryNoDialog ? arg : online::kEntryAfterBattle);
+    return;
+  }
   std::printf("network menu: the %s lobby opens\n", arg != 0 ? "ranked" : "casual");
   std::fflush(stdout);
   lobby_->BeginLobby(arg != 0 ? 1 : 0);

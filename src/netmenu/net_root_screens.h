@@ -11,7 +11,9 @@
 // hand-over; back to the menu (0), a direct match (2) and an error
 // dialog (3) are result 6, back to the root menu. A search the player
 // leaves for a training battle (the flow still searching) is result 11,
-// the exit to the training that waits for the match. Game thread only.
+// the exit to the training that waits for the match. A lobby whose match
+// was made resumes when the menu comes back to it after the battle (the
+// battle entry notice), in the same lobby kind. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,31 @@
 #include "netmenu/net_root_menu.h"
 #include "netmenu/network_menu.h"
 
+namespace netwidgets {
+class MenuBgmSelection;
+class MenuMusic;
+struct MenuBgmSaved;
+}  // namespace netwidgets
+
 namespace netmenu {
+
+// The lobby's music is the network menu's own, as its selection and
+// setting choose it: loaded on the selection's loader thread when what
+// plays is not that.
+class MenuBgmLobbyMusic final : public LobbyMusic {
+ public:
+  MenuBgmLobbyMusic(netwidgets::MenuBgmSelection& selection, netwidgets::MenuBgmSaved& saved,
+                    netwidgets::MenuMusic& music)
+      : selection_(selection), saved_(saved), music_(music) {}
+  bool MustChange() override;
+  bool Start() override;
+  bool Poll() override;
+
+ private:
+  netwidgets::MenuBgmSelection& selection_;
+  netwidgets::MenuBgmSaved& saved_;
+  netwidgets::MenuMusic& music_;
+};
 
 // The menu's lobby result of a lobby flow's finish code.
 int32_t LobbyScreenResult(int32_t finish_code);
@@ -32,10 +58,12 @@ class RootMenuScreens final : public NetMenuScreens {
  public:
   // lobby_link null: the lobby is the plain one of `others`; match_up
   // (may be null) asks the player on the matching screen; training (may
-  // be null) lets the search go on under a training battle.
+  // be null) lets the search go on under a training battle; music (may be
+  // null) is the lobby's.
   RootMenuScreens(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
                   NetMenuScreens& others, NetLobbyLink* lobby_link = nullptr, LobbyMatchUp* match_up = nullptr,
-                  SearchTrainingLink* training = nullptr, PlayerMatchScreen* player_match = nullptr);
+                  SearchTrainingLink* training = nullptr, PlayerMatchScreen* player_match = nullptr,
+                  LobbyMusic* music = nullptr);
   ~RootMenuScreens() override;
 
   void EnterMenu() override { others_.EnterMenu(); }

@@ -242,8 +242,10 @@ struct NetworkMenuScene::Owned {
                                                     &save::sysdata::Language, *context.room_texts},
                                sounds)
                          : nullptr),
+        lobby_music(widgets.bgmSelection, music_setting, context.music),
         root_screens(context.online, NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar},
-                     sounds, screens, context.lobby, match_up.get(), context.training, player_match.get()),
+                     sounds, screens, context.lobby, match_up.get(), context.training, player_match.get(),
+                     &lobby_music),
         menu(context.online, root_screens, worker) {
     steps.Bind(widgets.bgmSelection, music_setting);
     steps.BindCards(loaders.boards);
@@ -276,6 +278,8 @@ struct NetworkMenuScene::Owned {
   // text entry for their texts).
   netwidgets::CNoticeBar panel_notice;
   std::unique_ptr<PlayerMatchScreen> player_match;
+  // The lobby's music: the menu's own choice.
+  MenuBgmLobbyMusic lobby_music;
   // The root menu is the top menu and, given the online side's lobby
   // link, the lobby flow its lobby; the other screens are still the plain
   // ones.

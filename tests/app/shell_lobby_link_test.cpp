@@ -2,8 +2,9 @@
 // process without a service: a maker whose wait ran out is given another
 // wait rather than left waiting on a search nobody runs; the session's
 // ends read as the flow's results; a record that names no fighter is
-// graded by the menu's pick; and the two lobby kinds are searched and
-// published apart, each letting in every rating.
+// graded by the menu's pick; the two lobby kinds are searched and
+// published apart, each letting in every rating; and the way back after a
+// battle reads how that battle ended, once.
 #include "app/shell_lobby_link.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,27 @@ TEST(ShellLobbyLink, ARecordThatNamesNoFighterIsGradedByTheMenusPick) {
   f.link.BeginMatchingSearch(false);
   EXPECT_EQ(own.select.chara, 1);
   own.select = saved;
+}
+
+TEST(ShellLobbyLink, TheWayBackAfterABattleReadsHowItEnded) {
+  struct Case {
+    bool battle;
+    int32_t outcome, wait_state;
+  };
+  // Outcomes: 0 none, 1 played out, 2 lost, 3 apart, 4 never started.
+  const Case cases[] = {{false, 0, 0}, {false, 2, 0}, {false, 4, 0}, {true, 0, 0},
+                        {true, 1, 0},  {true, 2, 4},  {true, 3, 4},  {true, 4, 4}};
+  for (const Case& c : cases)
+    EXPECT_EQ(LobbyBattleWaitState(c.battle, c.outcome), c.wait_state) << c.battle << " " << c.outcome;
+  // No match since the search began (a failed search's way back): the
+  // entry settles at once on the next opponent, without a dialog.
+  LobbyLinkFixture f;
+  online::NetBattleEntry& entry = f.link.BattleEntry();
+  entry.Reset();
+  entry.OpenDialog(1, online::kEntryAfterBattle, true);
+  EXPECT_EQ(entry.state(), online::NetBattleEntry::kFinished);
+  EXPECT_EQ(entry.result(), 0);
+  EXPECT_FALSE(f.link.OnlineBattleBegun());
 }
 
 TEST(ShellLobbyLink, TheTwoKindsAreSearchedApartAndEachLetsEveryRatingIn) {

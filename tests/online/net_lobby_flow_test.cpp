@@ -1,22 +1,26 @@
 // The lobby match flow in-process, over a fake online side with the demo
 // data set's dialog table: the failure kinds and their messages, the
 // direct-match flag that finishes without a word, the matching search's
-// results, the lobby select menu's kinds and results (an outside join, a
-// cancel, a process close), and the set-up records' counter test and
-// rating.
+// results, the way back after a battle (the battle entry notice's results:
+// the next opponent, a broken-off battle's notice, a lost session), a
+// decline or an opponent gone before the start, the session's reset, the
+// lobby's music, the lobby select menu's kinds and results (an outside
+// join, a cancel, a process close), and the set-up records' counter test
+// and rating.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/game_file.h"
 #include "netmenu/net_lobby_flow.h"
+#include "online/battle_entry_notice.h"
 #include "online/network_dialog.h"
 #include "scene/scene_dlg.h"
 
 namespace netmenu {
 namespace lobby_flow_test {
 
-struct FakeLink : NetLobbyLink {
+struct FakeLink : NetLobbyLink, online::BattleEntryHost {
   FakeLink() {
     core::SetDataRoot(GAME_DATA_ROOT);
     EXPECT_TRUE(dialog.NetDialogTable_Load());
@@ -36,8 +40,27 @@ struct FakeLink : NetLobbyLink {
   bool IsNetworkTaskBusy() override { return busy_frames-- > 0; }
   void ResetNetworkSession() override { ++resets; }
   void LeaveNetworkSession() override { ++leaves; }
+  online::NetBattleEntry& BattleEntry() override { return entry; }
+  bool OnlineBattleBegun() override { return battle_begun; }
+  // The battle entry's host over the same dialog.
+  bool NoticeWordSet() override { return false; }
+  int32_t OnlineMode() override { return 1; }
+  int32_t OnlineSubMode() override { return 2; }
+  int32_t StoredMessageId() override { return 0; }
+  int32_t BattleWaitState() override { return wait_state; }
+  bool BattleFlag() override { return false; }
+  void ResetBattleWaitValues() override {}
+  void StepBorrowed() override {}
+  void ClearDialogBusy() override {}
+  void OpenDialog(int32_t message, int32_t layer) override { dialog.Open(message, layer, 0); }
+  bool StepDialog() override { return dialog.Tick(); }
+  int32_t DialogAnswer() override { return dialog.IsCancelled() ? 2 : 1; }
+  bool DialogIsTextWindow() override { return false; }
 
   online::CNetworkCommonDialog dialog;
+  online::NetBattleEntry entry{*this};
+  int32_t wait_state = 0;
+  bool battle_begun = false;
   LobbySelectWorld world;
   int32_t setting = 0, join_frames = 3, busy_frames = 0, drops = 0, resets = 0, leaves = 0;
   bool join_fails = false;
@@ -80,11 +103,27 @@ struct Rig {
       if (!Frame()) return i + 1;
     return -1;
   }
-  void Answer() {
+  void Answer(bool cancel = false) {
     scene::CSceneMessageDlg* w = link.dialog.window();
     ASSERT_NE(w, nullptr);
     for (int i = 0; i < 60 && w->state != scene::kDlgOpen; ++i) link.dialog.Tick();
+    // The window's own answer ids: 2 its positive choice, 1 the negative.
+    w->answer = cancel ? 1 : 2;
     w->Finish();
+  }
+  // Frames until the flow is in `state` (at most n); false if it never is.
+  bool RunTo(int32_t state, int n = 200, const scene::MenuInput& in = scene::MenuInput{}) {
+    for (int i = 0; i < n && flow.state() != state; ++i) Frame(in);
+    return flow.state() == state;
+  }
+  // A lobby whose match was made: the flow finished with code 1.
+  void MatchMade(int32_t option) {
+    link.matching = {9, 0, 0};
+    Pick(option, kLobbyOptionList);
+    ASSERT_GT(RunOut(), 0);
+    ASSERT_EQ(flow.finish_code(), 1);
+    link.matching = {};
+    link.join_frames = 3;
   }
 };
 
@@ -111,10 +150,11 @@ TEST(NetLobbyFlow, SearchFailuresOpenTheirDialogOrFinishAtOnceForADirectMatch) {
   };
   const Case cases[] = {
       // Result 2 is -995, 3 is -994; -997 is the join's own failure.
-      {1, false, {10, 2, 0}, 3, 24, 3},
-      {0, false, {10, 2, 0}, 3, 188, 3},
-      {0, false, {10, 3, 0}, 3, 189, 3},
-      {0, false, {10, 6, 0}, 3, 21, 3},
+      // A failure of a known kind resumes the lobby after its dialog (-1).
+      {1, false, {10, 2, 0}, 3, 24, -1},
+      {0, false, {10, 2, 0}, 3, 188, -1},
+      {0, false, {10, 3, 0}, 3, 189, -1},
+      {0, false, {10, 6, 0}, 3, 21, -1},
       {0, false, {3, 0, -997}, 4, 193, 3},
       {1, false, {3, 0, -123}, 5, 18, 3},
       {1, true, {10, 2, 0}, 3, 0, 2},
@@ -140,6 +180,13 @@ TEST(NetLobbyFlow, SearchFailuresOpenTheirDialogOrFinishAtOnceForADirectMatch) {
       ASSERT_EQ(r.flow.state(), NetLobbyFlow::kErrorDialog);
       EXPECT_EQ(r.link.dialog.current_message(), c.message) << c.matching.result << " " << c.matching.error;
       r.Answer();
+      if (c.finish < 0) {
+        // The battle entry's notice: the lobby's next opponent is offered.
+        EXPECT_TRUE(r.RunTo(NetLobbyFlow::kEntryWait, 20)) << c.matching.result;
+        EXPECT_EQ(r.link.dialog.current_message(), 14);
+        EXPECT_EQ(r.flow.fail_kind(), 0);
+        continue;
+      }
       EXPECT_GT(r.RunOut(), 0);
     }
     EXPECT_EQ(r.flow.finish_code(), c.finish);
@@ -229,6 +276,233 @@ TEST(NetLobbyFlow, TheSearchGoesOnUnderATrainingAndJoinsAgainOnceStopped) {
   flow.Step({});
   EXPECT_FALSE(flow.RejoinSearch());
   EXPECT_FALSE(flow.training_asked()) << "a new lobby forgets the ask";
+}
+
+// Back from the lobby's battle: the battle entry notice decides.
+TEST(NetLobbyFlow, BackFromTheBattleTheEntryNoticeDecidesWhereTheLobbyGoes) {
+  struct Case {
+    const char* what;
+    int32_t kind, wait_state;
+    bool cancel;       // the player's answer to the entry's dialog
+    int32_t message;   // the entry's dialog, -1 none
+    int32_t state;     // where the flow goes
+  };
+  const Case cases[] = {
+      // Played out: no dialog of the entry, the next opponent is offered.
+      {"played out", 0, 0, false, -1, NetLobbyFlow::kEntryWait},
+      // Broken off: a notice first (the first side's message), then the
+      // panel; a "no" to it offers the next opponent instead.
+      {"broken off", 0, 4, false, 55, NetLobbyFlow::kBackToList},
+      {"broken off, no", 0, 4, true, 55, NetLobbyFlow::kEntryWait},
+      // The session lost: its notice, then the flow ends once left.
+      {"session lost", 1, 0, false, 69, NetLobbyFlow::kLeaving},
+      {"service lost", 2, 0, true, 67, NetLobbyFlow::kLeaving},
+      // No notice asked: the panel.
+      {"no notice", online::kEntryNoDialog, 0, false, -1, NetLobbyFlow::kBackToList},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.MatchMade(0);
+    r.link.wait_state = c.wait_state;
+    const int32_t leaves = r.link.leaves;
+    r.flow.ResumeAfterBattle(c.kind);
+    EXPECT_GT(r.link.leaves, leaves) << c.what;
+    if (c.message >= 0) {
+      ASSERT_EQ(r.flow.state(), NetLobbyFlow::kBattleEntry) << c.what;
+      EXPECT_EQ(r.link.dialog.current_message(), c.message) << c.what;
+      r.Frame();
+      EXPECT_EQ(r.flow.state(), NetLobbyFlow::kBattleEntry) << c.what << ": waits for the answer";
+      r.Answer(c.cancel);
+    }
+    ASSERT_TRUE(r.RunTo(c.state, 10)) << c.what << ": in " << r.flow.state();
+    if (c.state == NetLobbyFlow::kEntryWait) {
+      EXPECT_EQ(r.link.dialog.current_message(), 14) << c.what;
+    }
+    if (c.state == NetLobbyFlow::kLeaving) {
+      r.link.busy_frames = 3;
+      EXPECT_EQ(r.RunOut(), 4) << c.what << ": the leave ends first";
+      EXPECT_EQ(r.flow.finish_code(), 3) << c.what;
+    }
+    if (c.state == NetLobbyFlow::kBackToList) {
+      EXPECT_TRUE(r.RunTo(NetLobbyFlow::kSelect)) << c.what << ": the panel again";
+      EXPECT_EQ(r.flow.option(), 0);
+    }
+  }
+  // The next opponent: accepted, the same lobby kind is joined again and
+  // searched; a cancel on the entering pad goes back to the panel instead.
+  for (const bool cancel : {false, true}) {
+    Rig r;
+    r.MatchMade(1);
+    r.flow.ResumeAfterBattle(0);
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kEntryWait, 5));
+    if (cancel) {
+      r.Frame(Pad(0, false, true));
+      EXPECT_EQ(r.flow.state(), NetLobbyFlow::kBackToList);
+      EXPECT_TRUE(r.RunTo(NetLobbyFlow::kSelect));
+      EXPECT_EQ(r.link.joins, std::vector<int32_t>{1});
+      continue;
+    }
+    r.Answer();
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kDialogResult, 5));
+    EXPECT_EQ(r.flow.dialog_result(), 1);
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kJoining, 5));
+    EXPECT_EQ(r.link.joins, (std::vector<int32_t>{1, 1}));
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kSearch, 10));
+    EXPECT_EQ(r.link.searches, (std::vector<bool>{false, true}));
+  }
+}
+
+// A decline on the matching screen (the session gives up) and an opponent
+// gone before the start (a link closed) each say so and offer the next
+// opponent; an opponent gone from the lobby before any match is the
+// join's failure and ends the flow after its dialog.
+TEST(NetLobbyFlow, ADeclineOrAnOpponentGoneBeforeTheStartResumesTheLobby) {
+  struct Case {
+    const char* what;
+    LobbyMatchingView matching;
+    int32_t message;
+    bool resumes;
+  };
+  const Case cases[] = {
+      {"declined", {10, 4, 0}, 19, true},
+      {"gone at the start", {10, 5, 0}, 20, true},
+      {"gone once linked", {10, 6, 0}, 21, true},
+      {"gone from the lobby", {3, 0, -997}, 193, false},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.Pick(0, kLobbyOptionList);
+    r.link.matching = c.matching;
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kErrorDialog, 20)) << c.what;
+    EXPECT_EQ(r.link.dialog.current_message(), c.message) << c.what;
+    r.link.matching = {};
+    r.Answer();
+    if (!c.resumes) {
+      EXPECT_GT(r.RunOut(), 0) << c.what;
+      EXPECT_EQ(r.flow.finish_code(), 3) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kEntryWait, 5)) << c.what;
+    r.Answer();
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kSearch, 20)) << c.what;
+    EXPECT_EQ(r.link.joins, (std::vector<int32_t>{0, 0})) << c.what;
+  }
+}
+
+// The search's own ends: no opponent joins the lobby again; an end that
+// matched elsewhere joins afresh through the join sequence; a failed
+// rejoin tries the lobby list once more; a cancel while it waits goes
+// back to the panel.
+TEST(NetLobbyFlow, TheSearchsEndsJoinAgainOrGoBack) {
+  {
+    Rig r;
+    r.Pick(0, kLobbyOptionList);
+    r.link.matching = {10, 0, 0};
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kDialogResult, 20));
+    EXPECT_EQ(r.flow.dialog_result(), 1);
+    r.link.matching = {};
+    r.link.join_frames = 3;
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kSearch, 20));
+    EXPECT_EQ(r.link.joins, (std::vector<int32_t>{0, 0}));
+  }
+  {
+    Rig r;
+    r.Pick(1, kLobbyOptionList);
+    r.link.matching = {10, 1, 0};
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kDialogResult, 20));
+    EXPECT_EQ(r.flow.dialog_result(), 2);
+    r.link.matching = {};
+    r.link.join_frames = 3;
+    r.link.join_fails = true;
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kRejoining, 5));
+    EXPECT_EQ(r.link.joins, (std::vector<int32_t>{1, 1}));
+    // The rejoin fails: the lobby list once more, whose failure is the
+    // join's error.
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kJoining, 10));
+    r.link.join_frames = 3;
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kErrorDialog, 10));
+    EXPECT_EQ(r.flow.fail_kind(), 2);
+    EXPECT_EQ(r.link.joins, (std::vector<int32_t>{1, 1, 1}));
+  }
+  {
+    Rig r;
+    r.Pick(0, kLobbyOptionList);
+    r.link.matching = {10, 0, 0};
+    r.link.busy_frames = 1000;
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kDialogResult, 20));
+    r.Frame();
+    EXPECT_EQ(r.flow.state(), NetLobbyFlow::kDialogResult) << "the leave is waited for";
+    r.Frame(Pad(0, false, true));
+    EXPECT_EQ(r.flow.state(), NetLobbyFlow::kBackToList);
+    EXPECT_EQ(r.link.joins, std::vector<int32_t>{0});
+  }
+}
+
+// A broken session resets everything and ends with code 2 once the leave
+// is done; a direct match comes back by its fade; a direct match whose
+// battle never began goes back to the panel.
+TEST(NetLobbyFlow, TheSessionsResetAndTheDirectMatchsWayBack) {
+  {
+    Rig r;
+    r.Pick(0, kLobbyOptionList);
+    r.link.busy_frames = 2;
+    const int32_t resets = r.link.resets;
+    r.flow.RestartSession();
+    EXPECT_EQ(r.flow.state(), NetLobbyFlow::kSessionReset);
+    EXPECT_GT(r.link.resets, resets);
+    EXPECT_EQ(r.RunOut(), 3);
+    EXPECT_EQ(r.flow.finish_code(), 2);
+  }
+  {
+    Rig r;
+    r.MatchMade(0);
+    r.flow.set_direct_match(true);
+    r.link.battle_begun = true;
+    r.flow.ResumeAfterBattle(0);
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kEntryWait, 5));
+    r.Answer();
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kFade, 10));
+    EXPECT_GT(r.RunOut(), 0);
+    EXPECT_EQ(r.flow.finish_code(), 2);
+  }
+  {
+    Rig r;
+    r.MatchMade(0);
+    r.flow.set_direct_match(true);
+    r.flow.ResumeAfterBattle(0);
+    EXPECT_EQ(r.flow.state(), NetLobbyFlow::kBackToList);
+  }
+}
+
+// The lobby's music: loaded first when another one plays, the panel
+// waiting for it.
+TEST(NetLobbyFlow, TheLobbysMusicIsLoadedFirstWhenAnotherPlays) {
+  struct Music : LobbyMusic {
+    bool MustChange() override { return change; }
+    bool Start() override {
+      ++starts;
+      return true;
+    }
+    bool Poll() override { return --frames > 0; }
+    bool change = false;
+    int starts = 0, frames = 4;
+  };
+  for (const bool change : {false, true}) {
+    FakeLink link;
+    Quiet sounds;
+    Music music;
+    music.change = change;
+    NetLobbyFlow flow{link, NetRootMenuLook{}, sounds, nullptr, nullptr, &music};
+    flow.BeginLobby(0);
+    EXPECT_EQ(flow.state(), change ? NetLobbyFlow::kLoadMusic : NetLobbyFlow::kOpenSelect);
+    EXPECT_EQ(music.starts, change ? 1 : 0);
+    int frames = 0;
+    while (flow.state() != NetLobbyFlow::kSelect && frames < 20) {
+      flow.Step(scene::MenuInput{});
+      ++frames;
+    }
+    EXPECT_EQ(frames, change ? 5 : 1);
+  }
 }
 
 TEST(NetLobbyFlow, SelectMenuKindsAndResults) {

@@ -13,6 +13,7 @@
 #include "netmenu/net_root_menu.h"
 #include "netmenu/net_root_screens.h"
 #include "netmenu/network_menu.h"
+#include "online/battle_entry_notice.h"
 #include "online/network_dialog.h"
 #include "scene/scene_dlg.h"
 #include "net_menu_fake_online.h"
@@ -242,7 +243,7 @@ TEST(NetRootMenu, TheBoardUploadComesFirstAndItsFailureAsksToRetry) {
 
 // The lobby the root menu leads to: a lobby link that joins at once and
 // whose matching state is in session.
-struct InSessionLink : NetLobbyLink {
+struct InSessionLink : NetLobbyLink, online::BattleEntryHost {
   explicit InSessionLink(online::CNetworkCommonDialog& d) : dialog(d) {}
   online::CNetworkCommonDialog& Dialog() override { return dialog; }
   LobbySelectWorld World() override { return {}; }
@@ -256,7 +257,23 @@ struct InSessionLink : NetLobbyLink {
   bool IsNetworkTaskBusy() override { return false; }
   void ResetNetworkSession() override {}
   void LeaveNetworkSession() override {}
+  online::NetBattleEntry& BattleEntry() override { return entry; }
+  bool OnlineBattleBegun() override { return false; }
+  bool NoticeWordSet() override { return false; }
+  int32_t OnlineMode() override { return 1; }
+  int32_t OnlineSubMode() override { return 1; }
+  int32_t StoredMessageId() override { return 0; }
+  int32_t BattleWaitState() override { return 0; }
+  bool BattleFlag() override { return false; }
+  void ResetBattleWaitValues() override {}
+  void StepBorrowed() override {}
+  void ClearDialogBusy() override {}
+  void OpenDialog(int32_t message, int32_t layer) override { dialog.Open(message, layer, 0); }
+  bool StepDialog() override { return dialog.Tick(); }
+  int32_t DialogAnswer() override { return 1; }
+  bool DialogIsTextWindow() override { return false; }
   online::CNetworkCommonDialog& dialog;
+  online::NetBattleEntry entry{*this};
   int32_t joined = -1, searches = 0;
   bool in_session = true;
 };
@@ -319,6 +336,15 @@ TEST(NetRootMenu, TheRankedRowLeadsThroughTheLobbyToTheMatchBattle) {
     EXPECT_EQ(link.joined, 1);
     EXPECT_EQ(link.searches, 1);
     EXPECT_EQ(screens.ScreenResult(NetScreen::kLobby), c.lobby_result);
+    if (c.lobby_result == 2) {
+      // Back from that match (the way back names no kind): the same ranked
+      // lobby resumes through its battle entry, no new lobby opens.
+      screens.StartScreen(NetScreen::kLobby, 0);
+      EXPECT_EQ(screens.lobby()->state(), NetLobbyFlow::kBattleEntry);
+      screens.UpdateScreen(NetScreen::kLobby, none);
+      EXPECT_EQ(screens.lobby()->state(), NetLobbyFlow::kEntryWait);
+      EXPECT_EQ(screens.lobby()->option(), 1);
+    }
   }
 }
 

@@ -466,6 +466,62 @@ size_t CountOf(const std::string& text, const std::string& what) {
   return n;
 }
 
+// What two games of the root menus' lobby said and the scenes they went
+// through.
+struct MenuRun {
+  std::string outs[2], scenes[2];
+};
+
+// Two games over the save folders m0 and m1 from the plain start: each
+// goes through the main menu's network entry to the root menu and chooses
+// the lobby of `kind` (its row), then the lobby list on the lobby's panel;
+// the second chooses 300 frames later, once the first one's lobby is open.
+// Stopped once both are back in that lobby after their battle (or at the
+// deadline, or when one ends).
+// cpu: the computer plays each game's side (a match that is decided);
+// frames: where each battle ends.
+MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, const std::string& kind, bool cpu,
+                         const std::string& frames) {
+  const bool ranked = kind == "ranked";
+  const auto deadline = Clock::now() + std::chrono::seconds(240);
+  MenuRun run;
+  std::vector<std::unique_ptr<Game>> games;
+  for (int side = 0; side < 2; ++side) {
+    const fs::path save = root / ("m" + std::to_string(side));
+    // The title, the main menu, three steps down to the network entry,
+    // the sign-in (600 frames at most), then the root menu's row (the
+    // ranked one is the second) and the panel's first row. Then decide
+    // every 30 frames for a while: the matching screen's accept once the
+    // two have met (in the battle a step of no harm); the first game
+    // holds right and taps Start too.
+    std::string accept;
+    for (int i = 0; i < 60; ++i) accept += side == 0 ? "28 6 5\n1 6A 5\n1 6P 5\n" : "29 5 5\n1 5A 5\n";
+    const std::string pads = (save / "pads.txt").string();
+    std::ofstream(pads, std::ios::binary) << std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
+                           "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n" +
+                           (side == 1 ? "300 5 5\n" : "") + (ranked ? "1 2 5\n10 5 5\n" : "") +
+                           "1 5A 5     # the lobby's row\n20 5 5\n" + "1 5A 5     # the lobby list\n" + accept;
+    std::vector<std::string> args = {"--pads",   pads,   "--online-battle-frames", frames,
+                                     "--frames", "3000", "--scene-log", (save / "scenes.txt").string()};
+    if (cpu) args.push_back("--online-battle-cpu");
+    games.push_back(std::make_unique<Game>(server, save, args));
+  }
+  const auto back = [&](int side) {
+    const std::string out = games[static_cast<size_t>(side)]->Out();
+    const size_t at = out.find("online battle: back to the network menu");
+    return at != std::string::npos &&
+           out.find("network menu: back into the " + kind + " lobby", at) != std::string::npos;
+  };
+  while (Clock::now() < deadline && !(back(0) && back(1)) && games[0]->Running() && games[1]->Running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int side = 0; side < 2; ++side) {
+    games[static_cast<size_t>(side)]->Stop();
+    run.outs[side] = games[static_cast<size_t>(side)]->All();
+    run.scenes[side] = ReadText(root / ("m" + std::to_string(side)) / "scenes.txt");
+  }
+  return run;
+}
+
 // Two games from the plain start, driven by scripted pads: each goes
 // through the main menu's network entry to the root menu and chooses the
 // casual match, then the lobby list on the lobby's panel. The first makes
@@ -478,7 +534,9 @@ size_t CountOf(const std::string& text, const std::string& what) {
 // matchmaking match leads into that lobby again. One player holds right
 // all along and keeps tapping A and Start: the battle's first frame, which
 // no session carries, reads no pads on either machine, and an online match
-// takes no pause, so the two battles stay one battle.
+// takes no pause, so the two battles stay one battle. Then the same two
+// accounts meet again through the ranked row on the same server: that
+// match is rated, and both records on the server hold it.
 TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIntoTheMenu) {
   const TestFolder folder("vrk-online-menu");
   const fs::path& root = folder.path;
@@ -491,45 +549,9 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
     ASSERT_TRUE(p.signed_in);
     ASSERT_EQ(p.Store(*EarlierStanding(p.client->UserId(), k == 0 ? "Host" : "Guest")), kNpOk);
   }
-  const auto deadline = Clock::now() + std::chrono::seconds(240);
-  std::string outs[2], scenes[2];
-  {
-    std::vector<std::unique_ptr<Game>> games;
-    for (int side = 0; side < 2; ++side) {
-      const fs::path save = root / ("m" + std::to_string(side));
-      // The title, the main menu, three steps down to the network entry,
-      // the sign-in (600 frames at most), then the root menu's first row
-      // and the panel's first row. The second game chooses 300 frames
-      // later, once the first one's lobby is open. Then decide every 30
-      // frames for a while: the matching screen's accept once the two
-      // have met (in the battle a step of no harm); the first game holds
-      // right and taps Start too.
-      std::string accept;
-      for (int i = 0; i < 60; ++i) accept += side == 0 ? "28 6 5\n1 6A 5\n1 6P 5\n" : "29 5 5\n1 5A 5\n";
-      const std::string pads = (save / "pads.txt").string();
-      std::ofstream(pads, std::ios::binary) << std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
-                             "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n" +
-                             (side == 1 ? "300 5 5\n" : "") + "1 5A 5     # casual match\n20 5 5\n" +
-                             "1 5A 5     # the lobby list\n" + accept;
-      games.push_back(std::make_unique<Game>(
-          server, save,
-          std::vector<std::string>{"--pads", pads, "--online-battle-frames", "300", "--frames", "3000",
-                                   "--scene-log", (save / "scenes.txt").string()}));
-    }
-    // Done once both are back in the lobby after their battle.
-    const auto back = [&](int side) {
-      const std::string out = games[static_cast<size_t>(side)]->Out();
-      const size_t at = out.find("online battle: back to the network menu");
-      return at != std::string::npos && out.find("network menu: the casual lobby opens", at) != std::string::npos;
-    };
-    while (Clock::now() < deadline && !(back(0) && back(1)) && games[0]->Running() && games[1]->Running())
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (int side = 0; side < 2; ++side) {
-      games[static_cast<size_t>(side)]->Stop();
-      outs[side] = games[static_cast<size_t>(side)]->All();
-      scenes[side] = ReadText(root / ("m" + std::to_string(side)) / "scenes.txt");
-    }
-  }
+  const MenuRun casual = RunRootMenuMatch(server, root, "casual", false, "300");
+  const std::string(&outs)[2] = casual.outs;
+  const std::string(&scenes)[2] = casual.scenes;
   int32_t battle_sides = 0;
   int32_t made = 0;
   for (int k = 0; k < 2; ++k) {
@@ -548,14 +570,16 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
     // Both judge the same confirmed frame: the limit, with the life left.
     EXPECT_NE(out.find("online battle: the match is over at battle frame 300, winner "), std::string::npos) << out;
     EXPECT_EQ(Line(out, "online battle: the match is over"), Line(outs[1 - k], "online battle: the match is over"));
-    EXPECT_NE(Line(out, "--lobby: match end: ").find("cloud counters done, player record done"), std::string::npos)
+    EXPECT_NE(Line(out, "online battle: match end: ").find("cloud counters done, player record done"),
+              std::string::npos)
         << out;
     // The way back after a lobby's match leads into that lobby again.
     const size_t back_at = out.find("online battle: back to the network menu (entry 2)\n");
     EXPECT_NE(back_at, std::string::npos) << out;
-    EXPECT_NE(out.find("network menu: the casual lobby opens\n", back_at), std::string::npos) << out;
+    EXPECT_NE(out.find("network menu: back into the casual lobby\n", back_at), std::string::npos) << out;
     EXPECT_EQ(CountOf(out, "network menu: top menu open, signed in as "), 1u) << out;
     EXPECT_EQ(out.find("desync"), std::string::npos) << out;
+    EXPECT_EQ(out.find("--lobby:"), std::string::npos) << "the menus' lines are their own: " << out;
     // The plain start, the network menu, the battle preparation, the
     // battle, the network menu again.
     const std::vector<int> path = Scenes(scenes[k]);
@@ -576,6 +600,53 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
   }
   EXPECT_EQ(made, 1) << "one lobby, made by the first";
   EXPECT_EQ(battle_sides, 3) << "one side each";
+
+  // The ranked lobby between the same two accounts on the same server, the
+  // computer playing both sides: its match is rated, and both records the
+  // server keeps say so.
+  std::unique_ptr<OnlinePlayerRecord> before[2];
+  for (int32_t k = 0; k < 2; ++k) {
+    Player p(server, root / ("m" + std::to_string(k)));
+    ASSERT_TRUE(p.signed_in);
+    before[k] = std::make_unique<OnlinePlayerRecord>();
+    ASSERT_TRUE(p.Load(before[k].get())) << k;
+  }
+  const MenuRun ranked = RunRootMenuMatch(server, root, "ranked", true, "600");
+  made = 0;
+  for (int k = 0; k < 2; ++k) {
+    const std::string& out = ranked.outs[k];
+    const std::string first = out.substr(0, out.find("online battle: back to the network menu"));
+    made += CountOf(first, "network menu: no ranked lobby open: making one\n") == 1 ? 1 : 0;
+    EXPECT_NE(out.find("network menu: the ranked lobby opens\n"), std::string::npos) << out;
+    EXPECT_NE(Line(out, "online battle: side ").find(", a rank match"), std::string::npos) << out;
+    EXPECT_NE(out.find("online battle: a rank match, rated\n"), std::string::npos) << out;
+    // The computer on both sides: a winner by the life left.
+    const std::string over = Line(out, "online battle: the match is over at battle frame 600, winner ");
+    EXPECT_FALSE(over.empty()) << out;
+    EXPECT_EQ(over.find("winner none"), std::string::npos) << out;
+    EXPECT_NE(Line(out, "online battle: match end: ").find("cloud counters done, player record done"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("network menu: back into the ranked lobby\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("--lobby:"), std::string::npos) << "the menus' lines are their own: " << out;
+    EXPECT_EQ(out.find("desync"), std::string::npos) << out;
+  }
+  EXPECT_EQ(made, 1) << "one ranked lobby, made by the first";
+  int32_t delta[2] = {0, 0};
+  for (int32_t k = 0; k < 2; ++k) {
+    Player p(server, root / ("m" + std::to_string(k)));
+    ASSERT_TRUE(p.signed_in);
+    OnlinePlayerRecord after;
+    ASSERT_TRUE(p.Load(&after)) << k;
+    // One more rated match on each record, its rating moved.
+    EXPECT_EQ(after.entries[kEntryAll].w[kWMatches + kEntryAll],
+              before[k]->entries[kEntryAll].w[kWMatches + kEntryAll] + 1)
+        << k;
+    delta[k] = after.overall - before[k]->overall;
+    EXPECT_NE(after.class_points, before[k]->class_points) << k;
+  }
+  EXPECT_NE(delta[0], 0) << ranked.outs[0] << ranked.outs[1];
+  EXPECT_EQ(delta[0], -delta[1]) << "what one won the other lost";
   server.Stop();
 }
 
