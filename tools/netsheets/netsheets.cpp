@@ -368,6 +368,33 @@ gfx::CPatData* MakeWindowPatterns() {
       file.Pattern(cell, {p});
     }
   };
+  // A room screen's floor (the lower screen, its light swelling and
+  // ebbing over twelve cells), the line along its front edge and the
+  // information frame at the upper right, cut from the box and the bar.
+  for (int32_t c = 0; c < 12; ++c) {
+    patbuild::PatBuilder::Place floor{box};
+    floor.y = 220;
+    floor.sx = 1280.0f / 512.0f;
+    floor.sy = 280.0f / 100.0f;
+    const uint32_t glow = static_cast<uint32_t>(0xA0 + 6 * (c < 6 ? c : 12 - c));
+    floor.colour = glow << 24 | 0xFFFFFFu;
+    char cell[32];
+    std::snprintf(cell, sizeof cell, "room_floor_%03d", static_cast<int>(c));
+    file.Pattern(cell, {floor});
+  }
+  {
+    patbuild::PatBuilder::Place line{bar};
+    line.y = 140;
+    line.sx = 1280.0f / 16.0f;
+    line.sy = 6.0f / 32.0f;
+    file.Pattern("room_line00", {line});
+    patbuild::PatBuilder::Place info_frame{box};
+    info_frame.x = 315;
+    info_frame.y = -135;
+    info_frame.sx = 630.0f / 512.0f;
+    info_frame.sy = 150.0f / 100.0f;
+    file.Pattern("room_info01", {info_frame});
+  }
   cursor("ranking_cursor_ac_%03d", 100, 4, 560, 56, 0, true);
   cursor("replay_cursor_ac_%03d", 100, 4, 900, 52, 0, true);
   cursor("replay_cursor_na_%03d", 0, 1, 900, 52, 0, false);

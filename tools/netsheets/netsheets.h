@@ -51,7 +51,9 @@ std::vector<NamedPicture> MakeResourceSheets();
 // window at the right) and the win and lose marks over a room's player
 // slots, "network_ef_win%03d" and "network_ef_lose%03d" 0..5, and the
 // list cursors' cells (the sort, replay, ranking-row, start-row and
-// match-row cursors). The
+// match-row cursors), and a room screen's floor "room_floor_%03d" 0..11,
+// its front line "room_line00" and its information frame "room_info01".
+// The
 // caller frees it with gfx::FreePatData.
 gfx::CPatData* MakeWindowPatterns();
 
