@@ -103,4 +103,70 @@ void CMoverPair::DrawText(NetworkText& text, const NetworkMenuTextCells& cells, 
   style.RestoreAndClear(text);
 }
 
+void SlotNamePlate::Open(int32_t side) {
+  Release();
+  side_ = side;
+  state_ = kWaiting;
+}
+
+void SlotNamePlate::Release() {
+  fade_.Clear();
+  current_ = pending_ = SlotPlateMember{};
+  state_ = kIdle;
+}
+
+void SlotNamePlate::Update(const SlotPlateMember& member) {
+  switch (state_) {
+    case kWaiting:
+      if (pending_.valid) {
+        current_ = pending_;
+        current_.valid = true;
+        pending_ = SlotPlateMember{};
+      } else if (!member.valid) {
+        return;
+      }
+      fade_.SetTarget(0.0f, static_cast<float>(kSlotPlateFade), kTagFrames, 1.0f);
+      state_ = kFadingIn;
+      return;
+    case kFadingIn:
+      if (!fade_.Update()) state_ = kShown;
+      return;
+    case kShown:
+      if (current_.userId == member.userId) return;
+      pending_ = member;
+      pending_.valid = true;
+      fade_.StartBack();
+      state_ = kFadingOut;
+      return;
+    case kFadingOut:
+      if (!fade_.Update()) state_ = kWaiting;
+      return;
+    default:
+      return;
+  }
+}
+
+int32_t SlotNamePlate::Alpha() const {
+  if (current_.userId == 0) return 0;
+  const int32_t f = static_cast<int32_t>(fade_.position);
+  const int32_t a = f * 255 / kSlotPlateFade;
+  return a < 0 ? 0 : a > 255 ? 255 : a;
+}
+
+void SlotNamePlate::Draw(NetNameDrawer& names, int32_t x, int32_t icon_kind, int32_t icon_variant) {
+  if (state_ < kFadingIn || state_ > kFadingOut || current_.userId == 0) return;
+  NetIconNameItem item;
+  item.valid = 1;
+  item.iconKind = icon_kind;
+  item.iconVariant = icon_variant;
+  item.name.valid = 1;
+  item.name.userId = current_.userId;
+  item.name.red = current_.red;
+  item.name.yellow = current_.yellow;
+  item.name.dimmed = current_.dimmed;
+  // The left slot's plate ends at its x, the right one's starts there.
+  const int32_t left = side_ == 0 ? x - names.GetPersonaNameItemWidth(current_.userId) : x;
+  names.DrawIconTextItem(left, kSlotPlateY, item, static_cast<uint32_t>(Alpha()), kSlotPlateLayer);
+}
+
 }  // namespace netwidgets

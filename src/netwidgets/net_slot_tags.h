@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "netwidgets/movers.h"
+#include "netwidgets/net_names.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
 
@@ -60,6 +61,44 @@ class CMoverPair {
   CPosMover alpha_;
   // The entries as last shown: what a leaving tag is drawn from.
   RoomSlotTagEntries cached_;
+};
+
+// The name plate of one fighting slot: the member's icon and name, which
+// fade in when a member takes the slot and fade out and back in when the
+// member changes. A plate that starts without a member runs one unseen
+// fade before it shows the first. Drawn right-aligned to the slot's x on
+// the left, from it on the right.
+struct SlotPlateMember {
+  bool valid = false;
+  uint64_t userId = 0;
+  uint8_t red = 0, yellow = 0, dimmed = 0;
+};
+
+inline constexpr int32_t kSlotPlateY = 417;
+inline constexpr int32_t kSlotPlateLayer = 90;
+inline constexpr int32_t kSlotPlateFade = 512;
+
+class SlotNamePlate {
+ public:
+  enum State : int32_t { kIdle = 0, kWaiting = 1, kFadingIn = 2, kShown = 3, kFadingOut = 4 };
+
+  void Open(int32_t side);
+  void Release();
+  // One frame with the slot's member of the moment.
+  void Update(const SlotPlateMember& member);
+  void Draw(NetNameDrawer& names, int32_t x, int32_t icon_kind, int32_t icon_variant);
+
+  int32_t GetState() const { return state_; }
+  int32_t Side() const { return side_; }
+  const SlotPlateMember& Current() const { return current_; }
+  // 0..255: the fade, and nothing without a member.
+  int32_t Alpha() const;
+
+ private:
+  int32_t state_ = kIdle;
+  int32_t side_ = -1;
+  SlotPlateMember current_, pending_;
+  CNetworkMenuCommonMover fade_;
 };
 
 }  // namespace netwidgets

@@ -3,7 +3,8 @@
 // play and then held (a finished win mark still runs its animation, a
 // lose mark does not), a set per slot, and each built set holding one
 // animation however often it is built. The picture shows both marks held
-// on their last cell over the slots, the left slot tagged "Ready", and
+// on their last cell over the slots, the left slot tagged "Ready", the
+// two members' name plates (Aki on the left, Bruno on the right), and
 // must match its reference beside this test (quarter size). After a meant
 // change, rewrite it and look at it before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/netwidgets/netwidgets_tests --gtest_filter='MemberMarks*'
@@ -105,12 +106,23 @@ TEST_F(MemberMarks, NothingBeforeThePartDataThenPlayedAndHeld) {
 
 TEST_F(MemberMarks, BothMarksHeldAndATagOverTheSlots) {
   ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_30.fnt", 0, 0, 0), 1);
-  set_.resources.StepList() = {15, 20};
+  set_.resources.StepList() = {1, 2, 3, 15, 20};
   set_.resources.LoadInCaller(false, false);
   RoomSlotTagEntries tags;
   tags.slots[0].kind = 1;
   CMoverPair tag;
   tag.Start();
+  struct PlateNames final : NetPersonaNames {
+    std::string PersonaName(uint64_t id) override { return id == 101 ? "Aki" : "Bruno"; }
+  } persona;
+  NetNameDrawer names(set_.text, set_.sheets, persona);
+  SlotNamePlate plates[2];
+  SlotPlateMember members[2];
+  for (int32_t side : {0, 1}) {
+    plates[side].Open(side);
+    members[side].valid = true;
+    members[side].userId = 101 + static_cast<uint64_t>(side);
+  }
   RoomMemberMark left(sets()), right(sets());
   left.Set(1, 0, kMarkSlotX[0]);
   right.Set(2, 1, kMarkSlotX[1]);
@@ -118,12 +130,15 @@ TEST_F(MemberMarks, BothMarksHeldAndATagOverTheSlots) {
     left.Update();
     right.Update();
     tag.StepSlide(0, tags);
+    for (int32_t side : {0, 1}) plates[side].Update(members[side]);
   }
+  ASSERT_EQ(plates[1].GetState(), SlotNamePlate::kShown);
   ASSERT_EQ(tag.GetState(), CMoverPair::kShown);
   gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF304060u, 0xFF304060u, 0xFF506070u, 0xFF506070u, 0, 0);
   left.Draw();
   right.Draw();
   tag.Draw(set_.text, set_.textCells, tags, 300);
+  for (int32_t side : {0, 1}) plates[side].Draw(names, kMarkSlotX[side], 2 + side, 1);
   const std::vector<uint32_t> screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
                                       std::string(GAME_SOURCE_DIR) + "/tests/netwidgets/data/net_room_slots.png"),

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake_fonts.h"
+#include "fake_quads.h"
+#include "netwidgets/net_sheets.h"
 
 namespace netwidgets {
 namespace {
@@ -112,6 +115,98 @@ TEST_F(SlotTags, AGoneTagFadesOutWithItsOldWord) {
   tag.StepSlide(0, gone);
   EXPECT_EQ(tag.GetState(), CMoverPair::kHidden);
   EXPECT_EQ(Drawn(gone), nullptr);
+}
+
+}  // namespace
+}  // namespace netwidgets
+
+namespace netwidgets {
+namespace {
+
+struct PlateNames final : NetPersonaNames {
+  std::string PersonaName(uint64_t id) override { return id == 101 ? "Aki" : id == 102 ? "Bruno" : ""; }
+};
+
+SlotPlateMember Member(uint64_t id) {
+  SlotPlateMember m;
+  m.valid = id != 0;
+  m.userId = id;
+  return m;
+}
+
+// Frames until the plate leaves `state` (at most 60), with the alpha of
+// every frame.
+int32_t PlateFramesIn(SlotNamePlate& plate, int32_t state, const SlotPlateMember& m, std::vector<int32_t>* alphas) {
+  int32_t n = 0;
+  while (plate.GetState() == state && n < 60) {
+    plate.Update(m);
+    if (alphas != nullptr) alphas->push_back(plate.Alpha());
+    ++n;
+  }
+  return n;
+}
+
+TEST(SlotNamePlate, TheFirstMemberShowsAfterAnUnseenFadeAndAChangeFadesOutAndIn) {
+  SlotNamePlate plate;
+  plate.Open(0);
+  plate.Update(Member(0));
+  EXPECT_EQ(plate.GetState(), SlotNamePlate::kWaiting) << "no member, no fade";
+  const SlotPlateMember aki = Member(101);
+  plate.Update(aki);
+  ASSERT_EQ(plate.GetState(), SlotNamePlate::kFadingIn);
+  std::vector<int32_t> alphas;
+  PlateFramesIn(plate, SlotNamePlate::kFadingIn, aki, &alphas);
+  PlateFramesIn(plate, SlotNamePlate::kShown, aki, &alphas);
+  PlateFramesIn(plate, SlotNamePlate::kFadingOut, aki, &alphas);
+  for (int32_t a : alphas) EXPECT_EQ(a, 0) << "the first fade is not seen";
+  ASSERT_EQ(plate.GetState(), SlotNamePlate::kWaiting);
+  plate.Update(aki);
+  EXPECT_EQ(plate.Current().userId, 101u);
+  alphas.clear();
+  EXPECT_EQ(PlateFramesIn(plate, SlotNamePlate::kFadingIn, aki, &alphas), 8) << "seven frames, then still";
+  EXPECT_EQ(alphas[6], 255);
+  for (int i = 0; i < 10; ++i) plate.Update(aki);
+  EXPECT_EQ(plate.GetState(), SlotNamePlate::kShown);
+
+  // Bruno takes the slot: Aki fades out over 7 frames, Bruno fades in.
+  const SlotPlateMember bruno = Member(102);
+  plate.Update(bruno);
+  ASSERT_EQ(plate.GetState(), SlotNamePlate::kFadingOut);
+  alphas.clear();
+  PlateFramesIn(plate, SlotNamePlate::kFadingOut, bruno, &alphas);
+  EXPECT_EQ(plate.Current().userId, 101u) << "the old name fades";
+  EXPECT_EQ(alphas[6], 0);
+  for (size_t i = 1; i < 7; ++i) EXPECT_LT(alphas[i], alphas[i - 1]) << i;
+  plate.Update(bruno);
+  EXPECT_EQ(plate.Current().userId, 102u);
+  EXPECT_EQ(plate.GetState(), SlotNamePlate::kFadingIn);
+}
+
+TEST(SlotNamePlate, TheLeftPlateEndsAtItsSlotAndTheRightOneStartsThere) {
+  FakeNetTextFonts fonts;
+  NetworkText text{fonts};
+  NetResourceSlots slots;
+  FakeQuadSink sink;
+  NetSheetPainter sheets(slots, sink);
+  PlateNames persona;
+  NetNameDrawer names(text, sheets, persona);
+  for (int32_t side : {0, 1}) {
+    SlotNamePlate plate;
+    plate.Open(side);
+    const SlotPlateMember aki = Member(101);
+    for (int i = 0; i < 40; ++i) plate.Update(aki);
+    ASSERT_EQ(plate.GetState(), SlotNamePlate::kShown) << side;
+    fonts.draws.clear();
+    plate.Draw(names, 912, 2, 1);
+    ASSERT_FALSE(fonts.draws.empty()) << side;
+    const FakeDraw& name = fonts.draws.back();
+    EXPECT_EQ(name.y, kSlotPlateY);
+    EXPECT_EQ(name.colour >> 24, 255u);
+    if (side == 0)
+      EXPECT_EQ(name.x + 30, 912) << "\"Aki\" ends at the slot";
+    else
+      EXPECT_EQ(name.x, 912 + 34) << "the icon first, then the name";
+  }
 }
 
 }  // namespace
