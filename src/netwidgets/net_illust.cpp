@@ -161,7 +161,21 @@ void NetIllustPart_Update(NetIllustPart& part) {
   }
 }
 
-void NetIllustPart_Draw(NetIllustPart& part) {
+void NetIllustLabel_Draw(const NetIllustLabel& label, const NetIllustLabelLook& look, int32_t layer) {
+  if (!label.shown || look.text == nullptr || look.sheets == nullptr || look.names == nullptr) return;
+  NetworkTextState& s = look.text->State();
+  // Names in the label take font 4 where the menu font's language has it;
+  // the override is put back as it was.
+  const int32_t old_font = s.itemFont;
+  s.itemFont = look.text->Fonts().Language() <= 8 ? 4 : 0;
+  const int32_t w = look.names->GetPersonaNameItemWidth(label.text.userId);
+  look.sheets->DrawNetworkIcon(s.itemIconDrawList, 312 - w, 536, label.iconKind, label.iconVariant, 0xFFFFFFFFu,
+                               layer + 1);
+  look.names->DrawNetworkTextItem(346 - w, 540, label.text, 0xFFFFFFFFu, layer + 1);
+  s.itemFont = old_font;
+}
+
+void NetIllustPart_Draw(NetIllustPart& part, const NetIllustLabel* label, const NetIllustLabelLook* look) {
   if (part.loaded.load(std::memory_order_acquire) != 2 || part.shown == 0) return;
   const int32_t set = ManagerOf(part.state);
   if (set < 0) return;
@@ -171,6 +185,8 @@ void NetIllustPart_Draw(NetIllustPart& part) {
     anime->SetPosition(kIllustCentreX, kIllustCentreY);
   }
   manager.Render();
+  if (part.state == kIllustFocused && label != nullptr && look != nullptr)
+    NetIllustLabel_Draw(*label, *look, part.layer);
 }
 
 // ---- both slots ----
@@ -203,8 +219,8 @@ void NetIllustSlots::UpdateAll() {
   for (NetIllustPart& part : parts) NetIllustPart_Update(part);
 }
 
-void NetIllustSlots::DrawAll() {
-  for (NetIllustPart& part : parts) NetIllustPart_Draw(part);
+void NetIllustSlots::DrawAll(const NetIllustLabel* label, const NetIllustLabelLook* look) {
+  for (NetIllustPart& part : parts) NetIllustPart_Draw(part, label, look);
 }
 
 void NetIllustrations::ShowCharacterNow() {
@@ -317,8 +333,8 @@ bool CIllustSwitcher::Update() {
   }
 }
 
-void CIllustSwitcher::Draw() {
-  if (state_ >= kWaiting && state_ <= kShowing) slots_.DrawAll();
+void CIllustSwitcher::Draw(const NetIllustLabel* label, const NetIllustLabelLook* look) {
+  if (state_ >= kWaiting && state_ <= kShowing) slots_.DrawAll(label, look);
 }
 
 }  // namespace netwidgets

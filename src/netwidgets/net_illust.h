@@ -15,6 +15,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "netwidgets/net_names.h"
+#include "netwidgets/net_sheets.h"
+#include "netwidgets/net_text.h"
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
 #include "scene/scene_loader.h"
@@ -69,8 +72,26 @@ void NetIllustPart_PlayBack(NetIllustPart& part);
 void IllustPart_Restart(NetIllustPart& part);
 // One frame of a loaded part's pose machine.
 void NetIllustPart_Update(NetIllustPart& part);
-// A loaded, shown part's pose at the screen's centre.
-void NetIllustPart_Draw(NetIllustPart& part);
+// The name under a focused illustration: an icon and a player's name,
+// ending at the illustration's left.
+struct NetIllustLabel {
+  bool shown = false;
+  int32_t iconKind = 0, iconVariant = -1;
+  NetNameItem text;
+};
+// What the label is drawn with; none of it may be null.
+struct NetIllustLabelLook {
+  NetworkText* text = nullptr;
+  NetSheetPainter* sheets = nullptr;
+  NetNameDrawer* names = nullptr;
+};
+// The label as a focused part shows it, a layer above the part.
+void NetIllustLabel_Draw(const NetIllustLabel& label, const NetIllustLabelLook& look, int32_t layer);
+
+// A loaded, shown part's pose at the screen's centre; focused, with the
+// label when one is given.
+void NetIllustPart_Draw(NetIllustPart& part, const NetIllustLabel* label = nullptr,
+                        const NetIllustLabelLook* look = nullptr);
 
 // The character the menus show and the one asked for.
 struct IllustCharacterChoice {
@@ -100,7 +121,7 @@ struct NetIllustSlots {
   NetIllustPart* FindFree();
   NetIllustPart* FindLoaded();
   void UpdateAll();
-  void DrawAll();
+  void DrawAll(const NetIllustLabel* label = nullptr, const NetIllustLabelLook* look = nullptr);
 };
 
 // Loads one character into a slot on its own thread.
@@ -133,7 +154,7 @@ class CIllustSwitcher {
   void Clear();
   // One frame; false once stopped (and before the start).
   bool Update();
-  void Draw();
+  void Draw(const NetIllustLabel* label = nullptr, const NetIllustLabelLook* look = nullptr);
   void RequestStop() {
     stop_ = 1;
     hideAll_ = 0;

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "fake_fonts.h"
+#include "fake_quads.h"
 #include "netwidgets/net_menu_loaders.h"
 #include "netwidgets/net_resources.h"
 #include "support/net_menu_fakes.h"
@@ -182,6 +184,75 @@ TEST_F(Illust, TheLeaveWaitsForTheCardsTheIllustrationsAndTheChatSounds) {
   EXPECT_EQ(loaders.illustrations.switcher.GetState(), CIllustSwitcher::kStopped);
   EXPECT_FALSE(loaders.illustrations.loader.IsRunning());
   EXPECT_TRUE(loaders.ChatLoaderIdle());
+}
+
+}  // namespace
+}  // namespace netwidgets
+
+namespace netwidgets {
+namespace {
+
+struct LabelNames final : NetPersonaNames {
+  std::string PersonaName(uint64_t id) override { return id == 101 ? "Aki" : ""; }
+};
+
+// A focused illustration shows its label: the icon and the name ending at
+// the illustration's left, a layer above it, the name in font 4 where the
+// language has it; no other pose and no hidden label draws it.
+TEST(IllustLabel, AFocusedPartShowsItsLabelEndingAtTheIllustrationsLeft) {
+  FakeNetTextFonts fonts;
+  NetworkText text{fonts};
+  FakeSheets fakes;
+  NetResourceSlots slots;
+  slots.iconSheets[2] = fakes.Sheet(2);
+  FakeQuadSink sink;
+  NetSheetPainter sheets(slots, sink);
+  LabelNames persona;
+  NetNameDrawer names(text, sheets, persona);
+  const NetIllustLabelLook look{&text, &sheets, &names};
+  NetIllustLabel label;
+  label.shown = true;
+  label.iconKind = 3;
+  label.iconVariant = 1;
+  label.text.valid = 1;
+  label.text.userId = 101;
+  NetIllustPart part;
+  part.loaded = 2;
+  part.shown = 1;
+  part.layer = kIllustLayer;
+  struct Case {
+    int32_t state;
+    bool shown;
+    int32_t language;
+    bool drawn;
+    int32_t slot;
+  } cases[] = {{kIllustFocused, true, 0, true, 4},  {kIllustFocused, true, 9, true, 0},
+               {kIllustStill, true, 0, false, 0},   {kIllustTurning, true, 0, false, 0},
+               {kIllustFocused, false, 0, false, 0}};
+  for (const Case& c : cases) {
+    part.state = c.state;
+    label.shown = c.shown;
+    fonts.language = c.language;
+    fonts.draws.clear();
+    sink.quads.clear();
+    NetIllustPart_Draw(part, &label, &look);
+    EXPECT_EQ(text.State().itemFont, kItemFontByRule) << "the override is put back";
+    if (!c.drawn) {
+      EXPECT_TRUE(fonts.draws.empty()) << c.state << c.shown;
+      EXPECT_TRUE(sink.quads.empty()) << c.state << c.shown;
+      continue;
+    }
+    // "Aki" measures 30, with its icon 64: the label starts at 312 - 64.
+    ASSERT_EQ(sink.quads.size(), 1u);
+    EXPECT_EQ(sink.quads[0].x, 312 - 64);
+    EXPECT_EQ(sink.quads[0].y, 536);
+    EXPECT_EQ(sink.quads[0].layer, kIllustLayer + 1);
+    ASSERT_FALSE(fonts.draws.empty());
+    EXPECT_EQ(fonts.draws.back().x, 346 - 64);
+    EXPECT_EQ(fonts.draws.back().y, 540);
+    EXPECT_EQ(fonts.draws.back().slot, c.slot) << c.language;
+  }
+  part.loaded = 0;
 }
 
 }  // namespace
