@@ -228,4 +228,47 @@ void CPlayerBoardSwitcher::DrawIfShown(int32_t layer) {
   if (state_ >= kSlidingIn && state_ <= kSwitching) Draw(layer);
 }
 
+void CPlayerBoardFollower::Clear() {
+  state_ = kIdle;
+  selection_ = 0;
+  started_ = false;
+  switcher_.Init();
+  switcher_.Reset();
+  lastSeen_ = 0;
+}
+
+void CPlayerBoardFollower::Start(int32_t selection, const OwnPlayerCardData& data) {
+  switcher_.Init();
+  switcher_.Reset();
+  state_ = kIdle;
+  started_ = false;
+  lastSeen_ = 0;
+  selection_ = selection;
+  switcher_.Start(selection);
+  lastSeen_ = selection;
+  RefreshOwnPlayerCards(table_, data);
+  started_ = true;
+  state_ = kFollowing;
+}
+
+void CPlayerBoardFollower::FollowSelection() {
+  if (state_ == kFollowing && selection_ != lastSeen_) {
+    lastSeen_ = selection_;
+    switcher_.RequestLayout(selection_);
+  }
+  if (state_ == kFollowing || state_ == kClosing) switcher_.Update();
+}
+
+void CPlayerBoardFollower::Draw(int32_t layer) {
+  if (state_ != kFollowing && state_ != kClosing) return;
+  const int32_t s = switcher_.GetState();
+  if (s >= CPlayerBoardSwitcher::kSlidingIn && s <= CPlayerBoardSwitcher::kSwitching) switcher_.Draw(layer + 1);
+}
+
+void CPlayerBoardFollower::Close() {
+  started_ = false;
+  switcher_.RequestClose();
+  state_ = kClosing;
+}
+
 }  // namespace netwidgets

@@ -103,4 +103,36 @@ class CPlayerBoardSwitcher {
   int32_t x_ = 0, y_ = 0;
 };
 
+// The own card as it follows a menu's selection: started on a selection
+// with the player's record, it lays the card out for each new selection
+// the owner sets, and slides it away when closed (staying closed until
+// cleared). The owning menu steps and draws it once a frame.
+class CPlayerBoardFollower {
+ public:
+  enum State : int32_t { kIdle = 0, kFollowing = 1, kClosing = 2 };
+
+  explicit CPlayerBoardFollower(NetworkBoardTable& table) : table_(table), switcher_(table) { Clear(); }
+
+  // The switcher started on the selection's layout and the cards filled.
+  void Start(int32_t selection, const OwnPlayerCardData& data);
+  void SetSelection(int32_t selection) { selection_ = selection; }
+  // One frame: a new selection asks for its layout; the switcher steps.
+  void FollowSelection();
+  void Draw(int32_t layer);
+  void Close();
+  void Clear();
+
+  int32_t GetState() const { return state_; }
+  bool Started() const { return started_; }
+  const CPlayerBoardSwitcher& Switcher() const { return switcher_; }
+
+ private:
+  NetworkBoardTable& table_;
+  CPlayerBoardSwitcher switcher_;
+  int32_t state_ = kIdle;
+  int32_t selection_ = 0;
+  int32_t lastSeen_ = 0;
+  bool started_ = false;
+};
+
 }  // namespace netwidgets

@@ -140,5 +140,48 @@ TEST(OwnCards, ASwitchAskedWhileSlidingInWaitsThenSlidesOutAndInOverSevenFramesE
   }
 }
 
+// The follower lays the card out for the selection it starts on, asks
+// for another layout only when the selection's slot changes, is drawn a
+// layer above its owner, and after a close stays closed until cleared.
+TEST(OwnCards, TheFollowerLaysTheCardOutForEachNewSelection) {
+  NetworkBoardTable table(Seen());
+  table.ResetPlayerBoardRequests();
+  CPlayerBoardFollower follower(table);
+  follower.FollowSelection();
+  follower.Draw(100);
+  EXPECT_EQ(follower.GetState(), CPlayerBoardFollower::kIdle);
+  OwnPlayerCardData data;
+  data.name = "Player";
+  follower.Start(1, data);
+  EXPECT_TRUE(follower.Started());
+  EXPECT_EQ(follower.Switcher().CurrentSlot(), 1);
+  EXPECT_EQ(Card(table, 1).name, "Player") << "the cards are filled";
+  for (int i = 0; i < 10; ++i) follower.FollowSelection();
+  ASSERT_EQ(follower.Switcher().GetState(), CPlayerBoardSwitcher::kShown);
+  // A selection of the same slot (anything but 0..2 is slot 0, as is 7)
+  // changes nothing; a selection of another slot switches.
+  follower.SetSelection(1);
+  follower.FollowSelection();
+  EXPECT_EQ(follower.Switcher().GetState(), CPlayerBoardSwitcher::kShown);
+  follower.SetSelection(2);
+  for (int i = 0; i < 30; ++i) follower.FollowSelection();
+  EXPECT_EQ(follower.Switcher().CurrentSlot(), 2);
+  follower.Draw(100);
+  ASSERT_FALSE(Card(table, 6).draws.empty());
+  EXPECT_EQ(Card(table, 6).draws.back()[1], 101) << "a layer above its owner";
+
+  follower.Close();
+  EXPECT_FALSE(follower.Started());
+  for (int i = 0; i < 30; ++i) follower.FollowSelection();
+  EXPECT_EQ(follower.GetState(), CPlayerBoardFollower::kClosing);
+  EXPECT_EQ(follower.Switcher().GetState(), CPlayerBoardSwitcher::kClosed);
+  const size_t drawn = Card(table, 5).draws.size() + Card(table, 6).draws.size();
+  follower.Draw(100);
+  EXPECT_EQ(Card(table, 5).draws.size() + Card(table, 6).draws.size(), drawn) << "nothing drawn once closed";
+  follower.Clear();
+  EXPECT_EQ(follower.GetState(), CPlayerBoardFollower::kIdle);
+  EXPECT_EQ(follower.Switcher().GetState(), CPlayerBoardSwitcher::kIdle);
+}
+
 }  // namespace
 }  // namespace netwidgets
