@@ -187,6 +187,9 @@ constexpr int64_t kNetRunLingerMs = 3000;
 // behind when the host's last frame is confirmed, and the inputs it still
 // needs leave the host only while the host polls.
 constexpr int64_t kNetRunSpectatorLingerMs = 15000;
+// Frames a spectator may have waiting before it stops keeping time: a
+// couple come in each message on a slow link.
+constexpr int32_t kSpectatorCatchUpFrames = 6;
 
 int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -1345,6 +1348,14 @@ bool NetRunAfterFrame() {
     g_run.summary.frames = std::min<int64_t>(frame, std::max<int64_t>(g_run.next_confirmed - 1, 0));
     g_run.peer_lost = true;
     return false;
+  }
+  // A spectator behind the frames its host has sent (it came late, or its
+  // machine stalled) plays them unpaced until it has caught up: paced, it
+  // would stay that far behind to the end, and one more stall would fill
+  // the frames the host keeps for it.
+  if (o.spectate) {
+    const auto* watching = dynamic_cast<const rollback::SpectatorBackend*>(NetBattle_Session());
+    SetUnpaced(watching != nullptr && watching->FramesWaiting() > kSpectatorCatchUpFrames);
   }
   // The next frame's input for this side's pad (the other side's pad is
   // read by nobody).

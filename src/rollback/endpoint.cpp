@@ -160,13 +160,18 @@ void UdpProtocol::Synchronize() {
   SendSyncRequest(true);
 }
 
-void UdpProtocol::SendInput(const FrameInput& input) {
-  if (!udp_) return;
+bool UdpProtocol::SendInput(const FrameInput& input) {
+  if (!udp_) return false;
+  bool queued = false;
   if (state_ == kRunning) {
     time_sync_.AdvanceFrame(input, local_frame_advantage_, remote_frame_advantage_);
-    if (static_cast<int32_t>(pending_output_.size()) < kMaxPendingOutput) pending_output_.push_back(input);
+    if (static_cast<int32_t>(pending_output_.size()) < kMaxPendingOutput) {
+      pending_output_.push_back(input);
+      queued = true;
+    }
   }
   SendPendingOutput();
+  return queued;
 }
 
 void UdpProtocol::SendPendingOutput() {
@@ -440,8 +445,9 @@ bool UdpProtocol::OnInput(const UdpProtocolMsg& msg) {
         continue;
       }
       if (use) {
-        // No room for another event: this frame and the rest come again.
-        if (event_queue_.size() >= kMaxEndpointEvents) break;
+        // No room for another event, or for the frame at the owner: this
+        // frame and the rest come again.
+        if (event_queue_.size() >= kMaxEndpointEvents || frame > receive_limit_) break;
         next.frame = frame;
         last_received_input_ = next;
         EndpointEvent event;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 
 #include "rollback/frame_input.h"
@@ -80,8 +81,15 @@ class UdpProtocol {
   bool IsSynchronized() const { return state_ == kRunning; }
   bool IsRunning() const { return state_ == kRunning; }
   void Synchronize();
-  void SendInput(const FrameInput& input);
+  // False when the frame was not queued: the link is not running, or the
+  // peer has left this many frames unacknowledged (kMaxPendingOutput).
+  bool SendInput(const FrameInput& input);
   void SendInputAck();
+  // The last input frame the owner has room for: later frames are left
+  // unread and unacknowledged, so the peer sends them again. A spectator
+  // sets it from the frames it has not stepped yet, so that a burst (a late
+  // handshake, a stall) waits at the host instead of overwriting its ring.
+  void SetReceiveLimit(int32_t last_frame) { receive_limit_ = last_frame; }
   // A confirmed frame's state checksum for the peer to compare.
   void SendChecksum(int32_t frame, uint64_t checksum);
   void Disconnect();
@@ -186,6 +194,7 @@ class UdpProtocol {
   uint16_t next_send_seq_ = 0;
   uint16_t next_recv_seq_ = 0;
   int32_t rejected_inputs_ = 0;
+  int32_t receive_limit_ = std::numeric_limits<int32_t>::max();
   // The handshake waits for the peer's set-up digests to match ours.
   bool setup_matched_ = false;
   bool setup_refused_ = false;

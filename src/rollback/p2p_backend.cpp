@@ -140,7 +140,14 @@ int32_t Peer2PeerBackend::PollSession(bool timeout, int32_t reason) {
         input.size = input_size_ * num_players_;
         int32_t mask = 0;
         sync_.GetConfirmedInputs(input.bits, input.size, next_spectator_frame_, &mask);
-        for (int32_t j = 0; j < num_spectators_; ++j) spectators_[static_cast<size_t>(j)].SendInput(input);
+        for (int32_t j = 0; j < num_spectators_; ++j) {
+          UdpProtocol& link = spectators_[static_cast<size_t>(j)];
+          // A running spectator that left a whole queue of frames
+          // unacknowledged cannot be sent this one: it would miss it for
+          // good and wait on it forever. It is dropped instead, as one that
+          // left.
+          if (!link.SendInput(input) && link.IsRunning()) DropSpectator(j);
+        }
         ++next_spectator_frame_;
       }
     }

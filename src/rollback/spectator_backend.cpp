@@ -31,6 +31,11 @@ void SpectatorBackend::SendEvent(int32_t code, int32_t word1, int32_t word2) {
 }
 
 int32_t SpectatorBackend::PollSession(bool /*timeout*/, int32_t /*reason*/) {
+  // Only frames the ring has a free slot for are taken (and acknowledged):
+  // the host keeps the rest and sends them again, so a spectator that falls
+  // behind (a late handshake, a stalled machine) waits for them instead of
+  // losing the frame it needs next for good.
+  host_.SetReceiveLimit(next_input_frame_ + kSpectatorFrameRing - 1);
   udp_.Poll();
   host_.OnLoopPoll();
   HandleHostEvents();
@@ -101,6 +106,13 @@ int32_t SpectatorBackend::ReadFrameInputs(void* buffer, int32_t size, int32_t* d
   if (next_input_frame_ > 0 && next_input_frame_ % kChecksumInterval == 0) TakeChecksum(next_input_frame_);
   ++next_input_frame_;
   return kOk;
+}
+
+int32_t SpectatorBackend::FramesWaiting() const {
+  if (synchronizing_) return 0;
+  int32_t n = 0;
+  while (n < kSpectatorFrameRing && inputs_[(next_input_frame_ + n) % kSpectatorFrameRing].frame == next_input_frame_ + n) ++n;
+  return n;
 }
 
 void SpectatorBackend::TakeChecksum(int32_t frame) {

@@ -64,6 +64,9 @@ class SpectatorBackend : public Session, public Udp::Callbacks {
   bool NextFrameArrived() const {
     return !synchronizing_ && inputs_[next_input_frame_ % kSpectatorFrameRing].frame == next_input_frame_;
   }
+  // Frames here in a row from the next one: how far the replay lags the
+  // inputs the host has sent (at most the ring).
+  int32_t FramesWaiting() const;
   UdpProtocol& host() { return host_; }
 
  private:

@@ -1,7 +1,7 @@
 // The spectator session beside a host and a guest on the in-process hub: it
 // receives both players' confirmed inputs frame by frame and replays the
-// same battle; it waits for a frame that has not arrived and reports a frame
-// the host ran more than 64 frames past as lost.
+// same battle; it waits for a frame that has not arrived, and one far
+// behind the host is sent every frame all the same.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -262,13 +262,55 @@ TEST_F(SpectatedBattle, NextFrameNotArrivedWaitsThenReads) {
   EXPECT_EQ(spectator_->next_input_frame(), next + 1);
 }
 
-TEST_F(SpectatedBattle, HostMoreThanARingAheadLosesTheFrame) {
-  for (int32_t f = 0; f < 80; ++f) {
+// A spectator more than its ring behind the host (its handshake ended
+// late, or its machine stalled) takes only the frames it has room for; the
+// host keeps the rest and sends them again, so it replays every frame from
+// the first, in order, on the players' states.
+TEST_F(SpectatedBattle, ASpectatorFarBehindTheHostStillGetsEveryFrame) {
+  for (int32_t f = 0; f < 150; ++f) {
     PlayersFrame(f);
     watcher.session->PollSession(false, kReasonIdle);
   }
-  uint8_t inputs[kWatchedInputSize * 2];
-  EXPECT_EQ(watcher.session->ReadFrameInputs(inputs, sizeof inputs, nullptr), kFrameLost);
+  EXPECT_EQ(spectator_->FramesWaiting(), kSpectatorFrameRing);
+  for (int32_t i = 0; i < 200; ++i) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+    guest.session->PollSession(false, kReasonIdle);
+    watcher.session->PollSession(false, kReasonIdle);
+    while (watcher.game.Advance()) {
+    }
+  }
+  ASSERT_FALSE(watcher.game.sums.empty()) << "the spectator never got its first frame";
+  EXPECT_EQ(watcher.game.sums.begin()->first, 0);
+  EXPECT_GE(watcher.game.sums.rbegin()->first, 140);
+  EXPECT_EQ(static_cast<int32_t>(watcher.game.sums.size()), watcher.game.sums.rbegin()->first + 1);
+  for (const auto& [frame, sum] : watcher.game.sums) EXPECT_EQ(sum, host.game.sums[frame]) << "frame " << frame;
+  EXPECT_FALSE(host.game.Saw(kEventDisconnected));
+}
+
+// One so far behind that the host cannot keep its frames any more is
+// dropped there, as one that left: never sent a battle with frames missing.
+TEST_F(SpectatedBattle, ASpectatorTooFarBehindIsDroppedNotSentAGap) {
+  for (int32_t f = 0; f < 260; ++f) {
+    PlayersFrame(f);
+    watcher.session->PollSession(false, kReasonIdle);
+  }
+  bool dropped = false;
+  for (const SessionEvent& e : host.game.events) {
+    dropped = dropped || (e.code == kEventDisconnected && e.words[0] == kSpectatorHandleBase);
+  }
+  EXPECT_TRUE(dropped) << "the host went on with a spectator it could not send frames to";
+  for (int32_t i = 0; i < 100; ++i) {
+    hub.Advance(16);
+    host.session->PollSession(false, kReasonIdle);
+    watcher.session->PollSession(false, kReasonIdle);
+    while (watcher.game.Advance()) {
+    }
+  }
+  ASSERT_FALSE(watcher.game.sums.empty());
+  EXPECT_EQ(static_cast<int32_t>(watcher.game.sums.size()), watcher.game.sums.rbegin()->first + 1)
+      << "the spectator skipped a frame";
+  for (const auto& [frame, sum] : watcher.game.sums) EXPECT_EQ(sum, host.game.sums[frame]) << "frame " << frame;
 }
 
 // After a player goes silent for good, the host plays on alone until his
