@@ -42,6 +42,7 @@
 #include "movie/movie_list.h"
 #include "movie/movie_player.h"
 #include "platform/file_system.h"
+#include "platform/gl_device.h"
 #include "platform/message_box.h"
 #include "platform/perf_counter.h"
 #include "platform/single_instance.h"
@@ -266,6 +267,10 @@ int GameMain(const LaunchOptions& options) {
   vrk::SetHeadless(options.headless);
   movie::SetMovieClock(options.headless ? FrameMovieClock : nullptr);
   SetNoDraw(options.no_draw);
+  // A run that draws nothing makes no GL context: the driver's rasteriser
+  // threads (some thirty on a software one) and their teardown at exit
+  // cost such a run more than its battle did.
+  vrk::SetDrawlessDevices(options.no_draw);
   // Headless, only the pictures a run saves are ever seen: a scripted menu
   // run renders the frames it prints as a battle run does its screenshots.
   SetDrawOnlyPictures(options.headless &&

@@ -369,11 +369,29 @@ Device::Device() : impl_(new Impl), shared_(std::make_shared<DeviceShared>()) {
   stage_states_[1][kTssAlphaOp] = kTopDisable;
 }
 
+namespace {
+std::atomic<bool> g_drawless{false};
+}  // namespace
+
+void SetDrawlessDevices(bool drawless) { g_drawless = drawless; }
+bool DrawlessDevices() { return g_drawless.load(); }
+
+bool Device::Drawless() const { return impl_->context == nullptr; }
+
 GpuResult Device::Create(const PresentParams& params, Device** out) {
   if (!out) return kGpuInvalidCall;
   *out = nullptr;
   if (!params.device_window) return kGpuInvalidCall;
   SDL_Window* window = reinterpret_cast<SDL_Window*>(params.device_window);
+  if (g_drawless.load()) {
+    std::unique_ptr<Device> d(new Device);
+    d->impl_->window = window;
+    d->max_samples_ = 1;
+    d->params_ = params;
+    if (!d->CreateBackBuffer()) return kGpuOutOfMemory;
+    *out = d.release();
+    return kGpuOk;
+  }
   // The GL driver stays loaded for the life of the process: contexts come
   // and go with tests and display changes, and an unloaded driver leaves its
   // allocations unaccounted.
@@ -460,12 +478,16 @@ Device::~Device() {
 }
 
 bool Device::MakeCurrent() {
+  if (Drawless()) return true;
   return SDL_GL_MakeCurrent(reinterpret_cast<SDL_Window*>(impl_->window), impl_->context) == 0;
 }
 
-void Device::ReleaseCurrent() { SDL_GL_MakeCurrent(reinterpret_cast<SDL_Window*>(impl_->window), nullptr); }
+void Device::ReleaseCurrent() {
+  if (!Drawless()) SDL_GL_MakeCurrent(reinterpret_cast<SDL_Window*>(impl_->window), nullptr);
+}
 
 std::string Device::RendererName() const {
+  if (Drawless()) return "none";
   const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   return r ? r : "";
 }
@@ -474,18 +496,24 @@ bool Device::CreateBackBuffer() {
   uint32_t w = params_.back_buffer_width, h = params_.back_buffer_height;
   if (w == 0 || h == 0) {
     int iw = 0, ih = 0;
-    SDL_GL_GetDrawableSize(reinterpret_cast<SDL_Window*>(impl_->window), &iw, &ih);
+    if (Drawless()) {
+      SDL_GetWindowSize(reinterpret_cast<SDL_Window*>(impl_->window), &iw, &ih);
+    } else {
+      SDL_GL_GetDrawableSize(reinterpret_cast<SDL_Window*>(impl_->window), &iw, &ih);
+    }
     w = static_cast<uint32_t>(std::max(iw, 1));
     h = static_cast<uint32_t>(std::max(ih, 1));
     params_.back_buffer_width = w;
     params_.back_buffer_height = h;
   }
   back_buffer_ = new GpuSurface(this, w, h, kFmtX8R8G8B8, kUsageRenderTarget, 0, true);
-  glGenTextures(1, &back_buffer_->gl_texture_);
-  glBindTexture(GL_TEXTURE_2D, back_buffer_->gl_texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
-               GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  if (!Drawless()) {
+    glGenTextures(1, &back_buffer_->gl_texture_);
+    glBindTexture(GL_TEXTURE_2D, back_buffer_->gl_texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  }
   if (targets_[0]) targets_[0]->Release();
   targets_[0] = back_buffer_;
   back_buffer_->AddRef();
@@ -525,6 +553,7 @@ GpuResult Device::TestCooperativeLevel() const { return lost_ ? kGpuDeviceNotRes
 GpuResult Device::Present() {
   if (lost_) return kGpuDeviceLost;
   FlushDeletions();
+  if (Drawless()) return kGpuOk;
   SDL_Window* window = reinterpret_cast<SDL_Window*>(impl_->window);
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -561,7 +590,7 @@ GpuResult Device::Reset(const PresentParams& params) {
   if (!params_.device_window) params_.device_window = window;
   FlushDeletions();
   if (!CreateBackBuffer()) return kGpuOutOfMemory;
-  SDL_GL_SetSwapInterval(params_.presentation_interval == kPresentIntervalOne ? 1 : 0);
+  if (!Drawless()) SDL_GL_SetSwapInterval(params_.presentation_interval == kPresentIntervalOne ? 1 : 0);
   lost_ = false;
   return kGpuOk;
 }
@@ -647,6 +676,12 @@ int32_t Device::LiveDefaultPoolObjects() const { return shared_->live_default.lo
 void Device::FlushDeletions() {
   DeviceShared& s = *shared_;
   std::lock_guard<std::mutex> lock(s.mutex);
+  if (Drawless()) {
+    s.dead_textures.clear();
+    s.dead_renderbuffers.clear();
+    s.dead_buffers.clear();
+    return;
+  }
   if (!s.dead_textures.empty()) glDeleteTextures(static_cast<GLsizei>(s.dead_textures.size()), s.dead_textures.data());
   if (!s.dead_renderbuffers.empty())
     glDeleteRenderbuffers(static_cast<GLsizei>(s.dead_renderbuffers.size()), s.dead_renderbuffers.data());
@@ -657,6 +692,7 @@ void Device::FlushDeletions() {
 }
 
 uint32_t Device::TextureName(GpuTexture* t) {
+  if (Drawless()) return 0;
   std::lock_guard<std::mutex> lock(t->mutex_);
   GlFormat f;
   GlFormatOf(t->format_, &f);
@@ -699,6 +735,7 @@ bool IsMultisampledColour(const GpuSurface* s) {
 }  // namespace
 
 uint32_t Device::SurfaceColourName(GpuSurface* s) {
+  if (Drawless()) return 0;
   if (s->texture_) return TextureName(s->texture_);
   if (IsMultisampledColour(s)) {
     if (!s->gl_renderbuffer_) {
@@ -804,6 +841,7 @@ GpuResult Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil
 GpuResult Device::ClearRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags, uint32_t argb, float z,
                             uint32_t stencil) {
   FlushDeletions();
+  if (Drawless()) return targets_[0] ? kGpuOk : kGpuInvalidCall;
   if (!ApplyTargets()) return kGpuInvalidCall;
   GLbitfield bits = 0;
   if (flags & kClearTarget) {
@@ -1068,6 +1106,7 @@ GpuResult Device::DrawIndexedPrimitive(uint32_t type, int32_t base_vertex, uint3
   uint64_t count = static_cast<uint64_t>(prim_count) * per;
   if ((start_index + count) * 2 > indices_->data_.size()) return kGpuInvalidCall;
   if (stream_->locked_ || indices_->locked_) return kGpuInvalidCall;
+  if (Drawless()) return kGpuOk;
   glBindVertexArray(impl_->vao);
   UploadBuffer(stream_, GL_ARRAY_BUFFER, &stream_->gl_name_, stream_->data_, &stream_->discard_, &stream_->dirty_begin_,
                &stream_->dirty_end_);
@@ -1087,6 +1126,7 @@ GpuResult Device::DrawPrimitiveUp(uint32_t type, uint32_t prim_count, const void
   if (!vertices || prim_count == 0 || stride == 0) return kGpuInvalidCall;
   uint32_t per = type == kPrimLineList ? 2 : 3;
   size_t bytes = static_cast<size_t>(prim_count) * per * stride;
+  if (Drawless()) return kGpuOk;
   glBindVertexArray(impl_->vao);
   glBindBuffer(GL_ARRAY_BUFFER, impl_->up_buffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
@@ -1110,6 +1150,8 @@ bool Device::ReadSurface(GpuSurface* s, std::vector<uint32_t>* argb) {
   }
   if (s->usage_ & kUsageDepthStencil) return false;
   if (IsMultisampledColour(s)) return false;  // resolve it first
+  // Nothing was ever drawn into it: it holds what a new target holds.
+  if (Drawless()) return true;
   FlushDeletions();
   GLuint name = SurfaceColourName(s);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->read_fbo);
@@ -1124,10 +1166,13 @@ bool Device::ReadSurface(GpuSurface* s, std::vector<uint32_t>* argb) {
   return true;
 }
 
-void Device::Finish() { glFinish(); }
+void Device::Finish() {
+  if (!Drawless()) glFinish();
+}
 
 bool Device::WriteRenderTarget(GpuTexture* t, const std::vector<uint32_t>& argb) {
   if (!t || !t->pixels_.empty() || argb.size() != static_cast<size_t>(t->width_) * t->height_) return false;
+  if (Drawless()) return true;
   FlushDeletions();
   GLuint name = TextureName(t);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -1141,6 +1186,7 @@ GpuResult Device::ResolveSurface(GpuSurface* src, GpuSurface* dest) {
       (dest->texture_ != nullptr && !dest->texture_->pixels_.empty()) || IsMultisampledColour(dest))
     return kGpuInvalidCall;
   if (src->width_ != dest->width_ || src->height_ != dest->height_) return kGpuInvalidCall;
+  if (Drawless()) return kGpuOk;
   FlushDeletions();
   const GLuint from = SurfaceColourName(src), to = SurfaceColourName(dest);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->read_fbo);

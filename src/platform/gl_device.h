@@ -191,6 +191,14 @@ class GpuBuffer final : public GpuObject {
 
 class GpuEffect;
 
+// A process that shows no picture at all (a run that only simulates) makes
+// its devices drawless: no GL context (the driver and its rasteriser's
+// threads never start), resources kept on the CPU as ever, and every draw,
+// clear, copy and present accepted and skipped. Set before the main window
+// is made; a drawless window has no GL surface either.
+void SetDrawlessDevices(bool drawless);
+bool DrawlessDevices();
+
 class Device {
  public:
   // Creates the device for params.device_window (a window made for OpenGL by
@@ -267,6 +275,8 @@ class Device {
                                  uint32_t start_index, uint32_t prim_count);
   GpuResult DrawPrimitiveUp(uint32_t type, uint32_t prim_count, const void* vertices, uint32_t stride);
   uint64_t DrawCallCount() const { return draw_calls_; }
+  // Made without a GL context (SetDrawlessDevices).
+  bool Drawless() const;
 
   // Copies. Render target -> system-memory surface of the same size;
   // any CPU-side surface -> CPU-side surface with format conversion and

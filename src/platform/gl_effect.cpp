@@ -264,7 +264,9 @@ GpuResult Device::CreateEffect(const char* text, size_t size, GpuEffect** out, s
       std::string ptext = std::string(kPixelPrelude) + decls + common + *ps + kPixelEpilogue;
       auto* prog = new GlProgram;
       std::string log;
-      if (!BuildGlProgram(vtext, ptext, prog, &log)) {
+      // A drawless device runs no program: the effect keeps its parameters
+      // and passes alone.
+      if (!Drawless() && !BuildGlProgram(vtext, ptext, prog, &log)) {
         delete prog;
         if (errors) *errors = "technique " + t.name + ": " + log;
         e->Release();
@@ -273,19 +275,22 @@ GpuResult Device::CreateEffect(const char* text, size_t size, GpuEffect** out, s
       GpuEffect::Pass pass;
       pass.program = prog;
       pass.states = p.states;
-      for (auto& q : e->params_) pass.locations.push_back(glGetUniformLocation(prog->program, q.name.c_str()));
+      for (auto& q : e->params_)
+        pass.locations.push_back(Drawless() ? -1 : glGetUniformLocation(prog->program, q.name.c_str()));
       tech.passes.push_back(std::move(pass));
     }
     e->techniques_.push_back(std::move(tech));
   }
-  glGenSamplers(8, e->sampler_objects_);
+  if (!Drawless()) glGenSamplers(8, e->sampler_objects_);
   *out = e;
   return kGpuOk;
 }
 
 GpuEffect::~GpuEffect() {
-  const bool alive = shared_ && shared_->Alive();
-  if (alive && device_->impl()->active_effect == this) device_->UnbindShaders();
+  const bool device_alive = shared_ && shared_->Alive();
+  // A drawless device's effects hold no GL names.
+  const bool alive = device_alive && !device_->Drawless();
+  if (device_alive && device_->impl()->active_effect == this) device_->UnbindShaders();
   for (auto& p : params_)
     if (p.texture) p.texture->Release();
   for (auto& t : techniques_)

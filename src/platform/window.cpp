@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/gl_device.h"
+
 #include <SDL.h>
 #include <dlfcn.h>
 #include <signal.h>
@@ -235,7 +237,8 @@ void KeepGlDriversLoaded() {
 
 bool InitVideo() {
   if (g_video_up) return true;
-  KeepGlDriversLoaded();
+  // A drawless process never loads a GL driver.
+  if (!DrawlessDevices()) KeepGlDriversLoaded();
   if (g_headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "video start-up failed: %s\n", SDL_GetError());
@@ -270,8 +273,9 @@ bool CreateMainWindow(const std::string& title, int width, int height) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   const int pos = SDL_WINDOWPOS_CENTERED;
-  g_window = SDL_CreateWindow(title.c_str(), pos, pos, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-  if (g_window == nullptr) {
+  const Uint32 gl = DrawlessDevices() ? 0 : SDL_WINDOW_OPENGL;
+  g_window = SDL_CreateWindow(title.c_str(), pos, pos, width, height, gl | SDL_WINDOW_SHOWN);
+  if (g_window == nullptr && gl != 0) {
     // Without OpenGL the window still runs the game; the device layer then
     // reports its own failure.
     g_window = SDL_CreateWindow(title.c_str(), pos, pos, width, height, SDL_WINDOW_SHOWN);

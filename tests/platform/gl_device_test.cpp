@@ -529,3 +529,77 @@ TEST(GlDeviceLifetime, ObjectsReleasedAfterTheDeviceAreHarmless) {
 
 }  // namespace
 }  // namespace vrk
+
+namespace vrk {
+namespace {
+
+// A process that draws nothing makes its device without a GL context (no
+// driver, no rasteriser threads), and yet every resource the game makes, fills
+// and draws with is taken, and every draw, clear, copy and present is
+// answered as done, with no draw call made.
+TEST(DrawlessDevice, MakesNoContextAndTakesEveryCallAsDone) {
+  SetDrawlessDevices(true);
+  NativeWindow* window = CreateGlWindow("drawless", 32, 16, true);
+  ASSERT_NE(window, nullptr);
+  PresentParams pp;
+  pp.windowed = 1;
+  pp.device_window = window;
+  Device* device = nullptr;
+  ASSERT_EQ(Device::Create(pp, &device), kGpuOk);
+  SetDrawlessDevices(false);
+  EXPECT_TRUE(device->Drawless()) << "the device made a GL context";
+  EXPECT_EQ(device->RendererName(), "none");
+  EXPECT_TRUE(device->MakeCurrent());
+  // The back buffer takes the window's size.
+  GpuSurface* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(&back), kGpuOk);
+  EXPECT_EQ(back->GetDesc().width, 32u);
+  EXPECT_EQ(back->GetDesc().height, 16u);
+  GpuTexture* picture = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, kFmtA8R8G8B8, kPoolManaged, &picture), kGpuOk);
+  LockedRect locked;
+  ASSERT_EQ(picture->LockRect(&locked), kGpuOk);
+  std::memset(locked.bits, 0xFF, 4 * 4 * 4);
+  ASSERT_EQ(picture->UnlockRect(), kGpuOk);
+  EXPECT_TRUE(picture->IsOpaque());
+  GpuTexture* target = nullptr;
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &target), kGpuOk);
+  GpuSurface* surface = nullptr;
+  ASSERT_EQ(target->GetSurfaceLevel0(&surface), kGpuOk);
+  ASSERT_EQ(device->SetRenderTarget(0, surface), kGpuOk);
+  EXPECT_EQ(device->Clear(kClearTarget, 0xFFFF0000u, 1, 0), kGpuOk);
+  const char* text = "vrkfx 1\ncode ps\nvec4 PixelMain() { return vec4(1.0); }\nendcode\ntechnique T\npass ps=ps\n";
+  GpuEffect* effect = nullptr;
+  ASSERT_EQ(device->CreateEffect(text, std::strlen(text), &effect, nullptr), kGpuOk);
+  uint32_t passes = 0;
+  ASSERT_EQ(effect->Begin(&passes), kGpuOk);
+  ASSERT_EQ(passes, 1u);
+  ASSERT_EQ(effect->BeginPass(0), kGpuOk);
+  device->SetTexture(0, picture);
+  struct Vertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+  } v[3] = {{0, 0, 0, 1, 0xFFFFFFFFu}, {8, 0, 0, 1, 0xFFFFFFFFu}, {0, 8, 0, 1, 0xFFFFFFFFu}};
+  device->SetFvf(kFvfXyzRhw | kFvfDiffuse);
+  EXPECT_EQ(device->DrawPrimitiveUp(kPrimTriangleList, 1, v, sizeof(Vertex)), kGpuOk);
+  effect->EndPass();
+  effect->End();
+  EXPECT_EQ(device->DrawCallCount(), 0u);
+  // Nothing was drawn into the target: it reads as a new one.
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(device->ReadSurface(surface, &px));
+  EXPECT_EQ(px, std::vector<uint32_t>(64, 0));
+  ASSERT_EQ(device->SetRenderTarget(0, back), kGpuOk);
+  EXPECT_EQ(device->Present(), kGpuOk);
+  device->SetTexture(0, nullptr);
+  effect->Release();
+  surface->Release();
+  target->Release();
+  picture->Release();
+  back->Release();
+  delete device;
+  DestroyGlWindow(window);
+}
+
+}  // namespace
+}  // namespace vrk
