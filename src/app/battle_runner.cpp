@@ -122,6 +122,14 @@ struct RunState {
   std::vector<uint8_t> image;  // the state image of the last frame
   size_t next_shot = 0;
   int64_t simulated_frames = 0;  // frames the battle was not held in
+  size_t image_size = 0;         // bytes of `image` in use
+  // The last simulated frame's checksum is not taken yet: no line asked for
+  // it, and the summary takes it once the frames have ended.
+  bool summary_checksum_due = false;
+  // The battle may be held (its pause pressed by the input file, a replay's
+  // own holds): a held frame changes the state the summary would read, so
+  // each simulated frame's checksum is taken as it ends.
+  bool may_hold = false;
   BattleRunSummary summary;
   bool session_started = false;
   bool session_failed = false;
@@ -272,6 +280,14 @@ void RequestShotsFor(int64_t frame) {
 
 // What an online run reports of each saved frame once it is confirmed.
 ConfirmedFrames g_frames;
+
+// The summary's checksum, and the state image it was taken from, of the
+// battle as it is now.
+void TakeSummaryChecksum() {
+  if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
+  g_run.image_size = BtlState_SaveAndChecksum(false, g_run.image.data(), g_run.image.size(), &g_run.summary.checksum);
+  g_run.summary_checksum_due = false;
+}
 
 void UpdateSummaryFromBattle() {
   if (g_run.battle) {
@@ -628,11 +644,15 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
   if (!options.inputs_path.empty()) {
     battle::InputScript script;
     if (!script.Load(options.inputs_path, error)) return false;
+    for (const battle::InputRun& r : script.Runs()) {
+      for (const battle::PlayerInput& p : r.input.players) run.may_hold |= (p.buttons & battle::kRunnerButtonPause) != 0;
+    }
     run.inputs = battle::BattleInputs::FromScript(std::move(script));
   } else if (options.random_inputs) {
     run.inputs = battle::BattleInputs::FromSeed(options.random_seed);
   }
   if (!options.replay_path.empty()) {
+    run.may_hold = true;
     std::vector<uint8_t> bytes;
     std::string why;
     if (!vrk::ReadWholeFile(options.replay_path, &bytes)) {
@@ -1492,10 +1512,22 @@ bool BattleRunAfterFrame() {
   // frames, so a run that was paused lines up with one that was not.
   if (g_run.battle->View().HoldKind() == 0) {
     const int64_t simulated = ++g_run.simulated_frames;
-    if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
-    const size_t size = BtlState_SaveAndChecksum(false, g_run.image.data(), g_run.image.size(), &g_run.summary.checksum);
-    WriteChecksumLine(simulated, battle::FormatChecksum(g_run.summary.checksum).c_str());
-    if (g_run.match_checksums != nullptr) WriteMatchChecksumLine(simulated, BtlState_MatchChecksum(g_run.image.data(), size));
+    // The state image and its checksum only where someone reads them: a
+    // line of a checksum file each frame, or the summary once, at the end
+    // (about a tenth of a headless frame when taken every frame).
+    if (g_run.checksums != nullptr || g_run.match_checksums != nullptr || g_run.may_hold) {
+      TakeSummaryChecksum();
+      WriteChecksumLine(simulated, battle::FormatChecksum(g_run.summary.checksum).c_str());
+      if (g_run.match_checksums != nullptr)
+        WriteMatchChecksumLine(simulated, BtlState_MatchChecksum(g_run.image.data(), g_run.image_size));
+    } else {
+      g_run.summary_checksum_due = true;
+    }
+  } else if (g_run.summary_checksum_due) {
+    // Held all the same: the closest state there is, and every frame's
+    // checksum from now on.
+    TakeSummaryChecksum();
+    g_run.may_hold = true;
   }
   // The match is over: the run ends with its result.
   if (g_run.battle->View().MatchOver()) return false;
@@ -1503,6 +1535,11 @@ bool BattleRunAfterFrame() {
   RequestShotsFor(frame + 1);
   if (!g_run.session_started && !StartRunSession()) return false;
   return true;
+}
+
+void BattleRunFramesEnded() {
+  std::lock_guard<std::mutex> lock(g_run_mutex);
+  if (g_run.summary_checksum_due) TakeSummaryChecksum();
 }
 
 bool BattleRunWriteFailed() {

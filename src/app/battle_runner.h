@@ -185,6 +185,9 @@ bool BattleRunSessionFailed();
 bool BattleRunPeerLost();
 // The online run stopped because the two sides' battles differ.
 bool BattleRunDesynced();
+// On the game thread once its last frame has run, while the battle still
+// exists: what the summary takes of the last frame.
+void BattleRunFramesEnded();
 // A line of the run's --checksums file was lost (the message was printed).
 bool BattleRunWriteFailed();
 // Closes the checksum file and prints the summary line to out: frames

@@ -65,6 +65,17 @@ std::atomic<int64_t> g_frame_limit{0};
 std::atomic<bool> g_no_draw{false};
 std::atomic<bool> g_draw_only_pictures{false};
 std::atomic<bool> g_unpaced{false};
+std::atomic<bool> g_unpaced_boot{false};
+bool g_boot_left = false;  // the game thread's: a scene after the boot ran
+
+// Whether this frame waits out its period.
+bool FrameUnpaced() {
+  if (g_unpaced.load()) return true;
+  if (!g_unpaced_boot.load() || g_boot_left) return false;
+  const int32_t scene = g_SceneControl.scene_no;
+  if (scene != 0 && scene != scene_no::kStartUp && scene != scene_no::kBootSequence) g_boot_left = true;
+  return !g_boot_left;
+}
 // What the game thread's frames cost, for --print-fps: frames run, their
 // seconds (from the first frame to the end of the last) and the device's
 // draw calls in between.
@@ -84,6 +95,9 @@ void SleepForTheWindow(int ms) {
   if (!vrk::IsHeadless()) vrk::SleepMs(ms);
 }
 std::mutex g_events_mutex;
+// The frame posted the window a request (a close) that it handles before
+// the game thread's next frame.
+std::atomic<bool> g_window_asked{false};
 int64_t g_close_at = 0;
 std::vector<int64_t> g_print_screen_at;
 
@@ -139,7 +153,10 @@ void FeedKeyScript(int64_t frame) {
 
 void RunFrameEvents(int64_t frame) {
   std::lock_guard<std::mutex> lock(g_events_mutex);
-  if (g_close_at > 0 && frame == g_close_at) vrk::RequestMainWindowClose();
+  if (g_close_at > 0 && frame == g_close_at) {
+    vrk::RequestMainWindowClose();
+    g_window_asked = true;
+  }
   for (int64_t at : g_print_screen_at) {
     if (at == frame) gfx::RequestScreenshot();
   }
@@ -219,9 +236,16 @@ uint32_t GameThreadProc(void*) {
     // The window copies the keyboard state for this frame while we wait. The
     // wait gives up when we are being stopped, since the UI thread may then
     // be waiting for us rather than pumping.
-    if (!vrk::SendUiMessage(kMsgKeyboardSnapshot, 0, 0, nullptr, &GameThreadStopRequested)) {
+    // Headless there is no keyboard to copy (a scripted one is fed on this
+    // thread): no round trip to the UI thread, which cost a headless frame
+    // about a sixth of its time.
+    // (A frame after one that asked the window to close waits for it all
+    // the same: the window hears of it before the next frame goes on.)
+    const bool round_trip = !vrk::IsHeadless() || g_window_asked.exchange(false);
+    if (round_trip && !vrk::SendUiMessage(kMsgKeyboardSnapshot, 0, 0, nullptr, &GameThreadStopRequested)) {
       if (GameThreadStopRequested.load()) break;
     }
+    if (!round_trip && GameThreadStopRequested.load()) break;
     FrameLock().Enter();
     result = RunGameFrame();
     if (BattleRunActive() && !BattleRunAfterFrame()) result = 0;
@@ -245,6 +269,11 @@ uint32_t GameThreadProc(void*) {
     }
   }
   g_run_seconds = static_cast<double>(run_time.Control(CPerfTimer::kElapsed));
+  if (BattleRunActive()) {
+    FrameLock().Enter();
+    BattleRunFramesEnded();
+    FrameLock().Leave();
+  }
   g_run_frames = (battle_timed ? CurrentBattleRunSummary().frames : GameFrame().frame_counter) - frames_before;
   g_run_draw_calls = DeviceDrawCalls() - draw_calls_before;
   if (ended_by_frame) {
@@ -396,7 +425,7 @@ int FramePace(float period) {
   if (p.carry >= kOneSixtieth) {
     p.carry -= kOneSixtieth;
     result = 0;
-  } else if (!g_unpaced.load()) {
+  } else if (!FrameUnpaced()) {
     // Headless, no one sees a frame's exact moment: the wait sleeps out the
     // rest of the period and never spins. A sleep does not end early, so the
     // boundary has passed when it returns (a few microseconds late at most,
@@ -437,9 +466,14 @@ void SetSleepValue(int ms) { g_sleep_value = ms; }
 void SetNoDraw(bool no_draw) {
   g_no_draw = no_draw;
   gfx::SetFrameRenderingOff(no_draw);
+  gfx::SetDrawListsOff(no_draw);
 }
 void SetDrawOnlyPictures(bool only) { g_draw_only_pictures = only; }
 void SetUnpaced(bool unpaced) { g_unpaced = unpaced; }
+void SetUnpacedBoot(bool unpaced) {
+  g_unpaced_boot = unpaced;
+  g_boot_left = false;
+}
 int GetSleepValue() { return g_sleep_value.load(); }
 void SetSlowDownCountdown(int frames) { battle::SetSlowDownCountdown(frames); }
 void CopyTestFlagBeforeDispatch() { GameFrame().test_flag_before = TestFlag(); }

@@ -97,8 +97,9 @@ void SetPadScript(const battle::InputScript& script);
 void SetKeyScript(const KeyScript& script);
 bool KeyScriptActive();
 // A run that wants no picture (a headless check of checksums or of an online
-// session) renders, composes and presents nothing: the frame's update and its
-// draw lists run as always, so the game is the same frame for frame.
+// session) renders, composes and presents nothing, and queues nothing into
+// a draw list: the frame's update runs as always, so the game is the same
+// frame for frame.
 void SetNoDraw(bool no_draw);
 void SetDrawOnlyPictures(bool only);
 // A headless battle run that keeps no time with anyone (no display, no peer)
@@ -106,5 +107,9 @@ void SetDrawOnlyPictures(bool only);
 // on the clock, which would cost the run a CPU core for its whole length.
 // The frames are the same frames; only their spacing in time changes.
 void SetUnpaced(bool unpaced);
+// A scripted headless start runs its start-up and boot sequence unpaced:
+// its frames are the script's, not the clock's, so it reaches the title in
+// its frames and no later; from the first scene after them it keeps time.
+void SetUnpacedBoot(bool unpaced);
 
 }  // namespace app

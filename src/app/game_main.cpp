@@ -276,6 +276,7 @@ int GameMain(const LaunchOptions& options) {
   SetDrawOnlyPictures(options.headless &&
                       (!options.battle.screenshot_frames.empty() || !options.print_screen_frames.empty()));
   SetUnpaced(options.headless && options.battle.enabled && !options.battle.netplay && !options.battle.spectate);
+  SetUnpacedBoot(options.headless && (options.pad_script.Length() > 0 || !options.key_script.Empty()));
   SetDataRoot(options.data_root);
   SetSaveRoot(options.save_root);
 

@@ -1,6 +1,7 @@
 #include "gfx/draw_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -18,6 +19,7 @@ uint16_t g_effect = 0;
 uint16_t g_state_word = 0;
 
 CDrawList g_default_list, g_notice_list, g_overlay_list, g_frame_list;
+std::atomic<bool> g_lists_off{false};
 
 CDrawList* Or(CDrawList* list) { return list ? list : &g_default_list; }
 
@@ -58,6 +60,9 @@ std::recursive_mutex& GetDrawLock() {
   return lock;
 }
 
+void SetDrawListsOff(bool off) { g_lists_off = off; }
+bool DrawListsOff() { return g_lists_off.load(std::memory_order_relaxed); }
+
 CDrawList* GetDefaultDrawList() { return &g_default_list; }
 CDrawList* GetNoticeDrawList() { return &g_notice_list; }
 CDrawList* GetOverlayDrawList() { return &g_overlay_list; }
@@ -91,6 +96,7 @@ void CDrawList::Create(CDrawList* list, int32_t n, int32_t m) {
   list->bucket_count_ = n;
   FreeBlocks(list);
   while (list->pool_.size() < static_cast<size_t>(m > 0 ? m : 0)) list->pool_.push_back(new CDrawCmd);
+  list->inserted_ = true;  // new nodes are not linked yet
   Reset(list);
 }
 
@@ -109,6 +115,13 @@ void CDrawList::ReleaseCommands() {
 void CDrawList::Reset(CDrawList* list) {
   list = Or(list);
   std::lock_guard<std::recursive_mutex> lock(GetDrawLock());
+  // Nothing queued since the last reset: the chain is the bare bucket
+  // nodes already, and a relink of 1,600 of them would change nothing.
+  if (list->buckets_ && !list->inserted_) {
+    list->buckets_[0].released = 0;
+    list->cursor_ = 0;
+    return;
+  }
   if (list->buckets_) {
     list->ReleaseCommands();
     for (int32_t i = 0; i < list->bucket_count_; ++i) {
@@ -119,6 +132,7 @@ void CDrawList::Reset(CDrawList* list) {
     }
     list->buckets_[0].released = 0;
   }
+  list->inserted_ = false;
   list->cursor_ = 0;
 }
 
@@ -162,7 +176,13 @@ void CDrawList::Insert(CDrawList* list, int32_t bucket, CDrawCmd* c) {
   // Out-of-range priorities are dropped rather than written past the
   // bucket array.
   if (bucket < 0 || bucket >= list->bucket_count_) return;
+  // A run that draws nothing keeps nothing to draw. A callback still goes
+  // in, to be told of its discard at the reset as ever: some run a scene's
+  // own steps there (a pause menu's opening counts its frames that way), so
+  // when they run is part of the game.
+  if (g_lists_off.load(std::memory_order_relaxed) && c->kind != kCmdCallback) return;
   if ((c->kind == kCmdQuad2D || c->kind == kCmdQuad3D) && c->Prim()->texture) c->Prim()->texture->AddRef();
+  list->inserted_ = true;
   CDrawCmd& node = list->buckets_[bucket];
   c->next = node.next;
   c->back = &node;

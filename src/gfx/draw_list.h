@@ -137,7 +137,16 @@ class CDrawList {
   int32_t bucket_count_ = 0;
   std::vector<CDrawCmd*> pool_;
   size_t cursor_ = 0;
+  // A command went into a bucket since the last reset: a list nothing was
+  // queued in (every frame of a run that draws nothing) is reset for free.
+  bool inserted_ = true;
 };
+
+// A process that never renders (a run that only simulates) queues no
+// drawing: every command but a callback is dropped as it is inserted (no
+// texture reference taken), and a list that got none is reset for free.
+void SetDrawListsOff(bool off);
+bool DrawListsOff();
 
 // Process-wide lists.
 CDrawList* GetDefaultDrawList();  // 1,600 buckets, 12,000 blocks

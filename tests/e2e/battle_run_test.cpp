@@ -372,6 +372,39 @@ TEST(BattleRun, PausedRunWritesTheUnpausedChecksums) {
   EXPECT_EQ(lines, 313);
 }
 
+// A run that writes no checksum lines takes the state's checksum only for
+// its summary: the last simulated frame's, as a run with lines ends with.
+// Without a pause in its inputs it takes it once, after its last frame;
+// with one it ends the same whether it ends in play or mid-pause (a held
+// frame changes the state).
+TEST(BattleRun, ARunWithoutChecksumLinesSummarisesItsLastSimulatedFrame) {
+  const std::string dir = MakeTempDir("battle_summary_sum");
+  const std::string data = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/";
+  const std::string golden = ReadFile(data + "golden_checksums.txt");
+  auto golden_line = [&](int frame) {
+    std::istringstream lines(golden);
+    std::string line;
+    for (int i = 0; i < frame && std::getline(lines, line);) ++i;
+    return line.substr(line.find(' ') + 1);
+  };
+  // The golden file's first frames (both stand), straight and paused for
+  // 28 frames after simulated frame 5.
+  const std::string straight = WriteFile(dir, "straight.txt", "300 5 5\n");
+  const std::string paused = WriteFile(dir, "paused.txt", "5 5 5\n1 5P 5\n9 5 5\n1 5P 5\n17 5 5\n300 5 5\n");
+  struct Case {
+    std::string inputs;
+    int frames, simulated;
+  };
+  for (const Case& c : {Case{straight, 12, 12}, Case{paused, 40, 12}, Case{paused, 15, 5}}) {
+    const GameRun run =
+        RunBattle(dir, {"--battle", "demo_a,demo_b", "--inputs", c.inputs, "--frames", std::to_string(c.frames)});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("checksum " + golden_line(c.simulated)), std::string::npos)
+        << c.inputs << " ended at frame " << c.frames << "; the golden line " << c.simulated << " is "
+        << golden_line(c.simulated) << "\n" << run.out;
+  }
+}
+
 // An unmeant change of battle behaviour shows as a changed checksum. After a
 // meant change, rewrite the golden file on purpose:
 //   BATTLE_WRITE_GOLDEN=1 build/test/tests/e2e/e2e_tests --gtest_filter='*GoldenInput*'

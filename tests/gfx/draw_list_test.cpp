@@ -79,6 +79,55 @@ TEST_F(GfxDeviceTest, ResetWithoutRenderReleasesAndCallsCallbacksWithZero) {
   EXPECT_EQ(g_callback_flags[0], 2);
 }
 
+// A run that never renders queues no drawing: a quad is dropped as it is
+// queued (no texture reference kept), nothing is drawn, and a callback
+// stays until the reset tells it of its discard, as ever (when it runs is
+// part of the game). Lists draw again once it is over.
+TEST_F(GfxDeviceTest, ListsOffQueueNoDrawingAndKeepCallbacksToTheReset) {
+  g_callback_flags[0] = g_callback_flags[1] = 0;
+  DxTexHandle t = SolidTexture(4, 4, 0xFFFFFFFFu);
+  vrk::GpuTexture* raw = GetDxTexTexture(t);
+  const uint32_t base = raw->RefCount();
+  SetDrawListsOff(true);
+  DrawTexQuad(nullptr, t, 0, 0, 4, 4, 0, 0, 4, 4, 0xFFFFFFFFu, 0, 1, 0);
+  DrawColorQuad(nullptr, 0, 0, 8, 8, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 5, 0);
+  PrimList_AddCallback(CountingCallback, nullptr, 2);
+  int quads = 0, callbacks = 0;
+  GetDefaultDrawList()->ForEachCommand([&](CDrawCmd* c) {
+    quads += c->kind == kCmdQuad2D || c->kind == kCmdQuad3D;
+    callbacks += c->kind == kCmdCallback;
+  });
+  EXPECT_EQ(quads, 0) << "a quad went into a list that nobody renders";
+  EXPECT_EQ(callbacks, 1);
+  EXPECT_EQ(raw->RefCount(), base);
+  EXPECT_EQ(g_callback_flags[0], 0) << "the callback was told before the list's reset";
+  CDrawList::Reset(GetDefaultDrawList());
+  EXPECT_EQ(g_callback_flags[0], 1);
+  const uint64_t before = GetD3DDevice()->DrawCallCount();
+  DrawColorQuad(nullptr, 0, 0, 8, 8, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 5, 0);
+  RenderMainScene();
+  EXPECT_EQ(GetD3DDevice()->DrawCallCount(), before);
+  SetDrawListsOff(false);
+  CDrawList::Reset(GetDefaultDrawList());
+  DrawColorQuad(nullptr, 0, 0, 8, 8, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 5, 0);
+  EXPECT_EQ(At(RenderScreen(), 4, 4), 0xFFFF0000u);
+  DeleteDxTexture(t);
+}
+
+// A list reset with nothing queued since its last reset is the bare
+// buckets again, in order, ready for the next frame's commands.
+TEST(DrawListQueue, AResetOfAnUntouchedListKeepsItsBucketsInOrder) {
+  CDrawList list;
+  CDrawList::Create(&list, 4, 8);
+  DrawColorQuad(&list, 0, 0, 1, 1, 0, 0, 0, 0, 3, 0);
+  CDrawList::Reset(&list);
+  CDrawList::Reset(&list);
+  DrawColorQuad(&list, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0);
+  std::vector<int> kinds;
+  list.ForEachCommand([&](CDrawCmd* c) { kinds.push_back(c->kind == kCmdQuad2D ? 1 : 0); });
+  EXPECT_EQ(kinds, (std::vector<int>{0, 0, 1, 0, 0}));
+}
+
 TEST_F(GfxDeviceTest, LostDeviceDiscardsTheListAndReportsFalse) {
   DxTexHandle t = SolidTexture(4, 4, 0xFFFFFFFFu);
   vrk::GpuTexture* raw = GetDxTexTexture(t);

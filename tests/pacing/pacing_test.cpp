@@ -65,4 +65,26 @@ TEST(ShellRun, SixHundredFramesAtSixtyHertzThenExitZero) {
   EXPECT_LE(Median(run.rates), 61) << run.output;
 }
 
+// A scripted headless start keeps its frames, not the clock: its start-up
+// and boot sequence run unpaced (their scene changes at the frames a paced
+// run makes them), so it reaches the title as soon as its frames allow, and
+// from the title on it keeps time again.
+TEST(ShellRun, AScriptedStartRunsItsBootUnpacedAndKeepsTimeFromTheTitle) {
+  const std::string dir = MakeTempDir("fps-boot");
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--no-draw", "--pads", WritePadsFile(dir, "1 5 5\n"),
+                               "--scene-log", dir + "/scenes.txt", "--frames", "700", "--print-fps"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadWholeFile(dir + "/scenes.txt"), "1 scene 2 start-up\n106 scene 10 boot sequence\n520 scene 3 title\n");
+  const size_t list = run.out.find("frame rates:");
+  ASSERT_NE(list, std::string::npos) << run.out;
+  std::istringstream in(run.out.substr(list + 12));
+  std::vector<int> rates;
+  for (int rate = 0; in >> rate;) rates.push_back(rate);
+  ASSERT_GE(rates.size(), 2u) << run.out;
+  // The boot's 520 frames fill no second at 60 a second; the title's 180
+  // are paced (the last whole second of them at most 62).
+  EXPECT_GT(*std::max_element(rates.begin(), rates.end()), 62) << run.out;
+  EXPECT_LE(rates.back(), 62) << run.out;
+}
+
 }  // namespace
