@@ -49,8 +49,9 @@ void FormatPaddedCount(char* dst, size_t size, int32_t value) {
   if (len + 1 > size) return;
   const size_t field = std::max<size_t>(len, 5);
   if (field + 1 > size) {
-    // No room for the leading spaces: the grouped text as far as it goes.
-    std::snprintf(dst, size, "%s", grouped);
+    // No room for the leading spaces: the grouped text alone (it fits, as
+    // checked above).
+    std::memcpy(dst, grouped, len + 1);
     return;
   }
   std::memset(dst, ' ', field - len);
