@@ -8,6 +8,7 @@
 
 #include "app/battle_runner.h"
 #include "app/menu_online_battle.h"
+#include "app/net_menu_shell.h"
 #include "app/shell_steps.h"
 #include "app/window_proc.h"
 #include "battle/records/battle_flags.h"
@@ -331,6 +332,7 @@ int RunGameFrame() {
   UpdatePads(update_input);
   // 12: online session.
   match::UpdateNetworkSession();
+  StepShellPingManager();
   // 13: clear and dispatch.
   if (update_game != 0) {
     if (!battle::KeepTargetFlag()) {

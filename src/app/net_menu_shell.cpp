@@ -177,6 +177,8 @@ online::SessionTasks& ShellSessionTasks() {
   return tasks;
 }
 
+void StepShellPingManager() { TaskEnvironment().finder().UpdatePingFrame(); }
+
 scene::SceneChange NetworkMenuMatchExit() {
   return netmenu::ExecuteNetworkMenuExit(netmenu::NetworkMenuExitRequest::Of(netmenu::kExitMatchBattle), ExitHost());
 }

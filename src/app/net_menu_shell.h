@@ -17,6 +17,9 @@ namespace app {
 // check), over the network services' layer; made on first use. A room run
 // makes and joins its room through them too.
 online::SessionTasks& ShellSessionTasks();
+// The ping manager's frame (the peers that ask to reach this machine and
+// the measurement under way), once every game frame.
+void StepShellPingManager();
 // Builds the menu once and registers it for scene 49.
 void InstallNetworkMenu(audio::CSoundEffect_Manager& sound);
 // The menu's exit to the battle of a linked matchmaking match (exit 4),

@@ -143,6 +143,13 @@ bool PingManager::CompleteLocked(PeerPingEntry& e) {
 void PingManager::OnPeerRequested(const PingAddress& address, uint64_t signal_id) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (host_ == nullptr || !host_->IsHosting()) return;
+  // A peer already listed keeps its one entry: asking again does not take
+  // the table's other places.
+  for (const PeerPingEntry& e : table_) {
+    if (signal_id != kNoSignalPeer && e.signal_id == signal_id && e.state >= PeerPingEntry::kAddressKnown &&
+        e.state <= PeerPingEntry::kReady)
+      return;
+  }
   for (int32_t i = 0; i < kPingPeers; ++i) {
     PeerPingEntry& e = table_[i];
     if (e.state >= PeerPingEntry::kAddressKnown && e.state <= PeerPingEntry::kReady) continue;
@@ -262,6 +269,36 @@ int32_t PingManager::table_frames(int32_t i) const {
 
 // ---- the lobby's peer path ----
 
+LobbyPingPath::LobbyPingPath(SteamSessionManager& sessions, storefront::Client& client)
+    : sessions_(sessions), client_(client) {
+  const auto requested = [this](const storefront::CallbackData& d) { HoldPeerEvent(4, d.user_id); };
+  const auto dead = [this](const storefront::CallbackData& d) { HoldPeerEvent(3, d.user_id); };
+  subscriptions_.push_back(client_.Subscribe(storefront::kP2PSessionRequest, requested));
+  subscriptions_.push_back(client_.Subscribe(storefront::kMessagesSessionRequest, requested));
+  subscriptions_.push_back(client_.Subscribe(storefront::kP2PSessionConnectFail, dead));
+  subscriptions_.push_back(client_.Subscribe(storefront::kMessagesSessionFailed, dead));
+  subscriptions_.push_back(client_.Subscribe(storefront::kNetConnectionStatusChanged,
+                                             [this](const storefront::CallbackData& d) {
+                                               if (d.value == storefront::kNetConnected) {
+                                                 HoldPeerEvent(1, d.user_id);
+                                                 HoldPeerEvent(2, d.user_id);
+                                               } else if (d.value == storefront::kNetClosedByPeer ||
+                                                          d.value == storefront::kNetProblemDetectedLocally) {
+                                                 HoldPeerEvent(3, d.user_id);
+                                               }
+                                             }));
+}
+
+LobbyPingPath::~LobbyPingPath() {
+  for (uint64_t s : subscriptions_) client_.Unsubscribe(s);
+}
+
+void LobbyPingPath::HoldPeerEvent(int32_t kind, uint64_t id) {
+  // Only a player id names a peer; a peer's flood stops at the limit.
+  if (!storefront::IsValidStorefrontId(id) || peer_events_.size() >= kPeerEventsHeld) return;
+  peer_events_.push_back({kind, id});
+}
+
 uint64_t LobbyPingPath::ReachPeer(const PingAddress& address) {
   owner_ = address.owner;
   location_.clear();
@@ -288,6 +325,16 @@ int32_t LobbyPingPath::EstimatePingMs(uint64_t storefront_id) {
 }
 
 void LobbyPingPath::Pump(PingManager& manager) {
+  std::deque<Event> asked;
+  asked.swap(peer_events_);
+  for (const Event& e : asked) {
+    switch (e.kind) {
+      case 4: manager.OnPeerRequested(PingAddress{sessions_.GetCurrentLobby(), e.id}, e.id); break;
+      case 1: manager.OnPeerActivated(e.id, e.id); break;
+      case 2: manager.OnPeerEstablished(e.id); break;
+      default: manager.OnPeerDead(e.id); break;
+    }
+  }
   std::deque<Event> events;
   events.swap(events_);
   for (const Event& e : events) {

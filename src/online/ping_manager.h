@@ -19,6 +19,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace storefront {
 class Client;
@@ -148,24 +149,43 @@ class PingManager {
 // lobby data) is known, and its ping is the storefront's estimate to that
 // location. The events a reach raises are handed to the manager by Pump,
 // on the game thread, the frame after the reach.
+//
+// The other way round, a player who asks this machine for a peer session
+// (a P2P or a networking-messages session request) is a peer that asks to
+// reach us: it goes into the manager's table (which takes it only while
+// this machine hosts), its connection coming up activates and establishes
+// it, a failed or closed one marks it dead. Those events wait for the next
+// Pump too; at most kPeerEventsHeld of them, so that no flood of requests
+// grows the queue, the rest dropped.
 class LobbyPingPath : public PingPeerPath {
  public:
-  LobbyPingPath(SteamSessionManager& sessions, storefront::Client& client) : sessions_(sessions), client_(client) {}
+  static constexpr size_t kPeerEventsHeld = 4 * kPingPeers;
+
+  LobbyPingPath(SteamSessionManager& sessions, storefront::Client& client);
+  ~LobbyPingPath() override;
+  LobbyPingPath(const LobbyPingPath&) = delete;
+  LobbyPingPath& operator=(const LobbyPingPath&) = delete;
   uint64_t ReachPeer(const PingAddress& address) override;
   bool TakeLocation(uint64_t storefront_id) override;
   int32_t EstimatePingMs(uint64_t storefront_id) override;
   void Pump(PingManager& manager);
 
+  size_t peer_events_held() const { return peer_events_.size(); }
+
  private:
   struct Event {
-    int32_t kind = 0;  // 1 activated, 2 established, 3 dead
+    int32_t kind = 0;  // 1 activated, 2 established, 3 dead, 4 requested
     uint64_t id = 0;
   };
+  void HoldPeerEvent(int32_t kind, uint64_t id);
+
   SteamSessionManager& sessions_;
   storefront::Client& client_;
   uint64_t owner_ = 0;
   std::string location_;
   std::deque<Event> events_;
+  std::deque<Event> peer_events_;
+  std::vector<uint64_t> subscriptions_;
 };
 
 }  // namespace online

@@ -24,10 +24,14 @@ bool RoomFinder::IsHosting() {
          network_.layer().client().lobbies().GetLobbyOwner(lobby) == network_.layer().client().UserId();
 }
 
-void RoomFinder::UpdateFrame() {
-  search_.TickFrame();
+void RoomFinder::UpdatePingFrame() {
   path_.Pump(ping_);
   ping_.Update();
+}
+
+void RoomFinder::UpdateFrame() {
+  search_.TickFrame();
+  UpdatePingFrame();
   if (rooms_.display_state() != CNetworkRoomList::kDisplayNone) rooms_.Update();
 }
 

@@ -30,6 +30,11 @@ class RoomFinder : public PingHostState {
   // One frame: the wait between searches, the peer path's events, the
   // ping manager, and the room list once it has been reset.
   void UpdateFrame();
+  // The ping part of a frame alone (the peer path's events, then the ping
+  // manager), which the game's frame runs every frame: peers that ask to
+  // reach a hosting machine reach its table whatever screen is shown.
+  void UpdatePingFrame();
+  LobbyPingPath& path() { return path_; }
   // The player is in a lobby of its own.
   bool IsHosting() override;
 

@@ -423,6 +423,64 @@ TEST(PingManager, TheTableHolds32PeersWhileHostingAndFreesThem) {
   EXPECT_EQ(m.table_entry(0).signal_id, 600u) << "bindings kept";
 }
 
+// A player who asks the hosting machine for a peer session is a peer that
+// asks to reach it: the game's frame (the path's events, then the manager)
+// lists it in the ping table, once however often it asks; its connection
+// coming up activates it, a failed session marks it dead and frees it. A
+// request while not hosting is not listed. A flood of requests from other
+// players is held only up to the path's limit, and the table keeps 32.
+TEST(PingManager, PeersAskingToReachTheHostAreListedOnceAndAFloodIsBounded) {
+  storefront::LocalHub hub;
+  Player owner(hub, kOwner);
+  Player guest(hub, kGuest);
+  const auto ask = [&](uint64_t who, int32_t id, int32_t value = 0) {
+    storefront::CallbackData d;
+    d.id = id;
+    d.user_id = who;
+    d.value = value;
+    owner.client.Queue(d);
+  };
+  const char hello = 'h';
+  uint32_t size = 0;
+  ASSERT_TRUE(guest.client.SendP2PPacket(kOwner, &hello, 1, storefront::P2PSend::kReliable, 0));
+  owner.client.IsP2PPacketAvailable(&size, 0);
+  owner.Frame();
+  owner.finder->UpdatePingFrame();
+  EXPECT_EQ(owner.finder->ping().table_entry(0).state, PeerPingEntry::kFree) << "not hosting: not listed";
+
+  owner.CreateRoom(PlayerRoom());
+  ASSERT_TRUE(owner.finder->IsHosting());
+  ask(kGuest, storefront::kMessagesSessionRequest);
+  ask(kGuest, storefront::kP2PSessionRequest);
+  owner.client.RunCallbacks();
+  owner.finder->UpdatePingFrame();
+  const PeerPingEntry listed = owner.finder->ping().table_entry(0);
+  EXPECT_EQ(listed.state, PeerPingEntry::kAddressKnown);
+  EXPECT_EQ(listed.signal_id, kGuest);
+  EXPECT_EQ(listed.address.owner, kGuest);
+  EXPECT_EQ(owner.finder->ping().table_entry(1).state, PeerPingEntry::kFree) << "asked twice, listed once";
+  ask(kGuest, storefront::kNetConnectionStatusChanged, storefront::kNetConnecting);
+  owner.client.RunCallbacks();
+  owner.finder->UpdatePingFrame();
+  EXPECT_EQ(owner.finder->ping().table_entry(0).state, PeerPingEntry::kAddressKnown) << "not up yet";
+  ask(kGuest, storefront::kMessagesSessionFailed);
+  owner.client.RunCallbacks();
+  owner.finder->UpdatePingFrame();
+  owner.finder->UpdatePingFrame();
+  EXPECT_EQ(owner.finder->ping().table_entry(0).state, PeerPingEntry::kFree) << "dead, then freed";
+
+  // A flood: every request a player id, far more than the path holds.
+  const int32_t flood = static_cast<int32_t>(LobbyPingPath::kPeerEventsHeld) + 100;
+  for (int32_t i = 0; i < flood; ++i) ask(0x0110000100003000ull + static_cast<uint64_t>(i), storefront::kP2PSessionRequest);
+  ask(0, storefront::kP2PSessionRequest);
+  owner.client.RunCallbacks();
+  EXPECT_EQ(owner.finder->path().peer_events_held(), LobbyPingPath::kPeerEventsHeld);
+  owner.finder->UpdatePingFrame();
+  EXPECT_EQ(owner.finder->path().peer_events_held(), 0u);
+  for (int32_t i = 0; i < kPingPeers; ++i)
+    EXPECT_EQ(owner.finder->ping().table_entry(i).signal_id, 0x0110000100003000ull + static_cast<uint64_t>(i)) << i;
+}
+
 // ---- the room list ----
 
 struct ScriptedRooms : RoomListSource {
