@@ -1,6 +1,7 @@
 // The training's input display: the rows it lists from a fighter's input
 // record, how it counts and shows held frames, and its block of the
-// battle's state image.
+// battle's state image; the display online play shares, over the same
+// rings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "battle/objects/chara_data.h"
 #include "battle/input/chara_input.h"
 #include "battle_view/mode_overlays.h"
+#include "training/net_input_display.h"
 #include "training/training_mode.h"
 
 namespace {
@@ -114,6 +116,50 @@ TEST_F(InputDisplay, ItsStateBlockIs436BytesAndReadsBack) {
   block[4 + 3] = 16;
   EXPECT_EQ(other.Load(block.data(), block.size()), 0);
   EXPECT_EQ(other.Row(0, 0).frames, 7);
+}
+
+// The shared display: set up, it lists both fighters; set up again it
+// starts from empty rings, on; its block is the training display's layout
+// and reads back into another shared display, and a block that does not
+// read leaves it as it was; cleared, it is off with nothing listed.
+TEST_F(InputDisplay, TheSharedDisplayListsBothFightersAndItsBlockReadsBack) {
+  training::CNetworkInputDisplay shared;
+  battle::PLAYER_DATA* second = &battle::BtlState().PlayerData[1];
+  const auto kept_second_exist = second->exist;
+  second->exist = 0;  // a side whose fighter is not in play lists nothing
+  shared.Setup(fighter_, second);
+  battle::InputRecord_SetWord(fighter_->input_a, 0, 6u << 24 | 1u);
+  for (int32_t i = 0; i < 5; ++i) shared.Update();
+  ASSERT_EQ(shared.display().ShownRows(0), 1);
+  EXPECT_EQ(shared.display().Row(0, 0).frames, 5);
+  EXPECT_EQ(shared.display().ShownRows(1), 0);
+  shared.Setup(fighter_, second);
+  shared.Setup(fighter_, second);
+  EXPECT_EQ(shared.GetActive(), 1);
+  EXPECT_EQ(shared.display().ShownRows(0), 0) << "set up again: empty rings";
+  for (int32_t i = 0; i < 3; ++i) shared.Update();
+  battle::InputRecord_SetWord(fighter_->input_a, 0, 2u << 24);
+  shared.Update();
+
+  std::vector<uint8_t> block(training::CNetworkInputDisplay::kBytes);
+  ASSERT_EQ(shared.Save(block.data(), block.size()), 436);
+  std::vector<uint8_t> plain(CBtlInputDisp::kBytes);
+  ASSERT_EQ(shared.display().Save(plain.data(), plain.size()), 436);
+  EXPECT_EQ(block, plain) << "the training display's layout";
+  EXPECT_EQ(block[3], 1) << "the shown flag first, big-endian";
+  training::CNetworkInputDisplay other;
+  other.Setup(fighter_, nullptr);
+  ASSERT_EQ(other.Load(block.data(), block.size()), 436);
+  ASSERT_EQ(other.display().ShownRows(0), 2);
+  EXPECT_EQ(other.display().Row(0, 0).direction, 2);
+  EXPECT_EQ(other.display().Row(0, 1).frames, 3);
+  block[4 + 16 + 3] = 17;  // side 0's row count, more than a ring holds
+  EXPECT_EQ(other.Load(block.data(), block.size()), 0);
+  EXPECT_EQ(other.display().ShownRows(0), 2);
+  other.Clear();
+  EXPECT_EQ(other.GetActive(), 0);
+  EXPECT_EQ(other.display().ShownRows(0), 0);
+  second->exist = kept_second_exist;
 }
 
 }  // namespace
