@@ -140,6 +140,12 @@ MenuListInput MatchListInputOf(const scene::MenuInput& input) {
   return in;
 }
 
+// A row's value and its bounds, 0 for a row the list does not have (both
+// menus answer their tests and the room list's steps through these).
+int32_t RowValue(const CMenuListRow* r) { return r != nullptr ? r->value : 0; }
+int32_t RowMaxValue(const CMenuListRow* r) { return r != nullptr ? r->max_value : 0; }
+int32_t RowMinValue(const CMenuListRow* r) { return r != nullptr ? r->min_value : 0; }
+
 }  // namespace
 
 const PlayerMatchRowSpec& CreateRowSpec(int32_t row) { return kCreateRowSpecs[row >= 0 && row < kCreateRows ? row : 0]; }
@@ -179,18 +185,9 @@ void PlayerMatchCreateMenu::Reset() {
 
 CMenuListRow* PlayerMatchCreateMenu::RowAt(int32_t row) const { return list_.Row(0, row); }
 
-int32_t PlayerMatchCreateMenu::Value(int32_t row) const {
-  const CMenuListRow* r = RowAt(row);
-  return r != nullptr ? r->value : 0;
-}
-int32_t PlayerMatchCreateMenu::MaxValue(int32_t row) const {
-  const CMenuListRow* r = RowAt(row);
-  return r != nullptr ? r->max_value : 0;
-}
-int32_t PlayerMatchCreateMenu::MinValue(int32_t row) const {
-  const CMenuListRow* r = RowAt(row);
-  return r != nullptr ? r->min_value : 0;
-}
+int32_t PlayerMatchCreateMenu::Value(int32_t row) const { return RowValue(RowAt(row)); }
+int32_t PlayerMatchCreateMenu::MaxValue(int32_t row) const { return RowMaxValue(RowAt(row)); }
+int32_t PlayerMatchCreateMenu::MinValue(int32_t row) const { return RowMinValue(RowAt(row)); }
 void PlayerMatchCreateMenu::SetValue(int32_t row, int32_t value) {
   if (CMenuListRow* r = RowAt(row)) r->value = value;
   ApplyRules();
@@ -416,18 +413,9 @@ void PlayerMatchSearchMenu::Reset() {
 
 CMenuListRow* PlayerMatchSearchMenu::RowAt(int32_t row) const { return list_.Row(0, row); }
 
-int32_t PlayerMatchSearchMenu::Value(int32_t row) const {
-  const CMenuListRow* r = RowAt(row);
-  return r != nullptr ? r->value : 0;
-}
-int32_t PlayerMatchSearchMenu::MaxValue(int32_t row) const {
-  const CMenuListRow* r = RowAt(row);
-  return r != nullptr ? r->max_value : 0;
-}
-int32_t PlayerMatchSearchMenu::MinValue(int32_t row) const {
-  const CMenuListRow* r = RowAt(row);
-  return r != nullptr ? r->min_value : 0;
-}
+int32_t PlayerMatchSearchMenu::Value(int32_t row) const { return RowValue(RowAt(row)); }
+int32_t PlayerMatchSearchMenu::MaxValue(int32_t row) const { return RowMaxValue(RowAt(row)); }
+int32_t PlayerMatchSearchMenu::MinValue(int32_t row) const { return RowMinValue(RowAt(row)); }
 void PlayerMatchSearchMenu::SetValue(int32_t row, int32_t value) {
   if (CMenuListRow* r = RowAt(row)) r->value = value;
   MatchKeepRange(RowAt(kSearchRangeLowRow), RowAt(kSearchRangeHighRow), kSearchRowSpecs[kSearchRangeHighRow].values);
