@@ -106,6 +106,12 @@ bool MenuOnlineBattle::SetUpBattle(const MenuMatchPick (&by_side)[2]) {
   selection::SetQuickBattleCpuSides(0);
   selection::SetUpQuickBattleSelection(subject_.fighters[0], subject_.fighters[1], subject_.colours[0],
                                        subject_.colours[1]);
+  // The battle's own record of who fights on each side (its fighters'
+  // character numbers are made from it) is given the picks here: an online
+  // select hands it nothing, and what this machine's earlier scenes left in
+  // it (none, after a return to the title) would make its battle differ
+  // from the other machines' from the first frame on.
+  selection::CharaSelect_GiveBattleBothPicks();
   const int32_t stage = battle::BtlBg_GetSelectCount() > 1 ? battle::BtlBg_GetSelectIndex(1) : -1;
   if (stage >= 0) battle::BtlBg_SetSelected(stage);
   // A match of its own on both machines: the gauge a fighter kept from an

@@ -86,10 +86,20 @@ void BtlPcInfo_TakeSelection(CBtlPcInfo* info, int32_t slot) {
   info->colour = s->color;
 }
 
+namespace {
+
+void GivePickToBattle(int32_t player) { BtlPcInfo_TakeSelection(&BtlState().BtlPcInfo[player], player); }
+
+}  // namespace
+
 void CharaSelect_ApplyPickToBattle(int32_t player) {
   // Online the battle players come from the session, not from this select.
   if (BtlState().BtlSessionWords.online != 0 || player < 0 || player > 1) return;
-  BtlPcInfo_TakeSelection(&BtlState().BtlPcInfo[player], player);
+  GivePickToBattle(player);
+}
+
+void CharaSelect_GiveBattleBothPicks() {
+  for (int32_t side = 0; side < 2; ++side) GivePickToBattle(side);
 }
 
 void SetPlayerColor(int32_t side, int32_t colour) {

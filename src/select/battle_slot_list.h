@@ -66,6 +66,10 @@ void BtlPcInfo_TakeSelection(battle::CBtlPcInfo* info, int32_t slot);
 // Offline only: battle player `player` (0 or 1) takes the character and
 // colour its side picked (BtlPcInfo_TakeSelection of its own record).
 void CharaSelect_ApplyPickToBattle(int32_t player);
+// Both battle players take the character and colour of their side's
+// selection record, online too: an online battle set up from the picks
+// both machines share (no select runs) gives them to the battle so.
+void CharaSelect_GiveBattleBothPicks();
 // The side's colour (0 or 1) in its selection record and its battle
 // information; a negative colour is the character's first (0).
 void SetPlayerColor(int32_t side, int32_t colour);

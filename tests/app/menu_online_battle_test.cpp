@@ -14,6 +14,7 @@
 #include "app/battle_online_host.h"
 #include "app/lobby_match.h"
 #include "app/shell_net_session.h"
+#include "battle/battle_state.h"
 #include "battle/data/chara_table.h"
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
@@ -252,6 +253,41 @@ TEST(MenuOnlineBattleTest, TheBattleIsMadeBySideAndRefusesWhatItCannotFight) {
   EXPECT_EQ(selection::g_CharaSelectSlot[1].chara, 0);
   EXPECT_EQ(selection::g_CharaSelectSlot[1].color, 4);
   EXPECT_FALSE(battle.Prepare(HandOver(0, MenuMatchPick{1, 0}), own)) << "one battle at a time";
+}
+
+// Every machine's battle takes its sides' fighters from the picks, whatever
+// this machine's earlier scenes left in its battle records: a return to the
+// title leaves none (-1), and a fighter made from that differed from the
+// other machines' on the first frame.
+TEST(MenuOnlineBattleTest, TheBattleRecordsTakeThePicksWhateverTheMachineLeftInThem) {
+  TwoFighterTable table;
+  uint32_t own[online::kSetUpWords];
+  MenuMatchSetUpWords(MenuMatchPick{0, 4}, own);
+  RoomBattlePlan plan;
+  plan.seat = 0;
+  plan.peer = 0x1234;
+  plan.watchers = 1;
+  plan.picks[0] = MenuMatchPick{1, 7};
+  plan.picks[1] = MenuMatchPick{0, 4};
+  for (const int32_t left : {-1, 5}) {
+    for (const bool room : {false, true}) {
+      for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) {
+        info.chara_no = left;
+        info.colour = left;
+      }
+      MenuOnlineBattle battle;
+      scene::SceneChange change;
+      ASSERT_TRUE(room ? battle.PrepareRoom(plan, &change) : battle.Prepare(HandOver(1, MenuMatchPick{1, 7}), own));
+      const battle::CBtlPcInfo* info = battle::BtlState().BtlPcInfo;
+      EXPECT_EQ(info[0].chara_no, 1) << left << " " << room;
+      EXPECT_EQ(info[0].colour, 7) << left << " " << room;
+      EXPECT_EQ(info[1].chara_no, 0) << left << " " << room;
+      EXPECT_EQ(info[1].colour, 4) << left << " " << room;
+      battle.ReleaseRoom();
+    }
+  }
+  // The cues the preparations played are left for no other test.
+  TakeShellNetEvents();
 }
 
 TEST(MenuOnlineBattleTest, APreparationThatLeavesForAnotherSceneEndsTheBattleUnfought) {
