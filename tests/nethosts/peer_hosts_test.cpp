@@ -557,7 +557,29 @@ class PeerNetwork {
     const std::string head = "certificate fingerprint SHA256 ";
     const size_t at = out.find(head);
     fingerprint_ = at == std::string::npos ? "" : out.substr(at + head.size(), out.find('\n', at) - at - head.size());
-    return !fingerprint_.empty();
+    if (fingerprint_.empty()) {
+      hosts.why_not = "the server printed no certificate fingerprint: " + out;
+      return false;
+    }
+    return ServerReachableFrom("pa") && ServerReachableFrom("pb");
+  }
+
+  // A game signs in once and gives up on an unreachable server, as a
+  // player's would; A's side of the network is a hub and a wire filter
+  // that come up by themselves, later on a loaded machine, so the players
+  // start only once a connection from each host reaches the server.
+  bool ServerReachableFrom(const std::string& host) {
+    const std::string probe = "exec 3<>/dev/tcp/" + std::string(kServer) + "/" + std::to_string(kServicePort);
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(30);
+    std::string out;
+    while (RunCommand({"ip", "netns", "exec", hosts.Ns(host), "timeout", "3", "bash", "-c", probe}, &out) != 0) {
+      if (Clock::now() >= until) {
+        hosts.why_not = "the server cannot be reached from host " + host + ": " + out;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
   }
 
   // A player's game: its own save folder, whose settings name the server
