@@ -23,31 +23,12 @@
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
+#include "support/two_fighter_table.h"
 
 namespace app {
 namespace {
 
-// The demo set's two fighters as the character table holds them, for the
-// test's length; the table before is put back.
-class TwoFighterTable {
- public:
-  TwoFighterTable() : saved_(battle::BtlCharaTable().entries) {
-    std::vector<battle::CBtlCharaTable::Entry>& entries = battle::BtlCharaTable().entries;
-    entries.clear();
-    for (const char* name : {"demo_a", "demo_b"}) {
-      battle::CBtlCharaTable::Entry e;
-      e.in_use = 1;
-      e.valid = 1;
-      e.chara_no = static_cast<int32_t>(entries.size());
-      e.name_short = name;
-      entries.push_back(e);
-    }
-  }
-  ~TwoFighterTable() { battle::BtlCharaTable().entries = saved_; }
-
- private:
-  std::vector<battle::CBtlCharaTable::Entry> saved_;
-};
+using testsupport::TwoFighterTable;
 
 TEST(MenuMatchSetUp, ThePickTravelsBesideTheSharedPartsAndABadPickIsAFighterDifference) {
   TwoFighterTable table;
@@ -321,6 +302,11 @@ namespace {
 // alone once it is off.
 TEST(MenuOnlineBattleTest, TheWaitOverlayIsDrawnOverTheBattleOnlyWhileSwitchedOn) {
   scene::CNowLoading& overlay = scene::GetNowLoading();
+  // The shell keeps what its online screens did until the scene log takes
+  // it: what earlier steps of this process did (an armed battle's cue, a
+  // wait left on) is not this test's.
+  SwitchShellNetLoading(false);
+  TakeShellNetEvents();
   SwitchShellNetLoading(true);
   EXPECT_EQ(overlay.frame_counter, scene::CNowLoading::kShownFrame) << "shown at once";
   BattleOnlineHost().DrawWaitOverlays();

@@ -22,41 +22,11 @@
 #include "online/room_finder.h"
 #include "online/room_search_task.h"
 #include "online/session_tasks.h"
+#include "support/idle_session_tasks.h"
+#include "support/two_fighter_table.h"
 
 namespace app {
 namespace {
-
-// Nothing beside the tasks is busy.
-class LobbyIdleEnvironment : public online::SessionTaskEnvironment {
- public:
-  bool NetworkOff() override { return false; }
-  bool StepRoomSearch() override { return false; }
-  bool PingMeasuring() override { return false; }
-  void UpdateSearchFrame() override {}
-  bool StepTextEntries() override { return false; }
-};
-
-// The demo set's two fighters as the character table holds them, for the
-// test's length; the table before is put back.
-class LobbyFighterTable {
- public:
-  LobbyFighterTable() : saved_(battle::BtlCharaTable().entries) {
-    std::vector<battle::CBtlCharaTable::Entry>& entries = battle::BtlCharaTable().entries;
-    entries.clear();
-    for (const char* name : {"demo_a", "demo_b"}) {
-      battle::CBtlCharaTable::Entry e;
-      e.in_use = 1;
-      e.valid = 1;
-      e.chara_no = static_cast<int32_t>(entries.size());
-      e.name_short = name;
-      entries.push_back(e);
-    }
-  }
-  ~LobbyFighterTable() { battle::BtlCharaTable().entries = saved_; }
-
- private:
-  std::vector<battle::CBtlCharaTable::Entry> saved_;
-};
 
 struct LobbyLinkFixture {
   LobbyLinkFixture()
@@ -67,7 +37,7 @@ struct LobbyLinkFixture {
     ShellNetSession().MatchingState_Reset();
   }
   ~LobbyLinkFixture() { ShellNetSession().MatchingState_Reset(); }
-  LobbyIdleEnvironment environment;
+  testsupport::IdleSessionTasks environment;
   online::SessionTasks tasks;
   online::RoomFinder finder;
   ShellLobbyLink link;
@@ -108,7 +78,7 @@ TEST(ShellLobbyLink, AMakerWhoseWaitRanOutWaitsAgainAndTheSessionsEndsAreTheFlow
 }
 
 TEST(ShellLobbyLink, ARecordThatNamesNoFighterIsGradedByTheMenusPick) {
-  LobbyFighterTable table;
+  testsupport::TwoFighterTable table;
   LobbyLinkFixture f;
   online::OnlinePlayerRecord& own = ShellStanding().own();
   const online::VsSelectEntry saved = own.select;

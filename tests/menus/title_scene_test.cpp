@@ -13,6 +13,7 @@
 
 #include "support/fake_clock.h"
 #include "support/temp_game_folder.h"
+#include "audio/bgm_player.h"
 #include "audio/sound_call_log.h"
 #include "battle/battle_state.h"
 #include "battle/replay_recorder.h"
@@ -78,6 +79,9 @@ class TitleSceneTest : public ::testing::Test {
     ResetSceneGlobals();
     ResetTitleSceneForTest();
     input::ResetPadInputState();
+    // A start-up skip locks the music until a battle frees it: a test that
+    // skipped leaves it locked for the next.
+    audio::SetBgmLock(0);
     return_host_.calls.clear();
     RegisterScene(scene_no::kTitle, &title_);
   }

@@ -10,15 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gfx/bmfont.h"
-#include "gfx/draw_list.h"
 #include "netmenu/net_lobby_flow.h"
-#include "netwidgets/net_notice_bar.h"
-#include "netwidgets/net_widget_set.h"
-#include "scene/sys_window.h"
 #include "support/gfx_fixture.h"
 #include "net_menu_picture_kit.h"
-#include "support/reference_image.h"
 
 namespace netmenu {
 namespace {
@@ -27,13 +21,8 @@ class NetLobbyPanelPicture : public gfx::GfxDeviceTest {};
 
 TEST_F(NetLobbyPanelPicture, FourRowsOnTheirPlatesWithTheCursorOnTheSecond) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.Load({1, 6, 20}));
-  netwidgets::NetworkWidgetSet& set = kit.set;
-  ASSERT_NE(set.resources.Slots().listSheet, nullptr);
-
-  netwidgets::CNoticeBar& bar = kit.bar;
-  picture_kit::QuietSounds& sounds = kit.sounds;
-  CLobbySelectMenu panel(NetRootMenuLook{&set.text, &set.sheets, &set.textCells, &bar}, sounds);
+  ASSERT_TRUE(kit.LoadListSheet());
+  CLobbySelectMenu panel(kit.Look(&kit.bar), kit.sounds);
   panel.Open(0, 0);
   scene::MenuInput none;
   scene::MenuInput down;
@@ -43,16 +32,7 @@ TEST_F(NetLobbyPanelPicture, FourRowsOnTheirPlatesWithTheCursorOnTheSecond) {
   panel.Step(down, world, nullptr);
   for (int i = 0; i < 30; ++i) panel.Step(none, world, nullptr);
   ASSERT_EQ(panel.state(), CLobbySelectMenu::kRunning);
-  bar.SkipAnimation();
-  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-  panel.Draw();
-
-  const std::vector<uint32_t> shot = RenderScreen();
-  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/online/data/net_lobby_panel.png"),
-            0);
-  set.resources.ResetAll();
-  gfx::UnloadAllBMFonts();
+  kit.ExpectPicture([&] { panel.Draw(); }, [&] { return RenderScreen(); }, "net_lobby_panel.png");
 }
 
 }  // namespace

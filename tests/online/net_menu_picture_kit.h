@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx/bmfont.h"
+#include "gfx/draw_list.h"
 #include "netmenu/net_root_menu.h"
 #include "netwidgets/menu_bgm.h"
 #include "netwidgets/net_notice_bar.h"
@@ -20,6 +21,7 @@
 #include "netwidgets/net_widget_set.h"
 #include "scene/sys_window.h"
 #include "support/gfx_fixture.h"
+#include "support/reference_image.h"
 
 namespace netmenu::picture_kit {
 
@@ -35,6 +37,13 @@ struct QuietSounds final : netwidgets::MenuSounds {
 
 struct NetMenuPictureKit {
   explicit NetMenuPictureKit(uint8_t delay_frames = 0) : delay(delay_frames) {}
+  // What a test loaded goes with it, however it ended.
+  ~NetMenuPictureKit() {
+    set.resources.ResetAll();
+    gfx::UnloadAllBMFonts();
+  }
+  NetMenuPictureKit(const NetMenuPictureKit&) = delete;
+  NetMenuPictureKit& operator=(const NetMenuPictureKit&) = delete;
 
   // Loads the font and the resource steps; false (with a failure said) when
   // one of them is missing from the demo data set.
@@ -55,6 +64,31 @@ struct NetMenuPictureKit {
   }
 
   NetRootMenuLook Look(netwidgets::CNoticeBar* notice) { return NetRootMenuLook{&set.text, &set.sheets, &set.textCells, notice}; }
+
+  // The list sheet and the text tables a list-drawn menu needs; false (with
+  // a failure said) when one of them did not load.
+  bool LoadListSheet() {
+    if (!Load({1, 6, 20})) return false;
+    if (set.resources.Slots().listSheet == nullptr) {
+      ADD_FAILURE() << "the list sheet did not load";
+      return false;
+    }
+    return true;
+  }
+
+  // A screen's picture: the notice bar at its rest, `draw` over a fresh
+  // draw list, and what `render` shows then compared at quarter size with
+  // tests/online/data/<reference>.
+  template <typename Draw, typename Render>
+  void ExpectPicture(Draw draw, Render render, const std::string& reference) {
+    bar.SkipAnimation();
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    draw();
+    const std::vector<uint32_t> shot = render();
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot),
+                                        std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + reference),
+              0);
+  }
 
   gfx::DemoDataRoot demo;
   netwidgets::AudioMenuMusic music;

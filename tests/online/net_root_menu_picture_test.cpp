@@ -11,15 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "gfx/bmfont.h"
-#include "gfx/draw_list.h"
 #include "netmenu/net_root_menu.h"
-#include "netwidgets/net_notice_bar.h"
-#include "netwidgets/net_widget_set.h"
-#include "scene/sys_window.h"
 #include "support/gfx_fixture.h"
 #include "net_menu_picture_kit.h"
-#include "support/reference_image.h"
 
 namespace netmenu {
 namespace {
@@ -28,14 +22,8 @@ class NetRootMenuPicture : public gfx::GfxDeviceTest {};
 
 TEST_F(NetRootMenuPicture, RowsSubListHelpAndNotice) {
   picture_kit::NetMenuPictureKit kit;
-  // The list sheet and the text tables.
-  ASSERT_TRUE(kit.Load({1, 6, 20}));
-  netwidgets::NetworkWidgetSet& set = kit.set;
-  ASSERT_NE(set.resources.Slots().listSheet, nullptr);
-
-  netwidgets::CNoticeBar& bar = kit.bar;
-  picture_kit::QuietSounds& sounds = kit.sounds;
-  NetSubMenuScreen screen(NetRootMenuLook{&set.text, &set.sheets, &set.textCells, &bar}, sounds);
+  ASSERT_TRUE(kit.LoadListSheet());
+  NetSubMenuScreen screen(kit.Look(&kit.bar), kit.sounds);
   screen.Open();
   scene::MenuInput none;
   scene::MenuInput down;
@@ -53,26 +41,17 @@ TEST_F(NetRootMenuPicture, RowsSubListHelpAndNotice) {
   for (int i = 0; i < 40; ++i) screen.Update(none);
   ASSERT_EQ(screen.state(), NetSubMenuScreen::kSubList);
   ASSERT_EQ(screen.sub_row(), 1);
-  bar.SkipAnimation();
-  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-  screen.Draw();
-
-  const std::vector<uint32_t> shot = RenderScreen();
-  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/online/data/net_root_menu.png"),
-            0);
-  set.resources.ResetAll();
-  gfx::UnloadAllBMFonts();
+  kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_root_menu.png");
 }
 
 TEST_F(NetRootMenuPicture, OnlineRowsGreyWhileTheNetworkIsOff) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.Load({1, 6, 20}));
-  netwidgets::NetworkWidgetSet& set = kit.set;
+  ASSERT_TRUE(kit.LoadListSheet());
   SubMenuRequests requests;
   requests.online_availability = -1;
-  NetSubMenuScreen screen(NetRootMenuLook{&set.text, &set.sheets, &set.textCells, &kit.bar, nullptr, &requests},
-                          kit.sounds);
+  NetRootMenuLook look = kit.Look(&kit.bar);
+  look.requests = &requests;
+  NetSubMenuScreen screen(look, kit.sounds);
   screen.Open();
   scene::MenuInput none;
   scene::MenuInput down;
@@ -85,16 +64,7 @@ TEST_F(NetRootMenuPicture, OnlineRowsGreyWhileTheNetworkIsOff) {
   for (int i = 0; i < 40; ++i) screen.Update(none);
   ASSERT_EQ(screen.row(), 3);
   ASSERT_TRUE(screen.OnlineRowsUnavailable());
-  kit.bar.SkipAnimation();
-  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-  screen.Draw();
-
-  const std::vector<uint32_t> shot = RenderScreen();
-  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/online/data/net_root_menu_offline.png"),
-            0);
-  set.resources.ResetAll();
-  gfx::UnloadAllBMFonts();
+  kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_root_menu_offline.png");
 }
 
 }  // namespace

@@ -14,10 +14,6 @@
 // never answers ends its guest's join with the session's join time-out, and
 // two battles set up otherwise end before their first frame. Each game runs
 // --no-draw (a few CPU-seconds under the sanitizers).
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -50,10 +46,9 @@
 #include "storefront/call_wait.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
+#include "support/online_game.h"
 #include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
-
-extern char** environ;
 
 namespace online {
 namespace match_e2e {
@@ -70,80 +65,15 @@ std::string ReadText(const fs::path& path) {
 }
 
 // One game process over a save folder of its own whose settings name the
-// server; its stdout and stderr in files beside it, killed by its pid when
-// it outlives the test.
-class Game {
- public:
-  Game(const ServerProcess& server, const fs::path& save, const std::vector<std::string>& args) : save_(save) {
-    fs::create_directories(save / "Save");
-    std::ofstream(save / "Save" / "zavpw.ini", std::ios::binary)
-        << "[Online]\r\nServer=" << server.address << "\r\nFingerprint=" << server.fingerprint << "\r\n";
-    std::vector<std::string> argv = {std::string(GAME_BINARY_DIR) + "/src/app/vrkgame",
-                                     "--headless",
-                                     "--save",
-                                     save.string(),
-                                     "--runtime-dir",
-                                     save.string(),
-                                     "--no-draw"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (save / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (save / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Game() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  // Its exit code, or -1 (and killed) past the deadline; `pump` runs while
-  // it waits.
-  int Wait(Clock::time_point deadline, const std::function<void()>& pump = nullptr) {
-    while (pid_ > 0) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (Clock::now() > deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-        return -1;
-      }
-      if (pump) pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-  bool Running() {
-    if (pid_ <= 0) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
-    pid_ = -1;
-    return false;
-  }
-  // Ends it now, by its pid.
-  void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  std::string Out() const { return ReadText(save_ / "out.txt"); }
-  std::string Err() const { return ReadText(save_ / "err.txt"); }
-  std::string All() const { return Out() + Err(); }
+// server and trust it.
+std::unique_ptr<RunningGame> StartGame(const ServerProcess& server, const fs::path& save,
+                                       const std::vector<std::string>& args) {
+  return testsupport::StartOnlineGame(server, save, args);
+}
 
- private:
-  fs::path save_;
-  pid_t pid_ = -1;
-};
+// Everything a game has said so far, its stdout before its stderr.
+std::string All(const RunningGame& game) { return game.OutputSoFar() + game.ErrorsSoFar(); }
+std::string All(const GameRun& run) { return run.out + run.err; }
 
 // A signed-in client of the test's own over a save folder (its device key
 // is the account).
@@ -241,23 +171,6 @@ bool ReadResult(const std::string& line, int32_t* winner, int32_t chara[2]) {
   return *winner >= 0;
 }
 
-// The test's folder, removed however the test ends: made first, it goes
-// after the clients and the server that write into it.
-struct TestFolder {
-  explicit TestFolder(const std::string& name)
-      : path(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TestFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-  fs::path path;
-};
-
 std::string Line(const std::string& text, const std::string& head) {
   const size_t at = text.find(head);
   return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
@@ -271,8 +184,8 @@ std::vector<std::string> RunArgs(const std::string& fighters, int side, const st
 }
 
 TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
-  const TestFolder folder("vrk-online-match");
-  const fs::path& root = folder.path;
+  const fs::path root = MakeTempDir("online-match");
+  ASSERT_FALSE(root.empty());
   std::unique_ptr<ServerProcess> server = std::make_unique<ServerProcess>(root / "server");
   VRK_REQUIRE_SERVER(*server);
   // Each account's earlier standing, in its cloud data (the device key in
@@ -286,17 +199,22 @@ TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
   }
   const auto deadline = Clock::now() + std::chrono::seconds(240);
   int host_code = -1, guest_code = -1;
-  std::string host_out, guest_out;
+  std::string host_out, guest_out, host_ending, guest_ending;
   {
-    Game host(*server, root / "s0", RunArgs("demo_a,demo_b", 0, "match_1", true));
-    Game guest(*server, root / "s1", RunArgs("demo_a,demo_b", 1, "match_1", true));
-    host_code = host.Wait(deadline);
-    guest_code = guest.Wait(deadline);
-    host_out = host.All();
-    guest_out = guest.All();
+    const std::unique_ptr<RunningGame> host = StartGame(*server, root / "s0", RunArgs("demo_a,demo_b", 0, "match_1", true));
+    const std::unique_ptr<RunningGame> guest =
+        StartGame(*server, root / "s1", RunArgs("demo_a,demo_b", 1, "match_1", true));
+    const GameRun host_run = host->WaitUntil(deadline);
+    const GameRun guest_run = guest->WaitUntil(deadline);
+    host_code = host_run.exit_code;
+    guest_code = guest_run.exit_code;
+    host_out = All(host_run);
+    guest_out = All(guest_run);
+    host_ending = host_run.Ending();
+    guest_ending = guest_run.Ending();
   }
-  EXPECT_EQ(host_code, 0) << host_out;
-  EXPECT_EQ(guest_code, 0) << guest_out;
+  EXPECT_EQ(host_code, 0) << host_ending << "\n" << host_out;
+  EXPECT_EQ(guest_code, 0) << guest_ending << "\n" << guest_out;
   EXPECT_NE(host_out.find("--lobby: online; matches on record 0, left unfinished 0\n"), std::string::npos) << host_out;
   const std::string host_link = Line(host_out, "--lobby: linked as side ");
   const std::string guest_link = Line(guest_out, "--lobby: linked as side ");
@@ -361,12 +279,16 @@ TEST(OnlineMatchEndToEnd, TwoGamesLinkAgreeFightAndUploadTheMatch) {
   {
     for (int32_t k = 0; k < 2; ++k) fs::remove(OnlineRecordPathIn((root / ("s" + std::to_string(k))).string()));
     const auto again_deadline = Clock::now() + std::chrono::seconds(120);
-    Game a(*server, root / "s0", {"--battle", "demo_a,demo_b", "--side", "0", "--lobby", "match_2", "--sign-in-only"});
-    Game b(*server, root / "s1", {"--battle", "demo_a,demo_b", "--side", "1", "--lobby", "match_2", "--sign-in-only"});
-    EXPECT_EQ(a.Wait(again_deadline), 0) << a.All();
-    EXPECT_EQ(b.Wait(again_deadline), 0) << b.All();
-    again_out[0] = a.All();
-    again_out[1] = b.All();
+    const std::unique_ptr<RunningGame> a =
+        StartGame(*server, root / "s0", {"--battle", "demo_a,demo_b", "--side", "0", "--lobby", "match_2", "--sign-in-only"});
+    const std::unique_ptr<RunningGame> b =
+        StartGame(*server, root / "s1", {"--battle", "demo_a,demo_b", "--side", "1", "--lobby", "match_2", "--sign-in-only"});
+    const GameRun a_run = a->WaitUntil(again_deadline);
+    const GameRun b_run = b->WaitUntil(again_deadline);
+    EXPECT_EQ(a_run.exit_code, 0) << a_run.Ending() << "\n" << All(a_run);
+    EXPECT_EQ(b_run.exit_code, 0) << b_run.Ending() << "\n" << All(b_run);
+    again_out[0] = All(a_run);
+    again_out[1] = All(b_run);
   }
   std::unique_ptr<OnlinePlayerRecord> records[2];
   for (int32_t k = 0; k < 2; ++k) {
@@ -485,7 +407,7 @@ MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, cons
   const bool ranked = kind == "ranked";
   const auto deadline = Clock::now() + std::chrono::seconds(240);
   MenuRun run;
-  std::vector<std::unique_ptr<Game>> games;
+  std::vector<std::unique_ptr<RunningGame>> games;
   for (int side = 0; side < 2; ++side) {
     const fs::path save = root / ("m" + std::to_string(side));
     // The title, the main menu, three steps down to the network entry,
@@ -504,19 +426,19 @@ MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, cons
     std::vector<std::string> args = {"--pads",   pads,   "--online-battle-frames", frames,
                                      "--frames", "3000", "--scene-log", (save / "scenes.txt").string()};
     if (cpu) args.push_back("--online-battle-cpu");
-    games.push_back(std::make_unique<Game>(server, save, args));
+    games.push_back(StartGame(server, save, args));
   }
   const auto back = [&](int side) {
-    const std::string out = games[static_cast<size_t>(side)]->Out();
+    const std::string out = games[static_cast<size_t>(side)]->OutputSoFar();
     const size_t at = out.find("online battle: back to the network menu");
     return at != std::string::npos &&
            out.find("network menu: back into the " + kind + " lobby", at) != std::string::npos;
   };
-  while (Clock::now() < deadline && !(back(0) && back(1)) && games[0]->Running() && games[1]->Running())
+  while (Clock::now() < deadline && !(back(0) && back(1)) && games[0]->Alive() && games[1]->Alive())
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   for (int side = 0; side < 2; ++side) {
     games[static_cast<size_t>(side)]->Stop();
-    run.outs[side] = games[static_cast<size_t>(side)]->All();
+    run.outs[side] = All(*games[static_cast<size_t>(side)]);
     run.scenes[side] = ReadText(root / ("m" + std::to_string(side)) / "scenes.txt");
   }
   return run;
@@ -538,8 +460,8 @@ MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, cons
 // accounts meet again through the ranked row on the same server: that
 // match is rated, and both records on the server hold it.
 TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIntoTheMenu) {
-  const TestFolder folder("vrk-online-menu");
-  const fs::path& root = folder.path;
+  const fs::path root = MakeTempDir("online-menu");
+  ASSERT_FALSE(root.empty());
   ServerProcess server(root / "server");
   VRK_REQUIRE_SERVER(server);
   // Each account has ranking points to be graded by: a member the lobby's
@@ -659,8 +581,8 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
 // player to the match, and the match battle is fought over rollback to its
 // limit, judged alike on both machines. The second never trains.
 TEST(OnlineMatchEndToEnd, OneWaitsInTrainingBothAcceptAndTheBattleStartsFromTheTrainingWait) {
-  const TestFolder folder("vrk-online-training");
-  const fs::path& root = folder.path;
+  const fs::path root = MakeTempDir("online-training");
+  ASSERT_FALSE(root.empty());
   ServerProcess server(root / "server");
   VRK_REQUIRE_SERVER(server);
   for (int32_t k = 0; k < 2; ++k) {
@@ -671,7 +593,7 @@ TEST(OnlineMatchEndToEnd, OneWaitsInTrainingBothAcceptAndTheBattleStartsFromTheT
   const auto deadline = Clock::now() + std::chrono::seconds(240);
   std::string outs[2], scenes[2];
   {
-    std::vector<std::unique_ptr<Game>> games;
+    std::vector<std::unique_ptr<RunningGame>> games;
     for (int side = 0; side < 2; ++side) {
       const fs::path save = root / ("t" + std::to_string(side));
       // The title, the main menu, down to the network entry, the sign-in,
@@ -687,22 +609,22 @@ TEST(OnlineMatchEndToEnd, OneWaitsInTrainingBothAcceptAndTheBattleStartsFromTheT
                              "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n" +
                              (side == 1 ? "300 5 5\n" : "") + "1 2 5\n10 5 5\n1 5A 5     # ranked match\n" +
                              "20 5 5\n1 5A 5     # the lobby list\n" + after;
-      games.push_back(std::make_unique<Game>(
+      games.push_back(StartGame(
           server, save,
           std::vector<std::string>{"--pads", pads, "--online-battle-frames", "300", "--frames", "3600",
                                    "--scene-log", (save / "scenes.txt").string()}));
     }
     // Over once the match is judged, or once it cannot be (a desync).
     const auto over = [&](int side) {
-      const std::string out = games[static_cast<size_t>(side)]->All();
+      const std::string out = All(*games[static_cast<size_t>(side)]);
       return out.find("online battle: the match is over") != std::string::npos ||
              out.find("desync") != std::string::npos;
     };
-    while (Clock::now() < deadline && !(over(0) && over(1)) && games[0]->Running() && games[1]->Running())
+    while (Clock::now() < deadline && !(over(0) && over(1)) && games[0]->Alive() && games[1]->Alive())
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (int side = 0; side < 2; ++side) {
       games[static_cast<size_t>(side)]->Stop();
-      outs[side] = games[static_cast<size_t>(side)]->All();
+      outs[side] = All(*games[static_cast<size_t>(side)]);
       scenes[side] = ReadText(root / ("t" + std::to_string(side)) / "scenes.txt");
     }
   }
@@ -744,8 +666,8 @@ TEST(OnlineMatchEndToEnd, OneWaitsInTrainingBothAcceptAndTheBattleStartsFromTheT
 }
 
 TEST(OnlineMatchEndToEnd, AHostThatNeverAnswersEndsTheJoinAfterSixHundredFrames) {
-  const TestFolder folder("vrk-online-silent");
-  const fs::path& root = folder.path;
+  const fs::path root = MakeTempDir("online-silent");
+  ASSERT_FALSE(root.empty());
   ServerProcess server(root / "server");
   VRK_REQUIRE_SERVER(server);
   // The "host" is this test's own client: it makes the tagged lobby and
@@ -760,10 +682,11 @@ TEST(OnlineMatchEndToEnd, AHostThatNeverAnswersEndsTheJoinAfterSixHundredFrames)
   ASSERT_TRUE(lobbies.SetLobbyData(made->lobby_id, online::IntAttributeKey(0),
                                    std::to_string(app::LobbyTagNumber("silent_1"))));
   const auto deadline = Clock::now() + std::chrono::seconds(180);
-  Game guest(server, root / "s1", RunArgs("demo_a,demo_b", 1, "silent_1"));
-  const int code = guest.Wait(deadline, [&] { host.client->RunCallbacks(); });
-  const std::string out = guest.All();
-  EXPECT_EQ(code, 4) << out;
+  const std::unique_ptr<RunningGame> guest = StartGame(server, root / "s1", RunArgs("demo_a,demo_b", 1, "silent_1"));
+  const GameRun run = guest->WaitUntil(deadline, [&] { host.client->RunCallbacks(); });
+  const int code = run.exit_code;
+  const std::string out = All(run);
+  EXPECT_EQ(code, 4) << run.Ending() << "\n" << out;
   EXPECT_NE(out.find("--lobby: met "), std::string::npos) << out;
   EXPECT_NE(out.find("--lobby: the match did not start: error -991, detail 0 (no link with the other side in 600 "
                      "frames)\n"),
@@ -774,23 +697,25 @@ TEST(OnlineMatchEndToEnd, AHostThatNeverAnswersEndsTheJoinAfterSixHundredFrames)
 }
 
 TEST(OnlineMatchEndToEnd, BattlesSetUpOtherwiseEndBeforeTheirFirstFrame) {
-  const TestFolder folder("vrk-online-differ");
-  const fs::path& root = folder.path;
+  const fs::path root = MakeTempDir("online-differ");
+  ASSERT_FALSE(root.empty());
   ServerProcess server(root / "server");
   VRK_REQUIRE_SERVER(server);
   const auto deadline = Clock::now() + std::chrono::seconds(180);
   int codes[2] = {-1, -1};
-  std::string outs[2];
+  std::string outs[2], endings[2];
   {
-    Game host(server, root / "s0", RunArgs("demo_a,demo_b", 0, "differ_1"));
-    Game guest(server, root / "s1", RunArgs("demo_b,demo_a", 1, "differ_1"));
-    codes[0] = host.Wait(deadline);
-    codes[1] = guest.Wait(deadline);
-    outs[0] = host.All();
-    outs[1] = guest.All();
+    const std::unique_ptr<RunningGame> host = StartGame(server, root / "s0", RunArgs("demo_a,demo_b", 0, "differ_1"));
+    const std::unique_ptr<RunningGame> guest = StartGame(server, root / "s1", RunArgs("demo_b,demo_a", 1, "differ_1"));
+    const GameRun runs[2] = {host->WaitUntil(deadline), guest->WaitUntil(deadline)};
+    for (int i = 0; i < 2; ++i) {
+      codes[i] = runs[i].exit_code;
+      outs[i] = All(runs[i]);
+      endings[i] = runs[i].Ending();
+    }
   }
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(codes[i], 5) << outs[i];
+    EXPECT_EQ(codes[i], 5) << endings[i] << "\n" << outs[i];
     EXPECT_NE(outs[i].find("--netplay: the other side's battle is set up otherwise (fighters, data files "
                              "differ): no battle\n"),
               std::string::npos)

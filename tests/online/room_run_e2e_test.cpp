@@ -13,112 +13,33 @@
 // come back to the room; after the second, all three count the same set
 // and have met the other two. Each game runs --no-draw; the guests leave
 // after the last battle, the owner once they have gone.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/online_game.h"
+#include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
-
-extern char** environ;
 
 namespace online {
 namespace room_run_e2e {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // One game process over a save folder of its own whose settings trust the
-// server; its output in files beside it; killed by its pid if it outlives
-// the test.
-class Game {
- public:
-  Game(const testsupport::VrkgameServerProcess& server, const fs::path& save, const std::string& name,
-       const std::vector<std::string>& args)
-      : save_(save) {
-    fs::create_directories(save / "Save");
-    std::ofstream(save / "Save" / "zavpw.ini", std::ios::binary)
-        << "[Online]\r\nFingerprint=" << server.fingerprint << "\r\nName=" << name << "\r\n";
-    std::vector<std::string> argv = {std::string(GAME_BINARY_DIR) + "/src/app/vrkgame",
-                                     "--headless", "--no-draw", "--save", save.string(), "--runtime-dir",
-                                     save.string(), "--server", server.address};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (save / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (save / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Game() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  // Waits until its output holds what `found` looks for (true), or it ends
-  // or the deadline passes (false).
-  bool WaitFor(const std::regex& found, Clock::time_point deadline) {
-    while (Clock::now() < deadline) {
-      if (std::regex_search(Out(), found)) return true;
-      if (!Alive()) return std::regex_search(Out(), found);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  // Its exit code, or -1 (and killed) past the deadline.
-  int Wait(Clock::time_point deadline) {
-    while (pid_ > 0) {
-      if (!Alive()) return code_;
-      if (Clock::now() > deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return code_;
-  }
-  std::string Out() const { return ReadText(save_ / "out.txt"); }
-  std::string All() const { return Out() + ReadText(save_ / "err.txt"); }
-
- private:
-  bool Alive() {
-    if (pid_ <= 0) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
-    pid_ = -1;
-    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return false;
-  }
-  fs::path save_;
-  pid_t pid_ = -1;
-  int code_ = -1;
-};
+// server and name its player; the server is named on its command line.
+std::unique_ptr<RunningGame> StartGame(const testsupport::VrkgameServerProcess& server, const std::string& save,
+                                       const std::string& name, const std::vector<std::string>& args) {
+  testsupport::OnlineGameStart how;
+  how.address_in_settings = false;
+  how.name = name;
+  return testsupport::StartOnlineGame(server, save, args, how);
+}
 
 // What a game said of battle n: "over (played out): frame F, winner W,
 // checksum C", from F on; empty when it said nothing.
@@ -140,11 +61,10 @@ std::string SetLines(const std::string& out) {
 }
 
 TEST(RoomRunEndToEnd, ThreeGamesMeetInARoomAndPlayTwoBattlesOfASetWithTheThirdWatching) {
-  const fs::path root = fs::temp_directory_path() / ("vrk-room-run-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
+  const std::string root = MakeTempDir("room-run");
+  ASSERT_FALSE(root.empty());
   {
-    testsupport::VrkgameServerProcess server(root / "server");
+    testsupport::VrkgameServerProcess server(root + "/server");
     VRK_REQUIRE_SERVER(server);
     const auto deadline = Clock::now() + std::chrono::seconds(240);
     // Each run leaves on its own once its battles are over; the frame
@@ -153,30 +73,35 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetInARoomAndPlayTwoBattlesOfASetWithTheThirdWa
                                               "7200"};
     std::vector<std::string> args = {"--room-host", "3"};
     args.insert(args.end(), battles.begin(), battles.end());
-    Game owner(server, root / "owner", "Owner", args);
+    const std::unique_ptr<RunningGame> owner = StartGame(server, root + "/owner", "Owner", args);
     std::smatch m;
     const std::regex hosting("--room: hosting room ([0-9]+) of 3 slots\n");
-    ASSERT_TRUE(owner.WaitFor(hosting, deadline)) << owner.All();
-    const std::string out = owner.Out();
+    ASSERT_TRUE(owner->WaitForOutput(hosting, deadline)) << owner->Report();
+    const std::string out = owner->OutputSoFar();
     ASSERT_TRUE(std::regex_search(out, m, hosting));
     const std::string lobby = m[1];
     args = {"--room-join", lobby};
     args.insert(args.end(), battles.begin(), battles.end());
-    Game guest1(server, root / "guest1", "Guest1", args);
-    ASSERT_TRUE(guest1.WaitFor(std::regex("--room: in the room in slot 1, owner slot 0, order 0,1\n"), deadline))
-        << guest1.All();
-    Game guest2(server, root / "guest2", "Guest2", args);
+    const std::unique_ptr<RunningGame> guest1 = StartGame(server, root + "/guest1", "Guest1", args);
+    ASSERT_TRUE(
+        guest1->WaitForOutput(std::regex("--room: in the room in slot 1, owner slot 0, order 0,1\n"), deadline))
+        << guest1->Report();
+    const std::unique_ptr<RunningGame> guest2 = StartGame(server, root + "/guest2", "Guest2", args);
     const std::regex whole("--room: in the room in slot ([0-2]), owner slot 0, order 0,1,2\n");
-    Game* games[3] = {&owner, &guest1, &guest2};
+    RunningGame* games[3] = {owner.get(), guest1.get(), guest2.get()};
     for (int i = 0; i < 3; ++i) {
-      ASSERT_TRUE(games[i]->WaitFor(whole, deadline)) << i << "\n" << games[i]->All();
-      const std::string text = games[i]->Out();
+      ASSERT_TRUE(games[i]->WaitForOutput(whole, deadline)) << i << "\n" << games[i]->Report();
+      const std::string text = games[i]->OutputSoFar();
       ASSERT_TRUE(std::regex_search(text, m, whole));
       EXPECT_EQ(m[1], std::to_string(i)) << text;
     }
-    for (int i = 2; i >= 0; --i) EXPECT_EQ(games[i]->Wait(deadline), 0) << i << "\n" << games[i]->All();
+    GameRun runs[3];
+    for (int i = 2; i >= 0; --i) {
+      runs[i] = games[i]->WaitUntil(deadline);
+      EXPECT_EQ(runs[i].exit_code, 0) << i << ": " << runs[i].Ending() << "\n" << runs[i].out << runs[i].err;
+    }
     std::string texts[3];
-    for (int i = 0; i < 3; ++i) texts[i] = games[i]->Out();
+    for (int i = 0; i < 3; ++i) texts[i] = runs[i].out;
     for (int i = 0; i < 3; ++i) {
       const std::string& text = texts[i];
       EXPECT_NE(text.find("--room: phase 19\n"), std::string::npos) << text;
@@ -201,10 +126,10 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetInARoomAndPlayTwoBattlesOfASetWithTheThirdWa
     // Both battles end alike everywhere: the same frame, winner and state.
     for (int n = 1; n <= 2; ++n) {
       const std::string first = BattleLine(texts[0], n);
-      ASSERT_FALSE(first.empty()) << n << "\n" << owner.All() << guest1.All() << guest2.All();
+      ASSERT_FALSE(first.empty()) << n << "\n" << owner->Report() << guest1->Report() << guest2->Report();
       EXPECT_NE(first.find("frame 120,"), std::string::npos) << first;
       for (int i = 1; i < 3; ++i) {
-        EXPECT_EQ(BattleLine(texts[i], n), first) << i << " battle " << n << "\n" << games[i]->All();
+        EXPECT_EQ(BattleLine(texts[i], n), first) << i << " battle " << n << "\n" << games[i]->Report();
       }
     }
     // Each came back to the room after each battle: the way back ends in
@@ -224,7 +149,6 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetInARoomAndPlayTwoBattlesOfASetWithTheThirdWa
     EXPECT_NE(sets.find("recent players 1, reports 1\n"), std::string::npos) << sets;
     for (int i = 1; i < 3; ++i) EXPECT_EQ(SetLines(texts[i]), sets) << i << "\n" << texts[i];
   }
-  fs::remove_all(root);
 }
 
 }  // namespace room_run_e2e

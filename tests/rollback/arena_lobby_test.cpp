@@ -6,72 +6,33 @@
 // service's peer path and end on the same state.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A process of the test, its stdout in a file, stopped by its pid.
-class ArenaProcess {
- public:
-  ArenaProcess(const std::vector<std::string>& args, const fs::path& out) : out_(out) {
-    std::vector<std::string> argv = {std::string(GAME_BINARY_DIR) + "/tools/arena/arena"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~ArenaProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  // Its exit code, or -1 when it had to be stopped at the end of the time.
-  int Wait(int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-  std::string Output() const {
-    std::ifstream in(out_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  pid_t pid_ = -1;
-  fs::path out_;
-};
+// An arena process, its output in files in its own folder below `root`,
+// stopped by its pid.
+std::unique_ptr<RunningGame> StartArena(const std::vector<std::string>& args, const fs::path& folder) {
+  GameStart start;
+  start.program = std::string(GAME_BINARY_DIR) + "/tools/arena/arena";
+  start.output_folder = folder.string();
+  return std::make_unique<RunningGame>(args, start);
+}
 
 std::string LastLine(const std::string& text) {
   const size_t end = text.find_last_not_of('\n');
@@ -101,14 +62,16 @@ TEST(ArenaLobby, ARoomNameTypedWithShiftAndBackspaceMeetsTheOtherSide) {
     args.insert(args.end(), common.begin(), common.end());
     return args;
   };
-  ArenaProcess host(with({"--type-lobby", "--keys", keys.string(), "--side", "0", "--save", (root / "s0").string()}),
-                    root / "host.out");
-  ArenaProcess guest(with({"--lobby", "Room_1", "--side", "1", "--save", (root / "s1").string()}), root / "guest.out");
-  const int host_code = host.Wait(120);
-  const int guest_code = guest.Wait(30);
-  const std::string host_out = host.Output(), guest_out = guest.Output();
-  EXPECT_EQ(host_code, 0) << host_out;
-  EXPECT_EQ(guest_code, 0) << guest_out;
+  const std::unique_ptr<RunningGame> host = StartArena(
+      with({"--type-lobby", "--keys", keys.string(), "--side", "0", "--save", (root / "s0").string()}), root / "host");
+  const std::unique_ptr<RunningGame> guest =
+      StartArena(with({"--lobby", "Room_1", "--side", "1", "--save", (root / "s1").string()}), root / "guest");
+  const GameRun host_run = host->WaitUntil(RunningGame::Clock::now() + std::chrono::seconds(120));
+  const GameRun guest_run = guest->WaitUntil(RunningGame::Clock::now() + std::chrono::seconds(30));
+  const std::string& host_out = host_run.out;
+  const std::string& guest_out = guest_run.out;
+  EXPECT_EQ(host_run.exit_code, 0) << host_run.Ending() << "\n" << host_out << host_run.err;
+  EXPECT_EQ(guest_run.exit_code, 0) << guest_run.Ending() << "\n" << guest_out << guest_run.err;
   EXPECT_NE(host_out.find("arena: room name Room_1\n"), std::string::npos) << host_out;
   EXPECT_NE(host_out.find("arena: met "), std::string::npos);
   EXPECT_NE(guest_out.find("arena: met "), std::string::npos);

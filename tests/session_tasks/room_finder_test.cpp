@@ -24,6 +24,7 @@
 #include "online/session_tasks.h"
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
+#include "support/idle_session_tasks.h"
 
 namespace online {
 namespace room_finder_test {
@@ -118,14 +119,6 @@ TEST(RoomSearchFilters, RankAndPlayerConditionsBecomeTheseEntries) {
 
 // ---- the search over the hub ----
 
-struct Quiet : SessionTaskEnvironment {
-  bool NetworkOff() override { return false; }
-  bool StepRoomSearch() override { return false; }
-  bool PingMeasuring() override { return false; }
-  void UpdateSearchFrame() override {}
-  bool StepTextEntries() override { return false; }
-};
-
 struct Player {
   Player(storefront::LocalHub& hub, uint64_t id) : client(hub.MakeBackend(id)) {
     EXPECT_TRUE(client.Init({}));
@@ -164,7 +157,7 @@ struct Player {
     for (int f = 0; f < 4000 && tasks->StepCreate(); ++f) Frame();
     ASSERT_EQ(tasks->create().state, SessionTasks::kCreateDone);
   }
-  Quiet env;
+  testsupport::IdleSessionTasks env;
   storefront::Client client;
   std::unique_ptr<OnlineLayer> layer;
   std::unique_ptr<CNetwork> network;

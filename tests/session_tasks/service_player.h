@@ -15,20 +15,12 @@
 #include "online/session_manager.h"
 #include "online/session_tasks.h"
 #include "storefront/storefront.h"
+#include "support/idle_session_tasks.h"
 #include "support/callback_pump.h"
 #include "support/vrkgame_server_process.h"
 
 namespace online {
 namespace session_tasks_support {
-
-// No screen is open: nothing beside the tasks keeps the network busy.
-struct NoScreens : SessionTaskEnvironment {
-  bool NetworkOff() override { return false; }
-  bool StepRoomSearch() override { return false; }
-  bool PingMeasuring() override { return false; }
-  void UpdateSearchFrame() override {}
-  bool StepTextEntries() override { return false; }
-};
 
 struct ServicePlayer {
   ServicePlayer(const testsupport::VrkgameServerProcess& server, const std::filesystem::path& save,
@@ -70,7 +62,7 @@ struct ServicePlayer {
         },
         ms);
   }
-  NoScreens screens;
+  testsupport::IdleSessionTasks screens;
   std::unique_ptr<storefront::Client> client;
   std::unique_ptr<OnlineLayer> layer;
   std::unique_ptr<CNetwork> network;

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -79,12 +81,26 @@ std::string MakeTempDir(const std::string& tag) {
 }
 
 RunningGame::RunningGame(const std::vector<std::string>& args, const std::string& working_folder) {
-  const std::string dir = MakeTempDir("run");
+  GameStart start;
+  start.working_folder = working_folder;
+  Start(args, start);
+}
+
+RunningGame::RunningGame(const std::vector<std::string>& args, const GameStart& start) { Start(args, start); }
+
+void RunningGame::Start(const std::vector<std::string>& args, const GameStart& start) {
+  const std::string dir = start.output_folder.empty() ? MakeTempDir("run") : start.output_folder;
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
   out_path_ = dir + "/out.txt";
   err_path_ = dir + "/err.txt";
   std::vector<std::string> full;
-  full.push_back(VRKGAME_BINARY);
-  full.push_back("--headless");
+  if (start.program.empty()) {
+    full.push_back(VRKGAME_BINARY);
+    full.push_back("--headless");
+  } else {
+    full.push_back(start.program);
+  }
   full.insert(full.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : full) argv.push_back(a.data());
@@ -93,7 +109,7 @@ RunningGame::RunningGame(const std::vector<std::string>& args, const std::string
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (!working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
+  if (!start.working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, start.working_folder.c_str());
   // The game speaks the language of the locale it is started in: every run
   // starts in the same one (no language named: English), whatever this
   // machine's, so the reference pictures and scene paths hold everywhere.
@@ -111,23 +127,45 @@ RunningGame::RunningGame(const std::vector<std::string>& args, const std::string
   posix_spawn_file_actions_destroy(&actions);
 }
 
-RunningGame::~RunningGame() {
-  if (pid_ > 0 && !reaped_) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-}
+RunningGame::~RunningGame() { Stop(); }
 
-GameRun RunningGame::Wait() {
+GameRun RunningGame::Collect() {
   GameRun run;
-  if (pid_ > 0) {
-    if (!reaped_ && waitpid(pid_, &status_, 0) == pid_) reaped_ = true;
-    if (reaped_ && WIFEXITED(status_)) run.exit_code = WEXITSTATUS(status_);
-    pid_ = -1;
+  if (reaped_) {
+    if (WIFEXITED(status_)) run.exit_code = WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_)) run.signal = WTERMSIG(status_);
   }
+  run.timed_out = timed_out_;
   run.out = ReadAll(out_path_);
   run.err = ReadAll(err_path_);
   return run;
+}
+
+GameRun RunningGame::Wait() {
+  if (pid_ > 0 && !reaped_ && waitpid(pid_, &status_, 0) == pid_) reaped_ = true;
+  return Collect();
+}
+
+GameRun RunningGame::WaitUntil(Clock::time_point deadline, const std::function<void()>& pump) {
+  while (Alive()) {
+    if (Clock::now() > deadline) {
+      timed_out_ = true;
+      Stop();
+      break;
+    }
+    if (pump) pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return Collect();
+}
+
+bool RunningGame::WaitForOutput(const std::regex& found, Clock::time_point deadline) {
+  while (Clock::now() < deadline) {
+    if (std::regex_search(OutputSoFar(), found)) return true;
+    if (!Alive()) return std::regex_search(OutputSoFar(), found);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 bool RunningGame::Alive() {
@@ -137,9 +175,28 @@ bool RunningGame::Alive() {
 }
 
 std::string RunningGame::OutputSoFar() const { return ReadAll(out_path_); }
+std::string RunningGame::ErrorsSoFar() const { return ReadAll(err_path_); }
 
 void RunningGame::Signal(int sig) {
   if (pid_ > 0 && !reaped_) kill(pid_, sig);
+}
+
+void RunningGame::Stop() {
+  if (pid_ <= 0 || reaped_) return;
+  kill(pid_, SIGKILL);
+  if (waitpid(pid_, &status_, 0) == pid_) reaped_ = true;
+}
+
+std::string RunningGame::Report() {
+  const std::string state = pid_ <= 0 ? "never started" : Alive() ? "still running" : Collect().Ending();
+  return state + "\n--- its stdout:\n" + OutputSoFar() + "--- its stderr:\n" + ErrorsSoFar();
+}
+
+std::string GameRun::Ending() const {
+  if (timed_out) return "killed at its deadline";
+  if (signal != 0) return "ended by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+  if (exit_code == -1000) return "never started";
+  return "exit code " + std::to_string(exit_code);
 }
 
 GameRun RunGame(const std::vector<std::string>& args) {

@@ -2,33 +2,72 @@
 // exit code and output.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
 struct GameRun {
-  int exit_code = -1000;  // the exit status; -1000 when it did not exit normally
+  int exit_code = -1000;   // the exit status; -1000 when it did not exit normally
+  int signal = 0;          // the signal that ended it; 0 when it exited (or never ran)
+  bool timed_out = false;  // still running at its waiter's deadline, and killed then
   std::string out;
   std::string err;
+  // How it ended, for a failure message: "exit code 3", "ended by signal 11
+  // (Segmentation fault)", "killed at its deadline", "never started".
+  std::string Ending() const;
+};
+
+// How a run starts beyond its arguments.
+struct GameStart {
+  // The program's working folder; else it shares ours.
+  std::string working_folder;
+  // Where its out.txt and err.txt go (a folder that stays beside the saves
+  // a failure is read with); else a temp folder of its own.
+  std::string output_folder;
+  // Another program of the build, started with the arguments alone; else
+  // the game, started headless.
+  std::string program;
 };
 
 class RunningGame {
  public:
+  using Clock = std::chrono::steady_clock;
   // Starts the game with args after the binary; output goes to temp files.
   // A working folder, when given, is the game's own; else it shares ours.
   explicit RunningGame(const std::vector<std::string>& args, const std::string& working_folder = {});
+  RunningGame(const std::vector<std::string>& args, const GameStart& start);
   ~RunningGame();
+  RunningGame(const RunningGame&) = delete;
+  RunningGame& operator=(const RunningGame&) = delete;
   // Waits for it to end.
   GameRun Wait();
+  // Waits for it to end until the deadline; a run still going then is
+  // killed and says so. `pump`, when given, runs between looks.
+  GameRun WaitUntil(Clock::time_point deadline, const std::function<void()>& pump = nullptr);
+  // Waits until what it printed on stdout holds `found` (true), or until it
+  // has ended without it or the deadline has passed (false).
+  bool WaitForOutput(const std::regex& found, Clock::time_point deadline);
   // True while the child is alive.
   bool Alive();
   void Signal(int sig);
-  // Reads what it has printed so far on stdout.
+  // Kills it now, by its pid, and reaps it.
+  void Stop();
+  // Reads what it has printed so far on stdout, and on stderr.
   std::string OutputSoFar() const;
+  std::string ErrorsSoFar() const;
+  // For a failure message: how it stands ("still running" or its ending)
+  // and its stdout and stderr so far.
+  std::string Report();
 
  private:
+  void Start(const std::vector<std::string>& args, const GameStart& start);
+  GameRun Collect();
   int pid_ = -1;
   int status_ = 0;
   bool reaped_ = false;
+  bool timed_out_ = false;
   std::string out_path_;
   std::string err_path_;
 };

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,5 +124,18 @@ class VrkgameServerProcess {
   int out_ = -1;
   std::string buffer_;
 };
+
+// Makes save/Save/zavpw.ini trusting the server's certificate; it names the
+// server too when `with_address` (else the run is told on its command line)
+// and the player when a name is given.
+inline void WriteServerSettings(const std::filesystem::path& save, const VrkgameServerProcess& server,
+                                bool with_address, const std::string& name = {}) {
+  std::filesystem::create_directories(save / "Save");
+  std::ofstream ini(save / "Save" / "zavpw.ini", std::ios::binary);
+  ini << "[Online]\r\n";
+  if (with_address) ini << "Server=" << server.address << "\r\n";
+  ini << "Fingerprint=" << server.fingerprint << "\r\n";
+  if (!name.empty()) ini << "Name=" << name << "\r\n";
+}
 
 }  // namespace testsupport
