@@ -17,6 +17,8 @@
 #include "cards/net_chara_files_game.h"
 #include "core/game_file.h"
 #include "menus/title_scene.h"
+#include "input/pad_input.h"
+#include "netmenu/net_board_online.h"
 #include "netmenu/net_menu_online.h"
 #include "netmenu/network_menu.h"
 #include "netmenu/net_player_match_screen.h"
@@ -27,6 +29,7 @@
 #include "online/net_session.h"
 #include "online/network_layer.h"
 #include "online/network_services.h"
+#include "online/online_layer.h"
 #include "online/online_player_record.h"
 #include "online/online_record_store.h"
 #include "online/online_standing.h"
@@ -152,6 +155,22 @@ class ShellSessionTaskEnvironment : public online::SessionTaskEnvironment {
   online::RoomFinder finder_;
 };
 
+// The boards read the pad's buttons beyond decide and cancel, any pad as
+// the menus read them.
+class ShellBoardButtons final : public netmenu::BoardButtonSource {
+ public:
+  netmenu::BoardButtons Read() override {
+    input::CPadSnapshot s;
+    s.ReadAllPadsPlain();
+    netmenu::BoardButtons b;
+    for (int32_t i = 0; i < netmenu::kBoardButtons; ++i) {
+      b.held[i] = (s.buttons[i] & input::kPadHeld) != 0;
+      b.pushed[i] = (s.buttons[i] & input::kPadPushed) != 0;
+    }
+    return b;
+  }
+};
+
 int32_t LoadedVersion(online::NetVersionTable& version) {
   if (!version.Load()) {
     std::fprintf(stderr, "network menu: %s cannot be read; the network version is 0\n", online::kNetVersionPath);
@@ -214,6 +233,11 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   static text_entry::CIme room_text_ime(client);
   static netmenu::KeyboardRoomTextEntry room_texts(room_text_ime);
   context.room_texts = &room_texts;
+  // The ranking and replay boards download from the service's boards.
+  static netmenu::OnlineBoardDownloads boards(online::DefaultOnlineLayer());
+  static ShellBoardButtons board_buttons;
+  context.boards = &boards;
+  context.board_buttons = &board_buttons;
   static netmenu::NetworkMenuScene scene_object(context);
   training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit);
   // The menu's messages: the shared dialog's table of the data set.

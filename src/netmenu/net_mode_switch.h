@@ -14,6 +14,7 @@
 // Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

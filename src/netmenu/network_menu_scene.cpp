@@ -5,6 +5,7 @@
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "netmenu/lobby_match_up.h"
+#include "netmenu/net_board_screen.h"
 #include "netmenu/matching_screen.h"
 #include "netmenu/net_menu_screens.h"
 #include "netmenu/net_player_match_screen.h"
@@ -228,6 +229,13 @@ struct NetworkMenuScene::Owned {
         worker(resources),
         screens(context.online, context.sound, sub_screens),
         sounds(context.sound),
+        board_screens(context.boards != nullptr && context.board_buttons != nullptr
+                          ? std::make_unique<BoardMenuScreens>(
+                                BoardScreenParts{*context.boards, *context.board_buttons, context.online.Dialog(),
+                                                 sounds, &widgets.text, &widgets.textCells, context.chara_files,
+                                                 context.board_replays},
+                                screens)
+                          : nullptr),
         matching(MatchingScreenParts{NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, nullptr},
                                      quads, input_delay, scene::GetGuideIconTexture, sounds}),
         match_up(context.match_answers != nullptr ? std::make_unique<LobbyMatchUp>(*context.match_answers, matching)
@@ -244,8 +252,8 @@ struct NetworkMenuScene::Owned {
                          : nullptr),
         lobby_music(widgets.bgmSelection, music_setting, context.music),
         root_screens(context.online, NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar},
-                     sounds, screens, context.lobby, match_up.get(), context.training, player_match.get(),
-                     &lobby_music),
+                     sounds, board_screens ? static_cast<NetMenuScreens&>(*board_screens) : screens, context.lobby,
+                     match_up.get(), context.training, player_match.get(), &lobby_music),
         menu(context.online, root_screens, worker) {
     steps.Bind(widgets.bgmSelection, music_setting);
     steps.BindCards(loaders.boards);
@@ -270,6 +278,9 @@ struct NetworkMenuScene::Owned {
   NetworkMenuWorker worker;
   PlainNetMenuScreens screens;
   netwidgets::SeManagerSounds sounds;
+  // The ranking and replay boards over the service's boards (the plain
+  // ones without them).
+  std::unique_ptr<BoardMenuScreens> board_screens;
   // The one matching screen of a found match, and the lobby's match-up
   // that opens it (none without the session's agreement to answer).
   MatchingScreen matching;

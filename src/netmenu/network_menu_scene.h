@@ -33,6 +33,9 @@ struct NetworkWidgetSet;
 
 namespace netmenu {
 
+class BoardButtonSource;
+class BoardDownloads;
+class BoardReplayKeeper;
 class MatchAnswerLink;
 class NetLobbyFlow;
 class NetLobbyLink;
@@ -129,6 +132,12 @@ struct NetworkMenuSceneContext {
   // The text entry the player-match menus type room texts in; null: the
   // rooms' entries are the plain ones.
   RoomTextEntry* room_texts = nullptr;
+  // The service's boards, the pad's other buttons they read and the
+  // keeper of a replay chosen on the replay board; without the first two
+  // the boards are the plain ones.
+  BoardDownloads* boards = nullptr;
+  BoardButtonSource* board_buttons = nullptr;
+  BoardReplayKeeper* board_replays = nullptr;
 };
 
 class NetworkMenuScene : public scene::InputScene {

@@ -36,8 +36,9 @@ constexpr int kGuideBottom = 180;
 // row goes back), the sub-list's two room entries (the create menu, where
 // the room's name is typed on the keyboard and one member less is chosen
 // before the room is asked for; the search menu, left with cancel),
-// then past the practice battle the rankings, the replays and the replay
-// board. Each comes back to the root menu, which opens once more.
+// then past the practice battle the rankings (left with cancel), the
+// replays and the replay board (left with cancel). Each comes back to the
+// root menu, which opens once more.
 constexpr const char* kLobbyPads =
     "1 5A 5     # casual match: the lobby's panel\n"
     "20 5 5\n"
@@ -66,12 +67,16 @@ constexpr const char* kRestPads =
     "40 5 5\n"
     "1 5B 5     # cancel: back\n"
     "40 5 5\n"
-    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5     # online rankings: back\n"
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5     # online rankings\n"
     "60 5 5\n"
+    "1 5B 5     # cancel: back\n"
+    "40 5 5\n"
     "1 2 5\n10 5 5\n1 5A 5     # online replays: back\n"
     "60 5 5\n"
-    "1 2 5\n10 5 5\n1 5A 5     # replay board: back\n"
-    "60 5 5\n";
+    "1 2 5\n10 5 5\n1 5A 5     # the replay board\n"
+    "60 5 5\n"
+    "1 5B 5     # cancel: back\n"
+    "40 5 5\n";
 // The root menu opens once after the sign-in and once after each entry.
 constexpr size_t kFirstVisitOpens = 1 + 7;
 

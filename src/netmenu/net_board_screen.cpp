@@ -1,0 +1,333 @@
+#include "netmenu/net_board_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "gfx/draw_list.h"
+#include "netwidgets/list_cursor.h"
+#include "netwidgets/net_chara_files.h"
+#include "netwidgets/net_text.h"
+#include "netwidgets/net_text_cells.h"
+#include "online/network_dialog.h"
+
+namespace netmenu {
+
+namespace {
+
+constexpr int32_t kBoardRankingTextTable = 9;
+// Rows of ranking.csv.
+constexpr int32_t kBoardRowReplayKinds = 8;  // 8..11: the replay kinds
+constexpr int32_t kBoardRowReplayCentre = 15;
+constexpr int32_t kBoardRowPlayerOne = 25, kBoardRowPlayerTwo = 26;
+constexpr int32_t kBoardRowRankingKinds = 30;  // 30..37: the ranking kinds
+constexpr int32_t kBoardRowRankTitle = 38, kBoardRowPlayerTitle = 39;
+constexpr int32_t kBoardRowEveryone = 53, kBoardRowFriends = 54;
+constexpr int32_t kBoardRowRankingHelp = 55, kBoardRowReplayHelp = 56;
+constexpr int32_t kBoardRowLoading = 52;
+constexpr int32_t kBoardRowPlaceholders = 63;  // 63..65: not asked, asked, not there; 63 also the empty board
+constexpr int32_t kBoardRowNotRanked = 66, kBoardRowOwnLabel = 67;
+constexpr int32_t kBoardRowVersus = 78;
+constexpr int32_t kBoardRowAllCharacters = 92;
+
+// The value column titles of each ranking kind.
+constexpr int32_t kBoardValueTitleRows[kRankingBoardKinds] = {41, 16, 16, 42, 49, 45, 43, 40};
+
+constexpr uint32_t kBoardWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBoardValueColour = 0xFFFFE860u;
+constexpr uint32_t kBoardFilterColour = 0xFF40FDFFu;
+constexpr uint32_t kBoardTitleColour = 0xFFB8D8F8u;
+constexpr uint32_t kBoardOwnColour = 0xFF80FFA0u;
+constexpr uint32_t kBoardPlateColour = 0x42000000u;  // black at 0.26 of full alpha
+constexpr uint32_t kBoardCursorColour = 0xFF40C8FFu;
+constexpr uint32_t kBoardDotOn = 0xFFFFFFFFu, kBoardDotOff = 0xFF506070u;
+constexpr int32_t kBoardLayerPlate = 106, kBoardLayerScroll = 107, kBoardLayerCursor = 108, kBoardLayerText = 109,
+                  kBoardLayerTop = 102;
+constexpr int32_t kBoardRowsLeft = 225, kBoardRowsWidth = 830;
+constexpr int32_t kBoardOwnCentreY = 648;
+
+int32_t BoardRowY(int32_t r) { return 60 * r + 192; }
+
+void BoardQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c, int32_t layer) {
+  gfx::DrawColorQuad(nullptr, x, y, w, h, c, c, c, c, layer, 1);
+}
+
+uint32_t BoardAlpha(uint32_t c, int32_t alpha) {
+  const uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0, 255));
+  return (c & 0x00FFFFFFu) | (((c >> 24) * a / 255) << 24);
+}
+
+}  // namespace
+
+BoardMenuScreens::BoardMenuScreens(const BoardScreenParts& parts, NetMenuScreens& others)
+    : parts_(parts), others_(others), board_(parts.downloads, parts.dialog, parts.sounds, {}) {}
+
+void BoardMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
+  if (!IsBoard(screen)) {
+    others_.StartScreen(screen, arg);
+    return;
+  }
+  if (arg < 0) {
+    board_.RequestLeave();
+    return;
+  }
+  board_.SetCharacters(parts_.characters != nullptr ? parts_.characters->DisplayOrder() : std::vector<int32_t>{});
+  const int32_t group = screen == NetScreen::kReplayBoard ? 1 : 0;
+  board_.Open(group);
+  running_ = true;
+  keep_state_ = 0;
+  std::printf("network menu: the %s board opens\n", group == 0 ? "ranking" : "replay");
+  std::fflush(stdout);
+}
+
+bool BoardMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& input) {
+  if (!IsBoard(screen)) return others_.UpdateScreen(screen, input);
+  if (!running_) return false;
+  if (keep_state_ != 0) {
+    StepReplayKeep();
+    return true;
+  }
+  const BoardButtons buttons = parts_.buttons.Read();
+  const int32_t before = board_.state();
+  running_ = board_.Update(input, buttons);
+  if (board_.state() == CNetRankingBoard::kBrowsing && before == CNetRankingBoard::kFirstDownload) {
+    std::printf("network menu: the %s board shows %d entries (%s), board %d\n",
+                board_.group() == 0 ? "ranking" : "replay", static_cast<int>(board_.total()),
+                board_.mode() == 3 ? "friends" : "everyone", static_cast<int>(board_.SelectedBoard()));
+    std::fflush(stdout);
+  }
+  if (board_.entry_chosen()) {
+    if (parts_.replays != nullptr && parts_.replays->Begin(board_.chosen_replay(), board_.SelectedBoard())) {
+      keep_state_ = 1;
+    } else {
+      std::fprintf(stderr, "network menu: the chosen replay cannot be downloaded\n");
+      parts_.dialog.Open(kMsgReplayNotKept, kBoardDialogLayer, 0);
+      keep_state_ = 2;
+    }
+  }
+  return running_;
+}
+
+void BoardMenuScreens::StepReplayKeep() {
+  if (keep_state_ == 1) {
+    if (parts_.replays->Step()) return;
+    const bool kept = parts_.replays->Result() == 1;
+    parts_.dialog.Open(kept ? kMsgReplayKept : kMsgReplayNotKept, kBoardDialogLayer, 0);
+    keep_state_ = 2;
+    return;
+  }
+  if (parts_.dialog.Tick()) return;
+  parts_.dialog.Close();
+  keep_state_ = 0;
+  board_.ClearChosen();
+}
+
+int32_t BoardMenuScreens::ScreenResult(NetScreen screen) {
+  if (!IsBoard(screen)) return others_.ScreenResult(screen);
+  return board_.leave_result() == 1 ? 1 : 0;
+}
+
+void BoardMenuScreens::DrawScreen(NetScreen screen) {
+  if (!IsBoard(screen)) {
+    others_.DrawScreen(screen);
+    return;
+  }
+  DrawBoard();
+  if (board_.state() == CNetRankingBoard::kFailed || board_.state() == CNetRankingBoard::kJump || keep_state_ != 0)
+    parts_.dialog.Draw();
+}
+
+const char* BoardMenuScreens::Cell(int32_t row) const {
+  const char* s = parts_.cells != nullptr ? parts_.cells->TableCell(kBoardRankingTextTable, row) : nullptr;
+  return s != nullptr ? s : "";
+}
+
+std::string BoardMenuScreens::CharacterName(int32_t chara) const {
+  if (chara == kBoardAllCharacters) return Cell(kBoardRowAllCharacters);
+  if (parts_.characters == nullptr || chara < 0) return std::string();
+  return parts_.characters->ShortName(chara);
+}
+
+void BoardMenuScreens::DrawText(int32_t x, int32_t y, const char* s, uint32_t colour, int32_t layer,
+                                int32_t align) const {
+  netwidgets::NetworkText* text = parts_.text;
+  if (text == nullptr || s == nullptr || *s == '\0') return;
+  const uint32_t saved = text->State().textColour;
+  text->State().textColour = colour;
+  if (align == 0) {
+    text->DrawNetworkText(x, y, s, layer);
+  } else if (align == 1) {
+    text->DrawNetTextCentered(x, y, s, layer);
+  } else {
+    text->DrawNetTextRightAligned(x, y, s, layer);
+  }
+  text->State().textColour = saved;
+}
+
+void BoardMenuScreens::DrawRankingRow(const RankingEntry& e, int32_t cy, bool own_line) const {
+  const int32_t ty = cy - 9;
+  const int32_t kind = board_.kind();
+  const uint32_t name_colour = e.own ? kBoardOwnColour : kBoardWhite;
+  char rank[16];
+  std::snprintf(rank, sizeof rank, "%d", static_cast<int>(e.rank));
+  if (e.state >= 1 && e.state <= 3) {
+    if (!own_line) DrawText(kBoardRowsLeft + 110, ty, rank, kBoardWhite, kBoardLayerText, 2);
+    DrawText(kBoardRowsLeft + 210, ty, Cell(kBoardRowPlaceholders + e.state - 1), kBoardTitleColour, kBoardLayerText,
+             0);
+    return;
+  }
+  if (e.state != 4) return;
+  DrawText(kBoardRowsLeft + 110, ty, rank, kBoardWhite, kBoardLayerText, 2);
+  // The fighter the entry was made with, beside the name.
+  DrawText(kBoardRowsLeft + 140, ty, CharacterName(e.chara).c_str(), kBoardTitleColour, kBoardLayerText, 0);
+  DrawText(kBoardRowsLeft + 260, ty, e.name, name_colour, kBoardLayerText, 0);
+  const std::string value = RankingValueText(kind, e);
+  if (kind == 1 || kind == 2) {
+    DrawText(kBoardRowsLeft + 600, ty, FormatGroupedCount(BoardWins(e)).c_str(), kBoardValueColour, kBoardLayerText, 1);
+    DrawText(kBoardRowsLeft + 690, ty, FormatGroupedCount(BoardLosses(e)).c_str(), kBoardValueColour, kBoardLayerText,
+             1);
+    const std::string rate = FormatPercent(BoardWins(e), static_cast<int64_t>(e.games)) + "%";
+    DrawText(kBoardRowsLeft + 800, ty, rate.c_str(), kBoardValueColour, kBoardLayerText, 2);
+  } else {
+    DrawText(kBoardRowsLeft + 800, ty, value.c_str(), kBoardValueColour, kBoardLayerText, 2);
+  }
+}
+
+void BoardMenuScreens::DrawReplayRow(const ReplayEntry& e, int32_t cy) const {
+  const int32_t ty = cy - 9;
+  char rank[16];
+  std::snprintf(rank, sizeof rank, "%d", static_cast<int>(e.rank));
+  DrawText(kBoardRowsLeft + 60, ty, rank, kBoardWhite, kBoardLayerText, 2);
+  if (e.state >= 1 && e.state <= 3) {
+    DrawText(kBoardRowsLeft + 160, ty, Cell(kBoardRowPlaceholders + e.state - 1), kBoardTitleColour, kBoardLayerText,
+             0);
+    return;
+  }
+  if (e.state != 4) return;
+  const int32_t centre = 640;
+  for (int32_t side = 0; side < 2; ++side) {
+    const ReplayPlayer& p = e.players[side];
+    const bool won = board_.show_result() && e.winner == side;
+    const uint32_t colour = won ? kBoardValueColour : kBoardWhite;
+    const std::string who = std::string(p.name) + " (" + CharacterName(p.chara) + ")";
+    if (side == 0) {
+      DrawText(centre - 40, ty, who.c_str(), colour, kBoardLayerText, 2);
+    } else {
+      DrawText(centre + 40, ty, who.c_str(), colour, kBoardLayerText, 0);
+    }
+  }
+  DrawText(centre, ty, Cell(kBoardRowVersus), kBoardValueColour, kBoardLayerText, 1);
+}
+
+void BoardMenuScreens::DrawBoard() const {
+  netwidgets::NetworkText* text = parts_.text;
+  netwidgets::NetworkTextState saved;
+  if (text != nullptr) {
+    saved = text->State();
+    text->SetTextDrawSize(18);
+  }
+  const int32_t ls = board_.layout_state();
+  const int32_t frames = board_.layout_frames();
+  int32_t alpha = 255;
+  if (ls == 0) alpha = 255 * frames / kBoardLayoutFrames;
+  if (ls == 2) alpha = 255 - 255 * frames / kBoardLayoutFrames;
+  if (ls == 3) alpha = 0;
+  const bool ranking = board_.group() == 0;
+  const int32_t kind = board_.kind();
+  // The board's title, the filter's character, the view.
+  const int32_t title_row = ranking ? kBoardRowRankingKinds + kind : kBoardRowReplayKinds + kind;
+  DrawText(640, 80, Cell(title_row), BoardAlpha(kBoardWhite, alpha), kBoardLayerTop, 1);
+  if (BoardKindHasCharacters(board_.group(), kind))
+    DrawText(1110, 37, CharacterName(board_.SelectedCharacter()).c_str(), BoardAlpha(kBoardFilterColour, alpha),
+             kBoardLayerTop, 1);
+  DrawText(1110, 100, Cell(board_.mode() == 3 ? kBoardRowFriends : kBoardRowEveryone),
+           BoardAlpha(kBoardTitleColour, alpha), kBoardLayerTop, 1);
+  if (ranking) {
+    // The eight board dots, the current one lit.
+    const int32_t n = kRankingBoardKinds;
+    const int32_t width = 16 * n + 2 * (n - 1);
+    for (int32_t i = 0; i < n; ++i)
+      BoardQuad(640 - width / 2 + i * 18 + 3, 120 - 5, 10, 10,
+                BoardAlpha(i == kind ? kBoardDotOn : kBoardDotOff, alpha), 103);
+  }
+  // The title strip and the column titles.
+  BoardQuad(224, 152, 832, 3, BoardAlpha(kBoardTitleColour, alpha), kBoardLayerTop);
+  const uint32_t title = BoardAlpha(kBoardTitleColour, alpha);
+  if (ranking) {
+    DrawText(kBoardRowsLeft + 110, 128, Cell(kBoardRowRankTitle), title, kBoardLayerTop, 2);
+    DrawText(kBoardRowsLeft + 260, 128, Cell(kBoardRowPlayerTitle), title, kBoardLayerTop, 0);
+    if (kind == 1 || kind == 2) {
+      DrawText(kBoardRowsLeft + 600, 128, Cell(16), title, kBoardLayerTop, 1);
+      DrawText(kBoardRowsLeft + 690, 128, Cell(17), title, kBoardLayerTop, 1);
+      DrawText(kBoardRowsLeft + 800, 128, Cell(44), title, kBoardLayerTop, 2);
+    } else {
+      DrawText(kBoardRowsLeft + 800, 128, Cell(kBoardValueTitleRows[kind]), title, kBoardLayerTop, 2);
+    }
+  } else {
+    DrawText(640 - 150, 128, Cell(kBoardRowPlayerOne), title, kBoardLayerTop, 2);
+    DrawText(640, 128, Cell(kBoardRowReplayCentre), title, kBoardLayerTop, 1);
+    DrawText(640 + 150, 128, Cell(kBoardRowPlayerTwo), title, kBoardLayerTop, 0);
+  }
+  if (ls == 1 || board_.state() == CNetRankingBoard::kFailed) {
+    std::vector<RankingEntry> rows;
+    std::vector<ReplayEntry> replays;
+    const int32_t status = board_.BuildVisibleRows(&rows, &replays);
+    const int32_t n = static_cast<int32_t>(ranking ? rows.size() : replays.size());
+    if (status == 2 || status == 3) {
+      DrawText(640, 350, Cell(kBoardRowLoading), kBoardWhite, kBoardLayerText, 1);
+    } else if (status == 7 || (status >= 4 && n == 0)) {
+      DrawText(640, 350, Cell(kBoardRowPlaceholders), kBoardWhite, kBoardLayerText, 1);
+    } else if (status >= 4) {
+      const int32_t cursor_row = board_.cursor() - board_.top();
+      if (cursor_row >= 0 && cursor_row < 10) {
+        const int32_t y = BoardRowY(cursor_row) - 30;
+        BoardQuad(kBoardRowsLeft - 4, y, kBoardRowsWidth + 8, 2, kBoardCursorColour, kBoardLayerCursor);
+        BoardQuad(kBoardRowsLeft - 4, y + 58, kBoardRowsWidth + 8, 2, kBoardCursorColour, kBoardLayerCursor);
+        BoardQuad(kBoardRowsLeft - 4, y, 2, 60, kBoardCursorColour, kBoardLayerCursor);
+        BoardQuad(kBoardRowsLeft + kBoardRowsWidth + 2, y, 2, 60, kBoardCursorColour, kBoardLayerCursor);
+      }
+      for (int32_t i = 0; i < n && i < 10; ++i) {
+        BoardQuad(kBoardRowsLeft, 60 * i + 164, kBoardRowsWidth, 56, kBoardPlateColour, kBoardLayerPlate);
+        if (ranking) {
+          DrawRankingRow(rows[static_cast<size_t>(i)], BoardRowY(i), false);
+        } else {
+          DrawReplayRow(replays[static_cast<size_t>(i)], BoardRowY(i));
+        }
+      }
+      // The scroll bar over the whole board, in at most 1000 steps.
+      const int32_t total = board_.total();
+      const int32_t track = ranking ? 373 : 421;
+      int32_t units = total, first = board_.top();
+      if (total >= 1000) {
+        first = static_cast<int32_t>(static_cast<int64_t>(first) * 1000 / total);
+        units = 1000;
+      }
+      BoardQuad(1217, 200, 6, track, 0x80203040u, kBoardLayerScroll);
+      if (units > 0) {
+        const int32_t knob = std::max(12, track * std::min(10, units) / units);
+        const int32_t y = 200 + (track - knob) * first / std::max(units - std::min(10, units), 1);
+        BoardQuad(1215, std::min(y, 200 + track - knob), 10, knob, 0xFFA0D8FFu, kBoardLayerScroll);
+      }
+    }
+    // The player's own entry on its own line.
+    if (ranking) {
+      BoardQuad(kBoardRowsLeft, kBoardOwnCentreY - 28, kBoardRowsWidth, 56, 0x60102848u, kBoardLayerPlate);
+      DrawText(kBoardRowsLeft + 10, kBoardOwnCentreY - 9, Cell(kBoardRowOwnLabel), kBoardTitleColour, kBoardLayerText,
+               0);
+      const int32_t own = board_.own_state();
+      if (own == 8) {
+        DrawRankingRow(board_.own_entry(), kBoardOwnCentreY, true);
+      } else if (own == 7 || own == 9) {
+        DrawText(kBoardRowsLeft + 210, kBoardOwnCentreY - 9, Cell(kBoardRowNotRanked), kBoardTitleColour,
+                 kBoardLayerText, 0);
+      } else {
+        DrawText(kBoardRowsLeft + 210, kBoardOwnCentreY - 9, Cell(kBoardRowPlaceholders + 1), kBoardTitleColour,
+                 kBoardLayerText, 0);
+      }
+    }
+  }
+  DrawText(640, 688, Cell(ranking ? kBoardRowRankingHelp : kBoardRowReplayHelp), BoardAlpha(kBoardTitleColour, alpha),
+           kBoardLayerTop, 1);
+  if (text != nullptr) text->State() = saved;
+}
+
+}  // namespace netmenu

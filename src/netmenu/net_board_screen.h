@@ -1,0 +1,100 @@
+// Public header of src/netmenu (namespace netmenu): the network menu's
+// ranking board and replay board screens over the board process.
+//
+// `BoardMenuScreens` takes the two boards' screens of the menu and leaves
+// every other screen to the screens it is given. Each board opens with its
+// layout sliding in, downloads its first page and the player's own entry,
+// and draws: the board's title and the filter's character at the top, the
+// eight board dots (rankings), the column titles, ten rows on their plates
+// with the cursor, the player's own entry on its line at the bottom, the
+// scroll bar and the help line; the replay board shows both players of
+// each match, their fighters, the date and, when asked, the winner.
+// Texts are rows of ranking.csv; a table that did not load leaves its
+// texts empty and the board goes on.
+//
+// A replay chosen on the replay board is handed to the replay keeper the
+// screens were given, which downloads, checks and keeps it; without one
+// the board says the replay cannot be kept. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "netmenu/net_ranking_board.h"
+#include "netmenu/network_menu.h"
+
+namespace netwidgets {
+class MenuSounds;
+class NetCharaFiles;
+class NetworkMenuTextCells;
+class NetworkText;
+}  // namespace netwidgets
+
+namespace netmenu {
+
+// Where a replay chosen on the replay board goes: Begin starts its
+// download (false: it cannot), Step runs it (true while it runs), and
+// Result says how it ended (1 kept, 0 failed; the keeper has said why).
+class BoardReplayKeeper {
+ public:
+  virtual ~BoardReplayKeeper() = default;
+  virtual bool Begin(const ReplayEntry& entry, int32_t board) = 0;
+  virtual bool Step() = 0;
+  virtual int32_t Result() = 0;
+};
+
+struct BoardScreenParts {
+  BoardDownloads& downloads;
+  BoardButtonSource& buttons;
+  online::CNetworkCommonDialog& dialog;
+  netwidgets::MenuSounds& sounds;
+  netwidgets::NetworkText* text = nullptr;
+  const netwidgets::NetworkMenuTextCells* cells = nullptr;
+  netwidgets::NetCharaFiles* characters = nullptr;
+  BoardReplayKeeper* replays = nullptr;
+};
+
+// The replay keeper's messages: kept, and not kept.
+inline constexpr int32_t kMsgReplayKept = 115;
+inline constexpr int32_t kMsgReplayNotKept = 114;
+
+class BoardMenuScreens final : public NetMenuScreens {
+ public:
+  BoardMenuScreens(const BoardScreenParts& parts, NetMenuScreens& others);
+
+  void EnterMenu() override { others_.EnterMenu(); }
+  void OpenTopMenu(bool fade) override { others_.OpenTopMenu(fade); }
+  bool UpdateTopMenu(const scene::MenuInput& input) override { return others_.UpdateTopMenu(input); }
+  int32_t TopMenuChoice() override { return others_.TopMenuChoice(); }
+  int32_t TopMenuData() override { return others_.TopMenuData(); }
+  void DrawTopMenu() override { others_.DrawTopMenu(); }
+  void StartScreen(NetScreen screen, int32_t arg) override;
+  bool UpdateScreen(NetScreen screen, const scene::MenuInput& input) override;
+  int32_t ScreenResult(NetScreen screen) override;
+  int32_t ScreenData(NetScreen screen) override { return others_.ScreenData(screen); }
+  void DrawScreen(NetScreen screen) override;
+  void DrawCommon() override { others_.DrawCommon(); }
+
+  CNetRankingBoard& board() { return board_; }
+
+ private:
+  static bool IsBoard(NetScreen s) { return s == NetScreen::kRankingBoard || s == NetScreen::kReplayBoard; }
+  const char* Cell(int32_t row) const;
+  std::string CharacterName(int32_t chara) const;
+  void StepReplayKeep();
+  void DrawBoard() const;
+  void DrawRankingRow(const RankingEntry& e, int32_t centre_y, bool own_line) const;
+  void DrawReplayRow(const ReplayEntry& e, int32_t centre_y) const;
+  void DrawText(int32_t x, int32_t y, const char* s, uint32_t colour, int32_t layer, int32_t align) const;
+
+  BoardScreenParts parts_;
+  NetMenuScreens& others_;
+  CNetRankingBoard board_;
+  bool running_ = false;
+  // The chosen replay's keeping: 0 none, 1 downloading, 2 its message.
+  int32_t keep_state_ = 0;
+};
+
+}  // namespace netmenu

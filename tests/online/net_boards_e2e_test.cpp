@@ -1,0 +1,172 @@
+// The online ranking board in the running game against a vrkgame-server
+// this test starts on loopback: six accounts put their entries on the
+// overall points board (one of them the game's own account, whose device
+// key the test makes in the game's save folder), two of them are the
+// player's friends; the game signs in from the main menu, opens the
+// rankings from the root menu and shows the global range with the
+// player's own rank, then (the pad's second face button) the friends with
+// their global ranks, and leaves the board with cancel. One game process,
+// with a picture of each list.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/image_codec.h"
+#include "netmenu/net_board_entries.h"
+#include "online/leaderboards.h"
+#include "online/online_layer.h"
+#include "storefront/storefront.h"
+#include "support/callback_pump.h"
+#include "support/reference_image.h"
+#include "support/run_game.h"
+#include "support/vrkgame_server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BoardPlayer {
+  BoardPlayer(const testsupport::VrkgameServerProcess& server, const fs::path& save, const std::string& name) {
+    storefront::ServiceConfig config;
+    config.address = server.address;
+    config.fingerprint = server.fingerprint;
+    config.persona_name = name;
+    client = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
+    storefront::Config c;
+    c.save_dir = save.string();
+    signed_in = client->Init(c) && Pump([&] { return client->friends().BLoggedOn(); }, 20000);
+    layer = std::make_unique<online::OnlineLayer>(*client);
+    layer->set_wait_timeout_ms(10000);
+  }
+  ~BoardPlayer() {
+    layer.reset();
+    client->Shutdown();
+  }
+  bool Pump(const std::function<bool()>& done, int ms) { return testsupport::PumpCallbacks(*client, done, ms); }
+  // The entry as a ranked result puts it: layout A behind the points.
+  int32_t PutPoints(int32_t points, int32_t chara, const std::string& name) {
+    uint8_t data[netmenu::kBoardLayoutBytes] = {};
+    data[3] = 4;  // the data tag
+    data[9] = static_cast<uint8_t>(chara);
+    std::memcpy(data + 18, name.data(), std::min<size_t>(name.size(), netmenu::kBoardNameBytes - 1));
+    online::CNpCppWebApiLeaderboardsRecordScore r;
+    r.SetBoardId(netmenu::GetOverallBoardNumber(0, 0));
+    r.SetScore(points);
+    r.SetGameInfo(data, static_cast<int32_t>(sizeof data));
+    if (!r.Start(layer.get())) return r.result();
+    Pump([&] { return !r.Poll(); }, 30000);
+    return r.result();
+  }
+  std::unique_ptr<storefront::Client> client;
+  std::unique_ptr<online::OnlineLayer> layer;
+  bool signed_in = false;
+};
+
+int FramesOf(const std::string& script) {
+  int frames = 0;
+  size_t at = 0;
+  while (at < script.size()) {
+    const size_t end = script.find('\n', at);
+    const std::string line = script.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!line.empty() && line[0] != '#') frames += std::atoi(line.c_str());
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return frames;
+}
+
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The game's own account and five others; the points decide the ranks.
+struct Seed {
+  const char* name;
+  int32_t points;
+  bool friend_of_player;
+};
+constexpr Seed kSeeds[] = {
+    {"Kaede", 1900, false}, {"Ren", 1750, true}, {"Sora", 1500, false}, {"Mio", 1400, true}, {"Haru", 1200, false}};
+constexpr int32_t kPlayerPoints = 1600;
+
+constexpr const char* kToRankings =
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+    "1 5A 5     # online rankings\n";
+// The board's first page and own entry arrive while it waits; then the
+// friends, then cancel back to the root menu.
+constexpr int kBoardWait = 240;
+
+TEST(NetBoardsEndToEnd, TheRankingBoardShowsTheGlobalRangeTheOwnRankAndTheFriends) {
+  const std::string dir = MakeTempDir("net_boards");
+  testsupport::VrkgameServerProcess server(fs::path(dir) / "server");
+  VRK_REQUIRE_SERVER(server);
+  {
+    // The game's own account, made through its save folder's device key.
+    BoardPlayer ayumi(server, dir, "Ayumi");
+    ASSERT_TRUE(ayumi.signed_in);
+    ASSERT_EQ(ayumi.PutPoints(kPlayerPoints, 0, "Ayumi"), online::kNpOk);
+    const uint64_t ayumi_id = ayumi.client->UserId();
+    for (const Seed& s : kSeeds) {
+      BoardPlayer p(server, fs::path(dir) / "seed" / s.name, s.name);
+      ASSERT_TRUE(p.signed_in) << s.name;
+      ASSERT_EQ(p.PutPoints(s.points, s.points % 2, s.name), online::kNpOk) << s.name;
+      if (s.friend_of_player) {
+        // Friends ask each other.
+        ASSERT_TRUE(p.client->friends().AddFriend(ayumi_id)) << s.name;
+        ASSERT_TRUE(ayumi.client->friends().AddFriend(p.client->UserId())) << s.name;
+      }
+    }
+  }
+  const std::string menu_pads = std::string(kSkipBootPads) +
+                                "60 5 5     # the title loads and waits\n"
+                                "1 5A 5     # the main menu\n"
+                                "46 5 5\n"
+                                "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+                                "1 5A 5     # network: the sign-in\n"
+                                "600 5 5    # signed in: the root menu\n";
+  const std::string board_pads = std::string(kToRankings) + std::to_string(kBoardWait) + " 5 5\n" +
+                                 "1 5D 5     # the friends\n" + std::to_string(kBoardWait) + " 5 5\n" +
+                                 "1 5B 5     # back to the root menu\n"
+                                 "60 5 5\n";
+  const std::string pads = WritePadsFile(dir, menu_pads + board_pads);
+  const int opened = FramesOf(menu_pads) + FramesOf(kToRankings);
+  const int global_picture = opened + kBoardWait - 10;
+  const int friends_picture = opened + kBoardWait + 1 + kBoardWait - 10;
+  fs::create_directories(fs::path(dir) / "Save");
+  std::ofstream(fs::path(dir) / "Save" / "zavpw.ini")
+      << "[Online]\nFingerprint=" << server.fingerprint << "\nName=Ayumi\n";
+  const GameRun run =
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--server", server.address,
+               "--print-screen-at", std::to_string(global_picture) + "," + std::to_string(friends_picture), "--frames",
+               std::to_string(FramesOf(menu_pads) + FramesOf(board_pads))});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: the ranking board opens\n"), 1u) << run.out;
+  EXPECT_EQ(CountOf(run.out, "network menu: the ranking board shows 6 entries (everyone), board 27\n"), 1u)
+      << run.out << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: the ranking board shows 3 entries (friends), board 27\n"), 1u)
+      << run.out << run.err;
+  // Back on the root menu after the board: it opened twice.
+  EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as Ayumi"), 2u) << run.out;
+  EXPECT_EQ(run.err.find("could not be downloaded"), std::string::npos) << run.err;
+  const char* const references[2] = {"net_ranking_board_global.png", "net_ranking_board_friends.png"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << references[i];
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                        std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + references[i]),
+              0)
+        << references[i];
+  }
+}
+
+}  // namespace

@@ -1,0 +1,395 @@
+// The ranking and replay boards' process over scripted downloads: the
+// board numbering and the entries' layouts, the paging around a jump, the
+// settle before a download after board changes, the failure dialog and
+// its leave, the friends view and the own entry, and the bounds kept on
+// what the service sends.
+#include "netmenu/net_ranking_board.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "core/game_file.h"
+#include "netmenu/net_board_entries.h"
+#include "netwidgets/list_cursor.h"
+#include "online/network_dialog.h"
+#include "scene/scene_dlg.h"
+
+namespace netmenu {
+namespace ranking_board_test {
+
+struct SoundLog : netwidgets::MenuSounds {
+  void PlayNormal(int32_t element) override { played.push_back(element); }
+  std::vector<int32_t> played;
+};
+
+struct Asked {
+  int32_t slot, board;
+  BoardQuery query;
+  int32_t first, count;
+};
+
+// A board of `entries` ranks whose answers come when the test lets them.
+struct FakeDownloads : BoardDownloads {
+  bool Start(int32_t slot, int32_t board, BoardQuery query, int32_t first, int32_t count) override {
+    if (refuse) return false;
+    asked.push_back({slot, board, query, first, count});
+    running[slot] = true;
+    last[slot] = asked.back();
+    return true;
+  }
+  bool Running(int32_t slot) override { return running[slot] && hold; }
+  bool Take(int32_t slot, std::vector<BoardDownloadRow>* rows, int32_t* total) override {
+    running[slot] = false;
+    rows->clear();
+    *total = entries;
+    if (fail) return false;
+    const Asked& a = last[slot];
+    if (!extra_rows.empty()) {
+      *rows = extra_rows;
+      return true;
+    }
+    if (a.query == BoardQuery::kOwn) {
+      if (own_rank > 0) rows->push_back(Row(own_rank, me));
+      return true;
+    }
+    if (a.query == BoardQuery::kFriends) {
+      for (int32_t r : friend_ranks) rows->push_back(Row(r, r == own_rank ? me : 1000 + r));
+      return true;
+    }
+    for (int32_t r = a.first; r < a.first + a.count && r <= entries; ++r) rows->push_back(Row(r, 1000 + r));
+    return true;
+  }
+  void Cancel(int32_t slot) override { running[slot] = false; }
+  uint64_t LocalUser() override { return me; }
+
+  BoardDownloadRow Row(int32_t rank, uint64_t user) const {
+    BoardDownloadRow row;
+    row.rank = rank;
+    row.user = user;
+    row.score = 3000 - rank;
+    row.data.assign(kBoardLayoutDBytes, 0);
+    row.data[3] = 4;
+    return row;
+  }
+  int32_t CountAsked(BoardQuery q) const {
+    int32_t n = 0;
+    for (const Asked& a : asked) n += a.query == q ? 1 : 0;
+    return n;
+  }
+
+  std::vector<Asked> asked;
+  std::map<int32_t, bool> running;
+  std::map<int32_t, Asked> last;
+  std::vector<BoardDownloadRow> extra_rows;
+  std::vector<int32_t> friend_ranks;
+  int32_t entries = 1000;
+  int32_t own_rank = 0;
+  uint64_t me = 77;
+  bool hold = false;
+  bool fail = false;
+  bool refuse = false;
+};
+
+struct Rig {
+  Rig() {
+    core::SetDataRoot(GAME_DATA_ROOT);
+    EXPECT_TRUE(dialog.NetDialogTable_Load());
+  }
+  FakeDownloads downloads;
+  online::CNetworkCommonDialog dialog;
+  SoundLog sounds;
+  CNetRankingBoard board{downloads, dialog, sounds, {0, 1, 2, 30}};
+
+  static scene::MenuInput Dir(uint8_t held, uint8_t entered) {
+    scene::MenuInput in;
+    in.all.direction = held;
+    in.all.entered = entered;
+    return in;
+  }
+  bool Frame(const scene::MenuInput& in = scene::MenuInput{}, const BoardButtons& b = BoardButtons{}) {
+    return board.Update(in, b);
+  }
+  void Idle(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  // Opened and browsing its first page.
+  void OpenBrowsing(int32_t group = 0) {
+    board.Open(group);
+    for (int i = 0; i < 40 && board.state() != CNetRankingBoard::kBrowsing; ++i) Frame();
+    ASSERT_EQ(board.state(), CNetRankingBoard::kBrowsing);
+  }
+  static BoardButtons Push(int32_t button) {
+    BoardButtons b;
+    b.held[button] = b.pushed[button] = true;
+    return b;
+  }
+};
+
+TEST(NetBoardEntries, BoardNumbersOfEachGroupKindAndCharacter) {
+  EXPECT_EQ(GetCharacterBoardNumber(0, 0, 30), 1003);
+  EXPECT_EQ(GetCharacterBoardNumber(0, 0, 5), 5);
+  EXPECT_EQ(GetCharacterBoardNumber(0, 4, 5), 66);
+  EXPECT_EQ(GetCharacterBoardNumber(0, 4, 27), 1100);
+  EXPECT_EQ(GetCharacterBoardNumber(0, 5, 30), 1303);
+  EXPECT_EQ(GetCharacterBoardNumber(0, 6, 3), 94);
+  EXPECT_EQ(GetCharacterBoardNumber(0, 7, 3), 514);
+  EXPECT_EQ(GetCharacterBoardNumber(1, 3, 7), 2307);
+  EXPECT_EQ(GetOverallBoardNumber(1, 2), 2299);
+  EXPECT_EQ(GetOverallBoardNumber(0, 3), 150);
+  // Kinds without per-character boards, and numbers outside the table.
+  for (int32_t kind : {1, 2, 3}) EXPECT_EQ(GetCharacterBoardNumber(0, kind, 4), -1) << kind;
+  EXPECT_EQ(GetOverallBoardNumber(0, 8), -1);
+  EXPECT_EQ(GetOverallBoardNumber(1, 4), -1);
+  EXPECT_EQ(GetOverallBoardNumber(2, 0), -1);
+  EXPECT_EQ(GetCharacterBoardNumber(0, 0, -1), -1);
+}
+
+TEST(NetBoardEntries, LayoutDShowsCappedWinsAndLossesAndShortDataIsRefused) {
+  uint8_t d[kBoardLayoutDBytes] = {};
+  d[3] = 4;
+  // Games played 2,000,010 at offset 6, the name at 18, the character at 66.
+  const uint32_t games = 2000010;
+  d[6] = static_cast<uint8_t>(games >> 24);
+  d[7] = static_cast<uint8_t>(games >> 16);
+  d[8] = static_cast<uint8_t>(games >> 8);
+  d[9] = static_cast<uint8_t>(games);
+  std::memcpy(d + 18, "Ren", 3);
+  d[69] = 12;
+  RankingEntry e;
+  e.score = 10;
+  ASSERT_TRUE(DecodeRankingData(1, d, sizeof d, &e));
+  EXPECT_STREQ(e.name, "Ren");
+  EXPECT_EQ(e.chara, 12);
+  EXPECT_EQ(BoardWins(e), 10);
+  EXPECT_EQ(BoardLosses(e), 999999);
+  e.score = 1234567;
+  EXPECT_EQ(BoardWins(e), 999999);
+  EXPECT_EQ(BoardLosses(e), 765443);
+  // One byte short of its layout: nothing decoded.
+  RankingEntry s;
+  EXPECT_FALSE(DecodeRankingData(1, d, sizeof d - 1, &s));
+  EXPECT_FALSE(DecodeRankingData(0, d, kBoardLayoutBytes - 1, &s));
+  EXPECT_FALSE(DecodeRankingData(8, d, sizeof d, &s));
+  // A name that fills its field is cut at the field.
+  uint8_t full[kBoardLayoutBytes];
+  std::memset(full, 'x', sizeof full);
+  RankingEntry f;
+  ASSERT_TRUE(DecodeRankingData(0, full, sizeof full, &f));
+  EXPECT_EQ(std::strlen(f.name), static_cast<size_t>(kBoardNameBytes));
+}
+
+TEST(NetBoardEntries, ValueTexts) {
+  EXPECT_EQ(FormatGroupedCount(1234567), "1,234,567");
+  EXPECT_EQ(FormatGroupedCount(999), "999");
+  EXPECT_EQ(FormatGroupedCount(1000), "1,000");
+  EXPECT_EQ(FormatRatingValue(-1), "-,---");
+  EXPECT_EQ(FormatRatingValue(1500), "1,500");
+  EXPECT_EQ(FormatPercent(5, 0), "0");
+  EXPECT_EQ(FormatPercent(7, 5), "100");
+  EXPECT_EQ(FormatPercent(1, 3), "33");
+  EXPECT_EQ(FormatBoardTime(0), "99:59:99");
+  EXPECT_EQ(FormatBoardTime(6000 + 2 * 100 + 5), "01:02:05");
+  RankingEntry e;
+  e.score = 5000;
+  EXPECT_EQ(RankingValueText(3, e), "999");
+  e.score = -3;
+  EXPECT_EQ(RankingValueText(7, e), "-,---");
+}
+
+TEST(NetBoardEntries, ReplayRecordRoundTripsAndRefusesShortOrBadWinner) {
+  ReplayEntry e;
+  e.tag = 4;
+  e.winner = 1;
+  std::strcpy(e.players[0].name, "Ayumi");
+  std::strcpy(e.players[1].name, "Ren");
+  e.players[0].chara = 3;
+  e.players[1].user = 0x0110000100000002ull;
+  e.players[1].icon_kind = 7;
+  uint8_t bytes[kReplayRecordBytes];
+  EncodeReplayRecord(e, bytes);
+  ReplayEntry back;
+  ASSERT_TRUE(DecodeReplayRecord(bytes, sizeof bytes, &back));
+  EXPECT_STREQ(back.players[0].name, "Ayumi");
+  EXPECT_EQ(back.players[0].chara, 3);
+  EXPECT_EQ(back.players[1].user, 0x0110000100000002ull);
+  EXPECT_EQ(back.players[1].icon_kind, 7);
+  EXPECT_EQ(back.winner, 1);
+  // An icon kind past 9 reads as 0.
+  e.players[1].icon_kind = 10;
+  EncodeReplayRecord(e, bytes);
+  ASSERT_TRUE(DecodeReplayRecord(bytes, sizeof bytes, &back));
+  EXPECT_EQ(back.players[1].icon_kind, 0);
+  EXPECT_FALSE(DecodeReplayRecord(bytes, sizeof bytes - 1, &back));
+  e.winner = 2;
+  EncodeReplayRecord(e, bytes);
+  EXPECT_FALSE(DecodeReplayRecord(bytes, sizeof bytes, &back));
+}
+
+TEST(NetRankingBoard, OpensDownloadsTheFirstPageAndTheOwnEntry) {
+  Rig rig;
+  rig.downloads.own_rank = 40;
+  rig.OpenBrowsing();
+  EXPECT_EQ(rig.board.total(), 1000);
+  ASSERT_GE(rig.downloads.asked.size(), 2u);
+  const Asked& first = rig.downloads.asked[0];
+  EXPECT_EQ(first.board, 27);
+  EXPECT_EQ(first.query, BoardQuery::kRange);
+  EXPECT_EQ(first.first, 1);
+  EXPECT_EQ(first.count, kBoardPageRows);
+  rig.Idle(2);
+  EXPECT_EQ(rig.board.own_state(), 8);
+  EXPECT_EQ(rig.board.own_entry().rank, 40);
+  EXPECT_TRUE(rig.board.own_entry().own);
+  std::vector<RankingEntry> rows;
+  EXPECT_EQ(rig.board.BuildVisibleRows(&rows, nullptr), 8);
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[0].rank, 1);
+  EXPECT_EQ(rows[0].state, 4);
+}
+
+TEST(NetRankingBoard, AJumpRequestsThePagesAroundTheRank) {
+  struct Case {
+    int32_t rank, current_first, next_first;
+  };
+  for (const Case& c : {Case{501, 469, 495}, Case{516, 495, 521}}) {
+    Rig rig;
+    rig.OpenBrowsing();
+    rig.downloads.asked.clear();
+    rig.board.JumpToRank(c.rank, 77);
+    EXPECT_EQ(rig.board.cursor(), c.rank - 1);
+    ASSERT_EQ(rig.downloads.asked.size(), 2u) << c.rank;
+    EXPECT_EQ(rig.downloads.asked[0].first, c.current_first) << c.rank;
+    EXPECT_EQ(rig.downloads.asked[1].first, c.next_first) << c.rank;
+    EXPECT_EQ(rig.downloads.asked[1].count, kBoardPageRows);
+    // Once both are there the view's page is the one with the cursor.
+    rig.Idle(3);
+    const int32_t p = rig.board.FindPageOfRank(rig.board.top() + 1);
+    ASSERT_GE(p, 0);
+    EXPECT_EQ(rig.board.current_page(), p) << c.rank;
+  }
+}
+
+TEST(NetRankingBoard, ScrollingDownAsksTheNextPageWhenTheViewNearsItsEnd) {
+  Rig rig;
+  rig.OpenBrowsing();
+  rig.downloads.asked.clear();
+  const scene::MenuInput down = Rig::Dir(2, 2);
+  // Top row rank 18 (top 17) brings top + 9 to 26: the next page, 27 on.
+  for (int i = 0; i < 30 && rig.downloads.CountAsked(BoardQuery::kRange) == 0; ++i) {
+    rig.Frame(down);
+    rig.Frame();
+  }
+  ASSERT_EQ(rig.downloads.CountAsked(BoardQuery::kRange), 1);
+  EXPECT_EQ(rig.downloads.asked.back().first, 27);
+  EXPECT_EQ(rig.board.top(), 17);
+}
+
+TEST(NetRankingBoard, TwoKindChangesWithinTheSettleStartOneDownloadAfterTheSecond) {
+  Rig rig;
+  rig.OpenBrowsing();
+  rig.Idle(2);
+  rig.downloads.asked.clear();
+  rig.Frame(Rig::Dir(6, 6));
+  rig.Idle(10);
+  rig.Frame(Rig::Dir(6, 6));
+  EXPECT_EQ(rig.board.kind(), 2);
+  int frames = 0;
+  while (rig.downloads.CountAsked(BoardQuery::kRange) == 0 && frames < 100) {
+    rig.Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, kBoardSettleFrames);
+  EXPECT_EQ(rig.downloads.CountAsked(BoardQuery::kRange), 1);
+  EXPECT_EQ(rig.downloads.asked.back().board, 180);
+  rig.Idle(3);
+  EXPECT_EQ(rig.downloads.CountAsked(BoardQuery::kRange), 1);
+  EXPECT_EQ(rig.board.state(), CNetRankingBoard::kBrowsing);
+}
+
+TEST(NetRankingBoard, AFailedDownloadShowsItsMessageAndLeavesWithResultZero) {
+  for (int32_t group : {0, 1}) {
+    Rig rig;
+    rig.downloads.fail = true;
+    rig.board.Open(group);
+    for (int i = 0; i < 20 && rig.board.state() != CNetRankingBoard::kFailed; ++i) rig.Frame();
+    ASSERT_EQ(rig.board.state(), CNetRankingBoard::kFailed) << group;
+    EXPECT_EQ(rig.dialog.current_message(), group == 0 ? kMsgRankingFailed : kMsgReplayBoardFailed);
+    scene::CSceneMessageDlg* w = rig.dialog.window();
+    ASSERT_NE(w, nullptr);
+    bool running = true;
+    for (int i = 0; i < 120 && running; ++i) {
+      if (w->state == scene::kDlgOpen) w->Finish();
+      running = rig.Frame();
+    }
+    EXPECT_FALSE(running);
+    EXPECT_EQ(rig.board.state(), CNetRankingBoard::kFinished);
+    EXPECT_EQ(rig.board.leave_result(), 0);
+  }
+}
+
+TEST(NetRankingBoard, FriendsKeepTheirGlobalRanksAndCancelLeavesWithResultOne) {
+  Rig rig;
+  rig.downloads.own_rank = 5;
+  rig.downloads.friend_ranks = {2, 5, 9};
+  rig.OpenBrowsing();
+  rig.Frame(scene::MenuInput{}, Rig::Push(1));
+  for (int i = 0; i < 5 && rig.board.state() != CNetRankingBoard::kBrowsing; ++i) rig.Frame();
+  ASSERT_EQ(rig.board.state(), CNetRankingBoard::kBrowsing);
+  EXPECT_EQ(rig.board.mode(), 3);
+  EXPECT_EQ(rig.downloads.asked.back().query, BoardQuery::kFriends);
+  EXPECT_EQ(rig.board.total(), 3);
+  std::vector<RankingEntry> rows;
+  rig.board.BuildVisibleRows(&rows, nullptr);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].rank, 2);
+  EXPECT_EQ(rows[1].rank, 5);
+  EXPECT_TRUE(rows[1].own);
+  EXPECT_EQ(rows[2].rank, 9);
+  scene::MenuInput cancel;
+  cancel.all.cancel = true;
+  rig.Frame(cancel);
+  bool running = true;
+  for (int i = 0; i < 20 && running; ++i) running = rig.Frame();
+  EXPECT_FALSE(running);
+  EXPECT_EQ(rig.board.leave_result(), 1);
+}
+
+TEST(NetRankingBoard, WhatTheServiceSendsIsKeptWithinBounds) {
+  Rig rig;
+  // A page answered with more rows than asked, a rank 0 row and oversize
+  // data; the own query answered with another player's entry.
+  for (int32_t r = 0; r < 40; ++r) {
+    BoardDownloadRow row = rig.downloads.Row(r, 500 + r);
+    row.data.assign(4096, 0);
+    rig.downloads.extra_rows.push_back(row);
+  }
+  rig.OpenBrowsing();
+  rig.Idle(2);
+  const BoardPage& page = rig.board.page(rig.board.current_page());
+  // The 26 rows asked for, less the one without a rank.
+  EXPECT_EQ(page.rows.size(), static_cast<size_t>(kBoardPageRows - 1));
+  for (const BoardDownloadRow& row : page.rows) {
+    EXPECT_GE(row.rank, 1);
+    EXPECT_LE(row.data.size(), kBoardMaxDataBytes);
+  }
+  EXPECT_EQ(rig.board.own_state(), 7);
+}
+
+TEST(NetRankingBoard, ShortEntryDataShowsThePlaceholder) {
+  Rig rig;
+  BoardDownloadRow row = rig.downloads.Row(1, 5);
+  row.data.resize(10);
+  rig.downloads.extra_rows = {row};
+  rig.downloads.entries = 1;
+  rig.OpenBrowsing();
+  std::vector<RankingEntry> rows;
+  rig.board.BuildVisibleRows(&rows, nullptr);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].state, 3);
+}
+
+}  // namespace ranking_board_test
+}  // namespace netmenu
