@@ -19,6 +19,7 @@
 #include "menus/title_scene.h"
 #include "input/pad_input.h"
 #include "netmenu/net_board_online.h"
+#include "netmenu/net_board_replays.h"
 #include "netmenu/net_menu_online.h"
 #include "netmenu/network_menu.h"
 #include "netmenu/net_player_match_screen.h"
@@ -236,8 +237,11 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   // The ranking and replay boards download from the service's boards.
   static netmenu::OnlineBoardDownloads boards(online::DefaultOnlineLayer());
   static ShellBoardButtons board_buttons;
+  // A replay chosen on the replay board is checked and kept in the store.
+  static netmenu::StoreBoardReplayKeeper board_replays(boards);
   context.boards = &boards;
   context.board_buttons = &board_buttons;
+  context.board_replays = &board_replays;
   static netmenu::NetworkMenuScene scene_object(context);
   training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit);
   // The menu's messages: the shared dialog's table of the data set.

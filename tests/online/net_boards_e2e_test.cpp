@@ -18,10 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/base/replay_file.h"
+#include "core/gzip_file.h"
 #include "gfx/image_codec.h"
 #include "netmenu/net_board_entries.h"
 #include "online/leaderboards.h"
 #include "online/online_layer.h"
+#include "save/replay_store.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
 #include "support/reference_image.h"
@@ -64,10 +67,35 @@ struct BoardPlayer {
     Pump([&] { return !r.Poll(); }, 30000);
     return r.result();
   }
+  // A match on the replay board: its record and the replay file shared
+  // with it.
+  int32_t PutReplay(int32_t score, const netmenu::ReplayEntry& entry, const std::string& file) {
+    uint8_t record[netmenu::kReplayRecordBytes];
+    netmenu::EncodeReplayRecord(entry, record);
+    online::CNpCppWebApiLeaderboardsRecordScore r;
+    r.SetBoardId(netmenu::GetOverallBoardNumber(1, 0));
+    r.SetScore(score);
+    r.SetGameInfo(record, static_cast<int32_t>(sizeof record));
+    std::memcpy(r.SetAttachedData(static_cast<int32_t>(file.size())), file.data(), file.size());
+    if (!r.Start(layer.get())) return r.result();
+    Pump([&] { return !r.Poll(); }, 30000);
+    return r.result();
+  }
   std::unique_ptr<storefront::Client> client;
   std::unique_ptr<online::OnlineLayer> layer;
   bool signed_in = false;
 };
+
+netmenu::ReplayEntry MatchOf(const char* first, const char* second) {
+  netmenu::ReplayEntry e;
+  e.tag = 4;
+  std::strncpy(e.players[0].name, first, netmenu::kBoardNameBytes);
+  std::strncpy(e.players[1].name, second, netmenu::kBoardNameBytes);
+  e.players[0].chara = 0;
+  e.players[1].chara = 1;
+  e.winner = 0;
+  return e;
+}
 
 int FramesOf(const std::string& script) {
   int frames = 0;
@@ -167,6 +195,114 @@ TEST(NetBoardsEndToEnd, TheRankingBoardShowsTheGlobalRangeTheOwnRankAndTheFriend
               0)
         << references[i];
   }
+}
+
+constexpr const char* kSignIn =
+    "60 5 5     # the title loads and waits\n"
+    "1 5A 5     # the main menu\n"
+    "46 5 5\n"
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+    "1 5A 5     # network: the sign-in\n"
+    "600 5 5    # signed in: the root menu\n";
+
+// The match's first round (it ends at frame 880): a replay cut there plays
+// back frame for frame.
+constexpr const char* kRecordedFrames = "880";
+
+// One account records a match and puts it on the replay board beside a
+// damaged one of another account; the game's account opens the replay
+// board from the root menu, downloads the first (checked and kept in its
+// replay store), then the damaged one (refused with its message, the
+// store left as it was). What the store keeps plays back to the recorded
+// match's checksums.
+TEST(NetBoardsEndToEnd, AReplayOnTheBoardIsDownloadedKeptAndPlaysBackAsRecorded) {
+  const std::string dir = MakeTempDir("net_board_replays");
+  testsupport::VrkgameServerProcess server(fs::path(dir) / "server");
+  VRK_REQUIRE_SERVER(server);
+  const std::string rec = dir + "/kaede";
+  fs::create_directories(rec);
+  const std::string inputs = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt";
+  const GameRun recording = RunGame({"--runtime-dir", rec, "--save", rec, "--headless", "--no-draw", "--battle",
+                                     "demo_a,demo_b", "--versus", "--inputs", inputs, "--record", rec + "/match.rep",
+                                     "--match-checksums", rec + "/sums.txt", "--frames", kRecordedFrames});
+  ASSERT_EQ(recording.exit_code, 0) << recording.err;
+  const std::string file = ReadWholeFile(rec + "/match.rep");
+  ASSERT_FALSE(file.empty());
+  {
+    BoardPlayer kaede(server, rec, "Kaede");
+    ASSERT_TRUE(kaede.signed_in);
+    ASSERT_EQ(kaede.PutReplay(2, MatchOf("Kaede", "Sora"), file), online::kNpOk);
+    BoardPlayer ren(server, fs::path(dir) / "ren", "Ren");
+    ASSERT_TRUE(ren.signed_in);
+    std::string damaged = file.substr(0, file.size() / 2);
+    ASSERT_EQ(ren.PutReplay(1, MatchOf("Ren", "Mio"), damaged), online::kNpOk);
+  }
+  const std::string board_pads =
+      "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+      "1 5A 5     # the replay board\n"
+      "240 5 5\n"
+      "1 5A 5     # the first match: downloaded and kept\n"
+      "180 5 5\n"
+      "1 5A 5     # its message answered\n"
+      "30 5 5\n"
+      "1 2 5      # the damaged one\n"
+      "10 5 5\n"
+      "1 5A 5\n"
+      "180 5 5\n"
+      "1 5A 5     # its message answered\n"
+      "30 5 5\n"
+      "1 5B 5     # back to the root menu\n"
+      "60 5 5\n";
+  const std::string menu_pads = std::string(kSkipBootPads) + kSignIn;
+  const std::string pads = WritePadsFile(dir, menu_pads + board_pads);
+  // Six rows down and decide, then the board's first page.
+  const int picture = FramesOf(menu_pads) + 6 * 11 + 1 + 240 - 10;
+  fs::create_directories(fs::path(dir) / "Save");
+  std::ofstream(fs::path(dir) / "Save" / "zavpw.ini")
+      << "[Online]\nFingerprint=" << server.fingerprint << "\nName=Ayumi\n";
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--server",
+                               server.address, "--print-screen-at", std::to_string(picture), "--frames",
+                               std::to_string(FramesOf(menu_pads) + FramesOf(board_pads))});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: the replay board shows 2 entries (everyone), board 2099\n"), 1u)
+      << run.out << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: the replay of rank 1 is kept in slot 0\n"), 1u) << run.out << run.err;
+  EXPECT_EQ(CountOf(run.err, "network menu: the replay of rank 2 is not kept: it does not read whole"), 1u) << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as Ayumi"), 2u) << run.out;
+
+  // The store holds the downloaded match, and nothing after it.
+  // The store lies in the save folder of the player's profile.
+  std::string packed;
+  for (const auto& folder : fs::directory_iterator(fs::path(dir) / "Save"))
+    if (fs::exists(folder.path() / "REP-DATA")) packed = ReadWholeFile((folder.path() / "REP-DATA").string());
+  ASSERT_FALSE(packed.empty()) << "no replay store";
+  std::vector<uint8_t> image(save::kRepDataBytes);
+  ASSERT_TRUE(core::DecodeGzipStore(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), image.data(),
+                                    static_cast<uint32_t>(image.size())));
+  EXPECT_FALSE(save::RepDataSlot_IsUsed(image.data() + save::kRepDataSlotBytes)) << "the damaged one was kept";
+  battle::ReplayHeader header;
+  battle::ReplayInputData replay;
+  std::string why;
+  ASSERT_TRUE(save::RepData_ReadSlotReplay(image.data(), &header, &replay, nullptr, &why)) << why;
+  const std::vector<uint8_t> stored = battle::ReplayFile_Serialize(header, replay);
+  const std::string played = dir + "/stored.rep";
+  std::ofstream(played, std::ios::binary)
+      .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+  const GameRun playback =
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--battle", "demo_a,demo_b", "--versus",
+               "--replay", played, "--match-checksums", dir + "/sums.txt", "--frames", kRecordedFrames});
+  ASSERT_EQ(playback.exit_code, 0) << playback.err;
+  const std::string recorded_sums = ReadWholeFile(rec + "/sums.txt");
+  const std::string played_sums = ReadWholeFile(dir + "/sums.txt");
+  EXPECT_EQ(CountOf(recorded_sums, "\n"), 880u);
+  EXPECT_EQ(played_sums, recorded_sums);
+
+  const std::string bmp = ReadWholeFile(dir + "/ScreenShot/00000000.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/online/data/net_replay_board.png"),
+            0);
 }
 
 }  // namespace

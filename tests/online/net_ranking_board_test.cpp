@@ -11,11 +11,16 @@
 #include <map>
 #include <vector>
 
+#include "battle/base/replay_file.h"
+#include "battle/base/replay_input.h"
 #include "core/game_file.h"
 #include "netmenu/net_board_entries.h"
+#include "netmenu/net_board_replays.h"
 #include "netwidgets/list_cursor.h"
 #include "online/network_dialog.h"
+#include "save/replay_store.h"
 #include "scene/scene_dlg.h"
+#include "support/temp_save_root.h"
 
 namespace netmenu {
 namespace ranking_board_test {
@@ -389,6 +394,54 @@ TEST(NetRankingBoard, ShortEntryDataShowsThePlaceholder) {
   rig.board.BuildVisibleRows(&rows, nullptr);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].state, 3);
+}
+
+// A replay file of one round whose first log holds `entries` entries.
+std::vector<uint8_t> ReplayFileOf(int32_t entries, uint32_t chara0) {
+  battle::ReplayHeader h;
+  h.players[0].chara = chara0;
+  h.players[1].chara = 1;
+  h.stage = 2;
+  battle::ReplayInputData d;
+  d.rounds.resize(1);
+  for (int32_t e = 0; e < entries; ++e) battle::InputRle_Push(&d.rounds[0].streams[0], static_cast<uint8_t>(e % 2 + 1));
+  return battle::ReplayFile_Serialize(h, d);
+}
+
+TEST(NetBoardReplays, ADownloadedReplayIsCheckedBeforeTheStoreIsTouched) {
+  TempSaveRoot save("board_replays");
+  const std::vector<uint8_t> good = ReplayFileOf(40, 3);
+  int32_t slot = -1;
+  std::string why;
+  ASSERT_TRUE(KeepBoardReplay(good, &slot, &why)) << why;
+  EXPECT_EQ(slot, 0);
+  std::vector<uint8_t> image;
+  ASSERT_EQ(save::RepData_ReadStore(&image, &why), save::RepDataRead::kLoaded) << why;
+  const std::vector<uint8_t> kept(image.begin(), image.begin() + save::kRepDataSlotBytes);
+
+  // Each damaged download is refused with its reason, and the store keeps
+  // exactly what it held.
+  std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  std::vector<uint8_t> marked = good;
+  marked[0] ^= 0x5A;
+  std::vector<uint8_t> huge(static_cast<size_t>(kBoardReplayMaxBytes) + 1, 0);
+  const std::vector<uint8_t> stranger = ReplayFileOf(40, 250);  // a character no table holds
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>* bytes;
+    const char* says;
+  };
+  const std::vector<uint8_t> empty;
+  for (const Case& c : {Case{"cut short", &cut, "does not read whole"}, Case{"not a replay", &marked, "not a replay"},
+                        Case{"too long", &huge, "size"}, Case{"empty", &empty, "size"},
+                        Case{"unknown character", &stranger, "character"}}) {
+    why.clear();
+    EXPECT_FALSE(KeepBoardReplay(*c.bytes, &slot, &why)) << c.what;
+    EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
+    ASSERT_EQ(save::RepData_ReadStore(&image, &why), save::RepDataRead::kLoaded) << c.what;
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), image.begin())) << c.what;
+    EXPECT_FALSE(save::RepDataSlot_IsUsed(image.data() + save::kRepDataSlotBytes)) << c.what;
+  }
 }
 
 }  // namespace ranking_board_test
