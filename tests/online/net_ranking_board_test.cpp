@@ -126,6 +126,12 @@ struct Rig {
     for (int i = 0; i < 40 && board.state() != CNetRankingBoard::kBrowsing; ++i) Frame();
     ASSERT_EQ(board.state(), CNetRankingBoard::kBrowsing);
   }
+  // The open dialog answered once it takes input (its window goes when it
+  // closes).
+  void AnswerDialog() {
+    scene::CSceneMessageDlg* w = dialog.window();
+    if (w != nullptr && w->state == scene::kDlgOpen) w->Finish();
+  }
   static BoardButtons Push(int32_t button) {
     BoardButtons b;
     b.held[button] = b.pushed[button] = true;
@@ -292,6 +298,43 @@ TEST(NetRankingBoard, ScrollingDownAsksTheNextPageWhenTheViewNearsItsEnd) {
   EXPECT_EQ(rig.board.top(), 17);
 }
 
+TEST(NetRankingBoard, JumpToMeFindsThePlayersRankOrSaysThereIsNone) {
+  {
+    Rig rig;
+    rig.downloads.own_rank = 600;
+    rig.OpenBrowsing();
+    rig.Frame(scene::MenuInput{}, Rig::Push(0));
+    ASSERT_EQ(rig.board.state(), CNetRankingBoard::kJump);
+    EXPECT_EQ(rig.dialog.current_message(), kMsgRankingJump);
+    EXPECT_EQ(rig.downloads.asked.back().query, BoardQuery::kOwn);
+    EXPECT_EQ(rig.downloads.asked.back().slot, kBoardJumpSlot);
+    // The lookup's dialog stays up its 20 frames, then the view jumps.
+    int frames = 0;
+    while (rig.board.state() == CNetRankingBoard::kJump && frames < 60) {
+      rig.Frame();
+      ++frames;
+    }
+    EXPECT_GE(frames, 20);
+    EXPECT_EQ(rig.board.state(), CNetRankingBoard::kBrowsing);
+    EXPECT_EQ(rig.board.cursor(), 599);
+  }
+  {
+    Rig rig;
+    rig.OpenBrowsing();
+    rig.Frame(scene::MenuInput{}, Rig::Push(0));
+    for (int i = 0; i < 30 && rig.dialog.current_message() != kMsgRankingNotRanked; ++i) rig.Frame();
+    ASSERT_EQ(rig.dialog.current_message(), kMsgRankingNotRanked);
+    ASSERT_NE(rig.dialog.window(), nullptr);
+    for (int i = 0; i < 60 && rig.board.state() == CNetRankingBoard::kJump; ++i) {
+      rig.AnswerDialog();
+      rig.Frame();
+    }
+    // The list stays where it was.
+    EXPECT_EQ(rig.board.state(), CNetRankingBoard::kBrowsing);
+    EXPECT_EQ(rig.board.cursor(), 0);
+  }
+}
+
 TEST(NetRankingBoard, TwoKindChangesWithinTheSettleStartOneDownloadAfterTheSecond) {
   Rig rig;
   rig.OpenBrowsing();
@@ -322,11 +365,10 @@ TEST(NetRankingBoard, AFailedDownloadShowsItsMessageAndLeavesWithResultZero) {
     for (int i = 0; i < 20 && rig.board.state() != CNetRankingBoard::kFailed; ++i) rig.Frame();
     ASSERT_EQ(rig.board.state(), CNetRankingBoard::kFailed) << group;
     EXPECT_EQ(rig.dialog.current_message(), group == 0 ? kMsgRankingFailed : kMsgReplayBoardFailed);
-    scene::CSceneMessageDlg* w = rig.dialog.window();
-    ASSERT_NE(w, nullptr);
+    ASSERT_NE(rig.dialog.window(), nullptr);
     bool running = true;
     for (int i = 0; i < 120 && running; ++i) {
-      if (w->state == scene::kDlgOpen) w->Finish();
+      rig.AnswerDialog();
       running = rig.Frame();
     }
     EXPECT_FALSE(running);
