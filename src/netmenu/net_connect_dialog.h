@@ -1,24 +1,17 @@
 // Public header of src/netmenu (namespace netmenu): going online from a
-// scene outside the network menu, and the two presentations of the
-// network screens' messages the menus draw themselves.
+// scene outside the network menu.
 //
 // `CNetworkConnectDialog` drives the online mode flow's sign-in and then
 // watches the connection while its owner's scene runs: a lost connection
 // (69), the network layer's status bit (68) or the session's event bit
 // outside the sign-in (67) opens an error message, and every error leads
 // to the flow's shut-down; the owner reads four result bytes and may ask
-// it to end. `CScreenSideDialog` is the notice that slides its lines in
-// from the right edge, holds them and slides out without taking input.
-// Game thread only.
+// it to end. Game thread only.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
-namespace netwidgets {
-class NetworkText;
-}
+#include "online/screen_side_dialog.h"
 
 namespace netmenu {
 
@@ -90,40 +83,9 @@ class CNetworkConnectDialog {
   bool error_ = false;
 };
 
-// The screen-side hold of a network dialog type: 90 frames, until closed
-// (-1) for type 4 and any type outside 0 .. 5.
-int32_t ScreenSideHoldFrames(int32_t dialog_type);
-// Where the lines start at a slide of percent (0 outside the screen, 100
-// in) for the widest line's width.
-int32_t ScreenSideLineX(int32_t widest, int32_t percent);
-
-class CScreenSideDialog {
- public:
-  enum State : int32_t { kIdle = 0, kSlidingIn = 1, kHolding = 2, kSlidingOut = 3, kDone = 4 };
-  void Open(int32_t top, const std::vector<std::string>& lines, int32_t hold_frames, int32_t layer);
-  // True while sliding in, holding or sliding out.
-  bool Update();
-  // The slide-out from fully in (again, when already sliding out).
-  void Close();
-  void Clear();
-  // The lines (text may be null: nothing drawn); their number.
-  int32_t Draw(netwidgets::NetworkText* text) const;
-
-  int32_t state() const { return state_; }
-  int32_t percent() const { return percent_; }
-  bool finished() const { return finished_; }
-  int32_t layer() const { return layer_; }
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  int32_t state_ = kIdle;
-  int32_t percent_ = 0;
-  int32_t hold_count_ = 0;
-  int32_t hold_frames_ = 0;
-  bool finished_ = false;
-  int32_t layer_ = 0;
-  int32_t top_ = 0;
-  std::vector<std::string> lines_;
-};
+// The notice presentation of the network screens' messages.
+using online::CScreenSideDialog;
+using online::ScreenSideHoldFrames;
+using online::ScreenSideLineX;
 
 }  // namespace netmenu

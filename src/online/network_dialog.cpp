@@ -105,8 +105,18 @@ void CCompatibleDialog::Open(int32_t new_type, const char* caption, int32_t coun
   w.BeginOpen();
 }
 
+void CCompatibleDialog::OpenNotice(int32_t new_type, int32_t top, int32_t count, const std::string* lines,
+                                   int32_t layer) {
+  window_.reset();
+  close_requested = 0;
+  type = new_type;
+  if (count < 1 || lines == nullptr) return;
+  notice_.Open(top, std::vector<std::string>(lines, lines + count), ScreenSideHoldFrames(new_type), layer);
+}
+
 void CCompatibleDialog::Reset() {
   window_.reset();
+  notice_.Clear();
   kind = -1;
   type = 0;
   active = 0;
@@ -209,9 +219,14 @@ uint16_t CNetworkCommonDialog::Open(int32_t message, int32_t layer, int32_t inpu
     if (line.empty()) break;
     lines[count++] = line;
   }
-  dialog_.kind = 0;
   dialog_.active = 1;
   dialog_.frame_counter = 0;
+  if (presentation_ == NetDialogPresentation::kNotice) {
+    dialog_.kind = 1;
+    dialog_.OpenNotice(type, kNetNoticeTop, count, lines, layer);
+    return current_serial_;
+  }
+  dialog_.kind = 0;
   const char* caption = key_index_ >= 0 ? key_text(key_index_).c_str() : nullptr;
   dialog_.Open(type, caption, count, lines, default_choice, controller_, input_level, layer);
   return current_serial_;
@@ -224,10 +239,15 @@ uint16_t CNetworkCommonDialog::OpenCustom(int32_t type, const char* text, int32_
   current_message_ = kNetDialogCustomMessage;
   key_index_ = key_index;
   layer_ = layer;
-  dialog_.kind = 0;
   dialog_.active = 1;
   dialog_.frame_counter = 0;
   const std::string line = text != nullptr ? text : "";
+  if (presentation_ == NetDialogPresentation::kNotice) {
+    dialog_.kind = 1;
+    dialog_.OpenNotice(type, kNetNoticeTop, 1, &line, layer);
+    return current_serial_;
+  }
+  dialog_.kind = 0;
   dialog_.Open(type, nullptr, -1, &line, default_choice, 0, 0, layer);
   return current_serial_;
 }
@@ -247,6 +267,7 @@ void CNetworkCommonDialog::Reset() {
 void CNetworkCommonDialog::SetLayer(int32_t layer) {
   layer_ = layer;
   if (scene::CSceneMessageDlg* w = dialog_.window()) w->SetPriority(layer);
+  dialog_.notice().set_layer(layer);
 }
 
 bool CNetworkCommonDialog::IsCancelled() const {
@@ -256,11 +277,18 @@ bool CNetworkCommonDialog::IsCancelled() const {
 }
 
 bool CNetworkCommonDialog::IsFullyOpen() const {
+  if (dialog_.kind == 1) return dialog_.active != 0 && dialog_.notice().state() == CScreenSideDialog::kHolding;
   const scene::CSceneMessageDlg* w = dialog_.window();
   return dialog_.active != 0 && dialog_.kind == 0 && w != nullptr && w->fade_alpha >= 255;
 }
 
 bool CNetworkCommonDialog::Tick() {
+  if (dialog_.kind == 1) {
+    ++dialog_.frame_counter;
+    if (dialog_.notice().Update()) return true;
+    dialog_.active = 0;
+    return false;
+  }
   scene::CSceneMessageDlg* w = dialog_.window();
   if (dialog_.kind == 0 && w != nullptr) {
     w->Update();
@@ -272,12 +300,25 @@ bool CNetworkCommonDialog::Tick() {
 }
 
 void CNetworkCommonDialog::BeginClose() {
+  if (dialog_.kind == 1) {
+    dialog_.notice().Close();
+    dialog_.close_requested = 1;
+    return;
+  }
   scene::CSceneMessageDlg* w = dialog_.window();
   if (w == nullptr) return;
   if (w->Close(false)) dialog_.close_requested = 1;
 }
 
 bool CNetworkCommonDialog::StepWait(int32_t min_frames) {
+  if (dialog_.kind == 1) {
+    if (dialog_.frame_counter < min_frames) return true;
+    if (dialog_.close_requested == 0) BeginClose();
+    if (!dialog_.notice().finished()) return true;
+    dialog_.active = 0;
+    Close();
+    return false;
+  }
   scene::CSceneMessageDlg* w = dialog_.window();
   if (dialog_.kind != 0 || w == nullptr) {
     dialog_.active = 0;
@@ -294,6 +335,10 @@ bool CNetworkCommonDialog::StepWait(int32_t min_frames) {
 }
 
 void CNetworkCommonDialog::Draw() {
+  if (dialog_.kind == 1) {
+    dialog_.notice().Draw(notice_text_);
+    return;
+  }
   if (scene::CSceneMessageDlg* w = dialog_.window()) w->Draw();
 }
 

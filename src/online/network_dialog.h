@@ -10,16 +10,25 @@
 // serial tells it whether the dialog still shown is the one it opened
 // (serials skip 0, which means "none").
 //
-// CCompatibleDialog is the wrapper that owns the scene framework's message
-// window for it (the message-window presentation; the network menus' notice
-// presentation is theirs). Game thread only.
+// CCompatibleDialog is the one interface over the two presentations: the
+// scene framework's message window (a fresh one at each opening, taking the
+// player's answer) or the screen-side notice (the lines slide in from the
+// right edge, hold and slide out, taking no input; online/
+// screen_side_dialog.h). The shared dialog shows its messages in the
+// presentation its owner last chose: the notice where nobody can answer a
+// window (over a battle). Game thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "online/screen_side_dialog.h"
 #include "scene/scene_dlg.h"
+
+namespace netwidgets {
+class NetworkText;
+}
 
 namespace online {
 
@@ -47,8 +56,12 @@ int32_t NetDialogKeyIndexFromName(const char* name);
 // The scene message dialog kind of a dialog type; -1 for a type outside 0..5.
 int32_t NetDialogMessageKind(int32_t type);
 
-// The message window of the network screens: a fresh scene message dialog
-// at each opening, laid out by the network dialog type.
+// Where a notice's first line lies: its top plus 50.
+inline constexpr int32_t kNetNoticeTop = 96;
+
+// The messages of the network screens, as a message window (kind 0: a
+// fresh scene message dialog at each opening, laid out by the network
+// dialog type) or as a screen-side notice (kind 1: held by the type).
 class CCompatibleDialog {
  public:
   CCompatibleDialog() = default;
@@ -63,12 +76,19 @@ class CCompatibleDialog {
   // 0: a level of the input-lock stack) and the layer. Starts its opening.
   void Open(int32_t type, const char* caption, int32_t count, const std::string* lines, int32_t default_choice,
             int32_t controller, int32_t input_level, int32_t layer);
-  // Deletes the window; kind -1, type 0, flags and frames 0.
+  // The notice instead (the window deleted): count lines (below 1 nothing
+  // new is shown: a notice already running goes on) from top, held by the
+  // type (90 frames; type 4 and unknown types until closed).
+  void OpenNotice(int32_t type, int32_t top, int32_t count, const std::string* lines, int32_t layer);
+  // Deletes the window and clears the notice; kind -1, type 0, flags and
+  // frames 0.
   void Reset();
+  CScreenSideDialog& notice() { return notice_; }
+  const CScreenSideDialog& notice() const { return notice_; }
   scene::CSceneMessageDlg* window() { return window_.get(); }
   const scene::CSceneMessageDlg* window() const { return window_.get(); }
 
-  int32_t kind = -1;  // -1 nothing open, 0 a message window is open
+  int32_t kind = -1;  // -1 nothing open, 0 a message window, 1 a notice
   int32_t type = 0;
   uint8_t active = 0;
   uint8_t close_requested = 0;
@@ -76,7 +96,11 @@ class CCompatibleDialog {
 
  private:
   std::unique_ptr<scene::CSceneMessageDlg> window_;
+  CScreenSideDialog notice_;
 };
+
+// How the shared dialog shows the messages it opens.
+enum class NetDialogPresentation : int32_t { kWindow = 0, kNotice = 1 };
 
 class CNetworkCommonDialog {
  public:
@@ -108,19 +132,29 @@ class CNetworkCommonDialog {
 
   bool IsCurrent(uint16_t serial) const { return serial != 0 && serial == current_serial_; }
   bool IsActive() const { return dialog_.active != 0; }
+  // The window's negative answer (a notice is never cancelled).
   bool IsCancelled() const;
+  // The window's fade has reached 255; the notice holds.
   bool IsFullyOpen() const;
-  // One frame: true while the open window has no answer.
+  // One frame: true while the open window has no answer, or while the
+  // notice slides or holds.
   bool Tick();
-  // Asks the open window to close with its fade.
+  // Asks the open window to close with its fade; the notice slides out.
   void BeginClose();
   // For dialogs that close by themselves: true while they must be waited
-  // for (at least min_frames ticked frames, then the closing fade).
+  // for (at least min_frames ticked frames, then the closing fade or the
+  // slide-out).
   bool StepWait(int32_t min_frames);
   void Draw();
 
   // The controller that drives the menus (-1: any of the first four).
   void set_controller(int32_t controller) { controller_ = controller; }
+  // The presentation of the messages opened from now on (the one shown
+  // keeps its own); the network text notices are drawn with (null: a
+  // notice runs undrawn).
+  void set_presentation(NetDialogPresentation presentation) { presentation_ = presentation; }
+  NetDialogPresentation presentation() const { return presentation_; }
+  void set_notice_text(netwidgets::NetworkText* text) { notice_text_ = text; }
 
   int32_t current_message() const { return current_message_; }
   uint16_t current_serial() const { return current_serial_; }
@@ -144,6 +178,8 @@ class CNetworkCommonDialog {
   uint16_t serial_counter_ = 0;
   uint16_t current_serial_ = 0;
   int32_t controller_ = -1;
+  NetDialogPresentation presentation_ = NetDialogPresentation::kWindow;
+  netwidgets::NetworkText* notice_text_ = nullptr;
 };
 
 }  // namespace online

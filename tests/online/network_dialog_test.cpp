@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/game_file.h"
 #include "support/temp_game_folder.h"
@@ -204,6 +205,77 @@ TEST_F(NetworkDialogTest, WaitKeepsTheDialogItsFramesThenItsClose) {
   EXPECT_EQ(dlg_.current_message(), 0);
   // Nothing open: the wait is over at once.
   EXPECT_FALSE(dlg_.StepWait(60));
+}
+
+// The notice presentation: the same messages as lines at the screen's
+// edge, no window, no answer. An Ok row holds 90 frames between its two
+// 10-frame slides; a row that takes no input holds until it is closed.
+TEST_F(NetworkDialogTest, NoticesHoldByTheirRowsTypeAndTakeNoAnswer) {
+  dlg_.set_presentation(NetDialogPresentation::kNotice);
+  dlg_.Open(1, 300, 0);
+  EXPECT_EQ(dlg_.window(), nullptr);
+  EXPECT_EQ(dlg_.dialog().kind, 1);
+  EXPECT_EQ(dlg_.dialog().notice().lines(), (std::vector<std::string>{"line 1", "more 1"}));
+  EXPECT_EQ(dlg_.dialog().notice().layer(), 300);
+  EXPECT_FALSE(dlg_.IsFullyOpen());
+  int frames = 0;
+  while (dlg_.Tick()) {
+    if (frames == 10) {
+      EXPECT_TRUE(dlg_.IsFullyOpen());
+    }
+    ++frames;
+    ASSERT_LT(frames, 500);
+  }
+  EXPECT_EQ(frames, 110);
+  EXPECT_FALSE(dlg_.IsActive());
+  EXPECT_FALSE(dlg_.IsCancelled());
+
+  dlg_.Open(7, 300, 0);
+  for (int i = 0; i < 400; ++i) ASSERT_TRUE(dlg_.Tick()) << i;
+  EXPECT_TRUE(dlg_.IsFullyOpen());
+  dlg_.BeginClose();
+  frames = 0;
+  while (dlg_.Tick()) ++frames;
+  EXPECT_EQ(frames, 10) << "the slide-out's ten frames";
+  // The presentation is the owner's choice for what opens next.
+  dlg_.set_presentation(NetDialogPresentation::kWindow);
+  dlg_.Open(6, 300, 0);
+  EXPECT_NE(dlg_.window(), nullptr);
+  EXPECT_EQ(dlg_.dialog().kind, 0);
+}
+
+TEST_F(NetworkDialogTest, ANoticesWaitKeepsItsFramesThenItsSlideOut) {
+  dlg_.set_presentation(NetDialogPresentation::kNotice);
+  dlg_.Open(7, 200, 0);
+  int frames = 0;
+  while (dlg_.StepWait(60)) {
+    dlg_.Tick();
+    ++frames;
+    ASSERT_LT(frames, 200);
+  }
+  // 60 ticked frames, the slide-out asked on the 61st, and its 10 frames.
+  EXPECT_EQ(frames, 70);
+  EXPECT_FALSE(dlg_.IsActive());
+  EXPECT_EQ(dlg_.current_message(), 0);
+  EXPECT_EQ(dlg_.dialog().notice().state(), CScreenSideDialog::kIdle);
+  // A caller's own line shows the same way.
+  dlg_.OpenCustom(eDlgType_Ok, "Just this", -1, 0, 0, 200);
+  EXPECT_EQ(dlg_.dialog().notice().lines(), (std::vector<std::string>{"Just this"}));
+}
+
+// A compatible dialog's notice with no lines shows nothing new: a notice
+// already running goes on.
+TEST(CompatibleDialog, ANoticeOfNoLinesLeavesTheRunningOneAlone) {
+  CCompatibleDialog d;
+  const std::string lines[1] = {"First"};
+  d.OpenNotice(eDlgType_NoMenu, 0, 1, lines, 10);
+  d.notice().Update();
+  d.OpenNotice(eDlgType_Ok, 0, 0, nullptr, 10);
+  EXPECT_EQ(d.notice().lines(), (std::vector<std::string>{"First"}));
+  EXPECT_EQ(d.notice().percent(), 10);
+  d.Reset();
+  EXPECT_EQ(d.notice().state(), CScreenSideDialog::kIdle);
+  EXPECT_TRUE(d.notice().lines().empty());
 }
 
 TEST_F(NetworkDialogTest, MissingFileLeavesEveryTextEmpty) {
