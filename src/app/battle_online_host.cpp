@@ -1,6 +1,7 @@
 #include "app/battle_online_host.h"
 
 #include "app/shell_net_session.h"
+#include "app/shell_training_wait.h"
 #include "battle/net_battle.h"
 #include "input/pad_input.h"
 #include "online/net_session.h"
@@ -51,6 +52,9 @@ void OnlineBattleHost::DrawDelayNotice() { online::DrawNetDelayNotice(); }
 
 void OnlineBattleHost::DrawWaitOverlays() {
   online::NetTrainingWait_Draw(0);
+  // The search going on under a training: its match window and matching
+  // screen over the battle, and the fade once the match is made.
+  ShellTraining().DrawOverlay();
   online::NetSession& session = ShellNetSession();
   // The series texts come from a notice table the demo set does not have:
   // the notice's frame and the window show without them.

@@ -243,7 +243,7 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   context.board_buttons = &board_buttons;
   context.board_replays = &board_replays;
   static netmenu::NetworkMenuScene scene_object(context);
-  training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit);
+  training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit, scene_object.widgets());
   // The menu's messages: the shared dialog's table of the data set.
   if (!services.dialog().NetDialogTable_Load())
     std::fprintf(stderr, "network menu: %s cannot be read; its messages stay empty\n", online::kNetDialogTablePath);

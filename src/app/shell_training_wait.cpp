@@ -12,6 +12,7 @@
 #include "input/pad_input.h"
 #include "menus/title_scene.h"
 #include "netmenu/network_menu.h"
+#include "netwidgets/net_widget_set.h"
 #include "online/network_dialog.h"
 #include "scene/scene_control.h"
 #include "select/fighter_load.h"
@@ -52,6 +53,18 @@ void SayTrainingWait(const char* line) {
 }
 
 }  // namespace
+
+void ShellTrainingWait::Attach(netmenu::NetLobbyFlow* flow, netmenu::NetLobbyLink* lobby, netmenu::NetMenuOnline* online,
+                               scene::SceneChange (*match_exit)(), netwidgets::NetworkWidgetSet* widgets) {
+  flow_ = flow;
+  lobby_ = lobby;
+  online_ = online;
+  match_exit_ = match_exit;
+  overlay_.reset();
+  if (widgets == nullptr) return;
+  overlay_ = std::make_unique<netmenu::TrainingWaitOverlay>(widgets->text, widgets->resources, widgets->textCells);
+  if (lobby_ != nullptr) lobby_->Dialog().set_notice_text(&widgets->text);
+}
 
 ShellTrainingWait& ShellTraining() {
   static ShellTrainingWait wait;
@@ -98,7 +111,14 @@ bool ShellTrainingWait::Begin() {
 
 scene::SceneChange ShellTrainingWait::AfterFrame() {
   const int32_t state = wait_.state();
-  if (state == NetTrainingWait::kOff || state == NetTrainingWait::kHandedOver) return scene::SceneChange::Stay();
+  const bool waiting = state != NetTrainingWait::kOff && state != NetTrainingWait::kHandedOver;
+  // Nobody answers a message window over the battle: the search's messages
+  // show as notices at the screen's edge while the training runs, and as
+  // windows again once the menus are back.
+  if (lobby_ != nullptr)
+    lobby_->Dialog().set_presentation(waiting ? online::NetDialogPresentation::kNotice
+                                              : online::NetDialogPresentation::kWindow);
+  if (!waiting) return scene::SceneChange::Stay();
   input_ = scene::ReadMenuInput();
   // The training's pause stops the search and its end starts it again;
   // a match being faded out to is never torn down by it.
@@ -109,6 +129,7 @@ scene::SceneChange ShellTrainingWait::AfterFrame() {
     wait_.SetPaused(paused, !paused);
   }
   wait_.Update(ReadWaitPad());
+  if (overlay_ != nullptr) overlay_->Update();
   if (wait_.state() != said_state_) {
     said_state_ = wait_.state();
     switch (said_state_) {
@@ -137,6 +158,8 @@ scene::SceneChange ShellTrainingWait::HandOver() {
   const bool found = flow_ != nullptr && flow_->state() == NetLobbyFlow::kFinished && flow_->finish_code() == 1;
   const bool exit = wait_.ExitStep(found);
   wait_.Reset();
+  if (overlay_ != nullptr) overlay_->Reset();
+  if (lobby_ != nullptr) lobby_->Dialog().set_presentation(online::NetDialogPresentation::kWindow);
   said_state_ = 0;
   left_ = false;
   if (!exit || match_exit_ == nullptr) {
@@ -223,13 +246,41 @@ void ShellTrainingWait::ResetMatchingScreen() {
   if (flow_ != nullptr) flow_->ResetMatchingScreen();
 }
 
-void ShellTrainingWait::OpenPrompt() { SayTrainingWait("the match window asks for a button"); }
+void ShellTrainingWait::OpenPrompt() {
+  if (overlay_ == nullptr) {
+    SayTrainingWait("the match window asks for a button");
+    return;
+  }
+  overlay_->OpenPrompt();
+  std::printf("training wait: the match window says \"%s\" (\"%s\")\n", overlay_->Line(0).c_str(),
+              overlay_->Line(5).c_str());
+  std::fflush(stdout);
+}
 
 void ShellTrainingWait::OpenSearchMessage(int32_t dialog_id) {
+  if (overlay_ != nullptr) overlay_->OpenSearchMessage(dialog_id);
   std::printf("training wait: the match window says message %d\n", static_cast<int>(dialog_id));
   std::fflush(stdout);
 }
 
-void ShellTrainingWait::ClosePrompt() { SayTrainingWait("the match window slides out"); }
+void ShellTrainingWait::ClosePrompt() {
+  if (overlay_ != nullptr) overlay_->ClosePrompt();
+  SayTrainingWait("the match window slides out");
+}
+
+void ShellTrainingWait::DrawOverlay() {
+  const int32_t state = wait_.state();
+  if (overlay_ == nullptr || state == NetTrainingWait::kOff) return;
+  // The matching screen shows only while the search that opened it runs
+  // or the match it made fades out.
+  const bool matching = state == NetTrainingWait::kSearching || state == NetTrainingWait::kFading;
+  // A message of the search's shows as its notice lines beside the window.
+  if (lobby_ != nullptr && lobby_->Dialog().dialog().kind == 1) {
+    lobby_->Dialog().SetLayer(netmenu::kTrainingOverlayLayer);
+    lobby_->Dialog().Draw();
+  }
+  overlay_->Draw(wait_.paused(), matching && flow_ != nullptr ? flow_->matching_screen() : nullptr,
+                 wait_.fade_alpha());
+}
 
 }  // namespace app

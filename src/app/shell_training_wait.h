@@ -15,13 +15,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "netmenu/net_lobby_flow.h"
+#include "netmenu/net_training_overlay.h"
 #include "netmenu/net_training_wait.h"
 #include "scene/scene_step.h"
 
 namespace netmenu {
 class NetMenuOnline;
+}
+namespace netwidgets {
+struct NetworkWidgetSet;
 }
 
 namespace app {
@@ -32,15 +37,12 @@ class ShellTrainingWait final : public netmenu::TrainingWaitLink, public netmenu
   ShellTrainingWait(const ShellTrainingWait&) = delete;
   ShellTrainingWait& operator=(const ShellTrainingWait&) = delete;
 
-  // The network menu's lobby flow, its online side, the menu's loss words
-  // and its exit to a match battle, once the menu is built.
+  // The network menu's lobby flow, its online side, the menu's loss words,
+  // its exit to a match battle and its widget kit (whose texts and window
+  // parts the overlay over the training draws; null: nothing is drawn),
+  // once the menu is built.
   void Attach(netmenu::NetLobbyFlow* flow, netmenu::NetLobbyLink* lobby, netmenu::NetMenuOnline* online,
-              scene::SceneChange (*match_exit)()) {
-    flow_ = flow;
-    lobby_ = lobby;
-    online_ = online;
-    match_exit_ = match_exit;
-  }
+              scene::SceneChange (*match_exit)(), netwidgets::NetworkWidgetSet* widgets);
 
   // The search asks: the training button pushed this frame.
   bool TrainingAsked() override;
@@ -55,6 +57,9 @@ class ShellTrainingWait final : public netmenu::TrainingWaitLink, public netmenu
   scene::SceneChange HandOver();
 
   const netmenu::NetTrainingWait& wait() const { return wait_; }
+  // From the battle's draw: the match window, the matching screen and the
+  // fade over the training while the wait runs.
+  void DrawOverlay();
 
   // What the wait drives.
   bool SessionLost() override;
@@ -77,6 +82,7 @@ class ShellTrainingWait final : public netmenu::TrainingWaitLink, public netmenu
 
  private:
   netmenu::NetTrainingWait wait_;
+  std::unique_ptr<netmenu::TrainingWaitOverlay> overlay_;
   netmenu::NetLobbyFlow* flow_ = nullptr;
   netmenu::NetLobbyLink* lobby_ = nullptr;
   netmenu::NetMenuOnline* online_ = nullptr;

@@ -217,6 +217,8 @@ int32_t LobbyFailureMessage(int32_t fail_kind, int32_t search_error, int32_t opt
   }
 }
 
+MatchingScreen* NetLobbyFlow::matching_screen() { return match_up_ != nullptr ? &match_up_->screen() : nullptr; }
+
 void NetLobbyFlow::ResetMatchUp() {
   if (match_up_ != nullptr) match_up_->Reset();
 }

@@ -41,6 +41,7 @@ class NetBattleEntry;
 namespace netmenu {
 
 class LobbyMatchUp;
+class MatchingScreen;
 
 // ---- the set-up records
 
@@ -266,6 +267,9 @@ class NetLobbyFlow {
   bool RejoinSearch();
   // The matching screen of the match-up put back to rest.
   void ResetMatchingScreen() { ResetMatchUp(); }
+  // The match-up's matching screen (null without a match-up), for a
+  // training battle to draw over itself.
+  MatchingScreen* matching_screen();
   // The search given up under a training (the session torn down by the
   // owner): the flow rests, its lobby kind and the ask kept, until
   // `RejoinSearch`.

@@ -645,6 +645,11 @@ TEST(OnlineMatchEndToEnd, OneWaitsInTrainingBothAcceptAndTheBattleStartsFromTheT
     ASSERT_NE(at, std::string::npos) << line << " missing or out of order\n" << trainer;
   }
   EXPECT_EQ(CountOf(trainer, "training wait: to the match\n"), 1u) << "handed over once";
+  // The match window over the training says the training-wait table's
+  // search line and guide.
+  EXPECT_NE(trainer.find("training wait: the match window says \"Searching for a match\" (\"Press a button to hide\")\n"),
+            std::string::npos)
+      << trainer;
   EXPECT_EQ(outs[1].find("training wait:"), std::string::npos) << outs[1];
   for (int k = 0; k < 2; ++k) {
     EXPECT_NE(outs[k].find("online battle: the match is over at battle frame 300, winner "), std::string::npos)
