@@ -97,7 +97,6 @@ set(BATTLE_STATE_CALLS
   "cpu 11"
   "match 10"
   "menus 22"
-  "netmenu 1"
   "online 11"
   "replay 4"
   "save 4"

@@ -1,5 +1,6 @@
 #include "app/battle_online_host.h"
 
+#include "app/shell_connect.h"
 #include "app/shell_net_session.h"
 #include "app/shell_training_wait.h"
 #include "battle/net_battle.h"
@@ -74,7 +75,8 @@ void OnlineBattleHost::RoomInputDisplay(bool update, bool draw) {
 void OnlineBattleHost::RoomNotices() {
   netmenu::NetSessionPopup_Step();
   netmenu::RoomTurnNotice_RunInBattle();
-  netmenu::NetConnectDialog_Step();
+  // A replay played back online: the connect dialog that took it online.
+  ShellConnectDialog().StepInBattle();
   netmenu::NetRoomBattleNotice_Step();
 }
 

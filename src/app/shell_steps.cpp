@@ -25,6 +25,7 @@
 #include "app/process_state.h"
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
+#include "app/shell_connect.h"
 #include "app/shell_training_wait.h"
 #include "replay/replay_menu.h"
 #include "replay/replay_viewer.h"
@@ -238,6 +239,11 @@ class ShellReplayMenuHost : public replay::ReplayMenuHost {
                      std::string* why) override {
     return selection::ReplayPlayback_Check(header, replay, why);
   }
+  // An online match's replay goes online through the connect dialog.
+  bool OnlineReady() override { return ShellConnectDialog().Online(); }
+  void StartOnlineConnect() override { ShellConnectDialog().Start(); }
+  int32_t StepOnlineConnect() override { return ShellConnectDialog().Step(); }
+  void DrawOnlineConnect() override { ShellConnectDialog().Draw(); }
 };
 
 menus::MainMenuScene& MainMenuObject() {

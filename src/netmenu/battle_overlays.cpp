@@ -13,7 +13,6 @@
 #include "scene/color_fade.h"
 #include "scene/now_loading.h"
 #include "scene/part_anime.h"
-#include "battle/battle_state.h"
 
 using namespace scene;
 using namespace battle;
@@ -40,7 +39,6 @@ constexpr int32_t kPopupHoldFrames = 20;
 RoomTurnNoticeState g_notice;
 
 bool RoomMatch() { return NetOnlineMode == 2; }
-int32_t InputSource() { return BtlState().BtlSessionWords.replay_mode; }
 
 bool SaveUnlockFlag(int32_t flag) {
   const uint8_t* set = save::sysdata::UnlockFlag(flag);
@@ -113,14 +111,6 @@ void NetBattleState_Draw() {
     BattleStateAnimes_Update();
   }
   DrawBattleStateMessage();
-}
-
-void NetConnectDialog_Step() {
-  const int32_t state = ConnectDialog_State();
-  if ((state == 0 || state == 1) && InputSource() == 2) {
-    ConnectDialog_Update();
-    ConnectDialog_Draw();
-  }
 }
 
 RoomTurnNoticeState& GetRoomTurnNotice() { return g_notice; }

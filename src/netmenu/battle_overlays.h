@@ -2,7 +2,7 @@
 // running battle, called by the battle's online host at its fixed points:
 // the spectators' match windows, the room battle notice, the matchmaking win
 // counts, the in-session pop-up with the in-room extra menu, the
-// battle-state display, the connect dialog and the room's turn notice. Each
+// battle-state display and the room's turn notice. Each
 // acts only in its online mode and does nothing otherwise; they read the
 // shared online state (online/online_state.h). Game thread only.
 #pragma once
@@ -30,7 +30,6 @@ int32_t NetWinCountX(int32_t side, int32_t text_width);
 // in-room extra menu while the room has it open.
 void NetSessionPopup_Step();
 void NetBattleState_Draw();
-void NetConnectDialog_Step();
 
 // ---- room turn notice (NetRoomSessionActive required) ----
 struct RoomTurnNoticeState {

@@ -22,10 +22,6 @@ void PlayerMatchExtraMenu_Draw() {}
 void BattleStateAnimes_Update() {}
 void DrawBattleStateMessage() {}
 
-int32_t ConnectDialog_State() { return -1; }
-void ConnectDialog_Update() {}
-void ConnectDialog_Draw() {}
-
 bool RoomTurnNotice_Update() { return false; }
 
 NetMessageWindow& MessageWindow() { return g_message_window; }

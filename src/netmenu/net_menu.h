@@ -36,11 +36,6 @@ void PlayerMatchExtraMenu_Draw();
 void BattleStateAnimes_Update();
 void DrawBattleStateMessage();
 
-// The connect dialog: its state (-1 none, 0 and 1 shown) and its step.
-int32_t ConnectDialog_State();
-void ConnectDialog_Update();
-void ConnectDialog_Draw();
-
 // The room's turn notice; false once the notice is idle.
 bool RoomTurnNotice_Update();
 

@@ -114,6 +114,14 @@ class ReplayMenuHost : public ReplayCharaNames {
   // asked on decide, so a refusal is told on the menu.
   virtual bool CheckPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
                              std::string* why) = 0;
+  // Going online for the replay of an online match (which shows the
+  // players' online names): whether the game is online; the sign-in begun
+  // when the player agrees; one frame of it (1 online, -1 it ended
+  // without, 0 it still runs); its messages drawn over the menu.
+  virtual bool OnlineReady() = 0;
+  virtual void StartOnlineConnect() = 0;
+  virtual int32_t StepOnlineConnect() = 0;
+  virtual void DrawOnlineConnect() = 0;
 };
 
 // Scene 46, built with its host (which must outlive it); the shell

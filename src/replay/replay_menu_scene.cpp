@@ -43,6 +43,7 @@ enum : int32_t {
   kTextProtectLimit = 9,
   kTextNewerFormat = 10,
   kTextLeaveQuestion = 11,
+  kTextConnectQuestion = 12,
   kTextOlderFormat = 18,
   kTextHeadPlayer1 = 23,
   kTextHeadPlayer2 = 24,
@@ -142,6 +143,7 @@ enum class MenuState {
   kLoading,
   kFadeIn,
   kList,
+  kConnecting,
   kDialog,
   kLeaving,
 };
@@ -154,7 +156,12 @@ enum class Ask {
   kNotice,       // back to the list
   kNoticeLeave,  // then the menu leaves
   kOlderFormat,
+  kConnect,
 };
+
+// The match kinds of online matches: their replays show the players'
+// online names, which want the game online.
+bool IsOnlineMatchKind(uint8_t kind) { return kind == 100 || kind == 101 || kind == 103; }
 
 // It reads the pad the shell names (or every pad) at the input level
 // itself, not the frame's plain menu input, which the step leaves aside.
@@ -177,6 +184,7 @@ class ReplayMenuScene : public scene::InputScene {
         break;
       case MenuState::kList: UpdateList(); break;
       case MenuState::kDialog: UpdateDialog(); break;
+      case MenuState::kConnecting: UpdateConnecting(); break;
       case MenuState::kLeaving: change = UpdateLeaving(); break;
     }
     Draw();
@@ -188,6 +196,7 @@ class ReplayMenuScene : public scene::InputScene {
     if (state_ != MenuState::kLoading && loaded_) {
       DrawList();
       if (dialog_) dialog_->Draw();
+      if (state_ == MenuState::kConnecting) host_.DrawOnlineConnect();
     }
     scene::DrawColorFade();
   }
@@ -368,6 +377,10 @@ class ReplayMenuScene : public scene::InputScene {
     const int32_t slot = model_.CurrentSlot();
     if (slot < 0) return;
     const uint8_t* data = model_.image.data() + static_cast<size_t>(slot) * save::kRepDataSlotBytes;
+    if (IsOnlineMatchKind(data[save::kRepDataMatchKindAt]) && !host_.OnlineReady()) {
+      OpenDialog(Ask::kConnect, T(kTextConnectQuestion));
+      return;
+    }
     std::string why;
     // The slot's numbers are checked before anything is set up from them.
     if (!save::RepData_ReadSlotReplay(data, &play_header_, &play_replay_, nullptr, &why)) {
@@ -395,7 +408,7 @@ class ReplayMenuScene : public scene::InputScene {
     CloseDialog();
     ask_ = ask;
     dialog_ = std::make_unique<scene::CSceneMessageDlg>();
-    const bool question = ask == Ask::kLeave || ask == Ask::kDelete || ask == Ask::kOlderFormat;
+    const bool question = ask == Ask::kLeave || ask == Ask::kDelete || ask == Ask::kOlderFormat || ask == Ask::kConnect;
     dialog_->Open(question ? scene::kDlgYesNo : scene::kDlgOk, 1);
     dialog_->SetPriority(900);
     dialog_->AddMessage(text.empty() ? " " : text.c_str(), -1);
@@ -449,9 +462,25 @@ class ReplayMenuScene : public scene::InputScene {
         play_slot_ = -1;
         BeginLeave();
         break;
+      case Ask::kConnect:
+        if (yes) {
+          host_.StartOnlineConnect();
+          state_ = MenuState::kConnecting;
+        }
+        break;
       case Ask::kNotice:
       case Ask::kNone: break;
     }
+  }
+
+  // The sign-in the connect question began: once online the chosen replay
+  // goes on to its checks and plays; a sign-in that ended without it
+  // leaves the player on the list.
+  void UpdateConnecting() {
+    const int32_t r = host_.StepOnlineConnect();
+    if (r == 0) return;
+    state_ = MenuState::kList;
+    if (r > 0 && host_.OnlineReady()) ChoosePlay();
   }
 
   void BeginLeave() {

@@ -5,7 +5,10 @@
 // the playback is paused, gone back through and skipped forward through;
 // then its pause menu hands player 1's side to the pad.
 // (A store that does not read whole is the replay store's own tests'
-// business; the menu's list rules are tested in process.)
+// business; the menu's list rules are tested in process.) And the replay
+// of an online match, against a vrkgame-server the test starts: the menu
+// asks to go online first, yes signs in, and the replay plays with the
+// connection watched over its battle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,10 +21,12 @@
 
 #include "support/reference_image.h"
 #include "battle/base/replay_file.h"
+#include "battle/base/replay_input.h"
 #include "core/gzip_file.h"
 #include "save/replay_store.h"
 #include "gfx/image_codec.h"
 #include "support/run_game.h"
+#include "support/vrkgame_server_process.h"
 
 namespace {
 
@@ -256,6 +261,65 @@ TEST(ReplayRun, AVersusMatchIsKeptAndSeekedThroughFromTheReplayMenu) {
   ReplayRunExpectPicture(dir + "/ScreenShot/00000003.bmp", "replay_seek_back.png", 0, 0, 0, 0);
   ReplayRunExpectPicture(dir + "/ScreenShot/00000004.bmp", "replay_take_over_countdown.png", 0, 0, 0, 0);
   ReplayRunExpectPicture(dir + "/ScreenShot/00000005.bmp", "replay_take_over.png", 0, 0, 0, 0);
+}
+
+// A store of one replay, of an online match (kind 100): demo_a against
+// demo_b on the first stage, its inputs a few steps of player 1's.
+void WriteOnlineMatchStore(const std::string& dir) {
+  battle::ReplayHeader h;
+  h.players[0].chara = 0;
+  h.players[1].chara = 1;
+  battle::ReplayInputData d;
+  d.rounds.resize(1);
+  for (int32_t e = 0; e < 40; ++e) battle::InputRle_Push(&d.rounds[0].streams[0], static_cast<uint8_t>(e % 2 + 1));
+  const std::vector<uint8_t> bytes = battle::ReplayFile_Serialize(h, d);
+  save::RepDataTime t;
+  t.words[0] = 2026;
+  t.words[1] = 12;
+  t.words[3] = 20;
+  std::vector<uint8_t> header = save::RepData_MakeHeader(h, static_cast<uint32_t>(bytes.size()), t);
+  header[save::kRepDataMatchKindAt] = 100;
+  std::vector<uint8_t> image(save::kRepDataBytes);
+  ASSERT_TRUE(save::RepData_BuildSlot(header, bytes, t, image.data()));
+  std::vector<uint8_t> packed;
+  ASSERT_TRUE(core::EncodeGzipStore(image.data(), static_cast<uint32_t>(image.size()), &packed));
+  ReplayRunWrite(dir, "Save/{1}/REP-DATA", std::string(packed.begin(), packed.end()));
+}
+
+TEST(ReplayRun, AnOnlineMatchsReplayAsksToGoOnlineSignsInAndPlays) {
+  const std::string dir = MakeTempDir("replay_online");
+  testsupport::VrkgameServerProcess server(std::filesystem::path(dir) / "server");
+  VRK_REQUIRE_SERVER(server);
+  WriteOnlineMatchStore(dir);
+  // The game trusts the server by its certificate's fingerprint.
+  ReplayRunWrite(dir, "Save/zavpw.ini", "[Online]\nFingerprint=" + server.fingerprint + "\nName=Ayumi\n");
+  const std::string pads = ReplayRunWrite(dir, "pads.txt", std::string(kSkipBootPads) + kToTheReplayMenu +
+                                          "1 5A 5     # decide: go online first?\n"
+                                          "20 5 5\n"
+                                          "1 8 5      # yes\n"
+                                          "5 5 5\n"
+                                          "1 5A 5     # the sign-in\n"
+                                          "1400 5 5   # online: the playback\n");
+  const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads,
+                               "--server", server.address, "--scene-log", dir + "/scenes.txt", "--frames",
+                               AfterBoot("1700")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // Signed in, online, and the playback's battle watched the connection.
+  const std::vector<std::string> lines = {"connect dialog: signing in\n", "connect dialog: online\n",
+                                          "connect dialog: watching the connection\n"};
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    at = run.out.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " missing or out of order\n" << run.out << run.err;
+  }
+  EXPECT_EQ(run.out.find("connect dialog: an error is shown"), std::string::npos) << run.out;
+  // The title, the main menu, the replay menu, the playback's VS screen and
+  // its battle.
+  const std::vector<int> path = ScenePath(ReplayRunRead(dir + "/scenes.txt"));
+  const auto menu = std::find(path.begin(), path.end(), 46);
+  ASSERT_NE(menu, path.end()) << run.out;
+  EXPECT_EQ(std::vector<int>(menu, path.end()), (std::vector<int>{46, 15, 1})) << run.out;
+  server.Stop();
 }
 
 }  // namespace

@@ -27,7 +27,24 @@ class FakeReplayHost : public replay::ReplayMenuHost {
     return check;
   }
 
+  bool OnlineReady() override { return online; }
+  void StartOnlineConnect() override { ++connects; }
+  int32_t StepOnlineConnect() override {
+    ++connect_steps;
+    if (connect_steps < connect_frames) return 0;
+    online = connect_result > 0;
+    return connect_result;
+  }
+  void DrawOnlineConnect() override { ++connect_draws; }
+
   int32_t menu_pad = -1;
+  // The sign-in: its frames and its end (1 online, -1 not).
+  bool online = false;
+  int32_t connect_frames = 3;
+  int32_t connect_result = 1;
+  int32_t connects = 0;
+  int32_t connect_steps = 0;
+  int32_t connect_draws = 0;
   std::map<int32_t, std::string> names;
   bool set_up = true;
   bool check = true;

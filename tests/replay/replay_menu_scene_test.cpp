@@ -1,15 +1,21 @@
 // The replay menu's frames hand their scene change back: start opens the
 // replay files in the viewer, entered as from the menu; the menu never
-// stores the scene number itself.
+// stores the scene number itself. The replay of an online match asks to
+// go online first: yes signs in through the host, and once online the
+// replay plays; a sign-in that ends without it leaves the player on the
+// list; an offline match's replay plays without asking.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 #include <thread>
 
+#include "battle/base/replay_file.h"
+#include "battle/base/replay_input.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 #include "replay/replay_menu.h"
+#include "save/replay_store.h"
 #include "scene/scene_control.h"
 #include "scene/scene_step.h"
 #include "fake_replay_host.h"
@@ -41,6 +47,96 @@ TEST(ReplayMenuScene, StartHandsBackTheViewerEnteredFromTheMenu) {
   input::ClearScriptedPads();
   input::ResetPadInputState();
   scene::ResetSceneGlobals();
+}
+
+// A store of one replay of match kind `kind`.
+void StoreOneReplay(uint8_t kind) {
+  battle::ReplayHeader h;
+  h.players[1].chara = 1;
+  h.stage = 2;
+  battle::ReplayInputData d;
+  d.rounds.resize(1);
+  for (int32_t e = 0; e < 8; ++e) battle::InputRle_Push(&d.rounds[0].streams[0], static_cast<uint8_t>(e % 2 + 1));
+  save::RepDataTime t;
+  t.words[0] = 2026;
+  std::string message;
+  int32_t slot = -1;
+  ASSERT_TRUE(save::RepData_SaveReplay(h, d, false, t, &message, &slot)) << message;
+  std::vector<uint8_t> image;
+  ASSERT_EQ(save::RepData_ReadStore(&image, &message), save::RepDataRead::kLoaded) << message;
+  image[static_cast<size_t>(slot) * save::kRepDataSlotBytes + save::kRepDataMatchKindAt] = kind;
+  ASSERT_TRUE(save::RepData_WriteStore(image, &message)) << message;
+}
+
+struct ConnectRun {
+  scene::SceneChange change;
+  int32_t frames = 0;
+};
+
+// The menu on its store, the pad deciding, moving up (the question starts
+// on "no") and deciding again in turn, until the menu leaves or `stop`
+// holds.
+template <typename Stop>
+ConnectRun RunDeciding(FakeReplayHost& host, Stop stop) {
+  // The first pad chose the menu: its questions answer to it.
+  host.menu_pad = 0;
+  input::ResetPadInputState();
+  scene::ResetSceneGlobals();
+  const std::unique_ptr<scene::InputScene> menu = replay::MakeReplayMenuScene(host);
+  scene::g_SceneControl.scene_no = scene::scene_no::kReplayMenu;
+  core::SceneEntryCode = 1;
+  ConnectRun run;
+  constexpr uint32_t kA = 1u << input::kPadFaceA;
+  for (; run.frames < 3000 && run.change.Stays() && !stop(); ++run.frames) {
+    const int32_t beat = run.frames % 6;
+    input::SetScriptedPad(0, beat == 2 ? 8 : 5, beat == 0 || beat == 4 ? kA : 0u);
+    input::UpdatePadInputsStep(1);
+    run.change = menu->Step(scene::MenuInput{});
+    if (run.change.Stays()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  menu->Release();
+  input::ClearScriptedPads();
+  input::ResetPadInputState();
+  scene::ResetSceneGlobals();
+  return run;
+}
+
+TEST(ReplayMenuScene, AnOnlineMatchsReplayGoesOnlineFirstThenPlays) {
+  TempSaveRoot save("replay_menu_online");
+  ASSERT_FALSE(save.root().empty());
+  StoreOneReplay(100);
+  FakeReplayHost host;
+  const ConnectRun run = RunDeciding(host, [] { return false; });
+  EXPECT_EQ(run.change, scene::SceneChange::Enter(scene::scene_no::kVsScreen)) << run.frames;
+  EXPECT_EQ(host.connects, 1);
+  EXPECT_EQ(host.connect_steps, host.connect_frames);
+  EXPECT_GE(host.connect_draws, host.connect_frames - 1) << "its messages are drawn while it signs in";
+  EXPECT_EQ(host.set_ups, 1);
+}
+
+TEST(ReplayMenuScene, ASignInThatEndsWithoutGoingOnlineLeavesThePlayerOnTheList) {
+  TempSaveRoot save("replay_menu_offline");
+  ASSERT_FALSE(save.root().empty());
+  StoreOneReplay(101);
+  FakeReplayHost host;
+  host.connect_result = -1;
+  // Stopped once the player has been asked a second time.
+  const ConnectRun run = RunDeciding(host, [&] { return host.connects == 2; });
+  EXPECT_TRUE(run.change.Stays());
+  EXPECT_EQ(host.connects, 2) << "asked again from the list";
+  EXPECT_EQ(host.checks, 0);
+  EXPECT_EQ(host.set_ups, 0);
+}
+
+TEST(ReplayMenuScene, AnOfflineMatchsReplayPlaysWithoutAsking) {
+  TempSaveRoot save("replay_menu_local");
+  ASSERT_FALSE(save.root().empty());
+  StoreOneReplay(0);
+  FakeReplayHost host;
+  const ConnectRun run = RunDeciding(host, [] { return false; });
+  EXPECT_EQ(run.change, scene::SceneChange::Enter(scene::scene_no::kVsScreen));
+  EXPECT_EQ(host.connects, 0);
+  EXPECT_EQ(host.set_ups, 1);
 }
 
 }  // namespace
