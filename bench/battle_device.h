@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "battle/battle_proc.h"
-#include "battle/records/frame_input.h"
+#include "battle/battle_state.h"
 #include "battle/base/runner_input.h"
 #include "battle_view/battle_pads.h"
 #include "core/game_file.h"

@@ -113,10 +113,9 @@ set(BATTLE_STATE_CALLS
 # the check names a folder that calls them fewer times now so that its
 # count can be lowered.
 set(PART_ACCESSOR_CALLS
-  "battle 5"
   "battle/hits 5"
   "battle/objects 176"
-  "battle/records 102"
+  "battle/records 11"
 )
 
 # Only the scene dispatcher (src/scene) stores the scene number: a scene

@@ -11,7 +11,7 @@
 #include "app/net_menu_shell.h"
 #include "app/shell_steps.h"
 #include "app/window_proc.h"
-#include "battle/records/battle_flags.h"
+#include "battle/battle_state.h"
 #include "battle/net_battle.h"
 #include "app/process_state.h"
 #include "app/scene_log.h"

@@ -15,7 +15,7 @@
 #include "app/menu_online_battle.h"
 #include "app/shell_steps.h"
 #include "app/window_proc.h"
-#include "battle/records/battle_flags.h"
+#include "battle/battle_state.h"
 #include "battle/battle_setup.h"
 #include "battle/records/battle_version.h"
 #include "training/training.h"

@@ -225,7 +225,7 @@ void StoreSurvivalCarryOver(const BtlResultRecord& r) {
 void StepWinner() {
   BtlResultRecord& r = R();
   if (r.entry_flag != 0) {
-    if (!TrainingAC()) Btl_GetWinMark().SnapToTarget(true);
+    if (!TrainingAC()) Btl_GetWinMark().SnapToTarget(BtlState(), true);
     if (BtlSetting().IsSurvival() && r.winner >= 0 && r.winner == MainSide()) StoreSurvivalCarryOver(r);
   }
   if (Waiting()) return;
@@ -298,7 +298,7 @@ void StepNextAction() {
     if (TrainingAC()) {
       // The arcade-style training's next round starts its marks and its
       // clock afresh.
-      Btl_GetWinMark().Reset();
+      Btl_GetWinMark().Reset(BtlState());
       SideTimer_SetSeconds(&BtlState().BtlPcInfo[MainSide()].timer, RoundTimer_GetSeconds(false) - 1);
     } else if (r.winner < 0 && r.result_flag != 0 && r.result_code == kResultNoDecision && Mode() != 0) {
       // A drawn match (the draw decided it, see BtlRound_DecideMatchResult)

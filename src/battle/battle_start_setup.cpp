@@ -163,7 +163,7 @@ void ResetBattleWideState(bool next_round) {
   BoundCapture_Reset();
   Btl_ResetPositionOrder();
   if (!next_round) {
-    Btl_GetWinMark().Reset();
+    Btl_GetWinMark().Reset(BtlState());
     Btl_ResetWinMarkPanel();
   }
 }

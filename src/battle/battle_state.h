@@ -311,6 +311,103 @@ inline ComboRecord& Btl_GetComboRecord(int32_t side) { return Btl_GetComboRecord
 // object).
 inline CHARA_DATA* Btl_GetParamChara() { return BtlState().AcParamChara; }
 
+// The running battle's small records (battle/records): the battle's own
+// code and the screens around it read the record being run through these;
+// the records' code itself is handed its part.
+inline bool IsInputFrozen() { return IsInputFrozen(BtlState()); }
+inline void SetInputFrozen(bool frozen) { SetInputFrozen(BtlState(), frozen); }
+inline bool KeepTargetFlag() { return KeepTargetFlag(BtlState()); }
+inline void SetKeepTargetFlag() { SetKeepTargetFlag(BtlState()); }
+inline void ClearKeepTargetFlag() { ClearKeepTargetFlag(BtlState()); }
+inline int32_t FrameFastForward() { return FrameFastForward(BtlState()); }
+inline void SetFrameFastForward(int32_t value) { SetFrameFastForward(BtlState(), value); }
+inline int32_t SlowDownCountdown() { return SlowDownCountdown(BtlState()); }
+inline void SetSlowDownCountdown(int32_t frames) { SetSlowDownCountdown(BtlState(), frames); }
+inline int32_t BattleInfo_LoadFile(core::CSquirrel* vm) { return BattleInfo_LoadFile(BtlState(), vm); }
+inline void BattleInfo_Load() { BattleInfo_Load(BtlState()); }
+inline void BattleInfo_Reset() { BattleInfo_Reset(BtlState()); }
+inline void BattleInfo_ClearLoaded() { BattleInfo_ClearLoaded(BtlState()); }
+inline void BattleInfo_SetMessage(const char* text) { BattleInfo_SetMessage(BtlState(), text); }
+inline int32_t BattleInfo_GetComboTimePos(int32_t count) { return BattleInfo_GetComboTimePos(BtlState(), count); }
+inline BtlStateFieldMap* BtlState_RecordingFieldMap() { return BtlState_RecordingFieldMap(BtlState()); }
+inline BtlVersion BtlVersion_ReadFile() { return BtlVersion_ReadFile(BtlState()); }
+inline void BtlVersion_Set(int32_t major, int32_t minor, int32_t patch) { BtlVersion_Set(BtlState(), major, minor, patch); }
+inline void BtlVersion_RestoreFile() { BtlVersion_RestoreFile(BtlState()); }
+inline void BtlVersion_Clear() { BtlVersion_Clear(BtlState()); }
+inline BtlVersion BtlVersion_Get() { return BtlVersion_Get(BtlState()); }
+inline int32_t BtlVersion_GetDigits(int32_t* major_tens, int32_t* major_ones, int32_t* minor, int32_t* patch) {
+  return BtlVersion_GetDigits(BtlState(), major_tens, major_ones, minor, patch);
+}
+inline bool BtlVersion_IsZero() { return BtlVersion_IsZero(BtlState()); }
+inline int32_t BtlVersion_GetFileMajor() { return BtlVersion_GetFileMajor(BtlState()); }
+inline int32_t BtlVersion_GetFileMinor() { return BtlVersion_GetFileMinor(BtlState()); }
+inline int32_t BtlVersion_GetFilePatch() { return BtlVersion_GetFilePatch(BtlState()); }
+inline CBtlComDat_Reader* Btl_GetComDatReader(int32_t player_no) { return Btl_GetComDatReader(BtlState(), player_no); }
+inline void Btl_SetFrameInput(const BtlFrameInput& input) { Btl_SetFrameInput(BtlState(), input); }
+inline const BtlFrameInput& Btl_FrameInput() { return Btl_FrameInput(BtlState()); }
+inline InputLog& InputLog_Get(int32_t id) { return InputLog_Get(BtlState(), id); }
+inline bool InputLog_BeginSegment(int32_t id, int32_t n) { return InputLog_BeginSegment(BtlState(), id, n); }
+inline bool InputLog_IsFull(int32_t id) { return InputLog_IsFull(BtlState(), id); }
+inline bool InputLog_Step(int32_t id) { return InputLog_Step(BtlState(), id); }
+inline bool InputLog_IsRecordFull(int32_t id) { return InputLog_IsRecordFull(BtlState(), id); }
+inline uint16_t InputLog_Input(int32_t id, int32_t side) { return InputLog_Input(BtlState(), id, side); }
+inline void InputLog_SetInput(int32_t id, int32_t side, uint16_t word) { InputLog_SetInput(BtlState(), id, side, word); }
+inline uint16_t InputLog_RecordedInput(int32_t id, int32_t n, int32_t frame, int32_t side) {
+  return InputLog_RecordedInput(BtlState(), id, n, frame, side);
+}
+inline int32_t InputLog_SlotFrames(int32_t id, int32_t n) { return InputLog_SlotFrames(BtlState(), id, n); }
+inline int32_t InputLog_Rewind(int32_t id) { return InputLog_Rewind(BtlState(), id); }
+inline bool InputLog_IsAtEnd(int32_t id) { return InputLog_IsAtEnd(BtlState(), id); }
+inline void InputLog_ClearSlot(int32_t id, int32_t n) { InputLog_ClearSlot(BtlState(), id, n); }
+inline void InputLog_Clear(int32_t id) { InputLog_Clear(BtlState(), id); }
+inline int32_t ReplayRec_Rewind() { return ReplayRec_Rewind(BtlState()); }
+inline void ReplaySegmentList_Clear() { ReplaySegmentList_Clear(BtlState()); }
+inline RoundTimer& RoundTimer_Get() { return RoundTimer_Get(BtlState()); }
+inline void RoundTimer_Init() { RoundTimer_Init(BtlState()); }
+inline void RoundTimer_SetSetting(int32_t setting) { RoundTimer_SetSetting(BtlState(), setting); }
+inline void RoundTimer_Reset() { RoundTimer_Reset(BtlState()); }
+inline void RoundTimer_Tick(int32_t running) { RoundTimer_Tick(BtlState(), running); }
+inline int32_t RoundTimer_GetSeconds(bool cap) { return RoundTimer_GetSeconds(BtlState(), cap); }
+inline float RoundTimer_GetSecondsExact() { return RoundTimer_GetSecondsExact(BtlState()); }
+inline bool RoundTimer_IsExpired() { return RoundTimer_IsExpired(BtlState()); }
+inline int32_t RoundTimer_SaveState(uint8_t* out) { return RoundTimer_SaveState(BtlState(), out); }
+inline int32_t RoundTimer_LoadState(const uint8_t* in) { return RoundTimer_LoadState(BtlState(), in); }
+inline int32_t BtlSideBlock_Save(uint8_t* block) { return BtlSideBlock_Save(BtlState(), block); }
+inline int32_t BtlSideBlock_Load(const uint8_t* block) { return BtlSideBlock_Load(BtlState(), block); }
+inline void BtlSideBlock_InitRound() { BtlSideBlock_InitRound(BtlState()); }
+inline int32_t BtlSideVars_Save(uint8_t* block) { return BtlSideVars_Save(BtlState(), block); }
+inline int32_t BtlSideVars_Load(const uint8_t* block) { return BtlSideVars_Load(BtlState(), block); }
+inline void BtlSideVars_Reset() { BtlSideVars_Reset(BtlState()); }
+inline CBtlWinMark& Btl_GetWinMark() { return Btl_GetWinMark(BtlState()); }
+inline void Btl_SetRoundsToWin(int32_t rounds) { Btl_SetRoundsToWin(BtlState(), rounds); }
+inline int32_t Btl_GetRoundsToWin() { return Btl_GetRoundsToWin(BtlState()); }
+inline BtlWinMarkPanel& Btl_GetWinMarkPanel() { return Btl_GetWinMarkPanel(BtlState()); }
+inline void Btl_ResetWinMarkPanel() { Btl_ResetWinMarkPanel(BtlState()); }
+
+// The running battle's save names its fields into the map it records into.
+inline void BtlState_NameField(const uint8_t* at, const char* name, char kind = 0) {
+  if (BtlState_RecordingFieldMap() != nullptr && at != nullptr) BtlState_RecordingFieldMap()->Note(at, name, kind);
+}
+
+// Names the fields written while it lives as parts of `name` (with its index
+// when index >= 0).
+class BtlStateFieldScope {
+ public:
+  explicit BtlStateFieldScope(const char* name, int32_t index = -1) {
+    if (BtlState_RecordingFieldMap() == nullptr) return;
+    BtlState_RecordingFieldMap()->PushScope(index >= 0 ? std::string(name) + " " + std::to_string(index) : std::string(name));
+    pushed_ = true;
+  }
+  ~BtlStateFieldScope() {
+    if (pushed_ && BtlState_RecordingFieldMap() != nullptr) BtlState_RecordingFieldMap()->PopScope();
+  }
+  BtlStateFieldScope(const BtlStateFieldScope&) = delete;
+  BtlStateFieldScope& operator=(const BtlStateFieldScope&) = delete;
+
+ private:
+  bool pushed_ = false;
+};
+
 // Makes `state` the current battle's record while it lives, then gives the
 // one before back. Each record reaches its own words and generators
 // (battle/records/record_words.h), so nothing else changes hands. Scopes

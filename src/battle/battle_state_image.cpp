@@ -409,9 +409,9 @@ void SnapLoadCamera(BtlStateReader& r, bool commit) {
 
 // ---- 7: the round timer ----
 
-void SaveRoundTimer(BtlStateWriter& w) { SaveSized(w, kRoundTimerImageSize, RoundTimer_SaveState); }
+void SaveRoundTimer(BtlStateWriter& w) { SaveSized(w, kRoundTimerImageSize, [](uint8_t* at) { return RoundTimer_SaveState(BtlState(), at); }); }
 void LoadRoundTimer(BtlStateReader& r, bool commit) {
-  LoadFixed(r, commit, kRoundTimerImageSize, RoundTimer_LoadState);
+  LoadFixed(r, commit, kRoundTimerImageSize, [](const uint8_t* at) { return RoundTimer_LoadState(BtlState(), at); });
 }
 
 // ---- 11: the battle settings record (the start parameters at its end) ----
@@ -510,7 +510,7 @@ void SaveWinMarks(BtlStateWriter& w) {
   }
 }
 void LoadWinMarks(BtlStateReader& r, bool commit) {
-  LoadFixed(r, commit, kWinMarkImageSize, [](const uint8_t* at) { return Btl_GetWinMark().LoadState(at); });
+  LoadFixed(r, commit, kWinMarkImageSize, [](const uint8_t* at) { return Btl_GetWinMark().LoadState(BtlState(), at); });
   const uint8_t* copy = r.Take(kWinMarkImageSize);
   const uint8_t restart = r.U8();
   std::vector<WinMarkAnimRequest> marks(r.Count(12, kMaxWinMarkRequests));
@@ -521,7 +521,7 @@ void LoadWinMarks(BtlStateReader& r, bool commit) {
   }
   if (!commit || !r.ok()) return;
   BtlWinMarkPanel& panel = Btl_GetWinMarkPanel();
-  panel.copy.LoadState(copy);
+  panel.copy.LoadState(BtlState(), copy);
   panel.restart = restart;
   panel.marks = std::move(marks);
 }
@@ -820,19 +820,19 @@ void SaveSideBlocks(BtlStateWriter& w) {
     SaveSized(w, CBtlPcInfo::kImageSize, [&info](uint8_t* at) { return info.SaveState(at); });
   }
   w.Name("side_blocks");
-  SaveSized(w, kBtlSideBlockBytes, BtlSideBlock_Save);
+  SaveSized(w, kBtlSideBlockBytes, [](uint8_t* at) { return BtlSideBlock_Save(BtlState(), at); });
   w.Name("score");
   SaveSized(w, kBtlScoreImageSize, BtlScore_Save);
   w.Name("side_vars");
-  SaveSized(w, kBtlSideVarsBytes, BtlSideVars_Save);
+  SaveSized(w, kBtlSideVarsBytes, [](uint8_t* at) { return BtlSideVars_Save(BtlState(), at); });
 }
 void LoadSideBlocks(BtlStateReader& r, bool commit) {
   for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
     LoadFixed(r, commit, CBtlPcInfo::kImageSize, [&info](const uint8_t* at) { return info.LoadState(at); });
   }
-  LoadFixed(r, commit, kBtlSideBlockBytes, BtlSideBlock_Load);
+  LoadFixed(r, commit, kBtlSideBlockBytes, [](const uint8_t* at) { return BtlSideBlock_Load(BtlState(), at); });
   LoadFixed(r, commit, kBtlScoreImageSize, BtlScore_Load);
-  LoadFixed(r, commit, kBtlSideVarsBytes, BtlSideVars_Load);
+  LoadFixed(r, commit, kBtlSideVarsBytes, [](const uint8_t* at) { return BtlSideVars_Load(BtlState(), at); });
 }
 
 // The snapshot's form: each side's battle part of its information and the
@@ -843,7 +843,7 @@ void SnapSaveSideBlocks(BtlStateWriter& w) {
     SnapSaveRaw(w, static_cast<const CBtlPcInfoState&>(info));
     SaveSized(w, kSideTimerImageSize, [&info](uint8_t* at) { return SideTimer_SaveState(info.timer, at); });
   }
-  SnapSaveRaw(w, BtlRecords().BtlSideBlock);
+  SnapSaveRaw(w, BtlState().BtlSideBlock);
   SaveSized(w, kBtlScoreImageSize, BtlScore_Save);
   SnapSaveRaw(w, BtlState().BtlSideVars);
 }
@@ -853,9 +853,9 @@ void SnapLoadSideBlocks(BtlStateReader& r, bool commit) {
     if (commit && part != nullptr) SnapshotSeal_Move(static_cast<CBtlPcInfoState*>(&info), part, sizeof(CBtlPcInfoState));
     LoadFixed(r, commit, kSideTimerImageSize, [&info](const uint8_t* at) { return SideTimer_LoadState(&info.timer, at); });
   }
-  const uint8_t* side_blocks = r.Take(sizeof BtlRecords().BtlSideBlock);
+  const uint8_t* side_blocks = r.Take(sizeof BtlState().BtlSideBlock);
   if (commit && side_blocks != nullptr) {
-    std::memcpy(static_cast<void*>(BtlRecords().BtlSideBlock), side_blocks, sizeof BtlRecords().BtlSideBlock);
+    std::memcpy(static_cast<void*>(BtlState().BtlSideBlock), side_blocks, sizeof BtlState().BtlSideBlock);
   }
   LoadFixed(r, commit, kBtlScoreImageSize, BtlScore_Load);
   const uint8_t* vars = r.Take(sizeof BtlState().BtlSideVars);
@@ -865,7 +865,7 @@ static_assert(std::is_trivially_copyable_v<BtlSideVars>);
 static_assert(std::is_trivially_copyable_v<CBtlPcInfoState>);
 // Each side's battle time and guard record: every word rides in the image.
 static_assert(std::is_trivially_copyable_v<BtlSideBlock>);
-static_assert(sizeof BtlRecords().BtlSideBlock == kBtlSideBlockBytes, "the image carries every word of the side blocks");
+static_assert(sizeof BtlState().BtlSideBlock == kBtlSideBlockBytes, "the image carries every word of the side blocks");
 // The battle part is copied whole over a side's information: no field of
 // the rest may sit in its tail (a record placed after it in a larger one
 // starts beyond its size only when it has no tail padding to lend).
@@ -1694,7 +1694,7 @@ namespace {
 // Every save of the image, told (when progress is not null) how far it has
 // come after each block and inside the long ones.
 size_t SaveImage(bool network, uint8_t* buffer, size_t capacity, BtlStateWriteProgress* progress) {
-  BtlStateWriter w(buffer, capacity);
+  BtlStateWriter w(buffer, capacity, BtlState_RecordingFieldMap());
   w.SetProgress(progress);
   const Conditions c = CurrentConditions(network);
   for (const Block& b : Blocks()) {
@@ -1771,7 +1771,7 @@ std::vector<BtlStateBlockSpan> BtlState_Layout(bool network, const uint8_t* buff
 size_t BtlSnapshot_Save(bool network, uint8_t* buffer, size_t capacity) {
   if (buffer == nullptr || capacity < sizeof(SnapshotHeader)) return 0;
   const Conditions c = CurrentConditions(network);
-  BtlStateWriter w(buffer + sizeof(SnapshotHeader), capacity - sizeof(SnapshotHeader));
+  BtlStateWriter w(buffer + sizeof(SnapshotHeader), capacity - sizeof(SnapshotHeader), BtlState_RecordingFieldMap());
   const uint64_t seal = SaveSnapshotBody(w, c, buffer + sizeof(SnapshotHeader));
   if (!w.ok()) return 0;
   SnapshotHeader h{};

@@ -482,7 +482,7 @@ void Marks(Io& io, State& s) {
 
 int32_t GrvGauge_SaveState(uint8_t* out) {
   const GrvGaugeState& s = BtlState().GrvGaugeState;
-  BtlStateWriter w(out, kGrvGaugeStateSize);
+  BtlStateWriter w(out, kGrvGaugeStateSize, BtlState_RecordingFieldMap());
   w.Bytes(s.broken, sizeof s.broken);
   auto io = [&w](int32_t v) { w.I32(v); };
   Words(io, s);

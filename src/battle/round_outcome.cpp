@@ -296,7 +296,7 @@ int32_t BtlRound_RecordWinMarks() {
     const int32_t mark = r.finish_kind == kFinishTimeUp ? 4 : r.finish_kind == kFinishDoubleKo ? 6 : 1;
     const bool won[2] = {BtlRound_WinnerWinsMatch(0), BtlRound_WinnerWinsMatch(1)};
     for (int32_t side = 0; side < 2; ++side) {
-      if (!won[side]) marks.AddWin(side, mark);
+      if (!won[side]) marks.AddWin(BtlState(), side, mark);
     }
   } else {
     int32_t mark = 1;
@@ -317,10 +317,10 @@ int32_t BtlRound_RecordWinMarks() {
       mark = 4;
     }
     const bool practice = TrainingAC() || (Mode() >= 3 && Mode() <= 5);
-    if (!practice) marks.AddWin(r.winner, mark);
+    if (!practice) marks.AddWin(BtlState(), r.winner, mark);
   }
   marks.AddRoundResult(r.winner);
-  if (Mode() == 3) marks.Reset();
+  if (Mode() == 3) marks.Reset(BtlState());
   r.side_wins[0] = marks.slots[0].wins;
   r.side_wins[1] = marks.slots[1].wins;
   return 1;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "audio/se_manager.h"
-#include "battle/records/battle_version.h"
+#include "battle/battle_state.h"
 #include "battle/battle_words.h"
 #include "content/content_catalogue.h"
 #include "gfx/bmfont.h"

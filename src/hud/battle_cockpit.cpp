@@ -598,7 +598,7 @@ int32_t Cockpit_SaveBlock(uint8_t* out, size_t room) {
   if (out == nullptr || room < 1) return 0;
   out[0] = g_cockpit != nullptr ? 1 : 0;
   if (g_cockpit == nullptr) return 1;
-  BtlStateWriter w(out + 1, room - 1);
+  BtlStateWriter w(out + 1, room - 1, BtlState_RecordingFieldMap());
   g_cockpit->SaveState(w);
   return w.ok() ? static_cast<int32_t>(1 + w.size()) : 0;
 }

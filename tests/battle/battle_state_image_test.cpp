@@ -211,7 +211,7 @@ void ClearBattle() {
   g_host = FakeHostState{};
   BtlState().BtlStateSlotFlags = BtlStateSlotFlags{};
   BtlMode_ResetAll();
-  Btl_GetWinMark().Reset();
+  Btl_GetWinMark().Reset(BtlState());
   for (CBtlPcInfo& info : BtlState().BtlPcInfo) {
     info.total_score = 0;
     info.round_history[255] = 0;
@@ -508,9 +508,9 @@ std::vector<StateBlock> StatefulBlocks() {
       // the panel's own copy, which lags the record by that mark.
       {"win marks",
        [] {
-         Btl_GetWinMark().AddWin(1, 3);
+         Btl_GetWinMark().AddWin(BtlState(), 1, 3);
          Btl_GetWinMark().AddRoundResult(1);
-         Btl_GetWinMark().Update();
+         Btl_GetWinMark().Update(BtlState());
          BtlWinMarkPanel& panel = Btl_GetWinMarkPanel();
          panel.marks.push_back({"winmk_1_0", 804, 90});
          panel.restart = 1;

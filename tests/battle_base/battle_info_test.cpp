@@ -58,14 +58,14 @@ class BattleInfoTest : public ::testing::Test {
 TEST_F(BattleInfoTest, MissingFileKeepsEveryValue) {
   BtlRecords().BattleInfo.damage_val_air = 77;
   BtlRecords().BattleInfo.loaded = 1;
-  BattleInfo_Load();
+  BattleInfo_Load(records_);
   EXPECT_EQ(BtlRecords().BattleInfo.loaded, 0);
   EXPECT_EQ(BtlRecords().BattleInfo.damage_val_air, 77);
 }
 
 TEST_F(BattleInfoTest, ScriptErrorKeepsEveryValue) {
   Put("BattleInfo <- { DamageVal_Air = 50 }; throw \"broken\";");
-  BattleInfo_Load();
+  BattleInfo_Load(records_);
   EXPECT_EQ(BtlRecords().BattleInfo.loaded, 0);
   EXPECT_EQ(BtlRecords().BattleInfo.damage_val_air, 100);
 }
@@ -74,7 +74,7 @@ TEST_F(BattleInfoTest, MissingKeysTakeTheirDefaults) {
   EXPECT_EQ(BtlRecords().BattleInfo.exm_limit_val_attack, 0);  // before any load
   EXPECT_EQ(BtlRecords().BattleInfo.damage_val_down, 0);
   Put("BattleInfo <- { DamageVal_Air = 90, GRVJudge_Add = 30.7 };");
-  BattleInfo_Load();
+  BattleInfo_Load(records_);
   EXPECT_EQ(BtlRecords().BattleInfo.loaded, 1);
   EXPECT_EQ(BtlRecords().BattleInfo.exm_limit_val_attack, 48);
   EXPECT_EQ(BtlRecords().BattleInfo.exm_guard_plus_val_attack, 85);
@@ -91,7 +91,7 @@ TEST_F(BattleInfoTest, MissingKeysTakeTheirDefaults) {
 TEST_F(BattleInfoTest, BadValuesTakeTheirDefaults) {
   Put("BattleInfo <- { DamageVal_Air = \"lots\", DamageVal_Crouch = -20, DamageVal_Ground = 90,\n"
       "  EXM_PlusCorrect = [ { val = -5, param = \"x\" }, { val = 10, param = -1 } ] };");
-  BattleInfo_Load();
+  BattleInfo_Load(records_);
   EXPECT_EQ(BtlRecords().BattleInfo.loaded, 1);
   EXPECT_EQ(BtlRecords().BattleInfo.damage_val_air, 100);
   EXPECT_EQ(BtlRecords().BattleInfo.damage_val_crouch, 100);
@@ -104,7 +104,7 @@ TEST_F(BattleInfoTest, BadValuesTakeTheirDefaults) {
 
 TEST_F(BattleInfoTest, NoTableLoadsWithoutChangingValues) {
   Put("Other <- {};");
-  BattleInfo_Load();
+  BattleInfo_Load(records_);
   EXPECT_EQ(BtlRecords().BattleInfo.loaded, 1);
   EXPECT_EQ(BtlRecords().BattleInfo.exm_limit_val_attack, 0);
 }
@@ -118,7 +118,7 @@ TEST_F(BattleInfoTest, TablesKeepSixteenEntriesAndElementDefaults) {
       "  GRVBoundTimePlus = [ {time = 10, val = 1}, {time = 20, val = 2}, {time = 30, val = 3}, {time = 40} ],\n"
       "  EXM_PlusCorrectMessage = \"" + std::string(100, 'm') + "\"\n"
       "};");
-  BattleInfo_Load();
+  BattleInfo_Load(records_);
   const BattleInfo& b = BtlRecords().BattleInfo;
   EXPECT_EQ(b.plus_correct.count, 16);
   EXPECT_EQ(b.plus_correct.entries[15].words[0], 150);
@@ -138,8 +138,8 @@ TEST_F(BattleInfoTest, TablesKeepSixteenEntriesAndElementDefaults) {
 TEST_F(BattleInfoTest, ResetKeepsLiberatePercentagesAndDownDamage) {
   Put("BattleInfo <- { EXM_LimitVal_Attack = 1, EXM_GuardPlusVal_Attack = 2, EXM_LimitVal_Defence = 3,"
       " DamageVal_Down = 4, DamageVal_Air = 5, EXM_PlusCorrect = [ {val = 1} ], EXM_PlusCorrectMessage = \"x\" };");
-  BattleInfo_Load();
-  BattleInfo_Reset();
+  BattleInfo_Load(records_);
+  BattleInfo_Reset(records_);
   const BattleInfo& b = BtlRecords().BattleInfo;
   EXPECT_EQ(b.exm_limit_val_attack, 1);
   EXPECT_EQ(b.exm_guard_plus_val_attack, 2);
@@ -150,13 +150,13 @@ TEST_F(BattleInfoTest, ResetKeepsLiberatePercentagesAndDownDamage) {
   EXPECT_EQ(b.plus_correct.entries[0].words[0], 100);
   EXPECT_STREQ(b.message, "");
   EXPECT_EQ(b.loaded, 1);
-  BattleInfo_ClearLoaded();
+  BattleInfo_ClearLoaded(records_);
   EXPECT_EQ(b.loaded, 0);
 }
 
 TEST_F(BattleInfoTest, ComboTimePosition) {
   BattleInfoTable& t = BtlRecords().BattleInfo.plus_correct_combo_time;
-  EXPECT_EQ(BattleInfo_GetComboTimePos(5), 0);  // empty table
+  EXPECT_EQ(BattleInfo_GetComboTimePos(records_, 5), 0);  // empty table
   t.count = 3;
   t.entries[0].words[0] = 300;
   t.entries[1].words[0] = 120;
@@ -166,9 +166,9 @@ TEST_F(BattleInfoTest, ComboTimePosition) {
   };
   for (const Case& c : {Case{400, 0}, Case{301, 0}, Case{300, 1}, Case{121, 1}, Case{120, 2}, Case{1, 2},
                         Case{0, 2}, Case{-1, 2}}) {
-    EXPECT_EQ(BattleInfo_GetComboTimePos(c.count), c.want) << c.count;
+    EXPECT_EQ(BattleInfo_GetComboTimePos(records_, c.count), c.want) << c.count;
   }
-  BattleInfo_SetMessage(nullptr);
+  BattleInfo_SetMessage(records_, nullptr);
   EXPECT_STREQ(BtlRecords().BattleInfo.message, "");
 }
 
@@ -190,7 +190,7 @@ TEST(BattleInfoDemoTest, DemoRulesLoad) {
   SetDataRoot(root);
   auto records = std::make_unique<BtlRecordsState>();
   BtlRecordsScope scope(*records);
-  BattleInfo_Load();
+  BattleInfo_Load(*records);
   EXPECT_EQ(BtlRecords().BattleInfo.loaded, 1);
   EXPECT_EQ(BtlRecords().BattleInfo.damage_val_down, 80);
   EXPECT_EQ(BtlRecords().BattleInfo.plus_correct.count, 4);

@@ -95,7 +95,7 @@ TEST(InputPartTest, TheHandOutAsksTheBattleThroughItsHost) {
   f.part->BattleInput.round_state = 2;
   f.host.replay_mode = kReplayModeRecord;
   f.part->ReplayInput.recording = 1;
-  Btl_SetFrameInput(PadHolding(6));
+  Btl_SetFrameInput(*f.part, PadHolding(6));
   PLAYER_DATA* bodies[2] = {&player, &cpu};
 
   Input_PackSides(*f.part, 0);
@@ -159,12 +159,12 @@ TEST(InputPartTest, TwoPartsKeepTheirOwnDelayLinesAndWords) {
   {
     BtlObjectsScope scope(*a.part);
     a.part->BattleInput.round_state = 2;
-    Btl_SetFrameInput(PadHolding(4));
+    Btl_SetFrameInput(*a.part, PadHolding(4));
     Input_PackSides(*a.part, 3);
   }
   {
     BtlObjectsScope scope(*b.part);
-    Btl_SetFrameInput(PadHolding(2));
+    Btl_SetFrameInput(*b.part, PadHolding(2));
     Input_PackSides(*b.part, 0);
   }
   EXPECT_EQ(a.part->BattleInput.input_delay, 3);

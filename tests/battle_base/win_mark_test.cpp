@@ -13,26 +13,29 @@ using namespace battle;
 
 namespace {
 
+// The part the binary runs its records in.
+BtlRecordsState& Part() { return BtlRecords(); }
+
 class WinMarkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BtlSetting().SetMode(0, 0);
-    Btl_SetRoundsToWin(2);
-    Btl_GetWinMarkPanel() = BtlWinMarkPanel{};
-    mark().Reset();
+    BtlSetting(Part()).SetMode(0, 0);
+    Btl_SetRoundsToWin(Part(), 2);
+    Btl_GetWinMarkPanel(Part()) = BtlWinMarkPanel{};
+    mark().Reset(Part());
   }
   void TearDown() override {
-    BtlSetting().SetMode(0, 0);
-    Btl_SetRoundsToWin(2);
-    Btl_GetWinMarkPanel() = BtlWinMarkPanel{};
-    mark().Reset();
+    BtlSetting(Part()).SetMode(0, 0);
+    Btl_SetRoundsToWin(Part(), 2);
+    Btl_GetWinMarkPanel(Part()) = BtlWinMarkPanel{};
+    mark().Reset(Part());
   }
-  static CBtlWinMark& mark() { return Btl_GetWinMark(); }
+  static CBtlWinMark& mark() { return Btl_GetWinMark(Part()); }
   // A round won by `winner` (negative: drawn), as the round flow plays it.
   static void Round(int32_t winner, int32_t kind = 1) {
-    if (winner >= 0) mark().AddWin(winner, kind);
+    if (winner >= 0) mark().AddWin(Part(), winner, kind);
     mark().AddRoundResult(winner);
-    mark().Update();
+    mark().Update(Part());
   }
 };
 
@@ -55,7 +58,7 @@ TEST_F(WinMarkTest, SaveLoadSaveGivesTheSameBytes) {
   std::vector<uint8_t> a(kWinMarkImageSize), b(kWinMarkImageSize);
   mark().SaveState(a.data());
   CBtlWinMark other;
-  ASSERT_EQ(other.LoadState(a.data()), 183);
+  ASSERT_EQ(other.LoadState(Part(), a.data()), 183);
   other.SaveState(b.data());
   EXPECT_EQ(a, b);
   EXPECT_EQ(other.slots[1].kinds[0], 1);
@@ -63,9 +66,9 @@ TEST_F(WinMarkTest, SaveLoadSaveGivesTheSameBytes) {
 }
 
 TEST_F(WinMarkTest, WinKindsOutsideTheSevenStoreAsOne) {
-  mark().AddWin(0, 9);
-  mark().AddWin(0, 6);
-  mark().AddWin(0, -3);
+  mark().AddWin(Part(), 0, 9);
+  mark().AddWin(Part(), 0, 6);
+  mark().AddWin(Part(), 0, -3);
   EXPECT_EQ(mark().slots[0].kinds[0], 1);
   EXPECT_EQ(mark().slots[0].kinds[1], 6);
   EXPECT_EQ(mark().slots[0].kinds[2], 1);
@@ -74,7 +77,7 @@ TEST_F(WinMarkTest, WinKindsOutsideTheSevenStoreAsOne) {
 }
 
 TEST_F(WinMarkTest, AnEleventhWinIsNotStored) {
-  for (int i = 0; i < 12; ++i) mark().AddWin(1, 2);
+  for (int i = 0; i < 12; ++i) mark().AddWin(Part(), 1, 2);
   EXPECT_EQ(mark().slots[1].wins, 10);
 }
 
@@ -99,12 +102,12 @@ TEST_F(WinMarkTest, DecidingDrawNeedsBothSidesOneShort) {
 }
 
 TEST_F(WinMarkTest, TrainingStartsTheRecordOverAtTheRoundsToWin) {
-  BtlSetting().game_mode = 3;
+  BtlSetting(Part()).game_mode = 3;
   Round(0);
   EXPECT_EQ(mark().slots[0].wins, 1);
-  mark().AddWin(0, 1);
+  mark().AddWin(Part(), 0, 1);
   mark().AddRoundResult(0);
-  mark().Update();
+  mark().Update(Part());
   EXPECT_EQ(mark().slots[0].wins, 0);
   EXPECT_EQ(mark().rounds_played, 0);
   EXPECT_EQ(mark().slots[0].rounds_to_win, 2);
@@ -123,15 +126,15 @@ TEST_F(WinMarkTest, LongRunsOfDrawsKeepTheLastTenResults) {
 }
 
 TEST_F(WinMarkTest, PanelAnimatesNewMarksBesideTheTimer) {
-  BtlWinMarkPanel& panel = Btl_GetWinMarkPanel();
+  BtlWinMarkPanel& panel = Btl_GetWinMarkPanel(Part());
   panel.present = 1;
-  mark().Reset();
-  mark().AddWin(0, 2);
-  mark().AddWin(1, 5);
+  mark().Reset(Part());
+  mark().AddWin(Part(), 0, 2);
+  mark().AddWin(Part(), 1, 5);
   EXPECT_EQ(panel.copy.slots[1].wins, 1) << "every change refreshes the copy";
   // The panel still shows no marks: snapping animates both new ones.
   panel.copy.slots[0].shown = panel.copy.slots[1].shown = 0;
-  mark().SnapToTarget(true);
+  mark().SnapToTarget(Part(), true);
   ASSERT_EQ(panel.marks.size(), 2u);
   EXPECT_EQ(panel.marks[0].name, "winmk_0_0");
   EXPECT_EQ(panel.marks[0].x, 470 + 20 + 18);
@@ -141,11 +144,11 @@ TEST_F(WinMarkTest, PanelAnimatesNewMarksBesideTheTimer) {
   EXPECT_EQ(panel.copy.slots[0].shown, 1);
   // Matches to more than three wins show their marks without animation.
   panel.marks.clear();
-  Btl_SetRoundsToWin(4);
-  mark().Reset();
-  mark().AddWin(0, 1);
+  Btl_SetRoundsToWin(Part(), 4);
+  mark().Reset(Part());
+  mark().AddWin(Part(), 0, 1);
   panel.copy.slots[0].shown = 0;
-  mark().SnapToTarget(true);
+  mark().SnapToTarget(Part(), true);
   EXPECT_TRUE(panel.marks.empty());
 }
 

@@ -206,7 +206,7 @@ TEST_F(RoundFlowTest, TimeUpGoesToTheBetterLifeAndATieToNobody) {
   };
   for (const Case& c : cases) {
     BtlResult_Reset();
-    Btl_GetWinMark().Reset();
+    Btl_GetWinMark().Reset(BtlState());
     BtlState().PlayerData[0].hp = c.hp0;
     BtlState().PlayerData[1].hp = c.hp1;
     RoundTimer_Get().expired = 1;
@@ -279,7 +279,7 @@ TEST_F(RoundFlowTest, WinMarksByHowTheRoundWasWon) {
       {"flagged end", kFinishFlagged, 0, 0, 1},
   };
   for (const Case& c : cases) {
-    Btl_GetWinMark().Reset();
+    Btl_GetWinMark().Reset(BtlState());
     BtlResult_Reset();
     BtlResultRecord& r = BtlResult_Get();
     r.finish_kind = c.finish_kind;
@@ -293,7 +293,7 @@ TEST_F(RoundFlowTest, WinMarksByHowTheRoundWasWon) {
   }
   // At most ten marks: an eleventh win leaves the count at ten.
   Btl_SetRoundsToWin(99);
-  Btl_GetWinMark().Reset();
+  Btl_GetWinMark().Reset(BtlState());
   BtlResultRecord& r = BtlResult_Get();
   r.finish_kind = kFinishKo;
   r.winner = 0;
@@ -303,7 +303,7 @@ TEST_F(RoundFlowTest, WinMarksByHowTheRoundWasWon) {
   Btl_SetRoundsToWin(2);
   // Training's rounds leave no mark.
   g_BtlSetting.game_mode = 3;
-  Btl_GetWinMark().Reset();
+  Btl_GetWinMark().Reset(BtlState());
   BtlRound_RecordWinMarks();
   EXPECT_EQ(Btl_GetWinMark().slots[0].wins, 0);
 }
@@ -679,8 +679,8 @@ TEST_F(RoundFlowTest, AVersusSessionMatchWritesTheLastMatchAndCountsTheRating) {
     BtlMatch_ClearHandOver();
     g_BtlSetting.game_mode = 1;
     Btl_SetRoundsToWin(1);
-    Btl_GetWinMark().Reset();
-    Btl_GetWinMark().Update();
+    Btl_GetWinMark().Reset(BtlState());
+    Btl_GetWinMark().Update(BtlState());
     BtlRound_SetDisplayPhase(0);
     BtlState().BtlPcInfo[0].best_counter = 0;
     BtlState().BtlPcInfo[0].best_count = 0;
@@ -784,8 +784,8 @@ TEST_F(RoundFlowTest, AVersusSessionEndsAtTheWinLimit) {
   Btl_SetRoundsToWin(1);
   for (const Case& c : cases) {
     GetSystemSettings().Battle.VsWinLimit = c.setting;
-    Btl_GetWinMark().Reset();
-    Btl_GetWinMark().Update();
+    Btl_GetWinMark().Reset(BtlState());
+    Btl_GetWinMark().Update(BtlState());
     BtlState().BtlPcInfo[0].best_counter = c.run;
     BtlResultRecord& r = BtlResult_Get();
     r.finish_kind = kFinishKo;
@@ -832,8 +832,8 @@ TEST_F(RoundFlowTest, AnArcadeEventStageEndsInAWhiteFade) {
     info.stage_route.entries[0].enemy_type = c.entry_type;
     info.route_index = c.route_index;
     Btl_SetRoundsToWin(c.rounds_to_win);
-    Btl_GetWinMark().Reset();
-    Btl_GetWinMark().Update();
+    Btl_GetWinMark().Reset(BtlState());
+    Btl_GetWinMark().Update(BtlState());
     KnockOut(c.loser);
     for (int32_t i = 0; i < 6; ++i) BtlFinish_Update();
     const BtlResultRecord& r = BtlResult_Get();
@@ -862,8 +862,8 @@ TEST_F(RoundFlowTest, ADrawnVersusMatchLeavesTheWinDemoNoWinner) {
     ASSERT_TRUE(battle_.Load(start));
     g_BtlSetting.game_mode = 1;
     Btl_SetRoundsToWin(rounds_to_win);
-    Btl_GetWinMark().Reset();
-    Btl_GetWinMark().Update();
+    Btl_GetWinMark().Reset(BtlState());
+    Btl_GetWinMark().Update(BtlState());
     WinDemoWinner = 0;
     KnockOut(0);
     KnockOut(1);
@@ -889,8 +889,8 @@ TEST_F(RoundFlowTest, TheHandOverOfADecidedMatchAsksForTheWinDemo) {
     BtlProc_SetSceneHost(leaves ? &leaving : nullptr);
     g_BtlSetting.game_mode = 1;
     Btl_SetRoundsToWin(1);
-    Btl_GetWinMark().Reset();
-    Btl_GetWinMark().Update();
+    Btl_GetWinMark().Reset(BtlState());
+    Btl_GetWinMark().Update(BtlState());
     BtlExitRequest_Clear();
     KnockOut(1);
     BtlState().PlayerData[1].round_move_flags |= kRoundMoveResultDone;
@@ -941,8 +941,8 @@ TEST_F(RoundFlowTest, ARankedMatchMovesTheRankPointsOnce) {
     BtlState().BtlMatchWords.network_sub_kind = sub_kind;
     g_BtlSetting.game_mode = 1;
     Btl_SetRoundsToWin(1);
-    Btl_GetWinMark().Reset();
-    Btl_GetWinMark().Update();
+    Btl_GetWinMark().Reset(BtlState());
+    Btl_GetWinMark().Update(BtlState());
     BtlRound_SetDisplayPhase(0);
     BtlState().BtlSideRating[0] = BtlSideRating{};
     BtlState().BtlSideRating[1] = BtlSideRating{};
@@ -976,8 +976,8 @@ TEST_F(RoundFlowTest, ARankedMatchMovesTheRankPointsOnce) {
 TEST_F(RoundFlowTest, ADecidedMatchIsRecordedOnce) {
   g_BtlSetting.game_mode = 1;
   Btl_SetRoundsToWin(1);
-  Btl_GetWinMark().Reset();
-  Btl_GetWinMark().Update();
+  Btl_GetWinMark().Reset(BtlState());
+  Btl_GetWinMark().Update(BtlState());
   KnockOut(1);
   std::vector<uint8_t> before;
   int32_t recorded = 0;
@@ -1008,8 +1008,8 @@ TEST_F(RoundFlowTest, ADecidedMatchIsRecordedOnce) {
 TEST_F(RoundFlowTest, AChallengersHandOverSteppedAgainGivesTheSameBytes) {
   StartScoreAttackChallenge(0);
   Btl_SetRoundsToWin(1);
-  Btl_GetWinMark().Reset();
-  Btl_GetWinMark().Update();
+  Btl_GetWinMark().Reset(BtlState());
+  Btl_GetWinMark().Update(BtlState());
   BtlMatch_ClearHandOver();
   KnockOut(0);
   std::vector<uint8_t> before;

@@ -9,7 +9,7 @@
 #include "battle/battle_slots.h"
 #include "battle/battle_tables.h"
 #include "battle/battle_words.h"
-#include "battle/records/battle_info.h"
+#include "battle/battle_state.h"
 #include "battle_script/battle_script.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"

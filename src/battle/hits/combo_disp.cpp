@@ -203,9 +203,9 @@ void ComboTimeLine(BtlHitsState& hits, ComboRecord& r) {
   const BattleInfoTable& table = hits.BattleInfo.plus_correct_combo_time;
   ++r.record_frames;
   if (r.running == 0) return;
-  const int32_t before = BattleInfo_GetComboTimePos(r.combo_frames);
+  const int32_t before = BattleInfo_GetComboTimePos(hits, r.combo_frames);
   if (hits.hits_host->RunningFree()) ++r.combo_frames;
-  const int32_t after = BattleInfo_GetComboTimePos(r.combo_frames);
+  const int32_t after = BattleInfo_GetComboTimePos(hits, r.combo_frames);
   if (after == before || after < 0 || after >= table.count) return;
   const BattleInfoEntry& e = table.entries[after];
   if ((e.words[2] & 1) == 0) return;

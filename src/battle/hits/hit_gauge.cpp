@@ -106,7 +106,7 @@ int32_t BattleInfo_PlusCorrectPercent(const BtlHitsState& hits, int32_t combo_va
 
 int32_t BattleInfo_ComboTimePercent(const BtlHitsState& hits, int32_t combo_time) {
   const BattleInfoTable& t = hits.BattleInfo.plus_correct_combo_time;
-  return t.entries[BattleInfo_GetComboTimePos(combo_time)].words[1];
+  return t.entries[BattleInfo_GetComboTimePos(hits, combo_time)].words[1];
 }
 
 int32_t BattleInfo_ScaleAttackerGain(const BtlHitsState& hits, const CHARA_DATA* a, int32_t gain, bool hit) {

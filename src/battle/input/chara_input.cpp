@@ -24,9 +24,9 @@ constexpr int32_t kTrainingMode = 3;
 constexpr int32_t kKeyBlockHold = 18;
 constexpr uint16_t kHoldCounterCap = 65520;
 
-int32_t KeyBlockDirection(int32_t pad) { return FrameInput_KeyDirection(Btl_FrameInput(), pad); }
-int32_t KeyBlockButtons(int32_t pad) { return FrameInput_KeyButtons(Btl_FrameInput(), pad); }
-int32_t PlayerPad(int32_t side) { return Btl_FrameInput().players[side & 1].pad; }
+int32_t KeyBlockDirection(const BtlInputState& input, int32_t pad) { return FrameInput_KeyDirection(Btl_FrameInput(input), pad); }
+int32_t KeyBlockButtons(const BtlInputState& input, int32_t pad) { return FrameInput_KeyButtons(Btl_FrameInput(input), pad); }
+int32_t PlayerPad(const BtlInputState& input, int32_t side) { return Btl_FrameInput(input).players[side & 1].pad; }
 
 void FillEntry(SideLineEntry* e, int32_t direction, int32_t buttons) {
   e->direction = static_cast<uint8_t>(direction);
@@ -102,16 +102,16 @@ namespace {
 // or past its end).
 void StepSlotLog(BtlInputState& input, int32_t slot) {
   const int32_t id = slot == 0 ? kInputLogAssist : kInputLogDummy;
-  InputLog& log = InputLog_Get(id);
+  InputLog& log = InputLog_Get(input, id);
   log.state = input.TrainingRec.slot_state[slot];
   uint16_t (&words)[2] = input.TrainingRec.words[slot];
   if (log.state == kInputLogRecording) {
-    InputLog_SetInput(id, 0, words[0]);
-    InputLog_SetInput(id, 1, words[1]);
+    InputLog_SetInput(input, id, 0, words[0]);
+    InputLog_SetInput(input, id, 1, words[1]);
   }
-  InputLog_Step(id);
-  words[0] = InputLog_Input(id, 0);
-  words[1] = InputLog_Input(id, 1);
+  InputLog_Step(input, id);
+  words[0] = InputLog_Input(input, id, 0);
+  words[1] = InputLog_Input(input, id, 1);
 }
 
 void TrainingRecTwinStep(BtlInputState& input, int32_t state) {
@@ -134,9 +134,9 @@ void TrainingRec_CaptureInput(BtlInputState& input, int32_t side, bool mirror) {
   const bool b_records = input.TrainingRec.slot_state[1] == 1;
   if (!a_records && !b_records) return;
   if (a_records && !b_records && side != input.TrainingRec.side) return;
-  const int32_t pad = PlayerPad(side);
-  int32_t dir = KeyBlockDirection(pad);
-  int32_t buttons = KeyBlockButtons(pad);
+  const int32_t pad = PlayerPad(input, side);
+  int32_t dir = KeyBlockDirection(input, pad);
+  int32_t buttons = KeyBlockButtons(input, pad);
   if (dir == 0 && buttons == 0) {
     int32_t raw_buttons = 0;
     Input_GetSideInput(input, side, &dir, &raw_buttons);
@@ -191,7 +191,7 @@ void Input_GetSideInput(const BtlInputState& input, int32_t side, int32_t* direc
     *buttons = 0;
     return;
   }
-  const BtlPadRead& pad = Btl_FrameInput().players[side & 1].fighter;
+  const BtlPadRead& pad = Btl_FrameInput(input).players[side & 1].fighter;
   *direction = pad.direction;
   int32_t bits = 0;
   for (int i = 0; i < kSideLineButtons; ++i) bits |= (pad.buttons[i] & 1) << i;
@@ -221,7 +221,7 @@ void Input_PackSides(BtlInputState& input, int32_t delay) {
 }
 
 int32_t GetPlayerHeldButtons(BtlInputState& input, int32_t pad_config, const SideLineEntry& entry) {
-  const BtlFrameInput& frame = Btl_FrameInput();
+  const BtlFrameInput& frame = Btl_FrameInput(input);
   if (pad_config < 0) return FrameInput_HeldAttackBits(frame, -1, entry.buttons);
   int32_t held = FrameInput_HeldAttackBits(frame, pad_config, entry.buttons);
   BattleInputState& s = input.BattleInput;
@@ -229,7 +229,7 @@ int32_t GetPlayerHeldButtons(BtlInputState& input, int32_t pad_config, const Sid
     --s.button_block_count;
     if (s.button_block_pad == pad_config) held = 0;
   }
-  const int32_t keys = KeyBlockButtons(pad_config);
+  const int32_t keys = KeyBlockButtons(input, pad_config);
   if (keys != 0) {
     held = keys;
     s.button_block_count = kKeyBlockHold;
@@ -247,9 +247,9 @@ void Input_ReadSide(BtlInputState& input, uint32_t* word, int32_t side, bool mir
     --s.dir_hold_count;
     if (side == s.dir_hold_side) dir = static_cast<int32_t>(*word >> 24);
   }
-  const int32_t pad = PlayerPad(side);
+  const int32_t pad = PlayerPad(input, side);
   if (dir == 0 && pad >= 0) {
-    const int32_t keys = KeyBlockDirection(pad);
+    const int32_t keys = KeyBlockDirection(input, pad);
     if (keys != 0) {
       dir = keys;
       s.dir_hold_count = kKeyBlockHold;
@@ -268,7 +268,7 @@ void Input_ReadSide(BtlInputState& input, uint32_t* word, int32_t side, bool mir
   if (pad >= 0) buttons = GetPlayerHeldButtons(input, pad, entry);
   if (in_play && ((side == 1 - local && input.TrainingRec.slot_state[1] == 2) ||
                   (side == 1 && input.TrainingRec.slot_state[0] == 2))) {
-    buttons = FrameInput_HeldAttackBits(Btl_FrameInput(), -1, entry.buttons);
+    buttons = FrameInput_HeldAttackBits(Btl_FrameInput(input), -1, entry.buttons);
   }
   // The dummy's recording holds attack bits, not pad buttons: played back
   // they are the bits themselves, whatever the pads' button settings.

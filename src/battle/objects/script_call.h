@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/records/battle_status_stack.h"
+#include "battle/records/records_state.h"
 #include "battle/objects/script_records.h"
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"

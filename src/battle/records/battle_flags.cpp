@@ -7,16 +7,16 @@ namespace battle {
 namespace {
 }  // namespace
 
-bool IsInputFrozen() { return BtlRecords().input_frozen.load(); }
-void SetInputFrozen(bool frozen) { BtlRecords().input_frozen = frozen; }
+bool IsInputFrozen(BtlRecordsState& records) { return records.input_frozen.load(); }
+void SetInputFrozen(BtlRecordsState& records, bool frozen) { records.input_frozen = frozen; }
 
-bool KeepTargetFlag() { return BtlRecords().keep_target.load(); }
-void SetKeepTargetFlag() { BtlRecords().keep_target = true; }
-void ClearKeepTargetFlag() { BtlRecords().keep_target = false; }
+bool KeepTargetFlag(BtlRecordsState& records) { return records.keep_target.load(); }
+void SetKeepTargetFlag(BtlRecordsState& records) { records.keep_target = true; }
+void ClearKeepTargetFlag(BtlRecordsState& records) { records.keep_target = false; }
 
-int32_t FrameFastForward() { return BtlRecords().fast_forward; }
-void SetFrameFastForward(int32_t value) { BtlRecords().fast_forward = value; }
-int32_t SlowDownCountdown() { return BtlRecords().slow_down; }
-void SetSlowDownCountdown(int32_t frames) { BtlRecords().slow_down = frames; }
+int32_t FrameFastForward(BtlRecordsState& records) { return records.fast_forward; }
+void SetFrameFastForward(BtlRecordsState& records, int32_t value) { records.fast_forward = value; }
+int32_t SlowDownCountdown(BtlRecordsState& records) { return records.slow_down; }
+void SetSlowDownCountdown(BtlRecordsState& records, int32_t frames) { records.slow_down = frames; }
 
 }  // namespace battle

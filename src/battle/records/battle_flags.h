@@ -17,16 +17,18 @@
 
 namespace battle {
 
-bool IsInputFrozen();
-void SetInputFrozen(bool frozen);
+struct BtlRecordsState;
 
-bool KeepTargetFlag();
-void SetKeepTargetFlag();
-void ClearKeepTargetFlag();
+bool IsInputFrozen(BtlRecordsState& records);
+void SetInputFrozen(BtlRecordsState& records, bool frozen);
 
-int32_t FrameFastForward();
-void SetFrameFastForward(int32_t value);
-int32_t SlowDownCountdown();
-void SetSlowDownCountdown(int32_t frames);
+bool KeepTargetFlag(BtlRecordsState& records);
+void SetKeepTargetFlag(BtlRecordsState& records);
+void ClearKeepTargetFlag(BtlRecordsState& records);
+
+int32_t FrameFastForward(BtlRecordsState& records);
+void SetFrameFastForward(BtlRecordsState& records, int32_t value);
+int32_t SlowDownCountdown(BtlRecordsState& records);
+void SetSlowDownCountdown(BtlRecordsState& records, int32_t frames);
 
 }  // namespace battle

@@ -86,8 +86,8 @@ BattleInfo::BattleInfo() {
   }
 }
 
-int32_t BattleInfo_LoadFile(CSquirrel* vm) {
-  BattleInfo& b = BtlRecords().BattleInfo;
+int32_t BattleInfo_LoadFile(BtlRecordsState& records, CSquirrel* vm) {
+  BattleInfo& b = records.BattleInfo;
   b.loaded = 0;
   if (vm == nullptr) return 0;
   // Every value keeps what it had, but the battle is not the one the rules
@@ -110,7 +110,7 @@ int32_t BattleInfo_LoadFile(CSquirrel* vm) {
     b.exm_guard_plus_zero = RuleValue(root, "EXM_GuardPlusZero", 89);
     ReadTable(root, "EXM_PlusCorrect", &b.plus_correct, kPlusCorrect);
     ReadTable(root, "EXM_PlusCorrect_ComboTime", &b.plus_correct_combo_time, kComboTime);
-    BattleInfo_SetMessage(GetSlotString(root, "EXM_PlusCorrectMessage", ""));
+    BattleInfo_SetMessage(records, GetSlotString(root, "EXM_PlusCorrectMessage", ""));
     b.damage_val_ground = RuleValue(root, "DamageVal_Ground", 100);
     b.damage_val_air = RuleValue(root, "DamageVal_Air", 100);
     b.damage_val_crouch = RuleValue(root, "DamageVal_Crouch", 100);
@@ -126,13 +126,13 @@ int32_t BattleInfo_LoadFile(CSquirrel* vm) {
   return b.loaded;
 }
 
-void BattleInfo_Load() {
+void BattleInfo_Load(BtlRecordsState& records) {
   CSquirrel vm(1024);
-  BattleInfo_LoadFile(&vm);
+  BattleInfo_LoadFile(records, &vm);
 }
 
-void BattleInfo_Reset() {
-  BattleInfo& b = BtlRecords().BattleInfo;
+void BattleInfo_Reset(BtlRecordsState& records) {
+  BattleInfo& b = records.BattleInfo;
   const BattleInfo initial;
   b.exm_damage_plus_val = initial.exm_damage_plus_val;
   b.exm_damage_plus_zero = initial.exm_damage_plus_zero;
@@ -151,18 +151,18 @@ void BattleInfo_Reset() {
   b.message[0] = '\0';
 }
 
-void BattleInfo_ClearLoaded() { BtlRecords().BattleInfo.loaded = 0; }
+void BattleInfo_ClearLoaded(BtlRecordsState& records) { records.BattleInfo.loaded = 0; }
 
-void BattleInfo_SetMessage(const char* text) {
-  char* m = BtlRecords().BattleInfo.message;
+void BattleInfo_SetMessage(BtlRecordsState& records, const char* text) {
+  char* m = records.BattleInfo.message;
   if (text == nullptr) text = "";
-  const size_t n = std::min(std::strlen(text), sizeof BtlRecords().BattleInfo.message - 1);
+  const size_t n = std::min(std::strlen(text), sizeof records.BattleInfo.message - 1);
   std::memcpy(m, text, n);
   m[n] = '\0';
 }
 
-int32_t BattleInfo_GetComboTimePos(int32_t count) {
-  const BattleInfoTable& t = BtlRecords().BattleInfo.plus_correct_combo_time;
+int32_t BattleInfo_GetComboTimePos(const BtlRecordsState& records, int32_t count) {
+  const BattleInfoTable& t = records.BattleInfo.plus_correct_combo_time;
   if (t.count <= 0) return 0;
   if (count >= 0) {
     for (int32_t i = 0; i < t.count; ++i)

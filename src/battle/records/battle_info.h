@@ -5,7 +5,7 @@
 // percentages, the GRV judge timings and three small step tables). It is a
 // script whose root table "BattleInfo" holds the values; BattleInfo_Load
 // (battle_words.h) reads it with a VM of its own at start-up and from the
-// system settings screen. The values stay in BtlRecords().BattleInfo until the next
+// system settings screen. The values stay in the record's BattleInfo until the next
 // load. A missing file or a script error keeps every value; a missing key or
 // element gives its default. Game thread only.
 #pragma once
@@ -15,6 +15,8 @@
 namespace core { class CSquirrel; }
 
 namespace battle {
+
+struct BtlRecordsState;
 
 // One entry of a step table: two or three words in the order of its keys.
 struct BattleInfoEntry {
@@ -56,20 +58,20 @@ struct BattleInfo {
   char message[64] = {};                    // "EXM_PlusCorrectMessage", at most 63 characters
 };
 
-// Reads the file into BtlRecords().BattleInfo with the given VM; returns the loaded flag.
-int32_t BattleInfo_LoadFile(core::CSquirrel* vm);
+// Reads the file into the record's BattleInfo with the given VM; returns the loaded flag.
+int32_t BattleInfo_LoadFile(BtlRecordsState& records, core::CSquirrel* vm);
 // Loads the file with a VM of its own (stack 1024), deleted afterwards.
 // Start-up and the system settings screen run it.
-void BattleInfo_Load();
+void BattleInfo_Load(BtlRecordsState& records);
 // Scalars back to their initial values except the liberate-state percentages
 // and the downed-target damage; the tables and the message emptied.
-void BattleInfo_Reset();
-void BattleInfo_ClearLoaded();
+void BattleInfo_Reset(BtlRecordsState& records);
+void BattleInfo_ClearLoaded(BtlRecordsState& records);
 // Copies at most 63 characters; null gives the empty text.
-void BattleInfo_SetMessage(const char* text);
+void BattleInfo_SetMessage(BtlRecordsState& records, const char* text);
 // The step of "EXM_PlusCorrect_ComboTime" for a combo time: the first entry
 // whose time is below the count; the last entry for a negative count or when
 // none is; 0 for an empty table.
-int32_t BattleInfo_GetComboTimePos(int32_t count);
+int32_t BattleInfo_GetComboTimePos(const BtlRecordsState& records, int32_t count);
 
 }  // namespace battle

@@ -176,6 +176,6 @@ size_t BtlState_LoadFiveWords(BtlStateReader& r, int32_t words[5]) {
   return StreamRead(r, before);
 }
 
-BtlStateFieldMap* BtlState_RecordingFieldMap() { return BtlRecords().BtlStateFieldMap; }
+BtlStateFieldMap* BtlState_RecordingFieldMap(BtlRecordsState& records) { return records.BtlStateFieldMap; }
 
 }  // namespace battle

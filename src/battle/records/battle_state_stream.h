@@ -27,6 +27,8 @@
 
 namespace battle {
 
+struct BtlRecordsState;
+
 // ---- Field names ------------------------------------------------------------
 //
 // Where each named field of an image starts, for the rollback self-test's
@@ -64,31 +66,8 @@ class BtlStateFieldMap {
   std::vector<BtlStateField> fields_;
 };
 
-// The map the current battle's save is recording into, null otherwise.
-BtlStateFieldMap* BtlState_RecordingFieldMap();
-
-inline void BtlState_NameField(const uint8_t* at, const char* name, char kind = 0) {
-  if (BtlState_RecordingFieldMap() != nullptr && at != nullptr) BtlState_RecordingFieldMap()->Note(at, name, kind);
-}
-
-// Names the fields written while it lives as parts of `name` (with its index
-// when index >= 0).
-class BtlStateFieldScope {
- public:
-  explicit BtlStateFieldScope(const char* name, int32_t index = -1) {
-    if (BtlState_RecordingFieldMap() == nullptr) return;
-    BtlState_RecordingFieldMap()->PushScope(index >= 0 ? std::string(name) + " " + std::to_string(index) : std::string(name));
-    pushed_ = true;
-  }
-  ~BtlStateFieldScope() {
-    if (pushed_ && BtlState_RecordingFieldMap() != nullptr) BtlState_RecordingFieldMap()->PopScope();
-  }
-  BtlStateFieldScope(const BtlStateFieldScope&) = delete;
-  BtlStateFieldScope& operator=(const BtlStateFieldScope&) = delete;
-
- private:
-  bool pushed_ = false;
-};
+// The map the record's save is recording into, null otherwise.
+BtlStateFieldMap* BtlState_RecordingFieldMap(BtlRecordsState& records);
 
 // A word's image in memory order, and back (its own inverse).
 constexpr uint32_t BigEndianWord(uint32_t v) {
@@ -113,9 +92,10 @@ class BtlStateWriteProgress {
 
 class BtlStateWriter {
  public:
-  // The field map is looked up once: a save names thousands of fields.
-  BtlStateWriter(uint8_t* buffer, size_t capacity)
-      : p_(buffer), cap_(buffer != nullptr ? capacity : 0), map_(BtlState_RecordingFieldMap()) {}
+  // The map the fields it names go to (null: none), handed in once: a save
+  // names thousands of fields.
+  BtlStateWriter(uint8_t* buffer, size_t capacity, BtlStateFieldMap* map = nullptr)
+      : p_(buffer), cap_(buffer != nullptr ? capacity : 0), map_(map) {}
 
   bool ok() const { return ok_; }
   size_t size() const { return pos_; }

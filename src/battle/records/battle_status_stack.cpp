@@ -9,6 +9,6 @@ bool CBtlStatusStack::Pop() {
   entries_.pop_back();
   return true;
 }
-CBtlStatusStack& Btl_GlobalStatusStack() { return BtlRecords().BtlStatusStack; }
+CBtlStatusStack& Btl_GlobalStatusStack(BtlRecordsState& records) { return records.BtlStatusStack; }
 
 }  // namespace battle

@@ -13,6 +13,8 @@
 
 namespace battle {
 
+struct BtlRecordsState;
+
 struct CHARA_DATA;
 
 struct BtlStatusEntry {
@@ -56,6 +58,6 @@ class CBtlStatusStack_Auto {
 
 // The battle's own stack: the character the running script acts for is its
 // top. It is empty between script calls; the battle state image saves it.
-CBtlStatusStack& Btl_GlobalStatusStack();
+CBtlStatusStack& Btl_GlobalStatusStack(BtlRecordsState& records);
 
 }  // namespace battle

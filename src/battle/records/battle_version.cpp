@@ -37,23 +37,23 @@ BtlVersion BtlVersion_Parse(const std::string& text) {
   return version;
 }
 
-BtlVersion BtlVersion_ReadFile() {
+BtlVersion BtlVersion_ReadFile(BtlRecordsState& records) {
   std::string text;
   if (!ReadGameFileText("grpdat/Network/csv/ver_btl.txt", &text)) text.clear();
-  BtlRecords().file_version = BtlVersion_Parse(text);
-  return BtlRecords().file_version;
+  records.file_version = BtlVersion_Parse(text);
+  return records.file_version;
 }
 
-void BtlVersion_Set(int32_t major, int32_t minor, int32_t patch) {
-  BtlRecords().current_version = InRange(major, minor, patch) ? BtlVersion{major, minor, patch} : BtlVersion{};
+void BtlVersion_Set(BtlRecordsState& records, int32_t major, int32_t minor, int32_t patch) {
+  records.current_version = InRange(major, minor, patch) ? BtlVersion{major, minor, patch} : BtlVersion{};
 }
 
-void BtlVersion_RestoreFile() { BtlRecords().current_version = BtlRecords().file_version; }
-void BtlVersion_Clear() { BtlRecords().current_version = BtlVersion{}; }
-BtlVersion BtlVersion_Get() { return BtlRecords().current_version; }
+void BtlVersion_RestoreFile(BtlRecordsState& records) { records.current_version = records.file_version; }
+void BtlVersion_Clear(BtlRecordsState& records) { records.current_version = BtlVersion{}; }
+BtlVersion BtlVersion_Get(BtlRecordsState& records) { return records.current_version; }
 
-int32_t BtlVersion_GetDigits(int32_t* major_tens, int32_t* major_ones, int32_t* minor, int32_t* patch) {
-  const BtlVersion& v = BtlRecords().current_version;
+int32_t BtlVersion_GetDigits(BtlRecordsState& records, int32_t* major_tens, int32_t* major_ones, int32_t* minor, int32_t* patch) {
+  const BtlVersion& v = records.current_version;
   if (major_tens != nullptr) *major_tens = v.major / 10;
   if (major_ones != nullptr) *major_ones = v.major % 10;
   if (minor != nullptr) *minor = v.minor;
@@ -61,10 +61,10 @@ int32_t BtlVersion_GetDigits(int32_t* major_tens, int32_t* major_ones, int32_t* 
   return v.patch;
 }
 
-bool BtlVersion_IsZero() { return BtlRecords().current_version.major == 0; }
-int32_t BtlVersion_GetFileMajor() { return BtlRecords().file_version.major; }
-int32_t BtlVersion_GetFileMinor() { return BtlRecords().file_version.minor; }
-int32_t BtlVersion_GetFilePatch() { return BtlRecords().file_version.patch; }
+bool BtlVersion_IsZero(BtlRecordsState& records) { return records.current_version.major == 0; }
+int32_t BtlVersion_GetFileMajor(BtlRecordsState& records) { return records.file_version.major; }
+int32_t BtlVersion_GetFileMinor(BtlRecordsState& records) { return records.file_version.minor; }
+int32_t BtlVersion_GetFilePatch(BtlRecordsState& records) { return records.file_version.patch; }
 
 void BtlVersion_Split(int32_t value, int32_t* major, int32_t* minor, int32_t* patch) {
   *major = value / 100;

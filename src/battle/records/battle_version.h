@@ -13,6 +13,8 @@
 
 namespace battle {
 
+struct BtlRecordsState;
+
 struct BtlVersion {
   int32_t major = 0, minor = 0, patch = 0;
 };
@@ -23,20 +25,20 @@ struct BtlVersion {
 BtlVersion BtlVersion_Parse(const std::string& text);
 // Reads the file into the file version (0.0.0 when it is missing) and
 // returns it.
-BtlVersion BtlVersion_ReadFile();
+BtlVersion BtlVersion_ReadFile(BtlRecordsState& records);
 // The current version, 0.0.0 unless every part is in range.
-void BtlVersion_Set(int32_t major, int32_t minor, int32_t patch);
+void BtlVersion_Set(BtlRecordsState& records, int32_t major, int32_t minor, int32_t patch);
 // The file version becomes the current version.
-void BtlVersion_RestoreFile();
-void BtlVersion_Clear();
-BtlVersion BtlVersion_Get();
+void BtlVersion_RestoreFile(BtlRecordsState& records);
+void BtlVersion_Clear(BtlRecordsState& records);
+BtlVersion BtlVersion_Get(BtlRecordsState& records);
 // The current version's digits; returns the patch.
-int32_t BtlVersion_GetDigits(int32_t* major_tens, int32_t* major_ones, int32_t* minor, int32_t* patch);
+int32_t BtlVersion_GetDigits(BtlRecordsState& records, int32_t* major_tens, int32_t* major_ones, int32_t* minor, int32_t* patch);
 // The current major part is 0.
-bool BtlVersion_IsZero();
-int32_t BtlVersion_GetFileMajor();
-int32_t BtlVersion_GetFileMinor();
-int32_t BtlVersion_GetFilePatch();
+bool BtlVersion_IsZero(BtlRecordsState& records);
+int32_t BtlVersion_GetFileMajor(BtlRecordsState& records);
+int32_t BtlVersion_GetFileMinor(BtlRecordsState& records);
+int32_t BtlVersion_GetFilePatch(BtlRecordsState& records);
 // value / 100, value / 10 mod 10, value mod 10.
 void BtlVersion_Split(int32_t value, int32_t* major, int32_t* minor, int32_t* patch);
 // Both at most 9.

@@ -16,8 +16,8 @@ int32_t ReaderDraw(const CBtlComDat_Reader& r, int32_t n) {
 
 }  // namespace
 
-CBtlComDat_Reader* Btl_GetComDatReader(int32_t player_no) {
-  return player_no >= 0 && player_no < kReaderSlots ? &BtlRecords().readers[player_no] : nullptr;
+CBtlComDat_Reader* Btl_GetComDatReader(BtlRecordsState& records, int32_t player_no) {
+  return player_no >= 0 && player_no < kReaderSlots ? &records.readers[player_no] : nullptr;
 }
 
 int32_t ComDat_RecoverDirection(int32_t mode) { return mode == 2 ? 4 : mode == 3 ? 6 : 0; }

@@ -12,6 +12,8 @@
 
 namespace battle {
 
+struct BtlRecordsState;
+
 struct CHARA_DATA;
 
 // A record per player slot.
@@ -34,7 +36,7 @@ struct CBtlComDat_Reader {
 };
 
 // The reader of a player slot (0 to 11); null for any other.
-CBtlComDat_Reader* Btl_GetComDatReader(int32_t player_no);
+CBtlComDat_Reader* Btl_GetComDatReader(BtlRecordsState& records, int32_t player_no);
 // The direction a recovery mode asks for: 4 for mode 2, 6 for mode 3, else 0.
 int32_t ComDat_RecoverDirection(int32_t mode);
 // An undecided air recovery settled by a draw: half the time recover with a

@@ -6,8 +6,8 @@ namespace battle {
 namespace {
 }  // namespace
 
-void Btl_SetFrameInput(const BtlFrameInput& input) { BtlRecords().frame_input = input; }
-const BtlFrameInput& Btl_FrameInput() { return BtlRecords().frame_input; }
+void Btl_SetFrameInput(BtlRecordsState& records, const BtlFrameInput& input) { records.frame_input = input; }
+const BtlFrameInput& Btl_FrameInput(const BtlRecordsState& records) { return records.frame_input; }
 
 int32_t FrameInput_HeldAttackBits(const BtlFrameInput& input, int32_t pad, const uint8_t buttons[kFramePadButtons]) {
   const int32_t* bits = pad < 0 ? input.system_attack_bits : input.attack_bits[pad & (kFramePadSlots - 1)];

@@ -16,6 +16,8 @@
 
 namespace battle {
 
+struct BtlRecordsState;
+
 inline constexpr int32_t kFramePadButtons = 32;
 inline constexpr int32_t kFramePadSlots = 4;
 // Button flag bytes, as the pad layer keeps them.
@@ -70,8 +72,8 @@ struct BtlFrameInput {
 // Hands in the input the battle reads until the next one (BattleScene_Update
 // does it with the frame's input it is handed; tests that step the battle
 // themselves do it before they step).
-void Btl_SetFrameInput(const BtlFrameInput& input);
-const BtlFrameInput& Btl_FrameInput();
+void Btl_SetFrameInput(BtlRecordsState& records, const BtlFrameInput& input);
+const BtlFrameInput& Btl_FrameInput(const BtlRecordsState& records);
 
 // The attack bits of the held buttons among `buttons` (flag bytes) under a
 // pad slot's settings, or the system settings for a slot below 0.

@@ -30,11 +30,11 @@ void WriteWord(InputLog& log, int32_t at, uint16_t word) {
 
 }  // namespace
 
-InputLog& InputLog_Get(int32_t id) { return BtlRecords().logs[ValidId(id) ? id : kInputLogAssist]; }
+InputLog& InputLog_Get(BtlRecordsState& records, int32_t id) { return records.logs[ValidId(id) ? id : kInputLogAssist]; }
 
-bool InputLog_BeginSegment(int32_t id, int32_t n) {
+bool InputLog_BeginSegment(BtlRecordsState& records, int32_t id, int32_t n) {
   if (!ValidId(id)) return false;
-  InputLog& log = BtlRecords().logs[id];
+  InputLog& log = records.logs[id];
   if (n >= 0) log.slot = n;
   log.count = 0;
   log.length = 0;
@@ -55,23 +55,23 @@ bool InputLog_BeginSegment(int32_t id, int32_t n) {
   return true;
 }
 
-bool InputLog_IsFull(int32_t id) {
+bool InputLog_IsFull(BtlRecordsState& records, int32_t id) {
   if (!ValidId(id)) return false;
-  InputLog& log = BtlRecords().logs[id];
+  InputLog& log = records.logs[id];
   if (log.full != 0) return true;
   if (ValidSlot(log.slot_in_use) && log.count >= kInputLogFullFrames) log.full = 1;
   return log.full != 0;
 }
 
-bool InputLog_Step(int32_t id) {
+bool InputLog_Step(BtlRecordsState& records, int32_t id) {
   if (!ValidId(id)) return false;
-  InputLog& log = BtlRecords().logs[id];
+  InputLog& log = records.logs[id];
   if (!ValidSlot(log.slot_in_use)) {
     log.input[0] = log.input[1] = 0;
     return false;
   }
   if (log.counting != 0) ++log.count;
-  if (InputLog_IsFull(id)) return true;
+  if (InputLog_IsFull(records, id)) return true;
   // A frame whose bytes would fall outside the data is neither read nor
   // written: a slot past its maximum plays neutral input and records
   // nothing rather than another slot's frames.
@@ -90,25 +90,25 @@ bool InputLog_Step(int32_t id) {
   return true;
 }
 
-bool InputLog_IsRecordFull(int32_t id) {
+bool InputLog_IsRecordFull(BtlRecordsState& records, int32_t id) {
   if (!ValidId(id)) return false;
-  const InputLog& log = BtlRecords().logs[id];
+  const InputLog& log = records.logs[id];
   return log.state == kInputLogRecording && log.count >= log.maximum;
 }
 
-uint16_t InputLog_Input(int32_t id, int32_t side) {
+uint16_t InputLog_Input(BtlRecordsState& records, int32_t id, int32_t side) {
   if (!ValidId(id) || side < 0 || side > 1) return 0;
-  return BtlRecords().logs[id].input[side];
+  return records.logs[id].input[side];
 }
 
-void InputLog_SetInput(int32_t id, int32_t side, uint16_t word) {
+void InputLog_SetInput(BtlRecordsState& records, int32_t id, int32_t side, uint16_t word) {
   if (!ValidId(id) || side < 0 || side > 1) return;
-  BtlRecords().logs[id].input[side] = word;
+  records.logs[id].input[side] = word;
 }
 
-uint16_t InputLog_RecordedInput(int32_t id, int32_t n, int32_t frame, int32_t side) {
+uint16_t InputLog_RecordedInput(BtlRecordsState& records, int32_t id, int32_t n, int32_t frame, int32_t side) {
   if (!ValidId(id) || !ValidSlot(n) || side < 0 || side > 1 || frame < 0) return 0;
-  const InputLog& log = BtlRecords().logs[id];
+  const InputLog& log = records.logs[id];
   const InputLogSlot& slot = log.slots[n];
   if (frame >= slot.length / 4) return 0;
   const int64_t at = int64_t{slot.start} + int64_t{frame} * 4 + side * 2;
@@ -116,43 +116,43 @@ uint16_t InputLog_RecordedInput(int32_t id, int32_t n, int32_t frame, int32_t si
   return ReadWord(log, static_cast<int32_t>(at));
 }
 
-int32_t InputLog_SlotFrames(int32_t id, int32_t n) {
+int32_t InputLog_SlotFrames(BtlRecordsState& records, int32_t id, int32_t n) {
   if (!ValidId(id) || !ValidSlot(n)) return 0;
-  return std::max(BtlRecords().logs[id].slots[n].length / 4, 0);
+  return std::max(records.logs[id].slots[n].length / 4, 0);
 }
 
-int32_t InputLog_Rewind(int32_t id) {
+int32_t InputLog_Rewind(BtlRecordsState& records, int32_t id) {
   if (!ValidId(id)) return 0;
-  InputLog_BeginSegment(id, 0);
-  return BtlRecords().logs[id].counting;
+  InputLog_BeginSegment(records, id, 0);
+  return records.logs[id].counting;
 }
 
-bool InputLog_IsAtEnd(int32_t id) {
+bool InputLog_IsAtEnd(BtlRecordsState& records, int32_t id) {
   if (!ValidId(id)) return false;
-  InputLog& log = BtlRecords().logs[id];
+  InputLog& log = records.logs[id];
   if (log.count + 1 < log.length) return false;
   log.counting = 0;
   return true;
 }
 
-void InputLog_ClearSlot(int32_t id, int32_t n) {
+void InputLog_ClearSlot(BtlRecordsState& records, int32_t id, int32_t n) {
   if (!ValidId(id) || !ValidSlot(n)) return;
-  BtlRecords().logs[id].slots[n] = InputLogSlot{};
+  records.logs[id].slots[n] = InputLogSlot{};
 }
 
-void InputLog_Clear(int32_t id) {
+void InputLog_Clear(BtlRecordsState& records, int32_t id) {
   if (!ValidId(id)) return;
-  InputLog& log = BtlRecords().logs[id];
+  InputLog& log = records.logs[id];
   log.state = kInputLogOff;
   log.counting = log.slot = log.count = log.length = log.maximum = log.full = 0;
   log.input[0] = log.input[1] = 0;
   log.slot_in_use = -1;
 }
 
-int32_t ReplayRec_Rewind() { return InputLog_Rewind(kInputLogAssist); }
+int32_t ReplayRec_Rewind(BtlRecordsState& records) { return InputLog_Rewind(records, kInputLogAssist); }
 
-void ReplaySegmentList_Clear() {
-  for (int32_t n = 0; n < kInputLogSlots; ++n) InputLog_ClearSlot(kInputLogAssist, n);
+void ReplaySegmentList_Clear(BtlRecordsState& records) {
+  for (int32_t n = 0; n < kInputLogSlots; ++n) InputLog_ClearSlot(records, kInputLogAssist, n);
 }
 
 }  // namespace battle

@@ -22,6 +22,8 @@
 
 namespace battle {
 
+struct BtlRecordsState;
+
 inline constexpr int32_t kInputLogSlots = 10;
 inline constexpr int32_t kInputLogDataBytes = 65536;
 // Slot n starts n x 6553 bytes into the data and records at most 1499
@@ -71,41 +73,41 @@ struct InputLog {
   uint8_t data[kInputLogDataBytes] = {};
 };
 
-InputLog& InputLog_Get(int32_t id);
+InputLog& InputLog_Get(BtlRecordsState& records, int32_t id);
 
 // Selects slot n (a negative n keeps the slot) and starts it from its first
 // frame: playing, it plays the slot's recorded frames; recording, the slot
 // is emptied and records from its start. Returns true (every log has its
 // store).
-bool InputLog_BeginSegment(int32_t id, int32_t n);
+bool InputLog_BeginSegment(BtlRecordsState& records, int32_t id, int32_t n);
 // One frame: counts it while counting is on, then plays the frame's input
 // words back from the slot or records them into it. False before a
 // segment was begun (the input words are then 0). A log that counted
 // kInputLogFullFrames frames is full and steps no further.
-bool InputLog_Step(int32_t id);
-bool InputLog_IsFull(int32_t id);
+bool InputLog_Step(BtlRecordsState& records, int32_t id);
+bool InputLog_IsFull(BtlRecordsState& records, int32_t id);
 // Recording and at the slot's maximum.
-bool InputLog_IsRecordFull(int32_t id);
+bool InputLog_IsRecordFull(BtlRecordsState& records, int32_t id);
 // The frame's input word of a side (0 or 1).
-uint16_t InputLog_Input(int32_t id, int32_t side);
-void InputLog_SetInput(int32_t id, int32_t side, uint16_t word);
+uint16_t InputLog_Input(BtlRecordsState& records, int32_t id, int32_t side);
+void InputLog_SetInput(BtlRecordsState& records, int32_t id, int32_t side, uint16_t word);
 // The word recorded for frame `frame` of slot n (0 past its length).
-uint16_t InputLog_RecordedInput(int32_t id, int32_t n, int32_t frame, int32_t side);
+uint16_t InputLog_RecordedInput(BtlRecordsState& records, int32_t id, int32_t n, int32_t frame, int32_t side);
 // The frames recorded in slot n (its length / 4).
-int32_t InputLog_SlotFrames(int32_t id, int32_t n);
+int32_t InputLog_SlotFrames(BtlRecordsState& records, int32_t id, int32_t n);
 // Back to slot 0's first frame; returns whether counting was on.
-int32_t InputLog_Rewind(int32_t id);
+int32_t InputLog_Rewind(BtlRecordsState& records, int32_t id);
 // Playing and at the last frame to play: counting stops.
-bool InputLog_IsAtEnd(int32_t id);
+bool InputLog_IsAtEnd(BtlRecordsState& records, int32_t id);
 // Empties slot n's descriptor (its settings too).
-void InputLog_ClearSlot(int32_t id, int32_t n);
+void InputLog_ClearSlot(BtlRecordsState& records, int32_t id, int32_t n);
 // Ends the log: off, nothing counted or selected, the input words 0. The
 // slots keep what they recorded.
-void InputLog_Clear(int32_t id);
+void InputLog_Clear(BtlRecordsState& records, int32_t id);
 
 // The assist log as the replay's controls name it: rewound (the pause
 // menu's retry), and its segment list emptied (the battle's reset).
-int32_t ReplayRec_Rewind();
-void ReplaySegmentList_Clear();
+int32_t ReplayRec_Rewind(BtlRecordsState& records);
+void ReplaySegmentList_Clear(BtlRecordsState& records);
 
 }  // namespace battle

@@ -5,7 +5,7 @@
 // the win demo's winner and the battle's random generators.
 //
 // Each record reaches its own through BtlSetting(), BtlScene(),
-// BtlEntryCode(), BtlWinDemoWinner(), BtlMasterGen() and BtlRandGen()
+// BtlEntryCode(), BtlWinDemoWinner(), BtlMasterGen() and BtlRandGen() of it
 // (battle/records/records_state.h), never through core's globals. A record
 // of its own (a second battle, a test's) keeps them in its BtlOwnWords and
 // starts them as a new run's; the process's own battle is bound to the
@@ -13,7 +13,7 @@
 // and read its outcome back. So making a record current
 // changes nothing but which record is current.
 //
-// Game thread only, as BtlRecords().
+// Game thread only, as the battle.
 #pragma once
 
 #include "core/battle_setting.h"

@@ -5,12 +5,14 @@
 // input logs, the frame's input, the CPU's command readers and the map a
 // state image save records its fields into. The whole record
 // (battle/battle_state.h) is made of it and the parts above; the code here
-// reaches only this part, through BtlRecords(), so it builds and is tested
+// reaches only this part, so it builds and is tested
 // without the rest of the battle.
 //
-// BtlRecords() answers the part of the battle BtlState() answers: making a
-// record current (a BtlStateScope) makes its part current here too. Game
-// thread only, as BtlState().
+// Its code is handed the part it reads as an argument: the battle passes its
+// record, the part's own tests a part of their own. The words and the
+// generators are still also reached through BtlRecords(), the part of the
+// battle BtlState() answers: making a record current (a BtlStateScope) makes
+// its part current here too. Game thread only, as BtlState().
 #pragma once
 
 #include <atomic>
@@ -100,40 +102,48 @@ extern void (*g_make_process_record_current)();
 BtlRecordsState& ProcessRecords();
 }  // namespace detail
 
+// The current record: what its words and generators are still reached by
+// where no part is handed in yet.
 inline BtlRecordsState& BtlRecords() {
   BtlRecordsState* records = detail::g_current_records;
   return records != nullptr ? *records : detail::ProcessRecords();
 }
 
-// The current record's words (record_words.h).
-inline core::CBtlSetting& BtlSetting() {
-  BtlRecordsState& r = BtlRecords();
+// The record's words (record_words.h): its own, unless it is bound to the
+// process's, which the menus and the scene flow keep in core.
+inline core::CBtlSetting& BtlSetting(BtlRecordsState& r) {
   return r.process_words ? core::g_BtlSetting : r.own_words.setting;
 }
-inline core::BtlSceneWords& BtlScene() {
-  BtlRecordsState& r = BtlRecords();
+inline core::BtlSceneWords& BtlScene(BtlRecordsState& r) {
   return r.process_words ? core::g_BtlSceneWords : r.own_words.scene;
 }
-inline int32_t& BtlEntryCode() {
-  BtlRecordsState& r = BtlRecords();
+inline int32_t& BtlEntryCode(BtlRecordsState& r) {
   return r.process_words ? core::SceneEntryCode : r.own_words.scene_entry_code;
 }
-inline uint8_t& BtlWinDemoWinner() {
-  BtlRecordsState& r = BtlRecords();
+inline uint8_t& BtlWinDemoWinner(BtlRecordsState& r) {
   return r.process_words ? core::WinDemoWinner : r.own_words.win_demo_winner;
 }
 // The generator the battle draws from; the image carries it.
-inline core::RandGenState* BtlMasterGen() {
-  BtlRecordsState& r = BtlRecords();
+inline core::RandGenState* BtlMasterGen(BtlRecordsState& r) {
   return r.process_words ? core::GetMasterRandGen() : &r.own_words.master;
 }
 
-// Numbered generator k (0 to 9) of the current record; null outside.
-inline core::RandGenState* BtlRandGen(int32_t k) {
-  BtlRecordsState& r = BtlRecords();
+// Numbered generator k (0 to 9) of the record; null outside.
+inline core::RandGenState* BtlRandGen(BtlRecordsState& r, int32_t k) {
   if (r.process_words) return core::GetRandGen(k);
   return k >= 0 && k < core::kRandGenCount ? &r.own_words.indexed[k] : nullptr;
 }
+
+// The current record's.
+inline core::CBtlSetting& BtlSetting() { return BtlSetting(BtlRecords()); }
+inline core::BtlSceneWords& BtlScene() { return BtlScene(BtlRecords()); }
+inline int32_t& BtlEntryCode() { return BtlEntryCode(BtlRecords()); }
+inline uint8_t& BtlWinDemoWinner() { return BtlWinDemoWinner(BtlRecords()); }
+inline core::RandGenState* BtlMasterGen() { return BtlMasterGen(BtlRecords()); }
+inline core::RandGenState* BtlRandGen(int32_t k) { return BtlRandGen(BtlRecords(), k); }
+// The current record's script status stack (the objects' script calls push
+// on it).
+inline CBtlStatusStack& Btl_GlobalStatusStack() { return Btl_GlobalStatusStack(BtlRecords()); }
 
 // Makes `records` the current part while it lives, then gives the one before
 // back: what the parts' own tests run a battle's small records in, with no

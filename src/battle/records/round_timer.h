@@ -12,6 +12,8 @@
 
 namespace battle {
 
+struct BtlRecordsState;
+
 // Time settings: 0 to 3 index kRoundTimerSeconds, 4 is a round without a
 // limit, -1 a battle that runs without a setting of its own (its clock is the
 // side timer's, see `startSeconds`).
@@ -32,26 +34,26 @@ struct RoundTimer {
   int32_t startSeconds = 0;
 };
 
-RoundTimer& RoundTimer_Get();
+RoundTimer& RoundTimer_Get(BtlRecordsState& records);
 // Setting 0, nothing expired, no frames, counting, elapsed 0.
-void RoundTimer_Init();
+void RoundTimer_Init(BtlRecordsState& records);
 // Below -1 becomes -1, above 4 becomes 4.
-void RoundTimer_SetSetting(int32_t setting);
+void RoundTimer_SetSetting(BtlRecordsState& records, int32_t setting);
 // Round start: nothing expired, counting from 0; frames left from the
 // setting (seconds x 60 - 1: the last frame shows "0"), -1 for no limit,
 // unchanged for a battle without a setting.
-void RoundTimer_Reset();
+void RoundTimer_Reset(BtlRecordsState& records);
 // One battle step: only with a setting of -1 or while the round runs. The
 // time runs out (expired) when the frames reach 0 on a running step.
-void RoundTimer_Tick(int32_t running);
+void RoundTimer_Tick(BtlRecordsState& records, int32_t running);
 // -1 for no limit; 0 once no frames are left; else the seconds left rounded
 // up (80 on the first frame of an 80-second round), at most 999 with `cap`.
-int32_t RoundTimer_GetSeconds(bool cap);
+int32_t RoundTimer_GetSeconds(BtlRecordsState& records, bool cap);
 // -1.0 for no limit, else frames left / 60, never below 0.
-float RoundTimer_GetSecondsExact();
-bool RoundTimer_IsExpired();
+float RoundTimer_GetSecondsExact(BtlRecordsState& records);
+bool RoundTimer_IsExpired(BtlRecordsState& records);
 
-int32_t RoundTimer_SaveState(uint8_t* out);       // 22
-int32_t RoundTimer_LoadState(const uint8_t* in);  // 22
+int32_t RoundTimer_SaveState(BtlRecordsState& records, uint8_t* out);       // 22
+int32_t RoundTimer_LoadState(BtlRecordsState& records, const uint8_t* in);  // 22
 
 }  // namespace battle

@@ -7,24 +7,24 @@ namespace battle {
 
 using namespace core;
 
-int32_t BtlSideBlock_Save(uint8_t* block) {
-  PutBe32(block, BtlRecords().BtlSideBlock[0].battle_time);
-  PutBe32(block + 4, BtlRecords().BtlSideBlock[1].battle_time);
-  GuardRec_Save(&BtlRecords().BtlSideBlock[0].guard, block + 8);
-  GuardRec_Save(&BtlRecords().BtlSideBlock[1].guard, block + 28);
+int32_t BtlSideBlock_Save(BtlRecordsState& records, uint8_t* block) {
+  PutBe32(block, records.BtlSideBlock[0].battle_time);
+  PutBe32(block + 4, records.BtlSideBlock[1].battle_time);
+  GuardRec_Save(&records.BtlSideBlock[0].guard, block + 8);
+  GuardRec_Save(&records.BtlSideBlock[1].guard, block + 28);
   return kBtlSideBlockBytes;
 }
 
-int32_t BtlSideBlock_Load(const uint8_t* block) {
-  BtlRecords().BtlSideBlock[0].battle_time = GetBe32(block);
-  BtlRecords().BtlSideBlock[1].battle_time = GetBe32(block + 4);
-  GuardRec_Load(&BtlRecords().BtlSideBlock[0].guard, block + 8);
-  GuardRec_Load(&BtlRecords().BtlSideBlock[1].guard, block + 28);
+int32_t BtlSideBlock_Load(BtlRecordsState& records, const uint8_t* block) {
+  records.BtlSideBlock[0].battle_time = GetBe32(block);
+  records.BtlSideBlock[1].battle_time = GetBe32(block + 4);
+  GuardRec_Load(&records.BtlSideBlock[0].guard, block + 8);
+  GuardRec_Load(&records.BtlSideBlock[1].guard, block + 28);
   return kBtlSideBlockBytes;
 }
 
-void BtlSideBlock_InitRound() {
-  for (BtlSideBlock& side : BtlRecords().BtlSideBlock) GuardRec_Init(&side.guard);
+void BtlSideBlock_InitRound(BtlRecordsState& records) {
+  for (BtlSideBlock& side : records.BtlSideBlock) GuardRec_Init(&side.guard);
 }
 
 namespace {
@@ -39,9 +39,9 @@ void ForEachVarWord(Side& side, Fn fn) {
 
 }  // namespace
 
-int32_t BtlSideVars_Save(uint8_t* block) {
+int32_t BtlSideVars_Save(BtlRecordsState& records, uint8_t* block) {
   uint8_t* at = block;
-  for (const BtlSideVars& side : BtlRecords().BtlSideVars) {
+  for (const BtlSideVars& side : records.BtlSideVars) {
     ForEachVarWord(side, [&at](const int32_t& v) {
       PutBe32(at, static_cast<uint32_t>(v));
       at += 4;
@@ -50,9 +50,9 @@ int32_t BtlSideVars_Save(uint8_t* block) {
   return kBtlSideVarsBytes;
 }
 
-int32_t BtlSideVars_Load(const uint8_t* block) {
+int32_t BtlSideVars_Load(BtlRecordsState& records, const uint8_t* block) {
   const uint8_t* at = block;
-  for (BtlSideVars& side : BtlRecords().BtlSideVars) {
+  for (BtlSideVars& side : records.BtlSideVars) {
     ForEachVarWord(side, [&at](int32_t& v) {
       v = static_cast<int32_t>(GetBe32(at));
       at += 4;
@@ -61,8 +61,8 @@ int32_t BtlSideVars_Load(const uint8_t* block) {
   return kBtlSideVarsBytes;
 }
 
-void BtlSideVars_Reset() {
-  for (BtlSideVars& side : BtlRecords().BtlSideVars) side = BtlSideVars{};
+void BtlSideVars_Reset(BtlRecordsState& records) {
+  for (BtlSideVars& side : records.BtlSideVars) side = BtlSideVars{};
 }
 
 }  // namespace battle

@@ -10,6 +10,8 @@
 
 namespace battle {
 
+struct BtlRecordsState;
+
 struct BtlSideBlock {
   // Frames the side has been in a free-running battle (counted for the local
   // side in single play).
@@ -21,10 +23,10 @@ struct BtlSideBlock {
 
 // Both sides' battle-time counters, then both guard records, big-endian.
 inline constexpr int32_t kBtlSideBlockBytes = 48;
-int32_t BtlSideBlock_Save(uint8_t* block);
-int32_t BtlSideBlock_Load(const uint8_t* block);
+int32_t BtlSideBlock_Save(BtlRecordsState& records, uint8_t* block);
+int32_t BtlSideBlock_Load(BtlRecordsState& records, const uint8_t* block);
 // A new round: both guard records back to their first values.
-void BtlSideBlock_InitRound();
+void BtlSideBlock_InitRound(BtlRecordsState& records);
 
 // What the side's character scripts keep for the whole battle: 256 script
 // variables (the scripts' SP words) and the skill counters the moves raise
@@ -39,8 +41,8 @@ struct BtlSideVars {
 
 // Side 0's values and skill counters, then side 1's, big-endian words.
 inline constexpr int32_t kBtlSideVarsBytes = 2 * (BtlSideVars::kValues + BtlSideVars::kSkillCounters) * 4;
-int32_t BtlSideVars_Save(uint8_t* block);
-int32_t BtlSideVars_Load(const uint8_t* block);
-void BtlSideVars_Reset();
+int32_t BtlSideVars_Save(BtlRecordsState& records, uint8_t* block);
+int32_t BtlSideVars_Load(BtlRecordsState& records, const uint8_t* block);
+void BtlSideVars_Reset(BtlRecordsState& records);
 
 }  // namespace battle

@@ -17,16 +17,16 @@ namespace {
 constexpr int32_t kWinMarkSide0X = 470, kWinMarkSide1X = 786, kWinMarkStep = 20, kWinMarkCentre = 18;
 constexpr int32_t kWinMarkY = 90;
 
-bool WinMarkTrainingBattle() {
-  return BtlSetting().IsTraining();
+bool WinMarkTrainingBattle(BtlRecordsState& records) {
+  return BtlSetting(records).IsTraining();
 }
 
-void WinMarkRefreshPanelCopy(const CBtlWinMark& record) {
-  if (BtlRecords().win_mark_panel.present != 0 && &record == &BtlRecords().win_mark) BtlRecords().win_mark_panel.copy = record;
+void WinMarkRefreshPanelCopy(BtlRecordsState& records, const CBtlWinMark& record) {
+  if (records.win_mark_panel.present != 0 && &record == &records.win_mark) records.win_mark_panel.copy = record;
 }
 
-void WinMarkRestartPanel(const CBtlWinMark& record) {
-  if (BtlRecords().win_mark_panel.present != 0 && &record == &BtlRecords().win_mark) BtlRecords().win_mark_panel.restart = 1;
+void WinMarkRestartPanel(BtlRecordsState& records, const CBtlWinMark& record) {
+  if (records.win_mark_panel.present != 0 && &record == &records.win_mark) records.win_mark_panel.restart = 1;
 }
 
 }  // namespace
@@ -87,27 +87,27 @@ void WinMarkPair_Init(CBtlWinMark* record, int32_t rounds_to_win) {
   }
 }
 
-void CBtlWinMark::Reset() {
+void CBtlWinMark::Reset(BtlRecordsState& records) {
   for (int32_t i = 0; i < 2; ++i) {
     slots[i] = WinMarkSlot{};
     slots[i].side = i;
-    slots[i].rounds_to_win = BtlRecords().rounds_to_win;
+    slots[i].rounds_to_win = records.rounds_to_win;
   }
   rounds_played = 0;
   deciding_draw = 0;
   for (int32_t& w : flow_words) w = 0;
   for (int32_t& r : results) r = 0;
-  WinMarkRefreshPanelCopy(*this);
+  WinMarkRefreshPanelCopy(records, *this);
 }
 
-void CBtlWinMark::AddWin(int32_t side, int32_t kind) {
+void CBtlWinMark::AddWin(BtlRecordsState& records, int32_t side, int32_t kind) {
   if (side < 0 || side > 1) return;
   WinMarkSlot& s = slots[side];
   if (s.wins < 0 || s.wins >= kWinMarkSlots) return;
   s.kinds[s.wins] = kind >= 0 && kind <= kWinMarkKindMax ? kind : 1;
   s.shown = s.wins;
   ++s.wins;
-  WinMarkRefreshPanelCopy(*this);
+  WinMarkRefreshPanelCopy(records, *this);
 }
 
 void CBtlWinMark::AddRoundResult(int32_t winner) {
@@ -128,11 +128,11 @@ int32_t CBtlWinMark::StoredRounds() const {
 
 int32_t CBtlWinMark::StoredResult(int32_t i) const { return results[i]; }
 
-void CBtlWinMark::Update() {
+void CBtlWinMark::Update(BtlRecordsState& records) {
   // 1. Training plays round after round: a side that won the match starts
   // the record over.
-  if (WinMarkTrainingBattle()) {
-    WinMarkRefreshPanelCopy(*this);
+  if (WinMarkTrainingBattle(records)) {
+    WinMarkRefreshPanelCopy(records, *this);
     for (const WinMarkSlot& s : slots) {
       if (s.wins >= s.rounds_to_win) {
         rounds_played = 0;
@@ -185,34 +185,34 @@ void CBtlWinMark::Update() {
   }
   // 5. and 6.
   for (WinMarkSlot& s : slots) s.shown = s.wins;
-  WinMarkRefreshPanelCopy(*this);
-  WinMarkRestartPanel(*this);
+  WinMarkRefreshPanelCopy(records, *this);
+  WinMarkRestartPanel(records, *this);
   flow_words[3] = 0;
 }
 
-void CBtlWinMark::SnapToTarget(bool animate) {
+void CBtlWinMark::SnapToTarget(BtlRecordsState& records, bool animate) {
   for (WinMarkSlot& s : slots) s.shown = s.wins;
-  ShowNewMarks(animate, false);
+  ShowNewMarks(records, animate, false);
 }
 
-void CBtlWinMark::ShowNewMarks(bool animate, bool restart_panel) {
-  if (BtlRecords().win_mark_panel.present == 0 || this != &BtlRecords().win_mark) return;
+void CBtlWinMark::ShowNewMarks(BtlRecordsState& records, bool animate, bool restart_panel) {
+  if (records.win_mark_panel.present == 0 || this != &records.win_mark) return;
   if (animate) {
     for (int32_t i = 0; i < 2; ++i) {
       const WinMarkSlot& s = slots[i];
       const int32_t a = s.shown;
-      if (BtlRecords().win_mark_panel.copy.slots[i].shown >= a) continue;
+      if (records.win_mark_panel.copy.slots[i].shown >= a) continue;
       if (s.rounds_to_win > 3 || a < 1 || a > 4) continue;
       const int32_t k = s.kinds[a - 1];
       char name[24];
       std::snprintf(name, sizeof name, "winmk_%d_%d", i, k >= 4 && k <= 6 ? 1 : 0);
       const int32_t x = i == 0 ? kWinMarkSide0X + kWinMarkStep * a + kWinMarkCentre
                                : kWinMarkSide1X - kWinMarkStep * a + kWinMarkCentre;
-      BtlRecords().win_mark_panel.marks.push_back({name, x, kWinMarkY});
+      records.win_mark_panel.marks.push_back({name, x, kWinMarkY});
     }
   }
-  BtlRecords().win_mark_panel.copy = *this;
-  if (restart_panel) BtlRecords().win_mark_panel.restart = 1;
+  records.win_mark_panel.copy = *this;
+  if (restart_panel) records.win_mark_panel.restart = 1;
 }
 
 int32_t CBtlWinMark::SaveState(uint8_t* out) const {
@@ -232,7 +232,7 @@ int32_t CBtlWinMark::SaveState(uint8_t* out) const {
   return at;
 }
 
-int32_t CBtlWinMark::LoadState(const uint8_t* in) {
+int32_t CBtlWinMark::LoadState(BtlRecordsState& records, const uint8_t* in) {
   int32_t at = 0;
   rounds_played = static_cast<int32_t>(GetBe32(in));
   at += 4;
@@ -246,19 +246,19 @@ int32_t CBtlWinMark::LoadState(const uint8_t* in) {
     at += 4;
   }
   for (WinMarkSlot& s : slots) at += WinMarkSlot_LoadState(&s, in + at);
-  WinMarkRefreshPanelCopy(*this);
+  WinMarkRefreshPanelCopy(records, *this);
   return at;
 }
 
-CBtlWinMark& Btl_GetWinMark() { return BtlRecords().win_mark; }
-void Btl_SetRoundsToWin(int32_t rounds) { BtlRecords().rounds_to_win = rounds; }
-int32_t Btl_GetRoundsToWin() { return BtlRecords().rounds_to_win; }
-BtlWinMarkPanel& Btl_GetWinMarkPanel() { return BtlRecords().win_mark_panel; }
+CBtlWinMark& Btl_GetWinMark(BtlRecordsState& records) { return records.win_mark; }
+void Btl_SetRoundsToWin(BtlRecordsState& records, int32_t rounds) { records.rounds_to_win = rounds; }
+int32_t Btl_GetRoundsToWin(BtlRecordsState& records) { return records.rounds_to_win; }
+BtlWinMarkPanel& Btl_GetWinMarkPanel(BtlRecordsState& records) { return records.win_mark_panel; }
 
-void Btl_ResetWinMarkPanel() {
-  BtlRecords().win_mark_panel.marks.clear();
-  BtlRecords().win_mark_panel.restart = 0;
-  BtlRecords().win_mark_panel.copy = BtlRecords().win_mark;
+void Btl_ResetWinMarkPanel(BtlRecordsState& records) {
+  records.win_mark_panel.marks.clear();
+  records.win_mark_panel.restart = 0;
+  records.win_mark_panel.copy = records.win_mark;
 }
 
 }  // namespace battle

@@ -16,6 +16,8 @@
 
 namespace battle {
 
+struct BtlRecordsState;
+
 inline constexpr int32_t kWinMarkSlots = 10;     // marks a side can hold
 inline constexpr int32_t kWinMarkRounds = 10;    // round results kept
 inline constexpr int32_t kWinMarkKindMax = 6;    // kinds 0..6; others store as 1
@@ -48,20 +50,20 @@ struct CBtlWinMark {
 
   // Both slots cleared with side numbers 0 and 1 and the rounds to win of the
   // battle start parameters; every other word 0; the panel copy refreshed.
-  void Reset();
+  void Reset(BtlRecordsState& records);
   // A side's win of a kind (kinds outside 0..6 store as 1): nothing once the
   // side holds ten; the panel copy refreshed.
-  void AddWin(int32_t side, int32_t kind);
+  void AddWin(BtlRecordsState& records, int32_t side, int32_t kind);
   // A played round: its winner (negative: a draw) joins the results.
   void AddRoundResult(int32_t winner);
   // Match points, opponent match points, the deciding draw, shown counts; in
   // training a side that reached its rounds to win starts the record over.
-  void Update();
+  void Update(BtlRecordsState& records);
   // Shown counts jump to the wins, then ShowNewMarks(animate, false).
-  void SnapToTarget(bool animate);
+  void SnapToTarget(BtlRecordsState& records, bool animate);
   // With the panel present: the new marks' animations are asked for (when
   // animate), then the panel copy takes the record.
-  void ShowNewMarks(bool animate, bool restart_panel);
+  void ShowNewMarks(BtlRecordsState& records, bool animate, bool restart_panel);
   void ClearSecondFlowWord() { flow_words[1] = 0; }
   // Number of stored results (min(rounds played, 10)) and the i-th of them
   // in play order.
@@ -69,7 +71,7 @@ struct CBtlWinMark {
   int32_t StoredResult(int32_t i) const;
 
   int32_t SaveState(uint8_t* out) const;  // 183
-  int32_t LoadState(const uint8_t* in);   // 183
+  int32_t LoadState(BtlRecordsState& records, const uint8_t* in);   // 183
 };
 // Both slots cleared with side numbers 0 and 1, rounds played, the deciding
 // draw flag and the round-flow words 0 (the cockpit's fresh copy).
@@ -77,11 +79,11 @@ void WinMarkPair_Clear(CBtlWinMark* record);
 void WinMarkPair_Init(CBtlWinMark* record, int32_t rounds_to_win);
 
 // The one record of the battle.
-CBtlWinMark& Btl_GetWinMark();
+CBtlWinMark& Btl_GetWinMark(BtlRecordsState& records);
 // Rounds a side needs to win the match, from the battle start parameters
 // (the match set-up writes it; 2 until it does).
-void Btl_SetRoundsToWin(int32_t rounds);
-int32_t Btl_GetRoundsToWin();
+void Btl_SetRoundsToWin(BtlRecordsState& records, int32_t rounds);
+int32_t Btl_GetRoundsToWin(BtlRecordsState& records);
 
 // What the cockpit's win-count panel reads. The battle writes it and never
 // reads it back, so it is not battle state: the panel redraws from the
@@ -100,10 +102,10 @@ struct BtlWinMarkPanel {
   // New marks to animate, taken by the panel.
   std::vector<WinMarkAnimRequest> marks;
 };
-BtlWinMarkPanel& Btl_GetWinMarkPanel();
+BtlWinMarkPanel& Btl_GetWinMarkPanel(BtlRecordsState& records);
 // A new battle's panel: nothing left to flash from the battle before, the
 // copy the record as it starts. The panel is in the state image, so it
 // starts every battle alike.
-void Btl_ResetWinMarkPanel();
+void Btl_ResetWinMarkPanel(BtlRecordsState& records);
 
 }  // namespace battle
