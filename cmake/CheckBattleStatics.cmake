@@ -25,10 +25,9 @@ set(ALLOWED
   "^battle::detail::g_current_battle_state$"
   # The process's own battle record, made at first use behind BtlState().
   "^battle::detail::ProcessBattleState\\(\\)::record$"
-  # The sub-libraries' accessors' pointers to their parts of that record,
-  # and how they ask for the process record (they cannot name it), handed
-  # in once when the program starts.
-  "^battle::detail::g_current_records$"
+  # The objects' accessor's pointer to its part of that record, and how it
+  # asks for the process record (it cannot name it), handed in once when
+  # the program starts.
   "^battle::detail::g_current_objects$"
   "^battle::detail::g_make_process_record_current$"
   "^battle::detail::\\(anonymous namespace\\)::process_record_hand_in$"

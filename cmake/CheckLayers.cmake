@@ -106,16 +106,16 @@ set(BATTLE_STATE_CALLS
   "vs_screen 12"
 )
 
-# The battle's parts reach the parts beneath them as arguments (the input's
-# and the hits' code is handed its part); these folders still reach theirs
-# through the parts' ambient accessors (BtlObjects(), BtlRecords(),
-# BtlInput(), BtlHits()) as many times as given. A count only falls, and
-# the check names a folder that calls them fewer times now so that its
-# count can be lowered.
+# The battle's parts reach the parts beneath them as arguments (the
+# records', the input's and the hits' code is handed its part); these
+# folders still reach the objects through their ambient accessor
+# (BtlObjects()) as many times as given, and no folder calls the accessors
+# the other parts had (BtlRecords(), BtlInput(), BtlHits()). A count only
+# falls, and the check names a folder that calls them fewer times now so
+# that its count can be lowered.
 set(PART_ACCESSOR_CALLS
   "battle/hits 5"
-  "battle/objects 176"
-  "battle/records 11"
+  "battle/objects 174"
 )
 
 # Only the scene dispatcher (src/scene) stores the scene number: a scene

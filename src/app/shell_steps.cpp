@@ -89,6 +89,7 @@
 #include "battle/battle_tables.h"
 #include "battle/data/chara_table.h"
 #include "core/mode_words.h"
+#include "battle/battle_state.h"
 #include "battle/battle_words.h"
 #include "battle/records/battle_info.h"
 #include "battle/data/stage_list.h"

@@ -422,7 +422,7 @@ void Btl_InitRound() {
   // The round's match points: a win now wins the match for a side one win
   // short.
   Btl_GetWinMark().Update(BtlState());
-  PcAuraEffect_AttachFighters();
+  PcAuraEffect_AttachFighters(BtlState());
   for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && p.object_no == 0) p.SetEntranceMove();
   }

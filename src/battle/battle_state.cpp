@@ -42,7 +42,6 @@ BattleState& ProcessBattleState() {
 void MakeCurrent(BattleState* state) {
   g_current_battle_state = state;
   g_current_objects = state;
-  g_current_records = state;
 }
 
 namespace {

@@ -29,6 +29,7 @@
 #include "battle/records/battle_flags.h"
 #include "battle/battle_hosts.h"
 #include "battle/records/battle_info.h"
+#include "battle/records/battle_random.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_intro.h"
 #include "battle/battle_proc.h"
@@ -311,9 +312,39 @@ inline ComboRecord& Btl_GetComboRecord(int32_t side) { return Btl_GetComboRecord
 // object).
 inline CHARA_DATA* Btl_GetParamChara() { return BtlState().AcParamChara; }
 
-// The running battle's small records (battle/records): the battle's own
-// code and the screens around it read the record being run through these;
-// the records' code itself is handed its part.
+// The running battle's small records (battle/records), its words and its
+// generators: the battle's own code and the screens around it read the
+// record being run through these; the records' code itself is handed its
+// part.
+inline core::CBtlSetting& BtlSetting() { return BtlSetting(BtlState()); }
+inline core::BtlSceneWords& BtlScene() { return BtlScene(BtlState()); }
+inline int32_t& BtlEntryCode() { return BtlEntryCode(BtlState()); }
+inline uint8_t& BtlWinDemoWinner() { return BtlWinDemoWinner(BtlState()); }
+inline core::RandGenState* BtlMasterGen() { return BtlMasterGen(BtlState()); }
+inline core::RandGenState* BtlRandGen(int32_t k) { return BtlRandGen(BtlState(), k); }
+inline int32_t SaveMasterRandState(uint8_t* buffer, size_t capacity) {
+  return SaveMasterRandState(BtlState(), buffer, capacity);
+}
+inline int32_t LoadMasterRandState(const uint8_t* buffer, size_t size) {
+  return LoadMasterRandState(BtlState(), buffer, size);
+}
+inline int32_t MasterRandStep() { return MasterRandStep(BtlState()); }
+inline double MasterRandFloat() { return MasterRandFloat(BtlState()); }
+inline int32_t MasterRandDraw(int32_t n) { return MasterRandDraw(BtlState(), n); }
+inline void MasterRandSeed(int32_t seed) { MasterRandSeed(BtlState(), seed); }
+inline int32_t RandStep(int32_t k) { return RandStep(BtlState(), k); }
+inline int32_t RandDraw(int32_t k, int32_t n) { return RandDraw(BtlState(), k, n); }
+inline void RandSeed(int32_t k, int32_t seed) { RandSeed(BtlState(), k, seed); }
+inline CBtlStatusStack& Btl_GlobalStatusStack() { return Btl_GlobalStatusStack(BtlState()); }
+inline PcAuraEffect* PcAuraEffect_Get(int32_t index) { return PcAuraEffect_Get(BtlState(), index); }
+inline void PcAuraEffect_Update(PcAuraEffect* aura) { PcAuraEffect_Update(BtlState(), aura); }
+inline int32_t PcAuraEffect_Set(PcAuraEffect* aura, const PcAuraEffectRequest& request) {
+  return PcAuraEffect_Set(BtlState(), aura, request);
+}
+inline bool Btl_IsTrainingMode() { return Btl_IsTrainingMode(BtlState()); }
+inline bool Btl_IsTutorialMode() { return Btl_IsTutorialMode(BtlState()); }
+inline bool Btl_RollPercent(int32_t percent) { return Btl_RollPercent(BtlState(), percent); }
+inline int32_t PickRandomCharaFromGrid(int32_t exclude) { return PickRandomCharaFromGrid(BtlState(), exclude); }
 inline bool IsInputFrozen() { return IsInputFrozen(BtlState()); }
 inline void SetInputFrozen(bool frozen) { SetInputFrozen(BtlState(), frozen); }
 inline bool KeepTargetFlag() { return KeepTargetFlag(BtlState()); }

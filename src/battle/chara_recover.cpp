@@ -151,7 +151,7 @@ int32_t Chara_TryAirRecover(CHARA_DATA* object) {
   // The computer settles an undecided recovery once it becomes possible.
   CBtlComDat_Reader* reader = object->control_kind == 1 ? Btl_GetComDatReader(object->player_no) : nullptr;
   if (reader != nullptr && reader->air_recover_mode != 0 && reader->air_recover_choice == 0) {
-    ComDat_DecideAirRecover(reader);
+    ComDat_DecideAirRecover(BtlState(), reader);
   }
   if (object->hit_stop_state == 0 || object->recover_timing == 0) return 0;
   if (Chara_ReserveMove(object, "Mv_Recover", 0) == 0) return 0;

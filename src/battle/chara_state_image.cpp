@@ -2140,7 +2140,7 @@ void Aura(Io& io, PLAYER_DATA& p) {
     }
     uint8_t form[kPcAuraEffectSavedBytes];
     io.Bytes(form, sizeof form);
-    if (p.aura == nullptr && (p.aura = PcAuraEffect_ForFighter(&p)) != nullptr) p.aura->owner = &p;
+    if (p.aura == nullptr && (p.aura = PcAuraEffect_ForFighter(BtlState(), &p)) != nullptr) p.aura->owner = &p;
     if (p.aura != nullptr) PcAuraEffect_LoadState(p.aura, form);
   } else {
     if (present == 0) return;

@@ -327,7 +327,7 @@ int32_t TickCountersOf(const BattleState& s, CHARA_DATA* object) {
   if (object->flash_time > 0) --object->flash_time;
   if (object->color_time > 0) --object->color_time;
   if (object->hit_status != 0) ++object->work_short_1;
-  if (IsBody(object)) PcAuraEffect_Update(static_cast<PLAYER_DATA*>(object)->aura);
+  if (IsBody(object)) PcAuraEffect_Update(BtlState(), static_cast<PLAYER_DATA*>(object)->aura);
   if (object->work_byte_14[3] != 0) --object->work_byte_14[3];
   ++object->work_word_6;
   object->frame_update_calls = 0;

@@ -1,6 +1,10 @@
 #include "battle/headless_hosts.h"
 
+#include "battle/battle_state.h"
+
 namespace battle {
+
+int32_t HeadlessSceneHost::CurrentScene() { return BtlScene().host_scene; }
 
 BtlHosts HeadlessHosts() {
   static HeadlessPresenter presenter;

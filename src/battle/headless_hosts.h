@@ -147,7 +147,7 @@ class NoOnline : public BtlOnlineHost {
 // network menu; a finished match stays where it ended.
 class HeadlessSceneHost : public BtlSceneHost {
  public:
-  int32_t CurrentScene() override { return BtlScene().host_scene; }
+  int32_t CurrentScene() override;
   bool BrokenSessionCheck() override { return false; }
   void ChangeScene(int32_t /*scene*/, int32_t /*entry_code*/) override {}
   void SetCreditFlag(int32_t /*value*/) override {}

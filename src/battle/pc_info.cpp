@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "battle/battle_setup.h"
-#include "battle/records/records_state.h"
+#include "battle/battle_state.h"
 #include "core/script_host.h"
 
 namespace battle {
@@ -40,7 +40,7 @@ bool CBtlPcInfo::LoadRoute(int32_t kind) {
   // The character's battle table, compiled in a machine of its own; a
   // missing or broken file leaves no route (the reader says why).
   CSquirrel vm(1024);
-  return stage_route.LoadForChara(&vm, kind, chara_no);
+  return stage_route.LoadForChara(BtlState(), &vm, kind, chara_no);
 }
 
 namespace {

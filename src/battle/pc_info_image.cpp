@@ -178,7 +178,7 @@ void CBtlPcInfo::AddRoundTime(int32_t keep) {
         survival_opponents[static_cast<size_t>(survival_wins)] = beaten;
       }
       ++survival_wins;
-      if (stage_route.count >= 1) stage_route.RerollFirst(true);
+      if (stage_route.count >= 1) stage_route.RerollFirst(BtlState(), true);
     } else {
       if (route_index >= 0 && route_index < StageValues::kEntries) stage_time.entries[route_index] = stage_time.current;
       if (stage_route.loaded != 0 && route_index + 1 < stage_route.count) ++route_index;

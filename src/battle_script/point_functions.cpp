@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "battle/objects/chara_data.h"
-#include "battle/records/battle_random.h"
+#include "battle/battle_state.h"
 #include "battle/data/vector_table.h"
 #include "battle_script/families.h"
 #include "battle_script/point_status.h"

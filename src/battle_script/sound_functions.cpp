@@ -6,6 +6,7 @@
 // kind, and for the character's own list the character's move and frame),
 // so that a re-simulated frame does not start the sound twice.
 #include "battle/battle_proc.h"
+#include "battle/battle_state.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
 #include "battle/records/battle_random.h"

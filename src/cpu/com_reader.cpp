@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "battle/records/battle_random.h"
+#include "battle/battle_state.h"
 #include "battle/objects/script_call.h"
 #include "cpu/btl_com.h"
 #include "cpu/com_tables.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "battle/records/battle_version.h"
+#include "battle/battle_state.h"
 #include "core/gzip_file.h"
 #include "core/local_time.h"
 #include "core/save_file.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "battle/records/battle_random.h"
+#include "battle/battle_state.h"
 #include "core/byte_order.h"
 #include "core/game_file.h"
 #include "core/text_format.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "battle/records/battle_status_stack.h"
+#include "battle/battle_state.h"
 #include "battle/objects/script_call.h"
 #include "core/game_file.h"
 #include "core/main_script_vm.h"

@@ -9,7 +9,7 @@
 
 #include "battle/objects/chara_data.h"
 #include "battle/input/chara_input.h"
-#include "battle/records/battle_random.h"
+#include "battle/battle_state.h"
 #include "chardata/mrv6_file.h"
 #include "chardata/mrv6_playback.h"
 

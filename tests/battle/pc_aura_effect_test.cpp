@@ -46,12 +46,12 @@ TEST_F(PcAuraEffectTest, TheFirstFourFighterSlotsHaveOneRecordEach) {
   EXPECT_EQ(PcAuraEffect_Get(3), &BtlState().PcAuraEffect[3]);
   EXPECT_EQ(PcAuraEffect_Get(4), nullptr);
   EXPECT_EQ(PcAuraEffect_Get(-1), nullptr);
-  PcAuraEffect_AttachFighters();
+  PcAuraEffect_AttachFighters(BtlState());
   EXPECT_EQ(BtlState().PlayerData[1].aura, &BtlState().PcAuraEffect[1]);
   EXPECT_EQ(BtlState().PcAuraEffect[1].owner, &BtlState().PlayerData[1]);
   EXPECT_EQ(BtlState().PlayerData[0].aura, nullptr);  // no fighter there
   EXPECT_EQ(BtlState().PlayerData[4].aura, nullptr);  // beyond the four records
-  EXPECT_EQ(PcAuraEffect_ForFighter(&BtlState().PlayerDataSpare), nullptr);
+  EXPECT_EQ(PcAuraEffect_ForFighter(BtlState(), &BtlState().PlayerDataSpare), nullptr);
   BtlState().PlayerData[1].ReleaseAll();
   EXPECT_EQ(BtlState().PlayerData[1].aura, nullptr);
   EXPECT_EQ(BtlState().PcAuraEffect[1].owner, nullptr);
@@ -112,7 +112,7 @@ TEST_F(PcAuraEffectTest, PulseFallsToZeroAtHalfPeriodAndATimedGlowEnds) {
 // A glow that ended on its own leaves its count, colour and pulse behind;
 // the next round (or battle) starts from a fresh record, saved as one.
 TEST_F(PcAuraEffectTest, ARoundStartsWithAFreshRecord) {
-  PcAuraEffect_AttachFighters();
+  PcAuraEffect_AttachFighters(BtlState());
   PcAuraEffect& a = BtlState().PcAuraEffect[1];
   PcAuraEffectRequest r;
   r.type = 1;
@@ -126,7 +126,7 @@ TEST_F(PcAuraEffectTest, ARoundStartsWithAFreshRecord) {
   PcAuraEffect_SaveState(a, left);
   PcAuraEffect_SaveState(fresh, want);
   EXPECT_NE(std::memcmp(left, want, sizeof left), 0);
-  PcAuraEffect_AttachFighters();
+  PcAuraEffect_AttachFighters(BtlState());
   PcAuraEffect_SaveState(a, left);
   EXPECT_EQ(std::memcmp(left, want, sizeof left), 0);
   EXPECT_EQ(a.owner, &BtlState().PlayerData[1]);
@@ -166,7 +166,7 @@ TEST_F(PcAuraEffectTest, SavedFormIs100BytesInItsOrder) {
 }
 
 TEST_F(PcAuraEffectTest, TheRecordTravelsInTheFightersBlock) {
-  PcAuraEffect_AttachFighters();
+  PcAuraEffect_AttachFighters(BtlState());
   PLAYER_DATA& f = BtlState().PlayerData[1];
   PcAuraEffectRequest r;
   r.type = 3;

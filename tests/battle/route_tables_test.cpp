@@ -184,7 +184,7 @@ class StageRouteTest : public RouteTablesTest {
   bool LoadRoute(const std::string& text, int32_t kind, int32_t self, CBtlStageTable* table) {
     CSquirrel vm(1024);
     if (!vm.LoadScriptBuffer(text.c_str(), static_cast<int32_t>(text.size()), "route")) return false;
-    return table->Load(kind, &vm, self);
+    return table->Load(BtlState(), kind, &vm, self);
   }
   static std::string Route(const std::string& entries, const std::string& invalid = "") {
     return "Stage_Table <- { List = [ { InvalidCharaList = [" + invalid + "], StageTable = [" + entries +
@@ -384,7 +384,7 @@ TEST_F(StageRouteTest, RandomGridPicksSkipTheRandomCellAndTheExcluded) {
   t.SetSingleDefault();
   t.entries[0].enemy = 3;
   t.entries[0].bg = 4;
-  t.RerollFirst(true);
+  t.RerollFirst(BtlState(), true);
   EXPECT_EQ(t.entries[0].enemy, 1);
   EXPECT_EQ(t.entries[0].bg, 0) << "the rest of the entry is an init entry";
   EXPECT_EQ(t.entries[0].bgm, -1);
@@ -421,9 +421,9 @@ TEST_F(StageRouteTest, FileNamesAndTableNames) {
   Put("BattleRes/BattleTable/battle_table_c0.txt", Route("{ enemy = 0, bg = 1 }"));
   CSquirrel vm(1024);
   CBtlStageTable t;
-  EXPECT_TRUE(t.LoadForChara(&vm, 0, 0));
+  EXPECT_TRUE(t.LoadForChara(BtlState(), &vm, 0, 0));
   EXPECT_EQ(t.count, 1);
-  EXPECT_FALSE(t.LoadForChara(&vm, 0, 3)) << "no such character's file";
+  EXPECT_FALSE(t.LoadForChara(BtlState(), &vm, 0, 3)) << "no such character's file";
   EXPECT_EQ(t.loaded, 0);
 }
 

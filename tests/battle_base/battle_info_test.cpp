@@ -52,38 +52,37 @@ class BattleInfoTest : public ::testing::Test {
   std::string root_;
   // The table lives in the records' own part: no whole battle here.
   BtlRecordsState records_{};
-  BtlRecordsScope records_scope_{records_};
 };
 
 TEST_F(BattleInfoTest, MissingFileKeepsEveryValue) {
-  BtlRecords().BattleInfo.damage_val_air = 77;
-  BtlRecords().BattleInfo.loaded = 1;
+  records_.BattleInfo.damage_val_air = 77;
+  records_.BattleInfo.loaded = 1;
   BattleInfo_Load(records_);
-  EXPECT_EQ(BtlRecords().BattleInfo.loaded, 0);
-  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_air, 77);
+  EXPECT_EQ(records_.BattleInfo.loaded, 0);
+  EXPECT_EQ(records_.BattleInfo.damage_val_air, 77);
 }
 
 TEST_F(BattleInfoTest, ScriptErrorKeepsEveryValue) {
   Put("BattleInfo <- { DamageVal_Air = 50 }; throw \"broken\";");
   BattleInfo_Load(records_);
-  EXPECT_EQ(BtlRecords().BattleInfo.loaded, 0);
-  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_air, 100);
+  EXPECT_EQ(records_.BattleInfo.loaded, 0);
+  EXPECT_EQ(records_.BattleInfo.damage_val_air, 100);
 }
 
 TEST_F(BattleInfoTest, MissingKeysTakeTheirDefaults) {
-  EXPECT_EQ(BtlRecords().BattleInfo.exm_limit_val_attack, 0);  // before any load
-  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_down, 0);
+  EXPECT_EQ(records_.BattleInfo.exm_limit_val_attack, 0);  // before any load
+  EXPECT_EQ(records_.BattleInfo.damage_val_down, 0);
   Put("BattleInfo <- { DamageVal_Air = 90, GRVJudge_Add = 30.7 };");
   BattleInfo_Load(records_);
-  EXPECT_EQ(BtlRecords().BattleInfo.loaded, 1);
-  EXPECT_EQ(BtlRecords().BattleInfo.exm_limit_val_attack, 48);
-  EXPECT_EQ(BtlRecords().BattleInfo.exm_guard_plus_val_attack, 85);
-  EXPECT_EQ(BtlRecords().BattleInfo.exm_limit_val_defence, 78);
-  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_down, 100);
-  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_air, 90);
-  EXPECT_EQ(BtlRecords().BattleInfo.grv_judge_add, 30);
-  EXPECT_EQ(BtlRecords().BattleInfo.plus_correct.count, 0);
-  EXPECT_STREQ(BtlRecords().BattleInfo.message, "");
+  EXPECT_EQ(records_.BattleInfo.loaded, 1);
+  EXPECT_EQ(records_.BattleInfo.exm_limit_val_attack, 48);
+  EXPECT_EQ(records_.BattleInfo.exm_guard_plus_val_attack, 85);
+  EXPECT_EQ(records_.BattleInfo.exm_limit_val_defence, 78);
+  EXPECT_EQ(records_.BattleInfo.damage_val_down, 100);
+  EXPECT_EQ(records_.BattleInfo.damage_val_air, 90);
+  EXPECT_EQ(records_.BattleInfo.grv_judge_add, 30);
+  EXPECT_EQ(records_.BattleInfo.plus_correct.count, 0);
+  EXPECT_STREQ(records_.BattleInfo.message, "");
 }
 
 // A value that is no number, or a negative percentage, gives the default
@@ -92,21 +91,21 @@ TEST_F(BattleInfoTest, BadValuesTakeTheirDefaults) {
   Put("BattleInfo <- { DamageVal_Air = \"lots\", DamageVal_Crouch = -20, DamageVal_Ground = 90,\n"
       "  EXM_PlusCorrect = [ { val = -5, param = \"x\" }, { val = 10, param = -1 } ] };");
   BattleInfo_Load(records_);
-  EXPECT_EQ(BtlRecords().BattleInfo.loaded, 1);
-  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_air, 100);
-  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_crouch, 100);
-  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_ground, 90);
-  ASSERT_EQ(BtlRecords().BattleInfo.plus_correct.count, 2);
-  EXPECT_EQ(BtlRecords().BattleInfo.plus_correct.entries[0].words[0], -5);  // a threshold may be negative
-  EXPECT_EQ(BtlRecords().BattleInfo.plus_correct.entries[0].words[1], 100);
-  EXPECT_EQ(BtlRecords().BattleInfo.plus_correct.entries[1].words[1], 100);
+  EXPECT_EQ(records_.BattleInfo.loaded, 1);
+  EXPECT_EQ(records_.BattleInfo.damage_val_air, 100);
+  EXPECT_EQ(records_.BattleInfo.damage_val_crouch, 100);
+  EXPECT_EQ(records_.BattleInfo.damage_val_ground, 90);
+  ASSERT_EQ(records_.BattleInfo.plus_correct.count, 2);
+  EXPECT_EQ(records_.BattleInfo.plus_correct.entries[0].words[0], -5);  // a threshold may be negative
+  EXPECT_EQ(records_.BattleInfo.plus_correct.entries[0].words[1], 100);
+  EXPECT_EQ(records_.BattleInfo.plus_correct.entries[1].words[1], 100);
 }
 
 TEST_F(BattleInfoTest, NoTableLoadsWithoutChangingValues) {
   Put("Other <- {};");
   BattleInfo_Load(records_);
-  EXPECT_EQ(BtlRecords().BattleInfo.loaded, 1);
-  EXPECT_EQ(BtlRecords().BattleInfo.exm_limit_val_attack, 0);
+  EXPECT_EQ(records_.BattleInfo.loaded, 1);
+  EXPECT_EQ(records_.BattleInfo.exm_limit_val_attack, 0);
 }
 
 TEST_F(BattleInfoTest, TablesKeepSixteenEntriesAndElementDefaults) {
@@ -119,7 +118,7 @@ TEST_F(BattleInfoTest, TablesKeepSixteenEntriesAndElementDefaults) {
       "  EXM_PlusCorrectMessage = \"" + std::string(100, 'm') + "\"\n"
       "};");
   BattleInfo_Load(records_);
-  const BattleInfo& b = BtlRecords().BattleInfo;
+  const BattleInfo& b = records_.BattleInfo;
   EXPECT_EQ(b.plus_correct.count, 16);
   EXPECT_EQ(b.plus_correct.entries[15].words[0], 150);
   EXPECT_EQ(b.plus_correct.entries[15].words[1], 15);
@@ -140,7 +139,7 @@ TEST_F(BattleInfoTest, ResetKeepsLiberatePercentagesAndDownDamage) {
       " DamageVal_Down = 4, DamageVal_Air = 5, EXM_PlusCorrect = [ {val = 1} ], EXM_PlusCorrectMessage = \"x\" };");
   BattleInfo_Load(records_);
   BattleInfo_Reset(records_);
-  const BattleInfo& b = BtlRecords().BattleInfo;
+  const BattleInfo& b = records_.BattleInfo;
   EXPECT_EQ(b.exm_limit_val_attack, 1);
   EXPECT_EQ(b.exm_guard_plus_val_attack, 2);
   EXPECT_EQ(b.exm_limit_val_defence, 3);
@@ -155,7 +154,7 @@ TEST_F(BattleInfoTest, ResetKeepsLiberatePercentagesAndDownDamage) {
 }
 
 TEST_F(BattleInfoTest, ComboTimePosition) {
-  BattleInfoTable& t = BtlRecords().BattleInfo.plus_correct_combo_time;
+  BattleInfoTable& t = records_.BattleInfo.plus_correct_combo_time;
   EXPECT_EQ(BattleInfo_GetComboTimePos(records_, 5), 0);  // empty table
   t.count = 3;
   t.entries[0].words[0] = 300;
@@ -169,7 +168,7 @@ TEST_F(BattleInfoTest, ComboTimePosition) {
     EXPECT_EQ(BattleInfo_GetComboTimePos(records_, c.count), c.want) << c.count;
   }
   BattleInfo_SetMessage(records_, nullptr);
-  EXPECT_STREQ(BtlRecords().BattleInfo.message, "");
+  EXPECT_STREQ(records_.BattleInfo.message, "");
 }
 
 }  // namespace
@@ -189,14 +188,13 @@ TEST(BattleInfoDemoTest, DemoRulesLoad) {
   std::ofstream(std::filesystem::path(root) / "data" / "BattleInfo.txt", std::ios::binary) << text;
   SetDataRoot(root);
   auto records = std::make_unique<BtlRecordsState>();
-  BtlRecordsScope scope(*records);
   BattleInfo_Load(*records);
-  EXPECT_EQ(BtlRecords().BattleInfo.loaded, 1);
-  EXPECT_EQ(BtlRecords().BattleInfo.damage_val_down, 80);
-  EXPECT_EQ(BtlRecords().BattleInfo.plus_correct.count, 4);
-  EXPECT_EQ(BtlRecords().BattleInfo.plus_correct_combo_time.count, 3);
-  EXPECT_EQ(BtlRecords().BattleInfo.grv_bound_time_plus.count, 3);
-  EXPECT_STREQ(BtlRecords().BattleInfo.message, "GAUGE x");
+  EXPECT_EQ((*records).BattleInfo.loaded, 1);
+  EXPECT_EQ((*records).BattleInfo.damage_val_down, 80);
+  EXPECT_EQ((*records).BattleInfo.plus_correct.count, 4);
+  EXPECT_EQ((*records).BattleInfo.plus_correct_combo_time.count, 3);
+  EXPECT_EQ((*records).BattleInfo.grv_bound_time_plus.count, 3);
+  EXPECT_STREQ((*records).BattleInfo.message, "GAUGE x");
   SetDataRoot("");
   std::error_code ec;
   std::filesystem::remove_all(root, ec);

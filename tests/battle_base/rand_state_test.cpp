@@ -1,5 +1,6 @@
 // Random helpers and the generator image.
 #include "battle/records/battle_random.h"
+#include "battle/objects/objects_state.h"
 #include "battle/records/records_state.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,12 @@ using namespace battle;
 
 namespace {
 
+// The part the binary runs its records in.
+BtlRecordsState& R() { return BtlObjects(); }
+
 std::vector<int32_t> DrawMaster(int n) {
   std::vector<int32_t> v;
-  for (int i = 0; i < n; ++i) v.push_back(i % 3 == 0 ? MasterRandStep() : MasterRandDraw(1000 + i));
+  for (int i = 0; i < n; ++i) v.push_back(i % 3 == 0 ? MasterRandStep(R()) : MasterRandDraw(R(), 1000 + i));
   return v;
 }
 
@@ -80,75 +84,75 @@ TEST(RandStateTest, ImagesWithImpossibleTableWordsAreRefused) {
 }
 
 TEST(RandStateTest, SaveDrawLoadDrawRepeatsTheDraws) {
-  MasterRandSeed(20261214);
+  MasterRandSeed(R(), 20261214);
   DrawMaster(37);
   uint8_t image[kRandStateImageSize];
-  ASSERT_EQ(SaveMasterRandState(image, sizeof image), 232);
+  ASSERT_EQ(SaveMasterRandState(R(), image, sizeof image), 232);
   const std::vector<int32_t> first = DrawMaster(100);
-  ASSERT_EQ(LoadMasterRandState(image, sizeof image), 232);
+  ASSERT_EQ(LoadMasterRandState(R(), image, sizeof image), 232);
   EXPECT_EQ(DrawMaster(100), first);
   // The image of the restored generator equals the saved one after the same draws.
   uint8_t again[kRandStateImageSize];
-  ASSERT_EQ(LoadMasterRandState(image, sizeof image), 232);
-  SaveMasterRandState(again, sizeof again);
+  ASSERT_EQ(LoadMasterRandState(R(), image, sizeof image), 232);
+  SaveMasterRandState(R(), again, sizeof again);
   EXPECT_EQ(std::memcmp(image, again, sizeof image), 0);
 }
 
 TEST(RandStateTest, TwoRunsGiveByteIdenticalImages) {
   auto run = [] {
-    MasterRandSeed(777);
-    RandSeed(3, 12345);
+    MasterRandSeed(R(), 777);
+    RandSeed(R(), 3, 12345);
     for (int i = 0; i < 500; ++i) {
-      MasterRandDraw(100);
-      MasterRandFloat();
-      RandDraw(3, 7);
+      MasterRandDraw(R(), 100);
+      MasterRandFloat(R());
+      RandDraw(R(), 3, 7);
     }
     std::vector<uint8_t> image(2 * kRandStateImageSize);
-    SaveMasterRandState(image.data(), kRandStateImageSize);
-    SaveRandState(BtlRandGen(3), image.data() + kRandStateImageSize, kRandStateImageSize);
+    SaveMasterRandState(R(), image.data(), kRandStateImageSize);
+    SaveRandState(BtlRandGen(R(), 3), image.data() + kRandStateImageSize, kRandStateImageSize);
     return image;
   };
   EXPECT_EQ(run(), run());
 }
 
 TEST(RandStateTest, MasterFloatStaysBelowOne) {
-  RandGenState* m = BtlMasterGen();
+  RandGenState* m = BtlMasterGen(R());
   const RandGenState saved = *m;
   // Arrange for the next raw value to be the largest, 0x7FFFFFFE.
   m->index = 0;
   m->table[1] = 0x7FFFFFFE;
   m->table[22] = 0;
-  EXPECT_EQ(MasterRandFloat(), 0.9999999994877726);
+  EXPECT_EQ(MasterRandFloat(R()), 0.9999999994877726);
   m->index = 0;
   m->table[1] = 0;
   m->table[22] = 0;
-  EXPECT_EQ(MasterRandFloat(), 0.0);
+  EXPECT_EQ(MasterRandFloat(R()), 0.0);
   *m = saved;
 }
 
 TEST(RandStateTest, IndexedGenerators) {
   struct Case { int32_t k; bool valid; };
   for (const Case& c : {Case{0, true}, Case{9, true}, Case{-1, false}, Case{10, false}}) {
-    RandSeed(c.k, 99);
+    RandSeed(R(), c.k, 99);
     if (!c.valid) {
-      EXPECT_EQ(RandStep(c.k), 0);
-      EXPECT_EQ(RandDraw(c.k, 50), 0);
+      EXPECT_EQ(RandStep(R(), c.k), 0);
+      EXPECT_EQ(RandDraw(R(), c.k, 50), 0);
       continue;
     }
     RandGenState ref;
     RandGen_Seed(&ref, 99);
-    EXPECT_EQ(RandStep(c.k), RandGen_Step(&ref));
-    EXPECT_EQ(RandDraw(c.k, 50), RandGen_Draw(&ref, 50));
-    EXPECT_EQ(BtlRandGen(c.k)->stepCount, 2);
+    EXPECT_EQ(RandStep(R(), c.k), RandGen_Step(&ref));
+    EXPECT_EQ(RandDraw(R(), c.k, 50), RandGen_Draw(&ref, 50));
+    EXPECT_EQ(BtlRandGen(R(), c.k)->stepCount, 2);
   }
   // The indexed generators and the master are independent.
-  MasterRandSeed(1);
-  RandSeed(4, 1);
-  const int32_t a = MasterRandStep();
-  const int32_t b = RandStep(4);
+  MasterRandSeed(R(), 1);
+  RandSeed(R(), 4, 1);
+  const int32_t a = MasterRandStep(R());
+  const int32_t b = RandStep(R(), 4);
   EXPECT_EQ(a, b);
-  MasterRandStep();
-  EXPECT_EQ(BtlRandGen(4)->stepCount, 1);
+  MasterRandStep(R());
+  EXPECT_EQ(BtlRandGen(R(), 4)->stepCount, 1);
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The records' functions work on the part they are handed, whichever part
-// the binary has made current: a second battle's timer, logs, marks and
-// flags step in its own record and leave the running one's as they were.
+// the binary has made current: a second battle's timer, logs, marks, flags,
+// draws and words are its own record's and leave the running one's as they
+// were.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 
 #include "battle/records/battle_flags.h"
+#include "battle/records/battle_random.h"
 #include "battle/records/battle_version.h"
 #include "battle/records/input_log.h"
+#include "battle/objects/objects_state.h"
 #include "battle/records/records_state.h"
 #include "battle/records/round_timer.h"
 #include "battle/records/side_block.h"
@@ -21,7 +24,7 @@ using namespace battle;
 class RecordsArgsTest : public ::testing::Test {
  protected:
   // The binary's current part, and one nothing makes current.
-  BtlRecordsState& current = BtlRecords();
+  BtlRecordsState& current = BtlObjects();
   std::unique_ptr<BtlRecordsState> other = std::make_unique<BtlRecordsState>();
 };
 
@@ -89,6 +92,21 @@ TEST_F(RecordsArgsTest, FlagsVersionsAndSideBlocksAreThePartsOwn) {
   BtlSideBlock_Load(current, block);
   EXPECT_EQ(current.BtlSideBlock[1].battle_time, 99);
   current.BtlSideBlock[1].battle_time = 0;
+}
+
+TEST_F(RecordsArgsTest, DrawsAndWordsComeFromThePartTheyAreHanded) {
+  MasterRandSeed(current, 11);
+  MasterRandSeed(*other, 11);
+  const int32_t first = MasterRandDraw(*other, 1000);
+  for (int i = 0; i < 5; ++i) MasterRandDraw(*other, 1000);
+  RandSeed(*other, 1, 4);
+  RandDraw(*other, 1, 50);
+  EXPECT_EQ(MasterRandDraw(current, 1000), first);
+  BtlSetting(current).SetMode(0, 0);
+  BtlSetting(*other).SetMode(3, 0);
+  EXPECT_EQ(BtlSetting(*other).GetGameMode(), 3);
+  EXPECT_EQ(BtlSetting(current).GetGameMode(), 0);
+  EXPECT_NE(BtlMasterGen(current), BtlMasterGen(*other));
 }
 
 }  // namespace

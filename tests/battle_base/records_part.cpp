@@ -2,7 +2,7 @@
 // process record to fall back on: every test runs in one hits part (and
 // the input, objects and records parts it is made of) made current for the whole
 // run, as the process record's parts would be in the game. A test that needs a clean
-// part makes its own (BtlRecordsScope, BtlObjectsScope; the input's and the
+// part makes its own (BtlObjectsScope; the records', the input's and the
 // hits' code is handed the part it runs on).
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/byte_order.h"
+#include "battle/objects/objects_state.h"
 #include "battle/records/records_state.h"
 #include "core/mode_words.h"
 
@@ -14,7 +15,7 @@ using namespace battle;
 namespace {
 
 // The part the binary runs its records in.
-BtlRecordsState& Part() { return BtlRecords(); }
+BtlRecordsState& Part() { return BtlObjects(); }
 
 class WinMarkTest : public ::testing::Test {
  protected:

@@ -164,7 +164,7 @@ TEST(BoundEffSpawn, SparksOnTheIntervalAndCountsDownInTheBattle) {
   const size_t before = live().size();
   t.Select(f, 1);
   ASSERT_EQ(f->bound_eff_count, 8);
-  EXPECT_EQ(t.SpawnStep(f), 1);
+  EXPECT_EQ(t.SpawnStep(BtlState(), f), 1);
   std::vector<PL_EFFECT *> now = live();
   ASSERT_EQ(now.size(), before + 1);
   const PL_EFFECT *spark = now.back();
@@ -173,16 +173,16 @@ TEST(BoundEffSpawn, SparksOnTheIntervalAndCountsDownInTheBattle) {
   EXPECT_EQ(spark->object_flags & kSystemEffectFlags, kSystemEffectFlags);
   EXPECT_LE(std::abs(spark->pos_x - f->pos_x), 200 * 128) << "on the fighter";
   f->bound_eff_count = 7; // not on the interval: steps left to the next spark
-  EXPECT_EQ(t.SpawnStep(f), 1);
+  EXPECT_EQ(t.SpawnStep(BtlState(), f), 1);
   EXPECT_EQ(live().size(), before + 1);
   t.Select(f, 2);
-  EXPECT_EQ(t.SpawnStep(f), 2);
+  EXPECT_EQ(t.SpawnStep(BtlState(), f), 2);
   EXPECT_EQ(live().size(), before + 3);
   t.Select(f, 3);
-  EXPECT_EQ(t.SpawnStep(f), -1);
+  EXPECT_EQ(t.SpawnStep(BtlState(), f), -1);
   EXPECT_EQ(live().size(), before + 3);
   f->bound_eff_count = 0;
-  EXPECT_EQ(t.SpawnStep(f), 0);
+  EXPECT_EQ(t.SpawnStep(BtlState(), f), 0);
 
   // The demo table's entry 1 (60 steps) counts down one step a frame.
   BtlState().PcBoundEff.Select(f, 1);

@@ -163,12 +163,12 @@ TEST(BattleRecordParts, APartGoesWithItsRecord) {
   auto b = std::make_unique<BattleState>(HeadlessHosts());
   {
     BtlStateScope in_a(*a);
-    EXPECT_EQ(&BtlRecords(), static_cast<BtlRecordsState*>(a.get()));
+    EXPECT_EQ(&BtlObjects(), static_cast<BtlObjectsState*>(a.get()));
     RoundTimer_SetSetting(1);
     SetFrameFastForward(5);
     {
       BtlStateScope in_b(*b);
-      EXPECT_EQ(&BtlRecords(), static_cast<BtlRecordsState*>(b.get()));
+      EXPECT_EQ(&BtlObjects(), static_cast<BtlObjectsState*>(b.get()));
       RoundTimer_SetSetting(3);
       SetFrameFastForward(9);
     }
@@ -178,7 +178,7 @@ TEST(BattleRecordParts, APartGoesWithItsRecord) {
   EXPECT_EQ(a->round_timer.setting, 1);
   EXPECT_EQ(b->round_timer.setting, 3);
   EXPECT_EQ(b->fast_forward, 9);
-  EXPECT_EQ(&BtlRecords(), static_cast<BtlRecordsState*>(&BtlState()));
+  EXPECT_EQ(&BtlObjects(), static_cast<BtlObjectsState*>(&BtlState()));
 }
 
 // A record's settings, scene words and generators are its own: what a

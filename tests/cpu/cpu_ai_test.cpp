@@ -1398,7 +1398,7 @@ TEST_F(CpuAiTest, TheBattlesAirRecoveryRedrawIsATrainingDrawInTraining) {
     EXPECT_EQ(mirror->settings[0], training) << "the battle's record follows the dummy's settings";
     std::vector<uint8_t> before(kRandStateImageSize), after(kRandStateImageSize);
     ASSERT_GT(SaveMasterRandState(before.data(), before.size()), 0);
-    ComDat_DecideAirRecover(mirror);
+    ComDat_DecideAirRecover(BtlState(), mirror);
     ASSERT_GT(SaveMasterRandState(after.data(), after.size()), 0);
     EXPECT_EQ(before == after, training == 1) << (training ? "a training draw" : "the battle's draw");
     EXPECT_NE(mirror->air_recover_choice, 0);

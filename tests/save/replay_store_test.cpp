@@ -2,7 +2,7 @@
 // may have, a store on the disk that does not read whole is never written
 // over, and a stored replay whose numbers are out of range is not played.
 #include "battle/records/battle_version.h"
-#include "battle/records/records_state.h"
+#include "battle/battle_state.h"
 #include "save/replay_store.h"
 
 #include <gtest/gtest.h>
@@ -104,10 +104,10 @@ TEST(RepDataStore, ASlotHoldsAtMost30720BytesOfReplay) {
 
 // A saved match keeps the battle data version it was fought under.
 TEST(RepDataStore, TheHeaderKeepsTheBattleDataVersion) {
-  const battle::BtlVersion saved = battle::BtlRecords().file_version;
-  battle::BtlRecords().file_version = battle::BtlVersion{12, 3, 4};
+  const battle::BtlVersion saved = battle::BtlState().file_version;
+  battle::BtlState().file_version = battle::BtlVersion{12, 3, 4};
   const std::vector<uint8_t> header = RepData_MakeHeader(battle::ReplayHeader{}, 0, RepDataTime{});
-  battle::BtlRecords().file_version = saved;
+  battle::BtlState().file_version = saved;
   EXPECT_EQ(header[4], 12);
   EXPECT_EQ(header[5], 0x34);
 }

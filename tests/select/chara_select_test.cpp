@@ -11,6 +11,7 @@
 
 #include "battle/battle_choices.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_state.h"
 #include "battle/data/stage_table.h"
 #include "battle/data/stage_list.h"
 #include "core/battle_setting.h"

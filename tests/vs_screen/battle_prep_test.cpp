@@ -134,8 +134,8 @@ TEST_F(BattlePrepRulesTest, TheRouteStageIsTheActivePlayersCurrentOneWhereThereI
 
 // Arcade play shows no rules version; every other battle the data's own.
 TEST_F(BattlePrepRulesTest, ArcadeShowsNoRulesVersionAndEveryOtherBattleTheDatas) {
-  const BtlVersion saved = BtlRecords().file_version;
-  BtlRecords().file_version = BtlVersion{1, 2, 3};
+  const BtlVersion saved = BtlState().file_version;
+  BtlState().file_version = BtlVersion{1, 2, 3};
   struct Case {
     int32_t mode, kind, major;
   };
@@ -151,7 +151,7 @@ TEST_F(BattlePrepRulesTest, ArcadeShowsNoRulesVersionAndEveryOtherBattleTheDatas
       EXPECT_EQ(BtlVersion_Get().patch, 3);
     }
   }
-  BtlRecords().file_version = saved;
+  BtlState().file_version = saved;
   BtlVersion_RestoreFile();
 }
 
@@ -159,8 +159,8 @@ TEST_F(BattlePrepRulesTest, ArcadeShowsNoRulesVersionAndEveryOtherBattleTheDatas
 // bytes out of range give none, and a replay file (no stored header) the
 // program's own.
 TEST_F(BattlePrepRulesTest, AStoredReplayPlaysUnderTheVersionItsHeaderKept) {
-  const BtlVersion saved = BtlRecords().file_version;
-  BtlRecords().file_version = BtlVersion{1, 2, 3};
+  const BtlVersion saved = BtlState().file_version;
+  BtlState().file_version = BtlVersion{1, 2, 3};
   g_BtlSetting.SetMode(1, kSinglePlayNone);
   struct Case {
     uint32_t header_version;
@@ -193,7 +193,7 @@ TEST_F(BattlePrepRulesTest, AStoredReplayPlaysUnderTheVersionItsHeaderKept) {
   // Not playing back: the data's own, whatever the last playback held.
   BattlePrep_SettleRuleVersion();
   EXPECT_EQ(BtlVersion_Get().major, 1);
-  BtlRecords().file_version = saved;
+  BtlState().file_version = saved;
   BtlVersion_RestoreFile();
 }
 

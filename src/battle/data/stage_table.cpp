@@ -48,11 +48,11 @@ CBtlStageEntry ReadStageEntry(const Sqrat::Object& t, int32_t position) {
 }
 
 // Draws from the battle's master generator; 0 for an empty range.
-int32_t StageDraw(int32_t n) { return n > 0 ? MasterRandDraw(n) : 0; }
+int32_t StageDraw(BtlRecordsState& records, int32_t n) { return n > 0 ? MasterRandDraw(records, n) : 0; }
 
 // One random stage: 1 without candidates; when all are used they all become
 // free again; a uniform draw among the free ones.
-int32_t PickStageBg(CBtlStageTableMakeBgNo* bg) {
+int32_t PickStageBg(BtlRecordsState& records, CBtlStageTableMakeBgNo* bg) {
   if (bg->count <= 0) return 1;
   int32_t free = 0;
   for (int32_t i = 0; i < bg->count; ++i) free += bg->candidates[i].used == 0 ? 1 : 0;
@@ -60,7 +60,7 @@ int32_t PickStageBg(CBtlStageTableMakeBgNo* bg) {
     bg->ClearUsed();
     free = bg->count;
   }
-  int32_t k = StageDraw(free);
+  int32_t k = StageDraw(records, free);
   for (int32_t i = 0; i < bg->count; ++i) {
     CBtlStageTableMakeRandom::Candidate& c = bg->candidates[i];
     if (c.used != 0) continue;
@@ -101,9 +101,9 @@ bool CBtlStageTableMakeRandom::Exclusion::Has(int32_t number) const {
   return std::find(numbers, numbers + count, number) != numbers + count;
 }
 
-int32_t CBtlStageTableMakeRandom::PickUnused() {
+int32_t CBtlStageTableMakeRandom::PickUnused(BtlRecordsState& records) {
   if (count <= 0) return -1;
-  const int32_t j = StageDraw(count);
+  const int32_t j = StageDraw(records, count);
   for (int32_t k = 0; k < count; ++k) {
     Candidate& c = candidates[(j + k) % count];
     if (c.used == 0) {
@@ -189,21 +189,21 @@ bool CBtlStageTableLoader::Load(CSquirrel* vm, const std::string& name) {
   return count > 0;
 }
 
-bool CBtlStageTable::LoadForChara(CSquirrel* vm, int32_t kind, int32_t chara_no) {
+bool CBtlStageTable::LoadForChara(BtlRecordsState& records, CSquirrel* vm, int32_t kind, int32_t chara_no) {
   if (loaded != 0) loaded = count = 0;
   const std::string path = BtlStageTable_GetFileName(chara_no);
   if (vm == nullptr || !vm->LoadScriptFile(path.c_str(), path.c_str())) {
     std::fprintf(stderr, "BattleTable: [%s] cannot be read; no route\n", path.c_str());
     return false;
   }
-  Load(kind, vm, chara_no);
+  Load(records, kind, vm, chara_no);
   vm->UnloadScript(path.c_str());
   return loaded != 0;
 }
 
-bool CBtlStageTable::Load(int32_t kind, CSquirrel* vm, int32_t self_chara) {
+bool CBtlStageTable::Load(BtlRecordsState& records, int32_t kind, CSquirrel* vm, int32_t self_chara) {
   std::string name;
-  if (!BtlStageTable_GetName(kind, &name, false, BtlSetting().GetSinglePlayKind())) return loaded = 0, false;
+  if (!BtlStageTable_GetName(kind, &name, false, BtlSetting(records).GetSinglePlayKind())) return loaded = 0, false;
   CBtlStageTableLoader route;
   if (!route.Load(vm, name)) {
     std::fprintf(stderr, "BattleTable: route %s is missing or empty\n", name.c_str());
@@ -224,7 +224,7 @@ bool CBtlStageTable::Load(int32_t kind, CSquirrel* vm, int32_t self_chara) {
   bool self_given = false;
   for (int32_t i = 0; i < count; ++i) {
     if (entries[i].enemy != -1) continue;
-    const int32_t pick = charas.PickUnused();
+    const int32_t pick = charas.PickUnused(records);
     if (pick != -1) {
       entries[i].enemy = pick;
     } else if (!self_given || charas.count == 0) {
@@ -234,18 +234,18 @@ bool CBtlStageTable::Load(int32_t kind, CSquirrel* vm, int32_t self_chara) {
       self_given = true;
     } else {
       charas.ClearUsed();
-      CBtlStageTableMakeRandom::Candidate& c = charas.candidates[StageDraw(charas.count)];
+      CBtlStageTableMakeRandom::Candidate& c = charas.candidates[StageDraw(records, charas.count)];
       c.used = 1;
       entries[i].enemy = c.number;
       self_given = false;
     }
   }
-  FillRandomBg();
+  FillRandomBg(records);
   loaded = 1;
   return true;
 }
 
-void CBtlStageTable::FillRandomBg() {
+void CBtlStageTable::FillRandomBg(BtlRecordsState& records) {
   CBtlStageTableMakeRandom::Exclusion excluded;
   bool random[kBtlStageMaxEntries] = {};
   for (int32_t i = 0; i < count; ++i) {
@@ -256,9 +256,9 @@ void CBtlStageTable::FillRandomBg() {
   bg.Make(excluded);
   for (int32_t i = 0; i < count; ++i) {
     if (!random[i]) continue;
-    int32_t stage = PickStageBg(&bg);
+    int32_t stage = PickStageBg(records, &bg);
     // Two random neighbours rarely share a stage: one more draw when they do.
-    if (i > 0 && bg.count >= 2 && random[i - 1] && stage == entries[i - 1].bg) stage = PickStageBg(&bg);
+    if (i > 0 && bg.count >= 2 && random[i - 1] && stage == entries[i - 1].bg) stage = PickStageBg(records, &bg);
     entries[i].bg = stage;
   }
 }
@@ -269,7 +269,7 @@ void CBtlStageTable::SetSingleDefault() {
   loaded = 1;
 }
 
-int32_t PickRandomCharaFromGrid(int32_t exclude) {
+int32_t PickRandomCharaFromGrid(BtlRecordsState& records, int32_t exclude) {
   std::vector<int32_t> cells;
   for (const std::vector<int32_t>& row : BtlCharaTable().select_grid) {
     for (int32_t no : row) {
@@ -282,15 +282,15 @@ int32_t PickRandomCharaFromGrid(int32_t exclude) {
     }
   }
   if (cells.empty()) return 0;
-  const uint32_t v = static_cast<uint32_t>(MasterRandStep());
+  const uint32_t v = static_cast<uint32_t>(MasterRandStep(records));
   return cells[v % cells.size()];
 }
 
-void CBtlStageTable::RerollFirst(bool keep_different) {
+void CBtlStageTable::RerollFirst(BtlRecordsState& records, bool keep_different) {
   if (count <= 0) return;
   const int32_t old = entries[0].enemy;
   entries[0].Init();
-  entries[0].enemy = PickRandomCharaFromGrid(keep_different ? old : -1);
+  entries[0].enemy = PickRandomCharaFromGrid(records, keep_different ? old : -1);
 }
 
 void CBtlStageTable::Rotate(int32_t start) {

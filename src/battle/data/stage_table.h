@@ -24,6 +24,8 @@ class Object;
 
 namespace battle {
 
+struct BtlRecordsState;
+
 struct CBtlStageEntry {
   int32_t number = 0;      // 1-based position in the route
   int32_t bg = 0;          // stage number; -1 in the file: random
@@ -58,7 +60,7 @@ inline constexpr int32_t kBtlStageMaxEntries = 100;
 // "norandom" nor "unselect") are left out; one step of the
 // battle's master generator picks among the rest (its value modulo their
 // count). 0 when none is left.
-int32_t PickRandomCharaFromGrid(int32_t exclude);
+int32_t PickRandomCharaFromGrid(BtlRecordsState& records, int32_t exclude);
 
 // The route held by a side's battle information.
 struct CBtlStageTable {
@@ -68,18 +70,18 @@ struct CBtlStageTable {
 
   // Runs the character's route file in `vm` (emptied first), reads the
   // route of `kind` and removes the script again; returns whether loaded.
-  bool LoadForChara(core::CSquirrel* vm, int32_t kind, int32_t chara_no);
+  bool LoadForChara(BtlRecordsState& records, core::CSquirrel* vm, int32_t kind, int32_t chara_no);
   // Reads the route of `kind` from what `vm` already holds and fills the
   // random entries for a player of character `self_chara`; the table is
   // untouched when the route does not read.
-  bool Load(int32_t kind, core::CSquirrel* vm, int32_t self_chara);
+  bool Load(BtlRecordsState& records, int32_t kind, core::CSquirrel* vm, int32_t self_chara);
   // One init entry: the route kind that needs no file.
   void SetSingleDefault();
   // The random-stage step of the load on its own.
-  void FillRandomBg();
+  void FillRandomBg(BtlRecordsState& records);
   // Entry 0 becomes an init entry with a random character of the select
   // grid (0 when none), a different one from the old opponent when asked.
-  void RerollFirst(bool keep_different);
+  void RerollFirst(BtlRecordsState& records, bool keep_different);
   // With n >= 3 entries and start < n - 1: the first n - 1 entries are
   // reordered start, start + 1, ..., n - 2, 0, ..., start - 1; the last
   // stays last and entries keep their `number`.
@@ -108,7 +110,7 @@ class CBtlStageTableMakeRandom {
   virtual void Make(const Exclusion& excluded) = 0;
   // The first unused candidate from a random start, cyclically, marked used;
   // -1 when all are used.
-  int32_t PickUnused();
+  int32_t PickUnused(BtlRecordsState& records);
   void ClearUsed();
 
   int32_t count = 0;

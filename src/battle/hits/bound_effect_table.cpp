@@ -181,7 +181,7 @@ void BoundEffSpawnAt(CHARA_DATA *chara, int32_t pattern, int32_t x, int32_t y) {
   PlEffect_SpawnStdCall(call, chara);
 }
 
-uint32_t RawDraw() { return static_cast<uint32_t>(MasterRandStep()); }
+uint32_t RawDraw(BtlRecordsState& records) { return static_cast<uint32_t>(MasterRandStep(records)); }
 
 int32_t SharedPatternIndex(const std::string &name) {
   const CCharaDataSet *shared = PlEffect_GetSharedEffectData();
@@ -197,7 +197,7 @@ int32_t SharedPatternIndex(const std::string &name) {
 
 } // namespace
 
-int32_t CPcBoundEff::SpawnStep(CHARA_DATA *chara) const {
+int32_t CPcBoundEff::SpawnStep(BtlRecordsState& records, CHARA_DATA *chara) const {
   if (chara == nullptr)
     return -1;
   const BoundEffEntry *e = GetEntry(chara->bound_eff_no);
@@ -220,11 +220,11 @@ int32_t CPcBoundEff::SpawnStep(CHARA_DATA *chara) const {
     }
   }
   if (count > 0) {
-    const HitRect r = Chara_ToWorldRect(chara, *boxes[RawDraw() % static_cast<uint32_t>(count)]);
+    const HitRect r = Chara_ToWorldRect(chara, *boxes[RawDraw(records) % static_cast<uint32_t>(count)]);
     if (r.right > r.left)
-      x = r.left + static_cast<int32_t>(RawDraw() % static_cast<uint32_t>(r.right - r.left));
+      x = r.left + static_cast<int32_t>(RawDraw(records) % static_cast<uint32_t>(r.right - r.left));
     if (r.bottom > r.top)
-      y = r.top + static_cast<int32_t>(RawDraw() % static_cast<uint32_t>(r.bottom - r.top));
+      y = r.top + static_cast<int32_t>(RawDraw(records) % static_cast<uint32_t>(r.bottom - r.top));
   }
   int32_t pattern = e->pattern;
   if (!e->name.empty()) {
@@ -244,9 +244,9 @@ bool BoundEffect_IsActive(const CHARA_DATA *object) {
          SlowMotionList_GetTick() == 0;
 }
 
-bool BoundEffect_Step(const BtlHitsState& hits, CHARA_DATA *object) {
+bool BoundEffect_Step(BtlHitsState& hits, CHARA_DATA *object) {
   if (!BoundEffect_IsActive(object)) return false;
-  hits.PcBoundEff.SpawnStep(object);
+  hits.PcBoundEff.SpawnStep(hits, object);
   --object->bound_eff_count;
   return true;
 }

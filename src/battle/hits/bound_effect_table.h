@@ -19,6 +19,7 @@ namespace core { class CSquirrel; }
 namespace battle {
 
 struct BtlHitsState;
+struct BtlRecordsState;
 
 struct CHARA_DATA;
 
@@ -65,7 +66,7 @@ public:
   // character's function "Mv_" + name and spawns it once more. Gives the
   // pattern spawned, count / interval between spawns, 0 without an entry or
   // count, -1 without a character.
-  int32_t SpawnStep(CHARA_DATA *chara) const;
+  int32_t SpawnStep(BtlRecordsState& records, CHARA_DATA *chara) const;
   // The tint of the character's bound effect as 0xAARRGGBB with alpha 255,
   // or -1 when it shows none; frame is the character's frame counter.
   int32_t Colour(const CHARA_DATA *chara, int32_t frame) const;
@@ -86,6 +87,6 @@ bool BoundEffect_IsActive(const CHARA_DATA *object);
 // (the caller leaves out paused, fast and seeking steps): when active, one
 // step of the entry (CPcBoundEff::SpawnStep) and one step fewer left.
 // True when it ran.
-bool BoundEffect_Step(const BtlHitsState& hits, CHARA_DATA *object);
+bool BoundEffect_Step(BtlHitsState& hits, CHARA_DATA *object);
 
 }  // namespace battle

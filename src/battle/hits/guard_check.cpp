@@ -16,17 +16,17 @@ namespace battle {
 
 using namespace chardata;
 
-bool Btl_RollPercent(int32_t percent) {
+bool Btl_RollPercent(BtlRecordsState& records, int32_t percent) {
   if (percent >= 100) return true;
-  return percent > 0 && MasterRandDraw(100) < percent;
+  return percent > 0 && MasterRandDraw(records, 100) < percent;
 }
 
-int32_t Training_UpdateAutoGuard(const BtlHitsState& hits, const CHARA_DATA* object) {
-  if (!Btl_IsTrainingMode() || object->control_kind != 1 ||
+int32_t Training_UpdateAutoGuard(BtlHitsState& hits, const CHARA_DATA* object) {
+  if (!Btl_IsTrainingMode(hits) || object->control_kind != 1 ||
       object->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0)
     return 0;
   const int32_t setting = hits.BtlTrainingSettings.guard;
-  if (setting == 2) return Btl_RollPercent(hits.BtlTrainingSettings.guard_percent) ? 1 : 0;
+  if (setting == 2) return Btl_RollPercent(hits, hits.BtlTrainingSettings.guard_percent) ? 1 : 0;
   return setting;
 }
 

@@ -15,6 +15,7 @@ namespace battle {
 struct BtlObjectsState;
 
 struct BtlHitsState;
+struct BtlRecordsState;
 
 struct CHARA_DATA;
 
@@ -59,10 +60,10 @@ int32_t Chara_IsAttackNear(const BtlObjectsState& objects, const CHARA_DATA* obj
 int32_t Chara_IsFreeToAct(const CHARA_DATA* object);
 // True for a percentage of 100 or more, and for a positive one when a draw
 // of 0..99 of the battle random generator is below it (one draw then).
-bool Btl_RollPercent(int32_t percent);
+bool Btl_RollPercent(BtlRecordsState& records, int32_t percent);
 // The dummy-guard flag for a fighter about to be hit: in training, for a
 // computer-controlled fighter not in a reaction, the training guard option
 // (option 2 rolls its percentage); 0 otherwise.
-int32_t Training_UpdateAutoGuard(const BtlHitsState& hits, const CHARA_DATA* object);
+int32_t Training_UpdateAutoGuard(BtlHitsState& hits, const CHARA_DATA* object);
 
 }  // namespace battle

@@ -167,7 +167,7 @@ void ResRunKnockOut(const BtlHitsState& hits, CHARA_DATA* t, CHARA_DATA* a, CBtl
     ResTellActiveFighters(t->side, info);
   }
   const bool knocked_out = result == 100 || (fighter != nullptr && fighter->ko_state[0] != 0);
-  if (!knocked_out || BtlSetting().GetGameMode() == 4 || BtlSetting().GetGameMode() == 5) return;
+  if (!knocked_out || BtlSetting(hits).GetGameMode() == 4 || BtlSetting(hits).GetGameMode() == 5) return;
   if (hp->vector == -2) {
     hp->vector = hp->saved_vector;
   } else if (const BTLVECTORSTATUS* v = ResVectorEntry(hp->vector); v != nullptr && v->ko > 0) {
@@ -305,7 +305,7 @@ int32_t HitParam_ScaleDamage(CHARA_DATA* a, CHARA_DATA* t, int32_t damage, int32
   return static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
 }
 
-void HitParam_FillHit(const BtlHitsState& hits, CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
+void HitParam_FillHit(BtlHitsState& hits, CBtlHitParam* rec, CHARA_DATA* t, CHARA_DATA* a) {
   const Mrv6AttackBlock& atk = *rec->attack;
   const uint32_t flags = attack::Flags(atk);
   rec->first = 1;
@@ -317,10 +317,10 @@ void HitParam_FillHit(const BtlHitsState& hits, CBtlHitParam* rec, CHARA_DATA* t
   // No counter of its own: the training or tutorial option may make one.
   int32_t counter = t->counter_hit;
   // The training's counter choice -1 ("never") lets no counter through.
-  if (Btl_IsTrainingMode() && hits.BtlTrainingSettings.counter_hit == kTrainingCounterNever) counter = 0;
-  if (counter == 0 && Btl_IsTrainingMode() && !ResIsBound(t) && t->obj_flag_byte == 0)
+  if (Btl_IsTrainingMode(hits) && hits.BtlTrainingSettings.counter_hit == kTrainingCounterNever) counter = 0;
+  if (counter == 0 && Btl_IsTrainingMode(hits) && !ResIsBound(t) && t->obj_flag_byte == 0)
     counter = Training_CounterHitKind(hits, hits.BtlTrainingSettings.counter_hit);
-  if (counter == 0 && Btl_IsTutorialMode() && !ResIsBound(t) && t->hit_stop == 0)
+  if (counter == 0 && Btl_IsTutorialMode(hits) && !ResIsBound(t) && t->hit_stop == 0)
     counter = Tutorial_CounterHitKind(hits, hits.BtlTutorialSettings.counter_hit);
   if (counter != 0 && t->counter_hit == 0) t->counter_hit = static_cast<decltype(t->counter_hit)>(counter);
   rec->counter = rec->counter_mark = counter;
@@ -391,8 +391,8 @@ void HitParam_Fill(BtlHitsState& hits, CBtlHitParam* rec, CHARA_DATA* t, CHARA_D
 
 int32_t HitParam_KoAllowed(const BtlHitsState& hits, const CHARA_DATA* object, int32_t value) {
   // Training may switch knock-outs off; a tutorial lesson must allow them.
-  if (Btl_IsTrainingMode() && hits.BtlTrainingSettings.ko == 0) return 0;
-  if (Btl_IsTutorialMode() && hits.BtlTutorialSettings.allow_ko == 0) return 0;
+  if (Btl_IsTrainingMode(hits) && hits.BtlTrainingSettings.ko == 0) return 0;
+  if (Btl_IsTutorialMode(hits) && hits.BtlTutorialSettings.allow_ko == 0) return 0;
   return object != nullptr && ResIsSideActiveFighter(object) ? value : 0;
 }
 
@@ -571,9 +571,9 @@ void Chara_ApplyReceivedHits(BtlHitsState& hits, CHARA_DATA* t) {
     // a random point of the contact on a hit.
     int32_t x = t->muki == 0 ? entry.right : entry.left;
     if (outcome == 0 && entry.right > entry.left)
-      x = entry.left + MasterRandDraw(entry.right - entry.left);
+      x = entry.left + MasterRandDraw(hits, entry.right - entry.left);
     int32_t y = entry.top;
-    if (entry.bottom > entry.top) y = entry.top + MasterRandDraw(entry.bottom - entry.top);
+    if (entry.bottom > entry.top) y = entry.top + MasterRandDraw(hits, entry.bottom - entry.top);
     a->attack_hit_x = x;
     a->attack_hit_y = y;
     CBtlHitParam hp;

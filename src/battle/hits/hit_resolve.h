@@ -61,7 +61,7 @@ void HitParam_Init(CBtlHitParam* record);
 // HitParam_Init, then the attack, the posture and the outcome.
 void HitParam_Set(CBtlHitParam* record, const chardata::Mrv6AttackBlock* attack, int32_t posture, int32_t outcome);
 void HitParam_Fill(BtlHitsState& hits, CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
-void HitParam_FillHit(const BtlHitsState& hits, CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
+void HitParam_FillHit(BtlHitsState& hits, CBtlHitParam* record, CHARA_DATA* target, CHARA_DATA* attacker);
 // Hit stop of the record from the attack (and the vector table's list):
 // target and attacker; a counter hit takes the list's counter value, else
 // 13/10 of the hit stop.

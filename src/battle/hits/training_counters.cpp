@@ -16,7 +16,7 @@ const BtlTrainingEvent* BtlTrainingLog::Recent(int32_t back) const {
 }
 
 void Training_LogEvent(BtlHitsState& hits, const BtlTrainingEvent& event) {
-  if (!Btl_IsTrainingMode()) return;
+  if (!Btl_IsTrainingMode(hits)) return;
   BtlTrainingLog& log = hits.BtlTrainingLog;
   log.entries[log.count % BtlTrainingLog::kEntries] = event;
   // The count wraps back onto the ring instead of overflowing.
@@ -31,18 +31,21 @@ void Training_LogValue(BtlHitsState& hits, int32_t kind, int32_t amount) {
   Training_LogEvent(hits, e);
 }
 
-bool Btl_IsTrainingMode() {
-  return BtlSetting().IsTraining();
+bool Btl_IsTrainingMode(const BtlRecordsState& records) {
+  return BtlSetting(records).IsTraining();
 }
 
-bool Btl_IsTutorialMode() { return BtlSetting().GetGameMode() == 4 || BtlSetting().GetGameMode() == 5; }
+bool Btl_IsTutorialMode(const BtlRecordsState& records) {
+  const int32_t mode = BtlSetting(records).GetGameMode();
+  return mode == 4 || mode == 5;
+}
 
-int32_t Training_CounterHitKind(const BtlHitsState& hits, int32_t setting) {
+int32_t Training_CounterHitKind(BtlHitsState& hits, int32_t setting) {
   switch (setting) {
     case 1: return 2;
     case 2: return 1;
-    case 3: return Btl_RollPercent(hits.BtlTrainingSettings.counter_percent) ? 2 : 0;
-    case 4: return Btl_RollPercent(hits.BtlTrainingSettings.counter_percent) ? 1 : 0;
+    case 3: return Btl_RollPercent(hits, hits.BtlTrainingSettings.counter_percent) ? 2 : 0;
+    case 4: return Btl_RollPercent(hits, hits.BtlTrainingSettings.counter_percent) ? 1 : 0;
     default: return 0;
   }
 }

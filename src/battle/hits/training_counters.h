@@ -10,6 +10,7 @@
 namespace battle {
 
 struct BtlHitsState;
+struct BtlRecordsState;
 
 struct BtlTrainingCounters {
   int32_t reaction[5] = {};
@@ -100,11 +101,11 @@ struct BtlTutorialSettings {
 
 // Training: game mode 0 with sub-mode 1, or game mode 3. Tutorial: game
 // modes 4 and 5.
-bool Btl_IsTrainingMode();
-bool Btl_IsTutorialMode();
+bool Btl_IsTrainingMode(const BtlRecordsState& records);
+bool Btl_IsTutorialMode(const BtlRecordsState& records);
 // The counter-hit kind a training setting gives (0 none, 1, 2); settings 3
 // and 4 draw from the battle random generator.
-int32_t Training_CounterHitKind(const BtlHitsState& hits, int32_t setting);
+int32_t Training_CounterHitKind(BtlHitsState& hits, int32_t setting);
 // The tutorial's: settings 3 and 4 alternate with the battle's alternating
 // bit instead of drawing.
 int32_t Tutorial_CounterHitKind(const BtlHitsState& hits, int32_t setting);

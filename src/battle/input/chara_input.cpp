@@ -243,7 +243,7 @@ void Input_ReadSide(BtlInputState& input, uint32_t* word, int32_t side, bool mir
   BattleInputState& s = input.BattleInput;
   const SideLineEntry& entry = input.SideLines[side].entries[0];
   int32_t dir = entry.direction;
-  if (BtlSetting().GetGameMode() == 3 && s.dir_hold_count > 0) {
+  if (BtlSetting(input).GetGameMode() == 3 && s.dir_hold_count > 0) {
     --s.dir_hold_count;
     if (side == s.dir_hold_side) dir = static_cast<int32_t>(*word >> 24);
   }
@@ -262,7 +262,7 @@ void Input_ReadSide(BtlInputState& input, uint32_t* word, int32_t side, bool mir
   // (forward is forward whichever way it faced): played back, they are
   // not turned again.
   const bool dummy_plays = in_play && side == 1 - local && input.TrainingRec.slot_state[1] == 2 &&
-                           input.TrainingRec.slot_state[0] != 2 && BtlSetting().IsTraining();
+                           input.TrainingRec.slot_state[0] != 2 && BtlSetting(input).IsTraining();
   if (mirror && !dummy_plays) dir = MirrorDirection(input, dir);
   int32_t buttons = 0;
   if (pad >= 0) buttons = GetPlayerHeldButtons(input, pad, entry);
@@ -291,7 +291,7 @@ void Input_RefreshSide(BtlInputState& input, PLAYER_DATA* body, int32_t side) {
 }
 
 int32_t Input_GetDelay(const BtlInputState& input) {
-  return BtlSetting().GetGameMode() == kTrainingMode ? input.BattleInput.training_delay : 0;
+  return BtlSetting(input).GetGameMode() == kTrainingMode ? input.BattleInput.training_delay : 0;
 }
 
 // ---- input history ----
@@ -405,7 +405,7 @@ void ReplayInput_StepPlayback(BtlInputState& input) {
 
 int32_t Input_GetControlSide(const BtlInputState& input, const PLAYER_DATA* body) {
   int32_t side = body->side & 1;
-  if (BtlSetting().GetGameMode() == kTrainingMode &&
+  if (BtlSetting(input).GetGameMode() == kTrainingMode &&
       (input.TrainingRec.slot_state[1] == 1 || input.BattleInput.training_swap_state == 100)) {
     side = 1 - side;
   }

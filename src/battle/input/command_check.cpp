@@ -320,7 +320,7 @@ int32_t Chara_CheckCommandInput(BtlInputState& input, PLAYER_DATA* body, int32_t
   // sides are swapped for good).
   if (!taken && forced != 0 && !Chara_IsMoveAble(body)) {
     if (body->cmd_table != nullptr) body->cmd_table->cpu_command = cpu_choice;
-    const bool training = BtlSetting().IsTraining();
+    const bool training = BtlSetting(input).IsTraining();
     if (training && input.TrainingRec.side != body->side && input.BattleInput.training_swap_state != 100) {
       input.input_host->SetDummyReactionWord(dummy_reaction);
     }

@@ -8,6 +8,7 @@
 #include "battle/objects/chara_ops.h"
 #include "battle/objects/effect_object.h"
 #include "battle/objects/pc_aura_effect.h"
+#include "battle/objects/objects_state.h"
 #include "battle/records/battle_random.h"
 
 namespace battle {
@@ -26,7 +27,7 @@ constexpr int32_t kParticleLowBand = 12800;
 
 }  // namespace
 
-void PcAuraEffect_SpawnParticle(PLAYER_DATA* owner) {
+void PcAuraEffect_SpawnParticle(BtlObjectsState& objects, PLAYER_DATA* owner) {
   if (owner == nullptr || owner->frame == nullptr || owner->frame->body_rects.empty()) return;
   const Mrv6HitRect* box = owner->frame->body_rects[0];
   if (!IsNonEmptyRect16(box) || box->top >= 0) return;
@@ -34,8 +35,8 @@ void PcAuraEffect_SpawnParticle(PLAYER_DATA* owner) {
   const int32_t height = -box->top * 128;
   PlEffectSpawnRequest req;
   req.owner = owner;
-  req.x = box->left * 128 + MasterRandDraw(width);
-  req.y = -std::min(height, kParticleLowBand) - MasterRandDraw(std::max(height - kParticleLowBand, 1));
+  req.x = box->left * 128 + MasterRandDraw(objects, width);
+  req.y = -std::min(height, kParticleLowBand) - MasterRandDraw(objects, std::max(height - kParticleLowBand, 1));
   PL_EFFECT* particle = PlEffect_SpawnFromRequest(req);
   if (particle == nullptr) return;
   // A fighter in Liberate (its SP gauge draining) gives off the next
@@ -43,10 +44,10 @@ void PcAuraEffect_SpawnParticle(PLAYER_DATA* owner) {
   int32_t pattern = kParticlePattern;
   if (owner->sp_gauge.state == CBtlSpGauge::kStateDrain && Chara_GetFrame(particle, pattern + kLiberateStep, 0) != nullptr)
     pattern += kLiberateStep;
-  const int32_t frame = Chara_FindFrameId(particle, pattern, kParticleFirstFrameId + 10 * MasterRandDraw(4));
+  const int32_t frame = Chara_FindFrameId(particle, pattern, kParticleFirstFrameId + 10 * MasterRandDraw(objects, 4));
   Chara_SetPattern(particle, pattern, frame < 0 ? 0 : frame);
-  particle->vec.words[2] = -(200 + MasterRandDraw(600));  // y speed
-  const auto facing = static_cast<uint8_t>(MasterRandDraw(2));
+  particle->vec.words[2] = -(200 + MasterRandDraw(objects, 600));  // y speed
+  const auto facing = static_cast<uint8_t>(MasterRandDraw(objects, 2));
   if (facing != particle->muki) {
     Input_MirrorRecord(particle->input_a);
     Input_MirrorRecord(particle->input_b);

@@ -6,6 +6,7 @@
 namespace battle::detail {
 
 BtlObjectsState* g_current_objects = nullptr;
+void (*g_make_process_record_current)() = nullptr;
 
 BtlObjectsState& ProcessObjects() {
   if (g_make_process_record_current == nullptr) {

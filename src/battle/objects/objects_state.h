@@ -164,6 +164,10 @@ struct BtlObjectsState : BtlRecordsState {
 namespace detail {
 // The part BtlObjects() answers; null until a whole record is made current.
 extern BtlObjectsState* g_current_objects;
+// How the process's own battle record is made current when no record is
+// yet: only the battle library knows the whole record, so it hands this in
+// when it is linked (null in a program made of the parts below it alone).
+extern void (*g_make_process_record_current)();
 BtlObjectsState& ProcessObjects();
 }  // namespace detail
 
@@ -172,13 +176,13 @@ inline BtlObjectsState& BtlObjects() {
   return objects != nullptr ? *objects : detail::ProcessObjects();
 }
 
-// Makes `objects` the current part, and its small records with it, while it
-// lives, then gives the ones before back: what the objects' own tests run
+// Makes `objects` the current part while it lives, then gives the one
+// before back: what the objects' own tests run
 // in, with no whole record. Scopes nest.
 class BtlObjectsScope {
  public:
   explicit BtlObjectsScope(BtlObjectsState& objects)
-      : previous_(detail::g_current_objects), records_(objects) {
+      : previous_(detail::g_current_objects) {
     detail::g_current_objects = &objects;
   }
   ~BtlObjectsScope() { detail::g_current_objects = previous_; }
@@ -187,7 +191,6 @@ class BtlObjectsScope {
 
  private:
   BtlObjectsState* previous_;
-  BtlRecordsScope records_;
 };
 
 }  // namespace battle

@@ -27,22 +27,22 @@ float GetRawFloat(const uint8_t* at) {
 
 }  // namespace
 
-PcAuraEffect* PcAuraEffect_Get(int32_t index) {
-  return index >= 0 && index < kPcAuraEffectCount ? &BtlObjects().PcAuraEffect[index] : nullptr;
+PcAuraEffect* PcAuraEffect_Get(BtlObjectsState& objects, int32_t index) {
+  return index >= 0 && index < kPcAuraEffectCount ? &objects.PcAuraEffect[index] : nullptr;
 }
 
-PcAuraEffect* PcAuraEffect_ForFighter(const PLAYER_DATA* fighter) {
+PcAuraEffect* PcAuraEffect_ForFighter(BtlObjectsState& objects, const PLAYER_DATA* fighter) {
   for (int32_t i = 0; i < kPcAuraEffectCount; ++i) {
-    if (fighter == &BtlObjects().PlayerData[i]) return &BtlObjects().PcAuraEffect[i];
+    if (fighter == &objects.PlayerData[i]) return &objects.PcAuraEffect[i];
   }
   return nullptr;
 }
 
-void PcAuraEffect_AttachFighters() {
+void PcAuraEffect_AttachFighters(BtlObjectsState& objects) {
   for (int32_t i = 0; i < kPcAuraEffectCount; ++i) {
-    PLAYER_DATA& p = BtlObjects().PlayerData[i];
+    PLAYER_DATA& p = objects.PlayerData[i];
     if (p.exist == 0) continue;
-    p.aura = &BtlObjects().PcAuraEffect[i];
+    p.aura = &objects.PcAuraEffect[i];
     // A glow of the last round or the last battle does not go on into this
     // one: the records live for the whole run.
     p.aura->Reset();
@@ -50,7 +50,7 @@ void PcAuraEffect_AttachFighters() {
   }
 }
 
-int32_t PcAuraEffect_Set(PcAuraEffect* aura, const PcAuraEffectRequest& request) {
+int32_t PcAuraEffect_Set(BtlObjectsState& objects, PcAuraEffect* aura, const PcAuraEffectRequest& request) {
   if (aura == nullptr) return 0;
   aura->Reset();
   if (request.type == -1) return 0;
@@ -64,7 +64,7 @@ int32_t PcAuraEffect_Set(PcAuraEffect* aura, const PcAuraEffectRequest& request)
   ColourToFloats(request.colour_b, aura->colour_b);
   ColourToFloats(request.chara_colour, aura->chara_colour);
   aura->chara_colour[0] = 1.0f;
-  PcAuraEffect_Update(aura);
+  PcAuraEffect_Update(objects, aura);
   return 1;
 }
 
@@ -134,7 +134,7 @@ void PcAuraEffect_LoadState(PcAuraEffect* a, const uint8_t in[kPcAuraEffectSaved
   }
 }
 
-void PcAuraEffect_Update(PcAuraEffect* aura) {
+void PcAuraEffect_Update(BtlObjectsState& objects, PcAuraEffect* aura) {
   if (aura == nullptr || aura->type == -1) return;
   if (aura->time > 0 && aura->count >= aura->time) {
     aura->type = -1;
@@ -155,7 +155,7 @@ void PcAuraEffect_Update(PcAuraEffect* aura) {
   argb |= static_cast<uint32_t>(std::clamp(static_cast<int32_t>(alpha), 0, 255)) << 24;
   aura->current_colour = argb;
   aura->pulse = e;
-  if (aura->count % 6 == 0 && aura->owner != nullptr) PcAuraEffect_SpawnParticle(aura->owner);
+  if (aura->count % 6 == 0 && aura->owner != nullptr) PcAuraEffect_SpawnParticle(objects, aura->owner);
   ++aura->count;
 }
 

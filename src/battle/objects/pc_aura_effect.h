@@ -16,28 +16,29 @@
 namespace battle {
 
 struct PLAYER_DATA;
+struct BtlObjectsState;
 
 inline constexpr int32_t kPcAuraEffectCount = 4;
 
 // Record 0 to 3; null for any other index.
-PcAuraEffect* PcAuraEffect_Get(int32_t index);
+PcAuraEffect* PcAuraEffect_Get(BtlObjectsState& objects, int32_t index);
 // The record of a fighter record: slots 0 to 3 of the fighter pool have
 // one, every other record (the spare included) none.
-PcAuraEffect* PcAuraEffect_ForFighter(const PLAYER_DATA* fighter);
+PcAuraEffect* PcAuraEffect_ForFighter(BtlObjectsState& objects, const PLAYER_DATA* fighter);
 // The round's start: every existing fighter of slots 0 to 3 points at its
 // record, which is reset and takes the fighter as its owner.
-void PcAuraEffect_AttachFighters();
+void PcAuraEffect_AttachFighters(BtlObjectsState& objects);
 
 // Once per step (the character update, for a fighter's body with an aura):
 // an aura whose time is up ends; otherwise a triangle pulse over its period
 // sets this frame's power and colour, every sixth count a particle rises
 // from the owner, and the count rises.
-void PcAuraEffect_Update(PcAuraEffect* aura);
+void PcAuraEffect_Update(BtlObjectsState& objects, PcAuraEffect* aura);
 // One particle of the owner's aura: a small effect object of the owner's
 // data (pattern 28) somewhere over its push box, rising at a drawn speed
 // with a drawn facing; the draws come from the battle's generator. Nothing
 // when the push box does not reach above the ground or the pool is full.
-void PcAuraEffect_SpawnParticle(PLAYER_DATA* owner);
+void PcAuraEffect_SpawnParticle(BtlObjectsState& objects, PLAYER_DATA* owner);
 
 // What a script's PcAuraEffect_Set asks for (its keys and their defaults).
 struct PcAuraEffectRequest {
@@ -55,7 +56,7 @@ struct PcAuraEffectRequest {
 // 0xAARRGGBB colour as A, R, G, B bytes / 255; the character colour's alpha
 // is 1.0) and steps it once so its first frame already glows. 0 when the
 // type is -1 or there is no record, else 1.
-int32_t PcAuraEffect_Set(PcAuraEffect* aura, const PcAuraEffectRequest& request);
+int32_t PcAuraEffect_Set(BtlObjectsState& objects, PcAuraEffect* aura, const PcAuraEffectRequest& request);
 // Resets the aura: 0 without a record, else 1.
 int32_t PcAuraEffect_Clear(PcAuraEffect* aura);
 

@@ -49,6 +49,8 @@ ScriptBudgetScope::~ScriptBudgetScope() {
 
 // ---- Script objects -------------------------------------------------------------
 
+CBtlStatusStack& ScriptCall_GlobalStatusStack() { return Btl_GlobalStatusStack(BtlObjects()); }
+
 bool CBtlMoveList::Bind(CSquirrel* vm, const std::string& name) {
   Release();
   if (!vm || !vm->GetVM()) return false;
@@ -263,7 +265,7 @@ bool CBtlMoveList::CallPhaseClosure(HSQUIRRELVM v, HSQOBJECT fn, HSQOBJECT env, 
   const bool reported = !failed_phases_.empty() && failed_phases_.count(key()) != 0;
   bool failed = false;
   {
-    CBtlStatusStack_Auto global(&Btl_GlobalStatusStack(), Top());
+    CBtlStatusStack_Auto global(&ScriptCall_GlobalStatusStack(), Top());
     ScriptBudgetScope budget(v);
     failed = SQ_FAILED(sq_callwith(v, fn, env, reported ? SQFalse : SQTrue));
   }
@@ -357,11 +359,12 @@ bool CBtlMoveList::GetMember(const char* name, Sqrat::Object* out) const {
 
 // ---- Records -------------------------------------------------------------------
 
-int32_t BtlMvFunc::MvStageStatus::IsStoryBattle() const { return BtlSetting().GetGameMode() == 0 ? 1 : 0; }
+int32_t BtlMvFunc::MvStageStatus::IsStoryBattle() const { return BtlSetting(BtlObjects()).GetGameMode() == 0 ? 1 : 0; }
 
 int32_t BtlMvFunc::MvStageStatus::IsTrainingBattle() const {
-  const int32_t mode = BtlSetting().GetGameMode();
-  if (mode == 3 || (mode == 0 && BtlSetting().GetSinglePlayKind() == 1)) return 1;
+  const core::CBtlSetting& setting = BtlSetting(BtlObjects());
+  const int32_t mode = setting.GetGameMode();
+  if (mode == 3 || (mode == 0 && setting.GetSinglePlayKind() == 1)) return 1;
   if (mode == 4) return 2;
   if (mode == 5) return 3;
   return 0;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/records/records_state.h"
+#include "battle/records/battle_status_stack.h"
 #include "battle/objects/script_records.h"
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"
@@ -51,6 +51,11 @@ class ScriptBudgetScope {
 };
 
 // ---- A character's script object -------------------------------------------------
+
+// The running battle's script status stack, which a call pushes the list's
+// own top onto while it runs: a script's query of the character it acts
+// for reads it.
+CBtlStatusStack& ScriptCall_GlobalStatusStack();
 
 // Its own status stack (the objects it is running for), the name its script
 // was loaded under, the VM and the script's root table (`<NAME>_MoveTable`).
@@ -245,7 +250,7 @@ bool CBtlMoveList::Call(const Sqrat::Object& env, const char* name, squirrel::SQ
   Sqrat::Object fn = env.GetSlot(name);
   if (fn.GetType() != squirrel::OT_CLOSURE && fn.GetType() != squirrel::OT_NATIVECLOSURE) return false;
   squirrel::HSQUIRRELVM v = script_.vm->GetVM();
-  CBtlStatusStack_Auto global(&Btl_GlobalStatusStack(), Top());
+  CBtlStatusStack_Auto global(&ScriptCall_GlobalStatusStack(), Top());
   ScriptBudgetScope budget(v);
   const squirrel::SQInteger top = squirrel::sq_gettop(v);
   squirrel::sq_pushobject(v, fn.GetObject());

@@ -13,21 +13,23 @@
 
 namespace battle {
 
+struct BtlRecordsState;
+
 // The master generator's image (the battle state image's part).
-int32_t SaveMasterRandState(uint8_t* buffer, size_t capacity);
-int32_t LoadMasterRandState(const uint8_t* buffer, size_t size);
+int32_t SaveMasterRandState(BtlRecordsState& records, uint8_t* buffer, size_t capacity);
+int32_t LoadMasterRandState(BtlRecordsState& records, const uint8_t* buffer, size_t size);
 
 // One step of the master: the raw value, 0 to 0x7FFFFFFE.
-int32_t MasterRandStep();
+int32_t MasterRandStep(BtlRecordsState& records);
 // One step of the master as a double in [0, 1): raw x 4.656612875028957e-10.
-double MasterRandFloat();
-int32_t MasterRandDraw(int32_t n);
-void MasterRandSeed(int32_t seed);
+double MasterRandFloat(BtlRecordsState& records);
+int32_t MasterRandDraw(BtlRecordsState& records, int32_t n);
+void MasterRandSeed(BtlRecordsState& records, int32_t seed);
 
 // The same on numbered generator k (0 to 9); any other k draws 0 and seeds
 // nothing.
-int32_t RandStep(int32_t k);
-int32_t RandDraw(int32_t k, int32_t n);
-void RandSeed(int32_t k, int32_t seed);
+int32_t RandStep(BtlRecordsState& records, int32_t k);
+int32_t RandDraw(BtlRecordsState& records, int32_t k, int32_t n);
+void RandSeed(BtlRecordsState& records, int32_t k, int32_t seed);
 
 }  // namespace battle

@@ -10,8 +10,8 @@ namespace {
 constexpr int32_t kTrainingEnabledWord = 0;
 constexpr int32_t kTrainingGenerator = 1;
 
-int32_t ReaderDraw(const CBtlComDat_Reader& r, int32_t n) {
-  return r.settings[kTrainingEnabledWord] == 0 ? MasterRandDraw(n) : RandDraw(kTrainingGenerator, n);
+int32_t ReaderDraw(BtlRecordsState& records, const CBtlComDat_Reader& r, int32_t n) {
+  return r.settings[kTrainingEnabledWord] == 0 ? MasterRandDraw(records, n) : RandDraw(records, kTrainingGenerator, n);
 }
 
 }  // namespace
@@ -22,12 +22,12 @@ CBtlComDat_Reader* Btl_GetComDatReader(BtlRecordsState& records, int32_t player_
 
 int32_t ComDat_RecoverDirection(int32_t mode) { return mode == 2 ? 4 : mode == 3 ? 6 : 0; }
 
-void ComDat_DecideAirRecover(CBtlComDat_Reader* reader) {
+void ComDat_DecideAirRecover(BtlRecordsState& records, CBtlComDat_Reader* reader) {
   if (reader == nullptr) return;
-  if (ReaderDraw(*reader, 2) != 0) {
-    reader->air_recover_choice = ReaderDraw(*reader, 4) + 1;
+  if (ReaderDraw(records, *reader, 2) != 0) {
+    reader->air_recover_choice = ReaderDraw(records, *reader, 4) + 1;
   } else {
-    reader->air_recover_choice = -2 - ReaderDraw(*reader, 10);
+    reader->air_recover_choice = -2 - ReaderDraw(records, *reader, 10);
   }
 }
 

@@ -41,6 +41,6 @@ CBtlComDat_Reader* Btl_GetComDatReader(BtlRecordsState& records, int32_t player_
 int32_t ComDat_RecoverDirection(int32_t mode);
 // An undecided air recovery settled by a draw: half the time recover with a
 // choice of 1 to 4, else not with a choice of -2 to -11.
-void ComDat_DecideAirRecover(CBtlComDat_Reader* reader);
+void ComDat_DecideAirRecover(BtlRecordsState& records, CBtlComDat_Reader* reader);
 
 }  // namespace battle

@@ -9,10 +9,8 @@
 // without the rest of the battle.
 //
 // Its code is handed the part it reads as an argument: the battle passes its
-// record, the part's own tests a part of their own. The words and the
-// generators are still also reached through BtlRecords(), the part of the
-// battle BtlState() answers: making a record current (a BtlStateScope) makes
-// its part current here too. Game thread only, as BtlState().
+// record, the part's own tests a part of their own. Game thread only, as the
+// battle.
 #pragma once
 
 #include <atomic>
@@ -92,26 +90,12 @@ struct BtlRecordsState {
   int32_t rounds_to_win = 2;
 };
 
-namespace detail {
-// The part BtlRecords() answers; null until a whole record is made current.
-extern BtlRecordsState* g_current_records;
-// How the process's own battle record is made current when no record is
-// yet: only the battle library knows the whole record, so it hands this in
-// when it is linked (null in a program made of the parts below it alone).
-extern void (*g_make_process_record_current)();
-BtlRecordsState& ProcessRecords();
-}  // namespace detail
-
-// The current record: what its words and generators are still reached by
-// where no part is handed in yet.
-inline BtlRecordsState& BtlRecords() {
-  BtlRecordsState* records = detail::g_current_records;
-  return records != nullptr ? *records : detail::ProcessRecords();
-}
-
 // The record's words (record_words.h): its own, unless it is bound to the
 // process's, which the menus and the scene flow keep in core.
 inline core::CBtlSetting& BtlSetting(BtlRecordsState& r) {
+  return r.process_words ? core::g_BtlSetting : r.own_words.setting;
+}
+inline const core::CBtlSetting& BtlSetting(const BtlRecordsState& r) {
   return r.process_words ? core::g_BtlSetting : r.own_words.setting;
 }
 inline core::BtlSceneWords& BtlScene(BtlRecordsState& r) {
@@ -133,33 +117,5 @@ inline core::RandGenState* BtlRandGen(BtlRecordsState& r, int32_t k) {
   if (r.process_words) return core::GetRandGen(k);
   return k >= 0 && k < core::kRandGenCount ? &r.own_words.indexed[k] : nullptr;
 }
-
-// The current record's.
-inline core::CBtlSetting& BtlSetting() { return BtlSetting(BtlRecords()); }
-inline core::BtlSceneWords& BtlScene() { return BtlScene(BtlRecords()); }
-inline int32_t& BtlEntryCode() { return BtlEntryCode(BtlRecords()); }
-inline uint8_t& BtlWinDemoWinner() { return BtlWinDemoWinner(BtlRecords()); }
-inline core::RandGenState* BtlMasterGen() { return BtlMasterGen(BtlRecords()); }
-inline core::RandGenState* BtlRandGen(int32_t k) { return BtlRandGen(BtlRecords(), k); }
-// The current record's script status stack (the objects' script calls push
-// on it).
-inline CBtlStatusStack& Btl_GlobalStatusStack() { return Btl_GlobalStatusStack(BtlRecords()); }
-
-// Makes `records` the current part while it lives, then gives the one before
-// back: what the parts' own tests run a battle's small records in, with no
-// whole record. Scopes nest.
-class BtlRecordsScope {
- public:
-  explicit BtlRecordsScope(BtlRecordsState& records)
-      : previous_(detail::g_current_records) {
-    detail::g_current_records = &records;
-  }
-  ~BtlRecordsScope() { detail::g_current_records = previous_; }
-  BtlRecordsScope(const BtlRecordsScope&) = delete;
-  BtlRecordsScope& operator=(const BtlRecordsScope&) = delete;
-
- private:
-  BtlRecordsState* previous_;
-};
 
 }  // namespace battle
