@@ -136,9 +136,13 @@ TEST_F(SystemStrings, TheDemoDataSetGivesEveryKeyWordsOfItsOwn) {
     for (const char* raw : {"En ", "Cv ", "Vs ", "Tm "}) EXPECT_NE(t.rfind(raw, 0), 0u) << key << ": " << t;
     for (const std::string& folder : folders) EXPECT_EQ(Lower(t).find(folder), std::string::npos) << key << ": " << t;
   }
-  // Every way out that asks this question (the pause and training menus,
-  // the selects, the arcade menu) leads to the title screen.
-  EXPECT_NE(std::string(GetSystemText(15)).find("title screen"), std::string::npos) << GetSystemText(15);
+  // One question is asked by ways out that lead to the title screen (the
+  // pause and training menus, the selects, the arcade menu) and by the
+  // end-of-match menu's "Back to the main menu": it names neither place,
+  // the item the player chose does.
+  const std::string leave = GetSystemText(15);
+  for (const char* place : {"title", "main menu", "character select"})
+    EXPECT_EQ(Lower(leave).find(place), std::string::npos) << leave;
   SetDataRoot(old_root);
 }
 

@@ -127,7 +127,10 @@ constexpr KeyWord kPauseWords[] = {
     {"RET_CHARASEL", "Leave the battle for the character select?"},
     {"RET_SINGLEPLAYMENU", "Leave the battle for the single play menu?"},
     {"RET_RESTART", "Start the battle again from its first round?"},
-    {"RET_MAINMENU", "Go back to the title screen?"},
+    // Asked by the ways out to the title screen (the pause and training
+    // menus, the selects, the arcade menu) and by the end-of-match menu's,
+    // which leads to the main menu: the item chosen says where.
+    {"RET_MAINMENU", "Leave and go back?"},
     {"RET_REPMENU", "Stop watching and go back to the replay menu?"},
     {"RET_NETMENU", "Leave the match for the network menu?"},
     {"RET_BATTLE", "Back to the battle"},
