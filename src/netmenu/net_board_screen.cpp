@@ -9,6 +9,7 @@
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
 #include "online/network_dialog.h"
+#include "scene/sys_window.h"
 
 namespace netmenu {
 
@@ -19,7 +20,6 @@ constexpr int32_t kBoardRankingTextTable = 9;
 constexpr int32_t kBoardRowReplayKinds = 8;  // 8..11: the replay kinds
 constexpr int32_t kBoardRowReplayCentre = 15;
 constexpr int32_t kBoardRowPlayerOne = 25, kBoardRowPlayerTwo = 26;
-constexpr int32_t kBoardRowRankingKinds = 30;  // 30..37: the ranking kinds
 constexpr int32_t kBoardRowRankTitle = 38, kBoardRowPlayerTitle = 39;
 constexpr int32_t kBoardRowEveryone = 53, kBoardRowFriends = 54;
 constexpr int32_t kBoardRowRankingHelp = 55, kBoardRowReplayHelp = 56;
@@ -58,6 +58,37 @@ uint32_t BoardAlpha(uint32_t c, int32_t alpha) {
 
 }  // namespace
 
+void BoardMenuScreens::Slide::Step(int32_t want, int32_t direction) {
+  if (phase == 0) {
+    if (want == shown) return;
+    next = want;
+    dir = direction;
+    phase = 1;
+    frames = 0;
+    return;
+  }
+  if (++frames < kBoardLayoutFrames) return;
+  frames = 0;
+  if (phase == 1) {
+    shown = next;
+    phase = 2;
+  } else {
+    phase = 0;
+  }
+}
+
+int32_t BoardMenuScreens::Slide::XOffset() const {
+  if (phase == 1) return -dir * 20 * frames / kBoardLayoutFrames;
+  if (phase == 2) return dir * 20 * (kBoardLayoutFrames - frames) / kBoardLayoutFrames;
+  return 0;
+}
+
+int32_t BoardMenuScreens::Slide::Alpha() const {
+  if (phase == 1) return 255 - 255 * frames / kBoardLayoutFrames;
+  if (phase == 2) return 255 * frames / kBoardLayoutFrames;
+  return 255;
+}
+
 BoardMenuScreens::BoardMenuScreens(const BoardScreenParts& parts, NetMenuScreens& others)
     : parts_(parts), others_(others), board_(parts.downloads, parts.dialog, parts.sounds, {}) {}
 
@@ -73,6 +104,8 @@ void BoardMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
   board_.SetCharacters(parts_.characters != nullptr ? parts_.characters->DisplayOrder() : std::vector<int32_t>{});
   const int32_t group = screen == NetScreen::kReplayBoard ? 1 : 0;
   board_.Open(group);
+  title_.Reset(board_.kind());
+  filter_.Reset(board_.SelectedCharacter());
   running_ = true;
   keep_state_ = 0;
   std::printf("network menu: the %s board opens\n", group == 0 ? "ranking" : "replay");
@@ -88,7 +121,12 @@ bool BoardMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& in
   }
   const BoardButtons buttons = parts_.buttons.Read();
   const int32_t before = board_.state();
+  const int32_t kind = board_.kind();
   running_ = board_.Update(input, buttons);
+  // A move to the right sends the old title out to the left.
+  title_.Step(board_.kind(),
+              board_.kind() == (kind + 1) % (board_.group() == 0 ? kRankingBoardKinds : kReplayBoardKinds) ? 1 : -1);
+  filter_.Step(board_.SelectedCharacter(), buttons.held[4] ? 1 : -1);
   if (board_.state() == CNetRankingBoard::kBrowsing && before == CNetRankingBoard::kFirstDownload) {
     std::printf("network menu: the %s board shows %d entries (%s), board %d\n",
                 board_.group() == 0 ? "ranking" : "replay", static_cast<int>(board_.total()),
@@ -234,11 +272,16 @@ void BoardMenuScreens::DrawBoard() const {
   const bool ranking = board_.group() == 0;
   const int32_t kind = board_.kind();
   // The board's title, the filter's character, the view.
-  const int32_t title_row = ranking ? kBoardRowRankingKinds + kind : kBoardRowReplayKinds + kind;
-  DrawText(640, 80, Cell(title_row), BoardAlpha(kBoardWhite, alpha), kBoardLayerTop, 1);
+  // The title window: the board's name between its arrows, sliding
+  // sideways when the kind changes; the filter window: the character.
+  const int32_t shown_kind = std::clamp(title_.shown, 0, kRankingBoardKinds - 1);
+  const int32_t title_row = ranking ? shown_kind : kBoardRowReplayKinds + std::min(shown_kind, kReplayBoardKinds - 1);
+  DrawText(640 + title_.XOffset(), 89, Cell(title_row), BoardAlpha(kBoardWhite, alpha * title_.Alpha() / 255), 101, 1);
+  scene::DrawArrowLeft(393, 83, BoardAlpha(kBoardWhite, alpha), 101);
+  scene::DrawArrowRight(855, 83, BoardAlpha(kBoardWhite, alpha), 101);
   if (BoardKindHasCharacters(board_.group(), kind))
-    DrawText(1110, 37, CharacterName(board_.SelectedCharacter()).c_str(), BoardAlpha(kBoardFilterColour, alpha),
-             kBoardLayerTop, 1);
+    DrawText(1110 + filter_.XOffset(), 37, CharacterName(filter_.shown).c_str(),
+             BoardAlpha(kBoardFilterColour, alpha * filter_.Alpha() / 255), kBoardLayerTop, 1);
   DrawText(1110, 100, Cell(board_.mode() == 3 ? kBoardRowFriends : kBoardRowEveryone),
            BoardAlpha(kBoardTitleColour, alpha), kBoardLayerTop, 1);
   if (ranking) {

@@ -89,10 +89,26 @@ class BoardMenuScreens final : public NetMenuScreens {
   void DrawReplayRow(const ReplayEntry& e, int32_t centre_y) const;
   void DrawText(int32_t x, int32_t y, const char* s, uint32_t colour, int32_t layer, int32_t align) const;
 
+  // A title that slides out sideways and the next one in (7 frames each)
+  // when what it shows changes.
+  struct Slide {
+    int32_t shown = -1;
+    int32_t next = -1;
+    int32_t phase = 0;  // 0 still, 1 leaving, 2 coming in
+    int32_t frames = 0;
+    int32_t dir = 1;
+    void Reset(int32_t value) { *this = Slide{value, value}; }
+    void Step(int32_t want, int32_t direction);
+    int32_t XOffset() const;
+    int32_t Alpha() const;
+  };
+
   BoardScreenParts parts_;
   NetMenuScreens& others_;
   CNetRankingBoard board_;
   bool running_ = false;
+  Slide title_;
+  Slide filter_;
   // The chosen replay's keeping: 0 none, 1 downloading, 2 its message.
   int32_t keep_state_ = 0;
 };
