@@ -25,8 +25,11 @@ class ShellConnect final : public netmenu::ConnectDialogLink {
   // The sign-in begun (a dialog of an earlier attempt still running is
   // replaced).
   void Start();
-  // One frame: 1 online, -1 the attempt ended without it, 0 it runs.
+  // One frame: 1 online, 0 it runs (signing in, an error said, ending),
+  // -1 at rest (never begun, or ended).
   int32_t Step();
+  // Online play ended (the replay menu leaves).
+  void End() { dialog_.Cancel(); }
   void Draw();
   // In a battle of a replay playback: the dialog stepped and drawn while
   // it connects or has just connected.

@@ -244,6 +244,7 @@ class ShellReplayMenuHost : public replay::ReplayMenuHost {
   bool OnlineReady() override { return ShellConnectDialog().Online(); }
   void StartOnlineConnect() override { ShellConnectDialog().Start(); }
   int32_t StepOnlineConnect() override { return ShellConnectDialog().Step(); }
+  void EndOnline() override { ShellConnectDialog().End(); }
   void DrawOnlineConnect() override { ShellConnectDialog().Draw(); }
 };
 

@@ -116,11 +116,14 @@ class ReplayMenuHost : public ReplayCharaNames {
                              std::string* why) = 0;
   // Going online for the replay of an online match (which shows the
   // players' online names): whether the game is online; the sign-in begun
-  // when the player agrees; one frame of it (1 online, -1 it ended
-  // without, 0 it still runs); its messages drawn over the menu.
+  // when the player agrees; one frame of the connection, stepped every
+  // frame (1 online, 0 it runs: signing in, a lost connection said, online
+  // play ending; -1 at rest, never begun or ended); online play ended (the
+  // menu leaves); its messages drawn over the menu.
   virtual bool OnlineReady() = 0;
   virtual void StartOnlineConnect() = 0;
   virtual int32_t StepOnlineConnect() = 0;
+  virtual void EndOnline() = 0;
   virtual void DrawOnlineConnect() = 0;
 };
 

@@ -144,6 +144,7 @@ enum class MenuState {
   kFadeIn,
   kList,
   kConnecting,
+  kEndingOnline,
   kDialog,
   kLeaving,
 };
@@ -176,15 +177,24 @@ class ReplayMenuScene : public scene::InputScene {
       Begin();
     }
     ++frames_;
+    // The connection the menu went online with is watched every frame; a
+    // lost one is said (its message answered) and online play ended while
+    // the list waits.
+    online_step_ = host_.StepOnlineConnect();
     scene::SceneChange change;
     switch (state_) {
       case MenuState::kLoading: UpdateLoading(); break;
       case MenuState::kFadeIn:
         if (scene::UpdateColorFade() == 0) state_ = MenuState::kList;
         break;
-      case MenuState::kList: UpdateList(); break;
+      case MenuState::kList:
+        if (online_step_ != 0) UpdateList();
+        break;
       case MenuState::kDialog: UpdateDialog(); break;
       case MenuState::kConnecting: UpdateConnecting(); break;
+      case MenuState::kEndingOnline:
+        if (online_step_ < 0) BeginLeave();
+        break;
       case MenuState::kLeaving: change = UpdateLeaving(); break;
     }
     Draw();
@@ -196,7 +206,7 @@ class ReplayMenuScene : public scene::InputScene {
     if (state_ != MenuState::kLoading && loaded_) {
       DrawList();
       if (dialog_) dialog_->Draw();
-      if (state_ == MenuState::kConnecting) host_.DrawOnlineConnect();
+      host_.DrawOnlineConnect();
     }
     scene::DrawColorFade();
   }
@@ -477,13 +487,19 @@ class ReplayMenuScene : public scene::InputScene {
   // goes on to its checks and plays; a sign-in that ended without it
   // leaves the player on the list.
   void UpdateConnecting() {
-    const int32_t r = host_.StepOnlineConnect();
-    if (r == 0) return;
+    if (online_step_ == 0) return;
     state_ = MenuState::kList;
-    if (r > 0 && host_.OnlineReady()) ChoosePlay();
+    if (online_step_ > 0 && host_.OnlineReady()) ChoosePlay();
   }
 
   void BeginLeave() {
+    // Online play the menu began ends before it leaves for anywhere but a
+    // playback (whose battle goes on watching the connection).
+    if (play_slot_ < 0 && online_step_ >= 0) {
+      host_.EndOnline();
+      state_ = MenuState::kEndingOnline;
+      return;
+    }
     state_ = MenuState::kLeaving;
     scene::StartColorFade(kFadeFrames);
     // The store is written back whole once, as the menu leaves, and only
@@ -596,6 +612,9 @@ class ReplayMenuScene : public scene::InputScene {
   std::unique_ptr<scene::CSceneMessageDlg> dialog_;
   Ask ask_ = Ask::kNone;
   int32_t frames_ = 0;
+  // The connect dialog's word this frame: 1 online, 0 it runs (signing in,
+  // an error shown, ending), -1 at rest.
+  int32_t online_step_ = -1;
   int32_t play_slot_ = -1;
   // The chosen slot's 632-byte header: its player blocks fill the side
   // profiles the playback shows.

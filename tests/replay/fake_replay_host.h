@@ -28,23 +28,52 @@ class FakeReplayHost : public replay::ReplayMenuHost {
   }
 
   bool OnlineReady() override { return online; }
-  void StartOnlineConnect() override { ++connects; }
-  int32_t StepOnlineConnect() override {
-    ++connect_steps;
-    if (connect_steps < connect_frames) return 0;
-    online = connect_result > 0;
-    return connect_result;
+  void StartOnlineConnect() override {
+    ++connects;
+    connect_steps = 0;
+    phase = kSigningIn;
   }
-  void DrawOnlineConnect() override { ++connect_draws; }
+  // The sign-in takes connect_frames steps and ends as connect_result says;
+  // online play ends end_frames steps after it is asked to.
+  int32_t StepOnlineConnect() override {
+    switch (phase) {
+      case kSigningIn:
+        if (++connect_steps < connect_frames) return 0;
+        online = connect_result > 0;
+        phase = online ? kOnline : kAtRest;
+        return connect_result;
+      case kOnline: return 1;
+      case kEnding:
+        if (++end_steps < end_frames) return 0;
+        online = false;
+        phase = kAtRest;
+        return -1;
+      default: return -1;
+    }
+  }
+  void EndOnline() override {
+    ++ends;
+    if (phase != kOnline) return;
+    end_steps = 0;
+    phase = kEnding;
+  }
+  void DrawOnlineConnect() override {
+    if (phase == kSigningIn) ++connect_draws;
+  }
 
   int32_t menu_pad = -1;
   // The sign-in: its frames and its end (1 online, -1 not).
   bool online = false;
   int32_t connect_frames = 3;
   int32_t connect_result = 1;
+  int32_t end_frames = 4;
   int32_t connects = 0;
   int32_t connect_steps = 0;
   int32_t connect_draws = 0;
+  int32_t ends = 0;
+  int32_t end_steps = 0;
+  enum Phase { kAtRest, kSigningIn, kOnline, kEnding };
+  Phase phase = kAtRest;
   std::map<int32_t, std::string> names;
   bool set_up = true;
   bool check = true;

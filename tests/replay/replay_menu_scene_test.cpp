@@ -73,11 +73,24 @@ struct ConnectRun {
   int32_t frames = 0;
 };
 
-// The menu on its store, the pad deciding, moving up (the question starts
-// on "no") and deciding again in turn, until the menu leaves or `stop`
-// holds.
-template <typename Stop>
-ConnectRun RunDeciding(FakeReplayHost& host, Stop stop) {
+// A pad of one frame: its direction and buttons.
+struct Press {
+  int32_t dir = 5;
+  uint32_t buttons = 0;
+};
+constexpr uint32_t kA = 1u << input::kPadFaceA;
+
+// Deciding, moving up (a question starts on "no") and deciding again in
+// turn.
+Press Deciding(int32_t frame) {
+  const int32_t beat = frame % 6;
+  return Press{beat == 2 ? 8 : 5, beat == 0 || beat == 4 ? kA : 0u};
+}
+
+// The menu on its store, the pad as `pads` says each frame, until the menu
+// leaves or `stop` holds.
+template <typename Stop, typename Pads>
+ConnectRun RunMenu(FakeReplayHost& host, Stop stop, Pads pads) {
   // The first pad chose the menu: its questions answer to it.
   host.menu_pad = 0;
   input::ResetPadInputState();
@@ -86,10 +99,9 @@ ConnectRun RunDeciding(FakeReplayHost& host, Stop stop) {
   scene::g_SceneControl.scene_no = scene::scene_no::kReplayMenu;
   core::SceneEntryCode = 1;
   ConnectRun run;
-  constexpr uint32_t kA = 1u << input::kPadFaceA;
   for (; run.frames < 3000 && run.change.Stays() && !stop(); ++run.frames) {
-    const int32_t beat = run.frames % 6;
-    input::SetScriptedPad(0, beat == 2 ? 8 : 5, beat == 0 || beat == 4 ? kA : 0u);
+    const Press press = pads(run.frames);
+    input::SetScriptedPad(0, press.dir, press.buttons);
     input::UpdatePadInputsStep(1);
     run.change = menu->Step(scene::MenuInput{});
     if (run.change.Stays()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -99,6 +111,11 @@ ConnectRun RunDeciding(FakeReplayHost& host, Stop stop) {
   input::ResetPadInputState();
   scene::ResetSceneGlobals();
   return run;
+}
+
+template <typename Stop>
+ConnectRun RunDeciding(FakeReplayHost& host, Stop stop) {
+  return RunMenu(host, stop, Deciding);
 }
 
 TEST(ReplayMenuScene, AnOnlineMatchsReplayGoesOnlineFirstThenPlays) {
@@ -112,6 +129,30 @@ TEST(ReplayMenuScene, AnOnlineMatchsReplayGoesOnlineFirstThenPlays) {
   EXPECT_EQ(host.connect_steps, host.connect_frames);
   EXPECT_GE(host.connect_draws, host.connect_frames - 1) << "its messages are drawn while it signs in";
   EXPECT_EQ(host.set_ups, 1);
+  EXPECT_EQ(host.ends, 0) << "the playback's battle goes on watching the connection";
+}
+
+// Online already (a playback came back to the menu): leaving the menu
+// (start: the replay files) ends online play first.
+TEST(ReplayMenuScene, LeavingWhileOnlineEndsOnlinePlayFirst) {
+  TempSaveRoot save("replay_menu_leave_online");
+  ASSERT_FALSE(save.root().empty());
+  StoreOneReplay(0);
+  FakeReplayHost host;
+  host.online = true;
+  host.phase = FakeReplayHost::kOnline;
+  int32_t ending_frames = 0;
+  const ConnectRun run = RunMenu(
+      host, [] { return false; },
+      [&](int32_t frame) {
+        if (host.phase == FakeReplayHost::kEnding) ++ending_frames;
+        return Press{5, frame % 2 == 1 ? 1u << input::kPadStart : 0u};
+      });
+  EXPECT_EQ(run.change, scene::SceneChange::EnterReplayViewerFromMenu()) << run.frames;
+  EXPECT_EQ(host.ends, 1);
+  EXPECT_EQ(host.phase, FakeReplayHost::kAtRest) << "the menu left once online play had ended";
+  EXPECT_EQ(ending_frames, host.end_frames);
+  EXPECT_EQ(host.connects, 0);
 }
 
 TEST(ReplayMenuScene, ASignInThatEndsWithoutGoingOnlineLeavesThePlayerOnTheList) {
