@@ -87,6 +87,9 @@ struct ReplayEntry {
   int32_t winner = 0;
   // The shared file the entry carries (the replay), all ones none.
   uint64_t ugc = ~uint64_t{0};
+  // When the match was recorded (the entry's score, a time), local time;
+  // year 0 when it cannot be told.
+  int16_t year = 0, month = 0, day = 0, hour = 0, minute = 0;
 };
 
 // Decodes a replay record; false when it is short. An icon kind outside

@@ -27,6 +27,7 @@ constexpr int32_t kBoardRowLoading = 52;
 constexpr int32_t kBoardRowPlaceholders = 63;  // 63..65: not asked, asked, not there; 63 also the empty board
 constexpr int32_t kBoardRowNotRanked = 66, kBoardRowOwnLabel = 67;
 constexpr int32_t kBoardRowVersus = 78;
+constexpr int32_t kBoardRowDateTitle = 57;
 constexpr int32_t kBoardRowAllCharacters = 92;
 
 // The value column titles of each ranking kind.
@@ -254,6 +255,11 @@ void BoardMenuScreens::DrawReplayRow(const ReplayEntry& e, int32_t cy) const {
     }
   }
   DrawText(centre, ty, Cell(kBoardRowVersus), kBoardValueColour, kBoardLayerText, 1);
+  if (e.year > 0) {
+    char date[40];
+    std::snprintf(date, sizeof date, "%04d/%02d/%02d  %02d:%02d", e.year, e.month, e.day, e.hour, e.minute);
+    DrawText(kBoardRowsLeft + kBoardRowsWidth - 10, ty, date, kBoardValueColour, kBoardLayerText, 2);
+  }
 }
 
 void BoardMenuScreens::DrawBoard() const {
@@ -309,6 +315,7 @@ void BoardMenuScreens::DrawBoard() const {
     DrawText(640 - 150, 128, Cell(kBoardRowPlayerOne), title, kBoardLayerTop, 2);
     DrawText(640, 128, Cell(kBoardRowReplayCentre), title, kBoardLayerTop, 1);
     DrawText(640 + 150, 128, Cell(kBoardRowPlayerTwo), title, kBoardLayerTop, 0);
+    DrawText(kBoardRowsLeft + kBoardRowsWidth - 10, 128, Cell(kBoardRowDateTitle), title, kBoardLayerTop, 2);
   }
   if (ls == 1 || board_.state() == CNetRankingBoard::kFailed) {
     std::vector<RankingEntry> rows;

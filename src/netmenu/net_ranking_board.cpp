@@ -6,6 +6,7 @@
 
 #include "netwidgets/list_cursor.h"
 #include "online/network_dialog.h"
+#include "online/platform_services.h"
 
 namespace netmenu {
 
@@ -19,6 +20,19 @@ constexpr uint8_t kBoardDirDown = 2, kBoardDirLeft = 4, kBoardDirRight = 6, kBoa
 constexpr int32_t kBoardJumpButton = 0, kBoardFriendsButton = 1, kBoardNextCharaButton = 4, kBoardPrevCharaButton = 5;
 constexpr int32_t kBoardPageDownButton = 6, kBoardPageUpButton = 7, kBoardTopButton = 8, kBoardResultButton = 9;
 constexpr int32_t kBoardJumpMinFrames = 20;
+
+// The score of a replay entry is the time it was recorded.
+void SetReplayDate(int64_t score, ReplayEntry* e) {
+  if (score <= 0) return;
+  online::CRtcTick t;
+  t.SetUtc(score);
+  t.ToLocal();
+  e->year = t.year;
+  e->month = t.month;
+  e->day = t.day;
+  e->hour = t.hour;
+  e->minute = t.minute;
+}
 
 int32_t PrevPage(int32_t p) { return (p + 2) % 3; }
 int32_t NextPage(int32_t p) { return (p + 1) % 3; }
@@ -729,6 +743,7 @@ int32_t CNetRankingBoard::BuildVisibleRows(std::vector<RankingEntry>* ranking,
           re.user = row.user;
           re.ugc = row.ugc;
           re.state = 4;
+          SetReplayDate(row.score, &re);
         } else {
           re.state = 3;
         }

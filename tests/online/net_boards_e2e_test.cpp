@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -208,6 +209,9 @@ constexpr const char* kSignIn =
 // The match's first round (it ends at frame 880): a replay cut there plays
 // back frame for frame.
 constexpr const char* kRecordedFrames = "880";
+// A replay entry's score is the time its match was recorded (2025-12-20
+// 09:33:20 UTC, shown in the game's local time: the test runs it in UTC).
+constexpr int32_t kKeptRecorded = 1766223200;
 
 // One account records a match and puts it on the replay board beside a
 // damaged one of another account; the game's account opens the replay
@@ -231,11 +235,11 @@ TEST(NetBoardsEndToEnd, AReplayOnTheBoardIsDownloadedKeptAndPlaysBackAsRecorded)
   {
     BoardPlayer kaede(server, rec, "Kaede");
     ASSERT_TRUE(kaede.signed_in);
-    ASSERT_EQ(kaede.PutReplay(2, MatchOf("Kaede", "Sora"), file), online::kNpOk);
+    ASSERT_EQ(kaede.PutReplay(kKeptRecorded, MatchOf("Kaede", "Sora"), file), online::kNpOk);
     BoardPlayer ren(server, fs::path(dir) / "ren", "Ren");
     ASSERT_TRUE(ren.signed_in);
     std::string damaged = file.substr(0, file.size() / 2);
-    ASSERT_EQ(ren.PutReplay(1, MatchOf("Ren", "Mio"), damaged), online::kNpOk);
+    ASSERT_EQ(ren.PutReplay(kKeptRecorded - 86400, MatchOf("Ren", "Mio"), damaged), online::kNpOk);
   }
   const std::string board_pads =
       "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
@@ -260,6 +264,7 @@ TEST(NetBoardsEndToEnd, AReplayOnTheBoardIsDownloadedKeptAndPlaysBackAsRecorded)
   fs::create_directories(fs::path(dir) / "Save");
   std::ofstream(fs::path(dir) / "Save" / "zavpw.ini")
       << "[Online]\nFingerprint=" << server.fingerprint << "\nName=Ayumi\n";
+  ::setenv("TZ", "UTC", 1);
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--server",
                                server.address, "--print-screen-at", std::to_string(picture), "--frames",
                                std::to_string(FramesOf(menu_pads) + FramesOf(board_pads))});

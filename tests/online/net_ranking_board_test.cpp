@@ -425,6 +425,21 @@ TEST(NetRankingBoard, WhatTheServiceSendsIsKeptWithinBounds) {
   EXPECT_EQ(rig.board.own_state(), 7);
 }
 
+TEST(NetRankingBoard, TheReplayBoardAloneShowsItsWinnersOnTheBackButton) {
+  Rig replays;
+  replays.OpenBrowsing(1);
+  EXPECT_EQ(replays.downloads.asked[0].board, 2099);
+  replays.Frame(scene::MenuInput{}, Rig::Push(9));
+  EXPECT_TRUE(replays.board.show_result());
+  replays.Frame();
+  replays.Frame(scene::MenuInput{}, Rig::Push(9));
+  EXPECT_FALSE(replays.board.show_result());
+  Rig ranking;
+  ranking.OpenBrowsing(0);
+  ranking.Frame(scene::MenuInput{}, Rig::Push(9));
+  EXPECT_FALSE(ranking.board.show_result());
+}
+
 TEST(NetRankingBoard, ShortEntryDataShowsThePlaceholder) {
   Rig rig;
   BoardDownloadRow row = rig.downloads.Row(1, 5);
