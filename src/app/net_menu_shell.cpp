@@ -11,6 +11,7 @@
 #include "app/shell_match_answer.h"
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
+#include "app/shell_room_list.h"
 #include "app/shell_training_wait.h"
 #include "audio/se_manager.h"
 #include "cards/net_board_card.h"
@@ -191,9 +192,19 @@ ShellNetMenuExitHost& ExitHost() {
 
 }  // namespace
 
-online::SessionTasks& ShellSessionTasks() {
+namespace {
+
+// The network version, read once: the tasks and the room list's keys agree.
+int32_t ShellNetVersion() {
   static online::NetVersionTable version;
-  static online::SessionTasks tasks(ShellNetworkServices().network(), TaskEnvironment(), LoadedVersion(version));
+  static const int32_t loaded = LoadedVersion(version);
+  return loaded;
+}
+
+}  // namespace
+
+online::SessionTasks& ShellSessionTasks() {
+  static online::SessionTasks tasks(ShellNetworkServices().network(), TaskEnvironment(), ShellNetVersion());
   return tasks;
 }
 
@@ -242,6 +253,9 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   context.boards = &boards;
   context.board_buttons = &board_buttons;
   context.board_replays = &board_replays;
+  // The rooms they make, search and join on the service.
+  static ShellRoomListLink room_list(client, services, tasks, TaskEnvironment().finder(), ShellNetVersion());
+  context.room_list = &room_list;
   static netmenu::NetworkMenuScene scene_object(context);
   training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit, scene_object.widgets());
   // The menu's messages: the shared dialog's table of the data set.

@@ -150,16 +150,33 @@ bool PlayerMatchSearchFlowStep::Update(const scene::MenuInput& input) {
 
 // ---- the screen
 
+int32_t RoomListScreenResult(int32_t process_result) {
+  if (process_result == 8) return 10;
+  if (process_result == 9) return 9;
+  return process_result >= 1 && process_result <= 7 ? process_result + 1 : kPlayerMatchBackToTop;
+}
+
 PlayerMatchScreen::PlayerMatchScreen(NetMenuOnline& online, const PlayerMatchMenuParts& parts,
-                                     netwidgets::MenuSounds& sounds)
-    : create_(online, parts, sounds), search_(online, parts, sounds) {}
+                                     netwidgets::MenuSounds& sounds, RoomListLink* rooms)
+    : create_(online, parts, sounds), search_(online, parts, sounds) {
+  if (rooms != nullptr && parts.dialog != nullptr)
+    room_list_ = std::make_unique<RoomListProcess>(*rooms, *parts.dialog, sounds, parts.look, create_, search_);
+}
+
+PlayerMatchScreen::~PlayerMatchScreen() = default;
+
+int32_t PlayerMatchScreen::result() const {
+  return room_list_ != nullptr ? RoomListScreenResult(room_list_->result()) : kPlayerMatchBackToTop;
+}
 
 bool PlayerMatchScreen::Start(int32_t mode) {
   create_.Reset();
   search_.Reset();
   running_ = false;
   mode_ = mode;
-  if (mode == kPlayerMatchCreate) {
+  if (room_list_ != nullptr && (mode == kPlayerMatchCreate || mode == kPlayerMatchSearch)) {
+    room_list_->Start(mode);
+  } else if (mode == kPlayerMatchCreate) {
     create_.Begin();
   } else if (mode == kPlayerMatchSearch) {
     search_.Begin();
@@ -167,18 +184,34 @@ bool PlayerMatchScreen::Start(int32_t mode) {
     return false;
   }
   running_ = true;
+  if (room_list_ != nullptr) return true;
   std::printf("network menu: the player-match %s menu opens\n", mode == kPlayerMatchCreate ? "create" : "search");
   std::fflush(stdout);
   return true;
 }
 
 void PlayerMatchScreen::RequestClose() {
+  if (room_list_ != nullptr) {
+    room_list_->RequestAbort();
+    return;
+  }
   if (mode_ == kPlayerMatchCreate) create_.RequestAbort();
   if (mode_ == kPlayerMatchSearch) search_.RequestAbort();
 }
 
 bool PlayerMatchScreen::Step(const scene::MenuInput& input) {
   if (!running_) return false;
+  if (room_list_ != nullptr) {
+    const bool was_making = room_list_->state() == RoomListProcess::kCreateFlow;
+    const bool was_finding = room_list_->state() == RoomListProcess::kSearchFlow;
+    running_ = room_list_->Update(input);
+    if ((was_making && create_.result() == PlayerMatchCreateFlowStep::kMake &&
+         room_list_->state() != RoomListProcess::kCreateFlow) ||
+        (was_finding && search_.result() == PlayerMatchSearchFlowStep::kSearch &&
+         room_list_->state() != RoomListProcess::kSearchFlow))
+      ReportDecision();
+    return running_;
+  }
   if (mode_ == kPlayerMatchCreate) {
     if (create_.state() != PlayerMatchCreateFlowStep::kFinished) {
       if (create_.Update(input)) return true;
@@ -208,11 +241,15 @@ void PlayerMatchScreen::ReportDecision() {
     std::printf("network menu: rooms to find: keyword \"%s\"\n", search_.keyword().c_str());
   }
   std::fflush(stdout);
-  scene::ReportNotBuiltOnce("The player-match room list");
+  if (room_list_ == nullptr) scene::ReportNotBuiltOnce("The player-match room list");
 }
 
 void PlayerMatchScreen::Draw() {
   if (!running_) return;
+  if (room_list_ != nullptr) {
+    room_list_->Draw();
+    return;
+  }
   if (mode_ == kPlayerMatchCreate) create_.Draw();
   if (mode_ == kPlayerMatchSearch) search_.Draw();
 }

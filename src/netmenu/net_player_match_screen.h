@@ -5,17 +5,21 @@
 // The menus run inside the steps the room list runs them through (an
 // outside lobby join while no session runs closes them first). A cancel
 // hands the player back to the root menu. A decided menu stores its
-// choices and says what it decided on the log; the room list that makes
-// the room or runs the search is not built yet, so the screen says so once
-// and hands the player back to the root menu too. Its texts are typed in
-// `KeyboardRoomTextEntry`, the game's one-line text entry. Game thread
-// only.
+// choices and says what it decided on the log; given the room list's
+// online side (net_room_list.h), the room list then makes the room or runs
+// the search, shows the rooms found and enters the room chosen, and the
+// screen ends with the room list's result. Without it the screen says
+// once that the room list is not there and hands the player back to the
+// root menu. Its texts are typed in `KeyboardRoomTextEntry`, the game's
+// one-line text entry. Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "netmenu/net_player_match_menus.h"
+#include "netmenu/net_room_list.h"
 #include "netmenu/network_menu.h"
 
 namespace text_entry {
@@ -113,12 +117,18 @@ class PlayerMatchSearchFlowStep {
 
 // The screen's modes: the room process's arguments.
 enum : int32_t { kPlayerMatchSearch = 0, kPlayerMatchCreate = 1 };
-// Its one result: back to the root menu.
+// Its result without a room list: back to the root menu.
 inline constexpr int32_t kPlayerMatchBackToTop = 2;
+// The screen's result of a room list's result (1 -> 2 ... 7 -> 8, 8 -> 10,
+// 9 -> 9), as the network menu reads its room process's results.
+int32_t RoomListScreenResult(int32_t process_result);
 
 class PlayerMatchScreen {
  public:
-  PlayerMatchScreen(NetMenuOnline& online, const PlayerMatchMenuParts& parts, netwidgets::MenuSounds& sounds);
+  // rooms null: no room list (a decided menu goes back to the root menu).
+  PlayerMatchScreen(NetMenuOnline& online, const PlayerMatchMenuParts& parts, netwidgets::MenuSounds& sounds,
+                    RoomListLink* rooms = nullptr);
+  ~PlayerMatchScreen();
 
   // False for a mode without a screen (the caller shows its plain one).
   bool Start(int32_t mode);
@@ -126,16 +136,19 @@ class PlayerMatchScreen {
   bool Step(const scene::MenuInput& input);
   void Draw();
   void RequestClose();
-  int32_t result() const { return kPlayerMatchBackToTop; }
+  int32_t result() const;
   int32_t mode() const { return mode_; }
   PlayerMatchCreateFlowStep& create() { return create_; }
   PlayerMatchSearchFlowStep& search() { return search_; }
+  // Null without a room list.
+  RoomListProcess* room_list() { return room_list_.get(); }
 
  private:
   void ReportDecision();
 
   PlayerMatchCreateFlowStep create_;
   PlayerMatchSearchFlowStep search_;
+  std::unique_ptr<RoomListProcess> room_list_;
   int32_t mode_ = -1;
   bool running_ = false;
 };

@@ -248,7 +248,7 @@ struct NetworkMenuScene::Owned {
                                                                   &panel_notice},
                                                     &context.online.Dialog(), save::sysdata::Get().network,
                                                     &save::sysdata::Language, *context.room_texts},
-                               sounds)
+                               sounds, context.room_list)
                          : nullptr),
         lobby_music(widgets.bgmSelection, music_setting, context.music),
         root_screens(context.online, NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar},

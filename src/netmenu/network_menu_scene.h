@@ -41,6 +41,7 @@ class NetLobbyFlow;
 class NetLobbyLink;
 class SearchTrainingLink;
 class RoomTextEntry;
+class RoomListLink;
 class NetworkSubScreenSwitch;
 
 // What carrying an exit out needs of the game around the menu: the records
@@ -138,6 +139,9 @@ struct NetworkMenuSceneContext {
   BoardDownloads* boards = nullptr;
   BoardButtonSource* board_buttons = nullptr;
   BoardReplayKeeper* board_replays = nullptr;
+  // The room list's online side (making, searching and joining rooms);
+  // null: a decided player-match menu goes back to the root menu.
+  RoomListLink* room_list = nullptr;
 };
 
 class NetworkMenuScene : public scene::InputScene {

@@ -35,10 +35,11 @@ constexpr int kGuideBottom = 180;
 // the row last chosen): the two lobbies (each opens its panel, whose last
 // row goes back), the sub-list's two room entries (the create menu, where
 // the room's name is typed on the keyboard and one member less is chosen
-// before the room is asked for; the search menu, left with cancel),
-// then past the practice battle the rankings (left with cancel), the
-// replays and the replay board (left with cancel). Each comes back to the
-// root menu, which opens once more.
+// before the room is made on the service, entered and left again, and the
+// create menu that opens again is left with cancel; the search menu, left
+// with cancel), then past the practice battle the rankings (left with
+// cancel), the replays and the replay board (left with cancel). Each comes
+// back to the root menu, which opens once more.
 constexpr const char* kLobbyPads =
     "1 5A 5     # casual match: the lobby's panel\n"
     "20 5 5\n"
@@ -60,7 +61,11 @@ constexpr const char* kCreatePads =
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 4 5     # members: one fewer\n"
     "10 5 5\n";
 constexpr const char* kRestPads =
-    "1 8 5\n10 5 5\n1 8 5\n10 5 5\n1 8 5\n10 5 5\n1 5A 5     # the first row: the room is asked for\n"
+    "1 8 5\n10 5 5\n1 8 5\n10 5 5\n1 8 5\n10 5 5\n1 5A 5     # the first row: the room is made\n"
+    "150 5 5\n"
+    "1 5B 5     # in the room: cancel leaves it, the create menu opens again\n"
+    "90 5 5\n"
+    "1 5B 5     # cancel: back\n"
     "40 5 5\n"
     "1 5A 5     # player match again\n"
     "10 5 5\n1 2 5\n10 5 5\n1 5A 5     # find a room: the search menu\n"
@@ -182,10 +187,13 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
   // faces read, their avatars asked for.
   EXPECT_EQ(run.err.find("(no character files)"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("network menu: the dot face"), std::string::npos) << run.err;
-  // The create menu took the typed name and the member count; the room
-  // itself waits for the room list. The search menu opened and was left.
-  EXPECT_EQ(CountOf(run.out, "network menu: the player-match create menu opens\n"), 1u) << run.out;
+  // The create menu took the typed name and the member count, the room
+  // was made on the service and entered, and leaving it opened the create
+  // menu again. The search menu opened and was left.
+  EXPECT_EQ(CountOf(run.out, "network menu: the player-match create menu opens\n"), 2u) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: a room to make: \"Ayumi room\", 8 members\n"), 1u) << run.out;
+  EXPECT_EQ(CountOf(run.out, "network menu: in the room as its owner\n"), 1u) << run.out << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: leaving the room\n"), 1u) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: the player-match search menu opens\n"), 1u) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: rooms to find"), 0u) << run.out;
   const char* const references[2] = {"network_top_menu.png", "network_create_menu.png"};

@@ -1,0 +1,225 @@
+#include "app/shell_room_list.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/shell_net_session.h"
+#include "online/game_session_requests.h"
+#include "online/network_layer.h"
+#include "online/network_services.h"
+#include "online/online_layer.h"
+#include "online/room_finder.h"
+#include "online/room_layer.h"
+#include "online/room_list.h"
+#include "online/services_room_host.h"
+#include "online/session_manager.h"
+#include "online/session_members.h"
+#include "online/session_tasks.h"
+#include "storefront/storefront.h"
+
+namespace app {
+
+namespace {
+
+// The room's name from its room information (an empty text without one).
+std::string RoomNameOf(const online::SessionEntry& e) {
+  if (!e.has_custom[0]) return std::string();
+  online::RoomGlobals g;
+  const size_t n = std::min(e.custom[0].size(), static_cast<size_t>(std::max(e.custom_length[0], 0)));
+  if (!online::RoomInfo_ReadBlob(e.custom[0].data(), n, &g)) return std::string();
+  return std::string(reinterpret_cast<const char*>(g.text), strnlen(reinterpret_cast<const char*>(g.text),
+                                                                     sizeof g.text));
+}
+
+}  // namespace
+
+bool ShellRoomListLink::AnnounceSelection(bool owner) {
+  // The owner in its first colour, a guest in its second, so that the two
+  // sides of a battle can be told apart until the room's own screen lets
+  // the players choose.
+  const MenuMatchPick pick = ShellMenuMatchPick();
+  if (pick.chara < 0) {
+    std::fprintf(stderr, "network menu: this game has no fighter to take into a room\n");
+    return false;
+  }
+  online::VsSelectEntry selection;
+  selection.Set(pick.chara, owner ? 0 : 1, 0, -1, false, 0, 0);
+  services_.SetRoomSelection(selection);
+  return true;
+}
+
+void ShellRoomListLink::Done(int32_t result) {
+  result_ = result;
+  task_ = kNone;
+}
+
+void ShellRoomListLink::StartCreate(const online::SessionPublication& room, int32_t slots) {
+  result_ = 0;
+  slots_ = slots;
+  ints_ = room.ints;
+  text_ = room.text27;
+  in_room_ = false;
+  if (!AnnounceSelection(true)) {
+    Done(online::kTaskCannotStart);
+    return;
+  }
+  tasks_.StartHostFlow(room);
+  task_ = kMaking;
+}
+
+void ShellRoomListLink::StartSearch(const online::MatchSearchConditions& conditions) {
+  result_ = 0;
+  finder_.conditions() = conditions;
+  // A fresh search: the wait a screen's last search left does not hold the
+  // player back.
+  finder_.search().Reset(true);
+  finder_.search().Request(1);
+  task_ = kSearching;
+}
+
+void ShellRoomListLink::StartJoin(int32_t index) {
+  result_ = 0;
+  in_room_ = false;
+  if (!finder_.SetJoinTarget(index) || !AnnounceSelection(false)) {
+    Done(online::kTaskCannotStart);
+    return;
+  }
+  tasks_.StartJoinFlow(online::SessionTasks::kJoinDirect);
+  task_ = kJoining;
+}
+
+bool ShellRoomListLink::StepTask() {
+  switch (task_) {
+    case kSearching: {
+      online::RoomSearchTask& search = finder_.search();
+      if (search.Step()) return true;
+      Done(search.result());
+      return false;
+    }
+    case kMaking: {
+      if (tasks_.UpdateFlow()) return true;
+      if (tasks_.flow_state() != online::SessionTasks::kFlowSucceeded) {
+        std::fprintf(stderr, "network menu: the room was not made (step %d, code %d)\n", tasks_.failed_step(),
+                     tasks_.failure_code());
+        Done(tasks_.failure_code() != 0 ? tasks_.failure_code() : online::kTaskCannotStart);
+        return false;
+      }
+      lobby_ = services_.network().layer().sessions().GetCurrentLobby();
+      // The owner's attribute refresh publishes the room as it was made.
+      services_.room_host().SetPublication(ints_, text_, {});
+      if (!services_.room().OpenAsOwner(slots_)) {
+        std::fprintf(stderr, "network menu: the room of lobby %" PRIu64 " does not open\n", lobby_);
+        Done(kRoomRefused);
+        return false;
+      }
+      in_room_ = true;
+      std::printf("network menu: hosting room %" PRIu64 " of %d slots\n", lobby_, slots_);
+      std::fflush(stdout);
+      Done(0);
+      return false;
+    }
+    case kJoining: {
+      if (tasks_.UpdateFlow()) return true;
+      if (tasks_.flow_state() != online::SessionTasks::kFlowSucceeded) {
+        std::fprintf(stderr, "network menu: the room was not joined (step %d, code %d)\n", tasks_.failed_step(),
+                     tasks_.failure_code());
+        Done(tasks_.failure_code() != 0 ? tasks_.failure_code() : online::kTaskCannotStart);
+        return false;
+      }
+      online::SteamSessionManager& sessions = services_.network().layer().sessions();
+      lobby_ = sessions.GetCurrentLobby();
+      owner_ = sessions.LobbyGetOwnerId(lobby_);
+      slots_ = client_.lobbies().GetLobbyMemberLimit(lobby_);
+      if (owner_ == 0 || slots_ < 2 || slots_ > online::kRoomSlots) {
+        std::fprintf(stderr, "network menu: room %" PRIu64 " names no owner or no slot count (%d)\n", lobby_, slots_);
+        Done(kRoomRefused);
+        return false;
+      }
+      frames_ = 0;
+      task_ = kAwaitingOwner;
+      return true;
+    }
+    case kAwaitingOwner:
+      // The owner's slot is claimed for its session record: the room is
+      // asked once the owner is in the session.
+      if (services_.network().session().table().FindById(owner_) < 0) {
+        if (++frames_ < kOwnerWaitFrames) return true;
+        std::fprintf(stderr, "network menu: the owner of room %" PRIu64 " never came into the session\n", lobby_);
+        Done(kRoomRefused);
+        return false;
+      }
+      if (!services_.room().JoinAsGuest(owner_, slots_)) {
+        Done(kRoomRefused);
+        return false;
+      }
+      in_room_ = true;
+      frames_ = 0;
+      task_ = kAdmitting;
+      return true;
+    case kAdmitting: {
+      const int32_t phase = services_.room().phase();
+      if (phase == online::kRoomPhaseIdle) {
+        std::printf("network menu: in room %" PRIu64 " of %d slots, owner %016" PRIx64 "\n", lobby_, slots_, owner_);
+        std::fflush(stdout);
+        Done(0);
+        return false;
+      }
+      if (phase == online::kRoomPhaseFailed || phase == online::kRoomPhaseLeft || ++frames_ >= kOwnerWaitFrames) {
+        std::fprintf(stderr, "network menu: room %" PRIu64 " did not take us in (phase %d, error %d)\n", lobby_,
+                     phase, services_.room().error_code());
+        Done(kRoomRefused);
+        return false;
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+std::vector<netmenu::RoomListEntry> ShellRoomListLink::Rooms() {
+  std::vector<netmenu::RoomListEntry> rooms;
+  online::CNetwork& network = services_.network();
+  const uint64_t me = client_.UserId();
+  const int32_t n = std::min(network.GetRoomSearchCount(), online::kRoomListRooms);
+  for (int32_t i = 0; i < n; ++i) {
+    const online::SessionEntry* e = network.RoomList_GetSearchEntry(i);
+    if (e == nullptr) continue;
+    const uint64_t owner = e->has_owner ? e->owner.id : (e->has_owner_id ? e->owner_id : 0);
+    if (owner == me) continue;
+    netmenu::RoomListEntry room;
+    room.index = i;
+    room.name = RoomNameOf(*e);
+    room.owner = std::string(e->owner_name, strnlen(e->owner_name, sizeof e->owner_name));
+    room.members = e->member_count;
+    room.capacity = e->max_members;
+    rooms.push_back(room);
+  }
+  return rooms;
+}
+
+int32_t ShellRoomListLink::RoomPhase() { return services_.room().phase(); }
+
+int32_t ShellRoomListLink::RoomMembers() { return static_cast<int32_t>(services_.room().member_order().size()); }
+
+void ShellRoomListLink::Leave() {
+  if (task_ == kSearching) finder_.search().Cancel();
+  if (task_ == kMaking || task_ == kJoining) tasks_.StopFlow();
+  task_ = kNone;
+  const bool had_room = in_room_ || services_.room().phase() != online::kRoomPhaseNone;
+  in_room_ = false;
+  services_.room().ResetRoomState();
+  if (had_room || services_.network().layer().sessions().GetCurrentLobby() != 0) {
+    std::printf("network menu: leaving the room\n");
+    std::fflush(stdout);
+    tasks_.LeaveNetworkSession();
+  }
+}
+
+bool ShellRoomListLink::Busy() {
+  const bool leaving = tasks_.NetMemberTask_Update();
+  return leaving || tasks_.IsNetworkTaskBusy();
+}
+
+}  // namespace app

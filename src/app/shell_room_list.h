@@ -1,0 +1,84 @@
+// Public header of src/app (namespace app): the room list's online side in
+// the running game, over the shell's session tasks, room search and room
+// layer.
+//
+// A room is made through the session tasks' host flow with the create
+// menu's publication and opened as its owner, as the room's protocol
+// takes an owner; a search runs the room search with the search menu's
+// conditions and lists every room it found but the player's own; a room
+// picked from the list is joined through the direct join, and once its
+// owner is in the session the room is asked for a slot: the join ends
+// when the room has taken the player in (or refused). The room carries
+// the player's fighter, as a room run's does. Leaving leaves the room,
+// the session and any task still running. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "netmenu/net_room_list.h"
+
+namespace online {
+class NetworkServices;
+class RoomFinder;
+class SessionTasks;
+}  // namespace online
+namespace storefront {
+class Client;
+}
+
+namespace app {
+
+class ShellRoomListLink final : public netmenu::RoomListLink {
+ public:
+  // The task under way.
+  enum Task : int32_t { kNone = 0, kMaking = 1, kSearching = 2, kJoining = 3, kAwaitingOwner = 4, kAdmitting = 5 };
+  // Frames a join waits for the room's owner and for its slot.
+  static constexpr int32_t kOwnerWaitFrames = 1800;
+  // The code of a room that did not take the player in.
+  static constexpr int32_t kRoomRefused = -1;
+
+  ShellRoomListLink(storefront::Client& client, online::NetworkServices& services, online::SessionTasks& tasks,
+                    online::RoomFinder& finder, int32_t version)
+      : client_(client), services_(services), tasks_(tasks), finder_(finder), version_(version) {}
+
+  int32_t Version() override { return version_; }
+  // The level the first entry to the online menus chooses is not asked
+  // yet: every player is of level 0.
+  int32_t Level() override { return 0; }
+  void StartCreate(const online::SessionPublication& room, int32_t slots) override;
+  void StartSearch(const online::MatchSearchConditions& conditions) override;
+  void StartJoin(int32_t index) override;
+  bool StepTask() override;
+  int32_t TaskResult() override { return result_; }
+  std::vector<netmenu::RoomListEntry> Rooms() override;
+  int32_t RoomPhase() override;
+  int32_t RoomMembers() override;
+  void Leave() override;
+  bool Busy() override;
+
+  int32_t task() const { return task_; }
+
+ private:
+  bool StepFlow();
+  void Done(int32_t result);
+  // The room carries this machine's fighter (false: the game has none).
+  bool AnnounceSelection(bool owner);
+
+  storefront::Client& client_;
+  online::NetworkServices& services_;
+  online::SessionTasks& tasks_;
+  online::RoomFinder& finder_;
+  int32_t version_;
+  int32_t task_ = kNone;
+  int32_t result_ = 0;
+  int32_t slots_ = 0;
+  int32_t frames_ = 0;
+  uint64_t owner_ = 0;
+  uint64_t lobby_ = 0;
+  online::IntAttributes ints_;
+  std::string text_;
+  bool in_room_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,475 @@
+#include "netmenu/net_room_list.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "gfx/draw_list.h"
+#include "netmenu/net_player_match_menus.h"
+#include "netmenu/net_player_match_screen.h"
+#include "netwidgets/list_cursor.h"
+#include "netwidgets/net_text.h"
+#include "online/network_dialog.h"
+#include "online/room_layer.h"
+#include "online/room_list.h"
+
+namespace netmenu {
+
+namespace {
+
+// The create menu's rows the keys read.
+constexpr int32_t kMembersRow = 3;
+constexpr int32_t kRoundsRow = 5;
+constexpr int32_t kLowestGradeRow = 6;
+constexpr int32_t kHighestGradeRow = 7;
+// The search's rule words count from 1 as the filter writer names them.
+constexpr int32_t kSearchMode = 0;
+// The page: its cues, the message of a search that found nothing, the
+// rows' plate and the layer its texts go on.
+constexpr int32_t kCueMove = 150;
+constexpr int32_t kCueDecide = 156;
+constexpr int32_t kCueCancel = 143;
+constexpr int32_t kMsgNoRoom = 78;
+constexpr int32_t kPlateX = 225;
+constexpr int32_t kPlateW = 830;
+constexpr int32_t kPlateH = 56;
+constexpr int32_t kListLayer = 120;
+// The plates: a faint white, the highlighted one a light blue.
+constexpr uint32_t kPlateColour = 0x42FFFFFFu;
+constexpr uint32_t kCursorPlateColour = 0x8C5A96DCu;
+
+void SetInt(online::IntAttributes* ints, int32_t attribute, int32_t value) {
+  const int32_t slot = attribute - online::kIntKeyBase;
+  ints->set[slot] = true;
+  ints->value[slot] = value;
+}
+
+// The member band of a member count: 1 two, 2 three to five, 3 six to nine.
+int32_t MemberBand(int32_t members) { return members <= 2 ? 1 : members <= 5 ? 2 : 3; }
+
+// Rounds and spectators as the room settings count them: 0 stays, 1..4
+// become 4..1.
+int32_t Reversed(int32_t v) { return v >= 1 && v <= 4 ? 5 - v : 0; }
+
+// Held directions repeat on the first frame, the 24th and every fourth
+// after.
+bool RepeatFrame(int32_t held) { return held == 1 || (held >= 24 && (held - 24) % 4 == 0); }
+
+// The direction held (8 up, 2 down).
+int32_t DirOf(uint8_t byte) { return byte == 8 ? -1 : byte == 2 ? 1 : 0; }
+
+}  // namespace
+
+// ---- keys
+
+online::SessionPublication PlayerMatchRoom(const int32_t values[kRoomKeyValues], const std::string& name,
+                                           const std::string& comment, int32_t level, int32_t version) {
+  const int32_t members = std::clamp(values[kMembersRow] + 2, 2, online::kRoomSlots);
+  online::IntAttributes ints;
+  SetInt(&ints, 7, online::SearchKey_Value(online::SearchKey_ModePart(kSearchMode), version, false));
+  SetInt(&ints, 8, MemberBand(members));
+  SetInt(&ints, 9, values[kLowestGradeRow]);
+  SetInt(&ints, 10, values[kHighestGradeRow]);
+  SetInt(&ints, 11, online::RoomRule_ToIndex(level));
+  SetInt(&ints, 12, Reversed(values[kRoundsRow]));
+  online::RoomGlobals info;
+  std::memcpy(info.text, name.data(), std::min(name.size(), sizeof info.text - 1));
+  return online::PlayerMatchPublication(members, ints, comment.substr(0, online::kLobbyNameCut), info);
+}
+
+online::MatchSearchConditions PlayerMatchSearch(const int32_t c[11], const std::string& keyword, int32_t level,
+                                                int32_t version) {
+  // C1..C11 of the search result record are its values 0..10.
+  auto C = [c](int32_t n) { return c[n - 1]; };
+  online::MatchSearchConditions s;
+  s.match_type = online::kOnlineMatchPlayer;
+  online::RoomSearchGlobals& g = s.player.filters;
+  g.mode = kSearchMode;
+  const int32_t rules[13] = {C(11), C(4), C(5), level, Reversed(C(2)), Reversed(C(3)), C(1), 5, C(8),
+                             C(9),  C(6), C(7), C(10)};
+  std::copy(std::begin(rules), std::end(rules), g.rules);
+  g.key_number = version;
+  std::memcpy(g.name, keyword.data(), std::min(keyword.size(), sizeof g.name - 1));
+  s.player.search_text = keyword.substr(0, kKeywordBytes);
+  s.player.show_blocked = C(11);
+  s.player.connection = C(6);
+  return s;
+}
+
+bool RoomPassesFilters(const online::IntAttributes& ints, const online::MatchSearchConditions& search) {
+  online::SearchFilterEntry filters[7];
+  const int32_t n = search.player.filters.BuildFilters(search.player.beta, filters);
+  for (int32_t i = 0; i < n; ++i) {
+    const online::SearchFilterEntry& f = filters[i];
+    const int32_t slot = f.attribute - online::kIntKeyBase;
+    if (slot < 0 || slot >= online::kAttributeSlots || !ints.set[slot]) return false;
+    const int32_t v = ints.value[slot];
+    if (f.comparison == online::kFilterEqual && v != f.number) return false;
+    if (f.comparison == online::kFilterLowerBound && v < f.number) return false;
+    if (f.comparison == online::kFilterUpperBound && v > f.number) return false;
+  }
+  return true;
+}
+
+// ---- the page
+
+void RoomListPage::Open(std::vector<RoomListEntry> rooms) {
+  rooms_ = std::move(rooms);
+  if (static_cast<int32_t>(rooms_.size()) > online::kRoomListRooms) rooms_.resize(online::kRoomListRooms);
+  cursor_ = top_ = held_ = held_dir_ = 0;
+  empty_notice_ = rooms_.empty();
+  if (empty_notice_) dialog_.Open(kMsgNoRoom, RoomListProcess::kDialogLayer, 0);
+}
+
+const RoomListEntry* RoomListPage::Highlighted() const {
+  return cursor_ >= 0 && cursor_ < static_cast<int32_t>(rooms_.size()) ? &rooms_[static_cast<size_t>(cursor_)]
+                                                                        : nullptr;
+}
+
+void RoomListPage::Move(int32_t step, bool fresh) {
+  const int32_t n = static_cast<int32_t>(rooms_.size());
+  if (n <= 1) return;
+  int32_t next = cursor_ + step;
+  if (next < 0 || next >= n) {
+    // Held, the cursor stops at the ends; a fresh press goes round.
+    if (!fresh) return;
+    next = next < 0 ? n - 1 : 0;
+  }
+  cursor_ = next;
+  if (cursor_ < top_) top_ = cursor_;
+  if (cursor_ >= top_ + kRows) top_ = cursor_ - kRows + 1;
+  sounds_.PlayNormal(kCueMove);
+}
+
+int32_t RoomListPage::Update(const scene::MenuInput& input) {
+  if (empty_notice_) {
+    if (dialog_.Tick()) return kNone;
+    dialog_.Close();
+    empty_notice_ = false;
+    return kBack;
+  }
+  const int32_t dir = DirOf(input.all.direction);
+  if (dir == 0) {
+    held_ = held_dir_ = 0;
+  } else {
+    held_ = dir == held_dir_ ? held_ + 1 : 1;
+    held_dir_ = dir;
+    if (RepeatFrame(held_)) Move(dir, held_ == 1);
+  }
+  if (input.all.decide) {
+    if (Highlighted() == nullptr) return kNone;
+    sounds_.PlayNormal(kCueDecide);
+    return kJoin;
+  }
+  if (input.all.cancel) {
+    sounds_.PlayNormal(kCueCancel);
+    return kBack;
+  }
+  return kNone;
+}
+
+void RoomListPage::Draw() {
+  if (empty_notice_) {
+    dialog_.Draw();
+    return;
+  }
+  netwidgets::NetworkText* text = look_.text;
+  if (text == nullptr) return;
+  const int32_t end = std::min(static_cast<int32_t>(rooms_.size()), top_ + kRows);
+  for (int32_t k = top_; k < end; ++k) {
+    const RoomListEntry& room = rooms_[static_cast<size_t>(k)];
+    const int32_t r = k - top_;
+    const int32_t y = 60 * r + 192;
+    const uint32_t plate = k == cursor_ ? kCursorPlateColour : kPlateColour;
+    gfx::DrawColorQuad(nullptr, kPlateX, y - 28, kPlateW, kPlateH, plate, plate, plate, plate, kListLayer, 1);
+    if (k == cursor_) text->DrawNetworkText(kPlateX - 34, y - 12, ">", kListLayer + 1);
+    text->DrawNetworkText(kPlateX + 28, y - 12, room.name.c_str(), kListLayer + 1);
+    text->DrawNetworkText(kPlateX + 430, y - 12, room.owner.c_str(), kListLayer + 1);
+    const std::string count = std::to_string(room.members) + "/" + std::to_string(room.capacity);
+    text->DrawNetTextRightAligned(kPlateX + kPlateW - 28, y - 12, count.c_str(), kListLayer + 1);
+  }
+}
+
+// ---- the process
+
+RoomListProcess::RoomListProcess(RoomListLink& link, online::CNetworkCommonDialog& dialog,
+                                 netwidgets::MenuSounds& sounds, const MenuPanelLook& look,
+                                 PlayerMatchCreateFlowStep& create, PlayerMatchSearchFlowStep& search)
+    : link_(link), dialog_(dialog), sounds_(sounds), create_(create), search_(search), page_(dialog, sounds, look) {}
+
+int32_t RoomListProcess::FailureMessage(int32_t kind) {
+  switch (kind) {
+    case 1: return 193;
+    case 3: return 32;
+    case 4: return 33;
+    case 5: return 34;
+    case 6: return 35;
+    case 8: return 36;
+    case 9: return 37;
+    case 10: return 38;
+    case 11: return 99;
+    case 12: return 40;
+    case 14: return 44;
+    case 20: return 126;
+    default: return 31;
+  }
+}
+
+int32_t RoomListProcess::JoinFailureKind(int32_t code) {
+  switch (code) {
+    case -999: return 8;
+    case -998: return 9;
+    case -997: return 10;
+    case -996: return 11;
+    default: return code >= -994 && code <= -990 ? 20 : 6;
+  }
+}
+
+void RoomListProcess::Say(const char* what) {
+  std::printf("network menu: %s\n", what);
+  std::fflush(stdout);
+}
+
+void RoomListProcess::Start(int32_t mode) {
+  mode_ = mode;
+  result_ = 0;
+  activity_ = kNothing;
+  failure_kind_ = 0;
+  abort_ = false;
+  owner_ = false;
+  closing_create_ = false;
+  said_phase_ = said_members_ = 0;
+  std::printf("network menu: the player-match %s menu opens\n", mode == kPlayerMatchCreate ? "create" : "search");
+  std::fflush(stdout);
+  if (mode == kPlayerMatchCreate) {
+    create_.Begin();
+    state_ = kCreateFlow;
+  } else {
+    search_.Begin();
+    state_ = kSearchFlow;
+  }
+}
+
+void RoomListProcess::Finish(int32_t result) {
+  result_ = result;
+  state_ = kFinished;
+}
+
+void RoomListProcess::Cancel() { Finish(kBackedOut); }
+
+void RoomListProcess::StartCreate() {
+  PlayerMatchCreateMenu& menu = create_.menu();
+  int32_t values[kRoomKeyValues] = {};
+  for (int32_t r = 0; r < kRoomKeyValues && r < kCreateRows; ++r) values[r] = menu.Value(r);
+  const online::SessionPublication room =
+      PlayerMatchRoom(values, menu.room_name(), menu.room_comment(), link_.Level(), link_.Version());
+  std::printf("network menu: making the room \"%s\" of %d members\n", menu.room_name().c_str(), room.max_members);
+  std::fflush(stdout);
+  // The menu stays on its decided row until the room is asked for, then
+  // closes.
+  menu.RequestClose();
+  closing_create_ = true;
+  activity_ = kMaking;
+  link_.StartCreate(room, room.max_members);
+  dialog_.Open(kMsgMaking, kDialogLayer, 0);
+  frames_ = 0;
+  state_ = kCreating;
+}
+
+void RoomListProcess::StartSearch() {
+  activity_ = kFinding;
+  conditions_ = PlayerMatchSearch(search_.conditions(), search_.keyword(), link_.Level(), link_.Version());
+  std::printf("network menu: searching the rooms, keyword \"%s\"\n", search_.keyword().c_str());
+  std::fflush(stdout);
+  link_.StartSearch(conditions_);
+  dialog_.Open(kMsgSearching, kDialogLayer, 0);
+  frames_ = 0;
+  state_ = kSearching;
+}
+
+void RoomListProcess::StartJoin(int32_t index) {
+  const RoomListEntry* room = page_.Highlighted();
+  std::printf("network menu: joining the room \"%s\"\n", room != nullptr ? room->name.c_str() : "");
+  std::fflush(stdout);
+  link_.StartJoin(index);
+  dialog_.Open(kMsgJoining, kDialogLayer, 0);
+  frames_ = 0;
+  state_ = kJoining;
+}
+
+void RoomListProcess::EnterRoom(bool owner) {
+  owner_ = owner;
+  dialog_.Close();
+  Say(owner ? "in the room as its owner" : "in the room as a guest");
+  state_ = kInRoom;
+}
+
+void RoomListProcess::Fail(int32_t kind) {
+  failure_kind_ = kind;
+  switch (kind) {
+    case 11: activity_ = kFinding; break;
+    case 8: case 9: case 10: case 14: break;
+    case 20: break;
+    default: activity_ = kMustEnd; break;
+  }
+  const int32_t message = FailureMessage(kind);
+  std::printf("network menu: the room list failed (kind %d), message %d\n", kind, message);
+  std::fflush(stdout);
+  dialog_.Close();
+  dialog_.Open(message, kDialogLayer, 0);
+  link_.Leave();
+  state_ = kFailure;
+}
+
+// Leaves what was begun and, once nothing runs, goes back to the menu the
+// player came from (or ends).
+void RoomListProcess::Resume() {
+  dialog_.Close();
+  link_.Leave();
+  frames_ = 0;
+  state_ = kLeaving;
+}
+
+bool RoomListProcess::CheckCancel(const scene::MenuInput& input) {
+  if (!input.all.cancel) return false;
+  sounds_.PlayNormal(kCueCancel);
+  Say("the wait is cancelled");
+  Resume();
+  return true;
+}
+
+bool RoomListProcess::Update(const scene::MenuInput& input) {
+  ++frames_;
+  switch (state_) {
+    case kCreateFlow: {
+      if (abort_) create_.RequestAbort();
+      if (create_.Update(input)) return true;
+      switch (create_.result()) {
+        case PlayerMatchCreateFlowStep::kMake: StartCreate(); return true;
+        case PlayerMatchCreateFlowStep::kCancelled:
+        case PlayerMatchCreateFlowStep::kLobbyJoin:
+        case PlayerMatchCreateFlowStep::kAborted: Cancel(); return false;
+        default: Fail(2); return true;
+      }
+    }
+    case kSearchFlow: {
+      if (abort_) search_.RequestAbort();
+      if (search_.Update(input)) return true;
+      switch (search_.result()) {
+        case PlayerMatchSearchFlowStep::kSearch: StartSearch(); return true;
+        case PlayerMatchSearchFlowStep::kCancelled:
+        case PlayerMatchSearchFlowStep::kLobbyJoin:
+        case PlayerMatchSearchFlowStep::kAborted: Cancel(); return false;
+        default: Fail(2); return true;
+      }
+    }
+    case kCreating:
+      if (closing_create_) {
+        create_.menu().Update(scene::MenuInput{});
+        closing_create_ = !create_.menu().finished();
+      }
+      dialog_.Tick();
+      if (CheckCancel(input)) return true;
+      if (link_.StepTask()) return true;
+      // The room is entered once the menu under the wait has closed.
+      if (closing_create_) return true;
+      if (link_.TaskResult() != 0) {
+        Fail(3);
+        return true;
+      }
+      EnterRoom(true);
+      return true;
+    case kSearching:
+      dialog_.Tick();
+      if (CheckCancel(input)) return true;
+      if (link_.StepTask()) return true;
+      if (link_.TaskResult() != 0) {
+        Fail(link_.TaskResult() == -997 ? 1 : 5);
+        return true;
+      }
+      dialog_.Close();
+      page_.Open(link_.Rooms());
+      std::printf("network menu: the room list shows %d rooms\n", static_cast<int>(page_.rooms().size()));
+      std::fflush(stdout);
+      state_ = kList;
+      return true;
+    case kList:
+      switch (page_.Update(input)) {
+        case RoomListPage::kJoin: StartJoin(page_.Highlighted()->index); return true;
+        case RoomListPage::kBack: Resume(); return true;
+        default: return true;
+      }
+    case kJoining: {
+      dialog_.Tick();
+      if (CheckCancel(input)) return true;
+      if (link_.StepTask()) return true;
+      const int32_t code = link_.TaskResult();
+      if (code != 0) {
+        Fail(JoinFailureKind(code));
+        return true;
+      }
+      EnterRoom(false);
+      return true;
+    }
+    case kInRoom: {
+      const int32_t phase = link_.RoomPhase();
+      if (phase != said_phase_) {
+        said_phase_ = phase;
+        std::printf("network menu: the room is in phase %d\n", static_cast<int>(phase));
+        std::fflush(stdout);
+      }
+      const int32_t members = link_.RoomMembers();
+      if (phase == online::kRoomPhaseIdle && members != said_members_) {
+        said_members_ = members;
+        std::printf("network menu: the room holds %d members\n", static_cast<int>(members));
+        std::fflush(stdout);
+      }
+      if (phase == online::kRoomPhaseFailed) {
+        Fail(14);
+        return true;
+      }
+      if (phase == online::kRoomPhaseLeft) {
+        link_.Leave();
+        Finish(kRoomEnded);
+        return false;
+      }
+      // Leaving the room: what the room's screen offers besides is its own.
+      if (phase == online::kRoomPhaseIdle && input.all.cancel) {
+        sounds_.PlayNormal(kCueCancel);
+        Say("the player leaves the room");
+        Resume();
+      }
+      return true;
+    }
+    case kLeaving:
+      if (link_.Busy()) return true;
+      switch (activity_) {
+        case kMaking: activity_ = kNothing; Start(kPlayerMatchCreate); return true;
+        case kFinding: activity_ = kNothing; Start(kPlayerMatchSearch); return true;
+        case kMustEnd: Finish(kFailedOut); return false;
+        default: Cancel(); return false;
+      }
+    case kFailure:
+      if (dialog_.Tick()) return true;
+      Resume();
+      return true;
+    case kFinished: return false;
+    default: Fail(2); return true;
+  }
+}
+
+void RoomListProcess::Draw() {
+  switch (state_) {
+    case kCreateFlow: create_.Draw(); return;
+    case kSearchFlow: search_.Draw(); return;
+    case kCreating:
+    case kSearching:
+    case kJoining:
+    case kFailure: dialog_.Draw(); return;
+    case kList: page_.Draw(); return;
+    default: return;
+  }
+}
+
+}  // namespace netmenu

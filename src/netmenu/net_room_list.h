@@ -1,0 +1,231 @@
+// Public header of src/netmenu (namespace netmenu): the room list, the
+// spine of the player-match rooms: from the create menu it makes a room on
+// the service and enters it as its owner; from the search menu it searches
+// the service's rooms with the menu's conditions, shows what it found on
+// the room list page and, once the player picks a room, joins it and
+// enters it as a guest. Every wait shows its message in the shared dialog;
+// a cancel there (the pad's cancel) closes the dialog first and then
+// leaves what was begun. A failure shows its message, leaves the session
+// and goes back to the menu it came from, or ends the list.
+//
+// What the service is asked goes through `RoomListLink`, which the game
+// builds over its session tasks, room search and room layer. In the room
+// the list keeps the player there until the room ends or the player
+// leaves it with cancel; the room's own screen draws it. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "netmenu/net_menu_panel.h"
+#include "online/room_search_task.h"
+#include "online/session_tasks.h"
+#include "scene/scene_step.h"
+
+namespace online {
+class CNetworkCommonDialog;
+}
+namespace netwidgets {
+class MenuSounds;
+}
+
+namespace netmenu {
+
+class PlayerMatchCreateFlowStep;
+class PlayerMatchSearchFlowStep;
+
+// ---- what a room publishes and what a search asks
+
+// The create menu's value indices by row (kCreateRows of them) and the
+// search's conditions (the search result record's eleven values, rows 3
+// to 9, then 0, 1, 0, then row 1) with the keyword.
+inline constexpr int32_t kRoomKeyValues = 16;
+
+// The room of the create menu's choices as the service publishes it: the
+// member limit (row 3, from 2), search attribute 7 the version's key,
+// 8 the member band (1: two, 2: three to five, 3: six to nine), 9 and 10
+// the lowest and highest grade the room lets in (rows 6 and 7), 11 the
+// owner's level, 12 the rounds (row 5: standard 0, 1 to 4 as 4 to 1),
+// string attribute 27 the comment, and the room information with the
+// room's name. A search finds it when its conditions let those through
+// (online::RoomSearchGlobals::BuildFilters, over PlayerMatchSearch).
+online::SessionPublication PlayerMatchRoom(const int32_t values[kRoomKeyValues], const std::string& name,
+                                           const std::string& comment, int32_t level, int32_t version);
+// The search conditions of the search menu's decided conditions, the
+// player's level and the network version: the search's rule words in
+// their order (full rooms, lowest and highest grade, the level, the
+// rounds and spectators mapped 0, 4, 3, 2, 1, the member band, 5, 0, 1,
+// the connection, the room kind, 0), the version's key and the keyword.
+online::MatchSearchConditions PlayerMatchSearch(const int32_t conditions[11], const std::string& keyword,
+                                                int32_t level, int32_t version);
+// Whether a room's attributes pass one search's filters, as the service
+// decides it (for the tests and the list's own check).
+bool RoomPassesFilters(const online::IntAttributes& ints, const online::MatchSearchConditions& search);
+
+// ---- the online side
+
+// One room of the last search as the list shows it.
+struct RoomListEntry {
+  int32_t index = -1;  // the search result's index
+  std::string name;
+  std::string owner;
+  int32_t members = 0;
+  int32_t capacity = 0;
+};
+
+class RoomListLink {
+ public:
+  virtual ~RoomListLink() = default;
+  // The network version and the player's level, as the keys use them.
+  virtual int32_t Version() = 0;
+  virtual int32_t Level() = 0;
+  // The tasks, one at a time: make a room of `slots` members and open it
+  // as its owner; search with the conditions; join search result `index`
+  // and ask its owner for a slot. Each is then stepped once a frame (true
+  // while it runs) and read (0 done, else the failure's code: a join's
+  // codes are the session tasks' join codes).
+  virtual void StartCreate(const online::SessionPublication& room, int32_t slots) = 0;
+  virtual void StartSearch(const online::MatchSearchConditions& conditions) = 0;
+  virtual void StartJoin(int32_t index) = 0;
+  virtual bool StepTask() = 0;
+  virtual int32_t TaskResult() = 0;
+  // The rooms the last search found, the player's own left out.
+  virtual std::vector<RoomListEntry> Rooms() = 0;
+  // The room's phase once entered (online::RoomLayer's) and how many
+  // members it holds.
+  virtual int32_t RoomPhase() = 0;
+  virtual int32_t RoomMembers() = 0;
+  // Leaves what was begun (the room, the session, a running task).
+  virtual void Leave() = 0;
+  // A network task still runs (a leave above all).
+  virtual bool Busy() = 0;
+};
+
+// ---- the room list page
+
+// The rooms found, one row each (row r centred at y 60r + 192 on a plate
+// 830 by 56 at x 225), with a cursor: up and down move (held: on the
+// first frame, the 24th and every fourth after, never wrapping; a fresh
+// press wraps), decide picks the row's room, cancel goes back. A page
+// without a room says so (message 78) and goes back once answered.
+class RoomListPage {
+ public:
+  enum Result : int32_t { kNone = 0, kJoin = 1, kBack = 2 };
+  static constexpr int32_t kRows = 8;
+
+  RoomListPage(online::CNetworkCommonDialog& dialog, netwidgets::MenuSounds& sounds, const MenuPanelLook& look)
+      : dialog_(dialog), sounds_(sounds), look_(look) {}
+  void Open(std::vector<RoomListEntry> rooms);
+  // One frame: the result (0 while it runs).
+  int32_t Update(const scene::MenuInput& input);
+  void Draw();
+  int32_t cursor() const { return cursor_; }
+  int32_t top() const { return top_; }
+  const std::vector<RoomListEntry>& rooms() const { return rooms_; }
+  // The highlighted room (null without one).
+  const RoomListEntry* Highlighted() const;
+
+ private:
+  void Move(int32_t step, bool fresh);
+
+  online::CNetworkCommonDialog& dialog_;
+  netwidgets::MenuSounds& sounds_;
+  MenuPanelLook look_;
+  std::vector<RoomListEntry> rooms_;
+  int32_t cursor_ = 0;
+  int32_t top_ = 0;
+  int32_t held_ = 0;
+  int32_t held_dir_ = 0;
+  bool empty_notice_ = false;
+};
+
+// ---- the process
+
+class RoomListProcess {
+ public:
+  enum State : int32_t {
+    kIdle = 0,
+    kCreateFlow = 4,
+    kSearchFlow = 6,
+    kCreating = 10,
+    kSearching = 13,
+    kJoining = 15,
+    kInRoom = 18,
+    kList = 19,
+    kLeaving = 24,
+    kFailure = 25,
+    kFinished = 26,
+  };
+  // What the player was doing: where a leave returns to.
+  enum Activity : int32_t { kNothing = 0, kMaking = 1, kFinding = 2, kMustEnd = 5 };
+  // The results once finished: 1 backed out, 2 ended after a failure, 5
+  // the room ended.
+  enum Result : int32_t { kBackedOut = 1, kFailedOut = 2, kRoomEnded = 5 };
+  // Messages: the waits, the failures by kind.
+  static constexpr int32_t kMsgSearching = 27;
+  static constexpr int32_t kMsgMaking = 29;
+  static constexpr int32_t kMsgJoining = 30;
+  static constexpr int32_t kDialogLayer = 200;
+
+  RoomListProcess(RoomListLink& link, online::CNetworkCommonDialog& dialog, netwidgets::MenuSounds& sounds,
+                  const MenuPanelLook& look, PlayerMatchCreateFlowStep& create, PlayerMatchSearchFlowStep& search);
+
+  // Mode 0 the search menu, 1 the create menu.
+  void Start(int32_t mode);
+  // One frame: false once finished (state 26).
+  bool Update(const scene::MenuInput& input);
+  void Draw();
+  // The online session broke: the menus still up cancel.
+  void RequestAbort() { abort_ = true; }
+
+  int32_t state() const { return state_; }
+  int32_t result() const { return result_; }
+  int32_t activity() const { return activity_; }
+  int32_t failure_kind() const { return failure_kind_; }
+  bool owner() const { return owner_; }
+  RoomListPage& page() { return page_; }
+
+  // The message of a failure kind (the table of failures: 1 the search
+  // refused, 3 the room not made, 5 the search failed, 6 the join failed,
+  // 8 to 11 the join's refusals, 20 the room's version, 2 anything else).
+  static int32_t FailureMessage(int32_t kind);
+  // The failure kind of a join's failure code.
+  static int32_t JoinFailureKind(int32_t code);
+
+ private:
+  void StartCreate();
+  void StartSearch();
+  void StartJoin(int32_t index);
+  void EnterRoom(bool owner);
+  void Fail(int32_t kind);
+  void Cancel();
+  void Resume();
+  void Finish(int32_t result);
+  // The pad's cancel during a wait: the dialog closes, then what was
+  // begun is left. True when it acted.
+  bool CheckCancel(const scene::MenuInput& input);
+  void Say(const char* what);
+
+  RoomListLink& link_;
+  online::CNetworkCommonDialog& dialog_;
+  netwidgets::MenuSounds& sounds_;
+  PlayerMatchCreateFlowStep& create_;
+  PlayerMatchSearchFlowStep& search_;
+  RoomListPage page_;
+  int32_t state_ = kIdle;
+  int32_t result_ = 0;
+  int32_t mode_ = 0;
+  int32_t activity_ = kNothing;
+  int32_t failure_kind_ = 0;
+  int32_t frames_ = 0;
+  bool abort_ = false;
+  bool owner_ = false;
+  bool closing_create_ = false;
+  int32_t said_phase_ = 0;
+  int32_t said_members_ = 0;
+  // The search asked for.
+  online::MatchSearchConditions conditions_;
+};
+
+}  // namespace netmenu

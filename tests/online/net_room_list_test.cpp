@@ -1,0 +1,339 @@
+// The room list in-process over a scripted online side and the demo data
+// set's dialog table: the keys a made room publishes against the filters
+// of a search, the room list page's cursor, and the process's ways from
+// the menus through the waits into a room, back out of it, and through
+// its failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "netmenu/net_player_match_screen.h"
+#include "netmenu/net_room_list.h"
+#include "online/network_dialog.h"
+#include "online/room_layer.h"
+#include "save/save_data_network.h"
+#include "net_menu_fake_online.h"
+
+namespace netmenu {
+namespace room_list_test {
+
+struct NoEntry : RoomTextEntry {
+  bool Open(const std::string&, int32_t) override { return false; }
+  bool Step() override { return false; }
+  bool Confirmed() const override { return false; }
+  std::string Text() const override { return std::string(); }
+  int32_t Caret() const override { return 0; }
+  void Cancel() override {}
+};
+
+struct SoundLog : netwidgets::MenuSounds {
+  void PlayNormal(int32_t element) override { played.push_back(element); }
+  std::vector<int32_t> played;
+};
+
+// Each task runs `task_frames` steps and ends with the next result.
+struct ScriptedRooms : RoomListLink {
+  int32_t Version() override { return 3; }
+  int32_t Level() override { return 0; }
+  void StartCreate(const online::SessionPublication& room, int32_t slots) override {
+    made = room;
+    made_slots = slots;
+    Begin("create");
+  }
+  void StartSearch(const online::MatchSearchConditions& conditions) override {
+    searched = conditions;
+    Begin("search");
+  }
+  void StartJoin(int32_t index) override {
+    joined = index;
+    Begin("join");
+  }
+  bool StepTask() override { return running && --left > 0; }
+  int32_t TaskResult() override {
+    running = false;
+    return result;
+  }
+  std::vector<RoomListEntry> Rooms() override { return rooms; }
+  int32_t RoomPhase() override { return phase; }
+  int32_t RoomMembers() override { return 2; }
+  void Leave() override { ++leaves; }
+  bool Busy() override { return busy-- > 0; }
+  void Begin(const char* what) {
+    tasks.push_back(what);
+    running = true;
+    left = task_frames;
+  }
+
+  online::SessionPublication made;
+  int32_t made_slots = 0;
+  online::MatchSearchConditions searched;
+  int32_t joined = -1;
+  std::vector<std::string> tasks;
+  std::vector<RoomListEntry> rooms;
+  bool running = false;
+  int32_t left = 0, task_frames = 3, result = 0, phase = online::kRoomPhaseIdle, leaves = 0, busy = 2;
+};
+
+scene::MenuInput Pad(uint8_t direction, bool decide = false, bool cancel = false) {
+  scene::MenuInput in;
+  if (direction != 0) in.all.direction = direction;
+  in.all.decide = decide;
+  in.all.cancel = cancel;
+  return in;
+}
+
+struct Rig {
+  Rig() : screen(online, PlayerMatchMenuParts{MenuPanelLook{}, &online.dialog, save, nullptr, entry}, sounds, &link) {}
+  RoomListProcess& process() { return *screen.room_list(); }
+  // Frames of no input until the state is reached (bounded).
+  void Until(int32_t state, int frames = 200) {
+    for (int i = 0; i < frames && process().state() != state; ++i) screen.Step(scene::MenuInput{});
+    ASSERT_EQ(process().state(), state);
+  }
+  // The open menu's first row decided once it takes input.
+  void DecideMenu(int32_t mode) {
+    if (mode == kPlayerMatchCreate) {
+      for (int i = 0; i < 120 && screen.create().menu().state() != PlayerMatchCreateMenu::kInput; ++i)
+        screen.Step(scene::MenuInput{});
+    } else {
+      for (int i = 0; i < 120 && screen.search().menu().state() != PlayerMatchSearchMenu::kInput; ++i)
+        screen.Step(scene::MenuInput{});
+    }
+    screen.Step(Pad(0, true));
+  }
+  // Answers the dialog that is open (its window's decide).
+  void AnswerDialog() {
+    for (int i = 0; i < 120 && !online.dialog.IsFullyOpen(); ++i) screen.Step(scene::MenuInput{});
+    scene::CSceneMessageDlg* w = online.dialog.window();
+    ASSERT_NE(w, nullptr);
+    w->Finish();
+  }
+
+  fake_online::FakeOnline online;
+  save::CSaveDataNetwork save;
+  NoEntry entry;
+  SoundLog sounds;
+  ScriptedRooms link;
+  PlayerMatchScreen screen;
+};
+
+// ---- keys
+
+void DefaultCreateValues(int32_t out[kRoomKeyValues]) {
+  for (int32_t r = 0; r < kRoomKeyValues; ++r) out[r] = r < kCreateRows ? CreateRowSpec(r).default_index : 0;
+}
+
+// The search result record of the search menu's default rows (rows 3..9,
+// then 0, 1, 0, then row 1).
+void DefaultSearch(int32_t out[11]) {
+  for (int32_t k = 0; k < 7; ++k) out[k] = SearchRowSpec(3 + k).default_index;
+  out[7] = 0;
+  out[8] = 1;
+  out[9] = 0;
+  out[10] = SearchRowSpec(1).default_index;
+}
+
+TEST(RoomListKeys, AMadeRoomIsFoundOnlyBySearchesItsSettingsLetThrough) {
+  struct Case {
+    const char* name;
+    int32_t create_row, create_value;  // -1: defaults
+    int32_t condition, condition_value;
+    int32_t search_version, level;
+    bool found;
+  };
+  const Case cases[] = {
+      {"the defaults", -1, 0, -1, 0, 3, 0, true},
+      {"another version", -1, 0, -1, 0, 4, 0, false},
+      {"two members wanted, nine in the room", -1, 0, 0, 1, 3, 0, false},
+      {"two members wanted, two in the room", 3, 0, 0, 1, 3, 0, true},
+      {"six to nine wanted, nine in the room", -1, 0, 0, 3, 3, 0, true},
+      {"the room lets in grades from 3, the searcher is 0", 6, 3, -1, 0, 3, 0, false},
+      {"the room lets in grades up to 1, the searcher is 2", 7, 1, -1, 0, 3, 2, false},
+      {"the room lets in grades up to 1, the searcher is 1", 7, 1, -1, 0, 3, 1, true},
+      {"owners from grade 3 wanted", -1, 0, 3, 3, 3, 0, false},
+      {"owners up to grade 0 wanted", -1, 0, 4, 0, 3, 0, true},
+  };
+  for (const Case& c : cases) {
+    int32_t values[kRoomKeyValues];
+    DefaultCreateValues(values);
+    if (c.create_row >= 0) values[c.create_row] = c.create_value;
+    const online::SessionPublication room = PlayerMatchRoom(values, "Ayumi room", "", 0, 3);
+    int32_t conditions[11];
+    DefaultSearch(conditions);
+    if (c.condition >= 0) conditions[c.condition] = c.condition_value;
+    const online::MatchSearchConditions search = PlayerMatchSearch(conditions, "", c.level, c.search_version);
+    EXPECT_EQ(RoomPassesFilters(room.ints, search), c.found) << c.name;
+    EXPECT_EQ(room.match_type, online::kOnlineMatchPlayer) << c.name;
+    EXPECT_EQ(search.match_type, online::kOnlineMatchPlayer) << c.name;
+  }
+  int32_t values[kRoomKeyValues];
+  DefaultCreateValues(values);
+  values[3] = 2;
+  const online::SessionPublication room = PlayerMatchRoom(values, "Ayumi room", "evening", 0, 3);
+  EXPECT_EQ(room.max_members, 4);
+  EXPECT_EQ(room.text27, "evening") << "the comment is the text a keyword finds";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(room.room_info.text)), "Ayumi room");
+  int32_t conditions[11];
+  DefaultSearch(conditions);
+  EXPECT_EQ(PlayerMatchSearch(conditions, std::string(40, 'k'), 0, 3).player.search_text, std::string(31, 'k'));
+}
+
+// ---- the page
+
+TEST(RoomListPage, HeldDownMovesOnItsRepeatFramesStopsAtTheEndAndAFreshPressWraps) {
+  online::CNetworkCommonDialog dialog;
+  SoundLog sounds;
+  RoomListPage page(dialog, sounds, MenuPanelLook{});
+  std::vector<RoomListEntry> rooms(3);
+  for (int32_t i = 0; i < 3; ++i) rooms[static_cast<size_t>(i)].index = 10 + i;
+  page.Open(rooms);
+  std::vector<int32_t> moved_at;
+  for (int32_t frame = 1; frame <= 40; ++frame) {
+    const int32_t before = page.cursor();
+    EXPECT_EQ(page.Update(Pad(2)), RoomListPage::kNone);
+    if (page.cursor() != before) moved_at.push_back(frame);
+  }
+  EXPECT_EQ(moved_at, (std::vector<int32_t>{1, 24})) << "held at the last row, it stays";
+  EXPECT_EQ(page.cursor(), 2);
+  page.Update(scene::MenuInput{});
+  page.Update(Pad(2));
+  EXPECT_EQ(page.cursor(), 0) << "a fresh press wraps";
+  page.Update(scene::MenuInput{});
+  EXPECT_EQ(page.Update(Pad(0, true)), RoomListPage::kJoin);
+  ASSERT_NE(page.Highlighted(), nullptr);
+  EXPECT_EQ(page.Highlighted()->index, 10);
+  EXPECT_EQ(page.Update(Pad(0, false, true)), RoomListPage::kBack);
+}
+
+TEST(RoomListPage, APageWithoutARoomSaysSoAndGoesBackOnceAnswered) {
+  fake_online::FakeOnline online;
+  SoundLog sounds;
+  RoomListPage page(online.dialog, sounds, MenuPanelLook{});
+  page.Open({});
+  EXPECT_EQ(online.dialog.current_message(), 78);
+  EXPECT_EQ(page.Update(Pad(0, true)), RoomListPage::kNone) << "no room to decide on";
+  for (int i = 0; i < 120 && !online.dialog.IsFullyOpen(); ++i) page.Update(scene::MenuInput{});
+  ASSERT_NE(online.dialog.window(), nullptr);
+  online.dialog.window()->Finish();
+  int32_t result = RoomListPage::kNone;
+  for (int i = 0; i < 120 && result == RoomListPage::kNone; ++i) result = page.Update(scene::MenuInput{});
+  EXPECT_EQ(result, RoomListPage::kBack);
+}
+
+// ---- the process
+
+TEST(RoomListProcess, ADecidedCreateMenuMakesTheRoomEntersItAndCancelLeavesItForTheMenu) {
+  Rig rig;
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchCreate));
+  rig.DecideMenu(kPlayerMatchCreate);
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kCreating);
+  EXPECT_EQ(rig.online.dialog.current_message(), RoomListProcess::kMsgMaking);
+  EXPECT_EQ(rig.link.tasks, (std::vector<std::string>{"create"}));
+  EXPECT_EQ(rig.link.made_slots, 9) << "the members row's default";
+  EXPECT_EQ(rig.link.made.text27, "");
+  rig.Until(RoomListProcess::kInRoom);
+  EXPECT_TRUE(rig.process().owner());
+  EXPECT_TRUE(rig.screen.create().menu().finished()) << "the menu closed while the room was made";
+  // Cancel while the room is busy with a battle's set-up does not leave.
+  rig.link.phase = online::kRoomPhaseSetup;
+  rig.screen.Step(Pad(0, false, true));
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kInRoom);
+  rig.link.phase = online::kRoomPhaseIdle;
+  rig.screen.Step(Pad(0, false, true));
+  EXPECT_EQ(rig.link.leaves, 1);
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kLeaving);
+  // Once nothing runs, the create menu opens again.
+  rig.Until(RoomListProcess::kCreateFlow);
+  EXPECT_TRUE(rig.screen.Step(scene::MenuInput{}));
+}
+
+TEST(RoomListProcess, ASearchListsTheRoomsAndTheOneDecidedIsJoined) {
+  Rig rig;
+  rig.link.rooms = {RoomListEntry{4, "first", "A", 1, 2}, RoomListEntry{7, "second", "B", 3, 9}};
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchSearch));
+  rig.DecideMenu(kPlayerMatchSearch);
+  rig.Until(RoomListProcess::kSearching);
+  EXPECT_EQ(rig.online.dialog.current_message(), RoomListProcess::kMsgSearching);
+  EXPECT_EQ(rig.link.searched.match_type, online::kOnlineMatchPlayer);
+  rig.Until(RoomListProcess::kList);
+  ASSERT_EQ(rig.process().page().rooms().size(), 2u);
+  rig.screen.Step(Pad(2));
+  rig.screen.Step(scene::MenuInput{});
+  rig.screen.Step(Pad(0, true));
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kJoining);
+  EXPECT_EQ(rig.link.joined, 7) << "the search result's index of the row";
+  EXPECT_EQ(rig.online.dialog.current_message(), RoomListProcess::kMsgJoining);
+  rig.Until(RoomListProcess::kInRoom);
+  EXPECT_FALSE(rig.process().owner());
+  // The owner's room ending ends the list.
+  rig.link.phase = online::kRoomPhaseLeft;
+  EXPECT_FALSE(rig.screen.Step(scene::MenuInput{}));
+  EXPECT_EQ(rig.process().result(), RoomListProcess::kRoomEnded);
+  EXPECT_EQ(rig.screen.result(), 6);
+}
+
+TEST(RoomListProcess, FailuresShowTheirMessageLeaveAndGoBackOrEnd) {
+  struct Case {
+    const char* name;
+    int32_t mode;
+    const char* failing;  // the task that fails
+    int32_t code;
+    int32_t message;
+    int32_t back_to;  // the state after the message (kFinished: ended)
+    int32_t screen_result;
+  };
+  const Case cases[] = {
+      {"the room is not made", kPlayerMatchCreate, "create", -998, 32, RoomListProcess::kFinished, 3},
+      {"the search is refused", kPlayerMatchSearch, "search", -997, 193, RoomListProcess::kFinished, 3},
+      {"the search fails", kPlayerMatchSearch, "search", -998, 34, RoomListProcess::kFinished, 3},
+      {"the room is full", kPlayerMatchSearch, "join", -996, 99, RoomListProcess::kSearchFlow, 0},
+      {"the room's version differs", kPlayerMatchSearch, "join", -992, 126, RoomListProcess::kSearchFlow, 0},
+      {"another join failure", kPlayerMatchSearch, "join", -1, 35, RoomListProcess::kFinished, 3},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.link.rooms = {RoomListEntry{0, "only", "A", 1, 2}};
+    ASSERT_TRUE(rig.screen.Start(c.mode)) << c.name;
+    rig.DecideMenu(c.mode);
+    const std::string failing = c.failing;
+    if (failing != "create" && failing != "search") {
+      rig.Until(RoomListProcess::kList);
+      rig.screen.Step(Pad(0, true));
+    }
+    rig.link.result = c.code;
+    rig.Until(RoomListProcess::kFailure);
+    EXPECT_EQ(rig.online.dialog.current_message(), c.message) << c.name;
+    EXPECT_EQ(rig.link.leaves, 1) << c.name << ": the session is left at once";
+    EXPECT_EQ(rig.link.tasks.back(), failing) << c.name;
+    rig.AnswerDialog();
+    rig.link.result = 0;
+    rig.Until(c.back_to);
+    if (c.back_to == RoomListProcess::kFinished) {
+      EXPECT_EQ(rig.screen.result(), c.screen_result) << c.name;
+    }
+  }
+}
+
+TEST(RoomListProcess, CancelDuringAWaitLeavesWhatWasBegunAndReopensTheMenu) {
+  Rig rig;
+  rig.link.task_frames = 1000;
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchSearch));
+  rig.DecideMenu(kPlayerMatchSearch);
+  rig.Until(RoomListProcess::kSearching);
+  rig.screen.Step(scene::MenuInput{});
+  rig.screen.Step(Pad(0, false, true));
+  EXPECT_EQ(rig.link.leaves, 1);
+  EXPECT_EQ(rig.sounds.played.back(), 143);
+  rig.Until(RoomListProcess::kSearchFlow);
+  // Cancel on the menu then ends the list: back to the root menu.
+  for (int i = 0; i < 120 && rig.screen.search().menu().state() != PlayerMatchSearchMenu::kInput; ++i)
+    rig.screen.Step(scene::MenuInput{});
+  bool running = rig.screen.Step(Pad(0, false, true));
+  for (int i = 0; i < 120 && running; ++i) running = rig.screen.Step(scene::MenuInput{});
+  EXPECT_FALSE(running);
+  EXPECT_EQ(rig.screen.result(), 2);
+}
+
+}  // namespace room_list_test
+}  // namespace netmenu
