@@ -7,9 +7,10 @@
 
 #include "gfx/draw_list.h"
 #include "netmenu/net_player_match_menus.h"
-#include "netmenu/net_player_match_screen.h"
+#include "netmenu/net_player_match_steps.h"
 #include "netwidgets/list_cursor.h"
 #include "netwidgets/net_text.h"
+#include "netwidgets/net_text_cells.h"
 #include "online/network_dialog.h"
 #include "online/room_layer.h"
 #include "online/room_list.h"
@@ -196,7 +197,54 @@ void RoomListPage::Draw() {
 RoomListProcess::RoomListProcess(RoomListLink& link, online::CNetworkCommonDialog& dialog,
                                  netwidgets::MenuSounds& sounds, const MenuPanelLook& look,
                                  PlayerMatchCreateFlowStep& create, PlayerMatchSearchFlowStep& search)
-    : link_(link), dialog_(dialog), sounds_(sounds), create_(create), search_(search), page_(dialog, sounds, look) {}
+    : link_(link),
+      dialog_(dialog),
+      sounds_(sounds),
+      create_(create),
+      search_(search),
+      page_(dialog, sounds, look),
+      look_(look),
+      result_window_(sounds, look.text) {}
+
+NetResultTexts RoomListProcess::ResultTexts() const {
+  NetResultTexts t;
+  const netwidgets::NetworkMenuTextCells* cells = look_.cells;
+  if (cells == nullptr) return t;
+  auto cell = [cells](int32_t table, int32_t row) {
+    const char* c = cells->TableCell(table, row);
+    return std::string(c != nullptr ? c : "");
+  };
+  t.title = cell(netwidgets::kRootMenuTable, 12);
+  t.label = cell(netwidgets::kRootMenuTable, 13);
+  t.lines[0] = cell(netwidgets::kRootMenuTable, 14);
+  t.lines[1] = cell(netwidgets::kRootMenuTable, 15);
+  t.guide = cell(netwidgets::kKeyTable, 20);
+  return t;
+}
+
+bool RoomListProcess::InRoom() { return link_.RoomPhase() > online::kRoomPhaseNone; }
+
+void RoomListProcess::ReturnFromBattle(int32_t kind) {
+  result_ = 0;
+  abort_ = false;
+  dialog_.Close();
+  std::printf("network menu: back from the room's battle (return %d)\n", static_cast<int>(kind));
+  std::fflush(stdout);
+  switch (kind) {
+    case 0:
+      said_phase_ = said_members_ = 0;
+      result_window_.Open(ResultTexts());
+      state_ = kResultWindow;
+      return;
+    case 1: Fail(30); return;
+    case 2: Fail(29); return;
+    case 3: Fail(31); return;
+    case 8:
+    case 9:
+    case 20: Resume(); return;
+    default: Fail(12); return;
+  }
+}
 
 int32_t RoomListProcess::FailureMessage(int32_t kind) {
   switch (kind) {
@@ -211,6 +259,9 @@ int32_t RoomListProcess::FailureMessage(int32_t kind) {
     case 11: return 99;
     case 12: return 40;
     case 14: return 44;
+    case 29: return 67;
+    case 30: return 68;
+    case 31: return 69;
     case 20: return 126;
     default: return 31;
   }
@@ -454,6 +505,13 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
       if (dialog_.Tick()) return true;
       Resume();
       return true;
+    case kResultWindow:
+      if (result_window_.Update(input)) return true;
+      std::printf("network menu: the result window answers %d\n", static_cast<int>(result_window_.answer()));
+      std::fflush(stdout);
+      result_window_.Clear();
+      state_ = kInRoom;
+      return true;
     case kFinished: return false;
     default: Fail(2); return true;
   }
@@ -468,6 +526,7 @@ void RoomListProcess::Draw() {
     case kJoining:
     case kFailure: dialog_.Draw(); return;
     case kList: page_.Draw(); return;
+    case kResultWindow: result_window_.Draw(); return;
     default: return;
   }
 }

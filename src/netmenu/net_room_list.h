@@ -11,7 +11,9 @@
 // What the service is asked goes through `RoomListLink`, which the game
 // builds over its session tasks, room search and room layer. In the room
 // the list keeps the player there until the room ends or the player
-// leaves it with cancel; the room's own screen draws it. Game thread only.
+// leaves it with cancel; the room's own screen draws it. Back from a
+// room's battle the result window asks its question (its answer goes to
+// the log) and the player is in the room again. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "netmenu/net_menu_panel.h"
+#include "netmenu/net_result_window.h"
 #include "online/room_search_task.h"
 #include "online/session_tasks.h"
 #include "scene/scene_step.h"
@@ -156,6 +159,8 @@ class RoomListProcess {
     kLeaving = 24,
     kFailure = 25,
     kFinished = 26,
+    // Back from a battle: the result window is up.
+    kResultWindow = 30,
   };
   // What the player was doing: where a leave returns to.
   enum Activity : int32_t { kNothing = 0, kMaking = 1, kFinding = 2, kMustEnd = 5 };
@@ -173,6 +178,13 @@ class RoomListProcess {
 
   // Mode 0 the search menu, 1 the create menu.
   void Start(int32_t mode);
+  // Back from a room's battle, by the way it came back: 0 into the room
+  // (the result window first), 1 to 3 the battle's network, storefront or
+  // session lost (messages 68, 67, 69), 8, 9 and 20 out of the room; any
+  // other kind fails with message 40.
+  void ReturnFromBattle(int32_t kind);
+  // The player is in a room (entering, in it, or on its way back).
+  bool InRoom();
   // One frame: false once finished (state 26).
   bool Update(const scene::MenuInput& input);
   void Draw();
@@ -185,6 +197,10 @@ class RoomListProcess {
   int32_t failure_kind() const { return failure_kind_; }
   bool owner() const { return owner_; }
   RoomListPage& page() { return page_; }
+  NetResultWindow& result_window() { return result_window_; }
+  // The texts the result window shows: cells 12 to 15 of the root menu's
+  // table and the guide line of the key table's row 20.
+  NetResultTexts ResultTexts() const;
 
   // The message of a failure kind (the table of failures: 1 the search
   // refused, 3 the room not made, 5 the search failed, 6 the join failed,
@@ -213,6 +229,8 @@ class RoomListProcess {
   PlayerMatchCreateFlowStep& create_;
   PlayerMatchSearchFlowStep& search_;
   RoomListPage page_;
+  MenuPanelLook look_;
+  NetResultWindow result_window_;
   int32_t state_ = kIdle;
   int32_t result_ = 0;
   int32_t mode_ = 0;

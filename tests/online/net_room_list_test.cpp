@@ -335,5 +335,55 @@ TEST(RoomListProcess, CancelDuringAWaitLeavesWhatWasBegunAndReopensTheMenu) {
   EXPECT_EQ(rig.screen.result(), 2);
 }
 
+TEST(RoomListProcess, BackFromARoomsBattleTheResultWindowAsksThenThePlayerIsInTheRoomAgain) {
+  Rig rig;
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchReturn));
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kResultWindow);
+  EXPECT_EQ(rig.process().result_window().state(), NetResultWindow::kOpening);
+  for (int i = 0; i < 20 && rig.process().result_window().state() != NetResultWindow::kChoosing; ++i)
+    rig.screen.Step(scene::MenuInput{});
+  ASSERT_EQ(rig.process().result_window().state(), NetResultWindow::kChoosing);
+  // The pad's cancel answers the window, not the room: the player stays.
+  rig.screen.Step(Pad(0, false, true));
+  rig.Until(RoomListProcess::kInRoom);
+  EXPECT_EQ(rig.process().result_window().state(), NetResultWindow::kClosed);
+  EXPECT_EQ(rig.link.leaves, 0);
+  EXPECT_TRUE(rig.screen.Step(scene::MenuInput{}));
+}
+
+TEST(RoomListProcess, BackFromABattleWithoutARoomOrWithALossTheListLeaves) {
+  struct Case {
+    const char* name;
+    int32_t phase, kind;  // kind -1: as the screen's return picks it
+    int32_t message;      // 0: none
+  };
+  const Case cases[] = {
+      {"the room is gone", online::kRoomPhaseNone, -1, 0},
+      {"the network lost", online::kRoomPhaseIdle, 1, 68},
+      {"the storefront lost", online::kRoomPhaseIdle, 2, 67},
+      {"the session lost", online::kRoomPhaseIdle, 3, 69},
+      {"a way back the list does not know", online::kRoomPhaseIdle, 11, 40},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.link.phase = c.phase;
+    if (c.kind < 0) {
+      ASSERT_TRUE(rig.screen.Start(kPlayerMatchReturn)) << c.name;
+    } else {
+      ASSERT_TRUE(rig.screen.Start(kPlayerMatchReturn)) << c.name;
+      rig.process().result_window().Clear();
+      rig.process().ReturnFromBattle(c.kind);
+    }
+    if (c.message != 0) {
+      EXPECT_EQ(rig.process().state(), RoomListProcess::kFailure) << c.name;
+      EXPECT_EQ(rig.online.dialog.current_message(), c.message) << c.name;
+      rig.AnswerDialog();
+    }
+    rig.Until(RoomListProcess::kFinished);
+    EXPECT_GE(rig.link.leaves, 1) << c.name;
+    EXPECT_EQ(rig.screen.result(), c.message != 0 ? 3 : 2) << c.name;
+  }
+}
+
 }  // namespace room_list_test
 }  // namespace netmenu

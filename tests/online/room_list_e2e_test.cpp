@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -80,11 +79,10 @@ size_t CountOf(const std::string& text, const std::string& what) {
   return n;
 }
 
-// A save folder whose settings name the server and the player.
+// A save folder whose settings trust the server and name the player (the
+// server is named on the command line).
 std::string SaveFor(const std::string& dir, const testsupport::VrkgameServerProcess& server, const char* name) {
-  std::filesystem::create_directories(std::filesystem::path(dir) / "Save");
-  std::ofstream(std::filesystem::path(dir) / "Save" / "zavpw.ini")
-      << "[Online]\nFingerprint=" << server.fingerprint << "\nName=" << name << "\n";
+  testsupport::WriteServerSettings(dir, server, false, name);
   return dir;
 }
 
