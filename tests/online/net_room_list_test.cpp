@@ -206,6 +206,21 @@ TEST(RoomListPage, HeldDownMovesOnItsRepeatFramesStopsAtTheEndAndAFreshPressWrap
   EXPECT_EQ(page.Update(Pad(0, false, true)), RoomListPage::kBack);
 }
 
+TEST(RoomListPage, OfFortyRoomsThePageKeepsThirtyTwoAndTheCursorStopsAtTheLast) {
+  online::CNetworkCommonDialog dialog;
+  SoundLog sounds;
+  RoomListPage page(dialog, sounds, MenuPanelLook{});
+  std::vector<RoomListEntry> rooms(40);
+  for (int32_t i = 0; i < 40; ++i) rooms[static_cast<size_t>(i)].index = i;
+  page.Open(rooms);
+  ASSERT_EQ(page.rooms().size(), 32u);
+  for (int32_t frame = 0; frame < 400; ++frame) page.Update(Pad(2));
+  EXPECT_EQ(page.cursor(), 31);
+  EXPECT_EQ(page.top(), 31 - RoomListPage::kRows + 1) << "the page follows the cursor";
+  ASSERT_NE(page.Highlighted(), nullptr);
+  EXPECT_EQ(page.Highlighted()->index, 31);
+}
+
 TEST(RoomListPage, APageWithoutARoomSaysSoAndGoesBackOnceAnswered) {
   fake_online::FakeOnline online;
   SoundLog sounds;
@@ -316,15 +331,33 @@ TEST(RoomListProcess, FailuresShowTheirMessageLeaveAndGoBackOrEnd) {
 }
 
 TEST(RoomListProcess, CancelDuringAWaitLeavesWhatWasBegunAndReopensTheMenu) {
+  struct Case {
+    const char* name;
+    int32_t mode, wait, menu;
+  };
+  const Case cases[] = {
+      {"making the room", kPlayerMatchCreate, RoomListProcess::kCreating, RoomListProcess::kCreateFlow},
+      {"searching", kPlayerMatchSearch, RoomListProcess::kSearching, RoomListProcess::kSearchFlow},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.link.task_frames = 1000;
+    ASSERT_TRUE(rig.screen.Start(c.mode)) << c.name;
+    rig.DecideMenu(c.mode);
+    rig.Until(c.wait);
+    rig.screen.Step(scene::MenuInput{});
+    rig.screen.Step(Pad(0, false, true));
+    EXPECT_EQ(rig.link.leaves, 1) << c.name;
+    EXPECT_EQ(rig.sounds.played.back(), 143) << c.name;
+    EXPECT_EQ(rig.process().state(), RoomListProcess::kLeaving) << c.name;
+    rig.Until(c.menu);
+  }
   Rig rig;
   rig.link.task_frames = 1000;
   ASSERT_TRUE(rig.screen.Start(kPlayerMatchSearch));
   rig.DecideMenu(kPlayerMatchSearch);
   rig.Until(RoomListProcess::kSearching);
-  rig.screen.Step(scene::MenuInput{});
   rig.screen.Step(Pad(0, false, true));
-  EXPECT_EQ(rig.link.leaves, 1);
-  EXPECT_EQ(rig.sounds.played.back(), 143);
   rig.Until(RoomListProcess::kSearchFlow);
   // Cancel on the menu then ends the list: back to the root menu.
   for (int i = 0; i < 120 && rig.screen.search().menu().state() != PlayerMatchSearchMenu::kInput; ++i)

@@ -4,8 +4,10 @@
 // menu's player match and makes a room from the create menu (its settings
 // as the menu first shows them); the second, a while later, decides the
 // search menu, finds that room on the room list, picks it and is taken in
-// as a guest, and the owner's room holds both. The maker runs --no-draw;
-// the seeker keeps a picture of the room list.
+// as a guest, and the owner's room holds both; the guest then leaves with
+// cancel, back to the search menu, and the owner's room holds the owner
+// alone. The maker runs --no-draw; the seeker keeps a picture of the room
+// list.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -58,6 +60,10 @@ constexpr const char* kFind =
 // The search and the list's rows take this long at most on loopback.
 constexpr int kListWait = 240;
 constexpr const char* kPick = "1 5A 5     # the room highlighted: joined\n";
+// In the room a while, then cancel leaves it for the search menu.
+constexpr const char* kLeave =
+    "400 5 5\n"
+    "1 5B 5     # in the room: cancel leaves it\n";
 constexpr int kAfterFrames = 900;
 
 int FramesOf(const std::string& script) {
@@ -100,7 +106,7 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   const std::string maker_pads = head + kToPlayerMatch + kMake + std::to_string(kAfterFrames + 1200) + " 5 5\n";
   const std::string seeker_to_list = head + std::to_string(kSeekerLater) + " 5 5\n" + kToPlayerMatch + kFind;
   const std::string seeker_pads =
-      seeker_to_list + std::to_string(kListWait) + " 5 5\n" + kPick + std::to_string(kAfterFrames) + " 5 5\n";
+      seeker_to_list + std::to_string(kListWait) + " 5 5\n" + kPick + kLeave + std::to_string(kAfterFrames) + " 5 5\n";
   const int list_frame = FramesOf(seeker_to_list) + kListWait - 10;
   std::filesystem::create_directories(maker_dir);
   std::filesystem::create_directories(seeker_dir);
@@ -110,11 +116,14 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   RunningGame seeker({"--runtime-dir", seeker_dir, "--save", seeker_dir, "--headless", "--pads",
                       WritePadsFile(seeker_dir, seeker_pads), "--server", server.address, "--print-screen-at",
                       std::to_string(list_frame), "--frames", std::to_string(FramesOf(seeker_pads))});
-  // Over once the owner's room holds the guest (or a game ends).
+  // Over once the owner's room has held the guest and lost it again (or a
+  // game ends).
   const auto deadline = Clock::now() + std::chrono::minutes(3);
   while (Clock::now() < deadline && maker.Alive() && seeker.Alive()) {
-    if (CountOf(maker.OutputSoFar(), "network menu: the room holds 2 members\n") > 0 &&
-        CountOf(seeker.OutputSoFar(), "network menu: the room holds 2 members\n") > 0)
+    const std::string held = maker.OutputSoFar();
+    const size_t two = held.find("network menu: the room holds 2 members\n");
+    if (two != std::string::npos && held.find("network menu: the room holds 1 members\n", two) != std::string::npos &&
+        CountOf(seeker.OutputSoFar(), "network menu: the player-match search menu opens\n") == 2)
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -135,6 +144,14 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   EXPECT_EQ(CountOf(s, "network menu: in the room as a guest\n"), 1u) << s << sought.err;
   EXPECT_EQ(CountOf(s, "network menu: the room holds 2 members\n"), 1u) << s << sought.err;
   EXPECT_EQ(CountOf(m + s, "the room list failed"), 0u) << m << s;
+  // The guest left: the owner's room is its own again, and the guest is
+  // back on the search menu it came from.
+  const size_t two = m.find("network menu: the room holds 2 members\n");
+  EXPECT_NE(m.find("network menu: the room holds 1 members\n", two == std::string::npos ? 0 : two), std::string::npos)
+      << m;
+  EXPECT_EQ(CountOf(s, "network menu: the player leaves the room\n"), 1u) << s;
+  EXPECT_EQ(CountOf(s, "network menu: leaving the room\n"), 1u) << s;
+  EXPECT_EQ(CountOf(s, "network menu: the player-match search menu opens\n"), 2u) << s << sought.err;
 
   const std::string bmp = ReadWholeFile(seeker_dir + "/ScreenShot/00000000.bmp");
   gfx::DecodedImage shot;
