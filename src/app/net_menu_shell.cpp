@@ -256,6 +256,8 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   // The rooms they make, search and join on the service.
   static ShellRoomListLink room_list(client, services, tasks, TaskEnvironment().finder(), ShellNetVersion());
   context.room_list = &room_list;
+  // A player the record shows no online play for is asked a level once.
+  context.record = &record;
   static netmenu::NetworkMenuScene scene_object(context);
   training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit, scene_object.widgets());
   // The menu's messages: the shared dialog's table of the data set.

@@ -1,6 +1,9 @@
 #include "netmenu/net_root_menu.h"
 
+#include <cstdio>
+
 #include "gfx/draw_list.h"
+#include "netmenu/net_first_entry.h"
 #include "netmenu/network_menu.h"
 #include "netwidgets/net_notice_bar.h"
 #include "netwidgets/net_resources.h"
@@ -87,6 +90,8 @@ void NetSubMenuScreen::Reset() {
   close_request_ = false;
   fresh_ = false;
   slide_.Clear();
+  netwidgets::NetChoiceMenu4_Reset(choice_);
+  choice_confirmed_ = false;
 }
 
 void NetSubMenuScreen::Open() {
@@ -163,6 +168,7 @@ void NetSubMenuScreen::Update(const scene::MenuInput& input) {
     case kMainList: UpdateMainList(input); return;
     case kSubList: UpdateSubList(input); return;
     case kMessage: UpdateMessage(); return;
+    case kFirstEntryChoice: UpdateChoiceMenu(input); return;
     case kPosted:
       if (close_request_) StartClose();
       return;
@@ -206,6 +212,10 @@ void NetSubMenuScreen::UpdateMainList(const scene::MenuInput& input) {
       state_ = kMessage;
       return;
     }
+    if (row >= 0 && row <= kRootSubRow && OpenChoiceIfNeeded()) {
+      sounds_.PlayNormal(kRootDecideSe);
+      return;
+    }
     if (row == kRootSubRow) {
       // A row decided by the player opens the sub-list on its first
       // entry, quietly when a request chose the entry.
@@ -213,9 +223,7 @@ void NetSubMenuScreen::UpdateMainList(const scene::MenuInput& input) {
         sub_.SetRow(0);
         sounds_.PlayNormal(kRootDecideSe);
       }
-      state_ = kSubList;
-      fresh_ = true;
-      ShowNotice(2);
+      OpenSubList();
       return;
     }
     sounds_.PlayNormal(kRootDecideSe);
@@ -240,6 +248,55 @@ void NetSubMenuScreen::UpdateMainList(const scene::MenuInput& input) {
     result_ready_ = true;
     state_ = kPosted;
   }
+}
+
+void NetSubMenuScreen::OpenSubList() {
+  state_ = kSubList;
+  fresh_ = true;
+  ShowNotice(2);
+}
+
+bool NetSubMenuScreen::OpenChoiceIfNeeded() {
+  if (look_.first_entry == nullptr || !NeedsFirstEntryChoice(*look_.first_entry, look_.history)) return false;
+  netwidgets::NetChoiceMenu4_Open(choice_);
+  choice_confirmed_ = false;
+  if (look_.notice != nullptr) look_.notice->Close();
+  state_ = kFirstEntryChoice;
+  return true;
+}
+
+void NetSubMenuScreen::UpdateChoiceMenu(const scene::MenuInput& input) {
+  if (close_request_) {
+    // A lost session does not wait for the player to answer: the choice
+    // goes unasked and the screen closes.
+    netwidgets::NetChoiceMenu4_Reset(choice_);
+    StartClose();
+    return;
+  }
+  const netwidgets::NetWindowKeys keys{input.all.entered, input.all.decide, input.all.cancel};
+  netwidgets::NetMatchConditionOut condition;
+  netwidgets::NetChoiceMenu4_Update(choice_, keys, sounds_, condition);
+  if (condition.changed != 0 && !choice_confirmed_ && look_.first_entry != nullptr) {
+    look_.first_entry->level = condition.value;
+    look_.first_entry->counter = 0;
+    look_.first_entry->choice_made = true;
+    choice_confirmed_ = true;
+    std::printf("network menu: first online entry: level %d chosen\n", static_cast<int>(condition.value));
+  }
+  if (!netwidgets::NetChoiceMenu4_IsClosed(choice_)) return;
+  if (!choice_confirmed_) {
+    // Back or cancel: the row is not entered.
+    Restart();
+    return;
+  }
+  const int32_t row = main_.Selected();
+  if (row == kRootSubRow) {
+    OpenSubList();
+    return;
+  }
+  pending_kind_ = kDecided;
+  pending_code_ = RootRowResultCode(row);
+  StartClose();
 }
 
 void NetSubMenuScreen::UpdateMessage() {
@@ -348,6 +405,7 @@ void NetSubMenuScreen::Draw() const {
     text->State() = saved;
   }
   if (look_.notice != nullptr) look_.notice->Draw();
+  if (state_ == kFirstEntryChoice) DrawFirstEntryChoice(choice_, look_.text, look_.cells);
 }
 
 // ---- the inner flow

@@ -27,6 +27,7 @@
 
 #include "netmenu/network_menu.h"
 #include "netwidgets/list_cursor.h"
+#include "netwidgets/net_choice_windows.h"
 #include "netwidgets/movers.h"
 #include "scene/scene_step.h"
 
@@ -41,6 +42,9 @@ class NetworkText;
 }  // namespace netwidgets
 
 namespace netmenu {
+
+struct FirstEntryLevel;
+class OnlineHistorySource;
 
 // Rows of the screen and their result codes (row 2 opens the sub-list:
 // its entry 0 gives 4, entry 1 gives 3).
@@ -98,7 +102,8 @@ struct SubMenuRequests {
 // Where the screen draws from: the widget kit's text engine, sheet painter
 // and text cells, and the notice bar it shows its hint in (each may be
 // null: that part is left out); the shared dialog its messages open in and
-// the menu's requests (null: none).
+// the menu's requests (null: none); the first-entry level record and where
+// the player's online history is read (null: nobody is asked).
 struct NetRootMenuLook {
   netwidgets::NetworkText* text = nullptr;
   netwidgets::NetSheetPainter* sheets = nullptr;
@@ -106,6 +111,8 @@ struct NetRootMenuLook {
   netwidgets::CNoticeBar* notice = nullptr;
   online::CNetworkCommonDialog* dialog = nullptr;
   SubMenuRequests* requests = nullptr;
+  FirstEntryLevel* first_entry = nullptr;
+  OnlineHistorySource* history = nullptr;
 };
 
 // The messages the online rows answer with while the network is
@@ -121,6 +128,7 @@ class NetSubMenuScreen {
     kMainList = 3,
     kSubList = 4,
     kMessage = 5,
+    kFirstEntryChoice = 6,
     kPosted = 9,
     kClosing = 10,
     kClosed = 11,
@@ -153,12 +161,17 @@ class NetSubMenuScreen {
   // with sub-entry 0 or 1.
   int32_t request() const { return request_; }
   bool OnlineRowsUnavailable() const { return look_.requests != nullptr && look_.requests->online_availability < 0; }
+  const netwidgets::NetChoiceMenu4& choice_menu() const { return choice_; }
 
  private:
   void ApplyRequests();
   void UpdateMessage();
   void UpdateMainList(const scene::MenuInput& input);
   void UpdateSubList(const scene::MenuInput& input);
+  // The first-entry choice before an online row: true when it opened.
+  bool OpenChoiceIfNeeded();
+  void UpdateChoiceMenu(const scene::MenuInput& input);
+  void OpenSubList();
   void StartClose();
   void ShowNotice(int32_t kind);
   const char* RowName(int32_t row) const;
@@ -181,6 +194,9 @@ class NetSubMenuScreen {
   // it is not taken twice.
   bool fresh_ = false;
   int32_t request_ = 0;
+  // The first-entry choice and whether its level was confirmed.
+  netwidgets::NetChoiceMenu4 choice_;
+  bool choice_confirmed_ = false;
 };
 
 // The inner flow: the screen, the exit question and the board upload.

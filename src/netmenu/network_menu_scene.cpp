@@ -7,6 +7,7 @@
 #include "netmenu/lobby_match_up.h"
 #include "netmenu/net_board_screen.h"
 #include "netmenu/matching_screen.h"
+#include "netmenu/net_first_entry.h"
 #include "netmenu/net_menu_screens.h"
 #include "netmenu/net_player_match_screen.h"
 #include "netmenu/net_root_screens.h"
@@ -251,7 +252,10 @@ struct NetworkMenuScene::Owned {
                                sounds, context.room_list)
                          : nullptr),
         lobby_music(widgets.bgmSelection, music_setting, context.music),
-        root_screens(context.online, NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar},
+        history(context.record != nullptr ? std::make_unique<RecordOnlineHistory>(*context.record) : nullptr),
+        root_screens(context.online,
+                     NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar, nullptr, nullptr,
+                                     &first_entry, history.get()},
                      sounds, board_screens ? static_cast<NetMenuScreens&>(*board_screens) : screens, context.lobby,
                      match_up.get(), context.training, player_match.get(), &lobby_music),
         menu(context.online, root_screens, worker) {
@@ -291,6 +295,10 @@ struct NetworkMenuScene::Owned {
   std::unique_ptr<PlayerMatchScreen> player_match;
   // The lobby's music: the menu's own choice.
   MenuBgmLobbyMusic lobby_music;
+  // The first online entry's level choice, asked once a run of a player
+  // the record shows no online play for.
+  FirstEntryLevel first_entry;
+  std::unique_ptr<RecordOnlineHistory> history;
   // The root menu is the top menu and, given the online side's lobby
   // link, the lobby flow its lobby; the other screens are still the plain
   // ones.

@@ -39,6 +39,7 @@ class BoardReplayKeeper;
 class MatchAnswerLink;
 class NetLobbyFlow;
 class NetLobbyLink;
+class NetMenuRecordSource;
 class SearchTrainingLink;
 class RoomTextEntry;
 class RoomListLink;
@@ -142,6 +143,9 @@ struct NetworkMenuSceneContext {
   // The room list's online side (making, searching and joining rooms);
   // null: a decided player-match menu goes back to the root menu.
   RoomListLink* room_list = nullptr;
+  // The player's own online record, whose counters tell whether the first
+  // online entry asks the player's level first; null: it never asks.
+  NetMenuRecordSource* record = nullptr;
 };
 
 class NetworkMenuScene : public scene::InputScene {

@@ -32,7 +32,8 @@ constexpr int kGuideTop = 166;
 constexpr int kGuideBottom = 180;
 
 // The root menu's entries, opened from the top down (the cursor stays on
-// the row last chosen): the two lobbies (each opens its panel, whose last
+// the row last chosen): the two lobbies (the first asks the new player's
+// level once, confirmed with yes; each opens its panel, whose last
 // row goes back), the sub-list's two room entries (the create menu, where
 // the room's name is typed on the keyboard and one member less is chosen
 // before the room is made on the service, entered and left again, and the
@@ -41,7 +42,10 @@ constexpr int kGuideBottom = 180;
 // cancel), the replays and the replay board (left with cancel). Each comes
 // back to the root menu, which opens once more.
 constexpr const char* kLobbyPads =
-    "1 5A 5     # casual match: the lobby's panel\n"
+    "1 5A 5     # casual match: the first online entry asks the level\n"
+    "12 5 5\n1 2 5\n4 5 5\n1 5A 5     # the first level: asked to confirm\n"
+    "12 5 5\n1 8 5\n4 5 5\n1 5A 5     # yes: the lobby's panel\n"
+    "20 5 5\n"
     "20 5 5\n"
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5     # its last row: back\n"
     "40 5 5\n"
@@ -53,6 +57,10 @@ constexpr const char* kLobbyPads =
     "10 5 5\n1 5A 5     # make a room: the create menu\n"
     "40 5 5\n"
     "1 2 5\n10 5 5\n1 5A 5     # the room's name: its entry opens\n";
+// The level choice with its cursor on the first level, then its yes/no
+// window with the cursor on yes: frames of kLobbyPads.
+constexpr int kChoicePictureFrame = 17;
+constexpr int kConfirmPictureFrame = 35;
 // The keyboard types while the pads rest (from the entry's fourth frame).
 constexpr int kTypingStart = 4;
 constexpr const char* kTypedKeys = "1 Space\n1 -\n1 R\n1 -\n1 O\n1 -\n1 O\n1 -\n1 M\n1 -\n1 Return\n";
@@ -106,11 +114,13 @@ size_t CountOf(const std::string& text, const std::string& what) {
 }
 
 // The root menu is up at the first picture's frame of the first visit,
-// the create menu with the typed name and its lowered member count at the
-// second; the pictures are regenerated with
+// the first online entry's level choice at the second and its question
+// to confirm the first level at the third, the create menu with the typed
+// name and its lowered member count at the fourth; the pictures are
+// regenerated with
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='NetworkMenuRun.*'
-// (look at tests/e2e/data/network_top_menu.png and network_create_menu.png
-// before committing them).
+// (look at tests/e2e/data/network_top_menu.png, network_first_entry_*.png
+// and network_create_menu.png before committing them).
 TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) {
   const std::string dir = MakeTempDir("network_menu");
   testsupport::VrkgameServerProcess server(std::filesystem::path(dir) / "server");
@@ -146,6 +156,8 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
   const std::string keys = dir + "/keys.txt";
   std::ofstream(keys, std::ios::binary) << std::to_string(typing_from - 1) << " -\n" << kTypedKeys;
   const std::string picture_frames = std::to_string(network_press + 590) + "," +
+                                     std::to_string(network_press + 600 + kChoicePictureFrame) + "," +
+                                     std::to_string(network_press + 600 + kConfirmPictureFrame) + "," +
                                      std::to_string(network_press + 600 + FramesOf(kLobbyPads) + FramesOf(kCreatePads));
   const std::string frames =
       std::to_string(network_press + 600 + entry_frames + 1 + 30 + 1 + 300 + 1 + 60 + 1 + 900 + 1 + 300);
@@ -173,6 +185,8 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
   EXPECT_TRUE(stopped) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as "), kFirstVisitOpens + 1)
       << run.out << run.err;
+  // The new player was asked a level once, on the first online row.
+  EXPECT_EQ(CountOf(run.out, "network menu: first online entry: level 0 chosen\n"), 1u) << run.out;
   // Each lobby opened its panel once, and nothing was joined from it.
   EXPECT_EQ(CountOf(run.out, "network menu: the casual lobby opens\n"), 1u) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: the ranked lobby opens\n"), 1u) << run.out;
@@ -196,8 +210,9 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
   EXPECT_EQ(CountOf(run.out, "network menu: leaving the room\n"), 1u) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: the player-match search menu opens\n"), 1u) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: rooms to find"), 0u) << run.out;
-  const char* const references[2] = {"network_top_menu.png", "network_create_menu.png"};
-  for (int i = 0; i < 2; ++i) {
+  const char* const references[4] = {"network_top_menu.png", "network_first_entry_choice.png",
+                                     "network_first_entry_confirm.png", "network_create_menu.png"};
+  for (int i = 0; i < 4; ++i) {
     const std::string bmp = ReadWholeFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << references[i];

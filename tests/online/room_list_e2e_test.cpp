@@ -41,10 +41,14 @@ constexpr const char* kToNetwork =
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
     "1 5A 5     # network: the sign-in\n";
 constexpr int kSignInFrames = 600;
-// From the root menu's first row down to player match and its sub-list.
+// From the root menu's first row down to player match and its sub-list;
+// a new player is asked the level first, and takes the first.
 constexpr const char* kToPlayerMatch =
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
-    "1 5A 5     # player match: the sub-list\n"
+    "1 5A 5     # player match: a new player's level is asked first\n"
+    "12 5 5\n1 2 5\n4 5 5\n1 5A 5     # the first level: asked to confirm\n"
+    "12 5 5\n1 8 5\n4 5 5\n1 5A 5     # yes: the sub-list\n"
+    "20 5 5\n"
     "10 5 5\n";
 constexpr const char* kMake =
     "1 5A 5     # make a room: the create menu\n"
