@@ -2,6 +2,8 @@
 
 #include "gfx/draw_list.h"
 #include "netmenu/lobby_match_up.h"
+#include "netmenu/net_lobby_curtain.h"
+#include "netmenu/net_sub_screens.h"
 #include "netwidgets/net_notice_bar.h"
 #include "netwidgets/net_resources.h"
 #include "netwidgets/net_sheets.h"
@@ -374,8 +376,32 @@ void NetLobbyFlow::Finish(int32_t code) {
   state_ = kFinished;
 }
 
+void NetLobbyFlow::RaiseCurtain() {
+  curtain_armed_ = false;
+  if (sub_screens_ == nullptr || sub_screens_->room_member_screen() == nullptr) return;
+  if (!sub_screens_->IsDone(kSubRequestRoomMember)) sub_screens_->Request(kSubRequestRoomMember);
+}
+
+void NetLobbyFlow::StepCurtain() {
+  if (sub_screens_ != nullptr && sub_screens_->state() == kSubRoomMember) sub_screens_->Update(false);
+}
+
+bool NetLobbyFlow::CurtainFaded() {
+  LobbyCurtainScreen* screen = sub_screens_ != nullptr ? sub_screens_->room_member_screen() : nullptr;
+  if (screen == nullptr || sub_screens_->state() != kSubRoomMember || screen->state() != LobbyCurtainScreen::kCurtain)
+    return true;
+  // The first call asks for the fade; the match leaves once it is black.
+  if (!curtain_armed_) {
+    screen->curtain().RequestFade();
+    curtain_armed_ = true;
+    return false;
+  }
+  return screen->curtain().Done();
+}
+
 void NetLobbyFlow::EnterLobbyList() {
   select_kind_ = 0;
+  RaiseCurtain();
   link_.Dialog().Open(kMsgLobbyJoining, kLobbyDialogLayer, 0);
   link_.StartLobbyJoin(option_);
   frame_ = 0;
@@ -490,7 +516,12 @@ void NetLobbyFlow::StepSearch() {
       // Nobody answered yet: the search goes on.
       StartSearch(true);
       return;
-    case 3: Finish(1); return;
+    case 3:
+      // The lobby list's curtain fades the screen out before the match
+      // (not under a training battle, where the menu is not on screen).
+      if (select_kind_ == 0 && !training_asked_ && !CurtainFaded()) return;
+      Finish(1);
+      return;
     case 4:
       // No opponent in the lobby this time: the lobby is joined again.
       if (select_kind_ == 2) {
@@ -508,6 +539,7 @@ void NetLobbyFlow::StepSearch() {
 }
 
 bool NetLobbyFlow::Step(const scene::MenuInput& input) {
+  if (select_kind_ == 0) StepCurtain();
   switch (state_) {
     case kIdle: return true;
     case kLoadMusic:
@@ -674,6 +706,7 @@ void NetLobbyFlow::Draw() const {
     case kFade: scene::DrawColorFade(); break;
     default: break;
   }
+  if (select_kind_ == 0 && sub_screens_ != nullptr && sub_screens_->state() == kSubRoomMember) sub_screens_->Draw();
 }
 
 }  // namespace netmenu

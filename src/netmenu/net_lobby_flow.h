@@ -42,6 +42,7 @@ namespace netmenu {
 
 class LobbyMatchUp;
 class MatchingScreen;
+class NetworkSubScreenSwitch;
 
 // ---- the set-up records
 
@@ -223,9 +224,17 @@ class NetLobbyFlow {
   // (may be null: no training from the search) lets the player leave the
   // menu for a training battle while the search goes on; music (may be
   // null: the lobby plays what plays) is loaded first when it must change.
+  // sub_screens (may be null: none) is the menu's sub-screen switch, whose
+  // curtain the lobby list keeps up and fades when a match is made.
   NetLobbyFlow(NetLobbyLink& link, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
-               LobbyMatchUp* match_up = nullptr, SearchTrainingLink* training = nullptr, LobbyMusic* music = nullptr)
-      : link_(link), select_(look, sounds), match_up_(match_up), training_(training), music_(music) {}
+               LobbyMatchUp* match_up = nullptr, SearchTrainingLink* training = nullptr, LobbyMusic* music = nullptr,
+               NetworkSubScreenSwitch* sub_screens = nullptr)
+      : link_(link),
+        select_(look, sounds),
+        match_up_(match_up),
+        training_(training),
+        music_(music),
+        sub_screens_(sub_screens) {}
 
   // The lobby for option 0 (casual) or 1 (ranked): the select panel.
   void BeginLobby(int32_t option);
@@ -290,6 +299,11 @@ class NetLobbyFlow {
   void StartFade();
 
   void ResetMatchUp();
+  // The lobby list's curtain: raised when it is not up, stepped, drawn;
+  // true once it has faded after a match (at once without one).
+  void RaiseCurtain();
+  void StepCurtain();
+  bool CurtainFaded();
 
   NetLobbyLink& link_;
   CLobbySelectMenu select_;
@@ -309,6 +323,8 @@ class NetLobbyFlow {
   int32_t dialog_result_ = 0;
   bool direct_match_ = false;
   bool searched_once_ = false;
+  NetworkSubScreenSwitch* sub_screens_;
+  bool curtain_armed_ = false;
 };
 
 }  // namespace netmenu

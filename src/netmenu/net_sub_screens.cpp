@@ -1,6 +1,7 @@
 #include "netmenu/net_sub_screens.h"
 
 #include "gfx/draw_list.h"
+#include "netmenu/net_lobby_curtain.h"
 #include "netwidgets/net_notice_bar.h"
 #include "scene/not_built.h"
 
@@ -22,9 +23,13 @@ void NetworkSubScreenSwitch::Request(int32_t code, netwidgets::CNoticeBar* bar, 
     case kSubRequestNone: state_ = kSubIdle; return;
     case kSubRequestFade: state_ = kSubFade; return;
     case kSubRequestRoomMember:
-      scene::ReportNotBuiltOnce("The room member screen");
       room_member_phase_ = 0;
       state_ = kSubRoomMember;
+      if (room_member_ != nullptr) {
+        room_member_->Open(1, 3);
+        return;
+      }
+      scene::ReportNotBuiltOnce("The room member screen");
       return;
     case kSubRequestKeep: return;
     case kSubRequestRankingBoard:
@@ -61,6 +66,11 @@ void NetworkSubScreenSwitch::Request(int32_t code, netwidgets::CNoticeBar* bar, 
 void NetworkSubScreenSwitch::Update(bool session_broken) {
   switch (state_) {
     case kSubRoomMember:
+      if (room_member_ != nullptr) {
+        room_member_->Update();
+        if (room_member_->done() && room_member_->result() == 0) state_ = kSubIdle;
+        return;
+      }
       // Finished (phase 5) with result 0 on the frame after.
       if (room_member_phase_ == 5) {
         state_ = kSubIdle;
@@ -90,8 +100,13 @@ void NetworkSubScreenSwitch::Update(bool session_broken) {
 
 void NetworkSubScreenSwitch::Draw() const {
   switch (state_) {
-    case kSubFade:
     case kSubRoomMember:
+      if (room_member_ != nullptr) {
+        room_member_->Draw();
+        return;
+      }
+      [[fallthrough]];
+    case kSubFade:
     case kSubPlayerMatchSearch:
     case kSubBoard:
     case kSubReplayMenu:
@@ -106,7 +121,9 @@ bool NetworkSubScreenSwitch::IsDone(int32_t code) const {
   switch (code) {
     case kSubRequestNone: return state_ == kSubIdle;
     case kSubRequestFade: return false;
-    case kSubRequestRoomMember: return state_ == kSubRoomMember && room_member_phase_ == 5;
+    case kSubRequestRoomMember:
+      if (room_member_ != nullptr) return state_ == kSubRoomMember && room_member_->state() == LobbyCurtainScreen::kCurtain;
+      return state_ == kSubRoomMember && room_member_phase_ == 5;
     case 3:
     case 4:
     case 5: return state_ == kSubPlayerMatchSearch && search_result_ && search_mode_ == code - 2;
@@ -131,6 +148,7 @@ void NetworkSubScreenSwitch::Reset() {
   state_ = kSubReset;
   plain_frames_ = 0;
   ResetBoards();
+  if (room_member_ != nullptr) room_member_->Reset();
 }
 
 void NetworkSubScreenSwitch::MakeReady() {

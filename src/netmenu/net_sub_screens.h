@@ -6,7 +6,9 @@
 // they asked for has finished.
 //
 // Callers ask by request code (0 to 9) and poll the done test with the same
-// code. A sub-screen whose own screen is not built yet opens as the plain
+// code. Code 2, given its screen, raises the lobby flow's curtain, which
+// stays until another code is asked for. A sub-screen whose own screen is
+// not built yet (or not given) opens as the plain
 // black fade, says so once in the log, and closes after the fade as its
 // screen closes when the player backs out (the board with result 1, the
 // replay menu with a plain close). The replay menu's exit record outlives
@@ -20,6 +22,8 @@ class CNoticeBar;
 }
 
 namespace netmenu {
+
+class LobbyCurtainScreen;
 
 // States of the switch.
 enum : int32_t {
@@ -55,8 +59,12 @@ inline constexpr int32_t kNoticeCloseSteps = 1024;
 
 class NetworkSubScreenSwitch {
  public:
-  // own_bar (may be null) is the switch's notice bar, which it lends.
-  explicit NetworkSubScreenSwitch(netwidgets::CNoticeBar* own_bar = nullptr) : own_bar_(own_bar) {}
+  // own_bar (may be null) is the switch's notice bar, which it lends;
+  // room_member (may be null: the plain form) is the screen code 2 opens,
+  // the lobby flow's curtain.
+  explicit NetworkSubScreenSwitch(netwidgets::CNoticeBar* own_bar = nullptr,
+                                  LobbyCurtainScreen* room_member = nullptr)
+      : own_bar_(own_bar), room_member_(room_member) {}
 
   // Opens the sub-screen of code 0 .. 9; any other code changes nothing.
   // A request replaces the one open without closing it. Every code but 0,
@@ -95,12 +103,15 @@ class NetworkSubScreenSwitch {
   void NoteReplayChosen() { replay_menu_exit_kind_ = 3; }
   // The notice bar the open sub-screen has borrowed (null none).
   netwidgets::CNoticeBar* lent_notice_bar() const { return lent_bar_; }
+  // The room member screen code 2 opens (null: the plain form).
+  LobbyCurtainScreen* room_member_screen() const { return room_member_; }
 
  private:
   // The plain form's frame count; true once its fade has been shown.
   bool PlainFadeShown();
 
   netwidgets::CNoticeBar* own_bar_;
+  LobbyCurtainScreen* room_member_;
   netwidgets::CNoticeBar* lent_bar_ = nullptr;
   int32_t state_ = kSubReset;
   int32_t load_kind_ = 0;

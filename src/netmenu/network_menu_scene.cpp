@@ -8,6 +8,7 @@
 #include "netmenu/net_board_screen.h"
 #include "netmenu/matching_screen.h"
 #include "netmenu/net_first_entry.h"
+#include "netmenu/net_lobby_curtain.h"
 #include "netmenu/net_menu_screens.h"
 #include "netmenu/net_player_match_screen.h"
 #include "netmenu/net_root_screens.h"
@@ -226,7 +227,7 @@ struct NetworkMenuScene::Owned {
         notice_bar(widgets.text, quads, widgets.textCells, input_delay, scene::GetGuideIconTexture),
         chat_sounds(context.sound),
         loaders(context.cards, pictures, widgets.resources.ChatSounds(), chat_sounds),
-        sub_screens(&notice_bar),
+        sub_screens(&notice_bar, &lobby_curtain),
         worker(resources),
         screens(context.online, context.sound, sub_screens),
         sounds(context.sound),
@@ -257,7 +258,7 @@ struct NetworkMenuScene::Owned {
                      NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar, nullptr, nullptr,
                                      &first_entry, history.get()},
                      sounds, board_screens ? static_cast<NetMenuScreens&>(*board_screens) : screens, context.lobby,
-                     match_up.get(), context.training, player_match.get(), &lobby_music),
+                     match_up.get(), context.training, player_match.get(), &lobby_music, &sub_screens),
         menu(context.online, root_screens, worker) {
     steps.Bind(widgets.bgmSelection, music_setting);
     steps.BindCards(loaders.boards);
@@ -278,6 +279,8 @@ struct NetworkMenuScene::Owned {
   // The card, illustration and chat sound loaders and the render texture;
   // the resource worker (after it) fills the listed cards.
   netwidgets::NetMenuLoaders loaders;
+  // The lobby list's curtain, the switch's sub-screen 2.
+  LobbyCurtainScreen lobby_curtain;
   NetworkSubScreenSwitch sub_screens;
   NetworkMenuWorker worker;
   PlainNetMenuScreens screens;

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/game_file.h"
+#include "netmenu/net_lobby_curtain.h"
 #include "netmenu/net_lobby_flow.h"
+#include "netmenu/net_sub_screens.h"
 #include "online/battle_entry_notice.h"
 #include "online/network_dialog.h"
 #include "scene/scene_dlg.h"
@@ -226,6 +228,70 @@ TEST(NetLobbyFlow, AFailedJoinAndAMatchMade) {
     EXPECT_GT(r.RunOut(), 0);
     EXPECT_EQ(r.flow.finish_code(), 1);
   }
+}
+
+// With the menu's curtain given, the lobby list raises it (sub-screen 2)
+// and a match made fades the screen out through it first: the flow ends
+// once the curtain has faded, not on the frame the match was agreed.
+TEST(NetLobbyFlow, AMatchFromTheLobbyListLeavesThroughTheCurtainsFade) {
+  FakeLink link;
+  Quiet sounds;
+  LobbyCurtainScreen curtain;
+  NetworkSubScreenSwitch sub_screens(nullptr, &curtain);
+  sub_screens.MakeReady();
+  NetLobbyFlow flow{link, NetRootMenuLook{}, sounds, nullptr, nullptr, nullptr, &sub_screens};
+  link.matching = {9, 0, 0};
+  flow.BeginLobby(0);
+  flow.Step(scene::MenuInput{});
+  flow.Step(scene::MenuInput{});
+  flow.Step(Pad(0, true, false));
+  EXPECT_EQ(sub_screens.state(), kSubRoomMember);
+  EXPECT_TRUE(sub_screens.IsDone(kSubRequestRoomMember)) << "the curtain is up";
+  int frames_in_search = 0;
+  int frames = 0;
+  for (; frames < 200 && flow.Step(scene::MenuInput{}); ++frames)
+    if (flow.state() == NetLobbyFlow::kSearch && flow.search_step() == 3) ++frames_in_search;
+  EXPECT_EQ(flow.finish_code(), 1);
+  EXPECT_EQ(curtain.curtain().state(), ScreenCurtain::kFadedOut);
+  EXPECT_GE(frames_in_search, ScreenFadePart::kFadeFrames) << "the fade runs before the match leaves";
+  EXPECT_EQ(sub_screens.state(), kSubRoomMember) << "the black screen stays up";
+}
+
+TEST(LobbyCurtain, ALiftEndsLiftedAndAFadeBlacksTheScreenOut) {
+  struct Case {
+    const char* name;
+    bool lift, fade;
+    int32_t end;
+    bool faded;
+  };
+  const Case cases[] = {
+      {"lift", true, false, ScreenCurtain::kLifted, false},
+      {"fade", false, true, ScreenCurtain::kFadedOut, true},
+      // Both together only lift: reported lifted, nothing faded.
+      {"both", true, true, ScreenCurtain::kLifted, false},
+  };
+  for (const Case& c : cases) {
+    LobbyCurtainScreen screen;
+    screen.Open(1, 3);
+    ASSERT_EQ(screen.state(), LobbyCurtainScreen::kCurtain) << c.name;
+    screen.Update();
+    ASSERT_EQ(screen.curtain().state(), ScreenCurtain::kShown) << c.name;
+    if (c.lift) screen.curtain().RequestLift();
+    if (c.fade) screen.curtain().RequestFade();
+    bool fading_seen = false;
+    for (int i = 0; i < 40 && !screen.curtain().Done(); ++i) {
+      screen.Update();
+      fading_seen = fading_seen || screen.curtain().fader().state() == ScreenFadePart::kFading;
+    }
+    EXPECT_EQ(screen.curtain().state(), c.end) << c.name;
+    EXPECT_EQ(fading_seen, c.faded) << c.name;
+    EXPECT_EQ(screen.curtain().fader().state() == ScreenFadePart::kFaded, c.faded) << c.name;
+    EXPECT_FALSE(screen.done()) << "a curtain never finishes by itself";
+  }
+  // Any other opening kind leaves the screen shut.
+  LobbyCurtainScreen other;
+  other.Open(1, 2);
+  EXPECT_EQ(other.state(), LobbyCurtainScreen::kOff);
 }
 
 struct TrainingButton : SearchTrainingLink {
