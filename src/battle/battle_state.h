@@ -49,7 +49,9 @@
 #include "battle/hits/bound_effect_table.h"
 #include "battle/capture_bound.h"
 #include "battle/objects/chara_data.h"
+#include "battle/objects/chara_end.h"
 #include "battle/objects/chara_frame.h"
+#include "battle/objects/chara_motion.h"
 #include "battle/objects/chara_neighbours.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/objects/chara_timers.h"
@@ -77,6 +79,7 @@
 #include "battle/replay_seek.h"
 #include "battle/records/records_state.h"
 #include "battle/objects/objects_state.h"
+#include "battle/objects/pair_switch.h"
 #include "battle/input/input_state.h"
 #include "battle/hits/hits_state.h"
 #include "battle/records/round_timer.h"
@@ -414,6 +417,65 @@ inline void Btl_SetRoundsToWin(int32_t rounds) { Btl_SetRoundsToWin(BtlState(), 
 inline int32_t Btl_GetRoundsToWin() { return Btl_GetRoundsToWin(BtlState()); }
 inline BtlWinMarkPanel& Btl_GetWinMarkPanel() { return Btl_GetWinMarkPanel(BtlState()); }
 inline void Btl_ResetWinMarkPanel() { Btl_ResetWinMarkPanel(BtlState()); }
+
+// The running battle's objects (battle/objects): the battle's own code and
+// the screens around it reach the objects of the battle being run through
+// these; the objects' code itself is handed its part.
+inline size_t BtlCamera_Size() { return BtlCamera_Size(BtlState()); }
+inline int32_t BtlCamera_Save(uint8_t* block) { return BtlCamera_Save(BtlState(), block); }
+inline int32_t BtlCamera_Load(const uint8_t* block) { return BtlCamera_Load(BtlState(), block); }
+inline int32_t StopTimeList_Save(uint8_t* block) { return StopTimeList_Save(BtlState(), block); }
+inline int32_t StopTimeList_Load(const uint8_t* block) { return StopTimeList_Load(BtlState(), block); }
+inline void SlowMotionList_Clear() { SlowMotionList_Clear(BtlState()); }
+inline void SlowMotionList_Resize(int32_t n) { SlowMotionList_Resize(BtlState(), n); }
+inline int32_t SlowMotionList_Step() { return SlowMotionList_Step(BtlState()); }
+inline int32_t SlowMotionList_Apply(const SlowMotionEntry& request, int32_t kind) { return SlowMotionList_Apply(BtlState(), request, kind); }
+inline int32_t SlowMotionList_Save(uint8_t* block) { return SlowMotionList_Save(BtlState(), block); }
+inline int32_t SlowMotionList_Load(const uint8_t* block) { return SlowMotionList_Load(BtlState(), block); }
+inline void Btl_PlaceCameraOnBodies() { Btl_PlaceCameraOnBodies(BtlState()); }
+inline void Btl_ResetCamera() { Btl_ResetCamera(BtlState()); }
+inline int32_t Btl_GetStageHalfWidth() { return Btl_GetStageHalfWidth(BtlState()); }
+inline int32_t Btl_GetCameraRectPart(int32_t kind) { return Btl_GetCameraRectPart(BtlState(), kind); }
+inline PL_EFFECT* EffectList_Next(int32_t* cursor) { return EffectList_Next(BtlState(), cursor); }
+inline void EffectList_Unlink(const PL_EFFECT* effect) { EffectList_Unlink(BtlState(), effect); }
+inline void EffectList_UnlinkSpawning(const PL_EFFECT* effect) { EffectList_UnlinkSpawning(BtlState(), effect); }
+inline void EffectList_NoteLinked(const PL_EFFECT* effect) { EffectList_NoteLinked(BtlState(), effect); }
+inline void EffectList_NoteRewritten() { EffectList_NoteRewritten(BtlState()); }
+inline void Chara_EndObject(CHARA_DATA* object) { Chara_EndObject(BtlState(), object); }
+inline int32_t PatternSerial_Save(uint8_t* block) { return PatternSerial_Save(BtlState(), block); }
+inline int32_t PatternSerial_Load(const uint8_t* block) { return PatternSerial_Load(BtlState(), block); }
+inline void Btl_RefreshPlayerFrameData() { Btl_RefreshPlayerFrameData(BtlState()); }
+inline void Chara_SetDrawPriority(int32_t kind, CHARA_DATA* object, int32_t add) { Chara_SetDrawPriority(BtlState(), kind, object, add); }
+inline void UpdateList_ApplyMovement(int32_t mode) { UpdateList_ApplyMovement(BtlState(), mode); }
+inline void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) { Chara_ClampToScreen(BtlState(), object, correct); }
+inline void Chara_PushAttackerFromCorner(CHARA_DATA* object) { Chara_PushAttackerFromCorner(BtlState(), object); }
+inline int32_t Chara_GetBoundWallSide(const CHARA_DATA* object) { return Chara_GetBoundWallSide(BtlState(), object); }
+inline void Chara_CheckWallBoundInBound(CHARA_DATA* object) { Chara_CheckWallBoundInBound(BtlState(), object); }
+inline void Chara_CheckWallBound(CHARA_DATA* object) { Chara_CheckWallBound(BtlState(), object); }
+inline int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode) { return Chara_ApplyMovement(BtlState(), object, mode); }
+inline void Chara_SetAttackActive(CHARA_DATA* c, int32_t n) { Chara_SetAttackActive(BtlState(), c, n); }
+inline bool Chara_IsKeyCheckOn(const CHARA_DATA* c) { return Chara_IsKeyCheckOn(BtlState(), c); }
+inline int32_t Btl_GetPositionBuffer(int32_t row, int32_t player_no) { return Btl_GetPositionBuffer(BtlState(), row, player_no); }
+inline void PlEffect_NoteSlotFreed() { PlEffect_NoteSlotFreed(BtlState()); }
+inline void PlEffect_NoteInPlay(const PL_EFFECT* object) { PlEffect_NoteInPlay(BtlState(), object); }
+inline PL_EFFECT* PlEffect_Allocate() { return PlEffect_Allocate(BtlState()); }
+inline bool PlEffect_InitSpawn(const BtlStdCallRecord& req, CHARA_DATA* owner, PL_EFFECT* object, int32_t* pattern) {
+  return PlEffect_InitSpawn(BtlState(), req, owner, object, pattern);
+}
+inline void PlEffect_SetSharedEffectData(CCharaDataSet* set) { PlEffect_SetSharedEffectData(BtlState(), set); }
+inline PL_EFFECT* PlEffect_SpawnFromRequest(const PlEffectSpawnRequest& req) { return PlEffect_SpawnFromRequest(BtlState(), req); }
+inline bool PlEffect_IsNotHeld(const CHARA_DATA* object) { return PlEffect_IsNotHeld(BtlState(), object); }
+inline void PlEffectList_Remove(PL_EFFECT* object) { PlEffectList_Remove(BtlState(), object); }
+inline void PlEffectList_Compact() { PlEffectList_Compact(BtlState()); }
+inline int32_t MoveSerial_Save(uint8_t* block) { return MoveSerial_Save(BtlState(), block); }
+inline int32_t MoveSerial_Load(const uint8_t* block) { return MoveSerial_Load(BtlState(), block); }
+inline int32_t Chara_SwitchPairPartner(PLAYER_DATA* active, PLAYER_DATA* partner) { return Chara_SwitchPairPartner(BtlState(), active, partner); }
+inline void FillMvStatus(BtlMvFunc::MvStatus* out, const CHARA_DATA* chara) { FillMvStatus(BtlState(), out, chara); }
+inline bool UpdateList_AddChara(CHARA_DATA* object, bool clear) { return UpdateList_AddChara(BtlState(), object, clear); }
+inline void UpdateList_Clear() { UpdateList_Clear(BtlState()); }
+inline void UpdateList_NoteRewritten() { UpdateList_NoteRewritten(BtlState()); }
+inline uint32_t BtlObjectRef(const CHARA_DATA* object) { return BtlObjectRef(BtlState(), object); }
+inline CHARA_DATA* BtlObjectFromRef(uint32_t ref) { return BtlObjectFromRef(BtlState(), ref); }
 
 // The running battle's save names its fields into the map it records into.
 inline void BtlState_NameField(const uint8_t* at, const char* name, char kind = 0) {

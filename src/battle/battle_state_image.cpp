@@ -308,8 +308,8 @@ void LoadUpdateList(BtlStateReader& r, bool commit) {
 
 // ---- 6: the battle camera ----
 
-void SaveCamera(BtlStateWriter& w) { SaveSized(w, BtlCamera_Size(), BtlCamera_Save); }
-void LoadCamera(BtlStateReader& r, bool commit) { LoadChecked(r, commit, BtlCamera_Check, BtlCamera_Load); }
+void SaveCamera(BtlStateWriter& w) { SaveSized(w, BtlCamera_Size(), [](uint8_t* at) { return BtlCamera_Save(BtlState(), at); }); }
+void LoadCamera(BtlStateReader& r, bool commit) { LoadChecked(r, commit, BtlCamera_Check, [](const uint8_t* at) { return BtlCamera_Load(BtlState(), at); }); }
 
 // The snapshot's form: the camera's words as they lie, its elements' from
 // their followed object on (their dispatch words stay as they are), the
@@ -877,9 +877,9 @@ static_assert(sizeof(BtlSideVars) == kBtlSideVarsBytes / 2, "the image carries e
 
 // ---- 31: the slow-motion list ----
 
-void SaveSlowMotion(BtlStateWriter& w) { SaveSized(w, 8 + 24 * BtlState().SlowMotionList.entries.size(), SlowMotionList_Save); }
+void SaveSlowMotion(BtlStateWriter& w) { SaveSized(w, 8 + 24 * BtlState().SlowMotionList.entries.size(), [](uint8_t* at) { return SlowMotionList_Save(BtlState(), at); }); }
 void LoadSlowMotion(BtlStateReader& r, bool commit) {
-  LoadChecked(r, commit, SlowMotionList_Check, SlowMotionList_Load);
+  LoadChecked(r, commit, SlowMotionList_Check, [](const uint8_t* at) { return SlowMotionList_Load(BtlState(), at); });
 }
 
 // ---- 3: the twelve fighters, then the sides' active fighter links ----

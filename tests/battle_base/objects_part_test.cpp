@@ -69,17 +69,17 @@ TEST(ObjectsPartTest, TwoPartsKeepTheirOwnPoolsListsAndSerials) {
   PL_EFFECT* in_a = nullptr;
   {
     BtlObjectsScope scope(*a.part);
-    in_a = PlEffect_Allocate();
+    in_a = PlEffect_Allocate(*a.part);
     ASSERT_EQ(in_a, &a.part->PlEffect[0]);
     in_a->exist = 1;
-    ASSERT_TRUE(UpdateList_AddChara(&a.part->PlayerData[0], false));
+    ASSERT_TRUE(UpdateList_AddChara(*a.part, &a.part->PlayerData[0], false));
     ASSERT_EQ(Chara_ReserveMove(&a.part->PlayerData[0], "Mv_Test", 1), 1);
     ASSERT_EQ(Chara_CallLastUpdate(&a.part->PlayerData[0], 1), 1);
   }
   {
     BtlObjectsScope scope(*b.part);
     // The first slot of b's pool is free although a's is taken.
-    EXPECT_EQ(PlEffect_Allocate(), &b.part->PlEffect[0]);
+    EXPECT_EQ(PlEffect_Allocate(*b.part), &b.part->PlEffect[0]);
     EXPECT_EQ(b.part->BtlUpdateList.count, 0);
     EXPECT_EQ(b.part->MoveSerialCounter, 0u);
     EXPECT_TRUE(b.host.settled.empty());
@@ -89,7 +89,28 @@ TEST(ObjectsPartTest, TwoPartsKeepTheirOwnPoolsListsAndSerials) {
   EXPECT_EQ(a.host.settled.size(), 1u);
   // Back in a, its pool still has the first slot taken.
   BtlObjectsScope scope(*a.part);
-  EXPECT_EQ(PlEffect_Allocate(), &a.part->PlEffect[1]);
+  EXPECT_EQ(PlEffect_Allocate(*a.part), &a.part->PlEffect[1]);
+}
+
+TEST(ObjectsPartTest, ThePoolTheListAndTheMoveCallAreThoseOfThePartHandedIn) {
+  // Nothing makes b current: the binary's own part stays current.
+  ObjectsPartFixture b;
+  const int32_t current_count = BtlObjects().BtlUpdateList.count;
+  // b's first slot is taken, the current part's is free.
+  b.part->PlEffect[0].exist = 1;
+  PL_EFFECT* next = PlEffect_Allocate(*b.part);
+  ASSERT_EQ(next, &b.part->PlEffect[1]);
+  next->exist = 1;
+  EXPECT_EQ(PlEffect_Allocate(*b.part), &b.part->PlEffect[2]);
+  PLAYER_DATA& fighter = b.part->PlayerData[0];
+  ASSERT_TRUE(UpdateList_AddChara(*b.part, &fighter, false));
+  EXPECT_EQ(b.part->BtlUpdateList.count, 1);
+  EXPECT_EQ(BtlObjects().BtlUpdateList.count, current_count);
+  fighter.mv_unique[2] = 1;
+  ASSERT_EQ(Chara_ReserveMove(&fighter, "Mv_Test", 1), 1);
+  EXPECT_EQ(Chara_CallLastUpdate(*b.part, &fighter, 1), 1);
+  EXPECT_EQ(b.host.asked_combo, std::vector<int32_t>{0});
+  EXPECT_EQ(b.part->MoveSerialCounter, 1u);
 }
 
 }  // namespace

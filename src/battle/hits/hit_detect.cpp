@@ -400,7 +400,7 @@ CHARA_DATA* Btl_FindBoxContact(BtlObjectsState& objects, const CHARA_DATA* calle
   }
   if (lists == 2) {
     int32_t cursor = -1;
-    while (PL_EFFECT* e = EffectList_Next(&cursor)) {
+    while (PL_EFFECT* e = EffectList_Next(objects, &cursor)) {
       if (consider(e)) return e;
     }
   }

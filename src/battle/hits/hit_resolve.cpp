@@ -585,7 +585,7 @@ void Chara_ApplyReceivedHits(BtlHitsState& hits, CHARA_DATA* t) {
     // The one who was struck goes behind, unless the attack or the
     // attacker's frame keeps the drawing order.
     if ((atk_flags & _AtkFlag_NoPrio) == 0 && !(a->frame != nullptr && a->frame->image.afpr == 2))
-      Chara_SetDrawPriority(2, t, 0);
+      Chara_SetDrawPriority(hits, 2, t, 0);
     int32_t armor_break = 0;
     bool first_attack = false;
     DamageCalcParam dc;

@@ -37,7 +37,7 @@ void PcAuraEffect_SpawnParticle(BtlObjectsState& objects, PLAYER_DATA* owner) {
   req.owner = owner;
   req.x = box->left * 128 + MasterRandDraw(objects, width);
   req.y = -std::min(height, kParticleLowBand) - MasterRandDraw(objects, std::max(height - kParticleLowBand, 1));
-  PL_EFFECT* particle = PlEffect_SpawnFromRequest(req);
+  PL_EFFECT* particle = PlEffect_SpawnFromRequest(objects, req);
   if (particle == nullptr) return;
   // A fighter in Liberate (its SP gauge draining) gives off the next
   // pattern's motes; a data set without that pattern keeps the plain ones.
@@ -49,8 +49,8 @@ void PcAuraEffect_SpawnParticle(BtlObjectsState& objects, PLAYER_DATA* owner) {
   particle->vec.words[2] = -(200 + MasterRandDraw(objects, 600));  // y speed
   const auto facing = static_cast<uint8_t>(MasterRandDraw(objects, 2));
   if (facing != particle->muki) {
-    Input_MirrorRecord(particle->input_a);
-    Input_MirrorRecord(particle->input_b);
+    Input_MirrorRecord(objects, particle->input_a);
+    Input_MirrorRecord(objects, particle->input_b);
   }
   particle->muki = particle->muki_req = facing;
   particle->object_flags |= kParticleFlags;

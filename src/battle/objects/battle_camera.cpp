@@ -194,7 +194,7 @@ const uint8_t* GetMatrix(const uint8_t* p, BtlMatrix* m) {
 }
 
 uint8_t* PutElement(uint8_t* p, const CBtlCamera_Element& e) {
-  PutBe32(p, BtlObjectRef(e.object));
+  PutBe32(p, BtlObjectRef(BtlObjects(), e.object));
   p = PutWord(p + 4, e.x);
   p = PutWord(p, e.y);
   p = PutWord(p, e.z);
@@ -202,7 +202,7 @@ uint8_t* PutElement(uint8_t* p, const CBtlCamera_Element& e) {
 }
 
 const uint8_t* GetElement(const uint8_t* p, CBtlCamera_Element* e) {
-  e->object = BtlObjectFromRef(GetBe32(p));
+  e->object = BtlObjectFromRef(BtlObjects(), GetBe32(p));
   p = GetWord(p + 4, &e->x);
   p = GetWord(p, &e->y);
   p = GetWord(p, &e->z);
@@ -607,10 +607,10 @@ void CBtlCamera_Element::ClearHistory(CBtlCamera* cam) {
 
 // ---- state image ----
 
-size_t BtlCamera_Size() { return kHead + 8 * BtlObjects().BtlCamera.points.size() + 64 * BtlObjects().BtlCamera.history.size(); }
+size_t BtlCamera_Size(BtlObjectsState& objects) { return kHead + 8 * objects.BtlCamera.points.size() + 64 * objects.BtlCamera.history.size(); }
 
-int32_t BtlCamera_Save(uint8_t* block) {
-  const CBtlCamera& cam = BtlObjects().BtlCamera;
+int32_t BtlCamera_Save(BtlObjectsState& objects, uint8_t* block) {
+  const CBtlCamera& cam = objects.BtlCamera;
   uint8_t* p = block;
   for (int32_t w : {cam.zoom_dir, cam.narrow_delay, cam.clipping, cam.lock_flags, cam.lock_frames, cam.stage_width})
     p = PutWord(p, w);
@@ -621,7 +621,7 @@ int32_t BtlCamera_Save(uint8_t* block) {
   p = PutFloat(p, cam.history_shift);
   p = PutWord(p, static_cast<int32_t>(cam.history.size()));
   *p++ = cam.history_saved;
-  for (int32_t w : BtlObjects().BtlQuakeTable) p = PutWord(p, w);
+  for (int32_t w : objects.BtlQuakeTable) p = PutWord(p, w);
   p = PutElement(p, cam.display);
   p = PutElement(p, cam.smoothed);
   p = PutElement(p, cam.view);
@@ -656,8 +656,8 @@ int32_t BtlCamera_Save(uint8_t* block) {
   return static_cast<int32_t>(p - block);
 }
 
-int32_t BtlCamera_Load(const uint8_t* block) {
-  CBtlCamera& cam = BtlObjects().BtlCamera;
+int32_t BtlCamera_Load(BtlObjectsState& objects, const uint8_t* block) {
+  CBtlCamera& cam = objects.BtlCamera;
   const uint8_t* p = block;
   for (int32_t* w : {&cam.zoom_dir, &cam.narrow_delay, &cam.clipping, &cam.lock_flags, &cam.lock_frames,
                      &cam.stage_width})
@@ -670,7 +670,7 @@ int32_t BtlCamera_Load(const uint8_t* block) {
   p = GetFloat(p, &cam.history_shift);
   p = GetWord(p, &m);
   cam.history_saved = *p++ != 0 ? 1 : 0;
-  for (int32_t& w : BtlObjects().BtlQuakeTable) p = GetWord(p, &w);
+  for (int32_t& w : objects.BtlQuakeTable) p = GetWord(p, &w);
   p = GetElement(p, &cam.display);
   p = GetElement(p, &cam.smoothed);
   p = GetElement(p, &cam.view);

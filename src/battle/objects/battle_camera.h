@@ -22,6 +22,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_DATA;
 struct CBtlCamera;
 
@@ -174,10 +176,10 @@ struct CBtlCamera {
 
 // The camera as a state-image part (1085 + 8 x points + 64 x history
 // matrices bytes): integers big-endian, floats as the machine holds them.
-int32_t BtlCamera_Save(uint8_t* block);
-int32_t BtlCamera_Load(const uint8_t* block);
+int32_t BtlCamera_Save(BtlObjectsState& objects, uint8_t* block);
+int32_t BtlCamera_Load(BtlObjectsState& objects, const uint8_t* block);
 // Bytes BtlCamera_Save writes now.
-size_t BtlCamera_Size();
+size_t BtlCamera_Size(BtlObjectsState& objects);
 // Changing nothing, how many bytes a load would read from the `available`
 // bytes at block; 0 when the part does not fit in them.
 int32_t BtlCamera_Check(const uint8_t* block, size_t available);

@@ -118,13 +118,14 @@ int16_t StopTimeList_NewId(StopTimeList* list) {
   return id;
 }
 
-bool Chara_IsNotStopped(const CHARA_DATA* object) {
+bool Chara_IsNotStopped(BtlObjectsState& objects, const CHARA_DATA* object) {
   // Without a stop nothing of the object is read (every walk of a full
   // effect pool asks this).
-  if (BtlObjects().StopTimeList.entries.empty()) return true;
+  if (objects.StopTimeList.entries.empty()) return true;
   if (object->object_no != 0 && (object->object_flags & kStopExemptObjectFlags) != 0) return true;
-  return !Btl_IsObjectStopped(&BtlObjects().StopTimeList, object->stop_id, false);
+  return !Btl_IsObjectStopped(&objects.StopTimeList, object->stop_id, false);
 }
+bool Chara_IsNotStopped(const CHARA_DATA* object) { return Chara_IsNotStopped(BtlObjects(), object); }
 
 int32_t StopTimeEntry_Save(const StopTimeEntry& e, uint8_t* p) {
   PutBe32(p, static_cast<uint32_t>(e.is_new));
@@ -177,8 +178,8 @@ int32_t StopTimeList_Check(const uint8_t* block, size_t available) {
   return FitCount(6, GetBe32(block + 2), 15, available);
 }
 
-int32_t StopTimeList_Save(uint8_t* block) { return StopTimeList_Save(&BtlObjects().StopTimeList, block); }
-int32_t StopTimeList_Load(const uint8_t* block) { return StopTimeList_Load(&BtlObjects().StopTimeList, block); }
+int32_t StopTimeList_Save(BtlObjectsState& objects, uint8_t* block) { return StopTimeList_Save(&objects.StopTimeList, block); }
+int32_t StopTimeList_Load(BtlObjectsState& objects, const uint8_t* block) { return StopTimeList_Load(&objects.StopTimeList, block); }
 
 // ---- slow motion ----
 
@@ -192,15 +193,15 @@ void Free(SlowMotionEntry* e) { *e = SlowMotionEntry{}; }
 
 }  // namespace
 
-void SlowMotionList_Clear() {
-  BtlObjects().SlowMotionList.tick = 0;
-  BtlObjects().SlowMotionList.entries.clear();
+void SlowMotionList_Clear(BtlObjectsState& objects) {
+  objects.SlowMotionList.tick = 0;
+  objects.SlowMotionList.entries.clear();
 }
 
-void SlowMotionList_Resize(int32_t n) { BtlObjects().SlowMotionList.entries.resize(static_cast<size_t>(std::max(n, 0))); }
+void SlowMotionList_Resize(BtlObjectsState& objects, int32_t n) { objects.SlowMotionList.entries.resize(static_cast<size_t>(std::max(n, 0))); }
 
-int32_t SlowMotionList_Step() {
-  SlowMotionList& list = BtlObjects().SlowMotionList;
+int32_t SlowMotionList_Step(BtlObjectsState& objects) {
+  SlowMotionList& list = objects.SlowMotionList;
   list.tick = 0;
   int32_t best_rate = 0;
   size_t best = 0;
@@ -226,10 +227,11 @@ int32_t SlowMotionList_Step() {
   return list.tick;
 }
 
-int32_t SlowMotionList_GetTick() { return BtlObjects().SlowMotionList.tick; }
+int32_t SlowMotionList_GetTick(BtlObjectsState& objects) { return objects.SlowMotionList.tick; }
+int32_t SlowMotionList_GetTick() { return SlowMotionList_GetTick(BtlObjects()); }
 
-int32_t SlowMotionList_Apply(const SlowMotionEntry& request, int32_t kind) {
-  auto& entries = BtlObjects().SlowMotionList.entries;
+int32_t SlowMotionList_Apply(BtlObjectsState& objects, const SlowMotionEntry& request, int32_t kind) {
+  auto& entries = objects.SlowMotionList.entries;
   if (kind != kSlowMotionKeepAll) {
     for (SlowMotionEntry& e : entries) {
       if (kind == kSlowMotionClearSame) {
@@ -252,11 +254,11 @@ int32_t SlowMotionList_Apply(const SlowMotionEntry& request, int32_t kind) {
 }
 
 void SlowMotionList_ApplyEffect(int32_t frames) {
-  SlowMotionList_Apply(SlowMotionEntry{-1, frames, 4000, 0, 0, 0}, kSlowMotionKeepAll);
+  SlowMotionList_Apply(BtlObjects(), SlowMotionEntry{-1, frames, 4000, 0, 0, 0}, kSlowMotionKeepAll);
 }
 
-int32_t SlowMotionList_Save(uint8_t* block) {
-  const SlowMotionList& list = BtlObjects().SlowMotionList;
+int32_t SlowMotionList_Save(BtlObjectsState& objects, uint8_t* block) {
+  const SlowMotionList& list = objects.SlowMotionList;
   PutBe32(block, static_cast<uint32_t>(list.tick));
   PutBe32(block + 4, static_cast<uint32_t>(list.entries.size()));
   uint8_t* p = block + 8;
@@ -269,8 +271,8 @@ int32_t SlowMotionList_Save(uint8_t* block) {
   return static_cast<int32_t>(p - block);
 }
 
-int32_t SlowMotionList_Load(const uint8_t* block) {
-  SlowMotionList& list = BtlObjects().SlowMotionList;
+int32_t SlowMotionList_Load(BtlObjectsState& objects, const uint8_t* block) {
+  SlowMotionList& list = objects.SlowMotionList;
   list.tick = static_cast<int32_t>(GetBe32(block));
   list.entries.resize(GetBe32(block + 4));
   const uint8_t* p = block + 8;
@@ -290,8 +292,8 @@ int32_t SlowMotionList_Check(const uint8_t* block, size_t available) {
 
 // ---- camera points and stage edges ----
 
-void Btl_PlaceCameraOnBodies() {
-  BtlObjectsState& s = BtlObjects();
+void Btl_PlaceCameraOnBodies(BtlObjectsState& objects) {
+  BtlObjectsState& s = objects;
   CBtlCamera& cam = s.BtlCamera;
   cam.points.clear();
   const BtlUpdateList& list = s.BtlUpdateList;
@@ -326,14 +328,14 @@ void BtlBg_ApplyStageZoom(CBtlCamera* cam) {
   cam->stage_width = e.stage_w;
 }
 
-void Btl_ResetCamera() { CBtlCamera_Element::Reset(&BtlObjects().BtlCamera); }
+void Btl_ResetCamera(BtlObjectsState& objects) { CBtlCamera_Element::Reset(&objects.BtlCamera); }
 
-int32_t Btl_GetStageHalfWidth() { return (BtlObjects().BtlCamera.stage_width >> 1) * 128; }
+int32_t Btl_GetStageHalfWidth(BtlObjectsState& objects) { return (objects.BtlCamera.stage_width >> 1) * 128; }
 
-int32_t Btl_GetCameraRectPart(int32_t kind) {
+int32_t Btl_GetCameraRectPart(BtlObjectsState& objects, int32_t kind) {
   BtlRect r;
-  BtlObjects().BtlCamera.display.GetViewRect(&r);
-  const int32_t half = Btl_GetStageHalfWidth();
+  objects.BtlCamera.display.GetViewRect(&r);
+  const int32_t half = Btl_GetStageHalfWidth(objects);
   switch (kind) {
     case 0:
       return std::max(r.left, -half);
@@ -344,13 +346,13 @@ int32_t Btl_GetCameraRectPart(int32_t kind) {
     case 3:
       return std::min(r.bottom, 0);
     default:
-      return BtlObjects().BtlCamera.extra_word;
+      return objects.BtlCamera.extra_word;
   }
 }
 
 int32_t Chara_GetStageOverrun(const CHARA_DATA* object) {
   const int32_t x = object->pos_x + object->ofs_x;
-  const int32_t half = Btl_GetStageHalfWidth();
+  const int32_t half = Btl_GetStageHalfWidth(BtlObjects());
   if (x + half < 0) return x + half;
   if (x - half > 0) return x - half;
   return 0;
@@ -358,7 +360,7 @@ int32_t Chara_GetStageOverrun(const CHARA_DATA* object) {
 
 int32_t Chara_GetStageSide(const CHARA_DATA* object) {
   const int32_t x = object->pos_x + object->ofs_x;
-  return x < -Btl_GetStageHalfWidth() ? 0 : 2;
+  return x < -Btl_GetStageHalfWidth(BtlObjects()) ? 0 : 2;
 }
 
 }  // namespace battle

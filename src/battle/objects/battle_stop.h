@@ -27,6 +27,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_DATA;
 struct CBtlCamera;
 
@@ -81,6 +83,9 @@ int16_t StopTimeList_NewId(StopTimeList* list);
 inline constexpr uint32_t kStopExemptObjectFlags = 0x10400000u;
 // True when the object moves this frame as far as the battle's stop list is
 // concerned: an exempt effect object, or an object no settled entry stops.
+bool Chara_IsNotStopped(BtlObjectsState& objects, const CHARA_DATA* object);
+// The running battle's (for the code beneath the battle that has no part
+// to hand in).
 bool Chara_IsNotStopped(const CHARA_DATA* object);
 
 // State image: 16-bit state word, 32-bit entry count, then per entry 15 bytes:
@@ -90,8 +95,8 @@ int32_t StopTimeList_Load(StopTimeList* list, const uint8_t* block);
 int32_t StopTimeEntry_Save(const StopTimeEntry& entry, uint8_t* block);  // 15
 int32_t StopTimeEntry_Load(StopTimeEntry* entry, const uint8_t* block);  // 15
 // The same on the battle's list.
-int32_t StopTimeList_Save(uint8_t* block);
-int32_t StopTimeList_Load(const uint8_t* block);
+int32_t StopTimeList_Save(BtlObjectsState& objects, uint8_t* block);
+int32_t StopTimeList_Load(BtlObjectsState& objects, const uint8_t* block);
 // Changing nothing, how many bytes a load would read from the `available`
 // bytes at block; 0 when the part does not fit in them.
 int32_t StopTimeList_Check(const uint8_t* block, size_t available);
@@ -119,23 +124,26 @@ inline constexpr int32_t kSlowMotionClearSame = 2;   // entries of the request's
 inline constexpr int32_t kSlowMotionClearOthers = 3; // entries of every other id
 
 // Tick 0, entries freed (the battle reset).
-void SlowMotionList_Clear();
+void SlowMotionList_Clear(BtlObjectsState& objects);
 // Room for n entries; new entries are free.
-void SlowMotionList_Resize(int32_t n);
+void SlowMotionList_Resize(BtlObjectsState& objects, int32_t n);
 // The per-frame step of the frame step (only while the stop level is below
 // 2). Returns the new tick.
-int32_t SlowMotionList_Step();
+int32_t SlowMotionList_Step(BtlObjectsState& objects);
+int32_t SlowMotionList_GetTick(BtlObjectsState& objects);
+// The running battle's (for the code beneath the battle that has no part
+// to hand in).
 int32_t SlowMotionList_GetTick();
 // Frees entries by kind, then stores the request unchanged in the first entry
 // whose frames are 0 or below, or appends it. Returns the entry's index.
-int32_t SlowMotionList_Apply(const SlowMotionEntry& request, int32_t kind);
+int32_t SlowMotionList_Apply(BtlObjectsState& objects, const SlowMotionEntry& request, int32_t kind);
 // The effect code's request: `frames` frames at rate 4,000 for everyone.
 void SlowMotionList_ApplyEffect(int32_t frames);
 
 // State image: 32-bit tick, 32-bit entry count, then per entry six words
 // (24 bytes). Return the bytes.
-int32_t SlowMotionList_Save(uint8_t* block);
-int32_t SlowMotionList_Load(const uint8_t* block);
+int32_t SlowMotionList_Save(BtlObjectsState& objects, uint8_t* block);
+int32_t SlowMotionList_Load(BtlObjectsState& objects, const uint8_t* block);
 // As StopTimeList_Check.
 int32_t SlowMotionList_Check(const uint8_t* block, size_t available);
 
@@ -144,23 +152,23 @@ int32_t SlowMotionList_Check(const uint8_t* block, size_t available);
 // Empties the camera point list and refills it with every followed fighter's
 // body (position + offset + camera shift), then moves the camera (the
 // battle's Btl_UpdateCameraPoints, battle/battle_words.h, minds the hold).
-void Btl_PlaceCameraOnBodies();
+void Btl_PlaceCameraOnBodies(BtlObjectsState& objects);
 // The camera's field of view, vanishing point, screen halves and stage width
 // from the current stage (nothing when no stage is current); run each frame
 // before the camera update.
 void BtlBg_ApplyStageZoom(CBtlCamera* camera);
 // Resets the battle camera.
-void Btl_ResetCamera();
+void Btl_ResetCamera(BtlObjectsState& objects);
 // A side of the camera's view rectangle: 0 left (not left of the stage), 1
 // right (not right of the stage), 2 top, 3 bottom (at most 0, the ground),
 // any other kind the camera's extra word.
-int32_t Btl_GetCameraRectPart(int32_t kind);
+int32_t Btl_GetCameraRectPart(BtlObjectsState& objects, int32_t kind);
 // How far the object stands past a stage edge: negative past the left edge,
 // positive past the right edge, else 0.
 int32_t Chara_GetStageOverrun(const CHARA_DATA* object);
 // 0 when the object stands left of the stage's left edge, else 2.
 int32_t Chara_GetStageSide(const CHARA_DATA* object);
 // Half the stage width in position units: (width / 2) x 128.
-int32_t Btl_GetStageHalfWidth();
+int32_t Btl_GetStageHalfWidth(BtlObjectsState& objects);
 
 }  // namespace battle

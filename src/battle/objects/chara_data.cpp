@@ -16,10 +16,11 @@ namespace battle {
 
 using namespace chardata;
 
-PLAYER_DATA* Btl_GetActiveFighter(int32_t side) {
+PLAYER_DATA* Btl_GetActiveFighter(BtlObjectsState& objects, int32_t side) {
   if (side < 0 || side > 1) return nullptr;
-  return BtlObjects().BtlActiveFighter[side];
+  return objects.BtlActiveFighter[side];
 }
+PLAYER_DATA* Btl_GetActiveFighter(int32_t side) { return Btl_GetActiveFighter(BtlObjects(), side); }
 
 // ---- sub-records ----
 
@@ -332,20 +333,20 @@ int32_t PL_EFFECT::CheckEraseByEvent(CharaEraseEvent* event) {
   });
   if (!erasable) return 0;
   event->handled = 1;
-  Chara_EndObject(this);
+  Chara_EndObject(BtlObjects(), this);
   exist = 0;
-  PlEffect_NoteSlotFreed();
+  PlEffect_NoteSlotFreed(BtlObjects());
   return 0;
 }
 
 void PL_EFFECT::Reset(int32_t object_no_arg) {
   ResetUnlisted(object_no_arg);
-  EffectList_Unlink(this);
+  EffectList_Unlink(BtlObjects(), this);
 }
 
 void PL_EFFECT::ResetUnlisted(int32_t object_no_arg) {
   exist = 0;
-  PlEffect_NoteSlotFreed();
+  PlEffect_NoteSlotFreed(BtlObjects());
   CHARA_DATA::Reset(object_no_arg);
   object_type = 1;
   reset_marker = 1;
@@ -451,11 +452,11 @@ void PLAYER_DATA::ReleaseAll() {
 
 // ---- effect list ----
 
-PL_EFFECT* EffectList_Next(int32_t* cursor) {
+PL_EFFECT* EffectList_Next(BtlObjectsState& objects, int32_t* cursor) {
   for (int32_t i = *cursor + 1; i < kPlEffectCount; ++i) {
-    if (BtlObjects().EffectList.links[i] != nullptr) {
+    if (objects.EffectList.links[i] != nullptr) {
       *cursor = i;
-      return BtlObjects().EffectList.links[i];
+      return objects.EffectList.links[i];
     }
   }
   *cursor = kPlEffectCount;
@@ -464,48 +465,48 @@ PL_EFFECT* EffectList_Next(int32_t* cursor) {
 
 namespace {
 
-size_t EffectSlot(const PL_EFFECT* effect) { return static_cast<size_t>(effect - BtlObjects().PlEffect); }
+size_t EffectSlot(BtlObjectsState& objects, const PL_EFFECT* effect) { return static_cast<size_t>(effect - objects.PlEffect); }
 
-bool InPool(const PL_EFFECT* effect) {
-  return std::less_equal<const PL_EFFECT*>()(BtlObjects().PlEffect, effect) &&
-         std::less<const PL_EFFECT*>()(effect, BtlObjects().PlEffect + kPlEffectCount);
+bool InPool(BtlObjectsState& objects, const PL_EFFECT* effect) {
+  return std::less_equal<const PL_EFFECT*>()(objects.PlEffect, effect) &&
+         std::less<const PL_EFFECT*>()(effect, objects.PlEffect + kPlEffectCount);
 }
 
-void CountEffectLinks() {
-  std::fill(std::begin(BtlObjects().EffectLinkCounts), std::end(BtlObjects().EffectLinkCounts), uint16_t{0});
-  for (const PL_EFFECT* link : BtlObjects().EffectList.links) {
-    if (link != nullptr && InPool(link)) ++BtlObjects().EffectLinkCounts[EffectSlot(link)];
+void CountEffectLinks(BtlObjectsState& objects) {
+  std::fill(std::begin(objects.EffectLinkCounts), std::end(objects.EffectLinkCounts), uint16_t{0});
+  for (const PL_EFFECT* link : objects.EffectList.links) {
+    if (link != nullptr && InPool(objects, link)) ++objects.EffectLinkCounts[EffectSlot(objects, link)];
   }
-  BtlObjects().EffectLinkCountsValid = true;
+  objects.EffectLinkCountsValid = true;
 }
 
 }  // namespace
 
-void EffectList_Unlink(const PL_EFFECT* effect) {
+void EffectList_Unlink(BtlObjectsState& objects, const PL_EFFECT* effect) {
   // Every link is looked at (written back unchanged where it does not match,
   // which the compiler turns into a few wide compares per step).
-  for (PL_EFFECT*& link : BtlObjects().EffectList.links) link = link == effect ? nullptr : link;
-  if (BtlObjects().EffectLinkCountsValid && InPool(effect)) BtlObjects().EffectLinkCounts[EffectSlot(effect)] = 0;
+  for (PL_EFFECT*& link : objects.EffectList.links) link = link == effect ? nullptr : link;
+  if (objects.EffectLinkCountsValid && InPool(objects, effect)) objects.EffectLinkCounts[EffectSlot(objects, effect)] = 0;
   // The count stays one past the last used entry.
-  while (BtlObjects().EffectList.count > 0 && BtlObjects().EffectList.links[BtlObjects().EffectList.count - 1] == nullptr) --BtlObjects().EffectList.count;
+  while (objects.EffectList.count > 0 && objects.EffectList.links[objects.EffectList.count - 1] == nullptr) --objects.EffectList.count;
 }
 
-void EffectList_UnlinkSpawning(const PL_EFFECT* effect) {
-  if (!BtlObjects().EffectLinkCountsValid) CountEffectLinks();
-  if (InPool(effect) && BtlObjects().EffectLinkCounts[EffectSlot(effect)] == 0) return;
-  EffectList_Unlink(effect);
+void EffectList_UnlinkSpawning(BtlObjectsState& objects, const PL_EFFECT* effect) {
+  if (!objects.EffectLinkCountsValid) CountEffectLinks(objects);
+  if (InPool(objects, effect) && objects.EffectLinkCounts[EffectSlot(objects, effect)] == 0) return;
+  EffectList_Unlink(objects, effect);
 }
 
-void EffectList_NoteLinked(const PL_EFFECT* effect) {
-  if (!BtlObjects().EffectLinkCountsValid || !InPool(effect)) return;
-  uint16_t& count = BtlObjects().EffectLinkCounts[EffectSlot(effect)];
+void EffectList_NoteLinked(BtlObjectsState& objects, const PL_EFFECT* effect) {
+  if (!objects.EffectLinkCountsValid || !InPool(objects, effect)) return;
+  uint16_t& count = objects.EffectLinkCounts[EffectSlot(objects, effect)];
   // (a slot linked more often than the list is long was linked by hand:
   // counted again at the next spawn)
   if (count < kPlEffectCount) ++count;
-  else BtlObjects().EffectLinkCountsValid = false;
+  else objects.EffectLinkCountsValid = false;
 }
 
-void EffectList_NoteRewritten() { BtlObjects().EffectLinkCountsValid = false; }
+void EffectList_NoteRewritten(BtlObjectsState& objects) { objects.EffectLinkCountsValid = false; }
 
 void SkillBuffer_AddMoveName(PLAYER_DATA* player, const char* name) {
   if (player == nullptr || name == nullptr) return;

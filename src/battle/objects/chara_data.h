@@ -24,6 +24,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 // The fighter's command recognition state: while the input lock is set no
 // command matches; the two special-command flag words; the combo-limit set
 // (1,024 bits) and the last bit set in it; set when the fighter turned
@@ -618,18 +620,21 @@ struct EffectList {
   PL_EFFECT* links[kPlEffectCount] = {};
 };
 // Next non-empty link after *cursor (start with -1), or null at the end.
-PL_EFFECT* EffectList_Next(int32_t* cursor);
+PL_EFFECT* EffectList_Next(BtlObjectsState& objects, int32_t* cursor);
 // Empties every link that holds the effect.
-void EffectList_Unlink(const PL_EFFECT* effect);
+void EffectList_Unlink(BtlObjectsState& objects, const PL_EFFECT* effect);
 // The same for an effect about to be spawned into its slot, without a walk
 // over the 2,000 links when the slot is known not to be linked: the list's
 // own functions count the links of each slot (never fewer than there are),
 // and a writer that fills links itself (a load) calls
 // EffectList_NoteRewritten so that they are counted again.
-void EffectList_UnlinkSpawning(const PL_EFFECT* effect);
-void EffectList_NoteLinked(const PL_EFFECT* effect);
-void EffectList_NoteRewritten();
+void EffectList_UnlinkSpawning(BtlObjectsState& objects, const PL_EFFECT* effect);
+void EffectList_NoteLinked(BtlObjectsState& objects, const PL_EFFECT* effect);
+void EffectList_NoteRewritten(BtlObjectsState& objects);
 
+PLAYER_DATA* Btl_GetActiveFighter(BtlObjectsState& objects, int32_t side);
+// The running battle's (for the code beneath the battle that has no part
+// to hand in).
 PLAYER_DATA* Btl_GetActiveFighter(int32_t side);
 
 // The move change adds the name of a new move that counts as a skill to the

@@ -90,30 +90,30 @@ void Chara_ProcessLinkedObjects(CHARA_DATA* object, uint32_t mask_a, uint32_t ma
         list->CallPhase(f->move.name.c_str(), "LastUpdate");
       }
     }
-    Chara_EndObject(f);
+    Chara_EndObject(BtlObjects(), f);
   }
 }
 
-void Chara_EndObject(CHARA_DATA* object) {
+void Chara_EndObject(BtlObjectsState& objects, CHARA_DATA* object) {
   if (object == nullptr || object->object_no == 0 || object->GetObjectKind() != 2) return;
   auto* effect = static_cast<PL_EFFECT*>(object);
   if (effect->exist == 0) return;
-  BtlObjects().host->SettleProration(object);
+  objects.host->SettleProration(object);
   Chara_ProcessLinkedObjects(object, kEndLinkEndsWithPattern, kLinkEndsWithOwner);
   Chara_DetachFollowers(object);
   Chara_GiveBackKindCount(object);
   Chara_UnlinkFromParent(object);
-  for (int32_t i = 0; i < BtlObjects().BtlUpdateList.count; ++i) {
-    const BtlUpdateEntry& e = BtlObjects().BtlUpdateList.entries[i];
+  for (int32_t i = 0; i < objects.BtlUpdateList.count; ++i) {
+    const BtlUpdateEntry& e = objects.BtlUpdateList.entries[i];
     if (!EntryIsLive(e)) continue;
     for (CHARA_DATA** link : {&e.object->last_catch_chara, &e.object->last_hit_chara, &e.object->last_damage_chara}) {
       if (*link == object) *link = nullptr;
     }
   }
   effect->Reset(kEndedObjectNo);
-  for (int32_t i = 0; i < BtlObjects().BtlUpdateList.count; ++i) {
-    if (BtlObjects().BtlUpdateList.entries[i].object == object) {
-      BtlObjects().BtlUpdateList.entries[i].flags |= kUpdateEntryRemoved;
+  for (int32_t i = 0; i < objects.BtlUpdateList.count; ++i) {
+    if (objects.BtlUpdateList.entries[i].object == object) {
+      objects.BtlUpdateList.entries[i].flags |= kUpdateEntryRemoved;
       break;
     }
   }

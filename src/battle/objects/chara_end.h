@@ -14,6 +14,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 // Places every follower (and theirs) at the object's world position.
 void Chara_SyncFollowers(CHARA_DATA* object);
 // A captured object is placed at the object's world position, then the
@@ -36,7 +38,7 @@ void Chara_TurnFollowers(CHARA_DATA* object);
 // one that caught, hit or damaged it, its record is reset (freeing the slot)
 // and its update-list entry is marked removed. A fighter's body is never
 // ended.
-void Chara_EndObject(CHARA_DATA* object);
+void Chara_EndObject(BtlObjectsState& objects, CHARA_DATA* object);
 // Gives back what the object counted in its owner's kind counters
 // (`tobi_end` v: v mod 10 in counter v / 10), not below 0.
 void Chara_GiveBackKindCount(CHARA_DATA* object);

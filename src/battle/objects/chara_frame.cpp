@@ -42,7 +42,7 @@ const Mrv6Pattern* PatternRecord(const CHARA_DATA* o) {
   return p < list->patterns.size() ? list->patterns[p] : nullptr;
 }
 
-uint32_t NextPatternSerial() { return ++BtlObjects().PatternSerial; }
+uint32_t NextPatternSerial(BtlObjectsState& objects) { return ++objects.PatternSerial; }
 
 // The hit state code and the cancel kind it allows: 0 no hit, 1 hit, 2
 // guarded (hit status bit 0x02).
@@ -57,13 +57,13 @@ bool CancelKindMatches(int32_t kind, int32_t h) {
 
 }  // namespace
 
-int32_t PatternSerial_Save(uint8_t* block) {
-  PutBe32(block, BtlObjects().PatternSerial);
+int32_t PatternSerial_Save(BtlObjectsState& objects, uint8_t* block) {
+  PutBe32(block, objects.PatternSerial);
   return 4;
 }
 
-int32_t PatternSerial_Load(const uint8_t* block) {
-  BtlObjects().PatternSerial = GetBe32(block);
+int32_t PatternSerial_Load(BtlObjectsState& objects, const uint8_t* block) {
+  objects.PatternSerial = GetBe32(block);
   return 4;
 }
 
@@ -96,7 +96,7 @@ int32_t Chara_GetCurrentPattern(const CHARA_DATA* object) { return object != nul
 void Chara_EnterPattern(CHARA_DATA* object) {
   if (object == nullptr) return;
   Chara_ValidateAnimFrame(object);
-  object->anim.stamp = static_cast<int32_t>(NextPatternSerial());
+  object->anim.stamp = static_cast<int32_t>(NextPatternSerial(BtlObjects()));
   object->work_byte_6 = kEnteredPattern;
   object->counter_hit = 0;
   Chara_RefreshFrameFlags(object);
@@ -111,10 +111,10 @@ void Chara_EnterFrame(CHARA_DATA* object) {
   Chara_RefreshFrameFlags(object);
   if (object->work_byte_6 != kEnteredPattern) object->work_byte_6 = kEnteredFrame;
   if (object->frame != nullptr && object->frame->image.afpr != 0)
-    Chara_SetDrawPriority(object->frame->image.afpr, object, 0);
+    Chara_SetDrawPriority(BtlObjects(), object->frame->image.afpr, object, 0);
   if (const Mrv6StateBlock* s = Attr(object)) {
     if (s->asaa != 0) {
-      Chara_SetAttackActive(object, s->asaa);
+      Chara_SetAttackActive(BtlObjects(), object, s->asaa);
       if ((s->asf0 & kFrameAttrKeepHitStatus) == 0) object->hit_status = 0;
     }
     Chara_UpdateCounterHitFlag(object);
@@ -176,8 +176,8 @@ bool Chara_HasFlagInSetB(const CHARA_DATA* object) {
   return false;
 }
 
-void Btl_RefreshPlayerFrameData() {
-  for (PLAYER_DATA& p : BtlObjects().PlayerData) {
+void Btl_RefreshPlayerFrameData(BtlObjectsState& objects) {
+  for (PLAYER_DATA& p : objects.PlayerData) {
     if (p.exist != 0) Chara_RefreshFrameFlags(&p);
   }
 }
@@ -283,12 +283,12 @@ int32_t Chara_ResolveSideFlag(const CHARA_DATA* object, int32_t a) {
 
 bool Chara_CannotAct(const CHARA_DATA* object) { return !Chara_IsMoveAble(object); }
 
-void Chara_SetDrawPriority(int32_t kind, CHARA_DATA* object, int32_t add) {
+void Chara_SetDrawPriority(BtlObjectsState& objects, int32_t kind, CHARA_DATA* object, int32_t add) {
   if (object == nullptr) return;
   object->work_short_2 = static_cast<uint16_t>(kind);
   if (object->object_no == 0) {
     if (kind != 1 && kind != 2) return;
-    for (PLAYER_DATA& p : BtlObjects().PlayerData) {
+    for (PLAYER_DATA& p : objects.PlayerData) {
       if (&p == object || p.exist == 0) continue;
       if (kind == 1 && p.sp_prio >= object->sp_prio) {
         p.sp_prio = p.sp_prio < kFighterFrontOthersBand ? kFighterFrontOthersFloor

@@ -25,6 +25,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_DATA;
 
 }  // namespace battle
@@ -42,8 +44,8 @@ inline constexpr int32_t kFrameAttrKeepLinked = 0x40000000;
 inline constexpr uint32_t kFrameAttrInvertMoveable = 0x80000000u;
 
 // Its part of the battle state image: 4 bytes big-endian; both return 4.
-int32_t PatternSerial_Save(uint8_t* block);
-int32_t PatternSerial_Load(const uint8_t* block);
+int32_t PatternSerial_Save(BtlObjectsState& objects, uint8_t* block);
+int32_t PatternSerial_Load(BtlObjectsState& objects, const uint8_t* block);
 
 // Plays (pattern, frame) from its start; -1 keeps the current one. A new
 // pattern runs the pattern-change work, either runs the frame-entry work.
@@ -63,7 +65,7 @@ void Chara_ValidateAnimFrame(CHARA_DATA* object);
 // box presence bytes; answers whether the frame has hurt boxes.
 int32_t Chara_RefreshFrameFlags(CHARA_DATA* object);
 // Every existing fighter's frame links again (after a state load).
-void Btl_RefreshPlayerFrameData();
+void Btl_RefreshPlayerFrameData(BtlObjectsState& objects);
 // The frame's two box flag sets: A, it has attack data and at least one
 // attack box; B, it has at least one hurt box. False without a frame.
 bool Chara_HasFlagInSetA(const CHARA_DATA* object);
@@ -87,7 +89,7 @@ bool Chara_CannotAct(const CHARA_DATA* object);
 
 // Draw priority by kind (1 front, 2 back for a fighter; the effect bands for
 // effect objects), then `add` for an effect object.
-void Chara_SetDrawPriority(int32_t kind, CHARA_DATA* object, int32_t add);
+void Chara_SetDrawPriority(BtlObjectsState& objects, int32_t kind, CHARA_DATA* object, int32_t add);
 
 // The current frame's attribute block value (0 without a frame or block).
 int32_t Chara_FrameAttrFlags(const CHARA_DATA* object);

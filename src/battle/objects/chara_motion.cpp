@@ -272,7 +272,7 @@ void Chara_SetFrameMotion(CHARA_DATA* object) {
   }
 }
 
-int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode) {
+int32_t Chara_ApplyMovement(BtlObjectsState& objects, CHARA_DATA* object, int32_t mode) {
   if (object == nullptr) return 0;
   if (mode == 1 && object->work_word_2 == 0 && object->work_word_3 == 0) return 0;
   object->pos_x += object->work_word_2;
@@ -281,17 +281,17 @@ int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode) {
   object->work_word_2 = object->work_word_3 = 0;
   Chara_SyncFollowersAndCapture(object);
   if (mode == 1) return 0;
-  Chara_CheckWallBound(object);
+  Chara_CheckWallBound(objects, object);
   // Only a fighter is kept on screen: an effect object is passed by its
   // slot without the call.
-  if (!EffectSlotAt(object)) Chara_ClampToScreen(object, 0);
+  if (!EffectSlotIn(objects, object)) Chara_ClampToScreen(objects, object, 0);
   return 1;
 }
 
-void UpdateList_ApplyMovement(int32_t mode) {
+void UpdateList_ApplyMovement(BtlObjectsState& objects, int32_t mode) {
   // The list of moved objects keeps its buffer from step to step (the
   // effect pool moves 2,000 objects a step).
-  BtlObjectsState& s = BtlObjects();
+  BtlObjectsState& s = objects;
   std::vector<CHARA_DATA*> moved = std::move(s.MovedScratch);
   moved.clear();
   BtlUpdateList& list = s.BtlUpdateList;
@@ -302,27 +302,27 @@ void UpdateList_ApplyMovement(int32_t mode) {
     if (mode == 1 && (e.flags & kUpdateEntryNew) == 0) continue;
     if (!EntryIsLiveIn(s, e)) continue;
     if (mode == 1) e.flags = static_cast<uint8_t>(e.flags & ~kUpdateEntryNew);
-    Chara_ApplyMovement(e.object, 0);
+    Chara_ApplyMovement(s, e.object, 0);
     moved.push_back(e.object);
   }
   if (mode == 0) {
     // Mode 1 moves only an object whose first application left movement
     // pending (few do): the others are passed without the call.
     for (CHARA_DATA* object : moved) {
-      if (object->work_word_2 != 0 || object->work_word_3 != 0) Chara_ApplyMovement(object, 1);
+      if (object->work_word_2 != 0 || object->work_word_3 != 0) Chara_ApplyMovement(s, object, 1);
     }
   }
   s.MovedScratch = std::move(moved);
 }
 
-void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) {
+void Chara_ClampToScreen(BtlObjectsState& objects, CHARA_DATA* object, int32_t correct) {
   if (object == nullptr || ObjectKind(object) != 1) return;
   if (object->obj_flag_byte != 0 || (object->exist_level & 0x02) != 0) return;
   if ((static_cast<const PLAYER_DATA*>(object)->player_flags & kPairStandbyBit) != 0) return;  // a standby partner
-  const CBtlCamera_Element& view = BtlObjects().BtlCamera.display;
+  const CBtlCamera_Element& view = objects.BtlCamera.display;
   const float zoom = view.zoom > 0.0f ? view.zoom : 1.0f;
   const int32_t half = std::min(static_cast<int32_t>(163840.0f / zoom), 89600);
-  const int32_t stage_half = BtlObjects().BtlCamera.stage_width / 2 * 128;
+  const int32_t stage_half = objects.BtlCamera.stage_width / 2 * 128;
   const int32_t left = std::max(-stage_half, view.x - half);
   const int32_t right = std::min(stage_half, view.x + half);
   if (object->pos_x < left) {
@@ -334,11 +334,11 @@ void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct) {
   } else {
     return;
   }
-  Chara_PushAttackerFromCorner(object);
+  Chara_PushAttackerFromCorner(objects, object);
   Chara_SyncFollowers(object);
 }
 
-void Chara_PushAttackerFromCorner(CHARA_DATA* object) {
+void Chara_PushAttackerFromCorner(BtlObjectsState& objects, CHARA_DATA* object) {
   if (object == nullptr || object->work_word_1 == 0 || BtlVectorTable() == nullptr) return;
   const int32_t* bound = object->guard_rec.words;
   if (bound[kBoundKindWord] == 0) return;
@@ -355,7 +355,7 @@ void Chara_PushAttackerFromCorner(CHARA_DATA* object) {
   }
   if (pushed->object_no != 0 || pushed->GetObjectKind() != 1) return;
   BtlRect view;
-  CBtlCamera_Element::GetViewRangeX(&BtlObjects().BtlCamera, &view);
+  CBtlCamera_Element::GetViewRangeX(&objects.BtlCamera, &view);
   const int32_t m = attacker->ofs_x + attacker->pos_x;
   if (m <= view.left || m >= view.right) return;
   // The defender's knock-back speed, no farther than the view's edge: a
@@ -393,7 +393,7 @@ void Chara_SetPositionPx(CHARA_DATA* object, int32_t x, int32_t y) {
 
 bool Chara_Landed(const CHARA_DATA* object) { return object != nullptr && object->work_byte_17 != 0; }
 
-int32_t Chara_GetBoundWallSide(const CHARA_DATA* object) {
+int32_t Chara_GetBoundWallSide(BtlObjectsState& objects, const CHARA_DATA* object) {
   if (object == nullptr || object->object_no >= kMotionEffectObjectNo || !Chara_IsInBound(object)) return 0;
   if (object->obj_flag_byte != 0 || (object->exist_level & 0x02) != 0) return 0;
   if (object->hit_stop > 0 || object->work_byte_17 != 0) return 0;
@@ -409,20 +409,20 @@ int32_t Chara_GetBoundWallSide(const CHARA_DATA* object) {
     return e;
   };
   if (WallStepHas(step, kVecFlag_BoundWallStageSide)) {
-    const int32_t half = BtlObjects().BtlCamera.stage_width / 2 * 128;
+    const int32_t half = objects.BtlCamera.stage_width / 2 * 128;
     return against(-half, half);
   }
   // The shown view's edges, then where the camera is heading.
   BtlRect range;
-  CBtlCamera_Element::GetBaseViewRangeX(&BtlObjects().BtlCamera, &range);
+  CBtlCamera_Element::GetBaseViewRangeX(&objects.BtlCamera, &range);
   const int32_t e = against(range.left, range.right);
   if (e != 0) return e;
-  CBtlCamera_Element::GetViewRangeX(&BtlObjects().BtlCamera, &range);
+  CBtlCamera_Element::GetViewRangeX(&objects.BtlCamera, &range);
   return against(range.left, range.right);
 }
 
-void Chara_CheckWallBoundInBound(CHARA_DATA* object) {
-  const int32_t e = Chara_GetBoundWallSide(object);
+void Chara_CheckWallBoundInBound(BtlObjectsState& objects, CHARA_DATA* object) {
+  const int32_t e = Chara_GetBoundWallSide(objects, object);
   if (e == 0) return;
   const int32_t vector = object->guard_rec.words[kBoundVectorWord];
   if (Chara_ReserveMove(object, "Mv_Bound", 0) == 0) return;
@@ -444,7 +444,7 @@ void Chara_CheckWallBoundInBound(CHARA_DATA* object) {
   pending.words[kBoundWallSideWord] = e == -1 ? 1 : 0;
   pending.words[kBoundKindWord] = first == nullptr ? 0 : first->vector_type != 0 ? 2 : 1;
   if (first == nullptr || (first->flags & kVecFlag_NoBoundMutekiPlus) == 0) ++object->wall_count;
-  CBtlCamera_Element::SetQuake(&BtlObjects().BtlCamera, kWallBoundQuakeFrames, kWallBoundQuakeKind, 0);
+  CBtlCamera_Element::SetQuake(&objects.BtlCamera, kWallBoundQuakeFrames, kWallBoundQuakeKind, 0);
   Chara_SetHitStop(object, kWallBoundHitStop, false);
   // A lead of one lets the bound move start during the freeze.
   object->hit_shake = 1;

@@ -20,6 +20,8 @@
 #include "battle/objects/chara_data.h"
 
 namespace battle {
+
+struct BtlObjectsState;
 struct CHARA_BOUND_REC;
 
 // Greatest distance between the two fighters: 1400 pixels.
@@ -38,11 +40,11 @@ void Chara_SetFrameMotion(CHARA_DATA* object);
 void Chara_StartOscillation(CHARA_BOUND_REC* rec, uint8_t active, int32_t amplitude, int32_t period, float start);
 // Applies the pending movement. Mode 1 only when there is movement, without
 // the screen check, and answers 0; mode 0 answers 1.
-int32_t Chara_ApplyMovement(CHARA_DATA* object, int32_t mode);
+int32_t Chara_ApplyMovement(BtlObjectsState& objects, CHARA_DATA* object, int32_t mode);
 // The movement pass over the update list: mode 0 every live entry (twice,
 // so that movement added by the first applications is applied too); mode 1
 // only the entries flagged new, clearing that flag.
-void UpdateList_ApplyMovement(int32_t mode);
+void UpdateList_ApplyMovement(BtlObjectsState& objects, int32_t mode);
 // Whether the object is in a bound (or a guard reaction). In line: every
 // object's move change asks it.
 inline bool Chara_IsInBound(const CHARA_DATA* object) {
@@ -50,17 +52,17 @@ inline bool Chara_IsInBound(const CHARA_DATA* object) {
 }
 // Which wall a bound with the wall flag would bounce off now: +1 the left,
 // -1 the right, 0 none (or no wall bounce possible).
-int32_t Chara_GetBoundWallSide(const CHARA_DATA* object);
+int32_t Chara_GetBoundWallSide(BtlObjectsState& objects, const CHARA_DATA* object);
 // A knocked-back object at a wall (the camera's view, or the stage's edge
 // when its knock-back step says so) whose step bounces off walls: the bound
 // move is asked for, the wall-bound vector becomes the pending bound, and
 // the object freezes for 10 frames 64 units off the wall. Only an object in
 // a bound can bounce (Chara_GetBoundWallSide): every other object, which is
 // nearly every one a step moves, is passed in line.
-void Chara_CheckWallBoundInBound(CHARA_DATA* object);
-inline void Chara_CheckWallBound(CHARA_DATA* object) {
+void Chara_CheckWallBoundInBound(BtlObjectsState& objects, CHARA_DATA* object);
+inline void Chara_CheckWallBound(BtlObjectsState& objects, CHARA_DATA* object) {
   if (object != nullptr && object->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0)
-    Chara_CheckWallBoundInBound(object);
+    Chara_CheckWallBoundInBound(objects, object);
 }
 // The wall-bound vector of the battle script ("GetWallBoundVector" of its
 // "Battle_Std" table), for a knock-back whose vector names none; -1 without
@@ -68,13 +70,13 @@ inline void Chara_CheckWallBound(CHARA_DATA* object) {
 int32_t Btl_GetWallBoundVector();
 // Keeps a fighter's body inside the camera's view and the stage; a body
 // held in the corner early in its knock-back pushes its attacker away.
-void Chara_ClampToScreen(CHARA_DATA* object, int32_t correct);
+void Chara_ClampToScreen(BtlObjectsState& objects, CHARA_DATA* object, int32_t correct);
 // The corner push: while the knock-back step's push time lasts, the fighter
 // that last damaged the object (or owns the effect that did, when the
 // effect hands knock-back to its parent) is moved away by the object's
 // knock-back speed times the step's push rate (percent), no farther than
 // the camera's current view; nothing when the attacker stands outside it.
-void Chara_PushAttackerFromCorner(CHARA_DATA* object);
+void Chara_PushAttackerFromCorner(BtlObjectsState& objects, CHARA_DATA* object);
 // Zeroes the x parts (speed, acceleration, last speed, the speed limit and
 // the x fading record) and/or the y parts of the motion records.
 void Chara_ClearTriVector(CHARA_DATA* object, bool clear_x, bool clear_y);

@@ -36,7 +36,7 @@ bool PassesToParent(const CHARA_DATA* c) {
 
 // The side's active fighter when it is another object on the same side.
 CHARA_DATA* PartnerTarget(const CHARA_DATA* c) {
-  PLAYER_DATA* af = Btl_GetActiveFighter(c->side);
+  PLAYER_DATA* af = Btl_GetActiveFighter(BtlObjects(), c->side);
   if (af == nullptr || af == c || af->side != c->side) return nullptr;
   return af;
 }
@@ -121,13 +121,13 @@ bool Chara_IsChainMember(const CHARA_DATA* c, const CHARA_DATA* other) {
   return false;
 }
 
-void Chara_SetAttackActive(CHARA_DATA* c, int32_t n) {
+void Chara_SetAttackActive(BtlObjectsState& objects, CHARA_DATA* c, int32_t n) {
   const uint8_t v = static_cast<uint8_t>(n);
   c->attack_active = c->attack_active2 = c->attack_active3 = v;
   if (n > 0) {
-    c->attack_serial = BtlObjects().AttackSerial;
-    const int16_t next = static_cast<int16_t>(static_cast<uint16_t>(BtlObjects().AttackSerial) + 1u);
-    BtlObjects().AttackSerial = next == 0 ? 1 : next;
+    c->attack_serial = objects.AttackSerial;
+    const int16_t next = static_cast<int16_t>(static_cast<uint16_t>(objects.AttackSerial) + 1u);
+    objects.AttackSerial = next == 0 ? 1 : next;
   }
 }
 
@@ -318,10 +318,10 @@ bool Chara_IsSuperArmor(const CHARA_DATA* c) {
   return !(p != nullptr && p->armor_off != 0);
 }
 
-bool Chara_IsKeyCheckOn(const CHARA_DATA* c) { return BtlObjects().BtlRunMode != 2 && c->work_byte_9 == 0; }
+bool Chara_IsKeyCheckOn(BtlObjectsState& objects, const CHARA_DATA* c) { return objects.BtlRunMode != 2 && c->work_byte_9 == 0; }
 
 bool Chara_SetKeyCheck(CHARA_DATA* c, bool on) {
-  const bool before = Chara_IsKeyCheckOn(c);
+  const bool before = Chara_IsKeyCheckOn(BtlObjects(), c);
   c->work_byte_9 = on ? 0 : 1;
   return on != before;
 }

@@ -15,6 +15,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 // Entry 0 the current move name, then the fighter's queued message texts.
 void Chara_GetMoveName(const CHARA_DATA* c, std::vector<std::string>* out);
 // The current move name alone ("" when there is none); valid until the
@@ -25,7 +27,7 @@ void Chara_SetHitStop(CHARA_DATA* c, int32_t frames, bool keep_larger);
 void Chara_SetHitShake(CHARA_DATA* c, int32_t level);
 void Chara_SetHitStatus(CHARA_DATA* c, CHARA_DATA* attacker, int32_t kind, uint32_t flags);
 bool Chara_IsChainMember(const CHARA_DATA* c, const CHARA_DATA* other);
-void Chara_SetAttackActive(CHARA_DATA* c, int32_t n);
+void Chara_SetAttackActive(BtlObjectsState& objects, CHARA_DATA* c, int32_t n);
 void Chara_CountDownAttack(CHARA_DATA* c);
 // dir < 0 toggles; returns 1 when the facing changed.
 int32_t Chara_SetMuki(CHARA_DATA* c, int32_t dir, bool restart);
@@ -54,7 +56,7 @@ const chardata::Mrv6Frame* Chara_GetFrame(const CHARA_DATA* c, int32_t pattern, 
 
 bool Chara_IsOut(const CHARA_DATA* c);
 bool Chara_IsSuperArmor(const CHARA_DATA* c);
-bool Chara_IsKeyCheckOn(const CHARA_DATA* c);
+bool Chara_IsKeyCheckOn(BtlObjectsState& objects, const CHARA_DATA* c);
 bool Chara_SetKeyCheck(CHARA_DATA* c, bool on);
 bool Chara_IsChainObject(const CHARA_DATA* c);
 bool Chara_IsPartnerLinked(const CHARA_DATA* c, int32_t bit);

@@ -61,11 +61,11 @@ bool CountsDown(uint8_t kind, int32_t time) {
   return time > 0 && (time < kTimedUntilEvent || (kind & kTimedEndAny) == 0);
 }
 
-bool HeldByStop(const CHARA_DATA* o) {
+bool HeldByStop(BtlObjectsState& objects, const CHARA_DATA* o) {
   // Without a stop nothing of the object is read.
-  if (BtlObjects().StopTimeList.entries.empty()) return false;
+  if (objects.StopTimeList.entries.empty()) return false;
   if (o->object_no != 0 && (o->object_flags & kTimerStopExempt) != 0) return false;
-  return Btl_IsObjectStopped(&BtlObjects().StopTimeList, o->stop_id, true);
+  return Btl_IsObjectStopped(&objects.StopTimeList, o->stop_id, true);
 }
 
 // Brings the run's entries up to the list: entries added since the last
@@ -151,8 +151,8 @@ void FindFixedOpponents(BtlObjectsState& s) {
 // first entry in list order at the least distance. While the opponents are
 // fixed (every object of a full pool asks each step), only the distances
 // to them are measured, in line.
-const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
-  BtlObjectsState& s = BtlObjects();
+const CHARA_DATA* NearestOpponent(BtlObjectsState& objects, const CHARA_DATA* o) {
+  BtlObjectsState& s = objects;
   if (!(s.FacingRun.active && s.FacingRun.fixed && o->side < 2)) return NearestOpponentSearch(s, o);
   // The asking object is never among the fighters its side may face (they
   // are of the other side).
@@ -172,9 +172,9 @@ const CHARA_DATA* NearestOpponent(const CHARA_DATA* o) {
 
 // The side an object at the same x as its opponent faces: the lower entry
 // of the tie-break order takes the left; equal entries keep `side`.
-[[gnu::noinline]] uint8_t TieBreakSide(const CHARA_DATA* object, const CHARA_DATA* enemy, uint8_t side) {
-  const int32_t mine = Btl_GetPositionBuffer(0, object->player_no);
-  const int32_t theirs = Btl_GetPositionBuffer(0, enemy->player_no);
+[[gnu::noinline]] uint8_t TieBreakSide(BtlObjectsState& objects, const CHARA_DATA* object, const CHARA_DATA* enemy, uint8_t side) {
+  const int32_t mine = Btl_GetPositionBuffer(objects, 0, object->player_no);
+  const int32_t theirs = Btl_GetPositionBuffer(objects, 0, enemy->player_no);
   if (mine != theirs) side = mine < theirs ? 0 : 1;
   return side;
 }
@@ -241,7 +241,7 @@ void Chara_StepHitStop(CHARA_DATA* object) {
   if (object->cmd_short_delay != 0 && --object->cmd_short_delay == 0) object->cmd_long_delay = 0;
   // Most objects have no invincibility running: nothing to count down.
   if ((object->muteki_dage | object->muteki_nage | object->muteki_dageX | object->muteki_nageX) != 0 &&
-      !HeldByStop(object)) {
+      !HeldByStop(BtlObjects(), object)) {
     for (uint8_t* b : {&object->muteki_dage, &object->muteki_nage, &object->muteki_dageX, &object->muteki_nageX}) {
       if (*b != 0 && *b != 255) --*b;
     }
@@ -273,7 +273,8 @@ FacingOpponentsFixed::~FacingOpponentsFixed() {
 int32_t Chara_UpdateFacing(CHARA_DATA* object) {
   if (object == nullptr) return 0;
   int32_t pending = 0;
-  if (const CHARA_DATA* enemy = NearestOpponent(object)) {
+  BtlObjectsState& objects = BtlObjects();
+  if (const CHARA_DATA* enemy = NearestOpponent(objects, object)) {
     const int64_t ex = static_cast<int64_t>(enemy->ofs_x) + enemy->pos_x;
     const int64_t x = static_cast<int64_t>(object->ofs_x) + object->pos_x;
     uint8_t side = object->muki;
@@ -282,7 +283,7 @@ int32_t Chara_UpdateFacing(CHARA_DATA* object) {
     } else if (ex > x) {
       side = 0;
     } else {
-      side = TieBreakSide(object, enemy, side);
+      side = TieBreakSide(objects, object, enemy, side);
     }
     if (side != object->muki) {
       object->muki_req = static_cast<uint8_t>(object->muki == 0 ? 1 : 0);
@@ -302,8 +303,8 @@ int32_t Chara_SetFacingNow(CHARA_DATA* object, int32_t dir) {
   const bool changed = now != object->muki;
   object->muki_req = object->muki = now;
   if (changed) {
-    Input_MirrorRecord(object->input_a);
-    Input_MirrorRecord(object->input_b);
+    Input_MirrorRecord(BtlObjects(), object->input_a);
+    Input_MirrorRecord(BtlObjects(), object->input_b);
     object->turn_wait = 0;
   }
   return 1;
@@ -329,9 +330,9 @@ void AtkCatch_CloseWindow(CHARA_ATK_CATCH* s) {
 
 // ---- the fighters' position order ----
 
-int32_t Btl_GetPositionBuffer(int32_t row, int32_t player_no) {
+int32_t Btl_GetPositionBuffer(BtlObjectsState& objects, int32_t row, int32_t player_no) {
   if (row != 0 || player_no < 0 || player_no >= 12) return 0;
-  return BtlObjects().position_order[player_no];
+  return objects.position_order[player_no];
 }
 
 }  // namespace battle

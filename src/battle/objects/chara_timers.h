@@ -15,6 +15,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_DATA;
 struct CHARA_TIMED_FLAG;
 struct CHARA_ATK_CATCH;
@@ -116,6 +118,6 @@ void AtkCatch_CloseWindow(CHARA_ATK_CATCH* slot);
 
 // The fighter's place in the position order (row 0; 0 for any other row or
 // a player number outside 0 to 11): throws and facing swap the order.
-int32_t Btl_GetPositionBuffer(int32_t row, int32_t player_no);
+int32_t Btl_GetPositionBuffer(BtlObjectsState& objects, int32_t row, int32_t player_no);
 
 }  // namespace battle

@@ -23,8 +23,8 @@ constexpr uint32_t kMoveThroughStop = _ObjFlags_MoveTimeStop | _ObjFlags_MoveTim
 // The shared effect data's pattern table; objects of kind 253 draw from it.
 // Null until the common effect data is loaded, and then such a spawn makes
 // nothing.
-const Mrv6DataList* SharedEffectPatterns() {
-  return BtlObjects().shared_effect_data != nullptr ? BtlObjects().shared_effect_data->set.list : nullptr;
+const Mrv6DataList* SharedEffectPatterns(BtlObjectsState& objects) {
+  return objects.shared_effect_data != nullptr ? objects.shared_effect_data->set.list : nullptr;
 }
 
 PLAYER_DATA* RootFighter(CHARA_DATA* owner) {
@@ -37,26 +37,26 @@ PLAYER_DATA* RootFighter(CHARA_DATA* owner) {
 CHARA_DATA* OpponentOf(CHARA_DATA* owner) {
   if (owner->opponent != nullptr) return owner->opponent;
   const CHARA_DATA* root = owner->GetRoot();
-  return Btl_GetActiveFighter(root->side == 0 ? 1 : 0);
+  return Btl_GetActiveFighter(BtlObjects(), root->side == 0 ? 1 : 0);
 }
 
 // The x of the view's edge in front of (or behind) an object facing `muki`,
 // kept inside the stage.
-int32_t ViewEdgeX(uint8_t muki, bool front) {
+int32_t ViewEdgeX(BtlObjectsState& objects, uint8_t muki, bool front) {
   BtlRect view;
-  BtlObjects().BtlCamera.display.GetViewRect(&view);
+  objects.BtlCamera.display.GetViewRect(&view);
   const bool right = (muki == 0) == front;
-  const int32_t half = BtlObjects().BtlCamera.stage_width * 128 / 2;
+  const int32_t half = objects.BtlCamera.stage_width * 128 / 2;
   return std::clamp(right ? view.right : view.left, -half, half);
 }
 
-void AppendToEffectList(PL_EFFECT* object) {
-  if (BtlObjects().EffectList.count >= kPlEffectCount) PlEffectList_Compact();
+void AppendToEffectList(BtlObjectsState& objects, PL_EFFECT* object) {
+  if (objects.EffectList.count >= kPlEffectCount) PlEffectList_Compact(objects);
   // The pool and the list are the same size, so a live object always finds
   // room once the holes are closed.
-  if (BtlObjects().EffectList.count < kPlEffectCount) {
-    BtlObjects().EffectList.links[BtlObjects().EffectList.count++] = object;
-    EffectList_NoteLinked(object);
+  if (objects.EffectList.count < kPlEffectCount) {
+    objects.EffectList.links[objects.EffectList.count++] = object;
+    EffectList_NoteLinked(objects, object);
   }
 }
 
@@ -82,7 +82,7 @@ void Detach(CHARA_DATA* object) {
 
 PL_EFFECT* NextFiltered(int32_t* cursor, const CHARA_DATA* who, bool by_root) {
   int32_t at = *cursor;
-  PL_EFFECT* next = EffectList_Next(&at);
+  PL_EFFECT* next = EffectList_Next(BtlObjects(), &at);
   if (next == nullptr) {
     *cursor = at;
     return nullptr;
@@ -95,10 +95,10 @@ PL_EFFECT* NextFiltered(int32_t* cursor, const CHARA_DATA* who, bool by_root) {
 
 }  // namespace
 
-void PlEffect_NoteSlotFreed() { BtlObjects().PlEffectPoolFull = false; }
+void PlEffect_NoteSlotFreed(BtlObjectsState& objects) { objects.PlEffectPoolFull = false; }
 
-void PlEffect_NoteInPlay(const PL_EFFECT* object) {
-  BtlObjectsState& s = BtlObjects();
+void PlEffect_NoteInPlay(BtlObjectsState& objects, const PL_EFFECT* object) {
+  BtlObjectsState& s = objects;
   // An object outside the pool (a test's own) has no slot: the rebuild
   // walks the pool and never lists it, as before.
   if (!EffectSlotIn(s, object)) return;
@@ -106,38 +106,38 @@ void PlEffect_NoteInPlay(const PL_EFFECT* object) {
   s.EffectMaybeLive[slot / 64] |= uint64_t{1} << (slot % 64);
 }
 
-PL_EFFECT* PlEffect_Allocate() {
-  if (BtlObjects().PlEffectPoolFull) return nullptr;
+PL_EFFECT* PlEffect_Allocate(BtlObjectsState& objects) {
+  if (objects.PlEffectPoolFull) return nullptr;
   // From the cursor to the last slot, then from the first up to the cursor.
-  const int32_t from = std::clamp(BtlObjects().PlEffectCursor, 0, kPlEffectCount - 1);
+  const int32_t from = std::clamp(objects.PlEffectCursor, 0, kPlEffectCount - 1);
   for (int32_t pass = 0; pass < 2; ++pass) {
     const int32_t begin = pass == 0 ? from : 0;
     const int32_t end = pass == 0 ? kPlEffectCount : from;
     for (int32_t slot = begin; slot < end; ++slot) {
-      if (BtlObjects().PlEffect[slot].exist == 0) {
-        BtlObjects().PlEffectCursor = slot + 1 < kPlEffectCount ? slot + 1 : 0;
-        return &BtlObjects().PlEffect[slot];
+      if (objects.PlEffect[slot].exist == 0) {
+        objects.PlEffectCursor = slot + 1 < kPlEffectCount ? slot + 1 : 0;
+        return &objects.PlEffect[slot];
       }
     }
   }
-  BtlObjects().PlEffectPoolFull = true;
+  objects.PlEffectPoolFull = true;
   return nullptr;
 }
 
-bool PlEffect_InitSpawn(const BtlStdCallRecord& req, CHARA_DATA* owner, PL_EFFECT* object, int32_t* pattern) {
+bool PlEffect_InitSpawn(BtlObjectsState& objects, const BtlStdCallRecord& req, CHARA_DATA* owner, PL_EFFECT* object, int32_t* pattern) {
   if (owner == nullptr || object == nullptr) return false;
   // 1.
   const int32_t kind = object->object_no;
   object->ResetUnlisted(kEffectResetKind);
-  EffectList_UnlinkSpawning(object);
+  EffectList_UnlinkSpawning(objects, object);
   object->object_no = kind;
   object->exist = 1;
-  PlEffect_NoteInPlay(object);
+  PlEffect_NoteInPlay(objects, object);
   // A fresh object: the slot's last object may have been a unique one, and
   // what a dead slot holds must never reach the next object (a load does
   // not restore dead slots, so a replay after a rollback would differ).
   object->unique = 0;
-  AppendToEffectList(object);
+  AppendToEffectList(objects, object);
   // 2.
   *pattern = req.no;
   if (req.type >= 101 && req.type <= 999) *pattern += owner->anim.pattern;
@@ -191,15 +191,15 @@ bool PlEffect_InitSpawn(const BtlStdCallRecord& req, CHARA_DATA* owner, PL_EFFEC
     const CHARA_DATA* enemy = OpponentOf(owner);
     object->pos_x = enemy != nullptr ? enemy->pos_x - owner->pos_x : 0;
   } else if ((flags & kSpawnEdgeFront) != 0) {
-    object->pos_x = ViewEdgeX(object->muki, true);
+    object->pos_x = ViewEdgeX(objects, object->muki, true);
   } else if ((flags & kSpawnEdgeBehind) != 0) {
-    object->pos_x = ViewEdgeX(object->muki, false);
+    object->pos_x = ViewEdgeX(objects, object->muki, false);
   } else if ((flags & kSpawnScreen) != 0) {
     object->pos_x = req.p[0] * 128;
     object->pos_y = req.p[1] * 128;
     if ((flags & kSpawnScreenNoCamera) == 0) {
-      object->pos_x += BtlObjects().BtlCamera.display.x;
-      object->pos_y += BtlObjects().BtlCamera.display.y;
+      object->pos_x += objects.BtlCamera.display.x;
+      object->pos_y += objects.BtlCamera.display.y;
     }
   }
   if ((flags & kSpawnAbsoluteY) != 0) object->pos_y = req.p[1] * 128;
@@ -214,7 +214,7 @@ bool PlEffect_InitSpawn(const BtlStdCallRecord& req, CHARA_DATA* owner, PL_EFFEC
     object->pos_y -= object->ofs_y;
   }
   // 8.
-  UpdateList_AddChara(object, true);
+  UpdateList_AddChara(objects, object, true);
   return true;
 }
 
@@ -240,7 +240,7 @@ bool TakeDataSet(PL_EFFECT* object, CHARA_DATA* owner, int32_t kind) {
     object->anim.patterns = object->pattern_data;
     return true;
   }
-  const Mrv6DataList* shared = SharedEffectPatterns();
+  const Mrv6DataList* shared = SharedEffectPatterns(BtlObjects());
   if (shared == nullptr) return false;
   object->object_no = kObjectKindSharedData;
   object->player = nullptr;
@@ -253,11 +253,11 @@ bool TakeDataSet(PL_EFFECT* object, CHARA_DATA* owner, int32_t kind) {
 // data set is put back over it.
 PL_EFFECT* Spawn(const BtlStdCallRecord& req, CHARA_DATA* owner, int32_t kind, int32_t* pattern) {
   if (owner == nullptr) return nullptr;
-  if (kind == kObjectKindSharedData && SharedEffectPatterns() == nullptr) return nullptr;
-  PL_EFFECT* object = PlEffect_Allocate();
+  if (kind == kObjectKindSharedData && SharedEffectPatterns(BtlObjects()) == nullptr) return nullptr;
+  PL_EFFECT* object = PlEffect_Allocate(BtlObjects());
   if (object == nullptr) return nullptr;
   object->object_no = kind;
-  if (!PlEffect_InitSpawn(req, owner, object, pattern)) return nullptr;
+  if (!PlEffect_InitSpawn(BtlObjects(), req, owner, object, pattern)) return nullptr;
   TakeDataSet(object, owner, kind);
   if (kind == kObjectKindSharedData) {
     object->player_no = 0;
@@ -267,8 +267,9 @@ PL_EFFECT* Spawn(const BtlStdCallRecord& req, CHARA_DATA* owner, int32_t kind, i
 
 }  // namespace
 
-void PlEffect_SetSharedEffectData(CCharaDataSet* set) { BtlObjects().shared_effect_data = set; }
-CCharaDataSet* PlEffect_GetSharedEffectData() { return BtlObjects().shared_effect_data; }
+void PlEffect_SetSharedEffectData(BtlObjectsState& objects, CCharaDataSet* set) { objects.shared_effect_data = set; }
+CCharaDataSet* PlEffect_GetSharedEffectData(BtlObjectsState& objects) { return objects.shared_effect_data; }
+CCharaDataSet* PlEffect_GetSharedEffectData() { return PlEffect_GetSharedEffectData(BtlObjects()); }
 
 PL_EFFECT* PlEffect_SpawnStdCall(const BtlStdCallRecord& req, CHARA_DATA* owner) {
   const int32_t base = req.type > 100 ? req.type - 100 : req.type;
@@ -279,7 +280,7 @@ PL_EFFECT* PlEffect_SpawnStdCall(const BtlStdCallRecord& req, CHARA_DATA* owner)
   return object;
 }
 
-PL_EFFECT* PlEffect_SpawnFromRequest(const PlEffectSpawnRequest& req) {
+PL_EFFECT* PlEffect_SpawnFromRequest(BtlObjectsState& objects, const PlEffectSpawnRequest& req) {
   if (req.owner == nullptr || (req.data_kind != 0 && req.data_kind != 1)) return nullptr;
   BtlStdCallRecord call;
   call.type = 1;
@@ -287,9 +288,9 @@ PL_EFFECT* PlEffect_SpawnFromRequest(const PlEffectSpawnRequest& req) {
   // Battle units to pixels: the shift rounds toward negative infinity.
   call.p[0] = (req.flags & kSpawnRequestPixels) != 0 ? req.x : req.x >> 7;
   call.p[1] = (req.flags & kSpawnRequestPixels) != 0 ? req.y : req.y >> 7;
-  const bool list_was_empty = [] {
+  const bool list_was_empty = [&objects] {
     int32_t cursor = -1;
-    return EffectList_Next(&cursor) == nullptr;
+    return EffectList_Next(objects, &cursor) == nullptr;
   }();
   const int32_t kind = req.data_kind == 0 ? kObjectKindOwnData : kObjectKindSharedData;
   int32_t pattern = 0;
@@ -305,9 +306,9 @@ PL_EFFECT* PlEffect_SpawnFromRequest(const PlEffectSpawnRequest& req) {
   if (req.unique == 1) {
     // An object whose move has not started yet (its first update applies
     // it) matches nothing: an empty name is no move.
-    for (PL_EFFECT& other : BtlObjects().PlEffect) {
+    for (PL_EFFECT& other : objects.PlEffect) {
       if (&other == object || other.exist == 0 || other.unique == 0 || !other.move.HasName()) continue;
-      if (other.move.name == object->move.name || other.move.name == object->next_move.name) Chara_EndObject(&other);
+      if (other.move.name == object->move.name || other.move.name == object->next_move.name) Chara_EndObject(objects, &other);
     }
   }
   object->unique = list_was_empty ? 1 : req.unique;
@@ -341,30 +342,30 @@ void PlEffect_SetAttach(CHARA_DATA* object, int32_t attach) {
   }
 }
 
-bool PlEffect_IsNotHeld(const CHARA_DATA* object) {
+bool PlEffect_IsNotHeld(BtlObjectsState& objects, const CHARA_DATA* object) {
   if (object != nullptr && (object->object_flags & kMoveThroughStop) != 0) return true;
-  return !Btl_IsObjectStopped(&BtlObjects().StopTimeList, kStopIdEveryone, false);
+  return !Btl_IsObjectStopped(&objects.StopTimeList, kStopIdEveryone, false);
 }
 
-void PlEffectList_Remove(PL_EFFECT* object) {
+void PlEffectList_Remove(BtlObjectsState& objects, PL_EFFECT* object) {
   if (object == nullptr) return;
-  for (int32_t i = 0; i < BtlObjects().EffectList.count; ++i) {
-    if (BtlObjects().EffectList.links[i] == object) BtlObjects().EffectList.links[i] = nullptr;
+  for (int32_t i = 0; i < objects.EffectList.count; ++i) {
+    if (objects.EffectList.links[i] == object) objects.EffectList.links[i] = nullptr;
   }
-  while (BtlObjects().EffectList.count > 0 && BtlObjects().EffectList.links[BtlObjects().EffectList.count - 1] == nullptr) --BtlObjects().EffectList.count;
+  while (objects.EffectList.count > 0 && objects.EffectList.links[objects.EffectList.count - 1] == nullptr) --objects.EffectList.count;
   object->exist = 0;
-  PlEffect_NoteSlotFreed();
+  PlEffect_NoteSlotFreed(objects);
 }
 
-void PlEffectList_Compact() {
+void PlEffectList_Compact(BtlObjectsState& objects) {
   int32_t to = 0;
   for (int32_t from = 0; from < kPlEffectCount; ++from) {
-    PL_EFFECT* link = BtlObjects().EffectList.links[from];
+    PL_EFFECT* link = objects.EffectList.links[from];
     if (link == nullptr) continue;
-    BtlObjects().EffectList.links[from] = nullptr;
-    BtlObjects().EffectList.links[to++] = link;
+    objects.EffectList.links[from] = nullptr;
+    objects.EffectList.links[to++] = link;
   }
-  BtlObjects().EffectList.count = to;
+  objects.EffectList.count = to;
 }
 
 PL_EFFECT* EffectList_NextOfCreator(int32_t* cursor, const CHARA_DATA* creator) {

@@ -16,6 +16,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 class BtlStateWriter;
 class BtlStateReader;
 struct CHARA_DATA;
@@ -105,34 +107,37 @@ inline constexpr uint8_t kSpawnRequestPixels = 0x1;
 // objects of kind 253 take their patterns from it and are drawn with it.
 // Null (the loader found no such data): spawns of kind 253 create nothing.
 // The loader sets it before a battle starts; the battle only reads it.
-void PlEffect_SetSharedEffectData(CCharaDataSet* set);
+void PlEffect_SetSharedEffectData(BtlObjectsState& objects, CCharaDataSet* set);
+CCharaDataSet* PlEffect_GetSharedEffectData(BtlObjectsState& objects);
+// The running battle's (for the code beneath the battle that has no part
+// to hand in).
 CCharaDataSet* PlEffect_GetSharedEffectData();
 
 // The first slot from the cursor on (wrapping from 1,999 to 0) whose exist
 // flag is clear, the cursor moved past it; null when all 2,000 are alive (the
 // cursor does not move).
-PL_EFFECT* PlEffect_Allocate();
+PL_EFFECT* PlEffect_Allocate(BtlObjectsState& objects);
 // Every place that clears a slot's exist flag tells the allocation: once a
 // search has found all 2,000 slots alive, further spawns answer null without
 // searching again until a slot is freed (a script firing at a full pool
 // would otherwise read every slot on each spawn).
-void PlEffect_NoteSlotFreed();
+void PlEffect_NoteSlotFreed(BtlObjectsState& objects);
 // The place that raises a slot's exist flag tells the update list's
 // rebuild, which reads only the slots so marked (BtlObjectsState's
 // EffectMaybeLive).
-void PlEffect_NoteInPlay(const PL_EFFECT* object);
+void PlEffect_NoteInPlay(BtlObjectsState& objects, const PL_EFFECT* object);
 
 // Sets up a freshly allocated object from a spawn record and its owner:
 // links, facing, rotation, flags and placement, then the update list. Gives
 // back the pattern to start (frame 0). False when the owner is missing.
-bool PlEffect_InitSpawn(const BtlStdCallRecord& req, CHARA_DATA* owner, PL_EFFECT* object, int32_t* pattern);
+bool PlEffect_InitSpawn(BtlObjectsState& objects, const BtlStdCallRecord& req, CHARA_DATA* owner, PL_EFFECT* object, int32_t* pattern);
 // Allocation, the set-up and the pattern: the spawn of standard call types
 // 1 and 101 (kind 254, the owner's data) and 8 and 108 (kind 253, the
 // shared effect data). Null when the pool is full or nothing was set up.
 PL_EFFECT* PlEffect_SpawnStdCall(const BtlStdCallRecord& req, CHARA_DATA* owner);
 // The spawn behind CreateObject; null when the pool is full, the owner is
 // missing or the data-set kind is neither 0 nor 1.
-PL_EFFECT* PlEffect_SpawnFromRequest(const PlEffectSpawnRequest& req);
+PL_EFFECT* PlEffect_SpawnFromRequest(BtlObjectsState& objects, const PlEffectSpawnRequest& req);
 
 // Bit 0x4 attaches a not-yet-attached non-fighter to its creator; the other
 // changeable bits are or-ed in (for fighters only those outside
@@ -144,14 +149,14 @@ void PlEffect_ClearObjectFlags(CHARA_DATA* object, uint32_t flags);
 void PlEffect_SetAttach(CHARA_DATA* object, int32_t attach);
 // True when the object moves through stop time (_ObjFlags_MoveTimeStop or
 // _ObjFlags_MoveTimeStopAll) or no global stop holds.
-bool PlEffect_IsNotHeld(const CHARA_DATA* object);
+bool PlEffect_IsNotHeld(BtlObjectsState& objects, const CHARA_DATA* object);
 
 // Empties the object's entry (the count shrinks only when it was the last)
 // and clears its exist flag.
-void PlEffectList_Remove(PL_EFFECT* object);
+void PlEffectList_Remove(BtlObjectsState& objects, PL_EFFECT* object);
 // Closes the holes: entries move down in order; the count becomes one past
 // the last non-empty entry.
-void PlEffectList_Compact();
+void PlEffectList_Compact(BtlObjectsState& objects);
 // From *cursor (start at -1): the next non-empty entry while it belongs to
 // the creator (or root owner); null at the first entry that does not.
 PL_EFFECT* EffectList_NextOfCreator(int32_t* cursor, const CHARA_DATA* creator);

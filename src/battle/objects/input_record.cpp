@@ -55,12 +55,13 @@ void InputRecord_SetButtons(uint8_t rec[16], uint32_t bits) {
   InputRecord_SetWord(rec, 0, (w0 & 0xFF000000u) | now);
 }
 
-void Input_MirrorRecord(uint8_t rec[16]) {
+void Input_MirrorRecord(BtlObjectsState& objects, uint8_t rec[16]) {
   for (int w : {0, 2, 3}) {
     uint8_t& top = rec[w * 4 + 3];
-    if (top != 255 && top < 10) top = static_cast<uint8_t>(BtlObjects().DirMirror[top]);
+    if (top != 255 && top < 10) top = static_cast<uint8_t>(objects.DirMirror[top]);
   }
 }
+void Input_MirrorRecord(uint8_t rec[16]) { Input_MirrorRecord(BtlObjects(), rec); }
 
 int32_t InputRecord_Save(const uint8_t rec[16], uint8_t* out, size_t capacity) {
   if (out == nullptr || capacity < 16) return 0;

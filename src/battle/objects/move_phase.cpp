@@ -128,12 +128,12 @@ int32_t Chara_CallFinalize(CHARA_DATA* object) {
     if (CBtlMoveList* list = Chara_GetMoveList(object)) list->CallPhase(object->move.name.c_str(), "Finalize");
     object->move.finalize_flag = kPhaseFinalizeDone;
   } else {
-    Chara_EndObject(object);
+    Chara_EndObject(BtlObjects(), object);
   }
   return 1;
 }
 
-int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) {
+int32_t Chara_CallLastUpdate(BtlObjectsState& objects, CHARA_DATA* object, int32_t apply) {
   if (object == nullptr) return 0;
   if (apply == 0) return object->next_move.name.empty() ? 0 : 1;
   // Most objects of a frame keep their move: nothing is called for them.
@@ -149,7 +149,7 @@ int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) {
   CBtlStatusStack_Auto guard(stack, BtlStatusEntry{object, 0});
   PLAYER_DATA* player = OwningPlayer(object);
   if ((object->mv_unique[kMvHits] != 0 || object->object_no >= 240 || object->mv_unique[kMvFrames] > 3) &&
-      BtlObjects().host->ComboRunning(object->side)) {
+      objects.host->ComboRunning(object->side)) {
     SkillBuffer_AddMoveName(player, object->move.name.c_str());
   }
   if (list != nullptr) list->CallPhase(object->move.name.c_str(), "LastUpdate");
@@ -160,7 +160,7 @@ int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) {
   object->last_move.TakeOver(object->move);
   if (object->GetObjectKind() == 1) {
     auto* fighter = static_cast<PLAYER_DATA*>(object);
-    FillMvStatus(&fighter->mv_status_bf, object);
+    FillMvStatus(objects, &fighter->mv_status_bf, object);
     FillMvHitStatus(&fighter->hit_status_bf, object);
   }
   object->move.action = 0;
@@ -169,15 +169,15 @@ int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) {
   object->skill_lv = 0;
   object->move.Assign(object->next_move, true);
   if (object->move.keep_flag != 0) {
-    Chara_EndObject(object);
+    Chara_EndObject(objects, object);
   } else {
     Chara_ClearTimersByMask(object, 1);
     // The new move's SP-use value goes to the object's SP-use buffer once the
     // gauge code keeps one.
-    BtlObjects().host->SettleProration(object);
-    uint32_t serial = BtlObjects().MoveSerialCounter + 1;
+    objects.host->SettleProration(object);
+    uint32_t serial = objects.MoveSerialCounter + 1;
     if (serial == 0) serial = 1;
-    BtlObjects().MoveSerialCounter = serial;
+    objects.MoveSerialCounter = serial;
     object->mv_unique[kMvSerial] = static_cast<int32_t>(serial);
     object->hit_check_mv_flag = 0;
     object->tuto_mv_flag = 0;
@@ -187,6 +187,7 @@ int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) {
   object->next_move.Clear();
   return 1;
 }
+int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) { return Chara_CallLastUpdate(BtlObjects(), object, apply); }
 
 int32_t Chara_ReserveMove(CHARA_DATA* object, const char* name, int32_t priority) {
   if (object == nullptr) return 0;
@@ -201,13 +202,13 @@ uint32_t Chara_GetMoveSerial(const CHARA_DATA* object) {
   return object != nullptr ? static_cast<uint32_t>(object->mv_unique[kMvSerial]) : 0;
 }
 
-int32_t MoveSerial_Save(uint8_t* block) {
-  PutBe32(block, BtlObjects().MoveSerialCounter);
+int32_t MoveSerial_Save(BtlObjectsState& objects, uint8_t* block) {
+  PutBe32(block, objects.MoveSerialCounter);
   return 4;
 }
 
-int32_t MoveSerial_Load(const uint8_t* block) {
-  BtlObjects().MoveSerialCounter = GetBe32(block);
+int32_t MoveSerial_Load(BtlObjectsState& objects, const uint8_t* block) {
+  objects.MoveSerialCounter = GetBe32(block);
   return 4;
 }
 

@@ -22,6 +22,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_DATA;
 class CBtlMoveList;
 
@@ -50,6 +52,9 @@ int32_t Chara_CallFinalize(CHARA_DATA* object);
 // move change ("LastUpdate" of the old move, the old move kept as the last
 // move, the request adopted, a new serial and "Init"); 1 when it happened,
 // 0 when no name was pending (the pending request is cleared either way).
+int32_t Chara_CallLastUpdate(BtlObjectsState& objects, CHARA_DATA* object, int32_t apply);
+// The running battle's (for the code beneath the battle that has no part
+// to hand in).
 int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply);
 
 // Offers a request for `name` (none for null) with `priority` to the pending
@@ -61,7 +66,7 @@ int32_t Chara_ReserveMove(CHARA_DATA* object, const char* name, int32_t priority
 // counter + 1, and 0 is never given (0xFFFFFFFF is followed by 1).
 uint32_t Chara_GetMoveSerial(const CHARA_DATA* object);
 // The counter's part of the battle state image: 4 bytes big-endian.
-int32_t MoveSerial_Save(uint8_t* block);
-int32_t MoveSerial_Load(const uint8_t* block);
+int32_t MoveSerial_Save(BtlObjectsState& objects, uint8_t* block);
+int32_t MoveSerial_Load(BtlObjectsState& objects, const uint8_t* block);
 
 }  // namespace battle

@@ -27,7 +27,7 @@ int32_t PairSwitch_CopyState(const PLAYER_DATA* s, PLAYER_DATA* t) {
   return 1;
 }
 
-int32_t Chara_SwitchPairPartner(PLAYER_DATA* active, PLAYER_DATA* partner) {
+int32_t Chara_SwitchPairPartner(BtlObjectsState& objects, PLAYER_DATA* active, PLAYER_DATA* partner) {
   if (!PairSwitch_CanSwitch(active, partner)) return 0;
   partner->pair_state = 0;
   partner->player_flags = 0;
@@ -35,7 +35,7 @@ int32_t Chara_SwitchPairPartner(PLAYER_DATA* active, PLAYER_DATA* partner) {
   active->pair_state = 1;
   active->player_flags = kPairStandbyBit;
   active->pair_companion = kPairCompanionSwitched;
-  if (active->side < 2 && BtlObjects().BtlActiveFighter[active->side] == active) BtlObjects().BtlActiveFighter[active->side] = partner;
+  if (active->side < 2 && objects.BtlActiveFighter[active->side] == active) objects.BtlActiveFighter[active->side] = partner;
   PairSwitch_CopyState(active, partner);
   return 1;
 }

@@ -10,6 +10,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 class BtlStateReader;
 class BtlStateWriter;
 struct PLAYER_DATA;
@@ -27,7 +29,7 @@ int32_t PairSwitch_CopyState(const PLAYER_DATA* source, PLAYER_DATA* target);
 // The active one becomes the waiting one (state byte 1, standby bit) and
 // the partner the active one (state byte 0, flag word 0); the side's active
 // fighter follows.
-int32_t Chara_SwitchPairPartner(PLAYER_DATA* active, PLAYER_DATA* partner);
+int32_t Chara_SwitchPairPartner(BtlObjectsState& objects, PLAYER_DATA* active, PLAYER_DATA* partner);
 
 // A two-stage count: a first stage of 4 steps, then a second of 6. A latch
 // reads which stage runs and how far it is, and holds the count: the next

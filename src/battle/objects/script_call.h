@@ -27,6 +27,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_DATA;
 
 // ---- The budget of one engine call ---------------------------------------------

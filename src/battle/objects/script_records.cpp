@@ -21,16 +21,16 @@ int32_t Mrv6Frame_ParamByte(uint32_t params, int32_t i) {
   return static_cast<int32_t>((params >> (8 * i)) & 0xFFu);
 }
 
-void FillMvStatus(MvStatus* out, const CHARA_DATA* c) {
+void FillMvStatus(BtlObjectsState& objects, MvStatus* out, const CHARA_DATA* c) {
   *out = MvStatus{};
   if (c == nullptr) return;
   MvStatus& s = *out;
-  s.CharaNo = static_cast<int16_t>(c->side < 2 ? BtlObjects().host->CharaNo(c->side) : 0);
+  s.CharaNo = static_cast<int16_t>(c->side < 2 ? objects.host->CharaNo(c->side) : 0);
   s.CallCount = c->frame_step_count;
   s.FrameCallCount = c->frame_update_calls;
   s.MvCount = c->mv_unique[0];
   s.MvCountFrame = c->mv_unique[1];
-  s.isUpdate = static_cast<int16_t>(BtlObjects().host->UpdateActive(c) ? 1 : 0);
+  s.isUpdate = static_cast<int16_t>(objects.host->UpdateActive(c) ? 1 : 0);
   const CMrv6AnimState& a = c->anim;
   s.isFrameUpdate = static_cast<int16_t>(a.elapsed == 1 ? 1 : 0);
   s.DataPattern = static_cast<int16_t>(a.pattern);

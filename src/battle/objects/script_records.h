@@ -8,6 +8,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_DATA;
 
 namespace BtlMvFunc {
@@ -97,7 +99,7 @@ struct MvStageStatus {
 // The move status of a character as the scripts see it: its counters, its
 // animation cursor and its current frame's id and first four parameter
 // bytes (0 without frame data). Zero-filled for no character.
-void FillMvStatus(BtlMvFunc::MvStatus* out, const CHARA_DATA* chara);
+void FillMvStatus(BtlObjectsState& objects, BtlMvFunc::MvStatus* out, const CHARA_DATA* chara);
 // How the character was last hit, from its hit-state word and hit stop.
 BtlMvFunc::MvHitStatus MakeMvHitStatus(uint32_t hit_state, int16_t hit_stop);
 void FillMvHitStatus(BtlMvFunc::MvHitStatus* out, const CHARA_DATA* chara);

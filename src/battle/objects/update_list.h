@@ -10,6 +10,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_DATA;
 
 // Entry flags.
@@ -30,12 +32,12 @@ struct BtlUpdateList {
 // Appends the object with the new flag; with clear set, every older entry
 // that holds the same object is nulled first. False (nothing added) when the
 // list is full; the object pools keep it below its capacity.
-bool UpdateList_AddChara(CHARA_DATA* object, bool clear);
+bool UpdateList_AddChara(BtlObjectsState& objects, CHARA_DATA* object, bool clear);
 // Empties the list (between battles).
-void UpdateList_Clear();
+void UpdateList_Clear(BtlObjectsState& objects);
 // Called by code that fills entries itself rather than through
 // UpdateList_AddChara (a load): the add's shortcut counts entries again.
-void UpdateList_NoteRewritten();
+void UpdateList_NoteRewritten(BtlObjectsState& objects);
 
 // Whether a list walk visits the entry: it holds an object, the object exists
 // and the entry does not carry the removed flag.
@@ -50,7 +52,7 @@ bool Btl_IsEffectSlot(const CHARA_DATA* object);
 // slot (0 = none, 1 to 12 the fighters, 13 the spare fighter, 0x10000 + i
 // effect object i). An object outside the pools is written as 0xFFFFFFFF and
 // read back, like any reference naming no slot, as none.
-uint32_t BtlObjectRef(const CHARA_DATA* object);
-CHARA_DATA* BtlObjectFromRef(uint32_t ref);
+uint32_t BtlObjectRef(BtlObjectsState& objects, const CHARA_DATA* object);
+CHARA_DATA* BtlObjectFromRef(BtlObjectsState& objects, uint32_t ref);
 
 }  // namespace battle
