@@ -120,6 +120,12 @@ bool BoardMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& in
     StepReplayKeep();
     return true;
   }
+  if (parts_.online != nullptr && parts_.online->LobbyJoinPending() && board_.state() != CNetRankingBoard::kLeaving &&
+      board_.state() != CNetRankingBoard::kFinished) {
+    std::printf("network menu: a lobby to join closes the board\n");
+    std::fflush(stdout);
+    board_.RequestLeave();
+  }
   const BoardButtons buttons = parts_.buttons.Read();
   const int32_t before = board_.state();
   const int32_t kind = board_.kind();

@@ -54,6 +54,9 @@ struct BoardScreenParts {
   const netwidgets::NetworkMenuTextCells* cells = nullptr;
   netwidgets::NetCharaFiles* characters = nullptr;
   BoardReplayKeeper* replays = nullptr;
+  // A lobby chosen from outside the game while a board is up makes the
+  // board leave, so that the menu can join it (null: none is asked).
+  NetMenuOnline* online = nullptr;
 };
 
 // The replay keeper's messages: kept, and not kept.

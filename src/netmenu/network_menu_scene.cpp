@@ -235,7 +235,7 @@ struct NetworkMenuScene::Owned {
                           ? std::make_unique<BoardMenuScreens>(
                                 BoardScreenParts{*context.boards, *context.board_buttons, context.online.Dialog(),
                                                  sounds, &widgets.text, &widgets.textCells, context.chara_files,
-                                                 context.board_replays},
+                                                 context.board_replays, &context.online},
                                 screens)
                           : nullptr),
         matching(MatchingScreenParts{NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, nullptr},

@@ -14,8 +14,10 @@
 #include "battle/base/replay_file.h"
 #include "battle/base/replay_input.h"
 #include "core/game_file.h"
+#include "net_menu_fake_online.h"
 #include "netmenu/net_board_entries.h"
 #include "netmenu/net_board_replays.h"
+#include "netmenu/net_board_screen.h"
 #include "netwidgets/list_cursor.h"
 #include "online/network_dialog.h"
 #include "save/replay_store.h"
@@ -451,6 +453,54 @@ TEST(NetRankingBoard, ShortEntryDataShowsThePlaceholder) {
   rig.board.BuildVisibleRows(&rows, nullptr);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].state, 3);
+}
+
+// The screens the boards leave the rest to: they note what was started.
+struct NotedScreens : NetMenuScreens {
+  void EnterMenu() override {}
+  void OpenTopMenu(bool) override {}
+  bool UpdateTopMenu(const scene::MenuInput&) override { return false; }
+  int32_t TopMenuChoice() override { return 0; }
+  int32_t TopMenuData() override { return 0; }
+  void DrawTopMenu() override {}
+  void StartScreen(NetScreen screen, int32_t) override { started.push_back(screen); }
+  bool UpdateScreen(NetScreen, const scene::MenuInput&) override { return false; }
+  int32_t ScreenResult(NetScreen) override { return 42; }
+  int32_t ScreenData(NetScreen) override { return 0; }
+  void DrawScreen(NetScreen) override {}
+  void DrawCommon() override {}
+  std::vector<NetScreen> started;
+};
+
+struct NoButtons : BoardButtonSource {
+  BoardButtons Read() override { return BoardButtons{}; }
+};
+
+TEST(NetBoardScreens, TheBoardsAreTheirsAndALobbyToJoinClosesTheBoard) {
+  fake_online::FakeOnline online;
+  FakeDownloads downloads;
+  NoButtons buttons;
+  SoundLog sounds;
+  NotedScreens others;
+  BoardMenuScreens screens(
+      BoardScreenParts{downloads, buttons, online.dialog, sounds, nullptr, nullptr, nullptr, nullptr, &online}, others);
+  screens.StartScreen(NetScreen::kLobby, 0);
+  EXPECT_EQ(screens.ScreenResult(NetScreen::kLobby), 42);
+  screens.StartScreen(NetScreen::kRankingBoard, 0);
+  ASSERT_EQ(others.started, std::vector<NetScreen>{NetScreen::kLobby});
+  for (int i = 0; i < 40 && screens.board().state() != CNetRankingBoard::kBrowsing; ++i)
+    screens.UpdateScreen(NetScreen::kRankingBoard, scene::MenuInput{});
+  ASSERT_EQ(screens.board().state(), CNetRankingBoard::kBrowsing);
+  online.lobby_join = true;
+  bool running = true;
+  int frames = 0;
+  while (running && frames < 40) {
+    running = screens.UpdateScreen(NetScreen::kRankingBoard, scene::MenuInput{});
+    ++frames;
+  }
+  EXPECT_FALSE(running);
+  EXPECT_LE(frames, kBoardLayoutFrames + 2);
+  EXPECT_EQ(screens.ScreenResult(NetScreen::kRankingBoard), 1);
 }
 
 // A replay file of one round whose first log holds `entries` entries.
