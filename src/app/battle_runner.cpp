@@ -457,6 +457,10 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     *error = "--room-host and --room-join go into a room, whose battles are the room's: not with --battle";
     return false;
   }
+  if (options.room_rules_given && options.room_host_slots == 0) {
+    *error = "--room-rules are the made room's: give --room-host";
+    return false;
+  }
   if (options.room_battles > 0 && !RoomRunRequested(options)) {
     *error = "--room-battles are a room's: give --room-host or --room-join";
     return false;
@@ -1259,6 +1263,8 @@ bool RoomRunAfterFrame() {
     room.join = g_run.options.room_join;
     room.frames = g_run.net_target;
     room.battles = g_run.options.room_battles;
+    room.rules_given = g_run.options.room_rules_given;
+    for (int32_t k = 0; k < 3; ++k) room.rules[k] = g_run.options.room_rules[k];
     g_run.net_client = &storefront::Default();
     g_run.room = std::make_unique<RoomRun>(*g_run.net_client, ShellNetworkServices(), ShellSessionTasks(), room);
     if (g_run.room->Start()) return true;

@@ -74,6 +74,11 @@ struct BattleRunOptions {
   // --room-battles N (with either): the room's players start N battles
   // once the room is full, one after the other.
   int32_t room_battles = 0;
+  // --room-rules L,R,I (with --room-host): the set length, rotation rule
+  // and idle limit codes of the made room's settings (otherwise those of
+  // the create menu's first choices).
+  int32_t room_rules[3] = {0, 0, 0};
+  bool room_rules_given = false;
   uint16_t local_port = 0;
   std::string peer_host;
   uint16_t peer_port = 0;

@@ -23,7 +23,7 @@ const char* UsageText() {
       "               [--print-fps] [--trace-steps] [--verbose] [--storefront-fail init|stats] [--seed N]\n"
       "               [--server HOST:PORT] [--lobby TAG --side 0|1 [--rank]] [--online-battle-frames N]\n"
       "               [--online-battle-cpu]\n"
-      "               [--room-host N | --room-join ID [--room-battles N]]\n"
+      "               [--room-host N [--room-rules L,R,I] | --room-join ID [--room-battles N]]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
       "                             [--netplay LOCAL_PORT,PEER_HOST:PEER_PORT --side 0|1 [--spectators N [--spectator-wait S]]]\n"
@@ -43,7 +43,7 @@ bool IsOwnSwitch(const char* arg) {
       "--scene-log", "--keys", "--battle", "--inputs", "--random-inputs", "--colors", "--cpu", "--cpu-level",
       "--synctest", "--netplay", "--lobby", "--spectate", "--spectator-wait", "--side", "--spectators", "--delay-ms",
       "--loss-pct", "--checksums", "--match-checksums", "--record", "--replay", "--screenshot-at", "--storefront-fail", "--server",
-      "--online-battle-frames", "--room-host", "--room-join", "--room-battles"};
+      "--online-battle-frames", "--room-host", "--room-join", "--room-battles", "--room-rules"};
   for (const char* name : kValued) {
     if (std::strcmp(arg, name) == 0) return true;
   }
@@ -151,6 +151,9 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       if (!ParseRoomLobby(argv[++i], &options.battle.room_join, &error)) break;
     } else if (std::strcmp(arg, "--room-battles") == 0 && has_value) {
       if (!ParseRoomBattles(argv[++i], &options.battle.room_battles, &error)) break;
+    } else if (std::strcmp(arg, "--room-rules") == 0 && has_value) {
+      if (!ParseRoomRules(argv[++i], options.battle.room_rules, &error)) break;
+      options.battle.room_rules_given = true;
     } else if (std::strcmp(arg, "--spectate") == 0 && has_value) {
       options.battle.spectate = true;
       if (!ParseHostPort(argv[++i], &options.battle.peer_host, &options.battle.peer_port, &error)) {

@@ -12,6 +12,7 @@
 #include "app/shell_net_session.h"
 #include "battle/base/state_checksum.h"
 #include "battle/net_battle_start.h"
+#include "input/pad_input.h"
 #include "online/network_dialog.h"
 #include "online/network_layer.h"
 #include "online/network_services.h"
@@ -21,6 +22,7 @@
 #include "online/session_manager.h"
 #include "online/session_tasks.h"
 #include "scene/scene_dlg.h"
+#include "scene/scene_step.h"
 #include "scene/update_scene.h"
 #include "storefront/storefront.h"
 
@@ -33,18 +35,37 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t kSessionMs = 60000;
 // The room's search text, as the network menu's rooms carry one.
 constexpr const char* kRoomText = "room";
-// The players say they are ready once the room has been full this long,
-// so that the last member to come is idle in it before the battle begins.
-constexpr int32_t kWholeRoomFrames = 60;
 // After the last battle: a guest stays this long before it leaves; the
 // owner until the others have gone, at most this long.
 constexpr int32_t kGuestStayFrames = 60;
 constexpr int32_t kOwnerStayFrames = 1800;
 constexpr int32_t kMaxRoomBattles = 99;
-// The run's set rules: length code 1 (two wins), rotation rule 0 (the
-// loser leaves).
-constexpr int32_t kRunSetLength = 1;
-constexpr int32_t kRunRotation = 0;
+constexpr int32_t kRuleMax[3] = {10, 4, 8};
+
+// While the room screen is up the scenes under it get no pads: the run's
+// game sits at its title under the room, and a press meant for the room
+// would take it through the menus, whose choices the next battle reads.
+constexpr int32_t kRoomScreenInputLock = 50;
+
+// The room screen's input: every pad read above the lock.
+scene::MenuInput ReadRoomScreenInput() {
+  scene::MenuInput frame;
+  const scene::MenuPad rest;
+  for (int32_t pad = 0; pad < scene::kMenuPads; ++pad) {
+    input::CPadSnapshot s;
+    s.ReadPad(pad, kRoomScreenInputLock);
+    scene::MenuPad& p = frame.pad[pad];
+    p.direction = input::DirByte(s.dir, 0);
+    p.entered = input::DirByte(s.dir, 1);
+    p.decide = s.IsDecidePushed(1);
+    p.cancel = s.IsCancelPushed(1);
+    if (frame.all.direction == rest.direction) frame.all.direction = p.direction;
+    if (frame.all.entered == rest.entered) frame.all.entered = p.entered;
+    frame.all.decide = frame.all.decide || p.decide;
+    frame.all.cancel = frame.all.cancel || p.cancel;
+  }
+  return frame;
+}
 
 int32_t PositionOf(const std::vector<uint16_t>& order, uint16_t slot) {
   for (size_t k = 0; k < order.size(); ++k) {
@@ -104,6 +125,26 @@ bool ParseRoomBattles(const std::string& text, int32_t* out, std::string* error)
   return true;
 }
 
+bool ParseRoomRules(const std::string& text, int32_t (&out)[3], std::string* error) {
+  int32_t v[3] = {};
+  const char* p = text.c_str();
+  bool ok = !text.empty();
+  for (int32_t k = 0; k < 3 && ok; ++k) {
+    char* end = nullptr;
+    const long n = std::strtol(p, &end, 10);
+    ok = end != p && n >= 0 && n <= kRuleMax[k] && *end == (k < 2 ? ',' : '\0');
+    v[k] = static_cast<int32_t>(n);
+    p = end + (k < 2 ? 1 : 0);
+  }
+  if (!ok) {
+    *error = "--room-rules wants a set length code 0..10, a rotation rule 0..4 and an idle limit code 0..8 (not \"" +
+             text + "\")";
+    return false;
+  }
+  for (int32_t k = 0; k < 3; ++k) out[k] = v[k];
+  return true;
+}
+
 RoomRun::RoomRun(storefront::Client& client, online::NetworkServices& services, online::SessionTasks& tasks,
                  const RoomRunOptions& options)
     : client_(client), services_(services), tasks_(tasks), options_(options) {}
@@ -140,17 +181,20 @@ bool RoomRun::Start() {
     return false;
   }
   online_ = true;
-  // The room carries this machine's fighter: the first the game has, in
-  // the owner's first colour or a guest's second, so that the two sides of
-  // a battle can be told apart.
-  const MenuMatchPick pick = ShellMenuMatchPick();
-  if (pick.chara < 0) {
+  HoldScenePads(true);
+  // The room carries this machine's fighter: the first the game has until
+  // the player picks another on the room screen, in the owner's first
+  // colour or a guest's second, so that the two sides of a battle can be
+  // told apart.
+  fighters_ = ShellMenuMatchFighters();
+  if (fighters_.empty()) {
     std::fprintf(stderr, "--room: this game has no fighter to take into a room\n");
     failed_ = true;
     return false;
   }
+  colour_ = options_.host_slots > 0 ? 0 : 1;
   online::VsSelectEntry selection;
-  selection.Set(pick.chara, options_.host_slots > 0 ? 0 : 1, 0, -1, false, 0, 0);
+  selection.Set(fighters_.front(), colour_, 0, -1, false, 0, 0);
   services_.SetRoomSelection(selection);
   const bool ok = options_.host_slots > 0 ? Host() : Join();
   if (!ok) failed_ = true;
@@ -180,11 +224,17 @@ bool RoomRun::Host() {
     std::fprintf(stderr, "--room-host: the room of lobby %" PRIu64 " does not open\n", lobby);
     return false;
   }
-  // A run's room keeps the players for a set of two won battles, after
-  // which its loser gives up the seat, and warns no idle player: the room
-  // settings screen that would choose them is not the run's.
-  services_.room().set_set_rules(kRunSetLength, kRunRotation, 0);
+  // The made room's settings: its set rules as asked, or as the create
+  // menu first offers them.
+  if (options_.rules_given) {
+    settings_.words[netmenu::kRuleWordSetLength] = options_.rules[0];
+    settings_.words[netmenu::kRuleWordRotation] = options_.rules[1];
+    settings_.words[netmenu::kRuleWordIdle] = options_.rules[2];
+  } else {
+    netmenu::FillRuleWordsFromCreateDefaults(&settings_);
+  }
   opened_ = true;
+  OpenScreen();
   std::printf("--room: hosting room %" PRIu64 " of %d slots\n", lobby, slots);
   std::fflush(stdout);
   return true;
@@ -227,6 +277,7 @@ bool RoomRun::Join() {
     return false;
   }
   opened_ = true;
+  OpenScreen();
   std::printf("--room: joining room %" PRIu64 " of %d slots, owner %016" PRIx64 "\n", options_.join, slots, owner);
   std::fflush(stdout);
   return true;
@@ -253,44 +304,43 @@ void RoomRun::SayRoom() {
   std::fflush(stdout);
 }
 
+void RoomRun::OpenScreen() {
+  online::NetworkServices& services = services_;
+  link_ = std::make_unique<netmenu::LayerRoomLink>(
+      services.room(), [&services](const online::VsSelectEntry& pick) { services.SetRoomSelection(pick); },
+      nullptr);
+  screen_ = std::make_unique<netmenu::RoomScreen>(*link_, nullptr, [](const std::string& line) {
+    std::printf("--room: %s\n", line.c_str());
+    std::fflush(stdout);
+  });
+  screen_->Start(fighters_, fighters_.front(), colour_, settings_);
+  HoldScenePads(true);
+}
+
+void RoomRun::HoldScenePads(bool on) {
+  if (on == scene_pads_held_) return;
+  scene_pads_held_ = on;
+  if (on) {
+    input::PushInputLock(kRoomScreenInputLock);
+  } else {
+    input::PopInputLock(kRoomScreenInputLock);
+  }
+}
+
 void RoomRun::StepBattles() {
-  online::RoomLayer& room = services_.room();
   if (battle_seat_ != -2) {
     const MenuOnlineBattle::Phase phase = ShellMenuBattle().phase();
     if (phase == MenuOnlineBattle::kRoomOver || phase == MenuOnlineBattle::kIdle) BattleOver();
     return;
   }
-  switch (room.phase()) {
-    case online::kRoomPhaseIdle: {
-      if (battles_done_ >= options_.battles) return;
-      const std::vector<uint16_t> order = room.member_order();
-      whole_frames_ = static_cast<int32_t>(order.size()) == room.slot_count() ? whole_frames_ + 1 : 0;
-      const int32_t position = PositionOf(order, room.local_index());
-      if (whole_frames_ < kWholeRoomFrames || (position != 0 && position != 1) || ready_sent_ ||
-          room.side_notice_sent()) {
-        return;
-      }
-      room.SendSideNotice(1);
-      ready_sent_ = true;
-      std::printf("--room: ready as player %d for battle %d\n", position + 1, battles_done_ + 1);
-      std::fflush(stdout);
-      return;
-    }
-    // A run has no selection screens: the picks are the ones the room
-    // carries, so the set-up is done at once and the versus select's step
-    // from 22 to 23 is taken here.
-    case online::kRoomPhaseSetup: room.SendReadyInState21(); return;
-    case online::kRoomPhaseReady: room.SetPhase(online::kRoomPhaseStarting); return;
-    case online::kRoomPhaseBattle: LaunchBattle(); return;
-    // The way back after a link that failed or a battle that was given
-    // up: the member event the network menu's screens would show is done
-    // at once (a run shows nothing).
-    case online::kRoomPhaseAfterLinkFailure:
-    case online::kRoomPhaseAfterAbort:
-    case online::kRoomPhaseMatchEnd:
-      if (room.member_event_step() >= 5 && room.member_event_step() <= 7) room.SetMemberEventDone();
-      return;
-    default: return;
+  if (screen_ == nullptr) return;
+  // A run that has played its battles takes no more input: nobody is made
+  // ready for another.
+  const bool more = options_.battles == 0 || battles_done_ < options_.battles;
+  screen_->Step(more ? ReadRoomScreenInput() : scene::MenuInput());
+  if (screen_->TakeBattleDue()) {
+    HoldScenePads(false);
+    LaunchBattle();
   }
 }
 
@@ -351,9 +401,11 @@ void RoomRun::BattleOver() {
               battle::FormatChecksum(battle.final_checksum()).c_str());
   std::fflush(stdout);
   battle_seat_ = -2;
-  ready_sent_ = false;
-  whole_frames_ = 0;
   after_frames_ = 0;
+  if (screen_) {
+    screen_->Resume();
+    HoldScenePads(true);
+  }
 }
 
 void RoomRun::SaySets() {
@@ -393,16 +445,16 @@ bool RoomRun::AfterFrame() {
     failed_ = true;
     return false;
   }
-  if (options_.battles > 0) {
-    StepBattles();
-    if (Done()) return false;
-  }
+  StepBattles();
+  if (options_.battles > 0 && Done()) return false;
   return options_.frames == 0 || ++frames_ < options_.frames;
 }
 
 void RoomRun::Finish() {
   // A battle the run held is let go with it.
   ShellMenuBattle().ReleaseRoom();
+  if (screen_) screen_->Leave();
+  HoldScenePads(false);
   if (!online_) return;
   if (opened_) {
     // What the room heard and what it refused, for whoever reads the run.

@@ -10,20 +10,27 @@
 // its error code and ends the run as a lost peer does; the run otherwise
 // ends at its frame limit, leaving the room and going offline.
 //
-// With --room-battles N the room's players say they are ready a moment
-// after every slot is taken, and the room's battles follow: the players
-// fight (--online-battle-frames cuts each short), everyone else watches
-// player 1, and every member says how each battle ended and comes back to
-// the room; after the last one each says the room's sets and recent
-// players. A guest then leaves; the owner stays until the others have
-// gone (or its frame limit).
+// Once in the room the run shows the room screen (netmenu/net_room_screen.h),
+// which the pads drive (--pads): its players get ready, pick their
+// fighters, and the room's battles follow as the screen hands them over:
+// the players fight (--online-battle-frames cuts each short,
+// --online-battle-cpu has the computer play), everyone else watches player
+// 1, and every member says how each battle ended and comes back to the
+// room screen. The owner's room takes its set rules from its settings
+// record: --room-rules, or the create menu's first choices. With
+// --room-battles N, after the Nth battle each says the room's sets and
+// recent players; a guest then leaves; the owner stays until the others
+// have gone (or its frame limit).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "netmenu/net_room_screen.h"
 #include "online/room_launch.h"
+#include "online/room_settings.h"
 
 namespace online {
 class NetworkServices;
@@ -41,6 +48,9 @@ struct RoomRunOptions {
   uint64_t join = 0;       // the lobby of the room to join
   int64_t frames = 0;      // the run's length once the room is open (0: no limit)
   int32_t battles = 0;     // the room's battles to play once it is full
+  // The set length, rotation rule and idle limit codes of a made room.
+  bool rules_given = false;
+  int32_t rules[3] = {0, 0, 0};
 };
 
 // "N" of --room-host (2..9) and "ID" of --room-join (a lobby id).
@@ -48,6 +58,9 @@ bool ParseRoomSlots(const std::string& text, int32_t* out, std::string* error);
 bool ParseRoomLobby(const std::string& text, uint64_t* out, std::string* error);
 // "N" of --room-battles (1..99).
 bool ParseRoomBattles(const std::string& text, int32_t* out, std::string* error);
+// "L,R,I" of --room-rules: a set length code 0..10, a rotation rule 0..4,
+// an idle limit code 0..8.
+bool ParseRoomRules(const std::string& text, int32_t (&out)[3], std::string* error);
 
 // One room run, held by the battle run's record for the run's life.
 class RoomRun {
@@ -72,9 +85,10 @@ class RoomRun {
   bool Host();
   bool Join();
   void SayRoom();
-  // The room's battles: the players' ready notices, the steps the room's
-  // screens would take (its set-up and the versus select), the battle and
-  // the way back.
+  // The room screen once the room is open, and the battles it hands over.
+  void OpenScreen();
+  // The input lock that keeps the pads from the scenes under the screen.
+  void HoldScenePads(bool on);
   void StepBattles();
   void LaunchBattle();
   void BattleOver();
@@ -93,11 +107,15 @@ class RoomRun {
   std::vector<uint16_t> said_order_;
   int64_t frames_ = 0;
   int64_t next_tick_us_ = 0;
-  // The battles: frames the room has been full and idle, whether the ready
-  // notice went, the seat of the battle under way (-2: none), how many
-  // ended, frames since the last one came back.
-  int32_t whole_frames_ = 0;
-  bool ready_sent_ = false;
+  // The room's settings record (a made room's), the screen over the room,
+  // the seat of the battle under way (-2: none), how many ended, frames
+  // since the last one came back.
+  online::CNetLobbyInfo settings_;
+  std::vector<int32_t> fighters_;
+  int32_t colour_ = 0;
+  std::unique_ptr<netmenu::LayerRoomLink> link_;
+  std::unique_ptr<netmenu::RoomScreen> screen_;
+  bool scene_pads_held_ = false;
   int32_t battle_seat_ = -2;
   int32_t battles_done_ = 0;
   int32_t after_frames_ = 0;

@@ -97,6 +97,14 @@ MenuMatchPick ShellMenuMatchPick() {
   }
   return pick;
 }
+std::vector<int32_t> ShellMenuMatchFighters() {
+  std::vector<int32_t> fighters;
+  const std::vector<battle::CBtlCharaTable::Entry>& entries = battle::BtlCharaTable().entries;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (selection::CharaTable_GetName(static_cast<int32_t>(i)) != nullptr) fighters.push_back(static_cast<int32_t>(i));
+  }
+  return fighters;
+}
 online::OnlineStanding& ShellStanding() { return Match().standing; }
 online::NetModeFlow& ShellModeFlow() { return Match().flow; }
 online::NetLoadingOverlay& ShellNetLoadingOverlay() { return Match().loading; }

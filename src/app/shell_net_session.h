@@ -41,6 +41,9 @@ SetUpAgreement& ShellSetUpAgreement();
 // their own yet, so the character table's first fighter in its first
 // colour.
 MenuMatchPick ShellMenuMatchPick();
+// Every fighter a match may pick, in the game's order (the first is the
+// pick above).
+std::vector<int32_t> ShellMenuMatchFighters();
 online::NetEndStage& ShellEndStage();
 online::OnlineStanding& ShellStanding();
 online::NetModeFlow& ShellModeFlow();

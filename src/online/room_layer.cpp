@@ -262,6 +262,23 @@ void RoomLayer::RevertLocalSelection() {
   info_hold_ = 0;
 }
 
+bool RoomLayer::AnnounceSelection() {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (local_ == kRoomNoSlot || owner_ == kRoomNoSlot || phase_ != kRoomPhaseIdle) return false;
+  const int32_t position = OrderPosition(local_);
+  if ((position == 0 || position == 1) && order_.side_flag(position)) return false;
+  RoomMemberStatusBlock block;
+  block.length = static_cast<uint16_t>(kRoomItemBytes);
+  std::memcpy(block.items, info_[local_].item_values, sizeof block.items);
+  if (providers_.local_selection) block.record = providers_.local_selection();
+  uint8_t buf[kRoomMessageMax];
+  const size_t n = EncodeRoomMemberStatus(kRoomMemberStatus, block, buf, sizeof buf);
+  // Kept here only once it is on its way: the owner's copy and ours agree.
+  if (n == 0 || !Send(owner_, buf, n)) return false;
+  selections_[local_] = block.record;
+  return true;
+}
+
 void RoomLayer::SendOpenNotice(uint64_t host) {
   if (providers_.link == nullptr || host == 0) return;
   uint8_t b[kRoomSignalBytes];

@@ -411,6 +411,11 @@ class RoomLayer : public NetRoomLayer {
   void CommitPendingSelection();
   // Puts the kept selection and ids back and clears the info hold byte.
   void RevertLocalSelection();
+  // The local selection as it stands now, told to the owner (type 140),
+  // who passes it on to everyone: a pick changed in the idle room. False
+  // outside a room, in any phase but the idle one, or for a player whose
+  // ready mark is up (the next battle reads the picks it was readied with).
+  bool AnnounceSelection();
 
   // ---- read-outs (game thread; they take the room mutex)
   int32_t phase() const;

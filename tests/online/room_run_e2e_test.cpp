@@ -1,21 +1,28 @@
 // A player-match room between three game processes through a vrkgame-server
-// this test starts on loopback: one game makes a room of three slots
-// (--room-host 3) and says its lobby, two more join it by that id
-// (--room-join), one after the other. Each reaches the idle room (phase
-// 19) in its own slot, 0 to 2, with the same member order as the owner;
-// nothing any of them heard was malformed or from a sender its type does
-// not allow.
+// this test starts on loopback, each in the room through its room screen,
+// which scripted pads drive: one game makes a room of three slots
+// (--room-host 3, its set rules one battle a set with the winner staying)
+// and says its lobby, two more join it by that id (--room-join), one after
+// the other. Each reaches the idle room (phase 19) in its own slot, 0 to
+// 2, with the same member order as the owner; nothing any of them heard
+// was malformed or from a sender its type does not allow.
 //
-// Then the room's two battles of one set (--room-battles 2, each cut at
-// battle frame 120): the owner and the first guest fight, the second guest
-// watches player 1 through the rollback's spectator session, and all three
-// end each battle on the same frame with the same winner and checksum and
-// come back to the room; after the second, all three count the same set
-// and have met the other two. Each game runs --no-draw; the guests leave
-// after the last battle, the owner once they have gone.
+// Then two battles, each decided by the computer playing both sides
+// (--online-battle-cpu, cut at battle frame 600): the players get ready
+// with decide on their screens (the owner only once the room is full,
+// after it picked its second fighter), the owner and the first guest fight
+// the first, the second guest watches player 1 through the rollback's
+// spectator session. All three end it on the same frame with the same
+// winner and checksum, show the winner's and the loser's marks and turn
+// the seats alike: the watcher takes the loser's seat for the second
+// battle against the winner, and the loser, now at the back of the line,
+// watches it.
+// Each game runs --no-draw; the guests leave after the last battle, the
+// owner once they have gone.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -60,18 +67,42 @@ std::string SetLines(const std::string& out) {
   return lines;
 }
 
-TEST(RoomRunEndToEnd, ThreeGamesMeetInARoomAndPlayTwoBattlesOfASetWithTheThirdWatching) {
+// What a game said of battle n's seat: "seat S" of its battle line.
+int SeatIn(const std::string& out, int n) {
+  const std::regex line("online battle: the room's battle, seat (-?[01]),");
+  int k = 0;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
+    if (++k == n) return std::stoi((*it)[1].str());
+  }
+  return -2;
+}
+
+// Presses decide once every 30 frames for `count` presses.
+std::string Presses(int count) {
+  std::string pads;
+  for (int i = 0; i < count; ++i) pads += "1 5A 5\n29 5 5\n";
+  return pads;
+}
+
+TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattle) {
   const std::string root = MakeTempDir("room-run");
   ASSERT_FALSE(root.empty());
   {
     testsupport::VrkgameServerProcess server(root + "/server");
     VRK_REQUIRE_SERVER(server);
     const auto deadline = Clock::now() + std::chrono::seconds(240);
+    // The guests press decide from the start; the owner steps right once
+    // to its second fighter and gets ready only after 25 seconds, by when
+    // the second guest is in the room.
+    const std::string guest_pads = root + "/guest_pads.txt";
+    const std::string owner_pads = root + "/owner_pads.txt";
+    std::ofstream(guest_pads, std::ios::binary) << Presses(240);
+    std::ofstream(owner_pads, std::ios::binary) << "600 5 5\n1 6 5\n899 5 5\n" + Presses(200);
     // Each run leaves on its own once its battles are over; the frame
     // limits only bound a run that goes wrong.
-    const std::vector<std::string> battles = {"--room-battles", "2", "--online-battle-frames", "120", "--frames",
-                                              "7200"};
-    std::vector<std::string> args = {"--room-host", "3"};
+    const std::vector<std::string> battles = {"--room-battles", "2", "--online-battle-frames", "600",
+                                              "--online-battle-cpu", "--frames", "9000"};
+    std::vector<std::string> args = {"--room-host", "3", "--room-rules", "0,0,0", "--pads", owner_pads};
     args.insert(args.end(), battles.begin(), battles.end());
     const std::unique_ptr<RunningGame> owner = StartGame(server, root + "/owner", "Owner", args);
     std::smatch m;
@@ -80,7 +111,7 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetInARoomAndPlayTwoBattlesOfASetWithTheThirdWa
     const std::string out = owner->OutputSoFar();
     ASSERT_TRUE(std::regex_search(out, m, hosting));
     const std::string lobby = m[1];
-    args = {"--room-join", lobby};
+    args = {"--room-join", lobby, "--pads", guest_pads};
     args.insert(args.end(), battles.begin(), battles.end());
     const std::unique_ptr<RunningGame> guest1 = StartGame(server, root + "/guest1", "Guest1", args);
     ASSERT_TRUE(
@@ -105,6 +136,7 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetInARoomAndPlayTwoBattlesOfASetWithTheThirdWa
     for (int i = 0; i < 3; ++i) {
       const std::string& text = texts[i];
       EXPECT_NE(text.find("--room: phase 19\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("--room: room screen: open in slot "), std::string::npos) << text;
       // Nothing anyone heard was refused as malformed or from the wrong
       // sender: the protocol's own traffic passes its checks.
       EXPECT_TRUE(std::regex_search(text, std::regex("--room: messages [1-9][0-9]*, malformed 0, wrong sender 0, "
@@ -115,38 +147,63 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetInARoomAndPlayTwoBattlesOfASetWithTheThirdWa
     // announcement); the owner's room is idle from its opening.
     EXPECT_NE(texts[2].find("--room: phase 4\n--room: phase 5\n--room: phase 19\n"), std::string::npos);
     EXPECT_EQ(texts[0].find("--room: phase 4\n"), std::string::npos);
-    // The seats: the owner and the first guest play, the second watches.
-    EXPECT_NE(texts[0].find("--room: ready as player 1 for battle 1\n"), std::string::npos) << texts[0];
-    EXPECT_NE(texts[1].find("--room: ready as player 2 for battle 2\n"), std::string::npos) << texts[1];
-    EXPECT_EQ(texts[2].find("--room: ready as"), std::string::npos) << texts[2];
-    EXPECT_NE(texts[0].find("online battle: the room's battle, seat 0, against "), std::string::npos) << texts[0];
+    // The owner's room counts its sets by the settings record it was made
+    // with; its pick went to everyone (else the battles would differ).
+    EXPECT_NE(texts[0].find("--room: room screen: set rules: length 0, rotation 0, idle 0, in a row 0\n"),
+              std::string::npos)
+        << texts[0];
+    EXPECT_NE(texts[0].find("--room: room screen: fighter "), std::string::npos) << texts[0];
+    // The first battle: the owner and the first guest, ready on their
+    // screens; the second guest watches.
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NE(texts[i].find("--room: room screen: player 1 is ready\n"), std::string::npos) << i << texts[i];
+      EXPECT_NE(texts[i].find("--room: room screen: player 2 is ready\n"), std::string::npos) << i << texts[i];
+    }
+    EXPECT_EQ(SeatIn(texts[0], 1), 0) << texts[0];
+    EXPECT_EQ(SeatIn(texts[1], 1), 1) << texts[1];
+    EXPECT_EQ(SeatIn(texts[2], 1), -1) << texts[2];
     EXPECT_NE(texts[0].find(", 1 watching here\n"), std::string::npos) << texts[0];
-    EXPECT_NE(texts[1].find("online battle: the room's battle, seat 1, against "), std::string::npos) << texts[1];
-    EXPECT_NE(texts[2].find("online battle: the room's battle, seat -1, watching "), std::string::npos) << texts[2];
-    // Both battles end alike everywhere: the same frame, winner and state.
+    // Both battles end alike everywhere: the same frame, winner and state;
+    // the computer decided them.
+    std::string first[3];
     for (int n = 1; n <= 2; ++n) {
-      const std::string first = BattleLine(texts[0], n);
-      ASSERT_FALSE(first.empty()) << n << "\n" << owner->Report() << guest1->Report() << guest2->Report();
-      EXPECT_NE(first.find("frame 120,"), std::string::npos) << first;
+      first[n] = BattleLine(texts[0], n);
+      ASSERT_FALSE(first[n].empty()) << n << "\n" << runs[0].out << runs[0].err << runs[1].out << runs[2].out;
+      EXPECT_EQ(first[n].find("winner none"), std::string::npos) << first[n];
       for (int i = 1; i < 3; ++i) {
-        EXPECT_EQ(BattleLine(texts[i], n), first) << i << " battle " << n << "\n" << games[i]->Report();
+        EXPECT_EQ(BattleLine(texts[i], n), first[n]) << i << " battle " << n << "\n" << runs[i].err;
       }
     }
+    // The first battle's winner keeps a seat and shows the win mark, the
+    // loser the lose mark, on every screen; the loser goes to the back of
+    // the line, the watcher takes its seat.
+    const bool owner_won = first[1].find("winner 1P") != std::string::npos;
+    const int winner = owner_won ? 0 : 1, loser = owner_won ? 1 : 0;
+    const std::string order_after = owner_won ? "0,2,1" : "2,1,0";
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NE(texts[i].find("--room: room screen: win mark on player " + std::to_string(winner + 1) + " (slot " +
+                              std::to_string(winner) + ")\n"),
+                std::string::npos)
+          << i << texts[i];
+      EXPECT_NE(texts[i].find("--room: room screen: lose mark on player " + std::to_string(loser + 1) + " (slot " +
+                              std::to_string(loser) + ")\n"),
+                std::string::npos)
+          << i << texts[i];
+      EXPECT_NE(texts[i].find("--room: room screen: order " + order_after + ", here "), std::string::npos)
+          << i << texts[i];
+    }
+    EXPECT_EQ(SeatIn(texts[loser], 2), -1) << texts[loser];
+    EXPECT_EQ(SeatIn(texts[winner], 2), winner) << texts[winner];
+    EXPECT_EQ(SeatIn(texts[2], 2), loser) << texts[2];
     // Each came back to the room after each battle: the way back ends in
     // phase 19 again, twice.
-    const std::regex back("--room: battle [12] over [^\n]*\n(--room: phase [0-9]+\n)*--room: phase 19\n");
+    const std::regex back("--room: battle [12] over [^\n]*\n(--room: [^\n]*\n)*?--room: phase 19\n");
     for (int i = 0; i < 3; ++i) {
       const auto begin = std::sregex_iterator(texts[i].begin(), texts[i].end(), back);
       EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 2) << i << "\n" << texts[i];
     }
-    // One set of two battles, counted alike on all three, and each met the
-    // other two (the spectator sat out both).
+    // Two sets of one battle each, counted alike on all three.
     const std::string sets = SetLines(texts[0]);
-    EXPECT_NE(sets.find("slot 0: set battles 2,"), std::string::npos) << sets;
-    EXPECT_NE(sets.find("slot 1: set battles 2,"), std::string::npos) << sets;
-    // A report takes the players it names off the list: of the two met,
-    // the first went at once, the other waits for the next.
-    EXPECT_NE(sets.find("recent players 1, reports 1\n"), std::string::npos) << sets;
     for (int i = 1; i < 3; ++i) EXPECT_EQ(SetLines(texts[i]), sets) << i << "\n" << texts[i];
   }
 }

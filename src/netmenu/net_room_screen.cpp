@@ -1,0 +1,488 @@
+#include "netmenu/net_room_screen.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "netmenu/net_player_match_menus.h"
+#include "netwidgets/net_chara_sprite.h"
+#include "netwidgets/net_member_marks.h"
+#include "netwidgets/net_member_rows.h"
+#include "netwidgets/net_menu_background.h"
+#include "netwidgets/net_names.h"
+#include "netwidgets/net_room_floor.h"
+#include "netwidgets/net_slot_tags.h"
+#include "netwidgets/net_text_cells.h"
+#include "netwidgets/net_widget_set.h"
+
+namespace netmenu {
+namespace {
+
+constexpr int32_t kSoundMove = 150;
+constexpr int32_t kSoundDecide = 156;
+constexpr int32_t kSoundBack = 143;
+// Where the screen draws: the member list, its rows and the state line
+// above the seats.
+constexpr int32_t kListLayer = 550;
+constexpr int32_t kRoomLineLayer = 561;
+constexpr int32_t kTagLayer = 300;
+// player_match.csv rows: the owner's word, the two seat lines.
+constexpr int32_t kRowHost = 10;
+constexpr int32_t kRowWaitingForPlayers = 33;
+constexpr int32_t kRowBattleSoon = 34;
+
+int32_t PositionOf(const std::vector<uint16_t>& order, int32_t slot) {
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (order[k] == slot) return static_cast<int32_t>(k);
+  }
+  return -1;
+}
+
+bool Sits(const RoomScreenView& v, int32_t seat) {
+  return static_cast<int32_t>(v.order.size()) > seat && v.order[static_cast<size_t>(seat)] < kRoomScreenMembers;
+}
+
+std::string OrderText(const std::vector<uint16_t>& order) {
+  std::string text;
+  for (const uint16_t s : order) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(s);
+  }
+  return text.empty() ? "-" : text;
+}
+
+}  // namespace
+
+RoomSetRules SetRulesOf(const online::CNetLobbyInfo& settings) {
+  RoomSetRules r;
+  r.length = settings.words[kRuleWordSetLength];
+  r.rotation = settings.words[kRuleWordRotation];
+  r.idle = settings.words[kRuleWordIdle];
+  r.side_limit = settings.words[kRuleWordSideLimit];
+  return r;
+}
+
+RoomScreenView LayerRoomLink::View() {
+  RoomScreenView v;
+  v.phase = room_.phase();
+  v.slot_count = room_.slot_count();
+  v.local = room_.local_index() < kRoomScreenMembers ? room_.local_index() : -1;
+  v.owner = room_.owner_index() < kRoomScreenMembers ? room_.owner_index() : -1;
+  v.order = room_.member_order();
+  const online::RoomMemberOrder order = room_.order();
+  v.seat_ready[0] = order.side_flag(0);
+  v.seat_ready[1] = order.side_flag(1);
+  v.member_event_step = room_.member_event_step();
+  v.training_ask = room_.training_wait_active();
+  for (int32_t s = 0; s < v.slot_count && s < kRoomScreenMembers; ++s) {
+    if (room_.link_state(s) == online::kRoomMemberFree) continue;
+    RoomScreenMember& m = v.members[static_cast<size_t>(s)];
+    m.used = true;
+    m.id = room_.slot(s).id;
+    const online::NetRoomMemberInfo info = room_.member_info(s);
+    m.name.assign(info.name, strnlen(info.name, sizeof info.name));
+    m.grade = info.grade;
+    const online::VsSelectEntry pick = room_.selection(s);
+    m.chara = pick.chara;
+    m.colour = pick.colour < 0 ? 0 : pick.colour;
+    m.set_result = room_.set_result(s);
+  }
+  return v;
+}
+
+bool LayerRoomLink::ChooseFighter(int32_t chara, int32_t colour) {
+  online::VsSelectEntry pick;
+  pick.Set(chara, colour, 0, -1, false, 0, 0);
+  if (set_selection_) set_selection_(pick);
+  return room_.AnnounceSelection();
+}
+
+void LayerRoomLink::ApplySetRules(const RoomSetRules& rules) {
+  room_.set_set_rules(rules.length, rules.rotation, rules.idle);
+  room_.set_side_limit(rules.side_limit);
+}
+
+void FillRuleWordsFromCreateMenu(const int32_t* values, online::CNetLobbyInfo* settings) {
+  const int32_t set = values[12];
+  settings->words[kRuleWordIdle] = values[15];
+  settings->words[kRuleWordSideLimit] = values[11];
+  settings->words[kRuleWordSetLength] = set >= 0 && set <= 2 ? set + 1 : 1;
+  settings->words[kRuleWordRotation] = values[13];
+}
+
+void FillRuleWordsFromCreateDefaults(online::CNetLobbyInfo* settings) {
+  int32_t values[kCreateRows] = {};
+  for (int32_t r = 0; r < kCreateRows; ++r) values[r] = CreateRowSpec(r).default_index;
+  FillRuleWordsFromCreateMenu(values, settings);
+}
+
+int32_t MemberStateOf(int32_t position, const RoomScreenView& view) {
+  if (position < 0) return kMemberStateNone;
+  const bool battle = view.phase >= online::kRoomPhaseLinking && view.phase <= online::kRoomPhaseBattle;
+  if (position == 0 || position == 1) {
+    if (battle) return kMemberStateFighting;
+    return view.seat_ready[position] ? kMemberStateReady : kMemberStateChoosing;
+  }
+  if (battle) return kMemberStateWatching;
+  return position == 2 ? kMemberStateNext : kMemberStateNone;
+}
+
+// ---------------------------------------------------------------- drawing
+
+namespace {
+
+// The members' names, as the room carries them.
+class ViewNames final : public netwidgets::NetPersonaNames {
+ public:
+  explicit ViewNames(const RoomScreenView& view) : view_(view) {}
+  std::string PersonaName(uint64_t id) override {
+    for (const RoomScreenMember& m : view_.members) {
+      if (m.used && m.id == id) return m.name;
+    }
+    return "";
+  }
+
+ private:
+  const RoomScreenView& view_;
+};
+
+}  // namespace
+
+struct RoomScreen::Parts {
+  Parts(netwidgets::NetworkWidgetSet& w, const RoomScreenView& view)
+      : widgets(w),
+        names(view),
+        drawer(w.text, w.sheets, names),
+        rows(w.text, w.sheets, drawer, w.textCells),
+        window(w.resources),
+        background(w.resources.Slots(), w.quads),
+        marks{netwidgets::RoomMemberMark(w.resources.MemberMarks()),
+              netwidgets::RoomMemberMark(w.resources.MemberMarks())} {
+    for (auto& s : sprites) s = std::make_unique<netwidgets::CNetworkCharaSprite>(w.resources.DotFaces(), nullptr);
+  }
+  void Open() {
+    window.Open();
+    floor.Load(widgets.resources);
+    for (int32_t side = 0; side < 2; ++side) plates[side].Open(side);
+    tag.Start();
+  }
+  void Release() {
+    window.Release();
+    floor.Release();
+    for (auto& p : plates) p.Release();
+  }
+  const char* Cell(int32_t row) const {
+    const char* t = widgets.textCells.TableCell(netwidgets::kPlayerMatchTable, row);
+    return t != nullptr ? t : "";
+  }
+
+  netwidgets::NetworkWidgetSet& widgets;
+  ViewNames names;
+  netwidgets::NetNameDrawer drawer;
+  netwidgets::NetMemberRowDrawer rows;
+  netwidgets::NetMemberListWindow window;
+  netwidgets::TiledMenuBackground background;
+  netwidgets::RoomFloorAnime floor;
+  netwidgets::SlotNamePlate plates[2];
+  netwidgets::CMoverPair tag;
+  netwidgets::RoomSlotTagEntries tags;
+  netwidgets::RoomMemberMark marks[2];
+  std::array<std::unique_ptr<netwidgets::CNetworkCharaSprite>, kRoomScreenMembers> sprites;
+};
+
+RoomScreen::RoomScreen(RoomScreenLink& link, netwidgets::NetworkWidgetSet* widgets,
+                       std::function<void(const std::string&)> log)
+    : link_(link), widgets_(widgets), log_(std::move(log)) {
+  if (widgets_ != nullptr) parts_ = std::make_unique<Parts>(*widgets_, view_);
+}
+
+RoomScreen::~RoomScreen() {
+  if (parts_) parts_->Release();
+}
+
+void RoomScreen::Say(const std::string& line) const {
+  if (log_) log_("room screen: " + line);
+}
+
+void RoomScreen::Start(std::vector<int32_t> fighters, int32_t first_pick, int32_t colour,
+                       const online::CNetLobbyInfo& settings) {
+  fighters_ = std::move(fighters);
+  pick_index_ = 0;
+  for (size_t i = 0; i < fighters_.size(); ++i) {
+    if (fighters_[i] == first_pick) pick_index_ = static_cast<int32_t>(i);
+  }
+  settings_.CopyFrom(settings);
+  rules_applied_ = false;
+  marks_[0] = marks_[1] = 0;
+  mark_slots_[0] = mark_slots_[1] = 0xffff;
+  fought_[0] = fought_[1] = 0xffff;
+  said_order_.clear();
+  said_ready_[0] = said_ready_[1] = false;
+  training_open_ = false;
+  state_ = kOpening;
+  frames_ = 0;
+  input_wait_ = 0;
+  if (parts_) parts_->Open();
+  view_ = link_.View();
+  colour_ = colour;
+  ApplyRules();
+  Say("open in slot " + std::to_string(view_.local) + ", fighter " + std::to_string(pick()));
+}
+
+void RoomScreen::SetSettings(const online::CNetLobbyInfo& settings) {
+  settings_.CopyFrom(settings);
+  ApplyRules();
+}
+
+void RoomScreen::ApplyRules() {
+  // The room's reference copy is the owner's: only it counts the sets.
+  if (view_.local < 0 || view_.local != view_.owner) return;
+  const RoomSetRules rules = SetRulesOf(settings_);
+  if (rules_applied_ && rules == applied_) return;
+  link_.ApplySetRules(rules);
+  applied_ = rules;
+  rules_applied_ = true;
+  Say("set rules: length " + std::to_string(rules.length) + ", rotation " + std::to_string(rules.rotation) +
+      ", idle " + std::to_string(rules.idle) + ", in a row " + std::to_string(rules.side_limit));
+}
+
+bool RoomScreen::TakeBattleDue() {
+  if (!battle_due_) return false;
+  battle_due_ = false;
+  state_ = kAway;
+  return true;
+}
+
+void RoomScreen::Resume() {
+  if (state_ == kOff || state_ == kLeft) return;
+  state_ = kOpening;
+  frames_ = 0;
+  input_wait_ = 0;
+  setup_done_ = versus_done_ = false;
+}
+
+void RoomScreen::Leave() {
+  if (parts_) parts_->Release();
+  state_ = kLeft;
+}
+
+void RoomScreen::SayOrder() {
+  if (view_.phase != online::kRoomPhaseIdle || view_.order == said_order_) return;
+  said_order_ = view_.order;
+  const int32_t position = PositionOf(view_.order, view_.local);
+  Say("order " + OrderText(view_.order) + ", here " +
+      (position == 0 || position == 1 ? "player " + std::to_string(position + 1) : std::string("watching")));
+}
+
+void RoomScreen::Step(const scene::MenuInput& input) {
+  if (state_ == kOff || state_ == kLeft) return;
+  view_ = link_.View();
+  ++frames_;
+  if (parts_) {
+    parts_->window.Update();
+    parts_->floor.Update();
+    for (int32_t side = 0; side < 2; ++side) {
+      netwidgets::SlotPlateMember m;
+      if (Sits(view_, side)) {
+        const RoomScreenMember& r = view_.members[view_.order[static_cast<size_t>(side)]];
+        m.valid = r.used;
+        m.userId = r.id;
+        m.yellow = view_.order[static_cast<size_t>(side)] == view_.local ? 1 : 0;
+      }
+      parts_->plates[side].Update(m);
+      parts_->marks[side].Update();
+    }
+    const int32_t position = PositionOf(view_.order, view_.local);
+    const int32_t seat = position == 0 || position == 1 ? position : -1;
+    for (int32_t side = 0; side < 2; ++side) {
+      parts_->tags.slots[static_cast<size_t>(side)].kind = view_.seat_ready[side] ? 1 : 2;
+      parts_->tags.slots[static_cast<size_t>(side)].tint = view_.seat_ready[side] ? 0 : 255;
+    }
+    parts_->tag.StepSlide(view_.phase == online::kRoomPhaseIdle ? seat : -1, parts_->tags);
+  }
+  if (state_ == kAway) return;
+  if (state_ == kOpening) {
+    if (frames_ < kOpenFrames) return;
+    state_ = kInRoom;
+    input_wait_ = 0;
+  }
+  StepMarks();
+  SayOrder();
+  for (int32_t side = 0; side < 2; ++side) {
+    if (view_.seat_ready[side] != said_ready_[side] && view_.phase == online::kRoomPhaseIdle) {
+      said_ready_[side] = view_.seat_ready[side];
+      if (said_ready_[side]) Say("player " + std::to_string(side + 1) + " is ready");
+    }
+  }
+  switch (view_.phase) {
+    case online::kRoomPhaseIdle:
+      setup_done_ = versus_done_ = false;
+      if (input_wait_ < kInputWait) {
+        ++input_wait_;
+        return;
+      }
+      if (view_.training_ask || training_open_) {
+        StepTrainingAsk(input);
+        return;
+      }
+      StepIdle(input);
+      return;
+    // The battle's set-up: the picks are the ones the players readied
+    // with; the versus select that follows takes its step at once.
+    case online::kRoomPhaseSetup:
+      if (!setup_done_) {
+        setup_done_ = true;
+        link_.SetUpDone();
+      }
+      return;
+    case online::kRoomPhaseReady:
+      if (!versus_done_) {
+        versus_done_ = true;
+        link_.VersusSelectDone();
+      }
+      return;
+    case online::kRoomPhaseBattle:
+      if (!battle_due_) {
+        battle_due_ = true;
+        for (int32_t side = 0; side < 2; ++side) {
+          fought_[side] = Sits(view_, side) ? view_.order[static_cast<size_t>(side)] : uint16_t{0xffff};
+        }
+        Say("battle due");
+      }
+      return;
+    // Back from a battle: the member event the room waits for is the
+    // screen's opening again, now done.
+    case online::kRoomPhaseAfterLinkFailure:
+    case online::kRoomPhaseAfterAbort:
+    case online::kRoomPhaseMatchEnd:
+      if (view_.member_event_step >= 5 && view_.member_event_step <= 7) {
+        link_.MemberEventDone();
+        Say("member event " + std::to_string(view_.member_event_step) + " done");
+      }
+      return;
+    default: return;
+  }
+}
+
+void RoomScreen::StepIdle(const scene::MenuInput& input) {
+  const scene::MenuPad& pad = input.all;
+  const int32_t position = PositionOf(view_.order, view_.local);
+  const bool ready_player = (position == 0 || position == 1) && view_.seat_ready[position];
+  // Left and right alone step the fighter (with decide they ask for the
+  // other seat); a ready player keeps the fighter it readied with.
+  if (!pad.decide && !ready_player && fighters_.size() > 1 && (pad.entered == 4 || pad.entered == 6)) {
+    const int32_t n = static_cast<int32_t>(fighters_.size());
+    const int32_t next = (pick_index_ + (pad.entered == 6 ? 1 : n - 1)) % n;
+    if (link_.ChooseFighter(fighters_[static_cast<size_t>(next)], colour_)) {
+      pick_index_ = next;
+      link_.PlaySound(kSoundMove);
+      Say("fighter " + std::to_string(pick()));
+    }
+    return;
+  }
+  online::RoomPadInput room_pad;
+  room_pad.decide = pad.decide;
+  room_pad.cancel = pad.cancel;
+  room_pad.direction = pad.direction;
+  link_.StepPad(room_pad);
+}
+
+void RoomScreen::StepTrainingAsk(const scene::MenuInput& input) {
+  if (!view_.training_ask) {
+    // The room's limit ran out before an answer: the ask is gone.
+    training_open_ = false;
+    return;
+  }
+  if (!training_open_) {
+    training_open_ = true;
+    training_choice_ = 1;
+    Say("training asked");
+    return;
+  }
+  const scene::MenuPad& pad = input.all;
+  if (pad.entered == 4 || pad.entered == 6) {
+    training_choice_ = 1 - training_choice_;
+    link_.PlaySound(kSoundMove);
+  }
+  if (pad.decide || pad.cancel) {
+    const bool yes = pad.decide && training_choice_ == 0;
+    link_.PlaySound(yes ? kSoundDecide : kSoundBack);
+    link_.AnswerTraining(yes);
+    training_open_ = false;
+    Say(yes ? "training accepted" : "training declined");
+  }
+}
+
+void RoomScreen::StepMarks() {
+  // The marks belong to the pair that just fought: the seats may turn
+  // before the screen is back, and the loser's mark stays with its seat.
+  for (int32_t side = 0; side < 2; ++side) {
+    const uint16_t slot = fought_[side] < kRoomScreenMembers ? fought_[side]
+                          : Sits(view_, side)                ? view_.order[static_cast<size_t>(side)]
+                                                             : uint16_t{0xffff};
+    if (slot >= kRoomScreenMembers) continue;
+    const int32_t result = view_.members[slot].set_result;
+    const int32_t kind = result == 1 || result == 2 ? result : 0;
+    if (kind == marks_[side] && slot == mark_slots_[side]) continue;
+    marks_[side] = kind;
+    mark_slots_[side] = slot;
+    if (parts_) {
+      if (kind != 0) {
+        parts_->marks[side].Set(kind, side, netwidgets::kMarkSlotX[side]);
+      } else {
+        parts_->marks[side].Clear();
+      }
+    }
+    if (kind != 0) Say((kind == 1 ? "win mark on player " : "lose mark on player ") + std::to_string(side + 1) +
+                       " (slot " + std::to_string(slot) + ")");
+  }
+}
+
+void RoomScreen::Draw() {
+  if (!parts_ || state_ == kOff || state_ == kLeft || state_ == kAway) return;
+  Parts& p = *parts_;
+  netwidgets::NetworkWidgetSet& w = p.widgets;
+  p.background.Draw(netwidgets::MenuBgVariant{});
+  p.floor.Draw(false, w.fonts);
+  netwidgets::NetEntryName title;
+  title.name = settings_.name;
+  if (title.name.empty() && view_.owner >= 0) title.name = view_.members[static_cast<size_t>(view_.owner)].name;
+  netwidgets::DrawRoomTitle(p.drawer, title);
+  // The members in their queue order, then the vacant slots.
+  p.window.Draw(0, kListLayer);
+  int32_t row = 0;
+  for (size_t k = 0; k < view_.order.size() && row < kRoomScreenMembers; ++k) {
+    const uint16_t slot = view_.order[k];
+    if (slot >= kRoomScreenMembers || !view_.members[slot].used) continue;
+    const RoomScreenMember& m = view_.members[slot];
+    netwidgets::NetMemberRow r;
+    r.row = row;
+    r.chara = m.chara;
+    r.colour.colour = m.colour;
+    r.name.valid = 1;
+    r.name.iconKind = m.grade;
+    r.name.iconVariant = 1;
+    r.name.name.valid = 1;
+    r.name.name.userId = m.id;
+    r.name.name.yellow = slot == view_.local ? 1 : 0;
+    r.stateIconKind = slot == view_.owner ? 2 : 6;
+    r.stateKind = MemberStateOf(static_cast<int32_t>(k), view_);
+    p.rows.DrawTexts(r, *p.sprites[static_cast<size_t>(row)], 0);
+    if (slot == view_.owner) w.text.DrawNetworkText(560, 60 * row + 121, p.Cell(kRowHost), kRoomLineLayer);
+    ++row;
+  }
+  for (; row < view_.slot_count && row < kRoomScreenMembers; ++row) p.rows.DrawEmpty(row, 0);
+  // The seats: the players' plates, the tag of this member's seat, the
+  // marks of the set just played and the seats' line.
+  for (int32_t side = 0; side < 2; ++side) {
+    p.plates[side].Draw(p.drawer, netwidgets::kMarkSlotX[side], 2 + side, 1);
+    p.marks[side].Draw();
+  }
+  p.tag.Draw(w.text, w.textCells, p.tags, kTagLayer);
+  const bool both = Sits(view_, 0) && Sits(view_, 1) && view_.seat_ready[0] && view_.seat_ready[1];
+  const char* line = p.Cell(both ? kRowBattleSoon : kRowWaitingForPlayers);
+  const int32_t width = w.text.GetNetworkTextWidth(line);
+  w.text.DrawNetworkText(962 - width / 2, 300, line, kRoomLineLayer);
+}
+
+}  // namespace netmenu

@@ -1,0 +1,227 @@
+// Public header of src/netmenu (namespace netmenu): the player-match room
+// screen, shown while the player is in a room: the members in their queue
+// order with what each is doing, the two seats of the next battle with the
+// players' name plates, their ready tags and, after a set, the win and lose
+// marks, over the room's background and floor with its title.
+//
+// The screen is the room's own way into its battles. In the idle room it
+// takes the player's pad: decide says the player is ready (with left or
+// right held towards the other seat it asks to swap seats), cancel takes
+// the ready mark back, left and right step the player's fighter while it is
+// not ready (the pick is told to the whole room at once); a room's ask to
+// train while it waits is answered on the screen. When the room sets a
+// battle up the screen confirms the picks the players readied with, takes
+// the versus select's step, and says when the battle is due; the flow that
+// owns the screen launches it and brings the screen back after it, when the
+// screen opens again and finishes the member event the room waits for. The
+// owner's copy applies the room's set rules from the room's settings
+// record. What it does it says on the log it is given, one line an event.
+//
+// The screen reads and drives the room only through its link, and draws
+// only when it was given the widget kit. Game thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "online/room_layer.h"
+#include "online/room_settings.h"
+#include "scene/scene_step.h"
+
+namespace netwidgets {
+struct NetworkWidgetSet;
+}
+
+namespace netmenu {
+
+inline constexpr int32_t kRoomScreenMembers = 9;
+
+// A member as the screen shows it.
+struct RoomScreenMember {
+  bool used = false;
+  uint64_t id = 0;
+  std::string name;
+  int32_t chara = -1;
+  int32_t colour = 0;
+  int32_t grade = 0;
+  // The member's standing of the set just played: 1 it leads (won), 2 it
+  // trails (lost), anything else none.
+  int32_t set_result = -1;
+};
+
+// The room as the screen reads it once a frame.
+struct RoomScreenView {
+  int32_t phase = 0;
+  int32_t slot_count = 0;
+  int32_t local = -1;
+  int32_t owner = -1;
+  std::vector<uint16_t> order;  // slots in play order: the first two sit
+  std::array<RoomScreenMember, kRoomScreenMembers> members{};
+  bool seat_ready[2] = {false, false};
+  int32_t member_event_step = 0;
+  bool training_ask = false;
+};
+
+// The set rules of a room's settings record: the set length code (k wins
+// k + 1 battles; 10 no end; any other code ends the set after every
+// battle), the rotation rule (0 the winner stays, 1 the loser stays, 2
+// turns, 3 random), the idle limit code (0 none, 1..8) and the sets a
+// member may play in a row (0 no limit).
+struct RoomSetRules {
+  int32_t length = 0;
+  int32_t rotation = 0;
+  int32_t idle = 0;
+  int32_t side_limit = 0;
+  bool operator==(const RoomSetRules&) const = default;
+};
+// The record's rule words that carry them.
+inline constexpr int32_t kRuleWordIdle = 11;
+inline constexpr int32_t kRuleWordSideLimit = 13;
+inline constexpr int32_t kRuleWordSetLength = 14;
+inline constexpr int32_t kRuleWordRotation = 15;
+RoomSetRules SetRulesOf(const online::CNetLobbyInfo& settings);
+// The rule words as a created room's settings take them from the create
+// menu's value indexes (one a row, kCreateRows of them): the idle limit
+// from the round-time row (15), the sets in a row from row 11, the set
+// length from row 12 (0, 1, 2 give codes 1, 2, 3; anything else 1) and
+// the rotation from row 13.
+void FillRuleWordsFromCreateMenu(const int32_t* values, online::CNetLobbyInfo* settings);
+// The same from each row's first choice.
+void FillRuleWordsFromCreateDefaults(online::CNetLobbyInfo* settings);
+
+// What the screen reads and drives of the room.
+class RoomScreenLink {
+ public:
+  virtual ~RoomScreenLink() = default;
+  virtual RoomScreenView View() = 0;
+  // The idle room's pad (the room's own notices come of it).
+  virtual void StepPad(const online::RoomPadInput& pad) = 0;
+  // The local pick, told to the room; false when the room does not take it
+  // now.
+  virtual bool ChooseFighter(int32_t chara, int32_t colour) = 0;
+  virtual void ApplySetRules(const RoomSetRules& rules) = 0;
+  // Phase 21 to 22: the picks confirmed; 22 to 23: the versus select done.
+  virtual void SetUpDone() = 0;
+  virtual void VersusSelectDone() = 0;
+  virtual void MemberEventDone() = 0;
+  virtual void AnswerTraining(bool accepted) = 0;
+  virtual void PlaySound(int32_t element) = 0;
+};
+
+// The link over the room protocol, with the local pick kept where the room
+// reads it.
+class LayerRoomLink final : public RoomScreenLink {
+ public:
+  LayerRoomLink(online::RoomLayer& room, std::function<void(const online::VsSelectEntry&)> set_selection,
+                std::function<void(int32_t)> sound)
+      : room_(room), set_selection_(std::move(set_selection)), sound_(std::move(sound)) {}
+  RoomScreenView View() override;
+  void StepPad(const online::RoomPadInput& pad) override { room_.StepPlayerPad(pad); }
+  bool ChooseFighter(int32_t chara, int32_t colour) override;
+  void ApplySetRules(const RoomSetRules& rules) override;
+  void SetUpDone() override { room_.SendReadyInState21(); }
+  void VersusSelectDone() override { room_.SetPhase(online::kRoomPhaseStarting); }
+  void MemberEventDone() override { room_.SetMemberEventDone(); }
+  void AnswerTraining(bool accepted) override { room_.AnswerTrainingWait(accepted); }
+  void PlaySound(int32_t element) override {
+    if (sound_) sound_(element);
+  }
+
+ private:
+  online::RoomLayer& room_;
+  std::function<void(const online::VsSelectEntry&)> set_selection_;
+  std::function<void(int32_t)> sound_;
+};
+
+// The member state lines of the member list (rows of player_match.csv
+// counted from the first state line).
+enum : int32_t {
+  kMemberStateNone = 0,
+  kMemberStateNext = 1,
+  kMemberStateFighting = 2,
+  kMemberStateWatching = 3,
+  kMemberStateReady = 4,
+  kMemberStateChoosing = 5,
+};
+// The state line of the member at queue position `position`.
+int32_t MemberStateOf(int32_t position, const RoomScreenView& view);
+
+class RoomScreen {
+ public:
+  enum State : int32_t { kOff = 0, kOpening = 2, kInRoom = 3, kAway = 4, kLeft = 7 };
+  // The frames the screen's opening fade takes, and those it waits after
+  // it before it takes input.
+  static constexpr int32_t kOpenFrames = 12;
+  static constexpr int32_t kInputWait = 3;
+
+  // widgets may be null: the screen then draws nothing (a headless room).
+  RoomScreen(RoomScreenLink& link, netwidgets::NetworkWidgetSet* widgets, std::function<void(const std::string&)> log);
+  ~RoomScreen();
+  RoomScreen(const RoomScreen&) = delete;
+  RoomScreen& operator=(const RoomScreen&) = delete;
+
+  // Opens the screen on the room: the fighters the player may pick from
+  // (at least one), the one picked first and the room's settings record
+  // (its set rules are the owner's to apply).
+  void Start(std::vector<int32_t> fighters, int32_t first_pick, int32_t colour, const online::CNetLobbyInfo& settings);
+  // The settings changed (the owner's record, or the one it sent).
+  void SetSettings(const online::CNetLobbyInfo& settings);
+  // One frame. The menu input's "all" pad drives it.
+  void Step(const scene::MenuInput& input);
+  // The room hands a battle over: true once on the frame it does; the
+  // screen is away until Resume.
+  bool TakeBattleDue();
+  // Back from a battle: the screen opens again.
+  void Resume();
+  void Leave();
+  void Draw();
+
+  int32_t state() const { return state_; }
+  int32_t pick() const { return fighters_.empty() ? -1 : fighters_[static_cast<size_t>(pick_index_)]; }
+  int32_t colour() const { return colour_; }
+  const RoomScreenView& view() const { return view_; }
+  // The marks shown on the two seats: 1 win, 2 lose, 0 none.
+  int32_t seat_mark(int32_t seat) const { return seat == 0 || seat == 1 ? marks_[seat] : 0; }
+  bool training_dialog_open() const { return training_open_; }
+
+ private:
+  struct Parts;
+  void Say(const std::string& line) const;
+  void StepIdle(const scene::MenuInput& input);
+  void StepTrainingAsk(const scene::MenuInput& input);
+  void StepMarks();
+  void SayOrder();
+  void ApplyRules();
+
+  RoomScreenLink& link_;
+  netwidgets::NetworkWidgetSet* widgets_;
+  std::unique_ptr<Parts> parts_;
+  std::function<void(const std::string&)> log_;
+  State state_ = kOff;
+  int32_t frames_ = 0;
+  int32_t input_wait_ = 0;
+  RoomScreenView view_;
+  std::vector<int32_t> fighters_;
+  int32_t pick_index_ = 0;
+  int32_t colour_ = 0;
+  online::CNetLobbyInfo settings_;
+  RoomSetRules applied_;
+  bool rules_applied_ = false;
+  int32_t marks_[2] = {0, 0};
+  uint16_t mark_slots_[2] = {0xffff, 0xffff};
+  // The seats of the last battle handed over (0xffff none yet).
+  uint16_t fought_[2] = {0xffff, 0xffff};
+  bool setup_done_ = false;
+  bool versus_done_ = false;
+  bool battle_due_ = false;
+  bool training_open_ = false;
+  int32_t training_choice_ = 1;  // 0 yes, 1 no
+  std::vector<uint16_t> said_order_;
+  bool said_ready_[2] = {false, false};
+};
+
+}  // namespace netmenu
