@@ -305,6 +305,7 @@ void RoomScreen::Step(const scene::MenuInput& input) {
     if (frames_ < kOpenFrames) return;
     state_ = kInRoom;
     input_wait_ = 0;
+    return;
   }
   StepMarks();
   SayOrder();

@@ -501,6 +501,31 @@ TEST(RoomLayer, PicksAndNoticesGoToTheOwnerAndComeBackToEveryone) {
   EXPECT_EQ(room.guest2().room->counters().wrong_sender, 0);
 }
 
+TEST(RoomLayer, APickChangedInTheIdleRoomReachesEveryoneButNotFromAReadyPlayer) {
+  Room room;
+  room.Fill();
+  // Guest 2, in line, and the owner, player 1, pick again: the owner passes
+  // each pick on, its own through its own queue.
+  room.guest2().selection.chara = 12;
+  ASSERT_TRUE(room.guest2().room->AnnounceSelection());
+  room.owner().selection.chara = 11;
+  ASSERT_TRUE(room.owner().room->AnnounceSelection());
+  room.Frames(5);
+  for (auto& m : room.machines) {
+    EXPECT_EQ(m->room->selection(2).chara, 12) << std::hex << m->id;
+    EXPECT_EQ(m->room->selection(0).chara, 11) << std::hex << m->id;
+  }
+  // Guest 1, player 2, readies: its pick stays the one it readied with.
+  ASSERT_TRUE(room.guest1().Push(0, {0, kRoomSideNotice, 1}));
+  room.Frames(5);
+  ASSERT_TRUE(room.guest1().room->order().side_flag(1));
+  const int32_t readied = room.guest1().selection.chara;
+  room.guest1().selection.chara = 13;
+  EXPECT_FALSE(room.guest1().room->AnnounceSelection());
+  room.Frames(5);
+  for (auto& m : room.machines) EXPECT_EQ(m->room->selection(1).chara, readied) << std::hex << m->id;
+}
+
 TEST(RoomLayer, TheRoomFillsWithTheReceiveThreadsRunning) {
   Room room;
   for (auto& m : room.machines) {
