@@ -18,31 +18,31 @@
 namespace netmenu {
 namespace {
 
-constexpr int32_t kSoundMove = 150;
-constexpr int32_t kSoundDecide = 156;
-constexpr int32_t kSoundBack = 143;
+constexpr int32_t kRoomSoundMove = 150;
+constexpr int32_t kRoomSoundDecide = 156;
+constexpr int32_t kRoomSoundBack = 143;
 // Where the screen draws: the member list, its rows and the state line
 // above the seats.
-constexpr int32_t kListLayer = 550;
-constexpr int32_t kRoomLineLayer = 561;
-constexpr int32_t kTagLayer = 300;
+constexpr int32_t kRoomMemberListLayer = 550;
+constexpr int32_t kRoomStateLineLayer = 561;
+constexpr int32_t kRoomTagLayer = 300;
 // player_match.csv rows: the owner's word, the two seat lines.
-constexpr int32_t kRowHost = 10;
-constexpr int32_t kRowWaitingForPlayers = 33;
-constexpr int32_t kRowBattleSoon = 34;
+constexpr int32_t kRoomRowHost = 10;
+constexpr int32_t kRoomRowWaitingForPlayers = 33;
+constexpr int32_t kRoomRowBattleSoon = 34;
 
-int32_t PositionOf(const std::vector<uint16_t>& order, int32_t slot) {
+int32_t RoomPositionOf(const std::vector<uint16_t>& order, int32_t slot) {
   for (size_t k = 0; k < order.size(); ++k) {
     if (order[k] == slot) return static_cast<int32_t>(k);
   }
   return -1;
 }
 
-bool Sits(const RoomScreenView& v, int32_t seat) {
+bool RoomSeatTaken(const RoomScreenView& v, int32_t seat) {
   return static_cast<int32_t>(v.order.size()) > seat && v.order[static_cast<size_t>(seat)] < kRoomScreenMembers;
 }
 
-std::string OrderText(const std::vector<uint16_t>& order) {
+std::string RoomOrderText(const std::vector<uint16_t>& order) {
   std::string text;
   for (const uint16_t s : order) {
     if (!text.empty()) text += ',';
@@ -132,9 +132,9 @@ int32_t MemberStateOf(int32_t position, const RoomScreenView& view) {
 namespace {
 
 // The members' names, as the room carries them.
-class ViewNames final : public netwidgets::NetPersonaNames {
+class RoomViewNames final : public netwidgets::NetPersonaNames {
  public:
-  explicit ViewNames(const RoomScreenView& view) : view_(view) {}
+  explicit RoomViewNames(const RoomScreenView& view) : view_(view) {}
   std::string PersonaName(uint64_t id) override {
     for (const RoomScreenMember& m : view_.members) {
       if (m.used && m.id == id) return m.name;
@@ -177,7 +177,7 @@ struct RoomScreen::Parts {
   }
 
   netwidgets::NetworkWidgetSet& widgets;
-  ViewNames names;
+  RoomViewNames names;
   netwidgets::NetNameDrawer drawer;
   netwidgets::NetMemberRowDrawer rows;
   netwidgets::NetMemberListWindow window;
@@ -269,8 +269,8 @@ void RoomScreen::Leave() {
 void RoomScreen::SayOrder() {
   if (view_.phase != online::kRoomPhaseIdle || view_.order == said_order_) return;
   said_order_ = view_.order;
-  const int32_t position = PositionOf(view_.order, view_.local);
-  Say("order " + OrderText(view_.order) + ", here " +
+  const int32_t position = RoomPositionOf(view_.order, view_.local);
+  Say("order " + RoomOrderText(view_.order) + ", here " +
       (position == 0 || position == 1 ? "player " + std::to_string(position + 1) : std::string("watching")));
 }
 
@@ -283,7 +283,7 @@ void RoomScreen::Step(const scene::MenuInput& input) {
     parts_->floor.Update();
     for (int32_t side = 0; side < 2; ++side) {
       netwidgets::SlotPlateMember m;
-      if (Sits(view_, side)) {
+      if (RoomSeatTaken(view_, side)) {
         const RoomScreenMember& r = view_.members[view_.order[static_cast<size_t>(side)]];
         m.valid = r.used;
         m.userId = r.id;
@@ -292,7 +292,7 @@ void RoomScreen::Step(const scene::MenuInput& input) {
       parts_->plates[side].Update(m);
       parts_->marks[side].Update();
     }
-    const int32_t position = PositionOf(view_.order, view_.local);
+    const int32_t position = RoomPositionOf(view_.order, view_.local);
     const int32_t seat = position == 0 || position == 1 ? position : -1;
     for (int32_t side = 0; side < 2; ++side) {
       parts_->tags.slots[static_cast<size_t>(side)].kind = view_.seat_ready[side] ? 1 : 2;
@@ -346,7 +346,7 @@ void RoomScreen::Step(const scene::MenuInput& input) {
       if (!battle_due_) {
         battle_due_ = true;
         for (int32_t side = 0; side < 2; ++side) {
-          fought_[side] = Sits(view_, side) ? view_.order[static_cast<size_t>(side)] : uint16_t{0xffff};
+          fought_[side] = RoomSeatTaken(view_, side) ? view_.order[static_cast<size_t>(side)] : uint16_t{0xffff};
         }
         Say("battle due");
       }
@@ -367,7 +367,7 @@ void RoomScreen::Step(const scene::MenuInput& input) {
 
 void RoomScreen::StepIdle(const scene::MenuInput& input) {
   const scene::MenuPad& pad = input.all;
-  const int32_t position = PositionOf(view_.order, view_.local);
+  const int32_t position = RoomPositionOf(view_.order, view_.local);
   const bool ready_player = (position == 0 || position == 1) && view_.seat_ready[position];
   // Left and right alone step the fighter (with decide they ask for the
   // other seat); a ready player keeps the fighter it readied with.
@@ -376,7 +376,7 @@ void RoomScreen::StepIdle(const scene::MenuInput& input) {
     const int32_t next = (pick_index_ + (pad.entered == 6 ? 1 : n - 1)) % n;
     if (link_.ChooseFighter(fighters_[static_cast<size_t>(next)], colour_)) {
       pick_index_ = next;
-      link_.PlaySound(kSoundMove);
+      link_.PlaySound(kRoomSoundMove);
       Say("fighter " + std::to_string(pick()));
     }
     return;
@@ -403,11 +403,11 @@ void RoomScreen::StepTrainingAsk(const scene::MenuInput& input) {
   const scene::MenuPad& pad = input.all;
   if (pad.entered == 4 || pad.entered == 6) {
     training_choice_ = 1 - training_choice_;
-    link_.PlaySound(kSoundMove);
+    link_.PlaySound(kRoomSoundMove);
   }
   if (pad.decide || pad.cancel) {
     const bool yes = pad.decide && training_choice_ == 0;
-    link_.PlaySound(yes ? kSoundDecide : kSoundBack);
+    link_.PlaySound(yes ? kRoomSoundDecide : kRoomSoundBack);
     link_.AnswerTraining(yes);
     training_open_ = false;
     Say(yes ? "training accepted" : "training declined");
@@ -419,7 +419,7 @@ void RoomScreen::StepMarks() {
   // before the screen is back, and the loser's mark stays with its seat.
   for (int32_t side = 0; side < 2; ++side) {
     const uint16_t slot = fought_[side] < kRoomScreenMembers ? fought_[side]
-                          : Sits(view_, side)                ? view_.order[static_cast<size_t>(side)]
+                          : RoomSeatTaken(view_, side)                ? view_.order[static_cast<size_t>(side)]
                                                              : uint16_t{0xffff};
     if (slot >= kRoomScreenMembers) continue;
     const int32_t result = view_.members[slot].set_result;
@@ -450,7 +450,7 @@ void RoomScreen::Draw() {
   if (title.name.empty() && view_.owner >= 0) title.name = view_.members[static_cast<size_t>(view_.owner)].name;
   netwidgets::DrawRoomTitle(p.drawer, title);
   // The members in their queue order, then the vacant slots.
-  p.window.Draw(0, kListLayer);
+  p.window.Draw(0, kRoomMemberListLayer);
   int32_t row = 0;
   for (size_t k = 0; k < view_.order.size() && row < kRoomScreenMembers; ++k) {
     const uint16_t slot = view_.order[k];
@@ -469,7 +469,7 @@ void RoomScreen::Draw() {
     r.stateIconKind = slot == view_.owner ? 2 : 6;
     r.stateKind = MemberStateOf(static_cast<int32_t>(k), view_);
     p.rows.DrawTexts(r, *p.sprites[static_cast<size_t>(row)], 0);
-    if (slot == view_.owner) w.text.DrawNetworkText(560, 60 * row + 121, p.Cell(kRowHost), kRoomLineLayer);
+    if (slot == view_.owner) w.text.DrawNetworkText(560, 60 * row + 121, p.Cell(kRoomRowHost), kRoomStateLineLayer);
     ++row;
   }
   for (; row < view_.slot_count && row < kRoomScreenMembers; ++row) p.rows.DrawEmpty(row, 0);
@@ -479,11 +479,11 @@ void RoomScreen::Draw() {
     p.plates[side].Draw(p.drawer, netwidgets::kMarkSlotX[side], 2 + side, 1);
     p.marks[side].Draw();
   }
-  p.tag.Draw(w.text, w.textCells, p.tags, kTagLayer);
-  const bool both = Sits(view_, 0) && Sits(view_, 1) && view_.seat_ready[0] && view_.seat_ready[1];
-  const char* line = p.Cell(both ? kRowBattleSoon : kRowWaitingForPlayers);
+  p.tag.Draw(w.text, w.textCells, p.tags, kRoomTagLayer);
+  const bool both = RoomSeatTaken(view_, 0) && RoomSeatTaken(view_, 1) && view_.seat_ready[0] && view_.seat_ready[1];
+  const char* line = p.Cell(both ? kRoomRowBattleSoon : kRoomRowWaitingForPlayers);
   const int32_t width = w.text.GetNetworkTextWidth(line);
-  w.text.DrawNetworkText(962 - width / 2, 300, line, kRoomLineLayer);
+  w.text.DrawNetworkText(962 - width / 2, 300, line, kRoomStateLineLayer);
 }
 
 }  // namespace netmenu
