@@ -85,7 +85,7 @@ double ValueAfter(const std::string& text, const std::string& label) {
   return at == std::string::npos ? 0.0 : std::atof(text.c_str() + at + label.size());
 }
 
-double g_battle_fps = 0, g_battle_rss_mib = 0, g_title_seconds = 0;
+double g_battle_fps = 0, g_battle_rss_mib = 0, g_title_seconds = 0, g_drawn_rss_mib = 0;
 
 void BM_NoDrawCpuMatch(benchmark::State& state) {
   const std::string dir = TempDir("headless-bench");
@@ -106,6 +106,27 @@ void BM_NoDrawCpuMatch(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_NoDrawCpuMatch)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same match drawn (on the software rasteriser, the machine's own
+// thread count) for 150 frames: every picture and sheet is on the device by
+// then, and the process's peak memory is the drawn battle's.
+void BM_DrawnCpuMatchMemory(benchmark::State& state) {
+  const std::string dir = TempDir("headless-bench");
+  for (auto _ : state) {
+    std::filesystem::remove_all(dir + "/save");
+    const ProcessRun run = RunTheGame({"--save", dir + "/save", "--runtime-dir", dir, "--battle", "demo_a,demo_b",
+                                       "--cpu", "1,2", "--frames", "150"},
+                                      dir);
+    if (run.exit_code != 0 || run.out.find("battle: ") == std::string::npos) {
+      state.SkipWithError("the drawn match did not run to its end");
+      break;
+    }
+    g_drawn_rss_mib = run.peak_rss_mib;
+  }
+  state.counters["peak_rss_mib"] = g_drawn_rss_mib;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DrawnCpuMatchMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The boot sequence runs its frames as the game gives them (the title's
 // first is frame 520); a pad held still is the script.
@@ -141,6 +162,7 @@ int main(int argc, char** argv) {
   // A floor on frames a second is a ceiling on each frame's time.
   bench::PrintGoal("--no-draw battle frame", g_battle_fps > 0 ? 1e6 / g_battle_fps : 0.0, 100.0, "us");
   bench::PrintGoal("--no-draw peak memory", g_battle_rss_mib, 120.0, "MiB");
+  bench::PrintGoal("drawn battle peak memory", g_drawn_rss_mib, 200.0, "MiB");
   bench::PrintGoal("headless start to title", g_title_seconds, 2.0, "s");
   benchmark::Shutdown();
   return 0;

@@ -92,6 +92,10 @@ gfx::CDxTex** SheetMakeTexture(uint32_t format, int32_t w, int32_t h, const uint
   if (w <= 0 || h <= 0 || tb == 0 || bytes == nullptr) return nullptr;
   gfx::DxTexHandle t = gfx::CreateManagedTexture(static_cast<uint32_t>(w), static_cast<uint32_t>(h), format);
   if (t == nullptr) return nullptr;
+  // Nothing reads a sheet's texels back: a run that draws nothing never
+  // makes them, and a drawn one keeps only the device's copy.
+  if (vrk::DrawlessDevices()) return t;
+  if (vrk::GpuTexture* texture = gfx::GetDxTexTexture(t)) texture->DropCpuCopyOnceUploaded();
   auto* bits = static_cast<uint8_t*>(gfx::LockDxTex(t));
   const int32_t pitch = gfx::GetDxTexPitch(t);
   if (bits != nullptr && pitch >= w * tb) {

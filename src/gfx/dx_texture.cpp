@@ -128,6 +128,23 @@ DxTexHandle CreateTextureFromMemory(const uint8_t* data, size_t size) {
   if (!placeholder) return nullptr;
   DxTexHandle handle = CreateDxTexture(placeholder, 2, 2);
   if (!data) return handle;
+  // A run that draws nothing needs a picture's size (what is laid out by
+  // it), never its pixels: nothing of the battle reads a texture's texels,
+  // so the picture is not inflated and its texture's bytes are never made.
+  if (vrk::DrawlessDevices()) {
+    uint32_t w = 0, h = 0;
+    if (!ReadImageSize(data, size, &w, &h)) {
+      DeleteDxTexture(handle);
+      return nullptr;
+    }
+    vrk::GpuTexture* t = CreateD3DTexture(NextPow2(w), NextPow2(h), 0, vrk::kFmtA8R8G8B8, vrk::kPoolManaged);
+    if (!t) {
+      DeleteDxTexture(handle);
+      return nullptr;
+    }
+    (*handle)->Attach(static_cast<int32_t>(w), static_cast<int32_t>(h), t);
+    return handle;
+  }
   DecodedImage image;
   if (!DecodeImage(data, size, &image)) {
     DeleteDxTexture(handle);
@@ -139,6 +156,9 @@ DxTexHandle CreateTextureFromMemory(const uint8_t* data, size_t size) {
     DeleteDxTexture(handle);
     return nullptr;
   }
+  // A picture is filled once and then only drawn: the device's copy is the
+  // one kept.
+  t->DropCpuCopyOnceUploaded();
   vrk::LockedRect lr;
   if (t->LockRect(&lr) == vrk::kGpuOk) {
     auto* bits = static_cast<uint8_t*>(lr.bits);

@@ -274,6 +274,27 @@ bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* out) {
   return DecodeTga(data, size, out);
 }
 
+bool ReadImageSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height) {
+  if (!data) return false;
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (size >= 8 && std::memcmp(data, kPng, 8) == 0) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+    const bool ok = SizeOk(image.width, image.height);
+    *width = image.width;
+    *height = image.height;
+    png_image_free(&image);
+    return ok;
+  }
+  DecodedImage whole;
+  if (!DecodeImage(data, size, &whole)) return false;
+  *width = whole.width;
+  *height = whole.height;
+  return true;
+}
+
 std::vector<uint8_t> EncodeBmp24(uint32_t width, uint32_t height, const uint32_t* pixels) {
   std::vector<uint8_t> o;
   uint32_t stride = ((width * 3) + 3) & ~3u;

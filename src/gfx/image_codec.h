@@ -24,6 +24,10 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage* out);
 bool DecodeDds(const uint8_t* data, size_t size, DecodedImage* out);
 // By signature: PNG, BMP ("BM"), DDS ("DDS "), else TGA.
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* out);
+// Only the size DecodeImage would give, from a PNG's header without its
+// pixels (the other kinds are decoded whole); false where it would fail
+// on the header.
+bool ReadImageSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height);
 
 // A 24-bit bottom-up BMP of the pixels (alpha dropped).
 std::vector<uint8_t> EncodeBmp24(uint32_t width, uint32_t height, const uint32_t* pixels);

@@ -703,22 +703,49 @@ uint32_t Device::TextureName(GpuTexture* t) {
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle);
     if (t->pixels_.empty()) {
       // A new render target starts black and transparent, so that runs are
-      // reproducible.
+      // reproducible; so does a texture whose bytes were never written.
       std::vector<uint8_t> zero(static_cast<size_t>(t->width_) * t->height_ * 4, 0);
       glTexImage2D(GL_TEXTURE_2D, 0, f.internal, static_cast<GLsizei>(t->width_), static_cast<GLsizei>(t->height_), 0,
                    GL_BGRA, GL_UNSIGNED_BYTE, zero.data());
     } else {
       glTexImage2D(GL_TEXTURE_2D, 0, f.internal, static_cast<GLsizei>(t->width_), static_cast<GLsizei>(t->height_), 0,
                    f.format, f.type, t->pixels_.data());
-      t->dirty_ = false;
     }
+    t->dirty_ = false;
   } else if (t->dirty_ && !t->pixels_.empty()) {
     glBindTexture(GL_TEXTURE_2D, t->gl_name_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(t->width_), static_cast<GLsizei>(t->height_), f.format,
                     f.type, t->pixels_.data());
     t->dirty_ = false;
   }
+  if (t->drop_after_upload_ && !t->pixels_.empty() && !t->locked_) {
+    // The device holds the texels now. What IsOpaque would ask of them is
+    // worked out before they go.
+    if (t->opaque_ < 0) {
+      bool opaque = true;
+      const uint32_t bpp = FormatBytesPerPixel(t->format_);
+      for (size_t i = 0; opaque && i + bpp <= t->pixels_.size(); i += bpp)
+        opaque = DecodePixel(t->format_, &t->pixels_[i]) >> 24 == 0xFFu;
+      t->opaque_ = opaque ? 1 : 0;
+    }
+    t->pixels_.Free();
+    t->dropped_ = true;
+  }
   return t->gl_name_;
+}
+
+bool Device::ReadBackTexels(GpuTexture* t) {
+  if (Drawless() || !t->gl_name_ || SDL_GL_GetCurrentContext() != impl_->context) return false;
+  GlFormat f;
+  GlFormatOf(t->format_, &f);
+  t->pixels_.Allocate(t->TexelSize());
+  glBindTexture(GL_TEXTURE_2D, t->gl_name_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, f.format, f.type, t->pixels_.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  t->dropped_ = false;
+  t->dirty_ = false;
+  return true;
 }
 
 namespace {
@@ -1142,8 +1169,11 @@ bool Device::ReadSurface(GpuSurface* s, std::vector<uint32_t>* argb) {
   if (!s || !argb) return false;
   argb->assign(static_cast<size_t>(s->width_) * s->height_, 0);
   GpuTexture* t = s->texture_;
-  if (t && !t->pixels_.empty()) {
+  if (t && t->cpu_side_) {
     std::lock_guard<std::mutex> lock(t->mutex_);
+    if (t->pixels_.empty() && t->dropped_ && !t->EnsureTexels()) return false;
+    // Bytes never made are all zero: what the zeroed answer holds.
+    if (t->pixels_.empty()) return true;
     uint32_t bpp = FormatBytesPerPixel(t->format_);
     for (size_t i = 0; i < argb->size(); ++i) (*argb)[i] = DecodePixel(t->format_, &t->pixels_[i * bpp]);
     return true;
@@ -1171,7 +1201,7 @@ void Device::Finish() {
 }
 
 bool Device::WriteRenderTarget(GpuTexture* t, const std::vector<uint32_t>& argb) {
-  if (!t || !t->pixels_.empty() || argb.size() != static_cast<size_t>(t->width_) * t->height_) return false;
+  if (!t || t->cpu_side_ || argb.size() != static_cast<size_t>(t->width_) * t->height_) return false;
   if (Drawless()) return true;
   FlushDeletions();
   GLuint name = TextureName(t);
@@ -1183,7 +1213,7 @@ bool Device::WriteRenderTarget(GpuTexture* t, const std::vector<uint32_t>& argb)
 
 GpuResult Device::ResolveSurface(GpuSurface* src, GpuSurface* dest) {
   if (!src || !dest || !(src->usage_ & kUsageRenderTarget) || !(dest->usage_ & kUsageRenderTarget) ||
-      (dest->texture_ != nullptr && !dest->texture_->pixels_.empty()) || IsMultisampledColour(dest))
+      (dest->texture_ != nullptr && dest->texture_->cpu_side_) || IsMultisampledColour(dest))
     return kGpuInvalidCall;
   if (src->width_ != dest->width_ || src->height_ != dest->height_) return kGpuInvalidCall;
   if (Drawless()) return kGpuOk;
@@ -1214,12 +1244,13 @@ GpuResult Device::ResolveSurface(GpuSurface* src, GpuSurface* dest) {
 }
 
 GpuResult Device::GetRenderTargetData(GpuSurface* rt, GpuSurface* dest) {
-  if (!rt || !dest || !dest->texture_ || dest->texture_->pixels_.empty()) return kGpuInvalidCall;
+  if (!rt || !dest || !dest->texture_ || !dest->texture_->cpu_side_) return kGpuInvalidCall;
   if (rt->width_ != dest->width_ || rt->height_ != dest->height_) return kGpuInvalidCall;
   std::vector<uint32_t> px;
   if (!ReadSurface(rt, &px)) return kGpuInvalidCall;
   GpuTexture* t = dest->texture_;
   std::lock_guard<std::mutex> lock(t->mutex_);
+  if (!t->EnsureTexels()) return kGpuInvalidCall;
   uint32_t bpp = FormatBytesPerPixel(t->format_);
   for (size_t i = 0; i < px.size(); ++i) EncodePixel(t->format_, px[i], &t->pixels_[i * bpp]);
   t->dirty_ = true;
@@ -1228,7 +1259,7 @@ GpuResult Device::GetRenderTargetData(GpuSurface* rt, GpuSurface* dest) {
 }
 
 GpuResult Device::CopySurfaceUnfiltered(GpuSurface* dest, const int32_t* dr, GpuSurface* src, const int32_t* sr) {
-  if (!dest || !src || !dest->texture_ || dest->texture_->pixels_.empty()) return kGpuInvalidCall;
+  if (!dest || !src || !dest->texture_ || !dest->texture_->cpu_side_) return kGpuInvalidCall;
   std::vector<uint32_t> px;
   if (!ReadSurface(src, &px)) return kGpuInvalidCall;
   int32_t s[4] = {0, 0, static_cast<int32_t>(src->width_), static_cast<int32_t>(src->height_)};
@@ -1241,6 +1272,7 @@ GpuResult Device::CopySurfaceUnfiltered(GpuSurface* dest, const int32_t* dr, Gpu
     return kGpuInvalidCall;
   GpuTexture* t = dest->texture_;
   std::lock_guard<std::mutex> lock(t->mutex_);
+  if (!t->EnsureTexels()) return kGpuInvalidCall;
   uint32_t bpp = FormatBytesPerPixel(t->format_);
   int32_t dw = d[2] - d[0], dh = d[3] - d[1], sw = s[2] - s[0], sh = s[3] - s[1];
   for (int32_t y = 0; y < dh; ++y) {

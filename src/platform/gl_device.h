@@ -85,6 +85,12 @@ class TexelBytes {
     data_ = static_cast<uint8_t*>(fresh);
     size_ = size;
   }
+  // Gives the block back (the texture's texels then live elsewhere).
+  void Free() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+  }
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
   uint8_t* data() { return data_; }
@@ -116,6 +122,15 @@ class GpuTexture final : public GpuObject {
   // over); false for a render target, whose texels only the device holds.
   // Worked out once per change of the texels.
   bool IsOpaque();
+  // A texture filled once and then only drawn (a picture from a file, a
+  // sprite sheet) keeps no CPU copy once the device holds its texels: it is
+  // read back from the device if it is locked again on the rendering
+  // thread, and cannot be locked elsewhere then. A reset keeps the device's
+  // texels (the context lives on), so a lost device needs no copy either.
+  void DropCpuCopyOnceUploaded();
+  // The bytes of its CPU copy now: 0 once dropped, before anything wrote
+  // it, and for a render target.
+  size_t CpuCopyBytes();
 
  private:
   friend class Device;
@@ -127,7 +142,15 @@ class GpuTexture final : public GpuObject {
   Device* device_;
   std::shared_ptr<DeviceShared> shared_;
   uint32_t width_, height_, usage_, format_, pool_;
+  // The texels' bytes for every texture but a render target. Made on first
+  // need: until then the texture is all zero, and a run that draws nothing
+  // never makes the bytes of a texture nobody writes.
+  bool EnsureTexels();
+  size_t TexelSize() const;
+  bool cpu_side_ = false;        // managed and system memory: texels kept here
   TexelBytes pixels_;            // CPU copy (managed and system memory)
+  bool drop_after_upload_ = false;
+  bool dropped_ = false;         // the CPU copy given up; the GL texture holds the texels
   bool dirty_ = false;           // CPU copy newer than the GL texture
   bool locked_ = false;
   int8_t opaque_ = -1;           // IsOpaque's answer; -1 until worked out
@@ -316,6 +339,9 @@ class Device {
   bool ApplyTargets();
   void ApplyFixedStates();
   uint32_t TextureName(GpuTexture* texture);
+  // A dropped CPU copy made again from the GL texture (the texture's mutex
+  // held); false off the rendering thread, where the context is not current.
+  bool ReadBackTexels(GpuTexture* texture);
   uint32_t SurfaceColourName(GpuSurface* surface);
   bool CreateBackBuffer();
 

@@ -128,7 +128,7 @@ uint32_t GpuObject::Release() {
 GpuTexture::GpuTexture(Device* device, uint32_t w, uint32_t h, uint32_t usage, uint32_t format, uint32_t pool)
     : device_(device), shared_(device->shared_), width_(w), height_(h), usage_(usage), format_(format), pool_(pool) {
   if (pool_ != kPoolDefault || !(usage_ & kUsageRenderTarget)) {
-    pixels_.Allocate(static_cast<size_t>(w) * h * FormatBytesPerPixel(format));
+    cpu_side_ = true;
     dirty_ = true;
   }
   if (pool_ == kPoolDefault) ++shared_->live_default;
@@ -156,10 +156,31 @@ GpuResult GpuTexture::GetSurfaceLevel0(GpuSurface** out) {
   return kGpuOk;
 }
 
+size_t GpuTexture::TexelSize() const { return static_cast<size_t>(width_) * height_ * FormatBytesPerPixel(format_); }
+
+bool GpuTexture::EnsureTexels() {
+  if (!cpu_side_ || TexelSize() == 0) return false;
+  if (!pixels_.empty()) return true;
+  if (dropped_) return device_ != nullptr && shared_->Alive() && device_->ReadBackTexels(this);
+  pixels_.Allocate(TexelSize());
+  return true;
+}
+
+void GpuTexture::DropCpuCopyOnceUploaded() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  drop_after_upload_ = true;
+}
+
+size_t GpuTexture::CpuCopyBytes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pixels_.size();
+}
+
 bool GpuTexture::IsOpaque() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (pixels_.empty() || locked_) return false;
+  if (!cpu_side_ || locked_) return false;
   if (opaque_ < 0) {
+    if (!EnsureTexels()) return false;
     bool opaque = true;
     const uint32_t bpp = FormatBytesPerPixel(format_);
     for (size_t i = 0; opaque && i + bpp <= pixels_.size(); i += bpp) opaque = DecodePixel(format_, &pixels_[i]) >> 24 == 0xFFu;
@@ -171,7 +192,7 @@ bool GpuTexture::IsOpaque() {
 GpuResult GpuTexture::LockRect(LockedRect* out) {
   if (!out) return kGpuInvalidCall;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (pixels_.empty() || locked_) return kGpuInvalidCall;
+  if (locked_ || !EnsureTexels()) return kGpuInvalidCall;
   locked_ = true;
   out->pitch = static_cast<int32_t>(width_ * FormatBytesPerPixel(format_));
   out->bits = pixels_.data();
@@ -190,7 +211,19 @@ GpuResult GpuTexture::UnlockRect() {
 void GpuTexture::Fill(uint32_t argb) {
   std::lock_guard<std::mutex> lock(mutex_);
   uint32_t bpp = FormatBytesPerPixel(format_);
-  if (!pixels_.empty()) {
+  if (cpu_side_) {
+    // Every texel is written: a dropped copy needs no reading back, and
+    // bytes not made yet are zero already.
+    uint8_t encoded[8] = {};
+    EncodePixel(format_, argb, encoded);
+    const bool zero = std::all_of(encoded, encoded + std::min<uint32_t>(bpp, 8), [](uint8_t b) { return b == 0; });
+    if (pixels_.empty() && !dropped_ && zero) {
+      dirty_ = true;
+      opaque_ = -1;
+      return;
+    }
+    if (pixels_.empty() && TexelSize() > 0) pixels_.Allocate(TexelSize());
+    dropped_ = false;
     for (size_t i = 0; i + bpp <= pixels_.size(); i += bpp) EncodePixel(format_, argb, &pixels_[i]);
     dirty_ = true;
     opaque_ = -1;

@@ -61,6 +61,52 @@ TEST_F(TextureLoad, ImageSizeKeptAndTextureRoundedUpToPowersOfTwo) {
   DeleteDxTexture(t);
 }
 
+// A run that draws nothing reads a picture's size and never inflates it:
+// its texture has the picture's size and no bytes. A drawn run's picture
+// keeps only the device's copy once drawn and still reads back whole.
+TEST_F(TextureLoad, APictureIsSizedWithoutItsPixelsWhereNothingDrawsAndHeldOnceWhereItIsDrawn) {
+  std::vector<uint32_t> px(100 * 60, 0xFF808080u);
+  px[0] = 0x00000000u;
+  const std::vector<uint8_t> png = EncodePng(100, 60, px.data());
+  vrk::SetDrawlessDevices(true);
+  DxTexHandle sized = CreateTextureFromMemory(png.data(), png.size());
+  vrk::SetDrawlessDevices(false);
+  ASSERT_NE(sized, nullptr);
+  EXPECT_EQ(GetDxTexWidth(sized), 100);
+  EXPECT_EQ(GetDxTexHeight(sized), 60);
+  EXPECT_EQ(GetDxTexRealWidth(sized), 128);
+  EXPECT_EQ(GetDxTexTexture(sized)->CpuCopyBytes(), 0u) << "the picture was inflated";
+  DeleteDxTexture(sized);
+  // A picture whose header does not read is refused all the same.
+  const uint8_t garbage[64] = {0x89, 'P', 'N', 'G'};
+  vrk::SetDrawlessDevices(true);
+  EXPECT_EQ(CreateTextureFromMemory(garbage, sizeof garbage), nullptr);
+  vrk::SetDrawlessDevices(false);
+
+  DxTexHandle drawn = CreateTextureFromMemory(png.data(), png.size());
+  ASSERT_NE(drawn, nullptr);
+  vrk::GpuTexture* texture = GetDxTexTexture(drawn);
+  EXPECT_EQ(texture->CpuCopyBytes(), 128u * 64u * 4u);
+  // One triangle drawn with it takes it to the device.
+  vrk::Device* device = GetD3DDevice();
+  device->SetTexture(0, texture);
+  struct Vertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+    float u, v;
+  } v[3] = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {4, 0, 0, 1, 0xFFFFFFFFu, 1, 0}, {0, 4, 0, 1, 0xFFFFFFFFu, 0, 1}};
+  device->SetFvf(vrk::kFvfXyzRhw | vrk::kFvfDiffuse | vrk::kFvfTex1);
+  ASSERT_EQ(device->DrawPrimitiveUp(vrk::kPrimTriangleList, 1, v, sizeof(Vertex)), vrk::kGpuOk);
+  device->SetTexture(0, nullptr);
+  EXPECT_EQ(texture->CpuCopyBytes(), 0u) << "a CPU copy beside the device's";
+  std::vector<uint32_t> back;
+  ASSERT_TRUE(device->ReadSurface(GetDxTexSurface(drawn), &back));
+  EXPECT_EQ(back[0], 0x00000000u);
+  EXPECT_EQ(back[1], 0xFF808080u);
+  EXPECT_EQ(back[59 * 128 + 99], 0xFF808080u);
+  DeleteDxTexture(drawn);
+}
+
 TEST_F(TextureLoad, BmpWithoutASizeTakesItFromItsHeader) {
   std::vector<uint32_t> px(9, 0xFF00FF00u);
   std::vector<uint8_t> bmp = EncodeBmp24(3, 3, px.data());

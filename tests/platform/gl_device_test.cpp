@@ -375,6 +375,66 @@ TEST_F(GlDeviceTest, TexturesKnowWhetherTheyAreOpaque) {
   target->Release();
 }
 
+// A texture filled once keeps no CPU copy once it has been drawn: it still
+// draws, says whether it is opaque, reads back whole and can be locked and
+// changed again on the rendering thread. One not marked so keeps its copy.
+TEST_F(GlDeviceTest, AFilledOnceTextureKeepsOnlyTheDevicesCopyOnceDrawn) {
+  const uint32_t texels[8] = {0xFF010203u, 0xFF102030u, 0xFF405060u, 0xFF708090u,
+                              0xFFA0B0C0u, 0xFFD0E0F0u, 0xFF00FF00u, 0xFFFFFFFFu};
+  GpuTexture* kept = nullptr;
+  GpuTexture* once = nullptr;
+  ASSERT_EQ(device_->CreateTexture(4, 2, 1, 0, kFmtA8R8G8B8, kPoolManaged, &kept), kGpuOk);
+  ASSERT_EQ(device_->CreateTexture(4, 2, 1, 0, kFmtA8R8G8B8, kPoolManaged, &once), kGpuOk);
+  once->DropCpuCopyOnceUploaded();
+  for (GpuTexture* tex : {kept, once}) {
+    LockedRect lr;
+    ASSERT_EQ(tex->LockRect(&lr), kGpuOk);
+    for (int i = 0; i < 8; ++i) EncodePixel(kFmtA8R8G8B8, texels[i], static_cast<uint8_t*>(lr.bits) + i * 4);
+    tex->UnlockRect();
+    EXPECT_EQ(tex->CpuCopyBytes(), 32u);
+  }
+  device_->SetSamplerState(0, kSampMinFilter, kFilterPoint);
+  device_->SetSamplerState(0, kSampMagFilter, kFilterPoint);
+  GpuSurface* bb = nullptr;
+  device_->GetBackBuffer(&bb);
+  const auto drawn = [&](GpuTexture* tex, int y0) {
+    device_->SetTexture(0, tex);
+    Quad(10, static_cast<float>(y0), 4, 2, 0xFFFFFFFFu, 0.5f / 4, 0.5f / 2, 1, 1);
+    device_->SetTexture(0, nullptr);
+    const std::vector<uint32_t> px = Read(bb);
+    std::vector<uint32_t> got;
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) got.push_back(px[static_cast<size_t>(y0 + y) * 64 + 10 + x]);
+    return got;
+  };
+  const std::vector<uint32_t> want(texels, texels + 8);
+  EXPECT_EQ(drawn(kept, 20), want);
+  EXPECT_EQ(drawn(once, 30), want);
+  EXPECT_EQ(kept->CpuCopyBytes(), 32u);
+  EXPECT_EQ(once->CpuCopyBytes(), 0u) << "the device holds its texels";
+  EXPECT_TRUE(once->IsOpaque());
+  // Read back from the device, then changed through a lock.
+  GpuSurface* level0 = nullptr;
+  ASSERT_EQ(once->GetSurfaceLevel0(&level0), kGpuOk);
+  EXPECT_EQ(Read(level0), want);
+  LockedRect lr;
+  ASSERT_EQ(once->LockRect(&lr), kGpuOk);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(DecodePixel(kFmtA8R8G8B8, static_cast<uint8_t*>(lr.bits) + i * 4), texels[i]);
+  EncodePixel(kFmtA8R8G8B8, 0x80FF0000u, static_cast<uint8_t*>(lr.bits));
+  once->UnlockRect();
+  EXPECT_FALSE(once->IsOpaque());
+  std::vector<uint32_t> changed = want;
+  changed[0] = 0xFFFF0000u;  // blending off, and the back buffer has no alpha
+  device_->SetRenderState(kRsAlphaBlendEnable, 0);
+  EXPECT_EQ(drawn(once, 40), changed);
+  EXPECT_EQ(once->CpuCopyBytes(), 0u) << "dropped again once drawn";
+  EXPECT_FALSE(once->IsOpaque()) << "worked out before the copy went";
+  level0->Release();
+  bb->Release();
+  kept->Release();
+  once->Release();
+}
+
 TEST_F(GlDeviceTest, ResetNeedsEveryDefaultPoolObjectReleased) {
   GpuTexture* rt = nullptr;
   ASSERT_EQ(device_->CreateTexture(8, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &rt), kGpuOk);
@@ -557,10 +617,13 @@ TEST(DrawlessDevice, MakesNoContextAndTakesEveryCallAsDone) {
   EXPECT_EQ(back->GetDesc().height, 16u);
   GpuTexture* picture = nullptr;
   ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, kFmtA8R8G8B8, kPoolManaged, &picture), kGpuOk);
+  // Its bytes are made once something writes them.
+  EXPECT_EQ(picture->CpuCopyBytes(), 0u);
   LockedRect locked;
   ASSERT_EQ(picture->LockRect(&locked), kGpuOk);
   std::memset(locked.bits, 0xFF, 4 * 4 * 4);
   ASSERT_EQ(picture->UnlockRect(), kGpuOk);
+  EXPECT_EQ(picture->CpuCopyBytes(), 64u);
   EXPECT_TRUE(picture->IsOpaque());
   GpuTexture* target = nullptr;
   ASSERT_EQ(device->CreateTexture(8, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &target), kGpuOk);
