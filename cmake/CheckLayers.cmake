@@ -115,7 +115,7 @@ set(BATTLE_STATE_CALLS
 # that its count can be lowered.
 set(PART_ACCESSOR_CALLS
   "battle/hits 5"
-  "battle/objects 63"
+  "battle/objects 52"
 )
 
 # Only the scene dispatcher (src/scene) stores the scene number: a scene

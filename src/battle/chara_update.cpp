@@ -515,7 +515,7 @@ void Btl_UpdateCharas() {
 
   // Counters and move changes, then hit stop, facing and overrides. The
   // list is not compacted again before the end of the update.
-  const FacingSearchRun facing_run;
+  const FacingSearchRun facing_run(BtlState());
   ListWalk([&s](BtlUpdateEntry& e) {
     CHARA_DATA* o = e.object;
     if ((e.flags & kUpdateEntryNew) != 0 && !o->next_move.name.empty()) {
@@ -528,7 +528,7 @@ void Btl_UpdateCharas() {
   });
   {
     // Each object here steps only its own timers and facing.
-    const FacingOpponentsFixed fixed;
+    const FacingOpponentsFixed fixed(BtlState());
     ListWalk([&s](BtlUpdateEntry& e) { PreUpdateExisting(s, e.object); });
   }
   StopTimeList_Update(&BtlState().StopTimeList);

@@ -247,7 +247,7 @@ TEST_F(CharaUpdateTest, FacingFindsAnOpponentWhoseEntryMovedDuringTheRun) {
   b_->exist = 1;
   UpdateList_AddChara(a_, false);
   UpdateList_AddChara(b_, false);
-  const FacingSearchRun run;
+  const FacingSearchRun run(BtlState());
   b_->pos_x = -100;
   Chara_UpdateFacing(a_);
   EXPECT_EQ(a_->last_stick, 1);
@@ -300,8 +300,8 @@ TEST_F(CharaUpdateTest, FixedOpponentsGiveTheSameFacingAsTheFullSearch) {
       searched.push_back(Chara_UpdateFacing(o) * 100 + o->muki_req * 10 + o->last_stick);
     }
     {
-      const FacingSearchRun run;
-      const FacingOpponentsFixed still;
+      const FacingSearchRun run(BtlState());
+      const FacingOpponentsFixed still(BtlState());
       for (CHARA_DATA* o : askers) {
         o->muki = o->muki_req = 0;
         fixed.push_back(Chara_UpdateFacing(o) * 100 + o->muki_req * 10 + o->last_stick);

@@ -502,8 +502,9 @@ void CHARA_DATA::ApplyDrawTransform(float m[4][4]) const {
 
 void CHARA_DATA::ApplyScreenTransform(float m[4][4]) const {
   ApplyDrawTransform(m);
-  const float sx = BtlObjects().BtlScreenScaleX * (muki != 0 ? -1.0f : 1.0f);
-  const float sy = -BtlObjects().BtlScreenScaleY;
+  const BtlObjectsState& objects = BtlObjects();
+  const float sx = objects.BtlScreenScaleX * (muki != 0 ? -1.0f : 1.0f);
+  const float sy = -objects.BtlScreenScaleY;
   for (int r = 0; r < 4; ++r) {
     m[r][0] *= sx;
     m[r][1] *= sy;

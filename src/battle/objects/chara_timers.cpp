@@ -252,22 +252,22 @@ void Chara_StepHitStop(CHARA_DATA* object) {
   }
 }
 
-FacingSearchRun::FacingSearchRun() {
-  BtlObjects().FacingRun.active = true;
-  BtlObjects().FacingRun.scanned = 0;
-  BtlObjects().FacingRun.at.clear();
+FacingSearchRun::FacingSearchRun(BtlObjectsState& objects) : run_(objects.FacingRun) {
+  run_.active = true;
+  run_.scanned = 0;
+  run_.at.clear();
 }
 
-FacingSearchRun::~FacingSearchRun() { BtlObjects().FacingRun.active = false; }
+FacingSearchRun::~FacingSearchRun() { run_.active = false; }
 
-FacingOpponentsFixed::FacingOpponentsFixed() {
-  BtlObjects().FacingRun.fixed = true;
-  BtlObjects().FacingRun.opponents_found = false;
+FacingOpponentsFixed::FacingOpponentsFixed(BtlObjectsState& objects) : run_(objects.FacingRun) {
+  run_.fixed = true;
+  run_.opponents_found = false;
 }
 
 FacingOpponentsFixed::~FacingOpponentsFixed() {
-  BtlObjects().FacingRun.fixed = false;
-  BtlObjects().FacingRun.opponents_found = false;
+  run_.fixed = false;
+  run_.opponents_found = false;
 }
 
 int32_t Chara_UpdateFacing(CHARA_DATA* object) {

@@ -65,12 +65,17 @@ int32_t Chara_UpdateFacing(CHARA_DATA* object);
 // only in entries added since, instead of the whole list once per object (a
 // full effect pool turns 2,000 objects a frame). The list must not be
 // compacted, cleared or loaded while it lasts; entries may be added.
+struct FighterEntries;
+
 class FacingSearchRun {
  public:
-  FacingSearchRun();
+  explicit FacingSearchRun(BtlObjectsState& objects);
   ~FacingSearchRun();
   FacingSearchRun(const FacingSearchRun&) = delete;
   FacingSearchRun& operator=(const FacingSearchRun&) = delete;
+
+ private:
+  FighterEntries& run_;
 };
 // Inside a facing run, the stretch of a walk that moves, ends, adds or
 // changes no fighter and no list entry (the character update's hit-stop
@@ -79,10 +84,13 @@ class FacingSearchRun {
 // then every object of the pool only measures its distance to them.
 class FacingOpponentsFixed {
  public:
-  FacingOpponentsFixed();
+  explicit FacingOpponentsFixed(BtlObjectsState& objects);
   ~FacingOpponentsFixed();
   FacingOpponentsFixed(const FacingOpponentsFixed&) = delete;
   FacingOpponentsFixed& operator=(const FacingOpponentsFixed&) = delete;
+
+ private:
+  FighterEntries& run_;
 };
 // Faces the object `dir` (0 right, 1 left; negative: the other way) at once.
 // Always 1.

@@ -252,12 +252,13 @@ bool TakeDataSet(PL_EFFECT* object, CHARA_DATA* owner, int32_t kind) {
 // Spawns into a free slot; the set-up's reset keeps the kind and then the
 // data set is put back over it.
 PL_EFFECT* Spawn(const BtlStdCallRecord& req, CHARA_DATA* owner, int32_t kind, int32_t* pattern) {
+  BtlObjectsState& objects = BtlObjects();
   if (owner == nullptr) return nullptr;
-  if (kind == kObjectKindSharedData && SharedEffectPatterns(BtlObjects()) == nullptr) return nullptr;
-  PL_EFFECT* object = PlEffect_Allocate(BtlObjects());
+  if (kind == kObjectKindSharedData && SharedEffectPatterns(objects) == nullptr) return nullptr;
+  PL_EFFECT* object = PlEffect_Allocate(objects);
   if (object == nullptr) return nullptr;
   object->object_no = kind;
-  if (!PlEffect_InitSpawn(BtlObjects(), req, owner, object, pattern)) return nullptr;
+  if (!PlEffect_InitSpawn(objects, req, owner, object, pattern)) return nullptr;
   TakeDataSet(object, owner, kind);
   if (kind == kObjectKindSharedData) {
     object->player_no = 0;
