@@ -449,7 +449,7 @@ void BtlStart_Setup(bool next_round) {
   // The replay's round starts once the round's win marks are settled: it
   // keeps them (recording) or puts them back (playing), and seeds the
   // round's generators before anything of the round draws from them.
-  Replay_BeginRound();
+  Replay_BeginRound(next_round);
   // In training the menu's start position picks the placement; elsewhere
   // the fighters start from the standard places.
   BtlStart_SetDummySetting(dummy_setting);

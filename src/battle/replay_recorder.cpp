@@ -125,7 +125,15 @@ bool CReplayRecorder::NextRound() {
   if (RecorderMode() == 0) return true;
   ReplayInputData& r = BtlState().ReplayInput;
   ++r.current_round;
-  return !(RecorderMode() == kReplayModePlayback && r.current_round >= static_cast<int32_t>(r.rounds.size()));
+  if (RecorderMode() != kReplayModePlayback) return true;
+  // The next round plays from its first recorded frame on: the fighters
+  // take a frame's input between this hand-over and the round's set-up,
+  // and the recording kept that frame as the round's first.
+  if (ReplayRound* round = CurrentRound()) {
+    RewindRound(*round);
+    return true;
+  }
+  return false;
 }
 
 const ReplayInputData& ReplayRec_GetReplay() { return BtlState().ReplayInput; }
@@ -137,12 +145,15 @@ bool ReplayRec_IsActive() { return RecorderMode() != 0; }
 
 // ---- the round -------------------------------------------------------------------
 
-void Replay_BeginRound() {
+void Replay_BeginRound(bool next_round) {
   ReplayInputData& r = BtlState().ReplayInput;
   if (RecorderMode() == kReplayModePlayback) {
     ReplayRound* round = CurrentRound();
     if (round == nullptr) return;
-    RewindRound(*round);
+    // A next round was rewound when the match moved on to it, and has
+    // played the frames since as its recording did; a battle set up afresh
+    // plays its round from the start.
+    if (!next_round) RewindRound(*round);
     Replay_ApplyRoundStart();
     SeedRoundGenerators(*round);
   } else if (RecorderMode() == kReplayModeRecord) {

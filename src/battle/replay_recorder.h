@@ -53,7 +53,7 @@ class CReplayRecorder {
   // (the battle then starts with the header's rules).
   static bool StartPlayback(const ReplayHeader& header, const ReplayInputData& replay);
   // The round has ended and the match goes on: the next round is recorded
-  // or played. False when a playback has no further round (the battle then
+  // or played (a playback's rewound to its first frame here). False when a playback has no further round (the battle then
   // ends); true otherwise, and in mode 0 without doing anything.
   static bool NextRound();
 };
@@ -77,11 +77,13 @@ void Replay_NoteMatchWinner(int32_t winner);
 // record is made (the list grows to the current round) and takes the
 // round's start: the round flag, both sides' win marks, fighters 0 to 3's
 // SP gauges; then eleven seeds are drawn from the master generator.
-// Playing: the round's read positions are rewound and its start applied.
+// Playing: the round's start is applied and, for a battle set up afresh
+// (not a next round, which NextRound rewound when the match moved on to
+// it), its read positions are rewound.
 // In both modes the round's generators (0 to 9, then the master) are then
 // seeded from its eleven seeds, which is what makes a playback fight as the
 // recording did. Off, or playing a round the replay does not have: nothing.
-void Replay_BeginRound();
+void Replay_BeginRound(bool next_round);
 // The round start of the current round applied to the battle: both sides'
 // win counts, marks and flags, fighters 0 to 3's SP gauges (clamped to the
 // gauge's maximum). False when the round does not exist.

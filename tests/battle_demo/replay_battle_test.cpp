@@ -109,7 +109,7 @@ TEST(ReplayRecorder, ARecordedRoundKeepsItsStartAndSeedsItsGenerators) {
   BtlState().PlayerData[1].sp_gauge.value = 4000;
   MasterRandSeed(77);
   CReplayRecorder::StartRecording();
-  Replay_BeginRound();
+  Replay_BeginRound(false);
   ASSERT_EQ(BtlState().ReplayInput.rounds.size(), 1u);
   const ReplayRound recorded = BtlState().ReplayInput.rounds[0];
   EXPECT_EQ(recorded.start.round_flag, 1);
@@ -128,7 +128,7 @@ TEST(ReplayRecorder, ARecordedRoundKeepsItsStartAndSeedsItsGenerators) {
   marks.slots[1] = WinMarkSlot{};
   BtlState().PlayerData[0].sp_gauge.value = 0;
   ASSERT_TRUE(CReplayRecorder::StartPlayback(replay));
-  Replay_BeginRound();
+  Replay_BeginRound(false);
   EXPECT_EQ(MasterRandStep(), after_record);
   EXPECT_EQ(marks.slots[1].wins, 1);
   EXPECT_EQ(marks.slots[1].shown, 1);

@@ -342,6 +342,35 @@ TEST(NetplayRun, ARecordedBattleHasTheSameChecksumsFourWaysItsReplayIncluded) {
   EXPECT_NE(match[150], local[150]) << "the match checksum is the whole image's";
 }
 
+// A whole match of rounds recorded and played back: each round after the
+// first starts its replay where its recording started, so the playback
+// has the recording's match checksum on every frame of every round and
+// ends with the same winner on the same frame.
+TEST(NetplayRun, AWholeMatchsReplayPlaysEveryRoundAsRecorded) {
+  const std::string dir = MakeTempDir("netplay_match_replay");
+  const std::string inputs = std::string(GAME_SOURCE_DIR) + "/tests/battle/data/match_inputs.txt";
+  const std::string replay = dir + "/match.rep";
+  const GameRun recorded = RunGame(NetRunArgs(dir, "recorded", {"--versus", "--inputs", inputs, "--frames", "3000",
+                                                                "--record", replay, "--match-checksums",
+                                                                dir + "/recorded.txt"}));
+  ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
+  const GameRun played = RunGame(
+      NetRunArgs(dir, "played", {"--versus", "--replay", replay, "--frames", "3000", "--match-checksums", dir + "/played.txt"}));
+  ASSERT_EQ(played.exit_code, 0) << played.err;
+  const std::string summary = SummaryLine(recorded.out);
+  ASSERT_NE(summary.find("winner 1P"), std::string::npos) << "the match was not played out: " << summary;
+  EXPECT_EQ(SummaryLine(played.out).substr(0, SummaryLine(played.out).find(", checksum")),
+            summary.substr(0, summary.find(", checksum")));
+  const std::vector<std::string> match = ChecksumColumn(NetReadFile(dir + "/recorded.txt"));
+  const std::vector<std::string> replayed = ChecksumColumn(NetReadFile(dir + "/played.txt"));
+  // The first round ends before frame 900: a match past it has a second.
+  ASSERT_GT(match.size(), 1200u);
+  ASSERT_EQ(replayed.size(), match.size());
+  for (size_t i = 0; i < match.size(); ++i) {
+    ASSERT_EQ(replayed[i], match[i]) << "the replay differs from the recorded match at frame " << i + 1;
+  }
+}
+
 // The slowest link the switch accepts: every packet a second late each way,
 // longer than the handshake's first retry interval. Both players connect
 // and agree on the battle. They run as docs/netplay.md's example runs, with no
