@@ -24,10 +24,12 @@ namespace {
 constexpr int32_t kRate = 44100;
 
 // The mix: at equal volume settings every effect and voice is heard over
-// the music. The music pieces sit near -17 dB RMS; each effect is brought
-// to a loudest 50 ms of kEffectLoudness, which a mono source keeps less
-// the 3 dB of its centre pan: some 4 dB over the music.
-constexpr double kMusicLevel = 0.5;
+// the music. Each effect is brought to a loudest 50 ms of kEffectLoudness,
+// which a mono source keeps less its centre pan: played through the sound
+// layer it reaches each speaker at some -14.5 dB, and the music pieces,
+// at their loudest near -19 dB there, sit some 4 dB under it (at 0.5 the
+// music came within 3 dB of the effects).
+constexpr double kMusicLevel = 0.4;
 constexpr double kEffectLoudness = -10.0;  // dB of full scale
 constexpr double kEffectPeak = 0.95;
 
