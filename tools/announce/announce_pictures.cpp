@@ -148,17 +148,18 @@ CPatData* MakeRoundPictures() {
   for (int32_t k = 0; k < 4; ++k) f.Pattern(Name("%s%03d", "B_line", 200 + k), {{gold, 0, 20, 20.0f, 1.0f, 255 - 60 * (k + 1)}});
   // The recording mark at the left, under the first player's portrait and
   // life bar (over them it hid both for the first seconds): a dot and its
-  // word.
+  // word, the line under them whole on the screen (centred at 170 it began
+  // at the very edge).
   const int32_t dot = f.Dot(10);
   const int32_t rec = f.Word("REC", 4, 0xFFFFFFFFu);
   const int32_t recording = f.Word("RECORDING THE MATCH", 3, 0xFFE0E0E0u);
   for (int32_t n = 0; n <= 11; ++n) {
     f.Pattern(Name("%s_l_%03d", "recurring", n), {{dot, -580, -225, 1.0f, 1.0f, n % 6 < 3 ? 255 : 90}, {rec, -530, -225, 1.0f, 1.0f, 255}});
-    f.Pattern(Name("%s_t_%03d", "recurring", n), {{recording, -470, -195, 1.0f, 1.0f, std::min(255, 40 + 20 * n)}});
+    f.Pattern(Name("%s_t_%03d", "recurring", n), {{recording, -440, -195, 1.0f, 1.0f, std::min(255, 40 + 20 * n)}});
   }
   for (int32_t k = 0; k < 5; ++k)
     f.Pattern(Name("%s_l_%03d", "recurring", 100 + k), {{dot, -580, -225, 1.0f, 1.0f, 200 - 40 * k}, {rec, -530, -225, 1.0f, 1.0f, 200 - 40 * k}});
-  f.Pattern(Name("%s_t_%03d", "recurring", 100), {{recording, -470, -195, 1.0f, 1.0f, 60}});
+  f.Pattern(Name("%s_t_%03d", "recurring", 100), {{recording, -440, -195, 1.0f, 1.0f, 60}});
   // The round call: its band, a flash and the words.
   for (int32_t n = 0; n <= 11; ++n)
     f.Pattern(Name("%s%03d", "clause_base", n), {{band, 0, 0, 20.0f, std::min(8.0f, 2.0f + n), n < 9 ? 150 : 150 - 40 * (n - 8)}});

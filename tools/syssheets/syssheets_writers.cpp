@@ -175,6 +175,16 @@ void TitleSheet(Canvas& c, const char* prefix, std::initializer_list<int32_t> ro
   }
 }
 
+// One 256 x 32 plate a row, each with its own word.
+void WordPlates(Canvas& c, std::initializer_list<const char*> words) {
+  int32_t y = 0;
+  for (const char* word : words) {
+    c.Box(0, y, 256, 32, 0xF0304060u, kGold);
+    c.TextCentred(128, y + 16, word, 2, kWhite);
+    y += 32;
+  }
+}
+
 void LabelledSheet(Canvas& c, int32_t w, int32_t h, const char* label) {
   c.Box(0, 0, w, h, kNavy, kEdge, 4);
   c.TextCentred(w / 2, h / 2, label, Canvas::FitScale(label, w - 16), kWhite);
@@ -272,8 +282,11 @@ void TutorialSheetB(Canvas& c) {
   c.Fill(0, 350, 368, 2, kGold);
 }
 
+// The menu header's icon discs; the lesson menu shows the second over the
+// menus and the third over a battle, half under its "LESSONS" plate: plain
+// discs, since a word there would show only in part.
 void IconSheet(Canvas& c) {
-  const char* const labels[3] = {"SYS", "VS", "NET"};
+  const char* const labels[3] = {"SYS", "", ""};
   for (int32_t i = 0; i < 3; ++i) {
     const int32_t x = i * 80;
     c.Disc(x + 40, 40, 36, kPanel);
@@ -533,8 +546,10 @@ gfx::DecodedImage MakeSheet(int32_t sheet) {
       return c.Take();
     }
     case kSysSheetTitle10: {
+      // The lesson menu's header plates: row 1 over the menus, row 2 over
+      // a battle. A player reads the plate, so it carries the menu's name.
       Canvas c(256, 128);
-      TitleSheet(c, "MENU", {0, 32, 64, 96});
+      WordPlates(c, {"MENU", "LESSONS", "LESSONS", "MENU"});
       return c.Take();
     }
     case kSysSheetButtonType1:
