@@ -93,26 +93,6 @@ constexpr const char* kRestPads =
 // The root menu opens once after the sign-in and once after each entry.
 constexpr size_t kFirstVisitOpens = 1 + 7;
 
-// The frames a pad or key script runs: the first number of each line.
-int FramesOf(const std::string& script) {
-  int frames = 0;
-  size_t at = 0;
-  while (at < script.size()) {
-    const size_t end = script.find('\n', at);
-    const std::string line = script.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (!line.empty() && line[0] != '#') frames += std::atoi(line.c_str());
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return frames;
-}
-
-size_t CountOf(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // The root menu is up at the first picture's frame of the first visit,
 // the first online entry's level choice at the second and its question
 // to confirm the first level at the third, the create menu with the typed

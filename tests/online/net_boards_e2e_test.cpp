@@ -98,25 +98,6 @@ netmenu::ReplayEntry MatchOf(const char* first, const char* second) {
   return e;
 }
 
-int FramesOf(const std::string& script) {
-  int frames = 0;
-  size_t at = 0;
-  while (at < script.size()) {
-    const size_t end = script.find('\n', at);
-    const std::string line = script.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (!line.empty() && line[0] != '#') frames += std::atoi(line.c_str());
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return frames;
-}
-
-size_t CountOf(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // The game's own account and five others; the points decide the ranks.
 struct Seed {
   const char* name;

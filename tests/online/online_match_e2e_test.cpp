@@ -382,12 +382,6 @@ std::vector<int> Scenes(const std::string& log) {
   return scenes;
 }
 
-size_t CountOf(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // What two games of the root menus' lobby said and the scenes they went
 // through.
 struct MenuRun {

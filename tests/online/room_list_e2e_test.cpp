@@ -70,25 +70,6 @@ constexpr const char* kLeave =
     "1 5B 5     # in the room: cancel leaves it\n";
 constexpr int kAfterFrames = 900;
 
-int FramesOf(const std::string& script) {
-  int frames = 0;
-  size_t at = 0;
-  while (at < script.size()) {
-    const size_t end = script.find('\n', at);
-    const std::string line = script.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (!line.empty() && line[0] != '#') frames += std::atoi(line.c_str());
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return frames;
-}
-
-size_t CountOf(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // A save folder whose settings trust the server and name the player (the
 // server is named on the command line).
 std::string SaveFor(const std::string& dir, const testsupport::VrkgameServerProcess& server, const char* name) {

@@ -70,6 +70,25 @@ void WatchTempDirs() {
 
 }  // namespace
 
+int FramesOf(const std::string& script) {
+  int frames = 0;
+  size_t at = 0;
+  while (at < script.size()) {
+    const size_t end = script.find('\n', at);
+    const std::string line = script.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!line.empty() && line[0] != '#') frames += std::atoi(line.c_str());
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return frames;
+}
+
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 std::string MakeTempDir(const std::string& tag) {
   const char* base = getenv("TMPDIR");
   std::string templ = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/vrk_" + tag + "_XXXXXX";

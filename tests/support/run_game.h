@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <regex>
 #include <string>
@@ -76,6 +77,12 @@ GameRun RunGame(const std::vector<std::string>& args);
 
 // A fresh empty folder under the test temp folder.
 std::string MakeTempDir(const std::string& tag);
+
+// The frames a --pads or --keys script runs: the first number of each line
+// that is not a comment.
+int FramesOf(const std::string& script);
+// How often `what` stands in `text` (overlapping counted).
+size_t CountOf(const std::string& text, const std::string& what);
 
 // A data root below dir that reads as the one at `from`: its folders made
 // afresh, every file a link to the original, so that a test replaces one
