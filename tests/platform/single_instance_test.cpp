@@ -4,18 +4,32 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 
 #include "platform/threading.h"
 
 namespace {
 
-std::string TempDir() {
-  char templ[] = "/tmp/vrk_instance_XXXXXX";
-  return mkdtemp(templ);
-}
+// A folder of its own for the locks, gone with the test (made before the
+// instances, so it goes after they have let go of their files).
+struct TempDir {
+  TempDir() {
+    char templ[] = "/tmp/vrk_instance_XXXXXX";
+    const char* made = mkdtemp(templ);
+    path = made != nullptr ? made : "";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
 
 TEST(SingleInstance, SecondStartIsRefusedAndRaisesTheFirst) {
-  const std::string dir = TempDir();
+  const TempDir folder;
+  ASSERT_FALSE(folder.path.empty());
+  const std::string& dir = folder.path;
   vrk::Event raised;
   std::atomic<int> knocks{0};
   vrk::SingleInstance first;
