@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "gfx/draw_list.h"
+#include "netmenu/net_draw_bits.h"
 #include "netwidgets/list_cursor.h"
 #include "netwidgets/net_chara_files.h"
 #include "netwidgets/net_text.h"
@@ -50,11 +51,6 @@ int32_t BoardRowY(int32_t r) { return 60 * r + 192; }
 
 void BoardQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c, int32_t layer) {
   gfx::DrawColorQuad(nullptr, x, y, w, h, c, c, c, c, layer, 1);
-}
-
-uint32_t BoardAlpha(uint32_t c, int32_t alpha) {
-  const uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0, 255));
-  return (c & 0x00FFFFFFu) | (((c >> 24) * a / 255) << 24);
 }
 
 }  // namespace
@@ -288,25 +284,25 @@ void BoardMenuScreens::DrawBoard() const {
   // sideways when the kind changes; the filter window: the character.
   const int32_t shown_kind = std::clamp(title_.shown, 0, kRankingBoardKinds - 1);
   const int32_t title_row = ranking ? shown_kind : kBoardRowReplayKinds + std::min(shown_kind, kReplayBoardKinds - 1);
-  DrawText(640 + title_.XOffset(), 89, Cell(title_row), BoardAlpha(kBoardWhite, alpha * title_.Alpha() / 255), 101, 1);
-  scene::DrawArrowLeft(393, 83, BoardAlpha(kBoardWhite, alpha), 101);
-  scene::DrawArrowRight(855, 83, BoardAlpha(kBoardWhite, alpha), 101);
+  DrawText(640 + title_.XOffset(), 89, Cell(title_row), ScaleAlpha(kBoardWhite, alpha * title_.Alpha() / 255), 101, 1);
+  scene::DrawArrowLeft(393, 83, ScaleAlpha(kBoardWhite, alpha), 101);
+  scene::DrawArrowRight(855, 83, ScaleAlpha(kBoardWhite, alpha), 101);
   if (BoardKindHasCharacters(board_.group(), kind))
     DrawText(1110 + filter_.XOffset(), 37, CharacterName(filter_.shown).c_str(),
-             BoardAlpha(kBoardFilterColour, alpha * filter_.Alpha() / 255), kBoardLayerTop, 1);
+             ScaleAlpha(kBoardFilterColour, alpha * filter_.Alpha() / 255), kBoardLayerTop, 1);
   DrawText(1110, 100, Cell(board_.mode() == 3 ? kBoardRowFriends : kBoardRowEveryone),
-           BoardAlpha(kBoardTitleColour, alpha), kBoardLayerTop, 1);
+           ScaleAlpha(kBoardTitleColour, alpha), kBoardLayerTop, 1);
   if (ranking) {
     // The eight board dots, the current one lit.
     const int32_t n = kRankingBoardKinds;
     const int32_t width = 16 * n + 2 * (n - 1);
     for (int32_t i = 0; i < n; ++i)
       BoardQuad(640 - width / 2 + i * 18 + 3, 120 - 5, 10, 10,
-                BoardAlpha(i == kind ? kBoardDotOn : kBoardDotOff, alpha), 103);
+                ScaleAlpha(i == kind ? kBoardDotOn : kBoardDotOff, alpha), 103);
   }
   // The title strip and the column titles.
-  BoardQuad(224, 152, 832, 3, BoardAlpha(kBoardTitleColour, alpha), kBoardLayerTop);
-  const uint32_t title = BoardAlpha(kBoardTitleColour, alpha);
+  BoardQuad(224, 152, 832, 3, ScaleAlpha(kBoardTitleColour, alpha), kBoardLayerTop);
+  const uint32_t title = ScaleAlpha(kBoardTitleColour, alpha);
   if (ranking) {
     DrawText(kBoardRowsLeft + 110, 128, Cell(kBoardRowRankTitle), title, kBoardLayerTop, 2);
     DrawText(kBoardRowsLeft + 260, 128, Cell(kBoardRowPlayerTitle), title, kBoardLayerTop, 0);
@@ -381,7 +377,7 @@ void BoardMenuScreens::DrawBoard() const {
       }
     }
   }
-  DrawText(640, 688, Cell(ranking ? kBoardRowRankingHelp : kBoardRowReplayHelp), BoardAlpha(kBoardTitleColour, alpha),
+  DrawText(640, 688, Cell(ranking ? kBoardRowRankingHelp : kBoardRowReplayHelp), ScaleAlpha(kBoardTitleColour, alpha),
            kBoardLayerTop, 1);
   if (text != nullptr) text->State() = saved;
 }

@@ -1,6 +1,7 @@
 #include "netmenu/net_first_entry.h"
 
 #include "gfx/draw_list.h"
+#include "netmenu/net_draw_bits.h"
 #include "netmenu/net_menu_online.h"
 #include "netwidgets/net_choice_windows.h"
 #include "netwidgets/net_text.h"
@@ -33,10 +34,6 @@ uint32_t ChoiceAlpha(uint32_t colour, float t) {
   return (colour & 0x00FFFFFFu) | (a << 24);
 }
 
-void ChoiceQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t layer) {
-  gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, layer, 1);
-}
-
 // A line of the screen's middle that opens out to its place.
 int32_t ChoiceOpened(int32_t v, float t) { return static_cast<int32_t>(static_cast<float>(v) * t + (1.0f - t) * 360.0f); }
 
@@ -56,15 +53,15 @@ const char* ChoiceCell(const ChoiceLook& look, int32_t table, int32_t row) {
 void ChoiceFrame(int32_t cx, int32_t cy, int32_t w, int32_t h, float t, uint32_t fill, int32_t layer) {
   const int32_t shown = static_cast<int32_t>(static_cast<float>(h) * t);
   if (shown <= 0) return;
-  ChoiceQuad(cx - w / 2, cy - shown / 2, w, shown, ChoiceAlpha(fill, t), layer);
-  ChoiceQuad(cx - w / 2, cy - shown / 2, w, 2, ChoiceAlpha(kChoiceEdge, t), layer);
-  ChoiceQuad(cx - w / 2, cy + shown / 2 - 2, w, 2, ChoiceAlpha(kChoiceEdge, t), layer);
+  FlatQuad(cx - w / 2, cy - shown / 2, w, shown, ChoiceAlpha(fill, t), layer);
+  FlatQuad(cx - w / 2, cy - shown / 2, w, 2, ChoiceAlpha(kChoiceEdge, t), layer);
+  FlatQuad(cx - w / 2, cy + shown / 2 - 2, w, 2, ChoiceAlpha(kChoiceEdge, t), layer);
 }
 
 void DrawConfirmation(const netwidgets::NetYesNoWindow& w, const ChoiceLook& look) {
   const float t = w.openFactor;
   const int32_t layer = w.layer;
-  ChoiceQuad(0, 0, 1280, 720, ChoiceAlpha(0xFF000000u, t * 0.5f), layer - 1);
+  FlatQuad(0, 0, 1280, 720, ChoiceAlpha(0xFF000000u, t * 0.5f), layer - 1);
   ChoiceFrame(w.frameX, w.frameY, w.frameW, w.frameH, t, kConfirmPanel, w.frameLayer);
   netwidgets::NetworkText* text = look.text;
   if (text == nullptr) return;
@@ -74,7 +71,7 @@ void DrawConfirmation(const netwidgets::NetYesNoWindow& w, const ChoiceLook& loo
   text->DrawCenteredTextLines(w.captionX, ChoiceOpened(w.captionY, t), ChoiceCell(look, netwidgets::kRootMenuTable, kChoiceQuestionRow),
                               layer + 1);
   const int32_t cursor_y = static_cast<int32_t>(static_cast<float>(w.textY + 40 * w.choice) * t + (1.0f - t) * 360.0f);
-  ChoiceQuad(w.textX - 120, cursor_y - 4, 240, 36, ChoiceAlpha(kChoiceCursor, t), layer + 1);
+  FlatQuad(w.textX - 120, cursor_y - 4, 240, 36, ChoiceAlpha(kChoiceCursor, t), layer + 1);
   for (int32_t i = 0; i < 2; ++i) {
     const int32_t y = ChoiceOpened(w.textY, t) + static_cast<int32_t>(40.0f * t) * i;
     text->DrawNetTextCentered(w.textX, y, ChoiceCell(look, netwidgets::kRootMenuTable, kChoiceYesRow + i), layer + 2);
@@ -108,7 +105,7 @@ void DrawFirstEntryChoice(const netwidgets::NetChoiceMenu4& m, netwidgets::Netwo
   const ChoiceLook look{text, cells};
   const float t = m.openFactor;
   const int32_t layer = m.layer;
-  ChoiceQuad(0, 0, 1280, 720, ChoiceAlpha(0xFF000000u, t * 0.5f), layer - 1);
+  FlatQuad(0, 0, 1280, 720, ChoiceAlpha(0xFF000000u, t * 0.5f), layer - 1);
   ChoiceFrame(m.frameX, m.frameY, m.frameW, m.frameH, t, kChoiceBand, m.frameLayer);
   netwidgets::NetworkTextState saved;
   if (text != nullptr) {
@@ -120,7 +117,7 @@ void DrawFirstEntryChoice(const netwidgets::NetChoiceMenu4& m, netwidgets::Netwo
   }
   if (m.row >= 0) {
     const int32_t y = static_cast<int32_t>(static_cast<float>(m.rowY + 40 * m.row + 15) * t + (1.0f - t) * 360.0f);
-    ChoiceQuad(m.rowX - 160, y - 18, 500, 36, ChoiceAlpha(kChoiceCursor, t), layer + 1);
+    FlatQuad(m.rowX - 160, y - 18, 500, 36, ChoiceAlpha(kChoiceCursor, t), layer + 1);
   }
   if (text != nullptr) {
     int32_t y = ChoiceOpened(m.rowY, t);

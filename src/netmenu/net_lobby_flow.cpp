@@ -2,6 +2,7 @@
 
 #include "gfx/draw_list.h"
 #include "netmenu/lobby_match_up.h"
+#include "netmenu/net_draw_bits.h"
 #include "netmenu/net_lobby_curtain.h"
 #include "netmenu/net_sub_screens.h"
 #include "netwidgets/net_notice_bar.h"
@@ -34,10 +35,6 @@ constexpr int32_t kMsgRoomJoining = 15;
 constexpr int32_t kMsgLobbyListBack = 17;
 // The cover a direct match leaves under.
 constexpr int32_t kLobbyFadeFrames = 12;
-
-void LobbyQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t layer) {
-  gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, layer, 1);
-}
 
 }  // namespace
 
@@ -175,13 +172,13 @@ void CLobbySelectMenu::Draw() const {
   for (int32_t row = 0; row < kLobbyPanelRows; ++row) {
     const int32_t y = kLobbyPanelY + row * kLobbyPanelStep;
     const bool on = row == selected;
-    if (on) LobbyQuad(kLobbyPanelX - 4, y - 4, kLobbyPanelW + 8, kLobbyPanelH + 8, 0xFFFFE070u, 290);
+    if (on) FlatQuad(kLobbyPanelX - 4, y - 4, kLobbyPanelW + 8, kLobbyPanelH + 8, 0xFFFFE070u, 290);
     const uint32_t tint = on ? 0xFFFFFFFFu : 0xFF9098A8u;
     if (sheet != nullptr) {
       look_.sheets->DrawAtlasTableRectSized(kLobbyPanelX, y, kLobbyPanelW, kLobbyPanelH, sheet,
                                             kLobbyPanelPlate + (row < 3 ? row : 2), tint, 300);
     } else {
-      LobbyQuad(kLobbyPanelX, y, kLobbyPanelW, kLobbyPanelH, 0xFF203858u, 300);
+      FlatQuad(kLobbyPanelX, y, kLobbyPanelW, kLobbyPanelH, 0xFF203858u, 300);
     }
     const char* name =
         look_.cells != nullptr ? look_.cells->TableCell(netwidgets::kRootMenuTable, kLobbyPanelTextRow + row) : nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gfx/draw_list.h"
+#include "netmenu/net_draw_bits.h"
 #include "netwidgets/net_notice_bar.h"
 #include "netwidgets/net_text.h"
 #include "scene/color_fade.h"
@@ -29,15 +30,6 @@ constexpr int32_t kLobbyScrollX = 890;
 constexpr int32_t kLobbyScrollY = 94;
 constexpr int32_t kLobbyScrollH = 560;
 constexpr int32_t kLobbyScreenBlackLayer = 1000;
-
-uint32_t ListRowAlpha(uint32_t colour, int32_t alpha) {
-  const uint32_t a = static_cast<uint32_t>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
-  return (colour & 0x00FFFFFFu) | (((colour >> 24) * a / 255) << 24);
-}
-
-void ListRowQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t layer) {
-  gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, layer, 1);
-}
 
 }  // namespace
 
@@ -152,9 +144,9 @@ void LobbyListVisual::DrawRows(int32_t selected, int32_t first, const LobbyListT
   if (n <= 0) return;
   const int32_t alpha = slide_.alpha;
   const int32_t x = slide_.position - 99;
-  const uint32_t bar = ListRowAlpha(0xFFFFFFFFu, alpha);
+  const uint32_t bar = ScaleAlpha(0xFFFFFFFFu, alpha);
   if (first > 0) {
-    ListRowQuad(x, kLobbyRowLine - kLobbyRowPitch, kLobbyPlateW, 2, bar, kLayer);
+    FlatQuad(x, kLobbyRowLine - kLobbyRowPitch, kLobbyPlateW, 2, bar, kLayer);
     drawn_.bar_above = true;
   }
   netwidgets::NetworkText* text = look_.text;
@@ -170,10 +162,10 @@ void LobbyListVisual::DrawRows(int32_t selected, int32_t first, const LobbyListT
     const int32_t line = kLobbyRowLine + kLobbyRowPitch * j;
     const bool on = i == selected;
     const uint32_t plate = on ? 0xFF3A5C8Cu : e.not_selectable ? 0xFF202428u : 0xFF1C2C44u;
-    ListRowQuad(x, line - kLobbyPlateH - 2, kLobbyPlateW, kLobbyPlateH, ListRowAlpha(plate, alpha), kLayer - 1);
-    if (on) ListRowQuad(x - 6, line - kLobbyPlateH - 2, 6, kLobbyPlateH, ListRowAlpha(0xFFFFE070u, alpha), kLayer);
+    FlatQuad(x, line - kLobbyPlateH - 2, kLobbyPlateW, kLobbyPlateH, ScaleAlpha(plate, alpha), kLayer - 1);
+    if (on) FlatQuad(x - 6, line - kLobbyPlateH - 2, 6, kLobbyPlateH, ScaleAlpha(0xFFFFE070u, alpha), kLayer);
     if (text != nullptr) {
-      text->State().textColour = ListRowAlpha(e.not_selectable ? 0xFF808890u : 0xFFFFFFFFu, alpha);
+      text->State().textColour = ScaleAlpha(e.not_selectable ? 0xFF808890u : 0xFFFFFFFFu, alpha);
       text->DrawNetworkText(x + 70, line - kLobbyPlateH + 14, e.name, kLayer + 1);
       if (e.grade >= 1 && e.grade <= 9) text->DrawGradeTagIcon(x + 16, line - kLobbyPlateH + 10, e.grade, kLayer + 1);
       if (e.rating >= 0) {
@@ -184,17 +176,17 @@ void LobbyListVisual::DrawRows(int32_t selected, int32_t first, const LobbyListT
     }
     ++drawn_.rows;
     if (i != n - 1) {
-      ListRowQuad(x, line, kLobbyPlateW, 2, bar, kLayer);
+      FlatQuad(x, line, kLobbyPlateW, 2, bar, kLayer);
       ++drawn_.bars;
     }
   }
   if (text != nullptr) text->State() = saved;
   // The scroll bar: the track, and the shown block's share of it.
   if (n > kLobbyVisibleRows) {
-    ListRowQuad(kLobbyScrollX, kLobbyScrollY, 8, kLobbyScrollH, ListRowAlpha(0x60FFFFFFu, alpha), kLayer);
+    FlatQuad(kLobbyScrollX, kLobbyScrollY, 8, kLobbyScrollH, ScaleAlpha(0x60FFFFFFu, alpha), kLayer);
     const int32_t knob = kLobbyScrollH * kLobbyVisibleRows / n;
     const int32_t top = kLobbyScrollY + (kLobbyScrollH - knob) * first / (n - kLobbyVisibleRows);
-    ListRowQuad(kLobbyScrollX, top, 8, knob, ListRowAlpha(0xFFFFFFFFu, alpha), kLayer);
+    FlatQuad(kLobbyScrollX, top, 8, knob, ScaleAlpha(0xFFFFFFFFu, alpha), kLayer);
   }
 }
 
@@ -208,7 +200,7 @@ void LobbyListVisual::Draw(int32_t selected, int32_t first, const LobbyListTable
       return;
     case kFading: scene::DrawColorFade(); return;
     case kFaded:
-      ListRowQuad(0, 0, 1280, 720, 0xFF000000u, kLobbyScreenBlackLayer);
+      FlatQuad(0, 0, 1280, 720, 0xFF000000u, kLobbyScreenBlackLayer);
       return;
     default:
       if (attached_ != nullptr) attached_->Draw();

@@ -1,6 +1,7 @@
 #include "netmenu/net_match_condition_menu.h"
 
 #include "gfx/draw_list.h"
+#include "netmenu/net_draw_bits.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
 
@@ -28,15 +29,6 @@ constexpr int32_t kCondStep = 52;
 constexpr int32_t kCondW = 600;
 constexpr int32_t kCondH = 44;
 constexpr int32_t kCondLayer = 300;
-
-uint32_t CondAlpha(uint32_t colour, int32_t alpha) {
-  const uint32_t a = static_cast<uint32_t>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
-  return (colour & 0x00FFFFFFu) | (((colour >> 24) * a / 255) << 24);
-}
-
-void CondQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t layer) {
-  gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, layer, 1);
-}
 
 }  // namespace
 
@@ -255,24 +247,24 @@ void MatchConditionMenu::Draw() const {
     saved = text->State();
     text->SetTextDrawSize(24);
   }
-  CondQuad(kCondX - 20, kCondY - 20, kCondW + 40, kConditionRows * kCondStep + 32, CondAlpha(0xC0081828u, alpha),
+  FlatQuad(kCondX - 20, kCondY - 20, kCondW + 40, kConditionRows * kCondStep + 32, ScaleAlpha(0xC0081828u, alpha),
            kCondLayer - 1);
   for (int32_t row = 0; row < kConditionRows; ++row) {
     const int32_t y = kCondY + row * kCondStep;
     const bool on = row == cursor_ && state_ == kActive;
-    CondQuad(kCondX, y, kCondW, kCondH, CondAlpha(on ? 0xFF3A5C8Cu : 0xFF1C2C44u, alpha), kCondLayer);
-    if (on) CondQuad(kCondX - 6, y, 6, kCondH, CondAlpha(0xFFFFE070u, alpha), kCondLayer + 1);
+    FlatQuad(kCondX, y, kCondW, kCondH, ScaleAlpha(on ? 0xFF3A5C8Cu : 0xFF1C2C44u, alpha), kCondLayer);
+    if (on) FlatQuad(kCondX - 6, y, 6, kCondH, ScaleAlpha(0xFFFFE070u, alpha), kCondLayer + 1);
     if (text == nullptr || look_.cells == nullptr) continue;
     const int32_t file_row = kConditionFileRow[row];
     const char* label = look_.cells->TableCell(kConditionTable, file_row, 0);
-    text->State().textColour = CondAlpha(0xFFFFFFFFu, alpha);
+    text->State().textColour = ScaleAlpha(0xFFFFFFFFu, alpha);
     if (row == 0) {
       text->DrawNetTextCentered(kCondX + kCondW / 2, y + 9, label != nullptr ? label : "", kCondLayer + 2);
       continue;
     }
     text->DrawNetworkText(kCondX + 20, y + 9, label != nullptr ? label : "", kCondLayer + 2);
     const char* value = look_.cells->TableCell(kConditionTable, file_row, 1 + choice_[row]);
-    text->State().textColour = CondAlpha(0xFFFFE070u, alpha);
+    text->State().textColour = ScaleAlpha(0xFFFFE070u, alpha);
     text->DrawNetTextCentered(kCondX + kCondW - 150, y + 9, value != nullptr ? value : "", kCondLayer + 2);
     if (on) {
       text->DrawNetworkText(kCondX + kCondW - 270, y + 9, "<", kCondLayer + 2);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "netmenu/net_draw_bits.h"
 #include "netwidgets/net_notice_bar.h"
 #include "netwidgets/net_sheets.h"
 #include "netwidgets/net_text.h"
@@ -26,11 +27,6 @@ constexpr int32_t kPageSeparatorRow = 26;
 const char* Cell(const netwidgets::NetworkMenuTextCells* cells, int32_t row) {
   const char* text = cells != nullptr ? cells->TableCell(netwidgets::kPlayerMatchTable, row) : nullptr;
   return text != nullptr ? text : "";
-}
-
-uint32_t PanelAlpha(uint32_t colour, int32_t alpha) {
-  const uint32_t a = static_cast<uint32_t>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
-  return (colour & 0x00FFFFFFu) | (((colour >> 24) * a / 255) << 24);
 }
 
 // A text in a colour, the style put back after it.
@@ -182,7 +178,7 @@ void CMenuCursorPanel::DrawWindow(int32_t rows, const char* title) const {
   frame.centre_x = x_ + window_offset_x_;
   frame.centre_y = y_ + 48;
   frame.open = 1.0f;
-  frame.colour = PanelAlpha(kPanelWhite, Alpha255());
+  frame.colour = ScaleAlpha(kPanelWhite, Alpha255());
   frame.priority = layer_;
   frame.plain_title = title;
   scene::DrawTitledWindow(frame);
@@ -227,14 +223,14 @@ MenuPanelRowLayout CMenuCursorPanel::DrawRow(const MenuPanelRow& row) {
   out.text_y = top + 62;
   out.arrow_y = top + 73;
   const int32_t alpha = Alpha255();
-  const uint32_t colour = PanelAlpha(MenuPanelTextColour(row.colour_kind), alpha);
+  const uint32_t colour = ScaleAlpha(MenuPanelTextColour(row.colour_kind), alpha);
   const int32_t text_layer = layer_ + 3;
   if (row.render_cursor) cursor_.Render();
   out.arrows = row.arrow_state >= 1 && row.arrow_state <= 4;
   out.left_arrow_colour =
-      row.arrow_state == 3 || row.arrow_state == 4 ? PanelAlpha(kPanelWhite, alpha) : PanelAlpha(kMenuPanelGreyArrow, alpha);
+      row.arrow_state == 3 || row.arrow_state == 4 ? ScaleAlpha(kPanelWhite, alpha) : ScaleAlpha(kMenuPanelGreyArrow, alpha);
   out.right_arrow_colour =
-      row.arrow_state == 2 || row.arrow_state == 3 ? PanelAlpha(kPanelWhite, alpha) : PanelAlpha(kMenuPanelGreyArrow, alpha);
+      row.arrow_state == 2 || row.arrow_state == 3 ? ScaleAlpha(kPanelWhite, alpha) : ScaleAlpha(kMenuPanelGreyArrow, alpha);
   const bool has_value = row.value != nullptr && row.value[0] != '\0';
   netwidgets::NetworkText* text = look_.text;
   if (has_value || row.icon_kind > 1) {

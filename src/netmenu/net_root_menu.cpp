@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gfx/draw_list.h"
+#include "netmenu/net_draw_bits.h"
 #include "netmenu/net_first_entry.h"
 #include "netmenu/network_menu.h"
 #include "netwidgets/net_notice_bar.h"
@@ -48,15 +49,6 @@ constexpr int32_t kRootLayerText = 310;
 constexpr uint32_t kRootPlainPlate = 0xFF203858u;
 constexpr uint32_t kRootCursorEdge = 0xFFFFE070u;
 constexpr uint32_t kRootHelpPanel = 0xC0081828u;
-
-uint32_t RootAlpha(uint32_t colour, int32_t alpha) {
-  const uint32_t a = static_cast<uint32_t>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
-  return (colour & 0x00FFFFFFu) | (((colour >> 24) * a / 255) << 24);
-}
-
-void RootQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t layer) {
-  gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, layer, 1);
-}
 
 }  // namespace
 
@@ -364,16 +356,16 @@ void NetSubMenuScreen::Draw() const {
     const int32_t x = kRootRowsX + dx;
     const int32_t y = kRootRowsY + row * kRootRowStep;
     const bool on = row == selected;
-    if (on) RootQuad(x - 4, y - 4, kRootPlateW + 8, kRootPlateH + 8, RootAlpha(kRootCursorEdge, alpha), kRootLayerPanel);
+    if (on) FlatQuad(x - 4, y - 4, kRootPlateW + 8, kRootPlateH + 8, ScaleAlpha(kRootCursorEdge, alpha), kRootLayerPanel);
     const bool grey = row <= kRootSubRow && OnlineRowsUnavailable();
-    const uint32_t tint = RootAlpha(grey ? kRootGreyRow : on ? 0xFFFFFFFFu : 0xFF9098A8u, alpha);
+    const uint32_t tint = ScaleAlpha(grey ? kRootGreyRow : on ? 0xFFFFFFFFu : 0xFF9098A8u, alpha);
     if (sheet != nullptr) {
       look_.sheets->DrawAtlasTableRectSized(x, y, kRootPlateW, kRootPlateH, sheet, kRootPlateRect + row, tint, kRootLayerPlate);
     } else {
-      RootQuad(x, y, kRootPlateW, kRootPlateH, RootAlpha(kRootPlainPlate, alpha), kRootLayerPlate);
+      FlatQuad(x, y, kRootPlateW, kRootPlateH, ScaleAlpha(kRootPlainPlate, alpha), kRootLayerPlate);
     }
     if (text != nullptr) {
-      text->State().textColour = RootAlpha(on ? 0xFFFFFFFFu : 0xFFC8D0DCu, alpha);
+      text->State().textColour = ScaleAlpha(on ? 0xFFFFFFFFu : 0xFFC8D0DCu, alpha);
       text->DrawNetworkText(x + 24, y + 8, RowName(row), kRootLayerText);
     }
   }
@@ -383,24 +375,24 @@ void NetSubMenuScreen::Draw() const {
       const int32_t x = kRootSubX + dx;
       const int32_t y = kRootRowsY + (kRootSubRow + entry) * kRootRowStep;
       const bool on = entry == sub_.Selected();
-      if (on) RootQuad(x - 4, y - 4, kRootPlateW - 80 + 8, kRootPlateH + 8, RootAlpha(kRootCursorEdge, alpha), kRootLayerPanel);
+      if (on) FlatQuad(x - 4, y - 4, kRootPlateW - 80 + 8, kRootPlateH + 8, ScaleAlpha(kRootCursorEdge, alpha), kRootLayerPanel);
       if (sheet != nullptr) {
         look_.sheets->DrawAtlasTableRectSized(x, y, kRootPlateW - 80, kRootPlateH, sheet, kRootPlateRect + kRootRows + entry,
-                                              RootAlpha(0xFFFFFFFFu, alpha), kRootLayerPlate);
+                                              ScaleAlpha(0xFFFFFFFFu, alpha), kRootLayerPlate);
       } else {
-        RootQuad(x, y, kRootPlateW - 80, kRootPlateH, RootAlpha(kRootPlainPlate, alpha), kRootLayerPlate);
+        FlatQuad(x, y, kRootPlateW - 80, kRootPlateH, ScaleAlpha(kRootPlainPlate, alpha), kRootLayerPlate);
       }
       if (text != nullptr) {
-        text->State().textColour = RootAlpha(0xFFFFFFFFu, alpha);
+        text->State().textColour = ScaleAlpha(0xFFFFFFFFu, alpha);
         text->DrawNetworkText(x + 24, y + 8, SubEntryName(entry), kRootLayerText);
       }
     }
   }
   // The help line of the row under the cursor.
-  RootQuad(kRootRowsX + dx, kRootHelpY, 1040, 48, RootAlpha(kRootHelpPanel, alpha), kRootLayerPanel);
+  FlatQuad(kRootRowsX + dx, kRootHelpY, 1040, 48, ScaleAlpha(kRootHelpPanel, alpha), kRootLayerPanel);
   if (text != nullptr) {
     text->SetTextDrawSize(22);
-    text->State().textColour = RootAlpha(0xFFE8F0FFu, alpha);
+    text->State().textColour = ScaleAlpha(0xFFE8F0FFu, alpha);
     text->DrawNetworkText(kRootRowsX + dx + 20, kRootHelpY + 12, HelpLine(selected), kRootLayerText);
     text->State() = saved;
   }
@@ -610,7 +602,7 @@ bool NetRootMenuFlow::Update(const scene::MenuInput& input) {
 void NetRootMenuFlow::Draw() const {
   if (state_ == kOff) return;
   inner_.Draw();
-  if (blackout_) RootQuad(0, 0, 1280, 720, 0xFF000000u, kRootBlackoutLayer);
+  if (blackout_) FlatQuad(0, 0, 1280, 720, 0xFF000000u, kRootBlackoutLayer);
 }
 
 }  // namespace netmenu
