@@ -213,10 +213,18 @@ class EventStreams {
   // then no new ones. Before the gRPC server's own shutdown.
   void EndAll();
   // After the gRPC server's shutdown: the queue drains and its threads end.
+  // The queue is shut only once every call is gone: a cancelled call still
+  // takes its last steps (its finish, a write the hub pushed) on it, and a
+  // step begun on a queue that is shut aborts the process. The server's
+  // shutdown has cancelled them all, so they go quickly; the bound is for
+  // a call the library never returns.
   void Stop() {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(mutex_);
       if (!open_) return;
+      if (!drained_.wait_for(lock, std::chrono::seconds(10), [&] { return calls_ == 0; })) {
+        std::fprintf(stderr, "vrkgame-server: %d event streams did not end; stopping anyway\n", calls_);
+      }
       open_ = false;
       cq_->Shutdown();
     }
@@ -238,6 +246,12 @@ class EventStreams {
     std::lock_guard<std::mutex> lock(mutex_);
     live_.erase(call);
   }
+  // A call is about to be deleted (whether or not it ever opened).
+  void Gone() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --calls_;
+    drained_.notify_all();
+  }
 
   Transport& transport;
   Service& service;
@@ -251,6 +265,9 @@ class EventStreams {
   bool open_ = true;
   bool accepting_ = true;
   std::set<EventCall*> live_;
+  // Calls made and not yet deleted, the one waiting for a client included.
+  int calls_ = 0;
+  std::condition_variable drained_;
 };
 
 // What the hub holds: outlives the call, which it reaches while it is
@@ -299,6 +316,7 @@ class EventCall {
 
   void OnAccepted(bool ok) {
     if (!ok) {  // the server is stopping: this call never began
+      streams_.Gone();
       delete this;
       return;
     }
@@ -430,6 +448,7 @@ class EventCall {
       streams_.lost.Add(account_, hash_);
     }
     streams_.Closed(this);
+    streams_.Gone();
     delete this;
   }
 
@@ -483,7 +502,9 @@ void EventStreams::Start(int threads) {
 
 void EventStreams::Await() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (open_ && accepting_) new EventCall(*this, cq_.get());
+  if (!open_ || !accepting_) return;
+  ++calls_;
+  new EventCall(*this, cq_.get());
 }
 
 void EventStreams::EndAll() {

@@ -143,6 +143,25 @@ TEST_F(LobbyTest, InvitationOpensAPrivateLobby) {
   EXPECT_EQ(guest.Join(priv).response(), pb::JOIN_SUCCESS);
 }
 
+// Clients that drop their event streams while the server stops: the
+// streams' last steps race the queue's end, and a step started on a queue
+// already shut down aborts the whole server.
+TEST_F(LobbyTest, TheServerStopsCleanlyWhileClientsDropTheirStreams) {
+  for (int round = 0; round < 12; ++round) {
+    if (!server_) StartServer(vrkserver::RateLimits::Unlimited());
+    auto& owner = NewClient("Owner");
+    const uint64_t lobby = NewLobby(owner, pb::LOBBY_PUBLIC, 8);
+    for (int i = 0; i < 4; ++i) {
+      auto& c = NewClient("Guest" + std::to_string(i));
+      ASSERT_EQ(c.Join(lobby).response(), pb::JOIN_SUCCESS);
+    }
+    // Every member's stream has events in flight when the clients go.
+    ASSERT_EQ(owner.Leave(lobby), pb::RESULT_OK);
+    clients_.clear();
+    server_.reset();
+  }
+}
+
 TEST_F(LobbyTest, MembersHearOfEntriesDeparturesKicksAndDisconnections) {
   auto& owner = NewClient("Owner");
   auto& b = NewClient("Bee");
