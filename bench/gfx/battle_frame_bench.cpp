@@ -28,6 +28,9 @@
 #include <vector>
 
 #include "battle/battle_proc.h"
+#include "battle/battle_state.h"
+#include "battle/battle_state_image.h"
+#include "battle/objects/chara_data.h"
 #include "battle/data/stage_list.h"
 #include "battle_view/battle_presenter.h"
 #include "battle_view/chara_draw_battle.h"
@@ -146,6 +149,73 @@ void RunBattleFrames(benchmark::State& state, bool split) {
   BtlProc_SetPresenter(nullptr);
 }
 
+// Player 1's spark burst (B, C and D held) fills all 2,000 effect objects;
+// then the first frame of their flight is drawn again and again from its
+// image. The sparks share a sheet and a palette, so their quads are meant
+// to merge: the goal is the whole frame in at most 60 draw calls.
+constexpr double kFullPoolDrawCalls = 60;
+double g_full_pool_calls = -1;
+
+void FeedInput(const battle::FrameInput& in) {
+  battle_view::FeedFrameInput(in);
+  input::UpdatePadInputsStep(1);
+  battle::Btl_SetFrameInput(battle_view::ReadBattlePads());
+}
+
+void BM_FullPoolBattleFrame(benchmark::State& state) {
+  BenchBattleDevice device("battle frame bench", kScreenW, kScreenH);
+  if (!device.ok) {
+    state.SkipWithError("no headless device");
+    return;
+  }
+  BtlProc_SetPresenter(&test_support::OfflinePresenter());
+  DemoBattle battle;
+  BgList_Load();
+  if (!battle.Start() || BtlBg_GetSelectCount() < 2 || battle_view::BtlBg_LoadFbx(BtlBg_GetSelectIndex(1)) != 1) {
+    state.SkipWithError("the demo battle or its stage does not start");
+    return;
+  }
+  battle::BattleInputs inputs = battle::BattleInputs::FromSeed(12345);
+  int64_t frame = 0;
+  for (; frame < 60; ++frame) {
+    FeedBattleFrameInput(inputs, frame);
+    StepAndRenderBattleFrame();
+  }
+  battle::FrameInput burst;
+  burst.players[0].buttons = battle::kRunnerButtonB | battle::kRunnerButtonC | battle::kRunnerButtonD;
+  for (int i = 0; i < 60; ++i) {
+    FeedInput(battle::FrameInput{});
+    StepAndRenderBattleFrame();
+  }
+  for (int i = 0; i < 60 && BtlState().EffectList.count < kPlEffectCount; ++i) {
+    FeedInput(burst);
+    StepAndRenderBattleFrame();
+  }
+  if (BtlState().EffectList.count < kPlEffectCount) {
+    state.SkipWithError("the burst does not fill the pool");
+    return;
+  }
+  std::vector<uint8_t> image(kBtlStateBufferSize);
+  const size_t size = BtlState_Save(false, image.data(), image.size());
+  image.resize(size);
+  uint64_t calls = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    BtlState_Load(false, image.data(), image.size());
+    const uint64_t before = gfx::GetD3DDevice()->DrawCallCount();
+    state.ResumeTiming();
+    FeedInput(burst);
+    StepAndRenderBattleFrame();
+    calls += gfx::GetD3DDevice()->DrawCallCount() - before;
+  }
+  g_full_pool_calls = static_cast<double>(calls) / static_cast<double>(state.iterations());
+  state.counters["draw_calls"] = g_full_pool_calls;
+  battle_view::BtlBg_Unload();
+  BtlBg_FreeList();
+  BtlProc_SetPresenter(nullptr);
+}
+BENCHMARK(BM_FullPoolBattleFrame)->Unit(benchmark::kMillisecond);
+
 void BM_FullBattleFrame(benchmark::State& state) { RunBattleFrames(state, false); }
 BENCHMARK(BM_FullBattleFrame)->Unit(benchmark::kMillisecond);
 
@@ -175,6 +245,7 @@ int main(int argc, char** argv) {
   const double goal_ms = threads >= 2 ? 1000.0 / 60.0 : 1000.0 / 30.0;
   std::printf("goal for %d rasteriser thread%s: %.1f ms a frame\n", threads, threads == 1 ? "" : "s", goal_ms);
   bench::PrintGoal("drawn battle frame", reporter.Us("BM_FullBattleFrame") / 1000.0, goal_ms, "ms");
+  if (g_full_pool_calls >= 0) bench::PrintGoal("full pool drawn, draw calls", g_full_pool_calls, kFullPoolDrawCalls, "calls");
   benchmark::Shutdown();
   return 0;
 }

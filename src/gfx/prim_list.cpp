@@ -84,6 +84,27 @@ void DeleteEntry(DxEffectEntry* e) {
   delete e;
 }
 
+// Two tags that would set the same technique to the same values draw alike,
+// so their quads can share one draw: every palette sprite makes a tag of
+// its own, and a pool of sparks from one sheet would otherwise cost a draw
+// each. A tag's parameters are all recorded before the frame's commands run.
+bool SameEffect(uint16_t a, uint16_t b) {
+  if (a == b) return true;
+  if (a == 0 || b == 0 || a >= g_tags.size() || b >= g_tags.size()) return false;
+  const CDxEffTag* x = g_tags[a];
+  const CDxEffTag* y = g_tags[b];
+  if (!x || !y || x->holder != y->holder || x->technique != y->technique || x->entries.size() != y->entries.size())
+    return false;
+  for (size_t i = 0; i < x->entries.size(); ++i) {
+    const ParamEntry& p = g_entries[x->entries[i] / kEntryBytes];
+    const ParamEntry& q = g_entries[y->entries[i] / kEntryBytes];
+    if (p.kind != q.kind || p.handle != q.handle || p.bytes != q.bytes || p.count != q.count) return false;
+    if (p.kind == 0 ? std::memcmp(&g_data[p.data_offset], &g_data[q.data_offset], p.bytes) != 0 : p.texture != q.texture)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CPrimList* GetPrimList() { return g_prim.get(); }
@@ -244,7 +265,7 @@ void CPrimList::Append(const void* vertices, uint32_t count, uint32_t fvf, uint3
   }
   if (!flush)
     flush = batch_stride_ != stride || pending_.texture != s.texture || pending_.blend != s.blend ||
-            pending_.filter != s.filter || pending_.effect != s.effect || pending_.state != s.state ||
+            pending_.filter != s.filter || !SameEffect(pending_.effect, s.effect) || pending_.state != s.state ||
             pending_.fvf != fvf || pending_.primitive != primitive;
   if (flush) FlushBatch();
   void* p = nullptr;

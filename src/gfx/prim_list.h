@@ -4,7 +4,8 @@
 // `CPrimList` executes a draw list's commands on the device: it copies the
 // vertices of consecutive commands into one dynamic vertex buffer and one
 // 16-bit index buffer and issues one indexed draw per run of commands that
-// share vertex layout, primitive, texture, blend, filter and effect tag,
+// share vertex layout, primitive, texture, blend, filter and effect tag
+// (or tags that record the same parameters),
 // applying only the device states that changed.
 //
 // Effect tags run quads through a loaded technique: create a tag

@@ -139,6 +139,45 @@ TEST_F(GfxDeviceTest, EffectTagDrawsThroughItsTechniqueWithRecordedValues) {
   EXPECT_EQ(GetFrameDxEffDataBytes(), 0u);
 }
 
+// Each palette sprite makes a tag of its own: quads whose tags record the
+// same values share a draw, and a tag that differs in any value keeps its
+// own, drawn with its own values.
+TEST_F(GfxDeviceTest, TagsRecordingTheSameValuesShareADraw) {
+  const char* fx =
+      "vrkfx 1\nparam float4 vColour\ncode ps\nvec4 PixelMain() { return vColour; }\nendcode\n"
+      "technique TecSolid\npass ps=ps\n";
+  {
+    TempDataRoot root;
+    root.Put("test.fx", std::string(fx));
+    ASSERT_EQ(LoadDxEffect("test.fx", 3, "TecSolid"), 3);
+  }
+  const float blue[4] = {0, 0, 1, 1}, red[4] = {1, 0, 0, 1};
+  struct Case {
+    const char* what;
+    const float* colours[4];
+    uint64_t draws;
+  } cases[] = {
+      {"four alike", {blue, blue, blue, blue}, 1},
+      {"one differs in the middle", {blue, blue, red, blue}, 3},
+      {"alternating", {blue, red, blue, red}, 4},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 4; ++i) {
+      CDxEffTag* tag = CDxEffTag::CreateByName("TecSolid");
+      ASSERT_NE(tag, nullptr);
+      tag->SetFloatArray("vColour", c.colours[i], 4);
+      DrawColorQuad(nullptr, i * 8, 0, 4, 4, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 3, 0);
+      PushDxEffTag(nullptr);
+    }
+    const uint64_t before = GetD3DDevice()->DrawCallCount();
+    auto px = RenderScreen();
+    EXPECT_EQ(GetD3DDevice()->DrawCallCount() - before, c.draws) << c.what;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(At(px, i * 8 + 1, 1), c.colours[i] == blue ? 0xFF0000FFu : 0xFFFF0000u) << c.what << " quad " << i;
+    ReleaseFrameDxEffTags();
+  }
+}
+
 TEST_F(GfxDeviceTest, UnusedTagStillReleasesItsTexturesAtFrameEnd) {
   {
     TempDataRoot root;
