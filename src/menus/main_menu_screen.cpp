@@ -216,10 +216,14 @@ std::string NavigatorCutPath(const std::string& folder) {
   return "./grpdat/MainMenuCS/menucha/menucha_" + name + ".pat";
 }
 
-std::string PickMainMenuNavigator() {
+uint8_t PickSystemVoiceEntry() {
   int32_t charas[kVoiceEntries];
   for (int32_t i = 0; i < kVoiceEntries; ++i) charas[i] = battle::BtlCharaTbl_Exists(i) ? i : -1;
-  const uint8_t entry = save::sysdata::PickRandomSystemVoice(charas, kVoiceEntries, NextMasterRandom);
+  return save::sysdata::PickRandomSystemVoice(charas, kVoiceEntries, NextMasterRandom);
+}
+
+std::string PickMainMenuNavigator() {
+  const uint8_t entry = PickSystemVoiceEntry();
   std::string folder;
   battle::BtlCharaTbl_CopyName(entry, &folder);
   return folder;

@@ -71,6 +71,8 @@ std::string NavigatorCutPath(const std::string& folder);
 // master generator); otherwise the chosen entry stays. Its folder name, ""
 // when the entry names no character.
 std::string PickMainMenuNavigator();
+// The pick alone: the entry that speaks the system's calls from now on.
+uint8_t PickSystemVoiceEntry();
 // "se/mainmenu_se/<folder>/sys_010_s_07<nn>": an entry's voice.
 std::string MainMenuVoicePath(const std::string& folder, int32_t number);
 

@@ -15,6 +15,7 @@
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
 #include "menus/main_menu.h"
+#include "menus/vs_record_text.h"
 #include "options/option_pages.h"
 #include "options/options_scene.h"
 #include "save/player_result.h"
@@ -350,7 +351,7 @@ void CSingleMenu::BuildRecordLines(int32_t chara) {
   record_lines[2] = text(37) + " " + FormatBestTime(time);
   const int32_t wins = chara >= 0 && chara < 40 ? static_cast<int32_t>(p.BestCount(chara)) : 0;
   const bool survival_played = chara >= 0 && chara < 40 && p.CharaByte(kSmSurvivalPlayedSet, chara) != 0;
-  record_lines[3] = text(37) + " " + FormatMostWins(wins, survival_played, "WIN", "WINS");
+  record_lines[3] = text(37) + " " + FormatMostWins(wins, survival_played, VsText("EN_WIN"), VsText("EN_WINS"));
   const tutorial::CTutorialManager& lessons = tutorial::TutorialManager();
   const bool counted = chara >= 0 && chara < tutorial::kProgressCharaCount;
   record_lines[4] = FormatLessonCompletion(chara, tutorial::TutorialProgress_GetCleared(lessons, chara),

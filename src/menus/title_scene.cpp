@@ -17,6 +17,7 @@
 #include "input/pad_input.h"
 #include "menus/framework_scenes.h"
 #include "menus/main_menu.h"
+#include "menus/main_menu_screen.h"
 #include "menus/single_menu.h"
 #include "menus/title_return.h"
 #include "save/sys_save_data.h"
@@ -193,6 +194,10 @@ void TitleEnsureScriptMachine() {
 int32_t TitleScene_StartLoader() {
   TitleJoinLoader();
   TitleEnsureScriptMachine();
+  // A random system voice is drawn anew for each title, here on the game
+  // thread (the menus' generator is not the loader's to step); the loader
+  // then loads the call of the voice drawn.
+  PickSystemVoiceEntry();
   g_title.script_loaded = 0;
   if (!g_title.loader) g_title.loader = std::make_unique<CTitleLoadThread>();
   const bool started = g_title.loader->Start();

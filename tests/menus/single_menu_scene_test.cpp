@@ -27,6 +27,7 @@
 #include "scene/color_fade.h"
 #include "scene/not_built.h"
 #include "scene/scene_control.h"
+#include "scene/system_strings.h"
 #include "menus/single_chara_voice.h"
 #include "save/player_result.h"
 #include "tutorial/lesson_results.h"
@@ -201,6 +202,9 @@ TEST_F(SingleMenuSceneTest, TheRecordPanelShowsTheKeptBestAndTheClearedLessons) 
   own.Reset(0, 1);
   own.active = 1;
   own.UpdateBestScore(1, 517800);
+  own.UpdateBestCount(1, 5);
+  // The wins' word is the system text's, as every screen words it.
+  scene::LoadSystemStringTableFromText("[STRINGTABLE]\r\nEN_WIN=win\r\nEN_WINS=victories\r\n");
   tutorial::CTutorialManager& lessons = tutorial::TutorialManager();
   const int32_t kept_count = lessons.charaLessonCount[1];
   lessons.charaLessonCount[1] = 3;
@@ -212,7 +216,9 @@ TEST_F(SingleMenuSceneTest, TheRecordPanelShowsTheKeptBestAndTheClearedLessons) 
   PickCharacter();
   const CSingleMenu& m = *SingleMenu_Current();
   EXPECT_EQ(m.record_lines[1], "text37 517,800");
+  EXPECT_EQ(m.record_lines[3], "text37 5 victories");
   EXPECT_EQ(m.record_lines[4], "2/3(66%)");
+  scene::SystemStringTable_FreeAll();
   cleared = kept_cleared;
   lessons.charaLessonCount[1] = kept_count;
   own = kept;

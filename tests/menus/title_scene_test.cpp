@@ -25,6 +25,9 @@
 #include "core/script_handle.h"
 #include "input/pad_input.h"
 #include "menus/title_return.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_settings.h"
+#include "battle/data/chara_table.h"
 #include "scene/credit_service.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
@@ -376,6 +379,34 @@ TEST_F(TitleSceneTest, EnteringTearsTheLastGameDownInOrderAndCode2KeepsTheMusic)
       EXPECT_EQ(sounds.Count(audio::SoundCall::kStopMusic), 0);
     }
   }
+}
+
+// The options' random system voice (setting 1) is drawn anew for every
+// title, before its call is loaded, among the voices the player put in the
+// pool whose characters exist; a chosen voice stays. Here only character 2
+// can be drawn.
+TEST_F(TitleSceneTest, ARandomSystemVoiceIsDrawnForEachTitleAndAChosenOneStays) {
+  const std::vector<battle::CBtlCharaTableEntry> kept_entries = battle::BtlCharaTable().entries;
+  std::vector<battle::CBtlCharaTableEntry> entries(3);
+  entries[2].in_use = entries[2].valid = 1;
+  entries[2].name_short = "demo_c";
+  battle::BtlCharaTable().entries = entries;
+  struct Case {
+    uint8_t setting, voice_after;
+  };
+  for (const Case c : {Case{1, 2}, Case{0, 0}}) {
+    SetUp();
+    save::sysdata::Reset();
+    save::sysdata::Get().settings[save::sysdata::kSetSystemVoice] = c.setting;
+    save::sysdata::Get().system_voice = 0;
+    save::sysdata::SetVoiceSelected(2, true);
+    Enter(1);
+    RunToWaiting();
+    EXPECT_EQ(save::sysdata::Get().system_voice, c.voice_after) << int(c.setting);
+    TearDown();
+  }
+  battle::BtlCharaTable().entries = kept_entries;
+  save::sysdata::Reset();
 }
 
 // A mode left for the title before its side finished (a pause menu's way
