@@ -1,5 +1,6 @@
 #include "menus/single_chara_voice.h"
 
+#include <chrono>
 #include <cstdio>
 #include <limits>
 
@@ -38,23 +39,62 @@ std::unique_ptr<SingleVoiceLine> LoadSelectLineElement(const std::string& path) 
   return std::make_unique<SelectLineElement>(std::move(e));
 }
 
-SingleVoiceLoader g_select_line_loader = &LoadSelectLineElement;
+std::atomic<SingleVoiceLoader> g_select_line_loader{&LoadSelectLineElement};
 
 }  // namespace
 
-void SingleCharaVoice_SetLoader(SingleVoiceLoader loader) { g_select_line_loader = loader != nullptr ? loader : &LoadSelectLineElement; }
+void SingleCharaVoice_SetLoader(SingleVoiceLoader loader) {
+  g_select_line_loader.store(loader != nullptr ? loader : &LoadSelectLineElement, std::memory_order_release);
+}
 
 std::string SingleCharaVoicePath(const std::string& name, int32_t line) {
   if (name.empty()) return std::string();
   return "./se/charaselect_se/" + name + "/" + name + "_00_400" + std::to_string(line);
 }
 
+CSingleCharaVoice::~CSingleCharaVoice() { Release(); }
+
+void CSingleCharaVoice::JoinLoader() {
+  stop_.store(1, std::memory_order_release);
+  if (loader_.joinable()) loader_.join();
+}
+
+void CSingleCharaVoice::StartThread() {
+  Reset();
+  stop_.store(0, std::memory_order_release);
+  if (!loader_.joinable()) loader_ = std::thread([this] { ThreadMain(); });
+}
+
 void CSingleCharaVoice::Reset() {
+  JoinLoader();
   for (auto& v : voices) v.reset();
   state = kIdle;
-  stop = 0;
+  stop_.store(0, std::memory_order_release);
+  load_word.store(kLoadNone, std::memory_order_release);
   loaded_chara = requested_chara = -1;
+  loaded_name_.clear();
   counter = 0;
+}
+
+void CSingleCharaVoice::Release() {
+  JoinLoader();
+  for (auto& v : voices) v.reset();
+}
+
+void CSingleCharaVoice::ThreadMain() {
+  load_word.store(kLoadWaiting, std::memory_order_release);
+  while (stop_.load(std::memory_order_acquire) == 0) {
+    if (load_word.load(std::memory_order_acquire) != kLoadRequested) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    // A character without a name keeps no lines: the sequence runs silent.
+    const SingleVoiceLoader load = g_select_line_loader.load(std::memory_order_acquire);
+    if (!loaded_name_.empty())
+      for (int32_t n = 0; n < 3; ++n) voices[static_cast<size_t>(n)] = load(SingleCharaVoicePath(loaded_name_, n));
+    load_word.store(kLoadWaiting, std::memory_order_release);
+  }
+  load_word.store(kLoadEnded, std::memory_order_release);
 }
 
 void CSingleCharaVoice::Request(int32_t chara) {
@@ -74,31 +114,34 @@ void CSingleCharaVoice::RequestDecide(int32_t chara) {
 }
 
 void CSingleCharaVoice::Cancel() {
-  stop = 1;
+  stop_.store(1, std::memory_order_release);
   state = kIdle;
   StopAll();
 }
 
 void CSingleCharaVoice::StopAll() {
+  if (LoadRunning()) return;
   for (auto& v : voices)
     if (v) v->StopAndRewind();
 }
 
 bool CSingleCharaVoice::Play(int32_t n) {
+  if (LoadRunning()) return false;
   StopAll();
   if (n >= 0 && n < 3 && voices[static_cast<size_t>(n)]) voices[static_cast<size_t>(n)]->PlayFromStart();
   return true;
 }
 
 bool CSingleCharaVoice::IsReady() {
+  // No loader yet, one that has ended, or one at work: nothing is held.
+  if (LoadWord() != kLoadWaiting) return false;
   if (loaded_chara == requested_chara) return true;
-  if (stop != 0) return false;
+  if (stop_.load(std::memory_order_acquire) != 0) return false;
   for (auto& v : voices) v.reset();
   loaded_chara = requested_chara;
-  // A character without a name keeps no lines: the sequence runs silent.
-  std::string name;
-  if (::battle::BtlCharaTbl_CopyName(loaded_chara, &name))
-    for (int32_t n = 0; n < 3; ++n) voices[static_cast<size_t>(n)] = g_select_line_loader(SingleCharaVoicePath(name, n));
+  loaded_name_.clear();
+  ::battle::BtlCharaTbl_CopyName(loaded_chara, &loaded_name_);
+  load_word.store(kLoadRequested, std::memory_order_release);
   return false;
 }
 
@@ -117,7 +160,7 @@ void CSingleCharaVoice::Update() {
     case kSecondPending:
       if (IsReady() && counter >= kRestFrames && Play(1)) state = kIdle;
       // The second line's wait counts from the end of the first.
-      if (voices[0] && voices[0]->IsPlaying()) return;
+      if (!LoadRunning() && voices[0] && voices[0]->IsPlaying()) return;
       break;
     default: return;
   }

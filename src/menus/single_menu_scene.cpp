@@ -179,7 +179,7 @@ CSingleMenu::CSingleMenu(tutorial::LessonStagePanel* stage_panel) : stage_panel_
 CSingleMenu::~CSingleMenu() { Release(); }
 
 void CSingleMenu::Release() {
-  voice.Reset();
+  voice.Release();
   if (band_texture != nullptr) gfx::DeleteDxTexture(band_texture);
   band_texture = nullptr;
   if (pad_settings != nullptr) pad_settings->Release();
@@ -435,7 +435,7 @@ int32_t CSingleMenu::Update() {
   int32_t result = 0;
   switch (state) {
     case kSingleStateLoad:
-      voice.Reset();
+      voice.StartThread();
       LoadTables();
       LoadPictures();
       state = kSingleStateLoaded;

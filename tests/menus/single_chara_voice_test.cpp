@@ -1,12 +1,16 @@
 // The character under the single-player menu's grid cursor speaks: the
 // idle lines after resting, the decide line at a pick, nothing while the
-// cursor keeps moving. The lines are stand-ins that log what is asked of
-// them, so no sound device is needed.
+// cursor keeps moving; the lines load on the object's loader thread. The
+// lines are stand-ins that log what is asked of them, so no sound device
+// is needed.
 #include "menus/single_chara_voice.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -67,16 +71,24 @@ class SingleCharaVoiceTest : public ::testing::Test {
       entries[i].chara_no = i;
     }
     battle::BtlCharaTable().entries = entries;
-    voice_.Reset();
+    voice_.StartThread();
+    Settle();
   }
   void TearDown() override {
     voice_.Reset();
     SingleCharaVoice_SetLoader(nullptr);
   }
+  // Waits for the loader to start and for a load handed over to finish,
+  // so that the frames count as they would with lines that load at once.
+  void Settle() {
+    for (int i = 0; i < 5000 && (voice_.LoadRunning() || voice_.LoadWord() == CSingleCharaVoice::kLoadNone); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   // Frames of the sequence; the started lines sound out as they go.
   void Run(int frames) {
     for (int i = 0; i < frames; ++i) {
       voice_.Update();
+      Settle();
       for (LoggedLine* l : g_lines) l->Tick();
     }
   }
@@ -157,6 +169,38 @@ TEST_F(SingleCharaVoiceTest, AfterLeavingNothingLoadsOrPlays) {
   voice_.RequestDecide(1);
   Run(1000);
   EXPECT_TRUE(g_log.played.empty());
+  EXPECT_EQ(g_log.loaded.size(), 3u);
+}
+
+// The loader at work holds no frame up: the frames go on, counting, while
+// the lines load, nothing plays meanwhile, and the first line plays on the
+// first counted frame past the rest once they are held. Without a loader
+// nothing ever loads or plays.
+std::atomic<bool> g_gate_open{false};
+std::unique_ptr<SingleVoiceLine> LoadBehindGate(const std::string& path) {
+  for (int i = 0; i < 2000 && !g_gate_open.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return LoadLogged(path);
+}
+
+TEST_F(SingleCharaVoiceTest, LinesLoadOnTheLoaderWhileTheFramesGoOn) {
+  g_gate_open = false;
+  SingleCharaVoice_SetLoader(&LoadBehindGate);
+  voice_.Request(1);
+  for (int i = 0; i < 400; ++i) voice_.Update();
+  EXPECT_TRUE(voice_.LoadRunning());
+  EXPECT_TRUE(g_log.played.empty());
+  EXPECT_FALSE(voice_.Play(0));
+  g_gate_open = true;
+  Settle();
+  EXPECT_EQ(g_log.loaded.size(), 3u);
+  // The rest was over long ago: the first line plays on the next frame.
+  EXPECT_EQ(FramesUntilPlayed(5), 1);
+  EXPECT_EQ(g_log.played, (std::vector<std::string>{Line("demo_b", 0)}));
+
+  CSingleCharaVoice without_loader;
+  without_loader.Request(0);
+  for (int i = 0; i < 400; ++i) without_loader.Update();
+  EXPECT_FALSE(without_loader.IsReady());
   EXPECT_EQ(g_log.loaded.size(), 3u);
 }
 

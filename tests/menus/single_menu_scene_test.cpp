@@ -115,6 +115,16 @@ class SingleMenuSceneTest : public ::testing::Test {
     } else {
       scene::ApplySceneChange(SingleMenuScene_Update(test_support::StagePanel()));
     }
+    SettleVoiceLoader();
+  }
+  // The select lines load on the menu's loader thread: a frame waits for
+  // a load it handed over (and for the loader to start), so that the
+  // frames count as they would with files that load at once.
+  void SettleVoiceLoader() {
+    const CSingleMenu* m = SingleMenu_Current();
+    if (m == nullptr || m->state < kSingleStateLoaded) return;
+    for (int i = 0; i < 5000 && (m->voice.LoadRunning() || m->voice.LoadWord() == CSingleCharaVoice::kLoadNone); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   // A press: pushed on one frame, released on the next.
   void Press(uint32_t buttons, int32_t dir = 5) {
