@@ -170,6 +170,44 @@ TEST_F(TrainingDummyTest, FnTwoWithNothingRecordedAndTheQuickRestartDoNothing) {
   EXPECT_EQ(Training_ControlState(), kControlDummy);
 }
 
+// FN1 takes the dummy; a second press and release while the player drives
+// it gives it back: the player's pad walks the player's own fighter again.
+TEST_F(TrainingDummyTest, ASecondFnOnePressGivesTheDummyBack) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  Play(b, {{1, "5"}, {1, "5E"}, {1, "5"}});
+  ASSERT_EQ(Training_ControlState(), kControlDummy);
+  Play(b, {{1, "5E"}, {1, "5"}});
+  EXPECT_EQ(Training_ControlState(), kControlWaitRelease);
+  b.Step(Input("5"));
+  EXPECT_EQ(Training_ControlState(), kControlNormal);
+  const int32_t player_x = X(0), dummy_x = X(1);
+  Play(b, {{20, "4"}});
+  EXPECT_LT(X(0), player_x) << "the player's pad walks the player's fighter";
+  EXPECT_EQ(X(1), dummy_x);
+}
+
+// Played once (kind 0), a slot plays its recorded frames and stops as the
+// last one is reached, not a frame later.
+TEST_F(TrainingDummyTest, APlaybackOnceEndsOnItsLastRecordedFrame) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  Play(b, kRecordAPunch);
+  const int32_t recorded = InputLog_SlotFrames(kInputLogDummy, 3);
+  ASSERT_GT(recorded, 0);
+  Play(b, kPlayBack);
+  ASSERT_TRUE(Training_IsPlaying());
+  int32_t playing = 0;
+  for (int32_t i = 0; i < recorded + 10 && Training_IsPlaying(); ++i) {
+    b.Step(Input("5"));
+    ++playing;
+  }
+  EXPECT_FALSE(Training_IsPlaying());
+  // The frame that lets FN2 go plays the first recorded frame; the slot
+  // stops on the frame its frame count plus one reaches its length.
+  EXPECT_EQ(playing, recorded - 1);
+}
+
 // Playback kind 1 loops: as the slot ends another enabled slot (here the
 // same) plays from its start; the dummy never goes back to the computer.
 TEST_F(TrainingDummyTest, TheLoopKindPlaysTheSlotAgainAsItEnds) {
