@@ -364,6 +364,71 @@ TEST_F(LessonStepsTest, ACharactersLastChallengesPayTheSetAndTheWholeBonus) {
   PlayPoints_Set(0);
 }
 
+// The tutorial's achievements: each of filters 1 to 3 has its own (14, 15,
+// 16), gained once every lesson of that filter is cleared.
+TEST_F(LessonStepsTest, EachTutorialFilterClearedGainsItsAchievement) {
+  CTutorialManager& m = Bind({Move("Mv_Never", 2)});
+  for (int32_t i = 1; i < 4; ++i) set_.Info().lessons.push_back(Lesson());
+  const int32_t filters[4] = {1, 1, 2, 3};
+  for (int32_t i = 0; i < 4; ++i) {
+    set_.Info().lessons[static_cast<size_t>(i)].filter = filters[i];
+    set_.Info().lessons[static_cast<size_t>(i)].saveslot = i;
+  }
+  m.BindProgressBlock(-1);
+  save::ClearGainedAchievements();
+  struct Case {
+    int32_t lesson;
+    bool gained[3];  // 14, 15, 16 after it
+  };
+  const Case cases[] = {{0, {false, false, false}},
+                        {1, {true, false, false}},
+                        {2, {true, true, false}},
+                        {3, {true, true, true}}};
+  for (const Case& c : cases) {
+    m.SelectLessonTalk(0, c.lesson);
+    m.Round().end_handled = 0;
+    m.EndLesson(1, 0);
+    for (int32_t a = 0; a < 3; ++a) EXPECT_EQ(save::IsAchievementGained(14 + a), c.gained[a]) << c.lesson << " " << a;
+    EXPECT_FALSE(save::IsAchievementGained(13)) << c.lesson;
+  }
+  save::ClearGainedAchievements();
+  PlayPoints_Set(0);
+}
+
+// A character's challenges: the cleared counts of categories 4, 5 and 6 over
+// every character's block gain 11 past 9, 12 past 7 and 13 past 5; a set
+// whose highest category is 4 writes no count of category 5 or above.
+TEST_F(LessonStepsTest, ChallengeCountsOverAllCharactersGainTheirAchievements) {
+  struct Case {
+    int32_t others[3];  // cleared counts of category indexes 0..2 in another block
+    bool gained[3];     // 11, 12, 13
+  };
+  const Case cases[] = {{{8, 7, 5}, {false, false, false}},
+                        {{9, 7, 5}, {true, false, false}},
+                        {{8, 8, 5}, {false, true, false}},
+                        {{8, 7, 6}, {false, false, true}}};
+  for (const Case& c : cases) {
+    CTutorialManager& m = Bind({Move("Mv_Never", 2)});
+    Lesson().category = 4;
+    Lesson().saveslot = 0;
+    m.Reset(&set_, kLessonKindChallenge);
+    m.BindProgressBlock(2);
+    std::fill(m.ProgressBlock(), m.ProgressBlock() + kProgressBlockBytes, 0);
+    for (int32_t k = 0; k < 3; ++k) m.ProgressBlock()[4096 + 1024 * 5 + 1022 - k] = static_cast<uint8_t>(c.others[k]);
+    // A set without category 5 leaves its bytes (here its slow mark) alone.
+    m.ProgressBlock()[4096 + 1024 * 2 + 1011] = 77;
+    save::ClearGainedAchievements();
+    m.SelectLessonTalk(0, 0);
+    m.EndLesson(1, 0);
+    for (int32_t a = 0; a < 3; ++a)
+      EXPECT_EQ(save::IsAchievementGained(11 + a), c.gained[a]) << c.others[0] << c.others[1] << c.others[2] << " " << a;
+    EXPECT_EQ(TutorialProgress_GetSummary(m, 2, 0), 1);
+    EXPECT_EQ(m.ProgressBlock()[4096 + 1024 * 2 + 1011], 77);
+  }
+  save::ClearGainedAchievements();
+  PlayPoints_Set(0);
+}
+
 // The lesson's gauge rules, once a frame: the player's GRV gauge held at
 // the lesson's blocks and the opponent's empty; the cycle placed by the
 // round's start.
