@@ -100,7 +100,12 @@ bool CScene_Continue::Finalize() {
   if (running == 0) return false;
   CallContinue("Finalize");
   script.Release();
-  for (auto& voice : voices) {
+  StopBgmIfPlaying();
+  // The character's "continue!" outlives the countdown: it is still being
+  // said as the lost stage is prepared again, and only the next load or
+  // the title stops it (StopContinueVoice).
+  for (const int32_t dropped : {kVoiceShow, kVoiceEnd}) {
+    auto& voice = voices[dropped];
     if (voice) voice->Stop();
     voice.reset();
   }

@@ -32,7 +32,8 @@ class CScene_Continue {
   CScene_Continue();
   ~CScene_Continue();
 
-  // Calls "Finalize", releases the script and the voices; false when the
+  // Calls "Finalize", releases the script, stops the music and drops the
+  // shown and count-over voices (the decided one plays on); false when the
   // script was not running.
   bool Finalize();
 
